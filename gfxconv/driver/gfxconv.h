@@ -147,6 +147,13 @@ int gifWrite(GE* ge, GfxState* out, int plain);
 int tifRead(GE* ge, GfxState* in);
 int tifWrite(GE* ge, GfxState* out);
 
+// Raw fax files: Group 3 (with or without a header) and Group 4 (with a CALS or a
+// text header, or with the width given), and the Group 3 writer, least significant
+// bit first when reverseBits is set.
+int faxRead(GE* ge, GfxState* in);
+int grp4Read(GE* ge, GfxState* in);
+int grp3Write(GE* ge, GfxState* out, bool reverseBits);
+
 // Sun raster and X window dumps; the readers give their codes less 25600.
 int sunrastRead(GE* ge, GfxState* in);
 int sunrastWrite(GE* ge, GfxState* out);

@@ -183,6 +183,8 @@ int readInput(GfxRun* run) {
     case kFmtWmf: status = WMFRead(ge, st); break;
     case kFmtGif: status = gifRead(ge, in); break;
     case kFmtTiff: status = tifRead(ge, in); break;
+    case kFmtFax3: status = faxRead(ge, in); break;
+    case kFmtFax4: status = grp4Read(ge, in); break;
     case kFmtSun: status = sunrastRead(ge, in); break;
     case kFmtXwd: status = xwdRead(ge, in); break;
     case kFmtPcx: status = pcxRead(ge, in); break;

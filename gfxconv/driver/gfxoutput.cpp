@@ -249,6 +249,7 @@ int writeOutput(GfxRun* run) {
     case kFmtHtml2: return jpegWrite(ge, st, out->jpegQuality);
     case kFmtPng: return pngWrite(ge, out);
     case kFmtTiff: return tifWrite(ge, out);
+    case kFmtFax3: return grp3Write(ge, out, out->reverseBits);
     case kFmtSun: return sunrastWrite(ge, out);
     case kFmtXwd: return xwdWrite(ge, out);
     case kFmtSgi: return irisWrite(ge, out);

@@ -330,7 +330,14 @@ int pbmWrite(GE* ge, GfxState* out) {
   if (!f) return 1;
   bool ok = std::fprintf(f, "P4\n%d %d\n", im->width, im->height) > 0;
   const size_t n = size_t(im->width + 7) / 8;
-  for (int y = 0; ok && y < im->height; y++) ok = std::fwrite(im->pixels + size_t(y) * size_t(im->rowBytes), 1, n, f) == n;
+  // The bits past the width are written clear, whatever the image holds there.
+  const uint8_t lastMask = uint8_t(im->width % 8 ? 0xFF << (8 - im->width % 8) : 0xFF);
+  std::vector<uint8_t> row(n);
+  for (int y = 0; ok && y < im->height; y++) {
+    std::memcpy(row.data(), im->pixels + size_t(y) * size_t(im->rowBytes), n);
+    if (n) row[n - 1] = uint8_t(row[n - 1] & lastMask);
+    ok = std::fwrite(row.data(), 1, n, f) == n;
+  }
   return finish(f, ok) ? 0 : 1;
 }
 

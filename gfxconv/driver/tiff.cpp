@@ -17,6 +17,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "fax.h"
 #include "lzwdecode.h"
 
 namespace {
@@ -63,6 +64,8 @@ struct TifDirectory {
   std::vector<uint32_t> stripOffsets, stripByteCounts, colormap;
   uint32_t colormapMax = 0;
   uint32_t samplesPerPixel = 1, rowsPerStrip = 0, planar = 1, predictor = 1;
+  uint32_t subfileType = 0, thresholding = 1, orientation = 1, minSample = 0, maxSample = 0;
+  uint32_t greyResponseUnit = 0, group3Options = 0, resolutionUnit = 0;
   double xRes = 75.0, yRes = 75.0;
   std::string maker;
   uint32_t next = 0;
@@ -105,7 +108,22 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
       case 256: d->width = e.value; break;
       case 257: d->length = e.value; break;
       case 258: d->bitsPerSample = e.count > 1 ? (e.count * 2 <= 4 ? f.tif_read_short(e.valueAt) : f.tif_read_short(e.value)) : e.value; break;
+      case 254:
+      case 255: d->subfileType = e.value; break;
       case 259: d->compression = e.value; break;
+      case 263: d->thresholding = e.value; break;
+      case 274: d->orientation = e.value; break;
+      case 280: d->minSample = e.value; break;
+      case 281: d->maxSample = e.value; break;
+      case 290: {
+        // Kept as the unit it names: 10 to the power of the value.
+        uint32_t unit = 1;
+        for (uint32_t i = 0; i < e.value && i < 9; i++) unit *= 10;
+        d->greyResponseUnit = unit;
+        break;
+      }
+      case 292: d->group3Options = e.value; break;
+      case 296: d->resolutionUnit = e.value; break;
       case 262: d->photometric = e.value; break;
       case 266: d->fillOrder = e.value; break;
       case 273:
@@ -141,8 +159,8 @@ int tif_check_ifd(TifDirectory* d) {
     return kTifBadDirectory;
   const uint32_t c = d->compression;
   if (!((c >= 1 && c <= 5) || c == 32773)) return kTifBadCompression;
-  // Four-plane images and the fax compressions are not read.
-  if (c >= 2 && c <= 4) return kTifBadCompression;
+  // The fax compressions code one bit a pixel.
+  if (c >= 2 && c <= 4 && (d->bitsPerSample != 1 || d->samplesPerPixel != 1)) return kTifBadCompression;
   if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3) return kTifBadCompression;
   if (d->samplesPerPixel == 3 && (d->bitsPerSample != 8 || d->planar != 1)) return kTifBadCompression;
   if (d->width < 1 || d->length < 1) return kTifBadDirectory;
@@ -332,11 +350,29 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
   return 0;
 }
 
+// CCITT strips, each holding rows per strip rows; the image is made by the decoder.
+// Black is zero in interpretation 1, so the decoded bits are turned over.
+int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
+  std::vector<FaxStrip> strips;
+  for (size_t s = 0; s < d.stripOffsets.size(); s++)
+    strips.push_back({d.stripOffsets[s], s < d.stripByteCounts.size() ? d.stripByteCounts[s] : 0,
+                      int(std::min(d.rowsPerStrip, d.length))});
+  const int status = faxDecodeStrips(ge, st, f.bytes.data(), f.bytes.size(), strips.data(), strips.size(),
+                                     int(d.compression), int(d.fillOrder), int(d.width), int(d.length));
+  if (d.photometric == 1 && st->curPart) {
+    ImageData* im = imageData(st->curPart);
+    if (im && im->pixels)
+      for (size_t i = 0, n = size_t(im->rowBytes) * size_t(im->height); i < n; i++) im->pixels[i] = uint8_t(~im->pixels[i]);
+  }
+  return status;
+}
+
 int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
   st->xRes = int(d.xRes);
   st->yRes = int(d.yRes);
   st->imgWidth = int(d.width);
   st->imgHeight = int(d.length);
+  if (d.compression >= 2 && d.compression <= 4) return tif_read_fax(ge, st, f, d);
   const int depth = d.bitsPerPixel == 1 ? 1 : d.bitsPerPixel == 24 ? 24 : 8;
   thing* t = CvtMakeThing(ge, st, depth);
   ImageData* im = imageData(t);
@@ -345,11 +381,31 @@ int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
   return d.compression == 5 ? tif_read_lzw(ge, st, f, d, im) : tif_read_rows(f, d, im);
 }
 
+// The directory as the verbose mode shows it.
 void tif_dump_ifd(const TifDirectory& d) {
+  std::printf("filetype %d\nfiletype %d\n", int(d.subfileType), int(d.subfileType));
   std::printf("width %d\nlength %d\nbits_per_sample %d\ncompression %d\ninterpretation %d\n", int(d.width),
               int(d.length), int(d.bitsPerSample), int(d.compression), int(d.photometric));
-  std::printf("samples_per_pixel %d\nrows per strip %d\n", int(d.samplesPerPixel), int(d.rowsPerStrip));
+  std::printf("thresholding %d\nfillorder %d\n", int(d.thresholding), int(d.fillOrder));
+  if (!d.stripOffsets.empty()) {
+    std::printf("strip_offset");
+    for (uint32_t v : d.stripOffsets) std::printf(" %d", int(v));
+    std::printf("\n");
+  }
+  std::printf("orientation %d\nsamples_per_pixel %d\nrows per strip %d\n", int(d.orientation),
+              int(d.samplesPerPixel), int(d.rowsPerStrip));
+  std::printf("strip byte counts");
+  for (uint32_t v : d.stripByteCounts) std::printf(" %d", int(v));
+  std::printf("\nmin sample value %d\nmax sample value %d\n", int(d.minSample), int(d.maxSample));
   std::printf("x resolution %f\ny resolution %f\nPlanar Configuration %d\n", d.xRes, d.yRes, int(d.planar));
+  std::printf("gray response unit %d\nGroup 3 Options %x\nResolution unit %d\n", int(d.greyResponseUnit),
+              unsigned(d.group3Options), int(d.resolutionUnit));
+  if (!d.colormap.empty()) {
+    std::printf("colormap\n");
+    const size_t n = d.colormap.size() / 3;
+    for (size_t i = 0; i < n; i++)
+      std::printf("%ld %ld %ld\n", long(d.colormap[i]), long(d.colormap[n + i]), long(d.colormap[2 * n + i]));
+  }
 }
 
 }  // namespace
@@ -388,6 +444,8 @@ int tifRead(GE* ge, GfxState* in) {
     }
     if (page > 0) cvtAppendPage(ge, st, &st->curAttrs);
     status = tif_read_image(ge, st, f, d);
+    // A page that ends in a bad fax code keeps the rows before it.
+    if (status == kFaxBadCode && page > 0 && st->curPart) status = 0;
     if (status) {
       if (page == 0) return status;
       auto* g = ge->paintList ? static_cast<GroupData*>(ge->paintList->data) : nullptr;

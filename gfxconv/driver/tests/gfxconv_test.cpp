@@ -214,8 +214,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i fax x.fax out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading Group 3 Fax file x.fax\n");
+  EXPECT_EQ(run("-i html x.html out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading HTML file x.html\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -792,7 +792,8 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
   putLe(&inv, 10 + 12 * 5 + 8, 1, 2);
   writeFile(p("inv.tif"), inv);
   ASSERT_EQ(run("-b 1 -i tif -o pbm inv.tif inv.pbm", &err), 0) << err;
-  EXPECT_EQ(readFile(p("inv.pbm")), std::string("P4\n10 3\n\x7F\xBF\xBF\x7F\xC0\xFF", 14));
+  // The bits past the width are written clear.
+  EXPECT_EQ(readFile(p("inv.pbm")), std::string("P4\n10 3\n\x7F\x80\xBF\x40\xC0\xC0", 14));
   // Bad files: the reader's answer as the status.
   struct Bad {
     const char* what;
@@ -817,6 +818,222 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
     EXPECT_EQ(run("-i tif -o ppm bad.tif out.ppm", &err), c.status & 255);
     EXPECT_NE(err.find("Error reading TIFF file bad.tif"), std::string::npos) << err;
   }
+}
+
+// --- CCITT fax -------------------------------------------------------------------------
+
+namespace {
+
+// Bytes from a string of "0" and "1", most significant bit first, the last byte
+// filled with zeros.
+std::string bitBytes(const std::string& bits) {
+  std::string out((bits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < bits.size(); i++)
+    if (bits[i] == '1') out[i / 8] = char(out[i / 8] | (0x80 >> (i % 8)));
+  return out;
+}
+
+std::string bitString(const std::string& bytes) {
+  std::string bits;
+  for (unsigned char c : bytes)
+    for (int i = 7; i >= 0; i--) bits += char('0' + ((c >> i) & 1));
+  return bits;
+}
+
+// Where the one strip of a page of a little-endian TIFF lies, and its byte count
+// (ImageMagick and tiffcp write one strip for a small image).
+std::pair<uint32_t, uint32_t> stripOf(const std::string& tif, int page = 0) {
+  uint32_t ifd = le32(tif, 4), offset = 0, count = 0;
+  auto le16 = [&](size_t at) { return uint32_t(uint8_t(tif[at])) | uint32_t(uint8_t(tif[at + 1])) << 8; };
+  for (int k = 0;; k++) {
+    const uint32_t n = le16(ifd);
+    if (k == page) {
+      for (uint32_t i = 0; i < n; i++) {
+        const size_t e = ifd + 2 + 12 * i;
+        if (le16(e) == 273) offset = le32(tif, e + 8);
+        if (le16(e) == 279) count = le32(tif, e + 8);
+      }
+      return {offset, count};
+    }
+    ifd = le32(tif, ifd + 2 + 12 * n);
+  }
+}
+std::string firstStrip(const std::string& tif) {
+  const auto [offset, count] = stripOf(tif);
+  return tif.substr(offset, count);
+}
+
+const std::string kEolBits = "000000000001";
+
+}  // namespace
+
+TEST_F(Gfx, FaxFromPeersReadsTheSamePixels) {
+  sh("pbmtext -builtin fixed 'Fax 0123456789 the quick brown fox' > text.pbm 2>/dev/null;"
+     " ppmpat -g2 37 23 | ppmtopgm | pgmtopbm -threshold > pat.pbm; pbmmake -black 40 3 > black.pbm");
+  std::string err;
+  for (const std::string k : {"text", "pat", "black"}) {
+    SCOPED_TRACE(k);
+    const std::string want = readFile(p(k + ".pbm"));
+    // Raw Group 3 in both bit orders, and at the fixed fax width as g3topbm reads it.
+    sh("pbmtog3 -nofixedwidth " + k + ".pbm > msb.g3; pbmtog3 -nofixedwidth -reversebits " + k +
+       ".pbm > lsb.g3; pbmtog3 " + k + ".pbm > fixed.g3; g3topbm fixed.g3 > fixed.pbm");
+    for (const std::string g3 : {"msb", "lsb"}) {
+      ASSERT_EQ(run("-i fax -o pbm " + g3 + ".g3 out.pbm", &err), 0) << g3 << err;
+      EXPECT_EQ(readFile(p("out.pbm")), want) << g3;
+    }
+    ASSERT_EQ(run("-i gp3 -o pbm fixed.g3 out.pbm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("out.pbm")), readFile(p("fixed.pbm")));
+    // TIFF strips: Group 3 with and without fill bits, Group 4, both fill orders, one
+    // strip or strips of five rows; black as zero (pnmtotiff) and as one (ImageMagick).
+    sh("pnmtotiff " + k + ".pbm > plain.tif 2>/dev/null; convert " + k + ".pbm -compress Group4 im4.tif;"
+       " convert " + k + ".pbm -compress Fax im3.tif");
+    for (const std::string c : {"g3:1d", "g3:1d:fill", "g4"})
+      for (const std::string f : {"lsb2msb", "msb2lsb"})
+        for (const std::string r : {"", "-r 5"}) {
+          SCOPED_TRACE(c + " " + f + " " + r);
+          sh("tiffcp -f " + f + " " + r + " -c " + c + " plain.tif c.tif");
+          ASSERT_EQ(run("-i tif -o pbm c.tif out.pbm", &err), 0) << err;
+          EXPECT_EQ(readFile(p("out.pbm")), want);
+        }
+    for (const std::string t : {"im4.tif", "im3.tif"}) {
+      ASSERT_EQ(run("-i tif -o pbm " + t + " out.pbm", &err), 0) << t << err;
+      EXPECT_EQ(readFile(p("out.pbm")), want) << t;
+    }
+    // Raw Group 4: ImageMagick's strip behind a text header, behind a CALS header, and
+    // bare with the width given (its end-of-block code ends the rows).
+    const std::string g4 = firstStrip(readFile(p("im4.tif")));
+    const std::string size = sh("head -2 " + k + ".pbm | tail -1");
+    const int w = std::atoi(size.c_str()), h = std::atoi(size.c_str() + size.find(' ') + 1);
+    writeFile(p("text.g4"), "CCITT Group 4\n" + std::to_string(w) + "\n" + std::to_string(h) + "\n" + g4);
+    std::string cals;
+    for (const std::string& record : {std::string("srcdocid: test"),
+                                      "rpelcnt: " + std::to_string(w) + "," + std::to_string(h),
+                                      std::string("rdensty: 0200")})
+      cals += record + std::string(128 - record.size(), ' ');
+    cals += std::string(13 * 128, ' ');
+    writeFile(p("cals.g4"), cals + g4);
+    writeFile(p("bare.g4"), g4);
+    for (const std::string& args :
+         {std::string("-i gp4 text.g4"), std::string("-i gp4 cals.g4"), "-w " + std::to_string(w) + " -i gp4 bare.g4"}) {
+      ASSERT_EQ(run(args + " -o pbm out.pbm", &err), 0) << args << err;
+      EXPECT_EQ(readFile(p("out.pbm")), want) << args;
+    }
+  }
+  // The verbose mode shows the directory and reads no image.
+  sh("pnmtotiff pat.pbm > pat.tif 2>/dev/null; tiffcp -r 10 -c g3:1d pat.tif g3.tif");
+  ASSERT_EQ(run("-d 1 -i tif -o ppm g3.tif dump.ppm", &err), 0) << err;
+  const std::string dump = readFile(p("stdout.txt"));
+  const std::string lines[] = {"filetype 0\nfiletype 0\nwidth 37\nlength 23\nbits_per_sample 1\ncompression 3\n"
+                               "interpretation 1\nthresholding 1\nfillorder 1\nstrip_offset 8 ",
+                               "\norientation 1\nsamples_per_pixel 1\nrows per strip 10\nstrip byte counts ",
+                               "\nmin sample value 0\n", "\nPlanar Configuration 1\ngray response unit 0\n"
+                               "Group 3 Options 0\nResolution unit "};
+  size_t at = 0;
+  for (const std::string& l : lines) {
+    at = dump.find(l, at);
+    ASSERT_NE(at, std::string::npos) << l << "\n" << dump;
+  }
+  EXPECT_FALSE(exists(p("dump.ppm")));
+  // The CALS header's size and density: 1728 by 2200 at 200 dots per inch.
+  sh("pbmmake -white 1728 2200 | convert - -compress Group4 big.tif");
+  std::string cals;
+  for (const std::string record : {"srcdocid: big", "rpelcnt: 001728,002200", "rdensty: 0200"})
+    cals += record + std::string(128 - record.size(), ' ');
+  writeFile(p("big.g4"), cals + std::string(13 * 128, ' ') + firstStrip(readFile(p("big.tif"))));
+  ASSERT_EQ(run("-i gp4 -o tif big.g4 big-out.tif", &err), 0) << err;
+  const std::string info = sh("tiffinfo big-out.tif 2>/dev/null");
+  EXPECT_NE(info.find("Image Width: 1728 Image Length: 2200"), std::string::npos) << info;
+  EXPECT_NE(info.find("Resolution: 200, 200"), std::string::npos) << info;
+}
+
+TEST_F(Gfx, FaxCodingsWriterAndBadInput) {
+  std::string err;
+  // Written rows read back by g3topbm in both bit orders.
+  sh("pbmtext -builtin fixed 'written' > w.pbm 2>/dev/null");
+  ASSERT_EQ(run("-i pbm -o fax w.pbm w.g3", &err), 0) << err;
+  EXPECT_EQ(sh("g3topbm w.g3"), readFile(p("w.pbm")));
+  ASSERT_EQ(run("-i pbm -o fax -v 1 w.pbm v.g3", &err), 0) << err;
+  EXPECT_EQ(sh("g3topbm -reversebits v.g3"), readFile(p("w.pbm")));
+  // Long runs: 1800 as the extended makeup of 1792 and the code of 8; 3000 as 2560,
+  // the makeup of 384 and the code of 56; a row that starts black begins with a
+  // white run of 0. After the last row six more ends of line.
+  const struct {
+    const char* pbm;
+    std::string bits;
+  } rows[] = {
+      {"P4\n1800 1\n", kEolBits + "00000001000" + "10011" + kEolBits},
+      {"P4\n3000 1\n", kEolBits + "000000011111" + "00110111" + "01011001" + kEolBits},
+      {"P1\n4 1\n1100\n", kEolBits + "00110101" + "11" + "0111" + kEolBits},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.bits);
+    std::string pbm = r.pbm;
+    if (pbm[1] == '4') pbm += std::string(size_t(std::atoi(r.pbm + 3) + 7) / 8, '\0');
+    writeFile(p("r.pbm"), pbm);
+    ASSERT_EQ(run("-i pbm -o fax r.pbm r.g3", &err), 0) << err;
+    std::string expected = r.bits;
+    for (int i = 0; i < 6; i++) expected += kEolBits;
+    expected.resize((expected.size() + 7) / 8 * 8, '0');
+    EXPECT_EQ(bitString(readFile(p("r.g3"))), expected);
+    ASSERT_EQ(run("-i fax -o pbm r.g3 back.pbm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("back.pbm")), sh("pnmtopnm r.pbm"));
+  }
+  // Fill zeros before an end of line read as none; the first bytes tell the bit order
+  // (0x00 0x10 most significant bit first, 0x00 0x08 least), byte-aligned ends of line
+  // too.
+  const std::string row = "00110101" "11" "0111";  // white 0, black 2, white 2
+  writeFile(p("fill.g3"), bitBytes(kEolBits + row + "0000000" + kEolBits + row + "000" + kEolBits + kEolBits));
+  ASSERT_EQ(run("-i fax -o pbm fill.g3 fill.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("fill.pbm")), std::string("P4\n4 2\n\xC0\xC0", 9));
+  writeFile(p("aligned.g3"), bitBytes("0000" + kEolBits + row + std::string(22, '0') + kEolBits + kEolBits));
+  ASSERT_EQ(run("-i fax -o pbm aligned.g3 aligned.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("aligned.pbm")), std::string("P4\n4 1\n\xC0", 8));
+  // A header line "CCITT Group 3" ended by a zero byte goes before the data.
+  writeFile(p("hdr.g3"), "CCITT Group 3 test" + bitBytes(kEolBits + row + kEolBits + kEolBits));
+  ASSERT_EQ(run("-i fax -o pbm hdr.g3 hdr.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("hdr.pbm")), std::string("P4\n4 1\n\xC0", 8));
+  // Bad input: its code, and nothing read past the data.
+  const struct {
+    const char* what;
+    const char* kw;
+    std::string bytes;
+    int status;
+  } bad[] = {
+      {"no code", "fax", bitBytes(kEolBits + "000000001" + "1111111"), 25657},
+      {"no order", "fax", std::string("\x00\x33\x44", 3), 25657},
+      {"empty", "fax", "", 25608},
+      {"header without its end", "fax", "CCITT Group 3", 25661},
+      {"digit line not 1", "fax", "2345\n" + bitBytes(kEolBits), 25661},
+      {"no rows", "fax", bitBytes(kEolBits + kEolBits), 25612},
+      {"group 4 without width", "gp4", bitBytes("1"), 25661},
+      {"group 4 cut", "gp4", "CCITT Group 4\n100\n10\n" + bitBytes("001"), 25608},
+      {"group 4 undefined", "gp4", "CCITT Group 4\n100\n10\n" + bitBytes("0000001000"), 25611},
+      {"group 4 too large", "gp4", "CCITT Group 4\n2000000000\n100\n" + bitBytes("1"), 25609},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.what);
+    writeFile(p(std::string("bad.") + c.kw), c.bytes);
+    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o pbm bad." + c.kw + " out.pbm", &err), c.status & 255) << err;
+  }
+  // A Group 3 TIFF whose second page meets a bad code keeps that page's rows before
+  // it, and its third page is read.
+  sh("pnmtotiff w.pbm > w.tif 2>/dev/null; tiffcp -c g3:1d w.tif w.tif w.tif three.tif");
+  std::string three = readFile(p("three.tif"));
+  const auto [second, count] = stripOf(three, 1);
+  three.replace(second + count / 2, 4, std::string("\x00\x40\x00\x40", 4));
+  writeFile(p("three.tif"), three);
+  ASSERT_EQ(run("-i tif three.tif three.kg", &err), 0) << err;
+  const std::string kg = readFile(p("three.kg"));
+  int pictures = 0;
+  for (size_t at = kg.find("\nPICTURE"); at != std::string::npos; at = kg.find("\nPICTURE", at + 1)) pictures++;
+  EXPECT_EQ(pictures, 3);
+  // A cut raw file keeps the rows read before the cut.
+  sh("pbmtog3 -nofixedwidth w.pbm | head -c 60 > cut.g3");
+  ASSERT_EQ(run("-i fax -o pbm cut.g3 cut.pbm", &err), 0) << err;
+  const std::string whole = readFile(p("w.pbm")), cut = readFile(p("cut.pbm"));
+  const std::string width = whole.substr(0, whole.find(' ') + 1);
+  EXPECT_EQ(cut.substr(0, width.size()), width);
+  EXPECT_LT(cut.size(), whole.size());
 }
 
 // --- Sun raster and X window dumps -------------------------------------------------------
