@@ -161,7 +161,11 @@ int tif_check_ifd(TifDirectory* d) {
   if (!((c >= 1 && c <= 5) || c == 32773)) return kTifBadCompression;
   // The fax compressions code one bit a pixel.
   if (c >= 2 && c <= 4 && (d->bitsPerSample != 1 || d->samplesPerPixel != 1)) return kTifBadCompression;
-  if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3) return kTifBadCompression;
+  // Four samples are four 1-bit planes (four of 4 bits are taken as such), read
+  // uncompressed or PackBits.
+  if (d->samplesPerPixel == 4 && d->bitsPerSample == 4) d->bitsPerSample = 1;
+  if (d->samplesPerPixel == 4 && (d->bitsPerSample != 1 || (c != 1 && c != 32773))) return kTifBadCompression;
+  if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3 && d->samplesPerPixel != 4) return kTifBadCompression;
   if (d->samplesPerPixel == 3 && (d->bitsPerSample != 8 || d->planar != 1)) return kTifBadCompression;
   if (d->width < 1 || d->length < 1) return kTifBadDirectory;
   d->bitsPerPixel = d->bitsPerSample * d->samplesPerPixel;
@@ -277,6 +281,61 @@ int tif_read_rows(TifFile& f, const TifDirectory& d, ImageData* im) {
   return 0;
 }
 
+// Four 1-bit planes into one value a pixel, plane k giving bit k: in separate strips
+// (four groups, one row of each plane a row) or with the planes' bytes taking turns.
+int tif_read_planes4(TifFile& f, const TifDirectory& d, ImageData* im) {
+  const uint32_t planeBytes = (d.width + 7) / 8;
+  const bool packbits = d.compression == 32773;
+  std::vector<uint8_t> planes[4];
+  for (auto& p : planes) p.assign(planeBytes, 0);
+  std::vector<uint8_t> mixed(size_t(planeBytes) * 4);
+  const size_t perGroup = d.stripOffsets.size() / 4;
+  uint64_t at[4] = {d.stripOffsets[0], 0, 0, 0};
+  for (uint32_t y = 0; y < d.length; y++) {
+    const uint32_t strip = y / d.rowsPerStrip;
+    if (d.planar == 2) {
+      if (y % d.rowsPerStrip == 0 && strip < perGroup)
+        for (size_t g = 0; g < 4; g++) at[g] = d.stripOffsets[g * perGroup + strip];
+      for (size_t g = 0; g < 4; g++) {
+        std::fill(planes[g].begin(), planes[g].end(), 0);
+        if (packbits) {
+          tif_unpack_bits_row(f, &at[g], planes[g].data(), planeBytes);
+        } else {
+          if (!f.holds(at[g], planeBytes)) {
+            std::fprintf(stderr, "Read failed at line %d\n", int(y));
+            return kGfxShortRead;
+          }
+          std::memcpy(planes[g].data(), &f.bytes[at[g]], planeBytes);
+          at[g] += planeBytes;
+        }
+      }
+    } else {
+      if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size()) at[0] = d.stripOffsets[strip];
+      std::fill(mixed.begin(), mixed.end(), 0);
+      if (packbits) {
+        tif_unpack_bits_row(f, &at[0], mixed.data(), uint32_t(mixed.size()));
+      } else {
+        if (!f.holds(at[0], mixed.size())) {
+          std::fprintf(stderr, "Read failed at line %d\n", int(y));
+          return kGfxShortRead;
+        }
+        std::memcpy(mixed.data(), &f.bytes[at[0]], mixed.size());
+        at[0] += mixed.size();
+      }
+      for (uint32_t i = 0; i < planeBytes; i++)
+        for (size_t g = 0; g < 4; g++) planes[g][i] = mixed[4 * size_t(i) + g];
+    }
+    uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
+    for (uint32_t x = 0; x < d.width && x < uint32_t(im->rowBytes); x++) {
+      uint8_t v = 0;
+      for (int g = 0; g < 4; g++)
+        if ((planes[g][x / 8] >> (7 - x % 8)) & 1) v = uint8_t(v | 1 << g);
+      row[x] = v;
+    }
+  }
+  return 0;
+}
+
 // Codes most significant bit first.
 int32_t ReadCodeTif(GE*, CvtState*, LzwDecoder* d) {
   if (int64_t(d->bitPos) + d->width > int64_t(d->inputBytes) * 8) return d->endCode;
@@ -378,6 +437,7 @@ int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
   ImageData* im = imageData(t);
   if (!im) return kGfxNoMemory;
   if (depth == 8) tif_make_colormap(ge, st, d, im);
+  if (d.samplesPerPixel == 4) return tif_read_planes4(f, d, im);
   return d.compression == 5 ? tif_read_lzw(ge, st, f, d, im) : tif_read_rows(f, d, im);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -818,6 +819,95 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
     EXPECT_EQ(run("-i tif -o ppm bad.tif out.ppm", &err), c.status & 255);
     EXPECT_NE(err.find("Error reading TIFF file bad.tif"), std::string::npos) << err;
   }
+}
+
+namespace {
+
+// A little-endian TIFF of one directory: the entries (tag, type, count, value), their
+// arrays after the directory (an entry whose value is ~0u takes the next array's
+// offset) and the image data after them.
+std::string tiffLittle(std::vector<std::array<uint32_t, 4>> entries, const std::vector<std::string>& arrays,
+                       const std::string& data) {
+  auto le = [](uint32_t v, int n) {
+    std::string b;
+    for (int i = 0; i < n; i++) b += char(v >> (8 * i));
+    return b;
+  };
+  const uint32_t arraysAt = 8 + 2 + 12 * uint32_t(entries.size()) + 4;
+  uint32_t at = arraysAt;
+  size_t next = 0;
+  std::string head = "II" + le(42, 2) + le(8, 4) + le(uint32_t(entries.size()), 2), tail;
+  for (auto& e : entries) {
+    if (e[3] == ~0u && next < arrays.size()) {
+      e[3] = at;
+      at += uint32_t(arrays[next].size());
+      tail += arrays[next++];
+    }
+    head += le(e[0], 2) + le(e[1], 2) + le(e[2], 4) + (e[1] == 3 && e[2] == 1 ? le(e[3], 2) + le(0, 2) : le(e[3], 4));
+  }
+  return head + le(0, 4) + tail + data;
+}
+
+}  // namespace
+
+TEST_F(Gfx, TiffFourPlanes) {
+  // 8 by 2, the values 0 to 15: plane k holds bit k of each pixel's value.
+  const std::string row0[4] = {"\x55", "\x33", "\x0F", std::string(1, '\0')};
+  const std::string row1[4] = {"\x55", "\x33", "\x0F", "\xFF"};
+  auto le32s = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  // The 16 colours of an RGB-interpreted 4-bit image, in value order.
+  std::string want = "P6\n8 2\n255\n";
+  const uint8_t sixteen[16][3] = {{0, 0, 0},       {0, 0, 127},     {0, 127, 0},     {0, 127, 127},
+                                  {127, 0, 0},     {127, 0, 127},   {127, 127, 0},   {192, 192, 192},
+                                  {64, 64, 64},    {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
+                                  {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255}};
+  for (const auto& c : sixteen) want += std::string(reinterpret_cast<const char*>(c), 3);
+  const uint32_t dataAt = 8 + 2 + 12 * 10 + 4 + 32;
+  std::string err;
+  for (const uint32_t bits : {1u, 4u})
+    for (const bool packbits : {false, true}) {
+      SCOPED_TRACE(std::to_string(bits) + (packbits ? " packbits" : " raw"));
+      auto plane = [&](const std::string& b) { return packbits ? std::string(1, '\0') + b : b; };
+      // Separate planes: four strips, one for each plane.
+      std::string data, offsets, counts;
+      for (int k = 0; k < 4; k++) {
+        const std::string strip = plane(row0[k]) + plane(row1[k]);
+        offsets += le32s(dataAt + uint32_t(data.size()));
+        counts += le32s(uint32_t(strip.size()));
+        data += strip;
+      }
+      const uint32_t compression = packbits ? 32773 : 1;
+      writeFile(p("sep.tif"), tiffLittle({{256, 3, 1, 8}, {257, 3, 1, 2}, {258, 3, 1, bits}, {259, 3, 1, compression},
+                                          {262, 3, 1, 2}, {273, 4, 4, ~0u}, {277, 3, 1, 4}, {278, 3, 1, 2},
+                                          {279, 4, 4, ~0u}, {284, 3, 1, 2}},
+                                         {offsets, counts}, data));
+      ASSERT_EQ(run("-i tif -o ppm sep.tif sep.ppm", &err), 0) << err;
+      EXPECT_EQ(readFile(p("sep.ppm")), want);
+      // The planes' bytes taking turns in one strip.
+      std::string mixed;
+      for (const auto* row : {row0, row1}) {
+        std::string r;
+        for (int k = 0; k < 4; k++) r += row[k];
+        mixed += packbits ? std::string(1, '\x03') + r : r;
+      }
+      writeFile(p("mix.tif"),
+                tiffLittle({{256, 3, 1, 8}, {257, 3, 1, 2}, {258, 3, 1, bits}, {259, 3, 1, compression}, {262, 3, 1, 2},
+                            {273, 4, 1, 8 + 2 + 12 * 10 + 4}, {277, 3, 1, 4}, {278, 3, 1, 2},
+                            {279, 4, 1, uint32_t(mixed.size())}, {284, 3, 1, 1}},
+                           {}, mixed));
+      ASSERT_EQ(run("-i tif -o ppm mix.tif mix.ppm", &err), 0) << err;
+      EXPECT_EQ(readFile(p("mix.ppm")), want);
+    }
+  // Four planes are read uncompressed or PackBits only; a cut plane is a short read.
+  writeFile(p("lzw.tif"), tiffLittle({{256, 3, 1, 8}, {257, 3, 1, 2}, {258, 3, 1, 1}, {259, 3, 1, 5}, {262, 3, 1, 2},
+                                      {273, 4, 1, 8 + 2 + 12 * 9 + 4}, {277, 3, 1, 4}, {278, 3, 1, 2}, {284, 3, 1, 1}},
+                                     {}, std::string(8, '\0')));
+  EXPECT_EQ(run("-i tif -o ppm lzw.tif x.ppm", &err), 25611 & 255);
+  writeFile(p("cut.tif"), tiffLittle({{256, 3, 1, 8}, {257, 3, 1, 2}, {258, 3, 1, 1}, {259, 3, 1, 1}, {262, 3, 1, 2},
+                                      {273, 4, 1, 8 + 2 + 12 * 9 + 4}, {277, 3, 1, 4}, {278, 3, 1, 2}, {284, 3, 1, 1}},
+                                     {}, std::string(5, '\0')));
+  EXPECT_EQ(run("-i tif -o ppm cut.tif x.ppm", &err), 25608 & 255);
+  EXPECT_NE(err.find("Read failed at line 1"), std::string::npos) << err;
 }
 
 // --- CCITT fax -------------------------------------------------------------------------
