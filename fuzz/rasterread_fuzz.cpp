@@ -5,7 +5,7 @@
 
 namespace {
 
-int (*const kReaders[])(GE*, GfxState*) = {pbmRead, pgmRead, ppmRead, tifRead, sunrastRead, xwdRead, pcxRead, irisRead, xbmRead, mptRead, tgaRead, imgRead, iffRead, xpmRead, faxRead, grp4Read};
+int (*const kReaders[])(GE*, GfxState*) = {pbmRead, pgmRead, ppmRead, tifRead, sunrastRead, xwdRead, pcxRead, irisRead, xbmRead, mptRead, tgaRead, imgRead, iffRead, xpmRead, faxRead, grp4Read, epsRead};
 
 }  // namespace
 

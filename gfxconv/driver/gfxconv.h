@@ -154,6 +154,11 @@ int faxRead(GE* ge, GfxState* in);
 int grp4Read(GE* ge, GfxState* in);
 int grp3Write(GE* ge, GfxState* out, bool reverseBits);
 
+// Encapsulated PostScript: one image of the file's preview (EPSI, image comments,
+// a DOS EPS file's TIFF, or a stipple of the bounding box) carrying the PostScript
+// text; and the "image" text format of grey pictures.
+int epsRead(GE* ge, GfxState* in);
+
 // Sun raster and X window dumps; the readers give their codes less 25600.
 int sunrastRead(GE* ge, GfxState* in);
 int sunrastWrite(GE* ge, GfxState* out);

@@ -185,6 +185,7 @@ int readInput(GfxRun* run) {
     case kFmtTiff: status = tifRead(ge, in); break;
     case kFmtFax3: status = faxRead(ge, in); break;
     case kFmtFax4: status = grp4Read(ge, in); break;
+    case kFmtEps: status = epsRead(ge, in); break;
     case kFmtSun: status = sunrastRead(ge, in); break;
     case kFmtXwd: status = xwdRead(ge, in); break;
     case kFmtPcx: status = pcxRead(ge, in); break;

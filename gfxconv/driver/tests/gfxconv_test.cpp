@@ -1126,6 +1126,103 @@ TEST_F(Gfx, FaxCodingsWriterAndBadInput) {
   EXPECT_LT(cut.size(), whole.size());
 }
 
+// --- Encapsulated PostScript --------------------------------------------------------------
+
+namespace {
+
+// The PostScript text a written drawing's first picture carries.
+std::string epsTextOf(const std::string& kg) {
+  const size_t at = kg.find("\n EPS ");
+  if (at == std::string::npos) return "<no text>";
+  std::string text;
+  for (size_t line = kg.find('\n', at + 1) + 1; line < kg.size();) {
+    const size_t end = kg.find('\n', line);
+    const std::string l = kg.substr(line, end - line);
+    if (l.compare(0, 8, "END EPS") == 0 || l.compare(0, 8, " END EPS") == 0) break;
+    const size_t tail = l.find("END EPS");
+    if (tail != std::string::npos && l.find_first_not_of(' ') == tail) break;
+    text += (l.empty() ? l : l.substr(1)) + "\n";
+    line = end + 1;
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(Gfx, EpsPreviewsAndText) {
+  std::string err;
+  // No preview: a 75 by 37 stipple for a box of 72 by 36 points; CR LF ends become line
+  // feeds, a zero byte a blank, and a last line end is added.
+  writeFile(p("plain.eps"), std::string("%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 72 36\r\nnewpath\0x\r\n%%EOF", 67));
+  ASSERT_EQ(run("-i eps -o pbm plain.eps plain.pbm", &err), 0) << err;
+  std::string stipple = "P4\n75 37\n";
+  for (int y = 0; y < 37; y++) stipple += std::string(9, '\x55') + '\x40';
+  EXPECT_EQ(readFile(p("plain.pbm")), stipple);
+  ASSERT_EQ(run("-i eps plain.eps plain.kg", &err), 0) << err;
+  EXPECT_EQ(epsTextOf(readFile(p("plain.kg"))), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\nnewpath x\n%%EOF\n");
+  // An EPSI preview of 16 by 2, and the same rows in image comments.
+  const std::string previews[] = {
+      "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 16 2\n%%BeginPreview: 16 2 1 2\n%FF00\n% 00ff\n%%EndPreview\nx\n",
+      "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 16 2\n%%BeginPreview\n%%ImageWidth: 16\n%%ImageHeight: 2\n"
+      "%%ImageDepth: 1\n%%BeginImage: 2\n%FF00\n%00FF\n%%EndImage\n%%EndPreview\nx\n"};
+  for (const std::string& eps : previews) {
+    SCOPED_TRACE(eps);
+    writeFile(p("pv.eps"), eps);
+    ASSERT_EQ(run("-i eps -o pbm pv.eps pv.pbm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("pv.pbm")), std::string("P4\n16 2\n\xFF\x00\x00\xFF", 12));
+    ASSERT_EQ(run("-i eps pv.eps pv.kg", &err), 0) << err;
+    EXPECT_EQ(epsTextOf(readFile(p("pv.kg"))), eps);
+  }
+  // A preview without its end, and ps2epsi's preview of 8 bits a pixel: the stipple of
+  // the box carries the whole file.
+  sh("printf '%%!PS-Adobe-3.0 EPSF-3.0\\n%%%%BoundingBox: 10 20 82 56\\n%%%%EndComments\\n"
+     "newpath 10 20 moveto 82 56 lineto 4 setlinewidth stroke\\nshowpage\\n%%%%EOF\\n' > src.eps;"
+     " ps2epsi src.eps epsi.eps");
+  writeFile(p("open.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n%%BeginPreview: 16 2 1 2\n%FF00\n");
+  for (const std::string f : {"open", "epsi"}) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(run("-i eps -o pbm " + f + ".eps out.pbm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("out.pbm")).substr(0, 9), "P4\n75 37\n");
+    ASSERT_EQ(run("-i eps " + f + ".eps out.kg", &err), 0) << err;
+    EXPECT_EQ(epsTextOf(readFile(p("out.kg"))), readFile(p(f + ".eps")));
+  }
+  // A DOS EPS file: its TIFF preview is the image, its PostScript section alone the text.
+  sh("epstool --add-tiff-preview --device tiffg3 src.eps dos.eps >/dev/null 2>&1");
+  const std::string dos = readFile(p("dos.eps"));
+  ASSERT_EQ(dos.substr(0, 4), "\xC5\xD0\xD3\xC6");
+  writeFile(p("preview.tif"), dos.substr(le32(dos, 20), le32(dos, 24)));
+  ASSERT_EQ(run("-i eps -o pbm dos.eps dos.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("dos.pbm")), sh("tifftopnm preview.tif 2>/dev/null"));
+  ASSERT_EQ(run("-i eps dos.eps dos.kg", &err), 0) << err;
+  EXPECT_EQ(epsTextOf(readFile(p("dos.kg"))), readFile(p("src.eps")));
+  // The picture format: 8-bit greys in hexadecimal over any line breaks, at 75 dots
+  // per inch below an inch, else at its size in points (3 pixels over 3 inches).
+  writeFile(p("grey.eps"), "image\n3 2 8\n30 20\n00ff\n80 40c0\n20\n");
+  ASSERT_EQ(run("-i eps -o pgm grey.eps grey.pgm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("grey.pgm")), std::string("P5\n3 2\n255\n\x00\xFF\x80\x40\xC0\x20", 17));
+  writeFile(p("inch.eps"), "image\n3 2 8\n216 144\n00ff8040c020\n");
+  ASSERT_EQ(run("-i eps inch.eps inch.kg", &err), 0) << err;
+  EXPECT_NE(readFile(p("inch.kg")).find("T_PNTS (0,0)(2999,0)(2999,1999)(0,1999)(0,0)"), std::string::npos)
+      << readFile(p("inch.kg"));
+  // Refusals.
+  const struct {
+    const char* what;
+    std::string bytes;
+    int status;
+  } bad[] = {
+      {"empty", "", 25608},
+      {"no kind", "hello\n", 25621},
+      {"zero box", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 0 0\n", 25622},
+      {"zero preview", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%BeginPreview: 0 2 1 2\n%%EndPreview\n", 25622},
+      {"dos cut", std::string("\xC5\xD0\xD3\xC6", 4) + std::string(26, '\xFF'), 25608},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.what);
+    writeFile(p("bad.eps"), c.bytes);
+    EXPECT_EQ(run("-i eps -o pbm bad.eps out.pbm", &err), c.status & 255) << err;
+  }
+}
+
 // --- Sun raster and X window dumps -------------------------------------------------------
 
 namespace {
