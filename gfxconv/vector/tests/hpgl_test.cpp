@@ -1,0 +1,389 @@
+// The HPGL reader on plot snippets and on plots written by real programs
+// (pstoedit, plotutils' graph), the writer's texts, hp2xx reading what we write,
+// and the round trip through both.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "cmaps.h"
+#include "cvt_text.h"
+#include "cvtcmap.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "filecontents.h"
+#include "fontsuite.h"
+#include "gedoc.h"
+#include "hpgl.h"
+#include "hpglctx.h"
+#include "suitedirs.h"
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR) + "/gfxconv";
+
+void writeFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+// A fresh document and conversion state, in a scratch folder that is also HOME.
+class Hpgl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/hpglXXXXXX";
+    dir = mkdtemp(tmpl);
+    const char* home = std::getenv("HOME");
+    savedHome = home ? home : "";
+    static const bool fonts = startTestFontLayer();
+    ASSERT_TRUE(fonts);
+    setenv("HOME", dir.c_str(), 1);
+    fresh();
+  }
+  void TearDown() override {
+    release();
+    setenv("HOME", savedHome.c_str(), 1);
+    if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
+  }
+  void fresh() {
+    ge = GE{};
+    st = new CvtState;
+    mlInit(&ge, st);
+    ResetGEstate(&ge);
+    cvtAppendPage(&ge, st, &ge.defAttr);
+    ge.paintList = &ge.pages[0].group;
+  }
+  void release() {
+    if (!st) return;
+    mlCleanupCvt(&ge, st);
+    mlFreeDocument(&ge);
+    delete st;
+    st = nullptr;
+  }
+  std::string p(const std::string& name) const { return dir + "/" + name; }
+  // Reads the plot text; its status, with standard error in err.
+  int read(const std::string& plot) {
+    release();
+    fresh();
+    writeFile(p("in.hgl"), plot);
+    name = p("in.hgl");
+    st->fileName = name.data();
+    testing::internal::CaptureStderr();
+    const int status = hpRead(&ge, st);
+    err = testing::internal::GetCapturedStderr();
+    return status;
+  }
+  std::vector<thing*> things() const {
+    std::vector<thing*> out;
+    auto* g = static_cast<GroupData*>(ge.paintList->data);
+    for (int i = 0; g && i < g->count; i++) out.push_back(g->members[i]);
+    return out;
+  }
+  std::string kinds() const {
+    static const char* const names[] = {"?", "TEXTBOX", "IMAGE", "TEXT", "POLYLINE", "STROKE", "GROUP", "LINE", "RECTANGLE", "ELLIPSE"};
+    std::string s;
+    for (thing* t : things()) s += std::string(s.empty() ? "" : " ") + (t->kind >= 1 && t->kind <= 9 ? names[t->kind] : "?");
+    return s;
+  }
+  static std::string text(const thing* t) {
+    std::string s;
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    for (int i = 0; box && i < box->childCount; i++) {
+      const auto* d = static_cast<const TextData*>(box->children[i]->data);
+      for (int k = 0; d && k < d->length; k++) s += char(d->chars[k]);
+    }
+    return s;
+  }
+  int width(const thing* t) const { return t->extent.right - t->extent.left; }
+  int height(const thing* t) const { return t->extent.bottom - t->extent.top; }
+
+  std::string dir, savedHome, name, err;
+  GE ge{};
+  CvtState* st = nullptr;
+};
+
+// --- Reader: instructions and plot state --------------------------------------------
+
+struct Snippet {
+  const char* what;
+  const char* plot;
+  const char* kinds;
+  const char* message;  // a part of standard error, or empty
+};
+
+TEST_F(Hpgl, SnippetsMakeTheirThings) {
+  const Snippet cases[] = {
+      {"mnemonics in either case", "sp1;pa 10,20;pd;pa 1000,20;", "LINE", ""},
+      {"a blank between the letters", "SP1;P A0,0;PD;P A1000,0;", "LINE", ""},
+      {"a digit drops the letter before it", "SP1;PU0,0;P1AA0,1000,90;", "ELLIPSE", ""},
+      {"a missing required argument", "SP1;PM;PD;PA100,100;", "LINE", ""},
+      {"a pen out of range keeps the pen", "SP1;SP9;PD;PA100,0;", "LINE", "Bad pen color \n"},
+      {"one line", "SP1;PU0,0;PD100,0;PU;", "LINE", ""},
+      {"a polyline from the pen-down point", "SP1;PU0,0;PD100,0,100,100;PU;", "POLYLINE", ""},
+      {"a closed square path", "SP1;PU0,0;PD0,0,1000,0,1000,1000,0,1000,0,0;PU;", "RECTANGLE", ""},
+      {"a path without a pen", "PU0,0;PD100,0;SP1;", "", "Warning: Not able to select a pen.\n"},
+      {"a rectangle without a pen", "PA0,0;EA100,100;", "", "Error: No pen assigned to plot\n"},
+      {"edge and filled rectangles", "SP1;PA10,10;EA100,100;RR50,50;ER-5,-5;RA0,0;", "RECTANGLE RECTANGLE RECTANGLE RECTANGLE", ""},
+      {"a wedge without a pen", "WG100,0,90;", "", ""},
+      {"ticks", "SP1;PA100,100;XT;YT;", "LINE LINE", ""},
+      {"a label", "SP1;PA100,100;LBAB\003", "TEXTBOX", ""},
+      {"a label without a pen", "PA100,100;LBAB\003", "", ""},
+      {"an empty label is an error", "SP1;LB\003PD;PA10,0;", "LINE", "Error:Bad number encountered \n"},
+      {"a label split by a line feed", "SP1;LBAB\nCD\003", "TEXTBOX TEXTBOX", ""},
+      {"a buffered label", "SP1;BLabc\003PB;", "TEXTBOX", ""},
+      {"an empty buffer", "SP1;PB;", "", ""},
+      {"a symbol at each point", "SP1;SM*;PA10,10,100,100;SM;PA200,200;", "TEXTBOX TEXTBOX", ""},
+      {"a polygon filled", "SP1;PA0,0;PM0;PD1000,0,1000,1000,0,1000,0,0;PM2;FP;", "RECTANGLE", ""},
+      {"a polygon edged and filled", "SP1;PA0,0;PM0;PD1000,0,500,800,0,0;PM2;EP;FT;FP;", "POLYLINE", ""},
+      {"a circle in polygon mode", "SP1;PA500,500;PM0;CI200;PM2;FP;EP;", "ELLIPSE", ""},
+      {"polygon mode dropped by PM1", "SP1;PA0,0;PM0;PD1000,0,1000,1000;PM1;FP;", "", ""},
+  };
+  for (const Snippet& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(read(c.plot), 0);
+    EXPECT_EQ(kinds(), c.kinds);
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+  }
+}
+
+TEST_F(Hpgl, NumbersCarryOnOverALineFeedAndRepeatsAreRefused) {
+  ASSERT_EQ(read("SP1;PA0,0;PD;PA1\n0,5;"), 0);
+  ASSERT_EQ(things().size(), 1u);
+  EXPECT_EQ(width(things()[0]), 10);  // x = 10 plotter units
+  EXPECT_EQ(st->lineNumber, 2);
+
+  ASSERT_EQ(read("SP1;PA5,5;PD;PA10,10,10,10,20,10;"), 0);
+  const std::string message = "Error: doPlot: Attempting to move pen to a";
+  EXPECT_EQ(err.find(message), err.rfind(message));
+  ASSERT_NE(err.find(message), std::string::npos);
+  EXPECT_EQ(things()[0]->paths[0].npts, 3);
+}
+
+TEST_F(Hpgl, ThirtyFailingInstructionsEndTheRead) {
+  std::string bad;
+  for (int i = 0; i < 29; i++) bad += "QQ;";
+  EXPECT_EQ(read(bad + "SP1;PD;PA100,0;" + bad + "PU0,0;"), 0);
+  EXPECT_EQ(kinds(), "LINE");
+  EXPECT_EQ(read("SP1;PD;PA100,0;PU;PA200,0;" + bad + "QQ;PD;PA500,0;"), 78);
+  // What was made stays, unplaced.
+  EXPECT_EQ(kinds(), "LINE");
+  EXPECT_EQ(read("SP1;PA8388608,0;"), 0);
+  EXPECT_NE(err.find("Error:Bad number encountered"), std::string::npos);
+  EXPECT_EQ(read("SP.5;"), 0);
+  EXPECT_NE(err.find("Expecting an integer"), std::string::npos);
+  EXPECT_EQ(read("SP1;PA0.123456789,0;"), 0);
+  EXPECT_NE(err.find("Bad decimal number"), std::string::npos);
+}
+
+TEST_F(Hpgl, AttributesFollowThePlotState) {
+  struct Case {
+    const char* what;
+    const char* plot;
+    int word;
+    int value;
+  } cases[] = {
+      {"LT2 dashes", "SP1;LT2;PD;PA100,0;", TA_STYLE, 1},
+      {"LT7 changes nothing", "SP1;LT4;LT7;PD;PA100,0;", TA_STYLE, 3},
+      {"LT1 dots", "SP1;LT-1;PD;PA100,0;", TA_STYLE, 2},
+      {"LT; is solid", "SP1;LT4;LT;PD;PA100,0;", TA_STYLE, 0},
+      {"FT3 at 90", "SP1;FT3,10,90;RA100,100;", TA_FILL_PAT, 6},
+      {"FT0 changes nothing", "SP1;FT3,10,45;FT0;RA100,100;", TA_FILL_PAT, 9},
+      {"FT3 at 100 takes 90", "SP1;FT3,10,100;RA100,100;", TA_FILL_PAT, 6},
+      {"FT3 at 170 takes 0", "SP1;FT3,10,170;RA100,100;", TA_FILL_PAT, 7},
+      {"FT; is solid", "SP1;FT4,60;FT;RA100,100;", TA_FILL_PAT, 5},
+      {"FT4 at 60", "SP1;FT4,60;RA100,100;", TA_FILL_PAT, 8},
+      {"FT4 at 30", "SP1;FT4,30;RA100,100;", TA_FILL_PAT, 12},
+      {"FT4 otherwise", "SP1;FT4,45;RA100,100;", TA_FILL_PAT, 21},
+      {"FT5 with UF", "SP1;FT5;UF3;RA100,100;", TA_FILL_PAT, 3},
+      {"FT5 with a large pattern", "SP1;FT5;UF-2;RA100,100;", TA_FILL_PAT, 11},
+      {"edges are unfilled", "SP1;FT3;EA100,100;", TA_FILL_PAT, 0},
+      {"PT in millimetres", "SP1;PT0.3;PD;PA100,0;", TA_THICKNESS, 12},
+      {"PT negative", "SP1;PT-0.3;PD;PA100,0;", TA_THICKNESS, 11},
+      {"PT; default", "SP1;PT1;PT;PD;PA100,0;", TA_THICKNESS, 12},
+      {"pen 3's colour", "SP3;PD;PA100,0;", TA_LINE_FG, 12},
+      {"the fill of pen 4", "SP4;RA100,100;", TA_FILL_FG, 7},
+      {"a changed attribute ends the path", "SP1;PD;PA100,0;SP2;PA100,100;", TA_LINE_FG, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(read(c.plot), 0);
+    ASSERT_FALSE(things().empty());
+    EXPECT_EQ(things()[0]->attr.w[c.word], c.value);
+  }
+  ASSERT_EQ(read("SP1;PD;PA100,0;SP2;PA100,100;"), 0);
+  ASSERT_EQ(kinds(), "LINE LINE");
+  EXPECT_EQ(things()[1]->attr.w[TA_LINE_FG], 17);
+}
+
+TEST_F(Hpgl, ScalingAndInputPointsConvertCoordinates) {
+  // User units: 0..100 over P1-P2 of 10000 plotter units, so 100 user units are
+  // 10000 plotter units.
+  ASSERT_EQ(read("IP0,0,10000,10000;SC0,100,0,100;SP1;PA0,0;PD;PA100,0;"), 0);
+  EXPECT_EQ(width(things()[0]), 9843);
+  ASSERT_EQ(read("IP0,0,10000,10000;SC0,100,0,100;SC;SP1;PA0,0;PD;PA100,0;"), 0);
+  EXPECT_EQ(width(things()[0]), 98);
+  ASSERT_EQ(read("SC0,0,0,100;SP1;PA0,0;PD;PA100,0;"), 0);  // a zero span is refused
+  EXPECT_EQ(width(things()[0]), 98);
+}
+
+// --- Reader: shapes and placement --------------------------------------------------
+
+TEST_F(Hpgl, CirclesArcsAndWedges) {
+  ASSERT_EQ(read("SP1;PA1000,1000;CI500;"), 0);
+  ASSERT_EQ(kinds(), "ELLIPSE");
+  EXPECT_EQ(width(things()[0]), 984);
+  EXPECT_EQ(height(things()[0]), 984);
+  auto* d = static_cast<EllData*>(things()[0]->data);
+  EXPECT_EQ(d->startAngle, 0);
+  EXPECT_EQ(d->endAngle, 3600);
+
+  // The arc ends at (1000, 1000): the line drawn from there is 1000 long.
+  ASSERT_EQ(read("SP1;PA0,0;AA0,1000,90;PD;PA2000,1000;"), 0);
+  ASSERT_EQ(kinds(), "ELLIPSE LINE");
+  d = static_cast<EllData*>(things()[0]->data);
+  EXPECT_EQ(d->startAngle, 900);
+  EXPECT_EQ(d->endAngle, 1800);
+  const path& arc = things()[0]->paths[0];
+  ASSERT_EQ(arc.npts, 5);
+  // After the flip onto the page the path starts at the box's top-left corner.
+  EXPECT_EQ(arc.pts[0].x, things()[0]->extent.left);
+  EXPECT_EQ(arc.pts[0].y, things()[0]->extent.top);
+  EXPECT_EQ(width(things()[1]), 984);
+  EXPECT_EQ(height(things()[1]), 0);
+
+  ASSERT_EQ(read("SP1;WG100,0,90;"), 0);
+  ASSERT_EQ(kinds(), "ELLIPSE");
+  d = static_cast<EllData*>(things()[0]->data);
+  EXPECT_EQ(d->startAngle, 0);
+  EXPECT_EQ(d->endAngle, 900);
+  EXPECT_EQ(things()[0]->attr.w[TA_FILL_PAT], 5);
+  ASSERT_EQ(read("SP1;EW100,0,90;"), 0);
+  EXPECT_EQ(things()[0]->attr.w[TA_FILL_TYPE], 5);
+  EXPECT_EQ(things()[0]->attr.w[TA_FILL_PAT], 0);
+}
+
+TEST_F(Hpgl, PagesGoFourAcrossThenDown) {
+  HpReader r;
+  r.ge = &ge;
+  r.st = st;
+  const GePrintInfo* pr = grGetPrint(&ge);
+  ASSERT_NE(pr, nullptr);
+  const int w = pr->pageWidth, h = pr->pageHeight;
+  const Point expected[] = {{w, 0}, {2 * w, 0}, {3 * w, 0}, {0, h}};
+  for (const Point& e : expected) {
+    hpPage(&r);
+    EXPECT_EQ(r.xPageOffset, e.x);
+    EXPECT_EQ(r.yPageOffset, e.y);
+  }
+}
+
+TEST_F(Hpgl, TheDrawingIsFlippedHalfAnInchFromThePageCorner) {
+  // Plot y 203 and 5283 are drawing y 200 and 5200.
+  ASSERT_EQ(read("SP1;PA2000,203;PD;PA2100,5283;"), 0);
+  ASSERT_EQ(things().size(), 1u);
+  const thing* t = things()[0];
+  EXPECT_EQ(t->extent.top - ge.pageOriginY, 500);
+  EXPECT_EQ(t->extent.bottom - ge.pageOriginY, 5500);
+  EXPECT_EQ(t->extent.left - ge.pageOriginX, 500);
+  // The line's first point was the lower one on the plot: on the page it is below.
+  EXPECT_EQ(t->paths[0].pts[0].y - ge.pageOriginY, 5500);
+}
+
+// --- Reader: labels ---------------------------------------------------------------
+
+TEST_F(Hpgl, LabelsMakeCourierTextAtThePen) {
+  ASSERT_EQ(read("SP1;PA100,100;LBAB\003"), 0);
+  ASSERT_EQ(things().size(), 1u);
+  EXPECT_EQ(text(things()[0]), "AB");
+  EXPECT_STREQ(ge.fonts[things()[0]->attr.w[TA_FONT]], "Courier");
+  // Before SI or SR: 77.999844 plotter units, about a 5.6-point font.
+  const int plain = things()[0]->attr.w[TA_SIZE];
+  EXPECT_GT(plain, 40000);
+  EXPECT_LT(plain, 80000);
+  // The default pen is 12 units wide: bold.
+  EXPECT_EQ(things()[0]->attr.w[TA_BOLD], 1);
+
+  ASSERT_EQ(read("SP1;LBAB\r\nCD\003"), 0);
+  ASSERT_EQ(things().size(), 1u);
+  EXPECT_EQ(text(things()[0]), "AB");
+
+  ASSERT_EQ(read("SP1;SI0.2,0.4;LBA\nB\003"), 0);
+  ASSERT_EQ(things().size(), 2u);
+  EXPECT_EQ(text(things()[1]), "B");
+  // The second line lies 1.5 character heights (0.4 cm, 157.48 units) above the first.
+  EXPECT_EQ(things()[0]->extent.bottom - things()[1]->extent.bottom, 236);
+  EXPECT_GT(things()[0]->attr.w[TA_SIZE], plain);
+
+  // A label stands on the pen point: its foot (the descent below its baseline) on
+  // the line drawn through it.
+  ASSERT_EQ(read("SP1;PU0,0;PD1000,0;PU;PA0,0;LBA\003"), 0);
+  ASSERT_EQ(kinds(), "LINE TEXTBOX");
+  EXPECT_GE(things()[1]->extent.bottom, things()[0]->extent.top);
+  EXPECT_LT(things()[1]->extent.bottom, things()[0]->extent.top + 60);
+  EXPECT_NEAR(things()[1]->extent.left, things()[0]->extent.left, 5);
+  EXPECT_LT(things()[1]->extent.top, things()[1]->extent.bottom);
+
+  ASSERT_EQ(read("SP1;PT0.13;LBA\003"), 0);
+  EXPECT_EQ(things()[0]->attr.w[TA_BOLD], 1);
+  ASSERT_EQ(read("SP1;PT0.1;LBA\003"), 0);
+  EXPECT_EQ(things()[0]->attr.w[TA_BOLD], 0);
+  ASSERT_EQ(read("SP1;SL0.3;LBA\003"), 0);
+  EXPECT_EQ(things()[0]->attr.w[TA_ITALICS], 1);
+  ASSERT_EQ(read("SP1;DT@;LBA@B\003"), 0);
+  EXPECT_EQ(text(things()[0]), "A");
+}
+
+TEST_F(Hpgl, LabelDirections) {
+  const struct {
+    const char* di;
+    int angle;
+  } cases[] = {{"DI0,1;", 90}, {"DI-1,0;", 180}, {"DI0,-1;", 270}, {"DI1,1;", 45}, {"DI0,1;DI0,0;", 90},
+               {"DI0,1;DI;", 0}, {"DI0,1;DI5;", 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.di);
+    ASSERT_EQ(read(std::string("SP1;") + c.di + "LBA\003"), 0);
+    ASSERT_EQ(things().size(), 1u);
+    EXPECT_EQ(things()[0]->attr.w[TA_ANGLE], c.angle);
+  }
+}
+
+// --- Reader: pen colours ----------------------------------------------------------
+
+TEST_F(Hpgl, PenColoursFromThePreferencesFile) {
+  auto cmykOf = [this](int index) {
+    int r = 0, g = 0, b = 0;
+    ExtractRGBCmapEntry(&ge, nullptr, 0, index, &r, &g, &b);
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  };
+  const struct {
+    const char* file;
+    const char* rgb;  // of pen 3
+  } cases[] = {
+      {"RGB\n3 65535 0 0\n", "255,0,0"},
+      {"rgb\n3 255 0 0\n", "0,0,0"},
+      {"  CMYK\n3 0 255 0 0 Rose ink\n", "255,0,255"},
+      {"RGB\n9 65535 0 0\n0 65535 0 0\n", "0,255,0"},  // pen 3 keeps its own green
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    writeFile(p(".hpprefs"), c.file);
+    ASSERT_EQ(read("SP3;PD;PA100,0;"), 0);
+    ASSERT_EQ(things().size(), 1u);
+    EXPECT_EQ(cmykOf(things()[0]->attr.w[TA_LINE_FG]), c.rgb);
+  }
+  writeFile(p(".hpprefs"), "cmyk\n3 0 201 202 0 Red ink\n");
+  ASSERT_EQ(read("SP3;PD;PA100,0;"), 0);
+  const int index = things()[0]->attr.w[TA_LINE_FG];
+  EXPECT_STREQ(ge.cmaps[0].entries[index].name, "Red ink");
+  std::remove(p(".hpprefs").c_str());
+  int remap[8] = {};
+  EXPECT_EQ(hpGetPrefs(&ge, st, remap), 25606);
+}
+
+}  // namespace
