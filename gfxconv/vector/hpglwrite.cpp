@@ -26,7 +26,7 @@ struct HpWriter {
   CvtState* st;
   int64_t x0 = 0, y0 = 0, yBase = 0;
   int currentPen = 1, currentKvColor = 1;
-  int lineColor = 0, lineStyle = 0, lineWidth = 0, fillPattern = 0, fillKind = 0, textSize = 0, bold = 0, italic = 0,
+  int lineStyle = 0, lineWidth = 0, fillPattern = 0, fillKind = 0, textSize = 0, bold = 0, italic = 0,
       rotation = 0;
   bool styleForgotten = false;
 
@@ -380,9 +380,9 @@ int hpglWrite(GE* ge, CvtState* st) {
   st->file = f;
   HpWriter w{ge, st};
   const ThingAttr& a = st->curAttrs;
-  w.lineColor = a.w[TA_LINE_FG];
   w.lineStyle = a.w[TA_STYLE];
-  w.lineWidth = a.w[TA_THICKNESS];
+  // The header sets no pen width: the first thing's width is always written.
+  w.lineWidth = -1;
   w.fillPattern = a.w[TA_FILL_PAT];
   w.fillKind = a.w[TA_FILL_TYPE];
   w.bold = a.w[TA_BOLD];

@@ -386,4 +386,128 @@ TEST_F(Hpgl, PenColoursFromThePreferencesFile) {
   EXPECT_EQ(hpGetPrefs(&ge, st, remap), 25606);
 }
 
+
+// --- Writer ---------------------------------------------------------------------------
+
+const std::string kHeader = "IN;\033.I81;;17:\033.N;19:;VS10;\nIP0,0,10170,7650;SP1;PU;";
+const std::string kTrailer = "\nSP0;PG;IN;\n";
+
+class HpglOut : public Hpgl {
+ protected:
+  // The document written as HPGL; its text.
+  std::string write() {
+    out = new CvtState;
+    mlInit(&ge, out);
+    outName = p("out.hgl");
+    out->fileName = outName.data();
+    EXPECT_EQ(hpglWrite(&ge, out), 0);
+    mlCleanupCvt(&ge, out);
+    delete out;
+    return FileContents(outName);
+  }
+  // hp2xx's complaints about the file (none: empty).
+  std::string hp2xxComplaints(const std::string& file) {
+    const std::string log = CommandOutput("hp2xx -m pbm -f " + p("hp2xx.pbm") + " " + file + " 2>&1; echo status $?");
+    std::string bad;
+    for (const char* want : {"HPGL command(s) ignored: 0", "Unexpected event(s):  0", "status 0"})
+      if (log.find(want) == std::string::npos) bad += std::string("no \"") + want + "\"; ";
+    return bad.empty() ? bad : bad + log;
+  }
+  void attr(int word, int value) { st->curAttrs.w[word] = value; }
+  int rgbEntry(int r, int g, int b) { return NoDupLoadRGBCmapEntry(&ge, nullptr, 0, 0, r, g, b, 0); }
+  std::string outName;
+  CvtState* out = nullptr;
+};
+
+TEST_F(HpglOut, ExactTexts) {
+  EXPECT_EQ(write(), kHeader + kTrailer);
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+
+  attr(TA_THICKNESS, 1);
+  CvtLine(&ge, st, 1000, 1000, 2000, 1000);
+  EXPECT_EQ(write(), kHeader + "PT0.3;PU;PA1016,0;PD;PA2032,0;PU;LT;\n" + kTrailer);
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+
+  // A solid red fill with no edge: no polygon, but its fill is selected.
+  release();
+  fresh();
+  mlKvColormap(&ge);
+  attr(TA_THICKNESS, 0);
+  attr(TA_FILL_TYPE, 5);
+  attr(TA_FILL_PAT, 1000);
+  attr(TA_FILL_FG, rgbEntry(255, 0, 0));
+  CvtRect(&ge, st, 1000, 1000, 2000, 2000);
+  EXPECT_EQ(write(), kHeader + "PT0.100;FT1;SP4;FP;" + kTrailer);
+
+  release();
+  fresh();
+  attr(TA_FILL_PAT, 5);
+  CvtEllipse(&ge, st, {1000, 1000}, 1000, 1000, 0, 3600);
+  EXPECT_EQ(write(), kHeader + "PT0.3;PU;PA1016,508;PM0;CI508;PM2;FP;EP;" + kTrailer);
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+}
+
+TEST_F(HpglOut, ColoursGoToTheNearestPen) {
+  mlKvColormap(&ge);
+  attr(TA_LINE_FG, rgbEntry(130, 130, 130));
+  CvtLine(&ge, st, 0, 0, 1000, 0);
+  attr(TA_LINE_FG, rgbEntry(255, 255, 255));
+  CvtLine(&ge, st, 0, 500, 1000, 500);
+  attr(TA_LINE_FG, rgbEntry(0, 0, 0));
+  CvtLine(&ge, st, 0, 800, 1000, 800);
+  const std::string text = write();
+  const size_t six = text.find("SP6;PT0.3;PU;PA0,"), eight = text.find("SP8;LT;PU;PA0,"), one = text.find("SP1;LT;PU;PA0,");
+  EXPECT_NE(six, std::string::npos) << text;
+  EXPECT_NE(eight, std::string::npos) << text;
+  EXPECT_NE(one, std::string::npos) << text;
+  EXPECT_LT(six, eight);
+  EXPECT_LT(eight, one);
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+}
+
+TEST_F(HpglOut, TextDirectionAndSize) {
+  ThingAttr a = st->curAttrs;
+  a.w[TA_FONT] = CvtGetIndexToKvFonts(&ge, st, "Courier");
+  a.w[TA_SIZE] = 120000;
+  a.w[TA_SHR_ANG1] = 449999;
+  ASSERT_NE(CvtAttrText(&ge, st, {1000, 1000}, &a, 5, "Hello", 0, 0), nullptr);
+  const std::string text = write();
+  EXPECT_NE(text.find("DI0.707,0.707SI"), std::string::npos) << text;
+  EXPECT_NE(text.find("LBHello\003\n"), std::string::npos) << text;
+  // A 12-point Courier character: 0.4045 of the em wide, about 0.42 cm high.
+  double w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(text.c_str() + text.find("SI", text.find("DI")) + 2, "%lf,%lf;", &w, &h), 2) << text;
+  EXPECT_NEAR(w, 0.4045 * 12 / 72 * 2.54, 0.01);
+  EXPECT_GT(h, 0.35);
+  EXPECT_LT(h, 0.5);
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+}
+
+TEST_F(HpglOut, WhatIsWrittenReadsBackAsTheSameThings) {
+  attr(TA_THICKNESS, 12);
+  CvtLine(&ge, st, 0, 0, 3000, 0);
+  const Point zigzag[4] = {{0, 500}, {1000, 1500}, {2000, 500}, {3000, 1500}};
+  CvtPoly(&ge, st, zigzag, 4);
+  CvtRect(&ge, st, 500, 2000, 2500, 3000);
+  attr(TA_FILL_PAT, 5);
+  CvtRect(&ge, st, 3000, 2000, 4000, 3000);
+  CvtEllipse(&ge, st, {1500, 4000}, 800, 800, 0, 3600);
+  attr(TA_FILL_PAT, 0);
+  CvtEllipse(&ge, st, {3000, 4000}, 800, 800, 0, 3600);
+  CvtEllipse(&ge, st, {5000, 4000}, 1600, 800, 0, 3600);
+  ThingAttr a = st->curAttrs;
+  a.w[TA_FONT] = CvtGetIndexToKvFonts(&ge, st, "Courier");
+  a.w[TA_SIZE] = 120000;
+  CvtAttrText(&ge, st, {500, 5000}, &a, 4, "Note", 0, 0);
+  const std::string written = kinds();
+  ASSERT_EQ(written, "LINE POLYLINE RECTANGLE RECTANGLE ELLIPSE ELLIPSE ELLIPSE TEXTBOX");
+  write();
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+  ASSERT_EQ(read(FileContents(outName)), 0);
+  // The wide ellipse goes out as the polygon of its outline.
+  EXPECT_EQ(kinds(), "LINE POLYLINE RECTANGLE RECTANGLE ELLIPSE ELLIPSE POLYLINE TEXTBOX");
+  EXPECT_EQ(text(things()[7]), "Note");
+  EXPECT_EQ(things()[3]->attr.w[TA_FILL_PAT], 5);
+  EXPECT_EQ(things()[2]->attr.w[TA_FILL_PAT], 0);
+}
 }  // namespace
