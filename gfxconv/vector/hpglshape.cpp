@@ -293,6 +293,18 @@ bool hpGrowPoints(HpReader* r) {
   return true;
 }
 
+namespace {
+
+// The pending points as a shape: two a line, more a path.
+void closePending(HpReader* r) {
+  const int n = int(r->pts.size());
+  if (n == 2) r->lastShape = hpMakeLine(r, r->pts[0], r->pts[1]);
+  else if (n > 2) r->lastShape = hpMakePath(r, false, n);
+  r->pts.clear();
+}
+
+}  // namespace
+
 int doPlot(HpReader* r, bool symbol, int op) {
   switch (op) {
     case 0:
@@ -310,17 +322,17 @@ int doPlot(HpReader* r, bool symbol, int op) {
     const Point p = hpToDevice(r, r->plt.penX, r->plt.penY, true);
     if (!r->pts.empty() && p.x == r->lastPoint.x && p.y == r->lastPoint.y) {
       std::fprintf(stderr, "Error: doPlot: Attempting to move pen to a \t\t\t\t     wrong position\n");
+      // Lifted there, the pen still ends the path it drew: the next one starts anew.
+      if (r->penMode == 1 && r->pts.size() > 1) {
+        closePending(r);
+        r->pts.push_back(p);
+      }
       return 25674;
     }
     r->lastPoint = p;
     if (symbol && r->plt.symbolMode) formSymbol(r, p);
   }
-  if (r->penMode == 1) {
-    const int n = int(r->pts.size());
-    if (n == 2) r->lastShape = hpMakeLine(r, r->pts[0], r->pts[1]);
-    else if (n > 2) r->lastShape = hpMakePath(r, false, n);
-    r->pts.clear();
-  }
+  if (r->penMode == 1) closePending(r);
   if (hpGrowPoints(r)) r->pts.push_back(r->lastPoint);
   return r->lastShape;
 }

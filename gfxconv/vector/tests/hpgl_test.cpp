@@ -124,6 +124,8 @@ TEST_F(Hpgl, SnippetsMakeTheirThings) {
       {"a pen out of range keeps the pen", "SP1;SP9;PD;PA100,0;", "LINE", "Bad pen color \n"},
       {"one line", "SP1;PU0,0;PD100,0;PU;", "LINE", ""},
       {"a polyline from the pen-down point", "SP1;PU0,0;PD100,0,100,100;PU;", "POLYLINE", ""},
+      {"a pen lifted where it is ends its path", "SP1;PU0,0;PD100,0,100,100;PU;PA100,100;PD;PA0,100;", "POLYLINE LINE",
+       "Error: doPlot"},
       {"a closed square path", "SP1;PU0,0;PD0,0,1000,0,1000,1000,0,1000,0,0;PU;", "RECTANGLE", ""},
       {"a path without a pen", "PU0,0;PD100,0;SP1;", "", "Warning: Not able to select a pen.\n"},
       {"a rectangle without a pen", "PA0,0;EA100,100;", "", "Error: No pen assigned to plot\n"},
@@ -386,6 +388,94 @@ TEST_F(Hpgl, PenColoursFromThePreferencesFile) {
   EXPECT_EQ(hpGetPrefs(&ge, st, remap), 25606);
 }
 
+
+// --- Reader: plots written by other programs ------------------------------------
+
+// The things a plot's instructions draw, counted from its text: a run of pen-down
+// moves, a polygon (PM0 to PM2) and each rectangle or circle instruction.
+int drawnByInstructions(const std::string& plot) {
+  int count = 0, moves = 0;
+  bool down = false, polygon = false;
+  auto endRun = [&] {
+    if (moves) count++;
+    moves = 0;
+  };
+  std::istringstream in(plot);
+  std::string inst;
+  while (std::getline(in, inst, ';')) {
+    const size_t at = inst.find_first_not_of(" \r\n");
+    if (at == std::string::npos || inst.size() < at + 2) continue;
+    const std::string mn = inst.substr(at, 2), args = inst.substr(at + 2);
+    const bool hasArgs = args.find_first_of("0123456789") != std::string::npos;
+    if (mn == "PM") {
+      if (args == "0") polygon = true;
+      else if (polygon && args == "2") polygon = false, count++;
+      continue;
+    }
+    if (polygon) continue;
+    if (mn == "EA" || mn == "RA" || mn == "ER" || mn == "RR" || mn == "CI") {
+      count++;
+    } else if (mn == "PU") {
+      endRun();
+      down = false;
+    } else if (mn == "PD") {
+      down = true;
+      if (hasArgs) moves++;
+    } else if (mn == "PA" && down && hasArgs) {
+      moves++;
+    }
+  }
+  endRun();
+  return count;
+}
+
+// Width over height of the inked area of a binary PBM.
+double inkedAspect(const std::string& pbm) {
+  std::istringstream in(pbm);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  const std::string bits = pbm.substr(size_t(in.tellg()));
+  const int row = (w + 7) / 8;
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (uint8_t(bits[size_t(y * row + x / 8)]) & (0x80 >> (x % 8))) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  return right < left ? 0 : double(right - left + 1) / (bottom - top + 1);
+}
+
+TEST_F(Hpgl, PlotsOfOtherProgramsAndTheirShape) {
+  writeFile(p("data.txt"), "0 0\n1 2\n2 1\n3 3\n4 0.5\n");
+  writeFile(p("drawing.ps"),
+            "%!PS\nnewpath 100 100 moveto 300 100 lineto 300 250 lineto stroke\n"
+            "newpath 350 300 moveto 450 300 lineto 450 400 lineto 350 400 lineto closepath fill\n"
+            "newpath 200 500 50 0 360 arc stroke\n"
+            "/Helvetica findfont 30 scalefont setfont 100 600 moveto (Plot) show\nshowpage\n");
+  const struct {
+    const char* what;
+    std::string command;
+  } plots[] = {
+      {"graph", "HPGL_VERSION=1 graph -T hpgl < " + p("data.txt") + " > " + p("plot.hgl")},
+      {"graph with a grid", "HPGL_VERSION=1 graph -T hpgl -g 3 -X time -Y value < " + p("data.txt") + " > " + p("plot.hgl")},
+      {"pstoedit", "pstoedit -q -dt -f hpgl " + p("drawing.ps") + " " + p("plot.hgl") + " 2>/dev/null"},
+  };
+  for (const auto& c : plots) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(std::system(c.command.c_str()), 0);
+    const std::string plot = FileContents(p("plot.hgl"));
+    ASSERT_EQ(read(plot), 0) << err;
+    EXPECT_EQ(int(things().size()), drawnByInstructions(plot));
+    for (thing* t : things()) EXPECT_TRUE(t->kind == LINE || t->kind == POLYLINE || t->kind == RECTANGLE) << t->kind;
+    ASSERT_EQ(std::system(("hp2xx -q -m pbm -f " + p("plot.pbm") + " " + p("plot.hgl") + " 2>/dev/null").c_str()), 0);
+    calcExtents(&ge, ge.paintList);
+    const Extent& e = ge.paintList->extent;
+    const double ours = double(e.right - e.left) / (e.bottom - e.top);
+    EXPECT_NEAR(ours, inkedAspect(FileContents(p("plot.pbm"))), 0.03 * ours);
+  }
+}
 
 // --- Writer ---------------------------------------------------------------------------
 
