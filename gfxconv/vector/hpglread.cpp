@@ -247,9 +247,10 @@ int hpDoInst(HpReader* r) {
     if (r->outOfMemory) return 1;
     if (result == 1 || (result == 2 && (code == 0 || code == 2 || code == 4))) return fail();
   }
+  const bool polygon = r->plt.polyMode != 0;
+  const Handler h = polygon ? op->polyHandler : op->handler;
+  if (h && h(r) && polygon && op->polyCounts) return fail();
   r->errors = 0;
-  const Handler h = r->plt.polyMode ? op->polyHandler : op->handler;
-  if (h && h(r) && r->plt.polyMode && op->polyCounts) return fail();
   return r->outOfMemory ? 1 : 0;
 }
 

@@ -477,6 +477,55 @@ TEST_F(Hpgl, PlotsOfOtherProgramsAndTheirShape) {
   }
 }
 
+TEST_F(Hpgl, BadPlotsEndWithTheirCodes) {
+  name = p("missing.hgl");
+  st->fileName = name.data();
+  EXPECT_EQ(hpRead(&ge, st), 6);
+  // Bytes that are no plot: each letter pair fails, thirty in a row end the read.
+  std::string noise;
+  for (int i = 0; i < 40; i++) noise += std::string("\x01\xfe\x80") + char('Q' + i % 4) + "Z;\xff";
+  EXPECT_EQ(read(noise), 78);
+  // Cut short inside an instruction's numbers, a label and a polygon.
+  for (const char* cut : {"SP1;PD100,2", "SP1;PA10,10;LBunended", "SP1;PM0;PD10,10,20", "SP1;PD;PA1\n", "SP1;CI"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(read(cut), 0);
+  }
+  // Numbers beyond the plotter's range fail their instruction; a polygon record
+  // that overflows the buffer fails too and the instruction counts as an error.
+  std::string many = "SP1;PM0;";
+  for (int i = 0; i < 60; i++) many += "PD10,10,20,20,30,30,40,40,50,50,60,60,70,70;";
+  EXPECT_EQ(read(many + "PM2;FP;"), 78);
+}
+
+TEST_F(Hpgl, ACoordinateListBeyondTheCeilingRunsOutOfMemory) {
+  std::string plot = "SP1;PD";
+  plot.reserve(size_t(kHpMaxPoints) * 4 + 64);
+  for (size_t i = 0; i <= kHpMaxPoints; i++) plot += i & 1 ? "1,1," : "0,0,";
+  EXPECT_EQ(read(plot + ";"), 9);
+}
+
+TEST_F(Hpgl, TheProgramConvertsPlotsAndDrawings) {
+  if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":77", 1);
+  writeFile(p(".hpprefs"), "RGB\n2 65535 16384 0 Amber\n");
+  writeFile(p("plot.hgl"), "IN;SP2;PU0,0;PD1000,0,1000,1000;PU;SP1;PA500,500;CI300;LBLabel\003");
+  const std::string run = "cd " + dir + " && " + kBin + " -s " + KV_GFXCONV_SUITE + " ";
+  EXPECT_EQ(std::system((run + "-i hpgl -o kg plot.hgl plot.kg").c_str()), 0);
+  const std::string kg = FileContents(p("plot.kg"));
+  EXPECT_NE(kg.find("\"Amber\""), std::string::npos);
+  EXPECT_NE(kg.find("Label"), std::string::npos);
+  EXPECT_EQ(std::system((run + "-o hpgl plot.kg plot2.hgl").c_str()), 0);
+  const std::string again = FileContents(p("plot2.hgl"));
+  EXPECT_NE(again.find("LBLabel\003"), std::string::npos) << again;
+  EXPECT_NE(again.find("SP7;"), std::string::npos) << again;  // amber is nearest the orange pen
+  ASSERT_EQ(read(again), 0);
+  EXPECT_EQ(kinds(), "POLYLINE ELLIPSE TEXTBOX");
+  // A plot that fails ends the program with the reader's code and the message.
+  writeFile(p("bad.hgl"), std::string(100, 'Q'));
+  const std::string status = CommandOutput(run + "-i hpgl -o kg bad.hgl bad.kg 2>&1; echo status $?");
+  EXPECT_NE(status.find("status 78"), std::string::npos) << status;
+  EXPECT_NE(status.find("Error reading HPGL file"), std::string::npos) << status;
+}
+
 // --- Writer ---------------------------------------------------------------------------
 
 const std::string kHeader = "IN;\033.I81;;17:\033.N;19:;VS10;\nIP0,0,10170,7650;SP1;PU;";
