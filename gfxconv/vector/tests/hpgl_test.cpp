@@ -56,6 +56,7 @@ class Hpgl : public ::testing::Test {
     ResetGEstate(&ge);
     cvtAppendPage(&ge, st, &ge.defAttr);
     ge.paintList = &ge.pages[0].group;
+    st->homeDir = const_cast<char*>(KV_GFXCONV_SUITE);  // its colour names
   }
   void release() {
     if (!st) return;
@@ -126,6 +127,8 @@ TEST_F(Hpgl, SnippetsMakeTheirThings) {
       {"a polyline from the pen-down point", "SP1;PU0,0;PD100,0,100,100;PU;", "POLYLINE", ""},
       {"a pen lifted where it is ends its path", "SP1;PU0,0;PD100,0,100,100;PU;PA100,100;PD;PA0,100;", "POLYLINE LINE",
        "Error: doPlot"},
+      {"IN drops the pending path", "SP1;PD;PA100,0;IN;PA200,0;", "", ""},
+      {"DF keeps the pen and its path", "SP1;PD;PA100,0;DF;PA200,0;", "POLYLINE", ""},
       {"a closed square path", "SP1;PU0,0;PD0,0,1000,0,1000,1000,0,1000,0,0;PU;", "RECTANGLE", ""},
       {"a path without a pen", "PU0,0;PD100,0;SP1;", "", "Warning: Not able to select a pen.\n"},
       {"a rectangle without a pen", "PA0,0;EA100,100;", "", "Error: No pen assigned to plot\n"},
@@ -371,6 +374,7 @@ TEST_F(Hpgl, PenColoursFromThePreferencesFile) {
       {"rgb\n3 255 0 0\n", "0,0,0"},
       {"  CMYK\n3 0 255 0 0 Rose ink\n", "255,0,255"},
       {"RGB\n9 65535 0 0\n0 65535 0 0\n", "0,255,0"},  // pen 3 keeps its own green
+      {"names\n3 blue\n", "0,0,255"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
