@@ -48,6 +48,8 @@ struct HpArg {
 // Growth beyond this many coordinate pairs or path points fails the read with the
 // memory code: a plot that large is not a plot.
 constexpr size_t kHpMaxPoints = size_t(1) << 24;
+// Drawing coordinates stay within this distance of the origin.
+constexpr int32_t kHpCoordLimit = int32_t(1) << 29;
 
 struct HpReader {
   GE* ge;
@@ -63,7 +65,7 @@ struct HpReader {
   char label[401]{};
   Point minimum{2147483647, 2147483647}, maximum{-2147483646, -2147483646};
   thing* lastObject = nullptr;
-  int xPageOffset = 0, yPageOffset = 0;
+  int64_t xPageOffset = 0, yPageOffset = 0;
   int paperSize = 2;
   int remapColor[8] = {1, 17, 12, 7, 27, 6, 37, 22};
   bool seenSI = false, arcCommand = false;

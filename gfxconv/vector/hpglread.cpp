@@ -2,6 +2,7 @@
 // the instructions that change the plot state, and the pen colours of ~/.hpprefs.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -322,6 +323,7 @@ int hpPenThickness(HpReader* r) {
       std::fprintf(stderr, "Warning: New Penthickness is less than \t\t\tzero:IGNORED\n");
       width = -width;
     }
+    width = std::min(width, 32767);
   }
   changeAttr(r, &r->plt.penWidth, width);
   return 0;
@@ -442,7 +444,7 @@ const char* afterWords(const char* line, int words) {
 struct PenColor {
   bool set = false;
   int c = 0, m = 0, y = 0, k = 0;
-  char name[1024] = {};
+  char name[1025] = {};
 };
 
 }  // namespace

@@ -232,9 +232,15 @@ Point hpToDevice(HpReader* r, double x, double y, bool offsets) {
     x = x * (p.p2x - p.p1x) / double(int64_t(p.userXmax) - p.userXmin);
     y = y * (p.p2y - p.p1y) / double(int64_t(p.userYmax) - p.userYmin);
   }
-  Point d{toCoord((x + 0.5) * 0.984251968503937), toCoord((y + 0.5) * 0.984251968503937)};
-  if (offsets) d.x += r->xPageOffset, d.y += r->yPageOffset;
-  return d;
+  double dx = std::trunc((x + 0.5) * 0.984251968503937), dy = std::trunc((y + 0.5) * 0.984251968503937);
+  if (offsets) dx += r->xPageOffset, dy += r->yPageOffset;
+  // Points far beyond any plotter's reach are held at the edge of the drawing's
+  // range, so that origins and placement can be added to them.
+  auto held = [](double v) {
+    if (!(v > -kHpCoordLimit)) return -kHpCoordLimit;
+    return v < kHpCoordLimit ? int32_t(v) : kHpCoordLimit;
+  };
+  return {held(dx), held(dy)};
 }
 
 void hpNoteThing(HpReader* r, thing* t) {
@@ -496,11 +502,11 @@ int hpPMArc(HpReader* r) {
 int hpPage(HpReader* r) {
   const GePrintInfo* pr = grGetPrint(r->ge);
   const int width = pr ? pr->pageWidth : 8500, height = pr ? pr->pageHeight : 11000;
-  if (r->xPageOffset < 3 * width) {
+  if (r->xPageOffset < 3 * int64_t(width)) {
     r->xPageOffset += width;
   } else {
     r->xPageOffset = 0;
-    r->yPageOffset += height;
+    r->yPageOffset = std::min<int64_t>(r->yPageOffset + height, kHpCoordLimit);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The HPGL reader's labels: the label argument, LB, BL and PB, symbol-mode
 // characters, and the text things they make in Courier at the plot's character
 // height.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,11 @@ int RecalcAngles(int a, double rise, double run) {
   return a;
 }
 
-int HPGLRecalcSize(const HpReader* r, double h) { return toCoord(h / 393.7 / r->charHtFactor); }
+// Sizes beyond 720 points (the constructor multiplies by 10) are held there.
+int HPGLRecalcSize(const HpReader* r, double h) {
+  const double s = h / 393.7 / r->charHtFactor;
+  return s < 720000 ? toCoord(s) : 720000;
+}
 
 int formString(HpReader* r, Point at, const char* text, int length) {
   GE* ge = r->ge;
@@ -68,7 +73,7 @@ void formText(HpReader* r, const char* text) {
   double h = p.charHeight;
   if (p.relSize) h *= (p.p2y - p.p1y) / 100.0;
   h = std::fabs(h);
-  const int advance = toCoord(1.5 * h);
+  const int64_t advance = 1.5 * h < kHpCoordLimit ? int64_t(1.5 * h) : kHpCoordLimit;
   const char* line = text;
   for (;;) {
     const char* end = std::strchr(line, '\n');
@@ -80,7 +85,7 @@ void formText(HpReader* r, const char* text) {
       formString(r, at, copy, int(n));
       formTextAttr1(r);
     }
-    at.y += advance;
+    at.y = int32_t(std::min<int64_t>(at.y + advance, kHpCoordLimit));
     if (!end) break;
     line = end + 1;
   }

@@ -489,6 +489,15 @@ TEST_F(Hpgl, BadPlotsEndWithTheirCodes) {
   std::string noise;
   for (int i = 0; i < 40; i++) noise += std::string("\x01\xfe\x80") + char('Q' + i % 4) + "Z;\xff";
   EXPECT_EQ(read(noise), 78);
+  // Points, sizes and pages far beyond a plotter's reach draw at the edge of the
+  // drawing's range.
+  std::string pages;
+  for (int i = 0; i < 2000000; i++) pages += "PG;";
+  for (const std::string& far : {std::string("SC0,1,0,1;SP1;PD8000000,8000000;SC;SI8000000,8000000;LBA\nB\nC\003"),
+                                 std::string("SP1;SR8000000,8000000;LBA\nB\003PT-8000000;CI8000000;"), pages + "SP1;PD10,10;"}) {
+    EXPECT_EQ(read(far), 0);
+    EXPECT_FALSE(things().empty());
+  }
   // Cut short inside an instruction's numbers, a label and a polygon.
   for (const char* cut : {"SP1;PD100,2", "SP1;PA10,10;LBunended", "SP1;PM0;PD10,10,20", "SP1;PD;PA1\n", "SP1;CI"}) {
     SCOPED_TRACE(cut);
