@@ -144,6 +144,7 @@ TEST_F(Hpgl, SnippetsMakeTheirThings) {
       {"a symbol at each point", "SP1;SM*;PA10,10,100,100;SM;PA200,200;", "TEXTBOX TEXTBOX", ""},
       {"a polygon filled", "SP1;PA0,0;PM0;PD1000,0,1000,1000,0,1000,0,0;PM2;FP;", "RECTANGLE", ""},
       {"a polygon edged and filled", "SP1;PA0,0;PM0;PD1000,0,500,800,0,0;PM2;EP;FT;FP;", "POLYLINE", ""},
+      {"a polygon of relative moves", "SP1;PA0,0;PM0;PR1000,0,0,1000,-1000,0,0,-1000;PM2;FP;", "RECTANGLE", ""},
       {"a circle in polygon mode", "SP1;PA500,500;PM0;CI200;PM2;FP;EP;", "ELLIPSE", ""},
       {"polygon mode dropped by PM1", "SP1;PA0,0;PM0;PD1000,0,1000,1000;PM1;FP;", "", ""},
   };
@@ -632,6 +633,32 @@ TEST_F(HpglOut, TextDirectionAndSize) {
   EXPECT_NEAR(w, 0.4045 * 12 / 72 * 2.54, 0.01);
   EXPECT_GT(h, 0.35);
   EXPECT_LT(h, 0.5);
+  EXPECT_EQ(hp2xxComplaints(outName), "");
+}
+
+TEST_F(HpglOut, TextInAShapeIsWrappedToItsWidthAndCutAtItsBottom) {
+  ThingAttr a = st->curAttrs;
+  a.w[TA_FONT] = CvtGetIndexToKvFonts(&ge, st, "Courier");
+  a.w[TA_SIZE] = 120000;
+  thing* box = CvtAttrText(&ge, st, {1000, 1000}, &a, 27, "aaaaaa bbbbbb cccccc dddddd", 0, 0);
+  ASSERT_NE(box, nullptr);
+  // The shape the text flows in: a frame one inch square.
+  const Extent e{box->extent.left, box->extent.top, box->extent.left + 1000, box->extent.top + 1000};
+  box->extent = e;
+  box->paths = static_cast<path*>(gloc(&ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+  pts[0] = {e.left, e.top}, pts[1] = {e.right, e.top}, pts[2] = {e.right, e.bottom}, pts[3] = {e.left, e.bottom};
+  pts[4] = pts[0];
+  *box->paths = path{5, 0, pts, nullptr};
+  box->npaths = 1;
+  const std::string text = write();
+  // Courier's em at 12 points is 167 mils: six characters a line, the blank at a
+  // cut skipped; lines go two character heights (2 x 180 mils) apart, and the
+  // fourth would pass the bottom.
+  std::string lines;
+  for (size_t at = text.find("LB"); at != std::string::npos; at = text.find("LB", at + 2))
+    lines += text.substr(at + 2, text.find('\003', at) - at - 2) + "|";
+  EXPECT_EQ(lines, "aaaaaa|bbbbbb|cccccc|") << text;
   EXPECT_EQ(hp2xxComplaints(outName), "");
 }
 
