@@ -674,18 +674,19 @@ TEST_F(HpglOut, WhatIsWrittenReadsBackAsTheSameThings) {
   attr(TA_FILL_PAT, 0);
   CvtEllipse(&ge, st, {3000, 4000}, 800, 800, 0, 3600);
   CvtEllipse(&ge, st, {5000, 4000}, 1600, 800, 0, 3600);
+  CvtEllipse(&ge, st, {7000, 4000}, 800, 800, 0, 900);
   ThingAttr a = st->curAttrs;
   a.w[TA_FONT] = CvtGetIndexToKvFonts(&ge, st, "Courier");
   a.w[TA_SIZE] = 120000;
   CvtAttrText(&ge, st, {500, 5000}, &a, 4, "Note", 0, 0);
   const std::string written = kinds();
-  ASSERT_EQ(written, "LINE POLYLINE RECTANGLE RECTANGLE ELLIPSE ELLIPSE ELLIPSE TEXTBOX");
+  ASSERT_EQ(written, "LINE POLYLINE RECTANGLE RECTANGLE ELLIPSE ELLIPSE ELLIPSE ELLIPSE TEXTBOX");
   write();
   EXPECT_EQ(hp2xxComplaints(outName), "");
   ASSERT_EQ(read(FileContents(outName)), 0);
-  // The wide ellipse goes out as the polygon of its outline.
-  EXPECT_EQ(kinds(), "LINE POLYLINE RECTANGLE RECTANGLE ELLIPSE ELLIPSE POLYLINE TEXTBOX");
-  EXPECT_EQ(text(things()[7]), "Note");
+  // The wide ellipse and the arc go out as the polygons of their outlines.
+  EXPECT_EQ(kinds(), "LINE POLYLINE RECTANGLE RECTANGLE ELLIPSE ELLIPSE POLYLINE POLYLINE TEXTBOX");
+  EXPECT_EQ(text(things()[8]), "Note");
   EXPECT_EQ(things()[3]->attr.w[TA_FILL_PAT], 5);
   EXPECT_EQ(things()[2]->attr.w[TA_FILL_PAT], 0);
 }
