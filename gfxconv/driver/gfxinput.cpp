@@ -14,6 +14,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "hpgl.h"
 #include "imgbmp.h"
 #include "imgjpeg.h"
 #include "imgpng.h"
@@ -178,6 +179,7 @@ int readInput(GfxRun* run) {
       if (in->oldVersion) run->out.oldVersion = true;
       break;
     case kFmtIm: status = imRead(ge, in); break;
+    case kFmtHpgl: status = hpRead(ge, st); break;
     case kFmtBmp: status = bmpRead(ge, st, nullptr); break;
     case kFmtRaw: status = rawRead(ge, in); break;
     case kFmtWmf: status = WMFRead(ge, st); break;

@@ -12,6 +12,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "hpgl.h"
 #include "imgjpeg.h"
 #include "imgquant.h"
 #include "imgraster.h"
@@ -242,6 +243,7 @@ int writeOutput(GfxRun* run) {
       return status;
     }
     case kFmtIm: return imWrite(ge, out, nullptr, nullptr);
+    case kFmtHpgl: return hpglWrite(ge, st);
     case kFmtBmp: return bmpWrite(ge, out);
     case kFmtGif:
     case kFmtHtml1: return gifWrite(ge, out, out->gif89 ? 0 : 1);
