@@ -20,6 +20,7 @@
 #include "mfemf.h"
 #include "mfwmf.h"
 #include "mlread.h"
+#include "wpg.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ int readInput(GfxRun* run) {
     case kFmtPpm: status = ppmRead(ge, in); break;
     case kFmtJpeg: status = jpegRead(ge, st); break;
     case kFmtPng: status = pngRead(ge, st); break;
+    case kFmtWpg: status = wpgRead(ge, st, nullptr); break;
     case kFmtEmf: status = EMFRead(ge, st); break;
     case kFmtSnap: status = SnapImage(ge, in); break;
     case kFmtTestInput: status = stdinRead(ge, in); break;
