@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commandoutput.h"
+#include "vectortest.h"
 #include "cvtcmap.h"
-#include "docfixture.h"
 #include "filecontents.h"
 #include "wpg.h"
 
@@ -38,17 +38,8 @@ std::string wpgFile(const std::string& records, int encryption = 0) {
 }
 const std::string kStart = rec(15, std::string{1, 0} + words({2400, 2400}));
 
-class Wpg : public DocTest {
+class Wpg : public VectorTest {
  protected:
-  void SetUp() override {
-    DocTest::SetUp();
-    char tmpl[] = "/tmp/wpgtestXXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
-    DocTest::TearDown();
-  }
   int read(const std::string& path) {
     name = path;
     st->fileName = name.data();
@@ -90,7 +81,7 @@ class Wpg : public DocTest {
       }
     return out;
   }
-  std::string dir, name;
+  std::string name;
 };
 
 // The SVG elements of wpg2svg with their stroke and, for closed shapes, fill.
@@ -128,8 +119,7 @@ TEST_F(Wpg, ShapesAreThoseOfWpg2svgWithTheirColours) {
 TEST_F(Wpg, BitmapsHoldImageMagicksPixels) {
   for (const char* f : {"bitmap8", "bitmap4", "bitmap1"}) {
     SCOPED_TRACE(f);
-    DocTest::TearDown();
-    DocTest::SetUp();
+    freshDocument();
     const std::string path = kData + "/" + f + ".wpg";
     ASSERT_EQ(read(path), 0);
     ASSERT_EQ(things().size(), 1u);
@@ -170,8 +160,7 @@ TEST_F(Wpg, RunLengthCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DocTest::TearDown();
-    DocTest::SetUp();
+    freshDocument();
     ASSERT_EQ(readBytes(wpgFile(kStart + rec(11, words({4, 3, 8, 75, 75}) + c.codes))), 0);
     ASSERT_EQ(things().size(), 1u);
     const auto* im = static_cast<const ImageData*>(things()[0]->data);
@@ -187,8 +176,7 @@ TEST_F(Wpg, RecordFraming) {
   ASSERT_EQ(readBytes(wpgFile(kStart + rec(30, "") + line)), 0);
   EXPECT_EQ(things().size(), 0u);
   // Length 255 with 0x8001 and 2: 65538 bytes of a record that is skipped.
-  DocTest::TearDown();
-  DocTest::SetUp();
+  freshDocument();
   const std::string big = std::string{3, char(255)} + words({0x8001, 2}) + std::string(65538, 'x');
   ASSERT_EQ(readBytes(wpgFile(kStart + big + line)), 0);
   ASSERT_EQ(things().size(), 1u);
@@ -224,8 +212,7 @@ TEST_F(Wpg, RefusedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DocTest::TearDown();
-    DocTest::SetUp();
+    freshDocument();
     testing::internal::CaptureStderr();
     EXPECT_EQ(readBytes(c.bytes), kWpgRefused);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.message) + "\n");
