@@ -248,7 +248,8 @@ void Reader::ltypeTable() {
   if (info) {
     print("LTYPE Table");
     for (const Ltype& l : ltypes) {
-      printValue("LTYPE", l.name);
+      print("LTYPE");
+      printValue("", l.name);
       printValue("Style", long(l.style));
     }
   }
@@ -263,7 +264,8 @@ void Reader::layerTable() {
   if (info) {
     print("LAYER Table");
     for (const Layer& l : layers) {
-      printValue("LAYER", l.name);
+      print("LAYER");
+      printValue("", l.name);
       printValue("Flags", long(l.flags));
       printValue("Color", long(l.colour));
       printValue("LTYPE index", long(l.ltype));

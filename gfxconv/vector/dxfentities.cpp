@@ -129,10 +129,13 @@ void Reader::blocksSection() {
 void Reader::entitiesSection() {
   minX = minY = 2147483647;
   maxX = maxY = -2147483648.0;
-  const size_t start = pos;
-  entities(kMeasureMode);
-  pos = start;
-  pushedBack = false;
+  // The dump of info mode is made once.
+  if (!info) {
+    const size_t start = pos;
+    entities(kMeasureMode);
+    pos = start;
+    pushedBack = false;
+  }
   entities(kDrawMode);
 }
 
@@ -208,7 +211,7 @@ void Reader::polyline(Entity* e) {
   if ((e->flags & 1) && !e->vertices.empty()) e->vertices.push_back(e->vertices.front());
 }
 
-bool Reader::readEntity(const std::string& name) {
+bool Reader::readEntity(const std::string name) {
   if (name == "BLOCK" || name == "ENDBLK") {
     Block b;
     Entity e;

@@ -121,7 +121,8 @@ struct Reader {
   void blocksSection();
   void entitiesSection();
   void entities(Mode m);
-  bool readEntity(const std::string& name);
+  // The name is a copy: the entity's own groups replace the current group.
+  bool readEntity(const std::string name);
   void entityGroups(Entity* e);
   void polyline(Entity* e);
   void attribs(const Entity& insert);

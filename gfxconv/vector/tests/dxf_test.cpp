@@ -19,6 +19,7 @@
 #include "vectortest.h"
 #include "cvtcmap.h"
 #include "dxf.h"
+#include "cvt_text.h"
 #include "dxfread.h"
 
 // Points compared and printed by the checks.
@@ -356,6 +357,56 @@ TEST_F(Dxf, ProgramConvertsToTheNativeDocument) {
   const int s = std::system((run + "bad.dxf bad.kg >/dev/null 2>err.txt").c_str());
   EXPECT_EQ(WEXITSTATUS(s), kDxfSyntax % 256);
   EXPECT_EQ(CommandOutput("cat " + dir + "/err.txt"), "Error reading DXF file bad.dxf\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Texts in Times at the scaled height, justified by their alignment point, and the
+// attributes of an insert in its colour.
+TEST_F(Dxf, TextsAndAttributes) {
+  const std::string blocks = section("BLOCKS", "0 BLOCK\n2 B\n10 0\n20 0\n" + line(0, 0, 1, 1) + "0 ENDBLK\n");
+  const std::string texts = "0 TEXT\n62 2\n1 50%%d\n10 10\n20 10\n40 2\n50 30\n" +
+                            std::string("0 TEXT\n1 right\n10 10\n20 20\n11 90\n21 20\n40 2\n72 2\n") +
+                            "0 TEXT\n1 \n10 10\n20 20\n" +
+                            "0 INSERT\n66 1\n2 B\n62 4\n10 50\n20 25\n0 ATTRIB\n1 ID%%065\n10 60\n20 30\n40 1\n0 SEQEND\n";
+  ASSERT_EQ(read(blocks + entities(line(0, 0, 100, 50) + texts) + eof()), 0);
+  ASSERT_EQ(count(), 5) << "the frame, two texts, the block's line and the attribute; an empty text makes nothing";
+  const thing* degrees = member(1);
+  ASSERT_EQ(degrees->kind, TEXTBOX);
+  const auto* d = static_cast<const TextData*>(static_cast<const TextboxData*>(degrees->data)->children[0]->data);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(d->chars), size_t(d->length)), u"50\u00B0");
+  EXPECT_EQ(degrees->attr.w[TA_FILL_FG], 2);
+  EXPECT_EQ(degrees->attr.w[TA_ANGLE], 300000) << "30 degrees";
+  EXPECT_EQ(degrees->attr.w[TA_FONT], GetFontIndex(&ge, "Times"));
+  EXPECT_EQ(static_cast<const TextboxData*>(degrees->data)->children[0]->attr.w[TA_SIZE], 150000)
+      << "2 units at s = 75: trunc(2 x 1.4 x 75 x 72 / 1000) = 15 points";
+  const thing* right = member(2);
+  EXPECT_EQ(right->attr.w[TA_HOR_JUST], 2);
+  EXPECT_GT(right->extent.left - ge.pageOriginX, 3000) << "placed by its alignment point x 90, not 10";
+  const thing* attrib = member(4);
+  ASSERT_EQ(attrib->kind, TEXTBOX);
+  EXPECT_EQ(attrib->attr.w[TA_FILL_FG], 4) << "the insert's colour";
+  EXPECT_EQ(attrib->attr.w[TA_ANGLE], 0);
+}
+
+// Info mode dumps the tables and entities once and makes nothing.
+TEST_F(Dxf, InfoModeDumps) {
+  std::ofstream(dir + "/part.dxf") << layers("0 LAYER\n2 L1\n70 0\n62 3\n", 1) +
+                                          section("BLOCKS", "0 BLOCK\n2 B\n70 0\n10 1\n20 2\n0 ENDBLK\n") +
+                                          entities("0 INSERT\n66 1\n2 B\n8 L1\n0 ATTRIB\n1 v\n0 SEQEND\n" +
+                                                   line(0, 0, 1, 2)) +
+                                          eof();
+  const std::string dump = CommandOutput("cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + std::string(KV_BIN_DIR) +
+                                         "/gfxconv -s " + KV_GFXCONV_SUITE + " -i dxf -d 1 part.dxf part.kg");
+  EXPECT_EQ(dump, "\n\n\nFileName: part.dxf\n"
+                  "\nLAYER Table\nLAYER: L1 Flags: 0 Color: 3 LTYPE index: -1 "
+                  "\nBLOCKS Section\nStart BLOCK: B Flags: 0 Base: (1.0000, 2.0000) \nEnd BLOCK: B "
+                  "\nENTITIES Section\nINSERT: B Layer: L1 At: (0.0000, 0.0000) Scale X: 1.0000 Scale Y: 1.0000 "
+                  "Rotate: 0.0000 \n  ATTRIB: v At: (0.0000, 0.0000) Height: 0.0000 H. Just.: 0 "
+                  "\nLINE  Layer:  From: (0.0000, 0.0000) To: (1.0000, 2.0000) ") << "layer 0 is not in the table";
+  EXPECT_FALSE(std::ifstream(dir + "/part.kg").good());
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ class Wpg : public VectorTest {
     for (int y = 0; y < im->height; y++)
       for (int x = 0; x < im->width; x++) {
         const uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
-        int map = im->cmapNumber, index = row[x];
-        if (im->depth == 1) {
-          map = 0;
-          index = (row[x / 8] >> (7 - x % 8)) & 1 ? t->attr.w[TA_FILL_FG] : t->attr.w[TA_FILL_BG];
-        }
+        const bool bits = im->depth == 1;
+        const int map = bits ? 0 : im->cmapNumber;
+        const int index = !bits                            ? row[x]
+                          : (row[x / 8] >> (7 - x % 8)) & 1 ? t->attr.w[TA_FILL_FG]
+                                                            : t->attr.w[TA_FILL_BG];
         int r, g, b;
         ExtractRGBCmapEntry(&ge, st, map, index, &r, &g, &b);
         out += {char(r), char(g), char(b)};
