@@ -461,21 +461,25 @@ uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 }  // namespace
 
 int wpgRead(GE* ge, CvtState* st, WpgByteSource source) {
-  std::vector<uint8_t> bytes;
-  if (source) {
-    for (int c; (c = source(ge, st)) >= 0;) bytes.push_back(uint8_t(c));
-  } else {
+  FILE* f = nullptr;
+  if (!source) {
     if (!st->fileName) return 1;
-    FILE* f = cvtGetFP(ge, st->fileName, "r");
+    f = cvtGetFP(ge, st->fileName, "r");
     if (!f) return 1;
-    uint8_t buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
-    if (f != stdin) std::fclose(f);
-    st->file = nullptr;
   }
+  std::vector<uint8_t> bytes;
   Reader r{ge, st, {}};
   r.bytes = &bytes;
   try {
+    if (source) {
+      for (int c; (c = source(ge, st)) >= 0;) bytes.push_back(uint8_t(c));
+    } else {
+      uint8_t buf[65536];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+      if (f != stdin) std::fclose(f);
+      f = nullptr;
+      st->file = nullptr;
+    }
     size_t start = 0;
     if (!source) {
       static const uint8_t kMagic[4] = {0xFF, 0x57, 0x50, 0x43};
@@ -491,6 +495,7 @@ int wpgRead(GE* ge, CvtState* st, WpgByteSource source) {
     std::fprintf(stderr, "%s\n", e.message);
     return kWpgRefused;
   } catch (const std::bad_alloc&) {
+    if (f && f != stdin) std::fclose(f);
     std::fprintf(stderr, "WpgAlloc error\n");
     return kWpgRefused;
   }

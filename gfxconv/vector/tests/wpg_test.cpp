@@ -183,6 +183,20 @@ TEST_F(Wpg, RecordFraming) {
   EXPECT_EQ(things()[0]->kind, LINE);
 }
 
+// An embedded picture's bytes come from a byte source: records only, no header.
+TEST_F(Wpg, RecordsFromAByteSource) {
+  static std::string bytes;
+  static size_t at;
+  bytes = kStart + rec(5, words({0, 0, 1200, 1200})) + rec(7, words({0, 0, 120, 120})) + rec(16, "") +
+          rec(5, words({0, 0, 1, 1}));
+  at = 0;
+  auto next = [](GE*, CvtState*) { return at < bytes.size() ? int(uint8_t(bytes[at++])) : -1; };
+  ASSERT_EQ(wpgRead(&ge, st, next), 0);
+  ASSERT_EQ(things().size(), 2u) << "up to the end record";
+  EXPECT_EQ(things()[0]->kind, LINE);
+  EXPECT_EQ(things()[1]->kind, RECTANGLE);
+}
+
 TEST_F(Wpg, FillStyle255FillsWithColourA) {
   const std::string colours = rec(25, std::string{0, 2, 0, 4, 9});  // colour A 4, colour B 9
   ASSERT_EQ(readBytes(wpgFile(kStart + colours + rec(1, std::string{char(255), 2}) + rec(7, words({0, 0, 120, 120})))), 0);
