@@ -183,6 +183,20 @@ TEST_F(Wpg, RecordFraming) {
   EXPECT_EQ(things()[0]->kind, LINE);
 }
 
+// The second bitmap form: placed at its first corner (not turned over), in a map of
+// the palette's first 2^depth colours.
+TEST_F(Wpg, SecondBitmapForm) {
+  const std::string palette = rec(14, words({0, 2}) + std::string{0, 0, 0, char(255), 0, 0});
+  ASSERT_EQ(readBytes(wpgFile(kStart + palette +
+                              rec(20, words({0, 120, 240, 0, 0, 2, 1, 8, 75, 75}) + std::string("\x02\x01\x00", 3)))),
+            0);
+  ASSERT_EQ(things().size(), 1u);
+  const thing* t = things()[0];
+  EXPECT_EQ(t->extent.left - ge.pageOriginX, 100);
+  EXPECT_EQ(t->extent.top - ge.pageOriginY, 200);
+  EXPECT_EQ(pixels(t), std::string("\xff\0\0\0\0\0", 6));
+}
+
 // An embedded picture's bytes come from a byte source: records only, no header.
 TEST_F(Wpg, RecordsFromAByteSource) {
   static std::string bytes;
