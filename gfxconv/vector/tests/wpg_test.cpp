@@ -132,14 +132,21 @@ TEST_F(Wpg, BitmapsHoldImageMagicksPixels) {
 }
 
 // The program's PNG of a bitmap holds the same picture (the page is scan-converted,
-// so the picture is its top-left corner).
-TEST_F(Wpg, ProgramWritesTheBitmapAsPng) {
+// so the picture is its top-left corner), and its GIF of the shapes their colours.
+TEST_F(Wpg, ProgramWritesPngAndGif) {
   const std::string out = dir + "/out.png";
   ASSERT_EQ(std::system(("DISPLAY=${DISPLAY:-:77} " + kBin + " -s " + kSuite + " -i wpg -o png " + kData +
                          "/bitmap8.wpg " + out + " >/dev/null 2>&1").c_str()),
             0);
   EXPECT_EQ(CommandOutput("pngtopnm " + out + " | pamcut 0 0 6 4 | pnmtoplainpnm | tail -n +4 | tr -s ' \\n' ' '"),
             CommandOutput("convert " + kData + "/bitmap8.wpg ppm:- | pnmtoplainpnm | tail -n +4 | tr -s ' \\n' ' '"));
+  // The shapes scan-converted to GIF: the red lines, the green and the blue fills are drawn.
+  const std::string gif = dir + "/clip.gif";
+  ASSERT_EQ(std::system(("DISPLAY=${DISPLAY:-:77} " + kBin + " -s " + kSuite + " -i wpg -o gif " + kData +
+                         "/shapes.wpg " + gif + " >/dev/null 2>&1").c_str()),
+            0);
+  const std::string colours = CommandOutput("convert " + gif + " -format %c histogram:info:-");
+  for (const char* c : {"#FF0000", "#00FF00", "#0000FF"}) EXPECT_NE(colours.find(c), std::string::npos) << c << colours;
 }
 
 // Run-length codes: each case a bitmap of 8-bit rows of four bytes, three rows.
