@@ -20,7 +20,9 @@
 #include "imgpng.h"
 #include "mfemf.h"
 #include "mfwmf.h"
+#include "dxf.h"
 #include "mlread.h"
+#include "wpg.h"
 
 namespace {
 
@@ -203,6 +205,8 @@ int readInput(GfxRun* run) {
     case kFmtPpm: status = ppmRead(ge, in); break;
     case kFmtJpeg: status = jpegRead(ge, st); break;
     case kFmtPng: status = pngRead(ge, st); break;
+    case kFmtWpg: status = wpgRead(ge, st, nullptr); break;
+    case kFmtDxf: status = dxfRead(ge, st); break;
     case kFmtEmf: status = EMFRead(ge, st); break;
     case kFmtSnap: status = SnapImage(ge, in); break;
     case kFmtTestInput: status = stdinRead(ge, in); break;
