@@ -341,6 +341,54 @@ int ch_update_grp_type(GE* ge, const Chart* chart, int type);
 // for an axis behind the data of a flat chart, else the foreground slots 15 to 17; 0
 // for any other direction or an axis the chart lacks.
 int getAxisPos(GE* ge, const Chart* chart, int direction, int axis);
+// The slots of a built chart's parts in its group thing, by part code (0 frame
+// background, 1 to 6 grids, 7 back frame edges, 8 to 10 background x, y and z axes,
+// 11 a series' 3-D body, 12 a series, 13 its data labels, 14 front frame edges, 15 to
+// 17 foreground axes, 18 title, 19 subtitle, 20 footer, 21 legend, 22 error message)
+// and the axis or series number: from the current record, or from its old state for
+// the thing the last successful build made. Other codes are their own slot.
+int ch_new_pos(GE* ge, Chart* chart, int code, int index);
+int ch_old_pos(GE* ge, Chart* chart, int code, int index);
+int ch_new_size(GE* ge, Chart* chart);
+int ch_new_bg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_bg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_bg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_3D_data_pos(GE* ge, Chart* chart, int series);
+int ch_new_datagrp_pos(GE* ge, Chart* chart, int series);
+int ch_new_datalab_pos(GE* ge, Chart* chart, int series);
+int ch_new_fg_border_pos(GE* ge, Chart* chart);
+int ch_new_fg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_fg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_fg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_title_pos(GE* ge, Chart* chart);
+int ch_new_subtitle_pos(GE* ge, Chart* chart);
+int ch_new_footer_pos(GE* ge, Chart* chart);
+int ch_new_legend_pos(GE* ge, Chart* chart);
+int ch_new_error_pos(GE* ge, Chart* chart);
+int ch_old_bg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_bg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_bg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_3D_data_pos(GE* ge, Chart* chart, int series);
+int ch_old_datagrp_pos(GE* ge, Chart* chart, int series);
+int ch_old_datalab_pos(GE* ge, Chart* chart, int series);
+int ch_old_fg_border_pos(GE* ge, Chart* chart);
+int ch_old_fg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_fg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_fg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_title_pos(GE* ge, Chart* chart);
+int ch_old_subtitle_pos(GE* ge, Chart* chart);
+int ch_old_footer_pos(GE* ge, Chart* chart);
+int ch_old_legend_pos(GE* ge, Chart* chart);
+int ch_old_error_pos(GE* ge, Chart* chart);
+// How many series a 3-D cat-val chart draws before series `series` (a stack counts
+// all its members), now and at the old state; whether an old series stacks on that
+// x axis with that key.
+int ch_get_new_relative_pos(GE* ge, Chart* chart, int series);
+int ch_get_old_relative_pos(GE* ge, Chart* chart, int series);
+int old_grp_is_stacked(GE* ge, Chart* chart, const ChartOldGroup* old, int xAxis, int stackKey);
+// The member of the chart's group thing (the one on the page) at the old slot of a
+// part; null without a group thing or beyond its members.
+thing* findChartElementThing(GE* ge, Chart* chart, int code, int index);
 // A data label's offsets: the series', plus the point's own where it has one.
 int32_t get_x_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
 int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);

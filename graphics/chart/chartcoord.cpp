@@ -215,9 +215,13 @@ namespace {
 bool present(const char* s) { return s && s[0]; }
 int32_t unitOf(const ThingAttr& a) { return a.w[TA_SIZE] / 1440; }
 
-// The title, subtitle and footer things are found in the chart's group thing once
-// the part slots are laid out; until then a title takes the room its size asks for.
-const thing* titlePart(const Chart*, int) { return nullptr; }
+// A title, subtitle or footer thing already made into the group thing being built;
+// without one a text takes the room its size asks for.
+const thing* titlePart(GE* ge, Chart* c, int code) {
+  const GroupData* g = geMembers(c->groupThing);
+  const int at = ch_new_pos(ge, c, code, 0);
+  return g && at >= 0 && at < g->count ? g->members[at] : nullptr;
+}
 int32_t heightOf(const thing* t) { return t->extent.bottom - t->extent.top; }
 
 // Moves inner top down by a step, or leaves it where it was when it would meet the
@@ -230,7 +234,7 @@ void lowerTop(Chart* c, int32_t step) {
 
 }  // namespace
 
-void adjustHeightForTitles(GE*, Chart* chart) {
+void adjustHeightForTitles(GE* ge, Chart* chart) {
   constexpr int kTitlePart = 18, kSubtitlePart = 19, kFooterPart = 20;
   int32_t lastUnit = 0;
   bool reserved = false;
@@ -238,7 +242,7 @@ void adjustHeightForTitles(GE*, Chart* chart) {
   if (present(chart->title)) {
     const int32_t u = unitOf(chart->titleAttr);
     if (chart->titleRoom) {
-      last = titlePart(chart, kTitlePart);
+      last = titlePart(ge, chart, kTitlePart);
       lowerTop(chart, last ? heightOf(last) - 2 * u : 3 * u);
       if (last) chart->body[1] = chart->inner[1];
       reserved = true, lastUnit = u;
@@ -248,7 +252,7 @@ void adjustHeightForTitles(GE*, Chart* chart) {
     const int32_t size = chart->subtitleAttr.w[TA_SIZE];
     const int32_t v = unitOf(chart->subtitleAttr);
     if (chart->titleRoom && chart->subtitleRoom) {
-      last = titlePart(chart, kSubtitlePart);
+      last = titlePart(ge, chart, kSubtitlePart);
       lowerTop(chart, last ? heightOf(last) - 2 * size / 1440 : int32_t(2.0 * size / 1440 + v));
       if (last) chart->body[1] = chart->inner[1];
       reserved = true, lastUnit = v;
@@ -258,7 +262,7 @@ void adjustHeightForTitles(GE*, Chart* chart) {
   if (present(chart->footer) && chart->footerRoom) {
     const int32_t w = unitOf(chart->footerAttr);
     const int32_t kept = chart->inner[3];
-    const thing* footer = titlePart(chart, kFooterPart);
+    const thing* footer = titlePart(ge, chart, kFooterPart);
     chart->inner[3] = footer ? int32_t(chart->inner[3] - (2 * w + heightOf(footer))) : chart->inner[3] - 4 * w;
     if (!(chart->inner[1] < chart->inner[3])) chart->inner[3] = kept;
     if (footer) chart->body[3] = chart->inner[3];
