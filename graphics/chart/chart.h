@@ -455,6 +455,50 @@ void adjustBodyWidth(GE* ge, Chart* chart);
 void adjustBodyHeight(GE* ge, Chart* chart);
 void adjustHeightForTitles(GE* ge, Chart* chart);
 
+// Construction. A record made zeroed and given its frame takes its defaults (three
+// axes included); an axis takes its defaults for a scale, a new axis of a direction
+// the scale its chart kind asks for.
+void setChartDefaults(GE* ge, Chart* chart);
+void setAxisDefaults(GE* ge, Chart* chart, int dimension, int index, int scale);
+void ch_create_axis(GE* ge, Chart* chart, int dimension);
+// The side-by-side bars and the stacks counted on every x axis.
+void ch_count_stacks(GE* ge, Chart* chart);
+// Builds the chart's group thing and puts it in place of `previous` on the current
+// page, into `placeholder` (a chart with a data sheet shows only there) or at the
+// end of the paint list: 0, 1 for a kind above 10, 2 when the frame leaves no room
+// for the plot area (nothing is made), or a builder's code. A thing that could not be
+// placed stays the record's (groupThing).
+int createChart(GE* ge, Chart* chart, int index, thing* previous, thing* placeholder);
+int createPercentChart(GE* ge, Chart* chart);
+int createCatValChart(GE* ge, Chart* chart);
+int createValValChart(GE* ge, Chart* chart);
+int createHistoChart(GE* ge, Chart* chart);
+int createSpiderChart(GE* ge, Chart* chart);
+int createStrValChart(GE* ge, Chart* chart);
+int createSurfaceChart(GE* ge, Chart* chart);
+int createCentValChart(GE* ge, Chart* chart);
+// The plot area: inner within the frame less margins, the body from it (the rotated
+// 3-D box fitted in), less label boxes and titles; the view volume of the
+// right-angle view.
+void adjustChartExtent(GE* ge, Chart* chart);
+int chart_has_room_for_body(GE* ge, Chart* chart);
+// The title, subtitle and footer text boxes, placed into their slots.
+void createChartTitles(GE* ge, Chart* chart);
+// A group with members left has its extents computed; one without is disposed
+// (null); any other thing is returned as it is.
+thing* tCleanupGroup(GE* ge, thing* t);
+// Frees an axis's title, labels and format texts.
+void ch_free_axis_data(GE* ge, ChartAxis* axis);
+// Margins, text sizes and label boxes scaled by newScale / oldScale (the chart then
+// needs a rebuild); a new frame of another size rescales the chart (0), one of the
+// same size only moves it (1).
+void rescaleChart(GE* ge, Chart* chart, double oldScale, double newScale);
+int checkForChartScaling(GE* ge, Chart* chart, const int32_t* rect);
+// The layout just built becomes the old state that the old slots describe.
+void ch_save_old_state(GE* ge, Chart* chart);
+// Rebuilds every chart marked needsRebuild, at zoom 1000.
+void gRedrawCharts(GE* ge);
+
 // Points of the 3-D box in chart space (page x and y, depth z from the front; w is
 // carried along), in two lists, and their projections onto the page.
 struct ChartPoint3 {
