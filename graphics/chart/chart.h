@@ -499,6 +499,35 @@ void ch_save_old_state(GE* ge, Chart* chart);
 // Rebuilds every chart marked needsRebuild, at zoom 1000.
 void gRedrawCharts(GE* ge);
 
+// Colour schemes. The colours of an attribute record that follow the page's scheme,
+// as bits of the record's spare byte.
+constexpr uint8_t kSchemeLinkFillFg = 0x01, kSchemeLinkFillBg = 0x02, kSchemeLinkLineFg = 0x04,
+                  kSchemeLinkLineBg = 0x08, kSchemeLinkShadow = 0x10;
+struct ColorScheme;
+// The scheme applied to every attribute record of the chart; with a group thing and
+// the update flag the built series take their new colours too.
+void chartAttrColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int update);
+// Series in the scheme's distinct colours (accents first), their labels in the text
+// colours.
+void dataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int update);
+// A built series (and its 3-D body) recoloured: a thing and its members.
+void groupUpdate(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int series);
+void tGroupUpdate(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int colour);
+// A placeholder's chart recoloured, record and things.
+void chartApplyColorScheme(GE* ge, thing* placeholder, const ColorScheme* scheme);
+// The things of a built chart recoloured by what they are: the linked colours of any
+// thing; axes and labels member by member; a series' members in the series' colours;
+// a legend's samples in their series' colours.
+void tChartApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void titleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void subTitleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void footerApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tAxisApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tAxisLabelApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tDataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tLegSampleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int series);
+void tLegendApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+
 // Points of the 3-D box in chart space (page x and y, depth z from the front; w is
 // carried along), in two lists, and their projections onto the page.
 struct ChartPoint3 {

@@ -329,6 +329,8 @@ void setChartDefaults(GE* ge, Chart* c) {
     setAxisDefaults(ge, c, d, 0, scales[d]);
   }
   if (c->yAxes) taSet(c->yAxes[0].titleAttr, TA_ANGLE, kDegrees90);
+  if (ge->docKind == 2)
+    if (ColorScheme* scheme = getColorScheme(ge)) chartAttrColorScheme(ge, c, scheme, nullptr, 0);
   c->sheetOrientation = 0;
   c->isNew = 1;
 }
