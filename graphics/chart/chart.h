@@ -4,6 +4,7 @@
 // map 0.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "cvtutl2.h"  // ThingAttr, thing
@@ -398,7 +399,11 @@ int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
 // Axes and series as the builders see them. Dimensions: 0 x, 1 y, 2 z; any other is x.
 // A point's y value k (its size for the percentage strata of a cent-val chart), and
 // a strata value as the strata kinds stack it.
-double ch_y_val(GE* ge, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k);
+// Inline: every range scan asks it of every value.
+inline double ch_y_val(GE*, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k) {
+  const double v = point->y[k];
+  return chart->kind == 7 && series->seriesType == 19 ? std::fabs(v) : v;
+}
 double get_new_strata_val(GE* ge, const Chart* chart, double value, int series);
 // Whether the axes of a dimension run vertically, whether an axis is hidden (the depth
 // axis with the first axis running across), whether an axis is a cent-val chart's

@@ -43,11 +43,18 @@ int32_t clampTo(const Span& s, int32_t p) {
   return p;
 }
 
+// The same as clampTo(truncated(v)) with whole ends, clamped before it is truncated:
+// a value not reaching the low end (or no number) gives the low end.
+int32_t placed(const Span& s, double v) {
+  if (!(v >= s.lo)) return int32_t(s.lo);
+  return int32_t(v > s.hi ? s.hi : v);
+}
+
 int32_t coord(const Chart* c, int dimension, const ChartAxis& a, int flag, double v, bool reversed) {
   Span s = spanOf(c, dimension);
   if (reversed) s.forward = !s.forward;
   const double n = s.hi - s.lo + 1;
-  auto place = [&](double d) { return clampTo(s, truncated(s.forward ? s.lo + d : s.hi - d)); };
+  auto place = [&](double d) { return placed(s, s.forward ? s.lo + d : s.hi - d); };
   unsigned scale = a.scale;
   if (reversed && scale == kCentCategory) scale = kStrataTicks;
   switch (scale) {
@@ -96,11 +103,9 @@ int32_t ch_get_coord_inv(GE*, Chart* chart, int dimension, int axis, int flag, d
   return a ? coord(chart, dimension, *a, flag, value, true) : 0;
 }
 
-int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value) {
+int32_t ch_get_coord(GE*, Chart* chart, int dimension, int axis, int flag, double value) {
   const ChartAxis* a = axisAt(chart, dimension, axis);
-  if (!a) return 0;
-  return a->reversed ? ch_get_coord_inv(ge, chart, dimension, axis, flag, value)
-                     : ch_get_coord_reg(ge, chart, dimension, axis, flag, value);
+  return a ? coord(chart, dimension, *a, flag, value, a->reversed) : 0;
 }
 
 int32_t getSizeFromAxisVal(GE*, Chart* chart, int dimension, int axis, double value, int32_t* size, int series) {
