@@ -503,6 +503,11 @@ int checkForChartScaling(GE* ge, Chart* chart, const int32_t* rect);
 void ch_save_old_state(GE* ge, Chart* chart);
 // Rebuilds every chart marked needsRebuild, at zoom 1000.
 void gRedrawCharts(GE* ge);
+// The file of a chart's linked data: a copy of its link's path, or for embedded data
+// a new owner-only file of the temporary directory holding the data (*temporary 1;
+// the caller removes it). 0, or 1 when there is no such link or embedded object or
+// the file could not be written whole; 0 without a path for a chart with no link.
+int grChartGetPathname(GE* ge, Chart* chart, char** path, int* temporary);
 
 // Colour schemes. The colours of an attribute record that follow the page's scheme,
 // as bits of the record's spare byte.

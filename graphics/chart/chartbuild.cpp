@@ -2,9 +2,13 @@
 // new axes, the bar stacks, the plot area inside frame, margins, titles and label
 // boxes, the dispatch to the builder of the chart kind, the placing of the finished
 // group thing, and the rebuild of charts that were resized or marked for it.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "chart.h"
 #include "chartdims.h"
@@ -532,4 +536,54 @@ void gRedrawCharts(GE* ge) {
     ge->zoomX = zoomX, ge->zoomY = zoomY;
     ge->charts[i].needsRebuild = 0;
   }
+}
+
+namespace {
+
+char* copyOf(GE* ge, const char* s) {
+  auto* out = static_cast<char*>(gloc(ge, std::strlen(s) + 1));
+  if (out) std::strcpy(out, s);
+  return out;
+}
+
+// A new file of the temporary directory that only its owner may read, holding the
+// bytes; its path (the document's), or null with nothing left behind.
+char* writeTemporary(GE* ge, const char* bytes, size_t length) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/chXXXXXXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (close(fd) != 0 || done < length) {
+    unlink(name.c_str());
+    return nullptr;
+  }
+  char* path = copyOf(ge, name.c_str());
+  if (!path) unlink(name.c_str());
+  return path;
+}
+
+}  // namespace
+
+int grChartGetPathname(GE* ge, Chart* c, char** path, int* temporary) {
+  *path = nullptr;
+  *temporary = 0;
+  if (c->linkKind == 1) {
+    const int entry = c->linkIndex - 1;
+    if (entry < 0 || entry >= ge->linkCount || !ge->links || !ge->links[entry].name) return 1;
+    *path = copyOf(ge, ge->links[entry].name);
+    return *path ? 0 : 1;
+  }
+  if (c->linkKind != 2) return 0;
+  if (c->linkIndex < 0 || c->linkIndex >= ge->embedCount || !ge->embeds) return 1;
+  const char* data = ge->embeds[c->linkIndex].link.name;
+  *path = writeTemporary(ge, data ? data : "", data ? std::strlen(data) : 0);
+  if (!*path) return 1;
+  *temporary = 1;
+  return 0;
 }

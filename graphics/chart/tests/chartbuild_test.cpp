@@ -1,10 +1,17 @@
 // Building charts: the room check before anything is made, the axes a chart without
 // them gets, the rotated box's depth, titles with the room they take, rescaling a
 // resized chart, the rebuild of marked charts at zoom 1000, cent-val charts of
-// percentage strata, the stacks counted, the saved state and the axis defaults.
+// percentage strata, the stacks counted, the saved state, the axis defaults and the
+// file of a chart's linked data.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "chart.h"
 #include "cvt_text.h"
@@ -287,6 +294,66 @@ TEST_F(ChartBuild, CleanupKeepsGroupsWithMembers) {
   EXPECT_EQ(g->extent.right, 30);
   disposeThing(ge, g, 1);
   EXPECT_EQ(tCleanupGroup(ge, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartBuild, LinkedDataComesFromItsLinkOrAnOwnerOnlyFile) {
+  Chart& c = addChart(4000, 3000);
+  ge->links = static_cast<Link*>(gloc(ge, sizeof(Link)));
+  ge->links[0] = Link{};
+  ge->links[0].name = text("/data/sales.csv");
+  ge->linkCount = 1;
+  ge->embeds = static_cast<Embed*>(gloc(ge, sizeof(Embed)));
+  ge->embeds[0] = Embed{};
+  ge->embeds[0].link.name = text("Q1,Q2\n10,11\n");
+  ge->embedCount = 1;
+  char dir[] = "/tmp/chartdataXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("TMPDIR", dir, 1);
+  struct Case {
+    int kind, index, result, temporary;
+    const char* contents;  // of the file, or the path itself
+  } cases[] = {
+      {1, 1, 0, 0, "/data/sales.csv"}, {1, 2, 1, 0, nullptr}, {1, 0, 1, 0, nullptr},
+      {2, 0, 0, 1, "Q1,Q2\n10,11\n"},  {2, 1, 1, 0, nullptr}, {0, 0, 0, 0, nullptr},
+  };
+  for (const Case& k : cases) {
+    c.linkKind = k.kind, c.linkIndex = k.index;
+    char* path = reinterpret_cast<char*>(1);
+    int temporary = 7;
+    EXPECT_EQ(grChartGetPathname(ge, &c, &path, &temporary), k.result) << k.kind << "/" << k.index;
+    EXPECT_EQ(temporary, k.temporary) << k.kind << "/" << k.index;
+    if (!k.contents) {
+      EXPECT_EQ(path, nullptr) << k.kind << "/" << k.index;
+      continue;
+    }
+    ASSERT_NE(path, nullptr);
+    if (k.temporary) {
+      EXPECT_EQ(std::string(path).rfind(std::string(dir) + "/ch", 0), 0u) << path;
+      struct stat st {};
+      ASSERT_EQ(stat(path, &st), 0);
+      EXPECT_EQ(st.st_mode & 077, 0u) << "owner-only";
+      std::ifstream in(path);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), k.contents);
+      unlink(path);
+    } else {
+      EXPECT_STREQ(path, k.contents);
+    }
+    gfree(ge, path);
+  }
+  // A temporary directory that cannot take the file: failure, nothing left.
+  const std::string gone = std::string(dir) + "/missing";
+  setenv("TMPDIR", gone.c_str(), 1);
+  c.linkKind = 2, c.linkIndex = 0;
+  char* path = nullptr;
+  int temporary = 0;
+  EXPECT_EQ(grChartGetPathname(ge, &c, &path, &temporary), 1);
+  EXPECT_EQ(path, nullptr);
+  unsetenv("TMPDIR");
+  EXPECT_EQ(rmdir(dir), 0) << "no file left behind";
 }
 
 }  // namespace
