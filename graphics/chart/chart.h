@@ -501,6 +501,10 @@ void rescaleChart(GE* ge, Chart* chart, double oldScale, double newScale);
 int checkForChartScaling(GE* ge, Chart* chart, const int32_t* rect);
 // The layout just built becomes the old state that the old slots describe.
 void ch_save_old_state(GE* ge, Chart* chart);
+// Every series' data attributes made fit for the chart's 3-D setting: no markers or
+// arrows, solid bodies for lines in 3-D, no fill for them in 2-D. The value goes
+// with the attributes when they are pushed to the built parts.
+void resetAttrsFor3D(GE* ge, Chart* chart, int value);
 // Rebuilds every chart marked needsRebuild, at zoom 1000.
 void gRedrawCharts(GE* ge);
 // The file of a chart's linked data: a copy of its link's path, or for embedded data

@@ -587,3 +587,23 @@ int grChartGetPathname(GE* ge, Chart* c, char** path, int* temporary) {
   *temporary = 1;
   return 0;
 }
+
+void resetAttrsFor3D(GE*, Chart* c, int) {
+  for (int i = 0; i < c->groupCount; i++) {
+    ChartGroup& s = c->groups[i];
+    ThingAttr& a = s.dataAttr;
+    a.w[TA_MARKER] = a.w[TA_L_ARROW] = a.w[TA_R_ARROW] = 0;
+    const unsigned t = s.seriesType;
+    const bool lines = t == 0 || t == 1 || t == 5, highLow = t == 6 || t == 9 || t == 13 || t == 14 || t == 16 || t == 17;
+    if (c->threeD) {
+      a.w[TA_THICKNESS] = 1;
+      // Lines, curves, bubbles and high-low series become solid bodies.
+      if (lines || highLow) a.w[TA_FILL_TYPE] = 5, a.w[TA_FILL_PAT] = 1000;
+    } else if (lines || highLow) {
+      a.w[TA_THICKNESS] = lines ? 1 : 0;
+      a.w[TA_FILL_TYPE] = a.w[TA_FILL_PAT] = 0;
+    } else {
+      a.w[TA_THICKNESS] = 1;
+    }
+  }
+}

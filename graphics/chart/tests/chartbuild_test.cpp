@@ -357,3 +357,30 @@ TEST_F(ChartBuild, LinkedDataComesFromItsLinkOrAnOwnerOnlyFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChartAttrs3D, SeriesAttributesFollowThe3DSetting) {
+  struct Case {
+    int type, threeD, thickness, fillType, fillPattern;
+  } cases[] = {
+      {0, 1, 1, 5, 1000}, {5, 1, 1, 5, 1000}, {13, 1, 1, 5, 1000}, {2, 1, 1, 9, 9},
+      {0, 0, 1, 0, 0},    {1, 0, 1, 0, 0},    {6, 0, 0, 0, 0},     {17, 0, 0, 0, 0}, {10, 0, 1, 9, 9},
+  };
+  for (const Case& k : cases) {
+    Chart c{};
+    ChartGroup g{};
+    g.seriesType = unsigned(k.type);
+    g.dataAttr.w[TA_THICKNESS] = 40;
+    g.dataAttr.w[TA_FILL_TYPE] = g.dataAttr.w[TA_FILL_PAT] = 9;
+    g.dataAttr.w[TA_MARKER] = g.dataAttr.w[TA_L_ARROW] = g.dataAttr.w[TA_R_ARROW] = 3;
+    c.groups = &g, c.groupCount = 1, c.threeD = k.threeD;
+    resetAttrsFor3D(nullptr, &c, 0);
+    EXPECT_EQ(g.dataAttr.w[TA_THICKNESS], k.thickness) << k.type << "/" << k.threeD;
+    EXPECT_EQ(g.dataAttr.w[TA_FILL_TYPE], k.fillType) << k.type << "/" << k.threeD;
+    EXPECT_EQ(g.dataAttr.w[TA_FILL_PAT], k.fillPattern) << k.type << "/" << k.threeD;
+    EXPECT_EQ(g.dataAttr.w[TA_MARKER] + g.dataAttr.w[TA_L_ARROW] + g.dataAttr.w[TA_R_ARROW], 0);
+  }
+}
+
+}  // namespace
