@@ -528,10 +528,12 @@ void gRedrawCharts(GE* ge) {
     thing* placeholder = nullptr;
     if (TemplateData* td = gePlaceholder(shown)) placeholder = shown, shown = td->part;
     const int result = createChart(ge, &ge->charts[i], i, shown, placeholder);
-    // The rebuilt thing took the place of the one shown before.
     if (result == 0) {
       ch_save_old_state(ge, &ge->charts[i]);
-      if (shown && findChartObject(ge, i, &page) != shown) disposeThing(ge, shown, 1);
+      // The thing shown before goes once the rebuilt one has taken its place.
+      thing* now = findChartObject(ge, i, &page);
+      if (TemplateData* td = gePlaceholder(now)) now = td->part;
+      if (shown && now != shown) disposeThing(ge, shown, 1);
     }
     ge->zoomX = zoomX, ge->zoomY = zoomY;
     ge->charts[i].needsRebuild = 0;

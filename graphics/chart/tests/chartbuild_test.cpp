@@ -384,3 +384,37 @@ TEST(ChartAttrs3D, SeriesAttributesFollowThe3DSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartBuild, ASheetChartIsRebuiltIntoItsPlaceholder) {
+  Chart& c = addChart(4000, 3000);
+  c.sheet = static_cast<DataSheet*>(gloc(ge, sizeof(DataSheet)));
+  *c.sheet = DataSheet{};
+  thing* placeholder = makeThing(ge, TEMPLATE, nullptr);
+  gePlaceholder(placeholder)->placeholderKind = 4;
+  placeholder->chartRef = 1;
+  thing* old = makeThing(ge, GROUP, nullptr);
+  old->chartRef = 1;
+  gePlaceholder(placeholder)->part = old;
+  tAddToPaintList(ge, placeholder, -1, 0);
+  // Nothing to build: the content stays.
+  c.needsRebuild = 1;
+  gRedrawCharts(ge);
+  EXPECT_EQ(gePlaceholder(placeholder)->part, old);
+  // A title to build: the new content replaces the old one.
+  c.title = text("Sales");
+  c.needsRebuild = 1;
+  gRedrawCharts(ge);
+  thing* built = gePlaceholder(placeholder)->part;
+  ASSERT_NE(built, old);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->chartRef, 1);
+  EXPECT_TRUE(built->flags[1] & F1_TEMPLATED);
+  EXPECT_EQ(paintCount(), 1) << "a sheet chart shows only in its placeholder";
+  // Without a placeholder a sheet chart's thing stays the record's.
+  EXPECT_EQ(createChart(ge, &c, 0, nullptr, nullptr), 0);
+  EXPECT_NE(c.groupThing, nullptr);
+}
+
+}  // namespace
