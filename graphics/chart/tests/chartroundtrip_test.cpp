@@ -22,6 +22,8 @@ class ChartRoundTrip : public DocTest {
   }
   // Written by a writer that remembers nothing of the reading.
   std::string writeFresh() {
+    gfree(&ge, st->outStart);  // the fresh state forgets the last text written
+    st->outStart = nullptr;
     freshWriter(0, 0);
     return writeDocument();
   }
