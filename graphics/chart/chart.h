@@ -4,6 +4,7 @@
 // map 0.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "cvtutl2.h"  // ThingAttr, thing
@@ -341,6 +342,54 @@ int ch_update_grp_type(GE* ge, const Chart* chart, int type);
 // for an axis behind the data of a flat chart, else the foreground slots 15 to 17; 0
 // for any other direction or an axis the chart lacks.
 int getAxisPos(GE* ge, const Chart* chart, int direction, int axis);
+// The slots of a built chart's parts in its group thing, by part code (0 frame
+// background, 1 to 6 grids, 7 back frame edges, 8 to 10 background x, y and z axes,
+// 11 a series' 3-D body, 12 a series, 13 its data labels, 14 front frame edges, 15 to
+// 17 foreground axes, 18 title, 19 subtitle, 20 footer, 21 legend, 22 error message)
+// and the axis or series number: from the current record, or from its old state for
+// the thing the last successful build made. Other codes are their own slot.
+int ch_new_pos(GE* ge, Chart* chart, int code, int index);
+int ch_old_pos(GE* ge, Chart* chart, int code, int index);
+int ch_new_size(GE* ge, Chart* chart);
+int ch_new_bg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_bg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_bg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_3D_data_pos(GE* ge, Chart* chart, int series);
+int ch_new_datagrp_pos(GE* ge, Chart* chart, int series);
+int ch_new_datalab_pos(GE* ge, Chart* chart, int series);
+int ch_new_fg_border_pos(GE* ge, Chart* chart);
+int ch_new_fg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_fg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_fg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_new_title_pos(GE* ge, Chart* chart);
+int ch_new_subtitle_pos(GE* ge, Chart* chart);
+int ch_new_footer_pos(GE* ge, Chart* chart);
+int ch_new_legend_pos(GE* ge, Chart* chart);
+int ch_new_error_pos(GE* ge, Chart* chart);
+int ch_old_bg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_bg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_bg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_3D_data_pos(GE* ge, Chart* chart, int series);
+int ch_old_datagrp_pos(GE* ge, Chart* chart, int series);
+int ch_old_datalab_pos(GE* ge, Chart* chart, int series);
+int ch_old_fg_border_pos(GE* ge, Chart* chart);
+int ch_old_fg_x_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_fg_y_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_fg_z_axis_pos(GE* ge, Chart* chart, int axis);
+int ch_old_title_pos(GE* ge, Chart* chart);
+int ch_old_subtitle_pos(GE* ge, Chart* chart);
+int ch_old_footer_pos(GE* ge, Chart* chart);
+int ch_old_legend_pos(GE* ge, Chart* chart);
+int ch_old_error_pos(GE* ge, Chart* chart);
+// How many series a 3-D cat-val chart draws before series `series` (a stack counts
+// all its members), now and at the old state; whether an old series stacks on that
+// x axis with that key.
+int ch_get_new_relative_pos(GE* ge, Chart* chart, int series);
+int ch_get_old_relative_pos(GE* ge, Chart* chart, int series);
+int old_grp_is_stacked(GE* ge, Chart* chart, const ChartOldGroup* old, int xAxis, int stackKey);
+// The member of the chart's group thing (the one on the page) at the old slot of a
+// part; null without a group thing or beyond its members.
+thing* findChartElementThing(GE* ge, Chart* chart, int code, int index);
 // A data label's offsets: the series', plus the point's own where it has one.
 int32_t get_x_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
 int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
@@ -350,7 +399,11 @@ int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
 // Axes and series as the builders see them. Dimensions: 0 x, 1 y, 2 z; any other is x.
 // A point's y value k (its size for the percentage strata of a cent-val chart), and
 // a strata value as the strata kinds stack it.
-double ch_y_val(GE* ge, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k);
+// Inline: every range scan asks it of every value.
+inline double ch_y_val(GE*, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k) {
+  const double v = point->y[k];
+  return chart->kind == 7 && series->seriesType == 19 ? std::fabs(v) : v;
+}
 double get_new_strata_val(GE* ge, const Chart* chart, double value, int series);
 // Whether the axes of a dimension run vertically, whether an axis is hidden (the depth
 // axis with the first axis running across), whether an axis is a cent-val chart's
@@ -406,6 +459,88 @@ int ch_left_view(GE* ge, const Chart* chart);
 void adjustBodyWidth(GE* ge, Chart* chart);
 void adjustBodyHeight(GE* ge, Chart* chart);
 void adjustHeightForTitles(GE* ge, Chart* chart);
+
+// Construction. A record made zeroed and given its frame takes its defaults (three
+// axes included); an axis takes its defaults for a scale, a new axis of a direction
+// the scale its chart kind asks for.
+void setChartDefaults(GE* ge, Chart* chart);
+void setAxisDefaults(GE* ge, Chart* chart, int dimension, int index, int scale);
+void ch_create_axis(GE* ge, Chart* chart, int dimension);
+// The side-by-side bars and the stacks counted on every x axis.
+void ch_count_stacks(GE* ge, Chart* chart);
+// Builds the chart's group thing and puts it in place of `previous` on the current
+// page, into `placeholder` (a chart with a data sheet shows only there) or at the
+// end of the paint list: 0, 1 for a kind above 10, 2 when the frame leaves no room
+// for the plot area (nothing is made), or a builder's code. A thing that could not be
+// placed stays the record's (groupThing).
+int createChart(GE* ge, Chart* chart, int index, thing* previous, thing* placeholder);
+int createPercentChart(GE* ge, Chart* chart);
+int createCatValChart(GE* ge, Chart* chart);
+int createValValChart(GE* ge, Chart* chart);
+int createHistoChart(GE* ge, Chart* chart);
+int createSpiderChart(GE* ge, Chart* chart);
+int createStrValChart(GE* ge, Chart* chart);
+int createSurfaceChart(GE* ge, Chart* chart);
+int createCentValChart(GE* ge, Chart* chart);
+// The plot area: inner within the frame less margins, the body from it (the rotated
+// 3-D box fitted in), less label boxes and titles; the view volume of the
+// right-angle view.
+void adjustChartExtent(GE* ge, Chart* chart);
+int chart_has_room_for_body(GE* ge, Chart* chart);
+// The title, subtitle and footer text boxes, placed into their slots.
+void createChartTitles(GE* ge, Chart* chart);
+// A group with members left has its extents computed; one without is disposed
+// (null); any other thing is returned as it is.
+thing* tCleanupGroup(GE* ge, thing* t);
+// Frees an axis's title, labels and format texts.
+void ch_free_axis_data(GE* ge, ChartAxis* axis);
+// Margins, text sizes and label boxes scaled by newScale / oldScale (the chart then
+// needs a rebuild); a new frame of another size rescales the chart (0), one of the
+// same size only moves it (1).
+void rescaleChart(GE* ge, Chart* chart, double oldScale, double newScale);
+int checkForChartScaling(GE* ge, Chart* chart, const int32_t* rect);
+// The layout just built becomes the old state that the old slots describe.
+void ch_save_old_state(GE* ge, Chart* chart);
+// Every series' data attributes made fit for the chart's 3-D setting: no markers or
+// arrows, solid bodies for lines in 3-D, no fill for them in 2-D. The value goes
+// with the attributes when they are pushed to the built parts.
+void resetAttrsFor3D(GE* ge, Chart* chart, int value);
+// Rebuilds every chart marked needsRebuild, at zoom 1000.
+void gRedrawCharts(GE* ge);
+// The file of a chart's linked data: a copy of its link's path, or for embedded data
+// a new owner-only file of the temporary directory holding the data (*temporary 1;
+// the caller removes it). 0, or 1 when there is no such link or embedded object or
+// the file could not be written whole; 0 without a path for a chart with no link.
+int grChartGetPathname(GE* ge, Chart* chart, char** path, int* temporary);
+
+// Colour schemes. The colours of an attribute record that follow the page's scheme,
+// as bits of the record's spare byte.
+constexpr uint8_t kSchemeLinkFillFg = 0x01, kSchemeLinkFillBg = 0x02, kSchemeLinkLineFg = 0x04,
+                  kSchemeLinkLineBg = 0x08, kSchemeLinkShadow = 0x10;
+struct ColorScheme;
+// The scheme applied to every attribute record of the chart; with a group thing and
+// the update flag the built series take their new colours too.
+void chartAttrColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int update);
+// Series in the scheme's distinct colours (accents first), their labels in the text
+// colours.
+void dataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int update);
+// A built series (and its 3-D body) recoloured: a thing and its members.
+void groupUpdate(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int series);
+void tGroupUpdate(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int colour);
+// A placeholder's chart recoloured, record and things.
+void chartApplyColorScheme(GE* ge, thing* placeholder, const ColorScheme* scheme);
+// The things of a built chart recoloured by what they are: the linked colours of any
+// thing; axes and labels member by member; a series' members in the series' colours;
+// a legend's samples in their series' colours.
+void tChartApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void titleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void subTitleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void footerApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tAxisApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tAxisLabelApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tDataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
+void tLegSampleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int series);
+void tLegendApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
 
 // Points of the 3-D box in chart space (page x and y, depth z from the front; w is
 // carried along), in two lists, and their projections onto the page.

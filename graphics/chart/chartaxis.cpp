@@ -18,11 +18,6 @@ constexpr unsigned kCentVal = 7, kNegStrata = 8, kValStrata = 9;
 
 }  // namespace
 
-double ch_y_val(GE*, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k) {
-  const double v = point->y[k];
-  return chart->kind == kCentVal && series->seriesType == 19 ? std::fabs(v) : v;
-}
-
 double get_new_strata_val(GE*, const Chart* chart, double value, int series) {
   if (chart->kind == kValStrata || (chart->kind == kNegStrata && series == chart->groupCount - 1)) return value;
   return std::fabs(value);

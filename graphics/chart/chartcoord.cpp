@@ -43,11 +43,18 @@ int32_t clampTo(const Span& s, int32_t p) {
   return p;
 }
 
+// The same as clampTo(truncated(v)) with whole ends, clamped before it is truncated:
+// a value not reaching the low end (or no number) gives the low end.
+int32_t placed(const Span& s, double v) {
+  if (!(v >= s.lo)) return int32_t(s.lo);
+  return int32_t(v > s.hi ? s.hi : v);
+}
+
 int32_t coord(const Chart* c, int dimension, const ChartAxis& a, int flag, double v, bool reversed) {
   Span s = spanOf(c, dimension);
   if (reversed) s.forward = !s.forward;
   const double n = s.hi - s.lo + 1;
-  auto place = [&](double d) { return clampTo(s, truncated(s.forward ? s.lo + d : s.hi - d)); };
+  auto place = [&](double d) { return placed(s, s.forward ? s.lo + d : s.hi - d); };
   unsigned scale = a.scale;
   if (reversed && scale == kCentCategory) scale = kStrataTicks;
   switch (scale) {
@@ -96,11 +103,9 @@ int32_t ch_get_coord_inv(GE*, Chart* chart, int dimension, int axis, int flag, d
   return a ? coord(chart, dimension, *a, flag, value, true) : 0;
 }
 
-int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value) {
+int32_t ch_get_coord(GE*, Chart* chart, int dimension, int axis, int flag, double value) {
   const ChartAxis* a = axisAt(chart, dimension, axis);
-  if (!a) return 0;
-  return a->reversed ? ch_get_coord_inv(ge, chart, dimension, axis, flag, value)
-                     : ch_get_coord_reg(ge, chart, dimension, axis, flag, value);
+  return a ? coord(chart, dimension, *a, flag, value, a->reversed) : 0;
 }
 
 int32_t getSizeFromAxisVal(GE*, Chart* chart, int dimension, int axis, double value, int32_t* size, int series) {
@@ -215,9 +220,13 @@ namespace {
 bool present(const char* s) { return s && s[0]; }
 int32_t unitOf(const ThingAttr& a) { return a.w[TA_SIZE] / 1440; }
 
-// The title, subtitle and footer things are found in the chart's group thing once
-// the part slots are laid out; until then a title takes the room its size asks for.
-const thing* titlePart(const Chart*, int) { return nullptr; }
+// A title, subtitle or footer thing already made into the group thing being built;
+// without one a text takes the room its size asks for.
+const thing* titlePart(GE* ge, Chart* c, int code) {
+  const GroupData* g = geMembers(c->groupThing);
+  const int at = ch_new_pos(ge, c, code, 0);
+  return g && at >= 0 && at < g->count ? g->members[at] : nullptr;
+}
 int32_t heightOf(const thing* t) { return t->extent.bottom - t->extent.top; }
 
 // Moves inner top down by a step, or leaves it where it was when it would meet the
@@ -230,7 +239,7 @@ void lowerTop(Chart* c, int32_t step) {
 
 }  // namespace
 
-void adjustHeightForTitles(GE*, Chart* chart) {
+void adjustHeightForTitles(GE* ge, Chart* chart) {
   constexpr int kTitlePart = 18, kSubtitlePart = 19, kFooterPart = 20;
   int32_t lastUnit = 0;
   bool reserved = false;
@@ -238,7 +247,7 @@ void adjustHeightForTitles(GE*, Chart* chart) {
   if (present(chart->title)) {
     const int32_t u = unitOf(chart->titleAttr);
     if (chart->titleRoom) {
-      last = titlePart(chart, kTitlePart);
+      last = titlePart(ge, chart, kTitlePart);
       lowerTop(chart, last ? heightOf(last) - 2 * u : 3 * u);
       if (last) chart->body[1] = chart->inner[1];
       reserved = true, lastUnit = u;
@@ -248,7 +257,7 @@ void adjustHeightForTitles(GE*, Chart* chart) {
     const int32_t size = chart->subtitleAttr.w[TA_SIZE];
     const int32_t v = unitOf(chart->subtitleAttr);
     if (chart->titleRoom && chart->subtitleRoom) {
-      last = titlePart(chart, kSubtitlePart);
+      last = titlePart(ge, chart, kSubtitlePart);
       lowerTop(chart, last ? heightOf(last) - 2 * size / 1440 : int32_t(2.0 * size / 1440 + v));
       if (last) chart->body[1] = chart->inner[1];
       reserved = true, lastUnit = v;
@@ -258,7 +267,7 @@ void adjustHeightForTitles(GE*, Chart* chart) {
   if (present(chart->footer) && chart->footerRoom) {
     const int32_t w = unitOf(chart->footerAttr);
     const int32_t kept = chart->inner[3];
-    const thing* footer = titlePart(chart, kFooterPart);
+    const thing* footer = titlePart(ge, chart, kFooterPart);
     chart->inner[3] = footer ? int32_t(chart->inner[3] - (2 * w + heightOf(footer))) : chart->inner[3] - 4 * w;
     if (!(chart->inner[1] < chart->inner[3])) chart->inner[3] = kept;
     if (footer) chart->body[3] = chart->inner[3];

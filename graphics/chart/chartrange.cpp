@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kScanStart = 2139095039.0;
 constexpr double kPadding = 0.01;
+constexpr int kAhead = 32;  // points fetched ahead by the scans
 constexpr unsigned kValueScale = 1, kLogScale = 2, kIllegalLogScale = 5;
 constexpr unsigned kStrata = 5, kCentVal = 7, kNegStrata = 8, kValStrata = 9;
 enum PointType { kPlot = 0, kSubstitute = 1 };
@@ -118,8 +119,14 @@ int extractPlainY(Chart* c, int index, double* outMin, double* outMax) {
   const bool strata = isStrataKind(c);
   Range r;
   r.min = kScanStart;
-  for (int i = 0; i < n && i < s.dataCount; i++) {
+  const int count = std::min(n, int(s.dataCount));
+  for (int i = 0; i < count; i++) {
     const ChartDatum& p = s.data[i];
+    // A point's type and its values lie in different cache lines: fetch ahead.
+    if (i + kAhead < count) {
+      __builtin_prefetch(&s.data[i + kAhead]);
+      __builtin_prefetch(&s.data[i + kAhead].y[0]);
+    }
     unsigned t = effectiveType(c, p);
     double hi = 0, lo = 0, run = 0, neg = 0;
     if (t == kPlot && p.yCount > 0) {
