@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "agwrite.h"
 #include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtimage.h"
@@ -235,8 +236,9 @@ int writeOutput(GfxRun* run) {
     case kFmtNative: {
       int status;
       if (out->nativeVersion == NativeVersion::v11) status = ag11Write(ge, out);
-      else if (out->nativeVersion == NativeVersion::current) status = grWrite(ge, st, nullptr, nullptr);
-      else status = kGfxNoFormat;
+      else if (out->nativeVersion == NativeVersion::v311) status = ag31Write(ge, st, ge->paintList, nullptr, nullptr);
+      else if (out->nativeVersion == NativeVersion::v400) status = ag400Write(ge, st, nullptr, nullptr);
+      else status = grWrite(ge, st, nullptr, nullptr);
       mlCleanupCvt(ge, st);
       mlInit(ge, st);
       return status;
