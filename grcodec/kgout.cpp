@@ -84,13 +84,11 @@ int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten) {
     }
   }
   out.push_back('"');
-  cprintf(ge, st, "%.*s", int(out.size()), out.data());
+  kgPut(ge, st, out);
   return counter + 1;
 }
 
-void kgPut(GE* ge, CvtState* st, const std::string& text) {
-  cprintf(ge, st, "%.*s", int(text.size()), text.data());
-}
+void kgPut(GE* ge, CvtState* st, const std::string& text) { cvtPutText(ge, st, text.data(), text.size()); }
 
 void kgOwnLine(GE* ge, CvtState* st, const std::string& text) {
   mlOutIndent(ge, st);

@@ -505,15 +505,22 @@ TEST_F(OldForms, ConverterWritesBothRevisions) {
   std::fwrite(source.data(), 1, source.size(), f);
   std::fclose(f);
   const std::string bin = std::string(KV_BIN_DIR) + "/gfxconv -s " + KV_GFXCONV_SUITE + " ";
+  // The inset has no record in either revision, nor the placeholder in 3.11 (4.00
+  // writes what it holds, here nothing), nor the second page in 3.11: the converter
+  // says so.
+  const std::string v311 = "Warning: 2 objects have no version-3.11 form and are left out\n"
+                           "Warning: the version-3.11 form holds one page; 1 other pages are left out\n";
+  const std::string v400 = "Warning: 1 objects have no version-4.00 form and are left out\n";
   const struct {
     const char* options;
     const char* header;
     const char* item;
+    const std::string& warnings;
   } cases[] = {
-      {"-n 1", "*START GRAPHICS VERSION=311", ""},
-      {"-A 1 -k 1", "*BEGIN GRAPHICS VERSION=400/320/420", " COMPRESSION RAW"},
-      {"-A 1 -k 2", "*BEGIN GRAPHICS VERSION=400/320/420", " COMPRESSION RUN"},
-      {"-A 1 -k 3", "*BEGIN GRAPHICS VERSION=400/320/420", ""},
+      {"-n 1", "*START GRAPHICS VERSION=311", "", v311},
+      {"-A 1 -k 1", "*BEGIN GRAPHICS VERSION=400/320/420", " COMPRESSION RAW", v400},
+      {"-A 1 -k 2", "*BEGIN GRAPHICS VERSION=400/320/420", " COMPRESSION RUN", v400},
+      {"-A 1 -k 3", "*BEGIN GRAPHICS VERSION=400/320/420", "", v400},
   };
   readBack(source);
   const auto pages = writable();
@@ -522,7 +529,7 @@ TEST_F(OldForms, ConverterWritesBothRevisions) {
     SCOPED_TRACE(c.options);
     const std::string out = dir + "/drawing-old.kg";
     std::remove(out.c_str());
-    EXPECT_EQ(CommandOutput(bin + c.options + " " + dir + "/drawing.kg " + out + " 2>&1; echo status $?"), "status 0\n");
+    EXPECT_EQ(CommandOutput(bin + c.options + " " + dir + "/drawing.kg " + out + " 2>&1; echo status $?"), c.warnings + "status 0\n");
     const std::string text = FileContents(out);
     EXPECT_EQ(text.compare(0, std::strlen(c.header), c.header), 0) << text.substr(0, 80);
     if (c.item[0]) {

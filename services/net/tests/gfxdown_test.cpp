@@ -13,7 +13,7 @@
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "gedoc.h"
-#include "kgwrite.h"
+#include "kgdrawing.h"
 #include "kvdump.h"
 #include "kvprocrun.h"
 #include "nettesting.h"
@@ -26,27 +26,17 @@ namespace {
 // A drawing of a rectangle, a text box and an image in the current form, its
 // header made that of revision 4.20.
 std::string revision420Drawing() {
-  GE ge{};
-  CvtState st;
-  mlInit(&ge, &st);
-  ResetGEstate(&ge);
-  cvtAppendPage(&ge, &st, &ge.defAttr);
-  CvtRoundRect(&ge, &st, 100, 200, 900, 700, 40, 40);
-  thing* box = CvtPrim(&ge, &st, TEXTBOX, 1);
-  CvtAddText(&ge, &st, box, "Times", 12, 1, 0, 5, "hello");
-  box->extent = {ge.pageOriginX + 300, ge.pageOriginY + 300, ge.pageOriginX + 300, ge.pageOriginY + 300};
-  st.imgWidth = 12, st.imgHeight = 3, st.imgDepth = 8, st.xRes = st.yRes = 1000;
-  if (thing* t = CvtImage(&ge, &st, 50, 60)) {
-    auto* img = static_cast<ImageData*>(t->data);
-    for (int i = 0; i < img->rowBytes * img->height; i++) img->pixels[i] = uint8_t(i * 5);
-  }
-  uint8_t* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(grWrite(&ge, &st, &buffer, &length), 0);
-  std::string text(reinterpret_cast<char*>(buffer), size_t(length));
-  gfree(&ge, buffer);
-  mlCleanupCvt(&ge, &st);
-  mlFreeDocument(&ge);
+  std::string text = kgDrawingText([](GE* ge, CvtState* st) {
+    CvtRoundRect(ge, st, 100, 200, 900, 700, 40, 40);
+    thing* box = CvtPrim(ge, st, TEXTBOX, 1);
+    CvtAddText(ge, st, box, "Times", 12, 1, 0, 5, "hello");
+    box->extent = {ge->pageOriginX + 300, ge->pageOriginY + 300, ge->pageOriginX + 300, ge->pageOriginY + 300};
+    st->imgWidth = 12, st->imgHeight = 3, st->imgDepth = 8, st->xRes = st->yRes = 1000;
+    if (thing* t = CvtImage(ge, st, 50, 60)) {
+      auto* img = static_cast<ImageData*>(t->data);
+      for (int i = 0; i < img->rowBytes * img->height; i++) img->pixels[i] = uint8_t(i * 5);
+    }
+  });
   const std::string from = "VERSION=500/420", to = "VERSION=420/320";
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << text.substr(0, 80);
