@@ -274,6 +274,12 @@ TEST_F(OldForms, Rev311ObjectRecords) {
   ASSERT_EQ(CvtRoundRect(&ge, st, 0, 0, 10, 10, 20, 30), 0);
   ASSERT_EQ(CvtEllipse(&ge, st, {1000, 1000}, 200, 100, 0, 900), 0);
   st->curPart->layer = 2;
+  // The second rectangle lies on a layer whose flag bit 0 is set.
+  Page& page = ge.pages[0];
+  page.layers = static_cast<GeLayer*>(regloc(&ge, page.layers, 3 * sizeof(GeLayer)));
+  for (int i = page.layerCount; i < 3; i++) page.layers[i] = GeLayer{copyText(&ge, "L"), uint32_t(i == 1)};
+  page.layerCount = 3;
+  member(1)->layer = 1;
   for (int i = 0; i < count(); i++) member(i)->attr = member(0)->attr;
   ge.defAttr = member(0)->attr;
   const std::string text = write31(ge.paintList);
@@ -283,7 +289,9 @@ TEST_F(OldForms, Rev311ObjectRecords) {
       << text;
   // The second rectangle's radii equal the first's: no XYRAD; the ellipse's layer
   // shares the line its outline item ends.
-  EXPECT_NE(text.find("\nRECTANGLE \n ORIGIN (0,0) CORNER (10,10)\n OUTLINE\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nRECTANGLE HIDDEN \n ORIGIN (0,0) CORNER (10,10)\n LAYERS 1 OUTLINE\n"), std::string::npos)
+      << text;
+  EXPECT_TRUE(member(1)->flags[0] & F0_HIDDEN);
   EXPECT_NE(text.find("\nELLIPSE \n ORIGIN (900,950) CORNER (1100,1050)\n LAYERS 2 OUTLINE\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find(" END_ANGLE 900\n"), std::string::npos) << text;
@@ -427,6 +435,8 @@ TEST_F(OldForms, EveryKindReadBackFromBothRevisions) {
   for (const char* word : {"TEXTBOX", "IMAGE", "POLYLINE", "STROKE", "LINE", "RECTANGLE", "ELLIPSE", "GROUP"})
     EXPECT_NE(v311.find(std::string("\n") + word + " "), std::string::npos) << word;
   EXPECT_EQ(v311.find("INSET"), std::string::npos);
+  // The text box is a single point.
+  EXPECT_NE(v311.find("\nTEXTBOX \n POSITION (1000,3000)\n"), std::string::npos) << v311;
 
   readBack(v311);
   EXPECT_EQ(writable()[0], pages[0]);
