@@ -108,8 +108,10 @@ void comments(GE* ge, CvtState* st, const thing* t) {
 
 void ag31OutObjHdr(GE* ge, CvtState* st, const thing* t) {
   comments(ge, st, t);
+  // A chart's group is announced by its chart number; the older readers then read
+  // the group's own record, which ends as every group's does.
   if (t->kind == GROUP && t->chartRef > 0) put(ge, st, "\nCHART " + num(t->chartRef - 1) + " ");
-  else put(ge, st, std::string("\n") + pnm[t->kind] + " ");
+  put(ge, st, std::string("\n") + pnm[t->kind] + " ");
   if (t->attr.w[TA_CBACK] > 0) put(ge, st, "\nCBACK " + num(t->attr.w[TA_CBACK] - 1) + " ");
   if (t->flags[0] & F0_HIDDEN) put(ge, st, "HIDDEN ");
   if (t->flags[0] & F0_FIXED) put(ge, st, "FIXED");
@@ -506,7 +508,7 @@ void ag31OutPart(GE* ge, CvtState* st, thing* t) {
     case LINE: outline(ge, st, t->paths, t->npaths); break;
     case GROUP:
       for (int i = 0; i < members->count; i++) ag31OutPart(ge, st, members->members[i]);
-      put(ge, st, t->chartRef > 0 ? "END CHART\n" : "END GROUP\n");
+      put(ge, st, "END GROUP\n");
       st->column = 0;
       break;
     case RECTANGLE: rectangle(ge, st, t); break;

@@ -152,6 +152,18 @@ class OldForms : public DocTest {
     cvtAddToPaintList(&ge, makePrim(&ge, TEMPLATE), -1);
     Chart& c = buildSalesChart(&ge, st);
     c.groups[0].seriesType = 12;
+    // The chart's drawing: a group that is the chart, of one line.
+    ASSERT_EQ(CvtLine(&ge, st, 40, 40, 90, 90), 0);
+    thing* l = st->curPart;
+    paint()->count -= 1;
+    thing* cg = makePrim(&ge, GROUP);
+    auto* cd = static_cast<GroupData*>(cg->data);
+    cd->members = static_cast<thing**>(gloc(&ge, sizeof(thing*)));
+    cd->members[0] = l;
+    cd->count = 1;
+    cg->chartRef = 1;
+    calcExtents(&ge, cg);
+    cvtAddToPaintList(&ge, cg, -1);
     ASSERT_NE(cvtAppendPage(&ge, st, &ge.defAttr), nullptr);
     ASSERT_EQ(CvtPoly(&ge, st, pts, 4), 0);
     st->curPart->kind = STROKE;
@@ -435,6 +447,8 @@ TEST_F(OldForms, EveryKindReadBackFromBothRevisions) {
   for (const char* word : {"TEXTBOX", "IMAGE", "POLYLINE", "STROKE", "LINE", "RECTANGLE", "ELLIPSE", "GROUP"})
     EXPECT_NE(v311.find(std::string("\n") + word + " "), std::string::npos) << word;
   EXPECT_EQ(v311.find("INSET"), std::string::npos);
+  // The chart's group, announced by its number.
+  EXPECT_NE(v311.find("\nCHART 0 \nGROUP \n ORIGIN (40,40) CORNER (90,90)\n"), std::string::npos) << v311;
   // The text box is a single point.
   EXPECT_NE(v311.find("\nTEXTBOX \n POSITION (1000,3000)\n"), std::string::npos) << v311;
 
