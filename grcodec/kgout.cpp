@@ -130,8 +130,8 @@ std::string kgPageBox(GE* ge, const Extent& box) {
   return groupOf(v, 4);
 }
 
-int mlOutString8(GE* ge, CvtState* st, const char* text) {
+int mlOutString8(GE* ge, CvtState* st, const char* text, int quoteWritten) {
   std::u16string wide;
   for (const char* c = text ? text : ""; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
-  return mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), 0);
+  return mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), quoteWritten);
 }

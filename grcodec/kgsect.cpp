@@ -43,9 +43,11 @@ void hfMemoryToAttrs(CvtState* st) {
 const char* onOff(uint32_t v) { return tst[v ? 1 : 0]; }
 
 // One part of a header or footer line: its text and what changed of its looks.
-void mlOutHFstring(GE* ge, CvtState* st, const HdrFtrSlot& part, const char* textKeyword) {
-  kgPut(ge, st, std::string("   ") + textKeyword + " ");
-  mlOutString8(ge, st, part.text);
+// quoteWithKeyword: the opening quote goes with the keyword, and the string's line
+// is counted from after it (the revision-3.11 form).
+void mlOutHFstring(GE* ge, CvtState* st, const HdrFtrSlot& part, const char* textKeyword, int quoteWithKeyword) {
+  kgPut(ge, st, std::string("   ") + textKeyword + (quoteWithKeyword ? " \"" : " "));
+  mlOutString8(ge, st, part.text, quoteWithKeyword);
   kgPut(ge, st, "\n");
   const int32_t font = part.attr[0], size = part.attr[1], color = part.attr[2];
   const uint32_t flags = uint32_t(part.attr[3]), old = uint32_t(st->pageInfo[kHfFlags]);
@@ -72,28 +74,28 @@ void mlOutHFstring(GE* ge, CvtState* st, const HdrFtrSlot& part, const char* tex
 }
 
 // One line of a header or footer: its inner, center and outer part.
-void mlOutHF(GE* ge, CvtState* st, const HdrFtrEntry& line, int index, const char* textKeyword) {
+void mlOutHF(GE* ge, CvtState* st, const HdrFtrEntry& line, int index, const char* textKeyword, int quote) {
   static const char* const kParts[3] = {"INNER", "CENTER", "OUTER"};
   for (int p = 0; p < 3; p++) {
     kgPut(ge, st, std::string("  ") + kParts[p] + " " + num(index) + "\n");
-    mlOutHFstring(ge, st, line.slots[p], textKeyword);
+    mlOutHFstring(ge, st, line.slots[p], textKeyword, quote);
     kgPut(ge, st, std::string("  END ") + kParts[p] + "\n");
   }
 }
 
 void headerOrFooter(GE* ge, CvtState* st, const char* keyword, int32_t offset, int32_t count,
-                    const HdrFtrEntry* lines, const char* textKeyword) {
+                    const HdrFtrEntry* lines, const char* textKeyword, int quote) {
   if (offset == 0 && count == 0) return;
   kgPut(ge, st, std::string("  ") + keyword + " OFFSET " + num(offset) + " NLINES " + num(count) + "\n");
-  for (int i = 0; lines && i < count; i++) mlOutHF(ge, st, lines[i], i, textKeyword);
+  for (int i = 0; lines && i < count; i++) mlOutHF(ge, st, lines[i], i, textKeyword, quote);
   kgPut(ge, st, std::string("  END ") + keyword + "\n");
 }
 
-void mlOutHdrPage(GE* ge, CvtState* st, const HdrFtrPage& page, const char* textKeyword) {
-  headerOrFooter(ge, st, "HEADER", page.headerHeight, page.headerCount, page.headers, textKeyword);
+void mlOutHdrPage(GE* ge, CvtState* st, const HdrFtrPage& page, const char* textKeyword, int quote) {
+  headerOrFooter(ge, st, "HEADER", page.headerHeight, page.headerCount, page.headers, textKeyword, quote);
 }
-void mlOutFtrPage(GE* ge, CvtState* st, const HdrFtrPage& page, const char* textKeyword) {
-  headerOrFooter(ge, st, "FOOTER", page.footerHeight, page.footerCount, page.footers, textKeyword);
+void mlOutFtrPage(GE* ge, CvtState* st, const HdrFtrPage& page, const char* textKeyword, int quote) {
+  headerOrFooter(ge, st, "FOOTER", page.footerHeight, page.footerCount, page.footers, textKeyword, quote);
 }
 
 bool hasLines(const HdrFtrPage& p) { return p.headerCount > 0 || p.footerCount > 0; }
@@ -101,11 +103,12 @@ bool hasAny(const HdrFtrPage& p) {
   return p.headerHeight != 0 || p.headerCount != 0 || p.footerHeight != 0 || p.footerCount != 0;
 }
 
-void pageBlock(GE* ge, CvtState* st, const char* keyword, const HdrFtrPage& page, const char* textKeyword = ".STR") {
+void pageBlock(GE* ge, CvtState* st, const char* keyword, const HdrFtrPage& page, const char* textKeyword = ".STR",
+               int quote = 0) {
   if (!hasAny(page)) return;
   kgPut(ge, st, std::string(" ") + keyword + "\n");
-  mlOutHdrPage(ge, st, page, textKeyword);
-  mlOutFtrPage(ge, st, page, textKeyword);
+  mlOutHdrPage(ge, st, page, textKeyword, quote);
+  mlOutFtrPage(ge, st, page, textKeyword, quote);
   kgPut(ge, st, std::string(" END ") + keyword + "\n");
 }
 
@@ -114,7 +117,8 @@ enum { kHfBase = 0, kHfEven = 1, kHfFirst = 3, kHfFinal = 4 };
 
 }  // namespace
 
-void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set, const char* textKeyword) {
+void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set, const char* textKeyword,
+                    int quoteWithKeyword) {
   if (!mlNeedHdrsFtrs(ge, &set)) return;
   resetHfMemory(st);
   std::string line = keyword;
@@ -122,10 +126,10 @@ void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set
   if (set.flags & 1) line += "  USE EVENODD";
   if (set.flags & 4) line += "  USE FINAL";
   kgPut(ge, st, line + "\n");
-  pageBlock(ge, st, "FIRST", set.pages[kHfFirst], textKeyword);
-  pageBlock(ge, st, "BASE", set.pages[kHfBase], textKeyword);
-  pageBlock(ge, st, "EVEN", set.pages[kHfEven], textKeyword);
-  pageBlock(ge, st, "FINAL", set.pages[kHfFinal], textKeyword);
+  pageBlock(ge, st, "FIRST", set.pages[kHfFirst], textKeyword, quoteWithKeyword);
+  pageBlock(ge, st, "BASE", set.pages[kHfBase], textKeyword, quoteWithKeyword);
+  pageBlock(ge, st, "EVEN", set.pages[kHfEven], textKeyword, quoteWithKeyword);
+  pageBlock(ge, st, "FINAL", set.pages[kHfFinal], textKeyword, quoteWithKeyword);
   kgPut(ge, st, std::string("END ") + keyword + "\n\n");
   hfMemoryToAttrs(st);
 }
@@ -346,13 +350,13 @@ void mlOutNamedGrads(GE* ge, CvtState* st) {
 }
 
 void mlOutHdrsFtrs(GE* ge, CvtState* st) {
-  mlOutHdrFtrSet(ge, st, "HDRFTR", ge->hdrFtr, ".STR");
+  mlOutHdrFtrSet(ge, st, "HDRFTR", ge->hdrFtr, ".STR", 0);
   // The revision-4.00 form has no masters' sets.
   if (kgForm400(st)) return;
   const char* const names[3] = {"NHDRFTR", "HHDRFTR", "OHDRFTR"};
   GePrintInfo* const masters[3] = {master(ge->notesPrint), master(ge->handoutPrint), master(ge->outlinePrint)};
   for (int i = 0; i < 3; i++)
-    if (masters[i]) mlOutHdrFtrSet(ge, st, names[i], masters[i]->hdrFtr, ".STR");
+    if (masters[i]) mlOutHdrFtrSet(ge, st, names[i], masters[i]->hdrFtr, ".STR", 0);
 }
 
 void mlOutLayer(GE* ge, CvtState* st, int layer) {

@@ -61,7 +61,7 @@ std::string kgPoint(int64_t x, int64_t y);
 std::string kgPagePoint(GE* ge, const Point& p);
 std::string kgPageBox(GE* ge, const Extent& box);
 // A string from 8-bit text, each byte widened to a character.
-int mlOutString8(GE* ge, CvtState* st, const char* text);
+int mlOutString8(GE* ge, CvtState* st, const char* text, int quoteWritten = 0);
 
 // Whether an attribute group differs from the remembered one.
 int cvt_need_fill_attrs(const ThingAttr* a, const ThingAttr* remembered);
@@ -135,8 +135,10 @@ void mlOutNamedGrads(GE* ge, CvtState* st);
 void mlOutHdrsFtrs(GE* ge, CvtState* st);
 int mlNeedHdrsFtrs(GE* ge, const HdrFtr* set);
 // One set under its keyword; textKeyword heads each part's text (".STR"; the
-// revision-3.11 form's "TEXT").
-void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set, const char* textKeyword);
+// revision-3.11 form's "TEXT", which writes the opening quote with it:
+// quoteWithKeyword).
+void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set, const char* textKeyword,
+                    int quoteWithKeyword);
 void mlOutSessionInfo(GE* ge, CvtState* st);
 // "LAYERS" n of an object or of the session, when it is not the remembered layer.
 void mlOutLayer(GE* ge, CvtState* st, int layer);

@@ -386,7 +386,7 @@ void document(GE* ge, CvtState* st, void* context) {
   layers(ge, st);
   namedFills(ge, st);
   callbacks(ge, st);
-  mlOutHdrFtrSet(ge, st, "HDRFTR", ge->hdrFtr, "TEXT");
+  mlOutHdrFtrSet(ge, st, "HDRFTR", ge->hdrFtr, "TEXT", 1);
   session(ge, st);
   ag31OutChart(ge, st);
   palette(ge, st);

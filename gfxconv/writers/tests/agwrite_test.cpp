@@ -280,6 +280,29 @@ TEST_F(OldForms, Rev311StringsFoldAfterTheirSixtyThirdByte) {
   }
 }
 
+// A header part's text follows its keyword's opening quote, its line counted from
+// after that quote; the codec reads the header back.
+TEST_F(OldForms, Rev311HeaderTextsAndTheirFold) {
+  HdrFtrPage& base = ge.hdrFtr.pages[0];
+  base.headerCount = 1;
+  base.headers = static_cast<HdrFtrEntry*>(gloc(&ge, sizeof(HdrFtrEntry)));
+  base.headers[0] = HdrFtrEntry{};
+  const std::string long70(70, 'h');
+  base.headers[0].slots[1] = HdrFtrSlot{copyText(&ge, long70.c_str()), {0, 120000, 1, 1}};
+  base.headers[0].slots[0].attr[1] = base.headers[0].slots[2].attr[1] = 120000;
+  base.headers[0].slots[0].attr[2] = base.headers[0].slots[2].attr[2] = 1;
+  const std::string text = write31(ge.paintList);
+  EXPECT_NE(text.find(" BASE\n  HEADER OFFSET 250 NLINES 1\n  INNER 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   TEXT \"" + std::string(64, 'h') + "\n " + std::string(6, 'h') + "\"\n   BOLD ON\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   TEXT \"\"\n"), std::string::npos) << text;
+  readBack(text);
+  ASSERT_EQ(ge.hdrFtr.pages[0].headerCount, 1);
+  EXPECT_STREQ(ge.hdrFtr.pages[0].headers[0].slots[1].text, long70.c_str());
+  EXPECT_EQ(ge.hdrFtr.pages[0].headers[0].slots[1].attr[3] & 1, 1);
+}
+
 // Records of a rectangle and an ellipse on a layer, against remembered values.
 TEST_F(OldForms, Rev311ObjectRecords) {
   ASSERT_EQ(CvtRoundRect(&ge, st, 100, 200, 400, 300, 20, 30), 0);
