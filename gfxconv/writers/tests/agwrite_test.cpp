@@ -297,7 +297,7 @@ TEST_F(OldForms, Rev311HeaderTextsAndTheirFold) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("   TEXT \"\"\n"), std::string::npos) << text;
-  readBack(text);
+  ASSERT_NO_FATAL_FAILURE(readBack(text));
   ASSERT_EQ(ge.hdrFtr.pages[0].headerCount, 1);
   EXPECT_STREQ(ge.hdrFtr.pages[0].headers[0].slots[1].text, long70.c_str());
   EXPECT_EQ(ge.hdrFtr.pages[0].headers[0].slots[1].attr[3] & 1, 1);
@@ -342,7 +342,7 @@ TEST_F(OldForms, Rev311ChartSectionWritesType12As7) {
   EXPECT_NE(text.find("  DAT PLOT \"\" X Y\n"), std::string::npos) << text;
   EXPECT_NE(text.find("END CHART\n\n"), std::string::npos);
   // The codec reads the section back.
-  readBack(text);
+  ASSERT_NO_FATAL_FAILURE(readBack(text));
   ASSERT_EQ(ge.chartCount, 1);
   EXPECT_STREQ(ge.charts[0].title, "Sales");
   ASSERT_EQ(ge.charts[0].groupCount, 1);
@@ -475,13 +475,13 @@ TEST_F(OldForms, EveryKindReadBackFromBothRevisions) {
   // The text box is a single point.
   EXPECT_NE(v311.find("\nTEXTBOX \n POSITION (1000,3000)\n"), std::string::npos) << v311;
 
-  readBack(v311);
+  ASSERT_NO_FATAL_FAILURE(readBack(v311));
   EXPECT_EQ(writable()[0], pages[0]);
   EXPECT_EQ(pixels(), images);
   ASSERT_EQ(ge.chartCount, 1);
   EXPECT_EQ(ge.charts[0].groups[0].seriesType, 7u);
 
-  readBack(v400);
+  ASSERT_NO_FATAL_FAILURE(readBack(v400));
   ASSERT_EQ(ge.pageCount, 2);
   EXPECT_EQ(writable(), pages);
   EXPECT_EQ(pixels(), images);
@@ -503,7 +503,7 @@ TEST_F(OldForms, CompressionsGiveTheSamePixels) {
     if (c.item[0]) {
       EXPECT_NE(text.find(c.item), std::string::npos) << text;
     }
-    readBack(text);
+    ASSERT_NO_FATAL_FAILURE(readBack(text));
     EXPECT_EQ(pixels(), images) << c.compression;
   }
 }
@@ -569,7 +569,7 @@ TEST_F(OldForms, ConverterWritesBothRevisions) {
       {"-A 1 -k 2", "*BEGIN GRAPHICS VERSION=400/320/420", " COMPRESSION RUN", v400},
       {"-A 1 -k 3", "*BEGIN GRAPHICS VERSION=400/320/420", "", v400},
   };
-  readBack(source);
+  ASSERT_NO_FATAL_FAILURE(readBack(source));
   const auto pages = writable();
   const auto images = pixels();
   for (const auto& c : cases) {
@@ -582,7 +582,7 @@ TEST_F(OldForms, ConverterWritesBothRevisions) {
     if (c.item[0]) {
       EXPECT_NE(text.find(c.item), std::string::npos);
     }
-    readBack(text);
+    ASSERT_NO_FATAL_FAILURE(readBack(text));
     EXPECT_EQ(writable()[0], pages[0]);
     EXPECT_EQ(pixels(), images);
   }
