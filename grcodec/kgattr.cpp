@@ -105,13 +105,11 @@ void writeStatement(GE* ge, CvtState* st, const Statement& s, const char* name, 
   }
   if (s.grouped) text += '>';
   if (s.shape == Shape::OwnLine) {
-    mlOutIndent(ge, st);
-    cprintf(ge, st, "%s\n", text.c_str());
-    st->column = 0;
+    kgOwnLine(ge, st, text);
     return;
   }
   cvt_attr_indent(ge, st);
-  cprintf(ge, st, "%s", text.c_str());
+  kgPut(ge, st, text);
   st->column += int(text.size());
   mlOutNewline(ge, st);
 }
