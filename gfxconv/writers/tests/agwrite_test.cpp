@@ -456,6 +456,21 @@ TEST_F(OldForms, Rev400RecordsAndGradientFills) {
     EXPECT_EQ(text.find(none), std::string::npos) << none;
 }
 
+TEST_F(OldForms, Rev400ChartRecords) {
+  Chart& c = buildSalesChart(&ge, st);
+  c.subtitle = copyText(&ge, "sub");
+  c.groups[0].seriesType = 15;  // a trend, which 4.00 has no statement for
+  const std::string text = write400();
+  const std::string chart = between(text, "CHART \"Chart\"", "END CHART\n");
+  for (const char* line : {"\n  SUBTITLE \"sub\"\n", "\n MISC_CHART_INFO <1>\n",
+                           "\n  AXIS_FMT <0 1 1 1 1 1 2 2 2 0.000000 0.000000 0.000000 0.000000 0.000000 0 0 0>\n",
+                           "\n  LABEL_FILTER 0\n", "\n  LABEL <\"Q1\" 1>\n", "\n  DATATYPE <15 0 \"\" 0 0 0>\n",
+                           "\n  DAT <0 \"\" \"\" \"\">\n   X <1.000000>\n   Y <10.000000>\n"})
+    EXPECT_NE(chart.find(line), std::string::npos) << line << "\n" << chart;
+  // The sheet, the trend and the buffer have no 4.00 statements.
+  for (const char* none : {"ROWDAT", "SH_", "TREND", "GRPBUF"}) EXPECT_EQ(chart.find(none), std::string::npos) << none;
+}
+
 // --- Both revisions: every kind read back ---------------------------------------------------
 
 TEST_F(OldForms, EveryKindReadBackFromBothRevisions) {
