@@ -44,6 +44,8 @@ constexpr CvtFlag kGrpInfoSeen{4, 0x02}, kPathRepair{4, 0x04}, kPagesImplied{4, 
 constexpr CvtFlag kAudioPending{5, 0x20}, kSeenHyperlinks{5, 0x40};
 constexpr CvtFlag kBackgroundFlag{6, 0x80};
 constexpr CvtFlag kBackgroundPending{7, 0x01};
+// The writer writes the revision-4.00 form of the document (older readers').
+constexpr CvtFlag kRev400Form{7, 0x02};
 // The bitmap input has no 14-byte file header (a DIB held in memory).
 constexpr CvtFlag kBmpNoFileHeader{7, 0x40};
 

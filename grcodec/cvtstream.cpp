@@ -3,6 +3,7 @@
 // and is never shrunk; the encoders write one character at a time through cputc.
 #include "cvtstream.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <initializer_list>
 #include <cstring>
@@ -143,46 +144,70 @@ void cvtCloseFile(GE*, CvtState* st) {
   st->file = nullptr;
 }
 
-int CvtBuffputs(GE* ge, CvtState* st, int n) {
-  if (n <= 0) return 0;
+namespace {
+
+// Appends n bytes to the memory output, growing it in steps; 1 when it cannot grow.
+int appendToMemory(GE* ge, CvtState* st, const void* bytes, size_t n) {
   const size_t used = size_t(st->outPos - st->outStart);
   size_t room = size_t(st->outEnd - st->outStart);
   if (!st->outStart || used + size_t(n) > room) {
     if (room > std::numeric_limits<size_t>::max() - kOutStep - size_t(n)) return 1;
-    room += kOutStep;
-    while (room < used + size_t(n)) room += kOutStep;
+    // Whole steps, at least doubling: a long document is not copied once a step.
+    room = std::max(room * 2, used + n);
+    room = (room + kOutStep - 1) / kOutStep * kOutStep;
     auto* grown = static_cast<uint8_t*>(regloc(ge, st->outStart, room));
     if (!grown) return 1;
     st->outStart = grown;
     st->outPos = grown + used;
     st->outEnd = grown + room;
   }
-  std::memcpy(st->outPos, st->scratch, size_t(n));
+  std::memcpy(st->outPos, bytes, n);
   st->outPos += n;
   return 0;
 }
 
+}  // namespace
+
+int CvtBuffputs(GE* ge, CvtState* st, int n) {
+  if (n <= 0) return 0;
+  return appendToMemory(ge, st, st->scratch, size_t(n));
+}
+
+int cvtPutText(GE* ge, CvtState* st, const char* text, size_t n) {
+  if (n == 0) return 0;
+  st->outCount += int(n);
+  if (cvtTest(st, kToMemory)) return appendToMemory(ge, st, text, n) ? -1 : int(n);
+  return std::fwrite(text, 1, n, st->file) == n ? int(n) : -1;
+}
+
 int cprintf(GE* ge, CvtState* st, const char* format, ...) {
   // Formatted aside first: an argument may point into the scratch buffer itself.
+  // Most texts fit the first buffer and are formatted once.
   va_list args;
   va_start(args, format);
   va_list again;
   va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  char first[512];
+  const int length = std::vsnprintf(first, sizeof first, format, args);
   va_end(args);
   if (length < 0) {
     va_end(again);
     return -1;
   }
-  std::vector<char> text(size_t(length) + 1);
-  std::vsnprintf(text.data(), text.size(), format, again);
+  std::vector<char> longer;
+  const char* formatted = first;
+  if (size_t(length) >= sizeof first) {
+    longer.resize(size_t(length) + 1);
+    std::vsnprintf(longer.data(), longer.size(), format, again);
+    formatted = longer.data();
+  }
   va_end(again);
   if (length + 1 > st->scratchSize) {
     const int blocks = (length + 1 - st->scratchSize + kCvtScratchBlock - 1) / kCvtScratchBlock;
     CvtBiggerBuffer(ge, st, blocks);
     if (length + 1 > st->scratchSize) return -1;
   }
-  std::memcpy(st->scratch, text.data(), text.size());
+  std::memcpy(st->scratch, formatted, size_t(length) + 1);
   st->outCount += length;
   if (cvtTest(st, kToMemory)) {
     if (CvtBuffputs(ge, st, length)) return -1;

@@ -32,6 +32,8 @@ void cvtCloseFile(GE* ge, CvtState* st);
 int cprintf(GE* ge, CvtState* st, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int cputc(GE* ge, CvtState* st, int byte);
 int CvtBuffputs(GE* ge, CvtState* st, int n);
+// Text as it stands (no formatting, the scratch buffer untouched): n, or -1.
+int cvtPutText(GE* ge, CvtState* st, const char* text, size_t n);
 // The text encoders: the number of data characters written.
 int mailOutBit6(GE* ge, int byte, int column, CvtState* st);
 int mailOutHex(GE* ge, int byte, int column, CvtState* st);

@@ -91,10 +91,21 @@ void numberFormat(GE* ge, CvtState* st, const NumberFormat& f) {
   st->column = 0;
 }
 
+// The revision-4.00 form writes every real of an axis as "%f" and three of its
+// switches after them.
+std::string axisFormat400(const ChartAxis& a) {
+  std::string s = "<" + numbers({a.hidden, a.autoMax, a.autoMin, a.autoBase, a.autoMajor, a.autoMinor, a.majorTickStyle,
+                                 a.minorTickStyle, a.position});
+  for (double v : {a.crossValue, a.min, a.max, a.base, a.firstTickOffset}) s += " " + mlChartReal(v, ChartReal::Plain);
+  return s + " " + numbers({a.labelsChanged, a.behindData, a.tickUsesTickAttr}) + ">";
+}
+
 void axis(GE* ge, CvtState* st, const ChartAxis& a) {
+  const bool v400 = kgForm400(st);
   group(ge, st, "TIK_TYPE", {a.scale, a.labelWidth, a.labelHeight, a.labelGap});
   group(ge, st, "TIK_ALIGN", {a.titleAlign, a.labelAlign, a.titleMovesWithAxis, a.labelsMoveWithAxis});
-  statement(ge, st, "AXIS_FMT",
+  if (v400) statement(ge, st, "AXIS_FMT", axisFormat400(a));
+  else statement(ge, st, "AXIS_FMT",
             "<" +
                 numbers({a.hidden, a.autoMax, a.autoMin, a.autoBase, a.autoMajor, a.autoMinor, a.majorTickStyle,
                          a.minorTickStyle, a.position}) +
@@ -112,7 +123,8 @@ void axis(GE* ge, CvtState* st, const ChartAxis& a) {
   statement(ge, st, "BAR_INFO",
             "<" + mlChartReal(a.barGap, ChartReal::Plain) + " " + mlChartReal(a.barOverlap, ChartReal::Plain) + ">");
   mlOutEndLine(ge, st);
-  put(ge, st, "  LABEL_FILTER <" + numbers({a.labelFilter, a.labelFilter1, a.labelFilter2}) + ">\n");
+  if (v400) put(ge, st, "  LABEL_FILTER " + std::to_string(a.labelFilter) + "\n");
+  else put(ge, st, "  LABEL_FILTER <" + numbers({a.labelFilter, a.labelFilter1, a.labelFilter2}) + ">\n");
   for (int i = 0; a.labels && i < a.labelCount; i++) {
     mlOutIndent(ge, st);
     put(ge, st, "LABEL <");
@@ -130,7 +142,12 @@ void axis(GE* ge, CvtState* st, const ChartAxis& a) {
 // value after the first.
 void pointValues(GE* ge, CvtState* st, const char* keyword, const double* v, int count) {
   std::string line = std::string(keyword) + " <";
+  const bool v400 = kgForm400(st);
   for (int i = 0; i < std::clamp(count, 0, kChartValueSlots); i++) {
+    if (v400) {
+      line += (i ? " " : "") + mlChartReal(v[i], ChartReal::Plain);
+      continue;
+    }
     if (i) line += ' ';
     line += mlChartReal(v[i], ChartReal::Point) + " ";
   }
@@ -167,7 +184,7 @@ void series(GE* ge, CvtState* st, const ChartGroup& g) {
   text8(ge, st, g.pictureName);
   put(ge, st, " " + numbers({g.isNewGroup, g.oldIndex, g.hidden}) + ">\n");
   st->column = 0;
-  if (g.seriesType == 15) {
+  if (g.seriesType == 15 && !kgForm400(st)) {
     std::string line = "TREND <" + numbers({g.trendKind, g.trendOrder}) + " " +
                        mlChartReal(g.trendParam, ChartReal::TrendFirst) + " " + std::to_string(g.trendCoefCount) + " ";
     for (int i = 0; i < std::clamp(g.trendCoefCount, 0, kChartTrendCoefs); i++)
@@ -181,7 +198,7 @@ void series(GE* ge, CvtState* st, const ChartGroup& g) {
   group(ge, st, "DATALABEL", {g.dataLabelKind, g.dataLabelOffsetX, g.dataLabelOffsetY, g.dataLabelPos});
   for (int i = 0; g.data && i < g.dataCount; i++) datum(ge, st, g.data[i]);
   attrBlock(ge, st, "GRPLABATTR", g.dataLabelAttr);
-  group(ge, st, "GRPBUF", {g.bufferMode, g.bufferSize});
+  if (!kgForm400(st)) group(ge, st, "GRPBUF", {g.bufferMode, g.bufferSize});
   attrBlock(ge, st, "GRPATTR", g.dataAttr);
   st->indentLevel--;
   closing(ge, st, "DATGROUP");
@@ -359,8 +376,10 @@ void mlOutChartData(GE* ge, CvtState* st, Chart* chart) {
   st->indentLevel = level + 1;
   group(ge, st, "TYPE", {c.kind, c.horizontal, c.oldHorizontal});
   if (c.title) stringStatement(ge, st, "TITLE", c.title);
-  if (c.subtitle) stringStatement(ge, st, "SUBTITLE", c.subtitle);
-  if (c.footer) stringStatement(ge, st, "FOOT", c.footer);
+  // The revision-4.00 form puts a blank before these two.
+  const bool v400 = kgForm400(st);
+  if (c.subtitle) stringStatement(ge, st, v400 ? " SUBTITLE" : "SUBTITLE", c.subtitle);
+  if (c.footer) stringStatement(ge, st, v400 ? " FOOT" : "FOOT", c.footer);
   group(ge, st, "TITLE_ALIGN", {c.titleAlign, c.subtitleAlign, c.footerAlign, c.titleRoom, c.subtitleRoom, c.footerRoom});
   group(ge, st, "CLOSE", {c.frameTop, c.frameBottom, c.frameLeft, c.frameRight, c.frameBack, c.frameFront});
   group(ge, st, "GRIDS",
@@ -381,8 +400,12 @@ void mlOutChartData(GE* ge, CvtState* st, Chart* chart) {
             "<" + std::to_string(c.chartInfo) + " " + mlChartReal(c.barGap, ChartReal::Plain) + " " +
                 mlChartReal(c.barOverlap, ChartReal::Plain) + " " +
                 numbers({c.pieStartAngle, c.chartInfo2, c.chartInfo3, c.chartInfo4}) + ">");
-  group(ge, st, "MISC_CHART_INFO", {c.needsRebuild, c.sheetOrientation});
-  if (c.sheet) mlOutChartSheet(ge, st, c);
+  if (v400) {
+    group(ge, st, "MISC_CHART_INFO", {c.needsRebuild});
+  } else {
+    group(ge, st, "MISC_CHART_INFO", {c.needsRebuild, c.sheetOrientation});
+    if (c.sheet) mlOutChartSheet(ge, st, c);
+  }
   for (const auto& [keyword, axes, count] : {std::make_tuple("X_AXIS", c.xAxes, c.xAxisCount),
                                              std::make_tuple("Y_AXIS", c.yAxes, c.yAxisCount),
                                              std::make_tuple("Z_AXIS", c.zAxes, c.zAxisCount)}) {
@@ -418,7 +441,7 @@ void mlOutChartData(GE* ge, CvtState* st, Chart* chart) {
 }
 
 void mlOutChart(GE* ge, CvtState* st) {
-  if (cvtTest(st, kRev21Form)) return;
+  if (kgForm21(st)) return;
   for (int i = 0; ge->charts && i < ge->chartCount; i++) {
     mlConvertChartTextXform(ge, st, &ge->charts[i]);
     mlOutChartData(ge, st, &ge->charts[i]);

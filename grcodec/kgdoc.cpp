@@ -59,7 +59,7 @@ void writeBody(GE* ge, CvtState* st) {
 }  // namespace
 
 int mlOutHeader(GE* ge, CvtState* st) {
-  if (cvtTest(st, kRev21Form)) {
+  if (kgForm21(st)) {
     kgPut(ge, st, "VERSION 1.1 PELLUM GRAPHICS EDITOR\n\n");
     return int(written(st));
   }
@@ -67,6 +67,12 @@ int mlOutHeader(GE* ge, CvtState* st) {
   AGetDefaultFileInfo(&info);
   info.docType = A_DOC_GRAPHICS;
   info.minVersion = 420;
+  if (kgForm400(st)) {
+    // "VERSION=400/320/420": read by revision 3.20 on, written as by 4.20.
+    info.version = 400;
+    info.minVersion = 320;
+    info.writerVersion = 420;
+  }
   info.encrypted = st->fileInfo.encrypted;
   info.encoding = 1;
   st->fileInfo = info;
@@ -96,7 +102,7 @@ void mlOutColormap(GE* ge, CvtState* st) {
     colormapInit(ge);
     return;
   }
-  if (cvtTest(st, kRev21Form)) return;
+  if (kgForm21(st)) return;
   if (ge->cmapCount == 1 && isDefaultMap(ge, &ge->cmaps[0])) return;
   for (int m = 0; m < ge->cmapCount; m++) {
     kgPut(ge, st, "COLORMAP\n");
@@ -113,7 +119,7 @@ void mlOutColormap(GE* ge, CvtState* st) {
 }
 
 void mlOutFaces(GE* ge, CvtState* st) {
-  if (cvtTest(st, kRev21Form) || ge->fontCount == 0 || (ge->fontCount == 1 && std::strcmp(ge->fonts[0], "Times") == 0)) return;
+  if (kgForm21(st) || ge->fontCount == 0 || (ge->fontCount == 1 && std::strcmp(ge->fonts[0], "Times") == 0)) return;
   kgPut(ge, st, "FONT\n");
   for (int i = 0; i < ge->fontCount; i++) {
     mlOutString8(ge, st, ge->fonts[i]);
@@ -153,7 +159,7 @@ void mlOutPages(GE* ge, CvtState* st) {
     auto* data = g->kind == GROUP ? static_cast<GroupData*>(g->data) : nullptr;
     if (g->kind != 0 && !(g->kind == GROUP && (!data || data->count == 0))) {
       // The older form names the font and size of the page's first text again.
-      if (cvtTest(st, kRev21Form)) st->curAttrs.w[TA_FONT] = st->curAttrs.w[TA_SIZE] = -1;
+      if (kgForm21(st)) st->curAttrs.w[TA_FONT] = st->curAttrs.w[TA_SIZE] = -1;
       if (data) {
         for (int i = 0; i < data->count; i++) {
           mlOutObjComment(ge, st, data->members[i]);
@@ -178,7 +184,7 @@ void mlOutPages(GE* ge, CvtState* st) {
 }
 
 void mlOutEnder(GE* ge, CvtState* st, long headerEnd) {
-  if (cvtTest(st, kRev21Form)) return;
+  if (kgForm21(st)) return;
   char line[A_HEADER_LINE_SIZE];
   AFileEnderFromInfo(&st->fileInfo, line);
   kgPut(ge, st, std::string(line) + "\n");
@@ -190,6 +196,11 @@ void mlOutEnder(GE* ge, CvtState* st, long headerEnd) {
 }
 
 int grWrite(GE* ge, CvtState* st, uint8_t** buffer, int* length) {
+  return kgWriteOut(ge, st, buffer, length, [](GE* g, CvtState* s, void*) { writeBody(g, s); }, nullptr);
+}
+
+int kgWriteOut(GE* ge, CvtState* st, uint8_t** buffer, int* length, void (*body)(GE*, CvtState*, void*), void* context) {
+  auto writeBody = [&](GE* g, CvtState* s) { body(g, s, context); };
   if (buffer) {
     if (cvtInitOutputStream(ge, st, 1)) return kGrWriteFailed;
     writeBody(ge, st);

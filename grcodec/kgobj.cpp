@@ -16,11 +16,12 @@ struct FlagStatement {
   int byte;
   uint8_t bit;
   const char* name;
+  bool in400 = false;  // the revision-4.00 form has it
 };
 // In the order they are written.
 const FlagStatement kFlagStatements[] = {
-    {0, F0_HIDDEN, "HIDDEN"},         {0, F0_LOCKED, "LOCKED"},       {0, F0_FIXED, "FIXED"},
-    {0, F0_RECOLOR, "RECOLOR"},       {1, F1_TEMPLATED, "TEMPLATED"}, {1, F1_TOP_ATTR, "TOP_ATTR"},
+    {0, F0_HIDDEN, "HIDDEN", true},   {0, F0_LOCKED, "LOCKED", true}, {0, F0_FIXED, "FIXED", true},
+    {0, F0_RECOLOR, "RECOLOR"},       {1, F1_TEMPLATED, "TEMPLATED"}, {1, F1_TOP_ATTR, "TOP_ATTR", true},
     {2, F2_ISA_TITLE, "ISA_TITLE"},   {2, F2_ISA_SUBTITLE, "ISA_SUBTITLE"}, {2, F2_ISA_FOOTER, "ISA_FOOTER"},
     {2, F2_ISA_BODY, "ISA_BODY"},     {2, F2_ISA_LEGEND, "ISA_LEGEND"}, {2, F2_ISA_AXIS, "ISA_AXIS"},
     {3, F3_ISA_AXLAB, "ISA_AXLAB"},   {3, F3_ISA_DATGRP, "ISA_DATGRP"}, {3, F3_ISA_DATLAB, "ISA_DATLAB"},
@@ -78,7 +79,9 @@ void textStrings(GE* ge, CvtState* st, const TextboxData* box, bool child) {
       mlOutAttrs(ge, st, &s->attr, 0);
       mlOutPath(ge, st, s);
     }
-    stringLine(ge, st, s);
+    const auto* data = static_cast<const TextData*>(s->data);
+    // The revision-4.00 form leaves an empty string out.
+    if (!kgForm400(st) || (data && data->chars && data->chars[0])) stringLine(ge, st, s);
     st->indentLevel--;
   }
 }
@@ -141,15 +144,18 @@ void outTextBox(GE* ge, CvtState* st, thing* t) {
   pathLists(ge, st, &box->bounder, "T_PNTS", "T_CTLS", 7);
   if (box->fieldWidth != st->hSpace) {
     st->hSpace = box->fieldWidth;
-    kgOwnLine(ge, st, "H_SPACE " + std::to_string(box->fieldWidth));
+    kgOwnLine(ge, st, "H_SPACE " + (kgForm400(st) ? "<" + std::to_string(box->fieldWidth) + " 0 0 0>"
+                                                   : std::to_string(box->fieldWidth)));
   }
-  tabStops(ge, st, box->tabSize, box->tabCount, box->tabs);
+  if (!kgForm400(st)) tabStops(ge, st, box->tabSize, box->tabCount, box->tabs);
   textStrings(ge, st, box, false);
 }
 
 CvtEncodeFn encoderOf(const CvtState* st) { return st->encoding == 0 ? mailOutHex : mailOutBit6; }
 
-void imageRows(GE* ge, CvtState* st, const char* lead, int rows, int rowBytes, uint8_t* data) {
+}  // namespace
+
+void mlOutImageRows(GE* ge, CvtState* st, const char* lead, int rows, int rowBytes, uint8_t* data) {
   kgPut(ge, st, lead);
   const int column = int(std::strlen(lead));
   switch (st->compression) {
@@ -163,6 +169,8 @@ void imageRows(GE* ge, CvtState* st, const char* lead, int rows, int rowBytes, u
   }
 }
 
+namespace {
+
 void outImage(GE* ge, CvtState* st, thing* t) {
   auto* img = static_cast<ImageData*>(t->data);
   mlOutPath(ge, st, t);
@@ -173,10 +181,12 @@ void outImage(GE* ge, CvtState* st, thing* t) {
   std::string line = " WIDTH " + std::to_string(img->width) + " HEIGHT " + std::to_string(img->height) +
                      " DEPTH " + std::to_string(img->depth);
   if (st->compression == 1 || st->compression == 2) line += std::string(" COMPRESSION ") + cmp[st->compression - 1];
-  if (st->encoding == 0) line += " ENCODING HEX";
+  // The revision-4.00 form names BIT6 too for a version-1.1 reader.
+  if (st->encoding == 0 || (kgForm400(st) && cvtTest(st, kRev21Form)))
+    line += std::string(" ENCODING ") + enc[st->encoding == 0 ? 0 : 1];
   kgPut(ge, st, line);
-  imageRows(ge, st, "\n DATA ", img->height, img->rowBytes, img->pixels);
-  if (img->depth == 8 && img->mask) imageRows(ge, st, "\n MASK ", img->height, img->maskRowBytes, img->mask);
+  mlOutImageRows(ge, st, "\n DATA ", img->height, img->rowBytes, img->pixels);
+  if (img->depth == 8 && img->mask) mlOutImageRows(ge, st, "\n MASK ", img->height, img->maskRowBytes, img->mask);
   kgPut(ge, st, "\n");
   st->column = 0;
 }
@@ -189,15 +199,15 @@ void outRect(GE* ge, CvtState* st, thing* t) {
     sharedIfChanged(ge, st, "XYRAD", radius, st->xyRadius, 2, true);
     sharedIfChanged(ge, st, "SCALE_CORNERS", &r->scaleCorners, &st->scaleCorners, 1, false);
     sharedIfChanged(ge, st, "POSITION", position, st->position, 2, true);
-    sharedIfChanged(ge, st, "SSHAPE", r->shape, st->sshape, kShapeBlockWords, true);
+    if (!kgForm400(st)) sharedIfChanged(ge, st, "SSHAPE", r->shape, st->sshape, kShapeBlockWords, true);
   }
   mlOutPath(ge, st, t);
-  if (r) childObject(ge, st, r->textBox);
+  if (r && !kgForm400(st)) childObject(ge, st, r->textBox);
 }
 
 void outEll(GE* ge, CvtState* st, thing* t) {
   auto* e = static_cast<EllData*>(t->data);
-  if (cvtTest(st, kRev21Form)) {
+  if (kgForm21(st)) {
     // The older form keeps only an axis-parallel ellipse as one; any other is points.
     if (!e || e->sides >= 1 || !mlEllIsRect21(ge, t)) {
       mlOutEll21(ge, st, t);
@@ -209,17 +219,21 @@ void outEll(GE* ge, CvtState* st, thing* t) {
     childObject(ge, st, e->textBox);
     return;
   }
+  const bool v400 = kgForm400(st);
+  if (v400) mlOutEndLine(ge, st);
   if (e) {
     sharedIfChanged(ge, st, "START_ANGLE", &e->startAngle, &st->startAngle, 1, false);
     if (e->sides == 0) sharedIfChanged(ge, st, "END_ANGLE", &e->endAngle, &st->endAngle, 1, false);
     if (e->sides >= 1) {
       st->nSides = e->sides;
       kgShared(ge, st, "NSIDES " + std::to_string(e->sides));
+      // A version-1.1 reader makes the polygon's points itself.
+      if (v400 && cvtTest(st, kRev21Form)) return;
     }
-    sharedIfChanged(ge, st, "SSHAPE", e->shape, st->sshape, kShapeBlockWords, true);
+    if (!v400) sharedIfChanged(ge, st, "SSHAPE", e->shape, st->sshape, kShapeBlockWords, true);
   }
   mlOutPath(ge, st, t);
-  if (e) childObject(ge, st, e->textBox);
+  if (e && !v400) childObject(ge, st, e->textBox);
 }
 
 // Inset strings are widened through a buffer of this many units; a longer one is cut.
@@ -351,12 +365,12 @@ void mlOutObjComment(GE* ge, CvtState* st, const thing* t) {
 }
 
 void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
-  const bool old = cvtTest(st, kRev21Form);
+  const bool old = kgForm21(st);
   if (!t) {
     if (!old) kgOwnLine(ge, st, ".VOID");
     return;
   }
-  if (t->kind < TEXTBOX || t->kind > TEMPLATE) return;
+  if (t->kind < TEXTBOX || t->kind > (kgForm400(st) ? ELLIPSE : TEMPLATE)) return;
   const int64_t x = int64_t(t->extent.left) - ge->pageOriginX, y = int64_t(t->extent.top) - ge->pageOriginY;
   std::string header = pnm2[t->kind];
   if (t->kind == ELLIPSE && t->data && static_cast<EllData*>(t->data)->sides > 0) header = pnm2[REGULAR_POLY];
@@ -379,7 +393,7 @@ void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
   st->indentLevel++;
   if (t->attr.w[TA_CBACK] > 0) kgOwnLine(ge, st, "CBACK " + std::to_string(t->attr.w[TA_CBACK] - 1));
   for (const FlagStatement& f : kFlagStatements)
-    if (t->flags[f.byte] & f.bit) kgOwnLine(ge, st, std::string(f.name) + " ON");
+    if ((t->flags[f.byte] & f.bit) && (!kgForm400(st) || f.in400)) kgOwnLine(ge, st, std::string(f.name) + " ON");
   if (t->thingClass) kgOwnLine(ge, st, "CLASS " + std::to_string(t->thingClass));
   int cmap = 0;
   if (t->kind == IMAGE && t->data && static_cast<ImageData*>(t->data)->depth == 8)
@@ -405,7 +419,7 @@ void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
     default: break;
   }
   mlOutEndLine(ge, st);
-  if (!old && t->clip && t->clip->npaths > 0 && t->clip->paths[0].npts >= 5) {
+  if (!old && !kgForm400(st) && t->clip && t->clip->npaths > 0 && t->clip->paths[0].npts >= 5) {
     std::string s = "CLIPPATH <";
     for (int i = 0; i < 5; i++) {
       const Point& p = t->clip->paths[0].pts[i];

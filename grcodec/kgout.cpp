@@ -1,5 +1,6 @@
 // Output primitives of the graphics text document writer.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ int mlOutIndent(GE* ge, CvtState* st) {
     st->column = 0;
   }
   const int blanks = std::clamp(st->indentLevel, 0, kKgMaxIndent);
-  if (blanks > 0) cprintf(ge, st, "%*s", blanks, "");
+  static const char kBlanks[kKgMaxIndent + 1] = "         ";
+  cvtPutText(ge, st, kBlanks, size_t(blanks));
   return blanks;
 }
 
@@ -84,17 +86,16 @@ int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten) {
     }
   }
   out.push_back('"');
-  cprintf(ge, st, "%.*s", int(out.size()), out.data());
+  kgPut(ge, st, out);
   return counter + 1;
 }
 
-void kgPut(GE* ge, CvtState* st, const std::string& text) {
-  cprintf(ge, st, "%.*s", int(text.size()), text.data());
-}
+void kgPut(GE* ge, CvtState* st, const std::string& text) { cvtPutText(ge, st, text.data(), text.size()); }
 
 void kgOwnLine(GE* ge, CvtState* st, const std::string& text) {
   mlOutIndent(ge, st);
-  kgPut(ge, st, text + "\n");
+  kgPut(ge, st, text);
+  cvtPutText(ge, st, "\n", 1);
   st->column = 0;
 }
 
@@ -120,7 +121,20 @@ std::string groupOf(const T* values, int n) {
 std::string kgGroup(const int32_t* values, int n) { return groupOf(values, n); }
 std::string kgGroup(const int64_t* values, int n) { return groupOf(values, n); }
 
-std::string kgPoint(int64_t x, int64_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string kgPoint(int64_t x, int64_t y) {
+  // Written for every point of a drawing: formatted in place.
+  char a[24], b[24];
+  const char* aEnd = std::to_chars(a, a + sizeof a, x).ptr;
+  const char* bEnd = std::to_chars(b, b + sizeof b, y).ptr;
+  std::string text;
+  text.reserve(size_t(aEnd - a) + size_t(bEnd - b) + 3);
+  text += '(';
+  text.append(a, size_t(aEnd - a));
+  text += ',';
+  text.append(b, size_t(bEnd - b));
+  text += ')';
+  return text;
+}
 
 std::string kgPagePoint(GE* ge, const Point& p) {
   return kgPoint(int64_t(p.x) - ge->pageOriginX, int64_t(p.y) - ge->pageOriginY);
@@ -132,8 +146,8 @@ std::string kgPageBox(GE* ge, const Extent& box) {
   return groupOf(v, 4);
 }
 
-int mlOutString8(GE* ge, CvtState* st, const char* text) {
+int mlOutString8(GE* ge, CvtState* st, const char* text, int quoteWritten) {
   std::u16string wide;
   for (const char* c = text ? text : ""; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
-  return mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), 0);
+  return mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), quoteWritten);
 }

@@ -43,9 +43,11 @@ void hfMemoryToAttrs(CvtState* st) {
 const char* onOff(uint32_t v) { return tst[v ? 1 : 0]; }
 
 // One part of a header or footer line: its text and what changed of its looks.
-void mlOutHFstring(GE* ge, CvtState* st, const HdrFtrSlot& part) {
-  kgPut(ge, st, "   .STR ");
-  mlOutString8(ge, st, part.text);
+// quoteWithKeyword: the opening quote goes with the keyword, and the string's line
+// is counted from after it (the revision-3.11 form).
+void mlOutHFstring(GE* ge, CvtState* st, const HdrFtrSlot& part, const char* textKeyword, int quoteWithKeyword) {
+  kgPut(ge, st, std::string("   ") + textKeyword + (quoteWithKeyword ? " \"" : " "));
+  mlOutString8(ge, st, part.text, quoteWithKeyword);
   kgPut(ge, st, "\n");
   const int32_t font = part.attr[0], size = part.attr[1], color = part.attr[2];
   const uint32_t flags = uint32_t(part.attr[3]), old = uint32_t(st->pageInfo[kHfFlags]);
@@ -72,28 +74,28 @@ void mlOutHFstring(GE* ge, CvtState* st, const HdrFtrSlot& part) {
 }
 
 // One line of a header or footer: its inner, center and outer part.
-void mlOutHF(GE* ge, CvtState* st, const HdrFtrEntry& line, int index) {
+void mlOutHF(GE* ge, CvtState* st, const HdrFtrEntry& line, int index, const char* textKeyword, int quote) {
   static const char* const kParts[3] = {"INNER", "CENTER", "OUTER"};
   for (int p = 0; p < 3; p++) {
     kgPut(ge, st, std::string("  ") + kParts[p] + " " + num(index) + "\n");
-    mlOutHFstring(ge, st, line.slots[p]);
+    mlOutHFstring(ge, st, line.slots[p], textKeyword, quote);
     kgPut(ge, st, std::string("  END ") + kParts[p] + "\n");
   }
 }
 
 void headerOrFooter(GE* ge, CvtState* st, const char* keyword, int32_t offset, int32_t count,
-                    const HdrFtrEntry* lines) {
+                    const HdrFtrEntry* lines, const char* textKeyword, int quote) {
   if (offset == 0 && count == 0) return;
   kgPut(ge, st, std::string("  ") + keyword + " OFFSET " + num(offset) + " NLINES " + num(count) + "\n");
-  for (int i = 0; lines && i < count; i++) mlOutHF(ge, st, lines[i], i);
+  for (int i = 0; lines && i < count; i++) mlOutHF(ge, st, lines[i], i, textKeyword, quote);
   kgPut(ge, st, std::string("  END ") + keyword + "\n");
 }
 
-void mlOutHdrPage(GE* ge, CvtState* st, const HdrFtrPage& page) {
-  headerOrFooter(ge, st, "HEADER", page.headerHeight, page.headerCount, page.headers);
+void mlOutHdrPage(GE* ge, CvtState* st, const HdrFtrPage& page, const char* textKeyword, int quote) {
+  headerOrFooter(ge, st, "HEADER", page.headerHeight, page.headerCount, page.headers, textKeyword, quote);
 }
-void mlOutFtrPage(GE* ge, CvtState* st, const HdrFtrPage& page) {
-  headerOrFooter(ge, st, "FOOTER", page.footerHeight, page.footerCount, page.footers);
+void mlOutFtrPage(GE* ge, CvtState* st, const HdrFtrPage& page, const char* textKeyword, int quote) {
+  headerOrFooter(ge, st, "FOOTER", page.footerHeight, page.footerCount, page.footers, textKeyword, quote);
 }
 
 bool hasLines(const HdrFtrPage& p) { return p.headerCount > 0 || p.footerCount > 0; }
@@ -101,18 +103,22 @@ bool hasAny(const HdrFtrPage& p) {
   return p.headerHeight != 0 || p.headerCount != 0 || p.footerHeight != 0 || p.footerCount != 0;
 }
 
-void pageBlock(GE* ge, CvtState* st, const char* keyword, const HdrFtrPage& page) {
+void pageBlock(GE* ge, CvtState* st, const char* keyword, const HdrFtrPage& page, const char* textKeyword = ".STR",
+               int quote = 0) {
   if (!hasAny(page)) return;
   kgPut(ge, st, std::string(" ") + keyword + "\n");
-  mlOutHdrPage(ge, st, page);
-  mlOutFtrPage(ge, st, page);
+  mlOutHdrPage(ge, st, page, textKeyword, quote);
+  mlOutFtrPage(ge, st, page, textKeyword, quote);
   kgPut(ge, st, std::string(" END ") + keyword + "\n");
 }
 
 // The pages of a set: base, even, (not written), first and final.
 enum { kHfBase = 0, kHfEven = 1, kHfFirst = 3, kHfFinal = 4 };
 
-void hdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set) {
+}  // namespace
+
+void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set, const char* textKeyword,
+                    int quoteWithKeyword) {
   if (!mlNeedHdrsFtrs(ge, &set)) return;
   resetHfMemory(st);
   std::string line = keyword;
@@ -120,13 +126,15 @@ void hdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set) {
   if (set.flags & 1) line += "  USE EVENODD";
   if (set.flags & 4) line += "  USE FINAL";
   kgPut(ge, st, line + "\n");
-  pageBlock(ge, st, "FIRST", set.pages[kHfFirst]);
-  pageBlock(ge, st, "BASE", set.pages[kHfBase]);
-  pageBlock(ge, st, "EVEN", set.pages[kHfEven]);
-  pageBlock(ge, st, "FINAL", set.pages[kHfFinal]);
+  pageBlock(ge, st, "FIRST", set.pages[kHfFirst], textKeyword, quoteWithKeyword);
+  pageBlock(ge, st, "BASE", set.pages[kHfBase], textKeyword, quoteWithKeyword);
+  pageBlock(ge, st, "EVEN", set.pages[kHfEven], textKeyword, quoteWithKeyword);
+  pageBlock(ge, st, "FINAL", set.pages[kHfFinal], textKeyword, quoteWithKeyword);
   kgPut(ge, st, std::string("END ") + keyword + "\n\n");
   hfMemoryToAttrs(st);
 }
+
+namespace {
 
 GePrintInfo* master(GePrintInfo** holder) { return holder ? *holder : nullptr; }
 
@@ -214,7 +222,7 @@ std::vector<std::string> slideStatements(GE* ge, CvtState* st, const Page& page,
     }
     out.push_back(s + ">");
   }
-  if (!cvtTest(st, kRev21Form) && mlNeedBuildInfo(ge, &page.build, int((f >> 5) & 1)))
+  if (!kgForm21(st) && mlNeedBuildInfo(ge, &page.build, int((f >> 5) & 1)))
     out.push_back(mlBuildInfoText(&page.build, int((f >> 5) & 1)));
   if (f & 0x40) out.push_back("HIDE_SLIDE 1");
   return out;
@@ -275,7 +283,7 @@ void attrBlock(GE* ge, CvtState* st, const std::string& keyword, const ThingAttr
   kgPut(ge, st, lead + keyword + "\n");
   // The older form states only some of the words: a block that differs in others
   // alone has nothing to say there.
-  if (cvtTest(st, kRev21Form) ? mlAttrsDiffer21(&a, &st->curAttrs) : AttrCmp(ge, &a, &st->curAttrs)) {
+  if (kgForm21(st) ? mlAttrsDiffer21(&a, &st->curAttrs) : AttrCmp(ge, &a, &st->curAttrs)) {
     st->indentLevel = 2;
     mlOutAttrs(ge, st, &a, 0);
     st->indentLevel = 0;
@@ -303,10 +311,12 @@ void mlOutNamedFills(GE* ge, CvtState* st) {
   for (int i = 0; i < ge->fillCount; i++) {
     const GeNamedFill& f = ge->fills[i];
     const int depth = f.depth > 0 ? 8 : 0;
-    kgPut(ge, st, "<");
+    // The revision-4.00 form has the solid flag where the depth stands, and no
+    // colour word.
+    kgPut(ge, st, kgForm400(st) ? " <" : "<");
     mlOutString8(ge, st, f.name);
-    kgPut(ge, st, " " + num(f.height) + " " + num(f.width) + " " + num(depth) + " " + num(st->encoding == 1) + " " +
-                      num(f.cmapNumber) + ">\n ");
+    kgPut(ge, st, " " + num(f.height) + " " + num(f.width) + " " + num(kgForm400(st) ? depth > 0 : depth) + " " +
+                      num(st->encoding == 1) + (kgForm400(st) ? "" : " " + num(f.cmapNumber)) + ">\n ");
     int rowBytes = depth > 0 ? f.width : (f.width + 7) / 8;
     rowBytes += rowBytes & 1;
     int column = 0;
@@ -340,11 +350,13 @@ void mlOutNamedGrads(GE* ge, CvtState* st) {
 }
 
 void mlOutHdrsFtrs(GE* ge, CvtState* st) {
-  hdrFtrSet(ge, st, "HDRFTR", ge->hdrFtr);
+  mlOutHdrFtrSet(ge, st, "HDRFTR", ge->hdrFtr, ".STR", 0);
+  // The revision-4.00 form has no masters' sets.
+  if (kgForm400(st)) return;
   const char* const names[3] = {"NHDRFTR", "HHDRFTR", "OHDRFTR"};
   GePrintInfo* const masters[3] = {master(ge->notesPrint), master(ge->handoutPrint), master(ge->outlinePrint)};
   for (int i = 0; i < 3; i++)
-    if (masters[i]) hdrFtrSet(ge, st, names[i], masters[i]->hdrFtr);
+    if (masters[i]) mlOutHdrFtrSet(ge, st, names[i], masters[i]->hdrFtr, ".STR", 0);
 }
 
 void mlOutLayer(GE* ge, CvtState* st, int layer) {
@@ -354,7 +366,7 @@ void mlOutLayer(GE* ge, CvtState* st, int layer) {
 }
 
 void mlOutSessionInfo(GE* ge, CvtState* st) {
-  if (cvtTest(st, kRev21Form)) return;
+  if (kgForm21(st)) return;
   const GeCodecFields& c = ge->cvt;
   const GeSession& s = ge->session;
   kgPut(ge, st, "SESSION\n");
@@ -413,12 +425,12 @@ std::string mlBuildInfoText(const BuildInfo* b, int flag) {
 }
 
 void mlOutBuildInfo(GE* ge, CvtState* st, const BuildInfo* b, int flag) {
-  if (cvtTest(st, kRev21Form)) return;
+  if (kgForm21(st)) return;
   kgOwnLine(ge, st, mlBuildInfoText(b, flag));
 }
 
 void mlOutLayers(GE* ge, CvtState* st, const Page* page) {
-  if (cvtTest(st, kRev21Form) || defaultLayers(*page)) return;
+  if (kgForm21(st) || defaultLayers(*page)) return;
   kgOwnLine(ge, st, "LAYERS");
   for (int i = 0; i < page->layerCount; i++) {
     const GeLayer& l = page->layers[i];
@@ -460,7 +472,7 @@ void mlOutTemplateInfo(GE* ge, CvtState* st) {
 }
 
 void mlOutPalet(GE* ge, CvtState* st) {
-  if (cvtTest(st, kRev21Form) || ge->udoCount <= 0 || !ge->udos) return;
+  if (kgForm21(st) || ge->udoCount <= 0 || !ge->udos) return;
   for (int i = 0; i < ge->udoCount; i++) {
     const UserObject& u = ge->udos[i];
     mlOutObjComment(ge, st, u.obj);
@@ -487,7 +499,7 @@ void mlOutPageHdrFtrInfo(GE* ge, CvtState* st, const Page* page) {
 }
 
 void mlOutAudioInfo(GE* ge, CvtState* st, const Page* page) {
-  if (cvtTest(st, kRev21Form)) return;
+  if (kgForm21(st)) return;
   const uint32_t f = uint32_t(page->audio[0]);
   if ((f & 7) == 0 && page->audio[1] == 0 && page->audioLevel == 50) return;
   const int32_t v[4] = {int32_t(f & 1), int32_t((f >> 1) & 3), page->audio[1], page->audioLevel};

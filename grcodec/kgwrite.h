@@ -16,6 +16,11 @@
 struct HdrFtr;
 struct Page;
 
+// The revision-2.1 form is written when asked for, unless the revision-4.00 form
+// is (whose writer reads the 2.1 flag as its own version-1.1 switch).
+inline bool kgForm21(const CvtState* st) { return cvtTest(st, kRev21Form) && !cvtTest(st, kRev400Form); }
+inline bool kgForm400(const CvtState* st) { return cvtTest(st, kRev400Form); }
+
 // Lines are ended once they run past this column.
 constexpr int kKgLineLimit = 64;
 // A string's line is folded once this many of its characters are on it.
@@ -56,7 +61,7 @@ std::string kgPoint(int64_t x, int64_t y);
 std::string kgPagePoint(GE* ge, const Point& p);
 std::string kgPageBox(GE* ge, const Extent& box);
 // A string from 8-bit text, each byte widened to a character.
-int mlOutString8(GE* ge, CvtState* st, const char* text);
+int mlOutString8(GE* ge, CvtState* st, const char* text, int quoteWritten = 0);
 
 // Whether an attribute group differs from the remembered one.
 int cvt_need_fill_attrs(const ThingAttr* a, const ThingAttr* remembered);
@@ -86,6 +91,9 @@ void mlOutEps(GE* ge, CvtState* st, const ImageData* img);
 // out, room for twice the row; the row length it packed, and in *packedLength the
 // bytes it wrote.
 int packRUN(const uint8_t* row, int length, uint8_t* out, int* packedLength);
+// An image's rows after their lead text (the column starts at its length), in the
+// state's compression (1 RAW, 2 RUN, any other LZW) and encoding (0 HEX, else BIT6).
+void mlOutImageRows(GE* ge, CvtState* st, const char* lead, int rows, int rowBytes, uint8_t* data);
 int WriteRAW(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
 int WriteRUN(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
 
@@ -111,6 +119,9 @@ bool mlAttrsDiffer21(const ThingAttr* a, const ThingAttr* r);
 constexpr int kGrWriteNoFile = 25604;   // the file could not be opened or made
 constexpr int kGrWriteFailed = 25605;   // writing or closing the output failed
 int grWrite(GE* ge, CvtState* st, uint8_t** buffer, int* length);
+// The same output handling for any body writer: memory when buffer is given, else
+// the state's fileName, replaced safely. Results as grWrite's.
+int kgWriteOut(GE* ge, CvtState* st, uint8_t** buffer, int* length, void (*body)(GE*, CvtState*, void*), void* context);
 
 // The sections of the document, in the order written.
 int mlOutHeader(GE* ge, CvtState* st);
@@ -123,6 +134,11 @@ void mlOutNamedGrads(GE* ge, CvtState* st);
 // masters; a set is written when one of its pages in use has lines.
 void mlOutHdrsFtrs(GE* ge, CvtState* st);
 int mlNeedHdrsFtrs(GE* ge, const HdrFtr* set);
+// One set under its keyword; textKeyword heads each part's text (".STR"; the
+// revision-3.11 form's "TEXT", which writes the opening quote with it:
+// quoteWithKeyword).
+void mlOutHdrFtrSet(GE* ge, CvtState* st, const char* keyword, const HdrFtr& set, const char* textKeyword,
+                    int quoteWithKeyword);
 void mlOutSessionInfo(GE* ge, CvtState* st);
 // "LAYERS" n of an object or of the session, when it is not the remembered layer.
 void mlOutLayer(GE* ge, CvtState* st, int layer);

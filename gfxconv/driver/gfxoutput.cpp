@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "agwrite.h"
 #include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtimage.h"
@@ -227,6 +228,38 @@ int prepareRaster(GfxRun* run, thing** digitized) {
   return status;
 }
 
+namespace {
+
+// Objects an older revision has no record for (kinds beyond ellipses; a page's
+// placeholder stands for what it holds when the form writes that).
+int unwritable(const thing* t, bool placeholdersHold) {
+  if (!t) return 0;
+  if (const TemplateData* p = placeholdersHold ? gePlaceholder(t) : nullptr) return unwritable(p->part, false);
+  if (t->kind < TEXTBOX || t->kind > ELLIPSE) return 1;
+  int n = 0;
+  if (const GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++) n += unwritable(g->members[i], false);
+  return n;
+}
+
+// An older revision that cannot hold the whole drawing says what it leaves out.
+void warnLeftOut(GE* ge, NativeVersion version) {
+  const bool v311 = version == NativeVersion::v311;
+  int objects = 0;
+  for (int p = 0; p < ge->pageCount; p++) {
+    if (v311 && &ge->pages[p].group != ge->paintList) continue;
+    const GroupData* g = groupOf(&ge->pages[p].group);
+    for (int i = 0; g && i < g->count; i++)
+      objects += unwritable(g->members[i], !v311);
+  }
+  const char* form = v311 ? "3.11" : "4.00";
+  if (objects) std::fprintf(stderr, "Warning: %d objects have no version-%s form and are left out\n", objects, form);
+  if (v311 && ge->pageCount > 1)
+    std::fprintf(stderr, "Warning: the version-3.11 form holds one page; %d other pages are left out\n", ge->pageCount - 1);
+}
+
+}  // namespace
+
 int writeOutput(GfxRun* run) {
   GE* ge = run->ge;
   GfxState* out = &run->out;
@@ -235,9 +268,12 @@ int writeOutput(GfxRun* run) {
   switch (out->formatCode) {
     case kFmtNative: {
       int status;
+      if (out->nativeVersion == NativeVersion::v311 || out->nativeVersion == NativeVersion::v400)
+        warnLeftOut(ge, out->nativeVersion);
       if (out->nativeVersion == NativeVersion::v11) status = ag11Write(ge, out);
-      else if (out->nativeVersion == NativeVersion::current) status = grWrite(ge, st, nullptr, nullptr);
-      else status = kGfxNoFormat;
+      else if (out->nativeVersion == NativeVersion::v311) status = ag31Write(ge, st, ge->paintList, nullptr, nullptr);
+      else if (out->nativeVersion == NativeVersion::v400) status = ag400Write(ge, st, nullptr, nullptr);
+      else status = grWrite(ge, st, nullptr, nullptr);
       mlCleanupCvt(ge, st);
       mlInit(ge, st);
       return status;

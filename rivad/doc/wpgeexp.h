@@ -49,3 +49,4 @@ struct WpInsetSize {
   int32_t frameWidth, frameHeight;
 };
 void WpScaleInsetSize(WPX* wp, int* width, int* height, const WpInsetSize* size);
+

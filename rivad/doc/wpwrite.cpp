@@ -42,6 +42,7 @@ long TotalOutputByteCount = 0;
 AFileInfo wpFileInfo{};
 int outLineLength = 0;
 int WpSaveVersion = 0;
+bool (*WpGraphicsTo31Hook)(const char*, size_t, std::string*) = nullptr;
 int WpCurrBeadNum = 0;
 int WpCurrLineNum = 1;
 
@@ -784,11 +785,14 @@ void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
 }
 
 // An embedded suite document; other data goes as ASCII.
-void documentBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
+// filtered: the document goes through the revision filter to the saved revision;
+// otherwise it is written as it stands.
+void documentBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n, bool filtered = true) {
   auto starts = [&](const char* t) { return n >= strlen(t) && memcmp(d, t, strlen(t)) == 0; };
   if (n && !starts("*BEGIN") && !starts("*START")) return asciiBlock(wp, out, d, n);
   wpputs(wp, out, "<start_data Corvex>\n");
-  if (n) wpWriteFilteredData(wp, d, n, out);
+  if (n && filtered) wpWriteFilteredData(wp, d, n, out);
+  else if (n) wpwritedata(wp, d, n, out);
   else wpwritedata(wp, "*BEGIN\n*END", 11, out);
   if (!n || d[n - 1] != '\n') wpwritedata(wp, "\n", 1, out);
   outLineLength = 0;
@@ -1103,7 +1107,14 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         s += '>';
         if (!gChangeBars) s += '\n';
         p.flush();
-        documentBlock(wp, out, EdBeadData(g), g->dataLen);
+        // Readers of revisions below 400 know graphics documents in the 3.11 form only.
+        std::string old;
+        const auto* data = reinterpret_cast<const char*>(EdBeadData(g));
+        if (WpSaveVersion && WpSaveVersion < 400 && g->dataLen > 0 && WpGraphicsTo31Hook &&
+            WpGraphicsTo31Hook(data, g->dataLen, &old))
+          documentBlock(wp, out, reinterpret_cast<const unsigned char*>(old.data()), old.size(), false);
+        else
+          documentBlock(wp, out, EdBeadData(g), g->dataLen);
         if (gChangeBars) s += '\n';
         break;
       }

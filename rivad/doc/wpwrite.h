@@ -4,6 +4,7 @@
 // entry points with their safe replacement of the document's file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -47,6 +48,11 @@ extern long TotalOutputByteCount;
 extern AFileInfo wpFileInfo;
 extern int outLineLength;
 extern int WpSaveVersion;  // 0 stands for the current version
+// Below revision 400 an embedded graphics document is written through this, when
+// installed (WpInstallGraphics31): its 3.11 form into the string, false when the
+// text cannot be read. Without it, or when it fails, the document goes through the
+// revision filter.
+extern bool (*WpGraphicsTo31Hook)(const char* text, size_t length, std::string* converted);
 extern int WpCurrBeadNum;
 extern int WpCurrLineNum;  // the output line being written, from 1
 

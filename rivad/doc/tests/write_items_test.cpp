@@ -8,6 +8,7 @@
 #include <random>
 
 #include "editfixture.h"
+#include "kgdrawing.h"
 #include "ofruntime.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -15,6 +16,7 @@
 #include "wplink.h"
 #include "wpvars.h"
 #include "wphost.h"
+#include "wpgr31.h"
 #include "wpwrite.h"
 #include "writefixture.h"
 
@@ -432,6 +434,31 @@ TEST_F(WriteItems, DataBlocksAndVariables) {
   EXPECT_EQ(body(at + 1, at + 1), "<object \"Note\" docType:0 appType:0>\n<start_data ascii>\n"
                                   "a\\<b\\>\\t\\*\\n\n<end_data>\n");
   WpSaveVersion = 0;
+}
+
+// Saved below revision 400, an embedded graphics document is written in the 3.11
+// form that older readers know; one the codec cannot read keeps its bytes.
+TEST_F(WriteItems, GraphicsOfOldRevisionsInThe311Form) {
+  const std::string drawing =
+      kgDrawingText([](GE* ge, CvtState* st) { CvtRoundRect(ge, st, 100, 200, 900, 700, 40, 40); });
+  const std::string cut = drawing.substr(0, drawing.find("PICTURE"));
+
+  WpInstallGraphics31();
+  int at = flow();
+  insert(at, {graphicsBead(wp, "Pic", drawing), graphicsBead(wp, "Cut", cut)});
+  EXPECT_EQ(body(at, at), "<graphics \"Pic\">\n<start_data Corvex>\n" + drawing + "<end_data>\n");
+  WpSaveVersion = 311;
+  const std::string old = body(at, at);
+  const std::string kept = body(at + 1, at + 1);
+  WpSaveVersion = 0;
+  WpGraphicsTo31Hook = nullptr;
+  EXPECT_EQ(old.rfind("<graphics \"Pic\">\n<start_data Corvex>\n*START GRAPHICS VERSION=311 ENCODING=7BIT\n", 0), 0u)
+      << old;
+  EXPECT_NE(old.find("\nRECTANGLE \n ORIGIN (100,200) CORNER (900,700)\n XYRAD 40 40\n OUTLINE\n"), std::string::npos)
+      << old;
+  EXPECT_NE(old.find("*END GRAPHICS\n<end_data>\n"), std::string::npos) << old;
+  EXPECT_NE(kept.find(cut), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("VERSION=311"), std::string::npos) << kept;
 }
 
 TEST_F(WriteItems, PicturesWriteTheirSourceBoxAndOriginalSize) {
