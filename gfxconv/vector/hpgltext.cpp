@@ -50,7 +50,8 @@ int formString(HpReader* r, Point at, const char* text, int length) {
     const double t = p.dirRun == 0 ? (p.dirRise < 0 ? -90.0 : 90.0) : std::atan(p.dirRise / p.dirRun) * 180 / kPi;
     angle = RecalcAngles(int(t), p.dirRise, p.dirRun);
   }
-  a.w[TA_ANGLE] = angle;
+  // The attribute word holds ten-thousandths of a degree.
+  a.w[TA_ANGLE] = angle * 10000;
   // The constructor places the text box with its top-left corner at the pen point;
   // the final placement turns it the right way up above that point.
   st->vertFieldScale = 10;

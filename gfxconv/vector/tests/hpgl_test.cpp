@@ -355,7 +355,7 @@ TEST_F(Hpgl, LabelDirections) {
     SCOPED_TRACE(c.di);
     ASSERT_EQ(read(std::string("SP1;") + c.di + "LBA\003"), 0);
     ASSERT_EQ(things().size(), 1u);
-    EXPECT_EQ(things()[0]->attr.w[TA_ANGLE], c.angle);
+    EXPECT_EQ(things()[0]->attr.w[TA_ANGLE], c.angle * 10000);
   }
 }
 
