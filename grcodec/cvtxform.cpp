@@ -280,6 +280,51 @@ void escher_rotate_obj(GE* ge, ShapeRotation* shape, thing* t, int angle) {
   }
 }
 
+namespace {
+
+void rotateAll(GE* ge, thing* t) {
+  if (!t) return;
+  auto turn = [&](path* paths, int count) {
+    for (int i = 0; paths && i < count; i++) {
+      path& p = paths[i];
+      for (int k = 0; p.pts && k < p.npts; k++) rotatePoint(ge, &p.pts[k]);
+      const int controls = p.ctl ? std::min(p.nctl, 2 * std::max(p.npts - 1, 0)) : 0;
+      for (int k = 0; k < controls; k++) rotatePoint(ge, &p.ctl[k]);
+    }
+  };
+  switch (t->kind) {
+    case TEXTBOX:
+    case STXTBOX:
+    case IMAGE: turn(headOutline(t), 1); break;
+    case GROUP: {
+      auto* g = static_cast<GroupData*>(t->data);
+      for (int i = 0; g && i < g->count; i++) rotateAll(ge, g->members[i]);
+      break;
+    }
+    case TEMPLATE:
+      if (t->data) rotateAll(ge, static_cast<TemplateData*>(t->data)->part);
+      break;
+    default: turn(t->paths, t->npaths); break;
+  }
+  calcExtents(ge, t);
+}
+
+}  // namespace
+
+void escher_rotate_about(GE* ge, thing* t, int angle, const Point& centre) {
+  if (!t || angle % 360 == 0) return;
+  GeTransform& x = ge->cvt.xform;
+  const float a = float(angle * 10 * M_PI / 1800);
+  x.rotA = std::cos(a);
+  x.rotB = std::sin(a);
+  x.rotD = 1;
+  x.fromX = x.toX = cvtDevX(ge, centre.x);
+  x.fromY = x.toY = cvtDevY(ge, centre.y);
+  x.flags |= kRotate;
+  rotateAll(ge, t);
+  x.flags &= ~kRotate;
+}
+
 void pptAngleToPath(GE* ge, ShapeRotation* shape, path* p) {
   if (!shape || !(shape->flags & kRotationPending)) return;
   escher_rotate_path(ge, shape, p, 1, shape->angle);

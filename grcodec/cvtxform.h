@@ -28,6 +28,10 @@ void cvtUpdatePart(GE* ge, CvtState* st, thing* t, int ownBox);
 void cvtScaleObject(GE* ge, CvtState* st, thing* t, const Extent* target, int ownBox);
 void escher_rotate_path(GE* ge, ShapeRotation* shape, path* paths, int count, int angle);
 void escher_rotate_obj(GE* ge, ShapeRotation* shape, thing* t, int angle);
+// Every point of the thing and of all it holds turned by the angle (degrees) about
+// one centre in document units, as a group turns as a whole: its members move
+// around the centre, not each about its own.
+void escher_rotate_about(GE* ge, thing* t, int angle, const Point& centre);
 void pptAngleToPath(GE* ge, ShapeRotation* shape, path* p);
 void escher_rotate_extent(GE* ge, const ShapeRotation* shape, const Extent* in, Extent* out);
 // A new five-point path (gloc) around the box as the shape's rotation leaves it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cvtprim.h"
+#include "cvtxform.h"
 #include "escher.h"
 #include "pptiobuf.h"
 #include "pptstate.h"
@@ -188,6 +189,16 @@ bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t rig
     if (f && f->group) {
       f->anchor = converted(ge, st, left, top, right, bottom);
       f->haveAnchor = true;
+      // The group's turn and flips are its own, applied when it closes; they
+      // belong to none of its shapes.
+      if (EscherOptRecord* o = ppt->opt) {
+        f->rotated = (o->xform.flags & kRotationPending) && o->xform.angle % 360 != 0;
+        f->angle = o->xform.angle;
+        f->flips = o->flipBits & (kFlipH | kFlipV);
+        o->xform.flags &= ~kRotationPending;
+        o->xform.angle = 0;
+        o->flipBits &= ~(kFlipH | kFlipV);
+      }
     }
     return true;
   }
@@ -224,6 +235,21 @@ void pptEndSpgrContainer(GE* ge, CvtState* st) {
                            mapped(e.bottom, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah)};
     oleScaleObject(ge, st, f.group, &target, 0);
     calcExtents(ge, f.group);
+    // Then the group turns and flips as a whole, about its centre.
+    const Extent& e2 = f.group->extent;
+    const Point centre{int32_t((int64_t(e2.left) + e2.right) / 2), int32_t((int64_t(e2.top) + e2.bottom) / 2)};
+    if (f.rotated) {
+      ppt_apply_angle_to_text(ge, st, f.group, f.angle);
+      escher_rotate_about(ge, f.group, 360 - f.angle, centre);
+      calcExtents(ge, f.group);
+    }
+    if (f.flips && ppt->opt) {
+      const Point relative{int32_t(int64_t(centre.x) - ge->pageOriginX), int32_t(int64_t(centre.y) - ge->pageOriginY)};
+      ppt->opt->flipBits |= f.flips;
+      escher_do_flip(ge, st, f.group, &relative);
+      ppt->opt->flipBits &= ~(kFlipH | kFlipV);
+      calcExtents(ge, f.group);
+    }
   }
   // A group of one shape, or of no size of its own, is not kept: its shapes go
   // where it would have gone.

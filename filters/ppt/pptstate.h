@@ -193,6 +193,10 @@ struct PptGroupFrame {
   thing* previous = nullptr;
   Extent anchor{}, child{};
   bool haveAnchor = false, haveChild = false;
+  // The group shape's own rotation (whole degrees, when rotated) and flip bits.
+  bool rotated = false;
+  int32_t angle = 0;
+  uint32_t flips = 0;
 };
 
 struct pptInfo {

@@ -100,6 +100,35 @@ TEST_F(TransformTest, GroupsScaleEveryMember) {
   EXPECT_EQ(group->extent.bottom, o().y + 600);
 }
 
+// A group turns as a whole: two squares side by side, turned a quarter about the
+// group's centre, stand one above the other; each keeps its size.
+TEST_F(TransformTest, GroupsTurnAboutTheirCentre) {
+  thing* group = makePrim(&ge, GROUP);
+  cvtAddToPaintList(&ge, group, -1);
+  tAddToGroup(&ge, group, CvtRectOrg(&ge, st, 0, 0, 100, 100), -1);
+  tAddToGroup(&ge, group, CvtRectOrg(&ge, st, 300, 0, 400, 100), -1);
+  calcExtents(&ge, group);
+  const Point centre{o().x + 200, o().y + 50};
+  escher_rotate_about(&ge, group, 90, centre);
+  const auto* g = static_cast<GroupData*>(group->data);
+  for (int i = 0; i < 2; i++) {
+    const Extent& e = g->members[i]->extent;
+    EXPECT_NEAR(e.right - e.left, 100, 1) << i;
+    EXPECT_NEAR(e.bottom - e.top, 100, 1) << i;
+    EXPECT_NEAR((e.left + e.right) / 2, centre.x, 1) << i;
+  }
+  const int firstY = (g->members[0]->extent.top + g->members[0]->extent.bottom) / 2;
+  const int secondY = (g->members[1]->extent.top + g->members[1]->extent.bottom) / 2;
+  EXPECT_NEAR(std::abs(firstY - secondY), 300, 2);
+  EXPECT_NEAR(group->extent.bottom - group->extent.top, 400, 2);
+  EXPECT_EQ(ge.cvt.xform.flags & 0x02, 0u);
+  // A whole turn changes nothing.
+  const Extent before = group->extent;
+  escher_rotate_about(&ge, group, 360, centre);
+  EXPECT_EQ(group->extent.left, before.left);
+  EXPECT_EQ(group->extent.top, before.top);
+}
+
 TEST_F(TransformTest, ShapeRotations) {
   ShapeRotation shape{kRotationPending, 90};
   const Extent box{o().x, o().y, o().x + 400, o().y + 100};

@@ -251,6 +251,50 @@ TEST(PptFilter, LibreOfficeShapes) {
   EXPECT_NEAR(members->members[1]->extent.top - doc.ge.pageOriginY, 2000, 5);
 }
 
+// A group flipped as a whole mirrors its shapes about its centre: the group shape's
+// flags in LibreOffice's deck are given the horizontal flip.
+TEST(PptFilter, AFlippedGroupMirrorsItsShapes) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
+  ASSERT_TRUE(fs::exists(ppt));
+  std::string bytes = readAll(ppt);
+  // The first group shape record of a group within the slide: its flags 0x201.
+  const std::string sp("\x02\x00\x0A\xF0\x08\x00\x00\x00", 8), flags("\x01\x02\x00\x00", 4);
+  size_t at = 0;
+  for (at = bytes.find(sp); at != std::string::npos; at = bytes.find(sp, at + 1))
+    if (bytes.compare(at + 12, 4, flags) == 0) break;
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 12] = '\x41';
+  const fs::path flipped = scratch() / "flipped.ppt";
+  std::ofstream(flipped, std::ios::binary) << bytes;
+  auto groupOf = [&](const fs::path& deck, const fs::path& kg) -> std::vector<Extent> {
+    const RunResult r = filter(deck, kg);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ReadDoc doc(kg);
+    std::vector<Extent> out;
+    const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    for (int i = 0; g && i < g->count; ++i) {
+      if (g->members[i]->kind != GROUP) continue;
+      out.push_back(g->members[i]->extent);
+      const auto* m = static_cast<const GroupData*>(g->members[i]->data);
+      for (int k = 0; m && k < m->count; ++k) out.push_back(m->members[k]->extent);
+      break;
+    }
+    return out;
+  };
+  const std::vector<Extent> plain = groupOf(ppt, scratch() / "plain.kg"), mirrored = groupOf(flipped, scratch() / "flipped.kg");
+  ASSERT_EQ(plain.size(), 3u);
+  ASSERT_EQ(mirrored.size(), 3u);
+  const int64_t twice = int64_t(plain[0].left) + plain[0].right;
+  EXPECT_NEAR(mirrored[0].left, plain[0].left, 2);
+  EXPECT_NEAR(mirrored[0].right, plain[0].right, 2);
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_NEAR(mirrored[i].left, twice - plain[i].right, 3) << i;
+    EXPECT_NEAR(mirrored[i].right, twice - plain[i].left, 3) << i;
+    EXPECT_NEAR(mirrored[i].top, plain[i].top, 2) << i;
+  }
+}
+
 // Pictures become images in their frames with the pixel sizes ImageMagick reads
 // from the sources; a picture used twice is read once and copied.
 TEST(PptFilter, LibreOfficePictures) {
