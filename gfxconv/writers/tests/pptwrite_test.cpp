@@ -1,0 +1,232 @@
+// The PowerPoint writer: decks made with the codec's constructors written by the
+// converter and read back by olefile, our own presentation filter, catppt and
+// LibreOffice Impress; the atoms' bytes against the format's worked values.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commandoutput.h"
+#include "filecontents.h"
+#include "pptdeck.h"
+#include "pptwrite.h"
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR) + "/gfxconv";
+const std::string kSuite = KV_GFXCONV_SUITE;
+const std::string kData = KV_TEST_DATA;
+
+class PptWrite : public PptDeck {
+ protected:
+  void SetUp() override {
+    PptDeck::SetUp();
+    char tmpl[] = "/tmp/pptwriteXXXXXX";
+    dir = mkdtemp(tmpl);
+    if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":77", 1);
+  }
+  void TearDown() override {
+    if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
+    PptDeck::TearDown();
+  }
+  std::string p(const std::string& name) const { return dir + "/" + name; }
+  // The deck saved and converted by the program: its exit status.
+  int convert(const std::string& name) {
+    save(p(name + ".kg"));
+    const int s = std::system(("cd " + dir + " && " + kBin + " -s " + kSuite + " -o ppt " + name + ".kg " + name +
+                               ".ppt >out.txt 2>err.txt").c_str());
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  }
+  std::string walk(const std::string& name) {
+    return CommandOutput("/usr/bin/python3 " + kData + "/pptcheck.py " + p(name + ".ppt") + " 2>&1");
+  }
+  // LibreOffice Impress converts the deck (a private profile, bounded in time).
+  std::string impress(const std::string& name, const std::string& to) {
+    return CommandOutput("cd " + dir + " && timeout 300 soffice -env:UserInstallation=file://" + p("profile") +
+                         " --headless --convert-to " + to + " " + name + ".ppt 2>&1");
+  }
+  // Our own presentation filter reads the deck into a graphics document.
+  std::string ownFilter(const std::string& name) {
+    return CommandOutput(std::string(KV_BIN_DIR) + "/kvhost filter -nostatus " + KVPPT_LIBRARY + " " +
+                         p(name + ".ppt") + " " + p(name + "-back.kg") + " 2>&1; echo status $?");
+  }
+  // A picture of ImageMagick's making as a 24-bit image on the page.
+  thing* picture(int width, int height) {
+    const std::string rgb = CommandOutput("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                                          " gradient:red-blue -depth 8 rgb:-");
+    if (rgb.size() != size_t(width * height * 3)) return nullptr;
+    thing* t = makeThing(&ge, IMAGE, &ge.defAttr);
+    auto* im = static_cast<ImageData*>(t->data);
+    im->width = width, im->height = height, im->depth = 24, im->rowBytes = width * 3;
+    im->pixels = static_cast<uint8_t*>(gloc(&ge, rgb.size()));
+    std::memcpy(im->pixels, rgb.data(), rgb.size());
+    t->extent = t->bounds = {o().x + 1000, o().y + 3000, o().x + 3000, o().y + 4500};
+    cvtAddToPaintList(&ge, t, -1);
+    return t;
+  }
+  std::string dir;
+};
+
+TEST_F(PptWrite, ThreeSlidesWithTemplateReadBack) {
+  withTemplate();
+  titledSlides(3, true);
+  ASSERT_EQ(convert("deck"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("deck");
+  EXPECT_NE(w.find("streams: \\x05DocumentSummaryInformation, \\x05SummaryInformation, Current User, "
+                   "PowerPoint Document\n"), std::string::npos) << w;
+  EXPECT_NE(w.find("persist: 1000 1016 1008 4041 1006 1006 1006 1008 1008 1008"), std::string::npos) << w;
+  EXPECT_NE(w.find("slides: 3"), std::string::npos) << w;
+  EXPECT_NE(w.find("title: Slide 1"), std::string::npos) << w;
+  EXPECT_NE(w.find("clsid: 64818D10-4F9B-11CF-86EA-00AA00B929E8"), std::string::npos) << w;
+  const std::string text = CommandOutput("catppt " + p("deck.ppt"));
+  EXPECT_LT(text.find("Slide 1"), text.find("Slide 2")) << text;
+  EXPECT_LT(text.find("Slide 2"), text.find("Slide 3")) << text;
+  EXPECT_NE(text.find("Second point"), std::string::npos) << text;
+  impress("deck", "pdf");
+  EXPECT_NE(CommandOutput("pdfinfo " + p("deck.pdf")).find("Pages:           3"), std::string::npos);
+  const std::string pdf = CommandOutput("pdftotext " + p("deck.pdf") + " - | tr -s '\\n' ' '");
+  EXPECT_NE(pdf.find("Slide 3"), std::string::npos) << pdf;
+  const std::string back = ownFilter("deck");
+  EXPECT_NE(back.find("status 0"), std::string::npos) << back;
+  EXPECT_NE(FileContents(p("deck-back.kg")).find("Slide 2"), std::string::npos);
+}
+
+// Without a Template: no notes master or handout, slides persist from 3; without
+// pictures or patterns four streams and no Pictures.
+TEST_F(PptWrite, NoTemplateNoPictures) {
+  page(1);
+  thing* box = textBox({"Loose text"});
+  cvtAddToPaintList(&ge, box, -1);
+  page(9);
+  ASSERT_EQ(convert("bare"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("bare");
+  EXPECT_NE(w.find("persist: 1000 1016 1006 1006\n"), std::string::npos) << w;
+  EXPECT_NE(w.find("title: No Slide Title"), std::string::npos) << w;
+  EXPECT_EQ(w.find("Pictures"), std::string::npos) << w;
+  impress("bare", "pdf");
+  EXPECT_NE(CommandOutput("pdfinfo " + p("bare.pdf")).find("Pages:           2"), std::string::npos);
+}
+
+// Shapes of every kind with a group in a group, a picture, a pattern and a 50 % grey
+// fill: five streams, the pictures' blips first in the Pictures stream.
+TEST_F(PptWrite, ShapesPicturesAndPatterns) {
+  withTemplate();
+  page(9);
+  ASSERT_EQ(CvtRect(&ge, st, 100, 100, 2100, 1100), 0);
+  st->curPart->attr.w[TA_FILL_TYPE] = 0, st->curPart->attr.w[TA_FILL_PAT] = 9;
+  ASSERT_EQ(CvtEllipse(&ge, st, {3000, 600}, 500, 400, 0, 3600), 0);
+  st->curPart->attr.w[TA_FILL_TYPE] = 5, st->curPart->attr.w[TA_FILL_PAT] = 500;
+  st->curPart->attr.w[TA_FILL_FG] = 1, st->curPart->attr.w[TA_FILL_BG] = 2;
+  ASSERT_EQ(CvtEllipse(&ge, st, {4500, 600}, 400, 400, 900, 1800), 0);
+  ASSERT_EQ(CvtRoundRect(&ge, st, 100, 1500, 2100, 2500, 300, 300), 0);
+  const Point tri[] = {{3000, 2000}, {4000, 2000}, {3500, 2800}, {3000, 2000}};
+  ASSERT_EQ(CvtPoly(&ge, st, tri, 4), 0);
+  ASSERT_EQ(CvtLine(&ge, st, 5000, 3000, 4000, 2000), 0);
+  ASSERT_EQ(CvtLine(&ge, st, 5000, 3200, 6000, 3200), 0);
+  ASSERT_EQ(CvtLine(&ge, st, 5000, 3400, 6000, 3400), 0);
+  GroupData* g = paint();
+  thing* inner = makeThing(&ge, GROUP, &ge.defAttr);
+  tAddToGroup(&ge, inner, g->members[--g->count], -1);
+  tAddToGroup(&ge, inner, g->members[--g->count], -1);
+  calcExtents(&ge, inner);
+  thing* outer = makeThing(&ge, GROUP, &ge.defAttr);
+  tAddToGroup(&ge, outer, inner, -1);
+  tAddToGroup(&ge, outer, g->members[--g->count], -1);
+  calcExtents(&ge, outer);
+  cvtAddToPaintList(&ge, outer, -1);
+  ASSERT_NE(picture(32, 24), nullptr);
+  ASSERT_EQ(convert("shapes"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("shapes");
+  EXPECT_NE(w.find("Current User, Pictures, PowerPoint Document"), std::string::npos) << w;
+  EXPECT_NE(w.find("pictures: F01D@0 F01F@"), std::string::npos) << w;
+  EXPECT_NE(w.find(" F01F@", w.find(" F01F@") + 1), std::string::npos) << w;  // the grey fill's blip too
+  impress("shapes", "odp");
+  const std::string content = CommandOutput("unzip -p " + p("shapes.odp") + " content.xml");
+  EXPECT_NE(content.find("draw:image"), std::string::npos);
+  EXPECT_NE(content.find("draw:g"), std::string::npos);
+  EXPECT_NE(content.find("draw:type=\"ellipse\""), std::string::npos);
+  EXPECT_NE(content.find("draw:type=\"round-rectangle\""), std::string::npos);
+}
+
+// Over 4,095 persist objects: the directory holds several runs and every offset
+// still reaches its container; LibreOffice reads every slide.
+TEST_F(PptWrite, ManySlidesWithNotes) {
+  withTemplate();
+  titledSlides(2100, true);
+  ASSERT_EQ(convert("many"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("many");
+  EXPECT_NE(w.find("persist runs: 2, seed: 4204"), std::string::npos) << w;
+  EXPECT_NE(w.find("slides: 2100"), std::string::npos) << w;
+  impress("many", "pdf");
+  EXPECT_NE(CommandOutput("pdfinfo " + p("many.pdf")).find("Pages:           2100"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdftotext -f 2100 -l 2100 " + p("many.pdf") + " - | tr -s '\\n' ' '").find("Slide 2100"),
+            std::string::npos);
+}
+
+struct Rounding {
+  int32_t mils;
+  int units;
+};
+
+TEST(PptUnits, MasterUnitsRoundHalvesTowardZero) {
+  EXPECT_EQ(ppt::roundHalfIn(2.5), 2);
+  EXPECT_EQ(ppt::roundHalfIn(-2.5), -2);
+  EXPECT_EQ(ppt::roundHalfIn(2.6), 3);
+  for (const Rounding& r : {Rounding{1000, 576}, Rounding{125, 72}, Rounding{0, 0}, Rounding{-1000, -576}})
+    EXPECT_EQ(ppt::convertCoord(r.mils), r.units) << r.mils;
+}
+
+struct Transition {
+  int effect, delay, speed;
+  std::vector<uint8_t> bytes;
+};
+
+TEST(PptAtoms, TransitionsAsBytes) {
+  const Transition cases[] = {
+      {0, -1, 1, {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 2, 0, 0, 0}},
+      {24, 3, 5, {0xB8, 0x0B, 0, 0, 0, 0, 0, 0, 2, 0, 0, 4, 1, 0, 0, 0}},
+      {6, 0, 30, {0, 0, 0, 0, 0, 0, 0, 0, 3, 10, 0, 4, 0, 0, 0, 0}},
+      {45, -5, 1, {0, 0, 0, 0, 0, 0, 0, 0, 7, 7, 1, 0, 2, 0, 0, 0}},
+  };
+  for (const Transition& t : cases) EXPECT_EQ(ppt::ssSlideInfo(t.effect, t.delay, t.speed, false), t.bytes) << t.effect;
+  const ppt::Bytes master = ppt::ssSlideInfo(1, 5, 1, true);
+  EXPECT_EQ(std::vector<uint8_t>(master.begin() + 8, master.end()),
+            (std::vector<uint8_t>{0, 5, 0, 4, 2, 0x4B, 0x06, 0x30}));
+}
+
+TEST(PptAtoms, PlaceholderAnchors) {
+  struct Case {
+    int kind;
+    bool top, narrow;
+    int slot;
+    int16_t anchor[4];
+  };
+  const Case cases[] = {
+      {0, false, false, 2, {4032, 4608, 5760, 4320}},
+      {1, true, false, 1, {0, 2016, 3888, 288}},
+      {2, false, true, 0, {5472, 0, 864, 5760}},
+  };
+  for (const Case& c : cases) {
+    int16_t a[4];
+    ppt::placeholderAnchor(c.kind, c.top, c.narrow, c.slot, a);
+    EXPECT_EQ(std::vector<int16_t>(a, a + 4), std::vector<int16_t>(c.anchor, c.anchor + 4)) << c.kind;
+  }
+}
+
+TEST(PptAtoms, SummaryInformationOffsets) {
+  // A title of odd length shifts the later offsets by that amount: no padding.
+  const ppt::Bytes b = ppt::propertySet(true, "Odd", "me", 3, 0, 0);
+  auto word = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+  EXPECT_EQ(word(48 + 8 + 4), 64u);              // the title's value
+  EXPECT_EQ(word(48 + 8 + 12), 64u + 8 + 4);     // the author's follows at once
+  EXPECT_EQ(word(48), b.size() - 48);            // the section size counts every byte
+  const ppt::Bytes d = ppt::propertySet(false, "", "", 300, 0, 0);
+  EXPECT_EQ(d.size(), 48u + 24);
+  EXPECT_EQ(d.back(), 0);
+  EXPECT_EQ(d[d.size() - 4], 300 & 0xFF);
+}
+
+}  // namespace
