@@ -12,6 +12,7 @@
 #include "commandoutput.h"
 #include "filecontents.h"
 #include "pptdeck.h"
+#include "imgraster.h"
 #include "pptwrite.h"
 
 namespace {
@@ -227,6 +228,95 @@ TEST(PptAtoms, SummaryInformationOffsets) {
   EXPECT_EQ(d.size(), 48u + 24);
   EXPECT_EQ(d.back(), 0);
   EXPECT_EQ(d[d.size() - 4], 300 & 0xFF);
+}
+
+}  // namespace
+
+namespace {
+
+class PptProps : public PptDeck {
+ protected:
+  // The property table of the last thing made, as id and value pairs.
+  ppt::Opt props() {
+    ppt::Writer w(&ge, st);
+    w.builtinFills.assign(30, {});
+    w.grayFills.assign(1001, {});
+    ppt::Opt opt;
+    ppt::thingProperties(w, paint()->members[paint()->count - 1], false, opt);
+    return opt;
+  }
+  static uint32_t value(const ppt::Opt& o, uint16_t id) {
+    for (auto& [k, v] : o.entries)
+      if (k == id) return v;
+    return 0xDEADBEEF;
+  }
+  static std::vector<uint16_t> segments(const ppt::Opt& o) {
+    // The segments (with their 6-byte header) follow the vertices.
+    const size_t at = value(o, 0xC145);
+    std::vector<uint16_t> s;
+    for (size_t i = at; i + 1 < o.complex.size() && i < at + value(o, 0xC146); i += 2)
+      s.push_back(uint16_t(o.complex[i] | o.complex[i + 1] << 8));
+    return s;
+  }
+};
+
+TEST_F(PptProps, PolylineGeometry) {
+  const Point tri[] = {{1000, 1000}, {2000, 1000}, {1500, 2000}, {1000, 1000}};
+  ASSERT_EQ(CvtPoly(&ge, st, tri, 4), 0);
+  ppt::Opt o = props();
+  EXPECT_EQ(value(o, 324), 4u);
+  EXPECT_EQ(value(o, 0xC145), 22u);
+  EXPECT_EQ(value(o, 0xC146), 26u);
+  EXPECT_EQ(segments(o), (std::vector<uint16_t>{10, 12, 2, 0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x6001,
+                                                0x8000}));
+  const Point open[] = {{1000, 1000}, {2000, 1000}, {1500, 2000}};
+  ASSERT_EQ(CvtPoly(&ge, st, open, 3), 0);
+  o = props();
+  EXPECT_EQ(value(o, 324), 0u);
+  EXPECT_EQ(segments(o), (std::vector<uint16_t>{7, 8, 2, 0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x8000}));
+}
+
+TEST_F(PptProps, CornersAndLineWidths) {
+  struct Corner {
+    int rx, ry;
+    uint32_t adjust;
+  };
+  for (const Corner& c : {Corner{600, 400, 10800}, Corner{600, 600, 10800}, Corner{100, 100, 2160}}) {
+    ASSERT_EQ(CvtRoundRect(&ge, st, 100, 100, 2100, 1100, c.rx, c.ry), 0);
+    static_cast<RectData*>(st->curPart->data)->radiusX = c.rx;
+    static_cast<RectData*>(st->curPart->data)->radiusY = c.ry;
+    EXPECT_EQ(value(props(), 327), c.adjust) << c.rx << " " << c.ry;
+  }
+  struct Width {
+    int mils;
+    uint32_t width, booleans;
+  };
+  for (const Width& l : {Width{28, 25400, 0x80008}, Width{1, 1, 0x80008}, Width{0, 0, 0x80000}}) {
+    ASSERT_EQ(CvtLine(&ge, st, 100, 100, 2000, 100), 0);
+    taSet(st->curPart->attr, TA_THICKNESS, l.mils);
+    st->curPart->attr.w[TA_LINE_TYPE] = 5, st->curPart->attr.w[TA_LINE_PAT] = 1000;
+    const ppt::Opt o = props();
+    EXPECT_EQ(value(o, 459), l.width) << l.mils;
+    EXPECT_EQ(value(o, 511), l.booleans) << l.mils;
+  }
+}
+
+TEST(PptBlips, PatternBlipBytesAndNames) {
+  uint8_t bits[8] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};
+  BitPattern p{};
+  p.width = p.height = 8;
+  p.rowBytes = 1;
+  p.bits = bits;
+  const ppt::Bytes b = ppt::patternBlip(ppt::FillEntry{}, p);
+  ASSERT_EQ(b.size(), 97u);
+  EXPECT_EQ(b[17 + 40 + 8], 0xFE);          // the bottom row first, inverted: a set pixel shows white
+  EXPECT_EQ(b[17 + 40 + 8 + 1], 0);         // the row's padding
+  EXPECT_EQ(b[17 + 40 + 8 + 7 * 4], 0x7F);  // the top row last
+  GE ge{};
+  EXPECT_EQ(ppt::fillBlipName(&ge, 5, 500), u"50%" + std::u16string(1, u'\0'));
+  EXPECT_EQ(ppt::fillBlipName(&ge, 5, 400), u" " + std::u16string(1, u'\0'));
+  EXPECT_EQ(ppt::fillBlipName(&ge, 0, 9), u"Diagonal Hatch" + std::u16string(1, u'\0'));
+  EXPECT_TRUE(ppt::fillBlipName(&ge, 3, 0).empty());
 }
 
 }  // namespace
