@@ -12,6 +12,7 @@
 #include "imgjpeg.h"
 #include "imgraster.h"
 #include "pptwrite.h"
+#include "sshape.h"
 #include "xlt.h"
 
 namespace ppt {
@@ -271,6 +272,17 @@ uint32_t shapeFlags(thing* t, bool child) {
   return f;
 }
 
+int firstEdgeDirection(const path& p) {
+  if (p.npts < 2 || !p.pts) return 0;
+  const double dx = double(p.pts[1].x) - p.pts[0].x, dy = double(p.pts[0].y) - p.pts[1].y;
+  const double n = std::sqrt(dx * dx + dy * dy);
+  if (n == 0) return 0;
+  const double a = std::acos(dx / n) * 180.0 / M_PI;
+  const double t = std::asin(dy / n) >= 0 ? a : 360.0 - a;
+  int d = roundHalfIn(roundHalfIn(t * 10000) / 10000.0) % 360;
+  return d < 0 ? d + 360 : d;
+}
+
 void anchorOf(GE* ge, thing* t, int16_t out[4]) {
   const int ox = ge->pageOriginX, oy = ge->pageOriginY;
   Extent e = t->extent;
@@ -278,7 +290,26 @@ void anchorOf(GE* ge, thing* t, int16_t out[4]) {
     thing* part = slotOf(t)->part;
     if (part) e = part->extent;
   }
-  e.left -= ox, e.right -= ox, e.top -= oy, e.bottom -= oy;
+  const int d = t->kind == RECTANGLE && t->npaths > 0 && t->paths[0].npts >= 5 ? firstEdgeDirection(t->paths[0]) : 0;
+  if (d) {
+    // The rectangle turned back upright about its centre.
+    ShapeTerms terms{};
+    sshape_extract_terms(&t->paths[0], 1, 1, 0, 0, &terms);
+    const Point* q = t->paths[0].pts;
+    const int cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+    int minX = 999999, minY = 999999, maxX = 0, maxY = 0;
+    for (int i = 0; i < 5; i++) {
+      const double x = q[i].x, y = q[i].y;
+      const int rx = int(cx + terms.cosine * (x - cx) + terms.sine * (y - cy)) - ox;
+      const int ry = int(cy + terms.cosine * (y - cy) - terms.sine * (x - cx)) - oy;
+      minX = std::min(minX, rx), maxX = std::max(maxX, rx), minY = std::min(minY, ry), maxY = std::max(maxY, ry);
+    }
+    int w = maxX - minX, h = maxY - minY;
+    if ((d >= 46 && d <= 135) || (d >= 226 && d <= 315)) std::swap(w, h);
+    e = {minX, minY, minX + w, minY + h};
+  } else {
+    e.left -= ox, e.right -= ox, e.top -= oy, e.bottom -= oy;
+  }
   if (t->kind == ELLIPSE) {
     const uint32_t f = shapeFlags(t, false);
     if ((f & 0xC0) == 0x40) e.bottom = e.top + (e.bottom - e.top) / 2;
@@ -342,10 +373,13 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
       const int wv = roundHalfIn(s / 10.0);
       opt.add(4, uint32_t(wv) << 16 | (uint32_t(s - 10 * wv) & 0xFFFF));
     }
+  } else if (t->kind == RECTANGLE && text) {
+    if (text->attr.w[TA_ANGLE]) opt.add(4, fixed16(text->attr.w[TA_ANGLE]));
+  } else if (t->kind == RECTANGLE && t->npaths > 0 && t->paths[0].npts >= 5) {
+    if (const int d = firstEdgeDirection(t->paths[0])) opt.add(4, uint32_t(360 - d) << 16);
   } else if (t->kind == POLYLINE) {
     opt.add(4, 0);
   }
-  (void)fixed16;
   if (text) {
     opt.add(133, 2);
     const int v = a.w[TA_HOR_JUST] == 1 ? 3 : 0;
@@ -568,15 +602,34 @@ void textShape(Writer& w, Rec* parent, thing* t, bool child, bool useDefault) {
   Rec* c = container(parent, 0xF004);
   sp(c, 202, w.newSpId(), child ? 0x202 : 0x200);
   Opt opt;
+  const int r = t->attr.w[TA_ANGLE];
+  const bool vertical = r == 2700000;
+  if (r && !vertical) opt.add(4, fixed16(r));
   opt.add(128, w.newTxid());
   for (uint16_t id : {129, 130, 131, 132}) {
     const int margin = t->attr.w[TA_MARGIN0 + (id - 129)];
     opt.add(id, taIsSet(t->attr, TA_MARGIN0 + (id - 129)) && margin > 0 ? emu(margin) : 0);
   }
   if (t->npaths != 1) opt.add(133, 2);
+  if (vertical) opt.add(136, 1);
   opt.add(191, 0x2002);
+  const ThingAttr& a = t->attr;
+  int fg = a.w[TA_FILL_FG], bg = a.w[TA_FILL_BG];
+  const int fk = a.w[TA_FILL_TYPE], fid = a.w[TA_FILL_PAT];
+  if (w.transparentFill(fk, fid, fg, bg) || w.solidFill(fk, fid, fg, bg) || w.patternFill(fk, fid, fg, bg)) {
+    w.fillColor(fk, fid, &fg, &bg);
+    opt.add(385, w.shapeColor(fg, false));
+    opt.add(387, w.shapeColor(bg, false));
+  }
   opt.add(447, 0x100000);
+  int lfg = a.w[TA_LINE_FG], lbg = a.w[TA_LINE_BG];
+  const int lk = a.w[TA_LINE_TYPE], lid = a.w[TA_LINE_PAT];
+  if (w.transparentFill(lk, lid, lfg, lbg) || w.solidFill(lk, lid, lfg, lbg) || w.patternFill(lk, lid, lfg, lbg)) {
+    w.fillColor(lk, lid, &lfg, &lbg);
+    opt.add(448, w.shapeColor(lfg, false));
+  }
   opt.add(511, 0x80000);
+  opt.add(513, w.shapeColor(a.w[TA_SHADOW_COLOR], useDefault));
   optRecord(c, opt);
   anchor(w, c, t, child);
   textBox(w, c, t, 0, useDefault);

@@ -320,3 +320,55 @@ TEST(PptBlips, PatternBlipBytesAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+using PptShapes = PptProps;
+
+TEST_F(PptShapes, FlagsTypesAndAnchors) {
+  ASSERT_EQ(CvtLine(&ge, st, 5000, 3000, 4000, 2000), 0);  // drawn from the lower right
+  calcExtents(&ge, st->curPart);
+  EXPECT_EQ(ppt::shapeFlags(st->curPart, false), 0xAC0u);
+  ASSERT_EQ(CvtEllipse(&ge, st, {3000, 3000}, 1000, 1000, 0, 3600), 0);
+  thing* arc = st->curPart;
+  auto* e = static_cast<EllData*>(arc->data);
+  e->startAngle = 900, e->endAngle = 1800;
+  EXPECT_EQ(ppt::shapeFlags(arc, false), 0xA80u);
+  int16_t a[4];
+  ppt::anchorOf(&ge, arc, a);
+  const int left = arc->extent.left - ge.pageOriginX, right = arc->extent.right - ge.pageOriginX;
+  EXPECT_EQ(a[1], ppt::convertCoord(left + (right - left) / 2));
+  e->startAngle = 1800, e->endAngle = 2700;
+  EXPECT_EQ(ppt::shapeFlags(arc, false), 0xAC0u);
+  ppt::anchorOf(&ge, arc, a);
+  EXPECT_EQ(a[1], ppt::convertCoord(left));
+  thing* text = nullptr;
+  ASSERT_EQ(CvtRect(&ge, st, 100, 100, 2100, 1100), 0);
+  static_cast<RectData*>(st->curPart->data)->shape[0] = 1;
+  EXPECT_EQ(ppt::shapeType(st->curPart, &text), 0);
+  struct Sides {
+    int sides, type;
+  };
+  for (const Sides& s : {Sides{3, 5}, Sides{4, 4}, Sides{5, 56}, Sides{7, 9}, Sides{8, 10}, Sides{0, 19}}) {
+    e->sides = s.sides;
+    EXPECT_EQ(ppt::shapeType(arc, &text), s.type) << s.sides;
+  }
+}
+
+// A quarter-turned rectangle is anchored by its upright box with the sides
+// swapped, as the format stores turns near 90 degrees.
+TEST_F(PptShapes, QuarterTurnedRectangleSwapsItsSides) {
+  ASSERT_EQ(CvtRect(&ge, st, 0, 1000, 1000, 3000), 0);  // 1000 wide, 2000 high
+  thing* r = st->curPart;
+  Point* q = r->paths[0].pts;
+  const Point tl = q[0], br = q[2];
+  // The same box with its first edge running down the right side.
+  q[0] = {br.x, tl.y}, q[1] = {br.x, br.y}, q[2] = {tl.x, br.y}, q[3] = {tl.x, tl.y}, q[4] = q[0];
+  int16_t a[4];
+  ppt::anchorOf(&ge, r, a);
+  EXPECT_EQ(a[2] - a[1], ppt::convertCoord(1000)) << "width";
+  EXPECT_EQ(a[3] - a[0], ppt::convertCoord(2000)) << "height";
+  EXPECT_EQ(value(props(), 4), 90u << 16);
+}
+
+}  // namespace
