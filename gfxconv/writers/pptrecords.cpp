@@ -159,9 +159,6 @@ Bytes propertySet(bool summary, const std::string& title, const std::string& aut
 using namespace ppt;
 
 namespace ppt {
-// Builders of the document side and the drawing side (pptdoc.cpp, pptdraw.cpp).
-int buildDocumentStream(Writer& w, Rec* root);
-int buildPictures(Writer& w, Rec* pictures);
 std::string firstSlideTitle(Writer& w);
 }  // namespace ppt
 

@@ -152,6 +152,11 @@ struct Writer {
   int demotion(const thing* run) const;
 };
 
+// The two trees before they are written: the pictures (first, as it numbers the
+// blips) and the document stream up to its last container.
+int buildPictures(Writer& w, Rec* pictures);
+int buildDocumentStream(Writer& w, Rec* root);
+
 // The atoms whose bytes the tests compare.
 Bytes ssSlideInfo(int effect, int delay, int speed, bool master);
 Bytes propertySet(bool summary, const std::string& title, const std::string& author, int slides, int64_t created,

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "commandoutput.h"
@@ -369,6 +370,207 @@ TEST_F(PptShapes, QuarterTurnedRectangleSwapsItsSides) {
   EXPECT_EQ(a[2] - a[1], ppt::convertCoord(1000)) << "width";
   EXPECT_EQ(a[3] - a[0], ppt::convertCoord(2000)) << "height";
   EXPECT_EQ(value(props(), 4), 90u << 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The document stream built in memory, and its records looked up.
+class PptTree : public PptDeck {
+ protected:
+  void build() {
+    w = std::make_unique<ppt::Writer>(&ge, st);
+    ASSERT_EQ(ppt::buildPictures(*w, &pictures), 0);
+    ASSERT_EQ(ppt::buildDocumentStream(*w, &root), 0);
+  }
+  // The n-th record of a type (and instance, when given) depth first.
+  const ppt::Rec* find(uint16_t type, int instance = -1, int n = 0) const { return find(root, type, instance, n); }
+  static const ppt::Rec* find(const ppt::Rec& r, uint16_t type, int instance, int& n) {
+    if (r.type == type && (instance < 0 || r.instance() == instance) && n-- == 0) return &r;
+    for (auto& c : r.children)
+      if (const ppt::Rec* f = find(*c, type, instance, n)) return f;
+    return nullptr;
+  }
+  static const ppt::Rec* find(const ppt::Rec& r, uint16_t type, int instance, int&& n) {
+    int k = n;
+    return find(r, type, instance, k);
+  }
+  static uint32_t u32(const ppt::Bytes& b, size_t at) {
+    return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+  }
+  static uint16_t u16(const ppt::Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+  std::unique_ptr<ppt::Writer> w;
+  ppt::Rec root, pictures;
+};
+
+TEST_F(PptTree, WithoutTemplate) {
+  page(1);
+  build();
+  // The default scheme everywhere: colour-map entries 2, 1, 6, 1, 5, 17, 7, 12.
+  const std::vector<int> want = {2, 1, 6, 1, 5, 17, 7, 12};
+  EXPECT_EQ(std::vector<int>(w->defaults().colors, w->defaults().colors + 8), want);
+  const ppt::Bytes& scheme = find(2032, 1, 1)->data;
+  for (int i = 0; i < 8; i++) EXPECT_EQ(u32(scheme, size_t(4 * i)), w->rgbValue(want[size_t(i)])) << i;
+
+  const ppt::Rec* body = find(4003, 1);
+  ASSERT_NE(body, nullptr);
+  const ppt::Bytes& b = body->data;
+  EXPECT_EQ(u16(b, 0), 5);
+  // Level 0 carries every property; the levels after it only the left margin and
+  // the size that change: 500 mils (288 units) more and 4 points less each.
+  EXPECT_EQ(u32(b, 2), 0x3FFDFFu);
+  // Each of the last four levels: paragraph mask, left margin, indent, character
+  // mask, size.
+  for (int level = 1; level <= 4; level++) {
+    const size_t l = b.size() - size_t(5 - level) * 14;
+    EXPECT_EQ(u32(b, l), 0x500u) << level;
+    EXPECT_EQ(u16(b, l + 4), uint16_t(288 * level)) << level;
+    EXPECT_EQ(u16(b, l + 6), uint16_t(144 + 288 * level)) << level;
+    EXPECT_EQ(u32(b, l + 8), 0x20000u) << level;
+    EXPECT_EQ(u16(b, l + 12), uint16_t(32 - 4 * level)) << level;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PptTree, BodyRunsAndTitleNewlines) {
+  withTemplate();
+  page(1);
+  placeholder(0, 1, {"\n\nTitle"});
+  placeholder(2, 2, {"A", "\nB", "\nC"});
+  build();
+  const ppt::Rec* slides = find(4080, 0);
+  ASSERT_NE(slides, nullptr);
+  std::vector<const ppt::Rec*> bytes, runs;
+  for (auto& c : slides->children) {
+    if (c->type == 4008) bytes.push_back(c.get());
+    if (c->type == 4001) runs.push_back(c.get());
+  }
+  ASSERT_EQ(bytes.size(), 2u);
+  EXPECT_EQ(std::string(bytes[0]->data.begin(), bytes[0]->data.end()), "Title");
+  EXPECT_EQ(std::string(bytes[1]->data.begin(), bytes[1]->data.end()), "A\rB\rC");
+  EXPECT_EQ(u32(runs[0]->data, 0), 6u);  // the title's one run: its five characters and the end
+  // Three paragraph runs of 2, then three character runs of 2.
+  const ppt::Bytes& r = runs[1]->data;
+  size_t at = 0;
+  std::vector<uint32_t> lengths;
+  for (int i = 0; i < 3; i++) {
+    lengths.push_back(u32(r, at));
+    at += 6;
+    const uint32_t mask = u32(r, at);
+    at += 4;
+    ASSERT_EQ(mask & ~0x3FFDFFu, 0u);
+    for (uint32_t m = 1; m; m <<= 1)
+      if (mask & m) at += m == 0x20 ? 4 : (m == 0x40000 || m == 0x80000) && (mask & 0xE0000) ? 0 : 2;
+    if (mask & 0xE0000) at += 2;
+  }
+  EXPECT_EQ(lengths, (std::vector<uint32_t>{2, 2, 2}));
+}
+
+TEST_F(PptTree, CharacterRunAgainstItsBase) {
+  ppt::Writer wr(&ge, st);
+  wr.setDefaultAttrs();
+  ThingAttr a = wr.otherStyle[0];
+  a.w[TA_SIZE] = 320000;
+  a.w[TA_BOLD] = 1;
+  uint32_t pf = 0, cf = 0;
+  wr.masks(wr.otherStyle[0], a, &pf, &cf, false);
+  EXPECT_EQ(pf, 0u);
+  EXPECT_EQ(cf, 0xFFFFu + 0x20000u);
+  EXPECT_EQ(wr.charValue(a, 0xFFFF), 1);
+  EXPECT_EQ(wr.charValue(a, 0x20000), 32);
+}
+
+TEST_F(PptTree, HeaderFooterFlags) {
+  struct Case {
+    const char* header[3];
+    const char* footer[3];
+    uint16_t flags, format;
+    const char* footerText;
+  };
+  const Case cases[] = {
+      {{"", "", ""}, {"", "Slide #p", ""}, 0x8, 0, ""},
+      {{"", "", ""}, {"", "Plain words", ""}, 0x20, 0, "Plain words"},
+      {{"#d3", "", ""}, {"", "", ""}, 0x3, 4, ""},
+      {{"Head", "", ""}, {"#l2", "", "#P"}, 0x10 | 0x1 | 0x4 | 0x8, 3, ""},
+  };
+  for (const Case& c : cases) {
+    HdrFtrEntry head{}, foot{};
+    for (int i = 0; i < 3; i++) {
+      head.slots[i].text = const_cast<char*>(c.header[i]);
+      foot.slots[i].text = const_cast<char*>(c.footer[i]);
+    }
+    HdrFtrPage record{};
+    record.headers = &head, record.headerCount = 1, record.footers = &foot, record.footerCount = 1;
+    const ppt::HeaderFooterInfo h = ppt::headerFooterInfo(&record);
+    EXPECT_EQ(h.flags, c.flags) << c.footer[1];
+    EXPECT_EQ(h.dateFormat, c.format) << c.footer[1];
+    EXPECT_EQ(h.footer, c.footerText);
+  }
+}
+
+TEST_F(PptTree, SlideListsAndPlaceholders) {
+  withTemplate();
+  page(1);
+  placeholder(0, 1, {});  // a title without a text box
+  page(9);
+  ASSERT_EQ(CvtRect(&ge, st, 100, 100, 2100, 1100), 0);
+  const int fonts = ge.fontCount;
+  CvtAddFont(&ge, nullptr, "A font name longer than thirty-two characters");
+  CvtAddFont(&ge, nullptr, "Caf\xE9");
+  build();
+  EXPECT_EQ(find(1007, -1, 1)->data[0], 7);  // layout 1 with one placeholder
+  const ppt::Rec* slides = find(4080, 0);
+  std::vector<uint16_t> types;
+  for (auto& c : slides->children) types.push_back(c->type);
+  EXPECT_EQ(types, (std::vector<uint16_t>{1011, 3999, 4010, 1011}));
+  EXPECT_EQ(u32(slides->children[3]->data, 4), 4u);  // the blank slide: flags 4
+  EXPECT_EQ(u32(slides->children[3]->data, 8), 0u);  // and no texts
+  EXPECT_EQ(find(4080, 2), nullptr);                 // no notes
+  EXPECT_EQ(find(4057, 3, 1), nullptr);              // the document's only: no slide has its own
+  const ppt::Rec* font = find(4023, fonts);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->data.size(), 68u);
+  EXPECT_EQ(u16(font->data, 62), 't');  // the 32nd character ("thirty-t"), and no terminating zero
+  EXPECT_EQ(u16(find(4023, fonts + 1)->data, 6), 0x00E9);
+}
+
+TEST_F(PptTree, DrawingsOfBareAndGroupedSlides) {
+  page(9);  // nothing but its background
+  page(9);
+  ASSERT_EQ(CvtLine(&ge, st, 100, 100, 2000, 100), 0);
+  ASSERT_EQ(CvtLine(&ge, st, 100, 300, 2000, 300), 0);
+  GroupData* g = paint();
+  thing* inner = makeThing(&ge, GROUP, &ge.defAttr);
+  tAddToGroup(&ge, inner, g->members[--g->count], -1);
+  thing* outer = makeThing(&ge, GROUP, &ge.defAttr);
+  tAddToGroup(&ge, outer, inner, -1);
+  tAddToGroup(&ge, outer, g->members[--g->count], -1);
+  calcExtents(&ge, outer);
+  cvtAddToPaintList(&ge, outer, -1);
+  build();
+  const ppt::Rec* bare = find(0xF002, -1, 1);  // the main master's comes first
+  ASSERT_NE(bare, nullptr);
+  ASSERT_EQ(bare->children.size(), 2u);
+  EXPECT_EQ(bare->children[0]->type, 0xF008);
+  EXPECT_EQ(bare->children[1]->type, 0xF004);
+  // The group in the group: flags 0x203 and child anchors down to its members.
+  const ppt::Rec* grouped = find(0xF002, -1, 2);
+  std::vector<uint32_t> flags;
+  std::vector<uint16_t> anchors;
+  std::function<void(const ppt::Rec&)> walk = [&](const ppt::Rec& r) {
+    if (r.type == 0xF00A) flags.push_back(u32(r.data, 4));
+    if (r.type == 0xF00F || r.type == 0xF010) anchors.push_back(r.type);
+    for (auto& c : r.children) walk(*c);
+  };
+  walk(*grouped);
+  EXPECT_EQ(flags, (std::vector<uint32_t>{0x005, 0x201, 0x203, 0xA02, 0xA02, 0xC00}));
+  EXPECT_EQ(anchors, (std::vector<uint16_t>{0xF010, 0xF00F, 0xF00F, 0xF00F}));
+  const ppt::Rec* dg = grouped->children[0].get();
+  EXPECT_EQ(u32(dg->data, 0), 5u);  // shape containers: the patriarch, two groups, two lines
 }
 
 }  // namespace
