@@ -289,6 +289,7 @@ void anchorOf(GE* ge, thing* t, int16_t out[4]) {
   if (t->kind == TEMPLATE) {
     thing* part = slotOf(t)->part;
     if (part) e = part->extent;
+    if (part) e.right += part->attr.w[TA_L_SPACE] / 4;
   }
   const int d = t->kind == RECTANGLE && t->npaths > 0 && t->paths[0].npts >= 5 ? firstEdgeDirection(t->paths[0]) : 0;
   if (d) {
@@ -355,6 +356,14 @@ uint32_t fixed16(int r) {
 
 uint32_t emu(int mils) { return uint32_t(int64_t(mils) * 914400 / 1000); }
 
+// The text anchoring of a shape's text: its vertical placement, plus 3 when it is
+// centred.
+uint32_t anchorText(thing* text) {
+  const auto* box = static_cast<const TextboxData*>(text->data);
+  const int v = box ? box->vertPlacement : 0;
+  return uint32_t((v == 1 || v == 2 ? v : 0) + (text->attr.w[TA_HOR_JUST] == 1 ? 3 : 0));
+}
+
 }  // namespace
 
 void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
@@ -382,8 +391,7 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
   }
   if (text) {
     opt.add(133, 2);
-    const int v = a.w[TA_HOR_JUST] == 1 ? 3 : 0;
-    if (v) opt.add(135, uint32_t(v));
+    if (const uint32_t v = anchorText(text)) opt.add(135, v);
   } else if (t->kind == POLYLINE || t->kind == STROKE) {
     opt.add(135, 1);
   }
@@ -666,6 +674,7 @@ void placeholderShape(Writer& w, Rec* parent, thing* t, int layout, int position
   if (!empty && text) {
     opt.add(133, 2);
     for (uint16_t p : {129, 130, 131, 132}) opt.add(p, 0);
+    if (const uint32_t v = anchorText(text)) opt.add(135, v);
     opt.add(447, 0x10000);
     opt.add(511, 0x10000);
     opt.add(769, position == 0 ? w.masterTitleId : w.masterTextId);
@@ -849,7 +858,8 @@ void fieldPlaceholders(Writer& w, Rec* parent, const HdrFtrPage* record, bool to
   for (const Item& it : items) {
     if (!it.present) continue;
     int16_t a[4];
-    placeholderAnchor(it.kind, top || it.kind == 1 ? top : false, narrow, it.slot < 0 ? 0 : it.slot, a);
+    // Header placeholders stand at the top whichever set they come from.
+    placeholderAnchor(it.kind, top || it.id == 10, narrow, it.slot < 0 ? 0 : it.slot, a);
     Rec* c = masterShape(w, parent, masterObjectsOpt(w), a, (*position)++, it.id, it.size, nullptr);
     Rec* box = container(c, 0xF00D);
     atom(box, 3999, 0, 0, textHeader(4));
@@ -866,6 +876,19 @@ void fieldPlaceholders(Writer& w, Rec* parent, const HdrFtrPage* record, bool to
     atom(box, it.field, 0, 0, words({0}));
   }
 }
+
+// One set of a header/footer record: its header part at the top of the page or its
+// footer part at the bottom.
+void fieldSet(Writer& w, Rec* parent, const HdrFtrPage* record, bool header, bool narrow, bool footerAsFooter,
+              int* position) {
+  if (!record) return;
+  HdrFtrPage part = *record;
+  if (header) part.footerCount = 0;
+  else part.headerCount = 0;
+  fieldPlaceholders(w, parent, &part, header, narrow, footerAsFooter, position);
+}
+
+const HdrFtrPage* printRecord(GePrintInfo** print) { return print && *print ? &(*print)->hdrFtr.pages[0] : nullptr; }
 
 }  // namespace
 
@@ -937,11 +960,7 @@ void buildMainMasterDrawing(Writer& w, Rec* parent) {
   Rec* g = patriarch(w, dg);
   const bool narrow = !(ge->hdrFtr.flags & 0x10);
   int position = 0;
-  const HdrFtrPage* record = &ge->hdrFtr.pages[0];
-  HdrFtrPage top = *record, bottom = *record;
-  top.footerCount = 0;
-  bottom.headerCount = 0;
-  fieldPlaceholders(w, g, &top, true, narrow, false, &position);
+  fieldSet(w, g, &ge->hdrFtr.pages[0], true, narrow, false, &position);
   const Template* t = ge->tmpl;
   const int ox = ge->pageOriginX, oy = ge->pageOriginY;
   auto rect = [&](Extent e, int16_t a[4]) {
@@ -957,7 +976,7 @@ void buildMainMasterDrawing(Writer& w, Rec* parent) {
   Rec* body = masterShape(w, g, masterObjectsOpt(w), a, position++, 2, 2, &w.masterTextId);
   fixedText(container(body, 0xF00D), 1,
             XLT("Click to edit Master text styles\nSecond level\nThird level\nFourth level\nFifth level"));
-  fieldPlaceholders(w, g, &bottom, false, narrow, true, &position);
+  fieldSet(w, g, &ge->hdrFtr.pages[0], false, narrow, true, &position);
   if (t) shapeWalk(w, g, &ge->tmpl->masters[0].group, false, false, false, 0, nullptr, nullptr);
   drawingEnd(w, dg);
   background(w, dg, -1);
@@ -992,7 +1011,10 @@ void buildNotesDrawing(Writer& w, Rec* parent, thing* notes, bool master) {
   Rec* g = patriarch(w, dg);
   int position = 0;
   const int16_t image[4] = {432, 720, 3600, 2592}, bodyAnchor[4] = {2736, 576, 3744, 5328};
+  const HdrFtrPage* record = master ? printRecord(w.ge->notesPrint) : nullptr;
+  const bool narrow = master && w.ge->tmpl && !(w.ge->tmpl->masters[3].pageFlags & 0x10);
   if (master) {
+    fieldSet(w, g, record, true, narrow, false, &position);
     Opt imageOpt;
     for (auto [id, v] : std::initializer_list<std::pair<uint16_t, uint32_t>>{
              {127, 0x40004}, {135, 1}, {383, 0x10000}, {447, 0x110011}, {511, 0x90008}, {575, 0x10001}})
@@ -1001,6 +1023,7 @@ void buildNotesDrawing(Writer& w, Rec* parent, thing* notes, bool master) {
     Rec* body = masterShape(w, g, masterObjectsOpt(w), bodyAnchor, position++, 6, 2, &w.masterNotesBodyId);
     fixedText(container(body, 0xF00D), 2,
               XLT("Click to edit Master text styles\nSecond level\nThird level\nFourth level\nFifth level"));
+    fieldSet(w, g, record, false, narrow, false, &position);
   } else if (GroupData* d = groupOf(notes)) {
     for (int i = 0; i < d->count; i++) {
       thing* t = d->members[i];
@@ -1042,7 +1065,12 @@ void buildNotesDrawing(Writer& w, Rec* parent, thing* notes, bool master) {
 
 void buildHandoutDrawing(Writer& w, Rec* parent) {
   Rec* dg = drawingStart(w, parent);
-  patriarch(w, dg);
+  Rec* g = patriarch(w, dg);
+  const HdrFtrPage* record = printRecord(w.ge->handoutPrint);
+  const bool narrow = w.ge->tmpl && !(w.ge->tmpl->masters[1].pageFlags & 0x10);
+  int position = 0;
+  fieldSet(w, g, record, true, narrow, false, &position);
+  fieldSet(w, g, record, false, narrow, false, &position);
   drawingEnd(w, dg);
   background(w, dg, -2);
 }

@@ -75,6 +75,12 @@ class PptWrite : public PptDeck {
 TEST_F(PptWrite, ThreeSlidesWithTemplateReadBack) {
   withTemplate();
   titledSlides(3, true);
+  // A footer with the slide number on every slide.
+  HdrFtrEntry* footer = cleared<HdrFtrEntry>();
+  footer->slots[1].text = text("Corvex deck");
+  footer->slots[2].text = text("#p");
+  ge.hdrFtr.pages[0].footers = footer;
+  ge.hdrFtr.pages[0].footerCount = 1;
   ASSERT_EQ(convert("deck"), 0) << FileContents(p("err.txt"));
   const std::string w = walk("deck");
   EXPECT_NE(w.find("streams: \\x05DocumentSummaryInformation, \\x05SummaryInformation, Current User, "
@@ -91,6 +97,7 @@ TEST_F(PptWrite, ThreeSlidesWithTemplateReadBack) {
   EXPECT_NE(CommandOutput("pdfinfo " + p("deck.pdf")).find("Pages:           3"), std::string::npos);
   const std::string pdf = CommandOutput("pdftotext " + p("deck.pdf") + " - | tr -s '\\n' ' '");
   EXPECT_NE(pdf.find("Slide 3"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("Corvex deck"), std::string::npos) << pdf;
   const std::string back = ownFilter("deck");
   EXPECT_NE(back.find("status 0"), std::string::npos) << back;
   EXPECT_NE(FileContents(p("deck-back.kg")).find("Slide 2"), std::string::npos);
@@ -151,6 +158,34 @@ TEST_F(PptWrite, ShapesPicturesAndPatterns) {
   EXPECT_NE(content.find("draw:g"), std::string::npos);
   EXPECT_NE(content.find("draw:type=\"ellipse\""), std::string::npos);
   EXPECT_NE(content.find("draw:type=\"round-rectangle\""), std::string::npos);
+}
+
+// The drawing group of one built-in pattern used ten times and two pictures: one
+// blip store of three entries, the pattern's first.
+TEST_F(PptWrite, BlipStoreOfOnePatternAndTwoPictures) {
+  withTemplate();
+  page(9);
+  for (int i = 0; i < 10; i++) {
+    ASSERT_EQ(CvtRect(&ge, st, 100 + 500 * i, 100, 500 + 500 * i, 500), 0);
+    st->curPart->attr.w[TA_FILL_TYPE] = 0, st->curPart->attr.w[TA_FILL_PAT] = 17;
+  }
+  ASSERT_NE(picture(16, 16), nullptr);
+  ASSERT_NE(picture(8, 8), nullptr);
+  ASSERT_EQ(convert("store"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("store");
+  EXPECT_NE(w.find("blip store 3: 7:10 5:1 5:1\n"), std::string::npos) << w;
+  EXPECT_NE(w.find("pictures: F01D@0 F01D@"), std::string::npos) << w;
+}
+
+TEST_F(PptWrite, ThreeHundredSlides) {
+  withTemplate();
+  titledSlides(300, false);
+  ASSERT_EQ(convert("three"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("three");
+  EXPECT_NE(w.find("slides: 300\n"), std::string::npos) << w;
+  EXPECT_NE(w.find("persist runs: 1, seed: 304,"), std::string::npos) << w;
+  const std::string text = CommandOutput("catppt " + p("three.ppt"));
+  EXPECT_LT(text.find("Slide 299\n"), text.find("Slide 300\n")) << text.substr(0, 200);
 }
 
 // Over 4,095 persist objects: the directory holds several runs and every offset

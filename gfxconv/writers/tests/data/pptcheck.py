@@ -51,6 +51,17 @@ def main(path):
             kinds.append(struct.unpack_from("<HHI", doc, off)[1])
     print("persist: " + " ".join(str(k) for k in kinds))
     print("persist runs: %d, seed: %d, last slide: %d" % (runs, seed, last_slide))
+    def walk(start, end):
+        for at, ver, inst, rtype, length in records(doc, start, end):
+            if rtype == 0xF001:
+                bses = []
+                for a, _, bi, t, ln in records(doc, at + 8, at + 8 + length):
+                    size, cref, offset = struct.unpack_from("<III", doc, a + 8 + 20)
+                    bses.append("%d:%d" % (bi, cref))
+                print("blip store %d: %s" % (inst, " ".join(bses)))
+            elif ver == 0xF:
+                walk(at + 8, at + 8 + length)
+    walk(0, len(doc))
     if ole.exists("Pictures"):
         pic = ole.openstream("Pictures").read()
         blips = ["%X@%d" % (t, a) for a, _, _, t, _ in records(pic, 0, len(pic))]
