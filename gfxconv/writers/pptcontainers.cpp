@@ -55,21 +55,8 @@ Bytes words(std::initializer_list<uint32_t> values) {
 
 const GePrintInfo* notesSetup(GE* ge) { return ge->notesPrint && *ge->notesPrint ? *ge->notesPrint : nullptr; }
 
-// The shape test of a slide list: the first thing that draws answers; a group met
-// first is looked into in its place.
-bool hasShapeObjects(thing* group) {
-  GroupData* g = groupOf(group);
-  if (!g) return false;
-  for (int i = 0; i < g->count; i++) {
-    thing* t = g->members[i];
-    if (!t) continue;
-    switch (t->kind) {
-      case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: return true;
-      case GROUP: return hasShapeObjects(t);
-      default: break;
-    }
-  }
-  return false;
+bool shapeKind(int kind) {
+  return kind == POLYLINE || kind == STROKE || kind == LINE || kind == RECTANGLE || kind == ELLIPSE;
 }
 
 // The text type of a placeholder in a slide list, or -1 when it carries none.
@@ -420,7 +407,7 @@ void documentContainer(Writer& w, Rec* root) {
       slidePersist(w, slides, 4, 0, w.newSlideId(), &w.slidePersists);
     } else {
       const std::vector<thing*> holders = placeholders(&page.group);
-      slidePersist(w, slides, hasShapeObjects(&page.group) ? 4 : 0, uint32_t(holders.size()), w.newSlideId(),
+      slidePersist(w, slides, scanKinds(&page.group, shapeKind) ? 4 : 0, uint32_t(holders.size()), w.newSlideId(),
                    &w.slidePersists);
       int n = 0;
       for (thing* h : holders) {
@@ -470,6 +457,18 @@ void mainMaster(Writer& w, Rec* root) {
 int pagePlaceholderCount(thing* group) { return int(placeholders(group).size()); }
 
 }  // namespace
+
+bool scanKinds(thing* group, bool (*wanted)(int kind)) {
+  GroupData* g = groupOf(group);
+  if (!g) return false;
+  for (int i = 0; i < g->count; i++) {
+    thing* t = g->members[i];
+    if (!t) continue;
+    if (wanted(t->kind)) return true;
+    if (t->kind == GROUP) return scanKinds(t, wanted);
+  }
+  return false;
+}
 
 int pptLayout(GE* ge, int page) {
   const Page& p = ge->pages[page];

@@ -985,18 +985,13 @@ void buildMainMasterDrawing(Writer& w, Rec* parent) {
 void buildSlideDrawing(Writer& w, Rec* parent, int page) {
   Rec* dg = drawingStart(w, parent);
   Page& p = w.ge->pages[page];
-  bool known = false;
-  std::vector<thing*> stack{&p.group};
-  while (!stack.empty() && !known) {
-    thing* g = stack.back();
-    stack.pop_back();
-    if (GroupData* d = groupOf(g))
-      for (int i = 0; i < d->count; i++)
-        if (thing* t = d->members[i]) {
-          if (t->kind == GROUP) stack.push_back(t);
-          else if (t->kind != TEXT && t->kind != REGULAR_POLY) known = true;
-        }
-  }
+  const bool known = scanKinds(&p.group, [](int kind) {
+    switch (kind) {
+      case TEXTBOX: case IMAGE: case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: case INSET:
+      case TEMPLATE: return true;
+      default: return false;
+    }
+  });
   if (known) {
     Rec* g = patriarch(w, dg);
     int position = 0, textIndex = 0;

@@ -181,6 +181,9 @@ void anchorOf(GE* ge, thing* t, int16_t out[4]);
 // right, bottom.
 void placeholderAnchor(int kind, bool top, bool narrow, int slot, int16_t out[4]);
 int pptLayout(GE* ge, int page);
+// Whether a thing list holds a thing of a wanted kind before its first group; a
+// group met first answers in its place.
+bool scanKinds(thing* group, bool (*wanted)(int kind));
 int placeholderId(GE* ge, int layout, thing* placeholder);
 // The text bytes of a text thing (slide or notes form) with newlines as they are.
 std::string textBytes(thing* text, bool notes, bool keepNewlines);
