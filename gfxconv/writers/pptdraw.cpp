@@ -11,7 +11,9 @@
 #include "imgglom.h"
 #include "imgjpeg.h"
 #include "imgraster.h"
+#include "cmaps.h"
 #include "pptwrite.h"
+#include "setpxval.h"
 #include "sshape.h"
 #include "xlt.h"
 
@@ -91,6 +93,59 @@ void imagesOf(Writer& w, thing* group) {
   });
 }
 
+// A user fill's picture as a 24-bit image thing (one byte a pixel through its
+// colour map, or one bit a pixel black on white); null when it has no pixels.
+thing* fillPicture(Writer& w, int id) {
+  GE* ge = w.ge;
+  const GeNamedFill& f = ge->fills[id];
+  if (f.width <= 0 || f.height <= 0 || !f.rows) return nullptr;
+  thing* t = makeThing(ge, IMAGE, &ge->defAttr);
+  if (!t) return nullptr;
+  auto* im = static_cast<ImageData*>(t->data);
+  im->width = f.width, im->height = f.height, im->depth = 24, im->rowBytes = f.width * 3;
+  im->pixels = static_cast<uint8_t*>(gloc(ge, size_t(im->rowBytes) * size_t(f.height)));
+  if (!im->pixels) return nullptr;
+  const cmap* map = f.cmapNumber >= 0 && f.cmapNumber < ge->cmapCount ? &ge->cmaps[f.cmapNumber] : nullptr;
+  for (int y = 0; y < f.height; y++)
+    for (int x = 0; x < f.width; x++) {
+      uint32_t rgb = 0xFFFFFF;
+      if (f.depth > 0) {
+        const int index = f.rows[y][x];
+        if (map && index < map->count) {
+          const NamedColor& c = map->entries[index];
+          int r = 0, g = 0, b = 0;
+          cmyk2rgb(c.cyan, c.magenta, c.yellow, c.black, &r, &g, &b);
+          rgb = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+        }
+      } else if ((f.rows[y][x / 8] >> (7 - x % 8)) & 1) {
+        rgb = 0;
+      }
+      uint8_t* p = im->pixels + y * im->rowBytes + x * 3;
+      p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16);
+    }
+  return t;
+}
+
+// A background whose fill is a picture: the entry made for that fill before, one
+// more use, or a new one.
+void backgroundImage(Writer& w, const int32_t* fill) {
+  const int id = fill[0], kind = fill[1];
+  if (!w.imageFill(kind, id, fill[2], fill[3])) return;
+  for (FillEntry& e : w.images)
+    if (e.fromFill && e.fillId == id) {
+      e.useCount++;
+      return;
+    }
+  thing* picture = fillPicture(w, id);
+  if (!picture) return;
+  FillEntry e;
+  e.useCount = 1;
+  e.fillId = id;
+  e.picture = picture;
+  e.fromFill = true;
+  w.images.push_back(e);
+}
+
 Bytes jpegBlip(Writer& w, FillEntry& e, int* status) {
   uint8_t* data = nullptr;
   int length = 0;
@@ -159,12 +214,15 @@ int buildPictures(Writer& w, Rec* pictures) {
   number(w.grayFills, next);
   number(w.userFills, next);
   w.havePatterns = next > 0;
-  if (ge->tmpl) {
-    imagesOf(w, &ge->tmpl->masters[0].group);
-    imagesOf(w, &ge->tmpl->masters[3].group);
-    imagesOf(w, &ge->tmpl->masters[1].group);
+  if (ge->tmpl)
+    for (int m : {0, 3, 1}) {
+      imagesOf(w, &ge->tmpl->masters[m].group);
+      backgroundImage(w, ge->tmpl->masters[m].backgroundWords);
+    }
+  for (int i = 0; i < ge->pageCount; i++) {
+    imagesOf(w, &ge->pages[i].group);
+    if (ge->pages[i].pageFlags & 0x04) backgroundImage(w, ge->pages[i].backgroundWords);
   }
-  for (int i = 0; i < ge->pageCount; i++) imagesOf(w, &ge->pages[i].group);
   number(w.images, next);
   // The Pictures stream: pictures first, then patterns.
   int status = 0;
@@ -349,6 +407,14 @@ int patternBlipNumber(Writer& w, int kind, int id) {
   return -1;
 }
 
+// The picture entry made for an image fill (the user fill's number), or -1.
+int imageFillBlip(Writer& w, int kind, int id) {
+  if (!w.imageFill(kind, id, 0, 0)) return -1;
+  for (const FillEntry& e : w.images)
+    if (e.fromFill && e.fillId == id) return e.blipNumber;
+  return -1;
+}
+
 uint32_t fixed16(int r) {
   const int w = roundHalfIn(-r / 10000.0);
   return uint32_t(w) << 16 | (uint32_t(r + 10000 * w) & 0xFFFF);
@@ -474,7 +540,7 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
       if (transparent) opt.add(386, 0x8000);
       opt.add(387, w.shapeColor(fbg, false));
     }
-    const int blip = pattern ? patternBlipNumber(w, fk, fid) : -1;
+    const int blip = pattern ? patternBlipNumber(w, fk, fid) : image ? imageFillBlip(w, fk, fid) : -1;
     if (blip >= 0) {
       const std::u16string name = fillBlipName(ge, fk, fid);
       opt.add(0x4186, uint32_t(blip + 1));
@@ -773,7 +839,7 @@ void background(Writer& w, Rec* dg, int page) {
       opt.add(385, w.shapeColor(fg, false));
       opt.add(387, w.shapeColor(bg, false));
     }
-    const int blip = pattern ? patternBlipNumber(w, b[1], b[0]) : -1;
+    const int blip = pattern ? patternBlipNumber(w, b[1], b[0]) : imageFillBlip(w, b[1], b[0]);
     if (blip >= 0) {
       const std::u16string name = fillBlipName(w.ge, b[1], b[0]);
       opt.add(0x4186, uint32_t(blip + 1));

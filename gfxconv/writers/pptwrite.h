@@ -64,6 +64,7 @@ struct FillEntry {
   uint8_t uid[16] = {};
   uint8_t tag = 0;
   thing* picture = nullptr;
+  bool fromFill = false;  // a picture made from an image fill (fillId its user fill)
 };
 
 // The colours of a scheme by role, in the ColorSchemeAtom's order (roles 4, 1, 10,

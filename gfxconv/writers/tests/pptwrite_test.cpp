@@ -177,6 +177,34 @@ TEST_F(PptWrite, BlipStoreOfOnePatternAndTwoPictures) {
   EXPECT_NE(w.find("pictures: F01D@0 F01D@"), std::string::npos) << w;
 }
 
+// Two pages with the same picture fill as their own background share one entry
+// and one blip.
+TEST_F(PptWrite, SharedBackgroundPicture) {
+  GeNamedFill* fill = cleared<GeNamedFill>();
+  fill->name = text("Checks");
+  fill->width = fill->height = 20;
+  fill->rows = cleared<uint8_t*>(20);
+  for (int y = 0; y < 20; y++) {
+    fill->rows[y] = cleared<uint8_t>(3);
+    fill->rows[y][0] = y % 2 ? 0xAA : 0x55;
+  }
+  ge.fills = fill;
+  ge.fillCount = 1;
+  for (int i = 0; i < 2; i++) {
+    page(9);
+    Page& pg = ge.pages[ge.curPage];
+    pg.pageFlags |= 0x04;
+    const int32_t background[4] = {0, 1, 1, 2};
+    std::memcpy(pg.backgroundWords, background, sizeof background);
+  }
+  ASSERT_EQ(convert("fills"), 0) << FileContents(p("err.txt"));
+  const std::string w = walk("fills");
+  EXPECT_NE(w.find("blip store 1: 5:2\n"), std::string::npos) << w;
+  EXPECT_NE(w.find("pictures: F01D@0\n"), std::string::npos) << w;
+  impress("fills", "odp");
+  EXPECT_NE(CommandOutput("unzip -l " + p("fills.odp")).find("Pictures/"), std::string::npos);
+}
+
 TEST_F(PptWrite, ThreeHundredSlides) {
   withTemplate();
   titledSlides(300, false);
