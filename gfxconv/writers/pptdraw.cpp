@@ -518,6 +518,12 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
       const int v = std::min(10800, int(int((r->radiusX + r->radiusY) / 2) * 2160 / 100));
       opt.add(327, uint32_t(v));
     }
+  } else if (t->kind == ELLIPSE) {
+    auto* e = static_cast<EllData*>(t->data);
+    if (e->startAngle != 0 && e->endAngle == 3600) {
+      opt.add(327, 0);
+      opt.add(328, 0);
+    }
   }
   if (poly) opt.add(383, 0x10001);
   // Fill.
@@ -547,7 +553,18 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
       opt.add(0xC187, uint32_t(name.size() * 2));
       for (char16_t ch : name) put16(opt.complex, ch);
     }
-    if (fk == 3 || fk == 4) {
+    if (fk == 6 && fid >= 0 && fid < ge->gradCount) {
+      const GeGradient& g = ge->grads[fid];
+      const int type = g.kind, angle = g.values[2];
+      if (angle && (type == 0 || type == 3)) opt.add(395, uint32_t((angle > 0 ? angle - 360 : angle) & 0xFFFF) << 16);
+      if (type == 3) opt.add(396, uint32_t(angle == 0 ? -50 : 50));
+      else if (angle) opt.add(396, 100);
+      const uint32_t horizontal = g.values[0] == 100 ? 0x10000 : 0, vertical = g.values[1] == 100 ? 0x10000 : 0;
+      for (uint16_t id : {397, 398, 399, 400}) {
+        const uint32_t v = id == 397 || id == 399 ? horizontal : vertical;
+        if (v) opt.add(id, v);
+      }
+    } else if (fk == 3 || fk == 4) {
       for (uint16_t id : {397, 398, 399, 400}) opt.add(id, 0x8000);
     }
     opt.add(447, none ? 0x100000 : transparent || solid ? 0x100010 : 0x140014);
@@ -571,16 +588,16 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
       opt.add(459, width == 1 ? 1 : uint32_t(roundHalfIn(width / 14.0) * 12700));
     }
     if (taIsSet(a, TA_STYLE) && dash >= 1 && dash <= 6) opt.add(462, uint32_t((int[]){1, 5, 3, 2, 4, 7}[dash - 1]));
-    auto arrow = [&](int word, uint16_t head, uint16_t width, uint16_t length) {
-      const int k = a.w[word];
-      if (!taIsSet(a, word) || k < 1 || k > 12) return;
-      const int kinds[12] = {1, 2, 1, 2, 1, 1, 2, 2, 3, 3, 4, 4};
-      opt.add(head, uint32_t(kinds[k - 1]));
-      if (k >= 11) opt.add(width, 2);
-      opt.add(length, 2);
-    };
-    arrow(TA_L_ARROW, 464, 466, 467);
-    arrow(TA_R_ARROW, 465, 468, 469);
+    // Arrowheads: both heads, then the widths and lengths in their ids' order.
+    auto kindOf = [&](int word) { return taIsSet(a, word) && a.w[word] >= 1 && a.w[word] <= 12 ? a.w[word] : 0; };
+    const int start = kindOf(TA_L_ARROW), end = kindOf(TA_R_ARROW);
+    const int heads[13] = {0, 1, 2, 1, 2, 1, 1, 2, 2, 3, 3, 4, 4};
+    if (start) opt.add(464, uint32_t(heads[start]));
+    if (end) opt.add(465, uint32_t(heads[end]));
+    if (start >= 11) opt.add(466, 2);
+    if (start) opt.add(467, 2);
+    if (end >= 11) opt.add(468, 2);
+    if (end) opt.add(469, 2);
     const bool noLine = a.w[TA_THICKNESS] == 0 || (lk == 5 && lid == 0 && w.colorNone(lbg)) ||
                         (lk == 5 && lid == 1000 && w.colorNone(lfg)) || (lk == 0 && lid == 0);
     opt.add(511, noLine ? 0x80000 : 0x80008);

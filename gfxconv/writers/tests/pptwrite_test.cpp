@@ -13,6 +13,8 @@
 #include "commandoutput.h"
 #include "filecontents.h"
 #include "pptdeck.h"
+#include "cmaps.h"
+#include "cvtcmap.h"
 #include "imgraster.h"
 #include "pptwrite.h"
 
@@ -634,6 +636,36 @@ TEST_F(PptTree, DrawingsOfBareAndGroupedSlides) {
   EXPECT_EQ(anchors, (std::vector<uint16_t>{0xF010, 0xF00F, 0xF00F, 0xF00F}));
   const ppt::Rec* dg = grouped->children[0].get();
   EXPECT_EQ(u32(dg->data, 0), 5u);  // shape containers: the patriarch, two groups, two lines
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PptProps, ArrowheadsGreyAndOrder) {
+  ASSERT_EQ(CvtLine(&ge, st, 100, 100, 2000, 100), 0);
+  taSet(st->curPart->attr, TA_L_ARROW, 11);
+  taSet(st->curPart->attr, TA_R_ARROW, 2);
+  std::vector<std::pair<uint16_t, uint32_t>> arrows;
+  for (auto& e : props().entries)
+    if (e.first >= 464 && e.first <= 469) arrows.push_back(e);
+  EXPECT_EQ(arrows, (std::vector<std::pair<uint16_t, uint32_t>>{{464, 4}, {465, 2}, {466, 2}, {467, 2}, {469, 2}}));
+  // Property ids rise through the table, whatever is written.
+  const ppt::Opt o = props();
+  for (size_t i = 1; i < o.entries.size(); i++)
+    EXPECT_LT(o.entries[i - 1].first & 0x3FFF, o.entries[i].first & 0x3FFF) << i;
+  // A 50 % grey whose background is no colour is transparent.
+  mlKvColormap(&ge);
+  ASSERT_GT(ge.cmapCount, 0);
+  const int none = loadCmapEntry(&ge, &ge.cmaps[0], "Nothing", 1, 0, 0, 0, 0, 0);
+  ASSERT_GE(none, 0);
+  ASSERT_EQ(CvtEllipse(&ge, st, {3000, 600}, 500, 400, 0, 3600), 0);
+  st->curPart->attr.w[TA_FILL_TYPE] = 5, st->curPart->attr.w[TA_FILL_PAT] = 500;
+  st->curPart->attr.w[TA_FILL_FG] = 1, st->curPart->attr.w[TA_FILL_BG] = none;
+  const ppt::Opt grey = props();
+  EXPECT_EQ(value(grey, 386), 0x8000u);
+  EXPECT_EQ(value(grey, 384), 0xDEADBEEF);
+  EXPECT_EQ(value(grey, 447), 0x100010u);
 }
 
 }  // namespace
