@@ -173,9 +173,10 @@ Bytes headersFootersAtom(const HeaderFooterInfo& h) {
   return b;
 }
 
+// The bytes widened as Latin-1 (a byte above 0x7F keeps its value).
 Bytes cString(const std::string& s) {
   Bytes b;
-  for (char c : s) put16(b, uint16_t(int16_t(static_cast<signed char>(c))));
+  for (char c : s) put16(b, uint8_t(c));
   return b;
 }
 

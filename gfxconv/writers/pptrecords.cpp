@@ -285,7 +285,8 @@ int PPTWrite(GE* ge, CvtState* cvt) {
   put32(edit, 0);
   put32(edit, 0);  // the persist directory's offset, below
   put32(edit, 1);
-  put32(edit, w.persistCount);
+  // The seed is the id the next persist object would take: one past the last.
+  put32(edit, w.persistCount + 1);
   put16(edit, 1);
   put16(edit, 0);
   Rec* userEdit = atom(root.get(), 4085, 0, 0, std::move(edit));

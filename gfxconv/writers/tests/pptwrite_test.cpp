@@ -187,7 +187,7 @@ TEST_F(PptWrite, SharedBackgroundPicture) {
   fill->width = fill->height = 20;
   fill->rows = cleared<uint8_t*>(20);
   for (int y = 0; y < 20; y++) {
-    fill->rows[y] = cleared<uint8_t>(3);
+    fill->rows[y] = cleared<uint8_t>(4);  // rows are kept to whole 16-bit words
     fill->rows[y][0] = y % 2 ? 0xAA : 0x55;
   }
   ge.fills = fill;
@@ -213,7 +213,7 @@ TEST_F(PptWrite, ThreeHundredSlides) {
   ASSERT_EQ(convert("three"), 0) << FileContents(p("err.txt"));
   const std::string w = walk("three");
   EXPECT_NE(w.find("slides: 300\n"), std::string::npos) << w;
-  EXPECT_NE(w.find("persist runs: 1, seed: 304,"), std::string::npos) << w;
+  EXPECT_NE(w.find("persist runs: 1, seed: 305,"), std::string::npos) << w;
   const std::string text = CommandOutput("catppt " + p("three.ppt"));
   EXPECT_LT(text.find("Slide 299\n"), text.find("Slide 300\n")) << text.substr(0, 200);
 }
@@ -225,7 +225,7 @@ TEST_F(PptWrite, ManySlidesWithNotes) {
   titledSlides(2100, true);
   ASSERT_EQ(convert("many"), 0) << FileContents(p("err.txt"));
   const std::string w = walk("many");
-  EXPECT_NE(w.find("persist runs: 2, seed: 4204"), std::string::npos) << w;
+  EXPECT_NE(w.find("persist runs: 2, seed: 4205"), std::string::npos) << w;
   EXPECT_NE(w.find("slides: 2100"), std::string::npos) << w;
   impress("many", "pdf");
   EXPECT_NE(CommandOutput("pdfinfo " + p("many.pdf")).find("Pages:           2100"), std::string::npos);
@@ -601,6 +601,18 @@ TEST_F(PptTree, SlideListsAndPlaceholders) {
   EXPECT_EQ(font->data.size(), 68u);
   EXPECT_EQ(u16(font->data, 62), 't');  // the 32nd character ("thirty-t"), and no terminating zero
   EXPECT_EQ(u16(find(4023, fonts + 1)->data, 6), 0x00E9);
+}
+
+TEST_F(PptTree, FooterStringKeepsLatinLetters) {
+  HdrFtrEntry* footer = cleared<HdrFtrEntry>();
+  footer->slots[1].text = text("Caf\xE9");
+  ge.hdrFtr.pages[0].footers = footer;
+  ge.hdrFtr.pages[0].footerCount = 1;
+  page(9);
+  build();
+  const ppt::Rec* s = find(4026, 2);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->data, (ppt::Bytes{'C', 0, 'a', 0, 'f', 0, 0xE9, 0}));
 }
 
 TEST_F(PptTree, DrawingsOfBareAndGroupedSlides) {
