@@ -27,6 +27,11 @@ const NamedColor* colorEntry(const GE* ge, int color) {
 
 Writer::Writer(GE* g, CvtState* c) : ge(g), cvt(c) {}
 
+Writer::~Writer() {
+  for (FillEntry& e : images)
+    if (e.made && e.picture) disposeThing(ge, e.picture, 1);
+}
+
 const Scheme& Writer::defaults() {
   if (!defaultSchemeMade) {
     defaultSchemeMade = true;

@@ -84,6 +84,7 @@ void imagesOf(Writer& w, thing* group) {
         FillEntry e;
         e.useCount = 1;
         e.picture = image;
+        e.made = true;
         w.images.push_back(e);
         w.insetEntries.push_back(int(w.images.size()) - 1);
       } else {
@@ -104,7 +105,10 @@ thing* fillPicture(Writer& w, int id) {
   auto* im = static_cast<ImageData*>(t->data);
   im->width = f.width, im->height = f.height, im->depth = 24, im->rowBytes = f.width * 3;
   im->pixels = static_cast<uint8_t*>(gloc(ge, size_t(im->rowBytes) * size_t(f.height)));
-  if (!im->pixels) return nullptr;
+  if (!im->pixels) {
+    disposeThing(ge, t, 1);
+    return nullptr;
+  }
   const cmap* map = f.cmapNumber >= 0 && f.cmapNumber < ge->cmapCount ? &ge->cmaps[f.cmapNumber] : nullptr;
   for (int y = 0; y < f.height; y++)
     for (int x = 0; x < f.width; x++) {
@@ -143,6 +147,7 @@ void backgroundImage(Writer& w, const int32_t* fill) {
   e.fillId = id;
   e.picture = picture;
   e.fromFill = true;
+  e.made = true;
   w.images.push_back(e);
 }
 

@@ -65,6 +65,7 @@ struct FillEntry {
   uint8_t tag = 0;
   thing* picture = nullptr;
   bool fromFill = false;  // a picture made from an image fill (fillId its user fill)
+  bool made = false;      // the picture is the writer's own (a fill's or a rendered inset)
 };
 
 // The colours of a scheme by role, in the ColorSchemeAtom's order (roles 4, 1, 10,
@@ -111,6 +112,9 @@ struct Writer {
   std::vector<thing*> insetThings;
 
   Writer(GE* g, CvtState* c);
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
   uint32_t newSlideId() { return lastSlideId = nextSlideId++; }
   uint32_t newMasterId() { return lastMasterId = nextMasterId++; }
   uint32_t newDgId() { return lastDgId = nextDgId++; }

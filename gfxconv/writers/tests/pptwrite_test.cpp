@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -160,6 +161,21 @@ TEST_F(PptWrite, ShapesPicturesAndPatterns) {
   EXPECT_NE(content.find("draw:g"), std::string::npos);
   EXPECT_NE(content.find("draw:type=\"ellipse\""), std::string::npos);
   EXPECT_NE(content.find("draw:type=\"round-rectangle\""), std::string::npos);
+}
+
+// A file that cannot be made: a non-zero status and the dispatch's message, and
+// no file; an unreadable input likewise writes nothing.
+TEST_F(PptWrite, UnwritableOutputAndBadInput) {
+  page(9);
+  save(p("deck.kg"));
+  std::string out = CommandOutput("cd " + dir + " && " + kBin + " -s " + kSuite +
+                                  " -o ppt deck.kg missing/deck.ppt 2>&1; echo status $?");
+  EXPECT_NE(out.find("Error writing PowerPoint file missing/deck.ppt"), std::string::npos) << out;
+  EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+  std::ofstream(p("bad.kg")) << "not a graphics document\n";
+  out = CommandOutput("cd " + dir + " && " + kBin + " -s " + kSuite + " -o ppt bad.kg bad.ppt 2>&1; echo status $?");
+  EXPECT_EQ(out.find("status 0"), std::string::npos) << out;
+  EXPECT_FALSE(std::ifstream(p("bad.ppt")).good());
 }
 
 // The drawing group of one built-in pattern used ten times and two pictures: one
