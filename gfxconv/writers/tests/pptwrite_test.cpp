@@ -68,7 +68,11 @@ class PptWrite : public PptDeck {
     im->width = width, im->height = height, im->depth = 24, im->rowBytes = width * 3;
     im->pixels = static_cast<uint8_t*>(gloc(&ge, rgb.size()));
     std::memcpy(im->pixels, rgb.data(), rgb.size());
-    t->extent = t->bounds = {o().x + 1000, o().y + 3000, o().x + 3000, o().y + 4500};
+    const Extent e{o().x + 1000, o().y + 3000, o().x + 3000, o().y + 4500};
+    Point* c = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+    c[0] = {e.left, e.top}, c[1] = {e.right, e.top}, c[2] = {e.right, e.bottom}, c[3] = {e.left, e.bottom}, c[4] = c[0];
+    im->corners = path{5, 0, c, nullptr};
+    t->extent = t->bounds = e;
     cvtAddToPaintList(&ge, t, -1);
     return t;
   }
@@ -155,7 +159,12 @@ TEST_F(PptWrite, ShapesPicturesAndPatterns) {
   EXPECT_NE(w.find("Current User, Pictures, PowerPoint Document"), std::string::npos) << w;
   EXPECT_NE(w.find("pictures: F01D@0 F01F@"), std::string::npos) << w;
   EXPECT_NE(w.find(" F01F@", w.find(" F01F@") + 1), std::string::npos) << w;  // the grey fill's blip too
+  // The picture keeps its place and size: 2 by 1.5 inches.
   impress("shapes", "odp");
+  const std::string odp = CommandOutput("unzip -p " + p("shapes.odp") + " content.xml");
+  const size_t frame = odp.rfind("<draw:frame", odp.find("<draw:image "));
+  ASSERT_NE(frame, std::string::npos);
+  EXPECT_NE(odp.substr(frame, 400).find("svg:width=\"5.08cm\""), std::string::npos) << odp.substr(frame, 400);
   const std::string content = CommandOutput("unzip -p " + p("shapes.odp") + " content.xml");
   EXPECT_NE(content.find("draw:image"), std::string::npos);
   EXPECT_NE(content.find("draw:g"), std::string::npos);
