@@ -346,8 +346,13 @@ int firstEdgeDirection(const path& p) {
   return d < 0 ? d + 360 : d;
 }
 
+Point pageCorner(const GE* ge) {
+  return {ge->printInfo.pageX + ge->printInfo.margins[0], ge->printInfo.pageY + ge->printInfo.margins[1]};
+}
+
 void anchorOf(GE* ge, thing* t, int16_t out[4]) {
-  const int ox = ge->pageOriginX, oy = ge->pageOriginY;
+  const Point o = pageCorner(ge);
+  const int ox = o.x, oy = o.y;
   Extent e = t->extent;
   if (t->kind == TEMPLATE) {
     thing* part = slotOf(t)->part;
@@ -737,8 +742,9 @@ void groupShape(Writer& w, Rec* parent, thing* t, bool child, bool useDefault, i
   Rec* c = container(g, 0xF004);
   Bytes box;
   const Extent& e = t->extent;
-  for (int v : {convertCoord(e.left - w.ge->pageOriginX), convertCoord(e.top - w.ge->pageOriginY),
-                convertCoord(e.right - w.ge->pageOriginX), convertCoord(e.bottom - w.ge->pageOriginY)})
+  const Point o = pageCorner(w.ge);
+  for (int v : {convertCoord(e.left - o.x), convertCoord(e.top - o.y), convertCoord(e.right - o.x),
+                convertCoord(e.bottom - o.y)})
     put32(box, uint32_t(v));
   atom(c, 0xF009, 1, 0, std::move(box));
   sp(c, 0, w.newSpId(), child ? 0x203 : 0x201);
@@ -1050,7 +1056,8 @@ void buildMainMasterDrawing(Writer& w, Rec* parent) {
   int position = 0;
   fieldSet(w, g, &ge->hdrFtr.pages[0], true, narrow, false, &position);
   const Template* t = ge->tmpl;
-  const int ox = ge->pageOriginX, oy = ge->pageOriginY;
+  const Point o = pageCorner(ge);
+  const int ox = o.x, oy = o.y;
   auto rect = [&](Extent e, int16_t a[4]) {
     a[0] = int16_t(convertCoord(e.top - oy)), a[1] = int16_t(convertCoord(e.left - ox));
     a[2] = int16_t(convertCoord(e.right - ox)), a[3] = int16_t(convertCoord(e.bottom - oy));

@@ -180,6 +180,8 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt);
 // The Sp shape type and flags of an ordinary shape.
 int shapeType(thing* t, thing** text);
 uint32_t shapeFlags(thing* t, bool child);
+// The corner of the page's printable area, from which positions on a slide count.
+Point pageCorner(const GE* ge);
 // ClientAnchor values of a thing: top, left, right, bottom in master units.
 void anchorOf(GE* ge, thing* t, int16_t out[4]);
 // Placement of a date, header, footer or slide-number placeholder: top, left,

@@ -23,7 +23,11 @@ class PptDeck : public KgWriteTest {
   // A placeholder of the page (region, role) holding a text box.
   thing* placeholder(int region, int role, const std::vector<std::string>& runs) {
     thing* t = tCreateTemplate(&ge, region, role);
-    if (t && !runs.empty()) static_cast<TemplateData*>(t->data)->part = textBox(runs, role == 1 ? 44 : 24, role == 1);
+    if (t && !runs.empty()) {
+      auto* slot = static_cast<TemplateData*>(t->data);
+      slot->part = textBox(runs, role == 1 ? 44 : 24, role == 1);
+      slot->part->extent = slot->part->bounds = slot->area;  // the text fills its placeholder
+    }
     return t;
   }
   thing* page(int layout) {
@@ -44,7 +48,11 @@ class PptDeck : public KgWriteTest {
     thing* saved = ge.paintList;
     ge.paintList = p.notes;
     thing* t = tCreateTemplate(&ge, 15, 6);
-    if (t) static_cast<TemplateData*>(t->data)->part = textBox({text});
+    if (t) {
+      auto* slot = static_cast<TemplateData*>(t->data);
+      slot->part = textBox({text});
+      slot->part->extent = slot->part->bounds = slot->area;
+    }
     ge.paintList = saved;
   }
   // Slides with a title and a two-level body each, and notes on every one when asked.
@@ -57,8 +65,10 @@ class PptDeck : public KgWriteTest {
     }
   }
   void withTemplate() {
-    ge.printInfo.pageX = 59250;
-    ge.printInfo.pageY = 57500;
+    // The printable area's corner is the page origin, as in a document read from a
+    // file.
+    ge.printInfo.pageX = ge.pageOriginX - ge.printInfo.margins[0];
+    ge.printInfo.pageY = ge.pageOriginY - ge.printInfo.margins[1];
     ASSERT_EQ(cvtCreateTemplate(&ge, st), 0);
     cvtInitAttrs(&ge, &st->curAttrs);
   }

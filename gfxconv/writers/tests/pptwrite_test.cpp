@@ -427,7 +427,7 @@ TEST_F(PptShapes, FlagsTypesAndAnchors) {
   EXPECT_EQ(ppt::shapeFlags(arc, false), 0xA80u);
   int16_t a[4];
   ppt::anchorOf(&ge, arc, a);
-  const int left = arc->extent.left - ge.pageOriginX, right = arc->extent.right - ge.pageOriginX;
+  const int left = arc->extent.left - ppt::pageCorner(&ge).x, right = arc->extent.right - ppt::pageCorner(&ge).x;
   EXPECT_EQ(a[1], ppt::convertCoord(left + (right - left) / 2));
   e->startAngle = 1800, e->endAngle = 2700;
   EXPECT_EQ(ppt::shapeFlags(arc, false), 0xAC0u);
