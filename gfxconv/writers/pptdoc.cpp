@@ -425,11 +425,12 @@ int runLength(const thing* run, bool dropAllTabs) {
   const TextData* d = runText(run);
   if (!d || !d->chars) return 0;
   int n = 0;
+  bool lineStart = true;  // tabs that follow one another at a line's start all go
   for (int i = 0; i < d->length; i++) {
     const uint8_t c = uint8_t(d->chars[i]);
-    const bool lineStart = i == 0 || uint8_t(d->chars[i - 1]) == '\n';
     if (c == '\t' && (dropAllTabs || lineStart)) continue;
     n++;
+    lineStart = c == '\n';
   }
   return n;
 }
@@ -450,15 +451,15 @@ std::vector<thing*> runsOf(thing* text) {
 
 std::string textBytes(thing* text, bool notes, bool keepNewlines) {
   std::string s;
-  TextboxData* box = boxOf(text);
-  const bool keepTabs = box && (box->flags & 0x4);
+  // The document keeps no keep-tabs setting for a text: a tab that starts a line
+  // is always an indent marker.
   for (thing* run : runsOf(text)) {
     const TextData* d = runText(run);
     if (!d || !d->chars) continue;
     for (int i = 0; i < d->length; i++) {
       const char c = char(uint8_t(d->chars[i]));
       const bool lineStart = s.empty() || s.back() == '\n';
-      if (c == '\t' && (notes || (!keepTabs && lineStart))) continue;
+      if (c == '\t' && (notes || lineStart)) continue;
       s += c;
     }
   }

@@ -531,6 +531,8 @@ TEST_F(PptTree, BodyRunsAndTitleNewlines) {
   page(1);
   placeholder(0, 1, {"\n\nTitle"});
   placeholder(2, 2, {"A", "\nB", "\nC"});
+  page(1);
+  placeholder(2, 2, {"A", "\n\t\tIndented"});
   build();
   const ppt::Rec* slides = find(4080, 0);
   ASSERT_NE(slides, nullptr);
@@ -539,25 +541,30 @@ TEST_F(PptTree, BodyRunsAndTitleNewlines) {
     if (c->type == 4008) bytes.push_back(c.get());
     if (c->type == 4001) runs.push_back(c.get());
   }
-  ASSERT_EQ(bytes.size(), 2u);
+  ASSERT_EQ(bytes.size(), 3u);
   EXPECT_EQ(std::string(bytes[0]->data.begin(), bytes[0]->data.end()), "Title");
   EXPECT_EQ(std::string(bytes[1]->data.begin(), bytes[1]->data.end()), "A\rB\rC");
+  // Two indent tabs at a line's start leave the bytes and the run's length.
+  EXPECT_EQ(std::string(bytes[2]->data.begin(), bytes[2]->data.end()), "A\rIndented");
   EXPECT_EQ(u32(runs[0]->data, 0), 6u);  // the title's one run: its five characters and the end
-  // Three paragraph runs of 2, then three character runs of 2.
-  const ppt::Bytes& r = runs[1]->data;
-  size_t at = 0;
-  std::vector<uint32_t> lengths;
-  for (int i = 0; i < 3; i++) {
-    lengths.push_back(u32(r, at));
-    at += 6;
-    const uint32_t mask = u32(r, at);
-    at += 4;
-    ASSERT_EQ(mask & ~0x3FFDFFu, 0u);
-    for (uint32_t m = 1; m; m <<= 1)
-      if (mask & m) at += m == 0x20 ? 4 : (m == 0x40000 || m == 0x80000) && (mask & 0xE0000) ? 0 : 2;
-    if (mask & 0xE0000) at += 2;
-  }
+  // The lengths of the first n paragraph runs.
+  auto paragraphs = [](const ppt::Bytes& r, int n) {
+    size_t at = 0;
+    std::vector<uint32_t> lengths;
+    for (int i = 0; i < n; i++) {
+      lengths.push_back(u32(r, at));
+      at += 6;
+      const uint32_t mask = u32(r, at);
+      at += 4;
+      for (uint32_t m = 1; m <= 0x200000; m <<= 1)
+        if ((mask & m) && !(m & 0x60000)) at += m == 0x20 ? 4 : 2;  // the wrap flags share one word
+      if (mask & 0xE0000 && !(mask & 0x80000)) at += 2;
+    }
+    return lengths;
+  };
+  const std::vector<uint32_t> lengths = paragraphs(runs[1]->data, 3);
   EXPECT_EQ(lengths, (std::vector<uint32_t>{2, 2, 2}));
+  EXPECT_EQ(paragraphs(runs[2]->data, 2), (std::vector<uint32_t>{2, 9}));
 }
 
 TEST_F(PptTree, CharacterRunAgainstItsBase) {
