@@ -11,14 +11,37 @@ namespace {
 
 constexpr uint32_t kModeRead = STGM_READ | STGM_SHARE_EXCLUSIVE;       // 16
 constexpr uint32_t kModeWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;  // 18
+constexpr uint32_t kModeReadDenyWrite = STGM_READ | STGM_SHARE_DENY_WRITE;
+
+OleOpenRootFunc programOpen = nullptr;
+OleCreateRootFunc programCreate = nullptr;
+
+// The class identifiers of the first streams that name a format.
+constexpr CLSID kPowerPointClass = {{0x10, 0x8D, 0x81, 0x64, 0x9B, 0x4F, 0xCF, 0x11, 0x86, 0xEA, 0x00, 0xAA, 0x00,
+                                     0xB9, 0x29, 0xE8}};
+constexpr CLSID kBookClass = {{0x10, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00,
+                               0x00, 0x46}};
+
+const CLSID* classForStream(const char* stream) {
+  if (!stream) return nullptr;
+  if (std::strcmp(stream, "PowerPoint Document") == 0) return &kPowerPointClass;
+  if (std::strcmp(stream, "Book") == 0) return &kBookClass;
+  return nullptr;  // "Word6Doc" and the rest keep the all-zero identifier
+}
 
 // Widens a byte name with the caller's sbstowcs into a buffer of OLE_NAME_UNITS;
 // false when the callback is missing, the name is too long for the buffer or the
 // conversion gave no units.
 bool convertName(const char* name, char16_t (&out)[OLE_NAME_UNITS]) {
-  if (!name || !OFEXPORT_sbstowcs) return false;
+  if (!name) return false;
   size_t n = std::strlen(name);
   if (n >= OLE_NAME_UNITS) return false;
+  if (!OFEXPORT_sbstowcs) {
+    // The program path: names are bytes, widened one to one.
+    if (!programOpen || n == 0) return false;
+    for (size_t i = 0; i <= n; ++i) out[i] = static_cast<unsigned char>(name[i]);
+    return true;
+  }
   int k = reinterpret_cast<SbstowcsFunc>(OFEXPORT_sbstowcs)(out, name, static_cast<int>(n));
   if (k <= 0 || k >= OLE_NAME_UNITS) return false;
   out[k] = 0;
@@ -157,14 +180,24 @@ void OleGlobalDestructor(OleHandle* h) {
   }
 }
 
+void OleSetProgramKit(OleOpenRootFunc open, OleCreateRootFunc create) {
+  programOpen = open;
+  programCreate = create;
+}
+
 OleHandle* OpenOle(const char* path, int mode, const char* stream) {
   char16_t wname[OLE_NAME_UNITS];
-  if (!OFEXPORT_StgOpenStorage || !convertName(path, wname)) return nullptr;
-  uint32_t m = mode == 1 ? kModeWrite : kModeRead;
   IStorage* root = nullptr;
-  if (reinterpret_cast<StgOpenStorageFunc>(OFEXPORT_StgOpenStorage)(wname, nullptr, m, nullptr, 0, &root) != S_OK ||
-      !root)
-    return nullptr;
+  uint32_t m = mode == 1 ? kModeWrite : kModeRead;
+  if (OFEXPORT_StgOpenStorage) {
+    if (!convertName(path, wname) ||
+        reinterpret_cast<StgOpenStorageFunc>(OFEXPORT_StgOpenStorage)(wname, nullptr, m, nullptr, 0, &root) != S_OK)
+      return nullptr;
+  } else if (programOpen && path) {
+    root = programOpen(path, mode == 1 ? kModeWrite : kModeReadDenyWrite);
+    m = kModeRead;  // the stream itself is read in both modes
+  }
+  if (!root) return nullptr;
   IStream* s = nullptr;
   if (!convertName(stream, wname) || root->OpenStream(wname, nullptr, m, 0, &s) != S_OK || !s) {
     root->Release();
@@ -175,12 +208,17 @@ OleHandle* OpenOle(const char* path, int mode, const char* stream) {
 
 OleHandle* CreateOle(const char* path, const char* stream, const CLSID* clsid) {
   char16_t wname[OLE_NAME_UNITS];
-  if (!OFEXPORT_StgCreateDocfile || !convertName(path, wname)) return nullptr;
+  if (!convertName(path, wname)) return nullptr;
   IStorage* root = nullptr;
-  if (reinterpret_cast<StgCreateDocfileFunc>(OFEXPORT_StgCreateDocfile)(wname, kModeWrite | STGM_CREATE, 0,
-                                                                        &root) != S_OK ||
-      !root)
-    return nullptr;
+  if (OFEXPORT_StgCreateDocfile) {
+    if (reinterpret_cast<StgCreateDocfileFunc>(OFEXPORT_StgCreateDocfile)(wname, kModeWrite | STGM_CREATE, 0,
+                                                                          &root) != S_OK)
+      return nullptr;
+  } else if (programCreate) {
+    root = programCreate(wname, kModeWrite | STGM_CREATE);
+  }
+  if (!root) return nullptr;
+  if (!clsid) clsid = classForStream(stream);
   IStream* s = nullptr;
   if ((clsid && root->SetClass(*clsid) != S_OK) || !convertName(stream, wname) ||
       root->CreateStream(wname, kModeWrite | STGM_CREATE, 0, 0, &s) != S_OK || !s) {

@@ -50,12 +50,20 @@ typedef int (*OleFilterEmbeddedStgFunc)(IStorage* root, const char* storage, con
 // Bytes requested through ReadOle and ReadOle_NR since the library was loaded.
 extern uint32_t __bytesRead;
 
+// The kit reached directly when no host callback table is bound (OleUseProgramKit,
+// olefile.h): a root storage opened on the file at a path, or created at one.
+using OleOpenRootFunc = IStorage* (*)(const char* path, uint32_t mode);
+using OleCreateRootFunc = IStorage* (*)(const char16_t* path, uint32_t mode);
+void OleSetProgramKit(OleOpenRootFunc open, OleCreateRootFunc create);
+
+// Mode 1 opens the file for reading and writing, any other for reading.
 OleHandle* OpenOle(const char* path, int mode, const char* stream);
 OleHandle* OpenOleStorage(OleHandle* h, const char* name);
 OleHandle* OpenOleStream(OleHandle* h, const char* name);
 // Creates the compound file at path (replacing a file there when it is finished),
-// with the class ID when one is given, and a stream of that name in it: the
-// stream's handle. The file is written when the handle is closed.
+// with the class ID when one is given, else the one the first stream's name calls
+// for ("PowerPoint Document", "Book"; none for any other), and a stream of that
+// name in it: the stream's handle. The file is written when the handle is closed.
 OleHandle* CreateOle(const char* path, const char* stream, const CLSID* clsid = nullptr);
 OleHandle* CreateOleStream(OleHandle* h, const char* name);
 // Commits and releases the stream and its storage and frees the entry: 1, or -1

@@ -18,6 +18,7 @@
 #include "imgquant.h"
 #include "imgraster.h"
 #include "kgwrite.h"
+#include "pptwrite.h"
 
 namespace {
 
@@ -296,6 +297,9 @@ int writeOutput(GfxRun* run) {
     case kFmtPbm: return pbmWrite(ge, out);
     case kFmtPgm: return pgmWrite(ge, out);
     case kFmtPpm: return ppmWrite(ge, out);
+    case kFmtPpt:
+      st->curPageIndex = run->in.cvt.curPageIndex;
+      return PPTWrite(ge, st);
     default: return kGfxNoFormat;
   }
 }
