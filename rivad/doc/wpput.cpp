@@ -12,6 +12,7 @@
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpattrs.h"
+#include "wpsecn.h"
 #include "wpborder.h"
 #include "wpnames.h"
 #include "wpbead.h"
@@ -214,7 +215,11 @@ void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
         }
         break;
       case ED_SECTION:
-        if (kind == ED_EDIT_DELETE) ++fx.sectionsDeleted;
+        if (kind == ED_EDIT_DELETE) {
+          ++fx.sectionsDeleted;
+          // The next section keeps what it inherited from this one.
+          if (!wp->undoReplaying) WpSectionBeingDeleted(wp, i);
+        }
         break;
       case ED_EQUATION:
         if (kind != ED_EDIT_INSERT) destroyEquationTree(wp, b);
