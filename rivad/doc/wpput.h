@@ -67,6 +67,8 @@ struct WpEditEffects {
   int lastExpressLine;      // the number the last of them carried
   int macroFieldsRun;       // macro fields run
   int lastMacroField;       // the FIELD_START of the last of them
+  int errorBoxes;           // the host's error box shown
+  int lastErrorBox;         // the code the last of them showed
 };
 WpEditEffects& WpEditEffectsOf(WPX* wp);
 void WpForgetEditEffects(WPX* wp);
