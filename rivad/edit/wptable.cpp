@@ -216,12 +216,7 @@ int WpBeadInRealHeadingRow(WPX* wp, int b) {
 
 namespace {
 
-// The row's last CELL_END: the first one flagged lastCellInRow after the ROW_START.
-int rowEnd(WPX* wp, int row) {
-  for (int i = row + 1; i < wp->numBeads; ++i)
-    if (lastCellOfRow(wp, i)) return i;
-  WPAsserter(WP_TABLE_FILE, 4101);
-}
+int rowEnd(WPX* wp, int row) { return WpLastCellOfRow(wp, row); }
 
 int rowOrAssert(WPX* wp, int bead, int line) {
   int row = WpRowOfBead(wp, bead);
@@ -311,6 +306,12 @@ void forSelectedCells(WPX* wp, const char* label, F changeOf) {
 }
 
 }  // namespace
+
+int WpLastCellOfRow(WPX* wp, int row) {
+  for (int i = row + 1; i < wp->numBeads; ++i)
+    if (lastCellOfRow(wp, i)) return i;
+  WPAsserter(WP_TABLE_FILE, 4101);
+}
 
 int WpMakeRow(WPX* wp, WpRange range, char separator, int32_t width) {
   for (int i = range.start.bead; i <= range.end.bead; ++i)

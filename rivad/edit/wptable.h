@@ -66,6 +66,9 @@ void WpInsertCells(WPX* wp, WpLoc loc, EdBead* const* cells, int unused1, int un
 void WpSwapOrShiftCells(WPX* wp, int a, int na, int b, int nb, int mode);
 void WpSwapCells(WPX* wp, int a, int na, int b, int nb);
 void WpShiftCells(WPX* wp, int a, int na, int b, bool before);
+// The row's last CELL_END (the one flagged lastCellInRow) after its ROW_START; a
+// row without one is an internal error.
+int WpLastCellOfRow(WPX* wp, int rowStart);
 // Sets lastCellInRow on the row's last CELL_END (walked up to the next ROW_START
 // and, when given, to limit) and clears it on the others.
 void WpFixLastCellInRow(WPX* wp, int rowStart, int limit);

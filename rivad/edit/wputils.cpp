@@ -2,6 +2,7 @@
 #include "wputils.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -17,7 +18,11 @@
 #include "wpput.h"
 #include "wpread.h"
 #include "wpselect.h"
+#include "wpresolve.h"
 #include "wpstyle.h"
+#include "wptable.h"
+#include "wpundo.h"
+#include "wpwords.h"
 #include "xlt.h"
 
 int WpSkipMarkers(WPX* wp, int bead, bool backward) {
@@ -613,4 +618,282 @@ int WpVerifyDocumentStructure(WPX* wp, bool repair, std::string* report) {
   fx.lastErrorBox = WP_VERIFY_FAILED;
   if (report) *report = v.report;
   return WP_VERIFY_FAILED;
+}
+
+// ---------------------------------------------------------------------------
+// Joins.
+
+namespace {
+
+const char* const kJoin = "$$Join$$";
+const char* const kJoinEnd = "$$Join-E$$";
+const char* const kFirst = "$$JoinParaFirst$$";
+const char* const kLast = "$$JoinParaLast$$";
+const char* const kCurr = "$$JoinCurrLast$$";
+const char* const kCellParas = "$$JoinCellParas$$";
+
+int markBead(WPX* wp, const char* name) { return WpNamedMarkLoc(wp, name, 5400).bead; }
+
+// The number of spaces between joined paragraphs: profile value 7418 as decimal
+// text; unset or negative gives 1.
+int joinSpaces() {
+  const char* v = UPbyCode(7418);
+  if (!v || !*v) return 1;
+  int n = std::atoi(v);
+  return n < 0 ? 1 : n;
+}
+
+// The PARAGRAPH after `para` up to `last`, or 0.
+int nextPara(WPX* wp, int para, int last) {
+  return para < last ? EdTrySearchForBeadType(wp, para + 1, ED_PARAGRAPH, last) : 0;
+}
+
+bool isText(WPX* wp, int i) { return i >= 1 && i < wp->numBeads && WpClassOf(wp, i) == ED_TEXT; }
+
+}  // namespace
+
+bool WpDeleteWhitespace(WPX* wp, int textBead, bool leading) {
+  if (!isText(wp, textBead)) return false;
+  auto* t = WpBead<EdTextBead>(wp, textBead);
+  std::string s = EdBeadText(t);
+  if (s.empty()) return false;
+  size_t n = 0;
+  if (leading) {
+    while (n < s.size() && WpIsWhitespace(wp, (unsigned char)s[n])) ++n;
+  } else {
+    while (n < s.size() && WpIsWhitespace(wp, (unsigned char)s[s.size() - 1 - n])) ++n;
+  }
+  if (n == 0) return false;
+  if (n == s.size()) {
+    edDeleteBead(wp, textBead);
+    return true;
+  }
+  std::string kept = leading ? s.substr(n) : s.substr(0, s.size() - n);
+  // Places inside the bead follow the text they pointed at.
+  auto follow = [&](WpLoc& l) {
+    if (l.bead != textBead) return;
+    if (leading) l.offset = l.offset > int(n) ? l.offset - int(n) : 0;
+    else if (l.offset > int(kept.size())) l.offset = int(kept.size());
+  };
+  follow(wp->selStart);
+  follow(wp->selEnd);
+  for (WpNamedMark* m = wp->namedMarks; m; m = m->next) follow(m->loc);
+  edReplaceBead(wp, textBead, WpTextBeadLike(wp, t, kept.data(), kept.size()));
+  return false;
+}
+
+void WpJoinRange(WPX* wp, WpRange range) {
+  int first = EdTrySearchForVisibleBead(wp, range.start.bead, ED_PARAGRAPH, 0, 0);
+  int last = WpFindLastParaInRange(wp, range);
+  if (!first || !last || first >= last) return;
+  WpAddNamedMark(wp, kFirst, first, 0);
+  WpAddNamedMark(wp, kLast, last, 0);
+  auto firstMark = [&] { return markBead(wp, kFirst); };
+  auto lastMark = [&] { return markBead(wp, kLast); };
+
+  // The glossary material each later paragraph's style put at its start.
+  for (int p = nextPara(wp, firstMark(), lastMark()); p; p = nextPara(wp, markBead(wp, kCurr), lastMark())) {
+    WpAddNamedMark(wp, kCurr, p, 0);
+    if (WpFindStyleGlossInPara(wp, p, nullptr)) WpDeleteStyleGlossInPara(wp, p, nullptr);
+    if (p == lastMark()) break;
+  }
+  WpDeleteNamedMark(wp, kCurr);
+  edReplaceBead(wp, lastMark(), edCopyBead(wp, wp->beads[firstMark()]));
+
+  // White space at every seam.
+  for (int p = firstMark(); p && p < lastMark(); p = nextPara(wp, markBead(wp, kCurr), lastMark())) {
+    WpAddNamedMark(wp, kCurr, p, 0);
+    for (int t = WpSkipMarkers(wp, markBead(wp, kCurr) - 1, true); isText(wp, t) && WpDeleteWhitespace(wp, t, false);)
+      t = WpSkipMarkers(wp, markBead(wp, kCurr) - 1, true);
+    for (int t = WpSkipMarkers(wp, markBead(wp, kCurr) + 1, false); isText(wp, t) && WpDeleteWhitespace(wp, t, true);)
+      t = WpSkipMarkers(wp, markBead(wp, kCurr) + 1, false);
+  }
+  WpDeleteNamedMark(wp, kCurr);
+
+  // The separator spaces in front of every mark that goes.
+  if (int n = joinSpaces(); n > 0) {
+    std::string spaces(size_t(n), ' ');
+    for (int p = firstMark(); p && p < lastMark(); p = nextPara(wp, markBead(wp, kCurr), lastMark())) {
+      WpAddNamedMark(wp, kCurr, p, 0);
+      int before = WpSkipMarkers(wp, p - 1, true);
+      if (isText(wp, before)) {
+        auto* t = WpBead<EdTextBead>(wp, before);
+        std::string s = std::string(EdBeadText(t)) + spaces;
+        edReplaceBead(wp, before, WpTextBeadLike(wp, t, s.data(), s.size()));
+      } else {
+        edInsertBead(wp, before + 1, EDBeadAllocMbText(wp, spaces.c_str()));
+      }
+    }
+    WpDeleteNamedMark(wp, kCurr);
+  }
+
+  // The paragraph marks before the last one and the breaks between them.
+  for (int i = firstMark(); i < lastMark();) {
+    int c = WpClassOf(wp, i);
+    if (c == ED_PARAGRAPH || c == ED_COLUMN_BREAK || c == ED_PAGE_BREAK) edDeleteBead(wp, i);
+    else ++i;
+  }
+  WpDeleteNamedMark(wp, kFirst);
+  WpDeleteNamedMark(wp, kLast);
+}
+
+void WpJoinCellParas(WPX* wp, WpRange range) {
+  for (int c = EdTrySearchForVisibleBead(wp, range.start.bead + 1, ED_CELL_END, range.end.bead, 0); c;) {
+    WpAddNamedMark(wp, kCellParas, c, 0);
+    int first, last;
+    WpFindBeadsOfCell(wp, c, &first, &last);
+    if (first < c) WpJoinRange(wp, {{first, 0}, {c - 1, edBeadEnd(wp, c - 1)}});
+    int at = markBead(wp, kCellParas);
+    WpDeleteNamedMark(wp, kCellParas);
+    // The range's end moved with what the join took out.
+    range.end.bead -= c - at;
+    c = EdTrySearchForVisibleBead(wp, at + 1, ED_CELL_END, range.end.bead, 0);
+  }
+}
+
+void WpJoin(WPX* wp) {
+  WpRange sel = ordered(wp, {wp->selStart, wp->selEnd});
+  if (wp->selColumns) {
+    for (WpRange r : selectionRanges(wp, 1)) WpJoinCellParas(wp, r);
+    return;
+  }
+  if (!EdTrySearchForVisibleBead(wp, sel.start.bead, ED_ROW_START, sel.end.bead, 0)) {
+    WpJoinRange(wp, sel);
+    return;
+  }
+  // Text and rows: the runs of text paragraphs join, and each row's cells apart.
+  WpAddNamedMark(wp, kJoinEnd, sel.end.bead, sel.end.offset);
+  int runFirst = 0, runLast = 0;
+  auto joinRun = [&] {
+    if (!runFirst) return;
+    WpJoinRange(wp, {{WpFindFirstBeadOfPara(wp, runFirst), 0}, {runLast, edBeadEnd(wp, runLast)}});
+    runFirst = runLast = 0;
+  };
+  for (int p = EdTrySearchForVisibleBead(wp, sel.start.bead, ED_PARAGRAPH, markBead(wp, kJoinEnd), 0); p;) {
+    if (!WpBeadInRow(wp, p)) {
+      if (!runFirst) runFirst = p;
+      runLast = p;
+      p = EdTrySearchForVisibleBead(wp, p + 1, ED_PARAGRAPH, markBead(wp, kJoinEnd), 0);
+      continue;
+    }
+    int row = WpRowOfBead(wp, p);
+    WpAddNamedMark(wp, kJoin, row, 0);
+    joinRun();
+    row = markBead(wp, kJoin);
+    int end = WpLastCellOfRow(wp, row);
+    WpDeleteNamedMark(wp, kJoin);
+    WpAddNamedMark(wp, kJoin, end + 1, 0);
+    WpJoinCellParas(wp, {{row, 0}, {end, edBeadEnd(wp, end)}});
+    int after = markBead(wp, kJoin);
+    WpDeleteNamedMark(wp, kJoin);
+    p = EdTrySearchForVisibleBead(wp, after, ED_PARAGRAPH, markBead(wp, kJoinEnd), 0);
+  }
+  joinRun();
+  WpDeleteNamedMark(wp, kJoinEnd);
+}
+
+// ---------------------------------------------------------------------------
+// Paragraph styles.
+
+namespace {
+
+const char* const kStyleMark = "$$SetParaStyle$$";
+const char* const kStyleEnd = "$$SetParaStyle-E$$";
+
+// Walks the paragraphs of every selected range and applies the style to each.
+template <class Apply>
+void eachSelectedPara(WPX* wp, Apply apply) {
+  for (WpRange r : selectionRanges(wp, 0)) {
+    int last = WpFindLastParaInRange(wp, r);
+    int first = last ? EdTrySearchForBeadType(wp, r.start.bead, ED_PARAGRAPH, last) : 0;
+    if (!first) continue;
+    WpAddNamedMark(wp, kStyleEnd, last, 0);
+    for (int p = first; p && p <= markBead(wp, kStyleEnd);) {
+      bool partialRow = false;
+      if (int row = WpRowOfBead(wp, p)) {
+        partialRow = r.start.bead > row || r.end.bead < WpLastCellOfRow(wp, row);
+      }
+      WpAddNamedMark(wp, kStyleMark, p, 0);
+      apply(p, partialRow);
+      int at = markBead(wp, kStyleMark);
+      WpDeleteNamedMark(wp, kStyleMark);
+      int end = markBead(wp, kStyleEnd);
+      p = at < end ? EdTrySearchForBeadType(wp, at + 1, ED_PARAGRAPH, end) : 0;
+    }
+    WpDeleteNamedMark(wp, kStyleEnd);
+  }
+}
+
+}  // namespace
+
+void WpSetParaStyleFromName(WPX* wp, const char* name, bool flag) {
+  bool own = !name || !*name;
+  int style = own ? 0 : EdSeeIfStyleExists(wp, name);
+  if (!own && !style) return;
+  WpUndoStart(wp, XLT("Apply Style"));
+  eachSelectedPara(wp, [&](int p, bool partialRow) {
+    int previous = EdParaStyle(wp, p);
+    int s = own ? previous : style;
+    if (!s) return;
+    WpApplyStyleToPara(wp, p, s, previous ? WpBead<EdStyleBead>(wp, previous) : nullptr, flag, partialRow ? 1 : 0);
+  });
+  WpUndoEnd(wp, XLT("Apply Style"));
+}
+
+void WpNewSetParaStyleFromName(WPX* wp, const char* name) {
+  bool own = !name || !*name;
+  int style = own ? 0 : EdSeeIfStyleExists(wp, name);
+  if (!own && !style) return;
+  eachSelectedPara(wp, [&](int p, bool) {
+    int previous = EdParaStyle(wp, p);
+    int s = own ? previous : style;
+    if (s) WpNewApplyStyleToPara(wp, p, s, previous ? WpBead<EdStyleBead>(wp, previous) : nullptr);
+  });
+}
+
+void WpDeleteUnusedStyles(WPX* wp) {
+  std::vector<const char*> unused;
+  int top = WpGetTopStyleBead(wp);
+  int end = EdSearchForBeadType(wp, 1, ED_STYLE_END);
+  for (int i = top + 1; top && i < end; ++i)
+    if (WpClassOf(wp, i) == ED_STYLE) unused.push_back(WpBead<EdStyleBead>(wp, i)->attrs->styleName);
+  // A name that is used takes its parent chain with it.
+  auto used = [&](const char* name) {
+    for (int guard = 0; name && guard < 1000 && !unused.empty(); ++guard) {
+      int s = EdFindStyleByName(wp, name);
+      std::erase(unused, WpStyleName(wp, name));
+      name = s ? WpBead<EdStyleBead>(wp, s)->attrs->parentName : nullptr;
+    }
+  };
+  const char* topName = WpGetTopStyleName(wp);
+  for (int i = 1; i < wp->numBeads && !unused.empty(); ++i) {
+    int c = WpClassOf(wp, i);
+    if (c == ED_PARAGRAPH) {
+      const char* n = WpBead<EdParagraphBead>(wp, i)->attrs->styleName;
+      if (n && n != topName) used(n);
+    } else if (c == ED_FIELD_START) {
+      auto* f = WpBead<EdFieldStartBead>(wp, i);
+      std::vector<std::string> words;
+      for (int k = 0; const char* a = EdFieldArg(f, k); ++k) {
+        std::string arg = a;
+        for (size_t at = 0; at < arg.size();) {
+          size_t from = arg.find_first_not_of(" \t", at);
+          if (from == std::string::npos) break;
+          size_t to = arg.find_first_of(" \t", from);
+          std::string w = arg.substr(from, to == std::string::npos ? std::string::npos : to - from);
+          if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
+          words.push_back(w);
+          at = to == std::string::npos ? arg.size() : to;
+        }
+      }
+      for (size_t k = 0; k + 1 < words.size(); ++k)
+        if (words[k] == "-textStyle") used(words[k + 1].c_str());
+    }
+  }
+  // A style without a parent hands its paragraphs and children to the top style.
+  for (const char* name : unused) {
+    int s = EdSeeIfStyleExists(wp, name);
+    const char* parent = s ? WpBead<EdStyleBead>(wp, s)->attrs->parentName : nullptr;
+    WpDeleteStyle(wp, name, parent && EdSeeIfStyleExists(wp, parent), false);
+  }
 }

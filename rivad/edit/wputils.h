@@ -75,3 +75,26 @@ void WpDeleteAllSessionVars(WPX* wp);
 // is 99.
 constexpr int WP_VERIFY_FAILED = 99;
 int WpVerifyDocumentStructure(WPX* wp, bool repair, std::string* report = nullptr);
+
+// ---------------------------------------------------------------------------
+// Joining paragraphs and paragraph styles.
+
+// Joins the paragraphs of the selection: cell by cell in a cell selection, the
+// text around and the cells of rows apart in a selection that holds rows.
+void WpJoin(WPX* wp);
+// Joins every paragraph of the range into one, with the first one's attributes;
+// the white space at each seam goes and profile value 7418 spaces (1 when unset)
+// stand between the joined texts; page and column breaks between them go.
+void WpJoinRange(WPX* wp, WpRange range);
+void WpJoinCellParas(WPX* wp, WpRange range);
+// Trims the white space at the start (leading) or end of a TEXT bead; true when
+// the whole bead was white space and was deleted.
+bool WpDeleteWhitespace(WPX* wp, int textBead, bool leading);
+// Applies the named style (empty or null: each paragraph's own) to the selected
+// paragraphs, one undo step "Apply Style"; the New form uses the second style
+// application and opens no step.
+void WpSetParaStyleFromName(WPX* wp, const char* name, bool flag);
+void WpNewSetParaStyleFromName(WPX* wp, const char* name);
+// Deletes the styles that no paragraph, no used style's parent chain and no
+// field's "-textStyle" option names; the top style stays.
+void WpDeleteUnusedStyles(WPX* wp);
