@@ -4,6 +4,7 @@
 #include "wptable.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
+#include "wpresolve.h"
 #include "wpselect.h"
 #include "wpundo.h"
 #include "wputils.h"
@@ -656,4 +658,54 @@ void WpSetCellEntryMacro(WPX* wp, const char* name) {
 }
 void WpSetCellExitMacro(WPX* wp, const char* name) {
   setCellMacro(wp, "Cell Exit Macro", &EdCellEndBead::exitMacro, name);
+}
+
+int WpInsertTextInCell(WPX* wp, int cellBead, const char* text) {
+  static const char* const kTag = "$$InsTextInCell$$";
+  if (cellBead < 1 || !WpBeadInCell(wp, cellBead)) return 0;
+  std::string s = text ? text : "";
+  int savedColumns = wp->selColumns;
+  bool savedForm = wp->formMode;
+  WpTagCurrentSelection(wp, kTag);
+  int first, cellEnd;
+  WpFindBeadsOfCell(wp, cellBead, &first, &cellEnd);
+  if (savedForm) {
+    wp->formMode = false;
+    int letterCase = (WpBead<EdCellEndBead>(wp, cellEnd)->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT;
+    for (char& c : s)
+      if (letterCase == 1) c = char(Atolower((unsigned char)c));
+      else if (letterCase == 2) c = char(Atoupper((unsigned char)c));
+  }
+  int para = EdTrySearchBackForBeadType(wp, cellEnd, ED_PARAGRAPH, first);
+  WpRange content{{first, 0}, {first, 0}};
+  if (para > first) content.end = endOf(wp, para - 1);
+  WpTextGroup attrs{};
+  wp->selColumns = 0;
+  if (para && WpLocLessThanLoc(wp, content.start, content.end)) {
+    uint32_t flags = 0;
+    WpGetLocalTextAttrs(wp, content, &attrs.v, &flags);
+    attrs.textMask = uint16_t(flags);
+    wp->selStart = content.start;
+    wp->selEnd = content.end;
+    WpDelete(wp);
+  } else {
+    if (para) attrs = WpBead<EdParagraphBead>(wp, para)->attrs->text;
+    wp->selStart = wp->selEnd = content.start;
+  }
+  int result = 0;
+  if (!s.empty()) {
+    EdTextBead* t = EDBeadAllocMbText(wp, s.c_str());
+    auto* own = reinterpret_cast<WpTextRec*>(EdCopyPooledAttrsReally(wp, &t->attrs->h));
+    EdFreePooledAttrs(wp, &t->attrs->h);
+    own->text = attrs;
+    t->attrs = own;
+    WpLoc at = wp->selStart;
+    edSplitBead(wp, &at);
+    result = at.offset == 0 ? at.bead : at.bead + 1;
+    edInsertBead(wp, result, t);
+  }
+  WpRestoreTaggedSelection(wp, kTag);
+  wp->selColumns = savedColumns;
+  wp->formMode = savedForm;
+  return result;
 }

@@ -236,4 +236,43 @@ TEST_F(TableTest, RowAndCellSettings) {
   legalAndWritten();
 }
 
+TEST_F(TableTest, TextOfACellIsReplacedInFrontOfItsMark) {
+  struct Case {
+    const char* what;
+    bool formMode;
+    std::string text;
+    std::string shape;
+    bool inserted;
+  };
+  const std::vector<Case> cases = {
+      {"form mode, upper case", true, "abc", "[ABCP|bP]zPS", true},
+      {"upper case applies in form mode only", false, "abc", "[abcP|bP]zPS", true},
+      {"no text empties the cell", true, "", "[P|bP]zPS", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(doc("<row_start>\n<text \"old\" bold>\n<text \"er\">\n<para \"Normal\">\n<cell_end maxChars:3 case:2>\n" +
+             paras({"b"}) + "<cell_end lastCellInRow>\n" + kEnd()));
+    wp->formMode = c.formMode;
+    int z = textBead("z");
+    wp->selStart = wp->selEnd = {z, 1};
+    int t = WpInsertTextInCell(wp, textBead("old"), c.text.c_str());
+    EXPECT_EQ(flow(), c.shape);
+    EXPECT_EQ(t != 0, c.inserted);
+    // The new text takes the attributes the old text had in common: bold is not.
+    if (t) {
+      EXPECT_FALSE(WpBead<EdTextBead>(wp, t)->attrs->text.textMask & WP_TM_BOLD);
+    }
+    // The selection and form mode come back.
+    EXPECT_EQ(wp->selStart.bead, textBead("z"));
+    EXPECT_EQ(wp->selStart.offset, 1);
+    EXPECT_EQ(wp->formMode, c.formMode);
+    legalAndWritten();
+    WpCleanDocStruct(wp);
+  }
+  load(doc(paras({"x"}) + kSection));
+  EXPECT_EQ(WpInsertTextInCell(wp, textBead("x"), "y"), 0);
+  EXPECT_EQ(WpInsertTextInCell(wp, 0, "y"), 0);
+}
+
 }  // namespace
