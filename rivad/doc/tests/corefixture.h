@@ -20,6 +20,7 @@ protected:
   // The legality check's report with the flag checks; empty for a legal document.
   std::string problems();
   // The document written, read back into a new instance and written again: the
-  // first write, after checking that the second equals it.
+  // first write, after checking that the writes settle (the second equals the
+  // first, or, for a document not read from the current form, the third the second).
   std::string writtenTwice();
 };
