@@ -184,6 +184,9 @@ struct Walk {
         if (inRow) error(i, XLT("Previous row was not properly terminated"));
         inRow = true;
         lastCellSeen = false;
+        // The first cell, like every other, ends with its own paragraph mark: the
+        // mark in front of the row is not the cell's.
+        needPara = true;
         break;
       case ED_CELL_END: {
         if (lastCellSeen) error(i, XLT("A previous cell in row claimed to be last cell"));

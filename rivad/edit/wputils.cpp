@@ -596,7 +596,8 @@ int WpVerifyDocumentStructure(WPX* wp, bool repair, std::string* report) {
     switch (WpClassOf(wp, i)) {
       case ED_FLOW_START:
       case ED_FOOTNOTE_START:
-      case ED_HDRFTR_START: needPara = true; break;
+      case ED_HDRFTR_START:
+      case ED_ROW_START: needPara = true; break;  // a row's first cell needs its own mark too
       case ED_PARAGRAPH:
       case ED_FOOTNOTE_END:
       case ED_HDRFTR_END:

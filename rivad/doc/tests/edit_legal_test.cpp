@@ -41,9 +41,9 @@ protected:
 TEST_F(LegalTest, DocumentsReadFromFilesReportTheirFaults) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"layout-mix.kw", ""},
-      {"rich.kw", "21: Cell requires final Paragraph bead\n29: Missing Field Split bead(s) in preceding field(s)\n"},
-      {"resaved.kw", "21: Cell requires final Paragraph bead\n29: Missing Field Split bead(s) in preceding field(s)\n"},
-      {"bodies.kw", "20: Cell requires final Paragraph bead\n"},
+      {"rich.kw", "19: Cell requires final Paragraph bead\n21: Cell requires final Paragraph bead\n29: Missing Field Split bead(s) in preceding field(s)\n"},
+      {"resaved.kw", "19: Cell requires final Paragraph bead\n21: Cell requires final Paragraph bead\n29: Missing Field Split bead(s) in preceding field(s)\n"},
+      {"bodies.kw", "19: Cell requires final Paragraph bead\n20: Cell requires final Paragraph bead\n"},
       {"two-saved-values.kw", "8: Style does not exist: Body\n18: Document is missing Main Flow\n"},
   };
   for (const auto& [name, expected] : cases) {
@@ -79,6 +79,10 @@ TEST_F(LegalTest, EachFaultReportsItsMessage) {
        doc("<row_start>\n<start_field fieldType:1>\n<text \"x\">\n<para \"Normal\">\n<cell_end>\n<field_value>\n"
            "<end_field>\n<para \"Normal\">\n<cell_end lastCellInRow>\n" + kEnd),
        {"Cell must contain complete fields", "Cell must contain complete fields"}},
+      // The paragraph mark in front of a row is not its first cell's.
+      {"first cell after a paragraph",
+       doc("<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<cell_end lastCellInRow>\n" + kEnd),
+       {"Cell requires final Paragraph bead"}},
       {"unknown style", doc("<text \"a\">\n<para \"Gone\">\n" + kSection), {"Style does not exist: Gone"}},
   };
   for (const Broken& c : cases) {
@@ -170,8 +174,8 @@ TEST_F(LegalTest, ReportFileGetsEveryLineAndOneThatCannotBeMadeGivesTheHostCode)
   std::string path = scratch() + "/report.txt";
   int count = -1;
   EXPECT_EQ(WpCheckDocumentLegality(wp, 0, true, 0, path.c_str(), &count, nullptr), 0);
-  EXPECT_EQ(slurp(path), "20: Cell requires final Paragraph bead\n");
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(slurp(path), "19: Cell requires final Paragraph bead\n20: Cell requires final Paragraph bead\n");
+  EXPECT_EQ(count, 2);
   errno = ENOENT;
   int missing = ErrnoErr();
   EXPECT_EQ(WpCheckDocumentLegality(wp, 0, true, 0, (scratch() + "/no/such/dir").c_str(), &count, nullptr), missing);

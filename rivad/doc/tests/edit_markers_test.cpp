@@ -178,6 +178,9 @@ TEST_F(MarkerTest, TheStructureCheckRepairsReadDocuments) {
        doc("<row_start>\n<text \"a\">\n<cell_end>\n<text \"b\">\n<para \"Normal\">\n<cell_end lastCellInRow>\n"
            "<text \"z\">\n<para \"Normal\">\n" + kSection),
        "[aP|bP]zPS", kTopStyle + "cell requires final Paragraph bead\ncannot repair document."},
+      {"first cell after a paragraph",
+       doc("<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<cell_end lastCellInRow>\n" + kSection),
+       "xP[aP]PS", kTopStyle + "missing final paragraph;\ncell requires final Paragraph bead\ncannot repair document."},
       {"unknown styles", doc("<text \"a\">\n<para \"Gone\">\n" + kSection, "<style \"Normal\">\n<style \"Kid\" parent \"Lost\">\n"),
        "aPS", kTopStyle + "missing definition for style: Lost;\nmissing definition for style: Gone;\ncannot repair document."},
   };
