@@ -14,6 +14,7 @@
 #include "wpattrs.h"
 #include "wpbead.h"
 #include "wpdelete.h"
+#include "wpfield.h"
 #include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -660,36 +661,35 @@ void WpSetCellExitMacro(WPX* wp, const char* name) {
   setCellMacro(wp, "Cell Exit Macro", &EdCellEndBead::exitMacro, name);
 }
 
-int WpInsertTextInCell(WPX* wp, int cellBead, const char* text) {
-  static const char* const kTag = "$$InsTextInCell$$";
-  if (cellBead < 1 || !WpBeadInCell(wp, cellBead)) return 0;
+namespace {
+
+// Replaces the text of an entry area's content range (tagging the selection under
+// `tag` meanwhile): the range's common local attributes, or the fallback ones when
+// it is empty, go to the new text, converted to the area's letter case in form
+// mode. The index of the new TEXT bead, or 0.
+int replaceAreaText(WPX* wp, const char* tag, WpRange content, int letterCase, const WpTextGroup& fallback,
+                    const char* text) {
   std::string s = text ? text : "";
   int savedColumns = wp->selColumns;
   bool savedForm = wp->formMode;
-  WpTagCurrentSelection(wp, kTag);
-  int first, cellEnd;
-  WpFindBeadsOfCell(wp, cellBead, &first, &cellEnd);
+  WpTagCurrentSelection(wp, tag);
   if (savedForm) {
     wp->formMode = false;
-    int letterCase = (WpBead<EdCellEndBead>(wp, cellEnd)->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT;
     for (char& c : s)
       if (letterCase == 1) c = char(Atolower((unsigned char)c));
       else if (letterCase == 2) c = char(Atoupper((unsigned char)c));
   }
-  int para = EdTrySearchBackForBeadType(wp, cellEnd, ED_PARAGRAPH, first);
-  WpRange content{{first, 0}, {first, 0}};
-  if (para > first) content.end = endOf(wp, para - 1);
-  WpTextGroup attrs{};
+  WpTextGroup attrs = fallback;
   wp->selColumns = 0;
-  if (para && WpLocLessThanLoc(wp, content.start, content.end)) {
+  if (WpLocLessThanLoc(wp, content.start, content.end)) {
     uint32_t flags = 0;
+    attrs = {};
     WpGetLocalTextAttrs(wp, content, &attrs.v, &flags);
     attrs.textMask = uint16_t(flags);
     wp->selStart = content.start;
     wp->selEnd = content.end;
     WpDelete(wp);
   } else {
-    if (para) attrs = WpBead<EdParagraphBead>(wp, para)->attrs->text;
     wp->selStart = wp->selEnd = content.start;
   }
   int result = 0;
@@ -704,8 +704,43 @@ int WpInsertTextInCell(WPX* wp, int cellBead, const char* text) {
     result = at.offset == 0 ? at.bead : at.bead + 1;
     edInsertBead(wp, result, t);
   }
-  WpRestoreTaggedSelection(wp, kTag);
+  WpRestoreTaggedSelection(wp, tag);
   wp->selColumns = savedColumns;
   wp->formMode = savedForm;
   return result;
+}
+
+}  // namespace
+
+int WpInsertTextInCell(WPX* wp, int cellBead, const char* text) {
+  if (cellBead < 1 || !WpBeadInCell(wp, cellBead)) return 0;
+  int first, cellEnd;
+  WpFindBeadsOfCell(wp, cellBead, &first, &cellEnd);
+  int para = EdTrySearchBackForBeadType(wp, cellEnd, ED_PARAGRAPH, first);
+  WpRange content{{first, 0}, {first, 0}};
+  if (para > first) content.end = endOf(wp, para - 1);
+  WpTextGroup fallback{};
+  if (para) fallback = WpBead<EdParagraphBead>(wp, para)->attrs->text;
+  int letterCase = (WpBead<EdCellEndBead>(wp, cellEnd)->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT;
+  return replaceAreaText(wp, "$$InsTextInCell$$", content, letterCase, fallback, text);
+}
+
+int WpInsertTextInEntryField(WPX* wp, int fieldStart, const char* text) {
+  constexpr int kEntryField = 26;
+  if (fieldStart < 1 || fieldStart >= wp->numBeads || WpClassOf(wp, fieldStart) != ED_FIELD_START ||
+      WpBead<EdFieldStartBead>(wp, fieldStart)->fieldType != kEntryField)
+    return 0;
+  int split = WpGetFieldSplit(wp, fieldStart), end = WpGetFieldEnd(wp, fieldStart);
+  if (!split || !end) return 0;
+  WpRange content{{split + 1, 0}, {split + 1, 0}};
+  if (end > split + 1) content.end = endOf(wp, end - 1);
+  WpTextGroup fallback{};
+  uint32_t mask = 0;
+  // Typing attributes resolve at a bead that has text attributes: the field's
+  // paragraph mark (a location at the split or end bead would give none).
+  int para = WpFindParaBeadOfPara(wp, fieldStart);
+  WpFieldTypingAttributes(wp, {para ? para : fieldStart, 0}, &fallback.v, &mask);
+  fallback.textMask = uint16_t(mask);
+  int letterCase = (WpBead<EdFieldStartBead>(wp, fieldStart)->entryFlags >> 3) & 3;
+  return replaceAreaText(wp, "$$InsTextInEntryField$$", content, letterCase, fallback, text);
 }

@@ -75,6 +75,8 @@ void WpFixLastCellInRow(WPX* wp, int rowStart, int limit);
 // Replaces the cell's text in front of its last paragraph mark; the index of the
 // new TEXT bead, 0 when none was inserted.
 int WpInsertTextInCell(WPX* wp, int cellBead, const char* text);
+// The same for the value of an entry field (type 26) given its FIELD_START.
+int WpInsertTextInEntryField(WPX* wp, int fieldStart, const char* text);
 // Rows from the one holding `from` (or the first after it) up to `to`.
 void WpSetRowIndent(WPX* wp, int from, int to, int32_t indent);
 void WpSetTableColWidth(WPX* wp, int from, int to, int column, int32_t width);

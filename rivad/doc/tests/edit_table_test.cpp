@@ -8,6 +8,7 @@
 #include "corefixture.h"
 #include "editfixture.h"
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wptable.h"
@@ -273,6 +274,25 @@ TEST_F(TableTest, TextOfACellIsReplacedInFrontOfItsMark) {
   load(doc(paras({"x"}) + kSection));
   EXPECT_EQ(WpInsertTextInCell(wp, textBead("x"), "y"), 0);
   EXPECT_EQ(WpInsertTextInCell(wp, 0, "y"), 0);
+}
+
+TEST_F(TableTest, ValueOfAnEntryFieldIsReplaced) {
+  load(doc("<start_field fieldType:26>\n<text \"entry name -case 2\">\n<field_value>\n<text \"old\">\n<end_field>\n"
+           "<para \"Normal\">\n" + kSection));
+  WpCompileAllFields(wp);
+  int f = EdSearchForBeadType(wp, wp->flowStart, ED_FIELD_START);
+  wp->formMode = true;
+  int t = WpInsertTextInEntryField(wp, f, "new");
+  ASSERT_GT(t, 0);
+  EXPECT_EQ(flow(), "{entry name -case 2:NEW}PS");
+  // An empty value takes the field's typing attributes.
+  EXPECT_GT(WpInsertTextInEntryField(wp, f, "x"), 0);
+  EXPECT_EQ(flow(), "{entry name -case 2:X}PS");
+  EXPECT_EQ(WpInsertTextInEntryField(wp, f, ""), 0);
+  EXPECT_EQ(flow(), "{entry name -case 2:}PS");
+  EXPECT_EQ(WpInsertTextInEntryField(wp, f, "y"), f + 3);
+  EXPECT_EQ(WpInsertTextInEntryField(wp, f + 1, "y"), 0);
+  legalAndWritten();
 }
 
 }  // namespace
