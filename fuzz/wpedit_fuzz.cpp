@@ -118,7 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  // What the edits handed to undo goes with the instance.
+  wp->undoRecording = false;
   WpCleanDocStruct(wp);
+  for (int i = 0; i < wp->numUndoHeldArrays; ++i) {
+    for (int k = 0; wp->undoHeldArrays[i][k]; ++k) EdFreeBead(wp, wp->undoHeldArrays[i][k]);
+    TaskFree(0, wp->undoHeldArrays[i]);
+  }
+  TaskFree(0, wp->undoHeldArrays);
   WpUndoClear(wp);
   WpDeleteAllNamedMarks(wp);
   WpDeleteAllSessionVars(wp);

@@ -1,6 +1,7 @@
 // The editing core's test documents.
 #include "corefixture.h"
 
+#include "docfixture.h"
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpbead.h"
@@ -8,10 +9,23 @@
 #include "wpmarks.h"
 #include "wpput.h"
 #include "wpundo.h"
+#include "wputils.h"
 #include "wpwrite.h"
 
+void CoreTest::TearDown() {
+  wp->undoRecording = false;
+  WpCleanDocStruct(wp);
+  freeUndoHeldArrays(wp);
+  WpDeleteAllNamedMarks(wp);
+  WpDeleteAllSessionVars(wp);
+  ReadTest::TearDown();
+}
+
 void CoreTest::load(const std::string& text) {
+  wp->undoRecording = false;
   WpUndoClear(wp);
+  WpCleanDocStruct(wp);
+  freeUndoHeldArrays(wp);
   ASSERT_EQ(readText(text), 0) << info.errorText;
   wp->undoRecording = true;
 }

@@ -8,6 +8,9 @@
 
 class CoreTest : public ReadTest {
 protected:
+  // Also frees what the edits left with the instance: the arrays held for undo,
+  // named marks and session variables.
+  void TearDown() override;
   // Reads the document text (asserting that it reads) and turns undo on.
   void load(const std::string& text);
   // The beads from first to last: a text as its characters, PARAGRAPH "P",

@@ -65,7 +65,6 @@ TEST_F(JoinTest, SeamsLoseTheirWhiteSpaceAndTakeTheProfileSpaces) {
     // The joined paragraph keeps the first one's style.
     EXPECT_STREQ(styleOf(EdSearchForBeadType(wp, wp->flowStart, ED_PARAGRAPH)), "Heading");
     legalAndWritten();
-    WpCleanDocStruct(wp);
   }
 }
 

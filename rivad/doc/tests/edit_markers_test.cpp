@@ -17,11 +17,6 @@ const std::string kSection = "<section pageWidth:12240 pageHeight:15840>\n";
 
 class MarkerTest : public CoreTest {
 protected:
-  void TearDown() override {
-    WpDeleteAllNamedMarks(wp);
-    WpDeleteAllSessionVars(wp);
-    CoreTest::TearDown();
-  }
   int textBead(const std::string& t) {
     for (int i = 1; i < wp->numBeads; ++i)
       if (WpClassOf(wp, i) == ED_TEXT && t == EdBeadText(WpBead<EdTextBead>(wp, i))) return i;
@@ -74,7 +69,6 @@ TEST_F(MarkerTest, PreservedSelectionsComeBackAcrossEdits) {
     EXPECT_EQ(flow().find('m'), std::string::npos);
     EXPECT_FALSE(WpGetSelectionMarkers(wp, "sel", 0, &got));
     EXPECT_EQ(problems(), "");
-    WpCleanDocStruct(wp);
   }
 }
 
@@ -197,7 +191,6 @@ TEST_F(MarkerTest, TheStructureCheckRepairsReadDocuments) {
     EXPECT_EQ(problems(), "");
     EXPECT_EQ(WpVerifyDocumentStructure(wp, false), 0);
     writtenTwice();
-    WpCleanDocStruct(wp);
   }
 }
 

@@ -95,7 +95,6 @@ TEST_F(TableTest, TextBecomesOneRowWithCellsAtEachSeparator) {
     EXPECT_EQ(bool(p->attrs->para.paraMask & WP_PM_LEFTINDENT), cellEnds().size() > 1);
     EXPECT_EQ(undoStepsOf(wp), std::vector<std::string>{"make row"});
     legalAndWritten();
-    WpCleanDocStruct(wp);
   }
 }
 
@@ -115,7 +114,6 @@ TEST_F(TableTest, RowBecomesTextJoinedByTheSeparator) {
     EXPECT_EQ(flow(), std::string("xPa") + sep + "b" + sep + "cPyPS");
     EXPECT_EQ(undoStepsOf(wp), std::vector<std::string>{"remove row"});
     legalAndWritten();
-    WpCleanDocStruct(wp);
   }
 }
 
@@ -191,7 +189,6 @@ TEST_F(TableTest, CellsDeletedInsertedSwappedAndMovedKeepOneLastCell) {
     c.op();
     EXPECT_EQ(flow(), c.shape + "zPS");
     legalAndWritten();
-    WpCleanDocStruct(wp);
   }
 }
 
@@ -269,7 +266,6 @@ TEST_F(TableTest, TextOfACellIsReplacedInFrontOfItsMark) {
     EXPECT_EQ(wp->selStart.offset, 1);
     EXPECT_EQ(wp->formMode, c.formMode);
     legalAndWritten();
-    WpCleanDocStruct(wp);
   }
   load(doc(paras({"x"}) + kSection));
   EXPECT_EQ(WpInsertTextInCell(wp, textBead("x"), "y"), 0);
