@@ -12,7 +12,6 @@
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpattrs.h"
-#include "wpsecn.h"
 #include "wpborder.h"
 #include "wpnames.h"
 #include "wpbead.h"
@@ -193,6 +192,8 @@ void splitBeadRefs(WPX* wp, int b, int cut) {
 
 }  // namespace
 
+void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead) = nullptr;
+
 void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
   if (first <= wp->flowStart) WpClearStyleCache(wp);
   WpEditEffects& fx = WpEditEffectsOf(wp);
@@ -218,7 +219,7 @@ void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
         if (kind == ED_EDIT_DELETE) {
           ++fx.sectionsDeleted;
           // The next section keeps what it inherited from this one.
-          if (!wp->undoReplaying) WpSectionBeingDeleted(wp, i);
+          if (!wp->undoReplaying && WpSectionBeingDeletedHook) WpSectionBeingDeletedHook(wp, i);
         }
         break;
       case ED_EQUATION:

@@ -150,6 +150,11 @@ void WpUpdateHdrFtrInheritance(WPX* wp, int sectionBead) {
   }
 }
 
+namespace {
+// The deletion primitive hands every section it deletes to the editing here.
+const bool kDeletionHooked = (WpSectionBeingDeletedHook = WpSectionBeingDeleted, true);
+}  // namespace
+
 void WpSectionBeingDeleted(WPX* wp, int sectionBead) {
   if (!isSection(wp, sectionBead)) return;
   int n = nextSection(wp, sectionBead);
