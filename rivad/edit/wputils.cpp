@@ -1,4 +1,5 @@
-// Shared editing services.
+// Shared editing services: markers and tags, session variables, the structure
+// check, joins and paragraph styles.
 #include "wputils.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
-// Services the editing operations share: stepping over MARKER beads and beads made
-// like others (a text bead with another's attributes, a copy whose attribute
-// record the caller may change).
+// Services the editing operations share: stepping over MARKER beads, beads made
+// like others, selection markers and tags that remember ranges across edits,
+// session variables, the structure check of a document just read, joining
+// paragraphs and applying paragraph styles.
 #pragma once
 
 #include <cstddef>
