@@ -187,7 +187,8 @@ int WpMakeRow(WPX* wp, WpRange range, char separator, int32_t width) {
     }
   }
   material.push_back(nullptr);
-  edDeleteSomeBeads(wp, first, last - first + 1);
+  // The material comes back at once: no field or action-list notices for it.
+  edDeleteSomeBeadsCommon(wp, first, last - first + 1, false);
   edInsertSomeBeads(wp, first, material.data());
   WpUndoEnd(wp, XLT("make row"));
   return first;
@@ -213,7 +214,7 @@ void WpRemoveRow(WPX* wp, int bead, const char* separatorText) {
     if (withSeparator) copies.push_back(EDBeadAllocMbText(wp, separatorText));
   }
   copies.push_back(nullptr);
-  edDeleteSomeBeads(wp, row, last - row + 1);
+  edDeleteSomeBeadsCommon(wp, row, last - row + 1, false);
   edInsertSomeBeads(wp, row, copies.data());
   WpUndoEnd(wp, XLT("remove row"));
 }
