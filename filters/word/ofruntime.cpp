@@ -232,6 +232,23 @@ void UPSetNumVal(int code, int value) {
   else
     numPreferences().erase(code);
 }
+// The numbered preferences the host set as text (UPSetByCode).
+static std::map<int, std::string>& codePreferences() {
+  static auto* values = new std::map<int, std::string>;
+  return *values;
+}
+
+const char* UPbyCode(int code) {
+  const auto& values = codePreferences();
+  auto it = values.find(code);
+  return it == values.end() ? nullptr : it->second.c_str();
+}
+
+void UPSetByCode(int code, const char* text) {
+  if (text) codePreferences()[code] = text;
+  else codePreferences().erase(code);
+}
+
 static bool profileAnswers = false;
 void UPbyNameFromStandaloneProfile(bool on) { profileAnswers = on; }
 

@@ -72,6 +72,10 @@ int UPnumVal(int code);
 // Sets a numbered preference (0 unsets it).
 void UPSetNumVal(int code, int value);
 const char* UPbyName(const char* name);
+// A numbered preference held as text (none when the host set none), and its setter
+// (a null text unsets it).
+const char* UPbyCode(int code);
+void UPSetByCode(int code, const char* text);
 // Sets (or, with a null value, unsets) a preference that UPbyName answers.
 void UPSetByName(const char* name, const char* value);
 

@@ -554,6 +554,7 @@ inline EqnToken* EdEqnTokens(EdEquationBead* b) { return reinterpret_cast<EqnTok
 struct WpPools;
 struct WpStyleInfo;
 struct WpUndoRecord;
+struct WpSessionTable;
 
 // A named mark: a location that edits keep pointing at the same material.
 struct WpNamedMark {
@@ -671,6 +672,11 @@ struct WPX {
   bool undoReplaying;
   int32_t undoDepth;
   WpUndoRecord* undoLog;
+  // Named macro values kept while the instance is open, never saved (created on
+  // first use).
+  WpSessionTable* sessionVars;
+  // Typing fills the entry areas of a form (cells and entry fields).
+  bool formMode;
 
   // Application's share.
   bool registered;

@@ -192,6 +192,8 @@ void splitBeadRefs(WPX* wp, int b, int cut) {
 
 }  // namespace
 
+void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead) = nullptr;
+
 void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
   if (first <= wp->flowStart) WpClearStyleCache(wp);
   WpEditEffects& fx = WpEditEffectsOf(wp);
@@ -214,7 +216,11 @@ void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
         }
         break;
       case ED_SECTION:
-        if (kind == ED_EDIT_DELETE) ++fx.sectionsDeleted;
+        if (kind == ED_EDIT_DELETE) {
+          ++fx.sectionsDeleted;
+          // The next section keeps what it inherited from this one.
+          if (!wp->undoReplaying && WpSectionBeingDeletedHook) WpSectionBeingDeletedHook(wp, i);
+        }
         break;
       case ED_EQUATION:
         if (kind != ED_EDIT_INSERT) destroyEquationTree(wp, b);

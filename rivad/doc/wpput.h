@@ -49,6 +49,11 @@ void WpPreserveFieldAttrEdits(WPX* wp, int fieldStart);
 // does not hold the argument whole.
 const char* EdFieldArg(const EdFieldStartBead* f, int k);
 
+// Called before a SECTION bead is deleted (not while undo replays), so that the
+// next section keeps the header and footer settings it inherited; the section
+// editing of the editor installs it, and a build without that editing has none.
+extern void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead);
+
 // What the primitives and saves asked of the display, the host and the
 // application, counted: this library has none of them, so their effects are
 // recorded for them to replay and for tests.
@@ -67,6 +72,8 @@ struct WpEditEffects {
   int lastExpressLine;      // the number the last of them carried
   int macroFieldsRun;       // macro fields run
   int lastMacroField;       // the FIELD_START of the last of them
+  int errorBoxes;           // the host's error box shown
+  int lastErrorBox;         // the code the last of them showed
 };
 WpEditEffects& WpEditEffectsOf(WPX* wp);
 void WpForgetEditEffects(WPX* wp);

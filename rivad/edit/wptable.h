@@ -30,3 +30,61 @@ int WpGetFirstHeadingRow(WPX* wp, int bead);
 // Whether the bead's row is repeated as a heading: a heading row of a table in the
 // main flow with only heading rows above it.
 int WpBeadInRealHeadingRow(WPX* wp, int bead);
+
+// ---------------------------------------------------------------------------
+// Table editing. Each operation works through the edit primitives and, where it
+// names one, opens its own undo step; a structure that a sound document cannot
+// hold (a row start inside a range made into a row, a location in a cell where
+// rows go) goes to WPAsserter.
+
+// Turns the text of the range into one row, a new cell at each separator character
+// outside fields; width 0 takes the text width of the range's section. The index of
+// the new ROW_START.
+int WpMakeRow(WPX* wp, WpRange range, char separator, int32_t width);
+// Turns the row holding the bead into paragraphs, the cells joined by the
+// separator text (none: nothing between them).
+void WpRemoveRow(WPX* wp, int bead, const char* separatorText);
+// Inserts rows: the beads of a zero-terminated array from element start (which
+// become the document's), or with none copies of count document beads from index
+// start. range gets the inserted material. No undo step of its own.
+void WpInsertRows(WPX* wp, WpLoc loc, EdBead* const* material, int count, int start, bool before,
+                  WpRange* range);
+// Splits the row before or after the cell; rowStart (null: a copy of the row's
+// own) starts the new row.
+void WpSplitRow(WPX* wp, int cellBead, EdRowStartBead* rowStart, bool before);
+// Joins the row holding the bead with the row right after it.
+void WpMergeRow(WPX* wp, int bead);
+void WpDeleteRow(WPX* wp, int bead);
+void WpDeleteCells(WPX* wp, int cellBead, int n);
+void WpDeleteCell(WPX* wp, int cellBead);
+// Inserts a zero-terminated array of whole cells (which become the document's)
+// before or after the cell at loc; range gets the inserted material.
+void WpInsertCells(WPX* wp, WpLoc loc, EdBead* const* cells, int unused1, int unused2, bool before,
+                   WpRange* range);
+// Mode 0 swaps na cells from a with nb cells from b; 1 moves the na cells in front
+// of b, 2 after the cell nb - 1 columns after b.
+void WpSwapOrShiftCells(WPX* wp, int a, int na, int b, int nb, int mode);
+void WpSwapCells(WPX* wp, int a, int na, int b, int nb);
+void WpShiftCells(WPX* wp, int a, int na, int b, bool before);
+// The row's last CELL_END (the one flagged lastCellInRow) after its ROW_START; a
+// row without one is an internal error.
+int WpLastCellOfRow(WPX* wp, int rowStart);
+// Sets lastCellInRow on the row's last CELL_END (walked up to the next ROW_START
+// and, when given, to limit) and clears it on the others.
+void WpFixLastCellInRow(WPX* wp, int rowStart, int limit);
+// Replaces the cell's text in front of its last paragraph mark; the index of the
+// new TEXT bead, 0 when none was inserted.
+int WpInsertTextInCell(WPX* wp, int cellBead, const char* text);
+// The same for the value of an entry field (type 26) given its FIELD_START.
+int WpInsertTextInEntryField(WPX* wp, int fieldStart, const char* text);
+// Rows from the one holding `from` (or the first after it) up to `to`.
+void WpSetRowIndent(WPX* wp, int from, int to, int32_t indent);
+void WpSetTableColWidth(WPX* wp, int from, int to, int column, int32_t width);
+// Settings of the cells of the selection, each one undo step when anything changes.
+void WpLockCells(WPX* wp, bool lock);
+void WpSetCellId(WPX* wp, const char* id);
+void WpSetCellNextId(WPX* wp, const char* nextId);
+void WpSetCellIdPair(WPX* wp, const char* id, const char* nextId);
+void WpSetCellDblClickMacro(WPX* wp, const char* name);
+void WpSetCellEntryMacro(WPX* wp, const char* name);
+void WpSetCellExitMacro(WPX* wp, const char* name);

@@ -20,6 +20,16 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+void freeUndoHeldArrays(WPX* wp) {
+  for (int i = 0; i < wp->numUndoHeldArrays; ++i) {
+    for (int k = 0; wp->undoHeldArrays[i][k]; ++k) EdFreeBead(wp, wp->undoHeldArrays[i][k]);
+    TaskFree(0, wp->undoHeldArrays[i]);
+  }
+  TaskFree(0, wp->undoHeldArrays);
+  wp->undoHeldArrays = nullptr;
+  wp->numUndoHeldArrays = 0;
+}
+
 void DocTest::SetUp() {
   wp = WpAllocGlobalStuct(0, 0);
   EdInitPooledAttrs(wp);
@@ -44,11 +54,7 @@ void DocTest::SetUp() {
 void DocTest::TearDown() {
   for (int i = 1; i < wp->numBeads; ++i) EdFreeBead(wp, wp->beads[i]);
   TaskFree(0, wp->beads);
-  for (int i = 0; i < wp->numUndoHeldArrays; ++i) {
-    for (int k = 0; wp->undoHeldArrays[i][k]; ++k) EdFreeBead(wp, wp->undoHeldArrays[i][k]);
-    TaskFree(0, wp->undoHeldArrays[i]);
-  }
-  TaskFree(0, wp->undoHeldArrays);
+  freeUndoHeldArrays(wp);
   WpClearStyleCache(wp);
   WpUndoClear(wp);
   // What the edit layer keeps beside the instance goes with it.

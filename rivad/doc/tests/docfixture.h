@@ -18,6 +18,9 @@
 // The whole text of a fixture file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+// Frees the field value arrays that edits handed to the undo log while it recorded.
+void freeUndoHeldArrays(WPX* wp);
+
 class DocTest : public ::testing::Test {
 protected:
   WPX* wp = nullptr;

@@ -41,7 +41,9 @@ std::string EditTest::texts(int first, int last) {
   return out;
 }
 
-std::vector<std::string> EditTest::undoSteps() {
+std::vector<std::string> EditTest::undoSteps() { return undoStepsOf(wp); }
+
+std::vector<std::string> undoStepsOf(WPX* wp) {
   std::vector<std::string> out;
   int depth = 0;
   std::vector<WpUndoRecord*> log;

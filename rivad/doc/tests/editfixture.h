@@ -9,6 +9,9 @@
 #include "docfixture.h"
 #include "wpdoc.h"
 
+// The labels of the outermost undo steps recorded on an instance, oldest first.
+std::vector<std::string> undoStepsOf(WPX* wp);
+
 class EditTest : public DocTest {
 protected:
   void TearDown() override;

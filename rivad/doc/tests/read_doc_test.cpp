@@ -19,15 +19,6 @@
 
 namespace {
 
-const std::string kHeader = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n";
-
-// A document with the given body statements inside the main flow.
-std::string doc(const std::string& flow, const std::string& styles = "<style \"Normal\">\n",
-                const std::string& after = "") {
-  return kHeader + "<Corvex Dedir>\n<start_styles>\n" + styles + "<end_styles>\n<start_flow>\n" + flow +
-         "<end_flow>\n" + after + "<end_document>\n*END RIVAD\n";
-}
-
 // rich.kw is the writer's own document: its section has an empty page separator
 // (written as an empty string, since a section without one reads as "-").
 TEST_F(ReadTest, WriterFixturesReadAndWriteBackByteForByte) {

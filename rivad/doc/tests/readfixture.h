@@ -34,6 +34,16 @@ private:
   std::string dir_;
 };
 
+// The first line of a document of the current version.
+inline const std::string kHeader = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n";
+
+// A document with the given body statements inside the main flow.
+inline std::string doc(const std::string& flow, const std::string& styles = "<style \"Normal\">\n",
+                       const std::string& after = "") {
+  return kHeader + "<Corvex Dedir>\n<start_styles>\n" + styles + "<end_styles>\n<start_flow>\n" + flow +
+         "<end_flow>\n" + after + "<end_document>\n*END RIVAD\n";
+}
+
 // The bytes of a file; empty when it cannot be read.
 std::string slurp(const std::string& path);
 void spit(const std::string& path, const std::string& bytes);
