@@ -13,6 +13,10 @@
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
+#include "wpmarks.h"
+#include "wpnotice.h"
+#include "wpread.h"
+#include "wpundo.h"
 #include "wpresolve.h"
 
 namespace {
@@ -43,6 +47,15 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
     instanceTable().push_back(wp);
   }
   return wp;
+}
+
+void WpFreeGlobalStruct(WPX* wp) {
+  WpCleanDocStruct(wp);
+  WpUndoClear(wp);
+  WpForgetEditEffects(wp);
+  WpForgetUiNotes(wp);
+  WpClearActionItems(wp);
+  TaskFree(wp->task, wp);
 }
 
 int WpNumWPX() { return int(instanceTable().size()); }

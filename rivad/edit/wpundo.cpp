@@ -157,9 +157,13 @@ void cursorPayload(WPX* wp, const char* label, unsigned char* out) {
 
 void recordLabelled(WPX* wp, int kind, const char* label);
 
+// The steps still open close as usual (their outermost close reports the failure
+// again), so the depth outlives the clearing.
 void failed(WPX* wp) {
   WpInfoMessage(wp, WP_UNDO_MSG_FAILED, nullptr);
+  const int32_t depth = wp->undoDepth;
   WpUndoClear(wp);
+  wp->undoDepth = depth;
   wp->undoFailed = true;
 }
 

@@ -3,6 +3,7 @@
 // failures and the file's own safety.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -149,6 +150,27 @@ TEST_F(UndoLogTest, FailuresClearTheLog) {
   EXPECT_EQ(WpUiNotesOf(wp).tempStatus.back(), "UNDO file too large; emptied");
   WpUndoEnd(wp, "Next");
   EXPECT_EQ(undoSteps(), std::vector<std::string>{"Next"});
+  UPSetNumVal(WP_UNDO_LIMIT_PROFILE, 0);
+
+  // A write that fails inside nested steps: message 19460, the log cleared; the
+  // steps still close, the outermost reporting it again, and recording resumes.
+  WpUiNotesOf(wp).infoMessages.clear();
+  WpUndoStart(wp, "Outer");
+  WpUndoStart(wp, "Inner");
+  std::fclose(wp->undoFileHandle);
+  wp->undoFileHandle = std::fopen(wp->undoFilePath, "r");
+  edReplaceBead(wp, para, text("lost"));
+  EXPECT_TRUE(wp->undoFailed);
+  WpUndoEnd(wp, "Inner");
+  WpUndoEnd(wp, "Outer");
+  EXPECT_EQ(WpUiNotesOf(wp).infoMessages, (std::vector<int>{WP_UNDO_MSG_FAILED, WP_UNDO_MSG_FAILED}));
+  EXPECT_FALSE(wp->undoFailed);
+  EXPECT_EQ(wp->undoDepth, 0);
+  WpUndoStart(wp, "Again");
+  edReplaceBead(wp, para, text("kept"));
+  WpUndoEnd(wp, "Again");
+  EXPECT_EQ(WpUndo(wp), 0);
+  EXPECT_EQ(texts(para, para), "lost");
 }
 
 TEST_F(UndoLogTest, TheFileIsTheInstancesOwnAndGoesWithTheLog) {
