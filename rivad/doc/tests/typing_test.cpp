@@ -114,6 +114,54 @@ TEST_F(TypingTest, AFullEntryCellAdvancesToTheNextArea) {
   }
 }
 
+// A macro a cell names runs only when the host's macro security allows it.
+std::vector<std::string> gMacroCalls;
+bool gMacrosForbidden = true;
+
+TEST_F(TypingTest, ACellsExitMacroRunsOnlyWhenAllowed) {
+  WpMacroSecurityForbiddenHook = [](const char*) { return gMacrosForbidden ? 1 : 0; };
+  WpKelCallByNameHook = [](const char* macro, int bead) {
+    gMacroCalls.push_back(std::string(macro) + "@" + std::to_string(bead));
+    return 0;
+  };
+  for (bool forbidden : {true, false}) {
+    gMacrosForbidden = forbidden;
+    gMacroCalls.clear();
+    int at = wp->flowStart + 1;
+    auto* first = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+    first->maxChars = 1;
+    first->cellFlags = ED_CELL_NEXTIFFULL;
+    first->exitMacro = "leaveCell";
+    auto* second = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+    second->cellFlags = ED_CELL_LASTINROW;
+    insert(at, {bead(ED_ROW_START), bead(ED_PARAGRAPH), first, bead(ED_PARAGRAPH), second});
+    wp->formMode = true;
+    cursor(at + 1, 0);
+    WpInsertWTextAtCursor(wp, "ab", false, false);
+    EXPECT_EQ(gMacroCalls, forbidden ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"leaveCell@" + std::to_string(at + 3)});
+    wp->formMode = false;
+    edDeleteSomeBeads(wp, at, 7);
+  }
+  WpMacroSecurityForbiddenHook = nullptr;
+  WpKelCallByNameHook = nullptr;
+}
+
+TEST_F(TypingTest, DeleteTakesAFieldWholeAndStopsAtItsEnd) {
+  int at = wp->flowStart + 1;
+  insert(at, {text("a"), field(7), text("m"), bead(ED_FIELD_SPLIT), text("v"), bead(ED_FIELD_END), text("b")});
+  const std::string before = dump();
+  cursor(at + 5, 0);  // on the FIELD_END
+  WpDeleteChar(wp);
+  EXPECT_EQ(WpUiNotesOf(wp).bells, 1);
+  EXPECT_EQ(dump(), before);
+  cursor(at + 1, 0);  // on the FIELD_START
+  WpDeleteChar(wp);
+  EXPECT_EQ(texts(at, at + 2), "a|b");
+  EXPECT_EQ(WpClassOf(wp, at + 1), ED_TEXT);
+  EXPECT_EQ(structureProblems(), "");
+}
+
 TEST_F(TypingTest, BackspaceJoinsOnlyParagraphsOfOneStyle) {
   WpInsertStyle(wp, style("Heading", "Normal"), nullptr, false, false);
   int at = wp->flowStart + 1;

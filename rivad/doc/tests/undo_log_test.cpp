@@ -45,6 +45,12 @@ TEST_F(UndoLogTest, KeystrokesInOneBeadAreOneTypingStepWithOneRecordPerBead) {
   EXPECT_EQ(flowTexts(), "hello0123456789 world");
   EXPECT_TRUE(wp->typingStepOpen);
   EXPECT_EQ(WpUiNotesOf(wp).undoMenu, "Undo Typing");
+  int u, r, d;
+  char *ul, *rl;
+  WpUndoStatus(wp, &u, &ul, &r, &rl, &d);
+  EXPECT_STREQ(ul, "Typing");
+  EXPECT_EQ(d, 1);
+  TaskFree(0, ul);
   // Typing elsewhere closes the step and opens a second one.
   int other = addParagraph(wp->flowEnd - 1, "far") - 2;
   wp->selStart = wp->selEnd = {other, 3};
