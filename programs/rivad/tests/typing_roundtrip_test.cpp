@@ -17,6 +17,8 @@
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpread.h"
+#include "wpnames.h"
+#include "wpstyle.h"
 #include "wptop.h"
 #include "wpundo.h"
 #include "wpwrite.h"
@@ -93,6 +95,7 @@ TEST_F(EditRoundTrip, UndoAllAndRedoAllGiveTheWritesBack) {
   struct Step {
     const char* what;
     void (*edit)(EditRoundTrip*);
+    const char* shows = nullptr;  // a statement the write holds afterwards
   } steps[] = {
       {"typing in a paragraph", [](EditRoundTrip* t) {
          t->cursor(t->paraStart(3), 5);
@@ -121,6 +124,24 @@ TEST_F(EditRoundTrip, UndoAllAndRedoAllGiveTheWritesBack) {
          t->cursor(cell, 0);
          WpInsertWTextAtCursor(t->wp, "cell", false, false);
        }},
+      {"a new style applied to a paragraph", [](EditRoundTrip* t) {
+         auto* quote = static_cast<EdStyleBead*>(EDBeadAlloc(t->wp, ED_STYLE));  // the document's once inserted
+         quote->attrs->styleName = WpStyleName(t->wp, "Quote");
+         quote->attrs->parentName = WpStyleName(t->wp, "Normal");
+         quote->attrs->text.v.textFlags |= WP_TF_ITALIC;
+         quote->attrs->text.textMask |= WP_TM_ITALIC;
+         WpInsertStyle(t->wp, quote, nullptr, false, false);
+         WpApplyStyleToPara(t->wp, EdGetNthParaBead(t->wp, 11), EdFindStyleByName(t->wp, "Quote"),
+                            WpBead<EdStyleBead>(t->wp, EdFindStyleByName(t->wp, "Normal")), false, 0);
+       },
+       "<para \"Quote\""},
+      {"a section of two columns", [](EditRoundTrip* t) {
+         auto* section = static_cast<EdSectionBead*>(edCopyBead(t->wp, t->wp->beads[t->wp->flowEnd - 1]));
+         section->columns = 2;
+         WpLoc at{t->paraStart(13), 0};
+         WpInsertSectionBead(t->wp, section, &at);
+       },
+       "columns:2"},
       {"a page break", [](EditRoundTrip* t) {
          t->cursor(t->paraStart(12), 4);
          EdPageBreakBead model{};
@@ -142,6 +163,9 @@ TEST_F(EditRoundTrip, UndoAllAndRedoAllGiveTheWritesBack) {
     SCOPED_TRACE(s.what);
     s.edit(this);
     const std::string now = written();
+    if (s.shows) {
+      EXPECT_NE(now.find(s.shows), std::string::npos) << s.shows;
+    }
     EXPECT_TRUE(reread(now) == now) << "the edited document does not read back to its write";
   }
   edUndoEndTypingEdit(wp);
@@ -149,7 +173,7 @@ TEST_F(EditRoundTrip, UndoAllAndRedoAllGiveTheWritesBack) {
   ASSERT_NE(edited, original);
   int undone = 0;
   while (WpUndo(wp) == 0) ++undone;
-  EXPECT_GE(undone, 8);
+  EXPECT_GE(undone, 10);
   EXPECT_TRUE(written() == original) << "undo all differs from the original";
   int redone = 0;
   while (WpRedo(wp) == 0) ++redone;
