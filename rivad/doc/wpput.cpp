@@ -561,7 +561,10 @@ const char* EdFieldArg(const EdFieldStartBead* f, int k) {
 void edResetKelData(WPX* wp, int first, int n) {
   if (!wp->undoRecording) return;
   for (int i = first; i < first + n && i < wp->numBeads; ++i)
-    if (WpClassOf(wp, i) == ED_BITMAP) WpBead<EdBitmapBead>(wp, i)->source = 0;
+    if (WpClassOf(wp, i) == ED_BITMAP) {
+      WpUndoHoldValue(wp, WpBead<EdBitmapBead>(wp, i)->source);
+      WpBead<EdBitmapBead>(wp, i)->source = 0;
+    }
 }
 
 void wpFieldNeedsEvaluation(WPX* wp, int index) {

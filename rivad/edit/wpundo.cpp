@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,6 +26,11 @@ constexpr int kFrame = 20;       // the words around a payload
 constexpr int kCursorSize = 40;  // location, then the label
 constexpr size_t kLabelMax = 30;
 constexpr int64_t kWindow = 1 << 16;
+
+std::map<const WPX*, std::vector<KelData>>& heldValues() {
+  static std::map<const WPX*, std::vector<KelData>> values;
+  return values;
+}
 
 // Logs still open when the process ends are removed with it.
 std::set<std::string>& openLogs() {
@@ -571,7 +577,15 @@ void WpUndoActivate(WPX* wp, bool on) {
   wp->undoRecording = on;
 }
 
+void WpUndoHoldValue(WPX* wp, KelData value) {
+  if (value != KV_NULL) heldValues()[wp].push_back(value);
+}
+
 void WpFreeUndoBeads(WPX* wp) {
+  if (auto held = heldValues().find(wp); held != heldValues().end()) {
+    for (KelData v : held->second) KvTaskFreeData(wp->task, v);
+    heldValues().erase(held);
+  }
   // Freeing a FIELD_START hands its saved value to the list again: take the list
   // whole each round.
   while (wp->undoHeldArrays) {

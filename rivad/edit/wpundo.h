@@ -47,6 +47,9 @@ void WpUndoClear(WPX* wp);
 void WpUndoEnable(WPX* wp, bool on);
 void WpUndoActivate(WPX* wp, bool on);
 void WpFreeUndoBeads(WPX* wp);
+// A value that a bead gives up while undo records (a picture's source): the
+// records hold it, and it goes with the undo beads.
+void WpUndoHoldValue(WPX* wp, KelData value);
 // Called by every typing operation before it changes the document.
 void WpUndoTypingNotify(WPX* wp);
 void edUndoEndTypingEdit(WPX* wp);
