@@ -63,6 +63,19 @@ WpRange takeRange(WPX* wp, const char* s, const char* e, int line) {
   return r;
 }
 
+constexpr const char* kCellParaStart = "$$protectCellPara-S$$";
+constexpr const char* kCellParaEnd = "$$protectCellPara-E$$";
+
+// Replaces a field by its value: the method and both field beads go, and the
+// value's beads take the nesting level they now stand at.
+void unfield(WPX* wp, int field) {
+  const int split = EdSearchForFieldSplit(wp, field), end = WpGetFieldEnd(wp, field);
+  if (!split || !end || split > end) return;
+  edDeleteBead(wp, end);
+  edDeleteSomeBeads(wp, field, split - field + 1);
+  for (int i = field; i < field + (end - split - 1); ++i) edReplaceBead(wp, i, edCopyBead(wp, wp->beads[i]));
+}
+
 bool lastCellInRow(WPX* wp, int b) {
   return isClass(wp, b, ED_CELL_END) && (WpBead<EdCellEndBead>(wp, b)->cellFlags & ED_CELL_LASTINROW);
 }
@@ -205,12 +218,32 @@ void WpProtectLastParaInCell(WPX* wp, WpRange* r) {
   if (!para) WPAsserter(kFile, __LINE__);
   if (para < r->start.bead || WpLocLessOrEqualToLoc(wp, r->end, {para, 0}) || atParagraphStart(wp, r->start))
     return;
-  // A mark inside a field's value that begins in the range: the field stays whole
-  // in front of the range's end.
+  // A mark inside the value of a field that begins in the range: keeping the mark
+  // would cut the field, which first gives way to its value.
   int field = EdEnclosingFieldStart(wp, para);
   while (field && EdEnclosingFieldStart(wp, field) && EdEnclosingFieldStart(wp, field) >= r->start.bead)
     field = EdEnclosingFieldStart(wp, field);
-  if (field && WpLocLessOrEqualToLoc(wp, r->start, {field, 0})) para = field;
+  if (field && WpLocLessOrEqualToLoc(wp, r->start, {field, 0}) && EdSearchForFieldSplit(wp, field) < para) {
+    WpUndoStart(wp, XLT("protect cell para material"));
+    const bool atField = r->start.bead == field && r->start.offset == 0;
+    const WpLoc s = atField ? WpLoc{field - 1, 0} : r->start;
+    WpAddNamedMark(wp, kCellParaStart, s.bead, s.offset);
+    WpAddNamedMark(wp, kCellParaEnd, WpGetFieldEnd(wp, field) + 1, 0);
+    unfield(wp, field);
+    r->start = WpNamedMarkLoc(wp, kCellParaStart, __LINE__);
+    if (atField) r->start = {r->start.bead + 1, 0};
+    const int e = WpNamedMarkLoc(wp, kCellParaEnd, __LINE__).bead;
+    para = 0;
+    for (int i = e - 1; i >= 1 && WpClassOf(wp, i) != ED_CELL_END && WpClassOf(wp, i) != ED_ROW_START; --i)
+      if (WpClassOf(wp, i) == ED_PARAGRAPH) {
+        para = i;
+        break;
+      }
+    WpDeleteNamedMark(wp, kCellParaStart);
+    WpDeleteNamedMark(wp, kCellParaEnd);
+    WpUndoEnd(wp, XLT("protect cell para material"));
+    if (!para) WPAsserter(kFile, __LINE__);
+  }
   r->end = endOf(wp, para - 1);
   if (WpLocLessThanLoc(wp, r->end, r->start)) r->start = r->end = endOf(wp, para);
 }

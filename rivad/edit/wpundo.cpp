@@ -292,6 +292,10 @@ bool applyGroup(WPX* wp, std::vector<Rec>& group) {
       auto* saved = reinterpret_cast<const EdBead*>(first.payload.data());
       if (first.payload.size() < sizeof(EdBead) || saved->beadClass != WpClassOf(wp, first.index)) return false;
       edReplaceBead(wp, first.index, edCopyBead(wp, saved));
+      // The primitives work a bead's nesting level and table state out from its
+      // neighbours, which a replay restores in reverse order: the saved image's
+      // own flags are the ones it had.
+      wp->beads[first.index]->flags = saved->flags;
       break;
     }
     case WP_UNDO_DELETE: {
@@ -307,6 +311,8 @@ bool applyGroup(WPX* wp, std::vector<Rec>& group) {
         beads.push_back(nullptr);
         edInsertSomeBeads(wp, first.index, beads.data());
       }
+      for (int k = 0; k < n; ++k)
+        wp->beads[first.index + k]->flags = reinterpret_cast<const EdBead*>(group[size_t(k)].payload.data())->flags;
       break;
     }
     case WP_UNDO_INSERT:

@@ -100,6 +100,27 @@ TEST_F(DeleteTest, ACellKeepsItsLastParagraphMark) {
   EXPECT_EQ(structureProblems(), "");
 }
 
+// The cell's mark inside a field that the range begins before: the field gives
+// way to its value, as an undo step of its own, and the mark stays.
+TEST_F(DeleteTest, ACellsMarkInAFieldValueUnfieldsTheField) {
+  int at = wp->flowStart + 1;
+  auto* ce = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+  ce->cellFlags = ED_CELL_LASTINROW;
+  insert(at, {bead(ED_ROW_START), text("ab"), field(7), text("m"), bead(ED_FIELD_SPLIT), text("val"),
+              bead(ED_PARAGRAPH), bead(ED_FIELD_END), ce});
+  WpUndoActivate(wp, true);
+  const std::string before = dump();
+  select({at + 1, 1}, {at + 7, 1});  // from inside "ab" through the FIELD_END
+  WpDelete(wp);
+  EXPECT_EQ(flowTexts(), "a");
+  EXPECT_EQ(WpClassOf(wp, at + 2), ED_PARAGRAPH);
+  EXPECT_EQ(WpClassOf(wp, at + 3), ED_CELL_END);
+  EXPECT_EQ(EdFieldLevel(wp->beads[at + 2]), 0);
+  EXPECT_EQ(structureProblems(), "");
+  EXPECT_EQ(WpUndo(wp), 0);
+  EXPECT_EQ(dump(), before);
+}
+
 TEST_F(DeleteTest, FormModeEmptiesTheCellsOfARowButTheLockedOne) {
   int at = wp->flowStart + 1;
   int after = cellRow(at, {"kept", "gone", "also"}, {ED_CELL_LOCKED, 0, 0});
