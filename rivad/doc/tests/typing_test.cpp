@@ -7,6 +7,7 @@
 
 #include "editfixture.h"
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpnotice.h"
 #include "wpput.h"
 #include "wpstyle.h"
@@ -112,6 +113,26 @@ TEST_F(TypingTest, AFullEntryCellAdvancesToTheNextArea) {
     wp->formMode = false;
     edDeleteSomeBeads(wp, at, 7);
   }
+}
+
+TEST_F(TypingTest, AFullEntryFieldAdvancesToTheNextField) {
+  auto entry = [&](int maxChars, uint8_t flags) {
+    EdFieldStartBead* f = field(26);
+    f->block[WP_FLD_MAX_CHARS] = maxChars;
+    f->entryFlags = flags;
+    return std::vector<EdBead*>{f, text("m"), bead(ED_FIELD_SPLIT), bead(ED_FIELD_END)};
+  };
+  int at = wp->flowStart + 1;
+  std::vector<EdBead*> beads = entry(2, uint8_t(2 | 1 << 3));  // next if full, lower case
+  beads.push_back(text(" and "));
+  for (EdBead* b : entry(0, 0)) beads.push_back(b);
+  insert(at, beads);
+  wp->formMode = true;
+  cursor(at + 3, 0);  // the first field's value, empty
+  WpInsertWTextAtCursor(wp, "ABCD", false, false);
+  EXPECT_EQ(texts(at, at + 11), "m|ab| and |m|CD");
+  EXPECT_EQ(WpUiNotesOf(wp).bells, 0);
+  EXPECT_EQ(structureProblems(), "");
 }
 
 // A macro a cell names runs only when the host's macro security allows it.
