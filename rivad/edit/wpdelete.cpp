@@ -367,9 +367,17 @@ void WpDeleteInFormMode(WPX* wp) {
         formStartAt(wp, fe + 1);
         continue;
       }
-      if (piece.end.bead >= fe) {
-        piece.end = endOf(wp, fe - 1);
-        next = fe + 1;
+      // Inside an editable field only its value may go; a piece that starts on
+      // the field's FIELD_START and covers it takes it whole.
+      if (start.bead > f) {
+        if (start.bead <= EdSearchForFieldSplit(wp, f)) {
+          formStartAt(wp, EdSearchForFieldSplit(wp, f) + 1);
+          continue;
+        }
+        if (piece.end.bead >= fe) {
+          piece.end = endOf(wp, fe - 1);
+          next = fe + 1;
+        }
       }
     }
     int ef = EdEnclosingFieldStart(wp, piece.end.bead);
@@ -390,10 +398,10 @@ void WpDeleteInFormMode(WPX* wp) {
                   : piece.end.offset >= edBeadEnd(wp, piece.end.bead) ? WpLoc{piece.end.bead + 1, 0}
                                                                        : piece.end;
     WpAddNamedMark(wp, kFormStart, after.bead, after.offset);
+    const uint32_t edits = wp->nextBeadNum;
     if (WpLocLessThanLoc(wp, piece.start, piece.end)) EdLegalDelete(wp, &piece);
-    if (!WpLocLessThanLoc(wp, start, WpNamedMarkLoc(wp, kFormStart, __LINE__)) &&
-        WpLocEqualToLoc(wp, piece.start, start) && !next)
-      break;  // nothing moved: the rules kept all of it
+    if (edits == wp->nextBeadNum && !WpLocLessThanLoc(wp, start, WpNamedMarkLoc(wp, kFormStart, __LINE__)))
+      break;  // the rules kept all of it and the next piece would be this one
   }
   WpDeleteNamedMark(wp, kFormStart);
   WpDeleteNamedMark(wp, kFormEnd);

@@ -131,6 +131,33 @@ TEST_F(DeleteTest, FormModeEmptiesTheCellsOfARowButTheLockedOne) {
   EXPECT_EQ(structureProblems(), "");
 }
 
+// An editable field inside the selection goes whole; one that is not keeps its
+// method and value, and the text after it still goes; from inside an editable
+// field's value only the value goes.
+TEST_F(DeleteTest, FormModeKeepsFieldsThatAreNotEditable) {
+  struct Case {
+    bool editable;
+    int from;  // the bead the selection starts on, from the text before the field
+    const char* texts;
+  } cases[] = {{true, 0, ""}, {true, 1, "a"}, {false, 0, "m|v"}, {false, 1, "a|m|v"}, {true, 4, "a|m"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + (c.editable ? " editable" : " not editable"));
+    int at = wp->flowStart + 1;
+    EdFieldStartBead* f = field(7);
+    insert(at, {text("a"), f, text("m"), bead(ED_FIELD_SPLIT), text("v"), bead(ED_FIELD_END), text("b")});
+    auto* fs = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[at + 1]));
+    fs->fieldFlags = c.editable ? ED_FLD_EDITABLE : 0;
+    edReplaceBead(wp, at + 1, fs);
+    wp->formMode = true;
+    select({at + c.from, 0}, {at + 6, 1});
+    WpDelete(wp);
+    EXPECT_EQ(flowTexts(), c.texts);
+    EXPECT_EQ(structureProblems(), "");
+    wp->formMode = false;
+    EdDelete(wp, WpRange{{wp->flowStart + 1, 0}, {wp->flowEnd - 1, 1}});
+  }
+}
+
 TEST_F(DeleteTest, MarksFollowACutInsideATextBead) {
   int at = wp->flowStart + 1;
   addParagraph(at, "abcdefgh");
