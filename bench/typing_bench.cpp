@@ -42,18 +42,19 @@ struct Figures {
   double typing = 1e30, memcpy = 1e30, deletion = 1e30, undo = 1e30;
 };
 
-Figures measure(const std::string& text, bool deleteHundred) {
+Figures measure(const std::string& text, int pagesAbout, bool deleteHundred) {
   Figures f;
   std::vector<char> copy(text.size());
   for (int round = 0; round < 3; ++round) {
     double readTime = 1e30;
     WPX* wp = BenchReadTimed("typing_bench", text, &readTime);
     if (!wp) std::exit(1);
+    // The page typed on is on the screen from the start, as in the task.
+    const int middle = pagesAbout / 2;
+    FmPageOnScreen(wp, middle, true);
     FmInit(wp);
     FmFormatDoc(wp);
     f.pages = wp->numPages;
-    const int middle = wp->numPages / 2;
-    FmPageOnScreen(wp, middle, true);
     WpUndoActivate(wp, true);
     const int typedInto = firstTextOfPage(wp, middle);
     const int before = edBeadEnd(wp, typedInto);
@@ -95,8 +96,8 @@ Figures measure(const std::string& text, bool deleteHundred) {
 int main() {
   if (!BenchInitFonts("typing_bench")) return 1;
   KvServeHostTempFiles();
-  const Figures small = measure(BenchDocument(BenchParagraphs(440)), false);
-  const Figures large = measure(BenchDocument(BenchParagraphs(4400)), true);
+  const Figures small = measure(BenchDocument(BenchParagraphs(440)), 50, false);
+  const Figures large = measure(BenchDocument(BenchParagraphs(4400)), 500, true);
   std::printf("typing_bench: 1000 keystrokes, undo on, quick format\n");
   std::printf("  %d pages %.4f s (memcpy of its text %.6f s), %d pages %.4f s (memcpy %.6f s): ratio %.2f "
               "(target at most 1.5)\n",
