@@ -86,6 +86,8 @@ Figures measure(const std::string& text, int pagesAbout, bool deleteHundred) {
       f.undo = std::min(f.undo, BenchSeconds(t0));
       if (status != 0) std::printf("typing_bench: the undo failed with %d\n", status);
     }
+    if (!WpUiNotesOf(wp).errorBoxes.empty())
+      std::printf("typing_bench: %s\n", WpUiNotesOf(wp).errorBoxes.front().c_str());
     WpFreeGlobalStruct(wp);
   }
   return f;
