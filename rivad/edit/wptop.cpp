@@ -82,37 +82,23 @@ int classOf(int c) {
   return std::strchr("!.:?", c) && c ? kSentenceEnd : kOrdinary;
 }
 
-// The class of the character before *loc, which moves back over it.
+// The class of the character before *loc, which moves back over it: a step back
+// over a bead's start goes to the bead before in reading order (none counts as a
+// sentence end), a TEXT bead gives its last character, a picture, object or
+// equation counts as an ordinary character, markers and field ends are passed
+// over, and any other bead ends a sentence.
 int classBefore(WPX* wp, WpLoc* loc) {
   for (;;) {
     if (loc->offset > 0 && isClass(wp, loc->bead, ED_TEXT)) {
       --loc->offset;
       return classOf(static_cast<unsigned char>(EdBeadText(WpBead<EdTextBead>(wp, loc->bead))[loc->offset]));
     }
-    if (loc->offset > 0) {
-      loc->offset = 0;
-      int c = WpClassOf(wp, loc->bead);
-      if (c == ED_BITMAP || c == ED_OBJECT || c == ED_EQUATION) return kOrdinary;
-      return kSentenceEnd;
-    }
-    int prev = WpPrevVisibleBead(wp, loc->bead);
-    if (!prev) return kSentenceEnd;
-    int c = WpClassOf(wp, prev);
-    *loc = {prev, edBeadEnd(wp, prev)};
-    if (c == ED_MARKER || c == ED_FIELD_END) {
-      loc->offset = 0;
-      continue;
-    }
-    if (c == ED_TEXT) {
-      if (loc->offset == 0) continue;
-      continue;  // its last character, taken above
-    }
-    if (c == ED_BITMAP || c == ED_OBJECT || c == ED_EQUATION) {
-      loc->offset = 0;
-      return kOrdinary;
-    }
-    loc->offset = 0;
-    return kSentenceEnd;
+    const int b = loc->offset > 0 ? loc->bead : WpPrevVisibleBead(wp, loc->bead);
+    if (!b) return kSentenceEnd;
+    const int c = WpClassOf(wp, b);
+    *loc = {b, c == ED_TEXT ? edBeadEnd(wp, b) : 0};
+    if (c == ED_TEXT || c == ED_MARKER || c == ED_FIELD_END) continue;
+    return c == ED_BITMAP || c == ED_OBJECT || c == ED_EQUATION ? kOrdinary : kSentenceEnd;
   }
 }
 
