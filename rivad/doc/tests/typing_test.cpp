@@ -219,6 +219,31 @@ TEST_F(TypingTest, FlowLimitsOfBodies) {
   EXPECT_FALSE(WpFlowLimits(wp, 2, &r));
   // After the last body: none.
   EXPECT_FALSE(WpFlowLimits(wp, fs + 4, &r));
+  // The range of the body: from its first visible place to its last mark.
+  ASSERT_TRUE(WpRangeLimits(wp, {fs + 1, 2}, &r));
+  EXPECT_EQ(r.start.bead, fs + 1);
+  EXPECT_EQ(r.start.offset, 0);
+  EXPECT_EQ(r.end.bead, fs + 2);
+}
+
+TEST_F(TypingTest, ParagraphPlacements) {
+  int first = paragraph("one");
+  addParagraph(first + 2, "two");
+  WpGotoPara(wp, 1);  // paragraphs count from 0
+  EXPECT_EQ(wp->selStart.bead, first + 2);
+  EXPECT_EQ(WpParaNumberOfCursor(wp), 1);
+  wp->selStart = {first, 1};
+  wp->selEnd = {first + 2, 1};
+  WpSelectWholeParas(wp);
+  EXPECT_EQ(wp->selStart.bead, first);
+  EXPECT_EQ(wp->selStart.offset, 0);
+  // The end of the second paragraph's mark, legalized to the start of the bead after.
+  EXPECT_EQ(wp->selEnd.bead, first + 4);
+  EXPECT_EQ(wp->selEnd.offset, 0);
+  EXPECT_EQ(wp->selAnchor.end.bead, first + 4);
+  WpSelectAll(wp);
+  EXPECT_EQ(wp->selStart.bead, wp->flowStart + 1);
+  EXPECT_EQ(wp->selEnd.bead, wp->flowEnd - 1);
 }
 
 }  // namespace
