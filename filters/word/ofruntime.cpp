@@ -288,9 +288,18 @@ void tempAbort(const char* message) {
   std::exit(1);
 }
 
-int KvTempFile(const char*, char*) { KvStubCalled("KvTempFile"); }
+int (*KvTempFileService)(const char* pattern, char* path) = nullptr;
+void (*KvDeleteTempfileService)(const char* path) = nullptr;
+
+int KvTempFile(const char* pattern, char* path) {
+  if (!KvTempFileService) KvStubCalled("KvTempFile");
+  return KvTempFileService(pattern, path);
+}
 int KvTasklessTempFile(const char*, char*) { KvStubCalled("KvTasklessTempFile"); }
-void KvDeleteTempfile(const char*) { KvStubCalled("KvDeleteTempfile"); }
+void KvDeleteTempfile(const char* path) {
+  if (!KvDeleteTempfileService) KvStubCalled("KvDeleteTempfile");
+  KvDeleteTempfileService(path);
+}
 void KvDeleteTasklessTempfile(const char*) { KvStubCalled("KvDeleteTasklessTempfile"); }
 
 namespace {

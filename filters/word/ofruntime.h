@@ -91,8 +91,11 @@ extern void (*OfStopHandler)(const char* message);
 [[noreturn]] void KvStubCalled(const char* name);
 
 // Host temporary-file services: the filters must never reach them, and each stops
-// the program with "<name> called".
+// the program with "<name> called" unless a host program serves temporary files
+// (it sets the two services; the taskless forms always stop).
 int KvTempFile(const char* pattern, char* path);
+extern int (*KvTempFileService)(const char* pattern, char* path);
+extern void (*KvDeleteTempfileService)(const char* path);
 int KvTasklessTempFile(const char* pattern, char* path);
 void KvDeleteTempfile(const char* path);
 void KvDeleteTasklessTempfile(const char* path);

@@ -33,3 +33,13 @@ int FSfputs(const char* text, KvDocSeg* seg);
 // (the gap a position beyond the end leaves is zero bytes); the number written,
 // or -1 for a negative length or a position below -1.
 int DocSegWrite(KvDocSeg* seg, const void* data, int length, int position);
+
+// Temporary files of a task: a new empty file in the temporary directory (TMPDIR,
+// else /tmp), created exclusively with mode 0600, named from the pattern with
+// each "%" replaced by a random letter or digit ("kv%%%%%%" for none). The path
+// (at most 1025 bytes and its terminator) goes into path; 1 when the file was
+// made, 0 otherwise. KvServeHostTempFiles makes these the run-time layer's
+// KvTempFile and KvDeleteTempfile.
+int KvHostTempFile(const char* pattern, char* path);
+void KvHostDeleteTempfile(const char* path);
+void KvServeHostTempFiles();

@@ -13,6 +13,10 @@
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
+#include "wpmarks.h"
+#include "wpnotice.h"
+#include "wpread.h"
+#include "wpundo.h"
 #include "wpresolve.h"
 
 namespace {
@@ -45,6 +49,15 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
   return wp;
 }
 
+void WpFreeGlobalStruct(WPX* wp) {
+  WpCleanDocStruct(wp);
+  WpUndoClear(wp);
+  WpForgetEditEffects(wp);
+  WpForgetUiNotes(wp);
+  WpClearActionItems(wp);
+  TaskFree(wp->task, wp);
+}
+
 int WpNumWPX() { return int(instanceTable().size()); }
 
 WPX* WpFetchWPX(int index) {
@@ -71,9 +84,6 @@ int WpBindGraphicsExports(const WpExportEntry* table) {
 
 GE* KvGFXFromData(KelData data) { return gfxFromData ? gfxFromData(data) : nullptr; }
 
-int WpHaveSelection(WPX* wp) {
-  return wp->selStart.bead != wp->selEnd.bead || wp->selStart.offset != wp->selEnd.offset;
-}
 
 void WpLegalizeLoc(WPX* wp, WpLoc* loc) {
   if (loc->bead < 1 || loc->bead >= wp->numBeads) WPAsserter(WP_GET_FILE, 3301);

@@ -11,6 +11,9 @@
 // is its task's main instance and is listed in the module's table, which gives it
 // the next unique id (from 1, never reused); otherwise its id stays -1.
 WPX* WpAllocGlobalStuct(int task, int registerFlag);
+// Frees an unlisted instance with its document, its undo log and what the edit
+// layer and the application keep beside it.
+void WpFreeGlobalStruct(WPX* wp);
 int WpNumWPX();
 WPX* WpFetchWPX(int index);
 // The listed instance whose unique id the macro value holds; null when none has it.

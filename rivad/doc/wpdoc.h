@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <type_traits>
 
 #include "kvvalue.h"
@@ -553,7 +554,6 @@ inline EqnToken* EdEqnTokens(EdEquationBead* b) { return reinterpret_cast<EqnTok
 
 struct WpPools;
 struct WpStyleInfo;
-struct WpUndoRecord;
 struct WpSessionTable;
 
 // A named mark: a location that edits keep pointing at the same material.
@@ -667,16 +667,44 @@ struct WPX {
   bool printing;
   bool showBoundaries;
 
-  // Editing's share: the undo log's bookkeeping.
+  // Editing's share: the undo log (rivad/edit/wpundo.h), a scratch file of this
+  // instance. undoRecording switches recording on; undoReplaying is set while an
+  // undo or a redo replays records (undoing or redoing tells which); the offsets
+  // are 64-bit so that a long session's log does not wrap.
   bool undoRecording;
   bool undoReplaying;
   int32_t undoDepth;
-  WpUndoRecord* undoLog;
   // Named macro values kept while the instance is open, never saved (created on
   // first use).
   WpSessionTable* sessionVars;
-  // Typing fills the entry areas of a form (cells and entry fields).
+  std::FILE* undoFileHandle;
+  char* undoFilePath;  // 1026 bytes from the task heap, kept once made
+  int16_t undoStepNumber;
+  int32_t undoCount, redoCount;
+  bool canUndo, canRedo;
+  int64_t undoPos, redoEnd;
+  bool undoing, redoing;
+  bool undoFailed;     // nothing more is recorded until the failure was reported
+  bool mergeNextStep;  // the next outermost step is undone with the one before it
+  bool stepMerges;
+  int32_t lastUndoRecord[3];  // kind and flags, step number, bead index
+  bool typingStepOpen;
+  int32_t typingStartBead;
+  // Typing at the cursor: typed characters replace those after the cursor; smart
+  // typing (bit 0 quotes, bit 1 sentence spacing); the document is a form or is
+  // only viewed; why the current deletion happens (0 ordinary, 1..4 paste); the
+  // paragraph bead every new paragraph takes a copy of, when set.
+  bool overtype;
+  uint8_t smartTyping;
   bool formMode;
+  bool viewOnly;
+  int32_t deleteMode;
+  EdBead* defaultParaBead;
+  // The selection a drag extends from, the display's two end-of-line cursor
+  // hints, and the remembered cursor column (-1 for none).
+  WpRange selAnchor;
+  bool eolRequest, eolShown;
+  int32_t stickyX;
 
   // Application's share.
   bool registered;

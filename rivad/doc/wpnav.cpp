@@ -278,6 +278,14 @@ namespace {
 int matchMarker(WPX* wp, int from, int step) {
   if (!inArray(wp, from)) return 0;
   int same = classAt(wp, from), partner = same + step;
+  // The main flow's ends are kept on the instance: no walk over the whole flow
+  // (the cursor's legalizing asks for them at every keystroke).
+  if (same == ED_FLOW_START && from == wp->flowStart && inArray(wp, wp->flowEnd) &&
+      classAt(wp, wp->flowEnd) == ED_FLOW_END)
+    return wp->flowEnd;
+  if (same == ED_FLOW_END && from == wp->flowEnd && inArray(wp, wp->flowStart) &&
+      classAt(wp, wp->flowStart) == ED_FLOW_START)
+    return wp->flowStart;
   int depth = 0;
   for (int i = from + step; i >= 1 && i < wp->numBeads; i += step) {
     int k = classAt(wp, i);

@@ -422,7 +422,8 @@ void edReplaceBead(WPX* wp, int index, EdBead* bead) {
   edResetKelData(wp, index, 1);
   // A change inside a field's value is the user's edit of it: the field keeps a
   // copy so that evaluating it again does not lose the edit.
-  if (bead->beadClass != ED_FIELD_START) {
+  // A replayed undo or redo restores the value as it was and keeps it so.
+  if (bead->beadClass != ED_FIELD_START && !wp->undoReplaying) {
     int f = EdEnclosingFieldStart(wp, index);
     int split = f ? EdSearchForFieldSplit(wp, f) : 0;
     if (split && index > split) WpPreserveFieldAttrEdits(wp, f);
@@ -566,7 +567,10 @@ const char* EdFieldArg(const EdFieldStartBead* f, int k) {
 void edResetKelData(WPX* wp, int first, int n) {
   if (!wp->undoRecording) return;
   for (int i = first; i < first + n && i < wp->numBeads; ++i)
-    if (WpClassOf(wp, i) == ED_BITMAP) WpBead<EdBitmapBead>(wp, i)->source = 0;
+    if (WpClassOf(wp, i) == ED_BITMAP) {
+      WpUndoHoldValue(wp, WpBead<EdBitmapBead>(wp, i)->source);
+      WpBead<EdBitmapBead>(wp, i)->source = 0;
+    }
 }
 
 void wpFieldNeedsEvaluation(WPX* wp, int index) {
@@ -704,6 +708,17 @@ int paragraphToKeep(WPX* wp, int b) {
   return WpFindVerySafeParaBeadOfPara(wp, b);
 }
 
+// Puts a copy of PARAGRAPH bead `para` at a location (a text bead split there
+// first), so that the beads before it still end in a paragraph with those
+// attributes once what follows is gone.
+void keepParagraphAt(WPX* wp, WpLoc at, int para) {
+  if (para < 1 || para >= wp->numBeads || WpClassOf(wp, para) != ED_PARAGRAPH) return;
+  // Copied before the split, which may move the bead.
+  EdBead* copy = edCopyBead(wp, wp->beads[para]);
+  edSplitBead(wp, &at);
+  edInsertBead(wp, at.offset == 0 ? at.bead : at.bead + 1, copy);
+}
+
 }  // namespace
 
 void WpCopyBeads(WPX* wp, WpRange range, bool move, WpLoc dest, WpRange* result) {
@@ -717,7 +732,7 @@ void WpCopyBeads(WPX* wp, WpRange range, bool move, WpLoc dest, WpRange* result)
     // that paragraph's start without one: it keeps a copy.
     int before = range.start.offset == 0 ? range.start.bead - 1 : range.start.bead;
     if (!paragraphFollows(wp, beadAfter(range.end)) && before >= 1 && WpClassOf(wp, before) != ED_PARAGRAPH)
-      WpProtectCopyPara(wp, range, paragraphToKeep(wp, range.end.bead));
+      keepParagraphAt(wp, range.end, paragraphToKeep(wp, range.end.bead));
     EdDelete(wp, range);
     WpLegalizeCursor(wp);
     dest = WpNamedMarkLoc(wp, kCopyMark, 1310);
@@ -726,7 +741,7 @@ void WpCopyBeads(WPX* wp, WpRange range, bool move, WpLoc dest, WpRange* result)
   edSplitBead(wp, &dest);
   // Material without a PARAGRAPH put after the flow's last one gets a paragraph.
   if (!endsInParagraph && !paragraphFollows(wp, dest.bead))
-    WpProtectCopyPara(wp, {dest, dest}, paragraphToKeep(wp, dest.bead));
+    keepParagraphAt(wp, dest, paragraphToKeep(wp, dest.bead));
   WpAddNamedMark(wp, kCopyMark, dest.bead, dest.offset);
   edInsertSomeBeads(wp, dest.bead, copies);
   TaskFree(wp->task, copies);

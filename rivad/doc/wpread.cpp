@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "errcodes.h"
+#include "fmrefs.h"
 #include "fmutils.h"
 #include "kvhostsvc.h"
 #include "kvvalue.h"
@@ -129,7 +130,8 @@ constexpr size_t WP_PLAIN_LINE = 7999;
 
 void WpCleanDocStruct(WPX* wp) {
   // The layout goes with the beads it shows.
-  FmReleaseLayout(wp);
+  if (FmReleaseLayoutHook) FmReleaseLayoutHook(wp);
+  else if (wp->fontTable && FmFreeFontTableHook) FmFreeFontTableHook(wp);
   WpClearStyleCache(wp);
   WpClearCaches(wp);
   freeBeadArray(wp, wp->beads, wp->numBeads);

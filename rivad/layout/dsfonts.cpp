@@ -40,6 +40,7 @@ bool sameSet(const WpTextAttrs& a, const WpTextAttrs& b) {
 FmFontTable* tableOf(WPX* wp) {
   if (!wp->fontTable) {
     FmFreeFontTableHook = FmFreeFontTable;
+    FmReleaseLayoutHook = FmReleaseLayout;
     wp->fontTable = static_cast<FmFontTable*>(FmAlloc(wp, sizeof(FmFontTable)));
     wp->fontTable->count = 1;
   }

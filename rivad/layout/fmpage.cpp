@@ -2,6 +2,7 @@
 // rect is split into the section's columns, and its rects are filled in turn until
 // a break or the end of the document; the page array grows and shrinks at its end.
 #include "fmpage.h"
+#include "fmrefs.h"
 
 #include <algorithm>
 #include <vector>
@@ -192,6 +193,7 @@ void FmAddNewFlowRect(WPX* wp, FmPage* page) {
 }
 
 FmPage* FmAddPage(WPX* wp) {
+  FmReleaseLayoutHook = FmReleaseLayout;
   const int n = wp->numPages;
   wp->pages = static_cast<FmPage*>(FmResize(wp, wp->pages, size_t(n + 1) * sizeof(FmPage)));
   wp->pages[n] = FmPage{};

@@ -215,6 +215,7 @@ char* FmStrdup(WPX* wp, const char* text) {
 void (*FmInvalidateHook)(WPX* wp) = nullptr;
 // Installed with the first font table: only the fonts' own code builds one.
 void (*FmFreeFontTableHook)(WPX* wp) = nullptr;
+void (*FmReleaseLayoutHook)(WPX* wp) = nullptr;
 void (*EqnFreeBeadTreeHook)(WPX* wp, EdEquationBead* bead) = nullptr;
 
 void EqnFreeBeadTree(WPX* wp, EdEquationBead* bead) {

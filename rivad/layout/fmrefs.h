@@ -29,6 +29,10 @@ uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead);
 extern void (*FmInvalidateHook)(WPX* wp);
 // Frees the instance's font table; installed when the first table is built.
 extern void (*FmFreeFontTableHook)(WPX* wp);
+// Releases the instance's layout (pages, work items, line cache, font table);
+// installed by whatever first builds one of them, so that emptying a document in
+// a converter that never laid one out links no formatter.
+extern void (*FmReleaseLayoutHook)(WPX* wp);
 // Frees an equation bead's tree (and its gobs) when it has one. Only the equation
 // code builds trees, and it installs the freeing with the first, so the document
 // model and the converters that edit documents link no equation layout.

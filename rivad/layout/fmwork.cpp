@@ -1,5 +1,6 @@
 // Work items, the format stop bead and the line cache.
 #include "fmwork.h"
+#include "fmrefs.h"
 
 #include <cstring>
 
@@ -31,6 +32,7 @@ int findFirst(WPX* wp, int kind) {
 }  // namespace
 
 void FmAddWorkItem(WPX* wp, const FmWorkItem* item) {
+  FmReleaseLayoutHook = FmReleaseLayout;
   int at = wp->numWorkItems;
   for (int i = 0; i < wp->numWorkItems; ++i) {
     const FmWorkItem& w = wp->workItems[i];
@@ -111,7 +113,10 @@ namespace {
 constexpr int kEntriesPerBlock = 2048;
 
 FmLineCache* cacheOf(WPX* wp) {
-  if (!wp->lineCache) wp->lineCache = static_cast<FmLineCache*>(FmAlloc(wp, sizeof(FmLineCache)));
+  if (!wp->lineCache) {
+    FmReleaseLayoutHook = FmReleaseLayout;
+    wp->lineCache = static_cast<FmLineCache*>(FmAlloc(wp, sizeof(FmLineCache)));
+  }
   return wp->lineCache;
 }
 

@@ -42,7 +42,7 @@ protected:
     insert(at(), {text("text"), p});
     return at() + 1;
   }
-  std::string lastUndoLabel() { return wp->undoLog ? wp->undoLog->label : ""; }
+  std::string lastUndoLabel() { return ::lastUndoLabel(wp); }
 };
 
 TEST_F(ApplyTest, BoldIsSetOnlyWhereItChangesTheResolvedValue) {
@@ -314,7 +314,7 @@ TEST_F(ApplyTest, ParagraphBordersAndAnEmptyMask) {
   const int beforeBeads = wp->numBeads;
   wp->undoRecording = true;
   WpApplyBorderAttrs(wp, &v, 0);
-  EXPECT_EQ(wp->undoLog, nullptr);
+  EXPECT_TRUE(undoEntries(wp).empty());
   WpApplyBorderAttrs(wp, &v, T);
   EXPECT_EQ(undoSteps(), std::vector<std::string>{"Attributes"});
   for (int p : {p1, p2}) {

@@ -85,8 +85,8 @@ TEST_F(ColorDoc, AddingRedefinesInPlaceOrAppendsToTheStyleSection) {
   wp->undoRecording = true;
   WpAddColor(wp, &again);
   EXPECT_EQ(colorBeads(), (std::vector<std::string>{"Red 1 2 3 4"}));
-  EXPECT_EQ(std::string(wp->undoLog->label), "Add Color");
-  EXPECT_EQ(wp->undoLog->kind, WP_UNDO_STEP_END);
+  EXPECT_EQ(lastUndoLabel(wp), "Add Color");
+  EXPECT_EQ(undoEntries(wp).back().kind, WP_UNDO_STEP_END);
   WpAddColor(wp, &blue);
   EXPECT_EQ(colorBeads(), (std::vector<std::string>{"Red 1 2 3 4", "Blue 255 255 0 0"}));
   EXPECT_EQ(WpClassOf(wp, styleEnd() - 1), ED_COLOR);

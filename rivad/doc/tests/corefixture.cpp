@@ -5,12 +5,18 @@
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wphost.h"
 #include "wplegal.h"
 #include "wpmarks.h"
 #include "wpput.h"
 #include "wpundo.h"
 #include "wputils.h"
 #include "wpwrite.h"
+
+void CoreTest::SetUp() {
+  KvServeHostTempFiles();
+  ReadTest::SetUp();
+}
 
 void CoreTest::TearDown() {
   wp->undoRecording = false;

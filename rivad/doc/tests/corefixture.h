@@ -8,6 +8,8 @@
 
 class CoreTest : public ReadTest {
 protected:
+  // Undo keeps its log in a temporary file of the host's.
+  void SetUp() override;
   // Also frees what the edits left with the instance: the arrays held for undo,
   // named marks and session variables.
   void TearDown() override;

@@ -12,6 +12,8 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpundo.h"
+#include "wphost.h"
+#include "wpnotice.h"
 
 std::string readFile(const std::string& path) {
   std::ifstream f(path);
@@ -30,7 +32,28 @@ void freeUndoHeldArrays(WPX* wp) {
   wp->numUndoHeldArrays = 0;
 }
 
+std::vector<UndoEntry> undoEntries(WPX* wp) {
+  std::vector<UndoEntry> out;
+  for (const WpUndoRecordInfo& r : WpUndoRecords(wp)) {
+    if ((r.kind & WP_UNDO_CONTINUES) && !out.empty()) {
+      ++out.back().n;
+      continue;
+    }
+    out.push_back({r.kind & WP_UNDO_KIND, r.index, 1, r.step, r.label});
+  }
+  return out;
+}
+
+std::string lastUndoLabel(WPX* wp) {
+  std::vector<UndoEntry> log = undoEntries(wp);
+  for (auto r = log.rbegin(); r != log.rend(); ++r)
+    if (r->kind == WP_UNDO_STEP_END) return r->label;
+  return "";
+}
+
 void DocTest::SetUp() {
+  // Undo keeps its log in a temporary file of the host's.
+  KvServeHostTempFiles();
   wp = WpAllocGlobalStuct(0, 0);
   EdInitPooledAttrs(wp);
   wp->numBeads = 1;
@@ -54,9 +77,10 @@ void DocTest::SetUp() {
 void DocTest::TearDown() {
   for (int i = 1; i < wp->numBeads; ++i) EdFreeBead(wp, wp->beads[i]);
   TaskFree(0, wp->beads);
-  freeUndoHeldArrays(wp);
+  wp->numBeads = 0;
   WpClearStyleCache(wp);
   WpUndoClear(wp);
+  WpForgetUiNotes(wp);
   // What the edit layer keeps beside the instance goes with it.
   WpForgetEditEffects(wp);
   WpClearActionItems(wp);

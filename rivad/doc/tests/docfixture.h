@@ -20,6 +20,18 @@ std::string readFile(const std::string& path);
 
 // Frees the field value arrays that edits handed to the undo log while it recorded.
 void freeUndoHeldArrays(WPX* wp);
+// The undo log's records oldest first, the records of one call as one entry (its
+// kind without flags, its first bead and its count).
+struct UndoEntry {
+  uint32_t kind;
+  int index;
+  int n;
+  int step;
+  std::string label;
+};
+std::vector<UndoEntry> undoEntries(WPX* wp);
+// The label of the newest step recorded; empty when there is none.
+std::string lastUndoLabel(WPX* wp);
 
 class DocTest : public ::testing::Test {
 protected:

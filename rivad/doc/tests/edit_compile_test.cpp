@@ -250,16 +250,18 @@ TEST_F(CompileTest, CompilingIsOneUndoStep) {
   WpUndoClear(wp);
   wp->undoRecording = true;
   WpCompileAllFields(wp);
-  std::vector<WpUndoRecord*> log;
-  for (WpUndoRecord* r = wp->undoLog; r; r = r->next) log.insert(log.begin(), r);
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log.front()->kind, WP_UNDO_STEP_START);
-  EXPECT_STREQ(log.front()->label, "Compile All Fields");
-  EXPECT_EQ(log.back()->kind, WP_UNDO_STEP_END);
-  int compiles = 0;
-  for (WpUndoRecord* r : log)
-    compiles += r->kind == WP_UNDO_STEP_START && std::strcmp(r->label, "Compile Field") == 0;
-  EXPECT_EQ(compiles, 2);
+  std::vector<UndoEntry> log = undoEntries(wp);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log.front().kind, WP_UNDO_STEP_START);
+  EXPECT_EQ(log.front().label, "Compile All Fields");
+  EXPECT_EQ(log.back().kind, WP_UNDO_STEP_END);
+  // The two fields' compiles are inside the one step: both fields changed.
+  int changes = 0;
+  for (const UndoEntry& r : log) {
+    EXPECT_EQ(r.step, log.front().step);
+    changes += r.kind == WP_UNDO_CHANGE;
+  }
+  EXPECT_GE(changes, 2);
   EXPECT_EQ(WpBead<EdFieldStartBead>(wp, wp->flowStart + 1)->fieldType, 3);
   EXPECT_EQ(WpGetNumNamedMarks(wp), 0);
   EXPECT_EQ(structureProblems(), "");

@@ -137,24 +137,27 @@ TEST_F(EditTest, MaterialBetweenRowsSplitsTheTableAndItsRemovalJoinsIt) {
 TEST_F(EditTest, PrimitivesLogTheirUndoRecords) {
   int at = wp->flowStart + 1;
   wp->undoRecording = true;
+  WpUndoStart(wp, "Edit");
   insert(at, {text("a"), text("b"), text("c")});
   edInsertBead(wp, at, text("z"));
   edReplaceBead(wp, at, text("y"));
   edDeleteSomeBeads(wp, at + 1, 2);
   edDeleteBead(wp, at);
+  WpUndoEnd(wp, "Edit");
   wp->undoRecording = false;
   struct Rec {
-    int kind, index, n;
+    uint32_t kind;
+    int index, n;
   } expected[] = {  // oldest first
-      {WP_UNDO_INSERT, at, 3}, {WP_UNDO_INSERT, at, 1}, {WP_UNDO_CHANGE, at, 1},
-      {WP_UNDO_DELETE, at + 1, 2}, {WP_UNDO_DELETE, at, 1}};
-  std::vector<WpUndoRecord*> log;
-  for (WpUndoRecord* r = wp->undoLog; r; r = r->next) log.insert(log.begin(), r);
+      {WP_UNDO_STEP_START, 0, 1}, {WP_UNDO_INSERT, at, 3}, {WP_UNDO_INSERT, at, 1},
+      {WP_UNDO_CHANGE, at, 1},    {WP_UNDO_DELETE, at + 1, 2}, {WP_UNDO_DELETE, at, 1},
+      {WP_UNDO_STEP_END, 0, 1}};
+  std::vector<UndoEntry> log = undoEntries(wp);
   ASSERT_EQ(log.size(), std::size(expected));
   for (size_t i = 0; i < log.size(); ++i) {
-    EXPECT_EQ(log[i]->kind, expected[i].kind) << i;
-    EXPECT_EQ(log[i]->index, expected[i].index) << i;
-    EXPECT_EQ(log[i]->n, expected[i].n) << i;
+    EXPECT_EQ(log[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(log[i].index, expected[i].index) << i;
+    EXPECT_EQ(log[i].n, expected[i].n) << i;
   }
   EXPECT_EQ(flowTexts(), "c");
   EXPECT_EQ(structureProblems(), "");
@@ -211,8 +214,8 @@ TEST_F(EditTest, ValueEditsPreserveTheFieldsValueOnce) {
   wp->undoRecording = false;
   EXPECT_EQ(savedTexts(), "v1|v2");
   std::vector<std::string> labels;
-  for (WpUndoRecord* r = wp->undoLog; r; r = r->next)
-    if (r->kind == WP_UNDO_STEP_START) labels.push_back(r->label);
+  for (const UndoEntry& r : undoEntries(wp))
+    if (r.kind == WP_UNDO_STEP_START) labels.push_back(r.label);
   EXPECT_EQ(labels, std::vector<std::string>{"Preserve Field Attrs"});
   edReplaceBead(wp, at + 3, text("again"));
   EXPECT_EQ(savedTexts(), "v1|v2");

@@ -45,12 +45,7 @@ std::vector<std::string> EditTest::undoSteps() { return undoStepsOf(wp); }
 
 std::vector<std::string> undoStepsOf(WPX* wp) {
   std::vector<std::string> out;
-  int depth = 0;
-  std::vector<WpUndoRecord*> log;
-  for (WpUndoRecord* r = wp->undoLog; r; r = r->next) log.insert(log.begin(), r);
-  for (WpUndoRecord* r : log) {
-    if (r->kind == WP_UNDO_STEP_START && depth++ == 0) out.push_back(r->label);
-    if (r->kind == WP_UNDO_STEP_END) --depth;
-  }
+  for (const UndoEntry& r : undoEntries(wp))
+    if (r.kind == WP_UNDO_STEP_START) out.push_back(r.label);
   return out;
 }

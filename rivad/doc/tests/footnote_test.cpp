@@ -30,7 +30,7 @@ TEST_F(FieldOpsTest, FootnoteBodiesAreNumberedAndFollowTheMainFlow) {
   wp->selStart = wp->selEnd = {t, 4};
   wp->undoRecording = true;
   WpInsertFootnote(wp, "footnote");
-  EXPECT_EQ(std::string(wp->undoLog->label), "Insert Footnote");
+  EXPECT_EQ(lastUndoLabel(wp), "Insert Footnote");
   const int f1 = t + 1;
   ASSERT_EQ(WpClassOf(wp, f1), ED_FIELD_START);
   WpVerifyFootnoteBody(wp, f1);
@@ -136,7 +136,7 @@ TEST_F(FieldOpsTest, FramingTextMakesItAParagraphOfItsOwn) {
   wp->selEnd = {t, 4};
   wp->undoRecording = true;
   WpInsertFrame(wp, &v);
-  EXPECT_EQ(std::string(wp->undoLog->label), "Insert Frame");
+  EXPECT_EQ(lastUndoLabel(wp), "Insert Frame");
   EXPECT_EQ(texts(t, t + 5), "ab|cd|ef");
   const int kinds[] = {ED_TEXT, ED_PARAGRAPH, ED_TEXT, ED_PARAGRAPH, ED_TEXT, ED_PARAGRAPH};
   for (int k = 0; k < 6; ++k) ASSERT_EQ(WpClassOf(wp, t + k), kinds[k]) << k;
@@ -239,7 +239,7 @@ TEST_F(FieldOpsTest, FramingAWholeHeaderKeepsAParagraphOutsideTheFrame) {
   EXPECT_EQ(WpBead<EdParagraphBead>(wp, h + 2)->attrs->frame.frameType, 2);
   EXPECT_EQ(WpBead<EdParagraphBead>(wp, h + 3)->attrs->frame.frameType, 0);
   EXPECT_STREQ(WpBead<EdParagraphBead>(wp, h + 3)->attrs->styleName, "HdrFtr");
-  EXPECT_STREQ(wp->undoLog->label, "Insert Frame");
+  EXPECT_EQ(lastUndoLabel(wp), "Insert Frame");
   EXPECT_EQ(structureProblems(), "");
 }
 

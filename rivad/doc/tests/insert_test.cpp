@@ -100,7 +100,7 @@ TEST_F(InsertTest, BreaksInCellsAndOverSelectedBreaks) {
   EXPECT_EQ(WpClassOf(wp, br), ED_COLUMN_BREAK);
   EXPECT_EQ(WpClassOf(wp, br + 1), ED_PARAGRAPH);
   EXPECT_FALSE(EdInTable(wp->beads[br]));
-  EXPECT_EQ(std::string(wp->undoLog->label), "Insert Column Break");
+  EXPECT_EQ(lastUndoLabel(wp), "Insert Column Break");
 
   // A selected page break of kind 0 takes the new kind in place.
   auto* pb = static_cast<EdPageBreakBead*>(bead(ED_PAGE_BREAK));

@@ -753,9 +753,8 @@ TEST_F(SaveFile, SavesDropLostMaterialAndLeaveOutUnreferencedObjects) {
   ASSERT_NE(orphan, 0);
   EXPECT_FALSE(wp->beads[orphan]->flags & ED_FLAG13);
   std::vector<std::string> steps;
-  for (WpUndoRecord* r = wp->undoLog; r; r = r->next)
-    if (r->kind == WP_UNDO_STEP_START && std::strcmp(r->label, "Set Variable") != 0)
-      steps.insert(steps.begin(), r->label);
+  for (const UndoEntry& r : undoEntries(wp))
+    if (r.kind == WP_UNDO_STEP_START && r.label != "Set Variable") steps.push_back(r.label);
   EXPECT_EQ(steps, (std::vector<std::string>{"Delete lost material", "Mark unreferenced objects"}));
 
   // Nothing lost: a second save opens no deletion step.
@@ -764,9 +763,8 @@ TEST_F(SaveFile, SavesDropLostMaterialAndLeaveOutUnreferencedObjects) {
   ASSERT_EQ(WpWriteDoc(wp, &file, 0, true, false, &message), 0) << message;
   wp->undoRecording = false;
   steps.clear();
-  for (WpUndoRecord* r = wp->undoLog; r; r = r->next)
-    if (r->kind == WP_UNDO_STEP_START && std::strcmp(r->label, "Set Variable") != 0)
-      steps.insert(steps.begin(), r->label);
+  for (const UndoEntry& r : undoEntries(wp))
+    if (r.kind == WP_UNDO_STEP_START && r.label != "Set Variable") steps.push_back(r.label);
   EXPECT_EQ(steps, (std::vector<std::string>{"Mark unreferenced objects"}));
   // A save that fails before it writes leaves no object marked for the next write.
   EXPECT_NE(WpWriteDoc(wp, &file, 0, true, true, &message), 0);

@@ -105,8 +105,9 @@ TEST_F(EqnClip, CopyThenPasteIntoAnotherEquation) {
   EXPECT_EQ(EqnPaste(wp, 1, {eb, 2}), 1);
   EXPECT_EQ(shape(), "(ax+yb)");
   EXPECT_EQ(eq()->fullSize, 12);
-  ASSERT_NE(wp->undoLog, nullptr);
-  EXPECT_STREQ(wp->undoLog->label, kEqnPasteLabel);
+  std::vector<WpUndoRecordInfo> log = WpUndoRecords(wp);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().label, kEqnPasteLabel);
   // Into an empty equation of an untitled document: the pasted equation, the
   // temporary file in the temporary directory.
   emptyEquation();

@@ -11,15 +11,10 @@
 namespace {
 
 // The labels of the undo steps recorded, oldest first.
-std::vector<std::string> steps(const WPX* wp) {
+std::vector<std::string> steps(WPX* wp) {
   std::vector<std::string> out;
-  int depth = 0;
-  std::vector<const WpUndoRecord*> all;
-  for (const WpUndoRecord* r = wp->undoLog; r; r = r->next) all.insert(all.begin(), r);
-  for (const WpUndoRecord* r : all) {
-    if (r->kind == WP_UNDO_STEP_START && depth++ == 0) out.push_back(r->label);
-    if (r->kind == WP_UNDO_STEP_END) --depth;
-  }
+  for (const WpUndoRecordInfo& r : WpUndoRecords(wp))
+    if ((r.kind & WP_UNDO_KIND) == WP_UNDO_STEP_START) out.push_back(r.label);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "wpput.h"
 #include "wpapp.h"
 #include "wpundo.h"
+#include "wphost.h"
 
 void LayoutTest::SetUpTestSuite() {
   static bool started = false;
@@ -24,7 +25,11 @@ void LayoutTest::SetUpTestSuite() {
   ASSERT_EQ(kvtInitFonts(&flag), 1);
 }
 
-void LayoutTest::SetUp() { wp = WpAllocGlobalStuct(0, 0); }
+void LayoutTest::SetUp() {
+  // Undo keeps its log in a temporary file of the host's.
+  KvServeHostTempFiles();
+  wp = WpAllocGlobalStuct(0, 0);
+}
 
 void LayoutTest::TearDown() {
   WpCleanDocStruct(wp);

@@ -1,0 +1,72 @@
+// The editing core's requests of host, display and application, recorded.
+#include "wpnotice.h"
+
+#include <map>
+
+#include "wpapp.h"
+#include "wpmarks.h"
+
+namespace {
+std::map<const WPX*, WpUiNotes>& notesTable() {
+  static std::map<const WPX*, WpUiNotes> table;
+  return table;
+}
+}  // namespace
+
+WpUiNotes& WpUiNotesOf(WPX* wp) { return notesTable()[wp]; }
+void WpForgetUiNotes(WPX* wp) { notesTable().erase(wp); }
+
+void WpRingTheBell(WPX* wp) { ++WpUiNotesOf(wp).bells; }
+
+void WpInfoMessage(WPX* wp, int number, const char* arg) {
+  WpUiNotes& n = WpUiNotesOf(wp);
+  n.infoMessages.push_back(number);
+  n.infoArgs.emplace_back(arg ? arg : "");
+}
+
+void WpErrorBox(WPX* wp, const char* text) { WpUiNotesOf(wp).errorBoxes.emplace_back(text ? text : ""); }
+
+void WpDisplayTempStatusMsg(WPX* wp, const char* text) {
+  WpUiNotesOf(wp).tempStatus.emplace_back(text ? text : "");
+}
+
+void WpSetStatusLine(WPX* wp, const char* text) { WpUiNotesOf(wp).statusLine = text ? text : ""; }
+
+void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText) {
+  WpUiNotes& n = WpUiNotesOf(wp);
+  n.undoMenu = undoText;
+  n.redoMenu = redoText;
+  if (wp->remoteClient) WpJavaSetUndoState(wp);
+}
+
+void WpJavaSetUndoState(WPX* wp) { ++WpUiNotesOf(wp).undoStateSends; }
+
+void WpProcessActionList(WPX* wp, int, int) {
+  ++WpUiNotesOf(wp).actionListRuns;
+  WpProcessAllActionItems(wp);
+}
+
+void DsScrollToQuickFormatLine(WPX* wp) { ++WpUiNotesOf(wp).scrolls; }
+
+void WpUpdateTypingAttrs(WPX* wp, int mode) {
+  if (mode == -1) {
+    wp->typingAttrsKnown = false;
+    return;
+  }
+  if (WpAreTypingAttrsCurrent(wp)) return;
+  WpCalculateTypingAttrs(wp, wp->selStart, &wp->typingAttrs, &wp->typingFlags);
+  WpDontUpdateTypingAttrs(wp);
+}
+
+void (*WpKelRecordHook)(int code, int value) = nullptr;
+void WpKelRecord(int code, int value) {
+  if (WpKelRecordHook) WpKelRecordHook(code, value);
+}
+
+int (*WpMacroSecurityForbiddenHook)(const char* macro) = nullptr;
+int (*WpKelCallByNameHook)(const char* macro, int bead) = nullptr;
+
+int WpRunContentMacro(const char* macro, int bead) {
+  if (!macro || !*macro || !WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(macro)) return -1;
+  return WpKelCallByNameHook ? WpKelCallByNameHook(macro, bead) : -1;
+}

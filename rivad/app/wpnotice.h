@@ -1,0 +1,59 @@
+// What the editing core asks of the host, the display and the application beyond
+// the document itself: the bell, information and error messages, temporary status
+// messages and the status line, the Undo and Redo menu texts, the undo state sent
+// to a remote client, the action list, scrolling to the quick-formatted line, the
+// typing attributes, macro recording and the macros a form names. The module runs
+// without a window here: each is recorded on the instance for the application to
+// replay and for tests to read; macro recording and macro calls go to the hooks a
+// host installs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wpdoc.h"
+
+struct WpUiNotes {
+  int bells = 0;
+  std::vector<int> infoMessages;       // catalogue numbers, oldest first
+  std::vector<std::string> infoArgs;   // the argument each was shown with
+  std::vector<std::string> errorBoxes; // texts of error boxes
+  std::vector<std::string> tempStatus; // temporary status messages
+  std::string statusLine;
+  std::string undoMenu = "Undo", redoMenu = "Redo";
+  int undoStateSends = 0;   // remote-client undo state messages
+  int actionListRuns = 0;   // the action list processed
+  int scrolls = 0;          // scrolled to the quick-formatted line
+  int cursorHides = 0;      // cursor hidden before an edit
+};
+WpUiNotes& WpUiNotesOf(WPX* wp);
+void WpForgetUiNotes(WPX* wp);
+
+void WpRingTheBell(WPX* wp);
+// The host's information message of a catalogue number, with its argument.
+void WpInfoMessage(WPX* wp, int number, const char* arg);
+// The host's error box with a text (code 2).
+void WpErrorBox(WPX* wp, const char* text);
+void WpDisplayTempStatusMsg(WPX* wp, const char* text);
+void WpSetStatusLine(WPX* wp, const char* text);
+// The texts of the Undo and Redo menu entries, and their message to a remote
+// client when the instance has one.
+void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText);
+void WpJavaSetUndoState(WPX* wp);
+// Runs the pending action items of a phase (all of them here).
+void WpProcessActionList(WPX* wp, int phase, int force);
+void DsScrollToQuickFormatLine(WPX* wp);
+// Mode -1 marks the typing attributes for refresh; otherwise they are taken from
+// the cursor's place unless they are current.
+void WpUpdateTypingAttrs(WPX* wp, int mode);
+
+// Macro recording: the host adds an event (22 a typed character) with its value
+// to the macro being recorded. None without a host.
+extern void (*WpKelRecordHook)(int code, int value);
+void WpKelRecord(int code, int value);
+// Macros that document content names (a form area's exit macro) run only when the
+// host's macro-security test allows them; without a host none is allowed. The call
+// gets the area's bead index and the macro's name; its status is the result.
+extern int (*WpMacroSecurityForbiddenHook)(const char* macro);
+extern int (*WpKelCallByNameHook)(const char* macro, int bead);
+int WpRunContentMacro(const char* macro, int bead);
