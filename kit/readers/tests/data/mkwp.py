@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Builds the WordPerfect 5.1, 5.0 and 4.2 documents of the readers' tests from
+the file format: the 16-byte header, the index blocks of the prefix packets, the
+font table and name pool, and the document's text and codes. Run from this
+folder: python3 mkwp.py (it rewrites every *.wp5 and *.wp here)."""
+import struct
+
+
+def u16(v):
+    return struct.pack('<H', v & 0xFFFF)
+
+
+def u32(v):
+    return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+# Codes of the document area.
+HRT, SRT = b'\x0a', b'\x0d'
+
+
+def attr_on(n):
+    return bytes([0xC3, n, 0xC3])
+
+
+def attr_off(n):
+    return bytes([0xC4, n, 0xC4])
+
+
+BOLD, ITALIC, UNDERLINE, DUNDER, STRIKE, SUPER = 12, 8, 14, 11, 13, 5
+
+
+def bold(t):
+    return attr_on(BOLD) + t + attr_off(BOLD)
+
+
+def italic(t):
+    return attr_on(ITALIC) + t + attr_off(ITALIC)
+
+
+def underline(t):
+    return attr_on(UNDERLINE) + t + attr_off(UNDERLINE)
+
+
+def var(code, sub, data):
+    """A variable-length code: code, subcode, length, data, length, subcode, code."""
+    n = len(data) + 4
+    return bytes([code, sub]) + u16(n) + data + u16(n) + bytes([sub, code])
+
+
+def fixed(code, body):
+    """A fixed-length code: code, body, code."""
+    return bytes([code]) + body + bytes([code])
+
+
+def ext_char(c, charset):
+    return fixed(0xC0, bytes([c, charset]))
+
+
+def tab(kind_flags, pos, col):
+    # C1: flags, byte 1, 16-bit old position, position (code + 4), column (code + 6).
+    return fixed(0xC1, bytes([kind_flags, 0]) + u16(0) + u16(pos) + bytes([col, 0]))
+
+
+def indent(pos, both=False):
+    # C2: flags, ..., 16-bit left indent at code + 6.
+    return fixed(0xC2, bytes([1 if both else 0, 0, 0, 0, 0]) + u16(pos) + bytes([0, 0]))
+
+
+def font_change(index, font_id, size_half_points=0):
+    # D1 01: 16-bit size at offset 4 (halved), space width at 6, font number at
+    # offset 28, font identifier at 29-30.
+    data = bytearray(27 + 4)  # offsets 3.. of the data
+    struct.pack_into('<H', data, 1, size_half_points)  # offset 4
+    struct.pack_into('<H', data, 3, 100)               # offset 6: space width
+    data[25] = index                                   # offset 28
+    struct.pack_into('<H', data, 26, font_id)          # offsets 29 and 30
+    struct.pack_into('<H', data, 28, size_half_points // 2)  # offset 31: the size in fiftieths
+    return var(0xD1, 0x01, bytes(data))
+
+
+def note(endnote, text, number=1):
+    # D6 00/01: flags (offset 3), number (4-5), footnote: pages count at 6, then
+    # 2 x (count + 1) + 9 bytes; endnote: 4 bytes.
+    if endnote:
+        head = bytes([0]) + u16(number) + bytes(4)
+    else:
+        head = bytes([0]) + u16(number) + bytes([0]) + bytes(2) + bytes(9)
+    return var(0xD6, 1 if endnote else 0, head + text)
+
+
+def header_footer(sub, occurrence, text):
+    # D5: 7 bytes, the occurrence byte (offset 10), 10 bytes, the text.
+    return var(0xD5, sub, bytes(7) + bytes([occurrence]) + bytes(10) + text)
+
+
+def para_number(level, text=b''):
+    # D8 01: level at offset 3; the number's text from S + 21.
+    return var(0xD8, 0x01, bytes([level]) + bytes(16) + text)
+
+
+def justification(j):
+    return var(0xD0, 0x06, bytes([0, j]) + bytes(2))
+
+
+def margins(left, right_from_edge):
+    return var(0xD0, 0x01, bytes(4) + u16(left) + u16(right_from_edge))
+
+
+def style_on(num, name, content_marker=b''):
+    # DB 00: style number at offset 12, the name from offset 15 (L - 17 bytes).
+    return var(0xDB, 0x00, bytes(9) + bytes([num]) + bytes(2) + name + b'\0')
+
+
+def style_off():
+    return var(0xDB, 0x03, bytes(4))
+
+
+def font_record(name_offset, font_id, size):
+    r = bytearray(86)
+    struct.pack_into('<H', r, 18, name_offset)
+    struct.pack_into('<H', r, 21, font_id)
+    struct.pack_into('<H', r, 47, size // 2)  # in fiftieths of a point
+    return bytes(r)
+
+
+def wp5(body, fonts=(), minor=1, with_table=True, encrypted=False):
+    """A WordPerfect 5 document: header, one index block (font table 15 and name
+    pool 7 when fonts are given), the document area."""
+    pool = b''
+    records = b''
+    for i, (name, size) in enumerate(fonts):
+        records += font_record(len(pool), 0x100 + i, size)
+        pool += name.encode() + b'\0'
+    packets = []
+    if fonts:
+        if with_table:
+            packets.append((15, records))
+        packets.append((7, pool))
+    entries = len(packets) + 1
+    index_len = 10 * entries
+    data_at = 16 + index_len
+    index = b'\xfb\xff' + u16(entries) + u16(index_len) + u32(0)
+    blobs = b''
+    for typ, blob in packets:
+        index += u16(typ) + u32(len(blob)) + u32(data_at + len(blobs))
+        blobs += blob
+    doc_ptr = data_at + len(blobs)
+    head = b'\xffWPC' + u32(doc_ptr) + bytes([1, 10, 0, minor]) + (b'\x12\x34' if encrypted else u16(0)) + u16(0)
+    return head + index + blobs + body
+
+
+# WordPerfect 4.2: a byte stream of text and codes without a header.
+def wp42_attr(on_code, off_code, t):
+    return bytes([on_code]) + t + bytes([off_code])
+
+
+DOCS = {}
+
+DOCS['letter.wp5'] = wp5(
+    b'Dear friend,' + HRT + HRT +
+    b'This letter has ' + bold(b'bold') + b', ' + italic(b'italic') + b' and ' + underline(b'underlined') +
+    b' words.' + HRT +
+    font_change(1, 0x101, 1200) + b'Set in the second font.' + HRT +
+    font_change(0, 0x100, 1200) + b'Back in the first one, and a soft' + SRT + b'return.' + HRT +
+    b'With a note' + note(False, b'The note text.') + b' after it.' + HRT,
+    fonts=[('Times New Roman', 1200), ('Helvetica Bold', 1200)])
+
+DOCS['v50.wp5'] = wp5(
+    b'Version five point zero.' + HRT + bold(b'Strong') + b' start.' + HRT,
+    fonts=[('Courier 10cpi', 1200)], minor=0, with_table=False)
+
+DOCS['encrypted.wp5'] = wp5(b'Secret.' + HRT, encrypted=True)
+
+DOCS['spaces.wp5'] = wp5(
+    b'    Four spaces after a hard return.' + HRT +
+    b'Two  spaces mid-line.' + HRT +
+    b'Trailing spaces   ' + HRT)
+
+DOCS['chars.wp5'] = wp5(
+    b'Caf' + ext_char(0x29, 1) + b' ' + ext_char(0x02, 8) + b' ' + ext_char(5, 0) + b' ' + ext_char(5, 9) + HRT)
+
+DOCS['numbers.wp5'] = wp5(
+    para_number(0) + b'First.' + HRT + para_number(2) + b'Deep.' + HRT + para_number(1) + b'Middle.' + HRT)
+
+DOCS['notes.wp5'] = wp5(
+    header_footer(0, 0, b'Head text') + b'Body' + note(True, b'End text.', 1) + b' and' +
+    note(False, b'Foot text.', 2) + b'.' + HRT +
+    header_footer(2, 0, b'\0Empty'))
+
+DOCS['styles.wp5'] = wp5(
+    style_on(1, b'Quote') + b'Styled' + style_off() + b' text.' + HRT +
+    style_on(1, b'Quote') + b'Again' + style_off() + HRT)
+
+DOCS['just.wp5'] = wp5(justification(4) + b'Right.' + HRT + justification(1) + b'Full.' + HRT)
+
+DOCS['memo.wp'] = (b'Memo' + bytes([0x0A]) + bytes([0x9D]) + b'Bold' + bytes([0x9C]) + b' and ' +
+                   bytes([0x94]) + b'under' + bytes([0x95]) + bytes([0x0A]))
+
+# Bad input: a WordPerfect 6 header, a cut document, bytes of no format, and a
+# document whose index claims packets and a document area beyond the file.
+DOCS['wp6.wpd'] = b'\xffWPC' + u32(16) + bytes([1, 10, 2, 0]) + bytes(4) + b'Six.'
+DOCS['truncated.wp5'] = DOCS['letter.wp5'][:200]
+DOCS['cut.wp5'] = DOCS['letter.wp5'][:-30]
+DOCS['noise.bin'] = bytes((i * 7919 + 13) % 251 for i in range(600))
+DOCS['absurd.wp5'] = (b'\xffWPC' + u32(0x7FFFFFF0) + bytes([1, 10, 0, 1]) + bytes(4) + b'\xfb\xff' + u16(3) +
+                      u16(30) + u32(16) + u16(15) + u32(0x7FFFFFFF) + u32(40) + u16(7) + u32(0xFFFF) + u32(0xFFFFFFF0))
+
+if __name__ == '__main__':
+    for name, data in DOCS.items():
+        with open(name, 'wb') as f:
+            f.write(data)

@@ -1,0 +1,152 @@
+// fromwp5 run as a program over the WordPerfect 5 documents of tests/data: the
+// paragraphs beside libwpd's wpd2text, the records that the codes give as tocode
+// lists them, and bad input.
+#include <filesystem>
+
+#include "prog_util.h"
+#include "vifparas.h"
+
+namespace {
+
+using Paras = std::vector<std::string>;
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+struct ReaderRun {
+  int status;
+  std::string vif, listing, err;
+};
+
+// Runs a reader on a document of tests/data in a scratch directory; the stream
+// and its tocode listing.
+ReaderRun runReader(const std::string& reader, const std::string& doc, const ScratchDir& dir) {
+  std::filesystem::copy_file(dataFile(doc), dir.file(doc),
+                             std::filesystem::copy_options::overwrite_existing);
+  KitRun r = runKit(reader, {doc, "out.vif"}, dir.path);
+  ReaderRun out{r.status, readFile(dir.file("out.vif")), "", r.out + r.err};
+  if (r.status == 0) {
+    runKit("tocode", {"out.vif", "out.txt"}, dir.path);
+    out.listing = readFile(dir.file("out.txt"));
+  }
+  return out;
+}
+
+Paras toolLines(const std::string& tool, const std::string& file) {
+  KitRun r = runProgram("/usr/bin/" + tool, {file}, "/");
+  EXPECT_EQ(r.status, 0) << tool << " " << file << r.err;
+  Paras out;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The main flow of every document that libwpd reads as we do, paragraph for
+// paragraph, empty ones included.
+TEST(Fromwp5, ParagraphsEqualWpd2text) {
+  struct Case {
+    const char* doc;
+    std::vector<std::string> containers;  // header and footer texts wpd2text puts in the flow
+  } cases[] = {{"letter.wp5", {}}, {"v50.wp5", {}}, {"styles.wp5", {}}, {"just.wp5", {}},
+               {"numbers.wp5", {}}, {"notes.wp5", {}}, {"spaces.wp5", {}}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ReaderRun r = runReader("fromwp5", c.doc, d);
+    ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    Paras want;
+    for (const std::string& l : toolLines("wpd2text", dataFile(c.doc))) {
+      if (l.size() > 3 && l[0] == '[' && l.find("] ") != std::string::npos) break;  // the notes
+      std::string t = l;
+      for (size_t at; (at = t.find('[')) != std::string::npos && t.find(']', at) != std::string::npos;)
+        t.erase(at, t.find(']', at) - at + 1);
+      want.push_back(t);
+    }
+    while (!want.empty() && want.back().empty()) want.pop_back();
+    Paras have = VifParagraphs(r.vif);
+    // Spaces at a line's end vanish and leading runs become a tab stop.
+    for (std::string& l : want) {
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+      while (!l.empty() && l[0] == ' ') l.erase(0, 1);
+    }
+    EXPECT_EQ(have, want) << c.doc << "\n" << r.listing;
+  }
+}
+
+// Attributes and fonts: the runs libwpd lists as bold, italic and underlined
+// spans, and the families the font names give.
+TEST(Fromwp5, AttributesAndFontNames) {
+  ScratchDir d;
+  ReaderRun r = runReader("fromwp5", "letter.wp5", d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string html;
+  for (const std::string& l : toolLines("wpd2html", dataFile("letter.wp5"))) html += l + "\n";
+  for (const char* word : {"bold", "italic", "underlined"})
+    EXPECT_NE(html.find(std::string(">") + word + "<"), std::string::npos) << word;
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{FONTNAME = \"Times New Roman\"}", "{FONTATTR = #2}", "bold",
+                                       "{FONTATTR = #0}", "{FONTATTR = #1}", "italic", "{FONTATTR = #0}",
+                                       "{UNDERSCR = #1}", "underlined", "{UNDERSCR = #0}"}));
+  // "Helvetica Bold" is the Helvetica family set bold; back in the first font
+  // the bold the name gave ends.
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{FONTNAME = \"Helvetica\"}", "{FONTATTR = #2}", "Set in the second font.",
+                                       "{FONTNAME = \"Times New Roman\"}", "{FONTATTR = #0}"}));
+  // A 5.0 document names its fonts from the name pool.
+  ScratchDir d50;
+  ReaderRun r50 = runReader("fromwp5", "v50.wp5", d50);
+  EXPECT_TRUE(holdsInOrder(r50.listing, {"{FONTNAME = \"Courier\"}"})) << r50.listing;
+}
+
+// The edge cases of the codes, each in a document of its own.
+TEST(Fromwp5, CodeEdgeCases) {
+  struct Case {
+    const char* doc;
+    std::vector<std::string> inOrder;
+    std::vector<std::string> absent;
+  } cases[] = {
+      // Four spaces after a hard return: a left tab at (4 + column) x space width.
+      {"spaces.wp5", {"{TABLEFT  = 1400}", "Four spaces after a hard return.", "{CR$$$$$$}Two  spaces mid-line.", "{CR$$$$$$}Trailing spaces"}, {}},
+      // Extended characters of sets 0 and 9 are blanks.
+      {"chars.wp5", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"Beta\"}"}, {}},
+      {"just.wp5", {"{ALIGNTYP = #1}", "Right.", "{ALIGNTYP = #3}", "Full."}, {}},
+      // An endnote ends up at the end, a footnote at the page's foot; a header
+      // whose text begins with a zero byte writes nothing.
+      {"notes.wp5",
+       {"{HOFDEF   = #1}", "Head text", "{FTNPOSIT = #2}", "End text.", "{FTNPOSIT = #0}", "Foot text."},
+       {"{HOFDEF   = #2}"}},
+      // Levels 0, 2, 1: the jump of two levels starts stream ParaNum3; level 1
+      // returns to ParaNum.
+      {"numbers.wp5",
+       {"{ANUMBER  = \"ParaNum\"}", "First.", "{ANUMDEF  = \"ParaNum3\"}", "{ANUMBER  = \"ParaNum3\"}", "Deep.",
+        "{ANUMBER  = \"ParaNum\"}", "{ANUMLEV  = #2}", "Middle."},
+       {}},
+      // A style used twice: defined once (its content read twice), then called.
+      {"styles.wp5",
+       {"{FORMDEF  = \"Quote\"}", "{FORMDEF  = #0}", "{FORMCALL = \"Quote\"}", "Styled text.",
+        "{FORMCALL = \"Quote\"}", "Again"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ReaderRun r = runReader("fromwp5", c.doc, d);
+    ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    EXPECT_TRUE(holdsInOrder(r.listing, c.inOrder)) << c.doc;
+    for (const std::string& a : c.absent) EXPECT_EQ(r.listing.find(a), std::string::npos) << c.doc << a;
+  }
+}
+
+// Files that are not WordPerfect 5 documents, or that claim more than they hold:
+// the kit's error code, a message for a locked document, never a crash.
+TEST(Fromwp5, BadInput) {
+  struct Case {
+    const char* doc;
+    int status;
+  } cases[] = {{"wp6.wpd", 8}, {"memo.wp", 8}, {"noise.bin", 8}, {"encrypted.wp5", 8},
+               {"truncated.wp5", 4}, {"cut.wp5", 0}, {"absurd.wp5", 4}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ReaderRun r = runReader("fromwp5", c.doc, d);
+    EXPECT_EQ(r.status, c.status) << c.doc << r.err;
+  }
+  ScratchDir d;
+  EXPECT_NE(runReader("fromwp5", "encrypted.wp5", d).err.find("password"), std::string::npos);
+}
+
+}  // namespace
