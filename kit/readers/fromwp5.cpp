@@ -25,7 +25,7 @@ std::vector<uint8_t> readBytes(long pos, long n) {
   n = std::min(n, std::max(OldInSize() - pos, 0L));
   out.reserve(size_t(std::max(n, 0L)));
   for (long i = 0; i < n; i++) {
-    int c = OldInByte();
+    int c = OldInNext();
     if (c < 0) break;
     out.push_back(uint8_t(c));
   }
@@ -112,7 +112,7 @@ int Wp5ByteAt(long pos) {
   if (pos < 0 || pos >= OldInSize()) return -1;
   long back = OldInTell();
   OldInSeek(pos);
-  int c = OldInByte();
+  int c = OldInNext();
   OldInSeek(back);
   return c;
 }
@@ -140,7 +140,7 @@ void SetImageList() {
     if (std::find(seen.begin(), seen.end(), block) != seen.end()) break;
     seen.push_back(block);
     OldInSeek(block);
-    if (OldInByte() != 0xFB || OldInByte() != 0xFF) break;
+    if (OldInNext() != 0xFB || OldInNext() != 0xFF) break;
     int count = GetDosUInt();
     GetDosUInt();
     long next = uint32_t(GetDosLong());
@@ -270,7 +270,7 @@ int Wp5ReadInput() {
   if (!InitWpf5()) return ErrType;
   while (!ErrType && !Done) {
     long pos = OldInTell();
-    int c = OldInByte();
+    int c = OldInNext();
     if (c < 0) break;
     if (W5.stop.pos >= 0 && pos == W5.stop.pos && c == W5.stop.ch) {
       OldInSeek(pos);
@@ -339,7 +339,7 @@ void ProcessTextByte(int c, long pos) {
     PutBoxNum();
     return;
   }
-  if (c == ' ' && !W5.InEqn && (S.Alignment == 0 || S.Alignment == 3) && OldInPeek() == ' ' &&
+  if (c == ' ' && !W5.InEqn && (S.Alignment == 0 || S.Alignment == 3) && OldInLook() == ' ' &&
       !(W5.stop.pos == pos + 1)) {
     putMultipleSpaces(pos);
     return;
@@ -454,7 +454,7 @@ void codeC1(const Wp5Code& code) {
 // Through the next byte equal to c; the bytes between are returned (at most max).
 std::string readThrough(int c, size_t max) {
   std::string out;
-  for (int b; (b = OldInByte()) >= 0 && b != c;)
+  for (int b; (b = OldInNext()) >= 0 && b != c;)
     if (out.size() < max) out += char(b);
   return out;
 }
@@ -481,7 +481,7 @@ void ProcessCode(int c, long pos) {
       readThrough('^', 0);
       long nameEnd = OldInTell();
       std::string rest;
-      for (int b; (b = OldInPeek()) >= 0 && b != '^';) rest += char(OldInByte());
+      for (int b; (b = OldInLook()) >= 0 && b != '^';) rest += char(OldInNext());
       OldInSeek(nameEnd);
       std::vector<uint8_t> field = readBytes(pos + 1, std::max(0L, nameEnd + long(rest.size()) - 1 - (pos + 1)));
       OldInSeek(nameEnd + long(rest.size()));

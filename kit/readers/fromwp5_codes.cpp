@@ -20,14 +20,14 @@ Wp5Code readVarCode(int c, long pos) {
   code.start = pos;
   code.code = c;
   OldInSeek(pos + 1);
-  int sub = OldInByte();
+  int sub = OldInNext();
   int length = GetDosUInt();
   code.length = length;
   long n = std::min<long>(length + 3, std::max(OldInSize() - pos - 1, 0L));
   OldInSeek(pos + 1);
   code.d.reserve(size_t(n));
   for (long i = 0; i < n; i++) {
-    int b = OldInByte();
+    int b = OldInNext();
     if (b < 0) break;
     code.d.push_back(uint8_t(b));
   }
@@ -239,22 +239,18 @@ void setWpf5Columns(const Wp5Code& code) {
 // Paragraph numbering.
 
 void putParaNumLevel(int i) {
+  if (W5.PNsym[i] != 5) {
+    OldPutNumLevel(W5.PNlast[i], W5.PNsym[i], W5.PNpre[i], W5.PNsuf[i], W5.PNstval[i], W5.PNval[i]);
+    return;
+  }
   vdrl::PutBControl(ANUMDIS, W5.PNlast[i] == 1 ? 2 : 1);
-  if (W5.PNsym[i] == 5) {
+  {
     vdrl::PutBControl(ANUMSYM, 5);
     vdrl::PutSControl(ANUMPRE, "\xF8");
     vdrl::PutBControl(ANUMVAL, 1);
     PutExtendedChar(W5.PNpre[i], W5.PNsuf[i]);
     vdrl::PutBControl(ANUMVAL, 0);
     vdrl::PutBControl(ANUMSUF, 0);
-  } else {
-    vdrl::PutBControl(ANUMSYM, W5.PNsym[i]);
-    vdrl::PutBControl(ANUMPRE, W5.PNpre[i]);
-    vdrl::PutBControl(ANUMSUF, W5.PNsuf[i]);
-    if (W5.PNstval[i] > 1)
-      vdrl::PutIControl(ANUMSET, W5.PNstval[i]);
-    else
-      W5.PNstval[i] = 1;
   }
   W5.PNval[i] = W5.PNstval[i];
 }

@@ -10,39 +10,49 @@
 
 #include "vdkit.h"
 
+// OldInEnd: the file size; LONG_MAX when not a regular file (the end is found by
+// reading) or after the last byte was handed out.
+long OldInPos, OldInEnd = LONG_MAX;
+
 namespace {
 
-long gSize = LONG_MAX;  // LONG_MAX: not a regular file, the end is found by reading
-long gPos;
-bool gEnd;              // the byte last handed out was the source's last
+long& gSize = OldInEnd;
+long& gPos = OldInPos;
+bool gEnd;  // the byte last handed out was the source's last
+long gFileSize = LONG_MAX;
 
 }  // namespace
 
 void OldInStart(long keep) {
   InitInBuf(keep);
   struct stat st;
-  gSize = InFile && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode) ? long(st.st_size) : LONG_MAX;
+  gFileSize = InFile && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode) ? long(st.st_size) : LONG_MAX;
+  gSize = gFileSize;
   gPos = 0;
   gEnd = false;
 }
 
-long OldInSize() { return gSize; }
+long OldInSize() { return gFileSize; }
 long OldInTell() { return gPos; }
-bool OldInAtEnd() { return gEnd || gPos >= gSize || ErrType; }
+bool OldInAtEnd() { return gEnd || gPos >= gFileSize || ErrType; }
 
 void OldInSeek(long position) {
-  if (position < 0 || position > gSize) position = gSize;
+  if (position < 0 || position > gFileSize) position = gFileSize;
   Done = 0;
   gEnd = false;
+  gSize = gFileSize;
   gPos = position;
-  if (position < gSize) vdrl::Iseek(position);
+  if (position < gFileSize) vdrl::Iseek(position);
 }
 
 int OldInByte() {
   if (OldInAtEnd()) return -1;
   int c = vdrl::GetIn();
   gPos++;
-  if (Done) gEnd = true;
+  if (Done) {
+    gEnd = true;
+    gSize = gPos;  // the inline paths stop here too
+  }
   return c;
 }
 
@@ -76,6 +86,18 @@ uint16_t ArrayToInteger(uint16_t& idx) {
   while (idx < kVdBufSize && idx <= ILast && InBuf[idx] >= '0' && InBuf[idx] <= '9')
     value = uint16_t(value * 10 + (InBuf[idx++] - '0'));
   return value;
+}
+
+void OldPutNumLevel(int last, int style, int prefix, int suffix, int& start, int& value) {
+  vdrl::PutBControl(ANUMDIS, last == 1 ? 2 : 1);
+  vdrl::PutBControl(ANUMSYM, style);
+  vdrl::PutBControl(ANUMPRE, prefix);
+  vdrl::PutBControl(ANUMSUF, suffix);
+  if (start > 1)
+    vdrl::PutIControl(ANUMSET, start);
+  else
+    start = 1;
+  value = start;
 }
 
 namespace {

@@ -21,6 +21,23 @@ void OldInSeek(long position);
 int OldInByte();
 // The next byte without moving on, or -1.
 int OldInPeek();
+
+// The position and the end as the inline paths below see them.
+extern long OldInPos, OldInEnd;
+
+// Every byte of a document passes these: their common case, a byte inside the
+// buffer's limit, is inline.
+inline int OldInNext() {
+  if (OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit) {
+    OldInPos++;
+    return InBuf[IRead++];
+  }
+  return OldInByte();
+}
+inline int OldInLook() {
+  if (OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit) return InBuf[IRead];
+  return OldInPeek();
+}
 // Whether the read position is at the end (or an error was recorded).
 bool OldInAtEnd();
 
@@ -34,6 +51,11 @@ int32_t GetDosLong();
 // decimal digits as a 16-bit value.
 void DeleteSpaces(uint16_t& idx);
 uint16_t ArrayToInteger(uint16_t& idx);
+
+// One level of a paragraph numbering definition: ANUMDIS (2 when the level shows
+// only its own number), ANUMSYM, ANUMPRE and ANUMSUF as bytes, ANUMSET with a
+// start value above 1 (a lower one becomes 1); the value restarts.
+void OldPutNumLevel(int last, int style, int prefix, int suffix, int& start, int& value);
 
 #define OLD_HELP_DECLS                     \
   /* Installs these helpers in the build's support library. */ \
@@ -63,6 +85,7 @@ void PutSoftPage();
 
 namespace vdcol {
 OLD_HELP_DECLS
+void PutSoftPage();
 void InitPara();
 void InitializeTabs();
 void SetSpaceIndents();

@@ -150,3 +150,48 @@ TEST(Fromwp5, BadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The WordPerfect 4.2 reader: paragraphs beside wpd2text, the column codes, and
+// the WordPerfect 5 file it refuses.
+TEST(Fromwp, ParagraphsAndCodes) {
+  for (const char* doc : {"memo.wp", "codes.wp"}) {
+    ScratchDir d;
+    ReaderRun r = runReader("fromwp", doc, d);
+    ASSERT_EQ(r.status, 0) << doc << r.err;
+    Paras want = toolLines("wpd2text", dataFile(doc));
+    for (std::string& l : want)
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+    Paras have = VifParagraphs(r.vif);
+    for (std::string& l : have)
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+    EXPECT_EQ(have, want) << doc;
+  }
+  ScratchDir d;
+  ReaderRun r = runReader("fromwp", "codes.wp", d);
+  // Pitch 12: size 120 and columns of 120 twips for the margins that follow; a
+  // superscript covers one character; the third stop of the tab set is decimal;
+  // the extended tabs run from 160 every 10 columns; a date format of ':' alone.
+  std::vector<std::string> want = {"{FONTSIZE = 120}", "{LMARGIN  = 1440}", "{RMARGIN  = 8400}", "Pitch",
+                                   "{SUPERSUB = #2}", "2", "{SUPERSUB = #0}", "{TABLEFT  = #10}",
+                                   "{TABLEFT  = #20}", "{TABDECIM = #30}", "{TABDEF   = #0}", "{TABDECIM = #30}"};
+  for (int c = 160; c <= 250; c += 10) want.push_back("{TABLEFT  = #" + std::to_string(c) + "}");
+  want.push_back("Time");
+  want.push_back("{MERGTYPE = #2}");
+  EXPECT_TRUE(holdsInOrder(r.listing, want));
+  EXPECT_EQ(r.listing.find("{MERGTYPE = #1}"), std::string::npos);
+}
+
+TEST(Fromwp, BadInput) {
+  struct Case {
+    const char* doc;
+    int status;
+  } cases[] = {{"letter.wp5", 8}, {"v50.wp5", 8}, {"noise.bin", 0}, {"cut.wp5", 8}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    EXPECT_EQ(runReader("fromwp", c.doc, d).status, c.status) << c.doc;
+  }
+}
+
+}  // namespace

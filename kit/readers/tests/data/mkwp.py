@@ -205,6 +205,28 @@ DOCS['noise.bin'] = bytes((i * 7919 + 13) % 251 for i in range(600))
 DOCS['absurd.wp5'] = (b'\xffWPC' + u32(0x7FFFFFF0) + bytes([1, 10, 0, 1]) + bytes(4) + b'\xfb\xff' + u16(3) +
                       u16(30) + u32(16) + u16(15) + u32(0x7FFFFFFF) + u32(40) + u16(7) + u32(0xFFFF) + u32(0xFFFFFFF0))
 
+def wp42_fixed(code, body):
+    """A 4.2 multi-byte code: the code byte, its body, the code byte again."""
+    return bytes([code]) + body + bytes([code])
+
+
+def tab_bitmap(columns, size):
+    m = bytearray(size)
+    for c in columns:
+        m[c // 8] |= 0x80 >> (c % 8)
+    return bytes(m)
+
+
+# Pitch 12 then margins at columns 12 and 70; a superscript over one character;
+# a tab set whose third stop is decimal; extended tabs from 160 every 10; a date
+# whose format holds only ':'.
+DOCS['codes.wp'] = (
+    wp42_fixed(0xCB, bytes([0, 0, 12, 3])) + wp42_fixed(0xC0, bytes([0, 0, 12, 70])) +
+    b'Pitch' + bytes([0xBC]) + b'2' + b' up.' + b'\x0a' +
+    wp42_fixed(0xF1, bytes(52) + tab_bitmap([10, 20, 30], 32) + bytes([0x00, 0x30]) + bytes(18)) +
+    wp42_fixed(0xD6, bytes([0, 0, 160, 10])) +
+    b'Time ' + wp42_fixed(0xEB, b':' + bytes(29)) + b'\x0a')
+
 if __name__ == '__main__':
     for name, data in DOCS.items():
         with open(name, 'wb') as f:
