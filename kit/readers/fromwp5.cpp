@@ -268,24 +268,29 @@ int Wp5ReadInput() {
   Iwp5TblReset();
   Wp5BoxReset();
   if (!InitWpf5()) return ErrType;
-  while (!ErrType && !Done) {
-    long pos = OldInTell();
-    int c = OldInNext();
-    if (c < 0) break;
-    if (W5.stop.pos >= 0 && pos == W5.stop.pos && c == W5.stop.ch) {
-      OldInSeek(pos);
-      ProcessStop();
-    } else if (c >= 0x20 && c <= 0x7F) {
-      ProcessTextByte(c, pos);
-    } else if (c >= 0xD0) {
-      ProcessVarLenCode(c, pos);
-    } else {
-      ProcessCode(c, pos);
-    }
+  while (!ErrType && !Done && Wp5DispatchOne()) {
   }
   if (S.TabType) vdrl::PutIControl(TABLEFT, 0);
   W5.FontNamePool.clear();
   return ErrType;
+}
+
+bool Wp5DispatchOne() {
+  long pos = OldInTell();
+  int c = OldInNext();
+  if (c < 0) return false;
+  if (W5.stop.pos >= 0 && pos == W5.stop.pos && c == W5.stop.ch) {
+    OldInSeek(pos);
+    ProcessStop();
+  } else if (c >= 0x20 && c <= 0x7F) {
+    if (W5.InTable && !S.StyleDef) Iwp5TblNoteText();
+    ProcessTextByte(c, pos);
+  } else if (c >= 0xD0) {
+    ProcessVarLenCode(c, pos);
+  } else {
+    ProcessCode(c, pos);
+  }
+  return true;
 }
 
 void StartParaIfNeeded() {

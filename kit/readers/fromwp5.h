@@ -108,6 +108,8 @@ struct Wp5Code {
 
 // Module entry.
 int Wp5ReadInput();
+// Reads and handles the text byte or code at the read position; false at the end.
+bool Wp5DispatchOne();
 int InitWpf5();
 void SetImageList();
 
@@ -145,7 +147,10 @@ long Iwp5TblDefineCell(const Wp5Code& code);
 void Iwp5TblEndTable(const Wp5Code& code);
 void Iwp5TblSetJustification(const Wp5Code& code);
 void Iwp5TblReset();
-void Iwp5TblNoteBox();
+void Iwp5TblNoteText();  // the current cell holds text
+// The position after the item (text byte or code) at pos, stepped over by its
+// length; the read position stays.
+long Wp5NextItem(long pos);
 // The length of a fixed-length code C0..CF, its code byte and closing byte included.
 int Wp5FixedLength(int c);
 

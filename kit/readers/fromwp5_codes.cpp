@@ -519,7 +519,8 @@ void ProcessVarLenCode(int c, long pos) {
       else if (sub >= 0x05 && sub <= 0x09)
         SetBoxOptions(code);
       else if (sub == 0x0B) {
-        if (S.StyleDef) {
+        // A table inside a style definition or inside a table's cell is skipped.
+        if (S.StyleDef || W5.InTable) {
           OldInSeek(Iwp5SkipTable(code.end()));
         } else {
           StartParaIfNeeded();

@@ -195,3 +195,80 @@ TEST(Fromwp, BadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells of a stream's tables: one entry per row, each cell as its text
+// (paragraphs joined by '/') and its column straddle; the bare cells that follow
+// a straddle are left out.
+std::vector<std::vector<std::pair<std::string, int>>> streamCells(const std::string& vif) {
+  std::vector<std::vector<std::pair<std::string, int>>> rows;
+  std::string text;
+  int straddle = 0;
+  bool inCell = false;
+  for (size_t i = 4; i < vif.size();) {
+    uint8_t c = uint8_t(vif[i]);
+    if (c == 0 && i + 2 < vif.size()) {
+      uint8_t code = uint8_t(vif[i + 1]), n = uint8_t(vif[i + 2]);
+      int v = n ? uint8_t(vif[i + 3]) : 0;
+      if (code == 0x8A && v == 1) rows.emplace_back();
+      if (code == 0x8C && v == 1) inCell = true, text.clear(), straddle = 0;
+      if (code == 0x6D) straddle = v;
+      if (code == 0x8C && v == 0 && inCell) {
+        if (straddle && !rows.empty()) rows.back().push_back({text, straddle});
+        inCell = false;
+      }
+      i += 3 + n;
+      continue;
+    }
+    if (inCell) text += c == 13 ? '/' : char(c);
+    i++;
+  }
+  return rows;
+}
+
+// A table of three columns: a straddle over the whole first row, two rows joined
+// by a two-row cell, a shaded cell and single rules next to double ones. The
+// cell texts and straddles are libwpd's; the joined rows make one stream row.
+TEST(Fromwp5, Tables) {
+  ScratchDir d;
+  ReaderRun r = runReader("fromwp5", "tables.wp5", d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string html;
+  for (const std::string& l : toolLines("wpd2html", dataFile("tables.wp5"))) html += l;
+  for (const char* cell : {"colspan=\"3\" rowspan=\"1\"><p class=\"para1\"><span class=\"span0\">Wide<",
+                           "colspan=\"1\" rowspan=\"2\"><p class=\"para1\"><span class=\"span0\">Tall<"})
+    EXPECT_NE(html.find(cell), std::string::npos) << cell;
+  using Row = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(streamCells(r.vif),
+            (std::vector<Row>{{{"Wide", 3}}, {{"Tall", 1}, {"B2/B3", 1}, {"C2/C3", 1}}}));
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{TBLOBJ   = #1}", "{TBLWIDE  = 2000}", "{TBLPROP  = #7}", "{TBLROW   = #1}",
+                                       "{STRADCOL = #3}", "Wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+                                       "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLROW   = #0}",
+                                       "{TBLHIGH  = 400}", "{TBLFILL  = #1}", "{PATTERN  = #20}", "Tall"}));
+  // Row 2's top rules: double over single makes a double rule of both widths.
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{TBLHIGH  = 400}", "{RULEDRAW = 28L}", "{RULETYPE = #8}"}));
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{TBLOBJ   = #0}", "After"}));
+}
+
+// Streams of the kit written by towp5 (5.1 and 5.0) and read back: the text, the
+// attributes and the styles stay.
+TEST(Fromwp5, RoundTripThroughTowp5) {
+  for (const char* version : {"51", "50"}) {
+    for (const char* vif : {"charfmt.vif", "paras.vif", "styles.vif"}) {
+      ScratchDir d;
+      std::string src = std::string(KV_RIVAD_DATA) + "/" + vif;
+      KitRun w = runKit("towp5", {src, "rt.wp5", version}, d.path);
+      ASSERT_EQ(w.status, 0) << vif << w.err;
+      KitRun r = runKit("fromwp5", {"rt.wp5", "rt.vif"}, d.path);
+      ASSERT_EQ(r.status, 0) << vif << r.err;
+      Paras want = VifParagraphs(readFile(src)), have = VifParagraphs(readFile(d.file("rt.vif")));
+      for (Paras* p : {&want, &have})
+        for (std::string& l : *p)
+          while (!l.empty() && l.back() == ' ') l.pop_back();
+      EXPECT_EQ(have, want) << vif << " " << version;
+    }
+  }
+}
+
+}  // namespace

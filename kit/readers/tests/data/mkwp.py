@@ -196,6 +196,52 @@ DOCS['just.wp5'] = wp5(justification(4) + b'Right.' + HRT + justification(1) + b
 DOCS['memo.wp'] = (b'Memo' + bytes([0x0A]) + bytes([0x9D]) + b'Bold' + bytes([0x9C]) + b' and ' +
                    bytes([0x94]) + b'under' + bytes([0x95]) + bytes([0x0A]))
 
+# Tables, laid out as the kit's WordPerfect 5 writer lays them out.
+def table_def(widths, header_rows=0, shading=0):
+    n = len(widths)
+    first = bytearray(24)
+    struct.pack_into('<H', first, 2, n)
+    second = bytearray(24)
+    second[0] = 0x44
+    second[1] = shading
+    struct.pack_into('<H', second, 2, n)
+    struct.pack_into('<H', second, 16, header_rows)
+    data = bytes(first) + bytes(5 * n) + bytes(second) + b''.join(u16(w) for w in widths) + bytes(2 * n) + \
+        bytes([0x20] * n) + u16(0)
+    return var(0xD2, 0x0B, data)
+
+
+def table_row(words, height=0):
+    n = len(words)
+    return var(0xDC, 0x01, bytes(3) + bytes([(2 * n) | 0x80]) + bytes(2 * n) + bytes([3]) + u16(height) +
+               bytes([(2 * n) | 0x80]) + b''.join(u16(w) for w in words) + u16(0))
+
+
+def table_cell(column, span=1, rows=1, flags=0, align=0, covered=False):
+    return var(0xDC, 0x00, bytes([flags, column, span | (0x80 if covered else 0), rows]) + bytes(6) +
+               bytes([align]) + u16(0))
+
+
+def table_end(n):
+    return var(0xDC, 0x02, bytes([0]) + u16(0) + bytes([(2 * n) | 0x80]) + bytes(2 * n) + bytes([0]) + bytes(5) +
+               bytes([n]))
+
+
+SINGLE, DOUBLE = 1, 2
+# Row 1: a cell spanning all three columns; rows 2 and 3 joined by a two-row cell
+# in column 1; an 85 percent shading on the table and single rules next to
+# double ones.
+DOCS['tables.wp5'] = wp5(
+    b'Before' + HRT +
+    table_def([2400, 2400, 2400], shading=85) +
+    table_row([SINGLE | SINGLE << 3 | SINGLE << 8 | SINGLE << 11] * 3) +
+    table_cell(0, span=3) + b'Wide' + table_cell(1, covered=True) + table_cell(2, covered=True) +
+    table_row([DOUBLE | DOUBLE << 3 | DOUBLE << 11 | 1 << 14, SINGLE | SINGLE << 3, SINGLE | SINGLE << 3]) +
+    table_cell(0, rows=2) + b'Tall' + table_cell(1) + b'B2' + table_cell(2) + b'C2' +
+    table_row([SINGLE] * 3) +
+    table_cell(0, covered=True) + table_cell(1) + b'B3' + table_cell(2) + b'C3' +
+    table_end(3) + b'After' + HRT)
+
 # Bad input: a WordPerfect 6 header, a cut document, bytes of no format, and a
 # document whose index claims packets and a document area beyond the file.
 DOCS['wp6.wpd'] = b'\xffWPC' + u32(16) + bytes([1, 10, 2, 0]) + bytes(4) + b'Six.'
