@@ -340,10 +340,6 @@ void putMultipleSpaces(long pos) {
 void ProcessTextByte(int c, long pos) {
   if (S.StyleDef) return;
   StartParaIfNeeded();
-  if (c == '1' && W5.BoxNumMode) {
-    PutBoxNum();
-    return;
-  }
   if (c == ' ' && !W5.InEqn && (S.Alignment == 0 || S.Alignment == 3) && OldInLook() == ' ' &&
       !(W5.stop.pos == pos + 1)) {
     putMultipleSpaces(pos);
@@ -565,7 +561,7 @@ void ProcessCode(int c, long pos) {
         PutSoftPage();
       break;
     case 0x8E:
-      StartBoxNum(pos + 1);
+      StartBoxNum();
       break;
     case 0x90:
       if (!style) PutSoftCr(0);

@@ -64,7 +64,7 @@ struct Wp5State {
   int ImageCount = 0;
   long ImageList = 0;
   // Nested text.
-  Wp5Stop stop, strike, pnum, fnote, hof, caption, boxNum, box, eqn;
+  Wp5Stop stop, strike, pnum, fnote, hof, caption, box, eqn;
   long EqnEndPos = 0;
   int InEqn = 0;
   // Paragraph numbering, levels 0 to 7.
@@ -85,7 +85,7 @@ struct Wp5State {
   // Tables and boxes.
   int InTable = 0;
   int InTextBox = 0, BoxOpen = 0, BoxNumMode = 0;
-  long BoxNumReturn = 0;
+  std::string BoxNumText;  // the label template being written
   Wp5BoxProp BoxProp[5] = {};
 };
 
@@ -158,7 +158,10 @@ int Wp5FixedLength(int c);
 void SetBoxOptions(const Wp5Code& code);
 void SetBoxNum(const Wp5Code& code);
 void ProcessBox(const Wp5Code& code);
-bool BoxStop();  // true when a box-text, caption or box-number stop was closed
-void StartBoxNum(long pos);
-void PutBoxNum();
+bool BoxStop();  // true when a box-text or caption stop was closed
+// Code 8E in a caption: the box type's label template with its numbers.
+void StartBoxNum();
+// The number of a label at a '1' of the template; at moves past its separator
+// and the second level's '2', or past its suffix.
+void PutBoxNumAt(size_t& at);
 void Wp5BoxReset();

@@ -272,3 +272,35 @@ TEST(Fromwp5, RoundTripThroughTowp5) {
 }
 
 }  // namespace
+
+namespace {
+
+// A figure box of a WPG 1 picture with a caption label, and a text box. The
+// picture cut out as a file renders in wpg2svg, and its rectangle leaves fromwp5
+// at the same place (thousandths of an inch against the picture's points); its
+// 1-bit bitmap, written without the invert bit, is inverted in vdimage.1, which
+// rasttopnm reads.
+TEST(Fromwp5, BoxesAndPictures) {
+  ScratchDir d;
+  ReaderRun r = runReader("fromwp5", "boxes.wp5", d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(holdsInOrder(r.listing,
+                           {"{FRAMETYP = \"FigureBox\"}", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{GRCLOSED = #1}",
+                            "{GRPOINT  = X:83, Y:916}", "{GRPOINT  = X:83, Y:583}", "{GRPOINT  = X:583, Y:583}",
+                            "{GRPOINT  = X:583, Y:916}", "{GRPOINT  = X:83, Y:916}", "{GROBJECT = #0}",
+                            "{FRAMPROP = #2}", "{GRFILE   = \"vdimage.1\"}", "{FRAMPROP = #1}", "{CALLOUT  = #3}",
+                            "Figure", "{ANUMDEF  = \"FigNum\"}", "{ANUMVAL  = #1}", "3", "{ANUMVAL  = #0}",
+                            "{CALLOUT  = #0}", "{OBJ_BORD = #1}", "{GROUPTYP = #0}", "{FRAMETYP = #0}"}));
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{FRAMETYP = \"TextBox\"}", "{CALLOUT  = #3}", "{CALLOUT  = #2}",
+                                       "Inside the box.", "{CALLOUT  = #0}", "{FRAMETYP = #0}"}));
+  KitRun svg = runProgram("/usr/bin/wpg2svg", {dataFile("picture.wpg")}, d.path);
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  // x 6 pt, y 42 pt, 36 by 24 pt: the rectangle from (83, 583) to (583, 916).
+  EXPECT_NE(svg.out.find("<rect x=\"6.0000\" y=\"42.0000\" width=\"36.0000\" height=\"24.0000\""), std::string::npos)
+      << svg.out;
+  KitRun pnm = runProgram("/bin/sh", {"-c", "rasttopnm vdimage.1 | pnmtopnm -plain"}, d.path);
+  ASSERT_EQ(pnm.status, 0) << pnm.err;
+  EXPECT_EQ(textLines(pnm.out), (std::vector<std::string>{"P1", "8 2", "00001111", "11110000"}));
+}
+
+}  // namespace

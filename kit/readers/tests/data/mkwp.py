@@ -123,7 +123,57 @@ def font_record(name_offset, font_id, size):
     return bytes(r)
 
 
-def wp5(body, fonts=(), minor=1, with_table=True, encrypted=False):
+def box_options(typ, flags, shading, border, label):
+    # D2 05 + type: numbering flags at offset 65, shading 66, border word 67-68,
+    # the label template from offset 87 (20 characters).
+    data = bytearray(104 + 4)
+    data[65 - 3] = flags
+    data[66 - 3] = shading
+    struct.pack_into('<H', data, 67 - 3, border)
+    lab = label.encode()[:20]
+    data[87 - 3:87 - 3 + len(lab)] = lab
+    return var(0xD2, 0x05 + typ, bytes(data))
+
+
+def box_number(typ, first, second=0):
+    return var(0xD3, 0x0C + typ, bytes(2) + u16(first << 5 | second))
+
+
+def box(typ, width, height, caption=b'', text=b'', image=-1, anchor=0, align=0, number=1 << 5):
+    # DA + type: the 121-byte head as the kit's writer lays it out, the caption,
+    # the box text, the closing bytes.
+    h = bytearray(121)
+    h[0] = 0xDA
+    h[1] = typ
+    struct.pack_into('<H', h, 2, 121 + len(caption) + len(text))
+    struct.pack_into('<H', h, 4, number)
+    h[6] = anchor
+    h[7] = align
+    struct.pack_into('<HH', h, 8, width, height)
+    struct.pack_into('<HH', h, 38, width, height)   # the picture's extent
+    struct.pack_into('<HH', h, 44, 100, 100)        # scale percentages
+    h[52] = 0x22 if image >= 0 else 0x00            # content: an image
+    struct.pack_into('<H', h, 113, max(image, 0))
+    if caption:
+        struct.pack_into('<H', h, 115, 240)
+        struct.pack_into('<H', h, 119, len(caption))
+    n = struct.unpack_from('<H', h, 2)[0]
+    return bytes(h) + caption + text + u16(n) + bytes([typ, 0xDA])
+
+
+def wpg_record(typ, data):
+    if len(data) < 0xFF:
+        return bytes([typ, len(data)]) + data
+    return bytes([typ, 0xFF]) + u16(len(data)) + data
+
+
+def wpg_file(records):
+    """A WPG 1 picture: the file header, the start record, records, the end."""
+    head = b'\xffWPC' + u32(16) + bytes([1, 22, 1, 0]) + bytes(4)
+    return head + wpg_record(15, bytes([1, 0]) + u16(1200) + u16(1200)) + records + wpg_record(16, b'')
+
+
+def wp5(body, fonts=(), minor=1, with_table=True, encrypted=False, images=()):
     """A WordPerfect 5 document: header, one index block (font table 15 and name
     pool 7 when fonts are given), the document area."""
     pool = b''
@@ -136,6 +186,8 @@ def wp5(body, fonts=(), minor=1, with_table=True, encrypted=False):
         if with_table:
             packets.append((15, records))
         packets.append((7, pool))
+    if images:
+        packets.append((8, u16(len(images)) + b''.join(u32(len(i)) for i in images) + b''.join(images)))
     entries = len(packets) + 1
     index_len = 10 * entries
     data_at = 16 + index_len
@@ -241,6 +293,18 @@ DOCS['tables.wp5'] = wp5(
     table_row([SINGLE] * 3) +
     table_cell(0, covered=True) + table_cell(1) + b'B3' + table_cell(2) + b'C3' +
     table_end(3) + b'After' + HRT)
+
+# A figure box of a WPG picture (a rectangle and an 8 x 2 1-bit bitmap, not
+# inverted) captioned from the template "Figure 1" with number 3, and a text box.
+PICTURE = wpg_file(
+    wpg_record(7, u16(100) + u16(100) + u16(600) + u16(400)) +
+    wpg_record(11, u16(8) + u16(2) + u16(1) + u16(75) + u16(75) + bytes([0x81, 0xF0, 0x81, 0x0F])))
+DOCS['boxes.wp5'] = wp5(
+    box_options(0, 0x01, 0, 0x1111, 'Figure 1') +
+    b'Picture' + box(0, 1200, 1200, caption=bytes([0x8E]), image=0, number=3 << 5) + HRT +
+    b'Text' + box(2, 3000, 600, text=b'Inside the box.' + HRT) + HRT,
+    images=[PICTURE])
+DOCS['picture.wpg'] = PICTURE
 
 # Bad input: a WordPerfect 6 header, a cut document, bytes of no format, and a
 # document whose index claims packets and a document area beyond the file.
