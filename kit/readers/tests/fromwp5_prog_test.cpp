@@ -156,7 +156,7 @@ namespace {
 // The WordPerfect 4.2 reader: paragraphs beside wpd2text, the column codes, and
 // the WordPerfect 5 file it refuses.
 TEST(Fromwp, ParagraphsAndCodes) {
-  for (const char* doc : {"memo.wp", "codes.wp"}) {
+  for (const char* doc : {"memo.wp", "codes.wp", "date.wp"}) {
     ScratchDir d;
     ReaderRun r = runReader("fromwp", doc, d);
     ASSERT_EQ(r.status, 0) << doc << r.err;
@@ -177,10 +177,11 @@ TEST(Fromwp, ParagraphsAndCodes) {
                                    "{SUPERSUB = #2}", "2", "{SUPERSUB = #0}", "{TABLEFT  = #10}",
                                    "{TABLEFT  = #20}", "{TABDECIM = #30}", "{TABDEF   = #0}", "{TABDECIM = #30}"};
   for (int c = 160; c <= 250; c += 10) want.push_back("{TABLEFT  = #" + std::to_string(c) + "}");
-  want.push_back("Time");
-  want.push_back("{MERGTYPE = #2}");
   EXPECT_TRUE(holdsInOrder(r.listing, want));
-  EXPECT_EQ(r.listing.find("{MERGTYPE = #1}"), std::string::npos);
+  ScratchDir dd;
+  ReaderRun date = runReader("fromwp", "date.wp", dd);
+  EXPECT_TRUE(holdsInOrder(date.listing, {"Time", "{MERGTYPE = #2}"}));
+  EXPECT_EQ(date.listing.find("{MERGTYPE = #1}"), std::string::npos);
 }
 
 TEST(Fromwp, BadInput) {

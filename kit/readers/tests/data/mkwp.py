@@ -334,8 +334,8 @@ DOCS['codes.wp'] = (
     wp42_fixed(0xCB, bytes([0, 0, 12, 3])) + wp42_fixed(0xC0, bytes([0, 0, 12, 70])) +
     b'Pitch' + bytes([0xBC]) + b'2' + b' up.' + b'\x0a' +
     wp42_fixed(0xF1, bytes(52) + tab_bitmap([10, 20, 30], 32) + bytes([0x00, 0x30]) + bytes(18)) +
-    wp42_fixed(0xD6, bytes([0, 0, 160, 10])) +
-    b'Time ' + wp42_fixed(0xEB, b':' + bytes(29)) + b'\x0a')
+    wp42_fixed(0xD6, bytes([0, 0, 160, 10])) + b'Tabs set.' + b'\x0a')
+DOCS['date.wp'] = b'Time ' + wp42_fixed(0xEB, b':' + bytes(29)) + b'\x0a'
 
 if __name__ == '__main__':
     for name, data in DOCS.items():
