@@ -481,6 +481,13 @@ void processText(int first) {
       OldInSeek(OldInTell() - 1);
       return;
     }
+    if (b >= 0x20 && b <= 0x7F) {
+      // The plain characters that follow go out at once.
+      long n = OldInTextRun(-1);
+      PutOutBytes(OldInRunStart(), size_t(n));
+      OldInSkip(n);
+      S.IPos += int(n);
+    }
     b = OldInLook();
     if (b < 0 || !isTextByte(b)) return;
     OldInNext();

@@ -119,14 +119,17 @@ int Wp5ByteAt(long pos) {
 
 int Wp5FixedLength(int c) { return c >= 0xC0 && c <= 0xCF ? kFixedLengths[c - 0xC0] : 1; }
 
-Wp5Code ReadFixedCode(long pos, int n) {
+Wp5Code ReadFixedCode(int c, long pos, int n) {
   Wp5Code code;
   code.start = pos;
-  code.code = Wp5ByteAt(pos);
+  code.code = c;
   code.length = n;
-  std::vector<uint8_t> b = readBytes(pos + 1, n - 1);
-  code.d = std::move(b);
-  OldInSeek(pos + n);
+  if (OldInTell() != pos + 1) OldInSeek(pos + 1);
+  for (int i = 1; i < n; i++) {
+    int b = OldInNext();
+    if (b < 0) break;
+    code.put(uint8_t(b));
+  }
   return code;
 }
 
@@ -352,8 +355,15 @@ void ProcessTextByte(int c, long pos) {
       PutSpecialC(n.c_str());
       return;
     }
+    WriteNormalChar(c);
+    return;
   }
   WriteNormalChar(c);
+  // The plain characters that follow go out at once.
+  long n = OldInTextRun(W5.stop.pos);
+  PutOutBytes(OldInRunStart(), size_t(n));
+  OldInSkip(n);
+  S.IPos += int(n);
 }
 
 void PutExtendedChar(int c, int set) {
@@ -610,7 +620,7 @@ void ProcessCode(int c, long pos) {
       break;
     default:
       if (c >= 0xC0 && c <= 0xCF) {
-        Wp5Code code = ReadFixedCode(pos, Wp5FixedLength(c));
+        Wp5Code code = ReadFixedCode(c, pos, Wp5FixedLength(c));
         switch (c) {
           case 0xC0:
             if (style) break;

@@ -97,13 +97,26 @@ struct Wp5Code {
   long start = 0;  // file position of the code byte
   int code = 0;
   int length = 0;  // the length word L (variable-length codes)
-  std::vector<uint8_t> d;
-  int byte(int k) const { return k >= 0 && size_t(k) < d.size() ? d[size_t(k)] : 0; }
+  size_t n = 0;  // bytes held
+  int byte(int k) const { return k >= 0 && size_t(k) < n ? data()[k] : 0; }
+  const uint8_t* data() const { return n <= sizeof small ? small : big.data(); }
+  void put(uint8_t b) {
+    if (n == sizeof small) big.assign(small, small + n);
+    if (n < sizeof small)
+      small[n] = b;
+    else
+      big.push_back(b);
+    n++;
+  }
   int u16(int k) const { return byte(k) | byte(k + 1) << 8; }
   int s16(int k) const { return int16_t(uint16_t(u16(k))); }
   uint32_t u32(int k) const { return uint32_t(u16(k)) | uint32_t(u16(k + 2)) << 16; }
   long stopPoint() const { return start + length; }
   long end() const { return start + length + 4; }
+
+ private:
+  uint8_t small[16] = {};     // a fixed-length code's bytes
+  std::vector<uint8_t> big;   // a longer code's
 };
 
 // Module entry.
@@ -129,8 +142,8 @@ void PutNamedFont(const char* name);
 void PutExtendedChar(int c, int set);
 // The byte at a file position (the read position stays), -1 outside the file.
 int Wp5ByteAt(long pos);
-// Reads the bytes of a code of n bytes at pos (the code byte included).
-Wp5Code ReadFixedCode(long pos, int n);
+// Reads the bytes of code c of n bytes at pos (the code byte included).
+Wp5Code ReadFixedCode(int c, long pos, int n);
 
 // Variable-length codes (fromwp5_codes.cpp).
 void ProcessVarLenCode(int c, long pos);

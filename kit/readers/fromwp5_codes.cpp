@@ -19,19 +19,19 @@ Wp5Code readVarCode(int c, long pos) {
   Wp5Code code;
   code.start = pos;
   code.code = c;
-  OldInSeek(pos + 1);
-  int sub = OldInNext();
-  int length = GetDosUInt();
-  code.length = length;
-  long n = std::min<long>(length + 3, std::max(OldInSize() - pos - 1, 0L));
-  OldInSeek(pos + 1);
-  code.d.reserve(size_t(n));
-  for (long i = 0; i < n; i++) {
+  if (OldInTell() != pos + 1) OldInSeek(pos + 1);
+  for (int i = 0; i < 3; i++) {
+    int b = OldInNext();
+    if (b < 0) return code;
+    code.put(uint8_t(b));
+  }
+  code.length = code.u16(1);
+  long n = std::min<long>(code.length + 3, std::max(OldInSize() - pos - 1, 0L));
+  for (long i = 3; i < n; i++) {
     int b = OldInNext();
     if (b < 0) break;
-    code.d.push_back(uint8_t(b));
+    code.put(uint8_t(b));
   }
-  (void)sub;
   return code;
 }
 
@@ -497,7 +497,7 @@ void ProcessVarLenCode(int c, long pos) {
     fputs(line, stdout);
   }
   OldInSeek(code.end());
-  if (code.d.size() < size_t(code.length) + 3 || code.length < 4) return;  // cut short: skipped
+  if (code.n < size_t(code.length) + 3 || code.length < 4) return;  // cut short: skipped
   int sub = code.byte(0);
   switch (c) {
     case 0xD0:

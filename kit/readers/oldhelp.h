@@ -6,7 +6,9 @@
 // come in the two builds of the support library (vdolder.h): vdwp5 and vdcol.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "vdolder.h"
 
@@ -33,6 +35,37 @@ inline int OldInNext() {
     return InBuf[IRead++];
   }
   return OldInByte();
+}
+// Plain text ahead in the buffer: the count of bytes 20 to 7F from the read
+// position, ending before a space that another space follows and before the file
+// position `limit`; the bytes stay unread (OldInRunStart, OldInSkip).
+inline long OldInTextRun(long limit) {
+  if (Done || ErrType || IRead < 0) return 0;
+  long n = 0, room = std::min(ILimit - IRead - 1, OldInEnd - OldInPos - 1);
+  if (limit >= OldInPos) room = std::min(room, limit - OldInPos);
+  // Eight bytes at a time while all are text and no two spaces meet.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80, kLow7 = kOnes * 0x7F,
+                     kSpaces = kOnes * 0x20;
+  auto spaces = [](uint64_t x) {
+    uint64_t t = x ^ kSpaces;
+    return ~(((t & kLow7) + kLow7) | t | kLow7);
+  };
+  for (uint64_t a, b; n + 9 <= room; n += 8) {
+    memcpy(&a, InBuf + IRead + n, 8);
+    memcpy(&b, InBuf + IRead + n + 1, 8);
+    if ((((a - kSpaces) & ~a) | a) & kHigh || spaces(a) & spaces(b)) break;
+  }
+  while (n < room) {
+    uint8_t b = InBuf[IRead + n];
+    if (b < 0x20 || b > 0x7F || (b == ' ' && InBuf[IRead + n + 1] == ' ')) break;
+    n++;
+  }
+  return n;
+}
+inline const uint8_t* OldInRunStart() { return InBuf + IRead; }
+inline void OldInSkip(long n) {
+  IRead += n;
+  OldInPos += n;
 }
 inline int OldInLook() {
   if (OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit) return InBuf[IRead];
