@@ -117,6 +117,18 @@ TEST(Fromwp5, CodeEdgeCases) {
        {"{ANUMBER  = \"ParaNum\"}", "First.", "{ANUMDEF  = \"ParaNum3\"}", "{ANUMBER  = \"ParaNum3\"}", "Deep.",
         "{ANUMBER  = \"ParaNum\"}", "{ANUMLEV  = #2}", "Middle."},
        {}},
+      // Style words and a two-letter group leave the names; the family rules test
+      // only the start of a name.
+      {"fontnames.wp5",
+       {"{FONTNAME = \"Times New Roman\"}", "{FONTATTR = #2}", "{FONTATTR = #3}", "One",
+        "{FONTNAME = \"Swiss\"}", "{FONTATTR = #1}", "{FONTATTR = #0}", "Two", "{FONTNAME = \"Helvetica\"}",
+        "{FONTATTR = #2}", "Three"},
+       {}},
+      // A 5.1 name pool without a font table names no font.
+      {"notable.wp5", {"Pool only."}, {"{FONTNAME = \"Helvetica\"}", "{FONTNAME = \"Courier\"}"}},
+      // A margin release of two columns: at the first column an indent of their
+      // width, in mid-line two backspaces.
+      {"release.wp5", {"{IMMEDIND = 240}", "Out", "{CR$$$$$$}Text", "{Char$$$$ = 8}", "{Char$$$$ = 8}back"}, {}},
       // A style used twice: defined once (its content read twice), then called.
       {"styles.wp5",
        {"{FORMDEF  = \"Quote\"}", "{FORMDEF  = #0}", "{FORMCALL = \"Quote\"}", "Styled text.",

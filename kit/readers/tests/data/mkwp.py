@@ -57,8 +57,8 @@ def ext_char(c, charset):
 
 
 def tab(kind_flags, pos, col):
-    # C1: flags, byte 1, 16-bit old position, position (code + 4), column (code + 6).
-    return fixed(0xC1, bytes([kind_flags, 0]) + u16(0) + u16(pos) + bytes([col, 0]))
+    # C1: flags (code + 1), two bytes, the position (code + 4), the column (code + 6).
+    return fixed(0xC1, bytes([kind_flags, 0, 0]) + u16(pos) + bytes([col, 0]))
 
 
 def indent(pos, both=False):
@@ -305,6 +305,17 @@ DOCS['boxes.wp5'] = wp5(
     b'Text' + box(2, 3000, 600, text=b'Inside the box.' + HRT) + HRT,
     images=[PICTURE])
 DOCS['picture.wpg'] = PICTURE
+
+# Font names that lose their style words and groups; a 5.1 file with a name
+# pool but no font table; margin releases at the first column and mid-line.
+DOCS['fontnames.wp5'] = wp5(
+    font_change(0, 0x100, 1200) + b'One' + HRT + font_change(1, 0x101, 1200) + b'Two' + HRT +
+    font_change(2, 0x102, 1200) + b'Three' + HRT,
+    fonts=[('Times New Roman Bold Italic', 1200), ('Swiss 721 (W1)', 1200), ('Helvetica Bold', 1200)])
+DOCS['notable.wp5'] = wp5(font_change(1, 0x101, 1200) + b'Pool only.' + HRT,
+                          fonts=[('Courier', 1200), ('Helvetica', 1200)], with_table=False)
+DOCS['release.wp5'] = wp5(
+    tab(0x80, 0, 8) + b'Out' + HRT + b'Text' + tab(0x80, 0, 12) + b'back' + HRT)
 
 # Bad input: a WordPerfect 6 header, a cut document, bytes of no format, and a
 # document whose index claims packets and a document area beyond the file.
