@@ -306,6 +306,12 @@ TEST(Fromwp5, BoxesAndPictures) {
                             "{CALLOUT  = #0}", "{OBJ_BORD = #1}", "{GROUPTYP = #0}", "{FRAMETYP = #0}"}));
   EXPECT_TRUE(holdsInOrder(r.listing, {"{FRAMETYP = \"TextBox\"}", "{CALLOUT  = #3}", "{CALLOUT  = #2}",
                                        "Inside the box.", "{CALLOUT  = #0}", "{FRAMETYP = #0}"}));
+  // A label "1-2" of two levels: the hyphen is the second level's prefix.
+  ScratchDir d2;
+  ReaderRun two = runReader("fromwp5", "label2.wp5", d2);
+  EXPECT_TRUE(holdsInOrder(two.listing, {"{ANUMDEF  = \"UsrNum\"}", "{ANUMLEV  = #2}", "{ANUMPRE  = \"-\"}",
+                                         "{ANUMDEF  = #0}", "{ANUMLEV  = #2}", "{ANUMVAL  = #1}", "2-4",
+                                         "{ANUMVAL  = #0}"}));
   KitRun svg = runProgram("/usr/bin/wpg2svg", {dataFile("picture.wpg")}, d.path);
   ASSERT_EQ(svg.status, 0) << svg.err;
   // x 6 pt, y 42 pt, 36 by 24 pt: the rectangle from (83, 583) to (583, 916).

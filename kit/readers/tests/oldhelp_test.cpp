@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
+#include "ilnumbers.h"
 #include "oldhelp.h"
 
 namespace {
@@ -123,6 +124,14 @@ TEST(OldHelpers, IndentsFromLeadingBlanks) {
                       0x78, 1, 0}));
     }
   }
+}
+
+// The characters a paragraph number takes, by which the readers move the column.
+TEST(OldHelpers, NumberWidths) {
+  struct Case {
+    int style, value, width;
+  } cases[] = {{0, 7, 1}, {0, 123, 3}, {1, 8, 4}, {2, 4, 2}, {1, 3888, 15}, {3, 26, 1}, {4, 27, 2}, {6, 500, 1}};
+  for (const Case& c : cases) EXPECT_EQ(GetSymSize(c.style, c.value), c.width) << c.style << " " << c.value;
 }
 
 }  // namespace

@@ -305,6 +305,10 @@ DOCS['boxes.wp5'] = wp5(
     b'Text' + box(2, 3000, 600, text=b'Inside the box.' + HRT) + HRT,
     images=[PICTURE])
 DOCS['picture.wpg'] = PICTURE
+# A caption label of two levels, "1-2": the hyphen is the second level's prefix.
+DOCS['label2.wp5'] = wp5(
+    box_options(3, 0x05, 0, 0, '1-2') +
+    b'User' + box(3, 1200, 600, caption=bytes([0x8E]), number=2 << 5 | 4) + HRT)
 
 # Font names that lose their style words and groups; a 5.1 file with a name
 # pool but no font table; margin releases at the first column and mid-line.
