@@ -479,6 +479,16 @@ void ProcessCode(int c, long pos) {
     fputs(line, stdout);
   }
   bool style = S.StyleDef != 0;
+  if (c == 0xC3 || c == 0xC4) {
+    // Attribute codes, the most frequent: the number and the closing byte.
+    int n = OldInNext();
+    OldInNext();
+    if (c == 0xC3)
+      StartAttr(n);
+    else
+      EndAttr(n);
+    return;
+  }
   switch (c) {
     case 0x02:
     case 0x04:
@@ -637,12 +647,6 @@ void ProcessCode(int c, long pos) {
               S.Rindent = S.Lindent - S.LtMargin;
               vdrl::PutIControl(RBLKIND, S.Rindent);
             }
-            break;
-          case 0xC3:
-            StartAttr(code.byte(0));
-            break;
-          case 0xC4:
-            EndAttr(code.byte(0));
             break;
           case 0xC5:
             vdrl::PutBControl(BLOCKDEF, 1 - (code.byte(0) & 1));
