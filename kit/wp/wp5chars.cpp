@@ -3,12 +3,14 @@
 // characters of sets 1 and 3 to 8, ZapfDingbats characters and a few composed
 // forms. The first table in the search order that holds a name wins.
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
 #include "vdkit.h"
 #include "vifrec.h"
 #include "wp5.h"
+#include "wp5names.h"
 
 namespace {
 
@@ -64,6 +66,23 @@ void advanceDigits(int n) { g5.StateCurr.linePos += n * g5.StateCurr.digitWidth;
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
 
 }  // namespace
+
+const char* Wp5CharName(int set, int c) {
+  if (c < 0) return nullptr;
+  auto in = [c](const auto& names) -> const char* {
+    return size_t(c) < std::size(names) ? names[size_t(c)] : nullptr;
+  };
+  switch (set) {
+    case 1: return in(kEuroCharSet);
+    case 3: return in(kLineCharSet);
+    case 4: return in(kTypogCharSet);
+    case 5: return in(kIconCharSet);
+    case 6: return in(kMathCharSet);
+    case 7: return in(kMathExCharSet);
+    case 8: return c >= 194 ? (c < 200 ? kGreekHighSet[c - 194] : nullptr) : in(kGreekCharSet);
+    default: return nullptr;
+  }
+}
 
 void PutWp5ExChar(int set, int c) {
   if (set > 12) {

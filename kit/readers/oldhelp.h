@@ -1,0 +1,128 @@
+// The helpers that the older word-processor readers share: the source read byte
+// by byte with its own position (so that a reader can tell the last byte from the
+// end and go back to a remembered place), little-endian numbers, decimal numbers
+// inside command lines, saving and restoring the formatting state around headers,
+// footers and notes, line and page ends, multi-column layout and indenting. They
+// come in the two builds of the support library (vdolder.h): vdwp5 and vdcol.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "vdolder.h"
+
+// The source as the older readers read it. OldInStart sets up the framework's
+// input buffer with a keep reserve and learns the file's size.
+void OldInStart(long keep);
+long OldInSize();
+long OldInTell();
+// Moves the read position; a position outside the file puts it at the end.
+void OldInSeek(long position);
+// The next byte, or -1 at the end of the source or after an error.
+int OldInByte();
+// The next byte without moving on, or -1.
+int OldInPeek();
+
+// The position and the end as the inline paths below see them.
+extern long OldInPos, OldInEnd;
+
+// Every byte of a document passes these: their common case, a byte inside the
+// buffer's limit, is inline.
+inline int OldInNext() {
+  if (OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit) {
+    OldInPos++;
+    return InBuf[IRead++];
+  }
+  return OldInByte();
+}
+// Plain text ahead in the buffer: the count of bytes 20 to 7F from the read
+// position, ending before a space that another space follows and before the file
+// position `limit`; the bytes stay unread (OldInRunStart, OldInSkip).
+inline long OldInTextRun(long limit) {
+  if (Done || ErrType || IRead < 0) return 0;
+  long n = 0, room = std::min(ILimit - IRead - 1, OldInEnd - OldInPos - 1);
+  if (limit >= OldInPos) room = std::min(room, limit - OldInPos);
+  // Eight bytes at a time while all are text and no two spaces meet.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80, kLow7 = kOnes * 0x7F,
+                     kSpaces = kOnes * 0x20;
+  auto spaces = [](uint64_t x) {
+    uint64_t t = x ^ kSpaces;
+    return ~(((t & kLow7) + kLow7) | t | kLow7);
+  };
+  for (uint64_t a, b; n + 9 <= room; n += 8) {
+    memcpy(&a, InBuf + IRead + n, 8);
+    memcpy(&b, InBuf + IRead + n + 1, 8);
+    if ((((a - kSpaces) & ~a) | a) & kHigh || spaces(a) & spaces(b)) break;
+  }
+  while (n < room) {
+    uint8_t b = InBuf[IRead + n];
+    if (b < 0x20 || b > 0x7F || (b == ' ' && InBuf[IRead + n + 1] == ' ')) break;
+    n++;
+  }
+  return n;
+}
+inline const uint8_t* OldInRunStart() { return InBuf + IRead; }
+inline void OldInSkip(long n) {
+  IRead += n;
+  OldInPos += n;
+}
+inline int OldInLook() {
+  if (OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit) return InBuf[IRead];
+  return OldInPeek();
+}
+// Whether the read position is at the end (or an error was recorded).
+bool OldInAtEnd();
+
+// Little-endian numbers at the read position (both builds). At the end of the
+// source the missing bytes count as zero.
+int16_t GetDosInt();
+uint16_t GetDosUInt();
+int32_t GetDosLong();
+
+// Over InBuf: moves idx past blanks, not beyond ILimit; then reads unsigned
+// decimal digits as a 16-bit value.
+void DeleteSpaces(uint16_t& idx);
+uint16_t ArrayToInteger(uint16_t& idx);
+
+// One level of a paragraph numbering definition: ANUMDIS (2 when the level shows
+// only its own number), ANUMSYM, ANUMPRE and ANUMSUF as bytes, ANUMSET with a
+// start value above 1 (a lower one becomes 1); the value restarts.
+void OldPutNumLevel(int last, int style, int prefix, int suffix, int& start, int& value);
+
+#define OLD_HELP_DECLS                     \
+  /* Installs these helpers in the build's support library. */ \
+  void InstallHelpers();                   \
+  void SaveIndents();                      \
+  void SaveAttributes();                   \
+  void SaveMargins();                      \
+  void RestoreMargins();                   \
+  void RestoreIndents();                   \
+  void SaveFlags();                        \
+  void RestoreFlags();                     \
+  void EndFootnote();                      \
+  void PutHardCr();                        \
+  void PutSoftCr(int blank);               \
+  void WriteNormalChar(int byte);          \
+  void BeginColumnLayout();                \
+  void GetNextColumn();                    \
+  void EndColumnLayout();                  \
+  void IndentOrNot();                      \
+  /* SPECIALC with the character name; the column moves on by one. */ \
+  void PutSpecialC(const char* name);
+
+namespace vdwp5 {
+OLD_HELP_DECLS
+void PutSoftPage();
+}  // namespace vdwp5
+
+namespace vdcol {
+OLD_HELP_DECLS
+void PutSoftPage();
+void InitPara();
+void InitializeTabs();
+void SetSpaceIndents();
+void IndentToTab();
+}  // namespace vdcol
+
+#undef OLD_HELP_DECLS
