@@ -6,11 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "cvt_text.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "imgglom.h"
 #include "imgjpeg.h"
 #include "imgraster.h"
+#include "kvfont.h"
+#include "kvtext.h"
 #include "cmaps.h"
 #include "pptwrite.h"
 #include "setpxval.h"
@@ -18,6 +21,27 @@
 #include "xlt.h"
 
 namespace ppt {
+
+int GetTextBoundaries(GE* ge, thing* text, int32_t rect[4]) {
+  Kvtext k;
+  tInitTextEdit(ge, text, &k, 1, 0);
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  if (char* err = getOverallBounder(&k, 0, -1, rect)) freeErrString(err);
+  geZoomTextBounder(ge, &k, rect);
+  dkvtext(&k);
+  return 1;
+}
+
+bool textWraps(GE* ge, thing* text) {
+  const auto* d = text && (text->kind == TEXTBOX || text->kind == STXTBOX) ? static_cast<TextboxData*>(text->data)
+                                                                          : nullptr;
+  if (!d || d->childCount == 0) return true;
+  int32_t r[4] = {};
+  GetTextBoundaries(ge, text, r);
+  // The bounder is its left, top, width and height: its right edge is the first
+  // and third together.
+  return int64_t(text->extent.right) - text->extent.left >= int64_t(r[0]) + r[2];
+}
 
 int textAtoms(Writer& w, Rec* parent, thing* text, bool title, bool body, bool useDefault, bool slide,
               bool keepNewlines, bool notes);
@@ -466,7 +490,7 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
     opt.add(4, 0);
   }
   if (text) {
-    opt.add(133, 2);
+    if (textWraps(w.ge, text)) opt.add(133, 2);
     if (const uint32_t v = anchorText(text)) opt.add(135, v);
   } else if (t->kind == POLYLINE || t->kind == STROKE) {
     opt.add(135, 1);
@@ -766,7 +790,7 @@ void placeholderShape(Writer& w, Rec* parent, thing* t, int layout, int position
   opt.add(128, w.newTxid());
   const bool empty = id >= 19 && id <= 22;
   if (!empty && text) {
-    opt.add(133, 2);
+    if (textWraps(w.ge, text)) opt.add(133, 2);
     for (uint16_t p : {129, 130, 131, 132}) opt.add(p, 0);
     if (const uint32_t v = anchorText(text)) opt.add(135, v);
     opt.add(447, 0x10000);

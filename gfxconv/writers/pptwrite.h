@@ -177,6 +177,12 @@ struct Opt {
   void add(uint16_t id, uint32_t v) { entries.emplace_back(id, v); }
 };
 void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt);
+// The bounding rectangle of the text box's text as laid out at the document's zoom,
+// relative to the box (left, top, width, height); 1.
+int GetTextBoundaries(GE* ge, thing* text, int32_t rect[4]);
+// Whether a shape's text wraps in its box: it has no text objects, or its box is at
+// least as wide as its laid-out text.
+bool textWraps(GE* ge, thing* text);
 // The Sp shape type and flags of an ordinary shape.
 int shapeType(thing* t, thing** text);
 uint32_t shapeFlags(thing* t, bool child);

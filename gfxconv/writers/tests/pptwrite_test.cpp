@@ -13,6 +13,7 @@
 
 #include "commandoutput.h"
 #include "filecontents.h"
+#include "fontsuite.h"
 #include "pptdeck.h"
 #include "cmaps.h"
 #include "cvtcmap.h"
@@ -365,6 +366,31 @@ TEST_F(PptProps, PolylineGeometry) {
   o = props();
   EXPECT_EQ(value(o, 324), 0u);
   EXPECT_EQ(segments(o), (std::vector<uint16_t>{7, 8, 2, 0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x8000}));
+}
+
+// A shape's text wraps in its box (WrapText 2) unless its laid-out text is wider
+// than the box; a shape whose text holds nothing wraps.
+TEST_F(PptProps, TextWrapsWhenItFitsItsBox) {
+  ASSERT_TRUE(startTestFontLayer());
+  for (const int width : {6000, 300}) {
+    SCOPED_TRACE(width);
+    ASSERT_EQ(CvtRect(&ge, st, 1000, 1000, 1000 + width, 2000), 0);
+    thing* rect = paint()->members[paint()->count - 1];
+    thing* text = textBox({"a line of text longer than a narrow box"});
+    text->extent.right = text->extent.left + width;
+    static_cast<RectData*>(rect->data)->textBox = text;
+    EXPECT_EQ(value(props(), 133), width == 6000 ? 2u : 0xDEADBEEF);
+    static_cast<RectData*>(rect->data)->textBox = nullptr;
+    disposeThing(&ge, text, 1);
+  }
+  ASSERT_EQ(CvtRect(&ge, st, 1000, 1000, 1100, 2000), 0);
+  thing* rect = paint()->members[paint()->count - 1];
+  thing* empty = makeThing(&ge, TEXTBOX, &ge.defAttr);
+  empty->extent = {o().x, o().y, o().x + 10, o().y + 10};
+  static_cast<RectData*>(rect->data)->textBox = empty;
+  EXPECT_EQ(value(props(), 133), 2u);
+  static_cast<RectData*>(rect->data)->textBox = nullptr;
+  disposeThing(&ge, empty, 1);
 }
 
 TEST_F(PptProps, CornersAndLineWidths) {
