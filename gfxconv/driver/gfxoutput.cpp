@@ -17,6 +17,7 @@
 #include "imgquant.h"
 #include "imgraster.h"
 #include "kgwrite.h"
+#include "mfwrite.h"
 
 namespace {
 
@@ -260,6 +261,9 @@ int writeOutput(GfxRun* run) {
     case kFmtPbm: return pbmWrite(ge, out);
     case kFmtPgm: return pgmWrite(ge, out);
     case kFmtPpm: return ppmWrite(ge, out);
+    case kFmtWmf:
+      cvtCheckImages(ge, st);
+      return WMFWrite(ge, st, out->placeableHeader);
     default: return kGfxNoFormat;
   }
 }
