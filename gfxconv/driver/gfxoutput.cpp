@@ -264,6 +264,7 @@ int writeOutput(GfxRun* run) {
     case kFmtWmf:
       cvtCheckImages(ge, st);
       return WMFWrite(ge, st, out->placeableHeader);
+    case kFmtEmf: return EMFWrite(ge, st);
     default: return kGfxNoFormat;
   }
 }

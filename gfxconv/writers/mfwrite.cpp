@@ -273,6 +273,26 @@ std::vector<Point> flatPoints(GE* ge, const path& p) {
   return out;
 }
 
+void drawAsPolygon(GE* ge, const thing* t, const std::function<void(const thing*)>& draw) {
+  thing* copy = tCopy(ge, t, 1, 0, 1, 0);
+  if (!copy) return;
+  if (thingToPoly(ge, copy)) draw(copy);
+  disposeThing(ge, copy, 1);
+}
+
+bool arcEnds(GE* ge, const thing* t, Point* start, Point* end) {
+  path outline{};
+  getEllPath(ge, t, &outline);
+  const bool ok = outline.npts >= 2 && outline.pts;
+  if (ok) {
+    *end = outline.pts[0];
+    *start = outline.pts[outline.npts - 1];
+  }
+  gfree(ge, outline.pts);
+  gfree(ge, outline.ctl);
+  return ok;
+}
+
 std::vector<std::vector<Point>> arrowHeads(GE* ge, const thing* t) {
   std::vector<std::vector<Point>> out;
   if (!t->paths || t->npaths < 1) return out;

@@ -98,6 +98,25 @@ class Objects {
   int selected_[4] = {-1, -1, -1, -1};
 };
 
+// A writer's document, its records and the box they cover, and its objects, whose
+// slots are handed out from `firstSlot` on.
+struct RecordList {
+  RecordList(GE* g, CvtState* s, int firstSlot) : ge(g), st(s), objects(firstSlot) {}
+  GE* ge;
+  CvtState* st;
+  std::vector<Record> records;
+  Objects objects;
+  Box box;
+  Record& add(uint32_t type) {
+    records.push_back(Record{type, {}});
+    return records.back();
+  }
+  void cover(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    box.add(left, top);
+    box.add(right, bottom);
+  }
+};
+
 // Rounds half away from zero after scaling by the float 0.576.
 int32_t scale(int64_t v);
 
@@ -143,6 +162,12 @@ bool hasLine(const thing* t);
 
 // The points of a path, flattened when it has control points.
 std::vector<Point> flatPoints(GE* ge, const path& p);
+// Draws a polygon copy of a thing (a stroke, a rotated ellipse, a regular polygon),
+// disposed of after.
+void drawAsPolygon(GE* ge, const thing* t, const std::function<void(const thing*)>& draw);
+// The ends of a partial ellipse's arc, the start being where its outline ends (the
+// arc is drawn counter-clockwise from it); false when it has no outline.
+bool arcEnds(GE* ge, const thing* t, Point* start, Point* end);
 // The arrowheads of a thing's first path as polygons (mils).
 std::vector<std::vector<Point>> arrowHeads(GE* ge, const thing* t);
 

@@ -28,21 +28,12 @@ enum WmfFunction : uint32_t {
 
 constexpr uint32_t kSrcCopy = 0xCC0020, kSrcInvert = 0x660046, kSrcErase = 0x220326;
 
-struct Writer {
-  Writer(GE* g, CvtState* s) : ge(g), st(s) {}
-  GE* ge;
-  CvtState* st;
-  std::vector<Record> records;
-  mf::Objects objects{0};
-  mf::Box box;
+struct Writer : mf::RecordList {
+  Writer(GE* g, CvtState* s) : RecordList(g, s, 0) {}
   int64_t shiftX = 0, shiftY = 0;
 
   int32_t x(int64_t v) const { return mf::scale(v + shiftX - ge->pageOriginX); }
   int32_t y(int64_t v) const { return mf::scale(v + shiftY - ge->pageOriginY); }
-  Record& add(uint32_t fn) {
-    records.push_back(Record{fn, {}});
-    return records.back();
-  }
   void colour(uint32_t fn, uint32_t c) { add(fn).u32(c); }
   void word(uint32_t fn, int v) { add(fn).u16(v); }
   // A point in metafile units, taken into the window.
@@ -54,12 +45,8 @@ struct Writer {
   }
   void corners(Record& r, const Extent& e) {
     const int32_t l = x(e.left), t = y(e.top), rt = x(e.right), b = y(e.bottom);
-    box.add(l, t);
-    box.add(rt, b);
-    r.u16(b);
-    r.u16(rt);
-    r.u16(t);
-    r.u16(l);
+    cover(l, t, rt, b);
+    for (int32_t v : {b, rt, t, l}) r.u16(v);
   }
 };
 
@@ -205,10 +192,7 @@ void polyline(Writer* w, const thing* t) {
 }
 
 void asPolygon(Writer* w, const thing* t) {
-  thing* copy = tCopy(w->ge, t, 1, 0, 1, 0);
-  if (!copy) return;
-  if (thingToPoly(w->ge, copy)) polyline(w, copy);
-  disposeThing(w->ge, copy, 1);
+  mf::drawAsPolygon(w->ge, t, [w](const thing* copy) { polyline(w, copy); });
 }
 
 bool upright(const thing* t) {
@@ -228,20 +212,15 @@ void ellipseThing(Writer* w, const thing* t) {
   if (full) {
     w->corners(w->add(kEllipse), t->extent);
   } else {
-    path outline{};
-    getEllPath(w->ge, t, &outline);
-    if (outline.npts >= 2) {
-      const bool pie = close_ell(w->ge, t) != 0;
-      Record& r = w->add(pie ? kPie : kArc);
-      const Point end = outline.pts[0], start = outline.pts[outline.npts - 1];
+    Point start{}, end{};
+    if (mf::arcEnds(w->ge, t, &start, &end)) {
+      Record& r = w->add(close_ell(w->ge, t) ? kPie : kArc);
       r.u16(w->y(end.y));
       r.u16(w->x(end.x));
       r.u16(w->y(start.y));
       r.u16(w->x(start.x));
       w->corners(r, t->extent);
     }
-    gfree(w->ge, outline.pts);
-    gfree(w->ge, outline.ctl);
   }
   const auto heads = mf::arrowHeads(w->ge, t);
   for (const auto& h : heads) poly(w, kPolygon, h);
@@ -257,8 +236,7 @@ void stretchDib(Writer* w, const thing* t, const mf::Dib& dib, uint32_t rop) {
   r.u16(0);
   const Extent& e = t->extent;
   const int32_t l = w->x(e.left), tp = w->y(e.top), rt = w->x(e.right), b = w->y(e.bottom);
-  w->box.add(l, tp);
-  w->box.add(rt, b);
+  w->cover(l, tp, rt, b);
   r.u16(b - tp);
   r.u16(rt - l);
   r.u16(tp);

@@ -26,6 +26,22 @@ inline uint32_t le32(const std::string& b, size_t at) {
   return uint32_t(uint16_t(le16(b, at))) | uint32_t(uint16_t(le16(b, at + 2))) << 16;
 }
 
+// The bytes of lower-case hexadecimal text; every line but the last must hold
+// `digits` digits, else the result is empty.
+inline std::string fromHexLines(const std::string& hex, size_t digits) {
+  std::string joined;
+  size_t start = 0;
+  for (size_t nl = hex.find('\n'); nl != std::string::npos; start = nl + 1, nl = hex.find('\n', start)) {
+    if (nl - start != digits) return {};
+    joined += hex.substr(start, nl - start);
+  }
+  joined += hex.substr(start);
+  if (joined.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+  std::string bytes;
+  for (size_t i = 0; i + 1 < joined.size(); i += 2) bytes += char(std::stoi(joined.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
 class MetafileTest : public ::testing::Test {
  protected:
   void SetUp() override {

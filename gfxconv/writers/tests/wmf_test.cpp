@@ -142,17 +142,7 @@ TEST_F(Wmf, PlaceableHeaderKeyChecksumAndWindow) {
 TEST_F(Wmf, HexModeWritesLinesOfEightyLowerCaseDigits) {
   everyKind();
   const std::string raw = buffer(true), hex = buffer(true, nullptr, true);
-  std::string joined;
-  size_t start = 0;
-  for (size_t nl = hex.find('\n'); nl != std::string::npos; start = nl + 1, nl = hex.find('\n', start)) {
-    EXPECT_EQ(nl - start, 80u);
-    joined += hex.substr(start, nl - start);
-  }
-  joined += hex.substr(start);
-  EXPECT_TRUE(std::regex_match(joined, std::regex("[0-9a-f]*")));
-  std::string back;
-  for (size_t i = 0; i + 1 < joined.size(); i += 2) back += char(std::stoi(joined.substr(i, 2), nullptr, 16));
-  EXPECT_EQ(back, raw);
+  EXPECT_TRUE(fromHexLines(hex, 80) == raw);
 }
 
 TEST_F(Wmf, KindsGiveTheirRecords) {
