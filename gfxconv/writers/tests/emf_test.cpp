@@ -267,3 +267,26 @@ TEST_F(Emf, CommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The agreement drawing of the DXF reader's tests, written by ezdxf, goes out as both
+// metafiles, and libwmf and emf2svg read each without a complaint.
+TEST_F(Emf, EzdxfDrawingAsBothMetafiles) {
+  const std::string script = KV_EZDXF_DRAWING;
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + p("drawing.dxf") + " >/dev/null").c_str()), 0);
+  const std::string run = "cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + std::string(KV_BIN_DIR) + "/gfxconv -s " +
+                          KV_GFXCONV_SUITE + " -i dxf ";
+  ASSERT_EQ(std::system((run + "-o wmf drawing.dxf drawing.wmf").c_str()), 0);
+  ASSERT_EQ(std::system((run + "-o emf drawing.dxf drawing.emf").c_str()), 0);
+  const std::string wmf = CommandOutput("wmf2svg -o /dev/stdout " + p("drawing.wmf") + " 2>&1; echo status $?");
+  const std::string emf = CommandOutput("emf2svg-conv -i " + p("drawing.emf") + " -o /dev/stdout 2>&1; echo status $?");
+  for (const std::string* svg : {&wmf, &emf}) {
+    EXPECT_NE(svg->find("status 0"), std::string::npos) << *svg;
+    EXPECT_EQ(svg->find("ERROR"), std::string::npos) << *svg;
+    EXPECT_NE(svg->find("<ellipse"), std::string::npos);
+    EXPECT_NE(svg->find("<text"), std::string::npos);
+  }
+}
+
+}  // namespace
