@@ -127,20 +127,70 @@ void polygon16(Writer* w, const std::vector<Point>& pts) {
   }
 }
 
-// Arrowheads in the line's colour, filled (kinds 1, 2, 6, 8, 10, 12) or in white.
+// The outline of one arrowhead of the given kind at the tip of ref, for a line of the
+// given width (mils); empty when the direction has no length.
+std::vector<Point> arrowHead(int kind, const ArrowRef& ref, int width) {
+  int64_t unit = width <= 1 ? width : int64_t(width - 1) * 75 / 1000;
+  if (unit < 0) unit = 0;
+  const int64_t length = mf::scale(3 * unit) + 180;
+  if (ref.len == 0) return {};
+  const int64_t a = length * ref.dx / ref.len, b = length * ref.dy / ref.len;
+  const int64_t ex = ref.x, ey = ref.y, bx = ex - a, by = ey - b;
+  auto pt = [](int64_t x, int64_t y) { return Point{int32_t(x), int32_t(y)}; };
+  const bool wide = kind == 2 || kind == 4 || kind == 7 || kind == 8;
+  const double f = wide ? 0.3125 : 0.25;
+  const int64_t p = int64_t(f * double(a)), q = int64_t(f * double(b));
+  const int64_t r = (3 * p) >> 2, t = (3 * q) >> 2;  // rounded down
+  const Point w1 = pt(bx - q, by + p), w2 = pt(bx + q, by - p), e = pt(ex, ey);
+  const Point t1 = pt(ex - q, ey + p), t2 = pt(ex + q, ey - p), back = pt(bx + r, by + t);
+  switch (kind) {
+    case 1: case 3: return {w1, e, w2, w1};
+    case 2: case 4: return {w1, e, w2, back, w1};
+    case 5: case 6: return {w1, e, t1, t2, e, w2, w1};
+    case 7: case 8: return {w1, e, t1, t2, e, w2, back, w1};
+    case 9: case 10: {
+      const Point base = pt(bx, by), l = pt(bx + r - q, by + p + t), rt = pt(bx + q + r, by + t - p);
+      return {base, l, pt(l.x + ex - bx, l.y + ey - by), e, pt(rt.x + ex - bx, rt.y + ey - by), rt, base};
+    }
+    case 11: case 12: {
+      const int64_t cx = bx + a / 2, cy = by + b / 2;
+      const int64_t a2 = a / 2, a4 = a2 / 2, a8 = a2 / 4, a38 = 3 * a2 / 4;
+      const int64_t b2 = b / 2, b4 = b2 / 2, b8 = b2 / 4, b38 = 3 * b2 / 4;
+      const Point first = pt(cx + b8, cy - a8);
+      return {first,
+              pt(cx + a8 + b4, cy + b8 - a4),
+              pt(cx + a38 + b4, cy + b38 - a4),
+              pt(cx + a2 + b8, cy + b2 - a8),
+              pt(cx + a2 - b8, cy + b2 + a8),
+              pt(cx + a38 - b4, cy + b38 + a4),
+              pt(cx + a8 - b4, cy + b8 + a4),
+              pt(cx - b8, cy + a8),
+              first};
+    }
+    default: return {};
+  }
+}
+
+// Each arrowhead in a pen of width 1 and a brush of colour-map entry 1 (kinds 1, 2,
+// 6, 8, 10, 12) or 0; the attributes are changed in place.
 void arrows(Writer* w, thing* t) {
-  const auto heads = mf::arrowHeads(w->ge, t);
-  if (heads.empty()) return;
-  ThingAttr& a = t->attr;
-  const int kind = a.w[TA_R_ARROW] ? a.w[TA_R_ARROW] : a.w[TA_L_ARROW];
-  const bool filled = kind == 1 || kind == 2 || kind == 6 || kind == 8 || kind == 10 || kind == 12;
-  taSet(a, TA_STYLE, 0);
-  taSet(a, TA_THICKNESS, 1);
-  taSet(a, TA_FILL_TYPE, 0);
-  taSet(a, TA_FILL_PAT, 4);
-  taSet(a, TA_FILL_FG, filled ? 1 : 0);
-  penAndBrush(w, t);
-  for (const auto& h : heads) polygon16(w, h);
+  if (!t->paths || t->npaths < 1) return;
+  const int width = t->attr.w[TA_THICKNESS];
+  for (int end = 0; end < 2; end++) {
+    ArrowRef ref{};
+    const int kind = end ? gCalcArrow2(w->ge, &t->paths[0], t, &ref) : gCalcArrow1(w->ge, &t->paths[0], t, &ref);
+    const std::vector<Point> head = kind ? arrowHead(kind, ref, width) : std::vector<Point>{};
+    if (head.empty()) continue;
+    ThingAttr& a = t->attr;
+    const bool filled = kind == 1 || kind == 2 || kind == 6 || kind == 8 || kind == 10 || kind == 12;
+    taSet(a, TA_STYLE, 0);
+    taSet(a, TA_THICKNESS, 1);
+    taSet(a, TA_FILL_TYPE, 0);
+    taSet(a, TA_FILL_PAT, 4);
+    taSet(a, TA_FILL_FG, filled ? 1 : 0);
+    penAndBrush(w, t);
+    polygon16(w, head);
+  }
 }
 
 void markers(Writer* w, const thing* t) {

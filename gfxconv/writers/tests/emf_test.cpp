@@ -290,3 +290,29 @@ TEST_F(Emf, EzdxfDrawingAsBothMetafiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points of every EMR_POLYGON16, "x,y x,y |".
+std::string polygons(const std::vector<Rec>& recs) {
+  std::string s;
+  for (const Rec& r : recs) {
+    if (r.type != 86) continue;
+    for (int i = 0; i < r.at(4); i++)
+      s += std::to_string(le16(r.body, 20 + 4 * size_t(i))) + "," + std::to_string(le16(r.body, 22 + 4 * size_t(i))) + " ";
+    s += "|";
+  }
+  return s;
+}
+
+// Heads 180 mils long on a thin line: a plain head at the start, one with a notched
+// back at the end, in logical units of 1/576 inch.
+TEST_F(Emf, ArrowheadOutlines) {
+  styled(10);
+  attr(TA_L_ARROW, 1);
+  attr(TA_R_ARROW, 2);
+  CvtLine(&ge, st, 0, 0, 2000, 0);
+  EXPECT_EQ(polygons(walk(bytes())), "104,-26 0,0 104,26 104,-26 |1048,32 1152,0 1048,-32 1073,0 1048,32 |");
+}
+
+}  // namespace
