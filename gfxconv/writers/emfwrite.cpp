@@ -14,7 +14,7 @@ namespace {
 using mf::Record;
 
 enum EmfType : uint32_t {
-  kHeader = 1, kPolyline = 4, kEof = 14, kSetMapMode = 17, kSetBkMode = 18, kSetPolyFillMode = 19, kSetRop2 = 20,
+  kHeader = 1, kPolyline = 4, kSetWindowExtEx = 9, kSetViewportExtEx = 11, kEof = 14, kSetMapMode = 17, kSetBkMode = 18, kSetPolyFillMode = 19, kSetRop2 = 20,
   kSetTextAlign = 22, kSetTextColor = 24, kSetBkColor = 25, kSelectObject = 37, kCreatePen = 38,
   kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kRoundRect = 44, kArc = 45, kPie = 47,
   kStretchDiBits = 81, kExtCreateFont = 82, kExtTextOutA = 83, kPolygon16 = 86, kPolyPolygon16 = 91,
@@ -430,8 +430,10 @@ Record header(const Writer& w) {
   for (const Record& r : w.records) bytes += 8 + int64_t(r.body.size());
   Record h{kHeader, {}};
   const mf::Box& b = w.box;
-  for (int64_t v : {b.left, b.top, b.right, b.bottom}) h.u32(v * 75 / 1000);
-  for (int64_t v : {b.left, b.top, b.right, b.bottom}) h.u32(v);
+  // The bounds in pixels of the reference device, the frame in hundredths of a
+  // millimetre, as readers size the picture by them.
+  for (int64_t v : {b.left, b.top, b.right, b.bottom}) h.u32(v * 96 / 576);
+  for (int64_t v : {b.left, b.top, b.right, b.bottom}) h.u32(v * 2540 / 576);
   h.u32(0x464D4520);
   h.u32(0x00010000);
   h.u32(bytes);
@@ -459,6 +461,13 @@ int emfWrite(GE* ge, CvtState* st, const EmfByteWriter& writer) {
   if (!writer && !f) return 1;
   Writer w(ge, st);
   w.value(kSetMapMode, 8);
+  // Logical units are 1/576 inch; the reference device has 96 pixels to the inch.
+  Record& window = w.add(kSetWindowExtEx);
+  window.u32(576);
+  window.u32(576);
+  Record& viewport = w.add(kSetViewportExtEx);
+  viewport.u32(96);
+  viewport.u32(96);
   w.cached(kSetBkColor, &w.bkColor, 0xFFFFFF);
   w.cached(kSetTextColor, &w.textColor, 0);
   w.cached(kSetTextAlign, &w.textAlign, 0);

@@ -76,23 +76,27 @@ class Emf : public MetafileTest {
 TEST_F(Emf, EmptyPageHeaderStateRecordsAndEnd) {
   const std::string b = bytes();
   const auto recs = walk(b);
-  EXPECT_EQ(types(recs), "1 17 25 20 19 18 14 ");
+  EXPECT_EQ(types(recs), "1 17 9 11 25 20 19 18 14 ");
+  // 576 logical units to 96 pixels of the reference device.
+  EXPECT_EQ(recs[2].at(0), 576);
+  EXPECT_EQ(recs[3].at(1), 96);
   const Rec& h = recs[0];
   EXPECT_EQ(h.body.size(), 96u);
-  // rclFrame keeps the starting corners; rclBounds is them times 75 / 1000.
-  EXPECT_EQ(h.at(4), 0xFFFFFFF);
-  EXPECT_EQ(h.at(5), 0xFFFFFFF);
+  // Nothing widens the box from its starting corners: rclFrame is them in hundredths
+  // of a millimetre, rclBounds in pixels.
+  EXPECT_EQ(h.at(4), int64_t(0xFFFFFFF) * 2540 / 576);
+  EXPECT_EQ(h.at(5), int64_t(0xFFFFFFF) * 2540 / 576);
   EXPECT_EQ(h.at(6), 0);
   EXPECT_EQ(h.at(7), 0);
-  EXPECT_EQ(h.at(0), int64_t(0xFFFFFFF) * 75 / 1000);
+  EXPECT_EQ(h.at(0), int64_t(0xFFFFFFF) * 96 / 576);
   EXPECT_EQ(h.body.substr(32, 4), " EMF");
   EXPECT_EQ(uint32_t(h.at(9)), 0x10000u);
   EXPECT_EQ(uint32_t(h.at(10)), b.size());
-  EXPECT_EQ(h.at(11), 7);
+  EXPECT_EQ(h.at(11), 9);
   EXPECT_EQ(h.at(13), 7);   // description length
   EXPECT_EQ(h.at(14), 88);  // and offset
   EXPECT_EQ(h.body.substr(80, 14), std::string("C\0o\0r\0v\0e\0x\0\0\0", 14));
-  EXPECT_EQ(recs[2].at(0), 0xFFFFFF);
+  EXPECT_EQ(recs[4].at(0), 0xFFFFFF);
   EXPECT_EQ(recs.back().body, std::string("\0\0\0\0\0\0\0\0\x14\0\0\0", 12));
 }
 
@@ -192,9 +196,9 @@ TEST_F(Emf, PentagonHasFivePointsAndTheBounds) {
     const int px = le16(poly->body, 20 + 4 * size_t(i));
     minX = std::min(minX, px), maxX = std::max(maxX, px);
   }
-  EXPECT_EQ(recs[0].at(4), minX);
-  EXPECT_EQ(recs[0].at(6), maxX);
-  EXPECT_EQ(recs[0].at(0), minX * 75 / 1000);
+  EXPECT_EQ(recs[0].at(4), minX * 2540 / 576);
+  EXPECT_EQ(recs[0].at(6), maxX * 2540 / 576);
+  EXPECT_EQ(recs[0].at(0), minX * 96 / 576);
 }
 
 TEST_F(Emf, TextRectangleAndFont) {
@@ -233,6 +237,8 @@ TEST_F(Emf, HexWriterAndMissingOutput) {
 
 TEST_F(Emf, PeersReadWhatIsWritten) {
   everyKind();
+  calcExtents(&ge, ge.paintList);
+  const double millimetres = (ge.paintList->extent.right - ge.paintList->extent.left) * 0.0254;
   const std::string f = file("every.emf");
   const std::string svg = CommandOutput("emf2svg-conv -i " + f + " -o /dev/stdout 2>&1; echo status $?");
   EXPECT_NE(svg.find("status 0"), std::string::npos) << svg;
@@ -248,10 +254,15 @@ TEST_F(Emf, PeersReadWhatIsWritten) {
   ASSERT_GE(page->count, 1);
   EXPECT_GE(MfGroupMembers(page->members[page->count - 1]), 10);
 
+  // LibreOffice Draw gives the picture the drawing's own size (hundredths of a
+  // millimetre in its SVG).
   const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";
   CommandOutput("cd " + dir + " && timeout 180 soffice " + profile +
-                " --headless --convert-to pdf every.emf >/dev/null 2>&1");
-  EXPECT_GT(FileContents(p("every.pdf")).size(), 1000u);
+                " --headless --convert-to svg every.emf >/dev/null 2>&1");
+  const std::string drawn = FileContents(p("every.svg"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(drawn, m, std::regex(R"re(class="BoundingBox"[^>]* width="([0-9]+)")re"))) << drawn.substr(0, 300);
+  EXPECT_NEAR(std::stod(m[1]) / 100, millimetres, millimetres * 0.1);
 }
 
 TEST_F(Emf, CommandLine) {
