@@ -19,6 +19,7 @@
 #include "imgraster.h"
 #include "kgwrite.h"
 #include "pptwrite.h"
+#include "mfwrite.h"
 
 namespace {
 
@@ -300,6 +301,10 @@ int writeOutput(GfxRun* run) {
     case kFmtPpt:
       st->curPageIndex = run->in.cvt.curPageIndex;
       return PPTWrite(ge, st);
+    case kFmtWmf:
+      cvtCheckImages(ge, st);
+      return WMFWrite(ge, st, out->placeableHeader);
+    case kFmtEmf: return EMFWrite(ge, st);
     default: return kGfxNoFormat;
   }
 }

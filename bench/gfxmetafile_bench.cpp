@@ -1,0 +1,54 @@
+// Speed of gfxconv's metafile writers beside LibreOffice Draw, both as whole
+// processes in the same run on the same file: the 50,000-entity drawing of ezdxf
+// converted to WMF and EMF by gfxconv and by LibreOffice (headless, a profile of
+// its own, warmed by one conversion first), and cat of the drawing as the floor.
+// Prints each pair of best times and the ratio; exits 1 when gfxconv is not at
+// least 3 times as fast.
+//   gfxmetafile_bench [bin directory] [suite directory]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ezdxfdrawing.h"
+#include "processtime.h"
+
+int main(int argc, char** argv) {
+  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
+  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const std::string dir = "/tmp/kvgfxmetafile-bench-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "gfxmetafile_bench: set DISPLAY (gfxconv opens the display for its fonts)\n");
+    return 1;
+  }
+  if (!writeEzdxfDrawing(dir)) return 1;
+  const std::string g = bin + "/gfxconv";
+  auto office = [&](const char* format) {
+    return std::vector<std::string>{"soffice", "-env:UserInstallation=file://" + dir + "/profile", "--headless",
+                                    "--convert-to", format, "--outdir", dir + "/office", "big.dxf"};
+  };
+  runOnce(office("wmf"), dir, "/dev/null", true);  // the profile is made once, outside the timing
+  const Timing floor = run({"cat", "big.dxf"}, dir);
+  std::printf("cat of the drawing %7.3f s\n", floor.seconds);
+  struct Step {
+    const char* name;
+    std::vector<std::string> ours, peer;
+  };
+  const Step steps[] = {
+      {"DXF->WMF", {g, "-s", suite, "-i", "dxf", "-o", "wmf", "big.dxf", "out.wmf"}, office("wmf")},
+      {"DXF->EMF", {g, "-s", suite, "-i", "dxf", "-o", "emf", "big.dxf", "out.emf"}, office("emf")},
+  };
+  bool slow = false;
+  for (const Step& s : steps) {
+    const Timing ours = run(s.ours, dir), peer = run(s.peer, dir);
+    const double ratio = peer.seconds / ours.seconds;
+    std::printf("%-10s gfxconv %7.3f s  LibreOffice %7.3f s  %.1f times as fast%s%s\n", s.name, ours.seconds,
+                peer.seconds, ratio, ours.status ? "  (gfxconv failed)" : "", peer.status ? "  (LibreOffice failed)" : "");
+    if (ours.status || peer.status || ratio < 3) slow = true;
+  }
+  std::filesystem::remove_all(dir);
+  return slow ? 1 : 0;
+}
