@@ -14,6 +14,7 @@
 #include "wpnav.h"
 #include "wpsecn.h"
 #include "wptable.h"
+#include "wpundo.h"
 #include "wputils.h"
 
 namespace {
@@ -135,9 +136,13 @@ TEST_F(ScriptTest, EditsOfAForeignTextKeepItLegalAndWriteBack) {
          EXPECT_EQ(textAt(wp->selStart.bead).substr(size_t(wp->selStart.offset), 4), "eamb");
        }},
   };
+  const std::string before = writtenTwice();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
+    // Each step is one undo step, as its command would make it.
+    WpUndoStart(wp, step.what);
     step.run();
+    WpUndoEnd(wp, step.what);
     ASSERT_EQ(problems(), "");
     if (step.keepsText) {
       EXPECT_TRUE(ink() == original) << "the text changed";
@@ -145,6 +150,21 @@ TEST_F(ScriptTest, EditsOfAForeignTextKeepItLegalAndWriteBack) {
   }
   std::string written = writtenTwice();
   EXPECT_NE(written.find("columns:2"), std::string::npos);
+  // Undoing every step gives back the document as read, redoing them the edited one,
+  // legal all the way.
+  int undone = 0;
+  while (wp->canUndo) {
+    ASSERT_EQ(WpUndo(wp), 0);
+    ++undone;
+    ASSERT_EQ(problems(), "") << "after undo " << undone;
+  }
+  EXPECT_EQ(undone, int(steps.size()));
+  EXPECT_TRUE(writtenTwice() == before) << "undo all";
+  while (wp->canRedo) {
+    ASSERT_EQ(WpRedo(wp), 0);
+    ASSERT_EQ(problems(), "");
+  }
+  EXPECT_TRUE(writtenTwice() == written) << "redo all";
 }
 
 }  // namespace
