@@ -460,6 +460,53 @@ void adjustBodyWidth(GE* ge, Chart* chart);
 void adjustBodyHeight(GE* ge, Chart* chart);
 void adjustHeightForTitles(GE* ge, Chart* chart);
 
+// Ticks. A tick anchored at (x, y) runs from (x + dx0, y + dy0) to (x + dx1, y + dy1).
+struct TickOffsets {
+  int32_t dx0, dy0, dx1, dy1;
+};
+// The tick information of a linear axis whose backbone is `length` mils long (counts,
+// spacings, steps, the first tick's offset; the range rounded out to whole ticks
+// where automatic); the first tick's value.
+double extractAxisTikInfo(GE* ge, Chart* chart, ChartAxis* axis, double length);
+// The tick offsets of an axis running vertically (its position code) or horizontally
+// (the spans choose the ticks' direction).
+int get_v_tik_size(GE* ge, Chart* chart, ChartAxis* axis, int32_t ySpan, int32_t xSpan, TickOffsets* major,
+                   TickOffsets* minor);
+int get_h_tik_size(GE* ge, Chart* chart, ChartAxis* axis, int32_t ySpan, int32_t xSpan, TickOffsets* major,
+                   TickOffsets* minor);
+// One tick mark appended to the tick group; none between equal points.
+void createTik(GE* ge, ChartAxis* axis, thing* group, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// A value's label beside an axis running vertically or horizontally, appended to the
+// label group (an empty member for an empty text; nothing without major ticks).
+void createMajVertTikLabel(GE* ge, Chart* chart, ChartAxis* axis, thing* group, int32_t x, int32_t y, double value);
+void createMajHorzTikLabel(GE* ge, Chart* chart, ChartAxis* axis, thing* group, int32_t y, int32_t x, double value);
+// The axis title placed beside the axis from (x0, y0) to (x1, y1); null without a title.
+thing* createAxisLabel(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
+                       ChartAxis* axis, int vertical);
+// A tick builder: the tick group and the label group of an axis along its backbone
+// (both left as they are for a backbone without two points, else cleaned, maybe null).
+using TickBuilder = void (*)(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks,
+                             thing** labels);
+void v_val_tiks(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks, thing** labels);
+void h_val_tiks(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks, thing** labels);
+
+// Axes: every x and y axis with its backbone, ticks, labels and title in its slot,
+// the floating ones moved to their crossing value; 0.
+int createChartAxes(GE* ge, Chart* chart);
+int create_x_axis(GE* ge, Chart* chart, int axis);
+int create_y_axis(GE* ge, Chart* chart, int axis);
+void adjust_x_axis_pos(GE* ge, Chart* chart, int axis);
+void adjust_y_axis_pos(GE* ge, Chart* chart, int axis);
+// A message centred on the chart's frame, in the error slot.
+void addErrStringToChart(GE* ge, Chart* chart, const char* message);
+
+// Frame and grids: the background (walls in 3-D) and frame edges, the axes, then the
+// grids; 2 when the plot area is empty.
+int createChartFrame(GE* ge, Chart* chart);
+int createFrameBackground(GE* ge, Chart* chart);
+thing* createFrameEdges(GE* ge, Chart* chart, int backSet);
+void createFrameGrids(GE* ge, Chart* chart);
+
 // Construction. A record made zeroed and given its frame takes its defaults (three
 // axes included); an axis takes its defaults for a scale, a new axis of a direction
 // the scale its chart kind asks for.
