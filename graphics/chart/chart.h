@@ -480,6 +480,12 @@ void createTik(GE* ge, ChartAxis* axis, thing* group, int32_t x0, int32_t y0, in
 // label group (an empty member for an empty text; nothing without major ticks).
 void createMajVertTikLabel(GE* ge, Chart* chart, ChartAxis* axis, thing* group, int32_t x, int32_t y, double value);
 void createMajHorzTikLabel(GE* ge, Chart* chart, ChartAxis* axis, thing* group, int32_t y, int32_t x, double value);
+// A category label (labels[index]) beside an axis running vertically or horizontally,
+// appended to the label group (an empty member for no text or a filtered slot); with
+// `extend` it may take the room of neighbouring slots without a label.
+void createVertTikLabel(GE* ge, Chart* chart, thing* group, ChartAxis* axis, int32_t x, int32_t y, int index,
+                        int extend, int otherSide);
+void createHorzTikLabel(GE* ge, thing* group, ChartAxis* axis, int32_t x, int32_t y, int index, int extend);
 // The axis title placed beside the axis from (x0, y0) to (x1, y1); null without a title.
 thing* createAxisLabel(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
                        ChartAxis* axis, int vertical);
@@ -487,8 +493,15 @@ thing* createAxisLabel(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
 // (both left as they are for a backbone without two points, else cleaned, maybe null).
 using TickBuilder = void (*)(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks,
                              thing** labels);
-void v_val_tiks(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks, thing** labels);
-void h_val_tiks(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks, thing** labels);
+// The builders of value axes running vertically and horizontally; of category axes
+// (labels between the ticks), pure category and strata axes (labels on the ticks),
+// histogram axes (a slot per bar, as wide as its share of the values) and
+// logarithmic axes (a major tick a decade, the range rounded to whole decades).
+extern const TickBuilder v_val_tiks, h_val_tiks, v_cat_tiks, h_cat_tiks, v_pure_cat_tiks, h_pure_cat_tiks, v_str_tiks,
+    h_str_tiks, v_hst_tiks, h_hst_tiks, v_log_tiks, h_log_tiks;
+// The decades of a logarithmic axis on a backbone `length` mils long and the page
+// length of one.
+void extractLogAxisTikInfo(GE* ge, Chart* chart, ChartAxis* axis, double length, int* decades, double* spacing);
 
 // Axes: every x and y axis with its backbone, ticks, labels and title in its slot,
 // the floating ones moved to their crossing value; 0.

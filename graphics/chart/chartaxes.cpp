@@ -85,11 +85,23 @@ thing* rearLine(GE* ge, Chart* c, int dimension, int index) {
   return pathThing(ge, POLYLINE, axesOf(c, dimension)[index].lineAttr, pts, 3);
 }
 
-// The builder of an axis's scale for its direction on the page; null for none.
-TickBuilder builderFor(GE*, Chart*, int, const ChartAxis& a, bool vertical) {
+// The builder of an axis's scale for its direction on the page; null for none (a
+// logarithmic axis without a positive range).
+TickBuilder builderFor(GE* ge, Chart* c, int dimension, const ChartAxis& a, bool vertical) {
+  auto pick = [vertical](TickBuilder v, TickBuilder h) { return vertical ? v : h; };
+  const bool percentBars = c->groupCount > 0 && c->groups && c->groups[0].seriesType == 18;
   switch (a.scale) {
-    case 1: case 5: return vertical ? v_val_tiks : h_val_tiks;
-    default: return nullptr;  // logarithmic, histogram, strata and category axes
+    case 1: case 5: return pick(v_val_tiks, h_val_tiks);
+    case 2: return a.min > 0 && a.max > 0 ? pick(v_log_tiks, h_log_tiks) : nullptr;
+    case 3: return pick(v_hst_tiks, h_hst_tiks);
+    case 4: return pick(v_str_tiks, h_str_tiks);
+    case 6:
+      // A y axis of this scale, and the x axis of percentage bars, mark categories.
+      if (dimension == 0 && !percentBars) return pick(v_str_tiks, h_str_tiks);
+      [[fallthrough]];
+    default:
+      if (dimension == 0 && is_pure_cat_axis(ge, c)) return pick(v_pure_cat_tiks, h_pure_cat_tiks);
+      return pick(v_cat_tiks, h_cat_tiks);
   }
 }
 

@@ -39,6 +39,11 @@ thing* edge(GE* ge, const ThingAttr& attr, int32_t x0, int32_t y0, int32_t x1, i
   return framePart(pathThing(ge, LINE, attr, p, 2));
 }
 
+// The tick lengths count the end mil in, so a line at the last tick (or, on a
+// logarithmic axis, at the minimum's digit) can fall one mil past the body; it is
+// drawn on the body's edge.
+int32_t snapToBody(int32_t p, int32_t lo, int32_t hi) { return p == lo - 1 ? lo : p == hi + 1 ? hi : p; }
+
 struct Grid {
   thing* major;
   thing* minor;
@@ -149,13 +154,9 @@ void catGrids(GE* ge, Chart* c, int dimension, int code) {
     return vert ? B - a->firstTickOffset - s * i + shift : L + s * i;
   };
   const bool down = vert || z;  // positions fall as ticks go on
-  // The tick lengths count the end mil in, so the last tick can fall one mil past
-  // the body; it is drawn on the body's edge.
   const int32_t lo = z ? 0 : vert ? T : L, hi = z ? Z : vert ? B : R;
   auto line = [&](thing* group, const ThingAttr& attr, double at) {
-    int32_t p = int32_t(at);
-    if (p == lo - 1) p = lo;
-    if (p == hi + 1) p = hi;
+    const int32_t p = snapToBody(int32_t(at), lo, hi);
     if (z) create_z_grid(ge, c, group, p, attr);
     else create_grid(ge, c, group, vert, p, attr);
   };
@@ -181,6 +182,49 @@ void catGrids(GE* ge, Chart* c, int dimension, int code) {
   } else if (majorOn) {
     for (int i = 0; i <= n; i++)
       if (z || !ch_skip_tik(ge, a, i)) line(g.major, f.majorAttr, position(i));
+  }
+  store(ge, c, g, f.minorCode, f.majorCode);
+}
+
+// The grids of a logarithmic axis: a major line a decade, minor lines at the digits
+// 2 to 9 (from the minimum's digit in the first decade).
+void logGrids(GE* ge, Chart* c, int dimension) {
+  ChartAxis* a = firstAxis(c, dimension);
+  if (!a || !(a->min > 0) || !(a->max > 0)) return;
+  const Family f = family(c, dimension);
+  const bool z = dimension == 2;
+  const bool vert = !z && is_vert_axis(ge, c, dimension);
+  const int32_t L = c->body[0], T = c->body[1], R = c->body[2], B = c->body[3], Z = c->bodyDepth;
+  Grid g{newGroup(ge, f.majorAttr, a->majorCount + 1), newGroup(ge, f.minorAttr, 10 * a->majorCount + 2)};
+  const double length = z ? Z : (vert ? std::abs(B - T) : std::abs(R - L)) + 1;
+  int n;
+  double D;
+  extractLogAxisTikInfo(ge, c, a, length, &n, &D);
+  const double decade = std::pow(10.0, std::floor(std::log10(a->min)));
+  const int digit = int(std::clamp(std::floor(a->min / decade), 1.0, 10.0));
+  const double fmin = digit == 1 ? 0 : std::log10(double(digit));
+  const bool across = !vert && !z;  // positions grow rightwards
+  const double o = across ? L - fmin * D : (z ? Z : B) + fmin * D;
+  const int32_t lo = z ? 0 : vert ? T : L, hi = z ? Z : vert ? B : R;
+  auto line = [&](thing* group, const ThingAttr& attr, int32_t p) {
+    p = snapToBody(p, lo, hi);
+    if (z) create_z_grid(ge, c, group, p, attr);
+    else create_grid(ge, c, group, vert, p, attr);
+  };
+  auto at = [&](double u) { return int32_t(across ? o + u - 1 : o - u + 1); };
+  const bool minorOn = f.minorShown && a->minorCount != 0, majorOn = f.majorShown;
+  if (n > 0) {
+    if (majorOn) line(g.major, f.majorAttr, int32_t(o));
+    if (majorOn && !minorOn) {
+      for (int i = 1; i <= n; i++) line(g.major, f.majorAttr, at(D * i));
+    } else if (minorOn) {
+      for (int i = 0; i < n; i++) {
+        const int first = i == 0 ? (majorOn ? std::max(digit, 2) : digit) : (majorOn ? 2 : 1);
+        for (int d = first; d <= 9; d++) line(g.minor, f.minorAttr, at((std::log10(double(d)) + i) * D));
+        if (majorOn) line(g.major, f.majorAttr, at((i + 1) * D));
+      }
+      if (!majorOn) line(g.minor, f.minorAttr, at(n * D));
+    }
   }
   store(ge, c, g, f.minorCode, f.majorCode);
 }
@@ -289,12 +333,15 @@ int createFrameBackground(GE* ge, Chart* c) {
 void createFrameGrids(GE* ge, Chart* c) {
   if (c->xAxisCount > 0 && c->yAxisCount > 0 && c->xAxes && c->yAxes) {
     const int xs = int(c->xAxes[0].scale), ys = int(c->yAxes[0].scale);
-    if (xs != 7 && xs != 2) catGrids(ge, c, 0, xs == 6 ? 1 : xs == 5 ? 1 : xs);
-    if (ys != 7 && ys != 2) catGrids(ge, c, 1, ys);
+    if (xs == 2) logGrids(ge, c, 0);
+    else if (xs != 7) catGrids(ge, c, 0, xs == 6 || xs == 5 ? 1 : xs);
+    if (ys == 2) logGrids(ge, c, 1);
+    else if (ys != 7) catGrids(ge, c, 1, ys);
   }
   if (c->threeD && c->zAxisCount > 0 && c->zAxes) {
     const int zs = int(c->zAxes[0].scale);
-    if (zs != 7 && zs != 2 && zs != 3) catGrids(ge, c, 2, zs);
+    if (zs == 2) logGrids(ge, c, 2);
+    else if (zs != 7 && zs != 3) catGrids(ge, c, 2, zs);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,45 @@ TEST_F(ChartAxisParts, AStrataAxisHasOneGridIntervalFewer) {
     createFrameGrids(ge, &c);
     c.groupThing = nullptr;
     EXPECT_EQ(memberCount(slot(c, g, kXMajorGrid)), k.lines) << k.count;
+  }
+}
+
+TEST_F(ChartAxisParts, LogarithmicGridsStartAtTheMinimumsDigit) {
+  struct Case {
+    double min;
+    bool major;
+    int minors, majors;
+    int32_t firstMinorDigit;
+  } cases[] = {
+      {3, true, 7 + 8 + 8, 3, 3},  // both on: digits 3..9, then 2..9; the decade start 1 lies outside
+      {3, false, 7 + 9 + 9 + 1, 0, 3},  // minor only: 3..9, then 1..9, and the closing line
+      {1, true, 8 + 8 + 8, 4, 2},
+      {1, false, 9 + 9 + 9 + 1, 0, 1},
+  };
+  for (const Case& k : cases) {
+    Chart& c = addChart(4000, 3000);
+    c.kind = 2;
+    fixRange(c.xAxes[0], 0, 10);
+    c.yAxes[0].scale = 2;
+    fixRange(c.yAxes[0], 1, 1000);
+    c.yAxes[0].scale = 2;
+    thing* g = build(c);
+    ChartAxis& y = c.yAxes[0];
+    y.min = k.min;  // as the grids see a minimum inside its decade
+    c.majorVertGridShown = k.major, c.minorVertGridShown = 1;
+    c.groupThing = g;
+    createFrameGrids(ge, &c);
+    c.groupThing = nullptr;
+    const thing* minors = slot(c, g, kYMajorGrid - 1);
+    EXPECT_EQ(memberCount(minors), k.minors) << k.min << "/" << k.major;
+    EXPECT_EQ(memberCount(slot(c, g, kYMajorGrid)), k.majors) << k.min << "/" << k.major;
+    // The first minor line is the minimum's digit: on the body's bottom when it is the minimum.
+    int n;
+    double D;
+    extractLogAxisTikInfo(ge, &c, &y, c.body[3] - c.body[1] + 1, &n, &D);
+    const double fmin = k.min == 1 ? 0 : std::log10(k.min);
+    const int32_t expect = int32_t(c.body[3] + fmin * D - std::log10(double(k.firstMinorDigit)) * D + 1);
+    EXPECT_EQ(member(minors, 0)->paths[0].pts[0].y, std::min(expect, c.body[3])) << k.min << "/" << k.major;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "chart.h"
@@ -40,6 +42,31 @@ class ChartDoc : public ::testing::Test {
     char* t = static_cast<char*>(gloc(ge, std::strlen(s) + 1));
     std::strcpy(t, s);
     return t;
+  }
+  // A series of the chart with first y values (and first x values when given), in the
+  // document's memory like every series.
+  ChartGroup& addSeries(Chart& c, int type, std::initializer_list<double> ys, std::initializer_list<double> xs = {}) {
+    c.groups = static_cast<ChartGroup*>(regloc(ge, c.groups, sizeof(ChartGroup) * size_t(c.groupCount + 1)));
+    ChartGroup& g = c.groups[c.groupCount++];
+    std::memset(static_cast<void*>(&g), 0, sizeof g);
+    g.seriesType = unsigned(type);
+    g.dataAttr = c.defaultAttr;
+    g.dataCount = int32_t(ys.size());
+    g.data = static_cast<ChartDatum*>(gloc(ge, sizeof(ChartDatum) * ys.size()));
+    std::memset(static_cast<void*>(g.data), 0, sizeof(ChartDatum) * ys.size());
+    int i = 0;
+    for (double y : ys) g.data[i].yCount = 1, g.data[i++].y[0] = y;
+    i = 0;
+    for (double x : xs) g.data[i].xCount = 1, g.data[i++].x[0] = x;
+    std::snprintf(g.name, sizeof g.name, "Series %d", c.groupCount);
+    return g;
+  }
+  // Category labels of an axis (copies in the document's memory).
+  void setLabels(ChartAxis& a, std::initializer_list<const char*> texts) {
+    a.labelCount = int32_t(texts.size());
+    a.labels = static_cast<char**>(gloc(ge, sizeof(char*) * texts.size()));
+    int i = 0;
+    for (const char* t : texts) a.labels[i++] = t ? text(t) : nullptr;
   }
   // Builds the last chart of the list and keeps its group thing off the page.
   thing* build(Chart& c) {
