@@ -520,6 +520,15 @@ int createFrameBackground(GE* ge, Chart* chart);
 thing* createFrameEdges(GE* ge, Chart* chart, int backSet);
 void createFrameGrids(GE* ge, Chart* chart);
 
+// The legend: a sample and a label for each series in a box placed in the inner
+// area, which it narrows when it reserves room; nothing when hidden or without series.
+void createChartLegend(GE* ge, Chart* chart);
+thing* createLegTitle(GE* ge, Chart* chart);
+thing* createLegLabel(GE* ge, Chart* chart, int series);
+thing* createLegSample(GE* ge, Chart* chart, int series, int32_t size);
+int legend_needs_a_box(GE* ge, Chart* chart, int seriesType);
+int has_descent(const char* text);
+
 // Construction. A record made zeroed and given its frame takes its defaults (three
 // axes included); an axis takes its defaults for a scale, a new axis of a direction
 // the scale its chart kind asks for.

@@ -108,6 +108,7 @@ void fitRotatedBody(GE* ge, Chart* c) {
 // that is left, then the frame and the data of the kind.
 int buildFramed(GE* ge, Chart* c) {
   createChartTitles(ge, c);
+  createChartLegend(ge, c);
   adjustChartExtent(ge, c);
   if (!chart_has_room_for_body(ge, c)) {
     disposeThing(ge, c->groupThing, 1);
