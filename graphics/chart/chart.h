@@ -444,6 +444,9 @@ void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 // flag 0 is the middle of the value's slot and any other its start. Clamped into the
 // body; the reversed mapping for a reversed axis. 0 for an axis the chart lacks.
 int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// The same for a line's points: not clamped (a line is cut by its clip), a category
+// on its slot's start boundary with the flag, else in its middle.
+int32_t ch_get_coord_for_line(GE* ge, Chart* chart, int dimension, int axis, double value, int onBoundary);
 int32_t ch_get_coord_reg(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
 int32_t ch_get_coord_inv(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
 // A value-sized extent in page units along an axis (a bubble's against the major

@@ -13,6 +13,7 @@
 #include "chart.h"
 #include "chartdims.h"
 #include "chartthings.h"
+#include "series.h"
 #include "cvt_text.h"
 #include "cvtstate.h"
 #include "gedoc.h"
@@ -106,7 +107,7 @@ void fitRotatedBody(GE* ge, Chart* c) {
 
 // The build shared by the kinds that have a frame: titles, legend, the plot area
 // that is left, then the frame and the data of the kind.
-int buildFramed(GE* ge, Chart* c) {
+int buildFramed(GE* ge, Chart* c, int (*series)(GE*, Chart*) = nullptr) {
   createChartTitles(ge, c);
   createChartLegend(ge, c);
   adjustChartExtent(ge, c);
@@ -115,13 +116,15 @@ int buildFramed(GE* ge, Chart* c) {
     c->groupThing = nullptr;
     return 2;
   }
-  if (int r = createChartFrame(ge, c)) {
+  int r = createChartFrame(ge, c);
+  if (r) {
     disposeThing(ge, c->groupThing, 1);
     c->groupThing = nullptr;
     return r;
   }
+  if (series) r = series(ge, c);
   c->groupThing = tCleanupGroup(ge, c->groupThing);
-  return 0;
+  return r;
 }
 
 // Puts a finished group thing where the chart shows: into its placeholder, in place
@@ -378,7 +381,7 @@ void createChartTitles(GE* ge, Chart* c) {
 }
 
 int createPercentChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
-int createCatValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
+int createCatValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createCatValData); }
 int createValValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
 int createHistoChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
 int createStrValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
