@@ -3,12 +3,15 @@
 // backbones (skipped ticks outside the backbone, reversed axes, no major ticks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "chartfixture.h"
 #include "chartthings.h"
+#include "filecontents.h"
 
 namespace {
 
@@ -87,6 +90,43 @@ TEST_F(ChartTicks, TickInformationOfTheWorkedRanges) {
     EXPECT_EQ(a.max, k.maxAfter) << at;
     EXPECT_EQ(a.base, k.baseAfter) << at;
     EXPECT_EQ(a.minorStep, 0);
+  }
+}
+
+// The value-axis labels of a bar chart drawn by LibreOffice Calc (tests/data/README):
+// the numbers standing right of the sheet's data columns.
+std::vector<double> calcTicks(const std::string& name) {
+  std::istringstream in(FileContents(std::string(CHART_TEST_DATA) + "/" + name));
+  std::vector<double> out;
+  for (std::string line; std::getline(in, line);) {
+    for (size_t at = line.find_first_not_of(' ', 8); at != std::string::npos && at >= 8;) {
+      const size_t end = line.find(' ', at);
+      const std::string word = line.substr(at, end == std::string::npos ? end : end - at);
+      if (!word.empty() && std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        out.push_back(std::stod(word));
+      at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(ChartTicks, MajorTicksAgreeWithCalcWhereTheRulesMeet) {
+  struct Case {
+    const char* file;
+    double max, length;
+  } cases[] = {{"calc-bars-0-97.txt", 97, 2501}, {"calc-bars-0-7.txt", 7, 3501}};
+  for (const Case& k : cases) {
+    const std::vector<double> calc = calcTicks(k.file);
+    ASSERT_GE(calc.size(), 3u) << k.file;
+    ChartAxis& a = axis(0, k.max, 0);
+    const double first = extractAxisTikInfo(ge, &ge->charts[ge->chartCount - 1], &a, k.length);
+    EXPECT_DOUBLE_EQ(a.majorStep, calc[1] - calc[0]) << k.file;
+    for (int i = 0; i <= a.majorCount; i++) {
+      const double v = first + i * a.majorStep;
+      EXPECT_NE(std::find(calc.begin(), calc.end(), v), calc.end()) << k.file << ": " << v;
+    }
+    EXPECT_GE(a.max, k.max);
   }
 }
 
