@@ -531,6 +531,12 @@ thing* createLegLabel(GE* ge, Chart* chart, int series);
 thing* createLegSample(GE* ge, Chart* chart, int series, int32_t size);
 int legend_needs_a_box(GE* ge, Chart* chart, int seriesType);
 int has_descent(const char* text);
+// A sample's own attributes given again to its members after the series' changed:
+// line samples (types 0, 1), high-low marks (6, 13, 14) and boxed marks (9).
+void resetLegAttr(GE* ge, Chart* chart, int seriesType, thing* sample);
+void attrLegS2(GE* ge, Chart* chart, thing* sample);
+void attrLegS5(GE* ge, Chart* chart, thing* sample);
+void attrLegS8(GE* ge, Chart* chart, thing* sample);
 
 // Construction. A record made zeroed and given its frame takes its defaults (three
 // axes included); an axis takes its defaults for a scale, a new axis of a direction

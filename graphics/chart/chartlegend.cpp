@@ -150,6 +150,41 @@ thing* createLegSample(GE* ge, Chart* c, int series, int32_t size) {
   return s;
 }
 
+namespace {
+
+// A sample group's own attributes pushed down to its members (more than `least` of
+// them), plain for the high-low marks, the last of four a solid box.
+void pushDown(GE* ge, thing* sample, int least, int kind) {
+  GroupData* g = geMembers(sample);
+  if (!g || g->count <= least) return;
+  const ThingAttr& own = sample->attr;
+  for (int i = 0; i < g->count; i++) {
+    thing* m = g->members[i];
+    if (!m) continue;
+    if (kind == 2) {
+      m->attr = own;
+      if (i == 0) m->attr.w[TA_MARKER] = m->attr.w[TA_L_ARROW] = m->attr.w[TA_R_ARROW] = 0;
+      else m->attr.w[TA_THICKNESS] = 0;
+    } else {
+      m->attr = kind == 8 && i == 3 ? solid(plain(own)) : plain(own);
+    }
+    calcExtents(ge, m);
+  }
+  calcExtents(ge, sample);
+}
+
+}  // namespace
+
+void attrLegS2(GE* ge, Chart*, thing* sample) { pushDown(ge, sample, 1, 2); }
+void attrLegS5(GE* ge, Chart*, thing* sample) { pushDown(ge, sample, 2, 5); }
+void attrLegS8(GE* ge, Chart*, thing* sample) { pushDown(ge, sample, 3, 8); }
+
+void resetLegAttr(GE* ge, Chart* c, int type, thing* sample) {
+  if (type == 0 || type == 1) attrLegS2(ge, c, sample);
+  else if (type == 6 || type == 13 || type == 14) attrLegS5(ge, c, sample);
+  else if (type == 9) attrLegS8(ge, c, sample);
+}
+
 thing* createLegTitle(GE* ge, Chart* c) {
   if (!hasText(c->legend.title)) return nullptr;
   thing* t = textBox(ge, c->legend.title, c->legend.titleAttr, c->inner[2] - c->inner[0]);

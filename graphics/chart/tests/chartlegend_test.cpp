@@ -109,6 +109,31 @@ TEST_F(ChartLegendTest, SamplesByTypeAndSetting) {
   }
 }
 
+TEST_F(ChartLegendTest, SampleMembersTakeTheGroupsAttributesAgain) {
+  struct Case {
+    int type, members;
+  } cases[] = {{0, 2}, {13, 3}, {9, 4}};
+  for (const Case& k : cases) {
+    Chart& c = chartWith(1, k.type);
+    thing* legend = slot(c, build(c), kLegend);
+    thing* s = sample(legend, 0);
+    ASSERT_EQ(memberCount(s), k.members) << k.type;
+    s->attr.w[TA_LINE_FG] = 9, s->attr.w[TA_MARKER] = 3, s->attr.w[TA_THICKNESS] = 25;
+    resetLegAttr(ge, &c, k.type, s);
+    for (int i = 0; i < k.members; i++) EXPECT_EQ(member(s, i)->attr.w[TA_LINE_FG], 9) << k.type << "/" << i;
+    if (k.type == 0) {
+      EXPECT_EQ(member(s, 0)->attr.w[TA_MARKER], 0) << "the line without its marker";
+      EXPECT_EQ(member(s, 1)->attr.w[TA_THICKNESS], 0) << "the marker without its line";
+      EXPECT_EQ(member(s, 1)->attr.w[TA_MARKER], 3);
+    } else {
+      EXPECT_EQ(member(s, 0)->attr.w[TA_THICKNESS], 1) << "plain marks";
+    }
+    if (k.type == 9) {
+      EXPECT_EQ(member(s, 3)->attr.w[TA_FILL_PAT], 1000) << "the box stays solid";
+    }
+  }
+}
+
 TEST_F(ChartLegendTest, ALegendBesideThePlotTakesItsRoomUnlessNoneIsLeft) {
   Chart& bare = chartWith(1);
   bare.legend.hidden = 1;
