@@ -9,6 +9,7 @@
 #include "chart.h"
 #include "chartthings.h"
 #include "gedoc.h"
+#include "series.h"
 
 using namespace chartthings;
 
@@ -142,7 +143,15 @@ thing* createLegSample(GE* ge, Chart* c, int series, int32_t size) {
       s = sampleGroup(ge, data, {line(ge, p, h, 0, h, v), box(ge, RECTANGLE, solid(p), q, t, 3 * q, 2 * t)});
       break;
     }
-    default:  // a filled square; a custom bar's picture is shown by one too
+    case 3:  // the custom bar's picture, or a square without it
+      if (const thing* picture = extractUDOThing(ge, g.pictureName)) {
+        thing* copy = ch_picture_copy(ge, picture, v, v);
+        if (copy) shiftThing(ge, copy, -copy->extent.left, -copy->extent.top);
+        s = sampleGroup(ge, data, {copy});
+        break;
+      }
+      [[fallthrough]];
+    default:
       s = box(ge, RECTANGLE, data, 0, 0, v, v);
   }
   if (s && (s->kind == RECTANGLE || s->kind == ELLIPSE)) s->extent = {0, 0, v, v};

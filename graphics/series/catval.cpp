@@ -127,10 +127,14 @@ thing* plainBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int
   return c->horizontal ? create_bg_bar(ge, base, start, value, end, g.dataAttr)
                        : create_bg_bar(ge, start, base, end, value, g.dataAttr);
 }
-// A custom bar without its picture: a plain bar in the document's current attributes.
-thing* customBar(GE* ge, Chart* c, ChartGroup&, int32_t start, int32_t end, int32_t base, int32_t value, int32_t) {
-  return c->horizontal ? create_bg_bar(ge, base, start, value, end, ge->curAttr)
-                       : create_bg_bar(ge, start, base, end, value, ge->curAttr);
+thing* customBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value, int32_t) {
+  return c->horizontal ? create_bg_cbar(ge, base, start, value, end, g.pictureName, 0, 1)
+                       : create_bg_cbar(ge, start, base, end, value, g.pictureName, 0, 0);
+}
+thing* stackedCustomBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value,
+                        int32_t) {
+  return c->horizontal ? create_bg_cbar(ge, base, start, value, end, g.pictureName, 1, 1)
+                       : create_bg_cbar(ge, start, base, end, value, g.pictureName, 1, 0);
 }
 thing* leagueBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value,
                  int32_t width) {
@@ -247,10 +251,93 @@ int createDataCBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
   return barSeries(ge, c, series, counter, customBar, 1);
 }
 int createDataStackedCBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
-  return barSeries(ge, c, series, counter, customBar, 2);
+  return barSeries(ge, c, series, counter, stackedCustomBar, 2);
 }
 int createDataLBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
   return barSeries(ge, c, series, counter, leagueBar, 2);
+}
+
+thing* extractUDOThing(GE* ge, const char* name) {
+  if (!name) return nullptr;
+  uint16_t wide[1025];
+  int n = 0;
+  for (; name[n] && n < 1024; n++) wide[n] = uint16_t(int16_t(static_cast<signed char>(name[n])));
+  for (int i = 0; ge->udos && i < ge->udoCount; i++) {
+    const UserObject& u = ge->udos[i];
+    if (u.nameLength == n && u.name && std::equal(wide, wide + n, u.name)) return u.obj;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Every point of a thing (and its members) taken from its extents' box onto a box
+// of w by h from the origin; a negative size mirrors along that axis.
+void scalePoints(GE* ge, thing* t, const Extent& from, double fx, double fy) {
+  if (!t) return;
+  for (int k = 0; k < t->npaths; k++)
+    for (int i = 0; i < t->paths[k].npts; i++) {
+      Point& p = t->paths[k].pts[i];
+      p = {int32_t((p.x - from.left) * fx), int32_t((p.y - from.top) * fy)};
+    }
+  if (GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++) scalePoints(ge, g->members[i], from, fx, fy);
+  calcExtents(ge, t);
+}
+
+}  // namespace
+
+thing* ch_picture_copy(GE* ge, const thing* picture, int32_t w, int32_t h) {
+  thing* t = tCopy(ge, picture, 1, 1, 0, 1);
+  if (!t) return nullptr;
+  t->flags[0] &= uint8_t(~F0_SELECTED);
+  t->flags[1] |= F1_TOP_ATTR;
+  const Extent e = t->extent;
+  scalePoints(ge, t, e, double(w) / (std::abs(e.right - e.left) + 1), double(h) / (std::abs(e.bottom - e.top) + 1));
+  return t;
+}
+
+thing* create_bg_cbar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* name, int stacked,
+                      int horizontal) {
+  const thing* picture = extractUDOThing(ge, name);
+  if (!picture) return create_bg_bar(ge, x1, y1, x2, y2, ge->curAttr);
+  const int32_t w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+  // Worked along the bar: `across` its width, `length` from the base toward the value.
+  const bool back = horizontal ? x2 < x1 : y2 >= y1;  // the bar runs left, or down
+  const int32_t across = horizontal ? h : w, length = horizontal ? w : h;
+  const int32_t side = horizontal ? std::min(y1, y2) : std::min(x1, x2), base = horizontal ? x1 : y1;
+  // A copy of `along` mils put with its near end `from` mils from the base.
+  auto place = [&](int32_t along, int32_t from) -> thing* {
+    const int32_t signedAlong = back ? -along : along;
+    thing* t = horizontal ? ch_picture_copy(ge, picture, signedAlong, across) : ch_picture_copy(ge, picture, across, signedAlong);
+    if (!t) return nullptr;
+    const Extent& e = t->extent;
+    if (horizontal) {
+      const int32_t nearEnd = back ? base - from : base + from;
+      shiftThing(ge, t, back ? nearEnd - e.right : nearEnd - e.left, side - e.top);
+    } else {
+      const int32_t nearEnd = back ? base + from : base - from;
+      shiftThing(ge, t, side - e.left, back ? nearEnd - e.top : nearEnd - e.bottom);
+    }
+    return t;
+  };
+  if (!stacked) return place(length, 0);
+  // Tiles of the first member's shape along the bar, the last one stretched or squeezed.
+  const thing* first = picture;
+  if (const GroupData* g = geMembers(picture); g && g->count > 0 && g->members[0]) first = g->members[0];
+  const double tw = std::abs(horizontal ? first->extent.bottom - first->extent.top : first->extent.right - first->extent.left) + 1;
+  const double th = std::abs(horizontal ? first->extent.right - first->extent.left : first->extent.bottom - first->extent.top) + 1;
+  const double tile = th * (across / tw);
+  const int full = length < tile ? 0 : int(std::trunc(length / tile - 1));
+  thing* group = newGroup(ge, picture->attr, full + 1);
+  for (int k = 0; k < full; k++) appendMember(ge, group, place(int32_t(tile), int32_t(k * tile)));
+  appendMember(ge, group, place(int32_t(length - full * tile), int32_t(full * tile)));
+  if (group) {
+    group->flags[2] &= uint8_t(~F2_CHART_PART);
+    group->flags[1] |= F1_TOP_ATTR;
+    calcExtents(ge, group);
+  }
+  return group;
 }
 
 thing* create_bg_lbar(GE* ge, Chart* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t C,

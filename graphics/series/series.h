@@ -53,6 +53,16 @@ int createDataStackedCBar_CatVal(GE* ge, Chart* chart, int series, int32_t* coun
 int createDataLBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
 int createDataStackedBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
 int createDataBubble_CatVal(GE* ge, Chart* chart, int series);
+// The thing of the document's user-defined object of that name, or null.
+thing* extractUDOThing(GE* ge, const char* name);
+// A copy of a picture scaled to w by h (a negative size mirrors it), unmarked and
+// keeping its own attributes.
+thing* ch_picture_copy(GE* ge, const thing* picture, int32_t w, int32_t h);
+// A custom bar between two corners (base first): the picture stretched over it, or
+// (stacked) tiles of it along the bar; a plain bar in the current attributes without
+// the picture.
+thing* create_bg_cbar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* name, int stacked,
+                      int horizontal);
 // One league bar from (x1, y1) to (x2, y2) of width `width`: a group of its body (or
 // null) and its cap.
 thing* create_bg_lbar(GE* ge, Chart* chart, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,

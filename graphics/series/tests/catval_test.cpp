@@ -221,6 +221,58 @@ TEST_F(CatVal, LeagueBarShapesByLength) {
   }
 }
 
+TEST_F(CatVal, CustomBarsStretchOrTileTheirPicture) {
+  // A picture of one box 100 by 200 mils, named "tile".
+  thing* picture = makeThing(ge, GROUP, nullptr);
+  GroupData* pg = geMembers(picture);
+  pg->count = 1;
+  pg->members = static_cast<thing**>(gloc(ge, sizeof(thing*)));
+  pg->members[0] = create_bg_bar(ge, 0, 0, 99, 199, ge->curAttr);
+  calcExtents(ge, picture);
+  ge->udos = static_cast<UserObject*>(gloc(ge, sizeof(UserObject)));
+  ge->udoCount = 1;
+  ge->udos[0].obj = picture, ge->udos[0].nameLength = 4;
+  ge->udos[0].name = static_cast<uint16_t*>(gloc(ge, 5 * sizeof(uint16_t)));
+  for (int i = 0; i < 5; i++) ge->udos[0].name[i] = uint16_t("tile"[i]);
+  EXPECT_EQ(extractUDOThing(ge, "tile"), picture);
+  EXPECT_EQ(extractUDOThing(ge, "til"), nullptr);
+  // 3.5 tile lengths: two full tiles and a last one of 1.5.
+  thing* stack = create_bg_cbar(ge, 1000, 3000, 1099, 2301, "tile", 1, 0);
+  ASSERT_EQ(memberCount(stack), 3);
+  const int32_t bottoms[3] = {3000, 2800, 2600};
+  for (int k = 0; k < 3; k++) {
+    const Extent& e = member(stack, k)->extent;
+    EXPECT_EQ(e.bottom, bottoms[k]) << k;
+    EXPECT_EQ(e.left, 1000) << k;
+    EXPECT_NEAR(e.bottom - e.top, k < 2 ? 200 : 300, 2) << k;
+  }
+  EXPECT_TRUE(stack->flags[1] & F1_TOP_ATTR) << "keeps its own attributes";
+  disposeThing(ge, stack, 1);
+  // One picture stretched over the bar, and hanging from the base when it runs down.
+  thing* one = create_bg_cbar(ge, 1000, 3000, 1099, 2301, "tile", 0, 0);
+  EXPECT_EQ(one->extent.bottom, 3000);
+  EXPECT_EQ(one->extent.top, 3000 - int32_t(199 * 700 / 200.0)) << "scaled from 200 mils (its extents and one) to 700";
+  disposeThing(ge, one, 1);
+  thing* down = create_bg_cbar(ge, 1000, 2000, 1099, 2499, "tile", 0, 0);
+  EXPECT_EQ(down->extent.top, 2000);
+  EXPECT_EQ(down->extent.bottom, 2000 + int32_t(199 * 500 / 200.0));
+  disposeThing(ge, down, 1);
+  // The legend shows the picture in a square of its sample size.
+  Chart& c = chart();
+  ChartGroup& custom = addSeries(c, 4, {10});
+  custom.pictureName = text("tile");
+  thing* sample = createLegSample(ge, &c, 0, 120);
+  ASSERT_EQ(memberCount(sample), 1);
+  EXPECT_EQ(sample->extent.left, 0);
+  EXPECT_EQ(sample->extent.top, 0);
+  EXPECT_NEAR(sample->extent.bottom, 120, 1);
+  disposeThing(ge, sample, 1);
+  // No such picture: a plain bar in the document's current attributes.
+  thing* plain = create_bg_cbar(ge, 1000, 3000, 1099, 2301, "none", 0, 0);
+  EXPECT_EQ(plain->kind, RECTANGLE);
+  disposeThing(ge, plain, 1);
+}
+
 TEST_F(CatVal, StacksGrowAwayFromZeroOnBothSides) {
   Chart& c = chart(-100, 100);
   addSeries(c, 10, {40});
