@@ -444,6 +444,9 @@ void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 // flag 0 is the middle of the value's slot and any other its start. Clamped into the
 // body; the reversed mapping for a reversed axis. 0 for an axis the chart lacks.
 int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// The same for a line's points: not clamped (a line is cut by its clip), a category
+// on its slot's start boundary with the flag, else in its middle.
+int32_t ch_get_coord_for_line(GE* ge, Chart* chart, int dimension, int axis, double value, int onBoundary);
 int32_t ch_get_coord_reg(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
 int32_t ch_get_coord_inv(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
 // A value-sized extent in page units along an axis (a bubble's against the major
@@ -459,6 +462,81 @@ int ch_left_view(GE* ge, const Chart* chart);
 void adjustBodyWidth(GE* ge, Chart* chart);
 void adjustBodyHeight(GE* ge, Chart* chart);
 void adjustHeightForTitles(GE* ge, Chart* chart);
+
+// Ticks. A tick anchored at (x, y) runs from (x + dx0, y + dy0) to (x + dx1, y + dy1).
+struct TickOffsets {
+  int32_t dx0, dy0, dx1, dy1;
+};
+// The tick information of a linear axis whose backbone is `length` mils long (counts,
+// spacings, steps, the first tick's offset; the range rounded out to whole ticks
+// where automatic); the first tick's value.
+double extractAxisTikInfo(GE* ge, Chart* chart, ChartAxis* axis, double length);
+// The tick offsets of an axis running vertically (its position code) or horizontally
+// (the spans choose the ticks' direction).
+int get_v_tik_size(GE* ge, Chart* chart, ChartAxis* axis, int32_t ySpan, int32_t xSpan, TickOffsets* major,
+                   TickOffsets* minor);
+int get_h_tik_size(GE* ge, Chart* chart, ChartAxis* axis, int32_t ySpan, int32_t xSpan, TickOffsets* major,
+                   TickOffsets* minor);
+// One tick mark appended to the tick group; none between equal points.
+void createTik(GE* ge, ChartAxis* axis, thing* group, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// A value's label beside an axis running vertically or horizontally, appended to the
+// label group (an empty member for an empty text; nothing without major ticks).
+void createMajVertTikLabel(GE* ge, Chart* chart, ChartAxis* axis, thing* group, int32_t x, int32_t y, double value);
+void createMajHorzTikLabel(GE* ge, Chart* chart, ChartAxis* axis, thing* group, int32_t y, int32_t x, double value);
+// A category label (labels[index]) beside an axis running vertically or horizontally,
+// appended to the label group (an empty member for no text or a filtered slot); with
+// `extend` it may take the room of neighbouring slots without a label.
+void createVertTikLabel(GE* ge, Chart* chart, thing* group, ChartAxis* axis, int32_t x, int32_t y, int index,
+                        int extend, int otherSide);
+void createHorzTikLabel(GE* ge, thing* group, ChartAxis* axis, int32_t x, int32_t y, int index, int extend);
+// The axis title placed beside the axis from (x0, y0) to (x1, y1); null without a title.
+thing* createAxisLabel(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
+                       ChartAxis* axis, int vertical);
+// A tick builder: the tick group and the label group of an axis along its backbone
+// (both left as they are for a backbone without two points, else cleaned, maybe null).
+using TickBuilder = void (*)(GE* ge, Chart* chart, ChartAxis* axis, int unused, thing* backbone, thing** ticks,
+                             thing** labels);
+// The builders of value axes running vertically and horizontally; of category axes
+// (labels between the ticks), pure category and strata axes (labels on the ticks),
+// histogram axes (a slot per bar, as wide as its share of the values) and
+// logarithmic axes (a major tick a decade, the range rounded to whole decades).
+extern const TickBuilder v_val_tiks, h_val_tiks, v_cat_tiks, h_cat_tiks, v_pure_cat_tiks, h_pure_cat_tiks, v_str_tiks,
+    h_str_tiks, v_hst_tiks, h_hst_tiks, v_log_tiks, h_log_tiks;
+// The decades of a logarithmic axis on a backbone `length` mils long and the page
+// length of one.
+void extractLogAxisTikInfo(GE* ge, Chart* chart, ChartAxis* axis, double length, int* decades, double* spacing);
+
+// Axes: every x and y axis with its backbone, ticks, labels and title in its slot,
+// the floating ones moved to their crossing value; 0.
+int createChartAxes(GE* ge, Chart* chart);
+int create_x_axis(GE* ge, Chart* chart, int axis);
+int create_y_axis(GE* ge, Chart* chart, int axis);
+void adjust_x_axis_pos(GE* ge, Chart* chart, int axis);
+void adjust_y_axis_pos(GE* ge, Chart* chart, int axis);
+// A message centred on the chart's frame, in the error slot.
+void addErrStringToChart(GE* ge, Chart* chart, const char* message);
+
+// Frame and grids: the background (walls in 3-D) and frame edges, the axes, then the
+// grids; 2 when the plot area is empty.
+int createChartFrame(GE* ge, Chart* chart);
+int createFrameBackground(GE* ge, Chart* chart);
+thing* createFrameEdges(GE* ge, Chart* chart, int backSet);
+void createFrameGrids(GE* ge, Chart* chart);
+
+// The legend: a sample and a label for each series in a box placed in the inner
+// area, which it narrows when it reserves room; nothing when hidden or without series.
+void createChartLegend(GE* ge, Chart* chart);
+thing* createLegTitle(GE* ge, Chart* chart);
+thing* createLegLabel(GE* ge, Chart* chart, int series);
+thing* createLegSample(GE* ge, Chart* chart, int series, int32_t size);
+int legend_needs_a_box(GE* ge, Chart* chart, int seriesType);
+int has_descent(const char* text);
+// A sample's own attributes given again to its members after the series' changed:
+// line samples (types 0, 1), high-low marks (6, 13, 14) and boxed marks (9).
+void resetLegAttr(GE* ge, Chart* chart, int seriesType, thing* sample);
+void attrLegS2(GE* ge, Chart* chart, thing* sample);
+void attrLegS5(GE* ge, Chart* chart, thing* sample);
+void attrLegS8(GE* ge, Chart* chart, thing* sample);
 
 // Construction. A record made zeroed and given its frame takes its defaults (three
 // axes included); an axis takes its defaults for a scale, a new axis of a direction

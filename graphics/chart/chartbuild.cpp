@@ -12,12 +12,15 @@
 
 #include "chart.h"
 #include "chartdims.h"
+#include "chartthings.h"
+#include "series.h"
 #include "cvt_text.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "ofruntime.h"
 
 using namespace chartdims;
+using namespace chartthings;
 
 namespace {
 
@@ -30,8 +33,6 @@ bool printerFonts() {
 }
 const char* serifFont() { return printerFonts() ? "CGTimes" : "Times"; }
 const char* sansFont() { return printerFonts() ? "Univers" : "Helvetica"; }
-
-int32_t lineSpacing(int32_t size) { return std::max(int32_t(int64_t(size) * 1000 / 720000), int32_t(1)); }
 
 // A text size and the spacings that follow from it; the third vertical spacing of an
 // axis text carries the line spacing too.
@@ -61,27 +62,6 @@ void rescaleText(GE* ge, const Chart* c, ThingAttr& a, double r) {
 int32_t scaled(int32_t v, double s) { return int32_t(std::trunc(v * s)); }
 
 bool present(const char* s) { return s && s[0]; }
-
-// The member slot of a part in the group thing being built; what it held goes.
-void putInSlot(GE* ge, Chart* c, int code, thing* t) {
-  GroupData* g = geMembers(c->groupThing);
-  const int at = ch_new_pos(ge, c, code, 0);
-  if (!g || at < 0 || at >= g->count) {
-    disposeThing(ge, t, 1);
-    return;
-  }
-  disposeThing(ge, g->members[at], 1);
-  g->members[at] = t;
-}
-
-// A text box laid out with a wrap width, its left-top corner moved to (x, y).
-thing* textBoxAt(GE* ge, const char* text, const ThingAttr& attr, int32_t width, int32_t x, int32_t y) {
-  CvtState st{};
-  st.textScale = st.vertFieldScale = 1;
-  thing* t = CvtCreateTextObject(ge, &st, {0, 0}, &attr, -1, text, 1, width);
-  if (t) shiftThing(ge, t, x - t->extent.left, y - t->extent.top);
-  return t;
-}
 
 // The eight corners of the box over the body, rotated for the rotated view, and
 // their bounding box.
@@ -127,16 +107,24 @@ void fitRotatedBody(GE* ge, Chart* c) {
 
 // The build shared by the kinds that have a frame: titles, legend, the plot area
 // that is left, then the frame and the data of the kind.
-int buildFramed(GE* ge, Chart* c) {
+int buildFramed(GE* ge, Chart* c, int (*series)(GE*, Chart*) = nullptr) {
   createChartTitles(ge, c);
+  createChartLegend(ge, c);
   adjustChartExtent(ge, c);
   if (!chart_has_room_for_body(ge, c)) {
     disposeThing(ge, c->groupThing, 1);
     c->groupThing = nullptr;
     return 2;
   }
+  int r = createChartFrame(ge, c);
+  if (r) {
+    disposeThing(ge, c->groupThing, 1);
+    c->groupThing = nullptr;
+    return r;
+  }
+  if (series) r = series(ge, c);
   c->groupThing = tCleanupGroup(ge, c->groupThing);
-  return 0;
+  return r;
 }
 
 // Puts a finished group thing where the chart shows: into its placeholder, in place
@@ -177,10 +165,13 @@ void ch_free_axis_data(GE* ge, ChartAxis* axis) {
 }
 
 thing* tCleanupGroup(GE* ge, thing* t) {
-  const GroupData* g = geMembers(t);
+  GroupData* g = geMembers(t);
   if (!g) return t;
   for (int i = 0; i < g->count; i++)
     if (g->members[i]) {
+      if (g->spare > g->count)
+        if (auto* cut = static_cast<thing**>(regloc(ge, g->members, sizeof(thing*) * size_t(g->count)))) g->members = cut;
+      g->spare = 0;
       calcExtents(ge, t);
       return t;
     }
@@ -372,7 +363,7 @@ void createChartTitles(GE* ge, Chart* c) {
     shiftThing(ge, t, h + offset[0], g + offset[1]);
     y += g + (t->extent.bottom - t->extent.top);
     t->flags[2] |= F2_CHART_PART | flag;
-    putInSlot(ge, c, code, t);
+    putInSlot(ge, c, code, 0, t);
   };
   heading(c->title, c->titleAttr, c->titleAlign, c->titleOffset, kTitle, F2_ISA_TITLE);
   heading(c->subtitle, c->subtitleAttr, c->subtitleAlign, c->subtitleOffset, kSubtitle, F2_ISA_SUBTITLE);
@@ -386,11 +377,11 @@ void createChartTitles(GE* ge, Chart* c) {
                      t->extent.bottom - 1;
   shiftThing(ge, t, x + c->footerOffset[0], dy);
   t->flags[2] |= F2_CHART_PART | F2_ISA_FOOTER;
-  putInSlot(ge, c, kFooter, t);
+  putInSlot(ge, c, kFooter, 0, t);
 }
 
 int createPercentChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
-int createCatValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
+int createCatValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createCatValData); }
 int createValValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
 int createHistoChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
 int createStrValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
@@ -454,6 +445,7 @@ int createChart(GE* ge, Chart* c, int index, thing* previous, thing* placeholder
       c->groupThing = nullptr;
       result = 1;
   }
+  addErrStringToChart(ge, c, message);
   gfree(ge, message);
   if (c->groupThing) {
     c->groupThing->chartRef = index + 1;

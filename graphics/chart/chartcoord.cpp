@@ -50,17 +50,23 @@ int32_t placed(const Span& s, double v) {
   return int32_t(v > s.hi ? s.hi : v);
 }
 
-int32_t coord(const Chart* c, int dimension, const ChartAxis& a, int flag, double v, bool reversed) {
+// Clamped into the body, or (for lines, which their clip cuts) as far out as the
+// value lies, saturated at the 32-bit range, with 0 for an empty linear range.
+int32_t coord(const Chart* c, int dimension, const ChartAxis& a, int flag, double v, bool reversed,
+              bool clamp = true) {
   Span s = spanOf(c, dimension);
   if (reversed) s.forward = !s.forward;
   const double n = s.hi - s.lo + 1;
-  auto place = [&](double d) { return placed(s, s.forward ? s.lo + d : s.hi - d); };
+  auto place = [&](double d) {
+    const double p = s.forward ? s.lo + d : s.hi - d;
+    return clamp ? placed(s, p) : toCoord(p);
+  };
   unsigned scale = a.scale;
   if (reversed && scale == kCentCategory) scale = kStrataTicks;
   switch (scale) {
     case kValue:
     case kIllegalLog:
-      if (a.max == a.min) return clampTo(s, 0);
+      if (a.max == a.min) return clamp ? clampTo(s, 0) : 0;
       return place(n * (v - a.min) / (a.max - a.min));
     case kLog: {
       const double divisor = std::log(a.max) - std::log(a.min);
@@ -92,6 +98,11 @@ double barWeight(const Chart* c, const ChartGroup& g) {
 }
 
 }  // namespace
+
+int32_t ch_get_coord_for_line(GE*, Chart* chart, int dimension, int axis, double value, int onBoundary) {
+  const ChartAxis* a = axisAt(chart, dimension, axis);
+  return a ? coord(chart, dimension, *a, onBoundary, value, a->reversed, false) : 0;
+}
 
 int32_t ch_get_coord_reg(GE*, Chart* chart, int dimension, int axis, int flag, double value) {
   const ChartAxis* a = axisAt(chart, dimension, axis);

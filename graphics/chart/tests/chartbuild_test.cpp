@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "chart.h"
+#include "chartfixture.h"
 #include "cvt_text.h"
 #include "fontsuite.h"
 #include "gedoc.h"
@@ -23,38 +25,10 @@
 
 namespace {
 
-class ChartBuild : public ::testing::Test {
+class ChartBuild : public ChartDoc {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(startTestFontLayer()); }
-  void SetUp() override {
-    ge = grMainInit(72, 0, 1);
-    initGE(ge, 1);
-  }
-  void TearDown() override {
-    while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
-    grFreeGraphic(ge);
-    EXPECT_EQ(KvTaskBlockCount(72), 0u);
-  }
-  // A chart of the list with its defaults over a frame of that size at (1000, 1000).
-  Chart& addChart(int32_t width, int32_t height) {
-    auto* grown = static_cast<Chart*>(regloc(ge, ge->charts, sizeof(Chart) * size_t(ge->chartCount + 1)));
-    ge->charts = grown;
-    Chart& c = ge->charts[ge->chartCount++];
-    std::memset(static_cast<void*>(&c), 0, sizeof c);
-    const int32_t frame[4] = {1000, 1000, 1000 + width - 1, 1000 + height - 1};
-    std::memcpy(c.frame, frame, sizeof frame);
-    c.defaultAttr = ge->curAttr;
-    setChartDefaults(ge, &c);
-    return c;
-  }
-  char* text(const char* s) {
-    char* t = static_cast<char*>(gloc(ge, std::strlen(s) + 1));
-    std::strcpy(t, s);
-    return t;
-  }
   int paintCount() { return geMembers(ge->paintList)->count; }
   thing* lastPainted() { return geMembers(ge->paintList)->members[paintCount() - 1]; }
-  GE* ge = nullptr;
 };
 
 TEST_F(ChartBuild, AFrameSmallerThanItsMarginsMakesNothing) {
@@ -89,10 +63,10 @@ TEST_F(ChartBuild, AChartWithoutAxesGetsOneADirection) {
     EXPECT_EQ(c.xAxes[0].position, 2u);
     EXPECT_EQ(c.yAxes[0].position, 0u);
     EXPECT_EQ(c.yAxes[0].titleAttr.w[TA_ANGLE], 900000) << "the y axis runs vertically";
-    EXPECT_EQ(c.groupThing, nullptr) << "a chart with no part left has no thing";
+    EXPECT_EQ(c.groupThing, nullptr) << "placed, or nothing left to place";
     geFreeChart(ge, &c);
   }
-  EXPECT_EQ(paintCount(), 0);
+  EXPECT_EQ(paintCount(), 6) << "every kind but the spider chart has a plot background";
 }
 
 TEST_F(ChartBuild, RotatedBoxDepthUsesTheClampedPercentage) {
@@ -124,8 +98,10 @@ TEST_F(ChartBuild, TitlesSitInTheirSlotsAndTakeTheirRoom) {
   EXPECT_EQ(c.groupThing, nullptr) << "the page holds the thing";
   const GroupData* members = geMembers(g);
   ASSERT_EQ(members->count, ch_new_size(ge, &c));
+  const int kept[] = {ch_new_title_pos(ge, &c), ch_new_pos(ge, &c, 0, 0), ch_new_pos(ge, &c, 15, 0),
+                      ch_new_pos(ge, &c, 16, 0)};
   for (int i = 0; i < members->count; i++)
-    if (i != ch_new_title_pos(ge, &c)) {
+    if (std::find(std::begin(kept), std::end(kept), i) == std::end(kept)) {
       EXPECT_EQ(members->members[i], nullptr) << i;
     }
   thing* title = members->members[ch_new_title_pos(ge, &c)];
@@ -398,12 +374,13 @@ TEST_F(ChartBuild, ASheetChartIsRebuiltIntoItsPlaceholder) {
   old->chartRef = 1;
   gePlaceholder(placeholder)->part = old;
   tAddToPaintList(ge, placeholder, -1, 0);
-  // Nothing to build: the content stays.
+  // No room to build in: the content stays.
+  for (int32_t& m : c.margin) m = 2500;
   c.needsRebuild = 1;
   gRedrawCharts(ge);
   EXPECT_EQ(gePlaceholder(placeholder)->part, old);
-  // A title to build: the new content replaces the old one.
-  c.title = text("Sales");
+  // Built: the new content replaces the old one.
+  for (int32_t& m : c.margin) m = 250;
   c.needsRebuild = 1;
   gRedrawCharts(ge);
   thing* built = gePlaceholder(placeholder)->part;

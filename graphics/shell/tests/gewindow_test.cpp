@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart.h"
 #include "cmaps.h"
 #include "commandoutput.h"
 #include "cvt_text.h"
@@ -415,4 +416,95 @@ TEST_F(Screenshot, TextBoxesAreDrawnByTheTextEngineAtBothZooms) {
   geInstallHooks(geNoEditorHooks());
   const Picture none = screen("textnone");
   for (int x = 0; x < 400; x++) EXPECT_NE(none.at(x, px(e.top - ge->viewY, 1000) + 20), rgbOf(5));
+}
+
+TEST_F(Screenshot, ChartBarsLineVerticesAndLegendSamples) {
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();
+  ge->zoomX = ge->zoomY = 1000;
+  const int colours[2] = {5, 9};
+  const double values[2][3] = {{30, 70, 50}, {60, 20, 40}};
+  for (int type : {2, 10, 0}) {
+    SCOPED_TRACE(type);
+    while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
+    GroupData* page = geMembers(ge->paintList);
+    while (page->count > 0) removeFromGroup(ge, ge->paintList, page->count - 1);
+    ge->charts = static_cast<Chart*>(regloc(ge, ge->charts, sizeof(Chart)));
+    ge->chartCount = 1;
+    Chart& c = ge->charts[0];
+    std::memset(static_cast<void*>(&c), 0, sizeof c);
+    const int32_t frame[4] = {ge->viewX, ge->viewY, ge->viewX + 3999, ge->viewY + 2999};
+    std::memcpy(c.frame, frame, sizeof frame);
+    c.defaultAttr = ge->defAttr;
+    c.defaultAttr.w[TA_SHADOW_TYPE] = 0;
+    setChartDefaults(ge, &c);
+    c.kind = 1;
+    c.legend.vertAlign = 1;
+    c.yAxes[0].autoMin = c.yAxes[0].autoMax = 0, c.yAxes[0].min = 0, c.yAxes[0].max = 150;
+    c.groups = static_cast<ChartGroup*>(gloc(ge, 2 * sizeof(ChartGroup)));
+    std::memset(static_cast<void*>(c.groups), 0, 2 * sizeof(ChartGroup));
+    c.groupCount = 2;
+    for (int s = 0; s < 2; s++) {
+      ChartGroup& g = c.groups[s];
+      g.seriesType = unsigned(type);
+      g.dataAttr = c.defaultAttr;
+      g.dataAttr.w[TA_FILL_FG] = g.dataAttr.w[TA_LINE_FG] = colours[s];
+      g.dataAttr.w[TA_FILL_TYPE] = type == 0 ? 0 : 5, g.dataAttr.w[TA_FILL_PAT] = type == 0 ? 0 : 1000;
+      g.dataAttr.w[TA_THICKNESS] = 40;
+      g.dataCount = 3;
+      g.data = static_cast<ChartDatum*>(gloc(ge, 3 * sizeof(ChartDatum)));
+      std::memset(static_cast<void*>(g.data), 0, 3 * sizeof(ChartDatum));
+      for (int i = 0; i < 3; i++) g.data[i].yCount = 1, g.data[i].y[0] = values[s][i];
+      std::snprintf(g.name, sizeof g.name, "S%d", s + 1);
+    }
+    ASSERT_EQ(createChart(ge, &c, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(page->count, 1);
+    thing* built = page->members[0];
+    const Picture p = screen("chart" + std::to_string(type));
+    ASSERT_EQ(p.width, 400);
+    auto at = [&](int32_t x, int32_t y) { return p.at(px(x - ge->viewX, 1000), px(y - ge->viewY, 1000)); };
+    for (int s = 0; s < 2; s++) {
+      const thing* marks = geMembers(built)->members[ch_new_pos(ge, &c, 12, s)];
+      ASSERT_NE(marks, nullptr);
+      for (int i = 0; i < 3; i++) {
+        if (type == 0) {
+          // The vertices of the line: the categories on their boundaries, the values on
+          // the y axis. The end ones lie under the axis lines: the middle one, and the
+          // middles of the two segments.
+          auto vertex = [&](int k) {
+            return Point{ch_get_coord(ge, &c, 0, 0, 1, k), ch_get_coord(ge, &c, 1, 0, 0, values[s][k])};
+          };
+          if (i == 1) {
+            EXPECT_EQ(at(vertex(1).x, vertex(1).y), rgbOf(colours[s])) << s;
+          } else {
+            const Point a = vertex(i), b = vertex(1);
+            EXPECT_EQ(at((a.x + b.x) / 2, (a.y + b.y) / 2), rgbOf(colours[s])) << s << "/" << i;
+          }
+          continue;
+        }
+        const thing* bar = geMembers(marks)->members[i];
+        const int32_t mid = (bar->extent.left + bar->extent.right) / 2;
+        double top = values[s][i];
+        if (type == 10 && s == 0) top += values[1][i];  // the first series stands on the last
+        const int32_t y = ch_get_coord(ge, &c, 1, 0, 0, top);
+        EXPECT_NEAR(bar->extent.top, y, type == 10 ? 1 : 0) << "a stack's segments add their lengths, " << s << "/" << i;
+        EXPECT_EQ(at(mid, y + 40), rgbOf(colours[s])) << "inside the bar's top, " << s << "/" << i;
+        if (type == 2 || s == 0) {
+          EXPECT_NE(at(mid, y - 40), rgbOf(colours[s])) << "above it, " << s << "/" << i;
+        }
+      }
+    }
+    // One legend sample a series, in the series' colour.
+    const thing* legend = geMembers(built)->members[ch_new_pos(ge, &c, 21, 0)];
+    ASSERT_NE(legend, nullptr);
+    for (int s = 0; s < 2; s++) {
+      const thing* sample = geMembers(legend)->members[3 + s];
+      ASSERT_NE(sample, nullptr);
+      const Extent& e = sample->extent;
+      EXPECT_EQ(at((e.left + e.right) / 2, (e.top + e.bottom) / 2), rgbOf(colours[s])) << s;
+    }
+  }
+  while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
 }

@@ -1,0 +1,505 @@
+// Category-value series: lines and curves through the points (broken at gaps,
+// joined across spans), bars side by side in each category, league bars, stacks of
+// segments from the zero line, and bubbles, each series with its data labels.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "chartthings.h"
+#include "gedoc.h"
+#include "series.h"
+
+using namespace chartthings;
+
+namespace {
+
+constexpr int kSeriesData = 12, kSeriesLabels = 13;
+
+int memberCountOf(const thing* t) {
+  const GroupData* g = geMembers(t);
+  return g ? g->count : 0;
+}
+
+unsigned effective(const Chart* c, const ChartDatum& p) { return p.pointType == 4 ? c->nullFormat : p.pointType; }
+
+ChartAxis* xAxisOf(Chart* c, const ChartGroup& g) {
+  return c->xAxes && g.xAxisIndex >= 0 && g.xAxisIndex < c->xAxisCount ? &c->xAxes[g.xAxisIndex] : nullptr;
+}
+ChartAxis* yAxisOf(Chart* c, const ChartGroup& g) {
+  return c->yAxes && g.yAxisIndex >= 0 && g.yAxisIndex < c->yAxisCount ? &c->yAxes[g.yAxisIndex] : nullptr;
+}
+
+double labelTotal(GE* ge, Chart* c, ChartGroup& g) { return ch_get_grp_max(ge, c, &g); }
+
+// Stores a series' groups: the marks (flagged, unless lines) and the labels, an empty
+// label group as null. An empty mark group stores nothing and both go.
+void storeSeries(GE* ge, Chart* c, int series, thing* marks, thing* labels, bool dataFlag) {
+  if (memberCountOf(marks) == 0) {
+    disposeThing(ge, marks, 1);
+    disposeThing(ge, labels, 1);
+    return;
+  }
+  marks = tCleanupGroup(ge, marks);
+  if (dataFlag) marks->flags[3] |= F3_ISA_DATGRP;
+  labels = tCleanupGroup(ge, labels);
+  if (labels) labels->flags[3] |= F3_ISA_DATLAB;
+  putInSlot(ge, c, kSeriesData, series, marks);
+  putInSlot(ge, c, kSeriesLabels, series, labels);
+}
+
+// The body as a thing's clip rectangle.
+void bodyClip(GE* ge, Chart* c, thing* t) {
+  auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
+  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
+  if (!clip || !p || !pts) {
+    gfree(ge, clip), gfree(ge, p), gfree(ge, pts);
+    return;
+  }
+  const int32_t* b = c->body;
+  const Point corners[5] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}, {b[0], b[1]}};
+  std::memcpy(pts, corners, sizeof corners);
+  *p = {5, 0, pts, nullptr};
+  *clip = {p, 1};
+  t->clip = clip;
+}
+
+// The bars of a category: width and offset of the counter's place, the slot start.
+struct BarPlace {
+  int32_t width, offset;
+};
+BarPlace barPlace(const ChartAxis& x, int32_t k) {
+  const int A = x.barSeriesCount + x.stackCount;
+  const int G = int(x.barGap), O = int(x.barOverlap);
+  const double W = x.majorSpacing;
+  const double total = 100.0 * A + 2 * G - (A - 1) * O;
+  if (total == 0) return {0, 0};
+  const int32_t C = int32_t(W * 100 / total);
+  return {C, int32_t(G * W / total + (A - (k + 1)) * (C - O * C / 100.0))};
+}
+// The bar's near and far edges along the category axis in category i.
+void barEdges(GE* ge, Chart* c, const ChartGroup& g, const BarPlace& bp, int i, int32_t* start, int32_t* end) {
+  const ChartAxis* x = xAxisOf(c, g);
+  const int32_t slot = ch_get_coord(ge, c, 0, g.xAxisIndex, 0, c->horizontal ? i + 0.5 : i - 0.5);
+  if (x && x->reversed) *start = slot - bp.offset, *end = slot - bp.offset - bp.width;
+  else *start = slot + bp.offset, *end = slot + bp.offset + bp.width;
+}
+
+int32_t barBase(GE* ge, Chart* c, const ChartGroup& g) {
+  const ChartAxis* x = xAxisOf(c, g);
+  const ChartAxis* y = yAxisOf(c, g);
+  double base = x ? x->crossValue : 0;
+  if (x && y && x->position == 0) base = y->min;
+  else if (x && y && x->position == 1) base = y->max;
+  return ch_get_coord(ge, c, 1, g.yAxisIndex, 0, base);
+}
+
+// A bar's label: at its value end moved toward the base, across at the bar's middle.
+void barLabel(GE* ge, Chart* c, ChartGroup& g, ChartDatum& d, int32_t start, int32_t width, int32_t base,
+              int32_t value, double total, thing* labels, int style) {
+  if (g.dataLabelKind == 0) return;
+  const ChartAxis* x = xAxisOf(c, g);
+  const bool rev = x && x->reversed;
+  const int32_t lx = get_x_dat_lab_offset(ge, &g, &d), ly = get_y_dat_lab_offset(ge, &g, &d);
+  const int32_t toBase = base > value ? ly : base < value ? -ly : 0;
+  const int32_t along = value + toBase;
+  const int32_t half = width / 2;
+  int32_t across;
+  if (!c->horizontal) across = rev ? start - half - lx : start + half + lx;
+  else across = rev ? start - half + lx : start + half - lx;
+  const int32_t ax = c->horizontal ? along : across, ay = c->horizontal ? across : along;
+  thing* t = create_bg_lab(ge, ax, ay, total, &d, &g, c);
+  if (!t) return;
+  const int32_t h = t->extent.bottom - t->extent.top;
+  int32_t dy;
+  if (c->horizontal) dy = int32_t(ay - (t->extent.top + t->extent.bottom) / 2.0);
+  else if (style == 0) dy = d.y[0] >= 0 ? ay - h - t->extent.bottom : ay + h - t->extent.top;
+  else dy = ay - t->extent.bottom;
+  shiftThing(ge, t, justify(t, g.dataLabelPos, ax), dy);
+  appendMember(ge, labels, t);
+}
+
+using BarMaker = thing* (*)(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base,
+                            int32_t value, int32_t width);
+
+thing* plainBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value, int32_t) {
+  return c->horizontal ? create_bg_bar(ge, base, start, value, end, g.dataAttr)
+                       : create_bg_bar(ge, start, base, end, value, g.dataAttr);
+}
+thing* customBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value, int32_t) {
+  return c->horizontal ? create_bg_cbar(ge, base, start, value, end, g.pictureName, 0, 1)
+                       : create_bg_cbar(ge, start, base, end, value, g.pictureName, 0, 0);
+}
+thing* stackedCustomBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value,
+                        int32_t) {
+  return c->horizontal ? create_bg_cbar(ge, base, start, value, end, g.pictureName, 1, 1)
+                       : create_bg_cbar(ge, start, base, end, value, g.pictureName, 1, 0);
+}
+thing* leagueBar(GE* ge, Chart* c, ChartGroup& g, int32_t start, int32_t end, int32_t base, int32_t value,
+                 int32_t width) {
+  const ChartAxis* x = xAxisOf(c, g);
+  const int rev = x && x->reversed ? 1 : 0;
+  const int32_t lo = std::min(start, end), hi = std::max(start, end);
+  if (!c->horizontal) return create_bg_lbar(ge, c, lo, base, hi, value, width, g.dataAttr, rev);
+  return rev ? create_bg_lbar(ge, c, value, lo, base, hi, width, g.dataAttr, rev)
+             : create_bg_lbar(ge, c, base, lo, value, hi, width, g.dataAttr, rev);
+}
+
+int barSeries(GE* ge, Chart* c, int series, int32_t* counter, BarMaker make, int labelStyle) {
+  ChartGroup& g = c->groups[series];
+  const ChartAxis* x = xAxisOf(c, g);
+  if (g.built || !x || !yAxisOf(c, g)) return 0;
+  const BarPlace bp = barPlace(*x, *counter);
+  thing* marks = newGroup(ge, g.dataAttr, g.dataCount);
+  thing* labels = newGroup(ge, g.dataLabelAttr, g.dataCount);
+  const int32_t base = barBase(ge, c, g);
+  const double total = labelTotal(ge, c, g);
+  for (int i = 0; g.data && i < g.dataCount; i++) {
+    ChartDatum& d = g.data[i];
+    if (effective(c, d) != 0) continue;
+    int32_t start, end;
+    barEdges(ge, c, g, bp, i, &start, &end);
+    const int32_t value = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
+    appendMember(ge, marks, make(ge, c, g, start, end, base, value, bp.width));
+    barLabel(ge, c, g, d, start, bp.width, base, value, total, labels, labelStyle);
+  }
+  storeSeries(ge, c, series, marks, labels, true);
+  ++*counter;
+  g.built = 1;
+  return 0;
+}
+
+}  // namespace
+
+int32_t* create_x_list(GE* ge, Chart* c) {
+  int highest = 0;
+  for (int i = 0; i < c->groupCount; i++) {
+    c->groups[i].built = 0;
+    highest = std::max(highest, int(c->groups[i].xAxisIndex));
+  }
+  auto* list = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(highest + 1)));
+  if (list) std::memset(list, 0, sizeof(int32_t) * size_t(highest + 1));
+  return list;
+}
+
+int createDataLine_CatVal(GE* ge, Chart* c, int series) {
+  ChartGroup& g = c->groups[series];
+  const int n = g.dataCount;
+  thing* marks = newGroup(ge, g.dataAttr, n);
+  thing* labels = newGroup(ge, g.dataLabelAttr, n);
+  const int onBoundary = is_pure_cat_axis(ge, c);
+  const double total = labelTotal(ge, c, g);
+  std::vector<Point> pts;
+  bool drawn = false;
+  auto close = [&] {
+    if (pts.empty()) return;
+    if (thing* t = pathThing(ge, POLYLINE, g.dataAttr, pts.data(), int(pts.size()))) {
+      bodyClip(ge, c, t);
+      appendMember(ge, marks, t);
+    }
+    pts.clear();
+  };
+  for (int i = 0; g.data && i < n; i++) {
+    ChartDatum& d = g.data[i];
+    const unsigned type = effective(c, d);
+    if (type == 2) continue;
+    if (type == 3) {
+      close();
+      continue;
+    }
+    const double v = type == 0 ? d.y[0] : 0;
+    const int32_t cx = ch_get_coord_for_line(ge, c, 0, g.xAxisIndex, i, onBoundary);
+    const int32_t vy = ch_get_coord_for_line(ge, c, 1, g.yAxisIndex, v, 0);
+    const Point p = c->horizontal ? Point{vy, cx} : Point{cx, vy};
+    pts.push_back(p);
+    drawn = true;
+    create_line_dlabel(ge, c, &g, &d, p.x, p.y, 0, total, labels);
+  }
+  if (drawn || n == 0) {
+    close();
+    marks = tCleanupGroup(ge, marks);
+    if (!marks) marks = newGroup(ge, g.dataAttr, 0);  // an empty series keeps an empty line group
+    labels = tCleanupGroup(ge, labels);
+    if (labels) labels->flags[3] |= F3_ISA_DATLAB;
+    putInSlot(ge, c, kSeriesData, series, marks);
+    putInSlot(ge, c, kSeriesLabels, series, labels);
+  } else {
+    disposeThing(ge, marks, 1);
+    disposeThing(ge, labels, 1);
+  }
+  g.built = 1;
+  return 0;
+}
+
+int createDataCurve_CatVal(GE* ge, Chart* c, int series) {
+  createDataLine_CatVal(ge, c, series);
+  thing* marks = slotThing(ge, c, kSeriesData, series);
+  GroupData* m = geMembers(marks);
+  if (!m) return 0;
+  for (int i = 0; i < m->count; i++)
+    if (m->members[i] && m->members[i]->npaths > 0 && m->members[i]->paths[0].npts > 2)
+      addCurveToThing(ge, m->members[i]);
+  calcExtents(ge, marks);
+  return 0;
+}
+
+int createDataBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
+  return barSeries(ge, c, series, counter, plainBar, 0);
+}
+int createDataCBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
+  return barSeries(ge, c, series, counter, customBar, 1);
+}
+int createDataStackedCBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
+  return barSeries(ge, c, series, counter, stackedCustomBar, 2);
+}
+int createDataLBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
+  return barSeries(ge, c, series, counter, leagueBar, 2);
+}
+
+thing* extractUDOThing(GE* ge, const char* name) {
+  if (!name) return nullptr;
+  uint16_t wide[1025];
+  int n = 0;
+  for (; name[n] && n < 1024; n++) wide[n] = uint16_t(int16_t(static_cast<signed char>(name[n])));
+  for (int i = 0; ge->udos && i < ge->udoCount; i++) {
+    const UserObject& u = ge->udos[i];
+    if (u.nameLength == n && u.name && std::equal(wide, wide + n, u.name)) return u.obj;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Every point of a thing (and its members) taken from its extents' box onto a box
+// of w by h from the origin; a negative size mirrors along that axis.
+void scalePoints(GE* ge, thing* t, const Extent& from, double fx, double fy) {
+  if (!t) return;
+  for (int k = 0; k < t->npaths; k++)
+    for (int i = 0; i < t->paths[k].npts; i++) {
+      Point& p = t->paths[k].pts[i];
+      p = {int32_t((p.x - from.left) * fx), int32_t((p.y - from.top) * fy)};
+    }
+  if (GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++) scalePoints(ge, g->members[i], from, fx, fy);
+  calcExtents(ge, t);
+}
+
+}  // namespace
+
+thing* ch_picture_copy(GE* ge, const thing* picture, int32_t w, int32_t h) {
+  thing* t = tCopy(ge, picture, 1, 1, 0, 1);
+  if (!t) return nullptr;
+  t->flags[0] &= uint8_t(~F0_SELECTED);
+  t->flags[1] |= F1_TOP_ATTR;
+  const Extent e = t->extent;
+  scalePoints(ge, t, e, double(w) / (std::abs(e.right - e.left) + 1), double(h) / (std::abs(e.bottom - e.top) + 1));
+  return t;
+}
+
+thing* create_bg_cbar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* name, int stacked,
+                      int horizontal) {
+  const thing* picture = extractUDOThing(ge, name);
+  if (!picture) return create_bg_bar(ge, x1, y1, x2, y2, ge->curAttr);
+  const int32_t w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+  // Worked along the bar: `across` its width, `length` from the base toward the value.
+  const bool back = horizontal ? x2 < x1 : y2 >= y1;  // the bar runs left, or down
+  const int32_t across = horizontal ? h : w, length = horizontal ? w : h;
+  const int32_t side = horizontal ? std::min(y1, y2) : std::min(x1, x2), base = horizontal ? x1 : y1;
+  // A copy of `along` mils put with its near end `from` mils from the base.
+  auto place = [&](int32_t along, int32_t from) -> thing* {
+    const int32_t signedAlong = back ? -along : along;
+    thing* t = horizontal ? ch_picture_copy(ge, picture, signedAlong, across) : ch_picture_copy(ge, picture, across, signedAlong);
+    if (!t) return nullptr;
+    const Extent& e = t->extent;
+    if (horizontal) {
+      const int32_t nearEnd = back ? base - from : base + from;
+      shiftThing(ge, t, back ? nearEnd - e.right : nearEnd - e.left, side - e.top);
+    } else {
+      const int32_t nearEnd = back ? base + from : base - from;
+      shiftThing(ge, t, side - e.left, back ? nearEnd - e.top : nearEnd - e.bottom);
+    }
+    return t;
+  };
+  if (!stacked) return place(length, 0);
+  // Tiles of the first member's shape along the bar, the last one stretched or squeezed.
+  const thing* first = picture;
+  if (const GroupData* g = geMembers(picture); g && g->count > 0 && g->members[0]) first = g->members[0];
+  const double tw = std::abs(horizontal ? first->extent.bottom - first->extent.top : first->extent.right - first->extent.left) + 1;
+  const double th = std::abs(horizontal ? first->extent.right - first->extent.left : first->extent.bottom - first->extent.top) + 1;
+  const double tile = th * (across / tw);
+  const int full = length < tile ? 0 : int(std::trunc(length / tile - 1));
+  thing* group = newGroup(ge, picture->attr, full + 1);
+  for (int k = 0; k < full; k++) appendMember(ge, group, place(int32_t(tile), int32_t(k * tile)));
+  appendMember(ge, group, place(int32_t(length - full * tile), int32_t(full * tile)));
+  if (group) {
+    group->flags[2] &= uint8_t(~F2_CHART_PART);
+    group->flags[1] |= F1_TOP_ATTR;
+    calcExtents(ge, group);
+  }
+  return group;
+}
+
+thing* create_bg_lbar(GE* ge, Chart* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t C,
+                      const ThingAttr& attr, int reversed) {
+  // Worked as a vertical bar: across from a to a + C, along from the base b to the value v.
+  const bool across = c->horizontal != 0;  // the bar runs along x
+  (void)reversed;  // the caller's order already points the shape from base to value
+  const int32_t a = across ? y1 : x1, b = across ? x1 : y1, v = across ? x2 : y2;
+  const int32_t h = C / 2, xl = a, xr = a + C, xc = a + h;
+  const int32_t s = v <= b ? 1 : -1;  // +1: the value end lies toward smaller coordinates
+  const int32_t L = (b - v) * s;
+  auto P = [&](int32_t u, int32_t w) { return across ? Point{w, u} : Point{u, w}; };  // across, along
+  thing* body = nullptr;
+  thing* cap;
+  if (L > C) {
+    const Point bp[7] = {P(xl, v + s * h), P(xc, v + s * C), P(xr, v + s * h), P(xr, b - s * h), P(xc, b),
+                         P(xl, b - s * h), P(xl, v + s * h)};
+    body = pathThing(ge, POLYLINE, attr, bp, 7);
+    const Point cp[5] = {P(xc, v), P(xr, v + s * h), P(xc, v + s * C), P(xl, v + s * h), P(xc, v)};
+    cap = pathThing(ge, POLYLINE, attr, cp, 5);
+  } else if (L > h) {
+    const Point cp[6] = {P(xc, v), P(xr, v + s * h), P(xr + h - L, b), P(xl - h + L, b), P(xl, v + s * h), P(xc, v)};
+    cap = pathThing(ge, POLYLINE, attr, cp, 6);
+  } else {
+    const Point cp[4] = {P(xc, v), P(xc + L, b), P(xc - L, b), P(xc, v)};
+    cap = pathThing(ge, POLYLINE, attr, cp, 4);
+  }
+  thing* group = newGroup(ge, attr, 2);
+  appendMember(ge, group, body);
+  appendMember(ge, group, cap);
+  if (group) calcExtents(ge, group);
+  return group;
+}
+
+int createDataStackedBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) {
+  const ChartGroup& me = c->groups[series];
+  auto member = [&](int i) {
+    const ChartGroup& g = c->groups[i];
+    return (g.seriesType == 10 || g.seriesType == 12 || g.seriesType == 18) && g.stackKey == me.stackKey &&
+           g.xAxisIndex == me.xAxisIndex;
+  };
+  int leader = -1, most = 0;
+  for (int i = 0; i < c->groupCount; i++)
+    if (member(i)) leader = i, most = std::max(most, int(c->groups[i].dataCount));
+  if (leader < 0 || c->groups[leader].built) return 0;
+  ChartGroup& lead = c->groups[leader];
+  const ChartAxis* x = xAxisOf(c, lead);
+  if (!x || !yAxisOf(c, lead)) return 0;
+  std::vector<thing*> marks(static_cast<size_t>(c->groupCount), nullptr), labels(marks);
+  double total = 0;
+  for (int i = c->groupCount - 1; i >= 0; i--) {
+    if (!member(i)) continue;
+    ChartGroup& g = c->groups[i];
+    marks[size_t(i)] = newGroup(ge, g.dataAttr, g.dataCount);
+    labels[size_t(i)] = newGroup(ge, g.dataLabelAttr, g.dataCount);
+    total = std::max(total, ch_get_grp_max(ge, c, &g));
+  }
+  const BarPlace bp = barPlace(*x, *counter);
+  const int32_t lo = c->horizontal ? c->body[0] : c->body[1], hi = c->horizontal ? c->body[2] : c->body[3];
+  for (int j = 0; j < most; j++) {
+    int32_t start, end;
+    barEdges(ge, c, lead, bp, j, &start, &end);
+    const int32_t z0 = ch_get_coord(ge, c, 1, lead.yAxisIndex, 0, 0.0);
+    int32_t up = z0, down = z0;
+    for (int i = c->groupCount - 1; i >= 0; i--) {
+      if (!member(i)) continue;
+      ChartGroup& g = c->groups[i];
+      if (g.built || j >= g.dataCount || !g.data || effective(c, g.data[j]) != 0) continue;
+      ChartDatum& d = g.data[j];
+      const bool percent = g.seriesType == 18;
+      double value = percent ? (d.stackTotal != 0 ? 100 * d.y[0] / d.stackTotal : 0) : d.y[0];
+      if (c->horizontal && i != c->groupCount - 1 && !percent)
+        if (const ChartAxis* y = yAxisOf(c, g)) value += y->min;
+      const int32_t v = ch_get_coord(ge, c, 1, lead.yAxisIndex, 0, value);
+      int32_t& from = value >= 0 ? up : down;
+      const int32_t to = std::clamp(v + (from - z0), lo, hi);
+      thing* bar = c->horizontal ? create_bg_bar(ge, from, start, to, end, g.dataAttr)
+                                 : create_bg_bar(ge, start, from, end, to, g.dataAttr);
+      appendMember(ge, marks[size_t(i)], bar);
+      if (g.dataLabelKind) {
+        // The label at the segment's middle, moved toward the segment's start.
+        const int32_t ly = get_y_dat_lab_offset(ge, &g, &d), lx = get_x_dat_lab_offset(ge, &g, &d);
+        const int32_t mid = (from + to) / 2 + (from > to ? ly : from < to ? -ly : 0);
+        const bool rev = x->reversed;
+        const int32_t half = bp.width / 2;
+        const int32_t across = !c->horizontal ? (rev ? start - half - lx : start + half + lx)
+                                              : (rev ? start - half + lx : start + half - lx);
+        const int32_t ax = c->horizontal ? mid : across, ay = c->horizontal ? across : mid;
+        if (thing* t = create_bg_lab(ge, ax, ay, percent ? d.stackTotal : total, &d, &g, c)) {
+          shiftThing(ge, t, justify(t, g.dataLabelPos, ax), int32_t(ay - (t->extent.top + t->extent.bottom) / 2.0));
+          appendMember(ge, labels[size_t(i)], t);
+        }
+      }
+      from = to;
+    }
+  }
+  for (int i = 0; i < c->groupCount; i++) {
+    if (!member(i)) continue;
+    thing* m = tCleanupGroup(ge, marks[size_t(i)]);
+    if (m) m->flags[3] |= F3_ISA_DATGRP;
+    thing* l = tCleanupGroup(ge, labels[size_t(i)]);
+    if (l) l->flags[3] |= F3_ISA_DATLAB;
+    putInSlot(ge, c, kSeriesData, i, m);
+    putInSlot(ge, c, kSeriesLabels, i, l);
+    c->groups[i].built = 1;
+  }
+  ++*counter;
+  return 0;
+}
+
+int createDataBubble_CatVal(GE* ge, Chart* c, int series) {
+  ChartGroup& g = c->groups[series];
+  thing* marks = newGroup(ge, g.dataAttr, g.dataCount);
+  thing* labels = newGroup(ge, g.dataLabelAttr, g.dataCount);
+  double total = 0;
+  for (int i = 0; g.data && i < g.dataCount; i++)
+    if (effective(c, g.data[i]) == 0 && g.data[i].yCount >= 2) total = std::max(total, g.data[i].y[0]);
+  for (int i = 0; g.data && i < g.dataCount; i++) {
+    ChartDatum& d = g.data[i];
+    if (effective(c, d) != 0 || d.yCount < 2) continue;
+    const int32_t cc = ch_get_coord(ge, c, 0, g.xAxisIndex, 0, i), vc = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
+    const int32_t x = c->horizontal ? vc : cc, y = c->horizontal ? cc : vc;
+    int32_t size = 0;
+    getSizeFromAxisVal(ge, c, 1, g.yAxisIndex, d.y[1], &size, series);
+    appendMember(ge, marks, create_bg_bubble(ge, x, y, size, g.dataAttr));
+    const int32_t ax = x + get_x_dat_lab_offset(ge, &g, &d), ay = y + get_y_dat_lab_offset(ge, &g, &d);
+    if (thing* t = create_bg_lab(ge, ax, ay, total, &d, &g, c)) {
+      const int32_t dx = g.dataLabelPos == 0 ? ax + size - t->extent.left
+                       : g.dataLabelPos == 2 ? ax - size - t->extent.right
+                                             : justify(t, 1, ax);
+      shiftThing(ge, t, dx, int32_t(ay - (t->extent.top + t->extent.bottom) / 2.0));
+      appendMember(ge, labels, t);
+    }
+  }
+  storeSeries(ge, c, series, marks, labels, true);
+  g.built = 1;
+  return 0;
+}
+
+int createCatValData(GE* ge, Chart* c) {
+  if (c->groupCount <= 0 || !c->groups) return 0;
+  int32_t* counters = create_x_list(ge, c);
+  if (!counters) return 0;
+  int result = 0;
+  // 3-D series are drawn by their own builders; a flat chart's series here.
+  for (int i = c->groupCount - 1; !c->threeD && i >= 0; i--) {
+    ChartGroup& g = c->groups[i];
+    if (g.hidden) continue;
+    int32_t* k = &counters[std::max(0, int(g.xAxisIndex))];
+    switch (g.seriesType) {
+      case 1: result = createDataCurve_CatVal(ge, c, i); break;
+      case 2: result = createDataBar_CatVal(ge, c, i, k); break;
+      case 3: result = createDataLBar_CatVal(ge, c, i, k); break;
+      case 4: result = createDataCBar_CatVal(ge, c, i, k); break;
+      case 5: result = createDataBubble_CatVal(ge, c, i); break;
+      case 10: case 18: result = createDataStackedBar_CatVal(ge, c, i, k); break;
+      case 11: result = createDataStackedCBar_CatVal(ge, c, i, k); break;
+      case 6: case 9: case 16: case 13: case 14: case 17: case 15: break;  // high-low and trend marks
+      default: result = createDataLine_CatVal(ge, c, i);
+    }
+  }
+  gfree(ge, counters);
+  for (int i = 0; i < c->groupCount; i++) c->groups[i].built = 0;
+  return result;
+}

@@ -1,0 +1,69 @@
+// The data series of built charts: the pieces every series builder shares (data
+// labels, bars, bubbles, 3-D bar faces and their shading, drawing order seen from
+// the left) and the series of category-value charts.
+#pragma once
+
+#include <cstdint>
+
+#include "chart.h"
+
+// A series' attribute record for its marks: no arrows or marker, a line at least 1 wide.
+void set_data_attr(GE* ge, ThingAttr* target, const ThingAttr* source);
+// Pie, stacked and percentage bars and strata stack.
+int ch_is_stacked(GE* ge, int seriesType);
+// The largest plotted first value of a series, at least 0.
+double ch_get_grp_max(GE* ge, Chart* chart, ChartGroup* group);
+// A point's data label with its top-left corner at (x, y), or null (no label kind, an
+// empty text); the percentage is of `total`.
+thing* create_bg_lab(GE* ge, int32_t x, int32_t y, double total, ChartDatum* point, ChartGroup* group, Chart* chart);
+// The label of a line point (100 mils above it) and of a bar (at its value end),
+// appended to the parent.
+void create_line_dlabel(GE* ge, Chart* chart, ChartGroup* group, ChartDatum* point, int32_t x, int32_t y, int32_t z,
+                        double total, thing* parent);
+// A bar box: the base corner and the value corner in chart space.
+struct BarBox {
+  int32_t x0, y0, z0, x1, y1, z1;
+};
+void create_bar_dlabel(GE* ge, Chart* chart, ChartGroup* group, ChartDatum* point, const BarBox& box, double total,
+                       thing* parent);
+// The horizontal move that puts a label's left edge (position 0), right edge (2) or
+// centre at x.
+int32_t justify(const thing* label, unsigned position, int32_t x);
+// A rectangle between two corners, a bubble of a diameter about its centre.
+thing* create_bg_bar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ThingAttr& attr);
+thing* create_bg_bubble(GE* ge, int32_t cx, int32_t cy, int32_t diameter, const ThingAttr& attr);
+// A face darkened toward black (375 in place of the shade when the host's colour
+// state is 1).
+void ch_set_3d_shades(GE* ge, thing* face, int shade, int32_t foreColour, int unused);
+// Seen from the left the members are drawn in reverse order, one by one or in blocks.
+void reorder_for_3D(GE* ge, Chart* chart, thing* parent, int force);
+void reorder_stack_for_3D(GE* ge, Chart* chart, thing* parent, int blocks, int blockSize);
+
+// Category-value series: every series not hidden, from the last to the first, by
+// its type's builder; 0.
+int createCatValData(GE* ge, Chart* chart);
+// The bar counters of the x axes, zeroed (the caller frees them); the series'
+// built marks are cleared.
+int32_t* create_x_list(GE* ge, Chart* chart);
+int createDataLine_CatVal(GE* ge, Chart* chart, int series);
+int createDataCurve_CatVal(GE* ge, Chart* chart, int series);
+int createDataBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
+int createDataCBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
+int createDataStackedCBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
+int createDataLBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
+int createDataStackedBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
+int createDataBubble_CatVal(GE* ge, Chart* chart, int series);
+// The thing of the document's user-defined object of that name, or null.
+thing* extractUDOThing(GE* ge, const char* name);
+// A copy of a picture scaled to w by h (a negative size mirrors it), unmarked and
+// keeping its own attributes.
+thing* ch_picture_copy(GE* ge, const thing* picture, int32_t w, int32_t h);
+// A custom bar between two corners (base first): the picture stretched over it, or
+// (stacked) tiles of it along the bar; a plain bar in the current attributes without
+// the picture.
+thing* create_bg_cbar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* name, int stacked,
+                      int horizontal);
+// One league bar from (x1, y1) to (x2, y2) of width `width`: a group of its body (or
+// null) and its cap.
+thing* create_bg_lbar(GE* ge, Chart* chart, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                      const ThingAttr& attr, int reversed);

@@ -1,0 +1,178 @@
+// The pieces the series builders share: a series' attributes, the stacking test,
+// a series' largest value, data labels and their placement beside line points and
+// bars, bars and bubbles, face shading and the drawing order seen from the left.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "chartthings.h"
+#include "cmaps.h"
+#include "gedoc.h"
+#include "kvcolorstate.h"
+#include "kvnumformat.h"
+#include "series.h"
+#include "xlt.h"
+
+using namespace chartthings;
+
+namespace {
+
+constexpr size_t kLabelText = 1025;
+
+std::string formatted(const NumberFormat& f, double v) {
+  const KvNumberStyle s{f.formatKind, f.decimals, f.thousandsSeparator, f.decimalPoint, f.beforeNoonText,
+                        f.afterNoonText, f.trueText, f.falseText};
+  char out[kLabelText];
+  FormatNumber(v, s, out, sizeof out);
+  return out;
+}
+
+// A share in the percentage form: two decimals, whatever the series' own kind.
+std::string percentage(NumberFormat f, double p) {
+  if (f.formatKind != 6) f.formatKind = 6, f.valueA = 1, f.decimals = 2;
+  return formatted(f, p);
+}
+
+Point onPage(GE* ge, Chart* c, int32_t x, int32_t y, int32_t z) {
+  if (!c->threeD) return {x, y};
+  ChartPoint3 p{x, y, z, 0};
+  Point q;
+  toPage(ge, c, &p, 1, &q);
+  return q;
+}
+
+}  // namespace
+
+int32_t justify(const thing* t, unsigned pos, int32_t x) {
+  if (pos == 0) return x - t->extent.left;
+  if (pos == 2) return x - t->extent.right;
+  return int32_t(x - (t->extent.left + t->extent.right) / 2.0);
+}
+
+void set_data_attr(GE*, ThingAttr* target, const ThingAttr* source) {
+  *target = *source;
+  taSet(*target, TA_THICKNESS, target->w[TA_THICKNESS] <= 0 ? 1 : target->w[TA_THICKNESS]);
+  taSet(*target, TA_L_ARROW, 0);
+  taSet(*target, TA_R_ARROW, 0);
+  taSet(*target, TA_MARKER, 0);
+}
+
+int ch_is_stacked(GE*, int t) { return t == 8 || t == 10 || t == 12 || t == 18 || t == 19; }
+
+double ch_get_grp_max(GE*, Chart* c, ChartGroup* g) {
+  double best = 0.0;
+  for (int i = 0; g->data && i < g->dataCount; i++) {
+    const ChartDatum& p = g->data[i];
+    const unsigned type = p.pointType == 4 ? c->nullFormat : p.pointType;
+    if (type == 0 && p.y[0] > best) best = p.y[0];
+  }
+  return best;
+}
+
+thing* create_bg_lab(GE* ge, int32_t x, int32_t y, double total, ChartDatum* d, ChartGroup* g, Chart* c) {
+  if (g->dataLabelKind == 0) return nullptr;
+  const double v = d->y[0];
+  const double p = total == 0 ? 0 : (c->kind == 0 ? std::fabs(v) : v) / total;
+  const std::string label = d->label ? d->label : "";
+  std::string text;
+  switch (g->dataLabelKind) {
+    case 1: text = formatted(g->numberFormat, v); break;
+    case 2:
+      if (c->kind == 0 && c->needsRebuild) g->numberFormat.formatKind = 6, g->numberFormat.decimals = 2;
+      text = formatted(g->numberFormat, p);
+      break;
+    case 3: text = label; break;
+    case 4: text = formatted(g->numberFormat, v) + "\n" + percentage(g->numberFormat, p); break;
+    case 5: text = formatted(g->numberFormat, v) + (d->label ? "\n" + label : ""); break;
+    case 6: text = percentage(g->numberFormat, p) + (d->label ? "\n" + label : ""); break;
+    default: break;
+  }
+  if (text.size() >= kLabelText) text.resize(kLabelText - 1);  // the composing buffer's bound
+  ThingAttr attr;
+  set_data_attr(ge, &attr, &g->dataLabelAttr);
+  return textBoxAt(ge, text.c_str(), attr, kUnwrapped, x, y);
+}
+
+void create_line_dlabel(GE* ge, Chart* c, ChartGroup* g, ChartDatum* d, int32_t x, int32_t y, int32_t z,
+                        double total, thing* parent) {
+  if (g->dataLabelKind == 0) return;
+  Point p = onPage(ge, c, x, y, z);
+  const int32_t lx = get_x_dat_lab_offset(ge, g, d), ly = get_y_dat_lab_offset(ge, g, d);
+  if (c->horizontal) p.x -= ly, p.y -= lx;
+  else p.x += lx, p.y += ly;
+  thing* t = create_bg_lab(ge, p.x, p.y, total, d, g, c);
+  if (!t) return;
+  shiftThing(ge, t, justify(t, g->dataLabelPos, p.x), p.y - 100 - t->extent.bottom);
+  appendMember(ge, parent, t);
+}
+
+void create_bar_dlabel(GE* ge, Chart* c, ChartGroup* g, ChartDatum* d, const BarBox& b, double total,
+                       thing* parent) {
+  if (g->dataLabelKind == 0) return;
+  const int32_t lx = get_x_dat_lab_offset(ge, g, d), ly = get_y_dat_lab_offset(ge, g, d);
+  int32_t ax, ay, az, dx, dy;
+  if (c->horizontal) {
+    ax = b.x1, ay = (b.y0 + b.y1) / 2;
+    az = ch_left_view(ge, c) ? b.z0 : b.z1;
+    dx = b.x1 < b.x0 ? ly : -ly, dy = -lx;
+  } else {
+    ax = (b.x0 + b.x1) / 2, ay = b.y1;
+    if (ch_top_view(ge, c)) az = b.y1 > b.y0 ? b.z0 : b.z1;
+    else az = b.y1 <= b.y0 ? b.z0 : b.z1;
+    dx = lx, dy = b.y1 <= b.y0 ? ly : -ly;
+  }
+  Point p = onPage(ge, c, ax, ay, az);
+  p.x += dx, p.y += dy;
+  thing* t = create_bg_lab(ge, p.x, p.y, total, d, g, c);
+  if (!t) return;
+  const int32_t vy = c->horizontal ? int32_t(p.y - (t->extent.top + t->extent.bottom) / 2.0) : p.y - t->extent.bottom;
+  shiftThing(ge, t, justify(t, g->dataLabelPos, p.x), vy);
+  appendMember(ge, parent, t);
+}
+
+thing* create_bg_bar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ThingAttr& attr) {
+  const Point p[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  return pathThing(ge, RECTANGLE, attr, p, 5);
+}
+
+thing* create_bg_bubble(GE* ge, int32_t cx, int32_t cy, int32_t diameter, const ThingAttr& attr) {
+  const int32_t r = diameter / 2;
+  const Point p[5] = {{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}, {cx - r, cy - r}};
+  thing* t = pathThing(ge, ELLIPSE, attr, p, 5);
+  if (!t) return nullptr;
+  if (auto* e = static_cast<EllData*>(t->data)) e->sides = 0, e->startAngle = 0, e->endAngle = 3600;
+  t->extent = {cx - r, cy - r, cx + r, cy + r};
+  return t;
+}
+
+void ch_set_3d_shades(GE* ge, thing* t, int shade, int32_t fore, int) {
+  taSet(t->attr, TA_FILL_PAT, KelbColorState() == 1 ? 375 : shade);
+  taSet(t->attr, TA_FILL_FG, fore);
+  taSet(t->attr, TA_FILL_BG, getColormapEntry(ge, ge, 0, XLT("Black"), 0, 0, 0, 0, 0, 255));
+}
+
+namespace {
+
+// The members taken in blocks of a size, the blocks put in reverse order.
+void reverseBlocks(GE* ge, thing* parent, int blocks, int size) {
+  GroupData* g = geMembers(parent);
+  if (!g || g->count < 1 || blocks * size != g->count) return;
+  auto* out = static_cast<thing**>(gloc(ge, sizeof(thing*) * size_t(g->count)));
+  if (!out) return;
+  for (int b = 0; b < blocks; b++)
+    for (int k = 0; k < size; k++) out[(blocks - 1 - b) * size + k] = g->members[b * size + k];
+  gfree(ge, g->members);
+  g->members = out;
+  g->spare = 0;
+}
+
+}  // namespace
+
+void reorder_for_3D(GE* ge, Chart* c, thing* parent, int force) {
+  const GroupData* g = geMembers(parent);
+  if (c->threeD && g && (ch_left_view(ge, c) || force)) reverseBlocks(ge, parent, g->count, 1);
+}
+
+void reorder_stack_for_3D(GE* ge, Chart* c, thing* parent, int blocks, int size) {
+  if (c->threeD && ch_left_view(ge, c)) reverseBlocks(ge, parent, blocks, size);
+}
