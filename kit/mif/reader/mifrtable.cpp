@@ -485,41 +485,49 @@ void ProcTblCat() {
 
 namespace {
 
-struct RowStrad {
-  long position;
-  int32_t rows;
+// A row as the scan saw it: where it starts (after its '<') and ends (after its
+// '>'), its part, its largest CellRows, and where each of its cells starts.
+struct RowInfo {
+  long position, end;
+  int part;
+  int32_t straddle;
+  std::vector<long> cells;
 };
 struct TableRec {
   int32_t id;
   long position;
-  std::vector<RowStrad> rows;
+  std::vector<RowInfo> rows;
 };
 std::vector<TableRec> gTables;
 TableRec gScan;
-long gScanRowPos = 0;
-int32_t gScanRowStrad = 0;
+int gScanPart = 0;
 
 void ScanTblID() { gScan.id = GetInt(); }
 void ScanCellRows() {
   int32_t v = GetInt();
-  if (v > gScanRowStrad) gScanRowStrad = v;
+  if (!gScan.rows.empty() && v > gScan.rows.back().straddle) gScan.rows.back().straddle = v;
 }
 const char* const TblSCellCommands[] = {"CellRows", nullptr};
 const Proc TblSCellProcs[] = {ScanCellRows};
-void ScanTblCell() { Install(TblSCellCommands, TblSCellProcs, nullptr); }
+void ScanTblCell() {
+  Install(TblSCellCommands, TblSCellProcs, nullptr);
+  if (!gScan.rows.empty()) gScan.rows.back().cells.push_back(StartCommandPos);
+}
 const char* const TblSRowCommands[] = {"Cell", nullptr};
 const Proc TblSRowProcs[] = {ScanTblCell};
 void ScanEndTblRow() {
-  if (gScanRowStrad) gScan.rows.push_back({gScanRowPos, gScanRowStrad});
+  if (!gScan.rows.empty()) gScan.rows.back().end = Itell();
 }
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
-  gScanRowPos = StartCommandPos;
-  gScanRowStrad = 0;
+  gScan.rows.push_back({StartCommandPos, -1, gScanPart, 0, {}});
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
-void ScanTblPart() { Install(TblPartCommandsS, TblSPartProcs, nullptr); }
+void ScanTblPart() {
+  Install(TblPartCommandsS, TblSPartProcs, nullptr);
+  ++gScanPart;
+}
 const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
 
@@ -530,6 +538,7 @@ void ScanTbl() {
   Install(TblSCommands, TblSProcs, ScanEndTbl);
   gScan = TableRec{};
   gScan.position = Itell();
+  gScanPart = 0;
 }
 const char* const TblsCommands[] = {"Tbl", nullptr};
 const Proc TblsProcs[] = {ScanTbl};
@@ -557,6 +566,9 @@ bool tblClosed = false, widthsWritten = false, firstWidth = false, cellContentSt
 bool inTblTitle = false;
 int RowCount = 0, TblColNum = 1;
 int32_t rowStrad = 0, rowMin = 0, rowMax = 0;
+int rowIndex = -1;     // the row being read among the scan's rows
+int furthestRow = -1;  // the last row a read-ahead took cells from
+bool readingAhead = false;
 int currentCol = 0, nextColumn = 0;
 bool straddleOn = false, stradDefined = false;
 int32_t cellStraddle = 0, cellVstrad = 0;
@@ -795,6 +807,7 @@ void startCellContent() {
     PutIControl(HORSTRAD, cellStraddle);
   }
   if (!cellRowsGiven) PutIControl(VERSTRAD, 0);
+  if (readingAhead) PutBControl(CELBREAK, 0);
 }
 
 void ProcCellFill() {
@@ -876,6 +889,60 @@ const Proc CellProcs[] = {ProcCellFill, ProcCellColor, ProcCellLRule, ProcCellBR
                           ProcCellCols, ProcCellRows,  nullptr,       ProcCellAng,   ProcCellContent};
 static_assert(sizeof CellProcs / sizeof CellProcs[0] == sizeof CellCommands / sizeof CellCommands[0] - 1);
 
+// Reads the cell of this column in the given row as a segment of the cell
+// being ended; false when that row has no such cell.
+bool readAheadCell(int row) {
+  const std::vector<RowInfo>& rows = gTbl.rec->rows;
+  if (size_t(currentCol) >= rows[size_t(row)].cells.size()) return false;
+  furthestRow = row > furthestRow ? row : furthestRow;
+  unsigned level = CommandLevel;
+  const char* const* names[3];
+  const Proc* procs[3];
+  Proc ends[3];
+  for (unsigned i = 0; i < 3; ++i) {
+    names[i] = CommandNames[level + i];
+    procs[i] = ProcFuncs[level + i];
+    ends[i] = ProcEndFuncs[level + i];
+  }
+  CommandLevel = level - 1;  // the row's level, where its cells are statements
+  readingAhead = true;
+  Iseek(rows[size_t(row)].cells[size_t(currentCol)] - 1);
+  Done = 0;
+  while (!Done && ErrType == 0 && CommandLevel >= level - 1 && CommandLevel < kLevels) FrameProcessor();
+  readingAhead = false;
+  Done = 0;
+  CommandLevel = level;
+  for (unsigned i = 0; i < 3; ++i) {
+    CommandNames[level + i] = names[i];
+    ProcFuncs[level + i] = procs[i];
+    ProcEndFuncs[level + i] = ends[i];
+  }
+  return true;
+}
+
+// A cell in a row with vertical straddles that spans fewer rows than the row's
+// largest takes the cells below it, up to that row, as its segments.
+void collectStraddledCells() {
+  if (!gTbl.rec || rowIndex < 0 || rowStrad <= 1 || CommandLevel + 3 > kLevels || CommandLevel < 1) return;
+  int32_t m = cellRowsGiven && cellVstrad > 0 ? cellVstrad : 1;
+  if (rowStrad - m <= 0) return;
+  const std::vector<RowInfo>& rows = gTbl.rec->rows;
+  long back = Itell();
+  for (int32_t k = m; k < rowStrad && ErrType == 0; ++k) {
+    size_t row = size_t(rowIndex) + size_t(k);
+    if (row >= rows.size() || rows[row].part != rows[size_t(rowIndex)].part) break;
+    readAheadCell(int(row));
+  }
+  // Rows the cell covers itself are consumed as well.
+  for (int32_t k = 1; k < m && k < rowStrad; ++k) {
+    size_t row = size_t(rowIndex) + size_t(k);
+    if (row < rows.size() && rows[row].part == rows[size_t(rowIndex)].part && int(row) > furthestRow)
+      furthestRow = int(row);
+  }
+  Iseek(back);
+  Done = 0;
+}
+
 void ProcEndTblCell() {
   if (!cellContentStarted) {
     startCellContent();
@@ -883,11 +950,16 @@ void ProcEndTblCell() {
     PutOut(VIF_PARAEND);
   }
   InTblCell = false;
+  if (readingAhead) {
+    Done = 1;  // the segment ends with its cell
+    return;
+  }
+  collectStraddledCells();
   PutBControl(TBLCELL, 0);
   ++currentCol;
 }
 void ProcTblCell() {
-  PutBControl(TBLCELL, 1);
+  PutBControl(readingAhead ? CELBREAK : TBLCELL, 1);
   if (nextColumn < currentCol) straddleOn = false;
   if (!straddleOn) InitTblColFmt();
   cellStraddle = cellVstrad = 0;
@@ -927,7 +999,16 @@ const char* const RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHei
 const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, skipValue, ProcRowMin, ProcRowMax, ProcRowPlace};
 
 void ProcEndTblRow() {
+  if (readingAhead) {
+    Done = 1;
+    return;
+  }
   PutBControl(TBLROW, 0);
+  // The rows whose cells went into this one are not read again.
+  if (gTbl.rec && furthestRow > rowIndex && gTbl.rec->rows[size_t(furthestRow)].end > Itell()) {
+    Iseek(gTbl.rec->rows[size_t(furthestRow)].end);
+    Done = 0;
+  }
   straddleOn = false;
   firstBodyRow = false;
   ++RowCount;
@@ -948,9 +1029,14 @@ void ProcTblRow() {
     MakeRuleTransparent(prevRightRul);
   MakeRuleTransparent(prevRRPend);
   rowStrad = 0;
+  rowIndex = furthestRow = -1;
   if (gTbl.rec)
-    for (const RowStrad& s : gTbl.rec->rows)
-      if (s.position == StartCommandPos) rowStrad = s.rows;
+    for (size_t i = 0; i < gTbl.rec->rows.size(); ++i)
+      if (gTbl.rec->rows[i].position == StartCommandPos) {
+        rowIndex = int(i);
+        rowStrad = gTbl.rec->rows[i].straddle;
+        break;
+      }
   Install(RowCommands, RowProcs, ProcEndTblRow);
 }
 
@@ -1014,6 +1100,10 @@ const Proc TblProcs[] = {ProcTblID, ProcTblTag, ProcTblForm, ProcTblNCol, ProcTb
 static_assert(sizeof TblProcs / sizeof TblProcs[0] == sizeof TblCommands / sizeof TblCommands[0] - 1);
 
 void ProcEndTbl() {
+  if (readingAhead) {
+    Done = 1;
+    return;
+  }
   RowCount = 0;
   if (!tblClosed) closeTable();
   InTable = TableStarted = false;

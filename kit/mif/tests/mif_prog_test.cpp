@@ -580,7 +580,11 @@ TEST(Fromfr5, TableCellsReadBackWithLibwpd) {
 std::string oneTable(const std::string& tbl, const std::string& before = "") {
   return onePage(para("x", "<ATbl 1>"), before + "<Tbls <Tbl <TblID 1> <TblNumColumns 2> " + tbl + ">>\n");
 }
-std::string cell(const std::string& inner) { return "<Cell " + inner + " <CellContent <Para <ParaLine <String `t'>>>>>"; }
+std::string cellText(const std::string& inner, const std::string& text) {
+  return "<Cell " + inner + " <CellContent <Para <ParaLine <String `" + text + "'>>>>>";
+}
+std::string cell(const std::string& inner) { return cellText(inner, "t"); }
+std::string cellText(const std::string& text) { return cellText("", text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, Syntax,
@@ -609,6 +613,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NestedTableNamed",
              oneTable("<TblBody <Row <Cell <CellContent <Para <ParaLine <ATbl 2>>>>>>>"),
              {"{TBLCELL  = #1}", "{PARSTART = #0}", "[Err:Nested Table2]", "{CR$$$$$$}", "{TBLCELL  = #0}"}},
+        // Vertical straddles: a two-column table whose first cell spans two
+        // rows; the second cell takes the second row's second cell as a segment,
+        // and the second row is not written again.
+        Case{"TwoRowStraddle",
+             oneTable("<TblBody <Row <Cell <CellRows 2> <CellContent <Para <ParaLine <String `A1'>>>>> " +
+                      cellText("B1") + ">\n <Row " + cellText("A2x") + cellText("B2") + ">\n <Row " +
+                      cellText("A3") + cellText("B3") + ">>"),
+             {"{TBLROW   = #1}", "{VERSTRAD = 2}", "A1", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "B1",
+              "{CELBREAK = #1}", "{VERSTRAD = 0}", "{CELBREAK = #0}", "B2", "{TBLCELL  = #0}", "{TBLROW   = #0}",
+              "{TBLROW   = #1}", "A3", "B3", "{TBLROW   = #0}", "{TBLOBJ   = #0}"},
+             "A2x"},
+        // Three columns with CellRows 3, 2 and none: the second cell skips the
+        // second row and takes the third's; the third takes both.
+        Case{"ThreeRowStraddle",
+             "<MIFFile 5.00>\n<Tbls <Tbl <TblID 1> <TblNumColumns 3> <TblBody\n"
+             " <Row <Cell <CellRows 3> <CellContent>> <Cell <CellRows 2> <CellContent <Para <ParaLine <String `B1'>>>>> " +
+                 cellText("C1") + ">\n <Row <Cell> <Cell>" + cellText("C2") + ">\n <Row <Cell> " + cellText("B3") +
+                 cellText("C3") + ">>>>\n" + onePage(para("x", "<ATbl 1>")).substr(kHead.size()),
+             {"{VERSTRAD = 3}", "{TBLCELL  = #0}", "{VERSTRAD = 2}", "B1", "{CELBREAK = #1}", "{CELBREAK = #0}", "B3",
+              "{TBLCELL  = #0}", "{TBLCELL  = #1}", "C1", "{CELBREAK = #1}", "C2", "{CELBREAK = #1}", "C3",
+              "{TBLCELL  = #0}", "{TBLROW   = #0}", "{TBLOBJ   = #0}"},
+             "{TBLROW   = #0}\n{TBLROW   = #1}"},
         // A ruling name not in the list leaves the cell's side to the format.
         Case{"UnknownRulingIgnored", oneTable("<TblBody <Row " + cell("<CellTRuling `Nope'>") + ">>"),
              {"{TBLCELL  = #1}", "{TBLRULE  = \"Transparent\"}", "{RULETYPE = 3}", "{TBLRULE  = \"Transparent\"}",
@@ -671,6 +697,9 @@ TEST(Fromfr5, BrokenTablesNeverFault) {
       kHead + "<Tbls <Tbl <TblID 1> <TblBody <Row <Cell <CellContent <Para <ParaLine <String `cut",
       onePage(para("x", "<ATbl 1>"), "<Tbls <Tbl <TblID 1> <TblBody <Row <Cell <CellContent\n"),
       onePage(para("x", "<ATbl 1> <ATbl 1>"), "<Tbls <Tbl <TblID 1> <TblTitle <TblTitleContent>>>>\n"),
+      // Straddle counts that run past the table, its part and the row's cells.
+      oneTable("<TblH <Row <Cell <CellRows 1000>> <Cell>>> <TblBody <Row <Cell>> <Row " + cell("<CellRows 99>") +
+               cell("") + cell("") + ">>"),
   };
   for (const std::string& doc : docs) {
     ScratchDir d, tmp;
