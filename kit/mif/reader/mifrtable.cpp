@@ -706,7 +706,7 @@ void PutOutShading() {
   uint32_t c = 0x81FFFFFFu;
   bool ownColor = true;
   auto periodic = [&](int key) {
-    int32_t p = r.shadePeriod, q = r.altShadePeriod;
+    int64_t p = r.shadePeriod, q = r.altShadePeriod;
     if (p > 0 && key % (2 * p) < p) {
       f = r.bodyFill, c = r.bodyColor;
       return true;
@@ -857,18 +857,20 @@ void sideRule(RuleRec& pend, int side, int bit) {
 void ProcCellRRule() { sideRule(prevRRPend, 5, 4); }
 void ProcCellBRule() { sideRule(prevBRPend, 4, 8); }
 void ProcCellCols() {
+  // The records hold 16 bits; counts beyond them straddle to the table's end.
   int32_t n = GetInt();
-  if (n < 0) n = 0;
+  n = n < 0 ? 0 : n > 0x7FFF ? 0x7FFF : n;
   cellStraddle = n;
   PutIControl(STRADCOL, n >= 2 && rowStrad >= 2 ? 1 : n);
   PutIControl(HORSTRAD, n);
-  ColumnCount += n;
+  ColumnCount = ColumnCount > INT32_MAX - n ? INT32_MAX : ColumnCount + n;
   nextColumn = currentCol + (n > 0 ? n - 1 : 0);
   straddleOn = true;
   stradDefined = false;
 }
 void ProcCellRows() {
   cellVstrad = GetInt();
+  cellVstrad = cellVstrad > 0x7FFF ? 0x7FFF : cellVstrad;
   cellRowsGiven = true;
   PutIControl(VERSTRAD, cellVstrad);
 }

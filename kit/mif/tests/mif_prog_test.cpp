@@ -692,7 +692,8 @@ TEST(Fromfr5, BrokenTablesNeverFault) {
   }();
   const std::string docs[] = {
       oneTable(many),  // beyond the 40 columns of the rule memory
-      oneTable("<TblFormat <TblColumn <TblColumnNum 99999999> <TblColumnWidth 1\"> <TblColumnBody <PgfTag `x'>>>>"
+      oneTable("<TblFormat <TblShadePeriod 2147483647> <TblAltShadePeriod 2147483647>"
+               " <TblColumn <TblColumnNum 99999999> <TblColumnWidth 1\"> <TblColumnBody <PgfTag `x'>>>>"
                " <TblBody <Row " + cell("<CellColumns -7>") + ">>"),
       kHead + "<Tbls <Tbl <TblID 1> <TblBody <Row <Cell <CellContent <Para <ParaLine <String `cut",
       onePage(para("x", "<ATbl 1>"), "<Tbls <Tbl <TblID 1> <TblBody <Row <Cell <CellContent\n"),
