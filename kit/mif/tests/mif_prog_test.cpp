@@ -576,6 +576,20 @@ TEST(Fromfr5, TableCellsReadBackWithLibwpd) {
   EXPECT_EQ(got, want) << text.out;
 }
 
+// The tables through the suite's own document format: each row a line of cells.
+TEST(Fromfr5, TablesReadBackInDedir) {
+  KitChain c({"fromfr5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("t.mif"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "t.kw", "t.mif"}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "t.kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("out.txt")),
+                           {"Before.", "h1\t\th2\t\th3\t\t", "wide\t\t", "a1\t\ta2\t\ta3\t\t",
+                            "b1\t\tb2\t\tb3\t\t", "c1\t\tc2\t\tc3\t\t", "Table after its rows", "Between.",
+                            "only\t\t", "After."}));
+}
+
 // A body page whose flow holds one table of the given statements.
 std::string oneTable(const std::string& tbl, const std::string& before = "") {
   return onePage(para("x", "<ATbl 1>"), before + "<Tbls <Tbl <TblID 1> <TblNumColumns 2> " + tbl + ">>\n");
