@@ -649,6 +649,13 @@ INSTANTIATE_TEST_SUITE_P(
               "{TBLCELL  = #0}", "{TBLCELL  = #1}", "C1", "{CELBREAK = #1}", "C2", "{CELBREAK = #1}", "C3",
               "{TBLCELL  = #0}", "{TBLROW   = #0}", "{TBLOBJ   = #0}"},
              "{TBLROW   = #0}\n{TBLROW   = #1}"},
+        // A table placed on a body page itself is read where the page holds it.
+        Case{"TableOnPage",
+             kHead + "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+                     " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>\n"
+                     " <Tbl <TblID 4> <TblNumColumns 1> <TblBody <Row " + cellText("on page") + ">>>>\n"
+                     "<TextFlow <Para <ParaLine <TextRectID 1> <String `text'>>>>\n",
+             {"text", "{TBLOBJ   = \"Fr5Tbl\"}", "{TBLCELL  = #1}", "on page", "{TBLCELL  = #0}", "{TBLOBJ   = #0}"}},
         // A ruling name not in the list leaves the cell's side to the format.
         Case{"UnknownRulingIgnored", oneTable("<TblBody <Row " + cell("<CellTRuling `Nope'>") + ">>"),
              {"{TBLCELL  = #1}", "{TBLRULE  = \"Transparent\"}", "{RULETYPE = 3}", "{TBLRULE  = \"Transparent\"}",
