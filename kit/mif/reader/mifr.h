@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include "vdlist.h"
 
@@ -244,6 +245,8 @@ int RetrieveColor(const char* tag);
 void DefineStartFormats();
 void ProcEndCPgf();
 void PutOutFormat();
+// Ends an open character format (CFMTCALL 0).
+void CloseCharFmt();
 void PutOutTabs();
 void PutTab();
 void PutTabDesc(const TabStopRec& t);
@@ -274,6 +277,15 @@ extern const Proc LineProcs[];
 extern const char* const TLineCommands[];
 extern const Proc TLineProcs[];
 
+// The paragraph format and fonts of the text around an insertion (a footnote's
+// or a table's own paragraphs), kept while it is read.
+struct TextFormats {
+  PgfRec pgf;
+  FontRec cur, prev;
+};
+TextFormats SaveTextFormats();
+// Puts them back; the text goes on in its paragraph.
+void RestoreTextFormats(const TextFormats& t);
 bool CheckParaStart();
 void PutParStart();
 void ProcPara();
@@ -406,6 +418,33 @@ void SideHeadFrame(const PgfRec& p, int32_t height, int32_t mifLeft);
 // Closes a side head's frame at its paragraph's end.
 void EndSideHead();
 void ResetSideHeads();
+
+// --- tables (mifrtable.cpp) -------------------------------------------------------
+inline constexpr int kTblWidths = 39;  // column widths a table format keeps
+inline constexpr int kRuleCols = 40;   // columns of the rule memory and the column formats
+struct RuleRec {
+  char tag[kTag];
+  int32_t width, gap;  // width as drawn; gap in thousandths (kept, not written)
+  uint32_t color;
+  int32_t pattern, lines;  // lines: 6 none, 7 single, 8 double
+};
+extern std::vector<RuleRec> tblRules;  // the rulings by position
+extern int TblRuls;
+extern RuleRec CurrRule;
+extern char gTblTag[kTag];
+bool CheckNameIn(const char* const* list, const char* name);
+void LoadDefaultRules();
+void MakeRuleTransparent(RuleRec& r);
+// Combines the rule being written with the neighbour's rule on the same edge.
+void CombineRules(RuleRec& a, const RuleRec& b);
+// Writes CurrRule as a rule group; sides 2 top, 3 left, 4 bottom, 5 right.
+void PutRule(int side);
+void ProcRulCat();
+void ProcTblCat();
+void ProcTbls();
+void ProcPATbl();
+void ProcBTbl();
+void FreeTableGlobals();
 
 // --- pages and flows (mifrpage.cpp) ---------------------------------------------
 extern VdLList* frPagesLL;

@@ -529,6 +529,7 @@ void FreeGlobals() {
   }
   curAnum = 0;
   FreeGrGlobals();
+  FreeTableGlobals();
   FreePageIndexes();
   frBpFlowRectLL = _LListDestroy(frBpFlowRectLL);
   frMpFlowRectLL = _LListDestroy(frMpFlowRectLL);

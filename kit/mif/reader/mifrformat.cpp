@@ -441,7 +441,7 @@ const char* const MainCommands[] = {"Document", "PgfCatalog", "Catalog", "TextFl
                                     "ColorCatalog", "VariableFormats", "XRefFormats", "ConditionCatalog",
                                     nullptr};
 const Proc MainProcs[] = {ProcDoc, ProcCat, ProcCat, ScanTFlow, ProcFCat, ScanAFrames, ProcPage, GetUnits,
-                          skipValue, skipValue, skipValue, ProcColorCatalog, ProcVariables, skipValue,
+                          ProcTblCat, ProcTbls, ProcRulCat, ProcColorCatalog, ProcVariables, skipValue,
                           skipValue};
 static_assert(sizeof MainProcs / sizeof MainProcs[0] == sizeof MainCommands / sizeof MainCommands[0] - 1);
 
@@ -603,10 +603,7 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 
 void ProcFnt() {
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
-  if (inCharFmt) {
-    PutXBControl(CFMTCALL, 0);
-    inCharFmt = false;
-  }
+  CloseCharFmt();
   Install(FntCommands, FntProcs, ProcEndFnt);
 }
 
@@ -714,6 +711,12 @@ void ProcPName() {
   }
   FntPrev = PgfCurr.font;
   FntCurr = FntPrev;
+}
+
+void CloseCharFmt() {
+  if (!inCharFmt) return;
+  PutXBControl(CFMTCALL, 0);
+  inCharFmt = false;
 }
 
 void PutOutFormat() {

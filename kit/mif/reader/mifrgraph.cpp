@@ -1051,10 +1051,7 @@ void ProcBFrame() {
 }
 
 void ProcPAFrame() {
-  if (inCharFmt) {
-    PutXBControl(CFMTCALL, 0);
-    inCharFmt = false;
-  }
+  CloseCharFmt();
   int32_t number = GetInt();
   if (inFrame) {
     CheckParaStart();

@@ -376,9 +376,9 @@ const Proc SFlowProcs[] = {ScanPara, ScanPTRect, ScanNotes, ScanFnt, GetUnits, S
 void ProcEndTRFlow();
 
 const char* const BPageCommands[] = {"PageSize", "PageAngle", "Frame", "Tbl", "TextRect", "Units", nullptr};
-const Proc BPageProcs[] = {skipIt, skipIt, ProcBFrame, skipIt, ProcTextRect, GetUnits};
+const Proc BPageProcs[] = {skipIt, skipIt, ProcBFrame, ProcBTbl, ProcTextRect, GetUnits};
 const char* const MPageCommands[] = {"PageSize", "PageAngle", "Tbl", "TextRect", "Units", nullptr};
-const Proc MPageProcs[] = {skipIt, skipIt, skipIt, ProcTextRect, GetUnits};
+const Proc MPageProcs[] = {skipIt, skipIt, ProcBTbl, ProcTextRect, GetUnits};
 
 bool readPage(long offset, PageRec& rec) { return DataRead(pgFile, offset, &rec, sizeof rec); }
 
@@ -712,10 +712,7 @@ void EndFlowRectIfDone() {
   unsigned l = CommandLevel;
   while (l > 0 && (l >= kLevels || ProcEndFuncs[l] != ProcEndTRFlow)) --l;
   if (l == 0 || CommandLevel != l + 1) return;
-  if (inCharFmt) {
-    PutXBControl(CFMTCALL, 0);
-    inCharFmt = false;
-  }
+  CloseCharFmt();
   CommandLevel = l;
   ProcEndTRFlow();
 }

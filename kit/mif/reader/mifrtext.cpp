@@ -28,8 +28,7 @@ int gFNoteNum = 0;
 // The text around a footnote, while the footnote's own paragraphs are read.
 struct {
   long position;
-  PgfRec pgf;
-  FontRec cur, prev;
+  TextFormats formats;
   bool inPara, started;
   int paraLines;
 } gNoteSave;
@@ -102,14 +101,6 @@ void ProcXRef();
 void ProcXRefEnd();
 void ProcMark();
 void skipIt() { SkipCommand(); }
-void closeCharFmtAndSkip() {
-  if (inCharFmt) {
-    PutXBControl(CFMTCALL, 0);
-    inCharFmt = false;
-  }
-  SkipCommand();
-}
-
 const char* const ParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "PgfNumString", "Units", "PgfEndCond", nullptr};
 const Proc ParaProcs[] = {ProcLine, ProcPgf, ProcPName, ProcAval, GetUnits, skipIt};
 
@@ -144,10 +135,7 @@ void ProcEndPara() {
       PutOutAnum();
       FntCurr = saved;
     }
-    if (inCharFmt) {
-      PutXBControl(CFMTCALL, 0);
-      inCharFmt = false;
-    }
+    CloseCharFmt();
     PutOut(VIF_PARAEND);
     inPara = false;
   } else {
@@ -165,13 +153,9 @@ void ProcEndPFNote() {
   ++CommandLevel;
   PutIControl(FTNCONT, 0);
   RestoreParaFnt();
-  PgfCurr = gNoteSave.pgf;
-  FntCurr = gNoteSave.cur;
-  FntPrev = gNoteSave.prev;
+  RestoreTextFormats(gNoteSave.formats);
   inPara = gNoteSave.inPara;
   ParaLines = gNoteSave.paraLines;
-  ParaStarting = false;
-  TextStarted = true;
   inFootnote = false;
 }
 
@@ -183,9 +167,7 @@ void ProcPFNote() {
   if (!note || !ReadFootnote(*note, data) || !CheckParaStart()) return;
   Install(PFNoteCommands, PFNoteProcs, ProcEndPFNote);
   gNoteSave.position = Itell();
-  gNoteSave.pgf = PgfCurr;
-  gNoteSave.cur = FntCurr;
-  gNoteSave.prev = FntPrev;
+  gNoteSave.formats = SaveTextFormats();
   gNoteSave.inPara = inPara;
   gNoteSave.paraLines = ParaLines;
   TextStarted = false;
@@ -575,7 +557,7 @@ const Proc VarProcs[] = {ProcVarName};
 const char* const LineCommands[] = {"String", "Char", "Font", "FNote", "AFrame", "TextRectID", "Marker",
                                     "Variable", "ATbl", "ObColor", "XRef", "XRefEnd", "Conditional", nullptr};
 const Proc LineProcs[] = {ProcString, ProcChar, ProcFnt, ProcPFNote, ProcPAFrame, skipIt, ProcMark,
-                          ProcVar, closeCharFmtAndSkip, skipIt, ProcXRef, ProcXRefEnd, skipIt};
+                          ProcVar, ProcPATbl, skipIt, ProcXRef, ProcXRefEnd, skipIt};
 static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / sizeof LineCommands[0] - 1);
 
 const char* const FlowCommands[] = {"Para", "Units", "Font", "TextRectID", nullptr};
@@ -605,6 +587,16 @@ void ProcVar() {
     return;
   }
   Install(VarCommands, VarProcs, nullptr);
+}
+
+TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
+
+void RestoreTextFormats(const TextFormats& t) {
+  PgfCurr = t.pgf;
+  FntCurr = t.cur;
+  FntPrev = t.prev;
+  ParaStarting = false;
+  TextStarted = true;
 }
 
 bool CheckParaStart() {

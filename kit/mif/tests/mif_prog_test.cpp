@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
+#include "mifr.h"
 #include "prog_util.h"
 
 namespace {
@@ -474,7 +475,7 @@ TEST(Fromfr5, CorruptStructureAndAbsurdNumbers) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromfr5, BadInputNeverFaults) {
-  for (const char* name : {"text.mif", "graphics.mif"}) {
+  for (const char* name : {"text.mif", "graphics.mif", "tables.mif"}) {
     std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 84;
@@ -499,6 +500,235 @@ TEST(Fromfr5, BadInputNeverFaults) {
                   dirNames(d.path) == std::vector<std::string>({"in.mif", "vdErrMsg.333"}))
           << name << " cut at " << cut;
     }
+  }
+}
+
+// The fill pattern of every cell, in the order of the cells.
+std::vector<std::string> cellFills(const std::string& text) {
+  std::vector<std::string> lines = textLines(text), fills;
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i] == "{TBLFILL  = #1}") fills.push_back(lines[i + 1].substr(12, lines[i + 1].size() - 13));
+  return fills;
+}
+
+// The tables fixture: the catalogs' rulings and formats, a heading, a straddle,
+// shading periods, a column's own body format and titles before and after rows.
+TEST(Fromfr5, TablesFixtureRecords) {
+  Listing l = listFixture("tables.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  const std::vector<std::vector<std::string>> runs = {
+      // Grid's start: centred, its spaces, the catalog's Thin (0.01 inch drawn
+      // as 12) on the left, Medium on top, then the table's own widths.
+      {"Before.", "{TBLOBJ   = \"Grid\"}", "{ALIGNTYP = #2}", "{BEGBLSPC = 100}", "{ENDBLSPC = 200}",
+       "{TBLRULE  = \"Thin\"}", "{RULETYPE = 3}", "{RULEDRAW = 12}", "{TBLRULE  = \"Transparent\"}",
+       "{RULETYPE = 4}", "{TBLRULE  = \"Medium\"}", "{RULETYPE = 2}", "{RULEDRAW = 12}", "{TBLCOL   = 1}",
+       "{TBLWIDE  = 1000}", "{TBLCOL   = 3}", "{TBLWIDE  = 3000}", "{TBLCOL   = 0}", "{TBLPROP  = #5}"},
+      // A heading cell: Medium above, the Double separator below.
+      {"{TBLROW   = #1}", "{TBLCELL  = #1}", "{TBLRULE  = \"Thin\"}", "{TBLRULE  = \"Medium\"}", "{RULETYPE = 2}",
+       "{TBLRULE  = \"Thin\"}", "{RULETYPE = 5}", "{TBLRULE  = \"Double\"}", "{RULETYPE = 4}", "{RULEDRAW = 4}",
+       "{RULETYPE = 8}", "h1"},
+      // The body's first row straddles three columns; its top is the separator,
+      // its bottom the case-different `thin' (double, 0.02 inch).
+      {"{TBLPROP  = #7}", "{TBLROW   = #1}", "{TBLCELL  = #1}", "{STRADCOL = 3}", "{HORSTRAD = 3}",
+       "{TBLRULE  = \"Double\"}", "{RULETYPE = 2}", "{TBLRULE  = \"thin\"}", "{RULETYPE = 4}", "{RULEDRAW = 24}",
+       "{RULETYPE = 8}", "{VERSTRAD = 0}", "wide"},
+      // The second column's body cells start with its format, the others with the text's.
+      {"{FORMCALL = \"Vd_Body\"}", "a1", "{FORMCALL = \"CellBody\"}", "{RBLKIND  = 500}", "a2",
+       "{FORMCALL = \"Vd_Body\"}", "a3"},
+      // The cell's own colour in the body.
+      {"{TBLFILL  = #1}", "{PATTERN  = 17}", "{COLOR    = FILL_ Raa, G00, B00}", "{TBLFILL  = #0}", "b1"},
+      // The title after the rows comes after the table.
+      {"c3", "{TBLPROP  = #0}", "{TBLOBJ   = #0}", "Table after its rows", "Between.", "{CR$$$$$$}"},
+      // Table 8: no format, so transparent sides; its title opens it; a fixed row.
+      {"{TBLOBJ   = \"Fr5Tbl\"}", "{TBLRULE  = \"Transparent\"}", "{TBLRULE  = \"Transparent\"}",
+       "{TBLRULE  = \"Transparent\"}", "{TBLRULE  = \"Transparent\"}", "{TBLPROP  = #16}", "Title first",
+       "{TBLPROP  = #0}", "{TBLPROP  = #7}", "{TBLROW   = #1}", "{TBLPROP  = #4}", "{TBLHIGH  = 250}", "only",
+       "{TBLOBJ   = #0}", "After."},
+  };
+  for (const auto& run : runs) EXPECT_TRUE(holdsInOrder(l.text, run));
+  // The reference to table 99 writes nothing between its paragraph's text and end.
+  EXPECT_TRUE(holdsInOrder(l.text, {"Between.", "{CR$$$$$$}", "{PARSTART = #0}", "{TBLOBJ   = \"Fr5Tbl\"}"}));
+  // Shading: the heading's fill (pen 7 is pattern 13), then by body rows with
+  // periods 2 and 2: rows 0, 1 and 2 the body fill, row 3 the extra fill (pen 3).
+  const std::vector<std::string> h(3, "13"), body(3, "17"), extra(3, "18");
+  std::vector<std::string> want;
+  for (const auto* part : {&h, &body, &body, &body, &extra}) want.insert(want.end(), part->begin(), part->end());
+  want.push_back("0");
+  EXPECT_EQ(cellFills(l.text), want);
+}
+
+// The cell texts in row order through WordPerfect 5.1, as libwpd reads them.
+TEST(Fromfr5, TableCellsReadBackWithLibwpd) {
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  KitChain c({"fromfr5", "towp5"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("t.mif"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "towp5", "-ov", "51", "-o", "t.wp", "t.mif"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram("/usr/bin/wpd2text", {"t.wp"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::vector<std::string> got;
+  for (const std::string& line : textLines(text.out))
+    if (!line.empty()) got.push_back(line);
+  const std::vector<std::string> want = {"Before.", "h1", "h2", "h3", "wide", "a1", "a2", "a3", "b1",
+                                         "b2", "b3", "c1", "c2", "c3", "Table after its rows", "Between.",
+                                         "Title first", "only", "After."};
+  EXPECT_EQ(got, want) << text.out;
+}
+
+// The tables through the suite's own document format: each row a line of cells.
+TEST(Fromfr5, TablesReadBackInDedir) {
+  KitChain c({"fromfr5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("t.mif"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "t.kw", "t.mif"}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "t.kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("out.txt")),
+                           {"Before.", "h1\t\th2\t\th3\t\t", "wide\t\t", "a1\t\ta2\t\ta3\t\t",
+                            "b1\t\tb2\t\tb3\t\t", "c1\t\tc2\t\tc3\t\t", "Table after its rows", "Between.",
+                            "only\t\t", "After."}));
+}
+
+// A body page whose flow holds one table of the given statements.
+std::string oneTable(const std::string& tbl, const std::string& before = "") {
+  return onePage(para("x", "<ATbl 1>"), before + "<Tbls <Tbl <TblID 1> <TblNumColumns 2> " + tbl + ">>\n");
+}
+std::string cellText(const std::string& inner, const std::string& text) {
+  return "<Cell " + inner + " <CellContent <Para <ParaLine <String `" + text + "'>>>>>";
+}
+std::string cell(const std::string& inner) { return cellText(inner, "t"); }
+std::string cellText(const std::string& text) { return cellText("", text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, Syntax,
+    ::testing::Values(
+        // RulingLines 3 passes unchanged; the ruling's other fields keep the previous ruling's.
+        Case{"LineCountPassesOtherValues",
+             oneTable("<TblBody <Row " + cell("<CellLRuling `Odd'>") + ">>",
+                      "<RulingCatalog <Ruling <RulingTag `Odd'> <RulingPen 0> <RulingLines 3>>>\n"),
+             {"{TBLRULE  = \"Odd\"}", "{RULETYPE = 3}", "{RULEDRAW = 0}", "{PATTERN  = 17}", "{RULETYPE = 3}"}},
+        // A double right rule the left neighbour gave meets a single column
+        // ruling: the second cell's left rule is double.
+        Case{"NeighbourDoubleWins",
+             oneTable("<TblFormat <TblColumnRuling `Thin'>> <TblBody <Row " + cell("<CellRRuling `Double'>") +
+                      cell("") + ">>"),
+             {"{TBLRULE  = \"Double\"}", "{RULETYPE = 5}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+              "{TBLRULE  = \"Double\"}", "{RULETYPE = 3}", "{RULEDRAW = 4}", "{RULETYPE = 8}"}},
+        // A heading cell keeps its own fill but not its own colour.
+        Case{"HeadingCellKeepsFillNotColour",
+             oneTable("<TblH <Row " + cell("<CellFill 0> <CellColor `Red'>") + ">>"),
+             {"{TBLFILL  = #1}", "{PATTERN  = 17}", "{XFPATTRN = #5}", "{COLOR    = FILL_ Rff, Gff, Bff}"},
+             "Raa, G00"},
+        // Both heights start at 0 in a row: a minimum of 0 is a fixed height of 0.
+        Case{"MinimumZeroFixesTheRow", oneTable("<TblBody <Row <RowMinHeight 0> <RowMaxHeight 0.5\"> " + cell("") + ">>"),
+             {"{TBLROW   = #1}", "{TBLPROP  = #4}", "{TBLHIGH  = 0}", "{TBLCELL  = #1}"}, "{TBLHIGH  = 500}"},
+        // A table in a cell is named, not converted.
+        Case{"NestedTableNamed",
+             oneTable("<TblBody <Row <Cell <CellContent <Para <ParaLine <ATbl 2>>>>>>>"),
+             {"{TBLCELL  = #1}", "{PARSTART = #0}", "[Err:Nested Table2]", "{CR$$$$$$}", "{TBLCELL  = #0}"}},
+        // Vertical straddles: a two-column table whose first cell spans two
+        // rows; the second cell takes the second row's second cell as a segment,
+        // and the second row is not written again.
+        Case{"TwoRowStraddle",
+             oneTable("<TblBody <Row <Cell <CellRows 2> <CellContent <Para <ParaLine <String `A1'>>>>> " +
+                      cellText("B1") + ">\n <Row " + cellText("A2x") + cellText("B2") + ">\n <Row " +
+                      cellText("A3") + cellText("B3") + ">>"),
+             {"{TBLROW   = #1}", "{VERSTRAD = 2}", "A1", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "B1",
+              "{CELBREAK = #1}", "{VERSTRAD = 0}", "{CELBREAK = #0}", "B2", "{TBLCELL  = #0}", "{TBLROW   = #0}",
+              "{TBLROW   = #1}", "A3", "B3", "{TBLROW   = #0}", "{TBLOBJ   = #0}"},
+             "A2x"},
+        // Three columns with CellRows 3, 2 and none: the second cell skips the
+        // second row and takes the third's; the third takes both.
+        Case{"ThreeRowStraddle",
+             "<MIFFile 5.00>\n<Tbls <Tbl <TblID 1> <TblNumColumns 3> <TblBody\n"
+             " <Row <Cell <CellRows 3> <CellContent>> <Cell <CellRows 2> <CellContent <Para <ParaLine <String `B1'>>>>> " +
+                 cellText("C1") + ">\n <Row <Cell> <Cell>" + cellText("C2") + ">\n <Row <Cell> " + cellText("B3") +
+                 cellText("C3") + ">>>>\n" + onePage(para("x", "<ATbl 1>")).substr(kHead.size()),
+             {"{VERSTRAD = 3}", "{TBLCELL  = #0}", "{VERSTRAD = 2}", "B1", "{CELBREAK = #1}", "{CELBREAK = #0}", "B3",
+              "{TBLCELL  = #0}", "{TBLCELL  = #1}", "C1", "{CELBREAK = #1}", "C2", "{CELBREAK = #1}", "C3",
+              "{TBLCELL  = #0}", "{TBLROW   = #0}", "{TBLOBJ   = #0}"},
+             "{TBLROW   = #0}\n{TBLROW   = #1}"},
+        // A table placed on a body page itself is read where the page holds it.
+        Case{"TableOnPage",
+             kHead + "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+                     " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>\n"
+                     " <Tbl <TblID 4> <TblNumColumns 1> <TblBody <Row " + cellText("on page") + ">>>>\n"
+                     "<TextFlow <Para <ParaLine <TextRectID 1> <String `text'>>>>\n",
+             {"text", "{TBLOBJ   = \"Fr5Tbl\"}", "{TBLCELL  = #1}", "on page", "{TBLCELL  = #0}", "{TBLOBJ   = #0}"}},
+        // A ruling name not in the list leaves the cell's side to the format.
+        Case{"UnknownRulingIgnored", oneTable("<TblBody <Row " + cell("<CellTRuling `Nope'>") + ">>"),
+             {"{TBLCELL  = #1}", "{TBLRULE  = \"Transparent\"}", "{RULETYPE = 3}", "{TBLRULE  = \"Transparent\"}",
+              "{RULETYPE = 2}"},
+             "Nope"}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Rules meeting on one edge: the rule being written against its neighbour's.
+TEST(Fromfr5, CombineRules) {
+  auto rule = [](const char* tag, int32_t width, int32_t lines, int32_t pattern = 17, uint32_t color = 0x42000000u) {
+    mifr::RuleRec r{};
+    snprintf(r.tag, sizeof r.tag, "%s", tag);
+    r.width = width;
+    r.lines = lines;
+    r.pattern = pattern;
+    r.color = color;
+    return r;
+  };
+  struct Row {
+    const char* name;
+    mifr::RuleRec a, b;
+    const char* tag;
+    int32_t width, lines, pattern;
+    uint32_t color;
+  };
+  const Row rows[] = {
+      {"wider single wins", rule("Thin", 4, 7), rule("Medium", 12, 7), "Thin", 12, 7, 17, 0x42000000u},
+      {"double neighbour", rule("Thin", 4, 7), rule("Double", 6, 8), "Double", 6, 8, 17, 0x42000000u},
+      {"no neighbour pattern", rule("Thin", 4, 7), rule("Double", 6, 8, 0), "Thin", 4, 7, 17, 0x42000000u},
+      {"none takes the neighbour", rule("None", 0, 6, 0), rule("Thick", 24, 7, 16, 0x42000005u), "Thick", 24, 7,
+       16, 0x42000005u},
+      {"double stays", rule("Double", 4, 8), rule("Thick", 24, 7), "Double", 4, 8, 17, 0x42000000u},
+      {"other code takes a single", rule("X", 3, 3, 4), rule("Thin", 4, 7), "Thin", 4, 7, 17, 0x42000000u},
+      {"other code and other neighbour", rule("X", 3, 3, 4), rule("Y", 9, 4), "X", 3, 3, 4, 0x42000000u},
+      {"smaller colour taken", rule("Thin", 4, 7, 4, 0x42000009u), rule("Thin", 4, 7, 2, 0x42000001u), "Thin", 4,
+       7, 4, 0x42000001u},
+  };
+  for (const Row& r : rows) {
+    mifr::RuleRec a = r.a;
+    mifr::CombineRules(a, r.b);
+    EXPECT_STREQ(a.tag, r.tag) << r.name;
+    EXPECT_EQ(a.width, r.width) << r.name;
+    EXPECT_EQ(a.lines, r.lines) << r.name;
+    EXPECT_EQ(a.pattern, r.pattern) << r.name;
+    EXPECT_EQ(a.color, r.color) << r.name;
+  }
+}
+
+// Broken tables end with a stream or an error code, never a fault.
+TEST(Fromfr5, BrokenTablesNeverFault) {
+  const std::string many = [] {
+    std::string s = "<TblBody <Row ";
+    for (int i = 0; i < 60; ++i) s += cell(i == 50 ? "<CellColumns 2147483647> <CellRows -3>" : "<CellTRuling `Thin'>");
+    return s + ">>";
+  }();
+  const std::string docs[] = {
+      oneTable(many),  // beyond the 40 columns of the rule memory
+      oneTable("<TblFormat <TblShadePeriod 2147483647> <TblAltShadePeriod 2147483647>"
+               " <TblColumn <TblColumnNum 99999999> <TblColumnWidth 1\"> <TblColumnBody <PgfTag `x'>>>>"
+               " <TblBody <Row " + cell("<CellColumns -7>") + ">>"),
+      kHead + "<Tbls <Tbl <TblID 1> <TblBody <Row <Cell <CellContent <Para <ParaLine <String `cut",
+      onePage(para("x", "<ATbl 1>"), "<Tbls <Tbl <TblID 1> <TblBody <Row <Cell <CellContent\n"),
+      onePage(para("x", "<ATbl 1> <ATbl 1>"), "<Tbls <Tbl <TblID 1> <TblTitle <TblTitleContent>>>>\n"),
+      // Straddle counts that run past the table, its part and the row's cells.
+      oneTable("<TblH <Row <Cell <CellRows 1000>> <Cell>>> <TblBody <Row <Cell>> <Row " + cell("<CellRows 99>") +
+               cell("") + cell("") + ">>"),
+  };
+  for (const std::string& doc : docs) {
+    ScratchDir d, tmp;
+    writeFile(d.file("in.mif"), doc);
+    KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path, {"TMPDIR=" + tmp.path});
+    EXPECT_TRUE(run.status == 0 || run.status == 24 || (run.status >= 2 && run.status <= 9)) << doc << run.status;
+    EXPECT_TRUE(dirNames(tmp.path).empty()) << doc;
   }
 }
 

@@ -1,0 +1,1195 @@
+// The MIF reader's tables: the ruling catalog and the rule records, the table
+// catalog's formats with their per-column paragraph formats, the scan of the
+// Tbls section, and the tables themselves with their parts, rows and cells
+// (rules resolved against the format and the neighbours, shading, straddles).
+// A table is converted where its ATbl stands in the text: the reader jumps to
+// the Tbl kept by the scan and comes back after it, as for anchored frames.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "mifr.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vifrec.h"
+
+namespace mifr {
+
+namespace {
+
+// --- rulings ---------------------------------------------------------------------
+
+// MIF pen or fill index 0-15 to the VIF pattern.
+const int PatternList[16] = {17, 20, 19, 18, 16, 15, 14, 13, 4, 3, 5, 6, 8, 2, 1, 0};
+// The extended fill pattern of a VIF pattern 0-20.
+const int patToXPatMap[21] = {13, 25, 23, 24, 22, 21, 19, 31, 37, 44, 45, 46, 47, 13, 10, 7, 6, 5, 4, 3, 0};
+const char* const StandardRules[] = {"None", "Very Thin", "Thin", "Medium", "Thick", "Double", nullptr};
+
+RuleRec TblRCurr;
+bool systemRules = false;
+bool inRulCat = false;
+
+int GetPattern() {
+  int32_t v = GetInt();
+  return v >= 0 && v <= 15 ? PatternList[v] : 0;
+}
+
+uint32_t GetColor() {
+  GetName();
+  char tag[kTag];
+  FixName(tag, NameBuf, kTag);
+  return frColorMap[RetrieveColor(tag)].vif;
+}
+uint32_t GetFillColor() { return GetColor() + 0x01000000u; }
+uint32_t GetLineColor() { return GetColor() + 0x02000000u; }
+
+int GetLineCount() {
+  int32_t v = GetInt();
+  return v == 0 ? 6 : v == 1 ? 7 : v == 2 ? 8 : v;
+}
+
+void appendRule(const RuleRec& r) {
+  if (!systemRules && CheckNameIn(StandardRules + 1, r.tag)) systemRules = true;
+  tblRules.push_back(r);
+  ++TblRuls;
+}
+
+void ProcRulingTag() {
+  GetName();
+  FixName(TblRCurr.tag, NameBuf, kTag);
+  if (!inRulCat || !CheckNameIn(StandardRules, TblRCurr.tag)) return;
+  // The catalog's own definition of a standard name replaces the default one.
+  for (size_t i = 0; i < tblRules.size(); ++i) {
+    if (strcmp(tblRules[i].tag, TblRCurr.tag) == 0) {
+      tblRules.erase(tblRules.begin() + long(i));
+      break;
+    }
+  }
+}
+void ProcRWidth() { TblRCurr.width = Saturate(double(GetThous()) * 12 / 10); }
+void ProcRGap() { TblRCurr.gap = GetThous(); }
+void ProcRColor() { TblRCurr.color = GetLineColor(); }
+void ProcRPatrn() { TblRCurr.pattern = GetPattern(); }
+void ProcRLineCount() { TblRCurr.lines = GetLineCount(); }
+void ProcEndRuling() { appendRule(TblRCurr); }
+
+const char* const RulingCommands[] = {"RulingTag", "RulingPenWidth", "RulingGap", "RulingColor", "RulingPen",
+                                      "RulingLines", nullptr};
+const Proc RulingProcs[] = {ProcRulingTag, ProcRWidth, ProcRGap, ProcRColor, ProcRPatrn, ProcRLineCount};
+static_assert(sizeof RulingProcs / sizeof RulingProcs[0] == sizeof RulingCommands / sizeof RulingCommands[0] - 1);
+
+void ProcRule() { Install(RulingCommands, RulingProcs, ProcEndRuling); }
+void ProcEndRuleCat() { inRulCat = false; }
+
+const char* const RuleCatCommands[] = {"Ruling", nullptr};
+const Proc RuleCatProcs[] = {ProcRule};
+
+// The position of the named ruling in the list, -1 when it is not there.
+int findRule(const char* tag) {
+  for (size_t i = 0; i < tblRules.size(); ++i)
+    if (strcmp(tblRules[i].tag, tag) == 0) return int(i);
+  return -1;
+}
+
+// The ruling named by the statement's value; -2 for an empty name, -1 for an unknown one.
+int readRuling() {
+  if (!systemRules) LoadDefaultRules();
+  GetName();
+  char tag[kTag];
+  FixName(tag, NameBuf, kTag);
+  return tag[0] ? findRule(tag) : -2;
+}
+
+}  // namespace
+
+std::vector<RuleRec> tblRules;
+int TblRuls = 0;
+RuleRec CurrRule;
+
+bool CheckNameIn(const char* const* list, const char* name) {
+  for (int i = 0; list[i]; ++i)
+    if (strcmp(list[i], name) == 0) return true;
+  return false;
+}
+
+void LoadDefaultRules() {
+  struct Def {
+    const char* tag;
+    int32_t width, gap;
+    uint32_t color;
+    int32_t pattern, lines;
+  };
+  static const Def kDefaults[6] = {{"None", 0, 0, 0x4200000Fu, 0, 6},        {"Very Thin", 1, 0, 0x42000000u, 17, 7},
+                                   {"Thin", 4, 0, 0x42000000u, 17, 7},       {"Medium", 12, 0, 0x42000000u, 17, 7},
+                                   {"Thick", 24, 0, 0x42000000u, 17, 7},     {"Double", 4, 12, 0x42000000u, 17, 8}};
+  for (const Def& d : kDefaults) {
+    RuleRec r{};
+    CopyStr(r.tag, d.tag, kTag);
+    r.width = d.width;
+    r.gap = d.gap;
+    r.color = d.color;
+    r.pattern = d.pattern;
+    r.lines = d.lines;
+    appendRule(r);
+  }
+  systemRules = true;
+}
+
+void MakeRuleTransparent(RuleRec& r) {
+  CopyStr(r.tag, "Transparent", kTag);
+  r.lines = 6;
+  r.width = 0;
+  r.color = 0x4200000Fu;
+  r.pattern = 0;
+}
+
+void CombineRules(RuleRec& a, const RuleRec& b) {
+  if (b.pattern == 0) return;
+  if (a.pattern == 0) {
+    a.lines = b.lines;
+    a.width = b.width;
+    CopyStr(a.tag, b.tag, kTag);
+    a.color = b.color;
+    a.pattern = b.pattern;
+    return;
+  }
+  auto take = [&a, &b](int lines) {
+    a.lines = lines;
+    a.width = b.width;
+    CopyStr(a.tag, b.tag, kTag);
+  };
+  if (b.lines == 8) {
+    take(8);
+  } else if (a.lines == 7) {
+    if (b.lines == 7 && b.width > a.width) a.width = b.width;
+  } else if (a.lines == 8) {
+  } else if (b.lines == 7) {
+    take(7);
+  } else if (b.lines == 9 || b.lines == 10) {
+    take(b.lines);
+  } else {
+    return;  // no colour step
+  }
+  if (a.color > b.color)
+    a.color = b.color;
+  else if (b.pattern == 17 || b.pattern > a.pattern)
+    a.pattern = b.pattern;
+}
+
+void PutRule(int side) {
+  const RuleRec& r = CurrRule;
+  if (r.tag[0])
+    PutSControl(TBLRULE, r.tag);
+  else
+    PutBControl(TBLRULE, 1);
+  PutIControl(RULETYPE, side);
+  PutIControl(RULEDRAW, r.width);
+  PutLControl(COLOR, long(r.color | 0x02000000u));
+  PutIControl(PATTERN, r.pattern);
+  PutIControl(RULETYPE, r.lines);
+  PutBControl(TBLRULE, 0);
+}
+
+void ProcRulCat() {
+  Install(RuleCatCommands, RuleCatProcs, ProcEndRuleCat);
+  inRulCat = true;
+  if (!systemRules) LoadDefaultRules();
+}
+
+// --- table formats ------------------------------------------------------------------
+
+namespace {
+
+enum Part { kHead = 0, kBody = 1, kFoot = 2, kTitle = 3 };
+const char* const TAlignList[] = {"Left", "Right", "Center", nullptr};
+const char* const TPlaceList[] = {"Anywhere", "Float", "ColumnTop", "PageTop", "LPageTop", "RPageTop", nullptr};
+const char* const TTitlePlaceList[] = {"None", "InHeader", "InFooter", nullptr};
+const char* const PPlaceList[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop", nullptr};
+
+// A paragraph format and its font that cells of one part of a column start with.
+struct Block {
+  bool set;
+  PgfRec pgf;
+  FontRec font;
+};
+struct ColBlocks {
+  Block part[3];
+};
+
+struct TblFmtRec {
+  int32_t widths[kTblWidths];  // 0 = no width given
+  int widthCount;              // entries up to the last one given
+  char tag[kTag];
+  int32_t lindent, rindent, align, placement, spBefore, spAfter, blockSize, titlePlace, titleGap;
+  int32_t lRul, bRul, rRul, tRul, colRul, rowRul, sepRul;
+  int32_t hfFill;
+  uint32_t hfColor;
+  int32_t bodyFill;
+  uint32_t bodyColor;
+  int32_t shadeByCol, shadePeriod, xFill;
+  uint32_t xColor;
+  int32_t altShadePeriod, columns;
+};
+
+struct TblFormat {
+  TblFmtRec rec;
+  Block title;
+  std::vector<ColBlocks> cols;  // kRuleCols at most
+};
+
+std::vector<TblFormat> gFormats;  // the catalog's, in definition order
+TblFormat gEdit;                  // the format being read
+TblFormat gTblFmt;                // the current table's format
+bool tblHasFmt = false;
+bool inTblFmt = false, InTblCat = false, inFmtOverride = false;
+int ColumnCount = 0;
+int curColTyp = kBody;
+int gColPart = kBody;  // the part a TblColumnH/Body/F statement gives
+bool gPartGiven[3];
+
+constexpr uint32_t kUnset = 0xFFFFFFFFu;
+
+TblFmtRec defaultRecord() {
+  TblFmtRec r{};
+  CopyStr(r.tag, "Fr5Tbl", kTag);
+  r.lRul = r.bRul = r.rRul = r.tRul = r.colRul = r.rowRul = r.sepRul = -1;
+  r.hfFill = -1;
+  return r;
+}
+
+TblFmtRec catalogDefault() {
+  TblFmtRec r = defaultRecord();
+  r.hfColor = kUnset;
+  r.bodyFill = -1;
+  r.bodyColor = kUnset;
+  r.xFill = -1;
+  r.xColor = kUnset;
+  return r;
+}
+
+TblFmtRec& Rec() { return inTblFmt ? gEdit.rec : gTblFmt.rec; }
+
+ColBlocks* colBlocks(TblFormat& f, int col) {
+  if (col < 0 || col >= kRuleCols) return nullptr;
+  if (size_t(col) >= f.cols.size()) f.cols.resize(size_t(col) + 1);
+  return &f.cols[size_t(col)];
+}
+
+void ProcTblFormTag() {
+  GetName();
+  FixName(Rec().tag, NameBuf, kTag);
+}
+void ProcTblColNum() {
+  int32_t n = GetInt();
+  ColumnCount = n < 0 ? 0 : n > 100000 ? 100000 : n;
+}
+void ProcTblColWid() {
+  int32_t w = GetThous();
+  if (ColumnCount < kTblWidths) {
+    TblFmtRec& r = gEdit.rec;
+    r.widths[ColumnCount] = w;
+    if (ColumnCount + 1 > r.widthCount) r.widthCount = ColumnCount + 1;
+  }
+}
+
+void ProcTblColFormDef() {
+  GetName();
+  char tag[kTag];
+  FixName(tag, NameBuf, kTag);
+  if (PgfCatEl* cat = GetPgfFromCat(tag)) PgfCurr = cat->pgf;
+  FntPrev = FntCurr = PgfCurr.font;
+}
+void ProcTblColFormOver() {
+  Install(PgfCommands, PgfProcs, nullptr);
+  TabCount = 0;
+}
+const char* const TblColFormCommands[] = {"PgfTag", "Pgf", nullptr};
+const Proc TblColFormProcs[] = {ProcTblColFormDef, ProcTblColFormOver};
+
+void ProcEndTblColForm() {
+  Block* b = nullptr;
+  if (gColPart == kTitle) {
+    b = &gEdit.title;
+  } else if (ColBlocks* c = colBlocks(gEdit, ColumnCount)) {
+    b = &c->part[gColPart];
+  }
+  if (b) *b = Block{true, PgfCurr, FntCurr};
+}
+
+void startColForm(int part) {
+  if (part != kTitle && gPartGiven[part]) {
+    SkipCommand();
+    return;
+  }
+  if (part != kTitle) gPartGiven[part] = true;
+  gColPart = part;
+  Install(TblColFormCommands, TblColFormProcs, ProcEndTblColForm);
+}
+void ProcTblColH() { startColForm(kHead); }
+void ProcTblColBody() { startColForm(kBody); }
+void ProcTblColF() { startColForm(kFoot); }
+void ProcTblTitleForm() { startColForm(kTitle); }
+
+const char* const TblColCommands[] = {"TblColumnNum", "TblColumnWidth", "TblColumnH", "TblColumnBody",
+                                      "TblColumnF", nullptr};
+const Proc TblColProcs[] = {ProcTblColNum, ProcTblColWid, ProcTblColH, ProcTblColBody, ProcTblColF};
+
+void ProcEndTblCol() {
+  if (ColumnCount + 1 > gEdit.rec.columns) gEdit.rec.columns = ColumnCount + 1;
+}
+void ProcTblCol() {
+  Install(TblColCommands, TblColProcs, ProcEndTblCol);
+  gPartGiven[0] = gPartGiven[1] = gPartGiven[2] = false;
+}
+
+void ProcTblCMarg() {
+  for (int i = 0; i < 4; ++i) GetThous();
+}
+void ProcTblLI() { Rec().lindent = GetThous(); }
+void ProcTblRI() { Rec().rindent = GetThous(); }
+void ProcTblAlign() {
+  int i = GetStName(TAlignList);
+  if (i >= 0) Rec().align = i;
+}
+void ProcTblPlace() {
+  int i = GetStName(TPlaceList);
+  if (i >= 0) Rec().placement = i;
+}
+void ProcTblSpB() { Rec().spBefore = GetThous(); }
+void ProcTblSpA() { Rec().spAfter = GetThous(); }
+void ProcTblBlk() {
+  int32_t v = GetInt();
+  Rec().blockSize = v;
+  if (!InTblCat) {
+    PutIControl(WIDOWLIM, v);
+    PutIControl(ORPHNLIM, v);
+  }
+}
+void ProcHFFill() { Rec().hfFill = GetPattern(); }
+void ProcHFColor() { Rec().hfColor = GetFillColor(); }
+void ProcBodyFill() { Rec().bodyFill = GetPattern(); }
+void ProcBodyColor() { Rec().bodyColor = GetFillColor(); }
+void ProcSByCol() { Rec().shadeByCol = GetYesNo(); }
+void ProcSPeriod() { Rec().shadePeriod = GetInt(); }
+void ProcXFill() { Rec().xFill = GetPattern(); }
+void ProcXColor() { Rec().xColor = GetFillColor(); }
+void ProcAShadePeriod() { Rec().altShadePeriod = GetInt(); }
+void ProcTblTitlePlace() {
+  int i = GetStName(TTitlePlaceList);
+  if (i >= 0) Rec().titlePlace = i;
+}
+void ProcTblTitleGap() { Rec().titleGap = GetThous(); }
+
+void setRuling(int32_t& field) {
+  int i = readRuling();
+  if (i >= 0) field = i;
+}
+void ProcTblLRul() { setRuling(Rec().lRul); }
+void ProcTblBRul() { setRuling(Rec().bRul); }
+void ProcTblRRul() { setRuling(Rec().rRul); }
+void ProcTblTRul() { setRuling(Rec().tRul); }
+void ProcColumnRul() { setRuling(Rec().colRul); }
+void ProcRowRul() { setRuling(Rec().rowRul); }
+void ProcHdrRul() { setRuling(Rec().sepRul); }
+
+bool TableStarted = false;
+void ProcTblNumCol() {
+  int yes = GetYesNo();
+  if (!InTblCat && TableStarted) PutBControl(TBLPROP, yes == 1 ? 10 : 11);
+}
+
+const char* const TblFormCommands[] = {
+    "TblTag", "TblColumn", "TblCellMargins", "TblLIndent", "TblRIndent", "TblAlignment", "TblPlacement",
+    "TblSpBefore", "TblSpAfter", "TblBlockSize", "TblHFFill", "TblHFColor", "TblBodyFill", "TblBodyColor",
+    "TblShadeByColumn", "TblShadePeriod", "TblXFill", "TblXColor", "TblAltShadePeriod", "TblLRuling",
+    "TblBRuling", "TblRRuling", "TblTRuling", "TblColumnRuling", "TblBodyRowRuling", "TblSeparatorRuling",
+    "TblNumByColumn", "TblTitlePlacement", "TblTitleGap", "TblTitlePgf1", nullptr};
+const Proc TblFormProcs[] = {
+    ProcTblFormTag, ProcTblCol,   ProcTblCMarg,    ProcTblLI,     ProcTblRI,     ProcTblAlign,   ProcTblPlace,
+    ProcTblSpB,     ProcTblSpA,   ProcTblBlk,      ProcHFFill,    ProcHFColor,   ProcBodyFill,   ProcBodyColor,
+    ProcSByCol,     ProcSPeriod,  ProcXFill,       ProcXColor,    ProcAShadePeriod, ProcTblLRul, ProcTblBRul,
+    ProcTblRRul,    ProcTblTRul,  ProcColumnRul,   ProcRowRul,    ProcHdrRul,    ProcTblNumCol,  ProcTblTitlePlace,
+    ProcTblTitleGap, ProcTblTitleForm};
+static_assert(sizeof TblFormProcs / sizeof TblFormProcs[0] == sizeof TblFormCommands / sizeof TblFormCommands[0] - 1);
+
+TextFormats gFmtText;  // the formats around a table format, put back at its end
+
+void ProcEndTblForm() {
+  TblFmtRec& r = gEdit.rec;
+  if (int32_t(gEdit.cols.size()) > r.columns) r.columns = int32_t(gEdit.cols.size());
+  if (InTblCat) {
+    gFormats.push_back(gEdit);
+  } else {
+    gTblFmt = gEdit;  // the table's own format, or its override of the catalog's
+    tblHasFmt = true;
+  }
+  inTblFmt = inFmtOverride = false;
+  PgfCurr = gFmtText.pgf;
+  FntCurr = gFmtText.cur;
+  FntPrev = gFmtText.prev;
+}
+
+void ProcTblForm() {
+  Install(TblFormCommands, TblFormProcs, ProcEndTblForm);
+  if (InTblCat) {
+    gEdit = TblFormat{};
+    gEdit.rec = catalogDefault();
+  } else {
+    inFmtOverride = tblHasFmt;
+    if (!tblHasFmt) {
+      gTblFmt = TblFormat{};
+      gTblFmt.rec = defaultRecord();
+    }
+    gEdit = gTblFmt;
+  }
+  ColumnCount = 0;
+  inTblFmt = true;
+  gFmtText = SaveTextFormats();
+  PgfCurr = PgfDefault;
+  FntPrev = FntCurr = FntDefault;
+}
+
+void ProcEndTblCat() { InTblCat = false; }
+const char* const TblCatCommands[] = {"TblFormat", nullptr};
+const Proc TblCatProcs[] = {ProcTblForm};
+
+// Makes the catalog format of that tag the table's (an empty tag: the last one).
+void InitExtFmtFileData(const char* tag) {
+  tblHasFmt = false;
+  gTblFmt = TblFormat{};
+  gTblFmt.rec = defaultRecord();
+  if (gFormats.empty()) return;
+  const TblFormat* found = nullptr;
+  if (!tag[0]) {
+    found = &gFormats.back();
+  } else {
+    for (const TblFormat& f : gFormats)
+      if (strcmp(f.rec.tag, tag) == 0) {
+        found = &f;
+        break;
+      }
+  }
+  if (!found) return;
+  gTblFmt = *found;
+  tblHasFmt = true;
+}
+
+}  // namespace
+
+void ProcTblCat() {
+  Install(TblCatCommands, TblCatProcs, ProcEndTblCat);
+  InTblCat = true;
+}
+
+// --- the scan of Tbls ---------------------------------------------------------------
+
+namespace {
+
+// A row as the scan saw it: where it starts (after its '<') and ends (after its
+// '>'), its part, its largest CellRows, and where each of its cells starts.
+struct RowInfo {
+  long position, end;
+  int part;
+  int32_t straddle;
+  std::vector<long> cells;
+};
+struct TableRec {
+  int32_t id;
+  long position;
+  std::vector<RowInfo> rows;
+};
+std::vector<TableRec> gTables;
+TableRec gScan;
+int gScanPart = 0;
+
+void ScanTblID() { gScan.id = GetInt(); }
+void ScanCellRows() {
+  int32_t v = GetInt();
+  if (!gScan.rows.empty() && v > gScan.rows.back().straddle) gScan.rows.back().straddle = v;
+}
+const char* const TblSCellCommands[] = {"CellRows", nullptr};
+const Proc TblSCellProcs[] = {ScanCellRows};
+void ScanTblCell() {
+  Install(TblSCellCommands, TblSCellProcs, nullptr);
+  if (!gScan.rows.empty()) gScan.rows.back().cells.push_back(StartCommandPos);
+}
+const char* const TblSRowCommands[] = {"Cell", nullptr};
+const Proc TblSRowProcs[] = {ScanTblCell};
+void ScanEndTblRow() {
+  if (!gScan.rows.empty()) gScan.rows.back().end = Itell();
+}
+void ScanTblRow() {
+  Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
+  gScan.rows.push_back({StartCommandPos, -1, gScanPart, 0, {}});
+}
+const char* const TblPartCommandsS[] = {"Row", nullptr};
+const Proc TblSPartProcs[] = {ScanTblRow};
+void ScanTblPart() {
+  Install(TblPartCommandsS, TblSPartProcs, nullptr);
+  ++gScanPart;
+}
+const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
+const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
+
+void ScanEndTbl() {
+  if (gScan.id != 0) gTables.push_back(gScan);
+}
+void ScanTbl() {
+  Install(TblSCommands, TblSProcs, ScanEndTbl);
+  gScan = TableRec{};
+  gScan.position = Itell();
+  gScanPart = 0;
+}
+const char* const TblsCommands[] = {"Tbl", nullptr};
+const Proc TblsProcs[] = {ScanTbl};
+
+}  // namespace
+
+void ProcTbls() { Install(TblsCommands, TblsProcs, nullptr); }
+
+// --- tables ---------------------------------------------------------------------------
+
+namespace {
+
+struct TableState {
+  const TableRec* rec = nullptr;
+  long textPos = -1;  // where the text flow goes on; -1 for a table on a page
+  TextFormats text;
+  bool colText = false;
+  char chFmt[kTag];
+};
+
+bool InTable = false;
+TableState gTbl;
+bool InTblCell = false, InHF = false, tblHasHdr = false, tblRowsProcessed = false, trailingTitle = false;
+bool tblClosed = false, widthsWritten = false, firstWidth = false, cellContentStarted = false;
+bool inTblTitle = false;
+int RowCount = 0, TblColNum = 1;
+int32_t rowStrad = 0, rowMin = 0, rowMax = 0;
+int rowIndex = -1;     // the row being read among the scan's rows
+int furthestRow = -1;  // the last row a read-ahead took cells from
+bool readingAhead = false;
+int currentCol = 0, nextColumn = 0;
+bool straddleOn = false, stradDefined = false;
+int32_t cellStraddle = 0, cellVstrad = 0;
+bool cellRowsGiven = false;
+int cellRulDefined = 0;
+int32_t CellFill = -1;
+uint32_t CellColor = 0;
+bool CellFilled = false, CellColored = false;
+bool firstBodyRow = false;  // the first body row after a heading
+RuleRec prevBotRul[kRuleCols], prevRightRul, prevRRPend, prevBRPend, gNoRule;
+
+const RuleRec& ruleAt(int32_t i) {
+  if (i >= 0 && size_t(i) < tblRules.size()) return tblRules[size_t(i)];
+  return gNoRule;
+}
+// The rule memory of a column; the spare record beyond the memory's columns.
+RuleRec& botRule(int col) {
+  static RuleRec spare;
+  if (col >= 0 && col < kRuleCols) return prevBotRul[col];
+  MakeRuleTransparent(spare);
+  return spare;
+}
+void setAllBot(int32_t ruling) {
+  for (RuleRec& r : prevBotRul) r = ruleAt(ruling);
+}
+
+void putText(const char* text) {
+  for (const char* p = text; *p; ++p) PutOutText(static_cast<unsigned char>(*p));
+}
+
+void PutTblColDefinitions() {
+  const TblFmtRec& r = gTblFmt.rec;
+  TblColNum = 1;
+  for (int i = 0; i < r.widthCount && i < kTblWidths && r.widths[i]; ++i) {
+    PutIControl(TBLCOL, TblColNum++);
+    PutIControl(TBLWIDE, r.widths[i]);
+    PutIControl(TBLCOL, 0);
+  }
+}
+
+void putRuling(int32_t ruling, int side) {
+  if (ruling < 0)
+    MakeRuleTransparent(CurrRule);
+  else
+    CurrRule = ruleAt(ruling);
+  PutRule(side);
+}
+
+void StartTable() {
+  if (TableStarted) return;
+  const TblFmtRec& r = gTblFmt.rec;
+  static const int kTblBreak[] = {-1, -1, 0, 0, 2, 1};
+  if (r.placement >= 2 && r.placement <= 5) PutBControl(PAGBREAK, kTblBreak[r.placement]);
+  gTbl.colText = colTextOpen;
+  colTextOpen = false;
+  const char* tag = gTbl.rec && gTblTag[0] ? gTblTag : r.tag;
+  if (tag[0])
+    PutSControl(TBLOBJ, tag);
+  else
+    PutBControl(TBLOBJ, 1);
+  CopyStr(gTbl.chFmt, prevChFmt, kTag);
+  tblHasHdr = false;
+  firstWidth = true;
+  if (r.tRul >= 0) setAllBot(r.tRul);
+  PutBControl(ALIGNTYP, r.align);
+  if (r.lindent) PutIControl(LBLKIND, r.lindent);
+  if (r.rindent) PutIControl(RBLKIND, r.rindent);
+  PutIControl(BEGBLSPC, r.spBefore);
+  PutIControl(ENDBLSPC, r.spAfter);
+  putRuling(r.lRul, 3);
+  prevRightRul = CurrRule;
+  putRuling(r.bRul, 4);
+  putRuling(r.rRul, 5);
+  putRuling(r.tRul, 2);
+  if (!widthsWritten) PutTblColDefinitions();
+  TableStarted = true;
+  trailingTitle = tblRowsProcessed = false;
+}
+
+void closeTable() {
+  colTextOpen = gTbl.colText;
+  if (TableStarted) PutBControl(TBLOBJ, 0);
+  CopyStr(prevChFmt, gTbl.chFmt, kTag);
+  tblClosed = true;
+}
+
+// The paragraph format and font that cells of the current column and part start with.
+void InitTblColFmt() {
+  const Block* b = nullptr;
+  if (tblHasFmt && curColTyp == kTitle) {
+    b = &gTblFmt.title;
+  } else if (tblHasFmt && currentCol >= 0 && size_t(currentCol) < gTblFmt.cols.size()) {
+    b = &gTblFmt.cols[size_t(currentCol)].part[curColTyp];
+  }
+  // A part without a format of its own starts from the text's format at the table.
+  const bool own = b && b->set;
+  PgfCurr = own ? b->pgf : gTbl.text.pgf;
+  FntCurr = own ? b->font : gTbl.text.cur;
+}
+
+void ProcTblID() { GetInt(); }
+void ProcTblTag() {
+  GetName();
+  FixName(gTblTag, NameBuf, kTag);
+  tblHasHdr = trailingTitle = tblRowsProcessed = false;
+  InitExtFmtFileData(gTblTag);
+  if (gTblFmt.rec.tRul >= 0) setAllBot(gTblFmt.rec.tRul);
+}
+void ProcTblNCol() {
+  int32_t n = GetInt();
+  if (!TableStarted) {
+    widthsWritten = true;
+    StartTable();
+  }
+  ColumnCount = n;
+  TblColNum = 1;
+}
+void ProcTblColW() {
+  int32_t w = GetThous();
+  if (!TableStarted) {
+    widthsWritten = true;
+    StartTable();
+  }
+  if (firstWidth) TblColNum = 1, firstWidth = false;
+  PutIControl(TBLCOL, TblColNum++);
+  PutIControl(TBLWIDE, w);
+  PutIControl(TBLCOL, 0);
+}
+
+// --- cells ---
+
+void PutOutShading() {
+  const TblFmtRec& r = gTblFmt.rec;
+  int32_t f = -1;
+  uint32_t c = 0x81FFFFFFu;
+  bool ownColor = true;
+  auto periodic = [&](int key) {
+    int64_t p = r.shadePeriod, q = r.altShadePeriod;
+    if (p > 0 && key % (2 * p) < p) {
+      f = r.bodyFill, c = r.bodyColor;
+      return true;
+    }
+    if (q > 0 && key % (2 * q) > q) {
+      f = r.xFill, c = r.xColor;
+      return true;
+    }
+    return false;
+  };
+  if (InHF) {
+    f = r.hfFill;
+    c = r.hfColor;
+    ownColor = false;
+  } else if (r.shadeByCol) {
+    // Alternates by the cell's own column.
+    if (periodic(currentCol)) ownColor = false;
+  } else if (!periodic(RowCount)) {
+    if (r.bodyFill != -1) f = r.bodyFill;
+    if (r.bodyColor != kUnset) c = r.bodyColor;
+  }
+  if (CellFilled) f = CellFill;
+  if (CellColored && ownColor) c = CellColor;
+  PutBControl(TBLFILL, 1);
+  if (f >= 0 && f <= 20) {
+    PutIControl(PATTERN, f);
+    PutXBControl(XFPATTRN, patToXPatMap[f]);
+  } else {
+    PutIControl(PATTERN, 0);
+    PutXBControl(XFPATTRN, 13);
+  }
+  // A colour the format leaves unset (-1) is no colour either.
+  PutLControl(COLOR, long(c != kUnset && (c & 0x1F000000u) ? c : 0x81FFFFFFu));
+  PutBControl(TBLFILL, 0);
+  CellFilled = CellColored = false;
+}
+
+// The rules, fill and straddle records of a cell, once, where its content starts.
+void startCellContent() {
+  if (cellContentStarted) return;
+  cellContentStarted = true;
+  const TblFmtRec& r = gTblFmt.rec;
+  bool strad = straddleOn && stradDefined;
+  RuleRec& bot = botRule(currentCol);
+  if (!(cellRulDefined & 1)) {
+    if (r.colRul >= 0) {
+      CurrRule = ruleAt(r.colRul);
+      CombineRules(CurrRule, prevRightRul);
+    } else {
+      CurrRule = prevRightRul;
+    }
+    PutRule(3);
+  }
+  if (!(cellRulDefined & 2)) {
+    if (!InHF) {
+      if (firstBodyRow) {
+        CurrRule = bot;
+      } else if (r.rowRul >= 0) {
+        CurrRule = ruleAt(r.rowRul);
+        CombineRules(CurrRule, bot);
+        bot = ruleAt(r.rowRul);
+      } else {
+        MakeRuleTransparent(CurrRule);
+      }
+    } else if (RowCount == 0 && r.tRul >= 0) {
+      CurrRule = bot = ruleAt(r.tRul);
+    } else {
+      MakeRuleTransparent(CurrRule);
+    }
+    PutRule(2);
+  }
+  if (cellRulDefined & 4) {
+    if (!strad) prevRightRul = prevRRPend;
+  } else {
+    if (r.colRul >= 0)
+      CurrRule = ruleAt(r.colRul);
+    else
+      MakeRuleTransparent(CurrRule);
+    if (!strad) prevRightRul = CurrRule;
+    PutRule(5);
+  }
+  RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
+  if (cellRulDefined & 8) {
+    keep = prevBRPend;
+  } else {
+    int32_t ruling = InHF ? r.sepRul : r.rowRul;
+    if (ruling >= 0)
+      CurrRule = ruleAt(ruling);
+    else
+      MakeRuleTransparent(CurrRule);
+    PutRule(4);
+    keep = CurrRule;
+  }
+  stradDefined = true;
+  PutOutShading();
+  if (cellStraddle == 0 || (cellStraddle > 1 && rowStrad > 1 && cellVstrad >= rowStrad)) {
+    PutIControl(STRADCOL, cellStraddle);
+    PutIControl(HORSTRAD, cellStraddle);
+  }
+  if (!cellRowsGiven) PutIControl(VERSTRAD, 0);
+  if (readingAhead) PutBControl(CELBREAK, 0);
+}
+
+void ProcCellFill() {
+  CellFill = GetPattern();
+  CellFilled = true;
+}
+void ProcCellColor() {
+  CellColor = GetFillColor();
+  CellColored = true;
+}
+// A cell's own ruling: -1 when the name is not in the list (nothing happens).
+bool cellRuling(RuleRec& out) {
+  int i = readRuling();
+  if (i == -1) return false;
+  if (i == -2)
+    MakeRuleTransparent(out);
+  else
+    out = tblRules[size_t(i)];
+  return true;
+}
+void ProcCellLRule() {
+  RuleRec r;
+  if (!cellRuling(r)) return;
+  CurrRule = r;
+  CombineRules(CurrRule, prevRightRul);
+  PutRule(3);
+  cellRulDefined |= 1;
+}
+void ProcCellTRule() {
+  RuleRec r;
+  if (!cellRuling(r)) return;
+  CurrRule = r;
+  CombineRules(CurrRule, botRule(currentCol));
+  PutRule(2);
+  cellRulDefined |= 2;
+}
+void sideRule(RuleRec& pend, int side, int bit) {
+  RuleRec r;
+  if (!cellRuling(r)) return;
+  pend = r;
+  if (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0) {
+    CurrRule = r;
+    PutRule(side);
+  }
+  cellRulDefined |= bit;
+}
+void ProcCellRRule() { sideRule(prevRRPend, 5, 4); }
+void ProcCellBRule() { sideRule(prevBRPend, 4, 8); }
+void ProcCellCols() {
+  // The records hold 16 bits; counts beyond them straddle to the table's end.
+  int32_t n = GetInt();
+  n = n < 0 ? 0 : n > 0x7FFF ? 0x7FFF : n;
+  cellStraddle = n;
+  PutIControl(STRADCOL, n >= 2 && rowStrad >= 2 ? 1 : n);
+  PutIControl(HORSTRAD, n);
+  ColumnCount = ColumnCount > INT32_MAX - n ? INT32_MAX : ColumnCount + n;
+  nextColumn = currentCol + (n > 0 ? n - 1 : 0);
+  straddleOn = true;
+  stradDefined = false;
+}
+void ProcCellRows() {
+  cellVstrad = GetInt();
+  cellVstrad = cellVstrad > 0x7FFF ? 0x7FFF : cellVstrad;
+  cellRowsGiven = true;
+  PutIControl(VERSTRAD, cellVstrad);
+}
+void ProcCellAng() { PutIControl(GRROTATE, GetInt()); }
+
+void ProcEndCellContent() { InTblCell = false; }
+void ProcCellContent() {
+  startCellContent();
+  InTblCell = true;
+  TextStarted = false;
+  Install(FlowCommands, FlowProcs, ProcEndCellContent);
+}
+
+const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
+                                    "CellRRuling", "CellColumns", "CellRows", "CellAffectsColumnWidthA",
+                                    "CellAngle", "CellContent", nullptr};
+const Proc CellProcs[] = {ProcCellFill, ProcCellColor, ProcCellLRule, ProcCellBRule, ProcCellTRule, ProcCellRRule,
+                          ProcCellCols, ProcCellRows,  nullptr,       ProcCellAng,   ProcCellContent};
+static_assert(sizeof CellProcs / sizeof CellProcs[0] == sizeof CellCommands / sizeof CellCommands[0] - 1);
+
+// Reads the cell of this column in the given row as a segment of the cell
+// being ended; false when that row has no such cell.
+bool readAheadCell(int row) {
+  const std::vector<RowInfo>& rows = gTbl.rec->rows;
+  if (size_t(currentCol) >= rows[size_t(row)].cells.size()) return false;
+  furthestRow = row > furthestRow ? row : furthestRow;
+  unsigned level = CommandLevel;
+  const char* const* names[3];
+  const Proc* procs[3];
+  Proc ends[3];
+  for (unsigned i = 0; i < 3; ++i) {
+    names[i] = CommandNames[level + i];
+    procs[i] = ProcFuncs[level + i];
+    ends[i] = ProcEndFuncs[level + i];
+  }
+  CommandLevel = level - 1;  // the row's level, where its cells are statements
+  readingAhead = true;
+  Iseek(rows[size_t(row)].cells[size_t(currentCol)] - 1);
+  Done = 0;
+  while (!Done && ErrType == 0 && CommandLevel >= level - 1 && CommandLevel < kLevels) FrameProcessor();
+  readingAhead = false;
+  Done = 0;
+  CommandLevel = level;
+  for (unsigned i = 0; i < 3; ++i) {
+    CommandNames[level + i] = names[i];
+    ProcFuncs[level + i] = procs[i];
+    ProcEndFuncs[level + i] = ends[i];
+  }
+  return true;
+}
+
+// A cell in a row with vertical straddles that spans fewer rows than the row's
+// largest takes the cells below it, up to that row, as its segments.
+void collectStraddledCells() {
+  if (!gTbl.rec || rowIndex < 0 || rowStrad <= 1 || CommandLevel + 3 > kLevels || CommandLevel < 1) return;
+  int32_t m = cellRowsGiven && cellVstrad > 0 ? cellVstrad : 1;
+  if (rowStrad - m <= 0) return;
+  const std::vector<RowInfo>& rows = gTbl.rec->rows;
+  long back = Itell();
+  for (int32_t k = m; k < rowStrad && ErrType == 0; ++k) {
+    size_t row = size_t(rowIndex) + size_t(k);
+    if (row >= rows.size() || rows[row].part != rows[size_t(rowIndex)].part) break;
+    readAheadCell(int(row));
+  }
+  // Rows the cell covers itself are consumed as well.
+  for (int32_t k = 1; k < m && k < rowStrad; ++k) {
+    size_t row = size_t(rowIndex) + size_t(k);
+    if (row < rows.size() && rows[row].part == rows[size_t(rowIndex)].part && int(row) > furthestRow)
+      furthestRow = int(row);
+  }
+  Iseek(back);
+  Done = 0;
+}
+
+void ProcEndTblCell() {
+  if (!cellContentStarted) {
+    startCellContent();
+    PutBControl(PARSTART, 0);
+    PutOut(VIF_PARAEND);
+  }
+  InTblCell = false;
+  if (readingAhead) {
+    Done = 1;  // the segment ends with its cell
+    return;
+  }
+  collectStraddledCells();
+  PutBControl(TBLCELL, 0);
+  ++currentCol;
+}
+void ProcTblCell() {
+  PutBControl(readingAhead ? CELBREAK : TBLCELL, 1);
+  if (nextColumn < currentCol) straddleOn = false;
+  if (!straddleOn) InitTblColFmt();
+  cellStraddle = cellVstrad = 0;
+  cellRowsGiven = false;
+  cellRulDefined = 0;
+  cellContentStarted = false;
+  UsingFormat = true;
+  ParaStarting = true;
+  Install(CellCommands, CellProcs, ProcEndTblCell);
+}
+
+// --- rows and parts ---
+
+void rowHeights() {
+  if (rowMin == rowMax) {
+    PutBControl(TBLPROP, 4);
+    PutIControl(TBLHIGH, rowMin);
+  }
+}
+void ProcRowMin() {
+  rowMin = GetThous();
+  rowHeights();
+}
+void ProcRowMax() {
+  rowMax = GetThous();
+  rowHeights();
+}
+void ProcRowPlace() {
+  static const int kRowBreak[] = {-1, 0, 0, 2, 1};
+  int i = GetStName(PPlaceList);
+  if (i > 0) PutBControl(PAGBREAK, kRowBreak[i]);
+}
+void skipValue() { SkipCommand(); }
+
+const char* const RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
+                                   "RowMaxHeight", "RowPlacement", nullptr};
+const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, skipValue, ProcRowMin, ProcRowMax, ProcRowPlace};
+
+void ProcEndTblRow() {
+  if (readingAhead) {
+    Done = 1;
+    return;
+  }
+  PutBControl(TBLROW, 0);
+  // The rows whose cells went into this one are not read again.
+  if (gTbl.rec && furthestRow > rowIndex && gTbl.rec->rows[size_t(furthestRow)].end > Itell()) {
+    Iseek(gTbl.rec->rows[size_t(furthestRow)].end);
+    Done = 0;
+  }
+  straddleOn = false;
+  firstBodyRow = false;
+  ++RowCount;
+}
+void ProcTblRow() {
+  StartTable();
+  if (!systemRules) LoadDefaultRules();
+  PutBControl(TBLROW, 1);
+  rowMin = rowMax = 0;
+  nextColumn = currentCol = 0;
+  straddleOn = false;
+  const TblFmtRec& r = gTblFmt.rec;
+  firstBodyRow = !InHF && tblHasHdr && RowCount == 0;
+  if (firstBodyRow && r.sepRul >= 0) setAllBot(r.sepRul);
+  if (r.lRul >= 0)
+    prevRightRul = ruleAt(r.lRul);
+  else
+    MakeRuleTransparent(prevRightRul);
+  MakeRuleTransparent(prevRRPend);
+  rowStrad = 0;
+  rowIndex = furthestRow = -1;
+  if (gTbl.rec)
+    for (size_t i = 0; i < gTbl.rec->rows.size(); ++i)
+      if (gTbl.rec->rows[i].position == StartCommandPos) {
+        rowIndex = int(i);
+        rowStrad = gTbl.rec->rows[i].straddle;
+        break;
+      }
+  Install(RowCommands, RowProcs, ProcEndTblRow);
+}
+
+const char* const TblPartCommands[] = {"Row", nullptr};
+const Proc TblPartProcs[] = {ProcTblRow};
+void ProcEndTblPart() {
+  PutBControl(TBLPROP, 0);
+  tblRowsProcessed = true;
+}
+void startPart(int prop, int part) {
+  StartTable();
+  PutBControl(TBLPROP, prop);
+  curColTyp = part;
+  Install(TblPartCommands, TblPartProcs, ProcEndTblPart);
+}
+void ProcTblHead() {
+  tblHasHdr = InHF = true;
+  startPart(5, kHead);
+}
+void ProcTblBody() {
+  InHF = false;
+  RowCount = 0;
+  startPart(7, kBody);
+}
+void ProcTblFoot() {
+  InHF = true;
+  startPart(8, kFoot);
+}
+
+void ProcEndTblTitle() {
+  InTblCell = inTblTitle = false;
+  if (!trailingTitle) PutBControl(TBLPROP, 0);
+  curColTyp = kBody;
+}
+void ProcTblTitleContent() {
+  StartTable();
+  if (tblRowsProcessed) {
+    closeTable();
+    trailingTitle = true;
+  } else {
+    PutBControl(TBLPROP, 16);
+  }
+  inTblTitle = InTblCell = true;
+  curColTyp = kTitle;
+  int col = currentCol;
+  currentCol = 0;
+  InitTblColFmt();
+  currentCol = col;
+  UsingFormat = true;
+  TextStarted = false;
+  Install(FlowCommands, FlowProcs, ProcEndTblTitle);
+}
+const char* const TblTitleCommands[] = {"TblTitleContent", nullptr};
+const Proc TblTitleProcs[] = {ProcTblTitleContent};
+void ProcTblTitle() { Install(TblTitleCommands, TblTitleProcs, nullptr); }
+
+const char* const TblCommands[] = {"TblID", "TblTag", "TblFormat", "TblNumColumns", "TblColumnWidth",
+                                   "TblTitle", "TblH", "TblBody", "TblF", nullptr};
+const Proc TblProcs[] = {ProcTblID, ProcTblTag, ProcTblForm, ProcTblNCol, ProcTblColW,
+                         ProcTblTitle, ProcTblHead, ProcTblBody, ProcTblFoot};
+static_assert(sizeof TblProcs / sizeof TblProcs[0] == sizeof TblCommands / sizeof TblCommands[0] - 1);
+
+void ProcEndTbl() {
+  if (readingAhead) {
+    Done = 1;
+    return;
+  }
+  RowCount = 0;
+  if (!tblClosed) closeTable();
+  InTable = TableStarted = false;
+  InHF = InTblCell = false;
+  tblHasFmt = false;
+  RestoreTextFormats(gTbl.text);
+  UsingFormat = true;
+  if (gTbl.textPos >= 0) {
+    Iseek(gTbl.textPos);
+    Done = 0;
+  }
+}
+
+void openTable(const TableRec* rec, long textPos) {
+  Install(TblCommands, TblProcs, ProcEndTbl);
+  InTable = true;
+  tblHasFmt = false;
+  gTblFmt = TblFormat{};
+  gTblFmt.rec = defaultRecord();
+  gTblTag[0] = 0;
+  TableStarted = tblClosed = widthsWritten = false;
+  tblHasHdr = tblRowsProcessed = trailingTitle = false;
+  RowCount = 0;
+  curColTyp = kBody;
+  MakeRuleTransparent(gNoRule);
+  for (RuleRec& r : prevBotRul) MakeRuleTransparent(r);
+  CheckParaStart();
+  gTbl.rec = rec;
+  gTbl.textPos = textPos;
+  gTbl.text = SaveTextFormats();
+}
+
+}  // namespace
+
+char gTblTag[kTag];
+
+void ProcPATbl() {
+  CloseCharFmt();
+  int32_t id = GetInt();
+  if (inFrame) {
+    if (CheckParaStart()) putText("[TABLE]");
+    return;
+  }
+  if (InTable) {
+    char text[48];
+    snprintf(text, sizeof text, "[Err:Nested Table%d]", int(id));
+    if (!cellContentStarted) {
+      startCellContent();
+      PutBControl(PARSTART, 0);
+      putText(text);
+      PutOut(VIF_PARAEND);
+    } else {
+      CheckParaStart();  // the text's own paragraph, which its end closes
+      putText(text);
+    }
+    return;
+  }
+  if (frScanSideHead) return;
+  const TableRec* rec = nullptr;
+  for (const TableRec& t : gTables)
+    if (t.id == id) {
+      rec = &t;
+      break;
+    }
+  if (!rec) return;
+  long back = Itell();
+  ++CommandLevel;
+  openTable(rec, back);
+  Iseek(rec->position);
+  Done = 0;
+  if (inHypText) EndHyperText();
+}
+
+void ProcBTbl() { openTable(nullptr, -1); }
+
+void FreeTableGlobals() {
+  tblRules.clear();
+  TblRuls = 0;
+  systemRules = inRulCat = false;
+  memset(&TblRCurr, 0, sizeof TblRCurr);
+  gFormats.clear();
+  gTables.clear();
+  tblHasFmt = inTblFmt = InTblCat = inFmtOverride = false;
+  InTable = TableStarted = InTblCell = InHF = false;
+}
+
+}  // namespace mifr
