@@ -109,6 +109,7 @@ uint32_t U32(int64_t at);
 int16_t S16(int64_t at);
 bool Within(int64_t at, int64_t length);  // [at, at + length) lies in the stream
 int64_t StreamSize();
+const uint8_t* StreamData();
 
 // Properties: parsed once before the walk.
 bool LoadFonts(const Range& r);
