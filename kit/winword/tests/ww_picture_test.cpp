@@ -280,3 +280,58 @@ TEST(Pictures, PictureKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// fromww6 alone in a folder of its own, as the driver starts it; the side files
+// land beside the target.
+struct Direct {
+  ScratchDir d;
+  int run(const wwb::Doc& doc) {
+    EXPECT_TRUE(wwb::WriteCompound(d.file("in.doc"), doc.build()));
+    return runKit("fromww6", {"in.doc", "out.vif", "0"}, d.path).status;
+  }
+  std::string listing() {
+    runKit("tocode", {"out.vif", "out.txt"}, d.path);
+    return readFile(d.file("out.txt"));
+  }
+};
+
+TEST(Pictures, MetafilesKeptBesideTheTarget) {
+  Wmf w;
+  w.rec(0x020B, {0, 0}).rec(0x020C, {720, 1440}).rec(0x02FA, {0, 2, 0, 0xFF, 0}).rec(0x012D, {0});
+  w.rec(0x041B, {600, 1200, 100, 200}).rec(0x0418, {700, 1400, 0, 0});
+  const Bytes wmf = w.build();
+  PicOpts half;
+  half.scaleX = half.scaleY = 500;
+  wwb::Doc doc;
+  doc.para();
+  doc.picture(pic(wmf));
+  doc.picture(pic(wmf, half));
+  doc.end();
+  Direct r;
+  // A side file of the first number exists already: it stays, the next are taken.
+  writeFile(r.d.file("vdimage.1"), "mine");
+  ASSERT_EQ(r.run(doc), 0);
+  EXPECT_EQ(readFile(r.d.file("vdimage.1")), "mine");
+  std::string l = r.listing();
+  EXPECT_TRUE(inOrder(l, {"vdimage.2\"}", "{FRAMETYP = #0}", "vdimage.3\"}", "{FRAMETYP = #0}"})) << l;
+  for (auto [name, upi] : {std::pair{"vdimage.2", 1440}, {"vdimage.3", 720}}) {
+    SCOPED_TRACE(name);
+    std::string kept = readFile(r.d.file(name));
+    ASSERT_EQ(kept.size(), 22 + wmf.size());
+    EXPECT_EQ(kept.substr(0, 4), Bytes("\xd7\xcd\xc6\x9a", 4));
+    EXPECT_EQ(uint8_t(kept[14]) | uint8_t(kept[15]) << 8, upi);
+    uint16_t sum = 0;
+    for (int k = 0; k < 10; k++) sum ^= uint16_t(uint8_t(kept[2 * k]) | uint8_t(kept[2 * k + 1]) << 8);
+    EXPECT_EQ(sum, uint16_t(uint8_t(kept[20]) | uint8_t(kept[21]) << 8));
+    EXPECT_EQ(kept.substr(22), wmf);
+    // wmf2svg reads the kept metafile: the rectangle and the ellipse in red.
+    KitRun svg = runProgram("/usr/bin/wmf2svg", {name}, r.d.path);
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_NE(svg.out.find("<rect"), std::string::npos) << svg.out;
+    EXPECT_NE(svg.out.find("<ellipse"), std::string::npos) << svg.out;
+  }
+}
+
+}  // namespace
