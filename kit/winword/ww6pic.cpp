@@ -809,8 +809,9 @@ void polygon(int64_t bytes) {
 }
 
 void polyPolygon(int64_t bytes) {
+  // One polygon is drawn too: it is how some programs write every filled shape.
   int64_t k = InReadDosUInt();
-  if (!writing() || k < 2) return;
+  if (!writing() || k < 1) return;
   if (tracing()) printf("POLY POLYGON...Number of Polygons: %d\n", int(k));
   int64_t counts[kMaxPolygons], total = 0;
   for (int64_t i = 0; i < k; i++) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,12 @@ TEST(Pictures, ShapesBecomeGraphicObjects) {
       {"an open polygon is closed",
        [](Wmf& w) { w.rec(0x0324, {2, 0, 0, 5, 5}); },
        {pt(0, 0), pt(5000, 5000), pt(0, 0), "{GROBJECT = #0}"}, {}},
-      {"a polyline of one point and a polypolygon of one polygon draw nothing",
-       [](Wmf& w) { w.rec(0x0325, {1, 3, 3}).rec(0x0538, {1, 2, 0, 0, 4, 4}); },
+      {"a polyline of one point and a polypolygon of none draw nothing",
+       [](Wmf& w) { w.rec(0x0325, {1, 3, 3}).rec(0x0538, {0}); },
        {"{FRAMPROP = #1}\n{GROUPTYP = #0}"}, {"{GROBJECT"}},
+      {"a polypolygon of one polygon is that polygon",
+       [](Wmf& w) { w.rec(0x0538, {1, 2, 0, 0, 4, 4}); },
+       {"{GRCLOSED = #1}", pt(0, 0), pt(4000, 4000), pt(0, 0), "{GROBJECT = #0}"}, {}},
       {"a polypolygon writes each polygon",
        [](Wmf& w) { w.rec(0x0538, {2, 2, 2, 0, 0, 4, 4, 7, 7, 8, 8}); },
        {pt(0, 0), pt(4000, 4000), pt(0, 0), pt(7000, 7000), pt(8000, 8000), pt(7000, 7000)}, {}},
@@ -332,6 +336,71 @@ TEST(Pictures, MetafilesKeptBesideTheTarget) {
     EXPECT_NE(svg.out.find("<rect"), std::string::npos) << svg.out;
     EXPECT_NE(svg.out.find("<ellipse"), std::string::npos) << svg.out;
   }
+}
+
+// LibreOffice Draw writes a metafile of a drawing (lines and polylines as
+// outlines, a polygon, a rectangle, an ellipse), with a placeable header; in a
+// PIC of its own size each polygon's first point lands where wmf2svg draws it.
+TEST(Pictures, LibreOfficeMetafileLandsWhereWmf2svgDrawsIt) {
+  ScratchDir dir;
+  writeFile(dir.file("shapes.svg"),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4in\" height=\"2in\" viewBox=\"0 0 400 200\">\n"
+            "<line x1=\"10\" y1=\"10\" x2=\"150\" y2=\"10\" stroke=\"#ff0000\" stroke-width=\"2\"/>\n"
+            "<polyline points=\"10,40 60,80 110,40\" fill=\"none\" stroke=\"#0000ff\"/>\n"
+            "<polygon points=\"200,20 260,90 140,90\" fill=\"#00ff00\" stroke=\"#000000\"/>\n"
+            "<rect x=\"280\" y=\"20\" width=\"100\" height=\"60\" fill=\"#808080\" stroke=\"#000000\"/>\n"
+            "<ellipse cx=\"320\" cy=\"150\" rx=\"60\" ry=\"30\" fill=\"#ffff00\" stroke=\"#000000\"/>\n"
+            "</svg>\n");
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless",
+                                              "--convert-to", "wmf", "shapes.svg"}, dir.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  const std::string wmf = readFile(dir.file("shapes.wmf"));
+  ASSERT_GT(wmf.size(), 40u);
+  ASSERT_EQ(wmf.substr(0, 4), Bytes("\xd7\xcd\xc6\x9a", 4));
+  auto le16 = [&](size_t at) { return int(uint8_t(wmf[at]) | uint8_t(wmf[at + 1]) << 8); };
+  int wide = le16(10) - le16(6), high = le16(12) - le16(8), upi = le16(14);
+  ASSERT_GT(upi, 0);
+  PicOpts o;
+  o.goalW = wide * 1440 / upi;
+  o.goalH = high * 1440 / upi;
+  std::string l = listOf(pic(wmf, o));
+  // Our frame: the PIC's size in thousandths of an inch.
+  EXPECT_NE(l.find("{GRSIZE   = X:" + std::to_string(25 * o.goalW / 36) + ", Y:" + std::to_string(25 * o.goalH / 36) + "}"),
+            std::string::npos);
+
+  KitRun svg = runProgram("/usr/bin/wmf2svg", {"shapes.wmf"}, dir.path);
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  // Each object's first point, ours and wmf2svg's (a polygon, or a path of one
+  // polygon), in the metafile's order.
+  using Points = std::vector<std::pair<double, double>>;
+  auto firsts = [](const std::string& text, const std::regex& re) {
+    Points out;
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
+      out.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return out;
+  };
+  Points ours = firsts(l, std::regex(R"re(\{GROBJECT = #1\}(?:\n\{[^G][^\n]*\}|\n\{GR[^P][^\n]*\})*\n\{GRPOINT  = X:(-?\d+), Y:(-?\d+)\})re"));
+  Points theirs = firsts(svg.out, std::regex(R"re((?:<polygon points="|<path d="M)(-?[\d.]+),(-?[\d.]+))re"));
+  ASSERT_GE(theirs.size(), 10u) << svg.out;
+  ASSERT_EQ(ours.size(), theirs.size()) << l;
+  // wmf2svg fits the drawing to its picture: one scale and offset per axis take
+  // its points to ours, the same scale on both axes.
+  auto fit = [&](auto axis) {
+    auto [lo, hi] = std::minmax_element(theirs.begin(), theirs.end(), [&](auto a, auto b) { return axis(a) < axis(b); });
+    size_t a = size_t(lo - theirs.begin()), b = size_t(hi - theirs.begin());
+    double scale = (axis(ours[b]) - axis(ours[a])) / (axis(theirs[b]) - axis(theirs[a]));
+    return std::pair{scale, axis(ours[a]) - scale * axis(theirs[a])};
+  };
+  auto [sx, ox] = fit([](auto p) { return p.first; });
+  auto [sy, oy] = fit([](auto p) { return p.second; });
+  EXPECT_NEAR(sx, sy, sx / 50);
+  for (size_t i = 0; i < ours.size(); i++) {
+    EXPECT_NEAR(ours[i].first, sx * theirs[i].first + ox, 4) << i;
+    EXPECT_NEAR(ours[i].second, sy * theirs[i].second + oy, 4) << i;
+  }
+  // The fills LibreOffice gives the shapes reach our objects.
+  for (const char* fill : {"FILL_ R00, Gff, B00", "FILL_ R80, G80, B80", "FILL_ Rff, Gff, B00"})
+    EXPECT_NE(l.find(fill), std::string::npos) << fill;
 }
 
 }  // namespace
