@@ -404,3 +404,26 @@ TEST(Pictures, LibreOfficeMetafileLandsWhereWmf2svgDrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Into a Dedir document and back: tokv4 keeps the picture as a graphic that
+// fromkv4 reads again into graphic objects.
+TEST(Pictures, ThroughTokv4AndBack) {
+  Wmf w;
+  w.rec(0x020B, {0, 0}).rec(0x020C, {720, 1440}).rec(0x041B, {600, 1200, 100, 200}).rec(0x0324, {3, 0, 0, 700, 0, 700, 700});
+  KitChain c({"fromww6", "tokv4", "fromkv4", "tocode"});
+  ASSERT_TRUE(wwb::WriteCompound(c.d.file("in.doc"), withPicture(pic(w.build())).build()));
+  KitRun kw = runKit("convdriver", {"-p", c.mods, "-im", "fromww6", "-om", "tokv4", "-o", "pic.kw", "in.doc"}, c.d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+  KitRun back = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "tocode", "-o", "back.txt", "pic.kw"}, c.d.path);
+  ASSERT_EQ(back.status, 0) << back.out << back.err;
+  std::string l = readFile(c.d.file("back.txt"));
+  // The rectangle where the metafile has it (200, 100 to 1199, 599 twips), the
+  // polygon after it.
+  EXPECT_TRUE(inOrder(l, {"before", "{FRAMETYP", "{GRSIZE   = X:1020, Y:520}", pt(138, 69), pt(832, 69), pt(832, 415),
+                          pt(138, 415), "{GROBJECT = #1}", pt(0, 0), pt(486, 0), pt(486, 486), "{FRAMETYP = #0}",
+                          "after"}));
+}
+
+}  // namespace
