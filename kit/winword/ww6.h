@@ -131,6 +131,9 @@ void WritePtSize(int hps);
 void WriteTab();
 void PutSpecialChar(int code);
 void PutSpecialC(const char* name);
+// A character's name in the Windows list, else in the DOS list, as SPECIALC;
+// false when neither names it.
+bool PutCharName(int code);
 void ResetWriters();
 
 // Fields: at a field begin (cp of the 19), converts the field and returns the cp

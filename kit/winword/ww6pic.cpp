@@ -122,6 +122,7 @@ struct Map {
   Pt clip[4];  // top-left, top-right, bottom-left, bottom-right
 };
 Map gMap;
+Pt gTextMax;  // the text limits: window extent or the measured clip rectangle
 
 struct Ctx {
   uint16_t type = 0, hdrWords = 0, version = 0, objects = 0, params = 0;
@@ -243,7 +244,7 @@ void setWindowExtent() {
   Pt p;
   p.y = InReadDosInt();
   p.x = InReadDosInt();
-  if (!fixedMode() && (!writing() || gMap.ext.x == 0 || gMap.ext.y == 0)) gMap.ext = p;
+  if (!fixedMode() && (!writing() || gMap.ext.x == 0 || gMap.ext.y == 0)) gMap.ext = gTextMax = p;
   if (tracing() && writing()) printf("SET WINDOW EXTENT(Adjusted):  X: %ld    Y: %ld\n", long(gMap.ext.x), long(gMap.ext.y));
 }
 
@@ -257,6 +258,7 @@ void resetClip() {
 void intersectClipRect() {
   Rect r;
   InReadRectCoordinates(r);
+  if (!writing()) gTextMax = {r.right, r.bottom};
   if (!writing() || gCtx.dcDepth != 2) return;
   gMap.clip[0] = {r.left, r.top};
   gMap.clip[1] = {r.right, r.top};
@@ -299,17 +301,46 @@ struct Brush {
   uint8_t ext = 13;
 };
 enum ObjType { kPen = 100, kBrush = 101, kFont = 103, kVoid = 200, kDeleted = -100 };
+struct Font {
+  int32_t height = 0, width = 0, esc = 0, orient = 0, weight = 0;
+  uint8_t italic = 0, underline = 0, strike = 0, charset = 0, pitch = 0;
+};
 struct Obj {
   int type = kVoid;
   bool inUse = true;
   Pen pen;
   Brush brush;
+  Font font;
 };
 // Slot k holds metafile object number k: a new object takes the lowest free slot.
 std::vector<Obj> gObjects;
 Pen gPen;
 Brush gBrush;
 uint32_t gBkMode = 2;
+
+// The text state: alignment flags, the selected font, the text colour.
+enum TextStyle { kStrike = 1, kUnderline = 2, kBold = 4, kItalic = 8 };
+struct TextState {
+  uint32_t align = 0;
+  int family = 0;
+  int32_t size = 1000, height = 20000;
+  int cls = 17;
+  uint32_t color = 0x44000000;
+  int32_t esc = 0;
+  uint32_t style = 0;
+};
+TextState gText, gTextLast;
+
+void selectFont(const Font& f) {
+  gText.height = f.height;
+  gText.size = int32_t(std::clamp<int64_t>(5 * int64_t(f.height), INT32_MIN, INT32_MAX));
+  gText.size -= gText.size % 100;
+  gText.esc = f.esc;
+  gText.style = (f.weight > 600 ? kBold : 0) | (f.italic ? kItalic : 0) | (f.underline ? kUnderline : 0) |
+                (f.strike ? kStrike : 0);
+  int family = f.pitch >> 4;
+  gText.family = family < 6 ? family : 0;  // families past the table as "don't care"
+}
 
 void addObject(const Obj& o) {
   if (!writing()) return;
@@ -330,6 +361,7 @@ void selectObject() {
   if (n >= gObjects.size() || !gObjects[n].inUse) return;
   const Obj& o = gObjects[n];
   if (o.type == kPen) gPen = o.pen;
+  else if (o.type == kFont) selectFont(o.font);
   else if (o.type == kBrush) {
     uint32_t mode = gBkMode;
     gBrush = o.brush;
@@ -1014,6 +1046,121 @@ void pieOrChord(bool pie) {
   vdrl::PutBControl(GROBJECT, 0);
 }
 
+// ---- Text ----
+void createFont(int64_t bytes) {
+  Obj o;
+  o.type = kFont;
+  Font& f = o.font;
+  int32_t h = yValueAbs(InReadDosInt());
+  f.height = h < 0 ? std::abs(h * 100 / 56) : h == 0 ? 160 : h;
+  f.width = InReadDosInt();
+  f.esc = InReadDosInt() / 10;
+  f.orient = InReadDosInt();
+  f.weight = InReadDosInt();
+  f.italic = uint8_t(byteIn());
+  f.underline = uint8_t(byteIn());
+  f.strike = uint8_t(byteIn());
+  f.charset = uint8_t(byteIn());
+  for (int k = 0; k < 3; k++) byteIn();  // precisions and quality
+  f.pitch = uint8_t(byteIn());
+  (void)bytes;  // the face name is not written: the family chooses the font
+  addObject(o);
+}
+
+void setTextColor() {
+  uint32_t c = InReadDosULong() & 0xFFFFFF;
+  if (!writing()) return;
+  gText.color = c;
+  gText.cls = rgbSum(c) < 761 ? 17 : 13;
+}
+
+void writeFont() {
+  static const char* const kFamily[6] = {"Helvetica", "Times Roman", "Helvetica", "Courier", "Zapf Chancery",
+                                         "Zapf Chancery"};
+  vdrl::PutIControl(FONTSIZE, gText.size);
+  vdrl::PutSControl(FONTNAME, kFamily[gText.family]);
+  vdrl::PutBControl(ALIGNTYP, (gText.align & 6) == 6 ? 2 : int(gText.align >> 1 & 1));
+  vdrl::PutLControl(COLOR, long(0x84000000u | gText.color));
+  vdrl::PutBControl(BORDER, gText.cls);
+  uint32_t changed = gText.style ^ gTextLast.style;
+  if (changed & kStrike) vdrl::PutBControl(STRIKOUT, gText.style & kStrike ? 45 : 0);
+  if (changed & kUnderline) vdrl::PutBControl(UNDERSCR, gText.style & kUnderline ? 1 : 0);
+  bool bold = gText.style & kBold, italic = gText.style & kItalic;
+  vdrl::PutBControl(FONTATTR, italic && bold ? 3 : italic ? 1 : bold ? 2 : 0);
+  gTextLast = gText;
+}
+
+// The reference point moved from the text's top or bottom to its baseline.
+void alignVertically(Pt& p) {
+  if (gMap.ext.y == 0) return;
+  if (gMap.yws == 0 || !gMap.yDone) setYWinScale();
+  double w = gMap.yws;
+  if (w == 0) return;
+  int64_t s = gText.height;
+  uint32_t v = gText.align & 24;
+  if (v == 24) return;
+  if (v == 8) p.y = trunc32(p.y - double(s * 100 / 432) / w);
+  else p.y = trunc32(p.y + double(s * 100 / 144) / w);
+}
+
+void advance(const Pt& p, int64_t count) {
+  int64_t x = gCur.x + count * gText.height;
+  if (x > gTextMax.x) gCur = {gMap.org.x, clamp32(int64_t(gText.height) + p.y)};
+  else gCur.x = clamp32(x);
+}
+
+void writeText(const Pt& p, const uint8_t* text, int64_t count) {
+  vdrl::PutBControl(CALLOUT, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  writeVectorPoint(p);
+  writeFont();
+  vdrl::PutIControl(GRROTATE, gText.esc);
+  vdrl::PutBControl(CALLOUT, 2);
+  for (int64_t k = 0; k < count && text[k]; k++) {
+    int c = text[k];
+    if ((c >= 0x20 && c <= 0x7E) || !PutCharName(c)) PutChar(c);
+  }
+  vdrl::PutBControl(CALLOUT, 0);
+  vdrl::PutIControl(GRROTATE, 0);
+}
+
+constexpr int64_t kTextOutMax = 150, kExtTextMax = 500;
+
+void textOut() {
+  int64_t count = InReadDosUInt();
+  // Longer text, or text before any window, is not drawn.
+  if (count > kTextOutMax || gTextMax.x == 0 || gTextMax.y == 0) return;
+  uint8_t text[kTextOutMax + 2] = {};
+  for (int64_t k = 0; k < count + (count & 1); k++) text[k] = uint8_t(byteIn());
+  Pt p;
+  InReadYXPoint(p);
+  int32_t x = p.x;
+  if (!writing()) return;
+  if (gText.align & 1) p = gCur;
+  alignVertically(p);
+  if ((gText.align & 6) == 0 && x > 0 && x < gTextMax.x) p.x = x;
+  if (gText.align & 1) advance(p, count);
+  writeText(p, text, count);
+}
+
+void extTextOut(int64_t bytes) {
+  Pt p;
+  InReadYXPoint(p);
+  int64_t count = InReadDosUInt();
+  uint32_t options = InReadDosUInt();
+  if (options & 6) gIn.at += 8;  // the clipping or opaque rectangle
+  uint8_t text[kExtTextMax + 1] = {};
+  int64_t n = std::min(std::min<int64_t>(bytes - 14, kExtTextMax), count);
+  for (int64_t k = 0; k < n; k++) text[k] = uint8_t(byteIn());
+  if (!writing()) return;
+  if (gText.align & 1) {
+    p = gCur;
+    advance(p, count);
+  }
+  alignVertically(p);
+  writeText(p, text, n);
+}
+
 // ---- The record loop ----
 void endMeasuring() {
   if (!writing()) gCtx.recPos = gCtx.recEnd;
@@ -1063,13 +1210,13 @@ void dispatch(int func, int64_t bytes) {
     case 0x02FA:
       if (writing()) createPen();
       break;
-    case 0x02FB: {
-      // Fonts keep their object number; metafile text is not drawn.
-      Obj o;
-      o.type = kFont;
-      addObject(o);
+    case 0x02FB: createFont(bytes); break;
+    case 0x012E:
+      if (writing()) gText.align = InReadDosUInt();
       break;
-    }
+    case 0x0209: setTextColor(); break;
+    case 0x0521: textOut(); break;
+    case 0x0A32: extTextOut(bytes); break;
     case 0x02FC:
       if (writing()) createBrush();
       break;
@@ -1154,7 +1301,7 @@ int classify(int32_t mapMode, const PicPlace& pl) {
     // The box's corner and size are the window; the frame takes the size the PIC
     // gives the picture in the text, in twips like every other frame.
     gMap.org = {gCtx.bbox.left, gCtx.bbox.top};
-    gMap.ext = {clamp32(int64_t(gCtx.bbox.right) - gCtx.bbox.left), clamp32(int64_t(gCtx.bbox.bottom) - gCtx.bbox.top)};
+    gMap.ext = gTextMax = {clamp32(int64_t(gCtx.bbox.right) - gCtx.bbox.left), clamp32(int64_t(gCtx.bbox.bottom) - gCtx.bbox.top)};
     gCtx.kind = 1;
     startFrame(gCtx.width, gCtx.height, pl);
     return 1;
@@ -1165,7 +1312,7 @@ int classify(int32_t mapMode, const PicPlace& pl) {
     if (gCtx.version != 0x300) return 0;
     gCtx.kind = 1;
     gMap.org = gCtx.origin;
-    gMap.ext = {clamp32(int64_t(gCtx.origin.x) + gCtx.scaledW), clamp32(int64_t(gCtx.origin.y) + gCtx.scaledH)};
+    gMap.ext = gTextMax = {clamp32(int64_t(gCtx.origin.x) + gCtx.scaledW), clamp32(int64_t(gCtx.origin.y) + gCtx.scaledH)};
     startFrame(gCtx.width, gCtx.height, pl);
     return 1;
   }
@@ -1277,7 +1424,7 @@ void resetPicture() {
   gTr = Translate{};
   clearWindowScales();
   // Each picture starts from its own window: nothing of the one before holds.
-  gMap.org = gMap.ext = Pt{};
+  gMap.org = gMap.ext = gTextMax = Pt{};
   gMap.srcW = gMap.srcH = 0;
   resetClip();
   gMode = 1;

@@ -427,3 +427,78 @@ TEST(Pictures, ThroughTokv4AndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A CreateFontIndirect record: height, width, escapement, orientation, weight,
+// italic and underline, strike-out and character set, precisions, quality and
+// pitch and family, then the face name.
+void font(Wmf& w, int height, int weight, int italic, int strike, int pitch) {
+  w.rec(0x02FB, {height, 0, 0, 0, weight, italic, strike, 0, pitch << 8, 'A' | 'r' << 8, 'i' | 'a' << 8, 'l'});
+}
+
+TEST(Pictures, TextBecomesCallouts) {
+  struct Case {
+    const char* name;
+    std::function<void(Wmf&)> records;
+    std::vector<std::string> want;
+  };
+  // The window ten times the goal size: a font 1440 high is 100 after the map,
+  // stored as 100 * 100 / 56 = 178, FONTSIZE 890 taken down to 800.
+  auto window = [](Wmf& w) { w.rec(0x020B, {0, 0}).rec(0x020C, {7200, 14400}); };
+  const Case cases[] = {
+      {"a bold struck-out roman font, then a plain one",
+       [&](Wmf& w) {
+         window(w);
+         font(w, -1440, 700, 0, 1, 0x10);
+         font(w, -1440, 400, 0, 0, 0x20);
+         w.rec(0x012D, {0}).rec(0x0521, {2, 'H' | 'i' << 8, 100, 100});
+         w.rec(0x012D, {1}).rec(0x0521, {2, 'y' | 'o' << 8, 100, 100});
+       },
+       {"{CALLOUT  = #1}", "{FONTSIZE = 800}", "{FONTNAME = \"Times Roman\"}", "{STRIKOUT = #45}", "{FONTATTR = #2}",
+        "{CALLOUT  = #2}", "Hi", "{CALLOUT  = #0}", "{FONTNAME = \"Helvetica\"}", "{STRIKOUT = #0}",
+        "{FONTATTR = #0}", "yo", "{CALLOUT  = #0}"}},
+      {"characters past 7E by their Windows names, control bytes by the DOS names",
+       [&](Wmf& w) {
+         window(w);
+         w.rec(0x0521, {3, 'e' | 0xE9 << 8, 0x14, 100, 100});
+       },
+       {"{CALLOUT  = #2}", "e", "eacute", "paragraph", "{CALLOUT  = #0}"}},
+      {"the text colour, light and dark",
+       [&](Wmf& w) {
+         window(w);
+         w.rec(0x0209, {0xFFFF, 0xFF}).rec(0x0521, {1, 'a', 100, 100});
+         w.rec(0x0209, {0x00FF, 0x00}).rec(0x0521, {1, 'b', 100, 100});
+       },
+       {"Rff, Gff, Bff}\n{BORDER   = #13}", "a", "Rff, G00, B00}\n{BORDER   = #17}", "b"}},
+      {"with TA_UPDATECP the second text follows the first by its length",
+       [&](Wmf& w) {
+         window(w);
+         font(w, -1440, 400, 0, 0, 0);
+         w.rec(0x012D, {0}).rec(0x012E, {1 | 24}).rec(0x0214, {1000, 100});
+         // Texts at x 0: the current position places them.
+         auto ten = [&](char c) {
+           std::initializer_list<int> t = {10, c | c << 8, c | c << 8, c | c << 8, c | c << 8, c | c << 8, 1000, 0};
+           w.rec(0x0521, t);
+         };
+         ten('a');
+         ten('b');
+       },
+       // 100 and 100 + 10 * 178 logical units: 6 and 130 thousandths of an inch.
+       {pt(6, 69), "aaaaaaaaaa", pt(130, 69), "bbbbbbbbbb"}},
+      {"ExtTextOut steps over its clipping rectangle",
+       [&](Wmf& w) {
+         window(w);
+         w.rec(0x0A32, {100, 100, 3, 4, 0, 0, 50, 50, 'x' | 'y' << 8, 'z'});
+       },
+       {"{CALLOUT  = #2}", "xyz", "{CALLOUT  = #0}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wmf w;
+    c.records(w);
+    EXPECT_TRUE(inOrder(listOf(pic(w.build())), c.want));
+  }
+}
+
+}  // namespace
