@@ -235,6 +235,12 @@ TEST(Pictures, WindowCropBorderAndMeasuringPass) {
   EXPECT_TRUE(inOrder(l, {pt(0, 0), pt(6, 0), pt(6, 6)}));
   EXPECT_EQ(l.find("{OBJ_BORD"), std::string::npos) << "no borders, no border group";
 
+  // A window origin of negative x and non-negative y measures y upward from the
+  // frame's height.
+  Wmf up;
+  up.rec(0x020B, {0, -100}).rec(0x020C, {720, 1440}).rec(0x0324, {2, -100, 0, 1340, 720});
+  EXPECT_TRUE(inOrder(listOf(pic(up.build())), {pt(0, 500), pt(1000, 0)}));
+
   // A frame at 1439, 0 twips is at 1000, 0 and 1440 by 720 twips is 1000 by 500.
   wwb::Doc d;
   d.para(0, wwb::sprm16(26, 1439));
@@ -335,6 +341,25 @@ TEST(Pictures, MetafilesKeptBesideTheTarget) {
     EXPECT_EQ(svg.status, 0) << svg.err;
     EXPECT_NE(svg.out.find("<rect"), std::string::npos) << svg.out;
     EXPECT_NE(svg.out.find("<ellipse"), std::string::npos) << svg.out;
+  }
+  // LibreOffice's ODT of the document holds each picture at the size of our frame.
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + r.d.file("profile"), "--headless",
+                                              "--convert-to", "odt", "in.doc"}, r.d.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "in.odt", "content.xml"}, r.d.path);
+  std::string content = readFile(r.d.file("content.xml"));
+  std::regex frame(R"re(<draw:frame[^>]*svg:width="([\d.]+)in" svg:height="([\d.]+)in")re");
+  std::regex size(R"re(\{FRAMETYP = "W Metafile"\}[^]*?\{GRSIZE   = X:(\d+), Y:(\d+)\})re");
+  std::vector<std::pair<double, double>> theirs, ours;
+  for (std::sregex_iterator it(content.begin(), content.end(), frame), end; it != end; ++it)
+    theirs.emplace_back(std::stod((*it)[1]) * 1000, std::stod((*it)[2]) * 1000);
+  for (std::sregex_iterator it(l.begin(), l.end(), size), end; it != end; ++it)
+    ours.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  ASSERT_EQ(theirs.size(), 2u) << content;
+  ASSERT_EQ(ours.size(), 2u) << l;
+  for (size_t k = 0; k < 2; k++) {
+    EXPECT_NEAR(ours[k].first, theirs[k].first, 2) << k;
+    EXPECT_NEAR(ours[k].second, theirs[k].second, 2) << k;
   }
 }
 
