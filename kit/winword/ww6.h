@@ -109,6 +109,7 @@ uint32_t U32(int64_t at);
 int16_t S16(int64_t at);
 bool Within(int64_t at, int64_t length);  // [at, at + length) lies in the stream
 int64_t StreamSize();
+const uint8_t* StreamData();
 
 // Properties: parsed once before the walk.
 bool LoadFonts(const Range& r);
@@ -130,6 +131,9 @@ void WritePtSize(int hps);
 void WriteTab();
 void PutSpecialChar(int code);
 void PutSpecialC(const char* name);
+// A character's name in the Windows list, else in the DOS list, as SPECIALC;
+// false when neither names it.
+bool PutCharName(int code);
 void ResetWriters();
 
 // Fields: at a field begin (cp of the 19), converts the field and returns the cp

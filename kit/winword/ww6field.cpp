@@ -481,6 +481,20 @@ void PutSpecialC(const char* name) {
   IPos += TabColWid;
 }
 
+bool PutCharName(int code) {
+  std::string_view name;
+  if (code >= 128) name = VdGlyphName(CharWWinList, kCharWWinListFirst, code);
+  if (!name.empty() && name != "-") {
+    putNamed(name);
+    return true;
+  }
+  if (const char* n = VdCpNameOf(DOSchars, uint8_t(code))) {
+    PutSpecialC(n);
+    return true;
+  }
+  return false;
+}
+
 void PutSpecialChar(int code) {
   const std::string& f = FontName(CurFont);
   std::string_view name;
@@ -504,15 +518,7 @@ void PutSpecialChar(int code) {
     if (!name.empty()) putNamed(name);
     return;
   }
-  if (code >= 128) name = VdGlyphName(CharWWinList, kCharWWinListFirst, code);
-  if (!name.empty() && name != "-") {
-    putNamed(name);
-    return;
-  }
-  if (const char* n = VdCpNameOf(DOSchars, uint8_t(code))) {
-    PutSpecialC(n);
-    return;
-  }
+  if (PutCharName(code)) return;
   if (const VdCpEntry* list = CodePageList())
     if (const char* n = VdCpNameOf(list, uint8_t(code))) {
       PutSpecialC(n);

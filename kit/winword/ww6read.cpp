@@ -20,6 +20,7 @@
 #include "vdreader.h"
 #include "vif.h"
 #include "ww6.h"
+#include "wwpic.h"
 
 namespace ww {
 
@@ -654,6 +655,7 @@ uint8_t U8(int64_t at) { return at >= 0 && at < int64_t(gDoc.size()) ? gDoc[size
 uint16_t U16(int64_t at) { return uint16_t(U8(at) | U8(at + 1) << 8); }
 uint32_t U32(int64_t at) { return uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16; }
 int16_t S16(int64_t at) { return int16_t(U16(at)); }
+const uint8_t* StreamData() { return gDoc.data(); }
 bool Within(int64_t at, int64_t length) { return at >= 0 && length >= 0 && at + length <= int64_t(gDoc.size()); }
 int64_t StreamSize() { return int64_t(gDoc.size()); }
 
@@ -757,7 +759,16 @@ void putSpecialRun(Walk& w, int64_t cp, int c) {
         CurFont = keep;
       }
       break;
-    default: break;  // pictures and the other marks write nothing
+    case 1:
+      if (w.chp.picture >= 0) {
+        PicPlace place;
+        place.x = std::max(0, w.pap.dxaAbs);
+        place.y = std::max(0, w.pap.dyaAbs);
+        place.wrap = w.pap.wrap ? 4 : 3;
+        PutOutGraphic(w.chp.picture, place);
+      }
+      break;
+    default: break;  // the other marks write nothing
   }
 }
 

@@ -16,6 +16,7 @@
 #include "wwbuild.h"
 #include "stg.h"
 #include "wwcompound.h"
+#include "wwrun.h"
 
 namespace {
 
@@ -25,35 +26,6 @@ using wwb::sprm16;
 // The non-empty lines of a text without a byte-order mark.
 std::vector<std::string> textLines(const std::string& text) {
   return trimmedLines(text.compare(0, 3, "\xef\xbb\xbf") == 0 ? text.substr(3) : text);
-}
-
-// Whether each wanted piece follows the one before it in the text.
-::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& want) {
-  size_t at = 0;
-  for (const std::string& w : want) {
-    size_t f = text.find(w, at);
-    if (f == std::string::npos) return ::testing::AssertionFailure() << "not found in order: " << w << "\n" << text;
-    at = f + w.size();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-struct Result {
-  int status;
-  std::string listing, err, msg;
-};
-
-// A document through the driver (module, then tocode); compound: as Word stores it.
-Result listing(const wwb::Bytes& doc, bool compound = true, const char* module = "fromww6") {
-  KitChain c({module, "tocode"});
-  std::string src = c.d.file("in.doc");
-  if (compound) {
-    EXPECT_TRUE(wwb::WriteCompound(src, doc));
-  } else {
-    writeFile(src, doc);
-  }
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", module, "-om", "tocode", "-o", "out.txt", "in.doc"}, c.d.path);
-  return {r.status, readFile(c.d.file("out.txt")), r.out + r.err, ""};
 }
 
 // The module alone, as the driver starts it: its status and the message file.

@@ -156,6 +156,14 @@ class Doc {
     text("\x07", "", s);
   }
 
+  // A picture character here: pic (a PIC record and its data) is stored after
+  // the text and found by the run's picture position (sprm 68).
+  void picture(const Bytes& pic, StoryId s = kMain) {
+    pics.push_back(pic);
+    st(s).runs.push_back(Run{cp(s), cp(s) + 1, "", int(pics.size() - 1)});
+    st(s).text += "\x01";
+  }
+
   // A bookmark that begins (and ends) here.
   void bookmark(const std::string& name) { marks.push_back({cp(kMain), name}); }
 
@@ -170,7 +178,9 @@ class Doc {
   struct Run {
     int64_t from, to;
     Bytes chpx;
+    int pic = -1;  // index into pics
   };
+  std::vector<Bytes> pics;
   struct Para {
     int64_t from;
     int istd;
@@ -220,6 +230,17 @@ inline Bytes Doc::build() const {
   }
   for (int k = 0; k < 4; k++) d += s[k].text;
   uint32_t fcMac = uint32_t(d.size());
+  std::vector<uint32_t> picAt;
+  for (const Bytes& p : pics) {
+    align(d, 2);
+    picAt.push_back(uint32_t(d.size()));
+    d += p;
+  }
+  auto runChpx = [&](const Run& r) {
+    if (r.pic < 0) return r.chpx;
+    uint32_t at = picAt[size_t(r.pic)];
+    return special() + sprm(68, {4, int(at & 0xFF), int(at >> 8 & 0xFF), int(at >> 16 & 0xFF), int(at >> 24)});
+  };
   align(d, 512);
 
   // Character runs over all text, each story's gaps filled by runs without CHPX.
@@ -232,7 +253,7 @@ inline Bytes Doc::build() const {
     int64_t at = 0, n = int64_t(s[k].text.size());
     for (const Run& r : s[k].runs) {
       if (r.from > at) cr.push_back({uint32_t(kFcMin + base[k] + at), uint32_t(kFcMin + base[k] + r.from), ""});
-      cr.push_back({uint32_t(kFcMin + base[k] + r.from), uint32_t(kFcMin + base[k] + r.to), r.chpx});
+      cr.push_back({uint32_t(kFcMin + base[k] + r.from), uint32_t(kFcMin + base[k] + r.to), runChpx(r)});
       at = r.to;
     }
     if (n > at) cr.push_back({uint32_t(kFcMin + base[k] + at), uint32_t(kFcMin + base[k] + n), ""});

@@ -1,0 +1,98 @@
+// Speed of fromww6's picture reader beside cat in the same run: a Word 6
+// document of 500 pictures, each a metafile of 2,000 drawing records (pens,
+// polygons, rectangles, ellipses, lines), converted into the stream and the 500
+// side files that keep the metafiles; cat copies the document and those side
+// files. Whole processes, the best of three wall times; the ratio fromww6 / cat
+// (the aim is at most 20).
+//
+//   wwpicture_bench [pictures] [program directory]   (default 500, the build's bin/)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "processtime.h"
+#include "wwbuild.h"
+#include "wwcompound.h"
+
+namespace {
+
+void rec(wwb::Bytes& m, int func, std::initializer_list<int> params) {
+  wwb::add32(m, uint32_t(3 + params.size()));
+  wwb::add16(m, uint32_t(func));
+  for (int p : params) wwb::add16(m, uint32_t(p & 0xFFFF));
+}
+
+// A PIC record of mapping mode 8 and a metafile of about 2,000 records.
+wwb::Bytes picture(unsigned seed) {
+  wwb::Bytes r;
+  rec(r, 0x020B, {0, 0});
+  rec(r, 0x020C, {1000, 2000});
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int((seed >> 16) % 1000); };
+  for (int k = 0; k < 400; k++) {
+    rec(r, 0x02FA, {0, next() % 5, 0, next(), next()});
+    rec(r, 0x012D, {0});
+    switch (k % 4) {
+      case 0: rec(r, 0x0324, {4, next(), next(), next(), next(), next(), next(), next(), next()}); break;
+      case 1: rec(r, 0x041B, {next(), next(), next(), next()}); break;
+      case 2: rec(r, 0x0418, {next(), next(), next(), next()}); break;
+      default: rec(r, 0x0214, {next(), next()}); break;
+    }
+    rec(r, 0x01F0, {0});
+    rec(r, 0x0213, {next(), next()});
+  }
+  rec(r, 0, {});
+  wwb::Bytes m;
+  for (uint32_t v : {1u, 9u, 0x300u}) wwb::add16(m, v);
+  wwb::add32(m, uint32_t((18 + r.size()) / 2));
+  wwb::add16(m, 1);
+  wwb::add32(m, 12);
+  wwb::add16(m, 0);
+  m += r;
+  wwb::Bytes p;
+  wwb::add32(p, uint32_t(58 + m.size()));
+  for (uint32_t v : {58u, 8u, 2880u, 1440u, 0u}) wwb::add16(p, v);
+  p += wwb::Bytes(14, '\0');
+  for (uint32_t v : {2880u, 1440u, 1000u, 1000u}) wwb::add16(p, v);
+  p += wwb::Bytes(58 - p.size(), '\0');
+  return p + m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = argc > 1 ? atoi(argv[1]) : 500;
+  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  char tmpl[] = "/tmp/wwpicbenchXXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  std::string dir = tmpl;
+  wwb::Doc d;
+  for (int k = 0; k < count; k++) {
+    d.para();
+    d.text("Picture " + std::to_string(k) + " ");
+    d.picture(picture(unsigned(k + 1)));
+    d.end();
+  }
+  if (!wwb::WriteCompound(dir + "/in.doc", d.build())) return 1;
+  double size = double(std::filesystem::file_size(dir + "/in.doc")) / 1e6;
+  std::printf("Word 6 document: %d pictures, %.1f MB\n", count, size);
+  auto clearSideFiles = [&] {
+    for (int k = 1; k <= count; k++) std::filesystem::remove(dir + "/vdimage." + std::to_string(k));
+  };
+  Timing ours;
+  for (int i = 0; i < 3; i++) {
+    clearSideFiles();
+    Timing t = runOnce({bin + "/fromww6", "in.doc", "out.vif", "0"}, dir, "/dev/null", false);
+    ours.status = t.status;
+    ours.seconds = std::min(ours.seconds, t.seconds);
+    ours.peakKb = std::max(ours.peakKb, t.peakKb);
+  }
+  std::vector<std::string> cat = {"/bin/cat", "in.doc"};
+  for (int k = 1; k <= count; k++) cat.push_back("vdimage." + std::to_string(k));
+  Timing copy = run(cat, dir, (dir + "/copy").c_str());
+  std::printf("  cat       %8.3f s\n  fromww6   %8.3f s %8.1f MB peak%s\n", copy.seconds, ours.seconds,
+              ours.peakKb / 1024.0, ours.status ? "  (failed)" : "");
+  std::printf("  ratio fromww6 / cat: %.1f\n", ours.seconds / copy.seconds);
+  std::filesystem::remove_all(dir);
+  return ours.status || copy.status;
+}

@@ -1,0 +1,1491 @@
+// The picture reader of the Word readers. A picture in the text is a PIC record
+// (size, crop, scale, borders) followed by a Windows metafile, with or without
+// its placeable header, or by the name of a linked file. The picture becomes a
+// VIF graphic frame: its head (kind, placement, size, borders, the side file that
+// keeps the metafile), the metafile's drawing records as graphic objects, and its
+// end. The metafile is read twice: a measuring pass takes the window origin and
+// extent that come before the first drawing, the writing pass writes.
+//
+// All reads go through one window over the picture's bytes; a record, a count or
+// a size that points outside it ends the picture, it never reads outside.
+#include "wwpic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vdio.h"
+#include "vdkit.h"
+#include "vdreader.h"
+#include "vif.h"
+#include "ww6.h"
+
+namespace ww {
+
+namespace {
+
+constexpr int kTrace = 250;
+constexpr int64_t kMaxRecord = 1999999;  // bytes: a larger record ends the loop
+constexpr size_t kMaxObjects = 65536;    // object numbers are 16-bit
+constexpr int kMaxPolygons = 50;
+constexpr double kPi = 3.14159265;
+
+bool tracing() { return Display >= kTrace; }
+
+int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t trunc32(double v) {
+  if (!(v == v)) return 0;
+  return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+// ---- The window and the little-endian readers ----
+struct Window {
+  const uint8_t* p = nullptr;
+  int64_t n = 0, at = 0;
+  bool bad = false;  // a read went past the window
+};
+Window gIn;
+int gCoordWidth = 2;  // bytes of a metafile coordinate
+
+int byteIn() {
+  if (gIn.at < 0 || gIn.at >= gIn.n) {
+    gIn.bad = true;
+    return 0;
+  }
+  return gIn.p[gIn.at++];
+}
+
+struct Pt {
+  int32_t x = 0, y = 0;
+  bool operator==(const Pt&) const = default;
+};
+struct Rect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+}  // namespace
+
+uint32_t InReadDosUInt() {
+  uint32_t lo = uint32_t(byteIn());
+  return lo | uint32_t(byteIn()) << 8;
+}
+int32_t InReadDosInt() { return int16_t(uint16_t(InReadDosUInt())); }
+uint32_t InReadDosULong() {
+  uint32_t lo = InReadDosUInt();
+  return lo | InReadDosUInt() << 16;
+}
+int32_t InReadDosLong() { return int32_t(InReadDosULong()); }
+
+namespace {
+
+int32_t readCoord() { return gCoordWidth == 4 ? InReadDosLong() : InReadDosInt(); }
+void InReadXYPoint(Pt& p) {
+  if (gCoordWidth != 2 && gCoordWidth != 4) return;
+  p.x = readCoord();
+  p.y = readCoord();
+}
+void InReadYXPoint(Pt& p) {
+  if (gCoordWidth != 2 && gCoordWidth != 4) return;
+  p.y = readCoord();
+  p.x = readCoord();
+}
+// The metafile order: bottom, right, top, left.
+void InReadRectCoordinates(Rect& r) {
+  Pt br, tl;
+  InReadYXPoint(br);
+  InReadYXPoint(tl);
+  r = {tl.x, tl.y, br.x, br.y};
+}
+
+// ---- Picture state ----
+int gMode = 1;  // 1 while VIF is written, 0 in the measuring pass
+bool writing() { return gMode == 1; }
+
+struct Translate {
+  int32_t cropL = 0, cropR = 0, cropT = 0, cropB = 0;
+  int32_t scaleX = 1000, scaleY = 1000;
+  int32_t bordX = 0, bordY = 0;
+};
+Translate gTr;
+
+struct Map {
+  int32_t mode = 0;
+  int32_t upi = 1440;
+  double scale = 0.6944;
+  double xws = 0, yws = 0;  // goal per window-extent unit, 0 not computed
+  bool xDone = false, yDone = false;  // the crop offsets converted
+  Pt org, ext;
+  int32_t srcW = 0, srcH = 0;
+  Pt clip[4];  // top-left, top-right, bottom-left, bottom-right
+};
+Map gMap;
+Pt gTextMax;  // the text limits: window extent or the measured clip rectangle
+
+struct Ctx {
+  uint16_t type = 0, hdrWords = 0, version = 0, objects = 0, params = 0;
+  uint32_t fileWords = 0, maxRecord = 0;
+  Rect bbox;
+  uint32_t placeUpi = 0;
+  int kind = 0;
+  int64_t recPos = 0, recEnd = 0;
+  int64_t hdrPos = -1;  // window offset of the metafile header
+  int32_t goalW = 0, goalH = 0, width = 0, height = 0, scaledW = 0, scaledH = 0;
+  Pt origin;
+  int borderWidth = 2;
+  uint32_t bkColor = 0x88FFFFFF;
+  int dcDepth = 0;
+  std::string link;
+  bool frameStarted = false, borderWritten = false;
+  int32_t flip = 0;
+  int bgPattern = 0;
+  uint32_t bgColor = 0;
+  bool vectors = false;
+  bool seenOrg = false, seenExt = false, firstBk = true;
+};
+Ctx gCtx;
+
+// ---- Map: units and translations ----
+void setUnitsScale(uint32_t srcUpi, int32_t mode) {
+  gMap.mode = mode;
+  double s = double(srcUpi);
+  switch (mode) {
+    case 1: gMap.upi = 1; gMap.scale = 1.0; break;
+    case 2: gMap.upi = 254; gMap.scale = s / 254; break;
+    case 3: gMap.upi = 2540; gMap.scale = s / 2540; break;
+    case 4: gMap.upi = 100; gMap.scale = s / 100; break;
+    case 5: gMap.upi = 1000; gMap.scale = s / 1000; break;
+    default: gMap.upi = 1440; gMap.scale = s / 1440; break;
+  }
+  if (tracing()) printf("SET Units Scale:  units/inch: %u    mode: %d\n", srcUpi, mode);
+}
+
+void clearWindowScales() {
+  gMap.xws = gMap.yws = 0;
+  gMap.xDone = gMap.yDone = false;
+}
+
+int32_t upiOr1440() {
+  if (gMap.upi == 0) gMap.upi = 1440;
+  return gMap.upi;
+}
+
+void setYWinScale() {
+  gMap.yws = double(gCtx.goalH) / gMap.ext.y;
+  if (!(gMap.org.x < 0 && gMap.org.y >= 0)) gCtx.flip = 0;
+  gTr.cropT = trunc32(gMap.scale * gTr.cropT);
+  gMap.yDone = true;
+}
+
+int32_t xVector(int32_t x) {
+  if (!writing()) return x;
+  if (!gCtx.frameStarted) return gMap.upi ? clamp32(int64_t(x) * gTr.scaleX / gMap.upi) : x;
+  if (gMap.ext.x == 0) return x;  // no window along x: the axis stays as it is
+  if (gMap.xws == 0) gMap.xws = double(gCtx.goalW) / gMap.ext.x;
+  if (!gMap.xDone) {
+    gTr.cropL = trunc32(gTr.cropL * gMap.scale);
+    gMap.xDone = true;
+  }
+  int64_t inner = (int64_t(x) - gMap.org.x) * gTr.scaleX / upiOr1440();
+  return clamp32(int64_t(trunc32(gMap.xws * double(inner) + double(1000 * int64_t(gTr.bordX) / 1440))) - gTr.cropL);
+}
+
+int32_t yVector(int32_t y) {
+  if (!writing()) return y;
+  if (!gCtx.frameStarted) return gMap.upi ? clamp32(int64_t(y) * gTr.scaleY / gMap.upi) : y;
+  if (gMap.ext.y == 0) return y;
+  if (gMap.yws == 0 || !gMap.yDone) setYWinScale();
+  int64_t inner = (int64_t(y) - gMap.org.y) * gTr.scaleY / upiOr1440();
+  int64_t v = trunc32(gMap.yws * double(inner) + double(1000 * int64_t(gTr.bordY) / 1440));
+  if (gCtx.flip) v = int64_t(gCtx.flip) - v;
+  return clamp32(v - gTr.cropT);
+}
+
+int32_t xValueAbs(int32_t v) {
+  if (gMap.ext.x == 0) return v;
+  if (gMap.xws == 0) gMap.xws = double(gCtx.goalW) / gMap.ext.x;
+  return trunc32(gMap.xws * double(int64_t(v) * gTr.scaleX / upiOr1440()));
+}
+int32_t yValueAbs(int32_t v) {
+  if (gMap.ext.y == 0) return v;
+  if (gMap.yws == 0) gMap.yws = double(gCtx.goalH) / gMap.ext.y;
+  return trunc32(gMap.yws * double(int64_t(v) * gTr.scaleY / upiOr1440()));
+}
+int32_t valueAbs(int32_t v) { return gMap.scale == 0 ? v : trunc32(gMap.scale * v); }
+
+// ---- Map: records ----
+void setMapMode() {
+  int32_t m = InReadDosUInt();
+  gMap.mode = m;
+  switch (m) {
+    case 1: gMap.upi = 1; gMap.scale = 1.0; break;
+    case 2: gMap.upi = 254; gMap.scale = 1000.0 / 254; break;
+    case 3: gMap.upi = 2540; gMap.scale = 1000.0 / 2540; break;
+    case 4: gMap.upi = 100; gMap.scale = 10.0; break;
+    case 5: gMap.upi = 1000; gMap.scale = 1.0; break;
+    default: gMap.upi = 1440; gMap.scale = 1000.0 / 1440; break;
+  }
+  if (tracing()) printf("SET MAP MODE:  mode: %d\n", m);
+}
+
+bool fixedMode() { return gMap.mode >= 1 && gMap.mode <= 6; }
+
+void setWindowOrigin() {
+  Pt p;
+  p.y = InReadDosInt();
+  p.x = InReadDosInt();
+  if (!writing() && !fixedMode()) gMap.org = p;
+  if (tracing() && writing()) printf("SET WINDOW ORIGIN(Adjusted):  X: %ld    Y: %ld\n", long(gMap.org.x), long(gMap.org.y));
+}
+
+void setWindowExtent() {
+  Pt p;
+  p.y = InReadDosInt();
+  p.x = InReadDosInt();
+  if (!fixedMode() && (!writing() || gMap.ext.x == 0 || gMap.ext.y == 0)) gMap.ext = gTextMax = p;
+  if (tracing() && writing()) printf("SET WINDOW EXTENT(Adjusted):  X: %ld    Y: %ld\n", long(gMap.ext.x), long(gMap.ext.y));
+}
+
+void resetClip() {
+  gMap.clip[0] = {0, 0};
+  gMap.clip[1] = {INT32_MAX, 0};
+  gMap.clip[2] = {0, INT32_MAX};
+  gMap.clip[3] = {INT32_MAX, INT32_MAX};
+}
+
+void intersectClipRect() {
+  Rect r;
+  InReadRectCoordinates(r);
+  if (!writing()) gTextMax = {r.right, r.bottom};
+  if (!writing() || gCtx.dcDepth != 2) return;
+  gMap.clip[0] = {r.left, r.top};
+  gMap.clip[1] = {r.right, r.top};
+  gMap.clip[2] = {r.left, r.bottom};
+  gMap.clip[3] = {r.right, r.bottom};
+  if (tracing())
+    printf("INTERSECT CLIP RECT.\n\tTop Left   X:%ld  Y:%ld     Bottom-Right  X:%ld  Y:%ld\n", long(r.left),
+           long(r.top), long(r.right), long(r.bottom));
+}
+
+// ---- Point and size writers ----
+void writeVectorPoint(const Pt& p) {
+  long x = xVector(p.x), y = yVector(p.y);
+  if (!writing()) return;
+  vdrl::PutXYControl(GRPOINT, x, y);
+  if (tracing()) printf("\tVector Point    X:%ld (%ld)    Y:%ld (%ld)\n", x, long(p.x), y, long(p.y));
+}
+void writeVectorSize(int32_t w, int32_t h) {
+  long x = xValueAbs(w), y = yValueAbs(h);
+  if (!writing()) return;
+  vdrl::PutXYControl(GRSIZE, x, y);
+  if (tracing()) printf("\tVector Size     width:%ld (%ld)    height:%ld (%ld)\n", x, long(w), y, long(h));
+}
+void writeFramePoint(const Pt& p) {
+  long x = valueAbs(p.x), y = valueAbs(p.y);
+  if (!writing()) return;
+  vdrl::PutXYControl(GRPOINT, x, y);
+  if (tracing()) printf("\tFrame Point     X:%ld (%ld)    Y:%ld (%ld)\n", x, long(p.x), y, long(p.y));
+}
+
+// ---- Objects, pens and brushes ----
+struct Pen {
+  uint32_t line = 8;
+  int32_t thick = 8;
+  uint8_t cls = 17;
+  uint32_t color = 0;
+};
+struct Brush {
+  uint32_t style = 0, color = 0xFFFFFF, hatch = 0;  // the white brush a device context starts with
+  uint8_t ext = 13;
+};
+enum ObjType { kPen = 100, kBrush = 101, kFont = 103, kVoid = 200, kDeleted = -100 };
+struct Font {
+  int32_t height = 0, width = 0, esc = 0, orient = 0, weight = 0;
+  uint8_t italic = 0, underline = 0, strike = 0, charset = 0, pitch = 0;
+};
+struct Obj {
+  int type = kVoid;
+  bool inUse = true;
+  Pen pen;
+  Brush brush;
+  Font font;
+};
+// Slot k holds metafile object number k: a new object takes the lowest free slot.
+std::vector<Obj> gObjects;
+Pen gPen;
+Brush gBrush;
+uint32_t gBkMode = 2;
+
+// The text state: alignment flags, the selected font, the text colour.
+enum TextStyle { kStrike = 1, kUnderline = 2, kBold = 4, kItalic = 8 };
+struct TextState {
+  uint32_t align = 0;
+  int family = 0;
+  int32_t size = 1000, height = 20000;
+  int cls = 17;
+  uint32_t color = 0x44000000;
+  int32_t esc = 0;
+  uint32_t style = 0;
+};
+TextState gText, gTextLast;
+
+void selectFont(const Font& f) {
+  gText.height = f.height;
+  gText.size = int32_t(std::clamp<int64_t>(5 * int64_t(f.height), INT32_MIN, INT32_MAX));
+  gText.size -= gText.size % 100;
+  gText.esc = f.esc;
+  gText.style = (f.weight > 600 ? kBold : 0) | (f.italic ? kItalic : 0) | (f.underline ? kUnderline : 0) |
+                (f.strike ? kStrike : 0);
+  int family = f.pitch >> 4;
+  gText.family = family < 6 ? family : 0;  // families past the table as "don't care"
+}
+
+void addObject(const Obj& o) {
+  if (!writing()) return;
+  for (size_t k = 0; k < gObjects.size(); k++) {
+    if (gObjects[k].inUse) continue;
+    gObjects[k] = o;
+    if (tracing()) printf("Reassign Handle: %2d\n", int(k + 1));
+    return;
+  }
+  if (gObjects.size() >= kMaxObjects) return;
+  gObjects.push_back(o);
+  if (tracing()) printf("Add New Object ID: %2d\n", int(gObjects.size()));
+}
+
+void selectObject() {
+  uint32_t n = InReadDosUInt();
+  if (tracing()) printf("Select Handle: %2d\n", int(n + 1));
+  if (n >= gObjects.size() || !gObjects[n].inUse) return;
+  const Obj& o = gObjects[n];
+  if (o.type == kPen) gPen = o.pen;
+  else if (o.type == kFont) selectFont(o.font);
+  else if (o.type == kBrush) {
+    uint32_t mode = gBkMode;
+    gBrush = o.brush;
+    gBkMode = mode;
+  }
+}
+
+void deleteObject() {
+  uint32_t n = InReadDosUInt();
+  if (n >= gObjects.size()) return;
+  gObjects[n].inUse = false;
+  gObjects[n].type = kDeleted;
+}
+
+constexpr uint32_t kPenStyle[7] = {8, 9, 23, 20, 22, 0, 8};
+
+void createPen() {
+  uint32_t style = InReadDosUInt();
+  int32_t width = InReadDosInt();
+  InReadDosInt();
+  uint32_t color = InReadDosULong() & 0xFFFFFF;
+  Obj o;
+  o.type = kPen;
+  o.pen.line = style < 7 ? kPenStyle[style] : 8;  // styles past the table draw solid
+  if (o.pen.line == 0) {
+    o.pen = {0, 0, 0, 0xFFFFFF};
+  } else {
+    width = std::abs(width);
+    o.pen.thick = width < 30 ? 2 * width : 58;
+    int sum = int(color & 0xFF) + int(color >> 8 & 0xFF) + int(color >> 16 & 0xFF);
+    o.pen.cls = sum < 675 ? 17 : 13;
+    o.pen.color = color;
+  }
+  if (tracing() && writing())
+    printf("Create Pen Indirect:\n\tStyle: %u\tWidth: %ld\tColor: %d\n", o.pen.line, long(o.pen.thick), o.pen.cls);
+  addObject(o);
+}
+
+constexpr uint8_t kHatchPattern[6] = {6, 5, 3, 4, 11, 9};
+constexpr uint8_t kHatchExt[6] = {19, 21, 25, 23, 40, 15};
+
+void createBrush() {
+  Obj o;
+  o.type = kBrush;
+  o.brush.style = InReadDosUInt();
+  o.brush.color = InReadDosULong() & 0xFFFFFF;
+  int32_t hatch = InReadDosInt();
+  if (hatch < 0) o.brush.hatch = 0, o.brush.ext = 13;
+  else if (hatch < 6) o.brush.hatch = kHatchPattern[hatch], o.brush.ext = kHatchExt[hatch];
+  else o.brush.hatch = 14, o.brush.ext = 15;
+  addObject(o);
+}
+
+int rgbSum(uint32_t c) { return int(c & 0xFF) + int(c >> 8 & 0xFF) + int(c >> 16 & 0xFF); }
+
+void writePen() {
+  if (!writing()) return;
+  vdrl::PutBControl(LINEPROP, int(gPen.line & 0xFF));
+  vdrl::PutIControl(GRTHICK, gPen.thick);
+  vdrl::PutLControl(COLOR, long(0x82000000u | gPen.color));
+  vdrl::PutBControl(BORDER, gPen.cls);
+}
+
+void writeBrush() {
+  if (!writing()) return;
+  int pattern = 0, ext = 13;
+  uint32_t color = 0x81FFFFFF;
+  bool withColor = true;
+  if (gBkMode != 1 && gBkMode != 2) {
+    withColor = false;
+  } else if (gBrush.style == 0) {
+    static constexpr int kBounds[7] = {76, 151, 251, 356, 461, 571, 681};
+    static constexpr int kPattern[8] = {17, 20, 19, 18, 16, 15, 14, 13};
+    int sum = rgbSum(gBrush.color), k = 0;
+    while (k < 7 && sum >= kBounds[k]) k++;
+    pattern = kPattern[k];
+    ext = 0;
+    color = 0x81000000u | gBrush.color;
+  } else if (gBrush.style == 2) {
+    pattern = int(gBrush.hatch);
+    ext = gBrush.ext;
+    color = 0x81000000u | gBrush.color;
+  }
+  vdrl::PutBControl(PATTERN, pattern);
+  if (withColor) vdrl::PutLControl(COLOR, long(color));
+  vdrl::PutExtBControl(XFPATTRN, ext);
+}
+
+void setBkColor() {
+  uint32_t c = InReadDosULong() & 0xFFFFFF;
+  if (writing()) return;
+  int sum = rgbSum(c);
+  gCtx.bgPattern = sum >= 666 ? 0 : sum >= 566 ? 13 : sum >= 471 ? 14 : sum >= 376 ? 15 : 16;
+  gCtx.bgColor = 0x81000000u | c;
+}
+
+// ---- Border pens ----
+struct Side {
+  int type = 0;
+  int32_t width = 8;
+  int cls = 17;
+  uint32_t color = 0;
+  int space = 0;
+};
+struct Border {
+  int32_t width = 8;
+  int cls = 17;
+  Side side[4];  // left, top, right, bottom
+  int points = 0, twips = 0, type = 0;
+  bool shadow = false;
+};
+Border gBorder;
+
+Side& sideOf(int s) { return gBorder.side[s >= 1 && s <= 3 ? s - 1 : 3]; }
+
+void noBorder(Side& sd) {
+  sd.width = 0;
+  sd.cls = 255;
+  gBorder.width = 0;
+  gBorder.points = gBorder.twips = 0;
+  gBorder.cls = 255;
+}
+
+void setBorderWidth(int w, int t, int s) {
+  Side& sd = sideOf(s);
+  gBorder.type = t;
+  sd.type = t;
+  if ((t & 0xFF) == 0) return noBorder(sd);
+  gBorder.cls = sd.cls = 0;
+  if (gCtx.borderWidth == 2) {
+    static constexpr int kWidth[5] = {6, 12, 19, 25, 31};
+    if (w < 1 || w > 5) return noBorder(sd);
+    gBorder.width = sd.width = kWidth[w - 1];
+  } else {
+    gBorder.width = sd.width = w;
+  }
+  gBorder.points = (3 * w + 3) / 4;
+  gBorder.twips = 15 * w;
+  if (t == 2) {
+    gBorder.width *= 2;
+    sd.width *= 2;
+    gBorder.points *= 2;
+    gBorder.twips *= 2;
+  }
+}
+
+constexpr int kPaletteOf[17] = {0, 0, 9, 11, 10, 13, 12, 14, 15, 1, 3, 2, 5, 4, 14, 8, 7};
+int paletteOf(int c) { return c >= 0 && c <= 16 ? kPaletteOf[c] : 0; }
+
+void setBorderColor(int c, int s) {
+  if (gBorder.cls == 255) gBorder.cls = 0;
+  else gBorder.cls = c == 8 ? 13 : 17;
+  sideOf(s).color = 0x42000000u | uint32_t(paletteOf(c));
+}
+
+void borderOffsets(int32_t& x, int32_t& y) {
+  int p = gBorder.points, t = gBorder.type, off = p / 2;
+  if (t == 3 || t == 21) off = 3 * p - p / 2;
+  else if ((t >= 10 && t <= 19) || t == 24 || t == 25) off = 4 * p - p / 2;
+  x = (off + gBorder.side[0].space) * 20;
+  y = (off + gBorder.side[1].space) * 20;
+}
+
+int borderTypeOf(int t) {
+  switch (t) {
+    case 0: return 6;
+    case 3: case 21: return 8;
+    case 4: return -1;
+    case 6: return 10;
+    case 7: case 22: return 9;
+    case 8: return 11;
+    case 9: return 12;
+    case 10: return 16;
+    case 11: case 14: case 17: return 15;
+    case 12: case 15: case 18: return 14;
+    case 13: case 16: case 19: return 18;
+    case 23: return 13;
+    case 24: return 19;
+    case 25: return 20;
+    default: return 7;
+  }
+}
+
+// The four border words, top, left, bottom, right, into the border pens.
+void readBorder(int32_t& bx, int32_t& by) {
+  static constexpr int kSide[4] = {2, 1, 4, 3};
+  gBorder.shadow = false;
+  for (int k = 0; k < 4; k++) {
+    int w, t, c, space;
+    bool shadow;
+    if (gCtx.borderWidth == 4) {
+      uint32_t v = InReadDosULong();
+      w = int(v & 0xFF), t = int(v >> 8 & 0xFF), c = int(v >> 16 & 0xFF);
+      space = int(v >> 24 & 31), shadow = v >> 29 & 1;
+    } else {
+      uint32_t v = InReadDosUInt();
+      w = int(v & 7), t = int(v >> 3 & 3), shadow = v >> 5 & 1;
+      c = int(v >> 6 & 31), space = int(v >> 11 & 31);
+    }
+    setBorderWidth(w, t, kSide[k]);
+    setBorderColor(c, kSide[k]);
+    sideOf(kSide[k]).space = space;
+    if (shadow && k != 1) gBorder.shadow = true;
+  }
+  borderOffsets(bx, by);
+}
+
+void writeBorder() {
+  gCtx.borderWritten = true;
+  if (gBorder.type == 0 || !writing()) return;
+  vdrl::PutBControl(OBJ_BORD, 1);
+  if (gBorder.shadow) {
+    vdrl::PutBControl(B_SHADOW, 1);
+    vdrl::PutExtBControl(XLPATTRN, 0);
+    vdrl::PutLControl(COLOR, long(gBorder.side[2].color));
+  } else {
+    vdrl::PutBControl(B_SHADOW, 0);
+    vdrl::PutExtBControl(XLPATTRN, 13);
+    vdrl::PutLControl(COLOR, long(0x82FFFFFFu));
+  }
+  vdrl::PutBControl(B_FLAGS, 1);
+  vdrl::PutBControl(B_FLAGS, 0);
+  vdrl::PutBControl(PATTERN, gCtx.bgPattern);
+  vdrl::PutLControl(COLOR, long(gCtx.bgColor | 0x81000000u));
+  vdrl::PutLControl(COLOR, long(0x88FFFFFFu));
+  vdrl::PutExtBControl(XFPATTRN, 0);
+  static constexpr int kSideType[4] = {3, 2, 5, 4};
+  for (int k = 0; k < 4; k++) {
+    const Side& sd = gBorder.side[k];
+    vdrl::PutBControl(B_TYPE, kSideType[k]);
+    vdrl::PutIControl(GRTHICK, sd.width);
+    int bt = borderTypeOf(sd.type);
+    if (bt >= 0) vdrl::PutBControl(B_TYPE, bt);
+    vdrl::PutLControl(COLOR, long(sd.color));
+    vdrl::PutBControl(B_TYPE, 0);
+  }
+  vdrl::PutBControl(OBJ_BORD, 0);
+}
+
+// ---- Frames and side files ----
+char gTargetPath[kVdPathMax];
+bool gTargetPathSet = false;
+int gRasterId = 0;
+
+// The metafile beside the target, with a placeable header of the picture's size.
+void writeSideFile() {
+  if (!gTargetPathSet) {
+    VdGetTargetPath(gTargetPath);
+    gTargetPathSet = true;
+  }
+  char name[kVdPathMax];
+  FILE* f = VdCreateSideFile(gTargetPath, "vdimage", &gRasterId, name, sizeof name);
+  vdrl::PutExtBControl(LINKPROP, 26);
+  vdrl::PutExtSControl(LINKFILE, name);
+  if (!f) return;
+  if (gCtx.hdrPos >= 0) {
+    int32_t factor = std::max(gTr.scaleX, gTr.scaleY);
+    uint32_t upi = factor <= 1000 ? uint32_t(std::max<int64_t>(0, 1440 * int64_t(factor) / 1000)) : 1440;
+    uint16_t w[11] = {0xCDD7, 0x9AC6, 0,
+                      uint16_t(gCtx.origin.x), uint16_t(gCtx.origin.y),
+                      uint16_t(gCtx.origin.x + gCtx.goalW), uint16_t(gCtx.origin.y + gCtx.goalH),
+                      uint16_t(upi), 0, 0, 0};
+    for (int k = 0; k < 10; k++) w[10] ^= w[k];
+    uint8_t head[22];
+    for (int k = 0; k < 11; k++) head[2 * k] = uint8_t(w[k]), head[2 * k + 1] = uint8_t(w[k] >> 8);
+    int64_t n = std::min<int64_t>(int64_t(gCtx.fileWords) * 2, gIn.n - gCtx.hdrPos);
+    if (fwrite(head, 1, sizeof head, f) != sizeof head ||
+        (n > 0 && fwrite(gIn.p + gCtx.hdrPos, 1, size_t(n), f) != size_t(n)))
+      ReportError(VD_ERR_WRITE);
+  }
+  fclose(f);
+}
+
+// The file the frame stands for: the linked file, or the metafile kept beside the target.
+void writeAlt() {
+  int k = gCtx.kind;
+  if (!gCtx.link.empty()) {
+    if (k == 50) vdrl::PutExtBControl(LINKPROP, 2);
+    else if (k == 20 || k == 21 || (k >= 24 && k <= 27) || (k >= 29 && k <= 37)) vdrl::PutExtBControl(LINKPROP, k);
+    else return;
+    vdrl::PutExtSControl(LINKFILE, gCtx.link.c_str());
+  } else if (k == 1) {
+    writeSideFile();
+  }
+}
+
+const char* frameName(int kind) {
+  if (gCtx.link.empty()) {
+    switch (kind) {
+      case 2: return "MS_Bitmap";
+      case 35: return "JPEG";
+      case 37: return "PNG";
+      case 36: return "EMF";
+      case 24: return "TIFF";
+      default: break;
+    }
+  }
+  switch (kind) {
+    case 7: return "OLE";
+    case 8: return "TEXT BOX";
+    case 9: return "AUTO SHAPE";
+    default: return gCtx.link.empty() ? "W Metafile" : "LINK";
+  }
+}
+
+void startFrame(int32_t w, int32_t h, const PicPlace& pl) {
+  if (!writing()) return;
+  vdrl::PutSControl(FRAMETYP, frameName(gCtx.kind));
+  int vAlign = pl.vertAlign ? pl.vertAlign : 4;
+  int pcHorz = pl.pcHorz, pcVert = pl.pcVert;
+  bool headFoot = Header || Footer;
+  int anchor;
+  if (!pl.isChar && pcVert == 2) {
+    vdrl::PutBControl(ALIGNTYP, 10);
+    vdrl::PutExtBControl(ANCHTYPE, 2);
+    vdrl::PutBControl(ALIGNTYP, pl.horzAlign);
+    vdrl::PutBControl(ALIGNTYP, vAlign);
+    anchor = 2;
+  } else {
+    vdrl::PutBControl(ALIGNTYP, vAlign);
+    if (pl.isChar || pcHorz == 0 || pcVert == 0) anchor = 1, pcHorz = pcVert = 0;
+    else if (headFoot) anchor = 2, pcVert = 2;
+    else anchor = pcVert == 3 ? 3 : 2;
+    vdrl::PutExtBControl(ANCHTYPE, anchor);
+    vdrl::PutBControl(ALIGNTYP, pl.horzAlign);
+  }
+  vdrl::PutExtBControl(HORIZREF, pcHorz);
+  vdrl::PutExtBControl(VERTREF, pcVert);
+  if (pl.horzAlign == 2) {
+    vdrl::PutXYControl(GRPOINT, 0, 0);
+  } else {
+    int64_t y = pl.y;
+    if (headFoot && anchor == 3 && (y < -250 || y > 250)) y = 0;
+    vdrl::PutXYControl(GRPOINT, long(25 * (int64_t(pl.x) + 1) / 36), long(25 * (y + 1) / 36));
+  }
+  vdrl::PutExtBControl(CLIPPING, 1);
+  for (int side : {1, 2, 4, 8}) vdrl::PutExtXYControl(CLIPSIDE, side, 0);
+  int wrap = pl.wrap >= 5 && pl.wrap <= 7 ? 5 : pl.wrap ? pl.wrap : 3;
+  const uint8_t wrapArgs[4] = {WRAP, 1, uint8_t(wrap), 0};
+  vdrl::PutControl(0xFF, 4, wrapArgs);
+  // Twips to thousandths of an inch: the size is in graphic units already, so the
+  // map's scale is not applied a second time.
+  long fw = long(25 * int64_t(w) / 36), fh = long(25 * int64_t(h) / 36);
+  vdrl::PutXYControl(GRSIZE, fw, fh);
+  if (tracing()) printf("\tFrame Size     Width:%ld (%ld)   Height:%ld (%ld)\n", fw, long(w), fh, long(h));
+  gCtx.flip = valueAbs(h);
+  writeBorder();
+  writeAlt();
+  vdrl::PutBControl(GROUPTYP, 1);
+  vdrl::PutBControl(FRAMPROP, 1);
+  gCtx.frameStarted = true;
+}
+
+void endFrame() {
+  if (!writing()) return;
+  vdrl::PutBControl(GROUPTYP, 0);
+  vdrl::PutBControl(FRAMETYP, 0);
+}
+
+// ---- Shapes ----
+Pt gCur;  // the current position
+
+void beginObject(int closed, int line) {
+  vdrl::PutBControl(GROBJECT, 1);
+  if (closed >= 0) vdrl::PutBControl(GRCLOSED, closed);
+  vdrl::PutBControl(LINEPROP, line);
+}
+void endObject() {
+  vdrl::PutBControl(GROBJECT, 0);
+  gCtx.vectors = true;
+}
+
+// Where the segment c-d crosses the edge a-b: 0 none, 1 stored in at, 2 collinear.
+int lineIntersection(Pt a, Pt b, Pt c, Pt d, Pt& at) {
+  int64_t ux = int64_t(b.x) - a.x, vx = int64_t(c.x) - d.x;
+  int64_t lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+  if (vx > 0 ? (hi < d.x || c.x < lo) : (hi < c.x || d.x < lo)) return 0;
+  int64_t uy = int64_t(b.y) - a.y, vy = int64_t(c.y) - d.y;
+  lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+  if (vy > 0 ? (hi < d.y || c.y < lo) : (hi < c.y || d.y < lo)) return 0;
+  int64_t wx = int64_t(a.x) - c.x, wy = int64_t(a.y) - c.y;
+  // The products fit: coordinates are 32-bit, so each term stays below 2^63.
+  __int128 n = __int128(vy) * wx - __int128(vx) * wy, f = __int128(uy) * vx - __int128(ux) * vy;
+  if (f > 0 ? (n < 0 || n > f) : (n > 0 || n < f)) return 0;
+  __int128 m = __int128(ux) * wy - __int128(wx) * uy;
+  if (f > 0 ? (m < 0 || m > f) : (m > 0 || m < f)) return 0;
+  if (f == 0) return 2;
+  auto step = [&](__int128 t) {
+    __int128 o = (t >= 0) == (f >= 0) ? f / 2 : -f / 2;
+    return int64_t((t + o) / f);
+  };
+  at.x = clamp32(a.x + step(n * ux));
+  at.y = clamp32(a.y + step(n * uy));
+  return 1;
+}
+
+bool inside(const Pt& p) {
+  const Pt* c = gMap.clip;
+  auto between = [](int32_t v, int32_t a, int32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+  return between(p.x, c[0].x, c[1].x) && between(p.y, c[0].y, c[2].y);
+}
+
+void clipSegment(Pt& s, Pt& e) {
+  const Pt* c = gMap.clip;
+  const Pt edges[4][2] = {{c[0], c[1]}, {c[1], c[3]}, {c[3], c[2]}, {c[2], c[0]}};
+  Pt hit[2];
+  int found = 0;
+  for (const auto& ed : edges) {
+    Pt at;
+    if (lineIntersection(ed[0], ed[1], s, e, at) != 1) continue;
+    hit[found ? 1 : 0] = at;
+    found = std::min(found + 1, 2);
+  }
+  if (found == 2) s = hit[0], e = hit[1];
+  else if (found == 1) (inside(s) ? e : s) = hit[0];
+}
+
+void moveTo() {
+  InReadYXPoint(gCur);
+  if (tracing()) printf("\tMOVE TO: X:%ld   Y:%ld\n", long(gCur.x), long(gCur.y));
+}
+
+void lineTo() {
+  Pt e;
+  InReadYXPoint(e);
+  if (!writing()) return;
+  if (tracing()) printf("LINE TO...\n");
+  beginObject(-1, 1);
+  writePen();
+  Pt s = gCur;
+  if (gCtx.dcDepth == 2) clipSegment(s, e);
+  writeVectorPoint(s);
+  writeVectorPoint(e);
+  gCur = e;
+  endObject();
+}
+
+// The points a record of bytes can hold after its head.
+int64_t pointsRoom(int64_t bytes, int64_t head) { return std::max<int64_t>(0, (bytes - head) / (2 * gCoordWidth)); }
+
+void polyline(int64_t bytes) {
+  int64_t n = std::min<int64_t>(InReadDosUInt(), pointsRoom(bytes, 8));
+  if (!writing() || n < 2) return;
+  if (tracing()) printf("POLYLINE...Number of points: %d\n", int(n));
+  beginObject(0, 1);
+  writePen();
+  for (int64_t k = 0; k < n; k++) {
+    Pt p;
+    InReadXYPoint(p);
+    writeVectorPoint(p);
+  }
+  endObject();
+}
+
+void polygonPoints(int64_t n) {
+  beginObject(1, 1);
+  writePen();
+  writeBrush();
+  Pt first, p;
+  InReadXYPoint(first);
+  gCur = first;
+  writeVectorPoint(first);
+  p = first;
+  for (int64_t k = 1; k < n; k++) {
+    InReadXYPoint(p);
+    writeVectorPoint(p);
+  }
+  if (!(p == first)) writeVectorPoint(first);
+  endObject();
+}
+
+void polygon(int64_t bytes) {
+  int64_t n = std::min<int64_t>(InReadDosUInt(), pointsRoom(bytes, 8));
+  if (!writing() || n < 2) return;
+  if (tracing()) printf("POLYGON...Number of points: %d\n", int(n));
+  polygonPoints(n);
+}
+
+void polyPolygon(int64_t bytes) {
+  // One polygon is drawn too: it is how some programs write every filled shape.
+  int64_t k = InReadDosUInt();
+  if (!writing() || k < 1) return;
+  if (tracing()) printf("POLY POLYGON...Number of Polygons: %d\n", int(k));
+  int64_t counts[kMaxPolygons], total = 0;
+  for (int64_t i = 0; i < k; i++) {
+    int64_t c = InReadDosUInt();
+    if (i < kMaxPolygons) counts[i] = c;
+    total += c;
+  }
+  // The points of every polygon must fit in the record.
+  if (total > pointsRoom(bytes, 8 + 2 * k)) return;
+  for (int64_t i = 0; i < std::min<int64_t>(k, kMaxPolygons); i++) {
+    if (counts[i] >= 2) polygonPoints(counts[i]);
+    else gIn.at += counts[i] * 2 * gCoordWidth;
+  }
+}
+
+void rectangle() {
+  Rect r;
+  InReadRectCoordinates(r);
+  if (!writing()) return;
+  if (tracing()) printf("RECTANGLE...\n");
+  r.right = clamp32(int64_t(r.right) - 1);
+  r.bottom = clamp32(int64_t(r.bottom) - 1);
+  beginObject(1, 1);
+  writePen();
+  writeBrush();
+  for (Pt p : {Pt{r.left, r.top}, Pt{r.right, r.top}, Pt{r.right, r.bottom}, Pt{r.left, r.bottom}, Pt{r.left, r.top}})
+    writeVectorPoint(p);
+  gCur = {r.left, r.top};
+  endObject();
+}
+
+void roundRect() {
+  int32_t ch = InReadDosInt(), cw = InReadDosInt();
+  Rect r;
+  InReadRectCoordinates(r);
+  if (!writing()) return;
+  if (tracing()) printf("ROUND RECTANGLE...\n");
+  vdrl::PutBControl(GROBJECT, 1);
+  vdrl::PutBControl(GRCLOSED, 4);
+  vdrl::PutBControl(LINEPROP, 2);
+  writeVectorPoint({r.left, r.top});
+  writeVectorSize(clamp32(int64_t(r.right) - r.left), clamp32(int64_t(r.bottom) - r.top));
+  writeVectorSize(cw / 2, ch / 2);
+  writePen();
+  writeBrush();
+  gCur = {r.right, r.bottom};
+  endObject();
+}
+
+void ellipse() {
+  Rect r;
+  InReadRectCoordinates(r);
+  if (!writing()) return;
+  if (tracing()) printf("ELLIPSE...width = %ld, height = %ld,\n", long(r.right) - r.left, long(r.bottom) - r.top);
+  beginObject(-1, 2);
+  vdrl::PutBControl(GRCLOSED, 1);
+  writePen();
+  writeBrush();
+  for (Pt p : {Pt{r.left, r.top}, Pt{r.right, r.top}, Pt{r.left, r.bottom}}) writeVectorPoint(p);
+  gCur = {r.right, r.bottom};
+  endObject();
+}
+
+struct Arc {
+  Pt start, end, centre;
+  Rect box;
+  int32_t a = 0, b = 0;
+};
+
+Arc readArc() {
+  Arc arc;
+  InReadYXPoint(arc.end);
+  InReadYXPoint(arc.start);
+  InReadRectCoordinates(arc.box);
+  arc.centre.x = trunc32(arc.box.left + 0.5 * (double(arc.box.right) - arc.box.left));
+  arc.centre.y = trunc32(arc.box.top + 0.5 * (double(arc.box.bottom) - arc.box.top));
+  arc.a = clamp32(int64_t(arc.centre.x) - arc.box.left);
+  arc.b = clamp32(int64_t(arc.centre.y) - arc.box.top);
+  return arc;
+}
+
+// Counter-clockwise from the positive x axis, y pointing up.
+double angleOf(const Pt& c, const Pt& p) {
+  double dx = double(p.x) - c.x;
+  if (p.y == c.y) return c.x >= p.x ? kPi : 0;
+  if (p.y < c.y) {
+    double h = double(c.y) - p.y;
+    if (dx > 0) return std::atan(h / dx);
+    if (dx == 0) return 1.570796325;
+    return kPi - std::atan(h / -dx);
+  }
+  double h = double(p.y) - c.y;
+  if (dx < 0) return kPi + std::atan(h / -dx);
+  if (dx == 0) return 4.712388975;
+  return 6.2831853 - std::atan(h / dx);
+}
+// The quarter angles come out whole: the product is nudged past its rounding error.
+int32_t degrees(double a) { return trunc32(180 * a / kPi + 1e-9); }
+int32_t floorOf(double v) { return trunc32(std::floor(v + 1e-9)); }
+
+void writeArcObject(const Arc& arc, int closed, int32_t from, int32_t to, bool withLines) {
+  beginObject(closed, 2);
+  writeVectorPoint(arc.centre);
+  writeVectorSize(arc.a, arc.b);
+  vdrl::PutXYControl(GRSCALE, from, to);
+  vdrl::PutIControl(GRROTATE, 0);
+  if (withLines) {
+    writePen();
+    writeBrush();
+  }
+  vdrl::PutBControl(GROBJECT, 0);
+}
+
+void arcRecord() {
+  Arc arc = readArc();
+  if (!writing()) return;
+  if (tracing()) printf("ARC...\n");
+  writeArcObject(arc, 3, degrees(angleOf(arc.centre, arc.start)), degrees(angleOf(arc.centre, arc.end)), true);
+  gCtx.vectors = true;
+  gCur = arc.end;
+}
+
+// A point relative to the centre (y downward) moved onto the ellipse along its ray.
+Pt onRay(Pt p, int32_t a, int32_t b) {
+  if (p.x == 0) return {0, -(-p.y > 0 ? b : -b)};
+  double m = -double(p.y) / p.x;  // the slope, y upward
+  double ad = a, bd = b;
+  double root = std::sqrt(bd * bd + ad * ad * m * m);
+  double x = root == 0 ? 0 : ad * bd / root;
+  int32_t xi = trunc32(p.x < 0 ? -x : x);
+  int32_t yi = trunc32(m * xi);
+  if (tracing()) printf("\tCaluclating Arc Intercept...slope: %f   square root of: %f\n", m, bd * bd + ad * ad * m * m);
+  return {xi, clamp32(-int64_t(yi))};
+}
+
+// The two points where the line through p and q (relative to the centre) meets the
+// ellipse, computed exactly and rounded down; p's side first.
+void onChord(Pt& p, Pt& q, int32_t a, int32_t b) {
+  if (tracing()) printf("\tCaluclating Chord Intercept...\n");
+  double ad = a, bd = b;
+  if (ad == 0 || bd == 0) return;
+  double px = p.x, py = p.y, dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+  if (dx == 0 && dy == 0) return;
+  // (px + t dx)^2 / a^2 + (py + t dy)^2 / b^2 = 1
+  double A = dx * dx / (ad * ad) + dy * dy / (bd * bd);
+  double B = 2 * (px * dx / (ad * ad) + py * dy / (bd * bd));
+  double C = px * px / (ad * ad) + py * py / (bd * bd) - 1;
+  double disc = B * B - 4 * A * C;
+  if (disc < 0) return;  // the line misses the ellipse: the points stay
+  double r = std::sqrt(disc), t0 = (-B - r) / (2 * A), t1 = (-B + r) / (2 * A);
+  p = {floorOf(px + t0 * dx), floorOf(py + t0 * dy)};
+  q = {floorOf(px + t1 * dx), floorOf(py + t1 * dy)};
+}
+
+void lineSegment(const Pt& from, const Pt& to) {
+  beginObject(-1, 1);
+  writeVectorPoint(from);
+  writeVectorPoint(to);
+  endObject();
+}
+
+void pieOrChord(bool pie) {
+  Arc arc = readArc();
+  if (!writing()) return;
+  if (tracing()) printf(pie ? "PIE...\n" : "CHORD...\n");
+  Pt s = {clamp32(int64_t(arc.start.x) - arc.centre.x), clamp32(int64_t(arc.start.y) - arc.centre.y)};
+  Pt e = {clamp32(int64_t(arc.end.x) - arc.centre.x), clamp32(int64_t(arc.end.y) - arc.centre.y)};
+  if (pie) {
+    s = onRay(s, arc.a, arc.b);
+    e = onRay(e, arc.a, arc.b);
+  } else {
+    onChord(s, e, arc.a, arc.b);
+  }
+  arc.start = {clamp32(int64_t(s.x) + arc.centre.x), clamp32(int64_t(s.y) + arc.centre.y)};
+  arc.end = {clamp32(int64_t(e.x) + arc.centre.x), clamp32(int64_t(e.y) + arc.centre.y)};
+  int32_t from = degrees(angleOf(arc.centre, arc.start)), to = degrees(angleOf(arc.centre, arc.end));
+  vdrl::PutBControl(GROUPTYP, 2);
+  vdrl::PutBControl(GRCLOSED, 1);
+  vdrl::PutBControl(GROUPTYP, 1);
+  vdrl::PutBControl(GROUPTYP, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  writeArcObject(arc, 3, from, to, true);
+  gCtx.vectors = true;
+  if (pie) {
+    writeBrush();
+    lineSegment(arc.end, arc.centre);
+    lineSegment(arc.centre, arc.start);
+  } else {
+    lineSegment(arc.end, arc.start);
+  }
+  for (int k = 0; k < 3; k++) vdrl::PutBControl(GROUPTYP, 0);
+  gCur = pie ? arc.centre : arc.start;
+  beginObject(pie ? 5 : 6, 2);
+  writePen();
+  writeBrush();
+  writeVectorPoint(arc.centre);
+  writeVectorSize(arc.a, arc.b);
+  vdrl::PutXYControl(GRSCALE, from, to);
+  vdrl::PutIControl(GRROTATE, 0);
+  vdrl::PutBControl(GROBJECT, 0);
+}
+
+// ---- Text ----
+void createFont(int64_t bytes) {
+  Obj o;
+  o.type = kFont;
+  Font& f = o.font;
+  int32_t h = yValueAbs(InReadDosInt());
+  f.height = h < 0 ? std::abs(h * 100 / 56) : h == 0 ? 160 : h;
+  f.width = InReadDosInt();
+  f.esc = InReadDosInt() / 10;
+  f.orient = InReadDosInt();
+  f.weight = InReadDosInt();
+  f.italic = uint8_t(byteIn());
+  f.underline = uint8_t(byteIn());
+  f.strike = uint8_t(byteIn());
+  f.charset = uint8_t(byteIn());
+  for (int k = 0; k < 3; k++) byteIn();  // precisions and quality
+  f.pitch = uint8_t(byteIn());
+  (void)bytes;  // the face name is not written: the family chooses the font
+  addObject(o);
+}
+
+void setTextColor() {
+  uint32_t c = InReadDosULong() & 0xFFFFFF;
+  if (!writing()) return;
+  gText.color = c;
+  gText.cls = rgbSum(c) < 761 ? 17 : 13;
+}
+
+void writeFont() {
+  static const char* const kFamily[6] = {"Helvetica", "Times Roman", "Helvetica", "Courier", "Zapf Chancery",
+                                         "Zapf Chancery"};
+  vdrl::PutIControl(FONTSIZE, gText.size);
+  vdrl::PutSControl(FONTNAME, kFamily[gText.family]);
+  vdrl::PutBControl(ALIGNTYP, (gText.align & 6) == 6 ? 2 : int(gText.align >> 1 & 1));
+  vdrl::PutLControl(COLOR, long(0x84000000u | gText.color));
+  vdrl::PutBControl(BORDER, gText.cls);
+  uint32_t changed = gText.style ^ gTextLast.style;
+  if (changed & kStrike) vdrl::PutBControl(STRIKOUT, gText.style & kStrike ? 45 : 0);
+  if (changed & kUnderline) vdrl::PutBControl(UNDERSCR, gText.style & kUnderline ? 1 : 0);
+  bool bold = gText.style & kBold, italic = gText.style & kItalic;
+  vdrl::PutBControl(FONTATTR, italic && bold ? 3 : italic ? 1 : bold ? 2 : 0);
+  gTextLast = gText;
+}
+
+// The reference point moved from the text's top or bottom to its baseline.
+void alignVertically(Pt& p) {
+  if (gMap.ext.y == 0) return;
+  if (gMap.yws == 0 || !gMap.yDone) setYWinScale();
+  double w = gMap.yws;
+  if (w == 0) return;
+  int64_t s = gText.height;
+  uint32_t v = gText.align & 24;
+  if (v == 24) return;
+  if (v == 8) p.y = trunc32(p.y - double(s * 100 / 432) / w);
+  else p.y = trunc32(p.y + double(s * 100 / 144) / w);
+}
+
+void advance(const Pt& p, int64_t count) {
+  int64_t x = gCur.x + count * gText.height;
+  if (x > gTextMax.x) gCur = {gMap.org.x, clamp32(int64_t(gText.height) + p.y)};
+  else gCur.x = clamp32(x);
+}
+
+void writeText(const Pt& p, const uint8_t* text, int64_t count) {
+  vdrl::PutBControl(CALLOUT, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  writeVectorPoint(p);
+  writeFont();
+  vdrl::PutIControl(GRROTATE, gText.esc);
+  vdrl::PutBControl(CALLOUT, 2);
+  for (int64_t k = 0; k < count && text[k]; k++) {
+    int c = text[k];
+    if ((c >= 0x20 && c <= 0x7E) || !PutCharName(c)) PutChar(c);
+  }
+  vdrl::PutBControl(CALLOUT, 0);
+  vdrl::PutIControl(GRROTATE, 0);
+}
+
+constexpr int64_t kTextOutMax = 150, kExtTextMax = 500;
+
+void textOut() {
+  int64_t count = InReadDosUInt();
+  // Longer text, or text before any window, is not drawn.
+  if (count > kTextOutMax || gTextMax.x == 0 || gTextMax.y == 0) return;
+  uint8_t text[kTextOutMax + 2] = {};
+  for (int64_t k = 0; k < count + (count & 1); k++) text[k] = uint8_t(byteIn());
+  Pt p;
+  InReadYXPoint(p);
+  int32_t x = p.x;
+  if (!writing()) return;
+  if (gText.align & 1) p = gCur;
+  alignVertically(p);
+  if ((gText.align & 6) == 0 && x > 0 && x < gTextMax.x) p.x = x;
+  if (gText.align & 1) advance(p, count);
+  writeText(p, text, count);
+}
+
+void extTextOut(int64_t bytes) {
+  Pt p;
+  InReadYXPoint(p);
+  int64_t count = InReadDosUInt();
+  uint32_t options = InReadDosUInt();
+  if (options & 6) gIn.at += 8;  // the clipping or opaque rectangle
+  uint8_t text[kExtTextMax + 1] = {};
+  int64_t n = std::min(std::min<int64_t>(bytes - 14, kExtTextMax), count);
+  for (int64_t k = 0; k < n; k++) text[k] = uint8_t(byteIn());
+  if (!writing()) return;
+  if (gText.align & 1) {
+    p = gCur;
+    advance(p, count);
+  }
+  alignVertically(p);
+  writeText(p, text, n);
+}
+
+// ---- The record loop ----
+void endMeasuring() {
+  if (!writing()) gCtx.recPos = gCtx.recEnd;
+}
+
+void dispatch(int func, int64_t bytes) {
+  switch (func) {
+    case 0x0000: gCtx.recPos = gCtx.recEnd; break;
+    case 0x001E:
+      if (++gCtx.dcDepth == 2) resetClip();
+      break;
+    case 0x0127: gCtx.dcDepth--; break;
+    case 0x00F7: case 0x00F8: case 0x01F9: case 0x02FD: case 0x06FE: case 0x06FF: case 0x0142:
+      addObject(Obj{});
+      break;
+    case 0x0102:
+      if (writing()) gBkMode = InReadDosUInt();
+      break;
+    case 0x0103:
+      if (writing()) setMapMode();
+      break;
+    case 0x0201:
+      if (writing() || gCtx.firstBk) setBkColor();
+      if (!writing()) gCtx.firstBk = false;
+      break;
+    case 0x020B:
+      setWindowOrigin();
+      gCtx.seenOrg = true;
+      if (gCtx.seenExt) endMeasuring();
+      break;
+    case 0x020C:
+      setWindowExtent();
+      gCtx.seenExt = true;
+      if (gCtx.seenOrg) endMeasuring();
+      break;
+    case 0x0213: lineTo(); break;
+    case 0x0214:
+      if (writing()) moveTo();
+      endMeasuring();
+      break;
+    case 0x012D:
+      if (writing()) selectObject();
+      break;
+    case 0x01F0:
+      if (writing()) deleteObject();
+      break;
+    case 0x02FA:
+      if (writing()) createPen();
+      break;
+    case 0x02FB: createFont(bytes); break;
+    case 0x012E:
+      if (writing()) gText.align = InReadDosUInt();
+      break;
+    case 0x0209: setTextColor(); break;
+    case 0x0521: textOut(); break;
+    case 0x0A32: extTextOut(bytes); break;
+    case 0x02FC:
+      if (writing()) createBrush();
+      break;
+    case 0x0324: polygon(bytes); endMeasuring(); break;
+    case 0x0325: polyline(bytes); endMeasuring(); break;
+    case 0x0416: intersectClipRect(); break;
+    case 0x0418: ellipse(); endMeasuring(); break;
+    case 0x041B: rectangle(); endMeasuring(); break;
+    case 0x0538: polyPolygon(bytes); endMeasuring(); break;
+    case 0x061C: roundRect(); endMeasuring(); break;
+    case 0x0817: arcRecord(); break;
+    case 0x081A: pieOrChord(true); endMeasuring(); break;
+    case 0x0830: pieOrChord(false); break;
+    default: break;  // records without a picture of their own
+  }
+}
+
+void readData() {
+  gObjects.clear();
+  gCtx.vectors = false;
+  gCtx.bkColor = 0x88FFFFFF;
+  gCtx.dcDepth = 0;
+  gCtx.seenOrg = gCtx.seenExt = false;
+  // The metafile ends at its own size, and never past the picture.
+  gCtx.recEnd = std::min<int64_t>(int64_t(gCtx.fileWords) * 2, gIn.n - gCtx.hdrPos);
+  while (gCtx.recPos < gCtx.recEnd && !ErrType) {
+    int64_t start = gCtx.hdrPos + gCtx.recPos;
+    gIn.at = start;
+    int64_t bytes = int64_t(InReadDosULong()) * 2;
+    int func = int(InReadDosUInt());
+    if (bytes < 6 || bytes > kMaxRecord || start + bytes > gIn.n) break;
+    gCtx.recPos += bytes;
+    int64_t limit = gIn.n;
+    gIn.n = start + bytes;  // a record's reads stay inside the record
+    dispatch(func, bytes);
+    gIn.n = limit;
+    gIn.bad = false;
+  }
+  gObjects.clear();
+}
+
+void lookAhead() {
+  int64_t keep = gCtx.recPos;
+  int display = Display;
+  gMode = 0;
+  Display = 0;
+  readData();
+  gMode = 1;
+  Display = display;
+  gCtx.recPos = keep;
+  clearWindowScales();
+}
+
+// ---- Headers ----
+void readFileHeader() {
+  gCtx.hdrPos = gIn.at;
+  gCtx.type = uint16_t(InReadDosUInt());
+  gCtx.hdrWords = uint16_t(InReadDosUInt());
+  gCtx.version = uint16_t(InReadDosUInt());
+  gCtx.fileWords = InReadDosULong();
+  gCtx.objects = uint16_t(InReadDosUInt());
+  gCtx.maxRecord = InReadDosULong();
+  gCtx.params = uint16_t(InReadDosUInt());
+  gCtx.recPos = int64_t(gCtx.hdrWords) * 2;
+}
+
+// The data after the PIC header: a metafile with or without its placeable header.
+int classify(int32_t mapMode, const PicPlace& pl) {
+  int first = gIn.at < gIn.n ? gIn.p[gIn.at] : -1;
+  if (first == 0xD7) {
+    gIn.at += 6;
+    Pt tl, br;
+    InReadXYPoint(tl);
+    InReadXYPoint(br);
+    gCtx.bbox = {tl.x, tl.y, br.x, br.y};
+    gCtx.placeUpi = InReadDosUInt();
+    InReadDosULong();
+    InReadDosUInt();
+    readFileHeader();
+    setUnitsScale(gCtx.placeUpi, mapMode);
+    if (gCtx.version != 0x300) return 0;
+    // The box's corner and size are the window; the frame takes the size the PIC
+    // gives the picture in the text, in twips like every other frame.
+    gMap.org = {gCtx.bbox.left, gCtx.bbox.top};
+    gMap.ext = gTextMax = {clamp32(int64_t(gCtx.bbox.right) - gCtx.bbox.left), clamp32(int64_t(gCtx.bbox.bottom) - gCtx.bbox.top)};
+    gCtx.kind = 1;
+    startFrame(gCtx.width, gCtx.height, pl);
+    return 1;
+  }
+  if (first == 1) {
+    readFileHeader();
+    setUnitsScale(1000, mapMode);
+    if (gCtx.version != 0x300) return 0;
+    gCtx.kind = 1;
+    gMap.org = gCtx.origin;
+    gMap.ext = gTextMax = {clamp32(int64_t(gCtx.origin.x) + gCtx.scaledW), clamp32(int64_t(gCtx.origin.y) + gCtx.scaledH)};
+    startFrame(gCtx.width, gCtx.height, pl);
+    return 1;
+  }
+  return first == 'B' ? -1 : 0;  // a bitmap: not converted
+}
+
+// Kinds of linked files by extension; 0 when not known.
+int linkKind(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return 0;
+  std::string ext = name.substr(dot + 1);
+  bool upper = !ext.empty() && ext[0] >= 'A' && ext[0] <= 'Z';
+  static const struct {
+    const char* ext;
+    int kind;
+  } kKinds[] = {{"BMP", 34}, {"WMF", 26}, {"EMF", 36}, {"PCX", 20}, {"GIF", 30}, {"JPG", 35},
+                {"TIF", 24}, {"PNG", 37}, {"RAS", 50}, {"RS", 50},  {"GEM", 33}, {"WPG", 25},
+                {"PCT", 27}, {"EPS", 9},  {"CGM", 29}, {"HGL", 31}, {"XWD", 21}, {"DXF", 32}};
+  for (const auto& k : kKinds) {
+    std::string want = k.ext;
+    if (!upper)
+      for (char& c : want) c = char(c - 'A' + 'a');
+    if (ext == want) return k.kind;
+  }
+  return 0;
+}
+
+void linkedFile(const PicPlace& pl) {
+  int len = byteIn();
+  if (gIn.at < gIn.n && gIn.p[gIn.at] == 0) len = 1, gIn.at++;
+  int64_t from = gIn.at;
+  std::string name;
+  for (int k = 0; k < len; k++) {
+    int c = byteIn();
+    if (c < 32 || c > 126) break;
+    name += char(c);
+  }
+  if (name.find('.') == std::string::npos) {
+    gIn.at = from;
+    name.clear();
+    for (int k = 0; k < 254; k++) {
+      int c = int(InReadDosUInt());
+      if (c == 0 || gIn.bad) break;
+      if ((c & 0xFF) >= 32 && (c & 0xFF) <= 126) name += char(c & 0xFF);
+    }
+  }
+  int kind = linkKind(name);
+  if (!kind) return;
+  gCtx.link = name;
+  gCtx.kind = kind;
+  startFrame(gCtx.scaledW, gCtx.scaledH, pl);
+  vdrl::PutBControl(FRAMPROP, kind == 50 ? 2 : kind);
+  vdrl::PutBControl(FRAMPROP, 12);
+  vdrl::PutBControl(GROBJECT, 1);
+  for (Pt p : {Pt{0, 0}, Pt{gCtx.scaledW, 0}, Pt{0, gCtx.scaledH}}) writeFramePoint(p);
+  vdrl::PutSControl(GRFILE, name.c_str());
+  vdrl::PutBControl(GROBJECT, 0);
+  vdrl::PutBControl(FRAMPROP, 1);
+  endFrame();
+}
+
+// The PIC's size, crop, scale, borders and origin (from offset 14).
+void commonFields(int cbHeader) {
+  gMap.srcW = int32_t(InReadDosUInt());
+  gMap.srcH = int32_t(InReadDosUInt());
+  gIn.at = 14;
+  Pt tl, br;
+  InReadXYPoint(tl);
+  InReadXYPoint(br);
+  gIn.at += 6;
+  gCtx.goalW = InReadDosInt();
+  gCtx.goalH = InReadDosInt();
+  gTr.scaleX = int32_t(InReadDosUInt());
+  gTr.scaleY = int32_t(InReadDosUInt());
+  gCtx.scaledW = clamp32(int64_t(gCtx.goalW) * gTr.scaleX / 1000);
+  gCtx.scaledH = clamp32(int64_t(gCtx.goalH) * gTr.scaleY / 1000);
+  gTr.cropL = InReadDosInt();
+  gTr.cropT = InReadDosInt();
+  gTr.cropR = InReadDosInt();
+  gTr.cropB = InReadDosInt();
+  int64_t w = int64_t(gCtx.scaledW) - gTr.cropL - gTr.cropR, h = int64_t(gCtx.scaledH) - gTr.cropT - gTr.cropB;
+  InReadDosUInt();
+  readBorder(gTr.bordX, gTr.bordY);
+  w += 2 * int64_t(gTr.bordX);
+  h += 2 * int64_t(gTr.bordY);
+  if (gBorder.shadow && gBorder.type != 3) {
+    int64_t sw = gBorder.twips, shift = 0;
+    if (sw < 80) shift = 40 - sw / 2, sw = 80;
+    w += sw - shift;
+    h += sw - shift;
+  }
+  gCtx.width = clamp32(w);
+  gCtx.height = clamp32(h);
+  gCtx.origin.x = InReadDosInt();
+  gCtx.origin.y = InReadDosInt();
+  gIn.at = cbHeader;
+}
+
+void writeUnsupported(const char* text) {
+  vdrl::PutBControl(PARSTART, 0);
+  vdrl::PutBControl(FONTATTR, 2);
+  PutString(text);
+  vdrl::PutBControl(FONTATTR, 0);
+  PutOut(13);
+}
+
+void resetPicture() {
+  gCtx = Ctx{};
+  gTr = Translate{};
+  clearWindowScales();
+  // Each picture starts from its own window: nothing of the one before holds.
+  gMap.org = gMap.ext = gTextMax = Pt{};
+  gMap.srcW = gMap.srcH = 0;
+  resetClip();
+  gMode = 1;
+  gCoordWidth = 2;
+  gIn.bad = false;
+}
+
+}  // namespace
+
+int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
+  resetPicture();
+  gIn = Window{data, int64_t(size), 0, false};
+  uint32_t lcb = InReadDosULong();
+  if (lcb == 1) {
+    if (InReadDosULong() >= 88) writeUnsupported("** EMF Graphics Not Supported. **");
+    return 0;
+  }
+  // Nothing past the PIC's own length is the picture's.
+  if (lcb < 58 || lcb > size) return VD_ERR_READ;
+  gIn.n = lcb;
+  int cbHeader = int(InReadDosUInt());
+  gCtx.borderWidth = cbHeader == 68 ? 4 : 2;
+  int32_t mm = int32_t(InReadDosUInt());
+  if (cbHeader < 58 || int64_t(cbHeader) > gIn.n) return VD_ERR_READ;
+  if (mm == 98) {
+    writeUnsupported("** TIFF Graphics Not Supported. **");
+    return 0;
+  }
+  if (mm == 99) return VD_ERR_READ;  // a bitmap picture: not converted
+  if (!((mm >= 1 && mm <= 8) || mm == 100 || mm == 102)) return 0;
+  gIn.at = 8;
+  commonFields(cbHeader);
+  if (gIn.bad) return VD_ERR_READ;
+  if (mm == 102) {
+    linkedFile(pl);
+    return 0;
+  }
+  int kind = classify(mm, pl);
+  if (kind < 0 || gIn.bad) {
+    if (gCtx.frameStarted) endFrame();
+    return VD_ERR_READ;
+  }
+  if (kind == 0) return 0;
+  lookAhead();
+  gPen = Pen{};
+  gBrush = Brush{};
+  gBkMode = 2;
+  readData();
+  endFrame();
+  return 0;
+}
+
+void PutOutGraphic(int64_t pic, const PicPlace& place) {
+  if (CrFlag) InitPara();
+  int err = Within(pic, 4) ? ConvertPicture(StreamData() + pic, size_t(StreamSize() - pic), place) : int(VD_ERR_READ);
+  if (err == 0) return;
+  if (Generation == Gen::Word2) {
+    ReportError(err);
+    return;
+  }
+  for (const char* p = "\n{{Unable to process this graphic}}\n"; *p; p++) PutChar(*p);
+}
+
+}  // namespace ww
