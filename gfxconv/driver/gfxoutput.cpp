@@ -12,6 +12,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "cgm.h"
 #include "hpgl.h"
 #include "imgjpeg.h"
 #include "imgquant.h"
@@ -244,6 +245,7 @@ int writeOutput(GfxRun* run) {
     }
     case kFmtIm: return imWrite(ge, out, nullptr, nullptr);
     case kFmtHpgl: return hpglWrite(ge, st);
+    case kFmtCgm: return cgmWrite(ge, st);
     case kFmtBmp: return bmpWrite(ge, out);
     case kFmtGif:
     case kFmtHtml1: return gifWrite(ge, out, out->gif89 ? 0 : 1);
