@@ -80,10 +80,7 @@ int32_t be32(const Bytes& b, size_t at) {
 class Cgm : public VectorTest {
  protected:
   int read(const Bytes& bytes) {
-    freshDocument();
-    path = dir + "/in.cgm";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-    st->fileName = path.data();
+    freshInput("in.cgm", bytes);
     return cgmRead(&ge, st);
   }
   // The page's things, inside the reader's group.
@@ -97,7 +94,7 @@ class Cgm : public VectorTest {
     EXPECT_EQ(cgmWrite(&ge, st), 0);
     return listElements(out);
   }
-  std::string path, out;
+  std::string out;
 };
 
 TEST_F(Cgm, FramingAndDecoding) {
@@ -173,12 +170,7 @@ TEST_F(Cgm, ElementHandlers) {
 }
 
 TEST_F(Cgm, BadInput) {
-  struct Case {
-    const char* what;
-    Bytes bytes;
-    int status;
-    int things;
-  } cases[] = {
+  const InputCase cases[] = {
       {"empty picture", cat({kBegin, kPicture, kEnd}), 0, 0},
       {"not a metafile", elem(0, 3, {0}), kCgmNotCgm, 0},
       {"nothing at all", {}, kCgmNotCgm, 0},
@@ -187,7 +179,7 @@ TEST_F(Cgm, BadInput) {
       {"an empty text", cat({kBegin, kPicture, elem(4, 4, cat({i16({1, 1, 1}), {0}})), kEnd}), kCgmShort, 0},
       {"counts beyond the parameters", cat({kBegin, kPicture, elem(4, 9, i16({0, 0, 9, 9, 9, 0, 300, 300, 0, 1})), kEnd}), 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const InputCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(read(c.bytes), c.status);
     EXPECT_EQ(drawn() ? drawn()->count : 0, c.things);
