@@ -193,6 +193,15 @@ struct Reader {
     const int n = bits == 8 ? 1 : bits == 24 ? 3 : bits == 32 ? 4 : 2;
     return int(raw(n));
   }
+  // A direct colour component within the colour value extent, as 0 to 255; the
+  // low 8 bits where the metafile gives no extent.
+  int component(int v, int which) const {
+    const int64_t low = colourExtent[which], high = colourExtent[which + 3];
+    const int bits = 8 * colourBytes(colourPrec);
+    const int64_t u = bits >= 32 ? int64_t(uint32_t(v)) : int64_t(v) & ((int64_t(1) << bits) - 1);
+    if (high <= low) return int(u & 255);
+    return int(std::clamp<int64_t>((u - low) * 255 / (high - low), 0, 255));
+  }
   static int colourBytes(int bits) { return bits == 8 ? 1 : bits == 24 ? 3 : bits == 32 ? 4 : 2; }
 
   // --- attributes -----------------------------------------------------------------
@@ -204,7 +213,7 @@ struct Reader {
       return int(i % unsigned(n));
     }
     const int r = colourValue(colourPrec), g = colourValue(colourPrec), b = colourValue(colourPrec);
-    return NoDupLoadRGBCmapEntry(ge, st, 0, 0, r & 255, g & 255, b & 255, 0);
+    return NoDupLoadRGBCmapEntry(ge, st, 0, 0, component(r, 0), component(g, 1), component(b, 2), 0);
   }
   static int styleOf(int type) {
     switch (type) {
@@ -563,7 +572,10 @@ struct Reader {
         case 8: colourIndexPrec = integer(); break;
         case 10:
           if (colourPrec == 8 || colourPrec == 16 || colourPrec == 24 || colourPrec == 32)
-            for (int& v : colourExtent) v = colourValue(colourPrec);
+            for (int& v : colourExtent) {
+              v = colourValue(colourPrec);
+              if (colourBytes(colourPrec) < 4) v &= (1 << (8 * colourBytes(colourPrec))) - 1;
+            }
           break;
         case 12: defaultsReplacement(); break;
         case 13:

@@ -11,6 +11,7 @@
 
 #include "cgm.h"
 #include "commandoutput.h"
+#include "cvtcmap.h"
 #include "cvtprim.h"
 #include "cvt_text.h"
 #include "vectortest.h"
@@ -278,6 +279,28 @@ TEST_F(Cgm, AgreesWithPlotutilsAndLibreOffice) {
   // The converter's read of plotutils' file has the label and the axis numbers as text.
   const std::string kg = CommandOutput("grep -c '^ *[.]TXT AT' " + dir + "/g.kg");
   EXPECT_GE(std::atoi(kg.c_str()), 10) << kg;
+
+  // A red data line in direct colour of 16 bits a component: the colour comes
+  // through scaled by the colour value extent, and the square VDC window becomes
+  // 7500 by 7500 drawing units.
+  ASSERT_EQ(std::system((run + "printf '0 0\\n1 1\\n2 0.5\\n' | graph -T cgm -C -m 1 > red.cgm").c_str()), 0);
+  freshDocument();
+  const std::string red = dir + "/red.cgm";
+  st->fileName = const_cast<char*>(red.c_str());
+  ASSERT_EQ(cgmRead(&ge, st), 0);
+  ASSERT_NE(drawn(), nullptr);
+  bool redLine = false;
+  for (int i = 0; i < drawn()->count; i++) {
+    const thing* t = drawn()->members[i];
+    if (t->kind != POLYLINE) continue;
+    int r = 0, g = 0, b = 0;
+    ExtractRGBCmapEntry(&ge, nullptr, 0, t->attr.w[TA_LINE_FG], &r, &g, &b);
+    redLine = redLine || (r == 255 && g == 0 && b == 0);
+  }
+  EXPECT_TRUE(redLine);
+  const thing* all = member(count() - 1);
+  EXPECT_LE(all->extent.right - all->extent.left, 7500);
+  EXPECT_GE(all->extent.right - all->extent.left, 3000);  // the plot leaves margins
 }
 
 }  // namespace
