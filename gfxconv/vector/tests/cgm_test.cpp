@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cgm.h"
@@ -231,6 +232,24 @@ TEST_F(Cgm, WriterSendsAttributesOnlyWhenTheyChange) {
   for (const Listed& e : v)
     if (e.cls == 5 && e.id == 15) height = be32(e.params, 0) == 103;
   EXPECT_TRUE(height) << names(v);
+}
+
+// The arrowhead's length from tip to base: 180 plus three times the width's share.
+TEST_F(Cgm, ArrowheadSizes) {
+  for (const auto& [width, size] : {std::pair{0, 180}, std::pair{1, 183}, std::pair{1001, 405}}) {
+    SCOPED_TRACE(width);
+    freshDocument();
+    taSet(st->curAttrs, TA_THICKNESS, width);
+    taSet(st->curAttrs, TA_R_ARROW, 1);
+    CvtLine(&ge, st, 0, 1000, 2000, 1000);
+    member(0)->flags[1] |= 0x08;
+    const std::vector<Listed> v = write();
+    std::vector<Bytes> polygons;
+    for (const Listed& e : v)
+      if (e.cls == 4 && e.id == 7) polygons.push_back(e.params);
+    ASSERT_EQ(polygons.size(), 1u) << names(v);
+    EXPECT_EQ(be32(polygons[0], 8) - be32(polygons[0], 0), size);
+  }
 }
 
 TEST_F(Cgm, RoundTripKeepsKindsAndCount) {
