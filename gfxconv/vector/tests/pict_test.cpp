@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commandoutput.h"
@@ -25,8 +26,10 @@ struct Picture {
     rect(0, 0, 200, 300);
     word(0x0011);
     word(0x02FF);
-    op(0x0C00);
-    for (int i = 0; i < 24; i++) b.push_back(0);
+    // The header opcode: version -1, the frame in fixed point, 4 reserved bytes.
+    op(0x0C00).word(0xFFFF).word(0xFFFF);
+    for (int v : {0, 0, 300, 200}) word(v).word(0);
+    word(0).word(0);
   }
   Picture& word(int v) {
     b.push_back(uint8_t(v >> 8));
@@ -193,6 +196,40 @@ TEST_F(Pict, HeadersWrappersAndBadInput) {
   EXPECT_EQ(pictRead(&ge, st, nullptr, nullptr), kPictCannotOpen);
   st->fileName = nullptr;
   EXPECT_EQ(pictRead(&ge, st, nullptr, nullptr), kPictNoInput);
+}
+
+// LibreOffice Draw opens the hand-made pictures: they are real pictures.
+TEST_F(Pict, LibreOfficeOpensTheFixtures) {
+  if (std::system("command -v soffice >/dev/null")) GTEST_SKIP() << "LibreOffice missing";
+  Picture shapes;
+  shapes.op(0x30).rect(10, 10, 50, 90).op(0x3C).op(0x50).rect(60, 10, 120, 90);
+  shapes.op(0x60).rect(60, 100, 120, 200).word(0).word(90);
+  shapes.op(0x70).word(10 + 4 * 4).rect(0, 0, 50, 50);
+  for (int v : {130, 10, 130, 60, 180, 60, 130, 10}) shapes.word(v);
+  shapes.op(0x20).word(1).word(1).word(40).word(80);
+  Picture text;
+  for (int font : {20, 21, 23}) text.op(0x03).word(font).text("Hi!");
+  Picture nested;
+  for (int i = 0; i < 63; i++) nested.comment(140);
+  nested.op(0x30).rect(10, 10, 50, 90);
+  for (int i = 0; i < 63; i++) nested.comment(141);
+  const std::pair<const char*, Bytes> files[] = {{"shapes", shapes.file()}, {"text", text.file()},
+                                                 {"nested", nested.file()}};
+  std::string list;
+  for (const auto& [name, bytes] : files) {
+    std::ofstream(dir + "/" + name + ".pct", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    list += std::string(" ") + name + ".pct";
+  }
+  std::system(("cd " + dir + " && timeout 180 soffice -env:UserInstallation=file://" + dir +
+               "/profile --headless --convert-to svg" + list + " >/dev/null 2>&1")
+                  .c_str());
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string svg = CommandOutput("cat " + dir + "/" + name + ".svg 2>/dev/null");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("class=\"Graphic\""), std::string::npos);
+  }
 }
 
 // Raster pictures of ppmtopict (packed 8-bit pixel map) and ImageMagick (32-bit
