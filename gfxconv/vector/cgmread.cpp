@@ -651,7 +651,8 @@ struct Reader {
         case 14: textColour = mapColour(); break;
         case 15: {
           const int dh = defCharHeight == 0 ? 1 : defCharHeight;
-          charHeight = int(int64_t(coord(3)) * 7 / dh);
+          // Points; a lying height is kept to a size a text can have.
+          charHeight = int(std::clamp<int64_t>(int64_t(coord(3)) * 7 / dh, 0, 20000));
           break;
         }
         case 16:

@@ -179,6 +179,7 @@ TEST_F(Cgm, BadInput) {
       {"ends inside the body", cat({kBegin, kPicture, elem(4, 1, i16({0, 0, 9, 9}))}), kCgmShort, 1},
       {"a lying partition length", cat({kBegin, kPicture, {0x40, 0x3F, 0x7F, 0xFF, 1, 2}}), kCgmShort, 0},
       {"an empty text", cat({kBegin, kPicture, elem(4, 4, cat({i16({1, 1, 1}), {0}})), kEnd}), kCgmShort, 0},
+      {"a huge character height", cat({kBegin, kPicture, elem(3, 1, i16({32})), elem(5, 15, {0x7F, 0xFF, 0xFF, 0xFF}), elem(4, 4, cat({i16({0, 1, 0, 1, 1}), {1, 'a'}})), kEnd}), 0, 1},
       {"counts beyond the parameters", cat({kBegin, kPicture, elem(4, 9, i16({0, 0, 9, 9, 9, 0, 300, 300, 0, 1})), kEnd}), 0, 0},
   };
   for (const InputCase& c : cases) {
