@@ -707,6 +707,33 @@ struct Reader {
     t.flags &= ~uint32_t(0x08 | 0x10);
   }
 
+  // The page's top-level things each get a tag list of one tag, "Obj" and the
+  // thing's serial number.
+  void slide(thing* pageGroup) {
+    auto* d = pageGroup ? static_cast<GroupData*>(pageGroup->data) : nullptr;
+    if (!d) return;
+    mlFreeTags(ge);
+    auto* tags = static_cast<GeTag*>(gloc(ge, sizeof(GeTag) * size_t(std::max(d->count, 1))));
+    if (!tags) return;
+    ge->tags = tags;
+    for (int i = 0; i < d->count; i++) {
+      thing* t = d->members[i];
+      auto* texts = static_cast<char**>(gloc(ge, sizeof(char*) * 2));
+      auto* name = static_cast<char*>(gloc(ge, 12));
+      if (!t || !texts || !name) {
+        gfree(ge, texts);
+        gfree(ge, name);
+        break;
+      }
+      std::snprintf(name, 12, "Obj %d", t->id);
+      texts[0] = name;
+      texts[1] = nullptr;
+      tags[i].texts = texts;
+      ge->tagCount = i + 1;
+      taSet(t->attr, TA_TAG, i);
+    }
+  }
+
   int run() {
     if (!fr.next() || fr.e.cls != 0 || fr.e.id != 1) return kCgmNotCgm;
     mlKvColormap(ge);
@@ -730,6 +757,7 @@ struct Reader {
       return status;
     }
     cvtAddToPaintList(ge, group, -1);
+    slide(page);
     calcExtents(ge, group);
     if (!vdcExtentSeen) placeAndFit(group);
     if (page) calcExtents(ge, page);

@@ -278,6 +278,11 @@ TEST_F(Cgm, RoundTripKeepsKindsAndCount) {
   std::vector<int> got;
   for (int i = 0; i < g->count; i++) got.push_back(g->members[i]->kind);
   EXPECT_EQ(got, (std::vector<int>{LINE, POLYLINE, POLYLINE, RECTANGLE, ELLIPSE, TEXTBOX}));
+  // The page's group is tagged with its serial number.
+  const thing* group = member(count() - 1);
+  ASSERT_EQ(ge.tagCount, count());
+  ASSERT_EQ(group->attr.w[TA_TAG], count() - 1);
+  EXPECT_EQ(std::string(ge.tags[count() - 1].texts[0]), "Obj " + std::to_string(group->id));
 }
 
 // plotutils' metafiles, read by the converter, and the converter's own read by
