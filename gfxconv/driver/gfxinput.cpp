@@ -20,6 +20,8 @@
 #include "imgpng.h"
 #include "mfemf.h"
 #include "mfwmf.h"
+#include "cgm.h"
+#include "pict.h"
 #include "dxf.h"
 #include "mlread.h"
 #include "wpg.h"
@@ -207,6 +209,8 @@ int readInput(GfxRun* run) {
     case kFmtPng: status = pngRead(ge, st); break;
     case kFmtWpg: status = wpgRead(ge, st, nullptr); break;
     case kFmtDxf: status = dxfRead(ge, st); break;
+    case kFmtCgm: status = cgmRead(ge, st); break;
+    case kFmtPict: status = pictRead(ge, st, nullptr, nullptr); break;
     case kFmtEmf: status = EMFRead(ge, st); break;
     case kFmtSnap: status = SnapImage(ge, in); break;
     case kFmtTestInput: status = stdinRead(ge, in); break;

@@ -13,6 +13,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "cgm.h"
 #include "hpgl.h"
 #include "imgjpeg.h"
 #include "imgquant.h"
@@ -282,6 +283,7 @@ int writeOutput(GfxRun* run) {
     }
     case kFmtIm: return imWrite(ge, out, nullptr, nullptr);
     case kFmtHpgl: return hpglWrite(ge, st);
+    case kFmtCgm: return cgmWrite(ge, st);
     case kFmtBmp: return bmpWrite(ge, out);
     case kFmtGif:
     case kFmtHtml1: return gifWrite(ge, out, out->gif89 ? 0 : 1);
