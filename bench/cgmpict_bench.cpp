@@ -1,5 +1,5 @@
 // Speed of gfxconv's CGM and PICT readers beside their peers, as whole processes
-// in the same run on the same files: a plotutils metafile of 100,000 primitives
+// in the same run on the same files: a plotutils metafile of 10,000 primitives
 // (lines, polylines, boxes and labels in changing colours) converted to the native
 // document by gfxconv and to ODG by LibreOffice Draw (headless, a profile of its
 // own, warmed by one conversion first), and a 4000 x 3000 raster PICT of
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   // plot(1) metafiles in their portable text form: a quarter each of lines,
   // three-point polylines, boxes and labels, the pen colour changing every 10.
-  for (const auto& [name, count] : {std::pair{"big", 25000}, std::pair{"small", 250}}) {
+  for (const auto& [name, count] : {std::pair{"big", 2500}, std::pair{"small", 250}}) {
     std::ofstream m(dir + "/" + name + ".meta");
     m << "#PLOT 2\no\ne\n";
     for (int i = 0; i < count; i++) {
