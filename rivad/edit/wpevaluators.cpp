@@ -15,6 +15,7 @@
 #include "wpfind.h"
 #include "wpfldstruct.h"
 #include "wpnames.h"
+#include "wpnotice.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wputils.h"
@@ -22,6 +23,7 @@
 #include "xlt.h"
 
 std::time_t (*WpFieldClockHook)() = nullptr;
+int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result) = nullptr;
 
 namespace {
 
@@ -387,6 +389,74 @@ int EdEvalIfVarField(WPX* wp, int f, EdBead*** value) {
   return wpFieldGetMaterial(wp, f, value, pattern.c_str());
 }
 
+namespace {
+
+// The field's "-pass" values: none, one wide string, or an array of them.
+KelData macroFieldParms(WPX* wp, int f) {
+  std::vector<const char*> pass;
+  for (int k = 1; k + 1 < numArgs(wp, f); ++k)
+    if (is(arg(wp, f, k), "-pass")) pass.push_back(arg(wp, f, ++k));
+  if (pass.empty()) return KV_NULL;
+  if (pass.size() == 1) return KvMakeWideStrData(int(std::strlen(pass[0])), pass[0]);
+  KelData array = KvMakeArray(int(pass.size()));
+  for (size_t i = 0; i < pass.size(); ++i) array = KvAddWideStrToArray(array, int(i), pass[i]);
+  return array;
+}
+
+// Calls the macro named by argument 1 with the field's parameters and its index,
+// after the host's security test; 0 with the result, or the status, with the
+// failure's texts in errorText and errorContext.
+int callFieldMacro(WPX* wp, int f, KelData* result) {
+  *result = KV_NULL;
+  if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
+  const char* name = arg(wp, f, 1);
+  if (!WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(name)) return WP_FLD_ERR_FORBIDDEN;
+  if (!WpFieldMacroHook) return WP_FLD_ERR_CANNOT;
+  KelData args[2];
+  int count = 0;
+  if (KelData parms = macroFieldParms(wp, f)) args[count++] = parms;
+  args[count++] = KvMakeIntData(f);
+  const int status = WpFieldMacroHook(wp, name, args, count, result);
+  for (int i = 0; i < count; ++i) KvFreeData(args[i]);
+  if (status != 0 && *result && KvIsArray(*result)) {
+    if (KvArraySize(*result) > 0 && KvIsString(KvArrayElement(*result, 0)))
+      WpSetErrorBuffer(wp->errorText, KvStrPtrFromArray(*result, 0));
+    if (KvArraySize(*result) > 1 && KvIsString(KvArrayElement(*result, 1)))
+      WpSetErrorBuffer(wp->errorContext, KvStrPtrFromArray(*result, 1));
+  }
+  if (status != 0) {
+    KvFreeData(*result);
+    *result = KV_NULL;
+  }
+  return status;
+}
+
+}  // namespace
+
+int EdEvalIfMacroField(WPX* wp, int f, EdBead*** value) {
+  KelData result;
+  if (const int status = callFieldMacro(wp, f, &result)) return status;
+  const bool truth = result && KvBoolFromDataPtr(result);
+  KvFreeData(result);
+  if (!truth) return nothing(wp, value);
+  const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + arg(wp, f, 1) + "\"";
+  return wpFieldGetMaterial(wp, f, value, pattern.c_str());
+}
+
+int EdEvalKelStrField(WPX* wp, int f, EdBead*** value) {
+  KelData result;
+  if (const int status = callFieldMacro(wp, f, &result)) return status;
+  int code = 0;
+  if (!result || !KvIsString(result))
+    code = WP_FLD_ERR_CANNOT;
+  else if (const char* s = KvStrPtrFromDataPtr(result); *s)
+    text(wp, s, value);
+  else
+    nothing(wp, value);
+  KvFreeData(result);
+  return code;
+}
+
 int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
   const char* name = arg(wp, f, 1);
@@ -436,6 +506,8 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
     case 19: return EdEvalPageNumField;
     case 20: return EdEvalPageCountField;
     case 21: return EdEvalIfVarField;
+    case 22: return EdEvalIfMacroField;
+    case 23: return EdEvalKelStrField;
     case 25: return EdEvalVarStrField;
     case 27: return EdEvalHtmlTagField;
     default: return nullptr;

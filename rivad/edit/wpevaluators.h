@@ -24,6 +24,8 @@ int EdEvalHyphenField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalPageNumField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalPageCountField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalIfVarField(WPX* wp, int fieldStart, EdBead*** value);
+int EdEvalIfMacroField(WPX* wp, int fieldStart, EdBead*** value);
+int EdEvalKelStrField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalVarStrField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalHtmlTagField(WPX* wp, int fieldStart, EdBead*** value);
 
@@ -34,6 +36,13 @@ EdTextBead* WpMakeSpecialText(WPX* wp, const char* option, const char* text);
 // The material of a conditional field: its method after the keyword and the quoted
 // name (pattern), with its formatting; 0 or 19463.
 int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pattern);
+
+// The host's macro call (name, arguments) → status, 0 for success with the
+// result in *result; on failure *result may be an array whose elements 0 and 1
+// are a message and its context. The application installs it; without it no
+// macro runs and a field that names one fails with 19463. The caller frees the
+// result.
+extern int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
 
 // The clock of date and time fields (seconds since 1970); tests fix it.
 extern std::time_t (*WpFieldClockHook)();

@@ -20,6 +20,7 @@
 #include "wpexecute.h"
 #include "wpfield.h"
 #include "wpnav.h"
+#include "wpnotice.h"
 #include "wpput.h"
 #include "wputils.h"
 #include "wpvars.h"
@@ -156,6 +157,55 @@ TEST_F(FieldEvalTest, EachKindMakesItsValue) {
   }
   EXPECT_EQ(wp->errorText[0], 0);
   EXPECT_EQ(wp->errorContext[0], 0);
+  EXPECT_EQ(problems(), "");
+}
+
+// The macros of the macro-text fields, answered natively.
+int interpreter(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  const std::string n = name;
+  if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
+  else if (n == "Word") *result = KvMakeStrData(5, "hello");
+  else if (n == "Empty") *result = KvMakeStrData(0, "");
+  else if (n == "Num") *result = KvMakeIntData(3);
+  else if (n == "Echo") {
+    // The parameters come first, then the field's index.
+    const char* p = count == 2 && KvIsString(args[0]) ? KvStrPtrFromDataPtr(args[0]) : "none";
+    *result = KvMakeStrData(int(std::strlen(p)), p);
+  } else {
+    KelData a = KvAddStrToArray(KvMakeArray(2), 0, "went wrong");
+    *result = KvAddStrToArray(a, 1, n.c_str());
+    return 5;
+  }
+  return 0;
+}
+
+TEST_F(FieldEvalTest, MacroTextFieldsCallTheirMacroWhenAllowed) {
+  struct Case {
+    std::string method, value;
+  } cases[] = {
+      {"if_macro \"Yes\" shown text", "shown text"},
+      {"if_macro \"No\" shown text", ""},
+      {"macro_string Word", "hello"},
+      {"macro_string Empty", ""},
+      {"macro_string Num", err(19463)},
+      {"macro_string Echo -pass one", "one"},
+      {"macro_string Echo", "none"},
+      {"macro_string Broken", "Broken: went wrong"},
+      {"macro_string Bad", err(19489)},
+      {"macro_string", err(19461)},
+  };
+  std::string flow;
+  for (const Case& c : cases) flow += field(c.method);
+  load(doc(flow + kSection));
+  auto* security = WpMacroSecurityForbiddenHook;
+  WpMacroSecurityForbiddenHook = [](const char* name) { return int(std::strcmp(name, "Bad") == 0); };
+  WpFieldMacroHook = interpreter;
+  evaluateAll();
+  WpFieldMacroHook = nullptr;
+  WpMacroSecurityForbiddenHook = security;
+  std::vector<int> f = fields();
+  ASSERT_EQ(f.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(value(f[k]), cases[k].value) << cases[k].method;
   EXPECT_EQ(problems(), "");
 }
 
