@@ -711,6 +711,9 @@ struct WPX {
   char errorText[1026];
   // Fields were marked out of date that idle time is to evaluate.
   bool fieldsNeedEvaluation;
+  // Set while evaluation puts a new value in place: its changes are not the
+  // user's edits of the value.
+  bool replacingFieldValue;
 
   // Application's share.
   bool registered;

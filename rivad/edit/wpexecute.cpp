@@ -152,8 +152,17 @@ EdBead** WpFieldValueToBeadArray(WPX* wp, int f) {
 void WpReplaceFieldValue(WPX* wp, int f, EdBead* const* value) {
   int split, end;
   if (!valueBounds(wp, f, &split, &end)) return;
-  if (end > split + 1) edDeleteSomeBeads(wp, split + 1, end - split - 1);
-  if (value && value[0]) edInsertSomeBeads(wp, split + 1, value);
+  // Beads are replaced in place where the old value has one at that position, so
+  // that the document's array moves only by the difference in length.
+  const int oldCount = end - split - 1, newCount = WpValueListLength(value);
+  int common = 0;
+  while (common < oldCount && common < newCount && WpClassOf(wp, split + 1 + common) == value[common]->beadClass)
+    ++common;
+  wp->replacingFieldValue = true;
+  for (int i = 0; i < common; ++i) edReplaceBead(wp, split + 1 + i, value[i]);
+  wp->replacingFieldValue = false;
+  if (oldCount > common) edDeleteSomeBeads(wp, split + 1 + common, oldCount - common);
+  if (newCount > common) edInsertSomeBeads(wp, split + 1 + common, value + common);
 }
 
 // ---------------------------------------------------------------------------
