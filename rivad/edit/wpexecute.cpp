@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kvtaskmem.h"
+#include "wpapp.h"
 #include "wpattrs.h"
 #include "wpbead.h"
 #include "wpcompile.h"
@@ -18,6 +21,7 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpresolve.h"
+#include "wpselect.h"
 #include "wpstyle.h"
 #include "wpundo.h"
 #include "xlt.h"
@@ -284,6 +288,44 @@ void WpClearFieldAttrEdits(WPX* wp, int f) {
   WpUndoStart(wp, "Clear Field Attrs");
   edReplaceBead(wp, f, copy);
   WpUndoEnd(wp, "Clear Field Attrs");
+}
+
+namespace {
+
+// The fields the selected commands work on, as indexes from the last to the first
+// (so that changing one leaves the others' indexes alone).
+std::vector<int> selectedFields(WPX* wp) {
+  std::vector<int> out;
+  auto around = [&](WpLoc loc) {
+    const int f = EdTrySearchBackForBeadType(wp, loc.bead, ED_FIELD_START, 1);
+    if (f && EdSearchForFieldEnd(wp, f) >= loc.bead) out.push_back(f);
+  };
+  if (WpHaveSelection(wp)) {
+    int cookie = 0, column = 0;
+    WpRange r{};
+    while (WpGetNextSelection(wp, &cookie, &column, &r)) {
+      around(r.start);
+      for (int i = r.start.bead + 1; i > 0 && i <= r.end.bead && i < wp->numBeads; ++i)
+        if (WpClassOf(wp, i) == ED_FIELD_START) out.push_back(i);
+    }
+  } else {
+    around(wp->selStart);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+void WpPreserveSelectedFieldAttrEdits(WPX* wp) {
+  for (int f : selectedFields(wp)) WpPreserveFieldAttrEdits(wp, f);
+}
+
+void WpClearSelectedFieldAttrEdits(WPX* wp) {
+  for (int f : selectedFields(wp)) WpClearFieldAttrEdits(wp, f);
+  WpEvalSelectedFields(wp);
 }
 
 // ---------------------------------------------------------------------------

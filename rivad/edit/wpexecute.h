@@ -67,6 +67,11 @@ void WpGetFieldValueAttrs(WPX* wp, int fieldStart, WpTextAttrs* attrs, uint32_t*
 // Drops the copy of the value the user's edits are measured against (kept by
 // WpPreserveFieldAttrEdits); undo step "Clear Field Attrs".
 void WpClearFieldAttrEdits(WPX* wp, int fieldStart);
+// The same for the field holding each selected range's start and every field
+// starting inside the range, or without a selection the field around the cursor;
+// clearing then evaluates the selected fields again.
+void WpPreserveSelectedFieldAttrEdits(WPX* wp);
+void WpClearSelectedFieldAttrEdits(WPX* wp);
 
 // The width of the layout rect holding a bead and whether it is a frame rect, as
 // the layout installs it; without it tables of values are not shrunk.

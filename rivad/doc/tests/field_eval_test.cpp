@@ -292,6 +292,30 @@ TEST_F(FieldEvalTest, TextStyleIsForcedAndBoldEditsAreKept) {
   EXPECT_EQ(problems(), "");
 }
 
+TEST_F(FieldEvalTest, SelectedFieldsKeepAndDropTheirEdits) {
+  load(doc("<text \"a\">\n" + field("date 3") + field("date 4") + field("date 7") + kSection));
+  auto kept = [&] {
+    std::string s;
+    for (int f : fields()) s += WpBead<EdFieldStartBead>(wp, f)->savedValue ? "k" : "-";
+    return s;
+  };
+  // The range starts inside the first field's value and ends before the third.
+  wp->selStart = {EdSearchForFieldSplit(wp, fields()[0]) + 1, 1};
+  wp->selEnd = {fields()[2] - 1, 0};
+  WpPreserveSelectedFieldAttrEdits(wp);
+  EXPECT_EQ(kept(), "kk-");
+  WpClearSelectedFieldAttrEdits(wp);
+  EXPECT_EQ(kept(), "---");
+  // The fields starting in the range are evaluated again.
+  EXPECT_EQ(value(fields()[1]), "11/14/23");
+  EXPECT_EQ(value(fields()[2]), "old");
+  // Without a selection: the field around the cursor.
+  wp->selStart = wp->selEnd = {EdSearchForFieldSplit(wp, fields()[2]) + 1, 0};
+  WpPreserveSelectedFieldAttrEdits(wp);
+  EXPECT_EQ(kept(), "--k");
+  EXPECT_EQ(problems(), "");
+}
+
 TEST_F(FieldEvalTest, ARowWiderThanItsColumnShrinks) {
   load(doc(""));
   EdBead* row = EDBeadAlloc(wp, ED_ROW_START);
