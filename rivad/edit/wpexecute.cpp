@@ -280,6 +280,34 @@ void WpGetFieldValueAttrs(WPX* wp, int f, WpTextAttrs* attrs, uint32_t* flags) {
   }
 }
 
+int WpRestoreFrameAttrs(WPX* wp, EdBead** oldValue, EdBead** newValue) {
+  if (!oldValue || !newValue) return 0;
+  const WpFrameGroup* frame = nullptr;
+  auto same = [](const WpFrameGroup& a, const WpFrameGroup& b) {
+    return a.frameType == b.frameType && (a.frameType != 2 || std::memcmp(&a.v, &b.v, sizeof a.v) == 0);
+  };
+  for (int i = 0; oldValue[i]; ++i) {
+    if (oldValue[i]->beadClass != ED_PARAGRAPH) continue;
+    const WpFrameGroup& g = static_cast<EdParagraphBead*>(oldValue[i])->attrs->frame;
+    if (frame && !same(*frame, g)) return 0;
+    frame = &g;
+  }
+  if (!frame) return 0;
+  bool differs = false;
+  for (int i = 0; newValue[i]; ++i)
+    if (newValue[i]->beadClass == ED_PARAGRAPH && !same(*frame, static_cast<EdParagraphBead*>(newValue[i])->attrs->frame))
+      differs = true;
+  if (!differs) return 0;
+  const WpFrameGroup setting = *frame;
+  for (int i = 0; newValue[i]; ++i) {
+    if (newValue[i]->beadClass != ED_PARAGRAPH) continue;
+    auto* rec = reinterpret_cast<WpParaRec*>(ownAttrs(wp, newValue[i]));
+    rec->frame = setting;
+    EdSetBeadAttrs(newValue[i], EdAddPooledAttrs(wp, &rec->h));
+  }
+  return 1;
+}
+
 void WpClearFieldAttrEdits(WPX* wp, int f) {
   if (!isFieldStart(wp, f) || !fieldAt(wp, f)->savedValue) return;
   auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
@@ -508,13 +536,16 @@ int EdExecuteField(WPX* wp, int f) {
         EdEvaluateFieldsInRange(wp, split + 1, end - 1, kind);
       f = markBead(wp, mark);
     }
-    if (isFieldStart(wp, f) && restore && flags) {
+    if (isFieldStart(wp, f) && restore) {
       // The user's edits captured before evaluation go onto the new value where
-      // it sets nothing of its own; the value as made is kept to measure the next
-      // edits against.
+      // it sets nothing of its own, and the frame of the old value's paragraphs
+      // onto the new ones; the value as made is kept to measure the next edits
+      // against.
       EdBead** made = WpFieldValueToBeadArray(wp, f);
       EdBead** edited = WpFieldValueToBeadArray(wp, f);
-      if (edited && WpSetFieldValueAttrs(wp, edited, &attrs, flags)) {
+      bool changed = edited && flags && WpSetFieldValueAttrs(wp, edited, &attrs, flags);
+      if (edited && WpRestoreFrameAttrs(wp, oldValue, edited)) changed = true;
+      if (changed) {
         WpUndoStart(wp, "Preserve Edits");
         WpReplaceFieldValue(wp, f, edited);
         f = markBead(wp, mark);

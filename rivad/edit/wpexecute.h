@@ -64,6 +64,10 @@ int WpGetFieldTextStyle(WPX* wp, int fieldStart, WpTextAttrs* attrs, uint32_t* f
 void WpFieldErrorAttrs(WPX* wp, uint32_t* flags, WpTextAttrs* attrs);
 // The attribute edits of the current value against the kept value.
 void WpGetFieldValueAttrs(WPX* wp, int fieldStart, WpTextAttrs* attrs, uint32_t* flags);
+// When every paragraph mark of the old value has the same frame setting and some
+// paragraph mark of the new value differs, every one of the new value takes it;
+// whether the new value changed.
+int WpRestoreFrameAttrs(WPX* wp, EdBead** oldValue, EdBead** newValue);
 // Drops the copy of the value the user's edits are measured against (kept by
 // WpPreserveFieldAttrEdits); undo step "Clear Field Attrs".
 void WpClearFieldAttrEdits(WPX* wp, int fieldStart);

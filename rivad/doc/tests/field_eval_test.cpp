@@ -316,6 +316,31 @@ TEST_F(FieldEvalTest, SelectedFieldsKeepAndDropTheirEdits) {
   EXPECT_EQ(problems(), "");
 }
 
+TEST_F(FieldEvalTest, TheOldValuesFrameGoesOntoTheNewParagraphs) {
+  load(doc(""));
+  auto paraWith = [&](uint16_t frameType, int32_t width) {
+    auto* p = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
+    auto* rec = reinterpret_cast<WpParaRec*>(EdCopyPooledAttrsReally(wp, &p->attrs->h));
+    EdFreePooledAttrs(wp, &p->attrs->h);
+    rec->frame.frameType = frameType;
+    rec->frame.v.width = width;
+    p->attrs = reinterpret_cast<WpParaRec*>(EdAddPooledAttrs(wp, &rec->h));
+    return static_cast<EdBead*>(p);
+  };
+  auto list = [&](std::vector<EdBead*> beads) { return WpValueList(wp, beads.data(), int(beads.size())); };
+  auto frameOf = [](EdBead* b) { return static_cast<EdParagraphBead*>(b)->attrs->frame; };
+  EdBead** framed = list({paraWith(2, 3000), EDBeadAllocMbText(wp, "x"), paraWith(2, 3000)});
+  EdBead** mixed = list({paraWith(2, 3000), paraWith(2, 4000)});
+  EdBead** plain = list({EDBeadAllocMbText(wp, "y"), paraWith(0, 0), paraWith(1, 0)});
+  EXPECT_EQ(WpRestoreFrameAttrs(wp, mixed, plain), 0);
+  EXPECT_EQ(WpRestoreFrameAttrs(wp, framed, plain), 1);
+  EXPECT_EQ(frameOf(plain[1]).frameType, 2);
+  EXPECT_EQ(frameOf(plain[2]).v.width, 3000);
+  // Already alike: nothing to do.
+  EXPECT_EQ(WpRestoreFrameAttrs(wp, framed, plain), 0);
+  for (EdBead** l : {framed, mixed, plain}) WpFreeValueList(wp, l, true);
+}
+
 TEST_F(FieldEvalTest, ARowWiderThanItsColumnShrinks) {
   load(doc(""));
   EdBead* row = EDBeadAlloc(wp, ED_ROW_START);
