@@ -16,10 +16,9 @@
 #include "wpapp.h"
 #include "wpassert.h"
 #include "wpbead.h"
-#include "wphost.h"
-#include "wplegal.h"
 #include "wpmarks.h"
 #include "wpnav.h"
+#include "wpinstance.h"
 #include "wppara.h"
 #include "wpput.h"
 #include "wpread.h"
@@ -29,17 +28,6 @@
 #include "wputils.h"
 
 namespace {
-
-// The legality report with the flag checks; empty for a legal document.
-std::string report(WPX* wp) {
-  char** lines = nullptr;
-  int count = 0;
-  if (WpCheckDocumentLegality(wp, 0, true, 0, nullptr, &count, &lines) != 0) std::abort();
-  std::string out;
-  for (char** l = lines; l && *l; ++l) out += *l;
-  WpFreeLegalityLines(wp, lines);
-  return out;
-}
 
 void selectFlow(WPX* wp) {
   int last = EdTrySearchBackForBeadType(wp, wp->flowEnd, ED_PARAGRAPH, wp->flowStart);
@@ -107,33 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (WpReadDocBuffer(wp, &info, std::string(reinterpret_cast<const char*>(data), size).c_str()) == 0) {
     wp->undoRecording = true;
     bool sound = WpVerifyDocumentStructure(wp, true) == 0;
-    bool legal = sound && report(wp).empty();
+    bool legal = sound && WpFuzzLegalityReport(wp).empty();
     if (sound) {
       try {
         edit(wp);
       } catch (const WpAssertion&) {
         legal = false;  // the command ended part way, as it would in the task
       }
-      std::string after = report(wp);
+      std::string after = WpFuzzLegalityReport(wp);
       if (legal && !after.empty()) {
         std::fprintf(stderr, "a legal document is no longer legal after the edits:\n%s", after.c_str());
         std::abort();
       }
     }
   }
-  // What the edits handed to undo goes with the instance.
-  wp->undoRecording = false;
-  WpCleanDocStruct(wp);
-  for (int i = 0; i < wp->numUndoHeldArrays; ++i) {
-    for (int k = 0; wp->undoHeldArrays[i][k]; ++k) EdFreeBead(wp, wp->undoHeldArrays[i][k]);
-    TaskFree(0, wp->undoHeldArrays[i]);
-  }
-  TaskFree(0, wp->undoHeldArrays);
-  WpUndoClear(wp);
-  WpDeleteAllNamedMarks(wp);
-  WpDeleteAllSessionVars(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  WpFuzzFreeInstance(wp);
   return 0;
 }

@@ -705,6 +705,15 @@ struct WPX {
   WpRange selAnchor;
   bool eolRequest, eolShown;
   int32_t stickyX;
+  // The last failure of a field's evaluation: the name it concerns and a full
+  // message (a failing macro's); both empty once an error value was made.
+  char errorContext[1026];
+  char errorText[1026];
+  // Fields were marked out of date that idle time is to evaluate.
+  bool fieldsNeedEvaluation;
+  // Set while evaluation puts a new value in place: its changes are not the
+  // user's edits of the value.
+  bool replacingFieldValue;
 
   // Application's share.
   bool registered;

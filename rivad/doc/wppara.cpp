@@ -11,6 +11,7 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpresolve.h"
+#include "wpfind.h"
 #include "wptable.h"
 
 namespace {

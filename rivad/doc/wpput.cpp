@@ -422,8 +422,9 @@ void edReplaceBead(WPX* wp, int index, EdBead* bead) {
   edResetKelData(wp, index, 1);
   // A change inside a field's value is the user's edit of it: the field keeps a
   // copy so that evaluating it again does not lose the edit.
-  // A replayed undo or redo restores the value as it was and keeps it so.
-  if (bead->beadClass != ED_FIELD_START && !wp->undoReplaying) {
+  // A replayed undo or redo restores the value as it was and keeps it so, and
+  // evaluation's new value is no edit.
+  if (bead->beadClass != ED_FIELD_START && !wp->undoReplaying && !wp->replacingFieldValue) {
     int f = EdEnclosingFieldStart(wp, index);
     int split = f ? EdSearchForFieldSplit(wp, f) : 0;
     if (split && index > split) WpPreserveFieldAttrEdits(wp, f);

@@ -186,7 +186,7 @@ void WpInsertStyle(WPX* wp, EdStyleBead* model, const char* newName, bool noRefo
   if (reapply && previous) {
     for (int i = 1; i < wp->numBeads; ++i)
       if (WpClassOf(wp, i) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->fieldStyle == name)
-        WpReformatField(wp->beads[i], wp, i, previous);
+        WpReformatField(wp, i, previous);
   }
   if (previous) EdFreeBead(wp, previous);
   if (existing && !noReformat) relayoutAll(wp);

@@ -1,23 +1,595 @@
-// Field execution.
+// Field execution: evaluators, error values, replacing values, text styles and
+// the shrinking of tables in values.
 #include "wpexecute.h"
 
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kvtaskmem.h"
+#include "wpapp.h"
+#include "wpattrs.h"
 #include "wpbead.h"
+#include "wpcompile.h"
+#include "wpevaluators.h"
+#include "wpfield.h"
+#include "wpmarks.h"
+#include "wpmaterial.h"
+#include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpresolve.h"
+#include "wpselect.h"
 #include "wpstyle.h"
+#include "wpundo.h"
+#include "xlt.h"
 
-int EdExecuteField(WPX* wp, int f) {
-  if (f < 1 || f >= wp->numBeads || WpClassOf(wp, f) != ED_FIELD_START) return f;
-  if (WpBead<EdFieldStartBead>(wp, f)->fieldFlags & ED_FLD_OUTDATED) {
-    auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
-    copy->fieldFlags &= uint8_t(~ED_FLD_OUTDATED);
-    edReplaceBead(wp, f, copy);
+const char* (*WpFieldMessageHook)(int code) = nullptr;
+int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame) = nullptr;
+
+const char* WpFieldMessage(int code) {
+  if (WpFieldMessageHook) return WpFieldMessageHook(code);
+  static char text[32];
+  std::snprintf(text, sizeof text, "Error %d", code);
+  return text;
+}
+
+void WpSetErrorBuffer(char* buffer, const char* text) {
+  std::snprintf(buffer, 1026, "%.1025s", text ? text : "");
+}
+
+void WpClearError(WPX* wp) {
+  wp->errorText[0] = 0;
+  wp->errorContext[0] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Value lists.
+
+EdBead** WpValueList(WPX* wp, EdBead* const* beads, int n) {
+  auto** list = static_cast<EdBead**>(TaskCalloc(wp->task, size_t(n) + 1, sizeof(EdBead*)));
+  for (int i = 0; i < n; ++i) list[i] = beads[i];
+  return list;
+}
+
+int WpValueListLength(EdBead* const* list) {
+  int n = 0;
+  while (list && list[n]) ++n;
+  return n;
+}
+
+void WpFreeValueList(WPX* wp, EdBead** list, bool withBeads) {
+  if (!list) return;
+  if (withBeads)
+    for (int i = 0; list[i]; ++i) EdFreeBead(wp, list[i]);
+  TaskFree(wp->task, list);
+}
+
+namespace {
+
+bool isFieldStart(WPX* wp, int f) {
+  return f >= 1 && f < wp->numBeads && WpClassOf(wp, f) == ED_FIELD_START;
+}
+
+EdFieldStartBead* fieldAt(WPX* wp, int f) { return WpBead<EdFieldStartBead>(wp, f); }
+
+void setFieldFlag(WPX* wp, int f, uint8_t bit, bool on) {
+  const uint8_t old = fieldAt(wp, f)->fieldFlags;
+  const uint8_t now = on ? uint8_t(old | bit) : uint8_t(old & ~bit);
+  if (now == old) return;
+  auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
+  copy->fieldFlags = now;
+  edReplaceBead(wp, f, copy);
+}
+
+int markBead(WPX* wp, const char* name) {
+  WpNamedMark* m = WpGetNamedMark(wp, name);
+  return m ? m->loc.bead : 0;
+}
+
+// The value beads lie between split and end.
+bool valueBounds(WPX* wp, int f, int* split, int* end) {
+  *split = EdSearchForFieldSplit(wp, f);
+  *end = EdSearchForFieldEnd(wp, f);
+  return *split > f && *end > *split;
+}
+
+// The bead's own attribute record, to change before the list is inserted.
+WpAttrsHeader* ownAttrs(WPX* wp, EdBead* b) {
+  WpAttrsHeader* rec = EdBeadAttrs(b);
+  if (!rec) return nullptr;
+  WpAttrsHeader* own = EdCopyPooledAttrsReally(wp, rec);
+  EdFreePooledAttrs(wp, rec);
+  EdSetBeadAttrs(b, own);
+  return own;
+}
+
+WpTextGroup* textGroupOf(WPX* wp, EdBead* b) {
+  WpAttrsHeader* rec = ownAttrs(wp, b);
+  if (!rec) return nullptr;
+  if (b->beadClass == ED_TEXT) return &reinterpret_cast<WpTextRec*>(rec)->text;
+  if (b->beadClass == ED_PARAGRAPH) return &reinterpret_cast<WpParaRec*>(rec)->text;
+  return nullptr;
+}
+
+void copyAttr(WpTextAttrs* to, const WpTextAttrs* from, uint32_t bit) {
+  static const uint16_t flagBits[] = {WP_TF_BOLD, WP_TF_ITALIC, WP_TF_STRIKE, WP_TF_HIDDEN, WP_TF_CAPS,
+                                      WP_TF_UNDERLINE, 0, WP_TF_HYPHENATE};
+  switch (bit) {
+    case WP_TM_POSITION: to->position = from->position; break;
+    case WP_TM_COLOR: to->color = from->color; break;
+    case WP_TM_FACE: to->face = from->face; break;
+    case WP_TM_SIZE: to->size = from->size; break;
+    case WP_TM_TAG: to->tag = from->tag; break;
+    default:
+      for (int k = 0; k < 8; ++k)
+        if (bit == 1u << k && flagBits[k])
+          to->textFlags = uint16_t((to->textFlags & ~flagBits[k]) | (from->textFlags & flagBits[k]));
   }
+}
+
+bool sameAttr(const WpTextAttrs& a, const WpTextAttrs& b, uint32_t bit) {
+  WpTextAttrs x = a;
+  copyAttr(&x, &b, bit);
+  return std::memcmp(&x, &a, sizeof x) == 0;
+}
+
+// The index of the bead of class at the list's nesting level after from, or -1.
+int nextAtLevel(EdBead* const* list, int from, int beadClass, int level) {
+  for (int i = from + 1; list[i]; ++i)
+    if (list[i]->beadClass == beadClass && EdFieldLevel(list[i]) == level) return i;
+  return -1;
+}
+
+}  // namespace
+
+EdBead** WpFieldValueToBeadArray(WPX* wp, int f) {
+  int split, end;
+  if (!isFieldStart(wp, f) || !valueBounds(wp, f, &split, &end) || end == split + 1) return nullptr;
+  auto** list = static_cast<EdBead**>(TaskCalloc(wp->task, size_t(end - split), sizeof(EdBead*)));
+  for (int i = split + 1; i < end; ++i) list[i - split - 1] = edCopyBead(wp, wp->beads[i]);
+  return list;
+}
+
+void WpReplaceFieldValue(WPX* wp, int f, EdBead* const* value) {
+  int split, end;
+  if (!valueBounds(wp, f, &split, &end)) return;
+  // Beads are replaced in place where the old value has one at that position, so
+  // that the document's array moves only by the difference in length.
+  const int oldCount = end - split - 1, newCount = WpValueListLength(value);
+  int common = 0;
+  while (common < oldCount && common < newCount && WpClassOf(wp, split + 1 + common) == value[common]->beadClass)
+    ++common;
+  wp->replacingFieldValue = true;
+  for (int i = 0; i < common; ++i) edReplaceBead(wp, split + 1 + i, value[i]);
+  wp->replacingFieldValue = false;
+  if (oldCount > common) edDeleteSomeBeads(wp, split + 1 + common, oldCount - common);
+  if (newCount > common) edInsertSomeBeads(wp, split + 1 + common, value + common);
+}
+
+// ---------------------------------------------------------------------------
+// Attributes of values.
+
+int wpEditFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uint32_t flags, int mode) {
+  if (!value || !(flags & WP_TM_ALL)) return 0;
+  int seen = 0;
+  for (int i = 0; value[i]; ++i) {
+    EdBead* b = value[i];
+    if (b->beadClass == ED_TEXT || b->beadClass == ED_PARAGRAPH) {
+      WpTextGroup* g = textGroupOf(wp, b);
+      if (!g) continue;
+      seen = 1;
+      for (uint32_t bit = 1; bit <= WP_TM_TAG; bit <<= 1) {
+        if (!(flags & bit)) continue;
+        if (mode == WP_ATTRS_ERASE) {
+          g->textMask = uint16_t(g->textMask & ~bit);
+          continue;
+        }
+        if (mode == WP_ATTRS_FORCE || !(g->textMask & bit)) copyAttr(&g->v, attrs, bit);
+        g->textMask = uint16_t(g->textMask | bit);
+      }
+      EdSetBeadAttrs(b, EdAddPooledAttrs(wp, EdBeadAttrs(b)));
+    } else if (b->beadClass == ED_FIELD_START) {
+      auto* fs = static_cast<EdFieldStartBead*>(b);
+      const int level = EdFieldLevel(b);
+      const int split = nextAtLevel(value, i, ED_FIELD_SPLIT, level);
+      const int end = split < 0 ? -1 : nextAtLevel(value, split, ED_FIELD_END, level);
+      if (!fs->savedValue && end > split + 1) fs->savedValue = WpCopyBeadArray(wp, WpValueList(wp, value + split + 1, end - split - 1));
+    }
+  }
+  return seen;
+}
+
+int WpSetFieldValueAttrs(WPX* wp, EdBead** v, const WpTextAttrs* a, uint32_t f) {
+  return wpEditFieldValueAttrs(wp, v, a, f, WP_ATTRS_SET);
+}
+int WpForceFieldValueAttrs(WPX* wp, EdBead** v, const WpTextAttrs* a, uint32_t f) {
+  return wpEditFieldValueAttrs(wp, v, a, f, WP_ATTRS_FORCE);
+}
+int WpEraseFieldValueAttrs(WPX* wp, EdBead** v, const WpTextAttrs* a, uint32_t f) {
+  return wpEditFieldValueAttrs(wp, v, a, f, WP_ATTRS_ERASE);
+}
+
+int WpGetFieldTextStyle(WPX* wp, int f, WpTextAttrs* attrs, uint32_t* flags) {
+  const EdFieldStartBead* fs = fieldAt(wp, f);
+  for (int k = 1; k < fs->numArgs; ++k) {
+    const char* a = EdFieldArg(fs, k);
+    if (!a || std::strcmp(a, "-textStyle") != 0) continue;
+    const char* name = EdFieldArg(fs, k + 1);
+    if (!name) return WP_FLD_ERR_OPTION;
+    if (const int style = EdSeeIfWideStyleExists(wp, name)) {
+      const WpTextGroup& g = WpBead<EdStyleBead>(wp, style)->attrs->text;
+      for (uint32_t bit = 1; bit <= WP_TM_TAG; bit <<= 1)
+        if (g.textMask & bit) copyAttr(attrs, &g.v, bit);
+      *flags |= g.textMask;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+void WpFieldErrorAttrs(WPX* wp, uint32_t* flags, WpTextAttrs* attrs) {
+  if (const int style = EdSeeIfWideStyleExists(wp, XLT2("Style name", "FieldError"))) {
+    const WpTextGroup& g = WpBead<EdStyleBead>(wp, style)->attrs->text;
+    *attrs = g.v;
+    *flags = g.textMask;
+    return;
+  }
+  *attrs = WpTextAttrs{};
+  attrs->textFlags = WP_TF_BOLD;
+  *flags = WP_TM_BOLD;
+}
+
+void WpGetFieldValueAttrs(WPX* wp, int f, WpTextAttrs* attrs, uint32_t* flags) {
+  *attrs = WpTextAttrs{};
+  *flags = 0;
+  const EdFieldStartBead* fs = fieldAt(wp, f);
+  int split, end;
+  if (!valueBounds(wp, f, &split, &end)) return;
+  if ((fs->fieldFlags & ED_FLD_ERROR) || end == split + 1) {
+    WpFieldTypingAttributes(wp, {f, 0}, attrs, flags);
+    return;
+  }
+  if (!fs->savedValue) return;
+  // An attribute counts when every text bead of the value sets it alike and the
+  // kept value's text differs from that setting.
+  const WpTextGroup* first = nullptr;
+  uint32_t common = WP_TM_ALL;
+  for (int i = split + 1; i < end; ++i) {
+    if (WpClassOf(wp, i) != ED_TEXT) continue;
+    const WpTextGroup& g = WpBead<EdTextBead>(wp, i)->attrs->text;
+    common &= g.textMask;
+    if (!first) first = &g;
+    for (uint32_t bit = 1; bit <= WP_TM_TAG; bit <<= 1)
+      if ((common & bit) && !sameAttr(first->v, g.v, bit)) common &= ~bit;
+  }
+  if (!first) return;
+  const WpTextGroup* kept = nullptr;
+  for (int i = 0; fs->savedValue[i]; ++i)
+    if (fs->savedValue[i]->beadClass == ED_TEXT) {
+      kept = &static_cast<EdTextBead*>(fs->savedValue[i])->attrs->text;
+      break;
+    }
+  for (uint32_t bit = 1; bit <= WP_TM_TAG; bit <<= 1) {
+    if (!(common & bit)) continue;
+    if (kept && (kept->textMask & bit) && sameAttr(kept->v, first->v, bit)) continue;
+    copyAttr(attrs, &first->v, bit);
+    *flags |= bit;
+  }
+}
+
+int WpRestoreFrameAttrs(WPX* wp, EdBead** oldValue, EdBead** newValue) {
+  if (!oldValue || !newValue) return 0;
+  const WpFrameGroup* frame = nullptr;
+  auto same = [](const WpFrameGroup& a, const WpFrameGroup& b) {
+    return a.frameType == b.frameType && (a.frameType != 2 || std::memcmp(&a.v, &b.v, sizeof a.v) == 0);
+  };
+  for (int i = 0; oldValue[i]; ++i) {
+    if (oldValue[i]->beadClass != ED_PARAGRAPH) continue;
+    const WpFrameGroup& g = static_cast<EdParagraphBead*>(oldValue[i])->attrs->frame;
+    if (frame && !same(*frame, g)) return 0;
+    frame = &g;
+  }
+  if (!frame) return 0;
+  bool differs = false;
+  for (int i = 0; newValue[i]; ++i)
+    if (newValue[i]->beadClass == ED_PARAGRAPH && !same(*frame, static_cast<EdParagraphBead*>(newValue[i])->attrs->frame))
+      differs = true;
+  if (!differs) return 0;
+  const WpFrameGroup setting = *frame;
+  for (int i = 0; newValue[i]; ++i) {
+    if (newValue[i]->beadClass != ED_PARAGRAPH) continue;
+    auto* rec = reinterpret_cast<WpParaRec*>(ownAttrs(wp, newValue[i]));
+    rec->frame = setting;
+    EdSetBeadAttrs(newValue[i], EdAddPooledAttrs(wp, &rec->h));
+  }
+  return 1;
+}
+
+void WpClearFieldAttrEdits(WPX* wp, int f) {
+  if (!isFieldStart(wp, f) || !fieldAt(wp, f)->savedValue) return;
+  auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
+  WpFreeValueList(wp, copy->savedValue, true);
+  copy->savedValue = nullptr;
+  WpUndoStart(wp, "Clear Field Attrs");
+  edReplaceBead(wp, f, copy);
+  WpUndoEnd(wp, "Clear Field Attrs");
+}
+
+namespace {
+
+// The fields the selected commands work on, as indexes from the last to the first
+// (so that changing one leaves the others' indexes alone).
+std::vector<int> selectedFields(WPX* wp) {
+  std::vector<int> out;
+  auto around = [&](WpLoc loc) {
+    const int f = EdTrySearchBackForBeadType(wp, loc.bead, ED_FIELD_START, 1);
+    if (f && EdSearchForFieldEnd(wp, f) >= loc.bead) out.push_back(f);
+  };
+  if (WpHaveSelection(wp)) {
+    int cookie = 0, column = 0;
+    WpRange r{};
+    while (WpGetNextSelection(wp, &cookie, &column, &r)) {
+      around(r.start);
+      for (int i = r.start.bead + 1; i > 0 && i <= r.end.bead && i < wp->numBeads; ++i)
+        if (WpClassOf(wp, i) == ED_FIELD_START) out.push_back(i);
+    }
+  } else {
+    around(wp->selStart);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+void WpPreserveSelectedFieldAttrEdits(WPX* wp) {
+  for (int f : selectedFields(wp)) WpPreserveFieldAttrEdits(wp, f);
+}
+
+void WpClearSelectedFieldAttrEdits(WPX* wp) {
+  for (int f : selectedFields(wp)) WpClearFieldAttrEdits(wp, f);
+  WpEvalSelectedFields(wp);
+}
+
+// ---------------------------------------------------------------------------
+// Tables in values.
+
+int WpFieldShrinkRow(WPX* wp, EdBead** value, int row, int32_t width, bool force) {
+  int last = row;
+  double sumW = 0, sumM = 0;
+  for (int i = row + 1; value[i] && value[i]->beadClass != ED_ROW_START; ++i) {
+    if (value[i]->beadClass != ED_CELL_END) continue;
+    const WpCellRec* c = static_cast<EdCellEndBead*>(value[i])->attrs;
+    sumW += c->width;
+    sumM += c->leftCellMargin + c->rightCellMargin;
+    last = i;
+    if (static_cast<EdCellEndBead*>(value[i])->cellFlags & ED_CELL_LASTINROW) break;
+  }
+  const int32_t avail = width - static_cast<EdRowStartBead*>(value[row])->leftIndent;
+  if (last == row || (!force && sumW <= avail) || sumW <= sumM) return last;
+  // Single precision, as the widths of earlier versions were computed.
+  const float r = float(avail - sumM) / float(sumW - sumM);
+  int32_t used = 0;
+  for (int i = row + 1; i <= last; ++i) {
+    if (value[i]->beadClass != ED_CELL_END) continue;
+    auto* rec = reinterpret_cast<WpCellRec*>(ownAttrs(wp, value[i]));
+    const int32_t margins = rec->leftCellMargin + rec->rightCellMargin;
+    rec->width = i == last ? avail - used : int32_t(float(margins) + float(rec->width - margins) * r);
+    used += rec->width;
+    EdSetBeadAttrs(value[i], EdAddPooledAttrs(wp, &rec->h));
+  }
+  return last;
+}
+
+void WpFieldShrinkTable(WPX* wp, int f, EdBead** value, bool documentForm) {
+  if (!value || !WpFieldRectWidthHook) return;
+  int i = 0;
+  if (documentForm)
+    while (value[i] && value[i]->beadClass != ED_FLOW_START) ++i;
+  int32_t width = 0;
+  bool force = false, first = true;
+  for (; value[i]; ++i) {
+    if (value[i]->beadClass != ED_ROW_START) continue;
+    if (first) {
+      width = WpFieldRectWidthHook(wp, f, &force);
+      first = false;
+    }
+    i = WpFieldShrinkRow(wp, value, i, width, force);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Execution.
+
+namespace {
+
+bool shrinks(WPX* wp, int f) {
+  const EdFieldStartBead* fs = fieldAt(wp, f);
+  return (fs->fieldType == 6 || fs->fieldType == 7) && f > wp->flowStart && (fs->fieldFlags2 & (1u << 2)) &&
+         !(fs->fieldFlags2 & 1);
+}
+
+bool plainText(EdBead* const* list) {
+  for (int i = 0; list[i]; ++i)
+    if (list[i]->beadClass != ED_TEXT) return false;
+  return true;
+}
+
+EdBead** errorValue(WPX* wp, const char* message, WpTextAttrs* attrs, uint32_t* flags) {
+  EdTextBead* t = EDBeadAllocMbText(wp, message);
+  WpFieldErrorAttrs(wp, flags, attrs);
+  EdBead* one = t;
+  return WpValueList(wp, &one, 1);
+}
+
+int evalCounter = 0;
+
+}  // namespace
+
+int WpReformatField(WPX* wp, int f, EdStyleBead* oldStyle) {
+  if (!isFieldStart(wp, f)) return f;
+  const EdFieldStartBead* fs = fieldAt(wp, f);
+  if (fs->fieldFlags & ED_FLD_NO_EVAL) return f;
+  bool styled = false;
+  for (int k = 1; k < fs->numArgs && !styled; ++k) {
+    const char* a = EdFieldArg(fs, k);
+    const char* name = EdFieldArg(fs, k + 1);
+    styled = a && std::strcmp(a, "-textStyle") == 0 && name && *name;
+  }
+  const bool shrink = shrinks(wp, f);
+  if (!styled && !shrink) return f;
+  EdBead** list = WpFieldValueToBeadArray(wp, f);
+  if (!list) return f;
+  WpAddNamedMark(wp, "$$ReformatField$$", f, 0);
+  if (shrink) WpFieldShrinkTable(wp, f, list, false);
+  if (styled) {
+    if (oldStyle) WpEraseFieldValueAttrs(wp, list, &oldStyle->attrs->text.v, oldStyle->attrs->text.textMask);
+    WpTextAttrs attrs{};
+    uint32_t flags = 0;
+    WpGetFieldTextStyle(wp, f, &attrs, &flags);
+    WpForceFieldValueAttrs(wp, list, &attrs, flags);
+  }
+  WpUndoStart(wp, "Reformat Field");
+  WpReplaceFieldValue(wp, f, list);
+  WpUndoEnd(wp, "Reformat Field");
+  WpFreeValueList(wp, list, false);
+  f = markBead(wp, "$$ReformatField$$");
+  WpDeleteNamedMark(wp, "$$ReformatField$$");
   return f;
 }
 
-void WpReformatField(EdBead*, WPX* wp, int index, EdStyleBead*) { wpFieldNeedsEvaluation(wp, index); }
+int EdExecuteField(WPX* wp, int f) {
+  if (!isFieldStart(wp, f)) return f;
+  const int kind = fieldAt(wp, f)->fieldType;
+  if (kind == 28 || (fieldAt(wp, f)->fieldFlags & ED_FLD_NO_EVAL)) {
+    setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
+    return f;
+  }
+  if ((fieldAt(wp, f)->word2 & ED_FLD_PRESERVE_VAL) || kind == 11 || kind == 26 || kind == 29) {
+    WpUndoStart(wp, "Evaluate Field");
+    f = WpReformatField(wp, f, nullptr);
+    setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
+    WpUndoEnd(wp, "Evaluate Field");
+    return f;
+  }
+  WpUndoStart(wp, "Evaluate Field");
+  char mark[32];
+  std::snprintf(mark, sizeof mark, "%s%d", "##EvaluateField##", ++evalCounter);
+  WpAddNamedMark(wp, mark, f, 0);
+  int code = 0;
+  EdBead** value = nullptr;
+  EdBead** oldValue = nullptr;
+  WpTextAttrs attrs{};
+  uint32_t flags = 0;
+  const bool empty = fieldAt(wp, f)->fieldFlags & ED_FLD_EMPTY_VALUE;
+  bool restore = false;
+  if (empty) {
+    value = WpValueList(wp, nullptr, 0);
+  } else {
+    WpGetFieldValueAttrs(wp, f, &attrs, &flags);
+    WpFieldEvaluator eval = WpEvaluatorOfKind(kind);
+    code = eval ? eval(wp, f, &value) : WP_FLD_ERR_KIND;
+  }
+  f = markBead(wp, mark);
+  if (!isFieldStart(wp, f) || fieldAt(wp, f)->fieldType != kind) {
+    WpFreeValueList(wp, value, true);
+    f = 0;
+  } else {
+    if (!empty) {
+      if (code == 0) code = WpGetFieldTextStyle(wp, f, &attrs, &flags);
+      if (code != 0) {
+        WpFreeValueList(wp, value, true);
+        std::string message = *wp->errorContext ? std::string(wp->errorContext) + ": " : std::string(XLT("ERROR: "));
+        message += *wp->errorText ? wp->errorText : WpFieldMessage(code);
+        value = errorValue(wp, message.c_str(), &attrs, &flags);
+        WpClearError(wp);
+      } else {
+        if (!value) value = WpValueList(wp, nullptr, 0);
+        if (!plainText(value)) {
+          if (char* why = WpInsertBeadsErrors(wp, value, {f, 0})) {
+            WpFreeValueList(wp, value, true);
+            value = errorValue(wp, why, &attrs, &flags);
+            TaskFree(wp->task, why);
+            code = 1;
+          }
+        }
+        if (code == 0) {
+          oldValue = WpFieldValueToBeadArray(wp, f);
+          if (shrinks(wp, f)) WpFieldShrinkTable(wp, f, value, false);
+        }
+      }
+      restore = true;
+    }
+    WpReplaceFieldValue(wp, f, value);
+    WpFreeValueList(wp, value, false);
+    f = markBead(wp, mark);
+    if (isFieldStart(wp, f)) {
+      setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
+      int split, end;
+      if ((kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 21 || kind == 22 || kind == 24) &&
+          valueBounds(wp, f, &split, &end) && end > split + 3)
+        EdEvaluateFieldsInRange(wp, split + 1, end - 1, kind);
+      f = markBead(wp, mark);
+    }
+    if (isFieldStart(wp, f) && restore) {
+      // The user's edits captured before evaluation go onto the new value where
+      // it sets nothing of its own, and the frame of the old value's paragraphs
+      // onto the new ones; the value as made is kept to measure the next edits
+      // against.
+      EdBead** made = WpFieldValueToBeadArray(wp, f);
+      EdBead** edited = WpFieldValueToBeadArray(wp, f);
+      bool changed = edited && flags && WpSetFieldValueAttrs(wp, edited, &attrs, flags);
+      if (edited && WpRestoreFrameAttrs(wp, oldValue, edited)) changed = true;
+      if (changed) {
+        WpUndoStart(wp, "Preserve Edits");
+        WpReplaceFieldValue(wp, f, edited);
+        f = markBead(wp, mark);
+        auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
+        WpFreeValueList(wp, copy->savedValue, true);
+        copy->savedValue = made;
+        made = nullptr;
+        edReplaceBead(wp, f, copy);
+        WpUndoEnd(wp, "Preserve Edits");
+        WpFreeValueList(wp, edited, false);
+      } else {
+        WpFreeValueList(wp, edited, true);
+      }
+      WpFreeValueList(wp, made, true);
+      f = markBead(wp, mark);
+    }
+    if (isFieldStart(wp, f) && !empty) setFieldFlag(wp, f, ED_FLD_ERROR, code != 0);
+    if (isFieldStart(wp, f) && kind == 4) wpUpdateFootnoteBodyNumber(wp, f);
+    f = markBead(wp, mark);
+  }
+  WpFreeValueList(wp, oldValue, true);
+  WpDeleteNamedMark(wp, mark);
+  --evalCounter;
+  WpUndoEnd(wp, "Evaluate Field");
+  return f;
+}
+
+void EdEvaluateFieldsInRange(WPX* wp, int first, int last, int parent) {
+  char mark[32];
+  std::snprintf(mark, sizeof mark, "$$EvalFieldRange$$-%d", int(wp->nextBeadNum));
+  WpAddNamedMark(wp, mark, last, 0);
+  for (int i = first; i > 0 && i < markBead(wp, mark); ++i) {
+    if (WpClassOf(wp, i) != ED_FIELD_START) continue;
+    const EdFieldStartBead* fs = fieldAt(wp, i);
+    const int k = fs->fieldType;
+    bool skip = false;
+    if (parent == 6) skip = (k == 1 || k == 2) && !(fs->fieldFlags & ED_FLD_OUTDATED);
+    if (parent == 9) skip = k == 1 || k == 2 || k == 21 || k == 25;
+    if (!skip) i = EdEvaluateField(wp, i);
+    if (i <= 0) break;
+    i = EdGetMatchingMarker(wp, i);
+  }
+  WpDeleteNamedMark(wp, mark);
+}
 
 void WpReapplyStyle(WPX* wp, int bead, bool inheritAll) {
   int para = bead;

@@ -1,14 +1,90 @@
-// Executing compiled fields: for now the value beads a field holds stay as they are
-// and only its out-of-date mark is cleared; the evaluators of each kind of field
-// replace the value here. Also the rebuilding of style glossary fields.
+// Executing compiled fields: the evaluator of each kind makes a value list (a
+// task-heap array of bead pointers ended by a null pointer) that takes the place of
+// the field's value beads; failures become an error text shown as the value; the
+// fields nested in a new value are evaluated; a field's text style and the tables
+// of its value are applied again without evaluating. Also the rebuilding of style
+// glossary fields.
 #pragma once
+
+#include <cstdint>
 
 #include "wpdoc.h"
 
+// The catalogue codes of field failures.
+enum { WP_FLD_ERR_KIND = 19456, WP_FLD_ERR_MISSING = 19461, WP_FLD_ERR_CANNOT = 19463,
+       WP_FLD_ERR_GLOSSARY = 19464, WP_FLD_ERR_VAR_KIND = 19470, WP_FLD_ERR_XREF = 19471,
+       WP_FLD_ERR_OPTION = 19472, WP_FLD_ERR_NO_REF = 19473, WP_FLD_ERR_VALUE = 19474,
+       WP_FLD_ERR_FORBIDDEN = 19489 };
+
+// An evaluator: 0 with the value list in *value (none: the empty value), or a code.
+using WpFieldEvaluator = int (*)(WPX* wp, int fieldStart, EdBead*** value);
+// The evaluator of a kind, or none (the kind is not evaluated: error 19456).
+WpFieldEvaluator WpEvaluatorOfKind(int kind);
+
+// The catalogue text of a code; the application installs the host's catalogue, and
+// without it the text is "Error <code>".
+extern const char* (*WpFieldMessageHook)(int code);
+const char* WpFieldMessage(int code);
+// Empties errorText and errorContext.
+void WpClearError(WPX* wp);
+// Copies text into one of the 1026-byte error buffers, cut at 1025 characters.
+void WpSetErrorBuffer(char* buffer, const char* text);
+
 // Rebuilds the field's value; the index of its FIELD_START afterwards.
 int EdExecuteField(WPX* wp, int fieldStart);
-// After the style a glossary field shows changed from previous: the field is marked
-// for evaluation, which rebuilds it.
-void WpReformatField(EdBead* field, WPX* wp, int index, EdStyleBead* previous);
+// Evaluates the fields that start between bead first and bead last (compile and
+// execute), with the skipping rules of the parent kind (6 link, 9 glossary).
+void EdEvaluateFieldsInRange(WPX* wp, int first, int last, int parentType);
+// Applies the field's text style (the flagged attributes of oldStyle, when given,
+// erased first) and table shrinking to its current value; the index of its
+// FIELD_START afterwards.
+int WpReformatField(WPX* wp, int fieldStart, EdStyleBead* oldStyle);
+
+// Value lists: a new list of the beads; the empty list; the length; freeing the list
+// alone or with its beads.
+EdBead** WpValueList(WPX* wp, EdBead* const* beads, int n);
+int WpValueListLength(EdBead* const* list);
+void WpFreeValueList(WPX* wp, EdBead** list, bool withBeads);
+// A copy of the value beads, or none when the value is empty.
+EdBead** WpFieldValueToBeadArray(WPX* wp, int fieldStart);
+// Puts the list's beads in place of the value beads (the list is not freed).
+void WpReplaceFieldValue(WPX* wp, int fieldStart, EdBead* const* value);
+
+// Text attribute sets applied to every TEXT and PARAGRAPH bead of a list: set
+// (where the bead has no local setting), force, erase; whether a bead was seen.
+enum { WP_ATTRS_SET = 0, WP_ATTRS_FORCE = 1, WP_ATTRS_ERASE = 2 };
+int wpEditFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uint32_t flags, int mode);
+int WpSetFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uint32_t flags);
+int WpForceFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uint32_t flags);
+int WpEraseFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uint32_t flags);
+// Merges the attributes of the field's "-textStyle" style into attrs and flags; 0,
+// or 19472 when the option is last.
+int WpGetFieldTextStyle(WPX* wp, int fieldStart, WpTextAttrs* attrs, uint32_t* flags);
+// The attributes of error values: the style "FieldError", else bold.
+void WpFieldErrorAttrs(WPX* wp, uint32_t* flags, WpTextAttrs* attrs);
+// The attribute edits of the current value against the kept value.
+void WpGetFieldValueAttrs(WPX* wp, int fieldStart, WpTextAttrs* attrs, uint32_t* flags);
+// When every paragraph mark of the old value has the same frame setting and some
+// paragraph mark of the new value differs, every one of the new value takes it;
+// whether the new value changed.
+int WpRestoreFrameAttrs(WPX* wp, EdBead** oldValue, EdBead** newValue);
+// Drops the copy of the value the user's edits are measured against (kept by
+// WpPreserveFieldAttrEdits); undo step "Clear Field Attrs".
+void WpClearFieldAttrEdits(WPX* wp, int fieldStart);
+// The same for the field holding each selected range's start and every field
+// starting inside the range, or without a selection the field around the cursor;
+// clearing then evaluates the selected fields again.
+void WpPreserveSelectedFieldAttrEdits(WPX* wp);
+void WpClearSelectedFieldAttrEdits(WPX* wp);
+
+// The width of the layout rect holding a bead and whether it is a frame rect, as
+// the layout installs it; without it tables of values are not shrunk.
+extern int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame);
+// Shrinks the rows of the list's tables to the width of the field's rect.
+void WpFieldShrinkTable(WPX* wp, int fieldStart, EdBead** value, bool documentForm);
+// Shrinks the row starting at value[rowIndex] to width (mils); the index of its last
+// cell.
+int WpFieldShrinkRow(WPX* wp, EdBead** value, int rowIndex, int32_t width, bool force);
+
 // Applies the style of the next PARAGRAPH at or after the bead to it again.
 void WpReapplyStyle(WPX* wp, int bead, bool inheritAll);

@@ -147,17 +147,6 @@ int WpCellIsSelected(WPX* wp, int cellEnd) {
   return first >= wp->selStart.bead && last <= wp->selEnd.bead;
 }
 
-int WpFindFootnoteRef(WPX* wp, int footnoteStart) {
-  if (!inArray(wp, footnoteStart) || WpClassOf(wp, footnoteStart) != ED_FOOTNOTE_START) return 0;
-  const char* name = WpBead<EdNamedStartBead>(wp, footnoteStart)->name;
-  for (int i = 1; i < wp->numBeads; ++i) {
-    if (WpClassOf(wp, i) != ED_FIELD_START) continue;
-    auto* f = WpBead<EdFieldStartBead>(wp, i);
-    if (f->fieldType == 4 && std::strcmp(f->footnoteName, name) == 0) return i;
-  }
-  return 0;
-}
-
 int WpCellOfBead(WPX* wp, int b) {
   if (!WpBeadInCell(wp, b)) return 0;
   for (int i = b; i < wp->numBeads; ++i)

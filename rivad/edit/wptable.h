@@ -16,7 +16,6 @@ void WpFindNthCellBeads(WPX* wp, int rowStart, int n, int* first, int* last);
 int WpBeadsInSameTable(WPX* wp, int a, int b);
 int WpNumSelectedCellsInRow(WPX* wp, int rowStart);
 int WpCellIsSelected(WPX* wp, int cellEnd);
-int WpFindFootnoteRef(WPX* wp, int footnoteStart);
 // The CELL_END of the bead's cell: the first visible CELL_END at or after it; 0 for
 // bead 0 or a bead outside cells.
 int WpCellOfBead(WPX* wp, int bead);

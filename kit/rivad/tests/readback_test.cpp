@@ -15,6 +15,7 @@
 #include "readback_util.h"
 #include "readfixture.h"
 #include "wpnav.h"
+#include "wpfind.h"
 #include "wptable.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "wpnav.h"
 #include "wpstyle.h"
 #include "wppara.h"
+#include "wpnotice.h"
 #include "wpput.h"
 #include "wpundo.h"
 
@@ -83,7 +84,8 @@ TEST_F(FieldOpsTest, InsertedFieldsTakeTheTypingAttributesAndEvaluate) {
   EXPECT_EQ(field->fieldType, 1);
   EXPECT_EQ(field->fieldFlags & ED_FLD_OUTDATED, 0);
   const int placeholder = EdSearchForFieldSplit(wp, f) + 1;
-  EXPECT_STREQ(EdBeadText(WpBead<EdTextBead>(wp, placeholder)), "--field--");
+  // The placeholder gave way to the date (style code 4, "MM/DD/YYYY").
+  EXPECT_EQ(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, placeholder))), 10u);
   EXPECT_TRUE(WpBead<EdTextBead>(wp, placeholder)->attrs->text.v.textFlags & WP_TF_BOLD);
   ASSERT_NE(field->savedValue, nullptr);
   EXPECT_EQ(static_cast<EdTextBead*>(field->savedValue[0])->attrs->text.textMask, 0);
@@ -208,6 +210,8 @@ TEST_F(FieldOpsTest, MacroFieldsRunFromTheSelectionOrTheCursor) {
       {"selection over the field", {t, 1}, {f + 5, 2}, 1},
       {"selection without one", {f + 5, 1}, {f + 5, 3}, 0},
   };
+  auto* security = WpMacroSecurityForbiddenHook;
+  WpMacroSecurityForbiddenHook = [](const char*) { return 0; };
   for (const Case& c : cases) {
     WpForgetEditEffects(wp);
     wp->selStart = c.start;
@@ -218,6 +222,7 @@ TEST_F(FieldOpsTest, MacroFieldsRunFromTheSelectionOrTheCursor) {
       EXPECT_EQ(WpEditEffectsOf(wp).lastMacroField, f) << c.what;
     }
   }
+  WpMacroSecurityForbiddenHook = security;
   EXPECT_EQ(structureProblems(), "");
 }
 

@@ -146,7 +146,7 @@ TEST_F(StylesTest, GlossaryFieldsOfStylesInBothForms) {
   ASSERT_EQ(field, at);
   EXPECT_EQ(WpBead<EdFieldStartBead>(wp, field)->fieldType, 9);
   EXPECT_STREQ(EdFieldArg(WpBead<EdFieldStartBead>(wp, field), 1), "Sig");
-  EXPECT_EQ(texts(at, para), "glossary \"Sig\"|--field--|body");
+  EXPECT_EQ(texts(at, para), "glossary \"Sig\"|Sig: Error 19464|body");
   const uint32_t number = wp->beads[field]->beadNum;
 
   // The first form leaves a field of the same glossary alone.
@@ -157,7 +157,7 @@ TEST_F(StylesTest, GlossaryFieldsOfStylesInBothForms) {
   WpNewApplyStyleToPara(wp, WpFindParaBeadOfPara(wp, at), styleIndex("WithSig"), prev);
   para = WpFindParaBeadOfPara(wp, at);
   EXPECT_NE(wp->beads[at]->beadNum, number);
-  EXPECT_EQ(texts(at, para), "glossary \"Sig\"|--field--|body");
+  EXPECT_EQ(texts(at, para), "glossary \"Sig\"|Sig: Error 19464|body");
   EdFreeBead(wp, prev);
   // Back to a style without glossary: the field goes.
   prev = styleCopy("WithSig");

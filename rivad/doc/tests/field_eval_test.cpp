@@ -1,0 +1,369 @@
+// Field evaluation on read documents: the value each kind of field makes, error
+// values, text styles and kept edits, tables shrunk to their column, dates and
+// times as GNU date writes them, and evaluated documents that stay legal and read
+// back to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "corefixture.h"
+#include "kvtaskmem.h"
+#include "kvvalue.h"
+#include "wpattrs.h"
+#include "wpbead.h"
+#include "wpcompile.h"
+#include "wpevaluators.h"
+#include "wpexecute.h"
+#include "wpfield.h"
+#include "wpnav.h"
+#include "wpnotice.h"
+#include "wpput.h"
+#include "wputils.h"
+#include "wpvars.h"
+
+namespace {
+
+constexpr std::time_t kClock = 1700000000;  // 2023-11-14 22:13:20 UTC
+std::time_t fixedClock() { return kClock; }
+
+// A field with its method and a value in the flow, ended by a paragraph.
+std::string field(const std::string& method, const std::string& value = "old") {
+  std::string quoted;
+  for (char c : method) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return "<start_field>\n<text \"" + quoted + "\">\n<field_value>\n" +
+         (value.empty() ? "" : "<text \"" + value + "\">\n") + "<end_field>\n<para \"Normal\">\n";
+}
+
+const std::string kSection = "<section pageWidth:12240 pageHeight:15840>\n";
+const std::string kVars = "<start_vars>\n<end_vars>\n";
+
+class FieldEvalTest : public CoreTest {
+protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    WpFieldClockHook = fixedClock;
+  }
+  void TearDown() override {
+    WpFieldClockHook = nullptr;
+    CoreTest::TearDown();
+  }
+  // The FIELD_STARTs of the main flow at nesting level 1.
+  std::vector<int> fields() {
+    std::vector<int> out;
+    for (int i = wp->flowStart; i < wp->flowEnd; ++i)
+      if (WpClassOf(wp, i) == ED_FIELD_START && EdFieldLevel(wp->beads[i]) == 1) out.push_back(i);
+    return out;
+  }
+  // The texts of the field's value beads, "|" between them.
+  std::string value(int f) {
+    std::string s;
+    const int split = EdSearchForFieldSplit(wp, f), end = EdSearchForFieldEnd(wp, f);
+    for (int i = split + 1; i < end; ++i) {
+      if (!s.empty()) s += "|";
+      s += WpClassOf(wp, i) == ED_TEXT ? EdBeadText(WpBead<EdTextBead>(wp, i)) : shape(i, i);
+    }
+    return s;
+  }
+  EdTextBead* firstValueText(int f) {
+    const int split = EdSearchForFieldSplit(wp, f), end = EdSearchForFieldEnd(wp, f);
+    for (int i = split + 1; i < end; ++i)
+      if (WpClassOf(wp, i) == ED_TEXT) return WpBead<EdTextBead>(wp, i);
+    return nullptr;
+  }
+  // Values change length as fields are evaluated: each one is found again.
+  void evaluateAll() {
+    for (size_t k = 0; k < fields().size(); ++k) EdEvaluateField(wp, fields()[k]);
+  }
+  void setVar(const char* name, KelData v) {
+    WpSetDocVar(wp, name, v);
+    KvFreeData(v);
+  }
+};
+
+std::string err(int code) { return "ERROR: Error " + std::to_string(code); }
+
+TEST_F(FieldEvalTest, EachKindMakesItsValue) {
+  struct Case {
+    std::string method, value;
+  } cases[] = {
+      {"merge name", "[Merge 'name']"},
+      {"merge", err(19461)},
+      {"page_number", "???"},
+      {"page_count", "0"},
+      {"index entry", ""},
+      {"-", ""},
+      {"var_string half", "2.500000"},
+      {"var_string count", "7"},
+      {"var_string word", "words"},
+      {"var_string missing", ""},
+      {"if_var \"on\"   two words", "two words"},
+      {"if_var \"off\" two words", ""},
+      {"if_var \"missing\" two words", ""},
+      {"if_var on two words", err(19463)},
+      {"macro run -text first -text second", "second"},
+      {"macro run", err(19461)},
+      {"macro run -text", err(19472)},
+      {"macro run -iconButton x", err(19463)},
+      {"macro run -glossary G", "kept"},
+      {"macro run -glossary nope", "nope: Error 19464"},
+      {"glossary G", "kept"},
+      {"glossary nope", "nope: Error 19464"},
+      {"hyper_target t", ""},
+      {"hyper_target t -text shown", "shown"},
+      {"hyper_target t -text", err(19472)},
+      {"xref src", "source"},
+      {"xref nothere", "nothere: Error 19471"},
+      {"xref", err(19461)},
+      {"xref src -pageTop", "???"},
+      {"date -format", err(19474)},
+      {"date -textStyle", err(19472)},
+      {"date -textStyle NoSuch -format %Y", "2023"},
+      {"date 1 -emptyValue -format", ""},
+      {"html_tag -text <b>", ""},
+      {"nonsense", err(19456)},
+      {"-noEval date", "old"},
+  };
+  std::string flow = field("xref_source src", "source");
+  for (const Case& c : cases) flow += field(c.method);
+  load(doc(flow + kSection, "<style \"Normal\">\n<start_glossary \"G\">\n<text \"kept\">\n<end_glossary>\n",
+           kVars));
+  setVar("half", KvMakeFloatData(2.5));
+  setVar("count", KvMakeIntData(7));
+  setVar("word", KvMakeStrData(5, "words"));
+  setVar("on", KvMakeIntData(1));
+  setVar("off", KvMakeIntData(0));
+  evaluateAll();
+  std::vector<int> f = fields();
+  ASSERT_EQ(f.size(), std::size(cases) + 1);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const int at = f[k + 1];
+    EXPECT_EQ(value(at), cases[k].value) << cases[k].method;
+    const auto* start = WpBead<EdFieldStartBead>(wp, at);
+    EXPECT_FALSE(start->fieldFlags & ED_FLD_OUTDATED) << cases[k].method;
+    const bool isError = cases[k].value.find("Error ") != std::string::npos;
+    EXPECT_EQ(bool(start->fieldFlags & ED_FLD_ERROR), isError) << cases[k].method;
+    if (isError) {
+      EdTextBead* t = firstValueText(at);
+      ASSERT_TRUE(t);
+      EXPECT_TRUE(t->attrs->text.textMask & WP_TM_BOLD);
+    }
+  }
+  EXPECT_EQ(wp->errorText[0], 0);
+  EXPECT_EQ(wp->errorContext[0], 0);
+  EXPECT_EQ(problems(), "");
+}
+
+// The macros of the macro-text fields, answered natively.
+int interpreter(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  const std::string n = name;
+  if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
+  else if (n == "Word") *result = KvMakeStrData(5, "hello");
+  else if (n == "Empty") *result = KvMakeStrData(0, "");
+  else if (n == "Num") *result = KvMakeIntData(3);
+  else if (n == "Echo") {
+    // The parameters come first, then the field's index.
+    const char* p = count == 2 && KvIsString(args[0]) ? KvStrPtrFromDataPtr(args[0]) : "none";
+    *result = KvMakeStrData(int(std::strlen(p)), p);
+  } else {
+    KelData a = KvAddStrToArray(KvMakeArray(2), 0, "went wrong");
+    *result = KvAddStrToArray(a, 1, n.c_str());
+    return 5;
+  }
+  return 0;
+}
+
+TEST_F(FieldEvalTest, MacroTextFieldsCallTheirMacroWhenAllowed) {
+  struct Case {
+    std::string method, value;
+  } cases[] = {
+      {"if_macro \"Yes\" shown text", "shown text"},
+      {"if_macro \"No\" shown text", ""},
+      {"macro_string Word", "hello"},
+      {"macro_string Empty", ""},
+      {"macro_string Num", err(19463)},
+      {"macro_string Echo -pass one", "one"},
+      {"macro_string Echo", "none"},
+      {"macro_string Broken", "Broken: went wrong"},
+      {"macro_string Bad", err(19489)},
+      {"macro_string", err(19461)},
+  };
+  std::string flow;
+  for (const Case& c : cases) flow += field(c.method);
+  load(doc(flow + kSection));
+  auto* security = WpMacroSecurityForbiddenHook;
+  WpMacroSecurityForbiddenHook = [](const char* name) { return int(std::strcmp(name, "Bad") == 0); };
+  WpFieldMacroHook = interpreter;
+  evaluateAll();
+  WpFieldMacroHook = nullptr;
+  WpMacroSecurityForbiddenHook = security;
+  std::vector<int> f = fields();
+  ASSERT_EQ(f.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(value(f[k]), cases[k].value) << cases[k].method;
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(FieldEvalTest, DatesAndTimesAsGnuDateWritesThem) {
+  struct Case {
+    std::string method;
+    const char* pattern;
+  } cases[] = {
+      {"date 1", "%B %d, %Y"},  {"date 2", "%b %d, %Y"},     {"date 3", "%d %B %Y"},   {"date 4", "%m/%d/%y"},
+      {"date 5", "%A, %B %d, %Y"}, {"date 6", "%d.%m.%Y"},  {"date 7", "%Y-%m-%d"},  {"date 8", "%d/%m/%y"},
+      {"date 9", "%d/%m/%Y"},   {"date 10", "%B %Y"},       {"date 11", "%d %b %Y"},  {"date 12", "%A %d %B %Y"},
+      {"date 99", "%m/%d/%Y"},  {"date", "%m/%d/%Y"},       {"time 1", "%H:%M"},      {"time 2", "%I:%M %p"},
+      {"time 3", "%H:%M:%S"},   {"time 4", "%I:%M:%S %p"},  {"time 5", "%H.%M"},      {"time", "%H:%M:%S"},
+      {"time 6", "%H:%M:%S"},   {"date -format \"%j %a %e\"", "%j %a %e"},
+      {"time -format %%%H", "%%%H"},
+  };
+  std::string flow;
+  for (const Case& c : cases) flow += field(c.method);
+  load(doc(flow + kSection));
+  evaluateAll();
+  std::vector<int> f = fields();
+  ASSERT_EQ(f.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    std::string expected =
+        CommandOutput("LC_ALL=C date -d @" + std::to_string(kClock) + " +'" + cases[k].pattern + "'");
+    ASSERT_FALSE(expected.empty()) << "GNU date did not run";
+    expected.pop_back();
+    EXPECT_EQ(value(f[k]), expected) << cases[k].method;
+  }
+}
+
+TEST_F(FieldEvalTest, EvaluatedFieldsWriteAndReadBackTheSame) {
+  load(doc(field("xref_source s", "src") + field("date 3") + field("time 2") + field("merge n") +
+           field("var_string v") + field("if_var \"v\" yes it is") + field("xref s") + field("glossary G") +
+           field("page_count") + field("macro m -dtext a") + field("date -format") + kSection,
+           "<style \"Normal\">\n<start_glossary \"G\">\n<text \"g\">\n<end_glossary>\n", kVars));
+  setVar("v", KvMakeIntData(3));
+  evaluateAll();
+  ASSERT_EQ(problems(), "");
+  const std::string first = writtenTwice();
+  load(first);
+  evaluateAll();
+  EXPECT_EQ(problems(), "");
+  EXPECT_EQ(writtenTwice(), first);
+}
+
+TEST_F(FieldEvalTest, SpecialTextsTakeTheirFaceAndFootnoteMarksAreRaised) {
+  load(doc("<text \"a\">\n" + field("footnote -dtext \x34") + field("macro m -stext b") + kSection));
+  evaluateAll();
+  std::vector<int> f = fields();
+  EdTextBead* mark = firstValueText(f[0]);
+  ASSERT_TRUE(mark);
+  EXPECT_STREQ(mark->attrs->text.v.face, "Zapf Dingbats");
+  EXPECT_EQ(mark->attrs->text.v.position, 3);
+  EXPECT_TRUE(mark->attrs->text.textMask & WP_TM_POSITION);
+  EdTextBead* symbol = firstValueText(fields()[1]);
+  ASSERT_TRUE(symbol);
+  EXPECT_STREQ(symbol->attrs->text.v.face, "Symbol");
+  EXPECT_FALSE(symbol->attrs->text.textMask & WP_TM_POSITION);
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(FieldEvalTest, TextStyleIsForcedAndBoldEditsAreKept) {
+  load(doc(field("date 3 -textStyle Big") + field("date 4") + kSection, "<style \"Normal\">\n<style \"Big\" italic>\n"));
+  evaluateAll();
+  EdTextBead* styled = firstValueText(fields()[0]);
+  ASSERT_TRUE(styled);
+  EXPECT_TRUE(styled->attrs->text.textMask & WP_TM_ITALIC);
+  EXPECT_TRUE(styled->attrs->text.v.textFlags & WP_TF_ITALIC);
+
+  // The user keeps the edits of the second field and makes its whole value bold.
+  int f = fields()[1];
+  WpPreserveFieldAttrEdits(wp, f);
+  f = fields()[1];
+  const int t = EdSearchForFieldSplit(wp, f) + 1;
+  auto* bold = static_cast<EdTextBead*>(WpCopyBeadForChange(wp, t));
+  bold->attrs->text.v.textFlags |= WP_TF_BOLD;
+  bold->attrs->text.textMask |= WP_TM_BOLD;
+  edReplaceBead(wp, t, bold);
+  EdEvaluateField(wp, fields()[1]);
+  EdTextBead* again = firstValueText(fields()[1]);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->attrs->text.v.textFlags & WP_TF_BOLD);
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(FieldEvalTest, SelectedFieldsKeepAndDropTheirEdits) {
+  load(doc("<text \"a\">\n" + field("date 3") + field("date 4") + field("date 7") + kSection));
+  auto kept = [&] {
+    std::string s;
+    for (int f : fields()) s += WpBead<EdFieldStartBead>(wp, f)->savedValue ? "k" : "-";
+    return s;
+  };
+  // The range starts inside the first field's value and ends before the third.
+  wp->selStart = {EdSearchForFieldSplit(wp, fields()[0]) + 1, 1};
+  wp->selEnd = {fields()[2] - 1, 0};
+  WpPreserveSelectedFieldAttrEdits(wp);
+  EXPECT_EQ(kept(), "kk-");
+  WpClearSelectedFieldAttrEdits(wp);
+  EXPECT_EQ(kept(), "---");
+  // The fields starting in the range are evaluated again.
+  EXPECT_EQ(value(fields()[1]), "11/14/23");
+  EXPECT_EQ(value(fields()[2]), "old");
+  // Without a selection: the field around the cursor.
+  wp->selStart = wp->selEnd = {EdSearchForFieldSplit(wp, fields()[2]) + 1, 0};
+  WpPreserveSelectedFieldAttrEdits(wp);
+  EXPECT_EQ(kept(), "--k");
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(FieldEvalTest, TheOldValuesFrameGoesOntoTheNewParagraphs) {
+  load(doc(""));
+  auto paraWith = [&](uint16_t frameType, int32_t width) {
+    auto* p = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
+    auto* rec = reinterpret_cast<WpParaRec*>(EdCopyPooledAttrsReally(wp, &p->attrs->h));
+    EdFreePooledAttrs(wp, &p->attrs->h);
+    rec->frame.frameType = frameType;
+    rec->frame.v.width = width;
+    p->attrs = reinterpret_cast<WpParaRec*>(EdAddPooledAttrs(wp, &rec->h));
+    return static_cast<EdBead*>(p);
+  };
+  auto list = [&](std::vector<EdBead*> beads) { return WpValueList(wp, beads.data(), int(beads.size())); };
+  auto frameOf = [](EdBead* b) { return static_cast<EdParagraphBead*>(b)->attrs->frame; };
+  EdBead** framed = list({paraWith(2, 3000), EDBeadAllocMbText(wp, "x"), paraWith(2, 3000)});
+  EdBead** mixed = list({paraWith(2, 3000), paraWith(2, 4000)});
+  EdBead** plain = list({EDBeadAllocMbText(wp, "y"), paraWith(0, 0), paraWith(1, 0)});
+  EXPECT_EQ(WpRestoreFrameAttrs(wp, mixed, plain), 0);
+  EXPECT_EQ(WpRestoreFrameAttrs(wp, framed, plain), 1);
+  EXPECT_EQ(frameOf(plain[1]).frameType, 2);
+  EXPECT_EQ(frameOf(plain[2]).v.width, 3000);
+  // Already alike: nothing to do.
+  EXPECT_EQ(WpRestoreFrameAttrs(wp, framed, plain), 0);
+  for (EdBead** l : {framed, mixed, plain}) WpFreeValueList(wp, l, true);
+}
+
+TEST_F(FieldEvalTest, ARowWiderThanItsColumnShrinks) {
+  load(doc(""));
+  EdBead* row = EDBeadAlloc(wp, ED_ROW_START);
+  std::vector<EdBead*> beads{row};
+  for (int32_t w : {2000, 2000, 4000}) {
+    auto* cell = static_cast<EdCellEndBead*>(EDBeadAlloc(wp, ED_CELL_END));
+    auto* rec = reinterpret_cast<WpCellRec*>(EdCopyPooledAttrsReally(wp, &cell->attrs->h));
+    EdFreePooledAttrs(wp, &cell->attrs->h);
+    rec->width = w;
+    rec->leftCellMargin = rec->rightCellMargin = 100;
+    cell->attrs = reinterpret_cast<WpCellRec*>(EdAddPooledAttrs(wp, &rec->h));
+    if (w == 4000) cell->cellFlags |= ED_CELL_LASTINROW;
+    beads.push_back(cell);
+  }
+  EdBead** list = WpValueList(wp, beads.data(), int(beads.size()));
+  EXPECT_EQ(WpFieldShrinkRow(wp, list, 0, 4000, false), 3);
+  std::vector<int32_t> widths;
+  for (int i = 1; i <= 3; ++i) widths.push_back(static_cast<EdCellEndBead*>(list[i])->attrs->width);
+  EXPECT_EQ(widths, (std::vector<int32_t>{1027, 1027, 1946}));
+  // A row that fits is left alone unless forced.
+  EXPECT_EQ(WpFieldShrinkRow(wp, list, 0, 9000, false), 3);
+  EXPECT_EQ(static_cast<EdCellEndBead*>(list[1])->attrs->width, 1027);
+  WpFreeValueList(wp, list, true);
+}
+
+}  // namespace
