@@ -1,0 +1,15 @@
+// Fuzz target of the DOS word-processor readers: the first byte picks the reader,
+// the rest is its document; each ends in a stream or an error code.
+#include <cstddef>
+#include <cstdint>
+
+#include "fromws.h"
+#include "kitrun.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!size) return 0;
+  static int (*const readers[])() = {WsReadInput};
+  int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
+  KitRunOver(data + 1, size - 1, [reader] { reader(); });
+  return 0;
+}

@@ -1,0 +1,53 @@
+// The DOS readers' common start and paragraph loop.
+#include "dosread.h"
+
+#include "vdkit.h"
+
+bool DosEnd;
+
+bool DosStart(int progNum, bool (*check)()) {
+  vdcol::Reset();
+  vdcol::InstallHelpers();
+  DosEnd = false;
+  Progname = progNum;
+  OldInStart(1024);
+  vdrl::InitOutBuf(2048);
+  if (ErrType) return false;
+  if (!check()) {
+    ReportError(VD_ERR_TYPE);
+    return false;
+  }
+  OldInSeek(0);
+  vdcol::InitControl();
+  vdcol::InitEsp();
+  return true;
+}
+
+int DosRead(void (*para)()) {
+  while (!ErrType && !DosEnd && !OldInAtEnd()) {
+    long before = OldInTell();
+    para();
+    // A routine that read nothing steps over one byte, so that reading ends.
+    if (OldInTell() == before && !DosEnd) OldInNext();
+  }
+  return ErrType;
+}
+
+int DosByteAt(long offset) {
+  if (offset < 0 || offset >= OldInSize()) return -1;
+  long at = OldInTell();
+  if (offset == at) return OldInPeek();
+  OldInSeek(offset);
+  int c = OldInNext();
+  OldInSeek(at);
+  return c;
+}
+
+bool DosSeek(long offset) {
+  if (offset < 0 || offset > OldInSize()) {
+    ReportError(VD_ERR_READ);
+    return false;
+  }
+  OldInSeek(offset);
+  return true;
+}

@@ -1,0 +1,27 @@
+// The skeleton that the readers of older DOS word-processor documents share:
+// start-up (program number, buffers, the format's check, the unit records and the
+// library's defaults), the paragraph loop, and small look-ahead helpers over the
+// source. Each reader brings its check and its paragraph routine; they all work
+// in character columns (vdcol).
+#pragma once
+
+#include "oldhelp.h"
+
+// Starts a reader: the program number, the input buffer with a 1024-byte reserve
+// and the output buffer of 2048 bytes, then `check` at the start of the source.
+// A failed check gives error 8 and writes nothing; on success the unit records
+// and defaults are written, reading restarts at the beginning and true is given.
+bool DosStart(int progNum, bool (*check)());
+
+// Calls `para` until the input is done, `DosEnd` is set or an error is recorded;
+// the framework's error code.
+int DosRead(void (*para)());
+
+// Set by a reader when its document says the text ends (an end-of-file byte).
+extern bool DosEnd;
+
+// The byte at a file offset, or -1 outside the file; the read position stays.
+int DosByteAt(long offset);
+
+// Moves the read position; a position past the end of the file is error 4.
+bool DosSeek(long offset);

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+# Writes the DOS word-processor documents of the readers' tests from the formats'
+# layouts; each byte is explained beside it. Run here: python3 mkdos.py
+import struct
+
+def seq(kind, data):
+    # WordStar extended sequence: 1D, a 16-bit length counted from the length
+    # field to the sequence end, the type byte, its data.
+    body = bytes([kind]) + data
+    return b'\x1d' + struct.pack('<H', len(body) + 2) + body
+
+def tab(width_twips, kind=b' '):
+    # A tab sequence (offsets from the type byte): its width at offsets 2-3,
+    # 180 a column; its kind at offset 4.
+    return seq(0x09, b'\x00' + struct.pack('<H', width_twips) + kind)
+
+def font(pitch, number):
+    # A font sequence: the pitch value at offsets 3-4 (1800 / value characters
+    # per inch), the font number at offset 7.
+    return seq(0x02, b'\x00\x00' + struct.pack('<H', pitch) + b'\x00\x00' + bytes([number]))
+
+def paranum(levels):
+    # A paragraph number: the level count at offset 5, one byte per level at
+    # offsets 6, 8, ...
+    return seq(0x0D, b'\x00' * 4 + bytes([len(levels)]) + b''.join(bytes([v, 0]) for v in levels))
+
+CRLF = b'\r\n'
+SOFT = b'\x8d\n'
+
+ws = (b'.MT 1i' + CRLF +            # top margin one inch: TMARGIN 1440
+      b'.MB 3' + CRLF +             # bottom margin three lines (240 each)
+      b'.HE Page #' + CRLF +        # a header with the page number
+      b'hello' + SOFT + b'world' + CRLF +   # a soft return without a blank
+      b'\x02Bold\x02 \x13under\x13 \x19it\x19 \x14up\x14' + CRLF +
+      b'Merge &@& and &name here' + CRLF +  # MERGTYPE 1; an unclosed "&"
+      b'     Five' + SOFT +                 # five blanks, then ten:
+      b'          ten blanks' + CRLF +      # a hanging layout
+      b'Note' + seq(0x03, b'The note.\x1d') + b' done' + CRLF +
+      b'.PA' + CRLF +
+      b'After page' + b'\xa0' + b'x' + CRLF +
+      b'\x1a')
+open('report.ws', 'wb').write(ws)
+
+# Dot-command edge cases: .LM 10 gives 1296 and .LM 2 gives 0, .MT 3 alone 720,
+# .LH 0 and .CW 0 are ignored, .CW 12 a pitch of 100, two columns, a tab
+# sequence of two columns at a line start, a font sequence of pitch 150.
+open('dots.ws', 'wb').write(b'.LM 10' + CRLF + b'.LM 2' + CRLF + b'.MT 3' + CRLF + b'.LH 0' + CRLF + b'.CW 0' + CRLF + b'.CW 12' + CRLF +
+                            tab(360) + b'Tabbed' + font(120, 3) +
+                            b' pica' + CRLF + paranum([0, 1]) + b' Numbered' + CRLF + b'.CO 2' + CRLF + b'Left' + CRLF + b'.CB' + CRLF + b'Right' + CRLF + b'\x1a')
+# Refused: the first line end is a 0D without a line feed.
+open('bare.ws', 'wb').write(b'one\rtwo\r\n')
+# A sequence whose length runs past the end of the file.
+open('cutseq.ws', 'wb').write(b'text' + CRLF + b'\x1d\xff\x7f\x02abc')

@@ -1,0 +1,155 @@
+// The DOS word-processor readers run as programs over documents written by hand
+// from their layouts (tests/data/mkdos.py): the records each gives as tocode
+// lists them, refusals of other formats, bad input, and the chains through the
+// driver read back by the suite's plaindoc and by libwpd's wpd2text.
+#include <filesystem>
+
+#include "prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+struct DosRun {
+  int status;
+  std::string listing, err;
+};
+
+DosRun runReader(const std::string& reader, const std::string& doc, const ScratchDir& dir) {
+  std::filesystem::copy_file(dataFile(doc), dir.file(doc), std::filesystem::copy_options::overwrite_existing);
+  KitRun r = runKit(reader, {doc, "out.vif"}, dir.path);
+  DosRun out{r.status, "", r.out + r.err};
+  if (r.status == 0) {
+    runKit("tocode", {"out.vif", "out.txt"}, dir.path);
+    out.listing = readFile(dir.file("out.txt"));
+  }
+  return out;
+}
+
+// The records and texts each fixture gives, in order, and those it must not.
+TEST(DosReaders, FixtureListings) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<std::string> inOrder, absent;
+  } cases[] = {
+      // Units of the DOS skeleton; a header with the page number ends at the
+      // first line that is no dot command; a soft return adds no blank; the
+      // attribute toggles; "&@&" is a merge field and an unclosed "&" a
+      // character; five blanks then ten give a hanging indent at the stops 6
+      // and 11; a footnote's text runs to the 1D inside its sequence; .PA.
+      {"fromws", "report.ws",
+       {"{IPROGNUM = #7: WordStar}", "{FONTUNIT = #6}", "{COLSUNIT = #144}", "{TMARGIN  = 1440}",
+        "{BMARGIN  = 15120}", "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", "{HOFCONT  = #0}", "helloworld",
+        "{FONTATTR = #2}", "Bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}",
+        "{FONTATTR = #1}", "it", "{SUPERSUB = #2}", "up", "{SUPERSUB = #0}", "Merge", "{MERGTYPE = #1}",
+        " and &name here", "{TABLEFT  = #6}", "{TABLEFT  = #11}", "{LBLKIND  = #6}", "{HANGIND  = #11}",
+        "Fiveten blanks", "Note", "{FTNREFER = 1}", "{FTNPOSIT = #0}", "The note.", "{FTNCONT  = #0}", " done",
+        "{PAGBREAK = #0}", "After page", "{SP$$$$$$}x"},
+       {"{LNEGIND"}},
+      // .LM 10 and 2, .MT 3 in lines; .LH 0 and .CW 0 change nothing; a tab
+      // sequence of two columns opens the line; a font of pitch value 120;
+      // paragraph number levels 0 and 1; .CO 2 and a column break.
+      {"fromws", "dots.ws",
+       {"{LMARGIN  = 1296}", "{LMARGIN  = 0}", "{TMARGIN  = 720}", "{FONTSIZE = 100}", "{PARAIND  = #3}", "Tabbed",
+        "{FONTSIZE = 150}", "{FONTNAME = #3}", "1.2 Numbered", "{COLDEF   = #2}", "{COLPOSIT = 33}",
+        "{COLWIDTH = 29}", "Left", "{COLCONT  = #0}", "{COLCONT  = #1}", "Right"},
+       {"{NORMLSPC = 0}", "{FONTSIZE = 0}"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    DosRun r = runReader(c.reader, c.doc, d);
+    ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    EXPECT_TRUE(holdsInOrder(r.listing, c.inOrder)) << c.doc;
+    for (const std::string& a : c.absent) EXPECT_EQ(r.listing.find(a), std::string::npos) << c.doc << " " << a;
+  }
+}
+
+// Documents that fail a reader's check, or are of another reader's format:
+// error 8 with its message, and no stream.
+TEST(DosReaders, RefuseOtherFormats) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+  } cases[] = {{"fromws", "bare.ws"}, {"fromws", "letter.wp5"}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    DosRun r = runReader(c.reader, c.doc, d);
+    EXPECT_EQ(r.status, 8) << c.reader << " " << c.doc;
+    EXPECT_NE(r.err.find("source file type is not as specified; try a different type"), std::string::npos) << r.err;
+  }
+}
+
+// Truncated documents give the kit's read error; random bytes end in a stream
+// or an error code, never a crash.
+TEST(DosReaders, BadInput) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<int> statuses;
+  } cases[] = {{"fromws", "cutseq.ws", {4}}, {"fromws", "noise.bin", {0, 4, 8}}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    int status = runReader(c.reader, c.doc, d).status;
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end()) << c.doc << " " << status;
+  }
+}
+
+// The paragraphs of a text, blanks (no-break ones too) squeezed and trailing
+// ones cut, page breaks and empty paragraphs left out.
+std::vector<std::string> paras(std::string text) {
+  for (size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
+  std::erase(text, '\f');
+  std::vector<std::string> out;
+  for (std::string l : textLines(text)) {
+    std::string s;
+    for (char c : l) {
+      if (c == '\t') c = ' ';
+      if (!(c == ' ' && (s.empty() || s.back() == ' '))) s += c;
+    }
+    if (!s.empty()) out.push_back(s);
+  }
+  return out;
+}
+
+bool holds(const std::vector<std::string>& have, const std::vector<std::string>& want) {
+  size_t at = 0;
+  for (const std::string& w : want) {
+    while (at < have.size() && have[at] != w) at++;
+    if (at == have.size()) return false;
+    at++;
+  }
+  return true;
+}
+
+// Each reader through the driver with its code page: the Dedir document that
+// tokv4 writes, listed by plaindoc, and the WordPerfect 5.1 file of towp5, listed
+// by wpd2text, hold the fixture's paragraphs.
+TEST(DosReaders, ChainsReadBack) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"fromws", "report.ws", {"helloworld", "Bold under it up", "Fiveten blanks", "After page x"}},
+  };
+  for (const Case& c : cases) {
+    KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});
+    std::filesystem::copy_file(dataFile(c.doc), ch.d.file(c.doc));
+    KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", c.reader, "-ic", "437", "-om", "tokv4", "-o", "out.kw",
+                                      c.doc}, ch.d.path);
+    ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+    KitRun plain = runKit("plaindoc", {"-o", "-p", "out.kw", "out.txt"}, ch.d.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string text = readFile(ch.d.file("out.txt"));
+    EXPECT_TRUE(holds(paras(text), c.want)) << c.doc << "\n" << text;
+    KitRun wp = runKit("convdriver", {"-p", ch.mods, "-im", c.reader, "-ic", "437", "-om", "towp5", "-ov", "51",
+                                      "-o", "out.wp", c.doc}, ch.d.path);
+    ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+    KitRun wpd = runProgram("/usr/bin/wpd2text", {"out.wp"}, ch.d.path);
+    ASSERT_EQ(wpd.status, 0) << wpd.err;
+    EXPECT_TRUE(holds(paras(wpd.out), c.want)) << c.doc << "\n" << wpd.out;
+  }
+}
+
+}  // namespace
