@@ -51,3 +51,33 @@ bool DosSeek(long offset) {
   OldInSeek(offset);
   return true;
 }
+
+void DosStartNote(int posit) {
+  using namespace vdcol;
+  SaveFlags();
+  vdrl::PutIControl(FTNREFER, S.FntNumber);
+  vdrl::PutIControl(FTNCONT, S.FntNumber);
+  vdrl::PutBControl(FTNNUMB, 2);
+  vdrl::PutBControl(FTNPOSIT, posit);
+  S.FntNumber++;
+  S.Footnote = 1;
+}
+
+void DosHardCr() {
+  using namespace vdcol;
+  PutHardCr();
+  KillIndents();
+  if (S.Alignment != 0 && S.Alignment != 3) CancelAlignment();
+}
+
+void DosFiveTabs() {
+  using namespace vdcol;
+  for (int c = 1; c < kOldColTabs; c++) S.TabArray[c] = {0, c >= 6 && c <= 251 && c % 5 == 1, TABLEFT, 0};
+  SetTabs();
+}
+
+int DosBlanks(long& p) {
+  int n = 0;
+  while (DosByteAt(p) == ' ') n++, p++;
+  return n;
+}

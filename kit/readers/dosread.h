@@ -25,3 +25,18 @@ int DosByteAt(long offset);
 
 // Moves the read position; a position past the end of the file is error 4.
 bool DosSeek(long offset);
+
+// A note starts: the state is saved, FTNREFER and FTNCONT with the next note
+// number, FTNNUMB 2 and FTNPOSIT (0 a footnote, 2 an endnote); the number
+// increases.
+void DosStartNote(int posit);
+
+// A hard paragraph end: PutHardCr, the indents killed, an alignment other than
+// none or justified cancelled.
+void DosHardCr();
+
+// Left stops at columns 6, 11, 16 and every fifth column up to 251, written.
+void DosFiveTabs();
+
+// The count of blanks from a file offset (p moves past them).
+int DosBlanks(long& p);

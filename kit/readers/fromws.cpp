@@ -325,13 +325,7 @@ void ReadTabsAhead() {
 }
 
 void PutFootnote(const Sequence& q) {
-  SaveFlags();
-  vdrl::PutIControl(FTNREFER, S.FntNumber);
-  vdrl::PutIControl(FTNCONT, S.FntNumber);
-  vdrl::PutBControl(FTNNUMB, 2);
-  vdrl::PutBControl(FTNPOSIT, q.at(0) == 0x04 ? 2 : 0);
-  S.FntNumber++;
-  S.Footnote = 1;
+  DosStartNote(q.at(0) == 0x04 ? 2 : 0);
   W.NoteEnd = q.end;
   DosSeek(q.start + 4);  // the note's text follows its type
 }
@@ -476,9 +470,7 @@ void ProcessPara() {
       case 0x09: WriteTab(); break;
       case 0x0C: PutHardPage(); return;
       case 0x0D:
-        PutHardCr();
-        KillIndents();
-        if (S.Alignment != 0 && S.Alignment != 3) CancelAlignment();
+        DosHardCr();
         if (OldInLook() == 0x0A) {
           OldInNext();
           return;

@@ -3,6 +3,7 @@
 // lists them, refusals of other formats, bad input, and the chains through the
 // driver read back by the suite's plaindoc and by libwpd's wpd2text.
 #include <filesystem>
+#include <map>
 
 #include "prog_util.h"
 
@@ -26,6 +27,9 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
   return out;
 }
 
+// The program numbers the readers write first.
+const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}};
+
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
   struct Case {
@@ -39,7 +43,7 @@ TEST(DosReaders, FixtureListings) {
       // character; five blanks then ten give a hanging indent at the stops 6
       // and 11; a footnote's text runs to the 1D inside its sequence; .PA.
       {"fromws", "report.ws",
-       {"{IPROGNUM = #7: WordStar}", "{FONTUNIT = #6}", "{COLSUNIT = #144}", "{TMARGIN  = 1440}",
+       {"{FONTUNIT = #6}", "{COLSUNIT = #144}", "{TMARGIN  = 1440}",
         "{BMARGIN  = 15120}", "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", "{HOFCONT  = #0}", "helloworld",
         "{FONTATTR = #2}", "Bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}",
         "{FONTATTR = #1}", "it", "{SUPERSUB = #2}", "up", "{SUPERSUB = #0}", "Merge", "{MERGTYPE = #1}",
@@ -55,11 +59,41 @@ TEST(DosReaders, FixtureListings) {
         "{FONTSIZE = 150}", "{FONTNAME = #3}", "1.2 Numbered", "{COLDEF   = #2}", "{COLPOSIT = 33}",
         "{COLWIDTH = 29}", "Left", "{COLCONT  = #0}", "{COLCONT  = #1}", "Right"},
        {"{NORMLSPC = 0}", "{FONTSIZE = 0}"}},
+      // Stops every five columns; a header with "$$$"; bold from a dot line
+      // across a line end (one paragraph, a soft return with a blank) until
+      // .Q:B; a toggle in text ends at the line end; .QQ; .M after .S 0 is
+      // ignored, after .S 4 it gives 720; a footnote from .DB to .DQ.
+      {"frompcw", "letter.pcw",
+       {"{TABLEFT  = #6}", "{TABLEFT  = #251}", "{HOFDEF   = #1}", "Page",
+        "{MERGTYPE = #0}", "{HOFCONT  = #0}", "{FONTATTR = #2}", "Dot bold one dot bold two", "{CR$$$$$$}",
+        "{FONTATTR = #0}", "Plain", "{FONTATTR = #2}", "toggled", "{FONTATTR = #0}", " next line",
+        "{UNDERSCR = #2}", "{UNDERSCR = #0}", "After all off", "{NORMLSPC = 720}", "{FTNREFER = 1}", "Note text",
+        "{FTNCONT  = #0}", "Body again"},
+       {"{TABLEFT  = #256}", "{NORMLSPC = 0}"}},
+      // A tab byte writes nothing; a centred header with "##" ends at its line
+      // end; bold, font 2, a soft return; 14 0D ends a paragraph; 16 a soft
+      // hyphen; two 1A end the input.
+      {"fromvw", "memo.vw",
+       {"{HOFDEF   = #1}", "{ALIGNTYP = #2}", "Page", "{MERGTYPE = #0}",
+        "{HOFCONT  = #0}", "Tabhere", "{FONTATTR = #2}", "bold", "{FONTNAME = #2}", "font2 joined line", "{Char$$$$ = 143}ve",
+        "{CR$$$$$$}", "After", "{S-$$$$$$}hyphen", "{CR$$$$$$}"},
+       {"ignored", "{TABLEFT  = #9}"}},
+      // A layout table: text height 9 inches of 11, justified, six lines an
+      // inch; a header; "!1:" and "!1." underline; "!x" is itself; enhanced
+      // bytes are bold.
+      {"fromsb", "paper.sb",
+       {"{PAGEHIGH = 15840}", "{TMARGIN  = 1440}", "{BMARGIN  = 14400}",
+        "{ALIGNTYP = #3}", "{NORMLSPC = 240}", "{HOFDEF   = #1}", "Running head", "{HOFCONT  = #0}", "Under",
+        "{UNDERSCR = #1}", "this", "{UNDERSCR = #0}", " and !xclaim", "Plain", "{FONTATTR = #2}", "LOUD",
+        "{FONTATTR = #0}", "quiet"},
+       {}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
     ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    EXPECT_NE(r.listing.find("{IPROGNUM = #" + std::to_string(kProgram.at(c.reader)) + ":"), std::string::npos)
+        << c.doc;
     EXPECT_TRUE(holdsInOrder(r.listing, c.inOrder)) << c.doc;
     for (const std::string& a : c.absent) EXPECT_EQ(r.listing.find(a), std::string::npos) << c.doc << " " << a;
   }
@@ -71,7 +105,8 @@ TEST(DosReaders, RefuseOtherFormats) {
   struct Case {
     const char* reader;
     const char* doc;
-  } cases[] = {{"fromws", "bare.ws"}, {"fromws", "letter.wp5"}};
+  } cases[] = {{"fromws", "bare.ws"},   {"fromws", "letter.wp5"}, {"frompcw", "unix.pcw"},
+               {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -87,7 +122,8 @@ TEST(DosReaders, BadInput) {
     const char* reader;
     const char* doc;
     std::vector<int> statuses;
-  } cases[] = {{"fromws", "cutseq.ws", {4}}, {"fromws", "noise.bin", {0, 4, 8}}};
+  } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
+               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -132,6 +168,9 @@ TEST(DosReaders, ChainsReadBack) {
     std::vector<std::string> want;
   } cases[] = {
       {"fromws", "report.ws", {"helloworld", "Bold under it up", "Fiveten blanks", "After page x"}},
+      {"frompcw", "letter.pcw", {"Dot bold one dot bold two", "Plain toggled next line", "After all off"}},
+      {"fromvw", "memo.vw", {"Tabhere bold font2 joined line"}},
+      {"fromsb", "paper.sb", {"Under this and !xclaim", "Plain LOUD quiet"}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});
@@ -149,6 +188,32 @@ TEST(DosReaders, ChainsReadBack) {
     KitRun wpd = runProgram("/usr/bin/wpd2text", {"out.wp"}, ch.d.path);
     ASSERT_EQ(wpd.status, 0) << wpd.err;
     EXPECT_TRUE(holds(paras(wpd.out), c.want)) << c.doc << "\n" << wpd.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes above 127 are characters of the code page the driver names: 9B is the
+// cent sign in 437 and o with a stroke in 850.
+TEST(DosReaders, CodePages) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    const char* page;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"fromvw", "memo.vw", "437", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"cent\"}", "{SPECIALC = \"Aring\"}"}},
+      {"fromvw", "memo.vw", "850", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"oslash\"}", "{SPECIALC = \"Aring\"}"}},
+  };
+  for (const Case& c : cases) {
+    KitChain ch({c.reader, "cpagein", "tocode"});
+    std::filesystem::copy_file(dataFile(c.doc), ch.d.file(c.doc));
+    KitRun r = runKit("convdriver", {"-p", ch.mods, "-im", c.reader, "-ic", c.page, "-om", "tocode", "-o", "out.txt",
+                                     c.doc}, ch.d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(holdsInOrder(readFile(ch.d.file("out.txt")), c.names)) << c.doc << " " << c.page;
   }
 }
 

@@ -51,3 +51,38 @@ open('dots.ws', 'wb').write(b'.LM 10' + CRLF + b'.LM 2' + CRLF + b'.MT 3' + CRLF
 open('bare.ws', 'wb').write(b'one\rtwo\r\n')
 # A sequence whose length runs past the end of the file.
 open('cutseq.ws', 'wb').write(b'text' + CRLF + b'\x1d\xff\x7f\x02abc')
+
+# PC-Write: a dot line .R:B turns bold on across line ends until .Q:B; two
+# lines without a blank line between them are one paragraph (a soft return
+# with a blank); a blank line ends it; a bold toggle 01 in text ends at the
+# line end; .QQ ends every dot attribute; a header with "$$$"; a footnote from
+# .DB to .DQ; .S 0 then .M 2 (ignored), .S 4 then .M 2 (720).
+open('letter.pcw', 'wb').write(
+    b'.H.Page $$$' + CRLF +
+    b'.R:B' + CRLF + b'Dot bold one' + CRLF + b'dot bold two' + CRLF + CRLF +
+    b'.Q:B' + CRLF + b'Plain \x01toggled' + CRLF + b'next line' + CRLF + CRLF +
+    b'.R:U' + CRLF + b'.QQ' + CRLF + b'After all off' + CRLF + CRLF +
+    b'.S0' + CRLF + b'.M2' + CRLF + b'.S4' + CRLF + b'.M2' + CRLF +
+    b'.DB' + CRLF + b'Note text' + CRLF + b'.DQ' + CRLF + b'Body again' + CRLF)
+# Refused: the first line feed follows a byte that is not a carriage return.
+open('unix.pcw', 'wb').write(b'one\ntwo\n')
+
+# Volkswriter: a tab byte writes nothing; fonts 03 to 06; bold 12; 16 a soft
+# hyphen; a centred header ("..HEAD  C") with "##"; a 14 0D hard end; bytes
+# above 127 (code page characters); two 1A end the input.
+open('memo.vw', 'wb').write(
+    b'..HEAD  CPage ##' + CRLF +
+    b'Tab\there \x12bold\x12 \x04font2' + CRLF + b'joined line' + CRLF + CRLF +
+    b'Caf\x82 \x9b5 na\x8fve\x14\r' + b'After\x16hyphen' + CRLF + b'\x1a\x1a' + b'ignored')
+open('none.vw', 'wb').write(b'no line ends at all')
+
+# Sb: "!1:" underline on and "!1." off; "!x" is "!" and "x"; bytes with the
+# high bit are enhanced text (bold by default); ".Y " a layout table; a header.
+def hi(s):
+    return bytes(b | 0x80 for b in s)
+open('paper.sb', 'wb').write(
+    b'.Y 90 110 0 0 1 1 65 2 1 0' + CRLF +
+    b'.H Running head' + CRLF +
+    b'Under !1:this!1. and !xclaim' + CRLF +
+    b'Plain ' + hi(b'LOUD') + b' quiet' + CRLF)
+open('nocr.sb', 'wb').write(b'x' * 2100 + b'\r\n')
