@@ -5,11 +5,12 @@
 
 #include "fromdot.h"
 #include "fromws.h"
+#include "fromxy.h"
 #include "kitrun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!size) return 0;
-  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput};
+  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput};
   int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
   KitRunOver(data + 1, size - 1, [reader] { reader(); });
   return 0;

@@ -1,6 +1,8 @@
 // The DOS readers' common start and paragraph loop.
 #include "dosread.h"
 
+#include <algorithm>
+
 #include "vdkit.h"
 
 bool DosEnd;
@@ -80,4 +82,13 @@ int DosBlanks(long& p) {
   int n = 0;
   while (DosByteAt(p) == ' ') n++, p++;
   return n;
+}
+
+bool DosCrBeforeLf(long n) {
+  n = std::min(OldInSize(), n);
+  for (long p = 0; p < n; p++) {
+    if (DosByteAt(p) == 0x0D) return true;
+    if (DosByteAt(p + 1) == 0x0A) return false;
+  }
+  return false;
 }

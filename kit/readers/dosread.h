@@ -40,3 +40,7 @@ void DosFiveTabs();
 
 // The count of blanks from a file offset (p moves past them).
 int DosBlanks(long& p);
+
+// Within the first `n` bytes the first byte a line feed follows, or the first
+// carriage return, is a carriage return.
+bool DosCrBeforeLf(long n);

@@ -285,16 +285,7 @@ void pcwPara() {
   }
 }
 
-// Within the first 5120 bytes the first byte a line feed follows, or the first
-// carriage return, is a carriage return.
-bool InitPcwrite() {
-  long n = std::min(OldInSize(), 5120L);
-  for (long p = 0; p < n; p++) {
-    if (at(p) == CR) return true;
-    if (at(p + 1) == LF) return false;
-  }
-  return false;
-}
+bool InitPcwrite() { return DosCrBeforeLf(5120); }
 
 // ---- Volkswriter ----
 

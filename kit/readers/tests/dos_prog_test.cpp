@@ -28,7 +28,7 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 }
 
 // The program numbers the readers write first.
-const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}};
+const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -87,6 +87,16 @@ TEST(DosReaders, FixtureListings) {
         "{UNDERSCR = #1}", "this", "{UNDERSCR = #0}", " and !xclaim", "Plain", "{FONTATTR = #2}", "LOUD",
         "{FONTATTR = #0}", "quiet"},
        {}},
+      // Tab and indent units 9; LS 1. is 360; bold and underline modes; FF 20
+      // a required space, FF 41 nothing; a footnote to the lone AF; CT 1,20,30
+      // and a column break; EC ends the columns.
+      {"fromxy", "paper.xy",
+       {"{TABSUNIT = #9}", "{INDTUNIT = #9}", "{NORMLSPC = 360}", "The first paragraph.", "Some",
+        "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "underlined", "{UNDERSCR = #0}", "Hard",
+        "{SP$$$$$$}space and gone", "{FTNREFER = 1}", "A note.", "{FTNCONT  = #0}", " after.", "{COLDEF   = #1}",
+        "{COLPOSIT = 1}", "{COLWIDTH = 17}", "{COLDEF   = #2}", "{COLPOSIT = 21}", "{COLWIDTH = 27}",
+        "Left column.", "{COLCONT  = #2}", "Right column.", "{COLCONT  = #0}", "The end."},
+       {}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -106,7 +116,7 @@ TEST(DosReaders, RefuseOtherFormats) {
     const char* reader;
     const char* doc;
   } cases[] = {{"fromws", "bare.ws"},   {"fromws", "letter.wp5"}, {"frompcw", "unix.pcw"},
-               {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"}};
+               {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -123,7 +133,7 @@ TEST(DosReaders, BadInput) {
     const char* doc;
     std::vector<int> statuses;
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
-               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}};
+               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -171,6 +181,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"frompcw", "letter.pcw", {"Dot bold one dot bold two", "Plain toggled next line", "After all off"}},
       {"fromvw", "memo.vw", {"Tabhere bold font2 joined line"}},
       {"fromsb", "paper.sb", {"Under this and !xclaim", "Plain LOUD quiet"}},
+      {"fromxy", "paper.xy", {"The first paragraph.", "Some bold and underlined words.", "Left column.", "The end."}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});
@@ -206,6 +217,8 @@ TEST(DosReaders, CodePages) {
   } cases[] = {
       {"fromvw", "memo.vw", "437", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"cent\"}", "{SPECIALC = \"Aring\"}"}},
       {"fromvw", "memo.vw", "850", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"oslash\"}", "{SPECIALC = \"Aring\"}"}},
+      {"fromxy", "paper.xy", "437", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"cent\"}"}},
+      {"fromxy", "paper.xy", "850", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"oslash\"}"}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tocode"});

@@ -86,3 +86,20 @@ open('paper.sb', 'wb').write(
     b'Under !1:this!1. and !xclaim' + CRLF +
     b'Plain ' + hi(b'LOUD') + b' quiet' + CRLF)
 open('nocr.sb', 'wb').write(b'x' * 2100 + b'\r\n')
+
+# XyWrite: commands between AE and AF. LS 1. is a spacing of 360; CT 1,20,30
+# defines columns at 1 (width 17) and 21 (width 27); FF "20" is a required
+# space, FF "41" nothing; a footnote's text runs to the lone AF; bold and
+# underline modes; bytes above 127.
+def xy(cmd):
+    return b'\xae' + cmd + b'\xaf'
+open('paper.xy', 'wb').write(
+    xy(b'LM 0') + xy(b'RM 65') + xy(b'LS 1.') + CRLF +
+    b'The first paragraph.' + CRLF +
+    b'Some ' + xy(b'MDBO') + b'bold' + xy(b'MDNM') + b' and ' + xy(b'MDUL') + b'underlined' + xy(b'MDNM') +
+    b' words.' + CRLF +
+    b'Hard\xff20space and\xff41 gone' + xy(b'FN') + b'A note.' + b'\xaf' + b' after.' + CRLF +
+    xy(b'CT 1,20,30') + b'Left column.' + CRLF + xy(b'CO') + b'Right column.' + CRLF + xy(b'EC') +
+    b'The end.' + CRLF +
+    b'Caf\xff82 \x9b5' + CRLF)   # code 130 written through FF, 9B as it is
+open('unix.xy', 'wb').write(b'one\ntwo\r\n')
