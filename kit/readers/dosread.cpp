@@ -2,6 +2,7 @@
 #include "dosread.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "vdkit.h"
 
@@ -35,8 +36,16 @@ int DosRead(void (*para)()) {
   return ErrType;
 }
 
+// The index in InBuf of a file offset while the buffer holds it, else -1.
+static long inBuffer(long offset, long last) {
+  if (Done || ErrType || IRead < 0 || OldInPos >= OldInSize()) return -1;
+  long idx = IRead + (offset - OldInPos);
+  return idx >= 0 && idx < last ? idx : -1;
+}
+
 int DosByteAt(long offset) {
   if (offset < 0 || offset >= OldInSize()) return -1;
+  if (long idx = inBuffer(offset, ILast + 1); idx >= 0) return InBuf[idx];
   long at = OldInTell();
   if (offset == at) return OldInPeek();
   OldInSeek(offset);
@@ -49,6 +58,10 @@ bool DosSeek(long offset) {
   if (offset < 0 || offset > OldInSize()) {
     ReportError(VD_ERR_READ);
     return false;
+  }
+  if (long idx = inBuffer(offset, ILimit); idx >= 0 && offset < OldInSize()) {
+    OldInSkip(idx - IRead);
+    return true;
   }
   OldInSeek(offset);
   return true;
@@ -91,4 +104,24 @@ bool DosCrBeforeLf(long n) {
     if (DosByteAt(p + 1) == 0x0A) return false;
   }
   return false;
+}
+
+void DosPutRun(const char* stops) {
+  if (Done || ErrType || IRead < 0) return;
+  // The table of the stops last asked for (each reader passes one string).
+  static const char* tableOf = nullptr;
+  static bool stop[256];
+  if (stops != tableOf) {
+    for (int b = 0; b < 256; b++) stop[b] = b < 0x20 || b > 0x7F;
+    for (const char* c = stops; *c; c++) stop[uint8_t(*c)] = true;
+    tableOf = stops;
+  }
+  long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
+  const uint8_t* run = OldInRunStart();
+  long n = 0;
+  while (n < room && !stop[run[n]]) n++;
+  if (n <= 0) return;
+  PutOutBytes(run, size_t(n));
+  OldInSkip(n);
+  vdcol::S.IPos += int(n);
 }

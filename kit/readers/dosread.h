@@ -44,3 +44,8 @@ int DosBlanks(long& p);
 // Within the first `n` bytes the first byte a line feed follows, or the first
 // carriage return, is a carriage return.
 bool DosCrBeforeLf(long n);
+
+// The plain text (bytes 20 to 7F) ahead of the read position goes out at once,
+// up to the first byte of `stops` (bytes the reader handles itself); the
+// column moves on by its length.
+void DosPutRun(const char* stops);

@@ -500,7 +500,10 @@ void ProcessPara() {
         break;
       case '&': GetAmpersand(); break;
       default:
-        if (c >= 0x20) WriteNormalChar(c);
+        if (c >= 0x20) {
+          WriteNormalChar(c);
+          DosPutRun("&#");
+        }
         break;
     }
   }

@@ -459,7 +459,10 @@ void ProcessPara() {
       case ' ': SpaceOrCr(); break;
       case '~': WriteNormalChar(29); break;
       case 0xFF: Put255(); break;
-      default: WriteNormalChar(b); break;
+      default:
+        WriteNormalChar(b);
+        if (!S.TabType) DosPutRun(" ~");
+        break;
     }
     CheckTabEnd(here());
   }
