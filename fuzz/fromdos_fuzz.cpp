@@ -5,12 +5,13 @@
 
 #include "fromdot.h"
 #include "fromws.h"
+#include "fromws2.h"
 #include "fromxy.h"
 #include "kitrun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!size) return 0;
-  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput};
+  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput};
   int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
   KitRunOver(data + 1, size - 1, [reader] { reader(); });
   return 0;

@@ -28,7 +28,8 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 }
 
 // The program numbers the readers write first.
-const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9}};
+const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
+                                           {"fromws2", 11}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -97,6 +98,16 @@ TEST(DosReaders, FixtureListings) {
         "{COLPOSIT = 1}", "{COLWIDTH = 17}", "{COLDEF   = #2}", "{COLPOSIT = 21}", "{COLWIDTH = 27}",
         "Left column.", "{COLCONT  = #2}", "Right column.", "{COLCONT  = #0}", "The end."},
        {}},
+      // A ruler with a left margin byte 11 (LMARGIN 1440), a left stop at 20 and
+      // a decimal one at 41 less the margin; a header with "&%&"; 7F 05 7F
+      // around a word; 0D 0A one paragraph end; a footnote; merge names;
+      // justification; a skipped block; the end code.
+      {"fromws2", "memo.ws2",
+       {"{LMARGIN  = 1440}", "{TABLEFT  = #10}", "{TABDECIM = #31}", "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}",
+        "{HOFCONT  = #0}", "Plain", "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", " word", "{CR$$$$$$}",
+        "{PARSTART = #0}", "Note", "{FTNREFER = 1}", "The note.", "{FTNCONT  = #0}", " after",
+        "{DATABASE = \"name\"}", "{DATABASE = \"city\"}", "{ALIGNTYP = #3}", "Merged", "Shown"},
+       {"hidden", "gone", "{Char$$$$ = 127}"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -116,7 +127,8 @@ TEST(DosReaders, RefuseOtherFormats) {
     const char* reader;
     const char* doc;
   } cases[] = {{"fromws", "bare.ws"},   {"fromws", "letter.wp5"}, {"frompcw", "unix.pcw"},
-               {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"}};
+               {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
+               {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -133,7 +145,8 @@ TEST(DosReaders, BadInput) {
     const char* doc;
     std::vector<int> statuses;
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
-               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}}};
+               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
+               {"fromws2", "truncated.wp5", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -182,6 +195,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromvw", "memo.vw", {"Tabhere bold font2 joined line"}},
       {"fromsb", "paper.sb", {"Under this and !xclaim", "Plain LOUD quiet"}},
       {"fromxy", "paper.xy", {"The first paragraph.", "Some bold and underlined words.", "Left column.", "The end."}},
+      {"fromws2", "memo.ws2", {"Plain bold word", "Merged", "Shown"}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});

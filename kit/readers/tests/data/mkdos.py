@@ -103,3 +103,21 @@ open('paper.xy', 'wb').write(
     b'The end.' + CRLF +
     b'Caf\xff82 \x9b5' + CRLF)   # code 130 written through FF, 9B as it is
 open('unix.xy', 'wb').write(b'one\ntwo\r\n')
+
+# WordStar 2000: every code is 7F, a code byte, its data, 7F. The signature
+# code 7F 20 "WS2"; a ruler (5B) whose left margin byte (offset 65 from the
+# code byte) is 11 and right one 65, a left stop at 20 and a decimal one at 41;
+# bold 05 around a word; 0D 0A ends a paragraph once; a header (42) with "&%&";
+# a footnote (1A) to its closing 1A; merge names (4B) up to the letter K;
+# justification "1b"; a block 46 skipped to its closing 46; the end (01).
+def c2(code, data=b''):
+    return b'\x7f' + bytes([code]) + data + b'\x7f'
+ruler = c2(0x5B, b'\x00' * 64 + bytes([11, 65, 1, 20, 2, 41, 0xFF]) + b'[')
+open('memo.ws2', 'wb').write(
+    c2(0x20, b'WS2 document') + ruler +
+    c2(0x42) + b'Page &%&\n' + c2(0x42) +
+    b'Plain ' + c2(0x05) + b'bold' + c2(0x05) + b' word\r\n' +
+    b'Note' + c2(0x1A) + b'The note.' + c2(0x1A) + b' after\n' +
+    c2(0x4B, b'name,city') + c2(0x62, b'1b') + b'Merged\n' +
+    c2(0x46) + b'hidden' + c2(0x46) + b'Shown\n' + c2(0x01) + b'gone\n')
+open('ws3.ws2', 'wb').write(b'\x7f WS3' + b'\x7f' + b'text\n')
