@@ -29,7 +29,7 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
-                                           {"fromws2", 11}};
+                                           {"fromws2", 11}, {"fromle", 6}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -108,6 +108,14 @@ TEST(DosReaders, FixtureListings) {
         "{PARSTART = #0}", "Note", "{FTNREFER = 1}", "The note.", "{FTNCONT  = #0}", " after",
         "{DATABASE = \"name\"}", "{DATABASE = \"city\"}", "{ALIGNTYP = #3}", "Merged", "Shown"},
        {"hidden", "gone", "{Char$$$$ = 127}"}},
+      // Text blocks found through the two-level table; a format block: spacing,
+      // margins, justification, pitch and a ruler whose "*" at its tenth
+      // position is a stop at column 10; text between q4 and q5 dropped; bold.
+      {"fromle", "notes.le",
+       {"{NORMLSPC = 240}", "{RMARGIN  = 8640}", "{LMARGIN  = 720}", "{ALIGNTYP = #3}", "{FONTSIZE = 120}",
+        "{TABLEFT  = #10}", "Edge text here.", "{CR$$$$$$}", "Shown again.", "Some", "{FONTATTR = #2}", "bold",
+        "{FONTATTR = #0}", " text."},
+       {"hidden"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -128,7 +136,8 @@ TEST(DosReaders, RefuseOtherFormats) {
     const char* doc;
   } cases[] = {{"fromws", "bare.ws"},   {"fromws", "letter.wp5"}, {"frompcw", "unix.pcw"},
                {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
-               {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"}};
+               {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"},
+               {"fromle", "nosig.le"},  {"fromle", "report.ws"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -146,7 +155,7 @@ TEST(DosReaders, BadInput) {
     std::vector<int> statuses;
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
-               {"fromws2", "truncated.wp5", {8}}};
+               {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -196,6 +205,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromsb", "paper.sb", {"Under this and !xclaim", "Plain LOUD quiet"}},
       {"fromxy", "paper.xy", {"The first paragraph.", "Some bold and underlined words.", "Left column.", "The end."}},
       {"fromws2", "memo.ws2", {"Plain bold word", "Merged", "Shown"}},
+      {"fromle", "notes.le", {"Edge text here.", "Shown again.", "Some bold text."}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});

@@ -121,3 +121,32 @@ open('memo.ws2', 'wb').write(
     c2(0x4B, b'name,city') + c2(0x62, b'1b') + b'Merged\n' +
     c2(0x46) + b'hidden' + c2(0x46) + b'Shown\n' + c2(0x01) + b'gone\n')
 open('ws3.ws2', 'wb').write(b'\x7f WS3' + b'\x7f' + b'text\n')
+
+# Edge: 512-byte blocks. Block 0 carries the signature (bytes 64-67 equal
+# 506-509); block 1 is the block table: four F0 bytes, one byte skipped, the
+# first-level list (block 2) up to the next F0; block 2 lists the text block 3,
+# ended by 0; block 3 holds the text, zeros at its end; block 4 is a format:
+# six lines an inch at byte 11, spacing 4 (x 360 / 6 = 240) at 1, right margin
+# 60 at 3, left 5 at 5, "J" at 9, pitch value 12 at 17, and a ruler from an FA
+# at byte 60 with "*" at its tenth position. Text between q commands 4 and 5 is
+# hidden; \gn\ ends a paragraph; q1 with byte 8 is bold.
+def block(data):
+    return data + b'\0' * (512 - len(data))
+b0 = bytearray(512)
+b0[64:68] = b'EDGE'
+b0[506:510] = b'EDGE'
+fmt = bytearray(512)
+def at1(k, v):  # bytes counted from 1
+    fmt[k - 1] = v
+for k, v in ((1, 4), (3, 60), (5, 5), (7, 0), (9, ord('J')), (11, 6), (17, 12)):
+    at1(k, v)
+at1(60, 0xFA)
+at1(70, ord('*'))
+text = (b'\\q2\x00\x00\x04\x00q\\' + b'Edge text here.\\gn\\' +
+        b'Shown \\q4q\\hidden words\\q5q\\again.\\gn\\' +
+        b'Some \\q1\x00\x00\x08\x00q\\bold\\q1\x00\x00\x00\x00q\\ text.\\gn\\')
+edge = (bytes(b0) + block(b'\xf0\xf0\xf0\xf0\x00\x02\x00\xf0') + block(b'\x03\x00\x00\x00') +
+        block(text) + bytes(fmt))
+open('notes.le', 'wb').write(edge)
+b0[506] = 0
+open('nosig.le', 'wb').write(bytes(b0) + edge[512:])
