@@ -125,3 +125,19 @@ void DosPutRun(const char* stops) {
   OldInSkip(n);
   vdcol::S.IPos += int(n);
 }
+
+void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int)) {
+  using namespace vdcol;
+  long p = OldInTell();
+  int n = count(p);
+  DosSeek(p);
+  S.Pindent = n ? n + 1 : 0;
+  long q = p;
+  while (DosByteAt(q) >= 0 && !lineEnd(DosByteAt(q))) q++;
+  if (!continues(DosByteAt(q))) return;
+  q++;
+  if (DosByteAt(q) == 0x0A) q++;
+  int l = count(q);
+  S.Lindent = l ? l + 1 : 0;
+  if (S.Pindent || S.Lindent) SetSpaceIndents();
+}

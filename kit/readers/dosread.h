@@ -49,3 +49,10 @@ bool DosCrBeforeLf(long n);
 // up to the first byte of `stops` (bytes the reader handles itself); the
 // column moves on by its length.
 void DosPutRun(const char* stops);
+
+// Indents from indent units (blanks, indent codes) counted by `count`: those
+// at the read position (consumed) give Pindent = count + 1; when the line's end
+// (the first byte `lineEnd` accepts) is one `continues` accepts, those at the
+// start of the next line (a line feed stepped over) give Lindent = count + 1,
+// and SetSpaceIndents runs when either is set.
+void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int));

@@ -493,17 +493,7 @@ int sbIndentCodes(long& p) {
 }
 
 void sbIndents() {
-  long p = here();
-  int n = sbIndentCodes(p);
-  DosSeek(p);
-  S.Pindent = n ? n + 1 : 0;
-  long q = p;
-  while (at(q) >= 0 && at(q) != 0x0C && at(q) != CR && at(q) != 0x0E) q++;
-  q++;
-  if (at(q) == LF) q++;
-  int l = sbIndentCodes(q);
-  S.Lindent = l ? l + 1 : 0;
-  if (S.Pindent || S.Lindent) SetSpaceIndents();
+  DosTwoLineIndents(sbIndentCodes, [](int b) { return b == 0x0C || b == CR || b == 0x0E; }, [](int) { return true; });
 }
 
 // Numbers separated by blanks or commas from p on the line.

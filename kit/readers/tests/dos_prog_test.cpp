@@ -29,7 +29,7 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
-                                           {"fromws2", 11}, {"fromle", 6}};
+                                           {"fromws2", 11}, {"fromle", 6}, {"fromex", 12}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -116,6 +116,14 @@ TEST(DosReaders, FixtureListings) {
         "{TABLEFT  = #10}", "Edge text here.", "{CR$$$$$$}", "Shown again.", "Some", "{FONTATTR = #2}", "bold",
         "{FONTATTR = #0}", " text."},
        {"hidden"}},
+      // "A" 82 bold and underlined, "B" 81 bold alone, "C" 80 underlined alone,
+      // the next plain character ends both; five blanks then ten after a soft
+      // end 07 hang at 6 and 11; a note from AF FN to the next 0D.
+      {"fromex", "letter.ex",
+       {"Plain", "{UNDERSCR = #1}", "{FONTATTR = #2}", "A", "{UNDERSCR = #0}", "B", "{UNDERSCR = #1}",
+        "{FONTATTR = #0}", "C", "{UNDERSCR = #0}", " end", "{LBLKIND  = #6}", "{HANGIND  = #11}", "Five ten more",
+        "Note here", "{FTNREFER = 1}", "The note.", "{CR$$$$$$}", "{FTNCONT  = #0}"},
+       {"note line"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -137,7 +145,8 @@ TEST(DosReaders, RefuseOtherFormats) {
   } cases[] = {{"fromws", "bare.ws"},   {"fromws", "letter.wp5"}, {"frompcw", "unix.pcw"},
                {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
                {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"},
-               {"fromle", "nosig.le"},  {"fromle", "report.ws"}};
+               {"fromle", "nosig.le"},  {"fromle", "report.ws"},
+               {"fromex", "noend.ex"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -155,7 +164,8 @@ TEST(DosReaders, BadInput) {
     std::vector<int> statuses;
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
-               {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}}};
+               {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
+               {"fromex", "noise.bin", {0, 8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -206,6 +216,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromxy", "paper.xy", {"The first paragraph.", "Some bold and underlined words.", "Left column.", "The end."}},
       {"fromws2", "memo.ws2", {"Plain bold word", "Merged", "Shown"}},
       {"fromle", "notes.le", {"Edge text here.", "Shown again.", "Some bold text."}},
+      {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});

@@ -150,3 +150,12 @@ edge = (bytes(b0) + block(b'\xf0\xf0\xf0\xf0\x00\x02\x00\xf0') + block(b'\x03\x0
 open('notes.le', 'wb').write(edge)
 b0[506] = 0
 open('nosig.le', 'wb').write(bytes(b0) + edge[512:])
+
+# Exec: the pair "A" 82 is bold and underlined, the next plain character ends
+# both; 81 bold, 80 underline; a note started by AF FN ends at the next 0D;
+# a soft line end 07; leading blanks give an indent.
+open('letter.ex', 'wb').write(
+    b'Plain A\x82B\x81C\x80 end' + b'\r\n' +
+    b'     Five' + b'\x07' + b'          ten more' + b'\r\n' +
+    b'Note here\xafFN note line\n' + b'The note.' + b'\r\n')
+open('noend.ex', 'wb').write(b'text without any ending')
