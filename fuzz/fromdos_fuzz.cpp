@@ -6,6 +6,7 @@
 #include "fromdot.h"
 #include "fromex.h"
 #include "fromle.h"
+#include "frompfs.h"
 #include "fromws.h"
 #include "fromws2.h"
 #include "fromxy.h"
@@ -13,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!size) return 0;
-  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput};
+  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput, PfsReadInput};
   int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
   KitRunOver(data + 1, size - 1, [reader] { reader(); });
   return 0;

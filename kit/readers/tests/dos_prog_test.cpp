@@ -29,7 +29,8 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
-                                           {"fromws2", 11}, {"fromle", 6}, {"fromex", 12}};
+                                           {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
+                                           {"frompfs", 14}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -124,6 +125,18 @@ TEST(DosReaders, FixtureListings) {
         "{FONTATTR = #0}", "C", "{UNDERSCR = #0}", " end", "{LBLKIND  = #6}", "{HANGIND  = #11}", "Five ten more",
         "Note here", "{FTNREFER = 1}", "The note.", "{CR$$$$$$}", "{FTNCONT  = #0}"},
        {"note line"}},
+      // The page from the document header; a centred header of two lines, each
+      // followed by an empty paragraph, with the page number and "*@t*" the
+      // time; "*" in the body is a character; 0D then a blank ends a paragraph,
+      // a further pair an empty one; a 0D after "-" joins without a blank;
+      // enhanced bold; 0E ends the text.
+      {"frompfs", "report.pfs",
+       {"{PAGEHIGH = 15840}", "{TMARGIN  = 1440}", "{BMARGIN  = 14400}", "{LMARGIN  = 1440}", "{RMARGIN  = 10080}",
+        "{HOFDEF   = #1}", "{ALIGNTYP = #2}", "Report", "{MERGTYPE = #0}", "{CR$$$$$$}", "{CR$$$$$$}", "At",
+        "{MERGTYPE = #2}", "{CR$$$$$$}", "{CR$$$$$$}", "{HOFCONT  = #0}", "{ALIGNTYP = #3}",
+        "A star * here second line", "{CR$$$$$$}", "next para", "{CR$$$$$$}", "{PARSTART = #0}", "{CR$$$$$$}",
+        "hy-phen", "{FONTATTR = #2}", "Bo", "{FONTATTR = #0}", " plain"},
+       {"after the end", "{HOFDEF   = #2}"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -146,7 +159,7 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
                {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"},
                {"fromle", "nosig.le"},  {"fromle", "report.ws"},
-               {"fromex", "noend.ex"}};
+               {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -165,7 +178,7 @@ TEST(DosReaders, BadInput) {
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
-               {"fromex", "noise.bin", {0, 8}}};
+               {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -217,6 +230,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromws2", "memo.ws2", {"Plain bold word", "Merged", "Shown"}},
       {"fromle", "notes.le", {"Edge text here.", "Shown again.", "Some bold text."}},
       {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
+      {"frompfs", "report.pfs", {"A star * here second line", "next para", "hy-phen Bo plain"}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});

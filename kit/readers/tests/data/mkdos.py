@@ -159,3 +159,26 @@ open('letter.ex', 'wb').write(
     b'     Five' + b'\x07' + b'          ten more' + b'\r\n' +
     b'Note here\xafFN note line\n' + b'The note.' + b'\r\n')
 open('noend.ex', 'wb').write(b'text without any ending')
+
+# PFS:Write: the 1024-byte header: page length 66 lines, top and bottom 6,
+# margins 10 and 70; a header line "Report *5*" (centred, the page number)
+# and a second "At *@t*" (the time); the signature "W" at 641 and "C" at 646;
+# justified. Text from 1025: "*" is a character, 0D then a blank ends a
+# paragraph, a 0D after "-" is a soft return without a blank, enhanced
+# characters (80 | c, then attribute 02 bold), 0E the end.
+h = bytearray(1025)
+struct.pack_into('<HHHxxxxHH', h, 0, 66, 6, 6, 10, 70)
+def line(at, text):
+    h[at] = len(text) + 1
+    h[at + 1:at + 1 + len(text)] = text
+line(328, b'Report *5*')
+line(402, b'At *@t*')
+h[641] = ord('W'); h[646] = ord('C')
+h[822] = 0
+h[824] = 1
+h[826] = 1
+body = (b'A star * here\r' + b'second line\r next para\r \r hy-\rphen ' +
+        bytes([0x80 | ord('B'), 2, 0x80 | ord('o'), 2]) + b' plain\x0e' + b'after the end')
+open('report.pfs', 'wb').write(bytes(h) + body)
+h[646] = ord('X')
+open('nosig.pfs', 'wb').write(bytes(h) + body)
