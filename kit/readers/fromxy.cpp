@@ -456,7 +456,10 @@ void ProcessPara() {
         if (OldInLook() == 0x0A) OldInNext();
         return;
       case 0x0A: break;
-      case ' ': SpaceOrCr(); break;
+      case ' ':
+        SpaceOrCr();
+        if (!S.TabType) DosPutRun(" ~");
+        break;
       case '~': WriteNormalChar(29); break;
       case 0xFF: Put255(); break;
       default:
@@ -464,7 +467,7 @@ void ProcessPara() {
         if (!S.TabType) DosPutRun(" ~");
         break;
     }
-    CheckTabEnd(here());
+    if (S.TabType) CheckTabEnd(here());
   }
 }
 
