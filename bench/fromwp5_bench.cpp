@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "processtime.h"
+#include "oldreaderbench.h"
 
 namespace {
 
@@ -21,17 +21,6 @@ std::string var(int code, int sub, const std::string& data) {
   int n = int(data.size()) + 4;
   return std::string{char(code), char(sub)} + le16(n) + data + le16(n) + char(sub) + char(code);
 }
-
-const char* const kWords[] = {"the", "conversion", "of", "documents", "between", "formats", "keeps", "text",
-                              "fonts", "and", "paragraphs", "whole,", "with", "tabs", "numbers", "1999",
-                              "and", "a", "few", "longer", "words."};
-constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
-
-struct Words {
-  unsigned seed = 12345;
-  unsigned next() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; }
-  const char* word() { return kWords[next() % kWordCount]; }
-};
 
 // A WordPerfect 5.1 document: a font table of three fonts and their name pool,
 // then paragraphs of words with bold, italic and underline runs, font changes
@@ -122,20 +111,6 @@ void generate42(const std::string& path, size_t bytes) {
   std::ofstream(path, std::ios::binary) << body;
 }
 
-void measure(const std::string& label, const std::string& reader, const std::string& bin, const std::string& dir,
-             const std::string& file) {
-  double mb = double(std::filesystem::file_size(dir + "/" + file)) / 1e6;
-  std::printf("%s: %.1f MB\n", label.c_str(), mb);
-  Timing peer = run({"wpd2text", file}, dir);
-  Timing limit = run({"cat", file}, dir);
-  Timing ours = run({bin + "/" + reader, file, "out.vif", "0"}, dir);
-  for (const auto& [name, t] : {std::pair{std::string("wpd2text"), peer}, {std::string("cat"), limit}, {reader, ours}})
-    std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", name.c_str(), t.seconds, mb / t.seconds,
-                t.peakKb / 1024.0, t.status ? "  (failed)" : "");
-  std::printf("  ratio %s / wpd2text: %.2f (aim: at most 0.50)\n", reader.c_str(), ours.seconds / peer.seconds);
-  std::printf("  ratio %s / cat: %.1f (aim: at most 20)\n", reader.c_str(), ours.seconds / limit.seconds);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,9 +120,9 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;
   generate51(dir + "/in.wp5", mb * 1000000);
-  measure("WordPerfect 5.1", "fromwp5", bin, dir, "in.wp5");
+  measure("WordPerfect 5.1", "fromwp5", bin, dir, "in.wp5", "wpd2text", 0.5);
   generate42(dir + "/in.wp", mb * 1000000);
-  measure("WordPerfect 4.2", "fromwp", bin, dir, "in.wp");
+  measure("WordPerfect 4.2", "fromwp", bin, dir, "in.wp", "wpd2text", 0.5);
   std::filesystem::remove_all(dir);
   return 0;
 }

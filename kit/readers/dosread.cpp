@@ -1,0 +1,143 @@
+// The DOS readers' common start and paragraph loop.
+#include "dosread.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vdkit.h"
+
+bool DosEnd;
+
+bool DosStart(int progNum, bool (*check)()) {
+  vdcol::Reset();
+  vdcol::InstallHelpers();
+  DosEnd = false;
+  Progname = progNum;
+  OldInStart(1024);
+  vdrl::InitOutBuf(2048);
+  if (ErrType) return false;
+  if (!check()) {
+    ReportError(VD_ERR_TYPE);
+    return false;
+  }
+  OldInSeek(0);
+  vdcol::InitControl();
+  vdcol::InitEsp();
+  return true;
+}
+
+int DosRead(void (*para)()) {
+  while (!ErrType && !DosEnd && !OldInAtEnd()) {
+    long before = OldInTell();
+    para();
+    // A routine that read nothing steps over one byte, so that reading ends.
+    if (OldInTell() == before && !DosEnd) OldInNext();
+  }
+  return ErrType;
+}
+
+// The index in InBuf of a file offset while the buffer holds it, else -1.
+static long inBuffer(long offset, long last) {
+  if (Done || ErrType || IRead < 0 || OldInPos >= OldInSize()) return -1;
+  long idx = IRead + (offset - OldInPos);
+  return idx >= 0 && idx < last ? idx : -1;
+}
+
+int DosByteAt(long offset) {
+  if (offset < 0 || offset >= OldInSize()) return -1;
+  if (long idx = inBuffer(offset, ILast + 1); idx >= 0) return InBuf[idx];
+  long at = OldInTell();
+  if (offset == at) return OldInPeek();
+  OldInSeek(offset);
+  int c = OldInNext();
+  OldInSeek(at);
+  return c;
+}
+
+bool DosSeek(long offset) {
+  if (offset < 0 || offset > OldInSize()) {
+    ReportError(VD_ERR_READ);
+    return false;
+  }
+  if (long idx = inBuffer(offset, ILimit); idx >= 0 && offset < OldInSize()) {
+    OldInSkip(idx - IRead);
+    return true;
+  }
+  OldInSeek(offset);
+  return true;
+}
+
+void DosStartNote(int posit) {
+  using namespace vdcol;
+  SaveFlags();
+  vdrl::PutIControl(FTNREFER, S.FntNumber);
+  vdrl::PutIControl(FTNCONT, S.FntNumber);
+  vdrl::PutBControl(FTNNUMB, 2);
+  vdrl::PutBControl(FTNPOSIT, posit);
+  S.FntNumber++;
+  S.Footnote = 1;
+}
+
+void DosHardCr() {
+  using namespace vdcol;
+  PutHardCr();
+  KillIndents();
+  if (S.Alignment != 0 && S.Alignment != 3) CancelAlignment();
+}
+
+void DosFiveTabs() {
+  using namespace vdcol;
+  for (int c = 1; c < kOldColTabs; c++) S.TabArray[c] = {0, c >= 6 && c <= 251 && c % 5 == 1, TABLEFT, 0};
+  SetTabs();
+}
+
+int DosBlanks(long& p) {
+  int n = 0;
+  while (DosByteAt(p) == ' ') n++, p++;
+  return n;
+}
+
+bool DosCrBeforeLf(long n) {
+  n = std::min(OldInSize(), n);
+  for (long p = 0; p < n; p++) {
+    if (DosByteAt(p) == 0x0D) return true;
+    if (DosByteAt(p + 1) == 0x0A) return false;
+  }
+  return false;
+}
+
+void DosPutRun(const char* stops) {
+  if (Done || ErrType || IRead < 0) return;
+  // The table of the stops last asked for (each reader passes one string).
+  static const char* tableOf = nullptr;
+  static bool stop[256];
+  if (stops != tableOf) {
+    for (int b = 0; b < 256; b++) stop[b] = b < 0x20 || b > 0x7F;
+    for (const char* c = stops; *c; c++) stop[uint8_t(*c)] = true;
+    tableOf = stops;
+  }
+  long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
+  const uint8_t* run = OldInRunStart();
+  long n = 0;
+  while (n < room && !stop[run[n]]) n++;
+  if (n <= 0) return;
+  PutOutBytes(run, size_t(n));
+  OldInSkip(n);
+  vdcol::S.IPos += int(n);
+}
+
+void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int)) {
+  using namespace vdcol;
+  long p = OldInTell();
+  int n = count(p);
+  DosSeek(p);
+  S.Pindent = n ? n + 1 : 0;
+  long q = p;
+  while (DosByteAt(q) >= 0 && !lineEnd(DosByteAt(q))) q++;
+  if (!continues(DosByteAt(q))) return;
+  q++;
+  if (DosByteAt(q) == 0x0A) q++;
+  int l = count(q);
+  S.Lindent = l ? l + 1 : 0;
+  if (S.Pindent || S.Lindent) SetSpaceIndents();
+}

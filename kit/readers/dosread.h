@@ -1,0 +1,58 @@
+// The skeleton that the readers of older DOS word-processor documents share:
+// start-up (program number, buffers, the format's check, the unit records and the
+// library's defaults), the paragraph loop, and small look-ahead helpers over the
+// source. Each reader brings its check and its paragraph routine; they all work
+// in character columns (vdcol).
+#pragma once
+
+#include "oldhelp.h"
+
+// Starts a reader: the program number, the input buffer with a 1024-byte reserve
+// and the output buffer of 2048 bytes, then `check` at the start of the source.
+// A failed check gives error 8 and writes nothing; on success the unit records
+// and defaults are written, reading restarts at the beginning and true is given.
+bool DosStart(int progNum, bool (*check)());
+
+// Calls `para` until the input is done, `DosEnd` is set or an error is recorded;
+// the framework's error code.
+int DosRead(void (*para)());
+
+// Set by a reader when its document says the text ends (an end-of-file byte).
+extern bool DosEnd;
+
+// The byte at a file offset, or -1 outside the file; the read position stays.
+int DosByteAt(long offset);
+
+// Moves the read position; a position past the end of the file is error 4.
+bool DosSeek(long offset);
+
+// A note starts: the state is saved, FTNREFER and FTNCONT with the next note
+// number, FTNNUMB 2 and FTNPOSIT (0 a footnote, 2 an endnote); the number
+// increases.
+void DosStartNote(int posit);
+
+// A hard paragraph end: PutHardCr, the indents killed, an alignment other than
+// none or justified cancelled.
+void DosHardCr();
+
+// Left stops at columns 6, 11, 16 and every fifth column up to 251, written.
+void DosFiveTabs();
+
+// The count of blanks from a file offset (p moves past them).
+int DosBlanks(long& p);
+
+// Within the first `n` bytes the first byte a line feed follows, or the first
+// carriage return, is a carriage return.
+bool DosCrBeforeLf(long n);
+
+// The plain text (bytes 20 to 7F) ahead of the read position goes out at once,
+// up to the first byte of `stops` (bytes the reader handles itself); the
+// column moves on by its length.
+void DosPutRun(const char* stops);
+
+// Indents from indent units (blanks, indent codes) counted by `count`: those
+// at the read position (consumed) give Pindent = count + 1; when the line's end
+// (the first byte `lineEnd` accepts) is one `continues` accepts, those at the
+// start of the next line (a line feed stepped over) give Lindent = count + 1,
+// and SetSpaceIndents runs when either is set.
+void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int));

@@ -1,0 +1,6 @@
+// fromex: the conversion kit's input module for Exec documents, over the DOS
+// readers' skeleton (dosread.h).
+#pragma once
+
+// Module entry: the framework's error code.
+int ExReadInput();

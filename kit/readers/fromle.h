@@ -1,0 +1,6 @@
+// fromle: the conversion kit's input module for Edge documents, over the DOS
+// readers' skeleton (dosread.h).
+#pragma once
+
+// Module entry: the framework's error code.
+int LeReadInput();

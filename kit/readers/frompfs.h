@@ -1,0 +1,6 @@
+// frompfs: the conversion kit's input module for PFS:Write documents, over the
+// DOS readers' skeleton (dosread.h).
+#pragma once
+
+// Module entry: the framework's error code.
+int PfsReadInput();

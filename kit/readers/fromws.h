@@ -1,0 +1,6 @@
+// fromws: the conversion kit's input module for WordStar documents, over the DOS
+// readers' skeleton (dosread.h).
+#pragma once
+
+// Module entry: the framework's error code.
+int WsReadInput();

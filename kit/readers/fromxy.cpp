@@ -1,0 +1,499 @@
+// fromxy: XyWrite documents. CR LF lines of text in which commands stand
+// between the bytes AE and AF; text between a note's, header's or footer's
+// command and a lone AF is that note's or header's; FF and two hexadecimal
+// digits give a character.
+#include "fromxy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dosread.h"
+#include "ilnumbers.h"
+#include "vdkit.h"
+
+using namespace vdcol;
+
+namespace {
+
+constexpr int kOpen = 0xAE, kClose = 0xAF, kLevels = 10, kNumbers = 16, kCommandMax = 256;
+
+struct XyState {
+  int XyLM = 0, XyRM = 65, SavedLM = 0, SavedRM = 65;
+  int PNoffset = 0;
+  int PNpre[kLevels] = {}, PNsuf[kLevels] = {}, PNsym[kLevels] = {}, PNstval[kLevels] = {}, PNval[kLevels] = {};
+  int PNlast[kLevels] = {}, PNdef[kLevels] = {};
+  bool PNdefined = false, PNread = false;
+};
+
+XyState X;
+
+int at(long p) { return DosByteAt(p); }
+long here() { return OldInTell(); }
+
+void putLeft(int col) {
+  col = std::clamp(col, 0, 255);
+  vdrl::PutIControl(LMARGIN, col * 144);
+  X.XyLM = S.LtMargin = col;
+}
+void putRight(int col) {
+  col = std::clamp(col, 1, 255);
+  vdrl::PutIControl(RMARGIN, col * 144);
+  X.XyRM = S.RtMargin = S.LastColumn = col;
+}
+void SaveXyMargins() {
+  X.SavedLM = X.XyLM;
+  X.SavedRM = X.XyRM;
+}
+void RestoreXyMargins() {
+  if (X.XyLM != X.SavedLM) putLeft(X.SavedLM);
+  if (X.XyRM != X.SavedRM) putRight(X.SavedRM);
+}
+
+// Decimal numbers of a command's arguments, separated by anything else; a "."
+// right after a number is noted.
+struct Numbers {
+  int n[kNumbers] = {};
+  bool half[kNumbers] = {};
+  int count = 0;
+};
+Numbers numbersOf(const std::string& a) {
+  Numbers out;
+  for (size_t i = 0; i < a.size() && out.count < kNumbers;) {
+    if (!isdigit(uint8_t(a[i]))) {
+      i++;
+      continue;
+    }
+    long v = 0;
+    while (i < a.size() && isdigit(uint8_t(a[i]))) v = std::min(v * 10 + (a[i++] - '0'), 100000L);
+    out.half[out.count] = i < a.size() && a[i] == '.';
+    out.n[out.count++] = int(v);
+  }
+  return out;
+}
+// A vertical value: lines of 240 twips, a "." adding half a line.
+int lines(const std::string& a, int sign = 1) {
+  Numbers v = numbersOf(a);
+  return v.n[0] * 240 + (v.half[0] ? sign * 120 : 0);
+}
+
+void stopsEvery8() {
+  for (int c = 8; c <= 254; c += 8) S.TabArray[c] = {0, 1, TABLEFT, 0};
+}
+
+// Tab stops: a number per stop, C centred, D decimal, R right (one column to
+// the left).
+void PutTS(const std::string& a) {
+  InitializeTabs();
+  for (size_t i = 0; i < a.size();) {
+    if (!isdigit(uint8_t(a[i]))) {
+      i++;
+      continue;
+    }
+    int c = 0;
+    while (i < a.size() && isdigit(uint8_t(a[i]))) c = std::min(c * 10 + (a[i++] - '0'), 1000);
+    int k = i < a.size() ? toupper(uint8_t(a[i])) : 0;
+    int kind = k == 'C' ? TABCENTR : k == 'D' ? TABDECIM : k == 'R' ? TABRIGHT : TABLEFT;
+    if (k == 'R') c--;
+    if (c > 0 && c < kOldColTabs) S.TabArray[c] = {0, 1, kind, 0};
+  }
+  SetTabs();
+}
+
+void PutIP(const std::string& a) {
+  KillIndents();
+  Numbers v = numbersOf(a);
+  S.Pindent = v.n[0];
+  S.Lindent = v.count > 1 ? v.n[1] : v.n[0];
+  if (S.Pindent < S.Lindent) S.Hindent = S.Lindent - S.Pindent;
+  if (S.Pindent == S.Lindent) S.Pindent = 0;
+  S.IPos = v.n[0] + 1;
+  auto stop = [](int c) { return c > 0 && c < kOldColTabs && S.TabArray[c].set; };
+  if ((S.Lindent || S.Hindent) && !(stop(S.Lindent) && stop(S.Hindent))) {
+    for (int c : {S.Lindent, S.Hindent})
+      if (c > 0 && c < kOldColTabs) S.TabArray[c] = {0, 1, TABLEFT, 0};
+    SetTabs();
+  }
+}
+
+// Column table: an offset and widths.
+void PutCT(const std::string& a) {
+  std::vector<int> v;
+  for (size_t i = 0; i < a.size() && int(v.size()) < kNumbers;) {
+    if (a[i] == '/') {
+      while (i < a.size() && a[i] != ',') i++;
+      continue;
+    }
+    if (!isdigit(uint8_t(a[i]))) {
+      i++;
+      continue;
+    }
+    int n = 0;
+    while (i < a.size() && isdigit(uint8_t(a[i]))) n = std::min(n * 10 + (a[i++] - '0'), 1000);
+    v.push_back(n);
+  }
+  if (v.size() < 2) return;
+  int offset = v[0];
+  int n = std::min(int(v.size()) - 1, kOldColColumns);
+  vdrl::PutBControl(COLCLR, 0);
+  int sum = offset == 1 ? 0 : offset;
+  for (int i = 1; i <= n; i++) {
+    int start = i == 1 ? std::max(offset, 1) : sum + 1;
+    int width = std::max(v[i] - 3, 1);
+    vdrl::PutBControl(COLDEF, i);
+    vdrl::PutIControl(COLPOSIT, start);
+    vdrl::PutIControl(COLWIDTH, width);
+    S.ColArray[i] = {start, width};
+    sum += v[i];
+  }
+  S.ColArrCount = n;
+  vdrl::PutBControl(COLDEF, 0);
+  SaveXyMargins();
+  BeginColumnLayout();
+}
+
+void lineEnds() {
+  if (!S.CrFlag) PutHardCr();
+  CancelAlignment();
+}
+
+void PutMD(const std::string& a) {
+  std::string m;
+  for (char c : a)
+    if (isalpha(uint8_t(c)) && m.size() < 2) m += char(toupper(uint8_t(c)));
+  if (m == "BU") {
+    PutBold(1);
+    PutUnderScore(1);
+  } else if (m == "UL" || m == "FU") {
+    PutBold(0);
+    PutUnderScore(1);
+  } else if (m == "BO" || m == "BR" || m == "SO") {
+    PutUnderScore(0);
+    PutBold(1);
+  } else if (m == "SU" || m == "FN") {
+    PutScript(1);
+  } else if (m == "SD") {
+    PutScript(2);
+  } else if (m == "NM") {
+    PutBold(0);
+    PutUnderScore(0);
+    PutScript(0);
+    CancelAttributes();
+  }
+}
+
+// A level's value in its style: arabic, roman or a letter.
+std::string GetSymVal(int level) {
+  int v = std::max(X.PNval[level] - 1, 0);
+  char buf[64];
+  switch (X.PNsym[level]) {
+    case 1: case 2: IlRoman(v, X.PNsym[level] == 1, buf); return buf;
+    case 3: case 4: return std::string(1, char((X.PNsym[level] == 3 ? 'A' : 'a') + (v + 25) % 26));
+    default: return std::to_string(v);
+  }
+}
+
+// Numbering definition: the counter digit, "=", level descriptions.
+void GetAnumDef(const std::string& a) {
+  if (X.PNread) return;
+  X.PNread = true;
+  size_t i = 0;
+  if (i < a.size() && isdigit(uint8_t(a[i]))) X.PNoffset = a[i++] - '0';
+  i = a.find('=', i);
+  if (i == std::string::npos) return;
+  i++;
+  if (i < a.size() && a[i] == '?') i++;
+  for (int lv = 0; lv < kLevels && i < a.size(); lv++) {
+    while (i < a.size() && a[i] == ' ') i++;
+    if (i >= a.size()) break;
+    X.PNdef[lv] = 1;
+    X.PNlast[lv] = 0;
+    if (ispunct(uint8_t(a[i])) && !isalnum(uint8_t(a[i]))) X.PNpre[lv] = a[i++];
+    while (i < a.size() && ispunct(uint8_t(a[i]))) i++;
+    int start = 1, sym = 0;
+    if (i < a.size() && isdigit(uint8_t(a[i]))) {
+      start = 0;
+      while (i < a.size() && isdigit(uint8_t(a[i]))) start = std::min(start * 10 + (a[i++] - '0'), 10000);
+      if (X.PNpre[lv] == '-' || X.PNpre[lv] == '.') X.PNpre[lv] = 0, X.PNlast[lv] = 1;
+    } else if (i < a.size() && strchr("IVXLivxl", a[i])) {
+      sym = isupper(uint8_t(a[i])) ? 1 : 2;
+      static constexpr struct { char c; int v; } kR[] = {{'I', 1}, {'V', 5}, {'X', 10}, {'L', 50}};
+      auto val = [&](char c) {
+        for (auto r : kR)
+          if (r.c == toupper(uint8_t(c))) return r.v;
+        return 0;
+      };
+      start = 0;
+      while (i < a.size() && val(a[i])) {
+        int v = val(a[i]), next = i + 1 < a.size() ? val(a[i + 1]) : 0;
+        start += next > v ? -v : v;
+        i++;
+      }
+    } else if (i < a.size() && isalpha(uint8_t(a[i]))) {
+      sym = isupper(uint8_t(a[i])) ? 3 : 4;
+      start = toupper(uint8_t(a[i++])) - 'A' + 1;
+    }
+    if (i < a.size() && strchr(")}]>", a[i])) X.PNsuf[lv] = a[i++];
+    X.PNsym[lv] = sym;
+    X.PNstval[lv] = X.PNval[lv] = std::max(start, 1);
+    while (i < a.size() && a[i] != ' ') i++;
+  }
+}
+
+void PutAnumDef() {
+  X.PNdefined = true;
+  vdrl::PutSControl(ANUMDEF, "ParaNum");
+  for (int lv = 0; lv < kLevels; lv++) {
+    vdrl::PutBControl(ANUMLEV, lv + 1);
+    OldPutNumLevel(X.PNlast[lv] ? 1 : 0, X.PNsym[lv], X.PNpre[lv], X.PNsuf[lv], X.PNstval[lv], X.PNval[lv]);
+  }
+  vdrl::PutBControl(ANUMDEF, 0);
+}
+
+void PutAnum(int digit, const std::string& rest) {
+  int level = std::clamp(digit - X.PNoffset, 0, kLevels - 1);
+  if (S.CrFlag) InitPara();
+  if (!rest.empty() && rest[0] == '-') {
+    for (char c : GetSymVal(level)) WriteNormalChar(c);
+    return;
+  }
+  if (!X.PNdefined) PutAnumDef();
+  vdrl::PutSControl(ANUMBER, "ParaNum");
+  vdrl::PutBControl(ANUMLEV, level + 1);
+  vdrl::PutBControl(ANUMBER, 0);
+  X.PNval[level]++;
+}
+
+void PutFootnote() {
+  if (!S.InColumn) SaveXyMargins();
+  DosStartNote(0);
+}
+
+// A command's word and arguments up to its AF; the AF is consumed.
+bool readCommand(std::string& word, std::string& args) {
+  long p = here() + 1;  // after the AE
+  std::string all;
+  for (int b; (b = at(p)) >= 0 && b != kClose; p++) {
+    if (b == kOpen || int(all.size()) >= kCommandMax) break;
+    all += char(b);
+  }
+  if (at(p) != kClose) {
+    DosSeek(here() + 1);  // no end: the AE alone is dropped
+    return false;
+  }
+  DosSeek(p + 1);
+  // Two letters name a command; a header's or footer's takes a third (E, O).
+  size_t w = 0;
+  while (w < all.size() && isalpha(uint8_t(all[w])) && w < 2) w++;
+  word = all.substr(0, w);
+  for (char& c : word) c = char(toupper(uint8_t(c)));
+  if ((word == "RH" || word == "RF") && w < all.size() && strchr("EOeo", all[w]) && all[w] &&
+      (w + 1 == all.size() || !isalpha(uint8_t(all[w + 1]))))
+    word += char(toupper(uint8_t(all[w++])));
+  args = all.substr(w);
+  return true;
+}
+
+void Get174Code() {
+  while (!ErrType && at(here()) == kOpen) {
+    std::string word, a;
+    if (!readCommand(word, a)) continue;
+    std::string two = word.substr(0, 2);
+    if (word.size() == 1 && word == "C" && !a.empty() && isdigit(uint8_t(a[0]))) {
+      PutAnum(a[0] - '0', a.substr(1));
+    } else if (two == "BT") {
+      S.BotMargin = S.PageLength - lines(a, -1);
+      vdrl::PutIControl(BMARGIN, S.BotMargin);
+    } else if (two == "CO") {
+      lineEnds();
+      if (S.InColumn) {
+        if (numbersOf(a).n[0] == 1) {
+          EndColumnLayout();
+          BeginColumnLayout();
+        } else {
+          GetNextColumn();
+        }
+      }
+      return;
+    } else if (two == "CT") {
+      PutCT(a);
+    } else if (two == "DC") {
+      GetAnumDef(a);
+    } else if (two == "EC") {
+      lineEnds();
+      if (S.InColumn) EndColumnLayout();
+      RestoreXyMargins();
+      return;
+    } else if (two == "FC" || two == "FL" || two == "FR") {
+      S.Alignment = two == "FC" ? 2 : two == "FR" ? 1 : 0;
+      vdrl::PutBControl(ALIGNTYP, S.Alignment);
+    } else if (two == "FD") {
+      S.PageLength = lines(a);
+      vdrl::PutIControl(PAGEHIGH, S.PageLength);
+    } else if (two == "FN") {
+      PutFootnote();
+      return;
+    } else if (two == "IP") {
+      PutIP(a);
+    } else if (two == "JU" || two == "NJ") {
+      S.Alignment = two == "JU" ? 3 : 0;
+      vdrl::PutBControl(ALIGNTYP, S.Alignment);
+    } else if (two == "LM") {
+      putLeft(numbersOf(a).n[0]);
+    } else if (two == "RM") {
+      putRight(numbersOf(a).n[0]);
+    } else if (two == "LS") {
+      S.LineSpacing = lines(a);
+      vdrl::PutIControl(NORMLSPC, S.LineSpacing);
+    } else if (two == "MD") {
+      PutMD(a);
+    } else if (two == "ME") {
+      std::string name = a.substr(a.empty() || a[0] != ' ' ? 0 : 1);
+      if (!name.empty()) vdrl::PutSControl(DATABASE, name.c_str());
+    } else if (two == "PG") {
+      PutHardPage();
+      return;
+    } else if (two == "PN") {
+      vdrl::PutBControl(MERGTYPE, 0);
+    } else if (two == "PT") {
+      vdrl::PutBControl(FONTNAME, numbersOf(a).n[0]);
+    } else if (two == "RH" || two == "RF") {
+      int kind = (two == "RH" ? 1 : 2) + (word == "RHE" || word == "RFE" ? 2 : word == "RHO" || word == "RFO" ? 4 : 0);
+      SaveXyMargins();
+      StartHeadFoot(kind);
+      return;
+    } else if (two == "SF") {
+      S.FntNumber = numbersOf(a).n[0];
+    } else if (two == "SP") {
+      S.PageNumb = numbersOf(a).n[0];
+    } else if (two == "TP") {
+      S.TopMargin = lines(a);
+      vdrl::PutIControl(TMARGIN, S.TopMargin);
+    } else if (two == "TR") {
+      InitializeTabs();
+      stopsEvery8();
+      SetTabs();
+    } else if (two == "TS") {
+      PutTS(a);
+    }
+  }
+}
+
+// A lone AF ends a note, a header or a footer.
+void Get175Code() {
+  OldInNext();
+  if (S.Footnote) {
+    EndFootnote();
+    if (!S.InColumn) RestoreXyMargins();
+  } else if (S.Header || S.Footer) {
+    EndHeadFoot();
+    RestoreXyMargins();
+  }
+}
+
+// The tab field after a tab that goes to a stop other than a left one.
+void FindTabEnd() {
+  int stop = FindNextTab();
+  if (!stop || S.TabArray[stop].kind == TABLEFT) return;
+  S.TabDataWid = S.TabDecimal = 0;
+  S.TabEndPtr = -1;
+  int count = 0, limit = S.RtMargin - S.IPos + 3;
+  bool dot = false;
+  for (long p = here(); count <= limit; p++) {
+    int b = at(p);
+    if (b < 0) break;
+    if (b == 0x09 || b == 0x0D) {
+      S.TabDataWid = count;
+      S.TabEndPtr = p;
+      return;
+    }
+    if (b == kOpen) {
+      while (at(p) >= 0 && at(p) != kClose) p++;
+      continue;
+    }
+    if (b == '.' && !dot) {
+      S.TabDecimal = count;
+      dot = true;
+    }
+    if (b == 0xFF) p += 2;
+    count++;
+  }
+  S.TabDataWid = 0;
+  S.TabEndPtr = -1;
+}
+
+void PutTab() {
+  FindTabEnd();
+  WriteTab();
+}
+
+int hexDigit(int b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  return -1;
+}
+
+void Put255() {
+  int h = hexDigit(at(here())), l = hexDigit(at(here() + 1));
+  if (h < 0 || l < 0) return;
+  DosSeek(here() + 2);
+  int c = h * 16 + l;
+  if ((c >= 1 && c <= 6) || (c >= 14 && c <= 21) || (c >= 127 && c <= 254)) WriteNormalChar(c);
+  else if (c == 32) WriteNormalChar(31);
+  else if (c == 45) WriteNormalChar(30);
+}
+
+void ProcessPara() {
+  if (S.CrFlag) InitPara();
+  for (int b; !ErrType && (b = OldInLook()) >= 0;) {
+    if (b == kOpen || b == kClose) return;
+    OldInNext();
+    switch (b) {
+      case 0x09: PutTab(); break;
+      case 0x0D:
+        PutHardCr();
+        if (OldInLook() == 0x0A) OldInNext();
+        return;
+      case 0x0A: break;
+      case ' ':
+        SpaceOrCr();
+        if (!S.TabType) DosPutRun(" ~");
+        break;
+      case '~': WriteNormalChar(29); break;
+      case 0xFF: Put255(); break;
+      default:
+        WriteNormalChar(b);
+        if (!S.TabType) DosPutRun(" ~");
+        break;
+    }
+    if (S.TabType) CheckTabEnd(here());
+  }
+}
+
+bool InitXy() { return DosCrBeforeLf(5120); }
+
+}  // namespace
+
+int XyReadInput() {
+  X = XyState{};
+  if (!DosStart(9, InitXy)) return ErrType;
+  vdrl::PutBControl(TABSUNIT, 9);
+  vdrl::PutBControl(INDTUNIT, 9);
+  putLeft(S.LtMargin);
+  putRight(S.RtMargin);
+  SaveXyMargins();
+  S.StrikeChar = '-';
+  for (int c = 8; c <= S.RtMargin && c < kOldColTabs; c += 8) S.TabArray[c] = {0, 1, TABLEFT, 0};
+  SetTabs();
+  DosRead([] {
+    ProcessPara();
+    if (at(here()) == kOpen) Get174Code();
+    else if (at(here()) == kClose) Get175Code();
+  });
+  if (S.Footnote) EndFootnote();
+  if (S.Header || S.Footer) EndHeadFoot();
+  if (S.InColumn) EndColumnLayout();
+  if (S.TabType) EndTab();
+  return ErrType;
+}

@@ -1,0 +1,6 @@
+// fromxy: the conversion kit's input module for XyWrite documents, over the DOS
+// readers' skeleton (dosread.h).
+#pragma once
+
+// Module entry: the framework's error code.
+int XyReadInput();

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+# Writes the DOS word-processor documents of the readers' tests from the formats'
+# layouts; each byte is explained beside it. Run here: python3 mkdos.py
+import struct
+
+def seq(kind, data):
+    # WordStar extended sequence: 1D, a 16-bit length counted from the length
+    # field to the sequence end, the type byte, its data.
+    body = bytes([kind]) + data
+    return b'\x1d' + struct.pack('<H', len(body) + 2) + body
+
+def tab(width_twips, kind=b' '):
+    # A tab sequence (offsets from the type byte): its width at offsets 2-3,
+    # 180 a column; its kind at offset 4.
+    return seq(0x09, b'\x00' + struct.pack('<H', width_twips) + kind)
+
+def font(pitch, number):
+    # A font sequence: the pitch value at offsets 3-4 (1800 / value characters
+    # per inch), the font number at offset 7.
+    return seq(0x02, b'\x00\x00' + struct.pack('<H', pitch) + b'\x00\x00' + bytes([number]))
+
+def paranum(levels):
+    # A paragraph number: the level count at offset 5, one byte per level at
+    # offsets 6, 8, ...
+    return seq(0x0D, b'\x00' * 4 + bytes([len(levels)]) + b''.join(bytes([v, 0]) for v in levels))
+
+CRLF = b'\r\n'
+SOFT = b'\x8d\n'
+
+ws = (b'.MT 1i' + CRLF +            # top margin one inch: TMARGIN 1440
+      b'.MB 3' + CRLF +             # bottom margin three lines (240 each)
+      b'.HE Page #' + CRLF +        # a header with the page number
+      b'hello' + SOFT + b'world' + CRLF +   # a soft return without a blank
+      b'\x02Bold\x02 \x13under\x13 \x19it\x19 \x14up\x14' + CRLF +
+      b'Merge &@& and &name here' + CRLF +  # MERGTYPE 1; an unclosed "&"
+      b'     Five' + SOFT +                 # five blanks, then ten:
+      b'          ten blanks' + CRLF +      # a hanging layout
+      b'Note' + seq(0x03, b'The note.\x1d') + b' done' + CRLF +
+      b'.PA' + CRLF +
+      b'After page' + b'\xa0' + b'x' + CRLF +
+      b'\x1a')
+open('report.ws', 'wb').write(ws)
+
+# Dot-command edge cases: .LM 10 gives 1296 and .LM 2 gives 0, .MT 3 alone 720,
+# .LH 0 and .CW 0 are ignored, .CW 12 a pitch of 100, two columns, a tab
+# sequence of two columns at a line start, a font sequence of pitch 150.
+open('dots.ws', 'wb').write(b'.LM 10' + CRLF + b'.LM 2' + CRLF + b'.MT 3' + CRLF + b'.LH 0' + CRLF + b'.CW 0' + CRLF + b'.CW 12' + CRLF +
+                            tab(360) + b'Tabbed' + font(120, 3) +
+                            b' pica' + CRLF + paranum([0, 1]) + b' Numbered' + CRLF + b'.CO 2' + CRLF + b'Left' + CRLF + b'.CB' + CRLF + b'Right' + CRLF + b'\x1a')
+# Refused: the first line end is a 0D without a line feed.
+open('bare.ws', 'wb').write(b'one\rtwo\r\n')
+# A sequence whose length runs past the end of the file.
+open('cutseq.ws', 'wb').write(b'text' + CRLF + b'\x1d\xff\x7f\x02abc')
+
+# PC-Write: a dot line .R:B turns bold on across line ends until .Q:B; two
+# lines without a blank line between them are one paragraph (a soft return
+# with a blank); a blank line ends it; a bold toggle 01 in text ends at the
+# line end; .QQ ends every dot attribute; a header with "$$$"; a footnote from
+# .DB to .DQ; .S 0 then .M 2 (ignored), .S 4 then .M 2 (720).
+open('letter.pcw', 'wb').write(
+    b'.H.Page $$$' + CRLF +
+    b'.R:B' + CRLF + b'Dot bold one' + CRLF + b'dot bold two' + CRLF + CRLF +
+    b'.Q:B' + CRLF + b'Plain \x01toggled' + CRLF + b'next line' + CRLF + CRLF +
+    b'.R:U' + CRLF + b'.QQ' + CRLF + b'After all off' + CRLF + CRLF +
+    b'.S0' + CRLF + b'.M2' + CRLF + b'.S4' + CRLF + b'.M2' + CRLF +
+    b'.DB' + CRLF + b'Note text' + CRLF + b'.DQ' + CRLF + b'Body again' + CRLF)
+# Refused: the first line feed follows a byte that is not a carriage return.
+open('unix.pcw', 'wb').write(b'one\ntwo\n')
+
+# Volkswriter: a tab byte writes nothing; fonts 03 to 06; bold 12; 16 a soft
+# hyphen; a centred header ("..HEAD  C") with "##"; a 14 0D hard end; bytes
+# above 127 (code page characters); two 1A end the input.
+open('memo.vw', 'wb').write(
+    b'..HEAD  CPage ##' + CRLF +
+    b'Tab\there \x12bold\x12 \x04font2' + CRLF + b'joined line' + CRLF + CRLF +
+    b'Caf\x82 \x9b5 na\x8fve\x14\r' + b'After\x16hyphen' + CRLF + b'\x1a\x1a' + b'ignored')
+open('none.vw', 'wb').write(b'no line ends at all')
+
+# Sb: "!1:" underline on and "!1." off; "!x" is "!" and "x"; bytes with the
+# high bit are enhanced text (bold by default); ".Y " a layout table; a header.
+def hi(s):
+    return bytes(b | 0x80 for b in s)
+open('paper.sb', 'wb').write(
+    b'.Y 90 110 0 0 1 1 65 2 1 0' + CRLF +
+    b'.H Running head' + CRLF +
+    b'Under !1:this!1. and !xclaim' + CRLF +
+    b'Plain ' + hi(b'LOUD') + b' quiet' + CRLF)
+open('nocr.sb', 'wb').write(b'x' * 2100 + b'\r\n')
+
+# XyWrite: commands between AE and AF. LS 1. is a spacing of 360; CT 1,20,30
+# defines columns at 1 (width 17) and 21 (width 27); FF "20" is a required
+# space, FF "41" nothing; a footnote's text runs to the lone AF; bold and
+# underline modes; bytes above 127.
+def xy(cmd):
+    return b'\xae' + cmd + b'\xaf'
+open('paper.xy', 'wb').write(
+    xy(b'LM 0') + xy(b'RM 65') + xy(b'LS 1.') + CRLF +
+    b'The first paragraph.' + CRLF +
+    b'Some ' + xy(b'MDBO') + b'bold' + xy(b'MDNM') + b' and ' + xy(b'MDUL') + b'underlined' + xy(b'MDNM') +
+    b' words.' + CRLF +
+    b'Hard\xff20space and\xff41 gone' + xy(b'FN') + b'A note.' + b'\xaf' + b' after.' + CRLF +
+    xy(b'CT 1,20,30') + b'Left column.' + CRLF + xy(b'CO') + b'Right column.' + CRLF + xy(b'EC') +
+    b'The end.' + CRLF +
+    b'Caf\xff82 \x9b5' + CRLF)   # code 130 written through FF, 9B as it is
+open('unix.xy', 'wb').write(b'one\ntwo\r\n')
+
+# WordStar 2000: every code is 7F, a code byte, its data, 7F. The signature
+# code 7F 20 "WS2"; a ruler (5B) whose left margin byte (offset 65 from the
+# code byte) is 11 and right one 65, a left stop at 20 and a decimal one at 41;
+# bold 05 around a word; 0D 0A ends a paragraph once; a header (42) with "&%&";
+# a footnote (1A) to its closing 1A; merge names (4B) up to the letter K;
+# justification "1b"; a block 46 skipped to its closing 46; the end (01).
+def c2(code, data=b''):
+    return b'\x7f' + bytes([code]) + data + b'\x7f'
+ruler = c2(0x5B, b'\x00' * 64 + bytes([11, 65, 1, 20, 2, 41, 0xFF]) + b'[')
+open('memo.ws2', 'wb').write(
+    c2(0x20, b'WS2 document') + ruler +
+    c2(0x42) + b'Page &%&\n' + c2(0x42) +
+    b'Plain ' + c2(0x05) + b'bold' + c2(0x05) + b' word\r\n' +
+    b'Note' + c2(0x1A) + b'The note.' + c2(0x1A) + b' after\n' +
+    c2(0x4B, b'name,city') + c2(0x62, b'1b') + b'Merged\n' +
+    c2(0x46) + b'hidden' + c2(0x46) + b'Shown\n' + c2(0x01) + b'gone\n')
+open('ws3.ws2', 'wb').write(b'\x7f WS3' + b'\x7f' + b'text\n')
+
+# Edge: 512-byte blocks. Block 0 carries the signature (bytes 64-67 equal
+# 506-509); block 1 is the block table: four F0 bytes, one byte skipped, the
+# first-level list (block 2) up to the next F0; block 2 lists the text block 3,
+# ended by 0; block 3 holds the text, zeros at its end; block 4 is a format:
+# six lines an inch at byte 11, spacing 4 (x 360 / 6 = 240) at 1, right margin
+# 60 at 3, left 5 at 5, "J" at 9, pitch value 12 at 17, and a ruler from an FA
+# at byte 60 with "*" at its tenth position. Text between q commands 4 and 5 is
+# hidden; \gn\ ends a paragraph; q1 with byte 8 is bold.
+def block(data):
+    return data + b'\0' * (512 - len(data))
+b0 = bytearray(512)
+b0[64:68] = b'EDGE'
+b0[506:510] = b'EDGE'
+fmt = bytearray(512)
+def at1(k, v):  # bytes counted from 1
+    fmt[k - 1] = v
+for k, v in ((1, 4), (3, 60), (5, 5), (7, 0), (9, ord('J')), (11, 6), (17, 12)):
+    at1(k, v)
+at1(60, 0xFA)
+at1(70, ord('*'))
+text = (b'\\q2\x00\x00\x04\x00q\\' + b'Edge text here.\\gn\\' +
+        b'Shown \\q4q\\hidden words\\q5q\\again.\\gn\\' +
+        b'Some \\q1\x00\x00\x08\x00q\\bold\\q1\x00\x00\x00\x00q\\ text.\\gn\\')
+edge = (bytes(b0) + block(b'\xf0\xf0\xf0\xf0\x00\x02\x00\xf0') + block(b'\x03\x00\x00\x00') +
+        block(text) + bytes(fmt))
+open('notes.le', 'wb').write(edge)
+b0[506] = 0
+open('nosig.le', 'wb').write(bytes(b0) + edge[512:])
+
+# Exec: the pair "A" 82 is bold and underlined, the next plain character ends
+# both; 81 bold, 80 underline; a note started by AF FN ends at the next 0D;
+# a soft line end 07; leading blanks give an indent.
+open('letter.ex', 'wb').write(
+    b'Plain A\x82B\x81C\x80 end' + b'\r\n' +
+    b'     Five' + b'\x07' + b'          ten more' + b'\r\n' +
+    b'Note here\xafFN note line\n' + b'The note.' + b'\r\n')
+open('noend.ex', 'wb').write(b'text without any ending')
+
+# PFS:Write: the 1024-byte header: page length 66 lines, top and bottom 6,
+# margins 10 and 70; a header line "Report *5*" (centred, the page number)
+# and a second "At *@t*" (the time); the signature "W" at 641 and "C" at 646;
+# justified. Text from 1025: "*" is a character, 0D then a blank ends a
+# paragraph, a 0D after "-" is a soft return without a blank, enhanced
+# characters (80 | c, then attribute 02 bold), 0E the end.
+h = bytearray(1025)
+struct.pack_into('<HHHxxxxHH', h, 0, 66, 6, 6, 10, 70)
+def line(at, text):
+    h[at] = len(text) + 1
+    h[at + 1:at + 1 + len(text)] = text
+line(328, b'Report *5*')
+line(402, b'At *@t*')
+h[641] = ord('W'); h[646] = ord('C')
+h[822] = 0
+h[824] = 1
+h[826] = 1
+body = (b'A star * here\r' + b'second line\r next para\r \r hy-\rphen ' +
+        bytes([0x80 | ord('B'), 2, 0x80 | ord('o'), 2]) + b' plain\x0e' + b'after the end')
+open('report.pfs', 'wb').write(bytes(h) + body)
+h[646] = ord('X')
+open('nosig.pfs', 'wb').write(bytes(h) + body)

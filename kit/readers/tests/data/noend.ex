@@ -1,0 +1,1 @@
+text without any ending

@@ -1,0 +1,282 @@
+// The DOS word-processor readers run as programs over documents written by hand
+// from their layouts (tests/data/mkdos.py): the records each gives as tocode
+// lists them, refusals of other formats, bad input, and the chains through the
+// driver read back by the suite's plaindoc and by libwpd's wpd2text.
+#include <filesystem>
+#include <map>
+
+#include "prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+struct DosRun {
+  int status;
+  std::string listing, err;
+};
+
+DosRun runReader(const std::string& reader, const std::string& doc, const ScratchDir& dir) {
+  std::filesystem::copy_file(dataFile(doc), dir.file(doc), std::filesystem::copy_options::overwrite_existing);
+  KitRun r = runKit(reader, {doc, "out.vif"}, dir.path);
+  DosRun out{r.status, "", r.out + r.err};
+  if (r.status == 0) {
+    runKit("tocode", {"out.vif", "out.txt"}, dir.path);
+    out.listing = readFile(dir.file("out.txt"));
+  }
+  return out;
+}
+
+// The program numbers the readers write first.
+const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
+                                           {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
+                                           {"frompfs", 14}};
+
+// The records and texts each fixture gives, in order, and those it must not.
+TEST(DosReaders, FixtureListings) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<std::string> inOrder, absent;
+  } cases[] = {
+      // Units of the DOS skeleton; a header with the page number ends at the
+      // first line that is no dot command; a soft return adds no blank; the
+      // attribute toggles; "&@&" is a merge field and an unclosed "&" a
+      // character; five blanks then ten give a hanging indent at the stops 6
+      // and 11; a footnote's text runs to the 1D inside its sequence; .PA.
+      {"fromws", "report.ws",
+       {"{FONTUNIT = #6}", "{COLSUNIT = #144}", "{TMARGIN  = 1440}",
+        "{BMARGIN  = 15120}", "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", "{HOFCONT  = #0}", "helloworld",
+        "{FONTATTR = #2}", "Bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}",
+        "{FONTATTR = #1}", "it", "{SUPERSUB = #2}", "up", "{SUPERSUB = #0}", "Merge", "{MERGTYPE = #1}",
+        " and &name here", "{TABLEFT  = #6}", "{TABLEFT  = #11}", "{LBLKIND  = #6}", "{HANGIND  = #11}",
+        "Fiveten blanks", "Note", "{FTNREFER = 1}", "{FTNPOSIT = #0}", "The note.", "{FTNCONT  = #0}", " done",
+        "{PAGBREAK = #0}", "After page", "{SP$$$$$$}x"},
+       {"{LNEGIND"}},
+      // .LM 10 and 2, .MT 3 in lines; .LH 0 and .CW 0 change nothing; a tab
+      // sequence of two columns opens the line; a font of pitch value 120;
+      // paragraph number levels 0 and 1; .CO 2 and a column break.
+      {"fromws", "dots.ws",
+       {"{LMARGIN  = 1296}", "{LMARGIN  = 0}", "{TMARGIN  = 720}", "{FONTSIZE = 100}", "{PARAIND  = #3}", "Tabbed",
+        "{FONTSIZE = 150}", "{FONTNAME = #3}", "1.2 Numbered", "{COLDEF   = #2}", "{COLPOSIT = 33}",
+        "{COLWIDTH = 29}", "Left", "{COLCONT  = #0}", "{COLCONT  = #1}", "Right"},
+       {"{NORMLSPC = 0}", "{FONTSIZE = 0}"}},
+      // Stops every five columns; a header with "$$$"; bold from a dot line
+      // across a line end (one paragraph, a soft return with a blank) until
+      // .Q:B; a toggle in text ends at the line end; .QQ; .M after .S 0 is
+      // ignored, after .S 4 it gives 720; a footnote from .DB to .DQ.
+      {"frompcw", "letter.pcw",
+       {"{TABLEFT  = #6}", "{TABLEFT  = #251}", "{HOFDEF   = #1}", "Page",
+        "{MERGTYPE = #0}", "{HOFCONT  = #0}", "{FONTATTR = #2}", "Dot bold one dot bold two", "{CR$$$$$$}",
+        "{FONTATTR = #0}", "Plain", "{FONTATTR = #2}", "toggled", "{FONTATTR = #0}", " next line",
+        "{UNDERSCR = #2}", "{UNDERSCR = #0}", "After all off", "{NORMLSPC = 720}", "{FTNREFER = 1}", "Note text",
+        "{FTNCONT  = #0}", "Body again"},
+       {"{TABLEFT  = #256}", "{NORMLSPC = 0}"}},
+      // A tab byte writes nothing; a centred header with "##" ends at its line
+      // end; bold, font 2, a soft return; 14 0D ends a paragraph; 16 a soft
+      // hyphen; two 1A end the input.
+      {"fromvw", "memo.vw",
+       {"{HOFDEF   = #1}", "{ALIGNTYP = #2}", "Page", "{MERGTYPE = #0}",
+        "{HOFCONT  = #0}", "Tabhere", "{FONTATTR = #2}", "bold", "{FONTNAME = #2}", "font2 joined line", "{Char$$$$ = 143}ve",
+        "{CR$$$$$$}", "After", "{S-$$$$$$}hyphen", "{CR$$$$$$}"},
+       {"ignored", "{TABLEFT  = #9}"}},
+      // A layout table: text height 9 inches of 11, justified, six lines an
+      // inch; a header; "!1:" and "!1." underline; "!x" is itself; enhanced
+      // bytes are bold.
+      {"fromsb", "paper.sb",
+       {"{PAGEHIGH = 15840}", "{TMARGIN  = 1440}", "{BMARGIN  = 14400}",
+        "{ALIGNTYP = #3}", "{NORMLSPC = 240}", "{HOFDEF   = #1}", "Running head", "{HOFCONT  = #0}", "Under",
+        "{UNDERSCR = #1}", "this", "{UNDERSCR = #0}", " and !xclaim", "Plain", "{FONTATTR = #2}", "LOUD",
+        "{FONTATTR = #0}", "quiet"},
+       {}},
+      // Tab and indent units 9; LS 1. is 360; bold and underline modes; FF 20
+      // a required space, FF 41 nothing; a footnote to the lone AF; CT 1,20,30
+      // and a column break; EC ends the columns.
+      {"fromxy", "paper.xy",
+       {"{TABSUNIT = #9}", "{INDTUNIT = #9}", "{NORMLSPC = 360}", "The first paragraph.", "Some",
+        "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "underlined", "{UNDERSCR = #0}", "Hard",
+        "{SP$$$$$$}space and gone", "{FTNREFER = 1}", "A note.", "{FTNCONT  = #0}", " after.", "{COLDEF   = #1}",
+        "{COLPOSIT = 1}", "{COLWIDTH = 17}", "{COLDEF   = #2}", "{COLPOSIT = 21}", "{COLWIDTH = 27}",
+        "Left column.", "{COLCONT  = #2}", "Right column.", "{COLCONT  = #0}", "The end."},
+       {}},
+      // A ruler with a left margin byte 11 (LMARGIN 1440), a left stop at 20 and
+      // a decimal one at 41 less the margin; a header with "&%&"; 7F 05 7F
+      // around a word; 0D 0A one paragraph end; a footnote; merge names;
+      // justification; a skipped block; the end code.
+      {"fromws2", "memo.ws2",
+       {"{LMARGIN  = 1440}", "{TABLEFT  = #10}", "{TABDECIM = #31}", "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}",
+        "{HOFCONT  = #0}", "Plain", "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", " word", "{CR$$$$$$}",
+        "{PARSTART = #0}", "Note", "{FTNREFER = 1}", "The note.", "{FTNCONT  = #0}", " after",
+        "{DATABASE = \"name\"}", "{DATABASE = \"city\"}", "{ALIGNTYP = #3}", "Merged", "Shown"},
+       {"hidden", "gone", "{Char$$$$ = 127}"}},
+      // Text blocks found through the two-level table; a format block: spacing,
+      // margins, justification, pitch and a ruler whose "*" at its tenth
+      // position is a stop at column 10; text between q4 and q5 dropped; bold.
+      {"fromle", "notes.le",
+       {"{NORMLSPC = 240}", "{RMARGIN  = 8640}", "{LMARGIN  = 720}", "{ALIGNTYP = #3}", "{FONTSIZE = 120}",
+        "{TABLEFT  = #10}", "Edge text here.", "{CR$$$$$$}", "Shown again.", "Some", "{FONTATTR = #2}", "bold",
+        "{FONTATTR = #0}", " text."},
+       {"hidden"}},
+      // "A" 82 bold and underlined, "B" 81 bold alone, "C" 80 underlined alone,
+      // the next plain character ends both; five blanks then ten after a soft
+      // end 07 hang at 6 and 11; a note from AF FN to the next 0D.
+      {"fromex", "letter.ex",
+       {"Plain", "{UNDERSCR = #1}", "{FONTATTR = #2}", "A", "{UNDERSCR = #0}", "B", "{UNDERSCR = #1}",
+        "{FONTATTR = #0}", "C", "{UNDERSCR = #0}", " end", "{LBLKIND  = #6}", "{HANGIND  = #11}", "Five ten more",
+        "Note here", "{FTNREFER = 1}", "The note.", "{CR$$$$$$}", "{FTNCONT  = #0}"},
+       {"note line"}},
+      // The page from the document header; a centred header of two lines, each
+      // followed by an empty paragraph, with the page number and "*@t*" the
+      // time; "*" in the body is a character; 0D then a blank ends a paragraph,
+      // a further pair an empty one; a 0D after "-" joins without a blank;
+      // enhanced bold; 0E ends the text.
+      {"frompfs", "report.pfs",
+       {"{PAGEHIGH = 15840}", "{TMARGIN  = 1440}", "{BMARGIN  = 14400}", "{LMARGIN  = 1440}", "{RMARGIN  = 10080}",
+        "{HOFDEF   = #1}", "{ALIGNTYP = #2}", "Report", "{MERGTYPE = #0}", "{CR$$$$$$}", "{CR$$$$$$}", "At",
+        "{MERGTYPE = #2}", "{CR$$$$$$}", "{CR$$$$$$}", "{HOFCONT  = #0}", "{ALIGNTYP = #3}",
+        "A star * here second line", "{CR$$$$$$}", "next para", "{CR$$$$$$}", "{PARSTART = #0}", "{CR$$$$$$}",
+        "hy-phen", "{FONTATTR = #2}", "Bo", "{FONTATTR = #0}", " plain"},
+       {"after the end", "{HOFDEF   = #2}"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    DosRun r = runReader(c.reader, c.doc, d);
+    ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    EXPECT_NE(r.listing.find("{IPROGNUM = #" + std::to_string(kProgram.at(c.reader)) + ":"), std::string::npos)
+        << c.doc;
+    EXPECT_TRUE(holdsInOrder(r.listing, c.inOrder)) << c.doc;
+    for (const std::string& a : c.absent) EXPECT_EQ(r.listing.find(a), std::string::npos) << c.doc << " " << a;
+  }
+}
+
+// Documents that fail a reader's check, or are of another reader's format:
+// error 8 with its message, and no stream.
+TEST(DosReaders, RefuseOtherFormats) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+  } cases[] = {{"fromws", "bare.ws"},   {"fromws", "letter.wp5"}, {"frompcw", "unix.pcw"},
+               {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
+               {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"},
+               {"fromle", "nosig.le"},  {"fromle", "report.ws"},
+               {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    DosRun r = runReader(c.reader, c.doc, d);
+    EXPECT_EQ(r.status, 8) << c.reader << " " << c.doc;
+    EXPECT_NE(r.err.find("source file type is not as specified; try a different type"), std::string::npos) << r.err;
+  }
+}
+
+// Truncated documents give the kit's read error; random bytes end in a stream
+// or an error code, never a crash.
+TEST(DosReaders, BadInput) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<int> statuses;
+  } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
+               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
+               {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
+               {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    int status = runReader(c.reader, c.doc, d).status;
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end()) << c.doc << " " << status;
+  }
+}
+
+// The paragraphs of a text, blanks (no-break ones too) squeezed and trailing
+// ones cut, page breaks and empty paragraphs left out.
+std::vector<std::string> paras(std::string text) {
+  for (size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
+  std::erase(text, '\f');
+  std::vector<std::string> out;
+  for (std::string l : textLines(text)) {
+    std::string s;
+    for (char c : l) {
+      if (c == '\t') c = ' ';
+      if (!(c == ' ' && (s.empty() || s.back() == ' '))) s += c;
+    }
+    if (!s.empty()) out.push_back(s);
+  }
+  return out;
+}
+
+bool holds(const std::vector<std::string>& have, const std::vector<std::string>& want) {
+  size_t at = 0;
+  for (const std::string& w : want) {
+    while (at < have.size() && have[at] != w) at++;
+    if (at == have.size()) return false;
+    at++;
+  }
+  return true;
+}
+
+// Each reader through the driver with its code page: the Dedir document that
+// tokv4 writes, listed by plaindoc, and the WordPerfect 5.1 file of towp5, listed
+// by wpd2text, hold the fixture's paragraphs.
+TEST(DosReaders, ChainsReadBack) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"fromws", "report.ws", {"helloworld", "Bold under it up", "Fiveten blanks", "After page x"}},
+      {"frompcw", "letter.pcw", {"Dot bold one dot bold two", "Plain toggled next line", "After all off"}},
+      {"fromvw", "memo.vw", {"Tabhere bold font2 joined line"}},
+      {"fromsb", "paper.sb", {"Under this and !xclaim", "Plain LOUD quiet"}},
+      {"fromxy", "paper.xy", {"The first paragraph.", "Some bold and underlined words.", "Left column.", "The end."}},
+      {"fromws2", "memo.ws2", {"Plain bold word", "Merged", "Shown"}},
+      {"fromle", "notes.le", {"Edge text here.", "Shown again.", "Some bold text."}},
+      {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
+      {"frompfs", "report.pfs", {"A star * here second line", "next para", "hy-phen Bo plain"}},
+  };
+  for (const Case& c : cases) {
+    KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});
+    std::filesystem::copy_file(dataFile(c.doc), ch.d.file(c.doc));
+    KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", c.reader, "-ic", "437", "-om", "tokv4", "-o", "out.kw",
+                                      c.doc}, ch.d.path);
+    ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+    KitRun plain = runKit("plaindoc", {"-o", "-p", "out.kw", "out.txt"}, ch.d.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string text = readFile(ch.d.file("out.txt"));
+    EXPECT_TRUE(holds(paras(text), c.want)) << c.doc << "\n" << text;
+    KitRun wp = runKit("convdriver", {"-p", ch.mods, "-im", c.reader, "-ic", "437", "-om", "towp5", "-ov", "51",
+                                      "-o", "out.wp", c.doc}, ch.d.path);
+    ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+    KitRun wpd = runProgram("/usr/bin/wpd2text", {"out.wp"}, ch.d.path);
+    ASSERT_EQ(wpd.status, 0) << wpd.err;
+    EXPECT_TRUE(holds(paras(wpd.out), c.want)) << c.doc << "\n" << wpd.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes above 127 are characters of the code page the driver names: 9B is the
+// cent sign in 437 and o with a stroke in 850.
+TEST(DosReaders, CodePages) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    const char* page;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"fromvw", "memo.vw", "437", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"cent\"}", "{SPECIALC = \"Aring\"}"}},
+      {"fromvw", "memo.vw", "850", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"oslash\"}", "{SPECIALC = \"Aring\"}"}},
+      {"fromxy", "paper.xy", "437", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"cent\"}"}},
+      {"fromxy", "paper.xy", "850", {"{SPECIALC = \"eacute\"}", "{SPECIALC = \"oslash\"}"}},
+  };
+  for (const Case& c : cases) {
+    KitChain ch({c.reader, "cpagein", "tocode"});
+    std::filesystem::copy_file(dataFile(c.doc), ch.d.file(c.doc));
+    KitRun r = runKit("convdriver", {"-p", ch.mods, "-im", c.reader, "-ic", c.page, "-om", "tocode", "-o", "out.txt",
+                                     c.doc}, ch.d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(holdsInOrder(readFile(ch.d.file("out.txt")), c.names)) << c.doc << " " << c.page;
+  }
+}
+
+}  // namespace
