@@ -382,6 +382,7 @@ struct GE {
   int32_t viewRectGiven;
   int32_t winRect[4];  // window rectangle in device pixels: x0, y0, x1, y1
   int32_t eventWord;
+  uint8_t pressFlags;  // of the last press: 0x10 adds to the selection
   Point lastPointer, dragStart, prevPoint, dragPoint;
   int32_t strokeFollows;
   ThingAttr curAttr;  // given to new things
@@ -500,6 +501,10 @@ inline TemplateData* gePlaceholder(const thing* t) {
 
 // The page whose paint list is current, or null.
 Page* geCurrentPage(GE* ge);
+
+// Whether a thing can be picked: a hidden thing (itself or its layer) cannot. Layer
+// locks and insets open elsewhere come with the layers.
+int tNotSelectable(GE* ge, thing* t);
 
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of
 // the current step. Nothing is recorded while recording is off or the kind is 0.
