@@ -440,6 +440,18 @@ struct GE {
   // flush, and the document areas (extents and bounds) they cover.
   int32_t eraseCount, drawCount;
   Extent eraseArea, eraseBounds, drawArea, drawBounds;
+  // The rubber band of a drag: its job and whether the tool sees the motions too,
+  // whether it is anchored at the press, its eight device points, the job and follow
+  // flag of the pointer tools, the job kept over a scroll and the offset from the
+  // pointer to the corner of a placed part; the read-out texts on the screen and the
+  // device points they were drawn at.
+  int32_t strokeJob, strokeAnchorAtPress;
+  Point strokePoints[8];
+  int32_t pointStrokeJob, pointStrokeFollows, savedStrokeJob;
+  Point placeOffset;
+  int32_t readOutShown;
+  Point readOutPosAt, readOutSizeAt;
+  char readOutPosText[32], readOutSizeText[32];
 };
 
 constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;

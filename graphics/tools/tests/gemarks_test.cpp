@@ -28,14 +28,8 @@ class Marks : public ToolsTest {
     device.drawHandle = [](GE*, void*, int x, int y, int kind, int ax, int ay, const GeClipBox*) {
       handles.push_back({x, y, kind, ax, ay});
     };
-    geInstallDevice(device);
+    windowOn(device);
     handles.clear();
-    ge->shell = ge;
-  }
-  void TearDown() override {
-    ge->shell = nullptr;
-    geInstallDevice({});
-    ToolsTest::TearDown();
   }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cvtutl2.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "geshell.h"
 #include "kvtaskmem.h"
@@ -28,10 +29,19 @@ class ToolsTest : public ::testing::Test {
     ge->handleSizeX = ge->handleSizeY = 70;
   }
   void TearDown() override {
+    if (ge->shell) {
+      ge->shell = nullptr;
+      geInstallDevice({});
+    }
     for (thing* t : made)
       if (t) disposeThing(ge, t, 1);
     grFreeGraphic(ge);
     EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
+  }
+  // The document gets a window whose drawing goes to the device given.
+  void windowOn(const GeDevice& device) {
+    geInstallDevice(device);
+    ge->shell = ge;
   }
   // A thing of a kind through the points given; fill kind 0 leaves it unfilled.
   thing* make(int kind, std::vector<Point> pts, int fillKind = 0, std::vector<Point> ctl = {}) {
