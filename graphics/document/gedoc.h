@@ -452,6 +452,11 @@ struct GE {
   int32_t readOutShown;
   Point readOutPosAt, readOutSizeAt;
   char readOutPosText[32], readOutSizeText[32];
+  // Snapping: the press's own switches (0x08 no snapping), the thing hit at the press
+  // and the thing the pointer stuck to last.
+  uint8_t clickFlags;
+  thing* downThing;
+  thing* stuckThing;
 };
 
 constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;

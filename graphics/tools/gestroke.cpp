@@ -14,6 +14,7 @@
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gemarks.h"
+#include "gesnap.h"
 #include "geshell.h"
 
 namespace {
@@ -237,6 +238,7 @@ void resetStrokeHandler(GE* ge) { setPrimStroke(ge, nullptr); }
 int echoStroke(GE* ge, int mode) {
   const bool readOut = (ge->textBoxPrefs & kReadOutShown) && ge->strokeJob != kStkNone;
   if (mode == 1) {
+    if ((ge->aidFlags & kAidSnap) && ge->tool != 0) setPoint(ge);
     if (ge->strokeAnchorAtPress)
       for (Point& p : ge->strokePoints) p = device(ge, ge->dragPoint);
   } else if (mode == 2) {
