@@ -87,13 +87,25 @@ struct Outline {
 
 bool unfilled(const thing* t) { return t->attr.w[TA_FILL_TYPE] == 0 && t->attr.w[TA_FILL_PAT] == 0; }
 
+// A box with either order of corners widened by tx and ty holds the point (inclusive).
+bool inBox(const Extent& e, int32_t x, int32_t y, int64_t tx, int64_t ty) {
+  const Extent b = ordered(e);
+  return int64_t(b.left) - tx <= x && x <= int64_t(b.right) + tx && int64_t(b.top) - ty <= y &&
+         y <= int64_t(b.bottom) + ty;
+}
+
+double geApertureOf(int32_t zoom, int32_t aperture) { return perZoom(zoom) * aperture; }
+
 // The member of a group a point hits, searched from the top (the last member) down.
 // Hidden members are not selectable.
 thing* memberHit(GE* ge, int32_t x, int32_t y, thing* group, Point* out) {
   GroupData* g = geMembers(group);
+  // The box test first, its tolerance worked out once: most members fail it.
+  const int64_t tx = int64_t(geApertureOf(ge->zoomX, ge->pickAperture));
+  const int64_t ty = int64_t(geApertureOf(ge->zoomY, ge->pickAperture));
   for (int i = g ? g->count - 1 : -1; i >= 0; i--) {
     thing* m = g->members[i];
-    if (!m || tHidden(ge, m) || !insideInk(ge, x, y, m, 0, 0)) continue;
+    if (!m || !inBox(m->bounds, x, y, tx, ty) || tHidden(ge, m)) continue;
     if (nearThing(ge, x, y, m, out) || insideThing(ge, x, y, m)) return m;
   }
   return nullptr;
@@ -110,8 +122,8 @@ thing* standIn(thing* t) {
 
 }  // namespace
 
-double geApertureX(const GE* ge) { return perZoom(ge->zoomX) * ge->pickAperture; }
-double geApertureY(const GE* ge) { return perZoom(ge->zoomY) * ge->pickAperture; }
+double geApertureX(const GE* ge) { return geApertureOf(ge->zoomX, ge->pickAperture); }
+double geApertureY(const GE* ge) { return geApertureOf(ge->zoomY, ge->pickAperture); }
 
 int32_t geHalfLineWidth(const GE* ge, const thing* t) {
   if (taIsSet(t->attr, TA_THICKNESS)) return t->attr.w[TA_THICKNESS] / 2;
@@ -206,10 +218,7 @@ int insideHull(GE* ge, int32_t x, int32_t y, int32_t halfWidth, const int32_t* b
 }
 
 int insideInk(GE* ge, int32_t x, int32_t y, const thing* t, int32_t extraX, int32_t extraY) {
-  const Extent b = ordered(t->bounds);
-  const int64_t tx = int64_t(geApertureX(ge)) + extraX, ty = int64_t(geApertureY(ge)) + extraY;
-  return int64_t(b.left) - tx <= x && x <= int64_t(b.right) + tx && int64_t(b.top) - ty <= y &&
-         y <= int64_t(b.bottom) + ty;
+  return inBox(t->bounds, x, y, int64_t(geApertureX(ge)) + extraX, int64_t(geApertureY(ge)) + extraY);
 }
 
 void convertPathToPoly(GE* ge, int count, const path* paths, int* counts, Point** lists) {
@@ -237,13 +246,18 @@ void convertPathToPoly(GE* ge, int count, const path* paths, int* counts, Point*
 
 int insidePath(GE* ge, int32_t x, int32_t y, int count, const path* paths) {
   if (!paths || count < 1) return 0;
-  std::vector<int> counts(static_cast<size_t>(count));
-  std::vector<Point*> lists(static_cast<size_t>(count));
-  convertPathToPoly(ge, count, paths, counts.data(), lists.data());
-  std::vector<int64_t> crossings;
+  // Straight sub-paths are read in place and only curves flattened; the crossings'
+  // room is kept from call to call: a test of a plain outline allocates nothing.
+  thread_local std::vector<int64_t> crossings;
+  crossings.clear();
   for (int i = 0; i < count; i++) {
-    const Point* l = lists[i];
-    const int n = counts[i];
+    int n = paths[i].npts;
+    const Point* l = paths[i].pts;
+    Point* flat = nullptr;
+    if (curved(paths[i])) {
+      convertPathToPoly(ge, 1, &paths[i], &n, &flat);
+      l = flat;
+    }
     for (int k = 0; l && k < n; k++) {
       // The edge into point k; the edge into the first point closes the polygon.
       const Point a = l[k], b = k > 0 ? l[k - 1] : l[n - 1];
@@ -258,7 +272,7 @@ int insidePath(GE* ge, int32_t x, int32_t y, int count, const path* paths) {
       }
       crossings.push_back(cx);
     }
-    gfree(ge, lists[i]);
+    gfree(ge, flat);
   }
   std::sort(crossings.begin(), crossings.end());
   for (size_t i = 0; i + 1 < crossings.size(); i += 2)

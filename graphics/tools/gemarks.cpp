@@ -273,7 +273,8 @@ void markPart(GE* ge, thing* t, int toggle, int draw) {
       });
   }
   if (neverMarked(t) || tNotSelectable(ge, t)) return;
-  if (draw) {
+  // Without a window no handle reaches the screen.
+  if (draw && ge->shell) {
     thing* target = content(t);
     int32_t area[4] = {ge->workRect[0] - 2 * ge->handleSizeX, ge->workRect[1] - 2 * ge->handleSizeY,
                        ge->workRect[2] + 2 * ge->handleSizeX, ge->workRect[3] + 2 * ge->handleSizeY};
