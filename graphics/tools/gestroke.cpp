@@ -342,6 +342,28 @@ void doReadOut(GE* ge, int mode, int twoPoint, const int32_t* r) {
   }
 }
 
+void doRotOut(GE* ge, int mode, int angle) {
+  if (presentationListView(ge)) return;
+  if (mode == 2) {
+    if (ge->readOutShown) textAt(ge, ge->readOutPosAt, ge->readOutPosText);
+    // Under a degree the whole part is 0, which carries no sign of its own.
+    std::snprintf(ge->readOutPosText, sizeof ge->readOutPosText, "%s%d.%1d", angle < 0 && angle > -10 ? "-" : "",
+                  angle / 10, std::abs(angle % 10));
+    const Point p = device(ge, ge->dragPoint);
+    ge->readOutPosAt = {clamp32(int64_t(p.x) + 10 * int64_t(ge->pixelSizeX)),
+                        clamp32(int64_t(p.y) + 10 * int64_t(ge->pixelSizeY))};
+    textAt(ge, ge->readOutPosAt, ge->readOutPosText);
+    ge->readOutShown = 1;
+    char status[48];
+    std::snprintf(status, sizeof status, "?t%s", ge->readOutPosText);
+    textMsg(ge, status);
+  } else if (mode == 0 && ge->readOutShown) {
+    textAt(ge, ge->readOutPosAt, ge->readOutPosText);
+    ge->readOutShown = 0;
+    textMsg(ge, nullptr);
+  }
+}
+
 void gesquarify(GE*, int32_t* r) {
   const int64_t dx = int64_t(r[2]) - r[0], dy = int64_t(r[3]) - r[1];
   if (std::llabs(dx) < std::llabs(dy))

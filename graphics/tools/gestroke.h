@@ -39,6 +39,8 @@ void ppLine(GE* ge, int count, const Point* points);
 
 void doReadOut(GE* ge, int mode, int twoPoint, const int32_t* deviceRect);
 int two_point_read_out(GE* ge);
+// The angle read-out of a rotation (tenths of a degree) beside the pointer.
+void doRotOut(GE* ge, int mode, int angle);
 // A document distance pair in inches or, at a grid of 394, centimetres; signed
 // writes a sign before each value.
 void readOutNum(GE* ge, int withSigns, char* buffer, int32_t x, int32_t y);

@@ -192,6 +192,19 @@ TEST_F(Bands, ReadOutsInInchesAndCentimetres) {
   EXPECT_EQ(texts[1].second, "+1.500,-0.250");
   EXPECT_EQ(ge->readOutShown, 0);
   EXPECT_TRUE(allTakenOff());
+  // The angle of a rotation beside the pointer, the last one taken off at the release.
+  texts.clear();
+  for (int angle : {-455, 900, -5}) {
+    ge->dragPoint = {100, 100};
+    doRotOut(ge, 2, angle);
+  }
+  doRotOut(ge, 0, 0);
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0].second, "-45.5");
+  EXPECT_EQ(texts[2].second, "90.0");
+  EXPECT_EQ(texts[4].second, "-0.5");
+  EXPECT_EQ(texts[2].first, (Point{100 + 10 * ge->pixelSizeX, 100 + 10 * ge->pixelSizeY}));
+  EXPECT_TRUE(allTakenOff());
   // None in a presentation's outliner.
   ge->docKind = 2, ge->presView = 5;
   texts.clear();
