@@ -23,6 +23,11 @@ void gr_set_doc_modify_flag(GE* ge) {
   if (ge->textFlags & kGeAutosaveSet) ge->taskFlags |= kGeAutosaveDue;
 }
 
+int isaColorImage(GE*, const thing* t) {
+  const auto* im = t && t->kind == IMAGE ? static_cast<const ImageData*>(t->data) : nullptr;
+  return im && im->depth > 1;
+}
+
 void reset_erase_flag(GE* ge, thing* t) {
   if (!t) return;
   t->flags[2] &= uint8_t(~F2_ERASED);

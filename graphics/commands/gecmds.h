@@ -33,3 +33,6 @@ void reset_erase_flag(GE* ge, thing* t);
 void vectToVp(GE* ge, int32_t* rect);
 // The inverse: a device rectangle made document units in place.
 void vectToWin(GE* ge, int32_t* rect);
+
+// Whether a thing is an image in colour (deeper than one bit).
+int isaColorImage(GE* ge, const thing* t);

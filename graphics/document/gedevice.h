@@ -69,6 +69,10 @@ struct GeDevice {
   // record and, in colour, its map.
   void (*getImage)(GE* ge, void* drawable, int task, const int32_t* rect, int colour, GeImageRecord* image,
                    cmap* map);
+  // TmPPLine and ppText: an exclusive-or polyline and an exclusive-or text on the work
+  // window, at device points the host takes to screen pixels.
+  void (*ppLine)(GE* ge, void* drawable, int count, const Point* points);
+  void (*ppText)(GE* ge, void* drawable, int x, int y, const char* text, int length);
 };
 
 const GeDevice& geDevice();

@@ -139,6 +139,8 @@ Page* geCurrentPage(GE* ge) {
   return &ge->pages[ge->curPage];
 }
 
+int tNotSelectable(GE* ge, thing* t) { return tHidden(ge, t); }
+
 namespace {
 
 // The attributes the device takes: all but 24 to 27 and 43 to 46, which no drawing reads.

@@ -382,6 +382,7 @@ struct GE {
   int32_t viewRectGiven;
   int32_t winRect[4];  // window rectangle in device pixels: x0, y0, x1, y1
   int32_t eventWord;
+  uint8_t pressFlags;  // of the last press: 0x10 adds to the selection
   Point lastPointer, dragStart, prevPoint, dragPoint;
   int32_t strokeFollows;
   ThingAttr curAttr;  // given to new things
@@ -439,6 +440,23 @@ struct GE {
   // flush, and the document areas (extents and bounds) they cover.
   int32_t eraseCount, drawCount;
   Extent eraseArea, eraseBounds, drawArea, drawBounds;
+  // The rubber band of a drag: its job and whether the tool sees the motions too,
+  // whether it is anchored at the press, its eight device points, the job and follow
+  // flag of the pointer tools, the job kept over a scroll and the offset from the
+  // pointer to the corner of a placed part; the read-out texts on the screen and the
+  // device points they were drawn at.
+  int32_t strokeJob, strokeAnchorAtPress;
+  Point strokePoints[8];
+  int32_t pointStrokeJob, pointStrokeFollows, savedStrokeJob;
+  Point placeOffset;
+  int32_t readOutShown;
+  Point readOutPosAt, readOutSizeAt;
+  char readOutPosText[32], readOutSizeText[32];
+  // Snapping: the press's own switches (0x08 no snapping), the thing hit at the press
+  // and the thing the pointer stuck to last.
+  uint8_t clickFlags;
+  thing* downThing;
+  thing* stuckThing;
 };
 
 constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;
@@ -500,6 +518,10 @@ inline TemplateData* gePlaceholder(const thing* t) {
 
 // The page whose paint list is current, or null.
 Page* geCurrentPage(GE* ge);
+
+// Whether a thing can be picked: a hidden thing (itself or its layer) cannot. Layer
+// locks and insets open elsewhere come with the layers.
+int tNotSelectable(GE* ge, thing* t);
 
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of
 // the current step. Nothing is recorded while recording is off or the kind is 0.

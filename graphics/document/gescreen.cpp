@@ -7,6 +7,7 @@
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "gemarks.h"
 #include "getools.h"
 #include "kvtext.h"
 

@@ -416,9 +416,6 @@ int tClipped(GE* ge, const thing* copy, int withShadow) {
   return box.right < w[0] || box.left > w[2] || box.bottom < w[1] || box.top > w[3];
 }
 
-// The selection marks are xor handles that the pointer tool draws and takes off.
-// No marks are drawn before that tool exists.
-void noMarks(GE*, int, int) {}
 // The text being edited is kept in its editing record; it goes back into its thing
 // before the paint list is drawn. No text is edited before the text tool exists.
 void geSnapshotTextEdit(GE*, int) {}

@@ -55,10 +55,9 @@ void bounds(GE* ge, int32_t* rect, int32_t x, int32_t y);
 
 // What the drawing asks of the tools: whether a thing is the text being edited;
 // whether a device copy (with its shadow when asked) misses the work area; the
-// selection marks toggled (0) and drawn (1); the edited text stored back into its thing.
+// edited text stored back into its thing.
 int tIsActive(GE* ge, const thing* t);
 int tClipped(GE* ge, const thing* copy, int withShadow);
-void noMarks(GE* ge, int toggle, int draw);
 void geSnapshotTextEdit(GE* ge, int store);
 // The colour a text being edited erases its box with; 0 when it has none.
 int grGetTextEraseColor(GE* ge, const thing* box, int* colour);
