@@ -35,11 +35,7 @@
 namespace {
 
 void release(WPX* wp) {
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  WpFreeGlobalStruct(wp);
 }
 
 }  // namespace

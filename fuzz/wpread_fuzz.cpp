@@ -29,11 +29,7 @@ int readAndSave(const std::string& text, std::string* saved) {
   if (status == 0 && WpWriteDocToBuffer(wp, &info.file, saved, false) != 0) status = -1;
   // Freed beads that held field values leave those to the undo log, which goes
   // with the instance.
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  WpFreeGlobalStruct(wp);
   return status;
 }
 

@@ -30,11 +30,7 @@ WPX* KvStandaloneInstance() {
 }
 
 void KvFreeStandaloneInstance(WPX* wp) {
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  WpFreeGlobalStruct(wp);
 }
 
 int KvExitStatus(int status) { return status >= 1 && status <= 255 ? status : status ? 1 : 0; }

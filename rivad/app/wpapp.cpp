@@ -14,6 +14,7 @@
 #include "wppara.h"
 #include "wpput.h"
 #include "wpmarks.h"
+#include "wputils.h"
 #include "wpnotice.h"
 #include "wpread.h"
 #include "wpundo.h"
@@ -54,6 +55,7 @@ void WpFreeGlobalStruct(WPX* wp) {
   WpUndoClear(wp);
   WpForgetEditEffects(wp);
   WpForgetUiNotes(wp);
+  WpDeleteAllSessionVars(wp);
   WpClearActionItems(wp);
   TaskFree(wp->task, wp);
 }

@@ -1,10 +1,13 @@
 // The editing core's requests of host, display and application, recorded.
 #include "wpnotice.h"
 
+#include <cstring>
 #include <map>
+#include <utility>
 
 #include "wpapp.h"
 #include "wpmarks.h"
+#include "wputils.h"
 
 namespace {
 std::map<const WPX*, WpUiNotes>& notesTable() {
@@ -36,6 +39,12 @@ void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText) {
   WpUiNotes& n = WpUiNotesOf(wp);
   n.undoMenu = undoText;
   n.redoMenu = redoText;
+  // The menus read their entries from the instance's session variables.
+  for (auto [name, text] : {std::pair{"UndoStr$", undoText}, std::pair{"RedoStr$", redoText}}) {
+    KelData value = KvMakeStrData(int(std::strlen(text)), text);
+    WpSetSessionVar(wp, name, value);
+    KvFreeData(value);
+  }
   if (wp->remoteClient) WpJavaSetUndoState(wp);
 }
 

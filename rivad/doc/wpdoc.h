@@ -598,6 +598,9 @@ struct WPX {
   bool textAttrCacheValid;
   bool fieldsNeedEval;
   bool tableLayoutChanged;
+  // Set by edits that move row indents or column widths: [0] for the ruler,
+  // [1] for the open dialogs; each clears its own flag once refreshed.
+  bool rulerChanged[2];
   bool backgroundFormatDue;
   WpNamedMark* namedMarks;
   EdBead* savedParaBead;

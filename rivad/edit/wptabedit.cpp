@@ -405,7 +405,10 @@ void WpSetRowIndent(WPX* wp, int from, int to, int32_t indent) {
     copy->leftIndent = indent;
     edReplaceBead(wp, r, copy);
   }
-  if (open) WpUndoEnd(wp, XLT("Row Indent"));
+  if (open) {
+    wp->rulerChanged[0] = wp->rulerChanged[1] = true;
+    WpUndoEnd(wp, XLT("Row Indent"));
+  }
 }
 
 void WpSetTableColWidth(WPX* wp, int from, int to, int column, int32_t width) {
@@ -423,7 +426,10 @@ void WpSetTableColWidth(WPX* wp, int from, int to, int column, int32_t width) {
     copy->attrs->width = width;
     edReplaceBead(wp, end, copy);
   }
-  if (open) WpUndoEnd(wp, XLT("Cell Width"));
+  if (open) {
+    wp->rulerChanged[0] = wp->rulerChanged[1] = true;
+    WpUndoEnd(wp, XLT("Cell Width"));
+  }
 }
 
 void WpLockCells(WPX* wp, bool lock) {

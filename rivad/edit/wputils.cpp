@@ -1,5 +1,5 @@
-// Shared editing services: markers and tags, session variables, the structure
-// check, joins and paragraph styles.
+// Shared editing services: markers and tags, the structure check, joins and
+// paragraph styles.
 #include "wputils.h"
 
 #include <cstdio>
@@ -107,12 +107,14 @@ WpRange ordered(WPX* wp, WpRange r) {
   return r;
 }
 
-std::vector<WpRange> selectionRanges(WPX* wp, int rowsFlag) {
+// One range per selected row (rowsFlag) or per selected cell, a cell's range
+// holding its CELL_END when cellArg says so; a plain selection is one range.
+std::vector<WpRange> selectionRanges(WPX* wp, int rowsFlag, int cellArg = 0) {
   std::vector<WpRange> out;
   int n = WpNumSelections(wp, rowsFlag);
   for (int k = 0; k < n; ++k) {
     WpRange r;
-    if (WpGetSelection(wp, k, &r)) out.push_back(ordered(wp, r));
+    if (rowsFlag ? WpGetSelection(wp, k, &r) : WPGetSelectedCell(wp, k, cellArg, &r)) out.push_back(ordered(wp, r));
   }
   return out;
 }
@@ -217,8 +219,8 @@ int WpTagHdrFtrs(WPX* wp, WpRange range, const char* name, int firstIndex) {
   return n;
 }
 
-void WpSetSelectionMarkers(WPX* wp, const char* name, int rowsFlag, int, bool footnotes, bool hdrFtrs) {
-  std::vector<WpRange> ranges = selectionRanges(wp, rowsFlag);
+void WpSetSelectionMarkers(WPX* wp, const char* name, int rowsFlag, int cellArg, bool footnotes, bool hdrFtrs) {
+  std::vector<WpRange> ranges = selectionRanges(wp, rowsFlag, cellArg);
   bool emptySelection = WpLocEqualToLoc(wp, wp->selStart, wp->selEnd);
   int n = int(ranges.size());
   // From the last range back, so that the earlier ranges keep their indexes.
@@ -234,8 +236,8 @@ void WpSetSelectionMarkers(WPX* wp, const char* name, int rowsFlag, int, bool fo
   }
 }
 
-void WpSetSelectionTags(WPX* wp, const char* name, int rowsFlag, int, bool footnotes, bool hdrFtrs) {
-  std::vector<WpRange> ranges = selectionRanges(wp, rowsFlag);
+void WpSetSelectionTags(WPX* wp, const char* name, int rowsFlag, int cellArg, bool footnotes, bool hdrFtrs) {
+  std::vector<WpRange> ranges = selectionRanges(wp, rowsFlag, cellArg);
   bool emptySelection = WpLocEqualToLoc(wp, wp->selStart, wp->selEnd);
   int n = int(ranges.size());
   for (int k = 0; k < n; ++k) tagRange(wp, name, k, ranges[size_t(k)], emptySelection);
@@ -333,144 +335,6 @@ void WpDeleteTags(WPX* wp, const char* name) {
 }
 
 void WpDeleteSelectionTags(WPX* wp, const char* name) { WpDeleteTags(wp, name); }
-
-// ---------------------------------------------------------------------------
-// Session variables.
-
-struct WpSessionEntry {
-  WpSessionEntry* next;
-  char* name;
-  KelData value;
-  bool watch;
-};
-
-struct WpSessionTable {
-  WpSessionEntry* buckets[1010];
-};
-
-namespace {
-
-constexpr int kBuckets = 1010;
-
-WpSessionTable* table(WPX* wp) {
-  if (!wp->sessionVars)
-    wp->sessionVars = static_cast<WpSessionTable*>(TaskCalloc(wp->task, 1, sizeof(WpSessionTable)));
-  return wp->sessionVars;
-}
-
-WpSessionEntry** bucketOf(WPX* wp, const char* name) {
-  unsigned h = unsigned(WpStrHashVal(wp, name)) % kBuckets;
-  return &table(wp)->buckets[h];
-}
-
-WpSessionEntry* find(WPX* wp, const char* name) {
-  for (WpSessionEntry* e = *bucketOf(wp, name); e; e = e->next)
-    if (std::strcmp(e->name, name) == 0) return e;
-  return nullptr;
-}
-
-void freeEntry(WPX* wp, WpSessionEntry* e) {
-  TaskFree(wp->task, e->name);
-  KvTaskFreeData(wp->task, e->value);
-  TaskFree(wp->task, e);
-}
-
-char* copyText(WPX* wp, const char* s) {
-  size_t n = std::strlen(s);
-  auto* c = static_cast<char*>(TaskAlloc(wp->task, n + 1));
-  std::memcpy(c, s, n + 1);
-  return c;
-}
-
-bool hidden(const char* name, bool hideAssignments) {
-  size_t n = std::strlen(name);
-  return hideAssignments && n && name[n - 1] == '=';
-}
-
-const char** nameList(WPX* wp, const std::vector<const char*>& names) {
-  auto** out = static_cast<const char**>(TaskCalloc(wp->task, names.size() + 1, sizeof(char*)));
-  for (size_t k = 0; k < names.size(); ++k) out[k] = copyText(wp, names[k]);
-  return out;
-}
-
-}  // namespace
-
-void WpSetSessionVar(WPX* wp, const char* name, KelData value) {
-  if (!name) return;
-  WpSessionEntry* e = find(wp, name);
-  bool fresh = !e;
-  if (e) {
-    KvTaskFreeData(wp->task, e->value);
-  } else {
-    e = static_cast<WpSessionEntry*>(TaskCalloc(wp->task, 1, sizeof(WpSessionEntry)));
-    e->name = copyText(wp, name);
-    WpSessionEntry** b = bucketOf(wp, name);
-    e->next = *b;
-    *b = e;
-  }
-  e->value = KvTaskCopyData(wp->task, value);
-  if (fresh || e->watch) WpAddActionListItem(wp, {WP_ACT_DOCVAR, name, 0, 0});
-}
-
-KelData WpGetSessionVar(WPX* wp, const char* name) {
-  WpSessionEntry* e = name ? find(wp, name) : nullptr;
-  return e ? KvTaskCopyData(wp->task, e->value) : KV_NULL;
-}
-
-void WpFreeSessionVar(WPX* wp, KelData value) { KvTaskFreeData(wp->task, value); }
-
-bool WpDeleteSessionVar(WPX* wp, const char* name) {
-  if (!name) return false;
-  for (WpSessionEntry** p = bucketOf(wp, name); *p; p = &(*p)->next) {
-    if (std::strcmp((*p)->name, name) != 0) continue;
-    WpSessionEntry* e = *p;
-    *p = e->next;
-    freeEntry(wp, e);
-    return true;
-  }
-  return false;
-}
-
-void WpSetSessionVarField(WPX* wp, const char* name, bool watch) {
-  if (WpSessionEntry* e = name ? find(wp, name) : nullptr) e->watch = watch;
-}
-
-const char** WpGetSessionVarNames(WPX* wp, bool hideAssignments) {
-  if (!wp->sessionVars) return nullptr;
-  std::vector<const char*> names;
-  for (WpSessionEntry* b : wp->sessionVars->buckets)
-    for (WpSessionEntry* e = b; e; e = e->next)
-      if (!hidden(e->name, hideAssignments)) names.push_back(e->name);
-  return nameList(wp, names);
-}
-
-const char** WpGetDocVarNames(WPX* wp, bool hideAssignments) {
-  std::vector<const char*> names;
-  int start = EdTrySearchBackForBeadType(wp, wp->numBeads - 1, ED_DOCVARS_START, wp->flowEnd);
-  for (int i = start ? start + 1 : wp->numBeads; i < wp->numBeads && WpClassOf(wp, i) != ED_DOCVARS_END; ++i) {
-    if (WpClassOf(wp, i) != ED_DOCVAR) continue;
-    const char* n = WpBead<EdDocVarBead>(wp, i)->name;
-    if (n && !hidden(n, hideAssignments)) names.push_back(n);
-  }
-  return nameList(wp, names);
-}
-
-void WpFreeNameList(WPX* wp, const char** names) {
-  if (!names) return;
-  for (const char** n = names; *n; ++n) TaskFree(wp->task, const_cast<char*>(*n));
-  TaskFree(wp->task, names);
-}
-
-void WpDeleteAllSessionVars(WPX* wp) {
-  if (!wp->sessionVars) return;
-  for (WpSessionEntry*& b : wp->sessionVars->buckets)
-    while (WpSessionEntry* e = b) {
-      b = e->next;
-      freeEntry(wp, e);
-    }
-  TaskFree(wp->task, wp->sessionVars);
-  wp->sessionVars = nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // The structure check.
@@ -805,7 +669,7 @@ const char* const kStyleEnd = "$$SetParaStyle-E$$";
 // Walks the paragraphs of every selected range and applies the style to each.
 template <class Apply>
 void eachSelectedPara(WPX* wp, Apply apply) {
-  for (WpRange r : selectionRanges(wp, 0)) {
+  for (WpRange r : selectionRanges(wp, 1)) {
     int last = WpFindLastParaInRange(wp, r);
     int first = last ? EdTrySearchForBeadType(wp, r.start.bead, ED_PARAGRAPH, last) : 0;
     if (!first) continue;

@@ -45,9 +45,7 @@ struct TempDoc {
   WPX* wp;
   explicit TempDoc(int t) : task(t), wp(WpAllocGlobalStuct(t, 0)) { EdInitPooledAttrs(wp); }
   ~TempDoc() {
-    WpCleanDocStruct(wp);
-    WpUndoClear(wp);
-    TaskFree(task, wp);
+    WpFreeGlobalStruct(wp);
   }
   TempDoc(const TempDoc&) = delete;
   TempDoc& operator=(const TempDoc&) = delete;

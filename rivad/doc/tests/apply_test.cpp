@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "wpapp.h"
 #include "editfixture.h"
 #include "eqnedit.h"
 #include "wpapply.h"
@@ -295,11 +296,7 @@ TEST_F(ApplyTest, AppliedBordersSaveAndReadBack) {
   WpReadInfo info;
   ASSERT_EQ(WpReadDocBuffer(back, &info, saved.c_str()), 0) << info.errorText;
   EXPECT_EQ(borders(back), before);
-  WpCleanDocStruct(back);
-  WpUndoClear(back);
-  WpForgetEditEffects(back);
-  WpClearActionItems(back);
-  TaskFree(0, back);
+  WpFreeGlobalStruct(back);
 }
 
 TEST_F(ApplyTest, ParagraphBordersAndAnEmptyMask) {

@@ -23,7 +23,6 @@ void CoreTest::TearDown() {
   WpCleanDocStruct(wp);
   freeUndoHeldArrays(wp);
   WpDeleteAllNamedMarks(wp);
-  WpDeleteAllSessionVars(wp);
   ReadTest::TearDown();
 }
 
@@ -79,11 +78,7 @@ std::string rewritten(const std::string& text) {
   EXPECT_EQ(WpReadDocBuffer(other, &otherInfo, text.c_str()), 0) << otherInfo.errorText;
   std::string out;
   EXPECT_EQ(WpWriteDocToBuffer(other, &otherInfo.file, &out, false), 0);
-  WpCleanDocStruct(other);
-  WpUndoClear(other);
-  WpForgetEditEffects(other);
-  WpClearActionItems(other);
-  TaskFree(0, other);
+  WpFreeGlobalStruct(other);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpundo.h"
+#include "wputils.h"
 #include "wphost.h"
 #include "wpnotice.h"
 
@@ -80,6 +81,7 @@ void DocTest::TearDown() {
   wp->numBeads = 0;
   WpClearStyleCache(wp);
   WpUndoClear(wp);
+  WpDeleteAllSessionVars(wp);
   WpForgetUiNotes(wp);
   // What the edit layer keeps beside the instance goes with it.
   WpForgetEditEffects(wp);

@@ -12,6 +12,7 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wptable.h"
+#include "wputils.h"
 
 namespace {
 
@@ -192,13 +193,43 @@ TEST_F(TableTest, CellsDeletedInsertedSwappedAndMovedKeepOneLastCell) {
   }
 }
 
+TEST_F(TableTest, SelectionMarkersGoAroundEachSelectedCellOrRow) {
+  struct Case {
+    int rowsFlag, cellArg;
+    std::vector<std::string> ranges;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {"bP", "cP", "eP", "fP"}},
+      {0, 1, {"bP|", "cP]", "eP|", "fP]"}},
+      {1, 0, {"bP|cP]", "eP|fP]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rowsFlag << " " << c.cellArg);
+    load(doc(rows({{"a", "b", "c"}, {"d", "e", "f"}}) + kEnd()));
+    wp->selStart = {textBead("b"), 0};
+    wp->selEnd = {textBead("f"), 1};
+    wp->selColumns = 2;
+    WpSetSelectionMarkers(wp, "m", c.rowsFlag, c.cellArg, false, false);
+    std::vector<std::string> got;
+    WpRange r;
+    for (int k = 0; WpGetSelectionMarkers(wp, "m", k, &r); ++k) got.push_back(shape(r.start.bead, r.end.bead));
+    EXPECT_EQ(got, c.ranges);
+    WpDeleteSelectionMarkers(wp, "m");
+    EXPECT_EQ(problems(), "");
+  }
+}
+
 TEST_F(TableTest, RowAndCellSettings) {
   load(doc(rows({{"a", "b", "c"}, {"d", "e"}}) + kEnd()));
   int first = firstRow(), second = EdSearchForBeadType(wp, first + 1, ED_ROW_START);
   WpSetRowIndent(wp, first, wp->flowEnd, 720);
+  EXPECT_TRUE(wp->rulerChanged[0] && wp->rulerChanged[1]);
+  wp->rulerChanged[0] = wp->rulerChanged[1] = false;
   WpSetRowIndent(wp, first, wp->flowEnd, 720);
+  EXPECT_FALSE(wp->rulerChanged[0] || wp->rulerChanged[1]) << "nothing changed, nothing to refresh";
   EXPECT_EQ(WpBead<EdRowStartBead>(wp, second)->leftIndent, 720);
   WpSetTableColWidth(wp, first, wp->flowEnd, 2, 1234);
+  EXPECT_TRUE(wp->rulerChanged[0] && wp->rulerChanged[1]);
   std::vector<int> ce = cellEnds();
   EXPECT_EQ(cell(ce[2])->attrs->width, 1234);
   EXPECT_NE(cell(ce[4])->attrs->width, 1234);

@@ -14,6 +14,7 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpundo.h"
+#include "wputils.h"
 #include "wpwrite.h"
 
 std::string slurp(const std::string& path) {
@@ -31,11 +32,7 @@ void spit(const std::string& path, const std::string& bytes) {
 void ReadTest::SetUp() { wp = WpAllocGlobalStuct(0, 0); }
 
 void ReadTest::TearDown() {
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  WpFreeGlobalStruct(wp);
   if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 

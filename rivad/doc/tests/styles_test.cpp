@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "wpapp.h"
 #include "editfixture.h"
 #include "wpbead.h"
 #include "wpnames.h"
@@ -203,11 +204,7 @@ TEST_F(StylesTest, RestyledDocumentSavesAndReadsBack) {
   for (int i = back->flowStart; i < back->flowEnd; ++i)
     if (WpClassOf(back, i) == ED_TEXT) words += std::string(EdBeadText(WpBead<EdTextBead>(back, i))) + ";";
   EXPECT_EQ(words, "Title;Text;");
-  WpCleanDocStruct(back);
-  WpUndoClear(back);
-  WpForgetEditEffects(back);
-  WpClearActionItems(back);
-  TaskFree(0, back);
+  WpFreeGlobalStruct(back);
 }
 
 }  // namespace

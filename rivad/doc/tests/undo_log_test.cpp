@@ -16,6 +16,7 @@
 #include "wpput.h"
 #include "wptop.h"
 #include "wpundo.h"
+#include "wputils.h"
 
 namespace {
 
@@ -83,6 +84,15 @@ TEST_F(UndoLogTest, UndoAndRedoRestoreTheBeadsAndTheCursor) {
   EXPECT_EQ(wp->selStart.bead, para);
   EXPECT_EQ(wp->selStart.offset, 2);
   EXPECT_EQ(WpUiNotesOf(wp).redoMenu, "Redo Delete");
+  // The menus read the same texts from the session variables.
+  auto session = [&](const char* name) {
+    KelData v = WpGetSessionVar(wp, name);
+    std::string out = v ? std::string(KvStrFromDataPtr(v)) : "(none)";
+    WpFreeSessionVar(wp, v);
+    return out;
+  };
+  EXPECT_EQ(session("RedoStr$"), "Redo Delete");
+  EXPECT_EQ(session("UndoStr$"), "Undo");
   EXPECT_EQ(WpUndo(wp), WP_UNDO_NOTHING);
   EXPECT_EQ(WpRedo(wp), 0);
   EXPECT_EQ(WpRedo(wp), 0);
@@ -91,6 +101,7 @@ TEST_F(UndoLogTest, UndoAndRedoRestoreTheBeadsAndTheCursor) {
   EXPECT_EQ(wp->selStart.offset, cursorAfter.offset);
   EXPECT_EQ(WpRedo(wp), WP_REDO_NOTHING);
   EXPECT_EQ(WpUiNotesOf(wp).undoMenu, "Undo Typing");
+  EXPECT_EQ(session("UndoStr$"), "Undo Typing");
   // Undo again, then a new edit: nothing is left to redo.
   EXPECT_EQ(WpUndo(wp), 0);
   WpUndoStart(wp, "Other");

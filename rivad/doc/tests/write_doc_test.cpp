@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "wpnotice.h"
 #include "docfixture.h"
 #include "kvhostsvc.h"
 #include "revfilt.h"
@@ -484,6 +485,11 @@ TEST_F(SaveFile, SavesRunPendingItemsFetchPicturesAndNotifyLinkedUsers) {
     EXPECT_TRUE(WpPendingActionItems(wp).empty());
     return fx.actionItemsRun - before;
   };
+  // The undo menu texts live in the session variables "UndoStr$" and "RedoStr$";
+  // the first time a step names them (a save's step too) they are new and queue
+  // items of their own. An instance that has been edited has them already.
+  WpSetUndoMenuTexts(wp, "Undo", "Redo");
+  WpClearActionItems(wp);
   int bySaveAlone = (itemsRunBySave(), itemsRunBySave());
   WpAddActionListItem(wp, {WP_ACT_INSET, "a.wp", 0, wp->flowStart + 1});
   EXPECT_EQ(itemsRunBySave(), bySaveAlone + 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "wpapp.h"
 #include "eqnfixture.h"
 #include "wpbead.h"
 #include "wpnames.h"
@@ -237,7 +238,5 @@ TEST_F(EqnTest, EveryTemplateRoundTripsThroughTheWriterAndReader) {
   EXPECT_EQ(first, second);
   ASSERT_EQ(int(seen.size()), WpBead<EdEquationBead>(again, b)->numToks);
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], EdEqnTokens(WpBead<EdEquationBead>(again, b)) + i);
-  WpCleanDocStruct(again);
-  WpUndoClear(again);
-  TaskFree(0, again);
+  WpFreeGlobalStruct(again);
 }

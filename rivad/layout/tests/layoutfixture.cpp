@@ -32,11 +32,7 @@ void LayoutTest::SetUp() {
 }
 
 void LayoutTest::TearDown() {
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  WpFreeGlobalStruct(wp);
 }
 
 void LayoutTest::readFlow(const std::string& flow, const std::string& styles, const std::string& lastSection,

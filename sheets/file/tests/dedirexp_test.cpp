@@ -52,11 +52,7 @@ struct ReadBack {
   int status;
   explicit ReadBack(const std::string& path) : status(WpReadDocFile(path.c_str(), wp, &info)) {}
   ~ReadBack() {
-    WpCleanDocStruct(wp);
-    WpUndoClear(wp);
-    WpForgetEditEffects(wp);
-    WpClearActionItems(wp);
-    TaskFree(0, wp);
+    WpFreeGlobalStruct(wp);
   }
   // One line per table bead of the flow.
   std::vector<std::string> table() const {
