@@ -12,7 +12,9 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 
-inline int gfxFuzzRead(int (*reader)(GE*, GfxState*), const uint8_t* data, size_t size) {
+// then, when given, runs on the document the reader made without error.
+inline int gfxFuzzRead(int (*reader)(GE*, GfxState*), const uint8_t* data, size_t size,
+                       void (*then)(GE*, GfxState*) = nullptr) {
   static const std::string path = "/tmp/gfxfuzz-" + std::to_string(getpid());
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
@@ -26,7 +28,7 @@ inline int gfxFuzzRead(int (*reader)(GE*, GfxState*), const uint8_t* data, size_
   std::snprintf(in->fileName, sizeof in->fileName, "%s", path.c_str());
   in->cvt.fileName = in->fileName;
   in->cvt.xRes = in->cvt.yRes = -1;
-  reader(&ge, in);
+  if (reader(&ge, in) == 0 && then) then(&ge, in);
   mlCleanupCvt(&ge, &in->cvt);
   mlFreeDocument(&ge);
   delete in;

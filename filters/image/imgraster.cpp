@@ -980,12 +980,13 @@ int do_digitize_path(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, 
   return 0;
 }
 
-int digitizePathPart(GE* ge, CvtState* cvt, thing* t, int pass) {
+// frame, when given, stands for the thing's own outline.
+int digitizePathPart(GE* ge, CvtState* cvt, thing* t, int pass, const path* frame = nullptr) {
   bmap* b = cvt->raster;
   const int32_t clip[4] = {b->clipX, b->clipY, b->clipWidth, b->clipHeight};
   int status = 0;
   if (pass == 0 || tBackShadowed(ge, t)) {
-    std::vector<path> paths = getPathFromThing(ge, t);
+    std::vector<path> paths = frame ? std::vector<path>{copyPath(*frame)} : getPathFromThing(ge, t);
     status = do_digitize_path(ge, cvt, t, paths, pass);
     freeCopies(paths);
   }
@@ -1020,32 +1021,38 @@ int digitizeGroup(GE* ge, CvtState* cvt, thing* t, int pass) {
   return 0;
 }
 
-// An image: its shadow as the path of its frame, the picture, then its frame
-// stroked (the fill is switched off on the thing, so the frame never covers it).
-int digitizeImagePart(GE* ge, CvtState* cvt, thing* t, int pass) {
+}  // namespace
+
+int digitizeFramedPart(GE* ge, CvtState* cvt, thing* t, int pass, const path* frame,
+                       int (*picture)(GE* ge, thing* t, CvtState* cvt)) {
   if (pass == 1) {
-    if (tBackShadowed(ge, t)) digitizePathPart(ge, cvt, t, 1);
+    if (tBackShadowed(ge, t)) digitizePathPart(ge, cvt, t, 1, frame);
     return 0;
   }
   if (tLocalShadowed(ge, t)) {
     int32_t& kind = t->attr.w[TA_SHADOW_TYPE];
     if (kind == 2) kind = 1;
     else if (kind == 4) kind = 3;
-    digitizePathPart(ge, cvt, t, 1);
+    digitizePathPart(ge, cvt, t, 1, frame);
   }
-  digitizeImage(ge, t, cvt);
+  const int status = picture ? picture(ge, t, cvt) : 0;
   t->attr.w[TA_FILL_PAT] = 0;
   t->attr.w[TA_FILL_TYPE] = 0;
-  path frame{};
-  if (extractPath(ge, t, &frame) == 1) {
-    std::vector<path> one{copyPath(frame)};
+  path own{};
+  if (!frame && extractPath(ge, t, &own) == 1) frame = &own;
+  if (frame) {
+    std::vector<path> one{copyPath(*frame)};
     cvt_digitize_path(ge, cvt, t, one, 0, 0);
     freeCopies(one);
   }
-  if (frame.pts) gfree(ge, frame.pts);
-  if (frame.ctl) gfree(ge, frame.ctl);
-  return 0;
+  if (own.pts) gfree(ge, own.pts);
+  if (own.ctl) gfree(ge, own.ctl);
+  return status;
 }
+
+int (*digitizeInsetHook)(GE* ge, thing* t, CvtState* cvt, int pass) = nullptr;
+
+namespace {
 
 int render_bmap(GE* ge, CvtState* cvt, thing* t) {
   if (int status = digitizeGroup(ge, cvt, t, 1)) return status;
@@ -1063,7 +1070,10 @@ int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass) {
     case ELLIPSE: return digitizePathPart(ge, cvt, t, pass);
     case GROUP: return digitizeGroup(ge, cvt, t, pass);
     case RECTANGLE: return digitizeRectPart(ge, cvt, t, pass);
-    case IMAGE: return digitizeImagePart(ge, cvt, t, pass);
+    case IMAGE:
+      digitizeFramedPart(ge, cvt, t, pass, nullptr, digitizeImage);
+      return 0;
+    case INSET: return digitizeInsetHook ? digitizeInsetHook(ge, t, cvt, pass) : 0;
     case TEXTBOX: return digitizeTextboxPart(ge, t, cvt, t->extent, pass);
     default: return 0;
   }

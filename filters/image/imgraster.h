@@ -92,6 +92,15 @@ void cvt_fill_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, Po
 void cvt_stroke_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, Point* const* lists);
 
 int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass);
+// A thing drawn as a framed picture (an image, an inset): in the background pass
+// (1) its back shadow; in the foreground pass its local shadow, the picture, then
+// its outline stroked with the fill switched off. frame, when given, stands for
+// the thing's own outline. The picture's status.
+int digitizeFramedPart(GE* ge, CvtState* cvt, thing* t, int pass, const path* frame,
+                       int (*picture)(GE* ge, thing* t, CvtState* cvt));
+// Draws an INSET thing in either pass; the converter that can read foreign pictures
+// installs it. Without it insets draw nothing.
+extern int (*digitizeInsetHook)(GE* ge, thing* t, CvtState* cvt, int pass);
 // Renders the thing into a new IMAGE thing (not appended); null with *status.
 thing* do_digitize_drawing(GE* ge, CvtState* cvt, thing* t, int* status, const Extent* clip);
 // The thing as a picture of itself at 75 dpi, 24 bits (8 with reduce).

@@ -101,6 +101,9 @@ bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes);
 // The whole input file (cvtGetFP's names); false when it cannot be opened.
 bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes);
 int readInput(GfxRun* run);
+// The reader of the state's format code on its file name; kGfxNoFormat for a code
+// without one.
+int readByFormat(GE* ge, GfxState* in);
 int readGraphicsDocument(GE* ge, GfxState* in);
 int rawRead(GE* ge, GfxState* in);
 void fitPageToDrawing(GE* ge);

@@ -171,17 +171,11 @@ void fitPageToDrawing(GE* ge) {
   if (box.bottom > bottom()) pr->pageHeight += roundUp(box.bottom - bottom());
 }
 
-int readInput(GfxRun* run) {
-  GE* ge = run->ge;
-  GfxState* in = &run->in;
+int readByFormat(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
-  gfxPrimeState(ge, in);
   int status;
   switch (in->formatCode) {
-    case kFmtNative:
-      status = readGraphicsDocument(ge, in);
-      if (in->oldVersion) run->out.oldVersion = true;
-      break;
+    case kFmtNative: status = readGraphicsDocument(ge, in); break;
     case kFmtIm: status = imRead(ge, in); break;
     case kFmtHpgl: status = hpRead(ge, st); break;
     case kFmtBmp: status = bmpRead(ge, st, nullptr); break;
@@ -216,6 +210,16 @@ int readInput(GfxRun* run) {
     case kFmtTestInput: status = stdinRead(ge, in); break;
     default: status = kGfxNoFormat; break;
   }
+  return status;
+}
+
+int readInput(GfxRun* run) {
+  GE* ge = run->ge;
+  GfxState* in = &run->in;
+  CvtState* st = &in->cvt;
+  gfxPrimeState(ge, in);
+  const int status = readByFormat(ge, in);
+  if (in->formatCode == kFmtNative && in->oldVersion) run->out.oldVersion = true;
   in->nextPartId = st->partCounter;
   if (status) return status;
   if (in->formatCode != kFmtNative) fitPageToDrawing(ge);

@@ -10,6 +10,7 @@
 #include "fsclient.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "inset.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int gfxMain(int argc, char** argv) {
     return kGfxVersionAnswer;
   }
   installSignalHandlers();
+  gfxInstallInsetDrawing();
   // The document and the states live for the whole run, released by the exit.
   static GE ge;
   static GfxRun* run = new GfxRun{&ge, {}, {}, {}};

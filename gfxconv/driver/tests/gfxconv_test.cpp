@@ -21,7 +21,10 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "hexdoc.h"
+#include "inset.h"
 #include "kgwrite.h"
+#include "ofruntime.h"
 #include "lzwdecode.h"
 #include "xserver.h"
 
@@ -2003,4 +2006,153 @@ TEST(GfxMaster, BackgroundMasterGroupAndPlaceholders) {
     mlFreeDocument(&ge);
     delete run;
   }
+}
+
+// --- Pictures inside drawings -----------------------------------------------------
+
+namespace {
+
+// An inset of the drawing: its reference (1 linked, 2 embedded) and document type,
+// its rectangle in mils, and whether its picture is drawn.
+struct InsetCase {
+  const char* what;
+  int kind, docType;
+  Extent area;
+  bool picture;
+};
+
+// A drawing of a frame around the insets, the embedded ones holding the HEX text,
+// the linked ones the path.
+std::string insetDrawing(const std::vector<InsetCase>& insets, const std::string& linked, const std::string& hex) {
+  std::string head = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n", body;
+  int links = 0, embeds = 0;
+  for (const InsetCase& c : insets) {
+    const Extent& a = c.area;
+    const int index = c.kind == 1 ? links++ : embeds++;
+    body += ".INS AT (" + std::to_string(a.left) + "," + std::to_string(a.top) + ")\n INS_AREA <" +
+            std::to_string(a.left) + " " + std::to_string(a.top) + " " + std::to_string(a.right) + " " +
+            std::to_string(a.bottom) + ">\n INS_REF <" + std::to_string(c.kind) + " " + std::to_string(index) +
+            " 0 " + std::to_string(c.docType) + " 0 \"\" \"\" 2 0 0 7 0 \"\">\n";
+  }
+  for (int i = 0; i < links; i++) head += "*LINK " + linked + "\n";
+  for (int i = 0; i < embeds; i++) head += hex;
+  return head + "\nPICTURE\n.RECT AT (0,0)\n PNTS (0,0)(5000,0)(5000,2000)(0,2000)(0,0)\n" + body +
+         "END PICTURE\n*END GRAPHICS\n";
+}
+
+std::string hexOf(const std::string& data) {
+  char* text = nullptr;
+  int length = 0;
+  if (HEXBinToHexBuffer(0, data.data(), int(data.size()), &text, &length) != 0) return "";
+  std::string out(text, size_t(length));
+  TaskFree(0, text);
+  return out;
+}
+
+int px(int mils) { return int(mils * 75 / 1000.0 + 0.5); }
+
+}  // namespace
+
+// A GIF of netpbm's embedded as HEX text and linked as a file, drawn at 75 dpi:
+// each inset's rectangle holds the picture scaled to it (against pamscale of the
+// source); types without a reader leave only the frame; the temporary file of the
+// embedded picture is gone afterwards; a temporary directory that cannot be
+// written leaves the embedded inset empty and the conversion goes on.
+TEST_F(Gfx, InsetPicturesAreDrawnScaledIntoTheirRectangles) {
+  sh("ppmpat -g3 -color=rgb:ff/00/00,rgb:00/00/ff,rgb:ff/ff/00 40 30 | pamtogif > pic.gif 2>/dev/null");
+  const std::string gif = readFile(p("pic.gif"));
+  ASSERT_GT(gif.size(), 100u);
+  const std::vector<InsetCase> insets = {
+      {"embedded GIF", 2, 66, {500, 500, 1300, 1100}, true},
+      {"linked GIF", 1, 66, {1500, 300, 2700, 1600}, true},
+      {"linked, type 81", 1, 81, {2900, 500, 3700, 1100}, false},
+      {"linked, type 85", 1, 85, {3900, 500, 4700, 1100}, false},
+  };
+  writeFile(p("d.kg"), insetDrawing(insets, p("pic.gif"), hexOf(gif)));
+  mkdir(p("tmp").c_str(), 0700);
+  std::string err;
+  ASSERT_EQ(run("-t " + p("tmp") + " -o ppm -z 75 d.kg out.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("ls -A tmp"), "");
+  EXPECT_EQ(sh("pamfile out.ppm"), "out.ppm:\tPPM raw, 376 by 151  maxval 255\n");
+  // Inside the frame, away from its pixels.
+  auto inside = [&](const std::string& file, const Extent& a, int left, int top) {
+    const int w = px(a.right - a.left), h = px(a.bottom - a.top);
+    return "pamcut -left " + std::to_string(left + 3) + " -top " + std::to_string(top + 3) + " -width " +
+           std::to_string(w - 6) + " -height " + std::to_string(h - 6) + " " + file;
+  };
+  auto check = [&](const std::string& out, bool embeddedDrawn) {
+    for (const InsetCase& c : insets) {
+      SCOPED_TRACE(c.what);
+      const Extent& a = c.area;
+      const std::string cut = inside(out, a, px(a.left), px(a.top));
+      if (c.picture && (c.kind == 1 || embeddedDrawn)) {
+        sh("giftopnm pic.gif | pamscale -xsize " + std::to_string(px(a.right - a.left)) + " -ysize " +
+           std::to_string(px(a.bottom - a.top)) + " > scaled.ppm");
+        sh(cut + " > got.ppm; " + inside("scaled.ppm", a, 0, 0) + " > want.ppm");
+        const double diff = std::atof(sh("pamarith -difference got.ppm want.ppm | pamsumm -mean -brief").c_str());
+        EXPECT_LT(diff, 8.0);
+      } else {
+        EXPECT_EQ(sh(cut + " | pamsumm -min -brief"), "255\n");
+      }
+      // The frame is drawn in every case.
+      EXPECT_LT(std::atoi(sh("pamcut -left " + std::to_string(px(a.left)) + " -top " + std::to_string(px(a.top)) +
+                             " -width 1 -height 10 " + out + " | pamsumm -max -brief").c_str()),
+                64);
+    }
+  };
+  check("out.ppm", true);
+  ASSERT_EQ(run("-t " + p("missing") + " -o ppm -z 75 d.kg out2.ppm", &err), 0) << err;
+  check("out2.ppm", false);
+}
+
+// A native drawing that links itself: the pictures inside pictures stop.
+TEST_F(Gfx, InsetLinkingItsOwnDrawingEnds) {
+  writeFile(p("self.kg"), insetDrawing({{"itself", 1, 201, {500, 500, 2500, 1500}, true}}, p("self.kg"), ""));
+  std::string err;
+  EXPECT_EQ(run("-o ppm -z 75 self.kg out.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("pamfile out.ppm"), "out.ppm:\tPPM raw, 376 by 151  maxval 255\n");
+}
+
+TEST(GfxInset, NativeDocumentTypes) {
+  for (int t : {0, 35, 150, 200, 201, 203, 204, 205, 206, 207, 211, 212, 213, 215, 217, 218})
+    EXPECT_TRUE(KvDocTypeIsNative(t)) << t;
+  for (int t : {-1, 1, 66, 202, 208, 209, 210, 214, 216, 219, 220}) EXPECT_FALSE(KvDocTypeIsNative(t)) << t;
+}
+
+TEST(GfxInset, AccessOfAFile) {
+  char dir[] = "/tmp/gfxaccessXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/f", missing = std::string(dir) + "/none";
+  std::ofstream(file) << "x";
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  int mode = 0, group = -1, other = -1, exists = -1;
+  EXPECT_EQ(AFGetAccessInfo(file.c_str(), &mode, &group, &other, &exists), 0);
+  EXPECT_EQ(exists, 1);
+  EXPECT_EQ(group, 1);  // group may read
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(mode, access(file.c_str(), W_OK) == 0 ? 0 : 1);
+  mode = 1;
+  EXPECT_EQ(AFGetAccessInfo(file.c_str(), &mode, &group, &other, &exists), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+  mode = 0;
+  EXPECT_EQ(AFGetAccessInfo(file.c_str(), &mode, &group, &other, &exists), 0);
+  EXPECT_EQ(group, 2);
+  EXPECT_EQ(other, 1);  // others may read
+  // A missing file: the creation mask's bits.
+  const mode_t saved = umask(027);
+  mode = 0;
+  EXPECT_EQ(AFGetAccessInfo(missing.c_str(), &mode, &group, &other, &exists), 0);
+  EXPECT_EQ(exists, 0);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(group, 1);
+  EXPECT_EQ(other, 0);
+  umask(0);
+  mode = 0;
+  AFGetAccessInfo(missing.c_str(), &mode, &group, &other, &exists);
+  EXPECT_EQ(group, 2);
+  EXPECT_EQ(other, 2);
+  umask(saved);
+  mode = 1;  // must be readable
+  EXPECT_EQ(AFGetAccessInfo(missing.c_str(), &mode, &group, &other, &exists), 10254);
+  std::system(("rm -rf " + std::string(dir)).c_str());
 }

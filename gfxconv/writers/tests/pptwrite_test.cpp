@@ -205,6 +205,37 @@ TEST_F(PptWrite, BlipStoreOfOnePatternAndTwoPictures) {
   EXPECT_NE(w.find("pictures: F01D@0 F01D@"), std::string::npos) << w;
 }
 
+// An inset linking a GIF of netpbm is scan-converted once into a picture blip,
+// which holds the GIF scaled to the inset (against pamscale of the source).
+TEST_F(PptWrite, InsetDrawnAsAPicture) {
+  page(9);
+  CommandOutput("cd " + dir + " && ppmpat -g3 -color=rgb:ff/00/00,rgb:00/00/ff,rgb:ff/ff/00 40 30 | pamtogif > pic.gif 2>/dev/null");
+  Link* link = cleared<Link>();
+  link->name = text(p("pic.gif").c_str());
+  link->word = 66;  // GIF
+  ge.links = link;
+  ge.linkCount = 1;
+  thing* inset = makeThing(&ge, INSET, &ge.defAttr);
+  auto* in = static_cast<InsetData*>(inset->data);
+  in->area = inset->extent = inset->bounds = {o().x + 1000, o().y + 1000, o().x + 3000, o().y + 2500};
+  in->flags = 1 << 6;  // the link table's entry
+  in->index = 0;
+  cvtAddToPaintList(&ge, inset, -1);
+  ASSERT_EQ(convert("inset"), 0) << FileContents(p("err.txt"));
+  const std::string w = CommandOutput("/usr/bin/python3 " + kData + "/pptcheck.py " + p("inset.ppt") + " " +
+                                      p("blip") + " 2>&1");
+  EXPECT_NE(w.find("blip store 1: 5:1\n"), std::string::npos) << w;
+  ASSERT_NE(w.find("pictures: F01D@0\n"), std::string::npos) << w;
+  // The picture of the inset at 75 dpi, its frame left out of the comparison.
+  const std::string sh = "cd " + dir + " && ";
+  EXPECT_EQ(CommandOutput(sh + "jpegtopnm blip-0.jpg 2>/dev/null > blip.ppm; pamfile blip.ppm"),
+            "blip.ppm:\tPPM raw, 150 by 113  maxval 255\n");
+  CommandOutput(sh + "pamcut -left 3 -top 3 -width 144 -height 106 blip.ppm > got.ppm; giftopnm pic.gif |"
+                     " pamscale -xsize 150 -ysize 113 | pamcut -left 3 -top 3 -width 144 -height 106 > want.ppm");
+  const double diff = std::atof(CommandOutput(sh + "pamarith -difference got.ppm want.ppm | pamsumm -mean -brief").c_str());
+  EXPECT_LT(diff, 8.0);
+}
+
 // Two pages with the same picture fill as their own background share one entry
 // and one blip.
 TEST_F(PptWrite, SharedBackgroundPicture) {

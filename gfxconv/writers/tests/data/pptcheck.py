@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Reads a PowerPoint 97 file with olefile and prints what a test compares: the
 streams, the class ID, the property sets, and the walk from Current User through
-the UserEditAtom and the persist directory to each persisted container."""
+the UserEditAtom and the persist directory to each persisted container. With a
+second argument, the JPEG pictures of the Pictures stream are written to files
+named by it."""
 import struct
 import sys
 
@@ -16,7 +18,7 @@ def records(data, start, end):
         at += 8 + length
 
 
-def main(path):
+def main(path, out):
     ole = olefile.OleFileIO(path)
     names = sorted("/".join(e) for e in ole.listdir())
     print("streams: " + ", ".join(n.replace("\x05", "\\x05") for n in names))
@@ -66,6 +68,12 @@ def main(path):
         pic = ole.openstream("Pictures").read()
         blips = ["%X@%d" % (t, a) for a, _, _, t, _ in records(pic, 0, len(pic))]
         print("pictures: " + " ".join(blips))
+        if out:
+            # Each JPEG blip's picture, behind its header, its identifier and tag.
+            for n, (a, _, _, t, ln) in enumerate(records(pic, 0, len(pic))):
+                if t == 0xF01D:
+                    with open("%s-%d.jpg" % (out, n), "wb") as f:
+                        f.write(pic[a + 8 + 17:a + 8 + ln])
 
 
-main(sys.argv[1])
+main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)
