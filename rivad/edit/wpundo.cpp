@@ -14,6 +14,7 @@
 
 #include "ofruntime.h"
 #include "wpbead.h"
+#include "wpfieldloc.h"
 #include "wpnav.h"
 #include "wpmarks.h"
 #include "wpnotice.h"
@@ -273,6 +274,7 @@ void restoreCursor(WPX* wp, const std::vector<unsigned char>& p) {
   WpLoc at{int32_t(get32(p.data())), int32_t(get32(p.data() + 4))};
   if (at.bead < 1 || at.bead >= wp->numBeads) at = {wp->flowStart + 1, 0};
   if (at.offset < 0 || at.offset > edBeadEnd(wp, at.bead)) at.offset = 0;
+  WpLegalFieldLocation(wp, &at);
   wp->selStart = wp->selEnd = wp->selAnchor.start = wp->selAnchor.end = at;
   wp->selColumns = 0;
 }

@@ -12,11 +12,13 @@
 #include "wpcompile.h"
 #include "wpexecute.h"
 #include "wpfield.h"
+#include "wpfieldloc.h"
 #include "wpfind.h"
 #include "wpfldstruct.h"
 #include "wpmaterial.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wpundo.h"
 
 namespace {
 
@@ -123,6 +125,49 @@ TEST_F(FieldStructTest, MaterialPropertiesOfRowsAndInsets) {
   WpMaterialProps p = props(open);
   EXPECT_EQ(p.flags & WP_MAT_ILLEGAL, WP_MAT_ILLEGAL);
   EXPECT_EQ(p.flags2, WP_MAT2_DOCUMENT | WP_MAT2_ENDS_IN_PARA);
+}
+
+// Undo puts the cursor back where a step began; a place inside a part of a field
+// that is not shown moves to the start of the outermost field hiding it.
+TEST_F(FieldStructTest, LocationsLeaveTheHiddenPartsOfFields) {
+  load(doc("<start_field>\n<text \"m\">\n<field_value>\n<text \"v\">\n" + field("inner", "w") + "<end_field>\n" +
+           para("a") + kSection));
+  const int outer = nth(ED_FIELD_START, 0), inner = nth(ED_FIELD_START, 1);
+  ASSERT_EQ(inner, outer + 4);
+  const int innerValue = inner + 3, outerEnd = inner + 5;
+  struct Case {
+    const char* what;
+    bool methods;
+    int bead;
+    int legalAt;  // 0: stays
+  } cases[] = {
+      {"outer method", false, outer + 1, outer},   {"outer split", false, outer + 2, outer},
+      {"outer value", false, outer + 3, 0},        {"inner start", false, inner, 0},
+      {"inner method", false, inner + 1, inner},   {"inner value", false, innerValue, 0},
+      {"outer end", false, outerEnd, 0},           {"text after", false, outerEnd + 1, 0},
+      {"outer method", true, outer + 1, 0},        {"outer split", true, outer + 2, 0},
+      {"outer value", true, outer + 3, outer},     {"inner start", true, inner, outer},
+      {"inner method", true, inner + 1, outer},    {"inner value", true, innerValue, outer},
+      {"outer end", true, outerEnd, outer},        {"outer start", true, outer, 0},
+  };
+  for (const Case& c : cases) {
+    wp->showFieldMethods = c.methods;
+    WpLoc loc{c.bead, c.legalAt ? 0 : 1};
+    EXPECT_EQ(WpLegalFieldLocation(wp, &loc), c.legalAt == 0) << c.what << " " << c.methods;
+    EXPECT_EQ(loc.bead, c.legalAt ? c.legalAt : c.bead) << c.what << " " << c.methods;
+  }
+  // A step begun with the cursor in the hidden method is undone with the cursor
+  // before the field.
+  wp->showFieldMethods = false;
+  wp->undoRecording = true;
+  wp->selStart = wp->selEnd = {outer + 1, 1};
+  const int after = outerEnd + 1;
+  WpUndoStart(wp, "Change");
+  edReplaceBead(wp, after, edCopyBead(wp, wp->beads[after]));
+  WpUndoEnd(wp, "Change");
+  ASSERT_EQ(WpUndo(wp), 0);
+  EXPECT_EQ(wp->selStart.bead, outer);
+  EXPECT_EQ(wp->selStart.offset, 0);
 }
 
 TEST_F(FieldStructTest, LocationsInCellsNotesAndFields) {
