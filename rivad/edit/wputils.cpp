@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fmmain.h"
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpattrs.h"
@@ -673,6 +674,8 @@ void eachSelectedPara(WPX* wp, Apply apply) {
     int last = WpFindLastParaInRange(wp, r);
     int first = last ? EdTrySearchForBeadType(wp, r.start.bead, ED_PARAGRAPH, last) : 0;
     if (!first) continue;
+    // The text of these paragraphs takes its attributes from the styles that change.
+    WpResetTextAttrs(wp, r.start.bead, last);
     WpAddNamedMark(wp, kStyleEnd, last, 0);
     for (int p = first; p && p <= markBead(wp, kStyleEnd);) {
       bool partialRow = false;

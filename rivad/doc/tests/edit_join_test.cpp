@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corefixture.h"
+#include "fmrefs.h"
 #include "editfixture.h"
 #include "ofruntime.h"
 #include "wpbead.h"
@@ -91,7 +92,12 @@ TEST_F(JoinTest, RowsInTheSelectionJoinCellByCell) {
 TEST_F(JoinTest, StylesAppliedByNameOrReappliedInOneStep) {
   load(doc(para("a") + "<text \"b\">\n<para \"Heading\" leftIndent:720>\n" + para("c") + kSection, kStyles));
   selectFlow();
+  // Attributes the layout worked out for the text are dropped: they came from the old style.
+  const int aText = wp->flowStart + 1;
+  ASSERT_EQ(WpClassOf(wp, aText), ED_TEXT);
+  *FmBeadAttrDexSlot(wp, aText) = 7;
   WpSetParaStyleFromName(wp, "Heading", false);
+  EXPECT_EQ(*FmBeadAttrDexSlot(wp, aText), 0u);
   for (int p = wp->flowStart; (p = EdTrySearchForBeadType(wp, p + 1, ED_PARAGRAPH, wp->flowEnd));)
     EXPECT_STREQ(styleOf(p), "Heading");
   int b = EdTrySearchForBeadType(wp, wp->flowStart + 3, ED_PARAGRAPH, wp->flowEnd);
