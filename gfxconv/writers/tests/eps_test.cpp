@@ -1,0 +1,275 @@
+// The EPS writer: its header, preview and prologue texts, the statements of paths,
+// fills, images and text, the drawing stream it reads back (bad ones refused), and
+// Ghostscript rendering what it wrote close to the converter's own raster.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "epswrite.h"
+#include "filecontents.h"
+#include "imgse.h"
+#include "kgwrite.h"
+#include "mftest.h"
+
+namespace {
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The body: what follows DOSETUP.
+std::string body(const std::string& eps) {
+  const size_t at = eps.find("\nDOSETUP\n");
+  return at == std::string::npos ? std::string() : eps.substr(at + 9);
+}
+
+class Eps : public MetafileTest {
+ protected:
+  static constexpr int kX = 60250, kY = 58500;
+  // The page as the converter gives it to the writer: the letter page at the page
+  // origin, the scan-converted preview its last member (unless it is empty).
+  std::string write(int depth = 8, bool grey = false, const std::string& name = "out.eps") {
+    const auto* page = static_cast<const GroupData*>(ge.paintList->data);
+    if (page && page->count > 0) image(kX, kY, 1, false, 8, 1);
+    ge.paintList->extent = {kX, kY, kX + 8500, kY + 11000};
+    std::string path = p(name);
+    st->fileName = path.data();
+    EXPECT_EQ(epsWrite(&ge, st, depth, grey), 0);
+    st->fileName = nullptr;
+    return FileContents(path);
+  }
+  void poly(const std::vector<Point>& pts) { CvtPoly(&ge, st, pts.data(), int(pts.size())); }
+};
+
+TEST_F(Eps, HeaderAndFramePreviewOfALetterPage) {
+  const std::string eps = write(1);
+  EXPECT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0\n%%Title: out.eps\n%%Creator: Corvexware 5 (1416005)\n", 0), 0u);
+  EXPECT_NE(eps.find("\n%%BoundingBox: 0 0 612 792\n%%EndComments\n%%BeginPreview: 637 825 1 825\n"),
+            std::string::npos);
+  const std::string solid = "%" + std::string(160, 'F') + "\n";
+  const std::string side = "%D" + std::string(158, '5') + "F\n";
+  EXPECT_EQ(count(eps, solid), 4);
+  EXPECT_EQ(count(eps, side), 821);
+  EXPECT_NE(eps.find("%%EndPreview\n%!PS-Adobe-3.0\n%%EndComments\n%%BeginProlog\n"), std::string::npos);
+  // No text: no fonts; grey output: no setup section.
+  for (const char* absent : {"DocumentNeededResources", "DEFINEFONTS", "%%BeginSetup", "SET_CMYK"})
+    EXPECT_EQ(eps.find(absent), std::string::npos) << absent;
+  EXPECT_NE(eps.find("%%EndProlog\nDOSETUP\n%%EOF\n"), std::string::npos);
+  // The stream file is gone.
+  EXPECT_EQ(CommandOutput("ls " + dir), "out.eps\n");
+}
+
+// A root group of two or more: the last (a 1-bit image) is the preview and is not
+// drawn; 1,100 pixels make two preview lines a row.
+TEST_F(Eps, LastOneBitImageIsThePreview) {
+  styled(1);
+  CvtRect(&ge, st, 500, 500, 1000, 1000);
+  image(0, 0, 1, false, 1100, 3);
+  ge.paintList->extent = {kX, kY, kX + 8500, kY + 11000};
+  std::string path = p("out.eps");
+  st->fileName = path.data();
+  ASSERT_EQ(epsWrite(&ge, st, 8, false), 0);
+  st->fileName = nullptr;
+  const std::string eps = FileContents(path);
+  EXPECT_NE(eps.find("%%BeginPreview: 1100 3 1 6\n%" + std::string(254, '5') + "\n%" + std::string(22, '5') + "\n%aaaa"),
+            std::string::npos);
+  const std::regex lines("\n%[0-9a-f]{254}\n%[0-9a-f]{22}(?=\n)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(eps.begin(), eps.end(), lines), std::sregex_iterator()), 3);
+  EXPECT_EQ(body(eps).find("imagemask"), std::string::npos);
+}
+
+// The standard-colour table, colours in grey output, line widths, dashes and the
+// breaking of L lines.
+TEST_F(Eps, PathStatements) {
+  styled(1);
+  attr(TA_FILL_TYPE, 0);
+  attr(TA_FILL_PAT, 0);
+  std::vector<Point> twelve;
+  for (int i = 0; i < 12; i++) twelve.push_back({1000 + 100 * i, 1000 + (i % 2) * 100});
+  poly(twelve);
+  poly({{1000, 3000}, {2000, 3000}, {2000, 4000}, {1000, 3000}});
+  attr(TA_STYLE, 3);
+  attr(TA_THICKNESS, 40);
+  poly({{1000, 5000}, {3000, 5000}});
+  const std::string b = body(write());
+  EXPECT_NE(b.find("n\n1000 10000 M\n1100 9900 L 1200 10000 L 1300 9900 L 1400 10000 L 1500 9900 L \n"
+                   "1600 10000 L 1700 9900 L 1800 10000 L 1900 9900 L 2000 10000 L \n2100 9900 L \n"),
+            std::string::npos)
+      << b;
+  // Closed and solid: B again, so the first corner is joined; width 1 is stroked 4 wide, as DOSETUP left it.
+  EXPECT_NE(b.find("1000 8000 M\n2000 8000 L 2000 7000 L 1000 8000 L \n2000 8000 L\n"
+                   "0.0000 1.0000 1.0000 0.0000 SET_CMYK\nS\nGR\n"),
+            std::string::npos)
+      << b;
+  EXPECT_NE(b.find("1000 6000 M\n3000 6000 L \n"), std::string::npos);
+  const size_t dashed = b.find("1000 6000 M");
+  EXPECT_NE(b.find("setlinewidth\n2 setlinejoin 0 setlinecap\n[100 70 30 70] 0 setdash\n", dashed), std::string::npos);
+  EXPECT_EQ(b.find("4 setlinewidth"), std::string::npos);
+}
+
+// Fills: 50 % grey with both colours a mix, over a transparent background the
+// tile through imagemask; a radial gradient between equal colours one step.
+TEST_F(Eps, FillStatements) {
+  styled(0);
+  attr(TA_FILL_TYPE, 0);
+  attr(TA_FILL_PAT, 3);  // slot 2, 50 per cent
+  attr(TA_FILL_FG, rgb(0, 0, 0));
+  attr(TA_FILL_BG, rgb(255, 255, 255));
+  CvtRect(&ge, st, 1000, 1000, 2000, 2000);
+  attr(TA_FILL_BG, rgb(255, 255, 255, 1));
+  CvtRect(&ge, st, 3000, 1000, 4000, 2000);
+  const std::string eps = write();
+  const std::string b = body(eps);
+  EXPECT_NE(b.find("0.0000 0.0000 0.0000 0.5020 SET_CMYK\neofill\n"), std::string::npos) << b;
+  EXPECT_NE(b.find("eoclip\n0.0000 0.0000 0.0000 1.0000 SET_CMYK\n/Tx"), std::string::npos) << b;
+  EXPECT_TRUE(std::regex_search(b, std::regex("\n    8 ([0-9]+) true \\[8 0 0 -\\1 0 \\1\\] \\{p02\\} imagemask\n"))) << b;
+  EXPECT_NE(eps.find("\n/p02 <"), std::string::npos);
+}
+
+TEST_F(Eps, ImageStatements) {
+  image(1000, 1000, 1, false, 9, 2);
+  image(3000, 1000, 8, true, 6, 2);
+  thing* upright = image(5000, 1000, 8, false, 100, 50);
+  auto* im = static_cast<ImageData*>(upright->data);
+  im->corners.pts[1].x = im->corners.pts[0].x + 200;
+  im->corners.pts[2] = {im->corners.pts[0].x + 200, im->corners.pts[0].y + 100};
+  im->corners.pts[3] = {im->corners.pts[0].x, im->corners.pts[0].y + 100};
+  const std::string b = body(write());
+  // 9 pixels: two bytes a row, inverted.
+  EXPECT_NE(b.find("/KVimagebuf 2 string def\n9 2 false [9 0 0 -2 0 0] \n{currentfile KVimagebuf readhexstring pop} \n"
+                   "imagemask\naaaa\n5555\n"),
+            std::string::npos)
+      << b;
+  // Entry 0 transparent: one imagemask for each other colour the pixels use.
+  EXPECT_EQ(count(b, "6 2 true [6 0 0 -2 0 0] \n{currentfile KVimagebuf readhexstring pop} \nimagemask\n0c\n0c\n"), 1);
+  EXPECT_NE(b.find("[200.0000 0.0000 0.0000 100.0000 "), std::string::npos) << b;
+  EXPECT_NE(b.find("/KVcolorImagebuf 150 string def /KVgrayImagebuf 50 string def\n100 50 4 "), std::string::npos);
+}
+
+TEST_F(Eps, TextStatements) {
+  text(1000, 1000, "Helvetica", 12, "a(b)\\");
+  text(1000, 1500, "Helvetica", 18, "Plain");
+  text(1000, 2000, "Times", 18, "caf\xe9");
+  const std::string eps = write();
+  EXPECT_NE(eps.find("%%DocumentNeededResources: font Helvetica Times\n"), std::string::npos);
+  // One font in two sizes: two lines of one number.
+  EXPECT_NE(eps.find("\n      /KVFont0p120000 /Helvetica FINDFONT 12.000 POINTSCALEFONT def\n"
+                     "      /KVFont0p180000 /Helvetica FINDFONT 18.000 POINTSCALEFONT def\n"),
+            std::string::npos);
+  // Re-encoded for its character above 127.
+  EXPECT_NE(eps.find("\n      /Times /ETimes evISOLatin1Encoding ReEncodeSmall\n"
+                     "      /KVFont1p180000 /ETimes FINDFONT 18.000 POINTSCALEFONT def\n"),
+            std::string::npos);
+  EXPECT_NE(eps.find("\n/evISOLatin1Encoding [\n"), std::string::npos);
+  EXPECT_NE(eps.find("\n233 /eacute\n"), std::string::npos);
+  EXPECT_NE(eps.find("%%IncludeResource: font Helvetica\n%%IncludeResource: font Times\n\nDEFINEFONTS\n"),
+            std::string::npos);
+  const std::string b = body(eps);
+  EXPECT_NE(b.find("KVFont0p120000 SETFONT\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(b, std::regex("\\(a\\\\\\(b\\\\\\)\\\\\\\\\\) [0-9]+ X\n"))) << b;
+  EXPECT_TRUE(std::regex_search(b, std::regex("\\(caf\\\\351\\) [0-9]+ X\n"))) << b;
+}
+
+TEST_F(Eps, StringBodiesAndTheirLines) {
+  std::vector<uint16_t> long200(200, 'x');
+  const std::string split = eps::escapeText(long200.data(), 200);
+  EXPECT_EQ(split, std::string(80, 'x') + "\\\n" + std::string(80, 'x') + "\\\n" + std::string(40, 'x'));
+  // An escape is never split: the line ends before it.
+  std::vector<uint16_t> tail(78, 'x');
+  tail.push_back(233);
+  tail.push_back('y');
+  const std::string kept = eps::escapeText(tail.data(), int(tail.size()));
+  EXPECT_EQ(kept, std::string(78, 'x') + "\\\n\\351y");
+  const uint16_t nbsp[] = {160, 'a'};
+  EXPECT_EQ(eps::escapeText(nbsp, 2), " a");
+}
+
+// The slack of a piece set in a substitute font, shared over blanks and letters.
+TEST_F(Eps, SlackSharedOverBlanksAndLetters) {
+  struct Case {
+    std::vector<uint16_t> chars;
+    int slack, blank;
+    std::vector<int> deltas;
+  } cases[] = {
+      {{'a', ' ', 'b'}, 30, 15, {0, 30, 0}},
+      {{'a', 'b', ' '}, 20, 15, {0, 0, 20}},
+      // -100 over three blanks of 20: they share -90, the letters -10.
+      {{'a', ' ', 'b', ' ', 'c', ' ', 'd'}, -100, 20, {-3, -30, -3, -30, -4, -30, 0}},
+      {{'a', 'b', 'c', 'd'}, 7, 10, {2, 2, 3, 0}},
+      {{'a', 'b'}, 0, 10, {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eps::layoutDeltas(c.chars, c.slack, c.blank), c.deltas) << c.slack;
+}
+
+// Drawing streams that are not what the writer makes are refused.
+TEST_F(Eps, BadStreamsAreRefused) {
+  const std::string good = p("good.se");
+  ASSERT_EQ(SEinit(good.c_str()), 0);
+  FillPattern fp{};
+  Point pts[3] = {{0, 0}, {100, 0}, {100, 100}};
+  path one{3, 0, pts, nullptr};
+  kv_se_pline(nullptr, 1, &fp, &one, nullptr, nullptr);
+  ASSERT_EQ(SEterm(), 0);
+  EXPECT_EQ(epsScanStreamFile(good.c_str()), 0);
+  const std::string bytes = FileContents(good);
+  std::string v5 = bytes;
+  v5[16] = '5';
+  const struct {
+    const char* name;
+    std::string content;
+  } bad[] = {{"v5.se", v5}, {"cut.se", bytes.substr(0, bytes.size() / 2)}, {"empty.se", ""},
+             {"late.se", bytes.substr(0, bytes.size() - 2)}};
+  for (const auto& b : bad) {
+    std::ofstream(p(b.name), std::ios::binary) << b.content;
+    EXPECT_EQ(epsScanStreamFile(p(b.name).c_str()), 1) << b.name;
+  }
+  EXPECT_EQ(epsScanStreamFile(p("missing.se").c_str()), 1);
+}
+
+// Ghostscript renders the whole drawing of every kind close to the converter's own
+// raster; epstool and our EPS reader find its preview.
+TEST_F(Eps, GhostscriptRendersWhatTheRasterShows) {
+  everyKind();
+  uint8_t* doc = nullptr;
+  int n = 0;
+  ASSERT_EQ(grWrite(&ge, st, &doc, &n), 0);
+  std::ofstream(p("drawing.kg"), std::ios::binary) << std::string(reinterpret_cast<char*>(doc), size_t(n));
+  gfree(&ge, doc);
+  st->outStart = nullptr;
+  const std::string run = "cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + std::string(KV_BIN_DIR) + "/gfxconv -s " +
+                          KV_GFXCONV_SUITE + " -L " + KV_GFXCONV_SUITE + "/eng ";
+  ASSERT_EQ(std::system((run + "-o eps drawing.kg drawing.eps").c_str()), 0);
+  ASSERT_EQ(std::system((run + "-r 75 -o ppm drawing.kg drawing.ppm").c_str()), 0);
+  const std::string gs = CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r75 -sDEVICE=ppmraw "
+                                       "-sOutputFile=gs.ppm drawing.eps 2>&1; echo status $?");
+  EXPECT_EQ(gs, "status 0\n") << gs;
+  // The two rasters may differ by a pixel in size: both cut to the smaller.
+  const std::string sizes = CommandOutput("cd " + dir + " && pamfile drawing.ppm gs.ppm");
+  std::vector<int> wh;
+  const std::regex size("([0-9]+) by ([0-9]+)");
+  for (auto it = std::sregex_iterator(sizes.begin(), sizes.end(), size);
+       it != std::sregex_iterator(); ++it)
+    wh.push_back(std::stoi((*it)[1])), wh.push_back(std::stoi((*it)[2]));
+  ASSERT_EQ(wh.size(), 4u) << sizes;
+  const std::string cut = " -left 0 -top 0 -width " + std::to_string(std::min(wh[0], wh[2])) + " -height " +
+                          std::to_string(std::min(wh[1], wh[3])) + " ";
+  const std::string psnr = CommandOutput("cd " + dir + " && pamcut" + cut + "drawing.ppm > a.ppm && pamcut" + cut +
+                                         "gs.ppm > b.ppm && pnmpsnr a.ppm b.ppm 2>&1");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(psnr, m, std::regex("Y:\\s+([0-9.]+) dB|doesn't differ"))) << psnr;
+  if (m[1].matched) {
+    EXPECT_GT(std::stod(m[1]), 17.0) << psnr;
+  }
+  const std::string dump = CommandOutput("cd " + dir + " && epstool --dump drawing.eps 2>&1");
+  EXPECT_NE(dump.find("preview type Interchange"), std::string::npos) << dump;
+  EXPECT_EQ(std::system((run + "-i eps -o pbm drawing.eps preview.pbm").c_str()), 0);
+  EXPECT_GT(FileContents(p("preview.pbm")).size(), 100u);
+}
+
+}  // namespace
