@@ -178,11 +178,10 @@ void embeddedEps(Writer& w, int32_t x, int32_t y, const ImageData* im) {
   if (b[2] == b[0] || b[3] == b[1]) return;
   const Point* p = im->corners.pts;
   if (!p || im->corners.npts < 4) return;
-  int32_t minX = p[0].x, minY = p[0].y, maxY = p[0].y;
+  int32_t minX = p[0].x, minY = p[0].y;
   for (int i = 1; i < im->corners.npts; i++) {
     minX = std::min(minX, p[i].x);
     minY = std::min(minY, p[i].y);
-    maxY = std::max(maxY, p[i].y);
   }
   // The box in mils mapped onto the corners: the top edge along P0 P1, the left
   // edge along P0 P3, y upwards.
@@ -190,19 +189,18 @@ void embeddedEps(Writer& w, int32_t x, int32_t y, const ImageData* im) {
   const double ux = p[1].x - p[0].x, uy = -(p[1].y - p[0].y);
   const double vx = p[0].x - p[3].x, vy = -(p[0].y - p[3].y);
   const double k = 1000.0 / 72;
-  w.epsfProc = true;
   w.line("BEGINEPSF");
   // The lower-left corner (P3) on the page.
   w.print("%d %d translate\n", w.px(int64_t(p[3].x) - minX + x), w.py(int64_t(p[3].y) - minY + y));
   w.print("[%.4f %.4f %.4f %.4f %d %d] concat\n", ux / bw * k, uy / bw * k, vx / bh * k, vy / bh * k, 0, 0);
   w.print("%d %d translate\n", int(-b[0]), int(-b[1]));
   w.line("%%BeginDocument: <NoName>");
+  char last = '\n';
   for (int32_t i = 0; i < im->epsLength; i++)
-    if (im->epsText[i] != 4) std::fputc(im->epsText[i], w.out);
-  if (im->epsLength > 0 && im->epsText[im->epsLength - 1] != '\n') std::fputc('\n', w.out);
+    if (im->epsText[i] != 4) std::fputc(last = im->epsText[i], w.out);
+  if (last != '\n') std::fputc('\n', w.out);
   w.line("%%EndDocument");
   w.line("ENDEPSF");
-  (void)maxY;
 }
 
 }  // namespace

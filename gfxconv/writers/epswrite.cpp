@@ -153,6 +153,9 @@ void prepareThing(Writer& w, thing* t, std::vector<int>* renditions) {
       noteThingFill(w, a.fp.line, a.fp.fillFlags & 4);
       break;
     }
+    case IMAGE:
+      if (const auto* im = static_cast<const ImageData*>(t->data); im && im->epsText && im->epsLength) w.epsfProc = true;
+      break;
     case GROUP:
       if (const GroupData* g = members(t))
         for (int i = 0; i < g->count; i++) prepareThing(w, g->members[i], renditions);

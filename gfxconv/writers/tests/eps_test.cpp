@@ -176,6 +176,62 @@ TEST_F(Eps, TextStatements) {
   EXPECT_TRUE(std::regex_search(b, std::regex("\\(caf\\\\351\\) [0-9]+ X\n"))) << b;
 }
 
+// Rulings are two-point paths of the ruling's thickness below (or through) the
+// piece: a double underline two, a strike-through one.
+TEST_F(Eps, UnderlinesAndStrikeThrough) {
+  auto ruled = [&](int underline, int through) {
+    fresh();
+    attr(TA_UNDERLINE, underline);
+    attr(TA_THRU, through);
+    text(1000, 1000, "Helvetica", 12, "ruled");
+    const std::string b = body(write());
+    return count(b, " L \n");
+  };
+  EXPECT_EQ(ruled(0, 0), 0);
+  EXPECT_EQ(ruled(1, 0), 1);
+  EXPECT_EQ(ruled(2, 0), 2);
+  EXPECT_EQ(ruled(0, 1), 1);
+}
+
+// Imported EPS text between BEGINEPSF and ENDEPSF, placed by its first usable
+// bounding box, without its end-of-transmission bytes.
+TEST_F(Eps, EmbeddedEpsText) {
+  thing* t = image(1000, 1000, 1, false, 16, 8);
+  auto* im = static_cast<ImageData*>(t->data);
+  const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n0 0 moveto\n%%BoundingBox: 0 0 72 36\n\x04";
+  im->epsText = static_cast<char*>(gloc(&ge, text.size() + 1));
+  std::memcpy(im->epsText, text.c_str(), text.size() + 1);
+  im->epsLength = int32_t(text.size());
+  const std::string eps = write();
+  EXPECT_NE(eps.find("\n/BEGINEPSF {\n"), std::string::npos);
+  const std::string b = body(eps);
+  const size_t begin = b.find("BEGINEPSF\n");
+  ASSERT_NE(begin, std::string::npos) << b;
+  EXPECT_NE(b.find("] concat\n0 0 translate\n%%BeginDocument: <NoName>\n%!PS-Adobe-3.0 EPSF-3.0\n"
+                   "%%BoundingBox: (atend)\n0 0 moveto\n%%BoundingBox: 0 0 72 36\n%%EndDocument\nENDEPSF\n",
+                   begin),
+            std::string::npos)
+      << b;
+  // Without a usable box nothing is written.
+  im->epsText[text.find("72")] = '0';
+  im->epsText[text.find("72") + 1] = '0';
+  EXPECT_EQ(body(write()).find("BEGINEPSF"), std::string::npos);
+}
+
+TEST_F(Eps, FailuresGiveOne) {
+  std::string path = p("no/such/dir/out.eps");
+  st->fileName = path.data();
+  EXPECT_EQ(epsWrite(&ge, st, 8, false), 1);
+  // A drawing stream that cannot be made.
+  path = p("out.eps");
+  st->fileName = path.data();
+  std::string tmp = p("no-such-temp");
+  st->tempDir = tmp.data();
+  EXPECT_EQ(epsWrite(&ge, st, 8, false), 1);
+  st->tempDir = nullptr;
+  st->fileName = nullptr;
+}
+
 TEST_F(Eps, StringBodiesAndTheirLines) {
   std::vector<uint16_t> long200(200, 'x');
   const std::string split = eps::escapeText(long200.data(), 200);
