@@ -204,11 +204,12 @@ void drawPiece(Writer& w, const TextRun& r, const TextField& f, Piece p, const i
     show("X");
   } else {
     show("Xc");
-    // The fill painted inside the outlines, over the piece's box widened by 30 mils.
+    // The fill painted inside the outlines, over the piece's box (from a quarter
+    // of the type size below the baseline to the size above it) widened by 30 mils.
     const int grow = sub ? 330 : 30;
-    const int32_t top = int32_t(int64_t(size) * 1000 / 720000);
-    const int32_t box[8] = {-grow, -grow - top / 4, p.width + grow, top + grow, -grow, -grow - top / 4,
-                            p.width + 2 * grow, top + top / 4 + 2 * grow};
+    const int32_t em = int32_t(int64_t(size) * 1000 / 720000), x0 = w.lastX - grow, y0 = w.lastY - em / 4 - grow;
+    const int32_t box[8] = {x0, y0, w.lastX + p.width + grow, w.lastY + em + grow, x0, y0, p.width + 2 * grow,
+                            em + em / 4 + 2 * grow};
     fill(w, r.fill.fp, box);
   }
   grestore(w);

@@ -44,6 +44,11 @@ class Eps : public MetafileTest {
     st->fileName = nullptr;
     return FileContents(path);
   }
+  // Ghostscript's messages on rendering a file, and its status.
+  std::string ghostscript(const std::string& name) {
+    return CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r20 -sDEVICE=ppmraw "
+                         "-sOutputFile=/dev/null " + name + " 2>&1; echo status $?");
+  }
   void poly(const std::vector<Point>& pts) { CvtPoly(&ge, st, pts.data(), int(pts.size())); }
 };
 
@@ -130,6 +135,38 @@ TEST_F(Eps, FillStatements) {
   EXPECT_NE(b.find("eoclip\n0.0000 0.0000 0.0000 1.0000 SET_CMYK\n/Tx"), std::string::npos) << b;
   EXPECT_TRUE(std::regex_search(b, std::regex("\n    8 ([0-9]+) true \\[8 0 0 -\\1 0 \\1\\] \\{p02\\} imagemask\n"))) << b;
   EXPECT_NE(eps.find("\n/p02 <"), std::string::npos);
+  EXPECT_EQ(ghostscript("out.eps"), "status 0\n");
+}
+
+// Gradients: a linear one at angle 0 with y offset 50 paints its first half in the
+// start colour and the rest in bands; a radial one between equal colours has one step.
+TEST_F(Eps, GradientStatements) {
+  auto* g = static_cast<GeGradient*>(gloc(&ge, 2 * sizeof(GeGradient)));
+  g[0] = GeGradient{0, {0, 50, 0}, nullptr};
+  g[1] = GeGradient{1, {0, 0, 0}, nullptr};
+  ge.grads = g;
+  ge.gradCount = 2;
+  styled(0);
+  attr(TA_FILL_TYPE, 6);
+  attr(TA_FILL_PAT, 0);
+  attr(TA_FILL_FG, rgb(0, 0, 0));
+  attr(TA_FILL_BG, rgb(255, 255, 255));
+  CvtRect(&ge, st, 1000, 1000, 2000, 3000);
+  attr(TA_FILL_PAT, 1);
+  attr(TA_FILL_BG, rgb(0, 0, 0));
+  CvtRect(&ge, st, 3000, 1000, 4000, 2000);
+  const std::string eps = write();
+  EXPECT_NE(eps.find("\n/BOX {\n"), std::string::npos);
+  EXPECT_NE(eps.find("\n/CIRC\n{\n"), std::string::npos);
+  EXPECT_NE(eps.find("\n/COLORCIRC\n{\n"), std::string::npos);
+  const std::string b = body(eps);
+  EXPECT_NE(b.find("eoclip\n[1.000000 0.000000 -0.000000 1.000000 1000 8000] concat\nn 0 0 M\n1000 1000 BOX fill\n"
+                   "0 1 254\n{\n    n 3.921569 mul 1000 add 0 exch M\n    1000 3.921569 BOX fill\n    GET_CMYK\n"),
+            std::string::npos)
+      << b;
+  EXPECT_NE(b.find("0 1 1\n{\n    /loopix exch def\n    n\n    GET_CMYK\n"), std::string::npos) << b;
+  EXPECT_EQ(ghostscript("out.eps"), "status 0\n");
+  EXPECT_EQ(ghostscript(write(8, true, "grey.eps").empty() ? "" : "grey.eps"), "status 0\n");
 }
 
 TEST_F(Eps, ImageStatements) {
@@ -150,13 +187,24 @@ TEST_F(Eps, ImageStatements) {
   EXPECT_EQ(count(b, "6 2 true [6 0 0 -2 0 0] \n{currentfile KVimagebuf readhexstring pop} \nimagemask\n0c\n0c\n"), 1);
   EXPECT_NE(b.find("[200.0000 0.0000 0.0000 100.0000 "), std::string::npos) << b;
   EXPECT_NE(b.find("/KVcolorImagebuf 150 string def /KVgrayImagebuf 50 string def\n100 50 4 "), std::string::npos);
+  EXPECT_EQ(ghostscript("out.eps"), "status 0\n");
+  write(24, false, "cmyk.eps");
+  EXPECT_EQ(ghostscript("cmyk.eps"), "status 0\n");
 }
 
 TEST_F(Eps, TextStatements) {
   text(1000, 1000, "Helvetica", 12, "a(b)\\");
   text(1000, 1500, "Helvetica", 18, "Plain");
   text(1000, 2000, "Times", 18, "caf\xe9");
+  // Text with a pattern of its own: its outlines filled.
+  attr(TA_FILL_TYPE, 2);
+  attr(TA_FILL_PAT, 0);
+  attr(TA_FILL_FG, rgb(0, 0, 255));
+  attr(TA_FILL_BG, rgb(255, 255, 255));
+  text(1000, 3000, "Helvetica", 24, "Outlined");
   const std::string eps = write();
+  EXPECT_NE(eps.find("\n/Xc {\n"), std::string::npos);
+  EXPECT_NE(body(eps).find("(Outlined) Xc\nGS\n"), std::string::npos) << body(eps);
   EXPECT_NE(eps.find("%%DocumentNeededResources: font Helvetica Times\n"), std::string::npos);
   // One font in two sizes: two lines of one number.
   EXPECT_NE(eps.find("\n      /KVFont0p120000 /Helvetica FINDFONT 12.000 POINTSCALEFONT def\n"
@@ -174,6 +222,7 @@ TEST_F(Eps, TextStatements) {
   EXPECT_NE(b.find("KVFont0p120000 SETFONT\n"), std::string::npos);
   EXPECT_TRUE(std::regex_search(b, std::regex("\\(a\\\\\\(b\\\\\\)\\\\\\\\\\) [0-9]+ X\n"))) << b;
   EXPECT_TRUE(std::regex_search(b, std::regex("\\(caf\\\\351\\) [0-9]+ X\n"))) << b;
+  EXPECT_EQ(ghostscript("out.eps"), "status 0\n");
 }
 
 // Rulings are two-point paths of the ruling's thickness below (or through) the
@@ -212,6 +261,7 @@ TEST_F(Eps, EmbeddedEpsText) {
                    begin),
             std::string::npos)
       << b;
+  EXPECT_EQ(ghostscript("out.eps"), "status 0\n");
   // Without a usable box nothing is written.
   im->epsText[text.find("72")] = '0';
   im->epsText[text.find("72") + 1] = '0';
