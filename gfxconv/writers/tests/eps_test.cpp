@@ -374,8 +374,13 @@ TEST_F(Eps, GhostscriptRendersWhatTheRasterShows) {
   }
   const std::string dump = CommandOutput("cd " + dir + " && epstool --dump drawing.eps 2>&1");
   EXPECT_NE(dump.find("preview type Interchange"), std::string::npos) << dump;
+  // Our EPS reader shows the preview: a bitmap of the preview's size.
   EXPECT_EQ(std::system((run + "-i eps -o pbm drawing.eps preview.pbm").c_str()), 0);
-  EXPECT_GT(FileContents(p("preview.pbm")).size(), 100u);
+  const std::string eps = FileContents(p("drawing.eps"));
+  std::smatch preview;
+  ASSERT_TRUE(std::regex_search(eps, preview, std::regex("\n%%BeginPreview: ([0-9]+) ([0-9]+) 1 [0-9]+\n")));
+  EXPECT_NE(CommandOutput("pamfile " + p("preview.pbm")).find(std::string(preview[1]) + " by " + std::string(preview[2])),
+            std::string::npos);
 }
 
 }  // namespace
