@@ -208,10 +208,13 @@ void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, siz
   }
 }
 
-// The private stream file; removed when the conversion ends, however it ends.
+// The private stream file; removed when the conversion ends, however it ends. The
+// text engine draws into the stream only while the conversion runs.
 struct TempStream {
   std::string path;
+  int recording = TmAmSE;
   ~TempStream() {
+    TmAmSE = recording;
     SEunlink();
     if (!path.empty()) ::unlink(path.c_str());
   }

@@ -12,6 +12,7 @@
 #include "epswrite.h"
 #include "filecontents.h"
 #include "imgse.h"
+#include "imgtext.h"
 #include "kgwrite.h"
 #include "mftest.h"
 
@@ -66,8 +67,9 @@ TEST_F(Eps, HeaderAndFramePreviewOfALetterPage) {
   for (const char* absent : {"DocumentNeededResources", "DEFINEFONTS", "%%BeginSetup", "SET_CMYK"})
     EXPECT_EQ(eps.find(absent), std::string::npos) << absent;
   EXPECT_NE(eps.find("%%EndProlog\nDOSETUP\n%%EOF\n"), std::string::npos);
-  // The stream file is gone.
+  // The stream file is gone, and the text engine draws as before.
   EXPECT_EQ(CommandOutput("ls " + dir), "out.eps\n");
+  EXPECT_EQ(TmAmSE, 0);
 }
 
 // A root group of two or more: the last (a 1-bit image) is the preview and is not
