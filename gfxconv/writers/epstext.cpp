@@ -253,7 +253,7 @@ void drawRuling(Writer& w, const TextRun& r, const TextField& f, const int32_t e
     const path p{2, 0, pts, nullptr};
     writePath(w, 1, fp, &p, clip);
   };
-  if (r.strike & 1) rule(-r.strikeOffset);
+  if (r.strike & 1) rule(r.strikeOffset);  // negative: above the baseline
   if (r.underline & 3) rule(offset);
   if (r.underline & 2) rule(offset + 3 * thick);
 }

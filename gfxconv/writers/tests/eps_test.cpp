@@ -230,18 +230,26 @@ TEST_F(Eps, TextStatements) {
 // Rulings are two-point paths of the ruling's thickness below (or through) the
 // piece: a double underline two, a strike-through one.
 TEST_F(Eps, UnderlinesAndStrikeThrough) {
+  // The rulings, and how far the first lies above the baseline (page y is up).
+  int above = 0;
   auto ruled = [&](int underline, int through) {
     fresh();
     attr(TA_UNDERLINE, underline);
     attr(TA_THRU, through);
     text(1000, 1000, "Helvetica", 12, "ruled");
     const std::string b = body(write());
+    std::smatch rule, piece;
+    if (std::regex_search(b, rule, std::regex("n\n[0-9]+ ([0-9]+) M\n[0-9]+ [0-9]+ L \n")) &&
+        std::regex_search(b, piece, std::regex("n\n[0-9]+ ([0-9]+) M\n\\(ruled\\)")))
+      above = std::stoi(rule[1]) - std::stoi(piece[1]);
     return count(b, " L \n");
   };
   EXPECT_EQ(ruled(0, 0), 0);
   EXPECT_EQ(ruled(1, 0), 1);
+  EXPECT_LT(above, 0);
   EXPECT_EQ(ruled(2, 0), 2);
   EXPECT_EQ(ruled(0, 1), 1);
+  EXPECT_GT(above, 0);
 }
 
 // Imported EPS text between BEGINEPSF and ENDEPSF, placed by its first usable
