@@ -45,6 +45,24 @@ class Eps : public MetafileTest {
     st->fileName = nullptr;
     return FileContents(path);
   }
+  // The luma PSNR of two rasters in dB (1000: the same), cut to the smaller of
+  // their sizes first, as they may differ by a pixel.
+  double psnr(const std::string& a, const std::string& b) {
+    const std::string sizes = CommandOutput("cd " + dir + " && pamfile " + a + " " + b);
+    std::vector<int> wh;
+    const std::regex size("([0-9]+) by ([0-9]+)");
+    for (auto it = std::sregex_iterator(sizes.begin(), sizes.end(), size); it != std::sregex_iterator(); ++it)
+      wh.push_back(std::stoi((*it)[1])), wh.push_back(std::stoi((*it)[2]));
+    if (wh.size() != 4) return 0;
+    const std::string cut = " -left 0 -top 0 -width " + std::to_string(std::min(wh[0], wh[2])) + " -height " +
+                            std::to_string(std::min(wh[1], wh[3])) + " ";
+    const std::string out = CommandOutput("cd " + dir + " && pamcut" + cut + a + " > cut-a.ppm && pamcut" + cut + b +
+                                          " > cut-b.ppm && pnmpsnr cut-a.ppm cut-b.ppm 2>&1");
+    std::smatch m;
+    if (out.find("doesn't differ") != std::string::npos) return 1000;
+    if (!std::regex_search(out, m, std::regex("Y:\\s+([0-9.]+) dB"))) return 0;
+    return std::stod(m[1]);
+  }
   // Ghostscript's messages on rendering a file, and its status.
   std::string ghostscript(const std::string& name) {
     return CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r20 -sDEVICE=ppmraw "
@@ -365,23 +383,8 @@ TEST_F(Eps, GhostscriptRendersWhatTheRasterShows) {
   const std::string gs = CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r75 -sDEVICE=ppmraw "
                                        "-sOutputFile=gs.ppm drawing.eps 2>&1; echo status $?");
   EXPECT_EQ(gs, "status 0\n") << gs;
-  // The two rasters may differ by a pixel in size: both cut to the smaller.
-  const std::string sizes = CommandOutput("cd " + dir + " && pamfile drawing.ppm gs.ppm");
-  std::vector<int> wh;
-  const std::regex size("([0-9]+) by ([0-9]+)");
-  for (auto it = std::sregex_iterator(sizes.begin(), sizes.end(), size);
-       it != std::sregex_iterator(); ++it)
-    wh.push_back(std::stoi((*it)[1])), wh.push_back(std::stoi((*it)[2]));
-  ASSERT_EQ(wh.size(), 4u) << sizes;
-  const std::string cut = " -left 0 -top 0 -width " + std::to_string(std::min(wh[0], wh[2])) + " -height " +
-                          std::to_string(std::min(wh[1], wh[3])) + " ";
-  const std::string psnr = CommandOutput("cd " + dir + " && pamcut" + cut + "drawing.ppm > a.ppm && pamcut" + cut +
-                                         "gs.ppm > b.ppm && pnmpsnr a.ppm b.ppm 2>&1");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(psnr, m, std::regex("Y:\\s+([0-9.]+) dB|doesn't differ"))) << psnr;
-  if (m[1].matched) {
-    EXPECT_GT(std::stod(m[1]), 17.0) << psnr;
-  }
+  const double y = psnr("drawing.ppm", "gs.ppm");
+  EXPECT_GT(y, 17.0);
   const std::string dump = CommandOutput("cd " + dir + " && epstool --dump drawing.eps 2>&1");
   EXPECT_NE(dump.find("preview type Interchange"), std::string::npos) << dump;
   // Our EPS reader shows the preview: a bitmap of the preview's size.
@@ -391,6 +394,21 @@ TEST_F(Eps, GhostscriptRendersWhatTheRasterShows) {
   ASSERT_TRUE(std::regex_search(eps, preview, std::regex("\n%%BeginPreview: ([0-9]+) ([0-9]+) 1 [0-9]+\n")));
   EXPECT_NE(CommandOutput("pamfile " + p("preview.pbm")).find(std::string(preview[1]) + " by " + std::string(preview[2])),
             std::string::npos);
+}
+
+// The agreement drawing of the DXF reader's tests, written by ezdxf, as EPS:
+// Ghostscript renders it close to the converter's raster of the same drawing.
+TEST_F(Eps, EzdxfDrawing) {
+  const std::string script = KV_EZDXF_DRAWING;
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + p("drawing.dxf") + " >/dev/null").c_str()), 0);
+  const std::string run = "cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + std::string(KV_BIN_DIR) + "/gfxconv -s " +
+                          KV_GFXCONV_SUITE + " -i dxf ";
+  ASSERT_EQ(std::system((run + "-o eps drawing.dxf drawing.eps").c_str()), 0);
+  ASSERT_EQ(std::system((run + "-r 75 -o ppm drawing.dxf drawing.ppm").c_str()), 0);
+  EXPECT_EQ(CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r75 -sDEVICE=ppmraw "
+                          "-sOutputFile=gs.ppm drawing.eps 2>&1; echo status $?"),
+            "status 0\n");
+  EXPECT_GT(psnr("drawing.ppm", "gs.ppm"), 17.0);
 }
 
 }  // namespace
