@@ -35,10 +35,11 @@ class Eps : public MetafileTest {
   static constexpr int kX = 60250, kY = 58500;
   // The page as the converter gives it to the writer: the letter page at the page
   // origin, the scan-converted preview its last member (unless it is empty).
-  std::string write(int depth = 8, bool grey = false, const std::string& name = "out.eps") {
+  std::string write(int depth = 8, bool grey = false, const std::string& name = "out.eps", int width = 8500,
+                    int height = 11000) {
     const auto* page = static_cast<const GroupData*>(ge.paintList->data);
     if (page && page->count > 0) image(kX, kY, 1, false, 8, 1);
-    ge.paintList->extent = {kX, kY, kX + 8500, kY + 11000};
+    ge.paintList->extent = {kX, kY, kX + width, kY + height};
     std::string path = p(name);
     st->fileName = path.data();
     EXPECT_EQ(epsWrite(&ge, st, depth, grey), 0);
@@ -85,6 +86,15 @@ TEST_F(Eps, HeaderAndFramePreviewOfALetterPage) {
   for (const char* absent : {"DocumentNeededResources", "DEFINEFONTS", "%%BeginSetup", "SET_CMYK"})
     EXPECT_EQ(eps.find(absent), std::string::npos) << absent;
   EXPECT_NE(eps.find("%%EndProlog\nDOSETUP\n%%EOF\n"), std::string::npos);
+  // A page under four dots high: solid lines only; a width of 0 mod 4 ends the side lines in 7.
+  EXPECT_NE(write(1, false, "low.eps", 1000, 40).find("%%BeginPreview: 75 3 1 3\n" + solid.substr(0, 20) + "\n" +
+                                                          solid.substr(0, 20) + "\n" + solid.substr(0, 20) + "\n%%EndPreview\n"),
+            std::string::npos);
+  EXPECT_NE(write(1, false, "wide.eps", 2027, 1000).find("%%BeginPreview: 152 75 1 75\n%" + std::string(38, 'F') +
+                                                            "\n%" + std::string(38, 'F') + "\n%D" + std::string(36, '5') + "7\n"),
+            std::string::npos);
+  std::remove(p("low.eps").c_str());
+  std::remove(p("wide.eps").c_str());
   // The stream file is gone, and the text engine draws as before.
   EXPECT_EQ(CommandOutput("ls " + dir), "out.eps\n");
   EXPECT_EQ(TmAmSE, 0);
