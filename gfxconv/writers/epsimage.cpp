@@ -272,7 +272,7 @@ void writeImageThing(Writer& w, thing* t) {
   if (im->depth == 1) {
     if (mode != 7 && mode != 13) {
       setColor(w, fp.fill.backColor);
-      w.print("0 0 M 1 0 L 1 1 L 0 1 L closepath fill\n");
+      w.line("0 0 M 1 0 L 1 -1 L 0 -1 L closepath fill");
     }
     setColor(w, fp.fill.foreColor);
     // The mask paints the set (black) bits: inverted bits with polarity false.

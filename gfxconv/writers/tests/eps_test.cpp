@@ -199,6 +199,27 @@ TEST_F(Eps, GradientStatements) {
   EXPECT_EQ(ghostscript(write(8, true, "grey.eps").empty() ? "" : "grey.eps"), "status 0\n");
 }
 
+// A one-bit image paints its background where its pixels are, not beside them.
+TEST_F(Eps, OneBitImageBackgroundCoversTheImage) {
+  attr(TA_FILL_FG, rgb(0, 0, 0));
+  attr(TA_FILL_BG, rgb(255, 0, 0));
+  // 1,000 by 500 mils, every pixel white: the background shows.
+  auto* im = static_cast<ImageData*>(image(1000, 2000, 1, false, 16, 8)->data);
+  std::memset(im->pixels, 0, size_t(im->rowBytes) * size_t(im->height));
+  write();
+  ASSERT_EQ(CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r10 -sDEVICE=ppmraw "
+                          "-sOutputFile=gs.ppm out.eps 2>&1 && ppmtoppm < gs.ppm > ten.ppm; echo status $?"),
+            "status 0\n");
+  const std::string ppm = FileContents(p("ten.ppm"));
+  ASSERT_EQ(ppm.rfind("P6\n85 110\n255\n", 0), 0u);
+  auto red = [&](int x, int y) {
+    const size_t at = 14 + 3 * size_t(y * 85 + x);
+    return uint8_t(ppm[at]) > 200 && uint8_t(ppm[at + 1]) < 80;
+  };
+  EXPECT_FALSE(red(15, 15));  // above the image
+  EXPECT_TRUE(red(15, 22));
+}
+
 TEST_F(Eps, ImageStatements) {
   image(1000, 1000, 1, false, 9, 2);
   image(3000, 1000, 8, true, 6, 2);
