@@ -1,6 +1,6 @@
-// Speed of gfxconv's metafile writers beside LibreOffice Draw, both as whole
+// Speed of gfxconv's metafile and EPS writers beside LibreOffice Draw, both as whole
 // processes in the same run on the same file: the 50,000-entity drawing of ezdxf
-// converted to WMF and EMF by gfxconv and by LibreOffice (headless, a profile of
+// converted to WMF, EMF and EPS by gfxconv and by LibreOffice (headless, a profile of
 // its own, warmed by one conversion first), and cat of the drawing as the floor.
 // Prints each pair of best times and the ratio; exits 1 when gfxconv is not at
 // least 3 times as fast.
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   const Step steps[] = {
       {"DXF->WMF", {g, "-s", suite, "-i", "dxf", "-o", "wmf", "big.dxf", "out.wmf"}, office("wmf")},
       {"DXF->EMF", {g, "-s", suite, "-i", "dxf", "-o", "emf", "big.dxf", "out.emf"}, office("emf")},
+      {"DXF->EPS", {g, "-s", suite, "-i", "dxf", "-o", "eps", "big.dxf", "out.eps"}, office("eps")},
   };
   bool slow = false;
   for (const Step& s : steps) {

@@ -15,12 +15,29 @@ double zyt_blend_func(int i, int n, double t) {
   return double(num / den) * std::pow(t, i) * std::pow(1.0 - t, n - i);
 }
 
+namespace {
+
+// Every flattened cubic takes 25 steps: their weights are worked out once, by the
+// same blend function, so they are the same values.
+constexpr int kCubicSteps = 25;
+struct CubicWeights {
+  double w[kCubicSteps + 1][4];
+  CubicWeights() {
+    for (int k = 0; k <= kCubicSteps; k++)
+      for (int i = 0; i < 4; i++) w[k][i] = zyt_blend_func(i, 3, double(k) / kCubicSteps);
+  }
+};
+
+}  // namespace
+
 void KvBezierCurve(int steps, int n, const Point* ctrl, Point* out) {
+  static const CubicWeights cubic;
+  const bool cached = steps == kCubicSteps && n == 4;
   for (int k = 0; k <= steps; k++) {
     const double t = double(k) / steps;
     double x = 0, y = 0;
     for (int i = 0; i < n; i++) {
-      const double b = zyt_blend_func(i, n - 1, t);
+      const double b = cached ? cubic.w[k][i] : zyt_blend_func(i, n - 1, t);
       x += b * ctrl[i].x;
       y += b * ctrl[i].y;
     }

@@ -11,6 +11,7 @@
 #include "cvtcmap.h"
 #include "cvtimage.h"
 #include "cvtstream.h"
+#include "epswrite.h"
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "cgm.h"
@@ -307,6 +308,7 @@ int writeOutput(GfxRun* run) {
       cvtCheckImages(ge, st);
       return WMFWrite(ge, st, out->placeableHeader);
     case kFmtEmf: return EMFWrite(ge, st);
+    case kFmtEps: return epsWrite(ge, st, out->depth, out->toGrey);
     default: return kGfxNoFormat;
   }
 }

@@ -1,0 +1,300 @@
+// The EPS writer's driver: the header and preview, the first pass that lays every
+// text box out into the drawing stream and notes the patterns and procedures the
+// shapes need, and the second pass that writes the body. The stream lives in a
+// private temporary file, removed whatever the outcome.
+#include "epswrite.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "cvt_text.h"
+#include "cvtstate.h"
+#include "cvtstream.h"
+#include "gedoc.h"
+#include "imgglom.h"
+#include "imgse.h"
+#include "imgtext.h"
+#include "kvtdisplay.h"
+#include "ofruntime.h"
+
+namespace eps {
+
+namespace {
+
+GroupData* members(thing* t) { return t && t->kind == GROUP ? static_cast<GroupData*>(t->data) : nullptr; }
+
+// The things both passes walk: the root group's members but the last (the page's
+// scan-converted preview) when it has two or more, else the root itself.
+int topLevelCount(thing* root) {
+  const GroupData* g = members(root);
+  if (!g) return 1;
+  return g->count >= 2 ? g->count - 1 : g->count;
+}
+thing* topLevel(thing* root, int i) {
+  const GroupData* g = members(root);
+  return g ? g->members[i] : root;
+}
+
+// The version of the suite with the fewest decimals that give it exactly.
+std::string versionText(double v) {
+  char text[32];
+  for (int d = 0; d <= 4; d++) {
+    std::snprintf(text, sizeof text, "%.*f", d, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+void writeHeader(Writer& w) {
+  w.line("%!PS-Adobe-3.0 EPSF-3.0");
+  const char* name = w.st->fileName ? w.st->fileName : "";
+  const char* slash = std::strrchr(name, DirSlash[0]);
+  w.print("%%%%Title: %s\n", slash ? slash + 1 : name);
+  w.print("%%%%Creator: Corvexware %s (%s)\n", versionText(5.0).c_str(), "1416005");
+  const std::time_t now = std::time(nullptr);
+  w.print("%%%%Creation Date: %s", std::ctime(&now));
+  const int width = int(double(w.x2 - w.x1) / 1000 * 72), height = int(double(w.y2 - w.y1) / 1000 * 72);
+  w.print("%%%%BoundingBox: %d %d %d %d\n", 0, 0, width, height);
+  w.line("%%EndComments");
+}
+
+void writeFramePreview(Writer& w) {
+  const int width = int(double(w.x2 - w.x1) / 1000 * 75), height = int(double(w.y2 - w.y1) / 1000 * 75);
+  const int n = (width + 3) / 4;
+  const std::string solid(size_t(std::max(n, 0)), 'F');
+  std::string side(size_t(std::max(n, 0)), '5');
+  if (n >= 1) {
+    side[0] = 'D';
+    side[size_t(n - 1)] = width % 4 == 1 || width % 4 == 2 ? 'F' : '7';
+  }
+  w.print("%%%%BeginPreview: %d %d %d %d\n", width, height, 1, height);
+  auto row = [&](const std::string& digits) { w.print("%%%s\n", digits.c_str()); };
+  if (height > 3) {
+    row(solid), row(solid);
+    for (int i = 0; i < height - 4; i++) row(side);
+    row(solid), row(solid);
+  } else {
+    for (int i = 0; i < height; i++) row(solid);
+  }
+  w.line("%%EndPreview");
+}
+
+void writePreview(Writer& w, thing* root) {
+  const GroupData* g = members(root);
+  thing* last = g && g->count >= 1 ? g->members[g->count - 1] : nullptr;
+  const auto* im = last && last->kind == IMAGE ? static_cast<const ImageData*>(last->data) : nullptr;
+  if (!im || im->depth != 1 || !im->pixels || im->width < 1 || im->height < 1) {
+    writeFramePreview(w);
+    return;
+  }
+  const int bytes = std::min((im->width + 7) / 8, im->rowBytes), perRow = (bytes + 126) / 127;
+  w.print("%%%%BeginPreview: %d %d %d %d", im->width, im->height, 1, perRow * im->height);
+  for (int r = 0; r < im->height; r++) {
+    const uint8_t* row = im->pixels + size_t(r) * size_t(im->rowBytes);
+    for (int b = 0; b < bytes; b++) {
+      if (b % 127 == 0) w.print("\n%%");
+      w.print("%02x", row[b]);
+    }
+  }
+  w.print("\n%%%%EndPreview\n");
+}
+
+// The rows of a document tile (a list of row pointers) as one block of rows padded
+// to 16 bits, the form the stream and the pattern table keep.
+std::vector<uint8_t> tileBits(const FillSlot& s) {
+  const int64_t padded = (int64_t(s.bitmapWidth) * s.bitmapDepth + 15) / 16 * 2;
+  const int64_t own = s.bitmapDepth == 8 ? s.bitmapWidth : (int64_t(s.bitmapWidth) + 7) / 8;
+  std::vector<uint8_t> bits(size_t(padded * std::max(s.bitmapHeight, 0)), 0);
+  const auto* rows = reinterpret_cast<uint8_t* const*>(s.bitmap);
+  for (int r = 0; rows && r < s.bitmapHeight; r++)
+    if (rows[r]) std::memcpy(bits.data() + r * padded, rows[r], size_t(std::min(own, padded)));
+  return bits;
+}
+
+void noteThingFill(Writer& w, const FillSlot& slot, bool on) {
+  if (!on) return;
+  if (slot.patternKind != 1) {
+    noteFill(w, slot, true);
+    return;
+  }
+  FillSlot flat = slot;
+  const std::vector<uint8_t> bits = tileBits(slot);
+  flat.bitmap = bits.empty() ? nullptr : const_cast<uint8_t*>(bits.data());
+  noteFill(w, flat, true);
+}
+
+// Text boxes by the first pass: renditions written, in order.
+void prepareThing(Writer& w, thing* t, std::vector<int>* renditions) {
+  if (!t) return;
+  switch (t->kind) {
+    case TEXTBOX: {
+      Kvtext k;
+      cvtInitTextEdit(w.ge, t, &k, 1, 0, 0);
+      if (t->flags[0] & 0x20) k.stateFlags |= kDrawDropShadow | kNoTextPass;
+      if (t->flags[0] & 0x40) k.stateFlags |= kDrawCounterShadow | kNoTextPass;
+      char* err = dispTx(nullptr, nullptr, &k, nullptr);
+      int n = 0;
+      if (!err && k.length > 0 && k.perChars && k.runs)
+        n = ((k.stateFlags & kDrawDropShadow) ? 1 : 0) + ((k.stateFlags & kDrawCounterShadow) ? 1 : 0) +
+            ((k.stateFlags & kNoTextPass) ? 0 : 1);
+      if (err) freeErrString(err);
+      renditions->push_back(n);
+      dkvtext(&k);
+      break;
+    }
+    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: {
+      const ThingAttrs a(w.ge, &t->attr);
+      noteThingFill(w, a.fp.fill, a.fp.fillFlags & 2);
+      noteThingFill(w, a.fp.line, a.fp.fillFlags & 4);
+      break;
+    }
+    case IMAGE:
+      if (const auto* im = static_cast<const ImageData*>(t->data); im && im->epsText && im->epsLength) w.epsfProc = true;
+      break;
+    case GROUP:
+      if (const GroupData* g = members(t))
+        for (int i = 0; i < g->count; i++) prepareThing(w, g->members[i], renditions);
+      break;
+    default: break;
+  }
+}
+
+// One text box's records: polygons the text engine drew for it (bullets), then its
+// text record.
+void textBox(Writer& w) {
+  int code = w.in.word();
+  while (code == 15) {
+    std::vector<std::vector<Point>> store;
+    std::vector<path> paths = w.in.paths(&store);
+    PathAttrs a;
+    w.in.pathAttrs(&a);
+    int32_t rect[4];
+    uint8_t raw[16];
+    w.in.block(raw, sizeof raw);
+    for (int i = 0; i < 4; i++)
+      rect[i] = int32_t(uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16 |
+                        uint32_t(raw[4 * i + 3]) << 24);
+    w.in.skipPaths();
+    if (w.in.word() != -1) throw Abort{"File out of synch - didn't read end of call"};
+    writePath(w, int(paths.size()), a.fp, paths.data(), rect);
+    code = w.in.word();
+  }
+  if (code != 37) throw Abort{"File out of synch"};
+  writeText(w);
+  if (w.in.word() != -1) throw Abort{"File out of synch - didn't read end of call"};
+}
+
+void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, size_t* next) {
+  if (!t) return;
+  switch (t->kind) {
+    case TEXTBOX: {
+      const int n = *next < renditions.size() ? renditions[*next] : 0;
+      ++*next;
+      for (int i = 0; i < n; i++) textBox(w);
+      break;
+    }
+    case IMAGE: writeImageThing(w, t); break;
+    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: writeShape(w, t); break;
+    case GROUP:
+      if (const GroupData* g = members(t))
+        for (int i = 0; i < g->count; i++) translateThing(w, g->members[i], renditions, next);
+      break;
+    default: break;
+  }
+}
+
+// The private stream file; removed when the conversion ends, however it ends. The
+// text engine draws into the stream only while the conversion runs.
+struct TempStream {
+  std::string path;
+  int recording = TmAmSE;
+  ~TempStream() {
+    TmAmSE = recording;
+    SEunlink();
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+  bool make(const char* dir) {
+    if (!dir || !*dir) dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) dir = "/tmp";
+    std::string name = std::string(dir) + DirSlash + "zzseXXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    path = name;
+    return true;
+  }
+};
+
+}  // namespace
+
+ThingAttrs::ThingAttrs(GE* ge, const ThingAttr* attr) { gsetPathAttrFromAttr(ge, attr, &fp); }
+ThingAttrs::~ThingAttrs() {
+  for (NamedColor* c : {&fp.fill.foreColor, &fp.fill.backColor, &fp.line.foreColor, &fp.line.backColor,
+                        &fp.shadowColor})
+    std::free(c->name);
+}
+
+}  // namespace eps
+
+int epsWrite(GE* ge, CvtState* st, int depth, bool toGrey) {
+  using namespace eps;
+  Writer w;
+  w.ge = ge;
+  w.st = st;
+  TempStream stream;
+  try {
+    thing* root = ge->paintList;
+    if (!root || !st->fileName) return 1;
+    w.out = cvtGetFP(ge, st->fileName, "w+");
+    if (!w.out) return 1;
+    TmAmSE = 1;
+    if (!stream.make(st->tempDir) || SEinit(stream.path.c_str()) != 0) throw Abort{"SEinit"};
+    if (depth == 1 || (depth == 8 && toGrey)) w.colour = false, w.components = 1;
+    else if (depth == 8) w.colour = true, w.components = 3;
+    else w.colour = true, w.components = 4;
+    w.x1 = root->extent.left;
+    w.y1 = root->extent.top;
+    w.x2 = root->extent.right;
+    w.y2 = root->extent.bottom;
+    writeHeader(w);
+    writePreview(w, root);
+    clearPatterns(w);
+    std::vector<int> renditions;
+    const int count = topLevelCount(root);
+    for (int i = 0; i < count; i++) prepareThing(w, topLevel(root, i), &renditions);
+    if (SEterm() != 0) throw Abort{"SEterm"};
+    w.in.open(stream.path.c_str());
+    writeProlog(w);
+    w.line("DOSETUP");
+    size_t next = 0;
+    for (int i = 0; i < count; i++) translateThing(w, topLevel(root, i), renditions, &next);
+    w.line("%%EOF");
+    w.in.close();
+    const bool written = std::ferror(w.out) == 0;
+    std::fclose(w.out);
+    return written ? 0 : 1;
+  } catch (const Abort& a) {
+    close_glom_file(ge, st);
+    w.in.close();
+    if (w.out) std::fclose(w.out);
+    return a.status;
+  }
+}
+
+int epsScanStreamFile(const char* path) {
+  using namespace eps;
+  Writer w;
+  try {
+    w.in.open(path);
+    clearPatterns(w);
+    scanStream(w);
+    return 0;
+  } catch (const Abort&) {
+    return 1;
+  }
+}
