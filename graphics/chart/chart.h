@@ -647,6 +647,8 @@ void rotate_about_y(GE* ge, Chart* chart, ChartPointSet* set, double degrees);
 void adjustViewVolume(GE* ge, Chart* chart);
 // The top of the box is in view.
 int ch_top_view(GE* ge, const Chart* chart);
+// The rows along the depth of a 3-D category chart: a stack of series is one row.
+int z_cat_group_count(GE* ge, Chart* chart);
 
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the

@@ -35,6 +35,23 @@ thing* create_bg_bubble(GE* ge, int32_t cx, int32_t cy, int32_t diameter, const 
 // A face darkened toward black (375 in place of the shade when the host's colour
 // state is 1).
 void ch_set_3d_shades(GE* ge, thing* face, int shade, int32_t foreColour, int unused);
+// The depth band of z row `row`: the front and back depth of its bars, a gap of the
+// first z axis's barGap percent of the bar's depth left at both ends; the back.
+int32_t get_z_info(GE* ge, Chart* chart, int row, int32_t* front, int32_t* back);
+// An edge face of a 3-D line or strata shaded when it faces away from the light (and
+// the old drawing's face at the same place given the same look during a rebuild).
+void ch_create_3d_shades(GE* ge, Chart* chart, int series, int face, thing* t);
+// A 3-D edge face through the points, projected, shaded and appended to the parent.
+void ch_create_3D_edge(GE* ge, Chart* chart, thing* parent, const ChartPoint3* points, int count,
+                       const ThingAttr& attr, int series);
+// A 3-D bar of a box: its front face appended to the front parent, a group of its
+// shaded side and cap, with the association number, to the side parent.
+void ch_create_3D_bar2(GE* ge, Chart* chart, ChartGroup* group, thing* frontParent, thing* sideParent,
+                       const BarBox& box, const ThingAttr& attr, int32_t association);
+// Stacked or percentage bars of that x axis and stack key; pie and stacked or
+// percentage strata of them.
+int grp_is_stacked(GE* ge, const Chart* chart, const ChartGroup* group, int xAxis, int stackKey);
+int str_is_stacked(GE* ge, const Chart* chart, const ChartGroup* group, int xAxis, int stackKey);
 // Seen from the left the members are drawn in reverse order, one by one or in blocks.
 void reorder_for_3D(GE* ge, Chart* chart, thing* parent, int force);
 void reorder_stack_for_3D(GE* ge, Chart* chart, thing* parent, int blocks, int blockSize);

@@ -1,9 +1,11 @@
 // The pieces the series builders share: a series' attributes, the stacking test,
 // a series' largest value, data labels and their placement beside line points and
 // bars, bars and bubbles, face shading and the drawing order seen from the left.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chartthings.h"
 #include "cmaps.h"
@@ -175,4 +177,117 @@ void reorder_for_3D(GE* ge, Chart* c, thing* parent, int force) {
 
 void reorder_stack_for_3D(GE* ge, Chart* c, thing* parent, int blocks, int size) {
   if (c->threeD && ch_left_view(ge, c)) reverseBlocks(ge, parent, blocks, size);
+}
+
+int grp_is_stacked(GE*, const Chart*, const ChartGroup* g, int xAxis, int key) {
+  return (g->seriesType == 10 || g->seriesType == 18) && g->xAxisIndex == xAxis && g->stackKey == key;
+}
+
+int str_is_stacked(GE*, const Chart*, const ChartGroup* g, int xAxis, int key) {
+  return (g->seriesType == 8 || g->seriesType == 12 || g->seriesType == 19) && g->xAxisIndex == xAxis &&
+         g->stackKey == key;
+}
+
+int32_t get_z_info(GE* ge, Chart* c, int row, int32_t* front, int32_t* back) {
+  const int n = std::max(1, z_cat_group_count(ge, c));
+  const double w = double(c->bodyDepth) / n;
+  const double g = c->zAxes && c->zAxisCount > 0 ? c->zAxes[0].barGap : 0;
+  const double gap = 2 * g + 100 == 0 ? 0 : w * g / (2 * g + 100);
+  *front = int32_t(w * row + gap);
+  *back = int32_t(w * row + w - gap);
+  return *back;
+}
+
+namespace {
+
+// The member at a face index of the old drawing's part, or null.
+thing* oldFace(GE* ge, Chart* c, int code, int index, int face) {
+  if (!c->oldGroupThing) return nullptr;
+  const GroupData* all = geMembers(c->oldGroupThing);
+  const int at = ch_old_pos(ge, c, code, index);
+  if (!all || at < 0 || at >= all->count || !all->members[at]) return nullptr;
+  const GroupData* part = geMembers(all->members[at]);
+  return part && face >= 0 && face < part->count ? part->members[face] : nullptr;
+}
+
+constexpr int kShade = 500;
+
+void shade(GE* ge, thing* t) { ch_set_3d_shades(ge, t, kShade, t->attr.w[TA_FILL_FG], 0); }
+
+}  // namespace
+
+void ch_create_3d_shades(GE* ge, Chart* c, int series, int face, thing* t) {
+  if (c->kind == 1 && t->npaths > 0 && t->paths[0].npts > 4) {
+    const Point* p = t->paths[0].pts;
+    const double s1 = double(p[1].y - p[0].y) / double(p[1].x - p[0].x);
+    const double s2 = double(p[2].y - p[0].y) / double(p[2].x - p[0].x);
+    thing* old = oldFace(ge, c, 12, series, face);
+    if (s1 - s2 > 0) {  // lit: the face keeps its colour, and so does the old one
+      if (old) {
+        taSet(old->attr, TA_FILL_PAT, t->attr.w[TA_FILL_PAT]);
+        taSet(old->attr, TA_FILL_FG, t->attr.w[TA_FILL_FG]);
+        taSet(old->attr, TA_FILL_BG, t->attr.w[TA_FILL_BG]);
+      }
+    } else {
+      shade(ge, t);
+      if (old) shade(ge, old);
+    }
+  } else if (c->kind == 0) {
+    shade(ge, t);
+    if (thing* old = oldFace(ge, c, 11, c->groupCount - 1, face))
+      ch_set_3d_shades(ge, old, kShade, t->attr.w[TA_FILL_FG], 0);
+  }
+}
+
+namespace {
+
+// A closed outline of 3-D points taken onto the page as a polyline.
+thing* face3D(GE* ge, Chart* c, const ChartPoint3* pts, int count, const ThingAttr& attr) {
+  std::vector<ChartPoint3> in(pts, pts + count);
+  std::vector<Point> out(static_cast<size_t>(count));
+  toPage(ge, c, in.data(), count, out.data());
+  return pathThing(ge, POLYLINE, attr, out.data(), count);
+}
+
+}  // namespace
+
+void ch_create_3D_edge(GE* ge, Chart* c, thing* parent, const ChartPoint3* pts, int count, const ThingAttr& attr,
+                       int series) {
+  thing* t = face3D(ge, c, pts, count, attr);
+  if (!t) return;
+  const GroupData* g = geMembers(parent);
+  ch_create_3d_shades(ge, c, series, g ? g->count : 0, t);
+  appendMember(ge, parent, t);
+}
+
+void ch_create_3D_bar2(GE* ge, Chart* c, ChartGroup*, thing* frontParent, thing* sideParent, const BarBox& b,
+                       const ThingAttr& attr, int32_t association) {
+  const int32_t x0 = std::min(b.x0, b.x1), x1 = std::max(b.x0, b.x1);
+  const int32_t y0 = std::min(b.y0, b.y1), y1 = std::max(b.y0, b.y1);
+  const int32_t z0 = std::min(b.z0, b.z1), z1 = std::max(b.z0, b.z1);
+  const bool left = ch_left_view(ge, c), top = ch_top_view(ge, c);
+  // The planes across x and across y, closed outlines.
+  auto xPlane = [&](int32_t x) {
+    return std::vector<ChartPoint3>{{x, y0, z0, 0}, {x, y1, z0, 0}, {x, y1, z1, 0}, {x, y0, z1, 0}, {x, y0, z0, 0}};
+  };
+  auto yPlane = [&](int32_t y) {
+    return std::vector<ChartPoint3>{{x0, y, z0, 0}, {x1, y, z0, 0}, {x1, y, z1, 0}, {x0, y, z1, 0}, {x0, y, z0, 0}};
+  };
+  const std::vector<ChartPoint3> xs = xPlane(left ? x0 : x1), ys = yPlane(top ? y0 : y1);
+  const std::vector<ChartPoint3>& capPts = c->horizontal ? xs : ys;
+  const std::vector<ChartPoint3>& sidePts = c->horizontal ? ys : xs;
+  const ChartPoint3 frontPts[5] = {{x0, y0, z0, 0}, {x1, y0, z0, 0}, {x1, y1, z0, 0}, {x0, y1, z0, 0}, {x0, y0, z0, 0}};
+  thing* cap = face3D(ge, c, capPts.data(), 5, attr);
+  thing* side = face3D(ge, c, sidePts.data(), 5, attr);
+  for (thing* t : {side, cap})
+    if (t) shade(ge, t), t->thingClass = association;
+  thing* pair = newGroup(ge, attr, 2);
+  appendMember(ge, pair, side);
+  appendMember(ge, pair, cap);
+  if (pair) {
+    pair->thingClass = association;
+    calcExtents(ge, pair);
+  }
+  appendMember(ge, sideParent, pair);
+  appendMember(ge, frontParent, face3D(ge, c, frontPts, 5, attr));
 }
