@@ -620,6 +620,50 @@ void tDataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme,
 void tLegSampleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int series);
 void tLegendApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
 
+// Trend fits of a series (its trendKind): the fitted values replace the first y
+// values of the points that take part (not spans or gaps), by position with the
+// category flag, else sorted by their first x; the observed values go to `observed`
+// at the points' indices, the coefficients and r squared to the series. 0, or 23596
+// when the data do not allow the fit (logarithms of values not above 0, a polynomial
+// of more coefficients than the series holds), the series left as it was.
+int bg_compute_trendvals(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int check_vals(GE* ge, Chart* chart, ChartGroup* series, int valueValue);
+int bg_compute_trend_linear(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_log(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_exp(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_power(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_poly(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+// A window of trendOrder points averaged into its last point (a span without points
+// that take part); the first points of too short a window become gaps.
+void bg_compute_trend_movavg(GE* ge, Chart* chart, ChartGroup* series, int category);
+// The coefficient of determination of the fitted values against the observed ones:
+// as they are, in natural and in decimal logarithms.
+double bg_compute_r_squared(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+double bg_compute_r_squared_poly(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+double bg_compute_r_squared_exp(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+double bg_compute_r_squared_power(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+// Least squares: a straight line (weights from sigma); the linear combination of basis
+// functions given as rows, parameters `list` (mfit fitted, the rest appended) solved
+// over the mfit x mfit normal matrix: 0, 222 for a singular system, 333 for a bad list.
+void bg_linear_fit(const double* x, const double* y, int n, const double* sigma, double* intercept, double* slope);
+using BasisFunction = void (*)(double** rows, double* values, int row, int ma);
+int bg_lfit(GE* ge, double** rows, const double* y, const double* sigma, int n, double* coefs, int ma, int* list,
+            int mfit, double** normal, BasisFunction basis);
+// LU decomposition in place with the row exchanges and their parity: 0, or 222 for a
+// row of zeros (told on standard error); the solve of a right-hand side (n x 1) in place.
+int bg_ludcmp(GE* ge, double** matrix, int n, int* index, double* parity);
+void bg_lubksb(double** matrix, int n, const int* index, double** rhs);
+// Matrices as rows of doubles in the document's memory, cleared.
+double** matrix_alloc(GE* ge, int rows, int columns);
+void matrix_free(GE* ge, double** matrix, int rows, int columns);
+// The polynomial basis: a row with its last element 1; a row of powers of a point's x.
+void get_row_from_array(double** rows, double* values, int row, int ma);
+void bg_fill_x_vals(const ChartGroup* series, double** rows, int row, int category);
+// Sorts keys ascending (companions moved alike; equal keys never exchanged); rows by
+// their first element with y.
+void bgBubbleSort(double* keys, double* companions, int n);
+void bgBubbleSortPoly(double** rows, double* y, int n, int width);
+
 // Points of the 3-D box in chart space (page x and y, depth z from the front; w is
 // carried along), in two lists, and their projections onto the page.
 struct ChartPoint3 {
