@@ -396,6 +396,12 @@ int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum*
 // 1 when a tick label of a category axis is filtered out by its label flags.
 int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
 
+// A point's type as every scan and builder reads it: "null" (4) stands for the
+// chart's null format.
+inline unsigned ch_point_type(const Chart* chart, const ChartDatum& point) {
+  return point.pointType == 4 ? chart->nullFormat : point.pointType;
+}
+
 // Axes and series as the builders see them. Dimensions: 0 x, 1 y, 2 z; any other is x.
 // A point's y value k (its size for the percentage strata of a cent-val chart), and
 // a strata value as the strata kinds stack it.

@@ -16,7 +16,7 @@ constexpr int kNoFit = 23596;
 constexpr double kTiny = 1.0e-20;
 
 bool takesPart(const Chart* c, const ChartDatum& p) {
-  const unsigned type = p.pointType == 4 ? c->nullFormat : p.pointType;
+  const unsigned type = ch_point_type(c, p);
   return type != 2 && type != 3;
 }
 

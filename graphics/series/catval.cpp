@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kSeriesData = 12, kSeriesLabels = 13;
 
-int memberCountOf(const thing* t) {
-  const GroupData* g = geMembers(t);
-  return g ? g->count : 0;
-}
-
-unsigned effective(const Chart* c, const ChartDatum& p) { return p.pointType == 4 ? c->nullFormat : p.pointType; }
-
 ChartAxis* xAxisOf(Chart* c, const ChartGroup& g) {
   return c->xAxes && g.xAxisIndex >= 0 && g.xAxisIndex < c->xAxisCount ? &c->xAxes[g.xAxisIndex] : nullptr;
 }
@@ -35,7 +28,7 @@ double labelTotal(GE* ge, Chart* c, ChartGroup& g) { return ch_get_grp_max(ge, c
 // Stores a series' groups: the marks (flagged, unless lines) and the labels, an empty
 // label group as null. An empty mark group stores nothing and both go.
 void storeSeries(GE* ge, Chart* c, int series, thing* marks, thing* labels, bool dataFlag) {
-  if (memberCountOf(marks) == 0) {
+  if (membersOf(marks) == 0) {
     disposeThing(ge, marks, 1);
     disposeThing(ge, labels, 1);
     return;
@@ -46,23 +39,6 @@ void storeSeries(GE* ge, Chart* c, int series, thing* marks, thing* labels, bool
   if (labels) labels->flags[3] |= F3_ISA_DATLAB;
   putInSlot(ge, c, kSeriesData, series, marks);
   putInSlot(ge, c, kSeriesLabels, series, labels);
-}
-
-// The body as a thing's clip rectangle.
-void bodyClip(GE* ge, Chart* c, thing* t) {
-  auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
-  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
-  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
-  if (!clip || !p || !pts) {
-    gfree(ge, clip), gfree(ge, p), gfree(ge, pts);
-    return;
-  }
-  const int32_t* b = c->body;
-  const Point corners[5] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}, {b[0], b[1]}};
-  std::memcpy(pts, corners, sizeof corners);
-  *p = {5, 0, pts, nullptr};
-  *clip = {p, 1};
-  t->clip = clip;
 }
 
 // The bars of a category: width and offset of the counter's place, the slot start.
@@ -157,7 +133,7 @@ int barSeries(GE* ge, Chart* c, int series, int32_t* counter, BarMaker make, int
   const double total = labelTotal(ge, c, g);
   for (int i = 0; g.data && i < g.dataCount; i++) {
     ChartDatum& d = g.data[i];
-    if (effective(c, d) != 0) continue;
+    if (ch_point_type(c, d) != 0) continue;
     int32_t start, end;
     barEdges(ge, c, g, bp, i, &start, &end);
     const int32_t value = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
@@ -190,57 +166,33 @@ int createDataLine_CatVal(GE* ge, Chart* c, int series) {
   thing* labels = newGroup(ge, g.dataLabelAttr, n);
   const int onBoundary = is_pure_cat_axis(ge, c);
   const double total = labelTotal(ge, c, g);
-  std::vector<Point> pts;
+  LineRun run{ge, c, &g.dataAttr, marks, true, {}};
   bool drawn = false;
-  auto close = [&] {
-    if (pts.empty()) return;
-    if (thing* t = pathThing(ge, POLYLINE, g.dataAttr, pts.data(), int(pts.size()))) {
-      bodyClip(ge, c, t);
-      appendMember(ge, marks, t);
-    }
-    pts.clear();
-  };
   for (int i = 0; g.data && i < n; i++) {
     ChartDatum& d = g.data[i];
-    const unsigned type = effective(c, d);
+    const unsigned type = ch_point_type(c, d);
     if (type == 2) continue;
     if (type == 3) {
-      close();
+      run.close();
       continue;
     }
     const double v = type == 0 ? d.y[0] : 0;
     const int32_t cx = ch_get_coord_for_line(ge, c, 0, g.xAxisIndex, i, onBoundary);
     const int32_t vy = ch_get_coord_for_line(ge, c, 1, g.yAxisIndex, v, 0);
     const Point p = c->horizontal ? Point{vy, cx} : Point{cx, vy};
-    pts.push_back(p);
+    run.points.push_back(p);
     drawn = true;
     create_line_dlabel(ge, c, &g, &d, p.x, p.y, 0, total, labels);
   }
-  if (drawn || n == 0) {
-    close();
-    marks = tCleanupGroup(ge, marks);
-    if (!marks) marks = newGroup(ge, g.dataAttr, 0);  // an empty series keeps an empty line group
-    labels = tCleanupGroup(ge, labels);
-    if (labels) labels->flags[3] |= F3_ISA_DATLAB;
-    putInSlot(ge, c, kSeriesData, series, marks);
-    putInSlot(ge, c, kSeriesLabels, series, labels);
-  } else {
-    disposeThing(ge, marks, 1);
-    disposeThing(ge, labels, 1);
-  }
+  if (drawn || n == 0) run.close();
+  store_line_groups(ge, c, series, marks, labels, drawn || n == 0, false);
   g.built = 1;
   return 0;
 }
 
 int createDataCurve_CatVal(GE* ge, Chart* c, int series) {
   createDataLine_CatVal(ge, c, series);
-  thing* marks = slotThing(ge, c, kSeriesData, series);
-  GroupData* m = geMembers(marks);
-  if (!m) return 0;
-  for (int i = 0; i < m->count; i++)
-    if (m->members[i] && m->members[i]->npaths > 0 && m->members[i]->paths[0].npts > 2)
-      addCurveToThing(ge, m->members[i]);
-  calcExtents(ge, marks);
+  smooth_series(ge, c, series);
   return 0;
 }
 
@@ -405,7 +357,7 @@ int createDataStackedBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) 
     for (int i = c->groupCount - 1; i >= 0; i--) {
       if (!member(i)) continue;
       ChartGroup& g = c->groups[i];
-      if (g.built || j >= g.dataCount || !g.data || effective(c, g.data[j]) != 0) continue;
+      if (g.built || j >= g.dataCount || !g.data || ch_point_type(c, g.data[j]) != 0) continue;
       ChartDatum& d = g.data[j];
       const bool percent = g.seriesType == 18;
       double value = percent ? (d.stackTotal != 0 ? 100 * d.y[0] / d.stackTotal : 0) : d.y[0];
@@ -454,23 +406,16 @@ int createDataBubble_CatVal(GE* ge, Chart* c, int series) {
   thing* labels = newGroup(ge, g.dataLabelAttr, g.dataCount);
   double total = 0;
   for (int i = 0; g.data && i < g.dataCount; i++)
-    if (effective(c, g.data[i]) == 0 && g.data[i].yCount >= 2) total = std::max(total, g.data[i].y[0]);
+    if (ch_point_type(c, g.data[i]) == 0 && g.data[i].yCount >= 2) total = std::max(total, g.data[i].y[0]);
   for (int i = 0; g.data && i < g.dataCount; i++) {
     ChartDatum& d = g.data[i];
-    if (effective(c, d) != 0 || d.yCount < 2) continue;
+    if (ch_point_type(c, d) != 0 || d.yCount < 2) continue;
     const int32_t cc = ch_get_coord(ge, c, 0, g.xAxisIndex, 0, i), vc = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
     const int32_t x = c->horizontal ? vc : cc, y = c->horizontal ? cc : vc;
     int32_t size = 0;
     getSizeFromAxisVal(ge, c, 1, g.yAxisIndex, d.y[1], &size, series);
     appendMember(ge, marks, create_bg_bubble(ge, x, y, size, g.dataAttr));
-    const int32_t ax = x + get_x_dat_lab_offset(ge, &g, &d), ay = y + get_y_dat_lab_offset(ge, &g, &d);
-    if (thing* t = create_bg_lab(ge, ax, ay, total, &d, &g, c)) {
-      const int32_t dx = g.dataLabelPos == 0 ? ax + size - t->extent.left
-                       : g.dataLabelPos == 2 ? ax - size - t->extent.right
-                                             : justify(t, 1, ax);
-      shiftThing(ge, t, dx, int32_t(ay - (t->extent.top + t->extent.bottom) / 2.0));
-      appendMember(ge, labels, t);
-    }
+    create_bubble_dlabel(ge, c, &g, &d, x, y, size, total, labels);
   }
   storeSeries(ge, c, series, marks, labels, true);
   g.built = 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "chart.h"
 
@@ -26,6 +27,28 @@ struct BarBox {
 };
 void create_bar_dlabel(GE* ge, Chart* chart, ChartGroup* group, ChartDatum* point, const BarBox& box, double total,
                        thing* parent);
+// The label of a bubble of a size at (x, y): beside it by the label position, centred
+// on its height; appended to the parent.
+void create_bubble_dlabel(GE* ge, Chart* chart, ChartGroup* group, ChartDatum* point, int32_t x, int32_t y,
+                          int32_t size, double total, thing* parent);
+// The polyline being drawn of a line series: its points, made a member of the mark
+// group (cut at the body with `clip`) at each break and at the end.
+struct LineRun {
+  GE* ge;
+  Chart* chart;
+  const ThingAttr* attr;
+  thing* marks;
+  bool clip;
+  std::vector<Point> points;
+  void close();
+};
+// A line series' groups into its data and label slots (an empty label group as null,
+// an empty mark group kept empty), or both disposed when not kept.
+void store_line_groups(GE* ge, Chart* chart, int series, thing* marks, thing* labels, bool keep, bool dataFlag);
+// The series' polylines of more than two points made smooth: 0, or 4 without marks.
+int smooth_series(GE* ge, Chart* chart, int series);
+// The plot body as the thing's clip path.
+void addChartBodyClip(GE* ge, Chart* chart, thing* t);
 // The horizontal move that puts a label's left edge (position 0), right edge (2) or
 // centre at x.
 int32_t justify(const thing* label, unsigned position, int32_t x);
@@ -84,3 +107,66 @@ thing* create_bg_cbar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, co
 // null) and its cap.
 thing* create_bg_lbar(GE* ge, Chart* chart, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
                       const ThingAttr& attr, int reversed);
+
+// Value-value series: every series not hidden, from the last to the first, by its
+// type's builder (bars, strata and pies draw nothing); 0 or the first builder's
+// code. The x axis of a builder is not read.
+int createValValData(GE* ge, Chart* chart);
+int createDataLine_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataCurve_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+// The fitted values drawn (clamped into the body) and the points given back: 0, the
+// fit's code, or for the curve 4 when nothing could be drawn (a moving average 0).
+int createDataTrendLine_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataTrendCurve_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataBubble_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataHLco1_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataHLco2_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataHLco3_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataHiLo1_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataHiLo2_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+int createDataHiLo3_ValVal(GE* ge, Chart* chart, ChartAxis* x, int series);
+// High-low figures: a range with ticks at the close and open levels, a range with
+// cross bars at its ends, or the bare range; with five values a box between the close
+// and open levels (in the fill background when the open lies below the close).
+enum class HiloForm { Ticks, Caps, Bare };
+thing* create_hilo_figure(GE* ge, Chart* chart, ChartGroup* series, const ChartDatum* point, Point anchor,
+                          int index, HiloForm form);
+// A figure for each plotted point of 3 or 5 values (at its category or its x value),
+// then the series' line by `line`, the two paired in the data slot; nothing without
+// a figure.
+int create_hilo_series(GE* ge, Chart* chart, int series, HiloForm form, bool categories,
+                       int (*line)(GE*, Chart*, int));
+
+// Percent charts: the pie series as slices of one pie, flat or in 3-D; 0.
+int createPercentData(GE* ge, Chart* chart);
+void create2DPercentData(GE* ge, Chart* chart);
+void create3DPercentData(GE* ge, Chart* chart);
+// The page direction of a pie angle (tenths of a degree, 0 up, clockwise) in radians.
+double pie_direction(int angle);
+// A slice's angles, its middle's direction and its explosion's offset.
+struct PieSlice {
+  bool drawn;
+  int start, end, mid;
+  double theta;
+  int32_t dx, dy;
+};
+// The pie's box, centre, diameter and label radius; the values' total and the
+// largest slice.
+struct PieBox {
+  int32_t cx, cy, D, L, T, R, B;
+  double r, total, largestValue;
+  int largest;
+};
+// The slices of every series (groupCount entries) inside the background: 0 when no
+// slice has a value.
+int pie_layout(GE* ge, Chart* chart, PieSlice* slices, PieBox* box);
+// A slice's label made at (X, Y) and moved outside, inside or onto it by the cosine
+// and sine of its direction; stored in the slice's label slot.
+void pie_label(GE* ge, Chart* chart, int series, const PieBox& box, double cosA, double sinA, int32_t X, int32_t Y);
+
+// Histograms: each bar series a class, its width its first x value and its height its
+// first y value; flat bars or 3-D blocks in the band the z gap leaves; 0.
+int createHistoData(GE* ge, Chart* chart);
+int createDataBar_2DHisto(GE* ge, Chart* chart);
+int createDataBar_3DHisto(GE* ge, Chart* chart);
+void get_z_hst_info(GE* ge, Chart* chart, int32_t* front, int32_t* back);

@@ -132,6 +132,34 @@ void create_bar_dlabel(GE* ge, Chart* c, ChartGroup* g, ChartDatum* d, const Bar
   appendMember(ge, parent, t);
 }
 
+void addChartBodyClip(GE* ge, Chart* c, thing* t) {
+  auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
+  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
+  if (!clip || !p || !pts) {
+    gfree(ge, clip), gfree(ge, p), gfree(ge, pts);
+    return;
+  }
+  const int32_t* b = c->body;
+  const Point corners[5] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}, {b[0], b[1]}};
+  std::memcpy(pts, corners, sizeof corners);
+  *p = {5, 0, pts, nullptr};
+  *clip = {p, 1};
+  t->clip = clip;
+}
+
+void create_bubble_dlabel(GE* ge, Chart* c, ChartGroup* g, ChartDatum* d, int32_t x, int32_t y, int32_t size,
+                          double total, thing* parent) {
+  const int32_t ax = x + get_x_dat_lab_offset(ge, g, d), ay = y + get_y_dat_lab_offset(ge, g, d);
+  thing* t = create_bg_lab(ge, ax, ay, total, d, g, c);
+  if (!t) return;
+  const int32_t dx = g->dataLabelPos == 0 ? ax + size - t->extent.left
+                   : g->dataLabelPos == 2 ? ax - size - t->extent.right
+                                          : justify(t, 1, ax);
+  shiftThing(ge, t, dx, int32_t(ay - (t->extent.top + t->extent.bottom) / 2.0));
+  appendMember(ge, parent, t);
+}
+
 thing* create_bg_bar(GE* ge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ThingAttr& attr) {
   const Point p[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
   return pathThing(ge, RECTANGLE, attr, p, 5);
@@ -290,4 +318,39 @@ void ch_create_3D_bar2(GE* ge, Chart* c, ChartGroup*, thing* frontParent, thing*
   }
   appendMember(ge, sideParent, pair);
   appendMember(ge, frontParent, face3D(ge, c, frontPts, 5, attr));
+}
+
+void store_line_groups(GE* ge, Chart* c, int series, thing* marks, thing* labels, bool keep, bool dataFlag) {
+  if (!keep) {
+    disposeThing(ge, marks, 1);
+    disposeThing(ge, labels, 1);
+    return;
+  }
+  marks = tCleanupGroup(ge, marks);
+  if (!marks) marks = newGroup(ge, c->groups[series].dataAttr, 0);  // a series keeps an empty line group
+  if (dataFlag && marks) marks->flags[3] |= F3_ISA_DATGRP;
+  labels = tCleanupGroup(ge, labels);
+  if (labels) labels->flags[3] |= F3_ISA_DATLAB;
+  putInSlot(ge, c, 12, series, marks);
+  putInSlot(ge, c, 13, series, labels);
+}
+
+int smooth_series(GE* ge, Chart* c, int series) {
+  thing* marks = slotThing(ge, c, 12, series);
+  GroupData* m = geMembers(marks);
+  if (!m) return 4;
+  for (int i = 0; i < m->count; i++)
+    if (m->members[i] && m->members[i]->npaths > 0 && m->members[i]->paths[0].npts > 2)
+      addCurveToThing(ge, m->members[i]);
+  calcExtents(ge, marks);
+  return 0;
+}
+
+void LineRun::close() {
+  if (points.empty()) return;
+  if (thing* t = pathThing(ge, POLYLINE, *attr, points.data(), int(points.size()))) {
+    if (clip) addChartBodyClip(ge, chart, t);
+    appendMember(ge, marks, t);
+  }
+  points.clear();
 }

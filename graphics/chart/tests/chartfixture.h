@@ -84,6 +84,10 @@ class ChartDoc : public ::testing::Test {
   GE* ge = nullptr;
 };
 
+// Page points compared and shown whole.
+inline bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
 // The characters of a text box's first text.
 inline std::string boxText(const thing* box) {
   if (!box || box->kind != TEXTBOX) return "";

@@ -9,10 +9,6 @@
 #include "chartthings.h"
 #include "series.h"
 
-// Page points compared and shown whole.
-static bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
-static void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
 namespace {
 
 class Series3D : public ChartDoc {
