@@ -78,6 +78,9 @@ int str_is_stacked(GE* ge, const Chart* chart, const ChartGroup* group, int xAxi
 // Seen from the left the members are drawn in reverse order, one by one or in blocks.
 void reorder_for_3D(GE* ge, Chart* chart, thing* parent, int force);
 void reorder_stack_for_3D(GE* ge, Chart* chart, thing* parent, int blocks, int blockSize);
+// The members taken in blocks of a size, the blocks put in reverse order (nothing
+// unless the members fill the blocks).
+void ch_reverse_blocks(GE* ge, thing* parent, int blocks, int size);
 
 // Category-value series: every series not hidden, from the last to the first, by
 // its type's builder; 0.
@@ -93,6 +96,26 @@ int createDataStackedCBar_CatVal(GE* ge, Chart* chart, int series, int32_t* coun
 int createDataLBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
 int createDataStackedBar_CatVal(GE* ge, Chart* chart, int series, int32_t* counter);
 int createDataBubble_CatVal(GE* ge, Chart* chart, int series);
+// High-low marks at the categories, then the series' line: ticks (1), cross bars (2)
+// or the bare range (3), boxes with five values.
+int createDataHLco1_CatVal(GE* ge, Chart* chart, int series);
+int createDataHLco2_CatVal(GE* ge, Chart* chart, int series);
+int createDataHLco3_CatVal(GE* ge, Chart* chart, int series);
+int createDataHiLo1_CatVal(GE* ge, Chart* chart, int series);
+int createDataHiLo2_CatVal(GE* ge, Chart* chart, int series);
+int createDataHiLo3_CatVal(GE* ge, Chart* chart, int series);
+// The fitted values at the categories inside the value range (clamped, no clip), the
+// points given back: 0 or the fit's code; the curve 4 when nothing was drawn.
+int createDataTrendLine_CatVal(GE* ge, Chart* chart, int series);
+int createDataTrendCurve_CatVal(GE* ge, Chart* chart, int series);
+// The z row of every series (a stack in the row of its highest member); the caller
+// frees the list. The built marks are cleared.
+int32_t* create_z_list(GE* ge, Chart* chart);
+// 3-D category series in their z row: a ribbon of edge faces along a line, boxes
+// for bars, the boxes of a stack with only the outermost caps.
+int createDataLine_3DCatVal(GE* ge, Chart* chart, int series, int row);
+int createDataBar_3DCatVal(GE* ge, Chart* chart, int series, int row);
+int createDataStackedBar_3DCatVal(GE* ge, Chart* chart, int series, int row);
 // The thing of the document's user-defined object of that name, or null.
 thing* extractUDOThing(GE* ge, const char* name);
 // A copy of a picture scaled to w by h (a negative size mirrors it), unmarked and

@@ -181,10 +181,7 @@ void ch_set_3d_shades(GE* ge, thing* t, int shade, int32_t fore, int) {
   taSet(t->attr, TA_FILL_BG, getColormapEntry(ge, ge, 0, XLT("Black"), 0, 0, 0, 0, 0, 255));
 }
 
-namespace {
-
-// The members taken in blocks of a size, the blocks put in reverse order.
-void reverseBlocks(GE* ge, thing* parent, int blocks, int size) {
+void ch_reverse_blocks(GE* ge, thing* parent, int blocks, int size) {
   GroupData* g = geMembers(parent);
   if (!g || g->count < 1 || blocks * size != g->count) return;
   auto* out = static_cast<thing**>(gloc(ge, sizeof(thing*) * size_t(g->count)));
@@ -196,15 +193,13 @@ void reverseBlocks(GE* ge, thing* parent, int blocks, int size) {
   g->spare = 0;
 }
 
-}  // namespace
-
 void reorder_for_3D(GE* ge, Chart* c, thing* parent, int force) {
   const GroupData* g = geMembers(parent);
-  if (c->threeD && g && (ch_left_view(ge, c) || force)) reverseBlocks(ge, parent, g->count, 1);
+  if (c->threeD && g && (ch_left_view(ge, c) || force)) ch_reverse_blocks(ge, parent, g->count, 1);
 }
 
 void reorder_stack_for_3D(GE* ge, Chart* c, thing* parent, int blocks, int size) {
-  if (c->threeD && ch_left_view(ge, c)) reverseBlocks(ge, parent, blocks, size);
+  if (c->threeD && ch_left_view(ge, c)) ch_reverse_blocks(ge, parent, blocks, size);
 }
 
 int grp_is_stacked(GE*, const Chart*, const ChartGroup* g, int xAxis, int key) {

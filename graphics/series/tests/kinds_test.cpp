@@ -320,11 +320,9 @@ TEST_F(Kinds, HighLowFigures) {
     fixY(c, -20, 20);
     c.yAxes[0].reversed = k.reversed;
     ChartGroup& g = xy(c, 9, {10, 10, 5}, {5, 6, 7});
-    const double five[5] = {10, 3, -2, 1, -1};
-    g.data[0].yCount = 5;
-    for (int i = 0; i < 5; i++) g.data[0].y[i] = five[i];
-    g.data[1].yCount = 4;  // no figure
-    g.data[2].yCount = 3, g.data[2].y[1] = 2, g.data[2].y[2] = -2;
+    setHighLow(g.data[0], {10, 3, -2, 1, -1});
+    setHighLow(g.data[1], {10, 3, -2, 1});  // no figure
+    setHighLow(g.data[2], {5, 2, -2});
     taSet(g.dataAttr, TA_FILL_FG, 3);
     taSet(g.dataAttr, TA_FILL_BG, 4);
     thing* t = build(c);
@@ -356,7 +354,7 @@ TEST_F(Kinds, HighLowFigures) {
   fixX(c, 0, 10);
   fixY(c, -20, 20);
   ChartGroup& g = xy(c, 6, {10}, {5});
-  g.data[0].yCount = 3, g.data[0].y[1] = 2, g.data[0].y[2] = -2;
+  setHighLow(g.data[0], {10, 2, -2});
   thing* t = build(c);
   const thing* pair = slot(c, t, kSeriesData, 0);
   ASSERT_EQ(memberCount(pair), 2);
