@@ -389,8 +389,8 @@ int createPercentChart(GE* ge, Chart* c) { return buildFramed(ge, c, createPerce
 int createCatValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createCatValData); }
 int createValValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createValValData); }
 int createHistoChart(GE* ge, Chart* c) { return buildFramed(ge, c, createHistoData); }
-int createStrValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
-int createSurfaceChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
+int createStrValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createStrValData); }
+int createSurfaceChart(GE* ge, Chart* c) { return buildFramed(ge, c, createSurfaceData); }
 
 // A spider chart has no frame: the titles and legend take their room and the plot
 // area is whatever is left.

@@ -480,26 +480,7 @@ int createDataTrendCurve_CatVal(GE* ge, Chart* c, int series) {
   return smooth_series(ge, c, series);
 }
 
-int32_t* create_z_list(GE* ge, Chart* c) {
-  const int n = c->groups ? c->groupCount : 0;
-  auto* rows = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(n > 0 ? n : 1)));
-  if (!rows) return nullptr;
-  for (int i = 0; i < n; i++) c->groups[i].built = 0;
-  int extra = 0;
-  for (int j = 0; j < n; j++) {
-    ChartGroup& g = c->groups[j];
-    if ((g.seriesType == 10 || g.seriesType == 18) && !g.built) {
-      const int axis = g.xAxisIndex, key = g.stackKey;
-      int count = 0;
-      for (int k = 0; k < n; k++)
-        if (grp_is_stacked(ge, c, &c->groups[k], axis, key)) c->groups[k].built = 1, count++;
-      extra += count - 1;
-    }
-    rows[j] = std::max(0, j - extra);
-  }
-  for (int i = 0; i < n; i++) c->groups[i].built = 0;
-  return rows;
-}
+int32_t* create_z_list(GE* ge, Chart* c) { return ch_depth_rows(ge, c, grp_is_stacked); }
 
 int createDataLine_3DCatVal(GE* ge, Chart* c, int series, int row) {
   ChartGroup& g = c->groups[series];
@@ -552,11 +533,7 @@ int createDataLine_3DCatVal(GE* ge, Chart* c, int series, int row) {
     prev = p;
   }
   if (pending) closing();
-  reorder_for_3D(ge, c, marks, 0);
-  if (marks) marks->flags[3] |= F3_ISA_DATGRP;
-  putInSlot(ge, c, kSeriesData, series, tCleanupGroup(ge, marks));
-  putInSlot(ge, c, kSeriesLabels, series, tCleanupGroup(ge, labels));
-  g.built = 1;
+  store_3d_series(ge, c, series, marks, labels);
   return 0;
 }
 

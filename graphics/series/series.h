@@ -47,6 +47,9 @@ struct LineRun {
 void store_line_groups(GE* ge, Chart* chart, int series, thing* marks, thing* labels, bool keep, bool dataFlag);
 // The series' polylines of more than two points made smooth: 0, or 4 without marks.
 int smooth_series(GE* ge, Chart* chart, int series);
+// A 3-D series' faces (in reverse seen from the left) and labels into their slots;
+// the series built.
+void store_3d_series(GE* ge, Chart* chart, int series, thing* faces, thing* labels);
 // The plot body as the thing's clip path.
 void addChartBodyClip(GE* ge, Chart* chart, thing* t);
 // The horizontal move that puts a label's left edge (position 0), right edge (2) or
@@ -75,6 +78,10 @@ void ch_create_3D_bar2(GE* ge, Chart* chart, ChartGroup* group, thing* frontPare
 // percentage strata of them.
 int grp_is_stacked(GE* ge, const Chart* chart, const ChartGroup* group, int xAxis, int stackKey);
 int str_is_stacked(GE* ge, const Chart* chart, const ChartGroup* group, int xAxis, int stackKey);
+// The depth row of every series by a stack test: a stack takes the row of its first
+// member and the series after it move up; the built marks are cleared.
+using StackTest = int (*)(GE*, const Chart*, const ChartGroup*, int, int);
+int32_t* ch_depth_rows(GE* ge, Chart* chart, StackTest together);
 // Seen from the left the members are drawn in reverse order, one by one or in blocks.
 void reorder_for_3D(GE* ge, Chart* chart, thing* parent, int force);
 void reorder_stack_for_3D(GE* ge, Chart* chart, thing* parent, int blocks, int blockSize);
@@ -193,3 +200,22 @@ int createHistoData(GE* ge, Chart* chart);
 int createDataBar_2DHisto(GE* ge, Chart* chart);
 int createDataBar_3DHisto(GE* ge, Chart* chart);
 void get_z_hst_info(GE* ge, Chart* chart, int32_t* front, int32_t* back);
+
+// Strata charts: stacks of pie, stacked and percentage strata as bands between
+// cumulative lines (summed by the kind: strata, neg-strata, val-strata), a series
+// alone as the area to the zero line, bars and lines as on a category chart; in 3-D
+// ribbons and stacks with roof, floor and end faces in their depth rows. 0.
+int createStrValData(GE* ge, Chart* chart);
+int createDataStrata_2DStrVal(GE* ge, Chart* chart, int series);
+int createDataSStrata_2DStrVal(GE* ge, Chart* chart, int series);
+int createDataSStrata_2DNegStrVal(GE* ge, Chart* chart, int series);
+int createDataSStrata_2DValStrVal(GE* ge, Chart* chart, int series);
+int createDataStrata_3DStrVal(GE* ge, Chart* chart, int series, int row);
+int createDataSStrata_3DStrVal(GE* ge, Chart* chart, int series, int row);
+int createDataBar_StrVal(GE* ge, Chart* chart, int series);
+int createDataLine_StrVal(GE* ge, Chart* chart, int series);
+// The depth row of every series (a stack in its leader's); the built marks cleared.
+int32_t* create_str_z_list(GE* ge, Chart* chart);
+// Spider and surface charts draw no series.
+int createSpiderData(GE* ge, Chart* chart);
+int createSurfaceData(GE* ge, Chart* chart);

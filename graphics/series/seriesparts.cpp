@@ -349,3 +349,32 @@ void LineRun::close() {
   }
   points.clear();
 }
+
+int32_t* ch_depth_rows(GE* ge, Chart* c, StackTest together) {
+  const int n = c->groups ? c->groupCount : 0;
+  auto* rows = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(n > 0 ? n : 1)));
+  if (!rows) return nullptr;
+  for (int i = 0; i < n; i++) c->groups[i].built = 0;
+  int extra = 0;
+  for (int j = 0; j < n; j++) {
+    ChartGroup& g = c->groups[j];
+    // A series of a stacking type starts its stack; the stack's others share its row.
+    if (!g.built && together(ge, c, &g, g.xAxisIndex, g.stackKey)) {
+      int count = 0;
+      for (int k = 0; k < n; k++)
+        if (together(ge, c, &c->groups[k], g.xAxisIndex, g.stackKey)) c->groups[k].built = 1, count++;
+      extra += count - 1;
+    }
+    rows[j] = std::max(0, j - extra);
+  }
+  for (int i = 0; i < n; i++) c->groups[i].built = 0;
+  return rows;
+}
+
+void store_3d_series(GE* ge, Chart* c, int series, thing* faces, thing* labels) {
+  reorder_for_3D(ge, c, faces, 0);
+  if (faces) faces->flags[3] |= F3_ISA_DATGRP;
+  putInSlot(ge, c, 12, series, tCleanupGroup(ge, faces));
+  putInSlot(ge, c, 13, series, tCleanupGroup(ge, labels));
+  c->groups[series].built = 1;
+}
