@@ -7,6 +7,7 @@
 
 #include "chartthings.h"
 #include "gedoc.h"
+#include "gestroke.h"
 #include "series.h"
 
 using namespace chartthings;
@@ -18,6 +19,13 @@ constexpr int kBackground = 0, kSeriesData = 12, kSeriesLabels = 13;
 bool isSlice(const Chart* c, const ChartGroup& g) {
   if (g.seriesType != 8 || !g.data || g.dataCount < 1) return false;
   return ch_point_type(c, g.data[0]) == 0 && g.data[0].yCount > 0;
+}
+
+// The pie's box moved by the slice's explosion, as a closed outline.
+void sliceBox(const PieBox& b, const PieSlice& s, Point* out) {
+  const Point p[5] = {{b.L + s.dx, b.T + s.dy}, {b.R + s.dx, b.T + s.dy}, {b.R + s.dx, b.B + s.dy},
+                      {b.L + s.dx, b.B + s.dy}, {b.L + s.dx, b.T + s.dy}};
+  std::copy(p, p + 5, out);
 }
 
 }  // namespace
@@ -96,8 +104,8 @@ void create2DPercentData(GE* ge, Chart* c) {
     const PieSlice& s = slices[size_t(i)];
     if (!s.drawn) continue;
     ChartGroup& g = c->groups[i];
-    const Point p[5] = {{b.L + s.dx, b.T + s.dy}, {b.R + s.dx, b.T + s.dy}, {b.R + s.dx, b.B + s.dy},
-                        {b.L + s.dx, b.B + s.dy}, {b.L + s.dx, b.T + s.dy}};
+    Point p[5];
+    sliceBox(b, s, p);
     thing* t = pathThing(ge, ELLIPSE, g.dataAttr, p, 5);
     if (t) {
       if (auto* e = static_cast<EllData*>(t->data)) e->sides = 0, e->startAngle = s.start, e->endAngle = s.end;
@@ -119,4 +127,154 @@ int createPercentData(GE* ge, Chart* c) {
   return 0;
 }
 
-void create3DPercentData(GE*, Chart*) {}
+namespace {
+
+double viewAngle(int degrees) {
+  if (degrees < -90) return -M_PI / 2;
+  if (degrees > 90) return M_PI / 2;
+  return degrees * 2 * M_PI / 360;
+}
+
+// A run of the slice's outline on one side of the depth vector.
+struct Piece {
+  int slice;  // the group index + 1
+  bool visible, straight;
+  double lo, hi;
+  std::vector<Point> points;
+};
+
+// The outline cut where it turns to the other side of the depth vector, and at each
+// straight edge, so that every piece's wall faces one way.
+void cutPieces(GE* ge, const std::vector<Point>& P, const std::vector<bool>& straight, int slice, int32_t Dx,
+               int32_t Dy, std::vector<Piece>* out) {
+  const int n = int(P.size());
+  if (n < 2) return;
+  bool seen = false;
+  int last = 0;  // the sign of the latest value that was not 0
+  auto value = [&](int k) { return getInflectionVal(ge, P[size_t(k)].x, P[size_t(k)].y, P[size_t(k - 1)].x, P[size_t(k - 1)].y, Dx, Dy); };
+  int start = 1;
+  double lo = value(1), hi = lo;
+  bool flat = straight[1];
+  auto finish = [&](int endIndex) {
+    out->push_back({slice, seen && last < 0, flat, lo, hi,
+                    std::vector<Point>(P.begin() + (start - 1), P.begin() + endIndex + 1)});
+  };
+  for (int k = 1; k < n; k++) {
+    const double v = value(k);
+    if (k >= 2 && (straight[size_t(k)] || (seen && ((v > 0 && last < 0) || (v < 0 && last > 0))))) {
+      finish(k - 1);
+      start = k, lo = hi = v, flat = straight[size_t(k)];
+    }
+    lo = std::min(lo, v), hi = std::max(hi, v);
+    if (v != 0) seen = true, last = v > 0 ? 1 : -1;
+  }
+  if (start < n) finish(n - 1);
+}
+
+}  // namespace
+
+void create3DPercentData(GE* ge, Chart* c) {
+  std::vector<PieSlice> slices(static_cast<size_t>(c->groupCount));
+  PieBox b{};
+  if (!pie_layout(ge, c, slices.data(), &b)) return;
+  const double e = viewAngle(c->elevation), rho = viewAngle(c->rotation);
+  const int32_t t = int32_t(int64_t(b.D) * std::clamp(c->depthPercent, 0, 100) / 200);
+  const int32_t Dx = int32_t(-std::sin(rho) * int32_t(std::cos(e) * t)), Dy = int32_t(std::sin(e) * t);
+  const int32_t xc = (b.L + b.R) / 2, yc = (b.T + b.B) / 2;
+  auto tilt = [&](Point p) {
+    const double x = p.x - xc, y = p.y - yc, z = 0;
+    const int32_t y1 = int32_t(std::sin(e) * z + std::cos(e) * y);
+    const int32_t z1 = int32_t(std::cos(e) * z - std::sin(e) * y);
+    const int32_t x1 = int32_t(std::cos(rho) * x - std::sin(rho) * z1);
+    return Point{x1 + xc, y1 + yc};
+  };
+  std::vector<std::vector<Piece>> slots(static_cast<size_t>(c->groupCount) + 1);
+  for (int i = 0; i < c->groupCount; i++) {
+    const PieSlice& s = slices[size_t(i)];
+    if (!s.drawn) continue;
+    ChartGroup& g = c->groups[i];
+    Point box[5];
+    sliceBox(b, s, box);
+    Point pts[14], ctl[14];
+    path wedge{0, 0, pts, ctl};
+    ellToPath(ge, box, s.start, s.end, 1, &wedge);
+    // The outline flattened: straight segments by their end, curves by 25 points.
+    std::vector<Point> P;
+    std::vector<bool> straight;
+    for (int k = 0; k + 1 < wedge.npts; k += 2) {
+      if (P.empty()) P.push_back(pts[k]), straight.push_back(false);
+      const bool line = ctl[k].x == pts[k].x && ctl[k].y == pts[k].y && ctl[k + 1].x == pts[k + 1].x &&
+                        ctl[k + 1].y == pts[k + 1].y;
+      if (line) {
+        P.push_back(pts[k + 1]), straight.push_back(true);
+        continue;
+      }
+      const Point controls[4] = {pts[k], ctl[k], ctl[k + 1], pts[k + 1]};
+      Point curve[26];
+      bezierToCurve(ge, controls, curve);
+      for (int j = 1; j < 26; j++) P.push_back(curve[j]), straight.push_back(false);
+    }
+    for (Point& p : P) p = tilt(p);
+    cutPieces(ge, P, straight, i + 1, Dx, Dy, &slots[size_t(i)]);
+    putInSlot(ge, c, kSeriesData, i, P.empty() ? nullptr : pathThing(ge, POLYLINE, g.dataAttr, P.data(), int(P.size())));
+    ChartDatum& d = g.data[0];
+    const double ct = std::cos(s.theta), st = std::sin(s.theta);
+    const int32_t U = int32_t(s.dx + ct * int32_t(b.r + get_x_dat_lab_offset(ge, &g, &d)));
+    const int32_t V = int32_t(s.dy - st * int32_t(b.r + get_y_dat_lab_offset(ge, &g, &d)));
+    const int32_t X = b.cx + int32_t(std::cos(rho) * U - std::sin(rho) * int32_t(-std::sin(e) * V));
+    const int32_t Y = b.cy + int32_t(std::cos(e) * V);
+    pie_label(ge, c, i, b, std::cos(rho), std::sin(rho), X, Y);
+  }
+  // The largest slice's first and last pieces are drawn after all the others'.
+  if (2 * b.largestValue >= b.total) {
+    for (size_t k = 0; k + 1 < slots.size(); k++) {
+      std::vector<Piece>& slot = slots[k];
+      if (slot.empty() || slot.front().slice != b.largest + 1) continue;
+      std::vector<Piece>& extra = slots.back();
+      extra.push_back(slot.front());
+      if (slot.size() > 1) extra.push_back(slot.back()), slot.pop_back();
+      slot.erase(slot.begin());
+      break;
+    }
+  } else {
+    slots.pop_back();
+  }
+  // The slots ordered by the lowest value of their curved pieces, highest first.
+  std::vector<double> lo(slots.size(), 0);
+  for (size_t k = 0; k < slots.size(); k++)
+    for (const Piece& p : slots[k])
+      if (!p.straight) lo[k] = std::min(lo[k], p.lo);
+  for (size_t s = 0; s < slots.size();) {
+    size_t later = s + 1;
+    while (later < slots.size() && !(lo[later] > lo[s])) later++;
+    if (later < slots.size()) {
+      std::swap(slots[s], slots[later]);
+      std::swap(lo[s], lo[later]);
+    } else {
+      s++;
+    }
+  }
+  size_t pieces = 0;
+  for (const auto& slot : slots) pieces += slot.size();
+  thing* walls = newGroup(ge, c->defaultAttr, int(pieces));
+  if (walls) walls->flags[3] |= F3_ISA_DATGRP;
+  for (const auto& slot : slots)
+    for (const Piece& p : slot) {
+      if (!p.visible) {
+        appendMember(ge, walls, nullptr);
+        continue;
+      }
+      std::vector<Point> outline(p.points);
+      for (size_t k = p.points.size(); k-- > 0;) outline.push_back({p.points[k].x + Dx, p.points[k].y + Dy});
+      outline.push_back(p.points.front());
+      thing* wall = pathThing(ge, POLYLINE, c->groups[p.slice - 1].dataAttr, outline.data(), int(outline.size()));
+      if (wall) {
+        wall->flags[3] |= F3_ISA_DATGRP;
+        ch_create_3d_shades(ge, c, p.slice - 1, membersOf(walls), wall);
+        wall->thingClass = p.slice;
+      }
+      appendMember(ge, walls, wall);
+    }
+  if (walls) calcExtents(ge, walls);
+  putInSlot(ge, c, 11, c->groupCount - 1, walls);
+}

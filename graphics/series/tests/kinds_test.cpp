@@ -367,3 +367,57 @@ TEST_F(Kinds, HighLowFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+class Pie3D : public Kinds {
+ protected:
+  // The walls of a 3-D pie of those values and depth.
+  thing* walls(std::initializer_list<double> values, int depthPercent) {
+    Chart& c = chart(0);
+    c.threeD = 1, c.rotation = 20, c.elevation = 30, c.depthPercent = depthPercent;
+    for (double v : values) slice(c, v);
+    thing* g = build(c);
+    EXPECT_EQ(slot(c, g, kSeriesData, 0)->kind, POLYLINE) << "a slice is its tilted outline";
+    return slot(c, g, k3DData, c.groupCount - 1);
+  }
+  static std::vector<std::vector<Point>> outlines(const thing* w) {
+    std::vector<std::vector<Point>> all;
+    for (int i = 0; i < memberCount(w); i++) all.push_back(points(member(w, i)));
+    return all;
+  }
+};
+
+TEST_F(Pie3D, ThicknessAndWalls) {
+  const thing* full = walls({1, 1, 2}, 100);
+  ASSERT_GT(memberCount(full), 0);
+  int visible = 0;
+  for (int i = 0; i < memberCount(full); i++) {
+    const thing* w = member(full, i);
+    if (!w) continue;
+    visible++;
+    EXPECT_EQ(w->attr.w[TA_FILL_PAT], 500) << "walls are darkened";
+    EXPECT_GE(w->thingClass, 1);
+    const std::vector<Point> p = points(w);
+    ASSERT_EQ(p.size() % 2, 1u);
+    const size_t n = p.size() / 2;
+    EXPECT_EQ(p[n].x - p[n - 1].x, p[2 * n - 1].x - p[0].x) << "the outline moved by the depth";
+    EXPECT_EQ(p.back(), p.front());
+  }
+  EXPECT_GT(visible, 0);
+  EXPECT_EQ(outlines(walls({1, 1, 2}, 150)), outlines(full)) << "as thick as at 100";
+  const thing* flat = walls({1, 1, 2}, -5);
+  for (int i = 0; i < memberCount(flat); i++) EXPECT_EQ(member(flat, i), nullptr) << "no thickness, no wall";
+}
+
+TEST_F(Pie3D, HalfASliceDrawnLast) {
+  // A slice of half the pie gives up its first and last pieces to a slot of their own,
+  // drawn after every other wall.
+  const thing* w = walls({1, 1, 2}, 100);
+  int last = -1;
+  for (int i = 0; i < memberCount(w); i++)
+    if (member(w, i)) last = member(w, i)->thingClass;
+  EXPECT_EQ(last, 3);
+}
+
+}  // namespace
