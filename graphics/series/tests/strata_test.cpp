@@ -85,11 +85,10 @@ TEST_F(Strata, SpansPercentagesAndGaps) {
   EXPECT_EQ(line(c, g, 1, 4), at(c, {1, 1, 1, 0}));
 
   Chart& p = chart(7, 0, 100);
-  c.yAxes[0].autoMax = 0;
-  ChartGroup& a = addSeries(p, 19, {1, 3});
-  ChartGroup& b = addSeries(p, 19, {3, 1});
-  for (ChartGroup* g2 : {&a, &b})
-    for (int i = 0; i < 2; i++) g2->data[i].stackTotal = 4;
+  addSeries(p, 19, {1, 3});
+  addSeries(p, 19, {3, 1});
+  for (int s2 = 0; s2 < 2; s2++)
+    for (int i = 0; i < 2; i++) p.groups[s2].data[i].stackTotal = 4;
   thing* pg = build(p);
   EXPECT_EQ(line(p, pg, 0, 2), at(p, {100, 100})) << "a percentage stack reaches 100";
   EXPECT_EQ(line(p, pg, 1, 2), at(p, {75, 25}));
