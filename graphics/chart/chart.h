@@ -508,6 +508,18 @@ using TickBuilder = void (*)(GE* ge, Chart* chart, ChartAxis* axis, int unused, 
 // logarithmic axes (a major tick a decade, the range rounded to whole decades).
 extern const TickBuilder v_val_tiks, h_val_tiks, v_cat_tiks, h_cat_tiks, v_pure_cat_tiks, h_pure_cat_tiks, v_str_tiks,
     h_str_tiks, v_hst_tiks, h_hst_tiks, v_log_tiks, h_log_tiks;
+// The depth axis's builders along its projected line (first two points; drawn as a
+// vertical axis from the bottom end, ticks back from their anchor, category labels on
+// the other side, never reversed): rows of the series (a stack one row), histogram
+// bars, strata rows on the ticks, values and decades. The label group is returned too.
+thing* z_cat_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_hst_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_str_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_val_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_log_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+// The depth axis of a 3-D chart along the back of the first horizontally running
+// axis, in its slot; 0.
+int create_z_axis(GE* ge, Chart* chart, int axis);
 // The decades of a logarithmic axis on a backbone `length` mils long and the page
 // length of one.
 void extractLogAxisTikInfo(GE* ge, Chart* chart, ChartAxis* axis, double length, int* decades, double* spacing);
