@@ -7,6 +7,7 @@
 
 #include "chartthings.h"
 #include "gedoc.h"
+#include "gecmds.h"
 #include "gestroke.h"
 #include "series.h"
 

@@ -385,12 +385,6 @@ void bezierToCurve(GE* ge, const Point* c, Point* out) {
   out[25] = c[3];
 }
 
-double getInflectionVal(GE*, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy) {
-  const double ux = double(x) - xp, uy = double(y) - yp;
-  const double length = std::sqrt(ux * ux + uy * uy);
-  return length == 0 ? 0 : (ux * dy - uy * dx) / length;
-}
-
 void echoBezier(GE* ge, const Point* c) { curve(ge, c); }
 
 void createLinkedBeziers(GE*, Point p, const Point* s, Point* a, Point* b) {

@@ -47,9 +47,6 @@ void readOutNum(GE* ge, int withSigns, char* buffer, int32_t x, int32_t y);
 
 void gesquarify(GE* ge, int32_t* rect);
 void bezierToCurve(GE* ge, const Point* controls, Point* out26);
-// The side of a direction (dx, dy) a step from the previous point to a point runs on:
-// its cross product with the direction over the step's length; 0 for no step.
-double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy);
 void echoBezier(GE* ge, const Point* controls);
 void createLinkedBeziers(GE* ge, Point p, const Point* s, Point* a, Point* b);
 int stkIsCurved(GE* ge, const Point* points);
