@@ -1,8 +1,11 @@
 // Speed of building a category-value chart with createChart: 100 series of 50
 // points each, as lines, as bars and as stacked bars, with axes, ticks, labels, grids
-// and the legend. Prints the best of 15 builds of each, the time a series (target:
-// under 1 ms), the time of each stage (ranges, axes, series, legend) and, as the
-// limit, a plain loop copying the same points into rectangles' paths.
+// and the legend; then the other kinds: value-value lines with linear trends, 3-D
+// bars and stacked bars, strata, histogram classes and high-low marks of as many
+// series, and a pie of as many slices, flat and in 3-D. Prints the best of 15 builds
+// of each, the time a series or slice (target: under 1 ms), the time of each stage
+// of the category charts (ranges, axes, series, legend) and, as the limit, a plain
+// loop copying the same points into rectangles' paths.
 //
 //   chartbuild_bench [series [points]]
 #include <cstdio>
@@ -19,26 +22,63 @@
 
 namespace {
 
-void fill(GE* ge, Chart& c, int series, int points, int type) {
+// Series of a type (every other one a linear trend when asked), points at x 0, 1,
+// 2, ... (class widths 1 to 3 for histograms), three values for high-low marks and
+// one point a slice for pies.
+void fill(GE* ge, Chart& c, int series, int points, int type, bool trends = false) {
   c.groups = static_cast<ChartGroup*>(gloc(ge, sizeof(ChartGroup) * size_t(series)));
   std::memset(static_cast<void*>(c.groups), 0, sizeof(ChartGroup) * size_t(series));
   c.groupCount = series;
   unsigned seed = 12345;
   for (int s = 0; s < series; s++) {
     ChartGroup& g = c.groups[s];
-    g.seriesType = unsigned(type);
+    g.seriesType = unsigned(trends && s % 2 ? 15 : type);
     g.dataAttr = c.defaultAttr;
     g.dataLabelAttr = c.defaultAttr;
-    g.dataCount = points;
-    g.data = static_cast<ChartDatum*>(gloc(ge, sizeof(ChartDatum) * size_t(points)));
-    std::memset(static_cast<void*>(g.data), 0, sizeof(ChartDatum) * size_t(points));
-    for (int i = 0; i < points; i++) {
+    g.dataCount = type == 8 ? 1 : points;
+    g.data = static_cast<ChartDatum*>(gloc(ge, sizeof(ChartDatum) * size_t(g.dataCount)));
+    std::memset(static_cast<void*>(g.data), 0, sizeof(ChartDatum) * size_t(g.dataCount));
+    for (int i = 0; i < g.dataCount; i++) {
       seed = seed * 1103515245u + 12345u;
-      g.data[i].yCount = 1;
-      g.data[i].y[0] = double(seed >> 8) / 65536.0;
+      ChartDatum& d = g.data[i];
+      d.yCount = 1;
+      d.y[0] = double(seed >> 8) / 65536.0;
+      d.xCount = 1, d.x[0] = c.kind == 3 ? 1 + i % 3 : i;
+      if (type == 9) d.yCount = 3, d.y[1] = 20, d.y[2] = -20;
     }
     std::snprintf(g.name, sizeof g.name, "Series %d", s + 1);
   }
+}
+
+// Things a build made, members of members counted.
+int thingsIn(const thing* t) {
+  if (!t) return 0;
+  int n = 1;
+  if (const GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++) n += thingsIn(g->members[i]);
+  return n;
+}
+
+// A fresh chart of a kind on the bench's frame.
+void fresh(GE* ge, Chart& c, int kind) {
+  std::memset(static_cast<void*>(&c), 0, sizeof c);
+  const int32_t frame[4] = {0, 0, 9999, 7499};
+  std::memcpy(c.frame, frame, sizeof frame);
+  c.defaultAttr = ge->curAttr;
+  setChartDefaults(ge, &c);
+  c.kind = unsigned(kind);
+}
+
+// The best of 15 whole builds, the things of the last one.
+double timeBuilds(GE* ge, Chart& c, int* made) {
+  return bestOf(15, [&] {
+    createChart(ge, &c, 0, nullptr, nullptr);
+    GroupData* list = geMembers(ge->paintList);
+    *made = list && list->count ? thingsIn(list->members[list->count - 1]) : 0;
+    disposeThing(ge, c.groupThing, 1);
+    c.groupThing = nullptr;
+    while (list && list->count > 0) removeFromGroup(ge, ge->paintList, list->count - 1);
+  });
 }
 
 }  // namespace
@@ -66,21 +106,11 @@ int main(int argc, char** argv) {
   } kinds[] = {{"lines", 0}, {"bars", 2}, {"stacked bars", 10}};
   double worst = 0;
   for (const Kind& k : kinds) {
-    std::memset(static_cast<void*>(&c), 0, sizeof c);
-    const int32_t frame[4] = {0, 0, 9999, 7499};
-    std::memcpy(c.frame, frame, sizeof frame);
-    c.defaultAttr = ge->curAttr;
-    setChartDefaults(ge, &c);
-    c.kind = 1;
+    fresh(ge, c, 1);
     c.majorVertGridShown = 1;
     fill(ge, c, seriesCount, pointCount, k.type);
-    const double whole = bestOf(15, [&] {
-      createChart(ge, &c, 0, nullptr, nullptr);
-      disposeThing(ge, c.groupThing, 1);
-      c.groupThing = nullptr;
-      GroupData* list = geMembers(ge->paintList);
-      while (list && list->count > 0) removeFromGroup(ge, ge->paintList, list->count - 1);
-    });
+    int made = 0;
+    const double whole = timeBuilds(ge, c, &made);
     // The stages over the layout the last build left.
     createChart(ge, &c, 0, nullptr, nullptr);
     GroupData* list = geMembers(ge->paintList);
@@ -100,6 +130,31 @@ int main(int argc, char** argv) {
     worst = perSeries > worst ? perSeries : worst;
     std::printf("%-13s build %.6f s, %.4f ms a series; ranges %.6f s, axes %.6f s, series %.6f s, legend %.6f s\n",
                 k.name, whole, perSeries, ranges, axes, series, legend);
+    geFreeChart(ge, &c);
+  }
+  struct Other {
+    const char* name;
+    int kind, type, threeD;
+    bool trends;
+  } others[] = {
+      {"val-val trends", 2, 0, 0, true}, {"3-D bars", 1, 2, 1, false}, {"3-D stacks", 1, 10, 1, false},
+      {"strata", 5, 12, 0, false},       {"histogram", 3, 2, 0, false}, {"high-low", 1, 9, 0, false},
+      {"pie", 0, 8, 0, false},           {"3-D pie", 0, 8, 1, false},
+  };
+  for (const Other& k : others) {
+    fresh(ge, c, k.kind);
+    c.threeD = k.threeD, c.rotation = 20, c.elevation = 15, c.depthPercent = 50;
+    c.legend.hidden = 1;
+    // The x axis a new chart of the kind has: values, histogram classes or strata.
+    ch_free_axis_data(ge, &c.xAxes[0]);
+    setAxisDefaults(ge, &c, 0, 0, k.kind == 2 ? 1 : k.kind == 3 ? 3 : k.kind == 5 ? 4 : 0);
+    fill(ge, c, seriesCount, pointCount, k.type, k.trends);
+    int made = 0;
+    const double whole = timeBuilds(ge, c, &made);
+    const double perSeries = whole / seriesCount * 1000;
+    worst = perSeries > worst ? perSeries : worst;
+    std::printf("%-14s build %.6f s, %.4f ms a %s, %d things\n", k.name, whole, perSeries,
+                k.type == 8 ? "slice" : "series", made);
     geFreeChart(ge, &c);
   }
   // The limit: the same points copied into five-point rectangle paths.

@@ -396,6 +396,12 @@ int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum*
 // 1 when a tick label of a category axis is filtered out by its label flags.
 int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
 
+// A point's type as every scan and builder reads it: "null" (4) stands for the
+// chart's null format.
+inline unsigned ch_point_type(const Chart* chart, const ChartDatum& point) {
+  return point.pointType == 4 ? chart->nullFormat : point.pointType;
+}
+
 // Axes and series as the builders see them. Dimensions: 0 x, 1 y, 2 z; any other is x.
 // A point's y value k (its size for the percentage strata of a cent-val chart), and
 // a strata value as the strata kinds stack it.
@@ -502,6 +508,18 @@ using TickBuilder = void (*)(GE* ge, Chart* chart, ChartAxis* axis, int unused, 
 // logarithmic axes (a major tick a decade, the range rounded to whole decades).
 extern const TickBuilder v_val_tiks, h_val_tiks, v_cat_tiks, h_cat_tiks, v_pure_cat_tiks, h_pure_cat_tiks, v_str_tiks,
     h_str_tiks, v_hst_tiks, h_hst_tiks, v_log_tiks, h_log_tiks;
+// The depth axis's builders along its projected line (first two points; drawn as a
+// vertical axis from the bottom end, ticks back from their anchor, category labels on
+// the other side, never reversed): rows of the series (a stack one row), histogram
+// bars, strata rows on the ticks, values and decades. The label group is returned too.
+thing* z_cat_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_hst_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_str_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_val_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+thing* z_log_tiks(GE* ge, Chart* chart, ChartAxis* axis, thing* line, thing** ticks, thing** labels);
+// The depth axis of a 3-D chart along the back of the first horizontally running
+// axis, in its slot; 0.
+int create_z_axis(GE* ge, Chart* chart, int axis);
 // The decades of a logarithmic axis on a backbone `length` mils long and the page
 // length of one.
 void extractLogAxisTikInfo(GE* ge, Chart* chart, ChartAxis* axis, double length, int* decades, double* spacing);
@@ -620,6 +638,50 @@ void tDataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme,
 void tLegSampleApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int series);
 void tLegendApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t);
 
+// Trend fits of a series (its trendKind): the fitted values replace the first y
+// values of the points that take part (not spans or gaps), by position with the
+// category flag, else sorted by their first x; the observed values go to `observed`
+// at the points' indices, the coefficients and r squared to the series. 0, or 23596
+// when the data do not allow the fit (logarithms of values not above 0, a polynomial
+// of more coefficients than the series holds), the series left as it was.
+int bg_compute_trendvals(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int check_vals(GE* ge, Chart* chart, ChartGroup* series, int valueValue);
+int bg_compute_trend_linear(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_log(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_exp(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_power(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+int bg_compute_trend_poly(GE* ge, Chart* chart, ChartGroup* series, int category, double* observed);
+// A window of trendOrder points averaged into its last point (a span without points
+// that take part); the first points of too short a window become gaps.
+void bg_compute_trend_movavg(GE* ge, Chart* chart, ChartGroup* series, int category);
+// The coefficient of determination of the fitted values against the observed ones:
+// as they are, in natural and in decimal logarithms.
+double bg_compute_r_squared(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+double bg_compute_r_squared_poly(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+double bg_compute_r_squared_exp(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+double bg_compute_r_squared_power(GE* ge, Chart* chart, ChartGroup* series, const double* observed);
+// Least squares: a straight line (weights from sigma); the linear combination of basis
+// functions given as rows, parameters `list` (mfit fitted, the rest appended) solved
+// over the mfit x mfit normal matrix: 0, 222 for a singular system, 333 for a bad list.
+void bg_linear_fit(const double* x, const double* y, int n, const double* sigma, double* intercept, double* slope);
+using BasisFunction = void (*)(double** rows, double* values, int row, int ma);
+int bg_lfit(GE* ge, double** rows, const double* y, const double* sigma, int n, double* coefs, int ma, int* list,
+            int mfit, double** normal, BasisFunction basis);
+// LU decomposition in place with the row exchanges and their parity: 0, or 222 for a
+// row of zeros (told on standard error); the solve of a right-hand side (n x 1) in place.
+int bg_ludcmp(GE* ge, double** matrix, int n, int* index, double* parity);
+void bg_lubksb(double** matrix, int n, const int* index, double** rhs);
+// Matrices as rows of doubles in the document's memory, cleared.
+double** matrix_alloc(GE* ge, int rows, int columns);
+void matrix_free(GE* ge, double** matrix, int rows, int columns);
+// The polynomial basis: a row with its last element 1; a row of powers of a point's x.
+void get_row_from_array(double** rows, double* values, int row, int ma);
+void bg_fill_x_vals(const ChartGroup* series, double** rows, int row, int category);
+// Sorts keys ascending (companions moved alike; equal keys never exchanged); rows by
+// their first element with y.
+void bgBubbleSort(double* keys, double* companions, int n);
+void bgBubbleSortPoly(double** rows, double* y, int n, int width);
+
 // Points of the 3-D box in chart space (page x and y, depth z from the front; w is
 // carried along), in two lists, and their projections onto the page.
 struct ChartPoint3 {
@@ -647,6 +709,8 @@ void rotate_about_y(GE* ge, Chart* chart, ChartPointSet* set, double degrees);
 void adjustViewVolume(GE* ge, Chart* chart);
 // The top of the box is in view.
 int ch_top_view(GE* ge, const Chart* chart);
+// The rows along the depth of a 3-D category chart: a stack of series is one row.
+int z_cat_group_count(GE* ge, Chart* chart);
 
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the

@@ -17,7 +17,7 @@ using namespace chartthings;
 
 namespace {
 
-constexpr int kFgX = 15, kFgY = 16, kBgX = 8, kBgY = 9, kError = 22;
+constexpr int kFgX = 15, kFgY = 16, kFgZ = 17, kBgX = 8, kBgY = 9, kError = 22;
 
 // The room the later axes of a dimension take on this axis's side.
 int32_t laterRoom(GE* ge, Chart* c, int dimension, int index, bool checkRoom) {
@@ -191,6 +191,58 @@ void adjustAxis(GE* ge, Chart* c, int dimension, int index) {
 
 }  // namespace
 
+int create_z_axis(GE* ge, Chart* c, int index) {
+  if (!c->threeD || !c->zAxes || index < 0 || index >= c->zAxisCount) return 0;
+  // Along the back of the first horizontally running axis, which the other one tests.
+  const int along = c->horizontal ? 1 : 0, test = c->horizontal ? 0 : 1;
+  if (!axesOf(c, test) || countOf(c, test) < 1 || !axesOf(c, along) || countOf(c, along) < 1) return 0;
+  if (ch_axis_is_hidden(ge, c, &axesOf(c, test)[0], test)) return 0;
+  const GroupData* outerOf = geMembers(slotThing(ge, c, along == 0 ? kFgX : kFgY, 0));
+  const GroupData* innerOf = outerOf && outerOf->count > 0 ? geMembers(outerOf->members[0]) : nullptr;
+  const thing* spine = innerOf && innerOf->count > 0 ? innerOf->members[0] : nullptr;
+  if (!spine || spine->npaths < 1 || spine->paths[0].npts < 3) return 0;
+  ChartAxis& a = c->zAxes[index];
+  const Point ends[2] = {spine->paths[0].pts[1], spine->paths[0].pts[2]};
+  thing* line = pathThing(ge, LINE, a.lineAttr, ends, 2);
+  if (!line) return 0;
+  thing *ticks = nullptr, *labels = nullptr;
+  switch (a.scale) {
+    case 1: case 5: z_val_tiks(ge, c, &a, line, &ticks, &labels); break;
+    case 2: if (a.min > 0 && a.max > 0) z_log_tiks(ge, c, &a, line, &ticks, &labels); break;
+    case 3: z_hst_tiks(ge, c, &a, line, &ticks, &labels); break;
+    case 4: z_str_tiks(ge, c, &a, line, &ticks, &labels); break;
+    default: z_cat_tiks(ge, c, &a, line, &ticks, &labels);
+  }
+  disposeThing(ge, line, 1);
+  if (ch_axis_is_hidden(ge, c, &c->zAxes[0], 2)) {
+    disposeThing(ge, ticks, 1);
+    disposeThing(ge, labels, 1);
+    return 0;
+  }
+  thing* inner = nullptr;
+  if (ticks) {
+    inner = newGroup(ge, a.lineAttr, 2);
+    appendMember(ge, inner, nullptr);
+    appendMember(ge, inner, ticks);
+    if (inner) calcExtents(ge, inner);
+  }
+  const Point lo{std::min(ends[0].x, ends[1].x), std::min(ends[0].y, ends[1].y)};
+  const Point hi{std::max(ends[0].x, ends[1].x), std::max(ends[0].y, ends[1].y)};
+  thing* title = createAxisLabel(ge, lo.x, lo.y, hi.x, hi.y, a.labelWidth, std::abs(ends[1].y - ends[0].y) + 1, &a, 0);
+  if (title) title->flags[3] |= F3_ISA_AXLAB;
+  if (!inner && !labels && !title) return 0;
+  thing* outer = newGroup(ge, a.lineAttr, 3);
+  appendMember(ge, outer, inner);
+  appendMember(ge, outer, labels);
+  appendMember(ge, outer, title);
+  if (outer) {
+    calcExtents(ge, outer);
+    outer->flags[2] |= F2_ISA_AXIS;
+  }
+  putInSlot(ge, c, kFgZ, index, outer);
+  return 0;
+}
+
 int create_x_axis(GE* ge, Chart* c, int axis) { return createAxis(ge, c, 0, axis); }
 int create_y_axis(GE* ge, Chart* c, int axis) { return createAxis(ge, c, 1, axis); }
 void adjust_x_axis_pos(GE* ge, Chart* c, int axis) { adjustAxis(ge, c, 0, axis); }
@@ -203,6 +255,7 @@ int createChartAxes(GE* ge, Chart* c) {
     if (int r = create_y_axis(ge, c, i)) return r;
   for (int i = 0; c->xAxes && i < c->xAxisCount; i++) adjust_x_axis_pos(ge, c, i);
   for (int i = 0; c->yAxes && i < c->yAxisCount; i++) adjust_y_axis_pos(ge, c, i);
+  if (c->threeD && c->zAxisCount > 0) create_z_axis(ge, c, 0);
   return 0;
 }
 

@@ -123,6 +123,11 @@ int buildFramed(GE* ge, Chart* c, int (*series)(GE*, Chart*) = nullptr) {
     return r;
   }
   if (series) r = series(ge, c);
+  if (r) {  // a series that cannot be drawn takes the chart's things with it
+    disposeThing(ge, c->groupThing, 1);
+    c->groupThing = nullptr;
+    return r;
+  }
   c->groupThing = tCleanupGroup(ge, c->groupThing);
   return r;
 }
@@ -380,12 +385,12 @@ void createChartTitles(GE* ge, Chart* c) {
   putInSlot(ge, c, kFooter, 0, t);
 }
 
-int createPercentChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
+int createPercentChart(GE* ge, Chart* c) { return buildFramed(ge, c, createPercentData); }
 int createCatValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createCatValData); }
-int createValValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
-int createHistoChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
-int createStrValChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
-int createSurfaceChart(GE* ge, Chart* c) { return buildFramed(ge, c); }
+int createValValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createValValData); }
+int createHistoChart(GE* ge, Chart* c) { return buildFramed(ge, c, createHistoData); }
+int createStrValChart(GE* ge, Chart* c) { return buildFramed(ge, c, createStrValData); }
+int createSurfaceChart(GE* ge, Chart* c) { return buildFramed(ge, c, createSurfaceData); }
 
 // A spider chart has no frame: the titles and legend take their room and the plot
 // area is whatever is left.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "chart.h"
+#include "gedoc.h"
 
 namespace chartthings {
 
@@ -14,6 +15,11 @@ constexpr int32_t kUnwrapped = 100 * 1000;
 
 // A GROUP with the chart-part flag and room for `capacity` members, none yet.
 thing* newGroup(GE* ge, const ThingAttr& attr, int capacity);
+// The members a group holds (0 for any other thing).
+inline int membersOf(const thing* t) {
+  const GroupData* g = geMembers(t);
+  return g ? g->count : 0;
+}
 // Appends a member (null too), growing the member array when it is full.
 void appendMember(GE* ge, thing* group, thing* member);
 // A thing of a kind with one path of those points, its extents and the chart-part flag.

@@ -314,6 +314,8 @@ struct Track {
   TickOffsets mj, mn;
   thing* ticks = nullptr;
   thing* labels = nullptr;
+  // The depth axis: ticks drawn back from their anchor, labels on the other side.
+  bool depth = false;
 
   int32_t run(Point p) const { return vertical ? p.y : p.x; }
   int32_t span() const { return hi - lo; }
@@ -325,7 +327,8 @@ struct Track {
   }
   void tick(const TickOffsets& o, int32_t r) {
     const Point pt = at(r);
-    createTik(ge, a, ticks, pt.x + o.dx0, pt.y + o.dy0, pt.x + o.dx1, pt.y + o.dy1);
+    const int32_t s = depth ? -1 : 1;
+    createTik(ge, a, ticks, pt.x + s * o.dx0, pt.y + s * o.dy0, pt.x + s * o.dx1, pt.y + s * o.dy1);
   }
   void valueLabel(int32_t r, double value) {
     const Point pt = at(r);
@@ -334,7 +337,7 @@ struct Track {
   }
   void slotLabel(int32_t r, int index) {
     const Point pt = at(r);
-    if (vertical) createVertTikLabel(ge, c, labels, a, pt.x, pt.y, index, 1, 0);
+    if (vertical) createVertTikLabel(ge, c, labels, a, pt.x, pt.y, index, 1, depth ? 1 : 0);
     else createHorzTikLabel(ge, labels, a, pt.x, pt.y, index, 1);
   }
   void groups(int tickRoom, int labelRoom, bool withLabels = true) {
@@ -488,17 +491,20 @@ int leadingDigit(double v, double decade) { return int(std::clamp(std::floor(v /
 double digitPart(int digit) { return digit == 1 ? 0 : std::log10(double(digit)); }
 double decadeOf(double v) { return std::pow(10.0, std::floor(std::log10(v))); }
 
-void roundToDecades(ChartAxis* a) {
+// The range taken out to whole decades; marked automatic again unless on the depth axis.
+void roundToDecades(ChartAxis* a, bool mark) {
   if (!(a->min > 0) || !(a->max > 0)) return;
   const double lo = decadeOf(a->min), hi = decadeOf(a->max);
-  if (a->min != lo) a->min = lo, a->autoMin = 1;
-  if (a->max != hi) a->max = hi * 10, a->autoMax = 1;
+  if (a->min != lo) a->min = lo, a->autoMin = a->autoMin || mark;
+  if (a->max != hi) a->max = hi * 10, a->autoMax = a->autoMax || mark;
 }
 
-void logTicks(GE* ge, Chart* c, ChartAxis* a, thing* backbone, bool vertical, thing** tickOut, thing** labelOut) {
-  roundToDecades(a);
+void logTicks(GE* ge, Chart* c, ChartAxis* a, thing* backbone, bool vertical, thing** tickOut, thing** labelOut,
+              bool depth) {
+  roundToDecades(a, !depth);
   Track t;
   if (!openTrack(ge, c, a, backbone, vertical, &t)) return;
+  t.depth = depth;
   int n;
   double s;
   extractLogAxisTikInfo(ge, c, a, t.span() + 1.0, &n, &s);
@@ -509,7 +515,7 @@ void logTicks(GE* ge, Chart* c, ChartAxis* a, thing* backbone, bool vertical, th
   const int j = leadingDigit(a->min, lo);
   // Values grow up a vertical axis and rightwards on a horizontal one, the other way
   // when reversed; the minimum's end is the origin of the walk either way.
-  const int dir = vertical != (a->reversed != 0) ? -1 : 1;
+  const int dir = vertical != (a->reversed && !depth) ? -1 : 1;
   const int32_t origin = dir < 0 ? t.hi : t.lo, far = dir < 0 ? t.lo : t.hi;
   const int32_t start = int32_t(origin - dir * s * digitPart(j));
   const int32_t nudge = vertical ? 1 : -1;  // the position of a tick inside a decade
@@ -559,6 +565,108 @@ void extractLogAxisTikInfo(GE*, Chart*, ChartAxis* a, double length, int* decade
 
 namespace {
 
+// Rows of the depth axis between ticks, every row boundary ticked, row i labelled i.
+void depthRows(GE* ge, Chart* c, ChartAxis* a, thing* line, int n, thing** tickOut, thing** labelOut) {
+  Track t;
+  if (!openTrack(ge, c, a, line, true, &t)) return;
+  t.depth = true;
+  a->majorCount = n;
+  a->majorSpacing = std::trunc(t.span() / std::max(n, 1));
+  a->minorCount = a->majorSpacing != 0 ? 2 : 0;
+  a->minorSpacing = a->majorSpacing != 0 ? a->majorSpacing / 2 : 0;
+  a->majorStep = a->minorStep = 0;
+  t.groups(2 * (n + 1) + 1, n, a->labelCount > 0 && a->labels);
+  if (t.lo != t.hi)
+    for (int i = 0; i < n; i++) {
+      const int32_t r = t.from(i * a->majorSpacing);
+      if (a->majorTickStyle) t.tick(t.mj, r);
+      if (ch_skip_tik(ge, a, i) || !a->minorTickStyle) continue;
+      const int32_t rm = int32_t(r - a->minorSpacing);
+      if (!(t.lo < rm)) continue;
+      t.tick(t.mn, rm);
+      if (t.labels && i < a->labelCount) t.slotLabel(rm, i);
+    }
+  if (a->majorTickStyle) t.tick(t.mj, t.run(t.end));
+  finish(ge, t.ticks, t.labels, tickOut, labelOut);
+}
+
+void zCat(GE* ge, Chart* c, ChartAxis* a, thing* line, thing** ticks, thing** labels) {
+  depthRows(ge, c, a, line, z_cat_group_count(ge, c), ticks, labels);
+}
+void zHisto(GE* ge, Chart* c, ChartAxis* a, thing* line, thing** ticks, thing** labels) {
+  depthRows(ge, c, a, line, catAxisNGroups(ge, c), ticks, labels);
+}
+
+// Rows on the ticks, their labels between them.
+void zStrata(GE* ge, Chart* c, ChartAxis* a, thing* line, thing** tickOut, thing** labelOut) {
+  Track t;
+  if (!openTrack(ge, c, a, line, true, &t)) return;
+  t.depth = true;
+  const int n = z_cat_group_count(ge, c);
+  const double L = t.span() + 1.0;
+  a->majorSpacing = n > 1 ? L / (n - 1) : L;
+  a->majorCount = n;
+  a->minorCount = a->majorSpacing != 0 ? 2 : 0;
+  a->minorSpacing = a->majorSpacing != 0 ? a->majorSpacing / 2 : 0;
+  a->majorStep = a->minorStep = 0;
+  t.groups(2 * n + 1, n + 2, a->labelCount > 0 && a->labels);
+  const int32_t bottom = t.start.y, top = t.end.y;
+  t.tick(t.mj, bottom);
+  if (t.lo != t.hi)
+    for (int i = 1; i < n; i++) {
+      // The last row lies on the top end, which the spacing of a length one longer
+      // than the line would put a mil beyond it.
+      const int32_t y = i == n - 1 ? top : int32_t(bottom - i * a->majorSpacing);
+      if (a->majorTickStyle && top <= y && y <= bottom) t.tick(t.mj, y);
+      if (ch_skip_tik(ge, a, i - 1) || !a->minorTickStyle) continue;
+      const int32_t ym = int32_t(bottom - i * a->majorSpacing + a->minorSpacing);
+      if (top > ym || ym > bottom) continue;
+      t.tick(t.mn, ym);
+      if (t.labels && i - 1 < a->labelCount) t.slotLabel(ym, i - 1);
+    }
+  finish(ge, t.ticks, t.labels, tickOut, labelOut);
+}
+
+// Values up the depth axis from its bottom end, never reversed.
+void zValue(GE* ge, Chart* c, ChartAxis* a, thing* line, thing** tickOut, thing** labelOut) {
+  Track t;
+  if (!openTrack(ge, c, a, line, true, &t)) return;
+  t.depth = true;
+  const double first = extractAxisTikInfo(ge, c, a, t.span() + 1.0);
+  t.groups(a->minorCount + a->majorCount * (a->minorCount + 2) + 3, a->majorCount + 2);
+  const int32_t bottom = t.start.y, top = t.end.y;
+  if (t.lo != t.hi)
+    for (int i = 0; i < a->majorCount; i++) {
+      const int32_t ri = int32_t(bottom - a->firstTickOffset - i * a->majorSpacing);
+      if (a->minorTickStyle)
+        for (int j = 0; j < a->minorCount; j++) {
+          const int32_t ym = ri - int32_t(j * a->minorSpacing);
+          if (ym < top) break;
+          t.tick(t.mn, ym);
+        }
+      const double value = first + i * a->majorStep;
+      if (a->majorTickStyle && notAbove(value, a->max, a->majorStep)) {
+        t.tick(t.mj, ri);
+        t.valueLabel(ri, value);
+      }
+    }
+  const double closing = first + a->majorCount * a->majorStep;
+  if (a->majorTickStyle && notAbove(closing, a->max, a->majorStep)) {
+    t.tick(t.mn, top);
+    t.tick(t.mj, top);
+    t.valueLabel(top, closing);
+  }
+  finish(ge, t.ticks, t.labels, tickOut, labelOut);
+}
+
+void zLog(GE* ge, Chart* c, ChartAxis* a, thing* line, thing** ticks, thing** labels) {
+  logTicks(ge, c, a, line, true, ticks, labels, true);
+}
+
+void flatLog(GE* ge, Chart* c, ChartAxis* a, thing* backbone, bool vertical, thing** ticks, thing** labels) {
+  logTicks(ge, c, a, backbone, vertical, ticks, labels, false);
+}
+
 template <Slots K>
 void slotFamily(GE* ge, Chart* c, ChartAxis* a, thing* backbone, bool vertical, thing** ticks, thing** labels) {
   slotTicks(ge, c, a, backbone, vertical, K, ticks, labels);
@@ -579,4 +687,21 @@ const TickBuilder v_pure_cat_tiks = entry<slotFamily<Slots::Pure>, true>,
 const TickBuilder v_str_tiks = entry<slotFamily<Slots::Strata>, true>,
                   h_str_tiks = entry<slotFamily<Slots::Strata>, false>;
 const TickBuilder v_hst_tiks = entry<histogramTicks, true>, h_hst_tiks = entry<histogramTicks, false>;
-const TickBuilder v_log_tiks = entry<logTicks, true>, h_log_tiks = entry<logTicks, false>;
+const TickBuilder v_log_tiks = entry<flatLog, true>, h_log_tiks = entry<flatLog, false>;
+
+namespace {
+
+// A depth builder of the contract: the label group is its result too.
+template <void (*Build)(GE*, Chart*, ChartAxis*, thing*, thing**, thing**)>
+thing* depthEntry(GE* ge, Chart* c, ChartAxis* a, thing* line, thing** ticks, thing** labels) {
+  Build(ge, c, a, line, ticks, labels);
+  return *labels;
+}
+
+}  // namespace
+
+thing* z_cat_tiks(GE* ge, Chart* c, ChartAxis* a, thing* l, thing** t, thing** s) { return depthEntry<zCat>(ge, c, a, l, t, s); }
+thing* z_hst_tiks(GE* ge, Chart* c, ChartAxis* a, thing* l, thing** t, thing** s) { return depthEntry<zHisto>(ge, c, a, l, t, s); }
+thing* z_str_tiks(GE* ge, Chart* c, ChartAxis* a, thing* l, thing** t, thing** s) { return depthEntry<zStrata>(ge, c, a, l, t, s); }
+thing* z_val_tiks(GE* ge, Chart* c, ChartAxis* a, thing* l, thing** t, thing** s) { return depthEntry<zValue>(ge, c, a, l, t, s); }
+thing* z_log_tiks(GE* ge, Chart* c, ChartAxis* a, thing* l, thing** t, thing** s) { return depthEntry<zLog>(ge, c, a, l, t, s); }

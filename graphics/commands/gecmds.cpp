@@ -2,6 +2,8 @@
 // button bar to update.
 #include "gecmds.h"
 
+#include <cmath>
+
 #include "cvtutl2.h"
 #include "gedoc.h"
 
@@ -41,6 +43,12 @@ void vectToVp(GE* ge, int32_t* rect) {
     rect[i] = int32_t((int64_t(rect[i]) - ge->viewX) * ge->zoomX / 1000 + ge->winRect[0]);
     rect[i + 1] = int32_t((int64_t(rect[i + 1]) - ge->viewY) * ge->zoomY / 1000 + ge->winRect[1]);
   }
+}
+
+double getInflectionVal(GE*, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy) {
+  const double ux = double(x) - xp, uy = double(y) - yp;
+  const double length = std::sqrt(ux * ux + uy * uy);
+  return length == 0 ? 0 : (ux * dy - uy * dx) / length;
 }
 
 void vectToWin(GE* ge, int32_t* rect) {

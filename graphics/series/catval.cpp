@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kSeriesData = 12, kSeriesLabels = 13;
 
-int memberCountOf(const thing* t) {
-  const GroupData* g = geMembers(t);
-  return g ? g->count : 0;
-}
-
-unsigned effective(const Chart* c, const ChartDatum& p) { return p.pointType == 4 ? c->nullFormat : p.pointType; }
-
 ChartAxis* xAxisOf(Chart* c, const ChartGroup& g) {
   return c->xAxes && g.xAxisIndex >= 0 && g.xAxisIndex < c->xAxisCount ? &c->xAxes[g.xAxisIndex] : nullptr;
 }
@@ -35,7 +28,7 @@ double labelTotal(GE* ge, Chart* c, ChartGroup& g) { return ch_get_grp_max(ge, c
 // Stores a series' groups: the marks (flagged, unless lines) and the labels, an empty
 // label group as null. An empty mark group stores nothing and both go.
 void storeSeries(GE* ge, Chart* c, int series, thing* marks, thing* labels, bool dataFlag) {
-  if (memberCountOf(marks) == 0) {
+  if (membersOf(marks) == 0) {
     disposeThing(ge, marks, 1);
     disposeThing(ge, labels, 1);
     return;
@@ -46,23 +39,6 @@ void storeSeries(GE* ge, Chart* c, int series, thing* marks, thing* labels, bool
   if (labels) labels->flags[3] |= F3_ISA_DATLAB;
   putInSlot(ge, c, kSeriesData, series, marks);
   putInSlot(ge, c, kSeriesLabels, series, labels);
-}
-
-// The body as a thing's clip rectangle.
-void bodyClip(GE* ge, Chart* c, thing* t) {
-  auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
-  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
-  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
-  if (!clip || !p || !pts) {
-    gfree(ge, clip), gfree(ge, p), gfree(ge, pts);
-    return;
-  }
-  const int32_t* b = c->body;
-  const Point corners[5] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}, {b[0], b[1]}};
-  std::memcpy(pts, corners, sizeof corners);
-  *p = {5, 0, pts, nullptr};
-  *clip = {p, 1};
-  t->clip = clip;
 }
 
 // The bars of a category: width and offset of the counter's place, the slot start.
@@ -93,6 +69,18 @@ int32_t barBase(GE* ge, Chart* c, const ChartGroup& g) {
   if (x && y && x->position == 0) base = y->min;
   else if (x && y && x->position == 1) base = y->max;
   return ch_get_coord(ge, c, 1, g.yAxisIndex, 0, base);
+}
+
+// Each plotted point's bar edges in its category and its value's coordinate.
+template <typename Bar>
+void forEachBar(GE* ge, Chart* c, ChartGroup& g, const BarPlace& bp, Bar bar) {
+  for (int i = 0; g.data && i < g.dataCount; i++) {
+    ChartDatum& d = g.data[i];
+    if (ch_point_type(c, d) != 0) continue;
+    int32_t start, end;
+    barEdges(ge, c, g, bp, i, &start, &end);
+    bar(d, start, end, ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]));
+  }
 }
 
 // A bar's label: at its value end moved toward the base, across at the bar's middle.
@@ -155,15 +143,10 @@ int barSeries(GE* ge, Chart* c, int series, int32_t* counter, BarMaker make, int
   thing* labels = newGroup(ge, g.dataLabelAttr, g.dataCount);
   const int32_t base = barBase(ge, c, g);
   const double total = labelTotal(ge, c, g);
-  for (int i = 0; g.data && i < g.dataCount; i++) {
-    ChartDatum& d = g.data[i];
-    if (effective(c, d) != 0) continue;
-    int32_t start, end;
-    barEdges(ge, c, g, bp, i, &start, &end);
-    const int32_t value = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
+  forEachBar(ge, c, g, bp, [&](ChartDatum& d, int32_t start, int32_t end, int32_t value) {
     appendMember(ge, marks, make(ge, c, g, start, end, base, value, bp.width));
     barLabel(ge, c, g, d, start, bp.width, base, value, total, labels, labelStyle);
-  }
+  });
   storeSeries(ge, c, series, marks, labels, true);
   ++*counter;
   g.built = 1;
@@ -190,57 +173,33 @@ int createDataLine_CatVal(GE* ge, Chart* c, int series) {
   thing* labels = newGroup(ge, g.dataLabelAttr, n);
   const int onBoundary = is_pure_cat_axis(ge, c);
   const double total = labelTotal(ge, c, g);
-  std::vector<Point> pts;
+  LineRun run{ge, c, &g.dataAttr, marks, true, {}};
   bool drawn = false;
-  auto close = [&] {
-    if (pts.empty()) return;
-    if (thing* t = pathThing(ge, POLYLINE, g.dataAttr, pts.data(), int(pts.size()))) {
-      bodyClip(ge, c, t);
-      appendMember(ge, marks, t);
-    }
-    pts.clear();
-  };
   for (int i = 0; g.data && i < n; i++) {
     ChartDatum& d = g.data[i];
-    const unsigned type = effective(c, d);
+    const unsigned type = ch_point_type(c, d);
     if (type == 2) continue;
     if (type == 3) {
-      close();
+      run.close();
       continue;
     }
     const double v = type == 0 ? d.y[0] : 0;
     const int32_t cx = ch_get_coord_for_line(ge, c, 0, g.xAxisIndex, i, onBoundary);
     const int32_t vy = ch_get_coord_for_line(ge, c, 1, g.yAxisIndex, v, 0);
     const Point p = c->horizontal ? Point{vy, cx} : Point{cx, vy};
-    pts.push_back(p);
+    run.points.push_back(p);
     drawn = true;
     create_line_dlabel(ge, c, &g, &d, p.x, p.y, 0, total, labels);
   }
-  if (drawn || n == 0) {
-    close();
-    marks = tCleanupGroup(ge, marks);
-    if (!marks) marks = newGroup(ge, g.dataAttr, 0);  // an empty series keeps an empty line group
-    labels = tCleanupGroup(ge, labels);
-    if (labels) labels->flags[3] |= F3_ISA_DATLAB;
-    putInSlot(ge, c, kSeriesData, series, marks);
-    putInSlot(ge, c, kSeriesLabels, series, labels);
-  } else {
-    disposeThing(ge, marks, 1);
-    disposeThing(ge, labels, 1);
-  }
+  if (drawn || n == 0) run.close();
+  store_line_groups(ge, c, series, marks, labels, drawn || n == 0, false);
   g.built = 1;
   return 0;
 }
 
 int createDataCurve_CatVal(GE* ge, Chart* c, int series) {
   createDataLine_CatVal(ge, c, series);
-  thing* marks = slotThing(ge, c, kSeriesData, series);
-  GroupData* m = geMembers(marks);
-  if (!m) return 0;
-  for (int i = 0; i < m->count; i++)
-    if (m->members[i] && m->members[i]->npaths > 0 && m->members[i]->paths[0].npts > 2)
-      addCurveToThing(ge, m->members[i]);
-  calcExtents(ge, marks);
+  smooth_series(ge, c, series);
   return 0;
 }
 
@@ -405,7 +364,7 @@ int createDataStackedBar_CatVal(GE* ge, Chart* c, int series, int32_t* counter) 
     for (int i = c->groupCount - 1; i >= 0; i--) {
       if (!member(i)) continue;
       ChartGroup& g = c->groups[i];
-      if (g.built || j >= g.dataCount || !g.data || effective(c, g.data[j]) != 0) continue;
+      if (g.built || j >= g.dataCount || !g.data || ch_point_type(c, g.data[j]) != 0) continue;
       ChartDatum& d = g.data[j];
       const bool percent = g.seriesType == 18;
       double value = percent ? (d.stackTotal != 0 ? 100 * d.y[0] / d.stackTotal : 0) : d.y[0];
@@ -454,36 +413,288 @@ int createDataBubble_CatVal(GE* ge, Chart* c, int series) {
   thing* labels = newGroup(ge, g.dataLabelAttr, g.dataCount);
   double total = 0;
   for (int i = 0; g.data && i < g.dataCount; i++)
-    if (effective(c, g.data[i]) == 0 && g.data[i].yCount >= 2) total = std::max(total, g.data[i].y[0]);
+    if (ch_point_type(c, g.data[i]) == 0 && g.data[i].yCount >= 2) total = std::max(total, g.data[i].y[0]);
   for (int i = 0; g.data && i < g.dataCount; i++) {
     ChartDatum& d = g.data[i];
-    if (effective(c, d) != 0 || d.yCount < 2) continue;
+    if (ch_point_type(c, d) != 0 || d.yCount < 2) continue;
     const int32_t cc = ch_get_coord(ge, c, 0, g.xAxisIndex, 0, i), vc = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
     const int32_t x = c->horizontal ? vc : cc, y = c->horizontal ? cc : vc;
     int32_t size = 0;
     getSizeFromAxisVal(ge, c, 1, g.yAxisIndex, d.y[1], &size, series);
     appendMember(ge, marks, create_bg_bubble(ge, x, y, size, g.dataAttr));
-    const int32_t ax = x + get_x_dat_lab_offset(ge, &g, &d), ay = y + get_y_dat_lab_offset(ge, &g, &d);
-    if (thing* t = create_bg_lab(ge, ax, ay, total, &d, &g, c)) {
-      const int32_t dx = g.dataLabelPos == 0 ? ax + size - t->extent.left
-                       : g.dataLabelPos == 2 ? ax - size - t->extent.right
-                                             : justify(t, 1, ax);
-      shiftThing(ge, t, dx, int32_t(ay - (t->extent.top + t->extent.bottom) / 2.0));
-      appendMember(ge, labels, t);
-    }
+    create_bubble_dlabel(ge, c, &g, &d, x, y, size, total, labels);
   }
   storeSeries(ge, c, series, marks, labels, true);
   g.built = 1;
   return 0;
 }
 
+int createDataHLco1_CatVal(GE* ge, Chart* c, int s) { return create_hilo_series(ge, c, s, HiloForm::Ticks, true, createDataLine_CatVal); }
+int createDataHLco2_CatVal(GE* ge, Chart* c, int s) { return create_hilo_series(ge, c, s, HiloForm::Caps, true, createDataLine_CatVal); }
+int createDataHLco3_CatVal(GE* ge, Chart* c, int s) { return create_hilo_series(ge, c, s, HiloForm::Bare, true, createDataLine_CatVal); }
+int createDataHiLo1_CatVal(GE* ge, Chart* c, int s) { return createDataHLco1_CatVal(ge, c, s); }
+int createDataHiLo2_CatVal(GE* ge, Chart* c, int s) { return createDataHLco2_CatVal(ge, c, s); }
+int createDataHiLo3_CatVal(GE* ge, Chart* c, int s) { return createDataHLco3_CatVal(ge, c, s); }
+
+int createDataTrendLine_CatVal(GE* ge, Chart* c, int series) {
+  ChartGroup& g = c->groups[series];
+  const ChartAxis* y = yAxisOf(c, g);
+  const int n = g.data ? g.dataCount : 0;
+  std::vector<double> ys(static_cast<size_t>(n)), observed(static_cast<size_t>(n));
+  std::vector<unsigned> types(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) ys[size_t(i)] = g.data[i].y[0], types[size_t(i)] = g.data[i].pointType;
+  const int r = n ? bg_compute_trendvals(ge, c, &g, 1, observed.data()) : 0;
+  if (r) return r;
+  thing* marks = newGroup(ge, g.dataAttr, n);
+  thing* labels = newGroup(ge, g.dataLabelAttr, n);
+  const double total = labelTotal(ge, c, g);
+  LineRun run{ge, c, &g.dataAttr, marks, false, {}};
+  bool drawn = false;
+  auto inRange = [&](double v) { return !y || (v >= y->min && v <= y->max); };
+  for (int i = 0; i < n; i++) {
+    ChartDatum& d = g.data[i];
+    unsigned type = drawn && g.trendKind == 5 ? d.pointType : ch_point_type(c, d);
+    if (!drawn && (type == 2 || type == 3 || !inRange(d.y[0]))) continue;
+    if (type == 2) continue;
+    if (!inRange(d.y[0])) type = 3;
+    if (type == 3) {
+      run.close();
+      continue;
+    }
+    const int32_t cx = ch_get_coord(ge, c, 0, g.xAxisIndex, 0, i), vy = ch_get_coord(ge, c, 1, g.yAxisIndex, 0, d.y[0]);
+    const Point p = c->horizontal ? Point{vy, cx} : Point{cx, vy};
+    run.points.push_back(p);
+    drawn = true;
+    create_line_dlabel(ge, c, &g, &d, p.x, p.y, 0, total, labels);
+  }
+  if (drawn) run.close();
+  store_line_groups(ge, c, series, marks, labels, drawn, false);
+  for (int i = 0; i < n; i++) g.data[i].y[0] = ys[size_t(i)], g.data[i].pointType = types[size_t(i)] & 7;
+  g.built = 1;
+  return 0;
+}
+
+int createDataTrendCurve_CatVal(GE* ge, Chart* c, int series) {
+  const int r = createDataTrendLine_CatVal(ge, c, series);
+  if (r || c->groups[series].trendKind == 5) return r;
+  return smooth_series(ge, c, series);
+}
+
+int32_t* create_z_list(GE* ge, Chart* c) { return ch_depth_rows(ge, c, grp_is_stacked); }
+
+int createDataLine_3DCatVal(GE* ge, Chart* c, int series, int row) {
+  ChartGroup& g = c->groups[series];
+  const ChartAxis* y = yAxisOf(c, g);
+  int32_t f, b;
+  get_z_info(ge, c, row, &f, &b);
+  const int n = g.data ? g.dataCount : 0;
+  thing* marks = newGroup(ge, g.dataAttr, n);
+  thing* labels = newGroup(ge, g.dataLabelAttr, n);
+  if (labels) labels->flags[3] |= F3_ISA_DATLAB;
+  const double total = labelTotal(ge, c, g);
+  const int onBoundary = is_pure_cat_axis(ge, c);
+  bool pending = false;
+  Point prev{0, 0};
+  auto closing = [&] {
+    const ChartPoint3 face[5] = {{prev.x, prev.y, f, 0}, {prev.x, prev.y, f, 0}, {prev.x, prev.y, b, 0},
+                                 {prev.x, prev.y, b, 0}, {prev.x, prev.y, f, 0}};
+    ch_create_3D_edge(ge, c, marks, face, 5, g.dataAttr, series);
+    pending = false;
+  };
+  for (int i = 0; i < n; i++) {
+    ChartDatum& d = g.data[i];
+    unsigned type = ch_point_type(c, d);
+    if (type == 2) continue;
+    if (y && (d.y[0] > y->max || d.y[0] < y->min)) type = 3;
+    if (type == 3) {
+      if (pending) closing();
+      continue;
+    }
+    const double v = type == 0 ? d.y[0] : 0;
+    const int32_t cx = ch_get_coord_for_line(ge, c, 0, g.xAxisIndex, i, onBoundary);
+    const int32_t vy = ch_get_coord_for_line(ge, c, 1, g.yAxisIndex, v, 0);
+    const Point p = c->horizontal ? Point{vy, cx} : Point{cx, vy};
+    const int before = membersOf(labels);
+    create_line_dlabel(ge, c, &g, &d, p.x, p.y, f, total, labels);
+    thing* label = membersOf(labels) > before ? geMembers(labels)->members[before] : nullptr;
+    if (pending) {
+      const ChartPoint3 face[5] = {{prev.x, prev.y, f, 0}, {p.x, p.y, f, 0}, {p.x, p.y, b, 0}, {prev.x, prev.y, b, 0},
+                                   {prev.x, prev.y, f, 0}};
+      ch_create_3D_edge(ge, c, marks, face, 5, g.dataAttr, series);
+      const thing* made = geMembers(marks)->members[membersOf(marks) - 1];
+      if (label && g.dataLabelKind && made && made->npaths) {
+        // The label stands in the middle of the ribbon's depth.
+        const Point* q = made->paths[0].pts;
+        if (c->horizontal) shiftThing(ge, label, 0, (q[1].y - q[2].y) / 2);
+        else shiftThing(ge, label, (q[2].x - q[1].x) / 2, 0);
+      }
+    }
+    pending = i != n - 1;
+    prev = p;
+  }
+  if (pending) closing();
+  store_3d_series(ge, c, series, marks, labels);
+  return 0;
+}
+
+namespace {
+
+// The one bar of a 3-D category with the gap at both sides.
+BarPlace barPlace3D(const ChartAxis& x) {
+  const double g = x.barGap, W = x.majorSpacing;
+  if (2 * g + 100 == 0) return {0, 0};
+  return {int32_t(W * 100 / (2 * g + 100)), int32_t(W * g / (2 * g + 100))};
+}
+
+BarBox box3D(const Chart* c, int32_t start, int32_t end, int32_t from, int32_t to, int32_t f, int32_t b) {
+  return c->horizontal ? BarBox{from, start, f, to, end, b} : BarBox{start, from, f, end, to, b};
+}
+
+}  // namespace
+
+int createDataBar_3DCatVal(GE* ge, Chart* c, int series, int row) {
+  ChartGroup& g = c->groups[series];
+  const ChartAxis* x = xAxisOf(c, g);
+  if (g.built || !x || !yAxisOf(c, g)) return 0;
+  const BarPlace bp = barPlace3D(*x);
+  int32_t f, b;
+  get_z_info(ge, c, row, &f, &b);
+  thing* front = newGroup(ge, g.dataAttr, g.dataCount);
+  thing* sides = newGroup(ge, g.dataAttr, g.dataCount);
+  thing* labels = newGroup(ge, g.dataLabelAttr, g.dataCount);
+  if (labels) labels->flags[3] |= F3_ISA_DATLAB;
+  const double total = labelTotal(ge, c, g);
+  const int32_t base = barBase(ge, c, g);
+  forEachBar(ge, c, g, bp, [&](ChartDatum& d, int32_t start, int32_t end, int32_t value) {
+    const BarBox box = box3D(c, start, end, base, value, f, b);
+    ch_create_3D_bar2(ge, c, &g, front, sides, box, g.dataAttr, row);
+    create_bar_dlabel(ge, c, &g, &d, box, total, labels);
+  });
+  for (thing* t : {front, sides}) {
+    reorder_for_3D(ge, c, t, 0);
+    if (t) t->flags[3] |= F3_ISA_DATGRP;
+  }
+  putInSlot(ge, c, 11, series, tCleanupGroup(ge, sides));
+  putInSlot(ge, c, kSeriesData, series, tCleanupGroup(ge, front));
+  putInSlot(ge, c, kSeriesLabels, series, tCleanupGroup(ge, labels));
+  g.built = 1;
+  return 0;
+}
+
+int createDataStackedBar_3DCatVal(GE* ge, Chart* c, int series, int row) {
+  const ChartGroup& me = c->groups[series];
+  std::vector<int> members;  // from the highest index down
+  for (int i = c->groupCount - 1; i >= 0; i--)
+    if (grp_is_stacked(ge, c, &c->groups[i], me.xAxisIndex, me.stackKey)) members.push_back(i);
+  if (members.empty() || c->groups[members[0]].built) return 0;
+  const int leader = members[0], m = int(members.size());
+  ChartGroup& lead = c->groups[leader];
+  const ChartAxis* x = xAxisOf(c, lead);
+  const ChartAxis* y = yAxisOf(c, lead);
+  if (!x || !y) return 0;
+  int n = 0;
+  for (int i : members) n = std::max(n, int(c->groups[i].dataCount));
+  thing* sides = newGroup(ge, lead.dataAttr, n * m);
+  putInSlot(ge, c, 11, leader, sides);
+  std::vector<thing*> fronts(static_cast<size_t>(c->groupCount), nullptr), labels(fronts);
+  double total = 0;
+  for (int i : members) {
+    ChartGroup& g = c->groups[i];
+    fronts[size_t(i)] = newGroup(ge, g.dataAttr, n);
+    if (fronts[size_t(i)]) fronts[size_t(i)]->flags[3] |= F3_ISA_DATGRP;
+    labels[size_t(i)] = newGroup(ge, g.dataLabelAttr, n);
+    if (labels[size_t(i)]) labels[size_t(i)]->flags[3] |= F3_ISA_DATLAB;
+    if (g.dataLabelKind == 2) total = std::max(total, ch_get_grp_max(ge, c, &g));
+  }
+  const BarPlace bp = barPlace3D(*x);
+  int32_t f, b;
+  get_z_info(ge, c, row, &f, &b);
+  const int32_t base = barBase(ge, c, lead);
+  const int32_t z0 = ch_get_coord(ge, c, 1, lead.yAxisIndex, 0, 0.0);
+  // The cap in view: the last segment of the side the viewer looks down on.
+  bool upward = c->horizontal ? !ch_left_view(ge, c) : ch_top_view(ge, c) != 0;
+  if (y->reversed) upward = !upward;
+  for (int j = 0; j < n; j++) {
+    int32_t start, end;
+    barEdges(ge, c, lead, bp, j, &start, &end);
+    int32_t up = base, down = base;
+    int lastUp = -1, lastDown = -1, first = -1;
+    const int blockStart = membersOf(sides);
+    for (int k = 0; k < m; k++) {
+      const int i = members[size_t(k)];
+      ChartGroup& g = c->groups[i];
+      if (g.built || j >= g.dataCount || !g.data || ch_point_type(c, g.data[j]) != 0) {
+        appendMember(ge, sides, nullptr);
+        continue;
+      }
+      ChartDatum& d = g.data[j];
+      const bool percent = g.seriesType == 18;
+      const double value = percent ? (d.stackTotal != 0 ? 100 * d.y[0] / d.stackTotal : 0) : d.y[0];
+      const int32_t v = ch_get_coord(ge, c, 1, lead.yAxisIndex, 0, value);
+      int32_t& from = value >= 0 ? up : down;
+      int32_t to = v + (from - z0);
+      if (!c->horizontal && value >= 0) to = std::clamp(to, c->body[1], c->body[3]);
+      const BarBox box = box3D(c, start, end, from, to, f, b);
+      from = to;
+      if (first < 0) first = k;
+      (value >= 0 ? lastUp : lastDown) = k;
+      ch_create_3D_bar2(ge, c, &g, fronts[size_t(i)], sides, box, g.dataAttr, i);
+      create_bar_dlabel(ge, c, &g, &d, box, percent ? d.stackTotal : total, labels[size_t(i)]);
+    }
+    // Only the outermost segment keeps its cap; the others show their side alone.
+    int kept = upward ? lastUp : lastDown;
+    if (kept < 0) kept = first;
+    GroupData* all = geMembers(sides);
+    for (int k = 0; all && k < m; k++) {
+      thing*& entry = all->members[blockStart + k];
+      if (!entry || k == kept) continue;
+      GroupData* pair = geMembers(entry);
+      thing* side = pair && pair->count > 0 ? pair->members[0] : nullptr;
+      if (pair && pair->count > 0) pair->members[0] = nullptr;
+      disposeThing(ge, entry, 1);
+      entry = side;
+    }
+  }
+  if (!c->horizontal) {
+    reorder_stack_for_3D(ge, c, sides, n, m);
+  } else if (c->elevation > 0 && c->rotation < 0) {
+    reorder_stack_for_3D(ge, c, sides, n, m);
+    if (c->threeD) ch_reverse_blocks(ge, sides, n, m);
+  }
+  if (sides) calcExtents(ge, sides);
+  for (int i = 0; i < c->groupCount; i++) {
+    if (!fronts[size_t(i)]) continue;
+    thing* front = tCleanupGroup(ge, fronts[size_t(i)]);
+    if (front) reorder_for_3D(ge, c, front, 0);
+    putInSlot(ge, c, kSeriesData, i, front);
+    putInSlot(ge, c, kSeriesLabels, i, tCleanupGroup(ge, labels[size_t(i)]));
+    c->groups[i].built = 1;
+  }
+  return 0;
+}
+
 int createCatValData(GE* ge, Chart* c) {
   if (c->groupCount <= 0 || !c->groups) return 0;
+  int result = 0;
+  if (c->threeD) {
+    int32_t* rows = create_z_list(ge, c);
+    if (!rows) return 0;
+    for (int i = c->groupCount - 1; i >= 0; i--) {
+      const ChartGroup& g = c->groups[i];
+      if (g.hidden) continue;
+      switch (g.seriesType) {
+        case 2: case 3: case 4: case 11: result = createDataBar_3DCatVal(ge, c, i, rows[i]); break;
+        case 10: case 18: result = createDataStackedBar_3DCatVal(ge, c, i, rows[i]); break;
+        default: result = createDataLine_3DCatVal(ge, c, i, rows[i]);
+      }
+    }
+    gfree(ge, rows);
+    for (int i = 0; i < c->groupCount; i++) c->groups[i].built = 0;
+    return result;
+  }
   int32_t* counters = create_x_list(ge, c);
   if (!counters) return 0;
-  int result = 0;
-  // 3-D series are drawn by their own builders; a flat chart's series here.
-  for (int i = c->groupCount - 1; !c->threeD && i >= 0; i--) {
+  for (int i = c->groupCount - 1; i >= 0; i--) {
     ChartGroup& g = c->groups[i];
     if (g.hidden) continue;
     int32_t* k = &counters[std::max(0, int(g.xAxisIndex))];
@@ -493,9 +704,15 @@ int createCatValData(GE* ge, Chart* c) {
       case 3: result = createDataLBar_CatVal(ge, c, i, k); break;
       case 4: result = createDataCBar_CatVal(ge, c, i, k); break;
       case 5: result = createDataBubble_CatVal(ge, c, i); break;
+      case 6: result = createDataHLco1_CatVal(ge, c, i); break;
+      case 9: result = createDataHLco2_CatVal(ge, c, i); break;
+      case 16: result = createDataHLco3_CatVal(ge, c, i); break;
+      case 13: result = createDataHiLo1_CatVal(ge, c, i); break;
+      case 14: result = createDataHiLo2_CatVal(ge, c, i); break;
+      case 17: result = createDataHiLo3_CatVal(ge, c, i); break;
       case 10: case 18: result = createDataStackedBar_CatVal(ge, c, i, k); break;
       case 11: result = createDataStackedCBar_CatVal(ge, c, i, k); break;
-      case 6: case 9: case 16: case 13: case 14: case 17: case 15: break;  // high-low and trend marks
+      case 15: result = createDataTrendCurve_CatVal(ge, c, i); break;
       default: result = createDataLine_CatVal(ge, c, i);
     }
   }

@@ -84,6 +84,25 @@ class ChartDoc : public ::testing::Test {
   GE* ge = nullptr;
 };
 
+// Page points compared and shown whole.
+inline bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+// A category-value chart of the list with a fixed value range.
+inline Chart& fixedCatVal(Chart& c, double min, double max) {
+  c.kind = 1;
+  c.legend.hidden = 1;
+  ChartAxis& y = c.yAxes[0];
+  y.autoMin = y.autoMax = 0, y.min = min, y.max = max;
+  return c;
+}
+// A high-low point: its y values and their count.
+inline void setHighLow(ChartDatum& d, std::initializer_list<double> ys) {
+  d.yCount = int32_t(ys.size());
+  int i = 0;
+  for (double v : ys) d.y[i++] = v;
+}
+
 // The characters of a text box's first text.
 inline std::string boxText(const thing* box) {
   if (!box || box->kind != TEXTBOX) return "";

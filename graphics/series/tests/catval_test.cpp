@@ -19,12 +19,7 @@ class CatVal : public ChartDoc {
  protected:
   // A flat cat-val chart of 4000 x 3000 with fixed value range 0..100.
   Chart& chart(double min = 0, double max = 100) {
-    Chart& c = addChart(4000, 3000);
-    c.kind = 1;
-    c.legend.hidden = 1;
-    ChartAxis& y = c.yAxes[0];
-    y.autoMin = y.autoMax = 0, y.min = min, y.max = max;
-    return c;
+    return fixedCatVal(addChart(4000, 3000), min, max);
   }
   thing* marks(Chart& c, thing* g, int series) { return slot(c, g, kSeriesData, series); }
   static std::vector<Point> points(const thing* t) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart.h"
+#include "series.h"
 #include "cmaps.h"
 #include "commandoutput.h"
 #include "cvt_text.h"
@@ -507,4 +508,67 @@ TEST_F(Screenshot, ChartBarsLineVerticesAndLegendSamples) {
     }
   }
   while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
+}
+
+namespace {
+
+// A slice's colour given whole: a solid fill, no shadow.
+void solidSlice(ChartGroup& g, int colour) {
+  g.dataAttr.w[TA_FILL_FG] = colour;
+  g.dataAttr.w[TA_FILL_TYPE] = 5;
+  g.dataAttr.w[TA_FILL_PAT] = 1000;
+  g.dataAttr.w[TA_SHADOW_TYPE] = 0;
+}
+
+}  // namespace
+
+TEST_F(Screenshot, PieSlicesMeetAtTheirBoundaries) {
+  ge->charts = static_cast<Chart*>(gloc(ge, sizeof(Chart)));
+  std::memset(static_cast<void*>(ge->charts), 0, sizeof(Chart));
+  ge->chartCount = 1;
+  Chart& c = ge->charts[0];
+  const int vx = ge->viewX, vy = ge->viewY;
+  const int32_t frame[4] = {vx + 200, vy + 200, vx + 3800, vy + 3000};
+  std::memcpy(c.frame, frame, sizeof frame);
+  c.defaultAttr = ge->curAttr;
+  setChartDefaults(ge, &c);
+  c.kind = 0;
+  c.legend.hidden = 1;
+  const double values[3] = {1, 1, 2};
+  const int colours[3] = {5, 9, 12};
+  c.groups = static_cast<ChartGroup*>(gloc(ge, sizeof(ChartGroup) * 3));
+  std::memset(static_cast<void*>(c.groups), 0, sizeof(ChartGroup) * 3);
+  c.groupCount = 3;
+  for (int i = 0; i < 3; i++) {
+    ChartGroup& g = c.groups[i];
+    g.seriesType = 8;
+    g.dataAttr = c.defaultAttr;
+    solidSlice(g, colours[i]);
+    g.data = static_cast<ChartDatum*>(gloc(ge, sizeof(ChartDatum)));
+    std::memset(static_cast<void*>(g.data), 0, sizeof(ChartDatum));
+    g.dataCount = 1, g.data[0].yCount = 1, g.data[0].y[0] = values[i];
+  }
+  ASSERT_EQ(createChart(ge, &c, 0, nullptr, nullptr), 0);
+  // The pie's box from the first slice, which holds it unexploded.
+  const GroupData* page = geMembers(ge->paintList);
+  ASSERT_TRUE(page && page->count == 1);
+  const GroupData* parts = geMembers(page->members[0]);
+  const int at = ch_new_pos(ge, &c, 12, 0);
+  ASSERT_TRUE(parts && at < parts->count && parts->members[at]);
+  const Extent box = parts->members[at]->extent;
+  const double cx = (box.left + box.right) / 2.0 - vx, cy = (box.top + box.bottom) / 2.0 - vy;
+  const double r = (box.right - box.left) / 2.0 * 0.6;
+  const Picture p = screen("pie");
+  ASSERT_FALSE(p.rgb.empty());
+  // Just either side of the boundaries at 0, 900 and 1800 tenths of a degree: the
+  // slice before (the last one before 0) and the slice after.
+  const int boundaries[3] = {0, 900, 1800};
+  const int before[3] = {2, 0, 1}, after[3] = {0, 1, 2};
+  for (int k = 0; k < 3; k++)
+    for (int side : {-1, 1}) {
+      const double theta = pie_direction(boundaries[k] + side * 60 + (boundaries[k] == 0 && side < 0 ? 3600 : 0));
+      const int x = px(int(cx + r * std::cos(theta)), 1000), y = px(int(cy - r * std::sin(theta)), 1000);
+      const int slice = side < 0 ? before[k] : after[k];
+      EXPECT_EQ(p.at(x, y), rgbOf(colours[slice])) << "boundary " << boundaries[k] << " side " << side;
+    }
 }
