@@ -27,9 +27,9 @@ constexpr int kMasters = 200;
 const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
-const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
+int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
 enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
-       kDataList = 9, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
+       kDataList = 9, kImage = 10, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
@@ -309,6 +309,15 @@ void StartingObj() {
         PutBControl(GROBJECT, 1);
       }
       return;
+    case kImage:
+      il5State = (il5State | InImage | InImageHead) & ~uint32_t(InImageRaster);
+      if (version == 20) kArgLimits[kImage] = 67;
+      Il5StartImage(int(version));
+      if (!measuring) {
+        PutBControl(FRAMPROP, 2);
+        PutBControl(GROBJECT, 1);
+      }
+      return;
     case kEllipse:
       il5State |= InEllipse;
       if (!measuring) {
@@ -377,6 +386,14 @@ void EndingObj() {
         PutBControl(FRAMPROP, 1);
       }
       break;
+    case kImage:
+      Il5EndImage();
+      il5State &= ~uint32_t(InImage | InImageHead | InImageRaster);
+      if (!measuring) {
+        PutBControl(GROBJECT, 0);
+        PutBControl(FRAMPROP, 1);
+      }
+      break;
     case kEquation:
       if (Il5Is(InMathCallout)) {
         il5State &= ~uint32_t(InMathCallout);
@@ -406,11 +423,13 @@ void EndingObj() {
     sortEnd = outRel();
     lastEntryLevel = -1;
   }
-  // A point list leaves its bits to the next one of its vector list.
+  // A point list leaves its bits to the next one of its vector list, and an
+  // image's header list says what its next list holds.
   bool dataList = CurrObjType == kDataList || CurrObjType == kData;
-  uint32_t points = il5State & (SkipPlotData | InPlotData | PenUp);
+  constexpr uint32_t kKept = SkipPlotData | InPlotData | PenUp | InImageHead | InImageRaster;
+  uint32_t points = il5State & kKept;
   decrementGlevel();
-  if (dataList) il5State = (il5State & ~uint32_t(SkipPlotData | InPlotData | PenUp)) | points;
+  if (dataList) il5State = (il5State & ~kKept) | points;
   restoreKind();
 }
 
@@ -421,8 +440,13 @@ void NextArg() {
   if (CurrObjType == kDataList || CurrObjType == kData) {
     if (ArgCount == 1) {
       PlotCount = long(GetULong());
+      if (Il5Is(InImage)) Il5ImageListCount(PlotCount);
     } else if (ArgCount == 2 && Il5Is(InPlotPoints)) {
       PutPlotPoints();
+    } else if (ArgCount == 2 && Il5Is(InImageRaster)) {
+      ProcessImageRaster();
+    } else if (ArgCount == 2 && Il5Is(InImageHead)) {
+      ProcessImage3Head();
     } else if (ArgCount == 2 && Il5Is(InEpsi)) {
       ProcessEpsiPS(CurrObjType == kDataList);
       // The list's ')' was read with it.
@@ -474,6 +498,13 @@ void NextArg() {
       case kTextBlock: ProcessTextDoc4Arg(ArgCount); break;
       case kEquation: ProcessMathArg(ArgCount); break;
       case kEpsi: ProcessEpsiArg(ArgCount); break;
+      case kImage:
+        if (ImageVersion == 5) {
+          ProcessImage4Head(ArgCount);
+        } else {
+          ProcessImage6Head(ArgCount);
+        }
+        break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;
       case kBezier: ProcessBezierArg(ArgCount); break;
@@ -502,6 +533,7 @@ bool graphicLoop() {
         break;
       case 'V':
         if (!measuring) Il5ResetFill();
+        Il5NewDiagramImages(false);
         GrLevel = 0;
         ObjTypeStack[0] = 0;
         resetPreviousStates();
@@ -653,9 +685,17 @@ void Il5InitDiagrams() {
   currMstrFr = -1;
   FootNum = 0;
   il5Unconverted = 0;
+  kArgLimits[kImage] = 44;
+  Il5InitImages();
+}
+
+void Il5CloseDataList() {
+  decrementGlevel();
+  restoreKind();
 }
 
 void Iil5grProcessGraphic() {
+  Il5NewDiagramImages(true);
   clearSortTable();
   polyNest = 0;
   PlotCount = 0;

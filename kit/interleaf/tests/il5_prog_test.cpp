@@ -487,16 +487,16 @@ TEST(Fromil5, FontListIsBounded) {
                                     "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
 }
 
-// What the reader does not convert yet is read over and counted aloud (here an
-// image of a frame, and an equation that a placeholder call-out stands for).
+// What the reader does not convert is counted aloud (here an equation that a
+// placeholder call-out stands for).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0,(i20,1,0,0,1,1,2,2)),\n"
+                              "(g9,1,0),\n"
                               "(m9,2,0,0,1,0.5,tims10b,x+y=z,(D0,3,abc)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("2 graphic objects or covered table cells were not converted."), std::string::npos)
+  EXPECT_NE(r.out.find("1 graphic objects or covered table cells were not converted."), std::string::npos)
       << r.out;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
