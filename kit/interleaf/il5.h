@@ -189,6 +189,16 @@ long Il5GetInteger();
 // of the names; the input is left where it was.
 bool Il5HasProperty(const char* const* names, int count);
 
+// Captions: the offset of the component read as the caption of the frame being
+// read (0 for none), where its text ended once written, the quoted names met
+// while it is read; whether it is being read, and whether the current diagram
+// wrote it.
+extern long captionPos, capEndPos;
+extern int captionCount;
+extern bool inCaption, grCaption;
+inline constexpr uint8_t kIl5NoBreakBefore = 29;  // a class's "Allow Page Break Before" off
+void Iil5grWriteCaption();
+
 // Thrown by the "End Text" command of a micro-document back to its reader, which
 // catches it where it entered the command loop.
 struct Il5EndOfText {};

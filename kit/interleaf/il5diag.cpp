@@ -484,6 +484,7 @@ void NextArg() {
     if (CurrObjType == kGroup) {
       Il5SkipWhite();
       if (Il5Peek() == ',') Il5Get();
+      if (captionPos && !grCaption && !measuring) Iil5grWriteCaption();
     }
   } else if (ArgCount == 3 ||
              (CurrObjType != kSpline && ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0])) {
@@ -694,7 +695,28 @@ void Il5CloseDataList() {
   restoreKind();
 }
 
+void Iil5grWriteCaption() {
+  long back = Il5Tell();
+  Il5Seek(captionPos);
+  for (int v : {1, 6, 8, 2}) PutXBControl(CAPTION, v);
+  uint32_t micro = il5State & ProcessingMicroDocument;
+  il5State |= ProcessingMicroDocument;
+  inCaption = true;
+  captionCount = 0;
+  try {
+    Iil5ReadInput();
+  } catch (const Il5EndOfText&) {
+  }
+  il5State = (il5State & ~uint32_t(ProcessingMicroDocument)) | micro;
+  capEndPos = Il5Tell();
+  Il5Seek(back);
+  PutXBControl(CAPTION, 0);
+  grCaption = true;
+  inCaption = false;
+}
+
 void Iil5grProcessGraphic() {
+  grCaption = false;
   Il5NewDiagramImages(true);
   clearSortTable();
   polyNest = 0;
@@ -775,6 +797,7 @@ void Iil5DoDiagram() {
     }
     if (Il5Is(InFootnote)) {
       PutSControl(FRAMETYP, "Footnote");
+      captionPos = 0;
     } else {
       if (f.numbered) {
         if (f.superscript) PutBControl(SUPERSUB, 1);

@@ -342,6 +342,21 @@ const Case kCases[] = {
     {"CellFill", "<!Colors, C9 = 100, 0, 0, 0>\n",
      "<Table>\n<Row>\n<Cell, Color = 9>a\n<End Table>\n",
      {"{TBLFILL  = #1}", "{COLOR    = FILL_ R00, Gff, Bff}", "{TBLFILL  = #0}", "a"}},
+    // The component after a frame is its caption when no page break may come
+    // between them: written inside the drawing's first group and passed over
+    // where the text reaches it; it ends at the next component.
+    {"CaptionInsideTheFirstGroup", "<!Class, \"cap\", Allow Page Break Before = no>\n",
+     "<\"body\">Before<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(g9,2,0,(v7,5,0,0,1.0,0.5,1.5,0.5,7,0,2,3)))>\n<\"cap\">Figure 1\n<\"body\">After\n",
+     {"{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{CAPTION  = #1}", "{CAPTION  = #6}", "{CAPTION  = #8}",
+      "{CAPTION  = #2}", "Figure 1", "{CAPTION  = #0}", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{FRAMETYP = #0}",
+      "After"},
+     "Figure 1\n{CAPTION  = #0}\n{GROUPTYP = #1}\n{GROUPTYP = #1}"},
+    // A class that a page break may come before is no caption.
+    {"NoCaptionBeforeAPageBreak", "<!Class, \"cap\">\n",
+     "<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(v7,5,0,0,1.0,0.5,1.5,0.5,7,0,2,3))>\n<\"cap\">Figure 1\n",
+     {"{FRAMETYP = #0}", "Figure 1"}, "{CAPTION "},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
