@@ -153,7 +153,15 @@ inline int Il5Get() {
   return Il5GetSlow();
 }
 void Il5Unget();
-int Il5Peek();
+int Il5PeekSlow();
+// The next byte without reading it (-1 at the end).
+inline int Il5Peek() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    il5LastEnded = false;
+    return InBuf[IRead];
+  }
+  return Il5PeekSlow();
+}
 bool Il5AtEnd();
 long Il5Tell();
 void Il5Seek(long position);
