@@ -391,7 +391,7 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc"}) {
+  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc", "images.doc"}) {
   std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
