@@ -716,7 +716,8 @@ void Iil5ProcessCommand() {
       if (index >= cTable && index <= cEndTable) {
         if (skip && !Il5Is(InTable)) break;
         startingDoc = false;
-        Iil5tblProcessTable(index);
+        // The input was moved back to a command to read it again.
+        if (Iil5tblProcessTable(index) == 2) return;
         if (index == cEndTable && !skip) {
           NewComp = false;
           il5State |= InComponent;

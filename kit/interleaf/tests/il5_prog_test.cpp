@@ -357,6 +357,25 @@ const Case kCases[] = {
      "<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
      "(g9,1,0,(v7,5,0,0,1.0,0.5,1.5,0.5,7,0,2,3))>\n<\"cap\">Figure 1\n",
      {"{FRAMETYP = #0}", "Figure 1"}, "{CAPTION "},
+    // A vertical straddle down the middle column: the three rows it spans are one
+    // row whose cells hold their column's texts, separated by cell breaks; the
+    // row after the region is a row of its own.
+    {"VerticalStraddleRegion", "",
+     "<Table, Columns = 3>\n<Row>\n<Cell>a\n<Cell>b\n<Cell>c\n<Row>\n<Cell>d\n<Cell, Straddle = Vertical>\n"
+     "<Cell>f\n<Row>\n<Cell>g\n<Cell, Straddle = Vertical>\n<Cell>i\n<Row>\n<Cell>j\n<End Table>\n",
+     {"{TBLROW   = #1}", "{TBLCELL  = #1}", "a", "{CELBREAK = #1}", "{CELBREAK = #0}", "d", "{CELBREAK = #1}",
+      "{CELBREAK = #0}", "g", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{VERSTRAD = #3}", "b", "{TBLCELL  = #0}",
+      "{TBLCELL  = #1}", "c", "{CELBREAK = #0}", "f", "{CELBREAK = #0}", "i", "{TBLCELL  = #0}", "{TBLROW   = #0}",
+      "{TBLROW   = #1}", "j",
+      "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
+    // A cell straddling two columns over two rows: the covered cell below takes
+    // its width, and its column's text goes on after it.
+    {"StraddleBothWays", "",
+     "<Table, Columns = 3>\n<Row>\n<Cell, Straddle = 2>ab\n<Cell>c\n<Row>\n<Cell, Straddle = Vertical>\n"
+     "<Cell>f\n<Row>\n<Cell>g\n<End Table>\n",
+     {"{TBLCELL  = #1}", "{VERSTRAD = #2}", "{STRADCOL = #1}", "{HORSTRAD = 2}", "ab", "{TBLCELL  = #0}",
+      "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "c", "{CELBREAK = #0}", "f", "{TBLCELL  = #0}",
+      "{TBLROW   = #0}", "{TBLROW   = #1}", "g"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -391,7 +410,7 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc", "images.doc"}) {
+  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc", "images.doc", "straddles.doc"}) {
   std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
@@ -593,18 +612,8 @@ TEST(Fromil5, FramesKeepTheTextAroundThem) {
 // straddling two columns) with their text in order, the suite's reader their
 // rows; a frame standing for a cell is as wide as its column (1.425 inches of
 // the 5.7 shared 2:1:1).
-TEST(Fromil5, TablesReachBothTargets) {
-  Listing l = listDoc(readFile(std::string(KV_TEST_DATA) + "/tables.doc"));
-  ASSERT_EQ(l.status, 0) << l.err;
-  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLOBJ   = \"prices\"}", "{TBLWIDE  = 2850}", "{TBLWIDE  = 1425}",
-                                    "{TBLWIDE  = 1425}", "{TBLPROP  = #5}", "Logo", "{TBLCELL  = #0}",
-                                    "{TBLCELL  = #1}", "{FRAMETYP = \"mark\"}", "{GRSIZE   = X:1525, Y:600}",
-                                    "{FRAMETYP = #0}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "none"}));
-  EXPECT_EQ(dedirLines("tables.doc"),
-            (std::vector<std::string>{"Prices", "Item and size\t\tPrice\t\t", "Tea\t\tLarge\t\t3.50\t\t",
-                                      "Logo\t\t\t\tnone\t\t", "After the table."}));
-  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  std::string html = wp5Text("tables.doc", "wpd2html");
+// The texts of the cells of an HTML page, tags left out.
+std::vector<std::string> htmlCells(const std::string& html) {
   std::vector<std::string> cells;
   for (size_t at = 0; (at = html.find("<td", at)) != std::string::npos; ++at) {
     size_t end = html.find("</td>", at);
@@ -617,7 +626,33 @@ TEST(Fromil5, TablesReachBothTargets) {
     }
     cells.push_back(text);
   }
-  EXPECT_EQ(cells, (std::vector<std::string>{"Item and size", "Price", "Tea", "Large", "3.50", "Logo", "", "none"}));
+  return cells;
+}
+
+// A table whose four rows make one vertical-straddle region reaches both
+// targets as one row of three cells, each with its column's texts (a covered
+// cell below a text leaves an empty paragraph).
+TEST(Fromil5, StraddleRegionsReachBothTargets) {
+  EXPECT_EQ(dedirLines("straddles.doc"), (std::vector<std::string>{"a\t\td\t\tg\t\tj\t\tbc\t\t\th\t\t\tl\t\t", "after"}));
+  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string html = wp5Text("straddles.doc", "wpd2html");
+  EXPECT_EQ(htmlCells(html), (std::vector<std::string>{"adgj", "bch", "l"}));
+  EXPECT_EQ(html.find("<tr", html.find("<tr") + 1), std::string::npos) << html;
+}
+
+TEST(Fromil5, TablesReachBothTargets) {
+  Listing l = listDoc(readFile(std::string(KV_TEST_DATA) + "/tables.doc"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLOBJ   = \"prices\"}", "{TBLWIDE  = 2850}", "{TBLWIDE  = 1425}",
+                                    "{TBLWIDE  = 1425}", "{TBLPROP  = #5}", "Logo", "{TBLCELL  = #0}",
+                                    "{TBLCELL  = #1}", "{FRAMETYP = \"mark\"}", "{GRSIZE   = X:1525, Y:600}",
+                                    "{FRAMETYP = #0}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "none"}));
+  EXPECT_EQ(dedirLines("tables.doc"),
+            (std::vector<std::string>{"Prices", "Item and size\t\tPrice\t\t", "Tea\t\tLarge\t\t3.50\t\t",
+                                      "Logo\t\t\t\tnone\t\t", "After the table."}));
+  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string html = wp5Text("tables.doc", "wpd2html");
+  EXPECT_EQ(htmlCells(html), (std::vector<std::string>{"Item and size", "Price", "Tea", "Large", "3.50", "Logo", "", "none"}));
   EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
 }
 
