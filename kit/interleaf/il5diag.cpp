@@ -544,6 +544,19 @@ bool graphicLoop() {
         Il5Get();
         break;
       case '>':
+        // An EPSI object or image left open ends as its kind does.
+        for (int kind : {int(kEpsi), int(kImage)}) {
+          if (!Il5Is(kind == kEpsi ? InEpsi : InImage)) continue;
+          int at = std::min(GrLevel, kLevels - 1);
+          while (at > 0 && ObjTypeStack[at] != kind) --at;
+          if (at <= 0) continue;
+          while (GrLevel > at) decrementGlevel();
+          restoreKind();
+          Il5Unget();
+          EndingObj();
+          Il5Get();
+          break;
+        }
         while (GrLevel > 0) {
           decrementGlevel();
           if (!measuring) PutBControl(GROUPTYP, 0);

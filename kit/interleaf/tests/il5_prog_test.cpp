@@ -357,6 +357,12 @@ const Case kCases[] = {
      "<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
      "(g9,1,0,(v7,5,0,0,1.0,0.5,1.5,0.5,7,0,2,3))>\n<\"cap\">Figure 1\n",
      {"{FRAMETYP = #0}", "Figure 1"}, "{CAPTION "},
+    // An image whose object the drawing's end cuts off still ends as an image.
+    {"ImageCutOffByTheDrawingsEnd", "",
+     "<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(i18,1,0,0,0,0,2,0,0,1)>after\n",
+     {"{FRAMPROP = #2}", "{GROBJECT = #1}", "{GROBJECT = #0}", "{FRAMPROP = #1}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}", "after"}},
     // A vertical straddle down the middle column: the three rows it spans are one
     // row whose cells hold their column's texts, separated by cell breaks; the
     // row after the region is a row of its own.
