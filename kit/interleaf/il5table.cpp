@@ -75,6 +75,7 @@ bool numericStraddle = false;
 int tableCommand = 0;  // the table command being read
 bool cellOpen = false;  // a cell record is open
 bool noRegions = false;  // the table's vertical straddles are not followed
+bool skipAtStart = false;  // the table is read over from its start
 int regionRowsLeft = 0, regionEndRow = 0, regionStartRow = 0;
 int strColumn = 32767, columnsLeft = 0;
 long replayOffset = 0, replayLt = 0;
@@ -416,6 +417,7 @@ void Iil5tblScanTable(long from) {
 }
 
 void ProcTableStart() {
+  skipAtStart = Il5Is(SkipContent);
   il5State |= InTable;
   il5State &= ~uint32_t(InRow | InTextCell | InCellWithFrame | InHeader | InBody | InFooter);
   ColumnCount = RowCount = 0;
@@ -848,7 +850,7 @@ int ProcTableEnd() {
     }
   }
   // The table ends: whatever cell is open is closed as an ordinary one.
-  il5State &= ~uint32_t(InTable | InVStraddle | (Il5Is(ProcessingGraphics) ? 0u : uint32_t(SkipContent)));
+  il5State &= ~uint32_t(InTable | InVStraddle | (skipAtStart ? 0u : uint32_t(SkipContent)));
   replayOffset = replayLt = 0;
   regionRowsLeft = 0;
   closeRow();
