@@ -27,6 +27,9 @@ enum Il5StateBit : uint32_t {
   InMasterFrame = 0x2000,
   InFootnote = 0x4000,
   InPlotPoints = 0x8000,  // in a vector list: its data lists are point lists
+  InImage = 0x10000,
+  InImageHead = 0x20000,    // the next data list is an image header
+  InImageRaster = 0x40000,  // the next data list holds the pixels
   InEllipse = 0x80000,
   lineSegment = 0x100000,  // a line's depth is read and not sorted
   InMathCallout = 0x200000,
@@ -150,7 +153,15 @@ inline int Il5Get() {
   return Il5GetSlow();
 }
 void Il5Unget();
-int Il5Peek();
+int Il5PeekSlow();
+// The next byte without reading it (-1 at the end).
+inline int Il5Peek() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    il5LastEnded = false;
+    return InBuf[IRead];
+  }
+  return Il5PeekSlow();
+}
 bool Il5AtEnd();
 long Il5Tell();
 void Il5Seek(long position);
@@ -185,6 +196,16 @@ long Il5GetInteger();
 // Whether the property list of the command at the input holds a property of one
 // of the names; the input is left where it was.
 bool Il5HasProperty(const char* const* names, int count);
+
+// Captions: the offset of the component read as the caption of the frame being
+// read (0 for none), where its text ended once written, the quoted names met
+// while it is read; whether it is being read, and whether the current diagram
+// wrote it.
+extern long captionPos, capEndPos;
+extern int captionCount;
+extern bool inCaption, grCaption;
+inline constexpr uint8_t kIl5NoBreakBefore = 29;  // a class's "Allow Page Break Before" off
+void Iil5grWriteCaption();
 
 // Thrown by the "End Text" command of a micro-document back to its reader, which
 // catches it where it entered the command loop.
@@ -349,6 +370,8 @@ void ProcessArcArg(int arg);
 void ProcessTextStrArg(int arg);
 // An equation's arguments: its position and a call-out with a placeholder.
 void ProcessMathArg(int arg);
+// The target's directory (with its '/'), where side files go; fetched once a run.
+const char* Il5TargetDir();
 // EPSI objects: their start and end, their bounds, and one PostScript data list
 // ("X" lists give the text's length in hexadecimal), whose closing ')' it
 // consumes; true when it did.
@@ -356,6 +379,24 @@ void Il5StartEpsi();
 void Il5EndEpsi();
 void ProcessEpsiArg(int arg);
 bool ProcessEpsiPS(bool hexList);
+// Images: their start (the object's version) and end, the header arguments of
+// versions 5 and 6 (which may set the argument number back or forward), the
+// data lists of a binary header, and the pixel data list with the side file.
+extern int ImageVersion;
+void Il5InitImages();
+void Il5NewDiagramImages(bool reading);
+void Il5StartImage(int version);
+void Il5EndImage();
+void ProcessImage4Head(int& arg);
+void ProcessImage6Head(int& arg);
+void ProcessImage3Head();
+void ProcessImageRaster();
+// The byte count of a data list inside an image.
+void Il5ImageListCount(long count);
+// Closes the data list being read, its ')' consumed already.
+void Il5CloseDataList();
+// The colour map index of the current fill colour.
+int Il5FillIndex();
 // A text block's arguments: its position and box, and its micro-document.
 void ProcessTextDoc4Arg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.

@@ -425,7 +425,7 @@ int Iil5ProcessCompProps(Il5CompProp* p) {
         if (b < 0) break;
         if (i == 18) p->breakAfter = b ? 3 : 4;
         if (i == 19) p->breakWithin = b ? 1 : 2;
-        if (i == 22) p->breakBefore = b ? 28 : 29;
+        if (i == 22) p->breakBefore = b ? 28 : kIl5NoBreakBefore;
         break;
       }
       case 20: setBool(p->straddle); break;

@@ -27,9 +27,9 @@ constexpr int kMasters = 200;
 const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
-const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
+int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
 enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
-       kDataList = 9, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
+       kDataList = 9, kImage = 10, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
@@ -309,6 +309,15 @@ void StartingObj() {
         PutBControl(GROBJECT, 1);
       }
       return;
+    case kImage:
+      il5State = (il5State | InImage | InImageHead) & ~uint32_t(InImageRaster);
+      if (version == 20) kArgLimits[kImage] = 67;
+      Il5StartImage(int(version));
+      if (!measuring) {
+        PutBControl(FRAMPROP, 2);
+        PutBControl(GROBJECT, 1);
+      }
+      return;
     case kEllipse:
       il5State |= InEllipse;
       if (!measuring) {
@@ -377,6 +386,14 @@ void EndingObj() {
         PutBControl(FRAMPROP, 1);
       }
       break;
+    case kImage:
+      Il5EndImage();
+      il5State &= ~uint32_t(InImage | InImageHead | InImageRaster);
+      if (!measuring) {
+        PutBControl(GROBJECT, 0);
+        PutBControl(FRAMPROP, 1);
+      }
+      break;
     case kEquation:
       if (Il5Is(InMathCallout)) {
         il5State &= ~uint32_t(InMathCallout);
@@ -406,11 +423,13 @@ void EndingObj() {
     sortEnd = outRel();
     lastEntryLevel = -1;
   }
-  // A point list leaves its bits to the next one of its vector list.
+  // A point list leaves its bits to the next one of its vector list, and an
+  // image's header list says what its next list holds.
   bool dataList = CurrObjType == kDataList || CurrObjType == kData;
-  uint32_t points = il5State & (SkipPlotData | InPlotData | PenUp);
+  constexpr uint32_t kKept = SkipPlotData | InPlotData | PenUp | InImageHead | InImageRaster;
+  uint32_t points = il5State & kKept;
   decrementGlevel();
-  if (dataList) il5State = (il5State & ~uint32_t(SkipPlotData | InPlotData | PenUp)) | points;
+  if (dataList) il5State = (il5State & ~kKept) | points;
   restoreKind();
 }
 
@@ -421,8 +440,13 @@ void NextArg() {
   if (CurrObjType == kDataList || CurrObjType == kData) {
     if (ArgCount == 1) {
       PlotCount = long(GetULong());
+      if (Il5Is(InImage)) Il5ImageListCount(PlotCount);
     } else if (ArgCount == 2 && Il5Is(InPlotPoints)) {
       PutPlotPoints();
+    } else if (ArgCount == 2 && Il5Is(InImageRaster)) {
+      ProcessImageRaster();
+    } else if (ArgCount == 2 && Il5Is(InImageHead)) {
+      ProcessImage3Head();
     } else if (ArgCount == 2 && Il5Is(InEpsi)) {
       ProcessEpsiPS(CurrObjType == kDataList);
       // The list's ')' was read with it.
@@ -460,6 +484,7 @@ void NextArg() {
     if (CurrObjType == kGroup) {
       Il5SkipWhite();
       if (Il5Peek() == ',') Il5Get();
+      if (captionPos && !grCaption && !measuring) Iil5grWriteCaption();
     }
   } else if (ArgCount == 3 ||
              (CurrObjType != kSpline && ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0])) {
@@ -474,6 +499,13 @@ void NextArg() {
       case kTextBlock: ProcessTextDoc4Arg(ArgCount); break;
       case kEquation: ProcessMathArg(ArgCount); break;
       case kEpsi: ProcessEpsiArg(ArgCount); break;
+      case kImage:
+        if (ImageVersion == 5) {
+          ProcessImage4Head(ArgCount);
+        } else {
+          ProcessImage6Head(ArgCount);
+        }
+        break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;
       case kBezier: ProcessBezierArg(ArgCount); break;
@@ -502,6 +534,7 @@ bool graphicLoop() {
         break;
       case 'V':
         if (!measuring) Il5ResetFill();
+        Il5NewDiagramImages(false);
         GrLevel = 0;
         ObjTypeStack[0] = 0;
         resetPreviousStates();
@@ -511,6 +544,19 @@ bool graphicLoop() {
         Il5Get();
         break;
       case '>':
+        // An EPSI object or image left open ends as its kind does.
+        for (int kind : {int(kEpsi), int(kImage)}) {
+          if (!Il5Is(kind == kEpsi ? InEpsi : InImage)) continue;
+          int at = std::min(GrLevel, kLevels - 1);
+          while (at > 0 && ObjTypeStack[at] != kind) --at;
+          if (at <= 0) continue;
+          while (GrLevel > at) decrementGlevel();
+          restoreKind();
+          Il5Unget();
+          EndingObj();
+          Il5Get();
+          break;
+        }
         while (GrLevel > 0) {
           decrementGlevel();
           if (!measuring) PutBControl(GROUPTYP, 0);
@@ -653,9 +699,38 @@ void Il5InitDiagrams() {
   currMstrFr = -1;
   FootNum = 0;
   il5Unconverted = 0;
+  kArgLimits[kImage] = 44;
+  Il5InitImages();
+}
+
+void Il5CloseDataList() {
+  decrementGlevel();
+  restoreKind();
+}
+
+void Iil5grWriteCaption() {
+  long back = Il5Tell();
+  Il5Seek(captionPos);
+  for (int v : {1, 6, 8, 2}) PutXBControl(CAPTION, v);
+  uint32_t micro = il5State & ProcessingMicroDocument;
+  il5State |= ProcessingMicroDocument;
+  inCaption = true;
+  captionCount = 0;
+  try {
+    Iil5ReadInput();
+  } catch (const Il5EndOfText&) {
+  }
+  il5State = (il5State & ~uint32_t(ProcessingMicroDocument)) | micro;
+  capEndPos = Il5Tell();
+  Il5Seek(back);
+  PutXBControl(CAPTION, 0);
+  grCaption = true;
+  inCaption = false;
 }
 
 void Iil5grProcessGraphic() {
+  grCaption = false;
+  Il5NewDiagramImages(true);
   clearSortTable();
   polyNest = 0;
   PlotCount = 0;
@@ -735,6 +810,7 @@ void Iil5DoDiagram() {
     }
     if (Il5Is(InFootnote)) {
       PutSControl(FRAMETYP, "Footnote");
+      captionPos = 0;
     } else {
       if (f.numbered) {
         if (f.superscript) PutBControl(SUPERSUB, 1);

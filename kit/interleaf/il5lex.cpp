@@ -99,7 +99,7 @@ void Il5Unget() {
   il5LastChar = -1;
 }
 
-int Il5Peek() {
+int Il5PeekSlow() {
   int last = il5LastChar;
   int c = Il5Get();
   if (c >= 0) Il5Unget();

@@ -116,7 +116,42 @@ bool plainRun() {
 
 // A frame in the text: the paragraph it stands in is described first, and
 // continues after it with the properties it had.
+// The caption of a frame: the component right after its command, when that is
+// no page-break marker and its class (when declared) allows no page break
+// before it. Its position is
+// recorded for the diagram's first group, which writes it.
+void Iil5ScanForCaption() {
+  long at = Il5Tell();
+  Iil5ClearFrameCont();
+  for (int c; (c = Il5Peek()) >= 0 && c != '<' && c != '>';) Il5Get();
+  captionPos = Il5Peek() == '<' ? Il5Tell() : 0;
+  capEndPos = 0;
+  if (captionPos) {
+    Il5Get();
+    if (Il5Get() != '"' || Il5Peek() == '|') {
+      captionPos = 0;
+    } else {
+      int n = 0;
+      for (int c; (c = Il5Get()) >= 0 && c != '"';)
+        if (n < kIl5NameMax) NameBuf[n++] = char(c);
+      NameBuf[n] = 0;
+      int cls = Il5FindClass(NameBuf);
+      if (cls >= 0 && CompProp[cls] && CompProp[cls]->breakBefore != kIl5NoBreakBefore) captionPos = 0;
+    }
+  }
+  Il5Seek(at);
+}
+
+// A caption ends before the command at the position: the page of the text
+// returns, and so does control to the caption's reader.
+[[noreturn]] void endCaption(long at) {
+  Il5Seek(at);
+  CurrPageProp = SavedPageProp;
+  throw Il5EndOfText{};
+}
+
 void doFrame() {
+  Iil5ScanForCaption();
   if (NewComp || !Il5Is(InComponent)) {
     // The frame's properties start the paragraph.
     NewComp = true;
@@ -192,6 +227,9 @@ void textLoop() {
 }  // namespace
 
 Il5PageProp SavedPageProp;
+long captionPos = 0, capEndPos = 0;
+int captionCount = 0;
+bool inCaption = false, grCaption = false;
 
 namespace {
 // The page of a micro-document: no margins, a narrow gutter, no depth limits and
@@ -514,6 +552,14 @@ void Iil5ProcessCommand() {
   }
   Il5Unget();
   bool quoted = c == '"';
+  long commandAt = Il5Tell() - 1;  // its '<'
+  if (quoted && captionPos && !inCaption && commandAt == captionPos && capEndPos > captionPos) {
+    // The caption was written with its frame.
+    Il5Seek(capEndPos);
+    captionPos = 0;
+    return;
+  }
+  if (quoted && inCaption && !inDeclarationsProper() && captionCount++ > 0) endCaption(commandAt);
   if (quoted && inDeclarationsProper()) {
     // A class's text in the declarations section: left to the declarations loop.
     Il5Get();
@@ -548,6 +594,9 @@ void Iil5ProcessCommand() {
     return;
   }
   bool master = Il5Is(InMasterTable | InMasterRow);
+  if (inCaption && (index == cFrame || index == cBar || (index >= cTable && index <= cEndTable) ||
+                    (index >= cPageHeader && index <= cLastFooter)))
+    endCaption(commandAt);
   switch (index) {
     case cAutonum:
       if (skip || master) break;
@@ -667,7 +716,8 @@ void Iil5ProcessCommand() {
       if (index >= cTable && index <= cEndTable) {
         if (skip && !Il5Is(InTable)) break;
         startingDoc = false;
-        Iil5tblProcessTable(index);
+        // The input was moved back to a command to read it again.
+        if (Iil5tblProcessTable(index) == 2) return;
         if (index == cEndTable && !skip) {
           NewComp = false;
           il5State |= InComponent;

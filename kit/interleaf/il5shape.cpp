@@ -178,6 +178,7 @@ void PutEdge(int kind) {
 }
 
 void Il5ResetFill() { cmykIndex = 0; }
+int Il5FillIndex() { return cmykIndex; }
 
 bool Il5FillArg(int arg, int first) {
   if (arg < first || arg > first + 2) return false;

@@ -1,9 +1,12 @@
 // The Interleaf reader's tables: table formats from "Master Table" declarations
 // and "Table" commands, master rows, the table head with its border rules and
 // column widths, rows grouped into heading, body and footing parts, and cells
-// with their fills, rules and horizontal straddles. A cell covered by the one
-// above it (a vertical straddle) is written as a cell of its own and counted as
-// not converted.
+// with their fills, rules and straddles. The stream has no covered cells: the
+// rows that a vertical straddle spans are written as one row, each of its cells
+// holding the texts of all the region's rows in its column, separated by cell
+// breaks. A look-ahead scan finds the straddles, and the region's rows are read
+// again for each further column from a replay offset.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +60,33 @@ int cellPattern = 0, xCellPattern = 13;
 bool colorGiven, patternGiven;
 bool bodyRowFound, tblCellContents;
 Rule topRule, leftRule;
+
+// The straddle matrix of the current table: per row and column the rows a
+// vertical straddle spans from there (counting down to 1 in the covered cells)
+// and the columns the cell spans.
+struct Straddle {
+  uint8_t v, h;
+};
+Straddle Matrix[kRows][kColumns];
+bool numericStraddle = false;
+// The vertical-straddle region: rows left, its end and start rows, the column
+// being followed down, further columns of a straddling region cell, and where
+// the next column's replay starts.
+int tableCommand = 0;  // the table command being read
+bool cellOpen = false;  // a cell record is open
+bool noRegions = false;  // the table's vertical straddles are not followed
+bool skipAtStart = false;  // the table is read over from its start
+int regionRowsLeft = 0, regionEndRow = 0, regionStartRow = 0;
+int strColumn = 32767, columnsLeft = 0;
+long replayOffset = 0, replayLt = 0;
+int replayRow = -1;
+
+Straddle& entry(int row, int column) {
+  static Straddle none;
+  if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return none = {0, 1};
+  return Matrix[row][column];
+}
+bool inReplay() { return Il5Is(InVStraddle); }
 
 const char* const kTableProps[] = {
     "Allow Page Break After", "Allow Page Break Within", "Begin New Column", "Begin New Page",
@@ -283,11 +313,111 @@ void PutTableStart() {
   PutTblCols();
   RowCount = -1;
   ColumnCount = 0;
+  regionRowsLeft = regionEndRow = regionStartRow = 0;
+  strColumn = 32767;
+  columnsLeft = 0;
+  replayOffset = replayLt = 0;
+  replayRow = -1;
   t->prevRowBorder = 0;
   il5State &= ~uint32_t(InTextCell | InRow | InCellWithFrame | InVStraddle | SkipContent);
 }
 
+// The look-ahead scan from the "Table" command to its "End Table": the
+// straddle matrix of the rows' cells. The input returns where it was.
+void Iil5tblScanTable(long from) {
+  long at = Il5Tell();
+  uint32_t state = il5State;
+  for (auto& row : Matrix)
+    for (Straddle& e : row) e = {0, 1};
+  Il5Seek(from);
+  Iil5ClearCommand();
+  int columns = CurrTblFmt ? std::min<int>(CurrTblFmt->columns, kColumns) : kColumns;
+  bool ended = false, overfull = false;
+  int scanRow = 0, cell = 0, pendingSkip = 0;
+  bool masterRow = false;
+  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+    if (c == '\\') {
+      Il5Get();
+      continue;
+    }
+    if (c != '<') continue;
+    int d = Il5Peek();
+    if (d == '<') {
+      Il5Get();
+      continue;
+    }
+    if (d == '!' || d == '"' || d == '#') continue;
+    Iil5GetName();
+    Iil5SkipComma();
+    if (strcmp(NameBuf, "End Table") == 0) {
+      ended = true;
+      break;
+    }
+    if (strcmp(NameBuf, "Row") == 0 || strcmp(NameBuf, "row") == 0) {
+      if (cell > columns) overfull = true;
+      masterRow = false;
+      cell = pendingSkip = 0;
+      if (++scanRow > 198) break;
+      continue;
+    }
+    if (strcmp(NameBuf, "Master Row") == 0) {
+      masterRow = true;
+      continue;
+    }
+    bool frame = strcmp(NameBuf, "Frame") == 0;
+    if (masterRow || scanRow == 0 || (!frame && strcmp(NameBuf, "Cell") != 0)) continue;
+    ++cell;
+    int r = scanRow - 1;
+    bool vertical = false, numeric = false;
+    while (ErrType == 0) {
+      Iil5GetPropName();
+      if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
+      if (frame && strcmp(NameBuf, "Diagram") == 0) break;
+      if (strcmp(NameBuf, "Straddle") == 0) {
+        Il5SkipWhite();
+        if (isdigit(Il5Peek())) {
+          long n = Il5GetInteger();
+          n = n < 1 ? 1 : n > kColumns ? kColumns : n;
+          cell -= pendingSkip;
+          pendingSkip = 0;
+          entry(r, cell - 1).h = uint8_t(n);
+          cell += int(n) - 1;
+          numeric = true;
+        } else {
+          Iil5GetName();
+          vertical = strcmp(NameBuf, "Vertical") == 0 || strcmp(NameBuf, "vertical") == 0;
+        }
+      }
+      if (Iil5ClearProp()) break;
+    }
+    if (vertical && r > 0 && cell >= 1 && cell <= kColumns) {
+      // Covered by the cell above: the top of the straddle counts its rows.
+      entry(r, cell - 1).v = 1;
+      entry(r - 1, cell - 1).v = 2;
+      for (int k = r - 2; k >= 0 && Matrix[k][cell - 1].v >= 2 && Matrix[k][cell - 1].v < 255; --k)
+        ++Matrix[k][cell - 1].v;
+      if (!numeric) {
+        int h = entry(r - 1, cell - 1).h;
+        entry(r, cell - 1).h = uint8_t(h);
+        cell += h - 1;
+        pendingSkip = entry(r - 1, cell - 1).h - 1;
+      }
+    }
+  }
+  if (cell > columns) overfull = true;
+  // Regions are read again column by column: a table whose rows hold more cells
+  // than its columns, or that has no end, keeps its covered cells as cells of
+  // their own.
+  noRegions = overfull || !ended;
+  if (noRegions)
+    for (auto& row : Matrix)
+      for (Straddle& e : row) e = {0, 1};
+  Il5Seek(at);
+  il5State = state;
+}
+
 void ProcTableStart() {
+  skipAtStart = Il5Is(SkipContent);
   il5State |= InTable;
   il5State &= ~uint32_t(InRow | InTextCell | InCellWithFrame | InHeader | InBody | InFooter);
   ColumnCount = RowCount = 0;
@@ -366,19 +496,127 @@ void ProcRowProps() {
   }
 }
 
-void ProcTableRow() {
-  if (noTable()) return;
+// The rows of a vertical-straddle region from RowCount: a row belongs while some
+// column has a vertical count, smaller than the row's above after the first.
+void Iil5tblCheckVStrad() {
+  int columns = std::min<int>(CurrTblFmt->columns, kColumns);
+  int n = 0;
+  for (int r = RowCount; r >= 0 && r < kRows; ++r) {
+    bool belongs = false;
+    for (int c = 0; c < columns && !belongs; ++c) {
+      uint8_t v = Matrix[r][c].v;
+      belongs = v != 0 && (r == RowCount || v < Matrix[r - 1][c].v);
+    }
+    if (!belongs) break;
+    ++n;
+  }
+  regionRowsLeft = n;
+  regionEndRow = RowCount + n;
+}
+
+// Opens the region's cell of the next column a region cell straddles (the
+// column followed moved on first when raise is set).
+void openStraddledCell(bool raise) {
+  if (cellOpen) {
+    // A region cell left open by its column's last row is closed first.
+    takeBackBreaks();
+    if (Il5Is(InComponent)) Iil5EndComponent();
+    PutBControl(TBLCELL, 0);
+    il5State &= ~uint32_t(InComponent);
+  }
+  PutBControl(TBLCELL, 1);
+  cellOpen = true;
+  --columnsLeft;
+  if (raise) ++strColumn;
+  ColumnCount = strColumn;
+  il5State = (il5State | InTextCell | InVStraddle | SkipContent) & ~uint32_t(InCellWithFrame);
+  hStraddle = columnsLeft + 1;
+}
+
+// Passes over the rest of the command and the input up to the next "Row"
+// command, whose name and comma are read; false at "End Table" (the input
+// then stands at its '<') or the end.
+bool GetNextRow() {
+  Iil5ClearCommand();
+  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+    if (c == '\\') {
+      Il5Get();
+      continue;
+    }
+    if (c == '"') {
+      for (int q; (q = Il5Get()) >= 0 && q != '"';)
+        if (q == '\\') Il5Get();
+      continue;
+    }
+    if (c != '<') continue;
+    long lt = Il5Tell() - 1;
+    if (Il5Peek() == '<') {
+      Il5Get();
+      continue;
+    }
+    Iil5GetName();
+    if (strcmp(NameBuf, "Row") == 0 || strcmp(NameBuf, "row") == 0) {
+      Iil5SkipComma();
+      return true;
+    }
+    if (strcmp(NameBuf, "End Table") == 0) {
+      Il5Seek(lt);
+      return false;
+    }
+  }
+  return false;
+}
+
+int ProcTableRow() {
+  if (noTable()) return 1;
   il5State &= ~uint32_t(InMasterRow);
   if (++RowCount >= kRows) {
     ReportError(9);
-    return;
+    return 1;
   }
-  closeRow();
-  il5State |= InRow;
-  ProcRowProps();
-  PutBControl(TBLROW, 1);
-  ColumnCount = -1;
-  hStraddle = 1;
+  if (regionRowsLeft-- >= 2) {
+    // A row inside the region: its cells go into the region's cells.
+    il5State |= InVStraddle | SkipContent;
+    hStraddle = 1;
+    ColumnCount = -1;
+    return 1;
+  }
+  regionRowsLeft = 0;
+  int result = 1;
+  bool replay = inReplay();
+  if (replay) {
+    il5State &= ~uint32_t(InVStraddle | SkipContent);
+    if (replayOffset) {
+      // Back to the region's first row, where the next column's replay starts.
+      Il5Seek(replayLt);  // the replayed command's '<'
+      result = 2;
+      RowCount = replayRow - 1;
+      regionRowsLeft = regionEndRow - RowCount;
+    }
+  }
+  if (columnsLeft != 0) {
+    openStraddledCell(true);
+  } else if (replay && replayOffset) {
+    replayOffset = replayLt = 0;
+    replayRow = -1;
+    ColumnCount = strColumn++;
+  } else {
+    // A region ended in its last column: no replay is left.
+    replayOffset = replayLt = 0;
+    replayRow = -1;
+    closeRow();
+    while (RowCount < regionEndRow && RowCount < kRows) {
+      if (!GetNextRow()) return 2;
+      ++RowCount;
+    }
+    il5State |= InRow;
+    Iil5tblCheckVStrad();
+    ProcRowProps();
+    PutBControl(TBLROW, 1);
+    ColumnCount = -1;
+  }
+  if (hStraddle == 0) hStraddle = 1;
+  return result;
 }
 
 void Iil5tblProcMRowProps() {
@@ -410,6 +648,7 @@ void ProcCellProps(bool frame) {
   long at = Il5Tell();
   cellAlign = 4;
   hStraddle = vStraddle = 1;
+  numericStraddle = false;
   cellColor = 13;
   cellPattern = 0;
   xCellPattern = 13;
@@ -430,6 +669,7 @@ void ProcCellProps(bool frame) {
         if (isdigit(Il5Peek())) {
           long n = Il5GetInteger();
           hStraddle = n < 1 ? 1 : n > kColumns ? kColumns : int(n);
+          numericStraddle = true;
         } else {
           Iil5GetName();
           if (strcmp(NameBuf, "Vertical") == 0 || strcmp(NameBuf, "vertical") == 0) vStraddle = 2;
@@ -458,12 +698,23 @@ void ProcCellProps(bool frame) {
     if (Iil5ClearProp()) break;
   }
   if (frame) Il5Seek(at);
-  // A covered cell's text stays in a cell of its own.
-  if (vStraddle == 2) ++il5Unconverted;
+  // A covered cell of a table whose regions are not followed stays a cell.
+  if (vStraddle == 2 && noRegions) ++il5Unconverted;
 }
 
 void putCellDescription(bool frame) {
   TableFmt* t = CurrTblFmt;
+  const Straddle e = entry(RowCount, ColumnCount);
+  bool cellBreak = false;
+  if (inReplay()) {
+    if (e.v && !numericStraddle) hStraddle = e.h;
+    if (RowCount != regionStartRow) {
+      if (Il5Is(SkipContent) || strColumn != ColumnCount) return;
+      PutBControl(CELBREAK, 1);
+      PutBControl(ALIGNTYP, cellAlign);
+      cellBreak = true;
+    }
+  }
   if (Il5Is(SkipContent)) return;
   PutBControl(TBLFILL, 1);
   const Il5Color* c = rgbMax > 0 ? Il5FindColor(cellColor) : nullptr;
@@ -478,6 +729,7 @@ void putCellDescription(bool frame) {
   PutBControl(PATTERN, pattern);
   PutXBControl(XFPATTRN, xPattern);
   PutBControl(TBLFILL, 0);
+  if (inReplay() && !replayOffset) columnsLeft = hStraddle - 1;
 
   bool heading = Il5Is(InHeader), footing = Il5Is(InFooter);
   if (frame) {
@@ -505,17 +757,52 @@ void putCellDescription(bool frame) {
     PutOutRule(leftRule, 1);
   }
   if (ColumnCount > t->columns - 1) ColumnCount = t->columns - 1;
-  PutBControl(VERSTRAD, 1);
-  PutBControl(STRADCOL, hStraddle);
+  PutBControl(VERSTRAD, e.v ? e.v : 1);
+  PutBControl(STRADCOL, e.v > 1 ? 1 : hStraddle);
   PutIControl(HORSTRAD, hStraddle);
   PutBControl(ALIGNTYP, cellAlign);
+  if (cellBreak) {
+    PutBControl(CELBREAK, 0);
+    NewComp = false;
+    il5State &= ~uint32_t(InComponent);
+    tblCellContents = false;
+  }
 }
 
 void ProcTableCell() {
   if (noTable()) return;
-  ++ColumnCount;
-  PutBControl(TBLCELL, 1);
-  tblCellContents = false;
+  if (!inReplay()) {
+    ++ColumnCount;
+    if (regionRowsLeft != 0) {
+      // The cell opens the region's cell of its column.
+      strColumn = ColumnCount;
+      il5State = (il5State | InVStraddle) & ~uint32_t(SkipContent);
+      replayOffset = replayLt = 0;
+      replayRow = -1;
+      regionStartRow = RowCount;
+      regionRowsLeft = regionEndRow - RowCount;
+    }
+    PutBControl(TBLCELL, 1);
+    cellOpen = true;
+    tblCellContents = false;
+  } else if (strColumn == ColumnCount + 1 && RowCount != regionStartRow && cellOpen) {
+    // The cell of a later region row in the column followed: its text goes on
+    // in the region's cell.
+    ++ColumnCount;
+    if (!tblCellContents && NewComp) Iil5StartComponent();
+    if (Il5Is(InComponent)) {
+      Iil5EndComponent();
+    } else if (!tblCellContents) {
+      PutBControl(PARSTART, 0);
+      PutOut(0x0D);
+      tblCellContents = true;
+    }
+    NewComp = false;
+    il5State &= ~uint32_t(SkipContent | InComponent);
+  } else {
+    il5State |= SkipContent;
+    ++ColumnCount;
+  }
   if (Il5Is(InTextCell)) {
     ProcCellProps(false);
     putCellDescription(false);
@@ -534,15 +821,45 @@ void ProcTableCell() {
   tblCellContents = true;
 }
 
-void ProcTableEnd() {
-  if (noTable()) return;
-  il5State &= ~uint32_t(InTable);
+int ProcTableEnd() {
+  if (noTable()) return 1;
+  if (inReplay()) {
+    RowCount = regionEndRow;
+    regionRowsLeft = 0;
+    il5State &= ~uint32_t(InVStraddle | SkipContent);
+    int result = 1;
+    if (replayOffset) {
+      Il5Seek(replayLt);  // the replayed command's '<'
+      result = 2;
+      regionRowsLeft = RowCount - regionStartRow + 1;
+      RowCount = regionStartRow;
+    }
+    if (columnsLeft == 0) {
+      if (replayOffset) {
+        replayOffset = replayLt = 0;
+        replayRow = -1;
+        ColumnCount = strColumn++;
+        return result;
+      }
+      closeRow();
+      ++ColumnCount;
+    } else {
+      openStraddledCell(true);
+      if (result == 2) return result;
+      columnsLeft = 0;
+    }
+  }
+  // The table ends: whatever cell is open is closed as an ordinary one.
+  il5State &= ~uint32_t(InTable | InVStraddle | (skipAtStart ? 0u : uint32_t(SkipContent)));
+  replayOffset = replayLt = 0;
+  regionRowsLeft = 0;
   closeRow();
   PutBControl(TBLPROP, 0);
   PutBControl(TBLOBJ, 0);
   CurrPageProp.left = CurrTblFmt->savedLeft;
   PutIControl(LMARGIN, int(Iil5DoubToThous(CurrPageProp.left)));
   il5State &= ~uint32_t(InHeader | InBody | InFooter | InTextCell | InRow | InCellWithFrame);
+  return 1;
 }
 
 // The placement a frame in a table gives itself, read ahead.
@@ -567,14 +884,114 @@ bool frameAtAnchor() {
 double il5ColumnShare = 0;
 int CheckNameNumber = 0;
 
+namespace {
+void endParagraphOfCell() {
+  if (!tblCellContents && NewComp) Iil5StartComponent();
+  if (Il5Is(InComponent)) Iil5EndComponent();
+}
+
+// The end of a cell of a region row while the region is read column by column.
+void endRegionCell() {
+  TableFmt* t = CurrTblFmt;
+  int lastColumn = std::min<int>(t->columns, kColumns) - 1;
+  if (Il5Is(SkipContent)) {
+    if (RowCount == regionStartRow || hStraddle == 0 || strColumn <= ColumnCount ||
+        ColumnCount + hStraddle - 1 < strColumn) {
+      ColumnCount += hStraddle - 1;
+    } else {
+      // A skipped cell straddles across the column followed: an empty break.
+      endParagraphOfCell();
+      PutBControl(CELBREAK, 1);
+      PutBControl(CELBREAK, 0);
+      NewComp = false;
+      il5State = (il5State & ~uint32_t(InComponent)) | SkipContent | InVStraddle;
+      ColumnCount += hStraddle - 1;
+      if (regionRowsLeft == 1 && RowCount + 1 == regionEndRow && ColumnCount >= lastColumn) {
+        hStraddle = 1;
+        il5State &= ~uint32_t(SkipContent | InVStraddle | InComponent);
+      }
+    }
+    takeBackBreaks();
+    return;
+  }
+  if (!replayOffset && strColumn < lastColumn) {
+    // The next column's replay starts at the command being read.
+    long at = Il5Tell();
+    long lt = at;
+    if (Il5Peek() != '<' && !Il5Is(InCellWithFrame)) {
+      while (lt > 0) {
+        Il5Seek(--lt);
+        if (Il5Peek() == '<') break;
+      }
+    }
+    Il5Seek(lt);
+    if (Il5Peek() == '<') Il5Get();
+    long offset = Il5Tell();
+    Iil5GetName();
+    if (strcmp(NameBuf, "Row") != 0 && strcmp(NameBuf, "row") != 0) {
+      int c = Il5Peek();
+      if (c == ',' || c == '=') Il5Get();
+      Il5SkipWhite();
+      offset = Il5Tell();
+    }
+    replayLt = lt;
+    replayOffset = offset;
+    replayRow = RowCount + 1;
+    Il5Seek(at);
+  }
+  takeBackBreaks();
+  int v = entry(RowCount, ColumnCount).v;
+  if (RowCount + (v ? v : 1) < regionEndRow) {
+    // The cell stays open: the cells below in its column are appended to it.
+    il5State |= SkipContent;
+    return;
+  }
+  endParagraphOfCell();
+  PutBControl(TBLCELL, 0);
+  cellOpen = false;
+  NewComp = false;
+  il5State &= ~uint32_t(InComponent);
+  ++strColumn;
+  il5State &= ~uint32_t(InVStraddle | InTextCell | InCellWithFrame);
+  if (regionRowsLeft != 0 && columnsLeft != 0) {
+    openStraddledCell(false);
+    if (replayOffset) {
+      regionRowsLeft = regionEndRow - replayRow + 1;
+      RowCount = replayRow - 1;
+      Il5Seek(replayOffset);
+    } else {
+      regionRowsLeft = RowCount - regionStartRow + 1;
+      RowCount = regionStartRow;
+    }
+  } else if (replayOffset) {
+    if (!(ColumnCount >= lastColumn && tableCommand == 26)) {
+      Il5Seek(replayOffset);
+      RowCount = regionStartRow;
+    }
+    replayOffset = replayLt = 0;
+    replayRow = -1;
+  }
+}
+}  // namespace
+
 void EndCell() {
   if (!Il5Is(InTextCell | InCellWithFrame)) return;
+  if (inReplay()) {
+    endRegionCell();
+    return;
+  }
   if (Il5Is(SkipContent)) return;
+  if (!cellOpen) {
+    // The cell was read over in a region; nothing of it is open.
+    il5State &= ~uint32_t(InTextCell | InCellWithFrame);
+    return;
+  }
   takeBackBreaks();
   if (!tblCellContents && NewComp) Iil5StartComponent();
   if (Il5Is(InComponent)) Iil5EndComponent();
   takeBackBreaks();
   PutBControl(TBLCELL, 0);
+  cellOpen = false;
   NewComp = false;
   il5State &= ~uint32_t(InComponent);
   for (int i = 1; i < hStraddle; ++i) {
@@ -588,6 +1005,7 @@ void EndCell() {
 
 int Iil5tblProcessTable(int index) {
   bool master = Il5Is(InMasterTable | InMasterRow);
+  tableCommand = index;
   if (index != 1) EndCell();
   switch (index) {
     case 1:
@@ -601,16 +1019,18 @@ int Iil5tblProcessTable(int index) {
       mRowIndex = 0;
       AddTableDef();
       return 1;
-    case 22:
+    case 22: {
       mRowIndex = 0;
+      long at = Il5Tell();
       ProcTableStart();
+      Iil5tblScanTable(at);
       return 1;
+    }
     case 23:
       Iil5tblProcMRowProps();
       return 1;
     case 24:
-      ProcTableRow();
-      return 1;
+      return ProcTableRow();
     case 25:
       if (master) return 1;
       il5State |= InTextCell;
@@ -620,10 +1040,9 @@ int Iil5tblProcessTable(int index) {
       if (Il5Is(InMasterTable)) {
         il5State &= ~uint32_t(InTable | InMasterTable | InMasterRow);
         NewComp = false;
-      } else {
-        ProcTableEnd();
+        return 1;
       }
-      return 1;
+      return ProcTableEnd();
     default:
       return 1;
   }

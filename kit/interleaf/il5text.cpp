@@ -390,6 +390,16 @@ void ProcessTextDoc4Arg(int arg) {
   }
 }
 
+const char* Il5TargetDir() {
+  static char dir[kVdPathMax];
+  static bool haveDir = false;
+  if (!haveDir) {
+    VdGetTargetPath(dir);
+    haveDir = true;
+  }
+  return dir;
+}
+
 // EPSI objects: the bounds, the preview polygon (read over) and the PostScript
 // text of the data lists, copied into a side file whose name the stream carries.
 namespace {
@@ -405,13 +415,7 @@ void CloseEpsiFile() {
 }
 
 void OpenEpsiFile() {
-  static char dir[kVdPathMax];
-  static bool haveDir = false;
-  if (!haveDir) {
-    VdGetTargetPath(dir);
-    haveDir = true;
-  }
-  EpsiFile = VdCreateSideFile(dir, "vdepsi", &EpsiNum, EpsiFileName, sizeof EpsiFileName);
+  EpsiFile = VdCreateSideFile(Il5TargetDir(), "vdepsi", &EpsiNum, EpsiFileName, sizeof EpsiFileName);
   if (EpsiFile) PutSControl(GRFILE, EpsiFileName);
 }
 }  // namespace

@@ -342,6 +342,46 @@ const Case kCases[] = {
     {"CellFill", "<!Colors, C9 = 100, 0, 0, 0>\n",
      "<Table>\n<Row>\n<Cell, Color = 9>a\n<End Table>\n",
      {"{TBLFILL  = #1}", "{COLOR    = FILL_ R00, Gff, Bff}", "{TBLFILL  = #0}", "a"}},
+    // The component after a frame is its caption when no page break may come
+    // between them: written inside the drawing's first group and passed over
+    // where the text reaches it; it ends at the next component.
+    {"CaptionInsideTheFirstGroup", "<!Class, \"cap\", Allow Page Break Before = no>\n",
+     "<\"body\">Before<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(g9,2,0,(v7,5,0,0,1.0,0.5,1.5,0.5,7,0,2,3)))>\n<\"cap\">Figure 1\n<\"body\">After\n",
+     {"{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{CAPTION  = #1}", "{CAPTION  = #6}", "{CAPTION  = #8}",
+      "{CAPTION  = #2}", "Figure 1", "{CAPTION  = #0}", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{FRAMETYP = #0}",
+      "After"},
+     "Figure 1\n{CAPTION  = #0}\n{GROUPTYP = #1}\n{GROUPTYP = #1}"},
+    // A class that a page break may come before is no caption.
+    {"NoCaptionBeforeAPageBreak", "<!Class, \"cap\">\n",
+     "<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(v7,5,0,0,1.0,0.5,1.5,0.5,7,0,2,3))>\n<\"cap\">Figure 1\n",
+     {"{FRAMETYP = #0}", "Figure 1"}, "{CAPTION "},
+    // An image whose object the drawing's end cuts off still ends as an image.
+    {"ImageCutOffByTheDrawingsEnd", "",
+     "<Frame, Name = \"f\", Width = 2 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(i18,1,0,0,0,0,2,0,0,1)>after\n",
+     {"{FRAMPROP = #2}", "{GROBJECT = #1}", "{GROBJECT = #0}", "{FRAMPROP = #1}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}", "after"}},
+    // A vertical straddle down the middle column: the three rows it spans are one
+    // row whose cells hold their column's texts, separated by cell breaks; the
+    // row after the region is a row of its own.
+    {"VerticalStraddleRegion", "",
+     "<Table, Columns = 3>\n<Row>\n<Cell>a\n<Cell>b\n<Cell>c\n<Row>\n<Cell>d\n<Cell, Straddle = Vertical>\n"
+     "<Cell>f\n<Row>\n<Cell>g\n<Cell, Straddle = Vertical>\n<Cell>i\n<Row>\n<Cell>j\n<End Table>\n",
+     {"{TBLROW   = #1}", "{TBLCELL  = #1}", "a", "{CELBREAK = #1}", "{CELBREAK = #0}", "d", "{CELBREAK = #1}",
+      "{CELBREAK = #0}", "g", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{VERSTRAD = #3}", "b", "{TBLCELL  = #0}",
+      "{TBLCELL  = #1}", "c", "{CELBREAK = #0}", "f", "{CELBREAK = #0}", "i", "{TBLCELL  = #0}", "{TBLROW   = #0}",
+      "{TBLROW   = #1}", "j",
+      "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
+    // A cell straddling two columns over two rows: the covered cell below takes
+    // its width, and its column's text goes on after it.
+    {"StraddleBothWays", "",
+     "<Table, Columns = 3>\n<Row>\n<Cell, Straddle = 2>ab\n<Cell>c\n<Row>\n<Cell, Straddle = Vertical>\n"
+     "<Cell>f\n<Row>\n<Cell>g\n<End Table>\n",
+     {"{TBLCELL  = #1}", "{VERSTRAD = #2}", "{STRADCOL = #1}", "{HORSTRAD = 2}", "ab", "{TBLCELL  = #0}",
+      "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "c", "{CELBREAK = #0}", "f", "{TBLCELL  = #0}",
+      "{TBLROW   = #0}", "{TBLROW   = #1}", "g"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -376,7 +416,7 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc"}) {
+  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc", "images.doc", "straddles.doc"}) {
   std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
@@ -487,16 +527,16 @@ TEST(Fromil5, FontListIsBounded) {
                                     "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
 }
 
-// What the reader does not convert yet is read over and counted aloud (here an
-// image of a frame, and an equation that a placeholder call-out stands for).
+// What the reader does not convert is counted aloud (here an equation that a
+// placeholder call-out stands for).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0,(i20,1,0,0,1,1,2,2)),\n"
+                              "(g9,1,0),\n"
                               "(m9,2,0,0,1,0.5,tims10b,x+y=z,(D0,3,abc)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("2 graphic objects or covered table cells were not converted."), std::string::npos)
+  EXPECT_NE(r.out.find("1 graphic objects or covered table cells were not converted."), std::string::npos)
       << r.out;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
@@ -578,18 +618,8 @@ TEST(Fromil5, FramesKeepTheTextAroundThem) {
 // straddling two columns) with their text in order, the suite's reader their
 // rows; a frame standing for a cell is as wide as its column (1.425 inches of
 // the 5.7 shared 2:1:1).
-TEST(Fromil5, TablesReachBothTargets) {
-  Listing l = listDoc(readFile(std::string(KV_TEST_DATA) + "/tables.doc"));
-  ASSERT_EQ(l.status, 0) << l.err;
-  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLOBJ   = \"prices\"}", "{TBLWIDE  = 2850}", "{TBLWIDE  = 1425}",
-                                    "{TBLWIDE  = 1425}", "{TBLPROP  = #5}", "Logo", "{TBLCELL  = #0}",
-                                    "{TBLCELL  = #1}", "{FRAMETYP = \"mark\"}", "{GRSIZE   = X:1525, Y:600}",
-                                    "{FRAMETYP = #0}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "none"}));
-  EXPECT_EQ(dedirLines("tables.doc"),
-            (std::vector<std::string>{"Prices", "Item and size\t\tPrice\t\t", "Tea\t\tLarge\t\t3.50\t\t",
-                                      "Logo\t\t\t\tnone\t\t", "After the table."}));
-  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  std::string html = wp5Text("tables.doc", "wpd2html");
+// The texts of the cells of an HTML page, tags left out.
+std::vector<std::string> htmlCells(const std::string& html) {
   std::vector<std::string> cells;
   for (size_t at = 0; (at = html.find("<td", at)) != std::string::npos; ++at) {
     size_t end = html.find("</td>", at);
@@ -602,7 +632,33 @@ TEST(Fromil5, TablesReachBothTargets) {
     }
     cells.push_back(text);
   }
-  EXPECT_EQ(cells, (std::vector<std::string>{"Item and size", "Price", "Tea", "Large", "3.50", "Logo", "", "none"}));
+  return cells;
+}
+
+// A table whose four rows make one vertical-straddle region reaches both
+// targets as one row of three cells, each with its column's texts (a covered
+// cell below a text leaves an empty paragraph).
+TEST(Fromil5, StraddleRegionsReachBothTargets) {
+  EXPECT_EQ(dedirLines("straddles.doc"), (std::vector<std::string>{"a\t\td\t\tg\t\tj\t\tbc\t\t\th\t\t\tl\t\t", "after"}));
+  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string html = wp5Text("straddles.doc", "wpd2html");
+  EXPECT_EQ(htmlCells(html), (std::vector<std::string>{"adgj", "bch", "l"}));
+  EXPECT_EQ(html.find("<tr", html.find("<tr") + 1), std::string::npos) << html;
+}
+
+TEST(Fromil5, TablesReachBothTargets) {
+  Listing l = listDoc(readFile(std::string(KV_TEST_DATA) + "/tables.doc"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLOBJ   = \"prices\"}", "{TBLWIDE  = 2850}", "{TBLWIDE  = 1425}",
+                                    "{TBLWIDE  = 1425}", "{TBLPROP  = #5}", "Logo", "{TBLCELL  = #0}",
+                                    "{TBLCELL  = #1}", "{FRAMETYP = \"mark\"}", "{GRSIZE   = X:1525, Y:600}",
+                                    "{FRAMETYP = #0}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "none"}));
+  EXPECT_EQ(dedirLines("tables.doc"),
+            (std::vector<std::string>{"Prices", "Item and size\t\tPrice\t\t", "Tea\t\tLarge\t\t3.50\t\t",
+                                      "Logo\t\t\t\tnone\t\t", "After the table."}));
+  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string html = wp5Text("tables.doc", "wpd2html");
+  EXPECT_EQ(htmlCells(html), (std::vector<std::string>{"Item and size", "Price", "Tea", "Large", "3.50", "Logo", "", "none"}));
   EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
 }
 
