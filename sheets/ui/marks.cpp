@@ -1,5 +1,6 @@
 #include "marks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 
 SSPokeDialogsFn SSPokeDialogsHook = nullptr;
 SSRegisterSelectionFn SSRegisterSelectionHook = nullptr;
+const SSMarksDisplay* SSMarksDisplayHook = nullptr;
 
 namespace {
 
@@ -103,11 +105,81 @@ void MarksKill(SSX* ctx) {
   repaint(ctx);
 }
 
-void DspMarked(SSX* ctx) { repaint(ctx); }
-void RmvLiftMarks(SSX* ctx) { repaint(ctx); }
-void DrawOpen(SSX* ctx, int) { repaint(ctx); }
-void UnDrawOpen(SSX* ctx, int) { repaint(ctx); }
-void ssUnHighlightCursorDescs(SSX* ctx, SSWin*) { repaint(ctx); }
+void DspMarked(SSX* ctx) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->dspMarked(ctx);
+  else repaint(ctx);
+}
+void RmvLiftMarks(SSX* ctx) {
+  MarksKill(ctx);
+  DspMarked(ctx);
+}
+void DrawOpen(SSX* ctx, int flag) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->drawOpen(ctx, flag);
+  else repaint(ctx);
+}
+void UnDrawOpen(SSX* ctx, int flag) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->unDrawOpen(ctx, flag);
+  else repaint(ctx);
+}
+void ssUnHighlightCursorDescs(SSX* ctx, SSWin*) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->unHighlight(ctx, -1);
+  else repaint(ctx);
+}
+
+namespace {
+bool holds(const Rng& m, int col, int row, int sheet) {
+  return sheet >= m.sheet1 && sheet <= m.sheet2 && row >= m.row1 && row <= m.row2 && col >= m.col1 && col <= m.col2;
+}
+}  // namespace
+
+int isOpenCellPartOfAnyRange(SSX* ctx, Rng* out, const Coord* cell) {
+  if (!ctx->curWin) return 0;
+  const Coord at = cell ? *cell : ctx->curWin->openCell;
+  const uint32_t list = markList(ctx, false);
+  for (int i = (list ? zSizeArray(ctx, list) : 0) - 1; i >= 0; --i) {
+    const Rng m = markAt(ctx, list, i);
+    if (holds(m, at.col, at.row, at.sheet)) {
+      if (out) *out = m;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void PickCell(SSX* ctx, int col, int row, int sheet) {
+  const uint32_t list = markList(ctx, false);
+  for (int i = (list ? zSizeArray(ctx, list) : 0) - 1; i >= 0; --i) {
+    const Rng m = markAt(ctx, list, i);
+    // A title pick (-1) lies only in the whole-row or whole-column marks of its line.
+    const bool match = holds(m, col, row, sheet);
+    if (match) {
+      NoteMarks(ctx);
+      RmvElement(ctx, list, i);
+      repaint(ctx);
+      return;
+    }
+  }
+  NoteMarks(ctx);
+  const Rng r{row < 0 ? -1 : row, row < 0 ? SS_LAST_ROW : row, int16_t(col < 0 ? -1 : col), int16_t(sheet),
+              int16_t(col < 0 ? SS_LAST_COL : col), int16_t(sheet)};
+  PutMark(ctx, &r);
+}
+
+void MarkMgr(SSX* ctx, int extend, Coord* anchor) {
+  if (!ctx->curWin) return;
+  const Coord cur = ctx->curWin->openCell;
+  const uint32_t list = markList(ctx, true);
+  if (!extend || !list || zSizeArray(ctx, list) == 0) {
+    *anchor = cur;
+    const Rng r{cur.row, cur.row, cur.col, cur.sheet, cur.col, cur.sheet};
+    PutMark(ctx, &r);
+    return;
+  }
+  const Rng r{std::min(anchor->row, cur.row), std::max(anchor->row, cur.row), std::min(anchor->col, cur.col),
+              cur.sheet, std::max(anchor->col, cur.col), cur.sheet};
+  zWriteArray(ctx, list, zSizeArray(ctx, list) - 1, &r);
+  repaint(ctx);
+}
 
 void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size) {
   char text[96] = {};

@@ -31,6 +31,26 @@ void RmvLiftMarks(SSX* ctx);
 void DrawOpen(SSX* ctx, int flag);
 void UnDrawOpen(SSX* ctx, int flag);
 void ssUnHighlightCursorDescs(SSX* ctx, SSWin* win);
+// The display's drawing of the selection, the cursor and the cursor's titles,
+// installed with the window on the display; without it the view is marked for a
+// repaint only.
+struct SSMarksDisplay {
+  void (*dspMarked)(SSX* ctx);
+  void (*drawOpen)(SSX* ctx, int flag);
+  void (*unDrawOpen)(SSX* ctx, int releaseTitles);
+  void (*unHighlight)(SSX* ctx, int region);
+};
+extern const SSMarksDisplay* SSMarksDisplayHook;
+// A mark holding the cell, searched from the last one; 1 with it in out (the cursor
+// cell for a null cell).
+int isOpenCellPartOfAnyRange(SSX* ctx, Rng* out, const Coord* cell);
+// A pick on a cell, or on a row title (column -1: the whole row) or a column title
+// (row -1: the whole column): the marks are saved, then a mark that holds it is
+// removed, else a new one appended.
+void PickCell(SSX* ctx, int col, int row, int sheet);
+// Keyboard marking: a new one-cell mark at the cursor, which becomes the anchor;
+// with extend the last mark becomes the range from the anchor to the cursor.
+void MarkMgr(SSX* ctx, int extend, Coord* anchor);
 // The range's text, cut to size - 1 characters.
 void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size);
 

@@ -16,6 +16,7 @@
 #include "kvwindow.h"
 #include "ssdrop.h"
 #include "ssgc.h"
+#include "ssgrid.h"
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssregions.h"
@@ -172,6 +173,8 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
   createAppFrameWindow(ctx, f, g, title);
   gtk_window_set_icon_name(GTK_WINDOW(f.shell), icon.c_str());
   KvSyncDisplay();
+  ssInstallGridDisplay();
+  ssSetWorkAreaSize(ctx, f.work->allocation.width, f.work->allocation.height);
   return 1;
 }
 
@@ -189,6 +192,7 @@ void SSRemoveWindow(SSX* ctx) {
   SSFrame* f = ssFrame(ctx);
   if (!f) return;
   SSFreeGCs(ctx);
+  ssForgetGrid(ctx);
   ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);

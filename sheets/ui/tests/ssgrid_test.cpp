@@ -1,0 +1,296 @@
+// The grid painted on a real display (the X server DISPLAY names, Xvfb in the test
+// runs), read back from the server: where the painter puts texts, lines, the
+// selection and the cursor, computed from the layout's own rules.
+#include <gtest/gtest.h>
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrpool.h"
+#include "cellput.h"
+#include "evalsheet.h"
+#include "kvfontsetup.h"
+#include "kvgc.h"
+#include "kvwindow.h"
+#include "marks.h"
+#include "objtable.h"
+#include "ssframe.h"
+#include "ssgrid.h"
+#include "ssregions.h"
+#include "ssunits.h"
+#include "suitedirs.h"
+#include "views.h"
+#include "viewspans.h"
+#include "winlayout.h"
+
+// The toolkit's start-up allocations are left to sswinx_test's suppressions.
+
+namespace {
+
+// The work area's pixels as the server holds them.
+constexpr unsigned long kBlack = 0, kWhite = 0xFFFFFF;
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned long> px;
+  unsigned long at(int x, int y) const { return px[size_t(y * width + x)]; }
+  bool ink(int x, int y) const { return at(x, y) == kBlack; }
+  // The first and last columns with black pixels inside the box, -1 when none.
+  std::pair<int, int> inkSpan(int x0, int y0, int x1, int y1) const {
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x)
+      for (int y = y0; y < y1; ++y)
+        if (ink(x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+};
+
+// The pixels as 0xRRGGBB, read through the toolkit's pixbuf read of the window.
+Shot grab(SSX* ctx) {
+  KvSyncDisplay();
+  gdk_flush();
+  GdkDrawable* d = ssGridDrawable(ctx);
+  Shot s;
+  gdk_drawable_get_size(d, &s.width, &s.height);
+  GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(nullptr, d, nullptr, 0, 0, 0, 0, s.width, s.height);
+  const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar* p = gdk_pixbuf_get_pixels(pb);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const guchar* q = p + y * stride + x * channels;
+      s.px.push_back((static_cast<unsigned long>(q[0]) << 16) | (static_cast<unsigned long>(q[1]) << 8) | q[2]);
+    }
+  // Kept with the test's output, to be looked at.
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    static int n = 0;
+    const std::string path = std::string(dir) + "/grid" + std::to_string(++n) + ".png";
+    gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  }
+  g_object_unref(pb);
+  return s;
+}
+
+struct Box {
+  int x, w, y, h;
+};
+Box cellBox(SSX* ctx, int colIndex, int rowIndex) {
+  Box b{};
+  CoordToXY(ctx, rowIndex, colIndex, &b.x, &b.w, &b.y, &b.h);
+  return b;
+}
+
+// The font layer starts once per process, on the first screen font asked for: the
+// suite's fonts are named before any test runs.
+struct SuiteFonts : ::testing::Environment {
+  void SetUp() override { RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE); }
+};
+[[maybe_unused]] ::testing::Environment* const kSuiteFonts = ::testing::AddGlobalTestEnvironment(new SuiteFonts);
+
+struct Window {
+  EvalSheet s;
+  Window() {
+    mkwindow(s.ctx, 3, "", 0);
+    PaintAll(s.ctx);
+  }
+  ~Window() {
+    SSRemoveWindow(s.ctx);
+    ssForgetGridView(s.ctx);
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The pixel sizes of the layout: a column is W digits + 3 pixels, a row
+// SSypointtopix(H) + 3, with the digit width of the default font as the font layer
+// measures it.
+int digitWidth(SSX* ctx) {
+  const FontRecord* f = FontAt(ctx, AttrAt(ctx, 1)->font);
+  const int size = f && f->size ? f->size : 10;
+  GdkFont* font = KvScreenFont(kvDefaultSansSerifFont, size, 0);
+  return font ? gdk_char_width(font, '0') : 0;
+}
+
+Window* open(int gridStyle) {
+  auto* w = new Window;
+  w->s.ctx->doc->gridStyle = int16_t(gridStyle);
+  PaintAll(w->s.ctx);
+  return w;
+}
+
+void styled(EvalSheet& s, const char* a1, const char* entry, int code, int prec) {
+  s.put(a1, entry);
+  const StyleRecord style{uint8_t(code), uint8_t(prec), 0, 0};
+  ssSetCellStyle(s.ctx, const_cast<CellObj*>(s.cell(a1)), &style);
+  SetChanged(s.ctx, s.id(a1), -1);
+}
+
+void moveCursor(SSX* ctx, int col, int row) {
+  UnDrawOpen(ctx, 1);
+  ctx->curWin->openCell = Coord{row, int16_t(col), 0};
+  DrawOpen(ctx, 0);
+}
+
+}  // namespace
+
+TEST(GridPainting, SizesValuesAndTextsInTheirCells) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  const int digit = digitWidth(ctx);
+  ASSERT_GT(digit, 0);
+  const SSGridView& g = ssGridView(ctx);
+  const int height = ctx->curWin ? static_cast<const ViewObj*>(ObjPtr(ctx, ctx->curWin->view))->defRowHeight : 0;
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(cellBox(ctx, c, 0).w, g.colWidths[size_t(c)] * digit + 3);
+  EXPECT_EQ(cellBox(ctx, 0, 0).h, SSypointtopix(ctx, height) + 3);
+  // Every column title holds its letters' ink.
+  {
+    const Shot sh = grab(ctx);
+    for (int c = 0; c < 5; ++c) {
+      const Box b = cellBox(ctx, c, -1);
+      const auto ink = sh.inkSpan(b.x + 1, b.y + 1, b.x + b.w - 1, b.y + b.h - 1);
+      EXPECT_GT(ink.first, b.x) << c;
+      EXPECT_LT(ink.second, b.x + b.w - 1) << c;
+    }
+  }
+  styled(w->s, "A1", "1234.5", 3, 2);   // fixed
+  styled(w->s, "A2", "12.5", 5, 2);     // currency
+  styled(w->s, "A3", "0.25", 7, 0);     // percent
+  styled(w->s, "A4", "40000", 8, 1);    // date
+  w->s.put("A5", "text");
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  const Shot sh = grab(ctx);
+  GdkFont* font = ssGridFont(ctx, nullptr);
+  const int blank = gdk_char_width(font, ' ');
+  for (int r = 0; r < 4; ++r) {
+    const Box b = cellBox(ctx, 0, r);
+    const auto ink = sh.inkSpan(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1);
+    // The value's text ends at the right edge less the gap (its blank after it).
+    EXPECT_NE(ink.first, -1) << r;
+    EXPECT_LE(ink.second, b.x + b.w - 3) << r;
+    EXPECT_GE(ink.second, b.x + b.w - 3 - blank - 2) << r;
+  }
+  const Box t = cellBox(ctx, 0, 4);
+  const auto ink = sh.inkSpan(t.x, t.y, t.x + t.w - 1, t.y + t.h - 1);
+  EXPECT_GE(ink.first, t.x);
+  EXPECT_LE(ink.first, t.x + 3);
+}
+
+// A long text runs over empty neighbours, is cut by a value and runs again once the
+// value is gone; a wrapped text stays in its cell; a hidden row takes no pixels.
+TEST(GridPainting, OverflowWrapAndHiddenRows) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("A1", "a long text that runs over two empty neighbours");
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  auto inkIn = [&](const Shot& sh, int c, int r) {
+    const Box b = cellBox(ctx, c, r);
+    return sh.inkSpan(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1).first != -1;
+  };
+  Shot sh = grab(ctx);
+  EXPECT_TRUE(inkIn(sh, 1, 0));
+  EXPECT_TRUE(inkIn(sh, 2, 0));
+  // No grid line between the covered cells.
+  const Box a = cellBox(ctx, 0, 0);
+  EXPECT_EQ(sh.at(a.x + a.w - 1, a.y + 2), kWhite);
+  w->s.put("B1", "7");
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  sh = grab(ctx);
+  EXPECT_FALSE(inkIn(sh, 2, 0));
+  const Box b1 = cellBox(ctx, 1, 0);
+  const auto own = sh.inkSpan(b1.x, b1.y, b1.x + b1.w - 1, b1.y + b1.h - 1);
+  EXPECT_GT(own.first, b1.x + b1.w / 2);  // B1 shows its own value, right-aligned
+  EXPECT_NE(sh.at(a.x + a.w - 1, a.y + 2), kWhite);
+  Coord b1c{0, 1, 0};
+  ClearCell(ctx, &b1c);
+  SSUpdateDisplay(ctx);
+  sh = grab(ctx);
+  EXPECT_TRUE(inkIn(sh, 2, 0));
+
+  w->s.put("A3", "a wrapped text longer than its cell");
+  ssSetCellAlign(ctx, const_cast<CellObj*>(w->s.cell("A3")), 1, 0, 1);
+  SetChanged(ctx, w->s.id("A3"), -1);
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  sh = grab(ctx);
+  EXPECT_TRUE(inkIn(sh, 0, 2));
+  EXPECT_FALSE(inkIn(sh, 1, 2));
+
+  w->s.put("A6", "six");
+  w->s.put("A7", "seven");
+  moveCursor(ctx, 5, 10);
+  ASSERT_EQ(HideRows(ctx, 5, 5), 1);
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  EXPECT_EQ(ssGridView(ctx).rows[5], 6);
+  sh = grab(ctx);
+  // Row 7 sits where row 6 was, right below row 5.
+  EXPECT_EQ(cellBox(ctx, 0, 5).y, cellBox(ctx, 0, 4).y + cellBox(ctx, 0, 4).h);
+  EXPECT_TRUE(inkIn(sh, 0, 5));
+}
+
+// Grid styles 0 (none), 1 (dotted) and 2 (solid); the double line after frozen
+// titles; a page break dashed.
+TEST(GridPainting, GridLinesSeparatorsAndPageBreaks) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (int style : {0, 1, 2}) {
+    std::unique_ptr<Window> w(open(style));
+    SSX* ctx = w->s.ctx;
+    moveCursor(ctx, 6, 10);
+    const Shot sh = grab(ctx);
+    const Box b = cellBox(ctx, 1, 2);
+    const int x = b.x + b.w - 1;
+    int grid = 0, white = 0;
+    for (int y = b.y + 2; y < b.y + b.h - 2; ++y) (sh.at(x, y) == kWhite ? white : grid)++;
+    if (style == 0) {
+      EXPECT_EQ(grid, 0);
+    } else if (style == 1) {
+      EXPECT_NEAR(grid, white, 1);
+    } else {
+      EXPECT_EQ(white, 0);
+    }
+  }
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  const Rng colA{0, SS_LAST_ROW, 0, 0, 0, 0};
+  SetRstTitles(ctx, &colA, 1);
+  auto* view = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
+  view->dispFlags |= VIEW_F_BREAKS;
+  const Rng row4{3, 3, 0, 0, SS_LAST_COL, 0};
+  SetRstIPageBrk(ctx, &row4, PAGEBRK_SET, view->pageBreaks);
+  moveCursor(ctx, 6, 10);
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  ASSERT_EQ(ssGridView(ctx).titleCols, 1);
+  ASSERT_EQ(ssGridView(ctx).cols[1], 1);
+  const Shot sh = grab(ctx);
+  const Box a = cellBox(ctx, 0, 2);
+  int black1 = 0, black2 = 0;
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    black1 += sh.at(a.x + a.w - 1, y) == kBlack;
+    black2 += sh.at(a.x + a.w - 2, y) == kBlack;
+  }
+  EXPECT_GT(black1, 0);
+  EXPECT_EQ(black1, black2);
+  EXPECT_LT(black1, a.h);  // dashed
+  const Box r4 = cellBox(ctx, 2, 3);
+  int dashes = 0;
+  for (int x = r4.x; x < r4.x + r4.w; ++x) dashes += sh.at(x, r4.y + r4.h - 1) == kBlack;
+  EXPECT_GT(dashes, r4.w / 3);
+  EXPECT_LT(dashes, r4.w);
+}
