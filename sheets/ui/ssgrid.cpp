@@ -339,8 +339,9 @@ void drawLineKind(SSX* ctx, LineKind k, bool vertical, int at, int along0, int a
 // next position, its right edge.
 void cellLines(SSX* ctx, const Geometry& geo, int r, int c, bool right) {
   const int x = geo.x[size_t(c)], y = geo.y[size_t(r)], w = geo.w[size_t(c)], h = geo.h[size_t(r)];
-  drawLineKind(ctx, lineKind(ctx, false, r), false, y + h - 1, x, x + w - 1);
-  if (right) drawLineKind(ctx, lineKind(ctx, true, c), true, x + w - 1, y, y + h - 1);
+  // The first line's end before the grid belongs to the title buttons.
+  drawLineKind(ctx, lineKind(ctx, false, r), false, y + h - 1, c ? x - 1 : x, x + w - 1);
+  if (right) drawLineKind(ctx, lineKind(ctx, true, c), true, x + w - 1, r ? y - 1 : y, y + h - 1);
 }
 
 // The border painter's view of the visible grid, in pixels.
@@ -602,7 +603,7 @@ void NewColGrids(SSX* ctx, int firstCol, int nCols, int firstRow, int nRows) {
   const Geometry geo = geometry(ctx);
   const int r0 = std::max(0, firstRow), r1 = std::min(int(g.rows.size()), firstRow + nRows) - 1;
   if (r0 > r1) return;
-  blockLines(ctx, true, firstCol, nCols, geo.y[size_t(r0)] - 1, geo.y[size_t(r1)] + geo.h[size_t(r1)] - 1);
+  blockLines(ctx, true, firstCol, nCols, geo.y[size_t(r0)] - (r0 ? 1 : 0), geo.y[size_t(r1)] + geo.h[size_t(r1)] - 1);
 }
 
 void NewRowGrids(SSX* ctx, int firstRow, int nRows, int firstCol, int nCols) {
@@ -610,7 +611,7 @@ void NewRowGrids(SSX* ctx, int firstRow, int nRows, int firstCol, int nCols) {
   const Geometry geo = geometry(ctx);
   const int c0 = std::max(0, firstCol), c1 = std::min(int(g.cols.size()), firstCol + nCols) - 1;
   if (c0 > c1) return;
-  const int x0 = geo.x[size_t(c0)] - 1, x1 = geo.x[size_t(c1)] + geo.w[size_t(c1)] - 1;
+  const int x0 = geo.x[size_t(c0)] - (c0 ? 1 : 0), x1 = geo.x[size_t(c1)] + geo.w[size_t(c1)] - 1;
   if (ctx->curWin && ctx->curWin->noHeadings && firstRow <= 0) gridLine(ctx, x0, g.gridTop - 1, x1, g.gridTop - 1, 0, KvBlackPixel());
   blockLines(ctx, false, firstRow, nRows, x0, x1);
 }
@@ -742,19 +743,31 @@ void drawCursorBox(SSX* ctx) {
   GdkGC* gc = gcOf(ctx);
   if (!d || !gc) return;
   SetXORMode(ctx);
+  // Every pixel once: the outline and the handle's lines are filled strips, which the
+  // server never draws twice where they meet, clipped or not.
   const GdkRectangle& b = s.cursorBox;
-  if (s.rangeCursor) gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, b.height);
-  else gdk_draw_rectangle(d, gc, FALSE, b.x, b.y, b.width, b.height);
+  if (s.rangeCursor) {
+    gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, b.height);
+  } else {
+    gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, 1);
+    gdk_draw_rectangle(d, gc, TRUE, b.x + b.width, b.y, 1, b.height);
+    gdk_draw_rectangle(d, gc, TRUE, b.x + 1, b.y + b.height, b.width, 1);
+    gdk_draw_rectangle(d, gc, TRUE, b.x, b.y + 1, 1, b.height);
+  }
   // The fill handle at the lower right corner.
   const GdkRectangle& f = s.fillBox;
   const int R = f.x + f.width, B = f.y + f.height;
+  // A filled 5 x 5 square at (R - 3, B - 3) under a 5 x 5 square at (R - 5, B - 5)
+  // in a range, else under the corner's two lines; overlaps are drawn once.
   if (s.rangeCursor) {
     gdk_draw_rectangle(d, gc, TRUE, R - 5, B - 5, 5, 5);
+    gdk_draw_rectangle(d, gc, TRUE, R, B - 3, 2, 5);
+    gdk_draw_rectangle(d, gc, TRUE, R - 3, B, 3, 2);
   } else {
-    gdk_draw_line(d, gc, R, B - 5, R, B - 1);
-    gdk_draw_line(d, gc, R - 5, B, R, B);
+    gdk_draw_rectangle(d, gc, TRUE, R, B - 5, 1, 2);
+    gdk_draw_rectangle(d, gc, TRUE, R - 5, B, 2, 1);
+    gdk_draw_rectangle(d, gc, TRUE, R - 3, B - 3, 5, 5);
   }
-  gdk_draw_rectangle(d, gc, TRUE, R - 2, B - 2, 5, 5);
   ResetXORMode(ctx);
 }
 

@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -293,4 +294,129 @@ TEST(GridPainting, GridLinesSeparatorsAndPageBreaks) {
   for (int x = r4.x; x < r4.x + r4.w; ++x) dashes += sh.at(x, r4.y + r4.h - 1) == kBlack;
   EXPECT_GT(dashes, r4.w / 3);
   EXPECT_LT(dashes, r4.w);
+}
+
+namespace {
+
+// The picture expected after inverting the box (inclusive corners) of a base one.
+Shot invertedBox(const Shot& base, int x0, int y0, int x1, int y1) {
+  Shot s = base;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) s.px[size_t(y * s.width + x)] ^= 0xFFFFFF;
+  return s;
+}
+
+// The box from the first cell's interior to the last one's, gaps inside included.
+Shot markPicture(SSX* ctx, const Shot& base, int c0, int r0, int c1, int r1) {
+  const Box a = cellBox(ctx, c0, r0), b = cellBox(ctx, c1, r1);
+  return invertedBox(base, a.x + 1, a.y + 1, b.x + b.w - 3, b.y + b.h - 3);
+}
+
+size_t differing(const Shot& a, const Shot& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i)
+    if (a.px[i] != b.px[i] && n++ < 3)
+      std::printf("differs at %zu,%zu: %06lx, %06lx\n", i % size_t(a.width), i / size_t(a.width), a.px[i], b.px[i]);
+  return n;
+}
+
+}  // namespace
+
+TEST(SelectionDisplay, MarksInvertWhatTheyCoverAndNothingElse) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("C3", "x");
+  moveCursor(ctx, 7, 12);
+  SSUpdateDisplay(ctx);
+  const Shot base = grab(ctx);
+  const Rng b2d4{1, 3, 1, 0, 3, 0}, c3e5{2, 4, 2, 0, 4, 0};
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
+  PutMark(ctx, &c3e5);
+  DspMarked(ctx);
+  KillMark(ctx, &b2d4);
+  DspMarked(ctx);
+  const Shot alone = grab(ctx);
+  EXPECT_EQ(differing(alone, markPicture(ctx, base, 2, 2, 4, 4)), 0u);
+  // Any piece drawn twice gives the pixels back.
+  highlight_it(ctx, 3, 3, 1);
+  EXPECT_GT(differing(grab(ctx), alone), 0u);
+  highlight_it(ctx, 3, 3, 1);
+  EXPECT_EQ(differing(grab(ctx), alone), 0u);
+  // A whole-row mark presses its row title; removing it releases the title.
+  const Box title = cellBox(ctx, -1, 6);
+  EXPECT_EQ(alone.at(title.x, title.y), kWhite);
+  const Rng row7{6, 6, -1, 0, SS_LAST_COL, 0};
+  PutMark(ctx, &row7);
+  DspMarked(ctx);
+  EXPECT_NE(grab(ctx).at(title.x, title.y), kWhite);
+  KillMark(ctx, &row7);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), alone), 0u);
+}
+
+// In a range the cursor cell shows uninverted inside the inverted block, with the
+// filled handle at the range's lower right cell.
+TEST(SelectionDisplay, TheCursorInARange) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  moveCursor(ctx, 7, 12);
+  const Shot base = grab(ctx);
+  const Rng b2d4{1, 3, 1, 0, 3, 0};
+  PutMark(ctx, &b2d4);
+  moveCursor(ctx, 1, 1);
+  DspMarked(ctx);
+  const Shot sh = grab(ctx);
+  const Box b2 = cellBox(ctx, 1, 1), c3 = cellBox(ctx, 2, 2), d4 = cellBox(ctx, 3, 3);
+  EXPECT_EQ(sh.at(b2.x + b2.w / 2, b2.y + b2.h / 2), kWhite);
+  EXPECT_EQ(sh.at(c3.x + c3.w / 2, c3.y + c3.h / 2), kBlack);
+  // The handle reaches past the range's corner into the uninverted gap.
+  const int R = d4.x + d4.w - 2, B = d4.y + d4.h - 2;
+  EXPECT_EQ(base.at(R, B), kWhite);
+  EXPECT_EQ(sh.at(R, B), kBlack);
+  // The cursor moved away from the range: B2 is inverted like the rest.
+  moveCursor(ctx, 7, 12);
+  EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
+}
+
+// An exposed square is painted again as it was, text running in from a neighbour
+// and the cursor's outline included, and nothing outside it is touched.
+TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("A1", "a long text that runs over its neighbours");
+  moveCursor(ctx, 2, 2);
+  SSUpdateDisplay(ctx);
+  const Shot base = grab(ctx);
+  GdkDrawable* d = ssGridDrawable(ctx);
+  GdkGC* gc = gdk_gc_new(d);
+  GdkColor red{};
+  red.red = 0xffff;
+  gdk_rgb_find_color(gdk_colormap_get_system(), &red);
+  gdk_gc_set_foreground(gc, &red);
+  auto damage = [&](int x, int y, int size) { gdk_draw_rectangle(d, gc, TRUE, x, y, size, size); };
+  const Box b1 = cellBox(ctx, 1, 0), a1 = cellBox(ctx, 0, 0), c3 = cellBox(ctx, 2, 2);
+  // Where B1 has ink from A1's text.
+  const auto ink = base.inkSpan(b1.x, b1.y, b1.x + b1.w - 1, b1.y + b1.h - 1);
+  ASSERT_NE(ink.first, -1);
+  // A square across the cursor's outline gets the outline back.
+  damage(c3.x - 2, c3.y - 2, 6);
+  SSRepairExpose(ctx, c3.x - 2, c3.y - 2, 6, 6);
+  EXPECT_EQ(differing(grab(ctx), base), 0u);
+  const int sx = ink.first, sy = b1.y + b1.h / 2 - 2;
+  damage(sx, sy, 4);
+  damage(a1.x + 4, a1.y + 4, 2);  // outside the exposed square: left alone
+  SSRepairExpose(ctx, sx, sy, 4, 4);
+  Shot sh = grab(ctx);
+  EXPECT_EQ(sh.at(a1.x + 4, a1.y + 4), 0xFF0000u);
+  sh.px[size_t((a1.y + 4) * sh.width + a1.x + 4)] = base.at(a1.x + 4, a1.y + 4);
+  sh.px[size_t((a1.y + 4) * sh.width + a1.x + 5)] = base.at(a1.x + 5, a1.y + 4);
+  sh.px[size_t((a1.y + 5) * sh.width + a1.x + 4)] = base.at(a1.x + 4, a1.y + 5);
+  sh.px[size_t((a1.y + 5) * sh.width + a1.x + 5)] = base.at(a1.x + 5, a1.y + 5);
+  EXPECT_EQ(differing(sh, base), 0u);
+  g_object_unref(gc);
 }
