@@ -34,8 +34,10 @@ bool same(const Rng& a, const Rng& b) {
          a.sheet2 == b.sheet2;
 }
 
+// Without the display's drawing the view is marked for a repaint; with it the caller
+// shows the change (DspMarked).
 void repaint(SSX* ctx) {
-  if (!ctx->curWin) return;
+  if (!ctx->curWin || SSMarksDisplayHook) return;
   if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)); v && ObjType(ctx, ctx->curWin->view) == SS_TYPE_VIEW)
     v->dispChanged = 1;
 }

@@ -17,6 +17,7 @@
 #include "ssdrop.h"
 #include "ssgc.h"
 #include "ssgrid.h"
+#include "sstabs.h"
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssregions.h"
@@ -77,7 +78,7 @@ void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const 
   gtk_container_add(GTK_CONTAINER(f.shell), box);
   f.menuBar = gtk_menu_bar_new();
   gtk_box_pack_start(GTK_BOX(box), f.menuBar, FALSE, FALSE, 0);
-  f.tabBar = gtk_drawing_area_new();
+  f.tabBar = KvCreatePlates(ctx);
   gtk_widget_set_size_request(f.tabBar, -1, SS_TAB_BAR_PIXELS);
   gtk_box_pack_start(GTK_BOX(box), f.tabBar, FALSE, FALSE, 0);
   GtkWidget* middle = gtk_hbox_new(FALSE, 0);
@@ -193,6 +194,7 @@ void SSRemoveWindow(SSX* ctx) {
   if (!f) return;
   SSFreeGCs(ctx);
   ssForgetGrid(ctx);
+  SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);

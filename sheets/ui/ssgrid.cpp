@@ -21,6 +21,7 @@
 #include "ssframe.h"
 #include "ssgc.h"
 #include "ssregions.h"
+#include "sstabs.h"
 #include "ssunits.h"
 #include "views.h"
 #include "winlayout.h"
@@ -45,6 +46,7 @@ struct GridState {
   int pressedRow = -1, pressedCol = -1;  // visible indexes of the cursor's pressed titles
   std::vector<uint32_t> painted;         // cells whose changed mark goes at the end of the pass
   SSScreenGrid borders;                  // the border painter's view of the grid
+  uint32_t view = 0;                     // the view last laid out
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -906,6 +908,8 @@ void PaintAll(SSX* ctx) {
   if (s.layout) {
     ssVfyWindow(ctx, 0);
     s.layout = false;
+    if (ctx->curWin) s.view = ctx->curWin->view;
+    if (ObjType(ctx, s.view) == SS_TYPE_VIEW) static_cast<ViewObj*>(ObjPtr(ctx, s.view))->dispChanged = 0;
   }
   s.cursorRegion = s.fillRegion = -1;
   s.pressedCol = s.pressedRow = -1;
@@ -929,6 +933,10 @@ void PaintAll(SSX* ctx) {
 void SSUpdateDisplay(SSX* ctx) {
   if (!ssGridDrawable(ctx)) return;
   GridState& s = st(ctx);
+  SSDrawPlatesButtons(ctx);
+  // Another view (a sheet switch) or one marked changed is laid out anew.
+  if (ctx->curWin && ctx->curWin->view != s.view) s.layout = true;
+  if (const ViewObj* v = curView(ctx); v && v->dispChanged) s.layout = true;
   if (s.layout) {
     PaintAll(ctx);
     return;

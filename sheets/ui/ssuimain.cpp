@@ -18,6 +18,7 @@
 #include "recalc.h"
 #include "ssframe.h"
 #include "ssgrid.h"
+#include "sstabs.h"
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssprofile.h"
@@ -98,6 +99,18 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
     case MES_RUN_MACRO:
       runMacro(ctx, bytes, length);
       break;
+    case MES_HOST_COMMAND: {
+      // A click on a sheet tab: 2, 0, the Shift state and the tab's label.
+      int32_t head[3] = {};
+      if (length < sizeof head + 1) break;
+      std::memcpy(head, bytes, sizeof head);
+      if (head[0] != 2) break;
+      const std::string label(reinterpret_cast<const char*>(bytes) + sizeof head,
+                              strnlen(reinterpret_cast<const char*>(bytes) + sizeof head, length - sizeof head));
+      ssHandlePPushedMsg(ctx, head[2], label.c_str());
+      ssLoopState(ctx).displayDirty = true;
+      break;
+    }
     default:
       // Macro conversations (163) are refused as 203 until the macro entry exists;
       // transfers, system events and scroll events have no handler yet.

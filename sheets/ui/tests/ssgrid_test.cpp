@@ -8,12 +8,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "attrpool.h"
+#include "commandoutput.h"
+#include "kvgadgets.h"
+#include "socktesting.h"
 #include "cellput.h"
 #include "evalsheet.h"
 #include "kvfontsetup.h"
@@ -24,6 +29,7 @@
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssregions.h"
+#include "sstabs.h"
 #include "ssunits.h"
 #include "suitedirs.h"
 #include "views.h"
@@ -419,4 +425,118 @@ TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
   sh.px[size_t((a1.y + 5) * sh.width + a1.x + 5)] = base.at(a1.x + 5, a1.y + 5);
   EXPECT_EQ(differing(sh, base), 0u);
   g_object_unref(gc);
+}
+
+// The tab bar: a tab per sheet with the current one pressed, paging buttons that are
+// sensitive only where there is more to see, and the Shift switch that spans sheets.
+TEST(SheetTabs, TabsPagingAndShiftSwitch) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("A:A1", "a");
+  w->s.put("B:A1", "b");
+  w->s.put("C:A1", "c");
+  ctx->curWin->openCell = Coord{1, 1, 0};
+  SSUpdateDisplay(ctx);
+  SSTabBarState t = ssTabBarState(ctx);
+  EXPECT_EQ(t.tabs, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(t.pressed, (std::vector<int>{1, 0, 0}));
+  EXPECT_FALSE(t.pageLeft || t.previous || t.next || t.pageRight);
+  // Shift on tab C: the cursor cell's mark spans sheets A to C.
+  const Rng b2{1, 1, 1, 0, 1, 0};
+  PutMark(ctx, &b2);
+  ssHandlePPushedMsg(ctx, 1, "C");
+  SSUpdateDisplay(ctx);
+  Rng m{};
+  ASSERT_EQ(GetMark(ctx, 0, 0, &m), 0);
+  EXPECT_EQ(m.sheet1, 0);
+  EXPECT_EQ(m.sheet2, 2);
+  EXPECT_EQ(ctx->curWin->curSheet, 2);
+  EXPECT_EQ(ssTabBarState(ctx).pressed, (std::vector<int>{0, 0, 1}));
+  // Without Shift the selection goes.
+  ssHandlePPushedMsg(ctx, 0, "A");
+  EXPECT_EQ(InfoMarks(ctx, 0), 0);
+
+  mkplate(ctx, 39);
+  SSUpdateDisplay(ctx);
+  t = ssTabBarState(ctx);
+  ASSERT_GT(t.tabs.size(), 2u);
+  ASSERT_LT(t.tabs.size(), 40u);
+  EXPECT_FALSE(t.pageLeft);
+  EXPECT_FALSE(t.previous);
+  EXPECT_TRUE(t.next);
+  EXPECT_TRUE(t.pageRight);
+  cbackAllRight(ctx);
+  SSUpdateDisplay(ctx);
+  const SSTabBarState after = ssTabBarState(ctx);
+  EXPECT_EQ(after.first, t.last + 1);
+  EXPECT_TRUE(after.pageLeft && after.previous);
+}
+
+namespace {
+
+// The shell window's picture through xwd and xwdtopnm, as the bytes of a PPM; kept
+// as a PNG with the test's output when KV_SHOT_DIR names a folder.
+std::string shellShot(const std::string& id) {
+  const std::string ppm = CommandOutput("xwd -silent -id " + id + " | xwdtopnm 2>/dev/null");
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    static int n = 0;
+    CommandOutput("xwd -silent -id " + id + " | xwdtopnm 2>/dev/null | pnmtopng > " + dir + "/tabs" +
+                  std::to_string(++n) + ".png");
+  }
+  return ppm;
+}
+
+}  // namespace
+
+// kvhost shows a book of three sheets; a click on tab B by the pointer switches the
+// window to sheet B and a click on tab A gives the first picture back.
+TEST(SheetTabs, AClickOnATabShowsItsSheet) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir dir;
+  const std::string book = dir / "tabs.ks";
+  std::ofstream(book) << "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\n"
+                         "Spreadsheet Dump Rev 5.00 Line Length 80\n"
+                         "('DN||) A!A1: sheet A\n(DN||) A!B2: 1\n"
+                         "('DN||) B!A1: sheet B text\n(DN||) B!B2: 22\n"
+                         "('DN||) C!A1: sheet C\n*END SPREADSHEETS\n";
+  // Tool tips would cover the tabs in the pictures.
+  std::ofstream(dir / "gtkrc") << "gtk-enable-tooltips = 0\n";
+  Child task = Fork([&] {
+    const std::string cmd = "GTK2_RC_FILES=" + (dir / "gtkrc") + " KVHOME=" + std::string(KV_TEXTFONTS_SUITE) +
+                            " exec " + std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libsheet.so -f " +
+                            book + " >/dev/null 2>&1";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+  });
+  std::string id;
+  for (int i = 0; i < 10 && id.empty(); ++i)
+    id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + book + "' 2>/dev/null | head -1");
+  ASSERT_FALSE(id.empty());
+  id.erase(id.find_last_not_of("\n") + 1);
+  // The first picture once the grid is painted: two equal shots in a row.
+  auto settled = [&](const std::string& unlike) {
+    std::string last;
+    for (int i = 0; i < 100; ++i) {
+      std::string now = shellShot(id);
+      if (now == last && now != unlike) return now;
+      last = now;
+      usleep(50000);
+    }
+    return last;
+  };
+  CommandOutput("xdotool mousemove --window " + id + " 600 300");
+  const std::string first = settled("");
+  // Tab B's middle: the tabs start at x 85 in the bar, each its label's width + 20.
+  const int ax = 85, aw = SmallBasicStrlen("A") + 20, bw = SmallBasicStrlen("B") + 20;
+  auto click = [&](int x) {
+    // The pointer leaves the bar again, so that no tab shows it hovering.
+    CommandOutput("xdotool mousemove --window " + id + " " + std::to_string(x) + " 16 click 1 mousemove --window " + id +
+                  " 600 300");
+  };
+  click(ax + aw + bw / 2);
+  const std::string second = settled(first);
+  EXPECT_TRUE(second != first) << "the click on tab B changed nothing";
+  click(ax + aw / 2);
+  const std::string third = settled(second);
+  EXPECT_TRUE(third == first) << "tab A did not give the first picture back";
 }
