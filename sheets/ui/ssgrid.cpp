@@ -47,6 +47,7 @@ struct GridState {
   std::vector<uint32_t> painted;         // cells whose changed mark goes at the end of the pass
   SSScreenGrid borders;                  // the border painter's view of the grid
   uint32_t view = 0;                     // the view last laid out
+  bool cleared = false;                  // the pass cleared the area and draws the lines after
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -238,11 +239,15 @@ void drawCellText(SSX* ctx, const Content& c, int cellX, int cellW, int y, int h
   if (c.align == 2) x = cellX + cellW - s.colGap - c.width;
   else if (c.align == 3) x = cellX + (cellW - c.width) / 2;
   const int baseline = y + h - s.rowGap - c.font->descent + 1;
-  clipTo(ctx, gc, &clip);
-  setFg(gc, c.pixel);
+  // A text inside its clip, in the foreground, needs no change of the GC.
+  const bool inside = x >= clip.x && x + c.width <= clip.x + clip.width && baseline - c.font->ascent >= clip.y &&
+                      baseline + c.font->descent <= clip.y + clip.height;
+  const bool colour = c.pixel != KvBlackPixel();
+  if (!inside) clipTo(ctx, gc, &clip);
+  if (colour) setFg(gc, c.pixel);
   gdk_draw_text(d, c.font, gc, x, baseline, c.text.data(), n);
-  setFg(gc, KvBlackPixel());
-  clipTo(ctx, gc, nullptr);
+  if (colour) setFg(gc, KvBlackPixel());
+  if (!inside) clipTo(ctx, gc, nullptr);
 }
 
 // A wrapped text inside its cell: the words that fit each line, from the top, as
@@ -335,6 +340,14 @@ void drawLineKind(SSX* ctx, LineKind k, bool vertical, int at, int along0, int a
       line(at, 2, KvBlackPixel());
       break;
   }
+}
+
+// Whether a text runs on across the line between two positions, from what they
+// show: a text that runs into the right one from the left one, a text running
+// through both, or a text from the right one running into the left one.
+bool textRunsOn(uint32_t left, uint32_t right) {
+  auto in = [](uint32_t v) { return v >= 2 && v <= 4; };
+  return ((right == 2 || right == 4) && left > 4) || (in(left) && in(right)) || ((left == 3 || left == 4) && right > 4);
 }
 
 // The grid lines of one position: its bottom edge and, unless text runs on into the
@@ -488,27 +501,22 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
   const int y = geo.y[size_t(r)], h = geo.h[size_t(r)];
   GridState& gs = st(ctx);
   GdkGC* gc = gcOf(ctx);
-  bordersGrid(ctx);
   clipTo(ctx, gc, nullptr);
   // Backgrounds and grid lines: a position's rectangle holds its right and bottom
   // lines, which it draws again.
   for (int c = c0; c < c1; ++c) {
     if (!dirty[size_t(c)]) continue;
-    fill(ctx, KvWhitePixel(), geo.x[size_t(c)], y, geo.w[size_t(c)], h);
+    g.cellMap[base + size_t(c)] = map[size_t(c)];
+    if (!gs.cleared) fill(ctx, KvWhitePixel(), geo.x[size_t(c)], y, geo.w[size_t(c)], h);
     const CellObj* cell = ids[size_t(c)] ? CellPtr(ctx, ids[size_t(c)]) : nullptr;
     if (const ShadeRecord* shade = cell ? SS_GET_CELL_SHADES_CP(ctx, cell) : nullptr; shade && shade->pattern) {
+      bordersGrid(ctx);
       const KvRect box{geo.x[size_t(c)], y, geo.w[size_t(c)] - 1, h - 1};
       shade_cell(ctx, &box, shade);
       clipTo(ctx, gc, nullptr);
     }
-    // No line where a text runs on into the next position.
-    const bool runsOn = c + 1 < n && (map[size_t(c + 1)] == 2 || map[size_t(c + 1)] == 4) && !emptyContent(contents[size_t(c)]);
-    const bool covered = c + 1 < n && (map[size_t(c)] >= 2 && map[size_t(c)] <= 4) &&
-                         (map[size_t(c + 1)] >= 2 && map[size_t(c + 1)] <= 4);
-    const bool runsBack = c + 1 < n && (map[size_t(c)] == 3 || map[size_t(c)] == 4) && emptyContent(contents[size_t(c + 1)]) == false &&
-                          spans[size_t(c + 1)].first <= c;
-    cellLines(ctx, geo, r, c, !runsOn && !covered && !runsBack);
-    g.cellMap[base + size_t(c)] = map[size_t(c)];
+    if (gs.cleared) continue;
+    cellLines(ctx, geo, r, c, c + 1 >= n || !textRunsOn(map[size_t(c)], map[size_t(c + 1)]));
   }
   // Texts: each source whose span meets a repainted position, clipped to the span.
   for (int c = 0; c < n; ++c) {
@@ -533,6 +541,7 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
   bool decor = false;
   for (int c = c0; c < c1 && !decor; ++c) decor = dirty[size_t(c)] && cellHasDecor(ctx, ids[size_t(c)]);
   if (decor) {
+    bordersGrid(ctx);
     std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
     for (uint16_t hh : g.rowHeights) heights.push_back(SSypointtopix(ctx, hh));
     DspCellBorders(ctx, r, c0, 1, c1 - c0, widths.data(), heights.data(), 1);
@@ -589,13 +598,56 @@ void NewGridLines(SSX* ctx, int firstRow, int nRows, int firstCol, int nCols) {
 
 namespace {
 
-// The lines of a block along one axis, each across the block's extent.
+// The lines of a block along one axis, each across the block's extent. A vertical
+// line stops where a text runs on across it; solid grid lines go to the server in
+// batches of 200 segments.
 void blockLines(SSX* ctx, bool vertical, int first, int count, int across0, int across1) {
+  const SSGridView& g = ssGridView(ctx);
   const Geometry geo = geometry(ctx);
   const std::vector<int>& pos = vertical ? geo.x : geo.y;
   const std::vector<int>& size = vertical ? geo.w : geo.h;
-  for (int i = std::max(0, first); i < std::min(int(pos.size()), first + count); ++i)
-    drawLineKind(ctx, lineKind(ctx, vertical, i), vertical, pos[size_t(i)] + size[size_t(i)] - 1, across0, across1);
+  const size_t C = g.cols.size();
+  std::vector<GdkSegment> batch;
+  auto flush = [&] {
+    if (batch.empty()) return;
+    GdkGC* gc = gcOf(ctx);
+    setFg(gc, gridLinePixel());
+    gdk_draw_segments(ssGridDrawable(ctx), gc, batch.data(), int(batch.size()));
+    setFg(gc, KvBlackPixel());
+    batch.clear();
+  };
+  auto segment = [&](LineKind k, int at, int a0, int a1) {
+    if (k != LINE_GRID) {
+      drawLineKind(ctx, k, vertical, at, a0, a1);
+      return;
+    }
+    batch.push_back(vertical ? GdkSegment{at, a0, at, a1} : GdkSegment{a0, at, a1, at});
+    if (batch.size() == 200) flush();
+  };
+  for (int i = std::max(0, first); i < std::min(int(pos.size()), first + count); ++i) {
+    const LineKind k = lineKind(ctx, vertical, i);
+    const int at = pos[size_t(i)] + size[size_t(i)] - 1;
+    if (k == LINE_NONE) continue;
+    if (!vertical || size_t(i) + 1 >= C || g.cellMap.size() != C * g.rows.size()) {
+      segment(k, at, across0, across1);
+      continue;
+    }
+    // Row by row, joining the rows where the line is drawn.
+    int from = -1;
+    for (size_t r = 0; r < g.rows.size(); ++r) {
+      const int top = geo.y[r] - (r ? 1 : 0), bottom = geo.y[r] + geo.h[r] - 1;
+      const bool inBlock = bottom >= across0 && top <= across1;
+      const bool open = inBlock && textRunsOn(g.cellMap[r * C + size_t(i)], g.cellMap[r * C + size_t(i) + 1]);
+      if (inBlock && !open && from < 0) from = std::max(top, across0);
+      if ((open || !inBlock) && from >= 0) {
+        segment(k, at, from, std::min(top, across1));
+        from = -1;
+      }
+      if (!inBlock && top > across1) break;
+    }
+    if (from >= 0) segment(k, at, from, across1);
+  }
+  flush();
 }
 
 }  // namespace
@@ -864,6 +916,14 @@ bool meets(const GdkRectangle& a, const GdkRectangle& b) {
 void redoInversions(SSX* ctx, int c, int r, const GdkRectangle& rect) {
   const SSGridView& g = ssGridView(ctx);
   GridState& s = st(ctx);
+  bool any = s.cursorRegion != -1 || s.fillRegion != -1;
+  for (int dr = 0; dr <= 1 && !any; ++dr)
+    for (int dc = 0; dc <= 1 && !any; ++dc) {
+      const size_t region = size_t(ScreenCordToRgnId(ctx, c + dc, r + dr));
+      any = size_t(r + dr) < g.rows.size() && size_t(c + dc) < g.cols.size() && region < g.regionState.size() &&
+            g.regionState[region];
+    }
+  if (!any) return;
   GdkGC* gc = gcOf(ctx);
   clipTo(ctx, gc, &rect);
   for (int dr = 0; dr <= 1; ++dr)
@@ -920,7 +980,10 @@ void PaintAll(SSX* ctx) {
   const int R = int(g.rows.size()), C = int(g.cols.size());
   NewColDesc(ctx, 0, C);
   NewRowDesc(ctx, 0, R, 1);
+  // The area is clear: the cells draw only what they hold, the lines come after.
+  s.cleared = true;
   for (int r = 0; r < R; ++r) DisplayLine(ctx, r, 0, C, 1);
+  s.cleared = false;
   NewGridLines(ctx, 0, R, 0, C);
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();

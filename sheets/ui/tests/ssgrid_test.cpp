@@ -195,6 +195,8 @@ TEST(GridPainting, SizesValuesAndTextsInTheirCells) {
   EXPECT_LE(ink.first, t.x + 3);
 }
 
+size_t differing(const Shot& a, const Shot& b);
+
 // A long text runs over empty neighbours, is cut by a value and runs again once the
 // value is gone; a wrapped text stays in its cell; a hidden row takes no pixels.
 TEST(GridPainting, OverflowWrapAndHiddenRows) {
@@ -211,9 +213,11 @@ TEST(GridPainting, OverflowWrapAndHiddenRows) {
   Shot sh = grab(ctx);
   EXPECT_TRUE(inkIn(sh, 1, 0));
   EXPECT_TRUE(inkIn(sh, 2, 0));
-  // No grid line between the covered cells.
+  // No grid line between the covered cells, painted alone or with the whole window.
   const Box a = cellBox(ctx, 0, 0);
   EXPECT_EQ(sh.at(a.x + a.w - 1, a.y + 2), kWhite);
+  PaintAll(ctx);
+  EXPECT_EQ(differing(grab(ctx), sh), 0u);
   w->s.put("B1", "7");
   moveCursor(ctx, 5, 10);
   SSUpdateDisplay(ctx);
@@ -318,6 +322,8 @@ Shot markPicture(SSX* ctx, const Shot& base, int c0, int r0, int c1, int r1) {
   return invertedBox(base, a.x + 1, a.y + 1, b.x + b.w - 3, b.y + b.h - 3);
 }
 
+}  // namespace
+
 size_t differing(const Shot& a, const Shot& b) {
   size_t n = 0;
   for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i)
@@ -325,8 +331,6 @@ size_t differing(const Shot& a, const Shot& b) {
       std::printf("differs at %zu,%zu: %06lx, %06lx\n", i % size_t(a.width), i / size_t(a.width), a.px[i], b.px[i]);
   return n;
 }
-
-}  // namespace
 
 TEST(SelectionDisplay, MarksInvertWhatTheyCoverAndNothingElse) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
