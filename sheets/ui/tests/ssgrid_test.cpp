@@ -544,3 +544,91 @@ TEST(SheetTabs, AClickOnATabShowsItsSheet) {
   const std::string third = settled(second);
   EXPECT_TRUE(third == first) << "tab A did not give the first picture back";
 }
+
+// The layout's cases without a display: the work area's size is set directly.
+namespace {
+
+struct Laid {
+  EvalSheet s;
+  ViewObj* view() { return static_cast<ViewObj*>(ObjPtr(s.ctx, s.ctx->curWin->view)); }
+  SSGridView& lay(int width, int height) {
+    SSGridView& g = ssGridView(s.ctx);
+    g.workWidth = width;
+    g.workHeight = height;
+    ssVfyWindow(s.ctx, 0);
+    return g;
+  }
+  ~Laid() { ssForgetGridView(s.ctx); }
+};
+
+}  // namespace
+
+TEST(WindowLayout, TitlesThatDoNotFitScrollAgain) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  for (int r : {0, 1, 2, 3}) {
+    const Coord at{r, -1, 0};
+    ASSERT_EQ(SetATitle(ctx, &at), 1);
+  }
+  const int row = SSypointtopix(ctx, l.view()->defRowHeight) + 3;
+  // Room for the column titles and two rows and a bit: the third title row is refused.
+  const SSGridView& g = l.lay(800, row + 2 * row + row / 2 + 2);
+  EXPECT_EQ(ctx->macroError, 20582);
+  EXPECT_EQ(g.titleRows, 2);
+  EXPECT_EQ(l.view()->nTitleRows, 2);
+  EXPECT_TRUE(RowVisible(ctx, 2, ctx->curWin->view) && RowVisible(ctx, 3, ctx->curWin->view));
+  // Columns too: nine wide title columns in a narrow window.
+  for (int c = 0; c < 9; ++c) {
+    const Coord at{0, int16_t(c), 0};
+    SetATitle(ctx, &at);
+  }
+  const SSGridView& h = l.lay(300, 2000);
+  EXPECT_EQ(ctx->macroError, 20583);
+  EXPECT_LT(h.titleCols, 9);
+  EXPECT_GT(h.cols.size(), size_t(h.titleCols));
+}
+
+TEST(WindowLayout, ZoomHiddenRowsTitleFlagsAndBreaks) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  SSGridView& g = l.lay(800, 400);
+  ASSERT_GT(g.rows.size(), 4u);
+  const uint16_t full = g.rowHeights[0];
+  // A row that keeps its place keeps its title-drawn flag; a moved one loses it.
+  std::fill(g.rowTitleDrawn.begin(), g.rowTitleDrawn.end(), 1);
+  ctx->curWin->topLeft.row = 0;
+  ssVfyWindow(ctx, 0);
+  EXPECT_EQ(g.rowTitleDrawn[0], 1);
+  ctx->curWin->topLeft.row = 1;
+  ssVfyWindow(ctx, 0);
+  EXPECT_EQ(g.rowTitleDrawn[0], 0);
+  // 50 %: heights halved, cut, and marked changed.
+  ctx->curWin->topLeft.row = 0;
+  ssVfyWindow(ctx, 0);
+  g.layoutChanged = 0;
+  ctx->doc->zoom = 50;
+  EXPECT_EQ(ssVfyWindow(ctx, 0), 0);
+  EXPECT_EQ(g.rowHeights[0], full / 2);
+  EXPECT_TRUE(g.layoutChanged & SS_LAYOUT_HEIGHTS);
+  ctx->doc->zoom = 100;
+  // Everything after the scroll position hidden: only the title rows are left.
+  const Coord title{0, -1, 0};
+  SetATitle(ctx, &title);
+  HideRows(ctx, 1, 10);
+  ASSERT_EQ(HideRows(ctx, 11, SS_LAST_ROW), 1);
+  ctx->curWin->topLeft.row = 20;
+  ssVfyWindow(ctx, 0);
+  EXPECT_TRUE(g.rowsShort);
+  EXPECT_EQ(int(g.rows.size()), g.titleRows);
+  // Page breaks: none, one, several.
+  ViewObj* v = l.view();
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 5, 0), 0);
+  const Rng row6{5, 5, 0, 0, SS_LAST_COL, 0}, colC{0, SS_LAST_ROW, 2, 0, 2, 0};
+  SetRstIPageBrk(ctx, &row6, PAGEBRK_SET, v->pageBreaks);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 5, 0), 1);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 4, 0), 0);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 5, 1), 0);
+  SetRstIPageBrk(ctx, &colC, PAGEBRK_SET, v->pageBreaks);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 1), 1);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 0), 0);
+}
