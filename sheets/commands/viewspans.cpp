@@ -4,6 +4,7 @@
 
 #include "marks.h"
 #include "objtable.h"
+#include "refparse.h"
 #include "uisvc.h"
 #include "verify.h"
 #include "views.h"
@@ -419,3 +420,38 @@ int SetRstTitles(SSX* ctx, const Rng* r, int set) {
 
 void getViewRowBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, true, first, last); }
 void getViewColBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, false, first, last); }
+
+namespace {
+// Each whole-row or whole-column range of the text in turn; the reader's last status.
+template <typename Fn>
+int eachLineRange(SSX* ctx, const char* text, Fn&& apply) {
+  const char* p = text ? text : "";
+  int status = PROMPT_OK;
+  for (;;) {
+    Rng r{};
+    const char* rest = p;
+    status = ReadPrompt(ctx, 4, p, &r, &rest);
+    if (status != PROMPT_OK) return status;
+    p = rest;
+    const bool cols = r.row1 == -1, rows = r.col1 == -1;  // whole columns, whole rows
+    if (cols || rows) apply(r, cols);
+  }
+}
+}  // namespace
+
+int HideSome(SSX* ctx, const char* text) {
+  return eachLineRange(ctx, text, [&](const Rng& r, bool cols) {
+    KillMark(ctx, &r);
+    if (cols) HideCols(ctx, r.col1, r.col2);
+    else HideRows(ctx, r.row1, r.row2);
+  });
+}
+
+int RvlSome(SSX* ctx, const char* text, int select) {
+  return eachLineRange(ctx, text, [&](const Rng& r, bool cols) {
+    KillMark(ctx, &r);
+    if (cols) RvlCols(ctx, r.col1, r.col2);
+    else RvlRows(ctx, r.row1, r.row2);
+    if (select) PutMark(ctx, &r);
+  });
+}

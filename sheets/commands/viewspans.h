@@ -31,6 +31,12 @@ int HideRows(SSX* ctx, int first, int last);
 int HideCols(SSX* ctx, int first, int last);
 void RvlRows(SSX* ctx, int first, int last);
 void RvlCols(SSX* ctx, int first, int last);
+// Hides (reveals) each whole-column or whole-row range of the text ("B..D",
+// "3..5", separated by blanks or commas) in the current view, taking it out of the
+// selection first; other ranges are passed over. With select a revealed range is
+// selected. The reader's last status (PROMPT_NOTHING once the text is read).
+int HideSome(SSX* ctx, const char* text);
+int RvlSome(SSX* ctx, const char* text, int select);
 // Shows first..last of the current view's rows (axis 0) or columns (axis 1).
 void RvlGen(SSX* ctx, int first, int last, int axis);
 // 1 when the closed intervals [a, b] and [c, e] share a number.

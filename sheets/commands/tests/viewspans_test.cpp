@@ -5,6 +5,8 @@
 
 #include "objtable.h"
 #include "sheetdoc.h"
+#include "refparse.h"
+#include "marks.h"
 #include "viewspans.h"
 #include "views.h"
 #include "zarray.h"
@@ -108,6 +110,26 @@ TEST(ViewSpans, InvertAndAskWhatIsShown) {
 
   struct { int a, b, c, e, result; } xs[] = {{1, 5, 5, 9, 1}, {1, 4, 5, 9, 0}, {3, 3, 0, 9, 1}, {6, 9, 1, 5, 0}};
   for (const auto& x : xs) EXPECT_EQ(Xsects(d.ctx, x.a, x.b, x.c, x.e), x.result) << x.a << ".." << x.b;
+}
+
+// Range texts hide and reveal whole rows and columns, a text that names no lines
+// stops the reading; the marks of the ranges go; a reveal can select what it shows.
+TEST(ViewSpans, HideAndRevealByRangeTexts) {
+  ViewDoc d;
+  const Rng marked{2, 4, -1, 0, SS_LAST_COL, 0};  // rows 3 to 5, as the range text reads
+  PutMark(d.ctx, &marked);
+  EXPECT_EQ(HideSome(d.ctx, "3..5, B..C"), PROMPT_NOTHING);
+  EXPECT_EQ(HideSome(d.ctx, "A1..B2"), PROMPT_INVALID);  // a cell range is no line range
+  EXPECT_EQ(d.rows(), (SpanList{{0, 1}, {5, R}}));
+  EXPECT_EQ(ColVisible(d.ctx, 1, d.view()), 0);
+  EXPECT_EQ(ColVisible(d.ctx, 2, d.view()), 0);
+  EXPECT_EQ(ColVisible(d.ctx, 3, d.view()), 1);
+  EXPECT_EQ(InfoMarks(d.ctx, 0), 0);
+  EXPECT_EQ(RvlSome(d.ctx, "B..C", 1), PROMPT_NOTHING);
+  EXPECT_EQ(ColVisible(d.ctx, 1, d.view()), 1);
+  EXPECT_EQ(InfoMarks(d.ctx, 0), 1);
+  EXPECT_EQ(RvlSome(d.ctx, "3..5 ???", 0), PROMPT_INVALID);
+  EXPECT_EQ(d.rows(), (SpanList{{0, R}}));
 }
 
 Rng wholeRows(int a, int b) { return Rng{a, b, 0, 0, int16_t(SS_LAST_COL), 0}; }
