@@ -11,6 +11,7 @@
 #include "ssregions.h"
 #include "sstextmetrics.h"
 #include "ssunits.h"
+#include "sstraces.h"
 #include "sswindows.h"
 #include "uisvc.h"
 #include "views.h"
@@ -331,6 +332,13 @@ int ssVfyWindow(SSX* ctx, int keep) {
   for (int c : cols) setBit(g.colsOnScreen, c);
   ssRebuildScreenCalcList(ctx, &ctx->screenQueue);
   for (int r : rows) SetRowChanged(ctx, v->sheet, r, 0, 1);
+  // The trace lists' on-screen marks follow the new picture.
+  for (int deps : {0, 1}) {
+    SSTraceLists& t = ssTraceLists(ctx);
+    if ((deps ? t.deps : t.refs).empty()) continue;
+    ssResetOnScreenRefDepCellList(ctx, deps);
+    ssUpdtOnScreenRefDepCellList(ctx, deps);
+  }
   return result;
 }
 

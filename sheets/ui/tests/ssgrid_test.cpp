@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "ssgrid.h"
 #include "ssregions.h"
 #include "sstabs.h"
+#include "sstraces.h"
 #include "ssunits.h"
 #include "suitedirs.h"
 #include "views.h"
@@ -631,4 +633,56 @@ TEST(WindowLayout, ZoomHiddenRowsTitleFlagsAndBreaks) {
   SetRstIPageBrk(ctx, &colC, PAGEBRK_SET, v->pageBreaks);
   EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 1), 1);
   EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 0), 0);
+}
+
+// Trace lists: the precedents of a formula in token order, the dependents of a cell
+// read directly and through a range, removals that keep the order, and the marks of
+// what the window shows.
+TEST(TraceLists, PrecedentsDependentsAndMarks) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  l.s.put("C1", "=A1+SUM(B1..B5)");
+  l.s.put("C2", "=A1*2");
+  l.s.put("C3", "=SUM(A1..A4)");
+  l.s.put("B:A1", "1");
+  l.s.recalc();
+  ctx->curWin->openCell = Coord{10, 5, 0};
+  l.lay(800, 400);
+  const Coord c1{0, 2, 0}, a1{0, 0, 0}, c2{1, 2, 0}, other{0, 0, 1};
+  ssAddCellToRefCellList(ctx, &c1);
+  const SSTraceLists& t = ssTraceLists(ctx);
+  ASSERT_EQ(t.refs.size(), 1u);
+  const auto& items = t.refs[0].related;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, TRACE_CELL);
+  EXPECT_EQ(items[0].at.row1, 0);
+  EXPECT_EQ(items[0].at.col1, 0);
+  EXPECT_EQ(items[1].kind, TRACE_RANGE);
+  EXPECT_EQ(items[1].at.col1, 1);
+  EXPECT_EQ(items[1].at.row2, 4);
+  EXPECT_TRUE(t.refs[0].flags & TRACE_ON_SCREEN);
+  // A1's dependents: C1 and C2 read it, C3 through its range.
+  ssAddCellToDepCellList(ctx, &a1);
+  ASSERT_EQ(t.deps.size(), 1u);
+  std::vector<int> rows;
+  for (const SSTraceItem& i : t.deps[0].related) rows.push_back(i.at.row1);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  // A cell without a formula has no precedents; one on another sheet no mark.
+  ssAddCellToRefCellList(ctx, &a1);
+  ssAddCellToRefCellList(ctx, &other);
+  ASSERT_EQ(t.refs.size(), 3u);
+  EXPECT_TRUE(t.refs[1].related.empty());
+  EXPECT_FALSE(t.refs[2].flags & TRACE_ON_SCREEN);
+  // Removing the middle entry keeps the others in order; a cell not listed changes nothing.
+  ssDelCellFromRefCellList(ctx, &a1);
+  ssDelCellFromRefCellList(ctx, &c2);
+  ASSERT_EQ(t.refs.size(), 2u);
+  EXPECT_EQ(t.refs[0].cell.col, 2);
+  EXPECT_EQ(t.refs[1].cell.sheet, 1);
+  // Scrolled away, the layout clears the mark.
+  ctx->curWin->topLeft.row = 100;
+  ssVfyWindow(ctx, 0);
+  EXPECT_FALSE(t.refs[0].flags & TRACE_ON_SCREEN);
+  ssForgetTraceLists(ctx);
 }
