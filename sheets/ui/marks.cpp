@@ -46,8 +46,27 @@ void repaint(SSX* ctx) {
 
 void PutMark(SSX* ctx, const Rng* range) {
   static_assert(sizeof(Rng) == WIN_MARK_SIZE);
-  if (const uint32_t list = markList(ctx, true)) zWriteArray(ctx, list, -1, range);
+  const uint32_t list = markList(ctx, true);
+  if (!list) return;
+  // An equal mark, or one cell inside a mark of its first sheet, adds nothing.
+  const bool oneCell = range->row1 == range->row2 && range->col1 == range->col2 && range->sheet1 == range->sheet2;
+  bool present = false;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n && !present; ++i) {
+    const Rng m = markAt(ctx, list, i);
+    present = std::memcmp(&m, range, sizeof m) == 0 ||
+              (oneCell && m.sheet1 == range->sheet1 && range->row1 >= m.row1 && range->row1 <= m.row2 &&
+               range->col1 >= m.col1 && range->col1 <= m.col2);
+  }
+  if (!present) zWriteArray(ctx, list, -1, range);
+  ssRegisterSelection(ctx, 0);
   repaint(ctx);
+}
+
+int MarkType(SSX* ctx, int position) {
+  const uint32_t list = markList(ctx, false);
+  if (!list || position < 0 || position >= zSizeArray(ctx, list)) return 0;
+  const Rng m = markAt(ctx, list, position);
+  return m.col1 == -1 ? 3 : m.row1 == -1 ? 2 : 1;
 }
 
 int IsMarked(SSX* ctx, const Rng* r) {
@@ -61,9 +80,16 @@ int IsMarked(SSX* ctx, const Rng* r) {
   return 0;
 }
 
-int InfoMarks(SSX* ctx, int) {
+int InfoMarks(SSX* ctx, int which) {
   const uint32_t list = markList(ctx, false);
-  return list ? zSizeArray(ctx, list) & 0xFFFF : 0;
+  const int n = list ? zSizeArray(ctx, list) : 0;
+  if (which <= 1) return n & 0xFFFF;
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    const int t = MarkType(ctx, i);
+    count += which == 4 ? t >= 2 : t == which;
+  }
+  return count;
 }
 
 int GetMark(SSX* ctx, int, int, Rng* out) {

@@ -9,11 +9,17 @@
 
 #include "ssx.h"
 
-// Adds the range to the current window's selection.
+// Adds the range to the current window's selection, unless an equal mark is there or
+// the range is one cell inside a mark of its first sheet; the selection is offered
+// to the host again.
 void PutMark(SSX* ctx, const Rng* range);
+// The kind of the stored mark at the position: 3 whole rows, 2 whole columns, 1 a
+// block; 0 for no mark there.
+int MarkType(SSX* ctx, int position);
 // Non-zero when the range is one of the marked ranges or lies wholly in one.
 int IsMarked(SSX* ctx, const Rng* range);
-// The number of marked ranges.
+// The number of marks: every one (0 or 1), of kind 2 or 3, or (4) whole rows and
+// whole columns together.
 int InfoMarks(SSX* ctx, int which);
 // The first marked range into out; non-zero when nothing is marked.
 int GetMark(SSX* ctx, int which, int from, Rng* out);

@@ -37,6 +37,7 @@
 #include "views.h"
 #include "viewspans.h"
 #include "winlayout.h"
+#include "zarray.h"
 
 // The toolkit's start-up allocations are left to sswinx_test's suppressions.
 
@@ -685,4 +686,48 @@ TEST(TraceLists, PrecedentsDependentsAndMarks) {
   ssVfyWindow(ctx, 0);
   EXPECT_FALSE(t.refs[0].flags & TRACE_ON_SCREEN);
   ssForgetTraceLists(ctx);
+}
+
+// The mark list: equal ranges and single cells inside a block add nothing, a block
+// inside a block does; the kinds of whole rows and columns; a noted selection back.
+TEST(SelectionMarks, AddingCountingAndRestoring) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  const Rng block{1, 4, 1, 0, 3, 0}, inner{2, 3, 2, 0, 2, 0}, cell{2, 2, 2, 0, 2, 0}, otherSheet{2, 2, 2, 1, 2, 1};
+  const Rng rows{4, 6, -1, 0, SS_LAST_COL, 0}, colC{-1, SS_LAST_ROW, 2, 0, 2, 0};
+  struct {
+    const Rng* add;
+    int count;
+  } const steps[] = {{&block, 1}, {&block, 1}, {&cell, 1}, {&inner, 2}, {&otherSheet, 3}, {&rows, 4}, {&colC, 5}};
+  for (const auto& st : steps) {
+    PutMark(ctx, st.add);
+    EXPECT_EQ(InfoMarks(ctx, 1), st.count);
+  }
+  EXPECT_EQ(InfoMarks(ctx, 2), 1);
+  EXPECT_EQ(InfoMarks(ctx, 3), 1);
+  EXPECT_EQ(InfoMarks(ctx, 4), 2);
+  EXPECT_EQ(MarkType(ctx, 0), 1);
+  EXPECT_EQ(MarkType(ctx, 3), 3);
+  EXPECT_EQ(MarkType(ctx, 4), 2);
+  NoteMarks(ctx);
+  MarksKill(ctx);
+  EXPECT_EQ(InfoMarks(ctx, 0), 0);
+  RestMarks(ctx);
+  EXPECT_EQ(InfoMarks(ctx, 0), 5);
+  // A pick on a row title removes the whole-row mark of its row, else adds one.
+  PickCell(ctx, -1, 5, 0);
+  EXPECT_EQ(InfoMarks(ctx, 3), 0);
+  PickCell(ctx, -1, 9, 0);
+  EXPECT_EQ(InfoMarks(ctx, 3), 1);
+  Coord anchor{};
+  ctx->curWin->openCell = Coord{7, 7, 0};
+  MarkMgr(ctx, 0, &anchor);
+  ctx->curWin->openCell = Coord{3, 5, 0};
+  MarkMgr(ctx, 1, &anchor);
+  Rng last{};
+  std::memcpy(&last, ReadArrayP(ctx, ctx->curWin->markList, InfoMarks(ctx, 0) - 1), sizeof last);
+  EXPECT_EQ(last.row1, 3);
+  EXPECT_EQ(last.row2, 7);
+  EXPECT_EQ(last.col1, 5);
+  EXPECT_EQ(last.col2, 7);
 }
