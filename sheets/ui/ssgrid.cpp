@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "sstabs.h"
 #include "ssunits.h"
 #include "views.h"
+#include "uisvc.h"
 #include "winlayout.h"
 #include "zarray.h"
 
@@ -862,6 +864,7 @@ void gridDrawOpen(SSX* ctx, int) {
   s.fillBox = fillBox;
   drawCursorBox(ctx);
   ssHighlightCursorDescs(ctx, -1);
+  SSUpdateStatusLine(ctx, &at);
 }
 
 void gridUnDrawOpen(SSX* ctx, int release) {
@@ -955,6 +958,15 @@ void highlight_it(SSX* ctx, int c, int r, int whole) {
   // The cell's interior and its own gaps, and the gaps its right and lower
   // neighbours own along its edges, as far as the repaint covered them.
   invertPieces(ctx, c, r, g.regionState[region]);
+}
+
+void SSUpdateStatusLine(SSX* ctx, const Coord*) {
+  char text[SS_STRUCT_STR_SIZE] = "";
+  const ViewObj* v = curView(ctx);
+  // Bit 6 of the view's options keeps the zoom off the line.
+  const bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
+  if (zoomShown && zoomOf(ctx) != 100) std::snprintf(text, sizeof text, "%3d%%  zoom", zoomOf(ctx));
+  SSStatusMessage(ctx, text);
 }
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }

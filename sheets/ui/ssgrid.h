@@ -52,6 +52,9 @@ int ssHighlightScreenColDesc(SSX* ctx, int colIndex, int plain);
 int ssHighlightScreenRowDesc(SSX* ctx, int rowIndex, int plain);
 void ssHighlightCursorDescs(SSX* ctx, int region);
 
+// The status line for the cursor cell: the zoom ("120%  zoom") when it is not 100 %
+// and the view does not hide it, shown in every window.
+void SSUpdateStatusLine(SSX* ctx, const Coord* cell);
 // Re-inverts a selected position after it was painted.
 void highlight_it(SSX* ctx, int colIndex, int rowIndex, int wholeRegion);
 

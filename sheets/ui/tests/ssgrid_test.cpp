@@ -392,6 +392,14 @@ TEST(SelectionDisplay, TheCursorInARange) {
   EXPECT_EQ(sh.at(R, B), kBlack);
   // The cursor moved away from the range: B2 is inverted like the rest.
   moveCursor(ctx, 7, 12);
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "");
+  ctx->doc->zoom = 120;
+  UnDrawOpen(ctx, 1);
+  DrawOpen(ctx, 0);
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "120%  zoom");
+  UnDrawOpen(ctx, 1);
+  ctx->doc->zoom = 100;
+  DrawOpen(ctx, 0);
   EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
 }
 
