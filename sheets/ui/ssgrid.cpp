@@ -701,19 +701,9 @@ void cursorIndexes(SSX* ctx, int region, int* c, int* r) {
     return;
   }
   if (!ctx->curWin) return;
-  const SSGridView& g = ssGridView(ctx);
-  const Coord at = ctx->curWin->openCell;
   // The scrolling picture of the cursor's line, else its title picture.
-  for (int i = int(g.cols.size()) - 1; i >= 0; --i)
-    if (g.cols[size_t(i)] == at.col) {
-      *c = i;
-      break;
-    }
-  for (int i = int(g.rows.size()) - 1; i >= 0; --i)
-    if (g.rows[size_t(i)] == at.row) {
-      *r = i;
-      break;
-    }
+  *c = GetScnColFromGridCol(ctx, ctx->curWin->openCell.col);
+  *r = GetScnRowFromGridRow(ctx, ctx->curWin->openCell.row);
 }
 }  // namespace
 

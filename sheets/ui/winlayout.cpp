@@ -143,6 +143,21 @@ int DescVisible(SSX*, int number, const int32_t* intervals, int count) {
   return 0;
 }
 
+int GetScnRowFromGridRow(SSX* ctx, int row) {
+  const SSGridView& g = ssGridView(ctx);
+  for (int i = int(g.rows.size()) - 1; i >= 0; --i)
+    if (g.rows[size_t(i)] == row) return i;
+  return -1;
+}
+int GetScnColFromGridCol(SSX* ctx, int col) {
+  const SSGridView& g = ssGridView(ctx);
+  for (int i = int(g.cols.size()) - 1; i >= 0; --i)
+    if (g.cols[size_t(i)] == col) return i;
+  return -1;
+}
+int RowOnScreen(SSX* ctx, int row) { return GetScnRowFromGridRow(ctx, row) >= 0 ? 1 : 0; }
+int ColOnScreen(SSX* ctx, int col) { return GetScnColFromGridCol(ctx, col) >= 0 ? 1 : 0; }
+
 int ssRowIsOnScreen(SSX* ctx, int row) { return bitOf(ssGridView(ctx).rowsOnScreen, row) ? 1 : 0; }
 int ssColIsOnScreen(SSX* ctx, int col) { return bitOf(ssGridView(ctx).colsOnScreen, col) ? 1 : 0; }
 

@@ -43,6 +43,13 @@ int cellOnScreen(SSX* ctx, int sheet, int row, int col);
 int ssCellVisibleInWindow(SSX* ctx, const SSWin* win, const Coord* cell);
 int ssRowIsOnScreen(SSX* ctx, int row);
 int ssColIsOnScreen(SSX* ctx, int col);
+// The visible index that shows the row (column) in the current window, the last one
+// when a title and a scrolling line both show it; -1 for none. The OnScreen forms
+// answer 1 when there is one.
+int GetScnRowFromGridRow(SSX* ctx, int row);
+int GetScnColFromGridCol(SSX* ctx, int col);
+int RowOnScreen(SSX* ctx, int row);
+int ColOnScreen(SSX* ctx, int col);
 // 1 when the number lies in one of the count {first, last} intervals.
 int DescVisible(SSX* ctx, int number, const int32_t* intervals, int count);
 // Loads the font of the row and column headings (the display's).

@@ -132,6 +132,42 @@ TEST(ViewSpans, HideAndRevealByRangeTexts) {
   EXPECT_EQ(d.rows(), (SpanList{{0, R}}));
 }
 
+// A view narrowed to the rows and columns a text names; an axis it does not name
+// stays shown; the top-left moves to the first shown cell; titles leave the scroll.
+TEST(ViewSpans, ViewSelectShowsWhatTheTextNames) {
+  struct {
+    const char* text;
+    SpanList rows, cols;
+  } const rows[] = {
+      {"2-4", {{1, 3}}, {{0, SS_LAST_COL}}},
+      {"5-5,B-C", {{4, 4}}, {{1, 2}}},
+      {"A-A, 7..9", {{6, 8}}, {{0, 0}}},
+  };
+  for (const auto& r : rows) {
+    ViewDoc d;
+    d.ctx->curWin->topLeft = Coord{0, 0, 0};
+    EXPECT_EQ(ViewSelect(d.ctx, r.text), 1);
+    EXPECT_EQ(d.rows(), r.rows) << r.text;
+    EXPECT_EQ(ssViewSpans(d.ctx, d.view(), false), r.cols) << r.text;
+    EXPECT_EQ(d.ctx->curWin->topLeft.row, r.rows[0].first) << r.text;
+    EXPECT_EQ(d.ctx->curWin->topLeft.col, r.cols[0].first) << r.text;
+  }
+  ViewDoc d;
+  const Coord title{2, -1, 0};
+  SetATitle(d.ctx, &title);
+  ViewSelect(d.ctx, "2-4");
+  EXPECT_EQ(d.rows(), (SpanList{{1, 1}, {3, 3}}));
+  EXPECT_EQ(isMainView(d.ctx, d.view()), 1);
+  Rng wild{40000, -3, -1, 300, 900, -2};
+  limitTheRange(d.ctx, &wild);
+  EXPECT_EQ(wild.row1, SS_LAST_ROW);
+  EXPECT_EQ(wild.row2, 0);
+  EXPECT_EQ(wild.col1, 0);
+  EXPECT_EQ(wild.col2, SS_LAST_COL);
+  EXPECT_EQ(wild.sheet1, SS_LAST_SHEET);
+  EXPECT_EQ(wild.sheet2, 0);
+}
+
 Rng wholeRows(int a, int b) { return Rng{a, b, 0, 0, int16_t(SS_LAST_COL), 0}; }
 Rng wholeCols(int a, int b) { return Rng{0, R, int16_t(a), 0, int16_t(b), 0}; }
 

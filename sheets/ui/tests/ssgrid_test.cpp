@@ -613,6 +613,10 @@ TEST(WindowLayout, ZoomHiddenRowsTitleFlagsAndBreaks) {
   ctx->curWin->topLeft.row = 1;
   ssVfyWindow(ctx, 0);
   EXPECT_EQ(g.rowTitleDrawn[0], 0);
+  EXPECT_EQ(GetScnRowFromGridRow(ctx, 1), 0);
+  EXPECT_EQ(GetScnRowFromGridRow(ctx, 0), -1);
+  EXPECT_EQ(RowOnScreen(ctx, 2), 1);
+  EXPECT_EQ(ColOnScreen(ctx, SS_LAST_COL), 0);
   // 50 %: heights halved, cut, and marked changed.
   ctx->curWin->topLeft.row = 0;
   ssVfyWindow(ctx, 0);
