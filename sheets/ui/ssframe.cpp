@@ -58,8 +58,12 @@ void initScreenScale(SSX* ctx) {
 
 void onZoom(GtkWidget*, gpointer data) {
   auto* ctx = static_cast<SSX*>(data);
-  // Toggles between 100% and 120%; the grid's repaint follows the zoom.
-  if (ctx->doc) ctx->doc->zoom = ctx->doc->zoom == 100 ? 120 : 100;
+  // Toggles between 100% and 120%; the grid is measured and laid out anew.
+  if (!ctx->doc) return;
+  ctx->doc->zoom = ctx->doc->zoom == 100 ? 120 : 100;
+  const SSGridView& g = ssGridView(ctx);
+  ssSetWorkAreaSize(ctx, g.workWidth, g.workHeight);
+  ssLoopState(ctx).displayDirty = true;
 }
 
 void dropReceived(GtkWidget* w, GdkDragContext* drag, gint x, gint y, GtkSelectionData* data, guint info,

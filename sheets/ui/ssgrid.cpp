@@ -957,6 +957,7 @@ void SSUpdateStatusLine(SSX* ctx, const Coord*) {
   const bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
   if (zoomShown && zoomOf(ctx) != 100) std::snprintf(text, sizeof text, "%3d%%  zoom", zoomOf(ctx));
   SSStatusMessage(ctx, text);
+  if (const SSFrame* f = ssFrame(ctx); f && f->status) gtk_label_set_text(GTK_LABEL(f->status), *text ? text : " ");
 }
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
