@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   GdkDrawable* d = ssGridDrawable(ctx);
   GdkGC* gc = gdk_gc_new(d);
   GdkFont* font = ssGridFont(ctx, nullptr);
-  const int runs = 15;
+  const int runs = 40;
   const double full = bestOf(runs, [&] {
     PaintAll(ctx);
     KvSyncDisplay();

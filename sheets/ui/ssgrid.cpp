@@ -50,6 +50,7 @@ struct GridState {
   SSScreenGrid borders;                  // the border painter's view of the grid
   uint32_t view = 0;                     // the view last laid out
   bool cleared = false;                  // the pass cleared the area and draws the lines after
+  bool clipped = true;                   // the drawing GC may hold a clip
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -66,9 +67,19 @@ unsigned long rgbPixel(int r, int g, int b) {
   gdk_rgb_find_color(gdk_colormap_get_system(), &c);
   return c.pixel;
 }
-unsigned long gridLinePixel() { return rgbPixel(192, 192, 192); }
-unsigned long buttonFacePixel() { return rgbPixel(212, 208, 200); }
-unsigned long buttonShadowPixel() { return rgbPixel(128, 128, 128); }
+// The grid's own colours, found once in the display's colour map.
+unsigned long gridLinePixel() {
+  static const unsigned long p = rgbPixel(192, 192, 192);
+  return p;
+}
+unsigned long buttonFacePixel() {
+  static const unsigned long p = rgbPixel(212, 208, 200);
+  return p;
+}
+unsigned long buttonShadowPixel() {
+  static const unsigned long p = rgbPixel(128, 128, 128);
+  return p;
+}
 
 void setFg(GdkGC* gc, unsigned long pixel) {
   GdkColor c{};
@@ -113,12 +124,15 @@ Geometry geometry(const SSX* ctx) {
 }
 
 void clipTo(SSX* ctx, GdkGC* gc, const GdkRectangle* r) {
-  const GridState& s = st(ctx);
+  GridState& s = st(ctx);
   if (!r) {
+    // The GC without a clip stays so: asking again costs the server nothing.
     if (s.repairing) gdk_gc_set_clip_rectangle(gc, &s.repair);
-    else gdk_gc_set_clip_rectangle(gc, nullptr);
+    else if (s.clipped) gdk_gc_set_clip_rectangle(gc, nullptr);
+    s.clipped = s.repairing;
     return;
   }
+  s.clipped = true;
   GdkRectangle c = *r;
   if (s.repairing && !gdk_rectangle_intersect(&c, &s.repair, &c)) c = GdkRectangle{0, 0, 0, 0};
   gdk_gc_set_clip_rectangle(gc, &c);
@@ -156,10 +170,13 @@ void drawButton(SSX* ctx, int x, int y, int w, int h, const char* label, bool pr
   if (!font || !*label) return;
   const int n = int(std::strlen(label));
   const int tw = gdk_text_width(font, label, n);
+  const int baseline = y + (h + font->ascent - font->descent) / 2;
+  // A label that fits its button needs no clip.
+  const bool fits = tw <= w - 2 && baseline - font->ascent >= y + 1 && baseline + font->descent <= y + h - 1;
   GdkRectangle clip{x + 1, y + 1, w - 2, h - 2};
-  clipTo(ctx, gc, &clip);
-  gdk_draw_text(d, font, gc, x + (w - tw) / 2, y + (h + font->ascent - font->descent) / 2, label, n);
-  clipTo(ctx, gc, nullptr);
+  if (!fits) clipTo(ctx, gc, &clip);
+  gdk_draw_text(d, font, gc, x + (w - tw) / 2, baseline, label, n);
+  if (!fits) clipTo(ctx, gc, nullptr);
 }
 
 // ---- cell contents ----------------------------------------------------------------
@@ -515,6 +532,7 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
       bordersGrid(ctx);
       const KvRect box{geo.x[size_t(c)], y, geo.w[size_t(c)] - 1, h - 1};
       shade_cell(ctx, &box, shade);
+      gs.clipped = true;  // the shade's own clip
       clipTo(ctx, gc, nullptr);
     }
     if (gs.cleared) continue;
@@ -547,6 +565,7 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
     std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
     for (uint16_t hh : g.rowHeights) heights.push_back(SSypointtopix(ctx, hh));
     DspCellBorders(ctx, r, c0, 1, c1 - c0, widths.data(), heights.data(), 1);
+    gs.clipped = true;  // the borders' own clip
     clipTo(ctx, gc, nullptr);
   }
   // The selection and the cursor over the fresh pixels of each repainted position.
@@ -883,6 +902,13 @@ void gridDspMarked(SSX* ctx) {
   if (g.regionState.size() != want.size()) g.regionState.assign(want.size(), 0);
   const GridState& s = st(ctx);
   const bool hadCursor = s.cursorRegion != -1 || s.fillRegion != -1;
+  bool changes = false;
+  for (size_t i = 0; i < want.size() && !changes; ++i) changes = want[i] != g.regionState[i];
+  // Nothing to invert: the cursor is only brought up to date.
+  if (!changes) {
+    DrawOpen(ctx, 0);
+    return;
+  }
   UnDrawOpen(ctx, 0);
   const int C = int(g.cols.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -957,7 +983,10 @@ void SSUpdateStatusLine(SSX* ctx, const Coord*) {
   const bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
   if (zoomShown && zoomOf(ctx) != 100) std::snprintf(text, sizeof text, "%3d%%  zoom", zoomOf(ctx));
   SSStatusMessage(ctx, text);
-  if (const SSFrame* f = ssFrame(ctx); f && f->status) gtk_label_set_text(GTK_LABEL(f->status), *text ? text : " ");
+  const SSFrame* f = ssFrame(ctx);
+  const char* shown = *text ? text : " ";
+  if (f && f->status && std::strcmp(gtk_label_get_text(GTK_LABEL(f->status)), shown) != 0)
+    gtk_label_set_text(GTK_LABEL(f->status), shown);
 }
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
