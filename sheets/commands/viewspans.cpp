@@ -4,6 +4,8 @@
 
 #include "marks.h"
 #include "objtable.h"
+#include "refparse.h"
+#include "shared.h"
 #include "uisvc.h"
 #include "verify.h"
 #include "views.h"
@@ -419,3 +421,81 @@ int SetRstTitles(SSX* ctx, const Rng* r, int set) {
 
 void getViewRowBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, true, first, last); }
 void getViewColBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, false, first, last); }
+
+namespace {
+// Each whole-row or whole-column range of the text in turn; the reader's last status.
+template <typename Fn>
+int eachLineRange(SSX* ctx, const char* text, Fn&& apply) {
+  const char* p = text ? text : "";
+  int status = PROMPT_OK;
+  for (;;) {
+    Rng r{};
+    const char* rest = p;
+    status = ReadPrompt(ctx, 4, p, &r, &rest);
+    if (status != PROMPT_OK) return status;
+    p = rest;
+    const bool cols = r.row1 == -1, rows = r.col1 == -1;  // whole columns, whole rows
+    if (cols || rows) apply(r, cols);
+  }
+}
+}  // namespace
+
+int HideSome(SSX* ctx, const char* text) {
+  return eachLineRange(ctx, text, [&](const Rng& r, bool cols) {
+    KillMark(ctx, &r);
+    if (cols) HideCols(ctx, r.col1, r.col2);
+    else HideRows(ctx, r.row1, r.row2);
+  });
+}
+
+int RvlSome(SSX* ctx, const char* text, int select) {
+  return eachLineRange(ctx, text, [&](const Rng& r, bool cols) {
+    KillMark(ctx, &r);
+    if (cols) RvlCols(ctx, r.col1, r.col2);
+    else RvlRows(ctx, r.row1, r.row2);
+    if (select) PutMark(ctx, &r);
+  });
+}
+
+void HideTitles(SSX* ctx) {
+  const ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return;
+  const std::vector<int> rows = titlesOf(v, true), cols = titlesOf(v, false);
+  for (int r : rows) HideRows(ctx, r, r);
+  for (int c : cols) HideCols(ctx, c, c);
+}
+
+int ViewSelect(SSX* ctx, const char* text) {
+  RvlRows(ctx, 0, SS_LAST_ROW);
+  RvlCols(ctx, 0, SS_LAST_COL);
+  HideSome(ctx, text);
+  const uint32_t id = currentView(ctx);
+  auto whole = [](const SpanList& s, int last) { return s.size() == 1 && s[0].first == 0 && s[0].second == last; };
+  // What the text hid is what it names: the axis it touched is turned round.
+  if (!whole(ssViewSpans(ctx, id, false), SS_LAST_COL)) HideReverse(ctx, 1);
+  if (!whole(ssViewSpans(ctx, id, true), SS_LAST_ROW)) HideReverse(ctx, 0);
+  HideTitles(ctx);
+  if (ctx->curWin) {
+    int first = 0, last = 0;
+    getViewRowBounds(ctx, id, &first, &last);
+    ctx->curWin->topLeft.row = first;
+    getViewColBounds(ctx, id, &first, &last);
+    ctx->curWin->topLeft.col = int16_t(first);
+  }
+  return 1;
+}
+
+int isMainView(SSX* ctx, uint32_t viewId) {
+  const ViewObj* v = viewOf(ctx, viewId);
+  const char* name = v && v->name ? StrText(ctx, v->name) : nullptr;
+  return v && (!name || !*name) ? 1 : 0;
+}
+
+void limitTheRange(SSX*, Rng* r) {
+  r->row1 = std::clamp(r->row1, 0, SS_LAST_ROW);
+  r->row2 = std::clamp(r->row2, 0, SS_LAST_ROW);
+  r->col1 = int16_t(std::clamp<int>(r->col1, 0, SS_LAST_COL));
+  r->col2 = int16_t(std::clamp<int>(r->col2, 0, SS_LAST_COL));
+  r->sheet1 = int16_t(std::clamp<int>(r->sheet1, 0, SS_LAST_SHEET));
+  r->sheet2 = int16_t(std::clamp<int>(r->sheet2, 0, SS_LAST_SHEET));
+}

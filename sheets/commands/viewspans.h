@@ -31,6 +31,22 @@ int HideRows(SSX* ctx, int first, int last);
 int HideCols(SSX* ctx, int first, int last);
 void RvlRows(SSX* ctx, int first, int last);
 void RvlCols(SSX* ctx, int first, int last);
+// Hides (reveals) each whole-column or whole-row range of the text ("B..D",
+// "3..5", separated by blanks or commas) in the current view, taking it out of the
+// selection first; other ranges are passed over. With select a revealed range is
+// selected. The reader's last status (PROMPT_NOTHING once the text is read).
+int HideSome(SSX* ctx, const char* text);
+int RvlSome(SSX* ctx, const char* text, int select);
+// The current view shows only the rows and columns the text names ("2-4",
+// "5-5,B-C"); an axis the text does not name stays fully shown. Titles are hidden
+// from the scrolled area and the window's top-left becomes the first shown cell. 1.
+int ViewSelect(SSX* ctx, const char* text);
+// Hides every title row and column of the current view from its shown lines.
+void HideTitles(SSX* ctx);
+// 1 when the view is a sheet's main view (its name is empty).
+int isMainView(SSX* ctx, uint32_t viewId);
+// Clamps rows to 0..32766, columns to 0..701 and sheets to 0..255.
+void limitTheRange(SSX* ctx, Rng* range);
 // Shows first..last of the current view's rows (axis 0) or columns (axis 1).
 void RvlGen(SSX* ctx, int first, int last, int axis);
 // 1 when the closed intervals [a, b] and [c, e] share a number.

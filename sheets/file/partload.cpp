@@ -26,6 +26,7 @@
 #include "dumpread.h"
 #include "dumpstatus.h"
 #include "entrysvc.h"
+#include "formtokens.h"
 #include "errcodes.h"
 #include "formula.h"
 #include "funcs.h"
@@ -530,22 +531,6 @@ void dropFormula(SSX* ctx, uint32_t formId) {
 }
 
 bool offSheet(int col, long row, int sheet) { return !insideSheet(col, row, sheet); }
-
-// Calls take(token) for every token of the formula, bounded by its stored size.
-template <typename Take>
-void eachToken(SSX* ctx, uint32_t formId, Take take) {
-  auto* f = static_cast<FormObj*>(ObjPtr(ctx, formId));
-  if (!f) return;
-  auto* bytes = reinterpret_cast<unsigned char*>(f);
-  for (int32_t at = FORM_TOKENS_AT; at + 4 <= f->size;) {
-    const int kind = TokWord(bytes + at, 0);
-    if (kind <= ZTK_END || kind >= ZTK_KINDS) break;
-    const int size = kind == ZTK_PART ? 4 : ZtkSizes[kind];
-    if (at + size > f->size) break;
-    take(bytes + at, kind);
-    at += size;
-  }
-}
 
 // Whether the reference token, read from the cell at base, leaves the sheet.
 bool refOffSheet(SSX* ctx, const unsigned char* tok, int kind, const Coord& base) {

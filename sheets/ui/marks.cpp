@@ -1,5 +1,6 @@
 #include "marks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 
 SSPokeDialogsFn SSPokeDialogsHook = nullptr;
 SSRegisterSelectionFn SSRegisterSelectionHook = nullptr;
+const SSMarksDisplay* SSMarksDisplayHook = nullptr;
 
 namespace {
 
@@ -32,8 +34,10 @@ bool same(const Rng& a, const Rng& b) {
          a.sheet2 == b.sheet2;
 }
 
+// Without the display's drawing the view is marked for a repaint; with it the caller
+// shows the change (DspMarked).
 void repaint(SSX* ctx) {
-  if (!ctx->curWin) return;
+  if (!ctx->curWin || SSMarksDisplayHook) return;
   if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)); v && ObjType(ctx, ctx->curWin->view) == SS_TYPE_VIEW)
     v->dispChanged = 1;
 }
@@ -42,8 +46,27 @@ void repaint(SSX* ctx) {
 
 void PutMark(SSX* ctx, const Rng* range) {
   static_assert(sizeof(Rng) == WIN_MARK_SIZE);
-  if (const uint32_t list = markList(ctx, true)) zWriteArray(ctx, list, -1, range);
+  const uint32_t list = markList(ctx, true);
+  if (!list) return;
+  // An equal mark, or one cell inside a mark of its first sheet, adds nothing.
+  const bool oneCell = range->row1 == range->row2 && range->col1 == range->col2 && range->sheet1 == range->sheet2;
+  bool present = false;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n && !present; ++i) {
+    const Rng m = markAt(ctx, list, i);
+    present = std::memcmp(&m, range, sizeof m) == 0 ||
+              (oneCell && m.sheet1 == range->sheet1 && range->row1 >= m.row1 && range->row1 <= m.row2 &&
+               range->col1 >= m.col1 && range->col1 <= m.col2);
+  }
+  if (!present) zWriteArray(ctx, list, -1, range);
+  ssRegisterSelection(ctx, 0);
   repaint(ctx);
+}
+
+int MarkType(SSX* ctx, int position) {
+  const uint32_t list = markList(ctx, false);
+  if (!list || position < 0 || position >= zSizeArray(ctx, list)) return 0;
+  const Rng m = markAt(ctx, list, position);
+  return m.col1 == -1 ? 3 : m.row1 == -1 ? 2 : 1;
 }
 
 int IsMarked(SSX* ctx, const Rng* r) {
@@ -57,9 +80,16 @@ int IsMarked(SSX* ctx, const Rng* r) {
   return 0;
 }
 
-int InfoMarks(SSX* ctx, int) {
+int InfoMarks(SSX* ctx, int which) {
   const uint32_t list = markList(ctx, false);
-  return list ? zSizeArray(ctx, list) & 0xFFFF : 0;
+  const int n = list ? zSizeArray(ctx, list) : 0;
+  if (which <= 1) return n & 0xFFFF;
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    const int t = MarkType(ctx, i);
+    count += which == 4 ? t >= 2 : t == which;
+  }
+  return count;
 }
 
 int GetMark(SSX* ctx, int, int, Rng* out) {
@@ -103,11 +133,81 @@ void MarksKill(SSX* ctx) {
   repaint(ctx);
 }
 
-void DspMarked(SSX* ctx) { repaint(ctx); }
-void RmvLiftMarks(SSX* ctx) { repaint(ctx); }
-void DrawOpen(SSX* ctx, int) { repaint(ctx); }
-void UnDrawOpen(SSX* ctx, int) { repaint(ctx); }
-void ssUnHighlightCursorDescs(SSX* ctx, SSWin*) { repaint(ctx); }
+void DspMarked(SSX* ctx) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->dspMarked(ctx);
+  else repaint(ctx);
+}
+void RmvLiftMarks(SSX* ctx) {
+  MarksKill(ctx);
+  DspMarked(ctx);
+}
+void DrawOpen(SSX* ctx, int flag) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->drawOpen(ctx, flag);
+  else repaint(ctx);
+}
+void UnDrawOpen(SSX* ctx, int flag) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->unDrawOpen(ctx, flag);
+  else repaint(ctx);
+}
+void ssUnHighlightCursorDescs(SSX* ctx, SSWin*) {
+  if (SSMarksDisplayHook) SSMarksDisplayHook->unHighlight(ctx, -1);
+  else repaint(ctx);
+}
+
+namespace {
+bool holds(const Rng& m, int col, int row, int sheet) {
+  return sheet >= m.sheet1 && sheet <= m.sheet2 && row >= m.row1 && row <= m.row2 && col >= m.col1 && col <= m.col2;
+}
+}  // namespace
+
+int isOpenCellPartOfAnyRange(SSX* ctx, Rng* out, const Coord* cell) {
+  if (!ctx->curWin) return 0;
+  const Coord at = cell ? *cell : ctx->curWin->openCell;
+  const uint32_t list = markList(ctx, false);
+  for (int i = (list ? zSizeArray(ctx, list) : 0) - 1; i >= 0; --i) {
+    const Rng m = markAt(ctx, list, i);
+    if (holds(m, at.col, at.row, at.sheet)) {
+      if (out) *out = m;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void PickCell(SSX* ctx, int col, int row, int sheet) {
+  const uint32_t list = markList(ctx, false);
+  for (int i = (list ? zSizeArray(ctx, list) : 0) - 1; i >= 0; --i) {
+    const Rng m = markAt(ctx, list, i);
+    // A title pick (-1) lies only in the whole-row or whole-column marks of its line.
+    const bool match = holds(m, col, row, sheet);
+    if (match) {
+      NoteMarks(ctx);
+      RmvElement(ctx, list, i);
+      repaint(ctx);
+      return;
+    }
+  }
+  NoteMarks(ctx);
+  const Rng r{row < 0 ? -1 : row, row < 0 ? SS_LAST_ROW : row, int16_t(col < 0 ? -1 : col), int16_t(sheet),
+              int16_t(col < 0 ? SS_LAST_COL : col), int16_t(sheet)};
+  PutMark(ctx, &r);
+}
+
+void MarkMgr(SSX* ctx, int extend, Coord* anchor) {
+  if (!ctx->curWin) return;
+  const Coord cur = ctx->curWin->openCell;
+  const uint32_t list = markList(ctx, true);
+  if (!extend || !list || zSizeArray(ctx, list) == 0) {
+    *anchor = cur;
+    const Rng r{cur.row, cur.row, cur.col, cur.sheet, cur.col, cur.sheet};
+    PutMark(ctx, &r);
+    return;
+  }
+  const Rng r{std::min(anchor->row, cur.row), std::max(anchor->row, cur.row), std::min(anchor->col, cur.col),
+              cur.sheet, std::max(anchor->col, cur.col), cur.sheet};
+  zWriteArray(ctx, list, zSizeArray(ctx, list) - 1, &r);
+  repaint(ctx);
+}
 
 void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size) {
   char text[96] = {};

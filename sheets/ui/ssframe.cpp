@@ -16,6 +16,8 @@
 #include "kvwindow.h"
 #include "ssdrop.h"
 #include "ssgc.h"
+#include "ssgrid.h"
+#include "sstabs.h"
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssregions.h"
@@ -56,8 +58,12 @@ void initScreenScale(SSX* ctx) {
 
 void onZoom(GtkWidget*, gpointer data) {
   auto* ctx = static_cast<SSX*>(data);
-  // Toggles between 100% and 120%; the grid's repaint follows the zoom.
-  if (ctx->doc) ctx->doc->zoom = ctx->doc->zoom == 100 ? 120 : 100;
+  // Toggles between 100% and 120%; the grid is measured and laid out anew.
+  if (!ctx->doc) return;
+  ctx->doc->zoom = ctx->doc->zoom == 100 ? 120 : 100;
+  const SSGridView& g = ssGridView(ctx);
+  ssSetWorkAreaSize(ctx, g.workWidth, g.workHeight);
+  ssLoopState(ctx).displayDirty = true;
 }
 
 void dropReceived(GtkWidget* w, GdkDragContext* drag, gint x, gint y, GtkSelectionData* data, guint info,
@@ -76,7 +82,7 @@ void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const 
   gtk_container_add(GTK_CONTAINER(f.shell), box);
   f.menuBar = gtk_menu_bar_new();
   gtk_box_pack_start(GTK_BOX(box), f.menuBar, FALSE, FALSE, 0);
-  f.tabBar = gtk_drawing_area_new();
+  f.tabBar = KvCreatePlates(ctx);
   gtk_widget_set_size_request(f.tabBar, -1, SS_TAB_BAR_PIXELS);
   gtk_box_pack_start(GTK_BOX(box), f.tabBar, FALSE, FALSE, 0);
   GtkWidget* middle = gtk_hbox_new(FALSE, 0);
@@ -172,6 +178,8 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
   createAppFrameWindow(ctx, f, g, title);
   gtk_window_set_icon_name(GTK_WINDOW(f.shell), icon.c_str());
   KvSyncDisplay();
+  ssInstallGridDisplay();
+  ssSetWorkAreaSize(ctx, f.work->allocation.width, f.work->allocation.height);
   return 1;
 }
 
@@ -189,6 +197,8 @@ void SSRemoveWindow(SSX* ctx) {
   SSFrame* f = ssFrame(ctx);
   if (!f) return;
   SSFreeGCs(ctx);
+  ssForgetGrid(ctx);
+  SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);

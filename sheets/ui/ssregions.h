@@ -20,7 +20,23 @@ struct SSGridView {
   std::vector<uint16_t> rowHeights;  // in points
   int titleCols = 0, titleRows = 0;  // frozen title columns and rows shown
   int32_t topPhase = 0, leftPhase = 0;  // pixel offsets scrolling gave the grid
+  // The layout's state: the work area's size in pixels, the page-break marks and
+  // title-drawn flags of the visible lines, the on-screen bitmaps (bit n mod 8 of
+  // byte n div 8) and what the last layout changed (SS_LAYOUT_*).
+  int workWidth = 0, workHeight = 0;
+  std::vector<uint8_t> rowBreaks, colBreaks, rowTitleDrawn;
+  std::vector<uint8_t> rowsOnScreen = std::vector<uint8_t>(4096), colsOnScreen = std::vector<uint8_t>(88);
+  int layoutChanged = 0;
+  bool rowsShort = false, colsShort = false;
+  // The painter's memory of each visible cell position, row by row: the cell id it
+  // shows (2, 3, 4: text running in from the left, the right, both), the border and
+  // shade record it was painted with, and per region (corner and titles included)
+  // its selection state.
+  std::vector<uint32_t> cellMap;
+  std::vector<uint16_t> attrMap;
+  std::vector<uint8_t> regionState;
 };
+enum : int { SS_LAYOUT_COLS = 1, SS_LAYOUT_ROWS = 1 << 4, SS_LAYOUT_HEIGHTS = 1 << 5 };
 
 SSGridView& ssGridView(const SSX* ctx);
 void ssForgetGridView(const SSX* ctx);

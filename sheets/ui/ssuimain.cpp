@@ -17,6 +17,8 @@
 #include "sscalendar.h"
 #include "recalc.h"
 #include "ssframe.h"
+#include "ssgrid.h"
+#include "sstabs.h"
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssprofile.h"
@@ -36,10 +38,18 @@ constexpr int32_t NO_TIMEOUT_WAIT = 100000000;
 void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
   KvXEvent e{};
   std::memcpy(&e, bytes, std::min(length, sizeof e));
-  // Until the work area's own handling exists the closing of the window and the
-  // pointer's moves and presses count (they hide the hint and arm it anew, and hold
-  // background calculation back); exposures and keys are dropped.
+  // The closing of the window, exposures and size changes of the work area, and the
+  // pointer's moves and presses (they hide the hint and arm it anew, and hold
+  // background calculation back); keys are dropped.
   switch (e.type) {
+    case KV_EV_EXPOSE:
+    case KV_EV_GRAPHICS_EXPOSE:
+      SSRepairExpose(ctx, e.x, e.y, e.width, e.height);
+      break;
+    case KV_EV_CONFIGURE:
+      ssSetWorkAreaSize(ctx, e.width, e.height);
+      ssLoopState(ctx).displayDirty = true;
+      break;
     case KV_EV_DELETE:
       ssLoopState(ctx).stop = true;
       break;
@@ -89,6 +99,18 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
     case MES_RUN_MACRO:
       runMacro(ctx, bytes, length);
       break;
+    case MES_HOST_COMMAND: {
+      // A click on a sheet tab: 2, 0, the Shift state and the tab's label.
+      int32_t head[3] = {};
+      if (length < sizeof head + 1) break;
+      std::memcpy(head, bytes, sizeof head);
+      if (head[0] != 2) break;
+      const std::string label(reinterpret_cast<const char*>(bytes) + sizeof head,
+                              strnlen(reinterpret_cast<const char*>(bytes) + sizeof head, length - sizeof head));
+      ssHandlePPushedMsg(ctx, head[2], label.c_str());
+      ssLoopState(ctx).displayDirty = true;
+      break;
+    }
     default:
       // Macro conversations (163) are refused as 203 until the macro entry exists;
       // transfers, system events and scroll events have no handler yet.
@@ -266,7 +288,7 @@ int SSUImain(SSX* ctx, void*) {
 }
 
 void ssMainLoop(SSX* ctx) {
-  // The grid's repaint comes with the grid; here the display is only flushed.
+  SSUpdateDisplay(ctx);
   KvSyncDisplay();
   ssLoopState(ctx).displayDirty = false;
 }

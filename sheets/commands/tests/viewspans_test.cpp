@@ -5,6 +5,8 @@
 
 #include "objtable.h"
 #include "sheetdoc.h"
+#include "refparse.h"
+#include "marks.h"
 #include "viewspans.h"
 #include "views.h"
 #include "zarray.h"
@@ -108,6 +110,62 @@ TEST(ViewSpans, InvertAndAskWhatIsShown) {
 
   struct { int a, b, c, e, result; } xs[] = {{1, 5, 5, 9, 1}, {1, 4, 5, 9, 0}, {3, 3, 0, 9, 1}, {6, 9, 1, 5, 0}};
   for (const auto& x : xs) EXPECT_EQ(Xsects(d.ctx, x.a, x.b, x.c, x.e), x.result) << x.a << ".." << x.b;
+}
+
+// Range texts hide and reveal whole rows and columns, a text that names no lines
+// stops the reading; the marks of the ranges go; a reveal can select what it shows.
+TEST(ViewSpans, HideAndRevealByRangeTexts) {
+  ViewDoc d;
+  const Rng marked{2, 4, -1, 0, SS_LAST_COL, 0};  // rows 3 to 5, as the range text reads
+  PutMark(d.ctx, &marked);
+  EXPECT_EQ(HideSome(d.ctx, "3..5, B..C"), PROMPT_NOTHING);
+  EXPECT_EQ(HideSome(d.ctx, "A1..B2"), PROMPT_INVALID);  // a cell range is no line range
+  EXPECT_EQ(d.rows(), (SpanList{{0, 1}, {5, R}}));
+  EXPECT_EQ(ColVisible(d.ctx, 1, d.view()), 0);
+  EXPECT_EQ(ColVisible(d.ctx, 2, d.view()), 0);
+  EXPECT_EQ(ColVisible(d.ctx, 3, d.view()), 1);
+  EXPECT_EQ(InfoMarks(d.ctx, 0), 0);
+  EXPECT_EQ(RvlSome(d.ctx, "B..C", 1), PROMPT_NOTHING);
+  EXPECT_EQ(ColVisible(d.ctx, 1, d.view()), 1);
+  EXPECT_EQ(InfoMarks(d.ctx, 0), 1);
+  EXPECT_EQ(RvlSome(d.ctx, "3..5 ???", 0), PROMPT_INVALID);
+  EXPECT_EQ(d.rows(), (SpanList{{0, R}}));
+}
+
+// A view narrowed to the rows and columns a text names; an axis it does not name
+// stays shown; the top-left moves to the first shown cell; titles leave the scroll.
+TEST(ViewSpans, ViewSelectShowsWhatTheTextNames) {
+  struct {
+    const char* text;
+    SpanList rows, cols;
+  } const rows[] = {
+      {"2-4", {{1, 3}}, {{0, SS_LAST_COL}}},
+      {"5-5,B-C", {{4, 4}}, {{1, 2}}},
+      {"A-A, 7..9", {{6, 8}}, {{0, 0}}},
+  };
+  for (const auto& r : rows) {
+    ViewDoc d;
+    d.ctx->curWin->topLeft = Coord{0, 0, 0};
+    EXPECT_EQ(ViewSelect(d.ctx, r.text), 1);
+    EXPECT_EQ(d.rows(), r.rows) << r.text;
+    EXPECT_EQ(ssViewSpans(d.ctx, d.view(), false), r.cols) << r.text;
+    EXPECT_EQ(d.ctx->curWin->topLeft.row, r.rows[0].first) << r.text;
+    EXPECT_EQ(d.ctx->curWin->topLeft.col, r.cols[0].first) << r.text;
+  }
+  ViewDoc d;
+  const Coord title{2, -1, 0};
+  SetATitle(d.ctx, &title);
+  ViewSelect(d.ctx, "2-4");
+  EXPECT_EQ(d.rows(), (SpanList{{1, 1}, {3, 3}}));
+  EXPECT_EQ(isMainView(d.ctx, d.view()), 1);
+  Rng wild{40000, -3, -1, 300, 900, -2};
+  limitTheRange(d.ctx, &wild);
+  EXPECT_EQ(wild.row1, SS_LAST_ROW);
+  EXPECT_EQ(wild.row2, 0);
+  EXPECT_EQ(wild.col1, 0);
+  EXPECT_EQ(wild.col2, SS_LAST_COL);
+  EXPECT_EQ(wild.sheet1, SS_LAST_SHEET);
+  EXPECT_EQ(wild.sheet2, 0);
 }
 
 Rng wholeRows(int a, int b) { return Rng{a, b, 0, 0, int16_t(SS_LAST_COL), 0}; }

@@ -1,0 +1,745 @@
+// The grid painted on a real display (the X server DISPLAY names, Xvfb in the test
+// runs), read back from the server: where the painter puts texts, lines, the
+// selection and the cursor, computed from the layout's own rules.
+#include <gtest/gtest.h>
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrpool.h"
+#include "commandoutput.h"
+#include "kvgadgets.h"
+#include "socktesting.h"
+#include "cellput.h"
+#include "evalsheet.h"
+#include "kvfontsetup.h"
+#include "kvgc.h"
+#include "kvwindow.h"
+#include "marks.h"
+#include "objtable.h"
+#include "ssframe.h"
+#include "ssgrid.h"
+#include "ssregions.h"
+#include "sstabs.h"
+#include "sstraces.h"
+#include "ssunits.h"
+#include "suitedirs.h"
+#include "views.h"
+#include "viewspans.h"
+#include "winlayout.h"
+#include "zarray.h"
+
+// The toolkit's start-up allocations are left to sswinx_test's suppressions.
+
+namespace {
+
+// The work area's pixels as the server holds them.
+constexpr unsigned long kBlack = 0, kWhite = 0xFFFFFF;
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned long> px;
+  unsigned long at(int x, int y) const { return px[size_t(y * width + x)]; }
+  bool ink(int x, int y) const { return at(x, y) == kBlack; }
+  // The first and last columns with black pixels inside the box, -1 when none.
+  std::pair<int, int> inkSpan(int x0, int y0, int x1, int y1) const {
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x)
+      for (int y = y0; y < y1; ++y)
+        if (ink(x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+};
+
+// The pixels as 0xRRGGBB, read through the toolkit's pixbuf read of the window.
+Shot grab(SSX* ctx) {
+  KvSyncDisplay();
+  gdk_flush();
+  GdkDrawable* d = ssGridDrawable(ctx);
+  Shot s;
+  gdk_drawable_get_size(d, &s.width, &s.height);
+  GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(nullptr, d, nullptr, 0, 0, 0, 0, s.width, s.height);
+  const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar* p = gdk_pixbuf_get_pixels(pb);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const guchar* q = p + y * stride + x * channels;
+      s.px.push_back((static_cast<unsigned long>(q[0]) << 16) | (static_cast<unsigned long>(q[1]) << 8) | q[2]);
+    }
+  // Kept with the test's output, to be looked at.
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    static int n = 0;
+    const std::string path = std::string(dir) + "/grid" + std::to_string(++n) + ".png";
+    gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  }
+  g_object_unref(pb);
+  return s;
+}
+
+struct Box {
+  int x, w, y, h;
+};
+Box cellBox(SSX* ctx, int colIndex, int rowIndex) {
+  Box b{};
+  CoordToXY(ctx, rowIndex, colIndex, &b.x, &b.w, &b.y, &b.h);
+  return b;
+}
+
+// The font layer starts once per process, on the first screen font asked for: the
+// suite's fonts are named before any test runs.
+struct SuiteFonts : ::testing::Environment {
+  void SetUp() override { RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE); }
+};
+[[maybe_unused]] ::testing::Environment* const kSuiteFonts = ::testing::AddGlobalTestEnvironment(new SuiteFonts);
+
+struct Window {
+  EvalSheet s;
+  Window() {
+    mkwindow(s.ctx, 3, "", 0);
+    PaintAll(s.ctx);
+  }
+  ~Window() {
+    SSRemoveWindow(s.ctx);
+    ssForgetGridView(s.ctx);
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The pixel sizes of the layout: a column is W digits + 3 pixels, a row
+// SSypointtopix(H) + 3, with the digit width of the default font as the font layer
+// measures it.
+int digitWidth(SSX* ctx) {
+  const FontRecord* f = FontAt(ctx, AttrAt(ctx, 1)->font);
+  const int size = f && f->size ? f->size : 10;
+  GdkFont* font = KvScreenFont(kvDefaultSansSerifFont, size, 0);
+  return font ? gdk_char_width(font, '0') : 0;
+}
+
+Window* open(int gridStyle) {
+  auto* w = new Window;
+  w->s.ctx->doc->gridStyle = int16_t(gridStyle);
+  PaintAll(w->s.ctx);
+  return w;
+}
+
+void styled(EvalSheet& s, const char* a1, const char* entry, int code, int prec) {
+  s.put(a1, entry);
+  const StyleRecord style{uint8_t(code), uint8_t(prec), 0, 0};
+  ssSetCellStyle(s.ctx, const_cast<CellObj*>(s.cell(a1)), &style);
+  SetChanged(s.ctx, s.id(a1), -1);
+}
+
+void moveCursor(SSX* ctx, int col, int row) {
+  UnDrawOpen(ctx, 1);
+  ctx->curWin->openCell = Coord{row, int16_t(col), 0};
+  DrawOpen(ctx, 0);
+}
+
+}  // namespace
+
+TEST(GridPainting, SizesValuesAndTextsInTheirCells) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  const int digit = digitWidth(ctx);
+  ASSERT_GT(digit, 0);
+  const SSGridView& g = ssGridView(ctx);
+  const int height = ctx->curWin ? static_cast<const ViewObj*>(ObjPtr(ctx, ctx->curWin->view))->defRowHeight : 0;
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(cellBox(ctx, c, 0).w, g.colWidths[size_t(c)] * digit + 3);
+  EXPECT_EQ(cellBox(ctx, 0, 0).h, SSypointtopix(ctx, height) + 3);
+  // Every column title holds its letters' ink.
+  {
+    const Shot sh = grab(ctx);
+    for (int c = 0; c < 5; ++c) {
+      const Box b = cellBox(ctx, c, -1);
+      const auto ink = sh.inkSpan(b.x + 1, b.y + 1, b.x + b.w - 1, b.y + b.h - 1);
+      EXPECT_GT(ink.first, b.x) << c;
+      EXPECT_LT(ink.second, b.x + b.w - 1) << c;
+    }
+  }
+  styled(w->s, "A1", "1234.5", 3, 2);   // fixed
+  styled(w->s, "A2", "12.5", 5, 2);     // currency
+  styled(w->s, "A3", "0.25", 7, 0);     // percent
+  styled(w->s, "A4", "40000", 8, 1);    // date
+  w->s.put("A5", "text");
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  const Shot sh = grab(ctx);
+  GdkFont* font = ssGridFont(ctx, nullptr);
+  const int blank = gdk_char_width(font, ' ');
+  for (int r = 0; r < 4; ++r) {
+    const Box b = cellBox(ctx, 0, r);
+    const auto ink = sh.inkSpan(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1);
+    // The value's text ends at the right edge less the gap (its blank after it).
+    EXPECT_NE(ink.first, -1) << r;
+    EXPECT_LE(ink.second, b.x + b.w - 3) << r;
+    EXPECT_GE(ink.second, b.x + b.w - 3 - blank - 2) << r;
+  }
+  const Box t = cellBox(ctx, 0, 4);
+  const auto ink = sh.inkSpan(t.x, t.y, t.x + t.w - 1, t.y + t.h - 1);
+  EXPECT_GE(ink.first, t.x);
+  EXPECT_LE(ink.first, t.x + 3);
+}
+
+size_t differing(const Shot& a, const Shot& b);
+
+// A long text runs over empty neighbours, is cut by a value and runs again once the
+// value is gone; a wrapped text stays in its cell; a hidden row takes no pixels.
+TEST(GridPainting, OverflowWrapAndHiddenRows) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("A1", "a long text that runs over two empty neighbours");
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  auto inkIn = [&](const Shot& sh, int c, int r) {
+    const Box b = cellBox(ctx, c, r);
+    return sh.inkSpan(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1).first != -1;
+  };
+  Shot sh = grab(ctx);
+  EXPECT_TRUE(inkIn(sh, 1, 0));
+  EXPECT_TRUE(inkIn(sh, 2, 0));
+  // No grid line between the covered cells, painted alone or with the whole window.
+  const Box a = cellBox(ctx, 0, 0);
+  EXPECT_EQ(sh.at(a.x + a.w - 1, a.y + 2), kWhite);
+  PaintAll(ctx);
+  EXPECT_EQ(differing(grab(ctx), sh), 0u);
+  w->s.put("B1", "7");
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  sh = grab(ctx);
+  EXPECT_FALSE(inkIn(sh, 2, 0));
+  const Box b1 = cellBox(ctx, 1, 0);
+  const auto own = sh.inkSpan(b1.x, b1.y, b1.x + b1.w - 1, b1.y + b1.h - 1);
+  EXPECT_GT(own.first, b1.x + b1.w / 2);  // B1 shows its own value, right-aligned
+  EXPECT_NE(sh.at(a.x + a.w - 1, a.y + 2), kWhite);
+  Coord b1c{0, 1, 0};
+  ClearCell(ctx, &b1c);
+  SSUpdateDisplay(ctx);
+  sh = grab(ctx);
+  EXPECT_TRUE(inkIn(sh, 2, 0));
+
+  w->s.put("A3", "a wrapped text longer than its cell");
+  ssSetCellAlign(ctx, const_cast<CellObj*>(w->s.cell("A3")), 1, 0, 1);
+  SetChanged(ctx, w->s.id("A3"), -1);
+  moveCursor(ctx, 5, 10);
+  SSUpdateDisplay(ctx);
+  sh = grab(ctx);
+  EXPECT_TRUE(inkIn(sh, 0, 2));
+  EXPECT_FALSE(inkIn(sh, 1, 2));
+
+  w->s.put("A6", "six");
+  w->s.put("A7", "seven");
+  moveCursor(ctx, 5, 10);
+  ASSERT_EQ(HideRows(ctx, 5, 5), 1);
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  EXPECT_EQ(ssGridView(ctx).rows[5], 6);
+  sh = grab(ctx);
+  // Row 7 sits where row 6 was, right below row 5.
+  EXPECT_EQ(cellBox(ctx, 0, 5).y, cellBox(ctx, 0, 4).y + cellBox(ctx, 0, 4).h);
+  EXPECT_TRUE(inkIn(sh, 0, 5));
+}
+
+// Grid styles 0 (none), 1 (dotted) and 2 (solid); the double line after frozen
+// titles; a page break dashed.
+TEST(GridPainting, GridLinesSeparatorsAndPageBreaks) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (int style : {0, 1, 2}) {
+    std::unique_ptr<Window> w(open(style));
+    SSX* ctx = w->s.ctx;
+    moveCursor(ctx, 6, 10);
+    const Shot sh = grab(ctx);
+    const Box b = cellBox(ctx, 1, 2);
+    const int x = b.x + b.w - 1;
+    int grid = 0, white = 0;
+    for (int y = b.y + 2; y < b.y + b.h - 2; ++y) (sh.at(x, y) == kWhite ? white : grid)++;
+    if (style == 0) {
+      EXPECT_EQ(grid, 0);
+    } else if (style == 1) {
+      EXPECT_NEAR(grid, white, 1);
+    } else {
+      EXPECT_EQ(white, 0);
+    }
+  }
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  const Rng colA{0, SS_LAST_ROW, 0, 0, 0, 0};
+  SetRstTitles(ctx, &colA, 1);
+  auto* view = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
+  view->dispFlags |= VIEW_F_BREAKS;
+  const Rng row4{3, 3, 0, 0, SS_LAST_COL, 0};
+  SetRstIPageBrk(ctx, &row4, PAGEBRK_SET, view->pageBreaks);
+  moveCursor(ctx, 6, 10);
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  ASSERT_EQ(ssGridView(ctx).titleCols, 1);
+  ASSERT_EQ(ssGridView(ctx).cols[1], 1);
+  const Shot sh = grab(ctx);
+  const Box a = cellBox(ctx, 0, 2);
+  int black1 = 0, black2 = 0;
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    black1 += sh.at(a.x + a.w - 1, y) == kBlack;
+    black2 += sh.at(a.x + a.w - 2, y) == kBlack;
+  }
+  EXPECT_GT(black1, 0);
+  EXPECT_EQ(black1, black2);
+  EXPECT_LT(black1, a.h);  // dashed
+  const Box r4 = cellBox(ctx, 2, 3);
+  int dashes = 0;
+  for (int x = r4.x; x < r4.x + r4.w; ++x) dashes += sh.at(x, r4.y + r4.h - 1) == kBlack;
+  EXPECT_GT(dashes, r4.w / 3);
+  EXPECT_LT(dashes, r4.w);
+}
+
+namespace {
+
+// The picture expected after inverting the box (inclusive corners) of a base one.
+Shot invertedBox(const Shot& base, int x0, int y0, int x1, int y1) {
+  Shot s = base;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) s.px[size_t(y * s.width + x)] ^= 0xFFFFFF;
+  return s;
+}
+
+// The box from the first cell's interior to the last one's, gaps inside included.
+Shot markPicture(SSX* ctx, const Shot& base, int c0, int r0, int c1, int r1) {
+  const Box a = cellBox(ctx, c0, r0), b = cellBox(ctx, c1, r1);
+  return invertedBox(base, a.x + 1, a.y + 1, b.x + b.w - 3, b.y + b.h - 3);
+}
+
+}  // namespace
+
+size_t differing(const Shot& a, const Shot& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i)
+    if (a.px[i] != b.px[i] && n++ < 3)
+      std::printf("differs at %zu,%zu: %06lx, %06lx\n", i % size_t(a.width), i / size_t(a.width), a.px[i], b.px[i]);
+  return n;
+}
+
+TEST(SelectionDisplay, MarksInvertWhatTheyCoverAndNothingElse) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("C3", "x");
+  moveCursor(ctx, 7, 12);
+  SSUpdateDisplay(ctx);
+  const Shot base = grab(ctx);
+  const Rng b2d4{1, 3, 1, 0, 3, 0}, c3e5{2, 4, 2, 0, 4, 0};
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
+  PutMark(ctx, &c3e5);
+  DspMarked(ctx);
+  KillMark(ctx, &b2d4);
+  DspMarked(ctx);
+  const Shot alone = grab(ctx);
+  EXPECT_EQ(differing(alone, markPicture(ctx, base, 2, 2, 4, 4)), 0u);
+  // Any piece drawn twice gives the pixels back.
+  highlight_it(ctx, 3, 3, 1);
+  EXPECT_GT(differing(grab(ctx), alone), 0u);
+  highlight_it(ctx, 3, 3, 1);
+  EXPECT_EQ(differing(grab(ctx), alone), 0u);
+  // A whole-row mark presses its row title; removing it releases the title.
+  const Box title = cellBox(ctx, -1, 6);
+  EXPECT_EQ(alone.at(title.x, title.y), kWhite);
+  const Rng row7{6, 6, -1, 0, SS_LAST_COL, 0};
+  PutMark(ctx, &row7);
+  DspMarked(ctx);
+  EXPECT_NE(grab(ctx).at(title.x, title.y), kWhite);
+  KillMark(ctx, &row7);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), alone), 0u);
+}
+
+// In a range the cursor cell shows uninverted inside the inverted block, with the
+// filled handle at the range's lower right cell.
+TEST(SelectionDisplay, TheCursorInARange) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  moveCursor(ctx, 7, 12);
+  const Shot base = grab(ctx);
+  const Rng b2d4{1, 3, 1, 0, 3, 0};
+  PutMark(ctx, &b2d4);
+  moveCursor(ctx, 1, 1);
+  DspMarked(ctx);
+  const Shot sh = grab(ctx);
+  const Box b2 = cellBox(ctx, 1, 1), c3 = cellBox(ctx, 2, 2), d4 = cellBox(ctx, 3, 3);
+  EXPECT_EQ(sh.at(b2.x + b2.w / 2, b2.y + b2.h / 2), kWhite);
+  EXPECT_EQ(sh.at(c3.x + c3.w / 2, c3.y + c3.h / 2), kBlack);
+  // The handle reaches past the range's corner into the uninverted gap.
+  const int R = d4.x + d4.w - 2, B = d4.y + d4.h - 2;
+  EXPECT_EQ(base.at(R, B), kWhite);
+  EXPECT_EQ(sh.at(R, B), kBlack);
+  // The cursor moved away from the range: B2 is inverted like the rest.
+  moveCursor(ctx, 7, 12);
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "");
+  ctx->doc->zoom = 120;
+  UnDrawOpen(ctx, 1);
+  DrawOpen(ctx, 0);
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "120%  zoom");
+  UnDrawOpen(ctx, 1);
+  ctx->doc->zoom = 100;
+  DrawOpen(ctx, 0);
+  EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
+}
+
+// An exposed square is painted again as it was, text running in from a neighbour
+// and the cursor's outline included, and nothing outside it is touched.
+TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("A1", "a long text that runs over its neighbours");
+  moveCursor(ctx, 2, 2);
+  SSUpdateDisplay(ctx);
+  const Shot base = grab(ctx);
+  GdkDrawable* d = ssGridDrawable(ctx);
+  GdkGC* gc = gdk_gc_new(d);
+  GdkColor red{};
+  red.red = 0xffff;
+  gdk_rgb_find_color(gdk_colormap_get_system(), &red);
+  gdk_gc_set_foreground(gc, &red);
+  auto damage = [&](int x, int y, int size) { gdk_draw_rectangle(d, gc, TRUE, x, y, size, size); };
+  const Box b1 = cellBox(ctx, 1, 0), a1 = cellBox(ctx, 0, 0), c3 = cellBox(ctx, 2, 2);
+  // Where B1 has ink from A1's text.
+  const auto ink = base.inkSpan(b1.x, b1.y, b1.x + b1.w - 1, b1.y + b1.h - 1);
+  ASSERT_NE(ink.first, -1);
+  // A square across the cursor's outline gets the outline back.
+  damage(c3.x - 2, c3.y - 2, 6);
+  SSRepairExpose(ctx, c3.x - 2, c3.y - 2, 6, 6);
+  EXPECT_EQ(differing(grab(ctx), base), 0u);
+  const int sx = ink.first, sy = b1.y + b1.h / 2 - 2;
+  damage(sx, sy, 4);
+  damage(a1.x + 4, a1.y + 4, 2);  // outside the exposed square: left alone
+  SSRepairExpose(ctx, sx, sy, 4, 4);
+  Shot sh = grab(ctx);
+  EXPECT_EQ(sh.at(a1.x + 4, a1.y + 4), 0xFF0000u);
+  sh.px[size_t((a1.y + 4) * sh.width + a1.x + 4)] = base.at(a1.x + 4, a1.y + 4);
+  sh.px[size_t((a1.y + 4) * sh.width + a1.x + 5)] = base.at(a1.x + 5, a1.y + 4);
+  sh.px[size_t((a1.y + 5) * sh.width + a1.x + 4)] = base.at(a1.x + 4, a1.y + 5);
+  sh.px[size_t((a1.y + 5) * sh.width + a1.x + 5)] = base.at(a1.x + 5, a1.y + 5);
+  EXPECT_EQ(differing(sh, base), 0u);
+  g_object_unref(gc);
+}
+
+// The tab bar: a tab per sheet with the current one pressed, paging buttons that are
+// sensitive only where there is more to see, and the Shift switch that spans sheets.
+TEST(SheetTabs, TabsPagingAndShiftSwitch) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  w->s.put("A:A1", "a");
+  w->s.put("B:A1", "b");
+  w->s.put("C:A1", "c");
+  ctx->curWin->openCell = Coord{1, 1, 0};
+  SSUpdateDisplay(ctx);
+  SSTabBarState t = ssTabBarState(ctx);
+  EXPECT_EQ(t.tabs, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(t.pressed, (std::vector<int>{1, 0, 0}));
+  EXPECT_FALSE(t.pageLeft || t.previous || t.next || t.pageRight);
+  // Shift on tab C: the cursor cell's mark spans sheets A to C.
+  const Rng b2{1, 1, 1, 0, 1, 0};
+  PutMark(ctx, &b2);
+  ssHandlePPushedMsg(ctx, 1, "C");
+  SSUpdateDisplay(ctx);
+  Rng m{};
+  ASSERT_EQ(GetMark(ctx, 0, 0, &m), 0);
+  EXPECT_EQ(m.sheet1, 0);
+  EXPECT_EQ(m.sheet2, 2);
+  EXPECT_EQ(ctx->curWin->curSheet, 2);
+  EXPECT_EQ(ssTabBarState(ctx).pressed, (std::vector<int>{0, 0, 1}));
+  // Without Shift the selection goes.
+  ssHandlePPushedMsg(ctx, 0, "A");
+  EXPECT_EQ(InfoMarks(ctx, 0), 0);
+
+  mkplate(ctx, 39);
+  SSUpdateDisplay(ctx);
+  t = ssTabBarState(ctx);
+  ASSERT_GT(t.tabs.size(), 2u);
+  ASSERT_LT(t.tabs.size(), 40u);
+  EXPECT_FALSE(t.pageLeft);
+  EXPECT_FALSE(t.previous);
+  EXPECT_TRUE(t.next);
+  EXPECT_TRUE(t.pageRight);
+  cbackAllRight(ctx);
+  SSUpdateDisplay(ctx);
+  const SSTabBarState after = ssTabBarState(ctx);
+  EXPECT_EQ(after.first, t.last + 1);
+  EXPECT_TRUE(after.pageLeft && after.previous);
+}
+
+namespace {
+
+// The shell window's picture through xwd and xwdtopnm, as the bytes of a PPM; kept
+// as a PNG with the test's output when KV_SHOT_DIR names a folder.
+std::string shellShot(const std::string& id) {
+  const std::string ppm = CommandOutput("xwd -silent -id " + id + " | xwdtopnm 2>/dev/null");
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    static int n = 0;
+    CommandOutput("xwd -silent -id " + id + " | xwdtopnm 2>/dev/null | pnmtopng > " + dir + "/tabs" +
+                  std::to_string(++n) + ".png");
+  }
+  return ppm;
+}
+
+}  // namespace
+
+// kvhost shows a book of three sheets; a click on tab B by the pointer switches the
+// window to sheet B and a click on tab A gives the first picture back.
+TEST(SheetTabs, AClickOnATabShowsItsSheet) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir dir;
+  const std::string book = dir / "tabs.ks";
+  std::ofstream(book) << "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\n"
+                         "Spreadsheet Dump Rev 5.00 Line Length 80\n"
+                         "('DN||) A!A1: sheet A\n(DN||) A!B2: 1\n"
+                         "('DN||) B!A1: sheet B text\n(DN||) B!B2: 22\n"
+                         "('DN||) C!A1: sheet C\n*END SPREADSHEETS\n";
+  // Tool tips would cover the tabs in the pictures.
+  std::ofstream(dir / "gtkrc") << "gtk-enable-tooltips = 0\n";
+  Child task = Fork([&] {
+    const std::string cmd = "GTK2_RC_FILES=" + (dir / "gtkrc") + " KVHOME=" + std::string(KV_TEXTFONTS_SUITE) +
+                            " exec " + std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libsheet.so -f " +
+                            book + " >/dev/null 2>&1";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+  });
+  std::string id;
+  for (int i = 0; i < 10 && id.empty(); ++i)
+    id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + book + "' 2>/dev/null | head -1");
+  ASSERT_FALSE(id.empty());
+  id.erase(id.find_last_not_of("\n") + 1);
+  // The first picture once the grid is painted: two equal shots in a row.
+  auto settled = [&](const std::string& unlike) {
+    std::string last;
+    for (int i = 0; i < 100; ++i) {
+      std::string now = shellShot(id);
+      if (now == last && now != unlike) return now;
+      last = now;
+      usleep(50000);
+    }
+    return last;
+  };
+  CommandOutput("xdotool mousemove --window " + id + " 600 300");
+  const std::string first = settled("");
+  // Tab B's middle: the tabs start at x 85 in the bar, each its label's width + 20.
+  const int ax = 85, aw = SmallBasicStrlen("A") + 20, bw = SmallBasicStrlen("B") + 20;
+  auto click = [&](int x) {
+    // The pointer leaves the bar again, so that no tab shows it hovering.
+    CommandOutput("xdotool mousemove --window " + id + " " + std::to_string(x) + " 16 click 1 mousemove --window " + id +
+                  " 600 300");
+  };
+  click(ax + aw + bw / 2);
+  const std::string second = settled(first);
+  EXPECT_TRUE(second != first) << "the click on tab B changed nothing";
+  click(ax + aw / 2);
+  const std::string third = settled(second);
+  EXPECT_TRUE(third == first) << "tab A did not give the first picture back";
+}
+
+// The layout's cases without a display: the work area's size is set directly.
+namespace {
+
+struct Laid {
+  EvalSheet s;
+  ViewObj* view() { return static_cast<ViewObj*>(ObjPtr(s.ctx, s.ctx->curWin->view)); }
+  SSGridView& lay(int width, int height) {
+    SSGridView& g = ssGridView(s.ctx);
+    g.workWidth = width;
+    g.workHeight = height;
+    ssVfyWindow(s.ctx, 0);
+    return g;
+  }
+  ~Laid() { ssForgetGridView(s.ctx); }
+};
+
+}  // namespace
+
+TEST(WindowLayout, TitlesThatDoNotFitScrollAgain) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  for (int r : {0, 1, 2, 3}) {
+    const Coord at{r, -1, 0};
+    ASSERT_EQ(SetATitle(ctx, &at), 1);
+  }
+  const int row = SSypointtopix(ctx, l.view()->defRowHeight) + 3;
+  // Room for the column titles and two rows and a bit: the third title row is refused.
+  const SSGridView& g = l.lay(800, row + 2 * row + row / 2 + 2);
+  EXPECT_EQ(ctx->macroError, 20582);
+  EXPECT_EQ(g.titleRows, 2);
+  EXPECT_EQ(l.view()->nTitleRows, 2);
+  EXPECT_TRUE(RowVisible(ctx, 2, ctx->curWin->view) && RowVisible(ctx, 3, ctx->curWin->view));
+  // Columns too: nine wide title columns in a narrow window.
+  for (int c = 0; c < 9; ++c) {
+    const Coord at{0, int16_t(c), 0};
+    SetATitle(ctx, &at);
+  }
+  const SSGridView& h = l.lay(300, 2000);
+  EXPECT_EQ(ctx->macroError, 20583);
+  EXPECT_LT(h.titleCols, 9);
+  EXPECT_GT(h.cols.size(), size_t(h.titleCols));
+}
+
+TEST(WindowLayout, ZoomHiddenRowsTitleFlagsAndBreaks) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  SSGridView& g = l.lay(800, 400);
+  ASSERT_GT(g.rows.size(), 4u);
+  const uint16_t full = g.rowHeights[0];
+  // A row that keeps its place keeps its title-drawn flag; a moved one loses it.
+  std::fill(g.rowTitleDrawn.begin(), g.rowTitleDrawn.end(), 1);
+  ctx->curWin->topLeft.row = 0;
+  ssVfyWindow(ctx, 0);
+  EXPECT_EQ(g.rowTitleDrawn[0], 1);
+  ctx->curWin->topLeft.row = 1;
+  ssVfyWindow(ctx, 0);
+  EXPECT_EQ(g.rowTitleDrawn[0], 0);
+  EXPECT_EQ(GetScnRowFromGridRow(ctx, 1), 0);
+  EXPECT_EQ(GetScnRowFromGridRow(ctx, 0), -1);
+  EXPECT_EQ(RowOnScreen(ctx, 2), 1);
+  EXPECT_EQ(ColOnScreen(ctx, SS_LAST_COL), 0);
+  // 50 %: heights halved, cut, and marked changed.
+  ctx->curWin->topLeft.row = 0;
+  ssVfyWindow(ctx, 0);
+  g.layoutChanged = 0;
+  ctx->doc->zoom = 50;
+  EXPECT_EQ(ssVfyWindow(ctx, 0), 0);
+  EXPECT_EQ(g.rowHeights[0], full / 2);
+  EXPECT_TRUE(g.layoutChanged & SS_LAYOUT_HEIGHTS);
+  ctx->doc->zoom = 100;
+  // Everything after the scroll position hidden: only the title rows are left.
+  const Coord title{0, -1, 0};
+  SetATitle(ctx, &title);
+  HideRows(ctx, 1, 10);
+  ASSERT_EQ(HideRows(ctx, 11, SS_LAST_ROW), 1);
+  ctx->curWin->topLeft.row = 20;
+  ssVfyWindow(ctx, 0);
+  EXPECT_TRUE(g.rowsShort);
+  EXPECT_EQ(int(g.rows.size()), g.titleRows);
+  // Page breaks: none, one, several.
+  ViewObj* v = l.view();
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 5, 0), 0);
+  const Rng row6{5, 5, 0, 0, SS_LAST_COL, 0}, colC{0, SS_LAST_ROW, 2, 0, 2, 0};
+  SetRstIPageBrk(ctx, &row6, PAGEBRK_SET, v->pageBreaks);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 5, 0), 1);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 4, 0), 0);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 5, 1), 0);
+  SetRstIPageBrk(ctx, &colC, PAGEBRK_SET, v->pageBreaks);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 1), 1);
+  EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 0), 0);
+}
+
+// Trace lists: the precedents of a formula in token order, the dependents of a cell
+// read directly and through a range, removals that keep the order, and the marks of
+// what the window shows.
+TEST(TraceLists, PrecedentsDependentsAndMarks) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  l.s.put("C1", "=A1+SUM(B1..B5)");
+  l.s.put("C2", "=A1*2");
+  l.s.put("C3", "=SUM(A1..A4)");
+  l.s.put("B:A1", "1");
+  l.s.recalc();
+  ctx->curWin->openCell = Coord{10, 5, 0};
+  l.lay(800, 400);
+  const Coord c1{0, 2, 0}, a1{0, 0, 0}, c2{1, 2, 0}, other{0, 0, 1};
+  ssAddCellToRefCellList(ctx, &c1);
+  const SSTraceLists& t = ssTraceLists(ctx);
+  ASSERT_EQ(t.refs.size(), 1u);
+  const auto& items = t.refs[0].related;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, TRACE_CELL);
+  EXPECT_EQ(items[0].at.row1, 0);
+  EXPECT_EQ(items[0].at.col1, 0);
+  EXPECT_EQ(items[1].kind, TRACE_RANGE);
+  EXPECT_EQ(items[1].at.col1, 1);
+  EXPECT_EQ(items[1].at.row2, 4);
+  EXPECT_TRUE(t.refs[0].flags & TRACE_ON_SCREEN);
+  // A1's dependents: C1 and C2 read it, C3 through its range.
+  ssAddCellToDepCellList(ctx, &a1);
+  ASSERT_EQ(t.deps.size(), 1u);
+  std::vector<int> rows;
+  for (const SSTraceItem& i : t.deps[0].related) rows.push_back(i.at.row1);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  // A cell without a formula has no precedents; one on another sheet no mark.
+  ssAddCellToRefCellList(ctx, &a1);
+  ssAddCellToRefCellList(ctx, &other);
+  ASSERT_EQ(t.refs.size(), 3u);
+  EXPECT_TRUE(t.refs[1].related.empty());
+  EXPECT_FALSE(t.refs[2].flags & TRACE_ON_SCREEN);
+  // Removing the middle entry keeps the others in order; a cell not listed changes nothing.
+  ssDelCellFromRefCellList(ctx, &a1);
+  ssDelCellFromRefCellList(ctx, &c2);
+  ASSERT_EQ(t.refs.size(), 2u);
+  EXPECT_EQ(t.refs[0].cell.col, 2);
+  EXPECT_EQ(t.refs[1].cell.sheet, 1);
+  // Scrolled away, the layout clears the mark.
+  ctx->curWin->topLeft.row = 100;
+  ssVfyWindow(ctx, 0);
+  EXPECT_FALSE(t.refs[0].flags & TRACE_ON_SCREEN);
+  ssForgetTraceLists(ctx);
+}
+
+// The mark list: equal ranges and single cells inside a block add nothing, a block
+// inside a block does; the kinds of whole rows and columns; a noted selection back.
+TEST(SelectionMarks, AddingCountingAndRestoring) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  const Rng block{1, 4, 1, 0, 3, 0}, inner{2, 3, 2, 0, 2, 0}, cell{2, 2, 2, 0, 2, 0}, otherSheet{2, 2, 2, 1, 2, 1};
+  const Rng rows{4, 6, -1, 0, SS_LAST_COL, 0}, colC{-1, SS_LAST_ROW, 2, 0, 2, 0};
+  struct {
+    const Rng* add;
+    int count;
+  } const steps[] = {{&block, 1}, {&block, 1}, {&cell, 1}, {&inner, 2}, {&otherSheet, 3}, {&rows, 4}, {&colC, 5}};
+  for (const auto& st : steps) {
+    PutMark(ctx, st.add);
+    EXPECT_EQ(InfoMarks(ctx, 1), st.count);
+  }
+  EXPECT_EQ(InfoMarks(ctx, 2), 1);
+  EXPECT_EQ(InfoMarks(ctx, 3), 1);
+  EXPECT_EQ(InfoMarks(ctx, 4), 2);
+  EXPECT_EQ(MarkType(ctx, 0), 1);
+  EXPECT_EQ(MarkType(ctx, 3), 3);
+  EXPECT_EQ(MarkType(ctx, 4), 2);
+  NoteMarks(ctx);
+  MarksKill(ctx);
+  EXPECT_EQ(InfoMarks(ctx, 0), 0);
+  RestMarks(ctx);
+  EXPECT_EQ(InfoMarks(ctx, 0), 5);
+  // A pick on a row title removes the whole-row mark of its row, else adds one.
+  PickCell(ctx, -1, 5, 0);
+  EXPECT_EQ(InfoMarks(ctx, 3), 0);
+  PickCell(ctx, -1, 9, 0);
+  EXPECT_EQ(InfoMarks(ctx, 3), 1);
+  Coord anchor{};
+  ctx->curWin->openCell = Coord{7, 7, 0};
+  MarkMgr(ctx, 0, &anchor);
+  ctx->curWin->openCell = Coord{3, 5, 0};
+  MarkMgr(ctx, 1, &anchor);
+  Rng last{};
+  std::memcpy(&last, ReadArrayP(ctx, ctx->curWin->markList, InfoMarks(ctx, 0) - 1), sizeof last);
+  EXPECT_EQ(last.row1, 3);
+  EXPECT_EQ(last.row2, 7);
+  EXPECT_EQ(last.col1, 5);
+  EXPECT_EQ(last.col2, 7);
+}
