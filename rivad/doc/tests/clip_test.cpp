@@ -1,0 +1,254 @@
+// Copy, cut and paste: copies that carry what they refer to, pasted into the same
+// or another document, and the clipboard as another X client (xclip) sees and
+// fills it on a private X server.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "editfixture.h"
+#include "kvselection.h"
+#include "wpclip.h"
+#include "wpcopy.h"
+#include "wpnames.h"
+#include "wppaste.h"
+#include "wpput.h"
+#include "wpstyle.h"
+#include "wpwrite.h"
+#include "xclip.h"
+#include "xserver.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\nleak:libgobject\nleak:libX11\n"
+         "leak:libpango\nleak:libcairo\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool display() {
+  static kvtesting::PrivateXServer server;
+  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  return set && KvSelectionInit() == 1;
+}
+
+class Clip : public EditTest {
+protected:
+  fs::path dir;
+  void SetUp() override {
+    EditTest::SetUp();
+    dir = fs::temp_directory_path() / ("wpclip-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    // The selections offered go with the document.
+    if (display()) {
+      KvClearSelection(WpSelectionWindow(wp), 1);
+      KvClearSelection(WpSelectionWindow(wp), 0);
+    }
+    WpClearCopyBuffer(wp, WP_COPY_CLIPBOARD);
+    WpClearCopyBuffer(wp, WP_COPY_PRIMARY);
+    EditTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // Two paragraphs, the second holding a field whose method is "M" and value "V".
+  void twoParagraphs() {
+    int at = addParagraph(wp->flowStart + 1, "alpha beta");
+    auto* fs = field(1);
+    auto* end = bead(ED_FIELD_END);
+    EdSetFieldLevel(end, 1);
+    EdTextBead* method = text("M");
+    EdSetFieldLevel(method, 1);
+    EdTextBead* value = text("V");
+    EdSetFieldLevel(value, 1);
+    auto* split = bead(ED_FIELD_SPLIT);
+    EdSetFieldLevel(split, 1);
+    insert(at, {text("gamma "), fs, method, split, value, end});
+  }
+  // A second document in wp, freed by TearDownSecond.
+  void SetUpSecond() { DocTest::SetUp(); }
+  void TearDownSecond() { EditTest::TearDown(); }
+  void selectFlow() {
+    wp->selStart = {wp->flowStart + 1, 0};
+    wp->selEnd = {wp->flowEnd - 1, 0};
+  }
+  std::string saved(const char* name) {
+    std::string path = (dir / name).string(), message;
+    WpDocFile file;
+    EXPECT_EQ(WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, path.c_str(), &message), 0) << message;
+    return readFile(path);
+  }
+  std::string classes(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += std::to_string(wp->beads[i]->beadClass) + " ";
+    return out;
+  }
+};
+
+// The copy is a document: skeleton, the style its paragraphs use, the copied
+// material in the main flow, never the flow's last section.
+TEST_F(Clip, CopyCarriesStylesAndLeavesTheLastSection) {
+  WpInsertStyle(wp, style("Quote", "Normal"), nullptr, true, false);
+  WpInsertStyle(wp, style("Unused", "Normal"), nullptr, true, false);
+  addParagraph(wp->flowStart + 1, "quoted", "Quote");
+  const std::string before = saved("before.wp");
+  selectFlow();
+  wp->modified = false;
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  EXPECT_EQ(saved("after.wp"), before) << "copying changes nothing";
+  EXPECT_FALSE(wp->modified);
+  std::vector<int> cls;
+  std::vector<std::string> styles;
+  for (int i = 1; i < wp->numClipBeads; ++i) {
+    cls.push_back(wp->clipBeads[i]->beadClass);
+    if (cls.back() == ED_STYLE) styles.push_back(static_cast<EdStyleBead*>(wp->clipBeads[i])->attrs->styleName);
+  }
+  EXPECT_EQ(styles, (std::vector<std::string>{"Normal", "Quote"}));
+  EXPECT_EQ(std::count(cls.begin(), cls.end(), ED_SECTION), 0);
+  EXPECT_EQ(cls.front(), ED_DOCUMENT_START);
+  EXPECT_EQ(cls.back(), ED_DOCUMENT_END);
+  EXPECT_EQ(WpCopyPlainText(wp, wp->clipBeads, wp->numClipBeads), "quoted\n\n");
+}
+
+// Part of a text bead: only the selected characters; a field gives its value.
+TEST_F(Clip, PlainTextOfPartsAndFields) {
+  twoParagraphs();
+  wp->selStart = {wp->flowStart + 1, 6};
+  wp->selEnd = {wp->flowEnd - 1, 0};
+  WpDoCopy(wp, WP_COPY_PRIMARY);
+  EXPECT_EQ(WpCopyPlainText(wp, wp->primBeads, wp->numPrimBeads), "beta\ngamma V\n");
+}
+
+// A cell selection of two columns whose second row has one selected cell: the
+// row is padded with an empty cell of width 250, padded and last in its row.
+TEST_F(Clip, ShortRowsArePadded) {
+  int at = insert(wp->flowStart + 1, row({"a", "b"}));
+  insert(at, row({"c"}));
+  for (int i = wp->flowStart + 1; i < at + 4; ++i)
+    if (wp->beads[i]->beadClass != ED_ROW_START) wp->beads[i]->flags |= ED_IN_TABLE;
+  wp->selStart = {wp->flowStart + 2, 0};
+  wp->selEnd = {at + 2, 0};
+  wp->selColumns = 2;
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  int padded = 0;
+  for (int i = 1; i < wp->numClipBeads; ++i) {
+    if (wp->clipBeads[i]->beadClass != ED_CELL_END) continue;
+    auto* c = static_cast<EdCellEndBead*>(wp->clipBeads[i]);
+    if (!(c->cellFlags & ED_CELL_PADDED)) continue;
+    ++padded;
+    EXPECT_EQ(c->attrs->width, 250);
+    EXPECT_TRUE(c->cellFlags & ED_CELL_LASTINROW);
+  }
+  EXPECT_EQ(padded, 1);
+  wp->selColumns = 0;
+}
+
+// Pasting into another document: its own styles stay unless the overwrite list
+// names them; footnotes get new numbers and their references follow.
+TEST_F(Clip, PasteIntoAnotherDocumentMergesNames) {
+  WPX* a = wp;
+  auto* quote = style("Quote", "Missing");
+  quote->attrs->nextStyleName = WpStyleName(wp, "Normal");
+  WpInsertStyle(wp, quote, nullptr, true, false);
+  addParagraph(wp->flowStart + 1, "from a", "Quote");
+  selectFlow();
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  EdBead** copy = wp->clipBeads;
+  const int count = wp->numClipBeads;
+  wp->clipBeads = nullptr;
+  wp->numClipBeads = 0;
+  // The second document, with a Quote style of its own.
+  for (const char* overwrite : {static_cast<const char*>(nullptr), "Quote\0"}) {
+    SetUpSecond();
+    WpInsertStyle(wp, style("Quote", "Normal"), nullptr, true, false);
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    if (overwrite) {
+      wp->styleOverwriteList = static_cast<char*>(TaskCalloc(wp->task, 8, 1));
+      std::memcpy(wp->styleOverwriteList, overwrite, 6);
+    }
+    WpDoPaste(wp, copy, count);
+    EXPECT_EQ(flowTexts(), "from a");
+    int q = EdFindStyleByName(wp, WpStyleName(wp, "Quote"));
+    ASSERT_GT(q, 0);
+    const bool replaced = WpBead<EdStyleBead>(wp, q)->attrs->nextStyleName != nullptr;
+    EXPECT_EQ(replaced, overwrite != nullptr);
+    if (overwrite) {
+      EXPECT_STREQ(WpBead<EdStyleBead>(wp, q)->attrs->parentName, "Normal") << "a parent nowhere defined";
+    }
+    EXPECT_EQ(structureProblems(), "");
+    TearDownSecond();
+  }
+  wp = a;
+  for (int i = 1; i < count; ++i) EdFreeBead(wp, copy[i]);
+  TaskFree(wp->task, copy);
+}
+
+TEST_F(Clip, CutThenPasteInPlaceGivesTheSameDocument) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  twoParagraphs();
+  const std::string before = saved("before.wp");
+  wp->selStart = {wp->flowStart + 1, 3};
+  wp->selEnd = {wp->flowStart + 3, 3};
+  WpCut(wp);
+  EXPECT_NE(saved("cut.wp"), before);
+  WpPaste(wp);
+  EXPECT_EQ(saved("after.wp"), before);
+}
+
+// Another client reads the copy: plain text with paragraph ends as newlines and
+// field values; the primary selection is the selection at the time of asking.
+TEST_F(Clip, XclipReadsTheCopy) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  twoParagraphs();
+  selectFlow();
+  WpCopy(wp);
+  auto xclip = [&](std::vector<std::string> args) { return kvtesting::XclipRun(args, dir, KvPumpSelections); };
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "alpha beta\ngamma V\n");
+  const std::string targets = xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
+  for (const char* t : {"_KV_WP_FILE", "STRING", "LENGTH"}) EXPECT_NE(targets.find(t), std::string::npos) << t;
+  EXPECT_NE(xclip({"-o", "-selection", "clipboard", "-t", "_KV_WP_FILE"}).find("gamma"), std::string::npos);
+  wp->selStart = {wp->flowStart + 1, 0};
+  wp->selEnd = {wp->flowStart + 1, 5};
+  WpRegisterSelection(wp, 0);
+  EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "alpha");
+  wp->selEnd = {wp->flowStart + 1, 2};
+  EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "al");
+}
+
+// Text another client puts on the clipboard: two lines, only the first ended,
+// give TEXT, PARAGRAPH, TEXT, the second joining the paragraph at the cursor.
+TEST_F(Clip, XclipTextIsPasted) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const fs::path in = dir / "in.txt";
+  std::ofstream(in) << "one\ntwo";
+  const pid_t owner = fork();
+  if (owner == 0) {
+    if (!freopen(in.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout) ||
+        !freopen("/dev/null", "w", stderr))
+      _exit(126);
+    execlp("xclip", "xclip", "-quiet", "-t", "STRING", "-i", "-selection", "clipboard", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until xclip serves the clipboard.
+  std::string seen;
+  for (int k = 0; k < 2000 && seen != "one\ntwo"; ++k)
+    seen = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", "STRING"}, dir, KvPumpSelections);
+  ASSERT_EQ(seen, "one\ntwo");
+  const int first = wp->flowStart + 1;
+  WpPaste(wp);
+  kill(owner, SIGTERM);
+  waitpid(owner, nullptr, 0);
+  EXPECT_EQ(classes(first, first + 3), "1 2 1 2 ");
+  EXPECT_EQ(flowTexts(), "one|two");
+}
+
+}  // namespace
