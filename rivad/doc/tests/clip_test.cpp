@@ -40,14 +40,8 @@ bool display() {
   return set && KvSelectionInit() == 1;
 }
 
-class Clip : public EditTest {
+class Clip : public EditDirTest {
 protected:
-  fs::path dir;
-  void SetUp() override {
-    EditTest::SetUp();
-    dir = fs::temp_directory_path() / ("wpclip-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
   void TearDown() override {
     // The selections offered go with the document.
     if (display()) {
@@ -56,9 +50,7 @@ protected:
     }
     WpClearCopyBuffer(wp, WP_COPY_CLIPBOARD);
     WpClearCopyBuffer(wp, WP_COPY_PRIMARY);
-    EditTest::TearDown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    EditDirTest::TearDown();
   }
   // Two paragraphs, the second holding a field whose method is "M" and value "V".
   void twoParagraphs() {
