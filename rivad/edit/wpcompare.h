@@ -7,6 +7,8 @@
 
 #include "wpdoc.h"
 
+// The characters that end a phrase.
+constexpr const char* WpPhrasePunctuation = ".,!?:;";
 constexpr int WP_CHANGE_INSERTED = 1, WP_CHANGE_DELETED = 2, WP_CHANGE_CHANGED = 3;
 
 // Frees the instance's line-to-bead map and, when on, makes an empty one.
