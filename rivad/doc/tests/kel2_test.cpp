@@ -14,7 +14,14 @@ namespace {
 
 class Kel2 : public EditDirTest {
 protected:
+  // The built-in's result; the arguments are freed afterwards, as the caller does.
   KelData run(int code, KelData a1 = KV_NULL, KelData a2 = KV_NULL, KelData a3 = KV_NULL, KelData a4 = KV_NULL) {
+    struct Args {
+      KelData a[4];
+      ~Args() {
+        for (KelData d : a) KvFreeData(d);
+      }
+    } args{{a1, a2, a3, a4}};
     return WpKelDoIt2(wp, code, a1, a2, a3, a4, KV_NULL);
   }
   static KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
