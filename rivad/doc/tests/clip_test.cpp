@@ -17,6 +17,7 @@
 #include "kvselection.h"
 #include "wpclip.h"
 #include "wpcopy.h"
+#include "wpfield.h"
 #include "wpnames.h"
 #include "wppaste.h"
 #include "wpput.h"
@@ -65,6 +66,18 @@ protected:
     auto* split = bead(ED_FIELD_SPLIT);
     EdSetFieldLevel(split, 1);
     insert(at, {text("gamma "), fs, method, split, value, end});
+  }
+  // The clipboard copy, taken over from the instance.
+  EdBead** takeCopy(int* count) {
+    EdBead** copy = wp->clipBeads;
+    *count = wp->numClipBeads;
+    wp->clipBeads = nullptr;
+    wp->numClipBeads = 0;
+    return copy;
+  }
+  void freeCopy(EdBead** copy, int count) {
+    for (int i = 1; i < count; ++i) EdFreeBead(wp, copy[i]);
+    TaskFree(wp->task, copy);
   }
   // A second document in wp, freed by TearDownSecond.
   void SetUpSecond() { DocTest::SetUp(); }
@@ -154,10 +167,8 @@ TEST_F(Clip, PasteIntoAnotherDocumentMergesNames) {
   addParagraph(wp->flowStart + 1, "from a", "Quote");
   selectFlow();
   WpDoCopy(wp, WP_COPY_CLIPBOARD);
-  EdBead** copy = wp->clipBeads;
-  const int count = wp->numClipBeads;
-  wp->clipBeads = nullptr;
-  wp->numClipBeads = 0;
+  int count = 0;
+  EdBead** copy = takeCopy(&count);
   // The second document, with a Quote style of its own.
   for (const char* overwrite : {static_cast<const char*>(nullptr), "Quote\0"}) {
     SetUpSecond();
@@ -180,8 +191,41 @@ TEST_F(Clip, PasteIntoAnotherDocumentMergesNames) {
     TearDownSecond();
   }
   wp = a;
-  for (int i = 1; i < count; ++i) EdFreeBead(wp, copy[i]);
-  TaskFree(wp->task, copy);
+  freeCopy(copy, count);
+}
+
+// A footnote pasted twice gets two new numbers above the document's, and the
+// reference in each pasted range names its own body.
+TEST_F(Clip, PastedFootnotesAreRenumbered) {
+  const int t = wp->flowStart + 1;
+  addParagraph(t, "body text");
+  wp->selStart = wp->selEnd = {t, 4};
+  WpInsertFootnote(wp, "footnote");
+  selectFlow();
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  int count = 0;
+  EdBead** copy = takeCopy(&count);
+  WPX* a = wp;
+  SetUpSecond();
+  wp->lastFootnoteNum = 3;
+  for (int k = 0; k < 2; ++k) {
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    WpDoPaste(wp, copy, count);
+  }
+  std::vector<std::string> refs, bodies;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->fieldType == 4 && i < wp->flowEnd)
+      refs.push_back(WpBead<EdFieldStartBead>(wp, i)->footnoteName);
+    if (wp->beads[i]->beadClass == ED_FOOTNOTE_START) bodies.push_back(WpBead<EdNamedStartBead>(wp, i)->name);
+  }
+  std::sort(refs.begin(), refs.end());
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(refs, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(bodies, refs);
+  EXPECT_EQ(structureProblems(), "");
+  TearDownSecond();
+  wp = a;
+  freeCopy(copy, count);
 }
 
 TEST_F(Clip, CutThenPasteInPlaceGivesTheSameDocument) {
