@@ -55,13 +55,30 @@ struct Merge {
     used.push_back(out);
     return out;
   }
-  // The references of a pasted bead renamed along with the bodies it names.
-  void rename(EdBead* b) {
+  // The references of a pasted bead renamed along with the bodies it names; the
+  // bead may be replaced (a field whose method grows).
+  EdBead* rename(EdBead* b) {
     if (b->beadClass == ED_FIELD_START) {
       auto* f = static_cast<EdFieldStartBead*>(b);
       if (f->fieldType == 4) {
         auto it = footnotes.find(fixedName(f->footnoteName, sizeof f->footnoteName));
         if (it != footnotes.end()) setFixed(f->footnoteName, sizeof f->footnoteName, it->second);
+      } else if (f->fieldType == 7 && f->numArgs >= 2) {
+        auto it = objects.find(EdFieldArg(f, 1));
+        if (it != objects.end()) {
+          f->fieldFlags |= ED_FLD_OUTDATED;
+          return withArg(f, 1, it->second);
+        }
+      }
+    } else if (b->beadClass == ED_CELL_END) {
+      auto* c = static_cast<EdCellEndBead*>(b);
+      const char* fill = c->attrs ? c->attrs->border.v.fillName : nullptr;
+      auto it = fill ? objects.find(fill) : objects.end();
+      if (it != objects.end()) {
+        WpCellRec* old = c->attrs;
+        c->attrs = reinterpret_cast<WpCellRec*>(EdCopyPooledAttrsReally(wp, &old->h));
+        EdFreePooledAttrs(wp, &old->h);
+        c->attrs->border.v.fillName = WpTagName(wp, it->second.c_str());
       }
     } else if (b->beadClass == ED_SECTION) {
       auto* s = static_cast<EdSectionBead*>(b);
@@ -76,6 +93,23 @@ struct Merge {
         if (it != objects.end()) bm->name = WpLinkName(wp, it->second.c_str());
       }
     }
+    return b;
+  }
+  // The field with argument k replaced; the old bead goes.
+  EdBead* withArg(EdFieldStartBead* f, int k, const std::string& value) {
+    std::vector<std::string> args;
+    for (int i = 0; i < f->numArgs; ++i) args.push_back(i == k ? value : EdFieldArg(f, i));
+    std::string buf;
+    for (size_t i = 0; i < args.size(); ++i) {
+      f->argOffsets[i] = int16_t(buf.size());
+      buf += args[i];
+      buf += '\0';
+    }
+    f->bufLen = int32_t(buf.size());
+    auto* out = edNormalizeFieldBeadSize(wp, f);
+    std::memcpy(EdBeadData(out), buf.data(), buf.size());
+    std::replace(used.begin(), used.end(), static_cast<EdBead*>(f), static_cast<EdBead*>(out));
+    return out;
   }
 };
 
@@ -233,7 +267,7 @@ WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* ov
           auto& names = t->beadClass == ED_FOOTNOTE_START ? m.footnotes : m.hdrFtrs;
           setFixed(nb->name, sizeof nb->name, names[fixedName(nb->name, sizeof nb->name)]);
         }
-        m.rename(t);
+        t = m.rename(t);
         (flowDone ? after : flow).push_back(t);
         break;
       }

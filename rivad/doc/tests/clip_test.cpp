@@ -79,6 +79,26 @@ protected:
     for (int i = 1; i < count; ++i) EdFreeBead(wp, copy[i]);
     TaskFree(wp->task, copy);
   }
+  // The copy of the whole main flow, taken over, with a second document set up in
+  // wp; backToFirst frees the second document and the copy.
+  struct Copied {
+    EdBead** beads;
+    int count;
+    WPX* first;
+  };
+  Copied copyFlowIntoSecond() {
+    selectFlow();
+    WpDoCopy(wp, WP_COPY_CLIPBOARD);
+    Copied c{nullptr, 0, wp};
+    c.beads = takeCopy(&c.count);
+    SetUpSecond();
+    return c;
+  }
+  void backToFirst(const Copied& c) {
+    TearDownSecond();
+    wp = c.first;
+    freeCopy(c.beads, c.count);
+  }
   // A second document in wp, freed by TearDownSecond.
   void SetUpSecond() { DocTest::SetUp(); }
   void TearDownSecond() { EditTest::TearDown(); }
@@ -201,12 +221,9 @@ TEST_F(Clip, PastedFootnotesAreRenumbered) {
   addParagraph(t, "body text");
   wp->selStart = wp->selEnd = {t, 4};
   WpInsertFootnote(wp, "footnote");
-  selectFlow();
-  WpDoCopy(wp, WP_COPY_CLIPBOARD);
-  int count = 0;
-  EdBead** copy = takeCopy(&count);
-  WPX* a = wp;
-  SetUpSecond();
+  const Copied copied = copyFlowIntoSecond();
+  EdBead** copy = copied.beads;
+  const int count = copied.count;
   wp->lastFootnoteNum = 3;
   for (int k = 0; k < 2; ++k) {
     wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
@@ -223,9 +240,40 @@ TEST_F(Clip, PastedFootnotesAreRenumbered) {
   EXPECT_EQ(refs, (std::vector<std::string>{"4", "5"}));
   EXPECT_EQ(bodies, refs);
   EXPECT_EQ(structureProblems(), "");
-  TearDownSecond();
-  wp = a;
-  freeCopy(copy, count);
+  backToFirst(copied);
+}
+
+// An object named object3 pasted into a document whose object counter is 7
+// becomes object8, and the inset field and the picture that named it follow.
+TEST_F(Clip, PastedObjectsAreRenamedWithTheirReferences) {
+  const int t = addParagraph(wp->flowStart + 1, "see ");
+  EdFieldStartBead* inset = fieldWith(7, {"local_inset", "object3"});
+  auto* split = bead(ED_FIELD_SPLIT);
+  auto* picture = static_cast<EdBitmapBead*>(bead(ED_BITMAP));
+  picture->name = WpLinkName(wp, "object3");
+  auto* end = bead(ED_FIELD_END);
+  for (EdBead* b : std::vector<EdBead*>{split, picture, end}) EdSetFieldLevel(b, 1);
+  insert(t - 1, {inset, split, picture, end});
+  auto* object = static_cast<EdObjectBead*>(bead(ED_OBJECT));
+  std::strcpy(object->name, "object3");
+  insert(wp->flowEnd + 1, {object});
+  const Copied copied = copyFlowIntoSecond();
+  EdBead** copy = copied.beads;
+  const int count = copied.count;
+  wp->objectNameCounter = 7;
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  WpDoPaste(wp, copy, count);
+  std::vector<std::string> names;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    const EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_OBJECT) names.push_back(std::string("object ") + static_cast<const EdObjectBead*>(b)->name);
+    if (b->beadClass == ED_BITMAP) names.push_back(std::string("picture ") + static_cast<const EdBitmapBead*>(b)->name);
+    if (b->beadClass == ED_FIELD_START && static_cast<const EdFieldStartBead*>(b)->fieldType == 7)
+      names.push_back(std::string("field ") + EdFieldArg(static_cast<const EdFieldStartBead*>(b), 1));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"field object8", "object object8", "picture object8"}));
+  backToFirst(copied);
 }
 
 TEST_F(Clip, CutThenPasteInPlaceGivesTheSameDocument) {
