@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         default: {
           WpTempFile file;
-          if (!file.path.empty() && file.write(rest.data(), rest.size())) WpInsertWpFile(wp, file.path.c_str());
+          if (!file.path.empty() && file.write(rest.data(), rest.size())) WpInsertWpFile(wp, file.path.c_str(), true);
           break;
         }
       }

@@ -101,7 +101,7 @@ void WpXferIn(WPX* wp, KvXferRequest* request) {
     WpTempFile file;
     if (file.path.empty() || !file.write(request->file.data.data(), request->file.data.size())) {
       WpErrorBox(wp, XLT("Clipboard error"));
-    } else if (const int status = WpInsertWpFile(wp, file.path.c_str())) {
+    } else if (const int status = WpInsertWpFile(wp, file.path.c_str(), true)) {
       WpErrorBox(wp, (XLT("Clipboard error") + std::string(" (") + std::to_string(status) + ")").c_str());
     }
   } else if (request->target == KvXA_STRING) {

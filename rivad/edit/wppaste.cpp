@@ -388,11 +388,18 @@ void wpPasteAscii(WPX* wp, const std::string& text) {
   trulyDoPaste(wp, beads.data(), int(beads.size()), false, true);
 }
 
-int WpInsertWpFile(WPX* wp, const char* path) {
+int WpInsertWpFile(WPX* wp, const char* path, bool dedirOnly) {
   WPX* src = WpAllocGlobalStuct(wp->task, 0);
   EdInitPooledAttrs(src);
   WpReadInfo info;
-  const int status = WpReadDocFile(path, src, &info);
+  int status;
+  if (dedirOnly) {
+    info.file.filePath = path;
+    info.hostFlags |= 2u;  // no plain-text reading of what is not a Dedir document
+    status = WpReadDoc(src, &info, true);
+  } else {
+    status = WpReadDocFile(path, src, &info);
+  }
   if (info.fileLocked) WpUnlockFile(src, &info);
   EdTransferPooledAttrsToWP(wp, src);
   if (status == 0) WpDoPaste(wp, src->beads, src->numBeads);

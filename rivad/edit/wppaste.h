@@ -17,8 +17,10 @@ void WpDoPaste(WPX* wp, EdBead* const* beads, int count);
 // newline a paragraph mark; a last line without one joins the paragraph at the
 // cursor.
 void wpPasteAscii(WPX* wp, const std::string& text);
-// Pastes a Dedir file at the cursor; 0 or the reader's error code.
-int WpInsertWpFile(WPX* wp, const char* path);
+// Pastes a Dedir file at the cursor; 0 or the reader's error code. With
+// dedirOnly a file that is not a Dedir document is refused rather than read as
+// plain text (data another program offers as a Dedir document).
+int WpInsertWpFile(WPX* wp, const char* path, bool dedirOnly = false);
 // The merge of a document-form array at the location (the main flow's content
 // goes in front of loc, which must be at offset 0). With copy the material stays
 // the caller's; without, its beads are taken over and the array emptied.

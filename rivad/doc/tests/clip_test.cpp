@@ -19,6 +19,7 @@
 #include "wpcopy.h"
 #include "wpfield.h"
 #include "wpnames.h"
+#include "wpnotice.h"
 #include "wppaste.h"
 #include "wpput.h"
 #include "wpstyle.h"
@@ -98,6 +99,29 @@ protected:
     TearDownSecond();
     wp = c.first;
     freeCopy(c.beads, c.count);
+  }
+  // Another program (xclip) offers the data in the target; the paste command
+  // takes it while that program serves it.
+  void pasteFromXclip(const std::string& target, const std::string& data) {
+    const fs::path in = dir / "in.data";
+    std::ofstream(in, std::ios::binary) << data;
+    const pid_t owner = fork();
+    if (owner == 0) {
+      if (!freopen(in.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout) ||
+          !freopen("/dev/null", "w", stderr))
+        _exit(126);
+      execlp("xclip", "xclip", "-quiet", "-t", target.c_str(), "-i", "-selection", "clipboard",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Until xclip serves the clipboard.
+    std::string seen;
+    for (int k = 0; k < 2000 && seen != data; ++k)
+      seen = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", target}, dir, KvPumpSelections);
+    ASSERT_EQ(seen, data);
+    WpPaste(wp);
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
   }
   // A second document in wp, freed by TearDownSecond.
   void SetUpSecond() { DocTest::SetUp(); }
@@ -312,27 +336,28 @@ TEST_F(Clip, XclipReadsTheCopy) {
 // give TEXT, PARAGRAPH, TEXT, the second joining the paragraph at the cursor.
 TEST_F(Clip, XclipTextIsPasted) {
   if (!display()) GTEST_SKIP() << "no X server";
-  const fs::path in = dir / "in.txt";
-  std::ofstream(in) << "one\ntwo";
-  const pid_t owner = fork();
-  if (owner == 0) {
-    if (!freopen(in.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout) ||
-        !freopen("/dev/null", "w", stderr))
-      _exit(126);
-    execlp("xclip", "xclip", "-quiet", "-t", "STRING", "-i", "-selection", "clipboard", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Until xclip serves the clipboard.
-  std::string seen;
-  for (int k = 0; k < 2000 && seen != "one\ntwo"; ++k)
-    seen = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", "STRING"}, dir, KvPumpSelections);
-  ASSERT_EQ(seen, "one\ntwo");
   const int first = wp->flowStart + 1;
-  WpPaste(wp);
-  kill(owner, SIGTERM);
-  waitpid(owner, nullptr, 0);
+  pasteFromXclip("STRING", "one\ntwo");
   EXPECT_EQ(classes(first, first + 3), "1 2 1 2 ");
   EXPECT_EQ(flowTexts(), "one|two");
+}
+
+// A Dedir document another program offers goes through the reader: a sound one is
+// pasted with its style, one the reader refuses is reported and nothing pasted.
+TEST_F(Clip, XclipDocumentsArePastedOrRefused) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const std::string doc =
+      "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" >\n"
+      "<style \"Quote\" parent \"Normal\">\n<end_styles>\n<start_flow>\n<text \"from outside\">\n"
+      "<para \"Quote\">\n<end_flow>\n<end_document>\n*END RIVAD\n";
+  pasteFromXclip("_KV_WP_FILE", doc);
+  EXPECT_EQ(flowTexts(), "from outside");
+  EXPECT_GT(EdFindStyleByName(wp, WpStyleName(wp, "Quote")), 0);
+  EXPECT_TRUE(WpUiNotesOf(wp).errorBoxes.empty());
+  pasteFromXclip("_KV_WP_FILE", "*BEGIN RIVAD VERSION=500/320\n<start_flow>\n<text \"broken");
+  EXPECT_EQ(flowTexts(), "from outside");
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_NE(WpUiNotesOf(wp).errorBoxes[0].find("Clipboard error"), std::string::npos);
 }
 
 }  // namespace
