@@ -2,6 +2,7 @@
 // and on small documents: counts against grep, replace-all against sed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -120,6 +121,46 @@ TEST_F(Search, FieldsAndStyles) {
   ASSERT_EQ(EdTextSearch(wp, "\\|Fhyper_target|", true, true, true), 1);
   EXPECT_EQ(wp->selStart.bead, at - 1);
   EXPECT_EQ(wp->selEnd.bead, at + 1);
+}
+
+// From the main flow a forward search goes on into the header of the first
+// section before the footnote referred to after it, and from the header on to
+// the footnote; a header both odd and even pages use is searched once.
+TEST_F(Search, SearchGoesOnIntoHeadersAndFootnotesInReadingOrder) {
+  int at = addParagraph(wp->flowStart + 1, "main text");
+  auto* section = static_cast<EdSectionBead*>(bead(ED_SECTION));
+  for (int v : {int(WP_HF_ODD_HEADER), int(WP_HF_EVEN_HEADER)}) {
+    section->hdrFtrMode[v] = v == WP_HF_ODD_HEADER ? 1 : 2;
+    std::strcpy(section->hdrFtrName[v], "_KV_HF_1");
+  }
+  at = insert(at, {section});
+  auto* ref = field(4);
+  std::strcpy(ref->footnoteName, "1");
+  auto* split = bead(ED_FIELD_SPLIT);
+  auto* end = bead(ED_FIELD_END);
+  EdSetFieldLevel(split, 1);
+  EdSetFieldLevel(end, 1);
+  at = insert(at, {text("more "), ref, split, end, bead(ED_PARAGRAPH)});
+  auto body = [&](int startClass, const char* name) {
+    auto* start = static_cast<EdNamedStartBead*>(bead(startClass));
+    std::strcpy(start->name, name);
+    insert(wp->flowEnd + 1, {start, text("needle here"), bead(ED_PARAGRAPH), bead(startClass + 1)});
+  };
+  body(ED_FOOTNOTE_START, "1");
+  body(ED_HDRFTR_START, "_KV_HF_1");
+  auto regionOf = [&](int bead) {
+    for (int i = bead; i > wp->flowEnd; --i)
+      if (WpClassOf(wp, i) == ED_HDRFTR_START || WpClassOf(wp, i) == ED_FOOTNOTE_START) return WpClassOf(wp, i);
+    return 0;
+  };
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  std::vector<int> found;
+  while (EdTextSearch(wp, "needle", true, true, false) && found.size() < 5) {
+    found.push_back(regionOf(wp->selStart.bead));
+    wp->selStart = wp->selEnd;
+  }
+  EXPECT_EQ(found, (std::vector<int>{ED_HDRFTR_START, ED_FOOTNOTE_START}));
+  EXPECT_EQ(EdTextSearch(wp, "needle", true, true, true), 0) << "the current flow only";
 }
 
 // Replacing follows the case of what it replaces under match case; the case
