@@ -4,8 +4,11 @@
 // bytes.
 #include "wpclip.h"
 
+#include <sys/wait.h>
+
 #include <string>
 
+#include "kvlinks.h"
 #include "kvselection.h"
 #include "wpcopy.h"
 #include "wpdelete.h"
@@ -20,6 +23,38 @@
 namespace {
 
 void xferOut(int, KvXferRequest* request, void* data) { WpXferOut(static_cast<WPX*>(data), request); }
+
+// The host's process that converts a Dedir document into a graphics document.
+constexpr int kGraphicsConversion = 105;
+
+// The copy as a graphics document: written as a Dedir document into one
+// temporary file and converted into another by the host's conversion process,
+// run from an argument vector; both files are owner-only and go on every path.
+void graphicsOut(WPX* wp, EdBead** beads, int count, KvXferRequest* request) {
+  const char* failed = XLT("Error copying Graphics from WP");
+  const WpTempFile in, out;
+  WpDocFile doc;
+  std::string message;
+  if (in.path.empty() || out.path.empty() || WpWritePassedDoc(wp, beads, count, &doc, in.path.c_str(), &message) != 0) {
+    WpErrorBox(wp, failed);
+    request->target = 0;
+    return;
+  }
+  const std::string v = "-v" + in.path, q = "-q" + out.path, o = "-O" + in.path,
+                    d = std::string("-d") + (wp->name ? wp->name : "");
+  const char* argv[] = {v.c_str(), q.c_str(), o.c_str(), d.c_str(), nullptr};
+  const int pid = ACpproc(kGraphicsConversion, argv);
+  int status = -1;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    WpErrorBox(wp, (std::string(failed) + " (2)").c_str());
+    request->target = 0;
+    return;
+  }
+  if (FSReadFileIntoFileObj(out.path.c_str(), &request->file) != 0) {
+    WpErrorBox(wp, failed);
+    request->target = 0;
+  }
+}
 
 }  // namespace
 
@@ -40,13 +75,13 @@ void WpCut(WPX* wp) {
 
 void WpRegisterSelection(WPX* wp, int which) {
   if (KvSelectionInit() != 1) return;
-  const intptr_t targets[] = {KvXA_WP_FILE, KvXA_STRING, KvXA_LENGTH};
+  const intptr_t targets[] = {KvXA_WP_FILE, KvXA_GEGE_FILE, KvXA_STRING, KvXA_LENGTH};
   KvOwnSelection(WpSelectionWindow(wp), which, targets, int(sizeof targets / sizeof targets[0]), xferOut, wp);
 }
 
 void WpXferOut(WPX* wp, KvXferRequest* request) {
   const intptr_t t = request->target;
-  if (t != KvXA_STRING && t != KvXA_LENGTH && t != KvXA_WP_FILE) {
+  if (t != KvXA_STRING && t != KvXA_LENGTH && t != KvXA_WP_FILE && t != KvXA_GEGE_FILE) {
     request->target = 0;
     KvDoneConvert(request);
     return;
@@ -60,7 +95,9 @@ void WpXferOut(WPX* wp, KvXferRequest* request) {
     KvDoneConvert(request);
     return;
   }
-  if (t == KvXA_WP_FILE) {
+  if (t == KvXA_GEGE_FILE) {
+    graphicsOut(wp, beads, count, request);
+  } else if (t == KvXA_WP_FILE) {
     const WpTempFile file;
     WpDocFile doc;
     std::string message;

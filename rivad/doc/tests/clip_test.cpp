@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "editfixture.h"
+#include "kvlinks.h"
 #include "kvselection.h"
 #include "wpclip.h"
 #include "wpcopy.h"
@@ -330,6 +331,35 @@ TEST_F(Clip, XclipReadsTheCopy) {
   EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "alpha");
   wp->selEnd = {wp->flowStart + 1, 2};
   EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "al");
+}
+
+// The graphics target runs the host's conversion process over the copy written
+// as a Dedir document; its temporary files go afterwards. Without the process the
+// request fails with its message.
+TEST_F(Clip, GraphicsTargetRunsTheConversionProcess) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const std::string script = path("convert.sh"), args = path("args");
+  std::ofstream(script) << "#!/bin/sh\nfor a; do echo \"$a\"; done > " << args
+                        << "\nin=${1#-v}\nout=${2#-q}\nprintf GRAPHICS: > \"$out\"\nhead -c 5 \"$in\" >> \"$out\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  twoParagraphs();
+  selectFlow();
+  WpCopy(wp);
+  KvSetProgramPath(105, script.c_str());
+  const std::string out = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", "_KV_GR_FILE"}, dir, KvPumpSelections);
+  EXPECT_EQ(out, "GRAPHICS:*BEGI");
+  std::ifstream given(args);
+  std::vector<std::string> argv;
+  for (std::string a; std::getline(given, a);) argv.push_back(a);
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(argv[0].substr(0, 2), "-v");
+  EXPECT_EQ(argv[2], "-O" + argv[0].substr(2));
+  for (const std::string& a : {argv[0], argv[1]}) EXPECT_FALSE(fs::exists(a.substr(2))) << a;
+  KvSetProgramPath(105, (dir / "missing").c_str());
+  WpUiNotesOf(wp).errorBoxes.clear();
+  kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", "_KV_GR_FILE"}, dir, KvPumpSelections);
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes[0], "Error copying Graphics from WP (2)");
 }
 
 // Text another client puts on the clipboard: two lines, only the first ended,
