@@ -325,14 +325,96 @@ WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* ov
 
 namespace {
 
+// The cells of table material in reading order: each one's content beads and
+// whether it is a padded cell; rows counted, and whether every row has as many
+// cells as the first and nothing stands outside the rows.
+struct MaterialCells {
+  std::vector<std::vector<EdBead*>> cells;
+  std::vector<bool> padded;
+  int rows = 0;
+  bool regular = true;
+};
+
+MaterialCells materialCells(EdBead* const* beads, int count) {
+  MaterialCells m;
+  bool inFlow = false, inRow = false;
+  int rowCells = 0, firstRowCells = -1;
+  std::vector<EdBead*> content;
+  for (int i = 1; i < count; ++i) {
+    const EdBead* b = beads[i];
+    if (!b) continue;
+    if (b->beadClass == ED_FLOW_START) {
+      inFlow = true;
+      continue;
+    }
+    if (!inFlow) continue;
+    if (b->beadClass == ED_FLOW_END) break;
+    if (b->beadClass == ED_ROW_START) {
+      inRow = true;
+      rowCells = 0;
+      ++m.rows;
+    } else if (b->beadClass == ED_CELL_END) {
+      const auto* c = static_cast<const EdCellEndBead*>(b);
+      m.cells.push_back(content);
+      m.padded.push_back(c->cellFlags & ED_CELL_PADDED);
+      content.clear();
+      ++rowCells;
+      if (c->cellFlags & ED_CELL_LASTINROW) {
+        inRow = false;
+        if (firstRowCells < 0) firstRowCells = rowCells;
+        else if (rowCells != firstRowCells) m.regular = false;
+      }
+    } else if (inRow) {
+      content.push_back(const_cast<EdBead*>(b));
+    } else if (b->beadClass != ED_MARKER && b->beadClass != ED_SECTION) {
+      m.regular = false;  // material outside the rows
+    }
+  }
+  return m;
+}
+
+// Material of rows and cells over a block of selected cells of the same shape:
+// each selected cell's content is replaced by the material cell's in reading
+// order, a padded material cell leaving its cell as it is.
+void replaceCells(WPX* wp, EdBead* const* beads, int count) {
+  const MaterialCells m = materialCells(beads, count);
+  if (m.cells.empty() || !m.regular || m.rows == 0) {
+    WpErrorBox(wp, XLT("Cannot replace cells with non-cell material"));
+    return;
+  }
+  const int columns = int(m.cells.size()) / m.rows;
+  if (wp->selColumns != columns || WpNumSelections(wp, 1) != m.rows) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  XLT("Shape of copy is %d row(s) by %d column(s).\nTo replace selection, selection shape must match this."),
+                  m.rows, columns);
+    WpErrorBox(wp, text);
+    return;
+  }
+  // From the last cell back, so that the cells before keep their places.
+  for (int k = int(m.cells.size()) - 1; k >= 0; --k) {
+    WpRange r;
+    if (m.padded[size_t(k)] || !WPGetSelectedCell(wp, k, 0, &r)) continue;
+    EdDelete(wp, &r);
+    std::vector<EdBead*> copies;
+    for (EdBead* b : m.cells[size_t(k)]) copies.push_back(edCopyBead(wp, b));
+    insertAt(wp, r.start.bead, copies);
+  }
+}
+
 // The paste proper at the cursor: the selection goes first, the material is
 // merged, the cursor ends after it.
 void trulyDoPaste(WPX* wp, EdBead** beads, int count, bool copy, bool plainText) {
   const char* label = XLT("Paste");
   WpUndoStart(wp, label);
   if (wp->selColumns > 0) {
-    WpErrorBox(wp, XLT(plainText ? "Selection is too complex for simple Paste"
-                                 : "Cannot replace cells with non-cell material"));
+    if (plainText) {
+      WpErrorBox(wp, XLT("Selection is too complex for simple Paste"));
+      // Fragment-form beads handed over go with the refusal.
+      for (int i = 0; !copy && i < count; ++i) EdFreeBead(wp, beads[i]);
+    } else {
+      replaceCells(wp, beads, count);
+    }
     WpUndoEnd(wp, label);
     return;
   }

@@ -20,6 +20,7 @@
 #include "wpcopy.h"
 #include "wpfield.h"
 #include "wpnames.h"
+#include "wpnav.h"
 #include "wpnotice.h"
 #include "wppaste.h"
 #include "wpput.h"
@@ -299,6 +300,64 @@ TEST_F(Clip, PastedObjectsAreRenamedWithTheirReferences) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"field object8", "object object8", "picture object8"}));
   backToFirst(copied);
+}
+
+// Table material over a block of selected cells: a block of 2 columns by 3 rows
+// takes material of 3 rows by 2 cells cell by cell; material of 2 rows gives the
+// shape message and changes nothing; plain text is refused.
+TEST_F(Clip, CellBlocksTakeMaterialOfTheirShape) {
+  // Three rows of two cells, each cell a text and its paragraph mark.
+  std::vector<EdBead*> table;
+  for (int r = 0; r < 3; ++r) {
+    table.push_back(bead(ED_ROW_START));
+    for (int c = 0; c < 2; ++c) {
+      for (EdBead* b : std::vector<EdBead*>{text(std::string(1, char('a' + 2 * r + c)).c_str()), bead(ED_PARAGRAPH)})
+        table.push_back(b);
+      auto* end = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+      if (c == 1) end->cellFlags |= ED_CELL_LASTINROW;
+      table.push_back(end);
+    }
+  }
+  const int first = wp->flowStart + 1;
+  insert(first, table);
+  auto material = [&](int rows) {
+    std::vector<EdBead*> m{nullptr, bead(ED_DOCUMENT_START), bead(ED_FLOW_START)};
+    for (int r = 0; r < rows; ++r) {
+      m.push_back(bead(ED_ROW_START));
+      for (int c = 0; c < 2; ++c) {
+        m.push_back(text(("N" + std::to_string(2 * r + c)).c_str()));
+        m.push_back(bead(ED_PARAGRAPH));
+        auto* end = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+        if (c == 1) end->cellFlags |= ED_CELL_LASTINROW;
+        m.push_back(end);
+      }
+    }
+    m.push_back(bead(ED_FLOW_END));
+    m.push_back(bead(ED_DOCUMENT_END));
+    return m;
+  };
+  auto selectBlock = [&] {
+    wp->selStart = {first + 1, 0};
+    wp->selEnd = {EdSearchBackForBeadType(wp, wp->flowEnd, ED_CELL_END) - 2, 0};
+    wp->selColumns = 2;
+  };
+  std::vector<EdBead*> two = material(2), three = material(3);
+  selectBlock();
+  WpDoPaste(wp, two.data(), int(two.size()));
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes[0],
+            "Shape of copy is 2 row(s) by 2 column(s).\nTo replace selection, selection shape must match this.");
+  EXPECT_EQ(flowTexts(), "a|b|c|d|e|f");
+  selectBlock();
+  wpPasteAscii(wp, "text");
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes.back(), "Selection is too complex for simple Paste");
+  selectBlock();
+  WpDoPaste(wp, three.data(), int(three.size()));
+  EXPECT_EQ(flowTexts(), "N0|N1|N2|N3|N4|N5");
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 2u);
+  wp->selColumns = 0;
+  for (auto* m : {&two, &three})
+    for (size_t i = 1; i < m->size(); ++i) EdFreeBead(wp, (*m)[i]);
 }
 
 TEST_F(Clip, CutThenPasteInPlaceGivesTheSameDocument) {
