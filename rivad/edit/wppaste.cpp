@@ -15,6 +15,7 @@
 #include "wpdelete.h"
 #include "wpfield.h"
 #include "wpnames.h"
+#include "wpmaterial.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpput.h"
@@ -415,6 +416,19 @@ void trulyDoPaste(WPX* wp, EdBead** beads, int count, bool copy, bool plainText)
     } else {
       replaceCells(wp, beads, count);
     }
+    WpUndoEnd(wp, label);
+    return;
+  }
+  // Material that may not stand at the cursor (sections in a footnote, cells in
+  // a cell...) is refused before anything changes.
+  WpMaterialProps props{};
+  WpMaterialProperties(wp, beads, count, &props);
+  uint8_t location = 0;
+  WpLoc at = WpLocLessThanLoc(wp, wp->selEnd, wp->selStart) ? wp->selEnd : wp->selStart;
+  WpLocationProperties(wp, at, &location);
+  if (!WpInsertOk(wp, location, &props)) {
+    for (int i = 0; !copy && i < count; ++i)
+      if (beads[i]) EdFreeBead(wp, beads[i]);
     WpUndoEnd(wp, label);
     return;
   }

@@ -360,6 +360,23 @@ TEST_F(Clip, CellBlocksTakeMaterialOfTheirShape) {
     for (size_t i = 1; i < m->size(); ++i) EdFreeBead(wp, (*m)[i]);
 }
 
+// Material with a section is refused inside a footnote and nothing changes.
+TEST_F(Clip, IllegalMaterialIsRefused) {
+  const int t = wp->flowStart + 1;
+  addParagraph(t, "body text");
+  wp->selStart = wp->selEnd = {t, 4};
+  WpInsertFootnote(wp, "footnote");
+  const int body = EdSearchForBeadType(wp, wp->flowEnd, ED_FOOTNOTE_START);
+  const int para = EdSearchForBeadType(wp, body, ED_PARAGRAPH);
+  const std::string before = saved("before.wp");
+  std::vector<EdBead*> material{nullptr, bead(ED_DOCUMENT_START), bead(ED_FLOW_START), text("x"),
+                                bead(ED_PARAGRAPH), bead(ED_SECTION), bead(ED_FLOW_END), bead(ED_DOCUMENT_END)};
+  wp->selStart = wp->selEnd = {para, 0};
+  WpDoPaste(wp, material.data(), int(material.size()));
+  EXPECT_EQ(saved("after.wp"), before);
+  for (size_t i = 1; i < material.size(); ++i) EdFreeBead(wp, material[i]);
+}
+
 TEST_F(Clip, CutThenPasteInPlaceGivesTheSameDocument) {
   if (!display()) GTEST_SKIP() << "no X server";
   twoParagraphs();
