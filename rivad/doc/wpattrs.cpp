@@ -342,6 +342,8 @@ void EdTransferPooledAttrsToWP(WPX* target, WPX* source) {
       repointBeads(source, source->clipBeads + 1, source->numClipBeads - 1, rec, kept);
     if (source->numAuxBeads > 1)
       repointBeads(source, source->auxBeads + 1, source->numAuxBeads - 1, rec, kept);
+    if (source->numPrimBeads > 1)
+      repointBeads(source, source->primBeads + 1, source->numPrimBeads - 1, rec, kept);
   });
 }
 

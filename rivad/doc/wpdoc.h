@@ -588,8 +588,12 @@ struct WPX {
   uint32_t nextBeadNum;
   int32_t beadCapacity;
   WpPools* pools;
+  // The instance's copies (index 0 empty): the clipboard's, and the primary
+  // selection's, made afresh for each request of another program.
   EdBead** clipBeads;
   int32_t numClipBeads;
+  EdBead** primBeads;
+  int32_t numPrimBeads;
   EdBead** auxBeads;
   int32_t numAuxBeads;
   bool modified;
@@ -703,6 +707,11 @@ struct WPX {
   bool viewOnly;
   int32_t deleteMode;
   EdBead* defaultParaBead;
+  // Paste of table material: 0 not chosen yet, 1 whole rows, 2 and 3 cell by
+  // cell; the names of pasted styles that may replace the document's (each ended
+  // by a NUL, the list by an empty name; task heap) or none.
+  int32_t pasteMode;
+  char* styleOverwriteList;
   // The selection a drag extends from, the display's two end-of-line cursor
   // hints, and the remembered cursor column (-1 for none).
   WpRange selAnchor;

@@ -129,8 +129,12 @@ void widenForParagraph(WPX* wp, int bead, int first, int* lo, int* hi) {
       break;
     }
     if (c == ED_FLOW_START || i == 1) {
-      int from = WpFindFirstBeadOfPara(wp, bead);
-      int fs = EdSearchBackForBeadType(wp, from ? from : bead, ED_FLOW_START);
+      const int from = WpFindFirstBeadOfPara(wp, bead) ? WpFindFirstBeadOfPara(wp, bead) : bead;
+      // The main flow's start is known: no walk back over everything inserted
+      // before this paragraph, which made pasting many paragraphs quadratic.
+      const bool known = wp->flowStart > 0 && wp->flowStart < from && wp->flowStart < wp->numBeads &&
+                         WpClassOf(wp, wp->flowStart) == ED_FLOW_START;
+      int fs = known ? wp->flowStart : EdSearchBackForBeadType(wp, from, ED_FLOW_START);
       *lo = fs ? fs : 1;
       break;
     }

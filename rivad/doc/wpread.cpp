@@ -139,6 +139,9 @@ void WpCleanDocStruct(WPX* wp) {
   wp->lastHdrFtrNum = wp->lastFootnoteNum = 0;
   wp->objectNameCounter = 0;
   freeBeadArray(wp, wp->clipBeads, wp->numClipBeads);
+  freeBeadArray(wp, wp->primBeads, wp->numPrimBeads);
+  TaskFree(wp->task, wp->styleOverwriteList);
+  wp->styleOverwriteList = nullptr;
   freeBeadArray(wp, wp->auxBeads, wp->numAuxBeads);
   TaskFree(wp->task, wp->colorTable);
   wp->colorTable = nullptr;

@@ -1,5 +1,5 @@
-// The line-to-bead map of change-bars comparisons and the phrase ends at which
-// the compared text is cut.
+// The services of change-bars comparisons that the writer calls: the line-to-bead
+// map and where the text of a bead ends a phrase, so that the written line ends.
 #include "wpcompare.h"
 
 #include <cstring>
@@ -22,7 +22,7 @@ void WpInitialBeadOfLine(WPX* wp, bool on) {
 bool WpBeadEndsInPhrase(WPX*, const EdBead* bead) {
   if (!bead || bead->beadClass != ED_TEXT) return false;
   const char* text = EdBeadText(static_cast<const EdTextBead*>(bead));
-  size_t n = std::strlen(text);
-  while (n && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
-  return n && std::strchr(".!?", text[n - 1]);
+  const size_t n = std::strlen(text);
+  if (n && std::strchr(WpPhrasePunctuation, text[n - 1])) return true;
+  return n >= 3 && text[n - 1] == ' ' && std::strchr(WpPhrasePunctuation, text[n - 2]);
 }

@@ -16,6 +16,7 @@
 #include "wpapp.h"
 #include "wpattrs.h"
 #include "wpbead.h"
+#include "wpclip.h"
 #include "wpput.h"
 #include "wpread.h"
 #include "wpreadint.h"
@@ -28,9 +29,6 @@ namespace {
 
 // The document type code of an equations document on the clipboard.
 constexpr int kEqnDocType = 207;
-
-// The window the instance's clipboard offers belong to.
-int clipWindow(const WPX* wp) { return 7900 + (wp->uid > 0 ? wp->uid : 0); }
 
 // Beside the document, or in the temporary directory for a document without one.
 std::string clipDir(const WPX* wp) {
@@ -77,7 +75,7 @@ int EqnCopy(WPX* wp, int clipboard, const WpRange* range) {
   EdFreeBead(wp, b);
   struct stat st;
   if (status != 0 || stat(file.path.c_str(), &st) != 0) return 0;
-  return KvClipboardFromFile(clipWindow(wp), clipboard, file.path.c_str(), kEqnDocType) ? int(st.st_size) : 0;
+  return KvClipboardFromFile(WpSelectionWindow(wp), clipboard, file.path.c_str(), kEqnDocType) ? int(st.st_size) : 0;
 }
 
 int EqnPaste(WPX* wp, int clipboard, WpLoc loc) {
@@ -85,7 +83,7 @@ int EqnPaste(WPX* wp, int clipboard, WpLoc loc) {
   if (!target) return 0;
   const WpTempFile file(clipDir(wp));
   if (file.path.empty()) return 0;
-  if (KvSelectionInit() != 1 || KvClipboardToFile(clipWindow(wp), clipboard, KvXA_EQN_FILE, file.path.c_str()) != 0)
+  if (KvSelectionInit() != 1 || KvClipboardToFile(WpSelectionWindow(wp), clipboard, KvXA_EQN_FILE, file.path.c_str()) != 0)
     return 0;
   TempDoc src(wp->task);
   WpReadInfo info;

@@ -1,6 +1,8 @@
 // The editing tests' document helpers.
 #include "editfixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "wpbead.h"
@@ -48,4 +50,16 @@ std::vector<std::string> undoStepsOf(WPX* wp) {
   for (const UndoEntry& r : undoEntries(wp))
     if (r.kind == WP_UNDO_STEP_START) out.push_back(r.label);
   return out;
+}
+
+void EditDirTest::SetUp() {
+  EditTest::SetUp();
+  dir = std::filesystem::temp_directory_path() / ("wpedit-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+}
+
+void EditDirTest::TearDown() {
+  EditTest::TearDown();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }

@@ -3,6 +3,7 @@
 // an instance (named marks, pending action items, recorded effects, undo).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,4 +23,13 @@ protected:
   std::string flowTexts() { return texts(wp->flowStart, wp->flowEnd); }
   // The labels of the outermost undo steps recorded, oldest first.
   std::vector<std::string> undoSteps();
+};
+
+// An editing test with a scratch directory of its own, removed afterwards.
+class EditDirTest : public EditTest {
+protected:
+  std::filesystem::path dir;
+  void SetUp() override;
+  void TearDown() override;
+  std::string path(const char* name) const { return (dir / name).string(); }
 };

@@ -2,8 +2,6 @@
 // by another X client (xclip) too.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "eqnfixture.h"
 #include "kvselection.h"
 #include "wpundo.h"
+#include "xclip.h"
 #include "xserver.h"
 
 // The toolkit keeps its caches for the life of the process.
@@ -35,24 +34,7 @@ bool display() {
 
 // What xclip prints for the arguments while this process answers its requests.
 std::string xclipOut(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path out = dir / "xclip.out";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    std::vector<char*> argv{const_cast<char*>("xclip")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp("xclip", argv.data());
-    _exit(127);
-  }
-  // Until xclip has its answer and exits.
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    KvPumpSelections();
-    poll(nullptr, 0, 5);
-  }
-  std::ifstream in(out);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return kvtesting::XclipRun(args, dir, KvPumpSelections);
 }
 
 int leftovers(const fs::path& dir) {

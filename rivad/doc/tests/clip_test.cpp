@@ -1,0 +1,469 @@
+// Copy, cut and paste: copies that carry what they refer to, pasted into the same
+// or another document, and the clipboard as another X client (xclip) sees and
+// fills it on a private X server.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "editfixture.h"
+#include "kvlinks.h"
+#include "kvselection.h"
+#include "wpclip.h"
+#include "wpcopy.h"
+#include "wpfield.h"
+#include "wpnames.h"
+#include "wpnav.h"
+#include "wpnotice.h"
+#include "wppaste.h"
+#include "wpput.h"
+#include "wpstyle.h"
+#include "wpwrite.h"
+#include "xclip.h"
+#include "xserver.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\nleak:libgobject\nleak:libX11\n"
+         "leak:libpango\nleak:libcairo\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool display() {
+  static kvtesting::PrivateXServer server;
+  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  return set && KvSelectionInit() == 1;
+}
+
+class Clip : public EditDirTest {
+protected:
+  void TearDown() override {
+    // The selections offered go with the document.
+    if (display()) {
+      KvClearSelection(WpSelectionWindow(wp), 1);
+      KvClearSelection(WpSelectionWindow(wp), 0);
+    }
+    WpClearCopyBuffer(wp, WP_COPY_CLIPBOARD);
+    WpClearCopyBuffer(wp, WP_COPY_PRIMARY);
+    EditDirTest::TearDown();
+  }
+  // Two paragraphs, the second holding a field whose method is "M" and value "V".
+  void twoParagraphs() {
+    int at = addParagraph(wp->flowStart + 1, "alpha beta");
+    auto* fs = field(1);
+    auto* end = bead(ED_FIELD_END);
+    EdSetFieldLevel(end, 1);
+    EdTextBead* method = text("M");
+    EdSetFieldLevel(method, 1);
+    EdTextBead* value = text("V");
+    EdSetFieldLevel(value, 1);
+    auto* split = bead(ED_FIELD_SPLIT);
+    EdSetFieldLevel(split, 1);
+    insert(at, {text("gamma "), fs, method, split, value, end});
+  }
+  // The clipboard copy, taken over from the instance.
+  EdBead** takeCopy(int* count) {
+    EdBead** copy = wp->clipBeads;
+    *count = wp->numClipBeads;
+    wp->clipBeads = nullptr;
+    wp->numClipBeads = 0;
+    return copy;
+  }
+  void freeCopy(EdBead** copy, int count) {
+    for (int i = 1; i < count; ++i) EdFreeBead(wp, copy[i]);
+    TaskFree(wp->task, copy);
+  }
+  // The copy of the whole main flow, taken over, with a second document set up in
+  // wp; backToFirst frees the second document and the copy.
+  struct Copied {
+    EdBead** beads;
+    int count;
+    WPX* first;
+  };
+  Copied copyFlowIntoSecond() {
+    selectFlow();
+    WpDoCopy(wp, WP_COPY_CLIPBOARD);
+    Copied c{nullptr, 0, wp};
+    c.beads = takeCopy(&c.count);
+    SetUpSecond();
+    return c;
+  }
+  void backToFirst(const Copied& c) {
+    TearDownSecond();
+    wp = c.first;
+    freeCopy(c.beads, c.count);
+  }
+  // Another program (xclip) offers the data in the target; the paste command
+  // takes it while that program serves it.
+  void pasteFromXclip(const std::string& target, const std::string& data) {
+    const fs::path in = dir / "in.data";
+    std::ofstream(in, std::ios::binary) << data;
+    const pid_t owner = fork();
+    if (owner == 0) {
+      if (!freopen(in.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout) ||
+          !freopen("/dev/null", "w", stderr))
+        _exit(126);
+      execlp("xclip", "xclip", "-quiet", "-t", target.c_str(), "-i", "-selection", "clipboard",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Until xclip serves the clipboard.
+    std::string seen;
+    for (int k = 0; k < 2000 && seen != data; ++k)
+      seen = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", target}, dir, KvPumpSelections);
+    ASSERT_EQ(seen, data);
+    WpPaste(wp);
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+  }
+  // A second document in wp, freed by TearDownSecond.
+  void SetUpSecond() { DocTest::SetUp(); }
+  void TearDownSecond() { EditTest::TearDown(); }
+  void selectFlow() {
+    wp->selStart = {wp->flowStart + 1, 0};
+    wp->selEnd = {wp->flowEnd - 1, 0};
+  }
+  std::string saved(const char* name) {
+    std::string path = (dir / name).string(), message;
+    WpDocFile file;
+    EXPECT_EQ(WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, path.c_str(), &message), 0) << message;
+    return readFile(path);
+  }
+  std::string classes(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += std::to_string(wp->beads[i]->beadClass) + " ";
+    return out;
+  }
+};
+
+// The copy is a document: skeleton, the style its paragraphs use, the copied
+// material in the main flow, never the flow's last section.
+TEST_F(Clip, CopyCarriesStylesAndLeavesTheLastSection) {
+  WpInsertStyle(wp, style("Quote", "Normal"), nullptr, true, false);
+  WpInsertStyle(wp, style("Unused", "Normal"), nullptr, true, false);
+  addParagraph(wp->flowStart + 1, "quoted", "Quote");
+  const std::string before = saved("before.wp");
+  selectFlow();
+  wp->modified = false;
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  EXPECT_EQ(saved("after.wp"), before) << "copying changes nothing";
+  EXPECT_FALSE(wp->modified);
+  std::vector<int> cls;
+  std::vector<std::string> styles;
+  for (int i = 1; i < wp->numClipBeads; ++i) {
+    cls.push_back(wp->clipBeads[i]->beadClass);
+    if (cls.back() == ED_STYLE) styles.push_back(static_cast<EdStyleBead*>(wp->clipBeads[i])->attrs->styleName);
+  }
+  EXPECT_EQ(styles, (std::vector<std::string>{"Normal", "Quote"}));
+  EXPECT_EQ(std::count(cls.begin(), cls.end(), ED_SECTION), 0);
+  EXPECT_EQ(cls.front(), ED_DOCUMENT_START);
+  EXPECT_EQ(cls.back(), ED_DOCUMENT_END);
+  EXPECT_EQ(WpCopyPlainText(wp, wp->clipBeads, wp->numClipBeads), "quoted\n\n");
+}
+
+// Part of a text bead: only the selected characters; a field gives its value.
+TEST_F(Clip, PlainTextOfPartsAndFields) {
+  twoParagraphs();
+  wp->selStart = {wp->flowStart + 1, 6};
+  wp->selEnd = {wp->flowEnd - 1, 0};
+  WpDoCopy(wp, WP_COPY_PRIMARY);
+  EXPECT_EQ(WpCopyPlainText(wp, wp->primBeads, wp->numPrimBeads), "beta\ngamma V\n");
+}
+
+// A cell selection of two columns whose second row has one selected cell: the
+// row is padded with an empty cell of width 250, padded and last in its row.
+TEST_F(Clip, ShortRowsArePadded) {
+  int at = insert(wp->flowStart + 1, row({"a", "b"}));
+  insert(at, row({"c"}));
+  for (int i = wp->flowStart + 1; i < at + 4; ++i)
+    if (wp->beads[i]->beadClass != ED_ROW_START) wp->beads[i]->flags |= ED_IN_TABLE;
+  wp->selStart = {wp->flowStart + 2, 0};
+  wp->selEnd = {at + 2, 0};
+  wp->selColumns = 2;
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  int padded = 0;
+  for (int i = 1; i < wp->numClipBeads; ++i) {
+    if (wp->clipBeads[i]->beadClass != ED_CELL_END) continue;
+    auto* c = static_cast<EdCellEndBead*>(wp->clipBeads[i]);
+    if (!(c->cellFlags & ED_CELL_PADDED)) continue;
+    ++padded;
+    EXPECT_EQ(c->attrs->width, 250);
+    EXPECT_TRUE(c->cellFlags & ED_CELL_LASTINROW);
+  }
+  EXPECT_EQ(padded, 1);
+  wp->selColumns = 0;
+}
+
+// Pasting into another document: its own styles stay unless the overwrite list
+// names them; footnotes get new numbers and their references follow.
+TEST_F(Clip, PasteIntoAnotherDocumentMergesNames) {
+  WPX* a = wp;
+  auto* quote = style("Quote", "Missing");
+  quote->attrs->nextStyleName = WpStyleName(wp, "Normal");
+  WpInsertStyle(wp, quote, nullptr, true, false);
+  addParagraph(wp->flowStart + 1, "from a", "Quote");
+  selectFlow();
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  int count = 0;
+  EdBead** copy = takeCopy(&count);
+  // The second document, with a Quote style of its own.
+  for (const char* overwrite : {static_cast<const char*>(nullptr), "Quote\0"}) {
+    SetUpSecond();
+    WpInsertStyle(wp, style("Quote", "Normal"), nullptr, true, false);
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    if (overwrite) {
+      wp->styleOverwriteList = static_cast<char*>(TaskCalloc(wp->task, 8, 1));
+      std::memcpy(wp->styleOverwriteList, overwrite, 6);
+    }
+    WpDoPaste(wp, copy, count);
+    EXPECT_EQ(flowTexts(), "from a");
+    int q = EdFindStyleByName(wp, WpStyleName(wp, "Quote"));
+    ASSERT_GT(q, 0);
+    const bool replaced = WpBead<EdStyleBead>(wp, q)->attrs->nextStyleName != nullptr;
+    EXPECT_EQ(replaced, overwrite != nullptr);
+    if (overwrite) {
+      EXPECT_STREQ(WpBead<EdStyleBead>(wp, q)->attrs->parentName, "Normal") << "a parent nowhere defined";
+    }
+    EXPECT_EQ(structureProblems(), "");
+    TearDownSecond();
+  }
+  wp = a;
+  freeCopy(copy, count);
+}
+
+// A footnote pasted twice gets two new numbers above the document's, and the
+// reference in each pasted range names its own body.
+TEST_F(Clip, PastedFootnotesAreRenumbered) {
+  const int t = wp->flowStart + 1;
+  addParagraph(t, "body text");
+  wp->selStart = wp->selEnd = {t, 4};
+  WpInsertFootnote(wp, "footnote");
+  const Copied copied = copyFlowIntoSecond();
+  EdBead** copy = copied.beads;
+  const int count = copied.count;
+  wp->lastFootnoteNum = 3;
+  for (int k = 0; k < 2; ++k) {
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    WpDoPaste(wp, copy, count);
+  }
+  std::vector<std::string> refs, bodies;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->fieldType == 4 && i < wp->flowEnd)
+      refs.push_back(WpBead<EdFieldStartBead>(wp, i)->footnoteName);
+    if (wp->beads[i]->beadClass == ED_FOOTNOTE_START) bodies.push_back(WpBead<EdNamedStartBead>(wp, i)->name);
+  }
+  std::sort(refs.begin(), refs.end());
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(refs, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(bodies, refs);
+  EXPECT_EQ(structureProblems(), "");
+  backToFirst(copied);
+}
+
+// An object named object3 pasted into a document whose object counter is 7
+// becomes object8, and the inset field and the picture that named it follow.
+TEST_F(Clip, PastedObjectsAreRenamedWithTheirReferences) {
+  const int t = addParagraph(wp->flowStart + 1, "see ");
+  EdFieldStartBead* inset = fieldWith(7, {"local_inset", "object3"});
+  auto* split = bead(ED_FIELD_SPLIT);
+  auto* picture = static_cast<EdBitmapBead*>(bead(ED_BITMAP));
+  picture->name = WpLinkName(wp, "object3");
+  auto* end = bead(ED_FIELD_END);
+  for (EdBead* b : std::vector<EdBead*>{split, picture, end}) EdSetFieldLevel(b, 1);
+  insert(t - 1, {inset, split, picture, end});
+  auto* object = static_cast<EdObjectBead*>(bead(ED_OBJECT));
+  std::strcpy(object->name, "object3");
+  insert(wp->flowEnd + 1, {object});
+  const Copied copied = copyFlowIntoSecond();
+  EdBead** copy = copied.beads;
+  const int count = copied.count;
+  wp->objectNameCounter = 7;
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  WpDoPaste(wp, copy, count);
+  std::vector<std::string> names;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    const EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_OBJECT) names.push_back(std::string("object ") + static_cast<const EdObjectBead*>(b)->name);
+    if (b->beadClass == ED_BITMAP) names.push_back(std::string("picture ") + static_cast<const EdBitmapBead*>(b)->name);
+    if (b->beadClass == ED_FIELD_START && static_cast<const EdFieldStartBead*>(b)->fieldType == 7)
+      names.push_back(std::string("field ") + EdFieldArg(static_cast<const EdFieldStartBead*>(b), 1));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"field object8", "object object8", "picture object8"}));
+  backToFirst(copied);
+}
+
+// Table material over a block of selected cells: a block of 2 columns by 3 rows
+// takes material of 3 rows by 2 cells cell by cell; material of 2 rows gives the
+// shape message and changes nothing; plain text is refused.
+TEST_F(Clip, CellBlocksTakeMaterialOfTheirShape) {
+  // Three rows of two cells, each cell a text and its paragraph mark.
+  std::vector<EdBead*> table;
+  for (int r = 0; r < 3; ++r) {
+    table.push_back(bead(ED_ROW_START));
+    for (int c = 0; c < 2; ++c) {
+      for (EdBead* b : std::vector<EdBead*>{text(std::string(1, char('a' + 2 * r + c)).c_str()), bead(ED_PARAGRAPH)})
+        table.push_back(b);
+      auto* end = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+      if (c == 1) end->cellFlags |= ED_CELL_LASTINROW;
+      table.push_back(end);
+    }
+  }
+  const int first = wp->flowStart + 1;
+  insert(first, table);
+  auto material = [&](int rows) {
+    std::vector<EdBead*> m{nullptr, bead(ED_DOCUMENT_START), bead(ED_FLOW_START)};
+    for (int r = 0; r < rows; ++r) {
+      m.push_back(bead(ED_ROW_START));
+      for (int c = 0; c < 2; ++c) {
+        m.push_back(text(("N" + std::to_string(2 * r + c)).c_str()));
+        m.push_back(bead(ED_PARAGRAPH));
+        auto* end = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+        if (c == 1) end->cellFlags |= ED_CELL_LASTINROW;
+        m.push_back(end);
+      }
+    }
+    m.push_back(bead(ED_FLOW_END));
+    m.push_back(bead(ED_DOCUMENT_END));
+    return m;
+  };
+  auto selectBlock = [&] {
+    wp->selStart = {first + 1, 0};
+    wp->selEnd = {EdSearchBackForBeadType(wp, wp->flowEnd, ED_CELL_END) - 2, 0};
+    wp->selColumns = 2;
+  };
+  std::vector<EdBead*> two = material(2), three = material(3);
+  selectBlock();
+  WpDoPaste(wp, two.data(), int(two.size()));
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes[0],
+            "Shape of copy is 2 row(s) by 2 column(s).\nTo replace selection, selection shape must match this.");
+  EXPECT_EQ(flowTexts(), "a|b|c|d|e|f");
+  selectBlock();
+  wpPasteAscii(wp, "text");
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes.back(), "Selection is too complex for simple Paste");
+  selectBlock();
+  WpDoPaste(wp, three.data(), int(three.size()));
+  EXPECT_EQ(flowTexts(), "N0|N1|N2|N3|N4|N5");
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 2u);
+  wp->selColumns = 0;
+  for (auto* m : {&two, &three})
+    for (size_t i = 1; i < m->size(); ++i) EdFreeBead(wp, (*m)[i]);
+}
+
+// Material with a section is refused inside a footnote and nothing changes.
+TEST_F(Clip, IllegalMaterialIsRefused) {
+  const int t = wp->flowStart + 1;
+  addParagraph(t, "body text");
+  wp->selStart = wp->selEnd = {t, 4};
+  WpInsertFootnote(wp, "footnote");
+  const int body = EdSearchForBeadType(wp, wp->flowEnd, ED_FOOTNOTE_START);
+  const int para = EdSearchForBeadType(wp, body, ED_PARAGRAPH);
+  const std::string before = saved("before.wp");
+  std::vector<EdBead*> material{nullptr, bead(ED_DOCUMENT_START), bead(ED_FLOW_START), text("x"),
+                                bead(ED_PARAGRAPH), bead(ED_SECTION), bead(ED_FLOW_END), bead(ED_DOCUMENT_END)};
+  wp->selStart = wp->selEnd = {para, 0};
+  WpDoPaste(wp, material.data(), int(material.size()));
+  EXPECT_EQ(saved("after.wp"), before);
+  for (size_t i = 1; i < material.size(); ++i) EdFreeBead(wp, material[i]);
+}
+
+TEST_F(Clip, CutThenPasteInPlaceGivesTheSameDocument) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  twoParagraphs();
+  const std::string before = saved("before.wp");
+  wp->selStart = {wp->flowStart + 1, 3};
+  wp->selEnd = {wp->flowStart + 3, 3};
+  WpCut(wp);
+  EXPECT_NE(saved("cut.wp"), before);
+  WpPaste(wp);
+  EXPECT_EQ(saved("after.wp"), before);
+}
+
+// Another client reads the copy: plain text with paragraph ends as newlines and
+// field values; the primary selection is the selection at the time of asking.
+TEST_F(Clip, XclipReadsTheCopy) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  twoParagraphs();
+  selectFlow();
+  WpCopy(wp);
+  auto xclip = [&](std::vector<std::string> args) { return kvtesting::XclipRun(args, dir, KvPumpSelections); };
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "alpha beta\ngamma V\n");
+  const std::string targets = xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
+  for (const char* t : {"_KV_WP_FILE", "STRING", "LENGTH"}) EXPECT_NE(targets.find(t), std::string::npos) << t;
+  EXPECT_NE(xclip({"-o", "-selection", "clipboard", "-t", "_KV_WP_FILE"}).find("gamma"), std::string::npos);
+  wp->selStart = {wp->flowStart + 1, 0};
+  wp->selEnd = {wp->flowStart + 1, 5};
+  WpRegisterSelection(wp, 0);
+  EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "alpha");
+  wp->selEnd = {wp->flowStart + 1, 2};
+  EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "al");
+}
+
+// The graphics target runs the host's conversion process over the copy written
+// as a Dedir document; its temporary files go afterwards. Without the process the
+// request fails with its message.
+TEST_F(Clip, GraphicsTargetRunsTheConversionProcess) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const std::string script = path("convert.sh"), args = path("args");
+  std::ofstream(script) << "#!/bin/sh\nfor a; do echo \"$a\"; done > " << args
+                        << "\nin=${1#-v}\nout=${2#-q}\nprintf GRAPHICS: > \"$out\"\nhead -c 5 \"$in\" >> \"$out\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  twoParagraphs();
+  selectFlow();
+  WpCopy(wp);
+  KvSetProgramPath(105, script.c_str());
+  const std::string out = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", "_KV_GR_FILE"}, dir, KvPumpSelections);
+  EXPECT_EQ(out, "GRAPHICS:*BEGI");
+  std::ifstream given(args);
+  std::vector<std::string> argv;
+  for (std::string a; std::getline(given, a);) argv.push_back(a);
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(argv[0].substr(0, 2), "-v");
+  EXPECT_EQ(argv[2], "-O" + argv[0].substr(2));
+  for (const std::string& a : {argv[0], argv[1]}) EXPECT_FALSE(fs::exists(a.substr(2))) << a;
+  KvSetProgramPath(105, (dir / "missing").c_str());
+  WpUiNotesOf(wp).errorBoxes.clear();
+  kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", "_KV_GR_FILE"}, dir, KvPumpSelections);
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes[0], "Error copying Graphics from WP (2)");
+}
+
+// Text another client puts on the clipboard: two lines, only the first ended,
+// give TEXT, PARAGRAPH, TEXT, the second joining the paragraph at the cursor.
+TEST_F(Clip, XclipTextIsPasted) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const int first = wp->flowStart + 1;
+  pasteFromXclip("STRING", "one\ntwo");
+  EXPECT_EQ(classes(first, first + 3), "1 2 1 2 ");
+  EXPECT_EQ(flowTexts(), "one|two");
+}
+
+// A Dedir document another program offers goes through the reader: a sound one is
+// pasted with its style, one the reader refuses is reported and nothing pasted.
+TEST_F(Clip, XclipDocumentsArePastedOrRefused) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const std::string doc =
+      "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" >\n"
+      "<style \"Quote\" parent \"Normal\">\n<end_styles>\n<start_flow>\n<text \"from outside\">\n"
+      "<para \"Quote\">\n<end_flow>\n<end_document>\n*END RIVAD\n";
+  pasteFromXclip("_KV_WP_FILE", doc);
+  EXPECT_EQ(flowTexts(), "from outside");
+  EXPECT_GT(EdFindStyleByName(wp, WpStyleName(wp, "Quote")), 0);
+  EXPECT_TRUE(WpUiNotesOf(wp).errorBoxes.empty());
+  pasteFromXclip("_KV_WP_FILE", "*BEGIN RIVAD VERSION=500/320\n<start_flow>\n<text \"broken");
+  EXPECT_EQ(flowTexts(), "from outside");
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_NE(WpUiNotesOf(wp).errorBoxes[0].find("Clipboard error"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Spelling over ranges through the linguistic library's tokenizer.
+#include "edspell.h"
+
+#include <cctype>
+#include <vector>
+
+#include "lingu.h"
+#include "wpbead.h"
+#include "wpnav.h"
+#include "wpwords.h"
+
+namespace {
+
+bool wordByte(int c) { return c > 0 && (std::isalnum(c) || c == '\'' || c >= 0xC0); }
+
+// The paragraph mark of the paragraph holding the bead, 0 for none.
+int paraOf(WPX* wp, int bead) { return EdTrySearchForBeadType(wp, bead, ED_PARAGRAPH, 0); }
+
+bool noSpell(WPX* wp, int para) {
+  return para && (WpBead<EdParagraphBead>(wp, para)->attrs->para.v.paraFlags & WP_PF_NOSPELL);
+}
+
+}  // namespace
+
+int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int language, int mask, int* errors,
+                       WpLoc* next, WpRange* misspelled) {
+  *errors = 0;
+  spClearErrors();
+  if (const int status = spSetState(dicts, language, 0, 0)) return status;
+  // From the start of the word the range begins in, so that its end is judged
+  // whole; a word that begins before the range is not reported.
+  WpLoc loc = range.start;
+  for (WpLoc p = loc; wordByte(EdGetCharAtLocation(wp, loc)) && EdPrevVisibleLoc(wp, &p) &&
+                      wordByte(EdGetCharAtLocation(wp, p));)
+    loc = p;
+  SpTokenizer* tok = pub_token();
+  if (!tokinit(tok, 0)) return SP_ERR_TOKENIZER;
+  std::vector<WpLoc> fed;
+  int para = 0;
+  bool more = true;
+  auto feed = [&](int c, WpLoc at) {
+    int result = 0, start = 0, end = 0;
+    fed.push_back(at);
+    spCheckChar(spXlateChar(c, KvToProx), !WpLocLessThanLoc(wp, at, range.start), mask, tok, 1, &result, errors,
+                &start, &end);
+    if (result != 1 || *errors <= 0 || start < 0 || end <= start || size_t(end) > fed.size()) return false;
+    const WpLoc last = fed[size_t(end - 1)];
+    *misspelled = {fed[size_t(start)], {last.bead, last.offset + 1}};
+    *next = misspelled->end;
+    if (WpLocLessThanLoc(wp, range.end, misspelled->start)) *next = {0, 0};
+    tokinit(tok, 2);
+    return true;
+  };
+  while (more) {
+    const bool past = !WpLocLessThanLoc(wp, loc, range.end);
+    int c = EdGetCharAtLocation(wp, loc);
+    // Past the range only the word under way is finished.
+    if (past && !wordByte(c)) break;
+    const int cls = WpClassOf(wp, loc.bead);
+    if (cls == ED_FIELD_START && !wp->showFieldMethods) {
+      if (int split = EdSearchForFieldSplit(wp, loc.bead)) loc = {split, 0};
+    } else if (paraOf(wp, loc.bead) != para && noSpell(wp, paraOf(wp, loc.bead))) {
+      para = paraOf(wp, loc.bead);
+      if (feed(' ', loc)) return 0;
+      loc = {para, 0};
+    } else {
+      para = paraOf(wp, loc.bead);
+      if (feed(cls == ED_TEXT && c > 0 ? c : ' ', loc)) return 0;
+    }
+    more = EdNextVisibleLoc(wp, &loc) != 0;
+  }
+  if (feed(' ', loc)) return 0;
+  tokinit(tok, 2);
+  *errors = 0;
+  *next = {0, 0};
+  return 0;
+}
+
+int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language, int mask, int* errors,
+                 WpLoc* next) {
+  WpRange bad;
+  const int status = SpCheckRangeReport(wp, range, dicts, language, mask, errors, next, &bad);
+  if (status == 0 && *errors > 0) {
+    wp->selStart = bad.start;
+    wp->selEnd = bad.end;
+  }
+  return status;
+}

@@ -1,0 +1,18 @@
+// Spelling over ranges: the characters of a range are fed to the linguistic
+// library in reading order (field methods hidden, other beads as blanks,
+// paragraphs marked not to be checked passed over), and its reports are turned
+// back into document ranges.
+#pragma once
+
+#include "wpdoc.h"
+
+constexpr int SP_ERR_TOKENIZER = 7323;
+
+// Checks the range; on a misspelling *errors is 1, *misspelled its range and
+// *next the location after it (bead 0 past the range's end). 0, or the library's
+// status, or SP_ERR_TOKENIZER.
+int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int language, int mask, int* errors,
+                       WpLoc* next, WpRange* misspelled);
+// As SpCheckRangeReport; a misspelling becomes the selection.
+int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language, int mask, int* errors,
+                 WpLoc* next);

@@ -1,0 +1,30 @@
+// The copy commands and paste through the host's selections: CLIPBOARD holds the
+// last cut or copy, PRIMARY the current selection, copied afresh whenever another
+// program asks for it. Other programs get the copy as a Dedir document or as plain
+// text; what they offer comes in as a Dedir document or plain text.
+#pragma once
+
+#include "wpdoc.h"
+
+struct KvXferRequest;
+
+// The window that the instance's selections belong to.
+int WpSelectionWindow(const WPX* wp);
+// Copies the selection to the clipboard and claims it.
+void WpCopy(WPX* wp);
+// One undo step "Cut": the copy, then the deletion of the selection.
+void WpCut(WPX* wp);
+// Offers the clipboard (1) or the primary selection (0) with the copy's targets.
+void WpRegisterSelection(WPX* wp, int which);
+// Answers a request for the copy in one of its targets; others are refused.
+void WpXferOut(WPX* wp, KvXferRequest* request);
+// The paste command: the own clipboard copy when the instance owns the clipboard,
+// else what the clipboard's owner offers.
+void WpPaste(WPX* wp);
+// Asks the owner of the clipboard (1) or the primary selection (0) for its data
+// in the first target of the instance's preference and pastes it.
+void wpPasteExternal(WPX* wp, int which);
+// Pastes delivered data by its target.
+void WpXferIn(WPX* wp, KvXferRequest* request);
+// An owned clipboard moves to the host's exit clipboard, outliving the document.
+void WpExitClipboard(WPX* wp);

@@ -1,0 +1,43 @@
+// Copies of the selection that carry what the selected material refers to
+// (styles, colours, glossaries, header and footer bodies, footnote bodies,
+// numbering series, pictures and embedded documents), so that pasting one into
+// another document brings it all along. An instance keeps two: the clipboard's
+// and the primary selection's. A copy is a document-form bead array: index 0
+// empty, then DOCUMENT_START, the style section, the main flow holding the copied
+// material, the bodies it refers to and DOCUMENT_END.
+#pragma once
+
+#include <string>
+
+#include "wpdoc.h"
+
+// Which copy: the clipboard's or the primary selection's.
+constexpr int WP_COPY_PRIMARY = 0, WP_COPY_CLIPBOARD = 1;
+
+// Builds the copy of the selection into the buffer that which selects; the
+// instance's changed state is kept, so a copy never counts as an edit.
+void WpDoCopy(WPX* wp, int which);
+// Frees a buffer's beads and array; another which is an internal error.
+void WpClearCopyBuffer(WPX* wp, int which);
+
+// The referenced flag (bit 12 of a bead's flag word) is scratch state of the
+// flagging below; the don't-save flag (bit 13) tells the writer to leave a bead out.
+constexpr uint16_t ED_REFERENCED = 1u << 12;
+void EdClearReferenceFlags(WPX* wp);
+void WpClearDontSaveFlags(WPX* wp);
+// The skeleton every copy needs: DOCUMENT_START, the last bead, the style
+// section's start, top style and end, and the main flow's start and end.
+void EdSetCopyReferenceFlags(WPX* wp);
+// Flags the beads of the range and what they refer to; a non-empty range ending
+// at offset 0 stops at the bead before its end bead.
+void EdFlagReferencesOfRange(WPX* wp, WpRange range);
+void flagReferencesOfBeads(WPX* wp, int first, int last);
+// Flags a bead not yet flagged (clearing its don't-save flag) and what it refers to.
+void beadIsReferenced(WPX* wp, int bead);
+void flagReferencesOfBead(WPX* wp, int bead);
+
+// The plain text of beads first to last of an array: TEXT beads' characters, a
+// newline for each PARAGRAPH, a field's value without its method; multibyte.
+std::string wpGetRawText(WPX* wp, EdBead* const* beads, int first, int last);
+// The plain text of a copy's main flow; empty for an empty copy.
+std::string WpCopyPlainText(WPX* wp, EdBead* const* beads, int count);

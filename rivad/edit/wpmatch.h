@@ -1,0 +1,55 @@
+// Text search with patterns, replacement and case changes. A pattern is a string
+// with backslash escapes: "\[" and "\]" a paragraph's start and end, "\p", "\C",
+// "\P", "\S" a paragraph mark, column break, page break or section, "\<" and "\>"
+// a word's start and end, "\*" any run of word characters inside one word, "\?"
+// one word character, "\-" an optional hyphen, "\|F<kind>|", "\|N<style>|",
+// "\|G<glossary>|" a field of a kind, a paragraph of a style, a glossary field,
+// "\O" an inset, "\|L<hex>|" (and S, Z for the symbol faces) a character by code,
+// "\n", "\t", "\ " newline, tab and no-break space, "\c" the clipboard's copy.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wpdoc.h"
+
+struct WpPatternElem {
+  int kind;         // 1..15 as the escapes above give them; 4 text
+  int param;        // a bead class, a field type
+  const char* name; // an interned style or glossary name
+  std::string text; // upper case unless caseSensitive
+  bool caseSensitive;
+  const char* face; // a character by code in a symbol face requires it
+};
+struct WpSearchPattern {
+  std::vector<WpPatternElem> elems;
+  bool wordBounds;  // holds a word start or end
+};
+
+// The pattern of a string; none when it holds no element.
+std::unique_ptr<WpSearchPattern> wpBuildSearchPattern(WPX* wp, const char* text, bool caseSensitive);
+// Searches from the selection (forward from its end, backward from before its
+// start) through its flow and, unless currentFlowOnly, on through the footnotes,
+// headers and footers in reading order; the match becomes the selection. 1 found.
+int EdTextSearch(WPX* wp, const char* pattern, bool caseSensitive, bool forward, bool currentFlowOnly);
+int wpPatternSearch(WPX* wp, WpSearchPattern* pattern, bool forward, bool currentFlowOnly);
+// The search over one range; on success the range is the match.
+bool edPatternSearch(WPX* wp, WpSearchPattern* pattern, WpRange* range, bool forward);
+// The next word: "\<\*\>".
+int WpFindAnyWord(WPX* wp, bool forward);
+
+// Replaces the selection by the replacement, in the selection's case pattern with
+// matchCase; an empty replacement deletes the selection. Replacement escapes:
+// "\n", "\t", "\ ", "\\", "\p" a paragraph break, "\c" alone the clipboard's copy,
+// "\|L<hex>|" (S, Z) a character by code.
+void EdTextReplace(WPX* wp, const char* replacement, bool matchCase);
+bool WpIsReplaceTextSimple(WPX* wp, const char* replacement);
+// Every match from the start of the document replaced, one undo step "Replace All";
+// matches in protected fields are passed over. 1 when anything was replaced.
+int WpReplaceAll(WPX* wp, const char* pattern, bool caseSensitive, const char* replacement, bool matchCase);
+// The case pattern of the letters of a range.
+void EdCasenessOfText(WPX* wp, WpRange range, bool* allUpper, bool* titleCase, bool* allLower, bool* firstLetter);
+// Cycles the case of the range (an empty one: its word): lower to upper, upper to
+// initial capitals, initial capitals to lower.
+void WpShiftCase(WPX* wp, WpRange range);
