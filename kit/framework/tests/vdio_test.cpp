@@ -71,6 +71,47 @@ TEST(InputBuffer, SeekBackInsideAndOutsideTheBuffer) {
   EXPECT_EQ(Iseek(-1), VD_ERR_READ);
 }
 
+
+// A reader that jumps between regions of its source, as fromfr5 does between
+// its flow, frames, pages and notes: the kept buffers give the same bytes, saved
+// positions and refills as reading the file again, more regions than there are
+// buffers included, in both builds.
+TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
+  Bytes data = pattern(400000);
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader);
+    SourceOf src(data);
+    VdKeepInBlocks(true);
+    auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
+    auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
+    long at[12];
+    for (int r = 0; r < 12; ++r) at[r] = 30000L * r + 17;
+    for (int round = 0; round < 3; ++round) {
+      for (int r = 0; r < 12; ++r) {
+        int region = (r * 5 + round) % 12;  // an order that is not the buffers'
+        ASSERT_EQ(seek(at[region]), 0);
+        SetInPtr(1);
+        // Past the buffer's limit, so that it refills after a jump back.
+        for (int i = 0; i < 9000; ++i) ASSERT_EQ(next(), data[size_t(at[region] + i)]) << region << " " << i;
+        long p = GetInPtr(1);
+        if (p != kVdNoPos) {
+          EXPECT_EQ(InBuf[p], data[size_t(at[region])]);
+        }
+        at[region] = Itell();
+      }
+    }
+    // Back to a kept block and on to the end of the source.
+    ASSERT_EQ(seek(at[11]), 0);
+    Bytes rest;
+    while (!Done) {
+      int c = next();
+      if (Done) break;
+      rest.push_back(uint8_t(c));
+    }
+    EXPECT_EQ(rest, Bytes(data.begin() + at[11], data.end() - 1));
+    VdKeepInBlocks(false);
+  }
+}
 TEST(InputBuffer, StandardInputIsBufferedToo) {
   ScratchDir d;
   std::string name = d.file("in");

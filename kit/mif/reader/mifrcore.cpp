@@ -547,7 +547,8 @@ int ReadInput() {
   Progname = 43;
   moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
   // The reader seeks back and forth between pages, flows, frames and notes: a
-  // read-ahead beneath the input buffer would be thrown away at every seek.
+  // read-ahead beneath the input buffer would be thrown away at every seek, and
+  // the buffers it leaves are kept for the way back.
   if (InFile && InFile != stdin) setvbuf(InFile, nullptr, _IONBF, 0);
   InitInBuf(1024);
   InitOutBuf(1024);
@@ -575,6 +576,7 @@ int ReadInput() {
     Done = 1;
     return ErrType;
   }
+  VdKeepInBlocks(true);
   CommandLevel = 1;
   SkipCommand();
   initRead();
@@ -590,6 +592,7 @@ int ReadInput() {
     if (Done) break;
   }
   endRun();
+  VdKeepInBlocks(false);
   return ErrType;
 }
 
