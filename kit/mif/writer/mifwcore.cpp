@@ -18,6 +18,7 @@
 #include "vdglyphs.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vdstream.h"
 #include "vdunits.h"
 #include "vif.h"
@@ -418,20 +419,22 @@ int WriteTextChar(int c) {
   return 1;
 }
 
-// Characters MIF takes into a string as they are.
-bool IsPlain(uint8_t c) {
-  return c > 32 && c < 127 && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\' && c != '`';
-}
-
 void ProcessText() {
   while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
-    // After a character has opened the string and set the font, the plain
-    // characters that follow in the buffer go out as one run.
+    // After a character has opened the string and set the font, the
+    // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
-    long to = IRead;
-    while (to < ILimit && to <= ILast && IsPlain(InBuf[to])) to++;
-    PutOutRun(InBuf + IRead, size_t(to - IRead));
-    IRead = to;
+    // Spaces go with the run while a space's StartText would do nothing and
+    // the line has room for it (the space that passes the line's end closes
+    // the string, and a changed font is written at the next text).
+    long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
+    long end = std::min(ILimit, ILast + 1);
+    const uint8_t* p = InBuf + IRead;
+    size_t n = end > IRead ? VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, size_t(end - IRead)) : 0;
+    size_t from = size_t(std::clamp<long>(room, 0, long(n)));
+    if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
+    PutOutRun(p, n);
+    IRead += long(n);
   }
 }
 

@@ -1,6 +1,7 @@
 // The MIF writers' output layer: see mifwout.h.
 #include "mifwout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vdio.h"
@@ -40,13 +41,20 @@ void PutTempCh(int c) {
   TempBuf[TempUsed++] = uint8_t(c);
 }
 
-void PutTempStr(const char* s) { PutTempBytes(s, strlen(s)); }
-
-void (*PutOutFunc)(int) = PutOut;
-void (*PutStringFunc)(const char*) = PutString;
+// One byte to the current output: the target's buffer or the temporary file's.
+inline void putByte(int c) {
+  if (OutToTemp)
+    PutTempCh(c);
+  else
+    PutOut(c);
+}
 
 void PutCommandIndent() {
-  for (int i = 0; i < CommandLevel; i++) PutOutCh(' ');
+  static const uint8_t kSpaces[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (int left = CommandLevel; left > 0; left -= 64) PutOutRun(kSpaces, size_t(std::min(left, 64)));
 }
 
 // Formats the magnitude of a 32-bit value completely (2147483648 included).
@@ -62,28 +70,18 @@ void FlushTemp() {
 void SetOutStd() {
   FlushTemp();
   OutToTemp = 0;
-  PutOutFunc = PutOut;
-  PutStringFunc = PutString;
 }
 
-void SetOutTemp() {
-  OutToTemp = 1;
-  PutOutFunc = PutTempCh;
-  PutStringFunc = PutTempStr;
-}
+void SetOutTemp() { OutToTemp = 1; }
 
 void PutOutCh(int c) {
-  PutOutFunc(c);
+  putByte(c);
   LastChOut = c;
   Column++;
 }
 
 void PutOutString(const char* s) {
-  if (!s || !*s) return;
-  PutStringFunc(s);
-  size_t n = strlen(s);
-  LastChOut = static_cast<unsigned char>(s[n - 1]);
-  Column += int(n);
+  if (s) PutOutRun(reinterpret_cast<const uint8_t*>(s), strlen(s));
 }
 
 void PutOutRun(const uint8_t* s, size_t n) {
@@ -97,7 +95,7 @@ void PutOutRun(const uint8_t* s, size_t n) {
 }
 
 void PutLineEnd(int n) {
-  for (int i = 0; i < n; i++) PutOutFunc('\n');
+  for (int i = 0; i < n; i++) putByte('\n');
   if (n > 0) LastChOut = '\n';
   Column = 0;
 }
