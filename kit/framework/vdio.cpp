@@ -724,6 +724,33 @@ unsigned long GetULong() {
 
 long GetInteger() { return static_cast<long>(GetULong()); }
 
+double VdNumberValue(const char* text) {
+  // A sign, at most 15 digits and a point make an integer that a double holds
+  // exactly, divided once by a power of ten that it holds exactly too: the
+  // quotient is the correctly rounded value, as strtod's is.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; *p; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + uint64_t(*p - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return strtod(text, nullptr);
+    }
+  }
+  if (count == 0 || count > 15) return strtod(text, nullptr);
+  double v = double(digits) / kTens[decimals > 0 ? decimals : 0];
+  return negative ? -v : v;
+}
+
 double GetDouble() {
   SkipWhite();
   char text[20];
@@ -733,7 +760,7 @@ double GetDouble() {
     GetIn();
   }
   text[n] = 0;
-  return n ? strtod(text, nullptr) : 0.0;
+  return n ? VdNumberValue(text) : 0.0;
 }
 
 void SkipWhite() {

@@ -157,6 +157,9 @@ long VdABS(long value);
 long GetInteger();
 unsigned long GetULong();
 double GetDouble();
+// strtod's value of a number's text, worked out directly for the short decimals
+// that documents hold.
+double VdNumberValue(const char* text);
 void SkipWhite();
 
 // Growable byte buffer that parks its data in a spill file when memory is short.

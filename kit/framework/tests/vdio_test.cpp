@@ -2,7 +2,9 @@
 // side-file names and the number helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 
 #include "kit_test_util.h"
@@ -192,6 +194,30 @@ TEST(Numbers, GetULongReadsLowFirstInOrderOne) {
   EXPECT_EQ(ErrType, 0);
   EXPECT_EQ(VdGetULong(nullptr, 99, 1, 1), 0u);
   EXPECT_EQ(ErrType, VD_ERR_READ);
+}
+
+// The direct reading of short decimals gives strtod's value to the bit (the
+// sign of zero included); other text goes to strtod itself.
+TEST(Numbers, NumberValuesAreStrtods) {
+  auto same = [](const std::string& text) {
+    double want = strtod(text.c_str(), nullptr), got = VdNumberValue(text.c_str());
+    return memcmp(&want, &got, sizeof want) == 0;
+  };
+  for (const char* text : {"0", "-0", "1.5", ".5", "-.5", "5.", "0.1", "0.3", "2.675", "72.0", "123456789012345",
+                           "1234567890123456", "99999999999999.99", "0.000000000000001", "1.2.3", "1-2", "-", ".",
+                           "", "--1", "-12.75"})
+    EXPECT_TRUE(same(text)) << text;
+  unsigned seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = next() % 4 ? "" : "-";
+    int digits = 1 + int(next() % 15), point = int(next() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += char('0' + next() % 10);
+    }
+    ASSERT_TRUE(same(text)) << text;
+  }
 }
 
 TEST(Numbers, TextParsersLeaveTheTerminatorUnread) {

@@ -422,7 +422,7 @@ int32_t GetInt() {
   for (int c; n < 80 && (c = peek()) >= '0' && c <= '9';) text[n++] = char(GetIn());
   text[n] = 0;
   bool full = n == 80;
-  int32_t v = Saturate(strtod(text, nullptr));
+  int32_t v = Saturate(VdNumberValue(text));
   if (!full && (peek() == '.' || peek() == ',')) {
     GetIn();
     bool first = true;
