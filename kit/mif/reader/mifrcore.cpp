@@ -55,7 +55,14 @@ bool white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void skipWhite() {
   for (;;) {
-    while (!Done && IRead >= 0 && IRead < ILimit && white(InBuf[IRead])) ++IRead;
+    if (!Done && IRead >= 0) {
+      long i = IRead;
+      const long limit = ILimit;
+      const uint8_t* b = InBuf;
+      while (i < limit && white(b[i])) ++i;
+      IRead = i;
+      if (i < limit) return;  // at a byte that is not white, inside the buffer
+    }
     int c = peek();
     if (!white(c)) return;
     GetIn();
@@ -277,7 +284,12 @@ int GetName() {
     if (size_t avail = held()) {
       size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + IRead, avail);
       size_t take = std::min(run, size_t(kNameMax - n));
-      memcpy(NameBuf + n, InBuf + IRead, take);
+      // A short name goes over in one fixed copy; the bytes after it are the
+      // next run's or lie past the name's end.
+      if (take <= 16 && n + 16 <= int(sizeof NameBuf) && IRead + 16 <= kVdBufSize)
+        memcpy(NameBuf + n, InBuf + IRead, 16);
+      else
+        memcpy(NameBuf + n, InBuf + IRead, take);
       n += int(take);
       IRead += long(run);
       if (run == avail) continue;
