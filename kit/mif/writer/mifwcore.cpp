@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -345,33 +346,60 @@ int GlyphIndex(const std::array<std::string_view, N>& table, std::string_view na
   return -1;
 }
 
+// What a glyph name of two or more characters is written as, found in the
+// glyph tables in their order.
+struct SpecGlyph {
+  enum Kind : uint8_t { kSymbol, kZapf, kHex, kChar, kFraction, kUnknown } kind;
+  int code;
+};
+
+SpecGlyph resolveSpec(const char* name) {
+  std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
+  if (int i = GlyphIndex(CharSymList, n); i >= 0) return {SpecGlyph::kSymbol, i + kCharSymListFirst};
+  if (n == "arrowblackright") n = "arrowright";
+  else if (n == "ballot") n = "squareshadowdrop";
+  if (int i = GlyphIndex(CharSymHList, n); i >= 0) return {SpecGlyph::kSymbol, i + kCharSymHListFirst};
+  if (int i = GlyphIndex(CharHList, n); i >= 0) return {SpecGlyph::kHex, i + kCharHListFirst};
+  if (int i = GlyphIndex(CharZapfList, n); i >= 0) return {SpecGlyph::kZapf, i + kCharZapfListFirst};
+  if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return {SpecGlyph::kZapf, i + kCharZapfHListFirst};
+  for (const CharLit& l : CharLits)
+    if (!strcmp(l.name, name)) return {strchr("<>`'\"\\", l.code) ? SpecGlyph::kHex : SpecGlyph::kChar, l.code};
+  if (!strncmp(name, "frac", 4) && strlen(name) == 6) return {SpecGlyph::kFraction, 0};
+  return {SpecGlyph::kUnknown, 0};
+}
+
 void PutSpecString(const char* name) {
   if (!name || !*name) return;
   if (!name[1]) return PutHex(static_cast<unsigned char>(name[0]));
-  std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
-  if (int i = GlyphIndex(CharSymList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymListFirst);
-  if (n == "arrowblackright") n = "arrowright";
-  else if (n == "ballot") n = "squareshadowdrop";
-  if (int i = GlyphIndex(CharSymHList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymHListFirst);
-  if (int i = GlyphIndex(CharHList, n); i >= 0) return PutHex(i + kCharHListFirst);
-  if (int i = GlyphIndex(CharZapfList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfListFirst);
-  if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfHListFirst);
-  for (const CharLit& l : CharLits)
-    if (!strcmp(l.name, name)) {
-      if (strchr("<>`'\"\\", l.code)) return PutHex(l.code);
-      StartText();
-      PutOutCh(l.code);
-      return;
-    }
-  if (!strncmp(name, "frac", 4) && strlen(name) == 6) {
-    StartText();
-    PutTextChar(name[4]);
-    PutOutCh('/');
-    PutTextChar(name[5]);
-    return;
+  // A document uses few glyph names, many times: each is looked up once (up to
+  // a bound, so that a stream of ever new names does not fill memory).
+  static std::unordered_map<std::string, SpecGlyph> known;
+  SpecGlyph g;
+  if (auto it = known.find(name); it != known.end()) {
+    g = it->second;
+  } else {
+    g = resolveSpec(name);
+    if (known.size() < 4096) known.emplace(name, g);
   }
-  StartText();
-  PutOutCh('?');
+  switch (g.kind) {
+    case SpecGlyph::kSymbol: return PutFontChar("Symbol", g.code);
+    case SpecGlyph::kZapf: return PutFontChar("ZapfDingbats", g.code);
+    case SpecGlyph::kHex: return PutHex(g.code);
+    case SpecGlyph::kChar:
+      StartText();
+      PutOutCh(g.code);
+      return;
+    case SpecGlyph::kFraction:
+      StartText();
+      PutTextChar(name[4]);
+      PutOutCh('/');
+      PutTextChar(name[5]);
+      return;
+    case SpecGlyph::kUnknown:
+      StartText();
+      PutOutCh('?');
+      return;
+  }
 }
 
 // One text byte; 0 when it is the 0 that starts a record (pushed back).

@@ -114,27 +114,51 @@ void StartCommand(const char* name) {
   }
   PutCommandIndent();
   CommandLevel++;
-  PutOutCh('<');
-  PutOutString(name);
-  PutOutCh(' ');
+  // "<name " in one run.
+  uint8_t head[130];
+  size_t n = 0;
+  head[n++] = '<';
+  for (const char* p = name; *p && n < sizeof head - 1; ++p) head[n++] = uint8_t(*p);
+  if (name[n - 1]) {  // a longer name goes out as it is
+    PutOutRun(head, n);
+    PutOutString(name + n - 1);
+    PutOutCh(' ');
+    return;
+  }
+  head[n++] = ' ';
+  PutOutRun(head, n);
 }
 
 void EndCommand() {
   if (CommandLevel > 0) CommandLevel--;
   if (Column == 0) PutCommandIndent();
-  PutOutCh('>');
-  if (CommandLevel == 0) PutOutString(mifCommands);
-  PutLineEnd(1);
+  if (CommandLevel == 0) {
+    PutOutCh('>');
+    PutOutString(mifCommands);
+    PutLineEnd(1);
+    return;
+  }
+  static const uint8_t kEnd[] = {'>', '\n'};
+  PutOutRun(kEnd, 2);
+  Column = 0;
 }
 
 void PutStringArg(const char* s) {
-  PutOutCh(' ');
-  PutOutCh('`');
+  // " `text'" with each '>' escaped, gathered into runs.
+  uint8_t run[256];
+  size_t n = 0;
+  run[n++] = ' ';
+  run[n++] = '`';
   for (; s && *s; s++) {
-    if (*s == '>') PutOutCh('\\');
-    PutOutCh(static_cast<unsigned char>(*s));
+    if (n + 3 > sizeof run) {
+      PutOutRun(run, n);
+      n = 0;
+    }
+    if (*s == '>') run[n++] = '\\';
+    run[n++] = uint8_t(*s);
   }
-  PutOutCh('\'');
+  run[n++] = '\'';
+  PutOutRun(run, n);
 }
 
 void PutTextChar(int c) {
