@@ -302,9 +302,9 @@ void PutHardReturn() {
 
 void PutHex(int code) {
   StartText();
-  char b[8];
-  snprintf(b, sizeof b, "\\x%.2x ", code & 0xFF);
-  PutOutString(b);
+  static const char kHex[] = "0123456789abcdef";
+  const uint8_t b[] = {'\\', 'x', uint8_t(kHex[(code >> 4) & 15]), uint8_t(kHex[code & 15]), ' '};
+  PutOutRun(b, sizeof b);
 }
 
 // The named characters MIF writes as themselves.

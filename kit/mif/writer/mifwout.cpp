@@ -60,6 +60,18 @@ void PutCommandIndent() {
 // Formats the magnitude of a 32-bit value completely (2147483648 included).
 int64_t magnitude(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
 
+// The decimal digits of v at p; the position after them.
+char* putDigits(char* p, uint64_t v) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) *p++ = digits[--n];
+  return p;
+}
+
 }  // namespace
 
 void FlushTemp() {
@@ -174,34 +186,52 @@ void PutTextChar(int c) {
 
 void PutOutNum(int32_t n) {
   char b[16];
-  snprintf(b, sizeof b, " %d", n);
-  PutOutString(b);
+  char* p = b;
+  *p++ = ' ';
+  if (n < 0) *p++ = '-';
+  p = putDigits(p, uint64_t(magnitude(n)));
+  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
 }
 
 void PutOutThous(int32_t v) {
   if (v == 0) return PutOutString(" 0");
   int64_t m = magnitude(v);
   char b[32];
-  int n = snprintf(b, sizeof b, " %s%lld.%03lld", v < 0 ? "-" : "", (long long)(m / 1000),
-                   (long long)(m % 1000));
-  while (b[n - 1] == '0') b[--n] = 0;
-  if (b[n - 1] == '.') b[--n] = 0;
-  b[n++] = '"';
-  b[n] = 0;
-  PutOutString(b);
+  char* p = b;
+  *p++ = ' ';
+  if (v < 0) *p++ = '-';
+  p = putDigits(p, uint64_t(m / 1000));
+  // The thousandths without their trailing zeros, and no point without them.
+  int r = int(m % 1000);
+  if (r) {
+    *p++ = '.';
+    for (int div = 100; r; div /= 10) {
+      *p++ = char('0' + r / div);
+      r %= div;
+    }
+  }
+  *p++ = '"';
+  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
 }
 
 void PutOutTwips(int32_t t) {
   int64_t m = magnitude(t), q = m / 20, r = m % 20;
-  const char* sign = t < 0 ? "-" : "";
   char b[40];
-  if (r == 0)
-    snprintf(b, sizeof b, " %s%lld pt", sign, (long long)q);
-  else if (m % 2)
-    snprintf(b, sizeof b, " %s%lld.%02lld pt", sign, (long long)q, (long long)(5 * r));
-  else
-    snprintf(b, sizeof b, " %s%lld.%lld pt", sign, (long long)q, (long long)(r / 2));
-  PutOutString(b);
+  char* p = b;
+  *p++ = ' ';
+  if (t < 0) *p++ = '-';
+  p = putDigits(p, uint64_t(q));
+  if (r != 0 && m % 2) {  // hundredths of a point: two digits
+    *p++ = '.';
+    *p++ = char('0' + 5 * r / 10);
+    *p++ = char('0' + 5 * r % 10);
+  } else if (r != 0) {  // tenths: one digit
+    *p++ = '.';
+    *p++ = char('0' + r / 2);
+  }
+  memcpy(p, " pt", 3);
+  p += 3;
+  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
 }
 
 void PutOutPts(int32_t h) { PutOutTwips(int32_t((int64_t(h) + 2) / 5)); }
