@@ -108,11 +108,21 @@ inline void PutOut(int byte) {
   PutOutAtLimit(byte);
 }
 
-inline void PutOutBytes(const void* data, size_t length) {
+// Room for length bytes in the output buffer below its limit, taken for the
+// caller to fill; null when the bytes have to take PutOutBytes's own path.
+inline uint8_t* VdOutRoom(size_t length) {
   if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize &&
       length < size_t(OLimit - OWrite)) {
-    memcpy(OutBuf + OWrite, data, length);
+    uint8_t* room = OutBuf + OWrite;
     OWrite += long(length);
+    return room;
+  }
+  return nullptr;
+}
+
+inline void PutOutBytes(const void* data, size_t length) {
+  if (uint8_t* room = VdOutRoom(length)) {
+    memcpy(room, data, length);
     return;
   }
   PutOutBytesAtLimit(data, length);
