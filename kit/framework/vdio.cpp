@@ -146,8 +146,8 @@ void useBlock(int b) {
 }
 
 // Before a far seek: the current buffer is kept, and the one to read into next
-// chosen. Returns the kept block that holds position (made current), or -1 with an unused or the least recently used
-// block as InBuf for the read.
+// chosen. Returns the kept block that holds position (made current), or -1
+// with an unused or the least recently used block as InBuf for the read.
 int keepAndFind(long position) {
   if (gKeptOf != InFile) {
     dropKeptBlocks();
