@@ -17,7 +17,13 @@
 #include "kvsafefile.h"
 
 FILE* InFile = nullptr;
-uint8_t InBuf[kVdBufSize];
+namespace {
+// The input buffers: InBuf is one of them; the others are kept only for
+// VdKeepInBlocks.
+constexpr int kInBlocks = 8;
+uint8_t gInBlocks[kInBlocks][kVdBufSize];
+}  // namespace
+uint8_t* InBuf = gInBlocks[0];
 long IRead = 0;
 long ILast = -1;
 long ILimit = -1;
@@ -99,6 +105,73 @@ void closeTarget() {
 
 int slotOf(int slot) { return slot >= 0 && slot < kVdPtrSlots ? slot : 0; }
 
+// A kept input buffer: where it lies in the source and its limits, as the
+// globals describe the current one.
+struct KeptBlock {
+  long base = 0, last = -1, limit = -1;
+  int done = 1;
+  unsigned long used = 0;  // when it was last the current buffer
+};
+KeptBlock gKept[kInBlocks];
+int gCurBlock = 0;
+bool gKeepBlocks = false;
+FILE* gKeptOf = nullptr;  // the source the kept buffers were read from
+unsigned long gBlockClock = 0;
+// The file is not yet placed after the current buffer's bytes (a kept buffer
+// was taken back): the next read from it places it first.
+bool gInFileBehind = false;
+
+void placeInFile() {
+  if (!gInFileBehind || !InFile) return;
+  gInFileBehind = false;
+  if (fseek(InFile, Bcount + ILast + 1, SEEK_SET) != 0) ReportError(VD_ERR_READ);
+}
+
+void dropKeptBlocks() {
+  for (KeptBlock& k : gKept) k = KeptBlock{};
+  gInFileBehind = false;
+  gKeptOf = nullptr;
+}
+
+// Makes block b the current buffer, its positions those of the source.
+void useBlock(int b) {
+  long oldBase = Bcount;
+  gCurBlock = b;
+  InBuf = gInBlocks[b];
+  Bcount = gKept[b].base;
+  ILast = gKept[b].last;
+  ILimit = gKept[b].limit;
+  IDone = gKept[b].done;
+  FixInPtrs(Bcount - oldBase);
+}
+
+// Before a far seek: the current buffer is kept, and the one to read into next
+// chosen. Returns the kept block that holds position (made current), or -1
+// with an unused or the least recently used block as InBuf for the read.
+int keepAndFind(long position) {
+  if (gKeptOf != InFile) {
+    dropKeptBlocks();
+    gKeptOf = InFile;
+  }
+  gKept[gCurBlock] = KeptBlock{Bcount, ILast, ILimit, IDone, ++gBlockClock};
+  int spare = -1;
+  for (int b = 0; b < kInBlocks; ++b) {
+    if (b == gCurBlock) continue;
+    const KeptBlock& k = gKept[b];
+    if (k.last >= 0 && position >= k.base && position <= k.base + k.last) {
+      useBlock(b);
+      gInFileBehind = !IDone;
+      return b;
+    }
+    if (spare < 0 || k.used < gKept[spare].used) spare = b;
+  }
+  // The read fixes the saved positions against the new block.
+  gCurBlock = spare >= 0 ? spare : gCurBlock;
+  gKept[gCurBlock] = KeptBlock{};
+  InBuf = gInBlocks[gCurBlock];
+  return -1;
+}
+
 // Next unread byte without consuming it, or -1 at the end.
 int peekIn() {
   if (Done || IRead < 0 || IRead > ILast) return -1;
@@ -149,6 +222,14 @@ int iseekT(long position) {
     }
     return ErrType;
   }
+  if (gKeepBlocks && keepAndFind(position) >= 0) {
+    IRead = position - Bcount;
+    if constexpr (B::kReader) {
+      if (IRead >= ILimit && !IDone) RefillBuf();
+    }
+    return ErrType;
+  }
+  gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
   clearerr(InFile);
   if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
@@ -203,6 +284,7 @@ void copyPath(char* dst, const char* src) { snprintf(dst, kVdPathMax, "%s", src 
 // Files.
 
 int InitIn() {
+  dropKeptBlocks();
   if (InFile && !isStd(InFile)) fclose(InFile);
   InFile = nullptr;
   if (!InFileName || !*InFileName) {
@@ -239,12 +321,16 @@ int InitOut() {
 
 size_t ReadInFile(void* buffer, size_t length) {
   if (!InFile) return 0;
+  placeInFile();
   size_t n = fread(buffer, 1, length, InFile);
   if (n == 0 && ferror(InFile)) ReportError(VD_ERR_READ);
   return n;
 }
 
-int SeekInFile(long offset, int) { return InFile ? fseek(InFile, offset, SEEK_SET) : -1; }
+int SeekInFile(long offset, int) {
+  gInFileBehind = false;
+  return InFile ? fseek(InFile, offset, SEEK_SET) : -1;
+}
 
 size_t WriteOutFile(const void* data, size_t length) {
   if (!OutFile) {
@@ -277,6 +363,9 @@ void EndOut() {
 // Input buffer.
 
 void InitInBuf(long wrap) {
+  dropKeptBlocks();
+  gCurBlock = 0;
+  InBuf = gInBlocks[0];
   IWrap = clampWrap(wrap, 256);
   Done = 0;
   IRead = 0;
@@ -306,6 +395,7 @@ void RefillBuf() {
   // The byte at the limit and the IWrap - 1 bytes before it stay readable.
   long keepFrom = std::clamp(ILimit - IWrap + 1, 0L, ILast + 1);
   long kept = ILast + 1 - keepFrom;
+  placeInFile();
   memmove(InBuf, InBuf + keepFrom, size_t(kept));
   Bcount += keepFrom;
   IRead -= keepFrom;
@@ -318,6 +408,11 @@ void RefillBuf() {
 long Itell() { return Bcount + IRead; }
 
 int Iseek(long position) { return iseekT<FrameBuild>(position); }
+
+void VdKeepInBlocks(bool on) {
+  gKeepBlocks = on;
+  dropKeptBlocks();
+}
 
 void SetInPtr(int slot) { InPtrList[slotOf(slot)] = IRead; }
 long GetInPtr(int slot) { return InPtrList[slotOf(slot)]; }
@@ -629,6 +724,33 @@ unsigned long GetULong() {
 
 long GetInteger() { return static_cast<long>(GetULong()); }
 
+double VdNumberValue(const char* text) {
+  // A sign, at most 15 digits and a point make an integer that a double holds
+  // exactly, divided once by a power of ten that it holds exactly too: the
+  // quotient is the correctly rounded value, as strtod's is.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; *p; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + uint64_t(*p - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return strtod(text, nullptr);
+    }
+  }
+  if (count == 0 || count > 15) return strtod(text, nullptr);
+  double v = double(digits) / kTens[decimals > 0 ? decimals : 0];
+  return negative ? -v : v;
+}
+
 double GetDouble() {
   SkipWhite();
   char text[20];
@@ -638,7 +760,7 @@ double GetDouble() {
     GetIn();
   }
   text[n] = 0;
-  return n ? strtod(text, nullptr) : 0.0;
+  return n ? VdNumberValue(text) : 0.0;
 }
 
 void SkipWhite() {

@@ -18,7 +18,7 @@ inline constexpr long kVdNoPos = -1;  // a remembered position that left the buf
 
 // Input side. Positions are indices into InBuf.
 extern FILE* InFile;           // the open source (stdin when InFileName is null/empty)
-extern uint8_t InBuf[kVdBufSize];
+extern uint8_t* InBuf;         // kVdBufSize bytes: one of the kept blocks (VdKeepInBlocks)
 extern long IRead;             // next byte to hand out
 extern long ILast;             // last valid byte (-1 when the buffer is empty)
 extern long ILimit;            // last position GetIn hands out before it refills
@@ -62,6 +62,11 @@ int GetInAtLimit();          // GetIn's path at the buffer's limit or after the 
 void RefillBuf();
 long Itell();                // source offset of the byte at IRead
 int Iseek(long position);    // returns ErrType; does not clear Done
+// For a reader that seeks back and forth over a file source: the buffers a far
+// Iseek leaves are kept (a few, the least recently used given up first), and a
+// seek into one of them takes it back without reading the file again. InitInBuf
+// and InitIn give the kept buffers up; off by default.
+void VdKeepInBlocks(bool on);
 void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
 long GetInPtr(int slot);     // kVdNoPos when it left the buffer
 void FixInPtrs(long shift);
@@ -103,11 +108,21 @@ inline void PutOut(int byte) {
   PutOutAtLimit(byte);
 }
 
-inline void PutOutBytes(const void* data, size_t length) {
+// Room for length bytes in the output buffer below its limit, taken for the
+// caller to fill; null when the bytes have to take PutOutBytes's own path.
+inline uint8_t* VdOutRoom(size_t length) {
   if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize &&
       length < size_t(OLimit - OWrite)) {
-    memcpy(OutBuf + OWrite, data, length);
+    uint8_t* room = OutBuf + OWrite;
     OWrite += long(length);
+    return room;
+  }
+  return nullptr;
+}
+
+inline void PutOutBytes(const void* data, size_t length) {
+  if (uint8_t* room = VdOutRoom(length)) {
+    memcpy(room, data, length);
     return;
   }
   PutOutBytesAtLimit(data, length);
@@ -152,6 +167,9 @@ long VdABS(long value);
 long GetInteger();
 unsigned long GetULong();
 double GetDouble();
+// strtod's value of a number's text, worked out directly for the short decimals
+// that documents hold.
+double VdNumberValue(const char* text);
 void SkipWhite();
 
 // Growable byte buffer that parks its data in a spill file when memory is short.

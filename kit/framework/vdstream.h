@@ -94,7 +94,7 @@ inline void VdCopyFiles() {
     if (copied > at && fseek(InFile, copied, SEEK_SET) != 0) ReportError(VD_ERR_READ);
   }
   while (!IDone && ErrType == 0) {
-    size_t n = ReadInFile(InBuf, sizeof InBuf);
+    size_t n = ReadInFile(InBuf, size_t(kVdBufSize));
     if (n == 0) break;
     WriteOutFile(InBuf, n);
   }

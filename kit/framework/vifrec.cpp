@@ -4,6 +4,7 @@
 #include "vifrec.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <cstring>
 
@@ -133,11 +134,26 @@ struct Writer {
     PutOutBytes(rec, size_t(k + n));
   }
   static void number(bool ext, int code, unsigned long value, int width) {
+    // The record is made in one word (its head, then the value low byte
+    // first) and stored at once: bytes stored one by one and copied on as a
+    // word would make the copy wait for each of them.
+    int k = ext ? 4 : 3;
+    uint64_t word = ext ? uint64_t(VIF_EXTENDED) << 8 | uint64_t(uint8_t(width + 1)) << 16 | uint64_t(uint8_t(code)) << 24
+                        : uint64_t(uint8_t(code)) << 8 | uint64_t(uint8_t(width)) << 16;
+    uint64_t mask = width >= 4 ? 0xFFFFFFFFu : (uint64_t(1) << (8 * width)) - 1;
+    word |= (uint64_t(value) & mask) << (8 * k);
     uint8_t rec[8];
-    int k = head(rec, ext, code, width);
-    for (int i = 0; i < width; i++) rec[k++] = uint8_t(value >> (8 * i));  // low byte first
+    if constexpr (std::endian::native == std::endian::little) {
+      memcpy(rec, &word, 8);
+    } else {
+      for (int i = 0; i < 8; i++) rec[i] = uint8_t(word >> (8 * i));
+    }
     W::closeRun();
-    PutOutBytes(rec, size_t(k));
+    size_t n = size_t(k + width);
+    if (uint8_t* room = VdOutRoom(n))
+      memcpy(room, rec, n);
+    else
+      PutOutBytesAtLimit(rec, n);
   }
   static void xy(bool ext, int code, long x, long y) {
     uint8_t b[8];
@@ -156,15 +172,19 @@ struct Writer {
     int n = int(len) + (lead >= 0 ? 1 : 0);
     if (lead < 0 && len == 1) n++;
     if (len == 0 && !(lead < 0 && W::kEmptyStringHasNoArgument)) n++;
-    uint8_t rec[4 + 256];
+    W::closeRun();
+    // Made in the output buffer itself where it has the room.
+    uint8_t local[4 + 256];
+    size_t total = size_t((ext ? 4 : 3) + n);
+    uint8_t* inBuffer = VdOutRoom(total);
+    uint8_t* rec = inBuffer ? inBuffer : local;
     int k = head(rec, ext, code, n);
     if (lead >= 0) rec[k++] = uint8_t(lead);
     if (len) memcpy(rec + k, text, len);
     k += int(len);
     if (lead < 0 && len == 1) rec[k++] = 0;
     if (len == 0 && !(lead < 0 && W::kEmptyStringHasNoArgument)) rec[k++] = 0;
-    W::closeRun();
-    PutOutBytes(rec, size_t(k));
+    if (!inBuffer) PutOutBytesAtLimit(local, total);
   }
 };
 

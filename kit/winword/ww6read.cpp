@@ -18,6 +18,7 @@
 #include "vdio.h"
 #include "vdkit.h"
 #include "vdreader.h"
+#include "vdscan.h"
 #include "vif.h"
 #include "ww6.h"
 #include "wwpic.h"
@@ -828,15 +829,12 @@ int64_t convertRange(Walk& w, int64_t cp) {
       if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
       int ipos = IPos, lastSpace = LastSpace;
       while (k < limit) {
-        uint8_t b = text[k];
-        if (b >= 33 && b <= 127) {
-          ipos += ColTwips;
-        } else if (b == 32 && ipos <= LastIPos) {
-          ipos += ColTwips;
-          lastSpace = ipos;
-        } else {
-          break;
-        }
+        size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
+        k += int64_t(word);
+        ipos += int(word) * ColTwips;
+        if (k == limit || text[k] != 32 || ipos > LastIPos) break;
+        ipos += ColTwips;
+        lastSpace = ipos;
         k++;
       }
       if (k > cp) {

@@ -2,7 +2,9 @@
 // side-file names and the number helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 
 #include "kit_test_util.h"
@@ -71,6 +73,47 @@ TEST(InputBuffer, SeekBackInsideAndOutsideTheBuffer) {
   EXPECT_EQ(Iseek(-1), VD_ERR_READ);
 }
 
+
+// A reader that jumps between regions of its source, as fromfr5 does between
+// its flow, frames, pages and notes: the kept buffers give the same bytes, saved
+// positions and refills as reading the file again, more regions than there are
+// buffers included, in both builds.
+TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
+  Bytes data = pattern(400000);
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader);
+    SourceOf src(data);
+    VdKeepInBlocks(true);
+    auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
+    auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
+    long at[12];
+    for (int r = 0; r < 12; ++r) at[r] = 30000L * r + 17;
+    for (int round = 0; round < 3; ++round) {
+      for (int r = 0; r < 12; ++r) {
+        int region = (r * 5 + round) % 12;  // an order that is not the buffers'
+        ASSERT_EQ(seek(at[region]), 0);
+        SetInPtr(1);
+        // Past the buffer's limit, so that it refills after a jump back.
+        for (int i = 0; i < 9000; ++i) ASSERT_EQ(next(), data[size_t(at[region] + i)]) << region << " " << i;
+        long p = GetInPtr(1);
+        if (p != kVdNoPos) {
+          EXPECT_EQ(InBuf[p], data[size_t(at[region])]);
+        }
+        at[region] = Itell();
+      }
+    }
+    // Back to a kept block and on to the end of the source.
+    ASSERT_EQ(seek(at[11]), 0);
+    Bytes rest;
+    while (!Done) {
+      int c = next();
+      if (Done) break;
+      rest.push_back(uint8_t(c));
+    }
+    EXPECT_EQ(rest, Bytes(data.begin() + at[11], data.end() - 1));
+    VdKeepInBlocks(false);
+  }
+}
 TEST(InputBuffer, StandardInputIsBufferedToo) {
   ScratchDir d;
   std::string name = d.file("in");
@@ -151,6 +194,30 @@ TEST(Numbers, GetULongReadsLowFirstInOrderOne) {
   EXPECT_EQ(ErrType, 0);
   EXPECT_EQ(VdGetULong(nullptr, 99, 1, 1), 0u);
   EXPECT_EQ(ErrType, VD_ERR_READ);
+}
+
+// The direct reading of short decimals gives strtod's value to the bit (the
+// sign of zero included); other text goes to strtod itself.
+TEST(Numbers, NumberValuesAreStrtods) {
+  auto same = [](const std::string& text) {
+    double want = strtod(text.c_str(), nullptr), got = VdNumberValue(text.c_str());
+    return memcmp(&want, &got, sizeof want) == 0;
+  };
+  for (const char* text : {"0", "-0", "1.5", ".5", "-.5", "5.", "0.1", "0.3", "2.675", "72.0", "123456789012345",
+                           "1234567890123456", "99999999999999.99", "0.000000000000001", "1.2.3", "1-2", "-", ".",
+                           "", "--1", "-12.75"})
+    EXPECT_TRUE(same(text)) << text;
+  unsigned seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = next() % 4 ? "" : "-";
+    int digits = 1 + int(next() % 15), point = int(next() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += char('0' + next() % 10);
+    }
+    ASSERT_TRUE(same(text)) << text;
+  }
 }
 
 TEST(Numbers, TextParsersLeaveTheTerminatorUnread) {

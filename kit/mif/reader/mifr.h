@@ -330,11 +330,17 @@ extern int32_t ObjectID;
 extern int32_t TRNext, TRcolCount, TRcolGap, TRcolBal;
 extern VdLList* frFramesLL;
 // A work file of records: made on first use, kept open for the run and deleted
-// at its end; records go straight to their offsets.
+// at its end. Records are appended through a window that goes to the file when
+// full, and read through a window of the file that the next read past it moves:
+// the records of pages, frames and notes are read back mostly in their order.
 struct DataFile {
   FILE* f;
   char name[1024];
   long end;
+  uint8_t* tail;   // the records from tailAt to end, not yet in the file
+  long tailAt;
+  uint8_t* ahead;  // the file's bytes from aheadAt, aheadLen of them
+  long aheadAt, aheadLen;
 };
 extern DataFile grFile;  // the anchored frames' records
 extern DataFile pgFile;  // the pages' records
@@ -342,7 +348,6 @@ extern DataFile pgFile;  // the pages' records
 // message) or written (error 5).
 long DataAppend(DataFile& d, const void* data, size_t size, const char* message);
 bool DataRead(DataFile& d, long offset, void* data, size_t size);
-bool DataWrite(DataFile& d, long offset, const void* data, size_t size);
 void DataDelete(DataFile& d);
 extern char frameTag[kTag];
 extern int frameType, frameAlign;

@@ -55,7 +55,14 @@ bool white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void skipWhite() {
   for (;;) {
-    while (!Done && IRead >= 0 && IRead < ILimit && white(InBuf[IRead])) ++IRead;
+    if (!Done && IRead >= 0) {
+      long i = IRead;
+      const long limit = ILimit;
+      const uint8_t* b = InBuf;
+      while (i < limit && white(b[i])) ++i;
+      IRead = i;
+      if (i < limit) return;  // at a byte that is not white, inside the buffer
+    }
     int c = peek();
     if (!white(c)) return;
     GetIn();
@@ -277,7 +284,12 @@ int GetName() {
     if (size_t avail = held()) {
       size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + IRead, avail);
       size_t take = std::min(run, size_t(kNameMax - n));
-      memcpy(NameBuf + n, InBuf + IRead, take);
+      // A short name goes over in one fixed copy; the bytes after it are the
+      // next run's or lie past the name's end.
+      if (take <= 16 && n + 16 <= int(sizeof NameBuf) && IRead + 16 <= kVdBufSize)
+        memcpy(NameBuf + n, InBuf + IRead, 16);
+      else
+        memcpy(NameBuf + n, InBuf + IRead, take);
       n += int(take);
       IRead += long(run);
       if (run == avail) continue;
@@ -422,7 +434,7 @@ int32_t GetInt() {
   for (int c; n < 80 && (c = peek()) >= '0' && c <= '9';) text[n++] = char(GetIn());
   text[n] = 0;
   bool full = n == 80;
-  int32_t v = Saturate(strtod(text, nullptr));
+  int32_t v = Saturate(VdNumberValue(text));
   if (!full && (peek() == '.' || peek() == ',')) {
     GetIn();
     bool first = true;
@@ -547,7 +559,8 @@ int ReadInput() {
   Progname = 43;
   moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
   // The reader seeks back and forth between pages, flows, frames and notes: a
-  // read-ahead beneath the input buffer would be thrown away at every seek.
+  // read-ahead beneath the input buffer would be thrown away at every seek, and
+  // the buffers it leaves are kept for the way back.
   if (InFile && InFile != stdin) setvbuf(InFile, nullptr, _IONBF, 0);
   InitInBuf(1024);
   InitOutBuf(1024);
@@ -575,6 +588,7 @@ int ReadInput() {
     Done = 1;
     return ErrType;
   }
+  VdKeepInBlocks(true);
   CommandLevel = 1;
   SkipCommand();
   initRead();
@@ -590,6 +604,7 @@ int ReadInput() {
     if (Done) break;
   }
   endRun();
+  VdKeepInBlocks(false);
   return ErrType;
 }
 

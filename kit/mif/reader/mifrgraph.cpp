@@ -4,6 +4,7 @@
 // object properties and rectangles, and the objects themselves: arcs, ellipses,
 // polygons, polylines, splines, arrowheads, rectangles, rounded rectangles, text
 // lines, text rectangles in frames and math placeholders.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1185,6 +1186,22 @@ void WriteRectObject() {
   PutBControl(GROBJECT, 0);
 }
 
+namespace {
+
+constexpr long kDataWindow = 1 << 16;
+
+bool flushTail(DataFile& d) {
+  long n = d.end - d.tailAt;
+  if (n > 0 && pwrite(fileno(d.f), d.tail, size_t(n), d.tailAt) != ssize_t(n)) {
+    ReportError(VD_ERR_WRITE);
+    return false;
+  }
+  d.tailAt = d.end;
+  return true;
+}
+
+}  // namespace
+
 long DataAppend(DataFile& d, const void* data, size_t size, const char* message) {
   if (!d.f) {
     if (!(d.f = CreateTempFile(d.name))) {
@@ -1192,30 +1209,54 @@ long DataAppend(DataFile& d, const void* data, size_t size, const char* message)
       ReportMessage(VD_ERR_OPEN_DST, message);
       return -1;
     }
-    d.end = 0;
+    d.end = d.tailAt = 0;
+    d.aheadLen = 0;
   }
+  if (!d.tail && !(d.tail = static_cast<uint8_t*>(malloc(kDataWindow)))) return ReportError(VD_ERR_MEMORY), -1;
   long at = d.end;
-  if (!DataWrite(d, at, data, size)) return -1;
+  if (d.end - d.tailAt + long(size) > kDataWindow && !flushTail(d)) return -1;
+  if (long(size) > kDataWindow) {
+    if (pwrite(fileno(d.f), data, size, at) != ssize_t(size)) return ReportError(VD_ERR_WRITE), -1;
+    d.end = d.tailAt = at + long(size);
+    return at;
+  }
+  memcpy(d.tail + (d.end - d.tailAt), data, size);
   d.end += long(size);
   return at;
 }
 
 bool DataRead(DataFile& d, long offset, void* data, size_t size) {
-  if (d.f && pread(fileno(d.f), data, size, offset) == ssize_t(size)) return true;
+  long n = long(size);
+  if (!d.f || offset < 0 || offset + n > d.end) return ReportError(VD_ERR_READ), false;
+  if (offset >= d.tailAt) {  // still in the append window
+    memcpy(data, d.tail + (offset - d.tailAt), size);
+    return true;
+  }
+  if (offset + n > d.tailAt && !flushTail(d)) return false;
+  if (offset >= d.aheadAt && offset + n <= d.aheadAt + d.aheadLen) {
+    memcpy(data, d.ahead + (offset - d.aheadAt), size);
+    return true;
+  }
+  if (n <= kDataWindow && (d.ahead || (d.ahead = static_cast<uint8_t*>(malloc(kDataWindow))))) {
+    ssize_t got = pread(fileno(d.f), d.ahead, size_t(std::min(kDataWindow, d.tailAt - offset)), offset);
+    d.aheadAt = offset;
+    d.aheadLen = got > 0 ? long(got) : 0;
+    if (d.aheadLen >= n) {
+      memcpy(data, d.ahead, size);
+      return true;
+    }
+  } else if (pread(fileno(d.f), data, size, offset) == ssize_t(size)) {
+    return true;
+  }
   ReportError(VD_ERR_READ);
-  return false;
-}
-
-bool DataWrite(DataFile& d, long offset, const void* data, size_t size) {
-  if (d.f && pwrite(fileno(d.f), data, size, offset) == ssize_t(size)) return true;
-  ReportError(VD_ERR_WRITE);
   return false;
 }
 
 void DataDelete(DataFile& d) {
   if (d.f) DeleteTempFile(d.f, d.name);
-  d.f = nullptr;
-  d.name[0] = 0;
+  free(d.tail);
+  free(d.ahead);
+  d = DataFile{};
 }
 
 bool FillHasPattern() { return patternMap[FrameCurr.fill & 15] != 0; }

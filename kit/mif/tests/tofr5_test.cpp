@@ -272,6 +272,13 @@ TEST(Tofr5, NamedCharacters) {
     bool inSymbol = w.mif.find(std::string("<FFamily  `") + c.family + "'>") != std::string::npos;
     EXPECT_EQ(inSymbol, *c.family != 0) << c.name;
   }
+  // Names met again in one document are written as the first time.
+  std::string again;
+  for (const char* name : {"frac12", "frac34", "Adieresis", "frac12", "no-such-glyph", "Adieresis", "frac34"})
+    again += vifString(0xD1, name);
+  Written w = toMif(kHead + again + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(bodyStrings(w.mif), "1/23/4\\x80 1/2?\\x80 3/4");
 }
 
 TEST(Tofr5, FontsAndParagraphs) {

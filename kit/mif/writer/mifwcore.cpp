@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "vdglyphs.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vdstream.h"
 #include "vdunits.h"
 #include "vif.h"
@@ -300,9 +302,9 @@ void PutHardReturn() {
 
 void PutHex(int code) {
   StartText();
-  char b[8];
-  snprintf(b, sizeof b, "\\x%.2x ", code & 0xFF);
-  PutOutString(b);
+  static const char kHex[] = "0123456789abcdef";
+  const uint8_t b[] = {'\\', 'x', uint8_t(kHex[(code >> 4) & 15]), uint8_t(kHex[code & 15]), ' '};
+  PutOutRun(b, sizeof b);
 }
 
 // The named characters MIF writes as themselves.
@@ -344,33 +346,60 @@ int GlyphIndex(const std::array<std::string_view, N>& table, std::string_view na
   return -1;
 }
 
+// What a glyph name of two or more characters is written as, found in the
+// glyph tables in their order.
+struct SpecGlyph {
+  enum Kind : uint8_t { kSymbol, kZapf, kHex, kChar, kFraction, kUnknown } kind;
+  int code;
+};
+
+SpecGlyph resolveSpec(const char* name) {
+  std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
+  if (int i = GlyphIndex(CharSymList, n); i >= 0) return {SpecGlyph::kSymbol, i + kCharSymListFirst};
+  if (n == "arrowblackright") n = "arrowright";
+  else if (n == "ballot") n = "squareshadowdrop";
+  if (int i = GlyphIndex(CharSymHList, n); i >= 0) return {SpecGlyph::kSymbol, i + kCharSymHListFirst};
+  if (int i = GlyphIndex(CharHList, n); i >= 0) return {SpecGlyph::kHex, i + kCharHListFirst};
+  if (int i = GlyphIndex(CharZapfList, n); i >= 0) return {SpecGlyph::kZapf, i + kCharZapfListFirst};
+  if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return {SpecGlyph::kZapf, i + kCharZapfHListFirst};
+  for (const CharLit& l : CharLits)
+    if (!strcmp(l.name, name)) return {strchr("<>`'\"\\", l.code) ? SpecGlyph::kHex : SpecGlyph::kChar, l.code};
+  if (!strncmp(name, "frac", 4) && strlen(name) == 6) return {SpecGlyph::kFraction, 0};
+  return {SpecGlyph::kUnknown, 0};
+}
+
 void PutSpecString(const char* name) {
   if (!name || !*name) return;
   if (!name[1]) return PutHex(static_cast<unsigned char>(name[0]));
-  std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
-  if (int i = GlyphIndex(CharSymList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymListFirst);
-  if (n == "arrowblackright") n = "arrowright";
-  else if (n == "ballot") n = "squareshadowdrop";
-  if (int i = GlyphIndex(CharSymHList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymHListFirst);
-  if (int i = GlyphIndex(CharHList, n); i >= 0) return PutHex(i + kCharHListFirst);
-  if (int i = GlyphIndex(CharZapfList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfListFirst);
-  if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfHListFirst);
-  for (const CharLit& l : CharLits)
-    if (!strcmp(l.name, name)) {
-      if (strchr("<>`'\"\\", l.code)) return PutHex(l.code);
-      StartText();
-      PutOutCh(l.code);
-      return;
-    }
-  if (!strncmp(name, "frac", 4) && strlen(name) == 6) {
-    StartText();
-    PutTextChar(name[4]);
-    PutOutCh('/');
-    PutTextChar(name[5]);
-    return;
+  // A document uses few glyph names, many times: each is looked up once (up to
+  // a bound, so that a stream of ever new names does not fill memory).
+  static std::unordered_map<std::string, SpecGlyph> known;
+  SpecGlyph g;
+  if (auto it = known.find(name); it != known.end()) {
+    g = it->second;
+  } else {
+    g = resolveSpec(name);
+    if (known.size() < 4096) known.emplace(name, g);
   }
-  StartText();
-  PutOutCh('?');
+  switch (g.kind) {
+    case SpecGlyph::kSymbol: return PutFontChar("Symbol", g.code);
+    case SpecGlyph::kZapf: return PutFontChar("ZapfDingbats", g.code);
+    case SpecGlyph::kHex: return PutHex(g.code);
+    case SpecGlyph::kChar:
+      StartText();
+      PutOutCh(g.code);
+      return;
+    case SpecGlyph::kFraction:
+      StartText();
+      PutTextChar(name[4]);
+      PutOutCh('/');
+      PutTextChar(name[5]);
+      return;
+    case SpecGlyph::kUnknown:
+      StartText();
+      PutOutCh('?');
+      return;
+  }
 }
 
 // One text byte; 0 when it is the 0 that starts a record (pushed back).
@@ -418,20 +447,22 @@ int WriteTextChar(int c) {
   return 1;
 }
 
-// Characters MIF takes into a string as they are.
-bool IsPlain(uint8_t c) {
-  return c > 32 && c < 127 && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\' && c != '`';
-}
-
 void ProcessText() {
   while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
-    // After a character has opened the string and set the font, the plain
-    // characters that follow in the buffer go out as one run.
+    // After a character has opened the string and set the font, the
+    // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
-    long to = IRead;
-    while (to < ILimit && to <= ILast && IsPlain(InBuf[to])) to++;
-    PutOutRun(InBuf + IRead, size_t(to - IRead));
-    IRead = to;
+    // Spaces go with the run while a space's StartText would do nothing and
+    // the line has room for it (the space that passes the line's end closes
+    // the string, and a changed font is written at the next text).
+    long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
+    long end = std::min(ILimit, ILast + 1);
+    const uint8_t* p = InBuf + IRead;
+    size_t n = end > IRead ? VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, size_t(end - IRead)) : 0;
+    size_t from = size_t(std::clamp<long>(room, 0, long(n)));
+    if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
+    PutOutRun(p, n);
+    IRead += long(n);
   }
 }
 

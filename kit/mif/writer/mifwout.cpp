@@ -1,6 +1,7 @@
 // The MIF writers' output layer: see mifwout.h.
 #include "mifwout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vdio.h"
@@ -40,17 +41,36 @@ void PutTempCh(int c) {
   TempBuf[TempUsed++] = uint8_t(c);
 }
 
-void PutTempStr(const char* s) { PutTempBytes(s, strlen(s)); }
-
-void (*PutOutFunc)(int) = PutOut;
-void (*PutStringFunc)(const char*) = PutString;
+// One byte to the current output: the target's buffer or the temporary file's.
+inline void putByte(int c) {
+  if (OutToTemp)
+    PutTempCh(c);
+  else
+    PutOut(c);
+}
 
 void PutCommandIndent() {
-  for (int i = 0; i < CommandLevel; i++) PutOutCh(' ');
+  static const uint8_t kSpaces[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (int left = CommandLevel; left > 0; left -= 64) PutOutRun(kSpaces, size_t(std::min(left, 64)));
 }
 
 // Formats the magnitude of a 32-bit value completely (2147483648 included).
 int64_t magnitude(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
+
+// The decimal digits of v at p; the position after them.
+char* putDigits(char* p, uint64_t v) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) *p++ = digits[--n];
+  return p;
+}
 
 }  // namespace
 
@@ -62,28 +82,18 @@ void FlushTemp() {
 void SetOutStd() {
   FlushTemp();
   OutToTemp = 0;
-  PutOutFunc = PutOut;
-  PutStringFunc = PutString;
 }
 
-void SetOutTemp() {
-  OutToTemp = 1;
-  PutOutFunc = PutTempCh;
-  PutStringFunc = PutTempStr;
-}
+void SetOutTemp() { OutToTemp = 1; }
 
 void PutOutCh(int c) {
-  PutOutFunc(c);
+  putByte(c);
   LastChOut = c;
   Column++;
 }
 
 void PutOutString(const char* s) {
-  if (!s || !*s) return;
-  PutStringFunc(s);
-  size_t n = strlen(s);
-  LastChOut = static_cast<unsigned char>(s[n - 1]);
-  Column += int(n);
+  if (s) PutOutRun(reinterpret_cast<const uint8_t*>(s), strlen(s));
 }
 
 void PutOutRun(const uint8_t* s, size_t n) {
@@ -97,7 +107,7 @@ void PutOutRun(const uint8_t* s, size_t n) {
 }
 
 void PutLineEnd(int n) {
-  for (int i = 0; i < n; i++) PutOutFunc('\n');
+  for (int i = 0; i < n; i++) putByte('\n');
   if (n > 0) LastChOut = '\n';
   Column = 0;
 }
@@ -116,27 +126,51 @@ void StartCommand(const char* name) {
   }
   PutCommandIndent();
   CommandLevel++;
-  PutOutCh('<');
-  PutOutString(name);
-  PutOutCh(' ');
+  // "<name " in one run.
+  uint8_t head[130];
+  size_t n = 0;
+  head[n++] = '<';
+  for (const char* p = name; *p && n < sizeof head - 1; ++p) head[n++] = uint8_t(*p);
+  if (name[n - 1]) {  // a longer name goes out as it is
+    PutOutRun(head, n);
+    PutOutString(name + n - 1);
+    PutOutCh(' ');
+    return;
+  }
+  head[n++] = ' ';
+  PutOutRun(head, n);
 }
 
 void EndCommand() {
   if (CommandLevel > 0) CommandLevel--;
   if (Column == 0) PutCommandIndent();
-  PutOutCh('>');
-  if (CommandLevel == 0) PutOutString(mifCommands);
-  PutLineEnd(1);
+  if (CommandLevel == 0) {
+    PutOutCh('>');
+    PutOutString(mifCommands);
+    PutLineEnd(1);
+    return;
+  }
+  static const uint8_t kEnd[] = {'>', '\n'};
+  PutOutRun(kEnd, 2);
+  Column = 0;
 }
 
 void PutStringArg(const char* s) {
-  PutOutCh(' ');
-  PutOutCh('`');
+  // " `text'" with each '>' escaped, gathered into runs.
+  uint8_t run[256];
+  size_t n = 0;
+  run[n++] = ' ';
+  run[n++] = '`';
   for (; s && *s; s++) {
-    if (*s == '>') PutOutCh('\\');
-    PutOutCh(static_cast<unsigned char>(*s));
+    if (n + 3 > sizeof run) {
+      PutOutRun(run, n);
+      n = 0;
+    }
+    if (*s == '>') run[n++] = '\\';
+    run[n++] = uint8_t(*s);
   }
-  PutOutCh('\'');
+  run[n++] = '\'';
+  PutOutRun(run, n);
 }
 
 void PutTextChar(int c) {
@@ -152,34 +186,52 @@ void PutTextChar(int c) {
 
 void PutOutNum(int32_t n) {
   char b[16];
-  snprintf(b, sizeof b, " %d", n);
-  PutOutString(b);
+  char* p = b;
+  *p++ = ' ';
+  if (n < 0) *p++ = '-';
+  p = putDigits(p, uint64_t(magnitude(n)));
+  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
 }
 
 void PutOutThous(int32_t v) {
   if (v == 0) return PutOutString(" 0");
   int64_t m = magnitude(v);
   char b[32];
-  int n = snprintf(b, sizeof b, " %s%lld.%03lld", v < 0 ? "-" : "", (long long)(m / 1000),
-                   (long long)(m % 1000));
-  while (b[n - 1] == '0') b[--n] = 0;
-  if (b[n - 1] == '.') b[--n] = 0;
-  b[n++] = '"';
-  b[n] = 0;
-  PutOutString(b);
+  char* p = b;
+  *p++ = ' ';
+  if (v < 0) *p++ = '-';
+  p = putDigits(p, uint64_t(m / 1000));
+  // The thousandths without their trailing zeros, and no point without them.
+  int r = int(m % 1000);
+  if (r) {
+    *p++ = '.';
+    for (int div = 100; r; div /= 10) {
+      *p++ = char('0' + r / div);
+      r %= div;
+    }
+  }
+  *p++ = '"';
+  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
 }
 
 void PutOutTwips(int32_t t) {
   int64_t m = magnitude(t), q = m / 20, r = m % 20;
-  const char* sign = t < 0 ? "-" : "";
   char b[40];
-  if (r == 0)
-    snprintf(b, sizeof b, " %s%lld pt", sign, (long long)q);
-  else if (m % 2)
-    snprintf(b, sizeof b, " %s%lld.%02lld pt", sign, (long long)q, (long long)(5 * r));
-  else
-    snprintf(b, sizeof b, " %s%lld.%lld pt", sign, (long long)q, (long long)(r / 2));
-  PutOutString(b);
+  char* p = b;
+  *p++ = ' ';
+  if (t < 0) *p++ = '-';
+  p = putDigits(p, uint64_t(q));
+  if (r != 0 && m % 2) {  // hundredths of a point: two digits
+    *p++ = '.';
+    *p++ = char('0' + 5 * r / 10);
+    *p++ = char('0' + 5 * r % 10);
+  } else if (r != 0) {  // tenths: one digit
+    *p++ = '.';
+    *p++ = char('0' + r / 2);
+  }
+  memcpy(p, " pt", 3);
+  p += 3;
+  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
 }
 
 void PutOutPts(int32_t h) { PutOutTwips(int32_t((int64_t(h) + 2) / 5)); }
