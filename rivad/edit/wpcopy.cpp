@@ -272,7 +272,9 @@ void WpDoCopy(WPX* wp, int which) {
   WpUndoStart(wp, "Copy");
   const std::string name = copyMarkerName(wp);
   const WpRange selected = {wp->selStart, wp->selEnd};
-  WpSetSelectionMarkers(wp, name.c_str(), 0, 0, false, false);
+  // A cell selection is marked a row at a time: each row's range holds its selected
+  // cells whole, CELL_ENDs included, which the padding of short rows counts on.
+  WpSetSelectionMarkers(wp, name.c_str(), 1, 0, false, false);
   EdClearReferenceFlags(wp);
   EdSetCopyReferenceFlags(wp);
   std::vector<WpRange> ranges;
