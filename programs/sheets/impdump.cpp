@@ -3,9 +3,11 @@
 // as they stand.
 #include "impdump.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstring>
+#include <unistd.h>
 
 #include "afileinfo.h"
 #include "codepage.h"
@@ -218,7 +220,7 @@ void AWindowYpos(int v) { out("Window Y Pos: %d\n", v); }
 void AWindowWidth(int v) { out("Window Width: %d\n", v); }
 void AWindowHeight(int v) { out("Window Height: %d\n", v); }
 
-void Adumpcell(const ImpCellView& cell, int row, int column) {
+void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   const bool label = cell.label || (!cell.formulaLength && !cell.valueLength);
   uint16_t style = cell.style;
   const int c0 = column - 1, r0 = row - 1;
@@ -326,6 +328,10 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
       line.append(translated[0] == '+' ? "  " : "  +").append(translated);
     if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
     er_pend = false;
+    if (erstr[0] && held) {
+      *held = true;
+      return;
+    }
     if (erstr[0]) {
       line += "\n";
       AflushCells();  // the report goes before the cell, as it is written
@@ -343,12 +349,27 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
 void AbeginCells() { cellBatch.on = !KvSyncWrite; }
 
 void AflushCells() {
-  if (OutFP && !cellBatch.text.empty()) std::fwrite(cellBatch.text.data(), 1, cellBatch.text.size(), OutFP);
+  if (OutFP && !cellBatch.text.empty()) {
+    // The block goes to the file as it is, not through the stream's buffer.
+    std::fflush(OutFP);
+    const int fd = fileno(OutFP);
+    for (size_t done = 0; done < cellBatch.text.size();) {
+      const ssize_t n = write(fd, cellBatch.text.data() + done, cellBatch.text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  }
   cellBatch.text.clear();
 }
 
 void AendCells() {
   AflushCells();
+  cellBatch.on = false;
+}
+
+void AdropCells() {
+  cellBatch.text.clear();
   cellBatch.on = false;
 }
 

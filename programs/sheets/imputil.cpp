@@ -880,6 +880,8 @@ BlockReader blocks;
 
 void SheetImpLineStart(FILE* file) { blocks.start(file); }
 
+long SheetImpLineOffset() { return blocks.position; }
+
 namespace {
 
 // The characters a line read in place is looked over for: its ends (1) and the

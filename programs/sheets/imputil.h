@@ -198,6 +198,8 @@ int SheetImpStr(FILE* file, char* buffer, int* count);
 // file closed before leaves nothing of that one).
 int SheetImpLine(FILE* file, std::string* line);
 void SheetImpLineStart(FILE* file);
+// The file offset of the next line SheetImpLine or SheetImpLineInPlace reads.
+long SheetImpLineOffset();
 // Marks of a line read in place: it holds a double quote, an escape character.
 constexpr unsigned SHEETIMP_QUOTE = 2, SHEETIMP_ESCAPE = 4;
 // The same line read in place: *text gets it, ended by a NUL written over its line

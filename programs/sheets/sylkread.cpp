@@ -6,6 +6,12 @@
 // those in A1 notation (LibreOffice's) are rewritten into R1C1 for the translator,
 // and one that cannot be translated leaves the cell its value, with a warning. A
 // file that ends without its end record stops the import with its message.
+//
+// Most files give their bounds first and then their cells in the order the dump
+// lists them, each once. Such cells go straight to the dump as they are read,
+// without the cache (see Stream below); the first record that breaks the order
+// takes back what went out and reads the file again from the first cell, as any
+// other file is read.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -14,6 +20,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "impdump.h"
 #include "imputil.h"
@@ -41,7 +50,55 @@ struct SylkState {
 };
 SylkState st;
 
-void warn(int code) { Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0); }
+// The cells written as they are read. From mark on the dump holds the symbols line
+// and the lines of the cells read so far, from the first cell record on: it begins
+// at inputAt, and start and startLine are the reader's state and line count before
+// it. A record that would have to go before cells already written, or would change
+// them, has the file read again from there through the cache; the lines up to
+// quietThrough gave their warnings the first time.
+struct Stream {
+  bool on = false;
+  bool tried = false;
+  long mark = 0;
+  long inputAt = 0;
+  SylkState start;
+  int startLine = 0;
+  int lastRow = 0, lastCol = 0;
+  int quietThrough = 0;
+};
+Stream stream;
+
+// What is read again from the file: the first record that could not be written as
+// it came, and whether the warnings of that record were already given.
+struct ReadAgain {
+  int line;
+  bool warned;
+};
+
+void warn(int code) {
+  if (linecount <= stream.quietThrough) return;
+  Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0);
+}
+
+// A cell is written as it is read only when nothing can reach the program's user
+// on the way (no service asks about a message), the dump is written in blocks to a
+// file whose written part can be taken back, and the input can be read again.
+bool streamable(FILE* input) {
+  struct stat in{}, out{};
+  return (SheetImpStandAlone || SheetImpChannel < 0) && !KvSyncWrite && OutFP &&
+         fstat(fileno(input), &in) == 0 && S_ISREG(in.st_mode) && fstat(fileno(OutFP), &out) == 0 &&
+         S_ISREG(out.st_mode);
+}
+
+// Takes the cell lines written since the mark back out of the dump; false when the
+// dump cannot be cut there.
+bool takeBackStream() {
+  stream.on = false;
+  AdropCells();
+  if (!OutFP) return true;
+  std::fflush(OutFP);
+  return ftruncate(fileno(OutFP), stream.mark) == 0 && std::fseek(OutFP, stream.mark, SEEK_SET) == 0;
+}
 
 // Characters that end a run of a record's text, each scan with its own bit: one
 // look-up a character instead of a comparison for each of them.
@@ -182,7 +239,31 @@ struct CellFields {
   const char* formula = nullptr;  // the last formula field
 };
 
-void cellrec(const char* p) {
+// A formula's translation that ends the import, while its cell is written as it is
+// read: the file is read again, and the end comes where the dump is written.
+struct StreamStop {};
+[[noreturn]] void stopStream(int, const char*) { throw StreamStop{}; }
+
+// Writes the cell as it is read; false (nothing written) when it must wait for the
+// end record, as its formula has a report to make or ends the import.
+bool writeNow(const ImpCellView& cell, int row, int col) {
+  if (!cell.valueLength && !cell.border) return true;
+  struct Fatal {
+    SheetsFatalFn kept = SheetsFatal;
+    Fatal() { SheetsFatal = stopStream; }
+    ~Fatal() { SheetsFatal = kept; }
+  } fatal;
+  bool held = false;
+  try {
+    Adumpcell(cell, row, col, &held);
+  } catch (const StreamStop&) {
+    held = true;
+    er_pend = false;  // the translation did not come back to end its report
+  }
+  return !held;
+}
+
+ReadAgain cellrec(const char* p) {
   CellFields f;
   size_t numberLength = 0;  // of the last value, when it is a number
   // One pass over the record: each field is read where it starts, and the next one
@@ -222,7 +303,11 @@ void cellrec(const char* p) {
     }
   }
   const int row = st.row, col = st.col;
-  if (!inLimits(row, col)) return;
+  if (!inLimits(row, col)) return {};
+  // A cell written as it is read comes after the last one, and takes nothing from
+  // another.
+  if (stream.on && (f.useShared || row < stream.lastRow || (row == stream.lastRow && col <= stream.lastCol)))
+    return {linecount, false};
   // The texts read from the record (each at most CELL_TEXT_SIZE - 1 bytes).
   char quotedText[CELL_TEXT_SIZE], formula[CELL_TEXT_SIZE];
   const char* valueText = "";
@@ -252,7 +337,7 @@ void cellrec(const char* p) {
   // The record the cell starts from: the stored one (copied, as the new record may go
   // over it), else an empty one.
   ImpCellView cell;
-  if (stored(row, col)) cell = ImpCellViewOf(startingRecord(row, col));
+  if (!stream.on && stored(row, col)) cell = ImpCellViewOf(startingRecord(row, col));
   if (f.haveValue) {
     cell.value = valueText;
     cell.valueLength = valueLength;
@@ -304,10 +389,17 @@ void cellrec(const char* p) {
   }
   if (f.sharedMark) cell.shared = uint16_t(f.sharedMark);
   if (cell.label && cell.formulaLength) cell.label = 0;
-  putCellView(cell, row, col);
+  if (stream.on) {
+    if (!writeNow(cell, row, col)) return {linecount, true};
+    stream.lastRow = row;
+    stream.lastCol = col;
+  } else {
+    putCellView(cell, row, col);
+  }
   st.anyCell = true;
   if (col > st.highCol) st.highCol = col;
   if (row > st.highRow) st.highRow = row;
+  return {};
 }
 
 void boundrec(const char* p) {
@@ -537,18 +629,37 @@ void SylkToPelluma(const char* file) {
   st = SylkState{};
   linecount = 0;
   LastRow = LastCol = 0;
+  stream = Stream{};
+  const bool canStream = streamable(f);
+  // An import that ends early leaves no cell line in the dump.
   struct Closer {
     FILE* f;
-    ~Closer() { std::fclose(f); }
+    ~Closer() {
+      std::fclose(f);
+      if (stream.on) takeBackStream();
+    }
   } closer{f};
   std::string line, ahead;
   bool peeked = false;  // ahead holds the next line, read and not yet taken
+  long lineAt = 0, aheadAt = 0;  // where each begins in the file
   auto peek = [&]() -> const std::string* {
     if (!peeked) {
+      aheadAt = SheetImpLineOffset();
       if (SheetImpLine(f, &ahead) == EOF && ahead.empty()) return nullptr;
       peeked = true;
     }
     return &ahead;
+  };
+  // Takes back the cells written as they came and reads the file again from the
+  // first of them, as a file whose cells go through the cache.
+  auto readAgain = [&](const ReadAgain& again) {
+    if (!takeBackStream()) EXIT(28678, nullptr);
+    st = stream.start;
+    linecount = stream.startLine;
+    stream.quietThrough = again.warned ? again.line : again.line - 1;
+    if (std::fseek(f, stream.inputAt, SEEK_SET) != 0) EXIT(27893, MessageWith(27893, file).c_str());
+    SheetImpLineStart(f);
+    peeked = false;
   };
   while (!st.ended) {
     // Most lines are read and taken where they lie; a line that is changed (joined
@@ -559,11 +670,13 @@ void SylkToPelluma(const char* file) {
     if (peeked) {
       line.swap(ahead);
       peeked = false;
+      lineAt = aheadAt;
       text = line.c_str();
       length = line.size();
       marks = (line.find('"') != std::string::npos ? SHEETIMP_QUOTE : 0) |
               (line.find('\x1b') != std::string::npos ? SHEETIMP_ESCAPE : 0);
-    } else if (SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF && !length) {
+    } else if (lineAt = SheetImpLineOffset(), SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF &&
+                                                   !length) {
       break;
     }
     // A text or formula with line breaks goes on over the lines that begin no record.
@@ -603,12 +716,41 @@ void SylkToPelluma(const char* file) {
           Aendview("A:");
           st.viewPending = false;
         }
+        // The first cell of a file whose bounds are known begins writing cells as
+        // they come: the dump's symbols line goes before them.
+        if (type == 1 && canStream && !stream.tried && st.bounds && !st.anyCell) {
+          stream.tried = stream.on = true;
+          stream.start = st;
+          stream.startLine = linecount - 1;
+          stream.inputAt = lineAt;
+          std::fflush(OutFP);
+          stream.mark = std::ftell(OutFP);
+          lastrec(0);
+          AbeginCells();
+        }
+        // Only cells are written as they come; the end record ends them.
+        if (stream.on && type != 1 && type != 3 && type < 8) {
+          readAgain({linecount, false});
+          continue;
+        }
         switch (type) {
-          case 1: cellrec(p); break;
+          case 1:
+            if (const ReadAgain again = cellrec(p); again.line) {
+              readAgain(again);
+              continue;
+            }
+            break;
           case 2: boundrec(p); break;
           case 3:
-            lastrec(0);
-            DumpAllCells();
+            if (stream.on) {
+              stream.on = false;
+              AendCells();
+              endCell();
+              Aclosefile();
+            } else {
+              lastrec(0);
+              DumpAllCells();
+            }
             st.ended = true;
             break;
           case 4: formrec(p); break;
@@ -622,6 +764,7 @@ void SylkToPelluma(const char* file) {
     linecount += joined;
   }
   // A file cut short: no cell of it is written.
+  if (stream.on && !takeBackStream()) EXIT(28678, nullptr);
   if (!st.ended) EXIT(27900, MessageWith(27900, linecount).c_str());
 }
 
