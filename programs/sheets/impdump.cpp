@@ -269,7 +269,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
     std::memcpy(found->border, border, 16);
   }
   const AttrText& attrs = *found;
-  char letters[16];
+  char letters[16] = {};
   const size_t letterCount = ImpColumnLetters(column - 1, letters);
   // The common lines are put together by hand: they are most of a large dump.
   // Cells come row by row: the row's digits are worked out once for its cells.
@@ -291,7 +291,10 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
       o = CopyShort(o, attrs.text.data(), attrs.text.size());
       *o++ = 'A';
       *o++ = '!';
-      std::memcpy(o, letters, letterCount);  // at most eight letters
+      // A sheet's column has at most three letters; the line goes on for more than
+      // a word past them.
+      if (letterCount <= 4) std::memcpy(o, letters, 4);
+      else std::memcpy(o, letters, letterCount);
       o += letterCount;
       o = CopyShort(o, number, digits);
       *o++ = ':';

@@ -553,9 +553,10 @@ bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
   return true;
 }
 
-size_t ImpColumnLetters(int column, char* out) {
-  // Each with its count in the last byte.
-  static char known[SHEET_MAX_COLS][8];
+char ImpColumnLetterCache[SHEET_MAX_COLS][8];
+
+size_t ImpColumnLettersFirst(int column, char* out) {
+  auto& known = ImpColumnLetterCache;
   if (column < 0 || column >= SHEET_MAX_COLS) {
     char own[8];
     getCol(column, own);

@@ -83,16 +83,24 @@ inline char* CopyShort(char* out, const char* text, size_t n) {
   return out + n;
 }
 
-// The letters of a 0-based column (as getCol writes them) into out (room for eight),
-// unterminated; their count. A sheet's columns are worked out once: a dump writes
-// them again and again.
-size_t ImpColumnLetters(int column, char* out);
-
 // ---- cell cache ---------------------------------------------------------------------
 
 constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
 constexpr int SHEET_MAX_ROWS = 16000;
 constexpr int SHEET_MAX_COLS = 702;
+
+// The letters of a 0-based column (as getCol writes them) into out (room for eight),
+// unterminated; their count. A sheet's columns are worked out once, each kept with
+// its count in the last byte: a dump writes them again and again.
+extern char ImpColumnLetterCache[SHEET_MAX_COLS][8];
+size_t ImpColumnLettersFirst(int column, char* out);
+inline size_t ImpColumnLetters(int column, char* out) {
+  if (column < 0 || column >= SHEET_MAX_COLS || !ImpColumnLetterCache[column][0])
+    return ImpColumnLettersFirst(column, out);
+  const char* k = ImpColumnLetterCache[column];
+  std::memcpy(out, k, 4);  // getCol writes at most three letters for a sheet's column
+  return size_t(k[7] & 7);
+}
 // A record is the size of what it holds: a head of at most 33 bytes and the two
 // texts.
 constexpr int CELL_HEAD_MAX = 33;

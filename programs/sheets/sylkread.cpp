@@ -272,23 +272,33 @@ ReadAgain cellrec(const char* p) {
   for (const char* semi; (semi = nextField(p)) && semi[1];) {
     const char* field = semi + 2;
     p = field;
-    switch (semi[1]) {
-      case 'X': st.col = fieldInt(field, &p); break;
-      case 'Y': st.row = fieldInt(field, &p); break;
-      case 'K':
-        f.haveValue = true;
-        f.value = field;
-        if (*field == '"') {
-          f.quoted = true;
-        } else if ((*field == 'T' && !std::strncmp(field, "TRUE", 4)) ||
-                   (*field == 'F' && !std::strncmp(field, "FALSE", 5))) {
-          f.boolean = true;
-        } else if (*field != '#') {
-          // A number, up to a blank, the field's end or the line's.
-          while (!(kStops[(unsigned char)*p] & kNumberEnd)) ++p;
-          numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
-        }
-        break;
+    const char letter = semi[1];
+    // The coordinates and the value are most of the fields: each is tested on its
+    // own, as a jump over all the letters is mispredicted from field to field.
+    if (letter == 'X') [[likely]] {
+      st.col = fieldInt(field, &p);
+      continue;
+    }
+    if (letter == 'Y') {
+      st.row = fieldInt(field, &p);
+      continue;
+    }
+    if (letter == 'K') [[likely]] {
+      f.haveValue = true;
+      f.value = field;
+      if (*field == '"') {
+        f.quoted = true;
+      } else if ((*field == 'T' && !std::strncmp(field, "TRUE", 4)) ||
+                 (*field == 'F' && !std::strncmp(field, "FALSE", 5))) {
+        f.boolean = true;
+      } else if (*field != '#') {
+        // A number, up to a blank, the field's end or the line's.
+        while (!(kStops[(unsigned char)*p] & kNumberEnd)) ++p;
+        numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
+      }
+      continue;
+    }
+    switch (letter) {
       case 'P': f.prot = true; break;
       case 'E':
         f.haveFormula = true;
@@ -548,11 +558,11 @@ void exrange(const char* p) {
 }
 
 // Whether the line begins a record: its word is one of the record words.
-bool isRecordStart(const std::string& line) {
-  static const char* const kWords[] = {"C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
-  const size_t n = std::min(line.find(';'), line.size());
-  for (const char* w : kWords)
-    if (std::strlen(w) == n && !line.compare(0, n, w)) return true;
+bool isRecordStart(std::string_view line) {
+  static constexpr std::string_view kWords[] = {"C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
+  const std::string_view word = line.substr(0, line.find(';'));
+  for (std::string_view w : kWords)
+    if (word == w) return true;
   return false;
 }
 
@@ -565,14 +575,16 @@ struct LastField {
   // Takes in the text from the position given (";;" inside a field is an escaped
   // ";", not the start of the next field).
   void scan(const std::string& line, size_t from) {
-    for (size_t i = from; i < line.size(); ++i) {
-      if (line[i] == '"') ++quotes;
-      if (line[i] != ';') continue;
-      if (i + 1 < line.size() && line[i + 1] == ';') {
-        ++i;
+    const char* p = line.data() + from;
+    const char* const end = line.data() + line.size();
+    for (; p < end; ++p) {
+      if (*p == '"') ++quotes;
+      if (*p != ';') continue;
+      if (p + 1 < end && p[1] == ';') {
+        ++p;
         continue;
       }
-      letter = i + 1 < line.size() ? line[i + 1] : 0;
+      letter = p + 1 < end ? p[1] : 0;
       quotes = 0;
     }
   }
@@ -583,7 +595,7 @@ struct LastField {
 // Whether the next line goes on with the string at the end of the record: not a
 // record; while the string is open any such line, once its quotes are closed only
 // a line that the reader would not pass over (empty, or beginning with a blank).
-bool continuesString(const LastField& last, const std::string& next) {
+bool continuesString(const LastField& last, std::string_view next) {
   if (!last.string() || isRecordStart(next)) return false;
   return last.open() || (!next.empty() && next[0] != ' ');
 }
@@ -640,15 +652,19 @@ void SylkToPelluma(const char* file) {
     }
   } closer{f};
   std::string line, ahead;
-  bool peeked = false;  // ahead holds the next line, read and not yet taken
+  // The next line, read in place (or into ahead) and not yet taken, when peeked.
+  bool peeked = false;
+  const char* aheadText = nullptr;
+  size_t aheadLength = 0;
+  unsigned aheadMarks = 0;
   long lineAt = 0, aheadAt = 0;  // where each begins in the file
-  auto peek = [&]() -> const std::string* {
+  auto peek = [&]() -> const char* {
     if (!peeked) {
       aheadAt = SheetImpLineOffset();
-      if (SheetImpLine(f, &ahead) == EOF && ahead.empty()) return nullptr;
+      if (SheetImpLineInPlace(f, &ahead, &aheadText, &aheadLength, &aheadMarks) == EOF && !aheadLength) return nullptr;
       peeked = true;
     }
-    return &ahead;
+    return aheadText;
   };
   // Takes back the cells written as they came and reads the file again from the
   // first of them, as a file whose cells go through the cache.
@@ -668,13 +684,11 @@ void SylkToPelluma(const char* file) {
     size_t length;
     unsigned marks;
     if (peeked) {
-      line.swap(ahead);
       peeked = false;
       lineAt = aheadAt;
-      text = line.c_str();
-      length = line.size();
-      marks = (line.find('"') != std::string::npos ? SHEETIMP_QUOTE : 0) |
-              (line.find('\x1b') != std::string::npos ? SHEETIMP_ESCAPE : 0);
+      text = aheadText;
+      length = aheadLength;
+      marks = aheadMarks;
     } else if (lineAt = SheetImpLineOffset(), SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF &&
                                                    !length) {
       break;
@@ -686,13 +700,13 @@ void SylkToPelluma(const char* file) {
       if (text != line.c_str()) line.assign(text, length);
       LastField last;
       last.scan(line, 0);
-      for (const std::string* more; (more = peek()) && continuesString(last, *more); ++joined) {
+      for (const char* more; (more = peek()) && continuesString(last, {more, aheadLength}); ++joined) {
         const size_t from = line.size();
         line += '\n';
-        line += *more;
+        line.append(more, aheadLength);
         peeked = false;
         last.scan(line, from);
-        if (more->find('\x1b') != std::string::npos) marks |= SHEETIMP_ESCAPE;
+        marks |= aheadMarks & SHEETIMP_ESCAPE;
       }
       text = line.c_str();
     }
