@@ -179,6 +179,9 @@ void DIFputExtent(const RangeRecord& extent) {
   difCols = extent.last.col + 1 > SHEET_MAX_COLS ? SHEET_MAX_COLS : extent.last.col + 1;
   difRows = extent.last.row + 1 > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : extent.last.row + 1;
   init_Cells(difRows, difCols);
+  // Room for the texts of a full rectangle of short cells, so that they are not
+  // copied as they grow: pages are only taken as texts reach them.
+  difTexts.reserve(std::min(size_t(difRows) * size_t(difCols) * 16, size_t(64) << 20));
 }
 
 void DIFdata() {
