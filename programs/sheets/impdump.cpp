@@ -248,13 +248,14 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   };
   static AttrText kept[4];
   static unsigned nextKept = 0;
+  static AttrText* last = &kept[0];  // the kind of the cell before, looked at first
   const bool prot = cell.prot || (style & 0x2000);
-  AttrText* found = nullptr;
-  for (AttrText& k : kept)
-    if (k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border)) {
-      found = &k;
-      break;
-    }
+  auto same = [&](const AttrText& k) {
+    return k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border);
+  };
+  AttrText* found = same(*last) ? last : nullptr;
+  for (AttrText* k = kept; !found && k != kept + 4; ++k)
+    if (same(*k)) found = k;
   if (!found) {
     found = &kept[nextKept++ % 4];
     found->text.clear();
@@ -268,6 +269,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
     found->font = cell.font;
     std::memcpy(found->border, border, 16);
   }
+  last = found;
   const AttrText& attrs = *found;
   char letters[16] = {};
   const size_t letterCount = ImpColumnLetters(column - 1, letters);

@@ -573,6 +573,8 @@ size_t ImpColumnLettersFirst(int column, char* out) {
   return size_t(k[7] & 7);
 }
 
+ImpGridBounds ImpGrid;
+
 void init_Cells(int rows, int columns) {
   if (!cache.made) {
     cache = CellCache{};
@@ -580,6 +582,7 @@ void init_Cells(int rows, int columns) {
   }
   cache.rows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
+  ImpGrid = ImpGridBounds{cache.rows, cache.columns};
 }
 
 namespace {
@@ -592,7 +595,7 @@ bool inGrid(int row, int column) {
 
 }  // namespace
 
-bool cellInGrid(int row, int column) { return inGrid(row, column); }
+bool cellInGridFirst(int row, int column) { return inGrid(row, column); }
 
 void ImpCellClear(ImpCell* cell) {
   cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
@@ -675,6 +678,7 @@ void endCell() {
   if (cache.fd >= 0) close(cache.fd);
   const long long written = cache.written, read = cache.read;
   cache = CellCache{};
+  ImpGrid = ImpGridBounds{};
   cache.written = written;
   cache.read = read;
 }

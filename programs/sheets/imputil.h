@@ -163,7 +163,17 @@ void CopyBounded(char* out, size_t size, const char* text);
 // with mkstemp in TMPDIR, /tmp without it) and reads them back from there.
 void init_Cells(int rows, int columns);
 // Whether the 1-based cell lies in the grid (the first use sets the full grid).
-bool cellInGrid(int row, int column);
+// Every cell of an import asks: the grid's bounds are kept where the question is
+// answered without a call (0 rows: no grid yet).
+struct ImpGridBounds {
+  int rows = 0, columns = 0;
+};
+extern ImpGridBounds ImpGrid;
+bool cellInGridFirst(int row, int column);
+inline bool cellInGrid(int row, int column) {
+  if (!ImpGrid.rows) return cellInGridFirst(row, column);
+  return row >= 1 && column >= 1 && row <= ImpGrid.rows && column <= ImpGrid.columns;
+}
 // 1 with the record (an empty one for a cell never stored), or 0 when the cell is
 // outside the grid or cannot be read.
 int getCell(ImpCell* cell, int row, int column);
