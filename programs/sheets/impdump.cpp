@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "afileinfo.h"
@@ -36,6 +37,7 @@ std::vector<std::string> HeadLINEBUF;
 // The cell lines of a batch, written a block at a time.
 struct {
   bool on = false;
+  bool held = false;
   std::string text;
 } cellBatch;
 constexpr size_t kBatchSize = size_t(64) << 10;
@@ -100,7 +102,12 @@ void AllocFormatTables() {
 }
 
 bool Aopenfile(const char* path) {
-  OutFP = std::fopen(path, "w");
+  // A file (new, or one there) is opened to be read as well: the SYLK reader may
+  // read back the cell lines it has written. Anything else is only written to.
+  struct stat there{};
+  const bool file = stat(path, &there) != 0 || S_ISREG(there.st_mode);
+  OutFP = file ? std::fopen(path, "w+") : nullptr;
+  if (!OutFP) OutFP = std::fopen(path, "w");
   if (!OutFP) return false;
   // A large dump goes out in few writes.
   std::setvbuf(OutFP, nullptr, _IOFBF, size_t(1) << 18);
@@ -354,6 +361,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
 void AbeginCells() { cellBatch.on = !KvSyncWrite; }
 
 void AflushCells() {
+  if (cellBatch.held) return;
   if (OutFP && !cellBatch.text.empty()) {
     // The block goes to the file as it is, not through the stream's buffer.
     std::fflush(OutFP);
@@ -369,13 +377,19 @@ void AflushCells() {
 }
 
 void AendCells() {
+  cellBatch.held = false;
   AflushCells();
   cellBatch.on = false;
 }
 
 void AdropCells() {
   cellBatch.text.clear();
-  cellBatch.on = false;
+  cellBatch.on = cellBatch.held = false;
+}
+
+void AholdCells(const std::string& before) {
+  cellBatch.text.insert(0, before);
+  cellBatch.held = true;
 }
 
 

@@ -75,6 +75,9 @@ void AflushCells();
 void AendCells();
 // Forgets the cell lines gathered and not yet written, and ends the gathering.
 void AdropCells();
+// From now until AendCells the cell lines gathered are held, with the text given
+// before them, and written only then.
+void AholdCells(const std::string& before);
 void XAddLine(const char* text);
 void XAcalcmode(int flag);
 void XAcalcorder(int kind, int count);

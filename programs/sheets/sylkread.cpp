@@ -65,6 +65,7 @@ struct Stream {
   int startLine = 0;
   int lastRow = 0, lastCol = 0;
   int quietThrough = 0;
+  bool held = false;  // the lines from mark on are held, to be written at the end
 };
 Stream stream;
 
@@ -90,10 +91,32 @@ bool streamable(FILE* input) {
          S_ISREG(out.st_mode);
 }
 
+// A record that writes a line of its own (a name) puts it before the symbols line
+// and the cells, as the cached reading does: the lines written from the mark are
+// read back and held, with the cells to come, until the end record. False when the
+// dump cannot be read back and cut there.
+bool holdStream() {
+  if (stream.held) return true;
+  std::fflush(OutFP);
+  const int fd = fileno(OutFP);
+  const long end = std::ftell(OutFP);
+  if (end < stream.mark) return false;
+  std::string written(size_t(end - stream.mark), '\0');
+  for (size_t done = 0; done < written.size();) {
+    const ssize_t n = pread(fd, written.data() + done, written.size() - done, off_t(stream.mark + long(done)));
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  if (ftruncate(fd, stream.mark) != 0 || std::fseek(OutFP, stream.mark, SEEK_SET) != 0) return false;
+  AholdCells(written);
+  stream.held = true;
+  return true;
+}
+
 // Takes the cell lines written since the mark back out of the dump; false when the
 // dump cannot be cut there.
 bool takeBackStream() {
-  stream.on = false;
+  stream.on = stream.held = false;
   AdropCells();
   if (!OutFP) return true;
   std::fflush(OutFP);
@@ -742,8 +765,9 @@ void SylkToPelluma(const char* file) {
           lastrec(0);
           AbeginCells();
         }
-        // Only cells are written as they come; the end record ends them.
-        if (stream.on && type != 1 && type != 3 && type < 8) {
+        // Bounds and formats change the cells written so far; a name's line goes
+        // before them. The end record ends them.
+        if (stream.on && (type == 2 || type == 4 || ((type == 6 || type == 7) && !holdStream()))) {
           readAgain({linecount, false});
           continue;
         }

@@ -567,6 +567,8 @@ TEST(Program, SylkCellsWrittenAsTheyComeAgreeWithLaterRecords) {
       {"C;K8\nE\n", {"A!A1: 1\n", "A!B1: 2\n", "A!A2: 8\n"}, 0, ""},
       {"C;Y3;X1;K5;ER[-2]C*2;D\nC;Y3;X2;K6;S;R3;C1\nE\n", {"A!A3; 5  +A1*2\n", "A!B3; 6  +B1*2\n"}, 0, ""},
       {"NN;Nall;ER1C1:R2C2\nC;Y3;X1;K5\nE\n", {"Named Range, Name: .all.", "Symbols", "A!A1: 1\n", "A!A3: 5\n"}, 0, ""},
+      {"NN;Nall;ER1C1:R2C2\nF;P0;FF2G;Y1;X1\nNN;Nrest;ER2C1\nE\n",
+       {"Named Range, Name: .all.", "Named Range, Name: .rest.", "Symbols", "(F2,|) A!A1: 1\n", "A!A2: 3\n"}, 0, ""},
       // A report of the translation stands before its cell, a warning of a later line
       // comes once.
       {"C;Y2;X2;K1;ETERM(1,2,3,4)\nZZ\nE\n", {"A!A2: 3\n", "TERM or CTERM with more than three", "A!B2; 1  +"},
