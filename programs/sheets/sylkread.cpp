@@ -9,9 +9,10 @@
 //
 // Most files give their bounds first and then their cells in the order the dump
 // lists them, each once. Such cells go straight to the dump as they are read,
-// without the cache (see Stream below); the first record that breaks the order
-// takes back what went out and reads the file again from the first cell, as any
-// other file is read.
+// without the cache (see Stream below); a name record after them has them held
+// back until the end, as its line goes before them; the first record that breaks
+// the order, or changes cells written, takes back what went out and reads the file
+// again from the first cell, as any other file is read.
 #include <algorithm>
 #include <array>
 #include <cstdio>
