@@ -67,6 +67,7 @@ struct Stream {
   int lastRow = 0, lastCol = 0;
   int quietThrough = 0;
   bool held = false;  // the lines from mark on are held, to be written at the end
+  bool symbolsAtEnd = false;  // the symbols and bounds lines come with the end record
 };
 Stream stream;
 
@@ -115,11 +116,13 @@ bool holdStream() {
 }
 
 // Takes the cell lines written since the mark back out of the dump; false when the
-// dump cannot be cut there.
-bool takeBackStream() {
+// dump cannot be cut there. Held cells are only dropped, as what follows the mark
+// then is the lines of names, unless the file is to be read again and they with it.
+bool takeBackStream(bool readingAgain) {
+  const bool held = stream.held;
   stream.on = stream.held = false;
   AdropCells();
-  if (!OutFP) return true;
+  if (!OutFP || (held && !readingAgain)) return true;
   std::fflush(OutFP);
   return ftruncate(fileno(OutFP), stream.mark) == 0 && std::fseek(OutFP, stream.mark, SEEK_SET) == 0;
 }
@@ -672,7 +675,7 @@ void SylkToPelluma(const char* file) {
     FILE* f;
     ~Closer() {
       std::fclose(f);
-      if (stream.on) takeBackStream();
+      if (stream.on) takeBackStream(false);
     }
   } closer{f};
   std::string line, ahead;
@@ -693,7 +696,7 @@ void SylkToPelluma(const char* file) {
   // Takes back the cells written as they came and reads the file again from the
   // first of them, as a file whose cells go through the cache.
   auto readAgain = [&](const ReadAgain& again) {
-    if (!takeBackStream()) EXIT(28678, nullptr);
+    if (!takeBackStream(true)) EXIT(28678, nullptr);
     st = stream.start;
     linecount = stream.startLine;
     stream.quietThrough = again.warned ? again.line : again.line - 1;
@@ -754,17 +757,23 @@ void SylkToPelluma(const char* file) {
           Aendview("A:");
           st.viewPending = false;
         }
-        // The first cell of a file whose bounds are known begins writing cells as
-        // they come: the dump's symbols line goes before them.
-        if (type == 1 && canStream && !stream.tried && st.bounds && !st.anyCell) {
+        // The first cell begins writing cells as they come, the dump's symbols line
+        // before them. Without bounds, which the end record then gives before the
+        // cells, the cells are held from the first.
+        if (type == 1 && canStream && !stream.tried && !st.anyCell) {
           stream.tried = stream.on = true;
           stream.start = st;
           stream.startLine = linecount - 1;
           stream.inputAt = lineAt;
           std::fflush(OutFP);
           stream.mark = std::ftell(OutFP);
-          lastrec(0);
           AbeginCells();
+          if (st.bounds) {
+            lastrec(0);
+          } else {
+            AholdCells({});
+            stream.held = stream.symbolsAtEnd = true;
+          }
         }
         // Bounds and formats change the cells written so far; a name's line goes
         // before them. The end record ends them.
@@ -783,6 +792,10 @@ void SylkToPelluma(const char* file) {
           case 3:
             if (stream.on) {
               stream.on = false;
+              if (stream.symbolsAtEnd) {
+                lastrec(0);
+                Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
+              }
               AendCells();
               endCell();
               Aclosefile();
@@ -803,7 +816,7 @@ void SylkToPelluma(const char* file) {
     linecount += joined;
   }
   // A file cut short: no cell of it is written.
-  if (stream.on && !takeBackStream()) EXIT(28678, nullptr);
+  if (stream.on && !takeBackStream(false)) EXIT(28678, nullptr);
   if (!st.ended) EXIT(27900, MessageWith(27900, linecount).c_str());
 }
 

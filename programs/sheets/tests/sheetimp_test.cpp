@@ -577,6 +577,7 @@ TEST(Program, SylkCellsWrittenAsTheyComeAgreeWithLaterRecords) {
       // lines read after it are given first, and no later cell is written.
       {formulaTooLong.c_str(), {"A!A2: 3\n"}, 27875 & 0xFF, "Unrecognised record on line 7", "A!B2"},
       {"C;Y3;X1;K5\n", {}, 27900 & 0xFF, "without its end record", "A!"},
+      {"NN;Nall;ER1C1:R2C2\n", {"Named Range, Name: .all."}, 27900 & 0xFF, "without its end record", "A!"},
   };
   for (const auto& c : cases) {
     WriteFile(dir / "t.slk", head + c.records);
