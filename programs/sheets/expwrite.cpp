@@ -1,9 +1,12 @@
 // The delimited-text and DIF writers of sheetexp. Delimited text is written as the
 // loop hands the cells over; DIF lists every cell of the first sheet's rectangle in
-// row order, so its cells wait in the file-backed cell grid until the end.
+// row order, so each cell's DIF text is put together as it comes and waits, in one
+// block of texts placed by row and column, until the end.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "codepage.h"
 #include "expnum.h"
@@ -92,6 +95,34 @@ FILE* difFP = nullptr;
 int difRows = 0, difCols = 0;
 long long gridWritten = 0, gridRead = 0;
 
+// The DIF texts of the cells stored, one after another, and each place's text by
+// 1-based row and column: its offset (from bit 20) and its length (0: no text).
+std::string difTexts;
+std::vector<std::vector<uint64_t>> difPlaces;
+constexpr int kLengthBits = 20;
+static_assert(CELL_TEXT_SIZE * 4 < (1 << kLengthBits), "a cell's DIF text fits its length bits");
+
+// The DIF lines of a cell with a value.
+void appendDifText(const ImpCellView& c, std::string* out) {
+  char converted[CELL_TEXT_SIZE];
+  const int length = int(c.valueLength);
+  ut_convert(c.value, length, 1, converted);
+  converted[length] = 0;
+  if (c.label) {
+    if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0)
+      out->append("0,0\n").append(converted).append("\n");
+    else
+      out->append("1,0\n\"").append(converted).append("\"\n");
+  } else {
+    out->append("0,").append(converted).append("\n");
+    if ((c.style & 0x0F00) == 0x0100) out->append(converted[0] == '0' ? "FALSE\n" : "TRUE\n");
+    else out->append("V\n");
+  }
+  const int alignment = c.style & 0x70;
+  if (alignment == 0x10) out->append("-3,0\n").append(c.label ? "TL" : "L").append("\n");
+  else if (alignment == 0x20) out->append("-3,0\n").append(c.label ? "TR" : "R").append("\n");
+}
+
 void quoted(const char* text) { std::fprintf(difFP, "\"%s\"\n", text); }
 
 // Stores the cell at its 1-based grid place; a place outside the grid is reported
@@ -102,7 +133,18 @@ void store(const ImpCellView& c, const RangeRecord& cell) {
     Ermsg(QuickGetStr(27882), linecount, row, column);
     return;
   }
-  putCellView(c, row, column);
+  if (difPlaces.size() <= size_t(row)) difPlaces.resize(size_t(row) + 1);
+  std::vector<uint64_t>& line = difPlaces[size_t(row)];
+  if (line.size() <= size_t(column)) line.resize(std::max(size_t(column), size_t(difCols)) + 1);
+  // A cell stored again takes its place; its earlier text is left unused.
+  if (!c.valueLength) {
+    line[size_t(column)] = 0;
+    return;
+  }
+  const size_t at = difTexts.size();
+  appendDifText(c, &difTexts);
+  line[size_t(column)] = uint64_t(at) << kLengthBits | (difTexts.size() - at);
+  gridWritten += (long long)(difTexts.size() - at);
 }
 
 // The view of a DIF cell: its flags and its value text (at most a cell's text).
@@ -124,6 +166,9 @@ void DIFtitle(const char* path) {
   // The rows go out in few writes.
   std::setvbuf(difFP, nullptr, _IOFBF, size_t(1) << 18);
   difRows = difCols = 0;
+  difTexts.clear();
+  difPlaces.clear();
+  gridWritten = gridRead = 0;
   std::fputs("TABLE\n0,1\n", difFP);
   quoted(path);
 }
@@ -134,6 +179,9 @@ void DIFputExtent(const RangeRecord& extent) {
   difCols = extent.last.col + 1 > SHEET_MAX_COLS ? SHEET_MAX_COLS : extent.last.col + 1;
   difRows = extent.last.row + 1 > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : extent.last.row + 1;
   init_Cells(difRows, difCols);
+  // Room for the texts of a full rectangle of short cells, so that they are not
+  // copied as they grow: pages are only taken as texts reach them.
+  difTexts.reserve(std::min(size_t(difRows) * size_t(difCols) * 16, size_t(64) << 20));
 }
 
 void DIFdata() {
@@ -198,39 +246,26 @@ void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, 
 
 void DIFdump() {
   if (!difFP) return;
-  ImpCellView c;
-  char converted[CELL_TEXT_SIZE];
   // Each row is put together and written in one call.
   std::string row;
   for (int r = 1; r <= difRows; ++r) {
     row.assign("-1,0\nBOT\n");
+    const std::vector<uint64_t>* line = size_t(r) < difPlaces.size() ? &difPlaces[size_t(r)] : nullptr;
     for (int column = 1; column <= difCols; ++column) {
-      if (!getCellView(&c, r, column) || !c.valueLength) {
+      const uint64_t place = line && size_t(column) < line->size() ? (*line)[size_t(column)] : 0;
+      if (!place) {
         row.append("1,0\n\"\"\n");
         continue;
       }
-      const int length = int(c.valueLength);
-      ut_convert(c.value, length, 1, converted);
-      converted[length] = 0;
-      if (c.label) {
-        if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0)
-          row.append("0,0\n").append(converted).append("\n");
-        else
-          row.append("1,0\n\"").append(converted).append("\"\n");
-      } else {
-        row.append("0,").append(converted).append("\n");
-        if ((c.style & 0x0F00) == 0x0100) row.append(converted[0] == '0' ? "FALSE\n" : "TRUE\n");
-        else row.append("V\n");
-      }
-      const int alignment = c.style & 0x70;
-      if (alignment == 0x10) row.append("-3,0\n").append(c.label ? "TL" : "L").append("\n");
-      else if (alignment == 0x20) row.append("-3,0\n").append(c.label ? "TR" : "R").append("\n");
+      const size_t length = size_t(place & ((uint64_t(1) << kLengthBits) - 1));
+      row.append(difTexts, size_t(place >> kLengthBits), length);
+      gridRead += (long long)length;
     }
     std::fwrite(row.data(), 1, row.size(), difFP);
   }
   std::fputs("-1,0\nEOD\n", difFP);
-  gridWritten = cellCacheBytesWritten();
-  gridRead = cellCacheBytesRead();
+  difTexts = std::string();
+  difPlaces = {};
   endCell();
   const bool ok = std::fflush(difFP) == 0;
   std::fclose(difFP);

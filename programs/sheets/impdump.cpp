@@ -3,9 +3,12 @@
 // as they stand.
 #include "impdump.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "afileinfo.h"
 #include "codepage.h"
@@ -34,6 +37,7 @@ std::vector<std::string> HeadLINEBUF;
 // The cell lines of a batch, written a block at a time.
 struct {
   bool on = false;
+  bool held = false;
   std::string text;
 } cellBatch;
 constexpr size_t kBatchSize = size_t(64) << 10;
@@ -98,7 +102,12 @@ void AllocFormatTables() {
 }
 
 bool Aopenfile(const char* path) {
-  OutFP = std::fopen(path, "w");
+  // A file (new, or one there) is opened to be read as well: the SYLK reader may
+  // read back the cell lines it has written. Anything else is only written to.
+  struct stat there{};
+  const bool file = stat(path, &there) != 0 || S_ISREG(there.st_mode);
+  OutFP = file ? std::fopen(path, "w+") : nullptr;
+  if (!OutFP) OutFP = std::fopen(path, "w");
   if (!OutFP) return false;
   // A large dump goes out in few writes.
   std::setvbuf(OutFP, nullptr, _IOFBF, size_t(1) << 18);
@@ -218,7 +227,7 @@ void AWindowYpos(int v) { out("Window Y Pos: %d\n", v); }
 void AWindowWidth(int v) { out("Window Width: %d\n", v); }
 void AWindowHeight(int v) { out("Window Height: %d\n", v); }
 
-void Adumpcell(const ImpCellView& cell, int row, int column) {
+void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   const bool label = cell.label || (!cell.formulaLength && !cell.valueLength);
   uint16_t style = cell.style;
   const int c0 = column - 1, r0 = row - 1;
@@ -246,13 +255,14 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
   };
   static AttrText kept[4];
   static unsigned nextKept = 0;
+  static AttrText* last = &kept[0];  // the kind of the cell before, looked at first
   const bool prot = cell.prot || (style & 0x2000);
-  AttrText* found = nullptr;
-  for (AttrText& k : kept)
-    if (k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border)) {
-      found = &k;
-      break;
-    }
+  auto same = [&](const AttrText& k) {
+    return k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border);
+  };
+  AttrText* found = same(*last) ? last : nullptr;
+  for (AttrText* k = kept; !found && k != kept + 4; ++k)
+    if (same(*k)) found = k;
   if (!found) {
     found = &kept[nextKept++ % 4];
     found->text.clear();
@@ -266,8 +276,9 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     found->font = cell.font;
     std::memcpy(found->border, border, 16);
   }
+  last = found;
   const AttrText& attrs = *found;
-  char letters[16];
+  char letters[16] = {};
   const size_t letterCount = ImpColumnLetters(column - 1, letters);
   // The common lines are put together by hand: they are most of a large dump.
   // Cells come row by row: the row's digits are worked out once for its cells.
@@ -289,7 +300,10 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
       o = CopyShort(o, attrs.text.data(), attrs.text.size());
       *o++ = 'A';
       *o++ = '!';
-      std::memcpy(o, letters, letterCount);  // at most eight letters
+      // A sheet's column has at most three letters; the line goes on for more than
+      // a word past them.
+      if (letterCount <= 4) std::memcpy(o, letters, 4);
+      else std::memcpy(o, letters, letterCount);
       o += letterCount;
       o = CopyShort(o, number, digits);
       *o++ = ':';
@@ -326,6 +340,10 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
       line.append(translated[0] == '+' ? "  " : "  +").append(translated);
     if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
     er_pend = false;
+    if (erstr[0] && held) {
+      *held = true;
+      return;
+    }
     if (erstr[0]) {
       line += "\n";
       AflushCells();  // the report goes before the cell, as it is written
@@ -343,13 +361,35 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
 void AbeginCells() { cellBatch.on = !KvSyncWrite; }
 
 void AflushCells() {
-  if (OutFP && !cellBatch.text.empty()) std::fwrite(cellBatch.text.data(), 1, cellBatch.text.size(), OutFP);
+  if (cellBatch.held) return;
+  if (OutFP && !cellBatch.text.empty()) {
+    // The block goes to the file as it is, not through the stream's buffer.
+    std::fflush(OutFP);
+    const int fd = fileno(OutFP);
+    for (size_t done = 0; done < cellBatch.text.size();) {
+      const ssize_t n = write(fd, cellBatch.text.data() + done, cellBatch.text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  }
   cellBatch.text.clear();
 }
 
 void AendCells() {
+  cellBatch.held = false;
   AflushCells();
   cellBatch.on = false;
+}
+
+void AdropCells() {
+  cellBatch.text.clear();
+  cellBatch.on = cellBatch.held = false;
+}
+
+void AholdCells(const std::string& before) {
+  cellBatch.text.insert(0, before);
+  cellBatch.held = true;
 }
 
 

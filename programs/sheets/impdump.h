@@ -64,13 +64,20 @@ void AWindowXpos(int v);
 void AWindowYpos(int v);
 void AWindowWidth(int v);
 void AWindowHeight(int v);
-void Adumpcell(const ImpCellView& cell, int row, int column);
+// With held given, a formula whose translation has a report to make writes
+// nothing: *held is set, and the cell is left for a later call without it.
+void Adumpcell(const ImpCellView& cell, int row, int column, bool* held = nullptr);
 // Between AbeginCells and AendCells the cell lines are gathered and written a
 // block at a time (not when every line is to be written at once); only cell lines
 // may be written in between. AflushCells writes what is gathered.
 void AbeginCells();
 void AflushCells();
 void AendCells();
+// Forgets the cell lines gathered and not yet written, and ends the gathering.
+void AdropCells();
+// From now until AendCells the cell lines gathered are held, with the text given
+// before them, and written only then.
+void AholdCells(const std::string& before);
 void XAddLine(const char* text);
 void XAcalcmode(int flag);
 void XAcalcorder(int kind, int count);

@@ -553,9 +553,10 @@ bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
   return true;
 }
 
-size_t ImpColumnLetters(int column, char* out) {
-  // Each with its count in the last byte.
-  static char known[SHEET_MAX_COLS][8];
+char ImpColumnLetterCache[SHEET_MAX_COLS][8];
+
+size_t ImpColumnLettersFirst(int column, char* out) {
+  auto& known = ImpColumnLetterCache;
   if (column < 0 || column >= SHEET_MAX_COLS) {
     char own[8];
     getCol(column, own);
@@ -572,6 +573,8 @@ size_t ImpColumnLetters(int column, char* out) {
   return size_t(k[7] & 7);
 }
 
+ImpGridBounds ImpGrid;
+
 void init_Cells(int rows, int columns) {
   if (!cache.made) {
     cache = CellCache{};
@@ -579,6 +582,7 @@ void init_Cells(int rows, int columns) {
   }
   cache.rows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
+  ImpGrid = ImpGridBounds{cache.rows, cache.columns};
 }
 
 namespace {
@@ -591,7 +595,7 @@ bool inGrid(int row, int column) {
 
 }  // namespace
 
-bool cellInGrid(int row, int column) { return inGrid(row, column); }
+bool cellInGridFirst(int row, int column) { return inGrid(row, column); }
 
 void ImpCellClear(ImpCell* cell) {
   cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
@@ -674,6 +678,7 @@ void endCell() {
   if (cache.fd >= 0) close(cache.fd);
   const long long written = cache.written, read = cache.read;
   cache = CellCache{};
+  ImpGrid = ImpGridBounds{};
   cache.written = written;
   cache.read = read;
 }
@@ -879,6 +884,8 @@ BlockReader blocks;
 }  // namespace
 
 void SheetImpLineStart(FILE* file) { blocks.start(file); }
+
+long SheetImpLineOffset() { return blocks.position; }
 
 namespace {
 

@@ -83,16 +83,24 @@ inline char* CopyShort(char* out, const char* text, size_t n) {
   return out + n;
 }
 
-// The letters of a 0-based column (as getCol writes them) into out (room for eight),
-// unterminated; their count. A sheet's columns are worked out once: a dump writes
-// them again and again.
-size_t ImpColumnLetters(int column, char* out);
-
 // ---- cell cache ---------------------------------------------------------------------
 
 constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
 constexpr int SHEET_MAX_ROWS = 16000;
 constexpr int SHEET_MAX_COLS = 702;
+
+// The letters of a 0-based column (as getCol writes them) into out (room for eight),
+// unterminated; their count. A sheet's columns are worked out once, each kept with
+// its count in the last byte: a dump writes them again and again.
+extern char ImpColumnLetterCache[SHEET_MAX_COLS][8];
+size_t ImpColumnLettersFirst(int column, char* out);
+inline size_t ImpColumnLetters(int column, char* out) {
+  if (column < 0 || column >= SHEET_MAX_COLS || !ImpColumnLetterCache[column][0])
+    return ImpColumnLettersFirst(column, out);
+  const char* k = ImpColumnLetterCache[column];
+  std::memcpy(out, k, 4);  // getCol writes at most three letters for a sheet's column
+  return size_t(k[7] & 7);
+}
 // A record is the size of what it holds: a head of at most 33 bytes and the two
 // texts.
 constexpr int CELL_HEAD_MAX = 33;
@@ -155,7 +163,17 @@ void CopyBounded(char* out, size_t size, const char* text);
 // with mkstemp in TMPDIR, /tmp without it) and reads them back from there.
 void init_Cells(int rows, int columns);
 // Whether the 1-based cell lies in the grid (the first use sets the full grid).
-bool cellInGrid(int row, int column);
+// Every cell of an import asks: the grid's bounds are kept where the question is
+// answered without a call (0 rows: no grid yet).
+struct ImpGridBounds {
+  int rows = 0, columns = 0;
+};
+extern ImpGridBounds ImpGrid;
+bool cellInGridFirst(int row, int column);
+inline bool cellInGrid(int row, int column) {
+  if (!ImpGrid.rows) return cellInGridFirst(row, column);
+  return row >= 1 && column >= 1 && row <= ImpGrid.rows && column <= ImpGrid.columns;
+}
 // 1 with the record (an empty one for a cell never stored), or 0 when the cell is
 // outside the grid or cannot be read.
 int getCell(ImpCell* cell, int row, int column);
@@ -198,6 +216,8 @@ int SheetImpStr(FILE* file, char* buffer, int* count);
 // file closed before leaves nothing of that one).
 int SheetImpLine(FILE* file, std::string* line);
 void SheetImpLineStart(FILE* file);
+// The file offset of the next line SheetImpLine or SheetImpLineInPlace reads.
+long SheetImpLineOffset();
 // Marks of a line read in place: it holds a double quote, an escape character.
 constexpr unsigned SHEETIMP_QUOTE = 2, SHEETIMP_ESCAPE = 4;
 // The same line read in place: *text gets it, ended by a NUL written over its line

@@ -254,6 +254,13 @@ size_t cornerText(int col, int colAbs, int row, int rowAbs, char* out) {
 void printRef(const SyRef& ref, std::string* out) {
   char a[32], b[32];
   const size_t na = cornerText(ref.col1, ref.colAbs1, ref.row1, ref.rowAbs1, a);
+  // Most references are one cell: both corners the same, the text is worked out once.
+  const bool oneCell = ref.col1 == ref.col2 && ref.colAbs1 == ref.colAbs2 && ref.row1 == ref.row2 &&
+                       ref.rowAbs1 == ref.rowAbs2;
+  if (oneCell && na) {
+    out->append(a, na);
+    return;
+  }
   const size_t nb = cornerText(ref.col2, ref.colAbs2, ref.row2, ref.rowAbs2, b);
   if (!na || !nb) {
     *out += "ERROR";

@@ -6,6 +6,13 @@
 // those in A1 notation (LibreOffice's) are rewritten into R1C1 for the translator,
 // and one that cannot be translated leaves the cell its value, with a warning. A
 // file that ends without its end record stops the import with its message.
+//
+// Most files give their bounds first and then their cells in the order the dump
+// lists them, each once. Such cells go straight to the dump as they are read,
+// without the cache (see Stream below); a name record after them has them held
+// back until the end, as its line goes before them; the first record that breaks
+// the order, or changes cells written, takes back what went out and reads the file
+// again from the first cell, as any other file is read.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -14,6 +21,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "impdump.h"
 #include "imputil.h"
@@ -41,7 +51,81 @@ struct SylkState {
 };
 SylkState st;
 
-void warn(int code) { Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0); }
+// The cells written as they are read. From mark on the dump holds the symbols line
+// and the lines of the cells read so far, from the first cell record on: it begins
+// at inputAt, and start and startLine are the reader's state and line count before
+// it. A record that would have to go before cells already written, or would change
+// them, has the file read again from there through the cache; the lines up to
+// quietThrough gave their warnings the first time.
+struct Stream {
+  bool on = false;
+  bool tried = false;
+  long mark = 0;
+  long inputAt = 0;
+  SylkState start;
+  int startLine = 0;
+  int lastRow = 0, lastCol = 0;
+  int quietThrough = 0;
+  bool held = false;  // the lines from mark on are held, to be written at the end
+  bool symbolsAtEnd = false;  // the symbols and bounds lines come with the end record
+};
+Stream stream;
+
+// What is read again from the file: the first record that could not be written as
+// it came, and whether the warnings of that record were already given.
+struct ReadAgain {
+  int line;
+  bool warned;
+};
+
+void warn(int code) {
+  if (linecount <= stream.quietThrough) return;
+  Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0);
+}
+
+// A cell is written as it is read only when nothing can reach the program's user
+// on the way (no service asks about a message), the dump is written in blocks to a
+// file whose written part can be taken back, and the input can be read again.
+bool streamable(FILE* input) {
+  struct stat in{}, out{};
+  return (SheetImpStandAlone || SheetImpChannel < 0) && !KvSyncWrite && OutFP &&
+         fstat(fileno(input), &in) == 0 && S_ISREG(in.st_mode) && fstat(fileno(OutFP), &out) == 0 &&
+         S_ISREG(out.st_mode);
+}
+
+// A record that writes a line of its own (a name) puts it before the symbols line
+// and the cells, as the cached reading does: the lines written from the mark are
+// read back and held, with the cells to come, until the end record. False when the
+// dump cannot be read back and cut there.
+bool holdStream() {
+  if (stream.held) return true;
+  std::fflush(OutFP);
+  const int fd = fileno(OutFP);
+  const long end = std::ftell(OutFP);
+  if (end < stream.mark) return false;
+  std::string written(size_t(end - stream.mark), '\0');
+  for (size_t done = 0; done < written.size();) {
+    const ssize_t n = pread(fd, written.data() + done, written.size() - done, off_t(stream.mark + long(done)));
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  if (ftruncate(fd, stream.mark) != 0 || std::fseek(OutFP, stream.mark, SEEK_SET) != 0) return false;
+  AholdCells(written);
+  stream.held = true;
+  return true;
+}
+
+// Takes the cell lines written since the mark back out of the dump; false when the
+// dump cannot be cut there. Held cells are only dropped, as what follows the mark
+// then is the lines of names, unless the file is to be read again and they with it.
+bool takeBackStream(bool readingAgain) {
+  const bool held = stream.held;
+  stream.on = stream.held = false;
+  AdropCells();
+  if (!OutFP || (held && !readingAgain)) return true;
+  std::fflush(OutFP);
+  return ftruncate(fileno(OutFP), stream.mark) == 0 && std::fseek(OutFP, stream.mark, SEEK_SET) == 0;
+}
 
 // Characters that end a run of a record's text, each scan with its own bit: one
 // look-up a character instead of a comparison for each of them.
@@ -182,7 +266,31 @@ struct CellFields {
   const char* formula = nullptr;  // the last formula field
 };
 
-void cellrec(const char* p) {
+// A formula's translation that ends the import, while its cell is written as it is
+// read: the file is read again, and the end comes where the dump is written.
+struct StreamStop {};
+[[noreturn]] void stopStream(int, const char*) { throw StreamStop{}; }
+
+// Writes the cell as it is read; false (nothing written) when it must wait for the
+// end record, as its formula has a report to make or ends the import.
+bool writeNow(const ImpCellView& cell, int row, int col) {
+  if (!cell.valueLength && !cell.border) return true;
+  struct Fatal {
+    SheetsFatalFn kept = SheetsFatal;
+    Fatal() { SheetsFatal = stopStream; }
+    ~Fatal() { SheetsFatal = kept; }
+  } fatal;
+  bool held = false;
+  try {
+    Adumpcell(cell, row, col, &held);
+  } catch (const StreamStop&) {
+    held = true;
+    er_pend = false;  // the translation did not come back to end its report
+  }
+  return !held;
+}
+
+ReadAgain cellrec(const char* p) {
   CellFields f;
   size_t numberLength = 0;  // of the last value, when it is a number
   // One pass over the record: each field is read where it starts, and the next one
@@ -191,23 +299,33 @@ void cellrec(const char* p) {
   for (const char* semi; (semi = nextField(p)) && semi[1];) {
     const char* field = semi + 2;
     p = field;
-    switch (semi[1]) {
-      case 'X': st.col = fieldInt(field, &p); break;
-      case 'Y': st.row = fieldInt(field, &p); break;
-      case 'K':
-        f.haveValue = true;
-        f.value = field;
-        if (*field == '"') {
-          f.quoted = true;
-        } else if ((*field == 'T' && !std::strncmp(field, "TRUE", 4)) ||
-                   (*field == 'F' && !std::strncmp(field, "FALSE", 5))) {
-          f.boolean = true;
-        } else if (*field != '#') {
-          // A number, up to a blank, the field's end or the line's.
-          while (!(kStops[(unsigned char)*p] & kNumberEnd)) ++p;
-          numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
-        }
-        break;
+    const char letter = semi[1];
+    // The coordinates and the value are most of the fields: each is tested on its
+    // own, as a jump over all the letters is mispredicted from field to field.
+    if (letter == 'X') [[likely]] {
+      st.col = fieldInt(field, &p);
+      continue;
+    }
+    if (letter == 'Y') {
+      st.row = fieldInt(field, &p);
+      continue;
+    }
+    if (letter == 'K') [[likely]] {
+      f.haveValue = true;
+      f.value = field;
+      if (*field == '"') {
+        f.quoted = true;
+      } else if ((*field == 'T' && !std::strncmp(field, "TRUE", 4)) ||
+                 (*field == 'F' && !std::strncmp(field, "FALSE", 5))) {
+        f.boolean = true;
+      } else if (*field != '#') {
+        // A number, up to a blank, the field's end or the line's.
+        while (!(kStops[(unsigned char)*p] & kNumberEnd)) ++p;
+        numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
+      }
+      continue;
+    }
+    switch (letter) {
       case 'P': f.prot = true; break;
       case 'E':
         f.haveFormula = true;
@@ -222,7 +340,11 @@ void cellrec(const char* p) {
     }
   }
   const int row = st.row, col = st.col;
-  if (!inLimits(row, col)) return;
+  if (!inLimits(row, col)) return {};
+  // A cell written as it is read comes after the last one, and takes nothing from
+  // another.
+  if (stream.on && (f.useShared || row < stream.lastRow || (row == stream.lastRow && col <= stream.lastCol)))
+    return {linecount, false};
   // The texts read from the record (each at most CELL_TEXT_SIZE - 1 bytes).
   char quotedText[CELL_TEXT_SIZE], formula[CELL_TEXT_SIZE];
   const char* valueText = "";
@@ -252,7 +374,7 @@ void cellrec(const char* p) {
   // The record the cell starts from: the stored one (copied, as the new record may go
   // over it), else an empty one.
   ImpCellView cell;
-  if (stored(row, col)) cell = ImpCellViewOf(startingRecord(row, col));
+  if (!stream.on && stored(row, col)) cell = ImpCellViewOf(startingRecord(row, col));
   if (f.haveValue) {
     cell.value = valueText;
     cell.valueLength = valueLength;
@@ -304,10 +426,17 @@ void cellrec(const char* p) {
   }
   if (f.sharedMark) cell.shared = uint16_t(f.sharedMark);
   if (cell.label && cell.formulaLength) cell.label = 0;
-  putCellView(cell, row, col);
+  if (stream.on) {
+    if (!writeNow(cell, row, col)) return {linecount, true};
+    stream.lastRow = row;
+    stream.lastCol = col;
+  } else {
+    putCellView(cell, row, col);
+  }
   st.anyCell = true;
   if (col > st.highCol) st.highCol = col;
   if (row > st.highRow) st.highRow = row;
+  return {};
 }
 
 void boundrec(const char* p) {
@@ -456,11 +585,11 @@ void exrange(const char* p) {
 }
 
 // Whether the line begins a record: its word is one of the record words.
-bool isRecordStart(const std::string& line) {
-  static const char* const kWords[] = {"C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
-  const size_t n = std::min(line.find(';'), line.size());
-  for (const char* w : kWords)
-    if (std::strlen(w) == n && !line.compare(0, n, w)) return true;
+bool isRecordStart(std::string_view line) {
+  static constexpr std::string_view kWords[] = {"C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
+  const std::string_view word = line.substr(0, line.find(';'));
+  for (std::string_view w : kWords)
+    if (word == w) return true;
   return false;
 }
 
@@ -473,14 +602,16 @@ struct LastField {
   // Takes in the text from the position given (";;" inside a field is an escaped
   // ";", not the start of the next field).
   void scan(const std::string& line, size_t from) {
-    for (size_t i = from; i < line.size(); ++i) {
-      if (line[i] == '"') ++quotes;
-      if (line[i] != ';') continue;
-      if (i + 1 < line.size() && line[i + 1] == ';') {
-        ++i;
+    const char* p = line.data() + from;
+    const char* const end = line.data() + line.size();
+    for (; p < end; ++p) {
+      if (*p == '"') ++quotes;
+      if (*p != ';') continue;
+      if (p + 1 < end && p[1] == ';') {
+        ++p;
         continue;
       }
-      letter = i + 1 < line.size() ? line[i + 1] : 0;
+      letter = p + 1 < end ? p[1] : 0;
       quotes = 0;
     }
   }
@@ -491,7 +622,7 @@ struct LastField {
 // Whether the next line goes on with the string at the end of the record: not a
 // record; while the string is open any such line, once its quotes are closed only
 // a line that the reader would not pass over (empty, or beginning with a blank).
-bool continuesString(const LastField& last, const std::string& next) {
+bool continuesString(const LastField& last, std::string_view next) {
   if (!last.string() || isRecordStart(next)) return false;
   return last.open() || (!next.empty() && next[0] != ' ');
 }
@@ -537,18 +668,41 @@ void SylkToPelluma(const char* file) {
   st = SylkState{};
   linecount = 0;
   LastRow = LastCol = 0;
+  stream = Stream{};
+  const bool canStream = streamable(f);
+  // An import that ends early leaves no cell line in the dump.
   struct Closer {
     FILE* f;
-    ~Closer() { std::fclose(f); }
+    ~Closer() {
+      std::fclose(f);
+      if (stream.on) takeBackStream(false);
+    }
   } closer{f};
   std::string line, ahead;
-  bool peeked = false;  // ahead holds the next line, read and not yet taken
-  auto peek = [&]() -> const std::string* {
+  // The next line, read in place (or into ahead) and not yet taken, when peeked.
+  bool peeked = false;
+  const char* aheadText = nullptr;
+  size_t aheadLength = 0;
+  unsigned aheadMarks = 0;
+  long lineAt = 0, aheadAt = 0;  // where each begins in the file
+  auto peek = [&]() -> const char* {
     if (!peeked) {
-      if (SheetImpLine(f, &ahead) == EOF && ahead.empty()) return nullptr;
+      aheadAt = SheetImpLineOffset();
+      if (SheetImpLineInPlace(f, &ahead, &aheadText, &aheadLength, &aheadMarks) == EOF && !aheadLength) return nullptr;
       peeked = true;
     }
-    return &ahead;
+    return aheadText;
+  };
+  // Takes back the cells written as they came and reads the file again from the
+  // first of them, as a file whose cells go through the cache.
+  auto readAgain = [&](const ReadAgain& again) {
+    if (!takeBackStream(true)) EXIT(28678, nullptr);
+    st = stream.start;
+    linecount = stream.startLine;
+    stream.quietThrough = again.warned ? again.line : again.line - 1;
+    if (std::fseek(f, stream.inputAt, SEEK_SET) != 0) EXIT(27893, MessageWith(27893, file).c_str());
+    SheetImpLineStart(f);
+    peeked = false;
   };
   while (!st.ended) {
     // Most lines are read and taken where they lie; a line that is changed (joined
@@ -557,13 +711,13 @@ void SylkToPelluma(const char* file) {
     size_t length;
     unsigned marks;
     if (peeked) {
-      line.swap(ahead);
       peeked = false;
-      text = line.c_str();
-      length = line.size();
-      marks = (line.find('"') != std::string::npos ? SHEETIMP_QUOTE : 0) |
-              (line.find('\x1b') != std::string::npos ? SHEETIMP_ESCAPE : 0);
-    } else if (SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF && !length) {
+      lineAt = aheadAt;
+      text = aheadText;
+      length = aheadLength;
+      marks = aheadMarks;
+    } else if (lineAt = SheetImpLineOffset(), SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF &&
+                                                   !length) {
       break;
     }
     // A text or formula with line breaks goes on over the lines that begin no record.
@@ -573,13 +727,13 @@ void SylkToPelluma(const char* file) {
       if (text != line.c_str()) line.assign(text, length);
       LastField last;
       last.scan(line, 0);
-      for (const std::string* more; (more = peek()) && continuesString(last, *more); ++joined) {
+      for (const char* more; (more = peek()) && continuesString(last, {more, aheadLength}); ++joined) {
         const size_t from = line.size();
         line += '\n';
-        line += *more;
+        line.append(more, aheadLength);
         peeked = false;
         last.scan(line, from);
-        if (more->find('\x1b') != std::string::npos) marks |= SHEETIMP_ESCAPE;
+        marks |= aheadMarks & SHEETIMP_ESCAPE;
       }
       text = line.c_str();
     }
@@ -603,12 +757,52 @@ void SylkToPelluma(const char* file) {
           Aendview("A:");
           st.viewPending = false;
         }
+        // The first cell begins writing cells as they come, the dump's symbols line
+        // before them. Without bounds, which the end record then gives before the
+        // cells, the cells are held from the first.
+        if (type == 1 && canStream && !stream.tried && !st.anyCell) {
+          stream.tried = stream.on = true;
+          stream.start = st;
+          stream.startLine = linecount - 1;
+          stream.inputAt = lineAt;
+          std::fflush(OutFP);
+          stream.mark = std::ftell(OutFP);
+          AbeginCells();
+          if (st.bounds) {
+            lastrec(0);
+          } else {
+            AholdCells({});
+            stream.held = stream.symbolsAtEnd = true;
+          }
+        }
+        // Bounds and formats change the cells written so far; a name's line goes
+        // before them. The end record ends them.
+        if (stream.on && (type == 2 || type == 4 || ((type == 6 || type == 7) && !holdStream()))) {
+          readAgain({linecount, false});
+          continue;
+        }
         switch (type) {
-          case 1: cellrec(p); break;
+          case 1:
+            if (const ReadAgain again = cellrec(p); again.line) {
+              readAgain(again);
+              continue;
+            }
+            break;
           case 2: boundrec(p); break;
           case 3:
-            lastrec(0);
-            DumpAllCells();
+            if (stream.on) {
+              stream.on = false;
+              if (stream.symbolsAtEnd) {
+                lastrec(0);
+                Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
+              }
+              AendCells();
+              endCell();
+              Aclosefile();
+            } else {
+              lastrec(0);
+              DumpAllCells();
+            }
             st.ended = true;
             break;
           case 4: formrec(p); break;
@@ -622,6 +816,7 @@ void SylkToPelluma(const char* file) {
     linecount += joined;
   }
   // A file cut short: no cell of it is written.
+  if (stream.on && !takeBackStream(false)) EXIT(28678, nullptr);
   if (!st.ended) EXIT(27900, MessageWith(27900, linecount).c_str());
 }
 

@@ -77,7 +77,7 @@ int line(int i) { return i >= 0 && i < 9 ? kLines[i] : 0; }
 int borderColour(int i) { return i >= 0 && i < 16 ? kBorderColours[i] : kBorderColours[0]; }
 
 struct Wk3State {
-  std::vector<Plane> planes = std::vector<Plane>(kSheets);
+  std::vector<Plane> planes;  // kSheets of them, made when a worksheet is read
   int firstSheet = 0, lastSheet = 0;
   bool allFromFirst = false;
   int codePage = 0;
@@ -506,6 +506,7 @@ void dumpCell(int opcode, const unsigned char* b, int length) {
 
 void LotWK3ToKv(FILE* file, const char* chartName) {
   st = Wk3State{};
+  st.planes.resize(kSheets);
   st.chartName = chartName ? chartName : "";
   struct ChartCloser {
     ~ChartCloser() {

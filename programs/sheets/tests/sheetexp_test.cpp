@@ -685,6 +685,12 @@ TEST(ExportProgram, DifWorkedExamples) {
   // A sheet without cells has its data section all the same.
   r = exportDump(dir, std::string(kHead) + "Bottom Right Corner A:A1\n", {"-d", "@"}, "empty.dif");
   EXPECT_NE(r.out.find("\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"\"\n-1,0\nEOD\n"), std::string::npos) << r.out;
+  // Cells in any order take their places; a cell given again is written as given
+  // last, an empty one leaves its place empty.
+  r = exportDump(dir, std::string(kHead) + "Bottom Right Corner A:C2\nA!B2: 4\nA!A1: 1\nA!C1: 3\nA!A1: 7\n"
+                                           "('DN) A!C1: \nA!A2: x\n", {"-d", "@"}, "order.dif");
+  EXPECT_NE(r.out.find("BOT\n0,7\nV\n1,0\n\"\"\n1,0\n\"\"\n-1,0\nBOT\n1,0\n\"x\"\n0,4\nV\n1,0\n\"\"\n-1,0\nEOD\n"),
+            std::string::npos) << r.out;
   // A cell outside the grid is reported and skipped; no corner: only the end item.
   r = exportDump(dir, std::string(kHead) + "A!A1: 1\n", {"-L", "-d", "@"}, "none.dif");
   EXPECT_NE(r.out.find("\"\"\n-1,0\nEOD\n"), std::string::npos) << r.out;

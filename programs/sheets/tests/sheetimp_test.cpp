@@ -542,6 +542,64 @@ TEST(Program, SylkStringsAreReadWhole) {
   }
 }
 
+// A file whose bounds come first has its cells written as they are read, while
+// they come in the dump's order; a record that reaches back to a cell already
+// written, or changes how cells are written, gives the dump the cache gives it.
+// Each case's lines come in the order given, each once; warnings and ends are those
+// of the cached reading.
+TEST(Program, SylkCellsWrittenAsTheyComeAgreeWithLaterRecords) {
+  TempDir dir;
+  const std::string head = "ID;PX\nB;Y3;X3\nC;Y1;X1;K1\nC;X2;K2\nC;Y2;X1;K3\n";
+  std::string formulaTooLong = "C;Y2;X2;K1;ER1C1";
+  for (int i = 0; i < 300; ++i) formulaTooLong += "+R1C1";
+  formulaTooLong += "\nZZ\nE\n";
+  const struct {
+    const char* records;
+    std::vector<const char*> lines;
+    int status;
+    const char* message;
+    const char* absent = "\x01";
+  } cases[] = {
+      {"C;X2;K4\nE\n", {"Symbols", "(Gf,|) A!A1: 1\n", "A!B1: 2\n", "A!A2: 3\n", "A!B2: 4\nSpreadsheet End"}, 0, ""},
+      {"F;P0;FF2G;Y1;X1\nE\n", {"(F2,|) A!A1: 1\n", "(Gf,|) A!B1: 2\n", "A!A2: 3\n"}, 0, ""},
+      {"F;C2;FF1R\nE\n", {"(Gf,|) A!A1: 1\n", "(F1,2,|) A!B1: 2\n", "A!A2: 3\n"}, 0, ""},
+      {"C;Y1;X1;K9\nE\n", {"A!A1: 9\n", "A!B1: 2\n", "A!A2: 3\n"}, 0, ""},
+      {"C;K8\nE\n", {"A!A1: 1\n", "A!B1: 2\n", "A!A2: 8\n"}, 0, ""},
+      {"C;Y3;X1;K5;ER[-2]C*2;D\nC;Y3;X2;K6;S;R3;C1\nE\n", {"A!A3; 5  +A1*2\n", "A!B3; 6  +B1*2\n"}, 0, ""},
+      {"NN;Nall;ER1C1:R2C2\nC;Y3;X1;K5\nE\n", {"Named Range, Name: .all.", "Symbols", "A!A1: 1\n", "A!A3: 5\n"}, 0, ""},
+      {"NN;Nall;ER1C1:R2C2\nF;P0;FF2G;Y1;X1\nNN;Nrest;ER2C1\nE\n",
+       {"Named Range, Name: .all.", "Named Range, Name: .rest.", "Symbols", "(F2,|) A!A1: 1\n", "A!A2: 3\n"}, 0, ""},
+      // A report of the translation stands before its cell, a warning of a later line
+      // comes once.
+      {"C;Y2;X2;K1;ETERM(1,2,3,4)\nZZ\nE\n", {"A!A2: 3\n", "TERM or CTERM with more than three", "A!B2; 1  +"},
+       0, "Unrecognised record on line 7"},
+      // The import ends where the formula's cell is written: the warnings of the
+      // lines read after it are given first, and no later cell is written.
+      {formulaTooLong.c_str(), {"A!A2: 3\n"}, 27875 & 0xFF, "Unrecognised record on line 7", "A!B2"},
+      {"C;Y3;X1;K5\n", {}, 27900 & 0xFF, "without its end record", "A!"},
+      {"NN;Nall;ER1C1:R2C2\n", {"Named Range, Name: .all."}, 27900 & 0xFF, "without its end record", "A!"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "t.slk", head + c.records);
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+    EXPECT_EQ(r.status, c.status) << c.records << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.records << r.err;
+    const std::string dump = ReadAll(dir / "t.ks");
+    size_t at = 0;
+    for (const char* line : c.lines) {
+      const size_t found = dump.find(line, at);
+      EXPECT_NE(found, std::string::npos) << c.records << "\n" << line << "\n" << dump;
+      if (found == std::string::npos) break;
+      EXPECT_EQ(dump.find(line, found + 1), std::string::npos) << c.records << "\n" << line << "\n" << dump;
+      at = found + 1;
+    }
+    EXPECT_EQ(dump.find(c.absent), std::string::npos) << c.records << "\n" << dump;
+    if (*c.message) {
+      EXPECT_EQ(r.err.find(c.message), r.err.rfind(c.message)) << c.records << r.err;
+    }
+  }
+}
+
 TEST(Program, DifReaderWorkedExamples) {
   TempDir dir;
   WriteFile(dir / "w.dif",
