@@ -16,6 +16,7 @@
 
 // Last: Xlib's macros would rename the test framework's names.
 #include "fsfonts.h"
+#include "kvtdisplay.h"
 #include "kvfont.h"
 #include "xfntwrap.h"
 
@@ -139,6 +140,20 @@ TEST_F(FsvConnected, CatalogueFontMetricsAndLetters) {
   EXPECT_NE(missing->pixmap, 0u);
   EXPECT_EQ(box[2], std::max<int>(xf->min_bounds.width, 4));
   ext->letters[1] = missing;
+  // A pixmap letter is painted from the bitmap in the display's own format.
+  kvtInitGCs(gdk_get_default_root_window());
+  FsvLetter* painted = kvfsvIntGetLetter('H', xf, box, ext->fid, true, true);
+  ASSERT_TRUE(painted && painted->pixmap);
+  XImage* image = XGetImage(Dpy, painted->pixmap, 0, 0, unsigned(h.w), unsigned(h.h), 1, XYPixmap);
+  ASSERT_TRUE(image);
+  const size_t rowBytes = size_t(h.w + 7) / 8;
+  int wrong = 0;
+  for (int y = 0; y < h.h; y++)
+    for (int x = 0; x < h.w; x++)
+      wrong += int(XGetPixel(image, x, y) & 1) != ((h.bits[size_t(y) * rowBytes + size_t(x / 8)] >> (7 - x % 8)) & 1);
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0);
+  ext->letters[2] = painted;
   kvfsvFreeAllPLetters(ext);
   EXPECT_TRUE(ext->letters.empty());
 
