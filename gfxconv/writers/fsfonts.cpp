@@ -38,6 +38,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libFS.so\n";
 namespace {
 
 FSServer* KvFsvServer = nullptr;
+// A font the server already had open comes back under its first ID: each ID is
+// closed once, when its last user lets it go.
+std::map<unsigned long, int> serverFontUsers;
 unsigned long targetFormat = 3, screenFormat = 0;
 std::map<std::string, EncodingMap*> encodingMaps;  // by character set "," encoding
 sigjmp_buf* ioJump = nullptr;
@@ -73,6 +76,7 @@ void lostServer() {
   if (!KvFsvServer) return;
   std::fprintf(stderr, "Lost the connection to the font server %s\n", kvFsvGetServerName());
   KvFsvServer = nullptr;
+  serverFontUsers.clear();
 }
 
 // The library's calls, each given up with the connection when it breaks.
@@ -86,10 +90,15 @@ bool serverCall(const std::function<void()>& call) {
 Font openServerFont(const char* name) {
   Font fid = 0, other = 0;
   if (!serverCall([&] { fid = FSOpenBitmapFont(KvFsvServer, 0, 0, name, &other); })) return 0;
-  return other ? other : fid;
+  if (other) fid = other;
+  if (fid) serverFontUsers[fid]++;
+  return fid;
 }
 
 void closeServerFont(unsigned long fid) {
+  auto it = serverFontUsers.find(fid);
+  if (it == serverFontUsers.end() || --it->second > 0) return;
+  serverFontUsers.erase(it);
   serverCall([&] { FSCloseFont(KvFsvServer, Font(fid)); });
 }
 
@@ -263,6 +272,7 @@ int kvfsvInitClient() {
 void kvfsvCleanup() {
   if (KvFsvServer) exchange([] { FSCloseServer(KvFsvServer); });
   KvFsvServer = nullptr;
+  serverFontUsers.clear();
   for (auto& [key, map] : encodingMaps) kvFreeEncodingMap(map);
   encodingMaps.clear();
 }

@@ -157,6 +157,25 @@ TEST_F(FsvConnected, CatalogueFontMetricsAndLetters) {
   kvfsvFreeAllPLetters(ext);
   EXPECT_TRUE(ext->letters.empty());
 
+  // At the screen resolution the scalable name is opened at the point size, the
+  // metrics stay in pixels and the extension has one cache slot per cell.
+  auto* screen = static_cast<KvFont*>(kvfsvOpenFont(r->scalableName, ScreenRes, 12, r));
+  ASSERT_TRUE(screen);
+  FsvFontExtension* sext = kvfsvFontExtension(screen->xfont);
+  ASSERT_TRUE(sext);
+  EXPECT_EQ(sext->pointSize, 12);
+  const XFontStruct* sx = screen->xfont;
+  EXPECT_EQ(sext->cellCount, int(sx->max_char_or_byte2 - sx->min_char_or_byte2 + 1) * int(sx->max_byte1 - sx->min_byte1 + 1));
+  EXPECT_EQ(sext->cells.size(), size_t(sext->cellCount));
+  XCharStruct sh{};
+  kvfsvInitCharStruct(screen->xfont, 'H', nullptr, &sh);
+  EXPECT_EQ(sh.width, h.width);
+  kvfsvFreeFontStruct(screen);
+  // The server gave both the same font: the target font's stays open.
+  XCharStruct again{};
+  kvfsvInitCharStruct(xf, 'H', nullptr, &again);
+  EXPECT_EQ(again.width, int(h.width * 3.6f));
+
   EXPECT_FALSE(isFSVOutlineSupported());
   EXPECT_NE(kvfsvIntGetFid(r->scalableName, 12, 75, nullptr), 0u);
   EXPECT_EQ(kvfsvIntGetFid("-nobody-none-medium-r-normal--0-0-0-0-p-0-iso8859-1", 12, 75, nullptr), 0u);
