@@ -6,13 +6,15 @@ requests the client makes: connection set-up, ListExtensions, QueryExtension,
 OpenBitmapFont, QueryXInfo, QueryXExtents16, QueryXBitmaps16 and CloseFont;
 anything else gets a Request error. A font is found by its XLFD name with the
 size fields ignored (foundry, family, weight, slant, setwidth, registry and
-encoding must match). It prints "listening PORT" once it accepts connections.
+encoding must match). It prints "listening PORT" once it accepts connections
+and ends when its standard input ends (the test that started it is gone).
 
 --mode close closes the connection when the first font is asked for; --mode
 garbage answers that request with bytes that are no reply and then closes;
 --mode badsetup answers the connection set-up with garbage.
 """
 import argparse
+import os
 import socket
 import struct
 import sys
@@ -244,6 +246,7 @@ def main():
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
     print("listening", listener.getsockname()[1], flush=True)
+    threading.Thread(target=lambda: (sys.stdin.buffer.read(), os._exit(0)), daemon=True).start()
     while True:
         sock, _ = listener.accept()
         threading.Thread(target=handle, args=(sock, fonts, args.mode), daemon=True).start()
