@@ -556,7 +556,15 @@ int getTargetMetrics(const char* name, void** data, int* size, void* arg) {
   if (record && (record->flags & kFlagFontServer)) {
     void* font = kvfsvOpenFont(record->metricsFileCount ? record->metricsFiles[0] : name, TargetRes,
                                KvFSVTargetPointSize, record);
-    if (!font) return 0;
+    if (!font) {
+      // The server went away or refused the font: the text is measured as it would
+      // be without the server, with the default record's metrics.
+      FontRecord* def = nullptr;
+      char* err = kvGetFontRecord(kDefaultRecord, &def);
+      freeErrString(err);
+      if (err || !def || (def->flags & kFlagFontServer) || def->metricsFileCount == 0) return 0;
+      return getTargetMetrics(def->metricsFiles[0], data, size, def);
+    }
     auto* tm = static_cast<TargetMetrics*>(std::calloc(1, sizeof(TargetMetrics)));
     tm->font = static_cast<KvFont*>(font);
     tm->encodingName = kvStrdup("ISOLatin1Encoding");

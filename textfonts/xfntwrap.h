@@ -1,6 +1,7 @@
 // Loading and releasing X screen fonts through the toolkit, the X font structure of
 // a loaded font, and the entry points of the font-server client. There is no font
-// server in this library: its operations do nothing and report no server.
+// server in this library: a program with a client installs its answers (below);
+// without one the operations do nothing and report no server.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -19,10 +20,12 @@ XFontStruct* kvScreenXFont(void* font);
 int kvfsvStartFontManager();
 int kvfsvInit();
 void kvfsvInitCharStruct(XFontStruct* font, unsigned short code, void* handle, XCharStruct* entry);
+// The converter draws no text through the server: these do nothing.
 void kvfsvDrawString();
 void kvfsvWDrawString();
 void kvfsvFreeFontStruct(void* font);
-void kvfsvFreeAllPLetters();
+// Empties the letter table of a target font's font-server extension.
+void kvfsvFreeAllPLetters(void* extension);
 // 1 when the name is one of the server's fonts, with the server's record slot for it.
 int isFSVxlfdName(const char* name, FontRecord*** entry);
 int haveFSVServer();
@@ -36,5 +39,9 @@ struct KvFsvTable {
   int (*isXlfdName)(const char* name, FontRecord*** entry);
   int (*haveServer)();
   int (*displayResolution)(Display* display);
+  void* (*openFont)(const char* name, int resolution, int pointSize, FontRecord* record);
+  void (*initCharStruct)(XFontStruct* font, unsigned short code, void* handle, XCharStruct* entry);
+  void (*freeFontStruct)(void* font);
+  void (*freeAllPLetters)(void* extension);
 };
 void kvfsvInstall(const KvFsvTable* table);

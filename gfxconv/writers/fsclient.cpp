@@ -1,7 +1,7 @@
+// The font-server client's configuration and catalogue: the configuration file's
+// catalogue directories, their fonts.dir lines, the family names the fonts get, the
+// catalogue keys, the milliem factor and the TrueType kind of a catalogue file.
 #include "fsclient.h"
-
-#include <X11/Xlib.h>
-#include <X11/fonts/FSlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,23 +13,11 @@
 #include <sstream>
 
 #include "fontlayer.h"
-#include "xfntwrap.h"
-
-// The library's handler setters, which its header does not declare.
-extern "C" {
-using FsvErrorHandler = int (*)(FSServer*, void*);
-using FsvIOErrorHandler = int (*)(FSServer*);
-FsvErrorHandler FSSetErrorHandler(FsvErrorHandler handler);
-FsvIOErrorHandler FSSetIOErrorHandler(FsvIOErrorHandler handler);
-}
 
 namespace {
 
 std::string ferriteDir, serverName;
-FSServer* KvFsvServer = nullptr;
 FsvCatalogue catalogue;
-constexpr int kTargetPointSize = 200;
-constexpr int kDisplayResolution = 100;
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == '=' || c == '#'; }
 
@@ -71,9 +59,6 @@ std::string faceName(const std::vector<std::string>& f) {
   if (f.size() > 4 && f[4] != "normal" && !f[4].empty()) name += " " + f[4];
   return capitalised(name);
 }
-
-int fsErrorHandler(FSServer*, void*) { return 1; }
-int fsIOErrorHandler(FSServer*) { return 1; }
 
 std::string readWhole(const std::string& path, bool* ok) {
   std::ifstream in(path, std::ios::binary);
@@ -283,7 +268,7 @@ std::string kvfsvReadFonts(const std::string& configPath, FsvCatalogue* cat) {
 }
 
 float kvfsvGetMilliemFactor() {
-  return float(72000.0L / (long double)(kTargetPointSize * kDisplayResolution));
+  return float(72000.0L / (long double)(KvFSVTargetPointSize * kFsvDisplayResolution));
 }
 
 int kvfsvScaleMetric(int pixels) { return int(double(pixels) * double(kvfsvGetMilliemFactor())); }
@@ -346,50 +331,3 @@ int kvttFontEncoding(const std::string& path, int* kind) {
 }
 
 FsvCatalogue* kvfsvCatalogue() { return &catalogue; }
-
-int kvfsvInitClient() {
-  const std::string dir = kvFsvGetFerriteDir();
-  setenv("KVFSVDIR", dir.c_str(), 1);
-  if (const char* name = kvFsvGetServerName()) {
-    const std::string error = kvfsvReadFonts(kvFsvGetConfigPath(), &catalogue);
-    if (!error.empty()) {
-      KvFsvServer = nullptr;
-    } else if (KvFsvServer) {
-      FSFlush(KvFsvServer);
-    } else {
-      KvFsvServer = FSOpenServer(name);
-    }
-    if (KvFsvServer) {
-      FSSetErrorHandler(fsErrorHandler);
-      FSSetIOErrorHandler(fsIOErrorHandler);
-    }
-  }
-  return 0;
-}
-
-void kvfsvCleanup() {
-  if (KvFsvServer) FSCloseServer(KvFsvServer);
-  KvFsvServer = nullptr;
-}
-
-namespace {
-
-int clientHave() { return KvFsvServer ? 1 : 0; }
-
-int clientIsXlfd(const char* name, FontRecord*** entry) {
-  if (entry) *entry = nullptr;
-  if (!KvFsvServer || !name) return 0;
-  auto it = catalogue.entries.find(kvfsvCatalogueKey(name));
-  if (it == catalogue.entries.end()) return 0;
-  if (entry) *entry = &it->second.record;
-  return 1;
-}
-
-int clientResolution(Display*) { return kDisplayResolution; }
-
-}  // namespace
-
-void kvfsvInstallClient() {
-  static const KvFsvTable table{kvfsvInitClient, clientIsXlfd, clientHave, clientResolution};
-  kvfsvInstall(&table);
-}

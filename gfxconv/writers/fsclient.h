@@ -11,6 +11,9 @@
 
 struct FontRecord;
 
+// The display resolution the converter's font layer works at.
+constexpr int kFsvDisplayResolution = 100;
+
 // One font line of a catalogue's fonts.dir.
 struct FsvCatalogueEntry {
   std::string xlfd, dir, file;
@@ -51,8 +54,12 @@ int kvfsvScaleMetric(int pixels);
 // A TrueType file's kind: 2 symbol-like, 1 text; a negative code on failure.
 int kvttFontEncoding(const std::string& path, int* kind);
 
+FsvCatalogue* kvfsvCatalogue();
+
+// Sets up the client: catalogue, connection, handlers, bitmap formats (fsfonts.h
+// has the connected operations).
 int kvfsvInitClient();
 void kvfsvCleanup();
 // Installs the client's answers in the font layer's table.
 void kvfsvInstallClient();
-FsvCatalogue* kvfsvCatalogue();
+

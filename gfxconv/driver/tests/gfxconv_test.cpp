@@ -1,6 +1,7 @@
 // The converter run as a program on real files (peers: netpbm, ImageMagick,
 // pngcheck), and its command line and page fitting in process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commandoutput.h"
+#include "fsvtestserver.h"
 #include "cvtimage.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
@@ -99,6 +102,17 @@ class Gfx : public ::testing::Test {
 };
 
 // A drawing with one rectangle, written by the codec.
+// Writes the drawing made in ge to path and releases it with its state.
+void writeAndFree(GE* ge, CvtState* st, const std::string& path) {
+  cvtInitAttrs(ge, &st->curAttrs);
+  std::string name = path;
+  st->fileName = name.data();
+  EXPECT_EQ(grWrite(ge, st, nullptr, nullptr), 0);
+  mlCleanupCvt(ge, st);
+  mlFreeDocument(ge);
+  delete st;
+}
+
 void writeDrawing(const std::string& path, int x1, int y1, int x2, int y2, int pages = 1) {
   GE ge{};
   auto* st = new CvtState;
@@ -109,13 +123,7 @@ void writeDrawing(const std::string& path, int x1, int y1, int x2, int y2, int p
     if (i) cvtAppendPage(&ge, st, &ge.defAttr);
     CvtRect(&ge, st, x1, y1, x2 + 100 * i, y2);
   }
-  cvtInitAttrs(&ge, &st->curAttrs);
-  std::string name = path;
-  st->fileName = name.data();
-  EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
-  mlCleanupCvt(&ge, st);
-  mlFreeDocument(&ge);
-  delete st;
+  writeAndFree(&ge, st, path);
 }
 
 }  // namespace
@@ -1707,13 +1715,7 @@ void writePresentation(const std::string& path, const std::vector<SlideSpec>& sl
     if (!slides[i].title.empty()) addPlaceholder(&ge, st, 1, slides[i].title);
     if (!slides[i].body.empty()) addPlaceholder(&ge, st, 2, slides[i].body);
   }
-  cvtInitAttrs(&ge, &st->curAttrs);
-  std::string name = path;
-  st->fileName = name.data();
-  EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
-  mlCleanupCvt(&ge, st);
-  mlFreeDocument(&ge);
-  delete st;
+  writeAndFree(&ge, st, path);
 }
 
 }  // namespace
@@ -1807,6 +1809,7 @@ class Snap : public Gfx {
  protected:
   void SetUp() override {
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    if (const char* d = std::getenv("DISPLAY")) before = d;
     setenv("DISPLAY", server.display().c_str(), 1);
     Gfx::SetUp();
     display = XOpenDisplay(nullptr);
@@ -1835,8 +1838,12 @@ class Snap : public Gfx {
       XDestroyWindow(display, window);
       XCloseDisplay(display);
     }
+    // The tests after these use the display they were given.
+    if (before.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", before.c_str(), 1);
     Gfx::TearDown();
   }
+  std::string before;
   pid_t start(const std::string& args) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -1928,6 +1935,93 @@ TEST_F(Gfx, FontServerNamedWithoutServerChangesNothing) {
   EXPECT_EQ(readFile(p("served.gif")), readFile(p("plain.gif")));
   ASSERT_EQ(run("-G nowhere -S unix/:7999 -z 40 d.kg none.gif", &err), 0) << err;
   EXPECT_EQ(readFile(p("none.gif")), readFile(p("plain.gif")));
+}
+
+namespace {
+
+// A drawing of one text box in the family, at 24 points.
+void writeTextDrawing(const std::string& path, const char* family, const std::string& text) {
+  GE ge{};
+  auto* st = new CvtState;
+  mlInit(&ge, st);
+  ResetGEstate(&ge);
+  cvtAppendPage(&ge, st, &ge.defAttr);
+  CvtRect(&ge, st, 0, 0, 4000, 1500);
+  thing* box = makeThing(&ge, TEXTBOX, &ge.defAttr);
+  CvtAddText(&ge, st, box, family, 24, 0, 0, int(text.size()), text.c_str());
+  calcExtents(&ge, box);
+  cvtAddToPaintList(&ge, box, -1);
+  writeAndFree(&ge, st, path);
+}
+
+// The width the text box of a .kg gets (its T_PNTS's third point), or -1.
+int textBoxWidth(const std::string& kg) {
+  const size_t at = kg.find(" T_PNTS ");
+  int x[3] = {-1, -1, -1}, y[3];
+  if (at == std::string::npos ||
+      std::sscanf(kg.c_str() + at, " T_PNTS (%d,%d)(%d,%d)(%d,%d)", &x[0], &y[0], &x[1], &y[1], &x[2], &y[2]) != 6)
+    return -1;
+  return x[2];
+}
+
+}  // namespace
+
+class GfxFontServer : public Gfx {
+ protected:
+  void SetUp() override {
+    Gfx::SetUp();
+    // The server's font: the 24-pixel Charter of xfonts-75dpi as BDF; the catalogue
+    // names it scalable, so the X server loads the same name by scaling its bitmaps.
+    sh("zcat /usr/share/fonts/X11/75dpi/charR24.pcf.gz > c.pcf && pcf2bdf -o charter.bdf c.pcf");
+    sh("mkdir -p ferrite/fs cat && printf 'catalogue = " + dir + "/cat\\n' > ferrite/fs/config");
+    writeFile(p("cat/fonts.dir"), "1\ncharR24.bdf -bitstream-charter-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
+    writeTextDrawing(p("t.kg"), "Charter", "Hamburgefonts");
+  }
+  // The converter's run with the server, in both output forms; its stderr in err.
+  int runWith(const TestFontServer& server, const std::string& out, std::string* err) {
+    const std::string served = "-G ferrite -S " + server.name();
+    const int s = run(served + " -z 50 t.kg " + out + ".gif", err);
+    return s ? s : run(served + " -o kg t.kg " + out + ".kg", err);
+  }
+};
+
+TEST_F(GfxFontServer, MeasuresAndDrawsTheServersFont) {
+  TestFontServer server("serve", p("charter.bdf"));
+  ASSERT_GT(server.port, 0);
+  std::string err;
+  ASSERT_EQ(run("-o kg t.kg plain.kg", &err), 0) << err;
+  ASSERT_EQ(runWith(server, "served", &err), 0) << err;
+  // The advances are the BDF's widths in thousandths of an em (times 3.6, cut),
+  // at 24 points in thousandths of an inch; a character's rounding may move the
+  // box by one.
+  const int widths[] = {18, 13, 21, 13, 14, 10, 13, 12, 8, 13, 14, 8, 10};  // "Hamburgefonts"
+  double want = 0;
+  for (int w : widths) want += int(w * 3.6f) * 24 / 72.0;
+  const int got = textBoxWidth(readFile(p("served.kg")));
+  EXPECT_NEAR(got, want, 13.0);
+  EXPECT_NE(got, textBoxWidth(readFile(p("plain.kg"))));
+  // The catalogue's font only while the server answers: a name nobody serves.
+  ASSERT_EQ(run("-G ferrite -S tcp/127.0.0.1:1 -o kg t.kg none.kg", &err), 0) << err;
+  EXPECT_NE(err.find("Cannot connect to the font server tcp/127.0.0.1:1"), std::string::npos) << err;
+  EXPECT_EQ(readFile(p("none.kg")), readFile(p("plain.kg")));
+}
+
+TEST_F(GfxFontServer, ABrokenServerIsLeftAndTheConversionGoesOn) {
+  std::string err;
+  ASSERT_EQ(run("-o kg t.kg plain.kg", &err), 0) << err;
+  struct Case {
+    const char* mode;
+    const char* message;
+  };
+  for (const Case& c : {Case{"close", "Lost the connection to the font server"},
+                        Case{"garbage", "Lost the connection to the font server"},
+                        Case{"badsetup", "Cannot connect to the font server"}}) {
+    TestFontServer server(c.mode, p("charter.bdf"));
+    ASSERT_GT(server.port, 0) << c.mode;
+    EXPECT_EQ(runWith(server, c.mode, &err), 0) << c.mode << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.mode << err;
+    EXPECT_EQ(readFile(p(c.mode + std::string(".kg"))), readFile(p("plain.kg"))) << c.mode;
+  }
 }
 
 TEST_F(Gfx, RawBitmapRows) {
