@@ -212,10 +212,26 @@ void Iil5grWriteCaption();
 struct Il5EndOfText {};
 extern Il5PageProp SavedPageProp;
 
+// The documents of the format's older editions are read by this module too: their
+// reader supplies its program number, its check of the file's head and its stream
+// head, and says what the count of objects left out is called (null: this
+// reader's own).
+struct Il5Edition {
+  int progNum;
+  int (*checkFileID)();
+  void (*initRead)();
+  const char* leftOutFormat;  // printf format with the count
+};
+extern const Il5Edition* il5Edition;
+
 // Entry and dispatch. Iil5ReadInput is the module entry (the program's ReadInput);
 // the reader of text inside graphics enters it again.
 int Iil5ReadInput();
 int Iil5CheckFileID();
+// Reads the document's header "<!OPS" through the '=' before its version: -1 when
+// the input does not begin with it, 0 when the header (or input) ends first, 1
+// at the version.
+int Il5ReadHeadToVersion();
 void Iil5InitRead();
 void Iil5ProcessExit();
 void Iil5ProcessCommand();
@@ -335,6 +351,8 @@ void Iil5grSetMstrFrameReturn(int index, long offset);
 void Iil5grGoToMstrFrame(int index);
 void Iil5grReturnFromMstrFrame(int index);
 void Il5InitDiagrams();
+// Objects of a graphics version or kind the reader does not know, refused so far.
+int Il5GraphicsErrors();
 // The scanner's services to the shape readers.
 void SkipObj(int mode);
 void SkipArg();

@@ -687,6 +687,7 @@ void anchorClassC(Il5FrameProp& f, double textW, double textH) {
 }  // namespace
 
 int il5Unconverted = 0;
+int Il5GraphicsErrors() { return GraphicsErrors; }
 
 void Il5InitDiagrams() {
   GrLevel = 0;

@@ -1,0 +1,142 @@
+// fromil run as a program over Interleaf documents of the older versions written
+// by hand (tests/data/README): the records tocode lists, the refusal of the newer
+// versions, bad input, and the same document in both syntaxes read alike by the
+// two readers into Dedir documents that plaindoc lists.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+struct Listing {
+  int status;
+  std::string text, err;
+};
+
+Listing listDoc(const std::string& bytes) {
+  KitChain c({"fromil", "tocode"});
+  writeFile(c.d.file("in.doc"), bytes);
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil", "-om", "tocode", "-o", "out.txt", "in.doc"},
+                    c.d.path);
+  return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
+}
+
+// The records each fixture gives, in order.
+TEST(Fromil, FixtureListings) {
+  struct Case {
+    const char* doc;
+    std::vector<std::string> inOrder;
+  } cases[] = {
+      // The stream head of this program; a first indent of -0.25 inch under a
+      // left margin of 1 inch; left tabs "1/2*3" at 1, 3, 5 and 7 inches; @U
+      // then @~U; a stream of two levels whose first suffix ".0" shows it
+      // alone; an autonumber and an index heading in the text.
+      {"v5.doc",
+       {"{IPROGNUM = #21: Interleaf}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #7}", "{PAGEUNIT = #2}",
+        "{TABSUNIT = #2}", "{INDTUNIT = #2}", "{SUPPORT  = #8}", "{SUPPORT  = #2}", "{SUPPORT  = #0}",
+        "{FIRSTPG  = #1}", "{FONTSIZE = 1000}", "{FORMDEF  = \"hang\"}", "{TABLEFT  = 1000}", "{TABLEFT  = 3000}",
+        "{TABLEFT  = 5000}", "{TABLEFT  = 7000}", "{LBLKIND  = 750}", "{PARAIND  = 0}", "{HANGIND  = 1000}",
+        "{ANUMDEF  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMSUF  = \".0\"}", "{ANUMDIS  = #1}", "{ANUMLEV  = #2}",
+        "{FORMCALL = \"hang\"}", "Hanging", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}", "plain",
+        "{ANUMBER  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMBER  = #0}", "Numbered", "{INDEXTOK = #1: \"Alpha\"}",
+        "Indexed"}},
+      // A cell straddling 3 columns is followed by two empty cells; a
+      // footnote frame; a table cut off by the end of the input is closed.
+      {"v6.doc",
+       {"Before", "{TBLOBJ   = \"grid\"}", "{TBLCOL   = #1}", "{TBLWIDE  = 1000}", "{TBLCOL   = #4}",
+        "{STRADCOL = #3}", "Wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+        "{TBLCELL  = #0}", "{TBLCELL  = #1}", "Last", "Left", "Right", "{TBLOBJ   = #0}", "A note",
+        "{FTNREFER = 1}", "{FTNCONT  = #0}", "here.", "Closing", "{TBLOBJ   = \"grid\"}", "Open",
+        "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
+      // Version 7.0 without an end of the declarations: the first component
+      // starts the text.
+      {"report7.doc",
+       {"{FORMDEF  = \"title\"}", "{FORMDEF  = \"body\"}", "{FORMCALL = \"title\"}", "Quarterly report",
+        "{FORMCALL = \"body\"}", "Sales in", "{FONTNAME = \"HelveticaNarrow\"}", "Europe",
+        "{SPECIALC = \"eacute\"}", "First line"}},
+  };
+  for (const Case& c : cases) {
+    Listing l = listDoc(readFile(dataFile(c.doc)));
+    ASSERT_EQ(l.status, 0) << c.doc << l.err;
+    EXPECT_TRUE(holdsInOrder(l.text, c.inOrder)) << c.doc << "\n" << l.text;
+  }
+}
+
+// Versions 8 and later, and versions not of the form digit, point, digit, are
+// refused with their messages (the kit's status 24); a document that does not
+// start with the header is of another type. A header without a version is read.
+TEST(Fromil, RefusesNewerAndUnknownVersions) {
+  struct Refusal {
+    std::string bytes;
+    int status;
+    std::string message;
+  } refusals[] = {
+      {readFile(dataFile("v81.doc")), 24,
+       "!OPS Version of in.doc is beyond scope of this\n"},
+      {readFile(dataFile("v10.doc")), 24, "!OPS Version of in.doc is unknown.\n"},
+      {"<!OPS, Version = 7x>\n", 24, "!OPS Version of in.doc is unknown.\n"},
+      {"plain text\n", 8, ""},
+      {"", 8, ""},
+  };
+  for (const Refusal& r : refusals) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), r.bytes);
+    KitRun run = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(run.status, r.status) << r.bytes;
+    EXPECT_NE((run.out + run.err).find(r.message), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.vif"))) << r.bytes;
+  }
+  Listing bare = listDoc("<!OPS, Version = any>\n\n<\"p\">read\n");
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  EXPECT_TRUE(holdsInOrder(bare.text, {"{IPROGNUM = #21: Interleaf}", "read"})) << bare.text;
+}
+
+// Cut and scrambled documents end in a stream or an error code, never a fault.
+TEST(Fromil, BadInputNeverFaults) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "noise.bin"}) {
+    std::string doc = readFile(dataFile(name));
+    ASSERT_FALSE(doc.empty());
+    uint32_t seed = 21;
+    for (size_t cut = 0; cut < doc.size(); cut += 9) {
+      std::string bytes = doc.substr(0, cut);
+      if (cut % 2) {
+        for (size_t i = 20; i < bytes.size(); i += 13) {
+          seed = seed * 1103515245u + 12345u;
+          bytes[i] = char(seed >> 16);
+        }
+      }
+      ScratchDir d;
+      writeFile(d.file("in.doc"), bytes);
+      KitRun run = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+      EXPECT_TRUE(run.status == 0 || run.status == 8 || run.status == 9 || run.status == 24)
+          << name << " " << cut << ": " << run.status;
+    }
+  }
+}
+
+// The same document in the syntax of version 8.0 and in that of 7.0 gives the
+// same Dedir text through the two readers and tokv4.
+TEST(Fromil, BothSyntaxesReadAlike) {
+  std::string texts[2];
+  const char* runs[2][2] = {{"fromil5", KV_IL5_DATA "/report.doc"}, {"fromil", KV_TEST_DATA "/report7.doc"}};
+  for (int i = 0; i < 2; ++i) {
+    KitChain ch({runs[i][0], "tokv4"});
+    std::filesystem::copy_file(runs[i][1], ch.d.file("report.doc"));
+    KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", runs[i][0], "-om", "tokv4", "-o", "report.kw",
+                                      "report.doc"}, ch.d.path);
+    ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+    KitRun plain = runKit("plaindoc", {"-o", "-p", "report.kw", "out.txt"}, ch.d.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    texts[i] = readFile(ch.d.file("out.txt"));
+  }
+  EXPECT_NE(texts[0].find("Quarterly report"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("second line"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], texts[0]);
+}
+
+}  // namespace
