@@ -368,6 +368,9 @@ int32_t GetRoundThous();
 uint32_t GetXLong();
 void PutFill(int kind);
 void PutEdge(int kind);
+// A line's border under graphics version 4: its texture (step 1), its thickness
+// in eighths (step 2) and its style (step 3), which writes the three.
+void PutOldBorder(int step);
 void Il5ResetFill();
 // The fill (colour, transparency, pattern) and edge (colour, transparency,
 // width, pattern) arguments of a shape from the given first argument, each

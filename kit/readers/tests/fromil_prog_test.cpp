@@ -67,6 +67,29 @@ TEST(Fromil, FixtureListings) {
   }
 }
 
+// Drawings of graphics versions 6 and 4: their objects' arguments begin at the
+// third; a line of version 4 writes its border from its last three; an unknown
+// object and a text of version 4 are refused and counted in the closing note.
+TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
+  ScratchDir d;
+  std::filesystem::copy_file(dataFile("draw7.doc"), d.file("in.doc"));
+  KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("There were 2 problems with graphic data.\n"), std::string::npos) << r.out;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(
+      listing, {"{FRAMETYP = \"fig\"}", "{GRSIZE   = X:2100, Y:1100}", "{GROUPTYP = #1}", "{LINEPROP = #1}",
+                "{GRPOINT  = X:100, Y:200}", "{GRPOINT  = X:1500, Y:800}", "{GROBJECT = #0}", "{GRCLOSED = #1}",
+                "{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}",
+                "{GROBJECT = #0}", "{CALLOUT  = #1}", "{GRPOINT  = X:200, Y:300}", "Hello", "{CALLOUT  = #0}",
+                "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after.", "{FRAMETYP = \"old\"}", "{GRPOINT  = X:250, Y:500}",
+                "{GRPOINT  = X:750, Y:500}", "{LINEPROP = #9}", "{GRTHICK  = 8L}", "{BORDER   = #17}",
+                "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}))
+      << listing;
+  EXPECT_EQ(listing.find("Lost"), std::string::npos);
+}
+
 // Versions 8 and later, and versions not of the form digit, point, digit, are
 // refused with their messages (the kit's status 24); a document that does not
 // start with the header is of another type. A header without a version is read.
@@ -98,7 +121,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 21;
