@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ilchars.h"
 #include "vdio.h"
@@ -221,6 +222,7 @@ struct Il5Edition {
   int (*checkFileID)();
   void (*initRead)();
   const char* leftOutFormat;  // printf format with the count
+  void (*autoRef)();          // the "Ref" command
 };
 extern const Il5Edition* il5Edition;
 
@@ -290,6 +292,9 @@ void Iil5DefAutoNum();
 void Iil5GetAnumString(char* buffer, int size);
 void Iil5DoAutoNum();
 void Iil5DoAutoRef();
+// An autonumber's "Value" property at the input: its text with the commands in
+// it, as ANUMVAL records (kept, when given, receives the text too).
+void Iil5GetAutoVal(std::string* kept);
 void Iil5PutIndexToken();
 void Iil5ReadColorDefs();
 void Iil5ReadPatDefs();

@@ -632,7 +632,11 @@ void Iil5ProcessCommand() {
     case cRef:
       if (skip) break;
       startPending();
-      if (!Il5Is(InFootnote)) Iil5DoAutoRef();
+      if (il5Edition) {
+        il5Edition->autoRef();
+      } else if (!Il5Is(InFootnote)) {
+        Iil5DoAutoRef();
+      }
       startingDoc = false;
       break;
     case cFrame:

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <cstdio>
+#include <cstring>
 
 #include "il5.h"
 #include "vdio.h"
@@ -34,7 +35,35 @@ void initRead() {
   if (Display >= 2) printf("Initialized.\n");
 }
 
-const Il5Edition kOlder = {kOldProgNum, IilOldCheckFileID, initRead, "There were %d problems with graphic data.\n"};
+// A reference: to the page ("Page #" first) or to the autonumber of its tag.
+void autoRef() {
+  static const char* const kProps[] = {"Tag", "Value"};
+  Iil5GetName();
+  PutBControl(ANUMREF, strcmp(NameBuf, "Page #") == 0 ? 2 : 1);
+  Iil5SkipComma();
+  Iil5GetPropName();
+  while (ErrType == 0) {
+    if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
+    switch (Iil5CheckName(kProps, 2)) {
+      case 0:
+        Iil5GetName();
+        PutSControl(ANUMTAG, NameBuf);
+        break;
+      case 1:
+        PutBControl(ANUMVAL, 1);
+        Iil5GetAutoVal(nullptr);
+        PutBControl(ANUMVAL, 0);
+        break;
+      default: break;
+    }
+    if (Iil5ClearProp()) break;
+    Iil5GetPropName();
+  }
+  PutBControl(ANUMREF, 0);
+}
+
+const Il5Edition kOlder = {kOldProgNum, IilOldCheckFileID, initRead, "There were %d problems with graphic data.\n",
+                           autoRef};
 
 }  // namespace
 

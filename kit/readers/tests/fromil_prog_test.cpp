@@ -35,7 +35,8 @@ TEST(Fromil, FixtureListings) {
       // The stream head of this program; a first indent of -0.25 inch under a
       // left margin of 1 inch; left tabs "1/2*3" at 1, 3, 5 and 7 inches; @U
       // then @~U; a stream of two levels whose first suffix ".0" shows it
-      // alone; an autonumber and an index heading in the text.
+      // alone; an autonumber, an index heading and references to a page and
+      // to an autonumber with its value in the text.
       {"v5.doc",
        {"{IPROGNUM = #21: Interleaf}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #7}", "{PAGEUNIT = #2}",
         "{TABSUNIT = #2}", "{INDTUNIT = #2}", "{SUPPORT  = #8}", "{SUPPORT  = #2}", "{SUPPORT  = #0}",
@@ -44,7 +45,8 @@ TEST(Fromil, FixtureListings) {
         "{ANUMDEF  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMSUF  = \".0\"}", "{ANUMDIS  = #1}", "{ANUMLEV  = #2}",
         "{FORMCALL = \"hang\"}", "Hanging", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}", "plain",
         "{ANUMBER  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMBER  = #0}", "Numbered", "{INDEXTOK = #1: \"Alpha\"}",
-        "Indexed"}},
+        "Indexed", "{ANUMREF  = #2}", "{ANUMTAG  = \"t1\"}", "{ANUMREF  = #0}", " and", "{ANUMREF  = #1}",
+        "{ANUMTAG  = \"t2\"}", "{ANUMVAL  = #1}", "3", "{ANUMVAL  = #0}", "{ANUMREF  = #0}"}},
       // A cell straddling 3 columns is followed by two empty cells; a
       // footnote frame; a table cut off by the end of the input is closed.
       {"v6.doc",
