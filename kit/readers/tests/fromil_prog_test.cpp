@@ -47,12 +47,16 @@ TEST(Fromil, FixtureListings) {
         "{ANUMBER  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMBER  = #0}", "Numbered", "{INDEXTOK = #1: \"Alpha\"}",
         "Indexed", "{ANUMREF  = #2}", "{ANUMTAG  = \"t1\"}", "{ANUMREF  = #0}", " and", "{ANUMREF  = #1}",
         "{ANUMTAG  = \"t2\"}", "{ANUMVAL  = #1}", "3", "{ANUMVAL  = #0}", "{ANUMREF  = #0}"}},
-      // A cell straddling 3 columns is followed by two empty cells; a
-      // footnote frame; a table cut off by the end of the input is closed.
+      // A cell straddling 3 columns is followed by two empty cells; the
+      // second column's cell has a left rule, the second row's cells a top
+      // rule; a heading row after a body row opens the heading; a footnote
+      // frame; a table cut off by the end of the input is closed.
       {"v6.doc",
        {"Before", "{TBLOBJ   = \"grid\"}", "{TBLCOL   = #1}", "{TBLWIDE  = 1000}", "{TBLCOL   = #4}",
-        "{STRADCOL = #3}", "Wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
-        "{TBLCELL  = #0}", "{TBLCELL  = #1}", "Last", "Left", "Right", "{TBLOBJ   = #0}", "A note",
+        "{TBLPROP  = #7}", "{TBLROW   = #1}", "{TBLCELL  = #1}", "{STRADCOL = 3}", "Wide", "{TBLCELL  = #0}",
+        "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+        "{RULETYPE = #3}", "{STRADCOL = 1}", "Last", "{TBLROW   = #0}", "{TBLPROP  = #5}", "{TBLROW   = #1}",
+        "{RULETYPE = #2}", "Left", "Right", "{TBLOBJ   = #0}", "A note",
         "{FTNREFER = 1}", "{FTNCONT  = #0}", "here.", "Closing", "{TBLOBJ   = \"grid\"}", "Open",
         "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
       // Version 7.0 without an end of the declarations: the first component
@@ -67,6 +71,11 @@ TEST(Fromil, FixtureListings) {
     ASSERT_EQ(l.status, 0) << c.doc << l.err;
     EXPECT_TRUE(holdsInOrder(l.text, c.inOrder)) << c.doc << "\n" << l.text;
   }
+  // The first cell of a table has no rules of its own.
+  std::string grid = listDoc(readFile(dataFile("v6.doc"))).text;
+  size_t row = grid.find("{TBLROW   = #1}");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(grid.substr(row, grid.find("Wide") - row).find("TBLRULE"), std::string::npos) << grid;
 }
 
 // Drawings of graphics versions 6 and 4: their objects' arguments begin at the
