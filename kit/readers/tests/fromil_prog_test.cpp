@@ -59,6 +59,12 @@ TEST(Fromil, FixtureListings) {
         "{RULETYPE = #2}", "Left", "Right", "{TBLOBJ   = #0}", "A note",
         "{FTNREFER = 1}", "{FTNCONT  = #0}", "here.", "Closing", "{TBLOBJ   = \"grid\"}", "Open",
         "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
+      // A colour of three percentages (0, 100, 100 is red) fills a polygon of
+      // pattern 3 and colours a line.
+      {"colors7.doc",
+       {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #11}", "{COLOR    = FILL_ Rff, G00, B00}",
+        "{GRPOINT  = X:100, Y:100}", "{GRPOINT  = X:900, Y:100}", "{COLOR    = LINE_ Rff, G00, B00}",
+        "{FRAMETYP = #0}"}},
       // Version 7.0 without an end of the declarations: the first component
       // starts the text.
       {"report7.doc",
@@ -132,7 +138,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 21;
