@@ -85,7 +85,7 @@ TEST(Fromil, FixtureListings) {
 }
 
 // Drawings of graphics versions 6 and 4: their objects' arguments begin at the
-// third; a line of version 4 writes its border from its last three; an unknown
+// third; a text rotated by 100 degrees is turned by 270; a line of version 4 writes its border from its last three; an unknown
 // object and a text of version 4 are refused and counted in the closing note.
 TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
   ScratchDir d;
@@ -99,7 +99,8 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
       listing, {"{FRAMETYP = \"fig\"}", "{GRSIZE   = X:2100, Y:1100}", "{GROUPTYP = #1}", "{LINEPROP = #1}",
                 "{GRPOINT  = X:100, Y:200}", "{GRPOINT  = X:1500, Y:800}", "{GROBJECT = #0}", "{GRCLOSED = #1}",
                 "{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}",
-                "{GROBJECT = #0}", "{CALLOUT  = #1}", "{GRPOINT  = X:200, Y:300}", "Hello", "{CALLOUT  = #0}",
+                "{GROBJECT = #0}", "{CALLOUT  = #1}", "{GRPOINT  = X:200, Y:300}", "{GRROTATE = 270}",
+                "{FONTNAME = \"Helvetica\"}", "{FONTATTR = #2}", "Hello", "{CALLOUT  = #0}",
                 "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after.", "{FRAMETYP = \"old\"}", "{GRPOINT  = X:250, Y:500}",
                 "{GRPOINT  = X:750, Y:500}", "{LINEPROP = #9}", "{GRTHICK  = 8L}", "{BORDER   = #17}",
                 "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}))
