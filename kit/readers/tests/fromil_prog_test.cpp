@@ -50,14 +50,16 @@ TEST(Fromil, FixtureListings) {
       // A cell straddling 3 columns is followed by two empty cells; the
       // second column's cell has a left rule, the second row's cells a top
       // rule; a heading row after a body row opens the heading; a footnote
-      // frame; a table cut off by the end of the input is closed.
+      // frame; a table cut off by the end of the input gets the cells its
+      // widths call for and is closed.
       {"v6.doc",
        {"Before", "{TBLOBJ   = \"grid\"}", "{TBLCOL   = #1}", "{TBLWIDE  = 1000}", "{TBLCOL   = #4}",
         "{TBLPROP  = #7}", "{TBLROW   = #1}", "{TBLCELL  = #1}", "{STRADCOL = 3}", "Wide", "{TBLCELL  = #0}",
         "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
         "{RULETYPE = #3}", "{STRADCOL = 1}", "Last", "{TBLROW   = #0}", "{TBLPROP  = #5}", "{TBLROW   = #1}",
         "{RULETYPE = #2}", "Left", "Right", "{TBLOBJ   = #0}", "A note",
-        "{FTNREFER = 1}", "{FTNCONT  = #0}", "here.", "Closing", "{TBLOBJ   = \"grid\"}", "Open",
+        "{FTNREFER = 1}", "{FTNCONT  = #0}", "here.", "Empty", "Closing", "{TBLOBJ   = \"cut\"}", "Open",
+        "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}",
         "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
       // A colour of three percentages (0, 100, 100 is red) fills a polygon of
       // pattern 3 and colours a line.
@@ -77,8 +79,10 @@ TEST(Fromil, FixtureListings) {
     ASSERT_EQ(l.status, 0) << c.doc << l.err;
     EXPECT_TRUE(holdsInOrder(l.text, c.inOrder)) << c.doc << "\n" << l.text;
   }
-  // The first cell of a table has no rules of its own.
+  // The first cell of a table has no rules of its own; an empty drawing
+  // writes no frame.
   std::string grid = listDoc(readFile(dataFile("v6.doc"))).text;
+  EXPECT_EQ(grid.find("{FRAMETYP = \"e\"}"), std::string::npos) << grid;
   size_t row = grid.find("{TBLROW   = #1}");
   ASSERT_NE(row, std::string::npos);
   EXPECT_EQ(grid.substr(row, grid.find("Wide") - row).find("TBLRULE"), std::string::npos) << grid;
