@@ -394,6 +394,9 @@ void PutPlotPoints();
 void ProcessArcArg(int arg);
 // A text string's arguments: its call-out.
 void ProcessTextStrArg(int arg);
+// The same under graphics version 4: position, alignment, texture, call-out
+// font (its underline and strikeout after '@') and text at arguments 3 to 8.
+void ProcessTextStr3Arg(int arg);
 // An equation's arguments: its position and a call-out with a placeholder.
 void ProcessMathArg(int arg);
 // The target's directory (with its '/'), where side files go; fetched once a run.

@@ -127,10 +127,10 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // Under version 4 the texts, images and equations have argument lists of
-    // their own, which are not converted.
+    // Under version 4 the text blocks, images and equations have argument
+    // lists of their own, which are not converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return grOld == 6 || !(kind == kText || kind == kTextBlock || kind == kImage || kind == kEquation);
+    return grOld == 6 || !(kind == kTextBlock || kind == kImage || kind == kEquation);
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -238,7 +238,8 @@ int IsGrTextEmpty(int kind) {
     if (c != ',') continue;
     Il5SkipWhite();
     if (++count > argLimit(kind)) break;
-    int arg = argOf(count);
+    // A text string's text is its eighth argument under version 4.
+    int arg = grOld == 4 && kind == kText ? (count == 8 ? 12 : count) : argOf(count);
     if (arg <= 3) {
       SkipArg();
       continue;
@@ -529,7 +530,13 @@ void NextArg() {
       case kPolygon: ProcessPolyArg(arg); break;
       case kEllipse: ProcessEllipseArg(arg); break;
       case kArc: ProcessArcArg(arg); break;
-      case kText: ProcessTextStrArg(arg); break;
+      case kText:
+        if (grOld == 4) {
+          ProcessTextStr3Arg(ArgCount);
+        } else {
+          ProcessTextStrArg(arg);
+        }
+        break;
       case kTextBlock: ProcessTextDoc4Arg(arg); break;
       case kEquation: ProcessMathArg(arg); break;
       case kEpsi: ProcessEpsiArg(arg); break;

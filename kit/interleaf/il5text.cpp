@@ -285,6 +285,37 @@ void ProcessTextStrArg(int arg) {
   }
 }
 
+void ProcessTextStr3Arg(int arg) {
+  CalloutFont& f = callFont;
+  switch (arg) {
+    case 3:
+      f.underline = f.strikeout = false;
+      ProcessTextStrArg(4);
+      break;
+    case 4: ProcessTextStrArg(5); break;
+    case 5: ProcessTextStrArg(6); break;
+    case 6:
+      TextTexture = int(Il5GetInteger());
+      if (!measuring()) PutBControl(BORDER, TextTexture);
+      break;
+    case 7:
+      // Underline and strikeout letters after an '@' come first.
+      Il5SkipWhite();
+      if (Il5Peek() == '@') {
+        Il5Get();
+        for (int c; (c = Il5Peek()) == 'u' || c == 's';) {
+          Il5Get();
+          if (!measuring()) PutBControl(c == 'u' ? UNDERSCR : STRIKOUT, 1);
+          (c == 'u' ? f.underline : f.strikeout) = true;
+        }
+      }
+      PutCalloutFont();
+      break;
+    case 8: PutCalloutText(); break;
+    default: SkipArg(); break;
+  }
+}
+
 void ProcessMathArg(int arg) {
   inEquation = true;
   switch (arg) {

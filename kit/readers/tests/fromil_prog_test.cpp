@@ -89,14 +89,16 @@ TEST(Fromil, FixtureListings) {
 }
 
 // Drawings of graphics versions 6 and 4: their objects' arguments begin at the
-// third; a text rotated by 100 degrees is turned by 270; a line of version 4 writes its border from its last three; an unknown
-// object and a text of version 4 are refused and counted in the closing note.
+// third; a text rotated by 100 degrees is turned by 270; under version 4 a line
+// writes its border from its last three arguments and a text its underline from
+// the '@' of its font; an unknown object is refused and counted in the closing
+// note.
 TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
   ScratchDir d;
   std::filesystem::copy_file(dataFile("draw7.doc"), d.file("in.doc"));
   KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("There were 2 problems with graphic data.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("There were 1 problems with graphic data.\n"), std::string::npos) << r.out;
   ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
   std::string listing = readFile(d.file("out.txt"));
   EXPECT_TRUE(holdsInOrder(
@@ -107,9 +109,10 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
                 "{FONTNAME = \"Helvetica\"}", "{FONTATTR = #2}", "Hello", "{CALLOUT  = #0}",
                 "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after.", "{FRAMETYP = \"old\"}", "{GRPOINT  = X:250, Y:500}",
                 "{GRPOINT  = X:750, Y:500}", "{LINEPROP = #9}", "{GRTHICK  = 8L}", "{BORDER   = #17}",
-                "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}))
+                "{CALLOUT  = #1}", "{GRPOINT  = X:100, Y:100}", "{BORDER   = #17}", "{UNDERSCR = #1}",
+                "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept", "{UNDERSCR = #0}",
+                "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}))
       << listing;
-  EXPECT_EQ(listing.find("Lost"), std::string::npos);
 }
 
 // Versions 8 and later, and versions not of the form digit, point, digit, are
