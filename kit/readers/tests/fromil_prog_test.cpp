@@ -67,6 +67,11 @@ TEST(Fromil, FixtureListings) {
        {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #11}", "{COLOR    = FILL_ Rff, G00, B00}",
         "{GRPOINT  = X:100, Y:100}", "{GRPOINT  = X:900, Y:100}", "{COLOR    = LINE_ Rff, G00, B00}",
         "{FRAMETYP = #0}"}},
+      // A text block of graphics version 6: its position, fill and edge, and
+      // its micro-document with a page of its own up to "End Text".
+      {"block7.doc",
+       {"{FRAMETYP = \"b\"}", "{CALLOUT  = #3}", "{GRPOINT  = X:100, Y:200}", "{PAGEWIDE = 1500}",
+        "{CALLOUT  = #2}", "Inside text", "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after"}},
       // Version 7.0 without an end of the declarations: the first component
       // starts the text.
       {"report7.doc",
@@ -146,7 +151,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 21;
