@@ -32,7 +32,8 @@ TEST(Fromil, FixtureListings) {
     const char* doc;
     std::vector<std::string> inOrder;
   } cases[] = {
-      // The stream head of this program; a first indent of -0.25 inch under a
+      // The stream head of this program; classes justified on both edges by
+      // default; a first indent of -0.25 inch under a
       // left margin of 1 inch; left tabs "1/2*3" at 1, 3, 5 and 7 inches; @U
       // then @~U; a stream of two levels whose first suffix ".0" shows it
       // alone; an autonumber, an index heading and references to a page and
@@ -40,7 +41,7 @@ TEST(Fromil, FixtureListings) {
       {"v5.doc",
        {"{IPROGNUM = #21: Interleaf}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #7}", "{PAGEUNIT = #2}",
         "{TABSUNIT = #2}", "{INDTUNIT = #2}", "{SUPPORT  = #8}", "{SUPPORT  = #2}", "{SUPPORT  = #0}",
-        "{FIRSTPG  = #1}", "{FONTSIZE = 1000}", "{FORMDEF  = \"hang\"}", "{TABLEFT  = 1000}", "{TABLEFT  = 3000}",
+        "{FIRSTPG  = #1}", "{FONTSIZE = 1000}", "{FORMDEF  = \"hang\"}", "{ALIGNTYP = #3}", "{TABLEFT  = 1000}", "{TABLEFT  = 3000}",
         "{TABLEFT  = 5000}", "{TABLEFT  = 7000}", "{LBLKIND  = 750}", "{PARAIND  = 0}", "{HANGIND  = 1000}",
         "{ANUMDEF  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMSUF  = \".0\"}", "{ANUMDIS  = #1}", "{ANUMLEV  = #2}",
         "{FORMCALL = \"hang\"}", "Hanging", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}", "plain",
