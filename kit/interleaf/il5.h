@@ -428,6 +428,9 @@ void Il5CloseDataList();
 int Il5FillIndex();
 // A text block's arguments: its position and box, and its micro-document.
 void ProcessTextDoc4Arg(int arg);
+// The same under graphics version 4: position, page, columns, hyphenation,
+// texture and border, margins, justification, and the micro-document at 25.
+void ProcessTextDoc3Arg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.
 void PutCircularArc();
 

@@ -119,6 +119,15 @@ int kindOf(int letter) {
 // An argument's number as the readers of version 11 count it.
 int argOf(int count) { return grOld && count >= 3 ? count + 1 : count; }
 
+// The argument of a text as version 11 numbers it where its contents are
+// concerned: under version 4 a text string's text is its eighth argument and a
+// text block's micro-document its 25th.
+int textArgOf(int kind, int count) {
+  if (grOld != 4) return argOf(count);
+  if (count != (kind == kText ? 8 : 25)) return 0;
+  return kind == kText ? 12 : 14;
+}
+
 // The last argument a kind's reader takes.
 int argLimit(int kind) {
   if (grOld) return kind < kOldKinds ? (grOld == 4 ? kV4ArgLimits : kV6ArgLimits)[kind] : 0;
@@ -127,10 +136,10 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // Under version 4 the text blocks, images and equations have argument
-    // lists of their own, which are not converted.
+    // Under version 4 the images and equations have argument lists of their
+    // own, which are not converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return grOld == 6 || !(kind == kTextBlock || kind == kImage || kind == kEquation);
+    return grOld == 6 || !(kind == kImage || kind == kEquation);
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -238,8 +247,7 @@ int IsGrTextEmpty(int kind) {
     if (c != ',') continue;
     Il5SkipWhite();
     if (++count > argLimit(kind)) break;
-    // A text string's text is its eighth argument under version 4.
-    int arg = grOld == 4 && kind == kText ? (count == 8 ? 12 : count) : argOf(count);
+    int arg = textArgOf(kind, count);
     if (arg <= 3) {
       SkipArg();
       continue;
@@ -537,7 +545,13 @@ void NextArg() {
           ProcessTextStrArg(arg);
         }
         break;
-      case kTextBlock: ProcessTextDoc4Arg(arg); break;
+      case kTextBlock:
+        if (grOld == 4) {
+          ProcessTextDoc3Arg(ArgCount);
+        } else {
+          ProcessTextDoc4Arg(arg);
+        }
+        break;
       case kEquation: ProcessMathArg(arg); break;
       case kEpsi: ProcessEpsiArg(arg); break;
       case kImage:

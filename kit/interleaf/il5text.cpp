@@ -421,6 +421,62 @@ void ProcessTextDoc4Arg(int arg) {
   }
 }
 
+void ProcessTextDoc3Arg(int arg) {
+  static int32_t width = 0;
+  auto value = [] { return int(GetRoundThous()); };
+  if (measuring()) {
+    if (arg == 4) {
+      ProcessTextDoc4Arg(5);
+    } else {
+      SkipArg();
+    }
+    return;
+  }
+  switch (arg) {
+    case 3: ProcessTextDoc4Arg(4); break;
+    case 4: ProcessTextDoc4Arg(5); break;
+    case 5:
+      width = value();
+      PutIControl(PAGEWIDE, width);
+      break;
+    case 6: {
+      int n = int(Il5GetInteger());
+      PutBControl(PCOLUMN, n);
+      if (n > 1) {
+        PutIControl(COLDEF, n);
+        PutIControl(COLDEF, 0);
+      }
+      break;
+    }
+    case 7: PutIControl(PGUTTER, value()); break;
+    case 8: PutBControl(HYPHMAX, int(Il5GetInteger())); break;
+    case 9: PutBControl(HYPHMODE, int(Il5GetInteger()) & 2); break;
+    case 10: PutBControl(PATTERN, int(Il5GetInteger())); break;
+    case 11: PutOldBorder(1); break;
+    case 12: PutOldBorder(2); break;
+    case 13: PutOldBorder(3); break;
+    case 14: PutIControl(TMARGIN, value()); break;
+    case 15: PutIControl(BMARGIN, value()); break;
+    case 16: PutIControl(LMARGIN, value()); break;
+    case 17: PutIControl(RMARGIN, width - value()); break;
+    case 18: PutBControl(VERTPROP, Il5GetInteger() == 1 ? 1 : 2); break;
+    case 19: PutBControl(VERTPROP, Il5GetInteger() == 1 ? 3 : 4); break;
+    case 20: PutLControl(VERTSTRC, long(Il5GetInteger())); break;
+    case 21: PutLControl(VERTSHRN, long(Il5GetInteger())); break;
+    case 22: PutLControl(FRMHSTRC, long(Il5GetInteger())); break;
+    case 23: PutLControl(LINESTRC, long(Il5GetInteger())); break;
+    case 24:
+      PutIControl(PROGSPEC, int(Il5GetInteger()));
+      PutIControl(PAGEHIGH, 0);
+      break;
+    case 25:
+      PutBControl(CALLOUT, 2);
+      ProcessMicroDocument();
+      break;
+    default: SkipArg(); break;
+  }
+}
+
 const char* Il5TargetDir() {
   static char dir[kVdPathMax];
   static bool haveDir = false;

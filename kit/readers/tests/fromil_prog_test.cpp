@@ -73,6 +73,14 @@ TEST(Fromil, FixtureListings) {
       {"block7.doc",
        {"{FRAMETYP = \"b\"}", "{CALLOUT  = #3}", "{GRPOINT  = X:100, Y:200}", "{PAGEWIDE = 1500}",
         "{CALLOUT  = #2}", "Inside text", "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after"}},
+      // A text block of graphics version 4: width, two columns, gutter,
+      // border, margins, justification and stretch values, then its
+      // micro-document.
+      {"block5.doc",
+       {"{CALLOUT  = #3}", "{GRPOINT  = X:100, Y:200}", "{PAGEWIDE = 1500}", "{PCOLUMN  = #2}", "{COLDEF   = 2}",
+        "{COLDEF   = 0}", "{PGUTTER  = 200}", "{LINEPROP = #9}", "{GRTHICK  = 8L}", "{BORDER   = #17}",
+        "{LMARGIN  = 100}", "{RMARGIN  = 1400}", "{VERTPROP = #1}", "{VERTPROP = #3}", "{LINESTRC = 1101L}",
+        "{PROGSPEC = 7}", "{PAGEHIGH = 0}", "{CALLOUT  = #2}", "Old block", "{CALLOUT  = #0}", "after"}},
       // Version 7.0 without an end of the declarations: the first component
       // starts the text.
       {"report7.doc",
@@ -152,7 +160,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 21;
