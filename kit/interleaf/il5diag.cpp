@@ -136,10 +136,11 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // Under version 4 the images and equations have argument lists of their
-    // own, which are not converted.
+    // The images and EPSI pictures of these versions have data of their own,
+    // and the equations of version 4 arguments of their own: they are not
+    // converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return grOld == 6 || !(kind == kImage || kind == kEquation);
+    return kind != kImage && kind != kEpsi && (grOld == 6 || kind != kEquation);
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);

@@ -129,6 +129,24 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
       << listing;
 }
 
+// The images and EPSI pictures of the older graphics versions are refused and
+// counted: no side file, the frame's group stays.
+TEST(Fromil, RefusesOlderPictures) {
+  ScratchDir d;
+  std::filesystem::copy_file(dataFile("pictures7.doc"), d.file("in.doc"));
+  KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("There were 2 problems with graphic data.\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")));
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1")));
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"{FRAMETYP = \"p\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}",
+                                     "{FRAMETYP = #0}", "after"}))
+      << listing;
+  EXPECT_EQ(listing.find("GRFILE"), std::string::npos) << listing;
+}
+
 // Versions 8 and later, and versions not of the form digit, point, digit, are
 // refused with their messages (the kit's status 24); a document that does not
 // start with the header is of another type. A header without a version is read.
@@ -160,7 +178,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 21;
