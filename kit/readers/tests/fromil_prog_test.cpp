@@ -102,49 +102,45 @@ TEST(Fromil, FixtureListings) {
   EXPECT_EQ(grid.substr(row, grid.find("Wide") - row).find("TBLRULE"), std::string::npos) << grid;
 }
 
-// Drawings of graphics versions 6 and 4: their objects' arguments begin at the
-// third; a text rotated by 100 degrees is turned by 270; under version 4 a line
-// writes its border from its last three arguments and a text its underline from
-// the '@' of its font; an unknown object is refused and counted in the closing
-// note.
+// Drawings of graphics versions 6 and 4, run alone for the closing note on the
+// objects refused, and listed by tocode.
 TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
-  ScratchDir d;
-  std::filesystem::copy_file(dataFile("draw7.doc"), d.file("in.doc"));
-  KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("There were 1 problems with graphic data.\n"), std::string::npos) << r.out;
-  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
-  std::string listing = readFile(d.file("out.txt"));
-  EXPECT_TRUE(holdsInOrder(
-      listing, {"{FRAMETYP = \"fig\"}", "{GRSIZE   = X:2100, Y:1100}", "{GROUPTYP = #1}", "{LINEPROP = #1}",
-                "{GRPOINT  = X:100, Y:200}", "{GRPOINT  = X:1500, Y:800}", "{GROBJECT = #0}", "{GRCLOSED = #1}",
-                "{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}",
-                "{GROBJECT = #0}", "{CALLOUT  = #1}", "{GRPOINT  = X:200, Y:300}", "{GRROTATE = 270}",
-                "{FONTNAME = \"Helvetica\"}", "{FONTATTR = #2}", "Hello", "{CALLOUT  = #0}",
-                "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after.", "{FRAMETYP = \"old\"}", "{GRPOINT  = X:250, Y:500}",
-                "{GRPOINT  = X:750, Y:500}", "{LINEPROP = #9}", "{GRTHICK  = 8L}", "{BORDER   = #17}",
-                "{CALLOUT  = #1}", "{GRPOINT  = X:100, Y:100}", "{BORDER   = #17}", "{UNDERSCR = #1}",
-                "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept", "{UNDERSCR = #0}",
-                "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}))
-      << listing;
-}
-
-// The images and EPSI pictures of the older graphics versions are refused and
-// counted: no side file, the frame's group stays.
-TEST(Fromil, RefusesOlderPictures) {
-  ScratchDir d;
-  std::filesystem::copy_file(dataFile("pictures7.doc"), d.file("in.doc"));
-  KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("There were 2 problems with graphic data.\n"), std::string::npos) << r.out;
-  EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")));
-  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1")));
-  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
-  std::string listing = readFile(d.file("out.txt"));
-  EXPECT_TRUE(holdsInOrder(listing, {"{FRAMETYP = \"p\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}",
-                                     "{FRAMETYP = #0}", "after"}))
-      << listing;
-  EXPECT_EQ(listing.find("GRFILE"), std::string::npos) << listing;
+  struct Case {
+    const char* doc;
+    const char* note;
+    std::vector<std::string> inOrder;
+  } cases[] = {
+      // Arguments begin at the third; a text rotated by 100 degrees is turned
+      // by 270; under version 4 a line writes its border from its last three
+      // arguments and a text its underline from the '@' of its font; an
+      // unknown object is refused.
+      {"draw7.doc", "There were 1 problems with graphic data.\n",
+       {"{FRAMETYP = \"fig\"}", "{GRSIZE   = X:2100, Y:1100}", "{GROUPTYP = #1}", "{LINEPROP = #1}",
+        "{GRPOINT  = X:100, Y:200}", "{GRPOINT  = X:1500, Y:800}", "{GROBJECT = #0}", "{GRCLOSED = #1}",
+        "{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}", "{GROBJECT = #0}",
+        "{CALLOUT  = #1}", "{GRPOINT  = X:200, Y:300}", "{GRROTATE = 270}", "{FONTNAME = \"Helvetica\"}",
+        "{FONTATTR = #2}", "Hello", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after.",
+        "{FRAMETYP = \"old\"}", "{GRPOINT  = X:250, Y:500}", "{GRPOINT  = X:750, Y:500}", "{LINEPROP = #9}",
+        "{GRTHICK  = 8L}", "{BORDER   = #17}", "{CALLOUT  = #1}", "{GRPOINT  = X:100, Y:100}", "{BORDER   = #17}",
+        "{UNDERSCR = #1}", "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept",
+        "{UNDERSCR = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}},
+      // An EPSI picture and an image are refused: no side file, the frame's
+      // group stays.
+      {"pictures7.doc", "There were 2 problems with graphic data.\n",
+       {"{FRAMETYP = \"p\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile(c.doc), d.file("in.doc"));
+    KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+    ASSERT_EQ(r.status, 0) << c.doc << r.out << r.err;
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
+    ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+    std::string listing = readFile(d.file("out.txt"));
+    EXPECT_TRUE(holdsInOrder(listing, c.inOrder)) << c.doc;
+    EXPECT_EQ(listing.find("GRFILE"), std::string::npos) << c.doc;
+    EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")) || std::filesystem::exists(d.file("vdimage.1")));
+  }
 }
 
 // Versions 8 and later, and versions not of the form digit, point, digit, are
