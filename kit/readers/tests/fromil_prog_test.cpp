@@ -196,7 +196,8 @@ TEST(Fromil, BadInputNeverFaults) {
 }
 
 // The same document in the syntax of version 8.0 and in that of 7.0 gives the
-// same Dedir text through the two readers and tokv4.
+// same Dedir text through the two readers and tokv4; libwpd's wpd2text reads the
+// older one's paragraphs from WordPerfect 5.1.
 TEST(Fromil, BothSyntaxesReadAlike) {
   std::string texts[2];
   const char* runs[2][2] = {{"fromil5", KV_IL5_DATA "/report.doc"}, {"fromil", KV_TEST_DATA "/report7.doc"}};
@@ -213,6 +214,15 @@ TEST(Fromil, BothSyntaxesReadAlike) {
   EXPECT_NE(texts[0].find("Quarterly report"), std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find("second line"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[1], texts[0]);
+  // The older document into WordPerfect 5.1, which libwpd reads.
+  KitChain ch({"fromil", "towp5"});
+  std::filesystem::copy_file(KV_TEST_DATA "/report7.doc", ch.d.file("report.doc"));
+  KitRun wp = runKit("convdriver", {"-p", ch.mods, "-im", "fromil", "-om", "towp5", "-ov", "51", "-o", "report.wp",
+                                    "report.doc"}, ch.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun text = runProgram("/usr/bin/wpd2text", {"report.wp"}, ch.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(holdsInOrder(text.out, {"Quarterly report", "First line", "second line"})) << text.out;
 }
 
 }  // namespace
