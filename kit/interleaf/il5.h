@@ -376,6 +376,10 @@ void PutEdge(int kind);
 // A line's border under graphics version 4: its texture (step 1), its thickness
 // in eighths (step 2) and its style (step 3), which writes the three.
 void PutOldBorder(int step);
+// The polygons and ellipses of graphics version 4, by their own argument
+// numbers: their interior texture is a pattern, their border as a line's.
+void ProcessPoly3Arg(int arg);
+void ProcessEllipse3Arg(int arg);
 void Il5ResetFill();
 // The fill (colour, transparency, pattern) and edge (colour, transparency,
 // width, pattern) arguments of a shape from the given first argument, each

@@ -137,10 +137,11 @@ int argLimit(int kind) {
 bool accepted(int kind, long version) {
   if (grOld) {
     // The images and EPSI pictures of these versions have data of their own,
-    // and the equations of version 4 arguments of their own: they are not
-    // converted.
+    // and the equations, splines and arcs of version 4 arguments of their own:
+    // they are not converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return kind != kImage && kind != kEpsi && (grOld == 6 || kind != kEquation);
+    return kind != kImage && kind != kEpsi &&
+           (grOld == 6 || (kind != kEquation && kind != kSpline && kind != kArc));
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -536,8 +537,8 @@ void NextArg() {
           ProcessLineArg(arg);
         }
         break;
-      case kPolygon: ProcessPolyArg(arg); break;
-      case kEllipse: ProcessEllipseArg(arg); break;
+      case kPolygon: grOld == 4 ? ProcessPoly3Arg(ArgCount) : ProcessPolyArg(arg); break;
+      case kEllipse: grOld == 4 ? ProcessEllipse3Arg(ArgCount) : ProcessEllipseArg(arg); break;
       case kArc: ProcessArcArg(arg); break;
       case kText:
         if (grOld == 4) {

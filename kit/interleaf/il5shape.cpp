@@ -289,6 +289,41 @@ void ProcessEllipseArg(int arg) {
   }
 }
 
+namespace {
+// An interior texture under graphics version 4: the pattern itself.
+void putTexture() {
+  long v = Il5GetInteger();
+  if (!measuring()) PutBControl(PATTERN, int(v));
+}
+}  // namespace
+
+void ProcessPoly3Arg(int arg) {
+  if (arg != 3) {
+    SkipArg();
+    return;
+  }
+  if (!measuring()) {
+    PutBControl(GROUPTYP, 2);
+    PutBControl(GRCLOSED, 1);
+  }
+  putTexture();
+}
+
+void ProcessEllipse3Arg(int arg) {
+  if (arg < 9) {
+    ProcessEllipseArg(arg + 1);
+  } else if (arg == 9) {
+    ComputeEllipsePoints();
+    if (measuring()) {
+      SkipObj(0);
+      return;
+    }
+    putTexture();
+  } else {
+    PutOldBorder(arg - 9);
+  }
+}
+
 void ProcessVectorArg(int arg) {
   if (arg >= 4 && arg <= 9) {
     GetIlDouble();

@@ -124,6 +124,13 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
         "{GRTHICK  = 8L}", "{BORDER   = #17}", "{CALLOUT  = #1}", "{GRPOINT  = X:100, Y:100}", "{BORDER   = #17}",
         "{UNDERSCR = #1}", "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept",
         "{UNDERSCR = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}},
+      // Under version 4 a polygon's texture is its pattern, and an ellipse's
+      // too, its border as a line's; a spline is refused.
+      {"shapes5.doc", "There were 1 problems with graphic data.\n",
+       {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #5}", "{GROUPTYP = #1}", "{GRPOINT  = X:100, Y:100}",
+        "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{GROBJECT = #1}", "{GRCLOSED = #1}", "{GRPOINT  = X:500, Y:500}",
+        "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}", "{PATTERN  = #7}", "{LINEPROP = #10}",
+        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
       // An EPSI picture and an image are refused: no side file, the frame's
       // group stays.
       {"pictures7.doc", "There were 2 problems with graphic data.\n",
@@ -174,7 +181,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "shapes5.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     uint32_t seed = 21;
