@@ -40,6 +40,7 @@ int grOld = 0;  // 4 or 6 for a drawing of an older edition, 0 for version 11
 enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
        kDataList = 9, kImage = 10, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
+constexpr int kPastArguments = 1 << 20;  // an argument count past every object's
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
 uint32_t PreviousStates[kSavedStates];
@@ -311,6 +312,9 @@ void StartingObj() {
     if (Il5Peek() == ')') Il5Get();
     decrementGlevel();
     restoreKind();
+    // The enclosing object's own arguments came before this one: a ',' after it
+    // is none of them (its depth would be taken for the next object's).
+    ArgCount = kPastArguments;
     return;
   }
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
