@@ -1,29 +1,32 @@
-// Speed of fromil5 on a large generated Interleaf 8.0 document, beside cat of
-// the same file in the same run: whole processes, the best of three wall times,
-// the ratio fromil5 / cat (the aim is at most 20) and the peak resident memory.
-// Each page of the document holds components of several classes with font
-// changes, special characters and tabs, a table and a diagram frame.
+// Speed of fromil5 on a large generated Interleaf 8.0 document and of fromil on
+// its twin in the syntax of version 7.0, each beside cat of the same file in the
+// same run: whole processes, the best of three wall times, the ratios to cat (the
+// aim is at most 20) and the peak resident memory. Each page of the documents
+// holds components of several classes with font changes, special characters and
+// tabs, a table and a diagram frame.
 //
 //   fromil5_bench [MB] [program directory]   (default 50 MB, the build's bin/)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "processtime.h"
 
 namespace {
 
-void generate(const std::string& path, size_t bytes) {
+// The older twin has no end of the declarations and draws in graphics version 6.
+void generate(const std::string& path, size_t bytes, bool older) {
   std::string doc =
-      "<!OPS, Version = 8.0>\n\n"
+      std::string(older ? "<!OPS, Version = 7.0>\n\n" : "<!OPS, Version = 8.0>\n\n") +
       "<!Fonts, F0 = Times 10, F3 = Helvetica 12 Bold, F5 = Courier 10, F7 = Symbols 10>\n\n"
       "<!Page, Height = 11 Inches, Width = 8.5 Inches, Left Margin = 1 Inches, Right Margin = 1 Inches>\n\n"
       "<!Class, \"head\", Font = F3, Top Margin = 0.2 inches, Alignment = Center>\n"
       "<!Class, \"body\", Left Tab = 0/0.5*8 inches, Right Tab = 6 inches, Line Spacing = 1.2 lines>\n"
-      "<!Class, \"list\", Left Margin = 0.5 inches, First Indent = -0.25 inches>\n"
-      "<!End Declarations>\n\n";
+      "<!Class, \"list\", Left Margin = 0.5 inches, First Indent = -0.25 inches>\n" +
+      std::string(older ? "\n" : "<!End Declarations>\n\n");
   static const char* const kWords[] = {"the", "conversion", "of", "documents", "between", "formats", "keeps",
                                        "text", "fonts", "and", "paragraphs", "whole,", "with", "tabs", "1999"};
   constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
@@ -53,9 +56,11 @@ void generate(const std::string& path, size_t bytes) {
       for (int c = 0; c < 3; ++c) doc += "<Cell>r" + std::to_string(row) + "c" + std::to_string(c) + "\n";
     }
     doc += "<End Table>\n\n";
-    doc += "<Frame, Name = \"fig\", Placement = At Anchor, Width = 3 inches, Height = 2 inches,\n"
-           "\tDiagram = V11,\n(g9,1,0\n (p7,1,7,0,1,0,0,1,1,1,1,(g9,1,0 (v4,1,0,0.2,0.2,2.8,0.2,0,7)\n"
-           " (v4,2,0,0.2,0.2,0.2,1.8,0,7)))\n (t14,3,0,1,1,0,7,0,\"Caption text\"))>\n\n";
+    doc += "<Frame, Name = \"fig\", Placement = At Anchor, Width = 3 inches, Height = 2 inches,\n";
+    doc += older ? "\tDiagram = V6,\n(g9,1,0\n (p8,1,0,7,0,1,(g9,1,0 (v6,1,0,0.2,0.2,2.8,0.2,7,0,1,1)\n"
+                   " (v6,2,0,0.2,0.2,0.2,1.8,7,0,1,1)))\n (t14,3,0,1,1,0,0,0,0,0,,Caption text))>\n\n"
+                 : "\tDiagram = V11,\n(g9,1,0\n (p7,1,7,0,1,0,0,1,1,1,1,(g9,1,0 (v4,1,0,0.2,0.2,2.8,0.2,0,7)\n"
+                   " (v4,2,0,0.2,0.2,0.2,1.8,0,7)))\n (t14,3,0,1,1,0,7,0,\"Caption text\"))>\n\n";
   }
   std::ofstream(path, std::ios::binary) << doc;
 }
@@ -73,14 +78,19 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/fromil5benchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;
-  generate(dir + "/in.doc", mb * 1000000);
-  double size = double(std::filesystem::file_size(dir + "/in.doc")) / 1e6;
-  std::printf("Interleaf 8.0 document: %.1f MB\n", size);
-  Timing cat = run({"/bin/cat", "in.doc"}, dir);
-  Timing ours = run({bin + "/fromil5", "in.doc", "out.vif", "0"}, dir);
-  line("cat", cat, size);
-  line("fromil5", ours, size);
-  std::printf("  ratio fromil5 / cat: %.1f\n", ours.seconds / cat.seconds);
+  int status = 0;
+  for (bool older : {false, true}) {
+    const char* reader = older ? "fromil" : "fromil5";
+    generate(dir + "/in.doc", mb * 1000000, older);
+    double size = double(std::filesystem::file_size(dir + "/in.doc")) / 1e6;
+    std::printf("Interleaf %s document: %.1f MB\n", older ? "7.0" : "8.0", size);
+    Timing cat = run({"/bin/cat", "in.doc"}, dir);
+    Timing ours = run({bin + "/" + reader, "in.doc", "out.vif", "0"}, dir);
+    line("cat", cat, size);
+    line(reader, ours, size);
+    std::printf("  ratio %s / cat: %.1f\n", reader, ours.seconds / cat.seconds);
+    status |= ours.status;
+  }
   std::filesystem::remove_all(dir);
-  return ours.status;
+  return status;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ilchars.h"
 #include "vdio.h"
@@ -212,10 +213,27 @@ void Iil5grWriteCaption();
 struct Il5EndOfText {};
 extern Il5PageProp SavedPageProp;
 
+// The documents of the format's older editions are read by this module too: their
+// reader supplies its program number, its check of the file's head and its stream
+// head, and says what the count of objects left out is called (null: this
+// reader's own).
+struct Il5Edition {
+  int progNum;
+  int (*checkFileID)();
+  void (*initRead)();
+  const char* leftOutFormat;  // printf format with the count
+  void (*autoRef)();          // the "Ref" command
+};
+extern const Il5Edition* il5Edition;
+
 // Entry and dispatch. Iil5ReadInput is the module entry (the program's ReadInput);
 // the reader of text inside graphics enters it again.
 int Iil5ReadInput();
 int Iil5CheckFileID();
+// Reads the document's header "<!OPS" through the '=' before its version: -1 when
+// the input does not begin with it, 0 when the header (or input) ends first, 1
+// at the version.
+int Il5ReadHeadToVersion();
 void Iil5InitRead();
 void Iil5ProcessExit();
 void Iil5ProcessCommand();
@@ -274,6 +292,9 @@ void Iil5DefAutoNum();
 void Iil5GetAnumString(char* buffer, int size);
 void Iil5DoAutoNum();
 void Iil5DoAutoRef();
+// An autonumber's "Value" property at the input: its text with the commands in
+// it, as ANUMVAL records (kept, when given, receives the text too).
+void Iil5GetAutoVal(std::string* kept);
 void Iil5PutIndexToken();
 void Iil5ReadColorDefs();
 void Iil5ReadPatDefs();
@@ -335,6 +356,8 @@ void Iil5grSetMstrFrameReturn(int index, long offset);
 void Iil5grGoToMstrFrame(int index);
 void Iil5grReturnFromMstrFrame(int index);
 void Il5InitDiagrams();
+// Objects of a graphics version or kind the reader does not know, refused so far.
+int Il5GraphicsErrors();
 // The scanner's services to the shape readers.
 void SkipObj(int mode);
 void SkipArg();
@@ -350,6 +373,13 @@ int32_t GetRoundThous();
 uint32_t GetXLong();
 void PutFill(int kind);
 void PutEdge(int kind);
+// A line's border under graphics version 4: its texture (step 1), its thickness
+// in eighths (step 2) and its style (step 3), which writes the three.
+void PutOldBorder(int step);
+// The polygons and ellipses of graphics version 4, by their own argument
+// numbers: their interior texture is a pattern, their border as a line's.
+void ProcessPoly3Arg(int arg);
+void ProcessEllipse3Arg(int arg);
 void Il5ResetFill();
 // The fill (colour, transparency, pattern) and edge (colour, transparency,
 // width, pattern) arguments of a shape from the given first argument, each
@@ -368,6 +398,9 @@ void PutPlotPoints();
 void ProcessArcArg(int arg);
 // A text string's arguments: its call-out.
 void ProcessTextStrArg(int arg);
+// The same under graphics version 4: position, alignment, texture, call-out
+// font (its underline and strikeout after '@') and text at arguments 3 to 8.
+void ProcessTextStr3Arg(int arg);
 // An equation's arguments: its position and a call-out with a placeholder.
 void ProcessMathArg(int arg);
 // The target's directory (with its '/'), where side files go; fetched once a run.
@@ -399,6 +432,9 @@ void Il5CloseDataList();
 int Il5FillIndex();
 // A text block's arguments: its position and box, and its micro-document.
 void ProcessTextDoc4Arg(int arg);
+// The same under graphics version 4: position, page, columns, hyphenation,
+// texture and border, margins, justification, and the micro-document at 25.
+void ProcessTextDoc3Arg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.
 void PutCircularArc();
 

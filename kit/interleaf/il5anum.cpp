@@ -378,13 +378,20 @@ void Iil5ReadColorDefs() {
     Il5Get();
     int32_t number = int32_t(Il5GetInteger());
     skipOne();
-    int cmyk[4];
-    for (int i = 0; i < 4; ++i) {
+    // The older editions give cyan, magenta and yellow only.
+    int values = il5Edition ? 3 : 4;
+    int cmyk[4] = {};
+    for (int i = 0; i < values; ++i) {
       cmyk[i] = int(Il5GetInteger());
-      if (i < 3 || Il5Peek() != '>') skipOne();
+      if (i < values - 1 || Il5Peek() != '>') skipOne();
     }
     int r, g, b;
-    Cmyk2Rgb(&r, &g, &b, cmyk[0], cmyk[1], cmyk[2], cmyk[3], 100);
+    if (il5Edition) {
+      auto level = [](int percent) { return int((100 - percent) / 100.0 * 255); };
+      r = level(cmyk[0]), g = level(cmyk[1]), b = level(cmyk[2]);
+    } else {
+      Cmyk2Rgb(&r, &g, &b, cmyk[0], cmyk[1], cmyk[2], cmyk[3], 100);
+    }
     Il5Color& e = rgbMap[entry];
     e.number = number;
     e.red = uint8_t(r), e.green = uint8_t(g), e.blue = uint8_t(b);

@@ -91,11 +91,14 @@ int uLineSp = 0;
 void Il5InitComponents() {
   Iil5FreeComponents();
   gParagraph = InitCompProp;
+  // The older editions justify both edges unless a class says otherwise.
+  if (il5Edition) gParagraph.align = 3;
   CompProp[0] = &gParagraph;
   ComponentList[0] = gParagraphName;
   CompsListed = 1;
   CurrentComp = 0;
   DefCompProp = InitCompProp;
+  DefCompProp.align = gParagraph.align;
   DefCompProp.indentCount = 1;
   DefCompProp.straddle = 0;
   CurrCompProp = StartCompProp = gParagraph;

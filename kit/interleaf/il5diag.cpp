@@ -28,9 +28,19 @@ const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
+// The older editions' graphics versions 4 and 6 know the first 14 kinds, with
+// their own versions and argument counts; their arguments have no reserved third
+// one, so that a kind's own arguments begin one earlier than in version 11.
+constexpr int kOldKinds = 14;
+const int kV4Versions[kOldKinds] = {4, 9, 7, 5, 5, 10, 8, 8, 8, 0, 13, 10, 8, 5};
+const int kV4ArgLimits[kOldKinds] = {9, 2, 3, 12, 19, 15, 8, 25, 9, 2, 2, 25, 6, 12};
+const int kV6Versions[kOldKinds] = {6, 9, 8, 8, 8, 13, 14, 12, 9, 0, 15, 15, 8, 5};
+const int kV6ArgLimits[kOldKinds] = {10, 2, 5, 15, 22, 21, 11, 13, 11, 2, 37, 30, 6, 12};
+int grOld = 0;  // 4 or 6 for a drawing of an older edition, 0 for version 11
 enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
        kDataList = 9, kImage = 10, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
+constexpr int kPastArguments = 1 << 20;  // an argument count past every object's
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
 uint32_t PreviousStates[kSavedStates];
@@ -103,10 +113,37 @@ int mstrFrCount = 0;
 
 int kindOf(int letter) {
   const char* at = letter > 0 ? strchr(kLetters, letter) : nullptr;
-  return at ? int(at - kLetters) : kUnknownKind;
+  int kind = at ? int(at - kLetters) : kUnknownKind;
+  return grOld && kind >= kOldKinds ? kUnknownKind : kind;
+}
+
+// An argument's number as the readers of version 11 count it.
+int argOf(int count) { return grOld && count >= 3 ? count + 1 : count; }
+
+// The argument of a text as version 11 numbers it where its contents are
+// concerned: under version 4 a text string's text is its eighth argument and a
+// text block's micro-document its 25th.
+int textArgOf(int kind, int count) {
+  if (grOld != 4) return argOf(count);
+  if (count != (kind == kText ? 8 : 25)) return 0;
+  return kind == kText ? 12 : 14;
+}
+
+// The last argument a kind's reader takes.
+int argLimit(int kind) {
+  if (grOld) return kind < kOldKinds ? (grOld == 4 ? kV4ArgLimits : kV6ArgLimits)[kind] : 0;
+  return kArgLimits[kind < kKinds ? kind : 0];
 }
 
 bool accepted(int kind, long version) {
+  if (grOld) {
+    // The images and EPSI pictures of these versions have data of their own,
+    // and the equations, splines and arcs of version 4 arguments of their own:
+    // they are not converted.
+    if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
+    return kind != kImage && kind != kEpsi &&
+           (grOld == 6 || (kind != kEquation && kind != kSpline && kind != kArc));
+  }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
 }
@@ -201,7 +238,7 @@ int IsGrTextEmpty(int kind) {
   long at = Il5Tell();
   clearSortTable();
   bool empty = true;
-  int arg = 0;
+  int count = 0;
   bool scanning = true;
   while (scanning && ErrType == 0) {
     int c = Il5Get();
@@ -212,12 +249,12 @@ int IsGrTextEmpty(int kind) {
     }
     if (c != ',') continue;
     Il5SkipWhite();
-    ++arg;
+    if (++count > argLimit(kind)) break;
+    int arg = textArgOf(kind, count);
     if (arg <= 3) {
       SkipArg();
       continue;
     }
-    if (arg > kArgLimits[kind]) break;
     if (kind == kText && arg == 12) {
       for (int t; (t = Il5Get()) >= 0;) {
         if (t == '\r' || t == '\n' || t == ' ') continue;
@@ -251,8 +288,9 @@ int IsGrTextEmpty(int kind) {
 // The version after "V", the input at the number.
 void GraphicsVersion() {
   long version = Il5GetInteger();
+  grOld = il5Edition && (version == 4 || version == 6) ? int(version) : 0;
   if (Il5Is(SkipContent)) return;
-  if (version != 11) {
+  if (il5Edition ? grOld == 0 : version != 11) {
     ++GraphicsErrors;
     SkipObj(0);
     return;
@@ -274,6 +312,9 @@ void StartingObj() {
     if (Il5Peek() == ')') Il5Get();
     decrementGlevel();
     restoreKind();
+    // The enclosing object's own arguments came before this one: a ',' after it
+    // is none of them (its depth would be taken for the next object's).
+    ArgCount = kPastArguments;
     return;
   }
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
@@ -486,31 +527,52 @@ void NextArg() {
       if (Il5Peek() == ',') Il5Get();
       if (captionPos && !grCaption && !measuring) Iil5grWriteCaption();
     }
-  } else if (ArgCount == 3 ||
-             (CurrObjType != kSpline && ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0])) {
+  } else if (argOf(ArgCount) == 3 ||
+             ((grOld || CurrObjType != kSpline) && ArgCount > argLimit(ObjLetterType))) {
     SkipArg();
   } else {
+    // The readers of the round-reading kinds may set the number back.
+    int arg = argOf(ArgCount);
     switch (CurrObjType) {
-      case kLine: ProcessLineArg(ArgCount); break;
-      case kPolygon: ProcessPolyArg(ArgCount); break;
-      case kEllipse: ProcessEllipseArg(ArgCount); break;
-      case kArc: ProcessArcArg(ArgCount); break;
-      case kText: ProcessTextStrArg(ArgCount); break;
-      case kTextBlock: ProcessTextDoc4Arg(ArgCount); break;
-      case kEquation: ProcessMathArg(ArgCount); break;
-      case kEpsi: ProcessEpsiArg(ArgCount); break;
-      case kImage:
-        if (ImageVersion == 5) {
-          ProcessImage4Head(ArgCount);
+      case kLine:
+        if (grOld == 4 && ArgCount >= 7) {
+          PutOldBorder(ArgCount - 6);
         } else {
-          ProcessImage6Head(ArgCount);
+          ProcessLineArg(arg);
         }
         break;
-      case kVector: ProcessVectorArg(ArgCount); break;
-      case kSpline: ProcessSplineArg(ArgCount); break;
-      case kBezier: ProcessBezierArg(ArgCount); break;
+      case kPolygon: grOld == 4 ? ProcessPoly3Arg(ArgCount) : ProcessPolyArg(arg); break;
+      case kEllipse: grOld == 4 ? ProcessEllipse3Arg(ArgCount) : ProcessEllipseArg(arg); break;
+      case kArc: ProcessArcArg(arg); break;
+      case kText:
+        if (grOld == 4) {
+          ProcessTextStr3Arg(ArgCount);
+        } else {
+          ProcessTextStrArg(arg);
+        }
+        break;
+      case kTextBlock:
+        if (grOld == 4) {
+          ProcessTextDoc3Arg(ArgCount);
+        } else {
+          ProcessTextDoc4Arg(arg);
+        }
+        break;
+      case kEquation: ProcessMathArg(arg); break;
+      case kEpsi: ProcessEpsiArg(arg); break;
+      case kImage:
+        if (ImageVersion == 5) {
+          ProcessImage4Head(arg);
+        } else {
+          ProcessImage6Head(arg);
+        }
+        break;
+      case kVector: ProcessVectorArg(arg); break;
+      case kSpline: ProcessSplineArg(arg); break;
+      case kBezier: ProcessBezierArg(arg); break;
       default: SkipArg(); break;
     }
+    ArgCount = grOld && arg >= 4 ? arg - 1 : arg;
   }
 }
 
@@ -687,6 +749,7 @@ void anchorClassC(Il5FrameProp& f, double textW, double textH) {
 }  // namespace
 
 int il5Unconverted = 0;
+int Il5GraphicsErrors() { return GraphicsErrors; }
 
 void Il5InitDiagrams() {
   GrLevel = 0;
@@ -777,7 +840,9 @@ int IsFrameEmpty() {
       --depth;
     } else if (c == 'V' && depth <= 0) {
       depth = 0;
-      if (Il5GetInteger() != 11) break;
+      long version = Il5GetInteger();
+      grOld = il5Edition && (version == 4 || version == 6) ? int(version) : 0;
+      if (il5Edition ? grOld == 0 : version != 11) break;
     } else if (c == '(') {
       if (++depth < 2) continue;
       Il5SkipWhite();

@@ -15,6 +15,7 @@
 uint32_t il5State = 0;
 char NameBuf[kIl5NameMax + 1];
 int OPSver = 0;
+const Il5Edition* il5Edition = nullptr;
 bool PageProcessed, NewComp, il5CompEmpty, startingDoc, SkipNextTab, microDocCont;
 int NLcount = 0;
 double CharPos = 0, MaxPos = 5.7, EnSpaceSize = 0.069;
@@ -48,6 +49,14 @@ const int kIlVerMap[16] = {0, 1, 1, 1, 2, 3, 4, 4, 5, 6, 6, 0, 0, 0, 0, 0};
 bool gStop = false;
 // "SR" marks the next command.
 bool gSrPending = false;
+
+void endDeclarations() {
+  il5State &= ~uint32_t(InDeclarations);
+  startingDoc = true;
+  NLcount = 0;
+  NewComp = false;
+  il5CompEmpty = false;
+}
 
 bool inDeclarationsProper() { return Il5Is(InDeclarations) && !inHOF; }
 bool inTableOutsideCell() { return Il5Is(InTable) && !Il5Is(InTextCell | InCellWithFrame); }
@@ -256,10 +265,10 @@ int Iil5ReadInput() {
     return ErrType;
   }
   {
-    Progname = 40;
+    Progname = il5Edition ? il5Edition->progNum : 40;
     InitInBuf(1024);
     InitOutBuf(1024);
-    if (Iil5CheckFileID() != 0) {
+    if ((il5Edition ? il5Edition->checkFileID() : Iil5CheckFileID()) != 0) {
       if (ILast >= 3 && InBuf[0] == 0x88 && memcmp(InBuf + 1, "OPS", 3) == 0) {
         ErrType = 0;
         CreateErrMsgFile(8, "Interleaf documents must be saved in ASCII format.\n", InFileName);
@@ -273,7 +282,13 @@ int Iil5ReadInput() {
     Il5InitPatterns();
     CurrPageProp = DefPageProp;
     MaxPos = 5.7;
-    Iil5InitRead();
+    if (il5Edition) {
+      il5Edition->initRead();
+    } else {
+      Iil5InitRead();
+    }
+    fntColor = rgbBlackIndex;
+    DefCompProp.straddle = 0;
     il5State = InDeclarations;
     PageProcessed = false;
     gStop = false;
@@ -293,24 +308,31 @@ int Iil5ReadInput() {
   Iil5ProcessExit();
   Iil5FreeComponents();
   Iil5tblFreeTbls();
-  if (il5Unconverted && Display)
-    printf("%d graphic objects or covered table cells were not converted.\n", il5Unconverted);
+  // The older editions count the objects refused for their graphics version too.
+  int leftOut = il5Unconverted + (il5Edition ? Il5GraphicsErrors() : 0);
+  if (leftOut && Display)
+    printf(il5Edition ? il5Edition->leftOutFormat : "%d graphic objects or covered table cells were not converted.\n",
+           leftOut);
   return ErrType;
 }
 
-int Iil5CheckFileID() {
+int Il5ReadHeadToVersion() {
   char head[6] = {};
   for (int i = 0; i < 5; ++i) {
     int c = Il5Get();
     if (c < 0) break;
     head[i] = char(c);
   }
-  if (strcmp(head, "<!OPS") != 0) return ReportError(VD_ERR_TYPE);
+  if (strcmp(head, "<!OPS") != 0) return -1;
   for (int c;;) {
     c = Il5Get();
-    if (c < 0 || c == '>') return ReportError(VD_ERR_TYPE);
-    if (c == '=') break;
+    if (c < 0 || c == '>') return 0;
+    if (c == '=') return 1;
   }
+}
+
+int Iil5CheckFileID() {
+  if (Il5ReadHeadToVersion() != 1) return ReportError(VD_ERR_TYPE);
   Il5SkipWhite();
   int major = 0, minor = 0, digits = 0;
   while (isdigit(Il5Peek()) && digits < 3) major = major * 10 + (Il5Get() - '0'), ++digits;
@@ -338,8 +360,6 @@ void Iil5InitRead() {
   PutBControl(FIRSTPG, 1);
   for (int v : {2, 6, 3, 7, 8, 0}) PutXBControl(SUPPORT, v);
   PutIControl(FONTSIZE, 1000);
-  fntColor = rgbBlackIndex;
-  DefCompProp.straddle = 0;
 }
 
 void Iil5ProcessExit() {
@@ -487,11 +507,7 @@ void Iil5ProcessDeclaration() {
       Iil5tblProcessTable(11);
       break;
     case 19:
-      il5State &= ~uint32_t(InDeclarations);
-      startingDoc = true;
-      NLcount = 0;
-      NewComp = false;
-      il5CompEmpty = false;
+      endDeclarations();
       break;
     default:
       break;
@@ -560,6 +576,9 @@ void Iil5ProcessCommand() {
     return;
   }
   if (quoted && inCaption && !inDeclarationsProper() && captionCount++ > 0) endCaption(commandAt);
+  // The older editions have no end of the declarations: the first component,
+  // header or footer starts the text.
+  if (il5Edition && quoted && inDeclarationsProper()) endDeclarations();
   if (quoted && inDeclarationsProper()) {
     // A class's text in the declarations section: left to the declarations loop.
     Il5Get();
@@ -588,6 +607,7 @@ void Iil5ProcessCommand() {
   }
   Iil5SkipComma();
   int index = quoted ? 255 : Iil5CheckName(kCommands, kCommandCount);
+  if (il5Edition && inDeclarationsProper() && index >= cPageHeader && index <= cLastFooter) endDeclarations();
   if (inDeclarationsProper() && index != cFrame && index != cEndTable &&
       !(index >= cPageHeader && index <= cLastFooter)) {
     Iil5ClearCommand();
@@ -612,7 +632,11 @@ void Iil5ProcessCommand() {
     case cRef:
       if (skip) break;
       startPending();
-      if (!Il5Is(InFootnote)) Iil5DoAutoRef();
+      if (il5Edition) {
+        il5Edition->autoRef();
+      } else if (!Il5Is(InFootnote)) {
+        Iil5DoAutoRef();
+      }
       startingDoc = false;
       break;
     case cFrame:

@@ -135,6 +135,28 @@ void PutFill(int kind) {
   }
 }
 
+namespace {
+// The line kinds of the border styles 1 to 8 (others 8).
+uint8_t styleLineProp(long style) {
+  static const uint8_t kPatterns[8] = {9, 21, 10, 18, 23, 22, 20, 19};
+  return style >= 1 && style <= 8 ? kPatterns[style - 1] : 8;
+}
+long oldBorderTexture = 17, oldBorderThickness = 8;
+}  // namespace
+
+void PutOldBorder(int step) {
+  long v = Il5GetInteger();
+  if (step == 1) {
+    oldBorderTexture = v;
+  } else if (step == 2) {
+    oldBorderThickness = v * 8;
+  } else if (!measuring()) {
+    PutBControl(LINEPROP, styleLineProp(v));
+    PutLControl(GRTHICK, oldBorderThickness);
+    PutBControl(BORDER, int(oldBorderTexture));
+  }
+}
+
 void PutEdge(int kind) {
   if (measuring()) {
     if (kind == 3) {
@@ -151,12 +173,7 @@ void PutEdge(int kind) {
       lineWidth = long(100 * GetIlDouble());
       if (lineWidth == 0) lineWidth = 100;
       break;
-    case 4: {
-      static const uint8_t kPatterns[8] = {9, 21, 10, 18, 23, 22, 20, 19};
-      long v = Il5GetInteger();
-      linePattern = v >= 1 && v <= 8 ? kPatterns[v - 1] : 8;
-      break;
-    }
+    case 4: linePattern = styleLineProp(Il5GetInteger()); break;
     default: {
       PutBControl(LINEPROP, linePattern >= 8 && linePattern <= 23 ? linePattern : 8);
       if (Il5ObjectLetter() == 6 || Il5ObjectLetter() == 7) transparentLine = false;
@@ -269,6 +286,41 @@ void ProcessEllipseArg(int arg) {
     default:
       if (!Il5FillArg(arg, 10) && !Il5EdgeArg(arg, 13)) SkipArg();
       break;
+  }
+}
+
+namespace {
+// An interior texture under graphics version 4: the pattern itself.
+void putTexture() {
+  long v = Il5GetInteger();
+  if (!measuring()) PutBControl(PATTERN, int(v));
+}
+}  // namespace
+
+void ProcessPoly3Arg(int arg) {
+  if (arg != 3) {
+    SkipArg();
+    return;
+  }
+  if (!measuring()) {
+    PutBControl(GROUPTYP, 2);
+    PutBControl(GRCLOSED, 1);
+  }
+  putTexture();
+}
+
+void ProcessEllipse3Arg(int arg) {
+  if (arg < 9) {
+    ProcessEllipseArg(arg + 1);
+  } else if (arg == 9) {
+    ComputeEllipsePoints();
+    if (measuring()) {
+      SkipObj(0);
+      return;
+    }
+    putTexture();
+  } else {
+    PutOldBorder(arg - 9);
   }
 }
 

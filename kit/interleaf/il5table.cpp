@@ -462,7 +462,8 @@ void ProcRowProps() {
     if (index >= 6) {
       Iil5GetName();
       int b = Iil5GetBoolean();
-      if (index == 6 && b == 1 && !bodyRowFound) heading = true;
+      // The older editions take a heading row after body rows as well.
+      if (index == 6 && b == 1 && (!bodyRowFound || il5Edition)) heading = true;
       if (index == 7 && b == 1) footing = true;
       if (index == 10) t->rowBorder = b == 1;
     }
@@ -716,6 +717,15 @@ void putCellDescription(bool frame) {
     }
   }
   if (Il5Is(SkipContent)) return;
+  if (il5Edition && !frame) {
+    // The cells of the older editions have no fill, and no rules of their own at
+    // the table's top or left edge.
+    if (RowCount != 0) PutOutRule(topRule, 0);
+    if (ColumnCount != 0) PutOutRule(leftRule, 1);
+    PutIControl(STRADCOL, hStraddle);
+    PutBControl(ALIGNTYP, cellAlign);
+    return;
+  }
   PutBControl(TBLFILL, 1);
   const Il5Color* c = rgbMax > 0 ? Il5FindColor(cellColor) : nullptr;
   int pattern = cellPattern, xPattern = xCellPattern;

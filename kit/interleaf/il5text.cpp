@@ -285,6 +285,37 @@ void ProcessTextStrArg(int arg) {
   }
 }
 
+void ProcessTextStr3Arg(int arg) {
+  CalloutFont& f = callFont;
+  switch (arg) {
+    case 3:
+      f.underline = f.strikeout = false;
+      ProcessTextStrArg(4);
+      break;
+    case 4: ProcessTextStrArg(5); break;
+    case 5: ProcessTextStrArg(6); break;
+    case 6:
+      TextTexture = int(Il5GetInteger());
+      if (!measuring()) PutBControl(BORDER, TextTexture);
+      break;
+    case 7:
+      // Underline and strikeout letters after an '@' come first.
+      Il5SkipWhite();
+      if (Il5Peek() == '@') {
+        Il5Get();
+        for (int c; (c = Il5Peek()) == 'u' || c == 's';) {
+          Il5Get();
+          if (!measuring()) PutBControl(c == 'u' ? UNDERSCR : STRIKOUT, 1);
+          (c == 'u' ? f.underline : f.strikeout) = true;
+        }
+      }
+      PutCalloutFont();
+      break;
+    case 8: PutCalloutText(); break;
+    default: SkipArg(); break;
+  }
+}
+
 void ProcessMathArg(int arg) {
   inEquation = true;
   switch (arg) {
@@ -387,6 +418,62 @@ void ProcessTextDoc4Arg(int arg) {
     default:
       if (!Il5FillArg(arg, 6) && !Il5EdgeArg(arg, 9)) SkipArg();
       break;
+  }
+}
+
+void ProcessTextDoc3Arg(int arg) {
+  static int32_t width = 0;
+  auto value = [] { return int(GetRoundThous()); };
+  if (measuring()) {
+    if (arg == 4) {
+      ProcessTextDoc4Arg(5);
+    } else {
+      SkipArg();
+    }
+    return;
+  }
+  switch (arg) {
+    case 3: ProcessTextDoc4Arg(4); break;
+    case 4: ProcessTextDoc4Arg(5); break;
+    case 5:
+      width = value();
+      PutIControl(PAGEWIDE, width);
+      break;
+    case 6: {
+      int n = int(Il5GetInteger());
+      PutBControl(PCOLUMN, n);
+      if (n > 1) {
+        PutIControl(COLDEF, n);
+        PutIControl(COLDEF, 0);
+      }
+      break;
+    }
+    case 7: PutIControl(PGUTTER, value()); break;
+    case 8: PutBControl(HYPHMAX, int(Il5GetInteger())); break;
+    case 9: PutBControl(HYPHMODE, int(Il5GetInteger()) & 2); break;
+    case 10: PutBControl(PATTERN, int(Il5GetInteger())); break;
+    case 11: PutOldBorder(1); break;
+    case 12: PutOldBorder(2); break;
+    case 13: PutOldBorder(3); break;
+    case 14: PutIControl(TMARGIN, value()); break;
+    case 15: PutIControl(BMARGIN, value()); break;
+    case 16: PutIControl(LMARGIN, value()); break;
+    case 17: PutIControl(RMARGIN, width - value()); break;
+    case 18: PutBControl(VERTPROP, Il5GetInteger() == 1 ? 1 : 2); break;
+    case 19: PutBControl(VERTPROP, Il5GetInteger() == 1 ? 3 : 4); break;
+    case 20: PutLControl(VERTSTRC, long(Il5GetInteger())); break;
+    case 21: PutLControl(VERTSHRN, long(Il5GetInteger())); break;
+    case 22: PutLControl(FRMHSTRC, long(Il5GetInteger())); break;
+    case 23: PutLControl(LINESTRC, long(Il5GetInteger())); break;
+    case 24:
+      PutIControl(PROGSPEC, int(Il5GetInteger()));
+      PutIControl(PAGEHIGH, 0);
+      break;
+    case 25:
+      PutBControl(CALLOUT, 2);
+      ProcessMicroDocument();
+      break;
+    default: SkipArg(); break;
   }
 }
 

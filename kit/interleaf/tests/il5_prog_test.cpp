@@ -75,6 +75,15 @@ const Case kCases[] = {
     // White space between the digits is skipped; an unknown code is a '?'.
     {"SpecialCharacters", "", "<#e9><#0101><#41><#4 1><#10>\n", {"{SPECIALC = \"eacute\"}", "{th$$$$$$}AA?"}},
     {"DoubledBracketIsALiteral", "", "a<<b\n", {"a<b"}},
+    // Refused objects between others: the ',' after one is no depth, so the
+    // ellipse stays after the polygon that holds an object of lower depth.
+    {"RefusedObjectsKeepTheOrder", "",
+     "<Frame, Name = \"s\", Width = 2 inches, Height = 2 inches, Diagram = V11,\n(g9,1,0,\n"
+     " (p8,2,0,0,5,7,0,(g9,1,0,(v7,1,0,0,0.1,0.1,0.9,0.1,7,0,1,1))),\n"
+     " (e9,3,0,0,0.5,0.5,1.0,0.5,0.5,0.8,7,0,1,7,0,1,1),\n (q1,4,0),\n (q1,5,0))>\n",
+     {"{GROUPTYP = #2}", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
+      "{GROUPTYP = #0}", "{GROBJECT = #1}", "{GRCLOSED = #1}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}"}},
     // 2.54 cm rounds to 1.00 inch; picas:points counts as picas.
     {"MeasuresAndUnits", "<!Page, Left Margin = 2.54 cm, Right Margin = 6 picas:points>\n", "x\n",
      {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}"}},

@@ -1,0 +1,235 @@
+// fromil run as a program over Interleaf documents of the older versions written
+// by hand (tests/data/README): the records tocode lists, the refusal of the newer
+// versions, bad input, and the same document in both syntaxes read alike by the
+// two readers into Dedir documents that plaindoc lists.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+struct Listing {
+  int status;
+  std::string text, err;
+};
+
+Listing listDoc(const std::string& bytes) {
+  KitChain c({"fromil", "tocode"});
+  writeFile(c.d.file("in.doc"), bytes);
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil", "-om", "tocode", "-o", "out.txt", "in.doc"},
+                    c.d.path);
+  return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
+}
+
+// The records each fixture gives, in order.
+TEST(Fromil, FixtureListings) {
+  struct Case {
+    const char* doc;
+    std::vector<std::string> inOrder;
+  } cases[] = {
+      // The stream head of this program; classes justified on both edges by
+      // default; a first indent of -0.25 inch under a
+      // left margin of 1 inch; left tabs "1/2*3" at 1, 3, 5 and 7 inches; @U
+      // then @~U; a stream of two levels whose first suffix ".0" shows it
+      // alone; an autonumber, an index heading and references to a page and
+      // to an autonumber with its value in the text.
+      {"v5.doc",
+       {"{IPROGNUM = #21: Interleaf}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #7}", "{PAGEUNIT = #2}",
+        "{TABSUNIT = #2}", "{INDTUNIT = #2}", "{SUPPORT  = #8}", "{SUPPORT  = #2}", "{SUPPORT  = #0}",
+        "{FIRSTPG  = #1}", "{FONTSIZE = 1000}", "{FORMDEF  = \"hang\"}", "{ALIGNTYP = #3}", "{TABLEFT  = 1000}", "{TABLEFT  = 3000}",
+        "{TABLEFT  = 5000}", "{TABLEFT  = 7000}", "{LBLKIND  = 750}", "{PARAIND  = 0}", "{HANGIND  = 1000}",
+        "{ANUMDEF  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMSUF  = \".0\"}", "{ANUMDIS  = #1}", "{ANUMLEV  = #2}",
+        "{FORMCALL = \"hang\"}", "Hanging", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}", "plain",
+        "{ANUMBER  = \"list\"}", "{ANUMLEV  = #1}", "{ANUMBER  = #0}", "Numbered", "{INDEXTOK = #1: \"Alpha\"}",
+        "Indexed", "{ANUMREF  = #2}", "{ANUMTAG  = \"t1\"}", "{ANUMREF  = #0}", " and", "{ANUMREF  = #1}",
+        "{ANUMTAG  = \"t2\"}", "{ANUMVAL  = #1}", "3", "{ANUMVAL  = #0}", "{ANUMREF  = #0}"}},
+      // A cell straddling 3 columns is followed by two empty cells; the
+      // second column's cell has a left rule, the second row's cells a top
+      // rule; a heading row after a body row opens the heading; a footnote
+      // frame; a table cut off by the end of the input gets the cells its
+      // widths call for and is closed.
+      {"v6.doc",
+       {"Before", "{TBLOBJ   = \"grid\"}", "{TBLCOL   = #1}", "{TBLWIDE  = 1000}", "{TBLCOL   = #4}",
+        "{TBLPROP  = #7}", "{TBLROW   = #1}", "{TBLCELL  = #1}", "{STRADCOL = 3}", "Wide", "{TBLCELL  = #0}",
+        "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+        "{RULETYPE = #3}", "{STRADCOL = 1}", "Last", "{TBLROW   = #0}", "{TBLPROP  = #5}", "{TBLROW   = #1}",
+        "{RULETYPE = #2}", "Left", "Right", "{TBLOBJ   = #0}", "A note",
+        "{FTNREFER = 1}", "{FTNCONT  = #0}", "here.", "Empty", "Closing", "{TBLOBJ   = \"cut\"}", "Open",
+        "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}",
+        "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
+      // A colour of three percentages (0, 100, 100 is red) fills a polygon of
+      // pattern 3 and colours a line.
+      {"colors7.doc",
+       {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #11}", "{COLOR    = FILL_ Rff, G00, B00}",
+        "{GRPOINT  = X:100, Y:100}", "{GRPOINT  = X:900, Y:100}", "{COLOR    = LINE_ Rff, G00, B00}",
+        "{FRAMETYP = #0}"}},
+      // A text block of graphics version 6: its position, fill and edge, and
+      // its micro-document with a page of its own up to "End Text".
+      {"block7.doc",
+       {"{FRAMETYP = \"b\"}", "{CALLOUT  = #3}", "{GRPOINT  = X:100, Y:200}", "{PAGEWIDE = 1500}",
+        "{CALLOUT  = #2}", "Inside text", "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after"}},
+      // A text block of graphics version 4: width, two columns, gutter,
+      // border, margins, justification and stretch values, then its
+      // micro-document.
+      {"block5.doc",
+       {"{CALLOUT  = #3}", "{GRPOINT  = X:100, Y:200}", "{PAGEWIDE = 1500}", "{PCOLUMN  = #2}", "{COLDEF   = 2}",
+        "{COLDEF   = 0}", "{PGUTTER  = 200}", "{LINEPROP = #9}", "{GRTHICK  = 8L}", "{BORDER   = #17}",
+        "{LMARGIN  = 100}", "{RMARGIN  = 1400}", "{VERTPROP = #1}", "{VERTPROP = #3}", "{LINESTRC = 1101L}",
+        "{PROGSPEC = 7}", "{PAGEHIGH = 0}", "{CALLOUT  = #2}", "Old block", "{CALLOUT  = #0}", "after"}},
+      // Version 7.0 without an end of the declarations: the first component
+      // starts the text.
+      {"report7.doc",
+       {"{FORMDEF  = \"title\"}", "{FORMDEF  = \"body\"}", "{FORMCALL = \"title\"}", "Quarterly report",
+        "{FORMCALL = \"body\"}", "Sales in", "{FONTNAME = \"HelveticaNarrow\"}", "Europe",
+        "{SPECIALC = \"eacute\"}", "First line"}},
+  };
+  for (const Case& c : cases) {
+    Listing l = listDoc(readFile(dataFile(c.doc)));
+    ASSERT_EQ(l.status, 0) << c.doc << l.err;
+    EXPECT_TRUE(holdsInOrder(l.text, c.inOrder)) << c.doc << "\n" << l.text;
+  }
+  // The first cell of a table has no rules of its own; an empty drawing
+  // writes no frame.
+  std::string grid = listDoc(readFile(dataFile("v6.doc"))).text;
+  EXPECT_EQ(grid.find("{FRAMETYP = \"e\"}"), std::string::npos) << grid;
+  size_t row = grid.find("{TBLROW   = #1}");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(grid.substr(row, grid.find("Wide") - row).find("TBLRULE"), std::string::npos) << grid;
+}
+
+// Drawings of graphics versions 6 and 4, run alone for the closing note on the
+// objects refused, and listed by tocode.
+TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
+  struct Case {
+    const char* doc;
+    const char* note;
+    std::vector<std::string> inOrder;
+  } cases[] = {
+      // Arguments begin at the third; a text rotated by 100 degrees is turned
+      // by 270; under version 4 a line writes its border from its last three
+      // arguments and a text its underline from the '@' of its font; an
+      // unknown object is refused.
+      {"draw7.doc", "There were 1 problems with graphic data.\n",
+       {"{FRAMETYP = \"fig\"}", "{GRSIZE   = X:2100, Y:1100}", "{GROUPTYP = #1}", "{LINEPROP = #1}",
+        "{GRPOINT  = X:100, Y:200}", "{GRPOINT  = X:1500, Y:800}", "{GROBJECT = #0}", "{GRCLOSED = #1}",
+        "{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}", "{GROBJECT = #0}",
+        "{CALLOUT  = #1}", "{GRPOINT  = X:200, Y:300}", "{GRROTATE = 270}", "{FONTNAME = \"Helvetica\"}",
+        "{FONTATTR = #2}", "Hello", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after.",
+        "{FRAMETYP = \"old\"}", "{GRPOINT  = X:250, Y:500}", "{GRPOINT  = X:750, Y:500}", "{LINEPROP = #9}",
+        "{GRTHICK  = 8L}", "{BORDER   = #17}", "{CALLOUT  = #1}", "{GRPOINT  = X:100, Y:100}", "{BORDER   = #17}",
+        "{UNDERSCR = #1}", "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept",
+        "{UNDERSCR = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}},
+      // Under version 4 a polygon's texture is its pattern, and an ellipse's
+      // too, its border as a line's; a spline is refused.
+      {"shapes5.doc", "There were 1 problems with graphic data.\n",
+       {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #5}", "{GROUPTYP = #1}", "{GRPOINT  = X:100, Y:100}",
+        "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{GROBJECT = #1}", "{GRCLOSED = #1}", "{GRPOINT  = X:500, Y:500}",
+        "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}", "{PATTERN  = #7}", "{LINEPROP = #10}",
+        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
+      // An EPSI picture and an image are refused: no side file, the frame's
+      // group stays.
+      {"pictures7.doc", "There were 2 problems with graphic data.\n",
+       {"{FRAMETYP = \"p\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile(c.doc), d.file("in.doc"));
+    KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+    ASSERT_EQ(r.status, 0) << c.doc << r.out << r.err;
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
+    ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+    std::string listing = readFile(d.file("out.txt"));
+    EXPECT_TRUE(holdsInOrder(listing, c.inOrder)) << c.doc;
+    EXPECT_EQ(listing.find("GRFILE"), std::string::npos) << c.doc;
+    EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")) || std::filesystem::exists(d.file("vdimage.1")));
+  }
+}
+
+// Versions 8 and later, and versions not of the form digit, point, digit, are
+// refused with their messages (the kit's status 24); a document that does not
+// start with the header is of another type. A header without a version is read.
+TEST(Fromil, RefusesNewerAndUnknownVersions) {
+  struct Refusal {
+    std::string bytes;
+    int status;
+    std::string message;
+  } refusals[] = {
+      {readFile(dataFile("v81.doc")), 24,
+       "!OPS Version of in.doc is beyond scope of this\n"},
+      {readFile(dataFile("v10.doc")), 24, "!OPS Version of in.doc is unknown.\n"},
+      {"<!OPS, Version = 7x>\n", 24, "!OPS Version of in.doc is unknown.\n"},
+      {"plain text\n", 8, ""},
+      {"", 8, ""},
+  };
+  for (const Refusal& r : refusals) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), r.bytes);
+    KitRun run = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(run.status, r.status) << r.bytes;
+    EXPECT_NE((run.out + run.err).find(r.message), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.vif"))) << r.bytes;
+  }
+  Listing bare = listDoc("<!OPS, Version = any>\n\n<\"p\">read\n");
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  EXPECT_TRUE(holdsInOrder(bare.text, {"{IPROGNUM = #21: Interleaf}", "read"})) << bare.text;
+}
+
+// Cut and scrambled documents end in a stream or an error code, never a fault.
+TEST(Fromil, BadInputNeverFaults) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "shapes5.doc", "noise.bin"}) {
+    std::string doc = readFile(dataFile(name));
+    ASSERT_FALSE(doc.empty());
+    uint32_t seed = 21;
+    for (size_t cut = 0; cut < doc.size(); cut += 9) {
+      std::string bytes = doc.substr(0, cut);
+      if (cut % 2) {
+        for (size_t i = 20; i < bytes.size(); i += 13) {
+          seed = seed * 1103515245u + 12345u;
+          bytes[i] = char(seed >> 16);
+        }
+      }
+      ScratchDir d;
+      writeFile(d.file("in.doc"), bytes);
+      KitRun run = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+      EXPECT_TRUE(run.status == 0 || run.status == 8 || run.status == 9 || run.status == 24)
+          << name << " " << cut << ": " << run.status;
+    }
+  }
+}
+
+// The same document in the syntax of version 8.0 and in that of 7.0 gives the
+// same Dedir text through the two readers and tokv4; libwpd's wpd2text reads the
+// older one's paragraphs from WordPerfect 5.1.
+TEST(Fromil, BothSyntaxesReadAlike) {
+  std::string texts[2];
+  const char* runs[2][2] = {{"fromil5", KV_IL5_DATA "/report.doc"}, {"fromil", KV_TEST_DATA "/report7.doc"}};
+  for (int i = 0; i < 2; ++i) {
+    KitChain ch({runs[i][0], "tokv4"});
+    std::filesystem::copy_file(runs[i][1], ch.d.file("report.doc"));
+    KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", runs[i][0], "-om", "tokv4", "-o", "report.kw",
+                                      "report.doc"}, ch.d.path);
+    ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+    KitRun plain = runKit("plaindoc", {"-o", "-p", "report.kw", "out.txt"}, ch.d.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    texts[i] = readFile(ch.d.file("out.txt"));
+  }
+  EXPECT_NE(texts[0].find("Quarterly report"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("second line"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], texts[0]);
+  // The older document into WordPerfect 5.1, which libwpd reads.
+  KitChain ch({"fromil", "towp5"});
+  std::filesystem::copy_file(KV_TEST_DATA "/report7.doc", ch.d.file("report.doc"));
+  KitRun wp = runKit("convdriver", {"-p", ch.mods, "-im", "fromil", "-om", "towp5", "-ov", "51", "-o", "report.wp",
+                                    "report.doc"}, ch.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun text = runProgram("/usr/bin/wpd2text", {"report.wp"}, ch.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(holdsInOrder(text.out, {"Quarterly report", "First line", "second line"})) << text.out;
+}
+
+}  // namespace
