@@ -3,9 +3,11 @@
 // to set them (attributes, positions, widths, underline and strike-through lines);
 // bullets are drawn after the record through their own draw operation.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "cmaps.h"
+#include "fontlayer.h"
 #include "imgse.h"
 #include "imgtext.h"
 #include "kvfont.h"
@@ -141,8 +143,16 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
       int pieces = 1;
       for (int k = c + 1; k < c + n; k++) pieces += kvtHasOffset(&pc[k], pc[k - 1].offset) != 0;
       OutInt(pieces);
-      OutTextAttrs(text, c, n, run->fontName, mToMils(run->underlinePos, run->pointSize),
+      // The font record's own name (the family with its weight and slant): the
+      // stream's reader looks the record up by it.
+      char* resolved = nullptr;
+      if (!run->fontFullName && run->fontName) {
+        if (char* err = kvGetFontRecordName(run->fontName, run->bold, run->italic, &resolved)) freeErrString(err);
+      }
+      const char* face = run->fontFullName ? run->fontFullName : resolved ? resolved : run->fontName;
+      OutTextAttrs(text, c, n, face, mToMils(run->underlinePos, run->pointSize),
                    mToMils(run->underlineThickness, run->pointSize), strikeThruOffset(run));
+      std::free(resolved);
       const bool rulings = hasRulings(run);
       int pieceFirst = c;
       Point start{ox + pc[c].offset.x + pc[c].spacing.x + pc[c].penShift.x,

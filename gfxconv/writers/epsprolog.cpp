@@ -267,7 +267,7 @@ void scanText(Writer& w) {
       noteFill(w, marked, true);
       w.outlineTextProc = true;
     }
-    FontRecord* record = fontRecord(run.font);
+    FontRecord* record = fontRecord(run.recordName());
     const bool bitmap = record && (record->flags & 0x20);
     int32_t size = run.size;
     Instance* inst = nullptr;
@@ -275,11 +275,11 @@ void scanText(Writer& w) {
       size = int32_t(int64_t(std::abs(field.scaleY)) * size / 10000);
       const int32_t terms[6] = {field.angle, field.scaleX, field.scaleY, field.shear, run.angle, run.shear};
       for (Instance& i : w.instances)
-        if (i.font == run.font && i.size == size && std::equal(terms, terms + 6, i.terms)) inst = &i;
+        if (i.font == run.recordName() && i.size == size && std::equal(terms, terms + 6, i.terms)) inst = &i;
       if (!inst) {
         Instance n;
         n.id = 20000 + int(w.instances.size());
-        n.font = run.font;
+        n.font = run.recordName();
         n.size = size;
         std::copy(terms, terms + 6, n.terms);
         w.instances.push_back(n);
@@ -298,7 +298,7 @@ void scanText(Writer& w) {
     }
     std::string name;
     FontRecord* print = nullptr;
-    if (printFont(run.font, &name, &print)) noteFontSize(w, name, size, reencode);
+    if (printFont(run.recordName(), &name, &print)) noteFontSize(w, name, size, reencode);
   }
   w.fontsNeeded = true;
 }

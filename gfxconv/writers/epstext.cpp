@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "epswrite.h"
 #include "fontlayer.h"
+#include "fsfonts.h"
 
 namespace eps {
 
@@ -139,14 +140,14 @@ void drawPiece(Writer& w, const TextRun& r, const TextField& f, Piece p, const i
   if (p.chars.empty() || p.width < 1) return;
   setColor(w, kvCyanComponent(r.textColour), kvMagentaComponent(r.textColour), kvYellowComponent(r.textColour),
            kvBlackComponent(r.textColour), 255);
-  FontRecord* rec = fontRecord(r.font);
+  FontRecord* rec = fontRecord(r.recordName());
   if (!rec) return;
   int32_t size = r.size;
   if (rec->flags & 0x20) {
     size = int32_t(int64_t(std::abs(f.scaleY)) * size / 10000);
     p.width = int32_t(int64_t(std::abs(f.scaleY)) * p.width / 10000);
   }
-  std::string printName = r.font;
+  std::string printName = r.recordName();
   FontRecord* sub = nullptr;
   if (rec->postScriptAlternate && *rec->postScriptAlternate) {
     sub = fontRecord(rec->postScriptAlternate);
@@ -312,6 +313,75 @@ void writeText(Writer& w) {
   }
 }
 
-void writeType3Fonts(Writer&) {}
+// The glyph of a code as the font server gave it at the target resolution: the
+// letter the font keeps, else one fetched now and kept with the font.
+const FsvLetter* targetLetter(XFontStruct* xf, int code) {
+  FsvFontExtension* ext = kvfsvFontExtension(xf);
+  if (!ext) return nullptr;
+  auto it = ext->letters.find(code);
+  if (it != ext->letters.end()) return it->second;
+  FsvLetter* letter = kvfsvIntGetLetter(code, xf, nullptr, ext->fid, false, true);
+  if (letter) ext->letters[code] = letter;
+  return letter;
+}
+
+// Bitmap (font-server) fonts have no outlines a printer could know: each one, at
+// each size and transform met, becomes a Type 3 font of its own drawing the
+// server's glyph bitmaps through imagemask.
+void writeType3Fonts(Writer& w) {
+  for (const Instance& inst : w.instances) {
+    FontRecord* record = fontRecord(inst.font);
+    TargetMetrics* m = targetMetrics(record);
+    if (!m || !m->font || !m->font->xfont) continue;
+    XFontStruct* xf = m->font->xfont;
+    const double S = inst.size / 10000.0, k = 300.0 * S / 72.0;
+    int used = 0;
+    for (uint8_t u : inst.used) used += u;
+    for (const char* text : {"9 dict dup begin", " /FontType 3 def", " /FontMatrix [1 0 0 1 0 0] def",
+                             " /FontBBox [0 0 0 0] def", " /Encoding 256 array def",
+                             " 0 1 255 {Encoding exch /.notdef put} for", " Encoding"})
+      w.line(text);
+    for (int c = 0; c < 256; c++)
+      if (inst.used[c]) w.print(" dup %d /c%d put\n", c, c);
+    for (const char* text :
+         {" pop", " /BuildChar", "  { 0 begin", "     /char exch def", "     /fontdict exch def",
+          "     /charname fontdict /Encoding get char get def", "     /charinfo fontdict /CharData get charname get def",
+          "     /wx charinfo 0 get def", "     /charbbox charinfo 1 4 getinterval def",
+          "     wx 0 charbbox aload pop setcachedevice", "     charinfo 5 get charinfo 6 get true",
+          "     fontdict /imagemaskmatrix get", "       dup 4 charinfo 7 get put", "       dup 5 charinfo 8 get put",
+          "     charinfo 9 1 getinterval cvx", "     imagemask", "   end", "   } def", " /BuildChar load 0 6 dict put"})
+      w.line(text);
+    w.print(" /imagemaskmatrix [%f 0 0 -%f 0 0] def\n", k, k);
+    w.print("  /CharData %d dict def\n", used + 1);
+    w.line("  CharData begin");
+    for (int c = 0; c < 256; c++) {
+      if (!inst.used[c]) continue;
+      const FsvLetter* letter = targetLetter(xf, c);
+      const int bw = letter && letter->hasBox ? letter->box[2] : 0, rows = letter && letter->hasBox ? letter->box[3] : 0;
+      const XCharStruct* cs = getCharStruct(uint16_t(c), xf);
+      const XCharStruct metrics = cs ? *cs : XCharStruct{};
+      const int width = std::max(bw, 1), height = std::max(rows, 1);
+      w.print("  /c%d [%f %f %f %f %f %d %d %f %f\n", c, metrics.width / 1000.0, metrics.lbearing / 1000.0,
+              -metrics.descent / 1000.0, metrics.rbearing / 1000.0, metrics.ascent / 1000.0, width, height,
+              -mToPix(metrics.lbearing, S, 300) - 0.5, height - mToPix(metrics.descent, S, 300) - 0.5);
+      const size_t bytes = size_t((width + 7) / 8) * size_t(height);
+      if (bytes > 65536) {
+        w.line("%% character exceeds PostScript string limit");
+        w.line("  < > ] def ");
+        continue;
+      }
+      std::fputs("  <", w.out);
+      // The server's rows are padded to whole bytes, most significant bit first, as
+      // imagemask reads them; a glyph it could not give is blank.
+      for (size_t i = 0; i < bytes; i++) {
+        w.print("%02x", letter && i < letter->bits.size() ? letter->bits[i] : 0);
+        if ((i + 1) % 40 == 0 && i + 1 < bytes) std::fputs("\n   ", w.out);
+      }
+      w.line("> ] def");
+    }
+    for (const char* text : {"    /.notdef [.24 0 0 0 0 1 1 0 0 <>] def", "  end", "end"}) w.line(text);
+    w.print("/%s exch definefont pop\n", sizedFontName(postScriptFontName(record), inst.size).c_str());
+  }
+}
 
 }  // namespace eps

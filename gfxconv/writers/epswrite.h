@@ -92,6 +92,9 @@ struct TextRun {
   bool hasFill = false;
   PathAttrs fill;
   int32_t underlineOffset = 0, thickness = 0, strikeOffset = 0;
+  // The font record the run is set in: the name written after its attributes
+  // (the attribute record's own name is the family's).
+  const std::string& recordName() const { return face.empty() ? font : face; }
   bool rulings() const { return underline != 0 || (strike & 1); }
 };
 // The field properties of a text record.

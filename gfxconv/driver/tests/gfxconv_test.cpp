@@ -2006,6 +2006,46 @@ TEST_F(GfxFontServer, MeasuresAndDrawsTheServersFont) {
   EXPECT_EQ(readFile(p("none.kg")), readFile(p("plain.kg")));
 }
 
+// A served font has no outlines a printer knows: the EPS output sets it as a Type 3
+// font of the server's glyph bitmaps, one character procedure per code used, which
+// Ghostscript draws.
+TEST_F(GfxFontServer, EpsSetsAServedFontAsAType3Font) {
+  TestFontServer server("serve", p("charter.bdf"));
+  ASSERT_GT(server.port, 0);
+  std::string err;
+  ASSERT_EQ(run("-G ferrite -S " + server.name() + " -o eps t.kg served.eps", &err), 0) << err;
+  const std::string eps = readFile(p("served.eps"));
+  const size_t type3 = eps.find(" /FontType 3 def");
+  ASSERT_NE(type3, std::string::npos);
+  // "Hamburgefonts": thirteen distinct codes, each in the encoding and with its data.
+  for (char c : std::string("Hamburgefonts")) {
+    const std::string code = std::to_string(int(static_cast<unsigned char>(c)));
+    EXPECT_NE(eps.find(" dup " + code + " /c" + code + " put", type3), std::string::npos) << c;
+    EXPECT_NE(eps.find("  /c" + code + " [", type3), std::string::npos) << c;
+  }
+  EXPECT_NE(eps.find("  /CharData 14 dict def", type3), std::string::npos);
+  EXPECT_NE(eps.find(" exch definefont pop", type3), std::string::npos);
+  // The glyph of 'H' is the BDF's rows, as the server gave them.
+  const std::string bdf = readFile(p("charter.bdf"));
+  const size_t h = bdf.find("ENCODING 72\n"), rows = bdf.find("BITMAP\n", h), end = bdf.find("ENDCHAR", rows);
+  ASSERT_NE(h, std::string::npos);
+  std::string hex;
+  for (size_t at = rows + 7; at < end; at = bdf.find('\n', at) + 1) hex += bdf.substr(at, bdf.find('\n', at) - at);
+  for (char& c : hex) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const size_t glyph = eps.find("  /c72 [", type3), open = eps.find("  <", glyph), close = eps.find('>', open);
+  std::string written = eps.substr(open + 3, close - open - 3);
+  written.erase(std::remove_if(written.begin(), written.end(), [](char c) { return c == '\n' || c == ' '; }),
+                written.end());
+  EXPECT_EQ(written, hex);
+  // Ghostscript draws it: the page has ink.
+  EXPECT_EQ(sh("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=pgmraw -sOutputFile=served.pgm served.eps "
+               ">/dev/null 2>&1; echo $?"),
+            "0\n");
+  const std::string mean = sh("pamsumm -min -brief served.pgm 2>/dev/null");
+  ASSERT_FALSE(mean.empty());
+  EXPECT_LT(std::stod(mean), 128.0) << "no dark pixel";
+}
+
 TEST_F(GfxFontServer, ABrokenServerIsLeftAndTheConversionGoesOn) {
   std::string err;
   ASSERT_EQ(run("-o kg t.kg plain.kg", &err), 0) << err;
