@@ -19,7 +19,7 @@
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "geshell.h"
-#include "kvgropen.h"
+#include "gecodecread.h"
 #include "kvhostsvc.h"
 #include "revfilt.h"
 #include "xlt.h"

@@ -1,5 +1,5 @@
-// The host's graphics codec as the graphics module opens documents with it: the
-// native text document read from an open file, or from text held in the file record.
+// The graphics codec as documents are opened with it: the native text document read
+// from an open file, or from text held in the file record.
 #pragma once
 
 #include <cstdio>

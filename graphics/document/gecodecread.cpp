@@ -1,6 +1,6 @@
-// The host's graphics codec entries: the graphics text reader on a memory copy of the
+// The codec entries of opening: the graphics text reader on a memory copy of the
 // document.
-#include "kvgropen.h"
+#include "gecodecread.h"
 
 #include <string>
 
