@@ -519,8 +519,8 @@ inline TemplateData* gePlaceholder(const thing* t) {
 // The page whose paint list is current, or null.
 Page* geCurrentPage(GE* ge);
 
-// Whether a thing can be picked: a hidden thing (itself or its layer) cannot. Layer
-// locks and insets open elsewhere come with the layers.
+// Whether a thing can be picked: a hidden thing (itself or its layer) and a thing of
+// a locked layer cannot.
 int tNotSelectable(GE* ge, thing* t);
 
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of

@@ -8,6 +8,7 @@
 
 #include "cvtprim.h"
 #include "cvtstate.h"
+#include "gecodecdoc.h"
 #include "gedoc.h"
 #include "gefills.h"
 #include "geshell.h"
@@ -146,22 +147,7 @@ TEST_F(FillsTest, TheTablesGoThroughTheCodecAndLoadIntoAnotherGraphic) {
   addFills({"Dots", "Bricks"});
   setGradientInfo(ge, "Sunset", 1, 10, 20, 30);
   addRect(1, 1, 6, 0);
-  CvtState st;
-  mlInit(ge, &st);
-  uint8_t* out = nullptr;
-  int n = 0;
-  ASSERT_EQ(grWrite(ge, &st, &out, &n), 0);
-  const std::string text(reinterpret_cast<const char*>(out), size_t(n));
-  gfree(ge, out);
-  st.outStart = st.outPos = st.outEnd = nullptr;
-  mlCleanupCvt(ge, &st);
-
-  GE* back = grMainInit(0, 1, 2);
-  mlInit(back, &st);
-  st.fileName = nullptr;
-  st.inSize = int(text.size());
-  ASSERT_EQ(grRead(back, &st, text.c_str(), 0), 0);
-  mlCleanupCvt(back, &st);
+  GE* back = geReadBack(geWritten(ge));
   ASSERT_EQ(back->fillCount, 2);
   EXPECT_STREQ(back->fills[1].name, "Bricks");
   EXPECT_EQ(back->fills[1].rows[7][0], 0x55);

@@ -22,6 +22,7 @@
 #include "cvtstate.h"
 #include "cvt_text.h"
 #include "filecontents.h"
+#include "gecodecdoc.h"
 #include "gedoc.h"
 #include "geopen.h"
 #include "geshell.h"
@@ -29,19 +30,6 @@
 #include "mlread.h"
 
 namespace {
-
-std::string written(GE* ge) {
-  CvtState st;
-  mlInit(ge, &st);
-  uint8_t* out = nullptr;
-  int n = 0;
-  EXPECT_EQ(grWrite(ge, &st, &out, &n), 0);
-  std::string text(reinterpret_cast<const char*>(out), size_t(n));
-  gfree(ge, out);
-  st.outStart = st.outPos = st.outEnd = nullptr;
-  mlCleanupCvt(ge, &st);
-  return text;
-}
 
 // A small drawing as the codec writes it.
 std::string sampleDocument() {
@@ -53,16 +41,12 @@ std::string sampleDocument() {
   CvtRect(&ge, &st, 100, 200, 1100, 900);
   CvtLine(&ge, &st, 0, 0, 4000, 3000);
   mlCleanupCvt(&ge, &st);
-  const std::string text = written(&ge);
+  const std::string text = geWritten(&ge);
   mlFreeDocument(&ge);
   // The form a document read by the codec is written in.
   GE again{};
-  mlInit(&again, &st);
-  st.fileName = nullptr;
-  st.inSize = int(text.size());
-  EXPECT_EQ(grRead(&again, &st, text.c_str(), 0), 0);
-  mlCleanupCvt(&again, &st);
-  std::string settled = written(&again);
+  geReadBack(text, &again);
+  std::string settled = geWritten(&again);
   mlFreeDocument(&again);
   return settled;
 }
@@ -123,7 +107,7 @@ TEST_F(OpenTest, ReadsACodecDocumentBackByteForByteHoldingTheLock) {
   put(text);
   GE* ge = fresh();
   ASSERT_EQ(GEOpenDoc(ge, &ge->fileRec, 0), 0);
-  EXPECT_EQ(written(ge), text);
+  EXPECT_EQ(geWritten(ge), text);
   EXPECT_EQ(ge->fileRec.flags & (kGeFileExists | kGeFileReadOnly), kGeFileExists);
   EXPECT_TRUE(ge->fileRec.modFlags & kGeLockHeld);
   EXPECT_EQ(ge->fileRec.revision, A_CURRENT_VERSION);
