@@ -285,8 +285,9 @@ int appendGradientCopy(GE* ge, const GeGradient* from, bool clashes) {
   if (!grown) return -1;
   ge->grads = grown;
   const int index = ge->gradCount;
-  grown[ge->gradCount++] = GeGradient{from->kind, {from->values[0], from->values[1], from->values[2]},
-                                      freeCopyName(ge, from->name, index, clashes)};
+  char* name = freeCopyName(ge, from->name, index, clashes);  // before the new slot counts
+  grown[index] = GeGradient{from->kind, {from->values[0], from->values[1], from->values[2]}, name};
+  ge->gradCount++;
   tellDialogs(ge, kNoticeFillList);
   return index;
 }
