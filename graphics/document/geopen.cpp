@@ -21,7 +21,6 @@
 #include "geshell.h"
 #include "gecodecread.h"
 #include "kvhostsvc.h"
-#include "revfilt.h"
 #include "xlt.h"
 
 namespace {
@@ -230,19 +229,6 @@ FILE* geOpenFilename(GE*, GeFileRec* rec, int* error) {
   }
   *error = f ? 0 : kGeOpenSystemBase + errno;
   return f;
-}
-
-int geFilterDocToCurRev(GE*, const char* path, char* out) {
-  std::string converted;
-  int made = 0;
-  try {
-    made = FSFilterDocToCurRev(path, converted);
-  } catch (...) {
-    made = 0;  // a filter that failed converted nothing
-  }
-  if (!made || converted.size() >= 1025) return 0;
-  std::memcpy(out, converted.c_str(), converted.size() + 1);
-  return 1;
 }
 
 int GEOpenDoc(GE* ge, GeFileRec* rec, int passThrough) {
