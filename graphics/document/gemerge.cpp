@@ -4,6 +4,7 @@
 #include "gemerge.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cmaps.h"
 #include "cvt_text.h"
@@ -13,6 +14,25 @@ namespace {
 
 constexpr int kColourWords[6] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR, TA_PARA0 + 5};
 constexpr int kFontWords[2] = {TA_FONT, TA_PARA0 + 6};
+
+// While a paint list is merged, each source colour, font, fill and gradient is looked
+// up in the target once: the answers for a source and target pair are kept here.
+struct MergeMemo {
+  GE* source;
+  GE* target;
+  std::vector<int> colours, fonts, fills, grads;
+};
+MergeMemo* memo = nullptr;
+
+template <class F>
+int remembered(GE* source, GE* target, std::vector<int> MergeMemo::*table, int index, F lookUp) {
+  if (!memo || memo->source != source || memo->target != target || index < 0) return lookUp();
+  std::vector<int>& known = memo->*table;
+  if (size_t(index) >= known.size()) known.resize(size_t(index) + 1, -1);
+  int& slot = known[size_t(index)];
+  if (slot < 0) slot = lookUp();
+  return slot;
+}
 
 char* copyText(GE* ge, const char* text) {
   const size_t n = std::strlen(text) + 1;
@@ -33,8 +53,12 @@ T* growByOne(GE* ge, T*& table, int& count) {
 void mergeFillReference(GE* source, GE* target, ThingAttr* a, int typeWord, int indexWord) {
   if (!taIsSet(*a, typeWord)) return;
   const int type = a->w[typeWord];
-  if (type == 1 && source->fillCount > 0) a->w[indexWord] = mergeFill(source, target, a->w[indexWord]);
-  if (type == 6 && source->gradCount > 0) a->w[indexWord] = mergeGradient(source, target, a->w[indexWord]);
+  const int index = a->w[indexWord];
+  if (type == 1 && source->fillCount > 0)
+    a->w[indexWord] = remembered(source, target, &MergeMemo::fills, index, [&] { return mergeFill(source, target, index); });
+  if (type == 6 && source->gradCount > 0)
+    a->w[indexWord] =
+        remembered(source, target, &MergeMemo::grads, index, [&] { return mergeGradient(source, target, index); });
 }
 
 int mergeCallback(GE* source, GE* target, int index) {
@@ -148,12 +172,14 @@ int mergeAttr(GE* source, GE* target, ThingAttr* a) {
     for (int w : kColourWords) {
       if (!taIsSet(*a, w)) continue;
       const cmap& map = source->cmaps[0];
-      if (a->w[w] >= 0 && a->w[w] < map.count) a->w[w] = mergeColor(source, target, &map.entries[a->w[w]]);
+      const int c = a->w[w];
+      if (c >= 0 && c < map.count)
+        a->w[w] = remembered(source, target, &MergeMemo::colours, c, [&] { return mergeColor(source, target, &map.entries[c]); });
     }
   if (source->fontCount > 0)
     for (int w : kFontWords)
-      if (taIsSet(*a, w) && a->w[w] >= 0 && a->w[w] < source->fontCount && source->fonts[a->w[w]])
-        a->w[w] = GetFontIndex(target, source->fonts[a->w[w]]);
+      if (const int f = a->w[w]; taIsSet(*a, w) && f >= 0 && f < source->fontCount && source->fonts[f])
+        a->w[w] = remembered(source, target, &MergeMemo::fonts, f, [&] { return GetFontIndex(target, source->fonts[f]); });
   mergeFillReference(source, target, a, TA_FILL_TYPE, TA_FILL_PAT);
   mergeFillReference(source, target, a, TA_LINE_TYPE, TA_LINE_PAT);
   if (taIsSet(*a, TA_CBACK) && source->callbackCount > 0 && a->w[TA_CBACK] > 0)
@@ -207,16 +233,27 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
     dx += cx - (e.left + (e.right - e.left) / 2);
     dy += cy - (e.top + (e.bottom - e.top) / 2);
   }
+  MergeMemo known{source, target, {}, {}, {}, {}};
+  memo = &known;
+  // The paint list grows once for all the copies; they go last, in order.
+  GroupData* list = geMembers(target->paintList);
+  auto* grown = static_cast<thing**>(regloc(target, list->members, sizeof(thing*) * size_t(list->count + g->count)));
+  if (!grown) {
+    memo = nullptr;
+    return 0;
+  }
+  list->members = grown;
   for (int i = 0; i < g->count; i++) {
     if (!g->members[i]) continue;
     thing* copy = tCopy(target, g->members[i], 1, 0, 0, 0);
     if (!copy) continue;
     mergeThing(source, target, copy);
     if (dx || dy) shiftThing(target, copy, dx, dy);
-    tAddToPaintList(target, copy, -1, 1);
+    list->members[list->count++] = copy;
     setSHOWN(target, copy);
     if (!noUndo) addThingToUndoList(target, 1, nullptr);
   }
+  memo = nullptr;
   calcExtents(target, target->paintList);
   target->fileRec.modFlags |= kGeModified;
   return 0;
