@@ -18,6 +18,7 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
+#include "gemerge.h"
 #include "geshell.h"
 #include "gecodecread.h"
 #include "kvhostsvc.h"
@@ -433,4 +434,32 @@ int GEGetAccess(GE* ge, const char* path) {
   ge->fileRec.groupAccess = access(S_IWGRP, S_IRGRP);
   ge->fileRec.otherAccess = access(S_IWOTH, S_IROTH);
   return 0;
+}
+
+int xLibrary(GE* ge, const char* path) {
+  if (!path) return 0;
+  GE* scratch = grMainInit(0, 0, 0);
+  if (!scratch) return kGeOpenSystemBase + ENOMEM;
+  const size_t n = std::strlen(path) + 1;
+  scratch->fileRec.path = static_cast<char*>(gloc(scratch, n));
+  if (scratch->fileRec.path) std::memcpy(scratch->fileRec.path, path, n);
+  scratch->fileRec.flags = kGeFileReadOnly;
+  int result = GEOpenDoc(scratch, &scratch->fileRec, 0);
+  if (result == 0 && scratch->udoCount > 0) {
+    auto* grown =
+        static_cast<UserObject*>(regloc(ge, ge->udos, sizeof(UserObject) * size_t(ge->udoCount + scratch->udoCount)));
+    if (!grown) {
+      result = kGeOpenSystemBase + ENOMEM;
+    } else {
+      ge->udos = grown;
+      for (int i = 0; i < scratch->udoCount; i++) {
+        UserObject& entry = scratch->udos[i];
+        mergeThing(scratch, ge, entry.obj);
+        grown[ge->udoCount++] = entry;  // the entry moves: the scratch document lets go of it
+        entry = UserObject{};
+      }
+    }
+  }
+  grFreeGraphic(scratch);
+  return result;
 }

@@ -61,3 +61,7 @@ void setHdrFtrTextAttrs(GE* ge, HdrFtrSlot* slot, uint32_t word);
 
 // The access of group and others to an existing file, from its mode bits.
 int GEGetAccess(GE* ge, const char* path);
+
+// The library entries of a library file (opened read-only into a scratch document)
+// appended to the document's, their things merged into it. 0 or the opening's error.
+int xLibrary(GE* ge, const char* path);

@@ -165,6 +165,17 @@ TEST_F(OpenTest, AMissingFileGivesAFreshDocument) {
   EXPECT_FALSE(ge->fileRec.modFlags & kGeLockHeld);
 }
 
+TEST_F(OpenTest, ALibraryOpensReadOnlyAndAMissingOneAddsNothing) {
+  put(sampleDocument());
+  GE* ge = fresh();
+  reInitGe(ge);
+  EXPECT_EQ(xLibrary(ge, path.c_str()), 0);
+  EXPECT_EQ(lockedForAnotherProcess(), 0) << "read-only: no lock left";
+  EXPECT_EQ(xLibrary(ge, nullptr), 0);
+  EXPECT_EQ(xLibrary(ge, (dir / "none").c_str()), kGeOpenMissingReadOnly);
+  EXPECT_EQ(ge->udoCount, 0);
+}
+
 TEST_F(OpenTest, AccessFromTheFileModeBits) {
   put("x");
   struct Case {
