@@ -3,6 +3,7 @@
 // blocks the document adopted from other tasks keep their owner until they are
 // grown or the document is handed over.
 #include "gedoc.h"
+#include "gelayers.h"
 
 #include <cstdio>
 #include <string>
@@ -139,7 +140,7 @@ Page* geCurrentPage(GE* ge) {
   return &ge->pages[ge->curPage];
 }
 
-int tNotSelectable(GE* ge, thing* t) { return tHidden(ge, t); }
+int tNotSelectable(GE* ge, thing* t) { return tHidden(ge, t) || lockedLayer(ge, t); }
 
 namespace {
 

@@ -519,8 +519,8 @@ inline TemplateData* gePlaceholder(const thing* t) {
 // The page whose paint list is current, or null.
 Page* geCurrentPage(GE* ge);
 
-// Whether a thing can be picked: a hidden thing (itself or its layer) cannot. Layer
-// locks and insets open elsewhere come with the layers.
+// Whether a thing can be picked: a hidden thing (itself or its layer) and a thing of
+// a locked layer cannot.
 int tNotSelectable(GE* ge, thing* t);
 
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of
@@ -623,6 +623,23 @@ int getColorIndexFromName(GE* ge, const ColorScheme* scheme, const char* name, i
 int get_scheme_name(GE* ge, int mapNumber, const ColorScheme* scheme, int colour, int* outColour, int* customNumber);
 // The name of custom colour `number` (0-based): "Custom01" and on, translated.
 std::string geCustomColorName(int number);
+// Recolouring from a scheme: only recolorable things (marked so, or TEXT) change; a
+// text box's lines and a group's members take the text colours given, a title
+// placeholder's content Color01 and Color06, a body, notes or list placeholder's
+// Color02 and Color07, and a chart placeholder's chart the scheme's accents.
+int tRecolorable(GE* ge, const thing* t);
+void tSubApplyColorScheme(GE* ge, thing* t, const ColorScheme* scheme, int fg, int bg);
+void tApplyColorScheme(GE* ge, thing* t);
+void grApplyPageColorScheme(GE* ge, const ColorScheme* scheme, Page* page);
+// 1 when every slot and custom colour agree (the background fill is not compared).
+int ge_compare_scheme(GE* ge, const ColorScheme* a, const ColorScheme* b);
+// A colour by its slot or custom name in the current scheme; *colour 0 when unknown.
+int zytColorIndexFromName(GE* ge, const char* name, int* colour);
+// The message number of the first slot holding the colour, 23679 for none.
+int getSchemeNameFromColorIndex(GE* ge, const ColorScheme* scheme, int colour);
+// 1 and its position when the colour is a custom colour of the scheme (or, with add,
+// has been made one).
+int getCustomSchemeFromColorIndex(GE* ge, ColorScheme* scheme, int colour, int* position, int add);
 
 // Header and footer fields of a rich text replaced by what they stand for: the file
 // name and path, the page number and count, the file's date, today's date and the

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart.h"
 #include "gedoc.h"
 #include "xlt.h"
 
@@ -71,4 +72,99 @@ int get_scheme_name(GE*, int mapNumber, const ColorScheme* scheme, int colour, i
       return kCustomMessage;
     }
   return -1;
+}
+
+namespace {
+
+constexpr int kNoSlotMessage = 23679;
+
+void setIfPresent(ThingAttr& a, int word, int32_t colour) {
+  if (taIsSet(a, word)) a.w[word] = colour;
+}
+
+}  // namespace
+
+int tRecolorable(GE*, const thing* t) { return t && ((t->flags[0] & F0_RECOLOR) || t->kind == TEXT); }
+
+void tSubApplyColorScheme(GE* ge, thing* t, const ColorScheme* s, int fg, int bg) {
+  if (!s || !tRecolorable(ge, t)) return;
+  ThingAttr& a = t->attr;
+  const bool text = t->kind == TEXT || t->kind == TEXTBOX;
+  setIfPresent(a, TA_FILL_FG, text ? fg : s->colors[6]);
+  setIfPresent(a, TA_FILL_BG, text ? bg : s->colors[7]);
+  setIfPresent(a, TA_LINE_FG, s->colors[4]);
+  setIfPresent(a, TA_LINE_BG, s->colors[5]);
+  setIfPresent(a, TA_PARA0 + 5, s->colors[6]);
+  setIfPresent(a, TA_SHADOW_COLOR, s->colors[23]);
+  if (t->kind == TEXTBOX) {
+    auto* box = static_cast<TextboxData*>(t->data);
+    for (int i = 0; box && i < box->childCount; i++) tSubApplyColorScheme(ge, box->children[i], s, fg, bg);
+  } else if (GroupData* g = geMembers(t)) {
+    for (int i = 0; i < g->count; i++) tSubApplyColorScheme(ge, g->members[i], s, fg, bg);
+  } else if (TemplateData* p = gePlaceholder(t)) {
+    int pf = -1, pb = -1;
+    switch (p->placeholderKind) {
+      case 1: pf = s->colors[0], pb = s->colors[1]; break;
+      case 2: case 6: case 14: pf = s->colors[2], pb = s->colors[3]; break;
+      case 4: chartApplyColorScheme(ge, t, s); break;
+      default: break;
+    }
+    if (pf >= 0) {
+      setIfPresent(a, TA_FILL_FG, pf);
+      setIfPresent(a, TA_FILL_BG, pb);
+      tSubApplyColorScheme(ge, p->part, s, pf, pb);
+    }
+  }
+}
+
+void tApplyColorScheme(GE* ge, thing* t) {
+  if (ge->docKind != 2) return;
+  if (const ColorScheme* s = getColorScheme(ge)) tSubApplyColorScheme(ge, t, s, s->colors[2], s->colors[3]);
+}
+
+void grApplyPageColorScheme(GE* ge, const ColorScheme* s, Page* page) {
+  if (!s || !page) return;
+  auto each = [&](thing* group) {
+    GroupData* g = geMembers(group);
+    for (int i = 0; g && i < g->count; i++) tSubApplyColorScheme(ge, g->members[i], s, s->colors[2], s->colors[3]);
+  };
+  each(&page->group);
+  each(page->background);
+}
+
+int ge_compare_scheme(GE*, const ColorScheme* a, const ColorScheme* b) {
+  if (!a || !b) return 0;
+  // Every slot and the custom count (words 0 to 24); the background fill is not compared.
+  if (std::memcmp(a->colors, b->colors, sizeof a->colors) != 0 || a->extraFg != b->extraFg || a->extraBg != b->extraBg)
+    return 0;
+  for (int i = 0; i < a->colors[24]; i++)
+    if (!a->custom || !b->custom || a->custom[i] != b->custom[i]) return 0;
+  return 1;
+}
+
+int zytColorIndexFromName(GE* ge, const char* name, int* colour) {
+  *colour = 0;
+  return getColorIndexFromName(ge, getColorScheme(ge), name, colour);
+}
+
+int getSchemeNameFromColorIndex(GE*, const ColorScheme* s, int colour) {
+  for (int p = 0; s && p < 26; p++)
+    if (slotColour(s, p) == colour) return kFirstSlotMessage + p;
+  return kNoSlotMessage;
+}
+
+int getCustomSchemeFromColorIndex(GE* ge, ColorScheme* s, int colour, int* position, int add) {
+  if (!s) return 0;
+  for (int i = 0; s->custom && i < s->colors[24]; i++)
+    if (s->custom[i] == colour) {
+      *position = i;
+      return 1;
+    }
+  if (!add) return 0;
+  auto* grown = static_cast<int32_t*>(regloc(ge, s->custom, sizeof(int32_t) * size_t(s->colors[24] + 1)));
+  if (!grown) return 0;
+  s->custom = grown;
+  *position = s->colors[24];
+  grown[s->colors[24]++] = colour;
+  return 1;
 }

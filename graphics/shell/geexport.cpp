@@ -8,6 +8,7 @@
 #include "cvtprim.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "geopen.h"
 #include "gepage.h"
 #include "grgfx.h"
 
@@ -43,6 +44,7 @@ const GeExportEntry kExports[] = {
     {"gClearPage", fn(gClearPage)},
     {"gInstantiateTxt", fn(gInstantiateTxt)},
     {"gResetPage", fn(gResetPage)},
+    {"geFilterDocToCurRev", fn(geFilterDocToCurRev)},
     {"geVerifyPNameCollision", fn(geVerifyPNameCollision)},
     {"getEllPath", fn(getEllPath)},
     {"getTextInfo", fn(getTextInfo)},

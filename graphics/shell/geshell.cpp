@@ -71,9 +71,9 @@ char* GEFetchUserName(GE* ge) {
   return name && *name ? copyText(ge, name) : nullptr;
 }
 
-void grUnlockFile(GE* ge, const char* path, int) {
+void grUnlockFile(GE* ge, const char* path, int readOnly) {
   if (!(ge->fileRec.modFlags & kGeLockHeld)) return;
-  if (path) AFTaskUnlockFile(path);
+  if (path) AFTaskUnlockFile(path, ge->pid, readOnly);
   ge->fileRec.modFlags &= uint8_t(~kGeLockHeld);
 }
 

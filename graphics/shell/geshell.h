@@ -27,6 +27,10 @@ void grReadProfile(GE* ge, int mainGraphic);
 char* GEFetchUserName(GE* ge);
 // Releases the document's file lock when it is held.
 void grUnlockFile(GE* ge, const char* path, int readOnly);
+// Takes the document's file lock (nothing when it is held already). Asked for the
+// lock, the host may answer reading only (another holder has it): *readOnly is set.
+// 0 or the host's error.
+int grLockFile(GE* ge, const char* path, int lockWanted, int* readOnly);
 // Zooms the window to the page: to the percentage given, else to fit. A document
 // without a window keeps its zoom.
 void grZoomToFit(GE* ge, int percentage, int flag);

@@ -9,6 +9,7 @@
 
 #include "exportfind.h"
 #include "geexport.h"
+#include "geopen.h"
 #include "gedoc.h"
 #include "kvmodules.h"
 
@@ -32,6 +33,7 @@ TEST(ExportTable, OneTableSortedAndFoundByName) {
   EXPECT_EQ(table[n].function, nullptr);
   EXPECT_EQ(find(table, "gloc")->function, reinterpret_cast<void*>(&gloc));
   EXPECT_EQ(find(table, "textMsg")->function, reinterpret_cast<void*>(&textMsg));
+  EXPECT_EQ(find(table, "geFilterDocToCurRev")->function, reinterpret_cast<void*>(&geFilterDocToCurRev));
   // Upper-case initials first: the last of them directly before the first lower-case.
   const GeExportEntry* lower = find(table, "addStrToTextBox");
   ASSERT_NE(lower, nullptr);

@@ -1,0 +1,38 @@
+// The codec entries of opening: the graphics text reader on a memory copy of the
+// document.
+#include "gecodecread.h"
+
+#include <string>
+
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "mlread.h"
+
+namespace {
+
+int readText(GE* ge, const char* text, size_t length) {
+  if (length > 0x7fffffff) return kGrReadError;
+  CvtState st;
+  mlInit(ge, &st);
+  st.fileName = nullptr;
+  st.inSize = int(length);
+  const int result = grRead(ge, &st, text, 0);
+  mlCleanupCvt(ge, &st);
+  return result;
+}
+
+}  // namespace
+
+int GEOpenFile(GE* ge, GeFileRec*, FILE* file, int) {
+  if (!file || std::fseek(file, 0, SEEK_SET) != 0) return kGrReadError;
+  std::string text;
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  if (std::ferror(file)) return kGrReadError;
+  return readText(ge, text.c_str(), text.size());
+}
+
+int GCthimble(GE* ge, GeFileRec* rec, int, int, int) {
+  if (!rec->text || rec->textLen < 0) return kGrReadError;
+  return readText(ge, rec->text, size_t(rec->textLen));
+}

@@ -1,0 +1,309 @@
+// The document's named fill patterns and gradients: their names, deleting an entry
+// with every reference to it and after it renumbered, and entries taken from another
+// graphic under names free in both tables.
+#include "gefills.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cmaps.h"
+#include "gehooks.h"
+
+namespace {
+
+constexpr int kFillKindPattern = 1, kFillKindGradient = 6;
+constexpr int kUndoFillDelete = 29;
+constexpr int kNoticeFillList = 10213, kNoticeFillChanged = 10204;
+
+void tellDialogs(GE* ge, int notice) {
+  if (geHooks().gePokeDialogs) geHooks().gePokeDialogs(ge, notice, nullptr);
+}
+
+char* copyName(GE* ge, const char* name) {
+  const size_t n = std::strlen(name) + 1;
+  auto* out = static_cast<char*>(gloc(ge, n));
+  if (out) std::memcpy(out, name, n);
+  return out;
+}
+
+bool fillNamed(GE* ge, const char* name) {
+  int index = 0;
+  return checkFillName(ge, &index, name, int(std::strlen(name)));
+}
+bool gradientNamed(GE* ge, const char* name) {
+  int index = 0;
+  return checkGradientName(ge, &index, name, int(std::strlen(name)));
+}
+
+// The three digits of an index (hundreds, tens, units), each raised by `raise`.
+std::string digits(int index, int raise) {
+  const char d[3] = {char('0' + index / 100 % 10 + raise), char('0' + index / 10 % 10 + raise),
+                     char('0' + index % 10 + raise)};
+  return std::string(d, 3);
+}
+
+// A name for a copy landing at `index`: the name itself when free, else with the
+// index's digits and then "+" until no fill or gradient has it.
+char* freeCopyName(GE* ge, const char* name, int index, bool clashes) {
+  std::string n = name ? name : "";
+  if (clashes) {
+    n += digits(index, 0);
+    while (fillNamed(ge, n.c_str()) || gradientNamed(ge, n.c_str())) n += "+";
+  }
+  return copyName(ge, n.c_str());
+}
+
+// A gradient name made from the gradient count: "grad" and three digits, each digit
+// raised one step more on every retry while a gradient, then a fill, has the name.
+std::string madeGradientName(GE* ge) {
+  int raise = 0;
+  std::string n = "grad" + digits(ge->gradCount, 0);
+  while (gradientNamed(ge, n.c_str())) n = "grad" + digits(ge->gradCount, ++raise);
+  while (fillNamed(ge, n.c_str())) n = "grad" + digits(ge->gradCount, ++raise);
+  return n;
+}
+
+// One reference of an attribute (kind word and index word) after entry d of the
+// kind's table went: d itself becomes no fill; later ones move down.
+bool fixReference(int32_t* kind, int32_t* index, int fillKind, int d) {
+  if (*kind != fillKind) return false;
+  if (*index == d) {
+    *kind = 0;
+    *index = 0;
+    return true;
+  }
+  if (*index > d) --*index;
+  return false;
+}
+
+void fixAttr(ThingAttr* a, int fillKind, int d) {
+  fixReference(&a->w[TA_FILL_TYPE], &a->w[TA_FILL_PAT], fillKind, d);
+  fixReference(&a->w[TA_LINE_TYPE], &a->w[TA_LINE_PAT], fillKind, d);
+}
+
+void fixThing(GE* ge, thing* t, int fillKind, int d) {
+  if (!t) return;
+  fixAttr(&t->attr, fillKind, d);
+  if (GroupData* g = geMembers(t)) {
+    for (int i = 0; i < g->count; i++) fixThing(ge, g->members[i], fillKind, d);
+  } else if (t->kind == TEXTBOX || t->kind == STXTBOX) {
+    auto* box = static_cast<TextboxData*>(t->data);
+    for (int i = 0; box && i < box->childCount; i++) fixThing(ge, box->children[i], fillKind, d);
+  } else if (TemplateData* p = gePlaceholder(t)) {
+    fixThing(ge, p->part, fillKind, d);
+  }
+}
+
+// The page's things and its own background fill (words 0 and 1: index and kind).
+void fixPage(GE* ge, Page* page, int fillKind, int d) {
+  if (!page) return;
+  fixThing(ge, &page->group, fillKind, d);
+  if (fixReference(&page->backgroundWords[1], &page->backgroundWords[0], fillKind, d) && page == geCurrentPage(ge))
+    setSHOWN(ge, &page->group);
+}
+
+void freeFill(GE* ge, GeNamedFill* f) {
+  gfree(ge, f->name);
+  for (int r = 0; f->rows && r < f->height; r++) gfree(ge, f->rows[r]);
+  gfree(ge, f->rows);
+}
+
+}  // namespace
+
+namespace {
+// The first entry of a table with exactly the name.
+template <class Entry>
+int findNamed(const Entry* entries, int count, int* index, const char* name, int length) {
+  *index = 0;
+  for (int i = 0; name && i < count; i++) {
+    const char* n = entries[i].name;
+    if (n && int(std::strlen(n)) == length && std::memcmp(n, name, size_t(length)) == 0) {
+      *index = i;
+      return 1;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+int checkFillName(GE* ge, int* index, const char* name, int length) {
+  return findNamed(ge->fills, ge->fillCount, index, name, length);
+}
+
+int checkGradientName(GE* ge, int* index, const char* name, int length) {
+  return findNamed(ge->grads, ge->gradCount, index, name, length);
+}
+
+void getNameFromFillList(GE* ge, char* buffer, int size, int listKind, int index) {
+  if (size <= 0) return;
+  std::memset(buffer, 0, size_t(size));
+  if (listKind != 1 || index < 0 || index >= ge->fillCount || !ge->fills[index].name) return;
+  std::snprintf(buffer, size_t(size), "%s", ge->fills[index].name);
+}
+
+std::string getNameFromGradList(GE* ge, int index) {
+  if (index < 0 || index >= ge->gradCount || !ge->grads[index].name) return {};
+  return ge->grads[index].name;
+}
+
+void checkFillInfo(GE* ge, int d, int fillKind) {
+  for (int i = 0; i < ge->pageCount; i++) fixPage(ge, &ge->pages[i], fillKind, d);
+  for (int i = 0; ge->udos && i < ge->udoCount; i++) fixThing(ge, ge->udos[i].obj, fillKind, d);
+  if (Template* tm = ge->tmpl) {
+    fixPage(ge, &tm->masters[0], fillKind, d);
+    fixPage(ge, tm->extraPage, fillKind, d);
+  }
+  fixAttr(&ge->curAttr, fillKind, d);
+  fixAttr(&ge->defAttr, fillKind, d);
+}
+
+void delete_fill(GE* ge, int index) {
+  if (index < 0 || index >= ge->fillCount) return;
+  GeNamedFill& f = ge->fills[index];
+  setUndo(ge, kUndoFillDelete, 1);
+  addFillInfoToUndoList(ge, index, &f);
+  if (f.depth > 0 && f.cmapNumber > 0) deleteCMap(ge, f.cmapNumber);
+  freeFill(ge, &ge->fills[index]);
+  std::memmove(ge->fills + index, ge->fills + index + 1, sizeof(GeNamedFill) * size_t(ge->fillCount - index - 1));
+  ge->fillCount--;
+  checkFillInfo(ge, index, kFillKindPattern);
+  tellDialogs(ge, kNoticeFillList);
+}
+
+void delete_gradient(GE* ge, int index) {
+  if (index < 0 || index >= ge->gradCount) return;
+  setUndo(ge, 0, 1);
+  gfree(ge, ge->grads[index].name);
+  std::memmove(ge->grads + index, ge->grads + index + 1, sizeof(GeGradient) * size_t(ge->gradCount - index - 1));
+  ge->gradCount--;
+  checkFillInfo(ge, index, kFillKindGradient);
+  tellDialogs(ge, kNoticeFillList);
+}
+
+void rename_fill(GE* ge, int index, const char* name) {
+  if (index < 0 || index >= ge->fillCount || !name) return;
+  if (!fillNamed(ge, name)) {
+    gfree(ge, ge->fills[index].name);
+    ge->fills[index].name = copyName(ge, name);
+  }
+  setUndo(ge, 0, 1);
+  tellDialogs(ge, kNoticeFillList);
+}
+
+int rename_gradient(GE* ge, int index, const char* name) {
+  if (index < 0 || index >= ge->gradCount || !name || fillNamed(ge, name) || gradientNamed(ge, name)) return 0;
+  gfree(ge, ge->grads[index].name);
+  ge->grads[index].name = copyName(ge, name);
+  return 1;
+}
+
+int setGradientInfo(GE* ge, const char* name, int type, int first, int second, int third) {
+  std::string n = name ? name : "";
+  if (n.empty())
+    n = madeGradientName(ge);
+  else if (gradientNamed(ge, n.c_str()))
+    return 1;
+  auto* grown = static_cast<GeGradient*>(regloc(ge, ge->grads, sizeof(GeGradient) * size_t(ge->gradCount + 1)));
+  if (!grown) return 1;
+  ge->grads = grown;
+  grown[ge->gradCount++] = GeGradient{type, {first, second, third}, copyName(ge, n.c_str())};
+  setUndo(ge, 0, 1);
+  tellDialogs(ge, kNoticeFillList);
+  return 1;
+}
+
+int modifyGradientInfo(GE* ge, const char* name, int type, int first, int second, int third, int* index) {
+  if (*index < 0 || *index >= ge->gradCount) return 0;
+  GeGradient& g = ge->grads[*index];
+  if (!name || !*name) {
+    gfree(ge, g.name);
+    g.name = copyName(ge, madeGradientName(ge).c_str());
+  } else if (!g.name || std::strcmp(g.name, name) != 0) {
+    rename_gradient(ge, *index, name);
+  }
+  if (type != -1) g.kind = type;
+  const int values[3] = {first, second, third};
+  for (int i = 0; i < 3; i++)
+    if (values[i] != -1) g.values[i] = values[i];
+  setUndo(ge, 0, 1);
+  tellDialogs(ge, kNoticeFillChanged);
+  return 0;
+}
+
+int getUDFill(GE* ge, const GeNamedFill* from, const cmap* map) {
+  const char* name = from->name ? from->name : "";
+  const size_t length = std::strlen(name);
+  for (int i = 0; i < ge->fillCount; i++) {
+    const GeNamedFill& f = ge->fills[i];
+    if (f.name && std::strlen(f.name) == length && std::memcmp(f.name, name, length) == 0 &&
+        f.width == from->width && f.height == from->height &&
+        (f.depth > 0) == (from->depth > 0))
+      return i;
+  }
+  return appendFillCopy(ge, from, map, fillNamed(ge, name));
+}
+
+int appendFillCopy(GE* ge, const GeNamedFill* from, const cmap* map, bool clashes) {
+  auto* grown = static_cast<GeNamedFill*>(regloc(ge, ge->fills, sizeof(GeNamedFill) * size_t(ge->fillCount + 1)));
+  if (!grown) return -1;
+  ge->fills = grown;
+  const int index = ge->fillCount;
+  GeNamedFill copy = *from;
+  copy.name = freeCopyName(ge, from->name, index, clashes);
+  const int rowBytes = from->depth > 0 ? (from->width + 1) / 2 * 2 : (from->width + 15) / 16 * 2;
+  copy.rows = from->rows ? static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*) * size_t(from->height > 0 ? from->height : 1)))
+                         : nullptr;
+  for (int r = 0; copy.rows && r < from->height; r++) {
+    copy.rows[r] = static_cast<uint8_t*>(gloc(ge, size_t(rowBytes > 0 ? rowBytes : 1)));
+    if (copy.rows[r] && from->rows[r]) std::memcpy(copy.rows[r], from->rows[r], size_t(rowBytes));
+  }
+  copy.cmapNumber = 0;
+  if (from->depth > 0 && map) {
+    cmap own{0, nullptr};
+    copyCmap(ge, map, &own);
+    copy.cmapNumber = addCmap(ge, &own);
+  }
+  grown[ge->fillCount++] = copy;
+  tellDialogs(ge, kNoticeFillList);
+  return index;
+}
+
+int getUDGrad(GE* ge, const GeGradient* from) {
+  const char* name = from->name ? from->name : "";
+  for (int i = 0; i < ge->gradCount; i++) {
+    const GeGradient& g = ge->grads[i];
+    if (g.name && std::strcmp(g.name, name) == 0 && g.kind == from->kind &&
+        std::memcmp(g.values, from->values, sizeof g.values) == 0)
+      return i;
+  }
+  return appendGradientCopy(ge, from, gradientNamed(ge, name) || fillNamed(ge, name));
+}
+
+int appendGradientCopy(GE* ge, const GeGradient* from, bool clashes) {
+  auto* grown = static_cast<GeGradient*>(regloc(ge, ge->grads, sizeof(GeGradient) * size_t(ge->gradCount + 1)));
+  if (!grown) return -1;
+  ge->grads = grown;
+  const int index = ge->gradCount;
+  char* name = freeCopyName(ge, from->name, index, clashes);  // before the new slot counts
+  grown[index] = GeGradient{from->kind, {from->values[0], from->values[1], from->values[2]}, name};
+  ge->gradCount++;
+  tellDialogs(ge, kNoticeFillList);
+  return index;
+}
+
+int grLoadFills(GE* from, GE* to) {
+  for (int i = 0; i < from->fillCount; i++) {
+    const GeNamedFill& f = from->fills[i];
+    const cmap* map = f.depth > 0 && f.cmapNumber > 0 && f.cmapNumber < from->cmapCount ? &from->cmaps[f.cmapNumber]
+                                                                                          : nullptr;
+    appendFillCopy(to, &f, map, f.name && fillNamed(to, f.name));
+  }
+  for (int i = 0; i < from->gradCount; i++) {
+    const GeGradient& g = from->grads[i];
+    appendGradientCopy(to, &g, g.name && (gradientNamed(to, g.name) || fillNamed(to, g.name)));
+  }
+  setUndo(to, 0, 1);
+  tellDialogs(to, kNoticeFillList);
+  return 0;
+}

@@ -1,0 +1,43 @@
+// The document's named fill patterns (fill kind 1 of an attribute) and named
+// gradients (fill kind 6): look-ups by name, renaming, deleting with the references
+// fixed, making gradients, and entries taken from another graphic.
+#pragma once
+
+#include <string>
+
+#include "gedoc.h"
+
+// 1 and the index of the first entry with exactly that name, else 0 and index 0.
+int checkFillName(GE* ge, int* index, const char* name, int length);
+int checkGradientName(GE* ge, int* index, const char* name, int length);
+// The fill's name into a cleared buffer, cut to fit; nothing for list kinds other
+// than 1 or an index out of range. A gradient's name, empty when out of range.
+void getNameFromFillList(GE* ge, char* buffer, int size, int listKind, int index);
+std::string getNameFromGradList(GE* ge, int index);
+
+// After entry d of the fill kind's table went: references to d become no fill, later
+// ones move down, in every page's things and background, the library, the Template's
+// main and title masters, and the current and default attributes.
+void checkFillInfo(GE* ge, int d, int fillKind);
+// Deleting an entry (a fill's deletion is recorded for undo, with its colour map).
+void delete_fill(GE* ge, int index);
+void delete_gradient(GE* ge, int index);
+// Renaming: a name another fill has leaves the fill as it is; a gradient is renamed
+// only to a name no gradient and no fill has (1 when renamed).
+void rename_fill(GE* ge, int index, const char* name);
+int rename_gradient(GE* ge, int index, const char* name);
+// A new gradient (an empty name makes one from the gradient count: "grad" and three
+// digits); a name a gradient has already makes nothing. Always 1.
+int setGradientInfo(GE* ge, const char* name, int type, int first, int second, int third);
+// Changes gradient *index: its name (empty: made anew), and each value not -1.
+int modifyGradientInfo(GE* ge, const char* name, int type, int first, int second, int third, int* index);
+
+// The index of another graphic's fill (with its colour map) or gradient in this one:
+// a matching entry, else a copy appended, named free of both tables (the new index's
+// three digits appended to a taken name, then "+" while still taken).
+int getUDFill(GE* ge, const GeNamedFill* from, const cmap* map);
+int getUDGrad(GE* ge, const GeGradient* from);
+int appendFillCopy(GE* ge, const GeNamedFill* from, const cmap* map, bool clashes);
+int appendGradientCopy(GE* ge, const GeGradient* from, bool clashes);
+// Every fill and gradient of one graphic appended to another, unmatched.
+int grLoadFills(GE* from, GE* to);

@@ -1,0 +1,29 @@
+// Merging things of another document into this one: each reference to the source's
+// tables is rewritten to an equal entry of the target, added when missing.
+#pragma once
+
+#include "gedoc.h"
+
+struct NamedColor;
+
+// The document point at the middle of the window.
+int geGetCenter(GE* ge, int* x, int* y);
+// A colour's index in the target's document map: the first entry of the same value
+// and transparency (and, unless transparent, CMYK bytes), else one added under the
+// source's name ("+" appended while the name is taken).
+int mergeColor(GE* source, GE* target, const NamedColor* entry);
+int mergeCmap(GE* source, GE* target, const cmap* map);
+// A document without colour maps gets an empty document map.
+void geEnsureDocumentMap(GE* ge);
+int mergeFill(GE* source, GE* target, int index);
+int mergeGradient(GE* source, GE* target, int index);
+// Links and embeds are always appended; the new index, or -1.
+int mergeLink(GE* source, GE* target, int index);
+int mergeEmbed(GE* source, GE* target, int index);
+int mergeAttr(GE* source, GE* target, ThingAttr* attr);
+// A thing already copied into the target, with its children; its layer becomes 0.
+int mergeThing(GE* source, GE* target, thing* t);
+// Copies of the source's paint list appended to the target's, shifted (and with the
+// centre flag moved to the window's middle), each recorded as an append unless
+// noUndo. The copies are not marked.
+int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int noMark, int noUndo);

@@ -1,0 +1,148 @@
+// Merging one document's things into another: colours, fonts, fills and callbacks
+// name the target's entries, shared ones once, and the merged
+// document goes through the codec.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmaps.h"
+#include "cvt_text.h"
+#include "cvtprim.h"
+#include "cvtstate.h"
+#include "gecodecdoc.h"
+#include "gedoc.h"
+#include "gefills.h"
+#include "gemerge.h"
+#include "geshell.h"
+
+namespace {
+
+class MergeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a = grMainInit(0, 1, 1);
+    b = grMainInit(0, 1, 2);
+    reInitGe(a);
+    reInitGe(b);
+  }
+  void TearDown() override {
+    grFreeGraphic(a);
+    grFreeGraphic(b);
+  }
+  thing* rect(GE* ge) {
+    CvtState st;
+    mlInit(ge, &st);
+    CvtRect(ge, &st, 0, 0, 100, 100);
+    thing* t = st.curPart;
+    mlCleanupCvt(ge, &st);
+    return t;
+  }
+  int colour(GE* ge, const char* name, uint32_t value, int transparent = 0, int c = 0) {
+    return loadCmapEntry(ge, &ge->cmaps[0], name, transparent, value, c, 0, 0, 0);
+  }
+  void addCallback(GE* ge, const char* name) {
+    ge->callbacks =
+        static_cast<GeCallback*>(regloc(ge, ge->callbacks, sizeof(GeCallback) * size_t(ge->callbackCount + 1)));
+    auto* copy = static_cast<char*>(gloc(ge, std::strlen(name) + 1));
+    std::strcpy(copy, name);
+    ge->callbacks[ge->callbackCount++] = GeCallback{copy, nullptr, 0};
+  }
+  const NamedColor& entry(GE* ge, int i) { return ge->cmaps[0].entries[i]; }
+  thing* merged(int i) { return geMembers(a->paintList)->members[i]; }
+  GE* a = nullptr;
+  GE* b = nullptr;
+};
+
+TEST_F(MergeTest, ColoursMatchByValueAndNewNamesAreMadeUnique) {
+  const int aCount = a->cmaps[0].count;
+  const int red = colour(a, "Signal", 0x123456);
+  colour(a, "Sky", 0x654321);
+  colour(a, "Sky+", 0x111111);
+  colour(a, "Glass", 0x222222, 1, 10);
+  struct Case {
+    const char* name;
+    uint32_t value;
+    int transparent, cyan;
+    const char* wantName;  // the target's entry the colour ends at
+    bool added;
+  } const cases[] = {
+      {"Other name", 0x123456, 0, 0, "Signal", false},
+      {"Sky", 0x999999, 0, 0, "Sky++", true},
+      {"Clear", 0x222222, 1, 99, "Glass", false},  // transparent: CMYK bytes not compared
+      {"Opaque", 0x222222, 0, 10, "Opaque", true},
+  };
+  int added = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int from = colour(b, c.name, c.value, c.transparent, c.cyan);
+    thing* t = rect(b);
+    taSet(t->attr, TA_LINE_FG, from);
+    added += c.added;
+  }
+  EXPECT_EQ(mergeGE(a, b, 0, 0, 0, 1, 1), 0);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_STREQ(entry(a, merged(int(i))->attr.w[TA_LINE_FG]).name, cases[i].wantName);
+  }
+  EXPECT_EQ(merged(0)->attr.w[TA_LINE_FG], red);
+  EXPECT_EQ(a->cmaps[0].count, aCount + 4 + added);
+  // The default colours of both documents are the same: none is added twice.
+  const std::string text = geWritten(a);
+  for (const char* once : {"\"Sky++\"", "\"Signal\"", "\"Opaque\""}) {
+    const size_t at = text.find(once);
+    ASSERT_NE(at, std::string::npos) << once;
+    EXPECT_EQ(text.find(once, at + 1), std::string::npos) << once;
+  }
+}
+
+TEST_F(MergeTest, FontsFillsAndCallbacksNameTheTargetsEntries) {
+  GetFontIndex(a, "Courier");
+  const int times = GetFontIndex(b, "Times");
+  thing* t = rect(b);
+  taSet(t->attr, TA_FONT, times);
+  // Fills: B's Dots differs in size from A's.
+  for (GE* ge : {a, b}) {
+    const int side = ge == a ? 8 : 16;
+    std::vector<uint8_t> bytes(size_t(side) * 2, 0x0F);
+    std::vector<uint8_t*> rows(static_cast<size_t>(side));
+    for (int r = 0; r < side; r++) rows[size_t(r)] = &bytes[size_t(r) * 2];
+    GeNamedFill f{const_cast<char*>("Dots"), side, side, 0, rows.data(), 0};
+    appendFillCopy(ge, &f, nullptr, false);
+  }
+  taSet(t->attr, TA_FILL_TYPE, 1);
+  taSet(t->attr, TA_FILL_PAT, 0);
+  // Callbacks: B's third is A's first by name.
+  for (const char* n : {"x", "y", "run"}) addCallback(b, n);
+  addCallback(a, "run");
+  taSet(t->attr, TA_CBACK, 3);
+  thing* second = rect(b);
+  taSet(second->attr, TA_CBACK, 2);
+
+  mergeGE(a, b, 20, 10, 0, 1, 1);
+  const thing* m = merged(0);
+  EXPECT_STREQ(a->fonts[m->attr.w[TA_FONT]], "Times");
+  EXPECT_EQ(m->attr.w[TA_FILL_PAT], 1);
+  EXPECT_STREQ(a->fills[1].name, "Dots001");
+  EXPECT_EQ(m->attr.w[TA_CBACK], 1);
+  EXPECT_EQ(merged(1)->attr.w[TA_CBACK], 2);
+  EXPECT_STREQ(a->callbacks[1].name, "y");
+  EXPECT_EQ(a->callbacks[1].texts, nullptr) << "the name only";
+  EXPECT_EQ(m->extent.left, t->extent.left + 10);
+  EXPECT_EQ(m->extent.top, t->extent.top + 20);
+  EXPECT_EQ(m->layer, 0);
+}
+
+TEST_F(MergeTest, NoUndoLeavesTheStepAndUndoRecordsEachAppend) {
+  rect(b);
+  rect(b);
+  setUndo(a, 1, 1);
+  mergeGE(a, b, 0, 0, 0, 1, 1);
+  EXPECT_EQ(a->undoCount, 0);
+  mergeGE(a, b, 0, 0, 0, 1, 0);
+  EXPECT_EQ(a->undoCount, 2);
+  EXPECT_EQ(geMembers(a->paintList)->count, 4);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The document's file lock, taken when the document is opened.
+#include "gedoc.h"
+#include "geshell.h"
+#include "kvhostsvc.h"
+
+int grLockFile(GE* ge, const char* path, int lockWanted, int* readOnly) {
+  if (ge->fileRec.modFlags & kGeLockHeld) return 0;
+  int ro = lockWanted ? *readOnly : 1;
+  if (const int code = AFTaskLockFile(path, ge->pid, &ro, 0)) return code;
+  if (lockWanted) *readOnly = ro;
+  ge->fileRec.modFlags |= kGeLockHeld;
+  return 0;
+}
