@@ -18,6 +18,7 @@
 
 #include "attrpool.h"
 #include "commandoutput.h"
+#include "xserver.h"
 #include "kvgadgets.h"
 #include "socktesting.h"
 #include "cellput.h"
@@ -101,8 +102,18 @@ Box cellBox(SSX* ctx, int colIndex, int rowIndex) {
 
 // The font layer starts once per process, on the first screen font asked for: the
 // suite's fonts are named before any test runs.
+// The pixels are read back from the server, so no other program's window may
+// cover the grid: each test process draws on an X server of its own, with the core
+// font folders the shared one has.
 struct SuiteFonts : ::testing::Environment {
-  void SetUp() override { RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE); }
+  void SetUp() override {
+    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    if (!std::getenv("DISPLAY")) return;
+    const std::string fonts = "/usr/share/fonts/X11";
+    static kvtesting::PrivateXServer server(
+        {"-screen", "0", "1280x1024x24", "-fp", fonts + "/misc," + fonts + "/75dpi," + fonts + "/100dpi"});
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+  }
 };
 [[maybe_unused]] ::testing::Environment* const kSuiteFonts = ::testing::AddGlobalTestEnvironment(new SuiteFonts);
 
