@@ -536,7 +536,23 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
       clipTo(ctx, gc, nullptr);
     }
     if (gs.cleared) continue;
-    cellLines(ctx, geo, r, c, c + 1 >= n || !textRunsOn(map[size_t(c)], map[size_t(c + 1)]));
+    // The lines reach one pixel into the position above and the one to the left, where
+    // they cross that position's lines. A neighbour that keeps its picture has its
+    // inversions taken off that pixel before the line is drawn and put back after;
+    // its re-inversion below covers a neighbour painted afresh.
+    const bool right = c + 1 >= n || !textRunsOn(map[size_t(c)], map[size_t(c + 1)]);
+    const int x = geo.x[size_t(c)], w = geo.w[size_t(c)];
+    struct Reach {
+      int c, r;
+      GdkRectangle pixel;
+    };
+    Reach reach[2];
+    int reaches = 0;
+    if (c > 0 && !dirty[size_t(c - 1)]) reach[reaches++] = Reach{c - 1, r, GdkRectangle{x - 1, y + h - 1, 1, 1}};
+    if (right && r > 0) reach[reaches++] = Reach{c, r - 1, GdkRectangle{x + w - 1, y - 1, 1, 1}};
+    for (int i = 0; i < reaches; ++i) redoInversions(ctx, reach[i].c, reach[i].r, reach[i].pixel);
+    cellLines(ctx, geo, r, c, right);
+    for (int i = 0; i < reaches; ++i) redoInversions(ctx, reach[i].c, reach[i].r, reach[i].pixel);
   }
   // Texts: each source whose span meets a repainted position, clipped to the span.
   for (int c = 0; c < n; ++c) {
@@ -923,6 +939,18 @@ void gridDspMarked(SSX* ctx) {
   if (hadCursor || ctx->curWin) DrawOpen(ctx, 0);
 }
 
+// Every inversion on the grid once, the selection's pieces and the cursor: twice
+// gives the pixels back.
+void invertAll(SSX* ctx) {
+  const SSGridView& g = ssGridView(ctx);
+  const GridState& s = st(ctx);
+  const size_t C = g.cols.size();
+  for (size_t i = 0; i < g.regionState.size(); ++i)
+    if (g.regionState[i] && i % (C + 1) && i / (C + 1))
+      invertPieces(ctx, int(i % (C + 1)) - 1, int(i / (C + 1)) - 1, g.regionState[i]);
+  if (s.cursorRegion != -1 || s.fillRegion != -1) drawCursorBox(ctx);
+}
+
 const SSMarksDisplay kGridMarks{gridDspMarked, gridDrawOpen, gridUnDrawOpen, gridUnHighlight};
 
 bool meets(const GdkRectangle& a, const GdkRectangle& b) {
@@ -1045,7 +1073,12 @@ void SSUpdateDisplay(SSX* ctx) {
     frozenLines = frozenLines || g.titleRows > 0 || g.titleCols > 0;
   }
   // The frozen separators and page breaks lie over cells a repaint may have cleared.
-  if (frozenLines) NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+  // They are drawn as a full paint draws them, under the selection and the cursor.
+  if (frozenLines) {
+    invertAll(ctx);
+    NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+    invertAll(ctx);
+  }
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);

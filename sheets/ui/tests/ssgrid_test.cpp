@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -414,8 +415,40 @@ TEST(SelectionDisplay, TheCursorInARange) {
   EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
 }
 
+// Cells changed under the selection and the cursor are painted again, and the
+// picture is the one a full paint gives, with titles frozen or not: the lines a
+// position draws reach into its neighbours' inverted pixels, and frozen separators
+// are drawn again over the whole grid.
+TEST(SelectionDisplay, ARepaintGivesTheFullPaintsPicture) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  // No titles, column A, row 1.
+  const Rng titles[] = {{}, {0, SS_LAST_ROW, 0, 0, 0, 0}, {0, 0, 0, 0, SS_LAST_COL, 0}};
+  for (size_t t = 0; t < std::size(titles); ++t) {
+    std::unique_ptr<Window> w(open(2));
+    SSX* ctx = w->s.ctx;
+    if (t) {
+      SetRstTitles(ctx, &titles[t], 1);
+      SSInvalidateLayout(ctx);
+      PaintAll(ctx);
+      ASSERT_EQ(ssGridView(ctx).titleCols + ssGridView(ctx).titleRows, 1);
+    }
+    const Rng b2d4{1, 3, 1, 0, 3, 0};
+    PutMark(ctx, &b2d4);
+    moveCursor(ctx, 2, 2);
+    DspMarked(ctx);
+    w->s.put("C3", "12");
+    w->s.put("D4", "a text");
+    w->s.put("B5", "7");
+    SSUpdateDisplay(ctx);
+    const Shot repainted = grab(ctx);
+    SSInvalidateLayout(ctx);
+    PaintAll(ctx);
+    EXPECT_EQ(differing(repainted, grab(ctx)), 0u) << "titles case " << t;
+  }
+}
+
 // An exposed square is painted again as it was, text running in from a neighbour
-// and the cursor's outline included, and nothing outside it is touched.
+// and the cursor's outline and handle included, and nothing outside it is touched.
 TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::unique_ptr<Window> w(open(2));
@@ -438,6 +471,11 @@ TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
   // A square across the cursor's outline gets the outline back.
   damage(c3.x - 2, c3.y - 2, 6);
   SSRepairExpose(ctx, c3.x - 2, c3.y - 2, 6, 6);
+  EXPECT_EQ(differing(grab(ctx), base), 0u);
+  // Across the handle at its lower right corner, where the lines of the positions
+  // below and to the right cross the cursor's inverted pixels.
+  damage(c3.x + c3.w - 4, c3.y + c3.h - 4, 6);
+  SSRepairExpose(ctx, c3.x + c3.w - 4, c3.y + c3.h - 4, 6, 6);
   EXPECT_EQ(differing(grab(ctx), base), 0u);
   const int sx = ink.first, sy = b1.y + b1.h / 2 - 2;
   damage(sx, sy, 4);
