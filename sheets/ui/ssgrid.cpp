@@ -50,6 +50,7 @@ struct GridState {
   SSScreenGrid borders;                  // the border painter's view of the grid
   uint32_t view = 0;                     // the view last laid out
   bool cleared = false;                  // the pass cleared the area and draws the lines after
+  bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
 };
 
@@ -410,6 +411,29 @@ bool cellHasDecor(SSX* ctx, uint32_t id) {
   return cell && SS_GET_CELL_BRDR_DEX(ctx, cell->attr) != 0;
 }
 
+// The borders of a block of visible positions, over the grid lines.
+void drawBorders(SSX* ctx, int r0, int c0, int nRows, int nCols) {
+  const SSGridView& g = ssGridView(ctx);
+  bordersGrid(ctx);
+  std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
+  for (uint16_t h : g.rowHeights) heights.push_back(SSypointtopix(ctx, h));
+  DspCellBorders(ctx, r0, c0, nRows, nCols, widths.data(), heights.data(), 1);
+  st(ctx).clipped = true;  // the borders' own clip
+  clipTo(ctx, gcOf(ctx), nullptr);
+}
+
+// Whether a visible cell has borders.
+bool gridHasDecor(SSX* ctx) {
+  const SSGridView& g = ssGridView(ctx);
+  const int sheet = sheetOf(ctx);
+  for (int row : g.rows) {
+    if (!ssGetRowP(ctx, sheet, row)) continue;
+    for (int col : g.cols)
+      if (cellHasDecor(ctx, GetCell(ctx, col, row, sheet))) return true;
+  }
+  return false;
+}
+
 void redoInversions(SSX* ctx, int c, int r, const GdkRectangle& rect);
 
 }  // namespace
@@ -576,14 +600,8 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
   // Borders of the repainted cells.
   bool decor = false;
   for (int c = c0; c < c1 && !decor; ++c) decor = dirty[size_t(c)] && cellHasDecor(ctx, ids[size_t(c)]);
-  if (decor) {
-    bordersGrid(ctx);
-    std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
-    for (uint16_t hh : g.rowHeights) heights.push_back(SSypointtopix(ctx, hh));
-    DspCellBorders(ctx, r, c0, 1, c1 - c0, widths.data(), heights.data(), 1);
-    gs.clipped = true;  // the borders' own clip
-    clipTo(ctx, gc, nullptr);
-  }
+  if (decor && gs.cleared) gs.bordersAfter = true;
+  else if (decor) drawBorders(ctx, r, c0, 1, c1 - c0);
   // The selection and the cursor over the fresh pixels of each repainted position.
   for (int c = c0; c < c1; ++c)
     if (dirty[size_t(c)]) redoInversions(ctx, c, r, GdkRectangle{geo.x[size_t(c)], y, geo.w[size_t(c)], h});
@@ -1045,6 +1063,8 @@ void PaintAll(SSX* ctx) {
   for (int r = 0; r < R; ++r) DisplayLine(ctx, r, 0, C, 1);
   s.cleared = false;
   NewGridLines(ctx, 0, R, 0, C);
+  if (s.bordersAfter) drawBorders(ctx, 0, 0, R, C);
+  s.bordersAfter = false;
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheetOf(ctx), r, kWinKind, 0);
@@ -1073,10 +1093,12 @@ void SSUpdateDisplay(SSX* ctx) {
     frozenLines = frozenLines || g.titleRows > 0 || g.titleCols > 0;
   }
   // The frozen separators and page breaks lie over cells a repaint may have cleared.
-  // They are drawn as a full paint draws them, under the selection and the cursor.
+  // They are drawn as a full paint draws them, under the borders, the selection and
+  // the cursor.
   if (frozenLines) {
     invertAll(ctx);
     NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+    if (gridHasDecor(ctx)) drawBorders(ctx, 0, 0, int(g.rows.size()), C);
     invertAll(ctx);
   }
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);

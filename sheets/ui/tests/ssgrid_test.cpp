@@ -415,6 +415,46 @@ TEST(SelectionDisplay, TheCursorInARange) {
   EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
 }
 
+namespace {
+
+// The pixels that the repaint of the changed cells leaves unlike a full paint.
+size_t repaintUnlikeAFullPaint(SSX* ctx) {
+  SSUpdateDisplay(ctx);
+  const Shot repainted = grab(ctx);
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  return differing(repainted, grab(ctx));
+}
+
+}  // namespace
+
+// A cell's borders lie over the grid lines, after a full paint as after a repaint of
+// the cell, with titles frozen or not.
+TEST(GridPainting, BordersLieOverTheGridLines) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (int frozen : {0, 1}) {
+    std::unique_ptr<Window> w(open(2));
+    SSX* ctx = w->s.ctx;
+    if (frozen) {
+      const Rng colA{0, SS_LAST_ROW, 0, 0, 0, 0};
+      SetRstTitles(ctx, &colA, 1);
+    }
+    moveCursor(ctx, 6, 10);
+    w->s.put("C3", "12");
+    const BorderSide thin{1, 0, 253, 0};
+    const BorderSide sides[4] = {thin, thin, thin, thin};
+    ssSetCellBorders(ctx, const_cast<CellObj*>(w->s.cell("C3")), sides);
+    SSInvalidateLayout(ctx);
+    PaintAll(ctx);
+    const Shot full = grab(ctx);
+    const Box c3 = cellBox(ctx, 2, 2);
+    EXPECT_EQ(full.at(c3.x + c3.w - 1, c3.y + c3.h / 2), kBlack) << "frozen " << frozen;
+    EXPECT_EQ(full.at(c3.x + c3.w / 2, c3.y + c3.h - 1), kBlack) << "frozen " << frozen;
+    w->s.put("C3", "13");
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "frozen " << frozen;
+  }
+}
+
 // Cells changed under the selection and the cursor are painted again, and the
 // picture is the one a full paint gives, with titles frozen or not: the lines a
 // position draws reach into its neighbours' inverted pixels, and frozen separators
@@ -439,11 +479,7 @@ TEST(SelectionDisplay, ARepaintGivesTheFullPaintsPicture) {
     w->s.put("C3", "12");
     w->s.put("D4", "a text");
     w->s.put("B5", "7");
-    SSUpdateDisplay(ctx);
-    const Shot repainted = grab(ctx);
-    SSInvalidateLayout(ctx);
-    PaintAll(ctx);
-    EXPECT_EQ(differing(repainted, grab(ctx)), 0u) << "titles case " << t;
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "titles case " << t;
   }
 }
 
