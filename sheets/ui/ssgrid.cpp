@@ -371,12 +371,11 @@ bool textRunsOn(uint32_t left, uint32_t right) {
 }
 
 // The grid lines of one position: its bottom edge and, unless text runs on into the
-// next position, its right edge.
-void cellLines(SSX* ctx, const Geometry& geo, int r, int c, bool right) {
+// next position, its right edge, from the crossing with the line above when up.
+void cellLines(SSX* ctx, const Geometry& geo, int r, int c, bool right, bool up) {
   const int x = geo.x[size_t(c)], y = geo.y[size_t(r)], w = geo.w[size_t(c)], h = geo.h[size_t(r)];
-  // The first line's end before the grid belongs to the title buttons.
-  drawLineKind(ctx, lineKind(ctx, false, r), false, y + h - 1, c ? x - 1 : x, x + w - 1);
-  if (right) drawLineKind(ctx, lineKind(ctx, true, c), true, x + w - 1, r ? y - 1 : y, y + h - 1);
+  drawLineKind(ctx, lineKind(ctx, false, r), false, y + h - 1, x, x + w - 1);
+  if (right) drawLineKind(ctx, lineKind(ctx, true, c), true, x + w - 1, up ? y - 1 : y, y + h - 1);
 }
 
 // The border painter's view of the visible grid, in pixels.
@@ -560,23 +559,19 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
       clipTo(ctx, gc, nullptr);
     }
     if (gs.cleared) continue;
-    // The lines reach one pixel into the position above and the one to the left, where
-    // they cross that position's lines. A neighbour that keeps its picture has its
-    // inversions taken off that pixel before the line is drawn and put back after;
-    // its re-inversion below covers a neighbour painted afresh.
+    // Every line pixel lies in the rectangle of the position that draws it, but one: a
+    // full paint draws the right line up across the line above, which a text running
+    // on in the row above leaves to this position. That pixel is the one above's,
+    // which keeps its picture: its inversions are taken off before the line is drawn
+    // and put back after.
     const bool right = c + 1 >= n || !textRunsOn(map[size_t(c)], map[size_t(c + 1)]);
-    const int x = geo.x[size_t(c)], w = geo.w[size_t(c)];
-    struct Reach {
-      int c, r;
-      GdkRectangle pixel;
-    };
-    Reach reach[2];
-    int reaches = 0;
-    if (c > 0 && !dirty[size_t(c - 1)]) reach[reaches++] = Reach{c - 1, r, GdkRectangle{x - 1, y + h - 1, 1, 1}};
-    if (right && r > 0) reach[reaches++] = Reach{c, r - 1, GdkRectangle{x + w - 1, y - 1, 1, 1}};
-    for (int i = 0; i < reaches; ++i) redoInversions(ctx, reach[i].c, reach[i].r, reach[i].pixel);
-    cellLines(ctx, geo, r, c, right);
-    for (int i = 0; i < reaches; ++i) redoInversions(ctx, reach[i].c, reach[i].r, reach[i].pixel);
+    const size_t above = base - size_t(r > 0 ? n : 0);
+    const bool up =
+        right && r > 0 && c + 1 < n && textRunsOn(g.cellMap[above + size_t(c)], g.cellMap[above + size_t(c + 1)]);
+    const GdkRectangle crossing{geo.x[size_t(c)] + geo.w[size_t(c)] - 1, y - 1, 1, 1};
+    if (up) redoInversions(ctx, c, r - 1, crossing);
+    cellLines(ctx, geo, r, c, right, up);
+    if (up) redoInversions(ctx, c, r - 1, crossing);
   }
   // Texts: each source whose span meets a repainted position, clipped to the span.
   for (int c = 0; c < n; ++c) {

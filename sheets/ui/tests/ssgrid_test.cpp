@@ -456,9 +456,9 @@ TEST(GridPainting, BordersLieOverTheGridLines) {
 }
 
 // Cells changed under the selection and the cursor are painted again, and the
-// picture is the one a full paint gives, with titles frozen or not: the lines a
-// position draws reach into its neighbours' inverted pixels, and frozen separators
-// are drawn again over the whole grid.
+// picture is the one a full paint gives, with titles frozen or not: a position's
+// right line may reach into the inverted pixels of the one above, and frozen
+// separators are drawn again over the whole grid.
 TEST(SelectionDisplay, ARepaintGivesTheFullPaintsPicture) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   // No titles, column A, row 1.
@@ -472,6 +472,9 @@ TEST(SelectionDisplay, ARepaintGivesTheFullPaintsPicture) {
       PaintAll(ctx);
       ASSERT_EQ(ssGridView(ctx).titleCols + ssGridView(ctx).titleRows, 1);
     }
+    // A text running on over the lines the row below draws again.
+    w->s.put("B2", "a text that runs on over its neighbours");
+    SSUpdateDisplay(ctx);
     const Rng b2d4{1, 3, 1, 0, 3, 0};
     PutMark(ctx, &b2d4);
     moveCursor(ctx, 2, 2);
