@@ -416,7 +416,7 @@ void drawBorders(SSX* ctx, int r0, int c0, int nRows, int nCols) {
   bordersGrid(ctx);
   std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
   for (uint16_t h : g.rowHeights) heights.push_back(SSypointtopix(ctx, h));
-  DspCellBorders(ctx, r0, c0, nRows, nCols, widths.data(), heights.data(), 1);
+  DspCellBorders(ctx, r0, c0, nRows, nCols, widths.data() + c0, heights.data() + r0, 1);
   st(ctx).clipped = true;  // the borders' own clip
   clipTo(ctx, gcOf(ctx), nullptr);
 }
@@ -592,11 +592,30 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
   }
   for (int c = c0; c < c1; ++c)
     if (dirty[size_t(c)] && ids[size_t(c)]) gs.painted.push_back(ids[size_t(c)]);
-  // Borders of the repainted cells.
-  bool decor = false;
-  for (int c = c0; c < c1 && !decor; ++c) decor = dirty[size_t(c)] && cellHasDecor(ctx, ids[size_t(c)]);
-  if (decor && gs.cleared) gs.bordersAfter = true;
-  else if (decor) drawBorders(ctx, r, c0, 1, c1 - c0);
+  // Borders over the repainted positions. The edges in a position's rectangle are its
+  // right and bottom ones, which it shares with the cells to the right and below: they
+  // are drawn from the four cells around its lower right corner, clipped to it.
+  std::vector<uint32_t> below;
+  const bool lastRow = size_t(r) + 1 >= g.rows.size();
+  if (!gs.cleared && !lastRow && ssGetRowP(ctx, sheet, g.rows[size_t(r) + 1]))
+    for (int c = 0; c < n; ++c) below.push_back(GetCell(ctx, g.cols[size_t(c)], g.rows[size_t(r) + 1], sheet));
+  auto decorAround = [&](int c) {
+    for (int k = c; k <= c + 1 && k < n; ++k)
+      if (cellHasDecor(ctx, ids[size_t(k)]) || (!below.empty() && cellHasDecor(ctx, below[size_t(k)]))) return true;
+    return false;
+  };
+  for (int c = c0; c < c1; ++c) {
+    if (!dirty[size_t(c)]) continue;
+    if (gs.cleared) {
+      // A full paint draws them all after its lines.
+      gs.bordersAfter = gs.bordersAfter || cellHasDecor(ctx, ids[size_t(c)]);
+      continue;
+    }
+    if (!decorAround(c)) continue;
+    const GdkRectangle rect{geo.x[size_t(c)], y, geo.w[size_t(c)], h};
+    clipTo(ctx, gc, &rect);
+    drawBorders(ctx, r, c, lastRow ? 1 : 2, c + 1 < n ? 2 : 1);
+  }
   // The selection and the cursor over the fresh pixels of each repainted position.
   for (int c = c0; c < c1; ++c)
     if (dirty[size_t(c)]) redoInversions(ctx, c, r, GdkRectangle{geo.x[size_t(c)], y, geo.w[size_t(c)], h});

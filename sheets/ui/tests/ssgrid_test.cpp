@@ -429,7 +429,7 @@ size_t repaintUnlikeAFullPaint(SSX* ctx) {
 }  // namespace
 
 // A cell's borders lie over the grid lines, after a full paint as after a repaint of
-// the cell, with titles frozen or not.
+// the cell or of its neighbours, with titles frozen or not.
 TEST(GridPainting, BordersLieOverTheGridLines) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   for (int frozen : {0, 1}) {
@@ -451,6 +451,14 @@ TEST(GridPainting, BordersLieOverTheGridLines) {
     EXPECT_EQ(full.at(c3.x + c3.w - 1, c3.y + c3.h / 2), kBlack) << "frozen " << frozen;
     EXPECT_EQ(full.at(c3.x + c3.w / 2, c3.y + c3.h - 1), kBlack) << "frozen " << frozen;
     w->s.put("C3", "13");
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "frozen " << frozen;
+    // The cells above and to the left carry its top and left edges on their lines;
+    // under the selection too.
+    const Rng b2d4{1, 3, 1, 0, 3, 0};
+    PutMark(ctx, &b2d4);
+    DspMarked(ctx);
+    w->s.put("C2", "1");
+    w->s.put("B3", "2");
     EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "frozen " << frozen;
   }
 }
