@@ -50,6 +50,7 @@ struct GridState {
   SSScreenGrid borders;                  // the border painter's view of the grid
   uint32_t view = 0;                     // the view last laid out
   bool cleared = false;                  // the pass cleared the area and draws the lines after
+  bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
 };
 
@@ -370,12 +371,11 @@ bool textRunsOn(uint32_t left, uint32_t right) {
 }
 
 // The grid lines of one position: its bottom edge and, unless text runs on into the
-// next position, its right edge.
-void cellLines(SSX* ctx, const Geometry& geo, int r, int c, bool right) {
+// next position, its right edge, from the crossing with the line above when up.
+void cellLines(SSX* ctx, const Geometry& geo, int r, int c, bool right, bool up) {
   const int x = geo.x[size_t(c)], y = geo.y[size_t(r)], w = geo.w[size_t(c)], h = geo.h[size_t(r)];
-  // The first line's end before the grid belongs to the title buttons.
-  drawLineKind(ctx, lineKind(ctx, false, r), false, y + h - 1, c ? x - 1 : x, x + w - 1);
-  if (right) drawLineKind(ctx, lineKind(ctx, true, c), true, x + w - 1, r ? y - 1 : y, y + h - 1);
+  drawLineKind(ctx, lineKind(ctx, false, r), false, y + h - 1, x, x + w - 1);
+  if (right) drawLineKind(ctx, lineKind(ctx, true, c), true, x + w - 1, up ? y - 1 : y, y + h - 1);
 }
 
 // The border painter's view of the visible grid, in pixels.
@@ -408,6 +408,29 @@ SSScreenGrid& bordersGrid(SSX* ctx) {
 bool cellHasDecor(SSX* ctx, uint32_t id) {
   const CellObj* cell = id ? CellPtr(ctx, id) : nullptr;
   return cell && SS_GET_CELL_BRDR_DEX(ctx, cell->attr) != 0;
+}
+
+// The borders of a block of visible positions, over the grid lines.
+void drawBorders(SSX* ctx, int r0, int c0, int nRows, int nCols) {
+  const SSGridView& g = ssGridView(ctx);
+  bordersGrid(ctx);
+  std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
+  for (uint16_t h : g.rowHeights) heights.push_back(SSypointtopix(ctx, h));
+  DspCellBorders(ctx, r0, c0, nRows, nCols, widths.data() + c0, heights.data() + r0, 1);
+  st(ctx).clipped = true;  // the borders' own clip
+  clipTo(ctx, gcOf(ctx), nullptr);
+}
+
+// Whether a visible cell has borders.
+bool gridHasDecor(SSX* ctx) {
+  const SSGridView& g = ssGridView(ctx);
+  const int sheet = sheetOf(ctx);
+  for (int row : g.rows) {
+    if (!ssGetRowP(ctx, sheet, row)) continue;
+    for (int col : g.cols)
+      if (cellHasDecor(ctx, GetCell(ctx, col, row, sheet))) return true;
+  }
+  return false;
 }
 
 void redoInversions(SSX* ctx, int c, int r, const GdkRectangle& rect);
@@ -536,7 +559,19 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
       clipTo(ctx, gc, nullptr);
     }
     if (gs.cleared) continue;
-    cellLines(ctx, geo, r, c, c + 1 >= n || !textRunsOn(map[size_t(c)], map[size_t(c + 1)]));
+    // Every line pixel lies in the rectangle of the position that draws it, but one: a
+    // full paint draws the right line up across the line above, which a text running
+    // on in the row above leaves to this position. That pixel is the one above's,
+    // which keeps its picture: its inversions are taken off before the line is drawn
+    // and put back after.
+    const bool right = c + 1 >= n || !textRunsOn(map[size_t(c)], map[size_t(c + 1)]);
+    const size_t above = base - size_t(r > 0 ? n : 0);
+    const bool up =
+        right && r > 0 && c + 1 < n && textRunsOn(g.cellMap[above + size_t(c)], g.cellMap[above + size_t(c + 1)]);
+    const GdkRectangle crossing{geo.x[size_t(c)] + geo.w[size_t(c)] - 1, y - 1, 1, 1};
+    if (up) redoInversions(ctx, c, r - 1, crossing);
+    cellLines(ctx, geo, r, c, right, up);
+    if (up) redoInversions(ctx, c, r - 1, crossing);
   }
   // Texts: each source whose span meets a repainted position, clipped to the span.
   for (int c = 0; c < n; ++c) {
@@ -557,16 +592,29 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
   }
   for (int c = c0; c < c1; ++c)
     if (dirty[size_t(c)] && ids[size_t(c)]) gs.painted.push_back(ids[size_t(c)]);
-  // Borders of the repainted cells.
-  bool decor = false;
-  for (int c = c0; c < c1 && !decor; ++c) decor = dirty[size_t(c)] && cellHasDecor(ctx, ids[size_t(c)]);
-  if (decor) {
-    bordersGrid(ctx);
-    std::vector<int> widths(g.colWidths.begin(), g.colWidths.end()), heights;
-    for (uint16_t hh : g.rowHeights) heights.push_back(SSypointtopix(ctx, hh));
-    DspCellBorders(ctx, r, c0, 1, c1 - c0, widths.data(), heights.data(), 1);
-    gs.clipped = true;  // the borders' own clip
-    clipTo(ctx, gc, nullptr);
+  // Borders over the repainted positions. The edges in a position's rectangle are its
+  // right and bottom ones, which it shares with the cells to the right and below: they
+  // are drawn from the four cells around its lower right corner, clipped to it.
+  std::vector<uint32_t> below;
+  const bool lastRow = size_t(r) + 1 >= g.rows.size();
+  if (!gs.cleared && !lastRow && ssGetRowP(ctx, sheet, g.rows[size_t(r) + 1]))
+    for (int c = 0; c < n; ++c) below.push_back(GetCell(ctx, g.cols[size_t(c)], g.rows[size_t(r) + 1], sheet));
+  auto decorAround = [&](int c) {
+    for (int k = c; k <= c + 1 && k < n; ++k)
+      if (cellHasDecor(ctx, ids[size_t(k)]) || (!below.empty() && cellHasDecor(ctx, below[size_t(k)]))) return true;
+    return false;
+  };
+  for (int c = c0; c < c1; ++c) {
+    if (!dirty[size_t(c)]) continue;
+    if (gs.cleared) {
+      // A full paint draws them all after its lines.
+      gs.bordersAfter = gs.bordersAfter || cellHasDecor(ctx, ids[size_t(c)]);
+      continue;
+    }
+    if (!decorAround(c)) continue;
+    const GdkRectangle rect{geo.x[size_t(c)], y, geo.w[size_t(c)], h};
+    clipTo(ctx, gc, &rect);
+    drawBorders(ctx, r, c, lastRow ? 1 : 2, c + 1 < n ? 2 : 1);
   }
   // The selection and the cursor over the fresh pixels of each repainted position.
   for (int c = c0; c < c1; ++c)
@@ -923,6 +971,18 @@ void gridDspMarked(SSX* ctx) {
   if (hadCursor || ctx->curWin) DrawOpen(ctx, 0);
 }
 
+// Every inversion on the grid once, the selection's pieces and the cursor: twice
+// gives the pixels back.
+void invertAll(SSX* ctx) {
+  const SSGridView& g = ssGridView(ctx);
+  const GridState& s = st(ctx);
+  const size_t C = g.cols.size();
+  for (size_t i = 0; i < g.regionState.size(); ++i)
+    if (g.regionState[i] && i % (C + 1) && i / (C + 1))
+      invertPieces(ctx, int(i % (C + 1)) - 1, int(i / (C + 1)) - 1, g.regionState[i]);
+  if (s.cursorRegion != -1 || s.fillRegion != -1) drawCursorBox(ctx);
+}
+
 const SSMarksDisplay kGridMarks{gridDspMarked, gridDrawOpen, gridUnDrawOpen, gridUnHighlight};
 
 bool meets(const GdkRectangle& a, const GdkRectangle& b) {
@@ -1017,6 +1077,8 @@ void PaintAll(SSX* ctx) {
   for (int r = 0; r < R; ++r) DisplayLine(ctx, r, 0, C, 1);
   s.cleared = false;
   NewGridLines(ctx, 0, R, 0, C);
+  if (s.bordersAfter) drawBorders(ctx, 0, 0, R, C);
+  s.bordersAfter = false;
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheetOf(ctx), r, kWinKind, 0);
@@ -1045,7 +1107,14 @@ void SSUpdateDisplay(SSX* ctx) {
     frozenLines = frozenLines || g.titleRows > 0 || g.titleCols > 0;
   }
   // The frozen separators and page breaks lie over cells a repaint may have cleared.
-  if (frozenLines) NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+  // They are drawn as a full paint draws them, under the borders, the selection and
+  // the cursor.
+  if (frozenLines) {
+    invertAll(ctx);
+    NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+    if (gridHasDecor(ctx)) drawBorders(ctx, 0, 0, int(g.rows.size()), C);
+    invertAll(ctx);
+  }
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);

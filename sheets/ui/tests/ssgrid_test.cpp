@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "attrpool.h"
 #include "commandoutput.h"
+#include "xserver.h"
 #include "kvgadgets.h"
 #include "socktesting.h"
 #include "cellput.h"
@@ -101,8 +103,18 @@ Box cellBox(SSX* ctx, int colIndex, int rowIndex) {
 
 // The font layer starts once per process, on the first screen font asked for: the
 // suite's fonts are named before any test runs.
+// The pixels are read back from the server, so no other program's window may
+// cover the grid: each test process draws on an X server of its own, with the core
+// font folders the shared one has.
 struct SuiteFonts : ::testing::Environment {
-  void SetUp() override { RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE); }
+  void SetUp() override {
+    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    if (!std::getenv("DISPLAY")) return;
+    const std::string fonts = "/usr/share/fonts/X11";
+    static kvtesting::PrivateXServer server(
+        {"-screen", "0", "1280x1024x24", "-fp", fonts + "/misc," + fonts + "/75dpi," + fonts + "/100dpi"});
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+  }
 };
 [[maybe_unused]] ::testing::Environment* const kSuiteFonts = ::testing::AddGlobalTestEnvironment(new SuiteFonts);
 
@@ -403,8 +415,87 @@ TEST(SelectionDisplay, TheCursorInARange) {
   EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
 }
 
+namespace {
+
+// The pixels that the repaint of the changed cells leaves unlike a full paint.
+size_t repaintUnlikeAFullPaint(SSX* ctx) {
+  SSUpdateDisplay(ctx);
+  const Shot repainted = grab(ctx);
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  return differing(repainted, grab(ctx));
+}
+
+}  // namespace
+
+// A cell's borders lie over the grid lines, after a full paint as after a repaint of
+// the cell or of its neighbours, with titles frozen or not.
+TEST(GridPainting, BordersLieOverTheGridLines) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (int frozen : {0, 1}) {
+    std::unique_ptr<Window> w(open(2));
+    SSX* ctx = w->s.ctx;
+    if (frozen) {
+      const Rng colA{0, SS_LAST_ROW, 0, 0, 0, 0};
+      SetRstTitles(ctx, &colA, 1);
+    }
+    moveCursor(ctx, 6, 10);
+    w->s.put("C3", "12");
+    const BorderSide thin{1, 0, 253, 0};
+    const BorderSide sides[4] = {thin, thin, thin, thin};
+    ssSetCellBorders(ctx, const_cast<CellObj*>(w->s.cell("C3")), sides);
+    SSInvalidateLayout(ctx);
+    PaintAll(ctx);
+    const Shot full = grab(ctx);
+    const Box c3 = cellBox(ctx, 2, 2);
+    EXPECT_EQ(full.at(c3.x + c3.w - 1, c3.y + c3.h / 2), kBlack) << "frozen " << frozen;
+    EXPECT_EQ(full.at(c3.x + c3.w / 2, c3.y + c3.h - 1), kBlack) << "frozen " << frozen;
+    w->s.put("C3", "13");
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "frozen " << frozen;
+    // The cells above and to the left carry its top and left edges on their lines;
+    // under the selection too.
+    const Rng b2d4{1, 3, 1, 0, 3, 0};
+    PutMark(ctx, &b2d4);
+    DspMarked(ctx);
+    w->s.put("C2", "1");
+    w->s.put("B3", "2");
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "frozen " << frozen;
+  }
+}
+
+// Cells changed under the selection and the cursor are painted again, and the
+// picture is the one a full paint gives, with titles frozen or not: a position's
+// right line may reach into the inverted pixels of the one above, and frozen
+// separators are drawn again over the whole grid.
+TEST(SelectionDisplay, ARepaintGivesTheFullPaintsPicture) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  // No titles, column A, row 1.
+  const Rng titles[] = {{}, {0, SS_LAST_ROW, 0, 0, 0, 0}, {0, 0, 0, 0, SS_LAST_COL, 0}};
+  for (size_t t = 0; t < std::size(titles); ++t) {
+    std::unique_ptr<Window> w(open(2));
+    SSX* ctx = w->s.ctx;
+    if (t) {
+      SetRstTitles(ctx, &titles[t], 1);
+      SSInvalidateLayout(ctx);
+      PaintAll(ctx);
+      ASSERT_EQ(ssGridView(ctx).titleCols + ssGridView(ctx).titleRows, 1);
+    }
+    // A text running on over the lines the row below draws again.
+    w->s.put("B2", "a text that runs on over its neighbours");
+    SSUpdateDisplay(ctx);
+    const Rng b2d4{1, 3, 1, 0, 3, 0};
+    PutMark(ctx, &b2d4);
+    moveCursor(ctx, 2, 2);
+    DspMarked(ctx);
+    w->s.put("C3", "12");
+    w->s.put("D4", "a text");
+    w->s.put("B5", "7");
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << "titles case " << t;
+  }
+}
+
 // An exposed square is painted again as it was, text running in from a neighbour
-// and the cursor's outline included, and nothing outside it is touched.
+// and the cursor's outline and handle included, and nothing outside it is touched.
 TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::unique_ptr<Window> w(open(2));
@@ -427,6 +518,11 @@ TEST(ExposeRepair, RepaintsTheExposedSquareOnly) {
   // A square across the cursor's outline gets the outline back.
   damage(c3.x - 2, c3.y - 2, 6);
   SSRepairExpose(ctx, c3.x - 2, c3.y - 2, 6, 6);
+  EXPECT_EQ(differing(grab(ctx), base), 0u);
+  // Across the handle at its lower right corner, where the lines of the positions
+  // below and to the right cross the cursor's inverted pixels.
+  damage(c3.x + c3.w - 4, c3.y + c3.h - 4, 6);
+  SSRepairExpose(ctx, c3.x + c3.w - 4, c3.y + c3.h - 4, 6, 6);
   EXPECT_EQ(differing(grab(ctx), base), 0u);
   const int sx = ink.first, sy = b1.y + b1.h / 2 - 2;
   damage(sx, sy, 4);
