@@ -406,6 +406,8 @@ struct GE {
   int32_t dragDetailLimit;
   int32_t smoothPasses;
   int32_t tool, chosenTool;
+  int32_t libCount;  // library parts: tools 14 and up
+  thing* lastMade;   // the thing made last by a tool
   int32_t textCursor[7];
   ThingAttr* pendingTextAttrs;  // owned; null for none
   int32_t defTransition[3];
@@ -522,6 +524,8 @@ Page* geCurrentPage(GE* ge);
 // Whether a thing can be picked: a hidden thing (itself or its layer) cannot. Layer
 // locks and insets open elsewhere come with the layers.
 int tNotSelectable(GE* ge, thing* t);
+// Applies a presentation's colour scheme to a thing marked for recolouring.
+void tApplyColorScheme(GE* ge, thing* t);
 
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of
 // the current step. Nothing is recorded while recording is off or the kind is 0.

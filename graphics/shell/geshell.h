@@ -20,6 +20,8 @@ void geInstallEditorHooks();
 // system, the view at the printable area's origin, the profile read). The main
 // graphic of its task is marked as such.
 GE* grMainInit(int task, int mainGraphic, int gfxId);
+// Shows a tool as current in the window's tool palette.
+void setPaletteTool(GE* ge, int tool);
 // Reads the user's graphics profile into the document: the pick tolerance, the
 // drag-outline threshold and the autosave interval.
 void grReadProfile(GE* ge, int mainGraphic);

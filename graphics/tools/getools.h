@@ -30,6 +30,10 @@ void geScalePaths(GE* ge, int count, path* paths, int mode, int shift);
 // on first use; the list.
 ClipPath* geScaleClipMask(GE* ge, ClipPath* mask, int mode);
 
+// The transform applied to a thing (a template's content); with setFlags the axes
+// scale exactly where their denominators are set, and are cleared after.
+void updatePart(GE* ge, thing* t, int setFlags);
+
 // The kind routines. flags is the thing's own first flag byte: 0x40 draws the rubber
 // band in the system attributes.
 void scalePoly(GE* ge, thing* t, int flags, int mode);

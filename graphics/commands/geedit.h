@@ -1,0 +1,22 @@
+// The editing commands the tools call: clearing the selection, the thing of a library
+// tool, capturing the screen into an image, clearing a thing's flags, rotate mode
+// and the pointer's drag of things.
+#pragma once
+
+struct GE;
+struct thing;
+
+// Ends text editing, unmarks every thing, resets the mark counters, frees a caller's
+// status-line text, sets deferred drawing and flushes the drawing.
+void unMarkAll(GE* ge);
+// The thing of the library entry of the current tool (tool - 14), or null.
+thing* udoThing(GE* ge);
+// The screen rectangle from dragStart to dragPoint as a new IMAGE; null when there is
+// nothing to capture (a shared x or y, or no window).
+thing* captureImage(GE* ge);
+// Clears the whole flag word of a thing, its group members and its template content.
+void clearFlags(GE* ge, thing* t);
+// Enters rotate mode: the pointer tools' band becomes the two-line one.
+void subRot(GE* ge);
+// The pointer's drag of things in a mode (1 press, 2 motion, 0 release).
+void editPart(GE* ge, int mode);
