@@ -22,6 +22,11 @@ void geInstallEditorHooks();
 GE* grMainInit(int task, int mainGraphic, int gfxId);
 // Shows a tool as current in the window's tool palette.
 void setPaletteTool(GE* ge, int tool);
+// The click count of a press (bits of clickFlags): whether the press is a double or
+// further click, and the count cleared.
+constexpr uint8_t kClickCount = 0x03;
+int isDoubleClickEvent(GE* ge);
+void grAbsorbDoubleClickEvent(GE* ge);
 // Reads the user's graphics profile into the document: the pick tolerance, the
 // drag-outline threshold and the autosave interval.
 void grReadProfile(GE* ge, int mainGraphic);

@@ -38,6 +38,8 @@ void doPoint(GE* ge, int mode);
 void doPoly(GE* ge, int mode);
 void doStrok(GE* ge, int mode);
 void doCurve(GE* ge, int mode);
+// Shows a path of two or more points; a shorter one is dropped and freed.
+void endPath(GE* ge, int n, thing* t);
 
 void doLine(GE* ge, int mode);
 void doRect(GE* ge, int mode);

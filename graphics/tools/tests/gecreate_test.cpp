@@ -34,8 +34,18 @@ class Create : public ToolsTest {
   void drag(GeToolFn tool, Point from, Point to) {
     ge->dragStart = ge->dragPoint = from;
     tool(ge, 1);
+    ge->downFlags &= uint8_t(~0x01);  // the shell clears it after the press
     ge->dragPoint = to;
     tool(ge, 2);
+    tool(ge, 0);
+  }
+  // A click as the shell gives it: a press and a release at one point, the click count
+  // set for the second click of a double click.
+  void click(GeToolFn tool, Point at, bool second = false) {
+    ge->clickFlags = second ? 0x01 : 0;
+    ge->dragStart = ge->dragPoint = ge->prevPoint = at;
+    tool(ge, 1);
+    ge->downFlags &= uint8_t(~0x01);  // the shell clears it after the press
     tool(ge, 0);
   }
   GroupData* page() { return geMembers(ge->paintList); }
@@ -44,7 +54,7 @@ class Create : public ToolsTest {
   // read, their points taken back to this document's origin.
   struct Read {
     int kind;
-    std::vector<Point> path;
+    std::vector<Point> path, ctl;
     int32_t data[3];
   };
   std::vector<Read> roundTrip() {
@@ -67,9 +77,11 @@ class Create : public ToolsTest {
     for (int i = 0; GroupData* g = geMembers(fresh.paintList); i++) {
       if (i >= g->count) break;
       thing* t = g->members[i];
-      Read r{t->kind, {}, {0, 0, 0}};
+      Read r{t->kind, {}, {}, {0, 0, 0}};
       for (int k = 0; t->paths && k < t->paths[0].npts; k++)
         r.path.push_back({t->paths[0].pts[k].x + dx, t->paths[0].pts[k].y + dy});
+      for (int k = 0; t->paths && k < t->paths[0].nctl; k++)
+        r.ctl.push_back({t->paths[0].ctl[k].x + dx, t->paths[0].ctl[k].y + dy});
       if (t->kind == RECTANGLE) r.data[0] = static_cast<RectData*>(t->data)->radiusX, r.data[1] = static_cast<RectData*>(t->data)->radiusY;
       if (t->kind == ELLIPSE) {
         auto* e = static_cast<EllData*>(t->data);
@@ -278,6 +290,62 @@ TEST_F(Create, LibraryParts) {
   EXPECT_EQ(t->extent.right, 1340);
   // A chart is not a single-member group: it is not marked.
   EXPECT_FALSE(t->flags[0] & F0_SELECTED);
+}
+
+TEST_F(Create, PathToolsClickByClick) {
+  // A polyline dragged from A to B, clicked at C, closed on A within the aperture.
+  drag(doPoly, {100, 100}, {300, 50});
+  click(doPoly, {600, 400});
+  click(doPoly, {130, 120});
+  ASSERT_EQ(page()->count, 1);
+  EXPECT_EQ(ge->downThing, nullptr);
+  EXPECT_TRUE(last()->flags[0] & F0_SELECTED);
+  // A polyline ended by a double click: its second release adds no point.
+  drag(doPoly, {1000, 1000}, {1500, 1000});
+  click(doPoly, {1500, 1800});
+  click(doPoly, {1500, 1800}, true);
+  ASSERT_EQ(page()->count, 2);
+  // A polyline finished while it has only its first point is dropped.
+  click(doPoly, {5000, 5000});
+  doPoly(ge, 4);
+  EXPECT_EQ(page()->count, 2);
+  EXPECT_EQ(ge->newThing, nullptr);
+  // A curve through three points, finished from outside.
+  click(doCurve, {0, 0});
+  click(doCurve, {1000, 0});
+  click(doCurve, {1000, 1000});
+  doCurve(ge, 4);
+  ASSERT_EQ(page()->count, 3);
+  // A freehand stroke, a motion that does not move adding nothing; one that never
+  // moves is dropped.
+  ge->dragStart = ge->dragPoint = ge->prevPoint = {0, 0};
+  doStrok(ge, 1);
+  for (Point p : std::vector<Point>{{10, 0}, {10, 0}, {20, 5}}) {
+    ge->prevPoint = ge->dragPoint;
+    ge->dragPoint = p;
+    doStrok(ge, 2);
+  }
+  doStrok(ge, 0);
+  click(doStrok, {70, 70});
+  EXPECT_EQ(page()->count, 4);
+  EXPECT_EQ(ge->tool, 0);
+  const std::vector<Read> read = roundTrip();
+  ASSERT_EQ(read.size(), 4u);
+  const struct {
+    int kind;
+    std::vector<Point> path, ctl;
+  } expected[] = {
+      {POLYLINE, {{100, 100}, {300, 50}, {600, 400}, {100, 100}}, {}},
+      {POLYLINE, {{1000, 1000}, {1500, 1000}, {1500, 1800}}, {}},
+      {POLYLINE, {{0, 0}, {1000, 0}, {1000, 1000}}, {{600, 0}, {800, -200}, {1200, 200}, {1120, 520}}},
+      {STROKE, {{0, 0}, {10, 0}, {20, 5}}, {}},
+  };
+  for (size_t i = 0; i < read.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i].kind, expected[i].kind);
+    EXPECT_TRUE(same(read[i].path, expected[i].path));
+    EXPECT_TRUE(same(read[i].ctl, expected[i].ctl));
+  }
 }
 
 }  // namespace
