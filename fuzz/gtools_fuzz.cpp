@@ -1,7 +1,8 @@
 // Fuzz target of the editor's pointer tools over a read document: any bytes read as
 // a graphic, then every thing of every page hit-tested at its corners and middle,
 // marked and unmarked with its handles tested, the pointer snapped to it with sticky
-// points, guides and the grid on, and the whole page area-selected.
+// points, guides and the grid on, the pointer's search and a click there, and the
+// whole page area-selected.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "gehit.h"
+#include "gecreate.h"
 #include "gemarks.h"
+#include "gepoint.h"
 #include "geshell.h"
 #include "gesnap.h"
 #include "mlread.h"
@@ -29,6 +32,14 @@ void pokeAt(GE* ge, thing* t, Point p) {
   atChildMark(ge, p.x, p.y, t, &index, &sub, &near);
   ge->dragPoint = p;
   setPoint(ge);
+  // The pointer's search of the page and a click of the pointer tool there.
+  int handle = 0;
+  Point at = p;
+  pointSub(ge, ge->paintList, &handle, &index, &sub, &at, 1);
+  getHandleType(ge);
+  ge->dragStart = ge->dragPoint = ge->prevPoint = p;
+  doPoint(ge, 1);
+  doPoint(ge, 0);
 }
 
 }  // namespace

@@ -20,3 +20,15 @@ void clearFlags(GE* ge, thing* t);
 void subRot(GE* ge);
 // The pointer's drag of things in a mode (1 press, 2 motion, 0 release).
 void editPart(GE* ge, int mode);
+// The edit functions a press on a guide, an arc end, a vertex, a segment, a control
+// point or a text chooses, and those of the slide sorter and the outliner.
+void shapeHGuide(GE* ge, int mode);
+void shapeVGuide(GE* ge, int mode);
+void shapeEll(GE* ge, int mode);
+void shapeVertex(GE* ge, int mode);
+void shapeSeg(GE* ge, int mode);
+void shapeCtl(GE* ge, int mode);
+void shapeTextData(GE* ge, int mode);
+void shapeOTextData(GE* ge, int mode);
+void sortSlides(GE* ge, int mode);
+void sortOutline(GE* ge, int mode);

@@ -537,6 +537,8 @@ Page* geCurrentPage(GE* ge);
 // Whether a thing can be picked: a hidden thing (itself or its layer) cannot. Layer
 // locks and insets open elsewhere come with the layers.
 int tNotSelectable(GE* ge, thing* t);
+// Whether a thing stays in place: not selectable, or locked itself.
+int tNotMovable(GE* ge, thing* t);
 // Applies a presentation's colour scheme to a thing marked for recolouring.
 void tApplyColorScheme(GE* ge, thing* t);
 

@@ -10,6 +10,7 @@
 #include "cvtview.h"
 #include "gecmds.h"
 #include "geedit.h"
+#include "geedit.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"
