@@ -1,8 +1,8 @@
 // Fuzz target of the editor's pointer tools over a read document: any bytes read as
 // a graphic, then every thing of every page hit-tested at its corners and middle,
 // marked and unmarked with its handles tested, the pointer snapped to it with sticky
-// points, guides and the grid on, the pointer's search and a click there, and the
-// whole page area-selected.
+// points, guides and the grid on, the pointer's search and a click there, a corner
+// dragged and the thing moved, and the whole page area-selected.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "gedoc.h"
 #include "gehit.h"
 #include "gecreate.h"
+#include "gedrag.h"
 #include "gemarks.h"
 #include "gepoint.h"
 #include "geshell.h"
@@ -70,6 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (Point p : {Point{e.left, e.top}, Point{e.right, e.bottom},
                       Point{int32_t((int64_t(e.left) + e.right) / 2), int32_t((int64_t(e.top) + e.bottom) / 2)}})
         pokeAt(ge, t, p);
+      // A corner dragged and the thing moved, with undo.
+      const int32_t box[4] = {e.left, e.top, e.right, e.bottom};
+      ge->downHandle = kHandleRight | kHandleBottom;
+      ge->downBoxSize[0] = int32_t(int64_t(e.right) - e.left), ge->downBoxSize[1] = int32_t(int64_t(e.bottom) - e.top);
+      ge->dragStart = {e.right, e.bottom};
+      ge->dragPoint = {int32_t(int64_t(e.right) / 2 + 700), int32_t(int64_t(e.bottom) / 2 - 300)};
+      calcScale(ge, box);
+      updateAll(ge, t, 0);
+      ge->downHandle = 15;
+      calcScale(ge, box);
+      updateAll(ge, t, 0);
       markPart(ge, t, 1, 1);
       t->flags[0] |= kPointEdit;
       markPart(ge, t, 0, 1);

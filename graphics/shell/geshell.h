@@ -26,6 +26,8 @@ void setPaletteTool(GE* ge, int tool);
 // further click, and the count cleared.
 constexpr uint8_t kClickCount = 0x03;
 int isDoubleClickEvent(GE* ge);
+// The size of the work window.
+void grInqWindowSize(GE* ge, int32_t* width, int32_t* height);
 // Recomputes the window rectangle and the scroll bars from the zoom and the view.
 void newScrollBars(GE* ge, int unused, int flag);
 void grAbsorbDoubleClickEvent(GE* ge);
