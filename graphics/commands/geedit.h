@@ -3,6 +3,8 @@
 // and the pointer's drag of things.
 #pragma once
 
+#include <cstdint>
+
 struct GE;
 struct thing;
 
@@ -32,3 +34,5 @@ void shapeTextData(GE* ge, int mode);
 void shapeOTextData(GE* ge, int mode);
 void sortSlides(GE* ge, int mode);
 void sortOutline(GE* ge, int mode);
+// The document box x0, y0, x1, y1 of a thing that alignments and sticky points use.
+void get_sticky_mouse_boundary(GE* ge, const thing* t, int32_t* rect);
