@@ -71,17 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (Point p : {Point{e.left, e.top}, Point{e.right, e.bottom},
                       Point{int32_t((int64_t(e.left) + e.right) / 2), int32_t((int64_t(e.top) + e.bottom) / 2)}})
         pokeAt(ge, t, p);
-      // A corner dragged and the thing moved, with undo.
+      // A corner dragged and the thing moved, with undo; a chart is rebuilt in its
+      // place, so the member is read again.
       const int32_t box[4] = {e.left, e.top, e.right, e.bottom};
-      ge->downHandle = kHandleRight | kHandleBottom;
-      ge->downBoxSize[0] = int32_t(int64_t(e.right) - e.left), ge->downBoxSize[1] = int32_t(int64_t(e.bottom) - e.top);
-      ge->dragStart = {e.right, e.bottom};
-      ge->dragPoint = {int32_t(int64_t(e.right) / 2 + 700), int32_t(int64_t(e.bottom) / 2 - 300)};
-      calcScale(ge, box);
-      updateAll(ge, t, 0);
-      ge->downHandle = 15;
-      calcScale(ge, box);
-      updateAll(ge, t, 0);
+      ge->downBoxSize[0] = int32_t(int64_t(box[2]) - box[0]), ge->downBoxSize[1] = int32_t(int64_t(box[3]) - box[1]);
+      ge->dragStart = {box[2], box[3]};
+      ge->dragPoint = {int32_t(int64_t(box[2]) / 2 + 700), int32_t(int64_t(box[3]) / 2 - 300)};
+      for (int handle : {kHandleRight | kHandleBottom, 15}) {
+        ge->downHandle = handle;
+        calcScale(ge, box);
+        updateAll(ge, t, 0);
+        t = g->members[i];
+        if (!t) break;
+      }
+      if (!t) continue;
       markPart(ge, t, 1, 1);
       t->flags[0] |= kPointEdit;
       markPart(ge, t, 0, 1);

@@ -232,7 +232,7 @@ void scaleImage(GE* ge, thing* t, int flags, int mode) {
     if (rerender) {
       Point* p = im->corners.pts;
       p[3] = {p[2].x + p[0].x - p[1].x, p[2].y + p[0].y - p[1].y};
-      releaseImageCaches(im);
+      subScaleImage(ge, t);
     }
     applied(ge, t);
   } else if (!(flags & kRubberBand)) {
@@ -338,7 +338,7 @@ void scaleText(GE* ge, thing* t, int flags, int mode) {
 void scaleUDO(GE* ge, thing* t) {
   if (GroupData* g = geMembers(t))
     for (int i = 0; i < g->count; i++)
-      if (g->members[i]) geScaleKind(ge, g->members[i], 0, 1);
+      if (g->members[i]) updatePart(ge, g->members[i], 0);
   calcExtents(ge, t);
 }
 
@@ -444,7 +444,10 @@ void updatePart(GE* ge, thing* t, int setFlags) {
     x.fromY = int32_t(int64_t(x.fromY) * 1000 / ge->zoomY), x.toY = int32_t(int64_t(x.toY) * 1000 / ge->zoomY);
     ge->zoomX = ge->zoomY = 1000;
   }
-  geScaleKind(ge, target, 0, 1);
+  if (target->chartRef != 0)
+    scaleChart(ge, target, 0, 1);
+  else
+    geScaleKind(ge, target, 0, 1);
   if (setFlags) x.flags &= ~(kXformX | kXformY);
   if (rezoom) {
     ge->zoomX = savedZoomX, ge->zoomY = savedZoomY;
