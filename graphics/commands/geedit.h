@@ -7,6 +7,8 @@
 
 struct GE;
 struct thing;
+struct GeCallback;
+struct Point;
 
 // Ends text editing, unmarks every thing, resets the mark counters, frees a caller's
 // status-line text, sets deferred drawing and flushes the drawing.
@@ -36,3 +38,7 @@ void sortSlides(GE* ge, int mode);
 void sortOutline(GE* ge, int mode);
 // The document box x0, y0, x1, y1 of a thing that alignments and sticky points use.
 void get_sticky_mouse_boundary(GE* ge, const thing* t, int32_t* rect);
+// Runs a thing's callback macro for a click (1 single, 2 double) at a point.
+void geRunCallback(GE* ge, GeCallback* callback, Point at, Point at2, int32_t thingId, int clicks);
+// Opens an inset in its owner application.
+void doInsetDoubleClick(GE* ge, thing* inset);

@@ -369,3 +369,75 @@ thing* getParentOfSmallestChild(GE* ge, thing* t) {
   }
   return c;
 }
+
+namespace {
+
+// The callback record a thing's attributes name (1-based), or null.
+GeCallback* callbackOf(GE* ge, const thing* t) {
+  if (!taIsSet(t->attr, TA_CBACK)) return nullptr;
+  const int32_t k = t->attr.w[TA_CBACK];
+  return k >= 1 && k <= ge->callbackCount && ge->callbacks ? &ge->callbacks[k - 1] : nullptr;
+}
+
+constexpr uint32_t kCallbackRuns = 0x04, kCallbackOpensInset = 0x02;
+
+thing* content(thing* t) {
+  if (TemplateData* td = gePlaceholder(t); td && td->part) return td->part;
+  return t;
+}
+
+bool hit(GE* ge, thing* tested, Point at) {
+  int h = 0, index = 0, sub = 0;
+  return pointedAt(ge, tested, tested->flags[0], &h, &index, &sub, &at, 1) != 0;
+}
+
+}  // namespace
+
+int geExecInset(GE* ge, thing* t) {
+  if (!t || t->kind != INSET || !t->data) return 0;
+  const auto* d = static_cast<const InsetData*>(t->data);
+  const int kind = (d->flags >> 6) & 7;
+  const Link* link = nullptr;
+  if (kind == 1 && d->index >= 0 && d->index < ge->linkCount && ge->links) link = &ge->links[d->index];
+  if (kind == 2 && d->index >= 0 && d->index < ge->embedCount && ge->embeds) link = &ge->embeds[d->index].link;
+  // Bit 0 of the record's last word: the inset opens on a single click.
+  if (!link || !(link->flags & 1)) return 0;
+  doInsetDoubleClick(ge, t);
+  return 1;
+}
+
+int geExecSingleClick(GE* ge, thing* t, thing* tested, Point at) {
+  if (!hit(ge, tested, at)) return 0;
+  GeCallback* cb = callbackOf(ge, tested);
+  if (!cb) return geExecInset(ge, tested);
+  if (cb->flags & kCallbackRuns) {
+    geRunCallback(ge, cb, at, at, t->id, 1);
+    return 1;
+  }
+  if (cb->flags & kCallbackOpensInset) return geExecInset(ge, tested);
+  return 0;
+}
+
+int geExecDoubleClick(GE* ge, thing* t, thing* tested, Point at) {
+  if (!hit(ge, tested, at)) return 0;
+  GeCallback* cb = callbackOf(ge, tested);
+  if (!cb || !(cb->flags & kCallbackOpensInset)) return 0;
+  geRunCallback(ge, cb, at, at, t->id, 2);
+  return 1;
+}
+
+int geExecSlideshowButton(GE* ge, Point at, int clicks) {
+  const Point saved = ge->dragPoint;
+  ge->dragPoint = at;
+  int ran = 0;
+  GroupData* g = geMembers(ge->paintList);
+  // From the bottom up: the first thing whose action runs ends the walk.
+  for (int i = 0; g && i < g->count && !ran; i++) {
+    thing* m = g->members[i];
+    if (!m) continue;
+    thing* tested = content(m);
+    ran = clicks == 2 ? geExecDoubleClick(ge, m, tested, at) : geExecSingleClick(ge, m, tested, at);
+  }
+  ge->dragPoint = saved;
+  return ran;
+}

@@ -1,6 +1,6 @@
 // The pointer tool: what a press hits (the thing and the handle of it), the edit
-// function that then takes the drag, the cursor shape over a point, and the member
-// of nested groups a press reached.
+// function that then takes the drag, the cursor shape over a point, the click actions
+// of slide-show buttons and insets, and the member of nested groups a press reached.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,13 @@ void grInitPointMode(GE* ge);
 void grLoadEditFunction(GE* ge);
 int grIsDragging(GE* ge);
 int getHandleType(GE* ge);
+
+// The click actions: a thing's callback or its inset, and the first thing at a point
+// (from the bottom) whose single (1) or double (2) click action runs; 1 when one ran.
+int geExecSingleClick(GE* ge, thing* t, thing* tested, Point at);
+int geExecDoubleClick(GE* ge, thing* t, thing* tested, Point at);
+int geExecInset(GE* ge, thing* t);
+int geExecSlideshowButton(GE* ge, Point at, int clicks);
 
 void clearUDOChildren(GE* ge, thing* t);
 thing* getSmallestChild(GE* ge, thing* t);

@@ -139,3 +139,31 @@ TEST_F(Pointer, ChartPartTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pointer, ClickActionsFromTheBottom) {
+  thing* plain = onPage(box(RECTANGLE, 0, 0, 1000, 1000, 1));
+  thing* button = onPage(box(RECTANGLE, 0, 0, 1000, 1000, 1));
+  thing* silent = onPage(box(RECTANGLE, 2000, 0, 3000, 1000, 1));
+  ge->callbacks = static_cast<GeCallback*>(gloc(ge, 2 * sizeof(GeCallback)));
+  ge->callbacks[0] = {nullptr, nullptr, 0x04};
+  ge->callbacks[1] = {nullptr, nullptr, 0};
+  ge->callbackCount = 2;
+  taSet(button->attr, TA_CBACK, 1);
+  taSet(silent->attr, TA_CBACK, 2);
+  (void)plain;
+  // The bottom thing has no action; the one above it runs its callback.
+  EXPECT_EQ(geExecSlideshowButton(ge, {500, 500}, 1), 1);
+  EXPECT_EQ(geExecSingleClick(ge, plain, plain, {500, 500}), 0);
+  // A record with neither flag runs nothing; a double click needs the inset flag.
+  EXPECT_EQ(geExecSlideshowButton(ge, {2500, 500}, 1), 0);
+  EXPECT_EQ(geExecSlideshowButton(ge, {500, 500}, 2), 0);
+  ge->callbacks[0].flags = 0x02;
+  EXPECT_EQ(geExecSlideshowButton(ge, {500, 500}, 2), 1);
+  // Nothing at the point.
+  EXPECT_EQ(geExecSlideshowButton(ge, {9000, 9000}, 1), 0);
+  EXPECT_EQ(ge->dragPoint.x, 0);
+}
+
+}  // namespace
