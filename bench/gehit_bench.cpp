@@ -18,6 +18,7 @@
 #include "gedoc.h"
 #include "gehit.h"
 #include "gemarks.h"
+#include "gepoint.h"
 #include "geshell.h"
 
 namespace {
@@ -70,8 +71,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 1000; i++) points.push_back({(i * 7919) % 12500, (i * 104729) % 9400});
   volatile long sink = 0;
   const double search = bestOf(15, [&] {
-    // The page's group: its members from the top, each near or inside.
-    for (Point p : points) sink = sink + nearThing(ge, p.x, p.y, ge->paintList, nullptr);
+    // The pointer's search of the page: the marked things' handles, then every member
+    // from the top, each near or inside.
+    for (Point p : points) {
+      int handle = 0, index = 0, sub = 0;
+      Point at = p;
+      sink = sink + (pointSub(ge, ge->paintList, &handle, &index, &sub, &at, 1) != nullptr);
+    }
   });
   const double loop = bestOf(15, [&] {
     for (Point p : points) sink = sink + (boxHit(g, p) != nullptr);

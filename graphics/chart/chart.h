@@ -597,6 +597,9 @@ void rescaleChart(GE* ge, Chart* chart, double oldScale, double newScale);
 int checkForChartScaling(GE* ge, Chart* chart, const int32_t* rect);
 // The layout just built becomes the old state that the old slots describe.
 void ch_save_old_state(GE* ge, Chart* chart);
+// Carries the attributes of an old chart object's parts to the rebuilt one (a pure
+// move keeps every one).
+void copyChartAttrs(GE* ge, thing* from, thing* to, int pureMove);
 // Every series' data attributes made fit for the chart's 3-D setting: no markers or
 // arrows, solid bodies for lines in 3-D, no fill for them in 2-D. The value goes
 // with the attributes when they are pushed to the built parts.

@@ -406,6 +406,8 @@ struct GE {
   int32_t dragDetailLimit;
   int32_t smoothPasses;
   int32_t tool, chosenTool;
+  int32_t libCount;  // library parts: tools 14 and up
+  thing* lastMade;   // the thing made last by a tool
   int32_t textCursor[7];
   ThingAttr* pendingTextAttrs;  // owned; null for none
   int32_t defTransition[3];
@@ -457,6 +459,19 @@ struct GE {
   uint8_t clickFlags;
   thing* downThing;
   thing* stuckThing;
+  // The press of the pointer and the path tools: 0x01 the next press starts a new path,
+  // 0x04 the thing hit was marked, 0x08 the marked set is dragged; 0x08 of the second
+  // an area selection is pending. The handle hit, its vertex or control and sub-path,
+  // the device size of the box changed, the drag's outline, the edit function chosen at
+  // the press and a handle every hit gets instead of its own (0 for none).
+  uint8_t downFlags, downFlags2;
+  int32_t downHandle, downIndex, downSubpath;
+  int32_t downBoxSize[2];
+  thing* ghostThing;
+  void (*editFunc)(GE* ge, int mode);
+  int32_t forcedHandle;
+  // The visible content and the window's area as the scroll area last saw them.
+  int32_t contentBox[4], windowBox[4], lastContentBox[4], lastWindowBox[4];
 };
 
 constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;

@@ -20,6 +20,17 @@ void geInstallEditorHooks();
 // system, the view at the printable area's origin, the profile read). The main
 // graphic of its task is marked as such.
 GE* grMainInit(int task, int mainGraphic, int gfxId);
+// Shows a tool as current in the window's tool palette.
+void setPaletteTool(GE* ge, int tool);
+// The click count of a press (bits of clickFlags): whether the press is a double or
+// further click, and the count cleared.
+constexpr uint8_t kClickCount = 0x03;
+int isDoubleClickEvent(GE* ge);
+// The size of the work window.
+void grInqWindowSize(GE* ge, int32_t* width, int32_t* height);
+// Recomputes the window rectangle and the scroll bars from the zoom and the view.
+void newScrollBars(GE* ge, int unused, int flag);
+void grAbsorbDoubleClickEvent(GE* ge);
 // Reads the user's graphics profile into the document: the pick tolerance, the
 // drag-outline threshold and the autosave interval.
 void grReadProfile(GE* ge, int mainGraphic);

@@ -122,6 +122,8 @@ thing* standIn(thing* t) {
 
 }  // namespace
 
+int geInBox(const Extent& box, int32_t x, int32_t y, int64_t tx, int64_t ty) { return inBox(box, x, y, tx, ty); }
+
 double geApertureX(const GE* ge) { return geApertureOf(ge->zoomX, ge->pickAperture); }
 double geApertureY(const GE* ge) { return geApertureOf(ge->zoomY, ge->pickAperture); }
 

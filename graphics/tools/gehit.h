@@ -13,6 +13,8 @@ struct GE;
 // Tolerances in document units: the aperture, and the aperture with a handle.
 double geApertureX(const GE* ge);
 double geApertureY(const GE* ge);
+// Whether a point lies in a box widened by tx and ty.
+int geInBox(const Extent& box, int32_t x, int32_t y, int64_t tx, int64_t ty);
 // Half a thing's line width: its own, else its style's, else 0.
 int32_t geHalfLineWidth(const GE* ge, const thing* t);
 

@@ -232,7 +232,7 @@ void scaleImage(GE* ge, thing* t, int flags, int mode) {
     if (rerender) {
       Point* p = im->corners.pts;
       p[3] = {p[2].x + p[0].x - p[1].x, p[2].y + p[0].y - p[1].y};
-      releaseImageCaches(im);
+      subScaleImage(ge, t);
     }
     applied(ge, t);
   } else if (!(flags & kRubberBand)) {
@@ -338,7 +338,7 @@ void scaleText(GE* ge, thing* t, int flags, int mode) {
 void scaleUDO(GE* ge, thing* t) {
   if (GroupData* g = geMembers(t))
     for (int i = 0; i < g->count; i++)
-      if (g->members[i]) geScaleKind(ge, g->members[i], 0, 1);
+      if (g->members[i]) updatePart(ge, g->members[i], 0);
   calcExtents(ge, t);
 }
 
@@ -422,3 +422,35 @@ void geSnapshotTextEdit(GE*, int) {}
 
 // Only a text being edited has an erase colour.
 int grGetTextEraseColor(GE*, const thing*, int*) { return 0; }
+
+void updatePart(GE* ge, thing* t, int setFlags) {
+  if (!t) return;
+  GeTransform& x = ge->cvt.xform;
+  if (setFlags) {
+    x.flags = x.scaleDenX ? x.flags | kXformX : x.flags & ~kXformX;
+    x.flags = x.scaleDenY ? x.flags | kXformY : x.flags & ~kXformY;
+  }
+  thing* target = t;
+  if (TemplateData* td = gePlaceholder(t))
+    if (td->part) target = td->part;
+  // Things are scaled at 100 %, where device units are document units; a group that
+  // is not a chart scales its members at the zoom.
+  const bool plainGroup = target->kind == GROUP && target->chartRef == 0;
+  const bool rezoom = !plainGroup && ge->zoomX != 1000 && ge->zoomY != 1000;
+  const int32_t savedZoomX = ge->zoomX, savedZoomY = ge->zoomY;
+  const int32_t saved[4] = {x.fromX, x.toX, x.fromY, x.toY};
+  if (rezoom) {
+    x.fromX = int32_t(int64_t(x.fromX) * 1000 / ge->zoomX), x.toX = int32_t(int64_t(x.toX) * 1000 / ge->zoomX);
+    x.fromY = int32_t(int64_t(x.fromY) * 1000 / ge->zoomY), x.toY = int32_t(int64_t(x.toY) * 1000 / ge->zoomY);
+    ge->zoomX = ge->zoomY = 1000;
+  }
+  if (target->chartRef != 0)
+    scaleChart(ge, target, 0, 1);
+  else
+    geScaleKind(ge, target, 0, 1);
+  if (setFlags) x.flags &= ~(kXformX | kXformY);
+  if (rezoom) {
+    ge->zoomX = savedZoomX, ge->zoomY = savedZoomY;
+    x.fromX = saved[0], x.toX = saved[1], x.fromY = saved[2], x.toY = saved[3];
+  }
+}

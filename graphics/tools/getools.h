@@ -30,6 +30,10 @@ void geScalePaths(GE* ge, int count, path* paths, int mode, int shift);
 // on first use; the list.
 ClipPath* geScaleClipMask(GE* ge, ClipPath* mask, int mode);
 
+// The transform applied to a thing (a template's content); with setFlags the axes
+// scale exactly where their denominators are set, and are cleared after.
+void updatePart(GE* ge, thing* t, int setFlags);
+
 // The kind routines. flags is the thing's own first flag byte: 0x40 draws the rubber
 // band in the system attributes.
 void scalePoly(GE* ge, thing* t, int flags, int mode);
@@ -40,6 +44,10 @@ void scaleRegion(GE* ge, thing* t, int flags, int mode);
 // A text box: a bounded text's frame, or a free text's four corners, whose text
 // then follows (character scales, angle and shear, a placeholder's wrap width).
 void scaleText(GE* ge, thing* t, int flags, int mode);
+// A chart object rebuilt in its moved frame (apply mode only); the object is replaced.
+void scaleChart(GE* ge, thing* t, int flags, int mode);
+// An image's cached screen renderings dropped after a resize.
+void subScaleImage(GE* ge, thing* t);
 // A group applies the transform to each member and takes their new extents.
 void scaleUDO(GE* ge, thing* group);
 // Members are always transformed one by one: 0.
