@@ -1220,6 +1220,91 @@ TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
   std::system(("rm -rf " + dir).c_str());
 }
 
+// The frames of the text box carry the border and shading its shape's line and
+// fill give, in the colours the drawings add to the colour table, as soffice
+// reads the same file; a group flipped left to right turns its members round as
+// a whole, to where soffice places them in its reading of the flipped file.
+TEST(Drawings, FrameBordersColoursAndFlippedGroups) {
+  const std::string dir = "/tmp/w6look" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/drawings.doc " KV_TEST_DATA "/drawings-flipped.doc >/dev/null 2>&1")
+                               .c_str()));
+  auto xpath = [&](const char* file, const std::string& path) {
+    std::string v = CommandOutput("xmllint --xpath '" + path + "' " + dir + "/" + file);
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  {
+    const std::string style = xpath("drawings.fodt",
+                                    "string(//*[local-name()=\"frame\"][*[local-name()=\"text-box\"]]/@*[local-name()=\"style-name\"])");
+    auto property = [&](const char* name) {
+      return xpath("drawings.fodt", "string(//*[local-name()=\"style\"][@*[local-name()=\"name\"]=\"" + style +
+                                        "\"]/*/@*[local-name()=\"" + name + "\"])");
+    };
+    Converted c(KV_TEST_DATA "/drawings.doc");
+    WPX* wp = c.g->doc;
+    auto rgb = [&](const char* name) {
+      for (const W6Colour& k : c.g->colours)
+        if (name && k.name == name) {
+          char text[8];
+          std::snprintf(text, sizeof text, "#%02x%02x%02x", k.red, k.green, k.blue);
+          return std::string(text);
+        }
+      return std::string("none");
+    };
+    int framed = 0;
+    for (int i = 1; i + 1 < wp->numBeads; ++i) {
+      if (wp->beads[i]->beadClass != ED_TEXT || wp->beads[i + 1]->beadClass != ED_PARAGRAPH) continue;
+      const WpParaRec* r = static_cast<EdParagraphBead*>(wp->beads[i + 1])->attrs;
+      if (r->frame.frameType != 2) continue;
+      ++framed;
+      const WpBorderAttrs& v = r->border.v;
+      EXPECT_EQ(0xFu | WP_BM_SHADING, r->border.borderMask);
+      for (int side : {WP_BORDER_LEFT, WP_BORDER_RIGHT, WP_BORDER_TOP, WP_BORDER_BOTTOM}) {
+        EXPECT_NEAR(std::stod(property("stroke-width")) * 1000, v.lines[side].width, 1);
+        EXPECT_EQ(property("stroke-color"), rgb(v.lines[side].color));
+      }
+      EXPECT_EQ(property("fill-color"), rgb(v.fgColor));
+      EXPECT_EQ(6, v.shadingStyle);
+    }
+    EXPECT_EQ(3, framed);
+    // The drawings' frames: the picture's shape has no line, the others show no
+    // picture: none has a border.
+    for (int i = 3; i < wp->numBeads; ++i) {
+      const auto* p = static_cast<EdParagraphBead*>(wp->beads[i]);
+      if (p->beadClass == ED_PARAGRAPH && wp->beads[i - 2]->beadClass == ED_BITMAP) {
+        EXPECT_EQ(0u, p->attrs->border.borderMask);
+      }
+    }
+  }
+  // The group of a rectangle and an ellipse: members' left edges from the group's
+  // left, in mils.
+  for (const char* f : {"drawings", "drawings-flipped"}) {
+    SCOPED_TRACE(f);
+    Converted c((std::string(KV_TEST_DATA "/") + f + ".doc").c_str());
+    WPX* wp = c.g->doc;
+    std::vector<EdObjectBead*> objects;
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (wp->beads[i]->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(wp->beads[i]));
+    ASSERT_EQ(8u, objects.size());
+    ReadBack r(objects[objects.size() - 1 - 5]);
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> members = r.leaves();
+    ASSERT_EQ(2u, members.size());
+    const int32_t left = std::min(members[0]->extent.left, members[1]->extent.left);
+    const std::string fodt = std::string(f) + ".fodt";
+    auto x = [&](int k) {
+      return std::stod(xpath(fodt.c_str(), "string((//*[local-name()=\"g\"]/*)[" + std::to_string(k) +
+                                              "]/@*[local-name()=\"x\"])")) * 1000;
+    };
+    const double groupLeft = std::min(x(1), x(2));
+    EXPECT_EQ(RECTANGLE, members[0]->kind);
+    EXPECT_NEAR(x(1) - groupLeft, members[0]->extent.left - left, 10);
+    EXPECT_NEAR(x(2) - groupLeft, members[1]->extent.left - left, 10);
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+
 void dropUnknown(int* action) { *action = 2; }
 
 // The goal size times the scale, in mils; a picture that cannot be converted is
