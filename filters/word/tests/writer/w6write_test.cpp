@@ -34,6 +34,8 @@
 #include "gedoc.h"
 #include "mlread.h"
 #include "w6picout.h"
+#include "w8draw.h"
+#include "w8drawout.h"
 #include "xlt.h"
 #include "../wordvariant.h"
 
@@ -1036,11 +1038,12 @@ struct ReadBack {
   GE ge{};
   CvtState* st = new CvtState;
   int status;
-  explicit ReadBack(EdObjectBead* o) {
+  explicit ReadBack(EdObjectBead* o)
+      : ReadBack(std::string(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen)) {}
+  explicit ReadBack(const std::string& text) {
     mlInit(&ge, st);
     st->fileName = nullptr;
-    st->inSize = static_cast<int>(o->dataLen);
-    const std::string text(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen);
+    st->inSize = static_cast<int>(text.size());
     status = grRead(&ge, st, text.c_str(), 0);
   }
   ~ReadBack() {
@@ -1303,6 +1306,74 @@ TEST(Drawings, FrameBordersColoursAndFlippedGroups) {
     EXPECT_NEAR(x(2) - groupLeft, members[1]->extent.left - left, 10);
   }
   std::system(("rm -rf " + dir).c_str());
+}
+
+// A hand-made group of two rectangles, the first in the upper left and the second
+// in the lower right quarter of the group's rectangle, drawn 2000 x 1000 mils:
+// turned or flipped, the group moves its members as a whole about its centre; a
+// group of one member hands it on as it is.
+TEST(Drawings, GroupsTurnAndFlipAsAWhole) {
+  auto record = [](uint16_t type, uint16_t instance, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> r(8);
+    const uint32_t first = uint32_t{instance} << 4 | uint32_t{type} << 16, n = static_cast<uint32_t>(body.size());
+    for (int k = 0; k < 4; ++k) r[k] = static_cast<uint8_t>(first >> 8 * k), r[4 + k] = static_cast<uint8_t>(n >> 8 * k);
+    r.insert(r.end(), body.begin(), body.end());
+    return r;
+  };
+  auto words = [](std::initializer_list<uint32_t> list) {
+    std::vector<uint8_t> out;
+    for (const uint32_t w : list)
+      for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(w >> 8 * k));
+    return out;
+  };
+  auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  auto member = [&](int32_t spid, std::initializer_list<uint32_t> anchor) {
+    return record(0xF004, 0, join({record(0xF00A, 1, words({static_cast<uint32_t>(spid), 0xA02})),
+                                   record(0xF00F, 0, words(anchor))}));
+  };
+  struct Case {
+    uint32_t flags;  // of the group's shape
+    int32_t angle;
+    bool single;
+    int32_t dx, dy;  // first member's place less the second's
+  } const cases[] = {
+      {0x201, 0, false, -1000, -500}, {0x241, 0, false, 1000, -500}, {0x281, 0, false, -1000, 500},
+      {0x201, 180, false, 1000, 500}, {0x241, 0, true, 0, 0},
+  };
+  Converted c;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flags + k.angle * 1000 + k.single * 100000);
+    // The group's own shape: its rectangle and its turn (whole degrees in the high
+    // half of property 4).
+    std::vector<uint8_t> opt = {4, 0};
+    const std::vector<uint8_t> angle = words({static_cast<uint32_t>(k.angle) << 16});
+    opt.insert(opt.end(), angle.begin(), angle.end());
+    const std::vector<uint8_t> own = record(0xF004, 0, join({record(0xF009, 0, words({0, 0, 200, 100})),
+                                                            record(0xF00A, 0, words({1, k.flags})),
+                                                            record(0xF00B, 1, opt)}));
+    c.g->drawing.bytes = k.single ? record(0xF003, 0, join({own, member(2, {0, 0, 100, 50})}))
+                                  : record(0xF003, 0, join({own, member(2, {0, 0, 100, 50}), member(3, {100, 50, 200, 100})}));
+    const W8ShapeEntry entry{1, 0, c.g->drawing.bytes.size(), false};
+    W6ConvertedPicture out;
+    WpBorderGroup border{};
+    ASSERT_TRUE(W8ConvertShape(c.g, entry, 2000, 1000, &out, &border));
+    EXPECT_EQ(0u, border.borderMask);
+    ReadBack r(std::string(out.document.begin(), out.document.end()));
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> members = r.leaves();
+    ASSERT_EQ(k.single ? 1u : 2u, members.size());
+    const Extent& a = members[0]->extent;
+    EXPECT_NEAR(1000, a.right - a.left, 2);
+    EXPECT_NEAR(500, a.bottom - a.top, 2);
+    if (k.single) continue;
+    const Extent& b = members[1]->extent;
+    EXPECT_NEAR(k.dx, a.left - b.left, 2);
+    EXPECT_NEAR(k.dy, a.top - b.top, 2);
+  }
 }
 
 void dropUnknown(int* action) { *action = 2; }
