@@ -50,13 +50,6 @@ int W8GetColorIndex(FilterGlobal* g, uint32_t rgb) {
   return 0;
 }
 
-void W8AddColorToColorTable(FilterGlobal* g, uint32_t rgb) {
-  const int r = rgb & 0xFF, gr = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
-  for (const W6Colour& c : g->colours)
-    if (c.red == r && c.green == gr && c.blue == b) return;
-  g->colours.push_back(W6Colour{"Color " + std::to_string(g->colours.size()), r, gr, b});
-}
-
 void MergeChp(const CHP* base, const CHP* overlay, CHP* out) {
   if (!base) {
     *out = *overlay;

@@ -22,7 +22,6 @@ int32_t W6Mils(int32_t twips);
 
 const char* WpGetColor(FilterGlobal* g, int ico);
 int W8GetColorIndex(FilterGlobal* g, uint32_t rgb);
-void W8AddColorToColorTable(FilterGlobal* g, uint32_t rgb);
 
 void MergeChp(const CHP* base, const CHP* overlay, CHP* out);
 void OutTextAttr(FilterGlobal* g, const CHP* chp, const W6Chpx* chpx, WpTextGroup* text);

@@ -156,6 +156,7 @@ int ReadTableS(FilterGlobal* g) {
     ReadBinTable(g, &g->chpxBins, chp.fc, chp.lcb);
   }
   readStories(g);
+  if (GetWordVersion(g) == 2) ReadDggColors(g);
   // The picture store of a Word 97 file, when it has one.
   if (GetWordVersion(g) == 2 && W8SetDataStream(g)) ReadBlipTable(g);
   W8SetWordStream(g);

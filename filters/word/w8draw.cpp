@@ -1,7 +1,9 @@
 #include "w8draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "escherrec.h"
 #include "w6global.h"
@@ -87,6 +89,74 @@ struct Walk {
   }
 };
 
+// The colours of the shapes with text: each property table's line, fill and fill
+// background colours (black and white where not given), added for a shape
+// container that holds a client text box or whose shape a text-box table
+// names (other writers leave the client text box out). Colours given by scheme
+// or system index name no colour of their own and are left out.
+struct ColourWalk {
+  FilterGlobal* g;
+  const std::vector<uint8_t>& bytes;
+  uint32_t colours[3] = {};
+  int32_t spid = 0;
+  bool text = false;
+  bool namedBox() const {
+    for (const TextBoxTable* t : {&g->textBoxes, &g->headerTextBoxes})
+      for (const FTXBXS& b : t->boxes)
+        if (b.lid == spid) return true;
+    return false;
+  }
+  void records(size_t from, size_t to, int depth) {
+    EscherRecordHeader h;
+    for (size_t pos = from; to - pos >= kEscherHeaderSize && EscherReadHeader(bytes.data(), to, pos, &h);
+         pos += kEscherHeaderSize + h.length) {
+      const size_t body = pos + kEscherHeaderSize;
+      if (h.type == 0xF004) {
+        colours[0] = 0;
+        colours[1] = colours[2] = 0xFFFFFF;
+        spid = 0;
+        text = false;
+        records(body, body + h.length, depth + 1);
+        if (text || (spid && namedBox()))
+          for (const uint32_t c : colours)
+            if (!(c >> 24)) W8AddColorToColorTable(g, c);
+      } else if (h.type >= 0xF000 && h.type <= 0xF005) {
+        if (depth < 2 * kMaxGroupDepth) records(body, body + h.length, depth + 1);
+      } else if (h.type == 0xF00A && h.length >= 4) {
+        spid = static_cast<int32_t>(EscherLE32(bytes.data() + body));
+      } else if (h.type == 0xF00B) {
+        options(bytes.data() + body, h);
+      } else if (h.type == 0xF00D) {
+        text = true;
+      }
+    }
+  }
+  void options(const uint8_t* p, const EscherRecordHeader& h) {
+    const size_t n = std::min<size_t>(h.instance, h.length / 6);
+    for (size_t k = 0; k < n; ++k) {
+      const uint16_t word = static_cast<uint16_t>(p[6 * k] | p[6 * k + 1] << 8);
+      const uint32_t value = EscherLE32(p + 6 * k + 2);
+      switch (word & 0x3FFF) {
+        case 0x1C0: colours[0] = value; break;
+        case 0x181: colours[1] = value; break;
+        case 0x183: colours[2] = value; break;
+        default: break;
+      }
+    }
+  }
+};
+
+// The drawing group's container, then each drawing after its one-byte label.
+template <typename Each>
+void eachDrawing(const std::vector<uint8_t>& bytes, Each each) {
+  EscherRecordHeader h;
+  size_t pos = 0;
+  while (EscherReadHeader(bytes.data(), bytes.size(), pos, &h)) {
+    each(pos, pos + kEscherHeaderSize + h.length);
+    pos += kEscherHeaderSize + h.length + 1;
+  }
+}
+
 }  // namespace
 
 uint32_t W8StoreEntry::delayOffset() const { return EscherLE32(bse + 28); }
@@ -124,14 +194,7 @@ void ReadDggInfo(W8Drawing* drawing) {
   drawing->shapes.clear();
   drawing->store.clear();
   Walk w{drawing};
-  // The drawing group's container, then each drawing after its one-byte label.
-  EscherRecordHeader h;
-  size_t pos = 0;
-  const size_t n = drawing->bytes.size();
-  while (EscherReadHeader(drawing->bytes.data(), n, pos, &h)) {
-    w.records(pos, pos + kEscherHeaderSize + h.length, 0);
-    pos += kEscherHeaderSize + h.length + 1;
-  }
+  eachDrawing(drawing->bytes, [&](size_t from, size_t to) { w.records(from, to, 0); });
 }
 
 void ReadDGG(FilterGlobal* g) {
@@ -143,6 +206,18 @@ void ReadDGG(FilterGlobal* g) {
   g->drawing.bytes.resize(t.lcb);
   WFRead(g, g->drawing.bytes.data(), t.lcb);
   ReadDggInfo(&g->drawing);
+}
+
+void ReadDggColors(FilterGlobal* g) {
+  ColourWalk w{g, g->drawing.bytes};
+  eachDrawing(w.bytes, [&](size_t from, size_t to) { w.records(from, to, 0); });
+}
+
+void W8AddColorToColorTable(FilterGlobal* g, uint32_t rgb) {
+  const int r = rgb & 0xFF, gr = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  for (const W6Colour& c : g->colours)
+    if (c.red == r && c.green == gr && c.blue == b) return;
+  g->colours.push_back(W6Colour{"Color " + std::to_string(g->colours.size()), r, gr, b});
 }
 
 const W8ShapeEntry* W8FindShape(const W8Drawing& drawing, int32_t spid) {

@@ -50,7 +50,14 @@ void ReadFSPA(FilterGlobal* g, FspaTable* table, uint32_t fc, uint32_t lcb);
 // are checked against what encloses them; open groups deeper than 64 are not
 // entered.
 void ReadDggInfo(W8Drawing* drawing);
-// Reads the drawing group of the table stream (current) and walks it.
+// Adds the colour (red in the low byte) to the document's colour table unless it
+// is there.
+void W8AddColorToColorTable(FilterGlobal* g, uint32_t rgb);
+// Adds the colours that the drawing group's shapes with text use to the
+// document's colour table; after the text-box tables are read.
+void ReadDggColors(FilterGlobal* g);
+// Reads the drawing group of the table stream (current) and walks it for its
+// shapes and store entries.
 void ReadDGG(FilterGlobal* g);
 // The shape entry with the identifier, or null.
 const W8ShapeEntry* W8FindShape(const W8Drawing& drawing, int32_t spid);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "cvtcmap.h"
 #include "cvtpage.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
+#include "cvtxform.h"
 #include "escher.h"
 #include "escherrec.h"
 #include "gedoc.h"
@@ -45,9 +47,55 @@ Mapping mapInto(const Extent& from, const Extent& to) {
   return m;
 }
 
+// A property table's six-byte entries applied to the converter's record, while
+// they fit the record and the converter accepts their numbers; complex data
+// follows them and is not needed here. The picture's store index through pib.
+void applyOptions(GE* ge, CvtState* st, const uint8_t* p, const EscherRecordHeader& h, int32_t* pib) {
+  int previous = 0;
+  const size_t n = std::min<size_t>(h.instance, h.length / 6);
+  for (size_t k = 0; k < n; ++k) {
+    const uint16_t word = static_cast<uint16_t>(p[6 * k] | p[6 * k + 1] << 8);
+    const uint32_t value = EscherLE32(p + 6 * k + 2);
+    const int id = word & 0x3FFF;
+    if (!escher_validate_opt_pid(id, previous)) break;
+    if (id == 260 && (word & 0x4000) && pib) *pib = static_cast<int32_t>(value);
+    EscherProcessOPT(ge, st, id, value, 0, 0);
+    previous = id;
+  }
+}
+
 Extent rect(const uint8_t* p) {
   return {static_cast<int32_t>(EscherLE32(p)), static_cast<int32_t>(EscherLE32(p + 4)),
           static_cast<int32_t>(EscherLE32(p + 8)), static_cast<int32_t>(EscherLE32(p + 12))};
+}
+
+// The border that a shape's line gives the frame of its picture or text box:
+// eighths of a point from the width in EMU (6 when not given, none without a
+// line) in the Word colour of the line; with shading, the solid fill of a filled
+// shape in its fill colours (white when not given).
+void W8ShapeBorder(FilterGlobal* g, const EscherOptRecord& o, bool shading, WpBorderGroup* set) {
+  BRC brc{};
+  if (!(o.lineFlags & kLineFlagNoLine)) {
+    const int64_t eighths = (o.lineBits & kLineWidth) ? int64_t{o.lineWidth} * 8 / 12700 : 6;
+    brc.width = static_cast<uint8_t>(std::clamp<int64_t>(eighths, 0, 255));
+    brc.type = 1;
+    brc.ico = static_cast<uint8_t>((o.lineBits & kLineColor) ? W8GetColorIndex(g, static_cast<uint32_t>(o.lineColor)) : 0);
+  }
+  OutBorders(g, W6_BM_TOP | W6_BM_LEFT | W6_BM_RIGHT | W6_BM_BOTTOM, &brc, &brc, &brc, &brc, nullptr, nullptr, nullptr,
+             set);
+  const bool filled = (o.fillBits & kFillFilled) ? (o.fillFlags & 1) != 0 : (o.fillBits & kFillColor) != 0;
+  if (!shading || !filled) return;
+  auto colour = [&](uint64_t bit, int32_t rgb) {
+    return W8GetColorIndex(g, (o.fillBits & bit) ? static_cast<uint32_t>(rgb) : 0xFFFFFFu);
+  };
+  // The colours are named whole: a table grown by the drawings' colours passes
+  // the five bits of a shading word.
+  int pattern;
+  get_shading_value(1, &pattern);
+  set->borderMask |= WP_BM_SHADING;
+  set->v.fgColor = WpGetColor(g, colour(kFillColor, o.fillColor));
+  set->v.bgColor = WpGetColor(g, colour(kFillBackColor, o.fillBackColor));
+  set->v.shadingStyle = pattern;
 }
 
 struct DrawingReader {
@@ -56,6 +104,12 @@ struct DrawingReader {
   CvtState* st;
   EscherState* es;
   const std::vector<uint8_t>& bytes;
+  // The line and fill of the last shape that drew a picture of the store.
+  std::optional<EscherOptRecord> pictureLook;
+
+  int paintCount() const {
+    return ge->paintList && ge->paintList->data ? static_cast<GroupData*>(ge->paintList->data)->count : 0;
+  }
 
   // The blip of store entry pib (from 1): in the drawing group, or in the
   // WordDocument stream at the entry's delay offset. Its record bytes.
@@ -90,13 +144,13 @@ struct DrawingReader {
     const std::vector<uint8_t> record = storeBlip(pib);
     W8Blip blip;
     if (record.empty() || !ReadEscherBlipInfo(record.data(), record.size(), &blip)) return false;
-    const int before = ge->paintList && ge->paintList->data ? static_cast<GroupData*>(ge->paintList->data)->count : 0;
+    const int before = paintCount();
     st->picRect[0] = anchor.left;
     st->picRect[1] = anchor.top;
     st->picRect[2] = anchor.right;
     st->picRect[3] = anchor.bottom;
     W8DrawBlip(ge, st, record.data() + blip.offset, blip.length, blip);
-    const int after = ge->paintList && ge->paintList->data ? static_cast<GroupData*>(ge->paintList->data)->count : 0;
+    const int after = paintCount();
     if (after <= before) return false;
     st->escher.lastShape = static_cast<GroupData*>(ge->paintList->data)->members[after - 1];
     return true;
@@ -119,19 +173,7 @@ struct DrawingReader {
         es->shapeId = static_cast<int32_t>(EscherLE32(p));
         flags = EscherLE32(p + 4);
       } else if (h.type == 0xF00B) {
-        // Six-byte entries while they fit the record and the converter accepts their
-        // numbers; complex data follows them and is not needed here.
-        int previous = 0;
-        const size_t n = std::min<size_t>(h.instance, h.length / 6);
-        for (size_t k = 0; k < n; ++k) {
-          const uint16_t word = static_cast<uint16_t>(p[6 * k] | p[6 * k + 1] << 8);
-          const uint32_t value = EscherLE32(p + 6 * k + 2);
-          const int id = word & 0x3FFF;
-          if (!escher_validate_opt_pid(id, previous)) break;
-          if (id == 260 && (word & 0x4000)) pib = static_cast<int32_t>(value);
-          EscherProcessOPT(ge, st, id, value, 0, 0);
-          previous = id;
-        }
+        applyOptions(ge, st, p, h, &pib);
       } else if (h.type == 0xF00F && h.length >= 16 && child) {
         anchor = map.apply(rect(p));
         anchored = true;
@@ -139,7 +181,10 @@ struct DrawingReader {
     }
     es->opt->flipBits = ((flags & 0x40) ? kFlipH : 0) | ((flags & 0x80) ? kFlipV : 0);
     if (!anchored || (flags & 0x5)) return;  // group and top shapes make nothing
-    if (pib && picture(pib, anchor)) return;
+    if (pib && picture(pib, anchor)) {
+      pictureLook = *es->opt;
+      return;
+    }
     st->escher.flags |= kEscShapePending;
     Extent a = anchor;
     pptAddPaintObject(ge, st, es->shapeType, &a);
@@ -147,29 +192,73 @@ struct DrawingReader {
   }
 
   // A group container: its first shape holds the group's own rectangle, which the
-  // children's anchors are given in.
+  // children's anchors are given in, and the group's turn and flips. A group of
+  // two or more children with a rectangle of its own turns and flips as a whole
+  // about its centre; one of a single child, or of an empty rectangle, hands its
+  // children on as they are.
   void group(size_t body, size_t end, const Mapping& map, const Extent& into, int depth) {
     EscherRecordHeader h;
     Mapping inner = map;
-    bool first = true;
+    bool first = true, haveChild = false;
+    Extent child{};
+    uint32_t flips = 0;
+    int32_t angle = 0;
+    int children = 0;
+    const int before = paintCount();
     for (size_t pos = body; EscherReadHeader(bytes.data(), end, pos, &h); pos += kEscherHeaderSize + h.length) {
       const size_t b = pos + kEscherHeaderSize, e = b + h.length;
       if (h.type == 0xF004 && first) {
         first = false;
         EscherRecordHeader r;
-        Extent child{}, anchor = into;
-        bool haveChild = false;
+        Extent anchor = into;
+        *es->opt = EscherOptRecord{};
         for (size_t q = b; EscherReadHeader(bytes.data(), e, q, &r); q += kEscherHeaderSize + r.length) {
           const uint8_t* p = bytes.data() + q + kEscherHeaderSize;
           if (r.type == 0xF009 && r.length >= 16) child = rect(p), haveChild = true;
           if (r.type == 0xF00F && r.length >= 16 && depth > 1) anchor = map.apply(rect(p));
+          if (r.type == 0xF00A && r.length >= 8) {
+            const uint32_t f = EscherLE32(p + 4);
+            flips = ((f & 0x40) ? kFlipH : 0) | ((f & 0x80) ? kFlipV : 0);
+          }
+          if (r.type == 0xF00B) applyOptions(ge, st, p, r, nullptr);
         }
+        if (es->opt->xform.flags & kRotationPending) angle = es->opt->xform.angle % 360;
         if (haveChild) inner = mapInto(child, anchor);
       } else if (h.type == 0xF004) {
+        ++children;
         shape(b, e, inner, into, true);
       } else if (h.type == 0xF003 && depth < kMaxGroupDepth) {
+        ++children;
         group(b, e, inner, into, depth + 1);
       }
+    }
+    const int after = paintCount();
+    if (children < 2 || !haveChild || child.right - child.left < 1 || child.bottom - child.top < 1 ||
+        (!angle && !flips) || after <= before)
+      return;
+    thing** members = static_cast<GroupData*>(ge->paintList->data)->members;
+    Extent all = members[before]->extent;
+    for (int k = before + 1; k < after; ++k) {
+      const Extent& x = members[k]->extent;
+      all = {std::min(all.left, x.left), std::min(all.top, x.top), std::max(all.right, x.right),
+             std::max(all.bottom, x.bottom)};
+    }
+    const Point centre{static_cast<int32_t>((int64_t{all.left} + all.right) / 2),
+                       static_cast<int32_t>((int64_t{all.top} + all.bottom) / 2)};
+    const Point relative{static_cast<int32_t>(int64_t{centre.x} - ge->pageOriginX),
+                         static_cast<int32_t>(int64_t{centre.y} - ge->pageOriginY)};
+    for (int k = before; k < after; ++k) {
+      thing* t = members[k];
+      if (angle) {
+        ppt_apply_angle_to_text(ge, st, t, angle);
+        escher_rotate_about(ge, t, 360 - angle, centre);
+      }
+      if (flips) {
+        es->opt->flipBits = flips;
+        escher_do_flip(ge, st, t, &relative);
+        es->opt->flipBits = 0;
+      }
+      calcExtents(ge, t);
     }
   }
 };
@@ -177,7 +266,7 @@ struct DrawingReader {
 }  // namespace
 
 bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, int32_t height,
-                    W6ConvertedPicture* out) {
+                    W6ConvertedPicture* out, WpBorderGroup* border) {
   const std::vector<uint8_t>& bytes = g->drawing.bytes;
   if (entry.offset > bytes.size() || entry.length > bytes.size() - entry.offset || width <= 0 || height <= 0)
     return false;
@@ -189,7 +278,7 @@ bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, i
   if (cvtAppendPage(&c.ge, c.st.get(), &c.ge.defAttr)) {
     mlKvColormap(&c.ge);
     c.st->escher.state = &es;
-    DrawingReader r{g, &c.ge, c.st.get(), &es, bytes};
+    DrawingReader r{g, &c.ge, c.st.get(), &es, bytes, std::nullopt};
     const Extent whole{0, 0, width, height};
     EscherRecordHeader h;
     if (EscherReadHeader(bytes.data(), entry.offset + entry.length, entry.offset, &h)) {
@@ -201,10 +290,30 @@ bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, i
     }
     escher_clear_pending(&c.ge, c.st.get());
     ok = c.objects() > 0 && W8WriteGraphics(&c.ge, c.st.get(), out);
+    if (ok && border && r.pictureLook) W8ShapeBorder(g, *r.pictureLook, false, border);
     c.st->escher.state = nullptr;
   }
   gfree(&c.ge, es.shapes);
   return ok;
+}
+
+void ReadEscherForTextbox(FilterGlobal* g, const W8ShapeEntry& entry, WpBorderGroup* border) {
+  const std::vector<uint8_t>& bytes = g->drawing.bytes;
+  if (entry.offset > bytes.size() || entry.length > bytes.size() - entry.offset) return;
+  W6Conversion c;
+  EscherState es{};
+  EscherOptRecord opt{};
+  es.opt = &opt;
+  c.st->escher.state = &es;
+  EscherRecordHeader h, r;
+  if (EscherReadHeader(bytes.data(), entry.offset + entry.length, entry.offset, &h) && h.type == 0xF004) {
+    const size_t body = entry.offset + kEscherHeaderSize, end = body + h.length;
+    for (size_t q = body; EscherReadHeader(bytes.data(), end, q, &r); q += kEscherHeaderSize + r.length)
+      if (r.type == 0xF00B) applyOptions(&c.ge, c.st.get(), bytes.data() + q + kEscherHeaderSize, r, nullptr);
+    W8ShapeBorder(g, opt, true, border);
+  }
+  c.st->escher.state = nullptr;
+  gfree(&c.ge, es.shapes);
 }
 
 int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8ShapeEntry** entry, int* textBox) {
@@ -228,13 +337,15 @@ int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8S
   return -1;
 }
 
-void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* picture, const W6Papx* holder) {
+void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* picture, const W6Papx* holder,
+                  const WpBorderGroup* border) {
   auto* para = static_cast<EdParagraphBead*>(EDBeadAlloc(g->doc, ED_PARAGRAPH));
   if (holder) {
     PAP pap;
     W6ConstructPap(g, &pap, holder, nullptr);
     OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
   }
+  if (border && border->borderMask) para->attrs->border = *border;
   WpFrameGroup& fr = para->attrs->frame;
   fr.frameType = 2;
   uint32_t bits = 0;
@@ -253,7 +364,7 @@ void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* pict
   AddBeadP(g, para);
 }
 
-int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index) {
+int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const W8ShapeEntry* entry) {
   const TextBoxTable& boxes = header ? g->headerTextBoxes : g->textBoxes;
   const W6Fib& f = g->fib;
   int32_t p = boxes.cps[static_cast<size_t>(index)], q = boxes.cps[static_cast<size_t>(index) + 1];
@@ -266,9 +377,12 @@ int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index) {
     return 1;
   // Each paragraph of the box, outside a table, is followed by a paragraph with
   // the shape's frame and the paragraph's own properties.
+  WpBorderGroup border{};
+  if (entry) ReadEscherForTextbox(g, *entry, &border);
   W6StoryParagraphs paragraphs;
   paragraphs.last = 2;
-  if (!g->rows.rowStarted) paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder); };
+  if (!g->rows.rowStarted)
+    paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder, &border); };
   OutStory(g, base + p, base + q, 0, false, "doTextBox : piece number exceeds limit", &paragraphs);
   return 0;
 }
@@ -279,13 +393,14 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   int box = -1;
   const int which = WhichOfficeArtObj(g, cp, &s, &e, &box);
   if (which == 0) {
-    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), *s, box))
+    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), *s, box, e))
       InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
     return 0;
   }
   W6ConvertedPicture converted;
   const int32_t w = W6Mils(s ? s->xaRight - s->xaLeft : 0), h = W6Mils(s ? s->yaBottom - s->yaTop : 0);
-  if (which != 2 || !W8ConvertShape(g, *e, w, h, &converted)) {
+  WpBorderGroup border{};
+  if (which != 2 || !W8ConvertShape(g, *e, w, h, &converted, &border)) {
     InsertUnhandledMessage(g, "  - Unhandled OfficeArt -   ");
     return 0;
   }
@@ -294,7 +409,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   if (framed) ++g->frameDepth;
   W6InsertConvertedPicture(g, std::move(converted), w, h);
   if (framed) {
-    AddFramePara(g, *s, nullptr, nullptr);
+    AddFramePara(g, *s, nullptr, nullptr, &border);
     --g->frameDepth;
   }
   return 0;

@@ -34,6 +34,8 @@
 #include "gedoc.h"
 #include "mlread.h"
 #include "w6picout.h"
+#include "w8draw.h"
+#include "w8drawout.h"
 #include "xlt.h"
 #include "../wordvariant.h"
 
@@ -1036,11 +1038,12 @@ struct ReadBack {
   GE ge{};
   CvtState* st = new CvtState;
   int status;
-  explicit ReadBack(EdObjectBead* o) {
+  explicit ReadBack(EdObjectBead* o)
+      : ReadBack(std::string(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen)) {}
+  explicit ReadBack(const std::string& text) {
     mlInit(&ge, st);
     st->fileName = nullptr;
-    st->inSize = static_cast<int>(o->dataLen);
-    const std::string text(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen);
+    st->inSize = static_cast<int>(text.size());
     status = grRead(&ge, st, text.c_str(), 0);
   }
   ~ReadBack() {
@@ -1218,6 +1221,159 @@ TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
   EXPECT_EQ((std::vector<int>{RECTANGLE, ELLIPSE}), kinds(5));  // the group's two shapes
   EXPECT_EQ(std::vector<int>{IMAGE}, kinds(6));
   std::system(("rm -rf " + dir).c_str());
+}
+
+// The frames of the text box carry the border and shading its shape's line and
+// fill give, in the colours the drawings add to the colour table, as soffice
+// reads the same file; a group flipped left to right turns its members round as
+// a whole, to where soffice places them in its reading of the flipped file.
+TEST(Drawings, FrameBordersColoursAndFlippedGroups) {
+  const std::string dir = "/tmp/w6look" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/drawings.doc " KV_TEST_DATA "/drawings-flipped.doc >/dev/null 2>&1")
+                               .c_str()));
+  auto xpath = [&](const char* file, const std::string& path) {
+    std::string v = CommandOutput("xmllint --xpath '" + path + "' " + dir + "/" + file);
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  {
+    const std::string style = xpath("drawings.fodt",
+                                    "string(//*[local-name()=\"frame\"][*[local-name()=\"text-box\"]]/@*[local-name()=\"style-name\"])");
+    auto property = [&](const char* name) {
+      return xpath("drawings.fodt", "string(//*[local-name()=\"style\"][@*[local-name()=\"name\"]=\"" + style +
+                                        "\"]/*/@*[local-name()=\"" + name + "\"])");
+    };
+    Converted c(KV_TEST_DATA "/drawings.doc");
+    WPX* wp = c.g->doc;
+    auto rgb = [&](const char* name) {
+      for (const W6Colour& k : c.g->colours)
+        if (name && k.name == name) {
+          char text[8];
+          std::snprintf(text, sizeof text, "#%02x%02x%02x", k.red, k.green, k.blue);
+          return std::string(text);
+        }
+      return std::string("none");
+    };
+    int framed = 0;
+    for (int i = 1; i + 1 < wp->numBeads; ++i) {
+      if (wp->beads[i]->beadClass != ED_TEXT || wp->beads[i + 1]->beadClass != ED_PARAGRAPH) continue;
+      const WpParaRec* r = static_cast<EdParagraphBead*>(wp->beads[i + 1])->attrs;
+      if (r->frame.frameType != 2) continue;
+      ++framed;
+      const WpBorderAttrs& v = r->border.v;
+      EXPECT_EQ(0xFu | WP_BM_SHADING, r->border.borderMask);
+      for (int side : {WP_BORDER_LEFT, WP_BORDER_RIGHT, WP_BORDER_TOP, WP_BORDER_BOTTOM}) {
+        EXPECT_NEAR(std::stod(property("stroke-width")) * 1000, v.lines[side].width, 1);
+        EXPECT_EQ(property("stroke-color"), rgb(v.lines[side].color));
+      }
+      EXPECT_EQ(property("fill-color"), rgb(v.fgColor));
+      EXPECT_EQ(6, v.shadingStyle);
+    }
+    EXPECT_EQ(3, framed);
+    // The drawings' frames: the picture's shape has no line, the others show no
+    // picture: none has a border.
+    for (int i = 3; i < wp->numBeads; ++i) {
+      const auto* p = static_cast<EdParagraphBead*>(wp->beads[i]);
+      if (p->beadClass == ED_PARAGRAPH && wp->beads[i - 2]->beadClass == ED_BITMAP) {
+        EXPECT_EQ(0u, p->attrs->border.borderMask);
+      }
+    }
+  }
+  // The group of a rectangle and an ellipse: members' left edges from the group's
+  // left, in mils.
+  for (const char* f : {"drawings", "drawings-flipped"}) {
+    SCOPED_TRACE(f);
+    Converted c((std::string(KV_TEST_DATA "/") + f + ".doc").c_str());
+    WPX* wp = c.g->doc;
+    std::vector<EdObjectBead*> objects;
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (wp->beads[i]->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(wp->beads[i]));
+    ASSERT_EQ(8u, objects.size());
+    ReadBack r(objects[objects.size() - 1 - 5]);
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> members = r.leaves();
+    ASSERT_EQ(2u, members.size());
+    const int32_t left = std::min(members[0]->extent.left, members[1]->extent.left);
+    const std::string fodt = std::string(f) + ".fodt";
+    auto x = [&](int k) {
+      return std::stod(xpath(fodt.c_str(), "string((//*[local-name()=\"g\"]/*)[" + std::to_string(k) +
+                                              "]/@*[local-name()=\"x\"])")) * 1000;
+    };
+    const double groupLeft = std::min(x(1), x(2));
+    EXPECT_EQ(RECTANGLE, members[0]->kind);
+    EXPECT_NEAR(x(1) - groupLeft, members[0]->extent.left - left, 10);
+    EXPECT_NEAR(x(2) - groupLeft, members[1]->extent.left - left, 10);
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// A hand-made group of two rectangles, the first in the upper left and the second
+// in the lower right quarter of the group's rectangle, drawn 2000 x 1000 mils:
+// turned or flipped, the group moves its members as a whole about its centre; a
+// group of one member hands it on as it is.
+TEST(Drawings, GroupsTurnAndFlipAsAWhole) {
+  auto record = [](uint16_t type, uint16_t instance, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> r(8);
+    const uint32_t first = uint32_t{instance} << 4 | uint32_t{type} << 16, n = static_cast<uint32_t>(body.size());
+    for (int k = 0; k < 4; ++k) r[k] = static_cast<uint8_t>(first >> 8 * k), r[4 + k] = static_cast<uint8_t>(n >> 8 * k);
+    r.insert(r.end(), body.begin(), body.end());
+    return r;
+  };
+  auto words = [](std::initializer_list<uint32_t> list) {
+    std::vector<uint8_t> out;
+    for (const uint32_t w : list)
+      for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(w >> 8 * k));
+    return out;
+  };
+  auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  auto member = [&](int32_t spid, std::initializer_list<uint32_t> anchor) {
+    return record(0xF004, 0, join({record(0xF00A, 1, words({static_cast<uint32_t>(spid), 0xA02})),
+                                   record(0xF00F, 0, words(anchor))}));
+  };
+  struct Case {
+    uint32_t flags;  // of the group's shape
+    int32_t angle;
+    bool single;
+    int32_t dx, dy;  // first member's place less the second's
+  } const cases[] = {
+      {0x201, 0, false, -1000, -500}, {0x241, 0, false, 1000, -500}, {0x281, 0, false, -1000, 500},
+      {0x201, 180, false, 1000, 500}, {0x241, 0, true, 0, 0},
+  };
+  Converted c;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flags + k.angle * 1000 + k.single * 100000);
+    // The group's own shape: its rectangle and its turn (whole degrees in the high
+    // half of property 4).
+    std::vector<uint8_t> opt = {4, 0};
+    const std::vector<uint8_t> angle = words({static_cast<uint32_t>(k.angle) << 16});
+    opt.insert(opt.end(), angle.begin(), angle.end());
+    const std::vector<uint8_t> own = record(0xF004, 0, join({record(0xF009, 0, words({0, 0, 200, 100})),
+                                                            record(0xF00A, 0, words({1, k.flags})),
+                                                            record(0xF00B, 1, opt)}));
+    c.g->drawing.bytes = k.single ? record(0xF003, 0, join({own, member(2, {0, 0, 100, 50})}))
+                                  : record(0xF003, 0, join({own, member(2, {0, 0, 100, 50}), member(3, {100, 50, 200, 100})}));
+    const W8ShapeEntry entry{1, 0, c.g->drawing.bytes.size(), false};
+    W6ConvertedPicture out;
+    WpBorderGroup border{};
+    ASSERT_TRUE(W8ConvertShape(c.g, entry, 2000, 1000, &out, &border));
+    EXPECT_EQ(0u, border.borderMask);
+    ReadBack r(std::string(out.document.begin(), out.document.end()));
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> members = r.leaves();
+    ASSERT_EQ(k.single ? 1u : 2u, members.size());
+    const Extent& a = members[0]->extent;
+    EXPECT_NEAR(1000, a.right - a.left, 2);
+    EXPECT_NEAR(500, a.bottom - a.top, 2);
+    if (k.single) continue;
+    const Extent& b = members[1]->extent;
+    EXPECT_NEAR(k.dx, a.left - b.left, 2);
+    EXPECT_NEAR(k.dy, a.top - b.top, 2);
+  }
 }
 
 void dropUnknown(int* action) { *action = 2; }
