@@ -8,6 +8,7 @@
 #include "w6global.h"
 #include "w6picout.h"
 #include "w8drawout.h"
+#include "wpdoc.h"
 
 namespace {
 [[noreturn]] void stop(const char*) { throw W6Exit{-1}; }
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const W8ShapeEntry& e : g->drawing.shapes) {
     if (e.offset > size || e.length > size - e.offset) __builtin_trap();
     W6ConvertedPicture out;
-    W8ConvertShape(g, e, 2000, 1000, &out);
+    WpBorderGroup border{};
+    W8ConvertShape(g, e, 2000, 1000, &out, &border);
   }
   FilterGlobalDestructor(g);
   return 0;
