@@ -261,6 +261,41 @@ void pptAtom::processAtom() {
       doCString(ge, st, pptCStringText(body, length, info->version), getPrevType(), parentType, instance);
       break;
     }
+    case kPptRecolorInfoAtom:
+      if (length >= 12) {
+        PptRecolorInfo r;
+        r.flags = in.read_uint2() & 0x803F;
+        r.colorCount = in.read_uint2();
+        r.fillCount = in.read_uint2();
+        for (uint16_t& m : r.more) m = in.read_uint2();
+        // The counts are signed; entries beyond the body are not there.
+        const int stated = std::max(0, int(int16_t(r.colorCount)) + int16_t(r.fillCount));
+        const int n = std::min(stated, (length - 12) / 44);
+        r.entries.resize(size_t(n));
+        const auto high = [&in] { return uint16_t(in.read_uint2() >> 8); };
+        for (PptRecolorEntry& e : r.entries) {
+          uint16_t* v = e.slot;
+          v[0] = in.read_uint2();
+          for (int i = 1; i <= 3; ++i) v[i] = high();
+          v[4] = in.read_ubyte();
+          v[4] = uint16_t(v[4] | in.read_ubyte() << 8);
+          v[5] = in.read_uint2();
+          if (v[5] == 0) {
+            for (int i = 6; i <= 8; ++i) v[i] = high();
+            in.index += 26;
+          } else {
+            v[6] = in.read_uint2();
+            for (int i = 7; i <= 9; ++i) v[i] = high();
+            v[10] = in.read_uint2();
+            for (int i = 11; i <= 16; ++i) v[i] = high();
+            v[17] = in.read_uint2();
+            v[18] = in.read_ubyte();
+            in.index += 7;
+          }
+        }
+        doRecolorInfoAtom(ge, st, &r, 0, nullptr);
+      }
+      break;
     case kPptExOleObjAtom: {
       uint32_t words[6];
       for (uint32_t& w : words) w = in.read_uint4();

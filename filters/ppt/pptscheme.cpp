@@ -79,3 +79,62 @@ void doColorSchemeAtom(GE* ge, CvtState*, const uint32_t (&rgb)[8], uint32_t par
 void pptApplySchemeInUse(GE* ge, CvtState* st) {
   if (ppt->schemeFound && ge->tmpl) doColorSchemeAtom(ge, st, ppt->schemeInUse, kPptMainMaster, 1);
 }
+
+// --- Recolouring ------------------------------------------------------------------
+
+namespace {
+
+// The colour slots an entry may change: the two text colours, the two line
+// colours and the shadow colour; a fill entry changes the first only.
+constexpr int kRecolorSlots[] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR};
+
+// A thing and its colours as they were before any entry changed them, so that one
+// entry's new colour is never taken for another entry's old one.
+struct Before {
+  thing* t;
+  int32_t words[5];
+};
+
+void collect(thing* t, std::vector<Before>& out, int depth) {
+  if (!t || depth > 64) return;
+  Before b{t, {}};
+  for (int i = 0; i < 5; ++i) b.words[i] = t->attr.w[kRecolorSlots[i]];
+  out.push_back(b);
+  if (t->kind == GROUP && t->data) {
+    const auto* g = static_cast<const GroupData*>(t->data);
+    for (int i = 0; i < g->count; ++i) collect(g->members[i], out, depth + 1);
+  } else if (t->kind == TEMPLATE && t->data) {
+    collect(static_cast<const TemplateData*>(t->data)->part, out, depth + 1);
+  }
+}
+
+int rgbEntry(GE* ge, uint16_t r, uint16_t g, uint16_t b) { return NoDupLoadRGBCmapEntry(ge, nullptr, 0, 0, r, g, b, 0); }
+
+}  // namespace
+
+void doRecolorInfoAtom(GE* ge, CvtState*, const PptRecolorInfo* atom, int apply, thing* made) {
+  pptScratch& s = ppt->scratch;
+  if (!apply) {
+    if (atom) s.recolor = *atom;
+    return;
+  }
+  if (!s.recolor) return;
+  const PptRecolorInfo info = std::move(*s.recolor);
+  s.recolor.reset();
+  if (!made) return;
+  std::vector<Before> before;
+  collect(made, before, 0);
+  for (const PptRecolorEntry& e : info.entries) {
+    const uint16_t* v = e.slot;
+    if (!v[0]) continue;
+    const int index = v[4] & 0xFF;
+    const uint32_t scheme = index <= 7 ? ppt->schemeInUse[index] : 0;
+    const int fresh = index > 7 ? rgbEntry(ge, v[1], v[2], v[3])
+                                : rgbEntry(ge, scheme & 0xFF, (scheme >> 8) & 0xFF, (scheme >> 16) & 0xFF);
+    const bool fill = v[5] != 0;
+    const int old = fill ? rgbEntry(ge, v[7], v[8], v[9]) : rgbEntry(ge, v[6], v[7], v[8]);
+    for (const Before& b : before)
+      for (int i = 0; i < (fill ? 1 : 5); ++i)
+        if (b.words[i] == old) b.t->attr.w[kRecolorSlots[i]] = fresh;
+  }
+}

@@ -146,6 +146,7 @@ void pptShapeEnd(GE* ge, CvtState* st) {
     pptAddPaintObject(ge, st, s.shapeKind, &anchor);
     st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
   }
+  doRecolorInfoAtom(ge, st, nullptr, 1, make ? st->escher.lastShape : nullptr);
   escher_clear_pending(ge, st);
   s.shapePending = false;
   ppt->optBuffer.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct pptRecHdr {
 enum PptRecType : uint32_t {
   kPptDocument = 1000, kPptDocumentAtom = 1001, kPptSlide = 1006, kPptSlideAtom = 1007, kPptNotes = 1008,
   kPptNotesAtom = 1009, kPptSlidePersistAtom = 1011, kPptScheme95 = 1012, kPptMainMaster = 1016,
-  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptOEPlaceholderAtom = 3011,
+  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptRecolorInfoAtom = 4071, kPptOEPlaceholderAtom = 3011,
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptHeadersFootersAtom = 4058, kPptSlideNumberMCAtom = 4056,
@@ -136,6 +137,20 @@ struct PptHeadersFooters {
 
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
+// A picture's recolouring: the atom's flags and counts and its entries, each 19
+// 16-bit slots (slot 0 non-zero: in use; slots 1 to 3 the new colour, byte 8 a
+// scheme index when below 8; slot 5 non-zero for a fill entry, whose old colour is
+// at slots 7 to 9, a colour entry's at 6 to 8).
+struct PptRecolorEntry {
+  uint16_t slot[19] = {};
+};
+struct PptRecolorInfo {
+  uint16_t flags = 0;
+  uint16_t colorCount = 0, fillCount = 0;
+  uint16_t more[3] = {};
+  std::vector<PptRecolorEntry> entries;
+};
+
 struct pptScratch {
   bool slideMode = false, mainMasterMode = false, titleMasterMode = false, notesMode = false;
   bool handoutMode = false, outlineMode = false, listDone = false, noPages = false;
@@ -170,6 +185,8 @@ struct pptScratch {
   // program id), and the embedded objects met.
   std::vector<std::string> placeholderStrings;
   std::vector<PptOleObject> oleObjects;
+  // The recolouring of the shape being read, until the shape ends.
+  std::optional<PptRecolorInfo> recolor;
   // The drawing shape being read: its kind (the shape type), id and flags, and
   // whether its objects are still to be made; and whether it has text.
   int32_t shapeKind = 0, shapeId = 0;
@@ -388,6 +405,9 @@ void doFooterMCAtom(GE* ge, CvtState* st);
 const char* ppt_get_format(int32_t format);
 // The scheme in use, given to a newly made template.
 void pptApplySchemeInUse(GE* ge, CvtState* st);
+// With an atom: kept for the shape being read. Without (apply 1, at the shape's
+// end): the kept entries recolour the shape's thing, and are forgotten.
+void doRecolorInfoAtom(GE* ge, CvtState* st, const PptRecolorInfo* atom, int apply, thing* made);
 void pptEndMainMaster(GE* ge, CvtState* st);
 void pptStartHandout(GE* ge, CvtState* st);
 void pptEndHandout(GE* ge, CvtState* st);

@@ -663,6 +663,25 @@ TEST(PptFilter, NotesBodyPlaced) {
 
 // The main master's scheme becomes the template's colours and its records'; a
 // slide's own scheme is kept on its page, marked only when it differs.
+// A colour-map index of a document read back as 0x00BBGGRR.
+uint32_t rgb(ReadDoc& d, int index) {
+  int r = 0, g = 0, b = 0;
+  ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
+  return uint32_t(r | g << 8 | b << 16);
+}
+
+const thing* findKind(const thing* group, int kind) {
+  if (!group || !group->data) return nullptr;
+  const auto* g = static_cast<const GroupData*>(group->data);
+  for (int i = 0; i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (t && t->kind == kind) return t;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = findKind(t, kind)) return inner;
+  }
+  return nullptr;
+}
+
 TEST(PptFilter, ColourSchemes) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   // Background, text, shadow, title, fill, three accents.
@@ -679,11 +698,6 @@ TEST(PptFilter, ColourSchemes) {
       {"master's only", "", false, 0x00FF00},
       {"slide's equal", master, false, 0x00FF00},
       {"slide's own", other, true, 0x00FFFF},
-  };
-  auto rgb = [](ReadDoc& d, int index) {
-    int r = 0, g = 0, b = 0;
-    ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
-    return uint32_t(r | g << 8 | b << 16);
   };
   for (const Case& c : cases) {
     std::string user;
@@ -711,6 +725,53 @@ TEST(PptFilter, ColourSchemes) {
 
 // Header and footer settings: the document's for slides, a slide's own on its
 // page; strings are taken from the end, the footer first; dates become fields.
+// A shape's recolouring: each entry in use turns its old colour into its new one
+// in the colour slots (a fill entry in the fill colour only), judged on the
+// colours the shape had before any entry changed them.
+TEST(PptFilter, Recolouring) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;
+  // 16-bit colour components: the high byte is the colour's.
+  auto wide = [](uint32_t c) { return le({(c & 0xFF) << 8, c & 0xFF00, (c >> 8) & 0xFF00}, 2); };
+  auto colourEntry = [&](uint32_t from, uint32_t to, uint32_t used = 1) {
+    return le({used}, 2) + wide(to) + le({0xFF, 0}, 1) + le({0}, 2) + wide(from) + std::string(26, '\0');
+  };
+  auto fillEntry = [&](uint32_t from, uint32_t to) {
+    return le({1}, 2) + wide(to) + le({0xFF, 0}, 1) + le({1, 0}, 2) + wide(from) + std::string(24, '\0');
+  };
+  auto atom = [](int colours, int fills, const std::string& entries) {
+    return rec(0, 4071, le({0, uint32_t(colours), uint32_t(fills), 0, 0, 0}, 2) + entries);
+  };
+  struct Case {
+    const char* name;
+    std::string recolor;
+    uint32_t fill, line;
+  } cases[] = {
+      {"none", "", red, green},
+      {"colour entry", atom(1, 0, colourEntry(red, blue)), blue, green},
+      {"no chaining", atom(2, 0, colourEntry(red, blue) + colourEntry(blue, green)), blue, green},
+      {"swap", atom(2, 0, colourEntry(red, green) + colourEntry(green, red)), green, red},
+      {"entry not in use", atom(1, 0, colourEntry(red, blue, 0)), red, green},
+      {"fill entry: fill colour only", atom(0, 2, fillEntry(green, blue) + fillEntry(red, blue)), blue, green},
+      {"counts beyond the body", atom(5, 5, colourEntry(red, blue)), blue, green},
+  };
+  for (const Case& c : cases) {
+    SlideLayout l;
+    l.shapeRecords = rec(0x0012, 61450, le({1024, 0xA00}, 4)) +
+                     rec(0x0023, 61451, le({385}, 2) + le({red}, 4) + le({448}, 2) + le({green}, 4)) + c.recolor;
+    const Deck97 deck("Recoloured", 0xE391C05F, false, l);
+    const fs::path in = scratch() / "recolor.ppt", out = scratch() / "recolor.kg";
+    WriteCompound(in, {{u"PowerPoint Document", deck.document}, {u"Current User", deck.currentUser}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.name;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    const thing* box = findKind(&doc.ge.pages[0].group, RECTANGLE);
+    ASSERT_TRUE(box) << c.name;
+    EXPECT_EQ(rgb(doc, box->attr.w[TA_FILL_FG]), c.fill) << c.name;
+    EXPECT_EQ(rgb(doc, box->attr.w[TA_LINE_FG]), c.line) << c.name;
+  }
+}
+
 TEST(PptFilter, HeadersAndFooters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
