@@ -14,7 +14,7 @@
 namespace {
 
 // Shape record flags.
-constexpr uint32_t kSpGroup = 0x01, kSpPatriarch = 0x04, kSpFlipH = 0x40, kSpFlipV = 0x80;
+constexpr uint32_t kSpGroup = 0x01, kSpPatriarch = 0x04, kSpFlipH = 0x40, kSpFlipV = 0x80, kSpBackground = 0x400;
 // The text-box shape type: its text is its content.
 constexpr int32_t kTextBoxShape = 202;
 
@@ -147,6 +147,10 @@ void pptShapeEnd(GE* ge, CvtState* st) {
     st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
   }
   doRecolorInfoAtom(ge, st, nullptr, 1, make ? st->escher.lastShape : nullptr);
+  if ((s.shapeFlags & kSpBackground) && ppt->escher && (s.slideMode || s.mainMasterMode || s.titleMasterMode)) {
+    if (!ppt->optBuffer.empty()) processOPTBuf(ge, st, ppt->optBuffer.data(), int(ppt->optBuffer.size()));
+    pptSetBackground(ge, st);
+  }
   escher_clear_pending(ge, st);
   s.shapePending = false;
   ppt->optBuffer.clear();

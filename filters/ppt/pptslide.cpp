@@ -375,6 +375,7 @@ void pptEndSlideListWithText(GE* ge, CvtState*, uint32_t) {
 void pptStartSlide(GE* ge, CvtState* st) {
   pptScratch& s = scratch();
   s.slideMode = true;
+  s.backgroundGiven = false;
   // A slide beyond the pages known gets a page of its own.
   if (ge->pageCount == 0 || s.slidesConverted >= ge->pageCount) {
     cvtAppendPage(ge, st, &ge->defAttr);

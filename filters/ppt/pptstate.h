@@ -185,6 +185,10 @@ struct pptScratch {
   // program id), and the embedded objects met.
   std::vector<std::string> placeholderStrings;
   std::vector<PptOleObject> oleObjects;
+  // A background shape gave the page being read its background colour: kept over
+  // the page's own colour scheme, which follows the drawing.
+  bool backgroundGiven = false;
+  int32_t backgroundColour = 0;
   // The recolouring of the shape being read, until the shape ends.
   std::optional<PptRecolorInfo> recolor;
   // The drawing shape being read: its kind (the shape type), id and flags, and
@@ -405,6 +409,9 @@ void doFooterMCAtom(GE* ge, CvtState* st);
 const char* ppt_get_format(int32_t format);
 // The scheme in use, given to a newly made template.
 void pptApplySchemeInUse(GE* ge, CvtState* st);
+// A background shape's fill: the template's, the title master's or the slide's
+// background setting.
+void pptSetBackground(GE* ge, CvtState* st);
 // With an atom: kept for the shape being read. Without (apply 1, at the shape's
 // end): the kept entries recolour the shape's thing, and are forgotten.
 void doRecolorInfoAtom(GE* ge, CvtState* st, const PptRecolorInfo* atom, int apply, thing* made);

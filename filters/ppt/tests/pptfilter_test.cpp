@@ -772,6 +772,32 @@ TEST(PptFilter, Recolouring) {
   }
 }
 
+// A slide's background shape gives its page the fill LibreOffice wrote (solid
+// yellow), which the slide's colour scheme after it leaves standing; the master's
+// solid white background leaves the template a solid fill.
+TEST(PptFilter, LibreOfficeBackground) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path ppt = converted("background", readAll(fs::path(KV_TEST_DATA) / "background.fodp"));
+  ASSERT_TRUE(fs::exists(ppt));
+  const fs::path kg = scratch() / "background.kg";
+  const RunResult r = filter(ppt, kg);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const Page& page = doc.ge.pages[0];
+  EXPECT_EQ(page.backgroundWords[0], 1000);
+  EXPECT_EQ(page.backgroundWords[1], 5);
+  EXPECT_EQ(rgb(doc, page.backgroundWords[2]), 0x00FFFFu);
+  EXPECT_EQ(rgb(doc, page.backgroundWords[3]), 0x00FFFFu);
+  EXPECT_TRUE(page.pageFlags & 0x04);
+  ASSERT_TRUE(doc.ge.tmpl);
+  const int32_t* master = doc.ge.tmpl->masters[0].backgroundWords;
+  EXPECT_EQ(master[0], 1000);
+  EXPECT_EQ(master[1], 5);
+  EXPECT_EQ(rgb(doc, master[3]), 0xFFFFFFu);
+  EXPECT_TRUE(findKind(&page.group, RECTANGLE));  // the slide's own shape is still made
+}
+
 TEST(PptFilter, HeadersAndFooters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
