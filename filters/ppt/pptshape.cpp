@@ -66,6 +66,24 @@ void doDRAWSp(GE*, CvtState*, int32_t type, int32_t id, uint32_t flags) {
   ppt->opt->flipBits = ((flags & kSpFlipH) ? kFlipH : 0) | ((flags & kSpFlipV) ? kFlipV : 0);
 }
 
+bool pptShapeOptValue(int id, uint32_t* value) {
+  const auto& b = ppt->optBuffer;
+  ppt_iobuf in(const_cast<char*>(b.data()), int(b.size()));
+  int previous = 0;
+  while (int(b.size()) - in.index >= 6) {
+    const uint16_t word = in.read_uint2();
+    const uint32_t v = in.read_uint4();
+    const int pid = word & 0x3FFF;
+    if (!escher_validate_opt_pid(pid, previous)) return false;
+    if (pid == id) {
+      *value = v;
+      return true;
+    }
+    previous = pid;
+  }
+  return false;
+}
+
 void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
   ppt_iobuf in(const_cast<char*>(body), length);
   int end = length, previous = 0;

@@ -818,6 +818,9 @@ const ThingAttr* textTypeRecord(GE* ge, int32_t textType, int level) {
 // placeholder's height below its top or above its bottom, or in its middle, by
 // the slot's placement; a body or notes body starts at its first line's offset
 // below the top, and notes are black.
+// The shape property that says where a shape's text sits in it.
+constexpr int kShapeTextAnchor = 135;
+
 void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t placement) {
   const Extent r = d.area;
   auto* frame = static_cast<TextboxData*>(box->data);
@@ -917,6 +920,19 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   box->extent.top = a.top;
   frame->fieldWidth = std::max(0, a.right - a.left);
   calcExtents(ge, box);
+  // The shape's text anchor: 1 (middle) centres the text in the shape's height;
+  // the bottom and centred kinds leave it at the top; the others let it start a
+  // little below the top, by its point size.
+  if (uint32_t anchorText = 0; s.haveAnchor && pptShapeOptValue(kShapeTextAnchor, &anchorText)) {
+    const int32_t size = frame->childCount > 0 && frame->children[0] ? frame->children[0]->attr.w[TA_SIZE] : box->attr.w[TA_SIZE];
+    int64_t dy = 0;
+    if (anchorText == 1) {
+      dy = (int64_t(a.top) + a.bottom) / 2 - (int64_t(box->extent.top) + box->extent.bottom) / 2;
+    } else if (!(anchorText >= 2 && anchorText <= 5) && !(anchorText >= 7 && anchorText <= 9)) {
+      dy = int64_t(a.top) - box->extent.top + size / 10000;
+    }
+    if (dy) shiftThing(ge, box, 0, int(std::clamp<int64_t>(dy, INT32_MIN / 2, INT32_MAX / 2)));
+  }
   if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
 }
 

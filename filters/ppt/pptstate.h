@@ -412,6 +412,9 @@ void pptApplySchemeInUse(GE* ge, CvtState* st);
 // A background shape's fill: the template's, the title master's or the slide's
 // background setting.
 void pptSetBackground(GE* ge, CvtState* st);
+// A simple property of the shape being read, from its property table before the
+// shape is made.
+bool pptShapeOptValue(int id, uint32_t* value);
 // With an atom: kept for the shape being read. Without (apply 1, at the shape's
 // end): the kept entries recolour the shape's thing, and are forgotten.
 void doRecolorInfoAtom(GE* ge, CvtState* st, const PptRecolorInfo* atom, int apply, thing* made);

@@ -67,6 +67,20 @@ fs::path converted(const std::string& name, const std::string& flat) {
   return out;
 }
 
+// The document the filter makes of a fixture's deck as soffice writes it; empty
+// when either step fails.
+fs::path filteredFixture(const std::string& name) {
+  const fs::path ppt = converted(name, readAll(fs::path(KV_TEST_DATA) / (name + ".fodp")));
+  const fs::path kg = scratch() / (name + ".kg");
+  if (!fs::exists(ppt)) return {};
+  const RunResult r = filter(ppt, kg);
+  if (r.status != 0) {
+    ADD_FAILURE() << name << ": " << r.err;
+    return {};
+  }
+  return kg;
+}
+
 // A deck soffice writes from the flat presentation of the fixture at a page size.
 fs::path deck(const std::string& name, const std::string& width, const std::string& height) {
   const fs::path out = scratch() / (name + ".ppt");
@@ -209,11 +223,8 @@ TEST(PptFilter, LibreOfficeDecks) {
 // one shape, which leaves the shape.
 TEST(PptFilter, LibreOfficeShapes) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
-  const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
-  ASSERT_TRUE(fs::exists(ppt));
-  const fs::path kg = scratch() / "shapes.kg";
-  const RunResult r = filter(ppt, kg);
-  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path kg = filteredFixture("shapes");
+  ASSERT_FALSE(kg.empty());
   ReadDoc doc(kg);
   ASSERT_EQ(doc.ge.pageCount, 1);
   struct Case {
@@ -777,11 +788,8 @@ TEST(PptFilter, Recolouring) {
 // solid white background leaves the template a solid fill.
 TEST(PptFilter, LibreOfficeBackground) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
-  const fs::path ppt = converted("background", readAll(fs::path(KV_TEST_DATA) / "background.fodp"));
-  ASSERT_TRUE(fs::exists(ppt));
-  const fs::path kg = scratch() / "background.kg";
-  const RunResult r = filter(ppt, kg);
-  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path kg = filteredFixture("background");
+  ASSERT_FALSE(kg.empty());
   ReadDoc doc(kg);
   ASSERT_EQ(doc.ge.pageCount, 1);
   const Page& page = doc.ge.pages[0];
@@ -796,6 +804,28 @@ TEST(PptFilter, LibreOfficeBackground) {
   EXPECT_EQ(master[1], 5);
   EXPECT_EQ(rgb(doc, master[3]), 0xFFFFFFu);
   EXPECT_TRUE(findKind(&page.group, RECTANGLE));  // the slide's own shape is still made
+}
+
+// A shape's text follows the shape's text anchor: LibreOffice's middle-anchored
+// rectangle (1in to 4in down) has its text at its middle, the top-anchored one a
+// point size below its top.
+TEST(PptFilter, LibreOfficeTextAnchor) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("textanchor");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  std::vector<const thing*> boxes;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind == TEXTBOX) boxes.push_back(g->members[i]);
+  ASSERT_EQ(boxes.size(), 2u);
+  const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+  EXPECT_NEAR(boxes[0]->extent.left - ox, 1000, 5);
+  EXPECT_NEAR((boxes[0]->extent.top + boxes[0]->extent.bottom) / 2 - oy, 2500, 5);
+  EXPECT_NEAR(boxes[1]->extent.left - ox, 5000, 5);
+  EXPECT_NEAR(boxes[1]->extent.top - oy, 1000 + 18, 2);  // 18 points
 }
 
 TEST(PptFilter, HeadersAndFooters) {
