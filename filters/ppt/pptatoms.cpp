@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "escher.h"
 #include "pptiobuf.h"
 #include "pptstate.h"
 
@@ -255,6 +256,55 @@ void pptAtom::processAtom() {
         doStyleTextCharAtom95(ge, st, readRuns95<PptCharRun95>(in, pptGetActiveText(ge, st), readCharFormat95));
       if (header->recInstance == 48)
         doStyleTextParaAtom95(ge, st, readRuns95<PptParaRun95>(in, pptGetActiveText(ge, st), readParaFormat95));
+      break;
+    case kPptOESingleAtom:
+      if (info->version == 7 && length >= 44) {
+        int32_t m[21] = {};
+        for (int i : {0, 1, 2, 3}) m[i] = in.read_ubyte();
+        m[4] = int32_t(in.read_uint4());
+        m[5] = int32_t(in.read_uint4());
+        m[6] = in.read_ubyte();
+        m[7] = in.read_ubyte();
+        in.read_uint2();
+        m[8] = in.read_sint4();
+        m[10] = int32_t(in.read_uint4());
+        m[11] = int32_t(in.read_uint4());
+        m[12] = in.read_ubyte();
+        m[13] = in.read_ubyte();
+        m[14] = int32_t(in.read_uint4());
+        in.read_uint2();
+        m[15] = in.read_sint4();
+        m[16] = in.read_sint4();
+        doOESingleAtom(ge, st, m);
+      }
+      break;
+    case kPptOEShapeAtom:  // an object reference in PowerPoint 97, not read here
+      if (info->version == 7 && length >= 28) {
+        const int32_t kind = in.read_sint4();
+        in.index = 12;
+        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(), bottom = in.read_sint4();
+        doOEShapeAtom(ge, st, parentType, kind,
+                      Extent{ppt_convert_xcoord95(left), ppt_convert_ycoord95(top), ppt_convert_xcoord95(right),
+                             ppt_convert_ycoord95(bottom)});
+      }
+      break;
+    case kPptOEPolyAtom:
+      if (length >= 16) {
+        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(), bottom = in.read_sint4();
+        doOEPolyAtom(ge, st, Extent{left, top, right, bottom}, parentType);
+      }
+      break;
+    case kPptGPointArray:
+      if (info->version == 7 && length >= 2) {
+        // The count is cut to the points the body holds.
+        const int n = std::min<int>(std::max<int>(in.read_sint2(), 0), (length - 2) / 8);
+        std::vector<Point> points(static_cast<size_t>(n));
+        for (Point& p : points) {
+          const int32_t x = int32_t(in.read_uint4());
+          p = {ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, int32_t(in.read_uint4()))};
+        }
+        doGPointArray(ge, st, points, parentType);
+      }
       break;
     case kPptCString: {
       const uint32_t instance = info->version == 7 ? header->recInstance : header->recInstance / 16;

@@ -51,7 +51,8 @@ struct pptRecHdr {
 enum PptRecType : uint32_t {
   kPptDocument = 1000, kPptDocumentAtom = 1001, kPptSlide = 1006, kPptSlideAtom = 1007, kPptNotes = 1008,
   kPptNotesAtom = 1009, kPptSlidePersistAtom = 1011, kPptScheme95 = 1012, kPptMainMaster = 1016,
-  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptRecolorInfoAtom = 4071, kPptOEPlaceholderAtom = 3011,
+  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptRecolorInfoAtom = 4071, kPptOEGroup = 3001, kPptOEShape = 3008, kPptOEPlaceholder = 3010,
+  kPptOEPolygon = 3016, kPptOESingleAtom = 3005, kPptOEShapeAtom = 3009, kPptOEPolyAtom = 3017, kPptGPointArray = 3035, kPptOEPlaceholderAtom = 3011,
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptHeadersFootersAtom = 4058, kPptSlideNumberMCAtom = 4056,
@@ -189,6 +190,11 @@ struct pptScratch {
   // the page's own colour scheme, which follows the drawing.
   bool backgroundGiven = false;
   int32_t backgroundColour = 0;
+  // PowerPoint 95: the styles of the last single atom, whether the shape is the
+  // page's background, and the anchor of a polygon being read.
+  int32_t single95[21] = {};
+  bool haveSingle95 = false, background95 = false;
+  Extent polyAnchor95{};
   // The recolouring of the shape being read, until the shape ends.
   std::optional<PptRecolorInfo> recolor;
   // The drawing shape being read: its kind (the shape type), id and flags, and
@@ -415,6 +421,17 @@ void pptSetBackground(GE* ge, CvtState* st);
 // A simple property of the shape being read, from its property table before the
 // shape is made.
 bool pptShapeOptValue(int id, uint32_t* value);
+// PowerPoint 95 drawing objects: shapes (instance 28 a background), their line
+// and fill styles (the first twelve members of the single atom), groups, and
+// polygons (a rectangle and points, in PowerPoint 95 coordinates converted).
+void pptStartOEShape(GE* ge, CvtState* st, uint32_t instance);
+void pptEndOEShape(GE* ge, CvtState* st);
+void pptStartOEGroup(GE* ge, CvtState* st);
+void pptEndOEGroup(GE* ge, CvtState* st);
+void doOESingleAtom(GE* ge, CvtState* st, const int32_t (&members)[21]);
+void doOEShapeAtom(GE* ge, CvtState* st, uint32_t parent, int32_t kind, const Extent& rect);
+void doOEPolyAtom(GE* ge, CvtState* st, const Extent& rect, uint32_t parent);
+void doGPointArray(GE* ge, CvtState* st, const std::vector<Point>& points, uint32_t parent);
 // With an atom: kept for the shape being read. Without (apply 1, at the shape's
 // end): the kept entries recolour the shape's thing, and are forgotten.
 void doRecolorInfoAtom(GE* ge, CvtState* st, const PptRecolorInfo* atom, int apply, thing* made);

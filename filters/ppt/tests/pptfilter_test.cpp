@@ -550,6 +550,67 @@ TEST(PptFilter, VersionPaths) {
   EXPECT_EQ(std::vector<int>({r, gr, b}), (std::vector<int>{0, 0, 255}));
 }
 
+// PowerPoint 95 drawing objects, in coordinates from the slide's middle (576 to
+// the inch): a rectangle, a group of an ellipse and a rectangle, a polygon placed
+// by its rectangle, and one without, whose point (0, 0) is the slide's middle.
+TEST(PptFilter, Drawing95) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
+  const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
+  // Solid fills, thin lines.
+  const std::string single = rec95(3005, 0, le({0, 0, 0, 1}, 1) + le({0, 0}, 4) + le({0, 1}, 1) + std::string(2, '\0') +
+                                                 le({0, 0, 0}, 4) + le({0, 0}, 1) + le({0}, 4) + std::string(2, '\0') +
+                                                 le({0, 0}, 4));
+  auto shape = [](int32_t kind, int32_t l, int32_t t, int32_t r, int32_t b) {
+    return rec95(3008, 0xF, rec95(3009, 0, le({uint32_t(kind), 0, 0, uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(b), 0, 0, 0}, 4)));
+  };
+  auto points = [](std::initializer_list<uint32_t> xy) { return rec95(3035, 0, le({uint32_t(xy.size() / 2)}, 2) + le(xy, 4)); };
+  const std::string polygon =
+      rec95(3016, 0xF, rec95(3017, 0, le({0, uint32_t(-576), 576, 0}, 4) + std::string(24, '\0')) +
+                           points({0, 0, 576, 0, 0, 576}));
+  const std::string loose = rec95(3016, 0xF, points({0, 0, 288, 288}));
+  const std::string slide95 =
+      master95 + rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + single +
+                                      shape(-3, -1440, -1080, 0, 0) +
+                                      rec95(3001, 0xF, shape(-1, 0, 0, 576, 576) + shape(-3, 576, 576, 1152, 1152)) +
+                                      polygon + loose);
+  const fs::path in = scratch() / "drawing95.ppt", out = scratch() / "drawing95.kg";
+  WriteCompound(in, {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  struct Case {
+    int kind;
+    int32_t left, top, right, bottom;  // -1: not compared
+  } cases[] = {
+      {RECTANGLE, 2500, 1875, 5000, 3750},
+      {GROUP, 5000, 3750, 7000, 5750},
+      {POLYLINE, 5000, 2750, 6000, 3750},
+      {POLYLINE, 5000, 3750, 5500, 4250},
+  };
+  std::vector<const thing*> made;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind != TEMPLATE && g->members[i]->kind != TEXTBOX) made.push_back(g->members[i]);
+  ASSERT_EQ(made.size(), std::size(cases));
+  const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+  for (size_t i = 0; i < made.size(); ++i) {
+    const Case& c = cases[i];
+    const Extent& e = made[i]->extent;
+    EXPECT_EQ(made[i]->kind, c.kind) << i;
+    EXPECT_NEAR(e.left - ox, c.left, 5) << i;
+    EXPECT_NEAR(e.top - oy, c.top, 5) << i;
+    EXPECT_NEAR(e.right - ox, c.right, 5) << i;
+    EXPECT_NEAR(e.bottom - oy, c.bottom, 5) << i;
+  }
+  const auto* members = static_cast<const GroupData*>(made[1]->data);
+  ASSERT_TRUE(members && members->count == 2);
+  EXPECT_EQ(members->members[0]->kind, ELLIPSE);
+  EXPECT_EQ(members->members[1]->kind, RECTANGLE);
+}
+
 // Placeholders of a slide's layout take the text of the shapes bound to them; those
 // no shape fills are removed at the end of the slide.
 TEST(PptFilter, LayoutPlaceholders) {
