@@ -584,6 +584,7 @@ void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int3
   pptScratch& s = scratch();
   s.placeholderId = id;
   s.placeholder = nullptr;
+  s.placeholderPlacement = placement;
   if (s.mainMasterMode) {
     if (ge->tmpl && s.haveAnchor && placement <= 1) ge->tmpl->slideExt[placement] = withOrigin(ge, s.anchor);
     return;
@@ -641,6 +642,14 @@ void pptStartClientTextbox(GE*, CvtState*) {
   s.shapeHasText = true;
   s.text = PptText{};
   s.dropText = false;
+  // A rectangle placeholder's text anchor places its text: the master title's for
+  // every title, a slide's own for its text.
+  s.textPlacement = -1;
+  uint32_t anchor = 0;
+  if (s.shapeKind != 1 || s.placeholderId < 0 || !pptShapeOptValue(kShapeTextAnchor, &anchor)) return;
+  const int32_t placement = anchor == 1 || anchor == 4 ? 1 : anchor == 2 || anchor == 5 || anchor == 7 ? 2 : 0;
+  if (s.mainMasterMode && s.placeholderPlacement == 0) s.slotPlacement = placement;
+  else if (s.slideMode && s.placeholder) s.textPlacement = placement;
 }
 
 // A shape's text that its slide's outline holds.
@@ -818,9 +827,6 @@ const ThingAttr* textTypeRecord(GE* ge, int32_t textType, int level) {
 // placeholder's height below its top or above its bottom, or in its middle, by
 // the slot's placement; a body or notes body starts at its first line's offset
 // below the top, and notes are black.
-// The shape property that says where a shape's text sits in it.
-constexpr int kShapeTextAnchor = 135;
-
 void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t placement) {
   const Extent r = d.area;
   auto* frame = static_cast<TextboxData*>(box->data);
@@ -910,7 +916,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   auto* frame = static_cast<TextboxData*>(box->data);
   if (t.haveRuler) applyRuler(ge, t.ruler, frame);
   if (TemplateData* d = templateOf(s.placeholder)) {
-    placeInPlaceholder(ge, box, *d, s.slotPlacement);
+    placeInPlaceholder(ge, box, *d, s.textPlacement >= 0 ? s.textPlacement : s.slotPlacement);
     d->part = box;
     s.placeholder = nullptr;
     return;

@@ -182,6 +182,10 @@ struct pptScratch {
   ThingAttr halfBody[5]{}, quarterBody[5]{};
   // Where a title slot puts its text: 1 middle, 2 bottom, else top.
   int32_t slotPlacement = 0;
+  // The text being read: its own placement when its placeholder shape gives one
+  // (-1: the master's); and the position of the placeholder shape being read.
+  int32_t textPlacement = -1;
+  uint32_t placeholderPlacement = 0;
   // The counted strings of the embedded object being read (its storage name and
   // program id), and the embedded objects met.
   std::vector<std::string> placeholderStrings;
@@ -421,6 +425,8 @@ void pptSetBackground(GE* ge, CvtState* st);
 // A simple property of the shape being read, from its property table before the
 // shape is made.
 bool pptShapeOptValue(int id, uint32_t* value);
+// The shape property that says where a shape's text sits in it.
+constexpr int kShapeTextAnchor = 135;
 // PowerPoint 95 drawing objects: shapes (instance 28 a background), their line
 // and fill styles (the first twelve members of the single atom), groups, and
 // polygons (a rectangle and points, in PowerPoint 95 coordinates converted).

@@ -696,6 +696,37 @@ TEST(PptFilter, TitlePlacedInPlaceholder) {
   }
 }
 
+// A title placeholder shape's text anchor places its text in the placeholder:
+// middle, bottom (a tenth of the height above it), or top.
+TEST(PptFilter, TitleFollowsItsTextAnchor) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  enum { kTop, kMiddle, kBottom };
+  const struct {
+    uint32_t anchor;
+    int where;
+  } cases[] = {{1, kMiddle}, {4, kMiddle}, {2, kBottom}, {7, kBottom}, {5, kBottom}, {3, kTop}, {0, kTop}};
+  for (const auto& c : cases) {
+    SlideLayout l{1, {13, 14}, 0, 1, -1};
+    l.shapeRecords = rec(0x0012, 61450, le({1024, 0xA00}, 4)) + rec(0x0013, 61451, le({135}, 2) + le({c.anchor}, 4));
+    const Deck97 d("Title", 0xE391C05F, false, l);
+    const fs::path in = scratch() / "anchored.ppt", out = scratch() / "anchored.kg";
+    WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.anchor;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1);
+    const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_TRUE(g && g->count > 0 && g->members[0]->kind == TEMPLATE) << c.anchor;
+    const auto* tpl = static_cast<const TemplateData*>(g->members[0]->data);
+    ASSERT_NE(tpl->part, nullptr) << c.anchor;
+    const Extent a = tpl->area, e = tpl->part->extent;
+    const int32_t height = a.bottom - a.top, h = e.bottom - e.top;
+    const int32_t top = c.where == kMiddle ? a.top + height / 2 - h / 2
+                        : c.where == kBottom ? a.bottom - h - height / 10
+                                             : a.top + height / 10;
+    EXPECT_NEAR(e.top, top, 1) << c.anchor;
+  }
+}
+
 // A notes text fills the notes body at its first line's offset, in black.
 TEST(PptFilter, NotesBodyPlaced) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
