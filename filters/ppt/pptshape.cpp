@@ -363,6 +363,28 @@ void doOEShapeAtom(GE*, CvtState* st, uint32_t parent, int32_t kind, const Exten
 
 void pptEndOEShape(GE* ge, CvtState* st) {
   pptScratch& s = ppt->scratch;
+  if (s.background95 && drawing95()) {
+    // The page's background from the styles: the template's fill and colour, or
+    // the slide's fill and both colours.
+    give95Styles(ge, st);
+    ppt_set_current_attrs95(ge, st);
+    const ThingAttr& a = st->curAttrs;
+    int32_t first = a.w[TA_FILL_FG], second = a.w[TA_FILL_BG];
+    if (s.mainMasterMode && ge->tmpl) {
+      if (a.w[TA_FILL_TYPE] == 6) std::swap(first, second);
+      int32_t* w = ge->tmpl->masters[0].backgroundWords;
+      w[0] = a.w[TA_FILL_PAT];
+      w[1] = a.w[TA_FILL_TYPE];
+      w[3] = first;
+    } else if (s.slideMode && ge->pages && ge->curPage >= 0 && ge->curPage < ge->pageCount) {
+      Page& page = ge->pages[ge->curPage];
+      page.backgroundWords[0] = a.w[TA_FILL_PAT];
+      page.backgroundWords[1] = a.w[TA_FILL_TYPE];
+      page.backgroundWords[2] = first;
+      page.backgroundWords[3] = second;
+      page.pageFlags |= 0x04;
+    }
+  }
   if (s.shapePending && drawing95() && ge->paintList && !s.background95) {
     give95Styles(ge, st);
     Extent anchor = s.anchor;

@@ -482,6 +482,25 @@ std::vector<std::string> kgTexts(const fs::path& kg) {
   return all;
 }
 
+// A colour-map index of a document read back as 0x00BBGGRR.
+uint32_t rgb(ReadDoc& d, int index) {
+  int r = 0, g = 0, b = 0;
+  ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
+  return uint32_t(r | g << 8 | b << 16);
+}
+
+const thing* findKind(const thing* group, int kind) {
+  if (!group || !group->data) return nullptr;
+  const auto* g = static_cast<const GroupData*>(group->data);
+  for (int i = 0; i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (t && t->kind == kind) return t;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = findKind(t, kind)) return inner;
+  }
+  return nullptr;
+}
+
 TEST(PptFilter, VersionPaths) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const Deck97 d("Dual title");
@@ -569,11 +588,16 @@ TEST(PptFilter, Drawing95) {
       rec95(3016, 0xF, rec95(3017, 0, le({0, uint32_t(-576), 576, 0}, 4) + std::string(24, '\0')) +
                            points({0, 0, 576, 0, 0, 576}));
   const std::string loose = rec95(3016, 0xF, points({0, 0, 288, 288}));
+  // A background shape (instance 28) filled solid yellow, given as RGB.
+  const std::string yellow = rec95(3005, 0, le({0, 0, 0, 1}, 1) + le({0, 0}, 4) + le({0, 1}, 1) + std::string(2, '\0') +
+                                                 le({0, 0xFE00FFFF, 0}, 4) + le({0, 0}, 1) + le({0}, 4) +
+                                                 std::string(2, '\0') + le({0, 0}, 4));
+  const std::string background = yellow + rec95(3008, 0xF, rec95(3009, 0, le({uint32_t(-3), 0, 0, 0, 0, 1, 1, 0, 0, 0}, 4)), 28);
   const std::string slide95 =
       master95 + rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + single +
                                       shape(-3, -1440, -1080, 0, 0) +
                                       rec95(3001, 0xF, shape(-1, 0, 0, 576, 576) + shape(-3, 576, 576, 1152, 1152)) +
-                                      polygon + loose);
+                                      polygon + loose + background);
   const fs::path in = scratch() / "drawing95.ppt", out = scratch() / "drawing95.kg";
   WriteCompound(in, {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}});
   const RunResult r = filter(in, out);
@@ -609,6 +633,12 @@ TEST(PptFilter, Drawing95) {
   ASSERT_TRUE(members && members->count == 2);
   EXPECT_EQ(members->members[0]->kind, ELLIPSE);
   EXPECT_EQ(members->members[1]->kind, RECTANGLE);
+  // The background shape is the page's background, not a thing.
+  const Page& page = doc.ge.pages[0];
+  EXPECT_TRUE(page.pageFlags & 0x04);
+  EXPECT_EQ(page.backgroundWords[0], 1000);
+  EXPECT_EQ(page.backgroundWords[1], 5);
+  EXPECT_EQ(rgb(doc, page.backgroundWords[2]), 0x00FFFFu);
 }
 
 // Placeholders of a slide's layout take the text of the shapes bound to them; those
@@ -766,25 +796,6 @@ TEST(PptFilter, NotesBodyPlaced) {
 
 // The main master's scheme becomes the template's colours and its records'; a
 // slide's own scheme is kept on its page, marked only when it differs.
-// A colour-map index of a document read back as 0x00BBGGRR.
-uint32_t rgb(ReadDoc& d, int index) {
-  int r = 0, g = 0, b = 0;
-  ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
-  return uint32_t(r | g << 8 | b << 16);
-}
-
-const thing* findKind(const thing* group, int kind) {
-  if (!group || !group->data) return nullptr;
-  const auto* g = static_cast<const GroupData*>(group->data);
-  for (int i = 0; i < g->count; ++i) {
-    const thing* t = g->members[i];
-    if (t && t->kind == kind) return t;
-    if (t && t->kind == GROUP)
-      if (const thing* inner = findKind(t, kind)) return inner;
-  }
-  return nullptr;
-}
-
 TEST(PptFilter, ColourSchemes) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   // Background, text, shadow, title, fill, three accents.
