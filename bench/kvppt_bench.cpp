@@ -1,5 +1,6 @@
 // Speed of the presentation filter on a deck LibreOffice writes from a flat
-// presentation of many slides (title, three bullets on two levels, notes): the
+// presentation of many slides (title, three bullets on two levels, notes, a
+// rectangle, an ellipse and a PNG picture, the same on every slide): the
 // filter run as the host runs it (kvhost filter) beside soffice converting the
 // same deck to its own format, and beside catppt reading its text, in one run.
 // Prints the best of three wall times of each and the ratios; the filter is to be
@@ -25,6 +26,17 @@ int main(int argc, char** argv) {
   const bool keep = argc > 2;
   const fs::path dir = keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("pptbench" + std::to_string(getpid()));
   fs::create_directories(dir);
+  // The slides' picture, inline in the flat file.
+  const std::string png = (dir / "picture.png").string(), b64 = (dir / "picture.b64").string();
+  if (std::system(("ppmmake red 40 30 | pnmtopng > " + png + " 2>/dev/null && base64 -w0 " + png + " > " + b64).c_str()) != 0) {
+    std::fprintf(stderr, "kvppt_bench: ppmmake, pnmtopng and base64 make the picture\n");
+    return 2;
+  }
+  std::string picture;
+  {
+    std::ifstream in(b64);
+    std::getline(in, picture);
+  }
   {
     std::ofstream f(dir / "deck.fodp");
     f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -49,7 +61,13 @@ int main(int argc, char** argv) {
            "svg:height=\"5in\"><draw:text-box><text:list><text:list-item><text:p>First point of slide "
         << i << "</text:p><text:list><text:list-item><text:p>A detail under it</text:p></text:list-item>"
         << "</text:list></text:list-item><text:list-item><text:p>Second point</text:p></text:list-item>"
-        << "</text:list></draw:text-box></draw:frame><presentation:notes><draw:frame "
+        << "</text:list></draw:text-box></draw:frame>"
+        << "<draw:rect svg:x=\"6in\" svg:y=\"5in\" svg:width=\"1.5in\" svg:height=\"1in\"/>"
+        << "<draw:ellipse svg:x=\"8in\" svg:y=\"5in\" svg:width=\"1in\" svg:height=\"1in\"/>"
+        << "<draw:frame svg:x=\"6in\" svg:y=\"6.2in\" svg:width=\"1in\" svg:height=\"0.75in\"><draw:image>"
+           "<office:binary-data>"
+        << picture << "</office:binary-data></draw:image></draw:frame>"
+        << "<presentation:notes><draw:frame "
            "presentation:class=\"notes\" svg:x=\"1in\" svg:y=\"5in\" svg:width=\"6in\" svg:height=\"4in\">"
            "<draw:text-box><text:p>Speaker notes for slide "
         << i << "</text:p></draw:text-box></draw:frame></presentation:notes></draw:page>";

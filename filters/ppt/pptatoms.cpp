@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "escher.h"
 #include "pptiobuf.h"
 #include "pptstate.h"
 
@@ -256,11 +257,95 @@ void pptAtom::processAtom() {
       if (header->recInstance == 48)
         doStyleTextParaAtom95(ge, st, readRuns95<PptParaRun95>(in, pptGetActiveText(ge, st), readParaFormat95));
       break;
+    case kPptOESingleAtom:
+      if (info->version == 7 && length >= 44) {
+        int32_t m[21] = {};
+        for (int i : {0, 1, 2, 3}) m[i] = in.read_ubyte();
+        m[4] = int32_t(in.read_uint4());
+        m[5] = int32_t(in.read_uint4());
+        m[6] = in.read_ubyte();
+        m[7] = in.read_ubyte();
+        in.read_uint2();
+        m[8] = in.read_sint4();
+        m[10] = int32_t(in.read_uint4());
+        m[11] = int32_t(in.read_uint4());
+        m[12] = in.read_ubyte();
+        m[13] = in.read_ubyte();
+        m[14] = int32_t(in.read_uint4());
+        in.read_uint2();
+        m[15] = in.read_sint4();
+        m[16] = in.read_sint4();
+        doOESingleAtom(ge, st, m);
+      }
+      break;
+    case kPptOEShapeAtom:  // an object reference in PowerPoint 97, not read here
+      if (info->version == 7 && length >= 28) {
+        const int32_t kind = in.read_sint4();
+        in.index = 12;
+        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(), bottom = in.read_sint4();
+        doOEShapeAtom(ge, st, parentType, kind,
+                      Extent{ppt_convert_xcoord95(left), ppt_convert_ycoord95(top), ppt_convert_xcoord95(right),
+                             ppt_convert_ycoord95(bottom)});
+      }
+      break;
+    case kPptOEPolyAtom:
+      if (length >= 16) {
+        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(), bottom = in.read_sint4();
+        doOEPolyAtom(ge, st, Extent{left, top, right, bottom}, parentType);
+      }
+      break;
+    case kPptGPointArray:
+      if (info->version == 7 && length >= 2) {
+        // The count is cut to the points the body holds.
+        const int n = std::min<int>(std::max<int>(in.read_sint2(), 0), (length - 2) / 8);
+        std::vector<Point> points(static_cast<size_t>(n));
+        for (Point& p : points) {
+          const int32_t x = int32_t(in.read_uint4());
+          p = {ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, int32_t(in.read_uint4()))};
+        }
+        doGPointArray(ge, st, points, parentType);
+      }
+      break;
     case kPptCString: {
       const uint32_t instance = info->version == 7 ? header->recInstance : header->recInstance / 16;
       doCString(ge, st, pptCStringText(body, length, info->version), getPrevType(), parentType, instance);
       break;
     }
+    case kPptRecolorInfoAtom:
+      if (length >= 12) {
+        PptRecolorInfo r;
+        r.flags = in.read_uint2() & 0x803F;
+        r.colorCount = in.read_uint2();
+        r.fillCount = in.read_uint2();
+        for (uint16_t& m : r.more) m = in.read_uint2();
+        // The counts are signed; entries beyond the body are not there.
+        const int stated = std::max(0, int(int16_t(r.colorCount)) + int16_t(r.fillCount));
+        const int n = std::min(stated, (length - 12) / 44);
+        r.entries.resize(size_t(n));
+        const auto high = [&in] { return uint16_t(in.read_uint2() >> 8); };
+        for (PptRecolorEntry& e : r.entries) {
+          uint16_t* v = e.slot;
+          v[0] = in.read_uint2();
+          for (int i = 1; i <= 3; ++i) v[i] = high();
+          v[4] = in.read_ubyte();
+          v[4] = uint16_t(v[4] | in.read_ubyte() << 8);
+          v[5] = in.read_uint2();
+          if (v[5] == 0) {
+            for (int i = 6; i <= 8; ++i) v[i] = high();
+            in.index += 26;
+          } else {
+            v[6] = in.read_uint2();
+            for (int i = 7; i <= 9; ++i) v[i] = high();
+            v[10] = in.read_uint2();
+            for (int i = 11; i <= 16; ++i) v[i] = high();
+            v[17] = in.read_uint2();
+            v[18] = in.read_ubyte();
+            in.index += 7;
+          }
+        }
+        doRecolorInfoAtom(ge, st, &r, 0, nullptr);
+      }
+      break;
     case kPptExOleObjAtom: {
       uint32_t words[6];
       for (uint32_t& w : words) w = in.read_uint4();

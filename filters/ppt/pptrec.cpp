@@ -255,6 +255,12 @@ void pptContainer::processStartContainer() {
     case 61444:
       pptStartSpContainer(ge, st);
       break;
+    case kPptOEShape:
+      pptStartOEShape(ge, st, instance);
+      break;
+    case kPptOEGroup:
+      pptStartOEGroup(ge, st);
+      break;
     case kPptSpgrContainer:
       pptStartSpgrContainer(ge, st);
       break;
@@ -298,6 +304,12 @@ void pptContainer::processEndContainer() {
       break;
     case 61444:
       pptEndSpContainer(ge, st);
+      break;
+    case kPptOEShape:
+      pptEndOEShape(ge, st);
+      break;
+    case kPptOEGroup:
+      pptEndOEGroup(ge, st);
       break;
     case kPptSpgrContainer:
       pptEndSpgrContainer(ge, st);

@@ -3,6 +3,7 @@
 // shape's things on the current page when the shape container ends.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "cvtprim.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // Shape record flags.
-constexpr uint32_t kSpGroup = 0x01, kSpPatriarch = 0x04, kSpFlipH = 0x40, kSpFlipV = 0x80;
+constexpr uint32_t kSpGroup = 0x01, kSpPatriarch = 0x04, kSpFlipH = 0x40, kSpFlipV = 0x80, kSpBackground = 0x400;
 // The text-box shape type: its text is its content.
 constexpr int32_t kTextBoxShape = 202;
 
@@ -64,6 +65,24 @@ void doDRAWSp(GE*, CvtState*, int32_t type, int32_t id, uint32_t flags) {
   ppt->escher->shapeType = type;
   ppt->escher->shapeId = id;
   ppt->opt->flipBits = ((flags & kSpFlipH) ? kFlipH : 0) | ((flags & kSpFlipV) ? kFlipV : 0);
+}
+
+bool pptShapeOptValue(int id, uint32_t* value) {
+  const auto& b = ppt->optBuffer;
+  ppt_iobuf in(const_cast<char*>(b.data()), int(b.size()));
+  int previous = 0;
+  while (int(b.size()) - in.index >= 6) {
+    const uint16_t word = in.read_uint2();
+    const uint32_t v = in.read_uint4();
+    const int pid = word & 0x3FFF;
+    if (!escher_validate_opt_pid(pid, previous)) return false;
+    if (pid == id) {
+      *value = v;
+      return true;
+    }
+    previous = pid;
+  }
+  return false;
 }
 
 void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
@@ -146,6 +165,11 @@ void pptShapeEnd(GE* ge, CvtState* st) {
     pptAddPaintObject(ge, st, s.shapeKind, &anchor);
     st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
   }
+  doRecolorInfoAtom(ge, st, nullptr, 1, make ? st->escher.lastShape : nullptr);
+  if ((s.shapeFlags & kSpBackground) && ppt->escher && (s.slideMode || s.mainMasterMode || s.titleMasterMode)) {
+    if (!ppt->optBuffer.empty()) processOPTBuf(ge, st, ppt->optBuffer.data(), int(ppt->optBuffer.size()));
+    pptSetBackground(ge, st);
+  }
   escher_clear_pending(ge, st);
   s.shapePending = false;
   ppt->optBuffer.clear();
@@ -169,11 +193,12 @@ int32_t mapped(int64_t v, int64_t origin, int64_t from, int64_t fromSize, int64_
 
 }  // namespace
 
-void pptStartSpgrContainer(GE* ge, CvtState* st) {
-  pptScratch& s = ppt->scratch;
+namespace {
+
+// Opens a group; with `make` a GROUP thing takes the shapes that follow.
+void pushGroup(GE* ge, CvtState* st, bool make) {
   PptGroupFrame f;
-  // The drawing's outermost group is the page itself.
-  if (!ppt->groups.empty() && (s.slideMode || s.mainMasterMode) && ge->paintList) {
+  if (make && ge->paintList) {
     f.group = CvtPartGenesis2(ge, st, GROUP, &st->curAttrs);
     if (f.group) {
       f.previous = ge->paintList;
@@ -181,6 +206,14 @@ void pptStartSpgrContainer(GE* ge, CvtState* st) {
     }
   }
   ppt->groups.push_back(f);
+}
+
+}  // namespace
+
+void pptStartSpgrContainer(GE* ge, CvtState* st) {
+  const pptScratch& s = ppt->scratch;
+  // The drawing's outermost group is the page itself.
+  pushGroup(ge, st, !ppt->groups.empty() && (s.slideMode || s.mainMasterMode));
 }
 
 bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child) {
@@ -212,18 +245,32 @@ void doDRAWSpgr(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, 
   f->haveChild = true;
 }
 
-void pptEndSpgrContainer(GE* ge, CvtState* st) {
-  if (ppt->groups.empty()) return;
-  const PptGroupFrame f = ppt->groups.back();
+namespace {
+
+// Closes the innermost group: its paint list gives way to the one before, and a
+// group without members is disposed. The frame's group is null when nothing is
+// left of it; else its extents are computed.
+PptGroupFrame popGroup(GE* ge) {
+  if (ppt->groups.empty()) return {};
+  PptGroupFrame f = ppt->groups.back();
   ppt->groups.pop_back();
-  if (!f.group) return;
+  if (!f.group) return f;
   ge->paintList = f.previous;
   const auto* members = static_cast<const GroupData*>(f.group->data);
   if (!members || members->count == 0) {
     disposeThing(ge, f.group, 1);
-    return;
+    f.group = nullptr;
+    return f;
   }
   calcExtents(ge, f.group);
+  return f;
+}
+
+}  // namespace
+
+void pptEndSpgrContainer(GE* ge, CvtState* st) {
+  const PptGroupFrame f = popGroup(ge);
+  if (!f.group) return;
   const int64_t cw = int64_t(f.child.right) - f.child.left, ch = int64_t(f.child.bottom) - f.child.top;
   const int64_t aw = int64_t(f.anchor.right) - f.anchor.left, ah = int64_t(f.anchor.bottom) - f.anchor.top;
   if (f.haveAnchor && f.haveChild && cw >= 1 && ch >= 1 && aw > 0 && ah > 0) {
@@ -263,4 +310,128 @@ void pptEndSpgrContainer(GE* ge, CvtState* st) {
     return;
   }
   if (!cvtAddToPaintList(ge, f.group, -1)) disposeThing(ge, f.group, 1);
+}
+
+// --- PowerPoint 95 drawing objects ----------------------------------------------------
+
+namespace {
+
+// The single atom's styles for the shape converter, which takes them once.
+void give95Styles(GE* ge, CvtState* st) {
+  pptScratch& s = ppt->scratch;
+  EscherState* es = pptEscher(st);
+  if (!s.haveSingle95 || es->style95) return;
+  auto* style = static_cast<Ppt95Style*>(gloc(ge, sizeof(Ppt95Style)));
+  if (!style) return;
+  const int32_t* m = s.single95;
+  *style = Ppt95Style{m[0], m[1], m[2], m[3], uint32_t(m[4]), uint32_t(m[5]), m[6], m[7], uint32_t(m[8]), m[9],
+                      uint32_t(m[10]), uint32_t(m[11])};
+  es->style95 = style;
+}
+
+bool drawing95() {
+  const pptScratch& s = ppt->scratch;
+  return s.slideMode || s.mainMasterMode || s.titleMasterMode;
+}
+
+// The page origin plus the middle of a PowerPoint 95 slide.
+Point centre95(GE* ge) { return {ge->pageOriginX + 5000, ge->pageOriginY + 3750}; }
+
+}  // namespace
+
+void pptStartOEShape(GE* ge, CvtState* st, uint32_t instance) {
+  pptShapeBegin(ge, st);
+  ppt->scratch.background95 = instance == 28;
+}
+
+void doOESingleAtom(GE*, CvtState*, const int32_t (&members)[21]) {
+  pptScratch& s = ppt->scratch;
+  std::copy(members, members + 21, s.single95);
+  s.haveSingle95 = true;
+}
+
+void doOEShapeAtom(GE*, CvtState* st, uint32_t parent, int32_t kind, const Extent& rect) {
+  pptScratch& s = ppt->scratch;
+  if (!drawing95()) return;
+  s.shapeKind = kind;
+  s.anchor = rect;
+  s.haveAnchor = true;
+  // A placeholder's shape is its placeholder's, made by the template.
+  s.shapePending = parent != kPptOEPlaceholder;
+  if (s.shapePending) st->escher.flags |= kEscAnchorSet;
+}
+
+void pptEndOEShape(GE* ge, CvtState* st) {
+  pptScratch& s = ppt->scratch;
+  if (s.background95 && drawing95()) {
+    // The page's background from the styles: the template's fill and colour, or
+    // the slide's fill and both colours.
+    give95Styles(ge, st);
+    ppt_set_current_attrs95(ge, st);
+    const ThingAttr& a = st->curAttrs;
+    int32_t first = a.w[TA_FILL_FG], second = a.w[TA_FILL_BG];
+    if (s.mainMasterMode && ge->tmpl) {
+      if (a.w[TA_FILL_TYPE] == 6) std::swap(first, second);
+      int32_t* w = ge->tmpl->masters[0].backgroundWords;
+      w[0] = a.w[TA_FILL_PAT];
+      w[1] = a.w[TA_FILL_TYPE];
+      w[3] = first;
+    } else if (s.slideMode && ge->pages && ge->curPage >= 0 && ge->curPage < ge->pageCount) {
+      Page& page = ge->pages[ge->curPage];
+      page.backgroundWords[0] = a.w[TA_FILL_PAT];
+      page.backgroundWords[1] = a.w[TA_FILL_TYPE];
+      page.backgroundWords[2] = first;
+      page.backgroundWords[3] = second;
+      page.pageFlags |= 0x04;
+    }
+  }
+  if (s.shapePending && drawing95() && ge->paintList && !s.background95) {
+    give95Styles(ge, st);
+    Extent anchor = s.anchor;
+    st->escher.flags |= kEscShapePending;
+    pptAddPaintObject95(ge, st, s.shapeKind, &anchor);
+    st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
+  }
+  s.shapePending = false;
+  s.background95 = false;
+  st->escher.flags = uint8_t(st->escher.flags & ~kEscAnchorSet);
+}
+
+void pptStartOEGroup(GE* ge, CvtState* st) { pushGroup(ge, st, drawing95()); }
+
+void pptEndOEGroup(GE* ge, CvtState*) {
+  const PptGroupFrame f = popGroup(ge);
+  if (f.group && !cvtAddToPaintList(ge, f.group, -1)) disposeThing(ge, f.group, 1);
+}
+
+void doOEPolyAtom(GE* ge, CvtState* st, const Extent& rect, uint32_t parent) {
+  if (parent != kPptOEPolygon) return;
+  const Point c = centre95(ge);
+  ppt->scratch.polyAnchor95 = {ppt_convert_coord(ge, st, rect.left) + c.x, ppt_convert_coord(ge, st, rect.top) + c.y,
+                               ppt_convert_coord(ge, st, rect.right) + c.x, ppt_convert_coord(ge, st, rect.bottom) + c.y};
+}
+
+void doGPointArray(GE* ge, CvtState* st, const std::vector<Point>& points, uint32_t parent) {
+  pptScratch& s = ppt->scratch;
+  if (points.empty() || !drawing95() || !ge->paintList) return;
+  // PowerPoint 95 points count from the slide's middle; the path takes the page
+  // origin on top.
+  std::vector<Point> moved(points);
+  for (Point& p : moved) p = {escher_clamp_coord(int64_t(p.x) + 5000), escher_clamp_coord(int64_t(p.y) + 3750)};
+  EscherAddShapePath(ge, st, moved.data(), int32_t(moved.size()));
+  if (parent != kPptOEPolygon || !st->escher.pendingPath) return;
+  give95Styles(ge, st);
+  ppt_set_current_attrs95(ge, st);
+  thing* t = CvtPartGenesis2(ge, st, POLYLINE, &st->curAttrs);
+  if (!t) return;
+  t->paths = std::exchange(st->escher.pendingPath, nullptr);
+  t->npaths = 1;
+  calcExtents(ge, t);
+  const Extent a = std::exchange(s.polyAnchor95, Extent{});
+  if (a.right > a.left || a.bottom > a.top) shiftThing(ge, t, a.left - t->extent.left, a.top - t->extent.top);
+  if (!cvtAddToPaintList(ge, t, -1)) {
+    disposeThing(ge, t, 1);
+    return;
+  }
+  st->escher.lastShape = t;
 }

@@ -375,6 +375,7 @@ void pptEndSlideListWithText(GE* ge, CvtState*, uint32_t) {
 void pptStartSlide(GE* ge, CvtState* st) {
   pptScratch& s = scratch();
   s.slideMode = true;
+  s.backgroundGiven = false;
   // A slide beyond the pages known gets a page of its own.
   if (ge->pageCount == 0 || s.slidesConverted >= ge->pageCount) {
     cvtAppendPage(ge, st, &ge->defAttr);
@@ -583,6 +584,7 @@ void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int3
   pptScratch& s = scratch();
   s.placeholderId = id;
   s.placeholder = nullptr;
+  s.placeholderPlacement = placement;
   if (s.mainMasterMode) {
     if (ge->tmpl && s.haveAnchor && placement <= 1) ge->tmpl->slideExt[placement] = withOrigin(ge, s.anchor);
     return;
@@ -640,6 +642,14 @@ void pptStartClientTextbox(GE*, CvtState*) {
   s.shapeHasText = true;
   s.text = PptText{};
   s.dropText = false;
+  // A rectangle placeholder's text anchor places its text: the master title's for
+  // every title, a slide's own for its text.
+  s.textPlacement = -1;
+  uint32_t anchor = 0;
+  if (s.shapeKind != 1 || s.placeholderId < 0 || !pptShapeOptValue(kShapeTextAnchor, &anchor)) return;
+  const int32_t placement = anchor == 1 || anchor == 4 ? 1 : anchor == 2 || anchor == 5 || anchor == 7 ? 2 : 0;
+  if (s.mainMasterMode && s.placeholderPlacement == 0) s.slotPlacement = placement;
+  else if (s.slideMode && s.placeholder) s.textPlacement = placement;
 }
 
 // A shape's text that its slide's outline holds.
@@ -906,7 +916,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   auto* frame = static_cast<TextboxData*>(box->data);
   if (t.haveRuler) applyRuler(ge, t.ruler, frame);
   if (TemplateData* d = templateOf(s.placeholder)) {
-    placeInPlaceholder(ge, box, *d, s.slotPlacement);
+    placeInPlaceholder(ge, box, *d, s.textPlacement >= 0 ? s.textPlacement : s.slotPlacement);
     d->part = box;
     s.placeholder = nullptr;
     return;
@@ -916,6 +926,19 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   box->extent.top = a.top;
   frame->fieldWidth = std::max(0, a.right - a.left);
   calcExtents(ge, box);
+  // The shape's text anchor: 1 (middle) centres the text in the shape's height;
+  // the bottom and centred kinds leave it at the top; the others let it start a
+  // little below the top, by its point size.
+  if (uint32_t anchorText = 0; s.haveAnchor && pptShapeOptValue(kShapeTextAnchor, &anchorText)) {
+    const int32_t size = frame->childCount > 0 && frame->children[0] ? frame->children[0]->attr.w[TA_SIZE] : box->attr.w[TA_SIZE];
+    int64_t dy = 0;
+    if (anchorText == 1) {
+      dy = (int64_t(a.top) + a.bottom) / 2 - (int64_t(box->extent.top) + box->extent.bottom) / 2;
+    } else if (!(anchorText >= 2 && anchorText <= 5) && !(anchorText >= 7 && anchorText <= 9)) {
+      dy = int64_t(a.top) - box->extent.top + size / 10000;
+    }
+    if (dy) shiftThing(ge, box, 0, int(std::clamp<int64_t>(dy, INT32_MIN / 2, INT32_MAX / 2)));
+  }
   if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
 }
 

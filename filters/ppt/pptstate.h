@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ struct pptRecHdr {
 enum PptRecType : uint32_t {
   kPptDocument = 1000, kPptDocumentAtom = 1001, kPptSlide = 1006, kPptSlideAtom = 1007, kPptNotes = 1008,
   kPptNotesAtom = 1009, kPptSlidePersistAtom = 1011, kPptScheme95 = 1012, kPptMainMaster = 1016,
-  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptOEPlaceholderAtom = 3011,
+  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptRecolorInfoAtom = 4071, kPptOEGroup = 3001, kPptOEShape = 3008, kPptOEPlaceholder = 3010,
+  kPptOEPolygon = 3016, kPptOESingleAtom = 3005, kPptOEShapeAtom = 3009, kPptOEPolyAtom = 3017, kPptGPointArray = 3035, kPptOEPlaceholderAtom = 3011,
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptHeadersFootersAtom = 4058, kPptSlideNumberMCAtom = 4056,
@@ -136,6 +138,20 @@ struct PptHeadersFooters {
 
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
+// A picture's recolouring: the atom's flags and counts and its entries, each 19
+// 16-bit slots (slot 0 non-zero: in use; slots 1 to 3 the new colour, byte 8 a
+// scheme index when below 8; slot 5 non-zero for a fill entry, whose old colour is
+// at slots 7 to 9, a colour entry's at 6 to 8).
+struct PptRecolorEntry {
+  uint16_t slot[19] = {};
+};
+struct PptRecolorInfo {
+  uint16_t flags = 0;
+  uint16_t colorCount = 0, fillCount = 0;
+  uint16_t more[3] = {};
+  std::vector<PptRecolorEntry> entries;
+};
+
 struct pptScratch {
   bool slideMode = false, mainMasterMode = false, titleMasterMode = false, notesMode = false;
   bool handoutMode = false, outlineMode = false, listDone = false, noPages = false;
@@ -166,10 +182,25 @@ struct pptScratch {
   ThingAttr halfBody[5]{}, quarterBody[5]{};
   // Where a title slot puts its text: 1 middle, 2 bottom, else top.
   int32_t slotPlacement = 0;
+  // The text being read: its own placement when its placeholder shape gives one
+  // (-1: the master's); and the position of the placeholder shape being read.
+  int32_t textPlacement = -1;
+  uint32_t placeholderPlacement = 0;
   // The counted strings of the embedded object being read (its storage name and
   // program id), and the embedded objects met.
   std::vector<std::string> placeholderStrings;
   std::vector<PptOleObject> oleObjects;
+  // A background shape gave the page being read its background colour: kept over
+  // the page's own colour scheme, which follows the drawing.
+  bool backgroundGiven = false;
+  int32_t backgroundColour = 0;
+  // PowerPoint 95: the styles of the last single atom, whether the shape is the
+  // page's background, and the anchor of a polygon being read.
+  int32_t single95[21] = {};
+  bool haveSingle95 = false, background95 = false;
+  Extent polyAnchor95{};
+  // The recolouring of the shape being read, until the shape ends.
+  std::optional<PptRecolorInfo> recolor;
   // The drawing shape being read: its kind (the shape type), id and flags, and
   // whether its objects are still to be made; and whether it has text.
   int32_t shapeKind = 0, shapeId = 0;
@@ -388,6 +419,28 @@ void doFooterMCAtom(GE* ge, CvtState* st);
 const char* ppt_get_format(int32_t format);
 // The scheme in use, given to a newly made template.
 void pptApplySchemeInUse(GE* ge, CvtState* st);
+// A background shape's fill: the template's, the title master's or the slide's
+// background setting.
+void pptSetBackground(GE* ge, CvtState* st);
+// A simple property of the shape being read, from its property table before the
+// shape is made.
+bool pptShapeOptValue(int id, uint32_t* value);
+// The shape property that says where a shape's text sits in it.
+constexpr int kShapeTextAnchor = 135;
+// PowerPoint 95 drawing objects: shapes (instance 28 a background), their line
+// and fill styles (the first twelve members of the single atom), groups, and
+// polygons (a rectangle and points, in PowerPoint 95 coordinates converted).
+void pptStartOEShape(GE* ge, CvtState* st, uint32_t instance);
+void pptEndOEShape(GE* ge, CvtState* st);
+void pptStartOEGroup(GE* ge, CvtState* st);
+void pptEndOEGroup(GE* ge, CvtState* st);
+void doOESingleAtom(GE* ge, CvtState* st, const int32_t (&members)[21]);
+void doOEShapeAtom(GE* ge, CvtState* st, uint32_t parent, int32_t kind, const Extent& rect);
+void doOEPolyAtom(GE* ge, CvtState* st, const Extent& rect, uint32_t parent);
+void doGPointArray(GE* ge, CvtState* st, const std::vector<Point>& points, uint32_t parent);
+// With an atom: kept for the shape being read. Without (apply 1, at the shape's
+// end): the kept entries recolour the shape's thing, and are forgotten.
+void doRecolorInfoAtom(GE* ge, CvtState* st, const PptRecolorInfo* atom, int apply, thing* made);
 void pptEndMainMaster(GE* ge, CvtState* st);
 void pptStartHandout(GE* ge, CvtState* st);
 void pptEndHandout(GE* ge, CvtState* st);

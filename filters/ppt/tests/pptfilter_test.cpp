@@ -67,6 +67,20 @@ fs::path converted(const std::string& name, const std::string& flat) {
   return out;
 }
 
+// The document the filter makes of a fixture's deck as soffice writes it; empty
+// when either step fails.
+fs::path filteredFixture(const std::string& name) {
+  const fs::path ppt = converted(name, readAll(fs::path(KV_TEST_DATA) / (name + ".fodp")));
+  const fs::path kg = scratch() / (name + ".kg");
+  if (!fs::exists(ppt)) return {};
+  const RunResult r = filter(ppt, kg);
+  if (r.status != 0) {
+    ADD_FAILURE() << name << ": " << r.err;
+    return {};
+  }
+  return kg;
+}
+
 // A deck soffice writes from the flat presentation of the fixture at a page size.
 fs::path deck(const std::string& name, const std::string& width, const std::string& height) {
   const fs::path out = scratch() / (name + ".ppt");
@@ -209,11 +223,8 @@ TEST(PptFilter, LibreOfficeDecks) {
 // one shape, which leaves the shape.
 TEST(PptFilter, LibreOfficeShapes) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
-  const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
-  ASSERT_TRUE(fs::exists(ppt));
-  const fs::path kg = scratch() / "shapes.kg";
-  const RunResult r = filter(ppt, kg);
-  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path kg = filteredFixture("shapes");
+  ASSERT_FALSE(kg.empty());
   ReadDoc doc(kg);
   ASSERT_EQ(doc.ge.pageCount, 1);
   struct Case {
@@ -471,6 +482,25 @@ std::vector<std::string> kgTexts(const fs::path& kg) {
   return all;
 }
 
+// A colour-map index of a document read back as 0x00BBGGRR.
+uint32_t rgb(ReadDoc& d, int index) {
+  int r = 0, g = 0, b = 0;
+  ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
+  return uint32_t(r | g << 8 | b << 16);
+}
+
+const thing* findKind(const thing* group, int kind) {
+  if (!group || !group->data) return nullptr;
+  const auto* g = static_cast<const GroupData*>(group->data);
+  for (int i = 0; i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (t && t->kind == kind) return t;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = findKind(t, kind)) return inner;
+  }
+  return nullptr;
+}
+
 TEST(PptFilter, VersionPaths) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const Deck97 d("Dual title");
@@ -537,6 +567,78 @@ TEST(PptFilter, VersionPaths) {
   int r = 0, gr = 0, b = 0;
   ExtractRGBCmapEntry(&doc.ge, nullptr, 0, a.w[TA_FILL_FG], &r, &gr, &b);
   EXPECT_EQ(std::vector<int>({r, gr, b}), (std::vector<int>{0, 0, 255}));
+}
+
+// PowerPoint 95 drawing objects, in coordinates from the slide's middle (576 to
+// the inch): a rectangle, a group of an ellipse and a rectangle, a polygon placed
+// by its rectangle, and one without, whose point (0, 0) is the slide's middle.
+TEST(PptFilter, Drawing95) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
+  const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
+  // Solid fills, thin lines.
+  const std::string single = rec95(3005, 0, le({0, 0, 0, 1}, 1) + le({0, 0}, 4) + le({0, 1}, 1) + std::string(2, '\0') +
+                                                 le({0, 0, 0}, 4) + le({0, 0}, 1) + le({0}, 4) + std::string(2, '\0') +
+                                                 le({0, 0}, 4));
+  auto shape = [](int32_t kind, int32_t l, int32_t t, int32_t r, int32_t b) {
+    return rec95(3008, 0xF, rec95(3009, 0, le({uint32_t(kind), 0, 0, uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(b), 0, 0, 0}, 4)));
+  };
+  auto points = [](std::initializer_list<uint32_t> xy) { return rec95(3035, 0, le({uint32_t(xy.size() / 2)}, 2) + le(xy, 4)); };
+  const std::string polygon =
+      rec95(3016, 0xF, rec95(3017, 0, le({0, uint32_t(-576), 576, 0}, 4) + std::string(24, '\0')) +
+                           points({0, 0, 576, 0, 0, 576}));
+  const std::string loose = rec95(3016, 0xF, points({0, 0, 288, 288}));
+  // A background shape (instance 28) filled solid yellow, given as RGB.
+  const std::string yellow = rec95(3005, 0, le({0, 0, 0, 1}, 1) + le({0, 0}, 4) + le({0, 1}, 1) + std::string(2, '\0') +
+                                                 le({0, 0xFE00FFFF, 0}, 4) + le({0, 0}, 1) + le({0}, 4) +
+                                                 std::string(2, '\0') + le({0, 0}, 4));
+  const std::string background = yellow + rec95(3008, 0xF, rec95(3009, 0, le({uint32_t(-3), 0, 0, 0, 0, 1, 1, 0, 0, 0}, 4)), 28);
+  const std::string slide95 =
+      master95 + rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + single +
+                                      shape(-3, -1440, -1080, 0, 0) +
+                                      rec95(3001, 0xF, shape(-1, 0, 0, 576, 576) + shape(-3, 576, 576, 1152, 1152)) +
+                                      polygon + loose + background);
+  const fs::path in = scratch() / "drawing95.ppt", out = scratch() / "drawing95.kg";
+  WriteCompound(in, {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  struct Case {
+    int kind;
+    int32_t left, top, right, bottom;  // -1: not compared
+  } cases[] = {
+      {RECTANGLE, 2500, 1875, 5000, 3750},
+      {GROUP, 5000, 3750, 7000, 5750},
+      {POLYLINE, 5000, 2750, 6000, 3750},
+      {POLYLINE, 5000, 3750, 5500, 4250},
+  };
+  std::vector<const thing*> made;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind != TEMPLATE && g->members[i]->kind != TEXTBOX) made.push_back(g->members[i]);
+  ASSERT_EQ(made.size(), std::size(cases));
+  const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+  for (size_t i = 0; i < made.size(); ++i) {
+    const Case& c = cases[i];
+    const Extent& e = made[i]->extent;
+    EXPECT_EQ(made[i]->kind, c.kind) << i;
+    EXPECT_NEAR(e.left - ox, c.left, 5) << i;
+    EXPECT_NEAR(e.top - oy, c.top, 5) << i;
+    EXPECT_NEAR(e.right - ox, c.right, 5) << i;
+    EXPECT_NEAR(e.bottom - oy, c.bottom, 5) << i;
+  }
+  const auto* members = static_cast<const GroupData*>(made[1]->data);
+  ASSERT_TRUE(members && members->count == 2);
+  EXPECT_EQ(members->members[0]->kind, ELLIPSE);
+  EXPECT_EQ(members->members[1]->kind, RECTANGLE);
+  // The background shape is the page's background, not a thing.
+  const Page& page = doc.ge.pages[0];
+  EXPECT_TRUE(page.pageFlags & 0x04);
+  EXPECT_EQ(page.backgroundWords[0], 1000);
+  EXPECT_EQ(page.backgroundWords[1], 5);
+  EXPECT_EQ(rgb(doc, page.backgroundWords[2]), 0x00FFFFu);
 }
 
 // Placeholders of a slide's layout take the text of the shapes bound to them; those
@@ -624,6 +726,37 @@ TEST(PptFilter, TitlePlacedInPlaceholder) {
   }
 }
 
+// A title placeholder shape's text anchor places its text in the placeholder:
+// middle, bottom (a tenth of the height above it), or top.
+TEST(PptFilter, TitleFollowsItsTextAnchor) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  enum { kTop, kMiddle, kBottom };
+  const struct {
+    uint32_t anchor;
+    int where;
+  } cases[] = {{1, kMiddle}, {4, kMiddle}, {2, kBottom}, {7, kBottom}, {5, kBottom}, {3, kTop}, {0, kTop}};
+  for (const auto& c : cases) {
+    SlideLayout l{1, {13, 14}, 0, 1, -1};
+    l.shapeRecords = rec(0x0012, 61450, le({1024, 0xA00}, 4)) + rec(0x0013, 61451, le({135}, 2) + le({c.anchor}, 4));
+    const Deck97 d("Title", 0xE391C05F, false, l);
+    const fs::path in = scratch() / "anchored.ppt", out = scratch() / "anchored.kg";
+    WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.anchor;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1);
+    const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_TRUE(g && g->count > 0 && g->members[0]->kind == TEMPLATE) << c.anchor;
+    const auto* tpl = static_cast<const TemplateData*>(g->members[0]->data);
+    ASSERT_NE(tpl->part, nullptr) << c.anchor;
+    const Extent a = tpl->area, e = tpl->part->extent;
+    const int32_t height = a.bottom - a.top, h = e.bottom - e.top;
+    const int32_t top = c.where == kMiddle ? a.top + height / 2 - h / 2
+                        : c.where == kBottom ? a.bottom - h - height / 10
+                                             : a.top + height / 10;
+    EXPECT_NEAR(e.top, top, 1) << c.anchor;
+  }
+}
+
 // A notes text fills the notes body at its first line's offset, in black.
 TEST(PptFilter, NotesBodyPlaced) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
@@ -680,11 +813,6 @@ TEST(PptFilter, ColourSchemes) {
       {"slide's equal", master, false, 0x00FF00},
       {"slide's own", other, true, 0x00FFFF},
   };
-  auto rgb = [](ReadDoc& d, int index) {
-    int r = 0, g = 0, b = 0;
-    ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
-    return uint32_t(r | g << 8 | b << 16);
-  };
   for (const Case& c : cases) {
     std::string user;
     // The master's scheme is met twice: before the walk and in it.
@@ -711,6 +839,98 @@ TEST(PptFilter, ColourSchemes) {
 
 // Header and footer settings: the document's for slides, a slide's own on its
 // page; strings are taken from the end, the footer first; dates become fields.
+// A shape's recolouring: each entry in use turns its old colour into its new one
+// in the colour slots (a fill entry in the fill colour only), judged on the
+// colours the shape had before any entry changed them.
+TEST(PptFilter, Recolouring) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;
+  // 16-bit colour components: the high byte is the colour's.
+  auto wide = [](uint32_t c) { return le({(c & 0xFF) << 8, c & 0xFF00, (c >> 8) & 0xFF00}, 2); };
+  auto colourEntry = [&](uint32_t from, uint32_t to, uint32_t used = 1) {
+    return le({used}, 2) + wide(to) + le({0xFF, 0}, 1) + le({0}, 2) + wide(from) + std::string(26, '\0');
+  };
+  auto fillEntry = [&](uint32_t from, uint32_t to) {
+    return le({1}, 2) + wide(to) + le({0xFF, 0}, 1) + le({1, 0}, 2) + wide(from) + std::string(24, '\0');
+  };
+  auto atom = [](int colours, int fills, const std::string& entries) {
+    return rec(0, 4071, le({0, uint32_t(colours), uint32_t(fills), 0, 0, 0}, 2) + entries);
+  };
+  struct Case {
+    const char* name;
+    std::string recolor;
+    uint32_t fill, line;
+  } cases[] = {
+      {"none", "", red, green},
+      {"colour entry", atom(1, 0, colourEntry(red, blue)), blue, green},
+      {"no chaining", atom(2, 0, colourEntry(red, blue) + colourEntry(blue, green)), blue, green},
+      {"swap", atom(2, 0, colourEntry(red, green) + colourEntry(green, red)), green, red},
+      {"entry not in use", atom(1, 0, colourEntry(red, blue, 0)), red, green},
+      {"fill entry: fill colour only", atom(0, 2, fillEntry(green, blue) + fillEntry(red, blue)), blue, green},
+      {"counts beyond the body", atom(5, 5, colourEntry(red, blue)), blue, green},
+  };
+  for (const Case& c : cases) {
+    SlideLayout l;
+    l.shapeRecords = rec(0x0012, 61450, le({1024, 0xA00}, 4)) +
+                     rec(0x0023, 61451, le({385}, 2) + le({red}, 4) + le({448}, 2) + le({green}, 4)) + c.recolor;
+    const Deck97 deck("Recoloured", 0xE391C05F, false, l);
+    const fs::path in = scratch() / "recolor.ppt", out = scratch() / "recolor.kg";
+    WriteCompound(in, {{u"PowerPoint Document", deck.document}, {u"Current User", deck.currentUser}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.name;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    const thing* box = findKind(&doc.ge.pages[0].group, RECTANGLE);
+    ASSERT_TRUE(box) << c.name;
+    EXPECT_EQ(rgb(doc, box->attr.w[TA_FILL_FG]), c.fill) << c.name;
+    EXPECT_EQ(rgb(doc, box->attr.w[TA_LINE_FG]), c.line) << c.name;
+  }
+}
+
+// A slide's background shape gives its page the fill LibreOffice wrote (solid
+// yellow), which the slide's colour scheme after it leaves standing; the master's
+// solid white background leaves the template a solid fill.
+TEST(PptFilter, LibreOfficeBackground) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("background");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const Page& page = doc.ge.pages[0];
+  EXPECT_EQ(page.backgroundWords[0], 1000);
+  EXPECT_EQ(page.backgroundWords[1], 5);
+  EXPECT_EQ(rgb(doc, page.backgroundWords[2]), 0x00FFFFu);
+  EXPECT_EQ(rgb(doc, page.backgroundWords[3]), 0x00FFFFu);
+  EXPECT_TRUE(page.pageFlags & 0x04);
+  ASSERT_TRUE(doc.ge.tmpl);
+  const int32_t* master = doc.ge.tmpl->masters[0].backgroundWords;
+  EXPECT_EQ(master[0], 1000);
+  EXPECT_EQ(master[1], 5);
+  EXPECT_EQ(rgb(doc, master[3]), 0xFFFFFFu);
+  EXPECT_TRUE(findKind(&page.group, RECTANGLE));  // the slide's own shape is still made
+}
+
+// A shape's text follows the shape's text anchor: LibreOffice's middle-anchored
+// rectangle (1in to 4in down) has its text at its middle, the top-anchored one a
+// point size below its top.
+TEST(PptFilter, LibreOfficeTextAnchor) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("textanchor");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  std::vector<const thing*> boxes;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind == TEXTBOX) boxes.push_back(g->members[i]);
+  ASSERT_EQ(boxes.size(), 2u);
+  const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+  EXPECT_NEAR(boxes[0]->extent.left - ox, 1000, 5);
+  EXPECT_NEAR((boxes[0]->extent.top + boxes[0]->extent.bottom) / 2 - oy, 2500, 5);
+  EXPECT_NEAR(boxes[1]->extent.left - ox, 5000, 5);
+  EXPECT_NEAR(boxes[1]->extent.top - oy, 1000 + 18, 2);  // 18 points
+}
+
 TEST(PptFilter, HeadersAndFooters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
