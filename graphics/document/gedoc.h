@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cvtutl2.h"
@@ -467,13 +468,14 @@ constexpr uint8_t kGeKnownByName = 0x04;  // fileRec.modFlags: known by fileRec.
 // gfree leaves a block of another task alone.
 void* gloc(GE* ge, size_t size);
 void* regloc(GE* ge, void* block, size_t size);
-// One more entry at the end of a table grown in place; null (the table as it was)
-// when memory runs out.
+// One more entry, zeroed, at the end of a table grown in place; null (the table as
+// it was) when memory runs out.
 template <class T>
 T* geGrowTable(GE* ge, T*& table, int32_t& count) {
   auto* grown = static_cast<T*>(regloc(ge, table, sizeof(T) * size_t(count + 1)));
   if (!grown) return nullptr;
   table = grown;
+  std::memset(static_cast<void*>(&grown[count]), 0, sizeof(T));
   return &grown[count++];
 }
 void gfree(GE* ge, void* block);
