@@ -332,6 +332,8 @@ void undoFillDelete(GE* ge) {
   std::memmove(grown + n.pos + 1, grown + n.pos, sizeof(GeNamedFill) * size_t(ge->fillCount - n.pos));
   ge->fillCount++;
   grown[n.pos] = *saved;
+  // The deletion moved later references down; they name their fills again.
+  raiseFillInfo(ge, n.pos, 1);
   // Only a map the deletion took goes back; a fill naming map 0 shared it.
   if (saved->depth > 0 && saved->cmapNumber > 0 && n.cmapCopyCount > 0) {
     grown[n.pos].cmapNumber = addCmap(ge, &n.cmapCopies[0]);

@@ -92,6 +92,7 @@ TEST_F(Replay, MoveDeleteAttributeChangeAndFillDeleteToggle) {
          }
        }},
       {"delete the last fill", [](Replay& r) { delete_fill(r.ge, r.ge->fillCount - 1); }},
+      {"delete the first fill, later ones referred to", [](Replay& r) { delete_fill(r.ge, 0); }},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -103,7 +104,8 @@ TEST_F(Replay, MoveDeleteAttributeChangeAndFillDeleteToggle) {
       GeNamedFill f{const_cast<char*>(name), 8, 8, 0, rows.data(), 0};
       appendFillCopy(ge, &f, nullptr, false);
     }
-    for (int i = 0; i < 4; i++) addRect(i * 200, i % 2);
+    // Every other rectangle names the second fill: deleting the first moves that reference.
+    for (int i = 0; i < 4; i++) addRect(i * 200, i % 2)->attr.w[TA_FILL_TYPE] = i % 2;
     const std::string before = written();
     s.apply(*this);
     const std::string after = written();
