@@ -730,6 +730,15 @@ thing* findChartinPage(GE* ge, Page* page, int index);
 // name ("Chart", else "Chart2" and on); returns the copy's number, 0 for a number
 // outside the list.
 int grDuplicateChart(GE* ge, int chart);
+// Copies in this document's memory of what a chart record refers to: a number
+// format's texts, an axis array with everything each axis owns, a data sheet.
+void geCopyFormatTexts(GE* ge, NumberFormat& format);
+void geCopyAxisArray(GE* ge, ChartAxis*& axes, int count);
+DataSheet* geCopyDataSheet(GE* ge, const DataSheet* sheet, int orientation);
+// Whether one of the first `count` charts carries the name.
+bool geChartNamed(const GE* ge, const char* name, int count);
+// A name no chart of the document carries: "Chart", else "Chart2", "Chart3" and on.
+void bgGetUniqueChartName(GE* ge, Chart* chart);
 void bgDuplicateChart(GE* ge, const Chart* source, Chart* target);
 // Makes a copied thing, its group members and its text box's items no part of any
 // chart: the chart-part and chart-role flags go and the chart number becomes 0.

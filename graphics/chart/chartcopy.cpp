@@ -21,21 +21,25 @@ void dupTexts(GE* ge, char**& texts, int count) {
   for (int i = 0; texts && i < count; i++) texts[i] = dup(ge, texts[i]);
 }
 
-void dupFormat(GE* ge, NumberFormat& f) {
+}  // namespace
+
+void geCopyFormatTexts(GE* ge, NumberFormat& f) {
   for (char** s : {&f.textA, &f.textB, &f.beforeNoonText, &f.afterNoonText, &f.trueText, &f.falseText}) *s = dup(ge, *s);
 }
 
-void dupAxes(GE* ge, ChartAxis*& axes, int count) {
+void geCopyAxisArray(GE* ge, ChartAxis*& axes, int count) {
   axes = dup(ge, axes);
   for (int i = 0; axes && i < count; i++) {
     ChartAxis& a = axes[i];
     a.stackKeys = dup(ge, a.stackKeys);
     dupTexts(ge, a.labels, a.labelCount);
     a.labelFlags = dup(ge, a.labelFlags);
-    dupFormat(ge, a.numberFormat);
+    geCopyFormatTexts(ge, a.numberFormat);
     a.title = dup(ge, a.title);
   }
 }
+
+namespace {
 
 void dupItem(GE* ge, PartElement& e) {
   e.text = dup(ge, e.text);
@@ -44,7 +48,9 @@ void dupItem(GE* ge, PartElement& e) {
     if ((e.items[i] = dup(ge, e.items[i]))) dupItem(ge, *e.items[i]);
 }
 
-DataSheet* dupDataSheet(GE* ge, const DataSheet* from, int orientation) {
+}  // namespace
+
+DataSheet* geCopyDataSheet(GE* ge, const DataSheet* from, int orientation) {
   DataSheet* s = dup(ge, const_cast<DataSheet*>(from));
   if (!s) return nullptr;
   const bool byRows = orientation == 1;
@@ -69,36 +75,38 @@ DataSheet* dupDataSheet(GE* ge, const DataSheet* from, int orientation) {
   return s;
 }
 
-bool chartNamed(const GE* ge, const char* name) {
-  for (int i = 0; i < ge->chartCount; i++)
+bool geChartNamed(const GE* ge, const char* name, int count) {
+  for (int i = 0; i < count && i < ge->chartCount; i++)
     if (std::strcmp(ge->charts[i].name, name) == 0) return true;
   return false;
 }
 
-}  // namespace
+void bgGetUniqueChartName(GE* ge, Chart* chart) {
+  char name[kChartNameSize] = "Chart";
+  for (int n = 2; geChartNamed(ge, name, ge->chartCount); n++) std::snprintf(name, sizeof name, "Chart%d", n);
+  std::strcpy(chart->name, name);
+}
 
 void bgDuplicateChart(GE* ge, const Chart* source, Chart* target) {
   *target = *source;
-  dupAxes(ge, target->xAxes, target->xAxisCount);
-  dupAxes(ge, target->yAxes, target->yAxisCount);
-  dupAxes(ge, target->zAxes, target->zAxisCount);
+  geCopyAxisArray(ge, target->xAxes, target->xAxisCount);
+  geCopyAxisArray(ge, target->yAxes, target->yAxisCount);
+  geCopyAxisArray(ge, target->zAxes, target->zAxisCount);
   for (char** s : {&target->title, &target->subtitle, &target->footer, &target->legend.title}) *s = dup(ge, *s);
   target->groups = dup(ge, target->groups);
   for (int g = 0; target->groups && g < target->groupCount; g++) {
     ChartGroup& grp = target->groups[g];
-    dupFormat(ge, grp.numberFormat);
+    geCopyFormatTexts(ge, grp.numberFormat);
     grp.pictureName = dup(ge, grp.pictureName);
     grp.legendLabel = dup(ge, grp.legendLabel);
     grp.data = dup(ge, grp.data);
     for (int d = 0; grp.data && d < grp.dataCount; d++) grp.data[d].label = dup(ge, grp.data[d].label);
   }
   target->oldGroups = dup(ge, target->oldGroups);
-  target->sheet = dupDataSheet(ge, source->sheet, source->sheetOrientation);
+  target->sheet = geCopyDataSheet(ge, source->sheet, source->sheetOrientation);
   target->groupThing = source->groupThing ? tCopy(ge, source->groupThing, 1, 1, 0, 1) : nullptr;
   target->oldGroupThing = nullptr;
-  // A fresh name: "Chart", else "Chart2", "Chart3" and on.
-  std::strcpy(target->name, "Chart");
-  for (int n = 2; chartNamed(ge, target->name); n++) std::snprintf(target->name, sizeof target->name, "Chart%d", n);
+  bgGetUniqueChartName(ge, target);
 }
 
 int grDuplicateChart(GE* ge, int chart) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cvtutl2.h"
@@ -482,6 +483,16 @@ constexpr uint8_t kGeKnownByName = 0x04;  // fileRec.modFlags: known by fileRec.
 // gfree leaves a block of another task alone.
 void* gloc(GE* ge, size_t size);
 void* regloc(GE* ge, void* block, size_t size);
+// One more entry, zeroed, at the end of a table grown in place; null (the table as
+// it was) when memory runs out.
+template <class T>
+T* geGrowTable(GE* ge, T*& table, int32_t& count) {
+  auto* grown = static_cast<T*>(regloc(ge, table, sizeof(T) * size_t(count + 1)));
+  if (!grown) return nullptr;
+  table = grown;
+  std::memset(static_cast<void*>(&grown[count]), 0, sizeof(T));
+  return &grown[count++];
+}
 void gfree(GE* ge, void* block);
 int grGetGraphicPid(GE* ge);
 
@@ -541,6 +552,10 @@ int tNotSelectable(GE* ge, thing* t);
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of
 // the current step. Nothing is recorded while recording is off or the kind is 0.
 int setUndo(GE* ge, int kind, int modify);
+// Replays the recorded step and leaves in the list what does it again, so that a
+// second call redoes it; a step that cannot be replayed only beeps (message 23568).
+void undoLast(GE* ge);
+void undoNothing(GE* ge);
 int createUndoNode(GE* ge);
 // A new cleared node of the step, or null while nothing is recorded.
 UndoNode* geNewUndoNode(GE* ge);
@@ -555,6 +570,8 @@ void addShiftToUndoList(GE* ge, int position, int newPosition);
 int copyThingToUndoList(GE* ge, int position, thing* t);
 int copyShiftedThingToUndoList(GE* ge, int position, int newPosition, thing* t);
 int addThingToUndoList(GE* ge, int position, thing* t);
+// The same into a node of the step already there (a replay keeping what it removed).
+void tHoldInUndoNode(GE* ge, UndoNode& n, int position, thing* t);
 // A page recorded with what it holds (the page is left empty), or a whole page table
 // of the slide sorter by reference.
 int addPageToUndoList(GE* ge, int position, Page* page);

@@ -65,9 +65,14 @@ std::string madeGradientName(GE* ge) {
 }
 
 // One reference of an attribute (kind word and index word) after entry d of the
-// kind's table went: d itself becomes no fill; later ones move down.
-bool fixReference(int32_t* kind, int32_t* index, int fillKind, int d) {
+// kind's table went: d itself becomes no fill; later ones move down. After an entry
+// came back at d, those from d move up again.
+bool fixReference(int32_t* kind, int32_t* index, int fillKind, int d, bool raise) {
   if (*kind != fillKind) return false;
+  if (raise) {
+    if (*index >= d) ++*index;
+    return false;
+  }
   if (*index == d) {
     *kind = 0;
     *index = 0;
@@ -77,29 +82,29 @@ bool fixReference(int32_t* kind, int32_t* index, int fillKind, int d) {
   return false;
 }
 
-void fixAttr(ThingAttr* a, int fillKind, int d) {
-  fixReference(&a->w[TA_FILL_TYPE], &a->w[TA_FILL_PAT], fillKind, d);
-  fixReference(&a->w[TA_LINE_TYPE], &a->w[TA_LINE_PAT], fillKind, d);
+void fixAttr(ThingAttr* a, int fillKind, int d, bool raise) {
+  fixReference(&a->w[TA_FILL_TYPE], &a->w[TA_FILL_PAT], fillKind, d, raise);
+  fixReference(&a->w[TA_LINE_TYPE], &a->w[TA_LINE_PAT], fillKind, d, raise);
 }
 
-void fixThing(GE* ge, thing* t, int fillKind, int d) {
+void fixThing(GE* ge, thing* t, int fillKind, int d, bool raise) {
   if (!t) return;
-  fixAttr(&t->attr, fillKind, d);
+  fixAttr(&t->attr, fillKind, d, raise);
   if (GroupData* g = geMembers(t)) {
-    for (int i = 0; i < g->count; i++) fixThing(ge, g->members[i], fillKind, d);
+    for (int i = 0; i < g->count; i++) fixThing(ge, g->members[i], fillKind, d, raise);
   } else if (t->kind == TEXTBOX || t->kind == STXTBOX) {
     auto* box = static_cast<TextboxData*>(t->data);
-    for (int i = 0; box && i < box->childCount; i++) fixThing(ge, box->children[i], fillKind, d);
+    for (int i = 0; box && i < box->childCount; i++) fixThing(ge, box->children[i], fillKind, d, raise);
   } else if (TemplateData* p = gePlaceholder(t)) {
-    fixThing(ge, p->part, fillKind, d);
+    fixThing(ge, p->part, fillKind, d, raise);
   }
 }
 
 // The page's things and its own background fill (words 0 and 1: index and kind).
-void fixPage(GE* ge, Page* page, int fillKind, int d) {
+void fixPage(GE* ge, Page* page, int fillKind, int d, bool raise) {
   if (!page) return;
-  fixThing(ge, &page->group, fillKind, d);
-  if (fixReference(&page->backgroundWords[1], &page->backgroundWords[0], fillKind, d) && page == geCurrentPage(ge))
+  fixThing(ge, &page->group, fillKind, d, raise);
+  if (fixReference(&page->backgroundWords[1], &page->backgroundWords[0], fillKind, d, raise) && page == geCurrentPage(ge))
     setSHOWN(ge, &page->group);
 }
 
@@ -147,16 +152,23 @@ std::string getNameFromGradList(GE* ge, int index) {
   return ge->grads[index].name;
 }
 
-void checkFillInfo(GE* ge, int d, int fillKind) {
-  for (int i = 0; i < ge->pageCount; i++) fixPage(ge, &ge->pages[i], fillKind, d);
-  for (int i = 0; ge->udos && i < ge->udoCount; i++) fixThing(ge, ge->udos[i].obj, fillKind, d);
+namespace {
+
+void fixFillInfo(GE* ge, int d, int fillKind, bool raise) {
+  for (int i = 0; i < ge->pageCount; i++) fixPage(ge, &ge->pages[i], fillKind, d, raise);
+  for (int i = 0; ge->udos && i < ge->udoCount; i++) fixThing(ge, ge->udos[i].obj, fillKind, d, raise);
   if (Template* tm = ge->tmpl) {
-    fixPage(ge, &tm->masters[0], fillKind, d);
-    fixPage(ge, tm->extraPage, fillKind, d);
+    fixPage(ge, &tm->masters[0], fillKind, d, raise);
+    fixPage(ge, tm->extraPage, fillKind, d, raise);
   }
-  fixAttr(&ge->curAttr, fillKind, d);
-  fixAttr(&ge->defAttr, fillKind, d);
+  fixAttr(&ge->curAttr, fillKind, d, raise);
+  fixAttr(&ge->defAttr, fillKind, d, raise);
 }
+
+}  // namespace
+
+void checkFillInfo(GE* ge, int d, int fillKind) { fixFillInfo(ge, d, fillKind, false); }
+void raiseFillInfo(GE* ge, int d, int fillKind) { fixFillInfo(ge, d, fillKind, true); }
 
 void delete_fill(GE* ge, int index) {
   if (index < 0 || index >= ge->fillCount) return;

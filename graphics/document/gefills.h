@@ -19,6 +19,8 @@ std::string getNameFromGradList(GE* ge, int index);
 // ones move down, in every page's things and background, the library, the Template's
 // main and title masters, and the current and default attributes.
 void checkFillInfo(GE* ge, int d, int fillKind);
+// After an entry came back at d: references from d on move up one.
+void raiseFillInfo(GE* ge, int d, int fillKind);
 // Deleting an entry (a fill's deletion is recorded for undo, with its colour map).
 void delete_fill(GE* ge, int index);
 void delete_gradient(GE* ge, int index);

@@ -41,14 +41,6 @@ char* copyText(GE* ge, const char* text) {
   return out;
 }
 
-template <class T>
-T* growByOne(GE* ge, T*& table, int& count) {
-  auto* grown = static_cast<T*>(regloc(ge, table, sizeof(T) * size_t(count + 1)));
-  if (!grown) return nullptr;
-  table = grown;
-  std::memset(static_cast<void*>(&grown[count]), 0, sizeof(T));
-  return &grown[count++];
-}
 
 void mergeFillReference(GE* source, GE* target, ThingAttr* a, int typeWord, int indexWord) {
   if (!taIsSet(*a, typeWord)) return;
@@ -67,7 +59,7 @@ int mergeCallback(GE* source, GE* target, int index) {
   for (int i = 0; i < target->callbackCount; i++)
     if (target->callbacks[i].name && std::strcmp(target->callbacks[i].name, name) == 0) return i + 1;
   // The record carries the name only: its macro is defined again in the target.
-  GeCallback* added = growByOne(target, target->callbacks, target->callbackCount);
+  GeCallback* added = geGrowTable(target, target->callbacks, target->callbackCount);
   if (!added) return 0;
   added->name = copyText(target, name);
   return target->callbackCount;
@@ -82,7 +74,7 @@ int mergeTag(GE* source, GE* target, int index) {
     for (int k = 0; match && have && have[k]; k++) match = names && names[k] && std::strcmp(have[k], names[k]) == 0;
     if (match) return i;
   }
-  GeTag* added = growByOne(target, target->tags, target->tagCount);
+  GeTag* added = geGrowTable(target, target->tags, target->tagCount);
   if (!added) return 0;
   added->texts = static_cast<char**>(gloc(target, 2 * sizeof(char*)));
   if (added->texts) {
@@ -145,7 +137,7 @@ int mergeGradient(GE* source, GE* target, int index) {
 
 int mergeLink(GE* source, GE* target, int index) {
   if (index < 0 || index >= source->linkCount) return -1;
-  Link* added = growByOne(target, target->links, target->linkCount);
+  Link* added = geGrowTable(target, target->links, target->linkCount);
   if (!added) return -1;
   const Link& from = source->links[index];
   if (from.name) added->name = copyText(target, from.name);
@@ -155,7 +147,7 @@ int mergeLink(GE* source, GE* target, int index) {
 
 int mergeEmbed(GE* source, GE* target, int index) {
   if (index < 0 || index >= source->embedCount) return -1;
-  Embed* added = growByOne(target, target->embeds, target->embedCount);
+  Embed* added = geGrowTable(target, target->embeds, target->embedCount);
   if (!added) return -1;
   const Embed& from = source->embeds[index];
   std::memcpy(added->words, from.words, sizeof added->words);
@@ -257,4 +249,24 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
   calcExtents(target, target->paintList);
   target->fileRec.modFlags |= kGeModified;
   return 0;
+}
+
+int mergeUDPart(GE* source, GE* target, int index) {
+  if (index < 0 || index >= source->udoCount) return -1;
+  const UserObject& from = source->udos[index];
+  UserObject* added = geGrowTable(target, target->udos, target->udoCount);
+  if (!added) return -1;
+  *added = UserObject{};
+  if (from.obj) {
+    added->obj = tCopy(target, from.obj, 1, 0, 0, 0);
+    mergeThing(source, target, added->obj);
+  }
+  added->nameLength = from.nameLength;
+  added->name = static_cast<uint16_t*>(gloc(target, sizeof(uint16_t) * size_t(from.nameLength + 1)));
+  if (added->name) {
+    if (from.name) std::memcpy(added->name, from.name, sizeof(uint16_t) * size_t(from.nameLength));
+    added->name[from.nameLength] = 0;
+  }
+  geVerifyPNameCollision(target, added);
+  return target->udoCount - 1;
 }

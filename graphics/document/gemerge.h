@@ -27,3 +27,6 @@ int mergeThing(GE* source, GE* target, thing* t);
 // centre flag moved to the window's middle), each recorded as an append unless
 // noUndo. The copies are not marked.
 int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int noMark, int noUndo);
+// A library part of the source appended to the target with its thing merged and
+// its name made free ("+" appended while taken); the new index, or -1.
+int mergeUDPart(GE* source, GE* target, int index);

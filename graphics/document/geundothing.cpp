@@ -16,14 +16,6 @@
 
 namespace {
 
-template <class T>
-T* growTable(GE* ge, T*& table, int32_t& count) {
-  auto* grown = static_cast<T*>(regloc(ge, table, sizeof(T) * size_t(count + 1)));
-  if (!grown) return nullptr;
-  table = grown;
-  return &grown[count++];
-}
-
 // Walks a thing and its copy together: the node takes over or copies the colour maps
 // of images, takes over the links and embeds of owned insets, and keeps the chart
 // rectangle. The document maps taken over are collected for deletion.
@@ -35,7 +27,7 @@ void tUpdateUndoList(GE* ge, thing* t, thing* copy, UndoNode& n, bool own, bool 
       auto* to = static_cast<ImageData*>(copy->data);
       const int map = from->cmapNumber;
       if (map <= 0 || map >= ge->cmapCount) break;
-      cmap* slot = growTable(ge, n.cmapCopies, n.cmapCopyCount);
+      cmap* slot = geGrowTable(ge, n.cmapCopies, n.cmapCopyCount);
       if (!slot) break;
       *slot = cmap{0, nullptr};
       if (own) {
@@ -62,7 +54,7 @@ void tUpdateUndoList(GE* ge, thing* t, thing* copy, UndoNode& n, bool own, bool 
       const int source = (d->flags >> 6) & 7;
       if (!own || d->index < 0) break;
       if (source == 1 && d->index < ge->linkCount) {
-        Link* slot = growTable(ge, n.linkCopies, n.linkCopyCount);
+        Link* slot = geGrowTable(ge, n.linkCopies, n.linkCopyCount);
         if (!slot) break;
         *slot = ge->links[d->index];
         ge->links[d->index] = Link{};
@@ -71,7 +63,7 @@ void tUpdateUndoList(GE* ge, thing* t, thing* copy, UndoNode& n, bool own, bool 
         d->flags |= 1 << 6;
         d->index = n.linkCopyCount - 1;
       } else if (source == 2 && d->index < ge->embedCount) {
-        Embed* slot = growTable(ge, n.embedCopies, n.embedCopyCount);
+        Embed* slot = geGrowTable(ge, n.embedCopies, n.embedCopyCount);
         if (!slot) break;
         *slot = ge->embeds[d->index];
         ge->embeds[d->index] = Embed{};
@@ -204,7 +196,7 @@ int addFillInfoToUndoList(GE* ge, int index, const GeNamedFill* fill) {
   copy.rows = fill->rows ? static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*) * size_t(fill->height))) : nullptr;
   for (int r = 0; copy.rows && r < fill->height; r++) copy.rows[r] = static_cast<uint8_t*>(TaskCopy(ge->pid, fill->rows[r]));
   if (fill->depth > 0 && fill->cmapNumber >= 0 && fill->cmapNumber < ge->cmapCount) {
-    if (cmap* slot = growTable(ge, n->cmapCopies, n->cmapCopyCount)) {
+    if (cmap* slot = geGrowTable(ge, n->cmapCopies, n->cmapCopyCount)) {
       *slot = cmap{0, nullptr};
       copyCmap(ge, &ge->cmaps[fill->cmapNumber], slot);
     }
@@ -322,3 +314,5 @@ int copyPageToUndoList(GE* ge, int position, const Page* page) { return pageCopy
 int copyShiftedPageToUndoList(GE* ge, int position, int newPosition, const Page* page) {
   return pageCopyToUndo(ge, position, newPosition, page);
 }
+
+void tHoldInUndoNode(GE* ge, UndoNode& n, int position, thing* t) { tCopyForUndo(ge, t, n, position, position, true); }
