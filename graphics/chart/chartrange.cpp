@@ -120,6 +120,35 @@ int extractPlainY(Chart* c, int index, double* outMin, double* outMax) {
   Range r;
   r.min = kScanStart;
   const int count = std::min(n, int(s.dataCount));
+  if (!isStacking(s)) {
+    // A series on its own: what the loop below asks of every point is the same for
+    // the whole series, so it is asked once here.
+    const bool absolute = c->kind == 7 && s.seriesType == 19;
+    const unsigned nullType = c->nullFormat;
+    for (int i = 0; i < count; i++) {
+      const ChartDatum& p = s.data[i];
+      if (i + kAhead < count) {
+        __builtin_prefetch(&s.data[i + kAhead]);
+        __builtin_prefetch(&s.data[i + kAhead].y[0]);
+      }
+      const unsigned t = p.pointType == 4 ? nullType : p.pointType;
+      double hi = 0, lo = 0;
+      if (t == kPlot && p.yCount > 0) {
+        double v = absolute ? std::fabs(p.y[0]) : p.y[0];
+        if (strata) v = get_new_strata_val(nullptr, c, v, index);
+        hi = lo = v;
+        for (int j = 1; j < p.yCount && j < kChartValueSlots; j++) {
+          const double w = v + (absolute ? std::fabs(p.y[j]) : p.y[j]);
+          hi = std::max(hi, w), lo = std::min(lo, w);
+        }
+        r.seed(lo, hi);
+      }
+      if (r.found && counts(t)) r.merge(lo, hi);
+    }
+    *outMin = r.found ? r.min : kScanStart;
+    *outMax = r.found ? r.max : 0;
+    return r.found;
+  }
   for (int i = 0; i < count; i++) {
     const ChartDatum& p = s.data[i];
     // A point's type and its values lie in different cache lines: fetch ahead.
