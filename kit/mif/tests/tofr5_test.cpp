@@ -292,8 +292,11 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_TRUE(holdsInOrder(w.mif, {"    <FFamily  `Helvetica'>", "    <FWeight  `Bold'>", "    <FSize  18 pt>",
                                    "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Italic'>",
                                    "    <FUnderlining  FSingle>", "   <String  `Centred'>",
-                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "    <FColor  `color008'>", "   <String  `Tagged'>"}));
-  EXPECT_TRUE(holdsInOrder(w.mif, {"<ColorCatalog", "  <ColorTag  `color008'>", "<PgfCatalog"}));
+                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "   <String  `Tagged'>"}));
+  // A format never defined takes the running font: the colour is the format's.
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<ColorCatalog", "  <ColorTag  `color008'>", "<PgfCatalog",
+                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "   <FColor  `color008'>",
+                                   "<Document"}));
   // The tag called is in the catalog, as long as the paragraph's.
   EXPECT_NE(w.mif.find("<PgfCatalog"), std::string::npos);
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
@@ -301,6 +304,51 @@ TEST(Tofr5, FontsAndParagraphs) {
 
 // Merge fields are variables; the first date field fixes the date's format, a
 // date form 0 is the numeric date with "/".
+std::string twoBytes(int v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+
+// Definitions fill the catalog with their spacing, keeps, hyphenation and font;
+// only formats called are listed, a used format keeps its first definition, the
+// division's default definition is skipped, and a paragraph states only how it
+// differs from its format.
+TEST(Tofr5, ParagraphFormatCatalog) {
+  const std::string def = vifString(0xE0, "Heading") + vifRecord(0x24, twoBytes(240)) + vifRecord(0x22, twoBytes(120)) +
+                          vifByte(0x6A, 4) + vifByte(0x6B, 3) + vifByte(0xD8, 1) + vifByte(0xD9, 2) +
+                          vifString(0x11, "Helvetica") + vifRecord(0x12, twoBytes(1800)) + vifByte(0x10, 2) +
+                          vifByte(0x4F, 2) + vifByte(0xE0, 0);
+  std::string vif = kHead + vifByte(0x02, 7) + def + vifString(0xE0, "Unused") + vifByte(0x4F, 1) + vifByte(0xE0, 0) +
+                    vifString(0xE0, "Normal, default division 1") + vifByte(0x4F, 3) + vifByte(0xE0, 0) +
+                    vifString(0xE1, "Heading") + "Title\r" + vifString(0xE0, "Heading") + vifByte(0x4F, 1) +
+                    vifByte(0xE0, 0) + vifByte(0xD5, 1) + vifString(0xE1, "Heading") + "Second\r" +
+                    vifString(0xE1, "Normal, default division 1") + "Third\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const size_t cat = w.mif.find("<PgfCatalog"), end = w.mif.find("<VariableFormats");
+  ASSERT_LT(cat, end);
+  const std::string catalog = w.mif.substr(cat, end - cat);
+  EXPECT_TRUE(holdsInOrder(catalog, {"  <PgfTag  `Heading'>", "   <FFamily  `Helvetica'>", "   <FWeight  `Bold'>",
+                                     "   <FSize  18 pt>", "  <PgfAlignment  Center>", "  <PgfPlacement  Anywhere>",
+                                     "  <PgfSpBefore  12 pt>", "  <PgfSpAfter  6 pt>", "  <PgfWithPrev  No>",
+                                     "  <PgfWithNext  Yes>", "  <PgfBlockSize  3>", "  <PgfAutoNum  No>",
+                                     "  <PgfHyphenate  Yes>", "  <HyphenMaxLines  2>", "  <PgfCellAlignment  Middle>",
+                                     "  <PgfPlacementStyle  Normal>"}))
+      << catalog;
+  EXPECT_EQ(catalog.find("Unused"), std::string::npos);
+  EXPECT_EQ(catalog.find("PgfAlignment  Right"), std::string::npos);  // the redefinition after use
+  EXPECT_EQ(catalog.find("Heading"), catalog.rfind("Heading"));
+  // The skipped definition is called as a format never defined.
+  EXPECT_TRUE(holdsInOrder(catalog, {"  <PgfTag  `Normal, default division 1'>", "  <PgfAlignment  Left>"}));
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(holdsInOrder(body, {"  <PgfTag  `Heading'>", "   <PgfAutoNum  No>", "   <String  `Title'>",
+                                  "  <PgfTag  `Heading'>", "   <PgfPlacement  RPageTop>", "   <String  `Second'>",
+                                  "   <String  `Third'>"}))
+      << body;
+  // The first paragraph is as its format is: no font and no alignment of its own.
+  const std::string first = body.substr(0, body.find("`Title'"));
+  EXPECT_EQ(first.find("<Font"), std::string::npos);
+  EXPECT_EQ(first.find("PgfAlignment"), std::string::npos);
+}
+
 TEST(Tofr5, MergeFieldsAreVariables) {
   struct Case {
     std::string fields;
