@@ -290,7 +290,7 @@ TEST(Tofr5, FontsAndParagraphs) {
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
   EXPECT_TRUE(holdsInOrder(w.mif, {"    <FFamily  `Helvetica'>", "    <FWeight  `Bold'>", "    <FSize  18 pt>",
-                                   "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Italic'>",
+                                   "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Oblique'>",
                                    "    <FUnderlining  FSingle>", "   <String  `Centred'>",
                                    "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "   <String  `Tagged'>"}));
   // A format never defined takes the running font: the colour is the format's.
@@ -347,6 +347,46 @@ TEST(Tofr5, ParagraphFormatCatalog) {
   const std::string first = body.substr(0, body.find("`Title'"));
   EXPECT_EQ(first.find("<Font"), std::string::npos);
   EXPECT_EQ(first.find("PgfAlignment"), std::string::npos);
+}
+
+// Font names map onto MIF's families and PostScript faces: by name, by the
+// parts that give a family away, by the table of other names, or not at all.
+TEST(Tofr5, FontNamesMapOntoFamilies) {
+  const struct {
+    const char* name;
+    int attr;  // 0 plain, 1 italic, 2 bold, 3 bold italic
+    const char* family;
+    const char* angle;
+    const char* postscript;
+  } cases[] = {
+      {"Helvetica Narrow Bold", 2, "Helvetica", "Regular", "Helvetica-Narrow-Bold"},
+      {"Garamond", 0, "Palatino", "Regular", "Palatino"},
+      {"Unheard Of", 3, "Unheard Of", "Italic", "Times-BoldItalic"},
+      {"Helvetica", 1, "Helvetica", "Oblique", "Helvetica-Oblique"},
+      {"Times New Roman", 1, "Times", "Italic", "Times-Italic"},
+      {"Courier New", 3, "Courier", "Oblique", "Courier-BoldOblique"},
+      {"Zapf Dingbats BT", 0, "ZapfDingbats", "Regular", "ZapfDingbats"},
+      {"Shelley Allegro", 2, "ZapfChancery", "Regular", "ZapfChancery"},
+      {"swis", 0, "Helvetica", "Regular", "Helvetica"},
+      {"Bookman", 0, "Bookman", "Regular", "Bookman-Light"},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + vifString(0x11, c.name) + vifByte(0x10, c.attr) + "x\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    // A paragraph's font is stated against the default, Times upright.
+    std::vector<std::string> lines;
+    if (strcmp(c.family, "Times") != 0) lines.push_back(std::string("    <FFamily  `") + c.family + "'>");
+    if (c.attr & 1) lines.push_back(std::string("    <FAngle  `") + c.angle + "'>");
+    lines.push_back(std::string("    <FPostScriptName  `") + c.postscript + "'>");
+    lines.push_back("   <String  `x'>");
+    EXPECT_TRUE(holdsInOrder(body, lines)) << c.name << body;
+  }
+  // Bookman's plain face is its light one, named as a weight of its own.
+  Written w = toMif(kHead + vifString(0xE0, "B") + vifString(0x11, "Bookman") + vifByte(0xE0, 0) +
+                    vifString(0xE1, "B") + "x\r");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<PgfCatalog", "  <PgfTag  `B'>", "   <FWeight  `SemiBold'>", "<Document"}));
 }
 
 TEST(Tofr5, MergeFieldsAreVariables) {

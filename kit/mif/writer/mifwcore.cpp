@@ -44,6 +44,7 @@ struct Font {
   char family[kFamilyMax + 1] = "Times";
   int size = 1200;  // hundredths of a point
   int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  int psIndex = 0;  // the family's plain face in PostScriptNames
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   // The names are kept zero-filled behind their end, so that the bytes compare.
   bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
@@ -105,7 +106,80 @@ Font FntNotes;
 
 const char* const AlignNames[] = {"Left", "Right", "Center", "LeftRight"};
 const char* const WeightNames[] = {"Regular", "Bold"};
-const char* const AngleNames[] = {"Regular", "Italic"};
+const char* const AngleNames[] = {"Regular", "Oblique", "Italic"};
+
+// The families MIF knows, and the PostScript faces of each: plain, bold,
+// slanted, bold slanted; the last three families have one face.
+const char* const FnameList[] = {"Times",    "Helvetica",    "Courier",      "AvantGarde", "Bookman", "NewCenturySchlbk",
+                                 "Palatino", "ZapfChancery", "ZapfDingbats", "Symbol",     "Script"};
+const char* const PostScriptNames[] = {
+    "Times-Roman",      "Times-Bold",            "Times-Italic",            "Times-BoldItalic",
+    "Helvetica",        "Helvetica-Bold",        "Helvetica-Oblique",       "Helvetica-BoldOblique",
+    "Helvetica-Narrow", "Helvetica-Narrow-Bold", "Helvetica-Narrow-Oblique", "Helvetica-Narrow-BoldOblique",
+    "Courier",          "Courier-Bold",          "Courier-Oblique",         "Courier-BoldOblique",
+    "AvantGarde-Book",  "AvantGarde-Demi",       "AvantGarde-BookOblique",  "AvantGarde-DemiOblique",
+    "Bookman-Light",    "Bookman-Demi",          "Bookman-LightItalic",     "Bookman-DemiItalic",
+    "NewCenturySchlbk", "NewCenturySchlbk-Bold", "NewCenturySchlbk-Italic", "NewCenturySchlbk-BoldItalic",
+    "Palatino",         "Palatino-Bold",         "Palatino-Italic",         "Palatino-BoldItalic",
+    "ZapfChancery",     "ZapfDingbats",          "Symbol"};
+// The plain face of each family.
+const int FamilyFaces[] = {0, 4, 12, 16, 20, 24, 28, 32, 33, 34, 32};
+
+// Names other programs give these families, looked up whole.
+const std::pair<const char*, int> FontNameMap[] = {
+    {"Times", 0}, {"timsps", 0}, {"Thames", 0}, {"thms", 0}, {"timesroman", 0}, {"Times Roman", 0},
+    {"Times-Roman", 0}, {"Classic", 0}, {"clas", 0}, {"dutch", 0}, {"Helvetica", 1}, {"Swiss", 1}, {"swis", 1},
+    {"helvps", 1}, {"helvetica", 1}, {"Modern", 1}, {"modn", 1}, {"Helvetica Light", 1}, {"helvltps", 1},
+    {"Helvetica Black", 1}, {"helvblps", 1}, {"HelveticaNarrow", 1}, {"Helvetica Narrow", 1},
+    {"Helvetica-Narrow", 1}, {"helvnps", 1}, {"Courier", 2}, {"cour", 2}, {"courps", 2}, {"Typewriter", 2},
+    {"typw", 2}, {"courier", 2}, {"LucidaSans", 2}, {"lucisps", 2}, {"AvantGarde", 3}, {"Avant Garde", 3},
+    {"Avant Garde Gothic", 3}, {"avgaps", 3}, {"optima", 3}, {"Bookman", 4}, {"bookps", 4}, {"souvenir", 4},
+    {"Bs Charter", 4}, {"bschtfw", 4}, {"NewCenturySchbk", 5}, {"NewCenturySchlbk", 5},
+    {"New Century Schoolbook", 5}, {"newcentury", 5}, {"newcsps", 5}, {"newbaskerville", 5}, {"Palatino", 6},
+    {"palaps", 6}, {"Garamond", 6}, {"garamond", 6}, {"garaps", 6}, {"Korinna", 6}, {"korinps", 6}, {"goudy", 6},
+    {"ZapfChanceryMed", 7}, {"ZapfChancery", 7}, {"Zapf Chancery", 7}, {"zapfchancery", 7}, {"zpfcmps", 7},
+    {"ZapfDingbats", 8}, {"Zapf Dingbats", 8}, {"zapfdingbats", 8}, {"Symbol", 9}, {"symbol", 9}, {"symb", 9},
+    {"Symbols", 9}, {"Symbol_A", 9}, {"symba", 9}, {"Symbol_B", 9}, {"symbb", 9}, {"Greek", 9}, {"grk", 9},
+    {"Math A", 9}, {"mtha", 9}, {"Math B", 9}, {"mthb", 9}, {"Math Ext.", 9}, {"mthex", 9}};
+
+int AssignFont(const char* name) {
+  if (!*name) return 0;
+  for (auto [known, family] : FontNameMap)
+    if (!strcmp(known, name)) return family;
+  return -1;
+}
+
+// The family of a font name: its own name among the first eight, then the
+// parts of names that give a family away, then the table of other names.
+int FontFamily(const char* name) {
+  for (int i = 0; i < 8; i++)
+    if (!strcmp(name, FnameList[i])) return i;
+  auto has = [name](const char* part) { return strstr(name, part) != nullptr; };
+  if (has("tim") || has("Tim")) return 0;
+  if (has("helv") || has("Helv")) return 1;
+  if (has("cour") || has("Cour")) return 2;
+  if (has("Garde")) return 3;
+  if (has("ookman")) return 4;
+  if (has("entury")) return 5;
+  if (has("ook")) return 4;
+  if (has("alatino")) return 6;
+  if (has("apf")) return has("ingbat") ? 8 : 7;
+  if (has("Shelley")) return 7;
+  if (has("ymbol")) return 9;
+  return AssignFont(name);
+}
+
+// Slanted faces take their family's slant: oblique for the sans serifs and
+// Courier, italic for the others.
+int AngleOf(const Font& f) {
+  if (!f.angle) return 0;
+  return f.psIndex >= 4 && f.psIndex < 20 ? 1 : 2;
+}
+
+const char* PostScriptName(const Font& f) {
+  if (f.psIndex >= 32) return PostScriptNames[f.psIndex % 35];
+  return PostScriptNames[f.psIndex + (f.angle ? 2 : 0) + (f.weight ? 1 : 0)];
+}
 
 void NameForm(char* dst, const char* src) {
   size_t n = 0, printable = 0;
@@ -183,14 +257,22 @@ void PutFontFields(const Font& f, const Font* ref) {
     PutStringArg(f.family);
     EndCommand();
   }
-  if (diff(ref && f.weight == ref->weight)) {
+  const bool familyWritten = diff(ref && !strcmp(f.family, ref->family));
+  const bool weightWritten = diff(ref && f.weight == ref->weight);
+  const bool angleWritten = diff(ref && f.angle == ref->angle);
+  if (weightWritten) {
     StartCommand("FWeight");
-    PutStringArg(WeightNames[f.weight ? 1 : 0]);
+    PutStringArg(!f.weight && f.psIndex == 20 ? "SemiBold" : WeightNames[f.weight ? 1 : 0]);
     EndCommand();
   }
-  if (diff(ref && f.angle == ref->angle)) {
+  if (angleWritten) {
     StartCommand("FAngle");
-    PutStringArg(AngleNames[f.angle ? 1 : 0]);
+    PutStringArg(AngleNames[AngleOf(f)]);
+    EndCommand();
+  }
+  if (familyWritten || weightWritten || angleWritten || diff(ref && f.psIndex == ref->psIndex)) {
+    StartCommand("FPostScriptName");
+    PutStringArg(PostScriptName(f));
     EndCommand();
   }
   if (diff(ref && f.size == ref->size)) {
@@ -572,11 +654,10 @@ void SkipGroup() {
 
 void PutOutFace(const char* name) {
   if (!strcmp(name, "samefont")) return;
-  const char* family = strlen(name) < 2 ? "Times" : name;
-  if (strstr(name, "tim") || strstr(name, "Tim")) family = "Times";
-  else if (strstr(name, "helv") || strstr(name, "Helv")) family = "Helvetica";
-  else if (strstr(name, "cour") || strstr(name, "Cour")) family = "Courier";
-  Font::setName(FntPend.family, sizeof FntPend.family, family);
+  if (strlen(name) < 2) name = "Times";
+  const int family = FontFamily(name);
+  Font::setName(FntPend.family, sizeof FntPend.family, family < 0 ? name : FnameList[family]);
+  FntPend.psIndex = family < 0 ? 0 : family == 1 && strstr(name, "arrow") ? 8 : FamilyFaces[family];
 }
 
 void PutOutSize(int v) {
