@@ -196,6 +196,8 @@ std::string bodyStrings(const std::string& mif) {
 
 const std::string kHead = vifHead(5);
 
+std::string twoBytes(int v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+
 // The framework's stream fixtures.
 std::string kitStream(const std::string& name) {
   return std::string(KV_TEST_DATA) + "/../../../framework/tests/data/prog/" + name;
@@ -304,8 +306,6 @@ TEST(Tofr5, FontsAndParagraphs) {
 
 // Merge fields are variables; the first date field fixes the date's format, a
 // date form 0 is the numeric date with "/".
-std::string twoBytes(int v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-
 // Definitions fill the catalog with their spacing, keeps, hyphenation and font;
 // only formats called are listed, a used format keeps its first definition, the
 // division's default definition is skipped, and a paragraph states only how it
@@ -479,6 +479,28 @@ TEST(Tofr5, RoundTripThroughFromfr5) {
                     c.d.path);
   ASSERT_EQ(b.status, 0) << b.out << b.err;
   EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Hello world"}));
+}
+
+// The formats of the catalog come back from fromfr5 as definitions with their
+// alignment, spacing and keeps, and the paragraphs call them in turn.
+TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"),
+            kHead + vifByte(0x02, 7) + vifString(0xE0, "Heading") + vifRecord(0x24, twoBytes(240)) +
+                vifRecord(0x22, twoBytes(120)) + vifByte(0x6A, 4) + vifByte(0x4F, 2) + vifByte(0xE0, 0) +
+                vifString(0xE1, "Heading") + "Title\r" + vifString(0xE1, "Body") + "Plain text\r");
+  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
+                    c.d.path);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
+                    c.d.path);
+  ASSERT_EQ(b.status, 0) << b.out << b.err;
+  const std::string back = readFile(c.d.file("back.txt"));
+  EXPECT_TRUE(holdsInOrder(back, {"{FORMDEF  = \"Heading\"}", "{ALIGNTYP = #2}", "{BEGBLSPC = 240}",
+                                  "{ENDBLSPC = 120}", "{PAGEPROP = #4}", "{FORMDEF  = #0}", "{FORMDEF  = \"Body\"}",
+                                  "{FORMCALL = \"Heading\"}", "Title", "{FORMCALL = \"Body\"}", "Plain text"}))
+      << back;
 }
 
 // A stream with one footnote: its reference in the text, its contents after it.
