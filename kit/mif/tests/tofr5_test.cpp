@@ -466,19 +466,25 @@ TEST(Tofr5, TruncatedAndMalformedStreams) {
   }
 }
 
+// The chain's in.vif through tofr5 into doc.mif, which must keep MIF's syntax,
+// and back through fromfr5 into tocode's listing, returned ("" on a failure).
+std::string throughFromfr5(const KitChain& c) {
+  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
+                    c.d.path);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
+                    c.d.path);
+  EXPECT_EQ(b.status, 0) << b.out << b.err;
+  return a.status == 0 && b.status == 0 ? readFile(c.d.file("back.txt")) : "";
+}
+
 // A kit stream through tofr5 and back through fromfr5 into tocode's listing:
 // the words come back in order.
 TEST(Tofr5, RoundTripThroughFromfr5) {
   KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
   std::filesystem::copy_file(kitStream("examples.vif"), c.d.file("in.vif"));
-  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
-                    c.d.path);
-  ASSERT_EQ(a.status, 0) << a.out << a.err;
-  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
-  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
-                    c.d.path);
-  ASSERT_EQ(b.status, 0) << b.out << b.err;
-  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Hello world"}));
+  EXPECT_TRUE(holdsInOrder(throughFromfr5(c), {"Hello world"}));
 }
 
 // The formats of the catalog come back from fromfr5 as definitions with their
@@ -489,14 +495,7 @@ TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
             kHead + vifByte(0x02, 7) + vifString(0xE0, "Heading") + vifRecord(0x24, twoBytes(240)) +
                 vifRecord(0x22, twoBytes(120)) + vifByte(0x6A, 4) + vifByte(0x4F, 2) + vifByte(0xE0, 0) +
                 vifString(0xE1, "Heading") + "Title\r" + vifString(0xE1, "Body") + "Plain text\r");
-  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
-                    c.d.path);
-  ASSERT_EQ(a.status, 0) << a.out << a.err;
-  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
-  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
-                    c.d.path);
-  ASSERT_EQ(b.status, 0) << b.out << b.err;
-  const std::string back = readFile(c.d.file("back.txt"));
+  const std::string back = throughFromfr5(c);
   EXPECT_TRUE(holdsInOrder(back, {"{FORMDEF  = \"Heading\"}", "{ALIGNTYP = #2}", "{BEGBLSPC = 240}",
                                   "{ENDBLSPC = 120}", "{PAGEPROP = #4}", "{FORMDEF  = #0}", "{FORMDEF  = \"Body\"}",
                                   "{FORMCALL = \"Heading\"}", "Title", "{FORMCALL = \"Body\"}", "Plain text"}))
