@@ -389,6 +389,23 @@ TEST(Tofr5, FontNamesMapOntoFamilies) {
   EXPECT_TRUE(holdsInOrder(w.mif, {"<PgfCatalog", "  <PgfTag  `B'>", "   <FWeight  `SemiBold'>", "<Document"}));
 }
 
+// Font sizes by unit: hundredths of a point are bounded to MIF's range, a
+// pitch gives the size of its font, other units change nothing.
+TEST(Tofr5, FontSizes) {
+  const struct {
+    int unit, value;
+    const char* size;  // "" when the default 12 pt stays
+  } cases[] = {{4, 150, "2"}, {4, 250, "3"}, {4, 399, "4"}, {4, 1050, "10.5"}, {4, 9000, "72"},
+               {6, 150, "8"}, {6, 120, "10"}, {6, 0, ""}, {2, 1800, ""}, {7, 1800, ""}};
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + vifByte(0x01, c.unit) + vifRecord(0x12, twoBytes(c.value)) + "x\r");
+    ASSERT_EQ(w.status, 0) << c.unit << " " << c.value << w.err;
+    const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    if (*c.size) EXPECT_NE(body.find(std::string("<FSize  ") + c.size + " pt>"), std::string::npos) << c.value << body;
+    else EXPECT_EQ(body.find("<FSize"), std::string::npos) << c.unit << " " << c.value << body;
+  }
+}
+
 TEST(Tofr5, MergeFieldsAreVariables) {
   struct Case {
     std::string fields;

@@ -643,8 +643,12 @@ void PutOutFace(const char* name) {
   FntPend.psIndex = family < 0 ? 0 : family == 1 && strstr(name, "arrow") ? 8 : FamilyFaces[family];
 }
 
+// Sizes come in hundredths of a point (unit 4) or as a pitch (unit 6, tenths of
+// characters per inch, read as the size of the font of that pitch); other
+// units are unknown.
 void PutOutSize(int v) {
-  if (FontUnits != 4) return;
+  if (FontUnits == 6 && v != 0) v = ((12000 / v + 5) / 10) * 100;
+  else if (FontUnits != 4) return;
   if (v <= 199) v = 200;
   else if (v <= 299) v = 300;
   else if (v <= 399) v = 400;
