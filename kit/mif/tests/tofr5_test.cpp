@@ -196,6 +196,8 @@ std::string bodyStrings(const std::string& mif) {
 
 const std::string kHead = vifHead(5);
 
+std::string twoBytes(int v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+
 // The framework's stream fixtures.
 std::string kitStream(const std::string& name) {
   return std::string(KV_TEST_DATA) + "/../../../framework/tests/data/prog/" + name;
@@ -290,10 +292,13 @@ TEST(Tofr5, FontsAndParagraphs) {
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
   EXPECT_TRUE(holdsInOrder(w.mif, {"    <FFamily  `Helvetica'>", "    <FWeight  `Bold'>", "    <FSize  18 pt>",
-                                   "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Italic'>",
+                                   "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Oblique'>",
                                    "    <FUnderlining  FSingle>", "   <String  `Centred'>",
-                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "    <FColor  `color008'>", "   <String  `Tagged'>"}));
-  EXPECT_TRUE(holdsInOrder(w.mif, {"<ColorCatalog", "  <ColorTag  `color008'>", "<PgfCatalog"}));
+                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "   <String  `Tagged'>"}));
+  // A format never defined takes the running font: the colour is the format's.
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<ColorCatalog", "  <ColorTag  `color008'>", "<PgfCatalog",
+                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "   <FColor  `color008'>",
+                                   "<Document"}));
   // The tag called is in the catalog, as long as the paragraph's.
   EXPECT_NE(w.mif.find("<PgfCatalog"), std::string::npos);
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
@@ -301,6 +306,106 @@ TEST(Tofr5, FontsAndParagraphs) {
 
 // Merge fields are variables; the first date field fixes the date's format, a
 // date form 0 is the numeric date with "/".
+// Definitions fill the catalog with their spacing, keeps, hyphenation and font;
+// only formats called are listed, a used format keeps its first definition, the
+// division's default definition is skipped, and a paragraph states only how it
+// differs from its format.
+TEST(Tofr5, ParagraphFormatCatalog) {
+  const std::string def = vifString(0xE0, "Heading") + vifRecord(0x24, twoBytes(240)) + vifRecord(0x22, twoBytes(120)) +
+                          vifByte(0x6A, 4) + vifByte(0x6B, 3) + vifByte(0xD8, 1) + vifByte(0xD9, 2) +
+                          vifString(0x11, "Helvetica") + vifRecord(0x12, twoBytes(1800)) + vifByte(0x10, 2) +
+                          vifByte(0x4F, 2) + vifByte(0xE0, 0);
+  std::string vif = kHead + vifByte(0x02, 7) + def + vifString(0xE0, "Unused") + vifByte(0x4F, 1) + vifByte(0xE0, 0) +
+                    vifString(0xE0, "Normal, default division 1") + vifByte(0x4F, 3) + vifByte(0xE0, 0) +
+                    vifString(0xE1, "Heading") + "Title\r" + vifString(0xE0, "Heading") + vifByte(0x4F, 1) +
+                    vifByte(0xE0, 0) + vifByte(0xD5, 1) + vifString(0xE1, "Heading") + "Second\r" +
+                    vifString(0xE1, "Normal, default division 1") + "Third\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const size_t cat = w.mif.find("<PgfCatalog"), end = w.mif.find("<VariableFormats");
+  ASSERT_LT(cat, end);
+  const std::string catalog = w.mif.substr(cat, end - cat);
+  EXPECT_TRUE(holdsInOrder(catalog, {"  <PgfTag  `Heading'>", "   <FFamily  `Helvetica'>", "   <FWeight  `Bold'>",
+                                     "   <FSize  18 pt>", "  <PgfAlignment  Center>", "  <PgfPlacement  Anywhere>",
+                                     "  <PgfSpBefore  12 pt>", "  <PgfSpAfter  6 pt>", "  <PgfWithPrev  No>",
+                                     "  <PgfWithNext  Yes>", "  <PgfBlockSize  3>", "  <PgfAutoNum  No>",
+                                     "  <PgfHyphenate  Yes>", "  <HyphenMaxLines  2>", "  <PgfCellAlignment  Middle>",
+                                     "  <PgfPlacementStyle  Normal>"}))
+      << catalog;
+  EXPECT_EQ(catalog.find("Unused"), std::string::npos);
+  EXPECT_EQ(catalog.find("PgfAlignment  Right"), std::string::npos);  // the redefinition after use
+  EXPECT_EQ(catalog.find("Heading"), catalog.rfind("Heading"));
+  // The skipped definition is called as a format never defined.
+  EXPECT_TRUE(holdsInOrder(catalog, {"  <PgfTag  `Normal, default division 1'>", "  <PgfAlignment  Left>"}));
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(holdsInOrder(body, {"  <PgfTag  `Heading'>", "   <PgfAutoNum  No>", "   <String  `Title'>",
+                                  "  <PgfTag  `Heading'>", "   <PgfPlacement  RPageTop>", "   <String  `Second'>",
+                                  "   <String  `Third'>"}))
+      << body;
+  // The first paragraph is as its format is: no font and no alignment of its own.
+  const std::string first = body.substr(0, body.find("`Title'"));
+  EXPECT_EQ(first.find("<Font"), std::string::npos);
+  EXPECT_EQ(first.find("PgfAlignment"), std::string::npos);
+}
+
+// Font names map onto MIF's families and PostScript faces: by name, by the
+// parts that give a family away, by the table of other names, or not at all.
+TEST(Tofr5, FontNamesMapOntoFamilies) {
+  const struct {
+    const char* name;
+    int attr;  // 0 plain, 1 italic, 2 bold, 3 bold italic
+    const char* family;
+    const char* angle;
+    const char* postscript;
+  } cases[] = {
+      {"Helvetica Narrow Bold", 2, "Helvetica", "Regular", "Helvetica-Narrow-Bold"},
+      {"Garamond", 0, "Palatino", "Regular", "Palatino"},
+      {"Unheard Of", 3, "Unheard Of", "Italic", "Times-BoldItalic"},
+      {"Helvetica", 1, "Helvetica", "Oblique", "Helvetica-Oblique"},
+      {"Times New Roman", 1, "Times", "Italic", "Times-Italic"},
+      {"Courier New", 3, "Courier", "Oblique", "Courier-BoldOblique"},
+      {"Zapf Dingbats BT", 0, "ZapfDingbats", "Regular", "ZapfDingbats"},
+      {"Shelley Allegro", 2, "ZapfChancery", "Regular", "ZapfChancery"},
+      {"swis", 0, "Helvetica", "Regular", "Helvetica"},
+      {"Bookman", 0, "Bookman", "Regular", "Bookman-Light"},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + vifString(0x11, c.name) + vifByte(0x10, c.attr) + "x\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    // A paragraph's font is stated against the default, Times upright.
+    std::vector<std::string> lines;
+    if (strcmp(c.family, "Times") != 0) lines.push_back(std::string("    <FFamily  `") + c.family + "'>");
+    if (c.attr & 1) lines.push_back(std::string("    <FAngle  `") + c.angle + "'>");
+    lines.push_back(std::string("    <FPostScriptName  `") + c.postscript + "'>");
+    lines.push_back("   <String  `x'>");
+    EXPECT_TRUE(holdsInOrder(body, lines)) << c.name << body;
+  }
+  // Bookman's plain face is its light one, named as a weight of its own.
+  Written w = toMif(kHead + vifString(0xE0, "B") + vifString(0x11, "Bookman") + vifByte(0xE0, 0) +
+                    vifString(0xE1, "B") + "x\r");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<PgfCatalog", "  <PgfTag  `B'>", "   <FWeight  `SemiBold'>", "<Document"}));
+}
+
+// Font sizes by unit: hundredths of a point are bounded to MIF's range, a
+// pitch gives the size of its font, other units change nothing.
+TEST(Tofr5, FontSizes) {
+  const struct {
+    int unit, value;
+    const char* size;  // "" when the default 12 pt stays
+  } cases[] = {{4, 150, "2"}, {4, 250, "3"}, {4, 399, "4"}, {4, 1050, "10.5"}, {4, 9000, "72"},
+               {6, 150, "8"}, {6, 120, "10"}, {6, 0, ""}, {2, 1800, ""}, {7, 1800, ""}};
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + vifByte(0x01, c.unit) + vifRecord(0x12, twoBytes(c.value)) + "x\r");
+    ASSERT_EQ(w.status, 0) << c.unit << " " << c.value << w.err;
+    const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    if (*c.size) EXPECT_NE(body.find(std::string("<FSize  ") + c.size + " pt>"), std::string::npos) << c.value << body;
+    else EXPECT_EQ(body.find("<FSize"), std::string::npos) << c.unit << " " << c.value << body;
+  }
+}
+
 TEST(Tofr5, MergeFieldsAreVariables) {
   struct Case {
     std::string fields;
@@ -378,19 +483,40 @@ TEST(Tofr5, TruncatedAndMalformedStreams) {
   }
 }
 
+// The chain's in.vif through tofr5 into doc.mif, which must keep MIF's syntax,
+// and back through fromfr5 into tocode's listing, returned ("" on a failure).
+std::string throughFromfr5(const KitChain& c) {
+  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
+                    c.d.path);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
+                    c.d.path);
+  EXPECT_EQ(b.status, 0) << b.out << b.err;
+  return a.status == 0 && b.status == 0 ? readFile(c.d.file("back.txt")) : "";
+}
+
 // A kit stream through tofr5 and back through fromfr5 into tocode's listing:
 // the words come back in order.
 TEST(Tofr5, RoundTripThroughFromfr5) {
   KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
   std::filesystem::copy_file(kitStream("examples.vif"), c.d.file("in.vif"));
-  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
-                    c.d.path);
-  ASSERT_EQ(a.status, 0) << a.out << a.err;
-  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
-  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
-                    c.d.path);
-  ASSERT_EQ(b.status, 0) << b.out << b.err;
-  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Hello world"}));
+  EXPECT_TRUE(holdsInOrder(throughFromfr5(c), {"Hello world"}));
+}
+
+// The formats of the catalog come back from fromfr5 as definitions with their
+// alignment, spacing and keeps, and the paragraphs call them in turn.
+TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"),
+            kHead + vifByte(0x02, 7) + vifString(0xE0, "Heading") + vifRecord(0x24, twoBytes(240)) +
+                vifRecord(0x22, twoBytes(120)) + vifByte(0x6A, 4) + vifByte(0x4F, 2) + vifByte(0xE0, 0) +
+                vifString(0xE1, "Heading") + "Title\r" + vifString(0xE1, "Body") + "Plain text\r");
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(holdsInOrder(back, {"{FORMDEF  = \"Heading\"}", "{ALIGNTYP = #2}", "{BEGBLSPC = 240}",
+                                  "{ENDBLSPC = 120}", "{PAGEPROP = #4}", "{FORMDEF  = #0}", "{FORMDEF  = \"Body\"}",
+                                  "{FORMCALL = \"Heading\"}", "Title", "{FORMCALL = \"Body\"}", "Plain text"}))
+      << back;
 }
 
 // A stream with one footnote: its reference in the text, its contents after it.

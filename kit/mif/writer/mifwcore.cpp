@@ -16,6 +16,7 @@
 
 #include "mifwcolor.h"
 #include "mifwout.h"
+#include "vdfontnames.h"
 #include "vdglyphs.h"
 #include "vdio.h"
 #include "vdkit.h"
@@ -44,6 +45,7 @@ struct Font {
   char family[kFamilyMax + 1] = "Times";
   int size = 1200;  // hundredths of a point
   int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  int psIndex = 0;  // the family's plain face in PostScriptNames
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   // The names are kept zero-filled behind their end, so that the bytes compare.
   bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
@@ -63,14 +65,27 @@ constexpr int kTabStops = 39;  // MIF's paragraphs take no more
 struct Pgf {
   char tag[kTagArea + 1] = "Vd_Body";
   int lind = 0, find = 0, rind = 0, align = 0;
+  int spBefore = 0, spAfter = 0, leading = 0;  // twips
+  int withPrev = 0, withNext = 0;
+  int placement = 0, lineSpacing = 1, blockSize = 1, hyphenate = 0, hyphenMax = 0;
   int ntabs = 0;
   int tabX[kTabStops] = {};
   uint8_t tabType[kTabStops] = {};
+  Font font;
 };
 int InTabDef = 0;
 Pgf PgfDefault, PgfPend;
-std::vector<std::string> PgfUsed;  // tags of the catalog, in order of first use
+// The paragraph formats: those defined by the stream and those called. Only
+// used ones reach the catalog; a used one keeps its definition.
+struct PgfEntry {
+  Pgf pgf;
+  bool used;
+};
+std::vector<PgfEntry> pgfLL;
 int InFormat = 0;
+int preFmtPgfPlace = 0;
+Font FntBeforeFormat;
+int LineSpaceSize = 0;  // twips from one line to the next, 0 while not given
 
 struct Page {
   int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
@@ -92,7 +107,62 @@ Font FntNotes;
 
 const char* const AlignNames[] = {"Left", "Right", "Center", "LeftRight"};
 const char* const WeightNames[] = {"Regular", "Bold"};
-const char* const AngleNames[] = {"Regular", "Italic"};
+const char* const AngleNames[] = {"Regular", "Oblique", "Italic"};
+
+// The families MIF knows, and the PostScript faces of each: plain, bold,
+// slanted, bold slanted; the last three families have one face.
+const char* const FnameList[] = {"Times",    "Helvetica",    "Courier",      "AvantGarde", "Bookman", "NewCenturySchlbk",
+                                 "Palatino", "ZapfChancery", "ZapfDingbats", "Symbol",     "Script"};
+const char* const PostScriptNames[] = {
+    "Times-Roman",      "Times-Bold",            "Times-Italic",            "Times-BoldItalic",
+    "Helvetica",        "Helvetica-Bold",        "Helvetica-Oblique",       "Helvetica-BoldOblique",
+    "Helvetica-Narrow", "Helvetica-Narrow-Bold", "Helvetica-Narrow-Oblique", "Helvetica-Narrow-BoldOblique",
+    "Courier",          "Courier-Bold",          "Courier-Oblique",         "Courier-BoldOblique",
+    "AvantGarde-Book",  "AvantGarde-Demi",       "AvantGarde-BookOblique",  "AvantGarde-DemiOblique",
+    "Bookman-Light",    "Bookman-Demi",          "Bookman-LightItalic",     "Bookman-DemiItalic",
+    "NewCenturySchlbk", "NewCenturySchlbk-Bold", "NewCenturySchlbk-Italic", "NewCenturySchlbk-BoldItalic",
+    "Palatino",         "Palatino-Bold",         "Palatino-Italic",         "Palatino-BoldItalic",
+    "ZapfChancery",     "ZapfDingbats",          "Symbol"};
+// The plain face of each family.
+const int FamilyFaces[] = {0, 4, 12, 16, 20, 24, 28, 32, 33, 34, 32};
+
+
+int AssignFont(const char* name) {
+  if (!*name) return 0;
+  return VdFontNameFamily(name);
+}
+
+// The family of a font name: its own name among the first eight, then the
+// parts of names that give a family away, then the table of other names.
+int FontFamily(const char* name) {
+  for (int i = 0; i < 8; i++)
+    if (!strcmp(name, FnameList[i])) return i;
+  auto has = [name](const char* part) { return strstr(name, part) != nullptr; };
+  if (has("tim") || has("Tim")) return 0;
+  if (has("helv") || has("Helv")) return 1;
+  if (has("cour") || has("Cour")) return 2;
+  if (has("Garde")) return 3;
+  if (has("ookman")) return 4;
+  if (has("entury")) return 5;
+  if (has("ook")) return 4;
+  if (has("alatino")) return 6;
+  if (has("apf")) return has("ingbat") ? 8 : 7;
+  if (has("Shelley")) return 7;
+  if (has("ymbol")) return 9;
+  return AssignFont(name);
+}
+
+// Slanted faces take their family's slant: oblique for the sans serifs and
+// Courier, italic for the others.
+int AngleOf(const Font& f) {
+  if (!f.angle) return 0;
+  return f.psIndex >= 4 && f.psIndex < 20 ? 1 : 2;
+}
+
+const char* PostScriptName(const Font& f) {
+  if (f.psIndex >= 32) return PostScriptNames[f.psIndex % 35];
+  return PostScriptNames[f.psIndex + (f.angle ? 2 : 0) + (f.weight ? 1 : 0)];
+}
 
 void NameForm(char* dst, const char* src) {
   size_t n = 0, printable = 0;
@@ -108,10 +178,26 @@ void NameForm(char* dst, const char* src) {
   dst[n] = 0;
 }
 
-void NoteFormatUsed(const char* tag) {
-  for (const std::string& t : PgfUsed)
-    if (t == tag) return;
-  if (PgfUsed.size() < kMaxPgfFormats) PgfUsed.emplace_back(tag);
+// The catalog entry of a tag: mode 2 defines it (an entry already used keeps
+// its definition), mode 1 calls it and marks it used. A tag not yet known is
+// added with the pending record. Returns the entry's record.
+const Pgf& RetrievePgfDef(const char* tag, int mode) {
+  for (PgfEntry& e : pgfLL) {
+    if (strcmp(e.pgf.tag, tag) != 0) continue;
+    if (mode == 2 && !e.used) e.pgf = PgfPend;
+    if (mode == 1) e.used = true;
+    return e.pgf;
+  }
+  if (pgfLL.size() >= kMaxPgfFormats) return PgfPend;
+  pgfLL.push_back({PgfPend, mode == 1});
+  snprintf(pgfLL.back().pgf.tag, sizeof pgfLL.back().pgf.tag, "%s", tag);
+  return pgfLL.back().pgf;
+}
+
+// Leading is what the line spacing leaves above the type.
+void SetLeading(Pgf& pgf, const Font& f) {
+  int typeSize = (f.size + 2) / 5;
+  pgf.leading = LineSpaceSize > typeSize ? LineSpaceSize - typeSize : 0;
 }
 
 void StartPara();
@@ -154,14 +240,22 @@ void PutFontFields(const Font& f, const Font* ref) {
     PutStringArg(f.family);
     EndCommand();
   }
-  if (diff(ref && f.weight == ref->weight)) {
+  const bool familyWritten = diff(ref && !strcmp(f.family, ref->family));
+  const bool weightWritten = diff(ref && f.weight == ref->weight);
+  const bool angleWritten = diff(ref && f.angle == ref->angle);
+  if (weightWritten) {
     StartCommand("FWeight");
-    PutStringArg(WeightNames[f.weight ? 1 : 0]);
+    PutStringArg(!f.weight && f.psIndex == 20 ? "SemiBold" : WeightNames[f.weight ? 1 : 0]);
     EndCommand();
   }
-  if (diff(ref && f.angle == ref->angle)) {
+  if (angleWritten) {
     StartCommand("FAngle");
-    PutStringArg(AngleNames[f.angle ? 1 : 0]);
+    PutStringArg(AngleNames[AngleOf(f)]);
+    EndCommand();
+  }
+  if (familyWritten || weightWritten || angleWritten || diff(ref && f.psIndex == ref->psIndex)) {
+    StartCommand("FPostScriptName");
+    PutStringArg(PostScriptName(f));
     EndCommand();
   }
   if (diff(ref && f.size == ref->size)) {
@@ -248,26 +342,87 @@ void SetTab(int code) {
   EndCommand();
 }
 
+const char* const PlacementNames[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop"};
+const char* const LineSpacingNames[] = {"Fixed", "Proportional", "Floating"};
+
+void PutKeyword(const char* name, const char* word) {
+  StartCommand(name);
+  PutOutCh(' ');
+  PutOutString(word);
+  EndCommand();
+}
+
+// A paragraph format's statements in MIF's order: all of them (ref null, the
+// catalog), or only those in which the record differs from ref (a paragraph's
+// overrides); the autonumber and placement style are always stated.
+void PutPgfFields(const Pgf& p, const Pgf* ref) {
+  auto diff = [&](int a, int b) { return !ref || a != b; };
+  const std::pair<const char*, int> inds[] = {{"PgfLIndent", p.lind}, {"PgfFIndent", p.find}, {"PgfRIndent", p.rind}};
+  const int refInds[] = {ref ? ref->lind : 0, ref ? ref->find : 0, ref ? ref->rind : 0};
+  for (size_t i = 0; i < 3; i++) {
+    if (!diff(inds[i].second, refInds[i])) continue;
+    StartCommand(inds[i].first);
+    PutOutThous(inds[i].second);
+    EndCommand();
+  }
+  if (diff(p.align, ref ? ref->align : 0)) PutKeyword("PgfAlignment", AlignNames[p.align & 3]);
+  if (diff(p.placement, ref ? ref->placement : 0)) PutKeyword("PgfPlacement", PlacementNames[p.placement % 5]);
+  const std::pair<const char*, int> spaces[] = {{"PgfSpBefore", p.spBefore}, {"PgfSpAfter", p.spAfter}};
+  const int refSpaces[] = {ref ? ref->spBefore : 0, ref ? ref->spAfter : 0};
+  for (size_t i = 0; i < 2; i++) {
+    if (!diff(spaces[i].second, refSpaces[i])) continue;
+    StartCommand(spaces[i].first);
+    PutOutTwips(spaces[i].second);
+    EndCommand();
+  }
+  if (diff(p.withPrev, ref ? ref->withPrev : 0)) PutKeyword("PgfWithPrev", p.withPrev ? "Yes" : "No");
+  if (diff(p.withNext, ref ? ref->withNext : 0)) PutKeyword("PgfWithNext", p.withNext ? "Yes" : "No");
+  if (diff(p.blockSize, ref ? ref->blockSize : 0)) {
+    StartCommand("PgfBlockSize");
+    PutOutNum(p.blockSize);
+    EndCommand();
+  }
+  PutKeyword("PgfAutoNum", "No");
+  if (diff(p.lineSpacing, ref ? ref->lineSpacing : 0))
+    PutKeyword("PgfLineSpacing", LineSpacingNames[p.lineSpacing % 3]);
+  if (diff(p.leading, ref ? ref->leading : 0)) {
+    StartCommand("PgfLeading");
+    PutOutTwips(p.leading);
+    EndCommand();
+  }
+  if (diff(p.hyphenate != 0, ref ? ref->hyphenate != 0 : 0)) {
+    PutKeyword("PgfHyphenate", p.hyphenate ? "Yes" : "No");
+    if (p.hyphenate && p.hyphenMax) {
+      StartCommand("HyphenMaxLines");
+      PutOutNum(p.hyphenMax);
+      EndCommand();
+    }
+  }
+  if (!ref) PutKeyword("PgfCellAlignment", "Middle");
+  PutKeyword("PgfPlacementStyle", "Normal");
+  bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
+                  !memcmp(p.tabType, ref->tabType, sizeof p.tabType);
+  if (!tabsSame) {
+    if (p.ntabs == 0) {
+      StartCommand("PgfNumTabs");
+      PutOutNum(0);
+      EndCommand();
+    }
+    PutTabStops(p);
+  }
+}
+
 void StartPara() {
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
-  NoteFormatUsed(PgfPend.tag);
-  if (PgfPend.lind || PgfPend.find || PgfPend.rind || PgfPend.align || PgfPend.ntabs) {
-    StartCommand("Pgf");
-    const std::pair<const char*, int> inds[] = {
-        {"PgfLIndent", PgfPend.lind}, {"PgfFIndent", PgfPend.find}, {"PgfRIndent", PgfPend.rind}};
-    for (auto [name, v] : inds) {
-      StartCommand(name);
-      PutOutThous(v);
-      EndCommand();
-    }
-    StartCommand("PgfAlignment");
-    PutOutCh(' ');
-    PutOutString(AlignNames[PgfPend.align & 3]);
-    EndCommand();
-    PutTabStops(PgfPend);
-    EndCommand();
-  }
+  SetLeading(PgfPend, FntPend);
+  const Pgf& form = RetrievePgfDef(PgfPend.tag, 1);
+  StartCommand("Pgf");
+  PutPgfFields(PgfPend, &form);
+  EndCommand();
+  // The format's font is the paragraph's; the running font is stated against it.
+  FntCurr = form.font;
+  PgfPend.placement = 0;  // a break is carried by one paragraph only
   InPara = 1;
   StartPLine();
   if (firstFlow) {
@@ -276,9 +431,6 @@ void StartPara() {
     EndCommand();
     firstFlow = 0;
   }
-  // The paragraph format's font is the default font: the running font is
-  // stated again in each paragraph.
-  FntCurr = FntDefault;
   FontGen++;
 }
 
@@ -485,15 +637,18 @@ void SkipGroup() {
 
 void PutOutFace(const char* name) {
   if (!strcmp(name, "samefont")) return;
-  const char* family = strlen(name) < 2 ? "Times" : name;
-  if (strstr(name, "tim") || strstr(name, "Tim")) family = "Times";
-  else if (strstr(name, "helv") || strstr(name, "Helv")) family = "Helvetica";
-  else if (strstr(name, "cour") || strstr(name, "Cour")) family = "Courier";
-  Font::setName(FntPend.family, sizeof FntPend.family, family);
+  if (strlen(name) < 2) name = "Times";
+  const int family = FontFamily(name);
+  Font::setName(FntPend.family, sizeof FntPend.family, family < 0 ? name : FnameList[family]);
+  FntPend.psIndex = family < 0 ? 0 : family == 1 && strstr(name, "arrow") ? 8 : FamilyFaces[family];
 }
 
+// Sizes come in hundredths of a point (unit 4) or as a pitch (unit 6, tenths of
+// characters per inch, read as the size of the font of that pitch); other
+// units are unknown.
 void PutOutSize(int v) {
-  if (FontUnits != 4) return;
+  if (FontUnits == 6 && v != 0) v = ((12000 / v + 5) / 10) * 100;
+  else if (FontUnits != 4) return;
   if (v <= 199) v = 200;
   else if (v <= 299) v = 300;
   else if (v <= 399) v = 400;
@@ -614,6 +769,9 @@ void PutFootRef() {
 }
 
 void ProcessControl();
+void BeginFormat();
+void EndFormat();
+void UseFormat();
 
 // Reads the stream from the current position until the end or a group's end
 // record sets Done.
@@ -731,15 +889,24 @@ void ProcessControl() {
       if (InString) PutOutCh(' ');
       break;
     case FORMDEF:
-      if (!VifIsZeroRecord()) {
-        InFormat = 1;
-        SkipGroup();  // definitions are kept by tag only
-        SkippedGroups--;
-        InFormat = 0;
-      }
+      if (VifIsZeroRecord()) EndFormat();
+      else EndFormat(), BeginFormat();
       break;
-    case FORMCALL:
-      NameForm(PgfPend.tag, SControl);
+    case FORMCALL: UseFormat(); break;
+    case NORMLSPC: LineSpaceSize = SetTwipsValue(LineUnits); break;
+    case BEGBLSPC: PgfPend.spBefore = SetTwipsValue(LineUnits); break;
+    case ENDBLSPC: PgfPend.spAfter = SetTwipsValue(LineUnits); break;
+    case PAGEPROP:
+      if (b == 3 || b == 4) PgfPend.withNext = b == 4;
+      else if (b == 27 || b == 28 || b == 29) PgfPend.withPrev = b == 29;
+      break;
+    case WIDOWLIM:
+    case ORPHNLIM: PgfPend.blockSize = b ? b : 1; break;
+    case HYPHMODE: PgfPend.hyphenate = b; break;
+    case HYPHMAX: PgfPend.hyphenMax = b; break;
+    case PAGBREAK:
+      if (PgfPend.placement != 0) StartText(), EndPara();
+      PgfPend.placement = b == 0 ? 2 : b == 1 ? 4 : b == 2 ? 3 : b == 3 ? 1 : 0;
       break;
     case ANUMVAL:
     case PROGBLK:
@@ -780,19 +947,58 @@ void ProcessControl() {
 
 void PutPgfCatalog() {
   StartCommand("PgfCatalog");
-  if (PgfUsed.empty()) PgfUsed.emplace_back(PgfDefault.tag);
-  for (const std::string& tag : PgfUsed) {
+  if (std::none_of(pgfLL.begin(), pgfLL.end(), [](const PgfEntry& e) { return e.used; })) pgfLL.front().used = true;
+  for (const PgfEntry& e : pgfLL) {
+    if (!e.used) continue;
     StartCommand("Pgf");
-    PutPgfTag(tag.c_str());
+    PutPgfTag(e.pgf.tag);
     StartCommand("PgfFont");
-    PutFontFields(FntDefault, nullptr);
+    PutFontFields(e.pgf.font, nullptr);
     EndCommand();
-    StartCommand("PgfAlignment");
-    PutOutString(" Left");
-    EndCommand();
+    PutPgfFields(e.pgf, nullptr);
     EndCommand();
   }
   EndCommand();
+}
+
+// A definition fills the pending records from defaults; the running text's
+// font and a pending page break are set aside meanwhile.
+void BeginFormat() {
+  if (!strncmp(SControl, "Normal, default division", 23)) {
+    SkipControl();
+    return;
+  }
+  InFormat = 1;
+  preFmtPgfPlace = PgfPend.placement;
+  FntBeforeFormat = FntPend;
+  PgfPend = PgfDefault;
+  FntPend = FntDefault;
+  NameForm(PgfPend.tag, SControl);
+}
+
+void EndFormat() {
+  if (!InFormat) return;
+  InFormat = 0;
+  PgfPend.font = FntPend;
+  SetLeading(PgfPend, FntPend);
+  RetrievePgfDef(PgfPend.tag, 2);
+  PgfPend = PgfDefault;
+  PgfPend.placement = preFmtPgfPlace;
+  FntPend = FntBeforeFormat;
+  FontGen++;
+}
+
+// A call: the format's record becomes the pending paragraph's, its font the
+// running font; a pending page break stays.
+void UseFormat() {
+  int placement = PgfPend.placement;
+  PgfPend = PgfDefault;
+  NameForm(PgfPend.tag, SControl);
+  PgfPend.font = FntPend;  // a format never defined takes the running font
+  PgfPend = RetrievePgfDef(PgfPend.tag, 1);
+  PgfPend.placement = placement;
+  FntPend = PgfPend.font;
+  FontGen++;
 }
 
 void PutDocument() {
@@ -868,7 +1074,8 @@ void ResetState() {
   DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
   InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;
-  PgfUsed.clear();
+  pgfLL.assign(1, {PgfDefault, false});  // the default format comes first
+  InFormat = preFmtPgfPlace = LineSpaceSize = 0;
   PagCurr = Page{};
   ResetColors();
   dateForm = timeForm = dateSep = timeSep = 0;
