@@ -1036,11 +1036,20 @@ void highlight_it(SSX* ctx, int c, int r, int whole) {
   invertPieces(ctx, c, r, g.regionState[region]);
 }
 
-void SSUpdateStatusLine(SSX* ctx, const Coord*) {
+void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
   char text[SS_STRUCT_STR_SIZE] = "";
   const ViewObj* v = curView(ctx);
   // Bit 6 of the view's options keeps the zoom off the line.
-  const bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
+  bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
+  // With page breaks shown the line starts with the cursor's page instead.
+  if (v && cell && ctx->curWin && ctx->doc && (ctx->doc->calcFlags[0] & CALC1_PAGE_BREAKS)) {
+    int rowPage = 0, colPage = 0;
+    getPageNum(ctx, cell->row, cell->col, &rowPage, &colPage);
+    ctx->curWin->pageNums[0] = rowPage;
+    ctx->curWin->pageNums[1] = colPage;
+    getDspPageNum(ctx, rowPage, colPage, text);
+    zoomShown = false;
+  }
   if (zoomShown && zoomOf(ctx) != 100) std::snprintf(text, sizeof text, "%3d%%  zoom", zoomOf(ctx));
   SSStatusMessage(ctx, text);
   const SSFrame* f = ssFrame(ctx);
