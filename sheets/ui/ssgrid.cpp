@@ -310,10 +310,11 @@ enum LineKind { LINE_NONE, LINE_GRID, LINE_DOTTED, LINE_TITLES, LINE_BREAK };
 LineKind lineKind(SSX* ctx, bool vertical, int i) {
   const SSGridView& g = ssGridView(ctx);
   const int style = ctx->doc ? ctx->doc->gridStyle : 2;
-  const ViewObj* v = curView(ctx);
+  // The layout marks the lines with a break only where breaks are shown: manual ones
+  // where the view's breaks apply, automatic ones while the document shows them.
   const std::vector<uint8_t>& pb = vertical ? g.colBreaks : g.rowBreaks;
   if (i == (vertical ? g.titleCols : g.titleRows) - 1) return LINE_TITLES;
-  if (v && (v->dispFlags & VIEW_F_BREAKS) && size_t(i) < pb.size() && pb[size_t(i)]) return LINE_BREAK;
+  if (size_t(i) < pb.size() && pb[size_t(i)]) return LINE_BREAK;
   return style == 0 ? LINE_NONE : style == 1 ? LINE_DOTTED : LINE_GRID;
 }
 

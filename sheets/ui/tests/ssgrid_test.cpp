@@ -321,6 +321,42 @@ TEST(GridPainting, GridLinesSeparatorsAndPageBreaks) {
   EXPECT_LT(dashes, r4.w);
 }
 
+// Automatic page ends draw dashed while the document shows page breaks, with no grid
+// lines around them; without the setting they draw nothing.
+TEST(GridPainting, AutomaticPageBreaksDashed) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(0));
+  SSX* ctx = w->s.ctx;
+  SSPageSetup& p = ctx->doc->page;
+  p.left = p.right = p.top = p.bottom = 0;
+  p.height = int(3.5 * SSypointtomil(ctx, getRowHeight(ctx, ctx->curWin->view, 0)));
+  auto blackAlong = [&](const Shot& sh, int col, int row, bool bottom) {
+    const Box b = cellBox(ctx, col, row);
+    int n = 0;
+    if (bottom)
+      for (int x = b.x; x < b.x + b.w; ++x) n += sh.at(x, b.y + b.h - 1) == kBlack;
+    else
+      for (int y = b.y; y < b.y + b.h; ++y) n += sh.at(b.x + b.w - 1, y) == kBlack;
+    return std::make_pair(n, bottom ? b.w : b.h);
+  };
+  for (bool shown : {false, true}) {
+    if (shown) ctx->doc->calcFlags[0] |= CALC1_PAGE_BREAKS;
+    moveCursor(ctx, 6, 10);
+    SSInvalidateLayout(ctx);
+    PaintAll(ctx);
+    const Shot sh = grab(ctx);
+    const auto [ends, length] = blackAlong(sh, 1, 2, true);
+    EXPECT_EQ(blackAlong(sh, 1, 1, true).first, 0);
+    if (!shown) {
+      EXPECT_EQ(ends, 0);
+      continue;
+    }
+    EXPECT_GT(ends, length / 3);
+    EXPECT_LT(ends, length);
+    EXPECT_GT(blackAlong(sh, 1, 5, true).first, length / 3);
+  }
+}
+
 namespace {
 
 // The picture expected after inverting the box (inclusive corners) of a base one.
