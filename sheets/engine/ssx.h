@@ -295,6 +295,10 @@ struct ViewObj {
   int32_t nPos[2];
   char** entries;          // the display's text entries, each text owned
   int32_t nEntries;
+  // Automatic page ends for the display, rows [0] and columns [1]: entry i is the last
+  // row (column) of page i; none means one page. Owned on the task heap.
+  int16_t* autoEnds[2];
+  int16_t nAutoEnds[2];
   // Spans follow the record: nRowSpans row pairs, then nColSpans column pairs.
   int32_t spans[];
 };
@@ -337,6 +341,7 @@ struct SSWin {
   int16_t noTabs;         // no sheet tabs
   int32_t widthMils, heightMils, xMils, yMils;   // size and place on the screen
   uint32_t savedMarks;    // zArray of 16-byte marks: the selection a command saved
+  int32_t pageNums[2];    // the cursor's row page and column page, as last shown
 };
 
 // ---- the document record ---------------------------------------------------------
@@ -419,6 +424,7 @@ enum : uint8_t {
   PAGE_VCENTRE = 1 << 3,
   PAGE_HEADERS = 1 << 4,
   PAGE_DOUBLE = 1 << 5,
+  PAGE_NO_AUTO_BREAKS = 1 << 6,   // the display computes no automatic page breaks
   PAGE_NOT_BEYOND = 1 << 7,
 };
 struct SSPageSetup {

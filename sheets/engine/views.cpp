@@ -94,6 +94,11 @@ uint32_t copyOf(SSX* ctx, uint32_t sourceId, uint32_t nameId, int sheet) {
   v->sheet = int16_t(sheet);
   v->work = nullptr;
   v->docPosTable = nullptr;
+  // The copy computes its own automatic page ends when it is shown.
+  for (int a = 0; a < 2; ++a) {
+    v->autoEnds[a] = nullptr;
+    v->nAutoEnds[a] = 0;
+  }
   v->dispChanged = 1;
   return id;
 }
@@ -150,6 +155,11 @@ void ssFreeViewAreas(SSX* ctx, ViewObj* v) {
   TaskFree(heap, v->entries);
   v->entries = nullptr;
   v->nEntries = 0;
+  for (int a = 0; a < 2; ++a) {
+    TaskFree(heap, v->autoEnds[a]);
+    v->autoEnds[a] = nullptr;
+    v->nAutoEnds[a] = 0;
+  }
 }
 
 void ssDelViewFromVID(SSX* ctx, uint32_t viewId) {

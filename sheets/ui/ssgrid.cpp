@@ -310,10 +310,11 @@ enum LineKind { LINE_NONE, LINE_GRID, LINE_DOTTED, LINE_TITLES, LINE_BREAK };
 LineKind lineKind(SSX* ctx, bool vertical, int i) {
   const SSGridView& g = ssGridView(ctx);
   const int style = ctx->doc ? ctx->doc->gridStyle : 2;
-  const ViewObj* v = curView(ctx);
+  // The layout marks the lines with a break only where breaks are shown: manual ones
+  // where the view's breaks apply, automatic ones while the document shows them.
   const std::vector<uint8_t>& pb = vertical ? g.colBreaks : g.rowBreaks;
   if (i == (vertical ? g.titleCols : g.titleRows) - 1) return LINE_TITLES;
-  if (v && (v->dispFlags & VIEW_F_BREAKS) && size_t(i) < pb.size() && pb[size_t(i)]) return LINE_BREAK;
+  if (size_t(i) < pb.size() && pb[size_t(i)]) return LINE_BREAK;
   return style == 0 ? LINE_NONE : style == 1 ? LINE_DOTTED : LINE_GRID;
 }
 
@@ -1036,11 +1037,20 @@ void highlight_it(SSX* ctx, int c, int r, int whole) {
   invertPieces(ctx, c, r, g.regionState[region]);
 }
 
-void SSUpdateStatusLine(SSX* ctx, const Coord*) {
+void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
   char text[SS_STRUCT_STR_SIZE] = "";
   const ViewObj* v = curView(ctx);
   // Bit 6 of the view's options keeps the zoom off the line.
-  const bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
+  bool zoomShown = !(v && (v->dispFlags & (1u << 6)));
+  // With page breaks shown the line starts with the cursor's page instead.
+  if (v && cell && ctx->curWin && ctx->doc && (ctx->doc->calcFlags[0] & CALC1_PAGE_BREAKS)) {
+    int rowPage = 0, colPage = 0;
+    getPageNum(ctx, cell->row, cell->col, &rowPage, &colPage);
+    ctx->curWin->pageNums[0] = rowPage;
+    ctx->curWin->pageNums[1] = colPage;
+    getDspPageNum(ctx, rowPage, colPage, text);
+    zoomShown = false;
+  }
   if (zoomShown && zoomOf(ctx) != 100) std::snprintf(text, sizeof text, "%3d%%  zoom", zoomOf(ctx));
   SSStatusMessage(ctx, text);
   const SSFrame* f = ssFrame(ctx);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "attrpool.h"
 #include "objtable.h"
@@ -16,13 +18,14 @@
 #include "uisvc.h"
 #include "views.h"
 #include "viewspans.h"
+#include "kvtaskmem.h"
 #include "xlt.h"
 #include "zarray.h"
 
 namespace {
 
-const ViewObj* viewAt(SSX* ctx, uint32_t id) {
-  return id && ObjType(ctx, id) == SS_TYPE_VIEW ? static_cast<const ViewObj*>(ObjPtr(ctx, id)) : nullptr;
+ViewObj* viewAt(SSX* ctx, uint32_t id) {
+  return id && ObjType(ctx, id) == SS_TYPE_VIEW ? static_cast<ViewObj*>(ObjPtr(ctx, id)) : nullptr;
 }
 
 int zoomOf(SSX* ctx) { return ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 100; }
@@ -213,6 +216,17 @@ int ssVfyWindow(SSX* ctx, int keep) {
   SSWin* w = ctx->curWin;
   const ViewObj* v = w ? viewAt(ctx, w->view) : nullptr;
   if (!v) return -1;
+  // Shown page breaks need the automatic page ends; a view gets them once, and
+  // changes of sizes or breaks compute them again.
+  const bool showBreaks = ctx->doc && (ctx->doc->calcFlags[0] & CALC1_PAGE_BREAKS);
+  if (showBreaks && !v->autoEnds[0] && !v->autoEnds[1] && !(ctx->doc->page.flags & PAGE_NO_AUTO_BREAKS)) {
+    SSGetPageBreaks(ctx, 1, 1, 0, 0);
+    v = viewAt(ctx, w->view);
+  }
+  auto pageBreakAt = [&](int number, int columns) {
+    return uint8_t(((v->dispFlags & VIEW_F_BREAKS) && IsPageBrk(ctx, w->view, number, columns)) ||
+                   (showBreaks && IsAutoPageEnd(ctx, w->view, number, columns)));
+  };
   SSGridView& g = ssGridView(ctx);
   const SSScreenScale& s = ssScreenScale(ctx);
   const uint32_t viewId = w->view;
@@ -279,8 +293,7 @@ int ssVfyWindow(SSX* ctx, int keep) {
       if (result < 0) result = int(i);
     }
     drawn.push_back(same && i < g.rowTitleDrawn.size() ? g.rowTitleDrawn[i] : 0);
-    breaks.push_back(int(i) >= titleRows && (v->dispFlags & VIEW_F_BREAKS) ? uint8_t(IsPageBrk(ctx, viewId, rows[i], 0))
-                                                                           : 0);
+    breaks.push_back(int(i) >= titleRows ? pageBreakAt(rows[i], 0) : 0);
   }
   if (rows.size() != g.rows.size()) g.layoutChanged |= SS_LAYOUT_ROWS;
   if (size_t(titleRows) < rows.size()) w->topLeft.row = rows[size_t(titleRows)];
@@ -327,8 +340,7 @@ int ssVfyWindow(SSX* ctx, int keep) {
   for (size_t i = 0; i < cols.size(); ++i) {
     if (i >= g.cols.size() || g.cols[i] != cols[i] || (int(i) >= titleCols && g.colWidths[i] != widths[i]))
       g.layoutChanged |= SS_LAYOUT_COLS;
-    colBreaks.push_back(int(i) >= titleCols && (v->dispFlags & VIEW_F_BREAKS) ? uint8_t(IsPageBrk(ctx, viewId, cols[i], 1))
-                                                                              : 0);
+    colBreaks.push_back(int(i) >= titleCols ? pageBreakAt(cols[i], 1) : 0);
   }
   if (cols.size() != g.cols.size()) g.layoutChanged |= SS_LAYOUT_COLS;
   if (size_t(titleCols) < cols.size()) w->topLeft.col = cols[size_t(titleCols)];
@@ -360,6 +372,132 @@ int ssVfyWindow(SSX* ctx, int keep) {
 void SSSetColFont(SSX*) {}
 
 void* ssLoadFontPtr(SSX*, const FontRecord*, int) { return nullptr; }
+
+namespace {
+
+// The last lines of the pages from `start` on along one axis: lines the view hides
+// take no room, a manual break ends its page after its line (where the grid draws
+// it), and a line longer than the page fills a page of its own.
+void pageEnds(int start, int last, int room, const std::function<int(int)>& size,
+              const std::function<bool(int)>& shownLine, const std::function<bool(int)>& breakAfter,
+              std::vector<int16_t>* ends) {
+  int used = 0, lastOnPage = -1;
+  for (int line = start; line <= last; ++line) {
+    if (!shownLine(line)) continue;
+    const int need = size(line);
+    if (lastOnPage >= 0 && used + need > room) {
+      ends->push_back(int16_t(lastOnPage));
+      used = 0;
+    }
+    used += need;
+    lastOnPage = line;
+    if (line < last && breakAfter(line)) {
+      ends->push_back(int16_t(line));
+      used = 0;
+      lastOnPage = -1;
+    }
+  }
+  if (ends->empty() || ends->back() != last) ends->push_back(int16_t(last));
+}
+
+}  // namespace
+
+int getPageBrks(SSX* ctx, uint32_t viewId, std::vector<int16_t>* rowEnds, std::vector<int16_t>* colEnds,
+                int startCol, int startRow) {
+  const ViewObj* v = viewAt(ctx, viewId);
+  if (!v || !ctx->doc) return 0;
+  const SSPageSetup& p = ctx->doc->page;
+  int width = p.width, height = p.height;
+  if (p.flags & PAGE_LANDSCAPE) std::swap(width, height);
+  const int across = width - p.left - p.right, down = height - p.top - p.bottom;
+  if (across <= 0 || down <= 0) return 0;
+  const int32_t* rows = v->spans;
+  const int32_t* cols = v->spans + 2 * v->nRowSpans;
+  const int nRows = v->nRowSpans, nCols = v->nColSpans;
+  if (rowEnds)
+    pageEnds(
+        startRow, SS_LAST_ROW, down, [&](int r) { return SSypointtomil(ctx, getRowHeight(ctx, viewId, r)); },
+        [&](int r) { return DescVisible(ctx, r, rows, nRows) != 0; },
+        [&](int r) { return IsPageBrk(ctx, viewId, r, 0) != 0; }, rowEnds);
+  if (colEnds) {
+    const int charWidth = ssScreenScale(ctx).charWidth;
+    pageEnds(
+        startCol, SS_LAST_COL, across,
+        [&](int c) { return SSxpixtomil(ctx, getColWidth(ctx, viewId, c) * charWidth); },
+        [&](int c) { return DescVisible(ctx, c, cols, nCols) != 0; },
+        [&](int c) { return IsPageBrk(ctx, viewId, c, 1) != 0; }, colEnds);
+  }
+  return 1;
+}
+
+namespace {
+
+void dropAutoEnds(SSX* ctx, ViewObj* v) {
+  for (int a = 0; a < 2; ++a) {
+    TaskFree(ctx->om.heap, v->autoEnds[a]);
+    v->autoEnds[a] = nullptr;
+    v->nAutoEnds[a] = 0;
+  }
+}
+
+}  // namespace
+
+int SSGetPageBreaks(SSX* ctx, int columns, int rows, int fromCol, int fromRow) {
+  const uint32_t viewId = ctx->curWin ? ctx->curWin->view : 0;
+  ViewObj* v = viewAt(ctx, viewId);
+  if (!v) return 0;
+  if (!ctx->doc || (ctx->doc->page.flags & PAGE_NO_AUTO_BREAKS)) {
+    dropAutoEnds(ctx, v);
+    return 0;
+  }
+  // Each axis restarts at the page that holds the from line; the pages before stay.
+  int keep[2] = {0, 0}, start[2] = {0, 0};
+  const int from[2] = {fromRow, fromCol};
+  const int asked[2] = {rows, columns};
+  for (int a = 0; a < 2; ++a) {
+    if (!asked[a] || from[a] <= 0 || !v->autoEnds[a] || v->nAutoEnds[a] <= 0) continue;
+    keep[a] = findKeyShort(ctx, from[a], v->autoEnds[a], v->nAutoEnds[a]);
+    if (keep[a] > 0) start[a] = v->autoEnds[a][keep[a] - 1] + 1;
+  }
+  std::vector<int16_t> fresh[2];
+  if (!getPageBrks(ctx, viewId, rows ? &fresh[0] : nullptr, columns ? &fresh[1] : nullptr, start[1], start[0])) {
+    dropAutoEnds(ctx, viewAt(ctx, viewId));
+    return 0;
+  }
+  v = viewAt(ctx, viewId);
+  for (int a = 0; a < 2; ++a) {
+    if (!asked[a]) continue;
+    const size_t total = size_t(keep[a]) + fresh[a].size();
+    auto* list = static_cast<int16_t*>(TaskRealloc(ctx->om.heap, v->autoEnds[a], total * sizeof(int16_t)));
+    if (!list) {
+      dropAutoEnds(ctx, v);
+      return 0;
+    }
+    std::copy(fresh[a].begin(), fresh[a].end(), list + keep[a]);
+    v->autoEnds[a] = list;
+    v->nAutoEnds[a] = int16_t(total);
+  }
+  return 1;
+}
+
+void getPageNum(SSX* ctx, int row, int col, int* rowPage, int* colPage) {
+  const ViewObj* v = viewAt(ctx, ctx->curWin ? ctx->curWin->view : 0);
+  auto page = [&](int a, int number) {
+    return v && v->autoEnds[a] && v->nAutoEnds[a] > 0 ? findKeyShort(ctx, number, v->autoEnds[a], v->nAutoEnds[a])
+                                                       : 0;
+  };
+  *rowPage = page(0, row);
+  *colPage = page(1, col);
+}
+
+int IsAutoPageEnd(SSX* ctx, uint32_t viewId, int number, int columns) {
+  const ViewObj* v = viewAt(ctx, viewId);
+  if (!v || !v->autoEnds[columns ? 1 : 0]) return 0;
+  const int16_t* ends = v->autoEnds[columns ? 1 : 0];
+  const int n = v->nAutoEnds[columns ? 1 : 0];
+  // The last entry closes the sheet, not a page the user sees end.
+  return n > 1 && std::binary_search(ends, ends + n - 1, int16_t(number)) ? 1 : 0;
+}
 
 void getPageStr(SSX* ctx, int rowPage, int colPage, char* out) {
   out[0] = 0;

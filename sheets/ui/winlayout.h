@@ -4,6 +4,8 @@
 // the display; here the loaded-font slot of a font record stays empty.
 #pragma once
 
+#include <vector>
+
 #include "ssx.h"
 
 // Lays out the current window again; non-zero when the standard row height cannot
@@ -59,6 +61,20 @@ void* ssLoadFontPtr(SSX* ctx, const FontRecord* font, int flag);
 // The height in points of the default font's text, from the printer metrics; 0 when
 // the face has no metrics.
 int ssDefaultTextHeight(SSX* ctx);
+// The page ends of the view from the start row and column on, for the asked axes,
+// from the document's page set-up (printable area in mils, landscape turning the
+// page): rows by their heights in points, columns by their widths in characters of
+// the screen's digit width. 0 when the page leaves no printable area.
+int getPageBrks(SSX* ctx, uint32_t viewId, std::vector<int16_t>* rowEnds, std::vector<int16_t>* colEnds,
+                int startCol, int startRow);
+// Computes the automatic page ends of the current window's view again from the pages
+// holding the from row and column; 1 on success, 0 (both lists emptied) when the
+// document has automatic breaks off or they cannot be computed.
+int SSGetPageBreaks(SSX* ctx, int columns, int rows, int fromCol, int fromRow);
+// The page indexes of the row and the column in the current view.
+void getPageNum(SSX* ctx, int row, int col, int* rowPage, int* colPage);
+// 1 when an automatic page of the view ends at the row (column with columns set).
+int IsAutoPageEnd(SSX* ctx, uint32_t viewId, int number, int columns);
 // The page label of the status line: the row page counted from 1 when it is 0 or
 // more, then, for a column page above 0, the letters of column page - 1 ("2B").
 void getPageStr(SSX* ctx, int rowPage, int colPage, char* out);

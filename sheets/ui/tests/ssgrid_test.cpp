@@ -321,6 +321,42 @@ TEST(GridPainting, GridLinesSeparatorsAndPageBreaks) {
   EXPECT_LT(dashes, r4.w);
 }
 
+// Automatic page ends draw dashed while the document shows page breaks, with no grid
+// lines around them; without the setting they draw nothing.
+TEST(GridPainting, AutomaticPageBreaksDashed) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(0));
+  SSX* ctx = w->s.ctx;
+  SSPageSetup& p = ctx->doc->page;
+  p.left = p.right = p.top = p.bottom = 0;
+  p.height = int(3.5 * SSypointtomil(ctx, getRowHeight(ctx, ctx->curWin->view, 0)));
+  auto blackAlong = [&](const Shot& sh, int col, int row, bool bottom) {
+    const Box b = cellBox(ctx, col, row);
+    int n = 0;
+    if (bottom)
+      for (int x = b.x; x < b.x + b.w; ++x) n += sh.at(x, b.y + b.h - 1) == kBlack;
+    else
+      for (int y = b.y; y < b.y + b.h; ++y) n += sh.at(b.x + b.w - 1, y) == kBlack;
+    return std::make_pair(n, bottom ? b.w : b.h);
+  };
+  for (bool shown : {false, true}) {
+    if (shown) ctx->doc->calcFlags[0] |= CALC1_PAGE_BREAKS;
+    moveCursor(ctx, 6, 10);
+    SSInvalidateLayout(ctx);
+    PaintAll(ctx);
+    const Shot sh = grab(ctx);
+    const auto [ends, length] = blackAlong(sh, 1, 2, true);
+    EXPECT_EQ(blackAlong(sh, 1, 1, true).first, 0);
+    if (!shown) {
+      EXPECT_EQ(ends, 0);
+      continue;
+    }
+    EXPECT_GT(ends, length / 3);
+    EXPECT_LT(ends, length);
+    EXPECT_GT(blackAlong(sh, 1, 5, true).first, length / 3);
+  }
+}
+
 namespace {
 
 // The picture expected after inverting the box (inclusive corners) of a base one.
@@ -742,6 +778,126 @@ TEST(WindowLayout, ZoomHiddenRowsTitleFlagsAndBreaks) {
   SetRstIPageBrk(ctx, &colC, PAGEBRK_SET, v->pageBreaks);
   EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 1), 1);
   EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 0), 0);
+}
+
+// Automatic page ends from the page set-up: rows by their heights, columns by their
+// widths, hidden lines taking no room, a manual break ending its page, a line taller
+// than the page on a page of its own.
+namespace {
+
+std::vector<int> firstEnds(const ViewObj* v, int axis, size_t n) {
+  std::vector<int> out;
+  for (int i = 0; i < v->nAutoEnds[axis] && out.size() < n; ++i) out.push_back(v->autoEnds[axis][i]);
+  return out;
+}
+
+// A page of no margins whose printable height holds `rows` default rows and whose
+// width holds `cols` default columns.
+void pageFor(SSX* ctx, const ViewObj* v, double rows, double cols) {
+  SSPageSetup& p = ctx->doc->page;
+  p.left = p.right = p.top = p.bottom = 0;
+  p.flags = 0;
+  p.height = int(rows * SSypointtomil(ctx, getRowHeight(ctx, ctx->curWin->view, 0)));
+  p.width = int(cols * SSxpixtomil(ctx, v->defColWidth * ssScreenScale(ctx).charWidth));
+}
+
+}  // namespace
+
+TEST(PageBreaks, AutomaticEndsFromThePageSetUp) {
+  struct Case {
+    const char* what;
+    double rows, cols;
+    int hideFirst, hideLast;   // rows hidden, -1 for none
+    int manualRow;             // a manual break at this row, -1 for none
+    bool landscape;
+    std::vector<int> rowEnds, colEnds;
+  } const cases[] = {
+      {"three rows and a half a page", 3.5, 2.5, -1, -1, -1, false, {2, 5, 8}, {1, 3, 5}},
+      {"exactly three rows", 3, 2, -1, -1, -1, false, {2, 5, 8}, {1, 3, 5}},
+      {"rows taller than the page", 0.5, 0.5, -1, -1, -1, false, {0, 1, 2}, {0, 1, 2}},
+      {"hidden rows take no room", 3.5, 2.5, 1, 2, -1, false, {4, 7, 10}, {1, 3, 5}},
+      {"a manual break ends its page", 3.5, 2.5, -1, -1, 0, false, {0, 3, 6}, {1, 3, 5}},
+      {"landscape turns the page", 3.5, 2.5, -1, -1, -1, true, {2, 5, 8}, {1, 3, 5}},
+  };
+  for (const Case& c : cases) {
+    Laid l;
+    SSX* ctx = l.s.ctx;
+    l.lay(800, 400);
+    ViewObj* v = l.view();
+    pageFor(ctx, v, c.rows, c.cols);
+    if (c.landscape) {  // the paper is kept upright and turned when printed
+      ctx->doc->page.flags |= PAGE_LANDSCAPE;
+      std::swap(ctx->doc->page.width, ctx->doc->page.height);
+    }
+    if (c.hideFirst >= 0) {
+      ASSERT_EQ(HideRows(ctx, c.hideFirst, c.hideLast), 1);
+    }
+    if (c.manualRow >= 0) {
+      v->dispFlags |= VIEW_F_BREAKS;
+      const Rng r{c.manualRow, c.manualRow, 0, 0, SS_LAST_COL, 0};
+      SetRstIPageBrk(ctx, &r, PAGEBRK_SET, v->pageBreaks);
+    }
+    ASSERT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 1) << c.what;
+    v = l.view();
+    EXPECT_EQ(firstEnds(v, 0, 3), c.rowEnds) << c.what;
+    EXPECT_EQ(firstEnds(v, 1, 3), c.colEnds) << c.what;
+    EXPECT_EQ(v->autoEnds[0][v->nAutoEnds[0] - 1], SS_LAST_ROW) << c.what;
+    EXPECT_EQ(v->autoEnds[1][v->nAutoEnds[1] - 1], SS_LAST_COL) << c.what;
+  }
+}
+
+TEST(PageBreaks, RestartPagesAndStatusLine) {
+  Laid l;
+  SSX* ctx = l.s.ctx;
+  l.lay(800, 400);
+  pageFor(ctx, l.view(), 50, 2);
+  ASSERT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 1);
+  EXPECT_EQ(firstEnds(l.view(), 0, 3), (std::vector<int>{49, 99, 149}));
+  struct { int row, col, rowPage, colPage; } const pages[] = {
+      {0, 0, 0, 0}, {75, 1, 1, 0}, {99, 2, 1, 1}, {100, 5, 2, 2}, {SS_LAST_ROW, SS_LAST_COL, 655, 350},
+  };
+  for (const auto& p : pages) {
+    int rp = -1, cp = -1;
+    getPageNum(ctx, p.row, p.col, &rp, &cp);
+    EXPECT_EQ(rp, p.rowPage) << p.row;
+    EXPECT_EQ(cp, p.colPage) << p.col;
+  }
+  // From row 120 the pages before its page stay as they were, though row 0 is hidden
+  // now; from row 100 on a hidden row moves every end one further.
+  ASSERT_EQ(HideRows(ctx, 0, 0), 1);
+  ASSERT_EQ(HideRows(ctx, 110, 110), 1);
+  ASSERT_EQ(SSGetPageBreaks(ctx, 0, 1, 0, 120), 1);
+  EXPECT_EQ(firstEnds(l.view(), 0, 4), (std::vector<int>{49, 99, 150, 200}));
+  EXPECT_EQ(firstEnds(l.view(), 1, 2), (std::vector<int>{1, 3}));
+
+  // The status line starts with the cursor's page while page breaks are shown; the
+  // zoom is left off then.
+  ctx->doc->zoom = 120;
+  ctx->doc->calcFlags[0] |= CALC1_PAGE_BREAKS;
+  const Coord cell{160, 5, 0};
+  SSUpdateStatusLine(ctx, &cell);
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "Page 4B  ");
+  EXPECT_EQ(ctx->curWin->pageNums[0], 3);
+  EXPECT_EQ(ctx->curWin->pageNums[1], 2);
+  ctx->doc->calcFlags[0] &= uint8_t(~CALC1_PAGE_BREAKS);
+  SSUpdateStatusLine(ctx, &cell);
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "120%  zoom");
+  ctx->doc->zoom = 100;
+
+  // Automatic breaks off: both lists go and every line is on the first page.
+  ctx->doc->page.flags |= PAGE_NO_AUTO_BREAKS;
+  EXPECT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 0);
+  EXPECT_EQ(l.view()->autoEnds[0], nullptr);
+  EXPECT_EQ(l.view()->nAutoEnds[1], 0);
+  int rp = -1, cp = -1;
+  getPageNum(ctx, 500, 30, &rp, &cp);
+  EXPECT_EQ(rp, 0);
+  EXPECT_EQ(cp, 0);
+  // A page without a printable area cannot be computed.
+  ctx->doc->page.flags = 0;
+  ctx->doc->page.top = ctx->doc->page.height;
+  EXPECT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 0);
+  EXPECT_EQ(l.view()->nAutoEnds[0], 0);
 }
 
 // Trace lists: the precedents of a formula in token order, the dependents of a cell
