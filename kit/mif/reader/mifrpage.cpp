@@ -97,6 +97,9 @@ constexpr int kHofEntries = 19;
 struct HofEntry {
   PageEl* page;
   bool hdrDone, ftrDone;
+  // The temporary files that keep the definitions for pages that come back to
+  // this master page; empty when not kept.
+  char hdrFile[kVdPathMax], ftrFile[kVdPathMax];
 };
 HofEntry gHof[kHofEntries];
 int gHofCount = 0;
@@ -108,6 +111,11 @@ int32_t gHofTop, gHofBottom, gHofWidth, gHofHeight;
 // What a definition changes and gives back at its end.
 int32_t gHofLeft, gHofRight, gHofCols, gHofGap, gHofBal;
 bool gHofColText;
+FILE* gHofFile = nullptr;      // the definition being made, when kept
+char* gHofFileName = nullptr;  // its name in the entry
+bool hofHasPara = false;
+// The definitions last written to the target.
+char curHdr[kVdPathMax], curFtr[kVdPathMax];
 
 // --- main pass: pages ---------------------------------------------------------------
 
@@ -729,11 +737,36 @@ HofEntry* hofEntry(const char* name, int type) {
   for (int i = 0; i < gHofCount; ++i)
     if (gHof[i].page == found) return &gHof[i];
   if (gHofCount >= kHofEntries) return nullptr;
-  gHof[gHofCount] = {found, false, false};
-  return &gHof[gHofCount++];
+  HofEntry& e = gHof[gHofCount++];
+  e.page = found;
+  e.hdrDone = e.ftrDone = false;
+  e.hdrFile[0] = e.ftrFile[0] = 0;
+  return &e;
 }
 
 void EndHofCode();
+
+void copyDefinition(FILE* f) {
+  rewind(f);
+  for (int c; (c = getc(f)) != EOF;) PutOut(c);
+}
+
+// The kept definitions of an entry, written again when others are in force.
+void WriteHofCode(const HofEntry& e) {
+  struct {
+    const char* file;
+    char* current;
+  } kinds[] = {{e.hdrFile, curHdr}, {e.ftrFile, curFtr}};
+  for (auto& k : kinds) {
+    if (!k.file[0] || strcmp(k.file, k.current) == 0) continue;
+    FILE* f = fopen(k.file, "rb");
+    if (!f) continue;
+    copyDefinition(f);
+    fclose(f);
+    CopyStr(k.current, k.file, kVdPathMax);
+  }
+  StoredPLines = 0;
+}
 
 // Starts the definition of a header (odd types) or footer (even types): the
 // master page's text rectangles of that zone bring their flows into it.
@@ -742,6 +775,11 @@ void CreateHofCode(HofEntry& e, int type) {
   if (!readPage(e.page->offset, m)) return;
   bool header = type % 2 == 1;
   (header ? e.hdrDone : e.ftrDone) = true;
+  // The definition goes into a file of its own so that it can be written again;
+  // without one it goes straight to the target, once.
+  gHofFileName = header ? e.hdrFile : e.ftrFile;
+  gHofFile = (header ? PagCurr.w[pTop] : PagCurr.w[pBottom]) ? CreateTempFile(gHofFileName) : nullptr;
+  if (!gHofFile) gHofFileName[0] = 0;
   inHdr = header ? 1 : 0;
   inFtr = header ? 0 : 1;
   gHofTop = m.top, gHofBottom = m.bottom, gHofWidth = m.width, gHofHeight = m.height;
@@ -750,8 +788,15 @@ void CreateHofCode(HofEntry& e, int type) {
   TRcolCount = 1;
   TRcolGap = TRcolBal = 0;
   colTextOpen = false;
-  PutBControl(HOF_ID, ++gHofTagID);
+  if (gHofFile) {
+    SendOutputTo(1, gHofFile);
+    const char* base = strrchr(gHofFileName, '/');
+    PutSControl(HOF_ID, base ? base + 1 : gHofFileName);
+  } else {
+    PutBControl(HOF_ID, ++gHofTagID);
+  }
   PutBControl(HOFCONT, type);
+  hofHasPara = false;
   Iseek(m.contents);
   Done = 0;
   PgfCurr = PgfDefault;
@@ -766,7 +811,21 @@ void EndHofCode() {
     PutOut(VIF_PARAEND);
     inPara = false;
   }
-  PutBControl(HOFCONT, 0);
+  if (gHofFile) {
+    if (!hofHasPara) {
+      PutBControl(PARSTART, 0);
+      PutOut(' ');
+      PutOut(VIF_PARAEND);
+    }
+    PutBControl(HOFCONT, 0);
+    SendOutputTo(0, nullptr);
+    copyDefinition(gHofFile);
+    fclose(gHofFile);
+    gHofFile = nullptr;
+    CopyStr(inHdr ? curHdr : curFtr, gHofFileName, kVdPathMax);
+  } else {
+    PutBControl(HOFCONT, 0);
+  }
   PagCurr.w[pLeft] = gHofLeft, PagCurr.w[pRight] = gHofRight;
   TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
   inHdr = inFtr = 0;
@@ -807,7 +866,13 @@ bool StartPendingHof(const PageRec& rec) {
       }
     }
   }
-  if (!e || !type) return false;
+  if (!e) return false;
+  if (!type) {
+    // Only a page that names its master page comes back to kept definitions:
+    // once the default ones are made, "Default" writes nothing more.
+    if (rec.background[0] && strncmp(rec.background, "Default", 7) != 0) WriteHofCode(*e);
+    return false;
+  }
   CreateHofCode(*e, type);
   return true;
 }
@@ -862,6 +927,7 @@ void ProcTRFlow() {
     PutBControl(CALLOUT, 2);
   }
   InTextRect = false;
+  if (inHof) hofHasPara = true;
   ProcPageTFlow(seg);
 }
 
@@ -959,6 +1025,16 @@ FNoteEl* FindFootnote(int32_t id) { return gNoteIndex.find(id); }
 bool ReadFootnote(const FNoteEl& note, FNoteData& data) { return DataRead(gNtFile, note.offset, &data, sizeof data); }
 
 void FreePageIndexes() {
+  for (int i = 0; i < gHofCount; ++i) {
+    if (gHof[i].hdrFile[0]) DeleteTempFile(nullptr, gHof[i].hdrFile);
+    if (gHof[i].ftrFile[0]) DeleteTempFile(nullptr, gHof[i].ftrFile);
+  }
+  gHofCount = 0;
+  if (gHofFile) {  // a run cut off inside a definition
+    SendOutputTo(0, nullptr);
+    DeleteTempFile(gHofFile, gHofFileName);
+    gHofFile = nullptr;
+  }
   gNoteIndex.clear();
   gRectIndex.clear();
   gBodySegIndex.clear();
@@ -1000,6 +1076,8 @@ void ResetPageState() {
   gHofCount = gHofTagID = 0;
   defRtHdrDefined = defRtFtrDefined = defRtDone = defLtHdrDefined = defLtFtrDefined = defLtDone = false;
   gHofResume = nullptr;
+  gHofFile = nullptr;
+  curHdr[0] = curFtr[0] = 0;
   memset(gVisited, 0, sizeof gVisited);
   ResetTextState();
   ResetSideHeads();

@@ -802,6 +802,16 @@ TEST(Fromfr5, HeadersAndFootersFromMasterPages) {
   EXPECT_EQ(body.find("header"), std::string::npos);
   EXPECT_EQ(body.find("footer"), std::string::npos);
 
+  // A master page whose text lies in its text area only: its header and footer
+  // are each one blank paragraph, and the master page's text stays out of them.
+  Listing empty = listFixture("text.mif");
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_TRUE(holdsInOrder(empty.text, {"{HOFCONT  = #5}", "{PARSTART = #0}", "{CR$$$$$$}", "{HOFCONT  = #0}",
+                                        "{HOFCONT  = #6}", "{PARSTART = #0}", "{CR$$$$$$}", "{HOFCONT  = #0}",
+                                        "emphasis"}));
+  EXPECT_EQ(countOf(empty.text, "{HOF_ID"), 2u);
+  EXPECT_EQ(countOf(empty.text, "Master text"), 0u);
+
   // Without master pages there is nothing to take headers from.
   Listing none = listDoc(onePage(para("only")));
   ASSERT_EQ(none.status, 0) << none.err;
@@ -860,9 +870,12 @@ TEST(Fromfr5, HeaderFooterChoiceOfMasterPage) {
        {"{HOFCONT  = #1}", "HRight", "{HOFCONT  = #2}", "FRight", "body1"}, 2},
       {"a named master page, then the default", false, {right, title}, {"Title", "Default"},
        {"{HOFCONT  = #1}", "HTitle", "{HOFCONT  = #2}", "FTitle", "body1", "{HOFCONT  = #1}", "HRight", "{HOFCONT  = #2}", "FRight", "body2"}, 4},
-      {"pages 1, 2 and 4 on one master page, 3 on another: each made once", false, {right, title},
-       {"Title", "Title", "Default", "Title"},
-       {"HTitle", "FTitle", "body1", "body2", "HRight", "FRight", "body3", "body4"}, 4},
+      {"pages 1, 2 and 4 on one master page, 3 on another: made with 1 and 3, written again with 4", false,
+       {right, title}, {"Title", "Title", "Default", "Title"},
+       {"HTitle", "FTitle", "body1", "body2", "HRight", "FRight", "body3", "HTitle", "FTitle", "body4"}, 6},
+      {"a page on the default after pages on another master page writes nothing more", false, {right, title},
+       {"Default", "Title", "Default"},
+       {"HRight", "FRight", "body1", "HTitle", "FTitle", "body2", "body3"}, 4},
       {"default without a right master page", false, {left, title}, {"Default"}, {"body1"}, 0},
       {"a background that names no master page", false, {right}, {"Nowhere"}, {"body1"}, 0},
   };
