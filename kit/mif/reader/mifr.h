@@ -479,5 +479,9 @@ FNoteEl* FindFootnote(int32_t id);
 bool ReadFootnote(const FNoteEl& note, FNoteData& data);
 // Empties the look-ups and deletes the notes work file.
 void FreePageIndexes();
+// A header or footer of a master page being read (1), and the screening of its
+// text rectangles by the zone they lie in (sets skipTRect for one outside).
+extern int inHdr, inFtr;
+void HofCheckTextRect();
 
 }  // namespace mifr

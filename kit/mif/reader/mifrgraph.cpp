@@ -746,6 +746,7 @@ void ProcShapeRect() {
     Top = y + FrameTop;
     Wide = w;
     High = h;
+    if (InTextRect && !inFrame && (inHdr || inFtr)) HofCheckTextRect();
     return;
   }
   // A text rectangle of a page being recorded: its margins.

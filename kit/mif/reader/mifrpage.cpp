@@ -30,6 +30,7 @@ int moduleOption = 0;
 FlowEl* curFlow = nullptr;
 DataFile pgFile;
 int32_t sideheads, shPlace, shWidth, shGap;
+int inHdr = 0, inFtr = 0;
 
 
 namespace {
@@ -88,6 +89,33 @@ void markVisited(int n) {
 }
 
 void skipIt() { SkipCommand(); }
+
+// Headers and footers: the text rectangles in the top and bottom zones of a
+// master page become a header or footer definition when a body page first
+// needs them. An entry per master page used, in the order first needed.
+constexpr int kHofEntries = 19;
+struct HofEntry {
+  PageEl* page;
+  bool hdrDone, ftrDone;
+  // The temporary files that keep the definitions for pages that come back to
+  // this master page; empty when not kept.
+  char hdrFile[kVdPathMax], ftrFile[kVdPathMax];
+};
+HofEntry gHof[kHofEntries];
+int gHofCount = 0;
+int gHofTagID = 0;
+bool defRtHdrDefined, defRtFtrDefined, defRtDone, defLtHdrDefined, defLtFtrDefined, defLtDone;
+PageEl* gHofResume = nullptr;  // the body page whose pass waits for a definition
+// The master page being read: its derived margins and size, for the zone check.
+int32_t gHofTop, gHofBottom, gHofWidth, gHofHeight;
+// What a definition changes and gives back at its end.
+int32_t gHofLeft, gHofRight, gHofCols, gHofGap, gHofBal;
+bool gHofColText;
+FILE* gHofFile = nullptr;      // the definition being made, when kept
+char* gHofFileName = nullptr;  // its name in the entry
+bool hofHasPara = false;
+// The definitions last written to the target.
+char curHdr[kVdPathMax], curFtr[kVdPathMax];
 
 // --- main pass: pages ---------------------------------------------------------------
 
@@ -670,11 +698,206 @@ void defineColumns(const FlowEl& s) {
   colDefined = true;
 }
 
+// The page's geometry and its section records, once per body page.
+void startBodyPage(PageEl* page, const PageRec& rec, int wanted) {
+  insideOutside(page);
+  PagCurr.w[pWidth] = rec.width ? rec.width : PagCurr.w[pWidth];
+  PagCurr.w[pHeight] = rec.height ? rec.height : PagCurr.w[pHeight];
+  PagCurr.w[pTop] = rec.top;
+  PagCurr.w[pBottom] = rec.bottom;
+  if (!marginsGiven && rec.left > 0) {
+    PagCurr.w[pLeft] = rec.left;
+    PagCurr.w[pRight] = rec.right;
+  }
+  if (!visited(wanted)) {
+    PutBControl(SECTION, 1);
+    markVisited(wanted);
+  }
+  PutOutPageProps();
+  PutBControl(SECTION, 0);
+}
+
+bool readPageTag(PageEl* e, char* tag) {
+  PageRec rec;
+  if (!readPage(e->offset, rec)) return false;
+  CopyStr(tag, rec.tag, kTag);
+  return true;
+}
+
+// The entry of a master page: by its tag (type 0) or the first of a page type.
+HofEntry* hofEntry(const char* name, int type) {
+  PageEl* found = nullptr;
+  for (VdLink* l = frPagesLL ? frPagesLL->first : nullptr; l && !found; l = l->next) {
+    auto* e = reinterpret_cast<PageEl*>(l);
+    if (e->type < 1 || e->type > 3) continue;
+    char tag[kTag];
+    if (type ? e->type == type : (readPageTag(e, tag) && strcmp(tag, name) == 0)) found = e;
+  }
+  if (!found) return nullptr;
+  for (int i = 0; i < gHofCount; ++i)
+    if (gHof[i].page == found) return &gHof[i];
+  if (gHofCount >= kHofEntries) return nullptr;
+  HofEntry& e = gHof[gHofCount++];
+  e.page = found;
+  e.hdrDone = e.ftrDone = false;
+  e.hdrFile[0] = e.ftrFile[0] = 0;
+  return &e;
+}
+
+void EndHofCode();
+
+void copyDefinition(FILE* f) {
+  rewind(f);
+  for (int c; (c = getc(f)) != EOF;) PutOut(c);
+}
+
+// The kept definitions of an entry, written again when others are in force.
+void WriteHofCode(const HofEntry& e) {
+  struct {
+    const char* file;
+    char* current;
+  } kinds[] = {{e.hdrFile, curHdr}, {e.ftrFile, curFtr}};
+  for (auto& k : kinds) {
+    if (!k.file[0] || strcmp(k.file, k.current) == 0) continue;
+    FILE* f = fopen(k.file, "rb");
+    if (!f) continue;
+    copyDefinition(f);
+    fclose(f);
+    CopyStr(k.current, k.file, kVdPathMax);
+  }
+  StoredPLines = 0;
+}
+
+// Starts the definition of a header (odd types) or footer (even types): the
+// master page's text rectangles of that zone bring their flows into it.
+void CreateHofCode(HofEntry& e, int type) {
+  PageRec m;
+  if (!readPage(e.page->offset, m)) return;
+  bool header = type % 2 == 1;
+  (header ? e.hdrDone : e.ftrDone) = true;
+  // The definition goes into a file of its own so that it can be written again;
+  // without one it goes straight to the target, once.
+  gHofFileName = header ? e.hdrFile : e.ftrFile;
+  gHofFile = (header ? PagCurr.w[pTop] : PagCurr.w[pBottom]) ? CreateTempFile(gHofFileName) : nullptr;
+  if (!gHofFile) gHofFileName[0] = 0;
+  inHdr = header ? 1 : 0;
+  inFtr = header ? 0 : 1;
+  gHofTop = m.top, gHofBottom = m.bottom, gHofWidth = m.width, gHofHeight = m.height;
+  gHofLeft = PagCurr.w[pLeft], gHofRight = PagCurr.w[pRight];
+  gHofCols = TRcolCount, gHofGap = TRcolGap, gHofBal = TRcolBal, gHofColText = colTextOpen;
+  TRcolCount = 1;
+  TRcolGap = TRcolBal = 0;
+  colTextOpen = false;
+  if (gHofFile) {
+    SendOutputTo(1, gHofFile);
+    const char* base = strrchr(gHofFileName, '/');
+    PutSControl(HOF_ID, base ? base + 1 : gHofFileName);
+  } else {
+    PutBControl(HOF_ID, ++gHofTagID);
+  }
+  PutBControl(HOFCONT, type);
+  hofHasPara = false;
+  Iseek(m.contents);
+  Done = 0;
+  PgfCurr = PgfDefault;
+  FntCurr = FntPrev = FntDefault;
+  StoredPLines = 0;
+  ParaStarting = false;
+  pageLevel(MPageCommands, MPageProcs, EndHofCode);
+}
+
+void EndHofCode() {
+  if (inPara) {
+    PutOut(VIF_PARAEND);
+    inPara = false;
+  }
+  if (gHofFile) {
+    if (!hofHasPara) {
+      PutBControl(PARSTART, 0);
+      PutOut(' ');
+      PutOut(VIF_PARAEND);
+    }
+    PutBControl(HOFCONT, 0);
+    SendOutputTo(0, nullptr);
+    copyDefinition(gHofFile);
+    fclose(gHofFile);
+    gHofFile = nullptr;
+    CopyStr(inHdr ? curHdr : curFtr, gHofFileName, kVdPathMax);
+  } else {
+    PutBControl(HOFCONT, 0);
+  }
+  PagCurr.w[pLeft] = gHofLeft, PagCurr.w[pRight] = gHofRight;
+  TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
+  inHdr = inFtr = 0;
+  StoredPLines = 0;
+  Done = 0;
+  ProcBodyPage();
+}
+
+// The header or footer a body page still needs, started; false when none.
+bool StartPendingHof(const PageRec& rec) {
+  HofEntry* e = rec.background[0] ? hofEntry(rec.background, 0) : nullptr;
+  int type = 0;
+  if (e) {
+    type = !e->hdrDone ? 1 : !e->ftrDone ? 2 : 0;
+  } else if (strncmp(rec.background, "Default", 7) == 0) {
+    bool two = PagCurr.w[pTwoSides] != 0;
+    // The right master page serves every page of a single-sided document.
+    if (!defRtDone && (e = hofEntry("", 2))) {
+      if (!e->hdrDone) {
+        type = two ? 5 : 1;
+        defRtHdrDefined = true;
+      } else if (!e->ftrDone) {
+        type = two ? 6 : 2;
+        defRtFtrDefined = true;
+      } else {
+        defRtDone = true;
+      }
+    }
+    if (two && !type && !defLtDone && (e = hofEntry("", 1))) {
+      if (!e->hdrDone) {
+        type = 3;
+        defLtHdrDefined = true;
+      } else if (!e->ftrDone) {
+        type = 4;
+        defLtFtrDefined = true;
+      } else {
+        defLtDone = true;
+      }
+    }
+  }
+  if (!e) return false;
+  if (!type) {
+    // Only a page that names its master page comes back to kept definitions:
+    // once the default ones are made, "Default" writes nothing more.
+    if (rec.background[0] && strncmp(rec.background, "Default", 7) != 0) WriteHofCode(*e);
+    return false;
+  }
+  CreateHofCode(*e, type);
+  return true;
+}
+
 }  // namespace
+
+// A text rectangle of a header lies above the master page's top margin line, one
+// of a footer below its bottom margin line; others are left out.
+void HofCheckTextRect() {
+  int32_t H = gHofHeight, W = gHofWidth;
+  bool inside = inHdr ? (Top + High <= gHofTop + 150 || (OwnWriter && Top <= H / 2))
+                      : (Top >= H - gHofBottom - 150 || (OwnWriter && Top >= H / 2));
+  if (!inside || Left < 0 || Left + Wide < 0) {
+    skipTRect = true;
+    return;
+  }
+  PagCurr.w[pLeft] = Left;
+  PagCurr.w[pRight] = W - Left - Wide;
+  if (PagCurr.w[pRight] < 0) PagCurr.w[pLeft] = Left - 50, PagCurr.w[pRight] = 50;
+}
 
 void ProcTRFlow() {
   if (skipTRect) return;
-  FlowEl* seg = findSegment(gInMasters, ObjectID);
+  bool inHof = inHdr || inFtr;
+  FlowEl* seg = findSegment(gInMasters || inHof, ObjectID);
   if (!seg) return;
   if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
   gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen, TRcolCount, TRcolGap, TRcolBal};
@@ -686,7 +909,7 @@ void ProcTRFlow() {
       if (onBody) bodyColsInForce = true;
     }
   }
-  if (!inFrame && !gInMasters) PutOutPageProps();
+  if (!inFrame && !gInMasters && !inHof) PutOutPageProps();
   if (inFrame) {
     if (FillHasPattern()) WriteRectObject();
     PutBControl(CALLOUT, 3);
@@ -704,6 +927,7 @@ void ProcTRFlow() {
     PutBControl(CALLOUT, 2);
   }
   InTextRect = false;
+  if (inHof) hofHasPara = true;
   ProcPageTFlow(seg);
 }
 
@@ -765,29 +989,25 @@ void ProcBodyPage() {
   }
   if (gInMasters) return ProcMasterPage();
   int wanted = PagesProcessed + 1;
-  // Body pages in list order: the search goes on from the page converted last.
-  PageEl* page = gLastBodyPage ? reinterpret_cast<PageEl*>(gLastBodyPage->link.next)
-                               : static_cast<PageEl*>(_LListGetFirst(frPagesLL));
-  if (page && page->type != 0) page = bodyNeighbour(page, true);
-  if (page) gLastBodyPage = page;
+  // A page whose header or footer definition just ended goes on where it was.
+  bool resumed = gHofResume != nullptr;
+  PageEl* page = gHofResume;
+  gHofResume = nullptr;
+  if (!resumed) {
+    // Body pages in list order: the search goes on from the page converted last.
+    page = gLastBodyPage ? reinterpret_cast<PageEl*>(gLastBodyPage->link.next)
+                         : static_cast<PageEl*>(_LListGetFirst(frPagesLL));
+    if (page && page->type != 0) page = bodyNeighbour(page, true);
+    if (page) gLastBodyPage = page;
+  }
   if (!page) return startMasters();
   PageRec rec;
   if (!readPage(page->offset, rec)) return endOfPages();
-  insideOutside(page);
-  PagCurr.w[pWidth] = rec.width ? rec.width : PagCurr.w[pWidth];
-  PagCurr.w[pHeight] = rec.height ? rec.height : PagCurr.w[pHeight];
-  PagCurr.w[pTop] = rec.top;
-  PagCurr.w[pBottom] = rec.bottom;
-  if (!marginsGiven && rec.left > 0) {
-    PagCurr.w[pLeft] = rec.left;
-    PagCurr.w[pRight] = rec.right;
+  if (!resumed) startBodyPage(page, rec, wanted);
+  if (StartPendingHof(rec)) {
+    gHofResume = page;
+    return;
   }
-  if (!visited(wanted)) {
-    PutBControl(SECTION, 1);
-    markVisited(wanted);
-  }
-  PutOutPageProps();
-  PutBControl(SECTION, 0);
   Trace("body page %d\n", wanted);
   beginPageRead(rec.contents);
   if (pageIsText(rec)) {
@@ -805,6 +1025,16 @@ FNoteEl* FindFootnote(int32_t id) { return gNoteIndex.find(id); }
 bool ReadFootnote(const FNoteEl& note, FNoteData& data) { return DataRead(gNtFile, note.offset, &data, sizeof data); }
 
 void FreePageIndexes() {
+  for (int i = 0; i < gHofCount; ++i) {
+    if (gHof[i].hdrFile[0]) DeleteTempFile(nullptr, gHof[i].hdrFile);
+    if (gHof[i].ftrFile[0]) DeleteTempFile(nullptr, gHof[i].ftrFile);
+  }
+  gHofCount = 0;
+  if (gHofFile) {  // a run cut off inside a definition
+    SendOutputTo(0, nullptr);
+    DeleteTempFile(gHofFile, gHofFileName);
+    gHofFile = nullptr;
+  }
   gNoteIndex.clear();
   gRectIndex.clear();
   gBodySegIndex.clear();
@@ -842,6 +1072,12 @@ void ResetPageState() {
   gInMasters = false;
   gMasterIndex = gMasterVisit = 0;
   gPageFrameOpen = false;
+  inHdr = inFtr = 0;
+  gHofCount = gHofTagID = 0;
+  defRtHdrDefined = defRtFtrDefined = defRtDone = defLtHdrDefined = defLtFtrDefined = defLtDone = false;
+  gHofResume = nullptr;
+  gHofFile = nullptr;
+  curHdr[0] = curFtr[0] = 0;
   memset(gVisited, 0, sizeof gVisited);
   ResetTextState();
   ResetSideHeads();

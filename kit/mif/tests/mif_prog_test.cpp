@@ -763,4 +763,130 @@ TEST(Fromfr5, ChainToDedirReadsBack) {
                                  "See page 1 elsewhere", "2 Columns", "Text in three columns."}));
 }
 
+// The headers and footers of the master pages: the text of the left and right
+// master pages' top and bottom rectangles in the listing, each definition in
+// its HOFCONT group, and in the Dedir document as the right (odd) and left
+// (even) pages' headers and footers, the footers with the page-number field;
+// the body text holds none of it.
+TEST(Fromfr5, HeadersAndFootersFromMasterPages) {
+  Listing l = listFixture("headers.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #5}", "Right header", "{HOFCONT  = #0}", "{HOFCONT  = #6}",
+                                    "Right footer page", "{MERGTYPE = #0}", "{HOFCONT  = #0}", "{HOFCONT  = #3}",
+                                    "Left header", "{HOFCONT  = #0}", "{HOFCONT  = #4}", "Left footer page",
+                                    "{MERGTYPE = #0}", "{HOFCONT  = #0}", "Body text."}));
+  EXPECT_EQ(countOf(l.text, "{HOF_ID"), 4u);
+
+  KitChain c({"fromfr5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/headers.mif", c.d.file("h.mif"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "h.kw", "h.mif"}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string kw = readFile(c.d.file("h.kw"));
+  // The section statement is cut into lines that end in "\\" and go on after a blank.
+  std::string joined;
+  for (size_t i = 0; i < kw.size(); ++i)
+    if (kw.compare(i, 3, "\\\n ") == 0) i += 2;
+    else joined += kw[i];
+  for (const char* slot : {"oddHeader:Normal \"_KV_HF_1_\"", "evenHeader:Normal \"_KV_HF_3_\"",
+                           "oddFooter:Normal \"_KV_HF_2_\"", "evenFooter:Normal \"_KV_HF_4_\""})
+    EXPECT_NE(joined.find(slot), std::string::npos) << slot;
+  EXPECT_TRUE(holdsInOrder(kw, {"<start_hdrftr \"_KV_HF_1_\" >", "<T \"Right header\" >", "<end_hdrftr >",
+                                "<start_hdrftr \"_KV_HF_2_\" >", "<T \"Right footer page \" >",
+                                "<T \"page_number\" >", "<end_hdrftr >", "<start_hdrftr \"_KV_HF_3_\" >",
+                                "<T \"Left header\" >", "<end_hdrftr >", "<start_hdrftr \"_KV_HF_4_\" >",
+                                "<T \"Left footer page \" >", "<T \"page_number\" >", "<end_hdrftr >"}));
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "h.kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string body = readFile(c.d.file("out.txt"));
+  EXPECT_NE(body.find("Body text."), std::string::npos);
+  EXPECT_EQ(body.find("header"), std::string::npos);
+  EXPECT_EQ(body.find("footer"), std::string::npos);
+
+  // A master page whose text lies in its text area only: its header and footer
+  // are each one blank paragraph, and the master page's text stays out of them.
+  Listing empty = listFixture("text.mif");
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_TRUE(holdsInOrder(empty.text, {"{HOFCONT  = #5}", "{PARSTART = #0}", "{CR$$$$$$}", "{HOFCONT  = #0}",
+                                        "{HOFCONT  = #6}", "{PARSTART = #0}", "{CR$$$$$$}", "{HOFCONT  = #0}",
+                                        "emphasis"}));
+  EXPECT_EQ(countOf(empty.text, "{HOF_ID"), 2u);
+  EXPECT_EQ(countOf(empty.text, "Master text"), 0u);
+
+  // Without master pages there is nothing to take headers from.
+  Listing none = listDoc(onePage(para("only")));
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(countOf(none.text, "HOFCONT"), 0u);
+  EXPECT_EQ(countOf(none.text, "HOF_ID"), 0u);
+}
+
+// A document of master pages (type and tag each), each with a header
+// rectangle, a text area and a footer rectangle whose flows say "H<tag>",
+// "Area<tag>" and "F<tag>", and body pages on the given backgrounds whose text
+// is "body<n>".
+std::string masterDoc(bool twoSided, const std::vector<std::pair<std::string, std::string>>& masters,
+                      const std::vector<std::string>& backgrounds) {
+  std::string doc = kHead + "<Document <DPageSize 8.5\" 11.0\"> <DTwoSides " + (twoSided ? "Yes" : "No") + ">>\n";
+  std::string flows;
+  int id = 10;
+  for (const auto& [type, tag] : masters) {
+    doc += "<Page <PageType " + type + "> <PageTag `" + tag + "'> <PageSize 8.5\" 11.0\">\n";
+    const char* shapes[] = {"1.0\" 0.4\" 6.5\" 0.3\"", "1.0\" 1.0\" 6.5\" 9.0\"", "1.0\" 10.3\" 6.5\" 0.3\""};
+    const char* texts[] = {"H", "Area", "F"};
+    for (int i = 0; i < 3; ++i) {
+      doc += " <TextRect <ID " + std::to_string(id + i) + "> <ShapeRect " + shapes[i] + ">>\n";
+      flows += "<TextFlow <Para <ParaLine <TextRectID " + std::to_string(id + i) + "> <String `" + texts[i] + tag +
+               "'>>>>\n";
+    }
+    doc += ">\n";
+    id += 10;
+  }
+  std::string body = "<TextFlow\n";
+  for (size_t n = 1; n <= backgrounds.size(); ++n) {
+    std::string rect = std::to_string(100 + n);
+    doc += "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <PageBackground `" + backgrounds[n - 1] +
+           "'>\n <TextRect <ID " + rect + "> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n";
+    body += " <Para <ParaLine <TextRectID " + rect + "> <String `body" + std::to_string(n) + "'>>>\n";
+  }
+  return doc + flows + body + ">\n";
+}
+
+// Which master page a body page takes its header and footer from, and when the
+// definitions go out: the HOFCONT types and texts in order, and how many
+// definitions there are. A master page's text area never reaches them.
+TEST(Fromfr5, HeaderFooterChoiceOfMasterPage) {
+  const std::pair<std::string, std::string> left{"LeftMasterPage", "Left"}, right{"RightMasterPage", "Right"},
+      title{"OtherMasterPage", "Title"};
+  struct Case {
+    const char* what;
+    bool twoSided;
+    std::vector<std::pair<std::string, std::string>> masters;
+    std::vector<std::string> backgrounds;
+    std::vector<std::string> order;
+    size_t definitions;
+  } cases[] = {
+      {"two-sided default: right, then left, all with the first page", true, {left, right}, {"Default", "Default"},
+       {"{HOFCONT  = #5}", "HRight", "{HOFCONT  = #6}", "FRight", "{HOFCONT  = #3}", "HLeft", "{HOFCONT  = #4}", "FLeft", "body1", "body2"}, 4},
+      {"single-sided default: the right master page for every page", false, {left, right}, {"Default"},
+       {"{HOFCONT  = #1}", "HRight", "{HOFCONT  = #2}", "FRight", "body1"}, 2},
+      {"a named master page, then the default", false, {right, title}, {"Title", "Default"},
+       {"{HOFCONT  = #1}", "HTitle", "{HOFCONT  = #2}", "FTitle", "body1", "{HOFCONT  = #1}", "HRight", "{HOFCONT  = #2}", "FRight", "body2"}, 4},
+      {"pages 1, 2 and 4 on one master page, 3 on another: made with 1 and 3, written again with 4", false,
+       {right, title}, {"Title", "Title", "Default", "Title"},
+       {"HTitle", "FTitle", "body1", "body2", "HRight", "FRight", "body3", "HTitle", "FTitle", "body4"}, 6},
+      {"a page on the default after pages on another master page writes nothing more", false, {right, title},
+       {"Default", "Title", "Default"},
+       {"HRight", "FRight", "body1", "HTitle", "FTitle", "body2", "body3"}, 4},
+      {"default without a right master page", false, {left, title}, {"Default"}, {"body1"}, 0},
+      {"a background that names no master page", false, {right}, {"Nowhere"}, {"body1"}, 0},
+  };
+  for (const Case& c : cases) {
+    Listing l = listDoc(masterDoc(c.twoSided, c.masters, c.backgrounds));
+    ASSERT_EQ(l.status, 0) << c.what << "\n" << l.err;
+    EXPECT_TRUE(holdsInOrder(l.text, c.order)) << c.what << "\n" << l.text;
+    EXPECT_EQ(countOf(l.text, "{HOF_ID"), c.definitions) << c.what;
+    EXPECT_EQ(countOf(l.text, "{HOFCONT  = #0}"), c.definitions) << c.what;
+    EXPECT_EQ(countOf(l.text, "Area"), 0u) << c.what;
+  }
+}
+
 }  // namespace
