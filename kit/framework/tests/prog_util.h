@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "kit_test_util.h"
@@ -72,6 +74,29 @@ inline KitRun runKit(const std::string& prog, const std::vector<std::string>& ar
 }
 
 // Stream building: the head of a stream of program `prog`, records and text.
+// Damaged copies of a document for the readers' bad-input tests: cut every `step`
+// bytes from `first`, and in every other cut every `stride`-th byte from `from`
+// overwritten by a fixed pseudo-random sequence starting at `seed`.
+struct DamagedCopy {
+  size_t cut;
+  std::string bytes;
+};
+inline std::vector<DamagedCopy> damagedCopies(const std::string& doc, size_t first, size_t step, size_t from,
+                                              size_t stride, uint32_t seed) {
+  std::vector<DamagedCopy> out;
+  for (size_t cut = first; cut < doc.size(); cut += step) {
+    std::string bytes = doc.substr(0, cut);
+    if (cut % 2) {
+      for (size_t i = from; i < bytes.size(); i += stride) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = char(seed >> 16);
+      }
+    }
+    out.push_back({cut, std::move(bytes)});
+  }
+  return out;
+}
+
 inline std::string vifHead(int prog = 5) { return std::string("\0\xF0\x01", 3) + char(prog); }
 inline std::string vifRecord(int code, const std::string& arg) {
   return std::string(1, '\0') + char(code) + char(arg.size()) + arg;

@@ -428,15 +428,7 @@ TEST(Fromil5, BadInputNeverFaults) {
   for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc", "images.doc", "straddles.doc"}) {
   std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
-  uint32_t seed = 90;
-  for (size_t cut = 0; cut < doc.size(); cut += 7) {
-    std::string bytes = doc.substr(0, cut);
-    if (cut % 2) {
-      for (size_t i = 30; i < bytes.size(); i += 11) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = char(seed >> 16);
-      }
-    }
+  for (const auto& [cut, bytes] : damagedCopies(doc, 0, 7, 30, 11, 90)) {
     ScratchDir d;
     writeFile(d.file("in.doc"), bytes);
     KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);

@@ -478,15 +478,7 @@ TEST(Fromfr5, BadInputNeverFaults) {
   for (const char* name : {"text.mif", "graphics.mif", "tables.mif"}) {
     std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
     ASSERT_FALSE(doc.empty());
-    uint32_t seed = 84;
-    for (size_t cut = 20; cut < doc.size(); cut += 61) {
-      std::string bytes = doc.substr(0, cut);
-      if (cut % 2) {
-        for (size_t i = 20; i < bytes.size(); i += 13) {
-          seed = seed * 1103515245u + 12345u;
-          bytes[i] = char(seed >> 16);
-        }
-      }
+    for (const auto& [cut, bytes] : damagedCopies(doc, 20, 61, 20, 13, 84)) {
       ScratchDir d, tmp;
       writeFile(d.file("in.mif"), bytes);
       KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path, {"TMPDIR=" + tmp.path});

@@ -184,15 +184,7 @@ TEST(Fromil, BadInputNeverFaults) {
   for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "shapes5.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
-    uint32_t seed = 21;
-    for (size_t cut = 0; cut < doc.size(); cut += 9) {
-      std::string bytes = doc.substr(0, cut);
-      if (cut % 2) {
-        for (size_t i = 20; i < bytes.size(); i += 13) {
-          seed = seed * 1103515245u + 12345u;
-          bytes[i] = char(seed >> 16);
-        }
-      }
+    for (const auto& [cut, bytes] : damagedCopies(doc, 0, 9, 20, 13, 21)) {
       ScratchDir d;
       writeFile(d.file("in.doc"), bytes);
       KitRun run = runKit("fromil", {"in.doc", "out.vif"}, d.path);
