@@ -67,6 +67,17 @@ inline void taSet(ThingAttr& a, int word, int32_t value) {
   a.set[word / 8] = uint8_t(a.set[word / 8] | (1u << (word % 8)));
   a.w[word] = value;
 }
+// The items `from` sets, merged into `to` with their flags; whether `on` carries
+// every item `attr` sets with the same value.
+inline void taMergeSet(const ThingAttr& from, ThingAttr& to) {
+  for (int k = 0; k < TA_WORD_COUNT; k++)
+    if (taIsSet(from, k)) taSet(to, k, from.w[k]);
+}
+inline bool taCarries(const ThingAttr& attr, const ThingAttr& on) {
+  for (int k = 0; k < TA_WORD_COUNT; k++)
+    if (taIsSet(attr, k) && (!taIsSet(on, k) || on.w[k] != attr.w[k])) return false;
+  return true;
+}
 
 // Kind numbers; the names are the document format's object keywords.
 enum ThingKind : int32_t {

@@ -69,7 +69,7 @@ void bgFreePart(GE* ge, DataSheetPart* part) {
 }
 
 // In a chart of orientation 1 the heading arrays trade places, and so their counts.
-void bgFreeDataSheet(GE* ge, DataSheet* s, int orientation) {
+void bgFreeSheetGrid(GE* ge, DataSheet* s, int orientation) {
   if (!s) return;
   const bool byRows = orientation == 1;
   freeTexts(ge, s->rowHeadings, byRows ? s->columnCount : s->rowCount);
@@ -83,6 +83,13 @@ void bgFreeDataSheet(GE* ge, DataSheet* s, int orientation) {
     gfree(ge, s->cells[r]);
   }
   gfree(ge, s->cells);
+  s->rowHeadings = s->columnHeadings = nullptr;
+  s->cells = nullptr;
+}
+
+void bgFreeDataSheet(GE* ge, DataSheet* s, int orientation) {
+  if (!s) return;
+  bgFreeSheetGrid(ge, s, orientation);
   gfree(ge, s->columnWidths);
   for (int p = 0; s->parts && p < s->partCount; p++) bgFreePart(ge, s->parts[p]);
   gfree(ge, s->parts);
@@ -198,3 +205,12 @@ thing* findChartinPage(GE*, Page* page, int index) {
   return nullptr;
 }
 
+
+char* ch_copy_text(GE* ge, const char* text, size_t limit) {
+  const size_t n = text ? strnlen(text, limit) : 0;
+  auto* out = static_cast<char*>(gloc(ge, n + 1));
+  if (!out) return nullptr;
+  if (n) std::memcpy(out, text, n);
+  out[n] = 0;
+  return out;
+}

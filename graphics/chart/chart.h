@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "cvtutl2.h"  // ThingAttr, thing
@@ -309,6 +310,10 @@ constexpr int kAxisPartLine = 0, kAxisPartTick = 1, kAxisPartTitle = 2, kAxisPar
 constexpr int kChart3DWords = 12;
 extern int32_t Chart::* const kChart3D[kChart3DWords];
 
+// A copy in the document's memory of at most `limit` characters of a text (null: the
+// empty text); null when memory ran out.
+char* ch_copy_text(GE* ge, const char* text, size_t limit);
+
 // Releases every block of the chart; the record itself stays the caller's.
 void geFreeChart(GE* ge, Chart* chart);
 // The parts of that release: an axis's and a series' blocks (the records stay), a
@@ -318,6 +323,8 @@ void geFreeChartGroup(GE* ge, Chart* chart, ChartGroup* group);
 void bgFreeItem(GE* ge, PartElement* element);  // its text and children; not the record
 void bgFreePart(GE* ge, DataSheetPart* part);
 void bgFreeDataSheet(GE* ge, DataSheet* sheet, int orientation);
+// A sheet's headings and cells alone (left null); its sizes, widths and parts stay.
+void bgFreeSheetGrid(GE* ge, DataSheet* sheet, int orientation);
 // Frees chart `index` (0-based) and closes the gap in the list, the chart things of the
 // later charts renumbered; the closing alone for a record already freed.
 void grDeleteChartFromList(GE* ge, int index);
@@ -597,9 +604,47 @@ void rescaleChart(GE* ge, Chart* chart, double oldScale, double newScale);
 int checkForChartScaling(GE* ge, Chart* chart, const int32_t* rect);
 // The layout just built becomes the old state that the old slots describe.
 void ch_save_old_state(GE* ge, Chart* chart);
-// Carries the attributes of an old chart object's parts to the rebuilt one (a pure
-// move keeps every one).
-void copyChartAttrs(GE* ge, thing* from, thing* to, int pureMove);
+// Part attributes. The record of a part number (an unknown number: the default
+// record; the index is the axis or series number and must exist), copied out or
+// merged in with the parts already drawn refreshed (the record is changed even when
+// nothing is drawn; unless quiet the drawing is redrawn).
+ThingAttr* getChartAttrFromIndex(GE* ge, Chart* chart, int part, int index);
+void extractChartPartAttr(GE* ge, Chart* chart, int part, int index, ThingAttr* out);
+int updateChartPartAttr(GE* ge, Chart* chart, int chartIndex, int part, int index, const ThingAttr* attr, int quiet);
+// Carries what the parts of the chart's old drawing were given to the drawing rebuilt
+// from the same record, slot by slot (old slots in `from`, new ones in `to`): whole
+// records, or with zero texts keep their new size, line spacing and margins. New
+// series and texts that changed take nothing.
+void copyChartAttrs(GE* ge, Chart* chart, thing* from, thing* to, int whole);
+void copyChartItemAttrs(GE* ge, thing* from, thing* to, int whole);
+void copyChartCharAttrs(GE* ge, thing* from, thing* to, int whole);
+void copyChartLegAttrs(GE* ge, Chart* chart, thing* from, thing* to, int whole);
+void copyChartAxisAttrs(GE* ge, thing* from, thing* to, int whole);
+// The drawn chart after edits: legend samples lead their series (and the series'
+// records follow), the frame background loses its edges, 3-D grids and shades follow.
+// 0 when the chart is on no page.
+int validateChartAttrs(GE* ge, Chart* chart, int chartIndex);
+void ch_clear_background(GE* ge, Chart* chart, thing* t);
+void ch_validate_3D(GE* ge, Chart* chart, thing* drawing);
+void ch_validate_grids_for_3D(GE* ge, Chart* chart, thing* drawing);
+void ch_validate_type2(GE* ge, Chart* chart, thing* drawing);
+// The representative member when the series group's members carry the same
+// attributes pair by pair; null (and *uniform 0 for a pair that differs) otherwise.
+thing* has_grp_changed(GE* ge, Chart* chart, thing* series, int* uniform);
+// The chart's drawing: the group thing being built or, once placed, the one on the
+// page (a placeholder's content); null when there is none.
+thing* ch_drawing(GE* ge, Chart* chart);
+
+// The names of number formats by kind and sub-kind, filled once a process: the
+// twelve kinds and two money forms translated, the host's first 20 date and 6 time
+// formats (codes from 1, in the host's order; the counts say how many were listed).
+constexpr int kNumFormatKinds = 12, kMoneyFormats = 2, kDateFormats = 20, kTimeFormats = 6;
+extern ChartCode bg_numformat_types[kNumFormatKinds];
+extern ChartCode bg_moneyformat_types[kMoneyFormats];
+extern ChartCode bg_dateformat_types[kDateFormats];
+extern ChartCode bg_timeformat_types[kTimeFormats];
+extern int bg_dateformat_count, bg_timeformat_count;
+void init_format_strs(GE* ge);
 // Every series' data attributes made fit for the chart's 3-D setting: no markers or
 // arrows, solid bodies for lines in 3-D, no fill for them in 2-D. The value goes
 // with the attributes when they are pushed to the built parts.

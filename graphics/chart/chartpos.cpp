@@ -131,14 +131,18 @@ CHART_FIXED_SLOT(error_pos, 22)
 #undef CHART_SLOT
 #undef CHART_FIXED_SLOT
 
-thing* findChartElementThing(GE* ge, Chart* chart, int code, int index) {
+thing* ch_drawing(GE* ge, Chart* chart) {
   thing* built = chart->groupThing;
   if (!built && chart >= ge->charts && chart < ge->charts + ge->chartCount) {
     int page;
     built = findChartObject(ge, int(chart - ge->charts), &page);
     if (TemplateData* td = gePlaceholder(built)) built = td->part;
   }
-  const GroupData* g = geMembers(built);
+  return built;
+}
+
+thing* findChartElementThing(GE* ge, Chart* chart, int code, int index) {
+  const GroupData* g = geMembers(ch_drawing(ge, chart));
   const int at = ch_old_pos(ge, chart, code, index);
   return g && at >= 0 && at < g->count ? g->members[at] : nullptr;
 }

@@ -40,3 +40,8 @@ double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, in
 
 // Whether a thing is an image in colour (deeper than one bit).
 int isaColorImage(GE* ge, const thing* t);
+
+// Lengths between the document's user units (unitSize document units each, shown
+// with unitDigits decimals) and document units: rounded to those decimals first.
+int32_t grUnitsToDots(GE* ge, double units);
+double grDotsToUnits(GE* ge, int32_t dots);

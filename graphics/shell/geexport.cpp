@@ -3,6 +3,7 @@
 // its rows in their places.
 #include "geexport.h"
 
+#include "chartkel.h"
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtprim.h"
@@ -10,7 +11,10 @@
 #include "gedoc.h"
 #include "geopen.h"
 #include "gepage.h"
+#include "geshell.h"
+#include "grattr.h"
 #include "grgfx.h"
+#include "ssbgchart.h"
 
 namespace {
 
@@ -25,9 +29,12 @@ using PaintListAdd = int (*)(GE*, thing*, int, int);
 
 const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
+    {"GEDeletePieGroup", fn(GEDeletePieGroup)},
+    {"GEIsPieChart", fn(GEIsPieChart)},
     {"GETiffToGE", fn(GETiffToGE)},
     {"GetWashoutColor", fn(GetWashoutColor)},
     {"KelbAssignGraphic", fn(KelbAssignGraphic)},
+    {"KvGetGFXfromUID", fn(KvGetGFXfromUID)},
     {"KvMakeGFXData", fn(KvMakeGFXData)},
     {"addStrToTextBox", fn(addStrToTextBox)},
     {"calcExtents", fn(calcExtents)},
@@ -38,6 +45,7 @@ const GeExportEntry kExports[] = {
     {"disposePaths", fn(disposePaths)},
     {"disposeThing", fn(disposeThing)},
     {"ellToPath", fn(ellToPath)},
+    {"extractChartIndexFromKEL", fn(extractChartIndexFromKEL)},
     {"extractSizeAndAngle", fn(extractSizeAndAngle)},
     {"foundCmap", fn(foundCmap)},
     {"freeCmap", fn(freeCmap)},
@@ -46,7 +54,9 @@ const GeExportEntry kExports[] = {
     {"gResetPage", fn(gResetPage)},
     {"geFilterDocToCurRev", fn(geFilterDocToCurRev)},
     {"geVerifyPNameCollision", fn(geVerifyPNameCollision)},
+    {"gematherr", fn(gematherr)},
     {"getEllPath", fn(getEllPath)},
+    {"getGroupIndex", fn(getGroupIndex)},
     {"getTextInfo", fn(getTextInfo)},
     {"gfree", fn(gfree)},
     {"gloc", fn(gloc)},
@@ -61,6 +71,7 @@ const GeExportEntry kExports[] = {
     {"makeThing", fn(makeThing)},
     {"regloc", fn(regloc)},
     {"removeFromGroup", fn(removeFromGroup)},
+    {"ssbgChartUpdateGroup", fn(ssbgChartUpdateGroup)},
     {"tAddToGroup", fn(tAddToGroup)},
     {"tAddToPaintList", fn(static_cast<PaintListAdd>(tAddToPaintList))},
     {"textMsg", fn(textMsg)},
@@ -78,8 +89,11 @@ extern "C" const GeExportEntry* GEGetExportTable() {
   return kExports;
 }
 
-extern "C" void InitShlibImportFuncPtrs() {}
+// The module imports nothing through a table; binding it gives the charts their hooks.
+extern "C" void InitShlibImportFuncPtrs() { geInstallChartHooks(); }
 
 extern "C" void GETiffToGE() {}
+
+extern "C" void gematherr() {}
 
 int geExportTableAsked() { return gExportAsked; }

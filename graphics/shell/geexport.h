@@ -13,8 +13,9 @@ extern "C" {
 const GeExportEntry* GEGetExportTable();
 // The module's import binding: it imports nothing through a table, so it does nothing.
 void InitShlibImportFuncPtrs();
-// An entry that does nothing.
+// Entries that do nothing: the picture import and the maths-error hook.
 void GETiffToGE();
+void gematherr();
 }
 
 // Whether the table was asked for (the once-flag).

@@ -16,7 +16,9 @@
 #include "gedoc.h"
 #include "gewindow.h"
 #include "gehooks.h"
+#include "grattr.h"
 #include "grmacro.h"
+#include "charthooks.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
@@ -35,6 +37,12 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
                   grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText});
+  geInstallChartHooks();
+}
+
+void geInstallChartHooks() {
+  chartInstallHooks({copyAttribute, setCurrentAttribute, compareAttributes, KvGetGFXfromUID, grUnitsToDots,
+                     grDotsToUnits});
 }
 
 namespace {

@@ -14,6 +14,8 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
                      int k);
 // Fills the object library's hooks with the editor's operations.
 void geInstallEditorHooks();
+// The chart engine's hooks alone: what a graphic without a window needs too.
+void geInstallChartHooks();
 
 // A new graphics document state for a task: one zeroed block of the task's heap with
 // the defaults of a new document (units, grid and print set-up from the host's unit

@@ -61,7 +61,7 @@ void scaleChart(GE* ge, thing* t, int, int mode) {
     return;
   }
   made->flags[0] = uint8_t(t->flags[0] | F0_SAVED_MARK);
-  copyChartAttrs(ge, t, made, pureMove);
+  copyChartAttrs(ge, &c, t, made, pureMove);
   follow(ge, t, made);
   disposeThing(ge, t, 1);
   ch_save_old_state(ge, &c);

@@ -1,0 +1,26 @@
+// What the chart engine asks of the graphics commands and the macro surface, which
+// build on it: attribute records merged, applied and compared, a graphic found by its
+// handle and lengths between user and document units. The module installs the real
+// operations when it starts; until then a record merges its set items, is applied to
+// the thing alone and compared item by item, no handle names a graphic and user
+// units are document units.
+#pragma once
+
+#include <cstdint>
+
+#include "cvtutl2.h"
+
+struct GE;
+
+struct ChartHooks {
+  void (*copyAttribute)(GE* ge, const ThingAttr* from, ThingAttr* to);
+  void (*setCurrentAttribute)(GE* ge, thing* t, const ThingAttr* attr);
+  int (*compareAttributes)(GE* ge, const ThingAttr* attr, const thing* t);
+  GE* (*KvGetGFXfromUID)(int uid);
+  int32_t (*grUnitsToDots)(GE* ge, double units);
+  double (*grDotsToUnits)(GE* ge, int32_t dots);
+};
+
+const ChartHooks& chartHooks();
+// A null entry keeps the behaviour without the module for that operation.
+void chartInstallHooks(const ChartHooks& hooks);

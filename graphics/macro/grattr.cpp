@@ -1,0 +1,35 @@
+#include "grattr.h"
+
+#include "gedoc.h"
+#include "grgfx.h"
+
+void copyAttribute(GE*, const ThingAttr* from, ThingAttr* to) {
+  if (from && to) taMergeSet(*from, *to);
+}
+
+void setCurrentAttribute(GE* ge, thing* t, const ThingAttr* attr) {
+  if (!t || !attr) return;
+  if (t->kind == GROUP && !(t->flags[1] & F1_TOP_ATTR)) {
+    if (GroupData* g = geMembers(t))
+      for (int i = 0; i < g->count; i++) setCurrentAttribute(ge, g->members[i], attr);
+    return;
+  }
+  if (TemplateData* td = gePlaceholder(t)) {
+    setCurrentAttribute(ge, td->part, attr);
+    return;
+  }
+  copyAttribute(ge, attr, &t->attr);
+  if (t->kind == TEXTBOX && t->data) {
+    const auto* box = static_cast<TextboxData*>(t->data);
+    for (int i = 0; i < box->childCount; i++)
+      if (box->children[i]) copyAttribute(ge, attr, &box->children[i]->attr);
+  }
+}
+
+int compareAttributes(GE*, const ThingAttr* attr, const thing* t) { return attr && t && taCarries(*attr, t->attr); }
+
+GE* KvGetGFXfromUID(int uid) {
+  int position = -1;
+  GE* ge = nullptr;
+  return uid > 0 && GrRetrieveGFX(uid, &position, &ge) == 0 ? ge : nullptr;
+}
