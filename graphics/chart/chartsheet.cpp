@@ -88,10 +88,12 @@ int parseRange(GE* ge, const DataSheet* sheet, const char* text, SheetArea* out)
   const char* t = safe(text);
   const char* dot = std::strchr(t, '.');
   if (!dot) return 0;
-  char first[kCornerChars + 1] = {}, second[kCornerChars + 1] = {};
-  std::memcpy(first, t, std::min(size_t(dot - t), kCornerChars));
   const char* rest = dot[1] ? dot + 2 : dot + 1;
-  std::strncpy(second, rest, kCornerChars);
+  // A longer corner names no cell: cut short it would name another.
+  if (size_t(dot - t) > kCornerChars || std::strlen(rest) > kCornerChars) return 0;
+  char first[kCornerChars + 1] = {}, second[kCornerChars + 1] = {};
+  std::memcpy(first, t, size_t(dot - t));
+  std::strcpy(second, rest);
   SheetArea a, b;
   const int ok = parseCell(ge, sheet, first, &a) & parseCell(ge, sheet, second, &b);
   if (!ok) return 0;
