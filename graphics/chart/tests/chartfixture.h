@@ -8,12 +8,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "chart.h"
 #include "fontsuite.h"
 #include "gedoc.h"
 #include "geshell.h"
 #include "kvtaskmem.h"
+#include "kvvalue.h"
 
 class ChartDoc : public ::testing::Test {
  protected:
@@ -23,6 +25,7 @@ class ChartDoc : public ::testing::Test {
     initGE(ge, 1);
   }
   void TearDown() override {
+    for (KelData v : values) KvFreeData(v);
     while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
     grFreeGraphic(ge);
     EXPECT_EQ(KvTaskBlockCount(72), 0u);
@@ -81,7 +84,13 @@ class ChartDoc : public ::testing::Test {
     const int at = ch_new_pos(ge, &c, code, index);
     return g && at < g->count ? g->members[at] : nullptr;
   }
+  // A macro value the test owns, freed when it ends.
+  KelData keep(KelData v) {
+    values.push_back(v);
+    return v;
+  }
   GE* ge = nullptr;
+  std::vector<KelData> values;
 };
 
 // Page points compared and shown whole.

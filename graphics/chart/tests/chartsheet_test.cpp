@@ -27,14 +27,6 @@ class ChartSheet : public ChartDoc {
     ChartDoc::SetUp();
     chart = &addChart(4000, 3000);
   }
-  void TearDown() override {
-    for (KelData v : values) KvFreeData(v);
-    ChartDoc::TearDown();
-  }
-  KelData keep(KelData v) {
-    values.push_back(v);
-    return v;
-  }
   // A sheet of `rows` rows and `columns` columns: column headings "1999", "Q1", ...,
   // row headings "R1", ..., cells: numbers r * 10 + c, except text cells in column 1.
   void makeSheet(int rows, int columns, std::vector<const char*> columnHeads) {
@@ -70,7 +62,6 @@ class ChartSheet : public ChartDoc {
     return keep(out);
   }
   Chart* chart = nullptr;
-  std::vector<KelData> values;
 };
 
 TEST_F(ChartSheet, CellAndRangeTexts) {
