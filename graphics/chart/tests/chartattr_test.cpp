@@ -1,0 +1,184 @@
+// Part attributes of a drawn chart: a record changed by part number refreshes exactly
+// the things drawn for it, what a user gave drawn parts survives a rebuild, and the
+// validation after edits keeps series, legend samples and 3-D parts in step.
+#include <gtest/gtest.h>
+
+#include "chartfixture.h"
+#include "chartthings.h"
+#include "geshell.h"
+
+namespace {
+
+constexpr int kSeries = 12, kFgY = 16, kFgX = 15, kLegend = 21, kTitle = 18;
+
+class ChartAttr : public ChartDoc {
+ protected:
+  static void SetUpTestSuite() {
+    ChartDoc::SetUpTestSuite();
+    geInstallChartHooks();
+  }
+  void SetUp() override {
+    ChartDoc::SetUp();
+    Chart& c = addChart(4000, 3000);
+    c.kind = 1;
+    addSeries(c, 0, {1, 4, 2});
+    addSeries(c, 2, {3, 1, 5});
+    c.title = text("Sales");
+    c.legend.hidden = 0;
+    c.majorHorzGridShown = 1;
+  }
+  Chart& chart() { return ge->charts[0]; }
+  // Builds the chart onto the page and makes that drawing the saved state.
+  thing* draw() {
+    thing* t = build(chart());
+    ch_save_old_state(ge, &chart());
+    return t;
+  }
+  static ThingAttr colour(int32_t lineColour) {
+    ThingAttr a{};
+    taSet(a, TA_LINE_FG, lineColour);
+    return a;
+  }
+  static int32_t lineColourOf(const thing* t) { return t ? t->attr.w[TA_LINE_FG] : -1; }
+  // The backbone of an axis drawing: its line and its tick marks.
+  thing* backbone(thing* drawing, int code) { return member(slot(chart(), drawing, code), 0); }
+};
+
+TEST_F(ChartAttr, TickMarksFollowTheirRecordOnlyWhenTheAxisSaysSo) {
+  for (int code : {kFgX, kFgY}) {
+    const int part = code == kFgX ? kPartXAxisLine : kPartYAxisLine;
+    for (bool own : {false, true}) {
+      (code == kFgX ? chart().xAxes[0] : chart().yAxes[0]).tickUsesTickAttr = own;
+      thing* drawing = draw();
+      thing* bone = backbone(drawing, code);
+      ASSERT_GE(memberCount(bone), 2) << code;
+      thing* line = member(bone, 0);
+      thing* ticks = member(bone, 1);
+      const int32_t ticksBefore = lineColourOf(member(ticks, 0));
+      const ThingAttr red = colour(101);
+      updateChartPartAttr(ge, &chart(), 0, part + kAxisPartTick, 0, &red, 1);
+      const ChartAxis& axis = code == kFgX ? chart().xAxes[0] : chart().yAxes[0];
+      EXPECT_EQ(axis.tickAttr.w[TA_LINE_FG], 101) << code;
+      EXPECT_EQ(lineColourOf(member(ticks, 0)), own ? 101 : ticksBefore) << code << own;
+      // The line's record: the line alone, or with the ticks drawn in it, the whole backbone.
+      const ThingAttr blue = colour(102);
+      updateChartPartAttr(ge, &chart(), 0, part + kAxisPartLine, 0, &blue, 1);
+      EXPECT_EQ(lineColourOf(line), 102);
+      EXPECT_EQ(lineColourOf(member(ticks, 0)), own ? 101 : 102) << code << own;
+      removeFromGroup(ge, ge->paintList, memberCount(ge->paintList) - 1);
+    }
+  }
+}
+
+TEST_F(ChartAttr, RecordsChangeWhereNothingIsDrawnForThem) {
+  draw();
+  // An unknown part reads the default record and changes none.
+  const ThingAttr before = chart().defaultAttr;
+  ThingAttr read{};
+  extractChartPartAttr(ge, &chart(), 77, 0, &read);
+  EXPECT_TRUE(taCarries(before, read));
+  const ThingAttr green = colour(103);
+  updateChartPartAttr(ge, &chart(), 0, 77, 0, &green, 1);
+  EXPECT_EQ(std::memcmp(&chart().defaultAttr, &before, sizeof before), 0);
+  // A series added since the drawing: its record changes, nothing drawn does.
+  addSeries(chart(), 0, {2, 2, 2});
+  // The first drawn piece of a series (its group's first member).
+  auto piece = [](thing* t) { return memberCount(t) ? member(t, 0) : t; };
+  // The drawing's parts by the slots it was drawn with.
+  thing* series0 = findChartElementThing(ge, &chart(), kSeries, 0);
+  ASSERT_NE(series0, nullptr);
+  const int32_t drawnBefore = lineColourOf(piece(series0));
+  updateChartPartAttr(ge, &chart(), 0, kPartSeriesData, 2, &green, 1);
+  EXPECT_EQ(chart().groups[2].dataAttr.w[TA_LINE_FG], 103);
+  EXPECT_EQ(lineColourOf(piece(series0)), drawnBefore);
+  // A drawn series and its legend sample take the change; the record follows the sample.
+  updateChartPartAttr(ge, &chart(), 0, kPartSeriesData, 0, &green, 1);
+  EXPECT_EQ(lineColourOf(piece(series0)), 103);
+  thing* sample = member(findChartElementThing(ge, &chart(), kLegend, 0), 3);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(lineColourOf(piece(sample)), 103);
+  EXPECT_EQ(chart().groups[0].dataAttr.w[TA_LINE_FG], 103);
+  // The title's record and its drawn text box.
+  updateChartPartAttr(ge, &chart(), 0, kPartTitle, 0, &green, 1);
+  EXPECT_EQ(lineColourOf(findChartElementThing(ge, &chart(), kTitle, 0)), 103);
+}
+
+TEST_F(ChartAttr, AHiddenLegendTouchesNoSample) {
+  chart().legend.hidden = 1;
+  thing* drawing = draw();
+  EXPECT_EQ(slot(chart(), drawing, kLegend), nullptr);
+  const ThingAttr before = chart().groups[1].dataAttr;
+  // Validation finds no sample to lead the series, so the record stays.
+  EXPECT_EQ(validateChartAttrs(ge, &chart(), 0), 1);
+  EXPECT_EQ(std::memcmp(&chart().groups[1].dataAttr, &before, sizeof before), 0);
+  const ThingAttr green = colour(104);
+  updateChartPartAttr(ge, &chart(), 0, kPartLegendBox, 0, &green, 1);
+  EXPECT_EQ(chart().legend.boxAttr.w[TA_LINE_FG], 104);
+}
+
+TEST_F(ChartAttr, AFlatChartSkipsThe3DValidation) {
+  thing* drawing = draw();
+  thing* grid = slot(chart(), drawing, 2);
+  if (!grid) GTEST_SKIP() << "no major grid drawn";
+  grid->attr.w[TA_FILL_TYPE] = 3;
+  ch_validate_3D(ge, &chart(), drawing);
+  EXPECT_EQ(grid->attr.w[TA_FILL_TYPE], 3);
+  chart().oldThreeD = 1;
+  ch_validate_3D(ge, &chart(), drawing);
+  EXPECT_EQ(grid->attr.w[TA_FILL_TYPE], 0);
+}
+
+TEST_F(ChartAttr, AUsersColourOnTheYAxisLineSurvivesARebuild) {
+  thing* old = draw();
+  thing* line = member(backbone(old, kFgY), 0);
+  ASSERT_NE(line, nullptr);
+  line->attr.w[TA_LINE_FG] = 105;
+  old->id = 4242;
+  old->layer = 3;
+  taSet(old->attr, TA_TAG, 9);
+  // A text whose words changed keeps what the new drawing gave it.
+  thing* title = slot(chart(), old, kTitle);
+  ASSERT_NE(title, nullptr);
+  title->attr.w[TA_LINE_FG] = 106;
+  gfree(ge, chart().title);
+  chart().title = text("Costs");
+  ASSERT_EQ(createChart(ge, &chart(), 0, old, nullptr), 0);
+  thing* rebuilt = member(ge->paintList, memberCount(ge->paintList) - 1);
+  ASSERT_NE(rebuilt, old);
+  copyChartAttrs(ge, &chart(), old, rebuilt, 1);
+  EXPECT_EQ(lineColourOf(member(backbone(rebuilt, kFgY), 0)), 105);
+  EXPECT_NE(lineColourOf(slot(chart(), rebuilt, kTitle)), 106);
+  EXPECT_EQ(rebuilt->id, 4242);
+  EXPECT_EQ(rebuilt->layer, 3);
+  EXPECT_TRUE(taIsSet(rebuilt->attr, TA_TAG));
+  EXPECT_EQ(rebuilt->attr.w[TA_TAG], 9);
+  // A series new since the drawing takes nothing over.
+  chart().groups[0].isNewGroup = 1;
+  thing* series = slot(chart(), rebuilt, kSeries, 0);
+  const int32_t kept = lineColourOf(member(series, 0));
+  member(slot(chart(), old, kSeries, 0), 0)->attr.w[TA_LINE_FG] = 107;
+  copyChartAttrs(ge, &chart(), old, rebuilt, 1);
+  EXPECT_EQ(lineColourOf(member(series, 0)), kept);
+  disposeThing(ge, old, 1);
+}
+
+TEST_F(ChartAttr, ANewTextKeepsItsOwnMeasureWhenNotCopiedWhole) {
+  ThingAttr big = ge->curAttr, small = ge->curAttr;
+  taSet(big, TA_SIZE, 240000), taSet(big, TA_L_SPACE, 300);
+  taSet(small, TA_SIZE, 120000), taSet(small, TA_L_SPACE, 150);
+  thing* from = chartthings::textBox(ge, "Label", big, chartthings::kUnwrapped);
+  thing* to = chartthings::textBox(ge, "Label", small, chartthings::kUnwrapped);
+  thing* other = chartthings::textBox(ge, "Other", small, chartthings::kUnwrapped);
+  from->attr.w[TA_LINE_FG] = 108;  // what a user gave the drawn text
+  copyChartCharAttrs(ge, from, to, 0);
+  EXPECT_EQ(to->attr.w[TA_LINE_FG], 108);
+  EXPECT_EQ(to->attr.w[TA_SIZE], 120000);
+  EXPECT_EQ(to->attr.w[TA_VSPACE2], 150);
+  copyChartCharAttrs(ge, from, other, 1);
+  EXPECT_NE(other->attr.w[TA_LINE_FG], 108);
+  copyChartCharAttrs(ge, from, to, 1);
+  EXPECT_EQ(to->attr.w[TA_SIZE], 240000);
+  for (thing* t : {from, to, other}) disposeThing(ge, t, 1);
+}
+
+}  // namespace
