@@ -346,8 +346,9 @@ int extractChartIndexFromKEL(GE* ge, KelData name, Chart** chart, int* index) {
   return 1;
 }
 
-int extractGroupIndexFromKEL(GE*, Chart* c, KelData name, int* index) {
-  const char* n = nameOf(name);
+namespace {
+
+int seriesNamed(const Chart* c, const char* n, int* index) {
   for (int i = 0; n && c->groups && i < c->groupCount; i++)
     if (std::strcmp(c->groups[i].name, n) == 0) {
       *index = i;
@@ -355,6 +356,10 @@ int extractGroupIndexFromKEL(GE*, Chart* c, KelData name, int* index) {
     }
   return 1;
 }
+
+}  // namespace
+
+int extractGroupIndexFromKEL(GE*, Chart* c, KelData name, int* index) { return seriesNamed(c, nameOf(name), index); }
 
 int extractAxisIndexFromKEL(GE*, Chart* c, KelData name, int* kind, int* index) {
   const char* n = nameOf(name);
@@ -404,7 +409,7 @@ int extractChartPartFromKEL(GE* ge, Chart* c, KelData name, int* part, int* inde
   }
   if (std::strncmp(n, "label, data", 11) == 0) {
     *part = kPartSeriesDataLabel;
-    return extractGroupIndexFromKEL(ge, c, KvMakeStrData(-1, n + 7), index) ? 1 : 0;
+    return seriesNamed(c, n + 7, index);
   }
   if (std::strncmp(n, "data", 4) == 0) {
     *part = kPartSeriesData;
