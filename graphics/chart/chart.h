@@ -649,6 +649,12 @@ void init_format_strs(GE* ge);
 // arrows, solid bodies for lines in 3-D, no fill for them in 2-D. The value goes
 // with the attributes when they are pushed to the built parts.
 void resetAttrsFor3D(GE* ge, Chart* chart, int value);
+// Builds the chart a chart thing shows again after the thing was moved or resized to
+// `rect`: the new drawing takes the old one's place and what its parts were given
+// (every item when the chart was only moved), the old state is saved and the dialogs
+// are told (10252). On a failed build the frame stays as it was: the build's code.
+constexpr int kPokeChartUpdated = 10252;
+int updateChartObject(GE* ge, thing* chartThing, const int32_t* rect);
 // Rebuilds every chart marked needsRebuild, at zoom 1000.
 void gRedrawCharts(GE* ge);
 // The file of a chart's linked data: a copy of its link's path, or for embedded data
@@ -671,6 +677,10 @@ void dataGroupApplyColorScheme(GE* ge, Chart* chart, const ColorScheme* scheme, 
 // A built series (and its 3-D body) recoloured: a thing and its members.
 void groupUpdate(GE* ge, Chart* chart, const ColorScheme* scheme, thing* group, int series);
 void tGroupUpdate(GE* ge, Chart* chart, const ColorScheme* scheme, thing* t, int colour);
+// The marks of the high-low series drawn in a chart's group thing (found by the old
+// slots) take their series' data attributes; the open-close boxes a solid fill in the
+// series' fill colours, swapped for a point that closes lower than it opened.
+void set_hilo_colors(GE* ge, Chart* chart, thing* drawing);
 // A placeholder's chart recoloured, record and things.
 void chartApplyColorScheme(GE* ge, thing* placeholder, const ColorScheme* scheme);
 // The things of a built chart recoloured by what they are: the linked colours of any

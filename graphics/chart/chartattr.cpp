@@ -11,6 +11,7 @@
 #include "chartthings.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "gehooks.h"
 #include "kvdatetimefmt.h"
 #include "xlt.h"
 
@@ -226,7 +227,7 @@ void refreshPart(GE* ge, Chart* c, thing* drawing, int part, int index, const Th
 
 int updateChartPartAttr(GE* ge, Chart* c, int chartIndex, int part, int index, const ThingAttr* attr, int quiet) {
   thing* drawing = ch_drawing(ge, c);
-  if (drawing && !quiet) ge->modified = 1;
+  if (drawing && !quiet) geHooks().gr_set_doc_modify_flag(ge);
   const bool known = part >= kPartDefault && part <= kPartLegendLabel;
   if (known) chartHooks().copyAttribute(ge, attr, getChartAttrFromIndex(ge, c, part, index));
   if (drawing && attr) refreshPart(ge, c, drawing, part, index, *attr);
@@ -313,6 +314,7 @@ void copyChartAttrs(GE* ge, Chart* c, thing* from, thing* to, int whole) {
   for (int code : {kTitle, kSubtitle, kFooter})
     copyChartItemAttrs(ge, oldSlot(ge, c, from, code, 0), newSlot(ge, c, to, code, 0), whole);
   copyChartLegAttrs(ge, c, oldSlot(ge, c, from, kLegend, 0), newSlot(ge, c, to, kLegend, 0), whole);
+  set_hilo_colors(ge, c, to);
   to->id = from->id;
   to->layer = from->layer;
   for (int k : {TA_STYS, TA_CBACK, TA_TAG}) {
@@ -397,22 +399,20 @@ int validateChartAttrs(GE* ge, Chart* c, int chartIndex) {
       if (insideDrawing(ge, c, drawing, kSeries, i)) {
         thing* series = oldSlot(ge, c, drawing, kSeries, i);
         if (!series) continue;
-        if (!carries(ge, sample->attr, series)) {
-          apply(ge, series, sample->attr);
-          int uniform = 1;
-          if (membersOf(series) > 1) {
-            thing* first = has_grp_changed(ge, c, series, &uniform);
-            if (uniform && first) {
-              series->attr = first->attr;
-              sample->attr = series->attr;
-              resetLegAttr(ge, c, type, sample);
-            }
-          }
+        if (carries(ge, sample->attr, series)) continue;
+        apply(ge, series, sample->attr);
+        int uniform = 1;
+        thing* first = membersOf(series) > 1 ? has_grp_changed(ge, c, series, &uniform) : nullptr;
+        if (uniform && first) {
+          series->attr = first->attr;
+          sample->attr = series->attr;
+          resetLegAttr(ge, c, type, sample);
         }
       }
       if (i < c->groupCount && !taCarries(sample->attr, c->groups[i].dataAttr)) c->groups[i].dataAttr = sample->attr;
     }
   }
+  set_hilo_colors(ge, c, drawing);
   if (insideDrawing(ge, c, drawing, kFrameBack, 0)) ch_clear_background(ge, c, oldSlot(ge, c, drawing, kFrameBack, 0));
   ch_validate_3D(ge, c, drawing);
   return 1;

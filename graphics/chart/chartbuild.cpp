@@ -13,6 +13,8 @@
 #include "chart.h"
 #include "chartdims.h"
 #include "chartthings.h"
+#include "charthooks.h"
+#include "gehooks.h"
 #include "series.h"
 #include "cvt_text.h"
 #include "cvtstate.h"
@@ -513,6 +515,40 @@ void ch_save_old_state(GE* ge, Chart* c) {
     g.oldIndex = i;
     g.isNewGroup = 0;
   }
+}
+
+int updateChartObject(GE* ge, thing* chartThing, const int32_t* rect) {
+  if (!chartThing || chartThing->chartRef < 1 || chartThing->chartRef > ge->chartCount) return 1;
+  const int index = chartThing->chartRef - 1;
+  Chart* c = &ge->charts[index];
+  int32_t oldFrame[4];
+  std::memcpy(oldFrame, c->frame, sizeof oldFrame);
+  const int moved = checkForChartScaling(ge, c, rect);
+  int page;
+  thing* shown = findChartObject(ge, index, &page);
+  thing* placeholder = nullptr;
+  if (TemplateData* td = gePlaceholder(shown)) placeholder = shown, shown = td->part;
+  const bool slides = ge->docKind == 2;
+  // A slide's chart is built without a background fill of its own.
+  if (slides) c->defaultAttr.w[TA_FILL_TYPE] = c->defaultAttr.w[TA_FILL_PAT] = 0;
+  const int result = createChart(ge, c, index, shown, placeholder);
+  c = &ge->charts[index];
+  if (result != 0) {
+    std::memcpy(c->frame, oldFrame, sizeof oldFrame);
+    chartHooks().vectToWin(ge, &chartThing->extent.left);
+    return result;
+  }
+  thing* now = findChartObject(ge, index, &page);
+  if (TemplateData* td = gePlaceholder(now)) now = td->part;
+  if (shown && now && now != shown) {
+    copyChartAttrs(ge, c, shown, now, moved);
+    disposeThing(ge, shown, 1);
+  }
+  ch_save_old_state(ge, c);
+  if (slides) c->defaultAttr.w[TA_FILL_PAT] = ge->curAttr.w[TA_FILL_PAT], c->defaultAttr.w[TA_FILL_TYPE] = ge->curAttr.w[TA_FILL_TYPE];
+  c->needsRebuild = 0;
+  geHooks().gePokeDialogs(ge, kPokeChartUpdated, nullptr);
+  return 0;
 }
 
 void gRedrawCharts(GE* ge) {

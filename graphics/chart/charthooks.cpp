@@ -17,8 +17,9 @@ int32_t sameUnits(GE*, double units) {
   return r > INT32_MIN && r < INT32_MAX ? int32_t(r) : r > 0 ? INT32_MAX : INT32_MIN;
 }
 double sameDots(GE*, int32_t dots) { return dots; }
+void noWindow(GE*, int32_t*) {}
 
-constexpr ChartHooks kWithoutModule{mergeSet, applyAlone, sameSet, noGraphic, sameUnits, sameDots};
+constexpr ChartHooks kWithoutModule{mergeSet, applyAlone, sameSet, noGraphic, sameUnits, sameDots, noWindow};
 ChartHooks gHooks = kWithoutModule;
 
 }  // namespace
@@ -32,4 +33,5 @@ void chartInstallHooks(const ChartHooks& h) {
   gHooks.KvGetGFXfromUID = h.KvGetGFXfromUID ? h.KvGetGFXfromUID : kWithoutModule.KvGetGFXfromUID;
   gHooks.grUnitsToDots = h.grUnitsToDots ? h.grUnitsToDots : kWithoutModule.grUnitsToDots;
   gHooks.grDotsToUnits = h.grDotsToUnits ? h.grDotsToUnits : kWithoutModule.grDotsToUnits;
+  gHooks.vectToWin = h.vectToWin ? h.vectToWin : kWithoutModule.vectToWin;
 }

@@ -2,8 +2,8 @@
 // build on it: attribute records merged, applied and compared, a graphic found by its
 // handle and lengths between user and document units. The module installs the real
 // operations when it starts; until then a record merges its set items, is applied to
-// the thing alone and compared item by item, no handle names a graphic and user
-// units are document units.
+// the thing alone and compared item by item, no handle names a graphic, user units
+// are document units and without a window a rectangle is already in document units.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ struct ChartHooks {
   GE* (*KvGetGFXfromUID)(int uid);
   int32_t (*grUnitsToDots)(GE* ge, double units);
   double (*grDotsToUnits)(GE* ge, int32_t dots);
+  // A rectangle (x0, y0, x1, y1) of the window made document units in place.
+  void (*vectToWin)(GE* ge, int32_t* rect);
 };
 
 const ChartHooks& chartHooks();

@@ -1,9 +1,12 @@
 // A page's colour scheme applied to a chart: to the attribute records of its parts,
 // its series in the scheme's distinct colours, and to the things of its built drawing
 // by what each thing is.
+#include <algorithm>
+
 #include "chart.h"
 #include "cmaps.h"
 #include "gedoc.h"
+#include "series.h"
 
 namespace {
 
@@ -181,5 +184,52 @@ void chartApplyColorScheme(GE* ge, thing* placeholder, const ColorScheme* scheme
     else if (m->flags[2] & F2_ISA_SUBTITLE) subTitleApplyColorScheme(ge, chart, scheme, m);
     else if (m->flags[2] & F2_ISA_FOOTER) footerApplyColorScheme(ge, chart, scheme, m);
     else tChartApplyColorScheme(ge, chart, scheme, m);
+  }
+}
+
+namespace {
+
+thing* memberAt(const thing* group, int i) {
+  const GroupData* g = geMembers(group);
+  return g && i >= 0 && i < g->count ? g->members[i] : nullptr;
+}
+
+}  // namespace
+
+void set_hilo_colors(GE* ge, Chart* c, thing* drawing) {
+  const GroupData* slots = geMembers(drawing);
+  for (int i = 0; slots && c->groups && i < c->groupCount; i++) {
+    const ChartGroup& s = c->groups[i];
+    // The old record read at the series' own number exists only for series drawn then.
+    if (s.oldIndex < 0 || s.oldIndex >= c->oldGroupCount || i >= c->oldGroupCount || !c->oldGroups) continue;
+    const int h = is_hilo(ge, c, c->oldGroups[s.oldIndex].seriesType);
+    if (!h) continue;
+    const int at = ch_old_pos(ge, c, 12, i);
+    if (at < 0 || at >= slots->count) return;
+    const thing* part = slots->members[at];
+    if (!geMembers(part) || geMembers(part)->count < 2) continue;
+    const thing* points = memberAt(part, h == 1 ? 0 : 1);
+    if (!geMembers(points)) continue;
+    const int n = std::min(c->oldGroups[i].dataCount, geMembers(points)->count);
+    for (int d = 0; d < n && d < s.dataCount; d++) {
+      const ChartDatum& p = s.data[d];
+      thing* mark = memberAt(points, d);
+      if ((p.yCount != 3 && p.yCount != 5) || !geMembers(mark)) continue;
+      for (int k = 0; k < geMembers(mark)->count; k++)
+        if (thing* m = memberAt(mark, k)) {
+          set_data_attr(ge, &m->attr, &s.dataAttr);
+          m->attr.w[TA_THICKNESS] = 1;
+        }
+      // The open-close box: filled solid in the series' fill colours, swapped for a
+      // falling point.
+      thing* box = h == 2 && geMembers(mark)->count >= 4 ? memberAt(mark, 3)
+                   : h == 3 && geMembers(mark)->count >= 2 ? memberAt(mark, 1)
+                                                           : nullptr;
+      if (!box) continue;
+      const bool falling = p.yCount == 3 ? p.y[2] < p.y[1] : p.y[4] < p.y[3];
+      box->attr.w[TA_FILL_TYPE] = 5, box->attr.w[TA_FILL_PAT] = 1000;
+      box->attr.w[TA_FILL_FG] = falling ? s.dataAttr.w[TA_FILL_BG] : s.dataAttr.w[TA_FILL_FG];
+      box->attr.w[TA_FILL_BG] = falling ? s.dataAttr.w[TA_FILL_FG] : s.dataAttr.w[TA_FILL_BG];
+    }
   }
 }

@@ -42,7 +42,7 @@ void geInstallEditorHooks() {
 
 void geInstallChartHooks() {
   chartInstallHooks({copyAttribute, setCurrentAttribute, compareAttributes, KvGetGFXfromUID, grUnitsToDots,
-                     grDotsToUnits});
+                     grDotsToUnits, vectToWin});
 }
 
 namespace {

@@ -182,3 +182,27 @@ TEST_F(ChartAttr, ANewTextKeepsItsOwnMeasureWhenNotCopiedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chart thing moved or resized is built again in its place, keeping what its parts
+// were given; a chart that cannot be built leaves its frame as it was.
+TEST_F(ChartAttr, AMovedChartIsBuiltAgainInItsPlace) {
+  thing* old = draw();
+  member(backbone(old, kFgY), 0)->attr.w[TA_LINE_FG] = 109;
+  const int count = memberCount(ge->paintList);
+  const int32_t moved[4] = {2000, 1500, 5999, 4499};
+  ASSERT_EQ(updateChartObject(ge, old, moved), 0);
+  EXPECT_EQ(memberCount(ge->paintList), count);
+  thing* now = member(ge->paintList, count - 1);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(chart().frame, chart().frame + 4), std::vector<int32_t>(moved, moved + 4));
+  EXPECT_EQ(lineColourOf(member(backbone(now, kFgY), 0)), 109);
+  EXPECT_EQ(chart().needsRebuild, 0u);
+  chart().kind = 12;
+  const int32_t again[4] = {2500, 1500, 6499, 4499};
+  EXPECT_EQ(updateChartObject(ge, now, again), 1);
+  EXPECT_EQ(chart().frame[0], moved[0]);
+}
+
+}  // namespace
