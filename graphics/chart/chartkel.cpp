@@ -664,11 +664,13 @@ void readNormalData(GE* ge, KelData data, Chart* c, ChartGroup* g, int n) {
   for (int i = 0; i < n; i++) {
     points[i] = ChartDatum{};
     points[i].pointType = 4;
-    const KelData e = given(data, i);
-    if (e) extractDatumFromKEL(ge, e, c, &points[i]);
   }
+  // The series owns its points before any is read: a value that is no number raises
+  // the macro error with every point in place.
   g->data = points;
   g->dataCount = n;
+  for (int i = 0; i < n; i++)
+    if (const KelData e = given(data, i)) extractDatumFromKEL(ge, e, c, &points[i]);
 }
 
 // A scrolling series: brought to bufferSize points (new places repeat the old ones),
@@ -1010,6 +1012,7 @@ void createSheetInfoForKEL(GE*, Chart* c, const DataSheet* s, KelData* array) {
 void extractSheetHeadingsInfoFromKEL(GE* ge, KelData a, Chart*, DataSheet* s) {
   gfree(ge, s->columnWidths);
   s->columnWidths = nullptr;
+  s->columnWidthCount = 0;  // until every width is read: a width that is no number raises
   const int n = KvIsArray(a) ? KvArraySize(a) : s->columnCount + 1;
   if (n > 0) s->columnWidths = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(n)));
   for (int i = 0; s->columnWidths && i < n; i++) s->columnWidths[i] = KvIsArray(a) ? KvIntFromArray(a, i) : 80;
