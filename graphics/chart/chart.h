@@ -456,7 +456,27 @@ void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 // A value's page position on an axis (dimension, index); on a category-like axis
 // flag 0 is the middle of the value's slot and any other its start. Clamped into the
 // body; the reversed mapping for a reversed axis. 0 for an axis the chart lacks.
-int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// Inline: the series builders ask it of every point, and the flat chart's value and
+// category axes need no more than this; the other cases are placed out of line.
+int32_t ch_get_coord_other(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+inline int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value) {
+  const ChartAxis* axes = dimension == 1 ? chart->yAxes : dimension == 2 ? chart->zAxes : chart->xAxes;
+  const int32_t count = dimension == 1 ? chart->yAxisCount : dimension == 2 ? chart->zAxisCount : chart->xAxisCount;
+  if (!axes || axis < 0 || axis >= count) return 0;
+  const ChartAxis& a = axes[axis];
+  const unsigned scale = a.scale;  // 0 category, 1 value, 5 a logarithmic range drawn as values
+  const bool linear = scale == 1 || scale == 5;
+  if (dimension == 2 || chart->threeD || !(scale == 0 || (linear && a.max != a.min)))
+    return ch_get_coord_other(ge, chart, dimension, axis, flag, value);
+  const bool across = (dimension == 1) == bool(chart->horizontal);
+  const int32_t* b = chart->body + (across ? 0 : 1);
+  const double lo = b[0], hi = b[2];
+  const double d = linear ? (hi - lo + 1) * (value - a.min) / (a.max - a.min) : (flag ? value : value + 0.5) * a.majorSpacing;
+  const double p = across != bool(a.reversed) ? lo + d : hi - d;
+  // Clamped into the body before it is truncated: no number gives the low end.
+  if (!(p >= lo)) return int32_t(lo);
+  return int32_t(p > hi ? hi : p);
+}
 // The same for a line's points: not clamped (a line is cut by its clip), a category
 // on its slot's start boundary with the flag, else in its middle.
 int32_t ch_get_coord_for_line(GE* ge, Chart* chart, int dimension, int axis, double value, int onBoundary);

@@ -114,23 +114,9 @@ int32_t ch_get_coord_inv(GE*, Chart* chart, int dimension, int axis, int flag, d
   return a ? coord(chart, dimension, *a, flag, value, true) : 0;
 }
 
-int32_t ch_get_coord(GE*, Chart* chart, int dimension, int axis, int flag, double value) {
+int32_t ch_get_coord_other(GE*, Chart* chart, int dimension, int axis, int flag, double value) {
   const ChartAxis* a = axisAt(chart, dimension, axis);
-  if (!a) return 0;
-  // The flat chart's value and category axes, which the series builders ask of every
-  // point, are placed here with no more than they need; the rest as coord places them.
-  const unsigned scale = a->scale;
-  const bool linear = scale == kValue || scale == kIllegalLog;
-  if (dimension != 2 && !chart->threeD && (scale == kCategory || (linear && a->max != a->min))) {
-    const bool across = (dimension == 1) == bool(chart->horizontal);
-    const int32_t* b = chart->body + (across ? 0 : 1);
-    const double lo = b[0], hi = b[2];
-    const double d = linear ? (hi - lo + 1) * (value - a->min) / (a->max - a->min)
-                            : (flag ? value : value + 0.5) * a->majorSpacing;
-    const double p = across != bool(a->reversed) ? lo + d : hi - d;
-    return placed(Span{lo, hi, true}, p);
-  }
-  return coord(chart, dimension, *a, flag, value, a->reversed);
+  return a ? coord(chart, dimension, *a, flag, value, a->reversed) : 0;
 }
 
 int32_t getSizeFromAxisVal(GE*, Chart* chart, int dimension, int axis, double value, int32_t* size, int series) {

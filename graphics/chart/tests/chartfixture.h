@@ -25,7 +25,7 @@ class ChartDoc : public ::testing::Test {
     initGE(ge, 1);
   }
   void TearDown() override {
-    for (KelData v : values) KvFreeData(v);
+    for (KelData v : ownedValues) KvFreeData(v);
     while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
     grFreeGraphic(ge);
     EXPECT_EQ(KvTaskBlockCount(72), 0u);
@@ -86,11 +86,11 @@ class ChartDoc : public ::testing::Test {
   }
   // A macro value the test owns, freed when it ends.
   KelData keep(KelData v) {
-    values.push_back(v);
+    ownedValues.push_back(v);
     return v;
   }
   GE* ge = nullptr;
-  std::vector<KelData> values;
+  std::vector<KelData> ownedValues;
 };
 
 // Page points compared and shown whole.

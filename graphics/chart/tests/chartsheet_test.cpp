@@ -170,7 +170,7 @@ TEST_F(ChartSheet, NamedParts) {
   KelData tree = keep(KvMakeArray(0));
   tree = KvAddStrToArray(tree, 0, "A2..C2");
   tree = KvAddStrToArray(tree, 2, "A4..C4");
-  values.back() = tree;
+  ownedValues.back() = tree;
   bgSetPartInfo(ge, chart, 0, "first", tree);
   bgSetPartInfo(ge, chart, 0, "second", keep(KvMakeStrData(-1, "A3..C3")));
   ASSERT_EQ(chart->sheet->partCount, 2);
