@@ -181,10 +181,6 @@ TEST_F(ChartAttr, ANewTextKeepsItsOwnMeasureWhenNotCopiedWhole) {
   for (thing* t : {from, to, other}) disposeThing(ge, t, 1);
 }
 
-}  // namespace
-
-namespace {
-
 // A chart thing moved or resized is built again in its place, keeping what its parts
 // were given; a chart that cannot be built leaves its frame as it was.
 TEST_F(ChartAttr, AMovedChartIsBuiltAgainInItsPlace) {
@@ -203,6 +199,36 @@ TEST_F(ChartAttr, AMovedChartIsBuiltAgainInItsPlace) {
   const int32_t again[4] = {2500, 1500, 6499, 4499};
   EXPECT_EQ(updateChartObject(ge, now, again), 1);
   EXPECT_EQ(chart().frame[0], moved[0]);
+}
+
+// After a copy or a validation the open-close boxes of high-low series are filled
+// solid in their series' fill colours, swapped for a point that closes lower.
+TEST_F(ChartAttr, OpenCloseBoxesTakeTheirSeriesColours) {
+  Chart& c = chart();
+  geFreeChartGroup(ge, &c, &c.groups[0]);
+  geFreeChartGroup(ge, &c, &c.groups[1]);
+  c.groupCount = 0;
+  ChartGroup& g = addSeries(c, 9, {10, 10});
+  setHighLow(g.data[0], {10, 3, -2, -1, 1});  // closes higher than it opened
+  setHighLow(g.data[1], {10, 3, -2, 1, -1});  // closes lower
+  taSet(g.dataAttr, TA_FILL_FG, 3);
+  taSet(g.dataAttr, TA_FILL_BG, 4);
+  thing* drawing = draw();
+  const thing* marks = member(findChartElementThing(ge, &chart(), kSeries, 0), 1);
+  ASSERT_EQ(memberCount(marks), 2);
+  for (int d = 0; d < 2; d++) {
+    thing* box = member(member(marks, d), 3);
+    ASSERT_NE(box, nullptr);
+    box->attr.w[TA_FILL_FG] = box->attr.w[TA_FILL_BG] = 9, box->attr.w[TA_FILL_TYPE] = 0;
+  }
+  set_hilo_colors(ge, &chart(), drawing);
+  for (int d = 0; d < 2; d++) {
+    const thing* box = member(member(marks, d), 3);
+    EXPECT_EQ(box->attr.w[TA_FILL_TYPE], 5) << d;
+    EXPECT_EQ(box->attr.w[TA_FILL_PAT], 1000) << d;
+    EXPECT_EQ(box->attr.w[TA_FILL_FG], d == 0 ? 3 : 4) << d;
+    EXPECT_EQ(box->attr.w[TA_FILL_BG], d == 0 ? 4 : 3) << d;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "chartfixture.h"
 #include "chartkel.h"
+#include "ssbgchart.h"
 #include "kvdatafile.h"
 #include "kvvalue.h"
 
@@ -397,6 +398,19 @@ TEST_F(ChartKel, PointsAndSeries) {
   EXPECT_EQ(a->legend.horzAlign, 2u);
   EXPECT_EQ(a->legend.vertAlign, 1u);
   EXPECT_EQ(a->legend.lineCount, 1);
+}
+
+// The graphics commands read a chart's frame by the number its thing carries; a number
+// outside the list leaves the rectangle as it was.
+TEST_F(ChartKel, ChartExtentByNumber) {
+  int32_t rect[4] = {-1, -1, -1, -1};
+  for (int outside : {0, 3, -7}) {
+    grGetChartExtent(ge, outside, rect);
+    EXPECT_EQ(rect[0], -1) << outside;
+  }
+  b->frame[0] = 123;
+  grGetChartExtent(ge, 2, rect);
+  EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), std::vector<int32_t>(b->frame, b->frame + 4));
 }
 
 }  // namespace
