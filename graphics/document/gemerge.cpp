@@ -9,6 +9,7 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "gefills.h"
+#include "gehooks.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ int mergeThing(GE* source, GE* target, thing* t) {
     if (kind == 2) inset->index = mergeEmbed(source, target, inset->index);
   }
   mergeAttr(source, target, &t->attr);
+  if (t->chartRef) t->chartRef = geHooks().mergeChart(source, target, t);
   t->layer = 0;
   return 0;
 }
