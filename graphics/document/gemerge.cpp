@@ -160,6 +160,18 @@ int mergeEmbed(GE* source, GE* target, int index) {
   return target->embedCount - 1;
 }
 
+int mergeBuildInfo(GE* source, GE* target, BuildInfo* build) {
+  if (!build) return 0;
+  // The sound of a build step: its link or embed entry (index + 1) comes along.
+  const int kind = (build->media.flags >> 1) & 0x03;
+  int added = -1;
+  if (kind == 1) added = mergeLink(source, target, build->media.index - 1);
+  else if (kind == 2) added = mergeEmbed(source, target, build->media.index - 1);
+  else return 0;
+  build->media.index = added + 1;
+  return 0;
+}
+
 int mergeAttr(GE* source, GE* target, ThingAttr* a) {
   if (source->cmapCount > 0)
     for (int w : kColourWords) {
@@ -181,17 +193,31 @@ int mergeAttr(GE* source, GE* target, ThingAttr* a) {
   return 0;
 }
 
-int mergeThing(GE* source, GE* target, thing* t) {
+namespace {
+
+// A merged copy with the source thing it was copied from (null when not known),
+// walked side by side: a copy does not keep the table a placeholder's sound comes
+// from, so that two things never release one entry, and the merge takes it from
+// the source.
+int mergeInto(GE* source, GE* target, thing* t, const thing* from) {
   geEnsureDocumentMap(target);
   if (!t) return 0;
+  if (from && from->kind != t->kind) from = nullptr;
   if (GroupData* g = geMembers(t)) {
-    for (int i = 0; i < g->count; i++) mergeThing(source, target, g->members[i]);
+    const GroupData* f = from ? geMembers(const_cast<thing*>(from)) : nullptr;
+    for (int i = 0; i < g->count; i++)
+      mergeInto(source, target, g->members[i], f && i < f->count ? f->members[i] : nullptr);
   } else if (t->kind == TEXTBOX || t->kind == STXTBOX) {
     auto* box = static_cast<TextboxData*>(t->data);
-    for (int i = 0; box && i < box->childCount; i++) mergeThing(source, target, box->children[i]);
+    const auto* f = from ? static_cast<const TextboxData*>(from->data) : nullptr;
+    for (int i = 0; box && i < box->childCount; i++)
+      mergeInto(source, target, box->children[i], f && i < f->childCount ? f->children[i] : nullptr);
   } else if (TemplateData* p = gePlaceholder(t)) {
+    const TemplateData* f = gePlaceholder(from);
+    if (p->build && f && f->build) p->build->media.flags = f->build->media.flags;
+    mergeBuildInfo(source, target, p->build);
     if (p->part) {
-      mergeThing(source, target, p->part);
+      mergeInto(source, target, p->part, f ? f->part : nullptr);
       t->chartRef = p->part->chartRef;
     }
   } else if (t->kind == IMAGE) {
@@ -212,6 +238,11 @@ int mergeThing(GE* source, GE* target, thing* t) {
   t->layer = 0;
   return 0;
 }
+
+
+}  // namespace
+
+int mergeThing(GE* source, GE* target, thing* t) { return mergeInto(source, target, t, nullptr); }
 
 int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo) {
   gfree(target, target->pendingTextAttrs);
@@ -241,7 +272,7 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
     if (!g->members[i]) continue;
     thing* copy = tCopy(target, g->members[i], 1, 0, 0, 0);
     if (!copy) continue;
-    mergeThing(source, target, copy);
+    mergeInto(source, target, copy, g->members[i]);
     if (dx || dy) shiftThing(target, copy, dx, dy);
     list->members[list->count++] = copy;
     setSHOWN(target, copy);

@@ -145,4 +145,42 @@ TEST_F(MergeTest, NoUndoLeavesTheStepAndUndoRecordsEachAppend) {
   EXPECT_EQ(geMembers(a->paintList)->count, 4);
 }
 
+// A placeholder's build step carries its sound: the linked or embedded entry comes
+// along and the step names the copy; a step with no sound is left as it is.
+TEST_F(MergeTest, BuildStepsOfPlaceholdersBringTheirSound) {
+  auto link = [](GE* ge, const char* name) {
+    ge->links = static_cast<Link*>(regloc(ge, ge->links, sizeof(Link) * size_t(ge->linkCount + 1)));
+    Link& l = ge->links[ge->linkCount++];
+    l = Link{};
+    l.name = static_cast<char*>(gloc(ge, std::strlen(name) + 1));
+    std::strcpy(l.name, name);
+  };
+  link(a, "already.wav");
+  link(b, "first.wav");
+  link(b, "chime.wav");
+  struct {
+    uint8_t kind;
+    int32_t index, expected;
+  } const cases[] = {{1, 2, 2}, {0, 5, 5}, {1, 9, 0}};
+  for (const auto& c : cases) {
+    thing* t = makeThing(b, TEMPLATE, &b->defAttr);
+    auto* td = static_cast<TemplateData*>(t->data);
+    td->build = static_cast<BuildInfo*>(gloc(b, sizeof(BuildInfo)));
+    *td->build = BuildInfo{};
+    td->build->flags = 1;
+    td->build->media = MediaRef{uint8_t(c.kind << 1), c.index};
+    ASSERT_EQ(tAddToPaintList(b, t, -1, 0), 1);
+  }
+  mergeGE(a, b, 0, 0, 0, 1, 1);
+  ASSERT_EQ(geMembers(a->paintList)->count, 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const BuildInfo* build = static_cast<TemplateData*>(merged(i)->data)->build;
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->media.index, cases[i].expected);
+  }
+  ASSERT_EQ(a->linkCount, 2);
+  EXPECT_STREQ(a->links[1].name, "chime.wav");
+}
+
 }  // namespace
