@@ -3,6 +3,7 @@
 // rewritten to name an equal entry of the target, added when the target lacks it.
 #include "gemerge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,40 @@ int mergeFill(GE* source, GE* target, int index) {
 int mergeGradient(GE* source, GE* target, int index) {
   if (index < 0 || index >= source->gradCount) return index;
   return getUDGrad(target, &source->grads[index]);
+}
+
+void grMergeColorScheme(GE* source, const Page* from, GE* target, Page* to) {
+  if (!from || !to || source->cmapCount < 1 || source->cmaps[0].count < 1) return;
+  geEnsureDocumentMap(target);
+  const cmap& map = source->cmaps[0];
+  // Every index is read within the source's document map.
+  auto colour = [&](int32_t c) {
+    return mergeColor(source, target, &map.entries[std::clamp<int32_t>(c, 0, map.count - 1)]);
+  };
+  const ColorScheme& s = from->scheme;
+  ColorScheme& d = to->scheme;
+  for (int w = 0; w < 24; w++) d.colors[w] = colour(s.colors[w]);
+  d.extraFg = colour(s.extraFg);
+  d.extraBg = colour(s.extraBg);
+  gfree(target, d.custom);
+  d.custom = nullptr;
+  d.colors[24] = 0;
+  if (s.custom && s.colors[24] > 0) {
+    d.custom = static_cast<int32_t*>(gloc(target, sizeof(int32_t) * size_t(s.colors[24])));
+    if (d.custom) {
+      for (int i = 0; i < s.colors[24]; i++) d.custom[i] = colour(s.custom[i]);
+      d.colors[24] = s.colors[24];
+    }
+  }
+  // The page's background fill: a named fill or gradient of the source becomes the
+  // target's equal, its colours the target's.
+  const int32_t* b = from->backgroundWords;
+  to->backgroundWords[1] = b[1];
+  to->backgroundWords[0] = b[1] == 1 && source->fillCount > 0   ? mergeFill(source, target, b[0])
+                           : b[1] == 6 && source->gradCount > 0 ? mergeGradient(source, target, b[0])
+                                                                : b[0];
+  to->backgroundWords[2] = colour(b[2]);
+  to->backgroundWords[3] = colour(b[3]);
 }
 
 int mergeLink(GE* source, GE* target, int index) {

@@ -17,6 +17,9 @@ int mergeCmap(GE* source, GE* target, const cmap* map);
 void geEnsureDocumentMap(GE* ge);
 int mergeFill(GE* source, GE* target, int index);
 int mergeGradient(GE* source, GE* target, int index);
+// The target page's colour scheme and background fill become the source page's,
+// every colour, custom colour, named fill and gradient the target's equal.
+void grMergeColorScheme(GE* source, const Page* from, GE* target, Page* to);
 // Links and embeds are always appended; the new index, or -1.
 int mergeLink(GE* source, GE* target, int index);
 int mergeEmbed(GE* source, GE* target, int index);
