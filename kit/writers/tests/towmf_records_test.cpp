@@ -217,7 +217,7 @@ TEST(TowmfRecords, EllipsesAndArcs) {
   ASSERT_EQ(upright.count(ELLIPSE), 1u);
   const WmfRecord& e = *upright.all(ELLIPSE)[0];
   std::vector<int> corners = {e.s(0), e.s(1), e.s(2), e.s(3)};
-  std::vector<int> want = {0, tw(0), tw(500), tw(1000)};  // y, x of (x0, y0) then of (x1, y2)
+  std::vector<int> want = {tw(500), tw(1000), 0, 0};  // bottom, right, top, left
   EXPECT_EQ(corners, want);
   EXPECT_EQ(tilted.count(ELLIPSE), 0u);
   ASSERT_EQ(tilted.count(POLYGON), 1u);
@@ -232,10 +232,11 @@ TEST(TowmfRecords, EllipsesAndArcs) {
   WmfFile a90 = arc(3, 90);
   ASSERT_EQ(a90.count(ARC), 1u);
   const WmfRecord& r = *a90.all(ARC)[0];
-  // the bounding box with the radii swapped: ry = 720 twips across x
+  // the bounding box with the radii swapped
   EXPECT_EQ(r.s(5), tw(1000) + tw(200));
   EXPECT_EQ(r.s(7), tw(1000) - tw(200));
-  EXPECT_EQ(r.s(6), tw(1000) + tw(500));
+  EXPECT_EQ(r.s(4), tw(1000) + tw(500));
+  EXPECT_EQ(r.s(6), tw(1000) - tw(500));
   EXPECT_EQ(arc(5, 0).count(PIE), 1u);
   EXPECT_EQ(arc(6, 180).count(CHORD), 1u);
   WmfFile a45 = arc(5, 45);

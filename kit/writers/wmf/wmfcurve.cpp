@@ -256,20 +256,12 @@ void Omf3WriteEllipse() {
   writePen();
   const OmfPoint p0 = g.points[0], p1 = g.points[1], p2 = g.points[2];
   if (g.rotation == 0 && ((p0.x == p2.x && p0.y == p1.y) || (p0.y == p2.y && p0.x == p1.x))) {
-    OmfPoint a, b;
-    if (p0.x != p2.x) {
-      if (p0.y <= p1.y) a = p2, b = p1;
-      else a = p1, b = p2;
-    } else {
-      OmfPoint q = {p1.x, p2.y};
-      if (p0.y <= p2.y) a = p0, b = q;
-      else a = q, b = p0;
-    }
+    // the box of the two opposite corners, bottom right first: readers that do
+    // not order a rectangle themselves draw it the right way round too
+    OmfPoint a = p0.x != p2.x ? p2 : p0, b = p0.x != p2.x ? p1 : OmfPoint{p1.x, p2.y};
     Omf1Record(7, 0x0418);
-    for (const OmfPoint& q : {a, b}) {
-      Omf1WriteUShort(uint32_t(q.y));
-      Omf1WriteUShort(uint32_t(q.x));
-    }
+    for (int32_t v : {std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y), std::min(a.x, b.x)})
+      Omf1WriteUShort(uint32_t(v));
   } else {
     OmfPoint p3 = {p1.x - p0.x + p2.x, p1.y - p0.y + p2.y};
     auto mid = [](OmfPoint a, OmfPoint b) { return OmfPoint{Omf3GetMidPoint(a.x, b.x), Omf3GetMidPoint(a.y, b.y)}; };
@@ -428,8 +420,9 @@ void Omf3WriteArcObject(int topology) {
     OmfPoint st = Omf3GetEllArcPoint(a, double(aa)), en = Omf3GetEllArcPoint(a, 360.0 - double(bb));
     uint16_t fn = topology == 3 ? 0x0817 : topology == 5 ? 0x081A : 0x0830;
     Omf1Record(11, fn);
-    for (int64_t v : {int64_t(en.y), int64_t(en.x), int64_t(st.y), int64_t(st.x), a.cy - a.ry, a.cx + a.rx,
-                      a.cy + a.ry, a.cx - a.rx})
+    int64_t ry = std::abs(a.ry), rx = std::abs(a.rx);
+    for (int64_t v : {int64_t(en.y), int64_t(en.x), int64_t(st.y), int64_t(st.x), a.cy + ry, a.cx + rx,
+                      a.cy - ry, a.cx - rx})
       Omf1WriteUShort(uint32_t(v));
   } else {
     if ((sa < 0) != (sb < 0)) sb = sa < 0 ? -std::abs(sb) : std::abs(sb);

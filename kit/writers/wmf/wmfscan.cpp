@@ -43,10 +43,15 @@ bool isArc(int t) { return t == 3 || t == 5 || t == 6; }
 void OmfScanGraphic() {
   OmfImage& g = *currentImage;
   g.frameLevel = false;
+  const bool wasDrawing = g.ftDrawing;
   g.ftDrawing = false;
   long start = Itell();
   CallLeft = 0;
   Scan s;
+  // a frame whose kind came before its first group is measured as that kind
+  s.imageFrame = g.ftBitmap;
+  s.epsiFrame = g.ftEpsi;
+  s.drawingFrame = wasDrawing && !g.ftBitmap && !g.ftEpsi;
   const bool il = OmfInterleafCoords();
   int frames = 1;
   while (frames > 0 && !Done && ErrType == 0) {
