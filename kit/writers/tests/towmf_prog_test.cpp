@@ -150,6 +150,45 @@ TEST(TowmfProg, SeventeenPixelRowsAndTheirMask) {
   EXPECT_EQ(dib.s(8), 720);
 }
 
+TEST(TowmfProg, DescriptorCropsAndBorders) {
+  ScratchDir d;
+  writeFile(d.file("vdimage.1"), sunHead(100, 10, 8, 1000) + std::string(1000, '\x40'));
+  writeFile(d.file("vdimage.2"), sunHead(5000, 1, 8, 5000) + std::string(5000, '\x40'));
+  VifStream v;
+  // the middle half of the columns shown: the frame doubles, a quarter cropped each side
+  v.b(0x50, 1).b(0x5E, 2).xb(0x58, 1).xy(0x56, 0, 0).xy(0x57, 1000, 500).b(0x51, 1);
+  v.object().pt(0, 0).pt(1000, 0).pt(0, 500).pt(25, 0).pt(74, 9).str(0x5F, "vdimage.1").endObject().endFrame();
+  // 1 of 5000 columns: the ratio would be 0, the frame keeps its size
+  v.b(0x50, 1).b(0x5E, 2).xb(0x58, 1).xy(0x56, 0, 0).xy(0x57, 1000, 500).b(0x51, 1);
+  v.object().pt(0, 0).pt(1000, 0).pt(0, 500).pt(0, 0).pt(0, 0).str(0x5F, "vdimage.2").endObject().endFrame();
+  // crops given after the frame's group opened, and a top border of thickness 10
+  v.frame(1000, 1000).xxy(0x59, 1, 300).xxy(0x59, 4, 200).xxy(0x59, 2, 100).xxy(0x59, 8, 50);
+  v.b(0x55, 1).b(0xB7, 1).b(0xB9, 2).i(0x5A, 10).b(0xB9, 0).xy(0x57, 1000, 1000).l(0x19, int32_t(0x8100FF00)).b(0xB7, 0);
+  v.object().pt(0, 0).pt(100, 100).pt(200, 0).endObject().endFrame();
+  writeFile(d.file("in.vif"), v.s);
+  KitRun r = runKit("towmf", {"in.vif", "out.doc"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> sides = sideFiles(d.path);
+  ASSERT_EQ(sides.size(), 3u);
+  std::vector<WmfFile> w;
+  for (const std::string& s : sides) w.push_back(walkWmf(readFile(s)));
+  for (const WmfFile& f : w) ASSERT_EQ(f.error, "");
+  EXPECT_EQ(w[0].xExt, 2880u);
+  EXPECT_EQ(w[0].yExt, 720u);
+  EXPECT_EQ(w[0].crop[0], 720);
+  EXPECT_EQ(w[0].crop[2], 720);
+  EXPECT_EQ(w[1].xExt, 1440u);
+  EXPECT_EQ(w[1].crop[0], 0);
+  EXPECT_EQ(w[2].crop[0], 300);
+  EXPECT_EQ(w[2].crop[1], 200);
+  EXPECT_EQ(w[2].crop[2], 100);
+  EXPECT_EQ(w[2].crop[3], 50);
+  EXPECT_EQ(w[2].borders[0], 2);  // width bits of a thickness of 8 to 12
+  // the border's background: a polygon of the frame's size in the fill colour
+  ASSERT_GE(w[2].count(0x0324), 1u);
+  EXPECT_EQ(w[2].all(0x02FC)[0]->l(1), 0x00FF00u);
+}
+
 TEST(TowmfProg, RastersThatCannotBeReadLeaveTheirGraphicAndAnError) {
   ScratchDir d;
   // a header of 100 x 100 pixels over 10 bytes of rows
