@@ -11,12 +11,14 @@ namespace {
 using namespace wp6t;
 
 TEST(TowmfWp6, FigureBoxesWithWpg2Drawings) {
-  std::string wpg = wpgFile(wpgStart(2400, 1200) + wpgRecord(0x25, bytes({255, 0, 0, 0})) +
-                            wpgRecord(0x15, le16(0x8000) + le16(3) + wpgPoint(120, 120) + wpgPoint(1200, 600) +
-                                                wpgPoint(2040, 120)) +
-                            wpgRecord(0x18, le16(0x8000) + wpgPoint(360, 360) + wpgPoint(960, 1080) + le16(0) + le16(0)) +
-                            wpgRecord(0x19, le16(0x8000) + wpgPoint(1800, 600) + le16(300) + le16(240) +
-                                                wpgPoint(300, 0) + wpgPoint(300, 0) + le16(0)));
+  // a polyline of three points, a rectangle and an ellipse, in red
+  std::string polyline = le16(0x8000) + le16(3);
+  for (auto [x, y] : {std::pair{100, 100}, {1300, 700}, {2200, 100}}) polyline += wpgPoint(x, y);
+  std::string rectangle = le16(0x8000) + wpgPoint(400, 300) + wpgPoint(900, 1000) + le16(0) + le16(0);
+  std::string ellipse = le16(0x8000) + wpgPoint(1700, 650) + le16(280) + le16(200) + wpgPoint(280, 0) +
+                        wpgPoint(280, 0) + le16(0);
+  std::string wpg = wpgFile(wpgStart(2400, 1200) + wpgRecord(0x25, bytes({255, 0, 0, 0})) + wpgRecord(0x15, polyline) +
+                            wpgRecord(0x18, rectangle) + wpgRecord(0x19, ellipse));
   Doc d;
   int img = d.add(0x6F, imagePacket(wpg), 1);
   BoxStyle st;
