@@ -305,6 +305,19 @@ TEST(TowmfProg, AFailingWriteLeavesNoCutMetafile) {
   EXPECT_TRUE(dirNames(d.file("tmp")).empty());  // the working file is gone too
 }
 
+TEST(TowmfProg, WithoutAWorkingFileTheFramesAreReadOverAndReported) {
+  ScratchDir d;
+  VifStream v;
+  v.frame(1000, 1000).object().pt(0, 0).pt(100, 100).pt(200, 0).endObject().endFrame();
+  v.frame(1000, 1000).endFrame();
+  writeFile(d.file("in.vif"), v.s);
+  KitRun r = runKit("towmf", {"in.vif", "out.doc"}, d.path, {"TMPDIR=" + d.file("none")});
+  EXPECT_EQ(r.status, 24) << r.out << r.err;
+  EXPECT_TRUE(sideFiles(d.path).empty());
+  // the skeleton hands the report on and removes the message file
+  EXPECT_NE((r.out + r.err).find("Failed to open WMF working file!"), std::string::npos) << r.out << r.err;
+}
+
 TEST(TowmfProg, ShapesStandWhereTheirTwipsSay) {
   if (!haveLibwmf()) GTEST_SKIP() << "libwmf-bin missing";
   ScratchDir d;

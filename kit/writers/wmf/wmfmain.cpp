@@ -127,7 +127,8 @@ bool OmfInitialize() {
   tempFile = CreateTempFile(tempFileName);
   if (!tempFile) {
     tempFileName[0] = 0;
-    CreateErrMsgFile(3, "Failed to open WMF working file!\n", OutFileName);
+    // a report the run ends with (error 24), while the conversion goes on
+    CreateErrMsgFile(0, "Failed to open WMF working file!\n", OutFileName);
   }
   Omf1AssignOutput(tempFile ? 1 : 2);  // without a working file the records go nowhere
   g.lineColor = g.fillColor = kOmfUnset;
@@ -243,7 +244,7 @@ void OmfWriteGraphic() {
   if (!wmfFile) {
     char text[kVdPathMax + 64];
     snprintf(text, sizeof text, "Failed to open WMF file %s!\n", name);
-    CreateErrMsgFile(3, text, OutFileName);
+    CreateErrMsgFile(0, text, OutFileName);
     if (g.ftExtMeta) Omf6ConsumeSideFile(g.fileName);
     return;
   }
