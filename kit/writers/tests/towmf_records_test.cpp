@@ -331,6 +331,16 @@ TEST(TowmfRecords, NamedCharacters) {
   std::string got;
   for (size_t k = 0; k < std::size(cases); ++k) got += char(t.p[1 + k / 2] >> (8 * (k % 2)) & 0xFF);
   EXPECT_EQ(got, "ec?& ");
+  // a run of Unicode characters: plain ones by their low byte, named ones by name
+  VifStream u;
+  u.frame(2000, 2000).b(0x53, 1).pt(100, 200).b(0x53, 2).b(0x16, 1);
+  u.text(std::string("A\0\xE9\0\x20\0B\0\0\0", 10)).b(0x53, 0).endFrame();
+  WmfFile uw = one(u);
+  ASSERT_EQ(uw.count(TEXTOUT), 1u);
+  const WmfRecord& ut = *uw.all(TEXTOUT)[0];
+  EXPECT_EQ(ut.p[0], 4);
+  EXPECT_EQ(ut.p[1], 'A' | 'e' << 8);
+  EXPECT_EQ(ut.p[2], ' ' | 'B' << 8);
 }
 
 TEST(TowmfRecords, TextBlockLinesBreakAtTheirCapacity) {

@@ -15,6 +15,7 @@ inline constexpr int kOmfMaxSizes = 20;
 inline constexpr int kOmfMaxGroups = 50;
 inline constexpr uint32_t kOmfUnset = 0x80000000u;  // a colour not set yet
 inline constexpr int kOmfTextMax = 4000;            // characters of one text buffer
+inline constexpr int32_t kOmfCoordinateLimit = 1 << 28;  // twips, either side of 0
 
 struct OmfPoint {
   int32_t x, y;
@@ -155,6 +156,7 @@ void Omf5ResetProgram();
 
 // Primitives.
 int32_t Omf6ConvertToTwips(int32_t v);
+int32_t Omf6ClampCoordinate(int64_t v);
 void Omf6InitializeObject();
 void Omf6WriteObject();
 void Omf6WritePoly(bool closed, bool keep);

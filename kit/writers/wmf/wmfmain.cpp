@@ -194,6 +194,11 @@ void OmfWriteHeader() {
   } else if (g.scaledImage) {
     windowWidth = int32_t(g.imgWidth), windowHeight = int32_t(g.imgHeight);
   }
+  // a window of no size would have every reader divide by 0: the frame's size then
+  if (windowWidth == 0 || windowHeight == 0) {
+    windowWidth = std::max(g.width, int32_t(1));
+    windowHeight = std::max(g.height, int32_t(1));
+  }
   uint8_t h[90] = {};
   Omf1StoreShortInt(h, 1);
   Omf1StoreShortInt(h + 2, 9);

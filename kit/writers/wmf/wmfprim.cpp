@@ -2,13 +2,20 @@
 // rectangle or one of the curve writers; filled shapes get their default outline;
 // polygon groups join their objects into one polygon; an EPSI picture is drawn as
 // a labelled box. Also the conversion of the stream's thousandths of an inch.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
 #include "vdio.h"
 #include "wmf.h"
 
-int32_t Omf6ConvertToTwips(int32_t v) { return int32_t((int64_t(v) * 144 + 50) / 100); }
+int32_t Omf6ClampCoordinate(int64_t v) {
+  return int32_t(std::clamp(v, -int64_t(kOmfCoordinateLimit), int64_t(kOmfCoordinateLimit)));
+}
+
+// Within the coordinate range (far beyond any page), so that the sums of a few
+// coordinates and offsets stay within 32 bits.
+int32_t Omf6ConvertToTwips(int32_t v) { return Omf6ClampCoordinate((int64_t(v) * 144 + 50) / 100); }
 
 void Omf6WriteMoveTo(int32_t x, int32_t y) {
   Omf1Record(5, 0x0214);

@@ -8,33 +8,33 @@
 
 namespace {
 struct Scan {
-  int32_t minX = 32000, minY = 32000, maxX = 0, maxY = 0;
-  int32_t cw = 135, lh = 250;
-  int32_t n = 0, th = 0, tw = 0, cpl = 5;
-  int32_t rx = 0, ry = 0, lx = 0, pw = 0;
+  int64_t minX = 32000, minY = 32000, maxX = 0, maxY = 0;
+  int64_t cw = 135, lh = 250;
+  int64_t n = 0, th = 0, tw = 0, cpl = 5;
+  int64_t rx = 0, ry = 0, lx = 0, pw = 0;
   int pointCounter = 0, sizeCounter = 0, pointRef = 1, sizeRef = 1;
   bool arc = false, caption = false;
   int topology = 0, align = 0;
   bool calloutOpen = false, blockOpen = false, calloutAnchor = false, blockAnchor = false, textSeen = false;
   bool imageFrame = false, firstImageDone = false, epsiFrame = false, drawingFrame = false;
 
-  void lowX(int32_t v) { minX = std::min(minX, v); }
-  void highX(int32_t v) { maxX = std::max(maxX, v); }
-  void lowY(int32_t v) { minY = std::min(minY, v); }
-  void highY(int32_t v) { maxY = std::max(maxY, v); }
-  void recomputeCpl() { cpl = (tw == 0 || cw == 0) ? 5 : std::max(3, tw / cw); }
+  void lowX(int64_t v) { minX = std::min(minX, v); }
+  void highX(int64_t v) { maxX = std::max(maxX, v); }
+  void lowY(int64_t v) { minY = std::min(minY, v); }
+  void highY(int64_t v) { maxY = std::max(maxY, v); }
+  void recomputeCpl() { cpl = (tw == 0 || cw == 0) ? 5 : std::max(int64_t(3), tw / cw); }
   void resetObject() {
     pointCounter = sizeCounter = 0;
     rx = ry = 0;
     pointRef = sizeRef = 1;
   }
-  int32_t interleafX(int32_t x) const {
+  int64_t interleafX(int64_t x) const {
     if (pw == 0) return x;
     if (x < -17280) return x - (pw - 34560);
     if (x < -1440) return x - (pw / 2 - 17280);
     return x;
   }
-  int32_t linesOf(int32_t count) const { return cpl > 0 ? (count + cpl - 1) / cpl : 0; }
+  int64_t linesOf(int64_t count) const { return cpl > 0 ? (count + cpl - 1) / cpl : 0; }
 };
 
 bool isArc(int t) { return t == 3 || t == 5 || t == 6; }
@@ -80,9 +80,9 @@ void OmfScanGraphic() {
     GetControl();
     const bool ext = CCode1 == VIF_EXTENDED;
     const int code = ext ? CCode2 : CCode1;
-    const int32_t v = LControl;
+    const int64_t v = LControl;
     if (ext) {
-      if (code == XFPATTRN && v <= 42) g.xFillPattern = v;
+      if (code == XFPATTRN && v >= 0 && v <= 42) g.xFillPattern = int32_t(v);
       else if (code == CAPTION && v == 2) {
         s.caption = true;
         SkipControl();
@@ -157,7 +157,7 @@ void OmfScanGraphic() {
           if (!s.textSeen) s.th = 0, s.n = 0;
           if (s.calloutOpen && s.n > 0) {
             s.n += 2;
-            int32_t left = s.align == 1 ? s.rx - s.n * s.cw : s.align == 2 ? s.rx - s.n * s.cw / 2 : s.rx;
+            int64_t left = s.align == 1 ? s.rx - s.n * s.cw : s.align == 2 ? s.rx - s.n * s.cw / 2 : s.rx;
             s.lowX(left);
             s.highX(s.rx + s.n * s.cw);
             s.highY(s.ry + s.lh + 50);
@@ -187,14 +187,14 @@ void OmfScanGraphic() {
         s.recomputeCpl();
         break;
       case GRPOINT: {
-        int32_t x = Omf6ConvertToTwips(LControl), y = Omf6ConvertToTwips(YControl);
+        int64_t x = Omf6ConvertToTwips(LControl), y = Omf6ConvertToTwips(YControl);
         if (isArc(s.topology)) {
           s.lowX(x - 200), s.highX(x - 200), s.lowY(y - 200), s.highY(y - 200);
           s.pointRef = 0;
           x += 300;
           y += 200;
         }
-        int32_t px = x;
+        int64_t px = x;
         bool anchor = s.calloutAnchor || s.blockAnchor;
         if (anchor && il) {
           s.lx = x;
@@ -219,7 +219,7 @@ void OmfScanGraphic() {
         break;
       }
       case GRSIZE: {
-        int32_t x = Omf6ConvertToTwips(LControl), y = Omf6ConvertToTwips(YControl);
+        int64_t x = Omf6ConvertToTwips(LControl), y = Omf6ConvertToTwips(YControl);
         ++s.sizeCounter;
         if (s.sizeCounter == s.sizeRef && !isArc(s.topology)) {
           s.highY(s.ry + y);
@@ -238,7 +238,7 @@ void OmfScanGraphic() {
       case PAGEWIDE: {
         s.pw = std::min(Omf6ConvertToTwips(int16_t(IControl)), docPgWidth);
         if (il) {
-          int32_t keep = s.pw;
+          int64_t keep = s.pw;
           s.rx = s.interleafX(s.lx);
           s.pw = keep;
         }
@@ -269,86 +269,88 @@ void OmfScanGraphic() {
     g.originX = g.originY = 0;
     return;
   }
-  int32_t minX = s.minX == 32000 ? 0 : s.minX, minY = s.minY == 32000 ? 0 : s.minY;
-  int32_t maxY = s.maxY;
-  const int32_t pageW = docPgWidth, pageH = docPgHeight;
+  int64_t minX = s.minX == 32000 ? 0 : s.minX, minY = s.minY == 32000 ? 0 : s.minY;
+  int64_t maxY = s.maxY;
+  const int64_t pageW = docPgWidth, pageH = docPgHeight;
+  // the frame's size and origin in 64 bits, stored back within the coordinate range
+  int64_t width = g.width, height = g.height;
   // 1. width
-  int32_t w = s.maxX - minX;
+  int64_t w = s.maxX - minX;
   if (w >= pageW - 500) {
-    g.width = pageW - 500;
+    width = pageW - 500;
     minX -= 50;
   } else if (g.ft8) {
-    g.width = w + 100;
+    width = w + 100;
     minX -= 50;
-  } else if (w > g.width) {
-    g.width = w + 200;
+  } else if (w > width) {
+    width = w + 200;
     minX -= 100;
   } else {
-    minX -= (g.width - w) / 2;
+    minX -= (width - w) / 2;
   }
-  g.originX = -minX;
+  g.originX = Omf6ClampCoordinate(-minX);
   // 2. height
-  int32_t h = maxY - minY;
+  int64_t h = maxY - minY;
   if (inHOF) {
-    h = std::min(h, int32_t(4320));
-    g.height = h;
+    h = std::min(h, int64_t(4320));
+    height = h;
   } else if (h >= pageH - 100) {
-    int32_t d = (h - pageH + 100) / 2;
+    int64_t d = (h - pageH + 100) / 2;
     minY += d;
     maxY -= d;
     h = maxY - minY;
   }
   // 3.
   if (g.ft7 && !inHOF) {
-    g.height = h + 300;
+    height = h + 300;
     minY -= 150;
-  } else if (h < g.height) {
+  } else if (h < height) {
     if (s.arc && minY > 0) {
-      if (g.height - h > minY) minY = minY / 2;
-      else minY -= (g.height - h) / 2;
-      g.height = maxY - minY + 200;
+      if (height - h > minY) minY = minY / 2;
+      else minY -= (height - h) / 2;
+      height = maxY - minY + 200;
     } else if (minY < 0) {
-      g.height -= (g.height - h) / 2;
+      height -= (height - h) / 2;
       minY -= 50;
-    } else if (minY < 500 && h + 600 < g.height) {
-      if (g.height > 6000 && h > 4500) {
-        g.height = h + 600;
+    } else if (minY < 500 && h + 600 < height) {
+      if (height > 6000 && h > 4500) {
+        height = h + 600;
         minY -= 300;
       }
     } else {
-      int32_t m = g.height - minY / 2;
+      int64_t m = height - minY / 2;
       if (h < m) {
-        g.height = m;
+        height = m;
         minY = minY / 2;
-      } else if (h < g.height - 1000) {
-        g.height -= 500;
+      } else if (h < height - 1000) {
+        height -= 500;
         minY -= 500;
-      } else if (h < g.height - 800) {
-        g.height -= 400;
+      } else if (h < height - 800) {
+        height -= 400;
         minY -= 400;
-      } else if (h < g.height - 500) {
-        g.height -= 250;
+      } else if (h < height - 500) {
+        height -= 250;
         minY -= 250;
       }
     }
-  } else if (h > g.height) {
+  } else if (h > height) {
     if (s.arc && h < 400) {
-      g.height = h + 800;
+      height = h + 800;
       if (minY > 300) minY -= 300;
       else if (minY > 100) minY -= 100;
     } else if (s.arc && h < 600) {
-      g.height = h + 500;
+      height = h + 500;
       if (minY > 200) minY -= 200;
       else if (minY > 100) minY -= 100;
     } else {
-      g.height = h + 300;
+      height = h + 300;
       if (minY > 150) minY -= 150;
       else if (minY > 75) minY -= 75;
     }
   } else if (!inHOF && minY > 0) {
     if (g.alignment == 14 || g.alignment == 15) {
       minY -= 50;
-      g.height = h + 100;
+      height = h + 100;
     } else if (minY > 600) {
       minY -= 200;
     } else if (minY > 400) {
@@ -356,8 +358,10 @@ void OmfScanGraphic() {
     } else if (minY > 200) {
       minY -= 75;
     }
-    if (maxY + minY < g.height) g.height = maxY + minY + 100;
+    if (maxY + minY < height) height = maxY + minY + 100;
   }
-  if (s.caption) g.height += 475;
-  g.originY = -minY;
+  if (s.caption) height += 475;
+  g.originY = Omf6ClampCoordinate(-minY);
+  g.width = Omf6ClampCoordinate(width);
+  g.height = Omf6ClampCoordinate(height);
 }
