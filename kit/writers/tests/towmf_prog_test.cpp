@@ -126,28 +126,50 @@ TEST(TowmfProg, BitmapsFromRastersRenderCloseToTheirSource) {
   }
 }
 
-TEST(TowmfProg, SeventeenPixelRowsAndTheirMask) {
-  ScratchDir d;
-  // two rows of 17 set pixels, each row stored in 4 bytes with every bit set
-  writeFile(d.file("vdimage.1"), sunHead(17, 2, 1, 8) + std::string(8, '\xFF'));
-  VifStream v;
-  // a line first, so the bitmap is placed by its corners
-  v.frame(2000, 2000).object().pt(0, 0).pt(100, 100).endObject();
-  v.b(0x5E, 2).object().pt(100, 100).pt(600, 100).pt(100, 300).pt(0, 0).pt(16, 1).str(0x5F, "vdimage.1").endObject();
-  writeFile(d.file("in.vif"), v.endFrame().s);
-  ASSERT_EQ(runKit("towmf", {"in.vif", "out.doc"}, d.path).status, 0);
-  WmfFile w = walkWmf(readFile(sideFile(d.path, 1)));
-  ASSERT_EQ(w.error, "");
-  ASSERT_EQ(w.count(0x0F43), 1u);
-  const WmfRecord& dib = *w.all(0x0F43)[0];
-  // 28 + 40 + 8 (two colours) + 2 rows of 4 bytes
-  EXPECT_EQ(dib.words, (28u + 40 + 8 + 8) / 2);
-  const size_t rows = 11 + 20 + 4;  // parameter words before the rows
-  EXPECT_EQ(dib.p[rows], 0xFFFF);
-  EXPECT_EQ(dib.p[rows + 1], 0x0080);  // the 17th pixel's bit kept, the rest masked, one pad byte
-  // placed by its corners: at (144, 144), 720 x 288 twips
-  EXPECT_EQ(dib.s(10), 144);
-  EXPECT_EQ(dib.s(8), 720);
+// Rows as each depth stores them, bottom row first, padded to 4 bytes.
+TEST(TowmfProg, RowsOfEachDepth) {
+  struct Case {
+    const char* name;
+    std::string raster;
+    size_t tableWords;
+    std::vector<uint16_t> rows;  // the words after the colour table
+  } cases[] = {
+      // two rows of 17 set pixels, each stored in 4 bytes with every bit set: 3
+      // bytes a row, the last masked to the 17th pixel's bit, one pad byte
+      {"17 pixels of 1 bit", sunHead(17, 2, 1, 8) + std::string(8, '\xFF'), 4, {0xFFFF, 0x0080, 0xFFFF, 0x0080}},
+      // one pixel of 24 bits a row (blue, green, red in the file): 3 bytes and a pad
+      {"1 pixel of 24 bits", sunHead(1, 2, 24, 8) + std::string("\x01\x02\x03\x00\x04\x05\x06\x00", 8), 0,
+       {0x0504, 0x0006, 0x0201, 0x0003}},
+      // 8 bits without a colour map: a table of 256 zero entries
+      {"2 pixels of 8 bits", sunHead(2, 1, 8, 2) + "\x07\x08", 512, {0x0807, 0}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    writeFile(d.file("vdimage.1"), c.raster);
+    VifStream v;
+    // a line first, so the bitmap is placed by its corners
+    v.frame(2000, 2000).object().pt(0, 0).pt(100, 100).endObject();
+    v.b(0x5E, 2).object().pt(100, 100).pt(600, 100).pt(100, 300).str(0x5F, "vdimage.1").endObject();
+    writeFile(d.file("in.vif"), v.endFrame().s);
+    ASSERT_EQ(runKit("towmf", {"in.vif", "out.doc"}, d.path).status, 0) << c.name;
+    WmfFile w = walkWmf(readFile(sideFile(d.path, 1)));
+    ASSERT_EQ(w.error, "") << c.name;
+    ASSERT_EQ(w.count(0x0F43), 1u) << c.name;
+    const WmfRecord& dib = *w.all(0x0F43)[0];
+    const size_t at = 11 + 20 + c.tableWords;  // parameter words before the rows
+    ASSERT_EQ(dib.p.size(), at + c.rows.size()) << c.name;
+    EXPECT_EQ(std::vector<uint16_t>(dib.p.begin() + long(at), dib.p.end()), c.rows) << c.name;
+    for (size_t k = 31; k < at && c.tableWords == 512; ++k) EXPECT_EQ(dib.p[k], 0) << k;
+    if (c.tableWords == 4) {  // without a map a set bit is black: white, then black
+      std::vector<uint16_t> table(dib.p.begin() + 31, dib.p.begin() + 35), want = {0xFFFF, 0x00FF, 0, 0};
+      EXPECT_EQ(table, want);
+    }
+    // placed by its corners: at (144, 144), 720 x 288 twips
+    EXPECT_EQ(dib.s(10), 144) << c.name;
+    EXPECT_EQ(dib.s(9), 144) << c.name;
+    EXPECT_EQ(dib.s(8), 720) << c.name;
+    EXPECT_EQ(dib.s(7), 288) << c.name;
+  }
 }
 
 TEST(TowmfProg, DescriptorCropsAndBorders) {
@@ -359,6 +381,8 @@ TEST(TowmfProg, InterleafDrawingsThroughTheDriver) {
   ScratchDir d;
   fs::create_directory(d.file("mods"));
   for (const char* p : {"fromil5", "towmf", "towwmf"}) fs::create_symlink(binDir() + "/" + p, d.file("mods/") + p);
+  writeFile(d.file("mods/toww6"), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$2\")/toww6.args\"\n");
+  fs::permissions(d.file("mods/toww6"), fs::perms::owner_all);
   const std::string data = std::string(KV_TEST_DATA) + "/../../../interleaf/tests/data/";
   std::vector<std::string> all;
   for (const char* doc : {"drawing.doc", "images.doc", "frames.doc"}) {
@@ -385,21 +409,18 @@ TEST(TowmfProg, InterleafDrawingsThroughTheDriver) {
       }
       all.push_back(s);
     }
-    // the driver's own run of towwmf: the same files
-    KitRun s1 = runKit("fromil5", {doc, base + ".vif"}, d.path);
-    ASSERT_EQ(s1.status, 0);
-    for (const char* prog : {"towmf", "towwmf"}) {
-      fs::create_directory(d.file(prog));
-      KitRun w = runKit(prog, {"../" + base + ".vif", base + ".doc", ""}, d.file(prog));
-      EXPECT_EQ(w.status, 0) << prog << w.out << w.err;
-    }
-    EXPECT_EQ(dirNames(d.file("towmf")), dirNames(d.file("towwmf"))) << doc;
-    for (const std::string& n : dirNames(d.file("towmf")))
-      EXPECT_EQ(readFile(d.file("towmf/" + n)), readFile(d.file("towwmf/" + n))) << n;
-    fs::remove_all(d.file("towmf"));
-    fs::remove_all(d.file("towwmf"));
-    for (const std::string& n : dirNames(d.path))  // those of the direct fromil5 run
-      if (n.rfind("vdimage.", 0) == 0 || n.rfind("vdepsi.", 0) == 0) fs::remove(d.file(n));
+    // the driver runs towwmf before a Word for Windows writer (here a stand-in
+    // that only notes its arguments): the same side files for the same target
+    fs::create_directory(d.file("word"));
+    KitRun w = runKit("convdriver", {"-p", d.file("mods"), "-im", "fromil5", "-om", "toww6", "-o",
+                                     d.file("word/" + base + "-pics.doc"), doc},
+                      d.path);
+    ASSERT_EQ(w.status, 0) << doc << w.out << w.err;
+    EXPECT_TRUE(fs::exists(d.file("word/toww6.args"))) << doc;
+    std::vector<std::string> again = sideFiles(d.file("word"), base + "-pics");
+    ASSERT_EQ(again.size(), sides.size()) << doc;
+    for (size_t k = 0; k < sides.size(); ++k) EXPECT_EQ(readFile(again[k]), readFile(sides[k])) << again[k];
+    fs::remove_all(d.file("word"));
   }
   if (!onSystemPath("soffice")) GTEST_SKIP() << "LibreOffice missing";
   fs::create_directory(d.file("pdf"));
