@@ -3,6 +3,7 @@
 // tests look at the records each object becomes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -201,6 +202,11 @@ TEST(TowmfRecords, Curves) {
       EXPECT_EQ(points(*recs[2]).back(), std::make_pair(0, 0));
       EXPECT_EQ(points(*recs[0]).front(), std::make_pair(0, 0));
       EXPECT_EQ(points(*recs[0]).back(), std::make_pair(tw(1000), 0));
+      // the first segment's midpoint, of tangents with the coefficient 0.3333 of a
+      // closed curve of three points; the open curves' 0.2679 would give (715, -223)
+      auto first = points(*recs[0]);
+      EXPECT_NE(std::find(first.begin(), first.end(), std::make_pair(698, -251)), first.end());
+      EXPECT_EQ(std::find(first.begin(), first.end(), std::make_pair(715, -223)), first.end());
     }
   }
 }
