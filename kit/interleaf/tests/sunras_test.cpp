@@ -253,3 +253,41 @@ TEST(SunRaster, RefusedHeadersGiveTheirCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Byte-encoded rasters, read only when the caller asks for them.
+TEST(SunRaster, ByteEncodedOnRequest) {
+  ScratchDir d;
+  auto encoded = [](uint32_t w, uint32_t h, const std::string& data) {
+    std::string s;
+    for (uint32_t v : {kSunMagic, w, h, 8u, uint32_t(data.size()), 2u, 0u, 0u})
+      for (int k = 3; k >= 0; --k) s += char(v >> (8 * k));
+    return s + data;
+  };
+  struct Case {
+    std::string file;
+    uint8_t code;
+    std::string rows;
+  } cases[] = {
+      // a run of three 7s, a 9, the byte 80 hex, and a run that goes on into the next row
+      {encoded(4, 2, std::string("\x80\x02\x07\x09\x80\x00\x80\x02\x05", 9)), 0,
+       std::string("\x07\x07\x07\x09\x80\x05\x05\x05", 8)},
+      {encoded(4, 2, std::string("\x80\x02\x07", 3)), SUN_BAD_LENGTH, ""},           // the rows cut short
+      {encoded(1000, 1000, std::string(10, '\x01')), SUN_BAD_LENGTH, ""},            // more than 10 bytes can give
+  };
+  suncontrolmask = kSunReadEncoded;
+  for (const Case& c : cases) {
+    writeFile(d.file("rle.ras"), c.file);
+    Raster r;
+    initsun(r.s, d.file("rle.ras").c_str(), nullptr);
+    readsun(r.s);
+    EXPECT_EQ(errorsflag, c.code) << c.file.size();
+    if (c.code == 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.s.data), r.s.datasize), c.rows);
+    }
+  }
+  suncontrolmask = 1;
+}
+
+}  // namespace

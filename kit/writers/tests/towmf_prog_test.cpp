@@ -79,32 +79,36 @@ TEST(TowmfProg, BitmapsFromRastersRenderCloseToTheirSource) {
     const char* pnm;
     int depth;
   } imgs[] = {{"bw.pbm", 1}, {"grey.pgm", 8}, {"colour.ppm", 24}};
+  // each image as a standard and as a byte-encoded raster
   VifStream v;
   int n = 0;
-  for (const Img& i : imgs) {
-    ++n;
-    ASSERT_EQ(sh("pnmtorast -standard " + std::string(i.pnm) + " > vdimage." + std::to_string(n), d.path).status, 0);
-    bitmapFrame(v, "vdimage." + std::to_string(n), 1000, 750, 64, 48);
-  }
+  for (const char* layout : {"-standard", "-rle"})
+    for (const Img& i : imgs) {
+      ++n;
+      std::string name = "vdimage." + std::to_string(n);
+      ASSERT_EQ(sh("pnmtorast " + std::string(layout) + " " + i.pnm + " > " + name, d.path).status, 0);
+      bitmapFrame(v, name, 1000, 750, 64, 48);
+    }
   writeFile(d.file("in.vif"), v.s);
   KitRun r = runKit("towmf", {"in.vif", "out.doc"}, d.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::vector<std::string> sides = sideFiles(d.path);
-  ASSERT_EQ(sides.size(), 3u);
-  for (int k = 1; k <= 3; ++k) EXPECT_FALSE(fs::exists(d.file("vdimage." + std::to_string(k))));  // consumed
+  ASSERT_EQ(sides.size(), 6u);
+  for (int k = 1; k <= 6; ++k) EXPECT_FALSE(fs::exists(d.file("vdimage." + std::to_string(k))));  // consumed
   for (size_t k = 0; k < sides.size(); ++k) {
     WmfFile w = walkWmf(readFile(sides[k]));
     ASSERT_EQ(w.error, "");
     ASSERT_EQ(w.count(0x0F43), 1u);
     const WmfRecord& dib = *w.all(0x0F43)[0];
-    EXPECT_EQ(dib.p[18], imgs[k].depth);  // bits per pixel in the info header
+    const Img& img = imgs[k % 3];
+    EXPECT_EQ(dib.p[18], img.depth);  // bits per pixel in the info header
     EXPECT_EQ(w.winW, 64);  // the first bitmap of a frame sets the window to its pixels
     EXPECT_EQ(w.winH, 48);
     EXPECT_EQ(w.xExt, 1440);
     std::string bare = bareMetafile(sides[k]);
     // rendered ten times as large and boxed down to the raster's pixels (libwmf
     // smooths a stretched bitmap); the 1-bit image back to black and white
-    std::string pnm = imgs[k].pnm;
+    std::string pnm = img.pnm;
     std::string kind = pnm.substr(pnm.size() - 3);
     std::string toGrey = kind == "ppm" ? "" : " | ppmtopgm";
     std::string toBits = kind == "pbm" ? " | pgmtopbm -threshold | pamdepth 255 | pamtopnm" : "";
@@ -122,7 +126,7 @@ TEST(TowmfProg, BitmapsFromRastersRenderCloseToTheirSource) {
       worst = std::min(worst, atof(text.substr(start + 1, at - start - 1).c_str()));
     }
     if (text.find("no difference") != std::string::npos) worst = 1000;
-    EXPECT_GT(worst, 20.0) << imgs[k].pnm << "\n" << text;
+    EXPECT_GT(worst, 20.0) << img.pnm << "\n" << text;
   }
 }
 

@@ -121,7 +121,7 @@ void Omf4ProcessBitmap() {
   auto s = std::make_unique<sunrecord>();
   initerrors();
   uint32_t mask = suncontrolmask;
-  suncontrolmask = 0;  // the rows as they are: no depth reduction, no flips
+  suncontrolmask = kSunReadEncoded;  // the rows as they are: no depth reduction, no flips
   initsun(*s, path, f);
   readsun(*s);
   suncontrolmask = mask;
