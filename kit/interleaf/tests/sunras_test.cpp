@@ -21,6 +21,14 @@ struct Raster {
   ~Raster() { suncleanup(s); }
 };
 
+// Reads bytes as the raster file `path` into r; returns the error code.
+uint8_t readBytesAs(Raster& r, const std::string& path, const std::string& bytes) {
+  writeFile(path, bytes);
+  initsun(r.s, path.c_str(), nullptr);
+  readsun(r.s);
+  return errorsflag;
+}
+
 // Reads the raster file and writes it again under another name.
 void rewrite(const std::string& from, const std::string& to) {
   Raster in;
@@ -235,11 +243,8 @@ TEST(SunRaster, RefusedHeadersGiveTheirCodes) {
       {header(kSunMagic, 2, 2, 8, 1, 0, 0).substr(0, 20), SUN_BAD_LENGTH},
   };
   for (const Bad& b : bad) {
-    writeFile(d.file("bad.ras"), b.bytes);
     Raster r;
-    initsun(r.s, d.file("bad.ras").c_str(), nullptr);
-    readsun(r.s);
-    EXPECT_EQ(errorsflag, b.code) << b.bytes.size();
+    EXPECT_EQ(readBytesAs(r, d.file("bad.ras"), b.bytes), b.code) << b.bytes.size();
     EXPECT_EQ(r.s.data, nullptr);
   }
   if (haveTools()) {
@@ -278,11 +283,8 @@ TEST(SunRaster, ByteEncodedOnRequest) {
   };
   suncontrolmask = kSunReadEncoded;
   for (const Case& c : cases) {
-    writeFile(d.file("rle.ras"), c.file);
     Raster r;
-    initsun(r.s, d.file("rle.ras").c_str(), nullptr);
-    readsun(r.s);
-    EXPECT_EQ(errorsflag, c.code) << c.file.size();
+    EXPECT_EQ(readBytesAs(r, d.file("rle.ras"), c.file), c.code) << c.file.size();
     if (c.code == 0) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.s.data), r.s.datasize), c.rows);
     }
