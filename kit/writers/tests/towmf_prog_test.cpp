@@ -387,7 +387,7 @@ TEST(TowmfProg, InterleafDrawingsThroughTheDriver) {
   for (const char* p : {"fromil5", "towmf", "towwmf"}) fs::create_symlink(binDir() + "/" + p, d.file("mods/") + p);
   writeFile(d.file("mods/toww6"), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$2\")/toww6.args\"\n");
   fs::permissions(d.file("mods/toww6"), fs::perms::owner_all);
-  const std::string data = std::string(KV_TEST_DATA) + "/../../../interleaf/tests/data/";
+  const std::string data = std::string(KV_IL5_DATA) + "/";
   std::vector<std::string> all;
   for (const char* doc : {"drawing.doc", "images.doc", "frames.doc"}) {
     fs::copy_file(data + doc, d.file(doc));
