@@ -1,0 +1,338 @@
+// Inset and link fields over real files: linked Dedir documents shown without
+// their last section, kept fresh by their modification time and refused when they
+// include themselves; web links served by python3's http.server; objects added
+// from a PNG that netpbm made and saved back byte for byte; the links service's
+// listing, retargeting and localizing; methods rebuilt from inset settings.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "corefixture.h"
+#include "docfixture.h"
+#include "httpserver.h"
+#include "kvlinks.h"
+#include "kvtaskmem.h"
+#include "wpbead.h"
+#include "wpcompile.h"
+#include "wpevaluators.h"
+#include "wpexecute.h"
+#include "wpfield.h"
+#include "wpinset.h"
+#include "wpinsetval.h"
+#include "wplink.h"
+#include "wpnames.h"
+#include "wpnav.h"
+#include "wpnotice.h"
+#include "wpobject.h"
+#include "wpput.h"
+#include "wpvars.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSection = "<section pageWidth:12240 pageHeight:15840>\n";
+
+std::string quoted(const std::string& s) {
+  std::string q;
+  for (char c : s) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q;
+}
+
+// A field statement with its method and an old value.
+std::string field(const std::string& method) {
+  return "<start_field>\n<text \"" + quoted(method) + "\">\n<field_value>\n<text \"old\">\n<end_field>\n<para \"Normal\">\n";
+}
+
+// The host's macros as the tests need them: the application table, the fetch
+// over the host's URL fetch, and the task starter, which records its commands.
+struct Host {
+  int fetches = 0;
+  std::vector<std::string> commands;
+} gHost;
+
+const std::map<int, std::string> kAppNames = {{1, "Dedir"}, {2, "Graphics"}, {3, "Sheet"}, {5, "Sound"}, {7, "Query"}};
+
+int hostMacros(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  const std::string n = name;
+  const int i = count > 0 && KvIsNumber(args[0]) ? KvIntFromDataPtr(args[0]) : 0;
+  if (n == "KV_APP_NAME_FROM_TYPE$") {
+    const auto it = kAppNames.find(i);
+    if (it == kAppNames.end()) return 1;
+    *result = KvMakeStrData(int(it->second.size()), it->second.c_str());
+  } else if (n == "KV_APP_TYPE_FROM_NAME$") {
+    int type = 0;
+    for (const auto& [t, s] : kAppNames)
+      if (s == KvStrPtrFromDataPtr(args[0])) type = t;
+    *result = KvMakeIntData(type);
+  } else if (n == "KV_APP_ID_FROM_TYPE$") {
+    *result = KvMakeIntData(i ? i + 100 : 0);
+  } else if (n == "KV_APP_TYPE_FROM_DOC_TYPE@") {
+    *result = KvMakeIntData(i == 200 ? 1 : i == 201 || i == 84 ? 2 : i == 203 ? 3 : i == 150 ? 5 : 0);
+  } else if (n == "WWW_FETCH_URL@") {
+    ++gHost.fetches;
+    char got[1026];
+    if (KvFetchURL(KvStrPtrFromDataPtr(args[0]), got, sizeof got) != 0) return 5;
+    return std::rename(got, KvStrPtrFromDataPtr(args[1])) == 0 ? 0 : 5;
+  } else if (n == "WP_RUN_MACRO$") {
+    gHost.commands.push_back(KvStrPtrFromDataPtr(args[0]));
+    *result = KvMakeIntData(7);
+  } else {
+    return 1;
+  }
+  return 0;
+}
+
+std::string gDocPath;
+std::string docPath(WPX*) { return gDocPath; }
+
+class InsetTest : public CoreTest {
+protected:
+  std::string dir, tmp;
+  void SetUp() override {
+    CoreTest::SetUp();
+    dir = scratch();
+    tmp = dir + "/tmp";
+    fs::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    gHost = Host{};
+    WpFieldMacroHook = hostMacros;
+    WpLinkHost.recognizeFile = RecognizeFile;
+    WpDocPathHook = docPath;
+    gDocPath = dir + "/main.dd";
+  }
+  void TearDown() override {
+    WpFieldMacroHook = nullptr;
+    WpLinkHost = WpLinkHostServices{};
+    WpDocPathHook = nullptr;
+    WpForgetChildSettings(wp);
+    unsetenv("TMPDIR");
+    CoreTest::TearDown();
+  }
+  std::string at(const char* name) const { return dir + "/" + name; }
+  // A Dedir file of one paragraph of text, ended by the flow's section.
+  void dedirFile(const char* name, const std::string& flow) {
+    spit(at(name), doc(flow + kSection));
+  }
+  // The FIELD_STARTs of the main flow at nesting level 1.
+  std::vector<int> fields() {
+    std::vector<int> out;
+    for (int i = wp->flowStart; i < wp->flowEnd; ++i)
+      if (WpClassOf(wp, i) == ED_FIELD_START && EdFieldLevel(wp->beads[i]) == 1) out.push_back(i);
+    return out;
+  }
+  std::string value(int f) { return shape(EdSearchForFieldSplit(wp, f) + 1, EdSearchForFieldEnd(wp, f) - 1); }
+  std::string method(int f) { return shape(f + 1, EdSearchForFieldSplit(wp, f) - 1); }
+  std::string evaluated(int k) {
+    int f = fields()[size_t(k)];
+    f = EdEvaluateField(wp, f);
+    return value(f);
+  }
+  // No temporary file is left but the undo log.
+  bool tmpEmpty() const {
+    for (const auto& e : fs::directory_iterator(tmp))
+      if (e.path().extension() != ".und") return false;
+    return true;
+  }
+};
+
+std::string err(const std::string& context, int code) { return context + ": Error " + std::to_string(code); }
+
+TEST_F(InsetTest, LinkedDedirDocumentsShowTheirFlowAndRefuseToIncludeThemselves) {
+  dedirFile("linked.dd", "<text \"Linked words\">\n<para \"Normal\">\n");
+  dedirFile("self.dd", field("link \"self.dd\""));
+  spit(at("empty.dd"), "");
+  spit(gDocPath, doc(field("link \"linked.dd\"") + field("link \"linked.dd\" -lastSection") +
+                     field("link \"self.dd\"") + field("link \"empty.dd\"") + field("link \"missing.dd\"") +
+                     field("link \"main.dd\"") + kSection));
+  load(slurp(gDocPath));
+  EXPECT_EQ(evaluated(0), "Linked wordsP");
+  EXPECT_EQ(evaluated(1), "Linked wordsPS");
+  // The linked file's own link names the same file: the inner one is refused.
+  EXPECT_EQ(evaluated(2), "{link \"self.dd\":" + err(at("self.dd"), 19482) + "}P");
+  EXPECT_EQ(evaluated(3), "empty.dd: Empty file");
+  EXPECT_EQ(evaluated(4), err("missing.dd", 10252 + ENOENT));
+  EXPECT_EQ(evaluated(5), err(gDocPath, 19482));
+  EXPECT_TRUE(wp->pollLinks);
+  // Reading a Dedir file that is empty or missing directly.
+  EdBead** list = nullptr;
+  EXPECT_EQ(WpReadDocToBeads(wp, at("empty.dd").c_str(), false, &list), 4109);
+  EXPECT_EQ(std::string(wp->errorContext), at("empty.dd"));
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(InsetTest, ALinkIsReadAgainOnceItsFileChanged) {
+  dedirFile("linked.dd", "<text \"First\">\n<para \"Normal\">\n");
+  load(doc(field("link \"linked.dd\"") + kSection));
+  EXPECT_EQ(evaluated(0), "FirstP");
+  std::string path;
+  EXPECT_EQ(WpLinkFileFieldNeedsUpdate(wp, fields()[0], &path), 0);
+  dedirFile("linked.dd", "<text \"Second\">\n<para \"Normal\">\n");
+  ASSERT_EQ(CommandOutput("touch -d '2001-02-03 04:05:06' '" + at("linked.dd") + "' && echo ok"), "ok\n");
+  EXPECT_EQ(WpLinkFileFieldNeedsUpdate(wp, fields()[0], &path), 1);
+  EXPECT_EQ(path, at("linked.dd"));
+  WpUpdateAllLinks(wp);
+  EXPECT_EQ(value(fields()[0]), "SecondP");
+  EXPECT_EQ(WpLinkFileFieldNeedsUpdate(wp, fields()[0], &path), 0);
+  EXPECT_EQ(WpBead<EdFieldStartBead>(wp, fields()[0])->block[0], 981173106);
+}
+
+TEST_F(InsetTest, WebLinksAreFetchedIntoTemporaryFilesThatAlwaysGo) {
+  fs::create_directory(at("site"));
+  dedirFile("site/page.dd", "<text \"Served\">\n<para \"Normal\">\n");
+  HttpServer server(at("site"));
+  const std::string url = server.url("page.dd");
+  load(doc(field("link \"" + url + "\" -docType 200 -appType Dedir") + kSection));
+  EXPECT_EQ(evaluated(0), "ServedP");
+  EXPECT_EQ(gHost.fetches, 1);
+  EXPECT_TRUE(tmpEmpty());
+  // Localizing fetches once more and embeds the bytes served.
+  ASSERT_EQ(WpLocalizeDocLinks(wp, nullptr), 0);
+  EXPECT_EQ(gHost.fetches, 2);
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  ASSERT_GT(o, 0);
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen), slurp(at("site/page.dd")));
+  EXPECT_EQ(method(fields()[0]), "local_inset \"object1\" -docType \"200\" -appType \"Dedir\" -ssObject");
+  EXPECT_TRUE(tmpEmpty());
+  // With the server gone the fetch fails and leaves nothing behind.
+  server.stop();
+  std::string fetched;
+  EXPECT_NE(WpFetchURLToTemp(wp, url.c_str(), &fetched), 0);
+  EXPECT_EQ(fetched, "");
+  EXPECT_EQ(WpKelAddObject(wp, url.c_str(), "web"), 5);
+  EXPECT_TRUE(tmpEmpty());
+}
+
+TEST_F(InsetTest, ObjectsKeepTheBytesTheyWereGivenAndTheirNames) {
+  ASSERT_EQ(CommandOutput("printf 'P1\\n3 2\\n1 0 1\\n0 1 0\\n' | pnmtopng > '" + at("dots.png") + "' && echo ok"),
+            "ok\n");
+  load(doc(field("local_inset \"object1\" -picture") + kSection));
+  WpCompileAllFields(wp);
+  wp->objectNameCounter = 5;
+  ASSERT_EQ(WpKelAddObject(wp, at("dots.png").c_str(), "object1"), 0);
+  EXPECT_EQ(WpKelAddObject(wp, at("dots.png").c_str(), "object1"), WP_INSET_ERR_NAME_TAKEN);
+  EXPECT_EQ(WpKelAddObject(wp, at("nothing.png").c_str(), "other"), 10252 + ENOENT);
+  ASSERT_EQ(WpSaveObject(wp, "object1", at("back.png").c_str()), 0);
+  EXPECT_EQ(CommandOutput("cmp '" + at("dots.png") + "' '" + at("back.png") + "' && echo same"), "same\n");
+  EXPECT_EQ(WpSaveObject(wp, "none", at("x").c_str()), WP_INSET_ERR_NO_OBJECT);
+  // A rename to object12 moves the counter on; the field follows the name.
+  EXPECT_EQ(WpKelObjectName(wp, "object1", "object12"), 0);
+  EXPECT_EQ(method(fields()[0]), "local_inset \"object12\" -docType \"-1\" -ssObject -picture");
+  EXPECT_EQ(WpBead<EdObjectBead>(wp, WpNewObject(wp, 200, 1, "", "", nullptr, 0))->name, std::string("object13"));
+  // A native object's conversion does nothing.
+  EXPECT_EQ(WpConvertObject(wp, "object13"), 0);
+  // Deleting with references kept leaves the field, which then shows an error.
+  EXPECT_EQ(WpDeleteObject(wp, "object12", true), 0);
+  ASSERT_EQ(fields().size(), 1u);
+  EXPECT_EQ(evaluated(0), err("object12", 19476));
+  EXPECT_TRUE(tmpEmpty());
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(InsetTest, MethodsAreRebuiltFromTheSettings) {
+  struct Case {
+    std::string method, rebuilt;
+  } cases[] = {
+      {"local_inset \"g\" -picture -xoffset 5",
+       "local_inset \"g\" -docType \"201\" -appType \"Graphics\" -ssObject -picture -xoffset \"5\""},
+      {"local_inset \"g\" -clipMode clipToFit -clipMode clipToFit",
+       "local_inset \"g\" -docType \"201\" -appType \"Graphics\" -ssObject -clipMode clipToFit"},
+      {"link \"a.gif\" -type GR", "link \"a.gif\" -docType \"66\" -appType \"Graphics\" -ssObject -picture -type \"GR\""},
+      {"link \"x.dd\" -xscale 1.5 -view \"V\" -ssView -cvt \"C\\\"; rm\" -odd",
+       "link \"x.dd\" -docType \"-1\" -cvt \"C\\\"; rm\" -view \"V\" -ssView -xscale \"1.500000\" -odd"},
+  };
+  std::string flow;
+  for (const Case& c : cases) flow += field(c.method);
+  load(doc(flow + kSection));
+  WpCreateNewObjectBead(wp, "g", 201, 2, 0, nullptr);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const int f = EdCompileField(wp, fields()[k]);
+    char* m = WpMethodForInset(wp, f, 0, nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::string(m), cases[k].rebuilt) << cases[k].method;
+    TaskFree(wp->task, m);
+  }
+  // A new name goes in quotes with its quote escaped, and stays one argument.
+  int f = WpUpdateInsetFieldMethod(wp, fields()[0], "a \"b\" -app x");
+  EXPECT_EQ(std::string(EdFieldArg(WpBead<EdFieldStartBead>(wp, f), 1)), "a \"b\" -app x");
+  EXPECT_EQ(WpBead<EdFieldStartBead>(wp, f)->inset.appName, std::string(""));
+  EXPECT_EQ(lastUndoLabel(wp), "Update Method");
+}
+
+TEST_F(InsetTest, ClipboardInsetRecordsBecomeFieldsWithTheirScales) {
+  load(doc("<para \"Normal\">\n" + kSection));
+  KelData r = KvMakeArray(12);
+  r = KvAddStrToArray(r, 0, "embedded");
+  r = KvAddIntToArray(r, 1, 201);
+  r = KvAddIntToArray(r, 6, 150);
+  r = KvAddBoolToArray(r, 9, 1);
+  r = KvAddStrToArray(r, 11, "picture bytes");
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  WpPasteClipboardInset(wp, r);
+  KvFreeData(r);
+  ASSERT_EQ(fields().size(), 1u);
+  EXPECT_EQ(method(fields()[0]), "local_inset \"object1\" -docType \"201\" -appType \"Graphics\" "
+                                 "-xscale \"1.500000\" -yscale \"1.500000\" -proportional -picture");
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  ASSERT_GT(o, 0);
+  EXPECT_EQ(WpBead<EdObjectBead>(wp, o)->dataLen, 13u);
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(InsetTest, TheLinksServiceListsRetargetsAndLocalizes) {
+  dedirFile("inner.dd", "<text \"Inner\">\n<para \"Normal\">\n");
+  dedirFile("outer.dd", field("link \"inner.dd\""));
+  dedirFile("other.dd", "<text \"Other\">\n<para \"Normal\">\n");
+  load(doc(field("link \"outer.dd\"") + kSection));
+  EXPECT_EQ(evaluated(0), "{link \"inner.dd\":InnerP}P");
+  // One link at the top; the nested one is the linked document's.
+  WpDocLinksInfo* info = WpNewDocLinksInfo();
+  EXPECT_EQ(WpxGetDocLinksInfo(KvMakeIntData(4242), info), WP_INSET_ERR_NO_INSET);  // no such instance
+  ASSERT_EQ(WpGetDocLinksInfo(wp, info), 0);
+  ASSERT_EQ(info->linkCount, 1);
+  EXPECT_EQ(std::string(info->links[0].name), "outer.dd");
+  ASSERT_TRUE(info->links[0].nested);
+  ASSERT_EQ(info->links[0].nested->linkCount, 1);
+  EXPECT_EQ(std::string(info->links[0].nested->links[0].name), "inner.dd");
+  KelData change = KvAddStrToArray(KvMakeArray(6), 0, "other.dd");
+  EXPECT_EQ(WpCountLinkFields(wp), 2);
+  EXPECT_EQ(WpKelChangeLinkInfo(wp, 2, change), 1);
+  EXPECT_EQ(std::string(wp->errorText), "Invalid link list offset");
+  WpClearError(wp);
+  // Retargeting through the record, then writing the document.
+  WpCopyBounded(info->links[0].name, sizeof info->links[0].name, "other.dd");
+  WpFreeDocLinksInfo(info->links[0].nested);
+  info->links[0].nested = nullptr;
+  ASSERT_EQ(WpChangeDocLinksInfo(wp, info), 0);
+  ASSERT_EQ(WpWriteDocToPath(wp, gDocPath.c_str()), 0);
+  EXPECT_NE(slurp(gDocPath).find("link \\\"other.dd\\\""), std::string::npos);
+  EXPECT_EQ(evaluated(0), "OtherP");
+  EXPECT_EQ(WpKelChangeLinkInfo(wp, 0, change), 0);
+  KvFreeData(change);
+  WpFreeDocLinksInfo(info);
+  // Localizing makes the link an object holding the file's bytes.
+  ASSERT_EQ(WpLocalizeDocLinks(wp, nullptr), 0);
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  ASSERT_GT(o, 0);
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen), slurp(at("other.dd")));
+  EXPECT_EQ(WpCountLinkFields(wp), 0);
+  EXPECT_EQ(evaluated(0), "OtherP");
+  EXPECT_TRUE(tmpEmpty());
+}
+
+}  // namespace
