@@ -27,6 +27,7 @@
 #include "wpexecute.h"
 #include "wpfield.h"
 #include "wpinset.h"
+#include "wpinsetopen.h"
 #include "wpinsetval.h"
 #include "wplink.h"
 #include "wpnames.h"
@@ -147,6 +148,8 @@ protected:
     return true;
   }
 };
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 std::string err(const std::string& context, int code) { return context + ": Error " + std::to_string(code); }
 
@@ -332,6 +335,51 @@ TEST_F(InsetTest, TheLinksServiceListsRetargetsAndLocalizes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen), slurp(at("other.dd")));
   EXPECT_EQ(WpCountLinkFields(wp), 0);
   EXPECT_EQ(evaluated(0), "OtherP");
+  EXPECT_TRUE(tmpEmpty());
+}
+
+TEST_F(InsetTest, InsetsOpenInTheirApplicationsAndTakeTheirChangesBack) {
+  load(doc(field("local_inset \"object1\" -app \"Edit_INSET@\"") + field("local_inset \"object1\" -app \"plain@\"") +
+           field("link \"we\\\"ird.dd\" -app \"plain@\"") + field("local_inset \"object1\"") +
+           field("local_inset \"object1\" -app \"Bad\"") + kSection));
+  WpCompileAllFields(wp);
+  WpCreateNewObjectBead(wp, "object1", 201, 2, 3, "abc");
+  auto* security = WpMacroSecurityForbiddenHook;
+  WpMacroSecurityForbiddenHook = [](const char* name) { return int(std::strcmp(name, "Bad") == 0); };
+  int task = 0;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(WpOpenInset(wp, fields()[size_t(k)] + 1, &task), 0) << k;
+    EXPECT_EQ(task, 7);
+  }
+  EXPECT_EQ(WpOpenInset(wp, fields()[4] + 1, &task), WP_FLD_ERR_FORBIDDEN);
+  WpMacroSecurityForbiddenHook = security;
+  ASSERT_EQ(gHost.commands.size(), 4u);
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  const std::string work = WpBead<EdObjectBead>(wp, o)->workingFile;
+  EXPECT_EQ(work.rfind(tmp + "/wp", 0), 0u);
+  EXPECT_EQ(slurp(work), "abc");
+  const std::string title = q("main.dd->object1");
+  EXPECT_EQ(gHost.commands[0], "\"Edit_INSET@\" \"" + work + "\" \"" + gDocPath + "\" " + title + " 0");
+  EXPECT_EQ(gHost.commands[1], "\"plain@\" \"object1\" \"" + work + "\" " + std::to_string(fields()[1]));
+  EXPECT_EQ(gHost.commands[3], "WP_INSTANCE_APP$ \"" + work + "\" 2 \"" + gDocPath + "\" " + title + " 0");
+  // The quote in the linked name stays inside one argument of the command.
+  const int probe = fields()[2];
+  EdCompileWFieldStr(wp, probe, gHost.commands[2].c_str(), nullptr);
+  const auto* split = WpBead<EdFieldStartBead>(wp, probe);
+  ASSERT_EQ(split->numArgs, 4);
+  EXPECT_EQ(std::string(EdFieldArg(split, 1)), "we\"ird.dd");
+  // Opened by its application: a second open is refused until it is closed.
+  WpSignalInsetFromFilename(wp, work.c_str(), WP_FILE_OPENED);
+  EXPECT_EQ(WpOpenInset(wp, fields()[3] + 1, &task), WP_INSET_ERR_IN_USE);
+  spit(work, "new bytes");
+  WpSignalInsetFromFilename(wp, work.c_str(), WP_FILE_WRITTEN);
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen), "new bytes");
+  WpSignalInsetFromFilename(wp, work.c_str(), WP_FILE_CLOSED);
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_EQ(WpBead<EdObjectBead>(wp, o)->workingFile[0], 0);
+  EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, fields()[3])->fieldFlags2 & ED_FLD2_IN_USE);
+  EXPECT_EQ(lastUndoLabel(wp), "Update Inset");
   EXPECT_TRUE(tmpEmpty());
 }
 

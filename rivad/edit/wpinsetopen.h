@@ -1,0 +1,31 @@
+// Opening insets in their applications: the object's data or the linked file
+// handed to the application's task through "WP_RUN_MACRO$" with a window title,
+// the object's working file recorded, and the host's file notices (written,
+// opened, closed) bringing the result back and keeping the in-use mark.
+#pragma once
+
+#include <string>
+
+#include "wpdoc.h"
+
+// File notices of the host.
+enum { WP_FILE_WRITTEN = 4, WP_FILE_CLOSED = 6, WP_FILE_OPENED = 18 };
+
+// Each answers 0 or a code; the started task's id (or -1) goes to *task.
+int WpOpenInset(WPX* wp, int bead, int* task);
+int WpOpenNamedLocalObject(WPX* wp, const char* name, int* task);
+int WpOpenLocalObject(WPX* wp, int object, int fieldStart, int* task);
+int WpCallAppMacro(WPX* wp, int fieldStart, int* task);
+int WpChooseDefaultAppMacro(WPX* wp, const char* file, const char* parent, const char* title, int docType,
+                            int appType, const char* cvt, bool flag, int* task);
+int WpLaunchInsetMacro(WPX* wp, const char* macro, const char* file, const char* parent, const char* title,
+                       int docType, int appType, bool flag, int* task);
+// "<parent base name>-><object name>".
+std::string WpTitleForObjectAppWindow(WPX* wp, const char* objectName);
+
+// The host's notice about a file; one undo group "Update Inset" merged with the
+// one before.
+void WpSignalInsetFromFilename(WPX* wp, const char* file, int signal);
+// Objects kept in step with their working files.
+bool WpObjectNeedsUpdate(WPX* wp, int object);
+int WpUpdateObject(WPX* wp, int object);
