@@ -22,6 +22,7 @@
 #include "wpexecute.h"
 #include "wpfldstruct.h"
 #include "wpinsetval.h"
+#include "wpkeldata.h"
 #include "wplink.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -501,6 +502,7 @@ int convertObject(WPX* wp, int fieldStart, int object, int appType, EdBead*** va
     case 4: code = WpBeadsFromMEObject(wp, object, fieldStart, value); break;
     case 5: code = WpBeadsForAudioField(wp, fieldStart, value); break;
     case 6: code = WpBeadsFromEQNObject(wp, object, fieldStart, value); break;
+    case 7: code = WpBeadsFromQueryObject(wp, object, fieldStart, value); break;
     case 11: code = WpBeadsFromBuilderObject(wp, object, fieldStart, value); break;
     default:
       WpSetErrorBuffer(wp->errorContext, WpFieldArgText(f, 1));
@@ -612,6 +614,7 @@ int EdEvalLinkFileField(WPX* wp, int fieldStart, EdBead*** value) {
     case 4: code = WpBeadsFromMEDoc(wp, native.c_str(), value); break;
     case 5: code = WpBeadsForAudioField(wp, fieldStart, value); break;
     case 6: code = WpBeadsFromEQNDoc(wp, native.c_str(), value); break;
+    case 7: code = WpBeadsFromQueryDoc(wp, native.c_str(), value); break;
     default: return WP_INSET_ERR_CONVERT;
   }
   return code < 0 && code != WP_INSET_TEXTS_SET ? 0 : code;

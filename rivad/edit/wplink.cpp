@@ -645,8 +645,7 @@ KelData WpKelGetLinkFileList(WPX* wp) {
       e = KvAddStrToArray(e, 3, f->inset.cvtName);
       e = KvAddStrToArray(e, 4, f->inset.appName);
       e = KvAddStrToArray(e, 5, f->inset.viewName);
-      list = KvAddArrayToArray(list, n++, e);
-      KvFreeData(e);
+      list = KvAddArrayToArray(list, n++, e);  // the list takes the entry
     }
     i = EdSearchForFieldEnd(wp, i);
     if (i <= 0) break;

@@ -360,8 +360,7 @@ KelData WpKelGetObjectsList(WPX* wp) {
     e = KvAddStrToArray(e, 3, o->cvtMacro);
     e = KvAddStrToArray(e, 4, o->appMacro);
     e = KvAddBoolToArray(e, 5, o->allowUnreferenced ? 1 : 0);
-    list = KvAddArrayToArray(list, n++, e);
-    KvFreeData(e);
+    list = KvAddArrayToArray(list, n++, e);  // the list takes the entry
   }
   return list;
 }

@@ -19,6 +19,7 @@
 #include "corefixture.h"
 #include "docfixture.h"
 #include "httpserver.h"
+#include "kvdatafile.h"
 #include "kvlinks.h"
 #include "kvtaskmem.h"
 #include "wpbead.h"
@@ -29,6 +30,7 @@
 #include "wpinset.h"
 #include "wpinsetopen.h"
 #include "wpinsetval.h"
+#include "wpkeldata.h"
 #include "wplink.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -380,6 +382,147 @@ TEST_F(InsetTest, InsetsOpenInTheirApplicationsAndTakeTheirChangesBack) {
   EXPECT_EQ(WpBead<EdObjectBead>(wp, o)->workingFile[0], 0);
   EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, fields()[3])->fieldFlags2 & ED_FLD2_IN_USE);
   EXPECT_EQ(lastUndoLabel(wp), "Update Inset");
+  EXPECT_TRUE(tmpEmpty());
+}
+
+KelData textArray(std::vector<std::string> items) {
+  KelData a = KvMakeArray(int(items.size()));
+  for (size_t k = 0; k < items.size(); ++k) a = KvAddStrToArray(a, int(k), items[k].c_str());
+  return a;
+}
+
+// A macro table: rows of texts and a description [[heading], columns] (arrays
+// added to arrays are taken over).
+KelData table(std::vector<std::vector<std::string>> rows, bool heading, KelData columns) {
+  KelData r = KvMakeArray(int(rows.size()));
+  for (size_t k = 0; k < rows.size(); ++k) {
+    KelData row = textArray(rows[k]);
+    r = KvAddArrayToArray(r, int(k), row);
+  }
+  KelData desc = KvAddArrayToArray(KvMakeArray(2), 0, KvAddBoolToArray(KvMakeArray(1), 0, heading));
+  desc = KvAddArrayToArray(desc, 1, columns);
+  KelData t = KvAddArrayToArray(KvMakeArray(2), 0, r);
+  t = KvAddArrayToArray(t, 1, desc);
+  return t;
+}
+
+// A column [heading, width, -, attributes, formatted heading].
+KelData column(const char* heading, int pixels, KelData attrs, bool formatHeading) {
+  KelData c = KvAddStrToArray(KvMakeArray(formatHeading ? 5 : 4), 0, heading);
+  c = KvAddIntToArray(c, 1, pixels);
+  if (attrs) c = KvAddArrayToArray(c, 3, attrs);
+  if (formatHeading) c = KvAddBoolToArray(c, 4, 1);
+  return c;
+}
+
+TEST_F(InsetTest, MacroTablesBecomeRowsWithTheirCellFormats) {
+  load(doc("<para \"Normal\">\n" + kSection));
+  KelData centredBold = KvAddBoolToArray(KvAddIntToArray(KvAddIntToArray(KvAddStrToArray(KvMakeArray(4), 1, ""), 0, 2), 2, 0), 3, 1);
+  struct Case {
+    const char* what;
+    KelData table;
+    std::string shape;
+    int32_t firstWidth;
+  } cases[] = {
+      {"heading without columns", table({{"a", "", "c"}}, true, KvMakeArray(0)), "[aP|P|cP]", 1333},
+      {"heading and widths", table({{"x", "y"}}, true, KvAddArrayToArray(KvMakeArray(1), 0, column("H", 75, KV_NULL, false))),
+       "[HP]" "[xP|yP]", 1000},
+      {"no description", KvAddArrayToArray(KvMakeArray(1), 0, KvAddArrayToArray(KvMakeArray(1), 0, textArray({"only"}))),
+       "[onlyP]", 1333},
+      {"formats", table({{"b"}}, false, KvAddArrayToArray(KvMakeArray(1), 0, column("H", 10, centredBold, true))),
+       "[bP]", 134},
+  };
+  for (const Case& c : cases) {
+    EdBead** list = WpBeadsFromKELTable(wp, c.table);
+    std::string got;
+    for (int i = 0; list[i]; ++i) {
+      const int cls = list[i]->beadClass;
+      got += cls == ED_TEXT ? EdBeadText(static_cast<EdTextBead*>(list[i])) : cls == ED_PARAGRAPH ? "P"
+             : cls == ED_ROW_START ? "[" : cls == ED_CELL_END && (static_cast<EdCellEndBead*>(list[i])->cellFlags & ED_CELL_LASTINROW) ? "]" : "|";
+    }
+    EXPECT_EQ(got, c.shape) << c.what;
+    for (int i = 0; list[i]; ++i)
+      if (list[i]->beadClass == ED_CELL_END) {
+        EXPECT_EQ(static_cast<EdCellEndBead*>(list[i])->attrs->width, c.firstWidth) << c.what;
+        break;
+      }
+    if (std::string(c.what) == "formats") {
+      const auto* t = static_cast<EdTextBead*>(list[1]);
+      EXPECT_EQ(t->attrs->text.textMask, WP_TM_BOLD);
+      EXPECT_TRUE(t->attrs->text.v.textFlags & WP_TF_BOLD);
+      const auto* p = static_cast<EdParagraphBead*>(list[2]);
+      EXPECT_EQ(p->attrs->para.paraMask, uint32_t(WP_PM_JUSTIFY));
+      EXPECT_EQ(p->attrs->para.v.paraFlags & WP_PF_JUSTIFY, 2u << 3);
+    }
+    WpFreeValueList(wp, list, true);
+    KvFreeData(c.table);
+  }
+  // Pasted at the cursor, a table is one row more of the document.
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  KelData t = table({{"p", "q"}}, false, KvMakeArray(0));
+  WpPasteKELTable(wp, t);
+  KvFreeData(t);
+  EXPECT_EQ(flow().substr(0, 7), "[pP|qP]");
+  EXPECT_EQ(problems(), "");
+}
+
+int gQueries = 0;
+int queryHost(WPX* wp, const char* name, const KelData* args, int count, KelData* result) {
+  if (std::string(name) != "dbase_get_data_from_file@") return hostMacros(wp, name, args, count, result);
+  ++gQueries;
+  KelData q = KvReadKelFile(KvStrPtrFromDataPtr(args[0]));
+  const std::string asked = KvIsString(q) ? KvStrPtrFromDataPtr(q) : "";
+  KvFreeData(q);
+  if (asked == "fail") {
+    *result = textArray({"no such table", "orders"});
+    return 7;
+  }
+  *result = table({{asked, "2"}}, false, KvMakeArray(0));
+  return 0;
+}
+
+TEST_F(InsetTest, QueryDataRunsWhenDocumentContentMayRunIt) {
+  load(doc(field("local_inset \"q1\"") + field("local_inset \"q2\"") + field("local_inset \"q3\"") + kSection));
+  auto object = [&](const char* name, const char* query) {
+    char* text = nullptr;
+    int length = 0;
+    KelData v = KvMakeStrData(int(std::strlen(query)), query);
+    KelWriteDataToBuf(v, &text, &length);
+    WpCreateNewObjectBead(wp, name, 211, 7, query[0] ? length : 0, text);
+    KelDestroyDataBuf();
+    KvFreeData(v);
+  };
+  object("q1", "sales");
+  object("q2", "fail");
+  object("q3", "");
+  WpFieldMacroHook = queryHost;
+  auto* security = WpMacroSecurityForbiddenHook;
+  WpMacroSecurityForbiddenHook = [](const char*) { return 0; };
+  EXPECT_EQ(evaluated(0), "[salesP|2P]");
+  EXPECT_EQ(evaluated(1), "orders: no such table");
+  EXPECT_EQ(evaluated(2), "#4");  // no data yet: the built-in picture
+  WpMacroSecurityForbiddenHook = [](const char*) { return 1; };
+  EXPECT_EQ(evaluated(0), "ERROR: Error 19489");
+  WpMacroSecurityForbiddenHook = security;
+  EXPECT_EQ(gQueries, 2);
+  EXPECT_TRUE(tmpEmpty());
+}
+
+TEST_F(InsetTest, SpreadsheetsAndSoundsHaveTheirOwnValues) {
+  // The spreadsheet conversion program: a stand-in that knows no view "Nope".
+  spit(at("sheet2doc"), "#!/bin/sh\nfor a; do case $a in -VNope) exit 167;; -w*) out=${a#-w};; esac; done\n"
+                        "printf '%s' '" + doc("<text \"Cells\">\n<para \"Normal\">\n" + kSection) + "' > \"$out\"\n");
+  chmod(at("sheet2doc").c_str(), 0700);
+  spit(at("book.ss"), "sheet bytes");
+  KvSetProgramPath(112, at("sheet2doc").c_str());
+  WpLinkHost.runProgram = ACpproc;
+  load(doc(field("link \"book.ss\" -docType 203 -appType Sheet") + field("link \"book.ss\" -docType 203 -appType Sheet -view Nope") +
+           field("local_inset \"snd\" -comment \"Hello there\"") + kSection));
+  WpCreateNewObjectBead(wp, "snd", 150, 5, 4, "RIFF");
+  EXPECT_EQ(evaluated(0), "CellsP");
+  EXPECT_EQ(evaluated(1), "Nope: No such Chart, View or Range in SS doc");
+  EXPECT_EQ(evaluated(2), "#4Hello there");
+  KvSetProgramPath(112, nullptr);
   EXPECT_TRUE(tmpEmpty());
 }
 
