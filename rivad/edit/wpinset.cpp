@@ -20,6 +20,7 @@
 #include "wpcompile.h"
 #include "wpevaluators.h"
 #include "wpexecute.h"
+#include "wpfield.h"
 #include "wpfldstruct.h"
 #include "wpinsetval.h"
 #include "wpkeldata.h"
@@ -27,6 +28,7 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpnotice.h"
+#include "wpobject.h"
 #include "wpput.h"
 #include "wptable.h"
 #include "wpundo.h"
@@ -632,5 +634,128 @@ int wpEvalLinkFileFieldCircular(WPX* wp, int fieldStart, const char* path) {
     TaskFree(wp->task, abs);
     if (same) return 1;
   }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The upgrade of documents of older revisions.
+
+namespace {
+
+int clipOf(const EdBitmapBead* b) { return (b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7; }
+
+// The picture wrapped in a new protected inset field, which is evaluated.
+void wrapPicture(WPX* wp, int at) {
+  auto* bitmap = WpBead<EdBitmapBead>(wp, at);
+  const char* name = bitmap->name ? bitmap->name : "";
+  std::string method = std::string(WpObjectBeadFromWideName(wp, name) ? "local_inset " : "link ") +
+                       WpQuoteFieldArg(name) + " -picture";
+  if (bitmap->appId) {
+    const std::string app = WpAppNameFromType(wp, WpAppIdToAppType(bitmap->appId));
+    if (!app.empty()) method += " -appType " + WpQuoteFieldArg(app.c_str());
+  }
+  EdBead* beads[5] = {EDBeadAlloc(wp, ED_FIELD_START), EDBeadAllocMbText(wp, method.c_str()),
+                      EDBeadAlloc(wp, ED_FIELD_SPLIT), edCopyBead(wp, bitmap), EDBeadAlloc(wp, ED_FIELD_END)};
+  edDeleteBead(wp, at);
+  for (int k = 0; k < 5; ++k) edInsertBead(wp, at + k, beads[k]);
+  EdEvaluateField(wp, at);
+}
+
+}  // namespace
+
+int WpFixInsetsAndObjects(WPX* wp, int revision) {
+  WpUndoStart(wp, "Fix Insets");
+  // Objects: types from the data's header or the host's recognition.
+  for (int i = wp->flowEnd; i < wp->numBeads; ++i) {
+    if (WpClassOf(wp, i) != ED_OBJECT) continue;
+    auto* o = WpBead<EdObjectBead>(wp, i);
+    if (o->docType != -1 || o->dataLen == 0) {
+      if (o->appType == 0 && o->docType != -1) {
+        auto* copy = static_cast<EdObjectBead*>(edCopyBead(wp, o));
+        copy->appType = WpAppTypeFromDocType(wp, o->docType);
+        edReplaceBead(wp, i, copy);
+      }
+      continue;
+    }
+    WpTempPath temp;
+    if (const int code = WpNewTempFile("wp", "obj", &temp.path)) {
+      WpUndoEnd(wp, "Fix Insets");
+      return code;
+    }
+    if (const int code = WpWriteObjectBeadToFile(wp, o, temp.path.c_str())) {
+      WpUndoEnd(wp, "Fix Insets");
+      return code;
+    }
+    int docType = -1, appType = o->appType;
+    WpDocInfoFromName(wp, temp.path.c_str(), &docType, &appType);
+    auto* copy = static_cast<EdObjectBead*>(edCopyBead(wp, o));
+    copy->docType = docType;
+    if (copy->appType == 0 && docType != -1) copy->appType = WpAppTypeFromDocType(wp, docType);
+    edReplaceBead(wp, i, copy);
+  }
+  // Pictures: outside an inset they are wrapped in one; older clip modes set.
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (WpClassOf(wp, i) != ED_BITMAP) continue;
+    auto* b = WpBead<EdBitmapBead>(wp, i);
+    const int field = WpInsetOfBead(wp, i);
+    if (!b->appId) {
+      int appType = 0;
+      const int o = b->name ? WpObjectBeadFromWideName(wp, b->name) : 0;
+      if (o) appType = WpBead<EdObjectBead>(wp, o)->appType;
+      else if (field) appType = WpInsetAppType(WpFieldStartAt(wp, field));
+      if (appType) {
+        auto* copy = static_cast<EdBitmapBead*>(edCopyBead(wp, b));
+        copy->appId = WpAppTypeToAppId(appType);
+        edReplaceBead(wp, i, copy);
+      }
+    }
+    if (revision <= 439 && clipOf(WpBead<EdBitmapBead>(wp, i)) == 0) {
+      auto* copy = static_cast<EdBitmapBead*>(edCopyBead(wp, wp->beads[i]));
+      copy->bitmapFlags = uint8_t(copy->bitmapFlags | (1u << ED_BM_CLIP_SHIFT));
+      copy->bytes[0] = 1;
+      edReplaceBead(wp, i, copy);
+    }
+    if (!wpBitmapInGoodField(wp, i)) {
+      wrapPicture(wp, i);
+      i = EdSearchForFieldEnd(wp, i);
+    }
+  }
+  // Inset fields: settings completed, methods rewritten where they changed.
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdFieldStartBead* f = WpFieldStartAt(wp, i);
+    if (!f || (f->fieldType != 6 && f->fieldType != 7)) continue;
+    auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, f));
+    bool changed = !WpFindFieldTag(wp, i, "-docType") || !WpFindFieldTag(wp, i, "-appType");
+    if (revision <= 439 && copy->inset.clipMode == 0) copy->inset.clipMode = 1, changed = true;
+    if (WpInsetDocType(copy) == -1) {
+      int d = -1, a = WpInsetAppType(copy);
+      if (copy->fieldType == 7) WpDocInfoFromObject(wp, WpFieldArgText(copy, 1), &d, &a, nullptr, nullptr);
+      else if (char* abs = WpAbsolutifyLink(wp, WpFieldArgText(copy, 1))) {
+        WpDocInfoFromName(wp, abs, &d, &a);
+        TaskFree(wp->task, abs);
+      }
+      if (d != -1) WpInsetDocType(copy) = d, WpInsetAppType(copy) = a, changed = true;
+    }
+    if (WpInsetAppType(copy) == 0 && WpInsetDocType(copy) != -1) {
+      WpInsetAppType(copy) = WpAppTypeFromDocType(wp, WpInsetDocType(copy));
+      changed = true;
+    }
+    const int app = WpInsetAppType(copy);
+    if (app == 2 && !(copy->fieldFlags2 & ED_FLD2_PICTURE)) copy->fieldFlags2 |= ED_FLD2_PICTURE, changed = true;
+    if ((app == 5 || app == 7) && (copy->fieldFlags2 & ED_FLD2_PICTURE))
+      copy->fieldFlags2 &= uint8_t(~ED_FLD2_PICTURE), changed = true;
+    const bool protect = (copy->fieldFlags2 & ED_FLD2_PICTURE) && (copy->fieldFlags & ED_FLD_EDITABLE);
+    if (protect) copy->fieldFlags &= uint8_t(~ED_FLD_EDITABLE), changed = true;
+    edReplaceBead(wp, i, copy);
+    if (changed) i = WpUpdateInsetFieldMethod(wp, i, nullptr);
+    f = WpFieldStartAt(wp, i);
+    if (const int at = valueBitmap(wp, i)) {
+      auto* b = static_cast<EdBitmapBead*>(edCopyBead(wp, wp->beads[at]));
+      b->appId = WpAppTypeToAppId(WpInsetAppType(f));
+      b->docType = WpInsetDocType(f);
+      edReplaceBead(wp, at, b);
+    }
+  }
+  WpUndoEnd(wp, "Fix Insets");
   return 0;
 }

@@ -526,4 +526,30 @@ TEST_F(InsetTest, SpreadsheetsAndSoundsHaveTheirOwnValues) {
   EXPECT_TRUE(tmpEmpty());
 }
 
+TEST_F(InsetTest, DocumentsOfOlderRevisionsGetTheirInsetsInTheCurrentForm) {
+  std::string text = doc("<start_field>\n<text \"link \\\"pic.gif\\\"\">\n<field_value>\n"
+                         "<picture \"pic.gif\" appId:0 clipMode:0>\n<end_field>\n<para \"Normal\">\n"
+                         "<picture \"loose.gif\" appId:102 clipMode:0>\n<para \"Normal\">\n" + kSection);
+  text.replace(text.find("VERSION=500"), 11, "VERSION=439");
+  spit(at("pic.gif"), "GIF89a");
+  spit(at("loose.gif"), "GIF89a");
+  load(text);
+  WpCompileAllFields(wp);
+  ASSERT_EQ(WpFixInsetsAndObjects(wp, 439), 0);
+  ASSERT_EQ(fields().size(), 2u);
+  const std::string rebuilt = " -docType \"66\" -appType \"Graphics\" -ssObject -clipMode clipToFit -picture";
+  EXPECT_EQ(method(fields()[0]), "link \"pic.gif\"" + rebuilt);
+  EXPECT_EQ(method(fields()[1]), "link \"loose.gif\"" + rebuilt);
+  for (int f : fields()) {
+    const int split = EdSearchForFieldSplit(wp, f);
+    ASSERT_EQ(WpClassOf(wp, split + 1), ED_BITMAP);
+    const auto* b = WpBead<EdBitmapBead>(wp, split + 1);
+    EXPECT_EQ(b->appId, 102);
+    EXPECT_EQ(b->docType, 66);
+    EXPECT_EQ((b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7, 1);
+    EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, f)->fieldFlags & ED_FLD_EDITABLE);
+  }
+  EXPECT_EQ(problems(), "");
+}
+
 }  // namespace
