@@ -154,17 +154,24 @@ int WpReadFileToBuf(WPX* wp, const char* path, int* length, char** buffer) {
   *buffer = nullptr;
   FILE* f = std::fopen(path, "rb");
   if (!f) return errnoCode(errno);
-  std::string bytes;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  const bool failed = std::ferror(f);
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || st.st_size > 0x7FFFFFFE) {
+    std::fclose(f);
+    return errnoCode(EFBIG);
+  }
+  // One read into the buffer at the size the file has; a file that grows while it
+  // is read is taken as it was.
+  const size_t size = size_t(st.st_size);
+  char* bytes = static_cast<char*>(TaskAlloc(wp->task, size + 1));
+  const size_t got = size ? std::fread(bytes, 1, size, f) : 0;
+  const bool failed = std::ferror(f) || got != size;
   std::fclose(f);
-  if (failed) return errnoCode(EIO);
-  if (bytes.size() > 0x7FFFFFFFu) return errnoCode(EFBIG);
-  *buffer = static_cast<char*>(TaskAlloc(wp->task, bytes.size() + 1));
-  std::memcpy(*buffer, bytes.data(), bytes.size());
-  *length = int(bytes.size());
+  if (failed) {
+    TaskFree(wp->task, bytes);
+    return errnoCode(EIO);
+  }
+  *buffer = bytes;
+  *length = int(size);
   if (WpDecryptBufferHook)
     if (const int code = WpDecryptBufferHook(*buffer, *length)) {
       TaskFree(wp->task, *buffer);
