@@ -68,13 +68,13 @@ void objects() {
   }
   WPX* wp = readText(kHead + kTail);
   int n = 0;
-  const double ours = bestOf(3, [&] {
+  const double ours = bestOf(5, [&] {
     const std::string name = "big" + std::to_string(n++);
     if (WpKelAddObject(wp, big.c_str(), name.c_str()) != 0 || WpSaveObject(wp, name.c_str(), back.c_str()) != 0)
       std::abort();
   });
   const char* cp[] = {"cp", big.c_str(), copy.c_str(), nullptr};
-  const double peer = bestOf(3, [&] { run(cp); });
+  const double peer = bestOf(5, [&] { run(cp); });
   std::printf("10 MB object added and saved: %.4f s\ncp of the file: %.4f s\nratio: %.2f (target 3)\n", ours, peer,
               ours / peer);
   freeDoc(wp);
@@ -96,8 +96,8 @@ void links() {
   }
   WPX* wp = readText(kHead + flow + kTail);
   WpCompileAllFields(wp);
-  const double ours = bestOf(3, [&] { WpUpdateAllLinks(wp); });
-  const double reader = bestOf(3, [&] {
+  const double ours = bestOf(5, [&] { WpUpdateAllLinks(wp); });
+  const double reader = bestOf(5, [&] {
     for (int i = 0; i < 200; ++i) {
       WPX* other = WpAllocGlobalStuct(0, 0);
       EdInitPooledAttrs(other);

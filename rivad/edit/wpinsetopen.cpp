@@ -24,6 +24,7 @@
 #include "wpinsetval.h"
 #include "wplink.h"
 #include "wpnames.h"
+#include "wpstyle.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpobject.h"
@@ -281,4 +282,127 @@ int WpUpdateObject(WPX* wp, int o) {
   WpObjectTakeFile(wp, o, file.c_str());
   WpUndoEnd(wp, "Update Object");
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// New objects.
+
+std::string WpTemplateForObject(WPX* wp, int appType) {
+  KelData a = KvMakeIntData(WpAppTypeToAppId(appType)), r = KV_NULL;
+  std::string file;
+  if (WpCallMacroByName(wp, "new_inset_filename@", &a, 1, &r) == 0 && KvIsString(r)) file = KvStrPtrFromDataPtr(r);
+  KvFreeData(a);
+  KvFreeData(r);
+  return !file.empty() && access(file.c_str(), R_OK) == 0 ? file : std::string();
+}
+
+bool WpFileReadVersionCheck(WPX* wp, const char* path) {
+  KelData a = KvMakeStrData(int(std::strlen(path)), path), r = KV_NULL;
+  const bool ok = WpCallMacroByName(wp, "READ_VERSION_CHECK$", &a, 1, &r) == 0 && KvBoolFromDataPtr(r);
+  KvFreeData(a);
+  KvFreeData(r);
+  return ok;
+}
+
+namespace {
+
+enum Place { kFrameOrCursor, kCursorBead };
+
+// A paragraph framed as new insets are: the "Frame" style's frame, else the
+// default inset frame; the field goes in front of it.
+int framedParagraph(WPX* wp) {
+  WpLoc at = wp->selStart;
+  auto* p = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
+  WpFrameGroup& frame = p->attrs->frame;
+  frame.frameType = 2;
+  const int style = EdSeeIfStyleExists(wp, XLT2("Style name", "Frame"));
+  if (style > 0) {
+    frame.v = WpBead<EdStyleBead>(wp, style)->attrs->frame.v;
+  } else {
+    frame.v = WpFrameAttrs{};
+    frame.v.leftFrameMargin = frame.v.rightFrameMargin = 150;
+  }
+  edSplitBead(wp, &at);
+  edInsertBead(wp, at.bead, p);
+  return at.bead;
+}
+
+// Makes the object and inserts its field; the field's index.
+int insertLocal(WPX* wp, const char* label, int docType, int appType, const char* cvt, const char* app,
+                const std::string& options, Place place, bool inFrame, int* object) {
+  WpUndoStart(wp, label);
+  *object = WpNewObject(wp, docType, appType, cvt, app, nullptr, 0);
+  const std::string name = WpBead<EdObjectBead>(wp, *object)->name;
+  const std::string method = "local_inset " + q(name) + options + (app && *app ? " -app " + q(app) : "");
+  int at;
+  if (place == kCursorBead) {
+    at = wp->selStart.bead;
+  } else if (inFrame) {
+    at = framedParagraph(wp);
+  } else {
+    WpLoc loc = wp->selStart;
+    edSplitBead(wp, &loc);
+    at = loc.bead;
+  }
+  const int f = EdInsertField(wp, at, method.c_str());
+  *object = WpObjectNamed(wp, name.c_str());  // the field moved it
+  WpUndoEnd(wp, label);
+  return f;
+}
+
+int openNew(WPX* wp, const char* label, int docType, int appType, const char* app, const std::string& options,
+            Place place, bool inFrame, int* task) {
+  int object;
+  const int f = insertLocal(wp, label, docType, appType, "", app, options, place, inFrame, &object);
+  return WpOpenInset(wp, f, task);
+}
+
+}  // namespace
+
+int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const char* app, bool picture,
+                       bool inFrame, int* task) {
+  if (appType == 2) picture = true;
+  if (appType == 5 || appType == 7) picture = false;
+  std::string options = " -docType " + q(std::to_string(docType));
+  const std::string name = WpAppNameFromType(wp, appType);
+  if (!name.empty()) options += " -appType " + q(name);
+  if (cvt && *cvt) options += " -cvt " + q(cvt);
+  if (picture) options += " -picture";
+  int object;
+  const int f = insertLocal(wp, "Insert Embedded Inset", docType, appType, cvt, app, options, kFrameOrCursor,
+                            inFrame, &object);
+  const std::string file = WpTemplateForObject(wp, appType);
+  if (!file.empty()) WpSetObjectTempFile(wp, WpBead<EdObjectBead>(wp, object)->name, file.c_str());
+  return WpOpenInset(wp, f, task);
+}
+
+int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task) {
+  return openNew(wp, "Insert Local Graphics", 201, 2, app, "", kFrameOrCursor, inFrame, task);
+}
+int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task) {
+  return openNew(wp, "Insert Local Spreadsheet", 203, 3, app, " -shrinkToFit", kCursorBead, false, task);
+}
+int WpInsertLocalQuery(WPX* wp, const char* app, int* task) {
+  return openNew(wp, "Insert Local Query", 211, 7, app, "", kCursorBead, false, task);
+}
+int WpInsertLocalMacro(WPX* wp, const char* app, int* task) {
+  return openNew(wp, "Insert Local Macro", 204, 4, app, "", kCursorBead, false, task);
+}
+int WpInsertLocalEquation(WPX* wp, const char* app, int* task) {
+  return openNew(wp, "Insert Local Equation", 207, 6, app, "", kCursorBead, false, task);
+}
+
+int WpInsertLocalAudio(WPX* wp, const char* soundFile, const char* comment, bool noIcon, const char* iconFile,
+                       const char* app) {
+  std::string options;
+  if (comment && *comment) options += " -comment " + q(comment);
+  if (noIcon) options += " -noIcon";
+  else if (iconFile && *iconFile) options += " -icon " + q(iconFile);
+  int object;
+  insertLocal(wp, "Insert Local Audio", 150, 5, "", app, options, kCursorBead, false, &object);
+  object = WpObjectTakeFile(wp, object, soundFile);
+  auto* copy = static_cast<EdObjectBead*>(edCopyBead(wp, wp->beads[object]));
+  copy->isBinary = 1;
+  edReplaceBead(wp, object, copy);
+  return 0;
 }

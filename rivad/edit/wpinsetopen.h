@@ -29,3 +29,22 @@ void WpSignalInsetFromFilename(WPX* wp, const char* file, int signal);
 // Objects kept in step with their working files.
 bool WpObjectNeedsUpdate(WPX* wp, int object);
 int WpUpdateObject(WPX* wp, int object);
+
+// The file a new object of the application type starts from (the host macro
+// "new_inset_filename@" with the application id), when it exists and can be read.
+std::string WpTemplateForObject(WPX* wp, int appType);
+// The boolean of the host macro "READ_VERSION_CHECK$" on the path; false when the
+// call fails.
+bool WpFileReadVersionCheck(WPX* wp, const char* path);
+
+// New objects and the local_inset fields that show them, each one undo group;
+// those opened at once answer the open's status and the task in *task.
+int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const char* app, bool picture,
+                       bool inFrame, int* task);
+int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task);
+int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task);
+int WpInsertLocalQuery(WPX* wp, const char* app, int* task);
+int WpInsertLocalMacro(WPX* wp, const char* app, int* task);
+int WpInsertLocalEquation(WPX* wp, const char* app, int* task);
+int WpInsertLocalAudio(WPX* wp, const char* soundFile, const char* comment, bool noIcon, const char* iconFile,
+                       const char* app);

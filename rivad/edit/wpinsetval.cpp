@@ -77,8 +77,14 @@ int WpReadDocToBeads(WPX* wp, const char* path, bool keepLastSection, EdBead*** 
   if (status == 0) {
     int last = src->flowEnd - 1;
     if (!keepLastSection && last > src->flowStart && src->beads[last]->beadClass == ED_SECTION) --last;
+    // The flow's beads move over as they are: their attributes now belong to this
+    // document, and the reader's storage goes with the beads whoever frees them.
     std::vector<EdBead*> beads;
-    for (int i = src->flowStart + 1; i <= last; ++i) beads.push_back(edCopyBead(wp, src->beads[i]));
+    for (int i = src->flowStart + 1; i <= last; ++i) {
+      beads.push_back(src->beads[i]);
+      src->beads[i] = nullptr;
+      beads.back()->beadNum = wp->nextBeadNum++;
+    }
     *list = WpValueList(wp, beads.data(), int(beads.size()));
     status = -1;
   } else if (!info.errorText.empty()) {

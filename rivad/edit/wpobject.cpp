@@ -149,36 +149,48 @@ int WpWriteObjectBeadAsDoc(WPX* wp, int i, const char* path) {
   return status;
 }
 
+namespace {
+
+// Opens the file and tells its size; 0 or a code.
+int openSized(const char* path, FILE** file, size_t* size) {
+  *file = std::fopen(path, "rb");
+  if (!*file) return errnoCode(errno);
+  struct stat st;
+  if (fstat(fileno(*file), &st) != 0 || st.st_size > 0x7FFFFFFE) {
+    std::fclose(*file);
+    *file = nullptr;
+    return errnoCode(EFBIG);
+  }
+  *size = size_t(st.st_size);
+  return 0;
+}
+
+// Reads size bytes into dest in one read and closes the file (a file that grows
+// while it is read is taken as it was), then passes them through the host's
+// decryption; 0 or a code.
+int readSized(FILE* file, char* dest, size_t size) {
+  const size_t got = size ? std::fread(dest, 1, size, file) : 0;
+  const bool failed = std::ferror(file) || got != size;
+  std::fclose(file);
+  if (failed) return errnoCode(EIO);
+  return WpDecryptBufferHook ? WpDecryptBufferHook(dest, int(size)) : 0;
+}
+
+}  // namespace
+
 int WpReadFileToBuf(WPX* wp, const char* path, int* length, char** buffer) {
   *length = 0;
   *buffer = nullptr;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return errnoCode(errno);
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || st.st_size > 0x7FFFFFFE) {
-    std::fclose(f);
-    return errnoCode(EFBIG);
-  }
-  // One read into the buffer at the size the file has; a file that grows while it
-  // is read is taken as it was.
-  const size_t size = size_t(st.st_size);
+  FILE* f;
+  size_t size;
+  if (const int code = openSized(path, &f, &size)) return code;
   char* bytes = static_cast<char*>(TaskAlloc(wp->task, size + 1));
-  const size_t got = size ? std::fread(bytes, 1, size, f) : 0;
-  const bool failed = std::ferror(f) || got != size;
-  std::fclose(f);
-  if (failed) {
+  if (const int code = readSized(f, bytes, size)) {
     TaskFree(wp->task, bytes);
-    return errnoCode(EIO);
+    return code;
   }
   *buffer = bytes;
   *length = int(size);
-  if (WpDecryptBufferHook)
-    if (const int code = WpDecryptBufferHook(*buffer, *length)) {
-      TaskFree(wp->task, *buffer);
-      *buffer = nullptr;
-      *length = 0;
-      return code;
-    }
   return 0;
 }
 
@@ -193,26 +205,31 @@ int WpObjectTakeFile(WPX* wp, int i, const char* path) {
     file = fetched.path;
   }
   struct stat st;
-  if (stat(file.c_str(), &st) != 0 || access(file.c_str(), R_OK) != 0) {
-    const int code = errnoCode(errno);
-    changeObject(wp, i, [&](EdObjectBead* o) { o->readStatus = int16_t(code); });
+  FILE* f = nullptr;
+  size_t size = 0;
+  int status = stat(file.c_str(), &st) == 0 ? openSized(file.c_str(), &f, &size) : errnoCode(errno);
+  if (status != 0) {
+    changeObject(wp, i, [&](EdObjectBead* o) { o->readStatus = int16_t(status); });
     return i;
   }
-  int length = 0;
-  char* bytes = nullptr;
-  const int status = WpReadFileToBuf(wp, file.c_str(), &length, &bytes);
   WpUndoStart(wp, "Read Object");
+  // The bytes go straight into the new bead's data.
   auto* copy = static_cast<EdObjectBead*>(edCopyBead(wp, wp->beads[i]));
+  const uint32_t oldLength = copy->dataLen;
+  copy->dataLen = uint32_t(size);
+  copy = edNormalizeObjectBeadSize(wp, copy);
+  status = readSized(f, reinterpret_cast<char*>(EdBeadData(copy)), size);
   copy->readStatus = int16_t(status);
   if (status == 0) {
-    copy->dataLen = uint32_t(length);
-    copy = edNormalizeObjectBeadSize(wp, copy);
-    if (length) std::memcpy(EdBeadData(copy), bytes, size_t(length));
     copy->workingFileTime = int32_t(st.st_mtime);
+  } else {
+    auto* old = WpBead<EdObjectBead>(wp, i);
+    copy->dataLen = oldLength;
+    copy = edNormalizeObjectBeadSize(wp, copy);
+    std::memcpy(EdBeadData(copy), EdBeadData(old), oldLength);
   }
   edReplaceBead(wp, i, copy);
   WpUndoEnd(wp, "Read Object");
-  if (bytes) TaskFree(wp->task, bytes);
   return i;
 }
 

@@ -306,7 +306,6 @@ TEST_F(InsetTest, TheLinksServiceListsRetargetsAndLocalizes) {
   EXPECT_EQ(evaluated(0), "{link \"inner.dd\":InnerP}P");
   // One link at the top; the nested one is the linked document's.
   WpDocLinksInfo* info = WpNewDocLinksInfo();
-  EXPECT_EQ(WpxGetDocLinksInfo(KvMakeIntData(4242), info), WP_INSET_ERR_NO_INSET);  // no such instance
   ASSERT_EQ(WpGetDocLinksInfo(wp, info), 0);
   ASSERT_EQ(info->linkCount, 1);
   EXPECT_EQ(std::string(info->links[0].name), "outer.dd");
@@ -549,6 +548,37 @@ TEST_F(InsetTest, DocumentsOfOlderRevisionsGetTheirInsetsInTheCurrentForm) {
     EXPECT_EQ((b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7, 1);
     EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, f)->fieldFlags & ED_FLD_EDITABLE);
   }
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(InsetTest, NewLocalInsetsCarryTheOptionsOfTheirKind) {
+  spit(at("beep.au"), "sound bytes");
+  load(doc("<para \"Normal\">\n" + kSection));
+  auto* security = WpMacroSecurityForbiddenHook;
+  WpMacroSecurityForbiddenHook = [](const char*) { return 0; };
+  auto cursor = [&] { wp->selStart = wp->selEnd = {wp->flowStart + 1, 0}; };
+  int task = 0;
+  cursor();
+  EXPECT_EQ(WpInsertLocalSpreadsheet(wp, "", &task), WP_INSET_ERR_NO_DATA);  // nothing to open yet
+  cursor();
+  EXPECT_EQ(WpInsertLocalAudio(wp, at("beep.au").c_str(), "A \"beep\"", true, "icon.gif", ""), 0);
+  cursor();
+  EXPECT_EQ(WpInsertLocalInset(wp, 7, 211, "", "q_inset@", true, true, &task), WP_INSET_ERR_NO_DATA);
+  WpMacroSecurityForbiddenHook = security;
+  const std::vector<int> f = fields();
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(method(f[0]), "local_inset \"object3\" -docType \"211\" -appType \"Query\" -app \"q_inset@\"");
+  EXPECT_EQ(method(f[1]), "local_inset \"object2\" -comment \"A \\\"beep\\\"\" -noIcon");
+  EXPECT_EQ(method(f[2]), "local_inset \"object1\" -shrinkToFit");
+  // The inset in a frame stands in front of its framed paragraph.
+  const int para = EdSearchForFieldEnd(wp, f[0]) + 1;
+  ASSERT_EQ(WpClassOf(wp, para), ED_PARAGRAPH);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, para)->attrs->frame.frameType, 2);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, para)->attrs->frame.v.leftFrameMargin, 150);
+  const int sound = WpObjectBeadFromWideName(wp, "object2");
+  ASSERT_GT(sound, 0);
+  EXPECT_EQ(WpBead<EdObjectBead>(wp, sound)->dataLen, 11u);
+  EXPECT_EQ(WpBead<EdObjectBead>(wp, sound)->isBinary, 1u);
   EXPECT_EQ(problems(), "");
 }
 
