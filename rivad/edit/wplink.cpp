@@ -32,6 +32,7 @@
 #include "wpobject.h"
 #include "wpput.h"
 #include "wpread.h"
+#include "wpselect.h"
 #include "wpundo.h"
 #include "wpwrite.h"
 #include "xlt.h"
@@ -697,25 +698,85 @@ int WpCountLinkFields(WPX* wp) {
   return n;
 }
 
-int WpKelChangeLinkInfo(WPX* wp, int offset, KelData info) {
-  if (offset < 0) {
-    WpSetErrorBuffer(wp->errorContext, std::to_string(offset).c_str());
-    WpSetErrorBuffer(wp->errorText, XLT("Invalid link list offset"));
-    return 1;
+
+namespace {
+
+int invalidOffset(WPX* wp, int offset) {
+  WpSetErrorBuffer(wp->errorContext, std::to_string(offset).c_str());
+  WpSetErrorBuffer(wp->errorText, XLT("Invalid link list offset"));
+  return 1;
+}
+
+// The k-th link field of the document (every one counted), or 0.
+int nthLink(WPX* wp, int k) {
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (isLinkField(wp, i) && k-- == 0) return i;
+  return 0;
+}
+
+int localizeField(WPX* wp, int f, bool keepFormat, const char* appText) {
+  EdFieldStartBead* field = WpFieldStartAt(wp, f);
+  if (field->numArgs < 2) return WP_FLD_ERR_MISSING;
+  int isUrl = 0, code = 0;
+  char* name = WpEvalLinkFileFieldName(wp, field, &isUrl, &code);
+  if (!name) return code ? code : WP_INSET_ERR_NOT_INSET;
+  const std::string n = name;
+  TaskFree(wp->task, name);
+  return WpLocalizeLink(wp, f, n.c_str(), keepFormat, appText);
+}
+
+}  // namespace
+
+int WpKelLocalizeInset(WPX* wp, int offset, bool keepFormat, const char* appText) {
+  int f = 0;
+  if (offset == -1) {
+    int cookie = 0, column = 0;
+    WpRange r;
+    while (!f && WpGetNextSelection(wp, &cookie, &column, &r))
+      for (int i = r.start.bead; i <= r.end.bead && i < wp->numBeads && !f; ++i)
+        if (isLinkField(wp, i)) f = i;
+    if (!f) f = WpInsetOfBead(wp, wp->selStart.bead);
+    if (!f || !isLinkField(wp, f)) {
+      WpSetErrorBuffer(wp->errorText, XLT("No linked field selected to localize"));
+      return 1;
+    }
+  } else if (offset < 0 || !(f = nthLink(wp, offset))) {
+    return invalidOffset(wp, offset);
   }
+  return localizeField(wp, f, keepFormat, appText);
+}
+
+int WpKelLocalizeAllInsets(WPX* wp, bool keepFormat, const char* appText) {
+  bool open = false;
+  int code = 0;
+  for (int i = 1; i < wp->numBeads && code != WP_FLD_ERR_MISSING; ++i) {
+    if (!isLinkField(wp, i)) continue;
+    if (!open) WpUndoStart(wp, "Localize Links"), open = true;
+    WpAddNamedMark(wp, "$$Localize_link$$", EdSearchForFieldEnd(wp, i) + 1, 0);
+    code = localizeField(wp, i, keepFormat, appText);
+    if (code != 0 && code != WP_FLD_ERR_MISSING) {
+      WpErrorBox(wp, (std::string(*wp->errorContext ? wp->errorContext : WpFieldArgText(WpFieldStartAt(wp, i), 1)) +
+                      ": " + (*wp->errorText ? wp->errorText : WpFieldMessage(code))).c_str());
+      WpClearError(wp);
+    }
+    const WpNamedMark* mark = WpGetNamedMark(wp, "$$Localize_link$$");
+    if (mark) i = mark->loc.bead - 1;
+    WpDeleteNamedMark(wp, "$$Localize_link$$");
+  }
+  if (open) WpUndoEnd(wp, "Localize Links");
+  return code == WP_FLD_ERR_MISSING ? code : 0;
+}
+
+int WpKelChangeLinkInfo(WPX* wp, int offset, KelData info) {
+  if (offset < 0) return invalidOffset(wp, offset);
   if (!KvIsArray(info)) {
     WpSetErrorBuffer(wp->errorText, XLT("Invalid link info"));
     return 1;
   }
-  int k = 0;
-  for (int i = 1; i < wp->numBeads; ++i) {
-    if (!isLinkField(wp, i) || k++ != offset) continue;
-    WpUndoStart(wp, "Change Link");
-    changeLink(wp, i, info);
-    WpUndoEnd(wp, "Change Link");
-    return 0;
-  }
-  WpSetErrorBuffer(wp->errorContext, std::to_string(offset).c_str());
-  WpSetErrorBuffer(wp->errorText, XLT("Invalid link list offset"));
-  return 1;
+  const int f = nthLink(wp, offset);
+  if (!f) return invalidOffset(wp, offset);
+  WpUndoStart(wp, "Change Link");
+  changeLink(wp, f, info);
+  WpUndoEnd(wp, "Change Link");
+  return 0;
 }

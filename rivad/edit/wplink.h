@@ -94,3 +94,7 @@ KelData WpKelGetLinkFileList(WPX* wp);
 int WpKelSetLinkFileList(WPX* wp, KelData list);
 int WpKelChangeLinkInfo(WPX* wp, int offset, KelData info);
 int WpCountLinkFields(WPX* wp);
+// Localizes the link at an offset among all link fields (-1: the first link of
+// the selection) or every link; 0 or a code, the macro error's text in errorText.
+int WpKelLocalizeInset(WPX* wp, int offset, bool keepFormat, const char* appText);
+int WpKelLocalizeAllInsets(WPX* wp, bool keepFormat, const char* appText);

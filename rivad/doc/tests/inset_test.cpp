@@ -582,4 +582,39 @@ TEST_F(InsetTest, NewLocalInsetsCarryTheOptionsOfTheirKind) {
   EXPECT_EQ(problems(), "");
 }
 
+TEST_F(InsetTest, LinkBuiltInsChangeAndLocalizeByOffsetAndAll) {
+  dedirFile("a.dd", "<text \"A\">\n<para \"Normal\">\n");
+  dedirFile("b.dd", "<text \"B\">\n<para \"Normal\">\n");
+  load(doc(field("link \"a.dd\" -type WP") + field("link \"a.dd\" -type WP") + kSection));
+  WpCompileAllFields(wp);
+  // The list changes the first link only; a non-array element leaves the second.
+  KelData list = KvAddIntToArray(KvAddArrayToArray(KvMakeArray(2), 0, textArray({"b.dd"})), 1, 0);
+  EXPECT_EQ(WpKelSetLinkFileList(wp, list), 0);
+  KvFreeData(list);
+  KelData names = WpKelGetLinkFileList(wp);
+  ASSERT_EQ(KvArraySize(names), 2);
+  EXPECT_EQ(std::string(KvStrPtrFromArray(KvArrayElement(names, 0), 0)), "b.dd");
+  EXPECT_EQ(std::string(KvStrPtrFromArray(KvArrayElement(names, 1), 0)), "a.dd");
+  KvFreeData(names);
+  struct Case {
+    int offset;
+    const char* message;
+  } refused[] = {{5, "Invalid link list offset"}, {-3, "Invalid link list offset"},
+                 {-1, "No linked field selected to localize"}};
+  wp->selStart = wp->selEnd = {wp->flowEnd - 1, 0};
+  for (const Case& c : refused) {
+    EXPECT_EQ(WpKelLocalizeInset(wp, c.offset, false, nullptr), 1) << c.offset;
+    EXPECT_EQ(std::string(wp->errorText), c.message) << c.offset;
+    WpClearError(wp);
+  }
+  EXPECT_EQ(WpKelLocalizeInset(wp, 1, true, "edit@"), 0);
+  EXPECT_EQ(method(fields()[1]), "local_inset \"object1\" -docType \"200\" -appType \"Dedir\" -app \"edit@\" -ssObject -type \"WP\"");
+  EXPECT_EQ(WpKelLocalizeAllInsets(wp, false, nullptr), 0);
+  EXPECT_EQ(WpCountLinkFields(wp), 0);
+  EXPECT_EQ(lastUndoLabel(wp), "Localize Links");
+  EXPECT_EQ(evaluated(0), "BP");
+  EXPECT_EQ(evaluated(1), "AP");
+  EXPECT_TRUE(tmpEmpty());
+}
+
 }  // namespace
