@@ -23,6 +23,7 @@
 #include "wpinset.h"
 #include "wpinsetval.h"
 #include "wplink.h"
+#include "wpmarks.h"
 #include "wpnames.h"
 #include "wpstyle.h"
 #include "wpnav.h"
@@ -405,4 +406,36 @@ int WpInsertLocalAudio(WPX* wp, const char* soundFile, const char* comment, bool
   copy->isBinary = 1;
   edReplaceBead(wp, object, copy);
   return 0;
+}
+
+void WpUpdateInsetFromMarkName(WPX* wp, const char* markName) {
+  const WpNamedMark* mark = WpGetNamedMark(wp, markName);
+  if (!mark || mark->loc.bead <= 0 || mark->loc.bead >= wp->numBeads) return;
+  const int at = mark->loc.bead;
+  if (EdFieldStartBead* f = WpFieldStartAt(wp, at); f && f->fieldType == 6) {
+    std::string path;
+    if (!WpLinkFileFieldNeedsUpdate(wp, at, &path)) return;
+    WpUndoStart(wp, "Update Link");
+    EdExecuteField(wp, at);
+    WpUndoEnd(wp, "Update Link");
+  } else if (WpClassOf(wp, at) == ED_OBJECT && WpObjectNeedsUpdate(wp, at)) {
+    WpUndoStart(wp, "Update Object");
+    WpAddNamedMark(wp, "$$Update_object$$", at, 0);
+    WpUpdateObject(wp, at);
+    WpDeleteNamedMark(wp, "$$Update_object$$");
+    WpUndoEnd(wp, "Update Object");
+  }
+}
+
+void WpObjectChanged(WPX* wp, const char* name) {
+  bool open = false;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (WpClassOf(wp, i) != ED_CELL_END) continue;
+    const auto* c = WpBead<EdCellEndBead>(wp, i);
+    const char* fill = c->attrs ? c->attrs->border.v.fillName : nullptr;
+    if (!fill || !name || std::strcmp(fill, name) != 0 || c->attrs->border.v.shadingStyle != 22) continue;
+    if (!open) WpUndoStart(wp, "Update Shading"), open = true;
+    edReplaceBead(wp, i, edCopyBead(wp, wp->beads[i]));
+  }
+  if (open) WpUndoEnd(wp, "Update Shading");
 }

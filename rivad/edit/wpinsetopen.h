@@ -48,3 +48,11 @@ int WpInsertLocalMacro(WPX* wp, const char* app, int* task);
 int WpInsertLocalEquation(WPX* wp, const char* app, int* task);
 int WpInsertLocalAudio(WPX* wp, const char* soundFile, const char* comment, bool noIcon, const char* iconFile,
                        const char* app);
+
+// Refreshes the link or object at a named mark (the action list's item): a link
+// whose file changed is read again ("Update Link"), an object whose working file
+// changed takes its data from it ("Update Object").
+void WpUpdateInsetFromMarkName(WPX* wp, const char* mark);
+// Every cell shaded with the object's picture is laid out and drawn again; one
+// undo group "Update Shading".
+void WpObjectChanged(WPX* wp, const char* name);

@@ -264,6 +264,17 @@ int WpObjectIsReferenced(WPX* wp, int object) {
   return 0;
 }
 
+int WpKelObjectIsReferenced(WPX* wp, const char* name, int* referenced) {
+  *referenced = 0;
+  const int o = WpObjectNamed(wp, name);
+  if (!o) {
+    WpSetErrorBuffer(wp->errorContext, name ? name : "");
+    return WP_INSET_ERR_NO_OBJECT;
+  }
+  *referenced = WpObjectIsReferenced(wp, o) ? -1 : 0;
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Inserting.
 

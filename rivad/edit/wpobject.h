@@ -39,6 +39,9 @@ int WpNewObject(WPX* wp, int docType, int appType, const char* cvt, const char* 
 // 1 when a field, picture or shaded cell refers to the object (also for index 0 or
 // a bead that is no object).
 int WpObjectIsReferenced(WPX* wp, int object);
+// The macro form: -1 when referenced, 0 when not; 19476 (the name in
+// errorContext) when no object has the name.
+int WpKelObjectIsReferenced(WPX* wp, const char* name, int* referenced);
 
 // Inserting.
 int WpInsertObject(WPX* wp, int docType, const void* data, int length);

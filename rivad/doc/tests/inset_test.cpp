@@ -32,6 +32,7 @@
 #include "wpinsetval.h"
 #include "wpkeldata.h"
 #include "wplink.h"
+#include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpnotice.h"
@@ -240,6 +241,21 @@ TEST_F(InsetTest, ObjectsKeepTheBytesTheyWereGivenAndTheirNames) {
   EXPECT_EQ(WpBead<EdObjectBead>(wp, WpNewObject(wp, 200, 1, "", "", nullptr, 0))->name, std::string("object13"));
   // A native object's conversion does nothing.
   EXPECT_EQ(WpConvertObject(wp, "object13"), 0);
+  int referenced = 0;
+  EXPECT_EQ(WpKelObjectIsReferenced(wp, "object12", &referenced), 0);
+  EXPECT_EQ(referenced, -1);
+  EXPECT_EQ(WpKelObjectIsReferenced(wp, "object13", &referenced), 0);
+  EXPECT_EQ(referenced, 0);
+  EXPECT_EQ(WpKelObjectIsReferenced(wp, "none", &referenced), WP_INSET_ERR_NO_OBJECT);
+  // An object whose working file changed takes it back when its mark is refreshed.
+  spit(at("work.dd"), "worked on");
+  ASSERT_EQ(WpSetObjectTempFile(wp, "object13", at("work.dd").c_str()), 0);
+  WpAddNamedMark(wp, "inset", WpObjectBeadFromWideName(wp, "object13"), 0);
+  WpUpdateInsetFromMarkName(wp, "inset");
+  WpDeleteNamedMark(wp, "inset");
+  const auto* worked = WpBead<EdObjectBead>(wp, WpObjectBeadFromWideName(wp, "object13"));
+  EXPECT_EQ(worked->dataLen, 9u);
+  EXPECT_EQ(lastUndoLabel(wp), "Update Object");
   // Deleting with references kept leaves the field, which then shows an error.
   EXPECT_EQ(WpDeleteObject(wp, "object12", true), 0);
   ASSERT_EQ(fields().size(), 1u);
