@@ -759,3 +759,22 @@ int WpFixInsetsAndObjects(WPX* wp, int revision) {
   WpUndoEnd(wp, "Fix Insets");
   return 0;
 }
+
+int (*WpRereadPictureHook)(WPX* wp, int32_t picture, int appId, int docType, const char* cvt,
+                           const char* path) = nullptr;
+
+int WpRereadLinkedPicture(WPX* wp, int fieldStart) {
+  EdFieldStartBead* f = WpFieldStartAt(wp, fieldStart);
+  if (!f || !((f->fieldFlags2 & ED_FLD2_PICTURE) || WpInsetAppType(f) == 2)) return 0;
+  const int at = valueBitmap(wp, fieldStart);
+  if (!at || !WpBead<EdBitmapBead>(wp, at)->pictureId || !WpRereadPictureHook) return 0;
+  int isUrl = 0, code = 0;
+  char* name = WpEvalLinkFileFieldName(wp, f, &isUrl, &code);
+  if (!name) return 0;
+  char* path = isUrl ? nullptr : WpAbsolutifyLink(wp, name);
+  const std::string file = path ? path : name;
+  TaskFree(wp->task, name);
+  if (path) TaskFree(wp->task, path);
+  const auto* b = WpBead<EdBitmapBead>(wp, at);
+  return WpRereadPictureHook(wp, b->pictureId, b->appId, WpInsetDocType(f), f->inset.cvtName, file.c_str()) ? 1 : 0;
+}

@@ -138,3 +138,10 @@ extern std::string (*WpDocPathHook)(WPX* wp);
 
 // The upgrade of documents read from older revisions; 0 or an error code.
 int WpFixInsetsAndObjects(WPX* wp, int revision);
+
+// Reads a linked picture again into its display picture; the display installs the
+// reader (picture handle, application id, document type, converter, path → 1 when
+// read). 1 when the picture was read again.
+extern int (*WpRereadPictureHook)(WPX* wp, int32_t picture, int appId, int docType, const char* cvt,
+                                  const char* path);
+int WpRereadLinkedPicture(WPX* wp, int fieldStart);

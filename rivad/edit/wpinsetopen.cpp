@@ -217,6 +217,7 @@ int WpOpenNamedLocalObject(WPX* wp, const char* name, int* task) {
 void WpSignalInsetFromFilename(WPX* wp, const char* file, int signal) {
   if (!file || !*file) return;
   WpUndoStartMerge(wp, "Update Inset");
+  int reread = 0;
   for (int i = 1; i < wp->numBeads; ++i) {
     EdFieldStartBead* f = WpFieldStartAt(wp, i);
     if (!f || f->numArgs < 2 || (f->fieldType != 6 && f->fieldType != 7)) continue;
@@ -236,6 +237,8 @@ void WpSignalInsetFromFilename(WPX* wp, const char* file, int signal) {
       }
       matches = name == file;
       if (matches && signal == WP_FILE_WRITTEN) {
+        // Once a picture was read again, no further pictures are asked for.
+        if (!reread) reread = WpRereadLinkedPicture(wp, i);
         i = EdExecuteField(wp, i);
         continue;
       }
@@ -438,4 +441,32 @@ void WpObjectChanged(WPX* wp, const char* name) {
     edReplaceBead(wp, i, edCopyBead(wp, wp->beads[i]));
   }
   if (open) WpUndoEnd(wp, "Update Shading");
+}
+
+int WpInsertLocalGraphicsFromGrPtr(WPX* wp, KelData graphics, const char* app, bool inFrame) {
+  std::string options;
+  const std::string name = WpAppNameFromType(wp, 2);
+  if (!name.empty()) options += " -appType " + q(name);
+  options += " -docType " + q("201") + " -picture";
+  WpUndoStart(wp, "Insert Local Graphics");
+  KelData text = KV_NULL;
+  KelData arg = graphics;
+  const int status = WpCallMacroByName(wp, "WP_GFX_WRITE_GR_BUFFER$", &arg, 1, &text);
+  if (status != 0 || !KvIsString(text)) {
+    KvFreeData(text);
+    WpUndoEnd(wp, "Insert Local Graphics");
+    return status ? status : WP_INSET_ERR_NO_DATA;
+  }
+  int object;
+  insertLocal(wp, "Insert Local Graphics", 201, 2, "", app, options, kFrameOrCursor, inFrame, &object);
+  const char* bytes = KvStrPtrFromDataPtr(text);
+  const uint32_t length = uint32_t(std::strlen(bytes));
+  auto* copy = static_cast<EdObjectBead*>(edCopyBead(wp, wp->beads[object]));
+  copy->dataLen = length;
+  copy = edNormalizeObjectBeadSize(wp, copy);
+  std::memcpy(EdBeadData(copy), bytes, length);
+  edReplaceBead(wp, object, copy);
+  KvFreeData(text);
+  WpUndoEnd(wp, "Insert Local Graphics");
+  return 0;
 }

@@ -56,3 +56,6 @@ void WpUpdateInsetFromMarkName(WPX* wp, const char* mark);
 // Every cell shaded with the object's picture is laid out and drawn again; one
 // undo group "Update Shading".
 void WpObjectChanged(WPX* wp, const char* name);
+// A graphics object from a graphics value (written as text by the host macro
+// "WP_GFX_WRITE_GR_BUFFER$") and its picture field; 0 or the macro's status.
+int WpInsertLocalGraphicsFromGrPtr(WPX* wp, KelData graphics, const char* app, bool inFrame);

@@ -589,6 +589,13 @@ extern "C" int WpxGetDocLinksInfo(KelData instance, WpDocLinksInfo* info) {
   return wp ? WpGetDocLinksInfo(wp, info) : code;
 }
 
+extern "C" int WpxDocHasLinks(KelData instance, int* hasLinks) {
+  int code;
+  WPX* wp = instanceOf(instance, &code);
+  if (hasLinks) *hasLinks = wp ? WpDocHasLinks(wp) : 0;
+  return code;
+}
+
 extern "C" int WpxChangeDocLinksInfo(KelData instance, WpDocLinksInfo* info, const char* newName) {
   int code;
   WPX* wp = instanceOf(instance, &code);

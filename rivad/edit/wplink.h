@@ -84,6 +84,7 @@ int WpWriteDocToPath(WPX* wp, const char* path);
 // names the instance.
 extern "C" int WpxGetDocLinksInfo(KelData instance, WpDocLinksInfo* info);
 extern "C" int WpxChangeDocLinksInfo(KelData instance, WpDocLinksInfo* info, const char* newName);
+extern "C" int WpxDocHasLinks(KelData instance, int* hasLinks);
 extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDocLinksInfo* info,
                                    const char* newPath, const char* parentDocName);
 

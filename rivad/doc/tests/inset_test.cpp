@@ -90,6 +90,8 @@ int hostMacros(WPX*, const char* name, const KelData* args, int count, KelData* 
     char got[1026];
     if (KvFetchURL(KvStrPtrFromDataPtr(args[0]), got, sizeof got) != 0) return 5;
     return std::rename(got, KvStrPtrFromDataPtr(args[1])) == 0 ? 0 : 5;
+  } else if (n == "WP_GFX_WRITE_GR_BUFFER$") {
+    *result = KvMakeStrData(12, "drawing text");
   } else if (n == "WP_RUN_MACRO$") {
     gHost.commands.push_back(KvStrPtrFromDataPtr(args[0]));
     *result = KvMakeIntData(7);
@@ -581,7 +583,13 @@ TEST_F(InsetTest, NewLocalInsetsCarryTheOptionsOfTheirKind) {
   cursor();
   EXPECT_EQ(WpInsertLocalInset(wp, 7, 211, "", "q_inset@", true, true, &task), WP_INSET_ERR_NO_DATA);
   WpMacroSecurityForbiddenHook = security;
-  const std::vector<int> f = fields();
+  cursor();
+  EXPECT_EQ(WpInsertLocalGraphicsFromGrPtr(wp, KV_NULL, "", false), 0);
+  ASSERT_EQ(fields().size(), 4u);
+  EXPECT_EQ(method(fields()[0]), "local_inset \"object4\" -appType \"Graphics\" -docType \"201\" -picture");
+  EXPECT_EQ(WpBead<EdObjectBead>(wp, WpObjectBeadFromWideName(wp, "object4"))->dataLen, 12u);
+  const std::vector<int> all = fields();
+  const std::vector<int> f(all.begin() + 1, all.end());
   ASSERT_EQ(f.size(), 3u);
   EXPECT_EQ(method(f[0]), "local_inset \"object3\" -docType \"211\" -appType \"Query\" -app \"q_inset@\"");
   EXPECT_EQ(method(f[1]), "local_inset \"object2\" -comment \"A \\\"beep\\\"\" -noIcon");
