@@ -280,13 +280,21 @@ TEST_F(InsetTest, MethodsAreRebuiltFromTheSettings) {
   };
   std::string flow;
   for (const Case& c : cases) flow += field(c.method);
-  load(doc(flow + kSection));
+  load(doc(flow + field("link \" \" -htmlImg old.gif -xoffset 3") + kSection));
   WpCreateNewObjectBead(wp, "g", 201, 2, 0, nullptr);
   for (size_t k = 0; k < std::size(cases); ++k) {
     const int f = EdCompileField(wp, fields()[k]);
     char* m = WpMethodForInset(wp, f, 0, nullptr);
     ASSERT_TRUE(m);
     EXPECT_EQ(std::string(m), cases[k].rebuilt) << cases[k].method;
+    TaskFree(wp->task, m);
+  }
+  // A blank link name keeps a new name for its HTML image instead.
+  {
+    const int html = EdCompileField(wp, fields()[4]);
+    char* m = WpMethodForInset(wp, html, 0, "new.gif");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::string(m), "link \" \" -docType \"-1\" -ssObject -htmlImg \"new.gif\" -xoffset \"3\"");
     TaskFree(wp->task, m);
   }
   // A new name goes in quotes with its quote escaped, and stays one argument.
@@ -639,6 +647,33 @@ TEST_F(InsetTest, LinkBuiltInsChangeAndLocalizeByOffsetAndAll) {
   EXPECT_EQ(evaluated(0), "BP");
   EXPECT_EQ(evaluated(1), "AP");
   EXPECT_TRUE(tmpEmpty());
+}
+
+TEST_F(InsetTest, APictureKeepsItsDisplaySettingsOnlyFromAPictureOfItsApplication) {
+  load(doc(field("local_inset \"g\" -picture") + field("local_inset \"s\" -picture") + kSection));
+  WpCreateNewObjectBead(wp, "g", 201, 2, 0, nullptr);
+  WpCreateNewObjectBead(wp, "s", 203, 3, 0, nullptr);
+  WpCompileAllFields(wp);
+  for (int k = 0; k < 2; ++k) evaluated(k);
+  // Both pictures are scaled by hand; the second field then shows another application.
+  for (int f : fields()) {
+    auto* b = WpBead<EdBitmapBead>(wp, EdSearchForFieldSplit(wp, f) + 1);
+    b->xScale = 2.0;
+    b->source = KvTaskCopyData(wp->task, KvMakeIntData(9));
+  }
+  auto* second = WpBead<EdFieldStartBead>(wp, fields()[1]);
+  WpInsetAppType(second) = 2;
+  const int objectS = WpObjectBeadFromWideName(wp, "s");
+  WpBead<EdObjectBead>(wp, objectS)->appType = 2;
+  WpBead<EdBitmapBead>(wp, EdSearchForFieldSplit(wp, fields()[1]) + 1)->appId = 103;
+  const double expected[] = {2.0, 1.0};
+  for (int k = 0; k < 2; ++k) {
+    const int f = EdExecuteField(wp, fields()[size_t(k)]);
+    const auto* b = WpBead<EdBitmapBead>(wp, EdSearchForFieldSplit(wp, f) + 1);
+    EXPECT_EQ(b->xScale, expected[k]) << k;
+    EXPECT_EQ(b->source != 0, k == 0) << k;
+    EXPECT_EQ(b->appId, 102) << k;
+  }
 }
 
 }  // namespace
