@@ -230,6 +230,37 @@ void DW_CvtEscapedText(std::string* line) {
   s.resize(out);
 }
 
+std::string DW_EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+void DW_MashLineWriter::put(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') {
+      if (column == 1 && dotOnly) out->append(kMashPhysicalLine - 1, '1');
+      out->push_back('\n');
+      column = 0;
+      dotOnly = false;
+      continue;
+    }
+    if (column == kMashPhysicalLine - 1) {
+      out->append("\\\n");
+      column = 0;
+    }
+    out->push_back(c);
+    column++;
+    dotOnly = column == 1 && c == '.';
+  }
+}
+
 void DW_TokStart(DW_Tok* t, std::string_view text) {
   t->rest = text;
   t->done = text.empty();
