@@ -625,3 +625,10 @@ bool WP_InputBuffer(const char* text) {
   rev3InputRead();
   return true;
 }
+
+void WP_InputDocument() {
+  WpReadInfo info;
+  DCInitInputState(&info);
+  dcModifyDefaults();
+  rev3InputRead();
+}

@@ -18,6 +18,9 @@ void WP_Input();
 // The same over a document already in memory (the fuzz target's way in); false
 // when the library does not read it.
 bool WP_InputBuffer(const char* text);
+// The walk of the document wpP already holds (the tests shape documents the reader
+// would refuse).
+void WP_InputDocument();
 
 // Parts of the walk, for the tests.
 int DCFontSizeCode(int size, int given);

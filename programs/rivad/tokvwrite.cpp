@@ -370,7 +370,9 @@ void dc_Mash_body(std::string* out) {
                 bi_footnotes_doc_end > bi_footnotes_page ? 1 : 0));
   put("H2\nH3 ON0\nIC CP97,0,0\n");
   dc_Mash_generate_tree(bi_hier_tree);
-  if (!isThereText) put("WP\nAL\nEF\nTX\n");
+  // An empty paragraph closes a content without text; its field stands in a
+  // column, as every paragraph's field must for the reader.
+  if (!isThereText) put("WP\nAL\nCO\nEF\nTX\n");
   put("SE\n");
   dc_Mash_generate_tree(bi_footnote_tree);
   put("SE\n");
