@@ -2,6 +2,7 @@
 // escapes and the record language's tokens and values.
 #include "mashfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -243,21 +244,32 @@ std::string DW_EscapeText(std::string_view text) {
 }
 
 void DW_MashLineWriter::put(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') {
+  size_t i = 0;
+  while (i < text.size()) {
+    // The run of this physical line: up to the line feed or the 79th column.
+    size_t room = kMashPhysicalLine - 1 - column;
+    size_t nl = text.find('\n', i);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    size_t run = std::min(end - i, room);
+    if (run > 0) {
+      out->append(text.data() + i, run);
+      dotOnly = column == 0 && run == 1 && text[i] == '.';
+      column += run;
+      i += run;
+      if (column > 1) dotOnly = false;
+    }
+    if (i == text.size()) break;
+    if (text[i] == '\n') {
       if (column == 1 && dotOnly) out->append(kMashPhysicalLine - 1, '1');
       out->push_back('\n');
       column = 0;
       dotOnly = false;
+      i++;
       continue;
     }
-    if (column == kMashPhysicalLine - 1) {
-      out->append("\\\n");
-      column = 0;
-    }
-    out->push_back(c);
-    column++;
-    dotOnly = column == 1 && c == '.';
+    // The next character would be the 80th: the line continues.
+    out->append("\\\n");
+    column = 0;
   }
 }
 

@@ -52,14 +52,15 @@ void dc_tdef_wrap(ML_Tree* node, ML_Tree** root, DC_Region* start, DC_Region* en
 // Encloses a whole top level in a region: the start becomes its first node and the
 // end its last; in the hierarchy a node for the start takes the whole former
 // hierarchy as its children, with a node for the end as the last of them.
-void encloseAll(ML_Tree** root, ML_Tree** hier, DC_Region* start, DC_Region* end) {
+ML_Tree* encloseAll(ML_Tree** root, ML_Tree** hier, DC_Region* start, DC_Region* end, ML_Tree** last) {
   ML_Tree* s = insertBefore(root, *root, DC_REGION, start);
-  ML_Tree* e = dc_util_make_peer(root, DC_REGION, end, 1);
+  ML_Tree* e = dc_util_make_peer_after(root, last, DC_REGION, end);
   ML_Tree* h = nullptr;
   dc_util_make_peer(&h, DC_HIER_REGION, s, 1);
   if (*hier) ML_Tree_merge_child(h, *hier);
   ML_Tree_make_child(h, DC_HIER_REGION, e);
   *hier = h;
+  return e;
 }
 
 void dc_fix_footnote_hier() { bi_footnote_hier_tree = dc_util_hier_tree(bi_footnote_tree); }
@@ -246,13 +247,17 @@ void dc_tdef_link() {
       const DC_Template* def = dc_rec<DC_Template>(dc_util_target(h));
       if (!def->given.empty()) byName.emplace(def->given, h);
     }
+  // The last instance linked to each definition, so that links append in order.
+  std::unordered_map<ML_Tree*, ML_Tree*> lastLink;
   for (ML_Tree* n = bi_output_tree; n; n = ML_Tree_peer(n)) {
     if (ML_Tree_type(n) != DC_TEMPLATE) continue;
     DC_Template* inst = dc_rec<DC_Template>(n);
     if (inst->name.empty()) continue;
     auto it = byName.find(inst->name);
     if (it == byName.end()) continue;
-    ML_Tree_make_child(it->second, DC_HIER_TEMPLATE, n);
+    ML_Tree*& last = lastLink[it->second];
+    last = last ? ML_Tree_make_peer_immediate(last, DC_HIER_TEMPLATE, n)
+                : ML_Tree_make_child(it->second, DC_HIER_TEMPLATE, n);
     inst->def = dc_rec<DC_Template>(dc_util_target(it->second));
     inst->def->uses++;
   }
@@ -507,11 +512,12 @@ void dc_tdef_choicelist() {
 
   DC_Region* cs = marker(DC_CHOICE_REGION, 1);
   cs->cn = list->rn;
-  encloseAll(&bi_output_tree, &bi_hier_tree, cs, marker(DC_CHOICE_REGION, 0));
+  ML_Tree* last = ML_Tree_last_peer(bi_output_tree);
+  encloseAll(&bi_output_tree, &bi_hier_tree, cs, marker(DC_CHOICE_REGION, 0), &last);
   DC_Region* ts = marker(DC_TEMPLATE_REGION, 1);
   ts->nm = start->nm;
   ts->it = 1;
-  encloseAll(&bi_output_tree, &bi_hier_tree, ts, marker(DC_TEMPLATE_REGION, 0));
+  encloseAll(&bi_output_tree, &bi_hier_tree, ts, marker(DC_TEMPLATE_REGION, 0), &last);
 }
 
 void dc_tdef() {

@@ -42,7 +42,11 @@ struct Walk {
   int sectionSnakers = 0;
   int column = 1;
   DC_ColHead* head = nullptr;
+  ML_Tree* outputTail = nullptr;  // the last paragraph appended to the output tree
 };
+
+// Snaking regions begun and not yet ended.
+int openRegions = 0;
 
 EdBead* bead(int i) { return wpP->beads[i]; }
 int kind(int i) { return i > 0 && i < wpP->numBeads && wpP->beads[i] ? wpP->beads[i]->beadClass : 0; }
@@ -183,6 +187,7 @@ void DCBeginSnakingRegion(ML_Tree* anchor, bool before, DC_ColHead* head) {
   dc_util_copy_ruler(&r->r, bi_doc_ruler);
   r->r.balance = 0;
   place(anchor, before, DC_REGION, r);
+  openRegions++;
   head->inRuler = 1;
   head->current = 1;
   for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d))
@@ -213,6 +218,7 @@ void DCEndSnakingCols(ML_Tree* anchor, bool before, DC_ColHead* head) {
   DC_Region* end = dc_util_make_region_node(DC_RULER_REGION);
   end->start = 0;
   ML_Tree* endNode = place(anchor, before, DC_REGION, end);
+  if (openRegions > 0) openRegions--;
   DC_Region* target = end;
   for (ML_Tree* p = ML_Tree_prev_peer(endNode); p; p = ML_Tree_prev_peer(p)) {
     if (ML_Tree_type(p) != DC_REGION) continue;
@@ -362,7 +368,7 @@ void DCInput_add_text(ML_Tree* field, int i) {
   size_t chars = b->text.size();
   // A style bead inside a run gives its attributes and no characters.
   const char* text = kind(i) == ED_TEXT ? EdBeadText(static_cast<EdTextBead*>(bead(i))) : "";
-  for (const char* p = text; *p; p++) {
+  for (const char* p = text; *p;) {
     unsigned char c = static_cast<unsigned char>(*p);
     int eight;
     DC_TAttrs attrs;
@@ -386,11 +392,19 @@ void DCInput_add_text(ML_Tree* field, int i) {
       b->text.clear();
     }
     b->hasText = true;
-    // Plain characters go in with their escapes, so that a backslash reads back
-    // as itself.
-    safeAppend(&b->text, flavor == FLAVOR_PLAIN ? DW_EscapeText(std::string(1, static_cast<char>(c)))
-                                                 : std::string(1, static_cast<char>(c)));
-    chars++;
+    if (flavor != FLAVOR_PLAIN) {
+      safeAppend(&b->text, std::string(1, static_cast<char>(c)));
+      chars++;
+      p++;
+      continue;
+    }
+    // A run of plain characters goes into the block at once, with its escapes,
+    // so that a backslash reads back as itself.
+    const char* q = p;
+    while (*q == 9 || (*q >= 32 && *q <= 126)) q++;
+    safeAppend(&b->text, DW_EscapeText(std::string_view(p, static_cast<size_t>(q - p))));
+    chars += static_cast<size_t>(q - p);
+    p = q;
   }
   b->hasText = true;
 }
@@ -413,7 +427,8 @@ void DCInputTextRun(Walk* w, int* index) {
 
 ML_Tree* DCMakeParagraphTemplate(ML_Tree** tree, int type, Walk* w) {
   DC_Template* t = dc_util_make_template_node();
-  ML_Tree* node = dc_util_make_peer(tree, type, t, 1);
+  ML_Tree* node = type == DC_TEMPLATE ? dc_util_make_peer_after(tree, &w->outputTail, type, t)
+                                      : dc_util_make_peer(tree, type, t, 1);
   DC_Column* c = dc_util_make_column_node();
   ML_Tree* column = ML_Tree_make_child(node, DC_COLUMN, c);
   DC_Field* f = dc_util_make_field_node(type == DC_TEMPLATE ? DC_ENTRY_FIELD : DC_ENTRY_DEF_FIELD);
@@ -465,6 +480,7 @@ void skipTo(int* i, int endClass) {
 void rev3InputRead() {
   isThereText = 0;
   skipped = Skipped{};
+  openRegions = 0;
   int left = 0, right = 0;
   DCGetMarginOffsets(&left, &right, 1);
   if (left) bi_input_curr_indents[0] = left / 1000.0f;
@@ -527,6 +543,9 @@ void rev3InputRead() {
       default: break;
     }
   }
+  // A table row whose last cell never came still gets its end, so that every
+  // region of the archive is closed.
+  while (openRegions > 0) DCEndSnakingCols(nullptr, true, headRecord());
   if (bi_report_fonts) DCReportUnknownFonts();
   // What the older revision cannot hold is named, so that no loss goes unsaid.
   const std::pair<int, const char*> lost[] = {{skipped.fields, "fields"},

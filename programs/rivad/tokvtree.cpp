@@ -201,6 +201,12 @@ ML_Tree* dc_util_make_peer(ML_Tree** root, int type, void* record, int install) 
   return *root;
 }
 
+ML_Tree* dc_util_make_peer_after(ML_Tree** root, ML_Tree** tail, int type, void* record) {
+  ML_Tree* n = *root && *tail ? ML_Tree_make_peer(*tail, type, record) : dc_util_make_peer(root, type, record, 1);
+  *tail = n;
+  return n;
+}
+
 namespace {
 void deleteTab(void* record, int) { delete static_cast<DC_Tab*>(record); }
 }  // namespace
@@ -220,27 +226,30 @@ ML_Tree* dc_util_target(ML_Tree* n) {
 }
 
 ML_Tree* dc_util_hier_tree(ML_Tree* first) {
-  ML_Tree* hier = nullptr;
+  // Each region start holds, as its children, everything up to and including its
+  // own end marker, nested as the regions nest: one pass with the open starts on a
+  // stack, each with the last child given to it so far.
+  struct Open {
+    ML_Tree* start;
+    ML_Tree* tail;
+  };
+  std::vector<Open> open;
+  ML_Tree *hier = nullptr, *topTail = nullptr;
   for (ML_Tree* n = first; n; n = ML_Tree_peer(n)) {
     int t = ML_Tree_type(n);
     int h = t == DC_TDEF ? DC_HIER_TDEF : t == DC_REGION ? DC_HIER_REGION : t == DC_TEMPLATE ? DC_HIER_TEMPLATE
                                                                                            : DC_HIER_OTHER;
-    dc_util_make_peer(&hier, h, n, 1);
-  }
-  // Region starts take everything after them on their level; region ends send
-  // everything after them out to follow their start.
-  for (ML_Tree* n = hier; n; n = ML_Tree_next(n)) {
-    if (ML_Tree_type(n) != DC_HIER_REGION) continue;
-    auto* region = dc_rec<DC_Region>(static_cast<ML_Tree*>(ML_Tree_data(n)));
-    ML_Tree* after = ML_Tree_peer(n);
-    if (!after) continue;
-    if (region->start) {
-      ML_Tree_extract_branch_quick(after);
-      ML_Tree_merge_child_quick(n, after);
-    } else if (ML_Tree* parent = ML_Tree_parent(n)) {
-      ML_Tree_extract_branch_quick(after);
-      ML_Tree_merge_peer_immediate(parent, after);
+    ML_Tree* node;
+    if (open.empty()) {
+      node = dc_util_make_peer_after(&hier, &topTail, h, n);
+    } else {
+      Open& o = open.back();
+      node = o.tail ? ML_Tree_make_peer_immediate(o.tail, h, n) : ML_Tree_make_child(o.start, h, n);
+      o.tail = node;
     }
+    if (h != DC_HIER_REGION) continue;
+    if (dc_rec<DC_Region>(n)->start) open.push_back({node, nullptr});
+    else if (!open.empty()) open.pop_back();
   }
   return hier;
 }

@@ -236,6 +236,9 @@ DC_ColBreak* dc_util_make_colbreak_req_node();
 // Appends a node at the end of the root's top level (the root becomes the node
 // when the tree is empty); install puts the record release on a new tree.
 ML_Tree* dc_util_make_peer(ML_Tree** root, int type, void* record, int install);
+// The same, walking on from *tail (the last node appended so far, kept up to date)
+// instead of from the root: appends over a whole document stay linear.
+ML_Tree* dc_util_make_peer_after(ML_Tree** root, ML_Tree** tail, int type, void* record);
 // Appends a tab stop to a ruler's chain.
 void dc_util_append_tab(DC_Ruler* r, DC_Tab* tab);
 // The hierarchy over the node list that begins at first.

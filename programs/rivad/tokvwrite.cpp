@@ -96,6 +96,13 @@ void dc_Mash_ruler(const DC_Ruler& r) {
 void dc_Mash_text(const std::string* text, int eight) {
   if (!text) dc_print_internal("NULL text passed to dc_Mash_text()");
   const char* code = eight ? "T8" : "TX";
+  // A short text without escapes goes out as it stands.
+  if (!eight && text->size() <= 2000 && text->find('\\') == std::string::npos) {
+    put(code);
+    put(*text);
+    put("\n");
+    return;
+  }
   std::string s = code;
   size_t written = 0;
   const std::string& t = *text;
@@ -443,6 +450,15 @@ void dc_Mash_get_filename(std::vector<TempFile>* temps) {
   }
 }
 
+// The header line and the directory of the three members.
+std::string archiveHead(const DC_Members& m) {
+  std::string a = DW_MashHeaderLine(3);
+  a += DW_MashDirectoryLine(static_cast<long>(m.docInfo.size()), "doc.info");
+  a += DW_MashDirectoryLine(static_cast<long>(m.pfa.size()), "1.pfa");
+  a += DW_MashDirectoryLine(static_cast<long>(m.main.size()), "1.mm");
+  return a;
+}
+
 void dc_Mash_assemble(std::vector<TempFile>& temps) {
   static const char* const failures[] = {"Could not access data in docinfo temp file '%s'\n",
                                          "Could not access data in temp h/f Mash file '%s'\n",
@@ -452,8 +468,10 @@ void dc_Mash_assemble(std::vector<TempFile>& temps) {
   for (int k = 0; k < 3; k++) *parts[k] = readTemp(temps[static_cast<size_t>(k)], failures[k]);
   FILE* out = std::fopen(bi_mash_filename.c_str(), "wb");
   if (!out) failRun(bi_mash_filename + ": Permission denied");
-  std::string archive = dc_mash_archive(m);
-  bool ok = std::fwrite(archive.data(), 1, archive.size(), out) == archive.size();
+  std::string head = archiveHead(m);
+  bool ok = true;
+  for (const std::string* part : {&head, &m.docInfo, &m.pfa, &m.main})
+    ok = ok && std::fwrite(part->data(), 1, part->size(), out) == part->size();
   ok = std::fclose(out) == 0 && ok;
   if (!ok) dc_print_fatal(dc_format("Could not append data to Mash file '%s'\n", bi_mash_filename.c_str()));
 }
@@ -471,13 +489,7 @@ DC_Members dc_mash_members() {
   return m;
 }
 
-std::string dc_mash_archive(const DC_Members& m) {
-  std::string a = DW_MashHeaderLine(3);
-  a += DW_MashDirectoryLine(static_cast<long>(m.docInfo.size()), "doc.info");
-  a += DW_MashDirectoryLine(static_cast<long>(m.pfa.size()), "1.pfa");
-  a += DW_MashDirectoryLine(static_cast<long>(m.main.size()), "1.mm");
-  return a + m.docInfo + m.pfa + m.main;
-}
+std::string dc_mash_archive(const DC_Members& m) { return archiveHead(m) + m.docInfo + m.pfa + m.main; }
 
 void dc_mash() {
   std::vector<TempFile> temps;

@@ -378,10 +378,29 @@ TEST_F(Tokv, SnakingRegions) {
     bi_doc_filename = "in.kw";
     ASSERT_TRUE(input(dedir("", c.flow))) << c.name;
     EXPECT_EQ(topTypes(bi_output_tree), c.top) << c.name;
+    // The three cells give the region's ruler three columns.
+    if (c.top.size() == 9) {
+      EXPECT_EQ(dc_rec<DC_Region>(ML_Tree_peer(bi_output_tree))->r.columns, 3);
+    }
   }
-  // The three cells give the region's ruler three columns.
-  ML_Tree* start = ML_Tree_peer(bi_output_tree);
-  EXPECT_EQ(dc_rec<DC_Region>(start)->r.columns, 3);
+}
+
+TEST_F(Tokv, ARowWhoseLastCellNeverComesIsClosedAtTheEnd) {
+  // The reader refuses such a document: the last cell's end is taken out of the model.
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocBuffer(wpP, &info,
+                            dedir("", "<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n"
+                                      "<para \"Normal\">\n<cell_end >\n<text \"b\">\n<para \"Normal\">\n"
+                                      "<cell_end lastCellInRow>\n")
+                                .c_str()),
+            0);
+  for (int i = wpP->numBeads - 1; i > 0; i--)
+    if (wpP->beads[i]->beadClass == ED_CELL_END) {
+      edDeleteBead(wpP, i);
+      break;
+    }
+  WP_InputDocument();
+  EXPECT_EQ(topTypes(bi_output_tree), (std::vector<std::string>{"T", "RS", "T", "CB1", "T", "T", "RE"}));
 }
 
 TEST_F(Tokv, ACellEndBeforeAnyRowLeavesColumnOneUndefined) {
