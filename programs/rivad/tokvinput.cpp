@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "kvstubs.h"
@@ -47,6 +48,10 @@ struct Walk {
 
 // Snaking regions begun and not yet ended.
 int openRegions = 0;
+
+// Style and face names are interned by the library: each name's lookup is made
+// once per document, by its pointer.
+std::unordered_map<const char*, int> styleByName, faceByName;
 
 EdBead* bead(int i) { return wpP->beads[i]; }
 int kind(int i) { return i > 0 && i < wpP->numBeads && wpP->beads[i] ? wpP->beads[i]->beadClass : 0; }
@@ -108,7 +113,10 @@ void DCGetIndentsAndBorders(int mark, DC_Template* t, DC_Column* c) {
     left = static_cast<float>(para->para.v.leftIndent);
     right = static_cast<float>(para->para.v.rightIndent);
     if (para->styleName && *para->styleName) {
-      int s = EdFindStyleByName(wpP, para->styleName);
+      auto found = styleByName.find(para->styleName);
+      if (found == styleByName.end())
+        found = styleByName.emplace(para->styleName, EdFindStyleByName(wpP, para->styleName)).first;
+      int s = found->second;
       if (kind(s) == ED_STYLE) {
         if (const WpStyleRec* st = static_cast<EdStyleBead*>(bead(s))->attrs) {
           first += static_cast<float>(st->para.v.firstIndent);
@@ -324,7 +332,9 @@ void DCInputTextAttrs(int i, DC_TAttrs* t) {
   t->sizeCode = DCFontSizeCode(g ? g->v.size : 0, (mask & WP_TM_SIZE) != 0);
   t->face = 0;
   if (g && g->v.face && *g->v.face) {
-    int face = DCFaceIndex(g->v.face);
+    auto found = faceByName.find(g->v.face);
+    if (found == faceByName.end()) found = faceByName.emplace(g->v.face, DCFaceIndex(g->v.face)).first;
+    int face = found->second;
     if (face >= 0) {
       t->face = face;
       t->set = 1;
@@ -481,6 +491,8 @@ void rev3InputRead() {
   isThereText = 0;
   skipped = Skipped{};
   openRegions = 0;
+  styleByName.clear();
+  faceByName.clear();
   int left = 0, right = 0;
   DCGetMarginOffsets(&left, &right, 1);
   if (left) bi_input_curr_indents[0] = left / 1000.0f;
