@@ -352,6 +352,23 @@ TEST_F(Tokv, LandscapeLastSectionTurnsThePage) {
   EXPECT_EQ(bi_doc_ruler.left, 0.5f);
   EXPECT_EQ(bi_doc_ruler.right, 10.5f);
   EXPECT_EQ(bi_doc_ruler.max, 11.0f);
+  dc_fix();
+  dc_tdef();
+  EXPECT_EQ(dc_mash_members().docInfo.substr(0, 18), "SETUP_LANDSCAPE:1\n");
+}
+
+TEST_F(Tokv, ADocumentWithoutStylesGetsNoChoiceListButItsHierarchy) {
+  DC_Template* t = dc_util_make_template_node();
+  t->name = "Body";
+  dc_util_make_peer(&bi_output_tree, DC_TEMPLATE, t, 1);
+  dc_fix();
+  dc_tdef();
+  EXPECT_EQ(bi_tdef_tree, nullptr);
+  ASSERT_NE(bi_hier_tree, nullptr);
+  EXPECT_EQ(dc_util_target(bi_hier_tree), bi_output_tree);
+  EXPECT_EQ(ML_Tree_peer(bi_output_tree), nullptr);
+  // Page width 8.5 inches: portrait.
+  EXPECT_EQ(dc_mash_members().docInfo.substr(0, 18), "SETUP_LANDSCAPE:0\n");
 }
 
 TEST_F(Tokv, SnakingRegions) {
