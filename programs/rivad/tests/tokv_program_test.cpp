@@ -50,10 +50,8 @@ protected:
 
 // The members of an archive file.
 DC_Members members(const std::string& archive) {
-  long next = 0;
   std::vector<DW_Member> m;
-  DW_ReadDirectory(archive, archive.find('\n') + 1, 3, &m);
-  (void)next;
+  DW_ReadDirectory(archive, static_cast<long>(archive.find('\n') + 1), 3, &m);
   auto part = [&](int k) { return archive.substr(static_cast<size_t>(m[k].offset), static_cast<size_t>(m[k].size)); };
   return {part(0), part(1), part(2)};
 }

@@ -1,5 +1,5 @@
-// What the tokv tests share: Dedir documents written in the document format, the
-// whole conversion run in this process into the archive's members, and a checker
+// What the tokv tests share: Dedir documents written in the document format, a
+// fresh conversion state in this process, and a checker
 // of archives built from the format's grammar (header, three members whose sizes
 // add up to the data, the physical line discipline) that docrevup's parser must
 // also accept.
@@ -47,18 +47,6 @@ protected:
   }
   // Reads the document into the trees; false when the library refuses it.
   bool input(const std::string& text) { return WP_InputBuffer(text.c_str()); }
-  // The whole conversion of a document; the status a stop ended it with, or -1.
-  int convert(const std::string& text, DC_Members* m) {
-    try {
-      if (!input(text)) return -2;
-      dc_fix();
-      dc_tdef();
-      *m = dc_mash_members();
-    } catch (const DC_Stop& s) {
-      return s.status;
-    }
-    return -1;
-  }
 };
 
 // Checks an archive against the format: the header with three members, a
