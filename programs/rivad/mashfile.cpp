@@ -231,15 +231,22 @@ void DW_CvtEscapedText(std::string* line) {
   s.resize(out);
 }
 
+void DW_AppendEscapedText(std::string* out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t plain = text.find_first_of("\\\t\n", i);
+    if (plain == std::string_view::npos) plain = text.size();
+    out->append(text.data() + i, plain - i);
+    if (plain == text.size()) break;
+    char c = text[plain];
+    *out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : "\\n";
+    i = plain + 1;
+  }
+}
+
 std::string DW_EscapeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else out += c;
-  }
+  DW_AppendEscapedText(&out, text);
   return out;
 }
 

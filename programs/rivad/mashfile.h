@@ -95,6 +95,8 @@ void DW_CvtEscapedText(std::string* line);
 // The escaped form of a text, which DW_CvtEscapedText gives back: a backslash, a
 // tab and a line feed become their two-character escapes.
 std::string DW_EscapeText(std::string_view text);
+// The same appended to out.
+void DW_AppendEscapedText(std::string* out, std::string_view text);
 
 // The writer's side of the line discipline: logical lines (each ended by a line
 // feed) go out as physical lines of at most 79 characters and a continuation

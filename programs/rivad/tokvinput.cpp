@@ -78,10 +78,12 @@ void wpLogErrs(WPX*, const char* message) {
   close(fd);
 }
 
-// Appends to a block's text; a text that cannot grow is logged and stops the run.
-void safeAppend(std::string* text, const std::string& more) {
+// Appends to a block's text, escaped or as it stands; a text that cannot grow is
+// logged and stops the run.
+void safeAppend(std::string* text, std::string_view more, bool escaped) {
   try {
-    text->append(more);
+    if (escaped) DW_AppendEscapedText(text, more);
+    else text->append(more);
   } catch (const std::bad_alloc&) {
     wpLogErrs(wpP, XLT("malloc error in \"DCInput_add_text\". "));
     dc_print_internal("Out of memory in DCInput_add_text()\n");
@@ -403,7 +405,8 @@ void DCInput_add_text(ML_Tree* field, int i) {
     }
     b->hasText = true;
     if (flavor != FLAVOR_PLAIN) {
-      safeAppend(&b->text, std::string(1, static_cast<char>(c)));
+      char one = static_cast<char>(c);
+      safeAppend(&b->text, std::string_view(&one, 1), false);
       chars++;
       p++;
       continue;
@@ -412,7 +415,7 @@ void DCInput_add_text(ML_Tree* field, int i) {
     // so that a backslash reads back as itself.
     const char* q = p;
     while (*q == 9 || (*q >= 32 && *q <= 126)) q++;
-    safeAppend(&b->text, DW_EscapeText(std::string_view(p, static_cast<size_t>(q - p))));
+    safeAppend(&b->text, std::string_view(p, static_cast<size_t>(q - p)), true);
     chars += static_cast<size_t>(q - p);
     p = q;
   }

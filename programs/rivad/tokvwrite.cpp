@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "amktemp.h"
@@ -32,7 +35,37 @@ struct Writer {
   std::vector<const DC_Ruler*> rulerStack;
 } w;
 
-void put(const std::string& s) { w.line.put(s); }
+void put(std::string_view s) { w.line.put(s); }
+
+// One record put together in a buffer that keeps its room from record to record.
+class Rec {
+ public:
+  explicit Rec(std::string_view code) {
+    buf().clear();
+    buf() += code;
+  }
+  Rec& text(std::string_view t) {
+    buf() += t;
+    return *this;
+  }
+  Rec& num(std::string_view field, long v) {
+    buf() += field;
+    char digits[24];
+    buf().append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    return *this;
+  }
+  // Puts the record and its line end.
+  void end() {
+    buf() += '\n';
+    put(buf());
+  }
+
+ private:
+  static std::string& buf() {
+    static std::string b;
+    return b;
+  }
+};
 
 // value * scale / width truncated toward zero and held to 0..limit.
 int fraction(double value, double scale, double width, int limit) {
@@ -138,19 +171,17 @@ void dc_Mash_text(const std::string* text, int eight) {
 
 void dc_Mash_text_attr(const DC_TAttrs* t) {
   if (!t) dc_print_internal("NULL node in dc_Mash_text_attr()");
-  std::string s = "AT";
+  Rec s("AT");
   if (t->set != -1) {
-    if (t->face >= 0 && t->face <= 10) s += std::string(" ") + kFaces[t->face];
-    if (t->sizeCode != -1) s += " SZ" + std::to_string(t->sizeCode);
-    if (t->colour != -1) s += " CO" + std::to_string(t->colour);
-    if (t->bold != -1) s += " BL" + std::to_string(t->bold);
-    if (t->italic != -1) s += " IT" + std::to_string(t->italic);
-    int ul = dc_util_get_usb_code(*t);
-    if (ul != -1) s += " UL" + std::to_string(ul);
-    if (t->position != -1) s += " SS" + std::to_string(t->position);
-    if (t->hyphen != -1) s += " HY" + std::to_string(t->hyphen);
+    if (t->face >= 0 && t->face <= 10) s.text(" ").text(kFaces[t->face]);
+    const std::pair<const char*, int> fields[] = {{" SZ", t->sizeCode}, {" CO", t->colour},
+                                                  {" BL", t->bold},     {" IT", t->italic},
+                                                  {" UL", dc_util_get_usb_code(*t)}, {" SS", t->position},
+                                                  {" HY", t->hyphen}};
+    for (auto [field, v] : fields)
+      if (v != -1) s.num(field, v);
   }
-  put(s + "\n");
+  s.end();
 }
 
 void dc_Mash_textblock(ML_Tree* n) {
@@ -166,7 +197,9 @@ void dc_Mash_field(ML_Tree* n) {
   const DC_Field* f = dc_rec<DC_Field>(n);
   if (f->type > 8) dc_print_internal(dc_format("Unknown field type %d in dc_Mash_field\n", f->type));
   if (f->type == DC_ENTRY_FIELD) {
-    put(withRn("EF", f->rn) + "\n");
+    Rec ef("EF");
+    if (f->rn != -1) ef.num(" RN", f->rn);
+    ef.end();
     for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c)) {
       if (ML_Tree_type(c) != DC_TEXTBLOCK)
         dc_print_internal(dc_format("Unexpected node of type %d in dc_Mash_field\n", ML_Tree_type(c)));
@@ -183,9 +216,10 @@ void dc_Mash_field(ML_Tree* n) {
 
 void dc_Mash_column(ML_Tree* n) {
   const DC_Column* c = dc_rec<DC_Column>(n);
-  std::string s = withRn("CO", c->rn);
-  if (c->p.just != -1) s += " JU" + std::to_string(c->p.just);
-  put(s + "\n");
+  Rec co("CO");
+  if (c->rn != -1) co.num(" RN", c->rn);
+  if (c->p.just != -1) co.num(" JU", c->p.just);
+  co.end();
   if (c->t.set != -1) dc_Mash_text_attr(&c->t);
   for (ML_Tree* f = ML_Tree_child(n); f; f = ML_Tree_peer(f)) {
     if (ML_Tree_type(f) != DC_FIELD) dc_print_internal(dc_format("Non-field type %d in dc_Mash_column\n", ML_Tree_type(f)));
@@ -207,13 +241,13 @@ void dc_Mash_template(ML_Tree* n) {
     ruler = &t->r;
     ownRuler = true;
   }
-  std::string s = "WP";
-  if (t->nm != -1) s += " NM" + std::to_string(t->nm);
-  if (t->rn != -1) s += " RN" + std::to_string(t->rn);
-  if (t->p.lineMode != -1) s += " IL" + std::to_string(t->p.lineMash);
-  if (t->p.paraMode != -1) s += " IW" + std::to_string(t->p.paraMash);
-  if (t->p.bottom != -1) s += " AB" + std::to_string(t->p.bottom);
-  put(s + "\n");
+  Rec wp("WP");
+  if (t->nm != -1) wp.num(" NM", t->nm);
+  if (t->rn != -1) wp.num(" RN", t->rn);
+  if (t->p.lineMode != -1) wp.num(" IL", t->p.lineMash);
+  if (t->p.paraMode != -1) wp.num(" IW", t->p.paraMash);
+  if (t->p.bottom != -1) wp.num(" AB", t->p.bottom);
+  wp.end();
 
   for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c))
     if (ML_Tree_type(c) != DC_COLUMN) dc_print_internal(dc_format("Non-column type %d in dc_Mash_template\n", ML_Tree_type(c)));
