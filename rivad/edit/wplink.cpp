@@ -39,13 +39,9 @@
 
 namespace {
 
-bool isHttp(const char* s) { return s && strncasecmp(s, "http://", 7) == 0; }
+bool isHttp(const char* s) { return WpIsHttpName(s); }
 
-char* taskCopy(WPX* wp, const std::string& s) {
-  char* out = static_cast<char*>(TaskAlloc(wp ? wp->task : 0, s.size() + 1));
-  std::memcpy(out, s.c_str(), s.size() + 1);
-  return out;
-}
+char* taskCopy(WPX* wp, const std::string& s) { return WpTaskCopy(wp, s); }
 
 bool isLinkField(WPX* wp, int i) {
   const EdFieldStartBead* f = WpFieldStartAt(wp, i);
@@ -65,31 +61,6 @@ std::string absoluteName(WPX* wp, const EdFieldStartBead* f) {
 }
 
 }  // namespace
-
-char* WpEvalLinkFileFieldName(WPX* wp, const EdFieldStartBead* field, int* isUrl, int* code) {
-  if (isUrl) *isUrl = 0;
-  if (code) *code = 0;
-  const char* name = field ? EdFieldArg(field, 1) : nullptr;
-  if (!name) return nullptr;
-  const char* p = name;
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p) {
-    if (isUrl) *isUrl = isHttp(name);
-    return taskCopy(wp, name);
-  }
-  // A blank name: the address of an HTML image stands for it.
-  if (!(field->inset.insetFlags & (1u << 7))) return nullptr;
-  for (int k = 2; k < field->numArgs; ++k)
-    if (std::strcmp(WpFieldArgText(field, k), "-htmlImg") == 0) {
-      if (k + 1 >= field->numArgs) {
-        if (code) *code = WP_FLD_ERR_OPTION;
-        return nullptr;
-      }
-      if (isUrl) *isUrl = 1;
-      return taskCopy(wp, WpFieldArgText(field, k + 1));
-    }
-  return nullptr;
-}
 
 char* WpAbsolutifyLink(WPX* wp, const char* name) {
   if (!name) return nullptr;

@@ -14,6 +14,10 @@
 // an "http://" address; *code to 0, or 19472 when the name comes from an
 // "-htmlImg" option that has no value.
 char* WpEvalLinkFileFieldName(WPX* wp, const EdFieldStartBead* field, int* isUrl, int* code);
+// Whether the name is an "http://" address (any case).
+bool WpIsHttpName(const char* s);
+// A task-heap copy of the text, freed with TaskFree.
+char* WpTaskCopy(WPX* wp, const std::string& s);
 
 // The link name made absolute against the parent document (a web address stays as
 // it is); a task-heap text the caller frees, or none.
