@@ -647,7 +647,11 @@ int validateChartAttrs(GE* ge, Chart* chart, int chartIndex);
 void ch_clear_background(GE* ge, Chart* chart, thing* t);
 void ch_validate_3D(GE* ge, Chart* chart, thing* drawing);
 void ch_validate_grids_for_3D(GE* ge, Chart* chart, thing* drawing);
+// 3-D shades after their series: pies and strata, category bars (stacked ones by
+// category), histograms.
+void ch_validate_type1(GE* ge, Chart* chart, thing* drawing);
 void ch_validate_type2(GE* ge, Chart* chart, thing* drawing);
+void ch_validate_type4(GE* ge, Chart* chart, thing* drawing);
 // The representative member when the series group's members carry the same
 // attributes pair by pair; null (and *uniform 0 for a pair that differs) otherwise.
 thing* has_grp_changed(GE* ge, Chart* chart, thing* series, int* uniform);

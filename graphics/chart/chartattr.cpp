@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chart.h"
 #include "charthooks.h"
@@ -344,11 +345,92 @@ void ch_validate_grids_for_3D(GE* ge, Chart* c, thing* drawing) {
   }
 }
 
+namespace {
+
+// The old series drawn in one 3-D stack with an old series: the same stacked type, x
+// axis and stack key. Its leader, the highest of them, holds the stack's shades.
+bool stackedType(int type) { return type == 10 || type == 18; }
+int stackLeader(const Chart* c, int old) {
+  const ChartOldGroup& me = c->oldGroups[old];
+  int leader = old;
+  for (int i = old + 1; i < c->oldGroupCount; i++) {
+    const ChartOldGroup& g = c->oldGroups[i];
+    if (stackedType(g.seriesType) && g.xAxisIndex == me.xAxisIndex && g.stackKey == me.stackKey) leader = i;
+  }
+  return leader;
+}
+
+// The members of a group (those carrying an association number, when one is given)
+// in the order of their places along the category axis.
+std::vector<thing*> alongCategories(const thing* group, bool horizontal, int number) {
+  std::vector<thing*> out;
+  for (int i = 0; i < membersOf(group); i++)
+    if (thing* m = member(group, i); m && (number < 0 || m->thingClass == number)) out.push_back(m);
+  auto place = [horizontal](const thing* t) {
+    return horizontal ? int64_t(t->extent.top) + t->extent.bottom : int64_t(t->extent.left) + t->extent.right;
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const thing* a, const thing* b) { return place(a) < place(b); });
+  return out;
+}
+
+// A shade matches its front face when it carries the face's record; a face standing
+// alone is compared without the fill pattern and colour its shading gave it.
+bool shadeMatches(GE* ge, const ThingAttr& front, const thing* piece) {
+  if (piece->kind == GROUP) return carries(ge, front, piece);
+  ThingAttr shaded = front;
+  shaded.w[TA_FILL_PAT] = piece->attr.w[TA_FILL_PAT];
+  shaded.w[TA_FILL_BG] = piece->attr.w[TA_FILL_BG];
+  return carries(ge, shaded, piece);
+}
+
+// The shades of a stack member: the stack's side group holds the pieces of every
+// member, each with its member's number; the member's front faces, one a drawn point,
+// lie in its own series group. Both are paired category by category.
+void validateStackShades(GE* ge, Chart* c, thing* drawing, int old) {
+  thing* sides = oldSlot(ge, c, drawing, k3DBody, stackLeader(c, old));
+  thing* series = oldSlot(ge, c, drawing, kSeries, old);
+  if (!geMembers(sides) || !geMembers(series)) return;
+  const std::vector<thing*> shades = alongCategories(sides, c->oldHorizontal, old);
+  const std::vector<thing*> fronts = alongCategories(series, c->oldHorizontal, -1);
+  for (size_t k = 0; k < std::min(shades.size(), fronts.size()); k++)
+    if (!shadeMatches(ge, fronts[k]->attr, shades[k])) apply(ge, shades[k], fronts[k]->attr);
+}
+
+// The 3-D pieces of pies, strata and histograms share one group, at the last series'
+// place; each piece carries the number of its series (a slice's counts from 1) and
+// follows that series' drawn record.
+void validateNumberedPieces(GE* ge, Chart* c, thing* drawing, int firstNumber) {
+  if (c->oldGroupCount < 1 || !c->groups) return;
+  thing* pieces = oldSlot(ge, c, drawing, k3DBody, c->oldGroupCount - 1);
+  if (!geMembers(pieces)) return;
+  for (int i = 0; i < c->groupCount; i++) {
+    const int old = c->groups[i].oldIndex;
+    if (old < 0 || old >= c->oldGroupCount) continue;
+    const thing* series = oldSlot(ge, c, drawing, kSeries, old);
+    if (!series) continue;
+    for (int k = 0; k < membersOf(pieces); k++)
+      if (thing* p = member(pieces, k); p && p->thingClass == old + firstNumber && !carries(ge, series->attr, p))
+        apply(ge, p, series->attr);
+  }
+}
+
+}  // namespace
+
+void ch_validate_type1(GE* ge, Chart* c, thing* drawing) {
+  validateNumberedPieces(ge, c, drawing, c->oldKind == kPercent ? 1 : 0);
+}
+
+void ch_validate_type4(GE* ge, Chart* c, thing* drawing) { validateNumberedPieces(ge, c, drawing, 0); }
+
 void ch_validate_type2(GE* ge, Chart* c, thing* drawing) {
   for (int n = c->groupCount - 1; n >= 0; n--) {
     const int old = c->groups[n].oldIndex;
     if (old < 0 || old >= c->oldGroupCount || !c->oldGroups) continue;
     const int type = c->oldGroups[old].seriesType;
+    if (stackedType(type)) {
+      validateStackShades(ge, c, drawing, old);
+      continue;
+    }
     if (type != 2 && type != 3 && type != 4 && type != 11) continue;
     thing* shade = oldSlot(ge, c, drawing, k3DBody, n);
     thing* series = oldSlot(ge, c, drawing, kSeries, n);
@@ -366,7 +448,12 @@ void ch_validate_type2(GE* ge, Chart* c, thing* drawing) {
 void ch_validate_3D(GE* ge, Chart* c, thing* drawing) {
   if (!c->oldThreeD) return;
   ch_validate_grids_for_3D(ge, c, drawing);
-  if (c->kind == 1 || c->kind == 7) ch_validate_type2(ge, c, drawing);
+  switch (c->kind) {
+    case 0: case 5: ch_validate_type1(ge, c, drawing); break;
+    case 1: case 7: ch_validate_type2(ge, c, drawing); break;
+    case 3: case 10: ch_validate_type4(ge, c, drawing); break;
+    default: break;
+  }
 }
 
 thing* has_grp_changed(GE* ge, Chart*, thing* series, int* uniform) {

@@ -3,6 +3,8 @@
 // validation after edits keeps series, legend samples and 3-D parts in step.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "chartfixture.h"
 #include "chartthings.h"
 #include "geshell.h"
@@ -228,6 +230,75 @@ TEST_F(ChartAttr, OpenCloseBoxesTakeTheirSeriesColours) {
     EXPECT_EQ(box->attr.w[TA_FILL_PAT], 1000) << d;
     EXPECT_EQ(box->attr.w[TA_FILL_FG], d == 0 ? 3 : 4) << d;
     EXPECT_EQ(box->attr.w[TA_FILL_BG], d == 0 ? 4 : 3) << d;
+  }
+}
+
+// The 3-D pieces drawn beside a series' front (pie walls, histogram and stacked bar
+// sides, strata edges and lids) follow a colour given to the drawn series, and those
+// of the other series keep theirs.
+TEST_F(ChartAttr, ThreeDShadesFollowTheirSeries) {
+  struct Case {
+    const char* name;
+    int kind, seriesType;
+    std::vector<double> ys, xs;
+    int firstNumber;  // the association number of the first series' pieces
+  };
+  const Case cases[] = {
+      {"pie", 0, 8, {2}, {}, 1},
+      {"histogram", 3, 2, {5}, {1}, 0},
+      {"stacked bars", 1, 10, {3, 4, 2}, {}, 0},
+      {"percentage bars", 1, 18, {3, 4, 2}, {}, 0},
+      {"stacked strata", 5, 8, {3, 4, 2}, {}, 0},
+  };
+  for (const Case& k : cases) {
+    while (memberCount(ge->paintList) > 0) removeFromGroup(ge, ge->paintList, 0);
+    while (ge->chartCount > 0) grDeleteChartFromList(ge, ge->chartCount - 1);
+    Chart& c = addChart(4000, 3000);
+    c.kind = unsigned(k.kind);
+    c.legend.hidden = 1;
+    if (k.kind == 3) {
+      ch_free_axis_data(ge, &c.xAxes[0]);
+      setAxisDefaults(ge, &c, 0, 0, 3);
+    }
+    c.threeD = 1, c.rotation = 20, c.elevation = 30, c.depthPercent = 100;
+    for (int s = 0; s < 2; s++) {
+      ChartGroup& g = addSeries(c, k.seriesType, {0});
+      gfree(ge, g.data);
+      g.dataCount = int32_t(k.ys.size());
+      g.data = static_cast<ChartDatum*>(gloc(ge, sizeof(ChartDatum) * k.ys.size()));
+      std::memset(static_cast<void*>(g.data), 0, sizeof(ChartDatum) * k.ys.size());
+      for (size_t i = 0; i < k.ys.size(); i++) {
+        g.data[i].yCount = 1, g.data[i].y[0] = k.ys[i] + s;
+        if (i < k.xs.size()) g.data[i].xCount = 1, g.data[i].x[0] = k.xs[i] + s;
+      }
+    }
+    build(ge->charts[0]);
+    ch_save_old_state(ge, &ge->charts[0]);
+    const Chart& drawn = ge->charts[0];
+    const thing* pieces = findChartElementThing(ge, &ge->charts[0], 11, drawn.groupCount - 1);
+    ASSERT_GT(memberCount(pieces), 0) << k.name;
+    ThingAttr mauve{};
+    taSet(mauve, TA_FILL_FG, 77);
+    updateChartPartAttr(ge, &ge->charts[0], 0, kPartSeriesData, 1, &mauve, 1);
+    // A piece's colour, or that of the first face of a piece that is a group.
+    auto fill = [](const thing* t) {
+      while (t && t->kind == GROUP) t = member(t, 0);
+      return t ? t->attr.w[TA_FILL_FG] : -1;
+    };
+    int followed = 0, kept = 0;
+    for (int i = 0; i < memberCount(pieces); i++) {
+      const thing* p = member(pieces, i);
+      if (!p) continue;
+      if (p->thingClass == k.firstNumber + 1) {
+        EXPECT_EQ(fill(p), 77) << k.name << " piece " << i;
+        followed++;
+      } else if (p->thingClass == k.firstNumber) {
+        EXPECT_NE(fill(p), 77) << k.name << " piece " << i;
+        kept++;
+      }
+    }
+    EXPECT_GT(followed, 0) << k.name;
+    EXPECT_GT(kept, 0) << k.name;
   }
 }
 
