@@ -10,10 +10,12 @@
 #include "chart.h"
 #include "charthooks.h"
 #include "chartthings.h"
+#include "cvt_text.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gehooks.h"
 #include "kvdatetimefmt.h"
+#include "kvtext.h"
 #include "xlt.h"
 
 using chartthings::membersOf;
@@ -93,6 +95,37 @@ void takeKeepingMeasure(ThingAttr& to, const ThingAttr& from) {
   to.w[TA_L_SPACE] = kept.w[TA_L_SPACE];
   for (int k = 0; k < 4; k++) to.w[TA_MARGIN0 + k] = kept.w[TA_MARGIN0 + k];
   to.w[TA_VSPACE0] = 0, to.w[TA_VSPACE1] = 0, to.w[TA_VSPACE2] = kept.w[TA_L_SPACE];
+}
+
+// A text given an outline by a user keeps it over the new text: the old text, its
+// line breaks made hard and its hidden characters dropped, is laid out in the new
+// text's record at no width limit, and the new text takes the outline so made,
+// centred where the new text was.
+void refitOutline(GE* ge, const thing* from, thing* to) {
+  thing* copy = tCopy(ge, from, 1, 0, 0, 0);
+  if (!copy) return;
+  Kvtext text{};
+  tInitTextEdit(ge, copy, &text, 1, 0);
+  kvtLineBreaksToNewlines(&text);
+  kvtDeleteHiddenChars(&text);
+  snapshotTextEdit(ge, &text, copy, 0);
+  apply(ge, copy, to->attr);
+  dkvtext(&text);
+  chartHooks().tRemeasureTextbox(ge, 0, 0, 0, chartthings::kUnwrapped, copy);
+  if (copy->npaths > 0 && copy->paths[0].npts > 0) {
+    const int32_t cx = int32_t((int64_t(to->extent.left) + to->extent.right) / 2);
+    const int32_t cy = int32_t((int64_t(to->extent.top) + to->extent.bottom) / 2);
+    path outline{std::min(copy->paths[0].npts, 5), 0, copy->paths[0].pts, nullptr};
+    if (path* taken = copyPaths(ge, 1, &outline)) {
+      disposePaths(ge, to->npaths, to->paths);
+      to->paths = taken;
+      to->npaths = 1;
+      calcExtents(ge, to);
+      shiftThing(ge, to, int32_t(cx - (int64_t(to->extent.left) + to->extent.right) / 2),
+                 int32_t(cy - (int64_t(to->extent.top) + to->extent.bottom) / 2));
+    }
+  }
+  disposeThing(ge, copy, 1);
 }
 
 int gFormatsReady = 0;
@@ -240,7 +273,7 @@ int updateChartPartAttr(GE* ge, Chart* c, int chartIndex, int part, int index, c
   return 0;
 }
 
-void copyChartCharAttrs(GE*, thing* from, thing* to, int whole) {
+void copyChartCharAttrs(GE* ge, thing* from, thing* to, int whole) {
   if (!from || !to || from->kind != TEXTBOX || to->kind != TEXTBOX || !sameText(from, to)) return;
   const TextboxData* box = lines(to);
   for (int i = 0; i < box->childCount; i++)
@@ -250,10 +283,12 @@ void copyChartCharAttrs(GE*, thing* from, thing* to, int whole) {
       else
         takeKeepingMeasure(line->attr, from->attr);
     }
-  if (whole)
-    to->attr = from->attr;
-  else
+  if (!whole) {
     takeKeepingMeasure(to->attr, from->attr);
+    return;
+  }
+  to->attr = from->attr;
+  if (from->npaths > 0 && to->npaths > 0) refitOutline(ge, from, to);
 }
 
 void copyChartItemAttrs(GE* ge, thing* from, thing* to, int whole) {

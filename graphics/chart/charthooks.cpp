@@ -18,8 +18,10 @@ int32_t sameUnits(GE*, double units) {
 }
 double sameDots(GE*, int32_t dots) { return dots; }
 void noWindow(GE*, int32_t*) {}
+void keepLayout(GE*, int, int, int, int32_t, thing*) {}
 
-constexpr ChartHooks kWithoutModule{mergeSet, applyAlone, sameSet, noGraphic, sameUnits, sameDots, noWindow};
+constexpr ChartHooks kWithoutModule{mergeSet, applyAlone, sameSet, noGraphic, sameUnits, sameDots, noWindow,
+                                      keepLayout};
 ChartHooks gHooks = kWithoutModule;
 
 }  // namespace
@@ -34,4 +36,5 @@ void chartInstallHooks(const ChartHooks& h) {
   gHooks.grUnitsToDots = h.grUnitsToDots ? h.grUnitsToDots : kWithoutModule.grUnitsToDots;
   gHooks.grDotsToUnits = h.grDotsToUnits ? h.grDotsToUnits : kWithoutModule.grDotsToUnits;
   gHooks.vectToWin = h.vectToWin ? h.vectToWin : kWithoutModule.vectToWin;
+  gHooks.tRemeasureTextbox = h.tRemeasureTextbox ? h.tRemeasureTextbox : kWithoutModule.tRemeasureTextbox;
 }

@@ -1,9 +1,10 @@
-// What the chart engine asks of the graphics commands and the macro surface, which
-// build on it: attribute records merged, applied and compared, a graphic found by its
-// handle and lengths between user and document units. The module installs the real
-// operations when it starts; until then a record merges its set items, is applied to
-// the thing alone and compared item by item, no handle names a graphic, user units
-// are document units and without a window a rectangle is already in document units.
+// What the chart engine asks of the graphics commands, the tools and the macro
+// surface, which build on it: attribute records merged, applied and compared, a
+// graphic found by its handle, lengths between user and document units and a text box
+// laid out again. The module installs the real operations when it starts; until then
+// a record merges its set items, is applied to the thing alone and compared item by
+// item, no handle names a graphic, user units are document units, without a window a
+// rectangle is already in document units and a text box keeps its layout.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ struct ChartHooks {
   double (*grDotsToUnits)(GE* ge, int32_t dots);
   // A rectangle (x0, y0, x1, y1) of the window made document units in place.
   void (*vectToWin)(GE* ge, int32_t* rect);
+  // A text box laid out again to a line-width limit (the middle three arguments are
+  // not used by the layout).
+  void (*tRemeasureTextbox)(GE* ge, int a, int b, int c, int32_t widthLimit, thing* box);
 };
 
 const ChartHooks& chartHooks();

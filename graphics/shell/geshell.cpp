@@ -17,6 +17,7 @@
 #include "gedoc.h"
 #include "gewindow.h"
 #include "gehooks.h"
+#include "getextedit.h"
 #include "grattr.h"
 #include "grmacro.h"
 #include "charthooks.h"
@@ -44,7 +45,7 @@ void geInstallEditorHooks() {
 
 void geInstallChartHooks() {
   chartInstallHooks({copyAttribute, setCurrentAttribute, compareAttributes, KvGetGFXfromUID, grUnitsToDots,
-                     grDotsToUnits, vectToWin});
+                     grDotsToUnits, vectToWin, tRemeasureTextbox});
 }
 
 namespace {

@@ -14,6 +14,9 @@ void terminateTextEdit(GE* ge);
 void textLoc(GE* ge, thing* t);
 // The document rectangle x0, y0, x1, y1 of a text box's laid-out text.
 void tGetTextRect(GE* ge, const thing* t, int32_t* rect);
+// A text box laid out and measured again with that line-width limit (the three
+// middle arguments do not change the layout).
+void tRemeasureTextbox(GE* ge, int unused1, int unused2, int unused3, int32_t widthLimit, thing* box);
 void doText(GE* ge, int mode);
 void doTxtbox(GE* ge, int mode);
 void doZoom(GE* ge, int mode);

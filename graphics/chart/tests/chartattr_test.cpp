@@ -3,6 +3,8 @@
 // validation after edits keeps series, legend samples and 3-D parts in step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "chartfixture.h"
@@ -181,6 +183,46 @@ TEST_F(ChartAttr, ANewTextKeepsItsOwnMeasureWhenNotCopiedWhole) {
   copyChartCharAttrs(ge, from, to, 1);
   EXPECT_EQ(to->attr.w[TA_SIZE], 240000);
   for (thing* t : {from, to, other}) disposeThing(ge, t, 1);
+}
+
+// A text that a user gave an outline passes it on whole: the new text of the same
+// words takes an outline of that size, centred where the new text was.
+TEST_F(ChartAttr, AnOutlinedTextPassesItsOutlineOn) {
+  auto outlined = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    thing* t = chartthings::textBox(ge, "Label", ge->curAttr, chartthings::kUnwrapped);
+    Point corners[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+    const path p{5, 0, corners, nullptr};
+    t->paths = copyPaths(ge, 1, &p);
+    t->npaths = 1;
+    calcExtents(ge, t);
+    return t;
+  };
+  auto size = [](const thing* t) {
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (int i = 0; i < t->paths[0].npts; i++) {
+      const Point& p = t->paths[0].pts[i];
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return std::vector<int32_t>{x1 - x0, y1 - y0, (x0 + x1) / 2, (y0 + y1) / 2};
+  };
+  thing* from = outlined(100, 100, 3000, 800);
+  thing* to = outlined(5000, 5000, 1000, 400);
+  from->attr.w[TA_LINE_FG] = 110;
+  const std::vector<int32_t> before = size(to);
+  copyChartCharAttrs(ge, from, to, 1);
+  ASSERT_EQ(to->npaths, 1);
+  EXPECT_EQ(to->paths[0].npts, 5);
+  const std::vector<int32_t> after = size(to);
+  EXPECT_EQ(after[0], 3000);
+  EXPECT_EQ(after[1], 800);
+  EXPECT_NEAR(after[2], before[2], 1);
+  EXPECT_NEAR(after[3], before[3], 1);
+  EXPECT_EQ(to->attr.w[TA_LINE_FG], 110);
+  // Kept measures take no outline.
+  thing* kept = outlined(5000, 5000, 1000, 400);
+  copyChartCharAttrs(ge, from, kept, 0);
+  EXPECT_EQ(size(kept)[0], 1000);
+  for (thing* t : {from, to, kept}) disposeThing(ge, t, 1);
 }
 
 // A chart thing moved or resized is built again in its place, keeping what its parts
