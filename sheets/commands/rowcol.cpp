@@ -600,21 +600,15 @@ void ssComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* all, Coord*
         }
         if (cell->attr != ctx->defaultAttr) used = std::max(used, c);
       }
-      used = std::max(used, dataCol);
-      if (used >= 0) {
-        all->row = std::max(all->row, r);
-        all->col = int16_t(std::max<int>(all->col, used));
-        all->sheet = int16_t(std::max<int>(all->sheet, s));
-        p.maxRow = int16_t(std::max<int>(p.maxRow, r));
-        p.maxCol = int16_t(std::max<int>(p.maxCol, used));
-      }
-      if (dataCol >= 0) {
-        data->row = std::max(data->row, r);
-        data->col = int16_t(std::max<int>(data->col, dataCol));
-        data->sheet = int16_t(std::max<int>(data->sheet, s));
-        p.maxRow2 = int16_t(std::max<int>(p.maxRow2, r));
-        p.maxCol2 = int16_t(std::max<int>(p.maxCol2, dataCol));
-      }
+      auto raise = [&](Coord* corner, int16_t& lastRow, int16_t& lastCol, int col) {
+        if (col < 0) return;
+        *corner = Coord{std::max(corner->row, r), int16_t(std::max<int>(corner->col, col)),
+                        int16_t(std::max<int>(corner->sheet, s))};
+        lastRow = int16_t(std::max<int>(lastRow, r));
+        lastCol = int16_t(std::max<int>(lastCol, col));
+      };
+      raise(all, p.maxRow, p.maxCol, std::max(used, dataCol));
+      raise(data, p.maxRow2, p.maxCol2, dataCol);
     }
   }
 }
