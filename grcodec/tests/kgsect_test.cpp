@@ -9,6 +9,7 @@
 
 #include "cvtpage.h"
 #include "cvtprim.h"
+#include "cvtutl2.h"
 #include "kgwritefixture.h"
 
 namespace {
@@ -369,6 +370,11 @@ TEST_F(KgSect, LibraryPartsReadBackBeforeEveryPageSection) {
   }
   // And a written document with a part comes back to the same bytes.
   ASSERT_EQ(CvtRect(&ge, st, 0, 0, 10, 10), 0);
+  for (int i = 0; i < ge.udoCount; i++) {
+    disposeThing(&ge, ge.udos[i].obj, 1);
+    gfree(&ge, ge.udos[i].name);
+  }
+  gfree(&ge, ge.udos);
   ge.udos = cleared<UserObject>();
   ge.udoCount = 1;
   ge.udos[0].obj = paint()->members[paint()->count - 1];

@@ -5,6 +5,7 @@
 #include "wpapp.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <vector>
 
 #include "ofruntime.h"
@@ -51,6 +52,9 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
 }
 
 void WpFreeGlobalStruct(WPX* wp) {
+  // A freed instance leaves the table, so no macro value or walk over the table
+  // reaches its memory afterwards.
+  if (wp->registered) std::erase(instanceTable(), wp);
   WpCleanDocStruct(wp);
   WpUndoClear(wp);
   WpForgetEditEffects(wp);

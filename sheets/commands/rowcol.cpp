@@ -11,6 +11,7 @@
 #include "sheetstore.h"
 #include "zarray.h"
 #include "undo.h"
+#include "marks.h"
 
 namespace {
 
@@ -546,6 +547,90 @@ void ComputeBounds(SSX* ctx) {
     d->maxRow = std::max(d->maxRow, maxRow);
     d->maxCol = std::max<int16_t>(d->maxCol, int16_t(maxCol));
   }
+}
+
+void ssComputeBoundsFromRowFormats(SSX*, const PlateInfo* sheet, int* lastRow, int* lastCol) {
+  *lastRow = *lastCol = -1;
+  const PlateFormats* f = sheet ? sheet->formats : nullptr;
+  if (!f) return;
+  for (const RowColBucket* bucket : f->rows) {
+    if (!bucket) continue;
+    for (int e = 0, n = bucket->countSorted & 0x7FFF; e < n; ++e) {
+      const RowColFormat& row = bucket->entries[e];
+      for (int col = row.listCount - 1; col >= 0; --col)
+        if (row.list[col]) {
+          *lastRow = std::max<int>(*lastRow, row.key);
+          *lastCol = std::max(*lastCol, col);
+          break;
+        }
+    }
+  }
+}
+
+void ssComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* all, Coord* data) {
+  *all = Coord{0, 0, 0};
+  *data = Coord{0, 0, 0};
+  SSDoc* d = ctx->doc;
+  lastSheet = std::min(lastSheet, int(d->nPlates) - 1);
+  for (int s = lastSheet; s >= std::max(firstSheet, 0); --s) {
+    PlateInfo& p = d->plates[s];
+    int fmtRow, fmtCol;
+    ssComputeBoundsFromRowFormats(ctx, &p, &fmtRow, &fmtCol);
+    all->row = std::max(all->row, fmtRow);
+    all->col = int16_t(std::max<int>(all->col, fmtCol));
+    // The highest sheet that holds anything: sheets are visited from the last, so a
+    // lower one never takes its place.
+    if (fmtRow >= 0) all->sheet = int16_t(std::max<int>(all->sheet, s));
+    p.maxRow = int16_t(std::max(fmtRow, 0));
+    p.maxCol = int16_t(std::max(fmtCol, 0));
+    p.maxRow2 = p.maxCol2 = 0;
+    const uint32_t plate = d->sheets[s];
+    if (!plate) continue;
+    for (int r = zSizeArray(ctx, plate) - 1; r >= 0; --r) {
+      zArrayHdr* row = ssGetRowP(ctx, s, r);
+      if (!row) continue;
+      int used = -1, dataCol = -1;
+      for (int c = std::min<int>(row->count, SS_LAST_COL + 1) - 1; c >= 0; --c) {
+        const uint32_t id = ArrayIds(row)[c];
+        const CellObj* cell = id ? CellPtr(ctx, id) : nullptr;
+        if (!cell) continue;
+        if (cell->kind != SS_KIND_BLANK) {
+          dataCol = c;
+          break;
+        }
+        if (cell->attr != ctx->defaultAttr) used = std::max(used, c);
+      }
+      auto raise = [&](Coord* corner, int16_t& lastRow, int16_t& lastCol, int col) {
+        if (col < 0) return;
+        *corner = Coord{std::max(corner->row, r), int16_t(std::max<int>(corner->col, col)),
+                        int16_t(std::max<int>(corner->sheet, s))};
+        lastRow = int16_t(std::max<int>(lastRow, r));
+        lastCol = int16_t(std::max<int>(lastCol, col));
+      };
+      raise(all, p.maxRow, p.maxCol, std::max(used, dataCol));
+      raise(data, p.maxRow2, p.maxCol2, dataCol);
+    }
+  }
+}
+
+void ssGetDataPlateBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* out) {
+  *out = Coord{0, 0, int16_t(std::max(firstSheet, lastSheet))};
+  const SSDoc* d = ctx->doc;
+  for (int s = std::max(firstSheet, 0); s <= lastSheet && s < d->nPlates; ++s) {
+    out->row = std::max<int>(out->row, d->plates[s].maxRow2);
+    out->col = std::max(out->col, d->plates[s].maxCol2);
+  }
+}
+
+void MarkAll(SSX* ctx, int sheet) {
+  MarksKill(ctx);
+  Coord all, data;
+  const bool every = sheet < 0;
+  ssComputeBounds(ctx, every ? 0 : sheet, every ? SS_LAST_SHEET : sheet, &all, &data);
+  const Rng mark{0, all.row, 0, every ? int16_t(0) : int16_t(sheet), all.col, every ? all.sheet : int16_t(sheet)};
+  // Emptying the list has already marked the view for its redraw.
+  const bool oneCell = mark.row2 == 0 && mark.col2 == 0 && mark.sheet1 == mark.sheet2;
+  if (!oneCell || GetCell(ctx, 0, 0, mark.sheet1)) PutMark(ctx, &mark);
 }
 
 // ---- summaries of whole rows and columns --------------------------------------------

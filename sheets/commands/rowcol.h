@@ -107,6 +107,19 @@ void fixRowColFormatsForDelete(SSX* ctx, const Rng* range, int isRow);
 // Recomputes the used extents of the document and its sheets from their cells and
 // formatted empty cells.
 void ComputeBounds(SSX* ctx);
+// The last row and column of the sheet's row formats that give an empty cell a
+// format; -1 for both when there is none.
+void ssComputeBoundsFromRowFormats(SSX* ctx, const PlateInfo* sheet, int* lastRow, int* lastCol);
+// The used area of sheets first..last: all counts formatted empty cells, data only
+// cells that hold something; each corner's sheet is the highest that holds such a
+// cell. Each sheet's record gets its own last used and last data row and column.
+void ssComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* all, Coord* data);
+// The largest last data row and column the records of sheets first..last hold; the
+// sheet is the larger of the two numbers.
+void ssGetDataPlateBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* out);
+// Selects the used area of the sheet (of every sheet for -1) from A1, after emptying
+// the selection; a lone A1 that does not exist selects nothing.
+void MarkAll(SSX* ctx, int sheet);
 
 // What the whole rows or columns of a range share, for the macro commands that read
 // formats: each part holds the common value, or its "various" value (number style

@@ -1,10 +1,16 @@
 #include "viewspans.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "entrysvc.h"
+#include "kvtaskmem.h"
 #include "marks.h"
 #include "objtable.h"
 #include "refparse.h"
+#include "refstr.h"
 #include "shared.h"
 #include "uisvc.h"
 #include "verify.h"
@@ -110,8 +116,13 @@ void ssRevealLines(SSX* ctx, uint32_t id, bool isRow, int first, int last) {
   vfy_hdrvl(ctx, id, isRow ? 0 : 1);
 }
 
+uint32_t ssGetCurView(SSX* ctx) {
+  if (ctx->viewOverride) return ctx->viewOverride;
+  return ctx->curWin ? ctx->curWin->view : 0;
+}
+
 namespace {
-uint32_t currentView(SSX* ctx) { return ctx->curWin ? ctx->curWin->view : 0; }
+uint32_t currentView(SSX* ctx) { return ssGetCurView(ctx); }
 }  // namespace
 
 namespace {
@@ -329,7 +340,7 @@ void narrowedTo(SSX* ctx, const Rng* r) {
   ViewObj* v = viewOf(ctx, currentView(ctx));
   if (!v) return;
   v->nTitleRows = v->nTitleCols = 0;
-  v->dispFlags &= ~VIEW_F_BREAKS;
+  if (!ctx->macroPrinting) v->dispFlags &= ~VIEW_F_BREAKS;
   if (SSWin* w = ctx->curWin) w->topLeft = Coord{r->row1, r->col1, w->topLeft.sheet};
 }
 
@@ -483,6 +494,72 @@ int ViewSelect(SSX* ctx, const char* text) {
     ctx->curWin->topLeft.col = int16_t(first);
   }
   return 1;
+}
+
+int ViewAnyRanges(SSX* ctx, const char* const* texts, int count) {
+  if (count <= 0 || !texts[0] || !*texts[0]) {
+    ctx->macroError = 0;
+    ctx->macroErrorText[0] = '\0';
+    return 0;
+  }
+  constexpr size_t kMaxText = 1000;
+  std::string spans;
+  for (int i = 0; i < count && texts[i]; ++i) {
+    Rng r{};
+    if (ReadPrompt(ctx, 0, texts[i], &r, nullptr) != PROMPT_OK) {
+      ctx->macroError = 20575;
+      std::snprintf(ctx->macroErrorText, sizeof ctx->macroErrorText, "%s", texts[i]);
+      return 0;
+    }
+    char a[40], b[40];
+    auto rowSpan = [&] {
+      getrowstr(ctx, a, r.row1, 2), getrowstr(ctx, b, r.row2, 2);
+      return std::string(a) + "-" + b;
+    };
+    auto colSpan = [&] {
+      getcolstr(ctx, a, r.col1), getcolstr(ctx, b, r.col2);
+      return std::string(a) + "-" + b;
+    };
+    const std::string piece = (r.col1 == -1 ? rowSpan() : r.row1 == -1 ? colSpan() : rowSpan() + "," + colSpan()) + ",";
+    if (spans.size() + piece.size() > kMaxText) break;
+    spans += piece;
+  }
+  if (!spans.empty()) spans.pop_back();
+  return ViewSelect(ctx, spans.c_str());
+}
+
+void SSHideTitlesAllViews(SSX* ctx) {
+  HideTitles(ctx);
+  SSWin* w = ctx->curWin;
+  const uint32_t own = w ? w->view : ctx->viewOverride;
+  for (uint32_t id : ssDocViews(ctx)) {
+    if (id == own) continue;
+    (w ? w->view : ctx->viewOverride) = id;
+    HideTitles(ctx);
+  }
+  (w ? w->view : ctx->viewOverride) = own;
+}
+
+char** getJustNamedViews(SSX* ctx, int namedOnly, int* count, int countOnly) {
+  std::vector<std::pair<int, std::string>> names;
+  for (uint32_t id : ssDocViews(ctx)) {
+    const ViewObj* v = viewOf(ctx, id);
+    if (!v) continue;
+    const char* name = v->name ? StrText(ctx, v->name) : nullptr;
+    if (namedOnly && (!name || !*name)) continue;
+    char text[SS_DSP_BUFFER];
+    xgetviewstr(ctx, text, v, 1, 0);
+    names.emplace_back(v->sheet, text);
+  }
+  *count = int(names.size());
+  if (countOnly || names.empty()) return nullptr;
+  std::sort(names.begin(), names.end());
+  auto** out = static_cast<char**>(TaskAlloc(ctx->task, names.size() * sizeof(char*)));
+  for (size_t i = 0; i < names.size(); ++i) {
+    out[i] = static_cast<char*>(TaskAlloc(ctx->task, names[i].second.size() + 1));
+    std::memcpy(out[i], names[i].second.c_str(), names[i].second.size() + 1);
+  }
+  return out;
 }
 
 int isMainView(SSX* ctx, uint32_t viewId) {

@@ -43,6 +43,20 @@ int RvlSome(SSX* ctx, const char* text, int select);
 int ViewSelect(SSX* ctx, const char* text);
 // Hides every title row and column of the current view from its shown lines.
 void HideTitles(SSX* ctx);
+// The same for the current window's view and then for every view of the document.
+void SSHideTitlesAllViews(SSX* ctx);
+// The view the view operations work on: the context's view override when set, else
+// the current window's view.
+uint32_t ssGetCurView(SSX* ctx);
+// The current view shows only the ranges of the texts (whole rows, whole columns or
+// blocks); texts past 1,000 characters of spans are left out. An empty first text
+// clears the pending macro error and answers 0; an unreadable one leaves error 20575
+// with the text pending and answers 0; else ViewSelect's answer.
+int ViewAnyRanges(SSX* ctx, const char* const* texts, int count);
+// The display names of the document's views (only the named ones with namedOnly),
+// ordered by sheet and then by name; a task-heap array of task-heap texts the caller
+// frees, null when there are none or only the count is asked (*count either way).
+char** getJustNamedViews(SSX* ctx, int namedOnly, int* count, int countOnly);
 // 1 when the view is a sheet's main view (its name is empty).
 int isMainView(SSX* ctx, uint32_t viewId);
 // Clamps rows to 0..32766, columns to 0..701 and sheets to 0..255.

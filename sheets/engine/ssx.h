@@ -557,6 +557,8 @@ struct SSX {
   int16_t nWins;
   int16_t curWinIndex;
   SSWin* curWin;
+  uint32_t viewOverride;       // a view the view operations work on instead of the window's, 0 when none
+  int32_t macroPrinting;       // a macro is printing the document: a narrowed view keeps its page breaks
   void* winInfo;               // 48 bytes, holding the two edit-line switches
   int16_t docColWidth;
   int16_t stdRowHeight;
@@ -573,6 +575,7 @@ struct SSX {
   int32_t readingNative;
   Rng highlight[2];
   int32_t macroError;
+  char macroErrorText[1026];   // the subject of the pending macro error, empty when none
   int32_t dbError;            // the error of the last database command's selection, 0 when none
   int32_t updateLinks;
   int32_t undoFd;

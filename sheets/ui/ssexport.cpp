@@ -14,6 +14,7 @@
 #include "objlist.h"
 #include "objtable.h"
 #include "refstr.h"
+#include "rowcol.h"
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssaddin.h"
@@ -42,6 +43,7 @@ const KvShlibEntry kExports[] = {
     {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
     {"KvSSKelExtDocInfo", fn(KvSSKelExtDocInfo)},
     {"MONTH", fn(MONTH)},
+    {"MarkAll", fn(MarkAll)},
     {"MarksKill", fn(MarksKill)},
     {"ObjType", fn(ObjType)},
     {"PutCell", fn(PutCell)},

@@ -98,7 +98,7 @@ TEST_F(DumpDoc, SeparateArraysAreDumpedUpToTheirTerminator) {
 }
 
 // Listed instances get unique ids in the order they are made; the table keeps them
-// for the life of the process.
+// until they are freed.
 TEST(InstanceDump, OneLinePerInstanceOfTheTable) {
   if (WpNumWPX() == 0) {
     testing::internal::CaptureStdout();
@@ -141,6 +141,16 @@ TEST(InstanceDump, MacroValuesNameListedInstancesByUniqueId) {
   EXPECT_EQ(KvWPXFromData(text), nullptr);
   EXPECT_EQ(KvWPXFromData(unknown), nullptr);
   for (KelData d : {id, text, unknown}) KvFreeData(d);
+  // A freed instance leaves the table: its value names nothing any more.
+  WPX* gone = WpAllocGlobalStuct(0, 1);
+  const int count = WpNumWPX();
+  KelData goneId = KvMakeIntData(gone->uid);
+  ASSERT_EQ(KvWPXFromData(goneId), gone);
+  WpFreeGlobalStruct(gone);
+  EXPECT_EQ(KvWPXFromData(goneId), nullptr);
+  EXPECT_EQ(WpNumWPX(), count - 1);
+  EXPECT_EQ(KvWPXFromData(id = KvMakeIntData(listed->uid)), listed);
+  for (KelData d : {goneId, id}) KvFreeData(d);
 }
 
 namespace {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dumptext.h"
 #include "formatrange.h"
 #include "marks.h"
 #include "objtable.h"
+#include "rowcol.h"
 #include "viewspans.h"
 #include "zarray.h"
 
@@ -150,6 +152,51 @@ TEST(MarkSelections, TouchedSetsVisitEveryCellTheirBitsCover) {
                 },
                 &seen, 0);
   EXPECT_EQ(seen, (std::vector<std::string>{"0:0,3", "0:0,131"})) << "row 131 shares row 3's bit";
+}
+
+// Select all: the used area from A1, counting formatted empty places but marking
+// nothing when only an absent A1 is left; the data area counts only what holds
+// something, and each sheet's record learns both.
+TEST(MarkSelections, SelectAllTakesTheUsedArea) {
+  {
+    Sheet s;
+    MarkAll(s.c, 0);
+    EXPECT_EQ(NthMark(s.c, 0, 0), 0) << "an empty sheet";
+    s.fill({{0, 0}});
+    MarkAll(s.c, 0);
+    EXPECT_EQ(marks(s.c), std::vector<std::string>{"A1"});
+  }
+  Sheet s;
+  SSX* ctx = s.c;
+  s.fill({{1, 2}, {3, 1}});
+  const Rng kept = at(5, 5, 5, 5);
+  PutMark(ctx, &kept);
+  MarkAll(ctx, 0);
+  EXPECT_EQ(marks(ctx), std::vector<std::string>{"A1..D3"}) << "the old selection goes";
+  // A formatted empty place put in a row list and a protected empty cell widen the used
+  // area but not the data area.
+  addCellToRowList(ctx, nullptr, 0, 6, 5, ctx->defaultAttr + 1);
+  const Rng empty = at(7, 3, 7, 3);
+  ASSERT_EQ(Protect(ctx, &empty, 1), 1);
+  Coord all, data;
+  ssComputeBounds(ctx, 0, 0, &all, &data);
+  EXPECT_EQ(std::make_tuple(all.row, all.col, all.sheet), std::make_tuple(6, int16_t(7), int16_t(0)));
+  EXPECT_EQ(std::make_tuple(data.row, data.col, data.sheet), std::make_tuple(2, int16_t(3), int16_t(0)));
+  EXPECT_EQ(std::make_tuple(ctx->doc->plates[0].maxRow, ctx->doc->plates[0].maxCol), std::make_tuple(int16_t(6), int16_t(7)));
+  Coord dataBounds;
+  ssGetDataPlateBounds(ctx, 0, 0, &dataBounds);
+  EXPECT_EQ(std::make_tuple(dataBounds.row, dataBounds.col), std::make_tuple(2, int16_t(3)));
+  int lastRow, lastCol;
+  ssComputeBoundsFromRowFormats(ctx, &ctx->doc->plates[0], &lastRow, &lastCol);
+  EXPECT_EQ(std::make_pair(lastRow, lastCol), std::make_pair(6, 7)) << "both places are held in row lists";
+  // Every sheet: from sheet 0 to the highest one used.
+  s.typed(4, 9, 2, "x");
+  MarkAll(ctx, -1);
+  ASSERT_EQ(NthMark(ctx, 0, 0), 1);
+  Rng m;
+  GetMark(ctx, 0, 0, &m);
+  EXPECT_EQ(std::make_tuple(m.row1, m.col1, m.sheet1, m.row2, m.col2, m.sheet2),
+            std::make_tuple(0, int16_t(0), int16_t(0), 9, int16_t(7), int16_t(2)));
 }
 
 }  // namespace

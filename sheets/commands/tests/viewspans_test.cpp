@@ -1,9 +1,12 @@
 // Shown rows and columns of the window's view, and its manual page breaks.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "kvtaskmem.h"
 #include "objtable.h"
+#include "startup.h"
 #include "sheetdoc.h"
 #include "refparse.h"
 #include "marks.h"
@@ -264,6 +267,83 @@ TEST(ViewTitles, ARangeViewShowsOnlyTheRange) {
   getViewColBounds(s.ctx, s.view(), &first, &last);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(last, 3);
+}
+
+// The view override, named views, views from range texts, titles of every view, and a
+// narrowed view that keeps its breaks while a macro prints.
+TEST(ViewTitles, NamedViewsRangeTextsAndEveryViewsTitles) {
+  ViewDoc d;
+  SSX* ctx = d.ctx;
+  const uint32_t main = d.view();
+  const uint32_t zed = ssfmkview(ctx, "Zed", 2), alpha = ssfmkview(ctx, "Alpha", 0), beta = ssfmkview(ctx, "Beta", 0);
+  int n = -1;
+  EXPECT_EQ(getJustNamedViews(ctx, 1, &n, 1), nullptr);
+  EXPECT_EQ(n, 3);
+  char** names = getJustNamedViews(ctx, 1, &n, 0);
+  ASSERT_NE(names, nullptr);
+  std::vector<std::string> got(names, names + n);
+  for (int i = 0; i < n; ++i) TaskFree(ctx->task, names[i]);
+  TaskFree(ctx->task, names);
+  EXPECT_EQ(got, (std::vector<std::string>{"A:Alpha", "A:Beta", "C:Zed"})) << "sheet first, then name";
+  names = getJustNamedViews(ctx, 0, &n, 0);
+  ASSERT_EQ(n, 4);
+  EXPECT_STREQ(names[0], "A:");
+  for (int i = 0; i < n; ++i) TaskFree(ctx->task, names[i]);
+  TaskFree(ctx->task, names);
+
+  // With the override the view operations work on the named view, not the window's.
+  ctx->viewOverride = beta;
+  EXPECT_EQ(ssGetCurView(ctx), beta);
+  HideRows(ctx, 4, 6);
+  EXPECT_EQ(ssViewSpans(ctx, beta, true), (SpanList{{0, 3}, {7, R}}));
+  EXPECT_EQ(ssViewSpans(ctx, main, true), (SpanList{{0, R}}));
+  ctx->viewOverride = 0;
+  EXPECT_EQ(ssGetCurView(ctx), main);
+
+  struct {
+    std::vector<const char*> texts;
+    int result;
+    SpanList rows, cols;
+  } const lists[] = {
+      {{"B2..D9"}, 1, {{1, 8}}, {{1, 3}}},
+      {{"3..5", "C..C"}, 1, {{2, 4}}, {{2, 2}}},
+      {{"A1..B2", "E5"}, 1, {{0, 1}, {4, 4}}, {{0, 1}, {4, 4}}},
+  };
+  for (const auto& l : lists) {
+    EXPECT_EQ(ViewAnyRanges(ctx, l.texts.data(), int(l.texts.size())), l.result) << l.texts[0];
+    EXPECT_EQ(d.rows(), l.rows) << l.texts[0];
+    EXPECT_EQ(ssViewSpans(ctx, main, false), l.cols) << l.texts[0];
+  }
+  const char* bad[] = {"A1", "no..such"};
+  EXPECT_EQ(ViewAnyRanges(ctx, bad, 2), 0);
+  EXPECT_EQ(ctx->macroError, 20575);
+  EXPECT_STREQ(ctx->macroErrorText, "no..such");
+  const char* empty[] = {""};
+  EXPECT_EQ(ViewAnyRanges(ctx, empty, 1), 0);
+  EXPECT_EQ(ctx->macroError, 0);
+  EXPECT_STREQ(ctx->macroErrorText, "");
+
+  // Every view's titles leave its scrolled rows; the window keeps its own view.
+  ssSetViewSpans(ctx, main, true, {{0, R}});
+  for (uint32_t v : {main, zed, alpha}) {
+    ctx->curWin->view = v;
+    const Coord title{2, -1, 0};
+    SetATitle(ctx, &title);
+    ssSetViewSpans(ctx, v, true, {{0, R}});
+  }
+  ctx->curWin->view = main;
+  SSHideTitlesAllViews(ctx);
+  EXPECT_EQ(d.view(), main);
+  for (uint32_t v : {main, zed, alpha}) EXPECT_EQ(ssViewSpans(ctx, v, true), (SpanList{{0, 1}, {3, R}}));
+
+  // A view narrowed to a range keeps its page breaks only while a macro prints.
+  const Rng block{1, 8, 1, 0, 3, 0};
+  for (int printing : {0, 1}) {
+    d.obj()->dispFlags |= VIEW_F_BREAKS;
+    ctx->macroPrinting = printing;
+    ViewRange(ctx, &block);
+    EXPECT_EQ((d.obj()->dispFlags & VIEW_F_BREAKS) != 0, printing == 1);
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
       "ssWEEKDAY", "ssWORKDAY", "ssXUtil", "ssYEARFRAC", "undate", "x_basis", "x_date", "x_pint"};
   static_assert(std::size(all) == 65);
   const std::set<std::string> later = {
-      "KvCreatePlates", "MarkAll", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "GetSSPathname",
+      "KvCreatePlates", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "GetSSPathname",
       "KelSSCalcGetCellRange", "KelbSSCall", "SSCmdStatus", "SSKelCopy", "SSSetRmInfo",
       "SSUpdateMenuBarInfo", "ssDoWinXferPaste", "ssMeasureInsetObject", "ssRenderAssociatedGraphic"};
   const KvShlibEntry* table = SSGetExportTable();
