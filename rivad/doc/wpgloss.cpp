@@ -215,6 +215,8 @@ void WpDefineSeries(WPX* wp, KelData def) {
   EdExecuteSeries(wp, key.c_str());
 }
 
+int WpFindSeries(WPX* wp, const char* name) { return findSeries(wp, name, 1); }
+
 void WpDeleteSeries(WPX* wp, const char* name) {
   for (int i = findSeries(wp, name, 1); i; i = findSeries(wp, name, i)) edDeleteBead(wp, i);
 }

@@ -16,6 +16,7 @@
 #include "wpfldstruct.h"
 #include "wpnames.h"
 #include "wpnotice.h"
+#include "wpnumber.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wputils.h"
@@ -93,6 +94,22 @@ int varTruth(KelData v) {
 }
 
 }  // namespace
+
+int WpCallFieldMacro(WPX* wp, const char* name, const KelData* args, int count, KelData* result) {
+  *result = KV_NULL;
+  if (!WpFieldMacroHook) return WP_FLD_ERR_CANNOT;
+  const int status = WpFieldMacroHook(wp, name, args, count, result);
+  if (status == 0) return 0;
+  if (*result && KvIsArray(*result)) {
+    if (KvArraySize(*result) > 0 && KvIsString(KvArrayElement(*result, 0)))
+      WpSetErrorBuffer(wp->errorText, KvStrPtrFromArray(*result, 0));
+    if (KvArraySize(*result) > 1 && KvIsString(KvArrayElement(*result, 1)))
+      WpSetErrorBuffer(wp->errorContext, KvStrPtrFromArray(*result, 1));
+  }
+  KvFreeData(*result);
+  *result = KV_NULL;
+  return status;
+}
 
 // ---------------------------------------------------------------------------
 // Dates and times.
@@ -187,9 +204,7 @@ int WpEvalFootnoteField(WPX* wp, int f, EdBead*** value) {
   if (const int code = specialTextOption(wp, f, 1, &special)) return code;
   if (!special) {
     if (!fieldAt(wp, f)->seriesName[0]) return WP_FLD_ERR_VALUE;
-    WpFieldEvaluator number = WpEvaluatorOfKind(3);
-    if (!number) return WP_FLD_ERR_VALUE;
-    if (const int code = number(wp, f, value)) return code;
+    if (const int code = EdEvalNumberField(wp, f, value)) return code;
   } else {
     one(wp, special, value);
   }
@@ -411,23 +426,12 @@ int callFieldMacro(WPX* wp, int f, KelData* result) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
   const char* name = arg(wp, f, 1);
   if (!WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(name)) return WP_FLD_ERR_FORBIDDEN;
-  if (!WpFieldMacroHook) return WP_FLD_ERR_CANNOT;
   KelData args[2];
   int count = 0;
   if (KelData parms = macroFieldParms(wp, f)) args[count++] = parms;
   args[count++] = KvMakeIntData(f);
-  const int status = WpFieldMacroHook(wp, name, args, count, result);
+  const int status = WpCallFieldMacro(wp, name, args, count, result);
   for (int i = 0; i < count; ++i) KvFreeData(args[i]);
-  if (status != 0 && *result && KvIsArray(*result)) {
-    if (KvArraySize(*result) > 0 && KvIsString(KvArrayElement(*result, 0)))
-      WpSetErrorBuffer(wp->errorText, KvStrPtrFromArray(*result, 0));
-    if (KvArraySize(*result) > 1 && KvIsString(KvArrayElement(*result, 1)))
-      WpSetErrorBuffer(wp->errorContext, KvStrPtrFromArray(*result, 1));
-  }
-  if (status != 0) {
-    KvFreeData(*result);
-    *result = KV_NULL;
-  }
   return status;
 }
 
@@ -494,6 +498,7 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
   switch (kind) {
     case 1: return EdEvalDateField;
     case 2: return EdEvalTimeField;
+    case 3: return EdEvalNumberField;
     case 4: return WpEvalFootnoteField;
     case 5: return EdEvalFootnoteBodyField;
     case 9: return EdEvalGlossaryField;

@@ -43,6 +43,10 @@ int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pat
 // macro runs and a field that names one fails with 19463. The caller frees the
 // result.
 extern int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
+// Calls the macro through the hook: 0 with the result in *result, or the status
+// (19463 without a hook) with a failure's message and context put into errorText
+// and errorContext. The caller frees the result.
+int WpCallFieldMacro(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
 
 // The clock of date and time fields (seconds since 1970); tests fix it.
 extern std::time_t (*WpFieldClockHook)();

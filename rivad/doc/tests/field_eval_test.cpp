@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "wpcompile.h"
 #include "wpevaluators.h"
 #include "wpexecute.h"
+#include "wpnumber.h"
 #include "wpfield.h"
+#include "wpgloss.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpput.h"
@@ -44,16 +47,63 @@ std::string field(const std::string& method, const std::string& value = "old") {
 const std::string kSection = "<section pageWidth:12240 pageHeight:15840>\n";
 const std::string kVars = "<start_vars>\n<end_vars>\n";
 
+// The macros of the macro-text fields, answered natively.
+int interpreter(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  const std::string n = name;
+  if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
+  else if (n == "Word") *result = KvMakeStrData(5, "hello");
+  else if (n == "Empty") *result = KvMakeStrData(0, "");
+  else if (n == "Num") *result = KvMakeIntData(3);
+  else if (n == "Words" && count == 2) {
+    // A user number format: its number and format.
+    const std::string t = "n" + std::to_string(KvIntFromDataPtr(args[0])) + "u" + std::to_string(KvIntFromDataPtr(args[1]));
+    *result = KvMakeStrData(int(t.size()), t.c_str());
+  }
+  else if (n == "Echo") {
+    // The parameters come first, then the field's index.
+    const char* p = count == 2 && KvIsString(args[0]) ? KvStrPtrFromDataPtr(args[0]) : "none";
+    *result = KvMakeStrData(int(std::strlen(p)), p);
+  } else {
+    KelData a = KvAddStrToArray(KvMakeArray(2), 0, "went wrong");
+    *result = KvAddStrToArray(a, 1, n.c_str());
+    return 5;
+  }
+  return 0;
+}
+
 class FieldEvalTest : public CoreTest {
 protected:
   void SetUp() override {
     CoreTest::SetUp();
     WpFieldClockHook = fixedClock;
+    security = WpMacroSecurityForbiddenHook;
+    WpMacroSecurityForbiddenHook = [](const char* name) { return int(std::strcmp(name, "Bad") == 0); };
+    WpFieldMacroHook = interpreter;
   }
   void TearDown() override {
     WpFieldClockHook = nullptr;
+    WpFieldMacroHook = nullptr;
+    WpMacroSecurityForbiddenHook = security;
     CoreTest::TearDown();
   }
+  struct Case {
+    std::string method, value;
+  };
+  // Loads one field per case, then a section, with the styles and variables,
+  // lets prepare set the document up, evaluates every field and checks each value.
+  void expectValues(const std::vector<Case>& cases, const std::string& styles = "<style \"Normal\">\n",
+                    const std::function<void()>& prepare = [] {}) {
+    std::string flow;
+    for (const Case& c : cases) flow += field(c.method);
+    load(doc(flow + kSection, styles, kVars));
+    prepare();
+    evaluateAll();
+    std::vector<int> f = fields();
+    ASSERT_EQ(f.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(value(f[k]), cases[k].value) << cases[k].method;
+    EXPECT_EQ(problems(), "");
+  }
+  int (*security)(const char*) = nullptr;
   // The FIELD_STARTs of the main flow at nesting level 1.
   std::vector<int> fields() {
     std::vector<int> out;
@@ -160,29 +210,8 @@ TEST_F(FieldEvalTest, EachKindMakesItsValue) {
   EXPECT_EQ(problems(), "");
 }
 
-// The macros of the macro-text fields, answered natively.
-int interpreter(WPX*, const char* name, const KelData* args, int count, KelData* result) {
-  const std::string n = name;
-  if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
-  else if (n == "Word") *result = KvMakeStrData(5, "hello");
-  else if (n == "Empty") *result = KvMakeStrData(0, "");
-  else if (n == "Num") *result = KvMakeIntData(3);
-  else if (n == "Echo") {
-    // The parameters come first, then the field's index.
-    const char* p = count == 2 && KvIsString(args[0]) ? KvStrPtrFromDataPtr(args[0]) : "none";
-    *result = KvMakeStrData(int(std::strlen(p)), p);
-  } else {
-    KelData a = KvAddStrToArray(KvMakeArray(2), 0, "went wrong");
-    *result = KvAddStrToArray(a, 1, n.c_str());
-    return 5;
-  }
-  return 0;
-}
-
 TEST_F(FieldEvalTest, MacroTextFieldsCallTheirMacroWhenAllowed) {
-  struct Case {
-    std::string method, value;
-  } cases[] = {
+  expectValues({
       {"if_macro \"Yes\" shown text", "shown text"},
       {"if_macro \"No\" shown text", ""},
       {"macro_string Word", "hello"},
@@ -193,20 +222,46 @@ TEST_F(FieldEvalTest, MacroTextFieldsCallTheirMacroWhenAllowed) {
       {"macro_string Broken", "Broken: went wrong"},
       {"macro_string Bad", err(19489)},
       {"macro_string", err(19461)},
-  };
-  std::string flow;
-  for (const Case& c : cases) flow += field(c.method);
-  load(doc(flow + kSection));
-  auto* security = WpMacroSecurityForbiddenHook;
-  WpMacroSecurityForbiddenHook = [](const char* name) { return int(std::strcmp(name, "Bad") == 0); };
-  WpFieldMacroHook = interpreter;
-  evaluateAll();
-  WpFieldMacroHook = nullptr;
-  WpMacroSecurityForbiddenHook = security;
-  std::vector<int> f = fields();
-  ASSERT_EQ(f.size(), std::size(cases));
-  for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(value(f[k]), cases[k].value) << cases[k].method;
-  EXPECT_EQ(problems(), "");
+  });
+}
+
+TEST_F(FieldEvalTest, SeriesFieldsShowTheirNumbers) {
+  const std::string zeros = " 0 0 0 0 0 0 0 0 0";
+  expectValues(
+      {
+          {"series M -level 1 -set 2", "(2)"},
+          {"series M -level 2 -set 1", "(2.1)"},
+          {"series M -level 3 -set 5", "(<2.1.5>)"},
+          {"series M -level 3", "(<2.1.6>)"},
+          {"series R -set 1", "I"},
+          {"series R -set 3999", "MMMCMXCIX"},
+          {"series R -set 4000", "MMMM"},
+          {"series r -set 14", "xiv"},
+          {"series Nope -level 2 -set 3", "C"},
+          {"series Nope -level 3 -set 28", "bb"},  // doubled letters, the profile's default
+          {"series H -noDisplay", ""},
+          {"series H", "2"},
+          {"number H", "3"},
+          {"series U -set 7", "n7u3"},
+          {"series V", "???"},
+          {"series F -set 2", "???"},
+      },
+      "<style \"Normal\">\n<series \"M\" 0 0 0 0 0 0 0 0 0 0 leader:\"(\" trailer:\")\" multiLevel "
+      "sep1:\".\" sep2:\".\" leaders2:\"<\" trailers2:\">\">\n<series \"R\" 3" + zeros +
+          ">\n<series \"r\" 4" + zeros + ">\n<series \"H\" 0" + zeros + ">\n<series \"U\" 1003" + zeros +
+          ">\n<series \"V\" 1004" + zeros + ">\n<series \"F\" 77" + zeros + ">\n",
+      [&] { setVar("UserSeries3", KvAddStrToArray(KvAddStrToArray(KvMakeArray(2), 0, "three"), 1, "Words")); });
+}
+
+TEST_F(FieldEvalTest, ASeriesFieldAboveTheTenthLevelFails) {
+  load(doc(field("series S") + kSection));
+  const int f = fields()[0];
+  auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
+  copy->block[WP_SER_LEVEL] = 10;
+  edReplaceBead(wp, f, copy);
+  EdBead** value = nullptr;
+  EXPECT_EQ(EdEvalNumberField(wp, f, &value), 19463);
+  EXPECT_EQ(value, nullptr);
 }
 
 TEST_F(FieldEvalTest, DatesAndTimesAsGnuDateWritesThem) {
