@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "kvvalue.h"
+#include "wpapp.h"
 #include "wpbead.h"
 #include "wpexecute.h"
 #include "wpfield.h"
 #include "wpfind.h"
 #include "wpfldstruct.h"
+#include "wpkelbeads.h"
 #include "wpnames.h"
 #include "wpnotice.h"
 #include "wpnumber.h"
+#include "wpmarks.h"
 #include "wpnav.h"
+#include "wppara.h"
 #include "wpput.h"
 #include "wputils.h"
 #include "wpvars.h"
@@ -447,18 +451,77 @@ int EdEvalIfMacroField(WPX* wp, int f, EdBead*** value) {
   return wpFieldGetMaterial(wp, f, value, pattern.c_str());
 }
 
-int EdEvalKelStrField(WPX* wp, int f, EdBead*** value) {
+namespace {
+
+// The beads of a macro's array result, in order; elements that name no bead
+// class give none.
+EdBead** beadsOfResult(WPX* wp, KelData result) {
+  std::vector<EdBead*> beads;
+  for (int i = 0; result && KvIsArray(result) && i < KvArraySize(result); ++i)
+    if (EdBead* b = WpBeadFromKel(wp, KvArrayElement(result, i))) beads.push_back(b);
+  return WpValueList(wp, beads.data(), int(beads.size()));
+}
+
+// An index or contents table: the macro answers the table's beads.
+int tableField(WPX* wp, int f, const char* macro, EdBead*** value) {
+  KelData args[2] = {KvMakeIntData(-1), KvMakeIntData(f)};
+  KelData result;
+  const int status = WpCallFieldMacro(wp, macro, args, 2, &result);
+  KvFreeData(args[0]);
+  KvFreeData(args[1]);
+  if (status) return status;
+  *value = beadsOfResult(wp, result);
+  KvFreeData(result);
+  return 0;
+}
+
+// Kinds 23 and 24: the macro's string as a text, or its array as beads; 19463
+// for a result of another kind.
+int macroValue(WPX* wp, int f, EdBead*** value, bool beads) {
   KelData result;
   if (const int status = callFieldMacro(wp, f, &result)) return status;
   int code = 0;
-  if (!result || !KvIsString(result))
+  if (!result || !(beads ? KvIsArray(result) : KvIsString(result)))
     code = WP_FLD_ERR_CANNOT;
+  else if (beads)
+    *value = beadsOfResult(wp, result);
   else if (const char* s = KvStrPtrFromDataPtr(result); *s)
     text(wp, s, value);
   else
     nothing(wp, value);
   KvFreeData(result);
   return code;
+}
+
+}  // namespace
+
+int EdEvalKelStrField(WPX* wp, int f, EdBead*** value) { return macroValue(wp, f, value, false); }
+int EdEvalKelBeadsField(WPX* wp, int f, EdBead*** value) { return macroValue(wp, f, value, true); }
+
+int EdEvalMakeIndexField(WPX* wp, int f, EdBead*** value, const char* mark) {
+  if (const int code = tableField(wp, f, "WP_CREATE_INDEX@", value)) return code;
+  // The cursor goes after the field, found again through its mark.
+  if (WpNamedMark* m = WpGetNamedMark(wp, mark); m && WpClassOf(wp, m->loc.bead) == ED_FIELD_START) {
+    const int end = EdSearchForFieldEnd(wp, m->loc.bead);
+    if (end > 0 && end + 1 < wp->numBeads) {
+      wp->selStart = wp->selEnd = {end + 1, 0};
+      WpLegalizeCursor(wp);
+    }
+  }
+  return 0;
+}
+
+int EdEvalMakeTocField(WPX* wp, int f, EdBead*** value) {
+  if (const int code = tableField(wp, f, "WP_CREATE_TOC@", value)) return code;
+  // The fields inside the table are evaluated later, in idle time.
+  bool marked = false;
+  for (int i = 0; (*value)[i]; ++i)
+    if ((*value)[i]->beadClass == ED_FIELD_START) {
+      static_cast<EdFieldStartBead*>((*value)[i])->fieldFlags |= ED_FLD_OUTDATED;
+      marked = true;
+    }
+  if (marked) wp->fieldsNeedEval = true;
+  return 0;
 }
 
 int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
@@ -479,17 +542,29 @@ int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
   } else if (KvIsString(v)) {
     const char* s = KvStrPtrFromDataPtr(v);
     *s ? text(wp, s, value) : nothing(wp, value);
+  } else if (KvIsArray(v)) {
+    bool frame = false;
+    int32_t width = WpFieldRectWidthHook ? WpFieldRectWidthHook(wp, wp->selStart.bead, &frame) : 0;
+    if (width <= 0) width = 7500;
+    const int para = WpFindParaBeadOfPara(wp, f);
+    const auto* templatePara = para ? WpBead<EdParagraphBead>(wp, para) : nullptr;
+    WpBeadsFromKELArray(wp, v, width, templatePara, value);
   } else {
-    // Arrays become tables with the macro-array material, not in this build.
     code = WP_FLD_ERR_VAR_KIND;
   }
   WpFreeDocVar(wp, v);
   return code;
 }
 
-int EdEvalHtmlTagField(WPX* wp, int, EdBead*** value) {
-  // Tags are shown only in the HTML editor, which is not part of this build.
-  return nothing(wp, value);
+int EdEvalHtmlTagField(WPX* wp, int f, EdBead*** value) {
+  // Tags show only in the HTML editor while its view shows them.
+  if (wp->htmlMode != 1 || !wp->viewHtmlTags) return nothing(wp, value);
+  if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
+  const int k = findArg(wp, f, 1, "-text");
+  if (!k) return WP_FLD_ERR_MISSING;
+  const char* t = arg(wp, f, k + 1);
+  if (!t) return WP_FLD_ERR_OPTION;
+  return text(wp, t, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,7 +587,9 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
     case 20: return EdEvalPageCountField;
     case 21: return EdEvalIfVarField;
     case 22: return EdEvalIfMacroField;
+    case 14: return EdEvalMakeTocField;
     case 23: return EdEvalKelStrField;
+    case 24: return EdEvalKelBeadsField;
     case 25: return EdEvalVarStrField;
     case 27: return EdEvalHtmlTagField;
     default: return nullptr;

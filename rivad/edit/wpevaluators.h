@@ -26,7 +26,13 @@ int EdEvalPageCountField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalIfVarField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalIfMacroField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalKelStrField(WPX* wp, int fieldStart, EdBead*** value);
+int EdEvalKelBeadsField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalVarStrField(WPX* wp, int fieldStart, EdBead*** value);
+// Index and contents tables made by the macros "WP_CREATE_INDEX@" and
+// "WP_CREATE_TOC@"; the index puts the cursor after its field, found again
+// through the named mark.
+int EdEvalMakeIndexField(WPX* wp, int fieldStart, EdBead*** value, const char* mark);
+int EdEvalMakeTocField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalHtmlTagField(WPX* wp, int fieldStart, EdBead*** value);
 
 // Copies a footnote reference's value into its body's number field.

@@ -493,7 +493,10 @@ int EdExecuteField(WPX* wp, int f) {
   } else {
     WpGetFieldValueAttrs(wp, f, &attrs, &flags);
     WpFieldEvaluator eval = WpEvaluatorOfKind(kind);
-    code = eval ? eval(wp, f, &value) : WP_FLD_ERR_KIND;
+    if (kind == 13)
+      code = EdEvalMakeIndexField(wp, f, &value, mark);
+    else
+      code = eval ? eval(wp, f, &value) : WP_FLD_ERR_KIND;
   }
   f = markBead(wp, mark);
   if (!isFieldStart(wp, f) || fieldAt(wp, f)->fieldType != kind) {

@@ -22,6 +22,7 @@
 #include "wpnumber.h"
 #include "wpfield.h"
 #include "wpgloss.h"
+#include "wpkelbeads.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpput.h"
@@ -54,6 +55,29 @@ int interpreter(WPX*, const char* name, const KelData* args, int count, KelData*
   else if (n == "Word") *result = KvMakeStrData(5, "hello");
   else if (n == "Empty") *result = KvMakeStrData(0, "");
   else if (n == "Num") *result = KvMakeIntData(3);
+  else if (n == "WP_CREATE_TOC@" || n == "WP_CREATE_INDEX@" || n == "Beads") {
+    // Beads in their macro-array form: a bold text, a paragraph, a nested page
+    // number field for the contents, and an element naming no bead class.
+    auto bead = [](std::vector<KelData> elements) {
+      KelData b = KvMakeArray(int(elements.size()));
+      for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i]) b = KvAddDataToArray(b, int(i), elements[i]);
+      return b;
+    };
+    auto str = [](const char* t) { return KvMakeStrData(int(std::strlen(t)), t); };
+    KelData bold = KvAddIntToArray(KvMakeArray(12), 0, -1);
+    std::vector<KelData> beads = {
+        bead({KvMakeIntData(ED_TEXT), KvMakeIntData(0), str(n == "Beads" ? "b" : n.c_str()), bold,
+              KvAddIntToArray(KvMakeArray(12), 0, -1)}),
+        bead({KvMakeIntData(ED_PARAGRAPH)}), bead({KvMakeIntData(99)})};
+    if (n == "WP_CREATE_TOC@")
+      for (int cls : {ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT, ED_FIELD_END})
+        beads.push_back(cls == ED_FIELD_START ? bead({KvMakeIntData(cls), 0, 0, 0, 0, KvMakeIntData(19)})
+                        : cls == ED_TEXT      ? bead({KvMakeIntData(cls), 0, str("page_number")})
+                                              : bead({KvMakeIntData(cls)}));
+    *result = KvMakeArray(0);
+    for (size_t i = 0; i < beads.size(); ++i) *result = KvAddDataToArray(*result, int(i), beads[i]);
+  }
   else if (n == "Words" && count == 2) {
     // A user number format: its number and format.
     const std::string t = "n" + std::to_string(KvIntFromDataPtr(args[0])) + "u" + std::to_string(KvIntFromDataPtr(args[1]));
@@ -223,6 +247,69 @@ TEST_F(FieldEvalTest, MacroTextFieldsCallTheirMacroWhenAllowed) {
       {"macro_string Bad", err(19489)},
       {"macro_string", err(19461)},
   });
+}
+
+TEST_F(FieldEvalTest, MacrosMakeContentTablesAndTags) {
+  expectValues(
+      {
+          {"macro_beads Beads", "b|P"},
+          {"macro_beads Num", err(19463)},
+          {"macro_beads Bad", err(19489)},
+          {"make_TOC", "WP_CREATE_TOC@|P|{|page_number|:|}"},
+          {"make_index", "WP_CREATE_INDEX@|P"},
+          {"var_string list", "one|P|[|a|P|||b|P|||P|]"},
+          {"html_tag -text <b>", "<b>"},
+          {"html_tag -text", err(19472)},
+          {"html_tag -other x", err(19461)},
+          {"html_tag", err(19461)},
+      },
+      "<style \"Normal\">\n", [&] {
+        KelData row = KvAddStrToArray(KvAddStrToArray(KvAddStrToArray(KvMakeArray(3), 0, "a"), 1, "b"), 2, "");
+        setVar("list", KvAddArrayToArray(KvAddStrToArray(KvMakeArray(2), 0, "one"), 1, row));
+        wp->htmlMode = 1;
+        wp->viewHtmlTags = true;
+      });
+  std::vector<int> f = fields();
+  EXPECT_TRUE(firstValueText(f[0])->attrs->text.v.textFlags & WP_TF_BOLD);
+  // The contents' nested field waits for idle time; the index put the cursor after its field.
+  const int nested = EdSearchForFieldSplit(wp, f[3]) + 3;
+  ASSERT_EQ(WpClassOf(wp, nested), ED_FIELD_START);
+  EXPECT_TRUE(WpBead<EdFieldStartBead>(wp, nested)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_TRUE(wp->fieldsNeedEval);
+  EXPECT_EQ(wp->selStart.bead, EdSearchForFieldEnd(wp, f[4]) + 1);
+  // Three cells in 7500 mils (no layout rect): 2500 each, margins 100 and 10.
+  const int split = EdSearchForFieldSplit(wp, f[5]);
+  for (int i = split + 1; i < EdSearchForFieldEnd(wp, f[5]); ++i)
+    if (WpClassOf(wp, i) == ED_CELL_END) {
+      EXPECT_EQ(WpBead<EdCellEndBead>(wp, i)->attrs->width, 2500);
+      EXPECT_EQ(WpBead<EdCellEndBead>(wp, i)->attrs->rightCellMargin, 10);
+    }
+  // Outside the HTML editor tags show nothing.
+  wp->htmlMode = 0;
+  EdEvaluateField(wp, fields()[6]);
+  EXPECT_EQ(value(fields()[6]), "");
+}
+
+TEST_F(FieldEvalTest, ArrayRowsShareTheWidthDownToAThousandMils) {
+  load(doc(""));
+  KelData row = KvAddStrToArray(KvAddStrToArray(KvAddStrToArray(KvMakeArray(3), 0, "a"), 1, "b"), 2, "c");
+  KelData v = KvAddArrayToArray(KvMakeArray(1), 0, row);
+  for (auto [width, cell] : {std::pair{6000, 2000}, {2000, 1000}}) {
+    EdBead** list = nullptr;
+    EXPECT_EQ(WpBeadsFromKELArray(wp, v, width, nullptr, &list), 10);
+    EXPECT_EQ(static_cast<EdCellEndBead*>(list[3])->attrs->width, cell);
+    EXPECT_TRUE(static_cast<EdCellEndBead*>(list[9])->cellFlags & ED_CELL_LASTINROW);
+    EXPECT_FALSE(static_cast<EdCellEndBead*>(list[6])->cellFlags & ED_CELL_LASTINROW);
+    WpFreeValueList(wp, list, true);
+  }
+  KvFreeData(v);
+  // A lone text gives one TEXT and no paragraph.
+  KelData word = KvMakeStrData(4, "word");
+  EdBead** list = nullptr;
+  EXPECT_EQ(WpBeadsFromKELArray(wp, word, 7500, nullptr, &list), 1);
+  EXPECT_EQ(list[0]->beadClass, ED_TEXT);
+  WpFreeValueList(wp, list, true);
+  KvFreeData(word);
 }
 
 TEST_F(FieldEvalTest, SeriesFieldsShowTheirNumbers) {
