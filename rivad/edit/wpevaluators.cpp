@@ -19,12 +19,15 @@
 #include "wpnames.h"
 #include "wpnotice.h"
 #include "wpnumber.h"
+#include "wpobjfile.h"
 #include "wpmarks.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
+#include "wpstyle.h"
 #include "wputils.h"
 #include "wpvars.h"
+#include "ofruntime.h"
 #include "xlt.h"
 
 std::time_t (*WpFieldClockHook)() = nullptr;
@@ -299,6 +302,69 @@ int EdEvalMergeField(WPX* wp, int f, EdBead*** value) {
   return text(wp, t.c_str(), value);
 }
 
+int EdEvalMacroFieldButtonFile(WPX* wp, int f, const char* label, char* fileName) {
+  fileName[0] = 0;
+  WpTextAttrs attrs{};
+  if (const int top = EdFindStyleByName(wp, WpGetTopStyleName(wp)))
+    attrs = WpBead<EdStyleBead>(wp, top)->attrs->text.v;
+  attrs.textFlags |= WP_TF_BOLD;
+  attrs.size = 14;
+  uint32_t flags = WP_TM_BOLD | WP_TM_SIZE;
+  int width = 0;
+  for (int k = 2; k < numArgs(wp, f); ++k) {
+    const char* o = arg(wp, f, k);
+    const char* v = arg(wp, f, k + 1);
+    if (is(o, "-textStyle")) {
+      if (!v) return WP_FLD_ERR_OPTION;
+      if (const int s = EdFindStyleByName(wp, v)) {
+        attrs = WpBead<EdStyleBead>(wp, s)->attrs->text.v;
+        flags = WP_TM_ALL;
+      }
+    } else if (is(o, "-buttonWidth")) {
+      if (!v) return WP_FLD_ERR_VALUE;
+      width = std::atoi(v);
+    }
+  }
+  // The host makes the file exclusively and readable by its owner only.
+  char pattern[64];
+  std::snprintf(pattern, sizeof pattern, "kv%%%%%%%%%%%%.%s", WpSfxFromAppType(wp, 2));
+  if (!KvTempFileService || !KvTempFile(pattern, fileName)) return WP_FLD_ERR_CANNOT;
+  KelData args[7] = {KvMakeStrData(int(std::strlen(fileName)), fileName),
+                     KvMakeWideStrData(int(std::strlen(label)), label),
+                     KvMakeIntData(0),
+                     KvMakeIntData(0),
+                     KvMakeIntData(0),
+                     WpBeadForKelTattrsLocal(wp, &attrs, flags),
+                     KvMakeIntData(width)};
+  KelData result;
+  const int status = WpCallFieldMacro(wp, "WP_CREATE_BUTTON$", args, 7, &result);
+  for (KelData a : args) KvFreeData(a);
+  if (result) KvFreeData(result);
+  if (status) {
+    KvDeleteTempfile(fileName);
+    fileName[0] = 0;
+  }
+  return status;
+}
+
+EdBead* EdEvalMacroFieldGraphics(WPX* wp, const char* fileName) {
+  // A new name: one already in use would give the picture another object's data.
+  char name[1026];
+  do WpGenerateNewObjectName(wp, name, sizeof name);
+  while (WpObjectBeadFromMbName(wp, name));
+  const int object = WpCreateNewObjectBead(wp, name, 201, 2, 0, nullptr);
+  WpSnapshotObject(wp, object, fileName);
+  // The picture's bytes are in the object now.
+  KvDeleteTempfile(fileName);
+  auto* b = static_cast<EdBitmapBead*>(EDBeadAlloc(wp, ED_BITMAP));
+  b->name = WpLinkName(wp, name);
+  b->appId = 2;
+  b->bitmapFlags2 |= ED_BM2_PROPORTIONAL;
+  b->bitmapFlags = uint8_t((b->bitmapFlags & ~(7u << ED_BM_CLIP_SHIFT)) | (1u << ED_BM_CLIP_SHIFT));
+  b->xScale = b->yScale = 1.0;
+  return b;
+}
+
 int EdEvalMacroField(WPX* wp, int f, EdBead*** value) {
   bool shown = false;
   *value = nullptr;
@@ -325,9 +391,16 @@ int EdEvalMacroField(WPX* wp, int f, EdBead*** value) {
       if (!*t) continue;
       EdBead* b = WpMakeSpecialText(wp, o, t);
       made = WpValueList(wp, &b, 1);
+    } else if (is(o, "-textButton")) {
+      char file[1026];
+      if (const int code = EdEvalMacroFieldButtonFile(wp, f, t, file)) {
+        WpFreeValueList(wp, *value, true);
+        *value = nullptr;
+        return code;
+      }
+      EdBead* b = EdEvalMacroFieldGraphics(wp, file);
+      made = WpValueList(wp, &b, 1);
     } else {
-      // Button pictures are drawn by the suite's macro package, which this build
-      // does not call.
       WpFreeValueList(wp, *value, true);
       *value = nullptr;
       return WP_FLD_ERR_CANNOT;

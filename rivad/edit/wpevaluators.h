@@ -39,6 +39,12 @@ int EdEvalHtmlTagField(WPX* wp, int fieldStart, EdBead*** value);
 void wpUpdateFootnoteBodyNumber(WPX* wp, int footnoteField);
 // A text bead of text; "-dtext" shows it in "Zapf Dingbats", "-stext" in "Symbol".
 EdTextBead* WpMakeSpecialText(WPX* wp, const char* option, const char* text);
+// The picture of a "-textButton": the macro "WP_CREATE_BUTTON$" draws the label
+// into a new temporary file whose path goes to fileName (1026 bytes); 0 or a code.
+int EdEvalMacroFieldButtonFile(WPX* wp, int fieldStart, const char* label, char* fileName);
+// A new graphics object holding the file's bytes (the file is deleted) and a
+// picture bead that shows it.
+EdBead* EdEvalMacroFieldGraphics(WPX* wp, const char* fileName);
 // The material of a conditional field: its method after the keyword and the quoted
 // name (pattern), with its formatting; 0 or 19463.
 int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pattern);

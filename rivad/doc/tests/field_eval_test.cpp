@@ -3,7 +3,9 @@
 // times as GNU date writes them, and evaluated documents that stay legal and read
 // back to the same bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ctime>
@@ -27,6 +29,7 @@
 #include "wpnotice.h"
 #include "wpput.h"
 #include "wputils.h"
+#include "wpnames.h"
 #include "wpvars.h"
 
 namespace {
@@ -48,6 +51,9 @@ std::string field(const std::string& method, const std::string& value = "old") {
 const std::string kSection = "<section pageWidth:12240 pageHeight:15840>\n";
 const std::string kVars = "<start_vars>\n<end_vars>\n";
 
+int gButtonFileMode = 0;
+std::string gButtonFile;
+
 // The macros of the macro-text fields, answered natively.
 int interpreter(WPX*, const char* name, const KelData* args, int count, KelData* result) {
   const std::string n = name;
@@ -55,6 +61,22 @@ int interpreter(WPX*, const char* name, const KelData* args, int count, KelData*
   else if (n == "Word") *result = KvMakeStrData(5, "hello");
   else if (n == "Empty") *result = KvMakeStrData(0, "");
   else if (n == "Num") *result = KvMakeIntData(3);
+  else if (n == "WP_CREATE_BUTTON$" && count == 7) {
+    // Draws "label width italic" into the file the field made, noting its mode.
+    const char* path = KvStrPtrFromDataPtr(args[0]);
+    struct stat st {};
+    gButtonFileMode = stat(path, &st) == 0 ? int(st.st_mode & 0777) : -1;
+    gButtonFile = path;
+    KelData attrs = args[5];
+    const std::string picture = std::string(KvStrPtrFromDataPtr(args[1])) + " " +
+                                std::to_string(KvIntFromDataPtr(args[6])) + " " +
+                                std::to_string(KvIntFromArray(attrs, 10)) +
+                                (KvIntFromArray(attrs, 1) ? " italic" : "");
+    FILE* out = std::fopen(path, "wb");
+    std::fputs(picture.c_str(), out);
+    std::fclose(out);
+    *result = KvMakeIntData(1);
+  }
   else if (n == "WP_CREATE_TOC@" || n == "WP_CREATE_INDEX@" || n == "Beads") {
     // Beads in their macro-array form: a bold text, a paragraph, a nested page
     // number field for the contents, and an element naming no bead class.
@@ -288,6 +310,38 @@ TEST_F(FieldEvalTest, MacrosMakeContentTablesAndTags) {
   wp->htmlMode = 0;
   EdEvaluateField(wp, fields()[6]);
   EXPECT_EQ(value(fields()[6]), "");
+}
+
+TEST_F(FieldEvalTest, TextButtonsBecomePicturesOfNewObjects) {
+  expectValues(
+      {
+          {"macro run -textButton Go -buttonWidth 300", "#4"},
+          {"macro run -textButton Big -textStyle Big", "#4"},
+          {"macro run -textButton Go -buttonWidth", err(19474)},
+          {"macro run -textButton Go -textStyle", err(19472)},
+      },
+      "<style \"Normal\">\n<style \"Big\" italic size:20>\n",
+      // A document may already hold the name the counter gives next.
+      [&] { WpCreateNewObjectBead(wp, "object1", 200, 1, 4, "keep"); });
+  auto object = [&](const char* name) {
+    const int o = WpObjectBeadFromMbName(wp, name);
+    EXPECT_GT(o, 0) << name;
+    auto* b = WpBead<EdObjectBead>(wp, o);
+    return std::to_string(b->docType) + " " + std::to_string(b->appType) + " " +
+           std::string(reinterpret_cast<const char*>(EdBeadData(b)), b->dataLen);
+  };
+  EXPECT_EQ(object("object1"), "200 1 keep");
+  EXPECT_EQ(object("object2"), "201 2 Go 300 14");
+  EXPECT_EQ(object("object3"), "201 2 Big 0 20 italic");
+  EXPECT_EQ(gButtonFileMode, 0600);
+  struct stat st {};
+  EXPECT_NE(stat(gButtonFile.c_str(), &st), 0) << "the button's file is left behind";
+  const int split = EdSearchForFieldSplit(wp, fields()[0]);
+  ASSERT_EQ(WpClassOf(wp, split + 1), ED_BITMAP);
+  const auto* picture = WpBead<EdBitmapBead>(wp, split + 1);
+  EXPECT_TRUE(picture->bitmapFlags2 & ED_BM2_PROPORTIONAL);
+  EXPECT_EQ(picture->xScale, 1.0);
+  EXPECT_STREQ(picture->name, "object2");
 }
 
 TEST_F(FieldEvalTest, ArrayRowsShareTheWidthDownToAThousandMils) {
