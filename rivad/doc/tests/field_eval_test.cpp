@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <ctime>
 #include <string>
@@ -55,9 +56,15 @@ int gButtonFileMode = 0;
 std::string gButtonFile;
 
 // The macros of the macro-text fields, answered natively.
-int interpreter(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+int interpreter(WPX* wp, const char* name, const KelData* args, int count, KelData* result) {
   const std::string n = name;
   if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
+  else if (n == "Vanish") {
+    // Deletes the field that called it (its index is the last argument).
+    const int f = KvIntFromDataPtr(args[count - 1]);
+    edDeleteSomeBeads(wp, f, EdSearchForFieldEnd(wp, f) - f + 1);
+    *result = KvMakeStrData(1, "x");
+  }
   else if (n == "Word") *result = KvMakeStrData(5, "hello");
   else if (n == "Empty") *result = KvMakeStrData(0, "");
   else if (n == "Num") *result = KvMakeIntData(3);
@@ -366,6 +373,33 @@ TEST_F(FieldEvalTest, ArrayRowsShareTheWidthDownToAThousandMils) {
   KvFreeData(word);
 }
 
+TEST_F(FieldEvalTest, AFieldItsMacroDeletesIsReported) {
+  load(doc("<text \"a\">\n" + field("macro_string Vanish") + "<text \"b\">\n<para \"Normal\">\n" + kSection));
+  const int f = fields()[0];
+  EXPECT_EQ(EdEvaluateField(wp, f), 0);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes, std::vector<std::string>{"Field evaluation deleted field"});
+  EXPECT_EQ(flow(), "aPbPS");
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(FieldEvalTest, ADocumentFormValueIsPastedInPlaceOfTheOldOne) {
+  load(doc(field("glossary G", "old") + kSection));
+  const int f = fields()[0];
+  std::vector<EdBead*> beads{nullptr, edCopyBead(wp, wp->beads[1])};
+  for (int cls : {ED_STYLE_START, ED_STYLE_END, ED_FLOW_START}) beads.push_back(EDBeadAlloc(wp, cls));
+  beads.push_back(EDBeadAllocMbText(wp, "new"));
+  beads.push_back(EDBeadAllocMbText(wp, " value"));
+  beads.push_back(EDBeadAlloc(wp, ED_FLOW_END));
+  beads.push_back(edCopyBead(wp, wp->beads[wp->numBeads - 1]));
+  beads.push_back(nullptr);
+  auto** list = static_cast<EdBead**>(TaskAlloc(wp->task, beads.size() * sizeof(EdBead*)));
+  std::copy(beads.begin(), beads.end(), list);
+  WpPasteFieldValue(wp, f, list);
+  TaskFree(wp->task, list);
+  EXPECT_EQ(value(fields()[0]), "new| value");
+  EXPECT_EQ(problems(), "");
+}
+
 TEST_F(FieldEvalTest, SeriesFieldsShowTheirNumbers) {
   const std::string zeros = " 0 0 0 0 0 0 0 0 0";
   expectValues(
@@ -560,6 +594,47 @@ TEST_F(FieldEvalTest, ARowWiderThanItsColumnShrinks) {
   EXPECT_EQ(WpFieldShrinkRow(wp, list, 0, 9000, false), 3);
   EXPECT_EQ(static_cast<EdCellEndBead*>(list[1])->attrs->width, 1027);
   WpFreeValueList(wp, list, true);
+}
+
+TEST_F(FieldEvalTest, TableEditsBetweenTheKeptAndOldValueGoOntoTheNewOne) {
+  load(doc(""));
+  // A row of two cells, each holding a text and a paragraph mark.
+  auto row = [&](int32_t firstWidth, bool bold) {
+    std::vector<EdBead*> beads{EDBeadAlloc(wp, ED_ROW_START)};
+    for (int c = 0; c < 2; ++c) {
+      auto* t = EDBeadAllocMbText(wp, "x");
+      if (bold && c == 1) {
+        auto* rec = reinterpret_cast<WpTextRec*>(EdCopyPooledAttrsReally(wp, &t->attrs->h));
+        EdFreePooledAttrs(wp, &t->attrs->h);
+        rec->text.v.textFlags |= WP_TF_BOLD;
+        rec->text.textMask |= WP_TM_BOLD;
+        t->attrs = EdAddPooled(wp, rec);
+      }
+      beads.push_back(t);
+      beads.push_back(EDBeadAlloc(wp, ED_PARAGRAPH));
+      auto* cell = static_cast<EdCellEndBead*>(EDBeadAlloc(wp, ED_CELL_END));
+      auto* rec = reinterpret_cast<WpCellRec*>(EdCopyPooledAttrsReally(wp, &cell->attrs->h));
+      EdFreePooledAttrs(wp, &cell->attrs->h);
+      rec->width = c == 0 ? firstWidth : 1000;
+      cell->attrs = EdAddPooled(wp, rec);
+      if (c == 1) cell->cellFlags |= ED_CELL_LASTINROW;
+      beads.push_back(cell);
+    }
+    return WpValueList(wp, beads.data(), int(beads.size()));
+  };
+  EdBead** kept = row(1000, false);
+  EdBead** old = row(1500, true);
+  EdBead** made = row(1000, false);
+  EXPECT_EQ(WpRestoreFieldAttrs(wp, kept, old, made), 1);
+  EXPECT_EQ(static_cast<EdCellEndBead*>(made[3])->attrs->width, 1500);
+  EXPECT_EQ(static_cast<EdCellEndBead*>(made[6])->attrs->width, 1000);
+  EXPECT_TRUE(static_cast<EdTextBead*>(made[4])->attrs->text.v.textFlags & WP_TF_BOLD);
+  EXPECT_FALSE(static_cast<EdTextBead*>(made[1])->attrs->text.v.textFlags & WP_TF_BOLD);
+  // Nothing differs the second time; a value without rows changes nothing.
+  EXPECT_EQ(WpRestoreFieldAttrs(wp, kept, old, made), 0);
+  EdBead** plain = WpValueList(wp, nullptr, 0);
+  EXPECT_EQ(WpRestoreFieldAttrs(wp, kept, old, plain), 0);
+  for (EdBead** l : {kept, old, made, plain}) WpFreeValueList(wp, l, true);
 }
 
 }  // namespace
