@@ -482,6 +482,36 @@ TEST_F(FieldEvalTest, EvaluatedFieldsWriteAndReadBackTheSame) {
   EXPECT_EQ(writtenTwice(), first);
 }
 
+// A text button is left out: each evaluation draws its picture into a new object.
+TEST_F(FieldEvalTest, EveryKindWritesAndReadsBackTheSame) {
+  const char* methods[] = {
+      "xref_source s", "date 3", "time 2", "series S -set 4", "footnote -text *", "glossary G", "xref s",
+      "index entry", "make_index", "make_TOC", "merge n", "macro m -text t",
+      "hyper_target t -text here", "-", "page_number", "page_count", "if_var \"v\" yes", "if_macro \"Yes\" so",
+      "macro_string Word", "macro_beads Beads", "var_string v", "var_string list", "html_tag -text <i>",
+      "nonsense", "-noEval date", "date -emptyValue"};
+  std::string flow;
+  for (const char* m : methods) flow += field(m, "src");
+  load(doc(flow + kSection,
+           "<style \"Normal\">\n<series \"S\" 3 0 0 0 0 0 0 0 0 0>\n<start_glossary \"G\">\n<text \"g\">\n"
+           "<end_glossary>\n",
+           kVars));
+  setVar("v", KvMakeIntData(3));
+  setVar("list", KvAddArrayToArray(KvAddStrToArray(KvMakeArray(2), 0, "one"),
+                                   1, KvAddStrToArray(KvAddStrToArray(KvMakeArray(2), 0, "a"), 1, "b")));
+  wp->htmlMode = 1;
+  wp->viewHtmlTags = true;
+  evaluateAll();
+  ASSERT_EQ(problems(), "");
+  const std::string first = writtenTwice();
+  load(first);
+  wp->htmlMode = 1;
+  wp->viewHtmlTags = true;
+  evaluateAll();
+  EXPECT_EQ(problems(), "");
+  EXPECT_EQ(writtenTwice(), first);
+}
+
 TEST_F(FieldEvalTest, SpecialTextsTakeTheirFaceAndFootnoteMarksAreRaised) {
   load(doc("<text \"a\">\n" + field("footnote -dtext \x34") + field("macro m -stext b") + kSection));
   evaluateAll();
