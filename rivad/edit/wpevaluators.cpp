@@ -483,8 +483,9 @@ int EdEvalIfVarField(WPX* wp, int f, EdBead*** value) {
 
 namespace {
 
-// The field's "-pass" values: none, one wide string, or an array of them.
-KelData macroFieldParms(WPX* wp, int f) {
+}  // namespace
+
+KelData wpMacroFieldParms(WPX* wp, int f) {
   std::vector<const char*> pass;
   for (int k = 1; k + 1 < numArgs(wp, f); ++k)
     if (is(arg(wp, f, k), "-pass")) pass.push_back(arg(wp, f, ++k));
@@ -494,6 +495,8 @@ KelData macroFieldParms(WPX* wp, int f) {
   for (size_t i = 0; i < pass.size(); ++i) array = KvAddWideStrToArray(array, int(i), pass[i]);
   return array;
 }
+
+namespace {
 
 // Calls the macro named by argument 1 with the field's parameters and its index,
 // after the host's security test; 0 with the result, or the status, with the
@@ -505,7 +508,7 @@ int callFieldMacro(WPX* wp, int f, KelData* result) {
   if (!WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(name)) return WP_FLD_ERR_FORBIDDEN;
   KelData args[2];
   int count = 0;
-  if (KelData parms = macroFieldParms(wp, f)) args[count++] = parms;
+  if (KelData parms = wpMacroFieldParms(wp, f)) args[count++] = parms;
   args[count++] = KvMakeIntData(f);
   const int status = WpCallFieldMacro(wp, name, args, count, result);
   for (int i = 0; i < count; ++i) KvFreeData(args[i]);

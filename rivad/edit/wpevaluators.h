@@ -55,6 +55,8 @@ int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pat
 // macro runs and a field that names one fails with 19463. The caller frees the
 // result.
 extern int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
+// The field's "-pass" values: none, one wide string, or an array of them in order.
+KelData wpMacroFieldParms(WPX* wp, int fieldStart);
 // Calls the macro through the hook: 0 with the result in *result, or the status
 // (19463 without a hook) with a failure's message and context put into errorText
 // and errorContext. The caller frees the result.

@@ -30,6 +30,7 @@
 #include "wpnotice.h"
 #include "wpput.h"
 #include "wputils.h"
+#include "wpmacrofield.h"
 #include "wpnames.h"
 #include "wpvars.h"
 
@@ -52,6 +53,7 @@ std::string field(const std::string& method, const std::string& value = "old") {
 const std::string kSection = "<section pageWidth:12240 pageHeight:15840>\n";
 const std::string kVars = "<start_vars>\n<end_vars>\n";
 
+std::string gClicks;
 int gButtonFileMode = 0;
 std::string gButtonFile;
 
@@ -59,7 +61,11 @@ std::string gButtonFile;
 int interpreter(WPX* wp, const char* name, const KelData* args, int count, KelData* result) {
   const std::string n = name;
   if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
-  else if (n == "Vanish") {
+  else if (n == "Go") {
+    // A click: the parameters, then the field's index.
+    gClicks += std::to_string(count) + ":" + KvStrPtrFromDataPtr(args[0]) + ";";
+    *result = KvMakeIntData(0);
+  } else if (n == "Vanish") {
     // Deletes the field that called it (its index is the last argument).
     const int f = KvIntFromDataPtr(args[count - 1]);
     edDeleteSomeBeads(wp, f, EdSearchForFieldEnd(wp, f) - f + 1);
@@ -397,6 +403,19 @@ TEST_F(FieldEvalTest, ADocumentFormValueIsPastedInPlaceOfTheOldOne) {
   WpPasteFieldValue(wp, f, list);
   TaskFree(wp->task, list);
   EXPECT_EQ(value(fields()[0]), "new| value");
+  EXPECT_EQ(problems(), "");
+}
+
+TEST_F(FieldEvalTest, ClickingAMacroFieldRunsItsMacroWhenAllowed) {
+  load(doc(field("macro Go -text t -pass p1") + field("macro Bad -text t") + field("macro Broken -text t") +
+           field("macro") + kSection));
+  evaluateAll();
+  gClicks.clear();
+  for (int f : fields()) WpMacroField(wp, f);
+  EXPECT_EQ(gClicks, "2:p1;");
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes,
+            (std::vector<std::string>{"Error 5\nwent wrong\nBroken", "Error 19461"}));
+  EXPECT_EQ(wp->errorText[0], 0);
   EXPECT_EQ(problems(), "");
 }
 
