@@ -681,12 +681,14 @@ void EdEvaluateFieldsInRange(WPX* wp, int first, int last, int parent) {
   WpAddNamedMark(wp, mark, last, 0);
   for (int i = first; i > 0 && i < markBead(wp, mark); ++i) {
     if (WpClassOf(wp, i) != ED_FIELD_START) continue;
+    // A copied field may not have been compiled yet: its kind comes from its method.
+    i = EdCompileField(wp, i);
     const EdFieldStartBead* fs = fieldAt(wp, i);
     const int k = fs->fieldType;
     bool skip = false;
     if (parent == 6) skip = (k == 1 || k == 2) && !(fs->fieldFlags & ED_FLD_OUTDATED);
     if (parent == 9) skip = k == 1 || k == 2 || k == 21 || k == 25;
-    if (!skip) i = EdEvaluateField(wp, i);
+    if (!skip) i = EdExecuteField(wp, i);
     if (i <= 0) break;
     i = EdGetMatchingMarker(wp, i);
   }

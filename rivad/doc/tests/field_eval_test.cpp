@@ -419,6 +419,16 @@ TEST_F(FieldEvalTest, ClickingAMacroFieldRunsItsMacroWhenAllowed) {
   EXPECT_EQ(problems(), "");
 }
 
+TEST_F(FieldEvalTest, AGlossaryKeepsTheDateItWasStoredWith) {
+  load(doc(field("glossary G") + kSection,
+           "<style \"Normal\">\n<start_glossary \"G\">\n" + field("date 3", "1 May 1999") + field("merge n", "m") +
+               "<end_glossary>\n"));
+  evaluateAll();
+  // The nested merge field is evaluated again; the date keeps its text.
+  EXPECT_EQ(flow(), "{glossary G:{date 3:1 May 1999}P{merge n:[Merge 'n']}P}PS");
+  EXPECT_EQ(problems(), "");
+}
+
 TEST_F(FieldEvalTest, SeriesFieldsShowTheirNumbers) {
   const std::string zeros = " 0 0 0 0 0 0 0 0 0";
   expectValues(
