@@ -520,8 +520,12 @@ int callFieldMacro(WPX* wp, int f, KelData* result) {
 int EdEvalIfMacroField(WPX* wp, int f, EdBead*** value) {
   KelData result;
   if (const int status = callFieldMacro(wp, f, &result)) return status;
-  const bool truth = result && KvBoolFromDataPtr(result);
-  KvFreeData(result);
+  // An answer that is not a truth value cannot be read as one: the macro language
+  // would stop the program over it.
+  const bool readable = !result || KvIsNumber(result);
+  const bool truth = result && readable && KvBoolFromDataPtr(result);
+  if (result) KvFreeData(result);
+  if (!readable) return WP_FLD_ERR_CANNOT;
   if (!truth) return nothing(wp, value);
   const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + arg(wp, f, 1) + "\"";
   return wpFieldGetMaterial(wp, f, value, pattern.c_str());
@@ -529,13 +533,42 @@ int EdEvalIfMacroField(WPX* wp, int f, EdBead*** value) {
 
 namespace {
 
-// The beads of a macro's array result, in order; elements that name no bead
-// class give none.
-EdBead** beadsOfResult(WPX* wp, KelData result) {
+// Whether beads a macro made may stand in a value: content classes only (the
+// document's own sections, names and flows may not), and every field whole, its
+// start, split and end in order.
+bool contentBeads(const std::vector<EdBead*>& beads) {
+  std::vector<bool> split;  // of each open field
+  for (const EdBead* b : beads) {
+    switch (b->beadClass) {
+      case ED_TEXT: case ED_PARAGRAPH: case ED_BITMAP: case ED_COLUMN_BREAK: case ED_PAGE_BREAK:
+      case ED_MARKER: case ED_CELL_END: case ED_ROW_START: case ED_SECTION: break;
+      case ED_FIELD_START: split.push_back(false); break;
+      case ED_FIELD_SPLIT:
+        if (split.empty() || split.back()) return false;
+        split.back() = true;
+        break;
+      case ED_FIELD_END:
+        if (split.empty() || !split.back()) return false;
+        split.pop_back();
+        break;
+      default: return false;
+    }
+  }
+  return split.empty();
+}
+
+// The beads of a macro's array result, in order (elements that name no bead class
+// give none); 19463 for beads that may not stand in a value.
+int beadsOfResult(WPX* wp, KelData result, EdBead*** value) {
   std::vector<EdBead*> beads;
   for (int i = 0; result && KvIsArray(result) && i < KvArraySize(result); ++i)
     if (EdBead* b = WpBeadFromKel(wp, KvArrayElement(result, i))) beads.push_back(b);
-  return WpValueList(wp, beads.data(), int(beads.size()));
+  if (!contentBeads(beads)) {
+    for (EdBead* b : beads) EdFreeBead(wp, b);
+    return WP_FLD_ERR_CANNOT;
+  }
+  *value = WpValueList(wp, beads.data(), int(beads.size()));
+  return 0;
 }
 
 // An index or contents table: the macro answers the table's beads.
@@ -546,9 +579,9 @@ int tableField(WPX* wp, int f, const char* macro, EdBead*** value) {
   KvFreeData(args[0]);
   KvFreeData(args[1]);
   if (status) return status;
-  *value = beadsOfResult(wp, result);
+  const int code = beadsOfResult(wp, result, value);
   KvFreeData(result);
-  return 0;
+  return code;
 }
 
 // Kinds 23 and 24: the macro's string as a text, or its array as beads; 19463
@@ -560,7 +593,7 @@ int macroValue(WPX* wp, int f, EdBead*** value, bool beads) {
   if (!result || !(beads ? KvIsArray(result) : KvIsString(result)))
     code = WP_FLD_ERR_CANNOT;
   else if (beads)
-    *value = beadsOfResult(wp, result);
+    code = beadsOfResult(wp, result, value);
   else if (const char* s = KvStrPtrFromDataPtr(result); *s)
     text(wp, s, value);
   else
@@ -589,6 +622,7 @@ int EdEvalMakeIndexField(WPX* wp, int f, EdBead*** value, const char* mark) {
 
 int EdEvalMakeTocField(WPX* wp, int f, EdBead*** value) {
   if (const int code = tableField(wp, f, "WP_CREATE_TOC@", value)) return code;
+  if (!*value) return 0;
   // The fields inside the table are evaluated later, in idle time.
   bool marked = false;
   for (int i = 0; (*value)[i]; ++i)

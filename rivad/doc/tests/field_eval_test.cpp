@@ -61,7 +61,13 @@ std::string gButtonFile;
 int interpreter(WPX* wp, const char* name, const KelData* args, int count, KelData* result) {
   const std::string n = name;
   if (n == "Yes" || n == "No") *result = KvMakeBoolData(n == "Yes");
-  else if (n == "Go") {
+  else if (n == "Structure" || n == "Partial") {
+    // An embedded object's bead, or a field without its split.
+    std::vector<int> classes = n == "Structure" ? std::vector<int>{ED_OBJECT} : std::vector<int>{ED_FIELD_START, ED_TEXT, ED_FIELD_END};
+    *result = KvMakeArray(0);
+    for (size_t i = 0; i < classes.size(); ++i)
+      *result = KvAddArrayToArray(*result, int(i), KvAddIntToArray(KvMakeArray(1), 0, classes[i]));
+  } else if (n == "Go") {
     // A click: the parameters, then the field's index.
     gClicks += std::to_string(count) + ":" + KvStrPtrFromDataPtr(args[0]) + ";";
     *result = KvMakeIntData(0);
@@ -273,6 +279,7 @@ TEST_F(FieldEvalTest, MacroTextFieldsCallTheirMacroWhenAllowed) {
   expectValues({
       {"if_macro \"Yes\" shown text", "shown text"},
       {"if_macro \"No\" shown text", ""},
+      {"if_macro \"Word\" shown text", err(19463)},
       {"macro_string Word", "hello"},
       {"macro_string Empty", ""},
       {"macro_string Num", err(19463)},
@@ -290,6 +297,8 @@ TEST_F(FieldEvalTest, MacrosMakeContentTablesAndTags) {
           {"macro_beads Beads", "b|P"},
           {"macro_beads Num", err(19463)},
           {"macro_beads Bad", err(19489)},
+          {"macro_beads Structure", err(19463)},
+          {"macro_beads Partial", err(19463)},
           {"make_TOC", "WP_CREATE_TOC@|P|{|page_number|:|}"},
           {"make_index", "WP_CREATE_INDEX@|P"},
           {"var_string list", "one|P|[|a|P|||b|P|||P|]"},
@@ -307,22 +316,22 @@ TEST_F(FieldEvalTest, MacrosMakeContentTablesAndTags) {
   std::vector<int> f = fields();
   EXPECT_TRUE(firstValueText(f[0])->attrs->text.v.textFlags & WP_TF_BOLD);
   // The contents' nested field waits for idle time; the index put the cursor after its field.
-  const int nested = EdSearchForFieldSplit(wp, f[3]) + 3;
+  const int nested = EdSearchForFieldSplit(wp, f[5]) + 3;
   ASSERT_EQ(WpClassOf(wp, nested), ED_FIELD_START);
   EXPECT_TRUE(WpBead<EdFieldStartBead>(wp, nested)->fieldFlags & ED_FLD_OUTDATED);
   EXPECT_TRUE(wp->fieldsNeedEval);
-  EXPECT_EQ(wp->selStart.bead, EdSearchForFieldEnd(wp, f[4]) + 1);
+  EXPECT_EQ(wp->selStart.bead, EdSearchForFieldEnd(wp, f[6]) + 1);
   // Three cells in 7500 mils (no layout rect): 2500 each, margins 100 and 10.
-  const int split = EdSearchForFieldSplit(wp, f[5]);
-  for (int i = split + 1; i < EdSearchForFieldEnd(wp, f[5]); ++i)
+  const int split = EdSearchForFieldSplit(wp, f[7]);
+  for (int i = split + 1; i < EdSearchForFieldEnd(wp, f[7]); ++i)
     if (WpClassOf(wp, i) == ED_CELL_END) {
       EXPECT_EQ(WpBead<EdCellEndBead>(wp, i)->attrs->width, 2500);
       EXPECT_EQ(WpBead<EdCellEndBead>(wp, i)->attrs->rightCellMargin, 10);
     }
   // Outside the HTML editor tags show nothing.
   wp->htmlMode = 0;
-  EdEvaluateField(wp, fields()[6]);
-  EXPECT_EQ(value(fields()[6]), "");
+  EdEvaluateField(wp, fields()[8]);
+  EXPECT_EQ(value(fields()[8]), "");
 }
 
 TEST_F(FieldEvalTest, TextButtonsBecomePicturesOfNewObjects) {
