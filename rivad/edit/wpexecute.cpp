@@ -500,6 +500,23 @@ EdBead** errorValue(WPX* wp, const char* message, WpTextAttrs* attrs, uint32_t* 
 
 int evalCounter = 0;
 
+// Whether the field's value holds a bead of the class.
+bool valueHolds(WPX* wp, int f, int cls) {
+  int split, end;
+  if (!valueBounds(wp, f, &split, &end)) return false;
+  for (int i = split + 1; i < end; ++i)
+    if (WpClassOf(wp, i) == cls) return true;
+  return false;
+}
+
+// Spreadsheet and query tables of links and insets keep the settings the user
+// gave their rows and cells, measured against the kept value.
+bool keepsTableSettings(WPX* wp, int f) {
+  const EdFieldStartBead* fs = fieldAt(wp, f);
+  const int app = fs->block[WP_INSET_APP_TYPE];
+  return (fs->fieldType == 6 || fs->fieldType == 7) && (app == 3 || app == 7) && fs->savedValue;
+}
+
 }  // namespace
 
 int WpReformatField(WPX* wp, int f, EdStyleBead* oldStyle) {
@@ -611,7 +628,8 @@ int EdExecuteField(WPX* wp, int f) {
           }
         }
         if (code == 0) {
-          oldValue = WpFieldValueToBeadArray(wp, f);
+          // The old value is wanted only for its frames and its tables' settings.
+          if (valueHolds(wp, f, ED_PARAGRAPH) || keepsTableSettings(wp, f)) oldValue = WpFieldValueToBeadArray(wp, f);
           if (shrinks(wp, f)) WpFieldShrinkTable(wp, f, value, paste);
         }
       }
@@ -631,7 +649,7 @@ int EdExecuteField(WPX* wp, int f) {
         EdEvaluateFieldsInRange(wp, split + 1, end - 1, kind);
       f = markBead(wp, mark);
     }
-    if (isFieldStart(wp, f) && restore) {
+    if (isFieldStart(wp, f) && restore && (flags || oldValue)) {
       // The user's edits captured before evaluation go onto the new value where
       // it sets nothing of its own, and the frame of the old value's paragraphs
       // onto the new ones; the value as made is kept to measure the next edits
@@ -642,10 +660,7 @@ int EdExecuteField(WPX* wp, int f) {
       if (edited && WpRestoreFrameAttrs(wp, oldValue, edited)) changed = true;
       // Spreadsheet and query tables keep the row, cell, text and paragraph
       // settings the user gave them.
-      const EdFieldStartBead* fs = fieldAt(wp, f);
-      const int app = fs->block[WP_INSET_APP_TYPE];
-      if (edited && (kind == 6 || kind == 7) && (app == 3 || app == 7) && fs->savedValue &&
-          WpRestoreFieldAttrs(wp, fs->savedValue, oldValue, edited))
+      if (edited && keepsTableSettings(wp, f) && WpRestoreFieldAttrs(wp, fieldAt(wp, f)->savedValue, oldValue, edited))
         changed = true;
       if (changed) {
         WpUndoStart(wp, "Preserve Edits");
