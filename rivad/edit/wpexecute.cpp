@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fmlookup.h"
 #include "kvtaskmem.h"
 #include "wpapp.h"
 #include "wpattrs.h"
@@ -30,7 +31,20 @@
 #include "xlt.h"
 
 const char* (*WpFieldMessageHook)(int code) = nullptr;
-int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame) = nullptr;
+namespace {
+
+// The width of the laid-out rect that holds the bead, 0 before it is laid out.
+int32_t layoutRectWidth(WPX* wp, int bead, bool* frame) {
+  *frame = false;
+  FmRect* r = wp->numPages > 0 ? FmRectFromLocation(wp, {bead, 0}) : nullptr;
+  if (!r) return 0;
+  *frame = FmRectKindOf(r) == FM_FRAME_RECT;
+  return r->width;
+}
+
+}  // namespace
+
+int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame) = layoutRectWidth;
 
 const char* WpFieldMessage(int code) {
   if (WpFieldMessageHook) return WpFieldMessageHook(code);
@@ -411,6 +425,8 @@ void WpFieldShrinkTable(WPX* wp, int f, EdBead** value, bool documentForm) {
       width = WpFieldRectWidthHook(wp, f, &force);
       first = false;
     }
+    // Before the field's place is laid out its column's width is not known.
+    if (width <= 0) return;
     i = WpFieldShrinkRow(wp, value, i, width, force);
   }
 }

@@ -87,8 +87,9 @@ void WpClearFieldAttrEdits(WPX* wp, int fieldStart);
 void WpPreserveSelectedFieldAttrEdits(WPX* wp);
 void WpClearSelectedFieldAttrEdits(WPX* wp);
 
-// The width of the layout rect holding a bead and whether it is a frame rect, as
-// the layout installs it; without it tables of values are not shrunk.
+// The width of the layout rect holding a bead (0 before it is laid out: tables of
+// values are then not shrunk) and whether it is a frame rect; the layout's by
+// default.
 extern int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame);
 // Shrinks the rows of the list's tables to the width of the field's rect.
 void WpFieldShrinkTable(WPX* wp, int fieldStart, EdBead** value, bool documentForm);
