@@ -12,6 +12,7 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpexecute.h"
+#include "wpinset.h"
 #include "wpfield.h"
 #include "wpfind.h"
 #include "wpfldstruct.h"
@@ -19,7 +20,7 @@
 #include "wpnames.h"
 #include "wpnotice.h"
 #include "wpnumber.h"
-#include "wpobjfile.h"
+#include "wpobject.h"
 #include "wpmarks.h"
 #include "wpnav.h"
 #include "wppara.h"
@@ -653,9 +654,7 @@ int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
     const char* s = KvStrPtrFromDataPtr(v);
     *s ? text(wp, s, value) : nothing(wp, value);
   } else if (KvIsArray(v)) {
-    bool frame = false;
-    int32_t width = WpFieldRectWidthHook ? WpFieldRectWidthHook(wp, wp->selStart.bead, &frame) : 0;
-    if (width <= 0) width = 7500;
+    const int32_t width = WpCursorRectWidth(wp);
     const int para = WpFindParaBeadOfPara(wp, f);
     const auto* templatePara = para ? WpBead<EdParagraphBead>(wp, para) : nullptr;
     WpBeadsFromKELArray(wp, v, width, templatePara, value);
@@ -686,6 +685,8 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
     case 3: return EdEvalNumberField;
     case 4: return WpEvalFootnoteField;
     case 5: return EdEvalFootnoteBodyField;
+    case 6: return EdEvalLinkFileField;
+    case 7: return EdEvalLocalInsetField;
     case 9: return EdEvalGlossaryField;
     case 10: return EdEvalXrefField;
     case 12: return EdEvalIndexField;

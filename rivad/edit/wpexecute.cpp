@@ -46,6 +46,12 @@ int32_t layoutRectWidth(WPX* wp, int bead, bool* frame) {
 
 int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame) = layoutRectWidth;
 
+int32_t WpCursorRectWidth(WPX* wp) {
+  bool frame = false;
+  const int32_t width = WpFieldRectWidthHook ? WpFieldRectWidthHook(wp, wp->selStart.bead, &frame) : 0;
+  return width > 0 ? width : 7500;
+}
+
 const char* WpFieldMessage(int code) {
   if (WpFieldMessageHook) return WpFieldMessageHook(code);
   static char text[32];

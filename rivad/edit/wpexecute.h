@@ -91,6 +91,9 @@ void WpClearSelectedFieldAttrEdits(WPX* wp);
 // values are then not shrunk) and whether it is a frame rect; the layout's by
 // default.
 extern int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame);
+// The width available at the cursor for content made from a macro array: its
+// rect's width, 7500 mils when it has none yet.
+int32_t WpCursorRectWidth(WPX* wp);
 // Shrinks the rows of the list's tables to the width of the field's rect.
 void WpFieldShrinkTable(WPX* wp, int fieldStart, EdBead** value, bool documentForm);
 // Shrinks the row starting at value[rowIndex] to width (mils); the index of its last

@@ -26,6 +26,7 @@
 #include "wpfield.h"
 #include "wpgloss.h"
 #include "wpkelbeads.h"
+#include "wpkeldata.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpput.h"
@@ -356,6 +357,8 @@ TEST_F(FieldEvalTest, TextButtonsBecomePicturesOfNewObjects) {
   EXPECT_EQ(object("object2"), "201 2 Go 300 14");
   EXPECT_EQ(object("object3"), "201 2 Big 0 20 italic");
   EXPECT_EQ(gButtonFileMode, 0600);
+  // The host's suffix of graphics files.
+  EXPECT_TRUE(gButtonFile.ends_with(".kg")) << gButtonFile;
   struct stat st {};
   EXPECT_NE(stat(gButtonFile.c_str(), &st), 0) << "the button's file is left behind";
   const int split = EdSearchForFieldSplit(wp, fields()[0]);
@@ -367,7 +370,7 @@ TEST_F(FieldEvalTest, TextButtonsBecomePicturesOfNewObjects) {
 }
 
 TEST_F(FieldEvalTest, ArrayRowsShareTheWidthDownToAThousandMils) {
-  load(doc(""));
+  load(doc(kSection));
   KelData row = KvAddStrToArray(KvAddStrToArray(KvAddStrToArray(KvMakeArray(3), 0, "a"), 1, "b"), 2, "c");
   KelData v = KvAddArrayToArray(KvMakeArray(1), 0, row);
   for (auto [width, cell] : {std::pair{6000, 2000}, {2000, 1000}}) {
@@ -378,7 +381,6 @@ TEST_F(FieldEvalTest, ArrayRowsShareTheWidthDownToAThousandMils) {
     EXPECT_FALSE(static_cast<EdCellEndBead*>(list[6])->cellFlags & ED_CELL_LASTINROW);
     WpFreeValueList(wp, list, true);
   }
-  KvFreeData(v);
   // A lone text gives one TEXT and no paragraph.
   KelData word = KvMakeStrData(4, "word");
   EdBead** list = nullptr;
@@ -386,6 +388,18 @@ TEST_F(FieldEvalTest, ArrayRowsShareTheWidthDownToAThousandMils) {
   EXPECT_EQ(list[0]->beadClass, ED_TEXT);
   WpFreeValueList(wp, list, true);
   KvFreeData(word);
+  // Pasted at the cursor of a document not laid out, a text and a row of three
+  // cells of the default width's third.
+  v = KvAddStrToArray(v, 1, "after");
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  WpPasteKELArray(wp, v);
+  KvFreeData(v);
+  EXPECT_EQ(flow().substr(0, 16), "[aP|bP|cP]afterP") << flow();
+  for (int i = wp->flowStart; i < wp->flowEnd; ++i)
+    if (WpClassOf(wp, i) == ED_CELL_END) {
+      EXPECT_EQ(WpBead<EdCellEndBead>(wp, i)->attrs->width, 2500);
+    }
+  EXPECT_EQ(problems(), "");
 }
 
 TEST_F(FieldEvalTest, AFieldItsMacroDeletesIsReported) {
