@@ -91,6 +91,14 @@ int evalTime(WPX* wp, int f, EdBead*** value, bool time) {
   return text(wp, WpFormatFieldTime(wp, t, WpDateFormatPattern(code)).c_str(), value);
 }
 
+// The variable the field's first argument names, its use by a field recorded;
+// the caller frees it.
+KelData fieldVar(WPX* wp, int f) {
+  const char* name = arg(wp, f, 1);
+  WpSetDocWVarField(wp, name, 1);
+  return WpGetDocWVar(wp, name);
+}
+
 // A document variable's truth: 1, 0, or -1 for a kind that cannot be shown.
 int varTruth(KelData v) {
   if (!v) return 0;
@@ -471,20 +479,14 @@ int wpFieldGetMaterial(WPX* wp, int f, EdBead*** value, const char* pattern) {
 
 int EdEvalIfVarField(WPX* wp, int f, EdBead*** value) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
-  const char* name = arg(wp, f, 1);
-  WpSetDocWVarField(wp, name, 1);
-  KelData v = WpGetDocWVar(wp, name);
+  KelData v = fieldVar(wp, f);
   const int truth = varTruth(v);
   WpFreeDocVar(wp, v);
   if (truth < 0) return WP_FLD_ERR_VAR_KIND;
   if (!truth) return nothing(wp, value);
-  const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + name + "\"";
+  const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + arg(wp, f, 1) + "\"";
   return wpFieldGetMaterial(wp, f, value, pattern.c_str());
 }
-
-namespace {
-
-}  // namespace
 
 KelData wpMacroFieldParms(WPX* wp, int f) {
   std::vector<const char*> pass;
@@ -637,9 +639,7 @@ int EdEvalMakeTocField(WPX* wp, int f, EdBead*** value) {
 
 int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
-  const char* name = arg(wp, f, 1);
-  WpSetDocWVarField(wp, name, 1);
-  KelData v = WpGetDocWVar(wp, name);
+  KelData v = fieldVar(wp, f);
   int code = 0;
   char t[64];
   if (!v) {
