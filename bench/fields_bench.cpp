@@ -1,5 +1,6 @@
 // Field evaluation on generated documents of 1,000 and 10,000 fields (dates,
-// variable texts and cross references to a source a few paragraphs back), every
+// variable texts, series numbers and cross references to a source a few
+// paragraphs back), every
 // field compiled and then evaluated once; and 10,000 date fields beside 10,000
 // strftime calls of the same patterns. Prints the times per field and the ratios
 // (targets: the 10,000-field document at most 1.5 times the 1,000-field one per
@@ -34,10 +35,11 @@ std::string document(int n, bool datesOnly) {
     if (datesOnly) {
       flow += fieldText("date " + std::to_string(i % 12 + 1));
     } else {
-      switch (i % 4) {
+      switch (i % 5) {
         case 0: flow += fieldText("xref_source s" + std::to_string(i / 40)); break;
         case 1: flow += fieldText("date " + std::to_string(i % 12 + 1)); break;
         case 2: flow += fieldText("var_string v"); break;
+        case 3: flow += fieldText("series S -level " + std::to_string(i % 3 + 1)); break;
         default: flow += fieldText("xref s" + std::to_string(i / 40)); break;
       }
     }
@@ -45,7 +47,7 @@ std::string document(int n, bool datesOnly) {
   }
   flow += "<para \"Normal\">\n<section pageWidth:12240 pageHeight:15840>\n";
   return "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\">\n"
-         "<end_styles>\n<start_flow>\n" + flow + "<end_flow>\n<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n";
+         "<series \"S\" 0 1 3 0 0 0 0 0 0 0 multiLevel sep1:\".\" sep2:\".\">\n<end_styles>\n<start_flow>\n" + flow + "<end_flow>\n<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n";
 }
 
 // Seconds per field of evaluating every field once, best of three reads.

@@ -1,6 +1,7 @@
 // Field insertion and evaluation.
 #include "wpfield.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -158,8 +159,13 @@ void WpEvalSelectedFields(WPX* wp) {
 
 void WpEvalAllFields(WPX* wp) {
   WpUndoStart(wp, "Field");
+  // Go on after the field's end; a field that went, or one without an end, is
+  // passed over where it stood, so that the walk never starts again.
   for (int i = 1; i < wp->numBeads; ++i)
-    if (WpClassOf(wp, i) == ED_FIELD_START) i = fieldEnd(wp, EdEvaluateField(wp, i));
+    if (WpClassOf(wp, i) == ED_FIELD_START) {
+      const int f = EdEvaluateField(wp, i);
+      i = std::max(i, f ? fieldEnd(wp, f) : 0);
+    }
   WpUndoEnd(wp, "Field");
 }
 

@@ -18,6 +18,7 @@
 #include "wpresolve.h"
 #include "wpselect.h"
 #include "wpundo.h"
+#include "wpvars.h"
 #include "xlt.h"
 
 namespace {
@@ -144,18 +145,10 @@ int WpSetGlossaryInfo(WPX* wp, const char* oldName, const char* newName, uint32_
 
 namespace {
 
-// Element i of a definition, when the definition has one of the kind.
-KelData element(KelData a, int i) {
-  return KvIsArray(a) && i < KvArraySize(a) ? KvArrayElement(a, i) : KelData(0);
-}
-int intAt(KelData a, int i) {
-  KelData e = element(a, i);
-  return e && KvIsNumber(e) ? KvIntFromDataPtr(e) : 0;
-}
-const char* textAt(KelData a, int i) {
-  KelData e = element(a, i);
-  return e && KvIsString(e) ? KvStrPtrFromDataPtr(e) : "";
-}
+// Elements of a definition, when the definition has one of the kind.
+KelData element(KelData a, int i) { return WpKelElement(a, i); }
+int intAt(KelData a, int i) { return WpKelIntAt(a, i); }
+const char* textAt(KelData a, int i) { return WpKelTextAt(a, i); }
 
 int findSeries(WPX* wp, const char* name, int from) {
   int end = styleEnd(wp);
@@ -214,6 +207,8 @@ void WpDefineSeries(WPX* wp, KelData def) {
     edInsertBead(wp, styleEnd(wp), s);
   EdExecuteSeries(wp, key.c_str());
 }
+
+int WpFindSeries(WPX* wp, const char* name) { return findSeries(wp, name, 1); }
 
 void WpDeleteSeries(WPX* wp, const char* name) {
   for (int i = findSeries(wp, name, 1); i; i = findSeries(wp, name, i)) edDeleteBead(wp, i);

@@ -21,6 +21,8 @@ bool WpNameIsFootnoteBarGlossary(WPX* wp, const char* name);
 // 4 ten separators, 5 leader, 6 trailer, 7 ten level leaders, 8 ten level trailers.
 void WpDefineSeries(WPX* wp, KelData definition);
 void WpDeleteSeries(WPX* wp, const char* name);
+// The first SERIES bead of the name in the style section, or 0.
+int WpFindSeries(WPX* wp, const char* name);
 void EdExecuteSeries(WPX* wp, const char* name);
 void EdExecuteSeriesFlow(WPX* wp, const char* name, int index, bool reset);
 int EdExecuteSeriesFlowPrevValue(WPX* wp, const char* name, int index, bool requireSet,

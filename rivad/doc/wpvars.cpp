@@ -12,6 +12,20 @@
 #include "wpput.h"
 #include "wpundo.h"
 
+KelData WpKelElement(KelData a, int i) {
+  if (!a || !KvIsArray(a) || i < 0 || i >= KvArraySize(a)) return KV_NULL;
+  KelData e = KvArrayElement(a, i);
+  return KvIsNullWord(e) ? KV_NULL : e;
+}
+int WpKelIntAt(KelData a, int i) {
+  KelData e = WpKelElement(a, i);
+  return e && KvIsNumber(e) ? KvIntFromDataPtr(e) : 0;
+}
+const char* WpKelTextAt(KelData a, int i) {
+  KelData e = WpKelElement(a, i);
+  return e && KvIsString(e) ? KvStrPtrFromDataPtr(e) : "";
+}
+
 namespace {
 
 // Where a new bead of the variables' section goes: before the bead of the class,

@@ -7,6 +7,13 @@
 #include "kvvalue.h"
 #include "wpdoc.h"
 
+// Element i of a macro array when it has one that is not null, else none; the
+// element as a number (0 when missing or not a number) and as a text ("" when
+// missing or not a text).
+KelData WpKelElement(KelData array, int i);
+int WpKelIntAt(KelData array, int i);
+const char* WpKelTextAt(KelData array, int i);
+
 // Creates or replaces the variable; the value stays the caller's.
 void WpSetDocVar(WPX* wp, const char* name, KelData value);
 void WpSetDocWVarField(WPX* wp, const char* name, uint32_t watch);

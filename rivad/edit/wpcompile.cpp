@@ -283,6 +283,8 @@ void generalOptions(WPX* wp, EdFieldStartBead* f) {
       {"-saveEval", ED_FLD_SAVE_EVAL}, {"-noEval", ED_FLD_NO_EVAL},    {"-emptyValue", ED_FLD_EMPTY_VALUE}};
   Args a{f};
   for (int k = 0; k < a.count(); ++k) {
+    // Every option starts with a dash: the other arguments are passed over at once.
+    if (!a[k] || a[k][0] != '-') continue;
     for (const auto& o : kFlags)
       if (is(a[k], o.option)) f->fieldFlags |= o.bit;
     if (is(a[k], "-preserveVal")) f->word2 |= ED_FLD_PRESERVE_VAL;

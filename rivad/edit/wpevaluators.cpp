@@ -9,18 +9,26 @@
 #include <vector>
 
 #include "kvvalue.h"
+#include "wpapp.h"
 #include "wpbead.h"
 #include "wpexecute.h"
 #include "wpinset.h"
 #include "wpfield.h"
 #include "wpfind.h"
 #include "wpfldstruct.h"
+#include "wpkelbeads.h"
 #include "wpnames.h"
 #include "wpnotice.h"
+#include "wpnumber.h"
+#include "wpobject.h"
+#include "wpmarks.h"
 #include "wpnav.h"
+#include "wppara.h"
 #include "wpput.h"
+#include "wpstyle.h"
 #include "wputils.h"
 #include "wpvars.h"
+#include "ofruntime.h"
 #include "xlt.h"
 
 std::time_t (*WpFieldClockHook)() = nullptr;
@@ -83,6 +91,14 @@ int evalTime(WPX* wp, int f, EdBead*** value, bool time) {
   return text(wp, WpFormatFieldTime(wp, t, WpDateFormatPattern(code)).c_str(), value);
 }
 
+// The variable the field's first argument names, its use by a field recorded;
+// the caller frees it.
+KelData fieldVar(WPX* wp, int f) {
+  const char* name = arg(wp, f, 1);
+  WpSetDocWVarField(wp, name, 1);
+  return WpGetDocWVar(wp, name);
+}
+
 // A document variable's truth: 1, 0, or -1 for a kind that cannot be shown.
 int varTruth(KelData v) {
   if (!v) return 0;
@@ -94,6 +110,22 @@ int varTruth(KelData v) {
 }
 
 }  // namespace
+
+int WpCallFieldMacro(WPX* wp, const char* name, const KelData* args, int count, KelData* result) {
+  *result = KV_NULL;
+  if (!WpFieldMacroHook) return WP_FLD_ERR_CANNOT;
+  const int status = WpFieldMacroHook(wp, name, args, count, result);
+  if (status == 0) return 0;
+  if (*result && KvIsArray(*result)) {
+    if (KvArraySize(*result) > 0 && KvIsString(KvArrayElement(*result, 0)))
+      WpSetErrorBuffer(wp->errorText, KvStrPtrFromArray(*result, 0));
+    if (KvArraySize(*result) > 1 && KvIsString(KvArrayElement(*result, 1)))
+      WpSetErrorBuffer(wp->errorContext, KvStrPtrFromArray(*result, 1));
+  }
+  KvFreeData(*result);
+  *result = KV_NULL;
+  return status;
+}
 
 // ---------------------------------------------------------------------------
 // Dates and times.
@@ -188,9 +220,7 @@ int WpEvalFootnoteField(WPX* wp, int f, EdBead*** value) {
   if (const int code = specialTextOption(wp, f, 1, &special)) return code;
   if (!special) {
     if (!fieldAt(wp, f)->seriesName[0]) return WP_FLD_ERR_VALUE;
-    WpFieldEvaluator number = WpEvaluatorOfKind(3);
-    if (!number) return WP_FLD_ERR_VALUE;
-    if (const int code = number(wp, f, value)) return code;
+    if (const int code = EdEvalNumberField(wp, f, value)) return code;
   } else {
     one(wp, special, value);
   }
@@ -281,6 +311,69 @@ int EdEvalMergeField(WPX* wp, int f, EdBead*** value) {
   return text(wp, t.c_str(), value);
 }
 
+int EdEvalMacroFieldButtonFile(WPX* wp, int f, const char* label, char* fileName) {
+  fileName[0] = 0;
+  WpTextAttrs attrs{};
+  if (const int top = EdFindStyleByName(wp, WpGetTopStyleName(wp)))
+    attrs = WpBead<EdStyleBead>(wp, top)->attrs->text.v;
+  attrs.textFlags |= WP_TF_BOLD;
+  attrs.size = 14;
+  uint32_t flags = WP_TM_BOLD | WP_TM_SIZE;
+  int width = 0;
+  for (int k = 2; k < numArgs(wp, f); ++k) {
+    const char* o = arg(wp, f, k);
+    const char* v = arg(wp, f, k + 1);
+    if (is(o, "-textStyle")) {
+      if (!v) return WP_FLD_ERR_OPTION;
+      if (const int s = EdFindStyleByName(wp, v)) {
+        attrs = WpBead<EdStyleBead>(wp, s)->attrs->text.v;
+        flags = WP_TM_ALL;
+      }
+    } else if (is(o, "-buttonWidth")) {
+      if (!v) return WP_FLD_ERR_VALUE;
+      width = std::atoi(v);
+    }
+  }
+  // The host makes the file exclusively and readable by its owner only.
+  char pattern[64];
+  std::snprintf(pattern, sizeof pattern, "kv%%%%%%%%%%%%.%s", WpSfxFromAppType(wp, 2));
+  if (!KvTempFileService || !KvTempFile(pattern, fileName)) return WP_FLD_ERR_CANNOT;
+  KelData args[7] = {KvMakeStrData(int(std::strlen(fileName)), fileName),
+                     KvMakeWideStrData(int(std::strlen(label)), label),
+                     KvMakeIntData(0),
+                     KvMakeIntData(0),
+                     KvMakeIntData(0),
+                     WpBeadForKelTattrsLocal(wp, &attrs, flags),
+                     KvMakeIntData(width)};
+  KelData result;
+  const int status = WpCallFieldMacro(wp, "WP_CREATE_BUTTON$", args, 7, &result);
+  for (KelData a : args) KvFreeData(a);
+  if (result) KvFreeData(result);
+  if (status) {
+    KvDeleteTempfile(fileName);
+    fileName[0] = 0;
+  }
+  return status;
+}
+
+EdBead* EdEvalMacroFieldGraphics(WPX* wp, const char* fileName) {
+  // A new name: one already in use would give the picture another object's data.
+  char name[1026];
+  do WpGenerateNewObjectName(wp, name, sizeof name);
+  while (WpObjectBeadFromMbName(wp, name));
+  const int object = WpCreateNewObjectBead(wp, name, 201, 2, 0, nullptr);
+  WpSnapshotObject(wp, object, fileName);
+  // The picture's bytes are in the object now.
+  KvDeleteTempfile(fileName);
+  auto* b = static_cast<EdBitmapBead*>(EDBeadAlloc(wp, ED_BITMAP));
+  b->name = WpLinkName(wp, name);
+  b->appId = 2;
+  b->bitmapFlags2 |= ED_BM2_PROPORTIONAL;
+  b->bitmapFlags = uint8_t((b->bitmapFlags & ~(7u << ED_BM_CLIP_SHIFT)) | (1u << ED_BM_CLIP_SHIFT));
+  b->xScale = b->yScale = 1.0;
+  return b;
+}
+
 int EdEvalMacroField(WPX* wp, int f, EdBead*** value) {
   bool shown = false;
   *value = nullptr;
@@ -307,9 +400,16 @@ int EdEvalMacroField(WPX* wp, int f, EdBead*** value) {
       if (!*t) continue;
       EdBead* b = WpMakeSpecialText(wp, o, t);
       made = WpValueList(wp, &b, 1);
+    } else if (is(o, "-textButton")) {
+      char file[1026];
+      if (const int code = EdEvalMacroFieldButtonFile(wp, f, t, file)) {
+        WpFreeValueList(wp, *value, true);
+        *value = nullptr;
+        return code;
+      }
+      EdBead* b = EdEvalMacroFieldGraphics(wp, file);
+      made = WpValueList(wp, &b, 1);
     } else {
-      // Button pictures are drawn by the suite's macro package, which this build
-      // does not call.
       WpFreeValueList(wp, *value, true);
       *value = nullptr;
       return WP_FLD_ERR_CANNOT;
@@ -379,21 +479,16 @@ int wpFieldGetMaterial(WPX* wp, int f, EdBead*** value, const char* pattern) {
 
 int EdEvalIfVarField(WPX* wp, int f, EdBead*** value) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
-  const char* name = arg(wp, f, 1);
-  WpSetDocWVarField(wp, name, 1);
-  KelData v = WpGetDocWVar(wp, name);
+  KelData v = fieldVar(wp, f);
   const int truth = varTruth(v);
   WpFreeDocVar(wp, v);
   if (truth < 0) return WP_FLD_ERR_VAR_KIND;
   if (!truth) return nothing(wp, value);
-  const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + name + "\"";
+  const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + arg(wp, f, 1) + "\"";
   return wpFieldGetMaterial(wp, f, value, pattern.c_str());
 }
 
-namespace {
-
-// The field's "-pass" values: none, one wide string, or an array of them.
-KelData macroFieldParms(WPX* wp, int f) {
+KelData wpMacroFieldParms(WPX* wp, int f) {
   std::vector<const char*> pass;
   for (int k = 1; k + 1 < numArgs(wp, f); ++k)
     if (is(arg(wp, f, k), "-pass")) pass.push_back(arg(wp, f, ++k));
@@ -404,6 +499,8 @@ KelData macroFieldParms(WPX* wp, int f) {
   return array;
 }
 
+namespace {
+
 // Calls the macro named by argument 1 with the field's parameters and its index,
 // after the host's security test; 0 with the result, or the status, with the
 // failure's texts in errorText and errorContext.
@@ -412,23 +509,12 @@ int callFieldMacro(WPX* wp, int f, KelData* result) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
   const char* name = arg(wp, f, 1);
   if (!WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(name)) return WP_FLD_ERR_FORBIDDEN;
-  if (!WpFieldMacroHook) return WP_FLD_ERR_CANNOT;
   KelData args[2];
   int count = 0;
-  if (KelData parms = macroFieldParms(wp, f)) args[count++] = parms;
+  if (KelData parms = wpMacroFieldParms(wp, f)) args[count++] = parms;
   args[count++] = KvMakeIntData(f);
-  const int status = WpFieldMacroHook(wp, name, args, count, result);
+  const int status = WpCallFieldMacro(wp, name, args, count, result);
   for (int i = 0; i < count; ++i) KvFreeData(args[i]);
-  if (status != 0 && *result && KvIsArray(*result)) {
-    if (KvArraySize(*result) > 0 && KvIsString(KvArrayElement(*result, 0)))
-      WpSetErrorBuffer(wp->errorText, KvStrPtrFromArray(*result, 0));
-    if (KvArraySize(*result) > 1 && KvIsString(KvArrayElement(*result, 1)))
-      WpSetErrorBuffer(wp->errorContext, KvStrPtrFromArray(*result, 1));
-  }
-  if (status != 0) {
-    KvFreeData(*result);
-    *result = KV_NULL;
-  }
   return status;
 }
 
@@ -437,19 +523,80 @@ int callFieldMacro(WPX* wp, int f, KelData* result) {
 int EdEvalIfMacroField(WPX* wp, int f, EdBead*** value) {
   KelData result;
   if (const int status = callFieldMacro(wp, f, &result)) return status;
-  const bool truth = result && KvBoolFromDataPtr(result);
-  KvFreeData(result);
+  // An answer that is not a truth value cannot be read as one: the macro language
+  // would stop the program over it.
+  const bool readable = !result || KvIsNumber(result);
+  const bool truth = result && readable && KvBoolFromDataPtr(result);
+  if (result) KvFreeData(result);
+  if (!readable) return WP_FLD_ERR_CANNOT;
   if (!truth) return nothing(wp, value);
   const std::string pattern = std::string(arg(wp, f, 0)) + " \"" + arg(wp, f, 1) + "\"";
   return wpFieldGetMaterial(wp, f, value, pattern.c_str());
 }
 
-int EdEvalKelStrField(WPX* wp, int f, EdBead*** value) {
+namespace {
+
+// Whether beads a macro made may stand in a value: content classes only (the
+// document's own sections, names and flows may not), and every field whole, its
+// start, split and end in order.
+bool contentBeads(const std::vector<EdBead*>& beads) {
+  std::vector<bool> split;  // of each open field
+  for (const EdBead* b : beads) {
+    switch (b->beadClass) {
+      case ED_TEXT: case ED_PARAGRAPH: case ED_BITMAP: case ED_COLUMN_BREAK: case ED_PAGE_BREAK:
+      case ED_MARKER: case ED_CELL_END: case ED_ROW_START: case ED_SECTION: break;
+      case ED_FIELD_START: split.push_back(false); break;
+      case ED_FIELD_SPLIT:
+        if (split.empty() || split.back()) return false;
+        split.back() = true;
+        break;
+      case ED_FIELD_END:
+        if (split.empty() || !split.back()) return false;
+        split.pop_back();
+        break;
+      default: return false;
+    }
+  }
+  return split.empty();
+}
+
+// The beads of a macro's array result, in order (elements that name no bead class
+// give none); 19463 for beads that may not stand in a value.
+int beadsOfResult(WPX* wp, KelData result, EdBead*** value) {
+  std::vector<EdBead*> beads;
+  for (int i = 0; result && KvIsArray(result) && i < KvArraySize(result); ++i)
+    if (EdBead* b = WpBeadFromKel(wp, KvArrayElement(result, i))) beads.push_back(b);
+  if (!contentBeads(beads)) {
+    for (EdBead* b : beads) EdFreeBead(wp, b);
+    return WP_FLD_ERR_CANNOT;
+  }
+  *value = WpValueList(wp, beads.data(), int(beads.size()));
+  return 0;
+}
+
+// An index or contents table: the macro answers the table's beads.
+int tableField(WPX* wp, int f, const char* macro, EdBead*** value) {
+  KelData args[2] = {KvMakeIntData(-1), KvMakeIntData(f)};
+  KelData result;
+  const int status = WpCallFieldMacro(wp, macro, args, 2, &result);
+  KvFreeData(args[0]);
+  KvFreeData(args[1]);
+  if (status) return status;
+  const int code = beadsOfResult(wp, result, value);
+  KvFreeData(result);
+  return code;
+}
+
+// Kinds 23 and 24: the macro's string as a text, or its array as beads; 19463
+// for a result of another kind.
+int macroValue(WPX* wp, int f, EdBead*** value, bool beads) {
   KelData result;
   if (const int status = callFieldMacro(wp, f, &result)) return status;
   int code = 0;
-  if (!result || !KvIsString(result))
+  if (!result || !(beads ? KvIsArray(result) : KvIsString(result)))
     code = WP_FLD_ERR_CANNOT;
+  else if (beads)
+    code = beadsOfResult(wp, result, value);
   else if (const char* s = KvStrPtrFromDataPtr(result); *s)
     text(wp, s, value);
   else
@@ -458,11 +605,41 @@ int EdEvalKelStrField(WPX* wp, int f, EdBead*** value) {
   return code;
 }
 
+}  // namespace
+
+int EdEvalKelStrField(WPX* wp, int f, EdBead*** value) { return macroValue(wp, f, value, false); }
+int EdEvalKelBeadsField(WPX* wp, int f, EdBead*** value) { return macroValue(wp, f, value, true); }
+
+int EdEvalMakeIndexField(WPX* wp, int f, EdBead*** value, const char* mark) {
+  if (const int code = tableField(wp, f, "WP_CREATE_INDEX@", value)) return code;
+  // The cursor goes after the field, found again through its mark.
+  if (WpNamedMark* m = WpGetNamedMark(wp, mark); m && WpClassOf(wp, m->loc.bead) == ED_FIELD_START) {
+    const int end = EdSearchForFieldEnd(wp, m->loc.bead);
+    if (end > 0 && end + 1 < wp->numBeads) {
+      wp->selStart = wp->selEnd = {end + 1, 0};
+      WpLegalizeCursor(wp);
+    }
+  }
+  return 0;
+}
+
+int EdEvalMakeTocField(WPX* wp, int f, EdBead*** value) {
+  if (const int code = tableField(wp, f, "WP_CREATE_TOC@", value)) return code;
+  if (!*value) return 0;
+  // The fields inside the table are evaluated later, in idle time.
+  bool marked = false;
+  for (int i = 0; (*value)[i]; ++i)
+    if ((*value)[i]->beadClass == ED_FIELD_START) {
+      static_cast<EdFieldStartBead*>((*value)[i])->fieldFlags |= ED_FLD_OUTDATED;
+      marked = true;
+    }
+  if (marked) wp->fieldsNeedEval = true;
+  return 0;
+}
+
 int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
-  const char* name = arg(wp, f, 1);
-  WpSetDocWVarField(wp, name, 1);
-  KelData v = WpGetDocWVar(wp, name);
+  KelData v = fieldVar(wp, f);
   int code = 0;
   char t[64];
   if (!v) {
@@ -476,17 +653,27 @@ int EdEvalVarStrField(WPX* wp, int f, EdBead*** value) {
   } else if (KvIsString(v)) {
     const char* s = KvStrPtrFromDataPtr(v);
     *s ? text(wp, s, value) : nothing(wp, value);
+  } else if (KvIsArray(v)) {
+    const int32_t width = WpCursorRectWidth(wp);
+    const int para = WpFindParaBeadOfPara(wp, f);
+    const auto* templatePara = para ? WpBead<EdParagraphBead>(wp, para) : nullptr;
+    WpBeadsFromKELArray(wp, v, width, templatePara, value);
   } else {
-    // Arrays become tables with the macro-array material, not in this build.
     code = WP_FLD_ERR_VAR_KIND;
   }
   WpFreeDocVar(wp, v);
   return code;
 }
 
-int EdEvalHtmlTagField(WPX* wp, int, EdBead*** value) {
-  // Tags are shown only in the HTML editor, which is not part of this build.
-  return nothing(wp, value);
+int EdEvalHtmlTagField(WPX* wp, int f, EdBead*** value) {
+  // Tags show only in the HTML editor while its view shows them.
+  if (wp->htmlMode != 1 || !wp->viewHtmlTags) return nothing(wp, value);
+  if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
+  const int k = findArg(wp, f, 1, "-text");
+  if (!k) return WP_FLD_ERR_MISSING;
+  const char* t = arg(wp, f, k + 1);
+  if (!t) return WP_FLD_ERR_OPTION;
+  return text(wp, t, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -495,6 +682,7 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
   switch (kind) {
     case 1: return EdEvalDateField;
     case 2: return EdEvalTimeField;
+    case 3: return EdEvalNumberField;
     case 4: return WpEvalFootnoteField;
     case 5: return EdEvalFootnoteBodyField;
     case 6: return EdEvalLinkFileField;
@@ -510,7 +698,9 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
     case 20: return EdEvalPageCountField;
     case 21: return EdEvalIfVarField;
     case 22: return EdEvalIfMacroField;
+    case 14: return EdEvalMakeTocField;
     case 23: return EdEvalKelStrField;
+    case 24: return EdEvalKelBeadsField;
     case 25: return EdEvalVarStrField;
     case 27: return EdEvalHtmlTagField;
     default: return nullptr;

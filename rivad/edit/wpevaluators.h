@@ -26,13 +26,25 @@ int EdEvalPageCountField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalIfVarField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalIfMacroField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalKelStrField(WPX* wp, int fieldStart, EdBead*** value);
+int EdEvalKelBeadsField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalVarStrField(WPX* wp, int fieldStart, EdBead*** value);
+// Index and contents tables made by the macros "WP_CREATE_INDEX@" and
+// "WP_CREATE_TOC@"; the index puts the cursor after its field, found again
+// through the named mark.
+int EdEvalMakeIndexField(WPX* wp, int fieldStart, EdBead*** value, const char* mark);
+int EdEvalMakeTocField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalHtmlTagField(WPX* wp, int fieldStart, EdBead*** value);
 
 // Copies a footnote reference's value into its body's number field.
 void wpUpdateFootnoteBodyNumber(WPX* wp, int footnoteField);
 // A text bead of text; "-dtext" shows it in "Zapf Dingbats", "-stext" in "Symbol".
 EdTextBead* WpMakeSpecialText(WPX* wp, const char* option, const char* text);
+// The picture of a "-textButton": the macro "WP_CREATE_BUTTON$" draws the label
+// into a new temporary file whose path goes to fileName (1026 bytes); 0 or a code.
+int EdEvalMacroFieldButtonFile(WPX* wp, int fieldStart, const char* label, char* fileName);
+// A new graphics object holding the file's bytes (the file is deleted) and a
+// picture bead that shows it.
+EdBead* EdEvalMacroFieldGraphics(WPX* wp, const char* fileName);
 // The material of a conditional field: its method after the keyword and the quoted
 // name (pattern), with its formatting; 0 or 19463.
 int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pattern);
@@ -43,6 +55,12 @@ int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pat
 // macro runs and a field that names one fails with 19463. The caller frees the
 // result.
 extern int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
+// The field's "-pass" values: none, one wide string, or an array of them in order.
+KelData wpMacroFieldParms(WPX* wp, int fieldStart);
+// Calls the macro through the hook: 0 with the result in *result, or the status
+// (19463 without a hook) with a failure's message and context put into errorText
+// and errorContext. The caller frees the result.
+int WpCallFieldMacro(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
 
 // The clock of date and time fields (seconds since 1970); tests fix it.
 extern std::time_t (*WpFieldClockHook)();

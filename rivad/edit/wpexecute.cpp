@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fmlookup.h"
 #include "kvtaskmem.h"
 #include "wpapp.h"
 #include "wpattrs.h"
+#include "wpapply.h"
 #include "wpbead.h"
 #include "wpcompile.h"
 #include "wpevaluators.h"
@@ -19,6 +21,8 @@
 #include "wpmaterial.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wpnotice.h"
+#include "wppaste.h"
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpselect.h"
@@ -27,7 +31,26 @@
 #include "xlt.h"
 
 const char* (*WpFieldMessageHook)(int code) = nullptr;
-int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame) = nullptr;
+namespace {
+
+// The width of the laid-out rect that holds the bead, 0 before it is laid out.
+int32_t layoutRectWidth(WPX* wp, int bead, bool* frame) {
+  *frame = false;
+  FmRect* r = wp->numPages > 0 ? FmRectFromLocation(wp, {bead, 0}) : nullptr;
+  if (!r) return 0;
+  *frame = FmRectKindOf(r) == FM_FRAME_RECT;
+  return r->width;
+}
+
+}  // namespace
+
+int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame) = layoutRectWidth;
+
+int32_t WpCursorRectWidth(WPX* wp) {
+  bool frame = false;
+  const int32_t width = WpFieldRectWidthHook ? WpFieldRectWidthHook(wp, wp->selStart.bead, &frame) : 0;
+  return width > 0 ? width : 7500;
+}
 
 const char* WpFieldMessage(int code) {
   if (WpFieldMessageHook) return WpFieldMessageHook(code);
@@ -167,6 +190,14 @@ void WpReplaceFieldValue(WPX* wp, int f, EdBead* const* value) {
   wp->replacingFieldValue = false;
   if (oldCount > common) edDeleteSomeBeads(wp, split + 1 + common, oldCount - common);
   if (newCount > common) edInsertSomeBeads(wp, split + 1 + common, value + common);
+}
+
+void WpPasteFieldValue(WPX* wp, int f, EdBead** value) {
+  int split, end;
+  if (!valueBounds(wp, f, &split, &end)) return;
+  if (end > split + 1) edDeleteSomeBeads(wp, split + 1, end - split - 1);
+  const int count = 1 + WpValueListLength(value + 1);
+  WpPasteAtLoc(wp, value, count, {split + 1, 0}, nullptr, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -388,7 +419,8 @@ int WpFieldShrinkRow(WPX* wp, EdBead** value, int row, int32_t width, bool force
 
 void WpFieldShrinkTable(WPX* wp, int f, EdBead** value, bool documentForm) {
   if (!value || !WpFieldRectWidthHook) return;
-  int i = 0;
+  // A document-form list's element 0 is empty.
+  int i = documentForm ? 1 : 0;
   if (documentForm)
     while (value[i] && value[i]->beadClass != ED_FLOW_START) ++i;
   int32_t width = 0;
@@ -399,7 +431,68 @@ void WpFieldShrinkTable(WPX* wp, int f, EdBead** value, bool documentForm) {
       width = WpFieldRectWidthHook(wp, f, &force);
       first = false;
     }
+    // Before the field's place is laid out its column's width is not known.
+    if (width <= 0) return;
     i = WpFieldShrinkRow(wp, value, i, width, force);
+  }
+}
+
+namespace {
+
+// The first bead of the class in list from index from up to (not past) limit
+// (-1 for the list's end), or -1.
+int findIn(EdBead* const* list, int from, int limit, int cls) {
+  for (int i = from; list[i] && (limit < 0 || i <= limit); ++i)
+    if (list[i]->beadClass == cls) return i;
+  return -1;
+}
+
+// The row's last cell: the first CELL_END marked last after the row start, or -1.
+int lastCellOf(EdBead* const* list, int row) {
+  for (int i = row + 1; list[i] && list[i]->beadClass != ED_ROW_START; ++i)
+    if (list[i]->beadClass == ED_CELL_END && (static_cast<EdCellEndBead*>(list[i])->cellFlags & ED_CELL_LASTINROW))
+      return i;
+  return -1;
+}
+
+}  // namespace
+
+int WpRestoreFieldAttrs(WPX* wp, EdBead** kept, EdBead** oldValue, EdBead** newValue) {
+  if (!kept || !oldValue || !newValue) return 0;
+  EdBead** lists[3] = {kept, oldValue, newValue};
+  int from[3] = {0, 0, 0};
+  bool changed = false;
+  for (;;) {
+    int row[3], last[3];
+    for (int l = 0; l < 3; ++l) {
+      row[l] = findIn(lists[l], from[l], -1, ED_ROW_START);
+      if (row[l] < 0) return changed;
+      last[l] = lastCellOf(lists[l], row[l]);
+      if (last[l] < 0) return changed;
+    }
+    changed |= WpRestoreRowAttrs(wp, kept[row[0]], oldValue[row[1]], newValue[row[2]]) != 0;
+    // The cells side by side, each with its first text run and paragraph mark.
+    int start[3] = {row[0], row[1], row[2]};
+    for (bool more = true; more;) {
+      int cell[3];
+      for (int l = 0; l < 3; ++l)
+        if ((cell[l] = findIn(lists[l], start[l] + 1, last[l], ED_CELL_END)) < 0) more = false;
+      if (!more) break;
+      changed |= WpRestoreCellAttrs(wp, kept[cell[0]], oldValue[cell[1]], newValue[cell[2]]) != 0;
+      for (int cls : {ED_TEXT, ED_PARAGRAPH}) {
+        int at[3];
+        bool all = true;
+        for (int l = 0; l < 3; ++l) all = (at[l] = findIn(lists[l], start[l] + 1, cell[l], cls)) >= 0 && all;
+        if (!all) continue;
+        auto restore = cls == ED_TEXT ? WpRestoreTextAttrs : WpRestoreParaAttrs;
+        changed |= restore(wp, kept[at[0]], oldValue[at[1]], newValue[at[2]]) != 0;
+      }
+      for (int l = 0; l < 3; ++l) {
+        if (cell[l] == last[l]) more = false;
+        start[l] = cell[l];
+      }
+    }
+    for (int l = 0; l < 3; ++l) from[l] = last[l] + 1;
   }
 }
 
@@ -428,6 +521,23 @@ EdBead** errorValue(WPX* wp, const char* message, WpTextAttrs* attrs, uint32_t* 
 }
 
 int evalCounter = 0;
+
+// Whether the field's value holds a bead of the class.
+bool valueHolds(WPX* wp, int f, int cls) {
+  int split, end;
+  if (!valueBounds(wp, f, &split, &end)) return false;
+  for (int i = split + 1; i < end; ++i)
+    if (WpClassOf(wp, i) == cls) return true;
+  return false;
+}
+
+// Spreadsheet and query tables of links and insets keep the settings the user
+// gave their rows and cells, measured against the kept value.
+bool keepsTableSettings(WPX* wp, int f) {
+  const EdFieldStartBead* fs = fieldAt(wp, f);
+  const int app = fs->block[WP_INSET_APP_TYPE];
+  return (fs->fieldType == 6 || fs->fieldType == 7) && (app == 3 || app == 7) && fs->savedValue;
+}
 
 }  // namespace
 
@@ -487,45 +597,70 @@ int EdExecuteField(WPX* wp, int f) {
   WpTextAttrs attrs{};
   uint32_t flags = 0;
   const bool empty = fieldAt(wp, f)->fieldFlags & ED_FLD_EMPTY_VALUE;
-  bool restore = false;
+  bool restore = false, paste = false;
+  // A document-form list holds its beads from element 1.
+  auto freeValue = [&](EdBead** list) {
+    if (!list) return;
+    for (int i = paste ? 1 : 0; list[i]; ++i) EdFreeBead(wp, list[i]);
+    TaskFree(wp->task, list);
+  };
   if (empty) {
     value = WpValueList(wp, nullptr, 0);
   } else {
     WpGetFieldValueAttrs(wp, f, &attrs, &flags);
     WpFieldEvaluator eval = WpEvaluatorOfKind(kind);
-    code = eval ? eval(wp, f, &value) : WP_FLD_ERR_KIND;
+    if (kind == 13)
+      code = EdEvalMakeIndexField(wp, f, &value, mark);
+    else
+      code = eval ? eval(wp, f, &value) : WP_FLD_ERR_KIND;
+    // Links and local insets ask for their document-form value to be pasted, or
+    // tell of a failure they have reported already.
+    if (code == WP_FLD_PASTE || code == 0xFFFF) {
+      paste = true;
+      code = 0;
+    } else if (code == WP_FLD_REPORTED || code == 0xFFFE) {
+      code = 0xFFFF;
+    }
   }
   f = markBead(wp, mark);
   if (!isFieldStart(wp, f) || fieldAt(wp, f)->fieldType != kind) {
-    WpFreeValueList(wp, value, true);
+    // The mark stayed but its field went: the evaluation deleted it.
+    if (f) WpErrorBox(wp, XLT("Field evaluation deleted field"));
+    freeValue(value);
     f = 0;
   } else {
     if (!empty) {
       if (code == 0) code = WpGetFieldTextStyle(wp, f, &attrs, &flags);
       if (code != 0) {
-        WpFreeValueList(wp, value, true);
+        freeValue(value);
+        paste = false;
         std::string message = *wp->errorContext ? std::string(wp->errorContext) + ": " : std::string(XLT("ERROR: "));
         message += *wp->errorText ? wp->errorText : WpFieldMessage(code);
         value = errorValue(wp, message.c_str(), &attrs, &flags);
         WpClearError(wp);
       } else {
         if (!value) value = WpValueList(wp, nullptr, 0);
-        if (!plainText(value)) {
+        if (paste || !plainText(value)) {
           if (char* why = WpInsertBeadsErrors(wp, value, {f, 0})) {
-            WpFreeValueList(wp, value, true);
+            freeValue(value);
+            paste = false;
             value = errorValue(wp, why, &attrs, &flags);
             TaskFree(wp->task, why);
             code = 1;
           }
         }
         if (code == 0) {
-          oldValue = WpFieldValueToBeadArray(wp, f);
-          if (shrinks(wp, f)) WpFieldShrinkTable(wp, f, value, false);
+          // The old value is wanted only for its frames and its tables' settings.
+          if (valueHolds(wp, f, ED_PARAGRAPH) || keepsTableSettings(wp, f)) oldValue = WpFieldValueToBeadArray(wp, f);
+          if (shrinks(wp, f)) WpFieldShrinkTable(wp, f, value, paste);
         }
       }
       restore = true;
     }
-    WpReplaceFieldValue(wp, f, value);
+    if (paste)
+      WpPasteFieldValue(wp, f, value);
+    else
+      WpReplaceFieldValue(wp, f, value);
     WpFreeValueList(wp, value, false);
     f = markBead(wp, mark);
     if (isFieldStart(wp, f)) {
@@ -536,7 +671,7 @@ int EdExecuteField(WPX* wp, int f) {
         EdEvaluateFieldsInRange(wp, split + 1, end - 1, kind);
       f = markBead(wp, mark);
     }
-    if (isFieldStart(wp, f) && restore) {
+    if (isFieldStart(wp, f) && restore && (flags || oldValue)) {
       // The user's edits captured before evaluation go onto the new value where
       // it sets nothing of its own, and the frame of the old value's paragraphs
       // onto the new ones; the value as made is kept to measure the next edits
@@ -545,6 +680,10 @@ int EdExecuteField(WPX* wp, int f) {
       EdBead** edited = WpFieldValueToBeadArray(wp, f);
       bool changed = edited && flags && WpSetFieldValueAttrs(wp, edited, &attrs, flags);
       if (edited && WpRestoreFrameAttrs(wp, oldValue, edited)) changed = true;
+      // Spreadsheet and query tables keep the row, cell, text and paragraph
+      // settings the user gave them.
+      if (edited && keepsTableSettings(wp, f) && WpRestoreFieldAttrs(wp, fieldAt(wp, f)->savedValue, oldValue, edited))
+        changed = true;
       if (changed) {
         WpUndoStart(wp, "Preserve Edits");
         WpReplaceFieldValue(wp, f, edited);
@@ -579,12 +718,14 @@ void EdEvaluateFieldsInRange(WPX* wp, int first, int last, int parent) {
   WpAddNamedMark(wp, mark, last, 0);
   for (int i = first; i > 0 && i < markBead(wp, mark); ++i) {
     if (WpClassOf(wp, i) != ED_FIELD_START) continue;
+    // A copied field may not have been compiled yet: its kind comes from its method.
+    i = EdCompileField(wp, i);
     const EdFieldStartBead* fs = fieldAt(wp, i);
     const int k = fs->fieldType;
     bool skip = false;
     if (parent == 6) skip = (k == 1 || k == 2) && !(fs->fieldFlags & ED_FLD_OUTDATED);
     if (parent == 9) skip = k == 1 || k == 2 || k == 21 || k == 25;
-    if (!skip) i = EdEvaluateField(wp, i);
+    if (!skip) i = EdExecuteField(wp, i);
     if (i <= 0) break;
     i = EdGetMatchingMarker(wp, i);
   }

@@ -15,6 +15,9 @@ enum { WP_FLD_ERR_KIND = 19456, WP_FLD_ERR_MISSING = 19461, WP_FLD_ERR_CANNOT = 
        WP_FLD_ERR_GLOSSARY = 19464, WP_FLD_ERR_VAR_KIND = 19470, WP_FLD_ERR_XREF = 19471,
        WP_FLD_ERR_OPTION = 19472, WP_FLD_ERR_NO_REF = 19473, WP_FLD_ERR_VALUE = 19474,
        WP_FLD_ERR_FORBIDDEN = 19489 };
+// What link and local-inset evaluators answer to have their document-form value
+// pasted, or for a failure they have reported already (an error value is made).
+enum { WP_FLD_PASTE = -1, WP_FLD_REPORTED = -2 };
 
 // An evaluator: 0 with the value list in *value (none: the empty value), or a code.
 using WpFieldEvaluator = int (*)(WPX* wp, int fieldStart, EdBead*** value);
@@ -49,6 +52,9 @@ void WpFreeValueList(WPX* wp, EdBead** list, bool withBeads);
 EdBead** WpFieldValueToBeadArray(WPX* wp, int fieldStart);
 // Puts the list's beads in place of the value beads (the list is not freed).
 void WpReplaceFieldValue(WPX* wp, int fieldStart, EdBead* const* value);
+// Deletes the value beads and pastes a document-form list (element 0 empty) in
+// their place; the paste takes the beads over.
+void WpPasteFieldValue(WPX* wp, int fieldStart, EdBead** value);
 
 // Text attribute sets applied to every TEXT and PARAGRAPH bead of a list: set
 // (where the bead has no local setting), force, erase; whether a bead was seen.
@@ -68,6 +74,10 @@ void WpGetFieldValueAttrs(WPX* wp, int fieldStart, WpTextAttrs* attrs, uint32_t*
 // paragraph mark of the new value differs, every one of the new value takes it;
 // whether the new value changed.
 int WpRestoreFrameAttrs(WPX* wp, EdBead** oldValue, EdBead** newValue);
+// Walks the rows and cells of the kept, old and new values side by side and gives
+// the new value's rows, cells and their first text runs and paragraph marks what
+// the user changed between the kept and the old value; whether anything changed.
+int WpRestoreFieldAttrs(WPX* wp, EdBead** kept, EdBead** oldValue, EdBead** newValue);
 // Drops the copy of the value the user's edits are measured against (kept by
 // WpPreserveFieldAttrEdits); undo step "Clear Field Attrs".
 void WpClearFieldAttrEdits(WPX* wp, int fieldStart);
@@ -77,9 +87,13 @@ void WpClearFieldAttrEdits(WPX* wp, int fieldStart);
 void WpPreserveSelectedFieldAttrEdits(WPX* wp);
 void WpClearSelectedFieldAttrEdits(WPX* wp);
 
-// The width of the layout rect holding a bead and whether it is a frame rect, as
-// the layout installs it; without it tables of values are not shrunk.
+// The width of the layout rect holding a bead (0 before it is laid out: tables of
+// values are then not shrunk) and whether it is a frame rect; the layout's by
+// default.
 extern int32_t (*WpFieldRectWidthHook)(WPX* wp, int bead, bool* frame);
+// The width available at the cursor for content made from a macro array: its
+// rect's width, 7500 mils when it has none yet.
+int32_t WpCursorRectWidth(WPX* wp);
 // Shrinks the rows of the list's tables to the width of the field's rect.
 void WpFieldShrinkTable(WPX* wp, int fieldStart, EdBead** value, bool documentForm);
 // Shrinks the row starting at value[rowIndex] to width (mils); the index of its last

@@ -89,6 +89,13 @@ int WpCursorInFieldValue(WPX* wp, int b) {
   return WpBeadInFieldValue(wp, b);
 }
 
+int WpGetEntryFieldBounds(WPX* wp, int f, int* split, int* end) {
+  const bool field = f > 0 && f < wp->numBeads && WpClassOf(wp, f) == ED_FIELD_START;
+  *split = field ? EdSearchForFieldSplit(wp, f) : 0;
+  *end = field ? EdSearchForFieldEnd(wp, f) : 0;
+  return *end;
+}
+
 int WpBeadInFullField(WPX* wp, int b) {
   if (!inDoc(wp, b)) return 0;
   const int c = classOf(wp, b);

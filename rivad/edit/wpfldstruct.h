@@ -17,6 +17,9 @@ int WpBeadInFieldMethod(WPX* wp, int bead);
 int WpBeadInFieldMethodNested(WPX* wp, int bead);
 // For a field end its field start, else WpBeadInFieldValue.
 int WpCursorInFieldValue(WPX* wp, int bead);
+// The split and end beads of an entry field, its entry area lying between them;
+// the end (0 for a bead that is no field start).
+int WpGetEntryFieldBounds(WPX* wp, int fieldStart, int* split, int* end);
 // 1 when the bead lies between the start and the end of a field of its level.
 int WpBeadInFullField(WPX* wp, int bead);
 int WpBeadInProtectedField(WPX* wp, int bead);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kvtaskmem.h"
+#include "revfilt.h"
 #include "wpbead.h"
 #include "wpcompile.h"
 #include "wpevaluators.h"
@@ -39,12 +40,21 @@ std::string (*WpDocPathHook)(WPX* wp) = nullptr;
 
 namespace {
 
-// One row per application type and its native document type.
+// One row per application type: its native document type and the suffix of its
+// temporary files, the host's suffix of a file type where it has one (fileType 0:
+// the fixed suffix).
 struct AppRow {
-  int appType, docType;
+  int appType, docType, fileType;
+  const char* suffix;
 };
-constexpr AppRow kApps[] = {{1, 200}, {2, 201}, {3, 203}, {4, 204},  {5, 150}, {6, 207},
-                            {7, 211}, {8, 206}, {9, 35},  {10, 218}, {11, 213}};
+constexpr AppRow kApps[] = {{1, 200, 6, ""},  {2, 201, 5, ""},      {3, 203, 2, ""},    {4, 204, 8, ""},
+                            {5, 150, 13, ""}, {6, 207, 17, ""},     {7, 211, 10, ""},   {8, 206, 0, "im"},
+                            {9, 35, 0, "html"}, {10, 218, 0, "obj"}, {11, 213, 0, "obj"}};
+
+const char* suffixOfFileType(int fileType) {
+  const char* sfx = RuveSfxFromType(fileType);
+  return sfx && *sfx ? sfx : "obj";
+}
 
 }  // namespace
 
@@ -134,16 +144,22 @@ bool WpDocTypeIsNative(int t) {
          t == 217 || t == 218;
 }
 
+const char* WpSfxFromAppType(WPX*, int appType) {
+  for (const AppRow& r : kApps)
+    if (r.appType == appType) return r.fileType ? suffixOfFileType(r.fileType) : r.suffix;
+  return "obj";
+}
+
 const char* WpSfxFromDocType(WPX*, int docType) {
   switch (docType) {
-    case 150: case 152: return "au";
-    case 200: return "wp";
-    case 201: return "gr";
-    case 203: case 205: return "ss";
-    case 204: return "me";
+    case 150: case 152: return suffixOfFileType(13);
+    case 200: return suffixOfFileType(6);
+    case 201: return suffixOfFileType(5);
+    case 203: case 205: return suffixOfFileType(2);
+    case 204: return suffixOfFileType(8);
     case 206: return "im";
-    case 207: return "eqn";
-    case 211: return "qry";
+    case 207: return suffixOfFileType(17);
+    case 211: return suffixOfFileType(10);
     default: return "obj";
   }
 }

@@ -69,7 +69,9 @@ int WpAppTypeFromDocType(WPX* wp, int docType);
 // The type table.
 int WpNativeDocTypeFromAppType(WPX* wp, int appType);
 bool WpDocTypeIsNative(int docType);
-// The suffix of temporary files of a document type ("obj" for the unlisted).
+// The suffix of temporary files of an application type and of a document type
+// ("obj" for the unlisted).
+const char* WpSfxFromAppType(WPX* wp, int appType);
 const char* WpSfxFromDocType(WPX* wp, int docType);
 // Completes the document and application types of a file from the host's guess
 // and the file's suffix.

@@ -258,7 +258,7 @@ void WpSignalInsetFromFilename(WPX* wp, const char* file, int signal) {
     for (int i = wp->flowEnd; i < wp->numBeads; ++i) {
       if (WpClassOf(wp, i) != ED_OBJECT || std::strcmp(WpBead<EdObjectBead>(wp, i)->workingFile, file) != 0) continue;
       if (signal == WP_FILE_WRITTEN) {
-        WpObjectTakeFile(wp, i, file);
+        WpSnapshotObject(wp, i, file);
       } else if (signal == WP_FILE_CLOSED) {
         // Only the copy made for the application goes: a template stays.
         if (ourTempFile(file)) std::remove(file);
@@ -283,7 +283,7 @@ int WpUpdateObject(WPX* wp, int o) {
   if (!WpObjectNeedsUpdate(wp, o)) return 0;
   WpUndoStart(wp, "Update Object");
   const std::string file = WpBead<EdObjectBead>(wp, o)->workingFile;
-  WpObjectTakeFile(wp, o, file.c_str());
+  WpSnapshotObject(wp, o, file.c_str());
   WpUndoEnd(wp, "Update Object");
   return 1;
 }
@@ -404,7 +404,7 @@ int WpInsertLocalAudio(WPX* wp, const char* soundFile, const char* comment, bool
   else if (iconFile && *iconFile) options += " -icon " + q(iconFile);
   int object;
   insertLocal(wp, "Insert Local Audio", 150, 5, "", app, options, kCursorBead, false, &object);
-  object = WpObjectTakeFile(wp, object, soundFile);
+  object = WpSnapshotObject(wp, object, soundFile);
   auto* copy = static_cast<EdObjectBead*>(edCopyBead(wp, wp->beads[object]));
   copy->isBinary = 1;
   edReplaceBead(wp, object, copy);

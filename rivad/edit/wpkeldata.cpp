@@ -18,6 +18,7 @@
 #include "wpexecute.h"
 #include "wpinset.h"
 #include "wpinsetval.h"
+#include "wpkelbeads.h"
 #include "wpnames.h"
 #include "wpnotice.h"
 #include "wpobject.h"
@@ -183,6 +184,14 @@ EdBead** WpBeadsFromKELTable(WPX* wp, KelData table) {
 void WpPasteKELTable(WPX* wp, KelData table) {
   if (!KvIsArray(table)) return;
   std::vector<EdBead*> beads = tableBeads(wp, table);
+  pasteContent(wp, beads);
+}
+
+void WpPasteKELArray(WPX* wp, KelData value) {
+  EdBead** list = nullptr;
+  const int n = WpBeadsFromKELArray(wp, value, WpCursorRectWidth(wp), nullptr, &list);
+  std::vector<EdBead*> beads(list, list + n);
+  WpFreeValueList(wp, list, false);
   pasteContent(wp, beads);
 }
 

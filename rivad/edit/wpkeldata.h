@@ -15,6 +15,9 @@ constexpr int WP_QUERY_ERR_UNREADABLE = 4116;
 EdBead** WpBeadsFromKELTable(WPX* wp, KelData table);
 // Pastes a macro table at the cursor; a value that is not an array is ignored.
 void WpPasteKELTable(WPX* wp, KelData table);
+// Pastes the beads of a plain macro array at the cursor, made for the width of the
+// rect that holds it.
+void WpPasteKELArray(WPX* wp, KelData value);
 
 // Runs a query ("dbase_get_data_from_file@" on a temporary data file holding it):
 // 0 with its table in *table (the caller frees it), or the host's status with its

@@ -408,7 +408,7 @@ int WpChangeDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
       if (const int code = WpObjectToTempDoc(wp, i, 200, &temp.path)) return code;
       WpUndoStart(wp, "Change Object Links");
       int code = WpChangeDocLinksOfFile(wp, temp.path.c_str(), e.nested);
-      if (code == 0) i = WpObjectTakeFile(wp, i, temp.path.c_str());
+      if (code == 0) i = WpSnapshotObject(wp, i, temp.path.c_str());
       WpUndoEnd(wp, "Change Object Links");
       if (code != 0) return code;
       if (WpBead<EdObjectBead>(wp, i)->readStatus != 0) return 0;
@@ -458,7 +458,7 @@ int WpLocalizeLink(WPX* wp, int bead, const char* name, bool keepFormat, const c
   if (code == 0) {
     int o = WpNewObject(wp, docType, appType, cvt.c_str(), app.c_str(), nullptr, 0);
     if (o <= f) ++f;  // objects live after the flow; this keeps f right if not
-    o = WpObjectTakeFile(wp, o, source.c_str());
+    o = WpSnapshotObject(wp, o, source.c_str());
     auto* object = WpBead<EdObjectBead>(wp, o);
     code = object->readStatus;
     if (code == 0) {
@@ -534,7 +534,7 @@ int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info) {
       WpFreeDocLinksInfo(own);
       if (code != 0) return code;
       if (!has) continue;
-      i = WpObjectTakeFile(wp, i, temp.path.c_str());
+      i = WpSnapshotObject(wp, i, temp.path.c_str());
       if (const int status = WpBead<EdObjectBead>(wp, i)->readStatus) return status;
     }
   }

@@ -194,7 +194,7 @@ int WpReadFileToBuf(WPX* wp, const char* path, int* length, char** buffer) {
   return 0;
 }
 
-int WpObjectTakeFile(WPX* wp, int i, const char* path) {
+int WpSnapshotObject(WPX* wp, int i, const char* path) {
   WpTempPath fetched;
   std::string file = path;
   if (isHttp(path)) {
@@ -469,7 +469,7 @@ int WpConvertObject(WPX* wp, const char* name) {
     b->cvtMacro[0] = b->appMacro[0] = 0;
     b->isBinary = 0;
   });
-  o = WpObjectTakeFile(wp, o, temp.path.c_str());
+  o = WpSnapshotObject(wp, o, temp.path.c_str());
   const std::string kept = name;
   if (appType == 2)
     if (const int g = WpGraphicsBeadFromWideName(wp, kept.c_str())) edDeleteBead(wp, g);
@@ -577,7 +577,7 @@ int WpKelAddObject(WPX* wp, const char* path, const char* name) {
     WpCopyBounded(b->appMacro, sizeof b->appMacro, app);
     b->workingFileTime = -1;
   });
-  o = WpObjectTakeFile(wp, o, file.c_str());
+  o = WpSnapshotObject(wp, o, file.c_str());
   WpUndoEnd(wp, "Add Object");
   const int status = WpBead<EdObjectBead>(wp, o)->readStatus;
   if (status) WpSetErrorBuffer(wp->errorContext, bounded);

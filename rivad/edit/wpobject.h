@@ -30,7 +30,7 @@ extern int (*WpDecryptBufferHook)(char* buffer, int length);
 // modification time, replacing the bead in one undo step "Read Object"; an
 // unreadable file sets the read status to the system error. The index of the
 // object afterwards.
-int WpObjectTakeFile(WPX* wp, int object, const char* path);
+int WpSnapshotObject(WPX* wp, int object, const char* path);
 
 // The object bead of a name, or 0.
 int WpObjectNamed(WPX* wp, const char* name);

@@ -225,9 +225,13 @@ int FmEvalField(WPX* wp, int bead, FmLine* line, int* count, char*** values, int
   return FmSectionForPage(wp, page);
 }
 
-int FmEvalXRef(WPX* wp, int bead, FmPage*, int* count, char*** values, int** kinds) {
-  // The page-based evaluation of a cross reference comes with the field evaluators;
-  // until then the reference shows the bad-value text, as it does before its page is laid out.
-  oneValue(wp, badValue(wp), count, values, kinds);
-  return bead;
+int FmEvalXRef(WPX* wp, int bead, FmPage* page, int* count, char*** values, int** kinds) {
+  // Before its page is laid out the reference shows the bad-value text.
+  FmRect* first = page ? FmFirstFlowRect(wp, page) : nullptr;
+  FmRect* last = page ? FmLastFlowRect(wp, page) : nullptr;
+  if (!first || !last) {
+    oneValue(wp, badValue(wp), count, values, kinds);
+    return bead;
+  }
+  return WpEvalPageXRefField(wp, bead, first->start, last->end, count, values, kinds);
 }

@@ -228,6 +228,11 @@ TEST_F(FieldStructTest, WhereBeadsStandInFields) {
       {"protected by default", WpBeadInProtectedField(wp, inner + 1), inner},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  int entrySplit = -1, entryEnd = -1;
+  EXPECT_EQ(WpGetEntryFieldBounds(wp, inner, &entrySplit, &entryEnd), innerEnd);
+  EXPECT_EQ(entrySplit, EdSearchForFieldSplit(wp, inner));
+  EXPECT_EQ(WpGetEntryFieldBounds(wp, inner + 1, &entrySplit, &entryEnd), 0);
+  EXPECT_EQ(entrySplit, 0);
   WpProtectField(wp, inner, false);
   EXPECT_EQ(WpBeadInProtectedField(wp, inner + 1), outer);
   WpProtectField(wp, outer, false);

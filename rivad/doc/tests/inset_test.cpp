@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -264,6 +265,12 @@ TEST_F(InsetTest, ObjectsKeepTheBytesTheyWereGivenAndTheirNames) {
   EXPECT_EQ(evaluated(0), err("object12", 19476));
   EXPECT_TRUE(tmpEmpty());
   EXPECT_EQ(problems(), "");
+  // Temporary files of the suite's applications take the host's suffixes of their
+  // file types; the others fixed ones.
+  for (auto [app, sfx] : {std::pair{1, "kw"}, {2, "kg"}, {7, "kq"}, {8, "im"}, {9, "html"}, {11, "obj"}, {12, "obj"}})
+    EXPECT_STREQ(WpSfxFromAppType(wp, app), sfx) << app;
+  for (auto [type, sfx] : {std::pair{152, "ka"}, {205, "ks"}, {206, "im"}, {35, "obj"}, {66, "obj"}})
+    EXPECT_STREQ(WpSfxFromDocType(wp, type), sfx) << type;
 }
 
 TEST_F(InsetTest, MethodsAreRebuiltFromTheSettings) {
