@@ -252,6 +252,7 @@ struct Dump {
   bool incrementSeries = false, resetList = false;
   int labelStart = -1;
   std::string currentName;
+  std::string currentColumn;  // the qualified name of the column being dumped
   const std::vector<WpTabStop>* hangingTabs = nullptr;  // while a hanging indent's mark is made  // the qualified template name of the paragraph being dumped
   std::map<const DW_LocalInset*, DW_Attrs> insetAttrs;  // from the inset records that show them
   int paragraphOrder = -1;
@@ -482,10 +483,11 @@ struct Dump {
     int level = 0;
   };
 
-  void dumpTexts(const DW_TextField& tf, const DW_Attrs& columnAttrs, int* largest) {
+  void dumpTexts(const DW_TextField& tf, const DW_Attrs& columnAttrs, int* largest, const DW_Attrs* extra = nullptr) {
     for (const DW_Text& t : tf.texts) {
       DW_Attrs a = columnAttrs;
       inheritAttrs(&a, t.at.get());
+      inheritAttrs(&a, extra);
       std::string text = t.text;
       WpTextGroup g{};
       textAttrs(&g, a, wp, &text);
@@ -541,7 +543,8 @@ struct Dump {
     *method += "\"";
     return true;
   }
-  void dumpUnitField(const DW_Field& f, const DW_Attrs& columnAttrs, int* largest) {
+  void dumpUnitField(const DW_Field& f, const DW_Attrs& columnAttrs, int* largest,
+                     const DW_Field* templateField = nullptr, const DW_Attrs& templateColumnAttrs = {}) {
     DW_Attrs a = columnAttrs;
     inheritAttrs(&a, f.at.get());
     WpTextGroup g{};
@@ -586,27 +589,110 @@ struct Dump {
         if (footnoteMode == 3) field(fieldStart(ED_FLD_OUTDATED), "footnote_body", &blank, &g);
         else numberingLabel(g);
         break;
-      case DW_IF: notices->add("fields taken from templates"); break;
+      case DW_IF:
+        // A literal stands for its template field: the template's texts in the
+        // literal's own looks when it gives any, else a reference to its glossary.
+        if (!templateField) break;
+        if (templateField->textField && f.at) dumpTexts(*templateField->textField, columnAttrs, largest, f.at.get());
+        else templateGlossaryField(*templateField, templateColumnAttrs, largest);
+        break;
       case DW_SF: break;
     }
   }
 
+  // A field is textual when it shows something of its own: a text field with texts,
+  // a footnote reference, label, date, merge or numbered field, or a unit field
+  // without its record.
+  static bool isTextual(const DW_Field& f) {
+    if (f.kind == 0) return f.textField && !f.textField->texts.empty();
+    if (f.unitKind == DW_XF ? !f.indexed : !f.unit) return true;
+    return f.unitKind == DW_FF || f.unitKind == DW_LF || f.unitKind == DW_DF || f.unitKind == DW_MF ||
+           f.unitKind == DW_NF;
+  }
+  static const DW_Field* fieldWithRn(const DW_Column* c, int rn) {
+    if (c)
+      for (const DW_Field& f : c->fields)
+        if (f.rn == rn) return &f;
+    return nullptr;
+  }
+  // The qualified names of a column and of a field in it: a column or field that is
+  // one of several is named by its order number, so the content's references and
+  // the template's glossaries name the same place.
+  static std::string columnName(const std::string& name, int index) {
+    return index ? DW_UtilMakeTemplateName(DW_UtilMakeTemplateName(name, 0, 6), index, 3) : name;
+  }
+  static std::string fieldName(const std::string& column, int index) {
+    return index ? DW_UtilMakeTemplateName(column, index, 4) : column;
+  }
+  void dropFrom(int mark) {
+    while (wp->numBeads > mark) EdFreeBead(wp, wp->beads[--wp->numBeads]);
+    wp->beads[wp->numBeads] = nullptr;
+  }
+  void plainContent(const DW_Field& f, const DW_Attrs& a, int* largest, const DW_Field* templateField = nullptr,
+                    const DW_Attrs& templateColumnAttrs = {}) {
+    if (f.textField) dumpTexts(*f.textField, a, largest);
+    else dumpUnitField(f, a, largest, templateField, templateColumnAttrs);
+  }
+  // A template field in the template material: a glossary named after its place,
+  // holding its content; none when the content is empty.
+  void glossaryDefinition(const DW_Field& f, const std::string& name, const DW_Attrs& a, int* largest) {
+    const int mark = wp->numBeads;
+    auto* g = static_cast<EdGlossaryStartBead*>(bead(ED_GLOSSARY_START));
+    append(g);
+    plainContent(f, a, largest);
+    if (wp->numBeads == mark + 1) return dropFrom(mark);
+    std::snprintf(g->name, sizeof g->name, "%s", glossNick(name).c_str());
+    append(bead(ED_GLOSSARY_END));
+  }
+  // Content the document takes over from its template: a glossary field naming the
+  // template field's glossary, its value the template field's content; nothing when
+  // that content is empty. In a footnote's title the content stands alone.
+  void templateGlossaryField(const DW_Field& t, const DW_Attrs& a, int* largest) {
+    if (t.rt == 2) return;
+    if (footnoteMode == 3) return plainContent(t, a, largest);
+    const int mark = wp->numBeads;
+    const int saved = mode;
+    mode = 4;
+    append(fieldStart(0));
+    textBead("glossary " + quoted(glossNick(fieldName(currentColumn, t.order))));
+    append(bead(ED_FIELD_SPLIT));
+    const int valueStart = wp->numBeads;
+    plainContent(t, a, largest);
+    mode = saved;
+    if (wp->numBeads == valueStart) return dropFrom(mark);
+    append(bead(ED_FIELD_END));
+  }
+
   void dumpColumn(const DW_Column& col, const DW_Column* templateColumn, const DW_Attrs* defaults, int* largest) {
-    DW_Attrs a;
+    DW_Attrs a, templateAttrs;
     inheritAttrs(&a, defaults);
-    if (templateColumn) inheritAttrs(&a, templateColumn->at.get());
+    inheritAttrs(&templateAttrs, defaults);
+    if (templateColumn) inheritAttrs(&a, templateColumn->at.get()), inheritAttrs(&templateAttrs, templateColumn->at.get());
     inheritAttrs(&a, col.at.get());
     if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
-    // Fields a column takes over from its template column are not carried yet.
-    if (mode == 3 && templateColumn && templateColumn->fields.size() > col.fields.size())
-      for (const DW_Field& t : templateColumn->fields)
-        if (t.textField && !t.textField->texts.empty() && !t.textField->texts[0].text.empty())
-          notices->add("texts taken from templates");
-    for (const DW_Field& f : col.fields) {
-      if (f.rt == 2) continue;
-      if (f.textField) dumpTexts(*f.textField, a, largest);
-      else dumpUnitField(f, a, largest);
+    const int index = mode == 1 ? col.order : templateColumn ? templateColumn->order : 0;
+    const std::string saved = currentColumn;
+    currentColumn = columnName(currentName, index);
+    if (mode == 3 && templateColumn && col.fields.empty()) {
+      for (const DW_Field& t : templateColumn->fields) templateGlossaryField(t, templateAttrs, largest);
+    } else {
+      int previousRn = 0;
+      for (const DW_Field& f : col.fields) {
+        if (mode == 3 && templateColumn)
+          for (const DW_Field& t : templateColumn->fields)
+            if (t.rn > previousRn && t.rn < f.rn) templateGlossaryField(t, templateAttrs, largest);
+        previousRn = std::max(previousRn, f.rn);
+        if (f.rt == 2) continue;
+        if (mode == 1) glossaryDefinition(f, fieldName(currentColumn, f.order), a, largest);
+        else plainContent(f, a, largest, mode == 3 ? fieldWithRn(templateColumn, f.rn) : nullptr, templateAttrs);
+      }
+      // Template fields after the column's last one are taken over as well: the
+      // template shows them there, so leaving them out would lose their content.
+      if (mode == 3 && templateColumn)
+        for (const DW_Field& t : templateColumn->fields)
+          if (t.rn > previousRn) templateGlossaryField(t, templateAttrs, largest);
     }
+    currentColumn = saved;
   }
 
   const DW_Attrs* materialAttrs() const {
@@ -730,6 +816,9 @@ struct Dump {
       r->parentName = WpStyleName(wp, "Default");
       s->attrs = r;
       append(s);
+      // The template's fields become the glossaries its documents name.
+      for (const DW_Column& c : p.columns)
+        if (c.co.rt != 2) dumpColumn(c, nullptr, materialAttrs(), &largest);
       return;
     }
     // The paragraph's mark with its style, spacing set from the largest size met.

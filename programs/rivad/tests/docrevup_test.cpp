@@ -248,6 +248,51 @@ TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
   EXPECT_TRUE(std::filesystem::exists(out()));
 }
 
+// A template's texts become glossaries in the style section, named after their
+// place; a paragraph that leaves out some of its template's fields shows them as
+// glossary fields at their places, a literal shows its template field's texts in its
+// own looks, and an empty template text leaves nothing behind.
+TEST_F(Docrevup, TemplateTextsBecomeGlossariesTheContentNames) {
+  const std::string templates = kTemplates +
+      "RS NM2 MV1 TN\"Letter\"\nWP NM2 RN1\nCO RN1\nEF RN1\nTXDear \nEF RN2\nTX\nEF RN3\nTXyours\nAT IT1\n"
+      "EF RN4\nTX, bye\nRE\n";
+  const struct {
+    const char* what;
+    std::string content;
+    std::string text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"fields left out before, between and after",
+       "RS NM2\nWP NM2 RN1\nCO RN1\nEF RN2\nTXJohn\nRE\n",
+       "Dear Johnyours, bye\n",
+       {"<start_field>\n<text \"glossary \\\"Letter,F1\\\"\">\n<field_value>\n<text \"Dear \"",
+        "<text \"John\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<start_field>\n<text \"glossary \\\"Letter,F3\\\"\">"}},
+      {"a paragraph without fields",
+       "RS NM2\nWP NM2 RN1\nCO RN1\nRE\n", "Dear yours, bye\n", {}},
+      {"a literal with looks of its own",
+       "RS NM2\nWP NM2 RN1\nCO RN1\nEF RN1\nTXHi \nIF RN3\nAT BL1\nEF RN4\nTX!\nRE\n", "Hi yours!\n",
+       {"<text \"Hi \" no-bold color:\"Black\" face:\"Times\" size:12 >\n<text \"yours\" bold italic"}},
+      {"a literal without looks",
+       "RS NM2\nWP NM2 RN1\nCO RN1\nEF RN1\nTXHi \nIF RN3\nEF RN4\nTX!\nRE\n", "Hi yours!\n",
+       {"<text \"glossary \\\"Letter,F3\\\"\">"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    ASSERT_EQ(docrevup(fixture(c.content, "SETUP_LANDSCAPE:0\n", templates) + " " + out() + " -sf", &text), 0) << text;
+    EXPECT_EQ(text, "");
+    const std::string flat = flatOut();
+    for (const char* g : {"<start_glossary \"Letter,F1\">\n<text \"Dear \"", "<start_glossary \"Letter,F3\">\n<text \"yours\" no-bold italic",
+                          "<start_glossary \"Letter,F4\">\n<text \", bye\""})
+      EXPECT_NE(flat.find(g), std::string::npos) << g << "\n" << flat;
+    EXPECT_EQ(flat.find("\"Letter,F2\""), std::string::npos) << "an empty template text";
+    expectAll(flat, c.expected);
+    expectResaveKeeps();
+    ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
+    EXPECT_NE(Slurp(dir + "/out").find(c.text), std::string::npos) << Slurp(dir + "/out");
+  }
+}
+
 // A region of a section template of the first level starts a new section whose
 // number goes on from the one before, or restarts where its descriptor says; the
 // counted sequences count it without showing it.
