@@ -16,7 +16,9 @@
 #include "gedoc.h"
 #include "gewindow.h"
 #include "gehooks.h"
+#include "grgfx.h"
 #include "grmacro.h"
+#include "kvgrsvc.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
@@ -82,7 +84,11 @@ GE* grMainInit(int task, int mainGraphic, int gfxId) {
   if (!ge) return nullptr;
   ge->pid = task;
   ge->gfxId = gfxId;
-  if (mainGraphic) ge->taskFlags |= kGeMainGraphic;
+  if (mainGraphic) {
+    ge->taskFlags |= kGeMainGraphic;
+    // Macros of the task reach the graphic by a null handle; the task's end frees it.
+    KvSetTaskData(task, gfxId, KvFreeGFXbyPID, KvGetPIDfromGFX);
+  }
   ge->zoomX = ge->zoomY = 1000;
   ge->fileRec.docClass = 11;
   const int metric = KvMetric();

@@ -8,6 +8,7 @@
 
 struct GE;
 struct cmap;
+struct GeFileRec;
 
 void loadColormapIntoRibbon(GE* ge);
 int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
@@ -57,3 +58,10 @@ void* getDrawableFromGEWorkWindow(GE* ge);
 // Adds a grabbed image's colour map to the document (which takes its entries);
 // returns its index.
 int loadCmap(GE* ge, cmap* map);
+// Reads the file record's document into the graphic (a pixel image gets format code
+// 4), or the document text a record holds; the busy bit is set meanwhile. 0 or the
+// codec's or the file's error code.
+int grReadFile(GE* ge, int unused, int option);
+int grReadBuffer(GE* ge, GeFileRec* rec, int option);
+// Tells the other tasks that the document's file changed.
+void grModFile(GE* ge, const char* path, int readOnly);

@@ -1,0 +1,32 @@
+// Reading the document's own file into it, and telling other tasks that the file
+// changed. The busy bit keeps macros waiting while the codec reads.
+#include <cerrno>
+#include <cstdio>
+
+#include "gecodecread.h"
+#include "gedoc.h"
+#include "geopen.h"
+#include "geshell.h"
+
+int grReadFile(GE* ge, int, int) {
+  GeFileRec& f = ge->fileRec;
+  if (!f.path) return kGeOpenMissingReadOnly;
+  if (ge->docKind == 1) f.docClass = 4;
+  FILE* file = std::fopen(f.path, "r");
+  if (!file) return kGeOpenSystemBase + errno;
+  ge->macroFlags |= kGeMacroBusy;
+  const int code = GEOpenFile(ge, &f, file, 0);
+  ge->macroFlags &= uint8_t(~kGeMacroBusy);
+  std::fclose(file);
+  return code;
+}
+
+int grReadBuffer(GE* ge, GeFileRec* rec, int) {
+  ge->macroFlags |= kGeMacroBusy;
+  const int code = GCthimble(ge, rec, 0, 0, 0);
+  ge->macroFlags &= uint8_t(~kGeMacroBusy);
+  return code;
+}
+
+// No other task of this build watches a graphics file.
+void grModFile(GE*, const char*, int) {}
