@@ -1,0 +1,199 @@
+// The graphics module as the host loads it: its macro names through the package
+// registry (case ignored) on a window-less graphic, and the host program calling
+// them by name with argument files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gedoc.h"
+#include "kvdatafile.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvmsgcat.h"
+#include "kvshlib.h"
+#include "kvvalue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+KelData arr(std::initializer_list<KelData> items) {
+  KelData a = KvMakeArray(int(items.size()));
+  int i = 0;
+  for (KelData v : items) KvAddDataToArray(a, i++, v);
+  return a;
+}
+KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
+
+class GraphicsModule : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    KvSetShlibPath(KV_SHLIB_GRAPHICS, KV_LIB_DIR "/libgraphics.so");
+    exports = KvLoadShlib(KV_SHLIB_GRAPHICS, "the test");
+    ASSERT_NE(exports, nullptr);
+    reinterpret_cast<int (*)()>(entry("GEKelInstall"))();
+  }
+  static void* entry(const char* name) {
+    for (const KvShlibEntry* e = exports; e && e->name; ++e)
+      if (std::strcmp(e->name, name) == 0) return e->function;
+    return nullptr;
+  }
+  void SetUp() override {
+    char tmpl[] = "/tmp/grmoduleXXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // Calls a macro by name; its result, or the error's text in *error.
+  KelData call(const char* name, KelData args, std::string* error = nullptr) {
+    const KelPackageMacro* macro = KelFindPackageMacro(name);
+    EXPECT_NE(macro, nullptr) << name;
+    KelData result = KV_NULL;
+    KelCallError e;
+    const bool ok = macro && KelCallPackageMacro(*macro, args, &result, &e);
+    KvFreeData(args);
+    if (error) *error = ok ? "" : e.text;
+    else EXPECT_TRUE(ok) << name << ": " << e.text;
+    return result;
+  }
+  GE* graphic(KelData handle) {
+    auto fn = reinterpret_cast<GE* (*)(KelData)>(entry("KvGFXFromData"));
+    return fn(handle);
+  }
+  static inline const KvShlibEntry* exports = nullptr;
+  std::string dir;
+};
+
+TEST_F(GraphicsModule, SelectGroupAndWriteGiveOneGroupOfTheThingsBackToFront) {
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  ASSERT_TRUE(KvIsInt(h));
+  call("GFX_READ_FILE@", arr({h, str(KV_TEST_DATA "/three.kg")}));
+  call("gfx_select_all@", arr({h}));  // names match in any case
+  call("GFX_Group@", arr({h}));
+  const std::string out = dir + "/grouped.kg";
+  call("GFX_WRITE_FILE@", arr({h, str(out)}));
+  const KelData back = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("GFX_READ_FILE@", arr({back, str(out)}));
+  GE* ge = graphic(back);
+  ASSERT_NE(ge, nullptr);
+  const GroupData* page = geMembers(ge->paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 1);
+  const GroupData* group = geMembers(page->members[0]);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->count, 3);
+  EXPECT_EQ(group->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(group->members[1]->kind, ELLIPSE);
+  EXPECT_EQ(group->members[2]->kind, LINE);
+  // The graphic read keeps its own name.
+  EXPECT_EQ(ge->fileRec.path, nullptr);
+  call("DESTROY_GRAPHIC@", arr({back}));
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
+TEST_F(GraphicsModule, AZoomEntryZoomsOnlyTheNamedGraphic) {
+  const KelData a = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  const KelData b = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  EXPECT_EQ(KvIntFromDataPtr(b), KvIntFromDataPtr(a) + 1);
+  call("GFX_150DPI@", arr({a}));
+  EXPECT_EQ(graphic(a)->zoomX, 2000);
+  EXPECT_EQ(graphic(a)->zoomY, 2000);
+  EXPECT_EQ(graphic(b)->zoomX, 1000);
+  const KelData zoom = call("GFX_GET_ZOOM@", arr({a}));
+  EXPECT_EQ(KvIntFromDataPtr(zoom), 200);
+  std::string error;
+  call("GFX_150DPI@", arr({KV_NULL}), &error);
+  EXPECT_EQ(error, KvGetStr(23623));
+  call("DESTROY_GRAPHIC@", arr({a}));
+  // A destroyed graphic's handle names no graphic; its id is not given again.
+  call("DESTROY_GRAPHIC@", arr({a}), &error);
+  EXPECT_EQ(error, KvGetStr(23623));
+  const KelData c = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  EXPECT_EQ(KvIntFromDataPtr(c), KvIntFromDataPtr(b) + 1);
+  call("DESTROY_GRAPHIC@", arr({b}));
+  call("DESTROY_GRAPHIC@", arr({c}));
+}
+
+TEST_F(GraphicsModule, ADocumentTextMustBeAGraphicsDocument) {
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  std::string error;
+  call("READ_GRAPHIC_BUFFER@", arr({h, str("BEGIN GRAPHICS")}), &error);
+  EXPECT_EQ(error, KvGetStr(23577));
+  call("READ_GRAPHIC_BUFFER@", arr({h, str("*BEGIN RIVAD VERSION=500/420 ENCODING=7BIT\n*END RIVAD\n")}), &error);
+  EXPECT_EQ(error, KvGetStr(1));
+  std::ifstream in(KV_TEST_DATA "/three.kg");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  call("READ_GRAPHIC_BUFFER@", arr({h, str(text)}));
+  ASSERT_EQ(geMembers(graphic(h)->paintList)->count, 3);
+  const KelData written = call("WRITE_GRAPHIC_BUFFER@", arr({h}));
+  ASSERT_TRUE(KvIsString(written));
+  EXPECT_EQ(std::string(KvStrPtrFromDataPtr(written)).substr(0, 15), "*BEGIN GRAPHICS");
+  KvFreeData(written);
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
+TEST_F(GraphicsModule, NamesOfMacrosNotBuiltAreUnknown) {
+  for (const char* name : {"GR_TEXT_TIMES@", "GFX_READ_PNG_FILE@", "GR_INS_WPX$", "NO_SUCH_NAME@"})
+    EXPECT_EQ(KelFindPackageMacro(name), nullptr) << name;
+  int packages = 0;
+  for (const KelModulePackage& p : KelInstalledPackages()) packages += std::strncmp(p.name, "ge", 2) == 0 || std::strcmp(p.name, "dialogs") == 0 ||
+                                                             std::strcmp(p.name, "filtlib") == 0 || std::strcmp(p.name, "prchart") == 0;
+  EXPECT_EQ(packages, 8);
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// kvhost call <name> [argument file], its output and status.
+Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
+  std::vector<std::string> argv{std::string(KV_BIN_DIR) + "/kvhost", "call", name};
+  if (args != KV_NULL) {
+    char* text;
+    int length;
+    KelWriteDataToBuf(args, &text, &length);
+    argv.push_back(dir + "/args.kel");
+    std::ofstream(argv.back()) << std::string(text, size_t(length));
+    KelDestroyDataBuf();
+    KvFreeData(args);
+  }
+  const std::string out = dir + "/out", err = dir + "/err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen(err.c_str(), "w", stderr);
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
+TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {
+  const Outcome made = kvhost(dir, "CREATE_GRAPHIC@", KV_NULL);
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "#1\n");
+  const Outcome few = kvhost(dir, "KelbGraphicFuncs", arr({KvMakeIntData(7002)}));
+  EXPECT_EQ(few.status, 1);
+  EXPECT_EQ(few.err, std::string("error 4135: ") + KvGetStr(23620) + "\n");
+  const Outcome none = kvhost(dir, "KelbGraphicFuncs", arr({KvMakeIntData(7002), KvMakeIntData(99), KV_NULL}));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, std::string("error 4135: ") + KvGetStr(23623) + "\n");
+}
+
+}  // namespace
