@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gecmds.h"
+#include "grargs.h"
 #include "gemarks.h"
 #include "gesel.h"
 #include "grgfx.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-KelData arr(std::initializer_list<KelData> items) {
-  KelData a = KvMakeArray(int(items.size()));
-  int i = 0;
-  for (KelData v : items) KvAddDataToArray(a, i++, v);
-  return a;
-}
 KelData num(int v) { return KvMakeIntData(v); }
 
 // The text of the error the built-in raises, empty for none; the arguments are freed.

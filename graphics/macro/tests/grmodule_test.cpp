@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gedoc.h"
+#include "grargs.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -23,12 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-KelData arr(std::initializer_list<KelData> items) {
-  KelData a = KvMakeArray(int(items.size()));
-  int i = 0;
-  for (KelData v : items) KvAddDataToArray(a, i++, v);
-  return a;
-}
 KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
 
 class GraphicsModule : public ::testing::Test {
