@@ -10,6 +10,8 @@
 #include "kvmsgcat.h"
 #include "kvtasks.h"
 #include "kvtaskmem.h"
+#include "kvgrsvc.h"
+#include "gesel.h"
 #include "kvvalue.h"
 
 namespace {
@@ -79,4 +81,72 @@ TEST(GraphicTable, AssignRaisesForFewArgumentsAndBadHandles) {
   const KelData one = KvWriteArray(KvMakeArray(1), 0, KvMakeIntData(1));
   EXPECT_EQ(raised(one), KvGetStr(23620));
   EXPECT_EQ(raised(pair(KvMakeIntData(987654), 0)), KvGetStr(23623));
+}
+
+namespace {
+
+// The text a handle built-in raises, empty for none; the arguments are freed.
+std::string raisedBy(int (*builtin)(KelData), KelData args) {
+  std::string text;
+  try {
+    builtin(args);
+  } catch (const KelMacroError& e) {
+    text = e.text;
+  }
+  KvFreeData(args);
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+  return text;
+}
+
+KelData one(KelData v) { return KvWriteArray(KvMakeArray(1), 0, v); }
+
+}  // namespace
+
+TEST(GraphicHandles, TheCallingWindowsGraphicStaysAndStaleHandlesNameNothing) {
+  KvTask window;
+  window.appKind = KV_APP_GE;
+  int task = KvTaskStart(window, 0);
+  if (task == 0) task = KvTaskStart(window, 0);
+  const int running = kvRunningTask;
+  kvRunningTask = task;
+  GE* own = nullptr;
+  ASSERT_EQ(GrCreateMainGFX(&own), 0);
+  EXPECT_EQ(isDeletableGFX(own), 0);
+  EXPECT_EQ(raisedBy(KelbDestroyGraphic, one(KvMakeGFXData(own))), KvGetStr(23623));
+  EXPECT_FALSE(own->freed);
+  // A null handle is the window's graphic; another graphics task cannot borrow it.
+  EXPECT_EQ(raisedBy(KelbGetGraphic, one(KV_NULL)), "");
+  EXPECT_EQ(raisedBy(KelbLoadGraphic, pair(KvMakeGFXData(own), KV_NULL)), KvGetStr(23621));
+  double ux = -1, uy = -1;
+  EXPECT_EQ(grMouseDotsToUnits(task, 3, 6, &ux, &uy), 1);
+  EXPECT_DOUBLE_EQ(ux, grDotsToUnits(own, 40));
+  EXPECT_EQ(grMouseDotsToUnits(12345, 3, 6, &ux, &uy), 0);
+  EXPECT_EQ(ux, 0.0);
+
+  GE* other = nullptr;
+  ASSERT_EQ(GrCreateSecondaryGFX(task, &other), 0);
+  EXPECT_EQ(other->pickAperture, 70);
+  const int id = other->gfxId;
+  EXPECT_EQ(raisedBy(KelbDestroyGraphic, one(KvMakeIntData(id))), "");
+  EXPECT_EQ(raisedBy(KelbDestroyGraphic, one(KvMakeIntData(id))), KvGetStr(23623));
+  EXPECT_TRUE(other->freed);  // the emptied record stays until the task ends
+  KvFreeGFX(other);           // freed already: nothing more
+  kvRunningTask = running;
+  const int ownId = own->gfxId;
+  KvTaskEnd(task);  // the window's graphic goes with its task, its record with the task's memory
+  EXPECT_EQ(KvGetGFXfromUID(ownId), nullptr);
+}
+
+TEST(GraphicHandles, MouseDataOnlyForMoreThanAPlainFirstButton) {
+  KvSetModifierKeys(0, 0);
+  EXPECT_EQ(grPackageMouseData(1, 0, 0), KV_NULL);
+  KvSetModifierKeys(1, 0);
+  KelData m = grPackageMouseData(1, 0, 0);
+  ASSERT_EQ(KvArraySize(m), 9);
+  const int expected[] = {-1, -1, 0, 0, 0, 0, -1, 0, 0};
+  for (int i = 0; i < 9; i++) EXPECT_EQ(KvIntFromArray(m, i), expected[i]) << i;
+  EXPECT_EQ(KvArrayElement(m, 4), KV_NULL);
+  KvFreeData(m);
+  KvSetModifierKeys(0, 0);
 }
