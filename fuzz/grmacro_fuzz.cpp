@@ -1,0 +1,73 @@
+// Fuzz target of the graphics built-in: with the first byte even, the rest is KEL
+// data text whose value becomes [code 7000-7336, the handle of a window-less graphic
+// holding a few things, argument] for the graphics built-in; odd, the rest is a
+// document text for the buffer reader. Either ends in a result or a macro error.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "grgfx.h"
+#include "grmacro.h"
+#include "kvdatafile.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvtaskmem.h"
+#include "kvvalue.h"
+
+namespace {
+
+constexpr int kTask = 79;
+
+void addBox(GE* ge, int kind, int x) {
+  thing* t = makeThing(ge, kind, &ge->defAttr);
+  t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* p = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
+  const Point corners[5] = {{x, 0}, {x + 100, 0}, {x + 100, 100}, {x, 100}, {x, 0}};
+  for (int i = 0; i < 5; i++) p[i] = corners[i];
+  t->paths[0] = {5, 0, p, nullptr};
+  t->npaths = 1;
+  calcExtents(ge, t);
+  tAddToPaintList(ge, t, -1, 0);
+}
+
+void call(int (*builtin)(KelData), KelData args) {
+  try {
+    KvErrorCatcher catcher;
+    builtin(args);
+  } catch (const KelMacroError&) {
+  } catch (const KvException&) {
+  }
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > (1u << 16)) return 0;
+  GE* ge = nullptr;
+  if (GrCreateSecondaryGFX(kTask, &ge) != 0) return 0;
+  reInitGe(ge);
+  for (int kind : {RECTANGLE, ELLIPSE, RECTANGLE}) addBox(ge, kind, 200 * kind);
+  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  KelData args = KvMakeArray(3);
+  if (data[0] % 2 == 0) {
+    KelData value = KvReadKelDatumFromBuf(text.data());
+    const KelData first = KvIsArray(value) && KvArraySize(value) > 0 ? KvArrayElement(value, 0) : KV_NULL;
+    const int code = 7000 + int(uint32_t(KvIsInt(first) ? KvIntFromDataPtr(first) : int(size)) % 337);
+    KvAddIntToArray(args, 0, code);
+    KvAddDataToArray(args, 1, KvMakeGFXData(ge));
+    KvAddDataToArray(args, 2, value);
+    call(KelbGraphicFuncs, args);
+  } else {
+    KvAddDataToArray(args, 0, KvMakeGFXData(ge));
+    KvAddDataToArray(args, 1, KvMakeStrData(int(text.size()), text.c_str()));
+    call(KelbReadGraphicBuffer, args);
+  }
+  KvFreeData(args);
+  KvFreeGFX(ge);
+  KvTaskFreeMemory(kTask);
+  return 0;
+}
