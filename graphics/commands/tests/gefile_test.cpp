@@ -14,6 +14,7 @@
 #include "gecmds.h"
 #include "gefile.h"
 #include "gesel.h"
+#include "geshell.h"
 #include "toolsfixture.h"
 
 namespace {
@@ -101,6 +102,26 @@ TEST_F(DocumentFile, RevertReadsTheSavedFileBack) {
   ASSERT_EQ(geMembers(ge->paintList)->count, 1);
   EXPECT_EQ(geMembers(ge->paintList)->members[0]->kind, RECTANGLE);
   EXPECT_FALSE(ge->fileRec.modFlags & kGeModified);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFile, RevertingAPresentationInTheSlideSorterReturnsToSlides) {
+  onPage(box(RECTANGLE, 0, 0, 500, 500));
+  ASSERT_EQ(grRenameGraphic(ge, path.c_str(), 0, 0), 0);
+  ASSERT_EQ(noExitSave(ge, 1), 0);
+  grUnlockFile(ge, ge->fileRec.path, 0);
+  // The document becomes a presentation shown in the slide sorter.
+  ge->tmpl = static_cast<Template*>(gloc(ge, sizeof(Template)));
+  *ge->tmpl = Template{};
+  ge->docKind = 2;
+  grSwitchPresentationMode(ge, 3);
+  ASSERT_EQ(ge->presView, 3);
+  EXPECT_EQ(ge->zoomX, 1000);
+  ASSERT_EQ(noExitNoSave(ge), 0);
+  EXPECT_EQ(ge->presView, 1);
 }
 
 }  // namespace
