@@ -48,6 +48,11 @@ struct ModuleCall {
 ModuleCall FindInModules(const char* name) {
   ModuleCall call;
   if ((call.macro = KelFindPackageMacro(name))) return call;
+  // Package macros end in "@", "$" or "_"; the module's built-ins begin "Kelb". No
+  // other name makes the host load the module.
+  const size_t n = std::strlen(name);
+  const bool macroName = n > 0 && std::strchr("@$_", name[n - 1]);
+  if (!macroName && std::strncmp(name, "Kelb", 4) != 0) return call;
   const std::string path = std::string(KvLibDir()) + "/libgraphics.so";
   if (access(path.c_str(), R_OK) != 0) return call;
   const KvShlibEntry* table = KvLoadShlib(KV_SHLIB_GRAPHICS, name);
