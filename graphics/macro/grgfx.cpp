@@ -355,6 +355,18 @@ int grReadGEorPXFile(GE* ge, const char* path, int explicitFlag, int readOnlyFla
 
 namespace {
 
+// The document takes back the name it had before a read through a temporary file;
+// a document that had none has none again.
+void restoreName(GE* ge, const std::string& name, bool wasReadOnly) {
+  if (!name.empty()) {
+    grRenameGraphic(ge, name.c_str(), 0, wasReadOnly);
+    return;
+  }
+  gfree(ge, ge->fileRec.path);
+  ge->fileRec.path = nullptr;
+  setReadOnly(ge, wasReadOnly);
+}
+
 // Raises a code with the number itself in place of 4135.
 [[noreturn]] void raiseAs(int code) { KelStrAbort(code, KvGetStr(code), nullptr); }
 
@@ -425,7 +437,7 @@ extern "C" int KelbReadRasterInfo(KelData args, KelData fromData) {
   setReadOnly(ge, ro);
   code = grReadFile(ge, 0, 0);
   setReadOnly(ge, oldReadOnly);
-  if (!oldName.empty()) grRenameGraphic(ge, oldName.c_str(), 0, oldReadOnly);
+  restoreName(ge, oldName, oldReadOnly);
   if (code) raise(code);
   return 0;
 }
@@ -485,7 +497,7 @@ extern "C" int KelbReadGraphicBuffer(KelData args) {
     setReadOnly(ge, ro);
     code = grReadFile(ge, 0, option);
     setReadOnly(ge, oldReadOnly);
-    if (!oldName.empty()) grRenameGraphic(ge, oldName.c_str(), 0, oldReadOnly);
+    restoreName(ge, oldName, oldReadOnly);
   } else {
     raise(kNotGraphic);
   }

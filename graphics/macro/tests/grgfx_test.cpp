@@ -1,10 +1,14 @@
 // The graphic table and the built-in that hands a graphic to another task.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gedoc.h"
 #include "grgfx.h"
+#include "grmacro.h"
+#include "geshell.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
 #include "kvmsgcat.h"
@@ -149,4 +153,64 @@ TEST(GraphicHandles, MouseDataOnlyForMoreThanAPlainFirstButton) {
   EXPECT_EQ(KvArrayElement(m, 4), KV_NULL);
   KvFreeData(m);
   KvSetModifierKeys(0, 0);
+}
+
+TEST(GraphicHandles, ImageDataGoesThroughAPrivateTemporaryFileThatNeverStays) {
+  char tmpl[] = "/tmp/grrasterXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string kept = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.c_str(), 1);
+  GE* ge = nullptr;
+  ASSERT_EQ(GrCreateSecondaryGFX(46, &ge), 0);
+  reInitGe(ge);
+  for (const char* data : {"not an image", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n*END GRAPHICS\n"}) {
+    KelData args = pair(KvMakeGFXData(ge), KvMakeStrData(-1, data));
+    try {
+      KelbReadRasterInfo(args, KvMakeIntData(1));
+    } catch (const KelMacroError&) {
+    }
+    KvFreeData(args);
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << data;  // removed on every path
+    EXPECT_EQ(ge->fileRec.path, nullptr) << data;         // and the graphic keeps no name of it
+  }
+  if (oldTmp) setenv("TMPDIR", kept.c_str(), 1);
+  else unsetenv("TMPDIR");
+  std::filesystem::remove_all(dir);
+  KvFreeGFX(ge);
+  KvTaskFreeMemory(46);
+}
+
+TEST(FileRecords, RegistrationAndCopies) {
+  GE* ge = grMainInit(47, 0, 900);
+  char a[] = "a.kg", b[] = "b.kg";
+  GeFileRec locked{}, other{};
+  locked.path = a;
+  locked.modFlags = kGeLockHeld;
+  other = locked;
+  EXPECT_EQ(needs_registration(ge, &other, &locked), 0);
+  other.path = b;
+  EXPECT_EQ(needs_registration(ge, &other, &locked), 1);  // another name
+  other = locked;
+  other.flags = kGeFileReadOnly;
+  EXPECT_EQ(needs_registration(ge, &other, &locked), 1);  // another access
+  GeFileRec never = locked;
+  never.modFlags = 0;
+  EXPECT_EQ(needs_registration(ge, &locked, &never), 1);  // never registered
+  char text[] = "abc";
+  GeFileRec source = locked, copy{};
+  source.text = text;
+  source.textLen = 3;
+  gCopyFileData(ge, &source, &copy);
+  ASSERT_NE(copy.text, text);
+  EXPECT_STREQ(copy.text, "abc");
+  gfree(ge, copy.text);
+  source.textLen = 0;
+  gCopyFileData(ge, &source, &copy);
+  EXPECT_EQ(copy.text, nullptr);
+  const int first = GEKelMacroId(5);
+  EXPECT_GT(first, 5);
+  EXPECT_EQ(GEKelMacroId(7), first + 2);
+  grFreeGraphic(ge);
+  KvTaskFreeMemory(47);
 }
