@@ -1,7 +1,8 @@
 // Fuzz target of the graphics built-in: with the first byte even, the rest is KEL
-// data text whose value becomes [code 7000-7336, the handle of a window-less graphic
-// holding a few things, argument] for the graphics built-in; odd, the rest is a
-// document text for the buffer reader. Either ends in a result or a macro error.
+// data text of an array [code, argument] that becomes [7000 + code modulo 337, the
+// handle of a window-less graphic holding a few things, argument] for the graphics
+// built-in; odd, the rest is a document text for the buffer reader. Either ends in a
+// result or a macro error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int code = 7000 + int(uint32_t(KvIsInt(first) ? KvIntFromDataPtr(first) : int(size)) % 337);
     KvAddIntToArray(args, 0, code);
     KvAddDataToArray(args, 1, KvMakeGFXData(ge));
-    KvAddDataToArray(args, 2, value);
+    const KelData argument = KvIsArray(value) && KvArraySize(value) > 1 ? KvArrayElement(value, 1) : KV_NULL;
+    KvAddDataToArray(args, 2, KvCopyData(argument));
+    KvFreeData(value);
     call(KelbGraphicFuncs, args);
   } else {
     KvAddDataToArray(args, 0, KvMakeGFXData(ge));

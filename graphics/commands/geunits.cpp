@@ -43,7 +43,8 @@ void grSelectTool(GE* ge, int tool) {
   terminateTextEdit(ge);
   unMarkAll(ge);
   doPoly(ge, 4);
-  markPrim(ge, tool, 0);
+  // A number that names no tool is the pointer.
+  markPrim(ge, tool >= 0 && tool < 14 + ge->udoCount ? tool : 0, 0);
 }
 
 namespace {
