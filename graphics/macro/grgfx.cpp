@@ -82,7 +82,7 @@ void restoreRecord(GE* ge, GeFileRec& kept) {
 }  // namespace
 
 int GrCreateGFX(int task, int mainGraphic) {
-  GE* ge = grMainInit(task, mainGraphic, gLastId + 1);
+  GE* ge = grMainInit(task, task, mainGraphic, gLastId + 1);
   if (!ge) return 0;
   ++gLastId;
   table().push_back(ge);

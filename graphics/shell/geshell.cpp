@@ -79,8 +79,8 @@ void grUnlockFile(GE* ge, const char* path, int readOnly) {
   ge->fileRec.modFlags &= uint8_t(~kGeLockHeld);
 }
 
-GE* grMainInit(int task, int mainGraphic, int gfxId) {
-  auto* ge = static_cast<GE*>(TaskCalloc(task, 1, sizeof(GE)));
+GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
+  auto* ge = static_cast<GE*>(TaskCalloc(memoryTask, 1, sizeof(GE)));
   if (!ge) return nullptr;
   ge->pid = task;
   ge->gfxId = gfxId;

@@ -20,7 +20,10 @@ void geInstallEditorHooks();
 // the defaults of a new document (units, grid and print set-up from the host's unit
 // system, the view at the printable area's origin, the profile read). The main
 // graphic of its task is marked as such.
-GE* grMainInit(int task, int mainGraphic, int gfxId);
+// The record comes from the memory task's heap and belongs to the task (its pid),
+// which macros of that task address with a null handle when it is the main graphic.
+GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId);
+inline GE* grMainInit(int task, int mainGraphic, int gfxId) { return grMainInit(task, task, mainGraphic, gfxId); }
 // Shows a tool as current in the window's tool palette.
 void setPaletteTool(GE* ge, int tool);
 // The click count of a press (bits of clickFlags): whether the press is a double or
