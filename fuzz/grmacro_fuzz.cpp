@@ -1,10 +1,13 @@
 // Fuzz target of the graphics built-in: with the first byte even, the rest is KEL
 // data text of an array [code, argument] that becomes [7000 + code modulo 337, the
 // handle of a window-less graphic holding a few things, argument] for the graphics
-// built-in; odd, the rest is a document text for the buffer reader. Either ends in a
-// result or a macro error.
+// built-in; a first byte of 1 modulo 4 makes the rest a document text for the buffer
+// reader, and 3 modulo 4 makes it an asynchronous macro message to the window (the
+// code in its first four bytes, then the value's length word and the value). Each
+// ends in a result, a reply or a macro error.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cvtutl2.h"
@@ -12,6 +15,7 @@
 #include "grgfx.h"
 #include "grmacro.h"
 #include "kvdatafile.h"
+#include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
 #include "kvtaskmem.h"
@@ -64,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KvAddDataToArray(args, 2, KvCopyData(argument));
     KvFreeData(value);
     call(KelbGraphicFuncs, args);
+  } else if (data[0] % 4 == 3) {
+    int32_t code = 0;
+    if (text.size() >= 4) std::memcpy(&code, text.data(), 4);
+    GETalkToASyncKel(ge, 7000 + int(uint32_t(code) % 340), text.data(), int(text.size()));
+    KvClearKelReply();
   } else {
     KvAddDataToArray(args, 0, KvMakeGFXData(ge));
     KvAddDataToArray(args, 1, KvMakeStrData(int(text.size()), text.c_str()));

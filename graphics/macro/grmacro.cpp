@@ -111,11 +111,22 @@ void answer(GE* ge, unsigned code, KelData argument) {
 extern "C" int GETalkToASyncKel(GE* ge, int code, const void* data, int length) {
   if (code < int(kFirstCode) || code > int(kLastCode)) {
     KvRejectKelMessage(0);
-  } else {
-    // After the code's four bytes: the value's length word and the value.
-    const bool hasValue = data && length >= 8;
-    answer(ge, unsigned(code), hasValue ? KvMemRead(static_cast<const char*>(data) + 4) : KV_NULL);
+    KvMessageAbsorbed();
+    return 15;
   }
+  // After the code's four bytes: the value's big-endian length word and the value. A
+  // message whose value does not fit its bytes, or does not decode, is answered with
+  // an error rather than read past its end.
+  KelData argument = KV_NULL;
+  bool readable = true;
+  if (data && length > 4) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const size_t announced = length >= 8 ? size_t(bytes[4]) << 24 | size_t(bytes[5]) << 16 | size_t(bytes[6]) << 8 | bytes[7] : 0;
+    readable = length >= 8 && announced <= size_t(length) - 8 &&
+               KvRPCReadChecked(bytes + 8, announced, &argument) == 0;
+  }
+  if (readable) answer(ge, unsigned(code), argument);
+  else KelRetErr(4135);
   KvMessageAbsorbed();
   return 15;
 }

@@ -108,6 +108,19 @@ TEST_F(Dispatch, MessagesAreAnsweredOrRejected) {
   EXPECT_EQ(KvLastKelReply().text, "");
   EXPECT_EQ(GETalkToSyncKel(ge, 7002), 15);
   EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kData);
+  // An asynchronous message carries its value after the code; a cut one is refused.
+  char* packed = nullptr;
+  const KelData sent = arr({num(1)});
+  const int n = KvMemWrite(sent, 0, &packed);
+  KvFreeData(sent);
+  std::string message(4, '\0');  // the code's four bytes
+  message.append(packed, size_t(n));
+  KvFree(packed);
+  EXPECT_EQ(GETalkToASyncKel(ge, 7063, message.data(), int(message.size())), 15);
+  EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kRespond);
+  EXPECT_EQ(GETalkToASyncKel(ge, 7063, message.data(), int(message.size()) - 1), 15);
+  EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kError);
+  EXPECT_EQ(KvLastKelReply().code, 4135);
   KvSetKelMsgData(arr({num(3), num(0), num(0), num(1), num(1)}));  // five elements: refused
   EXPECT_EQ(GETalkToSyncKel(ge, 7043), 15);
   EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kErrorText);
