@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gedoc.h"
 #include "grargs.h"
@@ -149,6 +150,72 @@ TEST_F(GraphicsModule, ADocumentTextMustBeAGraphicsDocument) {
   ASSERT_TRUE(KvIsString(written));
   EXPECT_EQ(std::string(KvStrPtrFromDataPtr(written)).substr(0, 15), "*BEGIN GRAPHICS");
   KvFreeData(written);
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
+// The pixels a netpbm program prints in the plain form, as red, green and blue
+// samples of 0 to 255 (a bitmap's 1 is black).
+struct PlainPixels {
+  int width = 0, height = 0;
+  std::vector<int> rgb;
+};
+
+PlainPixels plainPixels(const std::string& command) {
+  PlainPixels p;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return p;
+  char magic[3] = "";
+  int max = 1;
+  if (std::fscanf(pipe, "%2s %d %d", magic, &p.width, &p.height) == 3 && (std::string(magic) == "P1" || std::fscanf(pipe, "%d", &max) == 1)) {
+    if (std::string(magic) == "P1") {
+      for (int c; int(p.rgb.size()) < p.width * p.height * 3 && (c = std::fgetc(pipe)) != EOF;)
+        if (c == '0' || c == '1') p.rgb.insert(p.rgb.end(), 3, c == '1' ? 0 : 255);
+    } else {
+      for (int v; int(p.rgb.size()) < p.width * p.height * 3 && std::fscanf(pipe, "%d", &v) == 1;) p.rgb.push_back(v * 255 / max);
+    }
+  }
+  pclose(pipe);
+  return p;
+}
+
+TEST_F(GraphicsModule, ARasterFileBecomesOnePixelImageWithThePeersPixels) {
+  const std::string png = dir + "/made.png", pbm = dir + "/made.pbm";
+  ASSERT_EQ(std::system(("convert -size 5x3 'xc:#ff0000' -fill '#0000ff' -draw 'point 1,1' -fill '#20a040' -draw 'point 4,2' " + png).c_str()), 0);
+  ASSERT_EQ(std::system(("pbmmake -gray 7 3 > " + pbm).c_str()), 0);
+  const struct {
+    std::string path, shown;
+  } cases[] = {{png, "pngtopnm -plain " + png}, {pbm, "pnmtoplainpnm " + pbm}};
+  for (const auto& c : cases) {
+    const PlainPixels want = plainPixels(c.shown);
+    ASSERT_GT(want.width, 0) << c.shown;
+    const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+    call("READ_RASTER_FILE@", arr({h, str(c.path)}));
+    GE* ge = graphic(h);
+    EXPECT_EQ(ge->docKind, 1);
+    const GroupData* page = geMembers(ge->paintList);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->count, 1) << c.path;
+    ASSERT_EQ(page->members[0]->kind, IMAGE);
+    const auto* im = static_cast<const ImageData*>(page->members[0]->data);
+    ASSERT_EQ(im->width, want.width);
+    ASSERT_EQ(im->height, want.height);
+    ASSERT_EQ(im->depth, 24);
+    std::vector<int> got;
+    for (int y = 0; y < im->height; y++)
+      for (int x = 0; x < im->width * 3; x++) got.push_back(im->pixels[size_t(y) * size_t(im->rowBytes) + size_t(x)]);
+    EXPECT_EQ(got, want.rgb) << c.path;
+    EXPECT_EQ(ge->fileRec.path, nullptr);  // the graphic keeps its own name
+    call("DESTROY_GRAPHIC@", arr({h}));
+  }
+  // Bytes no loader knows, and no file at all, are errors of their own.
+  const std::string junk = dir + "/junk.png";
+  std::ofstream(junk) << "not a picture at all";
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  std::string error;
+  call("READ_RASTER_FILE@", arr({h, str(junk)}), &error);
+  EXPECT_EQ(error, KvGetStr(25608));
+  call("READ_RASTER_FILE@", arr({h, str(dir + "/none.png")}), &error);
+  EXPECT_FALSE(error.empty());
   call("DESTROY_GRAPHIC@", arr({h}));
 }
 
