@@ -156,6 +156,15 @@ void clearGE(GE* ge) {
   ge->udoTexts = nullptr;
   freeTable(ge, ge->cmaps, ge->cmapCount, [ge](cmap* m) { freeCmap(ge, m); });
   ge->paintList = nullptr;
+  if (Pagelist* v = std::exchange(ge->viewList, nullptr)) {
+    // The slide sorter's or outline's list: things made for the view, owned by it.
+    if (GroupData* g = static_cast<GroupData*>(v->group.data)) {
+      for (int i = 0; i < g->count; i++) disposeThing(ge, g->members[i], 1);
+      gfree(ge, g->members);
+    }
+    gfree(ge, v->group.data);
+    gfree(ge, v);
+  }
   freeTable(ge, ge->pages, ge->pageCount, [ge](Page* p) { gClearPage(ge, p, 0); });
   ge->curPage = 0;
   disposeThing(ge, std::exchange(ge->extraThing.held, nullptr), 1);

@@ -15,11 +15,13 @@
 #include "gedraw.h"
 #include "gelayers.h"
 #include "gemarks.h"
+#include "gepage.h"
 #include "getextedit.h"
 #include "getools.h"
 
 namespace {
 
+constexpr int kUndoPageInsert = 32, kUndoPageDelete = 33;
 constexpr int kUndoDelete = 3, kUndoGroup = 6, kUndoUngroup = 7, kUndoOrder = 10, kUndoCombine = 26,
               kUndoUncombine = 27;
 
@@ -471,4 +473,52 @@ void clearTemplateFlag(GE* ge, thing* t) {
   t->flags[1] &= uint8_t(~F1_TEMPLATED);
   if (GroupData* g = geMembers(t))
     for (int i = 0; i < g->count; i++) clearTemplateFlag(ge, g->members[i]);
+}
+
+int slidePage(const thing* t) {
+  if (!t || t->kind != INSET || !t->data) return -1;
+  const auto* d = static_cast<const InsetData*>(t->data);
+  return ((d->flags >> 6) & 7) == 3 ? d->index : -1;
+}
+
+void copyMarkedSlides(GE* ge) {
+  if (ge->markCount <= 0) return;
+  grRestorePageInfo(ge);
+  setUndo(ge, kUndoPageInsert, 1);
+  std::vector<int> copies;  // the pages the copies went to
+  const GroupData* g = pageMembers(ge);
+  for (int i = g ? g->count - 1 : -1; i >= 0; i--) {
+    const int page = marked(g->members[i]) ? slidePage(g->members[i]) : -1;
+    if (page < 0 || geCopyInsertPage(ge, page, 0) != 0) continue;
+    addPositionToUndoList(ge, page + 1);
+    for (int& c : copies) c++;  // the later pages moved one on
+    copies.push_back(page + 1);
+    g = pageMembers(ge);
+  }
+  grUpdatePagelist(ge);
+  clearMarkCounter(ge);
+  if (const GroupData* now = pageMembers(ge))
+    for (int c : copies)
+      if (c < now->count) markPart(ge, now->members[c], 1, 0);
+  drawScreen(ge);
+}
+
+void delMarkedSlides(GE* ge) {
+  setUndo(ge, kUndoPageDelete, 1);
+  int gone = 0;
+  const GroupData* g = pageMembers(ge);
+  for (int i = g ? g->count - 1 : -1; i >= 0; i--) {
+    thing* t = g->members[i];
+    const int page = marked(t) ? slidePage(t) : -1;
+    if (page < 0 || page >= ge->pageCount) continue;
+    addPageToUndoList(ge, page, &ge->pages[page]);
+    gDeletePage(ge, page, 1, 0, 1);
+    quietUnmark(ge, t);
+    gone++;
+    g = pageMembers(ge);
+  }
+  if (gone > 1) reverseUndoList(ge);
+  if (!gone) return;
+  grUpdatePagelist(ge);
+  clearMarkCounter(ge);
 }

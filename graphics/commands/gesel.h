@@ -54,6 +54,12 @@ extern const GeMarkTypeFn kMarkTypeFns[14];
 // Arrangement commands: 0, or 1 when nothing was selected (after noObjs).
 int copyMarked(GE* ge);
 int delMarked(GE* ge);
+// The slide sorter's duplicate and delete: the marked slides' pages are copied behind
+// them (the copies become the selection) or deleted, each as one undo step.
+void copyMarkedSlides(GE* ge);
+void delMarkedSlides(GE* ge);
+// The page a slide of the sorter stands for, -1 for any other thing.
+int slidePage(const thing* t);
 int is_composable(GE* ge, const thing* t);
 int composableCount(GE* ge, thing** first, int* firstIndex);
 int decomposableCount(GE* ge);

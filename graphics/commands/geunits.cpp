@@ -10,6 +10,7 @@
 #include "gecmds.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gepage.h"
 #include "gedraw.h"
 #include "geedit.h"
 #include "gemarks.h"
@@ -166,6 +167,7 @@ void grSwitchPresentationMode(GE* ge, int mode) {
       restoreSavedAttr(ge);
       if (tm->pageCount <= 0) grSavePageInfo(ge);
       grLoadPaintlist(ge);
+      grUpdatePagelist(ge);
       clearMarkCounter(ge);
       TmUpdateToolBar(ge);
       zoomToFitOnce(ge);
@@ -182,6 +184,7 @@ void grSwitchPresentationMode(GE* ge, int mode) {
       geSetHScrollPos(ge, ge->viewX);
       geSetVScrollPos(ge, ge->viewY);
       grLoadPaintlist(ge);
+      grUpdatePagelist(ge);  // the sorter's slides
       clearMarkCounter(ge);
       TmUpdateToolBar(ge);
       redrawSet(ge, 1, 0, 1, 1);

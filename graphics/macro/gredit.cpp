@@ -14,6 +14,7 @@
 #include "geedit.h"
 #include "gefile.h"
 #include "gemarks.h"
+#include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "getextedit.h"
@@ -41,6 +42,7 @@ void redraw(GE* ge) {
 }
 void selectionTool(GE* ge) { markPrim(ge, 0, 0); }
 bool inSorter(const GE* ge) { return ge->docKind == 2 && ge->presView == 3; }
+constexpr int kUndoPageInsert = 32;
 
 char* pathError(GE* ge, int code) {
   return code ? grErrorString(ge, code, ge->fileRec.path ? ge->fileRec.path : "") : nullptr;
@@ -138,8 +140,9 @@ char* grDoMarking(GE* ge, KelData args, KelData*) {
 }
 
 char* grSingleDuplicate(GE* ge, KelData, KelData*) {
-  // The slide sorter's copies of pages come with the page commands.
-  if (!inSorter(ge)) {
+  if (inSorter(ge)) {
+    copyMarkedSlides(ge);
+  } else {
     refreshMarks(ge);
     selectionTool(ge);
     copyMarked(ge);
@@ -189,9 +192,23 @@ char* grArrayDuplicate(GE* ge, KelData args, KelData*) {
   if (!KvIsArray(args) || KvArraySize(args) != 6 || intArg(args, 0, 0) <= 0) return grMessageString(ge, 23602);
   const int count = intArg(args, 0, 0);
   if (inSorter(ge)) {
-    // Copies of pages come with the page commands; the sorter's series waits for them.
     selectionTool(ge);
-    noObjs(ge, 23557);
+    if (noObjs(ge, 23557)) return nullptr;
+    grRestorePageInfo(ge);
+    setUndo(ge, kUndoPageInsert, 1);
+    ge->stateFlags |= 0x08;
+    int made = 0;
+    const GroupData* g = geMembers(ge->paintList);
+    for (int i = g ? g->count - 1 : -1; i >= 0; i--) {
+      const int page = g->members[i] && (g->members[i]->flags[0] & F0_SELECTED) ? slidePage(g->members[i]) : -1;
+      for (int pass = 0; page >= 0 && pass < count && geCopyInsertPage(ge, page, 0) == 0; pass++, made++)
+        addPositionToUndoList(ge, page + 1);
+    }
+    if (made) {
+      grUpdatePagelist(ge);
+      clearMarkCounter(ge);
+      drawScreen(ge);
+    }
     geJavaSelectionChange(ge);
     return nullptr;
   }
@@ -289,8 +306,14 @@ char* grDoArranging(GE* ge, KelData args, KelData*) {
 }
 
 char* grDelete(GE* ge, KelData, KelData*) {
-  // The slide sorter's deletion of pages comes with the page commands.
-  if (!inSorter(ge)) {
+  if (inSorter(ge)) {
+    grRestorePageInfo(ge);
+    const int suppressed = ge->drawingSuppressed;
+    ge->drawingSuppressed = 1;
+    delMarkedSlides(ge);
+    ge->drawingSuppressed = suppressed;
+    drawScreen(ge);
+  } else {
     refreshMarks(ge);
     delMarked(ge);
     doPicture(ge, 1);

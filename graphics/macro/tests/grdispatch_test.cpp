@@ -5,8 +5,10 @@
 #include <string>
 
 #include "gecmds.h"
+#include "geedit.h"
 #include "grargs.h"
 #include "gemarks.h"
+#include "gepage.h"
 #include "gesel.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -223,6 +225,82 @@ TEST_F(Dispatch, ArrayDuplicateMakesTheSeriesAtTheEnd) {
   grScaleRatio(0.5, &numerator, &denominator);
   EXPECT_EQ(numerator, 16383);
   EXPECT_EQ(denominator, 32767);
+}
+
+// Slides of the sorter stand for pages: page k holds k + 1 things, so that a copy
+// shows which page it copies.
+class SorterTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    for (int k = 0; k < 3; k++) {
+      if (k) gAppendPage(ge);
+      for (int i = 0; i <= k; i++) onPage(box(RECTANGLE, 100 * i, 0, 100 * i + 50, 50));
+    }
+    ge->docKind = 2;
+    ge->presView = 3;
+    grUpdatePagelist(ge);
+  }
+  void TearDown() override {
+    ge->docKind = 0;
+    ge->presView = 0;
+    ToolsTest::TearDown();
+  }
+  // The things on each page, and which slides are marked.
+  std::string pages() {
+    std::string s;
+    for (int p = 0; p < ge->pageCount; p++) s += char('0' + geMembers(&ge->pages[p].group)->count);
+    return s;
+  }
+  std::string marks() {
+    std::string s;
+    const GroupData* g = geMembers(ge->paintList);
+    for (int i = 0; i < g->count; i++) {
+      EXPECT_EQ(slidePage(g->members[i]), i);
+      s += g->members[i]->flags[0] & F0_SELECTED ? 'x' : '.';
+    }
+    return s;
+  }
+  // Pages, marks, the count of marked things and the undo step's kind.
+  std::string state() {
+    return pages() + " " + marks() + " " + std::to_string(ge->markCount) + " " + std::to_string(ge->undoKind);
+  }
+  void mark(std::initializer_list<int> slides) {
+    for (int i : slides) markPart(ge, geMembers(ge->paintList)->members[i], 1, 0);
+  }
+  char* run(char* (*fn)(GE*, KelData, KelData*), KelData args) {
+    KelData result = KV_NULL;
+    char* error = fn(ge, args, &result);
+    KvFreeData(args);
+    return error;
+  }
+};
+
+TEST_F(SorterTest, DuplicateCopiesTheMarkedSlidesBehindThemAndSelectsTheCopies) {
+  EXPECT_EQ(marks(), "...");
+  mark({0, 2});
+  EXPECT_EQ(run(grSingleDuplicate, KV_NULL), nullptr);
+  EXPECT_EQ(state(), "11233 .x..x 2 32");
+  // Nothing marked: nothing copied.
+  unMarkAll(ge);
+  EXPECT_EQ(run(grSingleDuplicate, KV_NULL), nullptr);
+  EXPECT_EQ(pages(), "11233");
+}
+
+TEST_F(SorterTest, ASeriesPutsItsCountOfCopiesBehindEachMarkedSlide) {
+  mark({1});
+  EXPECT_EQ(run(grArrayDuplicate, arr({num(2), num(9), num(9), num(3), num(3), num(45)})), nullptr);
+  EXPECT_EQ(state(), "12223 ..... 0 32");  // the steps, scales and angle play no part
+}
+
+TEST_F(SorterTest, DeleteTakesTheMarkedSlidesPagesAndKeepsTheLastPage) {
+  mark({0, 2});
+  EXPECT_EQ(run(grDelete, KV_NULL), nullptr);
+  EXPECT_EQ(state(), "2 . 0 33");
+  EXPECT_EQ(ge->drawingSuppressed, 0);
+  mark({0});
+  EXPECT_EQ(run(grDelete, KV_NULL), nullptr);
+  EXPECT_EQ(state(), "0 . 0 33");  // the last page stays, emptied
 }
 
 }  // namespace
