@@ -1,8 +1,8 @@
 // Fuzz target of the graphics built-in: with the first byte even, the rest is KEL
 // data text of an array [code, argument] that becomes [7000 + code modulo 337, the
 // handle of a window-less graphic holding a few things, argument] for the graphics
-// built-in; a first byte of 1 modulo 4 makes the rest a document text for the buffer
-// reader, and 3 modulo 4 makes it an asynchronous macro message to the window (the
+// built-in; a first byte of 1 modulo 8 makes the rest a document text for the buffer
+// reader, 5 modulo 8 image data for the raster reader, and 3 modulo 4 makes it an asynchronous macro message to the window (the
 // code in its first four bytes, then the value's length word and the value). Each
 // ends in a result, a reply or a macro error.
 #include <cstddef>
@@ -37,10 +37,11 @@ void addBox(GE* ge, int kind, int x) {
   tAddToPaintList(ge, t, -1, 0);
 }
 
-void call(int (*builtin)(KelData), KelData args) {
+template <typename Builtin>
+void call(Builtin builtin) {
   try {
     KvErrorCatcher catcher;
-    builtin(args);
+    builtin();
   } catch (const KelMacroError&) {
   } catch (const KvException&) {
   }
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const KelData argument = KvIsArray(value) && KvArraySize(value) > 1 ? KvArrayElement(value, 1) : KV_NULL;
     KvAddDataToArray(args, 2, KvCopyData(argument));
     KvFreeData(value);
-    call(KelbGraphicFuncs, args);
+    call([&] { KelbGraphicFuncs(args); });
   } else if (data[0] % 4 == 3) {
     int32_t code = 0;
     if (text.size() >= 4) std::memcpy(&code, text.data(), 4);
@@ -76,7 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     KvAddDataToArray(args, 0, KvMakeGFXData(ge));
     KvAddDataToArray(args, 1, KvMakeStrData(int(text.size()), text.c_str()));
-    call(KelbReadGraphicBuffer, args);
+    if (data[0] % 8 == 5) {
+      const KelData fromData = KvMakeIntData(1);
+      call([&] { KelbReadRasterInfo(args, fromData); });
+      KvFreeData(fromData);
+    } else {
+      call([&] { KelbReadGraphicBuffer(args); });
+    }
   }
   KvFreeData(args);
   KvFreeGFX(ge);

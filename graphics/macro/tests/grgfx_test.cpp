@@ -164,7 +164,7 @@ TEST(GraphicHandles, ImageDataGoesThroughAPrivateTemporaryFileThatNeverStays) {
   GE* ge = nullptr;
   ASSERT_EQ(GrCreateSecondaryGFX(46, &ge), 0);
   reInitGe(ge);
-  for (const char* data : {"not an image", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n*END GRAPHICS\n"}) {
+  for (const char* data : {"not an image", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n*END GRAPHICS\n", "P1\n2 1\n01\n"}) {
     KelData args = pair(KvMakeGFXData(ge), KvMakeStrData(-1, data));
     try {
       KelbReadRasterInfo(args, KvMakeIntData(1));
@@ -174,6 +174,11 @@ TEST(GraphicHandles, ImageDataGoesThroughAPrivateTemporaryFileThatNeverStays) {
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << data;  // removed on every path
     EXPECT_EQ(ge->fileRec.path, nullptr) << data;         // and the graphic keeps no name of it
   }
+  // The plain bitmap was read: one picture, white then black.
+  const GroupData* page = geMembers(ge->paintList);
+  ASSERT_TRUE(page && page->count == 1 && page->members[0]->kind == IMAGE);
+  const auto* im = static_cast<const ImageData*>(page->members[0]->data);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(im->pixels), 6), std::string("\xff\xff\xff\0\0\0", 6));
   if (oldTmp) setenv("TMPDIR", kept.c_str(), 1);
   else unsetenv("TMPDIR");
   std::filesystem::remove_all(dir);
