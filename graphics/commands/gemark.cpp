@@ -29,7 +29,9 @@ int markWhere(GE* ge, Test test) {
   return n;
 }
 
-int markNone(GE*) { return 0; }
+// The pointer and zoom tools draw nothing, so they select nothing.
+int markPointerType(GE*) { return 0; }
+int markZoomType(GE*) { return 0; }
 int markTextType(GE* ge) { return markWhere(ge, [&](thing* t) { return t->kind == TEXTBOX && !isaBoundedTextbox(ge, t); }); }
 int markLineType(GE* ge) { return markWhere(ge, [](thing* t) { return t->kind == LINE; }); }
 int markPolyType(GE* ge) { return markWhere(ge, [&](thing* t) { return t->kind == POLYLINE && !isaCurvedPoly(ge, t); }); }
@@ -72,9 +74,9 @@ void shiftMarks(GE* ge, int step) {
 }  // namespace
 
 const GeMarkTypeFn kMarkTypeFns[14] = {
-    markNone,      markTextType,        markLineType,        markPolyType,        markRectType,
+    markPointerType, markTextType,        markLineType,        markPolyType,        markRectType,
     markEllType,   markStrokeType,      markImageType,       markRoundedRectType, markRegularPolyType,
-    markCurveType, markColorImageType,  markNone,            markTextboxType,
+    markCurveType, markColorImageType,  markZoomType,        markTextboxType,
 };
 
 void markAll(GE* ge) { markSub(ge, 1); }

@@ -11,6 +11,7 @@
 
 #include "cvtutl2.h"
 #include "gecmds.h"
+#include "gecreate.h"
 #include "gedoc.h"
 #include "grgfx.h"
 #include "grpackages.h"
@@ -164,11 +165,8 @@ char* grMessageString(GE* ge, int message) {
 
 namespace {
 
-constexpr const char* kToolNames[14] = {
-    "selection_tool", "text_tool",  "line_tool",   "polyline_tool",          "rectangle_tool",
-    "ellipse_tool",   "freeform_tool", "mono_digitizer_tool", "rounded_rectangle_tool", "polygon_tool",
-    "curve_tool",     "color_digitizer_tool", "zoom_tool", "formatted_text_tool"};
-constexpr const char* kPixelToolNames[12] = {
+// The pixel editor's tools, 20000 on.
+constexpr const char* px_tool_names[12] = {
     "paint_tool", "wash_tool", "pen_tool",  "blend_tool",  "erase_tool", "color_erase_tool",
     "line_tool",  "rectangle_tool", "ellipse_tool", "flood_tool", "filter_tool", "selection_tool"};
 
@@ -184,8 +182,8 @@ bool partNameIs(const UserObject& u, const std::string& text) {
 }  // namespace
 
 const char* createToolString(int tool) {
-  if (tool >= 0 && tool <= 13) return kToolNames[tool];
-  if (pixelTool(tool)) return kPixelToolNames[tool - 20000];
+  if (tool >= 0 && tool <= 13) return gr_tool_names[tool];
+  if (pixelTool(tool)) return px_tool_names[tool - 20000];
   return nullptr;
 }
 
@@ -196,13 +194,13 @@ int extractToolFromKEL(GE* ge, KelData value, int* tool) {
     const std::string text = KvStrPtrFromDataPtr(value);
     if (pixels) {
       for (int i = 0; i < 12; i++)
-        if (text == kPixelToolNames[i]) return *tool = 20000 + i, 0;
+        if (text == px_tool_names[i]) return *tool = 20000 + i, 0;
       const long n = std::strtol(text.c_str(), nullptr, 10);
       *tool = pixelTool(int(n)) ? int(n) : 20000;
       return 0;
     }
     for (int i = 0; i < 14; i++)
-      if (text == kToolNames[i]) return *tool = i, 0;
+      if (text == gr_tool_names[i]) return *tool = i, 0;
     for (int i = 0; i < ge->udoCount; i++)
       if (partNameIs(ge->udos[i], text)) return *tool = 14 + i, 0;
     *tool = int(std::strtol(text.c_str(), nullptr, 10));
