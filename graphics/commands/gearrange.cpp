@@ -496,10 +496,11 @@ void copyMarkedSlides(GE* ge) {
     g = pageMembers(ge);
   }
   grUpdatePagelist(ge);
-  clearMarkCounter(ge);
-  if (const GroupData* now = pageMembers(ge))
+  if (const GroupData* now = pageMembers(ge)) {
+    for (int i = 0; i < now->count; i++) quietUnmark(ge, now->members[i]);
     for (int c : copies)
       if (c < now->count) markPart(ge, now->members[c], 1, 0);
+  }
   drawScreen(ge);
 }
 
@@ -518,7 +519,5 @@ void delMarkedSlides(GE* ge) {
     g = pageMembers(ge);
   }
   if (gone > 1) reverseUndoList(ge);
-  if (!gone) return;
-  grUpdatePagelist(ge);
-  clearMarkCounter(ge);
+  if (gone) grUpdatePagelist(ge);
 }

@@ -13,6 +13,7 @@
 #include "gecodecread.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gepage.h"
 #include "cvt_text.h"
 #include "gedraw.h"
 #include "gedrag.h"
@@ -164,17 +165,28 @@ int gr_save_doc(GE* ge, GeFileRec* rec, int toFile, int backup) {
   setBbox(ge);
   geUpdateComments(ge);
   geUpdateVersion(ge, rec);
-  int editedAt = -1;
+  int editedAt = -1, restored = 0;
+  const int32_t cursor = ge->textEdit.edit.cursorIndex;
   if (ge->docKind == 2) {
+    // The page table is written whole: the view's own lists go back into it.
     if (thing* edited = geGetActiveText(ge)) editedAt = objIndex(ge, edited);
     terminateTextEdit(ge);
+    grUpdatePagelist(ge);
+    restored = grRestorePageInfo(ge);
   }
   const int code = GEasciiSave(ge, rec, toFile, backup);
-  if (editedAt >= 0)
-    if (GroupData* g = geMembers(ge->paintList); g && editedAt < g->count && g->members[editedAt]) {
-      thing* t = g->members[editedAt];
-      if (!(t->flags[0] & F0_SELECTED)) markPart(ge, t, 1, 1);
-    }
+  if (ge->docKind == 2 && restored) {
+    grLoadPageInfo(ge);
+    grUpdatePagelist(ge);
+  }
+  // Typing goes on where it was, in a placeholder's content or a text thing.
+  const GroupData* g = editedAt >= 0 ? geMembers(ge->paintList) : nullptr;
+  thing* t = g && editedAt < g->count ? g->members[editedAt] : nullptr;
+  thing* text = t ? (gePlaceholder(t) ? gePlaceholder(t)->part : (t->kind == TEXTBOX ? t : nullptr)) : nullptr;
+  if (text) {
+    textEditThing(ge, text, cursor);
+    if (!(t->flags[0] & F0_SELECTED)) markPart(ge, t, 1, 1);
+  }
   return code;
 }
 

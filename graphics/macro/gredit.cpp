@@ -206,7 +206,6 @@ char* grArrayDuplicate(GE* ge, KelData args, KelData*) {
     }
     if (made) {
       grUpdatePagelist(ge);
-      clearMarkCounter(ge);
       drawScreen(ge);
     }
     geJavaSelectionChange(ge);

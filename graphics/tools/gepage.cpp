@@ -1,11 +1,13 @@
 #include "gepage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cvtpage.h"
 #include "cvtutl2.h"
 #include "chart.h"
 #include "gedoc.h"
+#include "gemarks.h"
 #include "kvtaskmem.h"
 
 constexpr int kUndoPageInsert = 32;
@@ -137,8 +139,14 @@ void grUpdatePagelist(GE* ge) {
     list->group.attr = ge->curAttr;
     ge->viewList = list;
   }
+  std::vector<bool> marked;  // a slide's mark stays with its place in the list
   if (GroupData* old = geMembers(&list->group)) {
-    for (int i = 0; i < old->count; i++) disposeThing(ge, old->members[i], 1);
+    for (int i = 0; i < old->count; i++) {
+      thing* t = old->members[i];
+      marked.push_back(t && (t->flags[0] & F0_SELECTED));
+      if (marked.back()) updateMarkCounts(ge, t, 0);
+      disposeThing(ge, t, 1);
+    }
     gfree(ge, old->members);
     old->members = nullptr;
     old->count = 0;
@@ -166,6 +174,10 @@ void grUpdatePagelist(GE* ge) {
     d->index = i;
     calcExtents(ge, t);
     g->members[g->count++] = t;
+    if (size_t(i) < marked.size() && marked[i]) {
+      t->flags[0] |= F0_SELECTED;
+      updateMarkCounts(ge, t, 1);
+    }
   }
   ge->paintList = &list->group;
 }

@@ -23,5 +23,6 @@ int geCopyInsertPage(GE* ge, int page, int undo);
 // kept, 1 when the page holds things and force is 0.
 int gDeletePage(GE* ge, int index, int force, int, int);
 // Rebuilds the slide sorter's list: one page inset (table 3, the page's index) a
-// page, unmarked, row by row in the sorter's grid. Nothing outside the slide sorter.
+// page, row by row in the sorter's grid; a slide is marked when the one at its place
+// was. Nothing outside the slide sorter.
 void grUpdatePagelist(GE* ge);

@@ -60,6 +60,22 @@ TEST_F(DocumentFile, SaveWritesTheFileAndClearsModified) {
   grUnlockFile(ge, ge->fileRec.path, 0);
 }
 
+TEST_F(DocumentFile, TypingInAPresentationGoesOnAfterTheSaveWhereItWas) {
+  onPage(box(RECTANGLE, 0, 0, 500, 500));
+  thing* text = onPage(box(TEXTBOX, 0, 600, 500, 900));
+  ge->docKind = 2;
+  ge->activeText = text;
+  ge->textEdit.edit.cursorIndex = 3;
+  ASSERT_EQ(grRenameGraphic(ge, path.c_str(), 0, 0), 0);
+  ASSERT_EQ(noExitSave(ge, 1), 0);
+  EXPECT_EQ(ge->activeText, text);
+  EXPECT_EQ(ge->textEdit.edit.cursorIndex, 3);
+  EXPECT_TRUE(text->flags[0] & F0_SELECTED);
+  ge->activeText = nullptr;
+  ge->docKind = 0;
+  grUnlockFile(ge, ge->fileRec.path, 0);
+}
+
 TEST_F(DocumentFile, OnlyTheThreeCommentsByTheirWholeNamesAreStamped) {
   ASSERT_GT(ge->commentCount, 0);
   gfree(ge, ge->comments[0].key);

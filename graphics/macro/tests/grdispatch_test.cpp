@@ -290,7 +290,8 @@ TEST_F(SorterTest, DuplicateCopiesTheMarkedSlidesBehindThemAndSelectsTheCopies) 
 TEST_F(SorterTest, ASeriesPutsItsCountOfCopiesBehindEachMarkedSlide) {
   mark({1});
   EXPECT_EQ(run(grArrayDuplicate, arr({num(2), num(9), num(9), num(3), num(3), num(45)})), nullptr);
-  EXPECT_EQ(state(), "12223 ..... 0 32");  // the steps, scales and angle play no part
+  // The steps, scales and angle play no part; the mark stays in its place.
+  EXPECT_EQ(state(), "12223 .x... 1 32");
 }
 
 TEST_F(SorterTest, DeleteTakesTheMarkedSlidesPagesAndKeepsTheLastPage) {
