@@ -8,6 +8,12 @@
 int KvReadRasterFile(const char* path, KvRaster* out) {
   *out = KvRaster{};
   if (!path || access(path, R_OK) != 0) return kKvRasterNoFile;
+  // A picture is measured before it is decoded: one that would need more than 1 GiB
+  // of samples is refused rather than allocated.
+  int fileWidth = 0, fileHeight = 0;
+  if (!gdk_pixbuf_get_file_info(path, &fileWidth, &fileHeight)) return kKvRasterUnreadable;
+  if (fileWidth <= 0 || fileHeight <= 0 || int64_t(fileWidth) * fileHeight * 4 > kKvRasterMaxBytes)
+    return kKvRasterUnreadable;
   GError* error = nullptr;
   GdkPixbuf* pix = gdk_pixbuf_new_from_file(path, &error);
   if (!pix) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 constexpr int kKvRasterNoFile = 25606;      // the file cannot be opened
-constexpr int kKvRasterUnreadable = 25608;  // no picture form the loaders know, or damaged
+constexpr int kKvRasterUnreadable = 25608;  // no picture form the loaders know, damaged, or too large
+constexpr int64_t kKvRasterMaxBytes = int64_t(1) << 30;
 
 struct KvRaster {
   int width = 0;

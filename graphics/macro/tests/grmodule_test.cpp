@@ -212,8 +212,10 @@ TEST_F(GraphicsModule, ARasterFileBecomesOnePixelImageWithThePeersPixels) {
   std::ofstream(junk) << "not a picture at all";
   const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
   std::string error;
-  call("READ_RASTER_FILE@", arr({h, str(junk)}), &error);
-  EXPECT_EQ(error, KvGetStr(25608));
+  for (const std::string& bad : {junk, std::string(KV_TEST_DATA "/huge.png")}) {
+    call("READ_RASTER_FILE@", arr({h, str(bad)}), &error);
+    EXPECT_EQ(error, KvGetStr(25608)) << bad;  // a picture too large is refused before it is made
+  }
   call("READ_RASTER_FILE@", arr({h, str(dir + "/none.png")}), &error);
   EXPECT_FALSE(error.empty());
   call("DESTROY_GRAPHIC@", arr({h}));
