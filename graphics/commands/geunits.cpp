@@ -184,7 +184,7 @@ void grSwitchPresentationMode(GE* ge, int mode) {
       geSetHScrollPos(ge, ge->viewX);
       geSetVScrollPos(ge, ge->viewY);
       grLoadPaintlist(ge);
-      grUpdatePagelist(ge);  // the sorter's slides
+      grUpdatePagelist(ge);  // the sorter shows its slides; the outline view has none
       clearMarkCounter(ge);
       TmUpdateToolBar(ge);
       redrawSet(ge, 1, 0, 1, 1);

@@ -127,7 +127,16 @@ int gDeletePage(GE* ge, int index, int force, int, int) {
 }
 
 void grUpdatePagelist(GE* ge) {
-  if (ge->docKind != 2 || ge->presView != 3) return;
+  if (ge->docKind != 2 || ge->presView != 3) {
+    // Out of the sorter its list goes: the view shows the pages' own lists again.
+    if (!ge->viewList) return;
+    if (const GroupData* g = geMembers(&ge->viewList->group))
+      for (int i = 0; i < g->count; i++)
+        if (g->members[i] && (g->members[i]->flags[0] & F0_SELECTED)) updateMarkCounts(ge, g->members[i], 0);
+    gFreeViewList(ge);
+    grLoadThinglist(ge);
+    return;
+  }
   Pagelist* list = ge->viewList;
   if (!list) {
     list = static_cast<Pagelist*>(gloc(ge, sizeof(Pagelist)));

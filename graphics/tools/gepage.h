@@ -24,5 +24,5 @@ int geCopyInsertPage(GE* ge, int page, int undo);
 int gDeletePage(GE* ge, int index, int force, int, int);
 // Rebuilds the slide sorter's list: one page inset (table 3, the page's index) a
 // page, row by row in the sorter's grid; a slide is marked when the one at its place
-// was. Nothing outside the slide sorter.
+// was. Outside the slide sorter the sorter's list goes.
 void grUpdatePagelist(GE* ge);

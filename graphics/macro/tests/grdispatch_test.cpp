@@ -292,6 +292,12 @@ TEST_F(SorterTest, ASeriesPutsItsCountOfCopiesBehindEachMarkedSlide) {
   EXPECT_EQ(run(grArrayDuplicate, arr({num(2), num(9), num(9), num(3), num(3), num(45)})), nullptr);
   // The steps, scales and angle play no part; the mark stays in its place.
   EXPECT_EQ(state(), "12223 .x... 1 32");
+  // Back in the slides view the sorter's list goes with its marks.
+  ge->presView = 1;
+  grUpdatePagelist(ge);
+  EXPECT_EQ(ge->viewList, nullptr);
+  EXPECT_EQ(ge->paintList, &ge->pages[ge->curPage].group);
+  EXPECT_EQ(ge->markCount, 0);
 }
 
 TEST_F(SorterTest, DeleteTakesTheMarkedSlidesPagesAndKeepsTheLastPage) {
