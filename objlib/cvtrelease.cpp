@@ -126,6 +126,18 @@ void gClearTemplate(GE* ge, Template* t) {
   std::memset(t, 0, sizeof *t);
 }
 
+void gFreeViewList(GE* ge) {
+  Pagelist* v = std::exchange(ge->viewList, nullptr);
+  if (!v) return;
+  // The things of the list were made for the view and belong to it.
+  if (auto* g = static_cast<GroupData*>(v->group.data)) {
+    for (int i = 0; i < g->count; i++) disposeThing(ge, g->members[i], 1);
+    gfree(ge, g->members);
+  }
+  gfree(ge, v->group.data);
+  gfree(ge, v);
+}
+
 void clearGE(GE* ge) {
   if (ge->docKind == 2 && ge->presView != 1) geHooks().grSwitchPresentationMode(ge, 1);
   gClearTemplate(ge, ge->tmpl);
@@ -156,6 +168,7 @@ void clearGE(GE* ge) {
   ge->udoTexts = nullptr;
   freeTable(ge, ge->cmaps, ge->cmapCount, [ge](cmap* m) { freeCmap(ge, m); });
   ge->paintList = nullptr;
+  gFreeViewList(ge);
   freeTable(ge, ge->pages, ge->pageCount, [ge](Page* p) { gClearPage(ge, p, 0); });
   ge->curPage = 0;
   disposeThing(ge, std::exchange(ge->extraThing.held, nullptr), 1);

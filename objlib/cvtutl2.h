@@ -400,3 +400,5 @@ void gClearPage(GE* ge, Page* page, int withCharts);
 void gClearTemplate(GE* ge, Template* t);
 // Releases everything the document state owns and leaves an empty document.
 void clearGE(GE* ge);
+// Frees the slide sorter's or outline's list of the document, if it has one.
+void gFreeViewList(GE* ge);

@@ -11,10 +11,6 @@ void gePokeDialogs(GE* ge, int, void*) {
   if (!ge->shell) return;
 }
 
-void grSwitchPresentationMode(GE* ge, int) {
-  if (!ge->shell) return;
-}
-
 int pxGetRez(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->rez : 1000; }
 
 int pxGetColinfo(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->color : 0; }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "gesel.h"  // the user units
+
 struct GE;
 struct thing;
 
@@ -41,7 +43,16 @@ double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, in
 // Whether a thing is an image in colour (deeper than one bit).
 int isaColorImage(GE* ge, const thing* t);
 
-// Lengths between the document's user units (unitSize document units each, shown
-// with unitDigits decimals) and document units: rounded to those decimals first.
-int32_t grUnitsToDots(GE* ge, double units);
-double grDotsToUnits(GE* ge, int32_t dots);
+// The selection as the host and the open dialogs see it: after a command, a changed
+// selection is announced (10201 objects selected or changed, 10202 emptied). Leaving
+// the window gives up the clipboard; no other window holds this build's selections.
+void GEnotifyOnNewMark(GE* ge);
+void geExitClipboard(GE* ge);
+
+// The pixel editor as the commands reach it: choosing a tool, storing the edit into
+// its image, ending it (the edit kept or dropped), and the images shown again at a
+// new zoom. Without pixel-editor state (pxState null) nothing is being edited.
+void PXselectTool(GE* ge, int tool);
+void PXsaveEdit(GE* ge);
+void PXshutDown(GE* ge, void* pxState, int keep);
+void rezImages(GE* ge);

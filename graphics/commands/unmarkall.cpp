@@ -4,14 +4,16 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"
+#include "gesel.h"
 #include "getextedit.h"
 
 void unMarkAll(GE* ge) {
   terminateTextEdit(ge);
-  noMarks(ge, 1, 1);
+  markSub(ge, 0);
   clearMarkCounter(ge);
   gfree(ge, ge->statusText);
   ge->statusText = nullptr;
   ge->stateFlags |= 0x08;
+  clearGhosts(ge, ge->paintList);
   doPicture(ge, 0);
 }

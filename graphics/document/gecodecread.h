@@ -10,5 +10,8 @@ struct GeFileRec;
 // Reads the whole native text document of the open file (from its start) into the
 // document. 0 or the codec's error code.
 int GEOpenFile(GE* ge, GeFileRec* rec, FILE* file, int passThrough);
-// Reads the native text in rec->text (rec->textLen bytes) into the document.
-int GCthimble(GE* ge, GeFileRec* rec, int, int, int);
+// The codec on a file record. Direction 1 writes the document: to the record's path
+// when its write-to-file bit is set, else into rec->text (rec->textLen bytes, a block
+// of the document). Any other direction reads the native text in rec->text into the
+// document. 0 or the codec's error code.
+int GCthimble(GE* ge, GeFileRec* rec, int direction, int, int);

@@ -473,7 +473,33 @@ struct GE {
   int32_t forcedHandle;
   // The visible content and the window's area as the scroll area last saw them.
   int32_t contentBox[4], windowBox[4], lastContentBox[4], lastWindowBox[4];
+  // The commands' state: the association groups and the next group serial number;
+  // the task's exit requests (kGeExit...) and the busy and closing bits the macro
+  // dispatcher waits on (kGeMacro...); the autosave's backup state (kGeBackup...)
+  // and the time of the last backup; the view controls shown (kGeShow...) and
+  // suppressed (kGeSuppress...), the view mode left last, a view switch under way,
+  // drawing deferred meanwhile, and the attribute record saved by the handout view.
+  int32_t assocCount, groupSerial;
+  uint8_t exitFlags, macroFlags, backupFlags, controlsShown, controlsSuppressed, controlsOnScreen;
+  int64_t lastBackupTime;
+  int32_t prevView;
+  int32_t switchingView, drawingSuppressed;
+  ThingAttr* savedAttr;
+  ThingAttr dropperAttr;  // the attributes the dropper picked up last
 };
+
+constexpr uint8_t kGeExitQuit = 0x01, kGeExitDeleteFile = 0x02;
+constexpr uint8_t kGeMacroBusy = 0x01, kGeMacroClosing = 0x02, kGeMacroNewSelection = 0x04;
+constexpr uint8_t kGeBackupWritten = 0x01, kGeBackupStale = 0x02;
+constexpr uint8_t kGeShowRulers = 0x01, kGeShowTools = 0x10, kGeShowColours = 0x20;
+constexpr uint8_t kGeSuppressTools = 0x04, kGeSuppressColours = 0x08, kGeSuppressRulers = 0x10;
+// fileRec.modFlags: saved since opened, the title is displayName (kGeKnownByName), the
+// codec writes the path's file (else the record's text), the next paste is an import.
+constexpr uint8_t kGeFileSaved = 0x02, kGeWriteToFile = 0x08, kGePasteIsImport = 0x20;
+// A thing of the page's background, and the thing's association number (0 none) and a
+// group's serial number, kept in words the object library leaves to the editor.
+constexpr uint8_t kThingBackground = 0x40;  // flags[3]
+inline int32_t& geAssociation(thing* t) { return t->spare[1]; }
 
 constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;
 constexpr uint8_t kGeKnownByName = 0x04;  // fileRec.modFlags: known by fileRec.displayName
@@ -525,6 +551,10 @@ int reInitGe(GE* ge);
 int GESetAccess(GE* ge);
 // Releases a graphic: its file lock, undo step, content and at last the record.
 int grFreeGraphic(GE* ge);
+// The same but the record itself, which stays, emptied and marked freed, until its
+// task's memory goes: the graphic table frees this way, so a handle or a table entry
+// read after the free meets the freed bit, never released memory.
+int grEmptyGraphic(GE* ge);
 
 // The status line of the document's window: a text (null: the mode text), a message
 // of the catalogue (0: drop the caller's text and show the mode text) with an

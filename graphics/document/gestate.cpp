@@ -121,7 +121,8 @@ int initGE(GE* ge, int withPage) {
   return 0;
 }
 
-int grFreeGraphic(GE* ge) {
+int grEmptyGraphic(GE* ge) {
+  if (ge->freed) return 0;  // emptied once already
   grUnlockFile(ge, ge->fileRec.path, ge->fileRec.flags & kGeFileReadOnly);
   clearUndoList(ge);
   clearGE(ge);
@@ -142,6 +143,14 @@ int grFreeGraphic(GE* ge) {
   gfree(ge, ge->pendingTextAttrs);
   gResetClipPath(ge);
   kvtFreeFillPattern(ge->pathAttr);  // the text engine's record, not a block of the task
+  ge->pathAttr = nullptr;
+  gfree(ge, ge->savedAttr);
+  ge->savedAttr = nullptr;
+  return 0;
+}
+
+int grFreeGraphic(GE* ge) {
+  grEmptyGraphic(ge);
   gfree(ge, ge);
   return 0;
 }

@@ -27,9 +27,3 @@ void setCurrentAttribute(GE* ge, thing* t, const ThingAttr* attr) {
 }
 
 int compareAttributes(GE*, const ThingAttr* attr, const thing* t) { return attr && t && taCarries(*attr, t->attr); }
-
-GE* KvGetGFXfromUID(int uid) {
-  int position = -1;
-  GE* ge = nullptr;
-  return uid > 0 && GrRetrieveGFX(uid, &position, &ge) == 0 ? ge : nullptr;
-}

@@ -15,6 +15,3 @@ void copyAttribute(GE* ge, const ThingAttr* from, ThingAttr* to);
 void setCurrentAttribute(GE* ge, thing* t, const ThingAttr* attr);
 // 1 when the thing carries every item that the record sets, with the same values.
 int compareAttributes(GE* ge, const ThingAttr* attr, const thing* t);
-// The graphics document of a graphic handle; null when no live graphic has it. Looked
-// up by name by the other modules.
-extern "C" GE* KvGetGFXfromUID(int uid);

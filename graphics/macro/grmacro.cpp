@@ -1,9 +1,296 @@
+// The macro dispatcher: the built-in and the window's macro messages end in one
+// table from function code to macro function, guarded by the slide sorter's
+// restricted set. Also the helpers the macro functions share.
 #include "grmacro.h"
 
-#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-#include "kvvalue.h"
+#include "cvtutl2.h"
+#include "gecmds.h"
+#include "gecreate.h"
+#include "gedoc.h"
+#include "grgfx.h"
+#include "grpackages.h"
+#include "kvalarm.h"
+#include "kvgrsvc.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvmsgcat.h"
 #include "sshost.h"
+
+namespace {
+
+constexpr unsigned kFirstCode = 7000, kLastCode = 7336;
+
+struct CodeRow {
+  unsigned code;
+  GrMacroFn fn;
+  bool inSorter;  // also served in the slide sorter
+};
+
+// The codes whose functions are built, in code order; every other code of the range
+// answers as grGraphicNoop does.
+constexpr CodeRow kCodes[] = {
+    {7002, grGetModified, true},     {7018, grSetRez, true},         {7043, grArrayDuplicate, true},
+    {7062, grDoFiling, true},        {7063, grDoMarking, true},      {7066, grSingleDuplicate, true},
+    {7067, grDoArranging, false},    {7096, grDelete, true},         {7335, grGetZoom, true},
+};
+
+int gModuleStart = 0;
+
+std::string catalogue(int number) {
+  char text[1024];
+  getStr(number, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+char* grGraphicNoop(GE*, KelData, KelData* result) {
+  *result = KV_NULL;
+  return nullptr;
+}
+
+GrMacroFn grMacroFunction(GE* ge, unsigned code) {
+  const bool sorter = ge->docKind == 2 && ge->presView == 3;
+  for (const CodeRow& row : kCodes)
+    if (row.code == code) return sorter && !row.inSorter ? grGraphicNoop : row.fn;
+  return grGraphicNoop;
+}
+
+char* grDoKelFunc(GE* ge, unsigned code, KelData args, KelData* result) {
+  *result = KV_NULL;
+  return grMacroFunction(ge, code)(ge, args, result);
+}
+
+extern "C" int KelbGraphicFuncs(KelData args) {
+  KelRetData = KV_NULL;
+  if (!KvIsArray(args) || KvArraySize(args) <= 2) KelStrAbort(4135, catalogue(23620).c_str(), nullptr);
+  const KelData code = KvArrayElement(args, 0);
+  if (KvIsNullWord(code)) KelStrAbort(4135, catalogue(23619).c_str(), nullptr);
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KvArrayElement(args, 1), &ge))
+    KelStrAbort(4135, catalogue(failed).c_str(), nullptr);
+  // A document being read by the codec, or a macro running for it by name, finishes
+  // first.
+  while (ge->macroFlags & kGeMacroBusy) KvSleepMilliseconds(0);
+  if (ge->macroFlags & kGeMacroClosing) return 0;
+  char* error = grDoKelFunc(ge, unsigned(KvIntFromDataPtr(code)), KvArrayElement(args, 2), &KelRetData);
+  GEnotifyOnNewMark(ge);
+  if (!error) return 0;
+  const std::string text = error;
+  gfree(ge, error);
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+  KelStrAbort(4135, text.c_str(), nullptr);
+}
+
+namespace {
+
+// The three replies of both handlers; the argument is freed after.
+void answer(GE* ge, unsigned code, KelData argument) {
+  KelData result = KV_NULL;
+  char* error = grDoKelFunc(ge, code, argument, &result);
+  if (error) {
+    KelRetStrErr(4135, error, 0);
+    gfree(ge, error);
+    KvFreeData(result);
+  } else if (!KvIsNullWord(result)) {
+    KelReturnData(result);
+  } else {
+    KelRespond("");
+  }
+  KvFreeData(argument);
+}
+
+}  // namespace
+
+extern "C" int GETalkToASyncKel(GE* ge, int code, const void* data, int length) {
+  if (code < int(kFirstCode) || code > int(kLastCode)) {
+    KvRejectKelMessage(0);
+    KvMessageAbsorbed();
+    return 15;
+  }
+  // After the code's four bytes: the value's big-endian length word and the value. A
+  // message whose value does not fit its bytes, or does not decode, is answered with
+  // an error rather than read past its end.
+  KelData argument = KV_NULL;
+  bool readable = true;
+  if (data && length > 4) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const size_t announced = length >= 8 ? size_t(bytes[4]) << 24 | size_t(bytes[5]) << 16 | size_t(bytes[6]) << 8 | bytes[7] : 0;
+    readable = length >= 8 && announced <= size_t(length) - 8 &&
+               KvRPCReadChecked(bytes + 8, announced, &argument) == 0;
+  }
+  if (readable) answer(ge, unsigned(code), argument);
+  else KelRetErr(4135);
+  KvMessageAbsorbed();
+  return 15;
+}
+
+extern "C" int GETalkToSyncKel(GE* ge, int code) {
+  if (code < int(kFirstCode) || code > int(kLastCode)) {
+    KelRetErr(4124);
+    return 15;
+  }
+  answer(ge, unsigned(code), KelHasMsgData() ? KelGetMsgData() : KV_NULL);
+  return 15;
+}
+
+extern "C" int GEKelInstall() { return KelInstallModule(kGePackageCount, ge_kel_packages); }
+
+extern "C" int GEKelMacroId(int id) {
+  if (gModuleStart == 0) gModuleStart = KelGetModuleStartInd("ge_syms");
+  return id + gModuleStart;
+}
+
+char* grErrorString(GE* ge, int message, const char* detail) {
+  const std::string text = catalogue(message);
+  const size_t n = std::strlen(detail) + text.size() + 5;
+  auto* out = static_cast<char*>(gloc(ge, n));
+  if (out) std::snprintf(out, n, "%s:%s", detail, text.c_str());
+  return out;
+}
+
+char* grMessageString(GE* ge, int message) {
+  const std::string text = catalogue(message);
+  auto* out = static_cast<char*>(gloc(ge, text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+namespace {
+
+// The pixel editor's tools, 20000 on.
+constexpr const char* px_tool_names[12] = {
+    "paint_tool", "wash_tool", "pen_tool",  "blend_tool",  "erase_tool", "color_erase_tool",
+    "line_tool",  "rectangle_tool", "ellipse_tool", "flood_tool", "filter_tool", "selection_tool"};
+
+bool pixelTool(int tool) { return tool >= 20000 && tool <= 20011; }
+
+bool partNameIs(const UserObject& u, const std::string& text) {
+  if (u.nameLength != int(text.size()) || !u.name) return false;
+  for (size_t i = 0; i < text.size(); i++)
+    if (u.name[i] != static_cast<unsigned char>(text[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+const char* createToolString(int tool) {
+  if (tool >= 0 && tool <= 13) return gr_tool_names[tool];
+  if (pixelTool(tool)) return px_tool_names[tool - 20000];
+  return nullptr;
+}
+
+int extractToolFromKEL(GE* ge, KelData value, int* tool) {
+  if (KvIsNullWord(value)) return 1;
+  const bool pixels = ge->modeFlags & kGeModePixels;
+  if (KvIsString(value)) {
+    const std::string text = KvStrPtrFromDataPtr(value);
+    if (pixels) {
+      for (int i = 0; i < 12; i++)
+        if (text == px_tool_names[i]) return *tool = 20000 + i, 0;
+      const long n = std::strtol(text.c_str(), nullptr, 10);
+      *tool = pixelTool(int(n)) ? int(n) : 20000;
+      return 0;
+    }
+    for (int i = 0; i < 14; i++)
+      if (text == gr_tool_names[i]) return *tool = i, 0;
+    for (int i = 0; i < ge->udoCount; i++)
+      if (partNameIs(ge->udos[i], text)) return *tool = 14 + i, 0;
+    *tool = int(std::strtol(text.c_str(), nullptr, 10));
+  } else {
+    *tool = KvIntFromDataPtr(value);
+    if (pixels) {
+      if (!pixelTool(*tool)) *tool = 20000;
+      return 0;
+    }
+  }
+  return *tool >= 0 && *tool < 14 + ge->udoCount ? 0 : 1;
+}
+
+int extractPathFromKEL(GE* ge, KelData value, GrPath* p) {
+  *p = GrPath{};
+  const KelData points = KvIsArray(value) ? KvArrayElement(value, 0) : KV_NULL;
+  if (!KvIsArray(points)) return 1;
+  const int n = KvArraySize(points);
+  // An empty point list makes an empty path.
+  if (n == 0) return 0;
+  const int slots = 2 * n - 2;
+  p->points = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(n)));
+  p->controls = slots > 0 ? static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(slots))) : nullptr;
+  if (!p->points || (slots > 0 && !p->controls)) {
+    gfree(ge, p->points);
+    gfree(ge, p->controls);
+    *p = GrPath{};
+    return 1;
+  }
+  p->count = n;
+  const auto coordinate = [](KelData a, int i, int32_t fallback) {
+    const KelData v = KvArrayElement(a, i);
+    return KvIsNullWord(v) ? fallback : KvIntFromDataPtr(v);
+  };
+  bool anyControl = false;
+  int used = 0;
+  const auto control = [&](KelData entry, int which, const Point& at) {
+    if (used >= slots) return;
+    const KelData c = KvArrayElement(entry, which);
+    if (KvIsArray(c)) {
+      anyControl = true;
+      p->controls[used++] = {coordinate(c, 0, at.x), coordinate(c, 1, at.y)};
+    } else {
+      p->controls[used++] = at;
+    }
+  };
+  std::vector<bool> full(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; i++) {
+    const KelData entry = KvArrayElement(points, i);
+    full[size_t(i)] = KvIsArray(entry) && KvArraySize(entry) == 4;
+    p->points[i] = full[size_t(i)] ? Point{coordinate(entry, 0, ge->pageOriginX), coordinate(entry, 1, ge->pageOriginY)}
+                                   : Point{ge->pageOriginX, ge->pageOriginY};
+  }
+  // Incoming controls of every point after the first, then outgoing ones of every
+  // point before the last.
+  for (int i = 1; i < n; i++)
+    if (full[size_t(i)]) control(KvArrayElement(points, i), 2, p->points[i]);
+  for (int i = 0; i < n - 1; i++)
+    if (full[size_t(i)]) control(KvArrayElement(points, i), 3, p->points[i]);
+  if (anyControl) {
+    for (int i = used; i < slots; i++) p->controls[i] = p->points[0];
+    p->controlCount = slots;
+  } else {
+    gfree(ge, p->controls);
+    p->controls = nullptr;
+  }
+  return 0;
+}
+
+int needs_registration(GE*, const GeFileRec* current, const GeFileRec* earlier) {
+  if ((current->flags & kGeFileReadOnly) != (earlier->flags & kGeFileReadOnly)) return 1;
+  const char* a = current->path ? current->path : "";
+  const char* b = earlier->path ? earlier->path : "";
+  if (std::strcmp(a, b) != 0) return 1;
+  return !(earlier->flags & kGeFileReadOnly) && !(earlier->modFlags & kGeLockHeld) ? 1 : 0;
+}
+
+void gCopyFileData(GE* ge, const GeFileRec* source, GeFileRec* destination) {
+  *destination = *source;
+  destination->text = nullptr;
+  if (source->text && source->textLen > 0) {
+    auto* copy = static_cast<char*>(gloc(ge, size_t(source->textLen) + 1));
+    if (copy) {
+      std::memcpy(copy, source->text, size_t(source->textLen));
+      copy[source->textLen] = 0;
+      destination->text = copy;
+    }
+  }
+  if (!destination->text) destination->textLen = 0;
+}
 
 void grDestroyInsetData(GE*, void* insetData) {
   if (!insetData) return;

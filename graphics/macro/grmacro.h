@@ -1,8 +1,68 @@
-// Calls from the graphics library into the macro layer that owns inset data.
+// How macros drive the graphics module: the built-in that carries a function code
+// (7000 to 7336), a graphic handle and an argument array; the window task's macro
+// messages; the installation of the module's macro packages; and the helpers the
+// macro functions share.
 #pragma once
 
+#include <cstdint>
+
+#include "kvvalue.h"
+
 struct GE;
+struct GeFileRec;
+struct Point;
+
+// Every macro function: the document, its argument (an array or null) and a result
+// slot preset to null; null, or an error text of the document's memory (gloc) that
+// the receiver raises as error 4135 and frees.
+using GrMacroFn = char* (*)(GE* ge, KelData args, KelData* result);
+
+extern "C" {
+// [code, handle, argument]; 0, or 1 after raising a macro error.
+int KelbGraphicFuncs(KelData args);
+// The handlers of the window's asynchronous (the code in the data's first four
+// bytes) and synchronous macro messages; both answer 15.
+int GETalkToASyncKel(GE* ge, int code, const void* data, int length);
+int GETalkToSyncKel(GE* ge, int code);
+int GEKelInstall();
+int GEKelMacroId(int id);
+}
+
+char* grDoKelFunc(GE* ge, unsigned code, KelData args, KelData* result);
+// The function of a code in the present state of the document (the slide sorter
+// serves only its restricted set); grGraphicNoop for a code that no row names.
+GrMacroFn grMacroFunction(GE* ge, unsigned code);
+char* grGraphicNoop(GE* ge, KelData args, KelData* result);
+
+// "detail:text" of a catalogue message, in the document's memory.
+char* grErrorString(GE* ge, int message, const char* detail);
+// The catalogue text of a message, in the document's memory.
+char* grMessageString(GE* ge, int message);
+const char* createToolString(int tool);
+int extractToolFromKEL(GE* ge, KelData value, int* tool);
+struct GrPath {
+  int32_t count, controlCount;
+  Point* points;
+  Point* controls;
+};
+int extractPathFromKEL(GE* ge, KelData value, GrPath* path);
+int needs_registration(GE* ge, const GeFileRec* current, const GeFileRec* earlier);
+void gCopyFileData(GE* ge, const GeFileRec* source, GeFileRec* destination);
 
 // Lets the owner release an inset's data ("gr_kill_ins$"), then frees the data, a
 // KEL value held as a pointer. Nothing for null.
 void grDestroyInsetData(GE* ge, void* insetData);
+
+// The editing and view functions served so far.
+char* grGetModified(GE* ge, KelData args, KelData* result);
+char* grSetRez(GE* ge, KelData args, KelData* result);
+char* grGetZoom(GE* ge, KelData args, KelData* result);
+char* grDoFiling(GE* ge, KelData args, KelData* result);
+char* grDoMarking(GE* ge, KelData args, KelData* result);
+char* grSingleDuplicate(GE* ge, KelData args, KelData* result);
+char* grArrayDuplicate(GE* ge, KelData args, KelData* result);
+char* grDoArranging(GE* ge, KelData args, KelData* result);
+char* grDelete(GE* ge, KelData args, KelData* result);
+// A scale factor as the ratio of 16-bit integers the series of grArrayDuplicate uses:
+// beyond 1 in size, 32767 over 32767 / factor; else 32767 x factor over 32767.
+void grScaleRatio(double factor, int32_t* numerator, int32_t* denominator);

@@ -11,9 +11,11 @@
 #include "gedoc.h"
 #include "geopen.h"
 #include "gepage.h"
+#include "gesel.h"
 #include "geshell.h"
 #include "grattr.h"
 #include "grgfx.h"
+#include "grmacro.h"
 #include "ssbgchart.h"
 
 namespace {
@@ -31,12 +33,28 @@ const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
     {"GEDeletePieGroup", fn(GEDeletePieGroup)},
     {"GEIsPieChart", fn(GEIsPieChart)},
+    {"GEKelInstall", fn(GEKelInstall)},
+    {"GEKelMacroId", fn(GEKelMacroId)},
     {"GETiffToGE", fn(GETiffToGE)},
     {"GetWashoutColor", fn(GetWashoutColor)},
     {"KelbAssignGraphic", fn(KelbAssignGraphic)},
+    {"KelbCreateGraphic", fn(KelbCreateGraphic)},
+    {"KelbDestroyGraphic", fn(KelbDestroyGraphic)},
+    {"KelbGetGraphic", fn(KelbGetGraphic)},
+    {"KelbGraphicFuncs", fn(KelbGraphicFuncs)},
+    {"KelbLoadGraphic", fn(KelbLoadGraphic)},
+    {"KelbReadGraphicBuffer", fn(KelbReadGraphicBuffer)},
+    {"KelbReadGraphicFile", fn(KelbReadGraphicFile)},
+    {"KelbReadRasterInfo", fn(KelbReadRasterInfo)},
+    {"KelbWriteGraphicBuffer", fn(KelbWriteGraphicBuffer)},
+    {"KelbWriteGraphicFile", fn(KelbWriteGraphicFile)},
+    {"KvFreeGFXbyPID", fn(KvFreeGFXbyPID)},
+    {"KvGFXFromData", fn(KvGFXFromData)},
     {"KvGetGFXfromUID", fn(KvGetGFXfromUID)},
+    {"KvGetPIDfromGFX", fn(KvGetPIDfromGFX)},
     {"KvMakeGFXData", fn(KvMakeGFXData)},
     {"addStrToTextBox", fn(addStrToTextBox)},
+    {"badAssert", fn(geBadAssert)},
     {"calcExtents", fn(calcExtents)},
     {"clearGE", fn(clearGE)},
     {"colormapInit", fn(colormapInit)},
@@ -50,6 +68,7 @@ const GeExportEntry kExports[] = {
     {"foundCmap", fn(foundCmap)},
     {"freeCmap", fn(freeCmap)},
     {"gClearPage", fn(gClearPage)},
+    {"gConvertUnitsToDots", fn(gConvertUnitsToDots)},
     {"gInstantiateTxt", fn(gInstantiateTxt)},
     {"gResetPage", fn(gResetPage)},
     {"geFilterDocToCurRev", fn(geFilterDocToCurRev)},
@@ -62,6 +81,8 @@ const GeExportEntry kExports[] = {
     {"gloc", fn(gloc)},
     {"grInitBasePrint", fn(grInitBasePrint)},
     {"grInitPresentationPrint", fn(grInitPresentationPrint)},
+    {"grMouseDotsToUnits", fn(grMouseDotsToUnits)},
+    {"grPackageMouseData", fn(grPackageMouseData)},
     {"initDefaultMapWithDefaults", fn(initDefaultMapWithDefaults)},
     {"isRectForm", fn(isRectForm)},
     {"kvtNeedBullet", fn(kvtNeedBullet)},

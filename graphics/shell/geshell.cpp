@@ -19,8 +19,10 @@
 #include "gehooks.h"
 #include "getextedit.h"
 #include "grattr.h"
+#include "grgfx.h"
 #include "grmacro.h"
 #include "charthooks.h"
+#include "kvgrsvc.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
@@ -88,12 +90,16 @@ void grUnlockFile(GE* ge, const char* path, int readOnly) {
   ge->fileRec.modFlags &= uint8_t(~kGeLockHeld);
 }
 
-GE* grMainInit(int task, int mainGraphic, int gfxId) {
-  auto* ge = static_cast<GE*>(TaskCalloc(task, 1, sizeof(GE)));
+GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
+  auto* ge = static_cast<GE*>(TaskCalloc(memoryTask, 1, sizeof(GE)));
   if (!ge) return nullptr;
   ge->pid = task;
   ge->gfxId = gfxId;
-  if (mainGraphic) ge->taskFlags |= kGeMainGraphic;
+  if (mainGraphic) {
+    ge->taskFlags |= kGeMainGraphic;
+    // Macros of the task reach the graphic by a null handle; the task's end frees it.
+    KvSetTaskData(task, gfxId, KvFreeGFXbyPID, KvGetPIDfromGFX);
+  }
   ge->zoomX = ge->zoomY = 1000;
   ge->fileRec.docClass = 11;
   const int metric = KvMetric();

@@ -8,6 +8,7 @@
 
 struct GE;
 struct cmap;
+struct GeFileRec;
 
 void loadColormapIntoRibbon(GE* ge);
 int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
@@ -21,7 +22,10 @@ void geInstallChartHooks();
 // the defaults of a new document (units, grid and print set-up from the host's unit
 // system, the view at the printable area's origin, the profile read). The main
 // graphic of its task is marked as such.
-GE* grMainInit(int task, int mainGraphic, int gfxId);
+// The record comes from the memory task's heap and belongs to the task (its pid),
+// which macros of that task address with a null handle when it is the main graphic.
+GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId);
+inline GE* grMainInit(int task, int mainGraphic, int gfxId) { return grMainInit(task, task, mainGraphic, gfxId); }
 // Shows a tool as current in the window's tool palette.
 void setPaletteTool(GE* ge, int tool);
 // The click count of a press (bits of clickFlags): whether the press is a double or
@@ -59,3 +63,10 @@ void* getDrawableFromGEWorkWindow(GE* ge);
 // Adds a grabbed image's colour map to the document (which takes its entries);
 // returns its index.
 int loadCmap(GE* ge, cmap* map);
+// Reads the file record's document into the graphic (a pixel image gets format code
+// 4), or the document text a record holds; the busy bit is set meanwhile. 0 or the
+// codec's or the file's error code.
+int grReadFile(GE* ge, int unused, int option);
+int grReadBuffer(GE* ge, GeFileRec* rec, int option);
+// Tells the other tasks that the document's file changed.
+void grModFile(GE* ge, const char* path, int readOnly);

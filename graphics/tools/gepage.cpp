@@ -1,11 +1,13 @@
 #include "gepage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cvtpage.h"
 #include "cvtutl2.h"
 #include "chart.h"
 #include "gedoc.h"
+#include "gemarks.h"
 #include "kvtaskmem.h"
 
 constexpr int kUndoPageInsert = 32;
@@ -91,4 +93,100 @@ void geCopyPage(GE* ge, const Page* source, Page* destination) {
   if (!to->members) return;
   to->count = from->count;
   for (int i = 0; i < from->count; i++) to->members[i] = copyMember(ge, from->members[i]);
+}
+
+int geCopyInsertPage(GE* ge, int page, int undo) {
+  if (page < 0 || page >= ge->pageCount) return -1;
+  auto* pages = static_cast<Page*>(regloc(ge, ge->pages, sizeof(Page) * size_t(ge->pageCount + 1)));
+  if (!pages) return -1;
+  ge->pages = pages;
+  std::move_backward(pages + page + 1, pages + ge->pageCount, pages + ge->pageCount + 1);
+  ge->pageCount++;
+  geCopyPage(ge, &pages[page], &pages[page + 1]);
+  if (undo) addPositionToUndoList(ge, page + 1);
+  if (ge->curPage > page) ge->curPage++;
+  grLoadThinglist(ge);
+  return 0;
+}
+
+int gDeletePage(GE* ge, int index, int force, int, int) {
+  if (index < 0 || index >= ge->pageCount) return 0;
+  Page* pages = ge->pages;
+  if (!force && !emptyPage(pages[index])) return 1;
+  gClearPage(ge, &pages[index], 1);
+  if (ge->pageCount == 1) {
+    gInitPage(ge, &pages[0]);
+  } else {
+    std::move(pages + index + 1, pages + ge->pageCount, pages + index);
+    ge->pageCount--;
+    if (ge->curPage > index || ge->curPage >= ge->pageCount) ge->curPage = std::max(0, ge->curPage - 1);
+  }
+  ge->nextPage = ge->curPage + 1 < ge->pageCount ? ge->curPage + 1 : 0;
+  grLoadThinglist(ge);
+  return 0;
+}
+
+void grUpdatePagelist(GE* ge) {
+  if (ge->docKind != 2 || ge->presView != 3) {
+    // Out of the sorter its list goes: the view shows the pages' own lists again.
+    if (!ge->viewList) return;
+    if (const GroupData* g = geMembers(&ge->viewList->group))
+      for (int i = 0; i < g->count; i++)
+        if (g->members[i] && (g->members[i]->flags[0] & F0_SELECTED)) updateMarkCounts(ge, g->members[i], 0);
+    gFreeViewList(ge);
+    grLoadThinglist(ge);
+    return;
+  }
+  Pagelist* list = ge->viewList;
+  if (!list) {
+    list = static_cast<Pagelist*>(gloc(ge, sizeof(Pagelist)));
+    if (!list) return;
+    *list = Pagelist{};
+    list->columns = 4;
+    list->hGap = list->vGap = 500;
+    list->group.kind = GROUP;
+    list->group.attr = ge->curAttr;
+    ge->viewList = list;
+  }
+  std::vector<bool> marked;  // a slide's mark stays with its place in the list
+  if (GroupData* old = geMembers(&list->group)) {
+    for (int i = 0; i < old->count; i++) {
+      thing* t = old->members[i];
+      marked.push_back(t && (t->flags[0] & F0_SELECTED));
+      if (marked.back()) updateMarkCounts(ge, t, 0);
+      disposeThing(ge, t, 1);
+    }
+    gfree(ge, old->members);
+    old->members = nullptr;
+    old->count = 0;
+  } else {
+    makeData(ge, &list->group, GROUP);
+  }
+  GroupData* g = geMembers(&list->group);
+  if (!g || ge->pageCount <= 0) return;
+  // A cell holds the page at a quarter of its size.
+  const GePrintInfo& p = ge->printInfo;
+  if (list->cellWidth <= 0) list->cellWidth = std::max(1, p.pageWidth / 4);
+  if (list->cellHeight <= 0) list->cellHeight = std::max(1, p.pageHeight / 4);
+  list->columns = std::max(1, list->columns);
+  list->rows = (ge->pageCount + list->columns - 1) / list->columns;
+  g->members = static_cast<thing**>(gloc(ge, sizeof(thing*) * size_t(ge->pageCount)));
+  if (!g->members) return;
+  for (int i = 0; i < ge->pageCount; i++) {
+    thing* t = makeThing(ge, INSET, &ge->curAttr);
+    if (!t) break;
+    auto* d = static_cast<InsetData*>(t->data);
+    const int32_t x = ge->pageOriginX + list->hGap + (i % list->columns) * (list->cellWidth + list->hGap);
+    const int32_t y = ge->pageOriginY + list->vGap + (i / list->columns) * (list->cellHeight + list->vGap);
+    d->area = {x, y, x + list->cellWidth, y + list->cellHeight};
+    d->flags = 3 << 6;
+    d->index = i;
+    calcExtents(ge, t);
+    g->members[g->count++] = t;
+    if (size_t(i) < marked.size() && marked[i]) {
+      t->flags[0] |= F0_SELECTED;
+      updateMarkCounts(ge, t, 1);
+    }
+  }
+  ge->paintList = &list->group;
 }

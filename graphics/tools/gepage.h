@@ -16,3 +16,13 @@ void gResetPage(GE* ge);
 // it owns are duplicated, a chart's placeholder gets a copy of its chart, and the
 // extra block stays with the source.
 void geCopyPage(GE* ge, const Page* source, Page* destination);
+// Inserts a copy of a page directly behind it (its position recorded in the undo step
+// when undo is non-zero); 0, or -1 when there is no such page or memory ran out.
+int geCopyInsertPage(GE* ge, int page, int undo);
+// Deletes a page and what it holds; the last page stays, emptied. 0 when deleted or
+// kept, 1 when the page holds things and force is 0.
+int gDeletePage(GE* ge, int index, int force, int, int);
+// Rebuilds the slide sorter's list: one page inset (table 3, the page's index) a
+// page, row by row in the sorter's grid; a slide is marked when the one at its place
+// was. Outside the slide sorter the sorter's list goes.
+void grUpdatePagelist(GE* ge);

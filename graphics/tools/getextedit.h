@@ -10,6 +10,8 @@ struct thing;
 
 void initTextEdit(GE* ge, int32_t x, int32_t y);
 void terminateTextEdit(GE* ge);
+// Typing goes on in a text thing with its cursor at a position.
+void textEditThing(GE* ge, thing* t, int32_t cursor);
 // The text location (textCursor words 0 and 1) goes to the middle of a thing.
 void textLoc(GE* ge, thing* t);
 // The document rectangle x0, y0, x1, y1 of a text box's laid-out text.

@@ -1,5 +1,10 @@
-// Typing ends: no text is being edited any more.
+// Typing ends, and starts again in a text thing at a cursor position.
 #include "gedoc.h"
 #include "getextedit.h"
 
 void terminateTextEdit(GE* ge) { ge->activeText = nullptr; }
+
+void textEditThing(GE* ge, thing* t, int32_t cursor) {
+  ge->activeText = t;
+  ge->textEdit.edit.cursorIndex = cursor;
+}

@@ -9,12 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
 #include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
+#include "kvmodules.h"
+#include "kvshlib.h"
 #include "kvtasks.h"
 #include "kvusage.h"
 
@@ -29,6 +34,48 @@ void PrintUsage(FILE* to, int argc, char** argv) {
                "usage: %s call <Builtin> [argfile]\n       %s filter [options] <library> <in> <out>\n"
                "       %s run <module> [<task main>] [task options...]\n",
                name, name, name);
+}
+
+// A name the host does not hold: a macro of an editor module's installed packages
+// (case ignored), or a built-in of the module's export table. The graphics module is
+// loaded, and its packages installed, the first time such a name is asked for.
+using ModuleBuiltin = int (*)(KelData);
+struct ModuleCall {
+  const KelPackageMacro* macro = nullptr;
+  ModuleBuiltin builtin = nullptr;
+};
+
+ModuleCall FindInModules(const char* name) {
+  ModuleCall call;
+  if ((call.macro = KelFindPackageMacro(name))) return call;
+  // Package macros end in "@", "$" or "_"; the module's built-ins begin "Kelb". No
+  // other name makes the host load the module.
+  const size_t n = std::strlen(name);
+  const bool macroName = n > 0 && std::strchr("@$_", name[n - 1]);
+  if (!macroName && std::strncmp(name, "Kelb", 4) != 0) return call;
+  const std::string path = std::string(KvLibDir()) + "/libgraphics.so";
+  if (access(path.c_str(), R_OK) != 0) return call;
+  const KvShlibEntry* table = KvLoadShlib(KV_SHLIB_GRAPHICS, name);
+  if (!table) return call;
+  static bool installed = false;
+  for (const KvShlibEntry* e = table; e->name && !installed; ++e)
+    if (std::strcmp(e->name, "GEKelInstall") == 0) {
+      reinterpret_cast<int (*)()>(e->function)();
+      installed = true;
+    }
+  if ((call.macro = KelFindPackageMacro(name))) return call;
+  // Only the module's macro built-ins take a bare argument array.
+  if (std::strncmp(name, "Kelb", 4) == 0)
+    for (const KvShlibEntry* e = table; e->name; ++e)
+      if (std::strcmp(e->name, name) == 0) call.builtin = reinterpret_cast<ModuleBuiltin>(e->function);
+  return call;
+}
+
+bool CallInModule(const ModuleCall& call, KelData args, KelData* result, KelCallError* error) {
+  if (call.macro) return KelCallPackageMacro(*call.macro, args, result, error);
+  const KelPackageMacro asMacro{"", [](uintptr_t a, const void* fn) { return reinterpret_cast<ModuleBuiltin>(const_cast<void*>(fn))(a); },
+                                reinterpret_cast<const void*>(call.builtin)};
+  return KelCallPackageMacro(asMacro, args, result, error);
 }
 
 int Report(const KelCallError& e) {
@@ -54,7 +101,8 @@ int kvmain(int argc, char** argv) {
   }
   KvHostStart();
   const KelBuiltin* builtin = KelFindBuiltin(argv[2]);
-  if (!builtin) {
+  const ModuleCall inModule = builtin ? ModuleCall{} : FindInModules(argv[2]);
+  if (!builtin && !inModule.macro && !inModule.builtin) {
     std::fprintf(stderr, "kvhost: no built-in named %s\n", argv[2]);
     return 2;
   }
@@ -72,7 +120,7 @@ int kvmain(int argc, char** argv) {
     args = readBack;
   }
   KelData result;
-  bool ok = KelCallBuiltin(*builtin, args, &result, &error);
+  bool ok = builtin ? KelCallBuiltin(*builtin, args, &result, &error) : CallInModule(inModule, args, &result, &error);
   KvFreeData(args);
   if (!ok) return Report(error);
   char* text;

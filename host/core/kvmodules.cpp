@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,56 @@ int KelInstallModule(int count, const KelModulePackage* list) {
 }
 
 const std::vector<KelModulePackage>& KelInstalledPackages() { return packages(); }
+
+namespace {
+
+// Runs a module's call with the result variables cleared, catching its macro error;
+// whatever the call left in KelRetData after a failure is freed.
+template <typename F>
+bool callCaught(F call, KelCallError* error) {
+  try {
+    KvErrorCatcher catcher;
+    call();
+    KelRetData = KV_NULL;
+    return true;
+  } catch (const KelMacroError& e) {
+    *error = {e.code, e.text, e.path};
+  } catch (const KvException& e) {
+    *error = {e.code, e.message, e.source};
+  }
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+  return false;
+}
+
+std::string upper(const char* name) {
+  std::string s = name ? name : "";
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+const KelPackageMacro* KelFindPackageMacro(const char* name) {
+  // The index of names is rebuilt whenever packages were installed since; the first
+  // package to define a name keeps it.
+  static auto* index = new std::map<std::string, const KelPackageMacro*>;
+  static size_t indexed = 0;
+  if (indexed != packages().size()) {
+    index->clear();
+    for (const KelModulePackage& p : packages())
+      for (int i = 0; i < p.nativeCount; ++i) index->emplace(upper(p.natives[i].name), &p.natives[i]);
+    indexed = packages().size();
+  }
+  auto it = index->find(upper(name));
+  return it == index->end() ? nullptr : it->second;
+}
+
+bool KelCallPackageMacro(const KelPackageMacro& macro, KelData args, KelData* result, KelCallError* error) {
+  *result = KV_NULL;
+  KelRetData = KV_NULL;
+  return callCaught([&] { macro.fn(args, macro.context); *result = KelRetData; }, error);
+}
 
 const char* KelGetSysVar(const char* name) {
   auto it = sysVars().find(name ? name : "");
@@ -119,20 +170,12 @@ bool KelCallModuleBuiltin(const char* name, KelData args, KelData* result, KelCa
   }
   KelRetData = KV_NULL;
   KelStrPtrRet = nullptr;
-  try {
-    KvErrorCatcher catcher;
-    int number = it->second(args);
-    if (KelRetData != KV_NULL) *result = KelRetData;
-    else if (KelStrPtrRet) *result = KvMakeStrData(-1, KelStrPtrRet);
-    else *result = KvMakeIntData(number);
-    KelRetData = KV_NULL;
-    return true;
-  } catch (const KelMacroError& e) {
-    *error = {e.code, e.text, e.path};
-  } catch (const KvException& e) {
-    *error = {e.code, e.message, e.source};
-  }
-  KvFreeData(KelRetData);
-  KelRetData = KV_NULL;
-  return false;
+  return callCaught(
+      [&] {
+        int number = it->second(args);
+        if (KelRetData != KV_NULL) *result = KelRetData;
+        else if (KelStrPtrRet) *result = KvMakeStrData(-1, KelStrPtrRet);
+        else *result = KvMakeIntData(number);
+      },
+      error);
 }

@@ -20,9 +20,20 @@ struct KelPackageFormat {
   int fieldCount;
 };
 
+// A macro a replacement package carries as native code: its name, the function and
+// the row of data the function works from. The function takes the macro's argument
+// array, leaves its result in KelRetData and returns 0 (a failure raises).
+using KelPackageFn = int (*)(uintptr_t args, const void* context);
+struct KelPackageMacro {
+  const char* name;
+  KelPackageFn fn;
+  const void* context;
+};
+
 // A compiled macro package as a module hands it to the installer: its name, the
 // names of the macros it defines and, where the module gives them, the record
-// layouts its values use and the texts of its constants.
+// layouts its values use, the texts of its constants and the native macros of a
+// replacement package.
 struct KelModulePackage {
   const char* name;
   const char* const* macros;
@@ -31,7 +42,14 @@ struct KelModulePackage {
   int formatCount = 0;
   const char* const* texts = nullptr;
   int textCount = 0;
+  const KelPackageMacro* natives = nullptr;
+  int nativeCount = 0;
 };
+
+// The native macro of an installed package by name, case ignored; null for none.
+const KelPackageMacro* KelFindPackageMacro(const char* name);
+// Calls a native package macro: true with *result, or false with the macro error.
+bool KelCallPackageMacro(const KelPackageMacro& macro, KelData args, KelData* result, KelCallError* error);
 
 // A module's built-in: its argument array in, a number out; a text result is left
 // in KelStrPtrRet and a value result in KelRetData.

@@ -60,11 +60,46 @@ void load(Catalogue& c) {
   }
 }
 
+// Texts of the graphics module's messages that stand when the catalogue file has
+// none for the number (a site catalogue replaces any of them).
+const std::map<int, std::string>& builtInTexts() {
+  static const auto* texts = new std::map<int, std::string>{
+      {10257, "The name is not a valid file name."},
+      {10409, "The document could not be converted to the current revision."},
+      {10436, "The document belongs to a Dedir document and cannot be deleted."},
+      {23555, "Send to back: "},
+      {23556, "Bring to front: "},
+      {23557, "Duplicate: "},
+      {23558, "Delete: "},
+      {23560, "Group: "},
+      {23561, "Ungroup: "},
+      {23563, "Nothing is selected."},
+      {23565, "Too few objects are selected."},
+      {23574, "Zoom changed."},
+      {23577, "The text is not a graphics document."},
+      {23582, "A temporary file could not be made."},
+      {23602, "The array duplicate needs a count and five numbers."},
+      {23615, "(Read only) "},
+      {23618, "The graphic has been freed."},
+      {23619, "No graphics function code was given."},
+      {23620, "Too few arguments for the graphics built-in."},
+      {23621, "That task does not exist or is a graphics task."},
+      {23622, "A path name is needed."},
+      {23623, "No such graphic."},
+      {23627, "A document text is needed."},
+      {25606, "The picture file cannot be opened."},
+      {25608, "The picture file cannot be read: it is damaged or of a form no reader knows."},
+  };
+  return *texts;
+}
+
 const std::string* find(int number) {
   Catalogue& c = cat();
   if (!c.loaded) load(c);
   auto it = c.texts.find(number);
-  return it == c.texts.end() ? nullptr : &it->second;
+  if (it != c.texts.end()) return &it->second;
+  auto fallback = builtInTexts().find(number);
+  return fallback == builtInTexts().end() ? nullptr : &fallback->second;
 }
 
 }  // namespace

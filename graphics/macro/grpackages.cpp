@@ -1,0 +1,244 @@
+// The interface package's native macros. Each GR_ macro addresses the graphic of
+// the window whose macro runs (a null handle); its GFX_ twin takes a handle first.
+// Most call the graphics built-in with one function code, either with a fixed
+// argument array or with the macro's own arguments; the handle built-ins keep their
+// own argument arrays.
+#include "grpackages.h"
+
+#include <string>
+#include <vector>
+
+#include "grgfx.h"
+#include "grmacro.h"
+#include "kvhostsvc.h"
+#include "kvmsgcat.h"
+
+namespace {
+
+// A call of the graphics built-in: the code, and either fixed integer arguments
+// (count >= 0) or the macro's own arguments passed on (count -1).
+struct GrCall {
+  int code;
+  int count;
+  double values[2];
+};
+
+// [code, handle, argument] to the built-in; the argument array is built or borrowed.
+int callGraphics(KelData handle, const GrCall& c, KelData own) {
+  KelData argument = KV_NULL;
+  if (c.count >= 0) {
+    argument = KvMakeArray(c.count);
+    for (int i = 0; i < c.count; i++) KvAddFloatToArray(argument, i, c.values[i]);
+  } else {
+    argument = KvCopyData(own);
+  }
+  KelData call = KvMakeArray(3);
+  KvAddIntToArray(call, 0, c.code);
+  if (!KvIsNullWord(handle)) KvAddDataToArray(call, 1, KvCopyData(handle));
+  KvAddDataToArray(call, 2, argument);
+  struct Freed {
+    KelData v;
+    ~Freed() { KvFreeData(v); }
+  } freed{call};
+  return KelbGraphicFuncs(call);
+}
+
+// The macro's own arguments after the handle of a GFX_ form, as a new array.
+KelData afterHandle(KelData args) {
+  const int n = KvIsArray(args) ? KvArraySize(args) : 0;
+  KelData rest = KvMakeArray(n > 1 ? n - 1 : 0);
+  for (int i = 1; i < n; i++) KvAddDataToArray(rest, i - 1, KvCopyData(KvArrayElement(args, i)));
+  return rest;
+}
+
+int grForm(KelData args, const void* context) {
+  return callGraphics(KV_NULL, *static_cast<const GrCall*>(context), args);
+}
+
+int gfxForm(KelData args, const void* context) {
+  const KelData handle = KvIsArray(args) && KvArraySize(args) > 0 ? KvArrayElement(args, 0) : KV_NULL;
+  KelData rest = afterHandle(args);
+  struct Freed {
+    KelData v;
+    ~Freed() { KvFreeData(v); }
+  } freed{rest};
+  // A GFX_ macro names its graphic: a missing handle is no graphic at all.
+  if (KvIsNullWord(handle)) KelStrAbort(4135, KvGetStr(23623), nullptr);
+  return callGraphics(handle, *static_cast<const GrCall*>(context), rest);
+}
+
+// A handle built-in under its macro name: the argument array passed as it is, or
+// with a fixed second argument (the raster readers' source).
+using Builtin = int (*)(KelData);
+struct BuiltinCall {
+  Builtin fn;
+  int (*withSource)(KelData, KelData);
+  int source;
+};
+
+int builtinForm(KelData args, const void* context) {
+  const auto* b = static_cast<const BuiltinCall*>(context);
+  return b->fn ? b->fn(args) : b->withSource(args, KvMakeIntData(b->source));
+}
+
+// GE_DO_...$ and GFX_DO_...$: the sub-command as the macro's argument.
+struct Operation {
+  const char* name;  // without the GR_ or GFX_ in front
+  GrCall call;
+};
+
+constexpr double kDpiPercent[] = {1400, 1200, 1000, 800, 600, 400, 200, 100, 75, 50, 33, 25, 10};
+
+const Operation kOperations[] = {
+    // Zoom levels named after the resolution on a screen of 75 dots per inch.
+    {"1050DPI@", {7018, 2, {kDpiPercent[0], kDpiPercent[0]}}},
+    {"900DPI@", {7018, 2, {kDpiPercent[1], kDpiPercent[1]}}},
+    {"750DPI@", {7018, 2, {kDpiPercent[2], kDpiPercent[2]}}},
+    {"600DPI@", {7018, 2, {kDpiPercent[3], kDpiPercent[3]}}},
+    {"450DPI@", {7018, 2, {kDpiPercent[4], kDpiPercent[4]}}},
+    {"300DPI@", {7018, 2, {kDpiPercent[5], kDpiPercent[5]}}},
+    {"150DPI@", {7018, 2, {kDpiPercent[6], kDpiPercent[6]}}},
+    {"75DPI@", {7018, 2, {kDpiPercent[7], kDpiPercent[7]}}},
+    {"56DPI@", {7018, 2, {kDpiPercent[8], kDpiPercent[8]}}},
+    {"37DPI@", {7018, 2, {kDpiPercent[9], kDpiPercent[9]}}},
+    {"25DPI@", {7018, 2, {kDpiPercent[10], kDpiPercent[10]}}},
+    {"19DPI@", {7018, 2, {kDpiPercent[11], kDpiPercent[11]}}},
+    {"7DPI@", {7018, 2, {kDpiPercent[12], kDpiPercent[12]}}},
+    {"GET_ZOOM@", {7335, -1, {}}},
+    {"MODIFIED@", {7002, -1, {}}},
+    // Filing.
+    {"SAVE@", {7062, 1, {0}}},
+    {"ABANDON@", {7062, 1, {1}}},
+    {"DELETE_DOC@", {7062, 1, {2}}},
+    {"REVERT@", {7062, 1, {3}}},
+    {"EXIT@", {7062, 1, {4}}},
+    // The Select menu.
+    {"SELECT_ALL@", {7063, 1, {0}}},
+    {"SELECT_CLEAR@", {7063, 1, {1}}},
+    {"SELECT_LAST@", {7063, 1, {2}}},
+    {"SELECT_REVERSE@", {7063, 1, {3}}},
+    {"SELECT_NEXT@", {7063, 1, {5}}},
+    {"SELECT_PREVIOUS@", {7063, 1, {6}}},
+    // The Edit and Arrange menus.
+    {"DUPLICATE_SELECTED@", {7066, 0, {}}},
+    {"ARRAY_DUP@", {7043, -1, {}}},
+    {"DELETE@", {7096, 0, {}}},
+    {"GROUP@", {7067, 1, {0}}},
+    {"UNGROUP@", {7067, 1, {1}}},
+    {"MOVE_BACK@", {7067, 1, {2}}},
+    {"MOVE_FRONT@", {7067, 1, {3}}},
+    {"MOVE_BACKWARD@", {7067, 1, {4}}},
+    {"MOVE_FOREWARD@", {7067, 1, {5}}},
+    {"COMBINE@", {7067, 1, {6}}},
+    {"UNCOMBINE@", {7067, 1, {7}}},
+    {"ASSOCIATE@", {7067, 1, {8}}},
+    {"UNASSOCIATE@", {7067, 1, {9}}},
+};
+
+// Names of one form only: the select-by-tool entries and the sub-command families.
+const Operation kGrOnly[] = {
+    {"GR_SELECT_TYPE@", {7063, 1, {4}}},
+};
+const Operation kGfxOnly[] = {
+    {"GFX_MARK_TYPE_", {7063, 1, {4}}},
+    {"GFX_DO_FILING$", {7062, -1, {}}},
+    {"GFX_DO_MARKING$", {7063, -1, {}}},
+    {"GFX_DO_ARRANGING$", {7067, -1, {}}},
+};
+const Operation kOtherNames[] = {
+    {"GE_DO_FILING$", {7062, -1, {}}},
+    {"GE_DO_MARKING$", {7063, -1, {}}},
+    {"GE_DO_ARRANGING$", {7067, -1, {}}},
+};
+
+const BuiltinCall kCreate{KelbCreateGraphic, nullptr, 0}, kDestroy{KelbDestroyGraphic, nullptr, 0},
+    kGet{KelbGetGraphic, nullptr, 0}, kLoad{KelbLoadGraphic, nullptr, 0}, kAssign{KelbAssignGraphic, nullptr, 0},
+    kReadFile{KelbReadGraphicFile, nullptr, 0}, kReadBuffer{KelbReadGraphicBuffer, nullptr, 0},
+    kRasterFile{nullptr, KelbReadRasterInfo, 0}, kRasterBuffer{nullptr, KelbReadRasterInfo, 1},
+    kWriteFile{KelbWriteGraphicFile, nullptr, 0}, kWriteBuffer{KelbWriteGraphicBuffer, nullptr, 0};
+
+struct NamedBuiltin {
+  const char* name;
+  const BuiltinCall* call;
+};
+const NamedBuiltin kHandleBuiltins[] = {
+    {"CREATE_GRAPHIC@", &kCreate},          {"DESTROY_GRAPHIC@", &kDestroy},
+    {"GET_GRAPHIC@", &kGet},                {"LOAD_GRAPHIC@", &kLoad},
+    {"ASSIGN_GRAPHIC@", &kAssign},          {"READ_GRAPHIC_FILE@", &kReadFile},
+    {"READ_GRAPHIC_BUFFER@", &kReadBuffer}, {"READ_RASTER_FILE@", &kRasterFile},
+    {"READ_RASTER_BUFFER@", &kRasterBuffer}, {"WRITE_GRAPHIC_FILE@", &kWriteFile},
+    {"WRITE_GRAPHIC_BUFFER@", &kWriteBuffer}, {"GFX_CREATE_INSTANCE@", &kCreate},
+    {"GFX_DESTROY_INSTANCE@", &kDestroy},   {"GFX_GET@", &kGet},
+    {"GFX_LOAD@", &kLoad},                  {"GFX_ASSIGN@", &kAssign},
+    {"GFX_READ_FILE@", &kReadFile},         {"GFX_READ_BUFFER@", &kReadBuffer},
+    {"GFX_READ_RASTER_FILE@", &kRasterFile}, {"GFX_READ_RASTER_BUFFER@", &kRasterBuffer},
+    {"GFX_WRITE_FILE@", &kWriteFile},       {"GFX_WRITE_BUFFER@", &kWriteBuffer},
+};
+
+struct Gelib {
+  std::vector<std::string> names;
+  std::vector<const char*> namePointers;
+  std::vector<KelPackageMacro> natives;
+};
+
+const Gelib& gelib() {
+  static const Gelib* built = [] {
+    auto* g = new Gelib;
+    std::vector<std::pair<std::string, KelPackageMacro>> rows;
+    for (const Operation& op : kOperations) {
+      rows.push_back({std::string("GR_") + op.name, {nullptr, grForm, &op.call}});
+      rows.push_back({std::string("GFX_") + op.name, {nullptr, gfxForm, &op.call}});
+    }
+    for (const Operation& op : kGrOnly) rows.push_back({op.name, {nullptr, grForm, &op.call}});
+    for (const Operation& op : kOtherNames) rows.push_back({op.name, {nullptr, grForm, &op.call}});
+    for (const Operation& op : kGfxOnly) rows.push_back({op.name, {nullptr, gfxForm, &op.call}});
+    for (const NamedBuiltin& b : kHandleBuiltins) rows.push_back({b.name, {nullptr, builtinForm, b.call}});
+    g->names.reserve(rows.size());
+    for (auto& [name, macro] : rows) g->names.push_back(name);
+    for (size_t i = 0; i < rows.size(); i++) {
+      g->namePointers.push_back(g->names[i].c_str());
+      rows[i].second.name = g->names[i].c_str();
+      g->natives.push_back(rows[i].second);
+    }
+    return g;
+  }();
+  return *built;
+}
+
+// The record layouts of the values the built-ins here take and give.
+constexpr const char* kMouseFields[] = {"WINDOW_RELATIVE", "BUTTON1", "BUTTON2", "BUTTON3", "BUTTON4",
+                                        "BUTTON5", "SHIFTED", "CONTROLED", "ALTED"};
+constexpr const char* kPointFields[] = {"X", "Y"};
+constexpr const char* kAreaFields[] = {"X", "Y", "WIDTH", "HEIGHT"};
+constexpr const char* kUnitsFields[] = {"DPI", "DPU", "PRECISION", "NAME"};
+const KelPackageFormat kGelibFormats[] = {
+    {"GR_MOUSE@", kMouseFields, 9},   {"GR_POINT@", kPointFields, 2}, {"GR_AREA@", kAreaFields, 4},
+    {"KV_AREA@", kAreaFields, 4},     {"GR_UNITS@", kUnitsFields, 4}, {"KV_UNITS@", kUnitsFields, 4},
+};
+
+KelModulePackage makeGelib() {
+  const Gelib& g = gelib();
+  KelModulePackage p{"gelib", g.namePointers.data(), int(g.namePointers.size())};
+  p.formats = kGelibFormats;
+  p.formatCount = int(std::size(kGelibFormats));
+  p.natives = g.natives.data();
+  p.nativeCount = int(g.natives.size());
+  return p;
+}
+
+}  // namespace
+
+extern "C" {
+const KelModulePackage KEL_BIN_gelib = makeGelib();
+const KelModulePackage KEL_BIN_gelib2{"gelib2", nullptr, 0};
+const KelModulePackage KEL_BIN_gelib3{"gelib3", nullptr, 0};
+const KelModulePackage KEL_BIN_gechart{"gechart", nullptr, 0};
+const KelModulePackage KEL_BIN_gechart2{"gechart2", nullptr, 0};
+const KelModulePackage KEL_BIN_dialogs{"dialogs", nullptr, 0};
+const KelModulePackage KEL_BIN_filtlib{"filtlib", nullptr, 0};
+const KelModulePackage KEL_BIN_prchart{"prchart", nullptr, 0};
+}
+
+const KelModulePackage ge_kel_packages[kGePackageCount] = {KEL_BIN_gelib,    KEL_BIN_gelib2,  KEL_BIN_gelib3,
+                                                           KEL_BIN_gechart,  KEL_BIN_gechart2, KEL_BIN_dialogs,
+                                                           KEL_BIN_filtlib,  KEL_BIN_prchart};

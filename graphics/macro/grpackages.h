@@ -1,0 +1,17 @@
+// The graphics module's eight macro packages, installed together in this order:
+// gelib (the macro interface of the built-ins), gelib2, gelib3, gechart, gechart2,
+// dialogs, filtlib and prchart. They are replacement packages: each macro is native
+// code under the macro's name; a package whose macros are not built yet is installed
+// empty, so its names stay unknown to the host.
+#pragma once
+
+#include "kvmodules.h"
+
+constexpr int kGePackageCount = 8;
+// The table as the installer takes it, in installation order.
+extern const KelModulePackage ge_kel_packages[kGePackageCount];
+
+extern "C" {
+extern const KelModulePackage KEL_BIN_gelib, KEL_BIN_gelib2, KEL_BIN_gelib3, KEL_BIN_gechart, KEL_BIN_gechart2,
+    KEL_BIN_dialogs, KEL_BIN_filtlib, KEL_BIN_prchart;
+}

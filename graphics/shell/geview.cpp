@@ -1,0 +1,39 @@
+// The window side of the commands. The widgets belong to the window; a document
+// without one keeps the state alone. There is no remote display client in this
+// build, so its notices go nowhere.
+#include "geview.h"
+
+#include "gedoc.h"
+#include "gestroke.h"
+#include "kvmsgq.h"
+
+void killMode(GE* ge) {
+  ge->modeFlags &= uint8_t(~(0x08 | 0x10 | kGeModePath));
+  ge->forcedHandle = 0;
+  ge->aidFlags &= uint8_t(~0x06);
+}
+
+void setPalette(GE*, int) {}
+
+void grQueueDummy(GE* ge) { KvSendMes(ge->pid, 0, nullptr, 0); }
+
+void grToggleAppRulers(GE* ge) { ge->controlsOnScreen ^= kGeShowRulers; }
+void KvTogglePalette(GE* ge) { ge->controlsOnScreen ^= kGeShowTools; }
+void KvToggleColorpal(GE* ge) { ge->controlsOnScreen ^= kGeShowColours; }
+void geInactivePageBar(GE*) {}
+void geActivatePageBar(GE*) {}
+int KvRebuildToolBar(GE*) { return 0; }
+void TmUpdateToolBar(GE*) {}
+void KvSetButtonBarButton(GE*, int) {}
+void geSetHScrollPos(GE* ge, int32_t position) { ge->scrollPosX = position; }
+void geSetVScrollPos(GE* ge, int32_t position) { ge->scrollPosY = position; }
+void geModifyWin(GE*) {}
+void updateScrollArea(GE*, void*) {}
+void update_page_info(GE*) {}
+void geSetRulerInfo(GE*) {}
+void TmNewTitle(GE*, const char*, const char*) {}
+void geJavaSelectionChange(GE*) {}
+void gePackagePageInfoForJava(GE*) {}
+void geJavaZoomInfo(GE*) {}
+void geJavaSendPaleteToggleInfo(GE*, int, int, int, int) {}
+void gJavaFlushDisplayCache(GE*) {}

@@ -1,0 +1,43 @@
+// The window side of the editor that the commands and the macro layer drive: modes,
+// palettes, rulers, the page and button bars, scroll bars, the title and the remote
+// view. A document without a window keeps only the state these change (which
+// controls are on screen, the modes ended); the widgets are the window's.
+#pragma once
+
+#include <cstdint>
+
+struct GE;
+
+// Ends rotate, shear, reshape and constraint modes.
+void killMode(GE* ge);
+// Redraws the colour and attribute palette for a mode.
+void setPalette(GE* ge, int mode);
+// Posts an empty message so that the task's event loop wakes.
+void grQueueDummy(GE* ge);
+// The rulers, the tool palette and the colour palette shown or hidden: each flips its
+// bit of controlsOnScreen (and the widget, in a window).
+void grToggleAppRulers(GE* ge);
+void KvTogglePalette(GE* ge);
+void KvToggleColorpal(GE* ge);
+void geInactivePageBar(GE* ge);
+void geActivatePageBar(GE* ge);
+// Rebuilds the tool bar; non-zero when its layout changed.
+int KvRebuildToolBar(GE* ge);
+void TmUpdateToolBar(GE* ge);
+// Presses a view-mode button (-1: none).
+void KvSetButtonBarButton(GE* ge, int button);
+void geSetHScrollPos(GE* ge, int32_t position);
+void geSetVScrollPos(GE* ge, int32_t position);
+void geModifyWin(GE* ge);
+void updateScrollArea(GE* ge, void* unused);
+void update_page_info(GE* ge);
+void geSetRulerInfo(GE* ge);
+// The window's title and icon name.
+void TmNewTitle(GE* ge, const char* title, const char* icon);
+// The remote display client: selection, page list, zoom, palette toggles, display
+// cache. Nothing without one.
+void geJavaSelectionChange(GE* ge);
+void gePackagePageInfoForJava(GE* ge);
+void geJavaZoomInfo(GE* ge);
+void geJavaSendPaleteToggleInfo(GE* ge, int rulers, int colours, int tools, int pageBar);
+void gJavaFlushDisplayCache(GE* ge);

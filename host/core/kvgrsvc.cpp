@@ -1,0 +1,171 @@
+#include "kvgrsvc.h"
+
+#include <unistd.h>
+
+#include <map>
+
+#include "kvtasks.h"
+
+namespace {
+
+struct TaskData {
+  intptr_t value;
+  KvTaskDataFree freeFn;
+  KvTaskDataOwner ownerFn;
+};
+
+std::map<int, TaskData>& taskData() {
+  static auto* data = new std::map<int, TaskData>;
+  return *data;
+}
+
+void taskEnded(int pid) {
+  auto it = taskData().find(pid);
+  if (it == taskData().end()) return;
+  const TaskData d = it->second;
+  taskData().erase(it);
+  if (d.freeFn) d.freeFn(pid);
+}
+
+KvKelReply& reply() {
+  static KvKelReply r;
+  return r;
+}
+
+KelData& pendingArgument() {
+  static KelData d = 0;
+  return d;
+}
+
+std::map<std::string, int>& moduleStarts() {
+  static auto* starts = new std::map<std::string, int>;
+  return *starts;
+}
+
+}  // namespace
+
+void KvSetTaskData(int pid, intptr_t value, KvTaskDataFree freeFn, KvTaskDataOwner ownerFn) {
+  KvAddTaskEndHook(taskEnded);
+  taskData()[pid] = {value, freeFn, ownerFn};
+}
+
+intptr_t KvGetTaskData(int pid) {
+  auto it = taskData().find(pid);
+  return it == taskData().end() ? 0 : it->second.value;
+}
+
+int RuvePidFromUID(int32_t uid) {
+  const int pid = KvTaskOfUid(uid);
+  return pid < 0 ? 0 : pid;
+}
+
+int RuveUIDPid(int pid) {
+  const KvTask* t = TaskInfo(pid);
+  return t ? t->uid : 0;
+}
+
+int KvAppidFromPid(int pid) {
+  const KvTask* t = TaskInfo(pid);
+  return t ? t->appKind : 0;
+}
+
+int KvIsGraphicsTask(int pid) { return KvAppidFromPid(pid) == KV_APP_GE; }
+
+int RuveGetHostTask(int pid) {
+  const KvTask* t = TaskInfo(pid);
+  return t && t->master >= 0 && TaskInfo(t->master) ? t->master : -1;
+}
+
+void RuveKillOffParasites(int pid) {
+  const KvTask* t = TaskInfo(pid);
+  if (t && t->parasite >= 0 && t->parasite != pid && TaskInfo(t->parasite)) KvTaskEnd(t->parasite);
+}
+
+void KvClearKelReply() {
+  KvFreeData(reply().data);
+  reply() = KvKelReply{};
+}
+
+void KelRetStrErr(int code, const char* text, int) {
+  KvClearKelReply();
+  reply().kind = KvKelReply::kErrorText;
+  reply().code = code;
+  reply().text = text ? text : "";
+}
+
+void KelRetErr(int code) {
+  KvClearKelReply();
+  reply().kind = KvKelReply::kError;
+  reply().code = code;
+}
+
+void KelReturnData(KelData value) {
+  KvClearKelReply();
+  reply().kind = KvKelReply::kData;
+  reply().data = value;
+}
+
+void KelRespond(const char* text) {
+  KvClearKelReply();
+  reply().kind = KvKelReply::kRespond;
+  reply().text = text ? text : "";
+}
+
+void KvRejectKelMessage(intptr_t) {
+  KvClearKelReply();
+  reply().kind = KvKelReply::kRejected;
+}
+
+void KvMessageAbsorbed() { reply().absorbed = true; }
+
+void KvSetKelMsgData(KelData value) {
+  KvFreeData(pendingArgument());
+  pendingArgument() = value;
+}
+
+int KelHasMsgData() { return pendingArgument() != 0; }
+
+KelData KelGetMsgData() {
+  const KelData d = pendingArgument();
+  pendingArgument() = 0;
+  return d;
+}
+
+const KvKelReply& KvLastKelReply() { return reply(); }
+
+int KelGetModuleStartInd(const char* module) {
+  // Each module's symbols get a block of 10000 ids of their own, from 10000 on.
+  auto& starts = moduleStarts();
+  auto it = starts.find(module ? module : "");
+  if (it != starts.end()) return it->second;
+  const int start = 10000 * int(starts.size() + 1);
+  starts[module ? module : ""] = start;
+  return start;
+}
+
+void KvRmBackupFile(const char* path) {
+  if (!path) return;
+  std::string p = path;
+  const size_t slash = p.rfind('/');
+  p.insert(slash == std::string::npos ? 0 : slash + 1, "%");
+  unlink(p.c_str());
+}
+
+void KvUpdatePixCache(const char*) {}
+
+void conv_i_p32(int mode, int32_t* x, int32_t* y) {
+  if (mode != 2) return;
+  *x = int32_t(int64_t(*x) * 40 / 3);
+  *y = int32_t(int64_t(*y) * 40 / 3);
+}
+
+namespace {
+int gShift = 0, gControl = 0;
+}  // namespace
+
+int RuveIsShifted() { return gShift; }
+int RuveIsControled() { return gControl; }
+void KvSetModifierKeys(int shift, int control) {
+  gShift = shift;
+  gControl = control;
+}

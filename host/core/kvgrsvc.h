@@ -1,0 +1,66 @@
+// Host services of the editors' commands and macro surface: the data a module keeps
+// for a task (with the callbacks the host runs when the task ends), task look-ups by
+// unique id, the replies to macro messages a window task answers, the module macro
+// id base, backup files and the preview cache.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kvvalue.h"
+
+// A module's value for a task: the free callback runs with the task's number when the
+// task ends; the id callback answers the owning task of the value.
+using KvTaskDataFree = void (*)(int pid);
+using KvTaskDataOwner = int (*)(int value);
+void KvSetTaskData(int pid, intptr_t value, KvTaskDataFree freeFn, KvTaskDataOwner ownerFn);
+// The task's value, 0 when none was set.
+intptr_t KvGetTaskData(int pid);
+// The task of a unique id, 0 when no task has it.
+int RuvePidFromUID(int32_t uid);
+int RuveUIDPid(int pid);
+// Whether a task is a graphics window task (its application is the graphics editor).
+int KvIsGraphicsTask(int pid);
+int KvAppidFromPid(int pid);
+// The task that hosts a task as a document of its own, -1 for none.
+int RuveGetHostTask(int pid);
+// Ends the parasite tasks that a task started.
+void RuveKillOffParasites(int pid);
+
+// Replies to the macro message being answered. The stand-in keeps the last reply.
+struct KvKelReply {
+  enum Kind { kNone, kError, kErrorText, kData, kRespond, kRejected } kind = kNone;
+  int code = 0;
+  std::string text;
+  KelData data = 0;  // owned by the record
+  bool absorbed = false;
+};
+void KelRetStrErr(int code, const char* text, int detail);
+void KelRetErr(int code);
+void KelReturnData(KelData value);
+void KelRespond(const char* text);
+void KvRejectKelMessage(intptr_t message);
+void KvMessageAbsorbed();
+// The argument of a synchronous message: KvSetKelMsgData hands one (taking it) to the
+// next KelGetMsgData.
+void KvSetKelMsgData(KelData value);
+int KelHasMsgData();
+KelData KelGetMsgData();
+const KvKelReply& KvLastKelReply();
+void KvClearKelReply();
+
+// The start index of a module's symbol block ("ge_syms"); the first asking sets it.
+int KelGetModuleStartInd(const char* module);
+
+// Deletes the autosave copy of a document (its path with "%" in front of the name).
+void KvRmBackupFile(const char* path);
+// Asks the host to refresh its cached preview of a document by base name.
+void KvUpdatePixCache(const char* name);
+
+// The point conversion of mouse events: mode 2 turns pixels of the screen into dots
+// (40 dots to 3 pixels, a 75 pixel-per-inch screen), in place.
+void conv_i_p32(int mode, int32_t* x, int32_t* y);
+// The modifier keys of the last event; the stand-in's are set by KvSetModifierKeys.
+int RuveIsShifted();
+int RuveIsControled();
+void KvSetModifierKeys(int shift, int control);
