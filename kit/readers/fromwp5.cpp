@@ -110,6 +110,7 @@ void readFontTable(long offset, long length) {
 
 int Wp5ByteAt(long pos) {
   if (pos < 0 || pos >= OldInSize()) return -1;
+  if (long idx = OldInIndexOf(pos, ILast + 1); idx >= 0) return InBuf[idx];
   long back = OldInTell();
   OldInSeek(pos);
   int c = OldInNext();
@@ -125,12 +126,24 @@ Wp5Code ReadFixedCode(int c, long pos, int n) {
   code.code = c;
   code.length = n;
   if (OldInTell() != pos + 1) OldInSeek(pos + 1);
-  for (int i = 1; i < n; i++) {
-    int b = OldInNext();
-    if (b < 0) break;
-    code.put(uint8_t(b));
-  }
+  code.take(n - 1);
   return code;
+}
+
+bool Wp5Code::take(long count) {
+  while (count > 0) {
+    if (long k = std::min(OldInAvail(), count)) {
+      append(OldInRunStart(), size_t(k));
+      OldInSkip(k);
+      count -= k;
+      continue;
+    }
+    int b = OldInNext();
+    if (b < 0) return false;
+    put(uint8_t(b));
+    count--;
+  }
+  return true;
 }
 
 void SetImageList() {
