@@ -216,6 +216,20 @@ int makeBeside(const std::string& path, const struct stat* old, const std::strin
   return fd;
 }
 
+// Puts the new file in the place of an existing target by swapping the two names,
+// then removes the old file under the new one's name; false, with nothing changed,
+// when the target does not exist or the file system cannot swap names. A rename over
+// an existing file has the file system start writing the new file's data to disk
+// before the rename returns (its guard for programs that never flush); a save that
+// does not wait for the disk does not want that wait either, and for a large file it
+// is most of the save's time. A process killed between the two steps leaves the
+// target new and the old content under the temporary name.
+bool swapWith(const std::string& temp, const std::string& path) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) return false;
+  unlink(temp.c_str());
+  return true;
+}
+
 // Ends the new file of a rename, written through stream on fd up to a failure err (0
 // when all of it was flushed): gives it its mode (and makes it durable first when
 // asked), closes it and renames it over the target; on any failure it is removed.
@@ -226,7 +240,7 @@ KvReplaceResult finishBeside(FILE* stream, int fd, const std::string& temp, cons
     if (!err && fchmod(fd, mode) != 0) err = errno;
     if (std::fclose(stream) != 0 && !err) err = errno ? errno : EIO;
   }
-  if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (!err && !(!durable && swapWith(temp, path)) && rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err) {
     unlink(temp.c_str());
     return failed(KV_REPLACE_WRITE, err, writeStatus);

@@ -155,26 +155,35 @@ constexpr auto kPlain = [] {
   return t;
 }();
 
+// The count of characters from the start of text[0, length) that stand for
+// themselves. Eight are looked at at a time: a word holds one that does not when a
+// byte is below a blank, from 80 on, or a caret (each test exact for "any").
+size_t plainPrefix(const char* text, size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+  size_t i = 0;
+  for (uint64_t x; i + 8 <= length; i += 8) {
+    std::memcpy(&x, text + i, 8);
+    const uint64_t carets = x ^ (kOnes * '^');
+    if ((((x - kOnes * 0x20) & ~x) | x | ((carets - kOnes) & ~carets)) & kHigh) break;
+  }
+  while (i < length && kPlain[(unsigned char)text[i]]) ++i;
+  return i;
+}
+
 }  // namespace
 
-bool DumpPlainText(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if (!kPlain[(unsigned char)text[i]]) return false;
-  return true;
-}
+bool DumpPlainText(const char* text, size_t length) { return plainPrefix(text, length) == length; }
 
 void AprintlineTo(std::string* out, const char* text) {
   // A short line of characters that stand for themselves goes out as it is.
-  const char* p = text;
-  while (kPlain[(unsigned char)*p]) ++p;
-  if (p - text < XLS_DUMP_LINE_LENGTH && (!*p || (*p == '\n' && !p[1]))) {
-    out->append(text, size_t(p - text)).push_back('\n');
+  const size_t length = std::strlen(text), plain = plainPrefix(text, length);
+  if (plain < size_t(XLS_DUMP_LINE_LENGTH) && (plain == length || (plain + 1 == length && text[plain] == '\n'))) {
+    out->append(text, plain).push_back('\n');
     return;
   }
   // The escaped form is at most four bytes for one; the buffer grows with the text
   // instead of cutting it at a fixed size, and is kept from line to line.
   static std::string converted;
-  const size_t length = std::strlen(text);
   if (converted.size() < length * 4 + 2) converted.resize(length * 4 + 2);
   const int32_t encoding = 1;
   size_t n = size_t(FileNormalizeOut(text, converted.data(), int(length * 4 + 2), &encoding, 1));

@@ -36,16 +36,9 @@ int DosRead(void (*para)()) {
   return ErrType;
 }
 
-// The index in InBuf of a file offset while the buffer holds it, else -1.
-static long inBuffer(long offset, long last) {
-  if (Done || ErrType || IRead < 0 || OldInPos >= OldInSize()) return -1;
-  long idx = IRead + (offset - OldInPos);
-  return idx >= 0 && idx < last ? idx : -1;
-}
-
 int DosByteAt(long offset) {
   if (offset < 0 || offset >= OldInSize()) return -1;
-  if (long idx = inBuffer(offset, ILast + 1); idx >= 0) return InBuf[idx];
+  if (long idx = OldInIndexOf(offset, ILast + 1); idx >= 0) return InBuf[idx];
   long at = OldInTell();
   if (offset == at) return OldInPeek();
   OldInSeek(offset);
@@ -59,7 +52,7 @@ bool DosSeek(long offset) {
     ReportError(VD_ERR_READ);
     return false;
   }
-  if (long idx = inBuffer(offset, ILimit); idx >= 0 && offset < OldInSize()) {
+  if (long idx = OldInIndexOf(offset, ILimit); idx >= 0 && offset < OldInSize()) {
     OldInSkip(idx - IRead);
     return true;
   }

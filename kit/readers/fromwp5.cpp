@@ -110,6 +110,7 @@ void readFontTable(long offset, long length) {
 
 int Wp5ByteAt(long pos) {
   if (pos < 0 || pos >= OldInSize()) return -1;
+  if (long idx = OldInIndexOf(pos, ILast + 1); idx >= 0) return InBuf[idx];
   long back = OldInTell();
   OldInSeek(pos);
   int c = OldInNext();
@@ -125,12 +126,24 @@ Wp5Code ReadFixedCode(int c, long pos, int n) {
   code.code = c;
   code.length = n;
   if (OldInTell() != pos + 1) OldInSeek(pos + 1);
-  for (int i = 1; i < n; i++) {
-    int b = OldInNext();
-    if (b < 0) break;
-    code.put(uint8_t(b));
-  }
+  code.take(n - 1);
   return code;
+}
+
+bool Wp5Code::take(long count) {
+  while (count > 0) {
+    if (long k = std::min(OldInAvail(), count)) {
+      append(OldInRunStart(), size_t(k));
+      OldInSkip(k);
+      count -= k;
+      continue;
+    }
+    int b = OldInNext();
+    if (b < 0) return false;
+    put(uint8_t(b));
+    count--;
+  }
+  return true;
 }
 
 void SetImageList() {
@@ -803,12 +816,16 @@ void dropTrailingBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
-}  // namespace
+// What a font name stands for: the family written, and whether the name makes the
+// text bold or slanted, or is the dingbat or symbol font.
+struct FontLook {
+  std::string family;
+  int bold = 0, slant = 0, ding = 0, sym = 0;
+};
 
-void PutNamedFont(const char* given) {
-  std::string name(given, strnlen(given, 1024));
-  int oldBold = S.Bolding, oldSlant = S.Obliquing;
-  W5.DingFont = W5.SymFont = S.Bolding = S.Obliquing = 0;
+FontLook lookOf(const std::string& given) {
+  FontLook look;
+  std::string name = given;
   static constexpr struct {
     const char* ending;
     int bold, slant;
@@ -827,8 +844,8 @@ void PutNamedFont(const char* given) {
       if (!endsWith(name, e.ending)) continue;
       name.resize(name.size() - strlen(e.ending) - 1);
       dropTrailingBlanks(name);
-      S.Bolding |= e.bold;
-      S.Obliquing |= e.slant;
+      look.bold |= e.bold;
+      look.slant |= e.slant;
       again = true;
       break;
     }
@@ -851,14 +868,44 @@ void PutNamedFont(const char* given) {
     if (f.family)
       name = f.family;
     else if (f.prefix[0] == 'Z')
-      W5.DingFont = 1;
+      look.ding = 1;
     else
-      W5.SymFont = 1;
+      look.sym = 1;
     break;
   }
   if (name.empty()) name = "Times";
-  W5.family = name;
-  vdrl::PutSControl(FONTNAME, name.c_str());
+  look.family = std::move(name);
+  return look;
+}
+
+}  // namespace
+
+void PutNamedFont(const char* given) {
+  // A document changes among a few fonts again and again: the last names' looks are
+  // kept.
+  struct Kept {
+    std::string given;
+    FontLook look;
+  };
+  static Kept kept[4];
+  static unsigned next = 0;
+  const std::string_view name(given, strnlen(given, 1024));
+  const FontLook* look = nullptr;
+  for (const Kept& k : kept)
+    if (!k.look.family.empty() && k.given == name) look = &k.look;
+  if (!look) {
+    Kept& k = kept[next++ % 4];
+    k.given = name;
+    k.look = lookOf(k.given);
+    look = &k.look;
+  }
+  int oldBold = S.Bolding, oldSlant = S.Obliquing;
+  S.Bolding = look->bold;
+  S.Obliquing = look->slant;
+  W5.DingFont = look->ding;
+  W5.SymFont = look->sym;
+  W5.family = look->family;
+  vdrl::PutSControl(FONTNAME, look->family.c_str());
   if (S.Bolding != oldBold && !S.BoldAttr) PutBold(S.Bolding);
   if (S.Obliquing != oldSlant && !S.ItalicAttr) PutItalic(S.Obliquing);
 }

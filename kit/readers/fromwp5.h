@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,14 +101,19 @@ struct Wp5Code {
   size_t n = 0;  // bytes held
   int byte(int k) const { return k >= 0 && size_t(k) < n ? data()[k] : 0; }
   const uint8_t* data() const { return n <= sizeof small ? small : big.data(); }
-  void put(uint8_t b) {
-    if (n == sizeof small) big.assign(small, small + n);
-    if (n < sizeof small)
-      small[n] = b;
-    else
-      big.push_back(b);
-    n++;
+  void put(uint8_t b) { append(&b, 1); }
+  void append(const uint8_t* bytes, size_t count) {
+    if (n + count <= sizeof small) {
+      memcpy(small + n, bytes, count);
+    } else {
+      if (n <= sizeof small) big.assign(small, small + n);
+      big.insert(big.end(), bytes, bytes + count);
+    }
+    n += count;
   }
+  // Reads up to count bytes of the source on into the code; false when the source
+  // ended first.
+  bool take(long count);
   int u16(int k) const { return byte(k) | byte(k + 1) << 8; }
   int s16(int k) const { return int16_t(uint16_t(u16(k))); }
   uint32_t u32(int k) const { return uint32_t(u16(k)) | uint32_t(u16(k + 2)) << 16; }
@@ -115,7 +121,7 @@ struct Wp5Code {
   long end() const { return start + length + 4; }
 
  private:
-  uint8_t small[16] = {};     // a fixed-length code's bytes
+  uint8_t small[48] = {};     // a fixed-length code's bytes, and most others
   std::vector<uint8_t> big;   // a longer code's
 };
 

@@ -20,18 +20,10 @@ Wp5Code readVarCode(int c, long pos) {
   code.start = pos;
   code.code = c;
   if (OldInTell() != pos + 1) OldInSeek(pos + 1);
-  for (int i = 0; i < 3; i++) {
-    int b = OldInNext();
-    if (b < 0) return code;
-    code.put(uint8_t(b));
-  }
+  if (!code.take(3)) return code;
   code.length = code.u16(1);
   long n = std::min<long>(code.length + 3, std::max(OldInSize() - pos - 1, 0L));
-  for (long i = 3; i < n; i++) {
-    int b = OldInNext();
-    if (b < 0) break;
-    code.put(uint8_t(b));
-  }
+  code.take(n - 3);
   return code;
 }
 

@@ -12,6 +12,7 @@
 
 #include "afileinfo.h"
 #include "codepage.h"
+#include "kvsafefile.h"
 #include "sheetimp.h"
 #include "strfl.h"
 #include "sylkform.h"
@@ -41,6 +42,34 @@ struct {
   std::string text;
 } cellBatch;
 constexpr size_t kBatchSize = size_t(64) << 10;
+// A dump to a regular file is written to a new file beside it, which takes its place
+// when the dump is closed, whatever the import's end (so the target holds what the
+// import wrote, as when it is written in place): an import that is killed leaves the
+// old dump whole, and the old one is not cut down first.
+KvSafeWriter dumpTarget;
+bool dumpBeside = false;
+
+// Opens the new file of a dump to the regular file (or new name) path; null when the
+// dump is to be written in place (a file with other links, or of another owner).
+FILE* openBeside(const char* path, const struct stat* there) {
+  const mode_t mode = there ? there->st_mode & 07777 : KvNewFileMode();
+  if (KvSafeBegin(path, mode, &dumpTarget, false).stage != KV_REPLACE_OK) return nullptr;
+  if (dumpTarget.temp.empty()) {
+    KvSafeAbort(&dumpTarget);
+    return nullptr;
+  }
+  dumpBeside = true;
+  return dumpTarget.stream;
+}
+
+void closeDump() {
+  if (dumpBeside)
+    KvSafeCommit(&dumpTarget);
+  else
+    std::fclose(OutFP);
+  dumpBeside = false;
+  OutFP = nullptr;
+}
 
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void out(const char* format, ...) {
@@ -102,11 +131,13 @@ void AllocFormatTables() {
 }
 
 bool Aopenfile(const char* path) {
-  // A file (new, or one there) is opened to be read as well: the SYLK reader may
-  // read back the cell lines it has written. Anything else is only written to.
+  // A file (new, or one there) is written beside it where it can be, and opened to be
+  // read as well: the SYLK reader may read back the cell lines it has written.
+  // Anything else is only written to.
   struct stat there{};
-  const bool file = stat(path, &there) != 0 || S_ISREG(there.st_mode);
-  OutFP = file ? std::fopen(path, "w+") : nullptr;
+  const bool exists = stat(path, &there) == 0, file = !exists || S_ISREG(there.st_mode);
+  OutFP = file ? openBeside(path, exists ? &there : nullptr) : nullptr;
+  if (!OutFP && file) OutFP = std::fopen(path, "w+");
   if (!OutFP) OutFP = std::fopen(path, "w");
   if (!OutFP) return false;
   // A large dump goes out in few writes.
@@ -131,14 +162,12 @@ void Aclosefile() {
   char ender[A_HEADER_LINE_SIZE];
   AFileEnderFromInfo(&SSInfo, ender);
   out("%s\n", ender);
-  std::fclose(OutFP);
-  OutFP = nullptr;
+  closeDump();
 }
 
 void ImpCloseOutput() {
   AendCells();
-  if (OutFP) std::fclose(OutFP);
-  OutFP = nullptr;
+  if (OutFP) closeDump();
 }
 
 void Asymbols(int a, int b, int c, int d, int e, const char* text) {

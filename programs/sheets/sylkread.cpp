@@ -151,10 +151,15 @@ const char* nextField(const char* p) {
 // at most limit characters of it into out (not terminated); returns their count.
 size_t fieldCopy(const char* p, char* out, size_t limit) {
   size_t n = 0;
-  for (;; ++p) {
-    if (!*p || (*p == ';' && p[1] != ';')) return n;
-    if (n < limit) out[n++] = *p;
-    if (*p == ';') ++p;
+  for (;; p += 2) {
+    // The plain run up to the next ";" or the end goes over in one piece.
+    const char* run = p;
+    while (!(kStops[(unsigned char)*p] & kFieldEnd)) ++p;
+    const size_t k = std::min(size_t(p - run), limit - n);
+    std::memcpy(out + n, run, k);
+    n += k;
+    if (!*p || p[1] != ';') return n;
+    if (n < limit) out[n++] = ';';
   }
 }
 

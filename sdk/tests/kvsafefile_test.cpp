@@ -394,30 +394,38 @@ namespace {
 
 // The streamed save: a commit puts what went to the stream in the target's place (a
 // rename, or in place for a file with other links), an abort leaves the target as it
-// was and no new file; a FIFO is written directly as the bytes come.
+// was and no new file; a FIFO is written directly as the bytes come. A save that does
+// not wait for the disk swaps the new file with an existing target and removes the
+// old one: nothing of it is left beside the target.
 TEST_F(SafeFile, AStreamedSaveCommitsOrLeavesTheTargetAsItWas) {
-  const fs::path target = File("doc", "old");
-  fs::create_hard_link(File("linked", "old"), dir / "twin");
-  for (const char* name : {"doc", "linked", "new"}) {
-    SCOPED_TRACE(name);
-    const std::string path = (dir / name).string();
-    const bool existed = fs::exists(path);
-    KvSafeWriter w;
-    ASSERT_EQ(KvSafeBegin(path, 0640, &w).stage, KV_REPLACE_OK);
-    std::fputs("half", w.stream);
-    KvSafeAbort(&w);
-    EXPECT_EQ(fs::exists(path), existed);
-    if (existed) {
-      EXPECT_EQ(Slurp(path), "old");
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable ? "durable" : "not durable");
+    File("doc", "old");
+    fs::remove(dir / "new");
+    fs::remove(dir / "twin");
+    fs::create_hard_link(File("linked", "old"), dir / "twin");
+    const std::string anew = durable ? "new text" : "newer text";
+    for (const char* name : {"doc", "linked", "new"}) {
+      SCOPED_TRACE(name);
+      const std::string path = (dir / name).string();
+      const bool existed = fs::exists(path);
+      KvSafeWriter w;
+      ASSERT_EQ(KvSafeBegin(path, 0640, &w, durable).stage, KV_REPLACE_OK);
+      std::fputs("half", w.stream);
+      KvSafeAbort(&w);
+      EXPECT_EQ(fs::exists(path), existed);
+      if (existed) {
+        EXPECT_EQ(Slurp(path), "old");
+      }
+      ASSERT_EQ(KvSafeBegin(path, 0640, &w, durable).stage, KV_REPLACE_OK);
+      std::fputs(anew.c_str(), w.stream);
+      EXPECT_EQ(KvSafeCommit(&w).stage, KV_REPLACE_OK);
+      EXPECT_EQ(Slurp(path), anew);
+      EXPECT_EQ(Stat(path).st_mode & 07777, 0640u);
     }
-    ASSERT_EQ(KvSafeBegin(path, 0640, &w).stage, KV_REPLACE_OK);
-    std::fputs("new text", w.stream);
-    EXPECT_EQ(KvSafeCommit(&w).stage, KV_REPLACE_OK);
-    EXPECT_EQ(Slurp(path), "new text");
-    EXPECT_EQ(Stat(path).st_mode & 07777, 0640u);
+    EXPECT_EQ(Slurp(dir / "twin"), anew);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "linked", "new", "twin"}));
   }
-  EXPECT_EQ(Slurp(dir / "twin"), "new text");
-  EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "linked", "new", "twin"}));
 
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

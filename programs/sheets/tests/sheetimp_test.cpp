@@ -4,10 +4,18 @@
 // by the spreadsheet's own reader and compared with ssconvert's values.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sstream>
 #include <vector>
@@ -369,6 +377,56 @@ TEST(Program, CommandLineEdges) {
   EXPECT_NE(r.err.find("missing.dif"), std::string::npos);
 }
 
+
+// A dump goes to a new file beside its target, which takes the target's place at
+// the end: an import killed half way leaves the old dump whole, and a finished one
+// leaves nothing else beside it. A dump with another link is written in place, so
+// the link sees the new dump too.
+TEST(Program, AKilledImportLeavesTheOldDumpWhole) {
+  TempDir dir;
+  const std::string dump = dir / "kept.ks", fifo = dir / "in.slk", bin = Bin(), strfl = Strfl();
+  WriteFile(dump, "old dump\n");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(bin.c_str(), bin.c_str(), "-z", strfl.c_str(), "-q", "-a", dump.c_str(), "-s", fifo.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The import opens its input after its dump: once the pipe has its reader, the
+  // dump is being written.
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+    fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) usleep(10000);
+  }
+  ASSERT_GE(fd, 0) << "the import never opened its input";
+  const std::string half = "ID;P\nB;Y2;X2\nC;X1;Y1;K7\n";
+  EXPECT_EQ(write(fd, half.data(), half.size()), ssize_t(half.size()));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fd);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadAll(dump), "old dump\n");
+
+  std::filesystem::remove_all(dir.path);
+  std::filesystem::create_directory(dir.path);
+  WriteFile(dir / "a.slk", "ID;P\nC;X1;Y1;K7\nE\n");
+  WriteFile(dump, "old dump\n");
+  ASSERT_EQ(RunProgram({bin, "-z", strfl, "-a", dump, "-s", dir / "a.slk"}).status, 0);
+  EXPECT_NE(ReadAll(dump).find("A!A1: 7\n"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.slk", "kept.ks"}));
+  const std::string twin = dir / "twin.ks";
+  WriteFile(dump, "old dump\n");
+  ASSERT_EQ(link(dump.c_str(), twin.c_str()), 0);
+  ASSERT_EQ(RunProgram({bin, "-z", strfl, "-a", dump, "-s", dir / "a.slk"}).status, 0);
+  EXPECT_NE(ReadAll(twin).find("A!A1: 7\n"), std::string::npos);
+  EXPECT_EQ(ReadAll(twin), ReadAll(dump));
+}
 
 TEST(Program, SylkReaderWorkedExamples) {
   TempDir dir;
