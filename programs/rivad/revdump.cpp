@@ -253,6 +253,7 @@ struct Dump {
   int labelStart = -1;
   std::string currentName;
   std::string currentColumn;  // the qualified name of the column being dumped
+  bool inGlossary = false;    // a style glossary of a column is open
   const std::vector<WpTabStop>* hangingTabs = nullptr;  // while a hanging indent's mark is made  // the qualified template name of the paragraph being dumped
   std::map<const DW_LocalInset*, DW_Attrs> insetAttrs;  // from the inset records that show them
   int paragraphOrder = -1;
@@ -650,17 +651,106 @@ struct Dump {
   void templateGlossaryField(const DW_Field& t, const DW_Attrs& a, int* largest) {
     if (t.rt == 2) return;
     if (footnoteMode == 3) return plainContent(t, a, largest);
-    const int mark = wp->numBeads;
     const int saved = mode;
     mode = 4;
+    glossaryField(t, a, largest);
+    mode = saved;
+  }
+  // FIELD_START, the glossary method naming the field's place, FIELD_SPLIT, the
+  // field's content, FIELD_END; nothing when the content is empty.
+  void glossaryField(const DW_Field& f, const DW_Attrs& a, int* largest) {
+    const int mark = wp->numBeads;
     append(fieldStart(0));
-    textBead("glossary " + quoted(glossNick(fieldName(currentColumn, t.order))));
+    textBead("glossary " + quoted(glossNick(fieldName(currentColumn, f.order))));
     append(bead(ED_FIELD_SPLIT));
     const int valueStart = wp->numBeads;
-    plainContent(t, a, largest);
-    mode = saved;
+    plainContent(f, a, largest);
     if (wp->numBeads == valueStart) return dropFrom(mark);
     append(bead(ED_FIELD_END));
+  }
+
+  // With style glossaries a column whose text comes from its template is kept as a
+  // glossary of its own: in the template material one that holds something textual;
+  // in the content one whose every textual template field it matches, in order, by a
+  // field that keeps the template's looks, before any text of its own.
+  bool isGlossaryColumn(const DW_Column& col, const DW_Column* templ) const {
+    auto anyTextual = [](const DW_Column& c) { return std::any_of(c.fields.begin(), c.fields.end(), isTextual); };
+    if (mode == 1 || col.fields.empty()) {
+      const DW_Column* c = col.fields.empty() ? templ : &col;
+      return c && anyTextual(*c);
+    }
+    if (!templ || !anyTextual(*templ)) return false;
+    size_t k = 0;
+    for (const DW_Field& t : templ->fields) {
+      if (!isTextual(t)) continue;
+      bool matched = false;
+      for (; k < col.fields.size() && !matched; ++k) {
+        const DW_Field& f = col.fields[k];
+        if (f.rn == t.rn) {
+          if (f.kind == 1 && f.at) return false;
+          matched = true;
+        } else if (isTextual(f) && f.rt == 0) {
+          return false;
+        }
+      }
+      if (!matched) return false;
+    }
+    return true;
+  }
+  void openGlossary() {
+    inGlossary = true;
+    const std::string nick = glossNick(currentColumn);
+    if (mode == 1) {
+      auto* g = static_cast<EdGlossaryStartBead*>(bead(ED_GLOSSARY_START));
+      std::snprintf(g->name, sizeof g->name, "%s", nick.c_str());
+      append(g);
+      return;
+    }
+    append(fieldStart(0));
+    textBead("glossary " + quoted(nick));
+    append(bead(ED_FIELD_SPLIT));
+  }
+  void endGlossary() {
+    inGlossary = false;
+    append(bead(mode == 1 ? ED_GLOSSARY_END : ED_FIELD_END));
+  }
+  // The style glossary a template paragraph's style names: its first glossary column's.
+  std::string styleGlossary(const DW_Paragraph& p) {
+    if (!opt.styleGlossaries || footnoteMode == 3) return "";
+    for (const DW_Column& c : p.columns)
+      if (c.co.rt != 2 && isGlossaryColumn(c, nullptr)) return glossNick(columnName(currentName, c.order));
+    return "";
+  }
+
+  void dumpFields(const DW_Column& col, const DW_Column* templateColumn, const DW_Attrs& a,
+                  const DW_Attrs& templateAttrs, int* largest) {
+    if (mode == 3 && templateColumn && col.fields.empty()) {
+      for (const DW_Field& t : templateColumn->fields) templateGlossaryField(t, templateAttrs, largest);
+      return;
+    }
+    int previousRn = 0;
+    for (const DW_Field& f : col.fields) {
+      if (mode == 3 && templateColumn)
+        for (const DW_Field& t : templateColumn->fields)
+          if (t.rn > previousRn && t.rn < f.rn) templateGlossaryField(t, templateAttrs, largest);
+      previousRn = std::max(previousRn, f.rn);
+      if (f.rt == 2) continue;
+      // Text of the content's own ends the glossary the template's text began.
+      if (mode == 3 && inGlossary && f.rt == 0 && isTextual(f)) endGlossary();
+      if (mode == 1 && inGlossary) {
+        if (footnoteMode == 3) plainContent(f, a, largest);
+        else glossaryField(f, a, largest);
+      } else if (mode == 1) {
+        glossaryDefinition(f, fieldName(currentColumn, f.order), a, largest);
+      } else {
+        plainContent(f, a, largest, mode == 3 ? fieldWithRn(templateColumn, f.rn) : nullptr, templateAttrs);
+      }
+    }
+    // Template fields after the column's last one are taken over as well: the
+    // template shows them there, so leaving them out would lose their content.
+    if (mode == 3 && templateColumn)
+      for (const DW_Field& t : templateColumn->fields)
+        if (t.rn > previousRn) templateGlossaryField(t, templateAttrs, largest);
   }
 
   void dumpColumn(const DW_Column& col, const DW_Column* templateColumn, const DW_Attrs* defaults, int* largest) {
@@ -673,25 +763,12 @@ struct Dump {
     const int index = mode == 1 ? col.order : templateColumn ? templateColumn->order : 0;
     const std::string saved = currentColumn;
     currentColumn = columnName(currentName, index);
-    if (mode == 3 && templateColumn && col.fields.empty()) {
-      for (const DW_Field& t : templateColumn->fields) templateGlossaryField(t, templateAttrs, largest);
-    } else {
-      int previousRn = 0;
-      for (const DW_Field& f : col.fields) {
-        if (mode == 3 && templateColumn)
-          for (const DW_Field& t : templateColumn->fields)
-            if (t.rn > previousRn && t.rn < f.rn) templateGlossaryField(t, templateAttrs, largest);
-        previousRn = std::max(previousRn, f.rn);
-        if (f.rt == 2) continue;
-        if (mode == 1) glossaryDefinition(f, fieldName(currentColumn, f.order), a, largest);
-        else plainContent(f, a, largest, mode == 3 ? fieldWithRn(templateColumn, f.rn) : nullptr, templateAttrs);
-      }
-      // Template fields after the column's last one are taken over as well: the
-      // template shows them there, so leaving them out would lose their content.
-      if (mode == 3 && templateColumn)
-        for (const DW_Field& t : templateColumn->fields)
-          if (t.rn > previousRn) templateGlossaryField(t, templateAttrs, largest);
-    }
+    const bool glossary = opt.styleGlossaries && footnoteMode != 3 && isGlossaryColumn(col, templateColumn);
+    if (glossary) openGlossary();
+    dumpFields(col, templateColumn, a, templateAttrs, largest);
+    if (inGlossary) endGlossary();
+    // The template's glossary column holds references; its fields' own glossaries follow.
+    if (glossary && mode == 1) dumpFields(col, templateColumn, a, templateAttrs, largest);
     currentColumn = saved;
   }
 
@@ -814,6 +891,7 @@ struct Dump {
       WpStyleRec* r = fill(s->attrs, edNormalizePooledStyleAttrsSize);
       r->styleName = WpStyleName(wp, styleNick(name).c_str());
       r->parentName = WpStyleName(wp, "Default");
+      if (const std::string g = styleGlossary(p); !g.empty()) r->glossaryName = WpGlossaryName(wp, g.c_str());
       s->attrs = r;
       append(s);
       // The template's fields become the glossaries its documents name.
@@ -1636,7 +1714,6 @@ struct Dump {
   }
 
   void init() {
-    if (opt.styleGlossaries) notices->add("style glossaries");
     const DW_Material* c = mash.content.get();
     const DW_Material* t = mash.templates.get();
     if (c && c->h1) pageWidth = c->h1->tw;

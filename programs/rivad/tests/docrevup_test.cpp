@@ -241,8 +241,7 @@ TEST_F(Docrevup, FieldsHeadersFootersAndLinks) {
 TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
   std::string content = "WP\nCO\nEF\nTXa\nIN IN1\n";
   std::string text;
-  EXPECT_EQ(docrevup(fixture(content) + " " + out() + " -l", &text), 1);
-  EXPECT_NE(text.find("Not converted: style glossaries."), std::string::npos) << text;
+  EXPECT_EQ(docrevup(fixture(content) + " " + out(), &text), 1);
   // An inset of no document reference: its message, and the document is written.
   EXPECT_NE(text.find("Could not find named inset.\n"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
@@ -291,6 +290,26 @@ TEST_F(Docrevup, TemplateTextsBecomeGlossariesTheContentNames) {
     ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
     EXPECT_NE(Slurp(dir + "/out").find(c.text), std::string::npos) << Slurp(dir + "/out");
   }
+
+  // With style glossaries the template's column is a glossary of references to its
+  // fields' glossaries, named by its style; a paragraph that takes the whole column
+  // over names that glossary, one with text of its own does not.
+  const std::string content = "RS NM2\nWP NM2 RN1\nCO RN1\nRE\nRS NM2\nWP NM2 RN1\nCO RN1\nEF RN2\nTXJohn\nRE\n";
+  std::string text;
+  ASSERT_EQ(docrevup(fixture(content, "SETUP_LANDSCAPE:0\n", templates) + " " + out() + " -l -sf", &text), 0) << text;
+  EXPECT_EQ(text, "");
+  const std::string flat = flatOut();
+  const std::string ref = "<start_field>\n<text \"glossary \\\"";
+  expectAll(flat, std::vector<std::string>{
+                      "<style \"Letter\" parent \"Default\" glossary \"Letter\"",
+                      "<start_glossary \"Letter\">\n" + ref + "Letter,F1\\\"\">",
+                      "<end_field>\n<end_glossary>\n<start_glossary \"Letter,F1\">\n<text \"Dear \"",
+                      "\">\n" + ref + "Letter\\\"\">\n<field_value>\n" + ref + "Letter,F1\\\"\">",
+                  });
+  EXPECT_EQ(flat.find("<text \"John\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<end_field>"), std::string::npos);
+  expectResaveKeeps();
+  ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
+  EXPECT_EQ(Slurp(dir + "/out").substr(0, 37), "Dear yours, bye\n\nDear Johnyours, bye\n") << Slurp(dir + "/out");
 }
 
 // A region of a section template of the first level starts a new section whose
