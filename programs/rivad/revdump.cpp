@@ -894,7 +894,24 @@ struct Dump {
       if (const std::string g = styleGlossary(p); !g.empty()) r->glossaryName = WpGlossaryName(wp, g.c_str());
       s->attrs = r;
       append(s);
-      // The template's fields become the glossaries its documents name.
+      // A template row gives each of its cells a style of its own, which the content's
+      // cells name; the template's fields become the glossaries its documents name.
+      if (taking > 1 && !(taking == 2 && opt.hangingIndents && p.wp.bx == -1 && firstColumnIsSmall(p, templ, ruler))) {
+        auto cellStyle = [&](const std::string& styleName, const WpBorderGroup& withBorder) {
+          auto* c = static_cast<EdStyleBead*>(bead(ED_STYLE));
+          WpBorderGroup kept = border;
+          border = withBorder;
+          WpStyleRec* cr = fill(c->attrs, edNormalizePooledStyleAttrsSize);
+          border = kept;
+          cr->styleName = WpStyleName(wp, styleNick(styleName).c_str());
+          cr->parentName = WpStyleName(wp, "Default");
+          c->attrs = cr;
+          append(c);
+        };
+        dumpTableRow(p, templ, name, ruler, taking, para, &largest, cellStyle, border,
+                     [](const DW_Column&) -> const DW_Column* { return nullptr; });
+        return;
+      }
       for (const DW_Column& c : p.columns)
         if (c.co.rt != 2) dumpColumn(c, nullptr, materialAttrs(), &largest);
       return;
@@ -1061,7 +1078,7 @@ struct Dump {
   void dumpTableRow(const DW_Paragraph& p, const DW_Paragraph* templ, const std::string& name, const DW_Ruler& ruler,
                     int taking, WpParaGroup& para, int* largest, Mark mark, const WpBorderGroup& border,
                     TemplateColumn templateColumnOf) {
-    append(bead(ED_ROW_START));
+    if (mode != 1) append(bead(ED_ROW_START));
     double rowWidth = static_cast<double>(contentWidth) * ruler.width / kFull;
     int cellStart = 0, pos = 0;
     EdCellEndBead* last = nullptr;
@@ -1080,10 +1097,12 @@ struct Dump {
       g.v.leftIndent = static_cast<int32_t>((left1 - cellStart) * rowWidth / kFull);
       g.v.rightIndent = 0;
       g.paraMask |= WP_PM_FIRSTINDENT | WP_PM_LEFTINDENT | WP_PM_RIGHTINDENT;
-      int index = tc && templ && templ->columns.size() > 1 ? tc->order : 0;
-      std::string cellName = index ? DW_UtilMakeTemplateName(DW_UtilMakeTemplateName(name, 0, 6), index, 3) : name;
-      mark(cellName, WpBorderGroup{});
+      mark(columnName(name, mode == 1 ? c.order : tc ? tc->order : 0), WpBorderGroup{});
       g = kept;
+      if (mode == 1) {
+        cellStart = right0;
+        continue;
+      }
       auto* cell = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
       int width = static_cast<int>((right0 - cellStart) * rowWidth / kFull);
       cell->attrs->width = width < 1 ? 2000 : width;

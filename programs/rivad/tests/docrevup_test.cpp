@@ -388,6 +388,30 @@ TEST_F(Docrevup, TableRows) {
   expectResaveKeeps();
 }
 
+// A template row gives each cell a style of its own, and the content's cells of that
+// row take them; the cells' texts become the template's glossaries.
+TEST_F(Docrevup, TemplateRowsGiveEachCellAStyle) {
+  const std::string templates = kTemplates +
+      "RS NM3 MV1 TN\"Grid\"\nWP NM3 RN1\nAL LI0,0 BR0,\"\",30000,\"\",30000,\"\",65535,\"\"\nCO RN1\nAT IT1\nEF RN1\n"
+      "TXleft\nCO RN2\nEF RN1\nTXright\nRE\n";
+  const std::string content = "RS NM3\nWP NM3 RN1\nCO RN1\nEF RN1\nTXx\nCO RN2\nEF RN1\nTXy\nRE\n";
+  std::string text;
+  ASSERT_EQ(docrevup(fixture(content, "SETUP_LANDSCAPE:0\n", templates) + " " + out(), &text), 0) << text;
+  EXPECT_EQ(text, "");
+  const std::string flat = flatOut();
+  // Styles and glossaries keep nick names of their own: the row's style is "Grid",
+  // its cells' "Grid(1)" and "Grid(2)"; the first cell's glossary is "Grid".
+  expectAll(flat, std::vector<std::string>{"<style \"Grid\" parent \"Default\"", "<style \"Grid(1)\" parent \"Default\"",
+                                           "<style \"Grid(2)\" parent \"Default\"",
+                                           "<start_glossary \"Grid\">\n<text \"left\" no-bold italic",
+                                           "<start_glossary \"Grid(1)\">\n<text \"right\"",
+                                           "<text \"x\" no-bold italic color:\"Black\" face:\"Times\" size:12 >\n<para \"Grid(1)\"",
+                                           "<text \"y\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<para \"Grid(2)\""});
+  EXPECT_GT(flat.find("<row_start>"), flat.find("<end_styles>")) << "no row or cell in the style section";
+  EXPECT_GT(flat.find("<cell_end"), flat.find("<end_styles>"));
+  expectResaveKeeps();
+}
+
 // With "-h" a two-column paragraph whose first column is narrow becomes a hanging
 // indent: the second column's left border is the left indent and a tab stop; a
 // wide first column, or a box, keeps the table row.
