@@ -886,6 +886,14 @@ struct Dump {
       }
       return w.ownRuler ? rulerTabs(r, ruler, grow) : r;
     };
+    // The same with the given borders in place of the paragraph's.
+    auto fillBordered = [&](auto* r, auto grow, const WpBorderGroup& withBorder) {
+      const WpBorderGroup kept = border;
+      border = withBorder;
+      auto* filled = fill(r, grow);
+      border = kept;
+      return filled;
+    };
     if (mode == 1) {
       auto* s = static_cast<EdStyleBead*>(bead(ED_STYLE));
       WpStyleRec* r = fill(s->attrs, edNormalizePooledStyleAttrsSize);
@@ -899,10 +907,7 @@ struct Dump {
       if (taking > 1 && !(taking == 2 && opt.hangingIndents && p.wp.bx == -1 && firstColumnIsSmall(p, templ, ruler))) {
         auto cellStyle = [&](const std::string& styleName, const WpBorderGroup& withBorder) {
           auto* c = static_cast<EdStyleBead*>(bead(ED_STYLE));
-          WpBorderGroup kept = border;
-          border = withBorder;
-          WpStyleRec* cr = fill(c->attrs, edNormalizePooledStyleAttrsSize);
-          border = kept;
+          WpStyleRec* cr = fillBordered(c->attrs, edNormalizePooledStyleAttrsSize, withBorder);
           cr->styleName = WpStyleName(wp, styleNick(styleName).c_str());
           cr->parentName = WpStyleName(wp, "Default");
           c->attrs = cr;
@@ -919,10 +924,7 @@ struct Dump {
     // The paragraph's mark with its style, spacing set from the largest size met.
     auto mark = [&](const std::string& styleName, const WpBorderGroup& withBorder) {
       auto* b = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
-      WpBorderGroup kept = border;
-      border = withBorder;
-      WpParaRec* r = fill(b->attrs, edNormalizePooledParaAttrsSize);
-      border = kept;
+      WpParaRec* r = fillBordered(b->attrs, edNormalizePooledParaAttrsSize, withBorder);
       std::string style = styleNick(styleName);
       r->styleName = WpStyleName(wp, style.c_str());
       b->attrs = r;
