@@ -31,8 +31,44 @@ void internal(const std::string& text) {
   std::exit(1);
 }
 
+// Nodes come from blocks of many, and freed ones are used again: a large document's
+// tree is walked many times, and nodes made one after another lie side by side.
+struct NodePool {
+  static constexpr size_t kBlock = 8192;
+  std::vector<ML_Tree*> blocks;
+  size_t used = kBlock;
+  ML_Tree* freed = nullptr;  // linked through `next`
+  ~NodePool() {
+    for (ML_Tree* b : blocks) std::free(b);
+  }
+  ML_Tree* take() {
+    ML_Tree* n = freed;
+    if (n) {
+      freed = n->next;
+    } else {
+      if (used == kBlock) {
+        auto* block = static_cast<ML_Tree*>(std::malloc(kBlock * sizeof(ML_Tree)));
+        if (!block) return nullptr;
+        blocks.push_back(block);
+        used = 0;
+      }
+      n = blocks.back() + used++;
+    }
+    *n = ML_Tree{};
+    return n;
+  }
+  void give(ML_Tree* n) {
+    n->next = freed;
+    freed = n;
+  }
+};
+NodePool& nodePool() {
+  static NodePool pool;
+  return pool;
+}
+
 ML_Tree* ml_Tree_alloc_node() {
-  auto* n = static_cast<ML_Tree*>(std::calloc(1, sizeof(ML_Tree)));
+  ML_Tree* n = nodePool().take();
   if (!n) fatal("Memory allocation failure in ml_Tree_alloc_node()!");
   return n;
 }
@@ -94,7 +130,7 @@ bool ml_Tree_delete_node(ML_Tree* n) {
   ML_TreeDeleteFn del = n->idNode ? n->idNode->deleteFn : nullptr;
   if (del) del(n->data, n->type);
   else if (n->data) std::free(n->data);
-  std::free(n);
+  nodePool().give(n);
   return true;
 }
 
