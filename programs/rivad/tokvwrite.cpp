@@ -493,6 +493,8 @@ std::string archiveHead(const DC_Members& m) {
   return a;
 }
 
+void writeArchive(const DC_Members& m);
+
 void dc_Mash_assemble(std::vector<TempFile>& temps) {
   static const char* const failures[] = {"Could not access data in docinfo temp file '%s'\n",
                                          "Could not access data in temp h/f Mash file '%s'\n",
@@ -500,9 +502,13 @@ void dc_Mash_assemble(std::vector<TempFile>& temps) {
   DC_Members m;
   std::string* parts[] = {&m.docInfo, &m.pfa, &m.main};
   for (int k = 0; k < 3; k++) *parts[k] = readTemp(temps[static_cast<size_t>(k)], failures[k]);
+  writeArchive(m);
+}
+
+void writeArchive(const DC_Members& m) {
   FILE* out = std::fopen(bi_mash_filename.c_str(), "wb");
   if (!out) failRun(bi_mash_filename + ": Permission denied");
-  std::string head = archiveHead(m);
+  const std::string head = archiveHead(m);
   bool ok = true;
   for (const std::string* part : {&head, &m.docInfo, &m.pfa, &m.main})
     ok = ok && std::fwrite(part->data(), 1, part->size(), out) == part->size();
@@ -526,6 +532,13 @@ DC_Members dc_mash_members() {
 std::string dc_mash_archive(const DC_Members& m) { return archiveHead(m) + m.docInfo + m.pfa + m.main; }
 
 void dc_mash() {
+  // The members pass through temporary files only when they are to be kept: the
+  // archive is otherwise written straight from memory, once.
+  if (!bi_keep_files) {
+    if (bi_doc_filename.empty()) dc_print_internal("NULL or empty filename in dc_Mash_get_filename()");
+    writeArchive(dc_mash_members());
+    return;
+  }
   std::vector<TempFile> temps;
   try {
     dc_Mash_get_filename(&temps);
