@@ -255,6 +255,8 @@ int OilNestedRead();    // ReadInput as re-entered for a nested pass
 // Reads on to the next record, passing over text bytes and Unicode runs; false
 // at the end of the input or on an error.
 bool OilNextRecord();
+// Moves the input back to the start of the record just read.
+void OilUnreadRecord();
 void ProcessControl();
 int ProcessText();
 int WriteTextChar(int c);

@@ -289,10 +289,7 @@ void UseFormat(const char* name) {
 void PutCompCall() {
   if (oil.Column != 0) PutLineEnd(2);
   PutOutCh('<');
-  if (oil.Early)
-    PutOutString(oil.CompPropPend.name);
-  else
-    PutStrOperand(oil.CompPropPend.name);
+  PutStrOperand(oil.CompPropPend.name);
   oil.CompPropCurr = oil.CompPropInit;
   putCompPropLines(oil.CompPropInit);
   OilComp& c = oil.CompPropCurr;
@@ -377,6 +374,9 @@ void Oil5WriteComponents() {
   int keepFont = oil.CurrFont;
   OilFont keepNext = oil.NextFont;
   for (size_t i = 0; i < oil.Classes.size(); ++i) {
+    // The cell class is declared once, after the others, as the writer's own;
+    // a document read back from this writer names it among its formats.
+    if (!oil.Early && strcmp(oil.Classes[i].src, "_vd_Cell_") == 0) continue;
     oil.CompPropPend = oil.Classes[i];
     oil.CurrFont = oil.CompPropPend.font;
     PutDeclaration(8);
@@ -552,6 +552,9 @@ int32_t findBestMarg(OilMarginTally* t, long pos) {
 
 void CheckMarginUsage() {
   long start = Itell();
+  // The last byte of the input is handed out with Done set and the position
+  // left on it: a look-ahead from there must give the end back, not the byte.
+  int keepDone = Done;
   oil.GraphLength = 0;
   while (!Done && !ErrType) {
     int c = GetIn();
@@ -590,8 +593,8 @@ void CheckMarginUsage() {
   pc.bottom = findBestMarg(oil.Bm, end);
   if (pc.top < oil.hdrHeight) pc.top = oil.hdrHeight;
   if (pc.bottom < oil.ftrHeight) pc.bottom = oil.ftrHeight;
-  Done = 0;
   Iseek(start);
+  Done = keepDone;
   oil.PagePropPend.left = pc.left;
   oil.PagePropPend.right = pc.right;
   oil.StdRMaxPos = oil.Prop.rightLimit = oil.PagePropPend.width - pc.left - pc.right;

@@ -119,9 +119,12 @@ void SetFrame() {
   if (BControl != 0) {
     if (oil.InHOF) return;
     if (oil.FTNstarting) {
+      // The note's body is this frame: no text frame is made for it.
       oil.NewComp = 0;
       oil.InFrame = 1;
       oil.FrameStarting = 1;
+      oil.FTNstarting = 0;
+      oil.ftnIsFrame = 1;
       return;
     }
     f = frameDefault();
@@ -380,7 +383,7 @@ void ProcessCellFrame() {
   oil.FrameStarting = 0;
   oil.InFrame = 1;
   ProcessGraphics();
-  oil.InFrame = 0;
+  EndFrame();
   while (OilNextRecord())
     if (Control[0] == 0x8C) break;
   if (Done) oil.CellIsFrame = oil.NewComp = oil.ExtraSpace = 0;
@@ -420,7 +423,9 @@ void ContinueTextFrame(int32_t w) {
     PutOutString(oil.Early ? "1,12,0,0," : "1,12,,0,0,");
   }
   static const int kPatMapIndex13 = 19;
-  for (int v : {7, 127, kPatMapIndex13, 0, 127, oil.Thickness, oil.LineStyle, 2}) PutNumVal(v);
+  for (int v : {7, 127, kPatMapIndex13, 0, 127, oil.Thickness, oil.LineStyle}) PutNumVal(v);
+  // The older text object has no field for the last number.
+  if (!oil.Early) PutNumVal(2);
   PutLineEnd(1);
   if (old) {
     PutOutString("1,0.333,0,516,0,0,0,0,");
@@ -535,9 +540,8 @@ int scanFootnoteData(int code) {
       if (r == 0x53 && (BControl == 0 || BControl == 2)) break;
     }
   }
-  Done = keepDone;
   Iseek(keep);
-  Done = 0;
+  Done = keepDone;
   return result;
 }
 
@@ -723,6 +727,7 @@ void StartFootnote() {
 }
 
 void EndFootnote() {
+  oil.FTNstarting = 0;
   if (!oil.InFootnote) return;
   oil.ftnScan = 0;
   if (oil.InParagraph) EndPara();
@@ -755,6 +760,7 @@ void RecordTblFootnote() {
 
 void WriteTblFootnotes() {
   long keep = Itell();
+  int keepDone = Done;
   UseFormat(oil.CompPropDef.src);
   PutCompCall();
   for (size_t i = 0; i < oil.tblFNs.size() && !ErrType; ++i) {
@@ -773,8 +779,8 @@ void WriteTblFootnotes() {
     oil.InTblFootnotes = 0;
   }
   oil.tblFNs.clear();
-  Done = 0;
   Iseek(keep);
+  Done = keepDone;
 }
 
 // ---- Headers and footers ------------------------------------------------------

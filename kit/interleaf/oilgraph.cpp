@@ -494,8 +494,9 @@ int ProcessGraphics() {
     oil.Glevel = oil.Zvalue = 1;
   }
   oil.LastRasterID = 0;
-  if (!oil.InTbl || oil.InHOF) BeginGroup();
-  int depth = 1;
+  bool top = !oil.InTbl || oil.InHOF;
+  if (top) BeginGroup();
+  int depth = top ? 1 : 0;
   int last = 0;
   auto seg = [&]() -> int32_t* { return oil.SplineSeg[oil.PointCount > 0 ? oil.PointCount - 1 : 0]; };
   while (!Done && !ErrType) {
@@ -698,7 +699,7 @@ int ProcessGraphics() {
       case 0xF2: SkipControl(); break;
       case 0xA1:
         if (early() && b == 0) {
-          IRead -= Control[1] + 2;
+          OilUnreadRecord();
           EndFrame();
           return last;
         }
@@ -750,7 +751,7 @@ int ProcessGraphics() {
         break;
       case 0xD1:
         if (oil.InMicrodocument && oil.mdocDepth > 0) {
-          IRead -= Control[1] + 2;
+          OilUnreadRecord();
           ProcessMicrodocumentText(0);
         } else if (oil.InCallout) {
           oil.SpecialCharName = SControl;

@@ -276,10 +276,19 @@ int WriteTextChar(int c) {
   }
 }
 
+// The next byte of the input, or -1 at its end. The last byte comes with Done
+// set; a read from the end itself gives no byte.
+int OilGet() {
+  long before = IRead;
+  int c = GetIn();
+  return Done && before > ILast ? -1 : c;
+}
+
 int ProcessText() {
   StartText();
   while (!ErrType) {
-    int c = GetIn();
+    int c = OilGet();
+    if (c < 0) break;
     bool last = Done != 0;
     if (!WriteTextChar(c)) break;
     if (last || Done) break;
@@ -711,9 +720,16 @@ bool OilNextRecord() {
   return false;
 }
 
+void OilUnreadRecord() {
+  long at = Itell() - (Control[1] + 3);
+  Done = 0;
+  Iseek(at);
+}
+
 int OilProcessInput() {
   while (!Done && ErrType == 0) {
-    int c = GetIn();
+    int c = OilGet();
+    if (c < 0) break;
     if (c == 0) {
       if (!Done) ProcessControl();
     } else if (c == 13) {

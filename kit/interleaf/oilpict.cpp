@@ -16,6 +16,7 @@
 namespace {
 
 bool early() { return oil.Early; }
+OilPage mpageDefault();
 
 void putPointsInches(int from, int to) {
   for (int i = from; i < to && i < oil.PointCount; ++i) {
@@ -387,7 +388,37 @@ void BeginCallout() {
   PutIndent();
 }
 
+// An unrotated call-out with text becomes a text block at its origin, one line
+// of its font high and as wide as the frame leaves room for.
+void calloutAsMicrodocument() {
+  int size = oil.GraphFont.size ? oil.GraphFont.size : 10;
+  oil.InCallout = oil.StartingCallout = 0;
+  oil.MicrodocX = oil.CalloutX;
+  oil.MicrodocY = oil.CalloutY - size * 125 / 9 + 20;
+  oil.MPage = mpageDefault();
+  oil.MPage.width = oil.MPage.right = oil.FramePropCurr.width - oil.CalloutX;
+  oil.MPage.height = oil.MPage.bottom = size * 250 / 9;
+  oil.MPage.left = oil.MPage.top = 0;
+  oil.MPage.columns = 1;
+  oil.MPage.gutter = 0;
+  PutOutString("(T15,");
+  PutNumVal(oil.Zvalue++);
+  oil.Transparent = 1;
+  oil.FillPattern = oil.fillColor = oil.Thickness = 0;
+  oil.xFillPattern = 13;
+  oil.MicrodocFlag = oil.MicrodocFlag2 = 0;
+  oil.StartingMicrodocument = 1;
+  oil.InMicrodocument = 1;
+  oil.mdocDepth++;
+  PutBackIn();
+  ProcessMicrodocumentText(0);
+}
+
 void ProcessCalloutText(int c, int origin) {
+  if (oil.StartingCallout && !early() && !oil.InMath && oil.Rotation == 0 && origin == 0) {
+    calloutAsMicrodocument();
+    return;
+  }
   if (oil.StartingCallout) calloutHeader();
   oil.calloutHasText = 1;
   int ch = calloutFontChar(c);

@@ -262,6 +262,7 @@ void PutIndexToken() {
 void PutOutIndexTokens() {
   if (!oil.IndexTokens) return;
   long keep = Itell();
+  int keepDone = Done;
   if (Display > 1) printf("Putting out index tokens at 0x%08lX.\n", (unsigned long)keep);
   int n = oil.IndexTokens;
   oil.IndexTokens = 0;
@@ -283,8 +284,8 @@ void PutOutIndexTokens() {
       if (BControl == 0) break;
     }
   }
-  Done = 0;
   Iseek(keep);
+  Done = keepDone;
   if (Display > 1) printf("Done putting out index tokens at 0x%08lX.\n", (unsigned long)keep);
 }
 
@@ -341,7 +342,7 @@ void ProcHyperText(const char* s, int b, bool cont) {
 void OilProcUnicode() {
   if (oil.StartingMicrodocument) {
     // The run belongs to the block's text: the record is read again there.
-    IRead -= Control[1] + 2;
+    OilUnreadRecord();
     ProcessMicrodocumentText(0x16);
     return;
   }

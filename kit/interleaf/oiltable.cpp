@@ -410,6 +410,7 @@ void endCell() {
     PutOutCh('>');
   }
   long end = Itell();
+  int endDone = Done;
   Table* keep = T;
   Iseek(frame ? T->textCellPos : T->cellPos);
   Done = 0;
@@ -421,7 +422,11 @@ void endCell() {
       int c = GetIn();
       if (c != 0 || Done) continue;
       GetControl();
-      if (Control[0] == 0x51 && !VifIsZeroRecord()) break;
+      if (Control[0] == 0x51 && !VifIsZeroRecord()) {
+        // The diagram starts with this group: the graphics code reads it.
+        OilUnreadRecord();
+        break;
+      }
       if (Control[0] == 0x56) { oil.FramePropCurr.x = LControl; oil.FramePropCurr.y = YControl; }
       if (Control[0] == 0x57) { oil.FramePropCurr.width = LControl; oil.FramePropCurr.height = YControl; }
     }
@@ -434,8 +439,8 @@ void endCell() {
   T = keep;
   oil.InCell = 0;
   oil.CellIsFrame = 0;
-  Done = 0;
   Iseek(end);
+  Done = endDone;
   PutLineEnd(1);
   T->inCell = false;
   if (T->straddle > 1) T->skipCells = T->straddle - 1;
@@ -487,7 +492,7 @@ bool procTblControl() {
       if (!VifIsZeroRecord()) {
         if (T->inCell && T->textCount < (oil.Early ? 30 : 60)) {
           T->cellIsFrame = true;
-          T->textCellPos = Itell() - Control[1] - 2;
+          T->textCellPos = Itell() - Control[1] - 3;
           T->textBeforeFrame = T->textCount;
         }
         SkipControl();
@@ -685,7 +690,8 @@ void Oil5tblWriteTblMasters() {
     PutLineEnd(2);
     PutOutString("<Cell> ");
     PutLineEnd(2);
-    PutOutString("<EndTable> ");
+    // The master's table closes with the command every reader knows.
+    PutOutString("<End Table> ");
     PutLineEnd(1);
   }
 }

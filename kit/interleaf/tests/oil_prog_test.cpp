@@ -1,0 +1,364 @@
+// The Interleaf writers toil5 and toil run as programs: streams built record by
+// record give the documents the format asks for, byte for byte where it
+// matters; the kit's fixtures go through the writers into the readers and back;
+// bad streams give the kit's codes and no document.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+
+namespace {
+
+struct Doc {
+  int status;
+  std::string text, out;
+  bool exists;
+};
+
+Doc runWriter(const std::string& prog, const std::string& stream, const std::vector<std::string>& extra = {}) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), stream);
+  std::vector<std::string> args = {"in.vif", "out.doc"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  KitRun r = runKit(prog, args, d.path);
+  bool exists = std::filesystem::exists(d.file("out.doc"));
+  return {r.status, exists ? readFile(d.file("out.doc")) : "", r.out + r.err, exists};
+}
+
+std::string le32(long v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+std::string rec16(int code, int v) { return vifRecord(code, le16(v)); }
+std::string point(int code, long x, long y) { return vifRecord(code, le32(x) + le32(y)); }
+
+// The stream head the kit's readers write: thousandths of an inch for pages,
+// tabs and indents, hundredths of a point for fonts, twips for lines.
+std::string head() {
+  return vifHead(5) + vifByte(0x00, 2) + vifByte(0x01, 4) + vifByte(0x02, 7) + vifByte(0x03, 2) +
+         vifByte(0x04, 2) + vifByte(0x06, 2);
+}
+std::string para(const std::string& text) { return vifByte(0xD6, 0) + text + "\r"; }
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string body(const std::string& doc) {
+  size_t at = doc.find("<!End Declarations>");
+  return at == std::string::npos ? "" : doc.substr(at);
+}
+
+TEST(Toil5, HeadOnlyStreamHasDeclarationsAndNoBody) {
+  Doc d = runWriter("toil5", vifHead(5));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_EQ(d.text.rfind("<!OPS, Version = 8.0>\n\n<!Document,\n", 0), 0u) << d.text;
+  EXPECT_NE(d.text.find("<!Class, \"para\",\n"), std::string::npos);
+  EXPECT_NE(d.text.find("<!Class, \"_vd_Cell_\">"), std::string::npos);
+  EXPECT_EQ(d.text.find("<!End Declarations>"), std::string::npos);
+  // No margin records before the text: top and bottom margins are the header
+  // and footer heights, left and right one inch.
+  EXPECT_NE(d.text.find("\tTop Margin =\t\t0.750 inches,\n\tBottom Margin =\t\t0.750 inches,\n"
+                        "\tLeft Margin =\t\t1 inches,\n\tRight Margin =\t\t1 inches,\n"),
+            std::string::npos)
+      << d.text;
+}
+
+TEST(Toil5, VersionArgumentChoosesTheOpsLine) {
+  struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {{{}, "<!OPS, Version = 8.0>"}, {{"59"}, "<!OPS, Version = 8.0>"}, {{"60"}, "<!OPS, Version = 8.3>"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (!args.empty()) args.insert(args.begin(), "1");
+    Doc d = runWriter("toil5", vifHead(5), args);
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(d.text.substr(0, strlen(c.line)), c.line);
+  }
+}
+
+TEST(Toil5, TextBytesQuotesAndBrackets) {
+  // "<" doubled; bytes 5-7, 9, 14-28 and 127-255 dropped; a quote after a digit
+  // is an inch mark, a first quote elsewhere the open-quote command, the next
+  // one a plain quote.
+  Doc d = runWriter("toil5", head() + para("a<b\x05\x1a\x7f\xe9" "c 3\" \"q\""));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("a<<bc 3\" <#7f>q\""), std::string::npos) << body(d.text);
+}
+
+TEST(Toil5, PropertyLinesPadByNameLength) {
+  Doc d = runWriter("toil5", head() + point(0x57, 0, 0));
+  ASSERT_EQ(d.status, 0);
+  for (const char* line : {"\tHeight =\t\t11 inches,", "\tWidth =\t\t\t8.500 inches,",
+                           "\tPrint Rev Bars =\tYes,", "\tAllow Page Break After = Yes,",
+                           "\tLine Spacing =\t\t1 lines,", "\tMargin Stretch =\t200,", "\tMax. Feathering =\t8,"})
+    EXPECT_NE(d.text.find(line), std::string::npos) << line;
+}
+
+TEST(Toil5, ColourTableOfAnUntouchedDocument) {
+  Doc d = runWriter("toil5", vifHead(5));
+  EXPECT_NE(d.text.find("<!Colors,\n\tC0 = 0, 0, 0, 0,\n\tC1 = 0, 0, 0, 3,\n\tC2 = 0, 0, 0, 6,\n"
+                        "\tC3 = 0, 0, 0, 12,\n\tC4 = 0, 0, 0, 25,\n\tC5 = 0, 0, 0, 50,\n"
+                        "\tC6 = 0, 0, 0, 74,\n\tC7 = 0, 0, 0, 100>\n\n<!Pattern Definitions,\n\tP0 = fdfd"),
+            std::string::npos)
+      << d.text;
+  EXPECT_NE(d.text.find("\tP19 = 0000000000000000000000000000000000000000000000000000000000000000>\n"),
+            std::string::npos);
+  // A colour already in the table keeps its index; a new one is appended.
+  Doc c = runWriter("toil5", head() + vifRecord(0x19, le32(0x04000000 | 0x0000FF)) + para("r") +
+                                 vifRecord(0x19, le32(0x04000000)) + para("k"));
+  EXPECT_NE(c.text.find("\tC8 = 0, 100, 100, 0>"), std::string::npos) << c.text;
+  EXPECT_NE(c.text.find("<F1@Z8>r"), std::string::npos) << body(c.text);
+}
+
+TEST(Toil5, ClassNamesOfNineteenAndTwentyCharacters) {
+  std::string n19(19, 'a'), n20 = std::string(17, 'b') + "xyz";
+  Doc d = runWriter("toil5", head() + vifString(0xE0, n19) + vifByte(0xE0, 0) + vifString(0xE0, n20) +
+                                 vifByte(0xE0, 0) + vifString(0xE1, n19) + para("one") + vifString(0xE1, n20) +
+                                 para("two"));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("<!Class, \"" + n19 + "\","), std::string::npos);
+  EXPECT_NE(d.text.find("<!Class, \"" + std::string(17, 'b') + "1\","), std::string::npos);
+  EXPECT_TRUE(holdsInOrder(body(d.text), {"<\"" + n19 + "\",", "one", "<\"" + std::string(17, 'b') + "1\",", "two"}));
+  // A paragraph like its class: only the Font and Straddle lines.
+  EXPECT_NE(d.text.find("<\"" + n19 + "\",\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\none"), std::string::npos)
+      << body(d.text);
+}
+
+TEST(Toil5, LongTagsGetNumberedShortNames) {
+  std::string a = "ChapterOneSectionA", b = "ChapterOneSectionB";
+  auto number = [](const std::string& tag) {
+    return vifString(0x38, "list") + vifString(0x37, tag) + vifByte(0x38, 0);
+  };
+  Doc d = runWriter("toil5", head() + vifByte(0xD6, 0) + number(a) + number(b) + number(a) + "x\r");
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(holdsInOrder(d.text, {}));
+  EXPECT_EQ(count(d.text, "Tagname = \"ChapterOneSe001\""), 2u) << body(d.text);
+  EXPECT_EQ(count(d.text, "Tagname = \"ChapterOneSe002\""), 1u);
+}
+
+TEST(Toil5, TabStopListsAreCompressed) {
+  auto tabs = [](std::initializer_list<int> at) {
+    std::string s = vifByte(0x79, 0) + vifByte(0x78, 1);
+    for (int p : at) s += rec16(0x70, p);
+    return s + vifByte(0x78, 0);
+  };
+  struct {
+    std::initializer_list<int> at;
+    const char* list;
+  } cases[] = {{{1000, 3000}, "Left Tab =\t\t1/3 inches"},
+               {{1000, 2000, 4000}, "Left Tab =\t\t1/2/4 inches"},
+               {{1000, 2000, 3000, 4000}, "Left Tab =\t\t1/1*3 inches"},
+               {{1000, 2000, 3000, 5000}, "Left Tab =\t\t1/1*2/5 inches"},
+               {{1500}, "Left Tab =\t\t1.5 inches"}};
+  for (const auto& c : cases) {
+    Doc d = runWriter("toil5", head() + vifString(0xE0, "t") + tabs(c.at) + vifByte(0xE0, 0) + vifString(0xE1, "t") +
+                                   para("x"));
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_NE(d.text.find(c.list), std::string::npos) << c.list << "\n" << d.text;
+  }
+}
+
+TEST(Toil5, TabsBecomeTabCommandsSpacesOrHardReturns) {
+  std::string stops = vifByte(0x79, 0) + vifByte(0x78, 1) + rec16(0x70, 1000) + rec16(0x70, 2000) +
+                      vifByte(0x78, 0);
+  Doc d = runWriter("toil5", head() + vifString(0xE0, "t") + stops + vifByte(0xE0, 0) + vifString(0xE1, "t") +
+                                 vifByte(0xD6, 0) + "a" + vifByte(0x77, 0) + rec16(0x70, 1000) + "b" +
+                                 vifByte(0x77, '.') + rec16(0x70, 2000) + "c" + rec16(0x70, 9000) + "d\r");
+  ASSERT_EQ(d.status, 0) << d.out;
+  // A stop with a leader writes it in the command; a tab past the right limit
+  // is a hard return.
+  EXPECT_NE(d.text.find("a<Tab>b<Tab.>c<HR>\nd"), std::string::npos) << body(d.text);
+  // A tab with no stop between the position and it is a space.
+  Doc s = runWriter("toil5", head() + vifByte(0xD6, 0) + "wide text here" + vifByte(0x77, 0) + rec16(0x70, 400) +
+                                 "e\r");
+  EXPECT_NE(s.text.find("wide text here e"), std::string::npos) << body(s.text);
+}
+
+TEST(Toil5, EmptyMicrodocumentAndGroupsOfAFrame) {
+  // A frame whose inner group gets its identifier after the group record.
+  std::string frame = vifString(0x50, "f") + point(0x57, 2000, 1000) + vifByte(0x51, 1) + vifByte(0x51, 1) +
+                      rec16(0xF1, 5) + vifByte(0x51, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  Doc d = runWriter("toil5", head() + para("t") + frame + para("u"));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("V11,\n (g9,1,0\n  (g9,2,5))>"), std::string::npos) << body(d.text);
+  EXPECT_NE(d.text.find("\tName =\t\t\t\"f\",\n\tPlacement =\t\tAt Anchor,"), std::string::npos);
+}
+
+// A shape inside a frame: object start, its records, object end.
+std::string shape(const std::string& records) {
+  return vifString(0x50, "s") + point(0x57, 4000, 4000) + vifByte(0x51, 1) + vifByte(0x52, 1) + records +
+         vifByte(0x52, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+TEST(Toil5, ShapesWithoutDiagramObjectsAreDrawnWithVectors) {
+  std::string pie = vifByte(0x5D, 5) + vifByte(0x5C, 2) + point(0x56, 2000, 2000) + point(0x57, 1000, 1000) +
+                    point(0x58, 0, 90);
+  Doc p = runWriter("toil5", head() + para("t") + shape(pie));
+  ASSERT_EQ(p.status, 0) << p.out;
+  EXPECT_EQ(count(p.text, "(v7,"), 92u);
+  EXPECT_EQ(count(p.text, "(p8,"), 1u);
+  auto bezier = [](int closed, int n) {
+    std::string s = vifByte(0x5D, closed) + vifByte(0x5C, 2);
+    for (int i = 0; i < n; ++i) s += point(0x56, 1000 + 300 * i, 1000 + (i % 2) * 500);
+    return s;
+  };
+  struct {
+    int closed, points;
+    size_t vectors;
+  } cases[] = {{7, 5, 13}, {7, 6, 13}, {8, 5, 14}, {7, 2, 0}};
+  for (const auto& c : cases) {
+    Doc d = runWriter("toil5", head() + para("t") + shape(bezier(c.closed, c.points)));
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(count(d.text, "(v7,"), c.vectors) << c.closed << " " << c.points;
+  }
+  // A polyline of one point writes nothing; of two points one vector.
+  Doc one = runWriter("toil5", head() + para("t") + shape(point(0x56, 10, 10)));
+  EXPECT_EQ(count(one.text, "(v7,"), 0u);
+  Doc two = runWriter("toil5", head() + para("t") + shape(point(0x56, 10, 10) + point(0x56, 1000, 10)));
+  EXPECT_EQ(count(two.text, "(v7,"), 1u);
+  EXPECT_EQ(count(two.text, "(p8,"), 0u);
+}
+
+TEST(Toil5, UnnamedTableIsCalledByItsNumber) {
+  std::string cell = vifByte(0x8C, 1) + para("c") + vifByte(0x8C, 0);
+  std::string table = vifByte(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 2000) + rec16(0x8B, 0) + vifByte(0x8F, 7) +
+                      vifByte(0x8F, 0) + vifByte(0x8A, 1) + cell + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Doc d = runWriter("toil5", head() + para("before") + table + para("after"));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(holdsInOrder(d.text, {"<!Master Table, \"table.1\",", "<Table, \"table.1\",", "c", "<End Table>",
+                                    "after"}));
+  EXPECT_NE(d.text.find("\tColumn 1 Width =\t2 inches>"), std::string::npos) << body(d.text);
+}
+
+TEST(Toil, VersionTextChoosesReleaseAndFaces) {
+  struct {
+    std::vector<std::string> args;
+    const char *ops, *first, *device;
+  } cases[] = {{{}, "<!OPS, Version = 6.4>", "\tF1 =\tClassic 10", "\"cx\""},
+               {{"1", "50"}, "<!OPS, Version = 6.4>", "\tF1 =\tClassic 10", "\"cx\""},
+               {{"1", "4.0ps"}, "<!OPS, Version = 6.4>", "\tF1 =\tTimes 10", "\"ps\""},
+               {{"1", "3.6ps"}, "<!OPS, Version = 5.2>", "\tF1 =\tTimes 10", "\"ps\""}};
+  for (const auto& c : cases) {
+    Doc d = runWriter("toil", head() + para("x"), c.args);
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(d.text.substr(0, strlen(c.ops)), c.ops);
+    EXPECT_NE(d.text.find(c.first), std::string::npos) << d.text;
+    EXPECT_NE(d.text.find(std::string("Final Output Device =\t") + c.device), std::string::npos);
+    EXPECT_NE(d.text.find("Manual Sheet Feed"), std::string::npos);
+    EXPECT_EQ(d.text.find("Default Printer"), std::string::npos);
+    EXPECT_EQ(d.text.find("<!End Declarations>"), std::string::npos);
+  }
+  // Version 3.6 limits class names to nine characters and skips tables.
+  Doc old = runWriter("toil", head() + vifString(0xE1, "LongClassName") + para("x") + vifByte(0x89, 1) +
+                                  para("in table") + vifByte(0x89, 0),
+                      {"1", "3.6ps"});
+  EXPECT_NE(old.text.find("<!Class, LongClass,"), std::string::npos) << old.text;
+  EXPECT_EQ(old.text.find("in table"), std::string::npos);
+}
+
+TEST(Toil, OlderTextBytesAndMerges) {
+  Doc d = runWriter("toil", head() + para(std::string("a\x01" "b\x1f" "c", 5) + vifByte(0xC0, 0) + vifByte(0xC0, 1)));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("a<#1>b<SP>c{{page}}{{date}}"), std::string::npos) << d.text;
+  // The 3.1 to 3.6 colours have three parts.
+  EXPECT_NE(d.text.find("\tC7 = 100, 100, 100>"), std::string::npos);
+}
+
+TEST(Toil5, BadStreams) {
+  // No program-number record: error 8 and no document.
+  Doc none = runWriter("toil5", std::string("plain text\r"));
+  EXPECT_EQ(none.status, 8);
+  EXPECT_FALSE(none.exists);
+  Doc early = runWriter("toil", std::string("\0\xF1\x01", 3));
+  EXPECT_EQ(early.status, 8);
+  // Cut and scrambled copies of a stream with every construct: never a fault.
+  std::string frame = vifString(0x50, "f") + point(0x57, 2000, 1000) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                      point(0x56, 1, 1) + point(0x56, 100, 100) + vifByte(0x52, 0) + vifByte(0x53, 3) +
+                      vifByte(0x53, 2) + "text" + vifByte(0x53, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  std::string table = vifByte(0x89, 1) + vifByte(0x8F, 7) + vifByte(0x8F, 0) + vifByte(0x8A, 1) + vifByte(0x8C, 1) +
+                      para("c") + vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  std::string stream = head() + vifString(0xE0, "f") + vifByte(0xE0, 0) + vifString(0xE1, "f") + para("a") + frame +
+                       vifByte(0x90, 1) + rec16(0x91, 1) + para("note") + rec16(0x91, 0) + table +
+                       vifByte(0xA1, 1) + para("head") + vifByte(0xA1, 0) + para("z");
+  for (const char* prog : {"toil5", "toil"}) {
+    for (const DamagedCopy& c : damagedCopies(stream, 5, 7, 4, 11, 7)) {
+      Doc d = runWriter(prog, c.bytes);
+      EXPECT_LT(d.status, 128) << prog << " cut at " << c.cut;
+    }
+  }
+}
+
+// ---- Round trips through the readers --------------------------------------
+
+struct Trip {
+  int status;
+  std::string stream, doc;
+};
+
+// An Interleaf document through the reader into a stream, and that through a
+// writer into a document.
+Trip readAndWrite(const std::string& reader, const std::string& writer, const std::string& doc,
+                  const std::vector<std::string>& extra = {}) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), doc);
+  KitRun r = runKit(reader, {"in.doc", "mid.vif"}, d.path);
+  if (r.status) return {r.status, "", ""};
+  std::vector<std::string> args = {"mid.vif", "out.doc"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  KitRun w = runKit(writer, args, d.path);
+  KitRun l = runKit("tocode", {"mid.vif", "mid.txt"}, d.path);
+  return {w.status, readFile(d.file("mid.txt")), readFile(d.file("out.doc"))};
+}
+
+std::vector<std::string> textOf(const std::string& listing) {
+  std::vector<std::string> out;
+  for (const std::string& l : textLines(listing))
+    if (l[0] != '{') out.push_back(l);
+  return out;
+}
+
+size_t records(const std::string& listing, const std::string& name) { return count(listing, "{" + name); }
+
+class Fixtures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Fixtures, TextAndStructureComeBackThroughBothWriters) {
+  std::string doc = readFile(std::string(KV_IL_DATA) + "/" + GetParam());
+  Trip first = readAndWrite("fromil5", "toil5", doc);
+  ASSERT_EQ(first.status, 0);
+  Trip back = readAndWrite("fromil5", "toil5", first.doc);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(textOf(back.stream), textOf(first.stream));
+  for (const char* r : {"TBLOBJ", "TBLCELL", "FRAMETYP", "FTNCONT", "HOFCONT", "SPECIALC", "FONTNAME", "TABLEFT"})
+    if (records(first.stream, r)) {
+      EXPECT_GT(records(back.stream, r), 0u) << r;
+    }
+  Trip older = readAndWrite("fromil5", "toil", doc, {"1", "4.0ps"});
+  ASSERT_EQ(older.status, 0);
+  Trip oldBack = readAndWrite("fromil", "toil", older.doc, {"1", "4.0ps"});
+  ASSERT_EQ(oldBack.status, 0);
+  EXPECT_EQ(textOf(oldBack.stream), textOf(first.stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interleaf, Fixtures, ::testing::Values("report.doc", "frames.doc", "tables.doc"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Toil5, DocumentWrittenTwiceIsTheSame) {
+  std::string doc = readFile(std::string(KV_IL_DATA) + "/report.doc");
+  Trip first = readAndWrite("fromil5", "toil5", doc);
+  Trip second = readAndWrite("fromil5", "toil5", first.doc);
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(second.doc, first.doc);
+}
+
+}  // namespace
