@@ -421,6 +421,7 @@ void endObject() {
   } else {
     describePoly();
   }
+  oil.InImage = oil.InEpsi = 0;
   oil.InObject = 0;
   oil.linkFile.clear();
 }
@@ -436,7 +437,7 @@ void beginObjectRecord() {
     oil.xFillPattern = 13;
     oil.FillPattern = 0;
   }
-  oil.InImage = oil.InEpsi = 0;
+  // An image or EPSI object is announced before the object starts.
   oil.imSizeStep = oil.imSpecStep = 0;
   oil.linkFile.clear();
   oil.ObjectFlag = 0;

@@ -207,7 +207,9 @@ void DescribeImage() {
 void DescribeEpsi() {
   oil.InEpsi = 0;
   const std::string& name = oil.ImFileName;
-  FILE* f = name.empty() ? nullptr : fopen(name.c_str(), "rb");
+  char path[kVdPathMax];
+  OilCopy(path, sizeof path, name.c_str());
+  FILE* f = name.empty() ? nullptr : VdFileOpen(path, "rb");
   if (!f) return;
   char line[256];
   long box[4] = {0, 0, 0, 0};
@@ -258,16 +260,16 @@ void DescribeEpsi() {
   }
   int32_t x0 = oil.Points[0][0], y0 = oil.Points[0][1], x1 = oil.Points[1][0], y1 = oil.Points[1][1],
           y2 = oil.Points[2][1];
-  int32_t path[5][2] = {{x0, y0}, {x1, y1}, {x1, y2}, {x0, y2}, {x0, y0}};
+  int32_t frameAt[5][2] = {{x0, y0}, {x1, y1}, {x1, y2}, {x0, y2}, {x0, y0}};
   for (int i = 0; i < 4; ++i) {
     PutIndent();
     PutOutString("(v7,");
     PutNumVal(oil.Zvalue++);
     PutOutString("0,,");
-    PutThous(path[i][0], 2);
-    PutThous(path[i][1], 2);
-    PutThous(path[i + 1][0], 2);
-    PutThous(path[i + 1][1], 2);
+    PutThous(frameAt[i][0], 2);
+    PutThous(frameAt[i][1], 2);
+    PutThous(frameAt[i + 1][0], 2);
+    PutThous(frameAt[i + 1][1], 2);
     PutOutString("7,0,1,0)");
   }
   PutOutString(")))");
@@ -288,7 +290,7 @@ void DescribeEpsi() {
   oil.Glevel = level;
   fclose(f);
   // Only a side file of the chain is the writer's to remove.
-  if (Kw4IsChainSideFile(name.c_str())) remove(name.c_str());
+  if (Kw4IsChainSideFile(path)) remove(path);
 }
 
 // ---- Call-outs ----------------------------------------------------------------

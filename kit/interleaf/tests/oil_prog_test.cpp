@@ -8,6 +8,7 @@
 
 #include "kit_test_util.h"
 #include "prog_util.h"
+#include "rasterpixels.h"
 
 namespace {
 
@@ -362,3 +363,89 @@ TEST(Toil5, DocumentWrittenTwiceIsTheSame) {
 }
 
 }  // namespace
+
+// ---- Pictures ----------------------------------------------------------------
+
+namespace {
+
+std::string pictureFrame(const std::string& object) {
+  return vifString(0x50, "p") + point(0x57, 3000, 2000) + vifByte(0x51, 1) + object + vifByte(0x51, 0) +
+         vifByte(0x50, 0);
+}
+
+std::string imageObject(const std::string& file, int w, int h) {
+  return vifByte(0x5E, 2) + vifByte(0x52, 1) + point(0x57, 2000, 1000) + point(0x56, 0, 0) + point(0x56, 2000, 0) +
+         point(0x56, 0, 1000) + point(0x56, 0, 0) + point(0x56, w, h) + rec16(0xF1, 0) + rec16(0xF1, 0) +
+         rec16(0xF1, 1) + point(0x57, w, h) + vifString(0x5F, file) + vifByte(0x52, 0) + vifByte(0x5E, 1);
+}
+
+std::string epsiObject(const std::string& file) {
+  return vifByte(0x5E, 9) + vifByte(0x52, 1) + point(0x56, 0, 0) + point(0x56, 2000, 0) + point(0x56, 0, 1000) +
+         vifString(0x5F, file) + vifByte(0x52, 0) + vifByte(0x5E, 1);
+}
+
+}  // namespace
+
+TEST(Toil5Pictures, RastersComeBackWithTheirPixels) {
+  if (!haveTools() || !onSystemPath("pgmramp")) GTEST_SKIP() << "netpbm missing: scripts/install-deps";
+  ScratchDir d;
+  struct {
+    const char* make;
+    int w, h;
+  } pictures[] = {{"pgmramp -lr 9 4", 9, 4}, {"pbmmake -g 10 3", 10, 3}, {"pbmmake -g 16 2", 16, 2}};
+  std::string frames;
+  int n = 0;
+  for (const auto& p : pictures) {
+    std::string name = "pic" + std::to_string(++n) + ".ras";
+    writeFile(d.file(name), tool(std::string(p.make) + " | pnmtorast -standard", d.path));
+    frames += para("picture " + std::to_string(n)) + pictureFrame(imageObject(name, p.w, p.h));
+  }
+  writeFile(d.file("in.vif"), head() + frames + para("after"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  std::string doc = readFile(d.file("out.doc"));
+  EXPECT_EQ(count(doc, "(i18,"), 3u) << doc;
+  std::filesystem::create_directory(d.file("back"));
+  KitRun r = runKit("fromil5", {"../out.doc", "back.vif"}, d.file("back"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (int i = 1; i <= 3; ++i) {
+    std::string ras = "pic" + std::to_string(i) + ".ras", back = "back/vdimage." + std::to_string(i);
+    EXPECT_EQ(pnmPixels(tool("rasttopnm " + back, d.path)), pnmPixels(tool("rasttopnm " + ras, d.path))) << ras;
+  }
+  // The pictures stay: the writer removes only side files of the chain.
+  EXPECT_TRUE(std::filesystem::exists(d.file("pic1.ras")));
+}
+
+TEST(Toil5Pictures, EpsiKeepsItsBoundingBoxAndOnlyChainFilesGo) {
+  if (!onSystemPath("ps2epsi")) GTEST_SKIP() << "ghostscript missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("a.ps"), "%!PS\nnewpath 10 20 moveto 110 20 lineto 110 70 lineto closepath stroke\nshowpage\n");
+  writeFile(d.file("b.ps"), "%!PS\nnewpath 30 40 moveto 60 90 lineto stroke\nshowpage\n");
+  tool("ps2epsi a.ps vdepsi.1", d.path);
+  tool("ps2epsi b.ps outside.eps", d.path);
+  auto box = [&](const std::string& f) {
+    std::string t = readFile(d.file(f));
+    size_t at = t.find("%%BoundingBox:");
+    return at == std::string::npos ? std::string() : t.substr(at + 15, t.find('\n', at) - at - 15);
+  };
+  std::string boxA = box("vdepsi.1"), boxB = box("outside.eps");
+  ASSERT_FALSE(boxA.empty());
+  ASSERT_FALSE(boxB.empty());
+  std::string fileA = readFile(d.file("vdepsi.1"));
+  writeFile(d.file("in.vif"), head() + para("one") + pictureFrame(epsiObject("vdepsi.1")) + para("two") +
+                                  pictureFrame(epsiObject("outside.eps")) + para("three"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  std::string doc = readFile(d.file("out.doc"));
+  auto commas = [](std::string b) {
+    for (char& c : b)
+      if (c == ' ') c = ',';
+    return b + "\n";
+  };
+  EXPECT_NE(doc.find(commas(boxA)), std::string::npos) << doc;
+  EXPECT_NE(doc.find(commas(boxB)), std::string::npos);
+  // The file is embedded unchanged, in chunks of 2048 bytes.
+  EXPECT_NE(doc.find("(D0,2," + std::string(fileA.size() >= 2048 ? "2048" : "")), std::string::npos);
+  EXPECT_NE(doc.find(fileA.substr(0, std::min<size_t>(fileA.size(), 2048))), std::string::npos);
+  EXPECT_NE(doc.find("(D0,2,0000))"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")));
+  EXPECT_TRUE(std::filesystem::exists(d.file("outside.eps")));
+}
