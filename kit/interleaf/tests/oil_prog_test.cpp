@@ -449,3 +449,75 @@ TEST(Toil5Pictures, EpsiKeepsItsBoundingBoxAndOnlyChainFilesGo) {
   EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")));
   EXPECT_TRUE(std::filesystem::exists(d.file("outside.eps")));
 }
+
+// ---- Documents of other formats through the driver ------------------------
+
+namespace {
+
+// A WordPerfect 6 document through the driver into Interleaf, read back.
+struct Chain {
+  int status, backStatus;
+  std::string source, back, doc;
+};
+
+Chain wp6Chain(const std::string& wpd, const char* writer, const char* version, const char* reader) {
+  KitChain c({"fromwp6", "toil5", "toil", "fromil5", "fromil", "tocode"});
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", writer, "-ov", version, "-o", "out.doc", wpd},
+                    c.d.path);
+  KitRun s = runKit("fromwp6", {wpd, c.d.file("src.vif")}, c.d.path);
+  KitRun b = runKit(reader, {"out.doc", "back.vif"}, c.d.path);
+  runKit("tocode", {"src.vif", "src.txt"}, c.d.path);
+  runKit("tocode", {"back.vif", "back.txt"}, c.d.path);
+  (void)s;
+  return {r.status, b.status, readFile(c.d.file("src.txt")), readFile(c.d.file("back.txt")),
+          readFile(c.d.file("out.doc"))};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines)
+    for (char ch : l)
+      if (ch != ' ') s += ch;
+  return s;
+}
+
+}  // namespace
+
+class Wp6Documents : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Wp6Documents, TextComesBackThroughBothWriters) {
+  std::string wpd = std::string(KV_CORPUS) + "/wp6/" + GetParam();
+  Chain now = wp6Chain(wpd, "toil5", "60", "fromil5");
+  ASSERT_EQ(now.status, 0);
+  ASSERT_EQ(now.backStatus, 0);
+  EXPECT_EQ(now.doc.substr(0, 21), "<!OPS, Version = 8.3>");
+  EXPECT_EQ(joined(textOf(now.back)), joined(textOf(now.source)));
+  for (const char* r : {"FONTNAME", "TABLEFT", "TBLCELL", "FRAMETYP"})
+    if (records(now.source, r)) {
+      EXPECT_GT(records(now.back, r), 0u) << r;
+    }
+  Chain old = wp6Chain(wpd, "toil", "4.0ps", "fromil");
+  ASSERT_EQ(old.status, 0);
+  ASSERT_EQ(old.backStatus, 0);
+  EXPECT_EQ(old.doc.substr(0, 21), "<!OPS, Version = 6.4>");
+  EXPECT_EQ(joined(textOf(old.back)), joined(textOf(now.source)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wp6, Wp6Documents, ::testing::Values("text.wpd", "fonts.wpd", "tabs.wpd", "tables.wpd"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Wp6Documents, NotesAndHeadersBecomeFootnotesAndPageHeaders) {
+  Chain c = wp6Chain(std::string(KV_CORPUS) + "/wp6/notes.wpd", "toil5", "60", "fromil5");
+  ASSERT_EQ(c.status, 0);
+  ASSERT_GT(records(c.source, "FTNCONT"), 0u);
+  EXPECT_NE(c.doc.find("<Autonum, Footnotes, 1"), std::string::npos);
+  EXPECT_NE(c.doc.find("\"Footnote\""), std::string::npos);
+  EXPECT_GT(records(c.back, "FTNCONT"), 0u);
+  if (records(c.source, "HOFCONT")) {
+    EXPECT_NE(c.doc.find("Page Header, Frame ="), std::string::npos);
+    EXPECT_GT(records(c.back, "HOFCONT"), 0u);
+  }
+}
