@@ -266,12 +266,16 @@ int32_t UnitValue(int unitCode);  // u(unit) of the current record
 void OilEndInterleaf();
 
 // Output layer.
+// Appends what a temporary channel (1 to 3) holds to the target; drops all.
+void OilCopyChannel(int channel);
+void OilDropChannels();
 void SetOutStd();
 void SetOutTemp();
 void SetOutTemp2();
 void SetOutTemp3();
 void PutOutCh(int c);
 void PutOutString(const char* s);
+void PutOutRun(const char* s, size_t n);  // n characters of text, no breaks
 void PutLineEnd(int count);
 void PutSpace();
 void PutIndent();

@@ -137,10 +137,28 @@ int findList(const std::string_view* list, size_t n, const char* name) {
   return -1;
 }
 
+// Appends the decimal digits of a non-negative v.
+size_t putDigits(char* out, size_t len, long v) {
+  char t[24];
+  size_t n = 0;
+  do {
+    t[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  while (n) out[len++] = t[--n];
+  out[len] = 0;
+  return len;
+}
+
 void codeText(char* out, size_t size, int n) {
   const OilComp& p = oil.CompPropPend;
-  int len = snprintf(out, size, "F%d", n);
-  auto add = [&](const char* s) { len += snprintf(out + len, size - size_t(len), "%s", s); };
+  (void)size;
+  out[0] = 'F';
+  size_t len = putDigits(out, 1, n < 0 ? 0 : n);
+  auto add = [&](const char* s) {
+    while (*s) out[len++] = *s++;
+    out[len] = 0;
+  };
   if (p.script == 1 || p.script == 2) add("@T");
   else if (p.script == 3) add("@B");
   if (p.underscore == 1) add("@U");
@@ -148,9 +166,8 @@ void codeText(char* out, size_t size, int n) {
   else if (p.underscore == 4) add("@O");
   if (p.strikeout) add("@S");
   if (p.revision) add("@R");
-  char z[16];
-  snprintf(z, sizeof z, "@Z%d", int(p.colour));
-  add(z);
+  add("@Z");
+  len = putDigits(out, len, p.colour < 0 ? 0 : p.colour);
 }
 
 int findEntry(const OilFont& f) {
@@ -351,10 +368,22 @@ void SetCurrFontPtr() {
 }
 
 void SetColThous() {
-  const OilFont& f = oil.FontList[size_t(oil.CurrFont < int(oil.FontList.size()) ? oil.CurrFont : 0)];
+  size_t i = size_t(oil.CurrFont >= 0 && oil.CurrFont < int(oil.FontList.size()) ? oil.CurrFont : 0);
+  const OilFont& f = oil.FontList[i];
+  // The width of the last font asked for stands until another comes.
+  static char lastName[sizeof f.name] = {};
+  static int lastSize = -1;
+  static int32_t lastWidth = 69;
+  if (f.size == lastSize && strcmp(f.name, lastName) == 0) {
+    oil.Prop.avgWidth = lastWidth;
+    return;
+  }
   bool mono = strstr(f.name, "ourier") || strstr(f.name, "ypewriter");
   oil.Prop.avgWidth = f.size * (mono ? 84 : 69) / 10;
   if (oil.Prop.avgWidth <= 0) oil.Prop.avgWidth = 69;
+  memcpy(lastName, f.name, sizeof lastName);
+  lastSize = f.size;
+  lastWidth = oil.Prop.avgWidth;
 }
 
 void PutFontCode() {

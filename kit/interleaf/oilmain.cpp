@@ -115,14 +115,6 @@ void InitInterleaf() {
   if (!oil.Early) VdSetDstUnits(72, vdUnits[2], vdUnits[2], vdUnits[2], vdUnits[2]);
 }
 
-void copyStream(FILE* f) {
-  if (!f || ErrType) return;
-  rewind(f);
-  char buf[65536];
-  size_t n;
-  while (!ErrType && (n = fread(buf, 1, sizeof buf, f)) > 0) PutOutBytes(buf, n);
-}
-
 void yesNoLine(const char* name, bool yes) {
   PutPropName(name);
   PutOutString(yes ? "Yes" : "No");
@@ -167,6 +159,7 @@ void DefaultTabs(OilComp& c) {
 
 void OilReset(bool early) {
   closeStreams();
+  OilDropChannels();
   oil = OilState{};
   oil.Early = early;
   if (early) {
@@ -284,9 +277,29 @@ int OilGet() {
   return Done && before > ILast ? -1 : c;
 }
 
+// Characters that stand for themselves in the output.
+bool plainChar(uint8_t c) { return c >= 33 && c <= 126 && c != '"' && c != '.' && c != '<'; }
+
 int ProcessText() {
   StartText();
   while (!ErrType) {
+    // A run of plain characters inside the buffer goes out in one piece.
+    // Spaces join it while the line has room (a space at column 66 or later
+    // ends the line).
+    if (!Done && IRead >= 0 && IRead < ILimit && plainChar(InBuf[IRead])) {
+      long end = IRead;
+      int column = oil.Column;
+      while (end < ILimit) {
+        uint8_t c = InBuf[end];
+        if (c == ' ' ? column + 1 >= 66 : !plainChar(c)) break;
+        ++end;
+        ++column;
+      }
+      PutOutRun(reinterpret_cast<const char*>(InBuf + IRead), size_t(end - IRead));
+      oil.XPos += int32_t(end - IRead) * oil.Prop.avgWidth;
+      IRead = end;
+      continue;
+    }
     int c = OilGet();
     if (c < 0) break;
     bool last = Done != 0;
@@ -868,12 +881,9 @@ void OilEndInterleaf() {
   PutLineEnd(1);
   Oil5WriteComponents();
   PutLineEnd(1);
-  fflush(oil.TempFile);
-  fflush(oil.TempFile2);
-  fflush(oil.TempFile3);
-  copyStream(oil.TempFile3);
-  copyStream(oil.TempFile2);
-  copyStream(oil.TempFile);
+  OilCopyChannel(3);
+  OilCopyChannel(2);
+  OilCopyChannel(1);
   PutLineEnd(1);
   closeStreams();
   oil.Started = 0;

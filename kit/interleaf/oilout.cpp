@@ -4,6 +4,7 @@
 // number forms, the colour table and the saved formatting levels.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "oil.h"
 #include "vdio.h"
@@ -17,8 +18,19 @@ const char* const kOilDeclarations[20] = {
 
 namespace {
 
-FILE* channelFile() {
-  switch (oil.OutTemp) {
+// The temporary channels gather their bytes in a block of their own and write
+// it to their file when it is full; at the end the files are joined into the
+// target inside the kernel where it can.
+constexpr size_t kChannelBlock = size_t(1) << 17;
+struct Channel {
+  char bytes[kChannelBlock];
+  size_t used = 0;
+};
+Channel gChannels[3];
+Channel* gCurrent = nullptr;  // the current temporary channel, or null for the target
+
+FILE* channelFile(int channel) {
+  switch (channel) {
     case 1: return oil.TempFile;
     case 2: return oil.TempFile2;
     case 3: return oil.TempFile3;
@@ -26,22 +38,64 @@ FILE* channelFile() {
   }
 }
 
-void rawByte(int c) {
-  if (FILE* f = channelFile()) {
-    if (putc_unlocked(c, f) == EOF) ReportError(VD_ERR_WRITE);
-  } else if (oil.OutTemp == 0) {
-    PutOut(c);
+void selectChannel(int ch) {
+  oil.OutTemp = ch;
+  gCurrent = ch >= 1 && ch <= 3 && channelFile(ch) ? &gChannels[ch - 1] : nullptr;
+}
+
+void flushChannel(int channel) {
+  Channel& c = gChannels[channel - 1];
+  FILE* f = channelFile(channel);
+  if (c.used && f && fwrite(c.bytes, 1, c.used, f) != c.used) ReportError(VD_ERR_WRITE);
+  c.used = 0;
+}
+
+void rawBytes(const char* s, size_t n) {
+  if (!gCurrent) {
+    if (oil.OutTemp == 0) PutOutBytes(s, n);
+    return;
   }
+  Channel& c = *gCurrent;
+  if (c.used + n > kChannelBlock) {
+    flushChannel(oil.OutTemp);
+    if (n > kChannelBlock) {
+      if (fwrite(s, 1, n, channelFile(oil.OutTemp)) != n) ReportError(VD_ERR_WRITE);
+      return;
+    }
+  }
+  memcpy(c.bytes + c.used, s, n);
+  c.used += n;
+}
+
+inline void rawByte(int c) {
+  if (gCurrent && gCurrent->used < kChannelBlock) {
+    gCurrent->bytes[gCurrent->used++] = char(c);
+    return;
+  }
+  char b = char(c);
+  rawBytes(&b, 1);
 }
 
 void rawString(const char* s, size_t n) {
   if (!n) return;
-  if (FILE* f = channelFile()) {
-    if (Display > 2) printf("Str = %s.\n", s);
-    if (fwrite(s, 1, n, f) != n) ReportError(VD_ERR_WRITE);
-  } else if (oil.OutTemp == 0) {
-    PutOutBytes(s, n);
-  }
+  if (oil.OutTemp != 0 && Display > 2) printf("Str = %s.\n", s);
+  rawBytes(s, n);
+}
+
+// Decimal digits of v into b (at least 24 bytes); returns the length.
+size_t decimal(char* b, long v) {
+  char t[24];
+  size_t n = 0;
+  unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
+  do {
+    t[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  size_t len = 0;
+  if (v < 0) b[len++] = '-';
+  while (n) b[len++] = t[--n];
+  b[len] = 0;
+  return len;
 }
 
 const char* const kPatterns[20] = {
@@ -76,15 +130,42 @@ const uint8_t kVifPalette[33][3] = {
 
 }  // namespace
 
-void SetOutStd() { oil.OutTemp = 0; }
-void SetOutTemp() { oil.OutTemp = 1; }
-void SetOutTemp2() { oil.OutTemp = 2; }
-void SetOutTemp3() { oil.OutTemp = 3; }
+void OilCopyChannel(int channel) {
+  FILE* f = channelFile(channel);
+  if (!f || ErrType) return;
+  flushChannel(channel);
+  if (fflush(f) != 0) ReportError(VD_ERR_WRITE);
+  long end = ftell(f);
+  long from = end > 0 ? CopyToOutFile(fileno(f), 0, end) : 0;
+  if (from < 0) from = 0;
+  if (from < end && fseek(f, from, SEEK_SET) == 0) {
+    char buf[65536];
+    size_t n;
+    while (!ErrType && (n = fread(buf, 1, sizeof buf, f)) > 0) PutOutBytes(buf, n);
+  }
+}
+
+void OilDropChannels() {
+  gCurrent = nullptr;
+  for (Channel& c : gChannels) c.used = 0;
+}
+
+void SetOutStd() { selectChannel(0); }
+void SetOutTemp() { selectChannel(1); }
+void SetOutTemp2() { selectChannel(2); }
+void SetOutTemp3() { selectChannel(3); }
 
 void PutOutCh(int c) {
   rawByte(c & 0xFF);
   oil.LastChOut = c & 0xFF;
   oil.Column++;
+}
+
+void PutOutRun(const char* s, size_t n) {
+  if (!n) return;
+  rawBytes(s, n);
+  oil.LastChOut = uint8_t(s[n - 1]);
+  oil.Column += int(n);
 }
 
 void PutOutString(const char* s) {
@@ -144,9 +225,7 @@ void PutQuotedString(const char* s) {
 }
 
 void PutNumOperand(long v) {
-  char b[24];
-  snprintf(b, sizeof b, "%ld", v);
-  PutOutString(b);
+  PutNumOut(v);
   PutSpace();
 }
 
@@ -186,15 +265,16 @@ void PutPropName(const char* name) {
 void PutPropList(const char* const* names, int index) { PutPropName(names[index]); }
 
 void PutNumVal(long v) {
-  char b[24];
-  snprintf(b, sizeof b, "%ld,", v);
-  PutOutString(b);
+  PutNumOut(v);
+  PutOutCh(',');
 }
 
 void PutNumOut(long v) {
   char b[24];
-  snprintf(b, sizeof b, "%ld", v);
-  PutOutString(b);
+  size_t n = decimal(b, v);
+  rawBytes(b, n);
+  oil.LastChOut = uint8_t(b[n - 1]);
+  oil.Column += int(n);
 }
 
 void PutLongVal(long v) { PutNumVal(v); }
@@ -205,12 +285,15 @@ void PutThous(long v, int mode) {
     PutOutCh('-');
     v = -v;
   }
-  if (v == 0)
-    snprintf(b, sizeof b, "0");
-  else if (v % 1000 == 0)
-    snprintf(b, sizeof b, "%ld", v / 1000);
-  else
-    snprintf(b, sizeof b, "%ld.%03ld", v / 1000, v % 1000);
+  size_t n = decimal(b, v / 1000);
+  if (v % 1000) {
+    long f = v % 1000;
+    b[n++] = '.';
+    b[n++] = char('0' + f / 100);
+    b[n++] = char('0' + f / 10 % 10);
+    b[n++] = char('0' + f % 10);
+    b[n] = 0;
+  }
   PutOutString(b);
   if (mode == 2)
     PutOutCh(',');

@@ -261,6 +261,8 @@ void CheckTabUsage() {
   bool sawTab = false, sawRightStop = false;
   int firstTab = 1;
   while (!Done && !ErrType) {
+    // Text is passed over in one step up to the next record or paragraph end.
+    while (IRead >= 0 && IRead < ILimit && InBuf[IRead] != 0 && InBuf[IRead] != 13) ++IRead;
     int ch = GetIn();
     if (ch == 13) break;
     if (ch != 0 || Done) continue;
