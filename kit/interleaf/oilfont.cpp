@@ -185,13 +185,15 @@ void setFaceOf(OilFont& f, int face) {
   snprintf(f.name, sizeof f.name, "%s", gFaces[face].name);
 }
 
-// Writes the character code in face F and returns to the text's font.
-void inFace(int face, int code) {
+// Writes the character code in face F (under another name when one is given)
+// and returns to the text's font.
+void inFace(int face, int code, const char* name = nullptr) {
   OilFont keepNext = oil.NextFont;
   int keepCurr = oil.CurrFont;
   int32_t keepWidth = oil.Prop.avgWidth;
   int keepPendFont = oil.CompPropPend.font, keepPendNum = oil.CompPropPend.fontNum;
   setFaceOf(oil.NextFont, face);
+  if (name) OilCopy(oil.NextFont.name, sizeof oil.NextFont.name, name);
   SetCurrFontPtr();
   PutFontNumCode(oil.NextFont.number);
   PutOutSpecCh(code);
@@ -512,8 +514,7 @@ void PutSpecString(const char* given) {
   bool done = false;
   for (int i = 0; i < kIlSymbolFamilies && !done; ++i) {
     if (inTable(kIlSymbolFamily[i].chars, n, &code)) {
-      int face = i < gFaceCount ? i : 0;
-      inFace(face, code);
+      inFace(i < gFaceCount ? i : 0, code, kIlSymbolFamily[i].family);
       done = true;
     }
   }

@@ -273,6 +273,36 @@ TEST(Toil, OlderTextBytesAndMerges) {
   EXPECT_NE(d.text.find("\tC7 = 100, 100, 100>"), std::string::npos);
 }
 
+TEST(Toil5, NamedCharactersSwitchToTheFontThatHoldsThem) {
+  // e-acute in a Helvetica paragraph: Times, its code, and back; a name no table
+  // knows is a question mark in Times; a Symbol character through its glyph list.
+  Doc d = runWriter("toil5", head() + vifString(0x11, "Helvetica") + vifByte(0xD6, 0) + "a" +
+                                 vifString(0xD1, "eacute") + "b" + vifString(0xD1, "nosuchglyph") + "c" +
+                                 rec16(0x17, 0x0261) + "d\r");
+  ASSERT_EQ(d.status, 0) << d.out;
+  // F0 returns to the component's font.
+  EXPECT_NE(d.text.find("a<F1@Z7><#e9><F0@Z7>b<F1@Z7>?<F0@Z7>c<F3@Z7>a<F0@Z7>d"), std::string::npos)
+      << body(d.text);
+  EXPECT_NE(d.text.find("\tF1 =\tTimes 10,\n\tF2 =\tHelvetica 10,\n\tF3 =\tSymbol_A 10>"), std::string::npos)
+      << d.text;
+  // A font name of one character selects Times; Arial is Helvetica's face.
+  Doc f = runWriter("toil5", head() + vifString(0x11, "x") + para("p") + vifString(0x11, "Arial") + para("q"));
+  EXPECT_NE(f.text.find("\tF2 =\tHelvetica 10"), std::string::npos) << f.text;
+  EXPECT_EQ(f.text.find("x 10"), std::string::npos);
+}
+
+TEST(Toil, FootnoteInATableCellFollowsTheTable) {
+  std::string cell = vifByte(0x8C, 1) + vifByte(0xD6, 0) + "cell" + rec16(0x90, 1) + rec16(0x91, 1) +
+                     vifByte(0xD6, 0) + "the note\r" + rec16(0x91, 0) + " more\r" + vifByte(0x8C, 0);
+  std::string table = vifByte(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 2000) + rec16(0x8B, 0) + vifByte(0x8F, 7) +
+                      vifByte(0x8F, 0) + vifByte(0x8A, 1) + cell + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Doc d = runWriter("toil", head() + para("before") + table + para("after"), {"1", "4.0ps"});
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(holdsInOrder(d.text, {"cell", "<End Table>", "<\"para\",", "<Frame,", "\tName =\t\t\t\"Footnote\","}));
+  EXPECT_GT(d.text.find("the note"), d.text.find("<End Table>"));
+  EXPECT_GT(d.text.find("after"), d.text.find("the note"));
+}
+
 TEST(Toil5, BadStreams) {
   // No program-number record: error 8 and no document.
   Doc none = runWriter("toil5", std::string("plain text\r"));
