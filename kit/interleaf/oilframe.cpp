@@ -414,7 +414,7 @@ void ContinueTextFrame(int32_t w) {
     PutOutString("   ");
     PutOutString(text);
     PutNumVal(++oil.Zvalue);
-    PutOutString("12,,0,0,");
+    PutOutString(oil.Early ? "12,0,0," : "12,,0,0,");
   } else {
     PutOutString("  (g9,1,0");
     PutLineEnd(1);
@@ -423,9 +423,7 @@ void ContinueTextFrame(int32_t w) {
     PutOutString(oil.Early ? "1,12,0,0," : "1,12,,0,0,");
   }
   static const int kPatMapIndex13 = 19;
-  for (int v : {7, 127, kPatMapIndex13, 0, 127, oil.Thickness, oil.LineStyle}) PutNumVal(v);
-  // The older text object has no field for the last number.
-  if (!oil.Early) PutNumVal(2);
+  for (int v : {7, 127, kPatMapIndex13, 0, 127, oil.Thickness, oil.LineStyle, 2}) PutNumVal(v);
   PutLineEnd(1);
   if (old) {
     PutOutString("1,0.333,0,516,0,0,0,0,");

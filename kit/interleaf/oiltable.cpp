@@ -149,11 +149,12 @@ void skipPropGroup() {
   int depth = 0;
   while (OilNextRecord()) {
     if (Control[0] != 0x8F) continue;
-    if (Control[1] == 1 && BControl == 0) {
+    int v = BControl;
+    if (Control[1] == 1 && v == 0) {
       if (depth == 0) return;
       depth--;
-    } else {
-      depth++;
+    } else if ((v >= 5 && v <= 9) || v == 13 || v == 16) {
+      depth++;  // a group of its own inside this one
     }
   }
 }

@@ -551,3 +551,40 @@ TEST(Wp6Documents, NotesAndHeadersBecomeFootnotesAndPageHeaders) {
     EXPECT_GT(records(c.back, "HOFCONT"), 0u);
   }
 }
+
+// Dedir documents through fromkv4 into both writers and back through both
+// readers: the text comes back (a first double quote is the open-quote
+// character when read back).
+class DedirDocuments : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DedirDocuments, TextComesBack) {
+  ScratchDir d;
+  std::string kw = std::string(KV_DEDIR_DATA) + "/" + GetParam();
+  ASSERT_EQ(runKit("fromkv4", {kw, "src.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"src.vif", "src.txt"}, d.path).status, 0);
+  auto text = [&](const std::string& file) {
+    std::string t = readFile(d.file(file));
+    for (size_t at; (at = t.find("{\"$$$$$$$}")) != std::string::npos;) t.replace(at, 10, "\"");
+    return joined(textOf(t));
+  };
+  std::string want = text("src.txt");
+  ASSERT_FALSE(want.empty());
+  struct {
+    const char *writer, *version, *reader;
+  } chains[] = {{"toil5", "60", "fromil5"}, {"toil", "4.0ps", "fromil"}};
+  for (const auto& c : chains) {
+    ASSERT_EQ(runKit(c.writer, {"src.vif", "out.doc", "1", c.version}, d.path).status, 0) << c.writer;
+    ASSERT_EQ(runKit(c.reader, {"out.doc", "back.vif"}, d.path).status, 0) << c.reader;
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    EXPECT_EQ(text("back.txt"), want) << c.writer;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dedir, DedirDocuments, ::testing::Values("rich.kw", "bodies-in.kw", "resaved.kw"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           n = n.substr(0, n.find('.'));
+                           for (char& ch : n)
+                             if (!isalnum(uint8_t(ch))) ch = '_';
+                           return n;
+                         });
