@@ -676,11 +676,9 @@ void PutFootnoteNum() {
   oil.FTNnum = int16_t(IControl);
   if (oil.FTNnum == 1 && oil.FTNval != 1) oil.AutoRestart = 1;
   oil.InParagraph = 1;
-  if (scanFootnoteData(0x91) != 1) {
-    int idx = oil.Autos.Number();
-    putAutoNumber();
-    if (idx >= 0) oil.Autos.list[size_t(idx)] = oil.Autos.curr;
-  }
+  // The note's number is the stream's own affair: it is not listed for a
+  // declaration of its own.
+  if (scanFootnoteData(0x91) != 1) putAutoNumber();
   oil.CompPropPend.script = script;
   PutFontCode();
   oil.FTNnumbered = 1;

@@ -303,6 +303,71 @@ TEST(Toil, FootnoteInATableCellFollowsTheTable) {
   EXPECT_GT(d.text.find("after"), d.text.find("the note"));
 }
 
+// One stream and what its document must hold (or must not).
+struct Holds {
+  const char* name;
+  std::string stream;
+  std::vector<std::string> want;
+  std::string absent = "";
+};
+
+class Constructs : public ::testing::TestWithParam<Holds> {};
+
+TEST_P(Constructs, DocumentHoldsThem) {
+  const Holds& c = GetParam();
+  Doc d = runWriter("toil5", c.stream);
+  ASSERT_EQ(d.status, 0) << d.out;
+  for (const std::string& w : c.want) EXPECT_NE(d.text.find(w), std::string::npos) << w << "\n" << d.text;
+  if (!c.absent.empty()) {
+    EXPECT_EQ(d.text.find(c.absent), std::string::npos) << d.text;
+  }
+}
+
+const Holds kConstructs[] = {
+    // The margin pre-scan: the top margin that covers more of the stream before
+    // the first paragraph wins; a BMARGIN is a position from the top edge.
+    {"MarginsFromThePreScan",
+     head() + rec16(0x62, 1200) + "x" + rec16(0x62, 1500) + std::string(400, 'y') + rec16(0x63, 10000) + para("p"),
+     {"\tTop Margin =\t\t1.500 inches,\n\tBottom Margin =\t\t1 inches,"}},
+    {"WidePageIsLandscape", head() + rec16(0x61, 11000) + rec16(0x60, 8500) + para("p"),
+     {"<!Page,\n\tOrientation =\t\tLandscape,"}},
+    // ALIGNTYP 5 changes nothing, 9 is left alignment.
+    {"Alignments", head() + vifByte(0x4F, 2) + para("c") + vifByte(0x4F, 5) + para("d") + vifByte(0x4F, 9) + para("l"),
+     {"\tAlignment =\t\tCenter,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nc",
+      "\tAlignment =\t\tCenter,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nd",
+      "\tAlignment =\t\tLeft,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nl"}},
+    {"PageBreakCarriesNewPage", head() + para("a") + vifByte(0xD5, 0) + para("b"),
+     {"\tNew Page =\t\tYes>\n\nb"}},
+    {"MergeFields", head() + vifByte(0xD6, 0) + "a" + vifByte(0xC0, 0) + "b" + vifByte(0xC0, 4) + "c" +
+                        vifByte(0xC0, 5) + "d\r",
+     {"a<Ref, Current Page, Page Value = \"1\">b{#}cd"}},
+    // An index entry between paragraphs is written after the next call.
+    {"IndexEntryWaitsForTheParagraph",
+     head() + para("one") + vifRecord(0xDA, std::string("\x01term\x01x", 7)) + vifByte(0xDA, 0) + para("two"),
+     {"Straddle =\t\tYes>\n\n<Index, \"term\">\ntwo"}},
+    // A cross-reference of type 2 and kind 8 is an Auto # reference; its text
+    // is taken into the command.
+    {"CrossReference",
+     head() + vifByte(0xD6, 0) + "see " + vifString(0x49, "Target") + vifByte(0x49, 2) + vifByte(0x4A, 1) + "4.2" +
+         vifByte(0x4A, 0) + vifByte(0x49, 0) + " here\r",
+     {"see <Ref, Auto #, Value = \"4.2\", Tag = \"Target\"> here"}},
+    {"CrossReferenceOfTypeOneKeepsItsText",
+     head() + vifByte(0xD6, 0) + "see " + vifString(0x49, "Target") + vifByte(0x4A, 1) + "4.2" + vifByte(0x4A, 0) +
+         vifByte(0x49, 0) + " here\r",
+     {"see 4.2 here"}, "<Ref"},
+    // A footnote without its stream's definition declares "Footnotes, 1".
+    {"FootnoteStreamDeclared", head() + vifByte(0xD6, 0) + "t" + rec16(0x90, 1) + rec16(0x91, 1) + para("n") +
+                                   rec16(0x91, 0) + " u\r",
+     {"<!Autonumber Stream, Footnotes, 1,\n\tLevel 1 Suffix =\t\"\">", "<Autonum, Footnotes, 1, Tagname = \"Foot1\">",
+      "<Ref, Auto #, Tag = \"Foot1\"><F0@Z7>n"}},
+    // A header of kind 1 is written for left and right pages.
+    {"HeaderOnBothSides", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
+     {"<Left Page Header, Frame =\nV11,", "<Right Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Toil5, Constructs, ::testing::ValuesIn(kConstructs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Toil5, BadStreams) {
   // No program-number record: error 8 and no document.
   Doc none = runWriter("toil5", std::string("plain text\r"));
