@@ -368,6 +368,24 @@ const Holds kConstructs[] = {
 INSTANTIATE_TEST_SUITE_P(Toil5, Constructs, ::testing::ValuesIn(kConstructs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Toil5, TablesOfTheWriterKeepTheirBounds) {
+  // 256 colours at most: a further one takes the nearest entry.
+  std::string colours;
+  for (int i = 0; i < 260; ++i) colours += vifRecord(0x19, le32(0x04000000 | (i * 997 & 0xFFFFFF))) + "x";
+  Doc c = runWriter("toil5", head() + vifByte(0xD6, 0) + colours + "\r");
+  ASSERT_EQ(c.status, 0) << c.out;
+  EXPECT_NE(c.text.find("\tC255 = "), std::string::npos);
+  EXPECT_EQ(c.text.find("\tC256 = "), std::string::npos);
+  // Format names of 258 bytes are cut to one field the same way at definition
+  // and call: the call finds the class it defined.
+  std::string longName(250, 'n');
+  Doc f = runWriter("toil5", head() + vifString(0xE0, longName + "A") + vifByte(0x4F, 2) + vifByte(0xE0, 0) +
+                                 vifString(0xE1, longName + "B") + para("t"));
+  ASSERT_EQ(f.status, 0) << f.out;
+  EXPECT_EQ(count(f.text, "<!Class, \"" + std::string(17, 'n') + "1\","), 1u) << f.text;
+  EXPECT_NE(f.text.find("\tAlignment =\t\tCenter,\n\tWidow"), std::string::npos);
+}
+
 TEST(Toil5, BadStreams) {
   // No program-number record: error 8 and no document.
   Doc none = runWriter("toil5", std::string("plain text\r"));
