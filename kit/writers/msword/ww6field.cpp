@@ -62,13 +62,19 @@ void PutFieldCode(int ch) {
   if (ch != 21) PutChpCode();
 }
 
-void PutOutField(int type, const std::string& text) {
+void PutOutField(int type, const std::string& text, int result) {
   M.DocStarted = 1;
   PutFieldType(19, type);
   PutFieldCode(19);
   switch (type) {
     case 26: case 31: case 32: case 33: case 36: case 40: case 52: case 53: case 54: case 57:
       codeText(text);
+      if (result >= 0) {
+        // Readers that do not evaluate fields show the character.
+        PutFieldType(20, 0);
+        PutFieldCode(20);
+        PutChar(result);
+      }
       PutFieldType(21, 0);
       PutFieldCode(21);
       break;
@@ -169,7 +175,7 @@ void PutExtendedChar(int byte) {
   if (W.InFormDef) return;
   OpenForText();
   if (byte >= 176 && byte <= 223) {
-    PutOutField(57, "SYMBOL " + std::to_string(byte) + " \\f \"MS LineDraw\"");
+    PutOutField(57, "SYMBOL " + std::to_string(byte) + " \\f \"MS LineDraw\"", byte);
     W.ChpChange = 1;
     return;
   }
@@ -209,7 +215,7 @@ void PutNamedChar(const char* name) {
       {CharZapfHList.data(), int(CharZapfHList.size()), 160, "ZapfDingBats"},
   };
   auto symbol = [&](int code, const char* font) {
-    PutOutField(57, "SYMBOL " + std::to_string(code) + " \\f \"" + font + "\"");
+    PutOutField(57, "SYMBOL " + std::to_string(code) + " \\f \"" + font + "\"", code);
     W.ChpChange = 1;
   };
   for (const FontTable& t : fonts)

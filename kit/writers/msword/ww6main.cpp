@@ -201,6 +201,13 @@ void InitMsw() {
 
   M.Sty.assign(150, StySlot{});
   M.Sty[0].chp[7] = 20;
+  // Normal's paragraph: single spacing and Word's default stops, so that a
+  // paragraph of those needs no exceptions.
+  Pap& normal = M.Sty[0].pap;
+  normal.dyaLine = 240;
+  for (int i = 1; i <= 19; i++) normal.rgdxaTab[i - 1] = W.TabArrayMaster[i].pos;
+  normal.itbdMac = 19;
+  M.Sty[0].papSet = true;
   for (int i = 1; i <= 9; i++) M.Sty[size_t(i)].name = "Heading " + std::to_string(i);
   W.FontList = {"Times New Roman", "Symbol", "Arial"};
   M.StyNext = 10;
@@ -777,7 +784,7 @@ void EndMsw() {
   Put16(fib + 0x190, M.papBin.pages);
   if (ErrType) return;
   if (fflush(OutFile) != 0 || fseek(OutFile, 0, SEEK_SET) != 0) {
-    CreateErrMsgFile(VD_ERR_WRITE, "The Word document needs a target file that can be rewound.", OutFileName);
+    if (Display) printf("The Word document needs a target file that can be rewound.\n");
     ReportError(VD_ERR_WRITE);
     return;
   }

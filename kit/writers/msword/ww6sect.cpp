@@ -56,10 +56,11 @@ void PutSep() {
   M.BreakCode = 0;
   int ccolM1 = W.InColumn ? std::max(0, M.NumCols - 1) : 0;
   int dxaColumns = W.InColumn ? 720 : 0;
-  static const int bits[7] = {0, 1, 0, 2, 3, 4, 5};  // by story type: bit
+  // Story types 1 to 6 (even and odd header, even and odd footer, first-page
+  // header and footer) are bits 0 to 5.
   int grpf = 0;
   for (int t = 1; t <= 6; t++)
-    if (M.HedCur[t]) grpf |= 1 << bits[t];
+    if (M.HedCur[t]) grpf |= 1 << (t - 1);
   if ((M.HedCur[1] && M.HedCur[2]) || (M.HedCur[3] && M.HedCur[4])) M.FacingPages = 1;
   bool titlePage = M.HedCur[5] || M.HedCur[6];
   // The section's stories in the order the header pass writes them.
@@ -262,9 +263,7 @@ FILE* GetWmfFileName(int number, std::string& name) {
   name = buf;
   FILE* f = number >= 1 ? fopen(buf, "rb") : nullptr;
   if (!f) {
-    char text[kVdPathMax * 2 + 64];
-    snprintf(text, sizeof text, "Error trying to open picture file.\n\tName:%s.\n", buf);
-    CreateErrMsgFile(VD_ERR_OPEN_SRC, text, OutFileName);
+    if (Display) printf("Picture file %s cannot be opened.\n", buf);
     ReportError(VD_ERR_OPEN_SRC);
   }
   return f;
@@ -328,7 +327,11 @@ long copyStory(FILE* f, int endCode, std::vector<int>& pics) {
       copyBytes(f, us, W.in.pos);
       copied += W.in.pos - us;
     }
-    if (code == endCode && W.Control[0] == 1 && W.Control[1] == 0) break;
+    // The end record: value 0 in one byte, or in two as other writers of the
+    // kit put it.
+    if (code == endCode && ((W.Control[0] == 1 && W.Control[1] == 0) ||
+                            (W.Control[0] == 2 && W.Control[1] == 0 && W.Control[2] == 0)))
+      break;
   }
   return copied;
 }

@@ -115,7 +115,7 @@ void std16(std::vector<uint8_t>& out, int slot) {
   v.insert(v.end(), s.chpx.begin(), s.chpx.end());
   pad(v);
   Put16(v.data(), int(v.size()) - 2);
-  Put16(v.data() + 10, int(v.size()) - 2);
+  Put16(v.data() + 8, int(v.size()) - 2);
   out.insert(out.end(), v.begin(), v.end());
 }
 

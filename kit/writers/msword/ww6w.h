@@ -373,7 +373,8 @@ int StyIstd(int slot);
 void InitFldFkp();
 void PutFieldType(int ch, int type);
 void PutFieldCode(int ch);
-void PutOutField(int type, const std::string& text);
+// result: a character shown as the field's result (-1: none).
+void PutOutField(int type, const std::string& text, int result = -1);
 void PutOutFieldPage(int32_t& pos);
 extern int32_t gFldRange[3][2];  // field tables of the main, header and footnote stories
 void NoteFieldStory(int story);
