@@ -141,7 +141,9 @@ std::string sofficeConvert(ScratchDir& d, const std::string& doc, const std::str
              d.path);
   std::string base = std::filesystem::path(doc).stem();
   std::string out = d.file("lo/" + base + "." + ext);
-  return std::filesystem::exists(out) ? readFile(out) : "";
+  std::string text = std::filesystem::exists(out) ? readFile(out) : "";
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // the text export's byte-order mark
+  return text;
 }
 
 TEST(Toww6, HeadOnlyStreamIsOneParagraphMarkWithOneRunOfEach) {
@@ -531,13 +533,110 @@ TEST(Toww6, ReadersShowTheSourceLines) {
     EXPECT_EQ(textLines(readFile(d.file("ab.txt"))), want) << "abiword";
   }
   std::string lo = sofficeConvert(d, d.file("out.doc"), "txt:Text", "txt");
-  if (lo.rfind("\xEF\xBB\xBF", 0) == 0) lo.erase(0, 3);
   EXPECT_EQ(textLines(lo), want) << "soffice";
   // The kit's own reader reads the same text back.
   KitRun back = runKit("fromww6", {"out.doc", "back.vif"}, d.path);
   ASSERT_EQ(back.status, 0) << back.out;
   std::string vif = readFile(d.file("back.vif"));
   for (const std::string& line : kLines) EXPECT_NE(vif.find(line), std::string::npos) << line;
+}
+
+// A document with most of what the writer turns into Word structures.
+std::string richDoc() {
+  std::string s = head() + rec16(0x61, 11000) + rec16(0x60, 8500) + vifByte(0x4F, 13);
+  s += rec16(0xA1, 1) + para("Running header text.") + rec16(0xA1, 0);
+  s += rec16(0xA1, 2) + vifByte(0xD6, 0) + "Page " + rec16(0xC0, 0) + "\r" + rec16(0xA1, 0);
+  s += vifString(0xE0, "Body Style") + vifByte(0x10, 1) + rec16(0x40, 500) + vifByte(0xE0, 0);
+  s += vifString(0xE1, "Body Style") + para("A paragraph in the body style, set in italics and indented.");
+  s += vifString(0xE1, "Nothing") + vifByte(0xD6, 0) + "A note follows here" + rec16(0x91, 1) +
+       para("The text of the note.") + rec16(0x91, 0) + " and the paragraph ends.\r";
+  s += vifString(0x39, "num") + rec16(0x3A, 1) + rec16(0x3B, 0) + vifString(0x3E, ".") + rec16(0x3F, 2) +
+       vifByte(0x39, 0);
+  for (const char* t : {"First numbered item.", "Second numbered item."})
+    s += vifByte(0xD6, 0) + vifString(0x38, "num") + rec16(0x3A, 1) + "1." + vifByte(0x38, 0) + t + "\r";
+  s += para("Before the table.");
+  s += rec16(0x89, 1) + rec16(0x8B, 3) + rec16(0x86, 1000) + rec16(0x86, 1500) + rec16(0x86, 2000) + rec16(0x8B, 0);
+  s += rec16(0x8A, 1) + rec16(0x8C, 1) + rec16(0x6D, 2) + "Wide cell" + rec16(0x8C, 0) + rec16(0x8C, 1) +
+       rec16(0x8C, 0) + rec16(0x8C, 1) + "Last" + rec16(0x8C, 0) + rec16(0x8A, 0);
+  s += rec16(0x8A, 1);
+  for (const char* c : {"A", "B", "C"}) s += rec16(0x8C, 1) + c + rec16(0x8C, 0);
+  s += rec16(0x8A, 0) + rec16(0x89, 0) + para("After the table.");
+  s += rec16(0x80, 2) + rec16(0x81, 1) + para("Text set in two columns, long enough to flow.") + rec16(0x81, 0);
+  s += para("Back to one column.");
+  s += vifByte(0xD6, 0) + "Picture: " + rec16(0x50, 1) + rec16(0x50, 0) + " end.\r";
+  return s;
+}
+
+// xmllint's value of an XPath expression over a part of an ODT package.
+std::string xpath(ScratchDir& d, const std::string& odt, const std::string& part, const std::string& expr) {
+  std::string file = d.file(part);
+  writeFile(file, runProgram("/usr/bin/unzip", {"-p", odt, part}, d.path).out);
+  std::string out = runProgram("/usr/bin/xmllint", {"--xpath", expr, file}, d.path).out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string el(const std::string& name) { return "//*[local-name()='" + name + "']"; }
+std::string at(const std::string& name) { return "@*[local-name()='" + name + "']"; }
+
+TEST(Toww6, LibreOfficeSeesTheDocumentsStructure) {
+  ScratchDir d;
+  writeFile(d.file("out001.wmf"), pictureFile());
+  Doc doc = toww6(richDoc(), d);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  sofficeConvert(d, d.file("out.doc"), "odt", "odt");
+  std::string odt = d.file("lo/out.odt");
+  ASSERT_TRUE(std::filesystem::exists(odt));
+  struct Check {
+    const char* part;
+    std::string expr, want;
+  } checks[] = {
+      {"styles.xml", "string(" + el("page-layout-properties") + "/" + at("print-orientation") + ")", "landscape"},
+      {"styles.xml", "string(" + el("page-layout-properties") + "/" + at("page-width") + ")", "11in"},
+      {"styles.xml", "string(" + el("page-layout-properties") + "/" + at("page-height") + ")", "8.5in"},
+      {"styles.xml", "count(" + el("style") + "[" + at("display-name") + "='Body Style'])", "1"},
+      {"styles.xml", "normalize-space(" + el("master-page") + "/*[local-name()='header'])", "Running header text."},
+      {"styles.xml", "count(" + el("master-page") + "/*[local-name()='footer']" + el("page-number") + ")", "1"},
+      {"content.xml", "count(" + el("table") + "/*[local-name()='table-column'])", "3"},
+      {"content.xml", "string(" + el("table-cell") + "[" + at("number-columns-spanned") + "='2'])", "Wide cell"},
+      {"content.xml", "count(" + el("table-row") + ")", "2"},
+      {"content.xml", "normalize-space(" + el("note") + "[" + at("note-class") + "='footnote']/*[local-name()='note-body'])",
+       "The text of the note."},
+      {"content.xml", "count(" + el("list-item") + ")", "2"},
+      {"content.xml", "normalize-space(" + el("list-item") + "[1])", "First numbered item."},
+      {"content.xml", "string(" + el("list-level-style-number") + "[" + at("level") + "='1']/" + at("num-format") + ")", "1"},
+      {"content.xml", "string(" + el("columns") + "/" + at("column-count") + ")", "2"},
+      {"content.xml", "count(" + el("frame") + "/*[local-name()='image'])>0", "true"},
+  };
+  for (const Check& c : checks) {
+    EXPECT_EQ(xpath(d, odt, c.part, c.expr), c.want) << c.expr;
+  }
+  // The styled paragraph stands in the style (or an automatic style based on it).
+  std::string name = xpath(d, odt, "content.xml",
+                           "string(" + el("p") + "[starts-with(.,'A paragraph in the body')]/" + at("style-name") + ")");
+  std::string parent = xpath(d, odt, "content.xml",
+                             "string(" + el("style") + "[" + at("name") + "='" + name + "']/" + at("parent-style-name") + ")");
+  EXPECT_TRUE(name == "Body_20_Style" || parent == "Body_20_Style") << name << " " << parent;
+}
+
+// The kit's fixtures through the chain: the Word document that toww6 writes
+// reads back, through fromww6 and through LibreOffice, to the source's lines.
+TEST(Toww6, FixtureStreamsRoundTrip) {
+  ScratchDir d;
+  std::string letter = readFile(std::string(KV_WP_DATA) + "/letter.vif");
+  Doc doc = toww6(letter, d);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  std::vector<std::string> body = {"A letter", "Some bold, some italic and some underlined words.",
+                                   "A typewriter word and red text.", "Caf\xC3\xA9 and na\xC3\xAFve, 1\xE2\x80\x93" "2.",
+                                   "Noted1 here.", "Name\tValue\tRight", "Yours."};
+  std::string lo = sofficeConvert(d, d.file("out.doc"), "txt:Text", "txt");
+  EXPECT_TRUE(holdsInOrder(lo, body));
+  KitRun back = runKit("fromww6", {"out.doc", "back.vif"}, d.path);
+  ASSERT_EQ(back.status, 0) << back.out;
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  std::string text = readFile(d.file("back.txt"));
+  for (const char* want : {"Letter header", "Page footer", "The footnote text.", "Yours.", "FTNCONT", "HOFCONT"})
+    EXPECT_NE(text.find(want), std::string::npos) << want;
 }
 
 }  // namespace
