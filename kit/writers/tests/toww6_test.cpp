@@ -639,4 +639,78 @@ TEST(Toww6, FixtureStreamsRoundTrip) {
     EXPECT_NE(text.find(want), std::string::npos) << want;
 }
 
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The text lines of a stream listing, blanks left out.
+std::string listedText(const std::string& listing) {
+  std::string s;
+  for (const std::string& l : textLines(listing))
+    if (l[0] != '{')
+      for (char ch : l)
+        if (ch != ' ') s += ch;
+  return s;
+}
+
+// Streams of the kit's readers through toww6 and back through fromww6: the
+// same text, and the structures the source has.
+struct ChainCase {
+  const char* reader;
+  const char* file;
+};
+
+class Chains : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(Chains, TextAndStructureComeBack) {
+  ScratchDir d;
+  const ChainCase& c = GetParam();
+  std::string src = std::string(c.reader) == "fromwp6" ? std::string(KV_CORPUS) + "/wp6/" + c.file
+                                                        : std::string(KV_DEDIR_DATA) + "/" + c.file;
+  ASSERT_EQ(runKit(c.reader, {src, "src.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("toww6", {"src.vif", "out.doc"}, d.path).status, 0);
+  ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"src.vif", "src.txt"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  std::string source = readFile(d.file("src.txt")), back = readFile(d.file("back.txt"));
+  ASSERT_FALSE(listedText(source).empty());
+  EXPECT_EQ(listedText(back), listedText(source));
+  for (const char* r : {"{FONTNAME", "{TABLEFT", "{TBLCELL", "{FTNCONT", "{HOFCONT", "{FONTATTR"})
+    if (count(source, r)) {
+      EXPECT_GT(count(back, r), 0u) << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, Chains,
+                         ::testing::Values(ChainCase{"fromwp6", "text.wpd"}, ChainCase{"fromwp6", "fonts.wpd"},
+                                           ChainCase{"fromwp6", "tabs.wpd"}, ChainCase{"fromwp6", "tables.wpd"},
+                                           ChainCase{"fromwp6", "notes.wpd"}, ChainCase{"fromkv4", "rich.kw"},
+                                           ChainCase{"fromkv4", "bodies-in.kw"}, ChainCase{"fromkv4", "resaved.kw"},
+                                           ChainCase{"fromkv4", "layout-mix.kw"}),
+                         [](const auto& info) {
+                           std::string n = info.param.file;
+                           n = n.substr(0, n.find('.'));
+                           for (char& ch : n)
+                             if (!isalnum(uint8_t(ch))) ch = '_';
+                           return n;
+                         });
+
+// The driver's chain: the metafile writer runs first, then toww6.
+TEST(Toww6, DriverChainFromWordPerfect) {
+#ifndef KV_HAVE_TOWWMF
+  GTEST_SKIP() << "the metafile writer of the chain (towwmf) is not built";
+#else
+  KitChain c({"fromwp6", "towwmf", "toww6"});
+  std::string wpd = std::string(KV_CORPUS) + "/wp6/notes.wpd";
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", "toww6", "-o", "letter.doc", wpd}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string doc = readFile(c.d.file("letter.doc"));
+  EXPECT_EQ(u16(doc, 0), 0xA5DCu);
+  std::string lo = sofficeConvert(c.d, c.d.file("letter.doc"), "txt:Text", "txt");
+  EXPECT_NE(lo.find("Body"), std::string::npos) << lo;
+#endif
+}
+
 }  // namespace
