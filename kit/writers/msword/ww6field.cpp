@@ -326,7 +326,7 @@ namespace {
 Ww6::AnStream defaults() { return Ww6::AnStream{}; }
 
 void startAutoNum() {
-  std::string name = W.SControl.substr(0, 9);
+  std::string name(W.SControl.substr(0, 9));
   for (size_t i = 0; i < M.AutoPropList.size(); i++)
     if (M.AutoPropList[i].name == name) {
       M.AutoCurrent = int(i);
@@ -389,7 +389,7 @@ void GetAutoNum(int code) {
       if (W.BControl != 0) {
         M.InAnumDef = 1;
         M.AutoPropCurr = defaults();
-        M.AutoPropCurr.name = W.SControl.substr(0, 9);
+        M.AutoPropCurr.name = std::string(W.SControl.substr(0, 9));
       } else {
         M.InAnumDef = 0;
         M.AutoLevel = 0;
@@ -440,7 +440,7 @@ void PreProcessAnums() {
         break;
       case 0x38:
         if (W.BControl != 0 && !M.InAnumDef) {
-          std::string name = W.SControl.substr(0, 9);
+          std::string name(W.SControl.substr(0, 9));
           for (auto& s : M.AutoPropList)
             if (s.name == name) s.uses++;
         }

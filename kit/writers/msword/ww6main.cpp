@@ -243,6 +243,33 @@ void ProcessStructure() {
       }
       continue;
     }
+    if (c >= 32 && c <= 127 && W.ParStartOn && !W.ChpChange && !W.InFormDef) {
+      // A run of plain characters at once; a space closes its word.
+      long start = W.in.pos - 1, end = start;
+      const uint8_t* p = W.in.data;
+      while (end < W.in.len && p[end] >= 32 && p[end] <= 127) {
+        if (p[end] == ' ') {
+          int vis = W.wordVis + int(end - start) + 1;
+          W.OPos += int(end - start) + 1;
+          W.wordVis = vis;
+          W.MswCount += int32_t(end - start) + 1;
+          W.text.insert(W.text.end(), p + start, p + end + 1);
+          PutWord();
+          start = end + 1;
+        }
+        end++;
+      }
+      int n = int(end - start);
+      W.OPos += n;
+      W.wordVis += n;
+      W.MswCount += n;
+      W.text.insert(W.text.end(), p + start, p + end);
+      W.lastByte = p[end - 1];
+      W.in.pos = end;
+      W.AnumInPara = 0;
+      if (W.text.size() >= kTextFlush) FlushText(false);
+      continue;
+    }
     putTextByte(c);
   }
 }
@@ -505,7 +532,7 @@ void ProcessControl() {
       if (W.InFormDef) break;
       OpenForText();
       if (W.Control[0] == 1) PutExtendedChar(W.BControl);
-      else PutNamedChar(W.SControl.c_str());
+      else PutNamedChar(W.SControl.data());
       break;
     case 0xD5: PutPageBreak(v); break;
     case 0xD6: if (!W.InFormDef) PutParStart(); break;

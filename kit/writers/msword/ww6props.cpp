@@ -236,7 +236,8 @@ void PutPapCode() {
 
   // The PAPX.
   const Pap& s = M.styPap;
-  std::vector<uint8_t> x;
+  static std::vector<uint8_t> x;
+  x.clear();
   x.push_back(0);
   Le16(x, p.istd);
   bool table = p.fInTable || p.fTtp;
@@ -310,7 +311,8 @@ void PutPapCode() {
 }
 
 void UpdatePapPage(const std::vector<uint8_t>& papxIn) {
-  std::vector<uint8_t> papx = papxIn;
+  static std::vector<uint8_t> papx;
+  papx.assign(papxIn.begin(), papxIn.end());
   int body = int(papx.size()) - 1;  // istd and sprms
   if (body & 1) papx.push_back(0);
   int cw = (body + 1) / 2;
@@ -318,12 +320,11 @@ void UpdatePapPage(const std::vector<uint8_t>& papxIn) {
   FkpPage& pg = M.papPg;
   if (!pg.fcs.empty() && pg.fcs.back() == W.MswCount) {
     // A paragraph that holds no text yet takes the new properties.
-    pg.runs.back() = papx;
+    pg.last() = papx;
     return;
   }
   if (pg.used + 2 * cw + 30 > 511) PutOutPapPage();
-  pg.fcs.push_back(W.MswCount);
-  pg.runs.push_back(papx);
+  pg.add(W.MswCount, papx);
   pg.used += 12 + 2 * cw + (pg.fcs.size() > 1 ? 1 : 0);
 }
 
@@ -331,10 +332,10 @@ static void finishPage(FkpPage& pg, BinTable& bin, FILE* file, bool chp) {
   if (M.WordFileDone)
     while (!pg.fcs.empty() && pg.fcs.back() >= W.MswCount) {
       pg.fcs.pop_back();
-      pg.runs.pop_back();
+      pg.nruns--;
     }
   if (pg.fcs.empty()) {
-    pg = FkpPage{};
+    pg.reset();
     return;
   }
   uint8_t page[512] = {};
@@ -359,7 +360,7 @@ static void finishPage(FkpPage& pg, BinTable& bin, FILE* file, bool chp) {
   bin.fcs.push_back(W.MswCount);
   bin.pns.push_back(bin.pages++);
   WriteTempFile(file, page, sizeof page);
-  pg = FkpPage{};
+  pg.reset();
 }
 
 void PutOutPapPage() { finishPage(M.papPg, M.papBin, M.PapFile, false); }
@@ -426,7 +427,8 @@ void PutChpCode() {
     if (M.StyCode != 0) memcpy(M.Sty[size_t(M.StyCode)].chp, r, kChpSize);
     return;
   }
-  std::vector<uint8_t> x;
+  static std::vector<uint8_t> x;
+  x.clear();
   uint8_t base[kChpSize];
   memcpy(base, M.chpStyle, kChpSize);
   base[0] = r[0];
@@ -437,26 +439,26 @@ void PutChpCode() {
 
 void UpdateChpPage(const std::vector<uint8_t>& sprms) {
   FkpPage& pg = M.chpPg;
-  std::vector<uint8_t> chpx;
+  static std::vector<uint8_t> chpx;
+  chpx.clear();
   if (!sprms.empty()) {
     chpx.push_back(uint8_t(sprms.size()));
     chpx.insert(chpx.end(), sprms.begin(), sprms.end());
   }
   if (!pg.fcs.empty() && pg.fcs.back() == W.MswCount) {
     // No text since the last run: it takes these properties instead.
-    int old = pg.runs.back().empty() ? 6 : int(pg.runs.back().size()) + 5;
+    int old = pg.last().empty() ? 6 : int(pg.last().size()) + 5;
     int now = chpx.empty() ? 6 : int(chpx.size()) + 5;
     if (pg.used - old + now + 4 <= 511) {
       pg.used += now - old;
-      pg.runs.back() = chpx;
+      pg.last() = chpx;
       return;
     }
   }
   int cb = int(sprms.size());
   int reserve = cb ? 10 : 6;
   if (pg.used + cb + reserve > 511) PutOutChpPage();
-  pg.fcs.push_back(W.MswCount);
-  pg.runs.push_back(chpx);
+  pg.add(W.MswCount, chpx);
   pg.used += (cb ? cb + 6 : 6) + (pg.fcs.size() > 1 ? 1 : 0);
 }
 

@@ -64,7 +64,7 @@ std::string RewriteStyleName(const std::string& in) {
 int StyIstd(int slot) { return slot >= 10 ? slot + 6 : slot; }
 
 void GetStyleName(bool defining) {
-  M.StyleName = RewriteStyleName(W.SControl);
+  M.StyleName = RewriteStyleName(std::string(W.SControl));
   if (!defining) return;
   M.StyCode = 0;
   for (int i = 1; i < 150; i++)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ww6 {
@@ -64,11 +65,12 @@ struct WwState {
 
   // The current record.
   int CCode1 = 0, CCode2 = 0;
-  uint8_t Control[258] = {};
+  uint8_t Control[260] = {};  // zero behind the argument: SControl ends there
+  int controlUsed = 0;        // bytes of Control the last record filled
   int BControl = 0;
   int IControl = 0;  // 16-bit, signed
   int32_t LControl = 0, YControl = 0;
-  std::string SControl;
+  std::string_view SControl;  // the argument as text, inside Control
   int uniState = 2;  // 0: Unicode runs are skipped as they are met
   bool uniOpen = false;
 
@@ -111,9 +113,28 @@ struct WwState {
 
 extern WwState W;
 
-// Text output.
-void PutChar(int c);
-void PutCodeCh(int c);
+void FlushText(bool all);  // text to the target; all: everything, else all but the tail
+
+// Text output. Every text byte passes these: they are inline.
+inline constexpr size_t kTextFlush = 1 << 16;
+inline void TextByte(int c) {
+  W.text.push_back(uint8_t(c));
+  W.lastByte = c & 0xFF;
+  if (W.text.size() >= kTextFlush) FlushText(false);
+}
+// A character that takes a column.
+inline void PutChar(int c) {
+  if (W.InFormDef) return;
+  TextByte(c);
+  W.OPos++;
+  W.wordVis++;
+  W.MswCount++;
+}
+// A control character: no column.
+inline void PutCodeCh(int c) {
+  TextByte(c);
+  W.MswCount++;
+}
 void PutCode(const char* s);
 void PutAscString(const char* s);
 void PutWord();
@@ -125,7 +146,6 @@ void PutLineFeed();
 void PutTab(int kind);
 void PutTabSpace(int column);
 void PutAlignment();
-void FlushText(bool all);  // text to the target; all: everything, else all but the tail
 
 // State and conversion.
 int SetColumnValue(int unit);
@@ -163,8 +183,14 @@ void PutAlpha(int number, char* out);
 void MakeLower(char* s);
 
 // Input of the current pass.
-int GetB();          // next byte, -1 (and Done) at the end
-int PeekB();         // next byte without reading it, -1 at the end
+// The next byte, -1 (and Done) at the end.
+inline int GetB() {
+  if (W.in.pos < W.in.len) return W.in.data[W.in.pos++];
+  W.Done = 1;
+  return -1;
+}
+// The next byte without reading it, -1 at the end.
+inline int PeekB() { return W.in.pos < W.in.len ? W.in.data[W.in.pos] : -1; }
 long Itell();
 void Iseek(long pos);
 int FetchControl();  // the record after a 00 byte; its code
@@ -196,10 +222,23 @@ struct StySlot {
   std::vector<uint8_t> chpx;  // sprms
 };
 
+// The runs of the open page. The run buffers are kept from page to page.
 struct FkpPage {
   std::vector<int32_t> fcs;
   std::vector<std::vector<uint8_t>> runs;  // PAPX (cw first) or CHPX (cb first; empty: none)
+  size_t nruns = 0;                        // runs in use
   int used = 1;
+  void add(int32_t fc, const std::vector<uint8_t>& run) {
+    fcs.push_back(fc);
+    if (nruns == runs.size()) runs.emplace_back();
+    runs[nruns++].assign(run.begin(), run.end());
+  }
+  std::vector<uint8_t>& last() { return runs[nruns - 1]; }
+  void reset() {
+    fcs.clear();
+    nruns = 0;
+    used = 1;
+  }
 };
 
 struct BinTable {

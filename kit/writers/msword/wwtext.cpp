@@ -17,18 +17,10 @@ WwState W;
 
 namespace {
 constexpr size_t kTextTail = 16;      // bytes kept back for DeleteCr
-constexpr size_t kTextFlush = 1 << 16;
 }  // namespace
 
 // ---- Input of the current pass ----
 
-int GetB() {
-  if (W.in.pos < W.in.len) return W.in.data[W.in.pos++];
-  W.Done = 1;
-  return -1;
-}
-
-int PeekB() { return W.in.pos < W.in.len ? W.in.data[W.in.pos] : -1; }
 
 long Itell() { return W.in.pos; }
 
@@ -66,10 +58,11 @@ int GetUnicodeUnit() {
 }
 
 int FetchControl() {
-  memset(W.Control, 0, sizeof W.Control);
+  memset(W.Control, 0, size_t(W.controlUsed));
+  W.controlUsed = 0;
   W.CCode2 = W.BControl = W.IControl = 0;
   W.LControl = W.YControl = 0;
-  W.SControl.clear();
+  W.SControl = {};
   W.uniOpen = false;
   if (W.in.pos + 2 > W.in.len) {
     W.CCode1 = 0xFE;  // no code: nothing acts on it
@@ -90,6 +83,7 @@ int FetchControl() {
   }
   W.Control[0] = uint8_t(n);
   memcpy(W.Control + 1, W.in.data + W.in.pos, size_t(n));
+  W.controlUsed = n + 1;
   W.in.pos += n;
   const uint8_t* a;
   int an;
@@ -114,7 +108,10 @@ int FetchControl() {
   }
   if (an > 0) {
     W.BControl = a[0];
-    W.SControl.assign(reinterpret_cast<const char*>(a), strnlen(reinterpret_cast<const char*>(a), size_t(an)));
+    const char* text = reinterpret_cast<const char*>(a);
+    size_t len = 0;
+    while (len < size_t(an) && text[len]) len++;
+    W.SControl = std::string_view(text, len);
   }
   if (W.CCode1 == 0x16) {
     W.uniOpen = true;
@@ -156,27 +153,8 @@ void FlushText(bool all) {
   W.text.erase(W.text.begin(), W.text.begin() + long(n));
 }
 
-static inline void textByte(int c) {
-  W.text.push_back(uint8_t(c));
-  W.lastByte = c & 0xFF;
-  if (W.text.size() >= kTextFlush) FlushText(false);
-}
-
-void PutChar(int c) {
-  if (W.InFormDef) return;
-  textByte(c);
-  W.OPos++;
-  W.wordVis++;
-  W.MswCount++;
-}
-
-void PutCodeCh(int c) {
-  textByte(c);
-  W.MswCount++;
-}
-
 void PutCode(const char* s) {
-  for (; *s; ++s) textByte(uint8_t(*s));
+  for (; *s; ++s) TextByte(uint8_t(*s));
 }
 
 void PutAscString(const char* s) {
@@ -430,7 +408,8 @@ void StartPara() {
   int32_t l = W.LControl, y = W.YControl;
   uint8_t control[sizeof W.Control];
   memcpy(control, W.Control, sizeof control);
-  std::string s = W.SControl;
+  std::string_view s = W.SControl;
+  int used = W.controlUsed;
   bool uniOpen = W.uniOpen;
   int uniState = W.uniState;
   W.uniState = 0;
@@ -455,6 +434,7 @@ void StartPara() {
   W.YControl = y;
   memcpy(W.Control, control, sizeof control);
   W.SControl = s;
+  W.controlUsed = std::max(used, W.controlUsed);
   W.uniOpen = uniOpen;
 }
 
@@ -475,7 +455,7 @@ void PutFontName() {
     W.FontNumb = 0;
     return;
   }
-  std::string name = W.SControl.substr(0, 32);
+  std::string name(W.SControl.substr(0, 32));
   for (size_t i = 0; i < W.FontList.size(); i++)
     if (W.FontList[i] == name) {
       W.FontNumb = int(i);
