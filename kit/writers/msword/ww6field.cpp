@@ -430,9 +430,23 @@ void PreProcessAnums() {
   W.Done = 0;
   int saved = W.uniState;
   W.uniState = 0;
+  const uint8_t* p = W.in.data;
   while (!W.Done && ErrType == 0) {
-    int c = GetB();
-    if (c != 0) continue;
+    const void* rec = W.in.pos < W.in.len ? memchr(p + W.in.pos, 0, size_t(W.in.len - W.in.pos)) : nullptr;
+    if (!rec) break;
+    W.in.pos = long(static_cast<const uint8_t*>(rec) - p) + 1;
+    if (W.in.pos + 1 < W.in.len) {
+      // Records without a part in the numbering are stepped over whole.
+      switch (p[W.in.pos]) {
+        case 0x50: case 0x78: case 0x80: case 0x88: case 0x91: case 0xA1: case 0xE0: case 0xE2: case 0xF2:
+        case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x16:
+        case 0xFF:
+          break;
+        default:
+          W.in.pos = std::min(W.in.len, W.in.pos + 2 + p[W.in.pos + 1]);
+          continue;
+      }
+    }
     int code = FetchControl();
     switch (code) {
       case 0x50: case 0x78: case 0x80: case 0x88: case 0x91: case 0xA1: case 0xE0: case 0xE2: case 0xF2:

@@ -55,8 +55,14 @@ long tempSize(FILE* f) {
 // Copies a temporary file to the target in 16 KB blocks.
 void appendFile(FILE* f) {
   if (!f) return;
-  fflush(f);
-  if (fseek(f, 0, SEEK_SET) != 0) {
+  if (fflush(f) != 0) {
+    ReportError(VD_ERR_WRITE);
+    return;
+  }
+  // Whole blocks between the two files where the target allows it.
+  long from = ErrType == 0 ? CopyToOutFile(fileno(f), 0, -1) : 0;
+  gOutPos += from;
+  if (fseek(f, from, SEEK_SET) != 0) {
     ReportError(VD_ERR_READ);
     return;
   }
@@ -175,9 +181,18 @@ void InitMsw() {
   OutProg = 41;
   // The source is read whole: look-ahead and the nested passes move by offsets.
   if (InFile) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, InFile)) > 0) M.source.insert(M.source.end(), buf, buf + n);
+    if (fseek(InFile, 0, SEEK_END) == 0) {
+      long size = ftell(InFile);
+      if (size > 0) M.source.reserve(size_t(size));
+      rewind(InFile);
+    }
+    size_t have = 0, n;
+    do {
+      if (M.source.size() - have < 65536) M.source.resize(std::max<size_t>(M.source.size() * 2, have + 65536));
+      n = fread(M.source.data() + have, 1, M.source.size() - have, InFile);
+      have += n;
+    } while (n > 0);
+    M.source.resize(have);
     if (ferror(InFile)) {
       ReportError(VD_ERR_READ);
       return;
@@ -224,6 +239,7 @@ void InitMsw() {
       ReportError(VD_ERR_OPEN_DST);
       return;
     }
+    setvbuf(t.f, nullptr, _IOFBF, 1 << 16);
   }
   static const uint8_t zeros[768] = {};
   gOutPos = 0;
@@ -245,16 +261,14 @@ void ProcessStructure() {
     }
     if (c >= 32 && c <= 127 && W.ParStartOn && !W.ChpChange && !W.InFormDef) {
       // A run of plain characters at once; a space closes its word.
-      long start = W.in.pos - 1, end = start;
+      long first = W.in.pos - 1, start = first, end = first;
       const uint8_t* p = W.in.data;
       while (end < W.in.len && p[end] >= 32 && p[end] <= 127) {
         if (p[end] == ' ') {
-          int vis = W.wordVis + int(end - start) + 1;
           W.OPos += int(end - start) + 1;
-          W.wordVis = vis;
-          W.MswCount += int32_t(end - start) + 1;
-          W.text.insert(W.text.end(), p + start, p + end + 1);
-          PutWord();
+          W.wordVis += int(end - start) + 1;
+          if (W.OPos > W.LastCol + 2) PutWord();
+          W.wordVis = 0;
           start = end + 1;
         }
         end++;
@@ -262,8 +276,8 @@ void ProcessStructure() {
       int n = int(end - start);
       W.OPos += n;
       W.wordVis += n;
-      W.MswCount += n;
-      W.text.insert(W.text.end(), p + start, p + end);
+      W.MswCount += int32_t(end - first);
+      W.text.insert(W.text.end(), p + first, p + end);
       W.lastByte = p[end - 1];
       W.in.pos = end;
       W.AnumInPara = 0;
@@ -682,9 +696,11 @@ void EndMsw() {
   }
   int pnChp = int(gOutPos / 512);
   Put16(fib + 0x18A, pnChp);
-  {
+  if (M.GraphPos.empty()) {
+    appendFile(M.ChpFile);
+  } else {
     std::vector<uint8_t> pages = readTemp(M.ChpFile);
-    if (!M.GraphPos.empty()) {
+    {
       size_t next = 0;
       for (size_t p = 0; p + 512 <= pages.size() && next < M.GraphPos.size(); p += 512) {
         // Placeholders from the page's end downwards: the first run's CHPX

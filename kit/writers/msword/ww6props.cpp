@@ -69,7 +69,21 @@ void PutParStart() {
 
 namespace {
 
+bool sameStops(const Pap& a, const Pap& b) {
+  return a.itbdMac == b.itbdMac && memcmp(a.rgdxaTab, b.rgdxaTab, sizeof(int) * size_t(std::min(a.itbdMac, 50))) == 0 &&
+         memcmp(a.rgtbd, b.rgtbd, sizeof(int) * size_t(std::min(a.itbdMac, 50))) == 0;
+}
+
 void tabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s) {
+  // Paragraphs in a row mostly carry the same stops against the same style.
+  static Pap lastP, lastS;
+  static std::vector<uint8_t> lastSprm;
+  static bool cached = false;
+  if (cached && sameStops(p, lastP) && sameStops(s, lastS)) {
+    x.insert(x.end(), lastSprm.begin(), lastSprm.end());
+    return;
+  }
+  size_t from = x.size();
   std::vector<int> del, add;
   for (int i = 0; i < s.itbdMac && i < 20; i++) {
     bool keep = false;
@@ -83,14 +97,19 @@ void tabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s) {
       if (p.rgdxaTab[j] == s.rgdxaTab[i] && p.rgtbd[j] == s.rgtbd[i]) has = true;
     if (!has) add.push_back(j);
   }
-  if (del.empty() && add.empty()) return;
-  x.push_back(15);
-  x.push_back(uint8_t(2 + 2 * del.size() + 3 * add.size()));
-  x.push_back(uint8_t(del.size()));
-  for (int d : del) Le16(x, d);
-  x.push_back(uint8_t(add.size()));
-  for (int j : add) Le16(x, p.rgdxaTab[j]);
-  for (int j : add) x.push_back(uint8_t(p.rgtbd[j]));
+  if (!del.empty() || !add.empty()) {
+    x.push_back(15);
+    x.push_back(uint8_t(2 + 2 * del.size() + 3 * add.size()));
+    x.push_back(uint8_t(del.size()));
+    for (int d : del) Le16(x, d);
+    x.push_back(uint8_t(add.size()));
+    for (int j : add) Le16(x, p.rgdxaTab[j]);
+    for (int j : add) x.push_back(uint8_t(p.rgtbd[j]));
+  }
+  lastP = p;
+  lastS = s;
+  lastSprm.assign(x.begin() + long(from), x.end());
+  cached = true;
 }
 
 void tableSprms(std::vector<uint8_t>& x) {

@@ -157,6 +157,7 @@ void GetTabDef();
 void PutTabDef(int kind);
 void SetTabAhead(int position, int kind);
 void LookAheadTab();
+bool LookAheadActsOn(int code);  // whether LookAheadTab does anything with a record of the code
 void StartPara();
 int FindTabLength(int kind);
 int FindNextTab();

@@ -370,6 +370,18 @@ namespace {
 bool gScanEnds = false;
 }
 
+bool LookAheadActsOn(int code) {
+  switch (code) {
+    case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D:
+    case 0x3E: case 0x3F: case 0x44: case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75:
+    case 0x7B: case 0x7C: case 0x77: case 0x50: case 0x16: case 0x2D: case 0x78: case 0x80: case 0x88:
+    case 0x89: case 0x91: case 0xA1: case 0xD5: case 0xD6: case 0xE0: case 0xE1: case 0xE2: case 0xF2:
+    case 0xFF:
+      return true;
+    default: return false;
+  }
+}
+
 void LookAheadTab() {
   int code = FetchControl();
   int v = W.IControl;
@@ -416,10 +428,20 @@ void StartPara() {
   long limit = std::min(W.in.len, pos + W.params.lookAhead);
   gScanEnds = false;
   if (PeekB() != 13) {
+    const uint8_t* p = W.in.data;
     while (!gScanEnds && W.in.pos < limit && ErrType == 0) {
-      int c = GetB();
-      if (c == 13 || c < 0) break;
-      if (c == 0) LookAheadTab();
+      // Text up to the next record; a paragraph end in it ends the scan.
+      const void* rec = memchr(p + W.in.pos, 0, size_t(limit - W.in.pos));
+      long next = rec ? long(static_cast<const uint8_t*>(rec) - p) : limit;
+      if (memchr(p + W.in.pos, 13, size_t(next - W.in.pos))) break;
+      if (!rec) break;
+      W.in.pos = next + 1;
+      // Records the look-ahead does not act on are stepped over whole.
+      if (W.in.pos + 1 < W.in.len && !LookAheadActsOn(p[W.in.pos])) {
+        W.in.pos = std::min(W.in.len, W.in.pos + 2 + p[W.in.pos + 1]);
+        continue;
+      }
+      LookAheadTab();
     }
   }
   W.uniState = uniState;
