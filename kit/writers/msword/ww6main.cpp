@@ -4,6 +4,9 @@
 // then appends pictures, property pages, style sheet, section, note, header,
 // bin, font and field tables and the document properties, and writes the file
 // information block over the first 768 bytes.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -179,8 +182,18 @@ void InitMswVars() {
 
 void InitMsw() {
   OutProg = 41;
-  // The source is read whole: look-ahead and the nested passes move by offsets.
-  if (InFile) {
+  // The source is mapped or read whole: look-ahead and the nested passes move
+  // by offsets.
+  struct stat st;
+  if (InFile && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fileno(InFile), 0);
+    if (m != MAP_FAILED) {
+      M.mapped = m;
+      M.mappedLen = size_t(st.st_size);
+      madvise(m, M.mappedLen, MADV_SEQUENTIAL);
+    }
+  }
+  if (InFile && !M.mapped) {
     if (fseek(InFile, 0, SEEK_END) == 0) {
       long size = ftell(InFile);
       if (size > 0) M.source.reserve(size_t(size));
@@ -198,11 +211,13 @@ void InitMsw() {
       return;
     }
   }
-  if (M.source.size() < 3 || M.source[0] != 0x00 || M.source[1] != 0xF0 || M.source[2] != 0x01) {
+  const uint8_t* src = M.mapped ? static_cast<const uint8_t*>(M.mapped) : M.source.data();
+  long srcLen = M.mapped ? long(M.mappedLen) : long(M.source.size());
+  if (srcLen < 3 || src[0] != 0x00 || src[1] != 0xF0 || src[2] != 0x01) {
     ReportError(VD_ERR_TYPE);
     return;
   }
-  W.in = {M.source.data(), long(M.source.size()), 0};
+  W.in = {src, srcLen, 0};
   PreProcessAnums();
   if (ErrType) return;
   W.in.pos = 0;
@@ -851,6 +866,8 @@ int ReadInput() {
   if (ErrType == 0) ProcessStructure();
   if (ErrType == 0) EndMsw();
   deleteTemps();
+  if (M.mapped) munmap(M.mapped, M.mappedLen);
+  M.mapped = nullptr;
   M.source.clear();
   M.source.shrink_to_fit();
   W.text.clear();

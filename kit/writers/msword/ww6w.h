@@ -259,7 +259,9 @@ struct Ww6 {
   FILE* FieldPosFile = nullptr; char FieldPosName[1024] = {};
   FILE* FieldTypeFile = nullptr; char FieldTypeName[1024] = {};
 
-  std::vector<uint8_t> source;  // the main stream, read whole
+  std::vector<uint8_t> source;  // the main stream, read whole when it cannot be mapped
+  void* mapped = nullptr;       // the main stream mapped from its file
+  size_t mappedLen = 0;
 
   int32_t Fsize[16] = {};
   int32_t Fib[3] = {};
