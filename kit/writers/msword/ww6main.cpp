@@ -134,13 +134,11 @@ void putUnicode() {
 void putHtmlTag() {
   OpenForText();
   int hidden = M.fFldVanish;
-  int color = M.TextColorIndex;
   M.fFldVanish = 1;
   M.TextColorIndex = 13;
   W.ChpChange = 1;
   PutChpCode();
   for (char c : W.SControl) PutChar(uint8_t(c));
-  M.TextColorIndex = color ? color : 0;
   M.TextColorIndex = 0;
   if (!hidden) M.fFldVanish = 0;
   W.ChpChange = 1;
@@ -733,6 +731,15 @@ void EndMsw() {
   }
   int pnPap = int(gOutPos / 512);
   Put16(fib + 0x18C, pnPap);
+  // Page numbers of the bin tables are 16-bit: the pages must start below
+  // 32 MB. A longer document is refused, not cut.
+  if (pnPap + M.papBin.pages > 0xFFFF) {
+    CreateErrMsgFile(VD_ERR_OVERFLOW,
+                     "The document is too long for a Word 6 file: its property pages would lie beyond 32 MB.",
+                     OutFileName);
+    ReportError(VD_ERR_OVERFLOW);
+    return;
+  }
   appendFile(M.PapFile);
   int32_t styLen = int32_t(tempSize(M.StyFile));
   setRange(0x58, int32_t(gOutPos), styLen);

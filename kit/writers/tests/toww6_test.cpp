@@ -713,4 +713,64 @@ TEST(Toww6, DriverChainFromWordPerfect) {
 #endif
 }
 
+TEST(Toww6, FontsSizesAndNumberingEdges) {
+  // Thirty-one fonts: the three seeded ones and 27 new names fill the list;
+  // the next name takes font 0. A name of 40 characters counts by its first 32.
+  std::string s = head();
+  for (int i = 0; i < 28; i++) s += vifString(0x11, "Face " + std::to_string(i)) + para("x");
+  s += vifString(0x11, std::string(32, 'L') + "12345678") + para("long one");
+  s += vifString(0x11, std::string(32, 'L') + "abcdefgh") + para("same font");
+  s += rec16(0x12, 150) + para("small") + rec16(0x12, 13000) + para("large");
+  Doc d = toww6(s);
+  ASSERT_EQ(d.status, 0) << d.log;
+  Range ffn = range(d.bytes, 0xD0);
+  std::string fonts = d.bytes.substr(ffn.fc, ffn.lcb);
+  EXPECT_NE(fonts.find("Face 26"), std::string::npos);
+  EXPECT_EQ(fonts.find("Face 27"), std::string::npos);
+  EXPECT_EQ(fonts.find(std::string(32, 'L') + std::string(1, '\0')), std::string::npos) << "the list is full";
+  // Sizes outside 2 to 120 points are 12 points: no size sprm beyond 24 half points.
+  for (const std::string& r : runProps(d.bytes, true)) {
+    size_t at = r.find('\x63');
+    if (at != std::string::npos) {
+      EXPECT_EQ(u16(r, at + 1), 24u);
+    }
+  }
+
+  // A stream used by a number becomes the outline numbering of the first
+  // section; one never used gives none.
+  std::string def = vifString(0x39, "num") + rec16(0x3A, 1) + rec16(0x3B, 1) + vifString(0x3D, "(") +
+                    vifString(0x3E, ")") + rec16(0x3F, 2) + vifByte(0x39, 0);
+  std::string use = vifByte(0xD6, 0) + vifString(0x38, "num") + rec16(0x3A, 1) + "I" + vifByte(0x38, 0) + "Item.\r";
+  for (bool used : {false, true}) {
+    Doc n = toww6(head() + def + (used ? use : para("No number.")) + para("Plain."));
+    ASSERT_EQ(n.status, 0) << n.log;
+    Range sed = range(n.bytes, 0x88);
+    uint32_t sepx = u32(n.bytes, sed.fc + 8 + 2);
+    std::string sprms = n.bytes.substr(sepx + 2, u16(n.bytes, sepx));
+    size_t olst = sprms.find(std::string("\x85\xD4", 2));
+    EXPECT_EQ(olst != std::string::npos, used);
+    if (olst == std::string::npos) continue;
+    EXPECT_EQ(sprms.substr(olst + 2, 3), std::string("\x01\x01\x01", 3));  // upper Roman, "(" and ")"
+    EXPECT_EQ(sprms.substr(olst + 2 + 148, 2), "()");
+    // The numbered paragraph carries its level and descriptor; its number
+    // text is left to Word.
+    EXPECT_EQ(mainText(n.bytes).substr(0, 6), "Item.\r");
+    bool numbered = false;
+    for (const std::string& r : runProps(n.bytes, false))
+      if (r.find(std::string("\x0D\x01", 2)) != std::string::npos && r.find(std::string("\x0C\x34", 2)) != std::string::npos)
+        numbered = true;
+    EXPECT_TRUE(numbered);
+  }
+}
+
+TEST(Toww6, DocumentTooLongForWordSixIsRefused) {
+  // More than 32 MB of text: the property pages could not be numbered.
+  std::string s = head();
+  std::string line = vifByte(0xD6, 0) + std::string(1000, 'w') + "\r";
+  while (s.size() < (33u << 20)) s += line;
+  Doc d = toww6(s);
+  EXPECT_EQ(d.status, 24);
+  EXPECT_FALSE(d.exists);
+}
+
 }  // namespace
