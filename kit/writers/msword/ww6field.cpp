@@ -298,7 +298,7 @@ void WriteTocMark() {
     int code = FetchControl();
     if (code != 0xCD) continue;
     int v = uint16_t(W.IControl);
-    if (W.Control[0] == 1 && v == 0) break;
+    if (v == 0 && W.Control[0] <= 2) break;
     if (v & 0x8000) level = v & 0x0F;
     if (v & 0x4000) ident = v & 0x7F;
     if (v & 0x1000) reread = 1;

@@ -773,4 +773,44 @@ TEST(Toww6, DocumentTooLongForWordSixIsRefused) {
   EXPECT_FALSE(d.exists);
 }
 
+// A footnote's picture is numbered between the main text's pictures met
+// before and after it, and its file is appended after theirs: each picture
+// character still finds its own file's bytes.
+TEST(Toww6, PicturesOfNotesKeepTheirOwnFiles) {
+  ScratchDir d;
+  std::string files[3];
+  for (int i = 0; i < 3; i++) {
+    files[i] = pictureFile() + std::string(size_t(10 + i), char('a' + i));
+    writeFile(d.file("out00" + std::to_string(i + 1) + ".wmf"), files[i]);
+  }
+  std::string pic = rec16(0x50, 1) + rec16(0x50, 0);
+  std::string s = head() + vifByte(0xD6, 0) + "One " + pic + " note" + rec16(0x91, 1) + vifByte(0xD6, 0) + "In the note " +
+                  pic + ".\r" + rec16(0x91, 0) + " two " + pic + " end.\r";
+  Doc doc = toww6(s, d);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  std::vector<uint32_t> at;
+  for (const std::string& r : runProps(doc.bytes, true)) {
+    size_t k = r.find(std::string("\x44\x04", 2));
+    if (k != std::string::npos) at.push_back(u32(r, k + 2));
+  }
+  ASSERT_EQ(at.size(), 3u);
+  // In text order: the main text's first and second pictures (files 1 and 3), then the note's (file 2).
+  EXPECT_EQ(doc.bytes.substr(at[0], files[0].size()), files[0]);
+  EXPECT_EQ(doc.bytes.substr(at[1], files[2].size()), files[2]);
+  EXPECT_EQ(doc.bytes.substr(at[2], files[1].size()), files[1]);
+  EXPECT_LT(at[1], at[2]);
+}
+
+TEST(Toww6, ContentsEntriesAndFacingPages) {
+  std::string s = head() + rec16(0xA1, 3) + para("Even header.") + rec16(0xA1, 0) + rec16(0xA1, 1) +
+                  para("Odd header.") + rec16(0xA1, 0);
+  s += vifByte(0xD6, 0) + "Chapter" + rec16(0xCD, 1) + "Entry text" + rec16(0xCD, 0x8002) + rec16(0xCD, 0) + " one.\r";
+  Doc d = toww6(s);
+  ASSERT_EQ(d.status, 0) << d.log;
+  EXPECT_NE(mainText(d.bytes).find("Chapter\x13 TC\x94" "Entry text\x94 \\n \\l 2 \x15 one."), std::string::npos)
+      << mainText(d.bytes);
+  Range dop = range(d.bytes, 0x150);
+  EXPECT_EQ(u8(d.bytes, dop.fc), 0x23u);
+}
+
 }  // namespace
