@@ -85,9 +85,17 @@ void tabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s) {
   }
   size_t from = x.size();
   std::vector<int> del, add;
+  // Word's default stops (Normal's) stand in no style's exceptions: there is
+  // nothing to delete for them.
+  const Pap& normal = M.Sty[0].pap;
+  auto isDefault = [&](int pos, int tbd) {
+    for (int k = 0; k < normal.itbdMac && k < 50; k++)
+      if (normal.rgdxaTab[k] == pos && normal.rgtbd[k] == tbd) return true;
+    return false;
+  };
   for (int i = 0; i < s.itbdMac && i < 20; i++) {
-    bool keep = false;
-    for (int j = 0; j < p.itbdMac && j < 20; j++)
+    bool keep = isDefault(s.rgdxaTab[i], s.rgtbd[i]);
+    for (int j = 0; j < p.itbdMac && j < 20 && !keep; j++)
       if (p.rgdxaTab[j] == s.rgdxaTab[i] && p.rgtbd[j] == s.rgtbd[i]) keep = true;
     if (!keep) del.push_back(s.rgdxaTab[i]);
   }
