@@ -276,7 +276,8 @@ void ProcessStructure() {
       // A run of plain characters at once; a space closes its word.
       long first = W.in.pos - 1, start = first, end = first;
       const uint8_t* p = W.in.data;
-      while (end < W.in.len && p[end] >= 32 && p[end] <= 127) {
+      long len = W.in.len;
+      while (end < len && uint8_t(p[end] - 32) < 96) {
         if (p[end] == ' ') {
           W.OPos += int(end - start) + 1;
           W.wordVis += int(end - start) + 1;

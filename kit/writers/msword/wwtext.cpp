@@ -129,6 +129,9 @@ void SkipControl(int code) {
   int saved = W.uniState;
   W.uniState = 0;
   if (W.uniOpen) SkipUnicodeRun();
+  // Nested groups of the code are counted, not recursed into: a stream of
+  // many nested openings cannot exhaust the stack.
+  long depth = 1;
   while (!W.Done && ErrType == 0) {
     int c = GetB();
     if (c != 0) continue;
@@ -136,8 +139,11 @@ void SkipControl(int code) {
     if (got != code || (ext && W.CCode2 != code2)) continue;
     int m = W.Control[0];
     int f = ext ? W.Control[2] : W.Control[1];
-    if (m <= (ext ? 5 : 4) && f == 0) break;
-    SkipControl(code);
+    if (m <= (ext ? 5 : 4) && f == 0) {
+      if (--depth == 0) break;
+    } else {
+      depth++;
+    }
   }
   W.uniState = saved;
 }
@@ -431,10 +437,9 @@ void StartPara() {
     const uint8_t* p = W.in.data;
     while (!gScanEnds && W.in.pos < limit && ErrType == 0) {
       // Text up to the next record; a paragraph end in it ends the scan.
-      const void* rec = memchr(p + W.in.pos, 0, size_t(limit - W.in.pos));
-      long next = rec ? long(static_cast<const uint8_t*>(rec) - p) : limit;
-      if (memchr(p + W.in.pos, 13, size_t(next - W.in.pos))) break;
-      if (!rec) break;
+      long next = W.in.pos;
+      while (next < limit && p[next] != 0 && p[next] != 13) next++;
+      if (next >= limit || p[next] == 13) break;
       W.in.pos = next + 1;
       // Records the look-ahead does not act on are stepped over whole.
       if (W.in.pos + 1 < W.in.len && !LookAheadActsOn(p[W.in.pos])) {

@@ -455,6 +455,11 @@ TEST(Toww6, BadStreamsGiveTheKitsCodes) {
   Doc notVif = toww6("plain text, no stream head");
   EXPECT_EQ(notVif.status, 8);
   EXPECT_FALSE(notVif.exists && !notVif.bytes.empty());
+  // Groups nested deeper than any stack: skipped, not recursed into.
+  std::string deep = vifHead(5);
+  for (int i = 0; i < 200000; i++) deep += vifByte(0x88, 1);
+  Doc nested = toww6(deep + para("After."));
+  EXPECT_EQ(nested.status, 0) << nested.log;
   // Every cut of a rich stream: the kit's code or a document, never a crash.
   std::string rich = plainDoc() + rec16(0x91, 1) + para("note") + rec16(0x91, 0) + rec16(0xA1, 1) + para("hdr") +
                      rec16(0xA1, 0) + rec16(0xC0, 3) + vifString(0xDA, "\x01x") + para("end");
