@@ -389,6 +389,7 @@ void ProcessControl() {
     case 0x50:
       if (v != 0) {
         if (FrameIsPic()) putPicture();
+        else SkipRestOfFrame();  // a frame without a picture is no text either
       }
       InitPic();
       break;
