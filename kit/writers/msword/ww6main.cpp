@@ -274,19 +274,15 @@ void ProcessStructure() {
     }
     if (c >= 32 && c <= 127 && W.ParStartOn && !W.ChpChange && !W.InFormDef) {
       // A run of plain characters at once; a space closes its word.
-      long first = W.in.pos - 1, start = first, end = first;
+      long first = W.in.pos - 1, start = first;
       const uint8_t* p = W.in.data;
-      long len = W.in.len;
-      while (end < len && uint8_t(p[end] - 32) < 96) {
-        if (p[end] == ' ') {
-          W.OPos += int(end - start) + 1;
-          W.wordVis += int(end - start) + 1;
-          if (W.OPos > W.LastCol + 2) PutWord();
-          W.wordVis = 0;
-          start = end + 1;
-        }
-        end++;
-      }
+      long end = ScanPlainText(p, first, W.in.len, [&start](long at) {
+        W.OPos += int(at - start) + 1;
+        W.wordVis += int(at - start) + 1;
+        if (W.OPos > W.LastCol + 2) PutWord();
+        W.wordVis = 0;
+        start = at + 1;
+      });
       int n = int(end - start);
       W.OPos += n;
       W.wordVis += n;

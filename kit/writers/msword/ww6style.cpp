@@ -67,7 +67,7 @@ void GetStyleName(bool defining) {
   M.StyleName = RewriteStyleName(std::string(W.SControl));
   if (!defining) return;
   M.StyCode = 0;
-  for (int i = 1; i < 150; i++)
+  for (int i = 1; i < M.StyNext; i++)
     if (M.Sty[size_t(i)].name == M.StyleName) return;  // defined before: discarded
   if (M.StyNext <= 148) {
     M.Sty[size_t(M.StyNext)].name = M.StyleName;
@@ -77,7 +77,8 @@ void GetStyleName(bool defining) {
 
 void GetStyleNum() {
   M.StyCode = 0;
-  for (int i = 1; i < 150; i++)
+  // Slots from StyNext on hold no name: an empty call name finds Normal.
+  for (int i = 1; i < M.StyNext; i++)
     if (M.Sty[size_t(i)].name == M.StyleName) {
       M.StyCode = i;
       return;

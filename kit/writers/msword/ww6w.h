@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -194,6 +196,28 @@ inline int GetB() {
 inline int PeekB() { return W.in.pos < W.in.len ? W.in.data[W.in.pos] : -1; }
 long Itell();
 void Iseek(long pos);
+// The position of the first record or paragraph mark (byte 0 or 13) from
+// `from`, or `limit`.
+long ScanToRecordOrMark(const uint8_t* p, long from, long limit);
+// The end of a run of plain characters (32 to 127) from `from`; `space` gets
+// the position of each blank in it, in order.
+template <class Space>
+inline long ScanPlainText(const uint8_t* p, long from, long limit, Space space) {
+  long i = from;
+  const __m128i low = _mm_set1_epi8(32), blank = _mm_set1_epi8(' ');
+  for (; i + 16 <= limit; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Bytes below 32 and above 127 (negative as signed bytes) end the run.
+    unsigned stop = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, low)));
+    unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    if (stop) spaces &= (1u << __builtin_ctz(stop)) - 1;
+    for (; spaces; spaces &= spaces - 1) space(i + __builtin_ctz(spaces));
+    if (stop) return i + __builtin_ctz(stop);
+  }
+  for (; i < limit && uint8_t(p[i] - 32) < 96; i++)
+    if (p[i] == ' ') space(i);
+  return i;
+}
 int FetchControl();  // the record after a 00 byte; its code
 void SkipControl(int code);
 int GetUnicodeUnit();  // next unit of an open run, 0 at its end
