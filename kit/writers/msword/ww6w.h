@@ -288,8 +288,7 @@ struct Ww6 {
   size_t mappedLen = 0;
 
   int32_t Fsize[16] = {};
-  int32_t Fib[3] = {};
-  int FileEnd = 0, WordFileDone = 0, DocStarted = 0, TextWritten = 0;
+  int FileEnd = 0, WordFileDone = 0, DocStarted = 0;
   int storyPass = 0;  // 0 main text, 1 notes, 2 headers and footers
 
   // Properties.
@@ -303,7 +302,6 @@ struct Ww6 {
   int ParaBordSide = 0, ParaBordType = 0, ParaBordWid = 0, ParaShadow = 0, InParaBorder = 0;
   int ParaShade = 0, LineColorIndex = 0, FillColorIndex = 0, BackColorIndex = 15, TextColorIndex = 0;
   int HiddenText = 0, fFldVanish = 0, fSpecial = 0, LangId = 0, InPicture = 0;
-  int prevHadAnm = 0;
   int RindentInForce = 0;
 
   // Tables.
@@ -327,7 +325,6 @@ struct Ww6 {
   struct Sed { int32_t fcSepx; };
   std::vector<Sed> SepFp{{0}};
   std::vector<uint8_t> sepStage;          // SEPXs not yet in SepFile
-  std::vector<int> sepStageSizes;         // sizes of the staged SEPXs
   std::vector<int32_t> SepAdjust;         // padding before each SEPX in the target
   int32_t SepLength = 0;
   int SepNums = 0;
@@ -344,7 +341,6 @@ struct Ww6 {
   int WereHeds = 0;
   std::vector<int32_t> FnMark, FnText;
   int FntNumber = 0, WereFtns = 0, FootnoteStarting = 0;
-  int32_t ftnBytes = 0;
 
   // Pictures.
   struct Frame {
@@ -371,7 +367,7 @@ struct Ww6 {
   std::vector<AnStream> AutoPropList;
   AnStream AutoPropCurr;
   int AutoCurrent = 0, AutoLevel = 0, PrimaryAnum = 0, LegalAnum = 0, InAnumDef = 0;
-  int InAnumVal = 0, AutoRestart = 0, AnumOn = 0, recLevel = 1;
+  int InAnumVal = 0, AutoRestart = 0, recLevel = 1;
   uint8_t Anld[52] = {};
 };
 
