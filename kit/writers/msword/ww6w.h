@@ -324,7 +324,7 @@ struct Ww6 {
   std::vector<int32_t> SepCp;
   struct Sed { int32_t fcSepx; };
   std::vector<Sed> SepFp{{0}};
-  std::vector<uint8_t> sepStage;          // SEPXs not yet in SepFile
+  std::vector<uint8_t> sepStage;          // the sprms of the SEPX being built
   std::vector<int32_t> SepAdjust;         // padding before each SEPX in the target
   int32_t SepLength = 0;
   int SepNums = 0;
