@@ -437,6 +437,10 @@ int Iil5ProcessCompProps(Il5CompProp* p) {
         int q = Il5Get();
         int ch = Il5Get();
         if (q >= 0 && ch >= 0) p->decimalChar = uint8_t(q == '"' ? ch : q);
+        // The closing quote of "c" is the value's, not the start of a string
+        // that would run into the text after the declaration.
+        if (q == '"' && ch == '"' && Il5Peek() == '"') Il5Get();  // a doubled quote: the character
+        if (q == '"' && ch >= 0 && Il5Peek() == '"') Il5Get();
         break;
       }
       case 24: Iil5SkipLisp(1); break;

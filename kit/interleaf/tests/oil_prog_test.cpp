@@ -1,0 +1,673 @@
+// The Interleaf writers toil5 and toil run as programs: streams built record by
+// record give the documents the format asks for, byte for byte where it
+// matters; the kit's fixtures go through the writers into the readers and back;
+// bad streams give the kit's codes and no document.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+#include "rasterpixels.h"
+
+namespace {
+
+struct Doc {
+  int status;
+  std::string text, out;
+  bool exists;
+};
+
+Doc runWriter(const std::string& prog, const std::string& stream, const std::vector<std::string>& extra = {}) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), stream);
+  std::vector<std::string> args = {"in.vif", "out.doc"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  KitRun r = runKit(prog, args, d.path);
+  bool exists = std::filesystem::exists(d.file("out.doc"));
+  return {r.status, exists ? readFile(d.file("out.doc")) : "", r.out + r.err, exists};
+}
+
+std::string le32(long v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+std::string rec16(int code, int v) { return vifRecord(code, le16(v)); }
+std::string point(int code, long x, long y) { return vifRecord(code, le32(x) + le32(y)); }
+
+// The stream head the kit's readers write: thousandths of an inch for pages,
+// tabs and indents, hundredths of a point for fonts, twips for lines.
+std::string head() {
+  return vifHead(5) + vifByte(0x00, 2) + vifByte(0x01, 4) + vifByte(0x02, 7) + vifByte(0x03, 2) +
+         vifByte(0x04, 2) + vifByte(0x06, 2);
+}
+std::string para(const std::string& text) { return vifByte(0xD6, 0) + text + "\r"; }
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string body(const std::string& doc) {
+  size_t at = doc.find("<!End Declarations>");
+  return at == std::string::npos ? "" : doc.substr(at);
+}
+
+TEST(Toil5, HeadOnlyStreamHasDeclarationsAndNoBody) {
+  Doc d = runWriter("toil5", vifHead(5));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_EQ(d.text.rfind("<!OPS, Version = 8.0>\n\n<!Document,\n", 0), 0u) << d.text;
+  EXPECT_NE(d.text.find("<!Class, \"para\",\n"), std::string::npos);
+  EXPECT_NE(d.text.find("<!Class, \"_vd_Cell_\">"), std::string::npos);
+  EXPECT_EQ(d.text.find("<!End Declarations>"), std::string::npos);
+  // No margin records before the text: top and bottom margins are the header
+  // and footer heights, left and right one inch.
+  EXPECT_NE(d.text.find("\tTop Margin =\t\t0.750 inches,\n\tBottom Margin =\t\t0.750 inches,\n"
+                        "\tLeft Margin =\t\t1 inches,\n\tRight Margin =\t\t1 inches,\n"),
+            std::string::npos)
+      << d.text;
+}
+
+TEST(Toil5, VersionArgumentChoosesTheOpsLine) {
+  struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {{{}, "<!OPS, Version = 8.0>"}, {{"59"}, "<!OPS, Version = 8.0>"}, {{"60"}, "<!OPS, Version = 8.3>"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (!args.empty()) args.insert(args.begin(), "1");
+    Doc d = runWriter("toil5", vifHead(5), args);
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(d.text.substr(0, strlen(c.line)), c.line);
+  }
+}
+
+TEST(Toil5, TextBytesQuotesAndBrackets) {
+  // "<" doubled; bytes 5-7, 9, 14-28 and 127-255 dropped; a quote after a digit
+  // is an inch mark, a first quote elsewhere the open-quote command, the next
+  // one a plain quote.
+  Doc d = runWriter("toil5", head() + para("a<b\x05\x1a\x7f\xe9" "c 3\" \"q\""));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("a<<bc 3\" <#7f>q\""), std::string::npos) << body(d.text);
+}
+
+TEST(Toil5, PropertyLinesPadByNameLength) {
+  Doc d = runWriter("toil5", head() + point(0x57, 0, 0));
+  ASSERT_EQ(d.status, 0);
+  for (const char* line : {"\tHeight =\t\t11 inches,", "\tWidth =\t\t\t8.500 inches,",
+                           "\tPrint Rev Bars =\tYes,", "\tAllow Page Break After = Yes,",
+                           "\tLine Spacing =\t\t1 lines,", "\tMargin Stretch =\t200,", "\tMax. Feathering =\t8,"})
+    EXPECT_NE(d.text.find(line), std::string::npos) << line;
+}
+
+TEST(Toil5, ColourTableOfAnUntouchedDocument) {
+  Doc d = runWriter("toil5", vifHead(5));
+  EXPECT_NE(d.text.find("<!Colors,\n\tC0 = 0, 0, 0, 0,\n\tC1 = 0, 0, 0, 3,\n\tC2 = 0, 0, 0, 6,\n"
+                        "\tC3 = 0, 0, 0, 12,\n\tC4 = 0, 0, 0, 25,\n\tC5 = 0, 0, 0, 50,\n"
+                        "\tC6 = 0, 0, 0, 74,\n\tC7 = 0, 0, 0, 100>\n\n<!Pattern Definitions,\n\tP0 = fdfd"),
+            std::string::npos)
+      << d.text;
+  EXPECT_NE(d.text.find("\tP19 = 0000000000000000000000000000000000000000000000000000000000000000>\n"),
+            std::string::npos);
+  // A colour already in the table keeps its index; a new one is appended.
+  Doc c = runWriter("toil5", head() + vifRecord(0x19, le32(0x04000000 | 0x0000FF)) + para("r") +
+                                 vifRecord(0x19, le32(0x04000000)) + para("k"));
+  EXPECT_NE(c.text.find("\tC8 = 0, 100, 100, 0>"), std::string::npos) << c.text;
+  EXPECT_NE(c.text.find("<F1@Z8>r"), std::string::npos) << body(c.text);
+}
+
+TEST(Toil5, ClassNamesOfNineteenAndTwentyCharacters) {
+  std::string n19(19, 'a'), n20 = std::string(17, 'b') + "xyz";
+  Doc d = runWriter("toil5", head() + vifString(0xE0, n19) + vifByte(0xE0, 0) + vifString(0xE0, n20) +
+                                 vifByte(0xE0, 0) + vifString(0xE1, n19) + para("one") + vifString(0xE1, n20) +
+                                 para("two"));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("<!Class, \"" + n19 + "\","), std::string::npos);
+  EXPECT_NE(d.text.find("<!Class, \"" + std::string(17, 'b') + "1\","), std::string::npos);
+  EXPECT_TRUE(holdsInOrder(body(d.text), {"<\"" + n19 + "\",", "one", "<\"" + std::string(17, 'b') + "1\",", "two"}));
+  // A paragraph like its class: only the Font and Straddle lines.
+  EXPECT_NE(d.text.find("<\"" + n19 + "\",\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\none"), std::string::npos)
+      << body(d.text);
+}
+
+TEST(Toil5, LongTagsGetNumberedShortNames) {
+  std::string a = "ChapterOneSectionA", b = "ChapterOneSectionB";
+  auto number = [](const std::string& tag) {
+    return vifString(0x38, "list") + vifString(0x37, tag) + vifByte(0x38, 0);
+  };
+  Doc d = runWriter("toil5", head() + vifByte(0xD6, 0) + number(a) + number(b) + number(a) + "x\r");
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(holdsInOrder(d.text, {}));
+  EXPECT_EQ(count(d.text, "Tagname = \"ChapterOneSe001\""), 2u) << body(d.text);
+  EXPECT_EQ(count(d.text, "Tagname = \"ChapterOneSe002\""), 1u);
+}
+
+TEST(Toil5, TabStopListsAreCompressed) {
+  auto tabs = [](std::initializer_list<int> at) {
+    std::string s = vifByte(0x79, 0) + vifByte(0x78, 1);
+    for (int p : at) s += rec16(0x70, p);
+    return s + vifByte(0x78, 0);
+  };
+  struct {
+    std::initializer_list<int> at;
+    const char* list;
+  } cases[] = {{{1000, 3000}, "Left Tab =\t\t1/3 inches"},
+               {{1000, 2000, 4000}, "Left Tab =\t\t1/2/4 inches"},
+               {{1000, 2000, 3000, 4000}, "Left Tab =\t\t1/1*3 inches"},
+               {{1000, 2000, 3000, 5000}, "Left Tab =\t\t1/1*2/5 inches"},
+               {{1500}, "Left Tab =\t\t1.5 inches"}};
+  for (const auto& c : cases) {
+    Doc d = runWriter("toil5", head() + vifString(0xE0, "t") + tabs(c.at) + vifByte(0xE0, 0) + vifString(0xE1, "t") +
+                                   para("x"));
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_NE(d.text.find(c.list), std::string::npos) << c.list << "\n" << d.text;
+  }
+}
+
+TEST(Toil5, TabsBecomeTabCommandsSpacesOrHardReturns) {
+  std::string stops = vifByte(0x79, 0) + vifByte(0x78, 1) + rec16(0x70, 1000) + rec16(0x70, 2000) +
+                      vifByte(0x78, 0);
+  Doc d = runWriter("toil5", head() + vifString(0xE0, "t") + stops + vifByte(0xE0, 0) + vifString(0xE1, "t") +
+                                 vifByte(0xD6, 0) + "a" + vifByte(0x77, 0) + rec16(0x70, 1000) + "b" +
+                                 vifByte(0x77, '.') + rec16(0x70, 2000) + "c" + rec16(0x70, 9000) + "d\r");
+  ASSERT_EQ(d.status, 0) << d.out;
+  // A stop with a leader writes it in the command; a tab past the right limit
+  // is a hard return.
+  EXPECT_NE(d.text.find("a<Tab>b<Tab.>c<HR>\nd"), std::string::npos) << body(d.text);
+  // A tab with no stop between the position and it is a space.
+  Doc s = runWriter("toil5", head() + vifByte(0xD6, 0) + "wide text here" + vifByte(0x77, 0) + rec16(0x70, 400) +
+                                 "e\r");
+  EXPECT_NE(s.text.find("wide text here e"), std::string::npos) << body(s.text);
+}
+
+TEST(Toil5, EmptyMicrodocumentAndGroupsOfAFrame) {
+  // A frame whose inner group gets its identifier after the group record.
+  std::string frame = vifString(0x50, "f") + point(0x57, 2000, 1000) + vifByte(0x51, 1) + vifByte(0x51, 1) +
+                      rec16(0xF1, 5) + vifByte(0x51, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  Doc d = runWriter("toil5", head() + para("t") + frame + para("u"));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("V11,\n (g9,1,0\n  (g9,2,5))>"), std::string::npos) << body(d.text);
+  EXPECT_NE(d.text.find("\tName =\t\t\t\"f\",\n\tPlacement =\t\tAt Anchor,"), std::string::npos);
+}
+
+// A shape inside a frame: object start, its records, object end.
+std::string shape(const std::string& records) {
+  return vifString(0x50, "s") + point(0x57, 4000, 4000) + vifByte(0x51, 1) + vifByte(0x52, 1) + records +
+         vifByte(0x52, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+TEST(Toil5, ShapesWithoutDiagramObjectsAreDrawnWithVectors) {
+  std::string pie = vifByte(0x5D, 5) + vifByte(0x5C, 2) + point(0x56, 2000, 2000) + point(0x57, 1000, 1000) +
+                    point(0x58, 0, 90);
+  Doc p = runWriter("toil5", head() + para("t") + shape(pie));
+  ASSERT_EQ(p.status, 0) << p.out;
+  EXPECT_EQ(count(p.text, "(v7,"), 92u);
+  EXPECT_EQ(count(p.text, "(p8,"), 1u);
+  auto bezier = [](int closed, int n) {
+    std::string s = vifByte(0x5D, closed) + vifByte(0x5C, 2);
+    for (int i = 0; i < n; ++i) s += point(0x56, 1000 + 300 * i, 1000 + (i % 2) * 500);
+    return s;
+  };
+  struct {
+    int closed, points;
+    size_t vectors;
+  } cases[] = {{7, 5, 13}, {7, 6, 13}, {8, 5, 14}, {7, 2, 0}};
+  for (const auto& c : cases) {
+    Doc d = runWriter("toil5", head() + para("t") + shape(bezier(c.closed, c.points)));
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(count(d.text, "(v7,"), c.vectors) << c.closed << " " << c.points;
+  }
+  // A polyline of one point writes nothing; of two points one vector.
+  Doc one = runWriter("toil5", head() + para("t") + shape(point(0x56, 10, 10)));
+  EXPECT_EQ(count(one.text, "(v7,"), 0u);
+  Doc two = runWriter("toil5", head() + para("t") + shape(point(0x56, 10, 10) + point(0x56, 1000, 10)));
+  EXPECT_EQ(count(two.text, "(v7,"), 1u);
+  EXPECT_EQ(count(two.text, "(p8,"), 0u);
+}
+
+TEST(Toil5, UnnamedTableIsCalledByItsNumber) {
+  std::string cell = vifByte(0x8C, 1) + para("c") + vifByte(0x8C, 0);
+  std::string table = vifByte(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 2000) + rec16(0x8B, 0) + vifByte(0x8F, 7) +
+                      vifByte(0x8F, 0) + vifByte(0x8A, 1) + cell + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Doc d = runWriter("toil5", head() + para("before") + table + para("after"));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(holdsInOrder(d.text, {"<!Master Table, \"table.1\",", "<Table, \"table.1\",", "c", "<End Table>",
+                                    "after"}));
+  EXPECT_NE(d.text.find("\tColumn 1 Width =\t2 inches>"), std::string::npos) << body(d.text);
+}
+
+TEST(Toil, VersionTextChoosesReleaseAndFaces) {
+  struct {
+    std::vector<std::string> args;
+    const char *ops, *first, *device;
+  } cases[] = {{{}, "<!OPS, Version = 6.4>", "\tF1 =\tClassic 10", "\"cx\""},
+               {{"1", "50"}, "<!OPS, Version = 6.4>", "\tF1 =\tClassic 10", "\"cx\""},
+               {{"1", "4.0ps"}, "<!OPS, Version = 6.4>", "\tF1 =\tTimes 10", "\"ps\""},
+               {{"1", "3.6ps"}, "<!OPS, Version = 5.2>", "\tF1 =\tTimes 10", "\"ps\""}};
+  for (const auto& c : cases) {
+    Doc d = runWriter("toil", head() + para("x"), c.args);
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(d.text.substr(0, strlen(c.ops)), c.ops);
+    EXPECT_NE(d.text.find(c.first), std::string::npos) << d.text;
+    EXPECT_NE(d.text.find(std::string("Final Output Device =\t") + c.device), std::string::npos);
+    EXPECT_NE(d.text.find("Manual Sheet Feed"), std::string::npos);
+    EXPECT_EQ(d.text.find("Default Printer"), std::string::npos);
+    EXPECT_EQ(d.text.find("<!End Declarations>"), std::string::npos);
+  }
+  // Version 3.6 limits class names to nine characters and skips tables.
+  Doc old = runWriter("toil", head() + vifString(0xE1, "LongClassName") + para("x") + vifByte(0x89, 1) +
+                                  para("in table") + vifByte(0x89, 0),
+                      {"1", "3.6ps"});
+  EXPECT_NE(old.text.find("<!Class, LongClass,"), std::string::npos) << old.text;
+  EXPECT_EQ(old.text.find("in table"), std::string::npos);
+}
+
+TEST(Toil, OlderTextBytesAndMerges) {
+  Doc d = runWriter("toil", head() + para(std::string("a\x01" "b\x1f" "c", 5) + vifByte(0xC0, 0) + vifByte(0xC0, 1)));
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.text.find("a<#1>b<SP>c{{page}}{{date}}"), std::string::npos) << d.text;
+  // The 3.1 to 3.6 colours have three parts.
+  EXPECT_NE(d.text.find("\tC7 = 100, 100, 100>"), std::string::npos);
+}
+
+TEST(Toil5, NamedCharactersSwitchToTheFontThatHoldsThem) {
+  // e-acute in a Helvetica paragraph: Times, its code, and back; a name no table
+  // knows is a question mark in Times; a Symbol character through its glyph list.
+  Doc d = runWriter("toil5", head() + vifString(0x11, "Helvetica") + vifByte(0xD6, 0) + "a" +
+                                 vifString(0xD1, "eacute") + "b" + vifString(0xD1, "nosuchglyph") + "c" +
+                                 rec16(0x17, 0x0261) + "d\r");
+  ASSERT_EQ(d.status, 0) << d.out;
+  // F0 returns to the component's font.
+  EXPECT_NE(d.text.find("a<F1@Z7><#e9><F0@Z7>b<F1@Z7>?<F0@Z7>c<F3@Z7>a<F0@Z7>d"), std::string::npos)
+      << body(d.text);
+  EXPECT_NE(d.text.find("\tF1 =\tTimes 10,\n\tF2 =\tHelvetica 10,\n\tF3 =\tSymbol_A 10>"), std::string::npos)
+      << d.text;
+  // A font name of one character selects Times; Arial is Helvetica's face.
+  Doc f = runWriter("toil5", head() + vifString(0x11, "x") + para("p") + vifString(0x11, "Arial") + para("q"));
+  EXPECT_NE(f.text.find("\tF2 =\tHelvetica 10"), std::string::npos) << f.text;
+  EXPECT_EQ(f.text.find("x 10"), std::string::npos);
+}
+
+TEST(Toil, FootnoteInATableCellFollowsTheTable) {
+  std::string cell = vifByte(0x8C, 1) + vifByte(0xD6, 0) + "cell" + rec16(0x90, 1) + rec16(0x91, 1) +
+                     vifByte(0xD6, 0) + "the note\r" + rec16(0x91, 0) + " more\r" + vifByte(0x8C, 0);
+  std::string table = vifByte(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 2000) + rec16(0x8B, 0) + vifByte(0x8F, 7) +
+                      vifByte(0x8F, 0) + vifByte(0x8A, 1) + cell + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Doc d = runWriter("toil", head() + para("before") + table + para("after"), {"1", "4.0ps"});
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(holdsInOrder(d.text, {"cell", "<End Table>", "<\"para\",", "<Frame,", "\tName =\t\t\t\"Footnote\","}));
+  EXPECT_GT(d.text.find("the note"), d.text.find("<End Table>"));
+  EXPECT_GT(d.text.find("after"), d.text.find("the note"));
+}
+
+// One stream and what its document must hold (or must not).
+struct Holds {
+  const char* name;
+  std::string stream;
+  std::vector<std::string> want;
+  std::string absent = "";
+};
+
+class Constructs : public ::testing::TestWithParam<Holds> {};
+
+TEST_P(Constructs, DocumentHoldsThem) {
+  const Holds& c = GetParam();
+  Doc d = runWriter("toil5", c.stream);
+  ASSERT_EQ(d.status, 0) << d.out;
+  for (const std::string& w : c.want) EXPECT_NE(d.text.find(w), std::string::npos) << w << "\n" << d.text;
+  if (!c.absent.empty()) {
+    EXPECT_EQ(d.text.find(c.absent), std::string::npos) << d.text;
+  }
+}
+
+const Holds kConstructs[] = {
+    // The margin pre-scan: the top margin that covers more of the stream before
+    // the first paragraph wins; a BMARGIN is a position from the top edge.
+    {"MarginsFromThePreScan",
+     head() + rec16(0x62, 1200) + "x" + rec16(0x62, 1500) + std::string(400, 'y') + rec16(0x63, 10000) + para("p"),
+     {"\tTop Margin =\t\t1.500 inches,\n\tBottom Margin =\t\t1 inches,"}},
+    {"WidePageIsLandscape", head() + rec16(0x61, 11000) + rec16(0x60, 8500) + para("p"),
+     {"<!Page,\n\tOrientation =\t\tLandscape,"}},
+    // ALIGNTYP 5 changes nothing, 9 is left alignment.
+    {"Alignments", head() + vifByte(0x4F, 2) + para("c") + vifByte(0x4F, 5) + para("d") + vifByte(0x4F, 9) + para("l"),
+     {"\tAlignment =\t\tCenter,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nc",
+      "\tAlignment =\t\tCenter,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nd",
+      "\tAlignment =\t\tLeft,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nl"}},
+    {"PageBreakCarriesNewPage", head() + para("a") + vifByte(0xD5, 0) + para("b"),
+     {"\tNew Page =\t\tYes>\n\nb"}},
+    {"MergeFields", head() + vifByte(0xD6, 0) + "a" + vifByte(0xC0, 0) + "b" + vifByte(0xC0, 4) + "c" +
+                        vifByte(0xC0, 5) + "d\r",
+     {"a<Ref, Current Page, Page Value = \"1\">b{#}cd"}},
+    // An index entry between paragraphs is written after the next call.
+    {"IndexEntryWaitsForTheParagraph",
+     head() + para("one") + vifRecord(0xDA, std::string("\x01term\x01x", 7)) + vifByte(0xDA, 0) + para("two"),
+     {"Straddle =\t\tYes>\n\n<Index, \"term\">\ntwo"}},
+    // A cross-reference of type 2 and kind 8 is an Auto # reference; its text
+    // is taken into the command.
+    {"CrossReference",
+     head() + vifByte(0xD6, 0) + "see " + vifString(0x49, "Target") + vifByte(0x49, 2) + vifByte(0x4A, 1) + "4.2" +
+         vifByte(0x4A, 0) + vifByte(0x49, 0) + " here\r",
+     {"see <Ref, Auto #, Value = \"4.2\", Tag = \"Target\"> here"}},
+    {"CrossReferenceOfTypeOneKeepsItsText",
+     head() + vifByte(0xD6, 0) + "see " + vifString(0x49, "Target") + vifByte(0x4A, 1) + "4.2" + vifByte(0x4A, 0) +
+         vifByte(0x49, 0) + " here\r",
+     {"see 4.2 here"}, "<Ref"},
+    // A footnote without its stream's definition declares "Footnotes, 1".
+    {"FootnoteStreamDeclared", head() + vifByte(0xD6, 0) + "t" + rec16(0x90, 1) + rec16(0x91, 1) + para("n") +
+                                   rec16(0x91, 0) + " u\r",
+     {"<!Autonumber Stream, Footnotes, 1,\n\tLevel 1 Suffix =\t\"\">", "<Autonum, Footnotes, 1, Tagname = \"Foot1\">",
+      "<Ref, Auto #, Tag = \"Foot1\"><F0@Z7>n"}},
+    // A header of kind 1 is written for left and right pages.
+    {"HeaderOnBothSides", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
+     {"<Left Page Header, Frame =\nV11,", "<Right Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Toil5, Constructs, ::testing::ValuesIn(kConstructs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Toil5, TablesOfTheWriterKeepTheirBounds) {
+  // 256 colours at most: a further one takes the nearest entry.
+  std::string colours;
+  for (int i = 0; i < 260; ++i) colours += vifRecord(0x19, le32(0x04000000 | (i * 997 & 0xFFFFFF))) + "x";
+  Doc c = runWriter("toil5", head() + vifByte(0xD6, 0) + colours + "\r");
+  ASSERT_EQ(c.status, 0) << c.out;
+  EXPECT_NE(c.text.find("\tC255 = "), std::string::npos);
+  EXPECT_EQ(c.text.find("\tC256 = "), std::string::npos);
+  // Format names of 258 bytes are cut to one field the same way at definition
+  // and call: the call finds the class it defined.
+  std::string longName(250, 'n');
+  Doc f = runWriter("toil5", head() + vifString(0xE0, longName + "A") + vifByte(0x4F, 2) + vifByte(0xE0, 0) +
+                                 vifString(0xE1, longName + "B") + para("t"));
+  ASSERT_EQ(f.status, 0) << f.out;
+  EXPECT_EQ(count(f.text, "<!Class, \"" + std::string(17, 'n') + "1\","), 1u) << f.text;
+  EXPECT_NE(f.text.find("\tAlignment =\t\tCenter,\n\tWidow"), std::string::npos);
+}
+
+TEST(Toil5, BadStreams) {
+  // No program-number record: error 8 and no document.
+  Doc none = runWriter("toil5", std::string("plain text\r"));
+  EXPECT_EQ(none.status, 8);
+  EXPECT_FALSE(none.exists);
+  Doc early = runWriter("toil", std::string("\0\xF1\x01", 3));
+  EXPECT_EQ(early.status, 8);
+  // Cut and scrambled copies of a stream with every construct: never a fault.
+  std::string frame = vifString(0x50, "f") + point(0x57, 2000, 1000) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                      point(0x56, 1, 1) + point(0x56, 100, 100) + vifByte(0x52, 0) + vifByte(0x53, 3) +
+                      vifByte(0x53, 2) + "text" + vifByte(0x53, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  std::string table = vifByte(0x89, 1) + vifByte(0x8F, 7) + vifByte(0x8F, 0) + vifByte(0x8A, 1) + vifByte(0x8C, 1) +
+                      para("c") + vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  std::string stream = head() + vifString(0xE0, "f") + vifByte(0xE0, 0) + vifString(0xE1, "f") + para("a") + frame +
+                       vifByte(0x90, 1) + rec16(0x91, 1) + para("note") + rec16(0x91, 0) + table +
+                       vifByte(0xA1, 1) + para("head") + vifByte(0xA1, 0) + para("z");
+  for (const char* prog : {"toil5", "toil"}) {
+    for (const DamagedCopy& c : damagedCopies(stream, 5, 7, 4, 11, 7)) {
+      Doc d = runWriter(prog, c.bytes);
+      EXPECT_LT(d.status, 128) << prog << " cut at " << c.cut;
+    }
+  }
+}
+
+// ---- Round trips through the readers --------------------------------------
+
+struct Trip {
+  int status;
+  std::string stream, doc;
+};
+
+// An Interleaf document through the reader into a stream, and that through a
+// writer into a document.
+Trip readAndWrite(const std::string& reader, const std::string& writer, const std::string& doc,
+                  const std::vector<std::string>& extra = {}) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), doc);
+  KitRun r = runKit(reader, {"in.doc", "mid.vif"}, d.path);
+  if (r.status) return {r.status, "", ""};
+  std::vector<std::string> args = {"mid.vif", "out.doc"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  KitRun w = runKit(writer, args, d.path);
+  KitRun l = runKit("tocode", {"mid.vif", "mid.txt"}, d.path);
+  return {w.status, readFile(d.file("mid.txt")), readFile(d.file("out.doc"))};
+}
+
+std::vector<std::string> textOf(const std::string& listing) {
+  std::vector<std::string> out;
+  for (const std::string& l : textLines(listing))
+    if (l[0] != '{') out.push_back(l);
+  return out;
+}
+
+size_t records(const std::string& listing, const std::string& name) { return count(listing, "{" + name); }
+
+class Fixtures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Fixtures, TextAndStructureComeBackThroughBothWriters) {
+  std::string doc = readFile(std::string(KV_IL_DATA) + "/" + GetParam());
+  Trip first = readAndWrite("fromil5", "toil5", doc);
+  ASSERT_EQ(first.status, 0);
+  Trip back = readAndWrite("fromil5", "toil5", first.doc);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(textOf(back.stream), textOf(first.stream));
+  for (const char* r : {"TBLOBJ", "TBLCELL", "FRAMETYP", "FTNCONT", "HOFCONT", "SPECIALC", "FONTNAME", "TABLEFT"})
+    if (records(first.stream, r)) {
+      EXPECT_GT(records(back.stream, r), 0u) << r;
+    }
+  Trip older = readAndWrite("fromil5", "toil", doc, {"1", "4.0ps"});
+  ASSERT_EQ(older.status, 0);
+  Trip oldBack = readAndWrite("fromil", "toil", older.doc, {"1", "4.0ps"});
+  ASSERT_EQ(oldBack.status, 0);
+  EXPECT_EQ(textOf(oldBack.stream), textOf(first.stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interleaf, Fixtures, ::testing::Values("report.doc", "frames.doc", "tables.doc"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Toil5, DocumentWrittenTwiceIsTheSame) {
+  std::string doc = readFile(std::string(KV_IL_DATA) + "/report.doc");
+  Trip first = readAndWrite("fromil5", "toil5", doc);
+  Trip second = readAndWrite("fromil5", "toil5", first.doc);
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(second.doc, first.doc);
+}
+
+}  // namespace
+
+// ---- Pictures ----------------------------------------------------------------
+
+namespace {
+
+std::string pictureFrame(const std::string& object) {
+  return vifString(0x50, "p") + point(0x57, 3000, 2000) + vifByte(0x51, 1) + object + vifByte(0x51, 0) +
+         vifByte(0x50, 0);
+}
+
+std::string imageObject(const std::string& file, int w, int h) {
+  return vifByte(0x5E, 2) + vifByte(0x52, 1) + point(0x57, 2000, 1000) + point(0x56, 0, 0) + point(0x56, 2000, 0) +
+         point(0x56, 0, 1000) + point(0x56, 0, 0) + point(0x56, w, h) + rec16(0xF1, 0) + rec16(0xF1, 0) +
+         rec16(0xF1, 1) + point(0x57, w, h) + vifString(0x5F, file) + vifByte(0x52, 0) + vifByte(0x5E, 1);
+}
+
+std::string epsiObject(const std::string& file) {
+  return vifByte(0x5E, 9) + vifByte(0x52, 1) + point(0x56, 0, 0) + point(0x56, 2000, 0) + point(0x56, 0, 1000) +
+         vifString(0x5F, file) + vifByte(0x52, 0) + vifByte(0x5E, 1);
+}
+
+}  // namespace
+
+TEST(Toil5Pictures, RastersComeBackWithTheirPixels) {
+  if (!haveTools() || !onSystemPath("pgmramp")) GTEST_SKIP() << "netpbm missing: scripts/install-deps";
+  ScratchDir d;
+  struct {
+    const char* make;
+    int w, h;
+  } pictures[] = {{"pgmramp -lr 9 4", 9, 4}, {"pbmmake -g 10 3", 10, 3}, {"pbmmake -g 16 2", 16, 2}};
+  std::string frames;
+  int n = 0;
+  for (const auto& p : pictures) {
+    std::string name = "pic" + std::to_string(++n) + ".ras";
+    writeFile(d.file(name), tool(std::string(p.make) + " | pnmtorast -standard", d.path));
+    frames += para("picture " + std::to_string(n)) + pictureFrame(imageObject(name, p.w, p.h));
+  }
+  writeFile(d.file("in.vif"), head() + frames + para("after"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  std::string doc = readFile(d.file("out.doc"));
+  EXPECT_EQ(count(doc, "(i18,"), 3u) << doc;
+  std::filesystem::create_directory(d.file("back"));
+  KitRun r = runKit("fromil5", {"../out.doc", "back.vif"}, d.file("back"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (int i = 1; i <= 3; ++i) {
+    std::string ras = "pic" + std::to_string(i) + ".ras", back = "back/vdimage." + std::to_string(i);
+    EXPECT_EQ(pnmPixels(tool("rasttopnm " + back, d.path)), pnmPixels(tool("rasttopnm " + ras, d.path))) << ras;
+  }
+  // The pictures stay: the writer removes only side files of the chain.
+  EXPECT_TRUE(std::filesystem::exists(d.file("pic1.ras")));
+}
+
+TEST(Toil5Pictures, EpsiKeepsItsBoundingBoxAndOnlyChainFilesGo) {
+  if (!onSystemPath("ps2epsi")) GTEST_SKIP() << "ghostscript missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("a.ps"), "%!PS\nnewpath 10 20 moveto 110 20 lineto 110 70 lineto closepath stroke\nshowpage\n");
+  writeFile(d.file("b.ps"), "%!PS\nnewpath 30 40 moveto 60 90 lineto stroke\nshowpage\n");
+  tool("ps2epsi a.ps vdepsi.1", d.path);
+  tool("ps2epsi b.ps outside.eps", d.path);
+  auto box = [&](const std::string& f) {
+    std::string t = readFile(d.file(f));
+    size_t at = t.find("%%BoundingBox:");
+    return at == std::string::npos ? std::string() : t.substr(at + 15, t.find('\n', at) - at - 15);
+  };
+  std::string boxA = box("vdepsi.1"), boxB = box("outside.eps");
+  ASSERT_FALSE(boxA.empty());
+  ASSERT_FALSE(boxB.empty());
+  std::string fileA = readFile(d.file("vdepsi.1"));
+  writeFile(d.file("in.vif"), head() + para("one") + pictureFrame(epsiObject("vdepsi.1")) + para("two") +
+                                  pictureFrame(epsiObject("outside.eps")) + para("three"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  std::string doc = readFile(d.file("out.doc"));
+  auto commas = [](std::string b) {
+    for (char& c : b)
+      if (c == ' ') c = ',';
+    return b + "\n";
+  };
+  EXPECT_NE(doc.find(commas(boxA)), std::string::npos) << doc;
+  EXPECT_NE(doc.find(commas(boxB)), std::string::npos);
+  // The file is embedded unchanged, in chunks of 2048 bytes.
+  EXPECT_NE(doc.find("(D0,2," + std::string(fileA.size() >= 2048 ? "2048" : "")), std::string::npos);
+  EXPECT_NE(doc.find(fileA.substr(0, std::min<size_t>(fileA.size(), 2048))), std::string::npos);
+  EXPECT_NE(doc.find("(D0,2,0000))"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")));
+  EXPECT_TRUE(std::filesystem::exists(d.file("outside.eps")));
+}
+
+// ---- Documents of other formats through the driver ------------------------
+
+namespace {
+
+// A WordPerfect 6 document through the driver into Interleaf, read back.
+struct Chain {
+  int status, backStatus;
+  std::string source, back, doc;
+};
+
+Chain wp6Chain(const std::string& wpd, const char* writer, const char* version, const char* reader) {
+  KitChain c({"fromwp6", "toil5", "toil", "fromil5", "fromil", "tocode"});
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", writer, "-ov", version, "-o", "out.doc", wpd},
+                    c.d.path);
+  KitRun s = runKit("fromwp6", {wpd, c.d.file("src.vif")}, c.d.path);
+  KitRun b = runKit(reader, {"out.doc", "back.vif"}, c.d.path);
+  runKit("tocode", {"src.vif", "src.txt"}, c.d.path);
+  runKit("tocode", {"back.vif", "back.txt"}, c.d.path);
+  (void)s;
+  return {r.status, b.status, readFile(c.d.file("src.txt")), readFile(c.d.file("back.txt")),
+          readFile(c.d.file("out.doc"))};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines)
+    for (char ch : l)
+      if (ch != ' ') s += ch;
+  return s;
+}
+
+}  // namespace
+
+class Wp6Documents : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Wp6Documents, TextComesBackThroughBothWriters) {
+  std::string wpd = std::string(KV_CORPUS) + "/wp6/" + GetParam();
+  Chain now = wp6Chain(wpd, "toil5", "60", "fromil5");
+  ASSERT_EQ(now.status, 0);
+  ASSERT_EQ(now.backStatus, 0);
+  EXPECT_EQ(now.doc.substr(0, 21), "<!OPS, Version = 8.3>");
+  EXPECT_EQ(joined(textOf(now.back)), joined(textOf(now.source)));
+  for (const char* r : {"FONTNAME", "TABLEFT", "TBLCELL", "FRAMETYP"})
+    if (records(now.source, r)) {
+      EXPECT_GT(records(now.back, r), 0u) << r;
+    }
+  Chain old = wp6Chain(wpd, "toil", "4.0ps", "fromil");
+  ASSERT_EQ(old.status, 0);
+  ASSERT_EQ(old.backStatus, 0);
+  EXPECT_EQ(old.doc.substr(0, 21), "<!OPS, Version = 6.4>");
+  EXPECT_EQ(joined(textOf(old.back)), joined(textOf(now.source)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wp6, Wp6Documents, ::testing::Values("text.wpd", "fonts.wpd", "tabs.wpd", "tables.wpd"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Wp6Documents, NotesAndHeadersBecomeFootnotesAndPageHeaders) {
+  Chain c = wp6Chain(std::string(KV_CORPUS) + "/wp6/notes.wpd", "toil5", "60", "fromil5");
+  ASSERT_EQ(c.status, 0);
+  ASSERT_GT(records(c.source, "FTNCONT"), 0u);
+  EXPECT_NE(c.doc.find("<Autonum, Footnotes, 1"), std::string::npos);
+  EXPECT_NE(c.doc.find("\"Footnote\""), std::string::npos);
+  EXPECT_GT(records(c.back, "FTNCONT"), 0u);
+  if (records(c.source, "HOFCONT")) {
+    EXPECT_NE(c.doc.find("Page Header, Frame ="), std::string::npos);
+    EXPECT_GT(records(c.back, "HOFCONT"), 0u);
+  }
+}
+
+// Dedir documents through fromkv4 into both writers and back through both
+// readers: the text comes back (a first double quote is the open-quote
+// character when read back).
+class DedirDocuments : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DedirDocuments, TextComesBack) {
+  ScratchDir d;
+  std::string kw = std::string(KV_DEDIR_DATA) + "/" + GetParam();
+  ASSERT_EQ(runKit("fromkv4", {kw, "src.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"src.vif", "src.txt"}, d.path).status, 0);
+  auto text = [&](const std::string& file) {
+    std::string t = readFile(d.file(file));
+    for (size_t at; (at = t.find("{\"$$$$$$$}")) != std::string::npos;) t.replace(at, 10, "\"");
+    return joined(textOf(t));
+  };
+  std::string want = text("src.txt");
+  ASSERT_FALSE(want.empty());
+  struct {
+    const char *writer, *version, *reader;
+  } chains[] = {{"toil5", "60", "fromil5"}, {"toil", "4.0ps", "fromil"}};
+  for (const auto& c : chains) {
+    ASSERT_EQ(runKit(c.writer, {"src.vif", "out.doc", "1", c.version}, d.path).status, 0) << c.writer;
+    ASSERT_EQ(runKit(c.reader, {"out.doc", "back.vif"}, d.path).status, 0) << c.reader;
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    EXPECT_EQ(text("back.txt"), want) << c.writer;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dedir, DedirDocuments, ::testing::Values("rich.kw", "bodies-in.kw", "resaved.kw"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           n = n.substr(0, n.find('.'));
+                           for (char& ch : n)
+                             if (!isalnum(uint8_t(ch))) ch = '_';
+                           return n;
+                         });

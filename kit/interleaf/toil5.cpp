@@ -1,0 +1,8 @@
+// toil5: the conversion kit's output module that writes an Interleaf ASCII
+// document of version 8.0, or 8.3 when the module argument is 60 or more.
+#include "oil.h"
+#include "vdkit.h"
+
+void InitTran() { TransType = 'O'; }
+
+int ReadInput() { return Oil5ReadInput(); }
