@@ -1,6 +1,7 @@
 // Fuzz target of the raster library's reader: any bytes as a Sun raster file are
 // read (and reduced) or refused with an error code, never a fault; nothing is
-// allocated for a header that the file cannot back.
+// allocated for a header that the file cannot back. Inputs of odd length are read
+// with byte-encoded rasters allowed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fwrite(data, 1, size, f);
   fflush(f);
   initerrors();
+  suncontrolmask = 1 | (size % 2 ? kSunReadEncoded : 0);
   sunrecord s;
   initsun(s, "", f);
   readsun(s);

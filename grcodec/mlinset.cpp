@@ -255,7 +255,17 @@ void ReadTABSTOPS(GE* ge, CvtState* st, thing* t, uint8_t*) {
   d->tabCount = count;
 }
 
-void ReadLAYERS(GE* ge, CvtState* st, thing*, uint8_t*) { st->curLayer = number(ge, st); }
+// An object's layer number; after a library part, the page's layer section that
+// the writer puts next (its entries are groups, not a number), which also ends the part.
+void ReadLAYERS(GE* ge, CvtState* st, thing*, uint8_t* flags) {
+  if (next(ge, st) == TK_NUMBER || !flags || st->tokKind == TK_END) {
+    st->curLayer = cvtTokToInt(st);
+    return;
+  }
+  st->pushedTok = 1;
+  mlInLayers(ge, st);
+  flags[0] |= kObjEnd;
+}
 void ReadCOLORMAP(GE* ge, CvtState* st, thing*, uint8_t*) {
   if (next(ge, st) == TK_NUMBER) st->curCmap = cvtTokToInt(st);
 }
@@ -626,6 +636,10 @@ constexpr Handler kHandlers[] = {
     {"PART", ReadSectionEnd},
     {"PICTURE", ReadSectionEnd},
     {"HYPERLINKS", ReadSectionEnd},
+    // The sections of a page that the writer puts after the library parts.
+    {"PHDRFTR", ReadSectionEnd},
+    {"SLIDE_INFO", ReadSectionEnd},
+    {"AUDIO1", ReadSectionEnd},
     {"START_ANGLE", ReadSTART_ANGLE},
     {"END_ANGLE", ReadEND_ANGLE},
     {"NSIDES", ReadNSIDES},

@@ -20,6 +20,7 @@ int noPixelZoom(GE*, void*) { return 1000; }
 int noPixelColour(GE*, void*) { return 0; }
 void noFlash(GE*, const int32_t*) {}
 char* noWindowText(GE*, Kvtext*, const int32_t*) { return nullptr; }
+int noChartMerge(GE*, GE*, thing*) { return 0; }
 
 void markModified(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;
@@ -27,7 +28,8 @@ void markModified(GE* ge) {
 }
 
 constexpr GeEditorHooks kNoEditor{noRibbon,    loadCmapEntry, noDialogs, noViewSwitch, freeInsetData,
-                                  noPixelZoom, noPixelColour, noFlash,   markModified, noWindowText};
+                                  noPixelZoom, noPixelColour, noFlash,   markModified, noWindowText,
+                                  noChartMerge};
 
 GeEditorHooks installed = kNoEditor;
 
@@ -53,4 +55,5 @@ void geInstallHooks(const GeEditorHooks& h) {
   take(installed.grFlashArea, h.grFlashArea, kNoEditor.grFlashArea);
   take(installed.gr_set_doc_modify_flag, h.gr_set_doc_modify_flag, kNoEditor.gr_set_doc_modify_flag);
   take(installed.geDrawText, h.geDrawText, kNoEditor.geDrawText);
+  take(installed.mergeChart, h.mergeChart, kNoEditor.mergeChart);
 }

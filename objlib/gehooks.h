@@ -10,6 +10,7 @@
 struct GE;
 struct cmap;
 struct Kvtext;
+struct thing;
 
 struct GeEditorHooks {
   void (*loadColormapIntoRibbon)(GE* ge);
@@ -28,6 +29,9 @@ struct GeEditorHooks {
   // Draws a laid-out text into the document's window within a device clip (x, y,
   // width, height); an error text of the caller's to free, or null.
   char* (*geDrawText)(GE* ge, Kvtext* text, const int32_t* clip);
+  // The chart of a merged thing of the source appended to the target's charts: the
+  // number the thing takes in the target (0: none).
+  int (*mergeChart)(GE* source, GE* target, thing* t);
 };
 
 // Code 10211 to the open dialogs: colour map 0 changed.
@@ -38,7 +42,7 @@ const GeEditorHooks& geHooks();
 // What a document without an editor gets: no ribbon, no dialogs and no view to switch;
 // a colour goes straight into the map; inset data, which no macro layer owns, is freed;
 // no pixel editor (zoom 100 %, no colour) and no window to flash or draw text into; modifying only sets
-// the document's modified bits.
+// the document's modified bits; a merged thing keeps no chart, since no chart engine is there to copy it.
 const GeEditorHooks& geNoEditorHooks();
 // Installs a table; a null entry keeps the window-less behaviour for that operation.
 void geInstallHooks(const GeEditorHooks& hooks);

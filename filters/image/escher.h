@@ -225,6 +225,12 @@ thing* escher_create_arc(GE* ge, CvtState* st, int32_t type, const Extent* ancho
 thing* escher_create_line(GE* ge, CvtState* st, int32_t type, const Extent* anchor);
 // At most count bytes of text (fewer at a zero byte); nothing for a count of 0 or less.
 int escher_add_gtext_bytes(GE* ge, CvtState* st, const char* text, int32_t count);
+// Appends a run of length 16-bit units in the attributes to a text box. With
+// fromWord the units are a Word story's: a line break (11) becomes 13, a
+// paragraph end (13) a new line (10) and a tab a space; else they are copied as
+// they are. False when no memory is left.
+bool W8AddEscherText(GE* ge, CvtState* st, const ThingAttr& attr, thing* box, const uint16_t* text, int32_t length,
+                     int fromWord);
 void escher_add_gtext_font(GE* ge, CvtState* st, const char* name);
 int ppt_validate_text_string(GE* ge, CvtState* st, char* text, int32_t length, int tabsToSpaces);
 // The defaults of the auto-shape type stored into the record where no adjust value

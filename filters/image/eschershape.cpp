@@ -402,6 +402,29 @@ int escher_add_gtext_bytes(GE* ge, CvtState* st, const char* text, int32_t count
   return 0;
 }
 
+bool W8AddEscherText(GE* ge, CvtState* st, const ThingAttr& attr, thing* box, const uint16_t* text, int32_t length,
+                     int fromWord) {
+  if (!box || !text || length < 0) return false;
+  thing* line = CvtPartGenesis2(ge, st, TEXT, &attr);
+  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (size_t(length) + 1)));
+  if (!line || !chars) {
+    gfree(ge, chars);
+    if (line) disposeThing(ge, line, 1);
+    return false;
+  }
+  for (int32_t i = 0; i < length; ++i) {
+    uint16_t c = text[i];
+    if (fromWord) c = c == 11 ? 13 : c == 13 ? 10 : c == 9 ? 32 : c;
+    chars[i] = c;
+  }
+  chars[length] = 0;
+  auto* td = static_cast<TextData*>(line->data);
+  td->chars = chars;
+  td->length = length;
+  addStrToTextBox(ge, box, line, -1);
+  return true;
+}
+
 void escher_add_gtext_font(GE* ge, CvtState* st, const char* name) {
   EscherOptRecord* o = record(st);
   if (!o || !name) return;

@@ -754,26 +754,6 @@ void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags) {
   }
 }
 
-namespace {
-
-thing* textThing(GE* ge, CvtState* st, const ThingAttr& attr, const std::u16string& text, size_t from, size_t n) {
-  thing* line = CvtPartGenesis2(ge, st, TEXT, &attr);
-  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
-  if (!line || !chars) {
-    gfree(ge, chars);
-    if (line) disposeThing(ge, line, 1);
-    return nullptr;
-  }
-  for (size_t i = 0; i < n; ++i) chars[i] = text[from + i];
-  chars[n] = 0;
-  auto* td = static_cast<TextData*>(line->data);
-  td->chars = chars;
-  td->length = int32_t(n);
-  return line;
-}
-
-}  // namespace
-
 // Rulers: the document's default tab, and a text's own tab distance and stops
 // (master units become mils).
 void doDefaultRulerAtom(GE* ge, CvtState*, const PptRuler& r) {
@@ -910,7 +890,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     if (g.run >= 0) styleChars(ge, t.runs[size_t(g.run)], attr);
     if (para) styleSpacing(ge, *para, attr);
     if (g.symbol) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
-    if (thing* line = textThing(ge, st, attr, t.chars, from, n)) addStrToTextBox(ge, box, line, -1);
+    W8AddEscherText(ge, st, attr, box, reinterpret_cast<const uint16_t*>(t.chars.data()) + from, int32_t(n), 0);
     from += n;
   }
   auto* frame = static_cast<TextboxData*>(box->data);

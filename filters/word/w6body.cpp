@@ -405,21 +405,9 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   bool haveRun = false;
   auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
     while (from < to) {
-      int32_t runEnd = to;
       W6Chpx holder;
-      FindTfc(g, from, &runEnd, &holder);
-      if (runEnd <= from || runEnd > to) runEnd = to;
       CHP chp;
-      W6ConstructChp(g, &chp, &holder, piece, styleChp);
-      // A run in a character style: Dedir has no character styles, so the style's
-      // properties are the base the run's own sprms go over, and its toggles answer
-      // to the style over the paragraph's.
-      if (CHP charStyle; charStyleChp(g, chp.istd, styleChp, &charStyle)) {
-        CHP toggleBase, own;
-        MergeChp(styleChp, &charStyle, &toggleBase);
-        W6ConstructChp(g, &own, &holder, piece, &toggleBase);
-        MergeChp(&charStyle, &own, &chp);
-      }
+      const int32_t runEnd = W6RunProperties(g, from, to, piece, styleChp, &chp, &holder);
       const int mode = reachesEnd && runEnd == to ? endMode : W6_RUN_INNER;
       cellEnd = OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
                         styleChp, pap.shd != 0);
@@ -477,8 +465,8 @@ void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
   }
 }
 
-void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
-              const char* what, const W6StoryParagraphs* paragraphs) {
+void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+                          const char* what, const W6ParagraphVisit& visit) {
   int32_t cp = std::min(cpStart + std::max(0, skip), cpEnd);
   if (!W6WalkedByPieces(g)) {
     int32_t fc = textFcOf(g, cp);
@@ -491,8 +479,7 @@ void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, boo
       end = std::min(end, fcEnd);
       const bool last = end == fcEnd;
       if (last && dropClosingMark && end - fc <= 2) break;
-      OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, nullptr, nullptr);
-      if (paragraphs && paragraphs->after) paragraphs->after(holder);
+      visit(fc, end, holder, nullptr, nullptr, last);
       fc = end;
     }
     return;
@@ -530,11 +517,46 @@ void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, boo
     W6Papx holder;
     int32_t ignored = -1;
     FindPfc(g, std::max(fc, end - unit(cursor)), &ignored, &holder, nullptr);
-    OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, &clx.pieces[static_cast<size_t>(start)],
-            &clx.pieces[static_cast<size_t>(cursor)]);
-    if (paragraphs && paragraphs->after) paragraphs->after(holder);
+    visit(fc, end, holder, &clx.pieces[static_cast<size_t>(start)], &clx.pieces[static_cast<size_t>(cursor)], last);
     cp = reached;
   }
+}
+
+void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+              const char* what, const W6StoryParagraphs* paragraphs) {
+  W6EachStoryParagraph(g, cpStart, cpEnd, skip, dropClosingMark, what,
+                       [&](int32_t fc, int32_t end, const W6Papx& holder, const PieceEntry* startPiece,
+                           const PieceEntry* endPiece, bool last) {
+                         OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, startPiece,
+                                 endPiece);
+                         if (paragraphs && paragraphs->after) paragraphs->after(holder);
+                       });
+}
+
+int32_t W6RunProperties(FilterGlobal* g, int32_t from, int32_t to, const PieceEntry* piece, const CHP* styleChp,
+                        CHP* chp, W6Chpx* holder) {
+  int32_t runEnd = to;
+  FindTfc(g, from, &runEnd, holder);
+  if (runEnd <= from || runEnd > to) runEnd = to;
+  W6ConstructChp(g, chp, holder, piece, styleChp);
+  // A run in a character style: Dedir has no character styles, so the style's
+  // properties are the base the run's own sprms go over, and its toggles answer
+  // to the style over the paragraph's.
+  if (CHP charStyle; charStyleChp(g, chp->istd, styleChp, &charStyle)) {
+    CHP toggleBase, own;
+    MergeChp(styleChp, &charStyle, &toggleBase);
+    W6ConstructChp(g, &own, holder, piece, &toggleBase);
+    MergeChp(&charStyle, &own, chp);
+  }
+  return runEnd;
+}
+
+std::vector<unsigned> W6RunChars(FilterGlobal* g, int32_t fc, int32_t fcEnd, bool wide) {
+  return runChars(g, fc, fcEnd, wide);
+}
+
+void W6ConvertChar(FilterGlobal* g, unsigned c, bool caps, std::string& out) {
+  convertChar(g, c, GetWordVersion(g) == 2, caps, false, out);
 }
 
 void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {

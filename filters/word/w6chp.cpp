@@ -75,6 +75,8 @@ bool applyCommon(CHP* c, const CHP& base, int w6code, const uint8_t* op, int n, 
     case 85: toggle(c, base, kBold, b); break;
     case 86: toggle(c, base, kItalic, b); break;
     case 87: toggle(c, base, kStrike, b); break;
+    // Shadowed text has no set mask: once a run or its style shadows it, it stays.
+    case 89: setBit(c->flags2, CHP_SHADOW, b & 1); break;
     case 90: toggle(c, base, kSmallCaps, b); break;
     case 91: toggle(c, base, kCaps, b); break;
     case 92: toggle(c, base, kVanish, b); break;
@@ -132,6 +134,7 @@ int w6CodeOf(int code) {
     case 0x0835: return 85;
     case 0x0836: return 86;
     case 0x0837: return 87;
+    case 0x0839: return 89;
     case 0x083A: return 90;
     case 0x083B: return 91;
     case 0x083C: return 92;

@@ -12,7 +12,8 @@ struct PieceEntry;
 constexpr uint8_t CHP_BOLD = 0x01, CHP_ITALIC = 0x02, CHP_RMARKDEL = 0x04, CHP_FLDVANISH = 0x10,
                   CHP_SMALLCAPS = 0x20, CHP_CAPS = 0x40, CHP_VANISH = 0x80;
 // Second flag byte.
-constexpr uint8_t CHP_RMARK = 0x01, CHP_SPEC = 0x02, CHP_STRIKE = 0x04, CHP_OBJ = 0x08, CHP_OLE2 = 0x80;
+constexpr uint8_t CHP_RMARK = 0x01, CHP_SPEC = 0x02, CHP_STRIKE = 0x04, CHP_OBJ = 0x08, CHP_SHADOW = 0x10,
+                  CHP_OLE2 = 0x80;
 // Third flag byte (Word 97).
 constexpr uint8_t CHP_EMBOSS = 0x01, CHP_IMPRINT = 0x02, CHP_DSTRIKE = 0x04;
 // Set masks.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct FilterGlobal;
@@ -91,6 +92,21 @@ struct W6StoryParagraphs {
 };
 void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark, const char* what,
               const W6StoryParagraphs* paragraphs = nullptr);
+// The same walk, handing each paragraph's file range, properties holder, first and
+// last pieces (null for a file not walked by pieces) and whether it is the last.
+using W6ParagraphVisit = std::function<void(int32_t fc, int32_t fcEnd, const W6Papx& holder,
+                                            const PieceEntry* startPiece, const PieceEntry* endPiece, bool last)>;
+void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+                          const char* what, const W6ParagraphVisit& visit);
+// The character properties of the run that starts at from (over the paragraph
+// style's, through a character style when the run names one); the run's end,
+// at most to.
+int32_t W6RunProperties(FilterGlobal* g, int32_t from, int32_t to, const PieceEntry* piece, const CHP* styleChp,
+                        CHP* chp, W6Chpx* holder);
+// The characters of fc..fcEnd of the current stream, two bytes each when wide.
+std::vector<unsigned> W6RunChars(FilterGlobal* g, int32_t fc, int32_t fcEnd, bool wide);
+// One character in the suite's 8-bit form, as the text writer puts it.
+void W6ConvertChar(FilterGlobal* g, unsigned c, bool caps, std::string& out);
 
 // The finished document's style section in name order ("Normal" stays in place, a
 // repeated name is dropped), and every field compiled from its method text.

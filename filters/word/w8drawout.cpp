@@ -9,6 +9,7 @@
 
 #include "cvtcmap.h"
 #include "cvtpage.h"
+#include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
 #include "cvtxform.h"
@@ -183,12 +184,35 @@ struct DrawingReader {
     if (!anchored || (flags & 0x5)) return;  // group and top shapes make nothing
     if (pib && picture(pib, anchor)) {
       pictureLook = *es->opt;
-      return;
+    } else {
+      st->escher.flags |= kEscShapePending;
+      Extent a = anchor;
+      pptAddPaintObject(ge, st, es->shapeType, &a);
+      st->escher.flags &= static_cast<uint8_t>(~kEscShapePending);
     }
-    st->escher.flags |= kEscShapePending;
-    Extent a = anchor;
-    pptAddPaintObject(ge, st, es->shapeType, &a);
-    st->escher.flags &= static_cast<uint8_t>(~kEscShapePending);
+    text(anchor);
+  }
+
+  // The shape's own text: the range of the text-box story that an entry of the
+  // main text's table, else of the headers' table, names by the shape's id,
+  // as a text box over the shape, as wide as it.
+  void text(const Extent& anchor) {
+    for (const bool header : {false, true}) {
+      const TextBoxTable& t = header ? g->headerTextBoxes : g->textBoxes;
+      for (size_t j = 0; j < t.boxes.size() && j + 1 < t.cps.size(); ++j) {
+        if (t.boxes[j].lid != es->shapeId) continue;
+        thing* box = W8CreateGraphicTextbox(g, ge, st, header, t.cps[j], t.cps[j + 1]);
+        if (!box) return;
+        Extent a = anchor;
+        escher_add_origin(ge, &a);
+        box->extent.left = a.left;
+        box->extent.top = a.top;
+        static_cast<TextboxData*>(box->data)->fieldWidth = std::max(0, a.right - a.left);
+        calcExtents(ge, box);
+        if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
+        return;
+      }
+    }
   }
 
   // A group container: its first shape holds the group's own rectangle, which the

@@ -9,6 +9,11 @@ struct W8ShapeEntry;
 struct W6ConvertedPicture;
 struct W6Papx;
 struct WpBorderGroup;
+struct GE;
+struct CvtState;
+struct CHP;
+struct ThingAttr;
+struct thing;
 
 // The shape anchored at cp: 0 a text box (its index in the story's text-box
 // table through textBox), 2 a drawing, -1 not found; the anchor and the shape's
@@ -29,6 +34,16 @@ void AddFramePara(FilterGlobal* g, const FSPA& shape, const W6ConvertedPicture* 
 // paragraphs each followed by a frame paragraph; 1 when the text is not in the
 // file's pieces. The shape's entry, when found, gives the frames' border.
 int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const W8ShapeEntry* entry);
+// The text-box story's text from cpStart to cpEnd (a header box's positions
+// after the main boxes') as a new graphics text box of the conversion: a text run
+// per character run in its attributes, the first paragraph's justification the
+// box's; null when the range is not in the file's pieces.
+thing* W8CreateGraphicTextbox(FilterGlobal* g, GE* ge, CvtState* st, bool header, int32_t cpStart, int32_t cpEnd);
+// A run's character properties as graphic text attributes over attr: size in
+// whole points, the first font it names, its colour of the colour table (black
+// when none), bold, italic, single or double underline, strike-through, and
+// embossed or else shadowed.
+void add_text_attrs_to_graphic(FilterGlobal* g, GE* ge, CvtState* st, const CHP& chp, ThingAttr* attr);
 // Writes the shape anchored at cp: a framed picture of the drawing (no frame
 // inside a table), or a placeholder.
 int InsertOfficeArt(FilterGlobal* g, int32_t cp);

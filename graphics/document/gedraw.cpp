@@ -32,11 +32,11 @@ bool scalingOnly(const GE* ge) {
 
 namespace {
 
-// The simple transform of a kind applied to a copy's extents; false when the moved
-// copy lies outside the work area.
-bool simpleTransform(GE* ge, thing* copy, bool always) {
+// The simple transform of a kind applied to a copy's extents (kind: how its corners
+// are put in order); false when the moved copy lies outside the work area.
+bool simpleTransform(GE* ge, thing* copy, bool always, int kind) {
   if (!(always ? transforming(ge) : scalingOnly(ge))) return true;
-  scaleSimple(ge, copy, 0);
+  scaleSimple(ge, copy, kind);
   return !tClipped(ge, copy, 0);
 }
 
@@ -45,21 +45,20 @@ int drawBoxText(GE* ge, thing* copy, int flags);
 // The draw function of a kind with a scaling routine: the simple transform (whenever
 // any transform is on, or only while scaling) and the clip test, then the routine in
 // its mode.
-template <void (*Scale)(GE*, thing*, int, int), bool AnyTransform, int ScaleMode = 0>
+template <void (*Scale)(GE*, thing*, int, int), bool AnyTransform, int Kind, int ScaleMode = 0>
 int drawScaled(GE* ge, thing* c, int f) {
-  if (!simpleTransform(ge, c, AnyTransform)) return 0;
+  if (!simpleTransform(ge, c, AnyTransform, Kind)) return 0;
   Scale(ge, c, f, ScaleMode);
   return 1;
 }
-constexpr auto drawImage = drawScaled<scaleImage, false, 2>;
-constexpr auto drawPoly = drawScaled<scalePoly, false>;
-constexpr auto drawLine = drawScaled<scalePoly, true>;
-constexpr auto drawRect = drawScaled<scaleRect, true>;
-constexpr auto drawEll = drawScaled<scaleEll, true>;
-constexpr auto drawRgn = drawScaled<scaleRegion, false>;
+constexpr auto drawImage = drawScaled<scaleImage, false, IMAGE, 2>;
+constexpr auto drawPoly = drawScaled<scalePoly, false, POLYLINE>;
+constexpr auto drawLine = drawScaled<scalePoly, true, LINE>;
+constexpr auto drawRect = drawScaled<scaleRect, true, RECTANGLE>;
+constexpr auto drawEll = drawScaled<scaleEll, true, ELLIPSE>;
+constexpr auto drawRgn = drawScaled<scaleRegion, false, REGION>;
+constexpr auto drawInset = drawScaled<scaleInset, false, INSET>;
 int drawText(GE*, thing*, int) { return 1; }
-// Insets are rendered by their owner, which is not part of this module's drawing.
-int drawInset(GE* ge, thing* c, int) { return simpleTransform(ge, c, false) ? 1 : 0; }
 // A member drawn with a flag word standing in for its own.
 int drawWithFlags(GE* ge, thing* member, const uint8_t* flags, int localShadow) {
   uint8_t saved[4];
@@ -84,7 +83,7 @@ int drawTemplate(GE* ge, thing* c, int f) {
     return drawn;
   }
   if ((ge->textFlags & kPrinting) && td->placeholderKind != 5) return 0;
-  if (!simpleTransform(ge, c, false)) return 0;
+  if (!simpleTransform(ge, c, false, TEMPLATE)) return 0;
   scaleTemplate(ge, c, f, 0);
   return 1;
 }

@@ -3,12 +3,14 @@
 // rewritten to name an equal entry of the target, added when the target lacks it.
 #include "gemerge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "gefills.h"
+#include "gehooks.h"
 
 namespace {
 
@@ -135,6 +137,40 @@ int mergeGradient(GE* source, GE* target, int index) {
   return getUDGrad(target, &source->grads[index]);
 }
 
+void grMergeColorScheme(GE* source, const Page* from, GE* target, Page* to) {
+  if (!from || !to || source->cmapCount < 1 || source->cmaps[0].count < 1) return;
+  geEnsureDocumentMap(target);
+  const cmap& map = source->cmaps[0];
+  // Every index is read within the source's document map.
+  auto colour = [&](int32_t c) {
+    return mergeColor(source, target, &map.entries[std::clamp<int32_t>(c, 0, map.count - 1)]);
+  };
+  const ColorScheme& s = from->scheme;
+  ColorScheme& d = to->scheme;
+  for (int w = 0; w < 24; w++) d.colors[w] = colour(s.colors[w]);
+  d.extraFg = colour(s.extraFg);
+  d.extraBg = colour(s.extraBg);
+  gfree(target, d.custom);
+  d.custom = nullptr;
+  d.colors[24] = 0;
+  if (s.custom && s.colors[24] > 0) {
+    d.custom = static_cast<int32_t*>(gloc(target, sizeof(int32_t) * size_t(s.colors[24])));
+    if (d.custom) {
+      for (int i = 0; i < s.colors[24]; i++) d.custom[i] = colour(s.custom[i]);
+      d.colors[24] = s.colors[24];
+    }
+  }
+  // The page's background fill: a named fill or gradient of the source becomes the
+  // target's equal, its colours the target's.
+  const int32_t* b = from->backgroundWords;
+  to->backgroundWords[1] = b[1];
+  to->backgroundWords[0] = b[1] == 1 && source->fillCount > 0   ? mergeFill(source, target, b[0])
+                           : b[1] == 6 && source->gradCount > 0 ? mergeGradient(source, target, b[0])
+                                                                : b[0];
+  to->backgroundWords[2] = colour(b[2]);
+  to->backgroundWords[3] = colour(b[3]);
+}
+
 int mergeLink(GE* source, GE* target, int index) {
   if (index < 0 || index >= source->linkCount) return -1;
   Link* added = geGrowTable(target, target->links, target->linkCount);
@@ -159,6 +195,18 @@ int mergeEmbed(GE* source, GE* target, int index) {
   return target->embedCount - 1;
 }
 
+int mergeBuildInfo(GE* source, GE* target, BuildInfo* build) {
+  if (!build) return 0;
+  // The sound of a build step: its link or embed entry (index + 1) comes along.
+  const int kind = (build->media.flags >> 1) & 0x03;
+  int added = -1;
+  if (kind == 1) added = mergeLink(source, target, build->media.index - 1);
+  else if (kind == 2) added = mergeEmbed(source, target, build->media.index - 1);
+  else return 0;
+  build->media.index = added + 1;
+  return 0;
+}
+
 int mergeAttr(GE* source, GE* target, ThingAttr* a) {
   if (source->cmapCount > 0)
     for (int w : kColourWords) {
@@ -180,17 +228,31 @@ int mergeAttr(GE* source, GE* target, ThingAttr* a) {
   return 0;
 }
 
-int mergeThing(GE* source, GE* target, thing* t) {
+namespace {
+
+// A merged copy with the source thing it was copied from (null when not known),
+// walked side by side: a copy does not keep the table a placeholder's sound comes
+// from, so that two things never release one entry, and the merge takes it from
+// the source.
+int mergeInto(GE* source, GE* target, thing* t, const thing* from) {
   geEnsureDocumentMap(target);
   if (!t) return 0;
+  if (from && from->kind != t->kind) from = nullptr;
   if (GroupData* g = geMembers(t)) {
-    for (int i = 0; i < g->count; i++) mergeThing(source, target, g->members[i]);
+    const GroupData* f = from ? geMembers(const_cast<thing*>(from)) : nullptr;
+    for (int i = 0; i < g->count; i++)
+      mergeInto(source, target, g->members[i], f && i < f->count ? f->members[i] : nullptr);
   } else if (t->kind == TEXTBOX || t->kind == STXTBOX) {
     auto* box = static_cast<TextboxData*>(t->data);
-    for (int i = 0; box && i < box->childCount; i++) mergeThing(source, target, box->children[i]);
+    const auto* f = from ? static_cast<const TextboxData*>(from->data) : nullptr;
+    for (int i = 0; box && i < box->childCount; i++)
+      mergeInto(source, target, box->children[i], f && i < f->childCount ? f->children[i] : nullptr);
   } else if (TemplateData* p = gePlaceholder(t)) {
+    const TemplateData* f = gePlaceholder(from);
+    if (p->build && f && f->build) p->build->media.flags = f->build->media.flags;
+    mergeBuildInfo(source, target, p->build);
     if (p->part) {
-      mergeThing(source, target, p->part);
+      mergeInto(source, target, p->part, f ? f->part : nullptr);
       t->chartRef = p->part->chartRef;
     }
   } else if (t->kind == IMAGE) {
@@ -207,9 +269,15 @@ int mergeThing(GE* source, GE* target, thing* t) {
     if (kind == 2) inset->index = mergeEmbed(source, target, inset->index);
   }
   mergeAttr(source, target, &t->attr);
+  if (t->chartRef) t->chartRef = geHooks().mergeChart(source, target, t);
   t->layer = 0;
   return 0;
 }
+
+
+}  // namespace
+
+int mergeThing(GE* source, GE* target, thing* t) { return mergeInto(source, target, t, nullptr); }
 
 int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo) {
   gfree(target, target->pendingTextAttrs);
@@ -239,7 +307,7 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
     if (!g->members[i]) continue;
     thing* copy = tCopy(target, g->members[i], 1, 0, 0, 0);
     if (!copy) continue;
-    mergeThing(source, target, copy);
+    mergeInto(source, target, copy, g->members[i]);
     if (dx || dy) shiftThing(target, copy, dx, dy);
     list->members[list->count++] = copy;
     setSHOWN(target, copy);

@@ -17,9 +17,15 @@ int mergeCmap(GE* source, GE* target, const cmap* map);
 void geEnsureDocumentMap(GE* ge);
 int mergeFill(GE* source, GE* target, int index);
 int mergeGradient(GE* source, GE* target, int index);
+// The target page's colour scheme and background fill become the source page's,
+// every colour, custom colour, named fill and gradient the target's equal.
+void grMergeColorScheme(GE* source, const Page* from, GE* target, Page* to);
 // Links and embeds are always appended; the new index, or -1.
 int mergeLink(GE* source, GE* target, int index);
 int mergeEmbed(GE* source, GE* target, int index);
+// A placeholder's build record: the link or embed entry its sound names is
+// appended to the target's and the record names the copy (0: none). 0.
+int mergeBuildInfo(GE* source, GE* target, BuildInfo* build);
 int mergeAttr(GE* source, GE* target, ThingAttr* attr);
 // A thing already copied into the target, with its children; its layer becomes 0.
 int mergeThing(GE* source, GE* target, thing* t);

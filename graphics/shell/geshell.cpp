@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chartmerge.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
@@ -34,7 +35,8 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
-                  grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText});
+                  grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText,
+                  mergeChart});
 }
 
 namespace {

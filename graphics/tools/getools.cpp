@@ -12,13 +12,18 @@
 #include "cvtxform.h"
 #include "gecmds.h"
 #include "gedevice.h"
+#include "cvtprim.h"
 #include "gedoc.h"
+#include "gestroke.h"
 
 namespace {
 
 constexpr uint8_t kRubberBand = 0x40;   // thingFlags: drawn in the system attributes
 constexpr uint8_t kSegmentMode = 0x08;  // thingFlags: drawn segment by segment
 constexpr uint8_t kShearMode = 0x10;    // modeFlags
+constexpr uint8_t kModeReadOut = 0x04;  // modeFlags: a drag shows the size read-out
+constexpr uint8_t kStateHiding = 0x01;  // stateFlags: erasing through a hide
+constexpr uint8_t kReadOutShown = 0x04; // textBoxPrefs: read-outs while dragging
 constexpr int kBezierSteps = 25;
 
 int32_t toDevX(const GE* ge, int32_t x) { return int32_t((int64_t(x) - ge->viewX) * ge->zoomX / 1000 + ge->winRect[0]); }
@@ -352,9 +357,10 @@ void geScaleKind(GE* ge, thing* t, int flags, int mode) {
     case GROUP: if (mode == 1) scaleUDO(ge, t); break;
     case RECTANGLE: scaleRect(ge, t, flags, mode); break;
     case ELLIPSE: case REGULAR_POLY: scaleEll(ge, t, flags, mode); break;
+    case INSET: scaleInset(ge, t, flags, mode); break;
     case TEMPLATE: scaleTemplate(ge, t, flags, mode); break;
     case REGION: scaleRegion(ge, t, flags, mode); break;
-    default: break;  // plain texts and shape texts move with their holders; insets are their owner's
+    default: break;  // plain texts and shape texts move with their holders
   }
 }
 
@@ -385,7 +391,7 @@ void scaleTemplate(GE* ge, thing* t, int flags, int mode) {
   gResetClipPath(ge);
 }
 
-void scaleSimple(GE* ge, thing* t, int mode) {
+void scaleSimple(GE* ge, thing* t, int kind) {
   int32_t* v[4][2] = {{&t->extent.left, &t->extent.top},
                       {&t->extent.right, &t->extent.bottom},
                       {&t->bounds.left, &t->bounds.top},
@@ -398,7 +404,79 @@ void scaleSimple(GE* ge, thing* t, int mode) {
       skaleY(ge, p[1]);
     }
   }
-  (void)mode;
+  if ((ge->modeFlags & kModeReadOut) && !(ge->stateFlags & kStateHiding) && (ge->textBoxPrefs & kReadOutShown)) {
+    const int32_t r[4] = {t->extent.left, t->extent.top, t->extent.right, t->extent.bottom};
+    doReadOut(ge, 2, 1, r);
+  }
+  if (kind == 6) return;
+  primFix(ge, t, kind);
+  if (t->bounds.right < t->bounds.left) std::swap(t->bounds.left, t->bounds.right);
+  if (t->bounds.bottom < t->bounds.top) std::swap(t->bounds.top, t->bounds.bottom);
+}
+
+GeInsetPainters& geInsetPainters() {
+  static GeInsetPainters painters{};
+  return painters;
+}
+
+void scaleInset(GE* ge, thing* t, int flags, int mode) {
+  auto* in = static_cast<InsetData*>(t->data);
+  if (!in) return;
+  const int self = (in->flags >> 6) & 7;
+  // A fold control keeps its size and place whatever the transform; a bullet
+  // moves and scales but never turns.
+  GeTransform& x = ge->cvt.xform;
+  const uint32_t saved = x.flags;
+  if (self == 6) x.flags &= ~kXformAny;
+  if (self == 5) x.flags &= ~kXformRotate;
+  const Extent a = in->area;
+  Point frame[5] = {{a.left, a.top}, {a.right, a.top}, {a.right, a.bottom}, {a.left, a.bottom}, {a.left, a.top}};
+  Point c[5];
+  for (int k = 0; k < 5; k++) c[k] = through(ge, frame[k], 0, ge->shadowShiftOn);
+  geScaleClipMask(ge, t->clip, mode);
+  x.flags = saved;
+  int32_t box[4] = {c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const Point& p : c) bounds(ge, box, p.x, p.y);
+  if (mode == 1) {
+    if (self != 3 && self != 6)
+      in->area = {toDocX(ge, box[0]), toDocY(ge, box[1]), toDocX(ge, box[2]), toDocY(ge, box[3])};
+    applied(ge, t);
+    gResetClipPath(ge);
+    return;
+  }
+  const bool band = flags & kRubberBand;
+  const GeInsetPainters& p = geInsetPainters();
+  if (band && (self == 4 || self == 5)) {
+    // Dragged outline markers show where they would go: a line across the window
+    // for a slide icon, an eighth of it for a bullet.
+    gsetSysAttrs(ge);
+    gLine(ge, 0, ge->winRect[0], box[1], 0);
+    gLine(ge, 0, self == 4 ? ge->winRect[2] : ge->winRect[2] / 8, box[1], 0);
+    gLine(ge, 0, 0, 0, 2);
+    gResetClipPath(ge);
+    return;
+  }
+  int drawn = 0;
+  if (!band) {
+    switch (self) {
+      case 3:
+        if (p.miniature && in->index >= 0 && in->index < ge->pageCount) drawn = p.miniature(ge, t, box);
+        break;
+      case 4: drawn = p.slideIcon ? p.slideIcon(ge, t, box) : 0; break;
+      case 5: drawn = p.bullet ? p.bullet(ge, t, box) : 0; break;
+      case 6: drawn = p.foldControl ? p.foldControl(ge, t, box) : 0; break;
+      default: drawn = p.otherInset ? p.otherInset(ge, t, box) : 0; break;
+    }
+  }
+  if (!drawn) {
+    if (band)
+      gsetSysAttrs(ge);
+    else
+      setAttrs(ge, t, flags);
+    for (const Point& q : c) gLine(ge, 0, q.x, q.y, 0);
+    gLine(ge, 0, 0, 0, 2);
+  }
+  gResetClipPath(ge);
 }
 
 void bounds(GE*, int32_t* rect, int32_t x, int32_t y) {

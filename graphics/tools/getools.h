@@ -56,8 +56,26 @@ int scaleChildren();
 void geScaleKind(GE* ge, thing* t, int flags, int mode);
 // The placeholder's frame of a template without content.
 void scaleTemplate(GE* ge, thing* t, int flags, int mode);
-// The four corners of the extents (extent and bounds) transformed in place.
-void scaleSimple(GE* ge, thing* t, int mode);
+// The four corners of the extents (extent and bounds) transformed in place, the
+// size read-out shown while dragging when the profile asks for it, and (unless the
+// kind is 6) the corners put in order, an arc's angles mirrored with them (kind 9).
+void scaleSimple(GE* ge, thing* t, int kind);
+// An inset's rectangle under the transform: stored in apply mode (page miniatures
+// and fold controls keep theirs), drawn in draw mode by the painter of its own kind
+// (bits 6..8 of its flags: 3 page miniature, 4 slide icon, 5 bullet, 6 fold
+// control, others its owning application), its outline when none paints it.
+void scaleInset(GE* ge, thing* t, int flags, int mode);
+// The painters the slide sorter, the outline view and the inset services install;
+// each gets the device box x0, y0, x1, y1 and answers 1 when it drew. A null
+// painter, or a miniature of no page of the document, leaves the outline.
+struct GeInsetPainters {
+  int (*miniature)(GE* ge, thing* inset, const int32_t box[4]);
+  int (*slideIcon)(GE* ge, thing* inset, const int32_t box[4]);
+  int (*bullet)(GE* ge, thing* inset, const int32_t box[4]);
+  int (*foldControl)(GE* ge, thing* inset, const int32_t box[4]);
+  int (*otherInset)(GE* ge, thing* inset, const int32_t box[4]);
+};
+GeInsetPainters& geInsetPainters();
 // Widens a rectangle x0, y0, x1, y1 to take in a point.
 void bounds(GE* ge, int32_t* rect, int32_t x, int32_t y);
 

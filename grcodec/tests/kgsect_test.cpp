@@ -338,6 +338,49 @@ TEST_F(KgSect, PaletteEntriesAreNamedObjects) {
   EXPECT_EQ(doc.substr(at, doc.find("SLIDE_INFO") - at), "PART \"Box\" .RECT AT (0,0)\n PNTS (0,0)(10,0)(10,10)(0,10)(0,0)\n\n");
 }
 
+// The library parts come back from the document the writer made, whichever of a
+// page's sections follows them; a part's own layer statement stays its own.
+TEST_F(KgSect, LibraryPartsReadBackBeforeEveryPageSection) {
+  const std::string head = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPART \"Box\" .RECT AT (0,0)\n";
+  const std::string rect = " PNTS (0,0)(10,0)(10,10)(0,10)(0,0)\n\n";
+  const struct {
+    const char* what;
+    std::string text;
+    int layers;
+  } cases[] = {
+      {"slide", head + rect + "SLIDE_INFO\n SLIDE_STYLE <0 0 1>\nEND SLIDE_INFO\nPICTURE\nEND PICTURE\n*END GRAPHICS\n", 0},
+      {"header", head + rect + "PHDRFTR\n BASE\nEND BASE\nEND PHDRFTR\nPICTURE\nEND PICTURE\n*END GRAPHICS\n", 0},
+      {"layers", head + rect + "LAYERS\n<\"Default\" 0 1 1 0>\n<\"Top\" 0 1 1 0>\nEND LAYERS\nPICTURE\nEND PICTURE\n*END GRAPHICS\n", 2},
+      {"sound", head + rect + "AUDIO1\n <1 1 7 50>\nEND AUDIO1\nPICTURE\nEND PICTURE\n*END GRAPHICS\n", 0},
+      {"own layer", head + " LAYERS 2\n" + rect + "PICTURE\nEND PICTURE\n*END GRAPHICS\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string errors;
+    ASSERT_EQ(readFresh(c.text, errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(ge.udoCount, 1);
+    ASSERT_NE(ge.udos[0].obj, nullptr);
+    EXPECT_EQ(ge.udos[0].obj->kind, RECTANGLE);
+    ASSERT_EQ(ge.pageCount, 1);
+    if (c.layers) {
+      EXPECT_EQ(ge.pages[0].layerCount, c.layers);
+    }
+  }
+  // And a written document with a part comes back to the same bytes.
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 10, 10), 0);
+  ge.udos = cleared<UserObject>();
+  ge.udoCount = 1;
+  ge.udos[0].obj = paint()->members[paint()->count - 1];
+  paint()->count--;
+  ge.udos[0].name = wide("Box");
+  ge.udos[0].nameLength = 3;
+  const std::string doc = toMemory();
+  std::string errors;
+  ASSERT_EQ(readFresh(doc, errors), 0) << errors;
+  EXPECT_EQ(toMemory(), doc);
+}
+
 TEST_F(KgSect, PlaceholdersWriteTheirFlagsPositionBuildAndContent) {
   ge.printInfo.pageX = 0;
   ge.printInfo.pageY = 0;

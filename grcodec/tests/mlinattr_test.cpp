@@ -111,7 +111,7 @@ TEST_F(AttrTest, StatementsSetTheirWords) {
 }
 
 TEST_F(AttrTest, MarkedKeywordsReadNothing) {
-  for (const char* word : {"AUDIO1", "CENTER", "CRECT", "PNTS", "VERSION", "Z", "GRAPHICS", "EDITOR"}) {
+  for (const char* word : {"NOTES", "CENTER", "CRECT", "PNTS", "VERSION", "Z", "GRAPHICS", "EDITOR"}) {
     SCOPED_TRACE(word);
     const int i = cvtKeyword(word);
     ASSERT_GE(i, 0);

@@ -2,6 +2,7 @@
 // escapes and the record language's tokens and values.
 #include "mashfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -228,6 +229,55 @@ void DW_CvtEscapedText(std::string* line) {
     i += 3;
   }
   s.resize(out);
+}
+
+void DW_AppendEscapedText(std::string* out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t plain = text.find_first_of("\\\t\n", i);
+    if (plain == std::string_view::npos) plain = text.size();
+    out->append(text.data() + i, plain - i);
+    if (plain == text.size()) break;
+    char c = text[plain];
+    *out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : "\\n";
+    i = plain + 1;
+  }
+}
+
+std::string DW_EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  DW_AppendEscapedText(&out, text);
+  return out;
+}
+
+void DW_MashLineWriter::put(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    // The run of this physical line: up to the line feed or the 79th column.
+    size_t room = kMashPhysicalLine - 1 - column;
+    size_t nl = text.find('\n', i);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    size_t run = std::min(end - i, room);
+    if (run > 0) {
+      out->append(text.data() + i, run);
+      dotOnly = column == 0 && run == 1 && text[i] == '.';
+      column += run;
+      i += run;
+      if (column > 1) dotOnly = false;
+    }
+    if (i == text.size()) break;
+    if (text[i] == '\n') {
+      if (column == 1 && dotOnly) out->append(kMashPhysicalLine - 1, '1');
+      out->push_back('\n');
+      column = 0;
+      dotOnly = false;
+      i++;
+      continue;
+    }
+    // The next character would be the 80th: the line continues.
+    out->append("\\\n");
+    column = 0;
+  }
 }
 
 void DW_TokStart(DW_Tok* t, std::string_view text) {

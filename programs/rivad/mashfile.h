@@ -92,6 +92,22 @@ bool DW_InputLine(DW_LineInput* in);
 
 // Decodes the escapes of a logical line in place.
 void DW_CvtEscapedText(std::string* line);
+// The escaped form of a text, which DW_CvtEscapedText gives back: a backslash, a
+// tab and a line feed become their two-character escapes.
+std::string DW_EscapeText(std::string_view text);
+// The same appended to out.
+void DW_AppendEscapedText(std::string* out, std::string_view text);
+
+// The writer's side of the line discipline: logical lines (each ended by a line
+// feed) go out as physical lines of at most 79 characters and a continuation
+// backslash, and a physical line of a lone "." is padded with 79 characters "1".
+// The column carries over between calls, so a record may be written in pieces.
+struct DW_MashLineWriter {
+  std::string* out = nullptr;
+  size_t column = 0;
+  bool dotOnly = false;
+  void put(std::string_view text);
+};
 
 // A tokenizer cursor: tokens split at one delimiter outside double quotes (a quote
 // after a backslash opens or closes nothing); two delimiters in a row give an empty

@@ -181,6 +181,9 @@ std::unique_ptr<DW_Material> Parser::material() {
     m->ru = ruler();
   }
   take(code("H3"));
+  // The writer of these documents puts the document's initial cursor right after
+  // H3, before any substance; like every initial cursor it is not converted.
+  take(code("IC"));
   while (substance(&m->substances)) {
   }
   return m;

@@ -301,7 +301,8 @@ struct EdBitmapBead : EdBead {
   uint8_t bitmapFlags2;  // bit 3 proportional, bit 4 builtIn, bit 6, bit 7
   uint8_t bytes[2];
   const char* name;  // interned picture name, none allowed
-  uint32_t words1[2];
+  int32_t docType;   // of the document shown (inset pictures), 0 when not set
+  uint32_t words1;
   int32_t appId;
   uint32_t word2;
   int32_t picOrigXoffset, picOrigYoffset, picOrigWidth, picOrigHeight;
@@ -328,6 +329,12 @@ struct EdObjectBead : EdBead {
   char appMacro[101];
   char spare[2];
   uint32_t isBinary;
+  // The file holding the object's data outside the document while its application
+  // works on it (empty for none), that file's modification time when the object last
+  // took its data (-1 for none), and the status of the last read of the data.
+  char workingFile[1026];
+  int32_t workingFileTime;
+  int16_t readStatus;
   uint32_t dataLen;
   // then dataLen bytes (EdBeadData)
 };
@@ -726,6 +733,19 @@ struct WPX {
   // Set while evaluation puts a new value in place: its changes are not the
   // user's edits of the value.
   bool replacingFieldValue;
+  // Inset and link fields were evaluated: idle time polls their files.
+  bool pollLinks;
+  // The instance edits an object (childObject) or a linked file (childLink) of
+  // another document: the name it has there, the parent's name and the parent
+  // document's path (task heap, none when unset).
+  bool childObject, childLink;
+  char* childName;
+  char* parentName;
+  char* parentDocName;
+  // The links record a links service handed over last (the service owns it) and the
+  // path it asked the document to be written to.
+  struct WpDocLinksInfo* linksInfo;
+  char* linksNewPath;
 
   // Application's share.
   bool registered;

@@ -1,6 +1,10 @@
 // Field compilation.
 #include "wpcompile.h"
 
+#include "kvtaskmem.h"
+#include "wpinset.h"
+#include "wplink.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -8,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kvtaskmem.h"
 #include "wpbead.h"
 #include "wpgloss.h"
+#include "wpinset.h"
+#include "wplink.h"
 #include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -20,7 +27,6 @@
 #include "wpwords.h"
 
 const char* (*WpFontEncodingNameHook)(const char* face) = nullptr;
-int (*WpAppTypeFromNameHook)(WPX* wp, const char* name) = nullptr;
 
 namespace {
 
@@ -374,7 +380,7 @@ void WpProcessInsetFieldArgs(WPX* wp, EdFieldStartBead* f) {
     const char* v = a[k + 1];
     bool consumed = true;
     if (is(s, "-appType")) {
-      if (WpAppTypeFromNameHook) f->block[WP_INSET_APP_TYPE] = WpAppTypeFromNameHook(wp, v);
+      f->block[WP_INSET_APP_TYPE] = WpAppTypeFromName(wp, v);
     } else if (is(s, "-type")) {
       for (const auto& t : kTypes)
         if (is(v, t.name)) f->block[WP_INSET_APP_TYPE] = t.type;
@@ -396,8 +402,17 @@ void WpProcessInsetFieldArgs(WPX* wp, EdFieldStartBead* f) {
     if (consumed) ++k;
   }
   if (f->block[WP_INSET_APP_TYPE] == 2) f->fieldFlags2 |= ED_FLD2_PICTURE;
-  // The document information of the linked file or object comes from the object
-  // store, which answers nothing in a build without it.
+  // What the linked file or the object itself says of its types and texts fills in
+  // what the options leave unset.
+  const char* name = a.count() > 1 ? a[1] : nullptr;
+  if (name && f->fieldType == 6) {
+    if (char* abs = WpAbsolutifyLink(wp, name)) {
+      WpDocInfoFromFile(wp, abs, &f->block[WP_INSET_DOC_TYPE], &f->block[WP_INSET_APP_TYPE], in.cvtName, in.appName);
+      TaskFree(wp->task, abs);
+    }
+  } else if (name) {
+    WpDocInfoFromObject(wp, name, &f->block[WP_INSET_DOC_TYPE], &f->block[WP_INSET_APP_TYPE], in.cvtName, in.appName);
+  }
   if (strncasecmp(in.appName, "HELP_DISPLAY_", 13) == 0) in.insetFlags |= WP_INSET_HELP_DISPLAY;
 }
 

@@ -62,6 +62,3 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange range, bool values, bool eval
 // without the font layer has no hook, and every face counts as standard.
 extern const char* (*WpFontEncodingNameHook)(const char* face);
 int WpFontIsStandardEncoding(WPX* wp, const char* face);
-// The application type of an application's name; the application installs it, and
-// without it "-appType" leaves the type as it is.
-extern int (*WpAppTypeFromNameHook)(WPX* wp, const char* name);

@@ -11,6 +11,7 @@
 #include "kvvalue.h"
 #include "wpbead.h"
 #include "wpexecute.h"
+#include "wpinset.h"
 #include "wpfield.h"
 #include "wpfind.h"
 #include "wpfldstruct.h"
@@ -496,6 +497,8 @@ WpFieldEvaluator WpEvaluatorOfKind(int kind) {
     case 2: return EdEvalTimeField;
     case 4: return WpEvalFootnoteField;
     case 5: return EdEvalFootnoteBodyField;
+    case 6: return EdEvalLinkFileField;
+    case 7: return EdEvalLocalInsetField;
     case 9: return EdEvalGlossaryField;
     case 10: return EdEvalXrefField;
     case 12: return EdEvalIndexField;

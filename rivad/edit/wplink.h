@@ -1,10 +1,105 @@
-// The file a linked inset field refers to: its name taken from the field's
-// arguments, and whether it is a web address rather than a file.
+// Document links: the file or web address a link field shows, made absolute,
+// fetched and converted into a native file; the freshness test and the update of
+// every link; and the links service's view of a document's links and objects,
+// listed, retargeted and localized (linked files turned into embedded objects).
 #pragma once
 
+#include <string>
+
+#include "kvvalue.h"
 #include "wpdoc.h"
 
 // Answers a new task-heap copy of the field's linked file name (the caller frees
 // it with TaskFree), or nullptr when the field names none. *isUrl is set to 1 for
-// an "http://" address; *code to 0 (no evaluation error arises from the name alone).
+// an "http://" address; *code to 0, or 19472 when the name comes from an
+// "-htmlImg" option that has no value.
 char* WpEvalLinkFileFieldName(WPX* wp, const EdFieldStartBead* field, int* isUrl, int* code);
+// Whether the name is an "http://" address (any case).
+bool WpIsHttpName(const char* s);
+// A task-heap copy of the text, freed with TaskFree.
+char* WpTaskCopy(WPX* wp, const std::string& s);
+
+// The link name made absolute against the parent document (a web address stays as
+// it is); a task-heap text the caller frees, or none.
+char* WpAbsolutifyLink(WPX* wp, const char* name);
+// Fetches the URL into the local path through the host macro "WWW_FETCH_URL@";
+// its status, the failure's texts in errorText and errorContext.
+int WpFetchURL(WPX* wp, const char* url, const char* localPath);
+// Fetches the URL into a new temporary file named with the URL's extension; 0 with
+// its path, or the status with no file left behind.
+int WpFetchURLToTemp(WPX* wp, const char* url, std::string* path);
+// A native file for the link of the field: the path itself, a fetched copy or a
+// converted temporary file (the caller removes what differs from the link path);
+// 0 or a code, *docType updated.
+int WpNativeFileFromLink(WPX* wp, int fieldStart, const char* linkPath, bool wantLocal, std::string* out,
+                         int* docType);
+// 1 with the resolved path when the linked file changed since the field read it.
+int WpLinkFileFieldNeedsUpdate(WPX* wp, int fieldStart, std::string* path);
+// Evaluates every link field; undo group "Update Links".
+void WpUpdateAllLinks(WPX* wp);
+int WpLinksExist(WPX* wp);
+int WpDocHasLinks(WPX* wp);
+
+// The record the links service and the document exchange: the document's link
+// fields (top-level ones) and objects, each with the record of the linked or
+// embedded document's own links when it has one. The arrays grow one entry at a
+// time; WpFreeDocLinksInfo frees a record and every nested one.
+struct WpDocLinksInfo;
+struct WpDocLinkEntry {
+  char name[1026];  // as stored in the field
+  int32_t docType, appType;
+  char cvt[101], app[101], view[101], viewListed[101];
+  WpDocLinksInfo* nested;
+  char newName[1026];  // the nested change's file (empty: the link's own)
+};
+struct WpDocObjectEntry {
+  char name[1026];
+  int32_t docType, appType;
+  char cvt[101], app[101];
+  int32_t allowUnreferenced;
+  WpDocLinksInfo* nested;
+};
+struct WpDocLinksInfo {
+  int32_t linkCount, objectCount;
+  WpDocLinkEntry* links;
+  WpDocObjectEntry* objects;
+};
+WpDocLinksInfo* WpNewDocLinksInfo();
+void WpFreeDocLinksInfo(WpDocLinksInfo* info);
+// True when the record or a nested one lists a link.
+bool WpDocLinksInfoHasLinks(const WpDocLinksInfo* info);
+
+int WpGetDocLinksInfo(WPX* wp, WpDocLinksInfo* info);
+int WpChangeDocLinksInfo(WPX* wp, WpDocLinksInfo* info);
+int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info);
+// Turns the link holding the bead into a local inset of a new object.
+int WpLocalizeLink(WPX* wp, int bead, const char* name, bool keepFormat, const char* appText);
+// The records of a Dedir file's links, retargeted or localized in place (another
+// file has no links: none, or 0); read through a scratch instance.
+WpDocLinksInfo* WpDocLinksInfoOfFile(WPX* wp, const char* path);
+int WpChangeDocLinksOfFile(WPX* wp, const char* path, WpDocLinksInfo* info);
+int WpLocalizeDocLinksOfFile(WPX* wp, const char* path, WpDocLinksInfo* info, const char* out);
+
+// Writes the document to its file (the parent document name of the instance); 0
+// or the writer's code.
+int WpWriteDocToPath(WPX* wp, const char* path);
+
+// The links service's entries (export table of the module): the first argument
+// names the instance.
+extern "C" int WpxGetDocLinksInfo(KelData instance, WpDocLinksInfo* info);
+extern "C" int WpxChangeDocLinksInfo(KelData instance, WpDocLinksInfo* info, const char* newName);
+extern "C" int WpxDocHasLinks(KelData instance, int* hasLinks);
+extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDocLinksInfo* info,
+                                   const char* newPath, const char* parentDocName);
+
+// Macro built-ins: the list of top-level links [name, docType, appType, cvt, app,
+// view]; changes by that list; the change of one link by its offset among all
+// link fields; the count of link fields (nested ones included).
+KelData WpKelGetLinkFileList(WPX* wp);
+int WpKelSetLinkFileList(WPX* wp, KelData list);
+int WpKelChangeLinkInfo(WPX* wp, int offset, KelData info);
+int WpCountLinkFields(WPX* wp);
+// Localizes the link at an offset among all link fields (-1: the first link of
+// the selection) or every link; 0 or a code, the macro error's text in errorText.
+int WpKelLocalizeInset(WPX* wp, int offset, bool keepFormat, const char* appText);
+int WpKelLocalizeAllInsets(WPX* wp, bool keepFormat, const char* appText);

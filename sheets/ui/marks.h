@@ -69,3 +69,44 @@ void ssPokeDialogs(SSX* ctx, int event, const char* text);
 using SSRegisterSelectionFn = void (*)(SSX* ctx, int which);
 extern SSRegisterSelectionFn SSRegisterSelectionHook;
 void ssRegisterSelection(SSX* ctx, int which);
+
+// --- Further marking -------------------------------------------------------------
+// Adds each range by PutMark's rule and offers the selection once; nothing for a
+// count of 0 or less.
+void PutArrMark(SSX* ctx, int count, const Rng* ranges);
+// A one-row mark; extend_range lengthens the mark that ends on the row before with
+// exactly these columns, else adds one.
+void new_range(SSX* ctx, int row, int firstCol, int lastCol, int sheet);
+void extend_range(SSX* ctx, int row, int firstCol, int lastCol, int sheet);
+// 1 when the range lies inside some mark of its first sheet.
+int IsSelected(SSX* ctx, const Rng* range);
+// The 1-based position of the first mark holding the cell (the cursor's), 0 when none.
+int CoordInMark(SSX* ctx, const Coord* cell);
+int GridCursorWithinMark(SSX* ctx);
+// Removes the mark at the position; nothing beyond the list.
+void KillNthMark(SSX* ctx, int position);
+// The position of the n-th (from 0) mark of the kind (1 block, 2 whole columns, 3
+// whole rows), -1 when none; kind 0 gives the number of marks.
+int NthMark(SSX* ctx, int kind, int n);
+// Selects the manual page breaks of the window's view (whole rows and whole
+// columns of the current sheet); none rings the bell with 27715.
+void MarkPageBrk(SSX* ctx);
+// Selects every cell with a protection setting, row runs joined into blocks.
+void MarkProtected(SSX* ctx);
+// Texts of the selection: the marks of a kind from the n-th on, comma separated,
+// the cursor cell first when no mark holds it (kinds 0 and 1); 27671 and an empty
+// text when they do not fit. DspOneMark: one mark's text and 1, or for kind 1
+// without one the cursor cell's; else empty and 0. TellDescriptors: the whole rows,
+// a comma, the whole columns. TellMarked: kind 4 the descriptors, else all marks.
+void DspRstMarked(SSX* ctx, int kind, int first, char* out, int size);
+int DspOneMark(SSX* ctx, int kind, int n, char* out, int size);
+void TellDescriptors(SSX* ctx, char* out, int size);
+void TellMarked(SSX* ctx, int kind, char* out, int size);
+// Touched sets: three 16-byte bit maps of column, row and sheet numbers modulo 128.
+void SetTouched(SSX* ctx, uint8_t* cols, uint8_t* rows, uint8_t* sheets, const Coord* cell);
+using SSTouchedFn = void (*)(SSX* ctx, uint32_t cell, const Coord* at, void* data);
+void TouchedAction(SSX* ctx, const uint8_t* cols, const uint8_t* rows, const uint8_t* sheets, SSTouchedFn action,
+                   void* data, int withInternalSheet);
+// With an empty handle: the handle keeps a copy of the selection and the window's
+// is emptied; with a filled one: the handle's list becomes the window's.
+void ssCopyAndKillMarks(SSX* ctx, uint32_t* saved);

@@ -503,3 +503,103 @@ TEST_F(Drawing, ApplyModeMovesTextsAndGroups) {
   x = {};
   for (thing* t : {text, held, g}) disposeThing(ge, t, 1);
 }
+
+// An inset follows the transform like a rectangle: a drag stores its new rectangle
+// (a page miniature and a fold control keep theirs); drawing hands the device box
+// to the painter of its own kind, and shows the outline when none paints it (no
+// painter, or a miniature of no page); a dragged slide icon shows as a line across
+// the window.
+TEST_F(Drawing, InsetsFollowTheTransformAndTheirPainters) {
+  thing* t = makeThing(ge, INSET, &ge->defAttr);
+  auto* in = static_cast<InsetData*>(t->data);
+  auto kind = [&](int self) { in->flags = self << 6; };
+  in->area = {100, 100, 1100, 600};
+  kind(1);
+  calcExtents(ge, t);
+  ASSERT_EQ(drawPart(ge, t, 1), 1);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].points, box(100, 100, 1100, 600));
+  static std::vector<std::vector<int32_t>> painted;
+  painted.clear();
+  GeInsetPainters& p = geInsetPainters();
+  const GeInsetPainters saved = p;
+  auto record = [](GE*, thing*, const int32_t* b) {
+    painted.push_back({b[0], b[1], b[2], b[3]});
+    return 1;
+  };
+  p.otherInset = record;
+  p.miniature = record;
+  ge->zoomX = ge->zoomY = 2000;
+  drawPart(ge, t, 1);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0], (std::vector<int32_t>{200, 200, 2200, 1200}));
+  EXPECT_EQ(drawn.size(), 1u) << "a painted inset draws no outline";
+  // A miniature of a page the document has is painted; of one it lacks, outlined.
+  kind(3);
+  in->index = 0;
+  drawPart(ge, t, 1);
+  EXPECT_EQ(painted.size(), 2u);
+  in->index = ge->pageCount;
+  drawPart(ge, t, 1);
+  EXPECT_EQ(painted.size(), 2u);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].points, box(200, 200, 2200, 1200));
+  // The rubber band of a slide icon: a line across the window at its top.
+  kind(4);
+  t->flags[0] |= 0x40;
+  scaleInset(ge, t, 0x40, 0);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[2].points, (std::vector<Point>{{0, 200}, {9999, 200}}));
+  t->flags[0] &= uint8_t(~0x40);
+  // Apply mode: doubled in width about x 100; a miniature and a fold control keep
+  // their rectangles.
+  ge->zoomX = ge->zoomY = 1000;
+  GeTransform& x = ge->cvt.xform;
+  x.flags = kXformX;
+  x.fromX = x.toX = 100;
+  x.scaleNumX = 2, x.scaleDenX = 1;
+  for (const int self : {3, 6}) {
+    kind(self);
+    scaleInset(ge, t, 0, 1);
+    EXPECT_EQ(in->area.right, 1100) << self;
+  }
+  kind(2);
+  updatePart(ge, t, 0);
+  EXPECT_EQ(in->area.left, 100);
+  EXPECT_EQ(in->area.right, 2100);
+  EXPECT_EQ(in->area.bottom, 600);
+  x.flags = 0;
+  p = saved;
+  disposeThing(ge, t, 1);
+}
+
+// The simple transform of a drawn copy: mirrored, its corners come back in order
+// and an arc's angles are mirrored with them; while dragging with read-outs on, the
+// size read-out is shown.
+TEST_F(Drawing, SimpleTransformOrdersCornersAndShowsTheReadOut) {
+  thing* e = shape(ELLIPSE, {100, 100}, {300, 200});
+  auto* d = static_cast<EllData*>(e->data);
+  d->startAngle = 0, d->endAngle = 900;
+  e->bounds = e->extent;
+  GeTransform& x = ge->cvt.xform;
+  x.flags = kXformX;
+  x.fromX = x.toX = 100;
+  x.scaleNumX = -1, x.scaleDenX = 1;
+  scaleSimple(ge, e, ELLIPSE);
+  EXPECT_EQ(e->extent.left, -100);
+  EXPECT_EQ(e->extent.right, 100);
+  EXPECT_EQ(e->bounds.left, -100);
+  EXPECT_EQ(e->bounds.right, 100);
+  EXPECT_EQ(d->startAngle, 2700);
+  EXPECT_EQ(d->endAngle, 3600);
+  EXPECT_FALSE(ge->readOutShown);
+  ge->modeFlags |= 0x04;
+  ge->textBoxPrefs |= 0x04;
+  scaleSimple(ge, e, 6);
+  EXPECT_TRUE(ge->readOutShown);
+  EXPECT_NE(ge->readOutSizeText[0], 0);
+  EXPECT_EQ(e->extent.left, 300) << "kind 6 leaves the mirrored corners as they came";
+  ge->modeFlags &= uint8_t(~0x04);
+  x.flags = 0;
+  disposeThing(ge, e, 1);
+}

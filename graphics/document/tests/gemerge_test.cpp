@@ -145,4 +145,75 @@ TEST_F(MergeTest, NoUndoLeavesTheStepAndUndoRecordsEachAppend) {
   EXPECT_EQ(geMembers(a->paintList)->count, 4);
 }
 
+// A placeholder's build step carries its sound: the linked or embedded entry comes
+// along and the step names the copy; a step with no sound is left as it is.
+TEST_F(MergeTest, BuildStepsOfPlaceholdersBringTheirSound) {
+  auto link = [](GE* ge, const char* name) {
+    ge->links = static_cast<Link*>(regloc(ge, ge->links, sizeof(Link) * size_t(ge->linkCount + 1)));
+    Link& l = ge->links[ge->linkCount++];
+    l = Link{};
+    l.name = static_cast<char*>(gloc(ge, std::strlen(name) + 1));
+    std::strcpy(l.name, name);
+  };
+  link(a, "already.wav");
+  link(b, "first.wav");
+  link(b, "chime.wav");
+  struct {
+    uint8_t kind;
+    int32_t index, expected;
+  } const cases[] = {{1, 2, 2}, {0, 5, 5}, {1, 9, 0}};
+  for (const auto& c : cases) {
+    thing* t = makeThing(b, TEMPLATE, &b->defAttr);
+    auto* td = static_cast<TemplateData*>(t->data);
+    td->build = static_cast<BuildInfo*>(gloc(b, sizeof(BuildInfo)));
+    *td->build = BuildInfo{};
+    td->build->flags = 1;
+    td->build->media = MediaRef{uint8_t(c.kind << 1), c.index};
+    ASSERT_EQ(tAddToPaintList(b, t, -1, 0), 1);
+  }
+  mergeGE(a, b, 0, 0, 0, 1, 1);
+  ASSERT_EQ(geMembers(a->paintList)->count, 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const BuildInfo* build = static_cast<TemplateData*>(merged(i)->data)->build;
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->media.index, cases[i].expected);
+  }
+  ASSERT_EQ(a->linkCount, 2);
+  EXPECT_STREQ(a->links[1].name, "chime.wav");
+}
+
+// A page's scheme merged into another document: each slot, custom colour and the
+// background's colours name the target's entry of the same value; an index past
+// the source's map reads its last entry; the target's old custom colours go.
+TEST_F(MergeTest, AColourSchemeNamesTheTargetsEqualColours) {
+  const int red = colour(b, "Signal", 0x0000FF), blue = colour(b, "Deep", 0xFF0000);
+  const int last = b->cmaps[0].count - 1;
+  ColorScheme& s = b->pages[0].scheme;
+  for (int w = 0; w < 24; w++) s.colors[w] = w % 2 ? red : blue;
+  s.colors[23] = 999;
+  s.extraFg = red, s.extraBg = blue;
+  s.custom = static_cast<int32_t*>(gloc(b, sizeof(int32_t) * 2));
+  s.custom[0] = blue, s.custom[1] = red;
+  s.colors[24] = 2;
+  b->pages[0].backgroundWords[2] = red;
+  b->pages[0].backgroundWords[3] = blue;
+  colour(a, "Other", 0x00FF00);
+  ColorScheme& d = a->pages[0].scheme;
+  d.custom = static_cast<int32_t*>(gloc(a, sizeof(int32_t)));
+  d.custom[0] = 1;
+  d.colors[24] = 1;
+  grMergeColorScheme(b, &b->pages[0], a, &a->pages[0]);
+  auto value = [](GE* ge, int i) { return ge->cmaps[0].entries[i].key; };
+  for (int w = 0; w < 23; w++) EXPECT_EQ(value(a, d.colors[w]), value(b, s.colors[w])) << w;
+  EXPECT_EQ(value(a, d.colors[23]), value(b, last));
+  EXPECT_EQ(value(a, d.extraFg), 0x0000FFu);
+  EXPECT_EQ(value(a, d.extraBg), 0xFF0000u);
+  ASSERT_EQ(d.colors[24], 2);
+  EXPECT_EQ(value(a, d.custom[0]), 0xFF0000u);
+  EXPECT_EQ(value(a, d.custom[1]), 0x0000FFu);
+  EXPECT_EQ(value(a, a->pages[0].backgroundWords[2]), 0x0000FFu);
+  EXPECT_EQ(value(a, a->pages[0].backgroundWords[3]), 0xFF0000u);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "chartfixture.h"
 #include "chartmerge.h"
 #include "gecodecdoc.h"
+#include "gehooks.h"
 #include "gemerge.h"
 
 namespace {
@@ -90,6 +91,31 @@ TEST_F(ChartMerge, ABuiltChartAndItsDuplicateMergedKeepTheirSeriesUnderFreeNames
   }
   while (back->chartCount > 0) grDeleteChartFromList(back, back->chartCount - 1);
   grFreeGraphic(back);
+}
+
+// The document merge gives each merged chart thing the number of its copy in the
+// target, through the chart engine the editor installs; a document without the
+// engine keeps no chart for it.
+TEST_F(ChartMerge, TheDocumentMergeCarriesItsCharts) {
+  Chart& c = fixedCatVal(addChart(4000, 3000), 0, 10);
+  std::strcpy(c.name, "Sales");
+  addSeries(c, 2, {1, 2, 3});
+  ASSERT_NE(build(c), nullptr);
+  targetChart("Sales");
+  GeEditorHooks hooks{};
+  hooks.mergeChart = mergeChart;
+  geInstallHooks(hooks);
+  ASSERT_EQ(mergeGE(to, ge, 0, 0, 0, 1, 1), 0);
+  geInstallHooks(geNoEditorHooks());
+  ASSERT_EQ(to->chartCount, 2);
+  EXPECT_STREQ(to->charts[1].name, "Sales+");
+  GroupData* list = geMembers(to->paintList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 1);
+  EXPECT_EQ(list->members[0]->chartRef, 2);
+  ASSERT_EQ(mergeGE(to, ge, 0, 0, 0, 1, 1), 0);
+  EXPECT_EQ(to->chartCount, 2);
+  EXPECT_EQ(list->members[1]->chartRef, 0);
 }
 
 TEST_F(ChartMerge, DuplicatesTakeTheFirstFreeChartName) {

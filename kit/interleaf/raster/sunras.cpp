@@ -86,6 +86,37 @@ void readBytes(FILE* f, uint8_t* buffer, size_t n) {
   }
 }
 
+// The decoded bytes of a byte-encoded raster's rows, read on from the file.
+struct RunDecoder {
+  FILE* f;
+  int left = 0, value = 0;  // copies of value still owed by the open run
+  // n decoded bytes into buffer (null: dropped); false at the end of the file
+  bool read(uint8_t* buffer, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      int c;
+      if (left > 0) {
+        --left;
+        c = value;
+      } else {
+        c = getc(f);
+        if (c == EOF) return false;
+        if (c == 0x80) {
+          int count = getc(f);
+          if (count == EOF) return false;
+          if (count != 0) {
+            value = getc(f);
+            if (value == EOF) return false;
+            left = count;
+            c = value;
+          }
+        }
+      }
+      if (buffer) buffer[i] = uint8_t(c);
+    }
+    return true;
+  }
+};
+
 void writeBytes(FILE* f, const uint8_t* buffer, size_t n) {
   if (errorsflag || n == 0) return;
   if (!f || !buffer || fwrite(buffer, 1, n, f) != n) fail(SUN_WRITE);
@@ -235,16 +266,20 @@ void readsun(sunrecord& s) {
   // raster of depth 1, 8 or 24 whose map and rows lie inside the file.
   if (head[0] != kSunMagic) return fail(SUN_BAD_MAGIC);
   if (depth != 1 && depth != 8 && depth != 24) return fail(SUN_BAD_DEPTH);
-  if (type != 1 && type != 3) return fail(SUN_BAD_TYPE);
+  const bool encoded = type == 2 && (suncontrolmask & kSunReadEncoded);
+  if (type != 1 && type != 3 && !encoded) return fail(SUN_BAD_TYPE);
   if (maptype > 1 || (maptype == 0 && maplength != 0)) return fail(SUN_BAD_MAPTYPE);
   if (maplength > kSunMaxMap || maplength % 3) return fail(SUN_BAD_MAPLENGTH);
   uint64_t row = depth == 24 ? 3 * uint64_t(width) : depth == 1 ? (uint64_t(width) + 7) / 8 : width;
   uint64_t stored = (row + (row & 1)) * height;
   if (row * height > kSunMaxData) return fail(SUN_TOO_LARGE);
   struct stat st;
-  if (fstat(fileno(s.file), &st) == 0 && S_ISREG(st.st_mode) &&
-      uint64_t(st.st_size) < 32 + uint64_t(maplength) + stored)
-    return fail(SUN_BAD_LENGTH);
+  // Three encoded bytes give at most 256: an encoded raster that claims more rows
+  // than its file can hold is refused before anything is allocated.
+  if (fstat(fileno(s.file), &st) == 0 && S_ISREG(st.st_mode)) {
+    uint64_t data = uint64_t(st.st_size) < 32 + uint64_t(maplength) ? 0 : uint64_t(st.st_size) - 32 - maplength;
+    if (encoded ? data * 86 < stored : data < stored) return fail(SUN_BAD_LENGTH);
+  }
   setsunhead(s, width, height, depth, maplength);
   if (errorsflag) return;
   if (uint32_t n = maplength / 3) {
@@ -254,12 +289,18 @@ void readsun(sunrecord& s) {
     readBytes(s.file, s.blue, n);
   }
   uint8_t pad;
-  for (uint32_t r = 0; r < s.height && !errorsflag && !(statusflag & 1); ++r) {
+  if (encoded) {
+    RunDecoder runs{s.file};
+    for (uint32_t r = 0; r < s.height && !errorsflag; ++r)
+      if (!runs.read(s.data + size_t(r) * s.rowbytes, s.rowbytes) || ((s.rowbytes & 1) && !runs.read(nullptr, 1)))
+        return fail(SUN_BAD_LENGTH);
+  }
+  for (uint32_t r = 0; !encoded && r < s.height && !errorsflag && !(statusflag & 1); ++r) {
     readBytes(s.file, s.data + size_t(r) * s.rowbytes, s.rowbytes);
     if (s.rowbytes & 1) readBytes(s.file, &pad, 1);
   }
-  // A standard 24-bit raster holds its pixels blue, green, red.
-  if (depth == 24 && type == 1)
+  // A standard 24-bit raster holds its pixels blue, green, red (also when encoded).
+  if (depth == 24 && (type == 1 || encoded))
     for (size_t i = 0; i + 2 < s.datasize; i += 3) std::swap(s.data[i], s.data[i + 2]);
   reduceimagedepth(s);
 }

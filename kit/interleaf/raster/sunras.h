@@ -37,6 +37,11 @@ enum SunError : uint8_t {
 extern uint8_t errorsflag;
 extern uint8_t statusflag;       // bit 1: end of file reached; bit 2: the file closed was empty
 extern uint32_t suncontrolmask;  // bit 1 reduce depth, bit 2 mirror rows, bit 4 flip (1 at start)
+// With this bit of suncontrolmask readsun also reads byte-encoded rasters (type 2):
+// a byte 80 hex, a count n and a value v stand for n + 1 copies of v, 80 hex and 0
+// for the byte 80 hex itself, any other byte for itself; a run may go on into the
+// next row. Without it they are refused as of a bad type.
+inline constexpr uint32_t kSunReadEncoded = 8;
 
 void initerrors();
 void initsun(sunrecord& s, const char* name, FILE* file);

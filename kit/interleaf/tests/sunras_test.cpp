@@ -21,6 +21,14 @@ struct Raster {
   ~Raster() { suncleanup(s); }
 };
 
+// Reads bytes as the raster file `path` into r; returns the error code.
+uint8_t readBytesAs(Raster& r, const std::string& path, const std::string& bytes) {
+  writeFile(path, bytes);
+  initsun(r.s, path.c_str(), nullptr);
+  readsun(r.s);
+  return errorsflag;
+}
+
 // Reads the raster file and writes it again under another name.
 void rewrite(const std::string& from, const std::string& to) {
   Raster in;
@@ -235,11 +243,8 @@ TEST(SunRaster, RefusedHeadersGiveTheirCodes) {
       {header(kSunMagic, 2, 2, 8, 1, 0, 0).substr(0, 20), SUN_BAD_LENGTH},
   };
   for (const Bad& b : bad) {
-    writeFile(d.file("bad.ras"), b.bytes);
     Raster r;
-    initsun(r.s, d.file("bad.ras").c_str(), nullptr);
-    readsun(r.s);
-    EXPECT_EQ(errorsflag, b.code) << b.bytes.size();
+    EXPECT_EQ(readBytesAs(r, d.file("bad.ras"), b.bytes), b.code) << b.bytes.size();
     EXPECT_EQ(r.s.data, nullptr);
   }
   if (haveTools()) {
@@ -250,6 +255,41 @@ TEST(SunRaster, RefusedHeadersGiveTheirCodes) {
     readsun(r.s);
     EXPECT_EQ(errorsflag, SUN_BAD_TYPE);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Byte-encoded rasters, read only when the caller asks for them.
+TEST(SunRaster, ByteEncodedOnRequest) {
+  ScratchDir d;
+  auto encoded = [](uint32_t w, uint32_t h, const std::string& data) {
+    std::string s;
+    for (uint32_t v : {kSunMagic, w, h, 8u, uint32_t(data.size()), 2u, 0u, 0u})
+      for (int k = 3; k >= 0; --k) s += char(v >> (8 * k));
+    return s + data;
+  };
+  struct Case {
+    std::string file;
+    uint8_t code;
+    std::string rows;
+  } cases[] = {
+      // a run of three 7s, a 9, the byte 80 hex, and a run that goes on into the next row
+      {encoded(4, 2, std::string("\x80\x02\x07\x09\x80\x00\x80\x02\x05", 9)), 0,
+       std::string("\x07\x07\x07\x09\x80\x05\x05\x05", 8)},
+      {encoded(4, 2, std::string("\x80\x02\x07", 3)), SUN_BAD_LENGTH, ""},           // the rows cut short
+      {encoded(1000, 1000, std::string(10, '\x01')), SUN_BAD_LENGTH, ""},            // more than 10 bytes can give
+  };
+  suncontrolmask = kSunReadEncoded;
+  for (const Case& c : cases) {
+    Raster r;
+    EXPECT_EQ(readBytesAs(r, d.file("rle.ras"), c.file), c.code) << c.file.size();
+    if (c.code == 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.s.data), r.s.datasize), c.rows);
+    }
+  }
+  suncontrolmask = 1;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "afileinfo.h"
 #include "cellput.h"
 #include "funcs.h"
+#include "httpserver.h"
 #include "kvdatafile.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
@@ -235,46 +236,6 @@ TEST(Links, ADataFileIsReadStraightIntoTheRange) {
   EXPECT_EQ(d.link("", "bytes.bin", "Bin", 0, 22), 0);
   EXPECT_EQ(d.ctx->macroError, 20562);
 }
-
-// A web server on loopback serving a directory, for the life of the test.
-struct HttpServer {
-  pid_t pid = -1;
-  int port = 0;
-  explicit HttpServer(const std::string& root) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    port = ntohs(a.sin_port);
-    close(s);
-    pid = fork();
-    if (pid == 0) {
-      const std::string p = std::to_string(port);
-      freopen("/dev/null", "w", stderr);
-      execlp("python3", "python3", "-m", "http.server", p.c_str(), "--bind", "127.0.0.1", "--directory",
-             root.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      const int c = socket(AF_INET, SOCK_STREAM, 0);
-      a.sin_port = htons(uint16_t(port));
-      const bool up = connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-      close(c);
-      if (up) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~HttpServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(port) + "/" + file; }
-};
 
 TEST(Links, ADocumentServedOverHttpIsFetchedAndRead) {
   TempDir served;

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <cmath>
 #include "commandoutput.h"
+#include "cvtcmap.h"
 #include "cvtimage.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
@@ -1500,5 +1501,80 @@ TEST(Pictures, AWord6Metafile) {
   EXPECT_NEAR(inches("width"), bitmaps[0]->width, inches("width") / 100.0);
   EXPECT_NEAR(inches("height"), bitmaps[0]->height, inches("height") / 100.0);
   EXPECT_GE(thingKinds(objects[0]).size(), 2u);
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// The text of the shapes of a group (tests/data/drawtext.doc: a rectangle holding
+// two paragraphs, the second bold, 14 pt and red, and an ellipse holding one):
+// each shape's text is a text box of the drawing at its shape's corner, as wide
+// as the shape, one text run per character run in the face, size, weight and
+// colour soffice reads from the same file; the paragraph end between the two
+// lines is a line break, the marks closing a box's text are left out.
+TEST(Drawings, ShapesInsideADrawingKeepTheirText) {
+  Converted c(KV_TEST_DATA "/drawtext.doc");
+  WPX* wp = c.g->doc;
+  std::vector<EdObjectBead*> objects;
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (wp->beads[i]->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(wp->beads[i]));
+  ASSERT_EQ(1u, objects.size());
+  ReadBack r(objects[0]);
+  ASSERT_EQ(0, r.status);
+  struct Run {
+    std::string text, face;
+    int points, bold;
+    std::string colour;
+  };
+  std::vector<Run> ours;
+  std::vector<int> kinds;
+  const thing* shape = nullptr;
+  for (const thing* t : r.leaves()) {
+    kinds.push_back(t->kind);
+    if (t->kind != TEXTBOX) {
+      shape = t;
+      continue;
+    }
+    ASSERT_NE(nullptr, shape);
+    EXPECT_EQ(shape->extent.left, t->extent.left);
+    EXPECT_EQ(shape->extent.top, t->extent.top);
+    const auto* d = static_cast<const TextboxData*>(t->data);
+    EXPECT_NEAR(shape->extent.right - shape->extent.left, d->fieldWidth, 2);
+    for (int k = 0; k < d->childCount; ++k) {
+      const thing* x = d->children[k];
+      const auto* td = static_cast<const TextData*>(x->data);
+      std::string text(td->chars, td->chars + td->length);
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      int red = 0, green = 0, blue = 0;
+      ExtractRGBCmapEntry(&r.ge, nullptr, 0, x->attr.w[TA_FILL_FG], &red, &green, &blue);
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "#%02x%02x%02x", red, green, blue);
+      const int font = x->attr.w[TA_FONT];
+      ours.push_back({text, font >= 0 && font < r.ge.fontCount ? r.ge.fonts[font] : "", x->attr.w[TA_SIZE] / 10000,
+                      x->attr.w[TA_BOLD], colour});
+    }
+  }
+  EXPECT_EQ((std::vector<int>{RECTANGLE, TEXTBOX, ELLIPSE, TEXTBOX}), kinds);
+  // soffice's reading: the spans in order, each with its automatic style.
+  const std::string dir = "/tmp/w6text" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/drawtext.doc >/dev/null 2>&1").c_str()));
+  auto xpath = [&](const std::string& path) {
+    std::string v = CommandOutput("xmllint --xpath '" + path + "' " + dir + "/drawtext.fodt 2>/dev/null");
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  const std::string spans = "//*[local-name()=\"g\"]//*[local-name()=\"span\"]";
+  ASSERT_EQ(std::to_string(ours.size()), xpath("count(" + spans + ")"));
+  for (size_t k = 0; k < ours.size(); ++k) {
+    SCOPED_TRACE(ours[k].text);
+    const std::string span = "(" + spans + ")[" + std::to_string(k + 1) + "]";
+    EXPECT_EQ(xpath("string(" + span + ")"), ours[k].text);
+    const std::string props = "//*[local-name()=\"style\"][@*[local-name()=\"name\"]=" + span +
+                              "/@*[local-name()=\"style-name\"]]/*[local-name()=\"text-properties\"]/@*[local-name()=\"";
+    EXPECT_EQ(xpath("string(" + props + "font-name\"])"), ours[k].face);
+    EXPECT_EQ(xpath("string(" + props + "font-size\"])"), std::to_string(ours[k].points) + "pt");
+    EXPECT_EQ(xpath("string(" + props + "font-weight\"])") == "bold", ours[k].bold == 1);
+    const std::string colour = xpath("string(" + props + "color\"])");
+    EXPECT_EQ(colour.empty() ? "#000000" : colour, ours[k].colour);
+  }
   std::system(("rm -rf " + dir).c_str());
 }

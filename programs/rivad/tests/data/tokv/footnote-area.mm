@@ -1,0 +1,10 @@
+SE
+RS NM1
+WP IL128 IW256
+AL LI0,0 BR0,"",65535,""
+CO JU1
+EF
+TXFootnotes
+AT
+RE
+SE

@@ -1,0 +1,221 @@
+// The tokv program: its command line, options, report files and failures, its
+// archives against the format and the committed fixtures, and round trips of
+// Dedir documents through tokv and back through docrevup.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "programrun.h"
+#include "tokvcase.h"
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+
+class TokvProgram : public ProgramTest {
+protected:
+  // tokv with its temporary files in the test's directory.
+  int tokv(const std::string& args, std::string* err = nullptr) {
+    return run("KV_TEMP_DIR=" + dir + " " + kBin + "/tokv " + args, err);
+  }
+  std::string doc(const std::string& name, const std::string& flow, const std::string& styles = "",
+                  const std::string& after = "") {
+    return write(name, dedir(styles, flow, after));
+  }
+  std::string plain() { return doc("in.kw", "<text \"Hello\">\n<para \"Normal\">\n"); }
+  std::vector<std::string> temps() {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      std::string n = e.path().filename().string();
+      if (n.size() == 8 && (n.rfind("bi", 0) == 0 || n.rfind("bm", 0) == 0 || n.rfind("bf", 0) == 0)) v.push_back(n);
+    }
+    return v;
+  }
+  // The text of every paragraph of a document, through plaindoc.
+  std::string text(const std::string& kw) {
+    std::string out = kw + ".txt";
+    EXPECT_EQ(run(kBin + "/plaindoc -o " + kw + " " + out), 0);
+    return Slurp(out);
+  }
+  // tokv and then docrevup; the archive checked against the format.
+  std::string roundTrip(const std::string& in, std::string* err = nullptr) {
+    EXPECT_EQ(tokv(in + " " + dir + "/mid", err), 0);
+    checkArchive(Slurp(dir + "/mid.kw"));
+    EXPECT_EQ(run(kBin + "/docrevup " + dir + "/mid.kw " + dir + "/back.kw"), 0);
+    return dir + "/back.kw";
+  }
+};
+
+// The members of an archive file.
+DC_Members members(const std::string& archive) {
+  std::vector<DW_Member> m;
+  DW_ReadDirectory(archive, static_cast<long>(archive.find('\n') + 1), 3, &m);
+  auto part = [&](int k) { return archive.substr(static_cast<size_t>(m[k].offset), static_cast<size_t>(m[k].size)); };
+  return {part(0), part(1), part(2)};
+}
+
+TEST_F(TokvProgram, CommandLineErrorsEndWithStatus100) {
+  std::string err;
+  EXPECT_EQ(tokv(plain(), &err), 100);
+  EXPECT_EQ(err, "*** FATAL: Not enough arguments on command line for tokv\n\n");
+  EXPECT_EQ(tokv(dir + "/" + std::string(1026 - dir.size() - 1, 'x') + " out", &err), 100);
+  EXPECT_EQ(err, "*** FATAL: Input filename is too long (1026 chars; 1025 permittted)\n\n");
+  EXPECT_EQ(tokv(plain() + " " + std::string(1023, 'y'), &err), 100);
+  EXPECT_EQ(err, "*** FATAL: Output filename is too long (1026 chars; 1025 permittted)\n\n");
+  EXPECT_EQ(tokv(dir + "/missing.kw " + dir + "/out", &err), 100);
+  EXPECT_NE(err.find("*** FATAL: Input file"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.kw"));
+}
+
+TEST_F(TokvProgram, AnUnreadableInputStopsWithTheReadersMessage) {
+  std::string err;
+  EXPECT_EQ(tokv(dir + " " + dir + "/out", &err), 100);
+  EXPECT_EQ(err, "*** FATAL: line 0: cannot read: Is a directory\n\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.kw"));
+}
+
+TEST_F(TokvProgram, OutputNamesGetTheirEnding) {
+  std::string in = plain();
+  for (const char* name : {"out", "out.kw"}) {
+    std::filesystem::remove(dir + "/out.kw");
+    EXPECT_EQ(tokv(in + " " + dir + "/" + name), 0) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/out.kw")) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
+}
+
+TEST_F(TokvProgram, OptionsTakeEffectFromAnArgumentOfSeparatedOptions) {
+  // A document with a field, so that there is an error to report.
+  std::string in = doc("f.kw", "<text \"a\">\n<start_field fieldType:1>\n<text \"PAGE\">\n<end_field>\n<para \"Normal\">\n");
+  struct Case {
+    std::string options;
+    bool keep, report;
+  };
+  for (const Case& c : {Case{"' -kf -pd'", true, true}, {"-kf", false, false}, {"' '", false, false},
+                        {"'/-pd/-k'", false, true}}) {
+    for (const std::string& t : temps()) std::filesystem::remove(dir + "/" + t);
+    std::filesystem::remove(dir + "/brmIn.err");
+    EXPECT_EQ(run("env -u USER KV_TEMP_DIR=" + dir + " " + kBin + "/tokv " + in + " " + dir + "/out 1 " + c.options),
+              0)
+        << c.options;
+    EXPECT_EQ(temps().size(), c.keep ? 3u : 0u) << c.options;
+    EXPECT_EQ(std::filesystem::exists(dir + "/brmIn.err"), c.report) << c.options;
+  }
+  std::string report = Slurp(dir + "/brmIn.err");
+  EXPECT_EQ(report, "Errors and warnings encountered during import of foreign file\n to Pellum*x Dedir file '" + dir +
+                        "/out.kw'\n\nERROR: Not converted: 1 fields\n\n");
+  // The kept temporary files are the members, owner-only.
+  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -kf'"), 0);
+  for (const std::string& t : temps()) {
+    struct stat st{};
+    ASSERT_EQ(stat((dir + "/" + t).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << t;
+  }
+}
+
+TEST_F(TokvProgram, ReportFilesAreNamedAfterTheUserBesideTheOutput) {
+  std::string in = doc("f.kw", "<text \"a\">\n<start_field fieldType:1>\n<end_field>\n<para \"Normal\">\n");
+  std::filesystem::create_directory(dir + "/x");
+  struct Case {
+    std::string user, cd, out, report;
+  };
+  for (const Case& c : {Case{"env -u USER", dir, dir + "/x/out.kw", dir + "/x/brmIn.err"},
+                        {"USER=ann", dir, "out.kw", dir + "/ann.err"},
+                        {"USER=../evil", dir, dir + "/x/out.kw", dir + "/x/brmIn.err"},
+                        {"USER=", dir, dir + "/x/out.kw", dir + "/x/brmIn.err"}}) {
+    std::filesystem::remove(c.report);
+    EXPECT_EQ(run("cd " + c.cd + " && " + c.user + " " + kBin + "/tokv " + in + " " + c.out + " 0 ' -pd -pf'"), 0)
+        << c.user;
+    EXPECT_TRUE(std::filesystem::exists(c.report)) << c.user;
+    std::string fnt = c.report.substr(0, c.report.size() - 4) + ".fnt";
+    EXPECT_EQ(Slurp(fnt), "Unknown fonts encountered during import of foreign file to\n Pellum*x Dedir file '" + c.out +
+                              "':\n\n   (no unknown fonts were encountered)\n")
+        << c.user;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/evil.err"));
+}
+
+TEST_F(TokvProgram, ARunWithoutErrorsWritesNoReport) {
+  EXPECT_EQ(run("cd " + dir + " && USER=ann " + kBin + "/tokv " + plain() + " out 0 ' -pd'"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/out.kw"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/ann.err"));
+}
+
+TEST_F(TokvProgram, TheSaveCopyIsTheUsersOwn) {
+  std::string in = plain();
+  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + dir + "/copy.kw'"), 0);
+  EXPECT_EQ(Slurp(dir + "/copy.kw"), Slurp(in));
+  struct stat st{};
+  ASSERT_EQ(stat((dir + "/copy.kw").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A copy that cannot be made is said, and the conversion goes on.
+  std::string err;
+  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + dir + "/no/such/copy'", &err), 0);
+  EXPECT_NE(err.find("ERROR: Could not copy"), std::string::npos) << err;
+}
+
+TEST_F(TokvProgram, ArchivesMatchTheFixtures) {
+  const std::string data = KV_TOKV_DATA;
+  // A document without text.
+  EXPECT_EQ(tokv(doc("empty.kw", "<para \"Normal\">\n") + " " + dir + "/empty"), 0);
+  std::string empty = Slurp(dir + "/empty.kw");
+  checkArchive(empty);
+  DC_Members m = members(empty);
+  EXPECT_EQ(m.pfa, Slurp(data + "/default.pfa"));
+  EXPECT_EQ(m.main, Slurp(data + "/empty.mm"));
+  // Every content ends with the footnote area.
+  std::string area = Slurp(data + "/footnote-area.mm");
+  EXPECT_EQ(tokv(plain() + " " + dir + "/plain"), 0);
+  std::string main = members(Slurp(dir + "/plain.kw")).main;
+  ASSERT_GE(main.size(), area.size());
+  EXPECT_EQ(main.substr(main.size() - area.size()), area);
+}
+
+TEST_F(TokvProgram, TheSampleDocumentComesBack) {
+  std::string in = sample();
+  std::string back = roundTrip(in);
+  // The template begun at the flow's last paragraph mark adds one empty paragraph.
+  EXPECT_EQ(text(back), text(in) + "\n");
+}
+
+TEST_F(TokvProgram, StylesIndentsColumnsTablesAndEightBitTextComeBack) {
+  std::string in = write(
+      "rich.kw",
+      withBytes(dedir("<style \"Body\" parent \"Normal\" leftIndent:1000 >\n"
+                      "<style \"Very long style name one\" parent \"Normal\" >\n",
+                      "<text \"Plain text\">\n<para \"Body\">\n"
+                      "<text \"Caf# %ber\" bold>\n<para \"Very long style name one\">\n"
+                      "<section pageWidth:8500 pageHeight:11000>\n"
+                      "<text \"Left\">\n<para \"Normal\">\n<column_break>\n<text \"Right\">\n<para \"Normal\">\n"
+                      "<section columns:2 pageWidth:8500 pageHeight:11000>\n"
+                      "<row_start>\n<text \"a1\">\n<para \"Normal\">\n<cell_end >\n<text \"b1\">\n<para \"Normal\">\n"
+                      "<cell_end >\n<text \"c1\">\n<para \"Normal\">\n<cell_end lastCellInRow>\n"
+                      "<section pageWidth:8500 pageHeight:11000>\n"),
+                {{'#', '\x82'}, {'%', '\x8e'}}));
+  std::string back = roundTrip(in);
+  // Every paragraph's text comes back; the code-page bytes as the characters they
+  // stand for, the cells of the row as the paragraphs of a three-column section.
+  EXPECT_EQ(text(back), "Plain text\n\nCaf\xe9 \xc4" "ber\n\nLeft\n\nRight\n\na1\n\nb1\n\nc1\n\n");
+  std::string backDoc = Slurp(back);
+  EXPECT_NE(backDoc.find("<para \"Body\""), std::string::npos);
+  // The long name is the definition's short one.
+  EXPECT_NE(backDoc.find("\"Very long style\""), std::string::npos);
+  EXPECT_NE(backDoc.find("columns:3"), std::string::npos) << backDoc;
+  EXPECT_NE(backDoc.find("<column_break>"), std::string::npos);
+  EXPECT_NE(backDoc.find("bold"), std::string::npos);
+}
+
+TEST_F(TokvProgram, FootnoteTextIsConvertedAndFieldsAreSaid) {
+  std::string in = doc("fn.kw",
+                       "<text \"See\">\n<start_field fieldType:4 botPage footnote \"n1\">\n<end_field>\n"
+                       "<para \"Normal\">\n",
+                       "", "<start_footnote \"n1\">\n<text \"A note.\">\n<para \"Normal\">\n<end_footnote>\n");
+  std::string err;
+  std::string back = roundTrip(in, &err);
+  EXPECT_EQ(err, "ERROR: Not converted: 1 fields\n\n");
+  EXPECT_EQ(text(back), "See\n\nA note.\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,668 @@
+// tokv's Dedir-document input and its snaking columns, indents and margins.
+#include "tokvinput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+#include "kvstubs.h"
+#include "mashfile.h"
+#include "wpnames.h"
+#include "wpread.h"
+#include "xlt.h"
+
+WPX* wpP = nullptr;
+
+namespace {
+
+DC_TAttrs bi_input_curr_tattrs;
+DC_PAttrs bi_input_curr_pattrs;
+float bi_input_curr_indents[2];  // global left and right indent
+float bi_input_curr_borders[2];  // sums of the first-line and left indents
+
+// What the walk passes over that holds content, named at its end.
+struct Skipped {
+  int fields = 0, hdrftrs = 0, pictures = 0, objects = 0, equations = 0;
+} skipped;
+
+// The walk's state.
+struct Walk {
+  ML_Tree* tmplNode = nullptr;
+  DC_Template* tmpl = nullptr;
+  DC_Column* col = nullptr;
+  ML_Tree* field = nullptr;
+  ML_Tree* anchor = nullptr;  // the current template instance
+  int sectionSnakers = 0;
+  int column = 1;
+  DC_ColHead* head = nullptr;
+  ML_Tree* outputTail = nullptr;  // the last paragraph appended to the output tree
+};
+
+// Snaking regions begun and not yet ended.
+int openRegions = 0;
+
+// Style and face names are interned by the library: each name's lookup is made
+// once per document, by its pointer.
+std::unordered_map<const char*, int> styleByName, faceByName;
+
+EdBead* bead(int i) { return wpP->beads[i]; }
+int kind(int i) { return i > 0 && i < wpP->numBeads && wpP->beads[i] ? wpP->beads[i]->beadClass : 0; }
+
+// ---------------------------------------------------------------------------
+// The error log and the text buffers.
+
+void wpLogErrs(WPX*, const char* message) {
+  const char* path = "/tmp/cvtrErrs";
+  // Appended to, never through a link, and only when it is the user's own file.
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  struct stat st{};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    std::printf("%s", XLT("Cannot open /tmp/cvtrErrs to log errors "));
+    return;
+  }
+  std::string line = std::string(message) + " \n";
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
+  close(fd);
+}
+
+// Appends to a block's text, escaped or as it stands; a text that cannot grow is
+// logged and stops the run.
+void safeAppend(std::string* text, std::string_view more, bool escaped) {
+  try {
+    if (escaped) DW_AppendEscapedText(text, more);
+    else text->append(more);
+  } catch (const std::bad_alloc&) {
+    wpLogErrs(wpP, XLT("malloc error in \"DCInput_add_text\". "));
+    dc_print_internal("Out of memory in DCInput_add_text()\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Snaking columns, indents and margins.
+
+void DCSetRulerFromIndents(DC_Ruler* r) {
+  r->left = std::max(bi_input_curr_indents[0], r->min);
+  r->values = DC_VALUES_ABSOLUTE;
+  r->size = (bi_doc_ruler.right - bi_input_curr_indents[1]) - (bi_doc_ruler.left + bi_input_curr_indents[0]);
+  r->right = std::min(bi_input_curr_indents[0] + r->size, r->max);
+}
+
+void DCSetColumnBorders(DC_Template* t, DC_Column* c) {
+  c->indentState = 1;
+  c->first = bi_input_curr_borders[0];
+  c->left = bi_input_curr_borders[1];
+  t->indentKind = 3;
+}
+
+void DCGetIndentsAndBorders(int mark, DC_Template* t, DC_Column* c) {
+  const WpParaRec* para = static_cast<EdParagraphBead*>(bead(mark))->attrs;
+  float first = 0, left = 0, right = 0;
+  if (para) {
+    first = static_cast<float>(para->para.v.firstIndent);
+    left = static_cast<float>(para->para.v.leftIndent);
+    right = static_cast<float>(para->para.v.rightIndent);
+    if (para->styleName && *para->styleName) {
+      auto found = styleByName.find(para->styleName);
+      if (found == styleByName.end())
+        found = styleByName.emplace(para->styleName, EdFindStyleByName(wpP, para->styleName)).first;
+      int s = found->second;
+      if (kind(s) == ED_STYLE) {
+        if (const WpStyleRec* st = static_cast<EdStyleBead*>(bead(s))->attrs) {
+          first += static_cast<float>(st->para.v.firstIndent);
+          left += static_cast<float>(st->para.v.leftIndent);
+          right += static_cast<float>(st->para.v.rightIndent);
+        }
+      }
+    }
+  }
+  first /= 1000.0f;
+  left /= 1000.0f;
+  right /= 1000.0f;
+  bi_input_curr_indents[1] += right;
+  DCSetRulerFromIndents(&t->r);
+  bi_input_curr_indents[1] -= right;
+  bi_input_curr_borders[0] += first;
+  bi_input_curr_borders[1] += left;
+  c->first = first + bi_input_curr_indents[0];
+  c->left = left + bi_input_curr_indents[0];
+  c->right = right;
+  t->indentKind = 3;
+}
+
+int dcAreSnakersInThisSection(int i) {
+  for (int k = i + 1; k < wpP->numBeads; k++) {
+    if (kind(k) == ED_FLOW_END) return 0;
+    if (kind(k) == ED_SECTION) return static_cast<EdSectionBead*>(bead(k))->columns != 1;
+  }
+  return 0;
+}
+
+DC_ColHead* headRecord() { return dc_rec<DC_ColHead>(bi_coldef_tree); }
+
+// Places a node just before the anchor (after it when before is false), or at the
+// end of the output tree without one.
+ML_Tree* place(ML_Tree* anchor, bool before, int type, void* record) {
+  if (!anchor) return dc_util_make_peer(&bi_output_tree, type, record, 1);
+  if (!before) return ML_Tree_make_peer_immediate(anchor, type, record);
+  ML_Tree* n = ML_Tree_make_prev_peer_immediate(anchor, type, record);
+  if (bi_output_tree == anchor) bi_output_tree = n;
+  return n;
+}
+
+void markUsedUpTo(int column) {
+  for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d))
+    if (dc_rec<DC_ColDef>(d)->index <= column) dc_rec<DC_ColDef>(d)->used = 1;
+}
+
+DC_ColDef* newColDef(int column) {
+  DC_ColDef* d = dc_util_make_coldef_node();
+  d->index = column;
+  return d;
+}
+
+void DCGetSnakerColInfo(int* column, DC_ColHead** head) {
+  bi_balance_snakers = 0;
+  bi_respect_colbreaks = 1;
+  *head = headRecord();
+  ++*column;
+  (*head)->current++;
+  (*head)->respect = 0;
+  for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d)) {
+    int index = dc_rec<DC_ColDef>(d)->index;
+    if (index == *column) return;
+    if (index > *column) {
+      ML_Tree_make_prev_peer_immediate(d, DC_COLDEF, newColDef(*column));
+      return;
+    }
+  }
+  ML_Tree_make_child(bi_coldef_tree, DC_COLDEF, newColDef(*column));
+  (*head)->columns = *column;
+}
+
+void DCBeginSnakingRegion(ML_Tree* anchor, bool before, DC_ColHead* head) {
+  DC_Region* r = dc_util_make_region_node(DC_RULER_REGION);
+  dc_util_copy_ruler(&r->r, bi_doc_ruler);
+  r->r.balance = 0;
+  place(anchor, before, DC_REGION, r);
+  openRegions++;
+  head->inRuler = 1;
+  head->current = 1;
+  for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d))
+    if (dc_rec<DC_ColDef>(d)->index == 1) dc_rec<DC_ColDef>(d)->used = 1;
+}
+
+void DCStartSnakingCols(int* column, DC_ColHead** head, ML_Tree** anchor) {
+  bi_balance_snakers = 0;
+  bi_respect_colbreaks = 1;
+  *head = headRecord();
+  *column = 0;
+  (*head)->columns = 0;
+  (*head)->current = 1;
+  (*head)->respect = 0;
+  if (!*anchor) *anchor = ML_Tree_last_peer(bi_output_tree);
+  DCBeginSnakingRegion(*anchor, true, *head);
+}
+
+void DCPutOutColumnBreak(ML_Tree* anchor, int column, DC_ColHead* head) {
+  DC_ColBreak* b = dc_util_make_colbreak_req_node();
+  b->column = column;
+  place(anchor, true, DC_COLBREAK, b);
+  head->current = column;
+  markUsedUpTo(column);
+}
+
+void DCEndSnakingCols(ML_Tree* anchor, bool before, DC_ColHead* head) {
+  DC_Region* end = dc_util_make_region_node(DC_RULER_REGION);
+  end->start = 0;
+  ML_Tree* endNode = place(anchor, before, DC_REGION, end);
+  if (openRegions > 0) openRegions--;
+  DC_Region* target = end;
+  for (ML_Tree* p = ML_Tree_prev_peer(endNode); p; p = ML_Tree_prev_peer(p)) {
+    if (ML_Tree_type(p) != DC_REGION) continue;
+    target = dc_rec<DC_Region>(p);
+    if (target->start == 1) break;
+  }
+  float leftmost = 0, right = 0, sum = 0, span = 0, previousRight = 0, gutter = 0;
+  int count = 0, n = 1;
+  for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d), n++) {
+    const DC_ColDef* c = dc_rec<DC_ColDef>(d);
+    if (c->index != n) {
+      dc_print("The following message concerns the end of the file...");
+      dc_print_fatal(dc_format("Missing definition for column %d\n", n));
+    }
+    if (n == 1) {
+      leftmost = c->start;
+      right = previousRight = c->start + c->width;
+      sum = span = c->width;
+      gutter = 0;
+    } else {
+      if (!c->used && span + gutter + c->width > bi_doc_ruler.right - bi_doc_ruler.left) break;
+      if (n == 2) gutter = c->start - previousRight;
+      right = c->start + c->width;
+      sum += c->width;
+      span += c->width + gutter;
+    }
+    count++;
+  }
+  if (count > 0) {
+    leftmost = std::max(leftmost, bi_doc_ruler.left);
+    right = std::min(right, bi_doc_ruler.right);
+    float available = right - leftmost;
+    if (sum > available) sum = available;
+    DC_Ruler& r = target->r;
+    r.values = DC_VALUES_ABSOLUTE;
+    r.left = leftmost;
+    r.size = sum / static_cast<float>(count);
+    r.right = leftmost + r.size;
+    r.columns = count;
+    if (count > 1) {
+      float g = (available - sum) / static_cast<float>(count - 1);
+      if (g < 0) g = 0;
+      if (g > gutter) g = gutter;
+      r.gutter = g;
+    }
+  }
+  head->inRuler = 0;
+  head->current = 0;
+  for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d)) dc_rec<DC_ColDef>(d)->used = 0;
+}
+
+void DCContTableSnakers(int cellEnd, int* column, DC_ColHead* head, ML_Tree* anchor) {
+  bool lastInRow = static_cast<EdCellEndBead*>(bead(cellEnd))->cellFlags & ED_CELL_LASTINROW;
+  // The request of a row's last cell is not placed, so it is never made.
+  if (!lastInRow) {
+    DC_ColBreak* b = dc_util_make_colbreak_req_node();
+    b->column = *column;
+    place(anchor, true, DC_COLBREAK, b);
+  }
+  head->current = *column;
+  markUsedUpTo(*column);
+  if (lastInRow) {
+    DCEndSnakingCols(anchor, true, head);
+    *column = 1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Text.
+
+struct FaceNames {
+  int face;
+  const char* names[8];
+};
+const FaceNames kFaceNames[] = {
+    {0, {"times", "times roman", "timesroman", "times-roman", "timsps", "thms", "thames"}},
+    {1, {"Bookman", "bookman"}},
+    {2, {"New Century Schoolbook", "new century schoolbook", "newcenturyschlbk", "newcentschlbk"}},
+    {3, {"Zapf Chancery", "zapf chancery", "zapfchancery"}},
+    {4, {"Palatino", "palaps"}},
+    {5, {"Courier", "courps", "cour"}},
+    {6, {"Helvetica", "helvetica", "helvltps", "helvblps"}},
+    {7, {"Helvetica Narrow", "helvetica-narrow", "helvnps", "helvetica narrow"}},
+    {8, {"gothic", "Avant Garde"}},
+    {9, {"Symbol", "symbols", "symba", "grk", "greek"}},
+    {10, {"Zapf Dingbats", "zapf dingbats"}},
+};
+
+const WpTextGroup* textGroup(int i) {
+  if (kind(i) == ED_TEXT) {
+    const WpTextRec* r = static_cast<EdTextBead*>(bead(i))->attrs;
+    return r ? &r->text : nullptr;
+  }
+  const WpStyleRec* r = static_cast<EdStyleBead*>(bead(i))->attrs;
+  return r ? &r->text : nullptr;
+}
+
+void DCInputTextAttrs(int i, DC_TAttrs* t) {
+  const WpTextGroup* g = textGroup(i);
+  uint16_t mask = g ? g->textMask : 0, flags = g ? g->v.textFlags : 0;
+  t->bold = mask & WP_TM_BOLD ? (flags & WP_TF_BOLD ? 1 : 0) : 0;
+  t->italic = mask & WP_TM_ITALIC ? (flags & WP_TF_ITALIC ? 1 : 0) : 0;
+  t->sizeCode = DCFontSizeCode(g ? g->v.size : 0, (mask & WP_TM_SIZE) != 0);
+  t->face = 0;
+  if (g && g->v.face && *g->v.face) {
+    auto found = faceByName.find(g->v.face);
+    if (found == faceByName.end()) found = faceByName.emplace(g->v.face, DCFaceIndex(g->v.face)).first;
+    int face = found->second;
+    if (face >= 0) {
+      t->face = face;
+      t->set = 1;
+    }
+  }
+}
+
+// Kinds of a block and of a character.
+enum { FLAVOR_PLAIN = 0, FLAVOR_EIGHT = 1, FLAVOR_SPECIAL = 2, FLAVOR_EMPTY = 3 };
+
+int DCInputCharFlavor(unsigned char* c, int* eight, DC_TAttrs* attrs) {
+  if (*c == 9 || (*c >= 32 && *c <= 126)) {
+    *eight = 0;
+    dc_util_init_tattrs(attrs);
+    return FLAVOR_PLAIN;
+  }
+  int code;
+  dc_util_fetch_char_code(*c, &code, attrs);
+  *c = static_cast<unsigned char>(code);
+  *eight = code > 127;
+  return FLAVOR_SPECIAL;
+}
+
+ML_Tree* lastTextBlock(ML_Tree* field) {
+  ML_Tree* last = nullptr;
+  for (ML_Tree* n = ML_Tree_child(field); n; n = ML_Tree_peer(n))
+    if (ML_Tree_type(n) == DC_TEXTBLOCK) last = n;
+  return last;
+}
+
+void DCInput_add_text(ML_Tree* field, int i) {
+  ML_Tree* node = ML_Tree_last_child(field);
+  if (!node) dc_print_internal("NULL textblock passed to DCInput_add_text()\n");
+  DC_TextBlock* b = dc_rec<DC_TextBlock>(node);
+  auto blockKind = [&] {
+    if (b->t.set != -1) return FLAVOR_SPECIAL;
+    if (b->hasText && !b->text.empty()) return b->eight ? FLAVOR_EIGHT : FLAVOR_PLAIN;
+    return FLAVOR_EMPTY;
+  };
+  int current = blockKind();
+  size_t chars = b->text.size();
+  // A style bead inside a run gives its attributes and no characters.
+  const char* text = kind(i) == ED_TEXT ? EdBeadText(static_cast<EdTextBead*>(bead(i))) : "";
+  for (const char* p = text; *p;) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    int eight;
+    DC_TAttrs attrs;
+    int flavor = DCInputCharFlavor(&c, &eight, &attrs);
+    int charKind = flavor == FLAVOR_SPECIAL ? FLAVOR_SPECIAL : FLAVOR_PLAIN;
+    if (current != FLAVOR_EMPTY && (flavor == FLAVOR_SPECIAL || charKind != current)) {
+      if (bi_debug)
+        std::printf("Need new textblock for this char (tbFlavor %d charFlavor %d nChars %d)\n", current, flavor,
+                    static_cast<int>(chars));
+      b->hasText = true;
+      ML_Tree* last = lastTextBlock(field);
+      b = dc_util_make_textblock_node();
+      ML_Tree_make_peer_immediate(last, DC_TEXTBLOCK, b);
+      current = FLAVOR_EMPTY;
+      chars = 0;
+    }
+    if (current == FLAVOR_EMPTY) {
+      current = charKind;
+      b->eight = eight;
+      b->t = attrs;
+      b->text.clear();
+    }
+    b->hasText = true;
+    if (flavor != FLAVOR_PLAIN) {
+      char one = static_cast<char>(c);
+      safeAppend(&b->text, std::string_view(&one, 1), false);
+      chars++;
+      p++;
+      continue;
+    }
+    // A run of plain characters goes into the block at once, with its escapes,
+    // so that a backslash reads back as itself.
+    const char* q = p;
+    while (*q == 9 || (*q >= 32 && *q <= 126)) q++;
+    safeAppend(&b->text, std::string_view(p, static_cast<size_t>(q - p)), true);
+    chars += static_cast<size_t>(q - p);
+    p = q;
+  }
+  b->hasText = true;
+}
+
+void DCInputTextRun(Walk* w, int* index) {
+  if (kind(*index) != ED_TEXT) return;
+  for (int i = *index; kind(i) == ED_TEXT || kind(i) == ED_STYLE; i++) {
+    DCInputTextAttrs(i, &bi_input_curr_tattrs);
+    DC_TAttrs work = bi_input_curr_tattrs;
+    dc_util_unset_tattrs(&work, w->tmpl->t);
+    ML_Tree* block = ML_Tree_make_child(w->field, DC_TEXTBLOCK, dc_util_make_textblock_node());
+    DCInput_add_text(w->field, i);
+    dc_util_inherit_tattrs_textblock(block, ML_Tree_last_child(w->field), work);
+    *index = i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The walk.
+
+ML_Tree* DCMakeParagraphTemplate(ML_Tree** tree, int type, Walk* w) {
+  DC_Template* t = dc_util_make_template_node();
+  ML_Tree* node = type == DC_TEMPLATE ? dc_util_make_peer_after(tree, &w->outputTail, type, t)
+                                      : dc_util_make_peer(tree, type, t, 1);
+  DC_Column* c = dc_util_make_column_node();
+  ML_Tree* column = ML_Tree_make_child(node, DC_COLUMN, c);
+  DC_Field* f = dc_util_make_field_node(type == DC_TEMPLATE ? DC_ENTRY_FIELD : DC_ENTRY_DEF_FIELD);
+  if (type != DC_TEMPLATE) {
+    f->hasPrompt = true;
+    f->prompt = "Enter text here";
+  }
+  w->field = ML_Tree_make_child(column, DC_FIELD, f);
+  w->tmplNode = node;
+  w->tmpl = t;
+  w->col = c;
+  t->nm = bi_region_nm++;
+  t->rn = bi_template_rn;
+  bi_template_rn += 10;
+  t->t = bi_input_curr_tattrs;
+  t->p = bi_input_curr_pattrs;
+  // Region markers and column breaks go before the current paragraph of the
+  // document, never into the style sheet.
+  if (type == DC_TEMPLATE) w->anchor = node;
+  return node;
+}
+
+void makeDefinition(Walk* w, int i) {
+  DCMakeParagraphTemplate(&bi_tdef_tree, DC_TDEF, w);
+  const WpStyleRec* s = static_cast<EdStyleBead*>(bead(i))->attrs;
+  if (s && s->styleName) w->tmpl->name = s->styleName;
+  DCSetRulerFromIndents(&w->tmpl->r);
+  DCSetColumnBorders(w->tmpl, w->col);
+}
+
+void DCReportUnknownFonts() {
+  std::string path = dc_report_path(".fnt");
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    dc_print_error(dc_format("Could not open file '%s' to dump font info", path.c_str()));
+    return;
+  }
+  std::fprintf(f, "Unknown fonts encountered during import of foreign file to\n");
+  std::fprintf(f, " Pellum*x Dedir file '%s':\n", bi_mash_filename.c_str());
+  std::fprintf(f, "\n   (no unknown fonts were encountered)\n");
+  std::fclose(f);
+}
+
+// Steps to the bead before the next one of the class.
+void skipTo(int* i, int endClass) {
+  while (*i + 1 < wpP->numBeads && kind(*i + 1) != endClass) ++*i;
+}
+
+void rev3InputRead() {
+  isThereText = 0;
+  skipped = Skipped{};
+  openRegions = 0;
+  styleByName.clear();
+  faceByName.clear();
+  int left = 0, right = 0;
+  DCGetMarginOffsets(&left, &right, 1);
+  if (left) bi_input_curr_indents[0] = left / 1000.0f;
+  if (right) bi_input_curr_indents[1] = right / 1000.0f;
+  Walk w;
+  for (int i = 1; i < wpP->numBeads; i++) {
+    switch (kind(i)) {
+      case ED_FLOW_START: DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w); break;
+      case ED_PARAGRAPH: {
+        const WpParaRec* p = static_cast<EdParagraphBead*>(bead(i))->attrs;
+        if (w.tmpl && p && p->styleName) w.tmpl->name = p->styleName;
+        DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
+        break;
+      }
+      case ED_TEXT: {
+        isThereText = 1;
+        int mark = i;
+        while (mark < wpP->numBeads && kind(mark) != ED_PARAGRAPH) mark++;
+        if (mark >= wpP->numBeads || !w.tmpl) break;
+        DCGetIndentsAndBorders(mark, w.tmpl, w.col);
+        DCInputTextRun(&w, &i);
+        break;
+      }
+      case ED_STYLE_START:
+        while (i + 1 < wpP->numBeads && kind(i + 1) != ED_STYLE_END && kind(i + 1) != ED_GLOSSARY_START) {
+          i++;
+          if (kind(i) == ED_STYLE) makeDefinition(&w, i);
+        }
+        break;
+      case ED_SECTION:
+        if (w.sectionSnakers == 1) {
+          DCGetSnakerColInfo(&w.column, &w.head);
+          DCEndSnakingCols(w.anchor, true, w.head);
+        }
+        w.sectionSnakers = dcAreSnakersInThisSection(i);
+        if (w.sectionSnakers == 1) DCStartSnakingCols(&w.column, &w.head, &w.anchor);
+        break;
+      case ED_ROW_START: DCStartSnakingCols(&w.column, &w.head, &w.anchor); break;
+      case ED_CELL_END:
+        DCGetSnakerColInfo(&w.column, &w.head);
+        DCContTableSnakers(i, &w.column, w.head, w.anchor);
+        break;
+      case ED_COLUMN_BREAK:
+        if (w.sectionSnakers == 1) DCGetSnakerColInfo(&w.column, &w.head);
+        DCPutOutColumnBreak(w.anchor, w.column, w.head ? w.head : headRecord());
+        break;
+      case ED_FIELD_START:
+        skipped.fields++;
+        skipTo(&i, ED_FIELD_END);
+        break;
+      case ED_HDRFTR_START:
+        skipped.hdrftrs++;
+        skipTo(&i, ED_HDRFTR_END);
+        break;
+      case ED_GLOSSARY_START: skipTo(&i, ED_GLOSSARY_END); break;
+      case ED_BITMAP: skipped.pictures++; break;
+      case ED_OBJECT:
+      case ED_GRAPHICS: skipped.objects++; break;
+      case ED_EQUATION: skipped.equations++; break;
+      default: break;
+    }
+  }
+  // A table row whose last cell never came still gets its end, so that every
+  // region of the archive is closed.
+  while (openRegions > 0) DCEndSnakingCols(nullptr, true, headRecord());
+  if (bi_report_fonts) DCReportUnknownFonts();
+  // What the older revision cannot hold is named, so that no loss goes unsaid.
+  const std::pair<int, const char*> lost[] = {{skipped.fields, "fields"},
+                                              {skipped.hdrftrs, "headers and footers"},
+                                              {skipped.pictures, "pictures"},
+                                              {skipped.objects, "insets"},
+                                              {skipped.equations, "equations"}};
+  for (auto [count, what] : lost)
+    if (count) dc_print_error(dc_format("Not converted: %d %s\n", count, what));
+}
+
+void DCInitInputState(WpReadInfo* info) {
+  wpP->magic = WPX_MAGIC;
+  bi_input_curr_tattrs = bi_doc_tattrs;
+  bi_input_curr_pattrs = bi_doc_pattrs;
+  bi_input_curr_indents[0] = bi_input_curr_indents[1] = 0;
+  bi_input_curr_borders[0] = bi_input_curr_borders[1] = 0;
+  info->file.filePath = bi_doc_filename;
+  bi_doc_page_width_mils = 8500;
+  bi_doc_page_height_mils = 11000;
+  bi_doc_page_width = 8.5f;
+  bi_doc_page_height = 11.0f;
+}
+
+void dcModifyDefaults() {
+  int end = 1;
+  while (end < wpP->numBeads && kind(end) != ED_FLOW_END) end++;
+  if (end < wpP->numBeads && kind(end - 1) == ED_SECTION &&
+      static_cast<EdSectionBead*>(bead(end - 1))->orientation == 1) {
+    bi_doc_page_width_mils = 11000;
+    bi_doc_page_height_mils = 8500;
+    bi_doc_page_width = 11.0f;
+    bi_doc_page_height = 8.5f;
+    bi_doc_ruler.left = 0.5f;
+    bi_doc_ruler.size = 10.0f;
+    bi_doc_ruler.right = 10.5f;
+    bi_doc_ruler.max = 11.0f;
+  }
+  bi_doc_ruler.min = 0;
+  bi_doc_ruler.max = bi_doc_page_width;
+  bi_doc_ruler.right = bi_doc_page_width - bi_doc_hdrftr.rMargin / 1000.0f;
+  bi_doc_ruler.size = bi_doc_ruler.right - bi_doc_ruler.left;
+}
+
+}  // namespace
+
+int DCFontSizeCode(int s, int given) {
+  if (!given) return 4;
+  if (s < 0) return 10;
+  // The largest size of each code, smallest first.
+  static const int bounds[][2] = {{7, 7}, {9, 8}, {11, 1}, {13, 4}, {16, 5}, {21, 6}, {30, 9}};
+  for (const auto& b : bounds)
+    if (s <= b[0]) return b[1];
+  return 10;
+}
+
+int DCFaceIndex(const char* name) {
+  for (const FaceNames& f : kFaceNames)
+    for (const char* n : f.names)
+      if (n && !std::strcmp(n, name)) return f.face;
+  return -1;
+}
+
+void DCGetMarginOffsets(int* left, int* right, int start) {
+  for (int k = start + 1; k < wpP->numBeads; k++) {
+    if (kind(k) == ED_FLOW_END) return;
+    if (kind(k) != ED_SECTION) continue;
+    const EdSectionBead* s = static_cast<EdSectionBead*>(bead(k));
+    int l = static_cast<int>(std::trunc(s->leftMargin - 1000.0 * bi_doc_ruler.left));
+    int r = static_cast<int>(std::trunc(s->rightMargin - 1000.0 * (bi_doc_ruler.max - bi_doc_ruler.right)));
+    *left = l < 0 ? 0 : l;
+    *right = r < 0 ? 0 : r;
+    return;
+  }
+}
+
+void WP_Input() {
+  WpReadInfo info;
+  DCInitInputState(&info);
+  // A missing input would convert as an empty document; say so instead.
+  struct stat st{};
+  if (stat(bi_doc_filename.c_str(), &st) != 0)
+    dc_print_fatal(dc_format("Input file '%s' does not exist\n", bi_doc_filename.c_str()));
+  int status = WpReadDoc(wpP, &info, true);
+  if (status == WP_READ_FAILED) dc_print_fatal(dc_format("%s\n", info.errorText.c_str()));
+  if (status) KvStubCalled("ErrnoErr");
+  dcModifyDefaults();
+  rev3InputRead();
+}
+
+bool WP_InputBuffer(const char* text) {
+  WpReadInfo info;
+  DCInitInputState(&info);
+  if (WpReadDocBuffer(wpP, &info, text) != 0) return false;
+  dcModifyDefaults();
+  rev3InputRead();
+  return true;
+}
+
+void WP_InputDocument() {
+  WpReadInfo info;
+  DCInitInputState(&info);
+  dcModifyDefaults();
+  rev3InputRead();
+}

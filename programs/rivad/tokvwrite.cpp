@@ -1,0 +1,561 @@
+// tokv's revision-2.1 writer.
+#include "tokvwrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "amktemp.h"
+#include "mashfile.h"
+#include "ofutil.h"
+#include "xlt.h"
+
+namespace {
+
+const char* const kFaces[] = {"FO1", "FO7", "FO5 FV13", "FO5 FV15", "FO5 FV14", "FO5",
+                              "FO4", "FO5 FV12", "FO5 FV11", "FO6", "FO9"};
+const char* const kDefKinds[] = {"ST", "CT", "IT", "LI", "SE", "FT"};
+const char* const kNumTypes[] = {"a", "A", "1", "i", "I"};
+
+// The writer's state for one run.
+struct Writer {
+  float contentWidth = 0;
+  int rulers = 0;      // RU records asked for so far
+  int lineBreaks = 0;  // line-break escapes since the last split
+  DW_MashLineWriter line;
+  std::vector<const DC_Ruler*> rulerStack;
+} w;
+
+void put(std::string_view s) { w.line.put(s); }
+
+// One record put together in a buffer that keeps its room from record to record.
+class Rec {
+ public:
+  explicit Rec(std::string_view code) {
+    buf().clear();
+    buf() += code;
+  }
+  Rec& text(std::string_view t) {
+    buf() += t;
+    return *this;
+  }
+  Rec& num(std::string_view field, long v) {
+    buf() += field;
+    char digits[24];
+    buf().append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    return *this;
+  }
+  // Puts the record and its line end.
+  void end() {
+    buf() += '\n';
+    put(buf());
+  }
+
+ private:
+  static std::string& buf() {
+    static std::string b;
+    return b;
+  }
+};
+
+// value * scale / width truncated toward zero and held to 0..limit.
+int fraction(double value, double scale, double width, int limit) {
+  if (!(width > 0)) return 0;
+  double v = std::trunc(value * scale / width);
+  if (!(v > 0)) return 0;
+  return v > limit ? limit : static_cast<int>(v);
+}
+
+std::string quoted(int c) { return c ? std::string("\"") + static_cast<char>(c) + "\"" : std::string("\"\""); }
+
+std::string stdTabs() {
+  std::string s = "TB";
+  for (int k = 1; k <= 14; k++) s += (k > 1 ? "," : "") + std::to_string(4369 * k) + "," + quoted('a' + k - 1);
+  s += " TP";
+  for (int k = 0; k < 24; k++) s += k ? ",0" : "0";
+  return s;
+}
+
+void dc_Mash_output_std_ruler(std::string* out, bool moreFollows) {
+  *out += stdTabs();
+  if (!moreFollows) *out += "\n";
+}
+
+void dc_Mash_ruler(const DC_Ruler& r) {
+  if (++w.rulers >= 120 || r.values == DC_VALUES_UNSET) return;
+  if (r.kind < 0 || r.kind > 2) dc_print_internal(dc_format("Unsupported ruler type %d in dc_Mash_ruler\n", r.kind));
+  const double W = w.contentWidth;
+  std::string s = "RU AB" + std::to_string(r.kind);
+  int first = r.columns > 1 ? 0 : fraction(r.left - r.min, 65535, W, 65535);
+  s += " MR" + std::to_string(first) + "," + std::to_string(fraction(r.right - r.left, 65535, W, 65535));
+  s += " ";
+  bool more = r.columns > 1;
+  if (!r.tabs) {
+    dc_Mash_output_std_ruler(&s, more);
+  } else {
+    std::string kinds;
+    bool firstTab = true;
+    for (ML_Tree* n = r.tabs; n; n = ML_Tree_peer(n)) {
+      const DC_Tab* t = dc_rec<DC_Tab>(n);
+      double pos = t->basis == 0 ? t->position - r.left : t->position;
+      int p = pos > 0 ? fraction(pos, 65534, W, 65534) : 0;
+      s += (firstTab ? "TB" : ",") + std::to_string(p) + "," + quoted(t->name);
+      kinds += (firstTab ? " TP" : ",") + std::to_string(t->kind) + "," + std::to_string(t->leader);
+      firstTab = false;
+    }
+    s += kinds;
+    if (!more) s += "\n";
+  }
+  if (more) {
+    int gw = r.gutter > 0 && W > 0 ? static_cast<int>(std::trunc(r.gutter * 65535.0 / W)) & 0xffff : 0;
+    double cw = (W > 0 ? std::trunc((r.right - r.left) * 65535.0 / W) : 0) * r.columns + double(gw) * (r.columns - 1);
+    int cwv = !(cw > 0) ? 0 : cw > 65535 ? 65535 : static_cast<int>(cw);
+    s += " CC" + std::to_string(r.columns) + " BA" + std::to_string(r.balance) +
+         " SC" + std::to_string(fraction(r.left - r.min, 65535, W, 65535)) + " GW" + std::to_string(gw) +
+         " CW" + std::to_string(cwv) + "\n";
+  }
+  put(s);
+}
+
+void dc_Mash_text(const std::string* text, int eight) {
+  if (!text) dc_print_internal("NULL text passed to dc_Mash_text()");
+  const char* code = eight ? "T8" : "TX";
+  // A short text without escapes goes out as it stands.
+  if (!eight && text->size() <= 2000 && text->find('\\') == std::string::npos) {
+    put(code);
+    put(*text);
+    put("\n");
+    return;
+  }
+  std::string s = code;
+  size_t written = 0;
+  const std::string& t = *text;
+  for (size_t i = 0; i < t.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    bool lineBreak = false;
+    if (eight) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%2x", c);
+      s += hex;
+      written += 2;
+    } else {
+      s += static_cast<char>(c);
+      written++;
+      // An escape is never split: its second character goes with it.
+      if (c == '\\' && i + 1 < t.size()) {
+        lineBreak = t[++i] == 'n';
+        s += t[i];
+        written++;
+      }
+    }
+    if (lineBreak && ++w.lineBreaks == 15) {
+      s += "\nWP\nCO\nEF\nTX";
+      w.lineBreaks = 0;
+      written = 0;
+    } else if (written >= 2000 && i + 1 < t.size()) {
+      s += std::string("\nEF\n") + code;
+      written = 0;
+    }
+  }
+  put(s + "\n");
+}
+
+void dc_Mash_text_attr(const DC_TAttrs* t) {
+  if (!t) dc_print_internal("NULL node in dc_Mash_text_attr()");
+  Rec s("AT");
+  if (t->set != -1) {
+    if (t->face >= 0 && t->face <= 10) s.text(" ").text(kFaces[t->face]);
+    const std::pair<const char*, int> fields[] = {{" SZ", t->sizeCode}, {" CO", t->colour},
+                                                  {" BL", t->bold},     {" IT", t->italic},
+                                                  {" UL", dc_util_get_usb_code(*t)}, {" SS", t->position},
+                                                  {" HY", t->hyphen}};
+    for (auto [field, v] : fields)
+      if (v != -1) s.num(field, v);
+  }
+  s.end();
+}
+
+void dc_Mash_textblock(ML_Tree* n) {
+  const DC_TextBlock* b = dc_rec<DC_TextBlock>(n);
+  if (!b->hasText) return;
+  dc_Mash_text(&b->text, b->eight);
+  dc_Mash_text_attr(&b->t);
+}
+
+std::string withRn(const char* code, int rn) { return rn != -1 ? code + std::string(" RN") + std::to_string(rn) : code; }
+
+void dc_Mash_field(ML_Tree* n) {
+  const DC_Field* f = dc_rec<DC_Field>(n);
+  if (f->type > 8) dc_print_internal(dc_format("Unknown field type %d in dc_Mash_field\n", f->type));
+  if (f->type == DC_ENTRY_FIELD) {
+    Rec ef("EF");
+    if (f->rn != -1) ef.num(" RN", f->rn);
+    ef.end();
+    for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c)) {
+      if (ML_Tree_type(c) != DC_TEXTBLOCK)
+        dc_print_internal(dc_format("Unexpected node of type %d in dc_Mash_field\n", ML_Tree_type(c)));
+      dc_Mash_textblock(c);
+    }
+  } else if (f->type == DC_LABEL_FIELD) {
+    put(withRn("LF", f->rn) + "\n");
+  } else if (f->type == DC_ENTRY_DEF_FIELD) {
+    std::string s = withRn("SF", f->rn);
+    if (f->hasPrompt) s += " PR\"" + DW_EscapeText(f->prompt) + "\"";
+    put(s + "\n");
+  }
+}
+
+void dc_Mash_column(ML_Tree* n) {
+  const DC_Column* c = dc_rec<DC_Column>(n);
+  Rec co("CO");
+  if (c->rn != -1) co.num(" RN", c->rn);
+  if (c->p.just != -1) co.num(" JU", c->p.just);
+  co.end();
+  if (c->t.set != -1) dc_Mash_text_attr(&c->t);
+  for (ML_Tree* f = ML_Tree_child(n); f; f = ML_Tree_peer(f)) {
+    if (ML_Tree_type(f) != DC_FIELD) dc_print_internal(dc_format("Non-field type %d in dc_Mash_column\n", ML_Tree_type(f)));
+    dc_Mash_field(f);
+  }
+}
+
+void dc_Mash_template(ML_Tree* n) {
+  const DC_Template* t = dc_rec<DC_Template>(n);
+  const DC_Ruler* ruler;
+  bool ownRuler = false;
+  if (t->r.values == DC_VALUES_REDUNDANT) {
+    ruler = &t->r;
+  } else if (t->r.values == DC_VALUES_UNSET) {
+    ruler = w.rulerStack.empty() ? &bi_doc_ruler : w.rulerStack.back();
+  } else {
+    put("RS MV1\n");
+    dc_Mash_ruler(t->r);
+    ruler = &t->r;
+    ownRuler = true;
+  }
+  Rec wp("WP");
+  if (t->nm != -1) wp.num(" NM", t->nm);
+  if (t->rn != -1) wp.num(" RN", t->rn);
+  if (t->p.lineMode != -1) wp.num(" IL", t->p.lineMash);
+  if (t->p.paraMode != -1) wp.num(" IW", t->p.paraMash);
+  if (t->p.bottom != -1) wp.num(" AB", t->p.bottom);
+  wp.end();
+
+  for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c))
+    if (ML_Tree_type(c) != DC_COLUMN) dc_print_internal(dc_format("Non-column type %d in dc_Mash_template\n", ML_Tree_type(c)));
+  const int k = t->indentKind;
+  if (k == -1) {
+    put("AL LI0,0 BR0,\"\",65535,\"\"\n");
+  } else {
+    auto pos = [&](float indent) {
+      return std::to_string(fraction(indent - ruler->left, 65535, ruler->right - ruler->left, 65535)) + ",";
+    };
+    bool firstCarried = k == 0 || k == 3 || k == 4 || k == 6, rightCarried = k == 4 || k == 6;
+    std::string first = "AL LI0,0 BR", second = "AL LI1,1 BR";
+    bool any = false;
+    for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c)) {
+      const DC_Column* col = dc_rec<DC_Column>(c);
+      if (any) first += ",", second += ",";
+      any = true;
+      first += (firstCarried ? pos(col->first) : "0,") + quoted(col->tabNames[0]) + "," +
+               (rightCarried ? pos(col->right) : "65535,") + quoted(col->tabNames[2]);
+      second += pos(col->left) + quoted(col->tabNames[1]) + "," + (k == 6 ? pos(col->right) : "65535,") +
+                quoted(col->tabNames[2]);
+    }
+    put(first + "\n");
+    if (k == 3 || k == 6) put(second + "\n");
+  }
+  for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c)) dc_Mash_column(c);
+  if (ownRuler) put("RE\n");
+}
+
+void dc_Mash_region(ML_Tree* n) {
+  const DC_Region* r = dc_rec<DC_Region>(n);
+  if (r->kind > 5) dc_print_internal(dc_format("Unexpected type %d in dc_Mash_region\n", r->kind));
+  if (!r->start) {
+    put("RE\n");
+    if (r->kind == DC_RULER_REGION) {
+      if (w.rulerStack.empty()) dc_print_internal("End ruler region w/o start in dc_Mash_region()\n");
+      w.rulerStack.pop_back();
+    }
+    return;
+  }
+  std::string s = r->nm == -1 ? "RS" : "RS NM" + std::to_string(r->nm);
+  switch (r->kind) {
+    case DC_RULER_REGION:
+      put(s + " MV1\n");
+      dc_Mash_ruler(r->r);
+      w.rulerStack.push_back(&r->r);
+      return;
+    case DC_TEMPLATE_REGION:
+      put(s + (r->it ? " IT1" : "") + "\n");
+      return;
+    case DC_CHOICE_REGION:
+      s += " CN" + std::to_string(r->cn);
+      if (r->ch != -1) s += " CH" + std::to_string(r->ch);
+      put(s + "\n");
+      return;
+    case DC_TDEF_REGION: {
+      s += " MV1";
+      if (!r->name.empty()) s += " TN\"" + DW_EscapeText(r->name) + "\"";
+      int kind = r->defKind >= 0 && r->defKind <= 5 ? r->defKind : 0;
+      const char* letter = r->numType >= 0 && r->numType <= 4 ? kNumTypes[r->numType] : "1";
+      s += std::string(" TD\"") + kDefKinds[kind] + "\"";
+      auto q = [](const std::string& v) { return ",\"" + DW_EscapeText(v) + "\""; };
+      if (kind == DC_DEF_LIST || kind == DC_DEF_SECTION)
+        s += "," + std::to_string(r->labelLevel) + "," + std::to_string(r->repeatFrom) + q(letter) + q(r->prefix) +
+             q(r->middle) + q(r->suffix);
+      else if (kind == DC_DEF_FOOTNOTE)
+        s += q(letter) + q(r->prefix) + q(r->suffix);
+      put(s + "\n");
+      if (kind == DC_DEF_COMPOUND) dc_Mash_ruler(r->r);
+      return;
+    }
+    default:
+      put(s + "\n");
+  }
+}
+
+void dc_Mash_colbreak(ML_Tree* n) {
+  for (int k = 0; k < dc_rec<DC_ColBreak>(n)->count; k++) put("CB\n");
+}
+
+void dc_Mash_choicelist(ML_Tree* n) {
+  const DC_ChoiceList* c = dc_rec<DC_ChoiceList>(n);
+  if (c->choices.empty()) return;
+  put(withRn("CH", c->rn) + " CL" + c->choices + " IN" + std::to_string(c->in) + "\n");
+}
+
+void dc_Mash_generate_tree(ML_Tree* first) {
+  for (ML_Tree* h = first; h; h = ML_Tree_next(h)) {
+    ML_Tree* n = dc_util_target(h);
+    switch (ML_Tree_type(n)) {
+      case DC_TDEF:
+      case DC_TEMPLATE: dc_Mash_template(n); break;
+      case DC_REGION: dc_Mash_region(n); break;
+      case DC_CHOICELIST: dc_Mash_choicelist(n); break;
+      case DC_COLBREAK: dc_Mash_colbreak(n); break;
+      case DC_COLUMN:
+      case DC_FIELD:
+      case DC_TEXTBLOCK: break;
+      default: dc_print_internal(dc_format("Unexpected type %d in dc_Mash_generate_tree\n", ML_Tree_type(n)));
+    }
+  }
+}
+
+// Each member is written whole into its buffer through the line writer.
+void startMember(std::string* out) {
+  w.line.out = out;
+  w.line.column = 0;
+  w.line.dotOnly = false;
+}
+
+void dc_Mash_setup_info() {
+  if (bi_doc_page_width > 8.5f) put("SETUP_LANDSCAPE:1\nSETUP_WIDTH:11000\nSETUP_HEIGHT:8500\n");
+  else put("SETUP_LANDSCAPE:0\nSETUP_WIDTH:8500\nSETUP_HEIGHT:11000\n");
+  put("SETUP_MAGIC:1\nSETUP_ODD:0\nSETUP_EVEN_ORG:0\nSETUP_P1_ORG:0\nSETUP_TOP_OFS:0\nSETUP_LEFT_OFS:0\n"
+      "SETUP_NUMBER:70\nSETUP_CLASS:Printer\n");
+}
+
+void dc_Mash_doc_info(std::string* out) {
+  startMember(out);
+  dc_Mash_setup_info();
+  put(XLT("Created by:  rev3 to rev2.1 filter.\n"));
+}
+
+void dc_Mash_hdrftr(std::string* out) {
+  startMember(out);
+  if (!bi_hdrftr_tree) return;
+  put("printFormatRev 1\n");
+  for (ML_Tree* n = bi_hdrftr_tree; n; n = ML_Tree_peer(n)) {
+    const DC_PageFormat* p = dc_rec<DC_PageFormat>(n);
+    put(dc_format("pageType %d\nlMargin %d\nrMargin %d\ntMargin %d\nbMargin %d\nhDistance %d\nfDistance %d\n"
+                  "revBars 78\ndAtt %ld\nmControl %d\nHlineCount %d\nFlineCount %d\n",
+                  p->pageType, p->lMargin, p->rMargin, p->tMargin, p->bMargin, p->hDistance, p->fDistance, p->dAtt,
+                  p->mirror ? 1 : 0, p->hLines > 10 ? 10 : p->hLines, p->fLines > 10 ? 10 : p->fLines));
+  }
+}
+
+void dc_Mash_body(std::string* out) {
+  startMember(out);
+  w.rulerStack.clear();
+  put(XLT(" Last saved by:\n"));
+  put("H0 RV130\n");
+  put("H1 SB1 SR1 ST1 CT1 HY1 SE1 SX0 BG0 TF0 TC0 IX0 LA1 PN1 PG1 HF0 SU70 SN\"Printer\" SC0 WN0,0,8600,10334 "
+      "TW8500 TH11000 SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n");
+  std::string h2 = "H2";
+  if (bi_doc_pattrs.lineInch >= 0.0f) h2 += " IL" + std::to_string(bi_doc_pattrs.lineMash);
+  if (bi_doc_pattrs.after >= 0.0f) h2 += " IW" + std::to_string(bi_doc_pattrs.paraMash);
+  if (bi_doc_pattrs.just != -1) h2 += " JU" + std::to_string(bi_doc_pattrs.just);
+  if (bi_doc_pattrs.bottom != -1) h2 += " AB" + std::to_string(bi_doc_pattrs.bottom);
+  put(h2 + "\n");
+  dc_Mash_text_attr(&bi_doc_tattrs);
+  std::string ru = "RU ";
+  dc_Mash_output_std_ruler(&ru, false);
+  put(ru);
+  dc_Mash_generate_tree(bi_footnote_def);
+  dc_Mash_generate_tree(bi_tdef_tree);
+  put("SE\nNM RN1\n");
+  dc_Mash_ruler(bi_doc_ruler);
+  put("SE\n");
+  put(dc_format("H1 SB1 SR1 ST1 CT1 HY1 SE0 SX0 BG0 TF%d TC0 IX0 LA1 PN1 PG1 HF1 SU70 SN\"Printer\" SC0 "
+                "WN0,0,8600,10334 TW8500 TH11000 SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n",
+                bi_footnotes_doc_end > bi_footnotes_page ? 1 : 0));
+  put("H2\nH3 ON0\nIC CP97,0,0\n");
+  dc_Mash_generate_tree(bi_hier_tree);
+  // An empty paragraph closes a content without text; its field stands in a
+  // column, as every paragraph's field must for the reader.
+  if (!isThereText) put("WP\nAL\nCO\nEF\nTX\n");
+  put("SE\n");
+  dc_Mash_generate_tree(bi_footnote_tree);
+  put("SE\n");
+}
+
+// ---------------------------------------------------------------------------
+// Temporary files and assembly.
+
+struct TempFile {
+  std::string name;
+  bool made = false;
+};
+
+void removeTemps(std::vector<TempFile>& temps) {
+  if (bi_keep_files) return;
+  for (TempFile& t : temps)
+    if (t.made) unlink(t.name.c_str());
+}
+
+[[noreturn]] void failRun(const std::string& message) {
+  dc_print(message);
+  bi_status = 0;
+  dc_init_terminate();
+}
+
+// The member's temporary file, made under a fresh name, owner-only, never through
+// an existing file or link.
+void writeTemp(TempFile* t, const std::string& bytes) {
+  int fd = open(t->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) failRun(t->name + ": Permission denied");
+  t->made = true;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      close(fd);
+      failRun(t->name + ": Permission denied");
+    }
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+std::string readTemp(const TempFile& t, const char* failure) {
+  FILE* f = std::fopen(t.name.c_str(), "rb");
+  if (!f) failRun(t.name + ": No such file or directory");
+  std::string data;
+  struct stat st{};
+  if (fstat(fileno(f), &st) != 0) {
+    std::fclose(f);
+    dc_print_fatal(dc_format(failure, t.name.c_str()));
+  }
+  data.resize(static_cast<size_t>(st.st_size));
+  size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  if (got != data.size()) dc_print_fatal(dc_format(failure, t.name.c_str()));
+  return data;
+}
+
+void dc_Mash_get_filename(std::vector<TempFile>* temps) {
+  if (bi_doc_filename.empty()) dc_print_internal("NULL or empty filename in dc_Mash_get_filename()");
+  for (const char* stem : {"bi", "bf", "bm"}) {
+    std::string name = std::string(AtempDir()) + "/" + stem + "%%%%%%";
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    if (!Amktemp(buf.data())) dc_print_fatal(dc_format("Cannot make a temporary file name from '%s'\n", name.c_str()));
+    temps->push_back({buf.data(), false});
+  }
+}
+
+// The header line and the directory of the three members.
+std::string archiveHead(const DC_Members& m) {
+  std::string a = DW_MashHeaderLine(3);
+  a += DW_MashDirectoryLine(static_cast<long>(m.docInfo.size()), "doc.info");
+  a += DW_MashDirectoryLine(static_cast<long>(m.pfa.size()), "1.pfa");
+  a += DW_MashDirectoryLine(static_cast<long>(m.main.size()), "1.mm");
+  return a;
+}
+
+void dc_Mash_assemble(std::vector<TempFile>& temps) {
+  static const char* const failures[] = {"Could not access data in docinfo temp file '%s'\n",
+                                         "Could not access data in temp h/f Mash file '%s'\n",
+                                         "Could not access data in temp Mash file '%s'\n"};
+  DC_Members m;
+  std::string* parts[] = {&m.docInfo, &m.pfa, &m.main};
+  for (int k = 0; k < 3; k++) *parts[k] = readTemp(temps[static_cast<size_t>(k)], failures[k]);
+  FILE* out = std::fopen(bi_mash_filename.c_str(), "wb");
+  if (!out) failRun(bi_mash_filename + ": Permission denied");
+  std::string head = archiveHead(m);
+  bool ok = true;
+  for (const std::string* part : {&head, &m.docInfo, &m.pfa, &m.main})
+    ok = ok && std::fwrite(part->data(), 1, part->size(), out) == part->size();
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) dc_print_fatal(dc_format("Could not append data to Mash file '%s'\n", bi_mash_filename.c_str()));
+}
+
+}  // namespace
+
+DC_Members dc_mash_members() {
+  w = Writer{};
+  w.contentWidth = bi_doc_ruler.right - bi_doc_ruler.left;
+  DC_Members m;
+  dc_Mash_doc_info(&m.docInfo);
+  dc_Mash_hdrftr(&m.pfa);
+  dc_Mash_body(&m.main);
+  w.line.out = nullptr;
+  return m;
+}
+
+std::string dc_mash_archive(const DC_Members& m) { return archiveHead(m) + m.docInfo + m.pfa + m.main; }
+
+void dc_mash() {
+  std::vector<TempFile> temps;
+  try {
+    dc_Mash_get_filename(&temps);
+    DC_Members m = dc_mash_members();
+    writeTemp(&temps[0], m.docInfo);
+    writeTemp(&temps[1], m.pfa);
+    writeTemp(&temps[2], m.main);
+    dc_Mash_assemble(temps);
+  } catch (const DC_Stop&) {
+    removeTemps(temps);
+    throw;
+  }
+  removeTemps(temps);
+}
+
+std::string dc_Mash_ruler_text(const DC_Ruler& r, float contentWidth) {
+  std::string out;
+  DW_MashLineWriter saved = w.line;
+  startMember(&out);
+  w.contentWidth = contentWidth;
+  dc_Mash_ruler(r);
+  w.line = saved;
+  return out;
+}
+
+std::string dc_Mash_text_text(const std::string& text, int eight) {
+  std::string out;
+  DW_MashLineWriter saved = w.line;
+  startMember(&out);
+  dc_Mash_text(&text, eight);
+  w.line = saved;
+  return out;
+}
