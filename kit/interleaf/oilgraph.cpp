@@ -43,7 +43,7 @@ void putPoint(int32_t x, int32_t y) {
   PutThous(y, 2);
 }
 
-void beginObject(const char* head) {
+void BeginObject(const char* head) {
   PutIndent();
   PutOutString(head);
   PutNumVal(oil.Zvalue++);
@@ -51,12 +51,12 @@ void beginObject(const char* head) {
   if (!early()) PutOutCh(',');
 }
 
-void startGroup() {
+void StartGroup() {
   PutNumOut(oil.GroupFlag);
   oil.GroupStarting = 0;
 }
 
-void startPolyGroup() {
+void StartPolyGroup() {
   PutNumVal(oil.PolyFlag);
   PutOutCh(',');
   PutNumVal(fillPattern());
@@ -66,14 +66,14 @@ void startPolyGroup() {
   oil.PolyStarting = 0;
 }
 
-void checkGroup() {
+void CheckGroup() {
   if (oil.PolyStarting)
-    startPolyGroup();
+    StartPolyGroup();
   else if (oil.GroupStarting)
-    startGroup();
+    StartGroup();
 }
 
-void beginPoly() {
+void BeginPoly() {
   PutIndent();
   oil.Glevel++;
   PutOutString(old() ? "(p7," : "(p8,");
@@ -81,17 +81,17 @@ void beginPoly() {
   oil.PolyStarting = 1;
 }
 
-void endGroup() {
-  checkGroup();
+void EndGroup() {
+  CheckGroup();
   PutOutCh(')');
   if (oil.Glevel > 1) oil.Glevel--;
 }
 
-void describeLine(int i) {
+void DescribeLine(int i) {
   if (old()) {
-    beginObject("(v4,");
+    BeginObject("(v4,");
   } else {
-    beginObject(early() ? "(v6," : "(v7,");
+    BeginObject(early() ? "(v6," : "(v7,");
   }
   putPoint(oil.Points[i][0], oil.Points[i][1]);
   putPoint(oil.Points[i + 1][0], oil.Points[i + 1][1]);
@@ -109,12 +109,12 @@ void describeLine(int i) {
 // A polygon group with two nested groups holding one vector per pair of points.
 void openPolyFrame() {
   oil.GroupFlag = 0;
-  beginPoly();
-  startPolyGroup();
+  BeginPoly();
+  StartPolyGroup();
   BeginGroup();
-  startGroup();
+  StartGroup();
   BeginGroup();
-  startGroup();
+  StartGroup();
   oil.ObjectFlag = 0;
 }
 
@@ -125,14 +125,14 @@ void closePolyFrame() {
   }
 }
 
-void describePoly() {
+void DescribePoly() {
   if (oil.PointCount < 2) return;
   if (oil.PointCount == 2) {
-    describeLine(0);
+    DescribeLine(0);
     return;
   }
   openPolyFrame();
-  for (int i = 0; i + 1 < oil.PointCount; ++i) describeLine(i);
+  for (int i = 0; i + 1 < oil.PointCount; ++i) DescribeLine(i);
   closePolyFrame();
 }
 
@@ -144,8 +144,8 @@ void addPoint(int32_t x, int32_t y) {
   oil.PointCount++;
 }
 
-void describeArc() {
-  beginObject(early() ? (old() ? "(a5," : "(a8,") : "(a9,");
+void DescribeArc() {
+  BeginObject(early() ? (old() ? "(a5," : "(a8,") : "(a9,");
   PutOutString("1,");
   for (int i = 0; i < oil.PointCount; ++i) {
     putPoint(oil.Points[i][0], oil.Points[i][1]);
@@ -164,8 +164,8 @@ void describeArc() {
   PutOutCh(')');
 }
 
-void describeEllipse() {
-  beginObject(old() ? "(e5," : "(e8,");
+void DescribeEllipse() {
+  BeginObject(old() ? "(e5," : "(e8,");
   for (int i = 0; i < 3; ++i) putPoint(oil.Points[i][0], oil.Points[i][1]);
   PutNumVal((oil.ilSupport & 1) ? oil.fillColor : oil.Border);
   PutNumVal(fillTransparency());
@@ -193,14 +193,14 @@ void segFields(const int32_t* seg) {
   PutNumVal(seg[2]);
 }
 
-void describeSpline() {
+void DescribeSpline() {
   int n = oil.PointCount;
   if (n < 1) {
     oil.InSpline = 0;
     return;
   }
   bool closed = oil.Closed != 0;
-  beginObject(early() ? (old() ? "(S10," : "(S13,") : "(S14,");
+  BeginObject(early() ? (old() ? "(S10," : "(S13,") : "(S14,");
   putPoint(oil.Points[0][0], oil.Points[0][1]);
   PutNumVal(fillPattern());
   PutNumVal(fillColour());
@@ -237,7 +237,7 @@ void describeSpline() {
   oil.InSpline = 0;
 }
 
-void describeRoundRect() {
+void DescribeRoundRect() {
   int32_t x0 = oil.Points[0][0], y0 = oil.Points[0][1], W = oil.RectWide, H = oil.RectHigh;
   if (oil.ArcWide == 0 || oil.ArcHigh == 0) {
     oil.PointCount = 0;
@@ -246,14 +246,14 @@ void describeRoundRect() {
     addPoint(x0 + W, y0 + H);
     addPoint(x0, y0 + H);
     addPoint(x0, y0);
-    describePoly();
+    DescribePoly();
   } else {
     int32_t aw = oil.ArcWide > W / 2 ? W / 2 : oil.ArcWide, ah = oil.ArcHigh > H / 2 ? H / 2 : oil.ArcHigh;
     int32_t m = aw - aw * 1000 / 1414, o = ah - ah * 1000 / 1414;
     openPolyFrame();
     auto edge = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
       oil.Points[0][0] = ax; oil.Points[0][1] = ay; oil.Points[1][0] = bx; oil.Points[1][1] = by;
-      describeLine(0);
+      DescribeLine(0);
     };
     auto arc = [&](std::initializer_list<int32_t> v) {
       oil.PointCount = 0;
@@ -263,7 +263,7 @@ void describeRoundRect() {
         int32_t y = *it++;
         addPoint(x, y);
       }
-      describeArc();
+      DescribeArc();
     };
     edge(x0 + aw, y0, x0 + W - aw, y0);
     arc({x0, y0, x0 + W - aw, y0, x0 + W - m, y0 + o, x0 + W, y0 + ah, x0 + W, y0 + H, x0 + W, y0 + ah});
@@ -302,7 +302,7 @@ void writePie(bool chord) {
   int32_t fx = oil.Points[0][0], fy = oil.Points[0][1];
   if (!chord) addPoint(cx, cy);
   addPoint(fx, fy);
-  describePoly();
+  DescribePoly();
 }
 
 void writeEllArc() {
@@ -317,7 +317,7 @@ void writeEllArc() {
     }
   }
   oil.Transparent = 1;
-  describePoly();
+  DescribePoly();
 }
 
 int32_t mid(int32_t a, int32_t b) {
@@ -342,9 +342,9 @@ void writeBezier() {
   bool split = false;
   auto flush = [&](bool final) {
     if (early()) {
-      describePoly();
+      DescribePoly();
     } else {
-      for (int i = 0; i + 1 < oil.PointCount; ++i) describeLine(i);
+      for (int i = 0; i + 1 < oil.PointCount; ++i) DescribeLine(i);
     }
     if (!final && oil.PointCount) {
       oil.Points[0][0] = oil.Points[oil.PointCount - 1][0];
@@ -394,32 +394,32 @@ void writeBezier() {
   oil.PointCount = 0;
 }
 
-void endObject() {
+void EndObject() {
   if (!oil.InObject) return;
   if (oil.InRoundRect) {
-    describeRoundRect();
+    DescribeRoundRect();
   } else if (!early() && !oil.linkFile.empty() && oil.linkFmt) {
   } else if (oil.InSpline) {
-    describeSpline();
+    DescribeSpline();
   } else if (oil.InImage) {
     DescribeImage();
   } else if (oil.InEpsi) {
     DescribeEpsi();
   } else if (oil.Curved) {
     switch (oil.Closed) {
-      case 2: describeArc(); break;
-      case 1: if (oil.PointCount == 3) describeEllipse(); break;
+      case 2: DescribeArc(); break;
+      case 1: if (oil.PointCount == 3) DescribeEllipse(); break;
       case 3: writeEllArc(); break;
-      case 4: describeRoundRect(); break;
+      case 4: DescribeRoundRect(); break;
       case 5: writePie(false); break;
       case 6: writePie(true); break;
       case 7: case 8: writeBezier(); break;
       default: break;
     }
   } else if (oil.PointCount == 2) {
-    describeLine(0);
+    DescribeLine(0);
   } else {
-    describePoly();
+    DescribePoly();
   }
   oil.InImage = oil.InEpsi = 0;
   oil.InObject = 0;
@@ -549,12 +549,12 @@ int ProcessGraphics() {
         break;
       case 0x51:
         if (b == 1) {
-          checkGroup();
+          CheckGroup();
           BeginGroup();
           depth++;
         } else if (b == 2) {
-          checkGroup();
-          beginPoly();
+          CheckGroup();
+          BeginPoly();
           depth++;
           if (!early()) {
             oil.Transparent = 1;
@@ -564,24 +564,24 @@ int ProcessGraphics() {
             oil.Transparent = 0;
           }
         } else {
-          endGroup();
+          EndGroup();
           if (--depth <= 0 && oil.InTbl && !oil.InHOF) return last;
         }
         break;
       case 0x52:
         if (b) {
-          checkGroup();
+          CheckGroup();
           beginObjectRecord();
         } else {
-          endObject();
+          EndObject();
         }
         break;
       case 0x53:
         if (b == 1) {
-          checkGroup();
+          CheckGroup();
           BeginCallout();
         } else if (b == 3) {
-          checkGroup();
+          CheckGroup();
           BeginMicrodocument();
         } else if (b == 0) {
           if (oil.InMicrodocument && oil.mdocDepth > 0) EndMicrodocument();
@@ -725,8 +725,8 @@ int ProcessGraphics() {
           oil.LineStyle = 0;
           oil.inObjBorder = 1;
         } else if (b == 0 && oil.inObjBorder) {
-          checkGroup();
-          describePoly();
+          CheckGroup();
+          DescribePoly();
           oil.inObjBorder = 0;
         }
         break;
@@ -762,7 +762,7 @@ int ProcessGraphics() {
       case 0xD2:
         if (b == 1) {
           oil.InMath = 1;
-          checkGroup();
+          CheckGroup();
           BeginCallout();
         } else if (b == 0) {
           if (oil.InMath) EndCallout();
@@ -813,7 +813,7 @@ int ProcessGraphics() {
             }
             if (Control[3] == 1) {
               oil.inCaption = 1;
-              checkGroup();
+              CheckGroup();
               BeginMicrodocument();
             } else if (Control[3] == 2) {
               oil.MicrodocX = 50;
