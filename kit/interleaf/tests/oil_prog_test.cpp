@@ -16,6 +16,7 @@ struct Doc {
   int status;
   std::string text, out;
   bool exists;
+  std::string messages = "";  // the message file the program left
 };
 
 Doc runWriter(const std::string& prog, const std::string& stream, const std::vector<std::string>& extra = {}) {
@@ -25,7 +26,8 @@ Doc runWriter(const std::string& prog, const std::string& stream, const std::vec
   args.insert(args.end(), extra.begin(), extra.end());
   KitRun r = runKit(prog, args, d.path);
   bool exists = std::filesystem::exists(d.file("out.doc"));
-  return {r.status, exists ? readFile(d.file("out.doc")) : "", r.out + r.err, exists};
+  std::string messages = std::filesystem::exists(d.file("vdErrMsg.333")) ? readFile(d.file("vdErrMsg.333")) : "";
+  return {r.status, exists ? readFile(d.file("out.doc")) : "", r.out + r.err, exists, messages};
 }
 
 std::string le32(long v) {
@@ -237,6 +239,83 @@ TEST(Toil5, UnnamedTableIsCalledByItsNumber) {
   EXPECT_TRUE(holdsInOrder(d.text, {"<!Master Table, \"table.1\",", "<Table, \"table.1\",", "c", "<End Table>",
                                     "after"}));
   EXPECT_NE(d.text.find("\tColumn 1 Width =\t2 inches>"), std::string::npos) << body(d.text);
+}
+
+// A table of one body group: columns of the widths given, the rows as they come.
+std::string bodyTable(const std::vector<int>& widths, const std::string& rows) {
+  std::string t = vifByte(0x89, 1);
+  for (size_t c = 0; c < widths.size(); ++c) t += rec16(0x8B, int(c + 1)) + rec16(0x86, widths[c]) + rec16(0x8B, 0);
+  return t + vifByte(0x8F, 7) + rows + vifByte(0x8F, 0) + vifByte(0x89, 0);
+}
+std::string tableRow(const std::string& cells) { return vifByte(0x8A, 1) + cells + vifByte(0x8A, 0); }
+std::string tableCell(const std::string& body) { return vifByte(0x8C, 1) + body + vifByte(0x8C, 0); }
+// A rule of a side (2 top, 3 left, 4 bottom) drawn with a width in rule units.
+std::string tableRule(int side, int width) {
+  return vifByte(0x8D, 1) + rec16(0xB2, side) + rec16(0xB6, width) + vifByte(0x55, 1) + vifByte(0x8D, 0);
+}
+
+TEST(Toil5, TableCellsStraddleRulesAndContents) {
+  // A straddle of 3 covers the row's next two cells; rule widths give weights.
+  Doc s = runWriter("toil5", head() + para("a") +
+                                 bodyTable({1000, 1000, 1000},
+                                           tableRow(tableCell(rec16(0x6D, 3) + tableRule(2, 20) + para("wide")) +
+                                                    tableCell(para("gone1")) + tableCell(para("gone2"))) +
+                                               tableRow(tableCell(tableRule(3, 100) + para("x")) +
+                                                        tableCell(tableRule(2, 5) + para("y")) + tableCell(para("z")))) +
+                                 para("b"));
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(s.text.find("gone"), std::string::npos);
+  EXPECT_TRUE(holdsInOrder(s.text, {"\tTop Ruling Weight =\t3,", "\tStraddle =\t\t3,", "wide",
+                                    "\tLeft Ruling Weight =\t4,", "x", "\tTop Ruling Weight =\t1,", "y", "z"}))
+      << body(s.text);
+
+  // A cell holds text or a frame: 70 bytes before the frame make a text cell
+  // in silence; 10 before and 100 after, a text cell that says its graphics
+  // are lost; 10 before alone, a frame cell. The first loss is reported once.
+  std::string frame = vifString(0x50, "f") + point(0x57, 500, 500) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                      point(0x56, 0, 0) + point(0x56, 100, 100) + vifByte(0x52, 0) + vifByte(0x51, 0) +
+                      vifByte(0x50, 0);
+  auto mixed = [&](int before, int after) {
+    return tableCell(vifByte(0xD6, 0) + std::string(size_t(before), 'p') + frame + std::string(size_t(after), 'q') +
+                     "\r");
+  };
+  Doc m = runWriter("toil5", head() + para("a") +
+                                 bodyTable({2000, 2000, 2000}, tableRow(mixed(70, 0) + mixed(10, 100) + mixed(10, 0))) +
+                                 para("b"),
+                     {"0"});
+  EXPECT_EQ(m.status, 24) << m.out;
+  EXPECT_EQ(m.messages,
+            "0\nSome table graphics are lost because of text.\nInterleaf table cells cannot contain both.\n");
+  EXPECT_TRUE(holdsInOrder(m.text, {"<Cell,", std::string(70, 'p'), "<Cell,", std::string(10, 'p') +
+                                    std::string(100, 'q'), "<Frame,", "\tAuto Edit =\t\tNo,", "<End Table>"}))
+      << body(m.text);
+  EXPECT_EQ(count(m.text, "<Frame,"), 1u);
+
+  // Header rows that end without a visible bottom rule take their border from
+  // the first body row's rules, read up to its first cell end.
+  std::string headed = vifByte(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 2000) + rec16(0x8B, 0) + vifByte(0x8F, 5) +
+                       tableRow(tableCell(para("h"))) + vifByte(0x8F, 0) + vifByte(0x8F, 7) +
+                       tableRow(tableCell(tableRule(3, 20) + para("b"))) + vifByte(0x8F, 0) + vifByte(0x89, 0);
+  Doc h = runWriter("toil5", head() + para("a") + headed + para("c"));
+  ASSERT_EQ(h.status, 0) << h.out;
+  EXPECT_TRUE(holdsInOrder(h.text, {"\tHeader Border Visible = Yes,", "\tHeader Border Weight =\t3,",
+                                    "\tHeader Border Color =\t1,", "<Master Row, \"head\",", "<Master Row, \"body\","}))
+      << body(h.text);
+  EXPECT_EQ(s.text.find("Header Border"), std::string::npos);
+
+  // A table wider than the page right of its indent moves left: 9 inches of
+  // columns on an 8.5 inch page with 1 inch margins end 0.25 inch before the
+  // right edge of the paper.
+  std::string margins = rec16(0x64, 1000) + rec16(0x65, 1000);
+  std::string three = tableRow(tableCell(para("1")) + tableCell(para("2")) + tableCell(para("3")));
+  Doc w = runWriter("toil5", head() + margins + para("a") + bodyTable({3000, 3000, 3000}, three) + para("b"));
+  ASSERT_EQ(w.status, 0) << w.out;
+  EXPECT_NE(w.text.find("<Table, \"table.1\",\n\tStraddle =\t\tYes,\n\tLeft Margin =\t\t-1.750 inches,"),
+            std::string::npos)
+      << body(w.text);
+  Doc n = runWriter("toil5", head() + margins + para("a") + bodyTable({1000, 1000, 1000}, three) + para("b"));
+  EXPECT_NE(n.text.find("<Table, \"table.1\",\n\tStraddle =\t\tYes,\n\tLeft Margin =\t\t0 inches,"),
+            std::string::npos);
 }
 
 TEST(Toil, VersionTextChoosesReleaseAndFaces) {
