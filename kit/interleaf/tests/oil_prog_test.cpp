@@ -382,6 +382,13 @@ TEST(Toil, FootnoteInATableCellFollowsTheTable) {
   EXPECT_GT(d.text.find("after"), d.text.find("the note"));
 }
 
+// A frame of a name, its own records before its group and its size, holding
+// one line.
+std::string namedFrame(const std::string& name, const std::string& records, long w = 2000, long h = 1000) {
+  return vifString(0x50, name) + point(0x57, w, h) + records + vifByte(0x51, 1) + vifByte(0x52, 1) +
+         point(0x56, 0, 0) + point(0x56, 100, 100) + vifByte(0x52, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
 // One stream and what its document must hold (or must not).
 struct Holds {
   const char* name;
@@ -440,6 +447,46 @@ const Holds kConstructs[] = {
      {"<!Autonumber Stream, Footnotes, 1,\n\tLevel 1 Suffix =\t\"\">", "<Autonum, Footnotes, 1, Tagname = \"Foot1\">",
       "<Ref, Auto #, Tag = \"Foot1\"><F0@Z7>n"}},
     // A header of kind 1 is written for left and right pages.
+    // Sizes settle on the face's list (11 points in Times is 10, 5 is 6, 80 is
+    // kept at 72); bold ZapfDingbats falls back to plain; names the map does
+    // not hold go by what they contain.
+    {"FontSizesFacesAndAttributes",
+     head() + para("a") + vifString(0x11, "Times") + rec16(0x12, 1100) + para("b") + rec16(0x12, 500) + para("c") +
+         rec16(0x12, 8000) + para("d") + vifString(0x11, "ZapfDingbats") + vifByte(0x10, 2) + rec16(0x12, 1000) +
+         para("e") + vifString(0x11, "NewYorkTimes") + para("f") + vifString(0x11, "Helvetica-Narrow") + para("g"),
+     {"<!Font Definitions,\n\tF1 =\tTimes 10,\n\tF2 =\tTimes 6,\n\tF3 =\tTimes 72,\n\tF4 =\tZapfDingbats 10,\n"
+      "\tF5 =\tHelveticaNarrow 10>",
+      "\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nf"}},
+    // A rounded rectangle without corner radii is four vectors; radii above
+    // half the sides are cut to half, so its edges between the arcs shrink to
+    // points.
+    {"RoundRectangleWithoutRadii",
+     head() + para("t") + shape(vifByte(0x5D, 4) + vifByte(0x5C, 2) + point(0x56, 100, 100) + point(0x57, 1000, 500) +
+                                point(0x57, 0, 0)),
+     {"     (v7,5,0,,1.500,0,2.500,0,0,127,0,0)\n     (v7,6,0,,2.500,0,2.500,0.500,0,127,0,0)\n"
+      "     (v7,7,0,,2.500,0.500,1.500,0.500,0,127,0,0)\n     (v7,8,0,,1.500,0.500,1.500,0,0,127,0,0)))))>"},
+     "(a9,"},
+    {"RoundRectangleRadiiCutToHalfTheSides",
+     head() + para("t") + shape(vifByte(0x5D, 4) + vifByte(0x5C, 2) + point(0x56, 100, 100) + point(0x57, 1000, 500) +
+                                point(0x57, 2000, 2000)),
+     {"(v7,5,0,,1.500,0,1.500,0,0,127,0,0)", "(a9,6,0,,1,1,0,1.500,0,1.853,0.074,\n      2,0.250,2,0.500,2,0.250,",
+      "(v7,7,0,,2,0.250,2,0.250,0,127,0,0)", "(a9,12,0,,1,"}},
+    // Shared frames are declared once each; a later frame whose name begins a
+    // stored one's is that one. A frame sized by its width alone is sized by
+    // its contents both ways.
+    {"SharedFramesAndContentsSize",
+     head() + para("a") + namedFrame("Logo", vifByte(0x5E, 6)) + para("b") + namedFrame("Logo2", vifByte(0x5E, 6)) +
+         para("c") + namedFrame("Log", vifByte(0x5E, 6)) + para("d") + namedFrame("Wide", vifByte(0x5E, 8)) + para("e"),
+     {"<!Master Frame,\n\tName =\t\t\t\"Logo\",", "<!Master Frame,\n\tName =\t\t\t\"Logo2\",",
+      "\tName =\t\t\t\"Log\",", "\tHeight =\t\tContents,\n\tWidth =\t\t\tContents,"},
+     "<!Master Frame,\n\tName =\t\t\t\"Log\","},
+    // With header heights left free (page property 27), a header frame 0.9
+    // inch high raises the header to 1 inch; one right-aligned and 2 inches
+    // wide is drawn 4.35 inches in.
+    {"HeaderFrameRaisesTheHeaderAndMovesRight",
+     head() + vifByte(0x6A, 27) + vifByte(0xA1, 1) + para("Head") + namedFrame("h", vifByte(0x4F, 1), 2000, 900) +
+         vifByte(0xA1, 0) + para("body"),
+     {"\tTop Margin =\t\t1 inches,\n\tBottom Margin =\t\t0 inches,", "(v7,5,0,,4.350,0,4.450,0.100,0,127,0,0)"}},
     {"HeaderOnBothSides", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
      {"<Left Page Header, Frame =\nV11,", "<Right Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}},
 };
