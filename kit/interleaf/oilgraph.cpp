@@ -747,8 +747,16 @@ int ProcessGraphics() {
         }
         break;
       }
-      case 0xC0:
-        if (b == 0 && oil.InCallout) ProcessCalloutText(160, 0xC0);
+      // The records that give a micro-document its contents start its text
+      // as a text byte does, so that a block opening with a merge field, a
+      // number or a reference keeps it.
+      case 0x17: case 0x38: case 0x49: case 0x4B: case 0xC0:
+        if (oil.InMicrodocument && oil.mdocDepth > 0) {
+          OilUnreadRecord();
+          ProcessMicrodocumentText(0);
+        } else if (code == 0xC0 && b == 0 && oil.InCallout) {
+          ProcessCalloutText(160, 0xC0);
+        }
         break;
       case 0xD1:
         if (oil.InMicrodocument && oil.mdocDepth > 0) {

@@ -689,6 +689,60 @@ TEST(Toil5Pictures, EpsiKeepsItsBoundingBoxAndOnlyChainFilesGo) {
   EXPECT_TRUE(std::filesystem::exists(d.file("outside.eps")));
 }
 
+TEST(Toil5Pictures, EpsiChunksAndRasterRowsFillWords) {
+  ScratchDir d;
+  // An EPSI file of exactly one chunk, and 1-bit rasters 8 and 16 pixels wide
+  // (rows of one byte get a filler, rows of two none).
+  std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 1 2 30 40\n";
+  eps += std::string(2047 - eps.size(), '%') + "\n";
+  writeFile(d.file("vdepsi.1"), eps);
+  auto sunRaster = [](uint32_t width, const std::string& rows) {
+    std::string s;
+    for (uint32_t v : {0x59a66a95u, width, 2u, 1u, uint32_t(rows.size()), 1u, 0u, 0u})
+      for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+    return s + rows;
+  };
+  writeFile(d.file("r8.ras"), sunRaster(8, std::string("\xF0\x00\x0F\x00", 4)));
+  writeFile(d.file("r16.ras"), sunRaster(16, "\xF0\x0F\x0F\xF0"));
+  writeFile(d.file("in.vif"), head() + para("a") + pictureFrame(epsiObject("vdepsi.1")) + para("b") +
+                                  pictureFrame(imageObject("r8.ras", 8, 2)) + para("c") +
+                                  pictureFrame(imageObject("r16.ras", 16, 2)) + para("d"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  std::string doc = readFile(d.file("out.doc"));
+  EXPECT_NE(doc.find("1,2,30,40\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("(D0,2,2048)\n" + eps + "\n   (D0,2,0000)))>"), std::string::npos) << doc;
+  EXPECT_EQ(count(doc, "(D0,"), 2u);
+  EXPECT_NE(doc.find("(X0,4,F0AA0FAA),"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("(X0,4,F00F0FF0),"), std::string::npos);
+}
+
+TEST(Toil5, CallOutsAndMicrodocuments) {
+  auto callout = [](const std::string& before, const std::string& text) {
+    return before + vifByte(0x53, 1) + point(0x56, 500, 500) + vifByte(0x53, 2) + text + vifByte(0x53, 0);
+  };
+  auto block = [](const std::string& text) {
+    return vifByte(0x53, 3) + point(0x56, 0, 0) + point(0x57, 1000, 500) + vifByte(0x53, 2) + text +
+           vifByte(0x53, 0);
+  };
+  Doc c = runWriter("toil5", head() + para("a") + pictureFrame(callout("", "")) + para("b") +
+                                 pictureFrame(callout(rec16(0x59, -30), "Turned")) + para("c") +
+                                 pictureFrame(callout(rec16(0x59, 0), "Flat")) + para("d"));
+  ASSERT_EQ(c.status, 0) << c.out;
+  // A call-out without text, and a rotated one, stay call-outs (-30 degrees
+  // is 330, written as 30); an unrotated one with text is a text block.
+  EXPECT_NE(c.text.find("(t14,2,0,,1.365,0.300,0,7,0,0,wst:timsps6,))>"), std::string::npos) << body(c.text);
+  EXPECT_NE(c.text.find("(t14,2,0,,0.960,0.300,0,7,0,30,wst:timsps6,Turned))>"), std::string::npos);
+  EXPECT_NE(c.text.find("(T15,2,12,,1.095,"), std::string::npos) << body(c.text);
+  EXPECT_TRUE(holdsInOrder(c.text, {"Flat", "<End Text>))>"}));
+  // A text block of line ends alone is left out; one that opens with a merge
+  // field is written with it.
+  Doc m = runWriter("toil5", head() + para("a") + pictureFrame(block("\r\n\r")) + para("b") +
+                                 pictureFrame(block(vifByte(0xC0, 4) + "\r")) + para("c"));
+  ASSERT_EQ(m.status, 0) << m.out;
+  EXPECT_EQ(count(m.text, "(T15,"), 1u) << body(m.text);
+  EXPECT_TRUE(holdsInOrder(m.text, {"b", "{#}", "<End Text>))>", "c"})) << body(m.text);
+}
+
 // ---- Documents of other formats through the driver ------------------------
 
 namespace {
