@@ -487,6 +487,25 @@ const Holds kConstructs[] = {
      head() + vifByte(0x6A, 27) + vifByte(0xA1, 1) + para("Head") + namedFrame("h", vifByte(0x4F, 1), 2000, 900) +
          vifByte(0xA1, 0) + para("body"),
      {"\tTop Margin =\t\t1 inches,\n\tBottom Margin =\t\t0 inches,", "(v7,5,0,,4.350,0,4.450,0.100,0,127,0,0)"}},
+    // A centred paragraph with a tab is centred with a centre stop at the
+    // middle of its line instead.
+    {"CentredParagraphWithATab",
+     head() + vifByte(0x4F, 2) + vifByte(0xD6, 0) + "a" + vifByte(0x77, 0) + rec16(0x70, 2000) + "b\r",
+     {"\tAlignment =\t\tLeft,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes,\n\tLeft Tab =\t\t2 inches,\n"
+      "\tCenter Tab =\t\t3.25 inches>"}},
+    // The paragraph's first decimal character holds for its decimal stops.
+    {"DecimalStopsOnTheFirstDecimalCharacter",
+     head() + vifByte(0xD6, 0) + vifByte(0x7A, ',') + "x" + rec16(0x7B, 3000) + "1,5" + vifByte(0x7A, ';') +
+         rec16(0x7B, 5000) + "2,5\r",
+     {"\tDecimal Char =\t\t\",\",\n\tDecimal Tab =\t\t3/5 inches>\n\nx<Tab>1,5<Tab>2,5"}},
+    // An index term ends at a control character; a return to the paragraph's
+    // font is written once; Unicode characters of selector 4 and above, or
+    // codes below 32, are question marks; a straddle above 3 is "No".
+    {"IndexTermsFontReturnsUnicodeAndStraddle",
+     head() + vifByte(0xD6, 0) + "i" + vifRecord(0xDA, std::string("\x01te\x02rm\x01x", 8)) + vifByte(0xDA, 0) + "j" +
+         vifByte(0x10, 1) + "q" + vifByte(0x10, 0) + "r" + vifByte(0x10, 0) + "s" + rec16(0x17, 0x0461) + "v" +
+         rec16(0x17, 0x0010) + "w\r" + vifByte(0x6D, 4) + para("s4"),
+     {"i<Index, \"te\">\nj<F2@Z7>q<F0@Z7>rs?v?w", "<\"para\",\n\tStraddle =\t\tNo,"}},
     {"HeaderOnBothSides", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
      {"<Left Page Header, Frame =\nV11,", "<Right Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}},
 };
