@@ -232,6 +232,7 @@ struct OilState {
   int InTbl = 0, TableNum = 0, InCell = 0;
   std::vector<std::string> Tables;
   int tblFriendly = 0;
+  unsigned lossesReported = 0;  // the kinds of OilReportLoss already reported
   // toil's table footnotes.
   struct TblNote {
     char tag[81];
@@ -300,6 +301,10 @@ void SaveProperties();
 void RestoreProperties();
 void PutOutColor(uint32_t value);
 int Oil5GetColorIndex(int r, int g, int b);
+// What a full table of the writer leaves out goes to the message file, once a
+// kind, and the conversion goes on.
+enum OilLoss : unsigned { kLossTableNotes = 1, kLossMasterFrames = 2, kLossAutonumbers = 4 };
+void OilReportLoss(OilLoss kind);
 void Oil5WriteColorMap();
 extern const char* const kOilDeclarations[20];
 

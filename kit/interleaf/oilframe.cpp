@@ -58,7 +58,11 @@ int masterLimit() { return oil.Early ? 100 : 150; }
 
 void StoreMasterFrame() {
   OilFrame& f = oil.FramePropCurr;
-  if (int(oil.Masters.size()) >= masterLimit() || oil.InMasterFrame == 2) return;
+  if (oil.InMasterFrame == 2) return;
+  if (int(oil.Masters.size()) >= masterLimit()) {
+    if (f.shared) OilReportLoss(kLossMasterFrames);
+    return;
+  }
   if (f.shared) {
     f.contentsPos = Itell();
     SkipControl();
@@ -513,7 +517,10 @@ void PutAutoRef() {
 void PutAutoNum() {
   IlAutoStreams& a = oil.Autos;
   int idx = a.Number();
-  if (idx < 0) return;
+  if (idx < 0) {
+    OilReportLoss(kLossAutonumbers);
+    return;
+  }
   PutAutoNumber();
   if (strncmp(a.curr.name, "Footnotes", 9) == 0)
     oil.FTNnumbered = 1;
@@ -739,7 +746,9 @@ void EndFootnote() {
 
 void RecordTblFootnote() {
   if (!oil.FTNnumbered) PutFootnoteNum();
-  if (oil.tblFNs.size() < 50) {
+  if (oil.tblFNs.size() >= 50) {
+    OilReportLoss(kLossTableNotes);
+  } else {
     OilState::TblNote n{};
     snprintf(n.tag, sizeof n.tag, "%s", oil.AutoTagName[0] ? oil.AutoTagName : "Foot");
     n.val = oil.FTNval;

@@ -261,7 +261,8 @@ TEST(Toil5, TableCellsStraddleRulesAndContents) {
                                            tableRow(tableCell(rec16(0x6D, 3) + tableRule(2, 20) + para("wide")) +
                                                     tableCell(para("gone1")) + tableCell(para("gone2"))) +
                                                tableRow(tableCell(tableRule(3, 100) + para("x")) +
-                                                        tableCell(tableRule(2, 5) + para("y")) + tableCell(para("z")))) +
+                                                        tableCell(tableRule(2, 5) + para("y")) +
+                                                        tableCell(para("z")))) +
                                  para("b"));
   ASSERT_EQ(s.status, 0) << s.out;
   EXPECT_EQ(s.text.find("gone"), std::string::npos);
@@ -529,6 +530,38 @@ TEST(Toil5, TablesOfTheWriterKeepTheirBounds) {
   ASSERT_EQ(f.status, 0) << f.out;
   EXPECT_EQ(count(f.text, "<!Class, \"" + std::string(17, 'n') + "1\","), 1u) << f.text;
   EXPECT_NE(f.text.find("\tAlignment =\t\tCenter,\n\tWidow"), std::string::npos);
+}
+
+TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
+  // toil keeps 50 footnotes of a table: the 51st is reported and the
+  // conversion goes on.
+  std::string rows;
+  for (int r = 0; r < 51; ++r)
+    rows += tableRow(tableCell(vifByte(0xD6, 0) + "c" + rec16(0x90, 1) + rec16(0x91, 1) +
+                               para("note" + std::to_string(r)) + rec16(0x91, 0) + "\r"));
+  Doc t = runWriter("toil", head() + para("a") + bodyTable({2000}, rows) + para("z"), {"0", "4.0ps"});
+  EXPECT_EQ(t.status, 24) << t.out;
+  EXPECT_EQ(t.messages, "0\nSome table footnotes are lost.\nA table can hold 50 footnotes.\n");
+  EXPECT_NE(t.text.find("note49"), std::string::npos);
+  EXPECT_EQ(t.text.find("note50"), std::string::npos);
+  // 40 autonumber streams: a number of a 41st is reported.
+  std::string numbers;
+  for (int i = 0; i <= 40; ++i)
+    numbers += vifByte(0xD6, 0) + vifString(0x38, "s" + std::to_string(i)) + vifByte(0x38, 0) + "n\r";
+  Doc n = runWriter("toil5", head() + numbers, {"0"});
+  EXPECT_EQ(n.status, 24);
+  EXPECT_EQ(n.messages, "0\nSome autonumbers are lost.\nA document can hold 40 autonumber streams.\n");
+  EXPECT_EQ(count(n.text, "<!Autonumber Stream, "), 40u);
+  // 150 master frames: a further shared frame is reported; one that is not
+  // shared keeps its drawing in the text.
+  std::string frames;
+  for (int i = 0; i < 150; ++i) frames += namedFrame("M" + std::to_string(i), vifByte(0x5E, 6)) + para("m");
+  Doc f = runWriter("toil5", head() + frames + namedFrame("Own", "") + para("o"), {"0"});
+  EXPECT_EQ(f.status, 0) << f.messages;
+  EXPECT_EQ(count(f.text, "<!Master Frame,"), 150u);
+  Doc g = runWriter("toil5", head() + frames + namedFrame("Extra", vifByte(0x5E, 6)) + para("o"), {"0"});
+  EXPECT_EQ(g.status, 24);
+  EXPECT_EQ(g.messages, "0\nSome shared frames are lost.\nA document can hold 150 master frames.\n");
 }
 
 TEST(Toil5, BadStreams) {
