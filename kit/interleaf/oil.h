@@ -303,7 +303,7 @@ void PutOutColor(uint32_t value);
 int Oil5GetColorIndex(int r, int g, int b);
 // What a full table of the writer leaves out goes to the message file, once a
 // kind, and the conversion goes on.
-enum OilLoss : unsigned { kLossTableNotes = 1, kLossMasterFrames = 2, kLossAutonumbers = 4 };
+enum OilLoss : unsigned { kLossTableNotes = 1, kLossMasterFrames = 2, kLossAutonumbers = 4, kLossPoints = 8 };
 void OilReportLoss(OilLoss kind);
 void Oil5WriteColorMap();
 extern const char* const kOilDeclarations[20];

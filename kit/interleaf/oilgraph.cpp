@@ -330,6 +330,7 @@ void writeBezier() {
   if (n < 3) return;
   bool closed = oil.Closed == 8;
   if (!closed) oil.Transparent = 1;
+  if (n - 1 > 248) OilReportLoss(kLossPoints);
   int qn = n - 1 > 248 ? 248 : n - 1;
   int32_t Q[248][2];
   for (int i = 0; i < qn; ++i) {
@@ -612,6 +613,7 @@ int ProcessGraphics() {
         } else {
           int before = oil.PointCount;
           addPoint(x, y);
+          if (oil.PointCount == before) OilReportLoss(kLossPoints);
           if (oil.InSpline && oil.PointCount > before && oil.PointCount < kOilMaxPoints)
             memcpy(oil.SplineSeg[oil.PointCount], oil.SplineSeg[oil.PointCount - 1], sizeof oil.SplineSeg[0]);
         }

@@ -381,6 +381,10 @@ void OilReportLoss(OilLoss kind) {
       snprintf(text, sizeof text, "Some autonumbers are lost.\nA document can hold %d autonumber streams.\n",
                kIlAutoStreamsMax);
       break;
+    case kLossPoints:
+      snprintf(text, sizeof text, "Some points of drawings are lost.\nA shape can hold %d points.\n",
+               oil.Early ? 499 : 599);
+      break;
   }
   CreateErrMsgFile(0, text, OutFileName);
 }

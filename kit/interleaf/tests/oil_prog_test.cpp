@@ -562,6 +562,18 @@ TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
   Doc g = runWriter("toil5", head() + frames + namedFrame("Extra", vifByte(0x5E, 6)) + para("o"), {"0"});
   EXPECT_EQ(g.status, 24);
   EXPECT_EQ(g.messages, "0\nSome shared frames are lost.\nA document can hold 150 master frames.\n");
+  // A shape keeps 599 points.
+  auto line = [](int points) {
+    std::string s;
+    for (int i = 0; i < points; ++i) s += point(0x56, i * 5, (i % 3) * 100);
+    return shape(s);
+  };
+  Doc full = runWriter("toil5", head() + para("p") + line(599), {"0"});
+  EXPECT_EQ(full.status, 0) << full.messages;
+  EXPECT_EQ(count(full.text, "(v7,"), 598u);
+  Doc over = runWriter("toil5", head() + para("p") + line(600), {"0"});
+  EXPECT_EQ(over.status, 24);
+  EXPECT_EQ(over.messages, "0\nSome points of drawings are lost.\nA shape can hold 599 points.\n");
 }
 
 TEST(Toil5, BadStreams) {
