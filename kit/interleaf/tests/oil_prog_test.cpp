@@ -657,13 +657,55 @@ INSTANTIATE_TEST_SUITE_P(Interleaf, Fixtures, ::testing::Values("report.doc", "f
                            return n.substr(0, n.find('.'));
                          });
 
-TEST(Toil5, DocumentWrittenTwiceIsTheSame) {
-  std::string doc = readFile(std::string(KV_IL_DATA) + "/report.doc");
+// Lines of a that b does not hold in the same order, and of b that a does not
+// (empty lines aside).
+size_t differingLines(const std::string& a, const std::string& b) {
+  std::vector<std::string> x = textLines(a), y = textLines(b);
+  std::vector<size_t> prev(y.size() + 1, 0), row(y.size() + 1, 0);
+  for (size_t i = 1; i <= x.size(); ++i) {
+    for (size_t j = 1; j <= y.size(); ++j)
+      row[j] = x[i - 1] == y[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], row[j - 1]);
+    std::swap(prev, row);
+  }
+  return x.size() + y.size() - 2 * prev[y.size()];
+}
+
+// A fixture through the reader and the writer twice: the second document is
+// the first where nothing of the first is read back otherwise. What differs
+// is pinned by its count of lines: a frame's size grows by the tenth of an
+// inch the graphic pre-scan puts round a drawing; fill pattern 19 (none) is
+// read back as the stream's pattern 10 and written as 2; the text of the
+// master table declarations is read back as a paragraph end before the body,
+// so the body starts with a hard return and a paragraph more; hyphenation and
+// the "Last Only" of the footnote stream come back as the reader's defaults.
+struct Rewrite {
+  const char* fixture;
+  size_t differing;
+};
+
+class Rewritten : public ::testing::TestWithParam<Rewrite> {};
+
+TEST_P(Rewritten, SecondDocumentDiffersOnlyWherePinned) {
+  std::string doc = readFile(std::string(KV_IL_DATA) + "/" + GetParam().fixture);
   Trip first = readAndWrite("fromil5", "toil5", doc);
+  ASSERT_EQ(first.status, 0);
   Trip second = readAndWrite("fromil5", "toil5", first.doc);
   ASSERT_EQ(second.status, 0);
-  EXPECT_EQ(second.doc, first.doc);
+  if (GetParam().differing == 0) {
+    EXPECT_EQ(second.doc, first.doc);
+  } else {
+    EXPECT_EQ(differingLines(first.doc, second.doc), GetParam().differing);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Toil5, Rewritten,
+                         ::testing::Values(Rewrite{"report.doc", 0}, Rewrite{"images.doc", 17},
+                                           Rewrite{"straddles.doc", 39}, Rewrite{"tables.doc", 47},
+                                           Rewrite{"frames.doc", 60}, Rewrite{"drawing.doc", 84}),
+                         [](const auto& info) {
+                           std::string n = info.param.fixture;
+                           return n.substr(0, n.find('.'));
+                         });
 
 }  // namespace
 
