@@ -227,6 +227,7 @@ struct OilState {
   OilPage MPage{};
   int32_t MicrodocX = 0, MicrodocY = 0;
   int MicrodocFlag = 0, MicrodocFlag2 = 0, StartingMicrodocument = 0, InMicrodocument = 0, mdocDepth = 0;
+  int mdocReads = 0;  // nested reads of micro-document text under way
   // Nested-pass save area of ReadInput.
   // Tables.
   int InTbl = 0, TableNum = 0, InCell = 0;

@@ -492,6 +492,12 @@ void EndFrame() {
 }
 
 int ProcessGraphics() {
+  // A text block whose text never came is closed before the group or the
+  // frame around it.
+  const int blockDepth = oil.mdocDepth;
+  auto closeBlocks = [blockDepth] {
+    while (oil.mdocDepth > blockDepth) EndMicrodocument();
+  };
   if (!oil.InHOF) {
     oil.Glevel = oil.Zvalue = 1;
   }
@@ -544,6 +550,7 @@ int ProcessGraphics() {
         break;
       case 0x50:
         if (b == 0) {
+          closeBlocks();
           EndFrame();
           return last;
         }
@@ -565,6 +572,7 @@ int ProcessGraphics() {
             oil.Transparent = 0;
           }
         } else {
+          closeBlocks();
           EndGroup();
           if (--depth <= 0 && oil.InTbl && !oil.InHOF) return last;
         }
@@ -703,6 +711,7 @@ int ProcessGraphics() {
       case 0xA1:
         if (early() && b == 0) {
           OilUnreadRecord();
+          closeBlocks();
           EndFrame();
           return last;
         }
@@ -846,5 +855,6 @@ int ProcessGraphics() {
       default: break;
     }
   }
+  closeBlocks();
   return last;
 }

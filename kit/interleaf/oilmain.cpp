@@ -825,9 +825,12 @@ int OilNestedRead() {
     oil.Started = 1;
   }
   if (micro) {
+    ++oil.mdocReads;
     try {
       OilProcessInput();
+      --oil.mdocReads;
     } catch (const OilMicrodocReturn&) {
+      --oil.mdocReads;
       oil.XPos = savedX;
       oil.Prop.lmOffset = savedLm;
       oil.Prop.rmOffset = savedRm;
@@ -844,6 +847,8 @@ int OilNestedRead() {
 }
 
 void MicrodocEnd() {
+  // An end record with no text of a micro-document being read ends nothing.
+  if (oil.mdocReads == 0) return;
   if (oil.StartingDoc)
     PutCompCall();
   else if (oil.InParagraph)

@@ -592,6 +592,16 @@ TEST(Toil5, BadStreams) {
   std::string stream = head() + vifString(0xE0, "f") + vifByte(0xE0, 0) + vifString(0xE1, "f") + para("a") + frame +
                        vifByte(0x90, 1) + rec16(0x91, 1) + para("note") + rec16(0x91, 0) + table +
                        vifByte(0xA1, 1) + para("head") + vifByte(0xA1, 0) + para("z");
+  // A text block whose text never comes is closed with its drawing, and a
+  // block end in the body after it ends nothing.
+  std::string block = vifString(0x50, "f") + point(0x57, 3000, 2000) + vifByte(0x51, 1) + vifByte(0x53, 3) +
+                      point(0x56, 0, 0) + point(0x57, 1000, 500) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  for (const std::string& end : {vifByte(0x53, 0), vifRecord(0xFF, std::string("\x52\x00", 2))}) {
+    Doc b = runWriter("toil5", head() + para("a") + block + para("b") + end + para("c"));
+    EXPECT_EQ(b.status, 0) << b.out;
+    EXPECT_EQ(count(b.text, "<End Text>)"), 1u) << body(b.text);
+    EXPECT_TRUE(holdsInOrder(b.text, {"a", "b", "c"})) << body(b.text);
+  }
   for (const char* prog : {"toil5", "toil"}) {
     for (const DamagedCopy& c : damagedCopies(stream, 5, 7, 4, 11, 7)) {
       Doc d = runWriter(prog, c.bytes);
