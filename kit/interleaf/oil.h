@@ -306,6 +306,12 @@ int Oil5GetColorIndex(int r, int g, int b);
 // kind, and the conversion goes on.
 enum OilLoss : unsigned { kLossTableNotes = 1, kLossMasterFrames = 2, kLossAutonumbers = 4, kLossPoints = 8 };
 void OilReportLoss(OilLoss kind);
+// A coordinate, size or angle from the stream, kept within 2^28 either way so
+// that the sums and products of the drawing code stay within 32 bits.
+inline int32_t OilCoord(long long v) {
+  constexpr long long kLimit = 1LL << 28;
+  return int32_t(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
 void Oil5WriteColorMap();
 extern const char* const kOilDeclarations[20];
 

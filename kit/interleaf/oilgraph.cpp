@@ -606,12 +606,13 @@ int ProcessGraphics() {
         if (!early()) oil.Transparent = b == 0;
         break;
       case 0x56: {
-        int32_t x = LControl, y = YControl;
+        long long lx = OilCoord(LControl), ly = OilCoord(YControl);
         if (!early()) {
-          x += int32_t(oil.grHorOffset);
-          y += int32_t(oil.grVertOffset);
+          lx += OilCoord(oil.grHorOffset);
+          ly += OilCoord(oil.grVertOffset);
         }
-        if (oil.InHOF) x += oil.hofXoffset;
+        if (oil.InHOF) lx += OilCoord(oil.hofXoffset);
+        int32_t x = OilCoord(lx), y = OilCoord(ly);
         if (oil.StartingCallout) {
           oil.CalloutX = x;
           oil.CalloutY = y;
@@ -629,27 +630,27 @@ int ProcessGraphics() {
       }
       case 0x57:
         if (oil.InImage) {
-          if (oil.imSizeStep == 0) { oil.DefWidth = LControl; oil.DefHeight = YControl; }
-          else if (oil.imSizeStep == 1) { oil.ImWidth = LControl; oil.ImHeight = YControl; }
+          if (oil.imSizeStep == 0) { oil.DefWidth = OilCoord(LControl); oil.DefHeight = OilCoord(YControl); }
+          else if (oil.imSizeStep == 1) { oil.ImWidth = OilCoord(LControl); oil.ImHeight = OilCoord(YControl); }
           else if (oil.imSizeStep == 2) { oil.ImDepth = LControl; oil.ImLength = YControl; }
           oil.imSizeStep++;
         } else if (oil.StartingMicrodocument) {
-          oil.MPage.width = LControl;
-          oil.MPage.height = YControl;
+          oil.MPage.width = OilCoord(LControl);
+          oil.MPage.height = OilCoord(YControl);
           oil.MPage.top = oil.MPage.bottom = oil.MPage.left = oil.MPage.right = 0;
         } else if (oil.StartingRoundRect) {
-          oil.RectWide = LControl;
-          oil.RectHigh = YControl;
+          oil.RectWide = OilCoord(LControl);
+          oil.RectHigh = OilCoord(YControl);
           oil.StartingRoundRect = 0;
         } else if (oil.InRoundRect) {
-          oil.ArcWide = LControl;
-          oil.ArcHigh = YControl;
+          oil.ArcWide = OilCoord(LControl);
+          oil.ArcHigh = OilCoord(YControl);
         } else if (!early()) {
-          oil.DefWidth = LControl;
-          oil.DefHeight = YControl;
+          oil.DefWidth = OilCoord(LControl);
+          oil.DefHeight = OilCoord(YControl);
         }
         break;
-      case 0x58: oil.scale1 = LControl; oil.scale2 = YControl; break;
+      case 0x58: oil.scale1 = OilCoord(LControl); oil.scale2 = OilCoord(YControl); break;
       case 0x59: {
         int r = int16_t(IControl);
         if (!early()) {
@@ -693,13 +694,13 @@ int ProcessGraphics() {
         oil.ImFileName = SControl;
         oil.imageiscopy = 0;
         break;
-      case 0x60: oil.MPage.height = LControl; break;
-      case 0x61: oil.MPage.width = LControl; break;
-      case 0x62: oil.MPage.top = LControl; break;
-      case 0x63: oil.MPage.bottom = LControl; break;
-      case 0x64: oil.MPage.left = LControl; break;
-      case 0x65: oil.MPage.right = LControl; break;
-      case 0x68: oil.MPage.gutter = LControl; break;
+      case 0x60: oil.MPage.height = OilCoord(LControl); break;
+      case 0x61: oil.MPage.width = OilCoord(LControl); break;
+      case 0x62: oil.MPage.top = OilCoord(LControl); break;
+      case 0x63: oil.MPage.bottom = OilCoord(LControl); break;
+      case 0x64: oil.MPage.left = OilCoord(LControl); break;
+      case 0x65: oil.MPage.right = OilCoord(LControl); break;
+      case 0x68: oil.MPage.gutter = OilCoord(LControl); break;
       case 0x69: oil.MPage.columns = uint8_t(b); break;
       case 0x80:
         if (int16_t(IControl) > 0) oil.MPage.columns = uint8_t(IControl & 0xFF);

@@ -182,14 +182,14 @@ void PutBackIn() {
 }
 
 int32_t SetThousValue(int unitCode) {
-  long v = LControl;
+  long long v = LControl;
   switch (unitCode) {
     case 0:
-    case 9: return int32_t(BControl) * oil.TabColSize;
-    case 1: return int32_t((v * 10 + 3) / 6);
-    case 2: return int32_t(v);
-    case 7: return int32_t((v * 25 + 18) / 36);
-    case 12: return int32_t((v * 5 + 3) / 6);
+    case 9: return OilCoord(static_cast<long long>(BControl) * oil.TabColSize);
+    case 1: return OilCoord((v * 10 + 3) / 6);
+    case 2: return OilCoord(v);
+    case 7: return OilCoord((v * 25 + 18) / 36);
+    case 12: return OilCoord((v * 5 + 3) / 6);
     default: return 0;
   }
 }
@@ -535,13 +535,13 @@ void ProcessControl() {
       if (b == 0 && oil.InMicrodocument && oil.mdocDepth > 0) MicrodocEnd();
       break;
     case 0x56:
-      oil.FramePropCurr.x = LControl;
-      oil.FramePropCurr.y = YControl;
+      oil.FramePropCurr.x = OilCoord(LControl);
+      oil.FramePropCurr.y = OilCoord(YControl);
       break;
     case 0x57:
       if (!oil.inCaption) {
-        oil.FramePropCurr.width = LControl;
-        oil.FramePropCurr.height = YControl;
+        oil.FramePropCurr.width = OilCoord(LControl);
+        oil.FramePropCurr.height = OilCoord(YControl);
       }
       break;
     case 0x5E: SetFrameProperties(b); break;

@@ -428,8 +428,14 @@ void endCell() {
         OilUnreadRecord();
         break;
       }
-      if (Control[0] == 0x56) { oil.FramePropCurr.x = LControl; oil.FramePropCurr.y = YControl; }
-      if (Control[0] == 0x57) { oil.FramePropCurr.width = LControl; oil.FramePropCurr.height = YControl; }
+      if (Control[0] == 0x56) {
+        oil.FramePropCurr.x = OilCoord(LControl);
+        oil.FramePropCurr.y = OilCoord(YControl);
+      }
+      if (Control[0] == 0x57) {
+        oil.FramePropCurr.width = OilCoord(LControl);
+        oil.FramePropCurr.height = OilCoord(YControl);
+      }
     }
     ProcessCellFrame();
   } else {

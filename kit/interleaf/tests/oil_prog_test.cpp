@@ -602,6 +602,22 @@ TEST(Toil5, BadStreams) {
     EXPECT_EQ(count(b.text, "<End Text>)"), 1u) << body(b.text);
     EXPECT_TRUE(holdsInOrder(b.text, {"a", "b", "c"})) << body(b.text);
   }
+  // Lengths, points and angles at the ends of 32 bits, in text, a drawing
+  // and a table: within bounds, no overflow (the sanitizer build checks).
+  for (int code : {0x44, 0x56, 0x57, 0x58, 0x62, 0x70, 0x86}) {
+    for (const std::string& v : {le32(0x7FFFFFFF) + le32(0x7FFFFFFF), le32(-0x7FFFFFFF - 1) + le32(-0x7FFFFFFF - 1)}) {
+      std::string r = vifRecord(code, v);
+      std::string drawing = vifString(0x50, "f") + point(0x57, 2000, 1000) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                            r + point(0x56, 0, 0) + vifByte(0x5D, 5) + vifByte(0x5C, 2) + r + vifByte(0x52, 0) +
+                            vifByte(0x51, 0) + vifByte(0x50, 0);
+      std::string s = head() + r + vifByte(0xD6, 0) + "a" + r + "b\r" + drawing + para("x") +
+                      bodyTable({2000}, tableRow(tableCell(r + para("c")))) + para("y");
+      for (const char* prog : {"toil5", "toil"}) {
+        Doc d = runWriter(prog, s);
+        EXPECT_EQ(d.status, 0) << prog << " " << code << d.out;
+      }
+    }
+  }
   for (const char* prog : {"toil5", "toil"}) {
     for (const DamagedCopy& c : damagedCopies(stream, 5, 7, 4, 11, 7)) {
       Doc d = runWriter(prog, c.bytes);
