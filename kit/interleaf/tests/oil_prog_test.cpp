@@ -351,6 +351,13 @@ TEST(Toil, OlderTextBytesAndMerges) {
   EXPECT_NE(d.text.find("a<#1>b<SP>c{{page}}{{date}}"), std::string::npos) << d.text;
   // The 3.1 to 3.6 colours have three parts.
   EXPECT_NE(d.text.find("\tC7 = 100, 100, 100>"), std::string::npos);
+  // A cross-reference leaves its text as it stands.
+  Doc x = runWriter("toil", head() + vifByte(0xD6, 0) + "see " + vifString(0x49, "Target") + vifByte(0x49, 2) +
+                                vifByte(0x4A, 1) + "4.2" + vifByte(0x4A, 0) + vifByte(0x49, 0) + " here\r",
+                    {"0", "4.0ps"});
+  ASSERT_EQ(x.status, 0) << x.out;
+  EXPECT_NE(x.text.find("see 4.2 here"), std::string::npos) << x.text;
+  EXPECT_EQ(x.text.find("<Ref"), std::string::npos);
 }
 
 TEST(Toil5, NamedCharactersSwitchToTheFontThatHoldsThem) {
