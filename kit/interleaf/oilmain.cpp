@@ -278,7 +278,16 @@ int OilGet() {
 }
 
 // Characters that stand for themselves in the output.
-bool plainChar(uint8_t c) { return c >= 33 && c <= 126 && c != '"' && c != '.' && c != '<'; }
+// The bytes that go out as they come: printable, and none of the quote, the
+// point and the bracket the text writer treats apart.
+struct PlainChars {
+  bool is[256] = {};
+  constexpr PlainChars() {
+    for (int c = 33; c <= 126; ++c) is[c] = c != '"' && c != '.' && c != '<';
+  }
+};
+constexpr PlainChars kPlain;
+inline bool plainChar(uint8_t c) { return kPlain.is[c]; }
 
 int ProcessText() {
   StartText();
@@ -288,12 +297,12 @@ int ProcessText() {
     // ends the line).
     if (!Done && IRead >= 0 && IRead < ILimit && plainChar(InBuf[IRead])) {
       long end = IRead;
-      int column = oil.Column;
+      const long start = IRead;
+      const int column = oil.Column;
       while (end < ILimit) {
         uint8_t c = InBuf[end];
-        if (c == ' ' ? column + 1 >= 66 : !plainChar(c)) break;
+        if (!plainChar(c) && (c != ' ' || column + int(end - start) + 1 >= 66)) break;
         ++end;
-        ++column;
       }
       PutOutRun(reinterpret_cast<const char*>(InBuf + IRead), size_t(end - IRead));
       oil.XPos += int32_t(end - IRead) * oil.Prop.avgWidth;

@@ -262,7 +262,13 @@ void CheckTabUsage() {
   int firstTab = 1;
   while (!Done && !ErrType) {
     // Text is passed over in one step up to the next record or paragraph end.
-    while (IRead >= 0 && IRead < ILimit && InBuf[IRead] != 0 && InBuf[IRead] != 13) ++IRead;
+    if (IRead >= 0 && IRead < ILimit) {
+      const void* from = InBuf + IRead;
+      size_t n = size_t(ILimit - IRead);
+      if (const void* zero = memchr(from, 0, n)) n = size_t(static_cast<const uint8_t*>(zero) - InBuf - IRead);
+      const void* cr = memchr(from, 13, n);
+      IRead += long(cr ? size_t(static_cast<const uint8_t*>(cr) - InBuf - IRead) : n);
+    }
     int ch = GetIn();
     if (ch == 13) break;
     if (ch != 0 || Done) continue;
