@@ -7,11 +7,8 @@
 //   toil5_bench [MB] [program directory]
 // (default 50 MB and the build's bin/);  toil5_bench make FILE [MB] writes the
 // stream only.
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,28 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "processtime.h"
+#include "vifrecords.h"
+
 namespace {
 
-std::string rec(int code, const std::string& arg) { return std::string(1, '\0') + char(code) + char(arg.size()) + arg; }
-std::string rec8(int code, int v) { return rec(code, std::string(1, char(v))); }
-std::string rec16(int code, int v) { return rec(code, {char(v & 0xFF), char((v >> 8) & 0xFF)}); }
-std::string recXY(int code, long x, long y) {
-  std::string a;
-  for (long v : {x, y})
-    for (int i = 0; i < 4; i++) a += char((v >> (8 * i)) & 0xFF);
-  return rec(code, a);
-}
-
 std::string frame(int n) {
-  std::string s = rec(0x50, "fig" + std::to_string(n % 100) + std::string(1, '\0')) + recXY(0x57, 3000, 2000) +
+  std::string s = rec(0x50, "fig" + std::to_string(n % 100) + std::string(1, '\0')) + rec32x2(0x57, 3000, 2000) +
                   rec8(0x51, 1);
   s += rec8(0x52, 1);
-  for (auto [x, y] : {std::pair{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}, {0, 0}}) s += recXY(0x56, x, y);
+  for (auto [x, y] : {std::pair{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}, {0, 0}}) s += rec32x2(0x56, x, y);
   s += rec8(0x52, 0);
-  s += rec8(0x52, 1) + rec8(0x5D, 1) + rec8(0x5C, 2) + recXY(0x56, 200, 200) + recXY(0x56, 1200, 200) +
-       recXY(0x56, 200, 800) + rec8(0x52, 0);
-  s += rec8(0x52, 1) + rec8(0x5D, 5) + rec8(0x5C, 2) + recXY(0x56, 2000, 1000) + recXY(0x57, 500, 400) +
-       recXY(0x58, 0, 120) + rec8(0x52, 0);
+  s += rec8(0x52, 1) + rec8(0x5D, 1) + rec8(0x5C, 2) + rec32x2(0x56, 200, 200) + rec32x2(0x56, 1200, 200) +
+       rec32x2(0x56, 200, 800) + rec8(0x52, 0);
+  s += rec8(0x52, 1) + rec8(0x5D, 5) + rec8(0x5C, 2) + rec32x2(0x56, 2000, 1000) + rec32x2(0x57, 500, 400) +
+       rec32x2(0x58, 0, 120) + rec8(0x52, 0);
   s += rec8(0x51, 0) + rec8(0x50, 0);
   return s;
 }
@@ -80,18 +70,7 @@ void makeStream(const std::string& path, size_t size) {
            rec16(0x74, 5500) + rec8(0x78, 0);
     if (n % 5 == 0) p += rec(0x11, std::string(kFaces[rnd(4)]) + '\0') + rec16(0x12, 1000 + int(rnd(5)) * 200);
     p += rec8(0xD6, 0);
-    unsigned words = 40 + rnd(40);
-    for (unsigned w = 0; w < words; w++) {
-      unsigned r = rnd(100);
-      if (r < 5) p += rec8(0x10, 2);
-      else if (r < 8) p += rec8(0x10, 1);
-      else if (r < 10) p += rec8(0xB0, 1);
-      else if (r < 11) p += rec16(0x70, 4000);
-      p += kText[rnd(kCount)];
-      if (r < 8) p += rec8(0x10, 0);
-      else if (r < 10) p += rec8(0xB0, 0);
-      p += ' ';
-    }
+    AppendWords(p, 40 + rnd(40), kText, kCount, rnd);
     if (n % 13 == 0) p += rec16(0x90, 1) + rec16(0x91, 1) + rec8(0xD6, 0) + "A note.\r" + rec16(0x91, 0);
     p += '\r';
     if (n % 40 == 0) p += rec8(0xD6, 0) + "Figure:\r" + frame(int(n));
@@ -102,31 +81,14 @@ void makeStream(const std::string& path, size_t size) {
   }
 }
 
-double best(const std::vector<std::string>& argv, const std::string& dir, const std::string& stdoutTo) {
-  double t = 1e30;
-  for (int i = 0; i < 3; i++) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      int fd = open(stdoutTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) dup2(fd, 1);
-      std::vector<char*> a;
-      for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-      a.push_back(nullptr);
-      execv(a[0], a.data());
-      _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
-      fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), st);
-      exit(1);
-    }
-    if (s < t) t = s;
+// The best of three runs; a failing run ends the bench.
+double best(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo) {
+  Timing t = run(argv, dir, stdoutTo);
+  if (t.status != 0) {
+    fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), t.status);
+    exit(1);
   }
-  return t;
+  return t.seconds;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "vifrecords.h"
+
 // The WordPerfect writer timed against tokv4 (towp6_bench builds this same
 // program for towp6) and its module argument.
 #ifndef KV_WRITER
@@ -30,10 +32,6 @@
 #endif
 
 namespace {
-
-std::string rec(int code, const std::string& arg) { return std::string(1, '\0') + char(code) + char(arg.size()) + arg; }
-std::string rec8(int code, int v) { return rec(code, std::string(1, char(v))); }
-std::string rec16(int code, int v) { return rec(code, {char(v & 0xFF), char((v >> 8) & 0xFF)}); }
 
 // Paragraphs of words in 1/1000 inch units with bold, italic and underline runs,
 // face and size changes, tab sets of their own now and then, and tabs in the text.
@@ -58,29 +56,11 @@ void makeStream(const std::string& path, size_t size) {
       p += rec8(0x78, 1) + rec16(0x70, 500 + int(rnd(4)) * 250) + rec16(0x71, 4000) + rec16(0x74, 5500) + rec8(0x78, 0);
     if (n % 5 == 0) p += rec(0x11, kFaces[rnd(4)]) + rec16(0x12, 1000 + int(rnd(5)) * 200);
     p += rec8(0xD6, 0);
-    unsigned words = 30 + rnd(50);
-    for (unsigned w = 0; w < words; w++) {
-      unsigned r = rnd(100);
-      if (r < 5) p += rec8(0x10, 2);
-      else if (r < 8) p += rec8(0x10, 1);
-      else if (r < 10) p += rec8(0xB0, 1);
-      else if (r < 11) p += rec16(0x70, 4000);
-      p += kText[rnd(kCount)];
-      if (r < 8) p += rec8(0x10, 0);
-      else if (r < 10) p += rec8(0xB0, 0);
-      p += ' ';
-    }
+    AppendWords(p, 30 + rnd(50), kText, kCount, rnd);
     p += '\r';
     out << p;
     done += p.size();
   }
-}
-
-std::string rec32x2(int code, uint32_t x, uint32_t y) {
-  std::string a;
-  for (uint32_t v : {x, y})
-    for (int i = 0; i < 4; i++) a += char((v >> (8 * i)) & 0xFF);
-  return rec(code, a);
 }
 
 // A 512 x 512 grey Sun raster with its map, uncompressed (big-endian header).

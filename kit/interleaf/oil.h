@@ -227,11 +227,13 @@ struct OilState {
   OilPage MPage{};
   int32_t MicrodocX = 0, MicrodocY = 0;
   int MicrodocFlag = 0, MicrodocFlag2 = 0, StartingMicrodocument = 0, InMicrodocument = 0, mdocDepth = 0;
+  int mdocReads = 0;  // nested reads of micro-document text under way
   // Nested-pass save area of ReadInput.
   // Tables.
   int InTbl = 0, TableNum = 0, InCell = 0;
   std::vector<std::string> Tables;
   int tblFriendly = 0;
+  unsigned lossesReported = 0;  // the kinds of OilReportLoss already reported
   // toil's table footnotes.
   struct TblNote {
     char tag[81];
@@ -300,6 +302,16 @@ void SaveProperties();
 void RestoreProperties();
 void PutOutColor(uint32_t value);
 int Oil5GetColorIndex(int r, int g, int b);
+// What a full table of the writer leaves out goes to the message file, once a
+// kind, and the conversion goes on.
+enum OilLoss : unsigned { kLossTableNotes = 1, kLossMasterFrames = 2, kLossAutonumbers = 4, kLossPoints = 8 };
+void OilReportLoss(OilLoss kind);
+// A coordinate, size or angle from the stream, kept within 2^28 either way so
+// that the sums and products of the drawing code stay within 32 bits.
+inline int32_t OilCoord(long long v) {
+  constexpr long long kLimit = 1LL << 28;
+  return int32_t(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
 void Oil5WriteColorMap();
 extern const char* const kOilDeclarations[20];
 

@@ -99,7 +99,7 @@ void addClass(const OilComp& c) {
   oil.Classes.push_back(c);
 }
 
-void putCompPropLines(const OilComp& ref) {
+void PutCompPropLines(const OilComp& ref) {
   OilComp& p = oil.CompPropPend;
   if (oil.InCell && !oil.Early) {
     p.spaceBefore = p.spaceAfter = p.leftIndent = p.rightIndent = p.firstIndent = 0;
@@ -141,7 +141,7 @@ void putCompPropLines(const OilComp& ref) {
   }
 }
 
-void putCompPropPend() {
+void PutCompPropPend() {
   OilComp& p = oil.CompPropPend;
   if (oil.InCell && !oil.Early) p.spaceBefore = p.spaceAfter = p.leftIndent = p.rightIndent = p.firstIndent = 0;
   PutLengthLine("Top Margin", p.spaceBefore);
@@ -291,7 +291,7 @@ void PutCompCall() {
   PutOutCh('<');
   PutStrOperand(oil.CompPropPend.name);
   oil.CompPropCurr = oil.CompPropInit;
-  putCompPropLines(oil.CompPropInit);
+  PutCompPropLines(oil.CompPropInit);
   OilComp& c = oil.CompPropCurr;
   const OilComp& p = oil.CompPropPend;
   c.spaceBefore = p.spaceBefore;
@@ -384,7 +384,7 @@ void Oil5WriteComponents() {
       PutOutString(oil.CompPropPend.name);
     else
       PutStrOperand(oil.CompPropPend.name);
-    putCompPropPend();
+    PutCompPropPend();
     PutOutCh('>');
     PutLineEnd(2);
   }
@@ -512,7 +512,7 @@ void EndPage() {
 
 namespace {
 
-void setMargInfo(OilMarginTally* t, int32_t v, long pos) {
+void SetMargInfo(OilMarginTally* t, int32_t v, long pos) {
   bool found = false;
   for (int i = 0; i < 20; ++i) {
     OilMarginTally& e = t[i];
@@ -535,8 +535,8 @@ void setMargInfo(OilMarginTally* t, int32_t v, long pos) {
   }
 }
 
-int32_t findBestMarg(OilMarginTally* t, long pos) {
-  setMargInfo(t, -1, pos);
+int32_t FindBestMarg(OilMarginTally* t, long pos) {
+  SetMargInfo(t, -1, pos);
   int32_t best = 0;
   long bestTotal = 0;
   for (int i = 0; i < 20 && t[i].start != 0; ++i) {
@@ -577,10 +577,10 @@ void CheckMarginUsage() {
         break;
       case 0x60: oil.PagePropCurr.height = UnitValue(oil.Prop.pageUnit); break;
       case 0x61: oil.PagePropCurr.width = UnitValue(oil.Prop.pageUnit); break;
-      case 0x62: setMargInfo(oil.Tm, UnitValue(oil.Prop.pageUnit), pos); break;
-      case 0x63: setMargInfo(oil.Bm, oil.PagePropCurr.height - UnitValue(oil.Prop.pageUnit), pos); break;
-      case 0x64: setMargInfo(oil.Lm, UnitValue(oil.Prop.pageUnit), pos); break;
-      case 0x65: setMargInfo(oil.Rm, UnitValue(oil.Prop.pageUnit), pos); break;
+      case 0x62: SetMargInfo(oil.Tm, UnitValue(oil.Prop.pageUnit), pos); break;
+      case 0x63: SetMargInfo(oil.Bm, oil.PagePropCurr.height - UnitValue(oil.Prop.pageUnit), pos); break;
+      case 0x64: SetMargInfo(oil.Lm, UnitValue(oil.Prop.pageUnit), pos); break;
+      case 0x65: SetMargInfo(oil.Rm, UnitValue(oil.Prop.pageUnit), pos); break;
       case 0x6A: SetPageProperties(BControl); break;
       case 0xD6: Done = 1; break;
       default: break;
@@ -589,8 +589,8 @@ void CheckMarginUsage() {
   long end = Itell() - oil.GraphLength;
   OilPage& pc = oil.PagePropCurr;
   pc.left = pc.right = 1000;
-  pc.top = findBestMarg(oil.Tm, end);
-  pc.bottom = findBestMarg(oil.Bm, end);
+  pc.top = FindBestMarg(oil.Tm, end);
+  pc.bottom = FindBestMarg(oil.Bm, end);
   if (pc.top < oil.hdrHeight) pc.top = oil.hdrHeight;
   if (pc.bottom < oil.ftrHeight) pc.bottom = oil.ftrHeight;
   Iseek(start);

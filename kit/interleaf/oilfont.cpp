@@ -170,10 +170,20 @@ void codeText(char* out, size_t size, int n) {
   len = putDigits(out, len, p.colour < 0 ? 0 : p.colour);
 }
 
+bool sameFont(const OilFont& e, const OilFont& f) {
+  return e.size == f.size && e.attr == f.attr && strcmp(e.name, f.name) == 0;
+}
+
+// The entry found last is tried first, as text returns to the same few fonts;
+// the list holds every font once, so it is the one the search would find.
 int findEntry(const OilFont& f) {
+  static size_t last = 0;
+  if (last < oil.FontList.size() && sameFont(oil.FontList[last], f)) return int(last);
   for (size_t i = 0; i < oil.FontList.size(); ++i) {
-    const OilFont& e = oil.FontList[i];
-    if (e.size == f.size && e.attr == f.attr && strcmp(e.name, f.name) == 0) return int(i);
+    if (sameFont(oil.FontList[i], f)) {
+      last = i;
+      return int(i);
+    }
   }
   return -1;
 }

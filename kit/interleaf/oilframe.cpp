@@ -56,9 +56,13 @@ void word(const char* name, const char* value) {
 
 int masterLimit() { return oil.Early ? 100 : 150; }
 
-void storeMasterFrame() {
+void StoreMasterFrame() {
   OilFrame& f = oil.FramePropCurr;
-  if (int(oil.Masters.size()) >= masterLimit() || oil.InMasterFrame == 2) return;
+  if (oil.InMasterFrame == 2) return;
+  if (int(oil.Masters.size()) >= masterLimit()) {
+    if (f.shared) OilReportLoss(kLossMasterFrames);
+    return;
+  }
   if (f.shared) {
     f.contentsPos = Itell();
     SkipControl();
@@ -72,7 +76,7 @@ void storeMasterFrame() {
 
 // The frame's vertical extent as the older writer estimates it from the
 // stream's raw coordinates.
-void scanFrame(OilFrame& f) {
+void ScanFrame(OilFrame& f) {
   long keep = Itell();
   int keepDone = Done;
   if (f.contentsPos) Iseek(f.contentsPos);
@@ -187,11 +191,11 @@ void SetGroup() {
   if (BControl == 0) return;
   OilFrame& f = oil.FramePropCurr;
   if (oil.InMasterFrame == 1 && !oil.FrameStarting) {
-    storeMasterFrame();
+    StoreMasterFrame();
     return;
   }
   if (oil.InMasterFrame == 1) {
-    storeMasterFrame();
+    StoreMasterFrame();
     oil.FrameStarting = 0;
     return;
   }
@@ -250,7 +254,7 @@ void DescribeFrame() {
   if (f.placement == 255) f.placement = 0;
   prop("Name");
   PutStrOperand(f.name[0] ? f.name : kPlacements[f.placement < 11 ? f.placement : 0]);
-  if (oil.InMasterFrame != 2) storeMasterFrame();
+  if (oil.InMasterFrame != 2) StoreMasterFrame();
   const OilPage& pg = oil.PagePropCurr;
   if (oil.Early) {
     if (f.anchor == 1) {
@@ -323,7 +327,7 @@ void DescribeFrame() {
   }
   bool contents = f.heightContents || f.widthContents;
   if (old && contents) {
-    scanFrame(f);
+    ScanFrame(f);
     if (strcmp(f.name, "Footnote") == 0 && f.height < oil.CompPropPend.lineSpacing) {
       f.height += 2 * oil.CompPropPend.lineSpacing;
       f.width = 6000;
@@ -460,7 +464,7 @@ void EndTextFrame() {
 
 namespace {
 
-void putAutoNumber() {
+void PutAutoNumber() {
   IlAutoStreams& a = oil.Autos;
   int L = oil.AutoLevel;
   if (!oil.InFrame) oil.TextStarted = 1;
@@ -494,7 +498,7 @@ void putAutoNumber() {
   a.Advance(L);
 }
 
-void putAutoRef() {
+void PutAutoRef() {
   StartStreamCommand();
   PutOutString("Ref, ");
   if (oil.AutoRefType == 2) {
@@ -510,11 +514,14 @@ void putAutoRef() {
   oil.AutoTagName[0] = 0;
 }
 
-void putAutoNum() {
+void PutAutoNum() {
   IlAutoStreams& a = oil.Autos;
   int idx = a.Number();
-  if (idx < 0) return;
-  putAutoNumber();
+  if (idx < 0) {
+    OilReportLoss(kLossAutonumbers);
+    return;
+  }
+  PutAutoNumber();
   if (strncmp(a.curr.name, "Footnotes", 9) == 0)
     oil.FTNnumbered = 1;
   else
@@ -523,7 +530,7 @@ void putAutoNum() {
 }
 
 // 1 when the stream numbers the note itself.
-int scanFootnoteData(int code) {
+int ScanFootnoteData(int code) {
   long keep = Itell();
   int keepDone = Done;
   int result = 2;
@@ -559,7 +566,7 @@ void ProcessAutonumber(int code) {
           break;
         }
       }
-      putAutoNum();
+      PutAutoNum();
       break;
     case 0x39:
       if (!VifIsZeroRecord()) {
@@ -597,7 +604,7 @@ void ProcessAutonumber(int code) {
         oil.AutoRefType = (b == 1 || b == 2) ? b : 1;
         oil.AutoTagName[0] = 0;
       } else if (!(oil.InFootnote && (oil.ilSupport & 8) && strncmp(oil.AutoTagName, "Foot", 4) == 0)) {
-        putAutoRef();
+        PutAutoRef();
       }
       break;
     default: break;
@@ -678,7 +685,7 @@ void PutFootnoteNum() {
   oil.InParagraph = 1;
   // The note's number is the stream's own affair: it is not listed for a
   // declaration of its own.
-  if (scanFootnoteData(0x91) != 1) putAutoNumber();
+  if (ScanFootnoteData(0x91) != 1) PutAutoNumber();
   oil.CompPropPend.script = script;
   PutFontCode();
   oil.FTNnumbered = 1;
@@ -709,12 +716,12 @@ void StartFootnote() {
   StartPara();
   bool write = true;
   if (oil.InFrame && oil.ftnIsFrame) {
-    if (!oil.ftnScan) oil.ftnScan = scanFootnoteData(0x53);
+    if (!oil.ftnScan) oil.ftnScan = ScanFootnoteData(0x53);
     write = oil.ftnScan != 1;
   }
   if (write) {
     oil.AutoRefType = 1;
-    putAutoRef();
+    PutAutoRef();
   }
   OilComp restore = oil.ftnSavedComp;
   restore.font = oil.CompPropPend.font;
@@ -739,7 +746,9 @@ void EndFootnote() {
 
 void RecordTblFootnote() {
   if (!oil.FTNnumbered) PutFootnoteNum();
-  if (oil.tblFNs.size() < 50) {
+  if (oil.tblFNs.size() >= 50) {
+    OilReportLoss(kLossTableNotes);
+  } else {
     OilState::TblNote n{};
     snprintf(n.tag, sizeof n.tag, "%s", oil.AutoTagName[0] ? oil.AutoTagName : "Foot");
     n.val = oil.FTNval;
@@ -783,7 +792,7 @@ void WriteTblFootnotes() {
 
 namespace {
 
-void startHOF() {
+void StartHOF() {
   oil.InHOF = 1;
   oil.Glevel = oil.Zvalue = 1;
   oil.hofXoffset = 0;
@@ -812,7 +821,7 @@ void startHOF() {
   }
 }
 
-void nextHOFdef() {
+void NextHOFdef() {
   static const int kOrder[6] = {3, 4, 5, 6, 7, 8};
   for (int k : kOrder) {
     if (!oil.HOFptrs[k]) continue;
@@ -828,7 +837,7 @@ void nextHOFdef() {
     oil.CompPropPend.rightIndent -= p.rmOffset;
     p.lmOffset = p.rmOffset = 0;
     oil.HOFstarting = 1;
-    startHOF();
+    StartHOF();
     return;
   }
   oil.HOFnum = 0;
@@ -889,7 +898,7 @@ void EndHOF() {
     RestoreProperties();
   }
   oil.HOFisFrame = 0;
-  if (oil.InHOFDef) nextHOFdef();
+  if (oil.InHOFDef) NextHOFdef();
 }
 
 void PutHOFDefinitions() {
@@ -902,7 +911,7 @@ void PutHOFDefinitions() {
   oil.NextFont = oil.HOFfont;
   oil.NewPage = 0;
   oil.CompPropPend = oil.CompPropHOF;
-  nextHOFdef();
+  NextHOFdef();
   if (oil.HOFnum) OilNestedRead();
   oil.InHOFDef = 0;
   oil.curVifHOF = 0;

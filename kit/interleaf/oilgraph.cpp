@@ -43,7 +43,7 @@ void putPoint(int32_t x, int32_t y) {
   PutThous(y, 2);
 }
 
-void beginObject(const char* head) {
+void BeginObject(const char* head) {
   PutIndent();
   PutOutString(head);
   PutNumVal(oil.Zvalue++);
@@ -51,12 +51,12 @@ void beginObject(const char* head) {
   if (!early()) PutOutCh(',');
 }
 
-void startGroup() {
+void StartGroup() {
   PutNumOut(oil.GroupFlag);
   oil.GroupStarting = 0;
 }
 
-void startPolyGroup() {
+void StartPolyGroup() {
   PutNumVal(oil.PolyFlag);
   PutOutCh(',');
   PutNumVal(fillPattern());
@@ -66,14 +66,14 @@ void startPolyGroup() {
   oil.PolyStarting = 0;
 }
 
-void checkGroup() {
+void CheckGroup() {
   if (oil.PolyStarting)
-    startPolyGroup();
+    StartPolyGroup();
   else if (oil.GroupStarting)
-    startGroup();
+    StartGroup();
 }
 
-void beginPoly() {
+void BeginPoly() {
   PutIndent();
   oil.Glevel++;
   PutOutString(old() ? "(p7," : "(p8,");
@@ -81,17 +81,17 @@ void beginPoly() {
   oil.PolyStarting = 1;
 }
 
-void endGroup() {
-  checkGroup();
+void EndGroup() {
+  CheckGroup();
   PutOutCh(')');
   if (oil.Glevel > 1) oil.Glevel--;
 }
 
-void describeLine(int i) {
+void DescribeLine(int i) {
   if (old()) {
-    beginObject("(v4,");
+    BeginObject("(v4,");
   } else {
-    beginObject(early() ? "(v6," : "(v7,");
+    BeginObject(early() ? "(v6," : "(v7,");
   }
   putPoint(oil.Points[i][0], oil.Points[i][1]);
   putPoint(oil.Points[i + 1][0], oil.Points[i + 1][1]);
@@ -109,12 +109,12 @@ void describeLine(int i) {
 // A polygon group with two nested groups holding one vector per pair of points.
 void openPolyFrame() {
   oil.GroupFlag = 0;
-  beginPoly();
-  startPolyGroup();
+  BeginPoly();
+  StartPolyGroup();
   BeginGroup();
-  startGroup();
+  StartGroup();
   BeginGroup();
-  startGroup();
+  StartGroup();
   oil.ObjectFlag = 0;
 }
 
@@ -125,14 +125,14 @@ void closePolyFrame() {
   }
 }
 
-void describePoly() {
+void DescribePoly() {
   if (oil.PointCount < 2) return;
   if (oil.PointCount == 2) {
-    describeLine(0);
+    DescribeLine(0);
     return;
   }
   openPolyFrame();
-  for (int i = 0; i + 1 < oil.PointCount; ++i) describeLine(i);
+  for (int i = 0; i + 1 < oil.PointCount; ++i) DescribeLine(i);
   closePolyFrame();
 }
 
@@ -144,8 +144,8 @@ void addPoint(int32_t x, int32_t y) {
   oil.PointCount++;
 }
 
-void describeArc() {
-  beginObject(early() ? (old() ? "(a5," : "(a8,") : "(a9,");
+void DescribeArc() {
+  BeginObject(early() ? (old() ? "(a5," : "(a8,") : "(a9,");
   PutOutString("1,");
   for (int i = 0; i < oil.PointCount; ++i) {
     putPoint(oil.Points[i][0], oil.Points[i][1]);
@@ -164,8 +164,8 @@ void describeArc() {
   PutOutCh(')');
 }
 
-void describeEllipse() {
-  beginObject(old() ? "(e5," : "(e8,");
+void DescribeEllipse() {
+  BeginObject(old() ? "(e5," : "(e8,");
   for (int i = 0; i < 3; ++i) putPoint(oil.Points[i][0], oil.Points[i][1]);
   PutNumVal((oil.ilSupport & 1) ? oil.fillColor : oil.Border);
   PutNumVal(fillTransparency());
@@ -193,14 +193,14 @@ void segFields(const int32_t* seg) {
   PutNumVal(seg[2]);
 }
 
-void describeSpline() {
+void DescribeSpline() {
   int n = oil.PointCount;
   if (n < 1) {
     oil.InSpline = 0;
     return;
   }
   bool closed = oil.Closed != 0;
-  beginObject(early() ? (old() ? "(S10," : "(S13,") : "(S14,");
+  BeginObject(early() ? (old() ? "(S10," : "(S13,") : "(S14,");
   putPoint(oil.Points[0][0], oil.Points[0][1]);
   PutNumVal(fillPattern());
   PutNumVal(fillColour());
@@ -237,7 +237,7 @@ void describeSpline() {
   oil.InSpline = 0;
 }
 
-void describeRoundRect() {
+void DescribeRoundRect() {
   int32_t x0 = oil.Points[0][0], y0 = oil.Points[0][1], W = oil.RectWide, H = oil.RectHigh;
   if (oil.ArcWide == 0 || oil.ArcHigh == 0) {
     oil.PointCount = 0;
@@ -246,14 +246,14 @@ void describeRoundRect() {
     addPoint(x0 + W, y0 + H);
     addPoint(x0, y0 + H);
     addPoint(x0, y0);
-    describePoly();
+    DescribePoly();
   } else {
     int32_t aw = oil.ArcWide > W / 2 ? W / 2 : oil.ArcWide, ah = oil.ArcHigh > H / 2 ? H / 2 : oil.ArcHigh;
     int32_t m = aw - aw * 1000 / 1414, o = ah - ah * 1000 / 1414;
     openPolyFrame();
     auto edge = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
       oil.Points[0][0] = ax; oil.Points[0][1] = ay; oil.Points[1][0] = bx; oil.Points[1][1] = by;
-      describeLine(0);
+      DescribeLine(0);
     };
     auto arc = [&](std::initializer_list<int32_t> v) {
       oil.PointCount = 0;
@@ -263,7 +263,7 @@ void describeRoundRect() {
         int32_t y = *it++;
         addPoint(x, y);
       }
-      describeArc();
+      DescribeArc();
     };
     edge(x0 + aw, y0, x0 + W - aw, y0);
     arc({x0, y0, x0 + W - aw, y0, x0 + W - m, y0 + o, x0 + W, y0 + ah, x0 + W, y0 + H, x0 + W, y0 + ah});
@@ -302,7 +302,7 @@ void writePie(bool chord) {
   int32_t fx = oil.Points[0][0], fy = oil.Points[0][1];
   if (!chord) addPoint(cx, cy);
   addPoint(fx, fy);
-  describePoly();
+  DescribePoly();
 }
 
 void writeEllArc() {
@@ -317,7 +317,7 @@ void writeEllArc() {
     }
   }
   oil.Transparent = 1;
-  describePoly();
+  DescribePoly();
 }
 
 int32_t mid(int32_t a, int32_t b) {
@@ -330,6 +330,7 @@ void writeBezier() {
   if (n < 3) return;
   bool closed = oil.Closed == 8;
   if (!closed) oil.Transparent = 1;
+  if (n - 1 > 248) OilReportLoss(kLossPoints);
   int qn = n - 1 > 248 ? 248 : n - 1;
   int32_t Q[248][2];
   for (int i = 0; i < qn; ++i) {
@@ -342,9 +343,9 @@ void writeBezier() {
   bool split = false;
   auto flush = [&](bool final) {
     if (early()) {
-      describePoly();
+      DescribePoly();
     } else {
-      for (int i = 0; i + 1 < oil.PointCount; ++i) describeLine(i);
+      for (int i = 0; i + 1 < oil.PointCount; ++i) DescribeLine(i);
     }
     if (!final && oil.PointCount) {
       oil.Points[0][0] = oil.Points[oil.PointCount - 1][0];
@@ -394,32 +395,32 @@ void writeBezier() {
   oil.PointCount = 0;
 }
 
-void endObject() {
+void EndObject() {
   if (!oil.InObject) return;
   if (oil.InRoundRect) {
-    describeRoundRect();
+    DescribeRoundRect();
   } else if (!early() && !oil.linkFile.empty() && oil.linkFmt) {
   } else if (oil.InSpline) {
-    describeSpline();
+    DescribeSpline();
   } else if (oil.InImage) {
     DescribeImage();
   } else if (oil.InEpsi) {
     DescribeEpsi();
   } else if (oil.Curved) {
     switch (oil.Closed) {
-      case 2: describeArc(); break;
-      case 1: if (oil.PointCount == 3) describeEllipse(); break;
+      case 2: DescribeArc(); break;
+      case 1: if (oil.PointCount == 3) DescribeEllipse(); break;
       case 3: writeEllArc(); break;
-      case 4: describeRoundRect(); break;
+      case 4: DescribeRoundRect(); break;
       case 5: writePie(false); break;
       case 6: writePie(true); break;
       case 7: case 8: writeBezier(); break;
       default: break;
     }
   } else if (oil.PointCount == 2) {
-    describeLine(0);
+    DescribeLine(0);
   } else {
-    describePoly();
+    DescribePoly();
   }
   oil.InImage = oil.InEpsi = 0;
   oil.InObject = 0;
@@ -491,6 +492,12 @@ void EndFrame() {
 }
 
 int ProcessGraphics() {
+  // A text block whose text never came is closed before the group or the
+  // frame around it.
+  const int blockDepth = oil.mdocDepth;
+  auto closeBlocks = [blockDepth] {
+    while (oil.mdocDepth > blockDepth) EndMicrodocument();
+  };
   if (!oil.InHOF) {
     oil.Glevel = oil.Zvalue = 1;
   }
@@ -543,18 +550,19 @@ int ProcessGraphics() {
         break;
       case 0x50:
         if (b == 0) {
+          closeBlocks();
           EndFrame();
           return last;
         }
         break;
       case 0x51:
         if (b == 1) {
-          checkGroup();
+          CheckGroup();
           BeginGroup();
           depth++;
         } else if (b == 2) {
-          checkGroup();
-          beginPoly();
+          CheckGroup();
+          BeginPoly();
           depth++;
           if (!early()) {
             oil.Transparent = 1;
@@ -564,24 +572,25 @@ int ProcessGraphics() {
             oil.Transparent = 0;
           }
         } else {
-          endGroup();
+          closeBlocks();
+          EndGroup();
           if (--depth <= 0 && oil.InTbl && !oil.InHOF) return last;
         }
         break;
       case 0x52:
         if (b) {
-          checkGroup();
+          CheckGroup();
           beginObjectRecord();
         } else {
-          endObject();
+          EndObject();
         }
         break;
       case 0x53:
         if (b == 1) {
-          checkGroup();
+          CheckGroup();
           BeginCallout();
         } else if (b == 3) {
-          checkGroup();
+          CheckGroup();
           BeginMicrodocument();
         } else if (b == 0) {
           if (oil.InMicrodocument && oil.mdocDepth > 0) EndMicrodocument();
@@ -597,12 +606,13 @@ int ProcessGraphics() {
         if (!early()) oil.Transparent = b == 0;
         break;
       case 0x56: {
-        int32_t x = LControl, y = YControl;
+        long long lx = OilCoord(LControl), ly = OilCoord(YControl);
         if (!early()) {
-          x += int32_t(oil.grHorOffset);
-          y += int32_t(oil.grVertOffset);
+          lx += OilCoord(oil.grHorOffset);
+          ly += OilCoord(oil.grVertOffset);
         }
-        if (oil.InHOF) x += oil.hofXoffset;
+        if (oil.InHOF) lx += OilCoord(oil.hofXoffset);
+        int32_t x = OilCoord(lx), y = OilCoord(ly);
         if (oil.StartingCallout) {
           oil.CalloutX = x;
           oil.CalloutY = y;
@@ -612,6 +622,7 @@ int ProcessGraphics() {
         } else {
           int before = oil.PointCount;
           addPoint(x, y);
+          if (oil.PointCount == before) OilReportLoss(kLossPoints);
           if (oil.InSpline && oil.PointCount > before && oil.PointCount < kOilMaxPoints)
             memcpy(oil.SplineSeg[oil.PointCount], oil.SplineSeg[oil.PointCount - 1], sizeof oil.SplineSeg[0]);
         }
@@ -619,27 +630,27 @@ int ProcessGraphics() {
       }
       case 0x57:
         if (oil.InImage) {
-          if (oil.imSizeStep == 0) { oil.DefWidth = LControl; oil.DefHeight = YControl; }
-          else if (oil.imSizeStep == 1) { oil.ImWidth = LControl; oil.ImHeight = YControl; }
+          if (oil.imSizeStep == 0) { oil.DefWidth = OilCoord(LControl); oil.DefHeight = OilCoord(YControl); }
+          else if (oil.imSizeStep == 1) { oil.ImWidth = OilCoord(LControl); oil.ImHeight = OilCoord(YControl); }
           else if (oil.imSizeStep == 2) { oil.ImDepth = LControl; oil.ImLength = YControl; }
           oil.imSizeStep++;
         } else if (oil.StartingMicrodocument) {
-          oil.MPage.width = LControl;
-          oil.MPage.height = YControl;
+          oil.MPage.width = OilCoord(LControl);
+          oil.MPage.height = OilCoord(YControl);
           oil.MPage.top = oil.MPage.bottom = oil.MPage.left = oil.MPage.right = 0;
         } else if (oil.StartingRoundRect) {
-          oil.RectWide = LControl;
-          oil.RectHigh = YControl;
+          oil.RectWide = OilCoord(LControl);
+          oil.RectHigh = OilCoord(YControl);
           oil.StartingRoundRect = 0;
         } else if (oil.InRoundRect) {
-          oil.ArcWide = LControl;
-          oil.ArcHigh = YControl;
+          oil.ArcWide = OilCoord(LControl);
+          oil.ArcHigh = OilCoord(YControl);
         } else if (!early()) {
-          oil.DefWidth = LControl;
-          oil.DefHeight = YControl;
+          oil.DefWidth = OilCoord(LControl);
+          oil.DefHeight = OilCoord(YControl);
         }
         break;
-      case 0x58: oil.scale1 = LControl; oil.scale2 = YControl; break;
+      case 0x58: oil.scale1 = OilCoord(LControl); oil.scale2 = OilCoord(YControl); break;
       case 0x59: {
         int r = int16_t(IControl);
         if (!early()) {
@@ -683,13 +694,13 @@ int ProcessGraphics() {
         oil.ImFileName = SControl;
         oil.imageiscopy = 0;
         break;
-      case 0x60: oil.MPage.height = LControl; break;
-      case 0x61: oil.MPage.width = LControl; break;
-      case 0x62: oil.MPage.top = LControl; break;
-      case 0x63: oil.MPage.bottom = LControl; break;
-      case 0x64: oil.MPage.left = LControl; break;
-      case 0x65: oil.MPage.right = LControl; break;
-      case 0x68: oil.MPage.gutter = LControl; break;
+      case 0x60: oil.MPage.height = OilCoord(LControl); break;
+      case 0x61: oil.MPage.width = OilCoord(LControl); break;
+      case 0x62: oil.MPage.top = OilCoord(LControl); break;
+      case 0x63: oil.MPage.bottom = OilCoord(LControl); break;
+      case 0x64: oil.MPage.left = OilCoord(LControl); break;
+      case 0x65: oil.MPage.right = OilCoord(LControl); break;
+      case 0x68: oil.MPage.gutter = OilCoord(LControl); break;
       case 0x69: oil.MPage.columns = uint8_t(b); break;
       case 0x80:
         if (int16_t(IControl) > 0) oil.MPage.columns = uint8_t(IControl & 0xFF);
@@ -701,6 +712,7 @@ int ProcessGraphics() {
       case 0xA1:
         if (early() && b == 0) {
           OilUnreadRecord();
+          closeBlocks();
           EndFrame();
           return last;
         }
@@ -725,8 +737,8 @@ int ProcessGraphics() {
           oil.LineStyle = 0;
           oil.inObjBorder = 1;
         } else if (b == 0 && oil.inObjBorder) {
-          checkGroup();
-          describePoly();
+          CheckGroup();
+          DescribePoly();
           oil.inObjBorder = 0;
         }
         break;
@@ -747,8 +759,16 @@ int ProcessGraphics() {
         }
         break;
       }
-      case 0xC0:
-        if (b == 0 && oil.InCallout) ProcessCalloutText(160, 0xC0);
+      // The records that give a micro-document its contents start its text
+      // as a text byte does, so that a block opening with a merge field, a
+      // number or a reference keeps it.
+      case 0x17: case 0x38: case 0x49: case 0x4B: case 0xC0:
+        if (oil.InMicrodocument && oil.mdocDepth > 0) {
+          OilUnreadRecord();
+          ProcessMicrodocumentText(0);
+        } else if (code == 0xC0 && b == 0 && oil.InCallout) {
+          ProcessCalloutText(160, 0xC0);
+        }
         break;
       case 0xD1:
         if (oil.InMicrodocument && oil.mdocDepth > 0) {
@@ -762,7 +782,7 @@ int ProcessGraphics() {
       case 0xD2:
         if (b == 1) {
           oil.InMath = 1;
-          checkGroup();
+          CheckGroup();
           BeginCallout();
         } else if (b == 0) {
           if (oil.InMath) EndCallout();
@@ -813,7 +833,7 @@ int ProcessGraphics() {
             }
             if (Control[3] == 1) {
               oil.inCaption = 1;
-              checkGroup();
+              CheckGroup();
               BeginMicrodocument();
             } else if (Control[3] == 2) {
               oil.MicrodocX = 50;
@@ -836,5 +856,6 @@ int ProcessGraphics() {
       default: break;
     }
   }
+  closeBlocks();
   return last;
 }

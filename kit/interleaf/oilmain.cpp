@@ -182,14 +182,14 @@ void PutBackIn() {
 }
 
 int32_t SetThousValue(int unitCode) {
-  long v = LControl;
+  long long v = LControl;
   switch (unitCode) {
     case 0:
-    case 9: return int32_t(BControl) * oil.TabColSize;
-    case 1: return int32_t((v * 10 + 3) / 6);
-    case 2: return int32_t(v);
-    case 7: return int32_t((v * 25 + 18) / 36);
-    case 12: return int32_t((v * 5 + 3) / 6);
+    case 9: return OilCoord(static_cast<long long>(BControl) * oil.TabColSize);
+    case 1: return OilCoord((v * 10 + 3) / 6);
+    case 2: return OilCoord(v);
+    case 7: return OilCoord((v * 25 + 18) / 36);
+    case 12: return OilCoord((v * 5 + 3) / 6);
     default: return 0;
   }
 }
@@ -278,7 +278,16 @@ int OilGet() {
 }
 
 // Characters that stand for themselves in the output.
-bool plainChar(uint8_t c) { return c >= 33 && c <= 126 && c != '"' && c != '.' && c != '<'; }
+// The bytes that go out as they come: printable, and none of the quote, the
+// point and the bracket the text writer treats apart.
+struct PlainChars {
+  bool is[256] = {};
+  constexpr PlainChars() {
+    for (int c = 33; c <= 126; ++c) is[c] = c != '"' && c != '.' && c != '<';
+  }
+};
+constexpr PlainChars kPlain;
+inline bool plainChar(uint8_t c) { return kPlain.is[c]; }
 
 int ProcessText() {
   StartText();
@@ -288,12 +297,12 @@ int ProcessText() {
     // ends the line).
     if (!Done && IRead >= 0 && IRead < ILimit && plainChar(InBuf[IRead])) {
       long end = IRead;
-      int column = oil.Column;
+      const long start = IRead;
+      const int column = oil.Column;
       while (end < ILimit) {
         uint8_t c = InBuf[end];
-        if (c == ' ' ? column + 1 >= 66 : !plainChar(c)) break;
+        if (!plainChar(c) && (c != ' ' || column + int(end - start) + 1 >= 66)) break;
         ++end;
-        ++column;
       }
       PutOutRun(reinterpret_cast<const char*>(InBuf + IRead), size_t(end - IRead));
       oil.XPos += int32_t(end - IRead) * oil.Prop.avgWidth;
@@ -535,13 +544,13 @@ void ProcessControl() {
       if (b == 0 && oil.InMicrodocument && oil.mdocDepth > 0) MicrodocEnd();
       break;
     case 0x56:
-      oil.FramePropCurr.x = LControl;
-      oil.FramePropCurr.y = YControl;
+      oil.FramePropCurr.x = OilCoord(LControl);
+      oil.FramePropCurr.y = OilCoord(YControl);
       break;
     case 0x57:
       if (!oil.inCaption) {
-        oil.FramePropCurr.width = LControl;
-        oil.FramePropCurr.height = YControl;
+        oil.FramePropCurr.width = OilCoord(LControl);
+        oil.FramePropCurr.height = OilCoord(YControl);
       }
       break;
     case 0x5E: SetFrameProperties(b); break;
@@ -825,9 +834,12 @@ int OilNestedRead() {
     oil.Started = 1;
   }
   if (micro) {
+    ++oil.mdocReads;
     try {
       OilProcessInput();
+      --oil.mdocReads;
     } catch (const OilMicrodocReturn&) {
+      --oil.mdocReads;
       oil.XPos = savedX;
       oil.Prop.lmOffset = savedLm;
       oil.Prop.rmOffset = savedRm;
@@ -844,6 +856,8 @@ int OilNestedRead() {
 }
 
 void MicrodocEnd() {
+  // An end record with no text of a micro-document being read ends nothing.
+  if (oil.mdocReads == 0) return;
   if (oil.StartingDoc)
     PutCompCall();
   else if (oil.InParagraph)

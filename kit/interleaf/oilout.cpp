@@ -365,6 +365,30 @@ void RestoreProperties() {
   if (oil.NewPagePending) oil.NewPage = 1;
 }
 
+void OilReportLoss(OilLoss kind) {
+  if (oil.lossesReported & kind) return;
+  oil.lossesReported |= kind;
+  char text[160];
+  switch (kind) {
+    case kLossTableNotes:
+      snprintf(text, sizeof text, "Some table footnotes are lost.\nA table can hold %d footnotes.\n", 50);
+      break;
+    case kLossMasterFrames:
+      snprintf(text, sizeof text, "Some shared frames are lost.\nA document can hold %d master frames.\n",
+               oil.Early ? 100 : 150);
+      break;
+    case kLossAutonumbers:
+      snprintf(text, sizeof text, "Some autonumbers are lost.\nA document can hold %d autonumber streams.\n",
+               kIlAutoStreamsMax);
+      break;
+    case kLossPoints:
+      snprintf(text, sizeof text, "Some points of drawings are lost.\nA shape can hold %d points.\n",
+               oil.Early ? 499 : 599);
+      break;
+  }
+  CreateErrMsgFile(0, text, OutFileName);
+}
+
 int Oil5GetColorIndex(int r, int g, int b) {
   for (int i = 0; i < oil.colorCount; ++i)
     if (oil.RgbMap[i][0] == r && oil.RgbMap[i][1] == g && oil.RgbMap[i][2] == b) return i;

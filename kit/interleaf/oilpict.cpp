@@ -450,7 +450,7 @@ void EndCallout() {
 
 namespace {
 
-bool microHasContents() {
+bool MicroHasContents() {
   long keep = Itell();
   int keepDone = Done;
   bool content = false;
@@ -485,7 +485,7 @@ void skipBlock() {
   }
 }
 
-void startMicrodocument() {
+void StartMicrodocument() {
   const OilPage& m = oil.MPage;
   PutNumVal((oil.ilSupport & 8) ? (oil.MicrodocFlag & 0x3FFF) : 12);
   PutOutCh(',');
@@ -554,7 +554,7 @@ OilPage mpageDefault() {
 }  // namespace
 
 void BeginMicrodocument() {
-  if (!early() && !microHasContents()) {
+  if (!early() && !MicroHasContents()) {
     skipBlock();
     if (oil.inCaption) oil.inCaption = 0;
     return;
@@ -576,7 +576,7 @@ void BeginMicrodocument() {
 
 void ProcessMicrodocumentText(int origin) {
   (void)origin;
-  if (oil.StartingMicrodocument) startMicrodocument();
+  if (oil.StartingMicrodocument) StartMicrodocument();
   int depth = oil.mdocDepth;
   int keepInFrame = oil.InFrame;
   int keepGlevel = oil.Glevel, keepZ = oil.Zvalue;
@@ -595,7 +595,7 @@ void ProcessMicrodocumentText(int origin) {
 
 void EndMicrodocument() {
   if (oil.mdocDepth <= 0) return;
-  if (oil.StartingMicrodocument) startMicrodocument();
+  if (oil.StartingMicrodocument) StartMicrodocument();
   PutStreamString("End Text");
   PutOutCh(')');
   RestoreProperties();

@@ -107,7 +107,7 @@ void putDate() {
 
 // The visible text of a reference: the first text of its group (or "?"), the
 // rest of the group passed over.
-std::string getRefValue(int code) {
+std::string GetRefValue(int code) {
   std::string text;
   while (!Done && !ErrType) {
     int c = GetIn();
@@ -144,9 +144,9 @@ std::string getRefValue(int code) {
   return text.empty() ? "?" : text;
 }
 
-void createRef(const char* name, int b, int kind, int code) {
+void CreateRef(const char* name, int b, int kind, int code) {
   if (b != 1) return;
-  std::string value = getRefValue(code);
+  std::string value = GetRefValue(code);
   StartStreamCommand();
   PutOutString("Ref");
   int32_t w = oil.Prop.avgWidth;
@@ -312,7 +312,7 @@ void ProcXRef(const char* s, int b, bool cont) {
     }
     return;
   }
-  if (!oil.xrUnsupported && (oil.xrType == 2 || oil.xrType == 3)) createRef(oil.xrName, b, oil.xrKind, 0x4A);
+  if (!oil.xrUnsupported && (oil.xrType == 2 || oil.xrType == 3)) CreateRef(oil.xrName, b, oil.xrKind, 0x4A);
 }
 
 void ProcHyperText(const char* s, int b, bool cont) {
@@ -336,7 +336,7 @@ void ProcHyperText(const char* s, int b, bool cont) {
     }
     return;
   }
-  if (!oil.htSecond[0] && oil.htType == 2) createRef(oil.htName, b, 0, 0x4C);
+  if (!oil.htSecond[0] && oil.htType == 2) CreateRef(oil.htName, b, 0, 0x4C);
 }
 
 void OilProcUnicode() {

@@ -30,8 +30,8 @@ struct Table {
   OilRule hdrRule{};
   bool hasHdr = false;
   // Pass state.
-  bool makingMasters = true, formPlaced = false;
-  long tblTop = 0, start = 0;
+  bool MakingMasters = true, FormPlaced = false;
+  long TblTop = 0, start = 0;
   int topKind = 0;  // 0 body, 1 head, 2 foot
   int kind = 0;
   bool inRow = false, inColumn = false, inCell = false, inRule = false, inFill = false;
@@ -41,7 +41,7 @@ struct Table {
   Fill fill{0, 0, 13};
   int straddle = 0, align = 0, col = 0, colIndex = 0, skipCells = 0;
   bool locked = false, cellIsFrame = false;
-  long cellPos = 0, textCellPos = 0;
+  long CellPos = 0, textCellPos = 0;
   int textCount = 0, textBeforeFrame = 0;
   int32_t saveLeft = 0, saveRight = 0, saveFirst = 0;
 };
@@ -68,9 +68,9 @@ void putRuleProps(const char* vis, const char* weight, const char* colour, const
   }
 }
 
-void putTblFmt() {
-  if (T->formPlaced) return;
-  T->formPlaced = true;
+void PutTblFmt() {
+  if (T->FormPlaced) return;
+  T->FormPlaced = true;
   if (!oil.Early) {
     PutLengthLine("Left Margin", oil.CompPropPend.leftIndent);
     PutPropName("Top Margin");
@@ -121,10 +121,10 @@ void kindOperand(int k) {
     PutStrOperand(kindWord(k));
 }
 
-void makeMasterRow() {
-  putTblFmt();
-  if (!T->tblTop) {
-    T->tblTop = Itell();
+void MakeMasterRow() {
+  PutTblFmt();
+  if (!T->TblTop) {
+    T->TblTop = Itell();
     T->topKind = T->kind;
   }
   PutLineEnd(1);
@@ -159,7 +159,7 @@ void skipPropGroup() {
   }
 }
 
-void procRulType(int v) {
+void ProcRulType(int v) {
   switch (v) {
     case 2: T->side = 0; break;
     case 3: T->side = 2; break;
@@ -171,13 +171,13 @@ void procRulType(int v) {
   }
 }
 
-void procRulWid(int v) {
+void ProcRulWid(int v) {
   if (v == 0) return;
   int w = v <= 7 ? 1 : (v + 4) / 8;
   T->rule.weight = w > 4 ? 4 : w;
 }
 
-void scanTable() {
+void ScanTable() {
   long keep = Itell();
   int keepDone = Done;
   T->hasHdr = false;
@@ -300,7 +300,7 @@ void scanTable() {
   Iseek(keep);
 }
 
-void startRow() {
+void StartRow() {
   T->col = 0;
   T->straddle = 1;
   T->align = 0;
@@ -329,7 +329,7 @@ void startCell() {
   T->topCell = cellRule();
   T->leftCell = cellRule();
   T->fill = Fill{0, 0, 13};
-  T->cellPos = Itell();
+  T->CellPos = Itell();
   T->inCell = true;
   T->cellIsFrame = false;
   T->textCount = T->textBeforeFrame = 0;
@@ -413,7 +413,7 @@ void endCell() {
   long end = Itell();
   int endDone = Done;
   Table* keep = T;
-  Iseek(frame ? T->textCellPos : T->cellPos);
+  Iseek(frame ? T->textCellPos : T->CellPos);
   Done = 0;
   oil.InCell = 1;
   oil.CellIsFrame = frame;
@@ -428,8 +428,14 @@ void endCell() {
         OilUnreadRecord();
         break;
       }
-      if (Control[0] == 0x56) { oil.FramePropCurr.x = LControl; oil.FramePropCurr.y = YControl; }
-      if (Control[0] == 0x57) { oil.FramePropCurr.width = LControl; oil.FramePropCurr.height = YControl; }
+      if (Control[0] == 0x56) {
+        oil.FramePropCurr.x = OilCoord(LControl);
+        oil.FramePropCurr.y = OilCoord(YControl);
+      }
+      if (Control[0] == 0x57) {
+        oil.FramePropCurr.width = OilCoord(LControl);
+        oil.FramePropCurr.height = OilCoord(YControl);
+      }
     }
     ProcessCellFrame();
   } else {
@@ -448,7 +454,7 @@ void endCell() {
   T->col += T->straddle ? T->straddle : 1;
 }
 
-void procTblProp(int v) {
+void ProcTblProp(int v) {
   switch (v) {
     case 5: T->kind = 1; break;
     case 7: T->kind = 0; break;
@@ -457,14 +463,14 @@ void procTblProp(int v) {
     case 0: T->kind = 1; break;
     default: break;
   }
-  if (T->makingMasters) {
+  if (T->MakingMasters) {
     if (v == 5 || v == 7 || v == 8) {
-      putTblFmt();
-      makeMasterRow();
+      PutTblFmt();
+      MakeMasterRow();
     }
     skipPropGroup();
   } else {
-    putTblFmt();
+    PutTblFmt();
   }
 }
 
@@ -478,7 +484,7 @@ void storeRule() {
   T->inRule = false;
 }
 
-bool procTblControl() {
+bool ProcTblControl() {
   int code = Control[0];
   int b = BControl;
   switch (code) {
@@ -515,10 +521,10 @@ bool procTblControl() {
       break;
     case 0x89:
       if (VifIsZeroRecord()) {
-        if (T->makingMasters) {
-          T->makingMasters = false;
-          putTblFmt();
-          Iseek(T->tblTop ? T->tblTop : T->start);
+        if (T->MakingMasters) {
+          T->MakingMasters = false;
+          PutTblFmt();
+          Iseek(T->TblTop ? T->TblTop : T->start);
           Done = 0;
           T->kind = T->topKind;
         } else {
@@ -530,11 +536,11 @@ bool procTblControl() {
       break;
     case 0x8A:
       if (b) {
-        if (T->makingMasters && T->tblTop) {
+        if (T->MakingMasters && T->TblTop) {
           Control[0] = 0x8A;
           SkipControl();
-        } else if (!T->makingMasters) {
-          startRow();
+        } else if (!T->MakingMasters) {
+          StartRow();
         }
       } else {
         T->inRow = false;
@@ -556,12 +562,12 @@ bool procTblControl() {
     }
     case 0x8C:
       if (b) {
-        if (T->makingMasters) {
+        if (T->MakingMasters) {
           SkipControl();
         } else {
           startCell();
         }
-      } else if (!T->makingMasters) {
+      } else if (!T->MakingMasters) {
         endCell();
       }
       break;
@@ -591,16 +597,16 @@ bool procTblControl() {
       if (T->inColumn)
         skipPropGroup();
       else
-        procTblProp(b);
+        ProcTblProp(b);
       break;
     case 0xA8:
       if (b) SkipControl();
       break;
     case 0xB2:
-      if (T->inRule) procRulType(IControl);
+      if (T->inRule) ProcRulType(IControl);
       break;
     case 0xB6:
-      if (T->inRule) procRulWid(IControl);
+      if (T->inRule) ProcRulWid(IControl);
       break;
     case 0xFF:
       if (T->inRule && CCode2 == 0x50) {
@@ -650,7 +656,7 @@ void ProcessTable() {
   PutOutString(oil.PagePropCurr.columns == 1 ? "Yes" : "No");
   oil.InTbl = 1;
   table.start = Itell();
-  if (!oil.Early) scanTable();
+  if (!oil.Early) ScanTable();
   while (!Done && !ErrType && oil.InTbl) {
     int c = GetIn();
     if (c != 0) {
@@ -659,9 +665,9 @@ void ProcessTable() {
     }
     if (Done) break;
     GetControl();
-    if (!procTblControl()) break;
+    if (!ProcTblControl()) break;
   }
-  if (!table.formPlaced) putTblFmt();
+  if (!table.FormPlaced) PutTblFmt();
   PutOutString("<End Table>");
   PutLineEnd(oil.Early ? 1 : 2);
   oil.InComponent = 0;

@@ -64,7 +64,7 @@ void removeBetween(OilComp& c, int32_t from, int32_t to) {
   c.tabCount -= gone;
 }
 
-void putTabNum(int32_t v) {
+void PutTabNum(int32_t v) {
   char b[32];
   const char* sign = v < 0 ? "-" : "";
   if (v < 0) v = -v;
@@ -76,8 +76,8 @@ void putTabNum(int32_t v) {
   PutOutString(b);
 }
 
-void putTabLine(const int32_t* pos, int n) {
-  putTabNum(pos[0]);
+void PutTabLine(const int32_t* pos, int n) {
+  PutTabNum(pos[0]);
   if (n == 1) {
     PutOutString(" inches");
     return;
@@ -87,11 +87,11 @@ void putTabLine(const int32_t* pos, int n) {
   int count = 0;
   auto flush = [&](int32_t last, bool more) {
     if (count >= 2) {
-      putTabNum(spacing);
+      PutTabNum(spacing);
       PutOutCh('*');
       PutNumOut(count);
     } else {
-      putTabNum(last);
+      PutTabNum(last);
     }
     if (more) PutOutCh('/');
   };
@@ -262,7 +262,13 @@ void CheckTabUsage() {
   int firstTab = 1;
   while (!Done && !ErrType) {
     // Text is passed over in one step up to the next record or paragraph end.
-    while (IRead >= 0 && IRead < ILimit && InBuf[IRead] != 0 && InBuf[IRead] != 13) ++IRead;
+    if (IRead >= 0 && IRead < ILimit) {
+      const void* from = InBuf + IRead;
+      size_t n = size_t(ILimit - IRead);
+      if (const void* zero = memchr(from, 0, n)) n = size_t(static_cast<const uint8_t*>(zero) - InBuf - IRead);
+      const void* cr = memchr(from, 13, n);
+      IRead += long(cr ? size_t(static_cast<const uint8_t*>(cr) - InBuf - IRead) : n);
+    }
     int ch = GetIn();
     if (ch == 13) break;
     if (ch != 0 || Done) continue;
@@ -385,6 +391,6 @@ void PutTabPropLines() {
       PutStrOperand(d);
     }
     PutCompProp(kProp[kind]);
-    putTabLine(pos, n);
+    PutTabLine(pos, n);
   }
 }

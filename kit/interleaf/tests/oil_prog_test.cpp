@@ -16,6 +16,7 @@ struct Doc {
   int status;
   std::string text, out;
   bool exists;
+  std::string messages = "";  // the message file the program left
 };
 
 Doc runWriter(const std::string& prog, const std::string& stream, const std::vector<std::string>& extra = {}) {
@@ -25,7 +26,8 @@ Doc runWriter(const std::string& prog, const std::string& stream, const std::vec
   args.insert(args.end(), extra.begin(), extra.end());
   KitRun r = runKit(prog, args, d.path);
   bool exists = std::filesystem::exists(d.file("out.doc"));
-  return {r.status, exists ? readFile(d.file("out.doc")) : "", r.out + r.err, exists};
+  std::string messages = std::filesystem::exists(d.file("vdErrMsg.333")) ? readFile(d.file("vdErrMsg.333")) : "";
+  return {r.status, exists ? readFile(d.file("out.doc")) : "", r.out + r.err, exists, messages};
 }
 
 std::string le32(long v) {
@@ -239,6 +241,84 @@ TEST(Toil5, UnnamedTableIsCalledByItsNumber) {
   EXPECT_NE(d.text.find("\tColumn 1 Width =\t2 inches>"), std::string::npos) << body(d.text);
 }
 
+// A table of one body group: columns of the widths given, the rows as they come.
+std::string bodyTable(const std::vector<int>& widths, const std::string& rows) {
+  std::string t = vifByte(0x89, 1);
+  for (size_t c = 0; c < widths.size(); ++c) t += rec16(0x8B, int(c + 1)) + rec16(0x86, widths[c]) + rec16(0x8B, 0);
+  return t + vifByte(0x8F, 7) + rows + vifByte(0x8F, 0) + vifByte(0x89, 0);
+}
+std::string tableRow(const std::string& cells) { return vifByte(0x8A, 1) + cells + vifByte(0x8A, 0); }
+std::string tableCell(const std::string& body) { return vifByte(0x8C, 1) + body + vifByte(0x8C, 0); }
+// A rule of a side (2 top, 3 left, 4 bottom) drawn with a width in rule units.
+std::string tableRule(int side, int width) {
+  return vifByte(0x8D, 1) + rec16(0xB2, side) + rec16(0xB6, width) + vifByte(0x55, 1) + vifByte(0x8D, 0);
+}
+
+TEST(Toil5, TableCellsStraddleRulesAndContents) {
+  // A straddle of 3 covers the row's next two cells; rule widths give weights.
+  Doc s = runWriter("toil5", head() + para("a") +
+                                 bodyTable({1000, 1000, 1000},
+                                           tableRow(tableCell(rec16(0x6D, 3) + tableRule(2, 20) + para("wide")) +
+                                                    tableCell(para("gone1")) + tableCell(para("gone2"))) +
+                                               tableRow(tableCell(tableRule(3, 100) + para("x")) +
+                                                        tableCell(tableRule(2, 5) + para("y")) +
+                                                        tableCell(para("z")))) +
+                                 para("b"));
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(s.text.find("gone"), std::string::npos);
+  EXPECT_TRUE(holdsInOrder(s.text, {"\tTop Ruling Weight =\t3,", "\tStraddle =\t\t3,", "wide",
+                                    "\tLeft Ruling Weight =\t4,", "x", "\tTop Ruling Weight =\t1,", "y", "z"}))
+      << body(s.text);
+
+  // A cell holds text or a frame: 70 bytes before the frame make a text cell
+  // in silence; 10 before and 100 after, a text cell that says its graphics
+  // are lost; 10 before alone, a frame cell. The first loss is reported once.
+  std::string frame = vifString(0x50, "f") + point(0x57, 500, 500) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                      point(0x56, 0, 0) + point(0x56, 100, 100) + vifByte(0x52, 0) + vifByte(0x51, 0) +
+                      vifByte(0x50, 0);
+  auto mixed = [&](int before, int after) {
+    return tableCell(vifByte(0xD6, 0) + std::string(size_t(before), 'p') + frame + std::string(size_t(after), 'q') +
+                     "\r");
+  };
+  Doc m = runWriter("toil5", head() + para("a") +
+                                 bodyTable({2000, 2000, 2000}, tableRow(mixed(70, 0) + mixed(10, 100) + mixed(10, 0))) +
+                                 para("b"),
+                     {"0"});
+  EXPECT_EQ(m.status, 24) << m.out;
+  EXPECT_EQ(m.messages,
+            "0\nSome table graphics are lost because of text.\nInterleaf table cells cannot contain both.\n");
+  EXPECT_TRUE(holdsInOrder(m.text, {"<Cell,", std::string(70, 'p'), "<Cell,", std::string(10, 'p') +
+                                    std::string(100, 'q'), "<Frame,", "\tAuto Edit =\t\tNo,", "<End Table>"}))
+      << body(m.text);
+  EXPECT_EQ(count(m.text, "<Frame,"), 1u);
+
+  // Header rows that end without a visible bottom rule take their border from
+  // the first body row's rules, read up to its first cell end.
+  std::string headed = vifByte(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 2000) + rec16(0x8B, 0) + vifByte(0x8F, 5) +
+                       tableRow(tableCell(para("h"))) + vifByte(0x8F, 0) + vifByte(0x8F, 7) +
+                       tableRow(tableCell(tableRule(3, 20) + para("b"))) + vifByte(0x8F, 0) + vifByte(0x89, 0);
+  Doc h = runWriter("toil5", head() + para("a") + headed + para("c"));
+  ASSERT_EQ(h.status, 0) << h.out;
+  EXPECT_TRUE(holdsInOrder(h.text, {"\tHeader Border Visible = Yes,", "\tHeader Border Weight =\t3,",
+                                    "\tHeader Border Color =\t1,", "<Master Row, \"head\",", "<Master Row, \"body\","}))
+      << body(h.text);
+  EXPECT_EQ(s.text.find("Header Border"), std::string::npos);
+
+  // A table wider than the page right of its indent moves left: 9 inches of
+  // columns on an 8.5 inch page with 1 inch margins end 0.25 inch before the
+  // right edge of the paper.
+  std::string margins = rec16(0x64, 1000) + rec16(0x65, 1000);
+  std::string three = tableRow(tableCell(para("1")) + tableCell(para("2")) + tableCell(para("3")));
+  Doc w = runWriter("toil5", head() + margins + para("a") + bodyTable({3000, 3000, 3000}, three) + para("b"));
+  ASSERT_EQ(w.status, 0) << w.out;
+  EXPECT_NE(w.text.find("<Table, \"table.1\",\n\tStraddle =\t\tYes,\n\tLeft Margin =\t\t-1.750 inches,"),
+            std::string::npos)
+      << body(w.text);
+  Doc n = runWriter("toil5", head() + margins + para("a") + bodyTable({1000, 1000, 1000}, three) + para("b"));
+  EXPECT_NE(n.text.find("<Table, \"table.1\",\n\tStraddle =\t\tYes,\n\tLeft Margin =\t\t0 inches,"),
+            std::string::npos);
+}
+
 TEST(Toil, VersionTextChoosesReleaseAndFaces) {
   struct {
     std::vector<std::string> args;
@@ -271,6 +351,13 @@ TEST(Toil, OlderTextBytesAndMerges) {
   EXPECT_NE(d.text.find("a<#1>b<SP>c{{page}}{{date}}"), std::string::npos) << d.text;
   // The 3.1 to 3.6 colours have three parts.
   EXPECT_NE(d.text.find("\tC7 = 100, 100, 100>"), std::string::npos);
+  // A cross-reference leaves its text as it stands.
+  Doc x = runWriter("toil", head() + vifByte(0xD6, 0) + "see " + vifString(0x49, "Target") + vifByte(0x49, 2) +
+                                vifByte(0x4A, 1) + "4.2" + vifByte(0x4A, 0) + vifByte(0x49, 0) + " here\r",
+                    {"0", "4.0ps"});
+  ASSERT_EQ(x.status, 0) << x.out;
+  EXPECT_NE(x.text.find("see 4.2 here"), std::string::npos) << x.text;
+  EXPECT_EQ(x.text.find("<Ref"), std::string::npos);
 }
 
 TEST(Toil5, NamedCharactersSwitchToTheFontThatHoldsThem) {
@@ -301,6 +388,13 @@ TEST(Toil, FootnoteInATableCellFollowsTheTable) {
   EXPECT_TRUE(holdsInOrder(d.text, {"cell", "<End Table>", "<\"para\",", "<Frame,", "\tName =\t\t\t\"Footnote\","}));
   EXPECT_GT(d.text.find("the note"), d.text.find("<End Table>"));
   EXPECT_GT(d.text.find("after"), d.text.find("the note"));
+}
+
+// A frame of a name, its own records before its group and its size, holding
+// one line.
+std::string namedFrame(const std::string& name, const std::string& records, long w = 2000, long h = 1000) {
+  return vifString(0x50, name) + point(0x57, w, h) + records + vifByte(0x51, 1) + vifByte(0x52, 1) +
+         point(0x56, 0, 0) + point(0x56, 100, 100) + vifByte(0x52, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
 }
 
 // One stream and what its document must hold (or must not).
@@ -361,6 +455,65 @@ const Holds kConstructs[] = {
      {"<!Autonumber Stream, Footnotes, 1,\n\tLevel 1 Suffix =\t\"\">", "<Autonum, Footnotes, 1, Tagname = \"Foot1\">",
       "<Ref, Auto #, Tag = \"Foot1\"><F0@Z7>n"}},
     // A header of kind 1 is written for left and right pages.
+    // Sizes settle on the face's list (11 points in Times is 10, 5 is 6, 80 is
+    // kept at 72); bold ZapfDingbats falls back to plain; names the map does
+    // not hold go by what they contain.
+    {"FontSizesFacesAndAttributes",
+     head() + para("a") + vifString(0x11, "Times") + rec16(0x12, 1100) + para("b") + rec16(0x12, 500) + para("c") +
+         rec16(0x12, 8000) + para("d") + vifString(0x11, "ZapfDingbats") + vifByte(0x10, 2) + rec16(0x12, 1000) +
+         para("e") + vifString(0x11, "NewYorkTimes") + para("f") + vifString(0x11, "Helvetica-Narrow") + para("g"),
+     {"<!Font Definitions,\n\tF1 =\tTimes 10,\n\tF2 =\tTimes 6,\n\tF3 =\tTimes 72,\n\tF4 =\tZapfDingbats 10,\n"
+      "\tF5 =\tHelveticaNarrow 10>",
+      "\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes>\n\nf"}},
+    // A rounded rectangle without corner radii is four vectors; radii above
+    // half the sides are cut to half, so its edges between the arcs shrink to
+    // points.
+    {"RoundRectangleWithoutRadii",
+     head() + para("t") + shape(vifByte(0x5D, 4) + vifByte(0x5C, 2) + point(0x56, 100, 100) + point(0x57, 1000, 500) +
+                                point(0x57, 0, 0)),
+     {"     (v7,5,0,,1.500,0,2.500,0,0,127,0,0)\n     (v7,6,0,,2.500,0,2.500,0.500,0,127,0,0)\n"
+      "     (v7,7,0,,2.500,0.500,1.500,0.500,0,127,0,0)\n     (v7,8,0,,1.500,0.500,1.500,0,0,127,0,0)))))>"},
+     "(a9,"},
+    {"RoundRectangleRadiiCutToHalfTheSides",
+     head() + para("t") + shape(vifByte(0x5D, 4) + vifByte(0x5C, 2) + point(0x56, 100, 100) + point(0x57, 1000, 500) +
+                                point(0x57, 2000, 2000)),
+     {"(v7,5,0,,1.500,0,1.500,0,0,127,0,0)", "(a9,6,0,,1,1,0,1.500,0,1.853,0.074,\n      2,0.250,2,0.500,2,0.250,",
+      "(v7,7,0,,2,0.250,2,0.250,0,127,0,0)", "(a9,12,0,,1,"}},
+    // Shared frames are declared once each; a later frame whose name begins a
+    // stored one's is that one. A frame sized by its width alone is sized by
+    // its contents both ways.
+    {"SharedFramesAndContentsSize",
+     head() + para("a") + namedFrame("Logo", vifByte(0x5E, 6)) + para("b") + namedFrame("Logo2", vifByte(0x5E, 6)) +
+         para("c") + namedFrame("Log", vifByte(0x5E, 6)) + para("d") + namedFrame("Wide", vifByte(0x5E, 8)) + para("e"),
+     {"<!Master Frame,\n\tName =\t\t\t\"Logo\",", "<!Master Frame,\n\tName =\t\t\t\"Logo2\",",
+      "\tName =\t\t\t\"Log\",", "\tHeight =\t\tContents,\n\tWidth =\t\t\tContents,"},
+     "<!Master Frame,\n\tName =\t\t\t\"Log\","},
+    // With header heights left free (page property 27), a header frame 0.9
+    // inch high raises the header to 1 inch; one right-aligned and 2 inches
+    // wide is drawn 4.35 inches in.
+    {"HeaderFrameRaisesTheHeaderAndMovesRight",
+     head() + vifByte(0x6A, 27) + vifByte(0xA1, 1) + para("Head") + namedFrame("h", vifByte(0x4F, 1), 2000, 900) +
+         vifByte(0xA1, 0) + para("body"),
+     {"\tTop Margin =\t\t1 inches,\n\tBottom Margin =\t\t0 inches,", "(v7,5,0,,4.350,0,4.450,0.100,0,127,0,0)"}},
+    // A centred paragraph with a tab is centred with a centre stop at the
+    // middle of its line instead.
+    {"CentredParagraphWithATab",
+     head() + vifByte(0x4F, 2) + vifByte(0xD6, 0) + "a" + vifByte(0x77, 0) + rec16(0x70, 2000) + "b\r",
+     {"\tAlignment =\t\tLeft,\n\tFont =\t\t\tF1@Z7,\n\tStraddle =\t\tYes,\n\tLeft Tab =\t\t2 inches,\n"
+      "\tCenter Tab =\t\t3.25 inches>"}},
+    // The paragraph's first decimal character holds for its decimal stops.
+    {"DecimalStopsOnTheFirstDecimalCharacter",
+     head() + vifByte(0xD6, 0) + vifByte(0x7A, ',') + "x" + rec16(0x7B, 3000) + "1,5" + vifByte(0x7A, ';') +
+         rec16(0x7B, 5000) + "2,5\r",
+     {"\tDecimal Char =\t\t\",\",\n\tDecimal Tab =\t\t3/5 inches>\n\nx<Tab>1,5<Tab>2,5"}},
+    // An index term ends at a control character; a return to the paragraph's
+    // font is written once; Unicode characters of selector 4 and above, or
+    // codes below 32, are question marks; a straddle above 3 is "No".
+    {"IndexTermsFontReturnsUnicodeAndStraddle",
+     head() + vifByte(0xD6, 0) + "i" + vifRecord(0xDA, std::string("\x01te\x02rm\x01x", 8)) + vifByte(0xDA, 0) + "j" +
+         vifByte(0x10, 1) + "q" + vifByte(0x10, 0) + "r" + vifByte(0x10, 0) + "s" + rec16(0x17, 0x0461) + "v" +
+         rec16(0x17, 0x0010) + "w\r" + vifByte(0x6D, 4) + para("s4"),
+     {"i<Index, \"te\">\nj<F2@Z7>q<F0@Z7>rs?v?w", "<\"para\",\n\tStraddle =\t\tNo,"}},
     {"HeaderOnBothSides", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
      {"<Left Page Header, Frame =\nV11,", "<Right Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}},
 };
@@ -386,6 +539,50 @@ TEST(Toil5, TablesOfTheWriterKeepTheirBounds) {
   EXPECT_NE(f.text.find("\tAlignment =\t\tCenter,\n\tWidow"), std::string::npos);
 }
 
+TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
+  // toil keeps 50 footnotes of a table: the 51st is reported and the
+  // conversion goes on.
+  std::string rows;
+  for (int r = 0; r < 51; ++r)
+    rows += tableRow(tableCell(vifByte(0xD6, 0) + "c" + rec16(0x90, 1) + rec16(0x91, 1) +
+                               para("note" + std::to_string(r)) + rec16(0x91, 0) + "\r"));
+  Doc t = runWriter("toil", head() + para("a") + bodyTable({2000}, rows) + para("z"), {"0", "4.0ps"});
+  EXPECT_EQ(t.status, 24) << t.out;
+  EXPECT_EQ(t.messages, "0\nSome table footnotes are lost.\nA table can hold 50 footnotes.\n");
+  EXPECT_NE(t.text.find("note49"), std::string::npos);
+  EXPECT_EQ(t.text.find("note50"), std::string::npos);
+  // 40 autonumber streams: a number of a 41st is reported.
+  std::string numbers;
+  for (int i = 0; i <= 40; ++i)
+    numbers += vifByte(0xD6, 0) + vifString(0x38, "s" + std::to_string(i)) + vifByte(0x38, 0) + "n\r";
+  Doc n = runWriter("toil5", head() + numbers, {"0"});
+  EXPECT_EQ(n.status, 24);
+  EXPECT_EQ(n.messages, "0\nSome autonumbers are lost.\nA document can hold 40 autonumber streams.\n");
+  EXPECT_EQ(count(n.text, "<!Autonumber Stream, "), 40u);
+  // 150 master frames: a further shared frame is reported; one that is not
+  // shared keeps its drawing in the text.
+  std::string frames;
+  for (int i = 0; i < 150; ++i) frames += namedFrame("M" + std::to_string(i), vifByte(0x5E, 6)) + para("m");
+  Doc f = runWriter("toil5", head() + frames + namedFrame("Own", "") + para("o"), {"0"});
+  EXPECT_EQ(f.status, 0) << f.messages;
+  EXPECT_EQ(count(f.text, "<!Master Frame,"), 150u);
+  Doc g = runWriter("toil5", head() + frames + namedFrame("Extra", vifByte(0x5E, 6)) + para("o"), {"0"});
+  EXPECT_EQ(g.status, 24);
+  EXPECT_EQ(g.messages, "0\nSome shared frames are lost.\nA document can hold 150 master frames.\n");
+  // A shape keeps 599 points.
+  auto line = [](int points) {
+    std::string s;
+    for (int i = 0; i < points; ++i) s += point(0x56, i * 5, (i % 3) * 100);
+    return shape(s);
+  };
+  Doc full = runWriter("toil5", head() + para("p") + line(599), {"0"});
+  EXPECT_EQ(full.status, 0) << full.messages;
+  EXPECT_EQ(count(full.text, "(v7,"), 598u);
+  Doc over = runWriter("toil5", head() + para("p") + line(600), {"0"});
+  EXPECT_EQ(over.status, 24);
+  EXPECT_EQ(over.messages, "0\nSome points of drawings are lost.\nA shape can hold 599 points.\n");
+}
+
 TEST(Toil5, BadStreams) {
   // No program-number record: error 8 and no document.
   Doc none = runWriter("toil5", std::string("plain text\r"));
@@ -402,6 +599,32 @@ TEST(Toil5, BadStreams) {
   std::string stream = head() + vifString(0xE0, "f") + vifByte(0xE0, 0) + vifString(0xE1, "f") + para("a") + frame +
                        vifByte(0x90, 1) + rec16(0x91, 1) + para("note") + rec16(0x91, 0) + table +
                        vifByte(0xA1, 1) + para("head") + vifByte(0xA1, 0) + para("z");
+  // A text block whose text never comes is closed with its drawing, and a
+  // block end in the body after it ends nothing.
+  std::string block = vifString(0x50, "f") + point(0x57, 3000, 2000) + vifByte(0x51, 1) + vifByte(0x53, 3) +
+                      point(0x56, 0, 0) + point(0x57, 1000, 500) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  for (const std::string& end : {vifByte(0x53, 0), vifRecord(0xFF, std::string("\x52\x00", 2))}) {
+    Doc b = runWriter("toil5", head() + para("a") + block + para("b") + end + para("c"));
+    EXPECT_EQ(b.status, 0) << b.out;
+    EXPECT_EQ(count(b.text, "<End Text>)"), 1u) << body(b.text);
+    EXPECT_TRUE(holdsInOrder(b.text, {"a", "b", "c"})) << body(b.text);
+  }
+  // Lengths, points and angles at the ends of 32 bits, in text, a drawing
+  // and a table: within bounds, no overflow (the sanitizer build checks).
+  for (int code : {0x44, 0x56, 0x57, 0x58, 0x62, 0x70, 0x86}) {
+    for (const std::string& v : {le32(0x7FFFFFFF) + le32(0x7FFFFFFF), le32(-0x7FFFFFFF - 1) + le32(-0x7FFFFFFF - 1)}) {
+      std::string r = vifRecord(code, v);
+      std::string drawing = vifString(0x50, "f") + point(0x57, 2000, 1000) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                            r + point(0x56, 0, 0) + vifByte(0x5D, 5) + vifByte(0x5C, 2) + r + vifByte(0x52, 0) +
+                            vifByte(0x51, 0) + vifByte(0x50, 0);
+      std::string s = head() + r + vifByte(0xD6, 0) + "a" + r + "b\r" + drawing + para("x") +
+                      bodyTable({2000}, tableRow(tableCell(r + para("c")))) + para("y");
+      for (const char* prog : {"toil5", "toil"}) {
+        Doc d = runWriter(prog, s);
+        EXPECT_EQ(d.status, 0) << prog << " " << code << d.out;
+      }
+    }
+  }
   for (const char* prog : {"toil5", "toil"}) {
     for (const DamagedCopy& c : damagedCopies(stream, 5, 7, 4, 11, 7)) {
       Doc d = runWriter(prog, c.bytes);
@@ -467,13 +690,55 @@ INSTANTIATE_TEST_SUITE_P(Interleaf, Fixtures, ::testing::Values("report.doc", "f
                            return n.substr(0, n.find('.'));
                          });
 
-TEST(Toil5, DocumentWrittenTwiceIsTheSame) {
-  std::string doc = readFile(std::string(KV_IL_DATA) + "/report.doc");
+// Lines of a that b does not hold in the same order, and of b that a does not
+// (empty lines aside).
+size_t differingLines(const std::string& a, const std::string& b) {
+  std::vector<std::string> x = textLines(a), y = textLines(b);
+  std::vector<size_t> prev(y.size() + 1, 0), row(y.size() + 1, 0);
+  for (size_t i = 1; i <= x.size(); ++i) {
+    for (size_t j = 1; j <= y.size(); ++j)
+      row[j] = x[i - 1] == y[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], row[j - 1]);
+    std::swap(prev, row);
+  }
+  return x.size() + y.size() - 2 * prev[y.size()];
+}
+
+// A fixture through the reader and the writer twice: the second document is
+// the first where nothing of the first is read back otherwise. What differs
+// is pinned by its count of lines: a frame's size grows by the tenth of an
+// inch the graphic pre-scan puts round a drawing; fill pattern 19 (none) is
+// read back as the stream's pattern 10 and written as 2; the text of the
+// master table declarations is read back as a paragraph end before the body,
+// so the body starts with a hard return and a paragraph more; hyphenation and
+// the "Last Only" of the footnote stream come back as the reader's defaults.
+struct Rewrite {
+  const char* fixture;
+  size_t differing;
+};
+
+class Rewritten : public ::testing::TestWithParam<Rewrite> {};
+
+TEST_P(Rewritten, SecondDocumentDiffersOnlyWherePinned) {
+  std::string doc = readFile(std::string(KV_IL_DATA) + "/" + GetParam().fixture);
   Trip first = readAndWrite("fromil5", "toil5", doc);
+  ASSERT_EQ(first.status, 0);
   Trip second = readAndWrite("fromil5", "toil5", first.doc);
   ASSERT_EQ(second.status, 0);
-  EXPECT_EQ(second.doc, first.doc);
+  if (GetParam().differing == 0) {
+    EXPECT_EQ(second.doc, first.doc);
+  } else {
+    EXPECT_EQ(differingLines(first.doc, second.doc), GetParam().differing);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Toil5, Rewritten,
+                         ::testing::Values(Rewrite{"report.doc", 0}, Rewrite{"images.doc", 17},
+                                           Rewrite{"straddles.doc", 39}, Rewrite{"tables.doc", 47},
+                                           Rewrite{"frames.doc", 60}, Rewrite{"drawing.doc", 84}),
+                         [](const auto& info) {
+                           std::string n = info.param.fixture;
+                           return n.substr(0, n.find('.'));
+                         });
 
 }  // namespace
 
@@ -561,6 +826,60 @@ TEST(Toil5Pictures, EpsiKeepsItsBoundingBoxAndOnlyChainFilesGo) {
   EXPECT_NE(doc.find("(D0,2,0000))"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(d.file("vdepsi.1")));
   EXPECT_TRUE(std::filesystem::exists(d.file("outside.eps")));
+}
+
+TEST(Toil5Pictures, EpsiChunksAndRasterRowsFillWords) {
+  ScratchDir d;
+  // An EPSI file of exactly one chunk, and 1-bit rasters 8 and 16 pixels wide
+  // (rows of one byte get a filler, rows of two none).
+  std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 1 2 30 40\n";
+  eps += std::string(2047 - eps.size(), '%') + "\n";
+  writeFile(d.file("vdepsi.1"), eps);
+  auto sunRaster = [](uint32_t width, const std::string& rows) {
+    std::string s;
+    for (uint32_t v : {0x59a66a95u, width, 2u, 1u, uint32_t(rows.size()), 1u, 0u, 0u})
+      for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+    return s + rows;
+  };
+  writeFile(d.file("r8.ras"), sunRaster(8, std::string("\xF0\x00\x0F\x00", 4)));
+  writeFile(d.file("r16.ras"), sunRaster(16, "\xF0\x0F\x0F\xF0"));
+  writeFile(d.file("in.vif"), head() + para("a") + pictureFrame(epsiObject("vdepsi.1")) + para("b") +
+                                  pictureFrame(imageObject("r8.ras", 8, 2)) + para("c") +
+                                  pictureFrame(imageObject("r16.ras", 16, 2)) + para("d"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  std::string doc = readFile(d.file("out.doc"));
+  EXPECT_NE(doc.find("1,2,30,40\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("(D0,2,2048)\n" + eps + "\n   (D0,2,0000)))>"), std::string::npos) << doc;
+  EXPECT_EQ(count(doc, "(D0,"), 2u);
+  EXPECT_NE(doc.find("(X0,4,F0AA0FAA),"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("(X0,4,F00F0FF0),"), std::string::npos);
+}
+
+TEST(Toil5, CallOutsAndMicrodocuments) {
+  auto callout = [](const std::string& before, const std::string& text) {
+    return before + vifByte(0x53, 1) + point(0x56, 500, 500) + vifByte(0x53, 2) + text + vifByte(0x53, 0);
+  };
+  auto block = [](const std::string& text) {
+    return vifByte(0x53, 3) + point(0x56, 0, 0) + point(0x57, 1000, 500) + vifByte(0x53, 2) + text +
+           vifByte(0x53, 0);
+  };
+  Doc c = runWriter("toil5", head() + para("a") + pictureFrame(callout("", "")) + para("b") +
+                                 pictureFrame(callout(rec16(0x59, -30), "Turned")) + para("c") +
+                                 pictureFrame(callout(rec16(0x59, 0), "Flat")) + para("d"));
+  ASSERT_EQ(c.status, 0) << c.out;
+  // A call-out without text, and a rotated one, stay call-outs (-30 degrees
+  // is 330, written as 30); an unrotated one with text is a text block.
+  EXPECT_NE(c.text.find("(t14,2,0,,1.365,0.300,0,7,0,0,wst:timsps6,))>"), std::string::npos) << body(c.text);
+  EXPECT_NE(c.text.find("(t14,2,0,,0.960,0.300,0,7,0,30,wst:timsps6,Turned))>"), std::string::npos);
+  EXPECT_NE(c.text.find("(T15,2,12,,1.095,"), std::string::npos) << body(c.text);
+  EXPECT_TRUE(holdsInOrder(c.text, {"Flat", "<End Text>))>"}));
+  // A text block of line ends alone is left out; one that opens with a merge
+  // field is written with it.
+  Doc m = runWriter("toil5", head() + para("a") + pictureFrame(block("\r\n\r")) + para("b") +
+                                 pictureFrame(block(vifByte(0xC0, 4) + "\r")) + para("c"));
+  ASSERT_EQ(m.status, 0) << m.out;
+  EXPECT_EQ(count(m.text, "(T15,"), 1u) << body(m.text);
+  EXPECT_TRUE(holdsInOrder(m.text, {"b", "{#}", "<End Text>))>", "c"})) << body(m.text);
 }
 
 // ---- Documents of other formats through the driver ------------------------
