@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ArgC = 5;
     TransType = 'O';
     if (pick < 2)
-      Oil5ReadInput();
+      oilw::Oil5ReadInput();
     else
-      OilReadInput();
+      oilw::OilReadInput();
     for (char*& a : ArgV) {
       free(a);
       a = nullptr;

@@ -14,6 +14,8 @@
 #include "ilautonum.h"
 #include <cstring>
 
+namespace oilw {
+
 // Copies at most size - 1 bytes of src and terminates: names are cut to their
 // fields the same way everywhere.
 inline void OilCopy(char* dst, size_t size, const char* src) {
@@ -446,3 +448,5 @@ void PutOutTblColor(int index, uint32_t usage);
 // The micro-document text loop leaves by this exception, caught where the
 // graphics code started it.
 struct OilMicrodocReturn {};
+
+}  // namespace oilw

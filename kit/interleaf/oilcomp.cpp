@@ -8,6 +8,8 @@
 #include "vdio.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 const char* const kCompProps[46] = {
@@ -900,3 +902,5 @@ void SetLeftIndents() {
 }
 
 void PutOutLTextInd(int32_t pos) { PutTabStream(pos); }
+
+}  // namespace oilw

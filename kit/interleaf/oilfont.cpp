@@ -12,6 +12,8 @@
 #include "vdio.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 struct Face {
@@ -588,3 +590,5 @@ void OilWriteSpecUni(int value) {
 }
 
 int OilLiteralValue(const char* name, const IlCharName* table) { return lookupName(table, name); }
+
+}  // namespace oilw

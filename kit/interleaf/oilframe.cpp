@@ -10,6 +10,8 @@
 #include "vdunits.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 const char* const kPlacements[11] = {"At Anchor", "Bottom", "Following Anchor", "Following Text", "Footnote",
@@ -919,3 +921,5 @@ void PutHOFDefinitions() {
   oil.inHOFtext = 0;
   Done = 0;
 }
+
+}  // namespace oilw

@@ -10,6 +10,8 @@
 #include "vdio.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 const int kPatMap[21] = {19, 6, 7, 10, 11, 9, 8, 0, 0, 1, 2, 3, 4, 19, 17, 16, 15, 5, 14, 13, 12};
@@ -859,3 +861,5 @@ int ProcessGraphics() {
   closeBlocks();
   return last;
 }
+
+}  // namespace oilw

@@ -13,6 +13,8 @@
 #include "vif.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 OilState oil;
 
 namespace {
@@ -913,3 +915,5 @@ int OilReadInput() {
   if (!oil.Started && !oil.InTbl) OilReset(true);
   return OilNestedRead();
 }
+
+}  // namespace oilw

@@ -10,6 +10,8 @@
 #include "vdio.h"
 #include "vdunits.h"
 
+namespace oilw {
+
 const char* const kOilDeclarations[20] = {
     "OPS", "Document", "Page Number Stream", "Page", "Autonumber Stream", "Fonts", "Font Definitions",
     "Class Defaults", "Class", "Master Frame", "Master Diagramming Object", "Master Table", "Colors",
@@ -469,3 +471,5 @@ void Oil5WriteColorMap() {
   }
   PutLineEnd(1);
 }
+
+}  // namespace oilw

@@ -13,6 +13,8 @@
 #include "vdio.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 bool early() { return oil.Early; }
@@ -602,3 +604,5 @@ void EndMicrodocument() {
   oil.mdocDepth--;
   if (oil.mdocDepth == 0) oil.InMicrodocument = 0;
 }
+
+}  // namespace oilw

@@ -11,6 +11,8 @@
 #include "vdio.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -373,3 +375,5 @@ void DoCellCont() {
   else
     PutLineEnd(1);
 }
+
+}  // namespace oilw

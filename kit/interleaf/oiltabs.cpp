@@ -9,6 +9,8 @@
 #include "vdio.h"
 #include "vifrec.h"
 
+namespace oilw {
+
 namespace {
 
 int kindOf(int code) {
@@ -394,3 +396,5 @@ void PutTabPropLines() {
     PutTabLine(pos, n);
   }
 }
+
+}  // namespace oilw

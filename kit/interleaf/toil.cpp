@@ -4,6 +4,8 @@
 #include "oil.h"
 #include "vdkit.h"
 
+using namespace oilw;
+
 void InitTran() { TransType = 'O'; }
 
 int ReadInput() { return OilReadInput(); }

@@ -3,6 +3,8 @@
 #include "oil.h"
 #include "vdkit.h"
 
+using namespace oilw;
+
 void InitTran() { TransType = 'O'; }
 
 int ReadInput() { return Oil5ReadInput(); }
