@@ -36,7 +36,10 @@
 
 void FtrTerminate(int status) { std::exit(status & 255); }
 
+void (*FtrErrorHook)(const std::string& text) = nullptr;
+
 void FtrError(const std::string& text) {
+  if (FtrErrorHook) FtrErrorHook(text);
   std::fprintf(stderr, "%s\n", text.c_str());
   FtrTerminate(-1);
 }
@@ -311,6 +314,14 @@ FtrContext* FtrCreateContext() {
   mlInit(c->ge, c->cvt);
   c->cvt->fileName = nullptr;
   return c;
+}
+
+void FtrFreeContext(FtrContext* c) {
+  mlCleanupCvt(c->ge, c->cvt);
+  delete c->cvt;
+  delete c->ge;
+  KvFreeStandaloneInstance(c->wp);
+  delete c;
 }
 
 void FtrParseArgs(FtrContext* c, int argc, char** argv) {
@@ -682,7 +693,7 @@ void buildStyles(FtrContext* c, int first, int end) {
   for (int i = first; i < end; ++i) {
     if (classAt(c, i) != ED_STYLE) continue;
     auto* sb = static_cast<EdStyleBead*>(beadAt(c, i));
-    auto* s = new FtrStyle;
+    auto* s = c->make<FtrStyle>();
     s->name = sb->attrs->styleName ? sb->attrs->styleName : "";
     s->number = s->name == "Normal" ? 0 : next++;
     s->next = s->number;
@@ -700,7 +711,7 @@ void buildStyles(FtrContext* c, int first, int end) {
 // The walk.
 
 FtrItem* addItem(FtrContext* c, int kind) {
-  auto* it = new FtrItem;
+  auto* it = c->make<FtrItem>();
   it->kind = kind;
   c->build.items.push_back(it);
   return it;
@@ -709,7 +720,7 @@ FtrItem* addItem(FtrContext* c, int kind) {
 void pushState(FtrContext* c) {
   c->stack.push_back(c->build);
   c->build = FtrBuild{};
-  c->build.paras = new FtrParaList;
+  c->build.paras = c->make<FtrParaList>();
 }
 void popState(FtrContext* c) {
   if (c->stack.empty()) FtrError("Too many end destination calls");
@@ -731,7 +742,7 @@ int findNamed(FtrContext* c, int startClass, const char* name) {
 }
 
 FtrPara* newTextPara(FtrContext* c, int paragraphBead) {
-  auto* p = new FtrPara;
+  auto* p = c->make<FtrPara>();
   p->items = std::move(c->build.items);
   c->build.items.clear();
   p->frame = c->defFrame;
@@ -761,8 +772,8 @@ void endParagraph(FtrContext* c, int bead) {
 }
 
 FtrCell* newClosingCell(FtrContext* c) {
-  auto* cell = new FtrCell;
-  auto* p = new FtrPara;
+  auto* cell = c->make<FtrCell>();
+  auto* p = c->make<FtrPara>();
   p->attr.flags |= 1u << 7;
   p->frame = c->defFrame;
   cell->paras.push_back(p);
@@ -771,7 +782,7 @@ FtrCell* newClosingCell(FtrContext* c) {
 
 void startRow(FtrContext* c, int bead) {
   c->build.inTable = true;
-  auto* row = new FtrRow;
+  auto* row = c->make<FtrRow>();
   row->cellList.push_back(newClosingCell(c));
   auto* rb = static_cast<EdRowStartBead*>(beadAt(c, bead));
   row->attr.align = rb->justify == 1 ? 2 : rb->justify == 2 ? 1 : 0;
@@ -784,7 +795,7 @@ void startRow(FtrContext* c, int bead) {
   }
   row->attr.heading = rb->heading ? 1 : 0;
   if (!c->build.table) {
-    auto* t = new FtrPara;
+    auto* t = c->make<FtrPara>();
     t->kind = 1;
     t->firstRow = row;
     c->build.paras->push_back(t);
@@ -793,7 +804,7 @@ void startRow(FtrContext* c, int bead) {
     c->build.lastRow->next = row;
   }
   c->build.lastRow = row;
-  c->build.cellParas = new FtrParaList;
+  c->build.cellParas = c->make<FtrParaList>();
 }
 
 void endCell(FtrContext* c, int bead) {
@@ -804,7 +815,7 @@ void endCell(FtrContext* c, int bead) {
     if (c->build.cellParas)
       for (FtrPara* p : *c->build.cellParas) c->build.paras->push_back(p);
   } else {
-    auto* cell = new FtrCell;
+    auto* cell = c->make<FtrCell>();
     if (c->build.cellParas) cell->paras = std::move(*c->build.cellParas);
     const int prevRight = row->cells ? row->cellList[size_t(row->cells) - 1]->attr.right : row->attr.left;
     const WpCellRec* r = cb->attrs;
@@ -828,7 +839,7 @@ void endCell(FtrContext* c, int bead) {
     ++row->cells;
   }
   if (cb->cellFlags & ED_CELL_LASTINROW) c->build.inTable = false;
-  c->build.cellParas = new FtrParaList;
+  c->build.cellParas = c->make<FtrParaList>();
 }
 
 FtrParaList* getHdrFtr(FtrContext* c, const char* name, bool glossary) {
@@ -881,7 +892,7 @@ void convertHdrFtr(FtrContext* c, const EdSectionBead* sb, FtrSectAttr* s, int b
 }
 
 void addSection(FtrContext* c, int bead) {
-  auto* sec = new FtrSection;
+  auto* sec = c->make<FtrSection>();
   sec->body = std::move(*c->build.paras);
   FtrSectAttr& s = sec->attr;
   s = c->defSect;
@@ -924,7 +935,7 @@ void addSection(FtrContext* c, int bead) {
   c->info.sections.push_back(sec);
   c->previous = c->section = sec;
   c->build = FtrBuild{};
-  c->build.paras = new FtrParaList;
+  c->build.paras = c->make<FtrParaList>();
 }
 
 bool startsWith(const std::string& s, const char* prefix, bool anyCase) {
@@ -1201,7 +1212,7 @@ void FtrWalkDocument(FtrContext* c) {
   const int flowEnd = EdTrySearchForBeadType(wp, flow, ED_FLOW_END, 0);
   if (!flowEnd) FtrError("ED_FLOW_END not found");
   c->build = FtrBuild{};
-  c->build.paras = new FtrParaList;
+  c->build.paras = c->make<FtrParaList>();
   walkFlow(c, flow + 1, flowEnd);
   const int vars = EdTrySearchForBeadType(wp, flowEnd, ED_DOCVARS_START, 0);
   if (!vars) {

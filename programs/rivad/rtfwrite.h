@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,9 +182,20 @@ struct FtrContext {
   WPX* wp = nullptr;
   GE* ge = nullptr;
   CvtState* cvt = nullptr;
+  // Every record of the model, kept until the context goes.
+  std::vector<std::shared_ptr<void>> owned;
+  template <class T>
+  T* make() {
+    auto p = std::make_shared<T>();
+    owned.push_back(p);
+    return p.get();
+  }
 };
 
 [[noreturn]] void FtrError(const std::string& text);
+// Called with the message before FtrError ends the process; a hook that throws
+// lets a caller (the fuzz target) go on. It must not return.
+extern void (*FtrErrorHook)(const std::string& text);
 [[noreturn]] void FtrTerminate(int status);
 
 // Mils to twips, rounded to the nearest integer.
@@ -207,6 +219,8 @@ void FtrPutEscaped(const std::string& text);
 
 // The phases.
 FtrContext* FtrCreateContext();
+// The program never frees its model; a caller that converts more than one document does.
+void FtrFreeContext(FtrContext* c);
 void FtrParseArgs(FtrContext* c, int argc, char** argv);
 void FtrInit(FtrContext* c);
 void FtrSetDocDefaults(FtrContext* c);
