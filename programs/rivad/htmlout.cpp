@@ -203,9 +203,19 @@ void HtmloutTreeMergeBranches(ML_Tree* first, ML_Tree* second) {
   if (oldEnd) ML_Tree_delete(oldEnd);
 }
 
+// The same as HtmloutTreeInsertParent(first) followed by
+// HtmloutTreeInsertChildAfter(last), without moving the nodes after the range
+// twice: a document's paragraphs are wrapped one after another.
 ML_Tree* HtmloutWrap(ML_Tree* first, ML_Tree* last, int code) {
-  ML_Tree* start = HtmloutTreeInsertParent(first, HtmloutCreateTreeNodeForTag(code, 0));
-  HtmloutTreeInsertChildAfter(last, HtmloutCreateTreeNodeForTag(code, 1));
+  ML_Tree* start = ML_Tree_make_prev_peer_immediate(first, 0, HtmloutCreateTreeNodeForTag(code, 0));
+  ML_Tree* after = last->next;
+  start->next = after;
+  if (after) after->prev = start;
+  first->prev = nullptr;
+  last->next = nullptr;
+  start->child = first;
+  for (ML_Tree* c = first; c; c = c->next) c->parent = start;
+  ML_Tree_make_peer_immediate(last, 0, HtmloutCreateTreeNodeForTag(code, 1));
   return start;
 }
 
@@ -349,7 +359,10 @@ void buildTree() {
   H.tree = ML_Tree_make_child(nullptr, 0, HtmloutCreateTreeNodeForBead(1));
   ML_Tree_specify_delete_function(H.tree, HtmloutTreeDelete);
   H.nodes[1] = H.tree;
-  for (int i = 2; i < n; ++i) H.nodes[size_t(i)] = ML_Tree_make_child(H.tree, 0, HtmloutCreateTreeNodeForBead(i));
+  ML_Tree* last = nullptr;
+  for (int i = 2; i < n; ++i)
+    H.nodes[size_t(i)] = last = last ? ML_Tree_make_peer_immediate(last, 0, HtmloutCreateTreeNodeForBead(i))
+                                     : ML_Tree_make_child(H.tree, 0, HtmloutCreateTreeNodeForBead(i));
 }
 
 // Takes beads out: their nodes leave the tree (nodes that carry tags stay).
@@ -500,42 +513,46 @@ int cellCode(int row, int from) {
   return headingRow(row) || styleIs(styleOfParagraph(p), "html_cell_header") ? HT_TH : HT_TD;
 }
 
-// The top of the element that holds node n at the level of the table's rows.
-ML_Tree* topAt(ML_Tree* n, ML_Tree* level) {
-  while (n && n->parent != level) n = n->parent;
+// The node that holds n at the level of level's children (n itself when it is one).
+ML_Tree* topAt(ML_Tree* n, ML_Tree* levelParent) {
+  while (n && n->parent != levelParent) n = n->parent;
   return n;
 }
 
+// Tables: each cell's content up to its CELL_END becomes a TD (TH) element, each
+// row from its ROW_START to its last cell a TR element, and each run of rows a
+// TABLE element.
 void preprocessTables() {
-  ML_Tree* table = nullptr;
-  ML_Tree* tr = nullptr;
-  ML_Tree* cell = nullptr;
+  ML_Tree* firstRow = nullptr;
+  ML_Tree* rowStart = nullptr;  // the ROW_START node of the open row
+  ML_Tree* cellFirst = nullptr;
   int cellKind = HT_TD, row = 0;
   for (int i = 1; i < numBeads(); ++i) {
     if (!visible(i)) continue;
     const int k = classAt(i);
     if (k == ED_ROW_START) {
-      ML_Tree* n = nodeOf(i);
-      if (!table) table = HtmloutTreeInsertParent(n, HtmloutCreateTreeNodeForTag(HT_TABLE, 0));
-      tr = HtmloutTreeInsertParent(n, HtmloutCreateTreeNodeForTag(HT_TR, 0));
+      rowStart = nodeOf(i);
       row = i;
       cellKind = cellCode(row, i);
-      cell = n->next ? HtmloutTreeInsertParent(n->next, HtmloutCreateTreeNodeForTag(cellKind, 0)) : nullptr;
-    } else if (k == ED_CELL_END && tr) {
-      ML_Tree* n = nodeOf(i);
-      if (cell && n->parent == cell) HtmloutTreeInsertChildAfter(n, HtmloutCreateTreeNodeForTag(cellKind, 1));
+      cellFirst = rowStart->next;
+    } else if (k == ED_CELL_END && rowStart) {
+      ML_Tree* end = topAt(nodeOf(i), rowStart->parent);
+      if (!end) HtmloutFatal("HtmloutProcessCellStart: can't find Cell Bead");
+      ML_Tree* cell = HtmloutWrap(cellFirst && cellFirst != rowStart ? cellFirst : end, end, cellKind);
       if (bead<EdCellEndBead>(i)->cellFlags & ED_CELL_LASTINROW) {
-        if (ML_Tree* top = topAt(n, tr)) HtmloutTreeInsertChildAfter(top, HtmloutCreateTreeNodeForTag(HT_TR, 1));
+        ML_Tree* tr = HtmloutWrap(rowStart, cell, HT_TR);
+        if (!firstRow) firstRow = tr;
         const int next = nextVisibleNotMarker(i);
-        if (classAt(next) != ED_ROW_START) {
-          if (ML_Tree* top = topAt(n, table)) HtmloutTreeInsertChildAfter(top, HtmloutCreateTreeNodeForTag(HT_TABLE, 1));
-          table = nullptr;
+        ML_Tree* after = tr->next;
+        while (after && !tagOf(after) && classAt(nodeData(after)->bead) == ED_MARKER) after = after->next;
+        if (classAt(next) != ED_ROW_START || topAt(nodeOf(next), tr->parent) != after) {
+          HtmloutWrap(firstRow, tr, HT_TABLE);
+          firstRow = nullptr;
         }
-        tr = cell = nullptr;
+        rowStart = cellFirst = nullptr;
       } else {
         cellKind = cellCode(row, i);
-        ML_Tree* top = topAt(n, cell ? cell->parent : tr);
-        cell = top && top->next ? HtmloutTreeInsertParent(top->next, HtmloutCreateTreeNodeForTag(cellKind, 0)) : nullptr;
+        cellFirst = cell->next;
       }
     }
   }
@@ -622,7 +639,7 @@ void preprocessLists() {
   std::vector<ML_Tree*> chains;
   for (ML_Tree* n = H.tree; n; n = ML_Tree_next(n))
     if (isStart(n, HT_P) && (!n->prev || !isStart(n->prev, HT_P))) chains.push_back(n);
-  for (ML_Tree* c : chains) buildLists(c->parent ? c->parent->child : c);
+  for (ML_Tree* c : chains) buildLists(c);
 }
 
 int blockCode(const char* s) {
