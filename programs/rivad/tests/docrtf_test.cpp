@@ -21,6 +21,8 @@ const std::string kBin = KV_BIN_DIR;
 const std::string kSuite = KV_GFXCONV_SUITE;
 const std::string kData = std::string(KV_XML_DATA) + "/rtf";
 
+bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
+
 // What the line buffer wrote for a sequence of texts (null: a delimiter request).
 std::string written(const std::vector<const char*>& texts) {
   FILE* f = std::tmpfile();
@@ -220,7 +222,24 @@ TEST_F(DocrtfProgram, TabStopsAndEscapedNames) {
   EXPECT_EQ(depth, 0);
 }
 
-bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
+TEST_F(DocrtfProgram, PicturesAsMetafiles) {
+  const std::string doc = std::string(KV_KIT_RIVAD_DATA) + "/grsize.kw";
+  const std::string out = convert(doc, dir + "/pict.rtf");
+  const size_t pict = out.find("{\\pict\\wmetafile8\\picw2540\\pich2101\\picwgoal1440\\pichgoal1191");
+  ASSERT_NE(pict, std::string::npos) << out;
+  // The metafile as hexadecimal lines of 80 digits, its header first.
+  const size_t hex = out.find('\n', pict) + 1;
+  EXPECT_EQ(out.substr(hex, 8), "01000900");
+  EXPECT_EQ(out.find('\n', hex) - hex, 80u);
+  // A picture whose object is not in the document: bold text in its place.
+  std::string missing = Slurp(doc);
+  missing.replace(missing.find("<object \"object1\""), 17, "<object \"other1\"");
+  write("missing.kw", missing);
+  EXPECT_NE(convert(dir + "/missing.kw", dir + "/missing.rtf").find("{\\b Missing picture}"), std::string::npos);
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  ASSERT_EQ(libreOffice("fodt", dir + "/pict.rtf"), 0);
+  EXPECT_NE(Slurp(dir + "/pict.fodt").find("<draw:image"), std::string::npos);
+}
 
 // Paragraph texts: the words of each non-empty line, a tab (between table cells)
 // ending one.
