@@ -4,6 +4,7 @@
 // filter's; 1 when the library or its entry cannot be found, or a path does not fit
 // the filter's buffers.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -78,7 +79,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: %s <MS Word file> <Dedir file>\n", "msworddoc");
     return 0;
   }
+  // By name (the search path and LD_LIBRARY_PATH), else from the lib folder beside
+  // the programs' folder, as the build and an installation lay them out.
   void* library = Adlopen(kLibrary, 1);
+  if (!library) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      std::string beside(self, size_t(n));
+      beside = beside.substr(0, beside.find_last_of('/')) + "/../lib/" + kLibrary;
+      library = Adlopen(beside.c_str(), 1);
+    }
+  }
   if (!library) {
     std::printf("Could not open %s - %s\n", kLibrary, Adlerror());
     return 1;
@@ -146,6 +158,9 @@ int main(int argc, char** argv) {
   Dl_info where{};
   std::string dir;
   if (dladdr(reinterpret_cast<void*>(main), &where) && where.dli_fname) {
+    // The library stays mapped after it is closed: what it keeps for the process
+    // (its glossary, its interned names) is still the process's, not lost memory.
+    if (void* kept = dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(kept);
     dir = where.dli_fname;
     dir = dir.find('/') == std::string::npos ? "." : dir.substr(0, dir.find_last_of('/'));
   }

@@ -1080,6 +1080,8 @@ std::string cvtGe(FtrContext* c, const unsigned char* data, size_t length) {
   std::string text(reinterpret_cast<const char*>(data), length);
   text = text.c_str();
   kvDefaultSerifFont = "Times New Roman";
+  // A fresh conversion state for each picture: the last one's buffers go first.
+  mlCleanupCvt(c->ge, c->cvt);
   mlInit(c->ge, c->cvt);
   c->cvt->fileName = nullptr;
   c->cvt->inSize = static_cast<int32_t>(text.size());
@@ -1095,7 +1097,6 @@ std::string cvtGe(FtrContext* c, const unsigned char* data, size_t length) {
     gfree(c->ge, buffer);
   }
   mlFreeDocument(c->ge);
-  mlCleanupCvt(c->ge, c->cvt);
   return out;
 }
 
@@ -1185,8 +1186,8 @@ void walkFlow(FtrContext* c, int first, int end) {
 }  // namespace
 
 void FtrWpInput(FtrContext* c) {
+  // The instance's pooled attributes were made with it.
   c->wp->magic = WPX_MAGIC;
-  EdInitPooledAttrs(c->wp);
   WpReadInfo info;
   if (WpReadDocFile(c->input.c_str(), c->wp, &info) != 0) KvStubCalled("ErrnoErr");
   WpCompileAllFields(c->wp);
