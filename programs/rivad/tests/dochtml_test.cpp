@@ -178,6 +178,21 @@ TEST_F(DochtmlProgram, FixtureCases) {
   wellFormed(dir + "/strict.html");
 }
 
+TEST_F(DochtmlProgram, RulesWidthPolicyAndFieldsOfTheirOwn) {
+  const std::string out = html(kData + "/rules.kw", dir + "/rules.html");
+  wellFormed(dir + "/rules.html");
+  for (const char* piece : {"<TITLE>Ruled -- page</TITLE>", "<HR ALIGN=CENTER SIZE=3 WIDTH=\"69%\">",
+                            "<A NAME=\"top\" ID=t>Top</A>", "<EM>own</EM>",
+                            // Under width policy 1 a table as wide as the text is 100% wide.
+                            "<TABLE WIDTH=\"100%\" CELLPADDING=0>", "<TD COLSPAN=1 WIDTH=\"100%\">",
+                            // Document text in a comment cannot close it.
+                            "<!--Kv:WP:DocVar:HTMLNote@:\"x -&#45; y\"-->"})
+    EXPECT_NE(out.find(piece), std::string::npos) << piece << "\n" << out;
+  std::string err;
+  EXPECT_EQ(run(kBin + "/dochtml " + kData + "/rules.kw " + dir + "/x.html -x 1 >" + dir + "/out", &err), 0);
+  EXPECT_TRUE(Slurp(dir + "/out").starts_with("TURBO_BUILD is ON\nTURBO is ON\n"));
+}
+
 // Paragraph texts: the words of each non-empty line.
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -168,6 +169,13 @@ TEST_F(DocrtfProgram, Errors) {
   std::string err;
   EXPECT_EQ(run("env -u DISPLAY " + kBin + "/docrtf " + doc + " " + dir + "/o.rtf -s " + kSuite, &err), 255);
   EXPECT_NE(err.find("docrtf: unable to initialize font cache"), std::string::npos) << err;
+  // Without a document-variable section the info group is empty, and said so.
+  std::string plain = Slurp(kData + "/plain.kw");
+  for (const char* line : {"<start_vars>\n", "<end_vars>\n"}) plain.erase(plain.find(line), std::strlen(line));
+  write("novars.kw", plain);
+  EXPECT_EQ(run(docrtf(dir + "/novars.kw " + dir + "/nv.rtf -s " + kSuite), &err), 0);
+  EXPECT_EQ(err, "Corrupted Docvars Not Exported\n");
+  EXPECT_NE(Slurp(dir + "/nv.rtf").find("{\\info}"), std::string::npos);
   // A file the Dedir library does not read ends through the host stop.
   write("bad.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_flow>\n*END RIVAD\n");
   EXPECT_EQ(run(docrtf(dir + "/bad.kw " + dir + "/b.rtf -s " + kSuite), &err), 1);
