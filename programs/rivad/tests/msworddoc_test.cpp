@@ -79,6 +79,33 @@ TEST_F(Msworddoc, UsageMissingLibraryAndLongPaths) {
   EXPECT_NE(err.find("path too long"), std::string::npos) << err;
 }
 
+TEST_F(Msworddoc, CallbackTableAndOptions) {
+  const std::string fake = "LD_LIBRARY_PATH=" + std::string(KV_FAKE_KVMSW_DIR) + " " + kBin + "/msworddoc ";
+  std::string err;
+  // The filter's status is msworddoc's; -i 0 hands out language 1, -r and its value
+  // are skipped, options take either case.
+  EXPECT_EQ(run(fake + "-I 0 -r x -S /sys/dir -d :9 in.doc out.kw >" + dir + "/out", &err), 7) << err;
+  const std::string out = Slurp(dir + "/out");
+  const char* const entries[] = {
+      "1 OleReportError set", "2 OleReportStatus set", "3 OleLogString set", "4 OleGetUnknownFont set",
+      "5 OleGetUnknownObject set", "6 OleGetUnknownFormula none", "7 OleGetUnknownLink none",
+      "8 OleGetSystemDir set", "9 OleGetUserDir none", "10 OleGetKvLangDir set", "11 OleGetDisplayName set",
+      "12 OleGetKvLang set", "13 OleGetNumSlides none",
+      // The compound-file entries, as the host's filter form fills them.
+      "14 OleGetFSBehavior set", "15 OleReportStgError none", "16 StgOpenStorage set", "17 StgCreateDocfile set",
+      "18 sbstowcs set", "19 wcstosbs set", "20 wcslen set", "21 wcscpy set", "22 MultiByteToWideChar none",
+      "23 OleLoadFilterLibrary none", "24 OleUnloadFilterLibrary none", "25 OleGetRuveCustomDir none",
+      "26 OleFilterEmbeddedStg set", "27 (null) none", "28 (null) none"};
+  for (const char* e : entries) EXPECT_NE(out.find(std::string(e) + "\n"), std::string::npos) << e << "\n" << out;
+  for (const char* line : {"lang 1 langdir (null) sysdir /sys/dir display :9\n", "in in.doc out out.kw length 6\n",
+                           "OleGetUnkFont: checking Garamond\n", "font flag 0\n", "object flag 1\n",
+                           "    bytes read 12\n", "fast save 0\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_EQ(run(fake + "-i 3 -l /lang a.doc b.kw >" + dir + "/out"), 7);
+  EXPECT_NE(Slurp(dir + "/out").find("lang 3 langdir /lang sysdir (null) display (null)\n"), std::string::npos)
+      << Slurp(dir + "/out");
+}
+
 TEST(MswWide, Routines) {
   MswChar w[16] = {};
   EXPECT_EQ(sbstowcs(w, "ab\xe9", 16), 3);
