@@ -1148,6 +1148,7 @@ void tableStart(ML_Tree* n) {
 
 void rowStart(ML_Tree* n) {
   const int row = beadAfter(n, ED_ROW_START);
+  if (!row) HtmloutFatal("HtmloutProcessTableStart: can't find Cell Bead");
   H.column0 = -1, H.rowPos = 0, H.rowPercent = 0, H.cellCount = 0;
   H.cellAlign.clear();
   H.cellValign.clear();
