@@ -167,7 +167,7 @@ namespace {
 // The converters need no display: they call nothing of the toolkit, Xlib or GLib
 // (the compound-file layer opens its library only when a compound file is opened).
 TEST(Converters, ConvertersCallNoDisplayLibrary) {
-  for (const char* program : {"msworddoc"}) {
+  for (const char* program : {"msworddoc", "dochtml"}) {
     const std::string out = CommandOutput("nm -D --undefined-only " + kBin + "/" + program);
     ASSERT_NE(out.find("fopen"), std::string::npos) << out;
     for (const std::string& name : DisplayLibraryCalls(out)) ADD_FAILURE() << program << " calls " << name;
