@@ -260,6 +260,18 @@ ofShlibFuncInfo entry(const char* name, F* f) {
   return ofShlibFuncInfo{name, reinterpret_cast<OleGenericFunc>(f)};
 }
 
+}  // namespace
+
+void KvFilterStorageEntries(ofShlibFuncInfo* table, const std::string& filterDir) {
+  libraryDir = filterDir.empty() ? "." : filterDir;
+  table[13] = entry("OleGetFSBehavior", fsBehaviour);
+  table[15] = entry("StgOpenStorage", StgOpenStorage);
+  table[16] = entry("StgCreateDocfile", StgCreateDocfile);
+  table[25] = entry("OleFilterEmbeddedStg", filterEmbeddedStg);
+}
+
+namespace {
+
 int Usage() {
   std::fprintf(stderr,
                "usage: kvhost filter [-fs N] [-obj N] [-formula N] [-font NAME=SUBST]... [-lang N] [-langdir DIR] "
@@ -311,7 +323,7 @@ int KvFilterMain(int argc, char** argv) {
     dlclose(handle);
     return 1;
   }
-  const ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {
       entry("OleReportError", reportError),
       status ? entry("OleReportStatus", reportStatus) : ofShlibFuncInfo{"OleReportStatus", nullptr},
       entry("OleLogString", logString),
@@ -325,10 +337,10 @@ int KvFilterMain(int argc, char** argv) {
       entry("OleGetDisplayName", displayName),
       entry("OleGetKvLang", kvLang),
       entry("OleGetNumSlides", numSlides),
-      entry("OleGetFSBehavior", fsBehaviour),
+      ofShlibFuncInfo{"OleGetFSBehavior", nullptr},
       entry("OleReportStgError", stgError),
-      entry("StgOpenStorage", StgOpenStorage),
-      entry("StgCreateDocfile", StgCreateDocfile),
+      ofShlibFuncInfo{"StgOpenStorage", nullptr},
+      ofShlibFuncInfo{"StgCreateDocfile", nullptr},
       entry("sbstowcs", sbstowcs),
       entry("wcstosbs", wcstosbs),
       entry("wcslen", wcslen16),
@@ -337,10 +349,11 @@ int KvFilterMain(int argc, char** argv) {
       entry("OleLoadFilterLibrary", loadFilterLibrary),
       ofShlibFuncInfo{"OleUnloadFilterLibrary", nullptr},
       entry("OleGetRuveCustomDir", customDir),
-      entry("OleFilterEmbeddedStg", filterEmbeddedStg),
+      ofShlibFuncInfo{"OleFilterEmbeddedStg", nullptr},
       ofShlibFuncInfo{"OleGetFerriteDir", nullptr},
       ofShlibFuncInfo{"OleGetFerriteServerName", nullptr},
   };
+  KvFilterStorageEntries(table, libraryDir);
   std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
   int result = main(win.c_str(), wout.c_str(), table);
   std::fflush(stdout);

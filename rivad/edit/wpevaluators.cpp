@@ -32,7 +32,6 @@
 #include "xlt.h"
 
 std::time_t (*WpFieldClockHook)() = nullptr;
-int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result) = nullptr;
 
 namespace {
 

@@ -62,20 +62,6 @@ std::string absoluteName(WPX* wp, const EdFieldStartBead* f) {
 
 }  // namespace
 
-char* WpAbsolutifyLink(WPX* wp, const char* name) {
-  if (!name) return nullptr;
-  if (isHttp(name)) return taskCopy(wp, name);
-  namespace fs = std::filesystem;
-  const fs::path link(name);
-  if (link.is_absolute()) return taskCopy(wp, link.lexically_normal().string());
-  const std::string parent = WpGetParentDocNameForChild(wp);
-  if (isHttp(parent.c_str())) {
-    std::string base = parent.substr(0, parent.rfind('/') + 1);
-    return taskCopy(wp, base + name);
-  }
-  const fs::path dir = parent.empty() ? fs::current_path() : fs::path(parent).parent_path();
-  return taskCopy(wp, (dir / link).lexically_normal().string());
-}
 
 int WpFetchURL(WPX* wp, const char* url, const char* localPath) {
   KelData args[4] = {KvMakeStrData(int(std::strlen(url)), url), KvMakeStrData(int(std::strlen(localPath)), localPath),

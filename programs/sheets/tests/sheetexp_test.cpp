@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "attrpool.h"
+#include "displaycalls.h"
 #include "dumpwrite.h"
 #include "evalsheet.h"
 #include "exploop.h"
@@ -465,14 +466,7 @@ TEST(ExportProgram, ConvertersCallNoDisplayLibrary) {
     const RunResult r = RunProgram({"/usr/bin/nm", "-D", "--undefined-only", program});
     ASSERT_EQ(r.status, 0) << program << r.err;
     ASSERT_NE(r.out.find("fopen"), std::string::npos) << r.out;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      const std::string name = line.substr(line.find_last_of(' ') + 1);
-      const bool xlib = name.size() > 1 && name[0] == 'X' && std::isupper(static_cast<unsigned char>(name[1]));
-      const bool toolkit = name.starts_with("gdk_") || name.starts_with("gtk_") || name.starts_with("pango_") ||
-                           name.starts_with("cairo_") || name.starts_with("g_") || name.starts_with("gsf_");
-      EXPECT_FALSE(xlib || toolkit) << program << " calls " << name;
-    }
+    for (const std::string& name : DisplayLibraryCalls(r.out)) ADD_FAILURE() << program << " calls " << name;
   }
 }
 

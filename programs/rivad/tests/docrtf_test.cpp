@@ -1,0 +1,323 @@
+// docrtf: the token texts and the line buffer, the program's command line and
+// errors, a fixture written byte for byte, and its output read by other programs
+// (LibreOffice, unrtf) to the document's own text.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "programrun.h"
+#include "rtfwrite.h"
+#include "wpcodepage.h"
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+const std::string kSuite = KV_GFXCONV_SUITE;
+const std::string kData = std::string(KV_XML_DATA) + "/rtf";
+
+bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
+
+// What the line buffer wrote for a sequence of texts (null: a delimiter request).
+std::string written(const std::vector<const char*>& texts) {
+  FILE* f = std::tmpfile();
+  FtrSetOutput(f);
+  for (const char* t : texts) FtrPutText(t, false);
+  FtrPutText(nullptr, true);
+  std::fflush(f);
+  std::rewind(f);
+  std::string out;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) out += char(ch);
+  std::fclose(f);
+  FtrSetOutput(nullptr);
+  return out;
+}
+
+TEST(RtfTokens, TextsOfTokens) {
+  WpReadCodePageFile(nullptr);
+  const struct { int kind, a, b, value; const char* text; } cases[] = {
+      {FTR_GROUP, 0, 0, 0, "{"},          {FTR_GROUP, 1, 0, 0, "}"},
+      {FTR_CONTROL, 12, 1, 0, "\\b0"},    {FTR_CONTROL, 12, 1, FTR_NO_VALUE, "\\b"},
+      {FTR_CONTROL, 12, 10, 20, "\\fs20"}, {FTR_CONTROL, 2, 3, FTR_NO_VALUE, "\\pca"},
+      {FTR_CONTROL, 2, 7, FTR_NO_VALUE, "\\ansi"}, {FTR_CONTROL, 4, 9, FTR_NO_VALUE, "\\fnil"},
+      {FTR_CONTROL, 6, 22, FTR_NO_VALUE, "\\*"}, {FTR_CONTROL, 8, 29, 2, "\\fet2"},
+      {FTR_CHAR, '{', 0, 0, "\\{"},       {FTR_CHAR, '}', 0, 0, "\\}"},
+      {FTR_CHAR, '\\', 0, 0, "\\\\"},     {FTR_CHAR, 'a', 0, 0, "a"},
+      {FTR_CHAR, 9, 0, 0, "\\tab"},       {FTR_CHAR, 10, 0, 0, "\\line"},
+      {FTR_CHAR, 233, 0, 0, "\\'e9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FtrFormatToken(c.kind, c.a, c.b, c.value), c.text) << c.text;
+  // A character the code page does not map is a question mark.
+  const WpCharMapEntry saved = WpCharMapper[233];
+  WpCharMapper[233].mapped = WP_CODE_NONE;
+  EXPECT_EQ(FtrFormatToken(FTR_CHAR, 233, 0, 0), "\\'3f");
+  WpCharMapper[233] = saved;
+  EXPECT_EQ(FtrControlWord(3, 38), nullptr);
+  EXPECT_EQ(FtrControlWord(19, 0), nullptr);
+}
+
+TEST(RtfTokens, FamiliesCharsetsAndColours) {
+  const struct { const char* face; int family; } faces[] = {
+      {"Times Roman", 1}, {"Palatino", 1}, {"Helvetica Narrow", 2}, {"Courier", 3},
+      {"Zapf Dingbats", 5}, {"Symbol", 6}, {"Times New Roman", 0}, {"courier", 0}};
+  for (const auto& f : faces) EXPECT_EQ(FtrGetFamily(f.face), f.family) << f.face;
+  FtrContext c;
+  const struct { const char* path; int index; } pages[] = {
+      {"", 0}, {"/usr/local/page850.dat", 3}, {"page850.dat", 3}, {"page437.dat", 2},
+      {"x/pagemac.dat", 1}, {"page850.dat.old", 0}};
+  for (const auto& p : pages) {
+    c.codePage = p.path;
+    EXPECT_EQ(FtrCharsetIndex(&c), p.index) << p.path;
+  }
+  // The automatic colour comes first; equal RGB values share an entry.
+  WpColorDef red{"Red", 0, 255, 255, 0}, crimson{"Crimson", 0, 255, 255, 0}, blue{"Blue", 255, 255, 0, 0};
+  EXPECT_EQ(FtrColorIndex(&c, &red), 1);
+  EXPECT_EQ(FtrColorIndex(&c, &crimson), 1);
+  EXPECT_EQ(FtrColorIndex(&c, &blue), 2);
+  EXPECT_EQ(FtrColorIndex(&c, nullptr), 3);  // black
+  EXPECT_EQ(c.colors[0].red, -1);
+  EXPECT_EQ(FtrFontIndex(&c, "Courier"), 1);
+  EXPECT_EQ(c.fonts[0].name, "Times Roman");
+  EXPECT_EQ(FtrFontIndex(&c, "Times Roman"), 0);
+}
+
+TEST(RtfLineBuffer, DelimitersAndLineBreaks) {
+  // Text that begins with a letter, digit or minus gets a space after a control word.
+  EXPECT_EQ(written({"\\fs20", "-5"}), "\\fs20 -5\n");
+  EXPECT_EQ(written({"\\b", "x", "\\i", "{", "\\b0", "\\\\", "\\par", " "}), "\\b x\\i{\\b0\\\\\\par \n");
+  EXPECT_EQ(written({"\\par", nullptr, "\\'e9"}), "\\par \\'e9\n");
+  // Words break at spaces near 250 characters.
+  std::vector<std::string> chars;
+  for (int i = 0; i < 200; ++i)
+    for (char ch : std::string("word ")) chars.emplace_back(1, ch);
+  std::vector<const char*> texts;
+  for (const std::string& s : chars) texts.push_back(s.c_str());
+  const std::string out = written(texts);
+  std::istringstream lines(out);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    EXPECT_LE(line.size(), 251u);
+    if (n < 3) {
+      EXPECT_EQ(line.back(), ' ');
+    }
+  }
+  EXPECT_GE(n, 4);
+  // A run without spaces grows the buffer instead of overflowing it.
+  std::vector<const char*> run(2000, "x");
+  EXPECT_EQ(written(run), std::string(2000, 'x') + "\n");
+}
+
+class DocrtfProgram : public ProgramTest {
+protected:
+  std::string docrtf(const std::string& args) {
+    return "DISPLAY=${DISPLAY:-:77} " + kBin + "/docrtf " + args;
+  }
+  // LibreOffice converting into the test's directory with a profile of its own; a
+  // first start on a new profile may ask for a restart (77), which a second run gives.
+  int libreOffice(const std::string& format, const std::string& file) {
+    const std::string cmd = "cd " + dir + " && soffice -env:UserInstallation=file://" + dir +
+                            "/lo-profile --headless --convert-to " + format + " " + file + " >/dev/null";
+    const int status = run(cmd);
+    return status == 77 ? run(cmd) : status;
+  }
+  std::string convert(const std::string& in, const std::string& out) {
+    std::string err;
+    EXPECT_EQ(run(docrtf(in + " " + out + " -s " + kSuite), &err), 0) << err;
+    return Slurp(out);
+  }
+};
+
+TEST_F(DocrtfProgram, OutputNamesAndOptions) {
+  std::filesystem::create_directories(dir + "/a.b");
+  const std::string doc = Slurp(sample());
+  write("a.b/report", doc);
+  write("letter.kw", doc);
+  write("letter2", doc);
+  const struct { const char* in; const char* out; } names[] = {
+      {"a.b/report", "a.rtf"}, {"letter.kw", "letter.rtf"}, {"letter2", "letter2.rtf"}};
+  for (const auto& n : names) {
+    std::string err;
+    // -x is skipped alone: the input still comes after it.
+    EXPECT_EQ(run(docrtf("-x " + dir + "/" + n.in + " -s " + kSuite), &err), 0) << err;
+    EXPECT_TRUE(Slurp(dir + "/" + n.out).starts_with("{\\rtf1\\ansi\\deflang1024\\deff0{\\fonttbl")) << n.out;
+  }
+  std::string err;
+  EXPECT_EQ(run(docrtf(dir + "/letter.kw " + dir + "/p.rtf -c /usr/local/page850.dat -S " + kSuite), &err), 0) << err;
+  EXPECT_TRUE(Slurp(dir + "/p.rtf").starts_with("{\\rtf1\\pca\\deflang1024")) << Slurp(dir + "/p.rtf");
+}
+
+TEST_F(DocrtfProgram, Errors) {
+  const std::string doc = sample();
+  const struct { std::string args, message; } cases[] = {
+      {dir + "/none.kw -s " + kSuite, "Could not access " + dir + "/none.kw\n"},
+      {doc + " " + dir + "/no/such.rtf -s " + kSuite, dir + "/no/such.rtf: Permission Denied \n"},
+      {doc + " " + dir + "/o.rtf", "docrtf: unable to initialize font cache\n"},
+      {"-s " + kSuite, "Could not access \n"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(run(docrtf(c.args), &err), 255) << c.args;
+    EXPECT_EQ(err, c.message) << c.args;
+  }
+  // The font cache needs the display.
+  std::string err;
+  EXPECT_EQ(run("env -u DISPLAY " + kBin + "/docrtf " + doc + " " + dir + "/o.rtf -s " + kSuite, &err), 255);
+  EXPECT_NE(err.find("docrtf: unable to initialize font cache"), std::string::npos) << err;
+  // Without a document-variable section the info group is empty, and said so.
+  std::string plain = Slurp(kData + "/plain.kw");
+  for (const char* line : {"<start_vars>\n", "<end_vars>\n"}) plain.erase(plain.find(line), std::strlen(line));
+  write("novars.kw", plain);
+  EXPECT_EQ(run(docrtf(dir + "/novars.kw " + dir + "/nv.rtf -s " + kSuite), &err), 0);
+  EXPECT_EQ(err, "Corrupted Docvars Not Exported\n");
+  EXPECT_NE(Slurp(dir + "/nv.rtf").find("{\\info}"), std::string::npos);
+  // A file the Dedir library does not read ends through the host stop.
+  write("bad.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_flow>\n*END RIVAD\n");
+  EXPECT_EQ(run(docrtf(dir + "/bad.kw " + dir + "/b.rtf -s " + kSuite), &err), 1);
+  EXPECT_EQ(err, "ErrnoErr called\n");
+}
+
+std::string loginName() {
+  const passwd* pw = getpwuid(getuid());
+  return pw ? pw->pw_name : "???";
+}
+
+TEST_F(DocrtfProgram, FixtureByteForByte) {
+  std::string expected = Slurp(kData + "/cases.rtf");
+  expected.replace(expected.find("@USER@"), 6, loginName());
+  const std::string out = convert(kData + "/cases.kw", dir + "/cases.rtf");
+  EXPECT_EQ(out, expected);
+  // What the fixture shows: the Times Roman entry first, a lone ";" for the
+  // automatic colour, the delimiter before a minus, one row definition for two
+  // equal rows, footnotes and end notes, hyperlinks and bookmarks.
+  for (const char* piece : {"{\\fonttbl{\\f0\\froman Times Roman;}", "{\\colortbl;\\red0\\green0\\blue0;",
+                            "{\\fs20 -5 below}", "\\fet2", "{\\*\\footnote\\ftnalt", "{\\*\\bkmkstart intro}",
+                            "HYPERLINK \"http://example.com/a\" \\\\l \"top\"", "Report of \\{braces\\} and \\\\ back"})
+    EXPECT_NE(out.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::count(expected.begin(), expected.end(), '\n'));
+  size_t rows = 0;
+  for (size_t at = out.find("\\trowd"); at != std::string::npos; at = out.find("\\trowd", at + 1)) ++rows;
+  EXPECT_EQ(rows, 1u);
+}
+
+TEST_F(DocrtfProgram, TabStopsAndEscapedNames) {
+  std::string doc = Slurp(kData + "/cases.kw");
+  std::string tabs = "<para \"Normal\" localTabs";
+  for (int i = 1; i <= 60; ++i) tabs += " leftTab:" + std::to_string(i * 100);
+  doc.replace(doc.find("<para \"Normal\" localTabs"), std::string("<para \"Normal\" localTabs").size(), tabs);
+  // A brace in a style name is escaped like text: the group structure stays.
+  doc.replace(doc.find("\"Quote\" parent"), 7, "\"Qu{ote\"");
+  doc.replace(doc.find("<para \"Quote\">"), 14, "<para \"Qu{ote\">");
+  write("tabs.kw", doc);
+  const std::string out = convert(dir + "/tabs.kw", dir + "/tabs.rtf");
+  const std::string para = out.substr(out.find("Tabbed") - 1200, 1200);
+  size_t n = 0;
+  for (size_t at = para.find("\\tx"); at != std::string::npos; at = para.find("\\tx", at + 1)) ++n;
+  EXPECT_EQ(n, 49u);
+  EXPECT_NE(out.find("Qu\\{ote;}"), std::string::npos);
+  int depth = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\\') ++i;
+    else if (out[i] == '{') ++depth;
+    else if (out[i] == '}') --depth;
+    EXPECT_GE(depth, 0);
+  }
+  EXPECT_EQ(depth, 0);
+}
+
+TEST_F(DocrtfProgram, PicturesAsMetafiles) {
+  const std::string doc = std::string(KV_KIT_RIVAD_DATA) + "/grsize.kw";
+  const std::string out = convert(doc, dir + "/pict.rtf");
+  const size_t pict = out.find("{\\pict\\wmetafile8\\picw2540\\pich2101\\picwgoal1440\\pichgoal1191");
+  ASSERT_NE(pict, std::string::npos) << out;
+  // The metafile as hexadecimal lines of 80 digits, its header first.
+  const size_t hex = out.find('\n', pict) + 1;
+  EXPECT_EQ(out.substr(hex, 8), "01000900");
+  EXPECT_EQ(out.find('\n', hex) - hex, 80u);
+  // A picture whose object is not in the document: bold text in its place.
+  std::string missing = Slurp(doc);
+  missing.replace(missing.find("<object \"object1\""), 17, "<object \"other1\"");
+  write("missing.kw", missing);
+  EXPECT_NE(convert(dir + "/missing.kw", dir + "/missing.rtf").find("{\\b Missing picture}"), std::string::npos);
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  ASSERT_EQ(libreOffice("fodt", dir + "/pict.rtf"), 0);
+  EXPECT_NE(Slurp(dir + "/pict.fodt").find("<draw:image"), std::string::npos);
+}
+
+// Paragraph texts: the words of each non-empty line, a tab (between table cells)
+// ending one.
+std::vector<std::string> paragraphs(const std::string& text) {
+  std::vector<std::string> out;
+  std::string all = text;
+  for (char& ch : all)
+    if (ch == '\t') ch = '\n';
+  std::istringstream parts(all);
+  for (std::string line; std::getline(parts, line);) {
+    std::istringstream words(line);
+    std::string p, w;
+    while (words >> w) p += (p.empty() ? "" : " ") + w;
+    if (!p.empty()) out.push_back(p);
+  }
+  return out;
+}
+
+TEST_F(DocrtfProgram, ReadByOtherPrograms) {
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  // Our writer's document, docsample's, and docrevup's of a revision-2.1 archive.
+  std::vector<std::string> docs = {sample(), kData + "/plain.kw"};
+  std::string err;
+  ASSERT_EQ(run("KV_TEMP_DIR=" + dir + " " + kBin + "/tokv " + kData + "/plain.kw " + dir + "/old.kw 0", &err), 0) << err;
+  // docrevup takes its font metrics from beside itself, as installed.
+  std::filesystem::create_directory(dir + "/suite");
+  std::filesystem::create_symlink(kBin + "/docrevup", dir + "/suite/docrevup");
+  std::filesystem::create_directory_symlink(KV_FONT_DATA, dir + "/suite/fontmetrics");
+  ASSERT_EQ(run(dir + "/suite/docrevup " + dir + "/old.kw " + dir + "/revup.kw >/dev/null", &err), 0) << err;
+  docs.push_back(dir + "/revup.kw");
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const std::string rtf = dir + "/d" + std::to_string(i) + ".rtf", txt = dir + "/d" + std::to_string(i) + ".txt";
+    convert(docs[i], rtf);
+    ASSERT_EQ(libreOffice("txt:Text", rtf), 0);
+    ASSERT_EQ(run(kBin + "/plaindoc -o -p " + docs[i] + " " + dir + "/plain.txt"), 0);
+    std::string lo = Slurp(txt);
+    if (lo.starts_with("\xEF\xBB\xBF")) lo = lo.substr(3);
+    EXPECT_EQ(paragraphs(lo), paragraphs(Slurp(dir + "/plain.txt"))) << docs[i];
+    if (onPath("unrtf")) {
+      EXPECT_EQ(run("unrtf --text " + rtf + " >/dev/null"), 0) << rtf;
+    }
+  }
+}
+
+TEST_F(DocrtfProgram, StructureSeenByLibreOffice) {
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  const std::string rtf = dir + "/cases.rtf";
+  convert(kData + "/cases.kw", rtf);
+  ASSERT_EQ(libreOffice("fodt", rtf), 0);
+  const std::string fodt = Slurp(dir + "/cases.fodt");
+  auto count = [&fodt](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = fodt.find(what); at != std::string::npos; at = fodt.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<table:table "), 1u);
+  EXPECT_EQ(count("<table:table-row"), 2u);
+  EXPECT_EQ(count("<table:table-cell "), 4u);
+  EXPECT_EQ(count("<text:note "), 2u);
+  EXPECT_EQ(count("\" text:note-class=\"footnote\">"), 1u);
+  EXPECT_EQ(count("\" text:note-class=\"endnote\">"), 1u);
+  EXPECT_NE(fodt.find("A footnote."), std::string::npos);
+  EXPECT_NE(fodt.find("<style:header>"), std::string::npos);
+  EXPECT_NE(fodt.find("Running head"), std::string::npos);
+  EXPECT_NE(fodt.find("<style:footer>"), std::string::npos);
+  EXPECT_NE(fodt.find("Running foot"), std::string::npos);
+  EXPECT_NE(fodt.find("fo:color=\"#ff0000\""), std::string::npos);
+  EXPECT_NE(fodt.find("style:font-name=\"Courier\""), std::string::npos);
+  EXPECT_NE(fodt.find("xlink:href=\"http://example.com/a#top\""), std::string::npos);
+  EXPECT_NE(fodt.find("text:bookmark-start text:name=\"intro\""), std::string::npos);
+}
+
+}  // namespace
