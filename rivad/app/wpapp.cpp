@@ -50,8 +50,11 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
   return wp;
 }
 
+void (*WpFreeDisplayHook)(WPX* wp) = nullptr;
+
 void WpFreeGlobalStruct(WPX* wp) {
   WpCleanDocStruct(wp);
+  if (wp->display && WpFreeDisplayHook) WpFreeDisplayHook(wp);
   WpUndoClear(wp);
   WpForgetEditEffects(wp);
   WpForgetUiNotes(wp);

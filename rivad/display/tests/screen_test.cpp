@@ -1,0 +1,154 @@
+// Documents on the screen: pages, desk and shadow, zoom, and where ink falls.
+#include "dscoords.h"
+#include "dsgob.h"
+#include "screenfixture.h"
+
+namespace {
+
+// A letter page with one-inch margins.
+const char* const kLetter =
+    "<section  next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+    "bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n";
+
+std::string text(int paragraphs) {
+  std::string flow;
+  for (int i = 0; i < paragraphs; ++i)
+    flow += para("The quick brown fox jumps over the lazy dog, and paragraph " + std::to_string(i) +
+                 " runs on to fill a few lines of text with words of every length to break.");
+  return flow;
+}
+
+// Every gob of the cached pages.
+template <class Fn>
+void eachGob(WPX* wp, Fn fn) {
+  DsDisplay* d = wp->display;
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r)
+      for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u)
+        for (int l = 0; l < d->dispPages[p].rects[r].urects[u].numLines; ++l) {
+          FmLine& line = d->dispPages[p].rects[r].urects[u].lines[l];
+          for (int g = 0; g < line.numGobs; ++g) fn(line.gobs[g]);
+        }
+}
+
+}  // namespace
+
+TEST_F(ScreenTest, LetterPagesOnTheDesk) {
+  readFlow(text(80), "", kLetter);
+  show();
+  ASSERT_GE(wp->numPages, 2);
+  ASSERT_EQ(wp->pages[0].pageWidth, 8500);
+  ASSERT_EQ(wp->pages[0].pageHeight, 11000);
+  EXPECT_EQ(ds().viewLeft, -20);
+  EXPECT_EQ(ds().viewTop, -12);
+  const Picture p = redraw();
+  ASSERT_EQ(p.width, kWidth);
+  // Page 1: x 20 .. 656, y 12 .. 836 (637 x 825 pixels).
+  for (int y : {12, 400, 836}) {
+    EXPECT_EQ(p.at(19, y), kDesk) << y;
+    EXPECT_EQ(p.at(20, y), kWhite) << y;
+    EXPECT_EQ(p.at(656, y), kWhite) << y;
+  }
+  for (int x : {20, 300, 656}) {
+    EXPECT_EQ(p.at(x, 11), kDesk) << x;
+    EXPECT_EQ(p.at(x, 12), kWhite) << x;
+  }
+  // The shadow: three black columns right of the page from its fourth row, three
+  // black rows below it from its fourth column; desk past them.
+  for (int x = 657; x < 660; ++x) {
+    EXPECT_EQ(p.at(x, 14), kDesk) << x;
+    EXPECT_EQ(p.at(x, 15), kBlack) << x;
+    EXPECT_EQ(p.at(x, 500), kBlack) << x;
+  }
+  EXPECT_EQ(p.at(660, 500), kDesk);
+  for (int y = 837; y < 840; ++y) {
+    EXPECT_EQ(p.at(22, y), kDesk) << y;
+    EXPECT_EQ(p.at(23, y), kBlack) << y;
+    EXPECT_EQ(p.at(400, y), kBlack) << y;
+    EXPECT_EQ(p.at(659, y), kBlack) << y;
+  }
+  EXPECT_EQ(p.at(400, 840), kDesk);
+  // Page 2 starts twelve pixels below page 1.
+  EXPECT_EQ(p.at(400, 848), kDesk);
+  EXPECT_EQ(p.at(400, 849), kWhite);
+  EXPECT_EQ(p.at(1000, 600), kDesk);
+}
+
+TEST_F(ScreenTest, InkOnlyInsideClearAreasAndInEveryTextGob) {
+  readFlow(text(6) + para("Underlined words here", "word-underline") + para("Struck text", "strikethru"), "", kLetter);
+  show();
+  const Picture p = redraw();
+  ASSERT_EQ(p.width, kWidth);
+  std::vector<FmRectangle> areas;
+  int textGobs = 0;
+  eachGob(wp, [&](FmGob& g) {
+    int x, y, w, h;
+    DsGetGobClearArea(wp, &g, &x, &y, &w, &h);
+    areas.push_back({x, y, w, h});
+    if (g.kind != FM_TEXT || !g.text || !*g.text || std::string(g.text).find_first_not_of(' ') == std::string::npos)
+      return;
+    ++textGobs;
+    bool ink = false;
+    for (int yy = std::max(y, 0); yy < std::min(y + h, p.height) && !ink; ++yy)
+      for (int xx = std::max(x, 0); xx < std::min(x + w, p.width) && !ink; ++xx) ink = !(p.at(xx, yy) == kWhite);
+    EXPECT_TRUE(ink) << "no ink in the gob \"" << g.text << "\"";
+  });
+  ASSERT_GT(textGobs, 10);
+  int stray = 0;
+  for (int y = 12; y < 837; ++y)
+    for (int x = 20; x < 657; ++x) {
+      if (p.at(x, y) == kWhite) continue;
+      bool inside = false;
+      for (const FmRectangle& a : areas)
+        inside |= x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+      stray += !inside;
+    }
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(ScreenTest, ZoomChangesTheScalesAndKeepsTheTopLeftPoint) {
+  readFlow(text(10), "", kLetter);
+  show();
+  DsRedrawScreen(wp);
+  ASSERT_GT(ds().dispPageCount, 0);
+  // The same zoom again tosses nothing.
+  const int cached = ds().dispPageCount;
+  DsSetZoomFactor(wp, 100, 100, 0);
+  EXPECT_EQ(ds().dispPageCount, cached);
+  // 5 % is stored as 10 %.
+  DsSetZoomFactor(wp, 5, 5, 1);
+  EXPECT_EQ(ds().zoom, 10);
+  EXPECT_EQ(ds().xScaleNum, 30);
+  EXPECT_EQ(ds().dispPageCount, 0);
+  DsSetZoomFactor(wp, 100, 100, 1);
+  DsScrollVertical(wp, 400, 1);
+  DsScrollHorizontal(wp, 30, 1);
+  // The document point at the window's top-left corner, in mils, before and after.
+  const double beforeX = ds().viewLeft * 4000.0 / ds().xScaleNum, beforeY = ds().viewTop * 4000.0 / ds().yScaleNum;
+  DsChangeZoomFactor(wp, 200, 200);
+  EXPECT_EQ(ds().xScaleNum, 600);
+  EXPECT_NEAR(ds().viewLeft * 4000.0 / ds().xScaleNum, beforeX, 4000.0 / 600);
+  EXPECT_NEAR(ds().viewTop * 4000.0 / ds().yScaleNum, beforeY, 4000.0 / 600);
+  // At 200 % a letter page is 1275 pixels wide.
+  DsScrollHorizontal(wp, -20, 1);
+  DsScrollVertical(wp, -24, 1);
+  const Picture p = grab();
+  int run = 0;
+  for (int x = 20; x < p.width && p.at(x, 80) == kWhite; ++x) ++run;
+  EXPECT_EQ(run, 1275);
+  EXPECT_EQ(p.at(19, 80), kDesk);
+}
+
+TEST_F(ScreenTest, WithoutTheDeskPagesStartAtTheCorner) {
+  wp->macroEditor = true;
+  readFlow(text(3), "", kLetter);
+  show();
+  EXPECT_TRUE(DsNoWeeds(wp));
+  EXPECT_EQ(ds().viewLeft, 0);
+  EXPECT_EQ(ds().viewTop, 0);
+  EXPECT_EQ(wp->pageGap, 0);
+  const Picture p = redraw();
+  EXPECT_EQ(p.at(0, 0), kWhite);
+  // Nothing is drawn right of the page: the window's own background stays.
+  EXPECT_FALSE(p.at(700, 100) == kDesk);
+}
