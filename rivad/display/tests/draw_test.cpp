@@ -24,18 +24,14 @@ bool ink(const Rgb& c) { return !(c == kWhite); }
 
 class DrawTest : public ScreenTest {
  protected:
-  // The first gob of the kind on the cached pages (page, rect, urect, line order).
+  // The first gob of the kind on the cached pages, after skip others of it.
   FmGob* first(int kind, int skip = 0) {
-    DsDisplay* d = wp->display;
-    for (int p = 0; p < d->dispPageCount; ++p)
-      for (int r = 0; r < d->dispPages[p].numRects; ++r)
-        for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u)
-          for (int l = 0; l < d->dispPages[p].rects[r].urects[u].numLines; ++l) {
-            FmLine& line = d->dispPages[p].rects[r].urects[u].lines[l];
-            for (int g = 0; g < line.numGobs; ++g)
-              if (line.gobs[g].kind == kind && skip-- == 0) return &line.gobs[g];
-          }
-    return nullptr;
+    FmGob* found = nullptr;
+    EachCachedGob(wp, [&](FmGob& g) {
+      if (g.kind == kind && skip-- == 0) found = &g;
+      return found != nullptr;
+    });
+    return found;
   }
   // A blank window: the document's view moved far below its end.
   void blank() {
@@ -212,4 +208,75 @@ TEST_F(DrawTest, ShadingStylesAndTheirFills) {
   const int ox = x + w / 2 - (x + w / 2) % 8 + 8, oy = y + 8 - y % 8;
   EXPECT_EQ(p.at(ox, oy), p.at(ox + 8, oy));
   EXPECT_EQ(p.at(ox + 3, oy + 1), p.at(ox + 11, oy + 1));
+}
+
+namespace {
+
+// A row of three cells; the middle one's borders are given apart.
+std::string row(const std::string& middle, int n) {
+  const std::string thin =
+      " leftBorder:10:0:\"Black\" rightBorder:10:0:\"Black\" topBorder:10:0:\"Black\" bottomBorder:10:0:\"Black\"";
+  return "<row_start>\n" + para("a" + std::to_string(n)) + "<cell_end width:2000" + thin + ">\n" +
+         para("b" + std::to_string(n)) + "<cell_end width:2000" + middle + ">\n" + para("c" + std::to_string(n)) +
+         "<cell_end width:2000 lastCellInRow" + thin + ">\n";
+}
+
+}  // namespace
+
+TEST_F(DrawTest, TableCornersCloseAndTheWinningLineRunsThrough) {
+  const std::string thin =
+      " leftBorder:10:0:\"Black\" rightBorder:10:0:\"Black\" topBorder:10:0:\"Black\" bottomBorder:10:0:\"Black\"";
+  const std::string thick =
+      " leftBorder:40:0:\"Black\" rightBorder:40:0:\"Black\" topBorder:40:0:\"Black\" bottomBorder:40:0:\"Black\"";
+  readFlow(row(thin, 1) + row(thick, 2) + row(thin, 3) + para("after"), kColors, kLetter);
+  show();
+  const Picture p = redraw();
+  // The cells in order a1 b1 c1 a2 b2 ...
+  std::vector<FmURect*> cells;
+  FmPage& page = ds().dispPages[0];
+  for (int r = 0; r < page.numRects; ++r)
+    for (int u = 0; u < page.rects[r].numURects; ++u)
+      if (FmURectIsCell(&page.rects[r].urects[u])) cells.push_back(&page.rects[r].urects[u]);
+  ASSERT_EQ(cells.size(), 9u);
+  auto gobOf = [](FmURect* u, int kind) -> FmGob* {
+    for (int l = 0; l < u->numLines; ++l)
+      for (int g = 0; g < u->lines[l].numGobs; ++g)
+        if (u->lines[l].gobs[g].kind == kind) return &u->lines[l].gobs[g];
+    return nullptr;
+  };
+  auto screen = [&](FmGob* g) {
+    int x, y;
+    DsScreenPosOfGob(wp, g, &x, &y);
+    return std::pair<int, int>(x, y);
+  };
+  // The thick cell's top line wins its corners: its three rows run unbroken from the
+  // outer edge of its left line to the middle of its right line (a line of a width
+  // lies right of its x: the corner rule lengthens the top line by half its own
+  // thickness there, and the right line starts below it).
+  FmGob* top = gobOf(cells[4], FM_TOP_BRDR);
+  FmGob* left = gobOf(cells[4], FM_LEFT_BRDR);
+  FmGob* right = gobOf(cells[4], FM_RIGHT_BRDR);
+  ASSERT_TRUE(top && left && right);
+  const auto [tx, ty] = screen(top);
+  const auto [lx, ly] = screen(left);
+  const auto [rx, ry] = screen(right);
+  const int t = DsMilsToPixY(wp, 40);
+  ASSERT_EQ(t, 3);
+  for (int y = ty; y < ty + t; ++y)
+    for (int x = lx; x <= rx + right->width / 2; ++x) ASSERT_EQ(p.at(x, y), kBlack) << x << "," << y;
+  // Its left and right lines run down unbroken from the top line to the bottom one,
+  // through the thin lines of the neighbours that meet them.
+  for (int y = ty; y < ly + left->height; ++y)
+    for (int x = lx; x < lx + t; ++x) ASSERT_EQ(p.at(x, y), kBlack) << x << "," << y;
+  for (int y = ty + t; y < ry + right->height; ++y)
+    for (int x = rx; x < rx + t; ++x) ASSERT_EQ(p.at(x, y), kBlack) << x << "," << y;
+  // The outer corner of the table is closed: the first cell's top and left lines meet.
+  const auto [ax, ay] = screen(gobOf(cells[0], FM_LEFT_BRDR));
+  const auto [bx, by] = screen(gobOf(cells[0], FM_TOP_BRDR));
+  EXPECT_EQ(p.at(ax, by), kBlack);
+  EXPECT_EQ(p.at(ax, by + 5), kBlack);
+  EXPECT_EQ(p.at(ax + 5, by), kBlack);
+  EXPECT_EQ(p.at(ax - 1, by - 1), kWhite);
+  (void)ay;
+  (void)bx;
 }

@@ -18,19 +18,6 @@ std::string text(int paragraphs) {
   return flow;
 }
 
-// Every gob of the cached pages.
-template <class Fn>
-void eachGob(WPX* wp, Fn fn) {
-  DsDisplay* d = wp->display;
-  for (int p = 0; p < d->dispPageCount; ++p)
-    for (int r = 0; r < d->dispPages[p].numRects; ++r)
-      for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u)
-        for (int l = 0; l < d->dispPages[p].rects[r].urects[u].numLines; ++l) {
-          FmLine& line = d->dispPages[p].rects[r].urects[u].lines[l];
-          for (int g = 0; g < line.numGobs; ++g) fn(line.gobs[g]);
-        }
-}
-
 }  // namespace
 
 TEST_F(ScreenTest, LetterPagesOnTheDesk) {
@@ -81,17 +68,18 @@ TEST_F(ScreenTest, InkOnlyInsideClearAreasAndInEveryTextGob) {
   ASSERT_EQ(p.width, kWidth);
   std::vector<FmRectangle> areas;
   int textGobs = 0;
-  eachGob(wp, [&](FmGob& g) {
+  EachCachedGob(wp, [&](FmGob& g) {
     int x, y, w, h;
     DsGetGobClearArea(wp, &g, &x, &y, &w, &h);
     areas.push_back({x, y, w, h});
     if (g.kind != FM_TEXT || !g.text || !*g.text || std::string(g.text).find_first_not_of(' ') == std::string::npos)
-      return;
+      return false;
     ++textGobs;
     bool ink = false;
     for (int yy = std::max(y, 0); yy < std::min(y + h, p.height) && !ink; ++yy)
       for (int xx = std::max(x, 0); xx < std::min(x + w, p.width) && !ink; ++xx) ink = !(p.at(xx, yy) == kWhite);
     EXPECT_TRUE(ink) << "no ink in the gob \"" << g.text << "\"";
+    return false;
   });
   ASSERT_GT(textGobs, 10);
   int stray = 0;

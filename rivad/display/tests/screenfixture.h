@@ -42,6 +42,21 @@ struct Picture {
   }
 };
 
+// Calls fn (gob) for every gob of the cached pages, in page, rect, urect and line
+// order, until it returns true.
+template <class Fn>
+void EachCachedGob(WPX* wp, Fn fn) {
+  DsDisplay* d = wp->display;
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r)
+      for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u)
+        for (int l = 0; l < d->dispPages[p].rects[r].urects[u].numLines; ++l) {
+          FmLine& line = d->dispPages[p].rects[r].urects[u].lines[l];
+          for (int g = 0; g < line.numGobs; ++g)
+            if (fn(line.gobs[g])) return;
+        }
+}
+
 class ScreenTest : public LayoutTest {
  protected:
   // The window size in pixels: a letter page at 100 % with the desk around it, and
