@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dsborder.h"
 #include "dscoords.h"
@@ -238,33 +239,35 @@ void DsFreePages(WPX* wp, int first) {
   DsDisplay* d = DsStateOf(wp);
   if (!d) return;
   int newLast = -1;
-  bool removed = false;
-  for (int i = 0; i < d->dispPageCount;) {
-    FmPage* page = &d->dispPages[i];
-    if (page->pageNum < first) {
-      if (page->pageNum == first - 1) newLast = page->pageNum;
-      ++i;
-      continue;
-    }
+  std::vector<int> gone;
+  for (int i = 0; i < d->dispPageCount; ++i) {
+    const int n = d->dispPages[i].pageNum;
+    if (n >= first) gone.push_back(n);
+    if (n == first - 1) newLast = n;
+  }
+  // Only the copies there now: an expose may bring back a page that still exists.
+  for (int n : gone) {
+    FmPage* page = nullptr;
+    for (int i = 0; i < d->dispPageCount && !page; ++i)
+      if (d->dispPages[i].pageNum == n) page = &d->dispPages[i];
+    if (!page) continue;
     FmRectangle band;
     const bool visible = DsPageClipsScreen(wp, page, &band);
     if (visible) DsClearArea(wp, band.x, band.y, band.width, band.height);
     FmCleanPage(wp, page);
-    std::memmove(page, page + 1, size_t(d->dispPageCount - i - 1) * sizeof(FmPage));
-    resize(wp, d, d->dispPageCount - 1);
-    removed = true;
+    DsRemovePage(wp, page);
     if (visible) DsExpose(wp, band.x, band.y, band.width, band.height, nullptr);
   }
-  if (removed && newLast >= 0)
-    for (int i = 0; i < d->dispPageCount; ++i)
-      if (d->dispPages[i].pageNum == newLast) {
-        FmRectangle band;
-        FmPage* page = &d->dispPages[i];
-        if (DsPageClipsScreen(wp, page, &band)) {
-          const int bottom = page->y + page->pageHeight - d->viewTop;
-          DsDrawWeeds(wp, page, 0, bottom, d->winWidth, d->winHeight - bottom);
-        }
-      }
+  if (gone.empty() || newLast < 0) return;
+  for (int i = 0; i < d->dispPageCount; ++i)
+    if (d->dispPages[i].pageNum == newLast) {
+      FmRectangle band;
+      FmPage* page = &d->dispPages[i];
+      if (!DsPageClipsScreen(wp, page, &band)) return;
+      const int bottom = page->y + page->pageHeight - d->viewTop;
+      DsDrawWeeds(wp, page, 0, bottom, d->winWidth, d->winHeight - bottom);
+      return;
+    }
 }
 
 // ---------------------------------------------------------------------------
