@@ -325,6 +325,8 @@ void DsDrawChangeMark(WPX* wp, int x, int y, FmGob* gob) {
 // Clear areas.
 
 void DsSetGobClearArea(WPX* wp, FmGob* gob) {
+  // Fitting may regrow the gob's block: decide it before holding the block.
+  if (gob->kind == FM_TEXT) DsBustUpGob(wp, gob);
   DsGobExtra* e = extra(wp, gob);
   int x = gob->x, y = gob->y, w = gob->width, h = std::max(e->heightUsed, gob->height);
   const int k = gob->kind;

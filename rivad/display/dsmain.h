@@ -39,6 +39,7 @@ struct DsDisplay {
   GdkWindow* xWindow = nullptr;
   GtkWidget* workWidget = nullptr;
   TmWindowState* windowState = nullptr;
+  void (*closeWindow)(WPX* wp) = nullptr;  // takes the window down (set with it)
   GtkWidget* hScrollBar = nullptr;
   GtkWidget* vScrollBar = nullptr;
   int32_t lastHValue = 0, lastVValue = 0;

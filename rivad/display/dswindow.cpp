@@ -32,6 +32,18 @@ bool pageSize(WPX* wp, int* width, int* height) {
   return *width > 0 && *height > 0;
 }
 
+// Takes the window down with its record.
+void closeWindow(WPX* wp) {
+  DsDisplay* d = DsState(wp);
+  if (d->tmWindow) TmDestroy(d->tmWindow);
+  delete d->windowState;
+  d->windowState = nullptr;
+  d->tmWindow = d->tmWorkWindow = 0;
+  d->xWindow = nullptr;
+  d->workWidget = d->hScrollBar = d->vScrollBar = nullptr;
+  d->ownDisplay = false;
+}
+
 }  // namespace
 
 int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils) {
@@ -53,6 +65,7 @@ int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils) {
   s->data = wp;
   s->frame = wpCreateAppFrameWindow;
   d->windowState = s;
+  d->closeWindow = closeWindow;
   if (const int rc = TmCreate(&d->tmWindow, &d->tmWorkWindow, s)) return rc;
   d->ownDisplay = true;
   d->xWindow = getDrawableFromWPWorkWindow(wp);

@@ -8,9 +8,6 @@
 
 namespace {
 
-const char* const kLetter =
-    "<section  next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
-    "bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n";
 
 std::string pages(int n) {
   std::string flow;

@@ -13,9 +13,6 @@
 
 namespace {
 
-const char* const kLetter =
-    "<section  next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
-    "bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n";
 const char* const kColors = "<color \"Black\":0:0:0:255>\n<color \"Grey\":0:0:0:127>\n<color \"White\":0:0:0:0>\n";
 
 bool ink(const Rgb& c) { return !(c == kWhite); }

@@ -33,6 +33,11 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 }
 constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kDesk{128, 128, 128};
 
+// A letter page with one-inch margins.
+inline const char* const kLetter =
+    "<section  next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+    "bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n";
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
@@ -80,9 +85,7 @@ class ScreenTest : public LayoutTest {
     LayoutTest::SetUp();
   }
   void TearDown() override {
-    if (!wp) return;
-    if (wp->display && wp->display->tmWindow) TmDestroy(wp->display->tmWindow);
-    LayoutTest::TearDown();
+    if (wp) LayoutTest::TearDown();
   }
 
   // Lays the document out and shows it in a window of its own.
