@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dsborder.h"
 #include "dscache.h"
@@ -181,19 +182,29 @@ void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob) {
   } else if (GdkFont* font = screenFont(wp, gob->attrDex); font && d->xWindow) {
     const WpTextAttrs* a = FmAttrsOfDex(wp, gob->attrDex);
     GdkGCValues saved;
-    kvGetGCValues(Dpy, d->drawGC, GDK_GC_FOREGROUND | GDK_GC_BACKGROUND, &saved);
-    kvSetForeground(Dpy, d->drawGC, WpPixelFromColorName(wp, a ? a->color : nullptr));
+    kvGetGCValues(Dpy, d->drawGC, GDK_GC_FOREGROUND | GDK_GC_BACKGROUND | GDK_GC_FONT, &saved);
+    // The context changes only for another colour: most text is in the context's own.
+    const unsigned long pixel = WpPixelFromColorName(wp, a ? a->color : nullptr);
+    const bool recolour = pixel != saved.foreground.pixel;
+    if (recolour) kvSetForeground(Dpy, d->drawGC, pixel);
     auto* e = static_cast<DsGobExtra*>(gob->dsPtr);
     if (e && e->numRuns) {
+      // The runs in one request: each item's delta moves the pen from the end of the
+      // run before it to its own place.
       const DsSubRun* runs = DsGobRuns(e);
-      for (int r = 0; r < e->numRuns; ++r)
-        if (runs[r].length > 0)
-          kvDrawString(Dpy, d->xWindow, font, d->drawGC, textX + runs[r].x, baselineY, gob->text + runs[r].first,
-                       runs[r].length);
+      std::vector<XTextItem> items;
+      int pen = 0;
+      for (int r = 0; r < e->numRuns; ++r) {
+        if (runs[r].length <= 0) continue;
+        items.push_back({const_cast<char*>(gob->text + runs[r].first), runs[r].length, runs[r].x - pen, None});
+        pen = runs[r].x + DsWidthOfString(wp, gob->text + runs[r].first, runs[r].length, gob->attrDex);
+      }
+      if (saved.font != font) kvSetFont(Dpy, d->drawGC, font);
+      kvDrawTextItems(Dpy, d->xWindow, d->drawGC, textX, baselineY, items.data(), int(items.size()));
     } else {
       kvDrawString(Dpy, d->xWindow, font, d->drawGC, textX, baselineY, gob->text, n);
     }
-    kvChangeGC(Dpy, d->drawGC, 0, GDK_GC_FOREGROUND | GDK_GC_BACKGROUND, &saved);
+    if (recolour) kvChangeGC(Dpy, d->drawGC, 0, GDK_GC_FOREGROUND, &saved);
   }
   DsDrawUnderline(wp, gob);
 }
