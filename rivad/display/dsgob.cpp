@@ -14,6 +14,7 @@
 #include "dsfit.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "dspicture.h"
 #include "eqnd.h"
 #include "fmline.h"
 #include "fontlayer.h"
@@ -126,6 +127,9 @@ void DsDrawGob(WPX* wp, FmGob* gob) {
       break;
     case FM_LEFT_TAB: case FM_RIGHT_TAB: case FM_CENTER_TAB: case FM_DECIMAL_TAB:
       DsDrawTab(wp, x, y, gob);
+      break;
+    case FM_BITMAP:
+      DsDrawPicture(wp, x, y + gob->ascent, gob);
       break;
     case FM_LEFT_BRDR: case FM_RIGHT_BRDR: case FM_TOP_BRDR: case FM_BOTTOM_BRDR: case FM_HORIZ_BRDR:
       DsDrawBorder(wp, x, y, gob);

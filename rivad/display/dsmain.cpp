@@ -26,6 +26,7 @@ void DsFreeDisplay(WPX* wp) {
   DsDisplay* d = wp->display;
   if (!d) return;
   if (d->closeWindow) d->closeWindow(wp);
+  if (d->freePictures) d->freePictures(wp);
   DsTossCache(wp);
   for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC})
     if (gc) g_object_unref(gc);

@@ -56,6 +56,9 @@ struct DsDisplay {
   FmRectangle cursorRect{};
   bool objSelected = false;
   FmRectangle objSelRect{};  // document pixels
+  // The document's picture cache, freed with the state.
+  void* pictures = nullptr;
+  void (*freePictures)(WPX* wp) = nullptr;
   // Rendering into another document: the render origin in mils.
   int32_t originX = 0, originY = 0;
 };
