@@ -3,7 +3,13 @@
 
 #include <gdk/gdk.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 #include "dsmain.h"
+#include "kvtdisplay.h"
+#include "kvtext.h"
 #include "kvfont.h"
 #include "kvutils.h"
 #include "wpnames.h"
@@ -108,24 +114,80 @@ void DsPrintLine(WPX* wp, int x1, int y1, int x2, int y2, int width, const char*
   calls().push_back(c);
 }
 
-void WpDrawImgText(WPX* wp, const WpTextAttrs* attrs, const char* text, int x, int y, const void*) {
+void WpDrawImgText(WPX* wp, const WpTextAttrs* attrs, const char* text, int x, int y, const void* clip) {
   const DsDisplay* d = DsStateOf(wp);
-  if ((d && d->batch && !wp->printing) || !text || !*text) return;
-  DsDrawCall c{DS_IMG_TEXT, x, y, x, y, 0, nullptr, text};
-  if (attrs) c.attrs = *attrs;
-  calls().push_back(c);
+  if (!d) {
+    DsDrawCall c{DS_IMG_TEXT, x, y, x, y, 0, nullptr, text ? text : ""};
+    if (attrs) c.attrs = *attrs;
+    if (text && *text) calls().push_back(c);
+    return;
+  }
+  if (d->ownDisplay)
+    WpDrawImgScaledText(wp, attrs, text, 0, 0, 1, x, y, clip);
+  else
+    WpDrawImgScaledText(wp, attrs, text, d->zoomX, d->zoomY, 0, x, y, clip);
 }
 
+namespace {
+
+// The text widened to the rich-text engine's characters, in a buffer kept for the
+// process and grown 200 characters at a time.
+const uint16_t* wide(const char* text, int n) {
+  static std::vector<uint16_t> buffer;
+  if (buffer.size() < size_t(n)) buffer.resize((size_t(n) / 200 + 1) * 200);
+  for (int i = 0; i < n; ++i) buffer[size_t(i)] = static_cast<unsigned char>(text[i]);
+  return buffer.data();
+}
+
+}  // namespace
+
 void WpDrawImgScaledText(WPX* wp, const WpTextAttrs* attrs, const char* text, int hscale, int vscale, int applyZoom,
-                         int x, int y, const void*) {
-  const DsDisplay* d = DsStateOf(wp);
+                         int x, int y, const void* clip) {
+  DsDisplay* d = DsStateOf(wp);
   if ((d && d->batch && !wp->printing) || !text || !*text) return;
-  DsDrawCall c{DS_IMG_SCALED_TEXT, x, y, x, y, 0, nullptr, text};
-  if (attrs) c.attrs = *attrs;
-  c.hscale = hscale;
-  c.vscale = vscale;
-  c.applyZoom = applyZoom;
-  calls().push_back(c);
+  if (!d || !d->ownDisplay || wp->printing || !d->xWindow || !attrs || !attrs->face) {
+    DsDrawCall c{DS_IMG_SCALED_TEXT, x, y, x, y, 0, nullptr, text};
+    if (attrs) c.attrs = *attrs;
+    c.hscale = hscale;
+    c.vscale = vscale;
+    c.applyZoom = applyZoom;
+    calls().push_back(c);
+    return;
+  }
+  // The clip in mils: the instance's, within the one given.
+  int32_t box[4] = {INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 2, INT32_MAX / 2};
+  const int32_t* given = static_cast<const int32_t*>(clip);
+  if (given) std::copy(given, given + 4, box);
+  if (d->clipSet) {
+    const int cx = DsPixToMilsX(wp, d->clipRect.x) * d->zoomX / 100, cy = DsPixToMilsY(wp, d->clipRect.y) * d->zoomY / 100;
+    const int cr = DsPixToMilsX(wp, d->clipRect.x + d->clipRect.width) * d->zoomX / 100;
+    const int cb = DsPixToMilsY(wp, d->clipRect.y + d->clipRect.height) * d->zoomY / 100;
+    const int l = std::max(box[0], cx), t = std::max(box[1], cy);
+    const int r = std::min(box[0] + box[2], cr), b = std::min(box[1] + box[3], cb);
+    if (r <= l || b <= t) return;
+    box[0] = l, box[1] = t, box[2] = r - l, box[3] = b - t;
+  }
+  if (!kvTextGC) kvtInitGCs(d->xWindow);
+  Kvtext t;
+  std::memset(&t, 0, sizeof t);
+  TextAttr a{};
+  a.fontName = const_cast<char*>(attrs->face);
+  a.bold = attrs->textFlags & WP_TF_BOLD ? 1 : 0;
+  a.italic = attrs->textFlags & WP_TF_ITALIC ? 1 : 0;
+  a.size = applyZoom ? attrs->size * 100 * d->zoom : attrs->size * 10000;
+  a.textColor = WpPackedCMYKFromColorName(wp, attrs->color);
+  uint32_t mask = TA_NAME | TA_BOLD_BIT | TA_ITALIC_BIT | TA_SIZE_BIT | TA_TEXTCOLOR;
+  if (hscale > 0 && vscale > 0) {
+    a.scaleX = hscale * 100;
+    a.scaleY = vscale * 100;
+    mask |= TA_SCALEX | TA_SCALEY;
+  }
+  setDefaultTextAttrs(&t, &a, mask);
+  const int n = int(std::strlen(text));
+  insChars(&t, wide(text, n), 0, n);
+  setPos(&t, Point{x, y});
+  if (char* err = dispTx(nullptr, d->xWindow, &t, box)) freeErrString(err);
+  dkvtext(&t);
 }
 
 void DsRecordCall(const DsDrawCall& call) { calls().push_back(call); }

@@ -47,6 +47,18 @@ DsGobExtra* extra(WPX* wp, FmGob* g) { return DsGobExtraOf(wp, g); }
 
 const char* black(WPX* wp) { return WpColorName(wp, XLT("Black")); }
 
+// Window pixels to the mils of image text: rounded up, with the zoom on the screen.
+int imgX(WPX* wp, int px) {
+  const DsDisplay* d = DsStateOf(wp);
+  const int m = DsPixToMilsX(wp, px);
+  return d && !wp->printing ? m * d->zoomX / 100 : m;
+}
+int imgY(WPX* wp, int px) {
+  const DsDisplay* d = DsStateOf(wp);
+  const int m = DsPixToMilsY(wp, px);
+  return d && !wp->printing ? m * d->zoomY / 100 : m;
+}
+
 // A text drawn with a changed attribute set (the pilcrow's and the newline mark's),
 // clipped to the gob.
 void drawMarkText(WPX* wp, FmGob* gob, int x, int baselineY, const char* face, bool bold, const char* text) {
@@ -59,7 +71,7 @@ void drawMarkText(WPX* wp, FmGob* gob, int x, int baselineY, const char* face, b
   DsDisplay* d = DsStateOf(wp);
   GdkFont* font = screenFont(wp, dex);
   if (DsUseImgText(wp, dex) || !font) {
-    WpDrawImgText(wp, &a, text, DsPixToMilsX(wp, x), DsPixToMilsY(wp, baselineY), nullptr);
+    WpDrawImgText(wp, &a, text, imgX(wp, x), imgY(wp, baselineY), nullptr);
     return;
   }
   GdkRectangle clip{x, baselineY - gob->ascent, gob->width, gob->height};
@@ -182,7 +194,7 @@ void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob) {
   const int n = int(std::strlen(gob->text));
   if (DsUseImgText(wp, gob->attrDex)) {
     const WpTextAttrs* a = FmAttrsOfDex(wp, gob->attrDex);
-    WpDrawImgText(wp, a, gob->text, DsPixToMilsX(wp, textX), DsPixToMilsY(wp, baselineY), nullptr);
+    WpDrawImgText(wp, a, gob->text, imgX(wp, textX), imgY(wp, baselineY), nullptr);
   } else if (GdkFont* font = screenFont(wp, gob->attrDex); font && d->xWindow) {
     const WpTextAttrs* a = FmAttrsOfDex(wp, gob->attrDex);
     GdkGCValues saved;
@@ -332,8 +344,7 @@ void DsDrawChangeMark(WPX* wp, int x, int y, FmGob* gob) {
   a.color = black(wp);
   int ascent = 0;
   FmFontHeight(wp, &a, 0, &ascent);
-  WpDrawImgText(wp, &a, gob->kind == FM_CHNG_ADD ? ":" : "Q", DsPixToMilsX(wp, x),
-                DsPixToMilsY(wp, y) + ascent, nullptr);
+  WpDrawImgText(wp, &a, gob->kind == FM_CHNG_ADD ? ":" : "Q", imgX(wp, x), imgY(wp, y) + ascent, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -136,3 +136,25 @@ TEST_F(ScreenTest, WithoutTheDeskPagesStartAtTheCorner) {
   // Nothing is drawn right of the page: the window's own background stays.
   EXPECT_FALSE(p.at(700, 100) == kDesk);
 }
+
+TEST_F(ScreenTest, ImageTextInksItsGobs) {
+  readFlow(text(2), "", kLetter);
+  show();
+  ds().imageText = 1;
+  EXPECT_TRUE(DsUseImgText(wp, 1));
+  const Picture p = redraw();
+  int gobs = 0, inked = 0;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind != FM_TEXT || !g.text || !*g.text) return false;
+    ++gobs;
+    int x, y, w, h;
+    DsGetGobClearArea(wp, &g, &x, &y, &w, &h);
+    bool ink = false;
+    for (int yy = y; yy < y + h && !ink; ++yy)
+      for (int xx = x; xx < x + w && !ink; ++xx) ink = !(p.at(xx, yy) == kWhite);
+    inked += ink;
+    return false;
+  });
+  EXPECT_GT(gobs, 2);
+  EXPECT_EQ(inked, gobs);
+}
