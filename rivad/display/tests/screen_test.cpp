@@ -1,7 +1,13 @@
 // Documents on the screen: pages, desk and shadow, zoom, and where ink falls.
 #include "dscoords.h"
 #include "dsgob.h"
+#include "ofruntime.h"
 #include "screenfixture.h"
+// The X headers after the test framework, whose names they would take.
+#include "kvfont.h"
+#include "wpnames.h"
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -157,4 +163,58 @@ TEST_F(ScreenTest, ImageTextInksItsGobs) {
   });
   EXPECT_GT(gobs, 2);
   EXPECT_EQ(inked, gobs);
+}
+
+TEST_F(ScreenTest, ScrollBarsColoursAndTheTextSwitch) {
+  readFlow(text(30), "", kLetter);
+  show();
+  DsModifyVScroll(wp);
+  GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(ds().vScrollBar));
+  EXPECT_EQ(int(a->value), ds().lastVValue);
+  EXPECT_EQ(int(a->upper), DsMilsToPixY(wp, wp->docHeight) + 2 * DsMilsToPixY(wp, wp->pageGap));
+  EXPECT_EQ(int(a->page_size), kHeight);
+  // A value that repeats the last one posts nothing; a new one posts once, and the
+  // next waits until the copy's exposures are in.
+  DsVScrollGtkCallback(a, wp);
+  EXPECT_FALSE(ds().scrollPending);
+  gtk_adjustment_set_value(a, a->value + 40);
+  EXPECT_TRUE(ds().scrollPending);
+  const int posted = ds().lastVValue;
+  gtk_adjustment_set_value(a, a->value + 40);
+  EXPECT_EQ(ds().lastVValue, posted);
+  DsNoExpose(wp);
+  EXPECT_FALSE(ds().scrollPending);
+  // A colour as dark as pure black is the toolkit's black; unknown names are black.
+  EXPECT_EQ(WpPixelFromCMYK(wp, 0, 0, 0, 255), WidgetBlackpixel);
+  EXPECT_EQ(WpPixelFromColorName(wp, WpColorName(wp, "No such colour")), WidgetBlackpixel);
+  EXPECT_EQ(WpGetRGBOrWhiteFromName(wp, WpColorName(wp, "No such colour")), 0xFFFFFF);
+  int r, g, b;
+  WpCMYKtoRGB(0, 55, 255, 100, &r, &g, &b);
+  EXPECT_EQ(r, 155);
+  EXPECT_EQ(g, 100);
+  EXPECT_EQ(b, 0);
+  // Server fonts on the screen; image text when asked for, while printing, or
+  // without a window.
+  EXPECT_FALSE(DsUseImgText(wp, 1));
+  wp->printing = true;
+  EXPECT_TRUE(DsUseImgText(wp, 1));
+  wp->printing = false;
+  ds().ownDisplay = false;
+  EXPECT_TRUE(DsUseImgText(wp, 1));
+  ds().ownDisplay = true;
+}
+
+TEST_F(ScreenTest, TheEquationEditorsTextFromItsProfileString) {
+  for (const char* value : {static_cast<const char*>(nullptr), "0", "1"}) {
+    SCOPED_TRACE(value ? value : "absent");
+    TearDown();
+    SetUp();
+    UPSetByCode(7408, value);
+    wp->eqnMode = true;
+    readFlow(text(1), "", kLetter);
+    show();
+    EXPECT_EQ(ds().imageText, value && std::string(value) == "0" ? 0 : 1);
+    EXPECT_TRUE(DsNoWeeds(wp));
+  }
+  UPSetByCode(7408, nullptr);
 }
