@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // An abort of the formatter: the operation ends with its message.
     }
   }
+  DsFreeDisplay(wp);
   LayoutFuzzRelease(wp);
   return 0;
 }

@@ -106,6 +106,7 @@ TEST_F(LeaderTest, LeadersRepeatWholeOnThePageGridAndUnderscoresStayLines) {
   EXPECT_LT(end, start + width);
   EXPECT_GE(end + ((firstIndex + text.size()) % 2 ? dot : dash), start + width);
   FmFree(wp, gob.text);
+  FmFree(wp, gob.dsPtr);
   gob.text = nullptr;
   gob.dsPtr = nullptr;
   // Underscores are drawn as an underline: no text.
