@@ -200,7 +200,55 @@ void DsRemovePictureHandleFromBead(WPX* wp, int bead) {
   DsUnreferencePictureCacheItem(wp, id);
 }
 
-DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead) { return &cacheOf(wp).beadSizes[bead]; }
+DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead) {
+  PictureCache& c = cacheOf(wp);
+  auto it = c.beadSizes.find(bead);
+  if (it != c.beadSizes.end()) return &it->second;
+  DsPictureSize& s = c.beadSizes[bead];
+  if (const EdBitmapBead* b = bitmapBead(wp, bead)) {
+    s.mode = (b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7;
+    s.keepAspect = b->bitmapFlags2 & ED_BM2_PROPORTIONAL;
+    s.xScale = b->xScale > 0 ? b->xScale : 1;
+    s.yScale = b->yScale > 0 ? b->yScale : 1;
+  }
+  return &s;
+}
+
+int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit) {
+  const int id = WpSetBeadGraphicsHandle(wp, bead);
+  DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  if (!s->naturalKnown) {
+    KelData object = DsPictureObjectFromCache(wp, id), measured = KV_NULL;
+    int status = 1;
+    if (object) status = call(wp, "WP_MEASURE_INSET_OBJECT$", {KvCopyData(object)}, &measured);
+    int area[4] = {0, 0, 0, 0};
+    if (status == 0 && KvIsArray(measured) && KvArraySize(measured) >= 2) {
+      const KelData a = KvArrayElement(measured, 1);
+      for (int i = 0; i < 4 && KvIsArray(a) && i < KvArraySize(a); ++i) area[i] = KvIntFromArray(a, i);
+      DsConvertInstanceAreaToMils(KvArrayElement(measured, 0), area);
+    }
+    KvFreeData(measured);
+    s->asIcon = !(status == 0 && area[2] > 0 && area[3] > 0);
+    if (s->asIcon) {
+      // Shown as its type's icon, sized by the editor.
+      const EdBitmapBead* b = bitmapBead(wp, bead);
+      KelData icon = KV_NULL;
+      status = call(wp, "WP_MEASURE_BUILTIN_OBJECT$", {KvMakeIntData(b ? b->docType : 0)}, &icon);
+      if (status != 0) return status;
+      if (KvIsArray(icon) && KvArraySize(icon) >= 2) {
+        const KelData a = KvArrayElement(icon, 0);
+        for (int i = 0; i < 4 && KvIsArray(a) && i < KvArraySize(a); ++i) area[i] = KvIntFromArray(a, i);
+        DsConvertInstanceAreaToMils(KvArrayElement(icon, 1), area);
+      }
+      KvFreeData(icon);
+    }
+    s->natural = {area[0], area[1], area[2], area[3]};
+    s->naturalKnown = true;
+    s->sizeValid = false;
+  }
+  if (!s->sizeValid) DsSetSizeOfPicture(wp, s, availWidth, availHeight, fit);
+  return 0;
+}
 
 void DsConvertInstanceAreaToMils(KelData units, int area[4]) {
   int perInch = 1000, multiplier = 1, decimals = 0;

@@ -28,6 +28,8 @@ struct DsPictureSize {
   double xScale = 1, yScale = 1;
   int32_t width = 0, height = 0;  // the size shown
   bool sizeValid = false;
+  bool naturalKnown = false;  // the natural area was measured
+  bool asIcon = false;        // shown as its type's icon
 };
 
 // The cache.
@@ -68,5 +70,10 @@ int WpToGrClipMode(WPX* wp, int mode);
 // Paints the picture of a bitmap gob at its screen position (only when printing
 // or when pictures are shown).
 void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob);
-// The sizing state of a bead (made on first use).
+// The sizing state of a bead (made on first use from the bead's mode, aspect and
+// scales).
 DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
+// Sizes a bitmap bead's picture for the space: its natural size measured by its
+// editor the first time (its type's icon when it cannot be measured), then sized
+// unless the size is still valid. A failure's status, else 0.
+int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit);

@@ -80,6 +80,14 @@ int standInMacro(WPX*, const char* name, const KelData* args, int, KelData* resu
   } else if (n == "WP_CREATE_INSET_OBJECT$") {
     *result = KvMakeArray(0);
     *result = KvAddIntToArray(*result, 0, KvIntFromDataPtr(args[1]));
+  } else if (n == "WP_MEASURE_INSET_OBJECT$") {
+    // 6 x 6 inches in hundredths.
+    KelData units = KvMakeArray(0), area = KvMakeArray(0);
+    units = KvAddIntToArray(units, 0, 100);
+    units = KvAddIntToArray(units, 1, 1);
+    units = KvAddIntToArray(units, 2, 0);
+    for (int i = 0; i < 4; ++i) area = KvAddIntToArray(area, i, i < 2 ? 0 : 600);
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, units), 1, area);
   } else if (n == "WP_DESTROY_INSTANCE$") {
     s.destroyed.push_back(KvIntFromDataPtr(args[0]));
   } else if (n == "WP_PAINT_INSET_OBJECT$" && s.window) {
@@ -138,6 +146,21 @@ TEST_F(PictureTest, BeadsNamingOnePictureShareOneItem) {
   // A new item never takes an old id.
   const int again = WpSetBeadGraphicsHandle(wp, b[0]);
   EXPECT_GT(again, other);
+}
+
+TEST_F(PictureTest, APictureMeasuredByItsEditorIsFittedToItsSpace) {
+  readFlow(para("a") + "<picture \"box.gr\" clipMode:0>\n<para \"Normal\">\n", "", kLetter);
+  const int bead = bitmaps().at(0);
+  ASSERT_EQ(WpSizeBitmapBead(wp, bead, 3000, 1000, true), 0);
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  EXPECT_EQ(s->natural.width, 6000);
+  EXPECT_FALSE(s->asIcon);
+  EXPECT_EQ(s->width, 3000);
+  EXPECT_EQ(s->height, 3000);
+  // Sized once: a valid size stays.
+  ASSERT_EQ(WpSizeBitmapBead(wp, bead, 100, 100, true), 0);
+  EXPECT_EQ(s->width, 3000);
+  EXPECT_EQ(std::count(standIn.calls.begin(), standIn.calls.end(), "WP_MEASURE_INSET_OBJECT$"), 1);
 }
 
 TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {
