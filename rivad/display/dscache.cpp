@@ -177,7 +177,8 @@ void DsClearHilightsForExpose(WPX* wp, int x, int y, int w, int h) {
 void DsRedrawScreen(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
   if (!d) return;
-  DsClearScreen(wp);
+  // An expose of the own window erases what it draws: the window is filled once.
+  if (!d->ownDisplay) DsClearScreen(wp);
   DsExpose(wp, 0, 0, d->winWidth, d->winHeight, nullptr);
 }
 

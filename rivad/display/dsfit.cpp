@@ -116,8 +116,8 @@ int DsGobCharsWidth(WPX* wp, FmGob* gob, int first, int count) {
   int r = 0;
   while (r + 1 < e->numRuns && runs[r + 1].first <= first) ++r;
   int width = 0, at = first, left = count;
-  for (bool firstPiece = true; r < e->numRuns && left > 0; ++r, firstPiece = false) {
-    if (!firstPiece) width += runs[r].gapBefore;
+  for (bool firstRun = true; r < e->numRuns && left > 0; ++r, firstRun = false) {
+    if (!firstRun) width += runs[r].gapBefore;
     const int end = runs[r].first + runs[r].length, take = std::min(left, end - at);
     width += DsWidthOfString(wp, gob->text + at, take, gob->attrDex);
     at += take, left -= take;

@@ -1,5 +1,5 @@
 // Gob drawing: the text runs, tabs, marks, breaks, anchors, change marks, borders,
-// shadings and equation pieces of a page in pixels, their clear areas, and the
+// shadings and equation elements of a page in pixels, their clear areas, and the
 // underline and strike-through geometry.
 #pragma once
 
