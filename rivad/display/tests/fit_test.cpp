@@ -69,7 +69,7 @@ TEST_F(FitTest, SubRunsEndTheTextAtItsLayoutWidth) {
     EXPECT_EQ(last.x + DsWidthOfString(wp, gob->text + last.first, last.length, gob->attrDex), gob->width);
     gob->gobFlags |= DS_GOB_FIT_DECIDED;
     EXPECT_EQ(DsGobCharsWidth(wp, gob, 0, n), gob->width);
-    // Measures of a part agree with the runs: the first two characters, then the rest.
+    // Measures of some characters agree with the runs: the first two, then the rest.
     EXPECT_EQ(DsGobCharsWidth(wp, gob, 0, 2) + DsGobCharsWidth(wp, gob, 2, n - 2), gob->width);
   }
 }
