@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "dscache.h"
 #include "dscoords.h"
@@ -114,4 +115,42 @@ TEST_F(LeaderTest, LeadersRepeatWholeOnThePageGridAndUnderscoresStayLines) {
   DsFormatTabLeader(wp, &gob);
   EXPECT_EQ(gob.text, nullptr);
   FmFree(wp, gob.dsPtr);
+}
+
+TEST_F(LeaderTest, TheLastRunOfALeftAlignedLineTakesItsScreenWidth) {
+  readFlow("<text \"Left aligned words\">\n<para \"Normal\">\n<text \"Right aligned words\">\n"
+           "<para \"Normal\" justifyRight>\n",
+           "", kLetter);
+  show();
+  DsRedrawScreen(wp);
+  std::vector<FmGob*> lasts;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind == FM_TEXT && g.text && *g.text) lasts.push_back(&g);
+    return false;
+  });
+  ASSERT_EQ(lasts.size(), 2u);
+  const FmGob& left = *lasts[0];
+  const FmGob& right = *lasts[1];
+  // Left aligned: as wide as the screen font draws it, and marked as decided.
+  EXPECT_EQ(left.width, DsWidthOfString(wp, left.text, int(std::strlen(left.text)), left.attrDex));
+  EXPECT_EQ(left.displayMark, left.width);
+  // Right aligned: the layout's width stays, and screen fitting may split it.
+  EXPECT_EQ(right.displayMark, -1);
+}
+
+TEST_F(LeaderTest, TheRangeOfTheScreenIgnoresHorizontalScrolling) {
+  readFlow(para("first line") + para("second line"), "", kLetter);
+  show();
+  DsRedrawScreen(wp);
+  WpRange shown;
+  ASSERT_TRUE(DsRangeOfScreen(wp, &shown));
+  DsScrollHorizontal(wp, 5000, 0);
+  WpRange far;
+  ASSERT_TRUE(DsRangeOfScreen(wp, &far));
+  EXPECT_EQ(far.start.bead, shown.start.bead);
+  EXPECT_EQ(far.end.bead, shown.end.bead);
+  // Scrolled below every page: nothing.
+  DsScrollVertical(wp, 100000, 0);
+  EXPECT_FALSE(DsRangeOfScreen(wp, &far));
+  EXPECT_EQ(far.start.bead, 0);
 }
