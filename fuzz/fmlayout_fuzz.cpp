@@ -1,6 +1,8 @@
 // Fuzz target of the Dedir formatter: any document the reader accepts is laid out
-// in full, every page laid out again, and the layout checked. The formatter's
-// aborts end the operation with their message; nothing may crash.
+// in full, every page laid out again, and the layout checked; then every page is
+// exposed into an instance that renders elsewhere (no window of its own), through
+// the display's page cache and gob drawing. The formatter's aborts end the
+// operation with their message; nothing may crash.
 // Built as a libFuzzer target with KV_FUZZ, and otherwise linked with the replay
 // program over the reader's fixtures.
 #include <cstddef>
@@ -8,6 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "dscache.h"
+#include "dsdraw.h"
+#include "dsmain.h"
 #include "fmdump.h"
 #include "layoutfuzz.h"
 #include "fmmain.h"
@@ -31,10 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FmTestDoc();
       KvDumpStdout = 0;
       WpDumpResetWPX();
+      // Every page drawn where a window's pages would stand.
+      DsInitWpInstance(wp, 0, 0, 8500, 11000);
+      for (int p = 0; p < wp->numPages; ++p) {
+        DsDisplay* d = wp->display;
+        d->viewTop = DsMilsToPixY(wp, wp->pages[p].y);
+        DsExpose(wp, 0, 0, d->winWidth, d->winHeight, nullptr);
+        DsClearRecordedCalls();
+      }
     } catch (const WpAssertion&) {
       // An abort of the formatter: the operation ends with its message.
     }
   }
+  DsFreeDisplay(wp);
   LayoutFuzzRelease(wp);
   return 0;
 }

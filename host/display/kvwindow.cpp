@@ -153,3 +153,48 @@ GdkCursor* KvChartCursor() {
 void KVDefineAppCursor(GtkWidget* widget, GdkCursor* cursor) {
   if (widget && widget->window) gdk_window_set_cursor(widget->window, cursor);
 }
+
+namespace {
+std::map<int32_t, TmWindowState*>& tmWindows() {
+  static std::map<int32_t, TmWindowState*> windows;
+  return windows;
+}
+}  // namespace
+
+int TmCreate(int32_t* window, int32_t* workWindow, TmWindowState* state) {
+  *window = *workWindow = 0;
+  if (!state || !state->frame || !KvDisplayOpen()) return 1;
+  static int32_t next = 0;
+  state->window = ++next;
+  if (const int rc = state->frame(state->data, state)) return rc;
+  tmWindows()[state->window] = state;
+  *window = state->window;
+  *workWindow = state->window;
+  return 0;
+}
+
+TmWindowState* TmWindowOf(int32_t window) {
+  auto it = tmWindows().find(window);
+  return it == tmWindows().end() ? nullptr : it->second;
+}
+
+void TmDestroy(int32_t window) {
+  auto it = tmWindows().find(window);
+  if (it == tmWindows().end()) return;
+  if (it->second->shell) gtk_widget_destroy(it->second->shell);
+  it->second->shell = it->second->work = nullptr;
+  tmWindows().erase(it);
+}
+
+namespace {
+void scrollBarMoved(int task, int bar, const int32_t* record) {
+  KvXEvent e{};
+  e.type = KV_EV_SCROLL_BAR;
+  e.x = bar;
+  e.y = record[2];
+  KvSendMes(task, KV_MES_XEVENT, &e, sizeof e);
+}
+}  // namespace
+
+void VScrollBarHasBeenMoved(int task, const int32_t* record) { scrollBarMoved(task, 0, record); }
+void HScrollBarHasBeenMoved(int task, const int32_t* record) { scrollBarMoved(task, 1, record); }

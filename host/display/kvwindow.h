@@ -15,6 +15,7 @@ typedef struct _GtkWidget GtkWidget;
 enum : int32_t {
   KV_EV_DELETE = 0, KV_EV_EXPOSE = 2, KV_EV_MOTION = 3, KV_EV_BUTTON_PRESS = 4, KV_EV_BUTTON_RELEASE = 7,
   KV_EV_KEY_PRESS = 8, KV_EV_KEY_RELEASE = 9, KV_EV_GRAPHICS_EXPOSE = 13, KV_EV_CONFIGURE = 22,
+  KV_EV_SCROLL_BAR = 100,
 };
 constexpr int32_t KV_MES_XEVENT = 200;
 struct KvXEvent {
@@ -48,3 +49,41 @@ GdkCursor* KvChartCursor();
 // The widget's pointer; null restores the default one. Nothing before the widget has
 // its window.
 void KVDefineAppCursor(GtkWidget* widget, GdkCursor* cursor);
+
+// A document window asked for by an editor task: the window-state record the task
+// fills (sizes in mils) and keeps while the window lives. The host numbers the
+// window and calls the record's frame constructor, which builds the shell and the
+// work area and puts them, with the work area's size in pixels, into the record.
+struct TmWindowState {
+  uint8_t flags;       // bits 0 and 3 set
+  uint8_t viewFlags;   // bit 6: rulers shown
+  uint8_t stateFlags;  // bit 0: not shown locally; bit 1 always set
+  int32_t x, y, widthMils, heightMils;
+  int32_t minWidthMils, minHeightMils, maxWidthMils, maxHeightMils;
+  uint32_t eventMask;
+  int32_t windowKind, instanceKind;
+  const char* title;
+  const char* iconName;
+  int32_t taskWord;
+  void* data;  // the editor's instance
+  int (*frame)(void* data, TmWindowState* state);
+  // Set by the host and the frame constructor.
+  int32_t window;
+  GtkWidget* shell;
+  GtkWidget* work;
+  int32_t widthPixels, heightPixels;
+};
+// Opens the display, numbers the window and builds it through the frame
+// constructor; 0 with the window and work-area handles, else a non-zero code (1:
+// no display, or the constructor's failure).
+int TmCreate(int32_t* window, int32_t* workWindow, TmWindowState* state);
+// The record of a window handle, or null.
+TmWindowState* TmWindowOf(int32_t window);
+// Takes a window down.
+void TmDestroy(int32_t window);
+
+// A scroll bar of a task's window was moved: the record's word 2 is the new value.
+// The task gets a kind-200 event of type KV_EV_SCROLL_BAR with x 0 for the vertical
+// bar, 1 for the horizontal one, and y the value.
+void VScrollBarHasBeenMoved(int task, const int32_t* record);
+void HScrollBarHasBeenMoved(int task, const int32_t* record);

@@ -51,11 +51,14 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
   return wp;
 }
 
+void (*WpFreeDisplayHook)(WPX* wp) = nullptr;
+
 void WpFreeGlobalStruct(WPX* wp) {
   // A freed instance leaves the table, so no macro value or walk over the table
   // reaches its memory afterwards.
   if (wp->registered) std::erase(instanceTable(), wp);
   WpCleanDocStruct(wp);
+  if (wp->display && WpFreeDisplayHook) WpFreeDisplayHook(wp);
   WpUndoClear(wp);
   WpForgetEditEffects(wp);
   WpForgetUiNotes(wp);

@@ -1,6 +1,8 @@
-// The display's drawing primitives. Until a device draws them, every call is
-// recorded in order (kind, device coordinates, text, attributes); the recording is
-// what a caller's geometry can be read back from.
+// The display's line primitives and the image-text entry. On the screen they draw
+// into the work area through the drawing contexts; everything drawn elsewhere (an
+// instance without a window of its own, the print stream) is recorded in order
+// (kind, coordinates, text, attributes), which is what a caller's geometry is read
+// back from.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@
 
 #include "wpdoc.h"
 
-enum DsCallKind : int { DS_FINE_LINE, DS_LINE, DS_IMG_TEXT, DS_IMG_SCALED_TEXT };
+enum DsCallKind : int { DS_FINE_LINE, DS_LINE, DS_IMG_TEXT, DS_IMG_SCALED_TEXT, DS_PRINT_LINE, DS_CLEAR_AREA };
 
 struct DsDrawCall {
   DsCallKind kind;
@@ -18,14 +20,19 @@ struct DsDrawCall {
   std::string text;
   WpTextAttrs attrs{};
   int hscale = 0, vscale = 0, applyZoom = 0;  // scaled text
+  bool noColor = false;                       // a printed line whose colour is not in the table
 };
 
 void DsDrawFineLine(WPX* wp, int x1, int y1, int x2, int y2);
 void DsDrawLine(WPX* wp, int x1, int y1, int x2, int y2, int width, const char* color);
+void DsDrawLinePixelScreen(WPX* wp, int x1, int y1, int x2, int y2, int width, unsigned long pixel);
+// A line in target units (print units, or mils of the document rendered into).
+void DsPrintLine(WPX* wp, int x1, int y1, int x2, int y2, int width, const char* color);
 void WpDrawImgText(WPX* wp, const WpTextAttrs* attrs, const char* text, int x, int y, const void* clip);
 void WpDrawImgScaledText(WPX* wp, const WpTextAttrs* attrs, const char* text, int hscale, int vscale,
                          int applyZoom, int x, int y, const void* clip);
 
 // The calls recorded since the last clearing.
+void DsRecordCall(const DsDrawCall& call);
 const std::vector<DsDrawCall>& DsRecordedCalls();
 void DsClearRecordedCalls();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "dscache.h"
 #include "fmutils.h"
 
 namespace {
@@ -68,6 +69,7 @@ void DsUpdatePage(WPX* wp, FmPage* page) {
 }
 
 void DsForgetPages(WPX* wp) {
+  DsTossCache(wp);
   auto s = screens().find(wp);
   if (s == screens().end()) return;
   for (auto& [n, copy] : s->second.copies) dropCopy(wp, copy);

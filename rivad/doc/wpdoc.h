@@ -680,6 +680,9 @@ struct WPX {
   int32_t imgTextXScale, imgTextYScale;
   bool printing;
   bool showBoundaries;
+  // The window, scales, view and page cache of the display (rivad/display), made
+  // when the instance is set up for showing or rendering.
+  struct DsDisplay* display;
 
   // Editing's share: the undo log (rivad/edit/wpundo.h), a scratch file of this
   // instance. undoRecording switches recording on; undoReplaying is set while an

@@ -1,0 +1,26 @@
+// Gob drawing: the text runs, tabs, marks, breaks, anchors, change marks, borders,
+// shadings and equation elements of a page in pixels, their clear areas, and the
+// underline and strike-through geometry.
+#pragma once
+
+#include "fmtypes.h"
+
+void DsDrawGob(WPX* wp, FmGob* gob);
+bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob);
+void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob);
+void DsGetUnderlineOffsetFromMetrics(WPX* wp, const FmGob* gob, int* thickness, int* offset, int* doubleOffset,
+                                     int* strikeOffset);
+void DsDrawUnderline(WPX* wp, FmGob* gob);
+
+// The marks (x, y: the gob's top-left corner in window pixels).
+void DsDrawTab(WPX* wp, int x, int y, FmGob* gob);
+void DsDrawPageBreak(WPX* wp, int x, int y, FmGob* gob);
+void DsDrawSectionBreak(WPX* wp, int x, int y, FmGob* gob);
+void DsDrawColumnBreak(WPX* wp, int x, int y, FmGob* gob);
+void DsDrawChangeMark(WPX* wp, int x, int y, FmGob* gob);
+bool DsFrameAnchorsNeedDisplay(WPX* wp);
+
+// The area a gob covers on the screen (window pixels), worked out on first use.
+void DsGetGobClearArea(WPX* wp, FmGob* gob, int* x, int* y, int* w, int* h);
+void DsSetGobClearArea(WPX* wp, FmGob* gob);
+void DsCheckGobSanity(WPX* wp, FmGob* gob);

@@ -1,0 +1,369 @@
+// Pictures: the cache of the editors' instances, sizing and painting.
+#include "dspicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "dscoords.h"
+#include "dsmain.h"
+#include "ofruntime.h"
+#include "wpinset.h"
+#include "wpread.h"
+
+namespace {
+
+struct PictureCache {
+  std::vector<DsPictureItem> items;
+  int32_t nextId = 1;
+  std::map<int, int> beadIds;               // bead index -> cache id
+  std::map<int, DsPictureSize> beadSizes;  // bead index -> its sizing
+};
+
+int gSerial = 0;
+
+PictureCache& cacheOf(WPX* wp) {
+  DsDisplay* d = DsState(wp);
+  if (!d->pictures) {
+    d->pictures = new PictureCache;
+    d->freePictures = DsDestroyAllPictureHandles;
+  }
+  return *static_cast<PictureCache*>(d->pictures);
+}
+
+// A macro call whose failure leaves the editor's two texts in the error buffers.
+int call(WPX* wp, const char* name, std::vector<KelData> args, KelData* result) {
+  KelData r = KV_NULL;
+  const int status = WpCallMacroByName(wp, name, args.data(), int(args.size()), &r);
+  for (KelData a : args) KvFreeData(a);
+  if (status != 0 && KvIsArray(r) && KvArraySize(r) >= 2) {
+    WpCopyBounded(wp->errorContext, sizeof wp->errorContext, KvStrFromArray(r, 0));
+    WpCopyBounded(wp->errorText, sizeof wp->errorText, KvStrFromArray(r, 1));
+  }
+  if (result && status == 0)
+    *result = r;
+  else
+    KvFreeData(r);
+  return status;
+}
+
+int roundHalf(double v) { return int(v + 0.5); }
+
+void destroyObject(DsPictureItem& item) {
+  KvFreeData(item.object);
+  item.object = KV_NULL;
+}
+
+int createObject(WPX* wp, DsPictureItem& item) {
+  destroyObject(item);
+  KelData object = KV_NULL;
+  const int status = call(wp, "WP_CREATE_INSET_OBJECT$",
+                          {KvMakeIntData(item.type), KvMakeIntData(item.handle), KvMakeIntData(0), WpMakeUnitsStruct()},
+                          &object);
+  if (status == 0) item.object = object;
+  return status;
+}
+
+void deleteItem(WPX* wp, DsPictureItem& item) {
+  destroyObject(item);
+  DsDestroyPictureHandle(wp, item.handle, item.type);
+  item = {};
+}
+
+}  // namespace
+
+int DsAddPictureHandleToCache(WPX* wp, int handle, int type, const char* name) {
+  PictureCache& c = cacheOf(wp);
+  auto free = std::find_if(c.items.begin(), c.items.end(), [](const DsPictureItem& i) { return i.cacheId == 0; });
+  if (free == c.items.end()) free = c.items.insert(c.items.end(), DsPictureItem{});
+  *free = {c.nextId++, ++gSerial, 1, handle, type, name, KV_NULL};
+  createObject(wp, *free);
+  return free->cacheId;
+}
+
+DsPictureItem* DsPictureFromCache(WPX* wp, int id) {
+  if (id < 1 || !DsStateOf(wp) || !DsStateOf(wp)->pictures) return nullptr;
+  for (DsPictureItem& i : cacheOf(wp).items)
+    if (i.cacheId == id) return &i;
+  return nullptr;
+}
+
+int DsPictureHandleFromCache(WPX* wp, int id) {
+  const DsPictureItem* i = DsPictureFromCache(wp, id);
+  return i ? i->handle : 0;
+}
+
+int DsPictureTypeFromCache(WPX* wp, int id) {
+  const DsPictureItem* i = DsPictureFromCache(wp, id);
+  return i ? i->type : 0;
+}
+
+KelData DsPictureObjectFromCache(WPX* wp, int id) {
+  const DsPictureItem* i = DsPictureFromCache(wp, id);
+  return i ? i->object : KV_NULL;
+}
+
+int DsFindCacheItemForName(WPX* wp, const char* name) {
+  if (!name) return 0;
+  for (DsPictureItem& i : cacheOf(wp).items)
+    if (i.cacheId && i.name == name) {
+      i.serial = ++gSerial;
+      ++i.refCnt;
+      return i.cacheId;
+    }
+  return 0;
+}
+
+int DsChangePictureReferenceCount(WPX* wp, int id, int delta) {
+  DsPictureItem* i = DsPictureFromCache(wp, id);
+  if (!i) return 0;
+  i->refCnt += delta;
+  const int count = i->refCnt;
+  if (count <= 0) deleteItem(wp, *i);
+  return count;
+}
+
+void DsUnreferencePictureCacheItem(WPX* wp, int id) { DsChangePictureReferenceCount(wp, id, -1); }
+
+void DsDestroyAllPictureHandles(WPX* wp) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d || !d->pictures) return;
+  auto* c = static_cast<PictureCache*>(d->pictures);
+  for (DsPictureItem& i : c->items)
+    if (i.cacheId) deleteItem(wp, i);
+  delete c;
+  d->pictures = nullptr;
+}
+
+int DsCreateNewPictureHandle(WPX* wp, int type, int* handle) {
+  KelData r = KV_NULL;
+  const int status = call(wp, "WP_CREATE_INSTANCE$", {KvMakeIntData(wp->task), KvMakeIntData(type)}, &r);
+  *handle = status == 0 ? KvIntFromDataPtr(r) : 0;
+  KvFreeData(r);
+  return status;
+}
+
+int DsReadAnyPictureFileViaHandle(WPX* wp, int handle, int type, int application, const char* path) {
+  return call(wp, "WP_READ_INSTANCE_FILE$",
+              {KvMakeIntData(handle), KvMakeIntData(type), KvMakeIntData(application), KV_NULL,
+               KvMakeStrData(int(std::strlen(path)), path)},
+              nullptr);
+}
+
+void DsDestroyPictureHandle(WPX* wp, int handle, int type) {
+  if (handle < 1) return;
+  call(wp, "WP_DESTROY_INSTANCE$", {KvMakeIntData(handle), KvMakeIntData(type)}, nullptr);
+}
+
+namespace {
+
+EdBitmapBead* bitmapBead(WPX* wp, int bead) {
+  if (bead <= 0 || bead >= wp->numBeads || wp->beads[bead]->beadClass != ED_BITMAP) return nullptr;
+  return static_cast<EdBitmapBead*>(wp->beads[bead]);
+}
+
+}  // namespace
+
+int DsCacheIdForBead(WPX* wp, int bead) {
+  if (!bitmapBead(wp, bead)) return 0;
+  const PictureCache& c = cacheOf(wp);
+  auto it = c.beadIds.find(bead);
+  return it == c.beadIds.end() ? 0 : it->second;
+}
+
+int WpSetBeadGraphicsHandle(WPX* wp, int bead) {
+  EdBitmapBead* b = bitmapBead(wp, bead);
+  if (!b) return 0;
+  if (const int id = DsCacheIdForBead(wp, bead)) return id;
+  if (!b->name || !*b->name) return 0;
+  PictureCache& c = cacheOf(wp);
+  if (const int id = DsFindCacheItemForName(wp, b->name)) return c.beadIds[bead] = id;
+  const int type = b->docType > 0 ? b->docType : 2, application = b->appId >= 0 ? b->appId : 201;
+  int handle = 0;
+  if (DsCreateNewPictureHandle(wp, type, &handle) != 0) return 0;
+  if (DsReadAnyPictureFileViaHandle(wp, handle, type, application, b->name) != 0) {
+    DsDestroyPictureHandle(wp, handle, type);
+    return 0;
+  }
+  return c.beadIds[bead] = DsAddPictureHandleToCache(wp, handle, type, b->name);
+}
+
+void DsRemovePictureHandleFromBead(WPX* wp, int bead) {
+  PictureCache& c = cacheOf(wp);
+  auto it = c.beadIds.find(bead);
+  if (it == c.beadIds.end()) return;
+  const int id = it->second;
+  c.beadIds.erase(it);
+  c.beadSizes.erase(bead);
+  DsUnreferencePictureCacheItem(wp, id);
+}
+
+DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead) {
+  PictureCache& c = cacheOf(wp);
+  auto it = c.beadSizes.find(bead);
+  if (it != c.beadSizes.end()) return &it->second;
+  DsPictureSize& s = c.beadSizes[bead];
+  if (const EdBitmapBead* b = bitmapBead(wp, bead)) {
+    s.mode = (b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7;
+    s.keepAspect = b->bitmapFlags2 & ED_BM2_PROPORTIONAL;
+    s.xScale = b->xScale > 0 ? b->xScale : 1;
+    s.yScale = b->yScale > 0 ? b->yScale : 1;
+  }
+  return &s;
+}
+
+int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit) {
+  const int id = WpSetBeadGraphicsHandle(wp, bead);
+  DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  if (!s->naturalKnown) {
+    KelData object = DsPictureObjectFromCache(wp, id), measured = KV_NULL;
+    int status = 1;
+    if (object) status = call(wp, "WP_MEASURE_INSET_OBJECT$", {KvCopyData(object)}, &measured);
+    int area[4] = {0, 0, 0, 0};
+    if (status == 0 && KvIsArray(measured) && KvArraySize(measured) >= 2) {
+      const KelData a = KvArrayElement(measured, 1);
+      for (int i = 0; i < 4 && KvIsArray(a) && i < KvArraySize(a); ++i) area[i] = KvIntFromArray(a, i);
+      DsConvertInstanceAreaToMils(KvArrayElement(measured, 0), area);
+    }
+    KvFreeData(measured);
+    s->asIcon = !(status == 0 && area[2] > 0 && area[3] > 0);
+    if (s->asIcon) {
+      // Shown as its type's icon, sized by the editor.
+      const EdBitmapBead* b = bitmapBead(wp, bead);
+      KelData icon = KV_NULL;
+      status = call(wp, "WP_MEASURE_BUILTIN_OBJECT$", {KvMakeIntData(b ? b->docType : 0)}, &icon);
+      if (status != 0) return status;
+      if (KvIsArray(icon) && KvArraySize(icon) >= 2) {
+        const KelData a = KvArrayElement(icon, 0);
+        for (int i = 0; i < 4 && KvIsArray(a) && i < KvArraySize(a); ++i) area[i] = KvIntFromArray(a, i);
+        DsConvertInstanceAreaToMils(KvArrayElement(icon, 1), area);
+      }
+      KvFreeData(icon);
+    }
+    s->natural = {area[0], area[1], area[2], area[3]};
+    s->naturalKnown = true;
+    s->sizeValid = false;
+  }
+  if (!s->sizeValid) DsSetSizeOfPicture(wp, s, availWidth, availHeight, fit);
+  return 0;
+}
+
+void DsConvertInstanceAreaToMils(KelData units, int area[4]) {
+  int perInch = 1000, multiplier = 1, decimals = 0;
+  if (KvIsArray(units) && KvArraySize(units) >= 3) {
+    perInch = KvIntFromArray(units, 0);
+    multiplier = KvIntFromArray(units, 1);
+    decimals = KvIntFromArray(units, 2);
+  }
+  if (perInch <= 0) perInch = 1000;
+  const double scale = std::pow(10.0, decimals);
+  for (int i = 0; i < 4; ++i)
+    area[i] = int(std::floor(area[i] * scale + 0.5) * multiplier * (1000 / perInch) / scale);
+}
+
+void DsSetSizeOfPicture(WPX*, DsPictureSize* s, int W, int H, bool fit) {
+  int m = s->mode;
+  bool forced = false;
+  if (fit && m == 0) {
+    const char* pref = UPbyName("wpNoInsetScaleToFit");
+    if (!pref || std::atoi(pref) == 0)
+      forced = true;
+    else
+      m = 1;
+  }
+  s->effectiveMode = m;
+  if (!s->fixedX) s->used.x = s->natural.x;
+  if (!s->fixedY) s->used.y = s->natural.y;
+  if (!s->fixedWidth) s->used.width = s->natural.width;
+  if (!s->fixedHeight) s->used.height = s->natural.height;
+  const double uw = s->used.width, uh = s->used.height;
+  if (m == 1) {
+    s->width = std::min(W, roundHalf(s->xScale * uw));
+    s->height = std::min(H, roundHalf(s->yScale * uh));
+  } else if (m == 0) {
+    double fx = uw > 0 ? W / uw : 1, fy = uh > 0 ? H / uh : 1;
+    if (forced)
+      fy = fx;
+    else if (s->keepAspect)
+      fx = fy = std::min(fx, fy);
+    s->width = roundHalf(fx * uw);
+    s->height = roundHalf(fy * uh);
+  } else {
+    const int w = roundHalf(s->xScale * uw), h = roundHalf(s->yScale * uh);
+    double fx = w > W ? double(W) / w : 1, fy = h > H ? double(H) / h : 1;
+    if (s->keepAspect) fx = fy = std::min(fx, fy);
+    s->width = roundHalf(fx * w);
+    s->height = roundHalf(fy * h);
+  }
+  s->sizeValid = true;
+}
+
+int DsColumnWidthForPicture(int width, int columns, int gap) {
+  if (columns < 1) columns = 1;
+  return std::max((width - (columns - 1) * gap) / columns, 50);
+}
+
+int WpToGrClipMode(WPX*, int mode) {
+  switch (mode) {
+    case 0: return 1;
+    case 1: return 0;
+    case 2: return 2;
+    default: return 0;
+  }
+}
+
+void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
+  DsDisplay* d = DsStateOf(wp);
+  const int bead = gob->start.bead;
+  if (!d || (!wp->printing && !d->picturesShown) || !bitmapBead(wp, bead)) return;
+  const int id = DsCacheIdForBead(wp, bead);
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  KelData object = DsPictureObjectFromCache(wp, id);
+  if (!id || !s->sizeValid || !object) return;
+  const bool scaled = s->effectiveMode != 0;
+  const int xs = scaled ? int(s->xScale * d->zoomX) : 100, ys = scaled ? int(s->yScale * d->zoomY) : 100;
+  // The area in mils: the position from display pixels (rounded up), on the screen
+  // with the zoom.
+  const int zx = wp->printing ? 100 : d->zoomX, zy = wp->printing ? 100 : d->zoomY;
+  int area[4] = {DsPixToMilsX(wp, x) * zx / 100, DsPixToMilsY(wp, y) * zy / 100, s->width * zx / 100,
+                 s->height * zy / 100};
+  if (!d->ownDisplay) area[0] += d->originX, area[1] += d->originY;
+  int clip[4] = {area[0], area[1], area[2], area[3]};
+  if (d->clipSet) {
+    const int cx = DsPixToMilsX(wp, d->clipRect.x) * zx / 100, cy = DsPixToMilsY(wp, d->clipRect.y) * zy / 100;
+    const int cr = DsPixToMilsX(wp, d->clipRect.x + d->clipRect.width) * zx / 100;
+    const int cb = DsPixToMilsY(wp, d->clipRect.y + d->clipRect.height) * zy / 100;
+    clip[0] = std::max(area[0], cx), clip[1] = std::max(area[1], cy);
+    clip[2] = std::min(area[0] + area[2], cr) - clip[0], clip[3] = std::min(area[1] + area[3], cb) - clip[1];
+    if (clip[2] <= 0 || clip[3] <= 0) return;
+  }
+  auto box = [](const int v[4]) {
+    KelData a = KvMakeArray(0);
+    for (int i = 0; i < 4; ++i) a = KvAddIntToArray(a, i, v[i]);
+    return a;
+  };
+  KelData request = KvMakeArray(0);
+  const KelData elements[] = {WpMakeUnitsStruct(),
+                              box(area),
+                              box(clip),
+                              KvMakeBoolData(1),
+                              KvMakeBoolData(wp->printing),
+                              KvMakeBoolData(0),
+                              KvMakeIntData(xs),
+                              KvMakeIntData(ys),
+                              KvMakeIntData(WpToGrClipMode(wp, s->effectiveMode)),
+                              KvMakeBoolData(s->keepAspect),
+                              KvMakeBoolData(0),
+                              KvMakeBoolData(0),
+                              KvMakeBoolData(0),
+                              KvMakeBoolData(!wp->printing),
+                              KvMakeBoolData(0),
+                              KvMakeBoolData(0),
+                              KvMakeBoolData(0),
+                              KvMakeBoolData(0)};
+  for (int i = 0; i < int(sizeof elements / sizeof elements[0]); ++i)
+    request = KvAddDataToArray(request, i, elements[i]);
+  call(wp, "WP_PAINT_INSET_OBJECT$", {KvCopyData(object), request, KvMakeIntData(wp->task)}, nullptr);
+}

@@ -1,0 +1,79 @@
+// Pictures in the display: instances of other editors (graphics, charts, images,
+// embedded documents) that bitmap beads show, kept in a reference-counted cache of
+// the document, sized for the space the layout gives them and painted through the
+// editors' macro functions called by name.
+#pragma once
+
+#include "fmtypes.h"
+#include "kvvalue.h"
+
+// A cache item; a cache id of 0 marks a free one.
+struct DsPictureItem {
+  int32_t cacheId;
+  int32_t serial;    // renewed whenever a bead starts to use the item
+  int32_t refCnt;    // beads using it
+  int32_t handle;    // the editor's instance
+  int32_t type;      // application id: 1 Dedir, 2 graphics, 3 chart, ...
+  const char* name;  // interned: items are found by pointer
+  KelData object;    // the inset object, or none
+};
+
+// Sizing state of a bead's picture, in mils.
+struct DsPictureSize {
+  int32_t mode = 0;           // stored sizing mode
+  int32_t effectiveMode = 0;  // the mode the last sizing used
+  bool keepAspect = false;
+  bool fixedX = false, fixedY = false, fixedWidth = false, fixedHeight = false;
+  FmRectangle natural{}, used{};
+  double xScale = 1, yScale = 1;
+  int32_t width = 0, height = 0;  // the size shown
+  bool sizeValid = false;
+  bool naturalKnown = false;  // the natural area was measured
+  bool asIcon = false;        // shown as its type's icon
+};
+
+// The cache.
+int DsAddPictureHandleToCache(WPX* wp, int handle, int type, const char* name);
+DsPictureItem* DsPictureFromCache(WPX* wp, int id);
+int DsPictureHandleFromCache(WPX* wp, int id);
+int DsPictureTypeFromCache(WPX* wp, int id);
+KelData DsPictureObjectFromCache(WPX* wp, int id);
+// The item in use with the name, its reference taken for one more bead; 0 for none.
+int DsFindCacheItemForName(WPX* wp, const char* name);
+// A reference count changed by delta; at 0 the item goes with its instance.
+int DsChangePictureReferenceCount(WPX* wp, int id, int delta);
+void DsUnreferencePictureCacheItem(WPX* wp, int id);
+void DsDestroyAllPictureHandles(WPX* wp);
+
+// The editors' macro calls (statuses; 0 is success).
+int DsCreateNewPictureHandle(WPX* wp, int type, int* handle);
+int DsReadAnyPictureFileViaHandle(WPX* wp, int handle, int type, int application, const char* path);
+void DsDestroyPictureHandle(WPX* wp, int handle, int type);
+
+// A bead's picture: the cache id for the bead, made from the picture's file the
+// first time; 0 when it cannot be loaded (the editors' message texts then stand in
+// the instance's error buffers).
+int WpSetBeadGraphicsHandle(WPX* wp, int bead);
+int DsCacheIdForBead(WPX* wp, int bead);
+// The bead forgets its picture (deleted), which loses the bead's reference.
+void DsRemovePictureHandleFromBead(WPX* wp, int bead);
+
+// Area of an instance in its units (per inch, multiplier, decimals) to mils.
+void DsConvertInstanceAreaToMils(KelData units, int area[4]);
+
+// Sizes a picture for the available space (mils); fit asks for scaling to it.
+void DsSetSizeOfPicture(WPX* wp, DsPictureSize* size, int availWidth, int availHeight, bool fit);
+// One column of a width, never narrower than 50 mils.
+int DsColumnWidthForPicture(int width, int columns, int gap);
+int WpToGrClipMode(WPX* wp, int mode);
+
+// Paints the picture of a bitmap gob at its screen position (only when printing
+// or when pictures are shown).
+void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob);
+// The sizing state of a bead (made on first use from the bead's mode, aspect and
+// scales).
+DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
+// Sizes a bitmap bead's picture for the space: its natural size measured by its
+// editor the first time (its type's icon when it cannot be measured), then sized
+// unless the size is still valid. A failure's status, else 0.
+int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit);

@@ -1,0 +1,196 @@
+// Pictures: the shared cache, sizing, and painting through the editors' macros,
+// here a stand-in editor that knows each picture's size and paints a black box.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dscoords.h"
+#include "dspicture.h"
+#include "ofruntime.h"
+#include "screenfixture.h"
+#include "wpevaluators.h"
+
+TEST(DisplayPictureSizing, ModesFitsAndColumns) {
+  const struct {
+    const char* name;
+    int mode;
+    bool keep, fit;
+    const char* noScaleToFit;
+    double scale;
+    int availW, availH, width, height;
+  } cases[] = {
+      {"fitted mode 0 scales by the width", 0, false, true, nullptr, 1, 3000, 1000, 3000, 3000},
+      {"fitted mode 0 with the preference is mode 1", 0, false, true, "1", 1, 3000, 1000, 3000, 1000},
+      {"mode 0 keeping the aspect", 0, true, false, nullptr, 1, 3000, 1000, 1000, 1000},
+      {"mode 0 without it", 0, false, false, nullptr, 1, 3000, 1000, 3000, 1000},
+      {"mode 2 that fits keeps its scaled size", 2, true, false, nullptr, 0.5, 4000, 4000, 3000, 3000},
+      {"mode 2 too big shrinks", 2, true, false, nullptr, 1, 3000, 1000, 1000, 1000},
+      {"mode 1 is cut to the space", 1, false, false, nullptr, 1, 3000, 1000, 3000, 1000},
+  };
+  for (const auto& c : cases) {
+    UPSetByName("wpNoInsetScaleToFit", c.noScaleToFit);
+    DsPictureSize s;
+    s.mode = c.mode;
+    s.keepAspect = c.keep;
+    s.natural = {0, 0, 6000, 6000};
+    s.xScale = s.yScale = c.scale;
+    DsSetSizeOfPicture(nullptr, &s, c.availW, c.availH, c.fit);
+    EXPECT_EQ(s.width, c.width) << c.name;
+    EXPECT_EQ(s.height, c.height) << c.name;
+    EXPECT_TRUE(s.sizeValid);
+  }
+  UPSetByName("wpNoInsetScaleToFit", nullptr);
+  EXPECT_EQ(DsColumnWidthForPicture(6500, 2, 500), 3000);
+  EXPECT_EQ(DsColumnWidthForPicture(100, 3, 100), 50);
+  EXPECT_EQ(WpToGrClipMode(nullptr, 0), 1);
+  EXPECT_EQ(WpToGrClipMode(nullptr, 1), 0);
+  EXPECT_EQ(WpToGrClipMode(nullptr, 2), 2);
+  EXPECT_EQ(WpToGrClipMode(nullptr, 5), 0);
+  // Areas in other units: 2.5 inches at 100 units per inch with one decimal.
+  KelData units = KvMakeArray(0);
+  units = KvAddIntToArray(units, 0, 100);
+  units = KvAddIntToArray(units, 1, 1);
+  units = KvAddIntToArray(units, 2, 1);
+  int area[4] = {0, 10, 250, 100};
+  DsConvertInstanceAreaToMils(units, area);
+  EXPECT_EQ(area[2], 2500);
+  EXPECT_EQ(area[1], 100);
+  KvFreeData(units);
+}
+
+namespace {
+
+// The stand-in editor: instances numbered from 1, the calls it got, and painting as
+// a black box over the request's area.
+struct StandIn {
+  int next = 0;
+  std::vector<std::string> calls;
+  std::vector<int> destroyed;
+  GdkWindow* window = nullptr;
+  GdkGC* gc = nullptr;
+};
+StandIn* gStandIn = nullptr;
+
+int standInMacro(WPX*, const char* name, const KelData* args, int, KelData* result) {
+  StandIn& s = *gStandIn;
+  const std::string n = name;
+  s.calls.push_back(n);
+  if (n == "WP_CREATE_INSTANCE$") {
+    *result = KvMakeIntData(++s.next);
+  } else if (n == "WP_CREATE_INSET_OBJECT$") {
+    *result = KvMakeArray(0);
+    *result = KvAddIntToArray(*result, 0, KvIntFromDataPtr(args[1]));
+  } else if (n == "WP_MEASURE_INSET_OBJECT$") {
+    // 6 x 6 inches in hundredths.
+    KelData units = KvMakeArray(0), area = KvMakeArray(0);
+    units = KvAddIntToArray(units, 0, 100);
+    units = KvAddIntToArray(units, 1, 1);
+    units = KvAddIntToArray(units, 2, 0);
+    for (int i = 0; i < 4; ++i) area = KvAddIntToArray(area, i, i < 2 ? 0 : 600);
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, units), 1, area);
+  } else if (n == "WP_DESTROY_INSTANCE$") {
+    s.destroyed.push_back(KvIntFromDataPtr(args[0]));
+  } else if (n == "WP_PAINT_INSET_OBJECT$" && s.window) {
+    const KelData area = KvArrayElement(args[1], 1);
+    auto px = [&](int i) { return KvIntFromArray(area, i) * 75 / 1000; };
+    gdk_draw_rectangle(s.window, s.gc, TRUE, px(0), px(1), px(2), px(3));
+  }
+  return 0;
+}
+
+}  // namespace
+
+class PictureTest : public ScreenTest {
+ protected:
+  StandIn standIn;
+  void SetUp() override {
+    ScreenTest::SetUp();
+    gStandIn = &standIn;
+    WpFieldMacroHook = standInMacro;
+  }
+  void TearDown() override {
+    ScreenTest::TearDown();
+    WpFieldMacroHook = nullptr;
+    gStandIn = nullptr;
+  }
+  std::vector<int> bitmaps() {
+    std::vector<int> out;
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (wp->beads[i]->beadClass == ED_BITMAP) out.push_back(i);
+    return out;
+  }
+};
+
+TEST_F(PictureTest, BeadsNamingOnePictureShareOneItem) {
+  readFlow(para("a") + "<picture \"box.gr\">\n<para \"Normal\">\n" + "<picture \"box.gr\">\n<para \"Normal\">\n" +
+               "<picture \"other.gr\">\n<para \"Normal\">\n",
+           "", kLetter);
+  const std::vector<int> b = bitmaps();
+  ASSERT_EQ(b.size(), 3u);
+  const int id = WpSetBeadGraphicsHandle(wp, b[0]);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(WpSetBeadGraphicsHandle(wp, b[1]), id);
+  EXPECT_EQ(DsPictureFromCache(wp, id)->refCnt, 2);
+  const int other = WpSetBeadGraphicsHandle(wp, b[2]);
+  EXPECT_NE(other, id);
+  EXPECT_EQ(DsPictureHandleFromCache(wp, other), 2);
+  EXPECT_EQ(std::count(standIn.calls.begin(), standIn.calls.end(), "WP_CREATE_INSTANCE$"), 2);
+  // Deleting one bead leaves the item; deleting both destroys the instance.
+  DsRemovePictureHandleFromBead(wp, b[0]);
+  EXPECT_EQ(DsPictureFromCache(wp, id)->refCnt, 1);
+  EXPECT_TRUE(standIn.destroyed.empty());
+  DsRemovePictureHandleFromBead(wp, b[1]);
+  EXPECT_EQ(DsPictureFromCache(wp, id), nullptr);
+  EXPECT_EQ(standIn.destroyed, std::vector<int>{1});
+  EXPECT_EQ(DsPictureHandleFromCache(wp, id), 0);
+  // A new item never takes an old id.
+  const int again = WpSetBeadGraphicsHandle(wp, b[0]);
+  EXPECT_GT(again, other);
+}
+
+TEST_F(PictureTest, APictureMeasuredByItsEditorIsFittedToItsSpace) {
+  readFlow(para("a") + "<picture \"box.gr\" clipMode:0>\n<para \"Normal\">\n", "", kLetter);
+  const int bead = bitmaps().at(0);
+  ASSERT_EQ(WpSizeBitmapBead(wp, bead, 3000, 1000, true), 0);
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  EXPECT_EQ(s->natural.width, 6000);
+  EXPECT_FALSE(s->asIcon);
+  EXPECT_EQ(s->width, 3000);
+  EXPECT_EQ(s->height, 3000);
+  // Sized once: a valid size stays.
+  ASSERT_EQ(WpSizeBitmapBead(wp, bead, 100, 100, true), 0);
+  EXPECT_EQ(s->width, 3000);
+  EXPECT_EQ(std::count(standIn.calls.begin(), standIn.calls.end(), "WP_MEASURE_INSET_OBJECT$"), 1);
+}
+
+TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {
+  readFlow(para("a") + "<picture \"box.gr\">\n<para \"Normal\">\n", "", kLetter);
+  show();
+  standIn.window = ds().xWindow;
+  standIn.gc = gdk_gc_new(standIn.window);
+  const int bead = bitmaps().at(0);
+  ASSERT_GT(WpSetBeadGraphicsHandle(wp, bead), 0);
+  DsPictureSize* size = DsPictureSizeOfBead(wp, bead);
+  size->mode = 2;
+  size->natural = {0, 0, 1000, 1000};
+  DsSetSizeOfPicture(wp, size, 6500, 9000, false);
+  Picture p = redraw();
+  FmGob* gob = nullptr;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind == FM_BITMAP) gob = &g;
+    return gob != nullptr;
+  });
+  ASSERT_NE(gob, nullptr);
+  int x, y;
+  DsScreenPosOfGob(wp, gob, &x, &y);
+  // A 75-pixel box from the gob's place (its baseline), rounded to whole mils.
+  const int top = y + gob->ascent;
+  EXPECT_EQ(p.at(x + 10, top + 10), kBlack);
+  EXPECT_EQ(p.at(x + 70, top + 70), kBlack);
+  EXPECT_EQ(p.at(x + 80, top + 40), kWhite);
+  // Pictures hidden: not painted.
+  ds().picturesShown = false;
+  p = redraw();
+  EXPECT_EQ(p.at(x + 10, top + 10), kWhite);
+  g_object_unref(standIn.gc);
+}
