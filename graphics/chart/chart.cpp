@@ -28,12 +28,6 @@ void freeAxes(GE* ge, Chart* chart, ChartAxis* axes, int count) {
 
 }  // namespace
 
-int32_t Chart::* const kChart3D[kChart3DWords] = {
-    &Chart::threeD,    &Chart::elevation,    &Chart::rotation,    &Chart::depthPercent,
-    &Chart::perspective, &Chart::rightAngle, &Chart::oldThreeD,   &Chart::oldElevation,
-    &Chart::oldRotation, &Chart::oldDepthPercent, &Chart::oldPerspective, &Chart::oldRightAngle,
-};
-
 void geFreeChartAxis(GE* ge, Chart*, ChartAxis* a) {
   gfree(ge, a->stackKeys);
   freeTexts(ge, a->labels, a->labelCount);

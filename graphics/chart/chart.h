@@ -308,7 +308,13 @@ constexpr int kAxisPartLine = 0, kAxisPartTick = 1, kAxisPartTitle = 2, kAxisPar
 
 // The twelve words of the 3-D view in their order: the six current, the six old.
 constexpr int kChart3DWords = 12;
-extern int32_t Chart::* const kChart3D[kChart3DWords];
+// Inline, so that the graphics module and a host that carries the chart code hold one
+// table between them.
+inline constexpr int32_t Chart::* kChart3D[kChart3DWords] = {
+    &Chart::threeD,    &Chart::elevation,    &Chart::rotation,    &Chart::depthPercent,
+    &Chart::perspective, &Chart::rightAngle, &Chart::oldThreeD,   &Chart::oldElevation,
+    &Chart::oldRotation, &Chart::oldDepthPercent, &Chart::oldPerspective, &Chart::oldRightAngle,
+};
 
 // A copy in the document's memory of at most `limit` characters of a text (null: the
 // empty text); null when memory ran out.

@@ -38,9 +38,6 @@ struct NodePool {
   std::vector<ML_Tree*> blocks;
   size_t used = kBlock;
   ML_Tree* freed = nullptr;  // linked through `next`
-  ~NodePool() {
-    for (ML_Tree* b : blocks) std::free(b);
-  }
   ML_Tree* take() {
     ML_Tree* n = freed;
     if (n) {
@@ -62,9 +59,11 @@ struct NodePool {
     freed = n;
   }
 };
+// The pool lives as long as the process: nodes a run leaves behind stay reachable,
+// as they would from the allocator.
 NodePool& nodePool() {
-  static NodePool pool;
-  return pool;
+  static NodePool* pool = new NodePool;
+  return *pool;
 }
 
 ML_Tree* ml_Tree_alloc_node() {

@@ -65,6 +65,9 @@ class SheetChartServices : public ::testing::Test {
       int position = -1;
       GE* found = nullptr;
       if (retrieve && release && retrieve(uid, &position, &found) == 0) release(found, position);
+      // A released graphic's emptied record stays with its task's memory until the
+      // task ends; the test's task ends here.
+      if (auto endMemory = reinterpret_cast<void (*)(int)>(dlsym(lib, "_Z16KvTaskFreeMemoryi"))) endMemory(72);
     }
     if (lib) dlclose(lib);
   }
