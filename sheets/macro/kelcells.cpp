@@ -1,0 +1,306 @@
+// Cell and range built-ins. They fail through SSKelAbort, which does not return, so
+// nothing here holds an owning object across a check.
+#include "kelcells.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "attrpool.h"
+#include "bimacro.h"
+#include "comments.h"
+#include "kvdump.h"
+#include "rangegrid.h"
+#include "attrtext.h"
+#include "cellattrs.h"
+#include "cellput.h"
+#include "docstats.h"
+#include "entrysvc.h"
+#include "evaluate.h"
+#include "formula.h"
+#include "kelcall.h"
+#include "objtable.h"
+#include "recalc.h"
+#include "refparse.h"
+#include "sheetstore.h"
+#include "sshost.h"
+#include "ssutil.h"
+#include "ofruntime.h"
+#include "undo.h"
+#include "verify.h"
+#include "xlt.h"
+
+namespace {
+
+int curSheet(SSX* ctx) { return ctx->curWin ? ctx->curWin->curSheet : 0; }
+
+// An element as a number, or def when it is null.
+int intOr(KelData array, int index, int def) {
+  KelData e = KvArrayElement(array, index);
+  return e == KV_NULL ? def : KvIntFromDataPtr(e);
+}
+
+bool withinLimits(const Rng& r) {
+  return unsigned(r.col1) <= 701 && unsigned(r.col2) <= 701 && unsigned(r.row1) <= 32766 &&
+         unsigned(r.row2) <= 32766 && unsigned(r.sheet1) <= 255 && unsigned(r.sheet2) <= 255;
+}
+
+KelData textData(const char* text) { return KvMakeStrData(-1, text); }
+
+}  // namespace
+
+void ssVfyRange(SSX*, Rng* r) {
+  if (r->col1 < 0) r->col1 = 0;
+  if (r->row1 < 0) r->row1 = 0;
+  if (r->sheet1 < 0) r->sheet1 = 0;
+}
+
+int ssKelGetRngFromDataPtr(SSX* ctx, KelData value, Rng* out) {
+  if (!KvIsArray(value)) {
+    const char* text = KvStrPtrFromDataPtr(value);
+    if (VfyPrompt(ctx, 1, text, 1) != 0 || Read1(ctx, 0, text, out) != PROMPT_OK) return 0;
+    ssVfyRange(ctx, out);
+    return withinLimits(*out) ? 1 : 0;
+  }
+  const int n = KvArraySize(value);
+  if (n != 2 && n != 3 && n != 4 && n != 6) SSKelAbort(ctx, 4135, nullptr, XLT("Invalid argument"));
+  const int sheet = curSheet(ctx);
+  out->col1 = int16_t(KvIntFromArray(value, 0));
+  out->row1 = KvIntFromArray(value, 1);
+  if (n <= 3) {
+    out->col2 = out->col1;
+    out->row2 = out->row1;
+    out->sheet1 = out->sheet2 = int16_t(n == 3 ? intOr(value, 2, sheet) : sheet);
+  } else {
+    out->col2 = int16_t(KvIntFromArray(value, 2));
+    out->row2 = KvIntFromArray(value, 3);
+    int s1 = sheet, s2 = sheet;
+    if (n == 6) {
+      const bool has1 = KvArrayElement(value, 4) != KV_NULL, has2 = KvArrayElement(value, 5) != KV_NULL;
+      if (has1) s1 = s2 = KvIntFromArray(value, 4);
+      if (has2) s2 = KvIntFromArray(value, 5);
+      if (!has1 && has2) s1 = s2;
+    }
+    out->sheet1 = int16_t(s1);
+    out->sheet2 = int16_t(s2);
+  }
+  return withinLimits(*out) ? 1 : 0;
+}
+
+KelData GiveCellToKel(SSX* ctx, KelData cellArg, KelData valueOnlyArg) {
+  Rng r;
+  if (!ssKelGetRngFromDataPtr(ctx, cellArg, &r)) {
+    if (unsigned(r.sheet1) > 255) SSKelAbort(ctx, 4135, nullptr, XLT("Invalid sheet specified"));
+    if (unsigned(r.row1) > 32766 || unsigned(r.col1) > 701)
+      SSKelAbort(ctx, 4135, nullptr, XLT("Invalid row or column specified"));
+    SSKelAbort(ctx, 20580, KvIsArray(cellArg) ? nullptr : KvStrPtrFromDataPtr(cellArg), nullptr);
+  }
+  const bool valueOnly = KvIntFromDataPtr(valueOnlyArg) != 0;
+  const int col = r.col1, row = r.row1, sheet = r.sheet1;
+  uint32_t id = GetCell(ctx, col, row, sheet);
+  int type = 204;
+  if (id) {
+    type = ObjType(ctx, id);
+    CellObj* c = CellPtr(ctx, id);
+    const bool needsCalc = c && (c->hasFlag(CELL_F_OBS) || type == SS_KIND_FORM_OBS);
+    if (needsCalc && ctx->doc->calcMode == 1) {
+      CalcCell(ctx, id, col, row, sheet);
+      id = GetCell(ctx, col, row, sheet);
+      type = id ? ObjType(ctx, id) : 204;
+    } else if (needsCalc && !valueOnly) {
+      type = SS_KIND_FORM_OBS;
+    }
+  }
+  CellObj* cell = id ? CellPtr(ctx, id) : nullptr;
+  char display[SS_DSP_BUFFER] = "";
+  char entry[SS_DSP_BUFFER] = "";
+  if (cell) ssNewDspStr(ctx, id, display, sizeof display, 0);
+  auto trimRight = [](char* s) {
+    for (size_t n = std::strlen(s); n > 0 && s[n - 1] == ' '; --n) s[n - 1] = '\0';
+  };
+  if (type == SS_KIND_TEXT || type == 204) {
+    std::snprintf(entry, sizeof entry, "%s", display);
+  } else if (type == SS_KIND_NUMBER) {
+    ssNewDspStr(ctx, id, entry, sizeof entry, 1);
+    trimRight(entry);
+    trimRight(display);
+  } else if (cell && type < SS_KIND_NUMBER) {
+    GetDspForm(ctx, cell->content, entry, col, row, sheet);
+  } else {
+    std::snprintf(entry, sizeof entry, "%s", display);
+  }
+  const double value = cell && (type == SS_KIND_NUMBER || type == SS_KIND_FORM_NUM) ? cell->value : 0;
+  if (valueOnly) {
+    if (type == SS_KIND_NUMBER || type == SS_KIND_FORM_NUM) return KvMakeFloatData(value);
+    return textData(type == SS_KIND_TEXT ? entry : display);
+  }
+  CellAttrs attrs;
+  ssGetCellAttrsForDump(ctx, &attrs, cell ? cell->attr : ctx->defaultAttr);
+  std::string style;
+  impexpstr(ctx, ctx->doc->revision, style, &attrs);
+  KelData a = KvMakeArray(14);
+  a = KvAddIntToArray(a, 0, row);
+  a = KvAddIntToArray(a, 1, col);
+  a = KvAddIntToArray(a, 2, type);
+  a = KvAddStrToArray(a, 3, display);
+  a = KvAddStrToArray(a, 4, entry);
+  a = KvAddStrToArray(a, 5, style.c_str());
+  a = KvAddIntToArray(a, 6, attrs.hAlign);
+  a = KvAddIntToArray(a, 7, attrs.wrap);
+  a = KvAddIntToArray(a, 8, attrs.protect);
+  a = KvAddIntToArray(a, 9, attrs.hidden);
+  a = KvAddIntToArray(a, 10, attrs.precision);
+  a = KvAddFloatToArray(a, 11, value);
+  a = KvAddIntToArray(a, 12, sheet);
+  a = KvAddIntToArray(a, 13, attrs.vAlign);
+  return a;
+}
+
+KelData SSKelPutCell(SSX* ctx, KelData args) {
+  char where[513];
+  std::snprintf(where, sizeof where, "%s", KvStrPtrFromArray(args, 0));
+  const KelData value = KvArrayElement(args, 1);
+  const bool callbackCell = KvIsBinary(value);
+  const int callbackKind = callbackCell && KvSSIsNa(value) ? SS_KIND_NA : SS_KIND_ERROR;
+  const char* text = callbackCell ? "" : KvStrPtrFromDataPtr(value);
+  if (std::strlen(text) > 1096) SSKelAbort(ctx, 4135, nullptr, XLT("Cell text too long"));
+  Rng area;
+  if (!PrsArea(ctx, where, &area)) SSKelAbort(ctx, 20580, where, nullptr);
+  if (KvIntFromArray(args, 3)) ctx->protectOverride = 1;
+  ssInitKelErrorVars(ctx);
+  ctx->inMacro = 1;
+  UndoStart(ctx, 1);
+  ctx->macroPut = 1;
+  const Coord at{area.row1, area.col1, area.sheet1};
+  if (callbackCell) {
+    ssPutCellWithCallback(ctx, 0, &at, callbackKind, 0, 0, 0, 0, SSCB_CELL_LOAD);
+  } else if (ctx->curWin) {
+    const Coord saved = ctx->curWin->openCell;
+    ctx->curWin->openCell = at;
+    if (!ssLoadCellWithCallback(ctx, text, SSCB_CELL_LOAD)) UndoStart(ctx, 0);
+    ctx->curWin->openCell = saved;
+  }
+  SSTouchRng(ctx, &area);
+  ctx->macroPut = 0;
+  if (ctx->kelError) {
+    UndoStart(ctx, 0);
+    UndoEnd(ctx);
+    ctx->protectOverride = 0;
+    const std::string message = ctx->kelErrorMsg;
+    ssInitKelErrorVars(ctx);
+    SSKelAbort(ctx, 4135, nullptr, message.empty() ? nullptr : message.c_str());
+  }
+  UndoEnd(ctx);
+  ctx->protectOverride = 0;
+  return KV_NULL;
+}
+
+namespace {
+
+KelData cellValueData(SSX* ctx, int col, int row, int sheet) {
+  const uint32_t id = GetCell(ctx, col, row, sheet);
+  if (!id) return KV_NULL;
+  CellValue v{};
+  ssGetCellValue(ctx, 0, col, row, sheet, &v, ctx->doc->calcMode == 1);
+  const int type = ObjType(ctx, id);
+  if (type == SS_KIND_NA) return KvSSMakeNaData();
+  if (v.error) return v.error == 3 ? KvSSMakeNaData() : KvSSMakeErrorData();
+  if (v.text) return *v.text ? textData(v.text) : KV_NULL;
+  if (type == 204 || type == SS_KIND_BLANK) return KV_NULL;
+  return KvMakeFloatData(v.value);
+}
+
+}  // namespace
+
+KelData SSKelGetCellData(SSX* ctx, KelData range) {
+  Rng r;
+  if (!ssKelGetRngFromDataPtr(ctx, range, &r))
+    SSKelAbort(ctx, 20580, KvIsArray(range) ? nullptr : KvStrPtrFromDataPtr(range), nullptr);
+  return cellValueData(ctx, r.col1, r.row1, r.sheet1);
+}
+
+KelData SSKelGetRangeData(SSX* ctx, KelData range) {
+  Rng r;
+  if (!ssKelGetRngFromDataPtr(ctx, range, &r))
+    SSKelAbort(ctx, 20576, KvIsArray(range) ? nullptr : KvStrPtrFromDataPtr(range), nullptr);
+  return ssGetRangeVals(ctx, &r, SS_FUNC_ERRORS_AS_DATA);
+}
+
+KelData SSKelMakeCellObs(SSX* ctx, KelData cell) {
+  const int col = KvIntFromArray(cell, 0), row = KvIntFromArray(cell, 1), sheet = KvIntFromArray(cell, 2);
+  if (sheet < 0 || sheet >= ctx->doc->nPlates || unsigned(col) > 701 || unsigned(row) > 32766)
+    SSKelAbort(ctx, 4135, nullptr, XLT("Invalid cell specification"));
+  if (const uint32_t id = GetCell(ctx, col, row, sheet)) {
+    ssSenseScan(ctx, id);
+    if (ObjType(ctx, id) < SS_KIND_NUMBER) ssMakeCellObs(ctx, id, 1);
+  }
+  return KV_NULL;
+}
+
+KelData SSKelRangeCalc(SSX* ctx, KelData textArg, KelData flag) {
+  const char* text = KvStrPtrFromDataPtr(textArg);
+  if (const int bad = VfyPrompt(ctx, 1, text, 1)) SSKelAbort(ctx, bad, text, nullptr);
+  Rng r;
+  if (!PrsArea(ctx, text, &r)) SSKelAbort(ctx, 20576, text, nullptr);
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row)
+      for (int col = r.col1; col <= r.col2; ++col) {
+        const uint32_t id = GetCell(ctx, col, row, s);
+        if (id && KvIntFromDataPtr(flag) && ObjType(ctx, id) < SS_KIND_NUMBER) ssMakeCellObs(ctx, id, 1);
+      }
+  RngCalc(ctx, &r, nullptr);
+  SSTouchRng(ctx, &r);
+  return KV_NULL;
+}
+
+KelData SSKelSetStructuredComment(SSX* ctx, KelData nameArg, KelData textArg) {
+  const char* name = KvStrPtrFromDataPtr(nameArg);
+  const char* text = KvStrPtrFromDataPtr(textArg);
+  if (!*name) SSKelAbort(ctx, 4135, name, XLT("Structured comment requires a name"));
+  SSDoc* d = ctx->doc;
+  for (int i = 0; i < d->nComments; ++i) {
+    if (std::strcmp(d->comments[2 * i], name) != 0) continue;
+    if (*text) {
+      ssDoAddCommentLine(ctx, name, text);
+      return KV_NULL;
+    }
+    TaskFree(ctx->om.heap, d->comments[2 * i]);
+    TaskFree(ctx->om.heap, d->comments[2 * i + 1]);
+    std::memmove(&d->comments[2 * i], &d->comments[2 * i + 2], size_t(d->nComments - i - 1) * 2 * sizeof(char*));
+    --d->nComments;
+    return KV_NULL;
+  }
+  if (*text) ssDoAddCommentLine(ctx, name, text);
+  return KV_NULL;
+}
+
+KelData SSKelGetStructuredComment(SSX* ctx, KelData nameArg) {
+  const char* name = KvStrPtrFromDataPtr(nameArg);
+  const SSDoc* d = ctx->doc;
+  for (int i = 0; i < d->nComments; ++i)
+    if (std::strcmp(d->comments[2 * i], name) == 0) return textData(d->comments[2 * i + 1]);
+  return KV_NULL;
+}
+
+KelData SSGetDateNum(SSX* ctx, KelData args) {
+  double serial = 0;
+  int style = 0;
+  const bool valid = GetValidDate(ctx, KvStrPtrFromArray(args, 0), &serial, &style) != 0;
+  KelData a = KvMakeArray(2);
+  if (valid) {
+    a = KvAddFloatToArray(a, 0, serial);
+    return KvAddIntToArray(a, 1, style);
+  }
+  a = KvAddIntToArray(a, 0, -1);
+  return KvAddIntToArray(a, 1, 0);
+}
+
+KelData SSKelVerifySS(SSX* ctx) { return KvAddIntToArray(KvMakeArray(1), 0, Verify(ctx, 1)); }
+
+KelData SSKelGetDocInfo(SSX* ctx, KelData mode) {
+  switch (KvIntFromDataPtr(mode)) {
+    case 1: return ssScanCellsInfo(ctx);
+    case 2: return ssScanFormulas(ctx);
+    default: return KV_NULL;
+  }
+}

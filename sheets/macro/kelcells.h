@@ -1,0 +1,34 @@
+// The built-ins that read and write cells and ranges, the document's structured
+// comments, dates and the module's switches, with the shared reading of a range
+// given as a macro value.
+#pragma once
+
+#include "kvvalue.h"
+#include "ssx.h"
+
+// A range value (a text, or an array of 2, 3, 4 or 6 numbers) as a range: 1 when it
+// lies within the sheet limits, else 0. An array of another size fails the macro.
+int ssKelGetRngFromDataPtr(SSX* ctx, KelData value, Rng* out);
+// A negative first column, row or sheet becomes 0.
+void ssVfyRange(SSX* ctx, Rng* range);
+
+// Cell information: the value alone with valueOnly set, else the cell record array.
+KelData GiveCellToKel(SSX* ctx, KelData cell, KelData valueOnly);
+// [cell or area, value, update display, ignore protection] -> null.
+KelData SSKelPutCell(SSX* ctx, KelData args);
+// The first cell's value of a range value, and a range's values as nested arrays.
+KelData SSKelGetCellData(SSX* ctx, KelData range);
+KelData SSKelGetRangeData(SSX* ctx, KelData range);
+// [column, row, sheet]: the cell and what depends on it need calculation.
+KelData SSKelMakeCellObs(SSX* ctx, KelData cell);
+// Calculates a range, first marking it obsolete when the flag is set.
+KelData SSKelRangeCalc(SSX* ctx, KelData text, KelData flag);
+// Sets (or with an empty text removes) a structured comment; reads one.
+KelData SSKelSetStructuredComment(SSX* ctx, KelData name, KelData text);
+KelData SSKelGetStructuredComment(SSX* ctx, KelData name);
+// [date text] -> [date number, format code], [-1, 0] when it is no date.
+KelData SSGetDateNum(SSX* ctx, KelData args);
+// The document check's result, its report written to "zzss.verify".
+KelData SSKelVerifySS(SSX* ctx);
+// The statistics of the document: mode 1 cell counts, 2 formulas, else null.
+KelData SSKelGetDocInfo(SSX* ctx, KelData mode);

@@ -1,0 +1,286 @@
+// The macro entry in one process: a spreadsheet task with its own context and a
+// second one, called through the host's registry from another task, from the task
+// itself and from the menu bar; the command table's ranges, the calculation wait,
+// errors raised after the window and the registration are back, and the built-ins'
+// conventions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "cellput.h"
+#include "entrysvc.h"
+#include "kelcall.h"
+#include "kelnatives.h"
+#include "kvalarm.h"
+#include "kvbuiltins.h"
+#include "kvdump.h"
+#include "kvtaskcall.h"
+#include "sshost.h"
+#include "ssmacro.h"
+#include "ssxinit.h"
+#include "uisvc.h"
+
+namespace {
+
+struct Outcome {
+  bool ok = false;
+  KelData result = KV_NULL;
+  KelCallError error;
+  ~Outcome() { KvFreeData(result); }
+};
+
+class Entry : public ::testing::Test {
+protected:
+  int sheet = -1, caller = -1;
+  SSX* ctx = nullptr;
+  SSX* second = nullptr;
+
+  void SetUp() override {
+    ssRegisterNativeMacros();
+    if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
+    KvTask s;
+    s.appKind = KV_APP_SS;
+    sheet = KvTaskStart(s, 0);
+    KvTask c;
+    c.appKind = KV_APP_KEL;
+    caller = KvTaskStart(c, 0);
+    VfyContext(sheet);
+    ctx = SSCreateMainSSX(sheet);
+    KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
+    SSGetSSXFromUid(SSCreateSSX(sheet, 0), &second);
+    VfyContext(0);
+  }
+  void TearDown() override {
+    KvSSSetFuncCallCounter(sheet, 0);
+    KvSetSleepHook(nullptr);
+    VfyContext(0);
+    KvFreeSSXbyPID(sheet);
+    KvTaskEnd(caller);
+    KvTaskEnd(sheet);
+  }
+  int32_t uid() const { return TaskInfo(sheet)->uid; }
+
+  // Calls the entry from a task (0: the menu bar) with the element count given by the
+  // list: [ssx, task uid, code, arguments...].
+  void call(Outcome& out, int from, KelData ssx, int code, std::initializer_list<KelData> args = {}, int n = -1) {
+    KelData a = KvMakeArray(0);
+    a = KvWriteArray(a, 0, ssx);
+    a = KvAddIntToArray(a, 1, uid());
+    a = KvAddIntToArray(a, 2, code);
+    int i = 3;
+    for (KelData v : args) a = KvWriteArray(a, i++, v);
+    if (n >= 0) {
+      ASSERT_EQ(KvArraySize(a), n);
+    }
+    VfyContext(from);
+    out.ok = KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &out.result, &out.error);
+    VfyContext(0);
+    KvFreeData(a);
+  }
+  KelData text(const char* t) { return KvMakeStrData(-1, t); }
+  KelData arr(std::initializer_list<KelData> items) {
+    KelData a = KvMakeArray(0);
+    int i = 0;
+    for (KelData v : items) a = KvWriteArray(a, i++, v);
+    return a;
+  }
+};
+
+TEST_F(Entry, CodeRangesAndThreeElementCalls) {
+  struct Case {
+    int code;
+    bool ok;
+  } cases[] = {{999, true}, {1002, true}, {1322, false}, {2999, false}, {3000, true}, {3022, true}, {3023, false}};
+  for (const Case& c : cases) {
+    Outcome o;
+    call(o, caller, KV_NULL, c.code);
+    EXPECT_EQ(o.ok, c.ok) << c.code;
+    EXPECT_EQ(o.result, KV_NULL) << c.code;
+    if (!c.ok) {
+      EXPECT_EQ(o.error.code, 4135) << c.code;
+      EXPECT_EQ(o.error.text, "Invalid command code") << c.code;
+    }
+  }
+  // Only three elements: every command argument reads as null.
+  Outcome o;
+  call(o, caller, KV_NULL, 1289, {}, 3);
+  EXPECT_TRUE(o.ok);
+  EXPECT_EQ(o.result, KV_NULL);
+  Outcome undo;
+  call(undo, caller, KV_NULL, 1181, {}, 3);
+  ASSERT_TRUE(undo.ok);
+  EXPECT_TRUE(KvIsInt(undo.result));
+  EXPECT_EQ(ssKelCommand(1000)->fn != nullptr, true);
+  EXPECT_EQ(ssKelCommand(999), nullptr);
+  EXPECT_EQ(ssKelCommand(1322), nullptr);
+  EXPECT_EQ(std::string(ssKelCommand(1321)->name), "SSKelAutoFillUtils");
+}
+
+TEST_F(Entry, AnotherContextRunsTheCommandAndTheTaskKeepsItsOwn) {
+  const int before = ctx->doc->nComments;
+  Outcome set;
+  call(set, caller, KvMakeIntData(second->uid), 1288, {text("Reviewer"), text("me")});
+  ASSERT_TRUE(set.ok) << set.error.text;
+  EXPECT_EQ(second->doc->nComments, before + 1);
+  EXPECT_EQ(ctx->doc->nComments, before);
+  EXPECT_EQ(KvGetTaskSSXUid(sheet), ctx->uid);
+  // Also after an error raised in the other context.
+  Outcome refused;
+  call(refused, caller, KvMakeIntData(second->uid), 1170);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.code, 4135);
+  EXPECT_EQ(refused.error.text, "Macro not supported");
+  EXPECT_EQ(KvGetTaskSSXUid(sheet), ctx->uid);
+  EXPECT_EQ(TaskInfo(sheet)->workingFor, 0);
+  EXPECT_EQ(THIMpid(), 0);
+  EXPECT_EQ(second->inMacro, 0);
+  // An unknown context: 4124, and the task is not left on it.
+  Outcome unknown;
+  call(unknown, caller, KvMakeIntData(99999), 1181);
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.error.code, 4124);
+  EXPECT_EQ(KvGetTaskSSXUid(sheet), ctx->uid);
+}
+
+TEST_F(Entry, TargetThatIsNoSpreadsheetTaskFails) {
+  KelData a = arr({KV_NULL, KvMakeIntData(TaskInfo(caller)->uid), KvMakeIntData(1181)});
+  KelData r;
+  KelCallError e;
+  VfyContext(caller);
+  EXPECT_FALSE(KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e));
+  VfyContext(0);
+  EXPECT_EQ(e.code, 4124);
+  KvFreeData(a);
+}
+
+// While the task calculates: the owner runs safe codes at once and cannot wait for
+// itself; another task waits until the calculation ends or the task goes; the menu
+// bar runs its three codes and gets null for the rest.
+TEST_F(Entry, CalculationRunning) {
+  KvSSSetFuncCallCounter(sheet, 1);
+  Outcome safe;
+  call(safe, sheet, KV_NULL, 1000, {text("A1")});
+  EXPECT_TRUE(safe.ok) << safe.error.text;
+  Outcome unsafe;
+  KelSetCurMacroName("SS_SAVE@");
+  call(unsafe, sheet, KV_NULL, 1010);
+  KelSetCurMacroName("");
+  EXPECT_FALSE(unsafe.ok);
+  EXPECT_EQ(unsafe.error.code, 4135);
+  EXPECT_EQ(unsafe.error.text, "this macro not allowed to be called during calculation");
+  EXPECT_EQ(unsafe.error.path, "SS_SAVE@");
+
+  Outcome menuSafe, menuUnsafe;
+  call(menuSafe, 0, KV_NULL, 1181);
+  EXPECT_TRUE(menuSafe.ok);
+  EXPECT_TRUE(KvIsInt(menuSafe.result));
+  call(menuUnsafe, 0, KV_NULL, 1000, {text("A1")});
+  EXPECT_TRUE(menuUnsafe.ok);
+  EXPECT_EQ(menuUnsafe.result, KV_NULL);
+
+  // Another task waits: each yield the calculation goes on, the third ends it.
+  static int yields;
+  static int target;
+  yields = 0;
+  target = sheet;
+  KvSetSleepHook([] {
+    if (++yields == 3) KvSSSetFuncCallCounter(target, 0);
+  });
+  Outcome waited;
+  call(waited, caller, KV_NULL, 1000, {text("A1")});
+  EXPECT_TRUE(waited.ok);
+  EXPECT_TRUE(KvIsArray(waited.result));
+  EXPECT_EQ(yields, 3);
+
+  // A task that works for the calling one cannot be waited for.
+  KvSSSetFuncCallCounter(sheet, 1);
+  KvSetSleepHook(nullptr);
+  KvSetTaskWorkingFor(caller, sheet);
+  Outcome deadlock;
+  call(deadlock, caller, KV_NULL, 1010);
+  EXPECT_EQ(deadlock.error.code, 4135);
+  KvSetTaskWorkingFor(caller, 0);
+}
+
+TEST_F(Entry, TaskThatEndsWhileACallWaitsGivesNull) {
+  KvSSSetFuncCallCounter(sheet, 1);
+  static int target;
+  target = sheet;
+  KvSetSleepHook([] {
+    KvSSSetFuncCallCounter(target, 0);
+    KvFreeSSXbyPID(target);
+    KvTaskEnd(target);
+  });
+  KelData a = arr({KV_NULL, KvMakeIntData(uid()), KvMakeIntData(1000), text("A1")});
+  KelData r = KV_NULL;
+  KelCallError e;
+  VfyContext(caller);
+  EXPECT_TRUE(KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e));
+  VfyContext(0);
+  EXPECT_EQ(r, KV_NULL);
+  KvFreeData(a);
+  KvSetSleepHook(nullptr);
+  // The fixture's tear-down finds the slot free.
+  KvTask s;
+  s.appKind = KV_APP_SS;
+  sheet = KvTaskStart(s, 0);
+}
+
+// A built-in that stores its error and returns normally still fails the macro.
+TEST_F(Entry, PendingErrorRaisedAfterANormalReturn) {
+  Outcome o;
+  call(o, caller, KV_NULL, 1318, {KvMakeIntData(1), arr({text("/nonexistent/page.html"), text("<!--x-->")})});
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.error.code, 0);
+  EXPECT_EQ(ctx->inMacro, 0);
+  EXPECT_EQ(ctx->kelError, 0);
+  EXPECT_EQ(THIMpid(), 0);
+  EXPECT_EQ(TaskInfo(sheet)->workingFor, 0);
+}
+
+TEST_F(Entry, ConventionsOfTheBuiltins) {
+  // Two reports inside one built-in: the second code, the first subject kept.
+  ctx->inMacro = 1;
+  SSBellMsg(ctx, 20580, "B7", nullptr);
+  SSBellMsg(ctx, 20576, nullptr, "second");
+  EXPECT_EQ(ctx->kelError, 20576);
+  EXPECT_STREQ(ctx->kelErrorSubject, "B7");
+  EXPECT_STREQ(ctx->kelErrorMsg, "second");
+  ctx->inMacro = 0;
+  ssInitKelErrorVars(ctx);
+  // A window closed meanwhile: window 0 becomes current.
+  ctx->kelSavedWin = 3;
+  ssResetCurWin(ctx);
+  EXPECT_EQ(ctx->curWinIndex, 0);
+  // Refusals whatever their arguments; truth is -1.
+  for (int code : {1103, 1143, 1144, 1169, 1170, 1171}) {
+    Outcome o;
+    call(o, caller, KV_NULL, code, {text("A1:B2")});
+    EXPECT_EQ(o.error.code, 4135) << code;
+    EXPECT_EQ(o.error.text, "Macro not supported") << code;
+  }
+  for (int code : {1039, 1151, 1263}) {
+    Outcome o;
+    call(o, caller, KV_NULL, code, {text("A1")});
+    EXPECT_TRUE(o.ok) << code;
+  }
+  ctx->readOnly = 1;
+  Outcome ro;
+  call(ro, caller, KV_NULL, 1308);
+  EXPECT_EQ(KvIntFromDataPtr(ro.result), -1);
+  ctx->readOnly = 0;
+}
+
+TEST(SafeCodes, Lists) {
+  int safe = 0;
+  for (int code = 1000; code <= 1321; ++code) safe += ssMacroIsSafe(code);
+  EXPECT_EQ(safe, 49);
+  EXPECT_TRUE(ssMacroIsSafe(1000));
+  EXPECT_FALSE(ssMacroIsSafe(1010));
+  EXPECT_TRUE(ssIsSafeMenubarMacro(1165));
+  EXPECT_FALSE(ssIsSafeMenubarMacro(1010));
+}
+
+}  // namespace
