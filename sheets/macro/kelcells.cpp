@@ -10,6 +10,7 @@
 #include "bimacro.h"
 #include "comments.h"
 #include "kvdump.h"
+#include "movefix.h"
 #include "rangegrid.h"
 #include "attrtext.h"
 #include "cellattrs.h"
@@ -237,17 +238,19 @@ KelData SSKelMakeCellObs(SSX* ctx, KelData cell) {
   return KV_NULL;
 }
 
+namespace {
+int markObsolete(SSX* ctx, uint32_t id, const Coord*, void*) {
+  if (ObjType(ctx, id) < SS_KIND_NUMBER) ssMakeCellObs(ctx, id, 1);
+  return 1;
+}
+}  // namespace
+
 KelData SSKelRangeCalc(SSX* ctx, KelData textArg, KelData flag) {
   const char* text = KvStrPtrFromDataPtr(textArg);
   if (const int bad = VfyPrompt(ctx, 1, text, 1)) SSKelAbort(ctx, bad, text, nullptr);
   Rng r;
   if (!PrsArea(ctx, text, &r)) SSKelAbort(ctx, 20576, text, nullptr);
-  for (int s = r.sheet1; s <= r.sheet2; ++s)
-    for (int row = r.row1; row <= r.row2; ++row)
-      for (int col = r.col1; col <= r.col2; ++col) {
-        const uint32_t id = GetCell(ctx, col, row, s);
-        if (id && KvIntFromDataPtr(flag) && ObjType(ctx, id) < SS_KIND_NUMBER) ssMakeCellObs(ctx, id, 1);
-      }
+  if (KvIntFromDataPtr(flag)) RngAction(ctx, &r, markObsolete, nullptr);
   RngCalc(ctx, &r, nullptr);
   SSTouchRng(ctx, &r);
   return KV_NULL;

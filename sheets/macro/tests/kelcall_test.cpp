@@ -5,7 +5,12 @@
 // conventions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -271,6 +276,34 @@ TEST_F(Entry, ConventionsOfTheBuiltins) {
   call(ro, caller, KV_NULL, 1308);
   EXPECT_EQ(KvIntFromDataPtr(ro.result), -1);
   ctx->readOnly = 0;
+}
+
+// The document check writes its report in the working directory, never through a
+// link planted under the report's name.
+TEST_F(Entry, VerifyWritesItsReportWithoutFollowingALink) {
+  char dir[] = "/tmp/ssverifyXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  Outcome written;
+  call(written, caller, KV_NULL, 1056);
+  ASSERT_TRUE(written.ok);
+  EXPECT_EQ(KvIntFromArray(written.result, 0), 1);
+  struct stat st{};
+  EXPECT_EQ(stat("zzss.verify", &st), 0);
+  unlink("zzss.verify");
+  { std::ofstream("victim") << "keep"; }
+  ASSERT_EQ(symlink("victim", "zzss.verify"), 0);
+  Outcome refused;
+  call(refused, caller, KV_NULL, 1056);
+  EXPECT_EQ(KvIntFromArray(refused.result, 0), 0);
+  std::ifstream victim("victim");
+  std::string kept;
+  victim >> kept;
+  EXPECT_EQ(kept, "keep");
+  ASSERT_EQ(chdir(here), 0);
+  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(SafeCodes, Lists) {
