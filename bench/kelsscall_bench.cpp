@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "besttime.h"
+#include "calltasks.h"
 #include "cellput.h"
 #include "kelcells.h"
 #include "kelnatives.h"
@@ -16,17 +17,10 @@
 
 int main() {
   constexpr int kCalls = 1000000, kCells = 1000;
-  ssRegisterNativeMacros();
-  if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
-  KvTask s;
-  s.appKind = KV_APP_SS;
-  const int sheet = KvTaskStart(s, 0);
-  KvTask c;
-  c.appKind = KV_APP_KEL;
-  const int caller = KvTaskStart(c, 0);
+  SSCallTasks tasks;
+  const int sheet = tasks.sheet, caller = tasks.caller;
+  SSX* ctx = tasks.ctx;
   VfyContext(sheet);
-  SSX* ctx = SSCreateMainSSX(sheet);
-  KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
   std::vector<KelData> cells;
   for (int i = 0; i < kCells; ++i) {
     Coord at{i / 10, int16_t(i % 10), 0};

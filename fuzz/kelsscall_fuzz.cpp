@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kelbdata.h"
+#include "calltasks.h"
+#include "kelfuzzvalue.h"
 #include "kelcall.h"
 #include "kelcells.h"
 #include "kelnatives.h"
@@ -27,24 +28,6 @@ bool touchesFiles(int code) {
   }
 }
 
-struct Tasks {
-  int sheet, caller;
-  Tasks() {
-    ssRegisterNativeMacros();
-    if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
-    KvTask s;
-    s.appKind = KV_APP_SS;
-    sheet = KvTaskStart(s, 0);
-    KvTask c;
-    c.appKind = KV_APP_KEL;
-    caller = KvTaskStart(c, 0);
-    VfyContext(sheet);
-    SSX* ctx = SSCreateMainSSX(sheet);
-    KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
-    VfyContext(0);
-  }
-};
-
 // Whether the value names a range of more cells than a run should turn into arrays.
 bool hugeRange(int32_t ssx, KelData value) {
   SSX* ctx = nullptr;
@@ -60,7 +43,7 @@ bool hugeRange(int32_t ssx, KelData value) {
   return (int64_t(r.row2) - r.row1 + 1) * (r.col2 - r.col1 + 1) * (r.sheet2 - r.sheet1 + 1) > 100000;
 }
 
-void callAll(const Tasks& t, int32_t ssx, KelData value) {
+void callAll(const SSCallTasks& t, int32_t ssx, KelData value) {
   const KelBuiltin* entry = KelFindBuiltin("KelbSSCall");
   const bool huge = hugeRange(ssx, value) || hugeRange(ssx, KvIsArray(value) ? KvArrayElement(value, 0) : KV_NULL);
   for (int code = SS_KEL_FIRST_CODE; code < SS_KEL_FIRST_CODE + SS_KEL_CODE_COUNT; ++code) {
@@ -93,20 +76,9 @@ void callAll(const Tasks& t, int32_t ssx, KelData value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Tasks tasks;
-  char* block = static_cast<char*>(std::malloc(size + 1));
-  std::memcpy(block, data, size);
-  block[size] = '\0';
-  KelData value = KV_NULL;
-  try {
-    KvErrorCatcher catcher;
-    KelData info, comments;
-    value = KelReadDataAndInfoFromBuffer(0, block, int(size), &info, &comments);
-    KvFreeData(info);
-    KvFreeData(comments);
-  } catch (const KelMacroError&) {
-    return 0;
-  }
+  static SSCallTasks tasks;
+  KelData value;
+  if (!KelFuzzValue(data, size, &value)) return 0;
   ++kvTaskExitUnwinds;
   const int32_t uid = SSCreateSSX(tasks.sheet, 0);
   try {

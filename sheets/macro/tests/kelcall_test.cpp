@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "calltasks.h"
 #include "cellput.h"
 #include "entrysvc.h"
 #include "kelcall.h"
@@ -38,32 +39,17 @@ struct Outcome {
 
 class Entry : public ::testing::Test {
 protected:
-  int sheet = -1, caller = -1;
-  SSX* ctx = nullptr;
+  SSCallTasks tasks;
+  int sheet = tasks.sheet, caller = tasks.caller;
+  SSX* ctx = tasks.ctx;
   SSX* second = nullptr;
 
-  void SetUp() override {
-    ssRegisterNativeMacros();
-    if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
-    KvTask s;
-    s.appKind = KV_APP_SS;
-    sheet = KvTaskStart(s, 0);
-    KvTask c;
-    c.appKind = KV_APP_KEL;
-    caller = KvTaskStart(c, 0);
-    VfyContext(sheet);
-    ctx = SSCreateMainSSX(sheet);
-    KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
-    SSGetSSXFromUid(SSCreateSSX(sheet, 0), &second);
-    VfyContext(0);
-  }
+  void SetUp() override { SSGetSSXFromUid(SSCreateSSX(sheet, 0), &second); }
   void TearDown() override {
     KvSSSetFuncCallCounter(sheet, 0);
     KvSetSleepHook(nullptr);
-    VfyContext(0);
-    KvFreeSSXbyPID(sheet);
-    KvTaskEnd(caller);
-    KvTaskEnd(sheet);
+    tasks.sheet = sheet;
+    tasks.end();
   }
   int32_t uid() const { return TaskInfo(sheet)->uid; }
 
