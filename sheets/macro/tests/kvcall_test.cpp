@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -217,6 +218,41 @@ TEST(ModuleCall, CellAndRangeCases) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("-\n\"ann\n-\n-\nerror 4135: Structured comment requires a name"), std::string::npos)
         << r.out;
+  }
+}
+
+// The export macros through the real export program: Gnumeric reads the values.
+TEST(ModuleCall, ExportMacrosWriteFilesGnumericReads) {
+  if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  TempDir dir, suite;
+  ASSERT_EQ(symlink(KV_BIN_DIR "/sheetexp", (suite / "sheetexp").c_str()), 0);
+  ASSERT_EQ(symlink(KV_BIN_DIR "/sheets.strfl", (suite / "sheets.strfl").c_str()), 0);
+  const std::string dump = dumpOf(dir, "12.5,7\n=A1*4,-3\n");
+  const struct {
+    const char* macro;
+    const char* file;
+  } formats[] = {{"FILTER_SS_TO_WK1@", "out.wk1"}, {"FILTER_SS_TO_SYLK@", "out.slk"},
+                 {"FILTER_SS_TO_DIF@", "out.dif"}, {"FILTER_SS_TO_CSV@", "out.csv"}};
+  std::string words = "-v " + quote(dump);
+  const char* separator = " ";
+  for (const auto& f : formats) {
+    words += separator + std::string(f.macro) + " " +
+             argFile(dir, std::string(f.file) + ".kd", texts({(dir / f.file).c_str()}));
+    separator = " + ";
+  }
+  const std::string env = "KVHOME=" + quote(suite.path) + " ";
+  const std::string file = dir / "status";
+  const std::string out = CommandOutput(env + KV_BIN_DIR "/kvhost call -m libsheet " + words + "; echo $? >" + file);
+  int status = -1;
+  std::ifstream(file) >> status;
+  ASSERT_EQ(status, 0) << out;
+  for (const auto& f : formats) {
+    const std::string csv = dir / (std::string(f.file) + ".txt");
+    ASSERT_EQ(std::system(("ssconvert -T Gnumeric_stf:stf_csv " + quote(dir / f.file) + " " + quote(csv) +
+                           " >/dev/null 2>&1").c_str()), 0) << f.macro;
+    std::ifstream in(csv);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "12.5,7\n50,-3\n") << f.macro;
   }
 }
 
