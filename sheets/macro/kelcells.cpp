@@ -2,34 +2,41 @@
 // nothing here holds an owning object across a check.
 #include "kelcells.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "arrayform.h"
 #include "attrpool.h"
-#include "bimacro.h"
-#include "comments.h"
-#include "kvdump.h"
-#include "movefix.h"
-#include "rangegrid.h"
 #include "attrtext.h"
+#include "bimacro.h"
 #include "cellattrs.h"
 #include "cellput.h"
+#include "comments.h"
 #include "docstats.h"
 #include "entrysvc.h"
 #include "evaluate.h"
 #include "formula.h"
 #include "kelcall.h"
+#include "kvdump.h"
+#include "movefix.h"
+#include "names.h"
 #include "objtable.h"
+#include "ofruntime.h"
+#include "rangegrid.h"
 #include "recalc.h"
 #include "refparse.h"
+#include "refstr.h"
+#include "shared.h"
 #include "sheetstore.h"
 #include "sshost.h"
 #include "ssutil.h"
-#include "ofruntime.h"
 #include "undo.h"
 #include "verify.h"
 #include "xlt.h"
+#include "zarray.h"
 
 namespace {
 
@@ -306,4 +313,107 @@ KelData SSKelGetDocInfo(SSX* ctx, KelData mode) {
     case 2: return ssScanFormulas(ctx);
     default: return KV_NULL;
   }
+}
+
+namespace {
+
+const char* strOf(SSX* ctx, uint32_t id) {
+  const char* t = id ? StrText(ctx, id) : nullptr;
+  return t ? t : "";
+}
+
+bool deleted(const NameObj* n) { return n->def.colA == NAME_DELETED_COL || (n->flags & NAME_F_UNDEFINED); }
+
+// The document's names that are not deleted, in list order.
+std::vector<NameObj*> liveNames(SSX* ctx) {
+  std::vector<NameObj*> out;
+  const int n = zSizeArray(ctx, ctx->doc->names);
+  for (int i = 0; i < n; ++i)
+    if (NameObj* nm = NamePtr(ctx, zReadArray(ctx, ctx->doc->names, nullptr, i, nullptr)); nm && !deleted(nm))
+      out.push_back(nm);
+  return out;
+}
+
+KelData textList(const std::vector<std::string>& items) {
+  if (items.empty()) return KV_NULL;
+  KelData a = KvMakeArray(int(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) a = KvAddStrToArray(a, int(i), items[i].c_str());
+  return a;
+}
+
+}  // namespace
+
+KelData SSKelListNames(SSX* ctx, KelData args) {
+  const int kind = KvIntFromArray(args, 0);
+  if (kind < 0 || kind > 2) return KV_NULL;
+  std::vector<std::string> names;
+  for (NameObj* nm : liveNames(ctx))
+    if (kind == 0 || (kind == 1) == (nm->linkDoc == 0)) names.push_back(nm->text);
+  std::sort(names.begin(), names.end());
+  return textList(names);
+}
+
+KelData SSKelNameInfo(SSX* ctx, KelData args) {
+  char name[NAME_MAX_CHARS + 1];
+  std::snprintf(name, sizeof name, "%s", KvStrPtrFromArray(args, 0));
+  const uint32_t id = NameLookup(ctx, name);
+  NameObj* nm = id ? NamePtr(ctx, id) : nullptr;
+  if (!nm || deleted(nm)) SSKelAbort(ctx, 20508, name, nullptr);
+  const Coord cursor = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  Rng r{};
+  getRngFromNameId(ctx, id, &r, &cursor);
+  char range[1025] = "";
+  getrngstr(ctx, range, &r);
+  KelData a = KvMakeArray(nm->linkDoc ? 5 : 2);
+  a = KvAddStrToArray(a, 0, nm->text);
+  a = KvAddStrToArray(a, 1, range);
+  if (!nm->linkDoc) return a;
+  a = KvAddStrToArray(a, 2, strOf(ctx, nm->linkPath));
+  a = KvAddStrToArray(a, 3, strOf(ctx, nm->linkSource));
+  return KvAddIntToArray(a, 4, (nm->flags & NAME_F_SOURCE_FORMATS) ? -1 : 0);
+}
+
+KelData SSKelGetRef(SSX* ctx) {
+  std::vector<std::string> docs;
+  for (NameObj* nm : liveNames(ctx))
+    if (nm->linkDoc) docs.push_back(strOf(ctx, nm->linkPath));
+  return textList(docs);
+}
+
+KelData SSKelSetRef(SSX* ctx, KelData args) {
+  const std::string from = KvStrPtrFromArray(args, 0);
+  const char* to = KvStrPtrFromArray(args, 1);
+  for (NameObj* nm : liveNames(ctx))
+    if (nm->linkDoc && from == strOf(ctx, nm->linkPath)) {
+      nm->linkPath = mkshared(ctx, to);
+      break;
+    }
+  return KV_NULL;
+}
+
+KelData SSKelIsRngAbs(SSX* ctx, KelData textArg) {
+  const char* text = KvStrPtrFromDataPtr(textArg);
+  RRng r{};
+  if (!ssPrsRArea(ctx, text, &r, curSheet(ctx))) return KV_NULL;
+  // A sheet counts only where the text names one (a sheet prefix ends in ":").
+  const bool sheets = !std::strchr(text, ':') || (r.sheetAAbs && r.sheetBAbs);
+  const bool absolute = r.colAAbs && r.rowAAbs && r.colBAbs && r.rowBAbs && sheets;
+  return KvMakeIntData(absolute ? 0 : 1);
+}
+
+KelData SSKelIsHelpCell(SSX* ctx) {
+  if (!ctx->curWin) return KvMakeIntData(0);
+  const Coord& at = ctx->curWin->openCell;
+  const uint32_t id = GetCell(ctx, at.col, at.row, at.sheet);
+  const int type = id ? ObjType(ctx, id) : SS_KIND_BLANK;
+  const bool help = type == SS_KIND_ERROR ||
+                    (type < SS_KIND_NUMBER && type != SS_KIND_FORM_NUM && type != SS_KIND_FORM_TEXT);
+  return KvMakeIntData(help ? -1 : 0);
+}
+
+KelData SSKelVfyArrFormulas(SSX* ctx) {
+  char message[1025] = "";
+  const int result = VfyArrayFormulas(ctx, message, sizeof message);
+  if (result == 0) SSKelAbort(ctx, 4135, nullptr, message);
+  return KvAddIntToArray(KvMakeArray(1), 0, result);
 }

@@ -32,3 +32,17 @@ KelData SSGetDateNum(SSX* ctx, KelData args);
 KelData SSKelVerifySS(SSX* ctx);
 // The statistics of the document: mode 1 cell counts, 2 formulas, else null.
 KelData SSKelGetDocInfo(SSX* ctx, KelData mode);
+
+// Named ranges: [kind 0 all, 1 local, 2 linked] -> the sorted names, null for none;
+// [name] -> [name, range] or, for a linked name, [name, range, document, document
+// range, use linked attributes]; the linked documents, and renaming one.
+KelData SSKelListNames(SSX* ctx, KelData args);
+KelData SSKelNameInfo(SSX* ctx, KelData args);
+KelData SSKelGetRef(SSX* ctx);
+KelData SSKelSetRef(SSX* ctx, KelData args);
+// 1 when any part of the range text is relative, 0 when none is, null for no range.
+KelData SSKelIsRngAbs(SSX* ctx, KelData text);
+// -1 when the open cell is a callback cell or a formula other than the simple kinds.
+KelData SSKelIsHelpCell(SSX* ctx);
+// [result of the array-formula check]; a failed check fails the macro.
+KelData SSKelVfyArrFormulas(SSX* ctx);

@@ -41,14 +41,14 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRename", nullptr},  // 1008
     {"SSKelDocInfo", nullptr},  // 1009
     {"SSwriteTheFile", nullptr},  // 1010
-    {"SSKelListNames", nullptr},  // 1011
-    {"SSKelNameInfo", nullptr},  // 1012
+    {"SSKelListNames", [](SSX* c, int, const KelData* a) { return SSKelListNames(c, a[0]); }},  // 1011
+    {"SSKelNameInfo", [](SSX* c, int, const KelData* a) { return SSKelNameInfo(c, a[0]); }},  // 1012
     {"SSKelListViews", nullptr},  // 1013
     {"SSKelDocStr", nullptr},  // 1014
     {"SSKelGridToggle", nullptr},  // 1015
     {"SSKelHitMod", nullptr},  // 1016
-    {"SSKelGetRef", nullptr},  // 1017
-    {"SSKelSetRef", nullptr},  // 1018
+    {"SSKelGetRef", [](SSX* c, int, const KelData*) { return SSKelGetRef(c); }},  // 1017
+    {"SSKelSetRef", [](SSX* c, int, const KelData* a) { return SSKelSetRef(c, a[0]); }},  // 1018
     {nullptr, nullptr},  // 1019
     {nullptr, nullptr},  // 1020
     {"SSKelPageBreakList", nullptr},  // 1021
@@ -104,7 +104,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1071
     {"SSKelDbView", nullptr},  // 1072
     {"SSKelShowZeroVals", [](SSX*, int, const KelData* a) { showZeroValues = flagOf(a[0]); return KvMakeIntData(0); }},  // 1073
-    {"SSKelVfyArrFormulas", nullptr},  // 1074
+    {"SSKelVfyArrFormulas", [](SSX* c, int, const KelData*) { return SSKelVfyArrFormulas(c); }},  // 1074
     {"SSKelGetDbInfo", nullptr},  // 1075
     {"SSKelGetDbNames", nullptr},  // 1076
     {"SSKelDbDeleteRec", nullptr},  // 1077
@@ -299,7 +299,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelChartComplete", nullptr},  // 1266
     {"SSKelPrsRngFuncs", nullptr},  // 1267
     {nullptr, nullptr},  // 1268
-    {"SSKelIsHelpCell", nullptr},  // 1269
+    {"SSKelIsHelpCell", [](SSX* c, int, const KelData*) { return SSKelIsHelpCell(c); }},  // 1269
     {"SSKelGetCalcCell", nullptr},  // 1270
     {"SSKelGetCalcCellRange", nullptr},  // 1271
     {"SSKelSetChartGfx", nullptr},  // 1272
@@ -308,7 +308,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"ssVfyRangeHash", [](SSX* c, int, const KelData*) { ssVfyRangeHash(c); return KV_NULL; }},  // 1275
     {"SSKelInsertCells", nullptr},  // 1276
     {"SSKelDeleteCells", nullptr},  // 1277
-    {"SSKelIsRngAbs", nullptr},  // 1278
+    {"SSKelIsRngAbs", [](SSX* c, int, const KelData* a) { return SSKelIsRngAbs(c, a[0]); }},  // 1278
     {"SSKelEvaluateGERng", nullptr},  // 1279
     {"SSKelObjSetLocation", nullptr},  // 1280
     {"SSKelOpenInsetObject", nullptr},  // 1281

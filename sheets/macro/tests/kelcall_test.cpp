@@ -23,6 +23,7 @@
 #include "kvbuiltins.h"
 #include "kvdump.h"
 #include "kvtaskcall.h"
+#include "names.h"
 #include "sshost.h"
 #include "ssmacro.h"
 #include "ssxinit.h"
@@ -290,6 +291,56 @@ TEST_F(Entry, VerifyWritesItsReportWithoutFollowingALink) {
   EXPECT_EQ(kept, "keep");
   ASSERT_EQ(chdir(here), 0);
   std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+// Names listed sorted by kind, one name's definition, an unknown name, a kind out of
+// range; whether range texts are relative; the array-formula check.
+TEST_F(Entry, NamesRangeTextsAndChecks) {
+  for (const char* name : {"Zeta", "Alpha"}) {
+    Rng r{1, 3, 1, 0, 2, 0};
+    RRng def{};
+    RngToRRng(ctx, &r, &def);
+    RedefName(ctx, NameGen(ctx, name, 1), &def);
+  }
+  Outcome all, local, linked, none;
+  call(all, caller, KV_NULL, 1011, {arr({KvMakeIntData(0)})});
+  ASSERT_EQ(KvArraySize(all.result), 2);
+  EXPECT_STREQ(KvStrPtrFromArray(all.result, 0), "Alpha");
+  EXPECT_STREQ(KvStrPtrFromArray(all.result, 1), "Zeta");
+  call(local, caller, KV_NULL, 1011, {arr({KvMakeIntData(1)})});
+  EXPECT_EQ(KvArraySize(local.result), 2);
+  call(linked, caller, KV_NULL, 1011, {arr({KvMakeIntData(2)})});
+  EXPECT_EQ(linked.result, KV_NULL);
+  call(none, caller, KV_NULL, 1011, {arr({KvMakeIntData(3)})});
+  EXPECT_EQ(none.result, KV_NULL);
+  Outcome info, unknown;
+  call(info, caller, KV_NULL, 1012, {arr({text("Alpha")})});
+  ASSERT_TRUE(info.ok) << info.error.text;
+  ASSERT_EQ(KvArraySize(info.result), 2);
+  EXPECT_STREQ(KvStrPtrFromArray(info.result, 0), "Alpha");
+  EXPECT_NE(std::string(KvStrPtrFromArray(info.result, 1)).find("B2"), std::string::npos)
+      << KvStrPtrFromArray(info.result, 1);
+  call(unknown, caller, KV_NULL, 1012, {arr({text("Nowhere")})});
+  EXPECT_EQ(unknown.error.code, 20508);
+  EXPECT_EQ(unknown.error.path, "Nowhere");
+
+  const struct {
+    const char* text;
+    int result;  // -2 for null
+  } ranges[] = {{"$A$1..$B$2", 0}, {"A1..$B$2", 1}, {"$A$1", 0}, {"B7", 1}, {"A:$A$1", 1}, {"$A:$A$1", 0}, {"no range", -2}};
+  for (const auto& r : ranges) {
+    Outcome o;
+    call(o, caller, KV_NULL, 1278, {text(r.text)});
+    if (r.result == -2) {
+      EXPECT_EQ(o.result, KV_NULL) << r.text;
+    } else {
+      EXPECT_EQ(KvIntFromDataPtr(o.result), r.result) << r.text;
+    }
+  }
+  Outcome check;
+  call(check, caller, KV_NULL, 1074);
+  EXPECT_TRUE(check.ok);
+  EXPECT_EQ(KvIntFromArray(check.result, 0), 1);
 }
 
 TEST(SafeCodes, Lists) {
