@@ -29,6 +29,7 @@
 #include "recalc.h"
 #include "refparse.h"
 #include "refstr.h"
+#include "rowcol.h"
 #include "shared.h"
 #include "sheetstore.h"
 #include "sshost.h"
@@ -416,4 +417,99 @@ KelData SSKelVfyArrFormulas(SSX* ctx) {
   const int result = VfyArrayFormulas(ctx, message, sizeof message);
   if (result == 0) SSKelAbort(ctx, 4135, nullptr, message);
   return KvAddIntToArray(KvMakeArray(1), 0, result);
+}
+
+int SSKelDoPutCell(SSX* ctx, const char* cell, const char* text, int) {
+  Rng r;
+  if (!PrsCell(ctx, cell, &r) || !ctx->curWin) return 20580;
+  // The entry is made at the cell as if the cursor stood there; the cursor stays put.
+  const Coord saved = ctx->curWin->openCell;
+  ctx->curWin->openCell = Coord{r.row1, r.col1, r.sheet1};
+  ctx->macroPut = 1;
+  ssLoadCellWithCallback(ctx, text, SSCB_CELL_LOAD);
+  ctx->macroPut = 0;
+  SSTouchRng(ctx, &r);
+  ctx->curWin->openCell = saved;
+  return 0;
+}
+
+namespace {
+// A pending error the entry stored fails the built-in with its message.
+void failOnPending(SSX* ctx) {
+  if (!ctx->kelError) return;
+  const std::string message = ctx->kelErrorMsg;
+  ssInitKelErrorVars(ctx);
+  SSKelAbort(ctx, 4135, nullptr, message.empty() ? nullptr : message.c_str());
+}
+}  // namespace
+
+KelData SSKelPutArrayFormula(SSX* ctx, KelData args) {
+  const std::string where = KvStrPtrFromArray(args, 0);
+  Rng r;
+  if (!PrsRange(ctx, where.c_str(), &r) && !PrsCell(ctx, where.c_str(), &r)) SSKelAbort(ctx, 20576, where.c_str(), nullptr);
+  char corner[64];
+  Rng first{r.row1, r.row1, r.col1, r.sheet1, r.col1, r.sheet1};
+  getrngstr(ctx, corner, &first);
+  ssInitKelErrorVars(ctx);
+  ctx->arrayEntry = 1;
+  ctx->arraySel = r;
+  const int code = SSKelDoPutCell(ctx, corner, KvStrPtrFromArray(args, 1), 1);
+  ctx->arrayEntry = 0;
+  if (code) SSKelAbort(ctx, code, corner, nullptr);
+  failOnPending(ctx);
+  return KV_NULL;
+}
+
+KelData SSKelCellFile(SSX* ctx, KelData args) {
+  const std::string where = KvStrPtrFromArray(args, 0);
+  ssInitKelErrorVars(ctx);
+  ctx->inMacro = 1;
+  if (const int code = SSKelDoPutCell(ctx, where.c_str(), KvStrPtrFromArray(args, 1), 0))
+    SSKelAbort(ctx, code, where.c_str(), nullptr);
+  failOnPending(ctx);
+  const int type = KvIntFromArray(args, 2);
+  Rng r;
+  if ((type == SS_KIND_FILE_TEXT || type == SS_KIND_FILE_TEXT + 1) && PrsCell(ctx, where.c_str(), &r))
+    if (const uint32_t id = GetCell(ctx, r.col1, r.row1, r.sheet1)) SetType(ctx, id, type, 1);
+  return KV_NULL;
+}
+
+KelData SSKelFontFace(SSX* ctx) {
+  const TypefaceTable& t = ctx->doc->faceTable;
+  return KvAddStrToArray(KvMakeArray(1), 0, t.count > 0 && t.names[0] ? t.names[0] : "");
+}
+
+KelData GiveStatusToKel(SSX* ctx) {
+  ComputeBounds(ctx);
+  const SSDoc* d = ctx->doc;
+  CellAttrs def;
+  ssGetCellAttrsForDump(ctx, &def, ctx->defaultAttr);
+  const Coord at = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  int style = def.numStyle, precision = def.precision;
+  if (style == 2 && precision == 15) style = 0;
+  const int face = def.font.face < d->faceTable.count ? def.font.face : 0;
+  const char* faceName = d->faceTable.count > 0 && d->faceTable.names[face] ? d->faceTable.names[face] : "";
+  std::string color;
+  if (def.color == 253) color = XLT("WorkArea Foreground");
+  else if (def.color >= 0 && def.color < d->colorMap.count && d->colorMap.entries[def.color].name)
+    color = d->colorMap.entries[def.color].name;
+  const int values[] = {at.col, at.row, d->calcMode != 0 ? -1 : 0, d->calcMode,
+                        ctx->curWin && ctx->curWin->activeEdit ? -1 : 0, ctx->pointerMode ? -1 : 0, d->maxCol,
+                        d->maxRow, (d->calcFlags[0] & CALC1_CHART_PREF) ? -1 : 0, d->iterations, d->pointSize,
+                        d->pointSize, d->textAlign ? d->textAlign - 1 : 0, d->numAlign ? d->numAlign - 1 : 1, style,
+                        precision, def.font.style & 3};
+  KelData a = KvMakeArray(28);
+  int i = 0;
+  for (int v : values) a = KvAddIntToArray(a, i++, v);
+  a = KvAddStrToArray(a, i++, faceName);                      // FACE
+  a = KvAddIntToArray(a, i++, (def.font.style >> 4) & 7);     // UNDERLINE
+  a = KvAddIntToArray(a, i++, (def.font.style >> 2) & 3);     // ITALIC
+  a = KvAddStrToArray(a, i++, color.c_str());                 // COLOR
+  a = KvAddIntToArray(a, i++, d->gridStyle);                  // GRIDSTYLE
+  a = KvAddIntToArray(a, i++, def.wrap);                      // WRAP_TEXT
+  a = KvAddIntToArray(a, i++, at.sheet);                      // OPEN_SHEET
+  a = KvAddIntToArray(a, i++, d->maxSheet);                   // BOTTOM_SHEET
+  a = KvAddIntToArray(a, i++, ctx->docColWidth);              // DEFCOLWIDTH
+  a = KvAddIntToArray(a, i++, (d->calcFlags[0] & CALC1_MINIMAL) ? -1 : 0);
+  return KvAddIntToArray(a, i, d->calcInterval / 1000);       // CALC_INTERVAL
 }

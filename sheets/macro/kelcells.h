@@ -46,3 +46,14 @@ KelData SSKelIsRngAbs(SSX* ctx, KelData text);
 KelData SSKelIsHelpCell(SSX* ctx);
 // [result of the array-formula check]; a failed check fails the macro.
 KelData SSKelVfyArrFormulas(SSX* ctx);
+
+// Enters the text into the cell of the cell text under the open undo step, the
+// cursor put back afterwards; 0, or 20580 when the cell text does not parse.
+int SSKelDoPutCell(SSX* ctx, const char* cell, const char* text, int stay);
+// [range or cell, formula, no repaint] -> null: the formula entered as an array.
+KelData SSKelPutArrayFormula(SSX* ctx, KelData args);
+// [cell, text, cell type] -> null: the text entered, the cell given a file type.
+KelData SSKelCellFile(SSX* ctx, KelData args);
+// The status array of the current window and document, and the default typeface.
+KelData GiveStatusToKel(SSX* ctx);
+KelData SSKelFontFace(SSX* ctx);

@@ -31,7 +31,7 @@ int flagOf(KelData arg) { return KvIsArray(arg) ? KvIntFromArray(arg, 0) : KvInt
 
 const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"GiveCellToKel", [](SSX* c, int, const KelData* a) { return GiveCellToKel(c, a[0], a[1]); }},  // 1000
-    {"GiveStatusToKel", nullptr},  // 1001
+    {"GiveStatusToKel", [](SSX* c, int, const KelData*) { return GiveStatusToKel(c); }},  // 1001
     {nullptr, nullptr},  // 1002
     {nullptr, nullptr},  // 1003
     {"KelSSGetState", nullptr},  // 1004
@@ -62,7 +62,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelTmpDocStr", nullptr},  // 1029
     {"SSKelSetReturnKey", [](SSX*, int, const KelData* a) { SSCursorMovement = flagOf(a[0]); return KelData(KV_NULL); }},  // 1030
     {"SSKelResetReturnKey", nothing},  // 1031
-    {"SSKelFontFace", nullptr},  // 1032
+    {"SSKelFontFace", [](SSX* c, int, const KelData*) { return SSKelFontFace(c); }},  // 1032
     {"SSKelDisableDisplay", nullptr},  // 1033
     {"SSKelEnableDisplay", nullptr},  // 1034
     {nullptr, nullptr},  // 1035
@@ -82,7 +82,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelLogicalKey", nullptr},  // 1049
     {nullptr, nullptr},  // 1050
     {nullptr, nullptr},  // 1051
-    {"SSKelCellFile", nullptr},  // 1052
+    {"SSKelCellFile", [](SSX* c, int, const KelData* a) { return SSKelCellFile(c, a[0]); }},  // 1052
     {"SSKelLoadEditLine", nullptr},  // 1053
     {"SSKelSetEditSize", nullptr},  // 1054
     {"SSKelAddWindow", nullptr},  // 1055
@@ -253,7 +253,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1220
     {"SSKelFindGraphicObject", nullptr},  // 1221
     {"SSKelRedrawChart", nullptr},  // 1222
-    {"SSKelPutArrayFormula", nullptr},  // 1223
+    {"SSKelPutArrayFormula", [](SSX* c, int, const KelData* a) { return SSKelPutArrayFormula(c, a[0]); }},  // 1223
     {"SSKelObjLoadFile", nullptr},  // 1224
     {"SSKelGetDelViewNames", nullptr},  // 1225
     {"SSKelObjSetProperty", nullptr},  // 1226

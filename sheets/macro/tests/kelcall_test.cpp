@@ -343,6 +343,25 @@ TEST_F(Entry, NamesRangeTextsAndChecks) {
   EXPECT_EQ(KvIntFromArray(check.result, 0), 1);
 }
 
+// The status of the window and document, and a text entered as a file cell.
+TEST_F(Entry, StatusAndFileCells) {
+  Outcome put, file, cell, status;
+  call(put, caller, KV_NULL, 1036, {arr({text("C7"), text("12")})});
+  ASSERT_TRUE(put.ok) << put.error.text;
+  call(file, caller, KV_NULL, 1052, {arr({text("B2"), text("/tmp/notes.txt"), KvMakeIntData(202)})});
+  ASSERT_TRUE(file.ok) << file.error.text;
+  call(cell, caller, KV_NULL, 1000, {text("B2")});
+  EXPECT_EQ(KvIntFromArray(cell.result, 2), 202);
+  ctx->curWin->openCell = Coord{4, 3, 0};
+  call(status, caller, KV_NULL, 1001);
+  ASSERT_EQ(KvArraySize(status.result), 28);
+  EXPECT_EQ(KvIntFromArray(status.result, 0), 3);  // OPEN_COL
+  EXPECT_EQ(KvIntFromArray(status.result, 1), 4);  // OPEN_ROW
+  EXPECT_EQ(KvIntFromArray(status.result, 6), 2);  // BOTTOM_COL
+  EXPECT_EQ(KvIntFromArray(status.result, 7), 6);  // BOTTOM_ROW
+  EXPECT_TRUE(KvIsString(KvArrayElement(status.result, 17)));  // FACE
+}
+
 TEST(SafeCodes, Lists) {
   int safe = 0;
   for (int code = 1000; code <= 1321; ++code) safe += ssMacroIsSafe(code);
