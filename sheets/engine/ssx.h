@@ -800,6 +800,7 @@ struct SSX {
   int16_t kelSavedWin;
   int32_t kelCalls;
   int32_t hostWindows[4];
+  int32_t rtResetPending;      // a macro asked for the real-time links to be reset later
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

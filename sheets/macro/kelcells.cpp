@@ -513,3 +513,96 @@ KelData GiveStatusToKel(SSX* ctx) {
   a = KvAddIntToArray(a, i++, (d->calcFlags[0] & CALC1_MINIMAL) ? -1 : 0);
   return KvAddIntToArray(a, i, d->calcInterval / 1000);       // CALC_INTERVAL
 }
+
+KelData ssResetRtLink(SSX* ctx, KelData, KelData delay) {
+  if (KvIntFromDataPtr(delay)) ctx->rtResetPending = 1;
+  else ResetRtStatus(ctx);
+  return KV_NULL;
+}
+
+KelData ssVfyLiveFeedEnable(SSX* ctx) {
+  if (ctx->rtResetPending) {
+    ctx->rtResetPending = 0;
+    ResetRtStatus(ctx);
+  }
+  return KV_NULL;
+}
+
+namespace {
+struct Corners {
+  Coord any{-1, -1, -1}, nonBlank{-1, -1, -1};
+};
+int noteCorners(SSX* ctx, uint32_t id, const Coord* at, void* data) {
+  auto* c = static_cast<Corners*>(data);
+  auto widen = [at](Coord& corner) {
+    corner.row = std::max(corner.row, at->row);
+    corner.col = std::max(corner.col, at->col);
+    corner.sheet = std::max(corner.sheet, at->sheet);
+  };
+  widen(c->any);
+  if (ObjType(ctx, id) != SS_KIND_BLANK) widen(c->nonBlank);
+  return 1;
+}
+}  // namespace
+
+void ssLocalComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* any, Coord* nonBlank) {
+  Corners c;
+  const Rng all{0, 32766, 0, int16_t(firstSheet), 701, int16_t(lastSheet)};
+  RngAction(ctx, &all, noteCorners, &c);
+  *any = c.any;
+  *nonBlank = c.nonBlank;
+}
+
+void ssVfyRangeBounds(SSX* ctx, Rng* r) {
+  ComputeBounds(ctx);
+  const SSDoc* d = ctx->doc;
+  r->col1 = std::min<int16_t>(r->col1, d->maxCol);
+  r->col2 = std::min<int16_t>(r->col2, d->maxCol);
+  r->row1 = std::min(r->row1, d->maxRow);
+  r->row2 = std::min(r->row2, d->maxRow);
+  r->sheet1 = std::min<int16_t>(r->sheet1, d->maxSheet);
+  r->sheet2 = std::min<int16_t>(r->sheet2, d->maxSheet);
+}
+
+int ssAddCellToSheetString(SSX*, char* text, size_t size) {
+  if (std::strchr(text, ':')) return 1;
+  const size_t n = std::strlen(text);
+  std::snprintf(text + n, size > n ? size - n : 0, ":A1");
+  return 0;
+}
+
+namespace {
+struct Removal {
+  std::vector<Coord> cells;
+  Coord keep;  // the non-blank corner: blanks inside it go only when unformatted
+};
+int collectEmpty(SSX* ctx, uint32_t id, const Coord* at, void* data) {
+  auto* r = static_cast<Removal*>(data);
+  const bool inside = at->row <= r->keep.row && at->col <= r->keep.col;
+  const CellObj* c = CellPtr(ctx, id);
+  if (!inside || (ObjType(ctx, id) == SS_KIND_BLANK && c && c->attr == ctx->defaultAttr)) r->cells.push_back(*at);
+  return 1;
+}
+}  // namespace
+
+KelData SSKelDeleteEmptyCells(SSX* ctx) {
+  for (int s = 0; s < ctx->doc->nPlates; ++s) {
+    Coord any, nonBlank;
+    ssLocalComputeBounds(ctx, s, s, &any, &nonBlank);
+    if (any.row < 0) continue;
+    // Collected first: removing cells while the walk runs would change what it walks.
+    Removal r;
+    r.keep = nonBlank;
+    const Rng sheet{0, any.row, 0, int16_t(s), any.col, int16_t(s)};
+    RngAction(ctx, &sheet, collectEmpty, &r);
+    for (const Coord& at : r.cells) PutCell(ctx, 0, &at, SS_KIND_REMOVE, 0, 0, 0, 0);
+  }
+  return KV_NULL;
+}
+
+KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData) {
+  switch (KvIntFromDataPtr(subCode)) {
+    case 32: return SSKelDeleteEmptyCells(ctx);
+    default: return KV_NULL;
+  }
+}

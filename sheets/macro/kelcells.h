@@ -57,3 +57,19 @@ KelData SSKelCellFile(SSX* ctx, KelData args);
 // The status array of the current window and document, and the default typeface.
 KelData GiveStatusToKel(SSX* ctx);
 KelData SSKelFontFace(SSX* ctx);
+
+// The real-time links reset now, or with delay set when ssVfyLiveFeedEnable runs.
+KelData ssResetRtLink(SSX* ctx, KelData text, KelData delay);
+KelData ssVfyLiveFeedEnable(SSX* ctx);
+// The range services by the sub-code in argument 1; 32 removes the empty cells that
+// hold nothing but the default attributes and every cell beyond the last non-blank
+// row and column. Sub-codes not built answer null.
+KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args);
+KelData SSKelDeleteEmptyCells(SSX* ctx);
+// The last row and column of the sheets holding any cell, and holding a cell that
+// is not blank (the sheet in each corner is the last such sheet); -1 for none.
+void ssLocalComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* any, Coord* nonBlank);
+// Both corners' columns, rows and sheets cut to the document's used area.
+void ssVfyRangeBounds(SSX* ctx, Rng* range);
+// Appends ":A1" to a bare sheet text: 0, or 1 when the text holds a ":" already.
+int ssAddCellToSheetString(SSX* ctx, char* text, size_t size);

@@ -259,7 +259,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelObjSetProperty", nullptr},  // 1226
     {"SSKelObjGetProperty", nullptr},  // 1227
     {"UpdateRtOnDemandFunctions", [](SSX* c, int, const KelData*) { UpdateRtOnDemandFunctions(c); return KV_NULL; }},  // 1228
-    {"ssResetRtLink", nullptr},  // 1229
+    {"ssResetRtLink", [](SSX* c, int, const KelData* a) { return ssResetRtLink(c, a[0], a[1]); }},  // 1229
     {"SSKelObjReStack", nullptr},  // 1230
     {"SSKelObjReStack", nullptr},  // 1231
     {"SSKelObjReStack", nullptr},  // 1232
@@ -297,7 +297,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRngStrToAbsRngStr", nullptr},  // 1264
     {"SSKelLocaliseNameRanges", nullptr},  // 1265
     {"SSKelChartComplete", nullptr},  // 1266
-    {"SSKelPrsRngFuncs", nullptr},  // 1267
+    {"SSKelPrsRngFuncs", [](SSX* c, int, const KelData* a) { return SSKelPrsRngFuncs(c, a[0], a[1]); }},  // 1267
     {nullptr, nullptr},  // 1268
     {"SSKelIsHelpCell", [](SSX* c, int, const KelData*) { return SSKelIsHelpCell(c); }},  // 1269
     {"SSKelGetCalcCell", nullptr},  // 1270
@@ -340,7 +340,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSelectObj", nullptr},  // 1307
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->readOnly ? -1 : 0); }},  // 1308
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->dispName && std::strstr(c->dispName, "->") ? -1 : 0); }},  // 1309
-    {"ssVfyLiveFeedEnable", nullptr},  // 1310
+    {"ssVfyLiveFeedEnable", [](SSX* c, int, const KelData*) { return ssVfyLiveFeedEnable(c); }},  // 1310
     {"SSJVDeferHammer", nullptr},  // 1311
     {"SSJVResumeHammer", nullptr},  // 1312
     {"SSKelSheetLock", nullptr},  // 1313

@@ -18,12 +18,14 @@
 #include "cellput.h"
 #include "entrysvc.h"
 #include "kelcall.h"
+#include "kelcells.h"
 #include "kelnatives.h"
 #include "kvalarm.h"
 #include "kvbuiltins.h"
 #include "kvdump.h"
 #include "kvtaskcall.h"
 #include "names.h"
+#include "sheetstore.h"
 #include "sshost.h"
 #include "ssmacro.h"
 #include "ssxinit.h"
@@ -360,6 +362,38 @@ TEST_F(Entry, StatusAndFileCells) {
   EXPECT_EQ(KvIntFromArray(status.result, 6), 2);  // BOTTOM_COL
   EXPECT_EQ(KvIntFromArray(status.result, 7), 6);  // BOTTOM_ROW
   EXPECT_TRUE(KvIsString(KvArrayElement(status.result, 17)));  // FACE
+}
+
+// Sub-code 32 of the range services: unformatted blanks inside the used area and all
+// cells beyond its last non-blank row and column go; the values stay.
+TEST_F(Entry, EmptyCellsRemoved) {
+  const Coord value{1, 1, 0}, blankInside{0, 0, 0}, blankBeyond{8, 4, 0};
+  PutCell(ctx, 0, &value, SS_KIND_NUMBER, 5, 0, 0, 0);
+  PutCell(ctx, 0, &blankInside, SS_KIND_BLANK, 0, 0, 0, 0);
+  PutCell(ctx, 0, &blankBeyond, SS_KIND_BLANK, 0, 0, 0, 0);
+  ASSERT_NE(GetCell(ctx, 0, 0, 0), 0u);
+  Coord any, nonBlank;
+  ssLocalComputeBounds(ctx, 0, 0, &any, &nonBlank);
+  EXPECT_EQ(any.row, 8);
+  EXPECT_EQ(any.col, 4);
+  EXPECT_EQ(nonBlank.row, 1);
+  EXPECT_EQ(nonBlank.col, 1);
+  Outcome o;
+  call(o, caller, KV_NULL, 1267, {KvMakeIntData(32)});
+  ASSERT_TRUE(o.ok) << o.error.text;
+  EXPECT_EQ(GetCell(ctx, 0, 0, 0), 0u);
+  EXPECT_EQ(GetCell(ctx, 4, 8, 0), 0u);
+  EXPECT_NE(GetCell(ctx, 1, 1, 0), 0u);
+  char sheetText[16] = "B";
+  EXPECT_EQ(ssAddCellToSheetString(ctx, sheetText, sizeof sheetText), 0);
+  EXPECT_STREQ(sheetText, "B:A1");
+  EXPECT_EQ(ssAddCellToSheetString(ctx, sheetText, sizeof sheetText), 1);
+  // A reset asked for later waits for the live-feed check.
+  Outcome later, check;
+  call(later, caller, KV_NULL, 1229, {text(""), KvMakeIntData(1)});
+  EXPECT_EQ(ctx->rtResetPending, 1);
+  call(check, caller, KV_NULL, 1310);
+  EXPECT_EQ(ctx->rtResetPending, 0);
 }
 
 TEST(SafeCodes, Lists) {
