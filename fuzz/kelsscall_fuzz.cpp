@@ -53,11 +53,16 @@ void callAll(const SSCallTasks& t, int32_t ssx, KelData value) {
       a = KvAddIntToArray(a, 0, ssx);
       a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
       a = KvAddIntToArray(a, 2, code);
-      if (whole) {
-        a = KvAddDataToArray(a, 3, KvCopyData(value));
-      } else if (KvIsArray(value)) {
-        for (int i = 0; i < 5 && i < KvArraySize(value); ++i)
-          a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
+      try {
+        if (whole) {
+          a = KvAddDataToArray(a, 3, KvCopyData(value));
+        } else if (KvIsArray(value)) {
+          for (int i = 0; i < 5 && i < KvArraySize(value); ++i)
+            a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
+        }
+      } catch (const KvException&) {
+        KvFreeData(a);  // a value that cannot be copied (an entry block) goes nowhere
+        return;
       }
       KelData r = KV_NULL;
       KelCallError e;
