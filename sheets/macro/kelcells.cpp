@@ -32,6 +32,7 @@
 #include "rowcol.h"
 #include "shared.h"
 #include "sheetstore.h"
+#include "ssdatestr.h"
 #include "sshost.h"
 #include "ssutil.h"
 #include "undo.h"
@@ -605,4 +606,11 @@ KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData) {
     case 32: return SSKelDeleteEmptyCells(ctx);
     default: return KV_NULL;
   }
+}
+
+KelData SSGetDateStr(SSX* ctx, KelData args) {
+  const double serial = KvFloatFromArray(args, 0);
+  char text[128] = "";
+  if (serial <= 109939 && !getDateStr(ctx, serial, KvIntFromArray(args, 1), text, sizeof text, 1)) text[0] = '\0';
+  return KvAddStrToArray(KvMakeArray(1), 0, text);
 }

@@ -73,3 +73,5 @@ void ssLocalComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* any, C
 void ssVfyRangeBounds(SSX* ctx, Rng* range);
 // Appends ":A1" to a bare sheet text: 0, or 1 when the text holds a ":" already.
 int ssAddCellToSheetString(SSX* ctx, char* text, size_t size);
+// [date number, format code] -> [date text]; a number above 109939 gives "".
+KelData SSGetDateStr(SSX* ctx, KelData args);

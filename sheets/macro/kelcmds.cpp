@@ -76,7 +76,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetRecMode", nullptr},  // 1043
     {"SSKelEditLine", nullptr},  // 1044
     {"SSLastCell", nullptr},  // 1045
-    {"SSGetDateStr", nullptr},  // 1046
+    {"SSGetDateStr", [](SSX* c, int, const KelData* a) { return SSGetDateStr(c, a[0]); }},  // 1046
     {"SSGetDateNum", [](SSX* c, int, const KelData* a) { return SSGetDateNum(c, a[0]); }},  // 1047
     {"SSGetRangeStyle", nullptr},  // 1048
     {"SSKelLogicalKey", nullptr},  // 1049

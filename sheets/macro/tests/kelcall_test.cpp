@@ -396,6 +396,22 @@ TEST_F(Entry, EmptyCellsRemoved) {
   EXPECT_EQ(ctx->rtResetPending, 0);
 }
 
+// A date number as text and back; past the last date the text is empty.
+TEST_F(Entry, DatesBothWays) {
+  Outcome text6, back, late, bad;
+  call(text6, caller, KV_NULL, 1046, {arr({KvMakeIntData(37657), KvMakeIntData(6)})});
+  ASSERT_TRUE(text6.ok) << text6.error.text;
+  const std::string shown = KvStrPtrFromArray(text6.result, 0);
+  EXPECT_EQ(shown.size(), 10u) << shown;
+  call(back, caller, KV_NULL, 1047, {arr({text(shown.c_str())})});
+  EXPECT_EQ(KvFloatFromArray(back.result, 0), 37657);
+  call(late, caller, KV_NULL, 1046, {arr({KvMakeIntData(109940), KvMakeIntData(6)})});
+  EXPECT_STREQ(KvStrPtrFromArray(late.result, 0), "");
+  call(bad, caller, KV_NULL, 1047, {arr({text("31st of Nevember")})});
+  EXPECT_EQ(KvIntFromArray(bad.result, 0), -1);
+  EXPECT_EQ(KvIntFromArray(bad.result, 1), 0);
+}
+
 TEST(SafeCodes, Lists) {
   int safe = 0;
   for (int code = 1000; code <= 1321; ++code) safe += ssMacroIsSafe(code);
