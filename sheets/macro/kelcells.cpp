@@ -19,6 +19,7 @@
 #include "entrysvc.h"
 #include "evaluate.h"
 #include "formula.h"
+#include "funcs.h"
 #include "kelcall.h"
 #include "kvdump.h"
 #include "movefix.h"
@@ -613,4 +614,22 @@ KelData SSGetDateStr(SSX* ctx, KelData args) {
   char text[128] = "";
   if (serial <= 109939 && !getDateStr(ctx, serial, KvIntFromArray(args, 1), text, sizeof text, 1)) text[0] = '\0';
   return KvAddStrToArray(KvMakeArray(1), 0, text);
+}
+
+KelData SSKelBuiltinNames(SSX* ctx, KelData whichArg) {
+  if (!KvIsString(whichArg)) return KV_NULL;
+  ssInitCatgStrs(ctx);
+  const std::string which = KvStrPtrFromDataPtr(whichArg);
+  std::vector<std::string> names;
+  if (which == "Categories") {
+    for (const char* c : SSCatgStrs)
+      if (c && *c) names.push_back(c);
+    return textList(names);
+  }
+  const bool all = which == XLT("All");
+  for (int i = 0; i < ssFuncListCount(); ++i) {
+    const FuncListEntry* e = ssFuncListEntry(i);
+    if (e && e->name && (all || (e->category && which == e->category))) names.push_back(e->name);
+  }
+  return textList(names);
 }

@@ -75,3 +75,6 @@ void ssVfyRangeBounds(SSX* ctx, Rng* range);
 int ssAddCellToSheetString(SSX* ctx, char* text, size_t size);
 // [date number, format code] -> [date text]; a number above 109939 gives "".
 KelData SSGetDateStr(SSX* ctx, KelData args);
+// "Categories": the function categories; "All": every function name; another text:
+// the functions of that category; null for an argument that is no text.
+KelData SSKelBuiltinNames(SSX* ctx, KelData which);

@@ -71,7 +71,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1038
     {"SSKelSetBorders", nothing},  // 1039
     {"SSKelGetBorders", nullptr},  // 1040
-    {"SSKelBuiltinNames", nullptr},  // 1041
+    {"SSKelBuiltinNames", [](SSX* c, int, const KelData* a) { return SSKelBuiltinNames(c, a[0]); }},  // 1041
     {"SSKelSetCallbackState", nullptr},  // 1042
     {"SSKelSetRecMode", nullptr},  // 1043
     {"SSKelEditLine", nullptr},  // 1044

@@ -20,6 +20,7 @@
 #include "kelcall.h"
 #include "kelcells.h"
 #include "kelnatives.h"
+#include "funcs.h"
 #include "kvalarm.h"
 #include "kvbuiltins.h"
 #include "kvdump.h"
@@ -410,6 +411,26 @@ TEST_F(Entry, DatesBothWays) {
   call(bad, caller, KV_NULL, 1047, {arr({text("31st of Nevember")})});
   EXPECT_EQ(KvIntFromArray(bad.result, 0), -1);
   EXPECT_EQ(KvIntFromArray(bad.result, 1), 0);
+}
+
+// The function names by category.
+TEST_F(Entry, FunctionNames) {
+  ssLoadVocabulary(ctx);
+  Outcome categories, all, none;
+  call(categories, caller, KV_NULL, 1041, {text("Categories")});
+  ASSERT_GT(KvArraySize(categories.result), 0);
+  call(all, caller, KV_NULL, 1041, {text("All")});
+  ASSERT_GT(KvArraySize(all.result), 0);
+  // The functions of each category are among all of them.
+  int inCategories = 0;
+  for (int c = 0; c < KvArraySize(categories.result); ++c) {
+    Outcome some;
+    call(some, caller, KV_NULL, 1041, {text(KvStrPtrFromArray(categories.result, c))});
+    inCategories += KvArraySize(some.result);
+  }
+  EXPECT_EQ(inCategories, KvArraySize(all.result));
+  call(none, caller, KV_NULL, 1041, {KvMakeIntData(3)});
+  EXPECT_EQ(none.result, KV_NULL);
 }
 
 TEST(SafeCodes, Lists) {
