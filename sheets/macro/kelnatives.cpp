@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kelcall.h"
+#include "kvmodules.h"
 #include "kvtasks.h"
 #include "ssmacro.h"
 
@@ -79,12 +80,20 @@ void release(const SSNativeMacro& m, KelData e) {
   KvFreeArrayButNotContents(e);  // the uid and the code are immediate numbers
 }
 
+// The registry hands the result to its caller itself; the result variable is left
+// holding nothing the caller may free.
+KelData entry(KelData args) {
+  KelData result = KelbSSCall(args);
+  KelRetData = KV_NULL;
+  return result;
+}
+
 template <int I>
 KelData native(KelData args) {
   // The argument array is given back before a failing call's error goes on.
   KelData e = entryArgs(kNatives[I], args);
   try {
-    KelData result = KelbSSCall(e);
+    KelData result = entry(e);
     release(kNatives[I], e);
     return result;
   } catch (...) {
@@ -95,7 +104,7 @@ KelData native(KelData args) {
 
 template <size_t... I>
 constexpr std::array<KelBuiltin, sizeof...(I) + 1> makeTable(std::index_sequence<I...>) {
-  return {{{kNatives[I].name, &native<int(I)>}..., {"KelbSSCall", &KelbSSCall}}};
+  return {{{kNatives[I].name, &native<int(I)>}..., {"KelbSSCall", &entry}}};
 }
 constexpr auto kBuiltins = makeTable(std::make_index_sequence<size_t(kCount)>());
 
