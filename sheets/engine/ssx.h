@@ -801,6 +801,10 @@ struct SSX {
   int32_t kelCalls;
   int32_t hostWindows[4];
   int32_t rtResetPending;      // a macro asked for the real-time links to be reset later
+  // The dialogs' memory of the document in the element order of its macro array: the
+  // numbers at 0 to 7, 9 and 15, the texts at 8 and 10 to 14 (by their order).
+  double dialogNums[16];
+  char dialogTexts[6][256];
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -633,3 +633,25 @@ KelData SSKelBuiltinNames(SSX* ctx, KelData whichArg) {
   }
   return textList(names);
 }
+
+namespace {
+constexpr int kGlobalTexts[6] = {8, 10, 11, 12, 13, 14};
+bool globalIsText(int i) { return i == 8 || (i >= 10 && i <= 14); }
+}  // namespace
+
+KelData SSGetGlobals(SSX* ctx) {
+  KelData a = KvMakeArray(16);
+  for (int i = 0; i < 16; ++i) {
+    if (globalIsText(i)) continue;
+    a = i < 3 ? KvAddFloatToArray(a, i, ctx->dialogNums[i]) : KvAddIntToArray(a, i, int(ctx->dialogNums[i]));
+  }
+  for (int t = 0; t < 6; ++t) a = KvAddStrToArray(a, kGlobalTexts[t], ctx->dialogTexts[t]);
+  return a;
+}
+
+KelData SSSetGlobals(SSX* ctx, KelData values) {
+  for (int i = 0; i < 16; ++i)
+    if (!globalIsText(i) && KvIsNumber(KvArrayElement(values, i)))
+      ctx->dialogNums[i] = KvFloatFromArray(values, i);
+  return KV_NULL;
+}

@@ -78,3 +78,7 @@ KelData SSGetDateStr(SSX* ctx, KelData args);
 // "Categories": the function categories; "All": every function name; another text:
 // the functions of that category; null for an argument that is no text.
 KelData SSKelBuiltinNames(SSX* ctx, KelData which);
+// The dialogs' memory of the document as its 16-element array, and setting its
+// numbers from one (its texts stay).
+KelData SSGetGlobals(SSX* ctx);
+KelData SSSetGlobals(SSX* ctx, KelData values);

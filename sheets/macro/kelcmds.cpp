@@ -55,8 +55,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelTitleList", nullptr},  // 1022
     {"KelSSSetGlobalNumText", nullptr},  // 1023
     {"SSKelGetColWidth", nullptr},  // 1024
-    {"SSGetGlobals", nullptr},  // 1025
-    {"SSSetGlobals", nullptr},  // 1026
+    {"SSGetGlobals", [](SSX* c, int, const KelData*) { return SSGetGlobals(c); }},  // 1025
+    {"SSSetGlobals", [](SSX* c, int, const KelData* a) { return SSSetGlobals(c, a[0]); }},  // 1026
     {"SSGetRangeState", nullptr},  // 1027
     {"SSGetRangeProtection", nullptr},  // 1028
     {"SSKelTmpDocStr", nullptr},  // 1029

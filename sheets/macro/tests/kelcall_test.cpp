@@ -433,6 +433,28 @@ TEST_F(Entry, FunctionNames) {
   EXPECT_EQ(none.result, KV_NULL);
 }
 
+// The dialogs' memory: numbers replaced, texts kept, other kinds ignored.
+TEST_F(Entry, DialogMemory) {
+  std::strcpy(ctx->dialogTexts[0], "find me");
+  KelData set = KvMakeArray(16);
+  set = KvAddFloatToArray(set, 0, 1.5);
+  set = KvAddIntToArray(set, 4, 7);
+  set = KvAddStrToArray(set, 8, "replaced?");
+  set = KvAddStrToArray(set, 9, "not a number");
+  set = KvAddIntToArray(set, 15, 14);
+  Outcome s, g;
+  call(s, caller, KV_NULL, 1026, {set});
+  ASSERT_TRUE(s.ok) << s.error.text;
+  call(g, caller, KV_NULL, 1025);
+  ASSERT_EQ(KvArraySize(g.result), 16);
+  EXPECT_EQ(KvFloatFromArray(g.result, 0), 1.5);
+  EXPECT_EQ(KvIntFromArray(g.result, 4), 7);
+  EXPECT_STREQ(KvStrPtrFromArray(g.result, 8), "find me");
+  EXPECT_EQ(KvIntFromArray(g.result, 9), 0);
+  EXPECT_EQ(KvIntFromArray(g.result, 15), 14);
+  EXPECT_TRUE(KvIsString(KvArrayElement(g.result, 12)));
+}
+
 TEST(SafeCodes, Lists) {
   int safe = 0;
   for (int code = 1000; code <= 1321; ++code) safe += ssMacroIsSafe(code);
