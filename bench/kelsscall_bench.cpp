@@ -32,7 +32,8 @@ int main() {
   const KelBuiltin* getCell = KelFindBuiltin("SS_GET_CELL@");
   int failures = 0;
   const double direct = bestOf(3, [&] {
-    for (int i = 0; i < kCalls; ++i) KvFreeData(GiveCellToKel(ctx, KvArrayElement(cells[size_t(i % kCells)], 0), KV_NULL));
+    for (int i = 0; i < kCalls; ++i)
+      KvFreeData(GiveCellToKel(ctx, KvArrayElement(cells[size_t(i % kCells)], 0), KV_NULL));
   });
   VfyContext(caller);
   const double entry = bestOf(3, [&] {

@@ -36,7 +36,8 @@ struct CallRun {
 CallRun* gRun = nullptr;
 
 int usage() {
-  std::fprintf(stderr, "usage: kvhost call -m <module> -v <dump> [-save <path>] <name> [argfile] [+ <name> [argfile]]...\n");
+  std::fprintf(stderr,
+               "usage: kvhost call -m <module> -v <dump> [-save <path>] <name> [argfile] [+ <name> [argfile]]...\n");
   return 2;
 }
 
@@ -56,10 +57,12 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
   return nullptr;
 }
 
+// On standard error as the other call form prints it, after the results so far.
 int reportError(const KelCallError& e) {
-  std::printf("error %d: %s", e.code, e.text.c_str());
-  if (!e.path.empty()) std::printf(": %s", e.path.c_str());
-  std::printf("\n");
+  std::fflush(stdout);
+  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
+  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
+  std::fprintf(stderr, "\n");
   return 1;
 }
 
@@ -179,8 +182,7 @@ int KvModuleCallMain(int argc, char** argv) {
   std::fflush(stdout);
   if (taskStatus != 0 && run.status == 0) {
     const KvTaskExitData& d = KvLastTaskExitData();
-    std::printf("error %d: %s%s%s\n", taskStatus, d.text.c_str(), d.subject.empty() ? "" : ": ", d.subject.c_str());
-    return 1;
+    return reportError({taskStatus, d.text, d.subject});
   }
   return run.status;
 }

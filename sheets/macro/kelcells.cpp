@@ -448,7 +448,8 @@ void failOnPending(SSX* ctx) {
 KelData SSKelPutArrayFormula(SSX* ctx, KelData args) {
   const std::string where = KvStrPtrFromArray(args, 0);
   Rng r;
-  if (!PrsRange(ctx, where.c_str(), &r) && !PrsCell(ctx, where.c_str(), &r)) SSKelAbort(ctx, 20576, where.c_str(), nullptr);
+  if (!PrsRange(ctx, where.c_str(), &r) && !PrsCell(ctx, where.c_str(), &r))
+    SSKelAbort(ctx, 20576, where.c_str(), nullptr);
   char corner[64];
   Rng first{r.row1, r.row1, r.col1, r.sheet1, r.col1, r.sheet1};
   getrngstr(ctx, corner, &first);

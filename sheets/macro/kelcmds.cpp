@@ -26,12 +26,44 @@ KelData nothing(SSX*, int, const KelData*) { return KV_NULL; }
 
 KelData refuse(SSX* ctx, int, const KelData*) { SSKelAbort(ctx, 4135, nullptr, XLT("Macro not supported")); }
 
+// Handlers that take the context and none, one or two command arguments.
+#define ARG0(fn) [](SSX* c, int, const KelData*) { return fn(c); }
+#define ARG1(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0]); }
+#define ARG2(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0], a[1]); }
+// Handlers whose first argument is a sub-code.
+#define SUBCODE(fn) [](SSX* c, int, const KelData* a) { return fn(c, KvIntFromDataPtr(a[0]), a[1]); }
+
 // A switch given as [flag]: its first element's integer.
 int flagOf(KelData arg) { return KvIsArray(arg) ? KvIntFromArray(arg, 0) : KvIntFromDataPtr(arg); }
 
+// A module switch set from [flag]; the answer 0, or null, as the built-in gives it.
+template <typename T, T* Switch, bool answersZero>
+KelData setSwitch(SSX*, int, const KelData* a) {
+  *Switch = T(flagOf(a[0]));
+  return answersZero ? KvMakeIntData(0) : KV_NULL;
+}
+
+// A value other than an integer leaves the preference.
+KelData movePreference(SSX*, int, const KelData* a) {
+  if (KvIsInt(a[0])) SSMoveUsingRangeSides = int16_t(KvIntFromDataPtr(a[0]) != 0);
+  return KvMakeIntData(0);
+}
+
+KelData asciiImport(SSX* c, int, const KelData* a) { return KelData(SSKelAsciiImport(c, uintptr_t(a[0]))); }
+
+KelData onDemand(SSX* c, int, const KelData*) {
+  UpdateRtOnDemandFunctions(c);
+  return KV_NULL;
+}
+
+// Whether the document's shown name is that of a link ("->").
+KelData linkedName(SSX* c, int, const KelData*) {
+  return KvMakeIntData(c->dispName && std::strstr(c->dispName, "->") ? -1 : 0);
+}
+
 const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
-    {"GiveCellToKel", [](SSX* c, int, const KelData* a) { return GiveCellToKel(c, a[0], a[1]); }},  // 1000
-    {"GiveStatusToKel", [](SSX* c, int, const KelData*) { return GiveStatusToKel(c); }},  // 1001
+    {"GiveCellToKel", ARG2(GiveCellToKel)},  // 1000
+    {"GiveStatusToKel", ARG0(GiveStatusToKel)},  // 1001
     {nullptr, nullptr},  // 1002
     {nullptr, nullptr},  // 1003
     {"KelSSGetState", nullptr},  // 1004
@@ -41,52 +73,52 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRename", nullptr},  // 1008
     {"SSKelDocInfo", nullptr},  // 1009
     {"SSwriteTheFile", nullptr},  // 1010
-    {"SSKelListNames", [](SSX* c, int, const KelData* a) { return SSKelListNames(c, a[0]); }},  // 1011
-    {"SSKelNameInfo", [](SSX* c, int, const KelData* a) { return SSKelNameInfo(c, a[0]); }},  // 1012
+    {"SSKelListNames", ARG1(SSKelListNames)},  // 1011
+    {"SSKelNameInfo", ARG1(SSKelNameInfo)},  // 1012
     {"SSKelListViews", nullptr},  // 1013
     {"SSKelDocStr", nullptr},  // 1014
     {"SSKelGridToggle", nullptr},  // 1015
     {"SSKelHitMod", nullptr},  // 1016
-    {"SSKelGetRef", [](SSX* c, int, const KelData*) { return SSKelGetRef(c); }},  // 1017
-    {"SSKelSetRef", [](SSX* c, int, const KelData* a) { return SSKelSetRef(c, a[0]); }},  // 1018
+    {"SSKelGetRef", ARG0(SSKelGetRef)},  // 1017
+    {"SSKelSetRef", ARG1(SSKelSetRef)},  // 1018
     {nullptr, nullptr},  // 1019
     {nullptr, nullptr},  // 1020
     {"SSKelPageBreakList", nullptr},  // 1021
     {"SSKelTitleList", nullptr},  // 1022
     {"KelSSSetGlobalNumText", nullptr},  // 1023
     {"SSKelGetColWidth", nullptr},  // 1024
-    {"SSGetGlobals", [](SSX* c, int, const KelData*) { return SSGetGlobals(c); }},  // 1025
-    {"SSSetGlobals", [](SSX* c, int, const KelData* a) { return SSSetGlobals(c, a[0]); }},  // 1026
+    {"SSGetGlobals", ARG0(SSGetGlobals)},  // 1025
+    {"SSSetGlobals", ARG1(SSSetGlobals)},  // 1026
     {"SSGetRangeState", nullptr},  // 1027
     {"SSGetRangeProtection", nullptr},  // 1028
     {"SSKelTmpDocStr", nullptr},  // 1029
-    {"SSKelSetReturnKey", [](SSX*, int, const KelData* a) { SSCursorMovement = flagOf(a[0]); return KelData(KV_NULL); }},  // 1030
+    {"SSKelSetReturnKey", setSwitch<int, &SSCursorMovement, false>},  // 1030
     {"SSKelResetReturnKey", nothing},  // 1031
-    {"SSKelFontFace", [](SSX* c, int, const KelData*) { return SSKelFontFace(c); }},  // 1032
+    {"SSKelFontFace", ARG0(SSKelFontFace)},  // 1032
     {"SSKelDisableDisplay", nullptr},  // 1033
     {"SSKelEnableDisplay", nullptr},  // 1034
     {nullptr, nullptr},  // 1035
-    {"SSKelPutCell", [](SSX* c, int, const KelData* a) { return SSKelPutCell(c, a[0]); }},  // 1036
+    {"SSKelPutCell", ARG1(SSKelPutCell)},  // 1036
     {"SSKelWriteLocal", nullptr},  // 1037
     {nullptr, nullptr},  // 1038
     {"SSKelSetBorders", nothing},  // 1039
     {"SSKelGetBorders", nullptr},  // 1040
-    {"SSKelBuiltinNames", [](SSX* c, int, const KelData* a) { return SSKelBuiltinNames(c, a[0]); }},  // 1041
+    {"SSKelBuiltinNames", ARG1(SSKelBuiltinNames)},  // 1041
     {"SSKelSetCallbackState", nullptr},  // 1042
     {"SSKelSetRecMode", nullptr},  // 1043
     {"SSKelEditLine", nullptr},  // 1044
     {"SSLastCell", nullptr},  // 1045
-    {"SSGetDateStr", [](SSX* c, int, const KelData* a) { return SSGetDateStr(c, a[0]); }},  // 1046
-    {"SSGetDateNum", [](SSX* c, int, const KelData* a) { return SSGetDateNum(c, a[0]); }},  // 1047
+    {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
+    {"SSGetDateNum", ARG1(SSGetDateNum)},  // 1047
     {"SSGetRangeStyle", nullptr},  // 1048
     {"SSKelLogicalKey", nullptr},  // 1049
     {nullptr, nullptr},  // 1050
     {nullptr, nullptr},  // 1051
-    {"SSKelCellFile", [](SSX* c, int, const KelData* a) { return SSKelCellFile(c, a[0]); }},  // 1052
+    {"SSKelCellFile", ARG1(SSKelCellFile)},  // 1052
     {"SSKelLoadEditLine", nullptr},  // 1053
     {"SSKelSetEditSize", nullptr},  // 1054
     {"SSKelAddWindow", nullptr},  // 1055
-    {"SSKelVerifySS", [](SSX* c, int, const KelData*) { return SSKelVerifySS(c); }},  // 1056
+    {"SSKelVerifySS", ARG0(SSKelVerifySS)},  // 1056
     {"SSKelToggleSyncScroll", nullptr},  // 1057
     {"SSKelCellRefDir", nullptr},  // 1058
     {"SSKelRPCInfo", nullptr},  // 1059
@@ -97,14 +129,14 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelInsertButton", nullptr},  // 1064
     {"SSKelGetColorTable", nullptr},  // 1065
     {"SSKelPageBreaksToggle", nullptr},  // 1066
-    {"SSKelAsciiImport", [](SSX* c, int, const KelData* a) { return KelData(SSKelAsciiImport(c, uintptr_t(a[0]))); }},  // 1067
+    {"SSKelAsciiImport", asciiImport},  // 1067
     {"SSKelInsetObjAtCell", nullptr},  // 1068
     {"SSKelSetDb", nullptr},  // 1069
     {"SSKelDbExtract", nullptr},  // 1070
     {nullptr, nullptr},  // 1071
     {"SSKelDbView", nullptr},  // 1072
-    {"SSKelShowZeroVals", [](SSX*, int, const KelData* a) { showZeroValues = flagOf(a[0]); return KvMakeIntData(0); }},  // 1073
-    {"SSKelVfyArrFormulas", [](SSX* c, int, const KelData*) { return SSKelVfyArrFormulas(c); }},  // 1074
+    {"SSKelShowZeroVals", setSwitch<int, &showZeroValues, true>},  // 1073
+    {"SSKelVfyArrFormulas", ARG0(SSKelVfyArrFormulas)},  // 1074
     {"SSKelGetDbInfo", nullptr},  // 1075
     {"SSKelGetDbNames", nullptr},  // 1076
     {"SSKelDbDeleteRec", nullptr},  // 1077
@@ -112,7 +144,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetPageSetup", nullptr},  // 1079
     {"SSKelDeleteDb", nullptr},  // 1080
     {"SSKelDragInsetObj", nullptr},  // 1081
-    {"SSKelExtDocInfo", [](SSX* c, int, const KelData* a) { return SSKelExtDocInfo(c, a[0]); }},  // 1082
+    {"SSKelExtDocInfo", ARG1(SSKelExtDocInfo)},  // 1082
     {nullptr, nullptr},  // 1083
     {"SSKelInitChartObj", nullptr},  // 1084
     {"SSKelRevert", nullptr},  // 1085
@@ -129,9 +161,9 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetObjs", nullptr},  // 1096
     {nullptr, nullptr},  // 1097
     {"SSKelDrawObjs", nullptr},  // 1098
-    {"SSKelSetDragCopyPaste", [](SSX*, int, const KelData* a) { SSdragCopyPaste = int16_t(flagOf(a[0])); return KvMakeIntData(0); }},  // 1099
-    {"SSKelSetChartNavigate", [](SSX*, int, const KelData* a) { chartNavigate = int16_t(flagOf(a[0])); return KvMakeIntData(0); }},  // 1100
-    {"SSKelSetAutoResizeRows", [](SSX*, int, const KelData* a) { SSAutoResizeRows = int16_t(flagOf(a[0])); return KvMakeIntData(0); }},  // 1101
+    {"SSKelSetDragCopyPaste", setSwitch<int16_t, &SSdragCopyPaste, true>},  // 1099
+    {"SSKelSetChartNavigate", setSwitch<int16_t, &chartNavigate, true>},  // 1100
+    {"SSKelSetAutoResizeRows", setSwitch<int16_t, &SSAutoResizeRows, true>},  // 1101
     {nullptr, nullptr},  // 1102
     {"SSKelPutCellAttr", refuse},  // 1103
     {nullptr, nullptr},  // 1104
@@ -143,10 +175,10 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelDeleteObj", nullptr},  // 1110
     {"SSKelDeleteDoc", nullptr},  // 1111
     {"SSKelPrintFormulas", nullptr},  // 1112
-    {"SSKelExport", [](SSX* c, int, const KelData* a) { return SSKelExport(c, a[0]); }},  // 1113
+    {"SSKelExport", ARG1(SSKelExport)},  // 1113
     {"SSKelRepaintWindow", nullptr},  // 1114
     {"SSKelGetHdrFtrSizes", nullptr},  // 1115
-    {"SSKelSetCopiedAttrs", [](SSX*, int, const KelData* a) { SSUseCopiedAttrs = int16_t(flagOf(a[0])); return KelData(KV_NULL); }},  // 1116
+    {"SSKelSetCopiedAttrs", setSwitch<int16_t, &SSUseCopiedAttrs, false>},  // 1116
     {"SSKelFillRange", nullptr},  // 1117
     {"SSKelGoalSeek", nullptr},  // 1118
     {"SSKelProjectionTable", nullptr},  // 1119
@@ -253,13 +285,13 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1220
     {"SSKelFindGraphicObject", nullptr},  // 1221
     {"SSKelRedrawChart", nullptr},  // 1222
-    {"SSKelPutArrayFormula", [](SSX* c, int, const KelData* a) { return SSKelPutArrayFormula(c, a[0]); }},  // 1223
+    {"SSKelPutArrayFormula", ARG1(SSKelPutArrayFormula)},  // 1223
     {"SSKelObjLoadFile", nullptr},  // 1224
     {"SSKelGetDelViewNames", nullptr},  // 1225
     {"SSKelObjSetProperty", nullptr},  // 1226
     {"SSKelObjGetProperty", nullptr},  // 1227
-    {"UpdateRtOnDemandFunctions", [](SSX* c, int, const KelData*) { UpdateRtOnDemandFunctions(c); return KV_NULL; }},  // 1228
-    {"ssResetRtLink", [](SSX* c, int, const KelData* a) { return ssResetRtLink(c, a[0], a[1]); }},  // 1229
+    {"UpdateRtOnDemandFunctions", onDemand},  // 1228
+    {"ssResetRtLink", ARG2(ssResetRtLink)},  // 1229
     {"SSKelObjReStack", nullptr},  // 1230
     {"SSKelObjReStack", nullptr},  // 1231
     {"SSKelObjReStack", nullptr},  // 1232
@@ -272,7 +304,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelObjSetTaskId", nullptr},  // 1239
     {"SSKelObjGetNames", nullptr},  // 1240
     {nullptr, nullptr},  // 1241
-    {"SSKelSetOpenCellForRanges", [](SSX*, int, const KelData* a) { SSUseOpenCellForRanges = int16_t(flagOf(a[0])); return KvMakeIntData(0); }},  // 1242
+    {"SSKelSetOpenCellForRanges", setSwitch<int16_t, &SSUseOpenCellForRanges, true>},  // 1242
     {"SSKelSetWorkSheetName", nullptr},  // 1243
     {"SSKelGetWorkSheetName", nullptr},  // 1244
     {"SSKelGetSheetsDisplay", nullptr},  // 1245
@@ -281,7 +313,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetZoomFactor", nullptr},  // 1248
     {"SSKelGetZoomFactor", nullptr},  // 1249
     {"SSKelGetSelectionType", nullptr},  // 1250
-    {"SSKelSetMovePreference", [](SSX*, int, const KelData* a) { if (KvIsInt(a[0])) SSMoveUsingRangeSides = int16_t(KvIntFromDataPtr(a[0]) != 0); return KvMakeIntData(0); }},  // 1251
+    {"SSKelSetMovePreference", movePreference},  // 1251
     {"SSKelNewSheet", nullptr},  // 1252
     {"SSKelSetSheet", nullptr},  // 1253
     {"SSKelPutRange", nullptr},  // 1254
@@ -297,9 +329,9 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRngStrToAbsRngStr", nullptr},  // 1264
     {"SSKelLocaliseNameRanges", nullptr},  // 1265
     {"SSKelChartComplete", nullptr},  // 1266
-    {"SSKelPrsRngFuncs", [](SSX* c, int, const KelData* a) { return SSKelPrsRngFuncs(c, a[0], a[1]); }},  // 1267
+    {"SSKelPrsRngFuncs", ARG2(SSKelPrsRngFuncs)},  // 1267
     {nullptr, nullptr},  // 1268
-    {"SSKelIsHelpCell", [](SSX* c, int, const KelData*) { return SSKelIsHelpCell(c); }},  // 1269
+    {"SSKelIsHelpCell", ARG0(SSKelIsHelpCell)},  // 1269
     {"SSKelGetCalcCell", nullptr},  // 1270
     {"SSKelGetCalcCellRange", nullptr},  // 1271
     {"SSKelSetChartGfx", nullptr},  // 1272
@@ -308,25 +340,25 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"ssVfyRangeHash", [](SSX* c, int, const KelData*) { ssVfyRangeHash(c); return KV_NULL; }},  // 1275
     {"SSKelInsertCells", nullptr},  // 1276
     {"SSKelDeleteCells", nullptr},  // 1277
-    {"SSKelIsRngAbs", [](SSX* c, int, const KelData* a) { return SSKelIsRngAbs(c, a[0]); }},  // 1278
+    {"SSKelIsRngAbs", ARG1(SSKelIsRngAbs)},  // 1278
     {"SSKelEvaluateGERng", nullptr},  // 1279
     {"SSKelObjSetLocation", nullptr},  // 1280
     {"SSKelOpenInsetObject", nullptr},  // 1281
     {"SSKelChartUtils", nullptr},  // 1282
-    {"SSKelRangeCalc", [](SSX* c, int, const KelData* a) { return SSKelRangeCalc(c, a[0], a[1]); }},  // 1283
+    {"SSKelRangeCalc", ARG2(SSKelRangeCalc)},  // 1283
     {"SSKelLockObjFromDialog", nullptr},  // 1284
     {"SSKelUnLockObjForDialog", nullptr},  // 1285
     {"SSKelMoveSheet", nullptr},  // 1286
-    {"SSKelMakeCellObs", [](SSX* c, int, const KelData* a) { return SSKelMakeCellObs(c, a[0]); }},  // 1287
-    {"SSKelSetStructuredComment", [](SSX* c, int, const KelData* a) { return SSKelSetStructuredComment(c, a[0], a[1]); }},  // 1288
-    {"SSKelGetStructuredComment", [](SSX* c, int, const KelData* a) { return SSKelGetStructuredComment(c, a[0]); }},  // 1289
-    {"SSKelGetCellData", [](SSX* c, int, const KelData* a) { return SSKelGetCellData(c, a[0]); }},  // 1290
-    {"SSKelGetRangeData", [](SSX* c, int, const KelData* a) { return SSKelGetRangeData(c, a[0]); }},  // 1291
+    {"SSKelMakeCellObs", ARG1(SSKelMakeCellObs)},  // 1287
+    {"SSKelSetStructuredComment", ARG2(SSKelSetStructuredComment)},  // 1288
+    {"SSKelGetStructuredComment", ARG1(SSKelGetStructuredComment)},  // 1289
+    {"SSKelGetCellData", ARG1(SSKelGetCellData)},  // 1290
+    {"SSKelGetRangeData", ARG1(SSKelGetRangeData)},  // 1291
     {"SSKelGetCellAttrInfo", nullptr},  // 1292
     {"SSKelSetCellAttrInfo", nullptr},  // 1293
     {nullptr, nullptr},  // 1294
     {"SSKelCopySheet", nullptr},  // 1295
-    {"SSKelGetDocInfo", [](SSX* c, int, const KelData* a) { return SSKelGetDocInfo(c, a[0]); }},  // 1296
+    {"SSKelGetDocInfo", ARG1(SSKelGetDocInfo)},  // 1296
     {"SSKelEditlineState", nullptr},  // 1297
     {"SSKelSetKelObj", nullptr},  // 1298
     {"SSKelGetKelObj", nullptr},  // 1299
@@ -339,8 +371,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSUnSelectAllObjs", nullptr},  // 1306
     {"SSKelSelectObj", nullptr},  // 1307
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->readOnly ? -1 : 0); }},  // 1308
-    {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->dispName && std::strstr(c->dispName, "->") ? -1 : 0); }},  // 1309
-    {"ssVfyLiveFeedEnable", [](SSX* c, int, const KelData*) { return ssVfyLiveFeedEnable(c); }},  // 1310
+    {nullptr, linkedName},  // 1309
+    {"ssVfyLiveFeedEnable", ARG0(ssVfyLiveFeedEnable)},  // 1310
     {"SSJVDeferHammer", nullptr},  // 1311
     {"SSJVResumeHammer", nullptr},  // 1312
     {"SSKelSheetLock", nullptr},  // 1313
@@ -348,8 +380,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelUpdtRTICells", nullptr},  // 1315
     {"SSKelDispRefCellList", nullptr},  // 1316
     {"SSKelDispDepCellList", nullptr},  // 1317
-    {"SSKelHTMLUtils", [](SSX* c, int, const KelData* a) { return SSKelHTMLUtils(c, KvIntFromDataPtr(a[0]), a[1]); }},  // 1318
-    {"SSKelRQ5Utils", [](SSX* c, int, const KelData* a) { return SSKelRQ5Utils(c, KvIntFromDataPtr(a[0]), a[1]); }},  // 1319
+    {"SSKelHTMLUtils", SUBCODE(SSKelHTMLUtils)},  // 1318
+    {"SSKelRQ5Utils", SUBCODE(SSKelRQ5Utils)},  // 1319
     {"SSKelHyperlinkUtils", nullptr},  // 1320
     {"SSKelAutoFillUtils", nullptr},  // 1321
 };

@@ -330,7 +330,8 @@ TEST_F(Entry, NamesRangeTextsAndChecks) {
   const struct {
     const char* text;
     int result;  // -2 for null
-  } ranges[] = {{"$A$1..$B$2", 0}, {"A1..$B$2", 1}, {"$A$1", 0}, {"B7", 1}, {"A:$A$1", 1}, {"$A:$A$1", 0}, {"no range", -2}};
+  } ranges[] = {{"$A$1..$B$2", 0}, {"A1..$B$2", 1}, {"$A$1", 0},       {"B7", 1},
+                {"A:$A$1", 1},     {"$A:$A$1", 0},  {"no range", -2}};
   for (const auto& r : ranges) {
     Outcome o;
     call(o, caller, KV_NULL, 1278, {text(r.text)});

@@ -71,7 +71,7 @@ struct CallRun {
 CallRun kvcall(const std::string& words) {
   const std::string file = "/tmp/sskvcall.status." + std::to_string(getpid());
   CallRun r;
-  r.out = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost call -m libsheet " + words + "; echo $? >" + file);
+  r.out = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost call -m libsheet " + words + " 2>&1; echo $? >" + file);
   std::ifstream(file) >> r.status;
   unlink(file.c_str());
   return r;
