@@ -132,8 +132,14 @@ TEST(ModuleCall, PutThenGetMatchesTheRecalculatedSource) {
   EXPECT_NEAR(KvFloatFromArray(res[2], 11), 10 / 4.25 + 12, 1e-12);
   for (KelData d : res) KvFreeData(d);
   // The saved document holds the edits.
-  struct stat st{};
-  EXPECT_EQ(stat((dir / "out.ks").c_str(), &st), 0);
+  const std::string a1 = argFile(dir, "a1.kd", texts({"A1"}));
+  CallRun saved = kvcall("-v " + quote(dir / "out.ks") + " SS_GET_CELL_DATA@ " + a1 + " + SS_GET_CELL_DATA@ " + get);
+  ASSERT_EQ(saved.status, 0) << saved.out;
+  std::vector<KelData> back = results(saved.out);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(KvFloatFromDataPtr(back[0]), 10);
+  EXPECT_NEAR(KvFloatFromDataPtr(back[1]), 10 / 4.25 + 12, 1e-12);
+  for (KelData d : back) KvFreeData(d);
 }
 
 // Cell and range cases: an empty cell, the text limit, a not-available value, bad
