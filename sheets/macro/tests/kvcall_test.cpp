@@ -3,7 +3,6 @@
 // to the source and recalculated by ssconvert giving the same values.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
