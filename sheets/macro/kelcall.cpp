@@ -189,8 +189,9 @@ KelData KelbSSCall(KelData args) {
   ctx->inMacro = 1;
   SSrethrowKelError = 0;
   KelData result = KV_NULL;
+  // The error is kept in plain buffers: nothing owning lives across the raise below.
   int errorCode = 0;
-  std::string errorText, errorSubject;
+  char errorText[1026] = "", errorSubject[1026] = "";
   try {
     // 9. The window the calling task's macro addresses.
     if (const KvTask* caller = TaskInfo(inTask); inTask && caller && (caller->flags & KV_TASK_HAS_KEL_WINDOW))
@@ -213,13 +214,13 @@ KelData KelbSSCall(KelData args) {
     ssInitKelErrorVars(ctx);
   } catch (const KelMacroError& e) {
     errorCode = e.code;
-    errorText = e.text;
-    errorSubject = e.path;
+    std::snprintf(errorText, sizeof errorText, "%s", e.text.c_str());
+    std::snprintf(errorSubject, sizeof errorSubject, "%s", e.path.c_str());
   } catch (const KvException& e) {
     SSrethrowKelError = 0;
     errorCode = e.code;
-    errorText = e.message;
-    errorSubject = e.source;
+    std::snprintf(errorText, sizeof errorText, "%s", e.message.c_str());
+    std::snprintf(errorSubject, sizeof errorSubject, "%s", e.source.c_str());
   }
   if (errorCode) {
     // 8. The error-return point. The context is left as a normal return leaves it.
@@ -229,9 +230,9 @@ KelData KelbSSCall(KelData args) {
     if (SSrethrowKelError) {
       SSrethrowKelError = 0;
       leaveTarget(f);
-      KelStrAbort(errorCode, errorText.c_str(), errorSubject.c_str());
+      KelStrAbort(errorCode, errorText, errorSubject);
     }
-    KelData data = KvAddStrToArray(KvAddStrToArray(KvMakeArray(2), 0, errorText.c_str()), 1, errorSubject.c_str());
+    KelData data = KvAddStrToArray(KvAddStrToArray(KvMakeArray(2), 0, errorText), 1, errorSubject);
     KvExitWithData(errorCode, data);
   }
 

@@ -167,6 +167,19 @@ KelData GiveCellToKel(SSX* ctx, KelData cellArg, KelData valueOnlyArg) {
   return a;
 }
 
+namespace {
+// A pending error the entry stored fails the built-in with its message. The message
+// is copied off the context first, into a plain buffer: nothing owning lives across
+// the abort.
+void failOnPending(SSX* ctx) {
+  if (!ctx->kelError) return;
+  char message[sizeof ctx->kelErrorMsg];
+  std::snprintf(message, sizeof message, "%s", ctx->kelErrorMsg);
+  ssInitKelErrorVars(ctx);
+  SSKelAbort(ctx, 4135, nullptr, *message ? message : nullptr);
+}
+}  // namespace
+
 KelData SSKelPutCell(SSX* ctx, KelData args) {
   char where[513];
   std::snprintf(where, sizeof where, "%s", KvStrPtrFromArray(args, 0));
@@ -197,9 +210,7 @@ KelData SSKelPutCell(SSX* ctx, KelData args) {
     UndoStart(ctx, 0);
     UndoEnd(ctx);
     ctx->protectOverride = 0;
-    const std::string message = ctx->kelErrorMsg;
-    ssInitKelErrorVars(ctx);
-    SSKelAbort(ctx, 4135, nullptr, message.empty() ? nullptr : message.c_str());
+    failOnPending(ctx);
   }
   UndoEnd(ctx);
   ctx->protectOverride = 0;
@@ -435,21 +446,11 @@ int SSKelDoPutCell(SSX* ctx, const char* cell, const char* text, int) {
   return 0;
 }
 
-namespace {
-// A pending error the entry stored fails the built-in with its message.
-void failOnPending(SSX* ctx) {
-  if (!ctx->kelError) return;
-  const std::string message = ctx->kelErrorMsg;
-  ssInitKelErrorVars(ctx);
-  SSKelAbort(ctx, 4135, nullptr, message.empty() ? nullptr : message.c_str());
-}
-}  // namespace
-
 KelData SSKelPutArrayFormula(SSX* ctx, KelData args) {
-  const std::string where = KvStrPtrFromArray(args, 0);
+  char where[1026];
+  std::snprintf(where, sizeof where, "%s", KvStrPtrFromArray(args, 0));
   Rng r;
-  if (!PrsRange(ctx, where.c_str(), &r) && !PrsCell(ctx, where.c_str(), &r))
-    SSKelAbort(ctx, 20576, where.c_str(), nullptr);
+  if (!PrsRange(ctx, where, &r) && !PrsCell(ctx, where, &r)) SSKelAbort(ctx, 20576, where, nullptr);
   char corner[64];
   Rng first{r.row1, r.row1, r.col1, r.sheet1, r.col1, r.sheet1};
   getrngstr(ctx, corner, &first);
@@ -464,15 +465,15 @@ KelData SSKelPutArrayFormula(SSX* ctx, KelData args) {
 }
 
 KelData SSKelCellFile(SSX* ctx, KelData args) {
-  const std::string where = KvStrPtrFromArray(args, 0);
+  char where[1026];
+  std::snprintf(where, sizeof where, "%s", KvStrPtrFromArray(args, 0));
   ssInitKelErrorVars(ctx);
   ctx->inMacro = 1;
-  if (const int code = SSKelDoPutCell(ctx, where.c_str(), KvStrPtrFromArray(args, 1), 0))
-    SSKelAbort(ctx, code, where.c_str(), nullptr);
+  if (const int code = SSKelDoPutCell(ctx, where, KvStrPtrFromArray(args, 1), 0)) SSKelAbort(ctx, code, where, nullptr);
   failOnPending(ctx);
   const int type = KvIntFromArray(args, 2);
   Rng r;
-  if ((type == SS_KIND_FILE_TEXT || type == SS_KIND_FILE_TEXT + 1) && PrsCell(ctx, where.c_str(), &r))
+  if ((type == SS_KIND_FILE_TEXT || type == SS_KIND_FILE_TEXT + 1) && PrsCell(ctx, where, &r))
     if (const uint32_t id = GetCell(ctx, r.col1, r.row1, r.sheet1)) SetType(ctx, id, type, 1);
   return KV_NULL;
 }
