@@ -10,25 +10,14 @@
 #include <string>
 
 #include "dumpread.h"
-#include "kelbdata.h"
+#include "kelfuzzvalue.h"
 #include "keldatass.h"
 #include "kvhostsvc.h"
 #include "ssxinit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  char* block = static_cast<char*>(std::malloc(size + 1));
-  std::memcpy(block, data, size);
-  block[size] = '\0';
-  KelData value = KV_NULL;
-  try {
-    KvErrorCatcher catcher;
-    KelData info, comments;
-    value = KelReadDataAndInfoFromBuffer(0, block, int(size), &info, &comments);
-    KvFreeData(info);
-    KvFreeData(comments);
-  } catch (const KelMacroError&) {
-    return 0;
-  }
+  KelData value;
+  if (!KelFuzzValue(data, size, &value)) return 0;
   const int32_t uid = SSCreateSSX(0, 0);
   SSX* ctx = nullptr;
   if (SSGetSSXFromUid(uid, &ctx) == 0) {

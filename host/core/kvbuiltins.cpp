@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "kelbdata.h"
 #include "kelbdebug.h"
@@ -38,9 +40,22 @@ bool NameLess(const KelBuiltin& b, std::string_view name) { return std::string_v
 
 std::span<const KelBuiltin> KelBuiltinTable() { return kBuiltins; }
 
+namespace {
+std::map<std::string, const KelBuiltin*, std::less<>>& registered() {
+  static auto* table = new std::map<std::string, const KelBuiltin*, std::less<>>;
+  return *table;
+}
+}  // namespace
+
 const KelBuiltin* KelFindBuiltin(std::string_view name) {
   auto it = std::lower_bound(std::begin(kBuiltins), std::end(kBuiltins), name, NameLess);
-  return it != std::end(kBuiltins) && it->name == name ? it : nullptr;
+  if (it != std::end(kBuiltins) && it->name == name) return it;
+  auto found = registered().find(name);
+  return found == registered().end() ? nullptr : found->second;
+}
+
+void KelRegisterBuiltins(std::span<const KelBuiltin> builtins) {
+  for (const KelBuiltin& b : builtins) registered()[b.name] = &b;
 }
 
 bool KelCallBuiltin(const KelBuiltin& builtin, KelData args, KelData* result, KelCallError* error) {

@@ -19,8 +19,12 @@ struct KelBuiltin {
 
 // Every built-in, sorted by name.
 std::span<const KelBuiltin> KelBuiltinTable();
-// The built-in of that name, or null.
+// The built-in of that name, or null: the host's own first, then those the modules
+// registered.
 const KelBuiltin* KelFindBuiltin(std::string_view name);
+// A module enters its built-ins (the table stays the module's); a name entered again
+// takes the newer entry.
+void KelRegisterBuiltins(std::span<const KelBuiltin> builtins);
 
 struct KelCallError {
   int code = 0;

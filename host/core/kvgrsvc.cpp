@@ -37,11 +37,6 @@ KelData& pendingArgument() {
   return d;
 }
 
-std::map<std::string, int>& moduleStarts() {
-  static auto* starts = new std::map<std::string, int>;
-  return *starts;
-}
-
 }  // namespace
 
 void KvSetTaskData(int pid, intptr_t value, KvTaskDataFree freeFn, KvTaskDataOwner ownerFn) {
@@ -52,11 +47,6 @@ void KvSetTaskData(int pid, intptr_t value, KvTaskDataFree freeFn, KvTaskDataOwn
 intptr_t KvGetTaskData(int pid) {
   auto it = taskData().find(pid);
   return it == taskData().end() ? 0 : it->second.value;
-}
-
-int RuvePidFromUID(int32_t uid) {
-  const int pid = KvTaskOfUid(uid);
-  return pid < 0 ? 0 : pid;
 }
 
 int RuveUIDPid(int pid) {
@@ -132,16 +122,6 @@ KelData KelGetMsgData() {
 }
 
 const KvKelReply& KvLastKelReply() { return reply(); }
-
-int KelGetModuleStartInd(const char* module) {
-  // Each module's symbols get a block of 10000 ids of their own, from 10000 on.
-  auto& starts = moduleStarts();
-  auto it = starts.find(module ? module : "");
-  if (it != starts.end()) return it->second;
-  const int start = 10000 * int(starts.size() + 1);
-  starts[module ? module : ""] = start;
-  return start;
-}
 
 void KvRmBackupFile(const char* path) {
   if (!path) return;

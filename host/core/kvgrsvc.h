@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kvvalue.h"
+#include "kvtaskcall.h"  // the task of a unique id, a module's symbol block
 
 // A module's value for a task: the free callback runs with the task's number when the
 // task ends; the id callback answers the owning task of the value.
@@ -16,8 +17,6 @@ using KvTaskDataOwner = int (*)(int value);
 void KvSetTaskData(int pid, intptr_t value, KvTaskDataFree freeFn, KvTaskDataOwner ownerFn);
 // The task's value, 0 when none was set.
 intptr_t KvGetTaskData(int pid);
-// The task of a unique id, 0 when no task has it.
-int RuvePidFromUID(int32_t uid);
 int RuveUIDPid(int pid);
 // Whether a task is a graphics window task (its application is the graphics editor).
 int KvIsGraphicsTask(int pid);
@@ -49,8 +48,6 @@ KelData KelGetMsgData();
 const KvKelReply& KvLastKelReply();
 void KvClearKelReply();
 
-// The start index of a module's symbol block ("ge_syms"); the first asking sets it.
-int KelGetModuleStartInd(const char* module);
 
 // Deletes the autosave copy of a document (its path with "%" in front of the name).
 void KvRmBackupFile(const char* path);

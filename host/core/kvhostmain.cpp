@@ -18,6 +18,7 @@
 #include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
+#include "kvmodcall.h"
 #include "kvmodules.h"
 #include "kvshlib.h"
 #include "kvtasks.h"
@@ -95,6 +96,8 @@ int kvmain(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return KvFilterMain(argc - 2, argv + 2);
   if (argc > 2 && std::strcmp(argv[1], "run") == 0) return KvRunMain(argc - 2, argv + 2);
+  if (argc > 3 && std::strcmp(argv[1], "call") == 0 && std::strcmp(argv[2], "-m") == 0)
+    return KvModuleCallMain(argc - 2, argv + 2);
   if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) {
     PrintUsage(stderr, argc, argv);
     return 2;

@@ -110,19 +110,8 @@ int KvRunMain(int argc, char** argv) {
     std::fprintf(stderr, "kvhost: no free task slot\n");
     return 1;
   }
-  KvClearTaskExitData();
-  const int before = kvRunningTask;
-  kvRunningTask = pid;
-  ++kvTaskExitUnwinds;
-  int status = 0;
-  try {
-    main(int(args.size() - 1), args.data());
-  } catch (const KvTaskEnded& e) {
-    status = e.status;
-  }
-  --kvTaskExitUnwinds;
+  const int status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());
   KvTaskEnd(pid);
-  kvRunningTask = before;
   std::fflush(stdout);
   if (status == 0) return 0;
   const KvTaskExitData& d = KvLastTaskExitData();
@@ -131,6 +120,22 @@ int KvRunMain(int argc, char** argv) {
   if (!d.subject.empty()) std::fprintf(stderr, ": %s", d.subject.c_str());
   std::fprintf(stderr, "\n");
   return 1;
+}
+
+int KvRunTaskMain(int pid, void (*main)(int, char**), int argc, char** argv) {
+  KvClearTaskExitData();
+  const int before = kvRunningTask;
+  kvRunningTask = pid;
+  ++kvTaskExitUnwinds;
+  int status = 0;
+  try {
+    main(argc, argv);
+  } catch (const KvTaskEnded& e) {
+    status = e.status;
+  }
+  --kvTaskExitUnwinds;
+  kvRunningTask = before;
+  return status;
 }
 
 namespace {

@@ -106,6 +106,11 @@ const KvTask* TaskInfo(int pid) {
   return &*slots()[pid];
 }
 
+KvTask* KvTaskSlot(int pid) {
+  if (!legal(pid) || !slots()[pid]) return nullptr;
+  return &*slots()[pid];
+}
+
 int KelbFindWindow(int pid) {
   const KvTask* t = TaskInfo(pid);
   return t ? t->window : 0;

@@ -36,7 +36,15 @@ struct KvTask {
   int32_t largeWindowId = 0;   // that window's id on the display
   int32_t dialog = 0;          // dialog number the task owns, 0 for none
   void* instance = nullptr;    // the document instance registered as the task's data
+  // A macro call into the task (kvtaskcall.h): the task it works for meanwhile (0 for
+  // none), its busy and window bits, and the window its macros address.
+  int32_t workingFor = 0;
+  uint8_t flags = 0;
+  int16_t kelWindow = 0;
 };
+
+// Bits of KvTask::flags.
+enum : uint8_t { KV_TASK_BUSY = 1, KV_TASK_HAS_KEL_WINDOW = 2 };
 
 // Starts a task in the lowest free slot with the next unique id (from 1); parent
 // is the number of the starting task, -1 for none. Returns the task's number, or -1
@@ -47,6 +55,8 @@ void KvTaskEnd(int pid);
 
 // The task in a slot; null for a free slot or a number outside 0..MAX_PIDS-1.
 const KvTask* TaskInfo(int pid);
+// The same slot for the host's own changes of a running task; null as above.
+KvTask* KvTaskSlot(int pid);
 // The window and the dialog a task owns; 0 when it owns none or is not running.
 int KelbFindWindow(int pid);
 int KelbFindDialog(int pid);
@@ -183,6 +193,9 @@ struct KvTaskEnded {
   int status;
 };
 extern int kvTaskExitUnwinds;
+// Runs a task's main as the running task until it returns or ends through THIMexit;
+// the status it ended with (0 when it returned). The running task is put back.
+int KvRunTaskMain(int pid, void (*main)(int, char**), int argc, char** argv);
 // Ends the running task with a code and the array {text of the code, subject}; the
 // host reports both. Does not return.
 [[noreturn]] void KvExitWithData(int code, KelData data);

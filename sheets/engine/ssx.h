@@ -788,6 +788,23 @@ struct SSX {
   int32_t autoSaveOn, linkPollOn;
   int64_t autoSavePeriodMs, linkPollPeriodMs;
   double autoSaveDue, linkPollDue, intervalDue;
+  // A built-in run by the macro entry (sheets/macro/kelcall.h): set while one runs;
+  // the error it stored to be raised once it returns (code 0 for none, empty texts
+  // for none); the host window number the macro addresses, the window index to go
+  // back to and the count of calls; each window's host window number (0 for none).
+  int32_t inMacro;
+  int32_t kelError;
+  char kelErrorMsg[1026];
+  char kelErrorSubject[1026];
+  int32_t kelMacroWin;
+  int16_t kelSavedWin;
+  int32_t kelCalls;
+  int32_t hostWindows[4];
+  int32_t rtResetPending;      // a macro asked for the real-time links to be reset later
+  // The dialogs' memory of the document in the element order of its macro array: the
+  // numbers at 0 to 7, 9 and 15, the texts at 8 and 10 to 14 (by their order).
+  double dialogNums[16];
+  char dialogTexts[6][256];
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -1,6 +1,9 @@
 // The fault hooks, the floating-point trap handler and the structure report.
 #include "verify.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -609,8 +612,13 @@ int VerifySS(SSX* ctx, FILE* out) {
 }
 
 int Verify(SSX* ctx, int) {
-  FILE* f = std::fopen("zzss.verify", "w");
-  if (!f) return 0;
+  // A link planted under the report's name is not followed to another file.
+  const int fd = open("zzss.verify", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
   int faults = VerifySS(ctx, f);
   std::fclose(f);
   return faults == 0 ? 1 : 0;

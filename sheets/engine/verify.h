@@ -19,8 +19,9 @@ void sigCatch(int sig);
 extern "C" void SStmatherr();
 int KvSSSetMathErr(SSX* ctx, int value);
 
-// Writes the report to "zzss.verify" in the current directory; 1 when no fault was
-// found. 0 also when the file cannot be created.
+// Writes the report to "zzss.verify" in the current directory (never through a
+// symbolic link of that name); 1 when no fault was found. 0 also when the file cannot
+// be created.
 int Verify(SSX* ctx, int sourceFlag);
 // Writes the report to an open file; the number of faults found.
 int VerifySS(SSX* ctx, FILE* out);

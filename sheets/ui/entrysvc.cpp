@@ -46,7 +46,16 @@ int IsProtected(SSX* ctx, const Coord* c) {
 
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second) {
   ctx->macroError = number;
-  KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, number, first, second);
+  if (!ctx->inMacro) {
+    const int w = ctx->curWin ? int(ctx->curWin - ctx->wins) : 0;
+    KvErrorMessage(w >= 0 && w < 4 ? ctx->hostWindows[w] : 0, number, first, second);
+    return;
+  }
+  // A running built-in never stops here: the entry raises the error once it returns.
+  // A text not given leaves the one stored before.
+  ctx->kelError = number;
+  if (first) std::snprintf(ctx->kelErrorSubject, sizeof ctx->kelErrorSubject, "%s", first);
+  if (second) std::snprintf(ctx->kelErrorMsg, sizeof ctx->kelErrorMsg, "%s", second);
 }
 
 SSCallBackFn SSCallBackHook = nullptr;

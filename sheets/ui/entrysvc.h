@@ -12,8 +12,10 @@ int isSheetLocked(SSX* ctx, int sheet);
 void ssThrowSheetLockError(SSX* ctx, int sheet);
 // 1 when the cell at the coordinate carries the protected attribute.
 int IsProtected(SSX* ctx, const Coord* coord);
-// Shows a numbered message with a first and a second text (either may be null) through
-// the host's error message; the number goes to the macro error.
+// Shows a numbered message with a subject and a message text (either may be null)
+// through the host's error message; the number goes to the macro error. While a
+// built-in runs the message is not shown but kept as the error the macro entry raises
+// once the built-in returns.
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second);
 
 // The array-formula table is in sheets/commands/arrayform.h.

@@ -10,6 +10,7 @@
 #include "docbuiltins.h"
 #include "doclinks.h"
 #include "formula.h"
+#include "kelcall.h"
 #include "marks.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -39,6 +40,7 @@ const KvShlibEntry kExports[] = {
     {"GetCell", fn(GetCell)},
     {"GetExp", fn(GetExp)},
     {"GetObjFromUID", fn(GetObjFromUID)},
+    {"KelbSSCall", fn(KelbSSCallEntry)},
     {"KvFreeSSXbyPID", fn(KvFreeSSXbyPID)},
     {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
     {"KvSSKelExtDocInfo", fn(KvSSKelExtDocInfo)},

@@ -149,6 +149,7 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
   initScreenScale(ctx);
   SSFrame& f = frames()[ctx];
   f.window = 1;
+  ctx->hostWindows[0] = f.window;
   // The character cell of the display's default font: 8 by 15 pixels.
   const int charW = SSxpixtomil(ctx, 8), charH = SSypixtomil(ctx, 15);
   SSWinGeometry mils = ssFirstWindowGeometry(profileGeometry(), nullptr, charW, charH);

@@ -11,6 +11,7 @@
 
 #include "docbuiltins.h"
 #include "doclinks.h"
+#include "kvtaskcall.h"
 #include "dedirexp.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
@@ -405,6 +406,8 @@ void SSthimble(int argc, char** argv) {
   if (!ctx->bgUpdate && std::getenv("DISPLAY") && mkwindow(ctx, ctx->winState, docPath(ctx), ctx->notShownLocally)) {
     ssRunEventLoop(ctx);
     SSRemoveWindow(ctx);
+  } else {
+    KvTaskIdle(task);  // the host serves what it has for a task without a window
   }
   AFTaskUnlockFile(docPath(ctx), ctx->task, ctx->readOnly);
   SSShutDown(ctx);

@@ -4,6 +4,8 @@
 // order is the element order of the arrays the built-ins take and return.
 #include "sspackages.h"
 
+#include "kelnatives.h"
+
 #include <cstddef>
 
 namespace {
@@ -601,4 +603,7 @@ const KelModulePackage ss_kel_packages[SS_KEL_PACKAGE_COUNT] = {
     {"rq5_func", nullptr, 0, nullptr, 0, t_rq5_func, countOf(t_rq5_func)},
 };
 
-extern "C" int SSKelInstall() { return KelInstallModule(SS_KEL_PACKAGE_COUNT, ss_kel_packages); }
+extern "C" int SSKelInstall() {
+  ssRegisterNativeMacros();
+  return KelInstallModule(SS_KEL_PACKAGE_COUNT, ss_kel_packages);
+}

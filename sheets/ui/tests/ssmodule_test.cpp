@@ -83,7 +83,7 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
   static_assert(std::size(all) == 65);
   const std::set<std::string> later = {
       "KvCreatePlates", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "GetSSPathname",
-      "KelSSCalcGetCellRange", "KelbSSCall", "SSCmdStatus", "SSKelCopy", "SSSetRmInfo",
+      "KelSSCalcGetCellRange", "SSCmdStatus", "SSKelCopy", "SSSetRmInfo",
       "SSUpdateMenuBarInfo", "ssDoWinXferPaste", "ssMeasureInsetObject", "ssRenderAssociatedGraphic"};
   const KvShlibEntry* table = SSGetExportTable();
   EXPECT_EQ(ssExportTableReady(), 1);

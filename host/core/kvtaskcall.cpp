@@ -1,0 +1,92 @@
+// Macro calls between tasks in the stand-in host: tasks run one at a time in one
+// process, so switching context is setting the running task, and a yield is the
+// sleep hook, which stands for the other tasks' work.
+#include "kvtaskcall.h"
+
+#include <map>
+#include <string>
+
+#include "kvalarm.h"
+#include "kvmsgq.h"
+
+int KvInTask() { return kvRunningTask > 0 && TaskInfo(kvRunningTask) ? kvRunningTask : 0; }
+
+void VfyContext(int pid) { kvRunningTask = pid; }
+
+int RuvePidFromUID(int32_t uid) { return uid ? KvTaskOfUid(uid) : -1; }
+
+int ACTask1PendedOnTask2(int task1, int task2, int follow) {
+  // A task never ends a wait it is blocked in itself.
+  if (task1 == task2) return 1;
+  // The chain of tasks worked for is bounded by the table; the count guards a cycle.
+  int pid = task2;
+  for (int hops = 0; hops < MAX_PIDS; ++hops) {
+    const KvTask* t = TaskInfo(pid);
+    if (!t || t->workingFor == 0) return 0;
+    if (t->workingFor == task1) return 1;
+    if (!follow) return 0;
+    pid = t->workingFor;
+  }
+  return 0;
+}
+
+void ACImOk() {}
+void KvAllowReschedule(int) {}
+
+KelData KvTaskCopyKelData(int pid, KelData value) { return KvTaskCopyData(pid, value); }
+void KvTaskFreeKelData(int pid, KelData value) { KvTaskFreeData(pid, value); }
+
+int KelGetModuleStartInd(const char* module) {
+  static auto* starts = new std::map<std::string, int>;
+  if (!module || !*module) return 0;
+  auto [it, added] = starts->try_emplace(module, 0);
+  if (added) it->second = int(starts->size()) * 10000;
+  return it->second;
+}
+
+void KvDelay(int milliseconds) { KvSleepMilliseconds(milliseconds); }
+void KvSleepSeconds(int seconds) { KvSleepMilliseconds(seconds * 1000); }
+
+int KvTaskHasMessagesQueued(int pid) { return KvPendingMessages(pid) > 0 ? 1 : 0; }
+int RuveExposuresMayBeComing() { return 0; }
+
+void KvSetTaskBusy(int pid, int busy) {
+  if (KvTask* t = KvTaskSlot(pid)) t->flags = uint8_t(busy ? t->flags | KV_TASK_BUSY : t->flags & ~KV_TASK_BUSY);
+}
+
+void KvSetTaskWorkingFor(int pid, int32_t forPid) {
+  if (KvTask* t = KvTaskSlot(pid)) t->workingFor = forPid;
+}
+
+int32_t KvTaskWorkingFor(int pid) {
+  const KvTask* t = TaskInfo(pid);
+  return t ? t->workingFor : 0;
+}
+
+void KvSetTaskKelWindow(int pid, int window) {
+  KvTask* t = KvTaskSlot(pid);
+  if (!t) return;
+  t->kelWindow = int16_t(window);
+  t->flags = uint8_t(window ? t->flags | KV_TASK_HAS_KEL_WINDOW : t->flags & ~KV_TASK_HAS_KEL_WINDOW);
+}
+
+namespace {
+KvTaskIdleHook gIdleHook = nullptr;
+std::string& curMacroName() {
+  static auto* name = new std::string;
+  return *name;
+}
+}  // namespace
+
+const char* KelGetCurMacroName() { return curMacroName().c_str(); }
+void KelSetCurMacroName(const char* name) { curMacroName() = name ? name : ""; }
+
+KvTaskIdleHook KvSetTaskIdleHook(KvTaskIdleHook hook) {
+  KvTaskIdleHook old = gIdleHook;
+  gIdleHook = hook;
+  return old;
+}
+
+void KvTaskIdle(int pid) {
+  if (gIdleHook) gIdleHook(pid);
+}

@@ -1,0 +1,192 @@
+// The calls run inside the module's task main: the host's idle hook is where the task
+// hands over once its document is loaded, so the document stays loaded for them.
+#include "kvmodcall.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvbuiltins.h"
+#include "kvdatafile.h"
+#include "kvhostsvc.h"
+#include "kvshlib.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
+#include "ssmacro.h"
+#include "sshost.h"
+
+namespace {
+
+struct ModuleCall {
+  std::string name, argFile;
+};
+
+struct CallRun {
+  std::vector<ModuleCall> calls;
+  std::string savePath;
+  void* saveEntry = nullptr;  // SSXWriteFile of the module
+  int callerPid = -1;
+  int status = 0;
+};
+CallRun* gRun = nullptr;
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kvhost call -m <module> -v <dump> [-save <path>] <name> [argfile] [+ <name> [argfile]]...\n");
+  return 2;
+}
+
+// A bare module name is looked for in the lib directory beside the program's.
+std::string modulePath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string(".");
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir + "/../lib/" + (name.rfind("lib", 0) == 0 ? name : "lib" + name) + ".so";
+}
+
+void* lookUp(const KvShlibEntry* table, const char* name) {
+  for (const KvShlibEntry* e = table; e && e->name; ++e)
+    if (std::strcmp(e->name, name) == 0) return e->function;
+  return nullptr;
+}
+
+// On standard error as the other call form prints it, after the results so far.
+int reportError(const KelCallError& e) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
+  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
+  std::fprintf(stderr, "\n");
+  return 1;
+}
+
+// One call from the caller's task: 0, or 1 after a macro error.
+int runCall(const ModuleCall& call) {
+  KelCallError error;
+  KelData args = KV_NULL;
+  if (call.argFile.empty()) {
+    args = KvMakeArray(0);
+  } else {
+    KelData readArgs = KvAddStrToArray(KvMakeArray(0), 0, call.argFile.c_str());
+    const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, &args, &error);
+    KvFreeData(readArgs);
+    if (!ok) return reportError(error);
+  }
+  const KelBuiltin* builtin = KelFindBuiltin(call.name);
+  if (!builtin) {
+    KvFreeData(args);
+    return reportError({4106, "no such function", call.name});
+  }
+  KelSetCurMacroName(call.name.c_str());
+  KelData result = KV_NULL;
+  const bool ok = KelCallBuiltin(*builtin, args, &result, &error);
+  KelSetCurMacroName("");
+  KvFreeData(args);
+  if (!ok) return reportError(error);
+  char* text;
+  int length;
+  KelWriteDataToBuf(result, &text, &length);
+  std::fwrite(text, 1, size_t(length), stdout);
+  KelDestroyDataBuf();
+  KvFreeData(result);
+  return 0;
+}
+
+void serveCalls(int pid) {
+  CallRun& run = *gRun;
+  const int before = THIMpid();
+  SetCurSSTask(pid);
+  VfyContext(run.callerPid);
+  for (const ModuleCall& call : run.calls)
+    if ((run.status = runCall(call)) != 0) break;
+  VfyContext(before);
+  if (run.status == 0 && !run.savePath.empty()) {
+    using WriteFile = int (*)(int32_t uid, const char* path);
+    const int code = reinterpret_cast<WriteFile>(run.saveEntry)(KvGetTaskSSXUid(pid), run.savePath.c_str());
+    if (code != 0) run.status = reportError({code, "the document could not be saved", run.savePath});
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int KvModuleCallMain(int argc, char** argv) {
+  CallRun run;
+  std::string module, dump;
+  int i = 0;
+  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+    if (std::strcmp(argv[i], "-m") == 0) module = argv[i + 1];
+    else if (std::strcmp(argv[i], "-v") == 0) dump = argv[i + 1];
+    else if (std::strcmp(argv[i], "-save") == 0) run.savePath = argv[i + 1];
+    else return usage();
+  }
+  while (i < argc) {
+    if (std::strcmp(argv[i], "+") == 0 || argv[i][0] == '-') return usage();
+    ModuleCall call{argv[i++], ""};
+    if (i < argc && std::strcmp(argv[i], "+") != 0) call.argFile = argv[i++];
+    run.calls.push_back(call);
+    if (i < argc && std::strcmp(argv[i], "+") == 0 && ++i == argc) return usage();
+  }
+  if (module.empty() || dump.empty() || run.calls.empty()) return usage();
+
+  KvHostStart();
+  const std::string path = modulePath(module);
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "kvhost: %s\n", why ? why : path.c_str());
+    return 2;
+  }
+  using Entry = const KvShlibEntry* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(lib, "SSGetExportTable"));
+  const KvShlibEntry* table = entry ? entry() : nullptr;
+  auto install = reinterpret_cast<int (*)()>(lookUp(table, "SSKelInstall"));
+  auto taskMain = reinterpret_cast<void (*)(int, char**)>(lookUp(table, "SSthimble"));
+  run.saveEntry = lookUp(table, "SSXWriteFile");
+  if (!install || !taskMain || !run.saveEntry) {
+    std::fprintf(stderr, "kvhost: %s is no spreadsheet module\n", path.c_str());
+    return 2;
+  }
+  install();
+
+  KvTask host;
+  host.name = "kvhost";
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  KvTask sheet;
+  sheet.appKind = KV_APP_SS;
+  sheet.name = "SSthimble";
+  const int pid = KvTaskStart(sheet, 0);
+  KvTask caller;
+  caller.appKind = KV_APP_KEL;
+  caller.name = "kvhost call";
+  run.callerPid = KvTaskStart(caller, 0);
+  if (pid < 0 || run.callerPid < 0) {
+    std::fprintf(stderr, "kvhost: no free task slot\n");
+    return 1;
+  }
+  // The task runs without a display, whatever the environment names: it opens no
+  // window and needs no screen font.
+  unsetenv("DISPLAY");
+  std::string mainName = "SSthimble", fileOption = "-f";
+  std::vector<char*> args{mainName.data(), fileOption.data(), dump.data(), nullptr};
+  gRun = &run;
+  KvTaskIdleHook old = KvSetTaskIdleHook(serveCalls);
+  const int taskStatus = KvRunTaskMain(pid, taskMain, int(args.size() - 1), args.data());
+  KvSetTaskIdleHook(old);
+  gRun = nullptr;
+  KvTaskEnd(run.callerPid);
+  KvTaskEnd(pid);
+  std::fflush(stdout);
+  if (taskStatus != 0 && run.status == 0) {
+    const KvTaskExitData& d = KvLastTaskExitData();
+    return reportError({taskStatus, d.text, d.subject});
+  }
+  return run.status;
+}

@@ -1,0 +1,49 @@
+// The spreadsheet's one macro entry: KelbSSCall runs a numbered command against a
+// spreadsheet task (or one of its contexts) and hands the result to the calling task;
+// the error routines every built-in fails through; the switch to the window a macro
+// addresses and back.
+#pragma once
+
+#include "kvvalue.h"
+#include "ssx.h"
+
+// A command's handler: the context, the command code and the five command arguments
+// (borrowed; absent ones are null). Returns a new value or null.
+using SSKelHandler = KelData (*)(SSX* ctx, int code, const KelData* args);
+
+// The command codes of SSKelDoIt: 1000 to 1321.
+constexpr int SS_KEL_FIRST_CODE = 1000;
+constexpr int SS_KEL_CODE_COUNT = 322;
+struct SSKelCommand {
+  const char* name;  // the handler's name, null for a code that does nothing
+  SSKelHandler fn;   // null while the handler is not built: the code answers null
+};
+// The command of a code, null outside 1000..1321.
+const SSKelCommand* ssKelCommand(int code);
+
+// [SSX uid or null, task uid, code, arguments 1 to 5] -> the command's result, owned
+// by the caller (also left in KelRetData). A failing command raises its error in the
+// calling macro.
+extern "C" KelData KelbSSCall(KelData args);
+// The module's form of the same entry (the result in KelRetData).
+extern "C" int KelbSSCallEntry(KelData args);
+KelData SSKelDoIt(SSX* ctx, int code, const KelData* args);
+// The remote display client's commands 3000 to 3022; null while it is not attached.
+KelData SSJVKelDoIt(SSX* ctx, int code, const KelData* args);
+// Whether a command may run during a calculation of the calling task, and from the
+// menu bar during any calculation.
+bool ssMacroIsSafe(int code);
+bool ssIsSafeMenubarMacro(int code);
+
+// Failing: the window is restored and the error (code, message, subject) raised in the
+// calling macro. Null texts are empty. They do not return.
+[[noreturn]] void SSKelAbort(SSX* ctx, int code, const char* subject, const char* message);
+[[noreturn]] void SSKelStrAbort(int code, const char* message, const char* subject);
+// The pending error: cleared, and raised when one is stored.
+void ssInitKelErrorVars(SSX* ctx);
+void ssThrowKelError(SSX* ctx);
+
+// The window the macro addresses made current (the current one remembered), and the
+// remembered one made current again.
+void ssSetKelMacroWin(SSX* ctx);
+void ssResetCurWin(SSX* ctx);

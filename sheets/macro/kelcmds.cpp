@@ -1,0 +1,394 @@
+// The command table of the macro entry, one row per code from 1000 to 1321. A row
+// without a handler answers null: its handler is not built yet, or the code does
+// nothing.
+#include <cstring>
+
+#include "clipboard.h"
+#include "docbuiltins.h"
+#include "foreignexp.h"
+#include "htmlexp.h"
+#include "kelcall.h"
+#include "kelcells.h"
+#include "partload.h"
+#include "recalc.h"
+#include "rowheight.h"
+#include "movefix.h"
+#include "dedirexp.h"
+#include "rq5import.h"
+#include "ssprofile.h"
+#include "textimport.h"
+#include "verify.h"
+#include "xlt.h"
+
+namespace {
+
+KelData nothing(SSX*, int, const KelData*) { return KV_NULL; }
+
+KelData refuse(SSX* ctx, int, const KelData*) { SSKelAbort(ctx, 4135, nullptr, XLT("Macro not supported")); }
+
+// Handlers that take the context and none, one or two command arguments.
+#define ARG0(fn) [](SSX* c, int, const KelData*) { return fn(c); }
+#define ARG1(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0]); }
+#define ARG2(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0], a[1]); }
+// Handlers whose first argument is a sub-code.
+#define SUBCODE(fn) [](SSX* c, int, const KelData* a) { return fn(c, KvIntFromDataPtr(a[0]), a[1]); }
+
+// A switch given as [flag]: its first element's integer.
+int flagOf(KelData arg) { return KvIsArray(arg) ? KvIntFromArray(arg, 0) : KvIntFromDataPtr(arg); }
+
+// A module switch set from [flag]; the answer 0, or null, as the built-in gives it.
+template <typename T, T* Switch, bool answersZero>
+KelData setSwitch(SSX*, int, const KelData* a) {
+  *Switch = T(flagOf(a[0]));
+  return answersZero ? KvMakeIntData(0) : KV_NULL;
+}
+
+// A value other than an integer leaves the preference.
+KelData movePreference(SSX*, int, const KelData* a) {
+  if (KvIsInt(a[0])) SSMoveUsingRangeSides = int16_t(KvIntFromDataPtr(a[0]) != 0);
+  return KvMakeIntData(0);
+}
+
+KelData asciiImport(SSX* c, int, const KelData* a) { return KelData(SSKelAsciiImport(c, uintptr_t(a[0]))); }
+
+KelData onDemand(SSX* c, int, const KelData*) {
+  UpdateRtOnDemandFunctions(c);
+  return KV_NULL;
+}
+
+// Whether the document's shown name is that of a link ("->").
+KelData linkedName(SSX* c, int, const KelData*) {
+  return KvMakeIntData(c->dispName && std::strstr(c->dispName, "->") ? -1 : 0);
+}
+
+const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
+    {"GiveCellToKel", ARG2(GiveCellToKel)},  // 1000
+    {"GiveStatusToKel", ARG0(GiveStatusToKel)},  // 1001
+    {nullptr, nullptr},  // 1002
+    {nullptr, nullptr},  // 1003
+    {"KelSSGetState", nullptr},  // 1004
+    {nullptr, nullptr},  // 1005
+    {"SSKelDocMod", nullptr},  // 1006
+    {"SSKelGraphInfo", nullptr},  // 1007
+    {"SSKelRename", nullptr},  // 1008
+    {"SSKelDocInfo", nullptr},  // 1009
+    {"SSwriteTheFile", nullptr},  // 1010
+    {"SSKelListNames", ARG1(SSKelListNames)},  // 1011
+    {"SSKelNameInfo", ARG1(SSKelNameInfo)},  // 1012
+    {"SSKelListViews", nullptr},  // 1013
+    {"SSKelDocStr", nullptr},  // 1014
+    {"SSKelGridToggle", nullptr},  // 1015
+    {"SSKelHitMod", nullptr},  // 1016
+    {"SSKelGetRef", ARG0(SSKelGetRef)},  // 1017
+    {"SSKelSetRef", ARG1(SSKelSetRef)},  // 1018
+    {nullptr, nullptr},  // 1019
+    {nullptr, nullptr},  // 1020
+    {"SSKelPageBreakList", nullptr},  // 1021
+    {"SSKelTitleList", nullptr},  // 1022
+    {"KelSSSetGlobalNumText", nullptr},  // 1023
+    {"SSKelGetColWidth", nullptr},  // 1024
+    {"SSGetGlobals", ARG0(SSGetGlobals)},  // 1025
+    {"SSSetGlobals", ARG1(SSSetGlobals)},  // 1026
+    {"SSGetRangeState", nullptr},  // 1027
+    {"SSGetRangeProtection", nullptr},  // 1028
+    {"SSKelTmpDocStr", nullptr},  // 1029
+    {"SSKelSetReturnKey", setSwitch<int, &SSCursorMovement, false>},  // 1030
+    {"SSKelResetReturnKey", nothing},  // 1031
+    {"SSKelFontFace", ARG0(SSKelFontFace)},  // 1032
+    {"SSKelDisableDisplay", nullptr},  // 1033
+    {"SSKelEnableDisplay", nullptr},  // 1034
+    {nullptr, nullptr},  // 1035
+    {"SSKelPutCell", ARG1(SSKelPutCell)},  // 1036
+    {"SSKelWriteLocal", nullptr},  // 1037
+    {nullptr, nullptr},  // 1038
+    {"SSKelSetBorders", nothing},  // 1039
+    {"SSKelGetBorders", nullptr},  // 1040
+    {"SSKelBuiltinNames", ARG1(SSKelBuiltinNames)},  // 1041
+    {"SSKelSetCallbackState", nullptr},  // 1042
+    {"SSKelSetRecMode", nullptr},  // 1043
+    {"SSKelEditLine", nullptr},  // 1044
+    {"SSLastCell", nullptr},  // 1045
+    {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
+    {"SSGetDateNum", ARG1(SSGetDateNum)},  // 1047
+    {"SSGetRangeStyle", nullptr},  // 1048
+    {"SSKelLogicalKey", nullptr},  // 1049
+    {nullptr, nullptr},  // 1050
+    {nullptr, nullptr},  // 1051
+    {"SSKelCellFile", ARG1(SSKelCellFile)},  // 1052
+    {"SSKelLoadEditLine", nullptr},  // 1053
+    {"SSKelSetEditSize", nullptr},  // 1054
+    {"SSKelAddWindow", nullptr},  // 1055
+    {"SSKelVerifySS", ARG0(SSKelVerifySS)},  // 1056
+    {"SSKelToggleSyncScroll", nullptr},  // 1057
+    {"SSKelCellRefDir", nullptr},  // 1058
+    {"SSKelRPCInfo", nullptr},  // 1059
+    {"SSKelRPCState", nullptr},  // 1060
+    {"SSKelRPCDir", nullptr},  // 1061
+    {"SSKelRPCCommand", nullptr},  // 1062
+    {"SSKelPrintDoc", nullptr},  // 1063
+    {"SSKelInsertButton", nullptr},  // 1064
+    {"SSKelGetColorTable", nullptr},  // 1065
+    {"SSKelPageBreaksToggle", nullptr},  // 1066
+    {"SSKelAsciiImport", asciiImport},  // 1067
+    {"SSKelInsetObjAtCell", nullptr},  // 1068
+    {"SSKelSetDb", nullptr},  // 1069
+    {"SSKelDbExtract", nullptr},  // 1070
+    {nullptr, nullptr},  // 1071
+    {"SSKelDbView", nullptr},  // 1072
+    {"SSKelShowZeroVals", setSwitch<int, &showZeroValues, true>},  // 1073
+    {"SSKelVfyArrFormulas", ARG0(SSKelVfyArrFormulas)},  // 1074
+    {"SSKelGetDbInfo", nullptr},  // 1075
+    {"SSKelGetDbNames", nullptr},  // 1076
+    {"SSKelDbDeleteRec", nullptr},  // 1077
+    {"SSKelSetPageSetup", nullptr},  // 1078
+    {"SSKelGetPageSetup", nullptr},  // 1079
+    {"SSKelDeleteDb", nullptr},  // 1080
+    {"SSKelDragInsetObj", nullptr},  // 1081
+    {"SSKelExtDocInfo", ARG1(SSKelExtDocInfo)},  // 1082
+    {nullptr, nullptr},  // 1083
+    {"SSKelInitChartObj", nullptr},  // 1084
+    {"SSKelRevert", nullptr},  // 1085
+    {"SSKelGetCurObjInfo", nullptr},  // 1086
+    {"SSKelSetObjInfo", nullptr},  // 1087
+    {"SSKelRPCLocalHostName", nullptr},  // 1088
+    {"SSKelGetRowHeight", nullptr},  // 1089
+    {"SSKelSetHdrsFtrs", nullptr},  // 1090
+    {"SSKelGetHdrsFtrs", nullptr},  // 1091
+    {"SSKelGenNextObjName", nullptr},  // 1092
+    {nullptr, nullptr},  // 1093
+    {nullptr, nullptr},  // 1094
+    {nullptr, nullptr},  // 1095
+    {"SSKelGetObjs", nullptr},  // 1096
+    {nullptr, nullptr},  // 1097
+    {"SSKelDrawObjs", nullptr},  // 1098
+    {"SSKelSetDragCopyPaste", setSwitch<int16_t, &SSdragCopyPaste, true>},  // 1099
+    {"SSKelSetChartNavigate", setSwitch<int16_t, &chartNavigate, true>},  // 1100
+    {"SSKelSetAutoResizeRows", setSwitch<int16_t, &SSAutoResizeRows, true>},  // 1101
+    {nullptr, nullptr},  // 1102
+    {"SSKelPutCellAttr", refuse},  // 1103
+    {nullptr, nullptr},  // 1104
+    {"SSKelGetFontSizes", nullptr},  // 1105
+    {"SSKelExit", nullptr},  // 1106
+    {"SSKelSetDocAttrs", nullptr},  // 1107
+    {nullptr, nullptr},  // 1108
+    {"SSKelEnterEditMode", nullptr},  // 1109
+    {"SSKelDeleteObj", nullptr},  // 1110
+    {"SSKelDeleteDoc", nullptr},  // 1111
+    {"SSKelPrintFormulas", nullptr},  // 1112
+    {"SSKelExport", ARG1(SSKelExport)},  // 1113
+    {"SSKelRepaintWindow", nullptr},  // 1114
+    {"SSKelGetHdrFtrSizes", nullptr},  // 1115
+    {"SSKelSetCopiedAttrs", setSwitch<int16_t, &SSUseCopiedAttrs, false>},  // 1116
+    {"SSKelFillRange", nullptr},  // 1117
+    {"SSKelGoalSeek", nullptr},  // 1118
+    {"SSKelProjectionTable", nullptr},  // 1119
+    {"SSKelSave", nullptr},  // 1120
+    {"SSKelCopy", nullptr},  // 1121
+    {"SSKelCut", nullptr},  // 1122
+    {"SSKelPaste", nullptr},  // 1123
+    {"SSKelGoUndo", nullptr},  // 1124
+    {"SSKelGoRedo", nullptr},  // 1125
+    {"SSKelGoRange", nullptr},  // 1126
+    {"SSKelGoLabel", nullptr},  // 1127
+    {"SSKelGoLabel", nullptr},  // 1128
+    {"SSKelGoMark", nullptr},  // 1129
+    {"SSKelGoMark", nullptr},  // 1130
+    {"SSKelGoSpcl", nullptr},  // 1131
+    {"SSKelGoSpcl", nullptr},  // 1132
+    {"SSKelGoHome", nullptr},  // 1133
+    {"SSKelGoEnd", nullptr},  // 1134
+    {"SSKelListFontFamilies", nullptr},  // 1135
+    {"SSKelSetGridLines", nullptr},  // 1136
+    {"SSKelSetGlobalColWidth", nullptr},  // 1137
+    {"SSKelSetCurrency", nullptr},  // 1138
+    {"SSKelClearCells", nullptr},  // 1139
+    {"SSKelBlankCells", nullptr},  // 1140
+    {"SSKelInsertRowCol", nullptr},  // 1141
+    {"SSKelDeleteRowCol", nullptr},  // 1142
+    {"SSKelProtectCells", refuse},  // 1143
+    {"SSKelProtectCells", refuse},  // 1144
+    {"SSKelSetTitles", nullptr},  // 1145
+    {"SSKelSetPageBrks", nullptr},  // 1146
+    {"SSKelClearPageBrks", nullptr},  // 1147
+    {"SSKelSetColWidth", nullptr},  // 1148
+    {"SSKelSetRowHeight", nullptr},  // 1149
+    {"SSKelResetColWidths", nullptr},  // 1150
+    {"SSKelSetCalcMode", nothing},  // 1151
+    {"SSKelDoRowSort", nullptr},  // 1152
+    {"SSKelDoColSort", nullptr},  // 1153
+    {"SSKelSetHook", nullptr},  // 1154
+    {"SSKelGetHook", nullptr},  // 1155
+    {"SSKelFormulaReference", nullptr},  // 1156
+    {"SSKelGridAddrToggle", nullptr},  // 1157
+    {"SSKelSetNoGridAddr", nullptr},  // 1158
+    {"SSKelChangeName", nullptr},  // 1159
+    {"SSKelCreateName", nullptr},  // 1160
+    {"SSKelCreateISR", nullptr},  // 1161
+    {"SSKelDeleteName", nullptr},  // 1162
+    {"SSKelChangeISR", nullptr},  // 1163
+    {"SSKelPasteSpecial", nullptr},  // 1164
+    {"SSKelViewMode", nullptr},  // 1165
+    {"SSKelLoadDbSavedView", nullptr},  // 1166
+    {"SSKelFindReplace", nullptr},  // 1167
+    {"SSKelSaveView", nullptr},  // 1168
+    {"SSKelSetCellJustification", refuse},  // 1169
+    {"SSKelSetCellStyle", refuse},  // 1170
+    {"SSKelSetCellInVisibility", refuse},  // 1171
+    {"SSKelHideRowCol", nullptr},  // 1172
+    {"SSKelViewAll", nullptr},  // 1173
+    {"SSKelLoadView", nullptr},  // 1174
+    {"SSKelDeleteView", nullptr},  // 1175
+    {"SSKelViewSelectedRowCol", nullptr},  // 1176
+    {"SSKelViewRange", nullptr},  // 1177
+    {"SSKelSetCellCursorDirection", nullptr},  // 1178
+    {"SSKelInsertLineBreak", nullptr},  // 1179
+    {"SSKelOpenFile", nullptr},  // 1180
+    {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->doc->undoState); }},  // 1181
+    {"SSKelPasteName", nullptr},  // 1182
+    {"SSKelGetRangeVectorVals", nullptr},  // 1183
+    {"SSKelGetRangeLegendAxisLabels", nullptr},  // 1184
+    {"SSKelGetChartGroupInfo", nullptr},  // 1185
+    {"SSKelChartDeleteGroup", nullptr},  // 1186
+    {"SSKelStrToRange", nullptr},  // 1187
+    {"SSKelGetDefaultNumberFormat", nullptr},  // 1188
+    {"SSKelGenNewName", nullptr},  // 1189
+    {"SSKelFileContainsCharts", nullptr},  // 1190
+    {"SSKelGetSelectedObjects", nullptr},  // 1191
+    {"SSKelSetObjExtent", nullptr},  // 1192
+    {"SSKelStatusMessage", nullptr},  // 1193
+    {"SSExitClipboard", [](SSX* c, int, const KelData*) { SSExitClipboard(c); return KV_NULL; }},  // 1194
+    {"SSKelGetLegendLabels", nullptr},  // 1195
+    {"SSKelInitStrokeSelectMode", nullptr},  // 1196
+    {"SSKelUpdateCharts", nullptr},  // 1197
+    {"SSKelUnHideRowCol", nullptr},  // 1198
+    {"SSKelSelectProtected", nullptr},  // 1199
+    {"SSKelSelectPageBrks", nullptr},  // 1200
+    {"SSKelSelectAll", nullptr},  // 1201
+    {"SSKelSetCursorMovement", nullptr},  // 1202
+    {"SSKelClearMarks", nullptr},  // 1203
+    {"SSKelUpdateRefs", nullptr},  // 1204
+    {"SSKelSelectMaterial", nullptr},  // 1205
+    {"SSKelGetCurrency", nullptr},  // 1206
+    {"SSKelUpdateCharts", nullptr},  // 1207
+    {"SSKelChartDefineDataGroup", nullptr},  // 1208
+    {"SSKelDefineLegendLabels", nullptr},  // 1209
+    {"SSKelDefineLabelGroup", nullptr},  // 1210
+    {"SSKelGetClipBoardRng", nullptr},  // 1211
+    {"SSKelInsertGrObjAtCell", nullptr},  // 1212
+    {nullptr, nullptr},  // 1213
+    {"SSKelSetPrintScaleFactor", nullptr},  // 1214
+    {"SSKelGetPrintScaleFactor", nullptr},  // 1215
+    {"SSKelPutData", nullptr},  // 1216
+    {"SSKelSelectArrayFormulaRange", nullptr},  // 1217
+    {"SSKelRenameObject", nullptr},  // 1218
+    {"SSKelGetRngNumFormatForBg", nullptr},  // 1219
+    {nullptr, nullptr},  // 1220
+    {"SSKelFindGraphicObject", nullptr},  // 1221
+    {"SSKelRedrawChart", nullptr},  // 1222
+    {"SSKelPutArrayFormula", ARG1(SSKelPutArrayFormula)},  // 1223
+    {"SSKelObjLoadFile", nullptr},  // 1224
+    {"SSKelGetDelViewNames", nullptr},  // 1225
+    {"SSKelObjSetProperty", nullptr},  // 1226
+    {"SSKelObjGetProperty", nullptr},  // 1227
+    {"UpdateRtOnDemandFunctions", onDemand},  // 1228
+    {"ssResetRtLink", ARG2(ssResetRtLink)},  // 1229
+    {"SSKelObjReStack", nullptr},  // 1230
+    {"SSKelObjReStack", nullptr},  // 1231
+    {"SSKelObjReStack", nullptr},  // 1232
+    {"SSKelObjReStack", nullptr},  // 1233
+    {"SSKelObjGetNewChartSize", nullptr},  // 1234
+    {"DoRedisplay", nullptr},  // 1235
+    {"SSKelObjGetState", nullptr},  // 1236
+    {"SSKelObjGetExtent", nullptr},  // 1237
+    {"SSKelObjGetLocation", nullptr},  // 1238
+    {"SSKelObjSetTaskId", nullptr},  // 1239
+    {"SSKelObjGetNames", nullptr},  // 1240
+    {nullptr, nullptr},  // 1241
+    {"SSKelSetOpenCellForRanges", setSwitch<int16_t, &SSUseOpenCellForRanges, true>},  // 1242
+    {"SSKelSetWorkSheetName", nullptr},  // 1243
+    {"SSKelGetWorkSheetName", nullptr},  // 1244
+    {"SSKelGetSheetsDisplay", nullptr},  // 1245
+    {"SSKelSetSheetsDisplay", nullptr},  // 1246
+    {"SSKelGetSheets", nullptr},  // 1247
+    {"SSKelSetZoomFactor", nullptr},  // 1248
+    {"SSKelGetZoomFactor", nullptr},  // 1249
+    {"SSKelGetSelectionType", nullptr},  // 1250
+    {"SSKelSetMovePreference", movePreference},  // 1251
+    {"SSKelNewSheet", nullptr},  // 1252
+    {"SSKelSetSheet", nullptr},  // 1253
+    {"SSKelPutRange", nullptr},  // 1254
+    {"SSKelGetCurView", nullptr},  // 1255
+    {"SSKelSelectObj", nullptr},  // 1256
+    {"SSKelDoPreviewCmd", nullptr},  // 1257
+    {"SSKelGetEditTypeface", nullptr},  // 1258
+    {"SSKelSetCurWin", nullptr},  // 1259
+    {"SSKelGetCurWin", nullptr},  // 1260
+    {"SSKelSetCalcOptions", nullptr},  // 1261
+    {"SSKelGetCalcOptions", nullptr},  // 1262
+    {"SSKelSaveAs311", nothing},  // 1263
+    {"SSKelRngStrToAbsRngStr", nullptr},  // 1264
+    {"SSKelLocaliseNameRanges", nullptr},  // 1265
+    {"SSKelChartComplete", nullptr},  // 1266
+    {"SSKelPrsRngFuncs", ARG2(SSKelPrsRngFuncs)},  // 1267
+    {nullptr, nullptr},  // 1268
+    {"SSKelIsHelpCell", ARG0(SSKelIsHelpCell)},  // 1269
+    {"SSKelGetCalcCell", nullptr},  // 1270
+    {"SSKelGetCalcCellRange", nullptr},  // 1271
+    {"SSKelSetChartGfx", nullptr},  // 1272
+    {"SSKelSetButtonTitle", nullptr},  // 1273
+    {"SSKelGetButtonTitle", nullptr},  // 1274
+    {"ssVfyRangeHash", [](SSX* c, int, const KelData*) { ssVfyRangeHash(c); return KV_NULL; }},  // 1275
+    {"SSKelInsertCells", nullptr},  // 1276
+    {"SSKelDeleteCells", nullptr},  // 1277
+    {"SSKelIsRngAbs", ARG1(SSKelIsRngAbs)},  // 1278
+    {"SSKelEvaluateGERng", nullptr},  // 1279
+    {"SSKelObjSetLocation", nullptr},  // 1280
+    {"SSKelOpenInsetObject", nullptr},  // 1281
+    {"SSKelChartUtils", nullptr},  // 1282
+    {"SSKelRangeCalc", ARG2(SSKelRangeCalc)},  // 1283
+    {"SSKelLockObjFromDialog", nullptr},  // 1284
+    {"SSKelUnLockObjForDialog", nullptr},  // 1285
+    {"SSKelMoveSheet", nullptr},  // 1286
+    {"SSKelMakeCellObs", ARG1(SSKelMakeCellObs)},  // 1287
+    {"SSKelSetStructuredComment", ARG2(SSKelSetStructuredComment)},  // 1288
+    {"SSKelGetStructuredComment", ARG1(SSKelGetStructuredComment)},  // 1289
+    {"SSKelGetCellData", ARG1(SSKelGetCellData)},  // 1290
+    {"SSKelGetRangeData", ARG1(SSKelGetRangeData)},  // 1291
+    {"SSKelGetCellAttrInfo", nullptr},  // 1292
+    {"SSKelSetCellAttrInfo", nullptr},  // 1293
+    {nullptr, nullptr},  // 1294
+    {"SSKelCopySheet", nullptr},  // 1295
+    {"SSKelGetDocInfo", ARG1(SSKelGetDocInfo)},  // 1296
+    {"SSKelEditlineState", nullptr},  // 1297
+    {"SSKelSetKelObj", nullptr},  // 1298
+    {"SSKelGetKelObj", nullptr},  // 1299
+    {"SSKelLinkToInset", nullptr},  // 1300
+    {"SSKelEmbedInsetObject", nullptr},  // 1301
+    {"SSKelGetInsetInfo", nullptr},  // 1302
+    {"SSKelSetInsetInfo", nullptr},  // 1303
+    {"SSKelSetWinTitle", nullptr},  // 1304
+    {"SSKelGetWinTitle", nullptr},  // 1305
+    {"SSUnSelectAllObjs", nullptr},  // 1306
+    {"SSKelSelectObj", nullptr},  // 1307
+    {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->readOnly ? -1 : 0); }},  // 1308
+    {nullptr, linkedName},  // 1309
+    {"ssVfyLiveFeedEnable", ARG0(ssVfyLiveFeedEnable)},  // 1310
+    {"SSJVDeferHammer", nullptr},  // 1311
+    {"SSJVResumeHammer", nullptr},  // 1312
+    {"SSKelSheetLock", nullptr},  // 1313
+    {"SSKelSpellCheckerUtil", nullptr},  // 1314
+    {"SSKelUpdtRTICells", nullptr},  // 1315
+    {"SSKelDispRefCellList", nullptr},  // 1316
+    {"SSKelDispDepCellList", nullptr},  // 1317
+    {"SSKelHTMLUtils", SUBCODE(SSKelHTMLUtils)},  // 1318
+    {"SSKelRQ5Utils", SUBCODE(SSKelRQ5Utils)},  // 1319
+    {"SSKelHyperlinkUtils", nullptr},  // 1320
+    {"SSKelAutoFillUtils", nullptr},  // 1321
+};
+
+}  // namespace
+
+const SSKelCommand* ssKelCommand(int code) {
+  const int i = code - SS_KEL_FIRST_CODE;
+  return i >= 0 && i < SS_KEL_CODE_COUNT ? &kCommands[i] : nullptr;
+}

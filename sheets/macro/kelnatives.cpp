@@ -1,0 +1,120 @@
+// Each row becomes a built-in through a function made for its index, so a call costs
+// one array of arguments on top of the entry.
+#include "kelnatives.h"
+
+#include <array>
+#include <utility>
+
+#include "kelcall.h"
+#include "kvmodules.h"
+#include "kvtasks.h"
+#include "ssmacro.h"
+
+namespace {
+
+constexpr SSNativeMacro kNatives[] = {
+    {"FILTER_SS_TO_ASCII@", 1113, SS_NATIVE_EXPORT, 6},
+    {"FILTER_SS_TO_ASCII_COL@", 1113, SS_NATIVE_EXPORT, 7},
+    {"FILTER_SS_TO_ASCII_ROW@", 1113, SS_NATIVE_EXPORT, 8},
+    {"FILTER_SS_TO_CSV@", 1113, SS_NATIVE_EXPORT, 5},
+    {"FILTER_SS_TO_DIF@", 1113, SS_NATIVE_EXPORT, 4},
+    {"FILTER_SS_TO_SS311@", 1113, SS_NATIVE_EXPORT, 11},
+    {"FILTER_SS_TO_SYLK@", 1113, SS_NATIVE_EXPORT, 3},
+    {"FILTER_SS_TO_WK1@", 1113, SS_NATIVE_EXPORT, 2},
+    {"FILTER_SS_TO_WK3@", 1113, SS_NATIVE_EXPORT, 9},
+    {"FILTER_SS_TO_XLS3@", 1113, SS_NATIVE_EXPORT, 10},
+    {"FILTER_SS_TO_XLS4@", 1113, SS_NATIVE_EXPORT, 12},
+    {"SS_CELL_FILE@", 1052, SS_NATIVE_WHOLE, 0},
+    {"SS_DATE_STRING@", 1046, SS_NATIVE_WHOLE, 0},
+    {"SS_DATE_VALUE@", 1047, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_CELL@", 1000, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_CELL_DATA@", 1290, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_DOC_INFO@", 1296, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_GLOBALS@", 1025, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_NAMES@", 1011, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_NAME_INFO@", 1012, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_RANGE_DATA@", 1291, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_STATUS@", 1001, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_STRUCTURED_COMMENT@", 1289, SS_NATIVE_ELEMENTS, 0},
+    {"SS_MAKE_CELL_OBSOLETE@", 1287, SS_NATIVE_WHOLE, 0},
+    {"SS_PUT_ARRAY_FORMULA@", 1223, SS_NATIVE_WHOLE, 0},
+    {"SS_PUT_CELL@", 1036, SS_NATIVE_WHOLE, 0},
+    {"SS_RANGE_CALC@", 1283, SS_NATIVE_ELEMENTS, 0},
+    {"SS_SET_GLOBALS@", 1026, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_STRUCTURED_COMMENT@", 1288, SS_NATIVE_ELEMENTS, 0},
+    {"SS_UNDO_TYPE@", 1181, SS_NATIVE_ELEMENTS, 0},
+};
+constexpr int kCount = int(std::size(kNatives));
+
+// The entry's argument array of a row: the current spreadsheet task's own context.
+// The macro's own values are lent to it, not copied (release() gives them back).
+KelData entryArgs(const SSNativeMacro& m, KelData args) {
+  const KvTask* t = TaskInfo(KvCurSSTask());
+  KelData e = KvMakeArray(8);
+  e = KvAddIntToArray(e, 1, t ? t->uid : 0);
+  e = KvAddIntToArray(e, 2, m.code);
+  switch (m.args) {
+    case SS_NATIVE_ELEMENTS:
+      for (int i = 0; i < 5 && i < KvArraySize(args); ++i)
+        if (KelData v = KvArrayElement(args, i); v != KV_NULL) e = KvWriteArray(e, 3 + i, v);
+      break;
+    case SS_NATIVE_WHOLE:
+      if (args != KV_NULL) e = KvWriteArray(e, 3, args);
+      break;
+    case SS_NATIVE_EXPORT: {
+      KelData x = KvMakeArray(4);
+      x = KvAddStrToArray(x, 0, KvStrPtrFromArray(args, 0));
+      x = KvAddIntToArray(x, 1, m.format);
+      x = KvAddIntToArray(x, 2, KvArraySize(args) > 1 ? KvIntFromArray(args, 1) : 2);
+      x = KvAddIntToArray(x, 3, KvArraySize(args) > 2 ? KvIntFromArray(args, 2) : 1);
+      e = KvAddArrayToArray(e, 3, x);
+      break;
+    }
+  }
+  return e;
+}
+
+void release(const SSNativeMacro& m, KelData e) {
+  if (m.args == SS_NATIVE_EXPORT) {
+    KvFreeData(e);
+    return;
+  }
+  KvFreeArrayButNotContents(e);  // the uid and the code are immediate numbers
+}
+
+// The registry hands the result to its caller itself; the result variable is left
+// holding nothing the caller may free.
+KelData entry(KelData args) {
+  KelData result = KelbSSCall(args);
+  KelRetData = KV_NULL;
+  return result;
+}
+
+template <int I>
+KelData native(KelData args) {
+  // The argument array is given back before a failing call's error goes on.
+  KelData e = entryArgs(kNatives[I], args);
+  try {
+    KelData result = entry(e);
+    release(kNatives[I], e);
+    return result;
+  } catch (...) {
+    release(kNatives[I], e);
+    throw;
+  }
+}
+
+template <size_t... I>
+constexpr std::array<KelBuiltin, sizeof...(I) + 1> makeTable(std::index_sequence<I...>) {
+  return {{{kNatives[I].name, &native<int(I)>}..., {"KelbSSCall", &entry}}};
+}
+constexpr auto kBuiltins = makeTable(std::make_index_sequence<size_t(kCount)>());
+
+}  // namespace
+
+std::span<const SSNativeMacro> ssNativeMacros() { return kNatives; }
+
+void ssRegisterNativeMacros() {
+  static const bool done = (KelRegisterBuiltins(kBuiltins), true);
+  (void)done;
+}

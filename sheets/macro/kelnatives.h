@@ -1,0 +1,23 @@
+// The package macros whose whole effect is one command of the macro entry, run on the
+// interpreter's current spreadsheet task, and the entry itself, as built-ins of the
+// host's registry.
+#pragma once
+
+#include "kvbuiltins.h"
+
+// How a macro's argument array becomes the command's arguments.
+enum SSNativeArgs : int {
+  SS_NATIVE_ELEMENTS,  // elements 0 to 4 are arguments 1 to 5
+  SS_NATIVE_WHOLE,     // the array is argument 1
+  SS_NATIVE_EXPORT,    // [target, group code, others code] -> [target, format, group, others]
+};
+struct SSNativeMacro {
+  const char* name;
+  int code;
+  SSNativeArgs args;
+  int format;  // the export format of SS_NATIVE_EXPORT
+};
+// The rows, sorted by name.
+std::span<const SSNativeMacro> ssNativeMacros();
+// Enters KelbSSCall and the macros above into the host's registry (once).
+void ssRegisterNativeMacros();

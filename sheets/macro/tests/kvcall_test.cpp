@@ -1,0 +1,274 @@
+// The cell built-ins through the host program: "kvhost call -m libsheet" on dumps that
+// sheetimp made from SYLK files that Gnumeric's ssconvert wrote, the same edits made
+// to the source and recalculated by ssconvert giving the same values.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "kvdatafile.h"
+#include "kvdump.h"
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/sskvcallXXXXXX";
+    path = mkdtemp(name) ? name : "/tmp";
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string operator/(const std::string& f) const { return path + "/" + f; }
+};
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+bool haveSsconvert() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+
+// A KEL data file holding the value (freed).
+std::string argFile(const TempDir& dir, const std::string& name, KelData value) {
+  char* text;
+  int length;
+  KelWriteDataToBuf(value, &text, &length);
+  std::ofstream(dir / name) << std::string(text, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(value);
+  return dir / name;
+}
+
+KelData texts(std::initializer_list<const char*> items) {
+  KelData a = KvMakeArray(0);
+  int i = 0;
+  for (const char* t : items) a = KvAddStrToArray(a, i++, t);
+  return a;
+}
+
+// The source as CSV, through ssconvert to SYLK and sheetimp to a dump.
+std::string dumpOf(const TempDir& dir, const std::string& csv) {
+  std::ofstream(dir / "book.csv") << csv;
+  const std::string bin = KV_BIN_DIR;
+  EXPECT_EQ(std::system(("ssconvert -T Gnumeric_sylk:sylk " + quote(dir / "book.csv") + " " + quote(dir / "book.slk") +
+                         " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system((bin + "/sheetimp -z -X" + bin + "/sheets.strfl -a" + quote(dir / "book.ks") + " -s" +
+                         quote(dir / "book.slk")).c_str()), 0);
+  return dir / "book.ks";
+}
+
+struct CallRun {
+  int status;
+  std::string out;
+};
+CallRun kvcall(const std::string& words) {
+  const std::string file = "/tmp/sskvcall.status." + std::to_string(getpid());
+  CallRun r;
+  r.out = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost call -m libsheet " + words + " 2>&1; echo $? >" + file);
+  std::ifstream(file) >> r.status;
+  unlink(file.c_str());
+  return r;
+}
+
+// The results printed one after another: each datum in turn.
+std::vector<KelData> results(std::string out) {
+  std::vector<KelData> all;
+  // Each result's items begin a line; the reader takes one datum from the start.
+  while (!out.empty()) {
+    std::string copy = out;
+    KelData d = KvReadKelDatumFromBuf(copy.data());
+    all.push_back(d);
+    char* text;
+    int length;
+    KelWriteDataToBuf(d, &text, &length);
+    out.erase(0, size_t(length));
+    KelDestroyDataBuf();
+  }
+  return all;
+}
+
+TEST(ModuleCall, PutThenGetMatchesTheRecalculatedSource) {
+  if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  TempDir dir;
+  const std::string dump = dumpOf(dir, "1,2,=A1+B1\n3,4.25,=A2*B2\n");
+  const std::string put1 = argFile(dir, "p1.kd", texts({"A1", "10"}));
+  const std::string put2 = argFile(dir, "p2.kd", texts({"C2", "=A1/B2+C1"}));
+  const std::string get = argFile(dir, "g.kd", texts({"C2"}));
+  const std::string range = argFile(dir, "r.kd", texts({"A1..C2"}));
+  CallRun r = kvcall("-v " + quote(dump) + " -save " + quote(dir / "out.ks") + " SS_PUT_CELL@ " + put1 +
+                 " + SS_PUT_CELL@ " + put2 + " + SS_GET_CELL@ " + get + " + SS_GET_RANGE_DATA@ " + range);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<KelData> res = results(r.out);
+  ASSERT_EQ(res.size(), 4u) << r.out;
+  EXPECT_EQ(res[0], KV_NULL);
+  EXPECT_EQ(res[1], KV_NULL);
+  // The cell record of C2: row, column, a formula, its entry text.
+  ASSERT_EQ(KvArraySize(res[2]), 14);
+  EXPECT_EQ(KvIntFromArray(res[2], 0), 1);
+  EXPECT_EQ(KvIntFromArray(res[2], 1), 2);
+  EXPECT_LT(KvIntFromArray(res[2], 2), 200);
+
+  // The same edits in the source, recalculated by ssconvert.
+  std::ofstream(dir / "edited.csv") << "10,2,=A1+B1\n3,4.25,=A1/B2+C1\n";
+  ASSERT_EQ(std::system(("ssconvert --recalc " + quote(dir / "edited.csv") + " " + quote(dir / "theirs.csv") +
+                         " >/dev/null 2>&1").c_str()), 0);
+  std::ifstream theirs(dir / "theirs.csv");
+  std::string line;
+  for (int row = 0; row < 2 && std::getline(theirs, line); ++row) {
+    std::stringstream fields(line);
+    std::string field;
+    KelData ours = KvArrayElement(res[3], row);
+    for (int col = 0; col < 3 && std::getline(fields, field, ','); ++col) {
+      EXPECT_NEAR(KvFloatFromArray(ours, col), std::stod(field), 1e-12) << row << "," << col;
+    }
+  }
+  EXPECT_NEAR(KvFloatFromArray(res[2], 11), 10 / 4.25 + 12, 1e-12);
+  for (KelData d : res) KvFreeData(d);
+  // The saved document holds the edits.
+  const std::string a1 = argFile(dir, "a1.kd", texts({"A1"}));
+  CallRun saved = kvcall("-v " + quote(dir / "out.ks") + " SS_GET_CELL_DATA@ " + a1 + " + SS_GET_CELL_DATA@ " + get);
+  ASSERT_EQ(saved.status, 0) << saved.out;
+  std::vector<KelData> back = results(saved.out);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(KvFloatFromDataPtr(back[0]), 10);
+  EXPECT_NEAR(KvFloatFromDataPtr(back[1]), 10 / 4.25 + 12, 1e-12);
+  for (KelData d : back) KvFreeData(d);
+}
+
+// Cell and range cases: an empty cell, the text limit, a not-available value, bad
+// dates, short cell arrays, five elements, structured comments.
+TEST(ModuleCall, CellAndRangeCases) {
+  if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  TempDir dir;
+  const std::string dump = dumpOf(dir, "1,2\n3,4\n5,6\n7,8\n9,10\n");
+  auto one = [&](const std::string& name, KelData args) {
+    return kvcall("-v " + quote(dump) + " " + name + " " + argFile(dir, "a.kd", args));
+  };
+  {
+    CallRun r = one("SS_GET_CELL@", texts({"F9"}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    KelData d = results(r.out)[0];
+    EXPECT_EQ(KvIntFromArray(d, 2), 204);
+    EXPECT_STREQ(KvStrPtrFromArray(d, 3), "");
+    EXPECT_EQ(KvFloatFromArray(d, 11), 0);
+    KvFreeData(d);
+  }
+  {
+    CallRun r = one("SS_GET_CELL_DATA@", texts({"F9"}));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(results(r.out)[0], KV_NULL);
+  }
+  for (size_t n : {1096u, 1097u}) {
+    const std::string text(n, 'x');
+    CallRun r = one("SS_PUT_CELL@", texts({"E1", text.c_str()}));
+    if (n == 1096) {
+      EXPECT_EQ(r.status, 0) << r.out;
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.out.find("error 4135: Cell text too long"), std::string::npos) << r.out;
+    }
+  }
+  {
+    KelData put = texts({"E2"});
+    put = KvAddDataToArray(put, 1, KvSSMakeNaData());
+    const std::string putFile = argFile(dir, "na.kd", put);
+    const std::string getFile = argFile(dir, "g.kd", texts({"E2"}));
+    CallRun r = kvcall("-v " + quote(dump) + " SS_PUT_CELL@ " + putFile + " + SS_GET_CELL@ " + getFile +
+                   " + SS_GET_CELL_DATA@ " + getFile);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<KelData> res = results(r.out);
+    ASSERT_EQ(res.size(), 3u);
+    EXPECT_EQ(KvIntFromArray(res[1], 2), 205);
+    EXPECT_TRUE(KvSSIsNa(res[2]));
+    for (KelData d : res) KvFreeData(d);
+  }
+  {
+    CallRun r = one("SS_DATE_VALUE@", texts({"no date"}));
+    ASSERT_EQ(r.status, 0);
+    KelData d = results(r.out)[0];
+    EXPECT_EQ(KvIntFromArray(d, 0), -1);
+    EXPECT_EQ(KvIntFromArray(d, 1), 0);
+    KvFreeData(d);
+  }
+  // [3, 4] is D5 of the current sheet, as is [3, 4, null]; five elements fail.
+  {
+    KelData cell = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 1), 1, 4);
+    CallRun r = one("SS_GET_CELL_DATA@", KvAddArrayToArray(KvMakeArray(0), 0, cell));
+    ASSERT_EQ(r.status, 0) << r.out;
+    KelData d = results(r.out)[0];
+    EXPECT_EQ(KvFloatFromDataPtr(d), 10);  // B5
+    KvFreeData(d);
+  }
+  {
+    KelData cell = KvMakeArray(0);
+    for (int i = 0; i < 5; ++i) cell = KvAddIntToArray(cell, i, 0);
+    CallRun r = one("SS_GET_RANGE_DATA@", KvAddArrayToArray(KvMakeArray(0), 0, cell));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("error 4135: Invalid argument"), std::string::npos) << r.out;
+  }
+  {
+    const std::string set1 = argFile(dir, "s1.kd", texts({"Reviewer", "ann"}));
+    const std::string set2 = argFile(dir, "s2.kd", texts({"Reviewer", ""}));
+    const std::string get = argFile(dir, "sg.kd", texts({"Reviewer"}));
+    const std::string noName = argFile(dir, "sn.kd", texts({"", "x"}));
+    CallRun r = kvcall("-v " + quote(dump) + " SS_SET_STRUCTURED_COMMENT@ " + set1 + " + SS_GET_STRUCTURED_COMMENT@ " +
+                   get + " + SS_SET_STRUCTURED_COMMENT@ " + set2 + " + SS_GET_STRUCTURED_COMMENT@ " + get +
+                   " + SS_SET_STRUCTURED_COMMENT@ " + noName);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("-\n\"ann\n-\n-\nerror 4135: Structured comment requires a name"), std::string::npos)
+        << r.out;
+  }
+}
+
+// The export macros through the real export program: Gnumeric reads the values.
+TEST(ModuleCall, ExportMacrosWriteFilesGnumericReads) {
+  if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  TempDir dir, suite;
+  ASSERT_EQ(symlink(KV_BIN_DIR "/sheetexp", (suite / "sheetexp").c_str()), 0);
+  ASSERT_EQ(symlink(KV_BIN_DIR "/sheets.strfl", (suite / "sheets.strfl").c_str()), 0);
+  const std::string dump = dumpOf(dir, "12.5,7\n=A1*4,-3\n");
+  const struct {
+    const char* macro;
+    const char* file;
+  } formats[] = {{"FILTER_SS_TO_WK1@", "out.wk1"}, {"FILTER_SS_TO_SYLK@", "out.slk"},
+                 {"FILTER_SS_TO_DIF@", "out.dif"}, {"FILTER_SS_TO_CSV@", "out.csv"}};
+  std::string words = "-v " + quote(dump);
+  const char* separator = " ";
+  for (const auto& f : formats) {
+    words += separator + std::string(f.macro) + " " +
+             argFile(dir, std::string(f.file) + ".kd", texts({(dir / f.file).c_str()}));
+    separator = " + ";
+  }
+  const std::string env = "KVHOME=" + quote(suite.path) + " ";
+  const std::string file = dir / "status";
+  const std::string out = CommandOutput(env + KV_BIN_DIR "/kvhost call -m libsheet " + words + "; echo $? >" + file);
+  int status = -1;
+  std::ifstream(file) >> status;
+  ASSERT_EQ(status, 0) << out;
+  for (const auto& f : formats) {
+    const std::string csv = dir / (std::string(f.file) + ".txt");
+    ASSERT_EQ(std::system(("ssconvert -T Gnumeric_stf:stf_csv " + quote(dir / f.file) + " " + quote(csv) +
+                           " >/dev/null 2>&1").c_str()), 0) << f.macro;
+    std::ifstream in(csv);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "12.5,7\n50,-3\n") << f.macro;
+  }
+}
+
+TEST(ModuleCall, UnknownMacroAndUsage) {
+  if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  TempDir dir;
+  const std::string dump = dumpOf(dir, "1\n");
+  CallRun r = kvcall("-v " + quote(dump) + " SS_PRINT_RANGE@");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("error 4106"), std::string::npos) << r.out;
+  EXPECT_EQ(kvcall("-v " + quote(dump)).status, 2);
+}
+
+}  // namespace
