@@ -519,6 +519,45 @@ TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
       << back;
 }
 
+// An extended record: its second code, then its argument.
+std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
+
+// Character formats: a definition holds only the fields it sets, a format is
+// listed once it is called, a run in it names its tag, and the text after the
+// run is in no format again. fromfr5 reads the catalog back as definitions.
+TEST(Tofr5, CharacterFormats) {
+  const std::string vif = kHead + vifX(0xE0, "Emphasis") + vifByte(0x10, 1) + vifByte(0xB0, 1) + vifByte(0xD3, 1) +
+                          vifX(0xE0, std::string(1, '\0')) + vifX(0xE0, "Unused") +
+                          vifRecord(0x12, twoBytes(2400)) + vifX(0xE0, std::string(1, '\0')) + "Plain " +
+                          vifX(0xE1, "Emphasis") + "stressed" + vifX(0xE1, std::string(1, '\0')) +
+                          vifByte(0x10, 0) + vifByte(0xB0, 0) + vifByte(0xD3, 0) + " after\r" +
+                          vifX(0xE1, "Missing") + "unknown" + vifX(0xE1, std::string(1, '\0')) + "\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const size_t cat = w.mif.find("<FontCatalog"), end = w.mif.find("<VariableFormats");
+  ASSERT_LT(w.mif.find("<PgfCatalog"), cat);
+  ASSERT_LT(cat, end);
+  const std::string catalog = w.mif.substr(cat, end - cat);
+  EXPECT_EQ(catalog, "<FontCatalog \n <Font \n  <FTag  `Emphasis'>\n  <FWeight  `Regular'>\n  <FAngle  `Italic'>\n"
+                     "  <FUnderlining  FSingle>\n  <FChangeBar  Yes>\n >\n>  #End of FontCatalog\n\n");
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(holdsInOrder(body, {"   <String  `Plain '>", "    <FTag  `Emphasis'>",
+                                  "   <String  `stressed'>", "    <FTag  `'>", "    <FAngle  `Regular'>",
+                                  "    <FUnderlining  FNoUnderlining>", "    <FChangeBar  No>",
+                                  "   <String  ` after'>", "   <String  `unknown'>"}))
+      << body;
+  // The format's own fields are not stated again in the run.
+  const std::string run = body.substr(body.find("`Emphasis'"), body.find("`stressed'") - body.find("`Emphasis'"));
+  EXPECT_EQ(run.find("FAngle"), std::string::npos) << run;
+  EXPECT_EQ(body.find("Missing"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  EXPECT_TRUE(holdsInOrder(throughFromfr5(c), {"{CFMTDEF  = \"Emphasis\"}", "{CFMTDEF  = #0}",
+                                               "{CFMTCALL = \"Emphasis\"}", "stressed"}));
+}
+
 // A stream with one footnote: its reference in the text, its contents after it.
 std::string footnoteStream() {
   return kHead + vifByte(0xD6, 0) + "Text" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) +

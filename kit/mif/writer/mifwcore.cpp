@@ -42,9 +42,10 @@ int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishin
 int SkippedGroups = 0;  // groups of kinds this writer does not put out
 
 struct Font {
+  char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
   char family[kFamilyMax + 1] = "Times";
   int size = 1200;  // hundredths of a point
-  int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  int weight = 0, angle = 0, underline = 0, strike = 0, script = 0, changeBar = 0;
   int psIndex = 0;  // the family's plain face in PostScriptNames
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   // The names are kept zero-filled behind their end, so that the bytes compare.
@@ -223,26 +224,60 @@ void EndString() {
   InString = 0;
 }
 
-void StartText() {
-  if (!InPara) StartPara();
-  StartPLine();
-  if (FontGen != FontGenSeen) {
-    if (!(FntPend == FntCurr)) DescribeFontDiff();
-    FontGenSeen = FontGen;
-  }
-  StartString();
+// Character formats: a font record holding the fields its definition set.
+enum FontField : unsigned {
+  kFFamily = 1, kFWeight = 2, kFAngle = 4, kFSize = 8, kFUnder = 16, kFStrike = 32,
+  kFColor = 64, kFScript = 128, kFChangeBar = 256, kFVar = 512, kFAll = 1023,
+};
+struct CharFmt {
+  Font font;
+  unsigned set;
+  bool used;
+};
+std::vector<CharFmt> fntLL;
+constexpr size_t kMaxCharFormats = 1000;
+int InCFormat = 0;
+unsigned CFmtSet = 0;         // the fields the open definition set
+char charFmtInit[sizeof(Font::tag)];  // a format called and not yet applied
+
+CharFmt* RetrieveFntDef(const char* tag) {
+  for (CharFmt& c : fntLL)
+    if (!strcmp(c.font.tag, tag)) return &c;
+  return nullptr;
 }
 
-void PutFontFields(const Font& f, const Font* ref) {
-  auto diff = [&](bool same) { return !ref || !same; };
-  if (diff(ref && !strcmp(f.family, ref->family))) {
+// The fields a format set, laid over a font.
+void ApplyCharFormat(const CharFmt& c, Font& f) {
+  const Font& s = c.font;
+  if (c.set & kFFamily) memcpy(f.family, s.family, sizeof f.family), f.psIndex = s.psIndex;
+  if (c.set & kFWeight) f.weight = s.weight;
+  if (c.set & kFAngle) f.angle = s.angle;
+  if (c.set & kFSize) f.size = s.size;
+  if (c.set & kFUnder) f.underline = s.underline;
+  if (c.set & kFStrike) f.strike = s.strike;
+  if (c.set & kFColor) memcpy(f.color, s.color, sizeof f.color);
+  if (c.set & kFScript) f.script = s.script;
+  if (c.set & kFChangeBar) f.changeBar = s.changeBar;
+}
+
+// The font statements of f for the fields in mask: all of them (ref null), or
+// those in which f differs from ref.
+void PutFontFields(const Font& f, const Font* ref, unsigned mask = kFAll) {
+  auto diff = [&](unsigned field, bool same) { return (mask & field) && (!ref || !same); };
+  const bool familyWritten = diff(kFFamily, ref && !strcmp(f.family, ref->family));
+  const bool weightWritten = diff(kFWeight, ref && f.weight == ref->weight);
+  const bool angleWritten = diff(kFAngle, ref && f.angle == ref->angle);
+  if (familyWritten) {
     StartCommand("FFamily");
     PutStringArg(f.family);
     EndCommand();
   }
-  const bool familyWritten = diff(ref && !strcmp(f.family, ref->family));
-  const bool weightWritten = diff(ref && f.weight == ref->weight);
-  const bool angleWritten = diff(ref && f.angle == ref->angle);
+  // The narrow faces name no variation of their own.
+  if ((mask & kFVar) && (!ref || familyWritten || f.psIndex == 8)) {
+    StartCommand("FVar");
+    PutStringArg(f.psIndex == 8 ? "" : "Regular");
+    EndCommand();
+  }
   if (weightWritten) {
     StartCommand("FWeight");
     PutStringArg(!f.weight && f.psIndex == 20 ? "SemiBold" : WeightNames[f.weight ? 1 : 0]);
@@ -253,48 +288,151 @@ void PutFontFields(const Font& f, const Font* ref) {
     PutStringArg(AngleNames[AngleOf(f)]);
     EndCommand();
   }
-  if (familyWritten || weightWritten || angleWritten || diff(ref && f.psIndex == ref->psIndex)) {
+  if ((mask & kFFamily) &&
+      (familyWritten || weightWritten || angleWritten || diff(kFFamily, ref && f.psIndex == ref->psIndex))) {
     StartCommand("FPostScriptName");
     PutStringArg(PostScriptName(f));
     EndCommand();
   }
-  if (diff(ref && f.size == ref->size)) {
+  if (diff(kFSize, ref && f.size == ref->size)) {
     StartCommand("FSize");
     PutOutPts(f.size);
     EndCommand();
   }
-  if (diff(ref && f.underline == ref->underline)) {
+  if (diff(kFUnder, ref && f.underline == ref->underline)) {
     StartCommand("FUnderlining");
     PutOutString(f.underline == 2 ? " FDouble" : f.underline ? " FSingle" : " FNoUnderlining");
     EndCommand();
   }
-  if (diff(ref && f.strike == ref->strike)) {
+  if (diff(kFStrike, ref && f.strike == ref->strike)) {
     StartCommand("FStrike");
     PutOutCh(' ');
     PutYesNo(f.strike ? 1 : 0);
     EndCommand();
   }
-  if (diff(ref && !strcmp(f.color, ref->color))) {
+  if (diff(kFColor, ref && !strcmp(f.color, ref->color))) {
     StartCommand("FColor");
     PutStringArg(f.color);
     EndCommand();
   }
-  if (diff(ref && f.script == ref->script)) {
+  if (diff(kFScript, ref && f.script == ref->script)) {
     StartCommand("FPosition");
     PutOutString(f.script == 1 || f.script == 2 ? " FSuperscript" : f.script == 3 ? " FSubscript" : " FNormal");
     EndCommand();
   }
+  if (diff(kFChangeBar, ref && f.changeBar == ref->changeBar)) {
+    StartCommand("FChangeBar");
+    PutOutCh(' ');
+    PutYesNo(f.changeBar ? 1 : 0);
+    EndCommand();
+  }
+}
+
+void PutFTag(const char* tag) {
+  StartCommand("FTag");
+  PutStringArg(tag);
+  EndCommand();
 }
 
 void DescribeFontDiff() {
   EndString();
   StartCommand("Font");
-  StartCommand("FTag");
-  PutStringArg("");
-  EndCommand();
+  PutFTag("");
   PutFontFields(FntPend, &FntCurr);
   EndCommand();
   FntCurr = FntPend;
+}
+
+// A called character format: its tag, and the fields in which the pending font
+// differs from the format laid over the font in force.
+void DescribeCFmtDiff(const CharFmt& c) {
+  EndString();
+  StartCommand("Font");
+  PutFTag(c.font.tag);
+  Font ref = FntCurr;
+  ApplyCharFormat(c, ref);
+  PutFontFields(FntPend, &ref, kFAll & ~kFVar);
+  EndCommand();
+  FntCurr = FntPend;
+}
+
+// A character format called and not yet applied is stated before the text.
+int StartCharFmt() {
+  if (!charFmtInit[0]) return 0;
+  if (const CharFmt* c = RetrieveFntDef(charFmtInit)) DescribeCFmtDiff(*c);
+  else DescribeFontDiff();
+  charFmtInit[0] = 0;
+  return 1;
+}
+
+void StartText() {
+  if (!InPara) StartPara();
+  StartPLine();
+  if (FontGen != FontGenSeen) {
+    if (!StartCharFmt() && !(FntPend == FntCurr)) DescribeFontDiff();
+    FontGenSeen = FontGen;
+  }
+  StartString();
+}
+
+void EndCFormatDef();
+
+void SetFontTag(Font& f, const char* name) {
+  char tag[kTagArea + 1];
+  NameForm(tag, name);
+  Font::setName(f.tag, sizeof f.tag, tag);
+}
+
+void BeginCFormatDef(const char* name) {
+  EndCFormatDef();
+  InCFormat = 1;
+  CFmtSet = 0;
+  FntPend = FntDefault;
+  SetFontTag(FntPend, name);
+}
+
+void EndCFormatDef() {
+  if (!InCFormat) return;
+  InCFormat = 0;
+  if (CharFmt* known = RetrieveFntDef(FntPend.tag)) {
+    known->font = FntPend, known->set = CFmtSet;
+  } else if (fntLL.size() < kMaxCharFormats) {
+    fntLL.push_back({FntPend, CFmtSet, false});
+  }
+  FntPend = FntDefault;
+}
+
+void UtilizeCFormat(const char* name) {
+  SetFontTag(FntPend, name);
+  snprintf(charFmtInit, sizeof charFmtInit, "%s", FntPend.tag);
+  if (CharFmt* c = RetrieveFntDef(charFmtInit)) {
+    c->used = true;
+    ApplyCharFormat(*c, FntPend);
+  } else {
+    charFmtInit[0] = 0;
+  }
+}
+
+// The end of a run in a character format: the text after it has none.
+void EndCharFormatRun() {
+  if (InPLine) StartCharFmt();
+  charFmtInit[0] = 0;
+  memset(FntPend.tag, 0, sizeof FntPend.tag);
+}
+
+// The catalog of the character formats called, each with the fields it sets.
+void PutCharFormats() {
+  if (std::none_of(fntLL.begin(), fntLL.end(), [](const CharFmt& c) { return c.used; })) return;
+  StartCommand("FontCatalog");
+  for (const CharFmt& c : fntLL) {
+    if (!c.used) continue;
+    StartCommand("Font");
+    if (c.font.tag[0]) PutFTag(c.font.tag);
+    PutFontFields(c.font, nullptr, c.set);
+    EndCommand();
+  }
+  EndCommand();
+  PutLineEnd(1);
 }
 
 void PutPgfTag(const char* tag) {
@@ -815,9 +953,39 @@ void PutOutNotes() {
   EndCommand();
 }
 
+// The font fields a record sets, noted while a character format is defined.
+unsigned FontFieldsOf(int code) {
+  switch (code) {
+    case FONTNAME: return kFFamily;
+    case FONTSIZE: return kFSize;
+    case FONTATTR: return kFWeight | kFAngle;
+    case SUPERSUB: return kFScript;
+    case UNDERSCR: return kFUnder;
+    case STRIKOUT: return kFStrike;
+    case COLOR: return kFColor;
+    case MARKINS: return kFChangeBar;
+    default: return 0;
+  }
+}
+
+void ProcessExtended() {
+  switch (CCode2) {
+    case CFMTDEF:
+      if (VifIsZeroRecord()) EndCFormatDef();
+      else BeginCFormatDef(SControl);
+      break;
+    case CFMTCALL:
+      if (VifIsZeroRecord()) EndCharFormatRun();
+      else UtilizeCFormat(SControl);
+      break;
+    default: break;
+  }
+}
+
 void ProcessControl() {
-  if (CCode1 == VIF_EXTENDED) return;
+  if (CCode1 == VIF_EXTENDED) return ProcessExtended();
   int b = BControl;
+  if (InCFormat) CFmtSet |= FontFieldsOf(CCode1);
   switch (CCode1) {
     case DEFUNITS: DefUnits = FontUnits = LineUnits = PageUnits = TabUnits = IndUnits = b; break;
     case FONTUNIT: FontUnits = b; break;
@@ -850,6 +1018,7 @@ void ProcessControl() {
       break;
     case UNDERSCR: FntPend.underline = b == 4 ? 0 : b; break;
     case STRIKOUT: FntPend.strike = b != 0; break;
+    case MARKINS: FntPend.changeBar = b != 0; break;
     case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
     case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
     case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
@@ -1081,6 +1250,9 @@ void ResetState() {
   dateForm = timeForm = dateSep = timeSep = 0;
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
+  fntLL.clear();
+  InCFormat = 0;
+  charFmtInit[0] = 0;
   curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
   ColTwips = 144;
   TabColSize = 100;
@@ -1131,6 +1303,7 @@ void EndFrame() {
   PutLineEnd(1);
   PutPgfCatalog();
   PutLineEnd(1);
+  PutCharFormats();
   PutOutVarDefs();
   StartCommand("XRefFormats");
   EndCommand();
