@@ -519,6 +519,44 @@ TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
       << back;
 }
 
+// Empty lines: their height goes before the next paragraph (one line's
+// spacing each, and the space a record asks for), not before the first one nor
+// one that starts a page; a format called without text before a paragraph end
+// is a paragraph of one blank.
+// Whether the text holds the pieces in this order, anywhere in its lines.
+bool piecesInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    at = text.find(p, at);
+    if (at == std::string::npos) return false;
+    at += p.size();
+  }
+  return true;
+}
+
+TEST(Tofr5, EmptyLinesBecomeSpaceBefore) {
+  const std::string lines = vifByte(0x02, 7) + vifRecord(0x21, twoBytes(240));
+  const struct {
+    std::string vif;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"One\r\rTwo\rThree\r", {"`One'", "<PgfSpBefore  12 pt>", "`Two'", "<PgfPlacementStyle", "`Three'"}},
+      {"One\r" + vifRecord(0x23, twoBytes(120)) + "\r\rTwo\r", {"`One'", "<PgfSpBefore  30 pt>", "`Two'"}},
+      {"One\r\r" + vifByte(0xD5, 0) + "Two\r", {"`One'", "<PgfPlacement  PageTop>", "`Two'"}},
+      {"One\r" + vifString(0xE1, "Heading") + "\rTwo\r", {"`One'", "<PgfTag  `Heading'>", "<String  ` '>", "`Two'"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + lines + "\r" + c.vif);
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "");
+    const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    EXPECT_TRUE(piecesInOrder(body, c.expected)) << body;
+    // Only the paragraph after the empty lines has space of its own.
+    EXPECT_EQ(body.find("PgfSpBefore"), body.rfind("PgfSpBefore")) << body;
+    EXPECT_LT(body.find("PgfSpBefore") == std::string::npos ? 0 : body.find("PgfSpBefore"), body.find("`Two'"));
+  }
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

@@ -550,7 +550,19 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   }
 }
 
+// Space that empty lines leave before the next paragraph, in twips; a format
+// called that no paragraph has carried yet.
+int ExtraSpace = 0, NewForm = 0;
+
 void StartPara() {
+  // A paragraph at the top of the flow or of a page or column takes no space
+  // from empty lines before it, nor a space before of its own.
+  const int spBefore = PgfPend.spBefore;
+  if (firstFlow || PgfPend.placement != 0) ExtraSpace = 0;
+  if (PgfPend.placement != 0) PgfPend.spBefore = 0;
+  if (ExtraSpace > 0) PgfPend.spBefore += ExtraSpace;
+  ExtraSpace = 0;
+  NewForm = 0;
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
@@ -561,6 +573,7 @@ void StartPara() {
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
+  PgfPend.spBefore = spBefore;
   InPara = 1;
   StartPLine();
   if (firstFlow) {
@@ -578,6 +591,20 @@ void EndPara() {
   if (InPLine) EndCommand();
   EndCommand();
   InPLine = InPara = InDQuote = 0;
+}
+
+// A paragraph end in the text. Without a paragraph it is an empty line, whose
+// height goes before the next paragraph; after a format call that no text
+// followed it is a paragraph of one blank.
+void EndTextPara() {
+  if (InPara) return EndPara();
+  if (!NewForm) {
+    ExtraSpace += LineSpaceSize;
+    return;
+  }
+  StartText();
+  PutOutCh(' ');
+  EndPara();
 }
 
 void PutHardReturn() {
@@ -703,7 +730,7 @@ int WriteTextChar(int c) {
     case 10: PutHardReturn(); break;
     case 11: StartText(); PutOutString("\\xd0 "); break;
     case 12: StartText(); PutOutString("\\xd1 "); break;
-    case 13: EndPara(); break;
+    case 13: EndTextPara(); break;
     case 29: StartText(); PutOutString("\\x04 "); break;
     case 30: StartText(); PutOutString("\\x15 "); break;
     case 31: StartText(); PutOutString("\\x11 "); break;
@@ -922,7 +949,7 @@ void ReadLoop() {
       ProcessControl();
       FontGen++;
     } else if (c == 13) {
-      EndPara();
+      EndTextPara();
     } else {
       IRead--;
       ProcessText();
@@ -1063,6 +1090,9 @@ void ProcessControl() {
       break;
     case FORMCALL: UseFormat(); break;
     case NORMLSPC: LineSpaceSize = SetTwipsValue(LineUnits); break;
+    case IMMEDSPC:
+      if (!InPara) ExtraSpace += SetTwipsValue(LineUnits);
+      break;
     case BEGBLSPC: PgfPend.spBefore = SetTwipsValue(LineUnits); break;
     case ENDBLSPC: PgfPend.spAfter = SetTwipsValue(LineUnits); break;
     case PAGEPROP:
@@ -1167,6 +1197,7 @@ void UseFormat() {
   PgfPend = RetrievePgfDef(PgfPend.tag, 1);
   PgfPend.placement = placement;
   FntPend = PgfPend.font;
+  NewForm = 1;
   FontGen++;
 }
 
@@ -1244,7 +1275,7 @@ void ResetState() {
   InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;
   pgfLL.assign(1, {PgfDefault, false});  // the default format comes first
-  InFormat = preFmtPgfPlace = LineSpaceSize = 0;
+  InFormat = preFmtPgfPlace = LineSpaceSize = ExtraSpace = NewForm = 0;
   PagCurr = Page{};
   ResetColors();
   dateForm = timeForm = dateSep = timeSep = 0;
