@@ -557,6 +557,46 @@ TEST(Tofr5, EmptyLinesBecomeSpaceBefore) {
   }
 }
 
+// One index record: its kind and text.
+std::string indexTok(int kind, const std::string& text = "") { return vifRecord(0xDA, std::string(1, char(kind)) + text); }
+
+// Index groups are markers of type 2 in the paragraph: levels joined by ":",
+// a see-also entry without page, the sort text in brackets. A group between
+// paragraphs goes into the next one (24 are kept), and a group that never
+// closes is closed before the text.
+TEST(Tofr5, IndexEntriesAreMarkers) {
+  const std::string open = "   <Marker \n    <MType  2>\n    <MText  `";
+  const struct {
+    std::string vif;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"See" + indexTok(1, "Cats") + indexTok(1, "Tabby") + indexTok(4, "tabby") + indexTok(0) + " here\r",
+       {"<String  `See'>", open + "Cats:Tabby[tabby]'>", "<String  ` here'>"}},
+      {indexTok(1, "Dogs") + indexTok(3, "Cats") + indexTok(0) + "Text\r",
+       {open + "Dogs, see also Cats<$nopage\\>'>", "<String  `Text'>"}},
+      {"A" + indexTok(1, "x>y`z") + indexTok(0) + "\r", {"<String  `A'>", open + "x\\>y\\Qz'>"}},
+      {"B" + indexTok(1, "open") + "C\r", {"<String  `B'>", open + "open'>", "<String  `C'>"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + c.vif);
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "");
+    EXPECT_TRUE(piecesInOrder(w.mif.substr(w.mif.find("<TFTag  `A'>")), c.expected)) << w.mif;
+  }
+  std::string many = kHead;
+  for (int i = 0; i < 30; i++) many += indexTok(1, "E" + std::to_string(i)) + indexTok(0);
+  Written w = toMif(many + "Text\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"`E0'", "`E23'", "`Text'"}));
+  EXPECT_EQ(w.mif.find("`E24'"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), kHead + cases[0].vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"See", "INDEXTOK", "Cats", "INDEXTOK", "Tabby", "here"})) << back;
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

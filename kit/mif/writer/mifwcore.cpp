@@ -203,6 +203,9 @@ void SetLeading(Pgf& pgf, const Font& f) {
 
 void StartPara();
 void DescribeFontDiff();
+void CloseMarker();
+void PutOutIndexTokens();
+int InMarker = 0;  // an index marker's text is open
 
 void StartPLine() {
   if (InPLine) return;
@@ -366,6 +369,7 @@ int StartCharFmt() {
 }
 
 void StartText() {
+  if (InMarker) CloseMarker();
   if (!InPara) StartPara();
   StartPLine();
   if (FontGen != FontGenSeen) {
@@ -582,11 +586,13 @@ void StartPara() {
     EndCommand();
     firstFlow = 0;
   }
+  PutOutIndexTokens();
   FontGen++;
 }
 
 void EndPara() {
   if (!InPara) return;
+  CloseMarker();
   EndString();
   if (InPLine) EndCommand();
   EndCommand();
@@ -938,6 +944,115 @@ void BeginFormat();
 void EndFormat();
 void UseFormat();
 
+// The current record and the reading state of a Unicode run, kept while
+// stored records are read again in the middle of a record's handling.
+struct SavedRecord {
+  uint8_t control[kVifControlSize];
+  uint8_t c1 = CCode1, c2 = CCode2, b = BControl;
+  uint16_t i = IControl;
+  int32_t l = LControl, y = YControl;
+  const char* str = SControl;
+  int unicodeIn = VdUnicodeIn;
+  SavedRecord() { memcpy(control, Control, sizeof control); }
+  void restore() const {
+    memcpy(Control, control, sizeof control);
+    CCode1 = c1, CCode2 = c2, BControl = b, IControl = i, LControl = l, YControl = y, SControl = str;
+    VdUnicodeIn = unicodeIn;
+  }
+};
+
+// Index entries: a group of INDEXTOK records (levels, cross-references, a sort
+// text) closed by one of kind 0 becomes a Marker of type 2. A group met between
+// paragraphs is read again at the start of the next one.
+constexpr int kMaxIndexGroups = 24;
+long IndexTokenPos[kMaxIndexGroups];
+int IndexTokens = 0, StoringIndexToken = 0, MarkerLevels = 0;
+
+// Closes the index marker's text and the marker (also one whose group never
+// closed before text or the paragraph's end).
+void CloseMarker() {
+  if (!InMarker) return;
+  PutOutCh('\'');
+  EndCommand();
+  EndCommand();
+  InMarker = 0;
+}
+
+void PutMarkerText(const char* s) {
+  for (; *s; s++) PutTextChar(static_cast<unsigned char>(*s));
+}
+
+void PutIndexToken() {
+  const int kind = BControl;
+  const char* text = SControl + 1;
+  if (StoringIndexToken) {
+    if (kind == 0) StoringIndexToken = 0;
+    return;
+  }
+  if (!InMarker) {
+    if (!InPara) {
+      if (IndexTokens < kMaxIndexGroups) IndexTokenPos[IndexTokens++] = Itell() - 3 - Control[1];
+      StoringIndexToken = kind != 0;
+      return;
+    }
+    StartPLine();
+    EndString();
+    StartCommand("Marker");
+    StartCommand("MType");
+    PutOutNum(2);
+    EndCommand();
+    StartCommand("MText");
+    PutOutString(" `");
+    InMarker = 1;
+    MarkerLevels = 0;
+  }
+  switch (kind) {
+    case 1:
+      if (MarkerLevels++) PutOutCh(':');
+      PutMarkerText(text);
+      break;
+    case 3:
+      PutOutString(", see also ");
+      PutMarkerText(text);
+      PutOutString("<$nopage\\>");
+      break;
+    case 4:
+      PutOutCh('[');
+      PutMarkerText(text);
+      PutOutCh(']');
+      break;
+    case 0: CloseMarker(); break;
+    default: break;
+  }
+}
+
+// The groups stored between paragraphs, read again where they lie in the stream.
+void PutOutIndexTokens() {
+  if (IndexTokens == 0) return;
+  const long back = Itell();
+  const int done = Done;
+  SavedRecord saved;
+  const int n = IndexTokens;
+  IndexTokens = 0;
+  for (int i = 0; i < n && ErrType == 0; i++) {
+    if (Iseek(IndexTokenPos[i]) != 0) break;
+    Done = 0;
+    while (!Done && ErrType == 0 && GetIn() == 0 && VdReadRecord()) {
+      if (CCode1 == VDUNICOD) {
+        while (VdReadUnicode() > 0) {
+        }
+        continue;
+      }
+      if (CCode1 != INDEXTOK) break;
+      PutIndexToken();
+      if (!InMarker) break;
+    }
+  }
+  CloseMarker();
+  if (Iseek(back) == 0) Done = done;
+  saved.restore();
+}
+
 // Reads the stream from the current position until the end or a group's end
 // record sets Done.
 void ReadLoop() {
@@ -1081,6 +1196,7 @@ void ProcessControl() {
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
     case SPECIALC: PutSpecString(SControl); break;
     case PARSTART: EndPara(); StartPara(); break;
+    case INDEXTOK: PutIndexToken(); break;
     case PAGSOFT:
       if (InString) PutOutCh(' ');
       break;
@@ -1282,6 +1398,7 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  IndexTokens = StoringIndexToken = InMarker = 0;
   InCFormat = 0;
   charFmtInit[0] = 0;
   curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
