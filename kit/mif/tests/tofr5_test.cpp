@@ -126,7 +126,8 @@ TEST(Tofr5Out, ColourTags) {
 // MIF's published syntax: the header line, statements balanced, strings holding
 // only MIF's escapes, "# End of MIFFile" last. Returns "" or the fault.
 std::string mifFault(const std::string& mif) {
-  if (mif.rfind("<MIFFile 5.", 0) != 0) return "no header line";
+  if (mif.rfind("<MIFFile ", 0) != 0 || !isdigit(static_cast<unsigned char>(mif[9])) || mif[10] != '.')
+    return "no header line";
   int depth = 0;
   size_t i = 0;
   for (; i < mif.size(); i++) {
@@ -171,11 +172,12 @@ struct Written {
   std::string mif, err;
 };
 
-// A stream through the driver into tofr5 with -ov option (none when empty).
-Written toMif(const std::string& vif, const std::string& option = "553") {
-  KitChain c({"fromvif", "tofr5"});
+// A stream through the driver into tofr5 (or another writer) with -ov option
+// (none when empty).
+Written toMif(const std::string& vif, const std::string& option = "553", const char* writer = "tofr5") {
+  KitChain c({"fromvif", writer});
   writeFile(c.d.file("in.vif"), vif);
-  std::vector<std::string> args = {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "out.mif"};
+  std::vector<std::string> args = {"-p", c.mods, "-im", "fromvif", "-om", writer, "-o", "out.mif"};
   if (!option.empty()) args.insert(args.end(), {"-ov", option});
   args.push_back("in.vif");
   KitRun r = runKit("convdriver", args, c.d.path);
@@ -557,6 +559,9 @@ TEST(Tofr5, EmptyLinesBecomeSpaceBefore) {
   }
 }
 
+// An extended record: its second code, then its argument.
+std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
+
 // One index record: its kind and text.
 std::string indexTok(int kind, const std::string& text = "") { return vifRecord(0xDA, std::string(1, char(kind)) + text); }
 
@@ -597,8 +602,60 @@ TEST(Tofr5, IndexEntriesAreMarkers) {
   EXPECT_TRUE(piecesInOrder(back, {"See", "INDEXTOK", "Cats", "INDEXTOK", "Tabby", "here"})) << back;
 }
 
-// An extended record: its second code, then its argument.
-std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
+// tofr writes the earlier generation from the same code: the option's first
+// digit gives the version (the driver passes "5" without -ov); before 2.00 the
+// m4 line, the "Catalog", no footnotes and the old codes of spaces and tabs;
+// merge fields from 3.00, colours after it; never character formats, cross-
+// reference formats or end-of-statement comments.
+TEST(Tofr, VersionsGateStatements) {
+  const std::string vif = kHead + vifX(0xE0, "Emphasis") + vifByte(0x10, 1) + vifX(0xE0, std::string(1, '\0')) +
+                          vifString(0xE1, "My Style!") + vifRecord(0x12, twoBytes(250)) + "Text\x03" +
+                          vifX(0xE1, "Emphasis") + "more" + vifX(0xE1, std::string(1, '\0')) +
+                          vifRecord(0x70, twoBytes(1440)) + "end" + vifRecord(0x90, std::string("\x01\x00", 2)) +
+                          vifByte(0x91, 1) + "The note." + vifByte(0x91, 0) + vifByte(0xC0, 0) + "\r";
+  const struct {
+    std::string option;
+    const char* header;
+    bool m4, footnotes, variables, colours;
+    const char* size;  // 2.5 pt is 4 pt up to 3.00, 3 pt after it
+  } cases[] = {
+      {"1", "<MIFFile 1.00> # Bramble Verdane 3.5.09.01.99\ninclude(mif_read.m4)\n", true, false, false, false, "4 pt"},
+      {"2.0", "<MIFFile 2.00> # Bramble Verdane 3.5.09.01.99\n\n<PgfCatalog", false, true, false, false, "4 pt"},
+      {"3", "<MIFFile 3.00> # Bramble Verdane 3.5.09.01.99\n\n<PgfCatalog", false, true, true, false, "4 pt"},
+      {"", "<MIFFile 5.00> # Bramble Verdane 3.5.09.01.99\n<ColorCatalog", false, true, true, true, "3 pt"},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(vif, c.option, "tofr");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.option;
+    EXPECT_EQ(w.mif.rfind(c.header, 0), 0u) << w.mif.substr(0, 120);
+    EXPECT_EQ(w.mif.find("#End of"), std::string::npos);
+    EXPECT_EQ(w.mif.find("Emphasis"), std::string::npos);
+    EXPECT_EQ(w.mif.find("FontCatalog"), std::string::npos);
+    EXPECT_EQ(w.mif.find("XRefFormats"), std::string::npos);
+    EXPECT_EQ(w.mif.find("PgfCellAlignment"), std::string::npos);
+    EXPECT_EQ(w.mif.find("<ColorCatalog") != std::string::npos, c.colours) << c.option;
+    EXPECT_EQ(w.mif.find("<FNote") != std::string::npos, c.footnotes) << c.option;
+    EXPECT_EQ(w.mif.find("<Variable ") != std::string::npos, c.variables) << c.option;
+    EXPECT_EQ(w.mif.find("<Catalog") != std::string::npos, c.m4) << c.option;
+    // Tags keep letters, digits and "." to "Z"; others become "1", "2", ...
+    EXPECT_NE(w.mif.find("<PgfTag  `My1Style2'>"), std::string::npos);
+    EXPECT_NE(w.mif.find(std::string("<FSize  ") + c.size + ">"), std::string::npos) << c.option;
+    const std::string body = bodyStrings(w.mif);
+    EXPECT_EQ(body, c.m4 ? "Text\\x04 \\x04 more\\x09 end " : "Text\\x14 moreend") << c.option;
+  }
+  // The default version is read back by fromfr5 with its text.
+  KitChain c({"fromvif", "tofr", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  ASSERT_EQ(runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr", "-o", "doc.mif", "in.vif"}, c.d.path)
+                .status,
+            0);
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
+                    c.d.path);
+  ASSERT_EQ(b.status, 0) << b.out << b.err;
+  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("back.txt")), {"Text", "more", "end", "FTNCONT", "The note."}));
+}
+
 
 // Character formats: a definition holds only the fields it sets, a format is
 // listed once it is called, a run in it names its tag, and the text after the

@@ -16,6 +16,7 @@
 
 #include "mifwcolor.h"
 #include "mifwout.h"
+#include "mifwriter.h"
 #include "vdfontnames.h"
 #include "vdglyphs.h"
 #include "vdio.h"
@@ -36,6 +37,15 @@ constexpr size_t kMaxPgfFormats = 1000;
 constexpr size_t kFamilyMax = 63;
 
 int FrameVer = 553;
+// 1 while the earlier generation of MIF (versions 1.00 to 3.00 and on) is
+// written: no character formats, and statements gated by the version.
+int Earlier = 0;
+
+// Whether the version is one of the first generation's before 2.00, whose
+// special spaces, hyphens and tabs have codes of their own.
+bool Below2() { return Earlier && FrameVer < 200; }
+const char* Before2(const char* code, const char* early) { return Below2() ? early : code; }
+
 int glImageEmbed = 0, glTocList = 1;
 int DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
 int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishing = 0;
@@ -165,7 +175,25 @@ const char* PostScriptName(const Font& f) {
   return PostScriptNames[f.psIndex + (f.angle ? 2 : 0) + (f.weight ? 1 : 0)];
 }
 
+// The earlier generation's tags keep "." to "Z" and "a" to "z"; every other
+// character becomes the next of "1", "2", ... (79 kept at most).
+void EarlierNameForm(char* dst, const char* src) {
+  size_t n = 0, kept = 0;
+  int replaced = 0;
+  for (; *src && kept < 79 && n < kTagArea; src++) {
+    unsigned char c = static_cast<unsigned char>(*src);
+    if ((c >= '.' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      dst[n++] = char(c);
+      kept++;
+    } else {
+      dst[n++] = char('1' + replaced++ % 74);  // stays within "1" to "z"
+    }
+  }
+  dst[n] = 0;
+}
+
 void NameForm(char* dst, const char* src) {
+  if (Earlier) return EarlierNameForm(dst, src);
   size_t n = 0, printable = 0;
   for (; *src && printable < kTagMax && n < kTagArea; src++) {
     unsigned char c = static_cast<unsigned char>(*src);
@@ -465,6 +493,16 @@ void PutTabStops(const Pgf& pgf) {
   }
 }
 
+// A tab in the text: a tab character, before 2.00 a tab code in the string.
+void PutTab() {
+  StartText();
+  if (Below2()) return PutOutString("\\x09 ");
+  EndString();
+  StartCommand("Char");
+  PutOutString(" Tab");
+  EndCommand();
+}
+
 // A tab record: inside a tab definition a stop of the pending paragraph (the
 // first 39 kept), in the text a tab character.
 void SetTab(int code) {
@@ -476,12 +514,7 @@ void SetTab(int code) {
     }
     return;
   }
-  if (x <= 0) return;
-  StartText();
-  EndString();
-  StartCommand("Char");
-  PutOutString(" Tab");
-  EndCommand();
+  if (x > 0) PutTab();
 }
 
 const char* const PlacementNames[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop"};
@@ -540,7 +573,7 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
       EndCommand();
     }
   }
-  if (!ref) PutKeyword("PgfCellAlignment", "Middle");
+  if (!ref && !Earlier) PutKeyword("PgfCellAlignment", "Middle");
   PutKeyword("PgfPlacementStyle", "Normal");
   bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
                   !memcmp(p.tabType, ref->tabType, sizeof p.tabType);
@@ -729,17 +762,17 @@ void PutSpecString(const char* name) {
 int WriteTextChar(int c) {
   switch (c) {
     case 0: IRead--; return 0;
-    case 1: StartText(); PutOutString("\\x12 "); break;
-    case 2: StartText(); PutOutString("\\x13 "); break;
-    case 3: StartText(); PutOutString("\\x14 "); break;
+    case 1: StartText(); PutOutString(Before2("\\x12 ", "\\x04 ")); break;
+    case 2: StartText(); PutOutString(Before2("\\x13 ", "\\x04 ")); break;
+    case 3: StartText(); PutOutString(Before2("\\x14 ", "\\x04 \\x04 ")); break;
     case 4: StartText(); PutOutString("\\xd2 "); InDQuote = 1; break;
     case 10: PutHardReturn(); break;
     case 11: StartText(); PutOutString("\\xd0 "); break;
     case 12: StartText(); PutOutString("\\xd1 "); break;
     case 13: EndTextPara(); break;
-    case 29: StartText(); PutOutString("\\x04 "); break;
-    case 30: StartText(); PutOutString("\\x15 "); break;
-    case 31: StartText(); PutOutString("\\x11 "); break;
+    case 29: StartText(); PutOutString(Before2("\\x04 ", "\\x06 ")); break;
+    case 30: StartText(); PutOutString(Before2("\\x15 ", "\\x2d ")); break;
+    case 31: StartText(); PutOutString(Before2("\\x11 ", "\\x04 ")); break;
     case 32:
       StartText();
       PutOutCh(' ');
@@ -820,7 +853,8 @@ void PutOutFace(const char* name) {
 void PutOutSize(int v) {
   if (FontUnits == 6 && v != 0) v = ((12000 / v + 5) / 10) * 100;
   else if (FontUnits != 4) return;
-  if (v <= 199) v = 200;
+  if (Earlier && FrameVer <= 300 && v < 400) v = 400;
+  else if (v <= 199 && !Earlier) v = 200;
   else if (v <= 299) v = 300;
   else if (v <= 399) v = 400;
   else if (v > 7200) v = 7200;
@@ -847,6 +881,10 @@ void fix(int& field, int value) {
 }
 
 void PutOutMerge(int type) {
+  if (Earlier) {
+    if (FrameVer < 300) return;  // the first versions have no variables
+    if (type > 3) type = 4;
+  }
   switch (type) {
     case 0: return PutVariable("Current Page #");
     case 4: return PutVariable("Page Count");
@@ -1125,7 +1163,10 @@ void ProcessExtended() {
 }
 
 void ProcessControl() {
-  if (CCode1 == VIF_EXTENDED) return ProcessExtended();
+  if (CCode1 == VIF_EXTENDED) {
+    if (!Earlier) ProcessExtended();  // the earlier generation has no character formats
+    return;
+  }
   int b = BControl;
   if (InCFormat) CFmtSet |= FontFieldsOf(CCode1);
   switch (CCode1) {
@@ -1165,13 +1206,7 @@ void ProcessControl() {
     case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
     case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
     case LTXTIND:
-      if (SetThousValue(TabUnits) > 0) {
-        StartText();
-        EndString();
-        StartCommand("Char");
-        PutOutString(" Tab");
-        EndCommand();
-      }
+      if (SetThousValue(TabUnits) > 0) PutTab();
       break;
     case MERGTYPE: PutOutMerge(b); break;
     case DATEFORM: dateForm = b; break;
@@ -1234,6 +1269,7 @@ void ProcessControl() {
       if (!VifIsZeroRecord()) SkipGroup();
       break;
     case FTNREFER:
+      if (Below2()) break;  // no footnotes before 2.00
       if (ftnStartNum == 0) {
         ftnStartNum = int(LControl) > 0 ? int(LControl) : 1;
         curFtnNum = 10000;
@@ -1241,7 +1277,10 @@ void ProcessControl() {
       PutFootRef();
       break;
     case FTNCONT:
-      if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
+      if (Below2()) {
+        // The contents become a blank in the text.
+        if (!VifIsZeroRecord() && int16_t(IControl) > 0) SkipControl(), WriteTextChar(' ');
+      } else if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
         // The end of contents read again; the end of contents left in the
         // running text (the store was full) ends nothing.
         if (InFootnote) Done = 1;
@@ -1261,13 +1300,13 @@ void ProcessControl() {
 }
 
 void PutPgfCatalog() {
-  StartCommand("PgfCatalog");
+  StartCommand(Below2() ? "Catalog" : "PgfCatalog");
   if (std::none_of(pgfLL.begin(), pgfLL.end(), [](const PgfEntry& e) { return e.used; })) pgfLL.front().used = true;
   for (const PgfEntry& e : pgfLL) {
     if (!e.used) continue;
     StartCommand("Pgf");
     PutPgfTag(e.pgf.tag);
-    StartCommand("PgfFont");
+    StartCommand(Below2() ? "Font" : "PgfFont");
     PutFontFields(e.pgf.font, nullptr);
     EndCommand();
     PutPgfFields(e.pgf, nullptr);
@@ -1412,20 +1451,28 @@ void InitFrame() {
   if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
   const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
   FrameVer = 553;
-  if (opt && *opt >= '0' && *opt <= '9') {
+  EndComments = !Earlier;
+  if (Earlier) {
+    // The first digit gives the version: "1" 1.00, "2" 2.00, ...; 3.00 without one.
+    FrameVer = opt && *opt >= '0' && *opt <= '9' ? (*opt - '0') * 100 : 300;
+  } else if (opt && *opt >= '0' && *opt <= '9') {
     long v = 0;
     for (const char* p = opt; *p >= '0' && *p <= '9' && v < 100000; p++) v = v * 10 + (*p - '0');
     if (v <= 9) v *= 10;
     if (v <= 99) v *= 10;
     FrameVer = int(v < 500 ? 500 : v > 556 ? 556 : v);
   }
-  glImageEmbed = glTocList = opt ? (strchr(opt, 'i') ? 1 : 0) : 0;
-  if (!opt) glTocList = 1;
+  glImageEmbed = glTocList = opt && !Earlier ? (strchr(opt, 'i') ? 1 : 0) : 0;
+  if (!opt && !Earlier) glTocList = 1;
   Column = 0;
   char head[64];
   snprintf(head, sizeof head, "<MIFFile %d.%02d> # Bramble Verdane %s", FrameVer / 100, FrameVer % 100, kVdVersion);
   SetOutStd();
   PutOutString(head);
+  if (Below2()) {
+    PutLineEnd(1);
+    PutOutString("include(mif_read.m4)");
+  }
   ResetEndComment();
   SetOutTemp();
   Column = 0;  // the temporary file starts on a line of its own
@@ -1447,14 +1494,16 @@ void EndFrame() {
   const int level = CommandLevel;
   CommandLevel = 0;
   PutLineEnd(1);
-  WriteColorCatalog();
+  if (!Earlier || FrameVer > 300) WriteColorCatalog();
   PutLineEnd(1);
   PutPgfCatalog();
   PutLineEnd(1);
   PutCharFormats();
   PutOutVarDefs();
-  StartCommand("XRefFormats");
-  EndCommand();
+  if (!Earlier) {
+    StartCommand("XRefFormats");
+    EndCommand();
+  }
   PutDocument();
   PutLineEnd(1);
   PutPages();
@@ -1492,7 +1541,8 @@ void EndFrame() {
 
 }  // namespace
 
-int ReadInput() {
+int ReadInput(int generation) {
+  Earlier = generation == kEarlierGeneration;
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
@@ -1503,7 +1553,8 @@ int ReadInput() {
   if (ErrType == 0) EndFrame();
   if (TempFile) fclose(TempFile), TempFile = nullptr;
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
-    fprintf(stderr, "tofr5: %d frame, table, header, footer or note group(s) left out\n", SkippedGroups);
+    fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
+            SkippedGroups);
   return ErrType;
 }
 
