@@ -559,6 +559,52 @@ TEST(Tofr5, EmptyLinesBecomeSpaceBefore) {
   }
 }
 
+// The master page of a page tag, from its Page statement to the next.
+std::string masterPage(const std::string& mif, const std::string& tag) {
+  size_t at = mif.find("<PageTag  `" + tag + "'>");
+  if (at == std::string::npos) return "";
+  return mif.substr(at, mif.find("<Page ", at) - at);
+}
+
+// Headers and footers go onto the master pages as text rectangles whose flows
+// follow the main flow: those of every page onto the left and right pages, the
+// first page's onto the first master page; a second header of a kind already
+// given is left out, and a header holding a table is 1.2 inches high.
+// fromfr5 reads them back as header and footer groups, the body without them.
+TEST(Tofr5, HeadersAndFootersOnMasterPages) {
+  auto hof = [](int kind, const std::string& contents) {
+    return vifByte(0xA1, kind) + contents + vifByte(0xA1, 0);
+  };
+  const std::string vif = kHead + hof(1, "Head " + vifByte(0xC0, 0)) + hof(2, "Foot") + hof(1, "Other head") +
+                          hof(7, "First" + vifByte(0x89, 1) + vifByte(0x89, 0)) + hof(12, "Bad kind") +
+                          "Body text.\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  for (const char* tag : {"Left", "Right"})
+    EXPECT_TRUE(piecesInOrder(masterPage(w.mif, tag), {"<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 0.15\" 7.7\" 0.75\">",
+                                                       "<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 10.2\" 7.7\" 0.75\">",
+                                                       "<Pen  15>"}))
+        << masterPage(w.mif, tag);
+  EXPECT_TRUE(piecesInOrder(masterPage(w.mif, "First"), {"<ID  2004>", "<ShapeRect  0.4\" 0.15\" 7.7\" 1.2\">"}))
+      << masterPage(w.mif, "First");
+  const std::string flows = w.mif.substr(w.mif.find("`Body text.'"));
+  EXPECT_TRUE(piecesInOrder(flows, {"<TextFlow", "<TextRectID  2000>", "`Head '", "Current Page #", "<TextFlow",
+                                    "<TextRectID  2001>", "`Foot'", "<TextRectID  2002>", "`Head '",
+                                    "<TextRectID  2003>", "`Foot'", "<TextRectID  2004>", "`First'"}))
+      << flows;
+  EXPECT_EQ(w.mif.find("Other head"), std::string::npos);
+  EXPECT_EQ(w.mif.find("Bad kind"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #1}", "Head", "{MERGTYPE = #0}", "{HOFCONT  = #0}",
+                                   "{HOFCONT  = #2}", "Foot", "{HOFCONT  = #0}", "Body text."}))
+      << back;
+  EXPECT_EQ(back.substr(back.rfind("{HOFCONT")).find("Head"), std::string::npos);
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

@@ -587,6 +587,41 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   }
 }
 
+// Page headers and footers: where the first contents of each kind start in the
+// stream. Kinds 1 and 2 are the header and footer of every page, 3 and 4 of
+// left pages, 5 and 6 of right pages, 7 and 8 of the first page.
+struct HofRecord {
+  int present;
+  long position;
+};
+HofRecord HOF_Record[9];
+int InHofFlow = 0;         // a header's or footer's contents are read again
+int hofsNotInMargins = 0;  // the headers and footers take the whole margin
+constexpr int kHofHeight = 750;
+// The text flows of headers and footers: the rectangle each starts in and where
+// its contents are; written after the main flow.
+struct TFlow {
+  int id;
+  long position;
+};
+std::vector<TFlow> tflowLL;
+int TextRectNum = 2000;
+int docTFlowID = 0;  // the first paragraph of the flow being written names its rectangle
+
+// Only the first contents of a kind count; those of every page stand for the
+// left and right pages that have none of their own. The contents are read
+// again when the master pages' flows are written.
+void StoreHofCont(int kind) {
+  if (kind >= 1 && kind <= 8 && !HOF_Record[kind].present) {
+    const long at = Itell();
+    if (kind <= 2)
+      for (int other : {kind + 2, kind + 4})
+        if (!HOF_Record[other].present) HOF_Record[other] = {1, at};
+    HOF_Record[kind] = {1, at};
+  }
+  SkipControl();
+}
+
 // Space that empty lines leave before the next paragraph, in twips; a format
 // called that no paragraph has carried yet.
 int ExtraSpace = 0, NewForm = 0;
@@ -613,7 +648,12 @@ void StartPara() {
   PgfPend.spBefore = spBefore;
   InPara = 1;
   StartPLine();
-  if (firstFlow) {
+  if (docTFlowID) {
+    StartCommand("TextRectID");
+    PutOutNum(docTFlowID);
+    EndCommand();
+    docTFlowID = 0;
+  } else if (firstFlow && !InHofFlow) {
     StartCommand("TextRectID");
     PutOutNum(1);
     EndCommand();
@@ -1249,6 +1289,7 @@ void ProcessControl() {
     case PAGEPROP:
       if (b == 3 || b == 4) PgfPend.withNext = b == 4;
       else if (b == 27 || b == 28 || b == 29) PgfPend.withPrev = b == 29;
+      if (b == 27) hofsNotInMargins = 1;
       break;
     case WIDOWLIM:
     case ORPHNLIM: PgfPend.blockSize = b ? b : 1; break;
@@ -1262,14 +1303,22 @@ void ProcessControl() {
     case PROGBLK:
     case FRAMETYP:
     case GROUPTYP:
-    case HOFCONT:
     case TBLDEF:
     case TOC_LIST:
     case TBLOBJ:
       if (!VifIsZeroRecord()) SkipGroup();
       break;
+    case HOFCONT:
+      if (VifIsZeroRecord()) {
+        if (InHofFlow) Done = 1;
+      } else if (InHofFlow) {
+        SkipControl();  // a header inside a header is not one
+      } else {
+        StoreHofCont(b);
+      }
+      break;
     case FTNREFER:
-      if (Below2()) break;  // no footnotes before 2.00
+      if (Below2() || InHofFlow) break;  // no footnotes before 2.00, nor in headers
       if (ftnStartNum == 0) {
         ftnStartNum = int(LControl) > 0 ? int(LControl) : 1;
         curFtnNum = 10000;
@@ -1280,6 +1329,8 @@ void ProcessControl() {
       if (Below2()) {
         // The contents become a blank in the text.
         if (!VifIsZeroRecord() && int16_t(IControl) > 0) SkipControl(), WriteTextChar(' ');
+      } else if (InHofFlow) {
+        if (!VifIsZeroRecord() && int16_t(IControl) > 0) SkipControl();
       } else if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
         // The end of contents read again; the end of contents left in the
         // running text (the store was full) ends nothing.
@@ -1371,20 +1422,113 @@ void PutDocument() {
   EndCommand();
 }
 
+void PutShapeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  // The first generation's rectangles before 4.00 are bounding rectangles.
+  StartCommand(Earlier && FrameVer < 400 ? "BRect" : "ShapeRect");
+  PutOutThous(x);
+  PutOutThous(y);
+  PutOutThous(w);
+  PutOutThous(h);
+  EndCommand();
+}
+
+void PutPenFill() {
+  StartCommand("Pen");
+  PutOutNum(15);
+  EndCommand();
+  StartCommand("Fill");
+  PutOutNum(15);
+  EndCommand();
+}
+
+// The height a header's or footer's contents need, in thousandths of an inch:
+// a line for every 71 characters and every paragraph start, a table 1.2 inches.
+int ScanHOF(long position) {
+  const long back = Itell();
+  const int done = Done;
+  int lineHeight = FntPend.size * 10 / 72 + 50;
+  int64_t total = lineHeight;
+  int chars = 0;
+  if (Iseek(position) == 0) {
+    Done = 0;
+    while (!Done && ErrType == 0) {
+      const int c = GetIn();
+      if (Done) break;
+      if (c != 0) {
+        if (++chars >= 71) total += lineHeight, chars = 0;
+        continue;
+      }
+      if (!VdReadRecord() || CCode1 == HOFCONT) break;
+      if (CCode1 == TBLOBJ) {
+        total = 1200;
+        break;
+      }
+      if (CCode1 == PARSTART) total += lineHeight, chars = 0;
+      else if (CCode1 == FONTSIZE && FontUnits == 4) lineHeight = int16_t(IControl) * 10 / 72 + 40;
+      else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) SkipControl();
+      else if (CCode1 == VDUNICOD) {
+        while (VdReadUnicode() > 0) chars++;
+        for (; chars >= 71; chars -= 71) total += lineHeight;
+      }
+    }
+  }
+  Iseek(back);
+  Done = done;
+  return int(std::clamp<int64_t>(total, 0, 1000000));
+}
+
+// One header or footer of a master page: its text rectangle, whose flow is
+// written after the main flow from the contents in the stream.
+void DoHOF(int kind) {
+  const HofRecord& r = HOF_Record[kind];
+  if (!r.present) return;
+  const bool header = kind % 2 == 1;
+  const int estimate = ScanHOF(r.position);
+  int height = estimate > kHofHeight                  ? std::min(estimate, 2000)
+               : estimate >= 301 && estimate <= 499 ? kHofHeight - (kHofHeight - estimate) / 2
+                                                    : kHofHeight;
+  if (hofsNotInMargins) height = header ? PagCurr.tmargin : PagCurr.bmargin - 50;
+  StartCommand("TextRect");
+  StartCommand("ID");
+  PutOutNum(TextRectNum);
+  EndCommand();
+  PutPenFill();
+  StartCommand("PenWidth");
+  PutOutPts(100);
+  EndCommand();
+  PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
+  EndCommand();
+  tflowLL.push_back({TextRectNum++, r.position});
+}
+
+// Three master pages carry the headers and footers (left, right and first
+// page), one body page the main text rectangle.
 void PutPages() {
-  const char* masters[] = {"Left", "Right", "First"};
-  for (const char* tag : masters) {
+  PagCurr.tmargin = std::max(PagCurr.tmargin, 500);
+  PagCurr.bmargin = std::max(PagCurr.bmargin, 500);
+  const struct {
+    const char* type;
+    const char* tag;
+    int kind;
+  } masters[] = {{" LeftMasterPage", "Left", 3}, {" RightMasterPage", "Right", 5}, {" OtherMasterPage", "First", 7}};
+  for (const auto& m : masters) {
     StartCommand("Page");
     StartCommand("PageType");
-    PutOutString(tag == masters[0] ? " LeftMasterPage" : tag == masters[1] ? " RightMasterPage" : " OtherMasterPage");
+    PutOutString(m.type);
     EndCommand();
     StartCommand("PageTag");
-    PutStringArg(tag);
+    PutStringArg(m.tag);
     EndCommand();
     StartCommand("PageSize");
     PutOutThous(PagCurr.width);
     PutOutThous(PagCurr.height);
     EndCommand();
+    const bool sides = m.kind != 7;
+    for (int kind : {m.kind, m.kind + 1}) {
+      if (sides) PutPenFill();
+      DoHOF(kind);
+    }
+    if (sides) PutPenFill();
     EndCommand();
   }
   StartCommand("Page");
@@ -1395,18 +1539,61 @@ void PutPages() {
   PutOutThous(PagCurr.width);
   PutOutThous(PagCurr.height);
   EndCommand();
+  StartCommand("PageBackground");
+  PutStringArg("Default");
+  EndCommand();
   StartCommand("TextRect");
   StartCommand("ID");
   PutOutNum(1);
   EndCommand();
-  StartCommand("ShapeRect");
-  PutOutThous(PagCurr.lmargin);
-  PutOutThous(PagCurr.tmargin);
-  PutOutThous(PagCurr.width - PagCurr.lmargin - PagCurr.rmargin);
-  PutOutThous(PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  PutShapeRect(PagCurr.lmargin, PagCurr.tmargin, PagCurr.width - PagCurr.lmargin - PagCurr.rmargin,
+               PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  if (!Earlier) {
+    StartCommand("TRNumColumns");
+    PutOutNum(1);
+    EndCommand();
+    StartCommand("TRColumnGap");
+    PutOutThous(250);
+    EndCommand();
+  }
+  EndCommand();
+  EndCommand();
+  for (HofRecord& r : HOF_Record) r.present = 0;
+}
+
+// A flow without text still names the rectangle it starts in.
+void PutEmptyFlowPara(int id) {
+  StartCommand("Para");
+  StartCommand("ParaLine");
+  StartCommand("TextRectID");
+  PutOutNum(id);
   EndCommand();
   EndCommand();
   EndCommand();
+}
+
+// The flows of the headers and footers, each read again from its contents in
+// the paragraph and font of the document's defaults.
+void PutOutTFlows() {
+  for (const TFlow& f : tflowLL) {
+    if (ErrType) return;
+    StartCommand("TextFlow");
+    if (Iseek(f.position) != 0) return;
+    Done = 0;
+    InPara = InString = InPLine = InDQuote = ExtraSpace = NewForm = 0;
+    PgfPend = PgfDefault;
+    FntPend = FntCurr = FntDefault;
+    FontGen++;
+    docTFlowID = f.id;
+    InHofFlow = 1;
+    ReadLoop();
+    InHofFlow = 0;
+    EndPara();
+    if (docTFlowID) PutEmptyFlowPara(docTFlowID);  // contents without text
+    docTFlowID = 0;
+    EndCommand();
+  }
+  Done = 0;
 }
 
 void CopyTemp(long from, long to) {
@@ -1437,6 +1624,10 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  for (HofRecord& r : HOF_Record) r = {};
+  tflowLL.clear();
+  InHofFlow = hofsNotInMargins = docTFlowID = 0;
+  TextRectNum = 2000;
   IndexTokens = StoringIndexToken = InMarker = 0;
   InCFormat = 0;
   charFmtInit[0] = 0;
@@ -1519,20 +1710,14 @@ void EndFrame() {
   StartCommand("TFAutoConnect");
   PutOutString(" Yes");
   EndCommand();
-  if (firstFlow) {
-    StartCommand("Para");
-    StartCommand("ParaLine");
-    StartCommand("TextRectID");
-    PutOutNum(1);
-    EndCommand();
-    EndCommand();
-    EndCommand();
-  }
+  if (firstFlow) PutEmptyFlowPara(1);
   CopyTemp(0, end);
   if (ErrType) return;
   CommandLevel = level;
   Column = 0;
   EndCommand();
+  PutOutTFlows();
+  if (ErrType) return;
   PutOutString("# End of MIFFile");
   PutLineEnd(1);
   fclose(TempFile);
