@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
+#include "mif_test_util.h"
 #include "mifwcolor.h"
 #include "mifwout.h"
 #include "prog_util.h"
@@ -483,6 +484,26 @@ TEST(Tofr5, TruncatedAndMalformedStreams) {
   if (r.status == 0) {
     EXPECT_EQ(mifFault(readFile(d.file("out.mif"))), "");
   }
+  // Groups that lie or never close, through both generations.
+  const std::string lying[] = {
+      "a" + vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + "cell",
+      vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + vifString(0x89, "In") + vifByte(0x8C, 0) + "x",
+      vifByte(0x89, 1) + vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x8F, 16) + "title" + vifByte(0x89, 0) + "z\r",
+      vifByte(0xA1, 1) + "header" + vifByte(0x89, 1),
+      "t" + vifRecord(0xDA, std::string("\x01open", 5)) + vifByte(0xD6, 0) + "u\r",
+      vifRecord(0xFF, std::string("\xe0Fmt", 4)) + vifByte(0x10, 1) + "text\r",
+  };
+  for (const std::string& body : lying) {
+    for (const char* prog : {"tofr5", "tofr"}) {
+      ScratchDir l;
+      writeFile(l.file("in.vif"), kHead + body);
+      KitRun lr = runKit(prog, {"in.vif", "out.mif", "1", "5"}, l.path);
+      ASSERT_LT(lr.status, 128) << prog;
+      if (lr.status == 0) {
+        EXPECT_EQ(mifFault(readFile(l.file("out.mif"))), "") << prog << " " << readFile(l.file("out.mif"));
+      }
+    }
+  }
 }
 
 // The chain's in.vif through tofr5 into doc.mif, which must keep MIF's syntax,
@@ -603,6 +624,81 @@ TEST(Tofr5, HeadersAndFootersOnMasterPages) {
                                    "{HOFCONT  = #2}", "Foot", "{HOFCONT  = #0}", "Body text."}))
       << back;
   EXPECT_EQ(back.substr(back.rfind("{HOFCONT")).find("Head"), std::string::npos);
+}
+
+// The records of a listing that make a table's shape: rows, cells, parts,
+// columns, straddles, row heights, and the lines of text.
+std::string tableShape(const std::string& listing) {
+  std::string out;
+  for (const std::string& l : textLines(listing)) {
+    bool keep = !l.empty() && l[0] != '{';
+    for (const char* code : {"{TBLROW", "{TBLCELL", "{TBLPROP", "{STRADCOL", "{HORSTRAD", "{VERSTRAD", "{TBLCOL",
+                             "{TBLHIGH", "{TBLOBJ   = #0"})
+      keep = keep || l.rfind(code, 0) == 0;
+    if (keep) out += l + "\n";
+  }
+  return out;
+}
+
+// A MIF document with tables through fromfr5 into tofr5 and back through
+// fromfr5: the tables keep their rows, cells, heading, body, straddles, fixed
+// row heights, title and text; the rulings and formats go to the catalogs.
+TEST(Tofr5, TablesRoundTrip) {
+  KitChain c({"fromfr5", "tofr5", "tocode"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("in.mif"));
+  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "a.txt", "in.mif"}, c.d.path);
+  KitRun w = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tofr5", "-o", "out.mif", "in.mif"}, c.d.path);
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(w.status, 0) << w.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  const std::string mif = readFile(c.d.file("out.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  const std::string before = tableShape(readFile(c.d.file("a.txt"))), after = tableShape(readFile(c.d.file("b.txt")));
+  EXPECT_NE(before.find("{TBLCELL"), std::string::npos);
+  EXPECT_EQ(before, after);
+  EXPECT_TRUE(piecesInOrder(mif, {"<RulingCatalog", "<TblCatalog", "<VariableFormats", "<Document", "<Tbls",
+                                  "<TblID  4000>", "<TblTag  `Grid0'>", "<TblID  4001>", "<Page", "<ATbl  4000>",
+                                  "<ATbl  4001>"}));
+}
+
+// Hand-made tables: tags from the name or "table.%d", indents that give up
+// what the columns need beyond the text width, a heading of one row before
+// the body when no body property follows, identical unnamed rulings sharing
+// "rule.0", and a nested table's cells written as text of the outer cell.
+TEST(Tofr5, TableCases) {
+  auto col = [](int n, int width) {
+    return vifRecord(0x8B, twoBytes(n)) + vifRecord(0x86, twoBytes(width)) + vifRecord(0x8B, twoBytes(0));
+  };
+  auto cell = [](const std::string& contents) { return vifByte(0x8C, 1) + contents + vifByte(0x8C, 0); };
+  auto rule = [](int side) {
+    return vifByte(0x8D, 1) + vifRecord(0xB2, twoBytes(side)) + vifRecord(0xB6, twoBytes(6)) +
+           vifRecord(0xB2, twoBytes(7)) + vifByte(0x8D, 0);
+  };
+  const std::string row = vifByte(0x8A, 1) + cell(rule(2) + "x" + "\r") + cell(rule(4) + "y\r") + vifByte(0x8A, 0);
+  const std::string nested = vifString(0x89, "In") + vifByte(0x8A, 1) + cell("n1\r") + cell("n2\r") +
+                             vifByte(0x8A, 0) + vifByte(0x89, 0);
+  const std::string vif = kHead + vifRecord(0x40, twoBytes(1000)) + vifRecord(0x41, twoBytes(1000)) + "Before" +
+                          vifByte(0x89, 1) + col(1, 2000) + col(2, 2000) + col(3, 2000) + vifByte(0x8F, 5) + row +
+                          row + vifByte(0x89, 0) + "\r" + vifString(0x89, "Named") + vifByte(0x8A, 1) +
+                          cell("outer\r" + nested) + vifByte(0x8A, 0) + vifByte(0x89, 0) + "After\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string tbls = w.mif.substr(w.mif.find("<Tbls"));
+  EXPECT_TRUE(piecesInOrder(tbls, {"<TblTag  `table.0'>", "<TblLIndent  0.5\">", "<TblRIndent  0>",
+                                   "<TblNumColumns  3>", "<TblColumnWidth  2\">", "<TblH", "<Row", "<CellTRuling  `rule.0'>",
+                                   "`x'", "`y'", "<TblBody", "<Row", "`x'", "<TblTag  `Named1'>",
+                                   "`outer'", "`n1'", "`n2'", "<Page"}))
+      << tbls;
+  EXPECT_EQ(countOf(tbls.substr(0, tbls.find("Named1")), "<Row "), 2u);
+  const std::string rulings = w.mif.substr(w.mif.find("<RulingCatalog"), w.mif.find("<VariableFormats") -
+                                                                            w.mif.find("<RulingCatalog"));
+  EXPECT_EQ(countOf(rulings, "<Ruling "), 1u) << rulings;
+  EXPECT_TRUE(piecesInOrder(rulings, {"<RulingTag  `rule.0'>", "<RulingPenWidth  0.01\">", "<RulingLines  1>"}));
+  // The nested table is no table of its own, and the text around the tables stays.
+  EXPECT_EQ(w.mif.find("In2"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(w.mif, {"`Before'", "<ATbl  4000>", "<ATbl  4001>", "`After'"}));
 }
 
 // An extended record: its second code, then its argument.

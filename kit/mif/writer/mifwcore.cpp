@@ -1150,6 +1150,16 @@ void ReadLoop() {
   }
 }
 
+// A stored group read again with its flag set, up to its end record; its last
+// paragraph and the statement holding it are closed.
+void ReadGroupText(int& flag) {
+  flag = 1;
+  ReadLoop();
+  flag = 0;
+  EndPara();
+  EndCommand();
+}
+
 // The notes flow: every stored footnote's contents read again from the stream.
 void PutOutNotes() {
   StartCommand("Notes");
@@ -1163,13 +1173,539 @@ void PutOutNotes() {
     EndCommand();
     if (Iseek(FNoteList[i].position) != 0) break;
     Done = 0;
-    InFootnote = 1;
-    ReadLoop();
-    InFootnote = 0;
-    EndPara();
-    EndCommand();
+    ReadGroupText(InFootnote);
   }
   Done = 0;
+  EndCommand();
+}
+
+// Tables. MIF keeps every table in the Tbls statement and marks its place in
+// the text with ATbl: a table is registered where it stands (its tag, its
+// indents fitted to the text width, its position in the stream) and written at
+// the end from the stream, its cells' contents through the text writer.
+struct TableRec {
+  char tag[kTagArea + 16];
+  long position;
+  int lind, rind, align, spBefore, spAfter, titlePlacement;
+  Font font;
+  char pgfTag[kTagArea + 1];
+};
+std::vector<TableRec> TableList;
+constexpr int kTableIdBase = 4000;
+constexpr int kMaxTableCols = 40;    // widths the look-ahead keeps
+constexpr int kMaxColWidths = 200;   // widths of one table's columns
+constexpr size_t kMaxRules = 1000;
+
+struct Rule {
+  char name[kTagArea + 1];
+  int width, pattern, lines, noRule;
+  char color[kColorTagMax + 1];
+};
+std::vector<Rule> TblRuleList;
+// A table's borders (rule indexes, -1 none: left, top, right, bottom) and the
+// format values met in it outside its cells.
+struct TblBorderRec {
+  int table;
+  int side[4];
+};
+struct TblFormRec {
+  int table, align, spBefore, spAfter;
+};
+std::vector<TblBorderRec> TblBorder;
+std::vector<TblFormRec> TblForm;
+
+// The second pass's state.
+int InTbl = 0, InCell = 0, InTitle = 0, NestedTbl = 0, CurTable = -1;
+
+// Reads a table group from just after its opening record to its end, nested
+// tables included, handing each record but Unicode runs to f with the nesting
+// depth (1 for the table's own records) until f returns false.
+template <class F>
+void ForEachTableRecord(F f) {
+  int depth = 1;
+  while (depth > 0 && !Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+      continue;
+    }
+    if (CCode1 == TBLOBJ) depth += VifIsZeroRecord() ? -1 : 1;
+    if (!f(depth)) break;
+  }
+}
+
+// Skips a table group; its records stay unread by the dispatcher.
+void SkipTable() {
+  ForEachTableRecord([](int) { return true; });
+}
+
+int32_t TextWidth() { return PagCurr.width - PagCurr.lmargin - PagCurr.rmargin; }
+
+// Registers the table whose TBLOBJ record has just been read: the look-ahead
+// up to its first row or cell finds its column widths, spacing and title
+// placement; the indents give up what the columns need beyond the text width.
+void AddTblList() {
+  TableRec t{};
+  const int n = int(TableList.size());
+  // A record without a name (its value byte only) gives the tag of its number.
+  if (static_cast<unsigned char>(SControl[0]) >= 32) {
+    char name[kTagArea + 1];
+    NameForm(name, SControl);
+    snprintf(t.tag, sizeof t.tag, "%s%d", name, n);
+  } else {
+    snprintf(t.tag, sizeof t.tag, "table.%d", n);
+  }
+  t.position = Itell();
+  t.lind = PgfPend.lind, t.rind = PgfPend.rind;
+  t.align = PgfPend.align == 3 ? 2 : PgfPend.align;
+  t.font = FntPend;
+  memcpy(t.pgfTag, PgfPend.tag, sizeof t.pgfTag);
+  int32_t widths[kMaxTableCols] = {};
+  int col = 0;
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+      continue;
+    }
+    if (CCode1 == TBLOBJ || CCode1 == TBLROW || CCode1 == TBLCELL) break;
+    if (CCode1 == TBLPROP && BControl >= 16 && BControl <= 18) {
+      t.titlePlacement = BControl;
+      break;
+    }
+    switch (CCode1) {
+      case TBLCOL:
+        if (int16_t(IControl) >= 1 && int16_t(IControl) <= kMaxTableCols) {
+          col = int16_t(IControl) - 1;
+          if (col == 0) memset(widths, 0, sizeof widths);
+        }
+        break;
+      case TBLWIDE: widths[col] = SetThousValue(DefUnits); break;
+      case LBLKIND: t.lind = SetThousValue(IndUnits); break;
+      case BEGBLSPC: t.spBefore = int16_t(IControl); break;
+      case ENDBLSPC: t.spAfter = int16_t(IControl); break;
+      default: break;
+    }
+  }
+  int64_t sum = 0;
+  for (int32_t w : widths) sum += w;
+  int64_t excess = t.lind + sum + t.rind - TextWidth();
+  if (excess > 0) {
+    const int64_t fromRight = std::min<int64_t>(excess, std::max(t.rind, 0));
+    t.rind -= int(fromRight);
+    t.lind = int(std::max<int64_t>(0, t.lind - (excess - fromRight)));
+  }
+  Iseek(t.position);
+  Done = 0;
+  TableList.push_back(t);
+}
+
+// The table's place in the text, and the table skipped there.
+void PutTableRef() {
+  const int n = int(TableList.size()) - 1;
+  if (!InPara) StartPara();
+  StartPLine();
+  EndString();
+  StartCommand("ATbl");
+  PutOutNum(kTableIdBase + n);
+  EndCommand();
+  SkipTable();
+}
+
+// Basic and extended fill patterns of the stream as MIF fills.
+int GetPattern(int v) {
+  switch (v) {
+    case 13: return 7;
+    case 14: return 6;
+    case 15: return 5;
+    case 16: return 4;
+    case 17: return 0;
+    case 18: return 3;
+    case 19: return 2;
+    case 20: return 1;
+    default: return 15;
+  }
+}
+
+// The MIF fill of an extended pattern; patterns 1 to 12 are shades of the fill
+// colour (their percentage in shade).
+int GetXPattern(int v, int* shade) {
+  static const int kShades[] = {90, 80, 70, 60, 50, 40, 30, 25, 20, 15, 10, 5};
+  *shade = 0;
+  if (v >= 1 && v <= 12) *shade = kShades[v - 1];
+  switch (v) {
+    case 0: return 0;
+    case 13: return 15;
+    case 18:
+    case 19: return 11;
+    case 20:
+    case 21: return 10;
+    case 22: return 8;
+    case 23: return 13;
+    case 24: return 9;
+    case 25: return 14;
+    default: return v >= 1 && v <= 12 ? 0 : 12;
+  }
+}
+
+// A rule that equals an earlier one takes its name; a new one is named
+// "rule.%d" when the stream gave it none. Returns its index, -1 when the list
+// is full (the rule is then still written by name).
+int AddRule(Rule& r) {
+  for (size_t i = 0; i < TblRuleList.size(); i++) {
+    const Rule& o = TblRuleList[i];
+    if (o.width == r.width && o.pattern == r.pattern && o.lines == r.lines && o.noRule == r.noRule &&
+        !strcmp(o.color, r.color)) {
+      memcpy(r.name, o.name, sizeof r.name);
+      return int(i);
+    }
+  }
+  if (!r.name[0]) snprintf(r.name, sizeof r.name, "rule.%zu", TblRuleList.size());
+  if (TblRuleList.size() >= kMaxRules) return -1;
+  TblRuleList.push_back(r);
+  return int(TblRuleList.size()) - 1;
+}
+
+void PutNamedArg(const char* statement, const char* name) {
+  StartCommand(statement);
+  PutStringArg(name);
+  EndCommand();
+}
+
+void PutNumArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutNum(v);
+  EndCommand();
+}
+
+void PutThousArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutThous(v);
+  EndCommand();
+}
+
+// A cell's or a title's paragraphs: the text writer from the current position
+// up to the end of the cell or title, in the table's paragraph format and font.
+void ReadTblText(const char* statement, int& flag) {
+  Done = 0;
+  StartCommand(statement);
+  PgfPend = PgfDefault;
+  Font::setName(PgfPend.tag, sizeof PgfPend.tag, TableList[size_t(CurTable)].pgfTag);
+  PgfPend.lind = PgfPend.find = PgfPend.rind = 0;
+  FntPend = TableList[size_t(CurTable)].font;
+  ExtraSpace = 0;
+  FontGen++;
+  NestedTbl = 0;
+  ReadGroupText(flag);
+  Done = 0;
+}
+
+void DoCellCont(long cellPos) {
+  if (Iseek(cellPos) == 0) ReadTblText("CellContent", InCell);
+}
+
+const char* const TblAlignNames[] = {"Left", "Right", "Center", "Center"};
+
+// Heading rows without a body property: whether the heading holds only the
+// first row (two or more rows follow), read ahead to the table's end.
+bool HeadingOfOneRow(bool inRow) {
+  const long back = Itell();
+  int rows = 0;
+  bool body = false;
+  ForEachTableRecord([&](int depth) {
+    if (depth != 1) return true;
+    if (CCode1 == TBLPROP && BControl == 7) return !(body = true);
+    if (CCode1 == TBLROW && !VifIsZeroRecord()) rows++;
+    return true;
+  });
+  Iseek(back);
+  Done = 0;
+  return !body && rows >= 2 && !(inRow && rows == 2);
+}
+
+// The second pass over one table.
+void ReadTableInput(int n) {
+  TableRec& t = TableList[size_t(n)];
+  CurTable = n;
+  StartCommand("Tbl");
+  PutNumArg("TblID", kTableIdBase + n);
+  StartCommand("TblFormat");
+  PutNamedArg("TblTag", t.tag);
+  PutThousArg("TblLIndent", t.lind);
+  PutThousArg("TblRIndent", t.rind);
+  PutKeyword("TblAlignment", TblAlignNames[t.align & 3]);
+  PutKeyword("TblTitlePlacement", t.titlePlacement == 16 || t.titlePlacement == 17 ? "InHeader"
+                                  : t.titlePlacement == 18                          ? "InFooter"
+                                                                                    : "None");
+  PutThousArg("TblSpBefore", t.spBefore);
+  PutThousArg("TblSpAfter", t.spAfter);
+  StartCommand("TblCellMargins");
+  for (int i = 0; i < 4; i++) PutOutThous(40);
+  EndCommand();
+  int formatOpen = 1, inColumn = 0, colCheck = 0, nCols = 0, inRow = 0, rowOpen = 0, cellOpen = 0;
+  int part = 0;  // 0 none, 1 heading, 2 body, 3 footing
+  int headingRows = -1;  // rows the heading holds when only its first is heading
+  int rowsInPart = 0, cellHasColumns = 0, fixedRow = 0;
+  int32_t colWidths[kMaxColWidths] = {};
+  long cellPos = 0;
+  int inRule = 0, inFill = 0, fillPattern = 15, fillX = 13, fillShade = 0, hasFillColor = 0;
+  int fillR = 0, fillG = 0, fillB = 0;
+  Rule rule{};
+  int ruleSide = 0;
+  auto closeFormat = [&] {
+    if (formatOpen) EndCommand(), formatOpen = 0;
+  };
+  auto putColumns = [&] {
+    closeFormat();
+    PutNumArg("TblNumColumns", nCols);
+    for (int i = 0; i < nCols && i < kMaxColWidths; i++) PutThousArg("TblColumnWidth", colWidths[i]);
+    colCheck = 0;
+  };
+  auto closePart = [&] {
+    EndPara();
+    if (part) EndCommand(), part = 0;
+  };
+  auto openPart = [&](int p) {
+    closeFormat();
+    if (colCheck) putColumns();
+    closePart();
+    StartCommand(p == 1 ? "TblH" : p == 2 ? "TblBody" : "TblF");
+    part = p;
+    rowsInPart = 0;
+  };
+  if (Iseek(t.position) != 0) return;
+  Done = 0;
+  // Text belongs to the cells and is written with them; a nested table is
+  // written as the text of its cells inside the cell.
+  ForEachTableRecord([&](int depth) {
+    const int code = CCode1;
+    if (colCheck && !(code == TBLCOL && !VifIsZeroRecord())) putColumns();
+    if (code == TBLOBJ || depth > 1) return true;
+    const bool zero = VifIsZeroRecord();
+    const int v = int16_t(IControl);
+    switch (code) {
+      case FRAMETYP:
+      case GROUPTYP:
+        if (!zero) SkipControl();
+        break;
+      case TBLCOL:
+        if (!zero) {
+          closeFormat();
+          inColumn = 1;
+          colCheck = 0;
+          if (v >= 1 && v <= kMaxColWidths) nCols = std::max(nCols, v);
+        } else {
+          inColumn = 0;
+          colCheck = 1;
+        }
+        break;
+      case TBLWIDE:
+        if (inColumn && nCols >= 1 && nCols <= kMaxColWidths) colWidths[nCols - 1] = SetThousValue(DefUnits);
+        break;
+      case TBLROW:
+        if (!zero) {
+          if (!part) openPart(2);
+          else if (part == 1 && headingRows == 1 && rowsInPart == 1) openPart(2);
+          StartCommand("Row");
+          rowOpen = inRow = 1;
+          fixedRow = 0;
+          rowsInPart++;
+        } else if (rowOpen) {
+          EndCommand();
+          rowOpen = inRow = 0;
+        }
+        break;
+      case TBLHIGH:
+        if (inRow && !cellOpen && fixedRow) {
+          PutThousArg("RowMinHeight", SetThousValue(DefUnits));
+          PutThousArg("RowMaxHeight", SetThousValue(DefUnits));
+        } else if (inRow && !cellOpen) {
+          PutThousArg("RowHeight", SetThousValue(DefUnits));
+        }
+        break;
+      case TBLCELL:
+        if (!zero) {
+          if (!rowOpen) break;
+          StartCommand("Cell");
+          cellOpen = 1;
+          cellHasColumns = 0;
+          cellPos = Itell();
+        } else if (cellOpen) {
+          DoCellCont(cellPos);
+          EndCommand();
+          cellOpen = 0;
+        }
+        break;
+      case STRADCOL:
+      case HORSTRAD:
+        if (cellOpen && !cellHasColumns && v >= 2) {
+          PutNumArg("CellColumns", v);
+          cellHasColumns = 1;
+        }
+        break;
+      case VERSTRAD:
+        if (cellOpen && v > 1) PutNumArg("CellRows", v);
+        break;
+      case TBLFILL:
+        if (!cellOpen) break;
+        if (!zero) {
+          inFill = 1, fillPattern = 15, fillX = 13, fillShade = 0, hasFillColor = 0;
+        } else if (inFill) {
+          if (hasFillColor) {
+            char tag[kColorTagMax + 1];
+            RetrieveColorTag(tag, fillR, fillG, fillB, fillShade ? fillShade : 100);
+            PutNamedArg("CellColor", tag);
+          }
+          int shade = 0;
+          PutNumArg("CellFill", fillX == 13 ? fillPattern : GetXPattern(fillX, &shade));
+          inFill = 0;
+        }
+        break;
+      case PATTERN:
+        if (inRule) rule.pattern = GetPattern(v);
+        else if (inFill) fillPattern = GetPattern(v);
+        break;
+      case COLOR:
+        if (inFill && !hasFillColor && (uint32_t(LControl) & VIFCOLOR_FILL)) {
+          IdentifyRgbColor(uint32_t(LControl), &fillR, &fillG, &fillB);
+          hasFillColor = 1;
+        } else if (inRule) {
+          int r = 0, g = 0, bl = 0;
+          IdentifyRgbColor(uint32_t(LControl), &r, &g, &bl);
+          RetrieveColorTag(rule.color, r, g, bl, 100);
+        }
+        break;
+      case TBLRULE:
+        if (!zero) {
+          rule = Rule{};
+          if (static_cast<unsigned char>(SControl[0]) >= 32) NameForm(rule.name, SControl);
+          snprintf(rule.color, sizeof rule.color, "Black");
+          inRule = 1;
+          ruleSide = 0;
+        } else if (inRule) {
+          inRule = 0;
+          const int index = AddRule(rule);
+          static const char* const kCellRulings[] = {"CellTRuling", "CellLRuling", "CellBRuling", "CellRRuling"};
+          if (ruleSide < 2 || ruleSide > 5) break;
+          if (cellOpen) {
+            PutNamedArg(kCellRulings[ruleSide - 2], rule.name);
+          } else if (index >= 0) {
+            if (TblBorder.empty() || TblBorder.back().table != n) TblBorder.push_back({n, {-1, -1, -1, -1}});
+            static const int kSlot[] = {1, 0, 3, 2};  // top, left, bottom, right into left, top, right, bottom
+            TblBorder.back().side[kSlot[ruleSide - 2]] = index;
+          }
+        }
+        break;
+      case RULETYPE:
+        if (!inRule) break;
+        if (v >= 2 && v <= 5) ruleSide = v;
+        else if (v == 6) rule.noRule = 1;
+        else if (v == 7 || v == 8) rule.lines = v - 6;
+        break;
+      case RULEDRAW:
+        if (inRule) rule.width = std::clamp(v * 5 / 3, 0, 5000);
+        break;
+      case TBLPROP:
+        if (cellOpen || inColumn) break;
+        switch (BControl) {
+          case 0: closePart(); break;
+          case 4: fixedRow = inRow; break;
+          case 16:
+            if (colCheck) putColumns();
+            closeFormat();
+            StartCommand("TblTitle");
+            ReadTblText("TblTitleContent", InTitle);
+            EndCommand();
+            break;
+          case 17:
+          case 18: PutKeyword("TblTitlePlacement", BControl == 17 ? "InHeader" : "InFooter"); break;
+          case 5:
+          case 6:
+            headingRows = HeadingOfOneRow(inRow) ? 1 : -1;
+            openPart(1);
+            break;
+          case 7: openPart(2); break;
+          case 8:
+          case 9: openPart(3); break;
+          case 10:
+          case 11: PutKeyword("TblNumByColumn", BControl == 10 ? "Yes" : "No"); break;
+          default: break;
+        }
+        break;
+      case ALIGNTYP:
+        if (!cellOpen && !inRow && (v == 1 || v == 2)) {
+          if (TblForm.empty() || TblForm.back().table != n) TblForm.push_back({n, 0, 0, 0});
+          TblForm.back().align = v;
+        }
+        break;
+      case BEGBLSPC:
+      case ENDBLSPC:
+        if (!cellOpen && !inRow && v != 0) {
+          if (TblForm.empty() || TblForm.back().table != n) TblForm.push_back({n, 0, 0, 0});
+          (code == BEGBLSPC ? TblForm.back().spBefore : TblForm.back().spAfter) = v;
+        }
+        break;
+      default: break;
+    }
+    return true;
+  });
+  if (cellOpen) EndCommand();
+  if (rowOpen) EndCommand();
+  if (colCheck) putColumns();
+  closeFormat();
+  closePart();
+  EndCommand();  // Tbl
+  CurTable = -1;
+}
+
+void PutOutTables() {
+  if (TableList.empty()) return;
+  StartCommand("Tbls");
+  InTbl = 1;
+  for (size_t i = 0; i < TableList.size() && ErrType == 0; i++) ReadTableInput(int(i));
+  InTbl = 0;
+  EndCommand();
+}
+
+void PutOutRuleCat() {
+  if (TblRuleList.empty()) return;
+  StartCommand("RulingCatalog");
+  for (const Rule& r : TblRuleList) {
+    StartCommand("Ruling");
+    PutNamedArg("RulingTag", r.name);
+    PutThousArg("RulingPenWidth", r.width);
+    PutNamedArg("RulingColor", r.color);
+    PutNumArg("RulingPen", r.pattern);
+    PutNumArg("RulingLines", r.noRule ? 0 : r.lines);
+    EndCommand();
+  }
+  EndCommand();
+}
+
+void PutOutTblCat() {
+  if (TblBorder.empty() && TblForm.empty()) return;
+  StartCommand("TblCatalog");
+  for (size_t n = 0; n < TableList.size(); n++) {
+    StartCommand("TblFormat");
+    PutNamedArg("TblTag", TableList[n].tag);
+    static const char* const kSides[] = {"TblLRuling", "TblTRuling", "TblRRuling", "TblBRuling"};
+    for (const TblBorderRec& b : TblBorder) {
+      if (b.table != int(n)) continue;
+      for (int i : {0, 3, 2, 1})
+        if (b.side[i] >= 0) PutNamedArg(kSides[i], TblRuleList[size_t(b.side[i])].name);
+    }
+    for (const TblFormRec& f : TblForm) {
+      if (f.table != int(n)) continue;
+      PutKeyword("TblAlignment", TblAlignNames[f.align & 3]);
+      if (f.spBefore) PutThousArg("TblSpBefore", f.spBefore);
+      if (f.spAfter) PutThousArg("TblSpAfter", f.spAfter);
+    }
+    EndCommand();
+  }
   EndCommand();
 }
 
@@ -1305,8 +1841,28 @@ void ProcessControl() {
     case GROUPTYP:
     case TBLDEF:
     case TOC_LIST:
-    case TBLOBJ:
       if (!VifIsZeroRecord()) SkipGroup();
+      break;
+    case TBLOBJ:
+      if (InCell) {
+        NestedTbl += VifIsZeroRecord() ? (NestedTbl > 0 ? -1 : 0) : 1;
+      } else if (!VifIsZeroRecord() && !Finishing) {
+        AddTblList();
+        PutTableRef();
+      } else if (!VifIsZeroRecord()) {
+        SkipTable();
+      }
+      break;
+    case TBLPROP:
+      if (InTitle && VifIsZeroRecord()) Done = 1;
+      break;
+    case TBLCELL:
+      // The end of a cell's contents read again; a nested table's cells are
+      // paragraphs of the outer cell.
+      if (InCell && VifIsZeroRecord()) {
+        if (NestedTbl == 0) Done = 1;
+        else EndPara();
+      }
       break;
     case HOFCONT:
       if (VifIsZeroRecord()) {
@@ -1624,6 +2180,12 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  TableList.clear();
+  TblRuleList.clear();
+  TblBorder.clear();
+  TblForm.clear();
+  InTbl = InCell = NestedTbl = 0;
+  CurTable = -1;
   for (HofRecord& r : HOF_Record) r = {};
   tflowLL.clear();
   InHofFlow = hofsNotInMargins = docTFlowID = 0;
@@ -1679,10 +2241,16 @@ void EndFrame() {
   EndPara();
   while (CommandLevel > 1) EndCommand();
   FlushTemp();
-  long end = ftell(TempFile);
+  const long end = ftell(TempFile);
   const int mainFlowEmpty = firstFlow;
-  SetOutStd();
   const int level = CommandLevel;
+  // The tables are written behind the body; the catalogs of their rulings and
+  // formats come before them in the file.
+  CommandLevel = 0;
+  PutOutTables();
+  FlushTemp();
+  const long tablesEnd = ftell(TempFile);
+  SetOutStd();
   CommandLevel = 0;
   PutLineEnd(1);
   if (!Earlier || FrameVer > 300) WriteColorCatalog();
@@ -1690,6 +2258,8 @@ void EndFrame() {
   PutPgfCatalog();
   PutLineEnd(1);
   PutCharFormats();
+  PutOutRuleCat();
+  PutOutTblCat();
   PutOutVarDefs();
   if (!Earlier) {
     StartCommand("XRefFormats");
@@ -1697,6 +2267,8 @@ void EndFrame() {
   }
   PutDocument();
   PutLineEnd(1);
+  CopyTemp(end, tablesEnd);
+  if (ErrType) return;
   PutPages();
   StartCommand("TextFlow");
   firstFlow = 0;
