@@ -701,6 +701,49 @@ TEST(Tofr5, TableCases) {
   EXPECT_TRUE(piecesInOrder(w.mif, {"`Before'", "<ATbl  4000>", "<ATbl  4001>", "`After'"}));
 }
 
+// Autonumbers: a defined stream numbers the paragraphs that use it, each with
+// its format (the series label, a building block per level shown) and the
+// number counted here; a use may set the value, levels show roman numerals and
+// letters (after "z" "aa"), a level showing the levels above writes them too.
+TEST(Tofr5, Autonumbers) {
+  auto level = [](int n, int symbol, const std::string& suffix, int display) {
+    return vifByte(0x3A, n) + vifByte(0x3B, symbol) + vifString(0x3E, suffix) + vifByte(0x3F, display);
+  };
+  auto use = [](const char* stream, int lev, int set = 0) {
+    return vifString(0x38, stream) + vifByte(0x3A, lev) + (set ? vifRecord(0x3C, twoBytes(set)) : "") +
+           vifByte(0x38, 0);
+  };
+  std::string vif = kHead + vifString(0x39, "Outline") + level(1, 0, ".", 2) + level(2, 3, ")", 1) +
+                    vifByte(0x39, 0) + vifString(0x39, "Roman") + level(1, 1, "", 2) + vifByte(0x39, 0) +
+                    vifString(0x39, "Letters") + level(1, 4, "", 2) + vifByte(0x39, 0) + vifByte(0xD6, 0) +
+                    use("Outline", 1) + "First\r" + vifByte(0xD6, 0) + use("Outline", 1) + "Second\r" +
+                    vifByte(0xD6, 0) + use("Outline", 2) + "Sub\r" + use("Outline", 1, 10) + "Tenth\r" +
+                    use("Nowhere", 1) + "Plain\r";
+  const int romans[] = {4, 9, 14, 20, 40, 90, 300, 400, 1994, 2000};
+  for (int v : romans) vif += vifByte(0xD6, 0) + use("Roman", 1, v) + "r\r";
+  vif += vifByte(0xD6, 0) + use("Letters", 1, 27) + "l\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  std::vector<std::string> expected = {
+      "<PgfAutoNum  Yes>", "<PgfNumFormat  `A:<n=1\\>.'>", "<PgfNumString  `1.'>", "`First'",
+      "<PgfNumFormat  `A:<n+\\>.'>", "<PgfNumString  `2.'>", "`Second'",
+      "<PgfNumFormat  `A:<n\\>.<A=1\\>)'>", "<PgfNumString  `2.A)'>", "`Sub'",
+      "<PgfNumFormat  `A:<n=10\\>.'>", "<PgfNumString  `10.'>", "`Tenth'", "<PgfAutoNum  No>", "`Plain'"};
+  for (const char* r : {"IV", "IX", "XIV", "XX", "XL", "XC", "CCC", "CD", "MCMXCIV", "MM"})
+    expected.push_back(std::string("<PgfNumString  `") + r + "'>");
+  expected.push_back("<PgfNumString  `aa'>");
+  EXPECT_TRUE(piecesInOrder(body, expected)) << body;
+  // The catalog's formats carry no number.
+  EXPECT_EQ(w.mif.substr(0, w.mif.find("<TFTag  `A'>")).find("PgfAutoNum  Yes"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"{ANUMBER", "First", "{ANUMBER", "Second"})) << back;
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 
