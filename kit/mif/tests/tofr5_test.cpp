@@ -744,6 +744,49 @@ TEST(Tofr5, Autonumbers) {
   EXPECT_TRUE(piecesInOrder(back, {"{ANUMBER", "First", "{ANUMBER", "Second"})) << back;
 }
 
+// Cross-references and links: a target is a marker, a reference an XRef with
+// its shown text and an XRefEnd, kinds 17 and 18 leave no trace; a jump is a
+// hypertext marker shown in blue ("openlink" for a document, a message to the
+// browser for a web address), a link a "See Heading & Page" reference; a path
+// is written in MIF's device-independent form. fromfr5 reads them back.
+TEST(Tofr5, CrossReferencesAndLinks) {
+  auto link = [](int code, const std::string& target, std::vector<int> values, const std::string& shown) {
+    std::string out = vifString(code, target);
+    for (int v : values) out += vifByte(code, v);
+    return out + vifByte(code + 1, 1) + shown + vifByte(code + 1, 0) + vifByte(code, 0);
+  };
+  const std::string vif = kHead + "Here" + vifString(0x49, "Intro") + vifByte(0x49, 1) + vifByte(0x49, 0) + ".\r" +
+                          "See " + link(0x49, "Intro", {2, 13}, "page 1") + ".\r" +
+                          "Go " + link(0x4B, "chapter2.doc", {3}, "next") + "\r" +
+                          "Web " + link(0x4B, "www.example.com/a", {3}, "site") + "\r" +
+                          "Other " + link(0x49, "/home/docs/book.mif", {2, 4}, "there") + "\r" +
+                          "Drop " + link(0x49, "T", {2, 17}, "gone") + "kept\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<XRefFormats", "<XRefName  `Page'>", "<XRefDef  `page\\x11 <$pagenum\\>\\x11 '>",
+                                    "<XRefName  `TOC Page'>", "<Document"}));
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"`Here'", "<MType  9>", "<MText  `Intro'>", "`See '", "<XRef ",
+                                   "<XRefName  `Page'>", "<XRefSrcText  `Intro'>", "<XRefSrcFile  `'>",
+                                   "`page 1'", "<XRefEnd >", "`Go '", "<FColor  `Blue'>", "<MType  8>",
+                                   "<MText  `openlink chapter2.mif:firstpage'>", "`next'", "<FColor  `Black'>",
+                                   "<MText  `message URL http://www.example.com/a'>", "`site'",
+                                   "<XRefName  `Full Filename'>",
+                                   "<XRefSrcFile  `<r\\><c\\>home<c\\>docs<c\\>book.mif'>", "`there'",
+                                   "`Drop '", "`kept'"}))
+      << body;
+  EXPECT_EQ(body.find("gone"), std::string::npos);
+  EXPECT_EQ(body.find("<String  `'>"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"{X_REF    = \"Intro\"}", "{X_REF    = #1}", "{X_REF    = \"Intro\"}",
+                                   "{XREFCONT = #1}", "{HYPERTXT = \"chapter2.mif\"}", "next"}))
+      << back;
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

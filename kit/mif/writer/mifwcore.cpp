@@ -60,6 +60,7 @@ struct Font {
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   // The names are kept zero-filled behind their end, so that the bytes compare.
   bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  using Name = char[kColorTagMax + 4];
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
     snprintf(dst, size, "%s", name);
@@ -231,6 +232,7 @@ void SetLeading(Pgf& pgf, const Font& f) {
 
 void StartPara();
 void LookAheadANumber();
+int inHyperLink = 0;  // a jump's text is shown in blue
 void DescribeFontDiff();
 void CloseMarker();
 void PutOutIndexTokens();
@@ -370,9 +372,13 @@ void DescribeFontDiff() {
   EndString();
   StartCommand("Font");
   PutFTag("");
-  PutFontFields(FntPend, &FntCurr);
+  Font ref = FntCurr;
+  if (inHyperLink) memcpy(ref.color, FntPend.color, sizeof ref.color);  // the link stays blue
+  PutFontFields(FntPend, &ref);
   EndCommand();
+  if (inHyperLink) memcpy(ref.color, FntCurr.color, sizeof ref.color);
   FntCurr = FntPend;
+  if (inHyperLink) memcpy(FntCurr.color, ref.color, sizeof ref.color);
 }
 
 // A called character format: its tag, and the fields in which the pending font
@@ -397,15 +403,37 @@ int StartCharFmt() {
   return 1;
 }
 
-void StartText() {
+// Whether the pending font differs from the one in force; a link shown in
+// blue keeps its colour.
+bool FontChanged() {
+  if (!inHyperLink) return !(FntPend == FntCurr);
+  Font f = FntPend;
+  memcpy(f.color, FntCurr.color, sizeof f.color);
+  return !(f == FntCurr);
+}
+
+// The paragraph, its line and the font in force for what the text holds next;
+// the text's own string is opened by StartText.
+void StartLine() {
   if (InMarker) CloseMarker();
   if (!InPara) StartPara();
   StartPLine();
   if (FontGen != FontGenSeen) {
-    if (!StartCharFmt() && !(FntPend == FntCurr)) DescribeFontDiff();
+    if (!StartCharFmt() && FontChanged()) DescribeFontDiff();
     FontGenSeen = FontGen;
   }
+}
+
+void StartText() {
+  StartLine();
   StartString();
+}
+
+// The line ready for a statement of its own (a variable, a reference, a
+// marker): the text's string, if one is open, is closed.
+void StartInLine() {
+  StartLine();
+  EndString();
 }
 
 void EndCFormatDef();
@@ -1101,8 +1129,7 @@ int dateForm = 0, timeForm = 0, dateSep = 0, timeSep = 0;
 int dateLong = 0, dateShort = 0, dateSeparator = 0, timeLong = 0, timeLgSep = 0, timeShort = 0, timeShSep = 0;
 
 void PutVariable(const char* name) {
-  StartText();
-  EndString();
+  StartInLine();
   StartCommand("Variable");
   StartCommand("VariableName");
   PutStringArg(name);
@@ -1203,8 +1230,7 @@ void PutOutVarDefs() {
 }
 
 void PutFootRef() {
-  StartText();
-  EndString();
+  StartInLine();
   StartCommand("FNote");
   PutOutNum(curFtnNum);
   EndCommand();
@@ -1397,6 +1423,234 @@ void PutOutNotes() {
   EndCommand();
 }
 
+void PutNamedArg(const char* statement, const char* name) {
+  StartCommand(statement);
+  PutStringArg(name);
+  EndCommand();
+}
+
+void PutNumArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutNum(v);
+  EndCommand();
+}
+
+// Cross-references and hypertext links. A cross-reference names its target
+// (a marker where the target is) and becomes an XRef in the text, its shown
+// text following; a link becomes a cross-reference to its target, a jump a
+// hypertext marker in blue.
+constexpr size_t kLinkMax = 1023;
+std::string xrefTarget, xrefText;
+int xrefRole = 1, xrefOtherDoc = 0, xrefKind = 13, xrefOpen = 0;
+std::string hypTarget, hypText;
+int hypTxtType = 1, hypKind = 12, inHypTxt = 0;
+Font::Name hypSavedColor;
+
+// Whether the record's string is text (a value record's string is its byte).
+bool HasText() { return static_cast<unsigned char>(SControl[0]) >= 32; }
+std::string RecordText() { return std::string(SControl, strnlen(SControl, kLinkMax)); }
+
+void PutQuoted(const char* statement, const std::string& text) {
+  StartCommand(statement);
+  PutStringArg(text.c_str());
+  EndCommand();
+}
+
+void PutMarker(int type, const char* typeName, const std::string& text) {
+  StartCommand("Marker");
+  PutNumArg("MType", type);
+  if (typeName) PutQuoted("MTypeName", typeName);
+  PutQuoted("MText", text);
+  EndCommand();
+}
+
+void PutXRefEnd() {
+  StartCommand("XRefEnd");
+  EndCommand();
+}
+
+// A file name as MIF's device-independent path: "<c\>" before each component,
+// "<v\>" before a volume, "<r\>" for the root.
+std::string Ofr5ParsePathname(const std::string& path) {
+  if (path.find_first_of("\\/:") == std::string::npos) return "<c>" + path;
+  std::string out, rest = path;
+  if (size_t colon = rest.find(':'); colon != std::string::npos) {
+    out += "<v>" + rest.substr(0, colon) + ":";
+    rest = rest.substr(colon + 1);
+  }
+  if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) out += "<r>";
+  size_t at = 0;
+  while (at <= rest.size()) {
+    const size_t end = std::min(rest.find_first_of("\\/", at), rest.size());
+    if (end > at) out += "<c>" + rest.substr(at, end - at);
+    at = end + 1;
+  }
+  return out;
+}
+
+// The group up to the end record of code is passed over.
+void SkipToEnd(int code) {
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (CCode1 == code && VifIsZeroRecord()) {
+      break;
+    }
+  }
+}
+
+void Ofr5WriteXref(bool content) {
+  if (InString) EndString();
+  if (!content && HasText() && !xrefOpen) {
+    xrefTarget = RecordText(), xrefText.clear();
+    xrefRole = 1, xrefKind = 13, xrefOtherDoc = 0, xrefOpen = 1;
+    return;
+  }
+  if (!xrefOpen) return;
+  if (content) {
+    if (xrefRole == 1) return;
+    if (xrefKind == 17 || xrefKind == 18) {
+      xrefOpen = 0;
+      return SkipToEnd(X_REF);
+    }
+    StartInLine();
+    StartCommand("XRef");
+    PutQuoted("XRefName", xrefOtherDoc && xrefText.empty() ? "Full Filename"
+                          : xrefKind == 12                 ? "Heading & Page"
+                                                           : "Page");
+    const bool own = !xrefText.empty() || xrefOtherDoc;
+    PutQuoted("XRefSrcText", own ? xrefText : xrefTarget);
+    PutQuoted("XRefSrcFile", own ? Ofr5ParsePathname(xrefTarget) : "");
+    EndCommand();
+    return;
+  }
+  const int b = BControl;
+  if (VifIsZeroRecord()) {
+    if (xrefRole == 2 || xrefRole == 3) StartInLine(), PutXRefEnd();
+    xrefOpen = 0;
+  } else if (strlen(SControl) >= 2) {
+    xrefText = RecordText();
+  } else if (b == 1) {
+    xrefRole = 1;
+    StartInLine();
+    PutMarker(9, nullptr, xrefTarget);
+  } else if (b == 2 || b == 3) {
+    xrefRole = b;
+  } else if (b == 4) {
+    xrefOtherDoc = 1;
+  } else if (b >= 6 && b <= 18) {
+    xrefKind = b;
+  }
+}
+
+// A jump's target as the command of its hypertext marker: a web address as a
+// message to the browser, anything else as a MIF file to open.
+std::string JumpCommand(const std::string& target, const std::string& text) {
+  std::string t = target;
+  std::replace(t.begin(), t.end(), '\\', '/');
+  auto has = [&t](const char* part) { return t.find(part) != std::string::npos; };
+  if (has("http") || has("www.") || has("ftp:") || has(".htm") || has(".com") || has(".org") || has(".edu")) {
+    if (t.size() >= 2 && t[0] == '/' && t[1] != '/') t = "/" + t;
+    if (!has("ftp:") && !has("http:")) t = (t[0] == '/' ? "http:" : "http://") + t;
+    return "message URL " + t;
+  }
+  if (size_t dot = t.find('.'); dot != std::string::npos) t = t.substr(0, dot + 1) + "mif";
+  return "openlink " + t + ":" + (text.empty() ? "firstpage" : text);
+}
+
+void Ofr5WriteHyperTxt(bool content) {
+  if (InString) EndString();
+  if (!content && HasText() && !inHypTxt) {
+    hypTarget = RecordText(), hypText.clear();
+    hypTxtType = 1, hypKind = 12, inHypTxt = 1;
+    return;
+  }
+  if (!inHypTxt) return;
+  if (content) {
+    if (hypTxtType == 3) {
+      memcpy(hypSavedColor, FntCurr.color, sizeof hypSavedColor);
+      StartInLine();
+      StartCommand("Font");
+      PutFTag("");
+      PutQuoted("FColor", "Blue");
+      StartCommand("FSize");
+      PutOutPts(FntPend.size);
+      EndCommand();
+      EndCommand();
+      Font::setName(FntCurr.color, sizeof FntCurr.color, "Blue");
+      PutMarker(8, "Hypertext", JumpCommand(hypTarget, hypText));
+      inHyperLink = 1;
+      return;
+    }
+    const bool atStart = !InPara || !InPLine;
+    StartText();
+    for (const char* w = atStart ? "On " : "on "; *w; w++) WriteTextChar(*w);
+    EndString();
+    StartCommand("XRef");
+    PutQuoted("XRefName", "See Heading & Page");
+    PutQuoted("XRefSrcText", hypText.empty() ? hypTarget : hypText);
+    PutQuoted("XRefSrcFile", hypText.empty() ? "" : Ofr5ParsePathname(hypTarget));
+    EndCommand();
+    if (hypText.empty()) PutXRefEnd(), inHypTxt = 0;
+    return;
+  }
+  const int b = BControl;
+  if (VifIsZeroRecord()) {
+    if (hypTxtType == 2 || hypTxtType == 3) {
+      StartInLine();
+      if (!hypText.empty() || hypTxtType == 2) PutXRefEnd();
+      if (inHyperLink) {
+        StartCommand("Font");
+        PutFTag("");
+        PutQuoted("FColor", hypSavedColor);
+        StartCommand("FSize");
+        PutOutPts(FntPend.size);
+        EndCommand();
+        EndCommand();
+        memcpy(FntCurr.color, hypSavedColor, sizeof hypSavedColor);
+      }
+      StartString();
+      PutOutCh(' ');
+      EndString();
+    }
+    inHypTxt = inHyperLink = 0;
+  } else if (strlen(SControl) >= 2) {
+    hypText = RecordText();
+  } else if (b == 1) {
+    StartInLine();
+    PutMarker(9, "Cross-Ref", hypTarget);
+    PutXRefEnd();
+    PutMarker(8, "Hypertext", "newlink " + hypTarget);
+    hypTxtType = 1;
+  } else if (b == 2 || b == 3) {
+    hypTxtType = b;
+  } else if (b >= 10 && b <= 12) {
+    hypKind = b;
+  }
+}
+
+void PutXrefFormats() {
+  StartCommand("XRefFormats");
+  const std::pair<const char*, const char*> formats[] = {
+      {"Page", "page\\x11 <$pagenum\\>\\x11 "},     {"See Heading & Page", "page <$pagenum\\>, see "},
+      {"Heading & Page", "<$paranum\\>"},          {"Full Filename", " <$fullfilename\\>\\x11 "},
+      {"TOC Page", "\\t<$pagenum\\>"}};
+  for (const auto& [name, def] : formats) {
+    StartCommand("XRefFormat");
+    PutQuoted("XRefName", name);
+    StartCommand("XRefDef");
+    PutOutString(" `");
+    PutOutString(def);
+    PutOutCh('\'');
+    EndCommand();
+    EndCommand();
+  }
+  EndCommand();
+}
+
 // Tables. MIF keeps every table in the Tbls statement and marks its place in
 // the text with ATbl: a table is registered where it stands (its tag, its
 // indents fitted to the text width, its position in the stream) and written at
@@ -1586,18 +1840,6 @@ int AddRule(Rule& r) {
   if (TblRuleList.size() >= kMaxRules) return -1;
   TblRuleList.push_back(r);
   return int(TblRuleList.size()) - 1;
-}
-
-void PutNamedArg(const char* statement, const char* name) {
-  StartCommand(statement);
-  PutStringArg(name);
-  EndCommand();
-}
-
-void PutNumArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutNum(v);
-  EndCommand();
 }
 
 void PutThousArg(const char* statement, int32_t v) {
@@ -2026,6 +2268,17 @@ void ProcessControl() {
     case SPECIALC: PutSpecString(SControl); break;
     case PARSTART: EndPara(); StartPara(); break;
     case INDEXTOK: PutIndexToken(); break;
+    case X_REF:
+    case XREFCONT:
+    case HYPERTXT:
+    case HYPTCONT: {
+      // The earlier generation has none of them; a content record counts at its start.
+      const bool content = CCode1 == XREFCONT || CCode1 == HYPTCONT;
+      if (Earlier || (content && b != 1)) break;
+      if (CCode1 <= XREFCONT) Ofr5WriteXref(content);
+      else Ofr5WriteHyperTxt(content);
+      break;
+    }
     case ANUMDEF:
     case ANUMBER:
     case ANUMLEV:
@@ -2406,6 +2659,7 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  xrefOpen = inHypTxt = inHyperLink = 0;
   frAnumLL.clear();
   InAnumDef = InAnumUse = AnumLevelGiven = 0;
   anNameID = 'A';
@@ -2492,10 +2746,7 @@ void EndFrame() {
   PutOutRuleCat();
   PutOutTblCat();
   PutOutVarDefs();
-  if (!Earlier) {
-    StartCommand("XRefFormats");
-    EndCommand();
-  }
+  if (!Earlier) PutXrefFormats();
   PutDocument();
   PutLineEnd(1);
   CopyTemp(end, tablesEnd);
