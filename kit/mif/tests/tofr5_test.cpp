@@ -491,7 +491,7 @@ TEST(Tofr5, TruncatedAndMalformedStreams) {
       vifByte(0x89, 1) + vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x8F, 16) + "title" + vifByte(0x89, 0) + "z\r",
       vifByte(0xA1, 1) + "header" + vifByte(0x89, 1),
       "t" + vifRecord(0xDA, std::string("\x01open", 5)) + vifByte(0xD6, 0) + "u\r",
-      vifRecord(0xFF, std::string("\xe0Fmt", 4)) + vifByte(0x10, 1) + "text\r",
+      vifRecord(0xFF, std::string("\xe0" "Fmt", 4)) + vifByte(0x10, 1) + "text\r",
   };
   for (const std::string& body : lying) {
     for (const char* prog : {"tofr5", "tofr"}) {
@@ -787,6 +787,34 @@ TEST(Tofr5, CrossReferencesAndLinks) {
       << back;
 }
 
+// Table-of-contents marks: each entry is a target "TOC%04d" in the text, and
+// the main flow begins with a title and a paragraph per entry (indented half
+// an inch a level below the first) holding its text and a page reference to
+// it; only when the option asks for the list ("i"; the driver passes "0"
+// without -ov).
+TEST(Tofr5, TableOfContents) {
+  const std::string vif = kHead + vifRecord(0xCD, twoBytes(1)) + "Introduction" + vifRecord(0xCD, twoBytes(0)) +
+                          "\rBody one.\r" + vifRecord(0xCD, twoBytes(1)) + vifRecord(0xCD, twoBytes(0x8003)) +
+                          "Deep part" + vifRecord(0xCD, twoBytes(0)) + "\rBody two.\r";
+  Written w = toMif(vif, "i");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string flow = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(flow, {"<PgfAlignment  Center>", "<TextRectID  1>", "<FSize  18 pt>",
+                                   "`TABLE OF CONTENTS'", "<TSType  Right>", "`Introduction'",
+                                   "<XRefName  `TOC Page'>", "<XRefSrcText  `TOC0001'>", "<XRefEnd >",
+                                   "<PgfLIndent  1\">", "`Deep part'", "<XRefSrcText  `TOC0002'>",
+                                   "<MText  `TOC0001'>", "`Introduction'", "`Body one.'", "<MText  `TOC0002'>",
+                                   "`Body two.'"}))
+      << flow;
+  Written none = toMif(vif, "553");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.mif.find("TABLE OF CONTENTS"), std::string::npos);
+  EXPECT_NE(none.mif.find("<MText  `TOC0002'>"), std::string::npos);
+  Written plain = toMif(kHead + "Text\r", "i");
+  EXPECT_EQ(plain.mif.find("TABLE OF CONTENTS"), std::string::npos);
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 
@@ -817,7 +845,7 @@ TEST(Tofr5, IndexEntriesAreMarkers) {
     EXPECT_TRUE(piecesInOrder(w.mif.substr(w.mif.find("<TFTag  `A'>")), c.expected)) << w.mif;
   }
   std::string many = kHead;
-  for (int i = 0; i < 30; i++) many += indexTok(1, "E" + std::to_string(i)) + indexTok(0);
+  for (int i = 0; i < 30; i++) many += indexTok(1, std::string(1, 'E').append(std::to_string(i))) + indexTok(0);
   Written w = toMif(many + "Text\r");
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
@@ -943,8 +971,11 @@ TEST(Tofr5, FootnotesGoToTheNotesFlow) {
 TEST(Tofr5, FootnotesBeyondTheStoreStayInTheText) {
   std::string vif = kHead;
   for (int i = 1; i <= 201; i++)
-    vif += "T" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) + "N" + std::to_string(i) +
-           vifByte(0x91, 0) + " after\r";
+    vif.append(1, 'T')
+        .append(vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1))
+        .append(1, 'N')
+        .append(std::to_string(i))
+        .append(vifByte(0x91, 0) + " after\r");
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");

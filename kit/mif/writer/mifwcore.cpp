@@ -1435,6 +1435,8 @@ void PutNumArg(const char* statement, int32_t v) {
   EndCommand();
 }
 
+int InTocList = 0;  // the table of contents is being written
+
 // Cross-references and hypertext links. A cross-reference names its target
 // (a marker where the target is) and becomes an XRef in the text, its shown
 // text following; a link becomes a cross-reference to its target, a jump a
@@ -1519,6 +1521,7 @@ void Ofr5WriteXref(bool content) {
     StartInLine();
     StartCommand("XRef");
     PutQuoted("XRefName", xrefOtherDoc && xrefText.empty() ? "Full Filename"
+                          : InTocList                      ? "TOC Page"
                           : xrefKind == 12                 ? "Heading & Page"
                                                            : "Page");
     const bool own = !xrefText.empty() || xrefOtherDoc;
@@ -1651,6 +1654,117 @@ void PutXrefFormats() {
   EndCommand();
 }
 
+int32_t TextWidth() { return PagCurr.width - PagCurr.lmargin - PagCurr.rmargin; }
+
+// The table of contents. Each marked entry is a cross-reference target in
+// the text ("TOC%04d"); at the end the main flow begins with a title and a
+// paragraph per entry: its text read again, a right tab and its page number.
+struct TocEntry {
+  long position;
+  int level;
+  char name[16];
+  Font font;
+};
+std::vector<TocEntry> tocLL;
+int inTOC = 0, tocCount = 0;
+
+// The cross-reference writer called as a record of code with a string or a
+// value would call it.
+void CallXref(const char* text, int value, bool content) {
+  SavedRecord saved;
+  memset(Control, 0, sizeof Control);
+  Control[0] = CCode1 = X_REF;
+  if (text) {
+    const size_t n = std::min(strlen(text), size_t(kVifControlSize - 3));
+    Control[1] = uint8_t(n);
+    memcpy(Control + 2, text, n);
+  } else {
+    Control[1] = 1;
+    Control[2] = uint8_t(value);
+  }
+  CCode2 = 0;
+  BControl = Control[2];
+  IControl = BControl;
+  LControl = BControl;
+  SControl = reinterpret_cast<const char*>(Control + 2);
+  Ofr5WriteXref(content);
+  saved.restore();
+}
+
+void Ofr5hfToCMark() {
+  const uint16_t v = IControl;
+  if (v == 0) {
+    if (!inTOC) return;
+    inTOC = 0;
+    if (InTocList) Done = 1;
+    else CallXref(nullptr, 0, false);
+    return;
+  }
+  if (InTocList) return;  // an entry read again marks nothing
+  if (inTOC) {
+    tocLL.back().position = Itell();
+    if (v & 0x8000) tocLL.back().level = v & 15;
+    return;
+  }
+  if (Finishing) return;
+  inTOC = 1;
+  TocEntry e{Itell(), 0, "", FntPend};
+  snprintf(e.name, sizeof e.name, "TOC%04d", ++tocCount % 10000);
+  tocLL.push_back(e);
+  StartInLine();
+  CallXref(e.name, 0, false);
+  for (int code : {1, 8, 29, 32}) CallXref(nullptr, code, false);
+  CallXref(nullptr, 1, true);
+}
+
+void WriteTOCtitle() {
+  PgfPend = PgfDefault;
+  PgfPend.align = 2;
+  PgfPend.spAfter = 720;
+  NewForm = 1;
+  FntPend = FntDefault;
+  FntPend.size = 1800;
+  FontGen++;
+  firstFlow = 1;  // the title starts the flow
+  for (const char* c = "TABLE OF CONTENTS"; *c; c++) WriteTextChar(*c);
+  EndPara();
+}
+
+void WriteTOClistPara(const TocEntry& e) {
+  if (Iseek(e.position) != 0) return;
+  Done = 0;
+  PgfPend = PgfDefault;
+  PgfPend.lind = e.level > 1 ? (e.level - 1) * 500 : 0;  // half an inch a level below the first
+  PgfPend.find = PgfPend.rind = 0;
+  PgfPend.ntabs = 1;
+  PgfPend.tabX[0] = TextWidth();
+  PgfPend.tabType[0] = 1;  // right
+  PgfPend.spAfter = 200;
+  FntPend = e.font;
+  FontGen++;
+  StartPara();
+  InTocList = 1;
+  inTOC = 1;
+  ReadLoop();
+  Done = 0;
+  CallXref(e.name, 0, false);
+  for (int code : {2, 8}) CallXref(nullptr, code, false);
+  CallXref(nullptr, 1, true);
+  CallXref(nullptr, 0, false);
+  InTocList = inTOC = 0;
+  EndPara();
+}
+
+void Ofr5hfCreateTOClist() {
+  if (tocLL.empty() || !glTocList) return;
+  WriteTOCtitle();
+  for (const TocEntry& e : tocLL) {
+    if (ErrType) return;
+    WriteTOClistPara(e);
+  }
+  firstFlow = 0;
+}
+
 // Tables. MIF keeps every table in the Tbls statement and marks its place in
 // the text with ATbl: a table is registered where it stands (its tag, its
 // indents fitted to the text width, its position in the stream) and written at
@@ -1712,8 +1826,6 @@ void ForEachTableRecord(F f) {
 void SkipTable() {
   ForEachTableRecord([](int) { return true; });
 }
-
-int32_t TextWidth() { return PagCurr.width - PagCurr.lmargin - PagCurr.rmargin; }
 
 // Registers the table whose TBLOBJ record has just been read: the look-ahead
 // up to its first row or cell finds its column widths, spacing and title
@@ -2322,6 +2434,9 @@ void ProcessControl() {
     case TOC_LIST:
       if (!VifIsZeroRecord()) SkipGroup();
       break;
+    case TOC_MARK:
+      if (!Earlier) Ofr5hfToCMark();
+      break;
     case TBLOBJ:
       if (InCell) {
         NestedTbl += VifIsZeroRecord() ? (NestedTbl > 0 ? -1 : 0) : 1;
@@ -2659,6 +2774,8 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  tocLL.clear();
+  inTOC = tocCount = InTocList = 0;
   xrefOpen = inHypTxt = inHyperLink = 0;
   frAnumLL.clear();
   InAnumDef = InAnumUse = AnumLevelGiven = 0;
@@ -2764,6 +2881,7 @@ void EndFrame() {
   StartCommand("TFAutoConnect");
   PutOutString(" Yes");
   EndCommand();
+  if (!Earlier) Ofr5hfCreateTOClist();
   if (firstFlow) PutEmptyFlowPara(1);
   CopyTemp(0, end);
   if (ErrType) return;
