@@ -16,6 +16,17 @@
 
 namespace {
 
+// Whether the text holds the pieces in this order, anywhere in its lines.
+bool piecesInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    at = text.find(p, at);
+    if (at == std::string::npos) return false;
+    at += p.size();
+  }
+  return true;
+}
+
 // What the output layer wrote into its temporary file during f.
 template <class F>
 std::string written(F f) {
@@ -444,6 +455,23 @@ TEST(Tofr5, TabStopsAndTabs) {
   EXPECT_EQ(w.mif.find("<TSX  4\">"), std::string::npos);
 }
 
+// Leaders: a stop takes the fill character in force when it is defined; a
+// leader stays stated for the stops after it until a stop without one says
+// the thin space.
+TEST(Tofr5, TabLeaders) {
+  const std::string vif = kHead + vifByte(0x78, 1) + vifByte(0x77, '.') + vifRecord(0x71, twoBytes(3000)) +
+                          vifByte(0x77, 0) + vifRecord(0x70, twoBytes(4000)) + vifRecord(0x70, twoBytes(5000)) +
+                          vifByte(0x78, 0) + "a\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"<TSX  3\">", "<TSType  Right>", "<TSLeaderStr  `.'>", "<TSX  4\">",
+                                   "<TSLeaderStr  `\\x12 '>", "<TSX  5\">", "`a'"}))
+      << body;
+  EXPECT_EQ(countOf(body, "TSLeaderStr"), 2u);
+}
+
 TEST(Tofr5, RefusesWhatIsNotAStream) {
   for (const std::string& bad : {std::string("plain text\r"), std::string("\0\xF0\x02\x05", 4), std::string()}) {
     ScratchDir d;
@@ -546,17 +574,6 @@ TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
 // spacing each, and the space a record asks for), not before the first one nor
 // one that starts a page; a format called without text before a paragraph end
 // is a paragraph of one blank.
-// Whether the text holds the pieces in this order, anywhere in its lines.
-bool piecesInOrder(const std::string& text, const std::vector<std::string>& pieces) {
-  size_t at = 0;
-  for (const std::string& p : pieces) {
-    at = text.find(p, at);
-    if (at == std::string::npos) return false;
-    at += p.size();
-  }
-  return true;
-}
-
 TEST(Tofr5, EmptyLinesBecomeSpaceBefore) {
   const std::string lines = vifByte(0x02, 7) + vifRecord(0x21, twoBytes(240));
   const struct {

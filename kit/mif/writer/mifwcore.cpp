@@ -83,6 +83,7 @@ struct Pgf {
   int ntabs = 0;
   int tabX[kTabStops] = {};
   uint8_t tabType[kTabStops] = {};
+  uint8_t tabLeader[kTabStops] = {};  // the fill character before the stop, 0 none
   Font font;
 };
 int InTabDef = 0;
@@ -504,6 +505,9 @@ void PutPgfTag(const char* tag) {
 
 const char* const TabTypeNames[] = {"Left", "Right", "Center", "Left", "Decimal", "Left"};
 
+int TabFillCh = 0;        // the fill of the stops being defined
+uint8_t LastTSLeader = ' ';  // the leader the last stop written stated
+
 void PutTabStops(const Pgf& pgf) {
   if (pgf.ntabs == 0) return;
   StartCommand("PgfNumTabs");
@@ -518,6 +522,21 @@ void PutTabStops(const Pgf& pgf) {
     PutOutCh(' ');
     PutOutString(TabTypeNames[pgf.tabType[i] % 6]);
     EndCommand();
+    // A leader stays in force for the stops that follow until another is
+    // stated; a stop without one states the thin space.
+    const uint8_t leader = pgf.tabLeader[i];
+    const bool blank = leader == 0 || leader == ' ';
+    if (!blank || LastTSLeader != ' ') {
+      StartCommand("TSLeaderStr");
+      if (blank) {
+        PutOutString(" `\\x12 '");
+      } else {
+        const char text[2] = {char(leader), 0};
+        PutStringArg(text);
+      }
+      EndCommand();
+      LastTSLeader = blank ? ' ' : leader;
+    }
     EndCommand();
   }
 }
@@ -539,6 +558,7 @@ void SetTab(int code) {
   if (InTabDef) {
     if (PgfPend.ntabs < kTabStops && x > 0) {
       PgfPend.tabX[PgfPend.ntabs] = x;
+      PgfPend.tabLeader[PgfPend.ntabs] = uint8_t(TabFillCh >= 32 && TabFillCh <= 126 ? TabFillCh : 0);
       PgfPend.tabType[PgfPend.ntabs++] = uint8_t(code == TABALIGN ? 4 : code - TABLEFT);
     }
     return;
@@ -797,7 +817,8 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   if (!ref && !Earlier) PutKeyword("PgfCellAlignment", "Middle");
   PutKeyword("PgfPlacementStyle", "Normal");
   bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
-                  !memcmp(p.tabType, ref->tabType, sizeof p.tabType);
+                  !memcmp(p.tabType, ref->tabType, sizeof p.tabType) &&
+                  !memcmp(p.tabLeader, ref->tabLeader, sizeof p.tabLeader);
   if (!tabsSame) {
     if (p.ntabs == 0) {
       StartCommand("PgfNumTabs");
@@ -1738,7 +1759,8 @@ void WriteTOClistPara(const TocEntry& e) {
   PgfPend.find = PgfPend.rind = 0;
   PgfPend.ntabs = 1;
   PgfPend.tabX[0] = TextWidth();
-  PgfPend.tabType[0] = 1;  // right
+  PgfPend.tabType[0] = 1;  // right, dotted
+  PgfPend.tabLeader[0] = '.';
   PgfPend.spAfter = 200;
   FntPend = e.font;
   FontGen++;
@@ -2369,6 +2391,7 @@ void ProcessControl() {
     case TABSPECL:
     case TABALIGN: SetTab(CCode1); break;
     case TABDEF: InTabDef = !VifIsZeroRecord(); break;
+    case TABFILL: TabFillCh = b; break;
     case TABCLR:
       if (!InTabDef) PgfPend.ntabs = 0;
       break;
@@ -2774,6 +2797,8 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  TabFillCh = 0;
+  LastTSLeader = ' ';
   tocLL.clear();
   inTOC = tocCount = InTocList = 0;
   xrefOpen = inHypTxt = inHyperLink = 0;
