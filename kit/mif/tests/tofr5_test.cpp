@@ -120,7 +120,7 @@ TEST(Tofr5Out, ColourTags) {
     EXPECT_EQ(mifw::RetrieveColorTag(tag, c.r, c.g, c.b, c.tint), c.standard) << c.tag;
     EXPECT_STREQ(tag, c.tag);
   }
-  std::string cat = written(mifw::WriteColorCatalog);
+  std::string cat = written([] { mifw::WriteColorCatalog(); });
   EXPECT_TRUE(holdsInOrder(cat, {"  <ColorTag  `color009_50%'>", "  <ColorTintPercentage  50>",
                                  "  <ColorTintBaseColor  `color009'>"}));
   // The table holds 255 entries; every later colour is White.
@@ -129,7 +129,7 @@ TEST(Tofr5Out, ColourTags) {
   EXPECT_EQ(mifw::RetrieveColorTag(tag, 1, 2, 3, 100), 1);
   EXPECT_STREQ(tag, "White");
   size_t colours = 0;
-  cat = written(mifw::WriteColorCatalog);
+  cat = written([] { mifw::WriteColorCatalog(); });
   for (size_t at = cat.find("<Color "); at != std::string::npos; at = cat.find("<Color ", at + 1)) colours++;
   EXPECT_EQ(colours, 255u);
   mifw::ResetColors();
@@ -830,6 +830,41 @@ TEST(Tofr5, TableOfContents) {
   EXPECT_NE(none.mif.find("<MText  `TOC0002'>"), std::string::npos);
   Written plain = toMif(kHead + "Text\r", "i");
   EXPECT_EQ(plain.mif.find("TABLE OF CONTENTS"), std::string::npos);
+}
+
+// Hidden text and HTML tags leave the body for the hidden flow: a marker
+// "+6001" where the piece stood, the piece between "-6001" and "=6001" in its
+// condition, the conditions catalogued, a hidden page for the flow and its
+// last paragraph unconditional; hidden text in a table cell lands in the flow
+// too. tofr has none of it and leaves hidden text out.
+TEST(Tofr5, HiddenTextAndHtmlTags) {
+  const std::string vif = kHead + "Shown" + vifByte(0x2D, 1) + "secret words" + vifByte(0x2D, 0) + " more.\r" +
+                          "Tag" + vifString(0x9C, "<b>") + " here.\r" + vifString(0x89, "T") + vifByte(0x8A, 1) +
+                          vifByte(0x8C, 1) + "cell" + vifByte(0x2D, 1) + "in cell" + vifByte(0x2D, 0) + "\r" +
+                          vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0) + "\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<ColorTag  `htmlColor'>", "<ConditionCatalog", "<CTag  `Comment'>",
+                                    "<CStyle  CUnderline>", "<CTag  `vdHTML'>", "<PgfCatalog", "<Tbls",
+                                    "<MText  `+6003'>", "<PageType  HiddenPage>", "<ID  6000>"}));
+  const size_t main = w.mif.find("<TFTag  `A'>"), hidden = w.mif.find("<TFTag  `HIDDEN'>");
+  ASSERT_LT(main, hidden);
+  const std::string body = w.mif.substr(main, hidden - main), flow = w.mif.substr(hidden);
+  EXPECT_TRUE(piecesInOrder(body, {"`Shown'", "<MText  `+6001'>", "` more.'", "`Tag'", "<MText  `+6002'>"}));
+  EXPECT_EQ(body.find("secret"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(flow, {"<TextRectID  6000>", "<InCondition  `Comment'>", "<MText  `-6001'>",
+                                   "`secret words'", "<MText  `=6001'>", "<InCondition  `vdHTML'>",
+                                   "<MText  `-6002'>", "`<b\\>'", "<MText  `=6002'>", "`in cell'",
+                                   "<Unconditional >", "# End of MIFFile"}))
+      << flow;
+
+  Written early = toMif(vif, "3", "tofr");
+  ASSERT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(mifFault(early.mif), "");
+  EXPECT_EQ(early.mif.find("secret"), std::string::npos);
+  EXPECT_EQ(early.mif.find("HIDDEN"), std::string::npos);
+  EXPECT_NE(early.mif.find("Shown more."), std::string::npos);
 }
 
 // An extended record: its second code, then its argument.

@@ -1787,6 +1787,170 @@ void Ofr5hfCreateTOClist() {
   firstFlow = 0;
 }
 
+void PutPageTextRect(int id);
+
+// Hidden text and HTML tags leave the body for a hidden text flow kept in a
+// side file: a marker "+N" where the piece stood, and in the flow a
+// paragraph in the condition "Comment" or "vdHTML" between the markers "-N"
+// and "=N".
+FILE* conditFP = nullptr;
+char conditFile[kVdPathMax];
+int conditNum = 6000, conditStarted = 0, conditRectNamed = 0, useComments = 0, useHTML = 0, InHidden = 0;
+constexpr int kConditTRectID = 6000;
+// What the body's paragraph was while the output goes to the side file.
+struct BodyState {
+  FILE* temp;
+  int outToTemp, level, column, inPara, inPLine, inString, inDQuote, firstFlow;
+  Font fntCurr;
+} HiddenBody;
+
+void PutHiddenMarker(char sign, int n) {
+  StartCommand("Marker");
+  PutNumArg("MType", 10);
+  char text[16];
+  snprintf(text, sizeof text, "%c%d", sign, n);
+  PutQuoted("MText", text);
+  if (sign != '+') PutQuoted("MCurrPage", "HIDDEN");
+  EndCommand();
+}
+
+// Output to the side file at the hidden flow's nesting, the body's paragraph
+// set aside; the file and its flow's opening are made the first time. False
+// when the file cannot be made.
+bool ToSideFile() {
+  if (!conditFP) {
+    conditFP = CreateTempFile(conditFile);
+    if (!conditFP) return ReportError(VD_ERR_OPEN_DST), false;
+  }
+  FlushTemp();
+  HiddenBody = {TempFile, OutToTemp, CommandLevel, Column, InPara, InPLine, InString, InDQuote, firstFlow, FntCurr};
+  TempFile = conditFP;
+  SetOutTemp();
+  CommandLevel = 0;
+  Column = 0;
+  if (!conditStarted) {
+    StartCommand("TextFlow");
+    PutQuoted("TFTag", "HIDDEN");
+    StartCommand("Notes");
+    EndCommand();
+    conditStarted = 1;
+  } else {
+    CommandLevel = 1;
+  }
+  InPara = InPLine = InString = InDQuote = 0;
+  return true;
+}
+
+void BackToBody() {
+  FlushTemp();
+  TempFile = HiddenBody.temp;
+  if (!HiddenBody.outToTemp) SetOutStd();
+  CommandLevel = HiddenBody.level, Column = HiddenBody.column;
+  InPara = HiddenBody.inPara, InPLine = HiddenBody.inPLine, InString = HiddenBody.inString;
+  InDQuote = HiddenBody.inDQuote, firstFlow = HiddenBody.firstFlow;
+  FntCurr = HiddenBody.fntCurr;
+  FontGen++;
+}
+
+// The hidden flow's paragraph for one piece, open in its line after "-N".
+void StartHiddenPara(const char* condition, bool endCond) {
+  StartCommand("Para");
+  PutPgfTag(PgfPend.tag);
+  if (endCond) PutKeyword("PgfEndCond", "Yes");
+  StartCommand("ParaLine");
+  if (!conditRectNamed) {
+    PutNumArg("TextRectID", kConditTRectID);
+    conditRectNamed = 1;
+  }
+  InPara = InPLine = 1;
+  FntCurr = FntDefault;
+  FontGen++;
+  if (condition) {
+    StartCommand("Conditional");
+    PutQuoted("InCondition", condition);
+    EndCommand();
+    PutHiddenMarker('-', conditNum);
+  }
+}
+
+void Ofr5WriteCondition(int code) {
+  if (VifIsZeroRecord()) return;
+  std::string tag;
+  if (code == HTML_TAG) {
+    if (!HasText()) return;
+    tag = std::string(SControl, strnlen(SControl, 256));
+  }
+  StartInLine();
+  PutHiddenMarker('+', ++conditNum);
+  if (!ToSideFile()) return;
+  StartHiddenPara(code == HTML_TAG ? "vdHTML" : "Comment", true);
+  if (code == HTML_TAG) {
+    StartString();
+    for (char c : tag) PutTextChar(static_cast<unsigned char>(c));
+    EndString();
+    PutHiddenMarker('=', conditNum);
+    EndCommand();  // ParaLine
+    EndCommand();  // Para
+    BackToBody();
+    useHTML = 1;
+    return;
+  }
+  InHidden = 1;
+  useComments = 1;
+}
+
+void Ofr5WriteHideBlock() {
+  if (!VifIsZeroRecord()) {
+    if (InHidden) return;  // a hidden block inside one goes with it
+    return Ofr5WriteCondition(HIDE_BLK);
+  }
+  if (!InHidden) return;
+  StartInLine();
+  PutHiddenMarker('=', conditNum);
+  EndPara();
+  BackToBody();
+  InHidden = 0;
+}
+
+// The hidden page, when hidden text or HTML tags were moved: the rectangle of
+// the hidden flow; the flow gets its last paragraph, the unconditional one.
+void PutHiddenPage() {
+  if (!useComments && !useHTML) return;
+  StartCommand("Page");
+  PutKeyword("PageType", "HiddenPage");
+  PutQuoted("PageTag", "HIDDEN");
+  PutPageTextRect(kConditTRectID);
+  EndCommand();
+  if (!ToSideFile()) return;
+  StartHiddenPara(nullptr, false);
+  StartCommand("Unconditional");
+  EndCommand();
+  EndCommand();  // ParaLine
+  EndCommand();  // Para
+  BackToBody();
+}
+
+void Ofr5WriteConditionCat() {
+  if (!useComments && !useHTML) return;
+  StartCommand("ConditionCatalog");
+  const struct {
+    bool used;
+    const char *tag, *style, *color;
+  } conditions[] = {{useComments != 0, "Comment", "CUnderline", "Red"},
+                    {useHTML != 0, "vdHTML", "CAsIs", "htmlColor"}};
+  for (const auto& c : conditions) {
+    if (!c.used) continue;
+    StartCommand("Condition");
+    PutQuoted("CTag", c.tag);
+    PutKeyword("CState", "CHidden");
+    PutKeyword("CStyle", c.style);
+    PutQuoted("CColor", c.color);
+    EndCommand();
+  }
+  EndCommand();
+  PutLineEnd(1);
+}
+
 // Tables. MIF keeps every table in the Tbls statement and marks its place in
 // the text with ATbl: a table is registered where it stands (its tag, its
 // indents fitted to the text width, its position in the stream) and written at
@@ -2457,6 +2621,18 @@ void ProcessControl() {
     case TOC_LIST:
       if (!VifIsZeroRecord()) SkipGroup();
       break;
+    case HIDE_BLK:
+      if (Earlier) {
+        if (!VifIsZeroRecord()) SkipControl();
+      } else if (InTbl && !InCell && !InTitle) {
+        if (!VifIsZeroRecord()) SkipControl();
+      } else {
+        Ofr5WriteHideBlock();
+      }
+      break;
+    case HTML_TAG:
+      if (!Earlier) Ofr5WriteCondition(HTML_TAG);
+      break;
     case TOC_MARK:
       if (!Earlier) Ofr5hfToCMark();
       break;
@@ -2614,6 +2790,19 @@ void PutPenFill() {
   EndCommand();
 }
 
+// The text rectangle of a body or hidden page: the page within its margins.
+void PutPageTextRect(int id) {
+  StartCommand("TextRect");
+  PutNumArg("ID", id);
+  PutShapeRect(PagCurr.lmargin, PagCurr.tmargin, PagCurr.width - PagCurr.lmargin - PagCurr.rmargin,
+               PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  if (!Earlier) {
+    PutNumArg("TRNumColumns", 1);
+    PutThousArg("TRColumnGap", 250);
+  }
+  EndCommand();
+}
+
 // The height a header's or footer's contents need, in thousandths of an inch:
 // a line for every 71 characters and every paragraph start, a table 1.2 inches.
 int ScanHOF(long position) {
@@ -2715,23 +2904,10 @@ void PutPages() {
   StartCommand("PageBackground");
   PutStringArg("Default");
   EndCommand();
-  StartCommand("TextRect");
-  StartCommand("ID");
-  PutOutNum(1);
-  EndCommand();
-  PutShapeRect(PagCurr.lmargin, PagCurr.tmargin, PagCurr.width - PagCurr.lmargin - PagCurr.rmargin,
-               PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
-  if (!Earlier) {
-    StartCommand("TRNumColumns");
-    PutOutNum(1);
-    EndCommand();
-    StartCommand("TRColumnGap");
-    PutOutThous(250);
-    EndCommand();
-  }
-  EndCommand();
+  PutPageTextRect(1);
   EndCommand();
   for (HofRecord& r : HOF_Record) r.present = 0;
+  if (!Earlier) PutHiddenPage();
 }
 
 // A flow without text still names the rectangle it starts in.
@@ -2769,6 +2945,24 @@ void PutOutTFlows() {
   Done = 0;
 }
 
+void CopyTemp(long from, long to);
+
+// The hidden flow behind the other flows; its TextFlow is closed behind it.
+void CopyConditionFile() {
+  if (!conditFP) return;
+  FILE* temp = TempFile;
+  TempFile = conditFP;
+  if (fseek(conditFP, 0, SEEK_END) != 0) return (void)ReportError(VD_ERR_WRITE);
+  CopyTemp(0, ftell(conditFP));
+  TempFile = temp;
+  DeleteTempFile(conditFP, conditFile);
+  conditFP = nullptr;
+  if (ErrType) return;
+  CommandLevel = 1;
+  Column = 0;
+  EndCommand();
+}
+
 void CopyTemp(long from, long to) {
   if (fflush(TempFile) != 0) return (void)ReportError(VD_ERR_WRITE);
   from = std::max(from, CopyToOutFile(fileno(TempFile), from, to));  // file to file where it can
@@ -2797,6 +2991,9 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
+  conditNum = 6000;
+  conditStarted = conditRectNamed = useComments = useHTML = InHidden = 0;
   TabFillCh = 0;
   LastTSLeader = ' ';
   tocLL.clear();
@@ -2880,8 +3077,9 @@ void EndFrame() {
   SetOutStd();
   CommandLevel = 0;
   PutLineEnd(1);
-  if (!Earlier || FrameVer > 300) WriteColorCatalog();
+  if (!Earlier || FrameVer > 300) WriteColorCatalog(useHTML != 0);
   PutLineEnd(1);
+  Ofr5WriteConditionCat();
   PutPgfCatalog();
   PutLineEnd(1);
   PutCharFormats();
@@ -2915,6 +3113,8 @@ void EndFrame() {
   EndCommand();
   PutOutTFlows();
   if (ErrType) return;
+  CopyConditionFile();
+  if (ErrType) return;
   PutOutString("# End of MIFFile");
   PutLineEnd(1);
   fclose(TempFile);
@@ -2934,6 +3134,7 @@ int ReadInput(int generation) {
   Done = 0;
   if (ErrType == 0) EndFrame();
   if (TempFile) fclose(TempFile), TempFile = nullptr;
+  if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
     fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
             SkippedGroups);
