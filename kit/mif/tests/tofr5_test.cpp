@@ -682,7 +682,8 @@ TEST(Tofr5, TablesRoundTrip) {
 // Hand-made tables: tags from the name or "table.%d", indents that give up
 // what the columns need beyond the text width, a heading of one row before
 // the body when no body property follows, identical unnamed rulings sharing
-// "rule.0", and a nested table's cells written as text of the outer cell.
+// "rule.0", a nested table's cells written as text of the outer cell, and
+// paragraphs in cells taking the cell's alignment and at most 2.5" indents.
 TEST(Tofr5, TableCases) {
   auto col = [](int n, int width) {
     return vifRecord(0x8B, twoBytes(n)) + vifRecord(0x86, twoBytes(width)) + vifRecord(0x8B, twoBytes(0));
@@ -698,15 +699,16 @@ TEST(Tofr5, TableCases) {
   const std::string vif = kHead + vifRecord(0x40, twoBytes(1000)) + vifRecord(0x41, twoBytes(1000)) + "Before" +
                           vifByte(0x89, 1) + col(1, 2000) + col(2, 2000) + col(3, 2000) + vifByte(0x8F, 5) + row +
                           row + vifByte(0x89, 0) + "\r" + vifString(0x89, "Named") + vifByte(0x8A, 1) +
-                          cell("outer\r" + nested) + vifByte(0x8A, 0) + vifByte(0x89, 0) + "After\r";
+                          cell(vifByte(0x4F, 4) + vifRecord(0x40, twoBytes(3000)) + "outer\r" + nested) +
+                          vifByte(0x8A, 0) + vifByte(0x89, 0) + "After\r";
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
   const std::string tbls = w.mif.substr(w.mif.find("<Tbls"));
   EXPECT_TRUE(piecesInOrder(tbls, {"<TblTag  `table.0'>", "<TblLIndent  0.5\">", "<TblRIndent  0>",
                                    "<TblNumColumns  3>", "<TblColumnWidth  2\">", "<TblH", "<Row", "<CellTRuling  `rule.0'>",
-                                   "`x'", "`y'", "<TblBody", "<Row", "`x'", "<TblTag  `Named1'>",
-                                   "`outer'", "`n1'", "`n2'", "<Page"}))
+                                   "<PgfCellAlignment  Middle>", "`x'", "`y'", "<TblBody", "<Row", "`x'",
+                                   "<TblTag  `Named1'>", "<PgfLIndent  2.5\">", "<PgfCellAlignment  Top>", "`outer'", "`n1'", "`n2'", "<Page"}))
       << tbls;
   EXPECT_EQ(countOf(tbls.substr(0, tbls.find("Named1")), "<Row "), 2u);
   const std::string rulings = w.mif.substr(w.mif.find("<RulingCatalog"), w.mif.find("<VariableFormats") -

@@ -81,6 +81,7 @@ struct Pgf {
   int withPrev = 0, withNext = 0;
   int placement = 0, lineSpacing = 1, blockSize = 1, hyphenate = 0, hyphenMax = 0;
   int ntabs = 0;
+  int cellAlign = 2, cellAlignSet = 0;  // "Top", "Bottom", "Middle"
   int tabX[kTabStops] = {};
   uint8_t tabType[kTabStops] = {};
   uint8_t tabLeader[kTabStops] = {};  // the fill character before the stop, 0 none
@@ -233,6 +234,9 @@ void SetLeading(Pgf& pgf, const Font& f) {
 
 void StartPara();
 void LookAheadANumber();
+// The table writer's state the paragraphs read: in a cell or title, and the
+// cell's vertical alignment (4 top, 5 bottom, 6 middle).
+int InTbl = 0, InCell = 0, InTitle = 0, NestedTbl = 0, CurTable = -1, cellVertAlign = 6;
 int inHyperLink = 0;  // a jump's text is shown in blue
 void DescribeFontDiff();
 void CloseMarker();
@@ -814,7 +818,9 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
       EndCommand();
     }
   }
-  if (!ref && !Earlier) PutKeyword("PgfCellAlignment", "Middle");
+  static const char* const kCellAligns[] = {"Top", "Bottom", "Middle"};
+  if (!Earlier && (ref ? p.cellAlignSet : 1))
+    PutKeyword("PgfCellAlignment", p.cellAlignSet ? kCellAligns[p.cellAlign % 3] : "Middle");
   PutKeyword("PgfPlacementStyle", "Normal");
   bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
                   !memcmp(p.tabType, ref->tabType, sizeof p.tabType) &&
@@ -877,6 +883,17 @@ void StartPara() {
   if (ExtraSpace > 0) PgfPend.spBefore += ExtraSpace;
   ExtraSpace = 0;
   NewForm = 0;
+  // In a cell the paragraph takes the cell's alignment and stays within the
+  // cell; a title has no space around it.
+  if (InCell || InTitle) {
+    if (InTitle) PgfPend.spBefore = PgfPend.spAfter = 0;
+    PgfPend.cellAlign = cellVertAlign - 4, PgfPend.cellAlignSet = 1;
+    PgfPend.lind = std::min(PgfPend.lind, 2500);
+    PgfPend.find = std::min(PgfPend.find, 2500);
+    PgfPend.rind = 0;
+  } else {
+    PgfPend.cellAlignSet = 0;
+  }
   LookAheadANumber();
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
@@ -1987,7 +2004,6 @@ std::vector<TblBorderRec> TblBorder;
 std::vector<TblFormRec> TblForm;
 
 // The second pass's state.
-int InTbl = 0, InCell = 0, InTitle = 0, NestedTbl = 0, CurTable = -1;
 
 // Reads a table group from just after its opening record to its end, nested
 // tables included, handing each record but Unicode runs to f with the nesting
@@ -2289,6 +2305,7 @@ void ReadTableInput(int n) {
         if (!zero) {
           if (!rowOpen) break;
           StartCommand("Cell");
+          cellVertAlign = 6;  // middle unless the cell says otherwise
           cellOpen = 1;
           cellHasColumns = 0;
           cellPos = Itell();
@@ -2395,6 +2412,7 @@ void ReadTableInput(int n) {
         }
         break;
       case ALIGNTYP:
+        if (cellOpen && v >= 4 && v <= 6) cellVertAlign = v;
         if (!cellOpen && !inRow && (v == 1 || v == 2)) {
           if (TblForm.empty() || TblForm.back().table != n) TblForm.push_back({n, 0, 0, 0});
           TblForm.back().align = v;
@@ -2561,6 +2579,7 @@ void ProcessControl() {
       break;
     case ALIGNTYP:
       if (b <= 3) PgfPend.align = b;
+      else if (b <= 6) PgfPend.cellAlign = b - 4, PgfPend.cellAlignSet = 1;
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
