@@ -512,7 +512,17 @@ TEST(Tofr5, TruncatedAndMalformedStreams) {
   if (r.status == 0) {
     EXPECT_EQ(mifFault(readFile(d.file("out.mif"))), "");
   }
-  // Groups that lie or never close, through both generations.
+  // Every record code the kit knows, and groups that lie or never close,
+  // through both generations.
+  for (const char* fixture : {"allcodes.vif", "forms.vif", "unicode.vif"}) {
+    for (const char* prog : {"tofr5", "tofr"}) {
+      ScratchDir f;
+      std::filesystem::copy_file(kitStream(fixture), f.file("in.vif"));
+      KitRun fr = runKit(prog, {"in.vif", "out.mif", "1", "i"}, f.path);
+      ASSERT_EQ(fr.status, 0) << prog << " " << fixture << fr.err;
+      EXPECT_EQ(mifFault(readFile(f.file("out.mif"))), "") << prog << " " << fixture;
+    }
+  }
   const std::string lying[] = {
       "a" + vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + "cell",
       vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + vifString(0x89, "In") + vifByte(0x8C, 0) + "x",

@@ -234,6 +234,7 @@ void SetLeading(Pgf& pgf, const Font& f) {
 
 void StartPara();
 void LookAheadANumber();
+void CloseHidden();
 // The table writer's state the paragraphs read: in a cell or title, and the
 // cell's vertical alignment (4 top, 5 bottom, 6 middle).
 int InTbl = 0, InCell = 0, InTitle = 0, NestedTbl = 0, CurTable = -1, cellVertAlign = 6;
@@ -1437,6 +1438,7 @@ void ReadLoop() {
 void ReadGroupText(int& flag) {
   flag = 1;
   ReadLoop();
+  CloseHidden();
   flag = 0;
   EndPara();
   EndCommand();
@@ -1785,6 +1787,7 @@ void WriteTOClistPara(const TocEntry& e) {
   InTocList = 1;
   inTOC = 1;
   ReadLoop();
+  CloseHidden();
   Done = 0;
   CallXref(e.name, 0, false);
   for (int code : {2, 8}) CallXref(nullptr, code, false);
@@ -1921,6 +1924,12 @@ void Ofr5WriteHideBlock() {
     if (InHidden) return;  // a hidden block inside one goes with it
     return Ofr5WriteCondition(HIDE_BLK);
   }
+  CloseHidden();
+}
+
+// The end of a hidden block; also of one whose group never closed before the
+// end of the stream or of the cell, note or flow that holds it.
+void CloseHidden() {
   if (!InHidden) return;
   StartInLine();
   PutHiddenMarker('=', conditNum);
@@ -2955,6 +2964,7 @@ void PutOutTFlows() {
     docTFlowID = f.id;
     InHofFlow = 1;
     ReadLoop();
+    CloseHidden();
     InHofFlow = 0;
     EndPara();
     if (docTFlowID) PutEmptyFlowPara(docTFlowID);  // contents without text
@@ -3080,6 +3090,7 @@ void InitFrame() {
 
 void EndFrame() {
   if (Finishing || !TempFile) return;
+  CloseHidden();
   Finishing = 1;
   EndPara();
   while (CommandLevel > 1) EndCommand();
