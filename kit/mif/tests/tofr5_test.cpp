@@ -279,7 +279,11 @@ TEST(Tofr5, NamedCharacters) {
     const char* family;  // the font it is written in, "" the text font
   } cases[] = {{"bullet", "\\xb7 ", "Symbol"}, {"Adieresis", "\\x80 ", ""}, {"Aring", "\\x81 ", ""},
                {"frac34", "3/4", ""},        {"no-such-glyph", "?", ""},  {"space", "\\x20 ", "Symbol"},
-               {"less", "\\x3c ", ""},       {"check", "\\x33 ", "ZapfDingbats"}, {"a", "\\x61 ", ""}};
+               {"less", "\\x3c ", ""},       {"check", "\\x33 ", "ZapfDingbats"}, {"a", "\\x61 ", ""},
+               // Names no table holds: by their first letters, box drawing, circled digits.
+               {"bulletsquare", "\\xa5 ", ""}, {"copyrightsans2", "\\xa9 ", ""}, {"triangleleft", "\\x73 ", "ZapfDingbats"},
+               {"linedblhor", "\\xd0 ", ""}, {"teeup", "\\xbd ", "Symbol"}, {"cornertopleft", "\\x11 ", ""},
+               {"ps1", "\\xc0 ", "ZapfDingbats"}, {"linediag", "", ""}, {"sup2", "2", ""}};
   for (const Case& c : cases) {
     Written w = toMif(kHead + vifString(0xD1, c.name) + "\r");
     ASSERT_EQ(w.status, 0) << w.err;
@@ -288,6 +292,10 @@ TEST(Tofr5, NamedCharacters) {
     bool inSymbol = w.mif.find(std::string("<FFamily  `") + c.family + "'>") != std::string::npos;
     EXPECT_EQ(inSymbol, *c.family != 0) << c.name;
   }
+  // A raised character is written raised, and the text after it is not.
+  Written raised = toMif(kHead + "x" + vifString(0xD1, "sup2") + "y\r");
+  EXPECT_TRUE(piecesInOrder(raised.mif, {"`x'", "<FPosition  FSuperscript>", "`2'", "<FPosition  FNormal>", "`y'"}))
+      << raised.mif;
   // Names met again in one document are written as the first time.
   std::string again;
   for (const char* name : {"frac12", "frac34", "Adieresis", "frac12", "no-such-glyph", "Adieresis", "frac34"})

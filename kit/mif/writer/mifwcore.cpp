@@ -1006,9 +1006,48 @@ int GlyphIndex(const std::array<std::string_view, N>& table, std::string_view na
 // What a glyph name of two or more characters is written as, found in the
 // glyph tables in their order.
 struct SpecGlyph {
-  enum Kind : uint8_t { kSymbol, kZapf, kHex, kChar, kFraction, kUnknown } kind;
+  enum Kind : uint8_t { kSymbol, kZapf, kHex, kChar, kFraction, kSuper, kSub, kNothing, kUnknown } kind;
   int code;
 };
+
+// The names no table holds: families of bullets and signs by their first
+// letters, box drawing as lines, circled digits, one raised or lowered
+// character, and fractions.
+SpecGlyph resolveComposed(const char* name) {
+  auto starts = [](const char*& n, const char* prefix) {
+    const size_t len = strlen(prefix);
+    if (strncmp(n, prefix, len) != 0) return false;
+    n += len;
+    return true;
+  };
+  const char* n = name;
+  if (starts(n, "bullet") || starts(n, "square") || starts(n, "black")) return {SpecGlyph::kHex, 165};
+  if (starts(n, "copyright")) return {SpecGlyph::kHex, 169};
+  if (starts(n, "register")) return {SpecGlyph::kHex, 168};
+  if (starts(n, "trademark")) return {SpecGlyph::kHex, 170};
+  if (starts(n, "triangle")) return {SpecGlyph::kZapf, 115};
+  constexpr SpecGlyph kVertical{SpecGlyph::kSymbol, 189}, kHorizontal{SpecGlyph::kHex, 208};
+  constexpr SpecGlyph kNone{SpecGlyph::kNothing, 0};
+  if (starts(n, "line")) {
+    starts(n, "dbl");
+    return starts(n, "hor") ? kHorizontal : starts(n, "vert") ? kVertical : kNone;
+  }
+  if (starts(n, "tee")) {
+    starts(n, "dbl");
+    if (starts(n, "left") || starts(n, "right") || starts(n, "up")) return kVertical;
+    return starts(n, "down") ? kHorizontal : kNone;
+  }
+  if (starts(n, "corner")) {
+    starts(n, "dbl");
+    return starts(n, "top") ? SpecGlyph{SpecGlyph::kHex, 17} : starts(n, "bot") ? kVertical : kNone;
+  }
+  if (starts(n, "cross")) return kVertical;
+  if (name[0] == 'p' && name[1] == 's' && name[2] >= '0' && name[2] <= '9') return {SpecGlyph::kZapf, name[2] + 143};
+  if (strlen(name) == 4 && !strncmp(name, "sup", 3)) return {SpecGlyph::kSuper, static_cast<unsigned char>(name[3])};
+  if (strlen(name) == 4 && !strncmp(name, "sub", 3)) return {SpecGlyph::kSub, static_cast<unsigned char>(name[3])};
+  if (!strncmp(name, "frac", 4) && strlen(name) == 6) return {SpecGlyph::kFraction, 0};
+  return {SpecGlyph::kUnknown, 0};
+}
 
 SpecGlyph resolveSpec(const char* name) {
   std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
@@ -1021,8 +1060,7 @@ SpecGlyph resolveSpec(const char* name) {
   if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return {SpecGlyph::kZapf, i + kCharZapfHListFirst};
   for (const CharLit& l : CharLits)
     if (!strcmp(l.name, name)) return {strchr("<>`'\"\\", l.code) ? SpecGlyph::kHex : SpecGlyph::kChar, l.code};
-  if (!strncmp(name, "frac", 4) && strlen(name) == 6) return {SpecGlyph::kFraction, 0};
-  return {SpecGlyph::kUnknown, 0};
+  return resolveComposed(name);
 }
 
 void PutSpecString(const char* name) {
@@ -1052,6 +1090,18 @@ void PutSpecString(const char* name) {
       PutOutCh('/');
       PutTextChar(name[5]);
       return;
+    case SpecGlyph::kSuper:
+    case SpecGlyph::kSub: {
+      const int script = FntPend.script;
+      FntPend.script = g.kind == SpecGlyph::kSuper ? 2 : 3;
+      FontGen++;
+      StartText();
+      PutTextChar(g.code);
+      FntPend.script = script;
+      FontGen++;
+      return;
+    }
+    case SpecGlyph::kNothing: return;
     case SpecGlyph::kUnknown:
       StartText();
       PutOutCh('?');
