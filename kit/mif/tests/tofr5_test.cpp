@@ -772,6 +772,14 @@ TEST(Tofr5, Autonumbers) {
     expected.push_back(std::string("<PgfNumString  `") + r + "'>");
   expected.push_back("<PgfNumString  `aa'>");
   EXPECT_TRUE(piecesInOrder(body, expected)) << body;
+  // The use of a stream never defined numbers nothing, and says so.
+  ScratchDir d;
+  writeFile(d.file("in.vif"), kHead + use("Nowhere", 1) + "Plain\r");
+  KitRun undefined = runKit("tofr5", {"in.vif", "out.mif", "1", "5"}, d.path);
+  EXPECT_EQ(undefined.status, 0);
+  EXPECT_NE((undefined.out + undefined.err).find("1 use(s) of an autonumber stream without definition"),
+            std::string::npos)
+      << undefined.out << undefined.err;
   // The catalog's formats carry no number.
   EXPECT_EQ(w.mif.substr(0, w.mif.find("<TFTag  `A'>")).find("PgfAutoNum  Yes"), std::string::npos);
 

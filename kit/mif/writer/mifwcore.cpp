@@ -605,6 +605,7 @@ struct AnumStream {
 };
 std::vector<AnumStream> frAnumLL;
 int InAnumDef = 0, InAnumUse = 0, AnumLevelGiven = 0;
+int UndefinedAnumUses = 0;  // uses of streams never defined, which number nothing
 char anNameID = 'A';  // the next series label
 long AnumTakenUntil = -1;  // a use read ahead for its paragraph ends here
 // The number the next paragraph carries: its format and its text.
@@ -679,7 +680,10 @@ void EndAnumDef() {
 void EndAnumUse() {
   InAnumUse = 0;
   AnumStream* a = OfrAnumSearch(tmpAnum.name);
-  if (!a) return;
+  if (!a) {
+    UndefinedAnumUses++;
+    return;
+  }
   const int level = std::clamp(AnumLevelGiven, 0, kAnumCounted - 1);
   const int next = tmpAnum.level[level].next;
   const AnumLevel* lv = a->def.level;
@@ -3079,7 +3083,7 @@ void ResetState() {
   inTOC = tocCount = InTocList = 0;
   xrefOpen = inHypTxt = inHyperLink = 0;
   frAnumLL.clear();
-  InAnumDef = InAnumUse = AnumLevelGiven = 0;
+  InAnumDef = InAnumUse = AnumLevelGiven = UndefinedAnumUses = 0;
   anNameID = 'A';
   AnumTakenUntil = -1;
   AnumPending = {};
@@ -3218,6 +3222,9 @@ int ReadInput(int generation) {
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
     fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
             SkippedGroups);
+  if (ErrType == 0 && UndefinedAnumUses > 0 && Display > 0)
+    fprintf(stderr, "%s: %d use(s) of an autonumber stream without definition numbered nothing\n",
+            Earlier ? "tofr" : "tofr5", UndefinedAnumUses);
   return ErrType;
 }
 
