@@ -895,6 +895,28 @@ TEST(Tofr5, HiddenTextAndHtmlTags) {
   EXPECT_NE(early.mif.find("Shown more."), std::string::npos);
 }
 
+// The Document statement: page numbering and sides from the page records,
+// the change bars' place, the footnotes' first number and style; a one-sided
+// document states no parity.
+TEST(Tofr5, DocumentSettings) {
+  const std::string vif = kHead + vifByte(0x67, 2) + vifRecord(0x67, twoBytes(5)) + vifByte(0x66, 2) +
+                          vifByte(0x6A, 17) + vifByte(0x93, 3) + "Text" + vifRecord(0x90, twoBytes(3)) +
+                          vifByte(0x91, 1) + "Note." + vifByte(0x91, 0) + "\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<Document", "<DMargins  1\" 1\" 1\" 0.5\">", "<DStartPage  5>",
+                                    "<DPageNumStyle  LCRoman>", "<DTwoSides  Yes>", "<DParity  FirstLeft>",
+                                    "<DChBarPosition  RightOfCol>", "<FNoteStartNum  3>", "<DFNoteNumStyle  Custom>",
+                                    "<DFNoteLabels  `*'>", "<DFNoteNumberSuffix  `.  '>", "<DDisplayOverrides  Yes>",
+                                    "#End of Document"}))
+      << w.mif.substr(w.mif.find("<Document"), 900);
+  const std::string empty = readFile(std::string(KV_TEST_DATA) + "/tofr5-empty.mif");
+  EXPECT_TRUE(piecesInOrder(empty, {"<DTwoSides  No>", "<DChBarPosition  LeftOfCol>", "<FNoteStartNum  1>",
+                                    "<DFNoteNumStyle  Arabic>"}));
+  EXPECT_EQ(empty.find("DParity"), std::string::npos);
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

@@ -104,6 +104,10 @@ int LineSpaceSize = 0;  // twips from one line to the next, 0 while not given
 struct Page {
   int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
 } PagCurr;
+// Page numbering and sides: the first page's number, the number style (index
+// into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
+// the first page left or right, and where change bars stand.
+int DocFirstPage = 1, DocPageNumStyle = 0, DocTwoSided = 0, DocFirstLeft = 0, DocChangeBar = 0;
 
 // Footnotes: the number of each and where its contents start in the stream; the
 // contents are read again when the notes flow is written.
@@ -2646,6 +2650,13 @@ void ProcessControl() {
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
+    case PNUMFORM:
+      if (VifArgLength() == 1 && b <= 4) DocPageNumStyle = b;
+      break;
+    case FIRSTPG:
+      if (VifArgLength() == 1) DocTwoSided = b == 1 || b == 2, DocFirstLeft = b == 2;
+      else DocFirstPage = std::max(1, int(int16_t(IControl)));
+      break;
     case SPECIALC: PutSpecString(SControl); break;
     case PARSTART: EndPara(); StartPara(); break;
     case INDEXTOK: PutIndexToken(); break;
@@ -2686,6 +2697,7 @@ void ProcessControl() {
       if (b == 3 || b == 4) PgfPend.withNext = b == 4;
       else if (b == 27 || b == 28 || b == 29) PgfPend.withPrev = b == 29;
       if (b == 27) hofsNotInMargins = 1;
+      if (b == 17 || b == 18) DocChangeBar = b == 17 ? 1 : 0;
       break;
     case WIDOWLIM:
     case ORPHNLIM: PgfPend.blockSize = b ? b : 1; break;
@@ -2838,18 +2850,47 @@ void UseFormat() {
   FontGen++;
 }
 
+// The document's page layout, page numbering, change bars and footnote
+// settings.
 void PutDocument() {
+  static const char* const kNumStyles[] = {"Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha", "Custom"};
+  static const char* const kChangeBarPlaces[] = {"LeftOfCol", "RightOfCol", "NearestEdge", "FurthestEdge"};
   StartCommand("Document");
   StartCommand("DPageSize");
   PutOutThous(PagCurr.width);
   PutOutThous(PagCurr.height);
   EndCommand();
-  StartCommand("DStartPage");
-  PutOutNum(1);
+  StartCommand("DMargins");
+  PutOutThous(PagCurr.lmargin);
+  // A page without margins still states a top margin of a thousandth.
+  PutOutThous(!PagCurr.lmargin && !PagCurr.tmargin && !PagCurr.bmargin && !PagCurr.rmargin ? 1 : PagCurr.tmargin);
+  PutOutThous(PagCurr.rmargin);
+  PutOutThous(PagCurr.bmargin);
   EndCommand();
-  StartCommand("DTwoSides");
-  PutOutString(" No");
-  EndCommand();
+  PutNumArg("DColumns", 1);
+  PutThousArg("DColumnGap", 250);
+  PutNumArg("DStartPage", DocFirstPage);
+  PutKeyword("DPageNumStyle", kNumStyles[DocPageNumStyle % 5]);
+  PutKeyword("DTwoSides", DocTwoSided ? "Yes" : "No");
+  if (DocTwoSided) PutKeyword("DParity", DocFirstLeft ? "FirstLeft" : "FirstRight");
+  PutKeyword("DChBarPosition", kChangeBarPlaces[DocChangeBar & 3]);
+  if (!Earlier) {
+    const int style = ftnNumStyle < 0 ? 0 : ftnNumStyle;
+    PutQuoted("DFNoteTag", "Footnote");
+    PutKeyword("DFNoteRestart", "PerFlow");
+    PutNumArg("FNoteStartNum", ftnStartNum > 0 ? ftnStartNum : 1);
+    PutKeyword("DFNoteNumStyle", kNumStyles[style % 6]);
+    if (style == 5) PutQuoted("DFNoteLabels", "*");
+    PutQuoted("DFNoteNumberPrefix", "");
+    PutQuoted("DFNoteNumberSuffix", ".  ");
+    PutQuoted("DTblFNoteTag", "TableFootnote");
+    PutKeyword("DTblFNoteNumStyle", kNumStyles[style % 6]);
+    PutQuoted("DTblFNoteLabels", "*");
+    PutQuoted("DTblFNoteNumberPrefix", "");
+    PutQuoted("DTblFNoteNumberSuffix", ".  ");
+    PutKeyword("DShowAllConditions", "No");
+    PutKeyword("DDisplayOverrides", "Yes");
+  }
   EndCommand();
 }
 
@@ -3074,6 +3115,7 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  DocFirstPage = 1, DocPageNumStyle = DocTwoSided = DocFirstLeft = DocChangeBar = 0;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   conditNum = 6000;
   conditStarted = conditRectNamed = useComments = useHTML = InHidden = 0;
