@@ -895,22 +895,26 @@ TEST(Tofr5, HiddenTextAndHtmlTags) {
   EXPECT_NE(early.mif.find("Shown more."), std::string::npos);
 }
 
-// The Document statement: page numbering and sides from the page records,
+// The Document statement: the margins given before the first paragraph,
+// page numbering and sides from the page records,
 // the change bars' place, the footnotes' first number and style; a one-sided
 // document states no parity.
 TEST(Tofr5, DocumentSettings) {
-  const std::string vif = kHead + vifByte(0x67, 2) + vifRecord(0x67, twoBytes(5)) + vifByte(0x66, 2) +
-                          vifByte(0x6A, 17) + vifByte(0x93, 3) + "Text" + vifRecord(0x90, twoBytes(3)) +
-                          vifByte(0x91, 1) + "Note." + vifByte(0x91, 0) + "\r";
+  const std::string vif = kHead + vifRecord(0x62, twoBytes(1500)) + vifRecord(0x63, twoBytes(10000)) +
+                          vifByte(0x67, 2) + vifRecord(0x67, twoBytes(5)) + vifByte(0x66, 2) + vifByte(0x6A, 17) +
+                          vifByte(0x93, 3) + "Text" + vifRecord(0x90, twoBytes(3)) + vifByte(0x91, 1) + "Note." +
+                          vifByte(0x91, 0) + "\r" + vifRecord(0x62, twoBytes(3000)) + "Later\r";
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
-  EXPECT_TRUE(piecesInOrder(w.mif, {"<Document", "<DMargins  1\" 1\" 1\" 0.5\">", "<DStartPage  5>",
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<Document", "<DMargins  1\" 1.5\" 1\" 1\">", "<DStartPage  5>",
                                     "<DPageNumStyle  LCRoman>", "<DTwoSides  Yes>", "<DParity  FirstLeft>",
                                     "<DChBarPosition  RightOfCol>", "<FNoteStartNum  3>", "<DFNoteNumStyle  Custom>",
                                     "<DFNoteLabels  `*'>", "<DFNoteNumberSuffix  `.  '>", "<DDisplayOverrides  Yes>",
                                     "#End of Document"}))
       << w.mif.substr(w.mif.find("<Document"), 900);
+  // The margins before the first paragraph are the body page's; later ones change nothing.
+  EXPECT_NE(w.mif.find("<ShapeRect  1\" 1.5\" 6.5\" 8.5\">"), std::string::npos);
   const std::string empty = readFile(std::string(KV_TEST_DATA) + "/tofr5-empty.mif");
   EXPECT_TRUE(piecesInOrder(empty, {"<DTwoSides  No>", "<DChBarPosition  LeftOfCol>", "<FNoteStartNum  1>",
                                     "<DFNoteNumStyle  Arabic>"}));

@@ -107,6 +107,7 @@ struct Page {
 // Page numbering and sides: the first page's number, the number style (index
 // into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
 // the first page left or right, and where change bars stand.
+int PageSizeSet = 0;  // the first paragraph fixes the page's margins
 int DocFirstPage = 1, DocPageNumStyle = 0, DocTwoSided = 0, DocFirstLeft = 0, DocChangeBar = 0;
 
 // Footnotes: the number of each and where its contents start in the stream; the
@@ -892,6 +893,7 @@ void StartPara() {
   if (ExtraSpace > 0) PgfPend.spBefore += ExtraSpace;
   ExtraSpace = 0;
   NewForm = 0;
+  PageSizeSet = 1;
   // In a cell the paragraph takes the cell's alignment and stays within the
   // cell; a title has no space around it.
   if (InCell || InTitle) {
@@ -2650,6 +2652,17 @@ void ProcessControl() {
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
+    // The top and bottom margins hold until the first paragraph; the bottom
+    // one is given from the top edge.
+    case TMARGIN:
+      if (!PageSizeSet && !InTbl) PagCurr.tmargin = std::max(0, SetThousValue(PageUnits));
+      break;
+    case BMARGIN:
+      if (!PageSizeSet && !InTbl) {
+        const int32_t v = SetThousValue(PageUnits);
+        PagCurr.bmargin = v > PagCurr.height ? 500 : v < PagCurr.height / 2 ? std::max(0, v) : PagCurr.height - v;
+      }
+      break;
     case PNUMFORM:
       if (VifArgLength() == 1 && b <= 4) DocPageNumStyle = b;
       break;
@@ -3115,6 +3128,7 @@ void ResetState() {
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   fntLL.clear();
+  PageSizeSet = 0;
   DocFirstPage = 1, DocPageNumStyle = DocTwoSided = DocFirstLeft = DocChangeBar = 0;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   conditNum = 6000;
