@@ -921,6 +921,26 @@ TEST(Tofr5, DocumentSettings) {
   EXPECT_EQ(empty.find("DParity"), std::string::npos);
 }
 
+// A cell broken in a three-cell row goes on in an extra row whose other cells
+// are empty, once for each break; tofr breaks no cells.
+TEST(Tofr5, CellBreaksMakeExtraRows) {
+  auto cell = [](const std::string& contents) { return vifByte(0x8C, 1) + contents + vifByte(0x8C, 0); };
+  const std::string vif = kHead + vifString(0x89, "T") + vifByte(0x8A, 1) +
+                          cell("a1" + vifByte(0xA8, 1) + "a2" + vifByte(0xA8, 1) + "a3\r") + cell("b\r") +
+                          cell("c\r") + vifByte(0x8A, 0) + vifByte(0x89, 0) + "After\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string tbls = w.mif.substr(w.mif.find("<Tbls"), w.mif.find("#End of Tbls") - w.mif.find("<Tbls"));
+  EXPECT_EQ(countOf(tbls, "<Row "), 3u);
+  EXPECT_EQ(countOf(tbls, "<Cell "), 9u);
+  EXPECT_TRUE(piecesInOrder(tbls, {"`a1'", "`b'", "`c'", "<Row ", "`a2'", "<Row ", "`a3'"})) << tbls;
+  Written early = toMif(vif, "3", "tofr");
+  ASSERT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(countOf(early.mif, "<Row "), 1u);
+  EXPECT_NE(early.mif.find("a1a2a3"), std::string::npos);
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

@@ -2053,6 +2053,7 @@ constexpr int kTableIdBase = 4000;
 constexpr int kMaxTableCols = 40;    // widths the look-ahead keeps
 constexpr int kMaxColWidths = 200;   // widths of one table's columns
 constexpr size_t kMaxRules = 1000;
+constexpr int kMaxRowCells = 40;     // cells of a row whose breaks are kept
 
 struct Rule {
   char name[kTagArea + 1];
@@ -2270,6 +2271,36 @@ bool HeadingOfOneRow(bool inRow) {
   return !body && rows >= 2 && !(inRow && rows == 2);
 }
 
+// Extra rows for the cells of a row that were broken: each holds what follows
+// a break up to the cell's end or its next break, the other cells empty; more
+// rows follow while a cell breaks again.
+void PutBrokenCellRows(long (&pos)[kMaxRowCells], int cells) {
+  const long back = Itell();
+  cells = std::min(cells, kMaxRowCells);
+  while (ErrType == 0 && std::any_of(pos, pos + cells, [](long p) { return p != 0; })) {
+    StartCommand("Row");
+    for (int c = 0; c < cells; c++) {
+      StartCommand("Cell");
+      if (pos[c] && Iseek(pos[c]) == 0) {
+        ReadTblText("CellContent", InCell);
+        pos[c] = CCode1 == CELBREAK ? Itell() : 0;
+      } else {
+        pos[c] = 0;
+        StartCommand("CellContent");
+        StartCommand("Para");
+        StartCommand("ParaLine");
+        EndCommand();
+        EndCommand();
+        EndCommand();
+      }
+      EndCommand();
+    }
+    EndCommand();
+  }
+  Iseek(back);
+  Done = 0;
+}
+
 // The second pass over one table.
 void ReadTableInput(int n) {
   TableRec& t = TableList[size_t(n)];
@@ -2292,7 +2323,8 @@ void ReadTableInput(int n) {
   int formatOpen = 1, inColumn = 0, colCheck = 0, nCols = 0, inRow = 0, rowOpen = 0, cellOpen = 0;
   int part = 0;  // 0 none, 1 heading, 2 body, 3 footing
   int headingRows = -1;  // rows the heading holds when only its first is heading
-  int rowsInPart = 0, cellHasColumns = 0, fixedRow = 0;
+  int rowsInPart = 0, cellHasColumns = 0, fixedRow = 0, rowCells = 0, cellBroken = 0;
+  long breakPos[kMaxRowCells] = {};  // where each broken cell of the row goes on
   int32_t colWidths[kMaxColWidths] = {};
   long cellPos = 0;
   int inRule = 0, inFill = 0, fillPattern = 15, fillX = 13, fillShade = 0, hasFillColor = 0;
@@ -2327,7 +2359,7 @@ void ReadTableInput(int n) {
   ForEachTableRecord([&](int depth) {
     const int code = CCode1;
     if (colCheck && !(code == TBLCOL && !VifIsZeroRecord())) putColumns();
-    if (code == TBLOBJ || depth > 1) return true;
+    if (code == TBLOBJ || depth > 1 || (cellBroken && code != TBLCELL)) return true;
     const bool zero = VifIsZeroRecord();
     const int v = int16_t(IControl);
     switch (code) {
@@ -2357,10 +2389,20 @@ void ReadTableInput(int n) {
           rowOpen = inRow = 1;
           fixedRow = 0;
           rowsInPart++;
+          rowCells = 0;
+          memset(breakPos, 0, sizeof breakPos);
         } else if (rowOpen) {
           EndCommand();
           rowOpen = inRow = 0;
+          PutBrokenCellRows(breakPos, rowCells);
         }
+        break;
+      case CELBREAK:
+        // The cell's contents go on in an extra row from here; its records up
+        // to its end belong to that row.
+        if (Earlier || !cellOpen || zero) break;  // the earlier generation breaks no cells
+        if (rowCells < kMaxRowCells && !breakPos[rowCells]) breakPos[rowCells] = Itell();
+        cellBroken = 1;
         break;
       case TBLHIGH:
         if (inRow && !cellOpen && fixedRow) {
@@ -2376,12 +2418,13 @@ void ReadTableInput(int n) {
           StartCommand("Cell");
           cellVertAlign = 6;  // middle unless the cell says otherwise
           cellOpen = 1;
-          cellHasColumns = 0;
+          cellHasColumns = cellBroken = 0;
           cellPos = Itell();
         } else if (cellOpen) {
           DoCellCont(cellPos);
           EndCommand();
-          cellOpen = 0;
+          cellOpen = cellBroken = 0;
+          rowCells++;
         }
         break;
       case STRADCOL:
@@ -2755,6 +2798,9 @@ void ProcessControl() {
       break;
     case TBLPROP:
       if (InTitle && VifIsZeroRecord()) Done = 1;
+      break;
+    case CELBREAK:
+      if (!Earlier && InCell && NestedTbl == 0 && !VifIsZeroRecord()) Done = 1;  // the rest goes to an extra row
       break;
     case TBLCELL:
       // The end of a cell's contents read again; a nested table's cells are
