@@ -184,6 +184,8 @@ struct Written {
   std::string mif, err;
 };
 
+std::string mifFault(const std::string& mif);
+
 // A stream through the driver into tofr5 (or another writer) with -ov option
 // (none when empty).
 Written toMif(const std::string& vif, const std::string& option = "553", const char* writer = "tofr5") {
@@ -195,6 +197,14 @@ Written toMif(const std::string& vif, const std::string& option = "553", const c
   KitRun r = runKit("convdriver", args, c.d.path);
   std::string mif = std::filesystem::exists(c.d.file("out.mif")) ? readFile(c.d.file("out.mif")) : "";
   return {r.status, mif, r.out + r.err};
+}
+
+// The MIF tofr5 writes of a stream, checked to be written and well formed.
+std::string checkedMif(const std::string& vif) {
+  Written w = toMif(vif);
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  return w.mif;
 }
 
 // The lines of the main flow's String statements, one per paragraph line.
@@ -470,10 +480,8 @@ TEST(Tofr5, TabLeaders) {
   const std::string vif = kHead + vifByte(0x78, 1) + vifByte(0x77, '.') + vifRecord(0x71, twoBytes(3000)) +
                           vifByte(0x77, 0) + vifRecord(0x70, twoBytes(4000)) + vifRecord(0x70, twoBytes(5000)) +
                           vifByte(0x78, 0) + "a\r";
-  Written w = toMif(vif);
-  ASSERT_EQ(w.status, 0) << w.err;
-  EXPECT_EQ(mifFault(w.mif), "");
-  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  const std::string mif = checkedMif(vif);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
   EXPECT_TRUE(piecesInOrder(body, {"<TSX  3\">", "<TSType  Right>", "<TSLeaderStr  `.'>", "<TSX  4\">",
                                    "<TSLeaderStr  `\\x12 '>", "<TSX  5\">", "`a'"}))
       << body;
@@ -939,6 +947,30 @@ TEST(Tofr5, CellBreaksMakeExtraRows) {
   ASSERT_EQ(early.status, 0) << early.err;
   EXPECT_EQ(countOf(early.mif, "<Row "), 1u);
   EXPECT_NE(early.mif.find("a1a2a3"), std::string::npos);
+}
+
+// Below a heading ruled at its bottom, the body's top ruling "rule.0" is left
+// out: the heading's ruling stands for it.
+TEST(Tofr5, HeadingRulingIsNotDoubled) {
+  auto rule = [](const std::string& name, int side, int width) {
+    return vifString(0x8D, name) + vifRecord(0xB2, twoBytes(side)) + vifRecord(0xB6, twoBytes(width)) +
+           vifRecord(0xB2, twoBytes(7)) + vifByte(0x8D, 0);
+  };
+  auto row = [](const std::string& cellContents) {
+    return vifByte(0x8A, 1) + vifByte(0x8C, 1) + cellContents + vifByte(0x8C, 0) + vifByte(0x8A, 0);
+  };
+  // An unnamed top ruling, the document's first: "rule.0".
+  const std::string unnamedTop = vifByte(0x8D, 1) + rule("", 2, 6).substr(4);
+  const std::string vif = kHead + vifString(0x89, "T") + vifByte(0x8F, 5) +
+                          row(unnamedTop + rule("Thick", 4, 30) + "head\r") + vifByte(0x8F, 7) +
+                          row(unnamedTop + "body\r") + vifByte(0x89, 0) + "\r";
+  const std::string mif = checkedMif(vif);
+  const std::string tbls = mif.substr(mif.find("<Tbls"));
+  EXPECT_TRUE(piecesInOrder(tbls, {"<TblH", "<CellTRuling  `rule.0'>", "<CellBRuling  `Thick'>", "`head'",
+                                   "<TblBody", "`body'"}))
+      << tbls;
+  const std::string body = tbls.substr(tbls.find("<TblBody"));
+  EXPECT_EQ(body.substr(0, body.find("`body'")).find("CellTRuling"), std::string::npos) << body;
 }
 
 // An extended record: its second code, then its argument.

@@ -2323,7 +2323,7 @@ void ReadTableInput(int n) {
   int formatOpen = 1, inColumn = 0, colCheck = 0, nCols = 0, inRow = 0, rowOpen = 0, cellOpen = 0;
   int part = 0;  // 0 none, 1 heading, 2 body, 3 footing
   int headingRows = -1;  // rows the heading holds when only its first is heading
-  int rowsInPart = 0, cellHasColumns = 0, fixedRow = 0, rowCells = 0, cellBroken = 0;
+  int rowsInPart = 0, cellHasColumns = 0, fixedRow = 0, rowCells = 0, cellBroken = 0, headingRuled = 0;
   long breakPos[kMaxRowCells] = {};  // where each broken cell of the row goes on
   int32_t colWidths[kMaxColWidths] = {};
   long cellPos = 0;
@@ -2479,6 +2479,11 @@ void ReadTableInput(int n) {
           static const char* const kCellRulings[] = {"CellTRuling", "CellLRuling", "CellBRuling", "CellRRuling"};
           if (ruleSide < 2 || ruleSide > 5) break;
           if (cellOpen) {
+            // Below a heading ruled at its bottom, the body's first default top
+            // ruling would double it.
+            const bool top = ruleSide == 2, bottom = ruleSide == 4;
+            if (part == 1 && bottom && strcmp(rule.name, "rule.0") != 0 && !rule.noRule) headingRuled = 1;
+            if (part == 2 && top && headingRuled && !strcmp(rule.name, "rule.0")) break;
             PutNamedArg(kCellRulings[ruleSide - 2], rule.name);
           } else if (index >= 0) {
             if (TblBorder.empty() || TblBorder.back().table != n) TblBorder.push_back({n, {-1, -1, -1, -1}});
