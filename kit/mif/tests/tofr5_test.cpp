@@ -813,7 +813,8 @@ TEST(Tofr5, CrossReferencesAndLinks) {
                           "Go " + link(0x4B, "chapter2.doc", {3}, "next") + "\r" +
                           "Web " + link(0x4B, "www.example.com/a", {3}, "site") + "\r" +
                           "Other " + link(0x49, "/home/docs/book.mif", {2, 4}, "there") + "\r" +
-                          "Drop " + link(0x49, "T", {2, 17}, "gone") + "kept\r";
+                          "Drop " + link(0x49, "T", {2, 17}, "gone") + "kept\r" +
+                          "Direct " + link(0x4B, "Intro", {2, 10}, "Shown text\rhidden rest") + "\r";
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
@@ -830,6 +831,10 @@ TEST(Tofr5, CrossReferencesAndLinks) {
                                    "`Drop '", "`kept'"}))
       << body;
   EXPECT_EQ(body.find("gone"), std::string::npos);
+  // A link of kind 10 shows its content's first characters as they are.
+  EXPECT_TRUE(piecesInOrder(body, {"`Direct '", "<XRefName  `See Heading & Page'>", "<XRefEnd >", "`Shown text'"}))
+      << body;
+  EXPECT_EQ(body.find("hidden rest"), std::string::npos);
   EXPECT_EQ(body.find("<String  `'>"), std::string::npos);
 
   KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});

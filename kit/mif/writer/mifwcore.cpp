@@ -1664,6 +1664,39 @@ std::string JumpCommand(const std::string& target, const std::string& text) {
   return "openlink " + t + ":" + (text.empty() ? "firstpage" : text);
 }
 
+// A link of kinds 10 and 11 shows the first printable characters of its
+// content as they are (a Unicode run through the text writer, a content of
+// nothing but its end a blank); the rest of the content is passed over.
+void PutLinkContentDirectly() {
+  std::string shown;
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done) break;
+    if (c >= 32 && c <= 126 && shown.size() < kLinkMax) {
+      shown += char(c);
+      continue;
+    }
+    IRead--;
+    break;
+  }
+  if (!shown.empty()) {
+    StartText();
+    for (char c : shown) PutTextChar(static_cast<unsigned char>(c));
+    EndString();
+  } else if (!Done && GetIn() == 0 && VdReadRecord()) {
+    if (CCode1 == VDUNICOD) {
+      ProcUnicode();
+      EndString();
+    } else if (CCode1 == HYPTCONT && VifIsZeroRecord()) {
+      StartText();
+      PutOutCh(' ');
+      EndString();
+      return;
+    }
+  }
+  SkipToEnd(HYPTCONT);
+}
+
 void Ofr5WriteHyperTxt(bool content) {
   if (InString) EndString();
   if (!content && HasText() && !inHypTxt) {
@@ -1698,6 +1731,7 @@ void Ofr5WriteHyperTxt(bool content) {
     PutQuoted("XRefSrcFile", hypText.empty() ? "" : Ofr5ParsePathname(hypTarget));
     EndCommand();
     if (hypText.empty()) PutXRefEnd(), inHypTxt = 0;
+    if (hypKind == 10 || hypKind == 11) PutLinkContentDirectly();
     return;
   }
   const int b = BControl;
