@@ -978,6 +978,33 @@ TEST(Tofr5, HeadingRulingIsNotDoubled) {
   EXPECT_EQ(body.substr(0, body.find("`body'")).find("CellTRuling"), std::string::npos) << body;
 }
 
+// Indents: the lines after the first start at the larger of the hanging and
+// the block indent, the first line at the larger of its own and the block
+// indent; a MIF hanging paragraph read by fromfr5 comes back hanging, a
+// first-line indent as one.
+TEST(Tofr5, HangingAndFirstLineIndents) {
+  const std::string vif = kHead + vifRecord(0x43, twoBytes(500)) + "Hanging\r" + vifRecord(0x43, twoBytes(0)) +
+                          vifRecord(0x42, twoBytes(500)) + "First\r" + vifRecord(0x42, twoBytes(0)) +
+                          vifRecord(0x40, twoBytes(250)) + vifRecord(0x42, twoBytes(100)) + "Block\r";
+  const std::string mif = checkedMif(vif);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"<PgfLIndent  0.5\">", "`Hanging'", "<PgfFIndent  0.5\">", "`First'",
+                                   "<PgfLIndent  0.25\">", "<PgfFIndent  0.25\">", "`Block'"}))
+      << body;
+  EXPECT_EQ(body.substr(0, body.find("`Hanging'")).find("PgfFIndent"), std::string::npos);
+
+  KitChain c({"fromfr5", "tofr5", "tocode"});
+  writeFile(c.d.file("in.mif"), "<MIFFile 5.00>\n<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <TextRect <ID 1> "
+                                "<ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n<TextFlow <Para <Pgf <PgfFIndent 0\"> "
+                                "<PgfLIndent 0.5\">> <ParaLine <TextRectID 1> <String `Hanging'>>>>\n");
+  ASSERT_EQ(runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tofr5", "-o", "out.mif", "in.mif"}, c.d.path)
+                .status,
+            0);
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("b.txt")), {"{HANGIND  = 500}", "{PARAIND  = 0}", "Hanging"}));
+}
+
 // An extended record: its second code, then its argument.
 std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
 

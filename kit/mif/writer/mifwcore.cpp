@@ -82,6 +82,20 @@ struct Pgf {
   int placement = 0, lineSpacing = 1, blockSize = 1, hyphenate = 0, hyphenMax = 0;
   int ntabs = 0;
   int cellAlign = 2, cellAlignSet = 0;  // "Top", "Bottom", "Middle"
+  // The indents as the records give them: block left, first line, the lines
+  // after the first (hang). The text's lines start at the larger of hang and
+  // block left, its first line at the larger of first line and block left.
+  int hang = 0;
+  int leftIndent() const { return std::max(hang, lind); }
+  int firstIndent() const { return std::max(find, lind); }
+  // The record's indents derived back from those it states (after a format
+  // is called): a left indent beyond the first line's is a hanging indent.
+  void resetIndents() {
+    const int l = leftIndent(), f = firstIndent();
+    if (l > f) lind = f, hang = l, find = 0;
+    else if (l < f) lind = l, find = f, hang = 0;
+    else lind = l > 0 ? l : 0, find = hang = 0;
+  }
   int tabX[kTabStops] = {};
   uint8_t tabType[kTabStops] = {};
   uint8_t tabLeader[kTabStops] = {};  // the fill character before the stop, 0 none
@@ -786,8 +800,9 @@ void ProcANum(int code) {
 // overrides); the autonumber and placement style are always stated.
 void PutPgfFields(const Pgf& p, const Pgf* ref) {
   auto diff = [&](int a, int b) { return !ref || a != b; };
-  const std::pair<const char*, int> inds[] = {{"PgfLIndent", p.lind}, {"PgfFIndent", p.find}, {"PgfRIndent", p.rind}};
-  const int refInds[] = {ref ? ref->lind : 0, ref ? ref->find : 0, ref ? ref->rind : 0};
+  const std::pair<const char*, int> inds[] = {
+      {"PgfLIndent", p.leftIndent()}, {"PgfFIndent", p.firstIndent()}, {"PgfRIndent", p.rind}};
+  const int refInds[] = {ref ? ref->leftIndent() : 0, ref ? ref->firstIndent() : 0, ref ? ref->rind : 0};
   for (size_t i = 0; i < 3; i++) {
     if (!diff(inds[i].second, refInds[i])) continue;
     StartCommand(inds[i].first);
@@ -901,6 +916,7 @@ void StartPara() {
     PgfPend.cellAlign = cellVertAlign - 4, PgfPend.cellAlignSet = 1;
     PgfPend.lind = std::min(PgfPend.lind, 2500);
     PgfPend.find = std::min(PgfPend.find, 2500);
+    PgfPend.hang = std::min(PgfPend.hang, 2500);
     PgfPend.rind = 0;
   } else {
     PgfPend.cellAlignSet = 0;
@@ -1869,7 +1885,7 @@ void WriteTOClistPara(const TocEntry& e) {
   Done = 0;
   PgfPend = PgfDefault;
   PgfPend.lind = e.level > 1 ? (e.level - 1) * 500 : 0;  // half an inch a level below the first
-  PgfPend.find = PgfPend.rind = 0;
+  PgfPend.find = PgfPend.rind = PgfPend.hang = 0;
   PgfPend.ntabs = 1;
   PgfPend.tabX[0] = TextWidth();
   PgfPend.tabType[0] = 1;  // right, dotted
@@ -2148,7 +2164,7 @@ void AddTblList() {
     snprintf(t.tag, sizeof t.tag, "table.%d", n);
   }
   t.position = Itell();
-  t.lind = PgfPend.lind, t.rind = PgfPend.rind;
+  t.lind = PgfPend.leftIndent(), t.rind = PgfPend.rind;
   t.align = PgfPend.align == 3 ? 2 : PgfPend.align;
   t.font = FntPend;
   memcpy(t.pgfTag, PgfPend.tag, sizeof t.pgfTag);
@@ -2273,7 +2289,7 @@ void ReadTblText(const char* statement, int& flag) {
   StartCommand(statement);
   PgfPend = PgfDefault;
   Font::setName(PgfPend.tag, sizeof PgfPend.tag, TableList[size_t(CurTable)].pgfTag);
-  PgfPend.lind = PgfPend.find = PgfPend.rind = 0;
+  PgfPend.lind = PgfPend.find = PgfPend.rind = PgfPend.hang = 0;
   FntPend = TableList[size_t(CurTable)].font;
   ExtraSpace = 0;
   FontGen++;
@@ -2708,6 +2724,7 @@ void ProcessControl() {
     case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
     case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
     case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
+    case HANGIND: PgfPend.hang = SetThousValue(IndUnits); break;
     case LTXTIND:
       if (SetThousValue(TabUnits) > 0) PutTab();
       break;
@@ -2943,6 +2960,7 @@ void UseFormat() {
   PgfPend.font = FntPend;  // a format never defined takes the running font
   PgfPend = RetrievePgfDef(PgfPend.tag, 1);
   PgfPend.placement = placement;
+  PgfPend.resetIndents();
   FntPend = PgfPend.font;
   NewForm = 1;
   FontGen++;
