@@ -1,11 +1,13 @@
-// Speed of tofr5 on a large generated stream, beside cat of the MIF file it
-// writes, in the same run: whole processes, the best of three wall times, the
-// ratio tofr5 / cat (the aim is at most 20) and the peak resident memory, at the
-// size asked for and at half of it (the aim: memory that does not grow with the
-// document). Paragraphs carry font, attribute and tab changes, named characters
-// and a footnote.
+// Speed of the MIF writers tofr5 and tofr on a large generated stream, each
+// beside cat of the MIF file it writes, in the same run: whole processes, the
+// best of three wall times, the ratio writer / cat (the aim is at most 20) and
+// the peak resident memory, at the size asked for and at half of it (the aim:
+// memory that does not grow with the document). Paragraphs carry font,
+// attribute and tab changes, named characters and a footnote; every 60th
+// paragraph is followed by a table of two rows of three cells.
 //
 //   tofr5_bench [MB] [program directory]   (default 50 MB, the build's bin/)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +49,19 @@ void generate(const std::string& path, size_t bytes) {
       para += record(0x90, std::string("\x01\x00", 2)) + byteRecord(0x91, 1) + "A note of its own." +
               byteRecord(0x91, 0);
     para += "\r";
+    if (n % 60 == 0) {
+      para += record(0x89, "Grid") + record(0x8B, std::string("\x01\x00", 2)) + record(0x86, std::string("\xd0\x07", 2)) +
+              record(0x8B, std::string(2, '\0'));
+      for (int row = 0; row < 2; ++row) {
+        para += byteRecord(0x8A, 1);
+        for (int cell = 0; cell < 3; ++cell)
+          para += byteRecord(0x8C, 1) + record(0x8D, std::string(1, '\x01')) + record(0xB2, std::string("\x02\x00", 2)) +
+                  record(0xB6, std::string("\x06\x00", 2)) + byteRecord(0x8D, 0) + byteRecord(0xD6, 0) +
+                  "cell text " + kWords[next() % kWordCount] + "\r" + byteRecord(0x8C, 0);
+        para += byteRecord(0x8A, 0);
+      }
+      para += byteRecord(0x89, 0);
+    }
     out << para;
     total += para.size();
   }
@@ -55,15 +70,19 @@ void generate(const std::string& path, size_t bytes) {
 long measure(const std::string& bin, const std::string& dir, size_t mb, int* status) {
   generate(dir + "/in.vif", mb * 1000000);
   double size = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
-  Timing ours = run({bin + "/tofr5", "in.vif", "out.mif", "0", "553"}, dir);
-  double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
-  Timing cat = run({"/bin/cat", "out.mif"}, dir);
-  std::printf("stream: %.1f MB, MIF written: %.1f MB\n", size, mif);
-  PrintTiming("cat", cat, mif);
-  PrintTiming("tofr5", ours, size);
-  std::printf("  ratio tofr5 / cat of its MIF: %.1f\n", ours.seconds / cat.seconds);
-  if (ours.status) *status = ours.status;
-  return ours.peakKb;
+  long peak = 0;
+  for (const char* prog : {"tofr5", "tofr"}) {
+    Timing ours = run({bin + "/" + prog, "in.vif", "out.mif", "0", std::string(prog) == "tofr5" ? "553" : "3"}, dir);
+    double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
+    Timing cat = run({"/bin/cat", "out.mif"}, dir);
+    std::printf("stream: %.1f MB, MIF written by %s: %.1f MB\n", size, prog, mif);
+    PrintTiming("cat", cat, mif);
+    PrintTiming(prog, ours, size);
+    std::printf("  ratio %s / cat of its MIF: %.1f\n", prog, ours.seconds / cat.seconds);
+    if (ours.status) *status = ours.status;
+    peak = std::max(peak, ours.peakKb);
+  }
+  return peak;
 }
 
 }  // namespace

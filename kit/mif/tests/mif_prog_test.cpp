@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
+#include "mif_test_util.h"
 #include "mifr.h"
 #include "prog_util.h"
 
@@ -30,12 +31,6 @@ Listing listDoc(const std::string& doc, const std::string& option = "") {
 }
 
 Listing listFixture(const std::string& name) { return listDoc(readFile(std::string(KV_TEST_DATA) + "/" + name)); }
-
-size_t countOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 const std::string kHead = "<MIFFile 5.00>\n";
 

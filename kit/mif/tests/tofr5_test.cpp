@@ -8,12 +8,24 @@
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
+#include "mif_test_util.h"
 #include "mifwcolor.h"
 #include "mifwout.h"
 #include "prog_util.h"
 #include "vifrec.h"
 
 namespace {
+
+// Whether the text holds the pieces in this order, anywhere in its lines.
+bool piecesInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    at = text.find(p, at);
+    if (at == std::string::npos) return false;
+    at += p.size();
+  }
+  return true;
+}
 
 // What the output layer wrote into its temporary file during f.
 template <class F>
@@ -108,7 +120,7 @@ TEST(Tofr5Out, ColourTags) {
     EXPECT_EQ(mifw::RetrieveColorTag(tag, c.r, c.g, c.b, c.tint), c.standard) << c.tag;
     EXPECT_STREQ(tag, c.tag);
   }
-  std::string cat = written(mifw::WriteColorCatalog);
+  std::string cat = written([] { mifw::WriteColorCatalog(); });
   EXPECT_TRUE(holdsInOrder(cat, {"  <ColorTag  `color009_50%'>", "  <ColorTintPercentage  50>",
                                  "  <ColorTintBaseColor  `color009'>"}));
   // The table holds 255 entries; every later colour is White.
@@ -117,7 +129,7 @@ TEST(Tofr5Out, ColourTags) {
   EXPECT_EQ(mifw::RetrieveColorTag(tag, 1, 2, 3, 100), 1);
   EXPECT_STREQ(tag, "White");
   size_t colours = 0;
-  cat = written(mifw::WriteColorCatalog);
+  cat = written([] { mifw::WriteColorCatalog(); });
   for (size_t at = cat.find("<Color "); at != std::string::npos; at = cat.find("<Color ", at + 1)) colours++;
   EXPECT_EQ(colours, 255u);
   mifw::ResetColors();
@@ -126,7 +138,8 @@ TEST(Tofr5Out, ColourTags) {
 // MIF's published syntax: the header line, statements balanced, strings holding
 // only MIF's escapes, "# End of MIFFile" last. Returns "" or the fault.
 std::string mifFault(const std::string& mif) {
-  if (mif.rfind("<MIFFile 5.", 0) != 0) return "no header line";
+  if (mif.rfind("<MIFFile ", 0) != 0 || !isdigit(static_cast<unsigned char>(mif[9])) || mif[10] != '.')
+    return "no header line";
   int depth = 0;
   size_t i = 0;
   for (; i < mif.size(); i++) {
@@ -171,16 +184,27 @@ struct Written {
   std::string mif, err;
 };
 
-// A stream through the driver into tofr5 with -ov option (none when empty).
-Written toMif(const std::string& vif, const std::string& option = "553") {
-  KitChain c({"fromvif", "tofr5"});
+std::string mifFault(const std::string& mif);
+
+// A stream through the driver into tofr5 (or another writer) with -ov option
+// (none when empty).
+Written toMif(const std::string& vif, const std::string& option = "553", const char* writer = "tofr5") {
+  KitChain c({"fromvif", writer});
   writeFile(c.d.file("in.vif"), vif);
-  std::vector<std::string> args = {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "out.mif"};
+  std::vector<std::string> args = {"-p", c.mods, "-im", "fromvif", "-om", writer, "-o", "out.mif"};
   if (!option.empty()) args.insert(args.end(), {"-ov", option});
   args.push_back("in.vif");
   KitRun r = runKit("convdriver", args, c.d.path);
   std::string mif = std::filesystem::exists(c.d.file("out.mif")) ? readFile(c.d.file("out.mif")) : "";
   return {r.status, mif, r.out + r.err};
+}
+
+// The MIF tofr5 writes of a stream, checked to be written and well formed.
+std::string checkedMif(const std::string& vif) {
+  Written w = toMif(vif);
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  return w.mif;
 }
 
 // The lines of the main flow's String statements, one per paragraph line.
@@ -265,7 +289,11 @@ TEST(Tofr5, NamedCharacters) {
     const char* family;  // the font it is written in, "" the text font
   } cases[] = {{"bullet", "\\xb7 ", "Symbol"}, {"Adieresis", "\\x80 ", ""}, {"Aring", "\\x81 ", ""},
                {"frac34", "3/4", ""},        {"no-such-glyph", "?", ""},  {"space", "\\x20 ", "Symbol"},
-               {"less", "\\x3c ", ""},       {"check", "\\x33 ", "ZapfDingbats"}, {"a", "\\x61 ", ""}};
+               {"less", "\\x3c ", ""},       {"check", "\\x33 ", "ZapfDingbats"}, {"a", "\\x61 ", ""},
+               // Names no table holds: by their first letters, box drawing, circled digits.
+               {"bulletsquare", "\\xa5 ", ""}, {"copyrightsans2", "\\xa9 ", ""}, {"triangleleft", "\\x73 ", "ZapfDingbats"},
+               {"linedblhor", "\\xd0 ", ""}, {"teeup", "\\xbd ", "Symbol"}, {"cornertopleft", "\\x11 ", ""},
+               {"ps1", "\\xc0 ", "ZapfDingbats"}, {"linediag", "", ""}, {"sup2", "2", ""}};
   for (const Case& c : cases) {
     Written w = toMif(kHead + vifString(0xD1, c.name) + "\r");
     ASSERT_EQ(w.status, 0) << w.err;
@@ -274,6 +302,10 @@ TEST(Tofr5, NamedCharacters) {
     bool inSymbol = w.mif.find(std::string("<FFamily  `") + c.family + "'>") != std::string::npos;
     EXPECT_EQ(inSymbol, *c.family != 0) << c.name;
   }
+  // A raised character is written raised, and the text after it is not.
+  Written raised = toMif(kHead + "x" + vifString(0xD1, "sup2") + "y\r");
+  EXPECT_TRUE(piecesInOrder(raised.mif, {"`x'", "<FPosition  FSuperscript>", "`2'", "<FPosition  FNormal>", "`y'"}))
+      << raised.mif;
   // Names met again in one document are written as the first time.
   std::string again;
   for (const char* name : {"frac12", "frac34", "Adieresis", "frac12", "no-such-glyph", "Adieresis", "frac34"})
@@ -441,6 +473,21 @@ TEST(Tofr5, TabStopsAndTabs) {
   EXPECT_EQ(w.mif.find("<TSX  4\">"), std::string::npos);
 }
 
+// Leaders: a stop takes the fill character in force when it is defined; a
+// leader stays stated for the stops after it until a stop without one says
+// the thin space.
+TEST(Tofr5, TabLeaders) {
+  const std::string vif = kHead + vifByte(0x78, 1) + vifByte(0x77, '.') + vifRecord(0x71, twoBytes(3000)) +
+                          vifByte(0x77, 0) + vifRecord(0x70, twoBytes(4000)) + vifRecord(0x70, twoBytes(5000)) +
+                          vifByte(0x78, 0) + "a\r";
+  const std::string mif = checkedMif(vif);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"<TSX  3\">", "<TSType  Right>", "<TSLeaderStr  `.'>", "<TSX  4\">",
+                                   "<TSLeaderStr  `\\x12 '>", "<TSX  5\">", "`a'"}))
+      << body;
+  EXPECT_EQ(countOf(body, "TSLeaderStr"), 2u);
+}
+
 TEST(Tofr5, RefusesWhatIsNotAStream) {
   for (const std::string& bad : {std::string("plain text\r"), std::string("\0\xF0\x02\x05", 4), std::string()}) {
     ScratchDir d;
@@ -481,6 +528,36 @@ TEST(Tofr5, TruncatedAndMalformedStreams) {
   if (r.status == 0) {
     EXPECT_EQ(mifFault(readFile(d.file("out.mif"))), "");
   }
+  // Every record code the kit knows, and groups that lie or never close,
+  // through both generations.
+  for (const char* fixture : {"allcodes.vif", "forms.vif", "unicode.vif"}) {
+    for (const char* prog : {"tofr5", "tofr"}) {
+      ScratchDir f;
+      std::filesystem::copy_file(kitStream(fixture), f.file("in.vif"));
+      KitRun fr = runKit(prog, {"in.vif", "out.mif", "1", "i"}, f.path);
+      ASSERT_EQ(fr.status, 0) << prog << " " << fixture << fr.err;
+      EXPECT_EQ(mifFault(readFile(f.file("out.mif"))), "") << prog << " " << fixture;
+    }
+  }
+  const std::string lying[] = {
+      "a" + vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + "cell",
+      vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + vifString(0x89, "In") + vifByte(0x8C, 0) + "x",
+      vifByte(0x89, 1) + vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x8F, 16) + "title" + vifByte(0x89, 0) + "z\r",
+      vifByte(0xA1, 1) + "header" + vifByte(0x89, 1),
+      "t" + vifRecord(0xDA, std::string("\x01open", 5)) + vifByte(0xD6, 0) + "u\r",
+      vifRecord(0xFF, std::string("\xe0" "Fmt", 4)) + vifByte(0x10, 1) + "text\r",
+  };
+  for (const std::string& body : lying) {
+    for (const char* prog : {"tofr5", "tofr"}) {
+      ScratchDir l;
+      writeFile(l.file("in.vif"), kHead + body);
+      KitRun lr = runKit(prog, {"in.vif", "out.mif", "1", "5"}, l.path);
+      ASSERT_LT(lr.status, 128) << prog;
+      if (lr.status == 0) {
+        EXPECT_EQ(mifFault(readFile(l.file("out.mif"))), "") << prog << " " << readFile(l.file("out.mif"));
+      }
+    }
+  }
 }
 
 // The chain's in.vif through tofr5 into doc.mif, which must keep MIF's syntax,
@@ -519,6 +596,549 @@ TEST(Tofr5, ParagraphFormatsReadBackThroughFromfr5) {
       << back;
 }
 
+// Empty lines: their height goes before the next paragraph (one line's
+// spacing each, and the space a record asks for), not before the first one nor
+// one that starts a page; a format called without text before a paragraph end
+// is a paragraph of one blank.
+TEST(Tofr5, EmptyLinesBecomeSpaceBefore) {
+  const std::string lines = vifByte(0x02, 7) + vifRecord(0x21, twoBytes(240));
+  const struct {
+    std::string vif;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"One\r\rTwo\rThree\r", {"`One'", "<PgfSpBefore  12 pt>", "`Two'", "<PgfPlacementStyle", "`Three'"}},
+      {"One\r" + vifRecord(0x23, twoBytes(120)) + "\r\rTwo\r", {"`One'", "<PgfSpBefore  30 pt>", "`Two'"}},
+      {"One\r\r" + vifByte(0xD5, 0) + "Two\r", {"`One'", "<PgfPlacement  PageTop>", "`Two'"}},
+      {"One\r" + vifString(0xE1, "Heading") + "\rTwo\r", {"`One'", "<PgfTag  `Heading'>", "<String  ` '>", "`Two'"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + lines + "\r" + c.vif);
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "");
+    const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    EXPECT_TRUE(piecesInOrder(body, c.expected)) << body;
+    // Only the paragraph after the empty lines has space of its own.
+    EXPECT_EQ(body.find("PgfSpBefore"), body.rfind("PgfSpBefore")) << body;
+    EXPECT_LT(body.find("PgfSpBefore") == std::string::npos ? 0 : body.find("PgfSpBefore"), body.find("`Two'"));
+  }
+}
+
+// The master page of a page tag, from its Page statement to the next.
+std::string masterPage(const std::string& mif, const std::string& tag) {
+  size_t at = mif.find("<PageTag  `" + tag + "'>");
+  if (at == std::string::npos) return "";
+  return mif.substr(at, mif.find("<Page ", at) - at);
+}
+
+// Headers and footers go onto the master pages as text rectangles whose flows
+// follow the main flow: those of every page onto the left and right pages, the
+// first page's onto the first master page; a second header of a kind already
+// given is left out, and a header holding a table is 1.2 inches high.
+// fromfr5 reads them back as header and footer groups, the body without them.
+TEST(Tofr5, HeadersAndFootersOnMasterPages) {
+  auto hof = [](int kind, const std::string& contents) {
+    return vifByte(0xA1, kind) + contents + vifByte(0xA1, 0);
+  };
+  const std::string vif = kHead + hof(1, "Head " + vifByte(0xC0, 0)) + hof(2, "Foot") + hof(1, "Other head") +
+                          hof(7, "First" + vifByte(0x89, 1) + vifByte(0x89, 0)) + hof(12, "Bad kind") +
+                          "Body text.\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  for (const char* tag : {"Left", "Right"})
+    EXPECT_TRUE(piecesInOrder(masterPage(w.mif, tag), {"<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 0.15\" 7.7\" 0.75\">",
+                                                       "<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 10.2\" 7.7\" 0.75\">",
+                                                       "<Pen  15>"}))
+        << masterPage(w.mif, tag);
+  EXPECT_TRUE(piecesInOrder(masterPage(w.mif, "First"), {"<ID  2004>", "<ShapeRect  0.4\" 0.15\" 7.7\" 1.2\">"}))
+      << masterPage(w.mif, "First");
+  const std::string flows = w.mif.substr(w.mif.find("`Body text.'"));
+  EXPECT_TRUE(piecesInOrder(flows, {"<TextFlow", "<TextRectID  2000>", "`Head '", "Current Page #", "<TextFlow",
+                                    "<TextRectID  2001>", "`Foot'", "<TextRectID  2002>", "`Head '",
+                                    "<TextRectID  2003>", "`Foot'", "<TextRectID  2004>", "`First'"}))
+      << flows;
+  EXPECT_EQ(w.mif.find("Other head"), std::string::npos);
+  EXPECT_EQ(w.mif.find("Bad kind"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #1}", "Head", "{MERGTYPE = #0}", "{HOFCONT  = #0}",
+                                   "{HOFCONT  = #2}", "Foot", "{HOFCONT  = #0}", "Body text."}))
+      << back;
+  EXPECT_EQ(back.substr(back.rfind("{HOFCONT")).find("Head"), std::string::npos);
+}
+
+// The records of a listing that make a table's shape: rows, cells, parts,
+// columns, straddles, row heights, and the lines of text.
+std::string tableShape(const std::string& listing) {
+  std::string out;
+  for (const std::string& l : textLines(listing)) {
+    bool keep = !l.empty() && l[0] != '{';
+    for (const char* code : {"{TBLROW", "{TBLCELL", "{TBLPROP", "{STRADCOL", "{HORSTRAD", "{VERSTRAD", "{TBLCOL",
+                             "{TBLHIGH", "{TBLOBJ   = #0"})
+      keep = keep || l.rfind(code, 0) == 0;
+    if (keep) out += l + "\n";
+  }
+  return out;
+}
+
+// A MIF document with tables through fromfr5 into tofr5 and back through
+// fromfr5: the tables keep their rows, cells, heading, body, straddles, fixed
+// row heights, title and text; the rulings and formats go to the catalogs.
+TEST(Tofr5, TablesRoundTrip) {
+  KitChain c({"fromfr5", "tofr5", "tocode"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("in.mif"));
+  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "a.txt", "in.mif"}, c.d.path);
+  KitRun w = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tofr5", "-o", "out.mif", "in.mif"}, c.d.path);
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(w.status, 0) << w.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  const std::string mif = readFile(c.d.file("out.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  const std::string before = tableShape(readFile(c.d.file("a.txt"))), after = tableShape(readFile(c.d.file("b.txt")));
+  EXPECT_NE(before.find("{TBLCELL"), std::string::npos);
+  EXPECT_EQ(before, after);
+  EXPECT_TRUE(piecesInOrder(mif, {"<RulingCatalog", "<TblCatalog", "<VariableFormats", "<Document", "<Tbls",
+                                  "<TblID  4000>", "<TblTag  `Grid0'>", "<TblID  4001>", "<Page", "<ATbl  4000>",
+                                  "<ATbl  4001>"}));
+}
+
+// Hand-made tables: tags from the name or "table.%d", indents that give up
+// what the columns need beyond the text width, a heading of one row before
+// the body when no body property follows, identical unnamed rulings sharing
+// "rule.0", a nested table's cells written as text of the outer cell, and
+// paragraphs in cells taking the cell's alignment and at most 2.5" indents.
+TEST(Tofr5, TableCases) {
+  auto col = [](int n, int width) {
+    return vifRecord(0x8B, twoBytes(n)) + vifRecord(0x86, twoBytes(width)) + vifRecord(0x8B, twoBytes(0));
+  };
+  auto cell = [](const std::string& contents) { return vifByte(0x8C, 1) + contents + vifByte(0x8C, 0); };
+  auto rule = [](int side) {
+    return vifByte(0x8D, 1) + vifRecord(0xB2, twoBytes(side)) + vifRecord(0xB6, twoBytes(6)) +
+           vifRecord(0xB2, twoBytes(7)) + vifByte(0x8D, 0);
+  };
+  const std::string row = vifByte(0x8A, 1) + cell(rule(2) + "x" + "\r") + cell(rule(4) + "y\r") + vifByte(0x8A, 0);
+  const std::string nested = vifString(0x89, "In") + vifByte(0x8A, 1) + cell("n1\r") + cell("n2\r") +
+                             vifByte(0x8A, 0) + vifByte(0x89, 0);
+  const std::string vif = kHead + vifRecord(0x40, twoBytes(1000)) + vifRecord(0x41, twoBytes(1000)) + "Before" +
+                          vifByte(0x89, 1) + col(1, 2000) + col(2, 2000) + col(3, 2000) + vifByte(0x8F, 5) + row +
+                          row + vifByte(0x89, 0) + "\r" + vifString(0x89, "Named") + vifByte(0x8A, 1) +
+                          cell(vifByte(0x4F, 4) + vifRecord(0x40, twoBytes(3000)) + "outer\r" + nested) +
+                          vifByte(0x8A, 0) + vifByte(0x89, 0) + "After\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string tbls = w.mif.substr(w.mif.find("<Tbls"));
+  EXPECT_TRUE(piecesInOrder(tbls, {"<TblTag  `table.0'>", "<TblLIndent  0.5\">", "<TblRIndent  0>",
+                                   "<TblNumColumns  3>", "<TblColumnWidth  2\">", "<TblH", "<Row", "<CellTRuling  `rule.0'>",
+                                   "<PgfCellAlignment  Middle>", "`x'", "`y'", "<TblBody", "<Row", "`x'",
+                                   "<TblTag  `Named1'>", "<PgfLIndent  2.5\">", "<PgfCellAlignment  Top>", "`outer'", "`n1'", "`n2'", "<Page"}))
+      << tbls;
+  EXPECT_EQ(countOf(tbls.substr(0, tbls.find("Named1")), "<Row "), 2u);
+  const std::string rulings = w.mif.substr(w.mif.find("<RulingCatalog"), w.mif.find("<VariableFormats") -
+                                                                            w.mif.find("<RulingCatalog"));
+  EXPECT_EQ(countOf(rulings, "<Ruling "), 1u) << rulings;
+  EXPECT_TRUE(piecesInOrder(rulings, {"<RulingTag  `rule.0'>", "<RulingPenWidth  0.01\">", "<RulingLines  1>"}));
+  // The nested table is no table of its own, and the text around the tables stays.
+  EXPECT_EQ(w.mif.find("In2"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(w.mif, {"`Before'", "<ATbl  4000>", "<ATbl  4001>", "`After'"}));
+}
+
+// Autonumbers: a defined stream numbers the paragraphs that use it, each with
+// its format (the series label, a building block per level shown) and the
+// number counted here; a use may set the value, levels show roman numerals and
+// letters (after "z" "aa"), a level showing the levels above writes them too.
+TEST(Tofr5, Autonumbers) {
+  auto level = [](int n, int symbol, const std::string& suffix, int display) {
+    return vifByte(0x3A, n) + vifByte(0x3B, symbol) + vifString(0x3E, suffix) + vifByte(0x3F, display);
+  };
+  auto use = [](const char* stream, int lev, int set = 0) {
+    return vifString(0x38, stream) + vifByte(0x3A, lev) + (set ? vifRecord(0x3C, twoBytes(set)) : "") +
+           vifByte(0x38, 0);
+  };
+  std::string vif = kHead + vifString(0x39, "Outline") + level(1, 0, ".", 2) + level(2, 3, ")", 1) +
+                    vifByte(0x39, 0) + vifString(0x39, "Roman") + level(1, 1, "", 2) + vifByte(0x39, 0) +
+                    vifString(0x39, "Letters") + level(1, 4, "", 2) + vifByte(0x39, 0) + vifByte(0xD6, 0) +
+                    use("Outline", 1) + "First\r" + vifByte(0xD6, 0) + use("Outline", 1) + "Second\r" +
+                    vifByte(0xD6, 0) + use("Outline", 2) + "Sub\r" + use("Outline", 1, 10) + "Tenth\r" +
+                    use("Nowhere", 1) + "Plain\r";
+  const int romans[] = {4, 9, 14, 20, 40, 90, 300, 400, 1994, 2000};
+  for (int v : romans) vif += vifByte(0xD6, 0) + use("Roman", 1, v) + "r\r";
+  vif += vifByte(0xD6, 0) + use("Letters", 1, 27) + "l\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  std::vector<std::string> expected = {
+      "<PgfAutoNum  Yes>", "<PgfNumFormat  `A:<n=1\\>.'>", "<PgfNumString  `1.'>", "`First'",
+      "<PgfNumFormat  `A:<n+\\>.'>", "<PgfNumString  `2.'>", "`Second'",
+      "<PgfNumFormat  `A:<n\\>.<A=1\\>)'>", "<PgfNumString  `2.A)'>", "`Sub'",
+      "<PgfNumFormat  `A:<n=10\\>.'>", "<PgfNumString  `10.'>", "`Tenth'", "<PgfAutoNum  No>", "`Plain'"};
+  for (const char* r : {"IV", "IX", "XIV", "XX", "XL", "XC", "CCC", "CD", "MCMXCIV", "MM"})
+    expected.push_back(std::string("<PgfNumString  `") + r + "'>");
+  expected.push_back("<PgfNumString  `aa'>");
+  EXPECT_TRUE(piecesInOrder(body, expected)) << body;
+  // The use of a stream never defined numbers nothing, and says so.
+  ScratchDir d;
+  writeFile(d.file("in.vif"), kHead + use("Nowhere", 1) + "Plain\r");
+  KitRun undefined = runKit("tofr5", {"in.vif", "out.mif", "1", "5"}, d.path);
+  EXPECT_EQ(undefined.status, 0);
+  EXPECT_NE((undefined.out + undefined.err).find("1 use(s) of an autonumber stream without definition"),
+            std::string::npos)
+      << undefined.out << undefined.err;
+  // The catalog's formats carry no number.
+  EXPECT_EQ(w.mif.substr(0, w.mif.find("<TFTag  `A'>")).find("PgfAutoNum  Yes"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"{ANUMBER", "First", "{ANUMBER", "Second"})) << back;
+}
+
+// Cross-references and links: a target is a marker, a reference an XRef with
+// its shown text and an XRefEnd, kinds 17 and 18 leave no trace; a jump is a
+// hypertext marker shown in blue ("openlink" for a document, a message to the
+// browser for a web address), a link a "See Heading & Page" reference; a path
+// is written in MIF's device-independent form. fromfr5 reads them back.
+TEST(Tofr5, CrossReferencesAndLinks) {
+  auto link = [](int code, const std::string& target, std::vector<int> values, const std::string& shown) {
+    std::string out = vifString(code, target);
+    for (int v : values) out += vifByte(code, v);
+    return out + vifByte(code + 1, 1) + shown + vifByte(code + 1, 0) + vifByte(code, 0);
+  };
+  const std::string vif = kHead + "Here" + vifString(0x49, "Intro") + vifByte(0x49, 1) + vifByte(0x49, 0) + ".\r" +
+                          "See " + link(0x49, "Intro", {2, 13}, "page 1") + ".\r" +
+                          "Go " + link(0x4B, "chapter2.doc", {3}, "next") + "\r" +
+                          "Web " + link(0x4B, "www.example.com/a", {3}, "site") + "\r" +
+                          "Other " + link(0x49, "/home/docs/book.mif", {2, 4}, "there") + "\r" +
+                          "Drop " + link(0x49, "T", {2, 17}, "gone") + "kept\r" +
+                          "Direct " + link(0x4B, "Intro", {2, 10}, "Shown text\rhidden rest") + "\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<XRefFormats", "<XRefName  `Page'>", "<XRefDef  `page\\x11 <$pagenum\\>\\x11 '>",
+                                    "<XRefName  `TOC Page'>", "<Document"}));
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"`Here'", "<MType  9>", "<MText  `Intro'>", "`See '", "<XRef ",
+                                   "<XRefName  `Page'>", "<XRefSrcText  `Intro'>", "<XRefSrcFile  `'>",
+                                   "`page 1'", "<XRefEnd >", "`Go '", "<FColor  `Blue'>", "<MType  8>",
+                                   "<MText  `openlink chapter2.mif:firstpage'>", "`next'", "<FColor  `Black'>",
+                                   "<MText  `message URL http://www.example.com/a'>", "`site'",
+                                   "<XRefName  `Full Filename'>",
+                                   "<XRefSrcFile  `<r\\><c\\>home<c\\>docs<c\\>book.mif'>", "`there'",
+                                   "`Drop '", "`kept'"}))
+      << body;
+  EXPECT_EQ(body.find("gone"), std::string::npos);
+  // A link of kind 10 shows its content's first characters as they are.
+  EXPECT_TRUE(piecesInOrder(body, {"`Direct '", "<XRefName  `See Heading & Page'>", "<XRefEnd >", "`Shown text'"}))
+      << body;
+  EXPECT_EQ(body.find("hidden rest"), std::string::npos);
+  EXPECT_EQ(body.find("<String  `'>"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"{X_REF    = \"Intro\"}", "{X_REF    = #1}", "{X_REF    = \"Intro\"}",
+                                   "{XREFCONT = #1}", "{HYPERTXT = \"chapter2.mif\"}", "next"}))
+      << back;
+}
+
+// Table-of-contents marks: each entry is a target "TOC%04d" in the text, and
+// the main flow begins with a title and a paragraph per entry (indented half
+// an inch a level below the first) holding its text and a page reference to
+// it; only when the option asks for the list ("i"; the driver passes "0"
+// without -ov).
+TEST(Tofr5, TableOfContents) {
+  const std::string vif = kHead + vifRecord(0xCD, twoBytes(1)) + "Introduction" + vifRecord(0xCD, twoBytes(0)) +
+                          "\rBody one.\r" + vifRecord(0xCD, twoBytes(1)) + vifRecord(0xCD, twoBytes(0x8003)) +
+                          "Deep part" + vifRecord(0xCD, twoBytes(0)) + "\rBody two.\r";
+  Written w = toMif(vif, "i");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string flow = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(flow, {"<PgfAlignment  Center>", "<TextRectID  1>", "<FSize  18 pt>",
+                                   "`TABLE OF CONTENTS'", "<TSType  Right>", "`Introduction'",
+                                   "<XRefName  `TOC Page'>", "<XRefSrcText  `TOC0001'>", "<XRefEnd >",
+                                   "<PgfLIndent  1\">", "`Deep part'", "<XRefSrcText  `TOC0002'>",
+                                   "<MText  `TOC0001'>", "`Introduction'", "`Body one.'", "<MText  `TOC0002'>",
+                                   "`Body two.'"}))
+      << flow;
+  Written none = toMif(vif, "553");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.mif.find("TABLE OF CONTENTS"), std::string::npos);
+  EXPECT_NE(none.mif.find("<MText  `TOC0002'>"), std::string::npos);
+  Written plain = toMif(kHead + "Text\r", "i");
+  EXPECT_EQ(plain.mif.find("TABLE OF CONTENTS"), std::string::npos);
+}
+
+// Hidden text and HTML tags leave the body for the hidden flow: a marker
+// "+6001" where the piece stood, the piece between "-6001" and "=6001" in its
+// condition, the conditions catalogued, a hidden page for the flow and its
+// last paragraph unconditional; hidden text in a table cell lands in the flow
+// too. tofr has none of it and leaves hidden text out.
+TEST(Tofr5, HiddenTextAndHtmlTags) {
+  const std::string vif = kHead + "Shown" + vifByte(0x2D, 1) + "secret words" + vifByte(0x2D, 0) + " more.\r" +
+                          "Tag" + vifString(0x9C, "<b>") + " here.\r" + vifString(0x89, "T") + vifByte(0x8A, 1) +
+                          vifByte(0x8C, 1) + "cell" + vifByte(0x2D, 1) + "in cell" + vifByte(0x2D, 0) + "\r" +
+                          vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0) + "\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<ColorTag  `htmlColor'>", "<ConditionCatalog", "<CTag  `Comment'>",
+                                    "<CStyle  CUnderline>", "<CTag  `vdHTML'>", "<PgfCatalog", "<Tbls",
+                                    "<MText  `+6003'>", "<PageType  HiddenPage>", "<ID  6000>"}));
+  const size_t main = w.mif.find("<TFTag  `A'>"), hidden = w.mif.find("<TFTag  `HIDDEN'>");
+  ASSERT_LT(main, hidden);
+  const std::string body = w.mif.substr(main, hidden - main), flow = w.mif.substr(hidden);
+  EXPECT_TRUE(piecesInOrder(body, {"`Shown'", "<MText  `+6001'>", "` more.'", "`Tag'", "<MText  `+6002'>"}));
+  EXPECT_EQ(body.find("secret"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(flow, {"<TextRectID  6000>", "<InCondition  `Comment'>", "<MText  `-6001'>",
+                                   "`secret words'", "<MText  `=6001'>", "<InCondition  `vdHTML'>",
+                                   "<MText  `-6002'>", "`<b\\>'", "<MText  `=6002'>", "`in cell'",
+                                   "<Unconditional >", "# End of MIFFile"}))
+      << flow;
+
+  Written early = toMif(vif, "3", "tofr");
+  ASSERT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(mifFault(early.mif), "");
+  EXPECT_EQ(early.mif.find("secret"), std::string::npos);
+  EXPECT_EQ(early.mif.find("HIDDEN"), std::string::npos);
+  EXPECT_NE(early.mif.find("Shown more."), std::string::npos);
+}
+
+// The Document statement: the margins given before the first paragraph,
+// page numbering and sides from the page records,
+// the change bars' place, the footnotes' first number and style; a one-sided
+// document states no parity.
+TEST(Tofr5, DocumentSettings) {
+  const std::string vif = kHead + vifRecord(0x62, twoBytes(1500)) + vifRecord(0x63, twoBytes(10000)) +
+                          vifByte(0x67, 2) + vifRecord(0x67, twoBytes(5)) + vifByte(0x66, 2) + vifByte(0x6A, 17) +
+                          vifByte(0x93, 3) + "Text" + vifRecord(0x90, twoBytes(3)) + vifByte(0x91, 1) + "Note." +
+                          vifByte(0x91, 0) + "\r" + vifRecord(0x62, twoBytes(3000)) + "Later\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<Document", "<DMargins  1\" 1.5\" 1\" 1\">", "<DStartPage  5>",
+                                    "<DPageNumStyle  LCRoman>", "<DTwoSides  Yes>", "<DParity  FirstLeft>",
+                                    "<DChBarPosition  RightOfCol>", "<FNoteStartNum  3>", "<DFNoteNumStyle  Custom>",
+                                    "<DFNoteLabels  `*'>", "<DFNoteNumberSuffix  `.  '>", "<DDisplayOverrides  Yes>",
+                                    "#End of Document"}))
+      << w.mif.substr(w.mif.find("<Document"), 900);
+  // The margins before the first paragraph are the body page's; later ones change nothing.
+  EXPECT_NE(w.mif.find("<ShapeRect  1\" 1.5\" 6.5\" 8.5\">"), std::string::npos);
+  const std::string empty = readFile(std::string(KV_TEST_DATA) + "/tofr5-empty.mif");
+  EXPECT_TRUE(piecesInOrder(empty, {"<DTwoSides  No>", "<DChBarPosition  LeftOfCol>", "<FNoteStartNum  1>",
+                                    "<DFNoteNumStyle  Arabic>"}));
+  EXPECT_EQ(empty.find("DParity"), std::string::npos);
+}
+
+// A cell broken in a three-cell row goes on in an extra row whose other cells
+// are empty, once for each break; tofr breaks no cells.
+TEST(Tofr5, CellBreaksMakeExtraRows) {
+  auto cell = [](const std::string& contents) { return vifByte(0x8C, 1) + contents + vifByte(0x8C, 0); };
+  const std::string vif = kHead + vifString(0x89, "T") + vifByte(0x8A, 1) +
+                          cell("a1" + vifByte(0xA8, 1) + "a2" + vifByte(0xA8, 1) + "a3\r") + cell("b\r") +
+                          cell("c\r") + vifByte(0x8A, 0) + vifByte(0x89, 0) + "After\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const std::string tbls = w.mif.substr(w.mif.find("<Tbls"), w.mif.find("#End of Tbls") - w.mif.find("<Tbls"));
+  EXPECT_EQ(countOf(tbls, "<Row "), 3u);
+  EXPECT_EQ(countOf(tbls, "<Cell "), 9u);
+  EXPECT_TRUE(piecesInOrder(tbls, {"`a1'", "`b'", "`c'", "<Row ", "`a2'", "<Row ", "`a3'"})) << tbls;
+  Written early = toMif(vif, "3", "tofr");
+  ASSERT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(countOf(early.mif, "<Row "), 1u);
+  EXPECT_NE(early.mif.find("a1a2a3"), std::string::npos);
+}
+
+// Below a heading ruled at its bottom, the body's top ruling "rule.0" is left
+// out: the heading's ruling stands for it.
+TEST(Tofr5, HeadingRulingIsNotDoubled) {
+  auto rule = [](const std::string& name, int side, int width) {
+    return vifString(0x8D, name) + vifRecord(0xB2, twoBytes(side)) + vifRecord(0xB6, twoBytes(width)) +
+           vifRecord(0xB2, twoBytes(7)) + vifByte(0x8D, 0);
+  };
+  auto row = [](const std::string& cellContents) {
+    return vifByte(0x8A, 1) + vifByte(0x8C, 1) + cellContents + vifByte(0x8C, 0) + vifByte(0x8A, 0);
+  };
+  // An unnamed top ruling, the document's first: "rule.0".
+  const std::string unnamedTop = vifByte(0x8D, 1) + rule("", 2, 6).substr(4);
+  const std::string vif = kHead + vifString(0x89, "T") + vifByte(0x8F, 5) +
+                          row(unnamedTop + rule("Thick", 4, 30) + "head\r") + vifByte(0x8F, 7) +
+                          row(unnamedTop + "body\r") + vifByte(0x89, 0) + "\r";
+  const std::string mif = checkedMif(vif);
+  const std::string tbls = mif.substr(mif.find("<Tbls"));
+  EXPECT_TRUE(piecesInOrder(tbls, {"<TblH", "<CellTRuling  `rule.0'>", "<CellBRuling  `Thick'>", "`head'",
+                                   "<TblBody", "`body'"}))
+      << tbls;
+  const std::string body = tbls.substr(tbls.find("<TblBody"));
+  EXPECT_EQ(body.substr(0, body.find("`body'")).find("CellTRuling"), std::string::npos) << body;
+}
+
+// Indents: the lines after the first start at the larger of the hanging and
+// the block indent, the first line at the larger of its own and the block
+// indent; a MIF hanging paragraph read by fromfr5 comes back hanging, a
+// first-line indent as one.
+TEST(Tofr5, HangingAndFirstLineIndents) {
+  const std::string vif = kHead + vifRecord(0x43, twoBytes(500)) + "Hanging\r" + vifRecord(0x43, twoBytes(0)) +
+                          vifRecord(0x42, twoBytes(500)) + "First\r" + vifRecord(0x42, twoBytes(0)) +
+                          vifRecord(0x40, twoBytes(250)) + vifRecord(0x42, twoBytes(100)) + "Block\r";
+  const std::string mif = checkedMif(vif);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"<PgfLIndent  0.5\">", "`Hanging'", "<PgfFIndent  0.5\">", "`First'",
+                                   "<PgfLIndent  0.25\">", "<PgfFIndent  0.25\">", "`Block'"}))
+      << body;
+  EXPECT_EQ(body.substr(0, body.find("`Hanging'")).find("PgfFIndent"), std::string::npos);
+
+  KitChain c({"fromfr5", "tofr5", "tocode"});
+  writeFile(c.d.file("in.mif"), "<MIFFile 5.00>\n<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <TextRect <ID 1> "
+                                "<ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n<TextFlow <Para <Pgf <PgfFIndent 0\"> "
+                                "<PgfLIndent 0.5\">> <ParaLine <TextRectID 1> <String `Hanging'>>>>\n");
+  ASSERT_EQ(runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tofr5", "-o", "out.mif", "in.mif"}, c.d.path)
+                .status,
+            0);
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("b.txt")), {"{HANGIND  = 500}", "{PARAIND  = 0}", "Hanging"}));
+}
+
+// An extended record: its second code, then its argument.
+std::string vifX(int code2, const std::string& arg) { return vifRecord(0xFF, std::string(1, char(code2)) + arg); }
+
+// One index record: its kind and text.
+std::string indexTok(int kind, const std::string& text = "") { return vifRecord(0xDA, std::string(1, char(kind)) + text); }
+
+// Index groups are markers of type 2 in the paragraph: levels joined by ":",
+// a see-also entry without page, the sort text in brackets. A group between
+// paragraphs goes into the next one (24 are kept), and a group that never
+// closes is closed before the text.
+TEST(Tofr5, IndexEntriesAreMarkers) {
+  const std::string open = "   <Marker \n    <MType  2>\n    <MText  `";
+  const struct {
+    std::string vif;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"See" + indexTok(1, "Cats") + indexTok(1, "Tabby") + indexTok(4, "tabby") + indexTok(0) + " here\r",
+       {"<String  `See'>", open + "Cats:Tabby[tabby]'>", "<String  ` here'>"}},
+      {indexTok(1, "Dogs") + indexTok(3, "Cats") + indexTok(0) + "Text\r",
+       {open + "Dogs, see also Cats<$nopage\\>'>", "<String  `Text'>"}},
+      {"A" + indexTok(1, "x>y`z") + indexTok(0) + "\r", {"<String  `A'>", open + "x\\>y\\Qz'>"}},
+      {"B" + indexTok(1, "open") + "C\r", {"<String  `B'>", open + "open'>", "<String  `C'>"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + c.vif);
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "");
+    EXPECT_TRUE(piecesInOrder(w.mif.substr(w.mif.find("<TFTag  `A'>")), c.expected)) << w.mif;
+  }
+  std::string many = kHead;
+  for (int i = 0; i < 30; i++) many += indexTok(1, std::string(1, 'E').append(std::to_string(i))) + indexTok(0);
+  Written w = toMif(many + "Text\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"`E0'", "`E23'", "`Text'"}));
+  EXPECT_EQ(w.mif.find("`E24'"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), kHead + cases[0].vif);
+  const std::string back = throughFromfr5(c);
+  EXPECT_TRUE(piecesInOrder(back, {"See", "INDEXTOK", "Cats", "INDEXTOK", "Tabby", "here"})) << back;
+}
+
+// tofr writes the earlier generation from the same code: the option's first
+// digit gives the version (the driver passes "5" without -ov); before 2.00 the
+// m4 line, the "Catalog", no footnotes and the old codes of spaces and tabs;
+// merge fields from 3.00, colours after it; never character formats, cross-
+// reference formats or end-of-statement comments.
+TEST(Tofr, VersionsGateStatements) {
+  const std::string vif = kHead + vifX(0xE0, "Emphasis") + vifByte(0x10, 1) + vifX(0xE0, std::string(1, '\0')) +
+                          vifString(0xE1, "My Style!") + vifRecord(0x12, twoBytes(250)) + "Text\x03" +
+                          vifX(0xE1, "Emphasis") + "more" + vifX(0xE1, std::string(1, '\0')) +
+                          vifRecord(0x70, twoBytes(1440)) + "end" + vifRecord(0x90, std::string("\x01\x00", 2)) +
+                          vifByte(0x91, 1) + "The note." + vifByte(0x91, 0) + vifByte(0xC0, 0) + "\r";
+  const struct {
+    std::string option;
+    const char* header;
+    bool m4, footnotes, variables, colours;
+    const char* size;  // 2.5 pt is 4 pt up to 3.00, 3 pt after it
+  } cases[] = {
+      {"1", "<MIFFile 1.00> # Bramble Verdane 3.5.09.01.99\ninclude(mif_read.m4)\n", true, false, false, false, "4 pt"},
+      {"2.0", "<MIFFile 2.00> # Bramble Verdane 3.5.09.01.99\n\n<PgfCatalog", false, true, false, false, "4 pt"},
+      {"3", "<MIFFile 3.00> # Bramble Verdane 3.5.09.01.99\n\n<PgfCatalog", false, true, true, false, "4 pt"},
+      {"", "<MIFFile 5.00> # Bramble Verdane 3.5.09.01.99\n<ColorCatalog", false, true, true, true, "3 pt"},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(vif, c.option, "tofr");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.option;
+    EXPECT_EQ(w.mif.rfind(c.header, 0), 0u) << w.mif.substr(0, 120);
+    EXPECT_EQ(w.mif.find("#End of"), std::string::npos);
+    EXPECT_EQ(w.mif.find("Emphasis"), std::string::npos);
+    EXPECT_EQ(w.mif.find("FontCatalog"), std::string::npos);
+    EXPECT_EQ(w.mif.find("XRefFormats"), std::string::npos);
+    EXPECT_EQ(w.mif.find("PgfCellAlignment"), std::string::npos);
+    EXPECT_EQ(w.mif.find("<ColorCatalog") != std::string::npos, c.colours) << c.option;
+    EXPECT_EQ(w.mif.find("<FNote") != std::string::npos, c.footnotes) << c.option;
+    EXPECT_EQ(w.mif.find("<Variable ") != std::string::npos, c.variables) << c.option;
+    EXPECT_EQ(w.mif.find("<Catalog") != std::string::npos, c.m4) << c.option;
+    // Tags keep letters, digits and "." to "Z"; others become "1", "2", ...
+    EXPECT_NE(w.mif.find("<PgfTag  `My1Style2'>"), std::string::npos);
+    EXPECT_NE(w.mif.find(std::string("<FSize  ") + c.size + ">"), std::string::npos) << c.option;
+    const std::string body = bodyStrings(w.mif);
+    EXPECT_EQ(body, c.m4 ? "Text\\x04 \\x04 more\\x09 end " : "Text\\x14 moreend") << c.option;
+  }
+  // The default version is read back by fromfr5 with its text.
+  KitChain c({"fromvif", "tofr", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  ASSERT_EQ(runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr", "-o", "doc.mif", "in.vif"}, c.d.path)
+                .status,
+            0);
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
+                    c.d.path);
+  ASSERT_EQ(b.status, 0) << b.out << b.err;
+  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("back.txt")), {"Text", "more", "end", "FTNCONT", "The note."}));
+}
+
+
+// Character formats: a definition holds only the fields it sets, a format is
+// listed once it is called, a run in it names its tag, and the text after the
+// run is in no format again. fromfr5 reads the catalog back as definitions.
+TEST(Tofr5, CharacterFormats) {
+  const std::string vif = kHead + vifX(0xE0, "Emphasis") + vifByte(0x10, 1) + vifByte(0xB0, 1) + vifByte(0xD3, 1) +
+                          vifX(0xE0, std::string(1, '\0')) + vifX(0xE0, "Unused") +
+                          vifRecord(0x12, twoBytes(2400)) + vifX(0xE0, std::string(1, '\0')) + "Plain " +
+                          vifX(0xE1, "Emphasis") + "stressed" + vifX(0xE1, std::string(1, '\0')) +
+                          vifByte(0x10, 0) + vifByte(0xB0, 0) + vifByte(0xD3, 0) + " after\r" +
+                          vifX(0xE1, "Missing") + "unknown" + vifX(0xE1, std::string(1, '\0')) + "\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const size_t cat = w.mif.find("<FontCatalog"), end = w.mif.find("<VariableFormats");
+  ASSERT_LT(w.mif.find("<PgfCatalog"), cat);
+  ASSERT_LT(cat, end);
+  const std::string catalog = w.mif.substr(cat, end - cat);
+  EXPECT_EQ(catalog, "<FontCatalog \n <Font \n  <FTag  `Emphasis'>\n  <FWeight  `Regular'>\n  <FAngle  `Italic'>\n"
+                     "  <FUnderlining  FSingle>\n  <FChangeBar  Yes>\n >\n>  #End of FontCatalog\n\n");
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(holdsInOrder(body, {"   <String  `Plain '>", "    <FTag  `Emphasis'>",
+                                  "   <String  `stressed'>", "    <FTag  `'>", "    <FAngle  `Regular'>",
+                                  "    <FUnderlining  FNoUnderlining>", "    <FChangeBar  No>",
+                                  "   <String  ` after'>", "   <String  `unknown'>"}))
+      << body;
+  // The format's own fields are not stated again in the run.
+  const std::string run = body.substr(body.find("`Emphasis'"), body.find("`stressed'") - body.find("`Emphasis'"));
+  EXPECT_EQ(run.find("FAngle"), std::string::npos) << run;
+  EXPECT_EQ(body.find("Missing"), std::string::npos);
+
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), vif);
+  EXPECT_TRUE(holdsInOrder(throughFromfr5(c), {"{CFMTDEF  = \"Emphasis\"}", "{CFMTDEF  = #0}",
+                                               "{CFMTCALL = \"Emphasis\"}", "stressed"}));
+}
+
 // A stream with one footnote: its reference in the text, its contents after it.
 std::string footnoteStream() {
   return kHead + vifByte(0xD6, 0) + "Text" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) +
@@ -541,8 +1161,11 @@ TEST(Tofr5, FootnotesGoToTheNotesFlow) {
 TEST(Tofr5, FootnotesBeyondTheStoreStayInTheText) {
   std::string vif = kHead;
   for (int i = 1; i <= 201; i++)
-    vif += "T" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) + "N" + std::to_string(i) +
-           vifByte(0x91, 0) + " after\r";
+    vif.append(1, 'T')
+        .append(vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1))
+        .append(1, 'N')
+        .append(std::to_string(i))
+        .append(vifByte(0x91, 0) + " after\r");
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");

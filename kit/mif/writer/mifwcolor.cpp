@@ -87,7 +87,7 @@ int RetrieveColorTag(char* tag, int red, int green, int blue, int tint) {
   return 1;
 }
 
-void WriteColorCatalog() {
+void WriteColorCatalog(bool htmlColor) {
   if (colorCount < kStandard) ResetColors();
   StartCommand("ColorCatalog");
   for (int i = 0; i < colorCount; i++) {
@@ -115,6 +115,17 @@ void WriteColorCatalog() {
       PutStringArg(base);
       EndCommand();
     }
+    EndCommand();
+  }
+  if (htmlColor) {
+    StartCommand("Color");
+    StartCommand("ColorTag");
+    PutStringArg("htmlColor");
+    EndCommand();
+    putNum("ColorCyan", 0);
+    putNum("ColorMagenta", 83);
+    putNum("ColorYellow", 18);
+    putNum("ColorBlack", 17);
     EndCommand();
   }
   EndCommand();

@@ -16,7 +16,8 @@ void ResetColors();
 // made first) into tag (kColorTagMax + 1 bytes); returns the standard colour
 // (0 to 7) that stands for it, 1 (White) when none is near.
 int RetrieveColorTag(char* tag, int red, int green, int blue, int tint);
-// The ColorCatalog statement of every entry.
-void WriteColorCatalog();
+// The ColorCatalog statement of every entry, and of the colour of HTML tags'
+// hidden text when asked.
+void WriteColorCatalog(bool htmlColor = false);
 
 }  // namespace mifw

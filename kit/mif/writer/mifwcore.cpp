@@ -16,6 +16,7 @@
 
 #include "mifwcolor.h"
 #include "mifwout.h"
+#include "mifwriter.h"
 #include "vdfontnames.h"
 #include "vdglyphs.h"
 #include "vdio.h"
@@ -36,19 +37,30 @@ constexpr size_t kMaxPgfFormats = 1000;
 constexpr size_t kFamilyMax = 63;
 
 int FrameVer = 553;
+// 1 while the earlier generation of MIF (versions 1.00 to 3.00 and on) is
+// written: no character formats, and statements gated by the version.
+int Earlier = 0;
+
+// Whether the version is one of the first generation's before 2.00, whose
+// special spaces, hyphens and tabs have codes of their own.
+bool Below2() { return Earlier && FrameVer < 200; }
+const char* Before2(const char* code, const char* early) { return Below2() ? early : code; }
+
 int glImageEmbed = 0, glTocList = 1;
 int DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
 int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishing = 0;
 int SkippedGroups = 0;  // groups of kinds this writer does not put out
 
 struct Font {
+  char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
   char family[kFamilyMax + 1] = "Times";
   int size = 1200;  // hundredths of a point
-  int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  int weight = 0, angle = 0, underline = 0, strike = 0, script = 0, changeBar = 0;
   int psIndex = 0;  // the family's plain face in PostScriptNames
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   // The names are kept zero-filled behind their end, so that the bytes compare.
   bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  using Name = char[kColorTagMax + 4];
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
     snprintf(dst, size, "%s", name);
@@ -69,8 +81,24 @@ struct Pgf {
   int withPrev = 0, withNext = 0;
   int placement = 0, lineSpacing = 1, blockSize = 1, hyphenate = 0, hyphenMax = 0;
   int ntabs = 0;
+  int cellAlign = 2, cellAlignSet = 0;  // "Top", "Bottom", "Middle"
+  // The indents as the records give them: block left, first line, the lines
+  // after the first (hang). The text's lines start at the larger of hang and
+  // block left, its first line at the larger of first line and block left.
+  int hang = 0;
+  int leftIndent() const { return std::max(hang, lind); }
+  int firstIndent() const { return std::max(find, lind); }
+  // The record's indents derived back from those it states (after a format
+  // is called): a left indent beyond the first line's is a hanging indent.
+  void resetIndents() {
+    const int l = leftIndent(), f = firstIndent();
+    if (l > f) lind = f, hang = l, find = 0;
+    else if (l < f) lind = l, find = f, hang = 0;
+    else lind = l > 0 ? l : 0, find = hang = 0;
+  }
   int tabX[kTabStops] = {};
   uint8_t tabType[kTabStops] = {};
+  uint8_t tabLeader[kTabStops] = {};  // the fill character before the stop, 0 none
   Font font;
 };
 int InTabDef = 0;
@@ -90,6 +118,11 @@ int LineSpaceSize = 0;  // twips from one line to the next, 0 while not given
 struct Page {
   int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
 } PagCurr;
+// Page numbering and sides: the first page's number, the number style (index
+// into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
+// the first page left or right, and where change bars stand.
+int PageSizeSet = 0;  // the first paragraph fixes the page's margins
+int DocFirstPage = 1, DocPageNumStyle = 0, DocTwoSided = 0, DocFirstLeft = 0, DocChangeBar = 0;
 
 // Footnotes: the number of each and where its contents start in the stream; the
 // contents are read again when the notes flow is written.
@@ -164,7 +197,25 @@ const char* PostScriptName(const Font& f) {
   return PostScriptNames[f.psIndex + (f.angle ? 2 : 0) + (f.weight ? 1 : 0)];
 }
 
+// The earlier generation's tags keep "." to "Z" and "a" to "z"; every other
+// character becomes the next of "1", "2", ... (79 kept at most).
+void EarlierNameForm(char* dst, const char* src) {
+  size_t n = 0, kept = 0;
+  int replaced = 0;
+  for (; *src && kept < 79 && n < kTagArea; src++) {
+    unsigned char c = static_cast<unsigned char>(*src);
+    if ((c >= '.' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      dst[n++] = char(c);
+      kept++;
+    } else {
+      dst[n++] = char('1' + replaced++ % 74);  // stays within "1" to "z"
+    }
+  }
+  dst[n] = 0;
+}
+
 void NameForm(char* dst, const char* src) {
+  if (Earlier) return EarlierNameForm(dst, src);
   size_t n = 0, printable = 0;
   for (; *src && printable < kTagMax && n < kTagArea; src++) {
     unsigned char c = static_cast<unsigned char>(*src);
@@ -201,7 +252,16 @@ void SetLeading(Pgf& pgf, const Font& f) {
 }
 
 void StartPara();
+void LookAheadANumber();
+void CloseHidden();
+// The table writer's state the paragraphs read: in a cell or title, and the
+// cell's vertical alignment (4 top, 5 bottom, 6 middle).
+int InTbl = 0, InCell = 0, InTitle = 0, NestedTbl = 0, CurTable = -1, cellVertAlign = 6;
+int inHyperLink = 0;  // a jump's text is shown in blue
 void DescribeFontDiff();
+void CloseMarker();
+void PutOutIndexTokens();
+int InMarker = 0;  // an index marker's text is open
 
 void StartPLine() {
   if (InPLine) return;
@@ -223,26 +283,60 @@ void EndString() {
   InString = 0;
 }
 
-void StartText() {
-  if (!InPara) StartPara();
-  StartPLine();
-  if (FontGen != FontGenSeen) {
-    if (!(FntPend == FntCurr)) DescribeFontDiff();
-    FontGenSeen = FontGen;
-  }
-  StartString();
+// Character formats: a font record holding the fields its definition set.
+enum FontField : unsigned {
+  kFFamily = 1, kFWeight = 2, kFAngle = 4, kFSize = 8, kFUnder = 16, kFStrike = 32,
+  kFColor = 64, kFScript = 128, kFChangeBar = 256, kFVar = 512, kFAll = 1023,
+};
+struct CharFmt {
+  Font font;
+  unsigned set;
+  bool used;
+};
+std::vector<CharFmt> fntLL;
+constexpr size_t kMaxCharFormats = 1000;
+int InCFormat = 0;
+unsigned CFmtSet = 0;         // the fields the open definition set
+char charFmtInit[sizeof(Font::tag)];  // a format called and not yet applied
+
+CharFmt* RetrieveFntDef(const char* tag) {
+  for (CharFmt& c : fntLL)
+    if (!strcmp(c.font.tag, tag)) return &c;
+  return nullptr;
 }
 
-void PutFontFields(const Font& f, const Font* ref) {
-  auto diff = [&](bool same) { return !ref || !same; };
-  if (diff(ref && !strcmp(f.family, ref->family))) {
+// The fields a format set, laid over a font.
+void ApplyCharFormat(const CharFmt& c, Font& f) {
+  const Font& s = c.font;
+  if (c.set & kFFamily) memcpy(f.family, s.family, sizeof f.family), f.psIndex = s.psIndex;
+  if (c.set & kFWeight) f.weight = s.weight;
+  if (c.set & kFAngle) f.angle = s.angle;
+  if (c.set & kFSize) f.size = s.size;
+  if (c.set & kFUnder) f.underline = s.underline;
+  if (c.set & kFStrike) f.strike = s.strike;
+  if (c.set & kFColor) memcpy(f.color, s.color, sizeof f.color);
+  if (c.set & kFScript) f.script = s.script;
+  if (c.set & kFChangeBar) f.changeBar = s.changeBar;
+}
+
+// The font statements of f for the fields in mask: all of them (ref null), or
+// those in which f differs from ref.
+void PutFontFields(const Font& f, const Font* ref, unsigned mask = kFAll) {
+  auto diff = [&](unsigned field, bool same) { return (mask & field) && (!ref || !same); };
+  const bool familyWritten = diff(kFFamily, ref && !strcmp(f.family, ref->family));
+  const bool weightWritten = diff(kFWeight, ref && f.weight == ref->weight);
+  const bool angleWritten = diff(kFAngle, ref && f.angle == ref->angle);
+  if (familyWritten) {
     StartCommand("FFamily");
     PutStringArg(f.family);
     EndCommand();
   }
-  const bool familyWritten = diff(ref && !strcmp(f.family, ref->family));
-  const bool weightWritten = diff(ref && f.weight == ref->weight);
-  const bool angleWritten = diff(ref && f.angle == ref->angle);
+  // The narrow faces name no variation of their own.
+  if ((mask & kFVar) && (!ref || familyWritten || f.psIndex == 8)) {
+    StartCommand("FVar");
+    PutStringArg(f.psIndex == 8 ? "" : "Regular");
+    EndCommand();
+  }
   if (weightWritten) {
     StartCommand("FWeight");
     PutStringArg(!f.weight && f.psIndex == 20 ? "SemiBold" : WeightNames[f.weight ? 1 : 0]);
@@ -253,48 +347,178 @@ void PutFontFields(const Font& f, const Font* ref) {
     PutStringArg(AngleNames[AngleOf(f)]);
     EndCommand();
   }
-  if (familyWritten || weightWritten || angleWritten || diff(ref && f.psIndex == ref->psIndex)) {
+  if ((mask & kFFamily) &&
+      (familyWritten || weightWritten || angleWritten || diff(kFFamily, ref && f.psIndex == ref->psIndex))) {
     StartCommand("FPostScriptName");
     PutStringArg(PostScriptName(f));
     EndCommand();
   }
-  if (diff(ref && f.size == ref->size)) {
+  if (diff(kFSize, ref && f.size == ref->size)) {
     StartCommand("FSize");
     PutOutPts(f.size);
     EndCommand();
   }
-  if (diff(ref && f.underline == ref->underline)) {
+  if (diff(kFUnder, ref && f.underline == ref->underline)) {
     StartCommand("FUnderlining");
     PutOutString(f.underline == 2 ? " FDouble" : f.underline ? " FSingle" : " FNoUnderlining");
     EndCommand();
   }
-  if (diff(ref && f.strike == ref->strike)) {
+  if (diff(kFStrike, ref && f.strike == ref->strike)) {
     StartCommand("FStrike");
     PutOutCh(' ');
     PutYesNo(f.strike ? 1 : 0);
     EndCommand();
   }
-  if (diff(ref && !strcmp(f.color, ref->color))) {
+  if (diff(kFColor, ref && !strcmp(f.color, ref->color))) {
     StartCommand("FColor");
     PutStringArg(f.color);
     EndCommand();
   }
-  if (diff(ref && f.script == ref->script)) {
+  if (diff(kFScript, ref && f.script == ref->script)) {
     StartCommand("FPosition");
     PutOutString(f.script == 1 || f.script == 2 ? " FSuperscript" : f.script == 3 ? " FSubscript" : " FNormal");
     EndCommand();
   }
+  if (diff(kFChangeBar, ref && f.changeBar == ref->changeBar)) {
+    StartCommand("FChangeBar");
+    PutOutCh(' ');
+    PutYesNo(f.changeBar ? 1 : 0);
+    EndCommand();
+  }
+}
+
+void PutFTag(const char* tag) {
+  StartCommand("FTag");
+  PutStringArg(tag);
+  EndCommand();
 }
 
 void DescribeFontDiff() {
   EndString();
   StartCommand("Font");
-  StartCommand("FTag");
-  PutStringArg("");
+  PutFTag("");
+  Font ref = FntCurr;
+  if (inHyperLink) memcpy(ref.color, FntPend.color, sizeof ref.color);  // the link stays blue
+  PutFontFields(FntPend, &ref);
   EndCommand();
-  PutFontFields(FntPend, &FntCurr);
+  if (inHyperLink) memcpy(ref.color, FntCurr.color, sizeof ref.color);
+  FntCurr = FntPend;
+  if (inHyperLink) memcpy(FntCurr.color, ref.color, sizeof ref.color);
+}
+
+// A called character format: its tag, and the fields in which the pending font
+// differs from the format laid over the font in force.
+void DescribeCFmtDiff(const CharFmt& c) {
+  EndString();
+  StartCommand("Font");
+  PutFTag(c.font.tag);
+  Font ref = FntCurr;
+  ApplyCharFormat(c, ref);
+  PutFontFields(FntPend, &ref, kFAll & ~kFVar);
   EndCommand();
   FntCurr = FntPend;
+}
+
+// A character format called and not yet applied is stated before the text.
+int StartCharFmt() {
+  if (!charFmtInit[0]) return 0;
+  if (const CharFmt* c = RetrieveFntDef(charFmtInit)) DescribeCFmtDiff(*c);
+  else DescribeFontDiff();
+  charFmtInit[0] = 0;
+  return 1;
+}
+
+// Whether the pending font differs from the one in force; a link shown in
+// blue keeps its colour.
+bool FontChanged() {
+  if (!inHyperLink) return !(FntPend == FntCurr);
+  Font f = FntPend;
+  memcpy(f.color, FntCurr.color, sizeof f.color);
+  return !(f == FntCurr);
+}
+
+// The paragraph, its line and the font in force for what the text holds next;
+// the text's own string is opened by StartText.
+void StartLine() {
+  if (InMarker) CloseMarker();
+  if (!InPara) StartPara();
+  StartPLine();
+  if (FontGen != FontGenSeen) {
+    if (!StartCharFmt() && FontChanged()) DescribeFontDiff();
+    FontGenSeen = FontGen;
+  }
+}
+
+void StartText() {
+  StartLine();
+  StartString();
+}
+
+// The line ready for a statement of its own (a variable, a reference, a
+// marker): the text's string, if one is open, is closed.
+void StartInLine() {
+  StartLine();
+  EndString();
+}
+
+void EndCFormatDef();
+
+void SetFontTag(Font& f, const char* name) {
+  char tag[kTagArea + 1];
+  NameForm(tag, name);
+  Font::setName(f.tag, sizeof f.tag, tag);
+}
+
+void BeginCFormatDef(const char* name) {
+  EndCFormatDef();
+  InCFormat = 1;
+  CFmtSet = 0;
+  FntPend = FntDefault;
+  SetFontTag(FntPend, name);
+}
+
+void EndCFormatDef() {
+  if (!InCFormat) return;
+  InCFormat = 0;
+  if (CharFmt* known = RetrieveFntDef(FntPend.tag)) {
+    known->font = FntPend, known->set = CFmtSet;
+  } else if (fntLL.size() < kMaxCharFormats) {
+    fntLL.push_back({FntPend, CFmtSet, false});
+  }
+  FntPend = FntDefault;
+}
+
+void UtilizeCFormat(const char* name) {
+  SetFontTag(FntPend, name);
+  snprintf(charFmtInit, sizeof charFmtInit, "%s", FntPend.tag);
+  if (CharFmt* c = RetrieveFntDef(charFmtInit)) {
+    c->used = true;
+    ApplyCharFormat(*c, FntPend);
+  } else {
+    charFmtInit[0] = 0;
+  }
+}
+
+// The end of a run in a character format: the text after it has none.
+void EndCharFormatRun() {
+  if (InPLine) StartCharFmt();
+  charFmtInit[0] = 0;
+  memset(FntPend.tag, 0, sizeof FntPend.tag);
+}
+
+// The catalog of the character formats called, each with the fields it sets.
+void PutCharFormats() {
+  if (std::none_of(fntLL.begin(), fntLL.end(), [](const CharFmt& c) { return c.used; })) return;
+  StartCommand("FontCatalog");
+  for (const CharFmt& c : fntLL) {
+    if (!c.used) continue;
+    StartCommand("Font");
+    if (c.font.tag[0]) PutFTag(c.font.tag);
+    PutFontFields(c.font, nullptr, c.set);
+    EndCommand();
+  }
+  EndCommand();
+  PutLineEnd(1);
 }
 
 void PutPgfTag(const char* tag) {
@@ -304,6 +528,9 @@ void PutPgfTag(const char* tag) {
 }
 
 const char* const TabTypeNames[] = {"Left", "Right", "Center", "Left", "Decimal", "Left"};
+
+int TabFillCh = 0;        // the fill of the stops being defined
+uint8_t LastTSLeader = ' ';  // the leader the last stop written stated
 
 void PutTabStops(const Pgf& pgf) {
   if (pgf.ntabs == 0) return;
@@ -319,8 +546,33 @@ void PutTabStops(const Pgf& pgf) {
     PutOutCh(' ');
     PutOutString(TabTypeNames[pgf.tabType[i] % 6]);
     EndCommand();
+    // A leader stays in force for the stops that follow until another is
+    // stated; a stop without one states the thin space.
+    const uint8_t leader = pgf.tabLeader[i];
+    const bool blank = leader == 0 || leader == ' ';
+    if (!blank || LastTSLeader != ' ') {
+      StartCommand("TSLeaderStr");
+      if (blank) {
+        PutOutString(" `\\x12 '");
+      } else {
+        const char text[2] = {char(leader), 0};
+        PutStringArg(text);
+      }
+      EndCommand();
+      LastTSLeader = blank ? ' ' : leader;
+    }
     EndCommand();
   }
+}
+
+// A tab in the text: a tab character, before 2.00 a tab code in the string.
+void PutTab() {
+  StartText();
+  if (Below2()) return PutOutString("\\x09 ");
+  EndString();
+  StartCommand("Char");
+  PutOutString(" Tab");
+  EndCommand();
 }
 
 // A tab record: inside a tab definition a stop of the pending paragraph (the
@@ -330,16 +582,12 @@ void SetTab(int code) {
   if (InTabDef) {
     if (PgfPend.ntabs < kTabStops && x > 0) {
       PgfPend.tabX[PgfPend.ntabs] = x;
+      PgfPend.tabLeader[PgfPend.ntabs] = uint8_t(TabFillCh >= 32 && TabFillCh <= 126 ? TabFillCh : 0);
       PgfPend.tabType[PgfPend.ntabs++] = uint8_t(code == TABALIGN ? 4 : code - TABLEFT);
     }
     return;
   }
-  if (x <= 0) return;
-  StartText();
-  EndString();
-  StartCommand("Char");
-  PutOutString(" Tab");
-  EndCommand();
+  if (x > 0) PutTab();
 }
 
 const char* const PlacementNames[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop"};
@@ -352,13 +600,209 @@ void PutKeyword(const char* name, const char* word) {
   EndCommand();
 }
 
+// Autonumbers. A stream is defined once with the prefix, suffix, style and
+// start of each of its levels; a use names the stream and a level, and its
+// paragraph carries MIF's number format (a series label and one building block
+// per level shown) and the number as counted here.
+constexpr int kAnumLevels = 12;  // levels a definition fills
+constexpr int kAnumCounted = 9;  // levels a stream counts
+constexpr size_t kAnumNameMax = 80, kAnumAffixMax = 61;
+struct AnumLevel {
+  int symbol = 0, start = 1, next = 0, display = 2;
+  char prefix[kAnumAffixMax + 1] = "", suffix[kAnumAffixMax + 1] = "";
+};
+struct AnumWork {
+  char name[kAnumNameMax + 1] = "";
+  AnumLevel level[kAnumLevels];
+  int current = 0;
+} tmpAnum;
+struct AnumStream {
+  AnumWork def;
+  char label[kAnumCounted];
+  int value[kAnumCounted];  // the value last shown
+  bool used[kAnumCounted];
+};
+std::vector<AnumStream> frAnumLL;
+int InAnumDef = 0, InAnumUse = 0, AnumLevelGiven = 0;
+int UndefinedAnumUses = 0;  // uses of streams never defined, which number nothing
+char anNameID = 'A';  // the next series label
+long AnumTakenUntil = -1;  // a use read ahead for its paragraph ends here
+// The number the next paragraph carries: its format and its text.
+struct PendingNumber {
+  bool set = false;
+  std::string format, text;
+} AnumPending;
+
+AnumStream* OfrAnumSearch(const char* name) {
+  for (AnumStream& a : frAnumLL)
+    if (!strcmp(a.def.name, name)) return &a;
+  return nullptr;
+}
+
+// Series labels are letters in order, "A" to "Z" then "a" to "z"; after them
+// the stream's first label serves.
+char NextSeriesLabel(char fallback) {
+  if (anNameID == 0) return fallback;
+  const char c = anNameID;
+  anNameID = c == 'Z' ? 'a' : c == 'z' ? 0 : char(c + 1);
+  return c;
+}
+
+const char StyleLetters[] = {'n', 'R', 'r', 'A', 'a', 'n'};
+
+// A value in a level's style: decimal, roman numerals or letters (after "z"
+// the letters go on "aa", "ab", ...).
+std::string AnumValueText(char style, int v) {
+  if (v < 1 && style != 'n') v = 1;
+  if (style == 'R' || style == 'r') {
+    static const std::pair<int, const char*> kRoman[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
+                                                         {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
+                                                         {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
+                                                         {1, "I"}};
+    std::string out;
+    for (const auto& [n, text] : kRoman)
+      for (; v >= n && out.size() < 200; v -= n) out += text;
+    if (style == 'r')
+      for (char& c : out) c = char(c - 'A' + 'a');
+    return out;
+  }
+  if (style == 'A' || style == 'a') {
+    std::string out;
+    for (int64_t n = v; n > 0 && out.size() < 16; n = (n - 1) / 26) out += char(style + (n - 1) % 26);
+    std::reverse(out.begin(), out.end());
+    return out;
+  }
+  return std::to_string(v);
+}
+
+void EndAnumDef() {
+  InAnumDef = 0;
+  const int last = std::clamp(tmpAnum.current, 0, kAnumLevels - 1);
+  for (int l = last + 1; l < kAnumLevels; l++) {
+    AnumLevel& d = tmpAnum.level[l];
+    const AnumLevel& s = tmpAnum.level[last];
+    d.symbol = s.symbol, d.display = s.display;
+    memcpy(d.prefix, s.prefix, sizeof d.prefix);
+    memcpy(d.suffix, s.suffix, sizeof d.suffix);
+  }
+  if (OfrAnumSearch(tmpAnum.name)) return;
+  AnumStream a{};
+  a.def = tmpAnum;
+  a.label[0] = NextSeriesLabel('A');
+  const char second = a.def.level[1].display == 1 ? a.label[0] : NextSeriesLabel(a.label[0]);
+  for (int l = 1; l < kAnumCounted; l++) a.label[l] = second;
+  frAnumLL.push_back(a);
+}
+
+// The end of a use: the stream's level is counted and the next paragraph gets
+// its format and text. A use of a stream never defined numbers nothing.
+void EndAnumUse() {
+  InAnumUse = 0;
+  AnumStream* a = OfrAnumSearch(tmpAnum.name);
+  if (!a) {
+    UndefinedAnumUses++;
+    return;
+  }
+  const int level = std::clamp(AnumLevelGiven, 0, kAnumCounted - 1);
+  const int next = tmpAnum.level[level].next;
+  const AnumLevel* lv = a->def.level;
+  const bool showAll = lv[level].display == 1;
+  int& value = a->value[level];
+  const bool first = !a->used[level];
+  value = next > 0 ? next : first ? lv[level].start : value + 1;
+  a->used[level] = true;
+  for (int l = level + 1; l < kAnumCounted; l++) a->used[l] = false, a->value[l] = 0;
+  std::string format = std::string(1, a->label[level]) + ":", text;
+  auto escaped = [](const char* affix) {
+    std::string out;
+    for (const char* c = affix; *c; c++) out += *c == '<' ? std::string("\\\\<") : std::string(1, *c);
+    return out;
+  };
+  for (int l = showAll ? 0 : level; l <= level; l++) {
+    const char style = StyleLetters[lv[l].symbol >= 0 && lv[l].symbol <= 5 ? lv[l].symbol : 0];
+    format.append(escaped(lv[l].prefix)).append(1, '<').append(1, style);
+    if (l == level && (next > 0 || first)) format.append(1, '=').append(std::to_string(value));
+    else if (l == level) format.append(1, '+');
+    format.append(1, '>').append(escaped(lv[l].suffix));
+    text.append(lv[l].prefix).append(AnumValueText(style, l == level ? value : std::max(a->value[l], 1)));
+    text.append(lv[l].suffix);
+  }
+  AnumPending = {true, format, text};
+}
+
+void PutAutoNumLines() {
+  if (!AnumPending.set || (Earlier && FrameVer < 200)) return PutKeyword("PgfAutoNum", "No");
+  PutKeyword("PgfAutoNum", "Yes");
+  StartCommand("PgfNumFormat");
+  PutStringArg(AnumPending.format.c_str());
+  EndCommand();
+  StartCommand("PgfNumString");
+  PutStringArg(AnumPending.text.c_str());
+  EndCommand();
+  AnumPending = {};
+}
+
+// The autonumber records.
+void ProcANum(int code) {
+  const int b = BControl;
+  AnumLevel& l = tmpAnum.level[std::clamp(tmpAnum.current, 0, kAnumLevels - 1)];
+  auto copy = [](char* dst, size_t size, const char* src) { snprintf(dst, size, "%s", src); };
+  switch (code) {
+    case ANUMDEF:
+      if (VifIsZeroRecord()) {
+        if (InAnumDef) EndAnumDef();
+      } else if (OfrAnumSearch(SControl)) {
+        SkipControl();  // a stream is defined once
+      } else {
+        tmpAnum = AnumWork{};
+        copy(tmpAnum.name, sizeof tmpAnum.name, SControl);
+        InAnumDef = 1;
+      }
+      break;
+    case ANUMBER:
+      if (VifIsZeroRecord()) {
+        if (InAnumUse) EndAnumUse();
+      } else if (Itell() <= AnumTakenUntil) {
+        SkipControl();  // read ahead for its paragraph already
+      } else if (!InAnumDef) {
+        copy(tmpAnum.name, sizeof tmpAnum.name, SControl);
+        for (AnumLevel& x : tmpAnum.level) x.next = 0;
+        AnumLevelGiven = 0;
+        InAnumUse = 1;
+      }
+      break;
+    case ANUMLEV:
+      // Levels beyond the twelfth are dropped.
+      if (b >= 1 && b <= kAnumLevels) tmpAnum.current = AnumLevelGiven = b - 1;
+      break;
+    case ANUMSYM:
+      if (InAnumDef) l.symbol = b;
+      break;
+    case ANUMPRE:
+      if (InAnumDef) copy(l.prefix, sizeof l.prefix, SControl);
+      break;
+    case ANUMSUF:
+      if (InAnumDef) copy(l.suffix, sizeof l.suffix, SControl);
+      break;
+    case ANUMDIS:
+      if (InAnumDef) l.display = b;
+      break;
+    case ANUMSET:
+      if (InAnumDef) l.start = std::max(1, int(int16_t(IControl)));
+      else if (InAnumUse) l.next = std::max(1, int(int16_t(IControl)));
+      break;
+    default: break;
+  }
+}
+
 // A paragraph format's statements in MIF's order: all of them (ref null, the
 // catalog), or only those in which the record differs from ref (a paragraph's
 // overrides); the autonumber and placement style are always stated.
 void PutPgfFields(const Pgf& p, const Pgf* ref) {
   auto diff = [&](int a, int b) { return !ref || a != b; };
-  const std::pair<const char*, int> inds[] = {{"PgfLIndent", p.lind}, {"PgfFIndent", p.find}, {"PgfRIndent", p.rind}};
-  const int refInds[] = {ref ? ref->lind : 0, ref ? ref->find : 0, ref ? ref->rind : 0};
+  const std::pair<const char*, int> inds[] = {
+      {"PgfLIndent", p.leftIndent()}, {"PgfFIndent", p.firstIndent()}, {"PgfRIndent", p.rind}};
+  const int refInds[] = {ref ? ref->leftIndent() : 0, ref ? ref->firstIndent() : 0, ref ? ref->rind : 0};
   for (size_t i = 0; i < 3; i++) {
     if (!diff(inds[i].second, refInds[i])) continue;
     StartCommand(inds[i].first);
@@ -382,7 +826,8 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
     PutOutNum(p.blockSize);
     EndCommand();
   }
-  PutKeyword("PgfAutoNum", "No");
+  if (ref) PutAutoNumLines();
+  else PutKeyword("PgfAutoNum", "No");
   if (diff(p.lineSpacing, ref ? ref->lineSpacing : 0))
     PutKeyword("PgfLineSpacing", LineSpacingNames[p.lineSpacing % 3]);
   if (diff(p.leading, ref ? ref->leading : 0)) {
@@ -398,10 +843,13 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
       EndCommand();
     }
   }
-  if (!ref) PutKeyword("PgfCellAlignment", "Middle");
+  static const char* const kCellAligns[] = {"Top", "Bottom", "Middle"};
+  if (!Earlier && (ref ? p.cellAlignSet : 1))
+    PutKeyword("PgfCellAlignment", p.cellAlignSet ? kCellAligns[p.cellAlign % 3] : "Middle");
   PutKeyword("PgfPlacementStyle", "Normal");
   bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
-                  !memcmp(p.tabType, ref->tabType, sizeof p.tabType);
+                  !memcmp(p.tabType, ref->tabType, sizeof p.tabType) &&
+                  !memcmp(p.tabLeader, ref->tabLeader, sizeof p.tabLeader);
   if (!tabsSame) {
     if (p.ntabs == 0) {
       StartCommand("PgfNumTabs");
@@ -412,7 +860,68 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   }
 }
 
+// Page headers and footers: where the first contents of each kind start in the
+// stream. Kinds 1 and 2 are the header and footer of every page, 3 and 4 of
+// left pages, 5 and 6 of right pages, 7 and 8 of the first page.
+struct HofRecord {
+  int present;
+  long position;
+};
+HofRecord HOF_Record[9];
+int InHofFlow = 0;         // a header's or footer's contents are read again
+int hofsNotInMargins = 0;  // the headers and footers take the whole margin
+constexpr int kHofHeight = 750;
+// The text flows of headers and footers: the rectangle each starts in and where
+// its contents are; written after the main flow.
+struct TFlow {
+  int id;
+  long position;
+};
+std::vector<TFlow> tflowLL;
+int TextRectNum = 2000;
+int docTFlowID = 0;  // the first paragraph of the flow being written names its rectangle
+
+// Only the first contents of a kind count; those of every page stand for the
+// left and right pages that have none of their own. The contents are read
+// again when the master pages' flows are written.
+void StoreHofCont(int kind) {
+  if (kind >= 1 && kind <= 8 && !HOF_Record[kind].present) {
+    const long at = Itell();
+    if (kind <= 2)
+      for (int other : {kind + 2, kind + 4})
+        if (!HOF_Record[other].present) HOF_Record[other] = {1, at};
+    HOF_Record[kind] = {1, at};
+  }
+  SkipControl();
+}
+
+// Space that empty lines leave before the next paragraph, in twips; a format
+// called that no paragraph has carried yet.
+int ExtraSpace = 0, NewForm = 0;
+
 void StartPara() {
+  // A paragraph at the top of the flow or of a page or column takes no space
+  // from empty lines before it, nor a space before of its own.
+  const int spBefore = PgfPend.spBefore;
+  if (firstFlow || PgfPend.placement != 0) ExtraSpace = 0;
+  if (PgfPend.placement != 0) PgfPend.spBefore = 0;
+  if (ExtraSpace > 0) PgfPend.spBefore += ExtraSpace;
+  ExtraSpace = 0;
+  NewForm = 0;
+  PageSizeSet = 1;
+  // In a cell the paragraph takes the cell's alignment and stays within the
+  // cell; a title has no space around it.
+  if (InCell || InTitle) {
+    if (InTitle) PgfPend.spBefore = PgfPend.spAfter = 0;
+    PgfPend.cellAlign = cellVertAlign - 4, PgfPend.cellAlignSet = 1;
+    PgfPend.lind = std::min(PgfPend.lind, 2500);
+    PgfPend.find = std::min(PgfPend.find, 2500);
+    PgfPend.hang = std::min(PgfPend.hang, 2500);
+    PgfPend.rind = 0;
+  } else {
+    PgfPend.cellAlignSet = 0;
+  }
+  LookAheadANumber();
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
@@ -423,23 +932,45 @@ void StartPara() {
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
+  PgfPend.spBefore = spBefore;
   InPara = 1;
   StartPLine();
-  if (firstFlow) {
+  if (docTFlowID) {
+    StartCommand("TextRectID");
+    PutOutNum(docTFlowID);
+    EndCommand();
+    docTFlowID = 0;
+  } else if (firstFlow && !InHofFlow) {
     StartCommand("TextRectID");
     PutOutNum(1);
     EndCommand();
     firstFlow = 0;
   }
+  PutOutIndexTokens();
   FontGen++;
 }
 
 void EndPara() {
   if (!InPara) return;
+  CloseMarker();
   EndString();
   if (InPLine) EndCommand();
   EndCommand();
   InPLine = InPara = InDQuote = 0;
+}
+
+// A paragraph end in the text. Without a paragraph it is an empty line, whose
+// height goes before the next paragraph; after a format call that no text
+// followed it is a paragraph of one blank.
+void EndTextPara() {
+  if (InPara) return EndPara();
+  if (!NewForm) {
+    ExtraSpace += LineSpaceSize;
+    return;
+  }
+  StartText();
+  PutOutCh(' ');
+  EndPara();
 }
 
 void PutHardReturn() {
@@ -501,9 +1032,48 @@ int GlyphIndex(const std::array<std::string_view, N>& table, std::string_view na
 // What a glyph name of two or more characters is written as, found in the
 // glyph tables in their order.
 struct SpecGlyph {
-  enum Kind : uint8_t { kSymbol, kZapf, kHex, kChar, kFraction, kUnknown } kind;
+  enum Kind : uint8_t { kSymbol, kZapf, kHex, kChar, kFraction, kSuper, kSub, kNothing, kUnknown } kind;
   int code;
 };
+
+// The names no table holds: families of bullets and signs by their first
+// letters, box drawing as lines, circled digits, one raised or lowered
+// character, and fractions.
+SpecGlyph resolveComposed(const char* name) {
+  auto starts = [](const char*& n, const char* prefix) {
+    const size_t len = strlen(prefix);
+    if (strncmp(n, prefix, len) != 0) return false;
+    n += len;
+    return true;
+  };
+  const char* n = name;
+  if (starts(n, "bullet") || starts(n, "square") || starts(n, "black")) return {SpecGlyph::kHex, 165};
+  if (starts(n, "copyright")) return {SpecGlyph::kHex, 169};
+  if (starts(n, "register")) return {SpecGlyph::kHex, 168};
+  if (starts(n, "trademark")) return {SpecGlyph::kHex, 170};
+  if (starts(n, "triangle")) return {SpecGlyph::kZapf, 115};
+  constexpr SpecGlyph kVertical{SpecGlyph::kSymbol, 189}, kHorizontal{SpecGlyph::kHex, 208};
+  constexpr SpecGlyph kNone{SpecGlyph::kNothing, 0};
+  if (starts(n, "line")) {
+    starts(n, "dbl");
+    return starts(n, "hor") ? kHorizontal : starts(n, "vert") ? kVertical : kNone;
+  }
+  if (starts(n, "tee")) {
+    starts(n, "dbl");
+    if (starts(n, "left") || starts(n, "right") || starts(n, "up")) return kVertical;
+    return starts(n, "down") ? kHorizontal : kNone;
+  }
+  if (starts(n, "corner")) {
+    starts(n, "dbl");
+    return starts(n, "top") ? SpecGlyph{SpecGlyph::kHex, 17} : starts(n, "bot") ? kVertical : kNone;
+  }
+  if (starts(n, "cross")) return kVertical;
+  if (name[0] == 'p' && name[1] == 's' && name[2] >= '0' && name[2] <= '9') return {SpecGlyph::kZapf, name[2] + 143};
+  if (strlen(name) == 4 && !strncmp(name, "sup", 3)) return {SpecGlyph::kSuper, static_cast<unsigned char>(name[3])};
+  if (strlen(name) == 4 && !strncmp(name, "sub", 3)) return {SpecGlyph::kSub, static_cast<unsigned char>(name[3])};
+  if (!strncmp(name, "frac", 4) && strlen(name) == 6) return {SpecGlyph::kFraction, 0};
+  return {SpecGlyph::kUnknown, 0};
+}
 
 SpecGlyph resolveSpec(const char* name) {
   std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
@@ -516,8 +1086,7 @@ SpecGlyph resolveSpec(const char* name) {
   if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return {SpecGlyph::kZapf, i + kCharZapfHListFirst};
   for (const CharLit& l : CharLits)
     if (!strcmp(l.name, name)) return {strchr("<>`'\"\\", l.code) ? SpecGlyph::kHex : SpecGlyph::kChar, l.code};
-  if (!strncmp(name, "frac", 4) && strlen(name) == 6) return {SpecGlyph::kFraction, 0};
-  return {SpecGlyph::kUnknown, 0};
+  return resolveComposed(name);
 }
 
 void PutSpecString(const char* name) {
@@ -547,6 +1116,18 @@ void PutSpecString(const char* name) {
       PutOutCh('/');
       PutTextChar(name[5]);
       return;
+    case SpecGlyph::kSuper:
+    case SpecGlyph::kSub: {
+      const int script = FntPend.script;
+      FntPend.script = g.kind == SpecGlyph::kSuper ? 2 : 3;
+      FontGen++;
+      StartText();
+      PutTextChar(g.code);
+      FntPend.script = script;
+      FontGen++;
+      return;
+    }
+    case SpecGlyph::kNothing: return;
     case SpecGlyph::kUnknown:
       StartText();
       PutOutCh('?');
@@ -558,17 +1139,17 @@ void PutSpecString(const char* name) {
 int WriteTextChar(int c) {
   switch (c) {
     case 0: IRead--; return 0;
-    case 1: StartText(); PutOutString("\\x12 "); break;
-    case 2: StartText(); PutOutString("\\x13 "); break;
-    case 3: StartText(); PutOutString("\\x14 "); break;
+    case 1: StartText(); PutOutString(Before2("\\x12 ", "\\x04 ")); break;
+    case 2: StartText(); PutOutString(Before2("\\x13 ", "\\x04 ")); break;
+    case 3: StartText(); PutOutString(Before2("\\x14 ", "\\x04 \\x04 ")); break;
     case 4: StartText(); PutOutString("\\xd2 "); InDQuote = 1; break;
     case 10: PutHardReturn(); break;
     case 11: StartText(); PutOutString("\\xd0 "); break;
     case 12: StartText(); PutOutString("\\xd1 "); break;
-    case 13: EndPara(); break;
-    case 29: StartText(); PutOutString("\\x04 "); break;
-    case 30: StartText(); PutOutString("\\x15 "); break;
-    case 31: StartText(); PutOutString("\\x11 "); break;
+    case 13: EndTextPara(); break;
+    case 29: StartText(); PutOutString(Before2("\\x04 ", "\\x06 ")); break;
+    case 30: StartText(); PutOutString(Before2("\\x15 ", "\\x2d ")); break;
+    case 31: StartText(); PutOutString(Before2("\\x11 ", "\\x04 ")); break;
     case 32:
       StartText();
       PutOutCh(' ');
@@ -649,7 +1230,8 @@ void PutOutFace(const char* name) {
 void PutOutSize(int v) {
   if (FontUnits == 6 && v != 0) v = ((12000 / v + 5) / 10) * 100;
   else if (FontUnits != 4) return;
-  if (v <= 199) v = 200;
+  if (Earlier && FrameVer <= 300 && v < 400) v = 400;
+  else if (v <= 199 && !Earlier) v = 200;
   else if (v <= 299) v = 300;
   else if (v <= 399) v = 400;
   else if (v > 7200) v = 7200;
@@ -662,8 +1244,7 @@ int dateForm = 0, timeForm = 0, dateSep = 0, timeSep = 0;
 int dateLong = 0, dateShort = 0, dateSeparator = 0, timeLong = 0, timeLgSep = 0, timeShort = 0, timeShSep = 0;
 
 void PutVariable(const char* name) {
-  StartText();
-  EndString();
+  StartInLine();
   StartCommand("Variable");
   StartCommand("VariableName");
   PutStringArg(name);
@@ -676,6 +1257,10 @@ void fix(int& field, int value) {
 }
 
 void PutOutMerge(int type) {
+  if (Earlier) {
+    if (FrameVer < 300) return;  // the first versions have no variables
+    if (type > 3) type = 4;
+  }
   switch (type) {
     case 0: return PutVariable("Current Page #");
     case 4: return PutVariable("Page Count");
@@ -760,8 +1345,7 @@ void PutOutVarDefs() {
 }
 
 void PutFootRef() {
-  StartText();
-  EndString();
+  StartInLine();
   StartCommand("FNote");
   PutOutNum(curFtnNum);
   EndCommand();
@@ -772,6 +1356,139 @@ void ProcessControl();
 void BeginFormat();
 void EndFormat();
 void UseFormat();
+
+// The current record and the reading state of a Unicode run, kept while
+// stored records are read again in the middle of a record's handling.
+struct SavedRecord {
+  uint8_t control[kVifControlSize];
+  uint8_t c1 = CCode1, c2 = CCode2, b = BControl;
+  uint16_t i = IControl;
+  int32_t l = LControl, y = YControl;
+  const char* str = SControl;
+  int unicodeIn = VdUnicodeIn;
+  SavedRecord() { memcpy(control, Control, sizeof control); }
+  void restore() const {
+    memcpy(Control, control, sizeof control);
+    CCode1 = c1, CCode2 = c2, BControl = b, IControl = i, LControl = l, YControl = y, SControl = str;
+    VdUnicodeIn = unicodeIn;
+  }
+};
+
+// A number that the paragraph about to start carries comes in its first
+// records: they are read ahead (up to its text) so that its format can say so.
+void LookAheadANumber() {
+  if (frAnumLL.empty()) return;
+  const long back = Itell();
+  const int done = Done;
+  SavedRecord saved;
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0 || Done || !VdReadRecord()) break;
+    const int code = CCode1;
+    if (code == PARSTART || code == VDUNICOD || code == TBLOBJ || code == FRAMETYP || code == SPECIALC) break;
+    if (code == ANUMBER && !VifIsZeroRecord()) {
+      ProcANum(ANUMBER);
+      while (InAnumUse && !Done && ErrType == 0 && GetIn() == 0 && VdReadRecord())
+        if (CCode1 == ANUMBER || CCode1 == ANUMLEV || CCode1 == ANUMSET) ProcANum(CCode1);
+      InAnumUse = 0;
+      AnumTakenUntil = Itell();
+      break;
+    }
+  }
+  if (Iseek(back) == 0) Done = done;
+  saved.restore();
+}
+
+// Index entries: a group of INDEXTOK records (levels, cross-references, a sort
+// text) closed by one of kind 0 becomes a Marker of type 2. A group met between
+// paragraphs is read again at the start of the next one.
+constexpr int kMaxIndexGroups = 24;
+long IndexTokenPos[kMaxIndexGroups];
+int IndexTokens = 0, StoringIndexToken = 0, MarkerLevels = 0;
+
+// Closes the index marker's text and the marker (also one whose group never
+// closed before text or the paragraph's end).
+void CloseMarker() {
+  if (!InMarker) return;
+  PutOutCh('\'');
+  EndCommand();
+  EndCommand();
+  InMarker = 0;
+}
+
+void PutMarkerText(const char* s) {
+  for (; *s; s++) PutTextChar(static_cast<unsigned char>(*s));
+}
+
+void PutIndexToken() {
+  const int kind = BControl;
+  const char* text = SControl + 1;
+  if (StoringIndexToken) {
+    if (kind == 0) StoringIndexToken = 0;
+    return;
+  }
+  if (!InMarker) {
+    if (!InPara) {
+      if (IndexTokens < kMaxIndexGroups) IndexTokenPos[IndexTokens++] = Itell() - 3 - Control[1];
+      StoringIndexToken = kind != 0;
+      return;
+    }
+    StartPLine();
+    EndString();
+    StartCommand("Marker");
+    StartCommand("MType");
+    PutOutNum(2);
+    EndCommand();
+    StartCommand("MText");
+    PutOutString(" `");
+    InMarker = 1;
+    MarkerLevels = 0;
+  }
+  switch (kind) {
+    case 1:
+      if (MarkerLevels++) PutOutCh(':');
+      PutMarkerText(text);
+      break;
+    case 3:
+      PutOutString(", see also ");
+      PutMarkerText(text);
+      PutOutString("<$nopage\\>");
+      break;
+    case 4:
+      PutOutCh('[');
+      PutMarkerText(text);
+      PutOutCh(']');
+      break;
+    case 0: CloseMarker(); break;
+    default: break;
+  }
+}
+
+// The groups stored between paragraphs, read again where they lie in the stream.
+void PutOutIndexTokens() {
+  if (IndexTokens == 0) return;
+  const long back = Itell();
+  const int done = Done;
+  SavedRecord saved;
+  const int n = IndexTokens;
+  IndexTokens = 0;
+  for (int i = 0; i < n && ErrType == 0; i++) {
+    if (Iseek(IndexTokenPos[i]) != 0) break;
+    Done = 0;
+    while (!Done && ErrType == 0 && GetIn() == 0 && VdReadRecord()) {
+      if (CCode1 == VDUNICOD) {
+        while (VdReadUnicode() > 0) {
+        }
+        continue;
+      }
+      if (CCode1 != INDEXTOK) break;
+      PutIndexToken();
+      if (!InMarker) break;
+    }
+  }
+  CloseMarker();
+  if (Iseek(back) == 0) Done = done;
+  saved.restore();
+}
 
 // Reads the stream from the current position until the end or a group's end
 // record sets Done.
@@ -784,12 +1501,23 @@ void ReadLoop() {
       ProcessControl();
       FontGen++;
     } else if (c == 13) {
-      EndPara();
+      EndTextPara();
     } else {
       IRead--;
       ProcessText();
     }
   }
+}
+
+// A stored group read again with its flag set, up to its end record; its last
+// paragraph and the statement holding it are closed.
+void ReadGroupText(int& flag) {
+  flag = 1;
+  ReadLoop();
+  CloseHidden();
+  flag = 0;
+  EndPara();
+  EndCommand();
 }
 
 // The notes flow: every stored footnote's contents read again from the stream.
@@ -805,19 +1533,1161 @@ void PutOutNotes() {
     EndCommand();
     if (Iseek(FNoteList[i].position) != 0) break;
     Done = 0;
-    InFootnote = 1;
-    ReadLoop();
-    InFootnote = 0;
-    EndPara();
-    EndCommand();
+    ReadGroupText(InFootnote);
   }
   Done = 0;
   EndCommand();
 }
 
+void PutNamedArg(const char* statement, const char* name) {
+  StartCommand(statement);
+  PutStringArg(name);
+  EndCommand();
+}
+
+void PutNumArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutNum(v);
+  EndCommand();
+}
+
+int InTocList = 0;  // the table of contents is being written
+
+// Cross-references and hypertext links. A cross-reference names its target
+// (a marker where the target is) and becomes an XRef in the text, its shown
+// text following; a link becomes a cross-reference to its target, a jump a
+// hypertext marker in blue.
+constexpr size_t kLinkMax = 1023;
+std::string xrefTarget, xrefText;
+int xrefRole = 1, xrefOtherDoc = 0, xrefKind = 13, xrefOpen = 0;
+std::string hypTarget, hypText;
+int hypTxtType = 1, hypKind = 12, inHypTxt = 0;
+Font::Name hypSavedColor;
+
+// Whether the record's string is text (a value record's string is its byte).
+bool HasText() { return static_cast<unsigned char>(SControl[0]) >= 32; }
+std::string RecordText() { return std::string(SControl, strnlen(SControl, kLinkMax)); }
+
+void PutQuoted(const char* statement, const std::string& text) {
+  StartCommand(statement);
+  PutStringArg(text.c_str());
+  EndCommand();
+}
+
+void PutMarker(int type, const char* typeName, const std::string& text) {
+  StartCommand("Marker");
+  PutNumArg("MType", type);
+  if (typeName) PutQuoted("MTypeName", typeName);
+  PutQuoted("MText", text);
+  EndCommand();
+}
+
+void PutXRefEnd() {
+  StartCommand("XRefEnd");
+  EndCommand();
+}
+
+// A file name as MIF's device-independent path: "<c\>" before each component,
+// "<v\>" before a volume, "<r\>" for the root.
+std::string Ofr5ParsePathname(const std::string& path) {
+  if (path.find_first_of("\\/:") == std::string::npos) return "<c>" + path;
+  std::string out, rest = path;
+  if (size_t colon = rest.find(':'); colon != std::string::npos) {
+    out += "<v>" + rest.substr(0, colon) + ":";
+    rest = rest.substr(colon + 1);
+  }
+  if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) out += "<r>";
+  size_t at = 0;
+  while (at <= rest.size()) {
+    const size_t end = std::min(rest.find_first_of("\\/", at), rest.size());
+    if (end > at) out += "<c>" + rest.substr(at, end - at);
+    at = end + 1;
+  }
+  return out;
+}
+
+// The group up to the end record of code is passed over.
+void SkipToEnd(int code) {
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (CCode1 == code && VifIsZeroRecord()) {
+      break;
+    }
+  }
+}
+
+void Ofr5WriteXref(bool content) {
+  if (InString) EndString();
+  if (!content && HasText() && !xrefOpen) {
+    xrefTarget = RecordText(), xrefText.clear();
+    xrefRole = 1, xrefKind = 13, xrefOtherDoc = 0, xrefOpen = 1;
+    return;
+  }
+  if (!xrefOpen) return;
+  if (content) {
+    if (xrefRole == 1) return;
+    if (xrefKind == 17 || xrefKind == 18) {
+      xrefOpen = 0;
+      return SkipToEnd(X_REF);
+    }
+    StartInLine();
+    StartCommand("XRef");
+    PutQuoted("XRefName", xrefOtherDoc && xrefText.empty() ? "Full Filename"
+                          : InTocList                      ? "TOC Page"
+                          : xrefKind == 12                 ? "Heading & Page"
+                                                           : "Page");
+    const bool own = !xrefText.empty() || xrefOtherDoc;
+    PutQuoted("XRefSrcText", own ? xrefText : xrefTarget);
+    PutQuoted("XRefSrcFile", own ? Ofr5ParsePathname(xrefTarget) : "");
+    EndCommand();
+    return;
+  }
+  const int b = BControl;
+  if (VifIsZeroRecord()) {
+    if (xrefRole == 2 || xrefRole == 3) StartInLine(), PutXRefEnd();
+    xrefOpen = 0;
+  } else if (strlen(SControl) >= 2) {
+    xrefText = RecordText();
+  } else if (b == 1) {
+    xrefRole = 1;
+    StartInLine();
+    PutMarker(9, nullptr, xrefTarget);
+  } else if (b == 2 || b == 3) {
+    xrefRole = b;
+  } else if (b == 4) {
+    xrefOtherDoc = 1;
+  } else if (b >= 6 && b <= 18) {
+    xrefKind = b;
+  }
+}
+
+// A jump's target as the command of its hypertext marker: a web address as a
+// message to the browser, anything else as a MIF file to open.
+std::string JumpCommand(const std::string& target, const std::string& text) {
+  std::string t = target;
+  std::replace(t.begin(), t.end(), '\\', '/');
+  auto has = [&t](const char* part) { return t.find(part) != std::string::npos; };
+  if (has("http") || has("www.") || has("ftp:") || has(".htm") || has(".com") || has(".org") || has(".edu")) {
+    if (t.size() >= 2 && t[0] == '/' && t[1] != '/') t = "/" + t;
+    if (!has("ftp:") && !has("http:")) t = (t[0] == '/' ? "http:" : "http://") + t;
+    return "message URL " + t;
+  }
+  if (size_t dot = t.find('.'); dot != std::string::npos) t = t.substr(0, dot + 1) + "mif";
+  return "openlink " + t + ":" + (text.empty() ? "firstpage" : text);
+}
+
+// A link of kinds 10 and 11 shows the first printable characters of its
+// content as they are (a Unicode run through the text writer, a content of
+// nothing but its end a blank); the rest of the content is passed over.
+void PutLinkContentDirectly() {
+  std::string shown;
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done) break;
+    if (c >= 32 && c <= 126 && shown.size() < kLinkMax) {
+      shown += char(c);
+      continue;
+    }
+    IRead--;
+    break;
+  }
+  if (!shown.empty()) {
+    StartText();
+    for (char c : shown) PutTextChar(static_cast<unsigned char>(c));
+    EndString();
+  } else if (!Done && GetIn() == 0 && VdReadRecord()) {
+    if (CCode1 == VDUNICOD) {
+      ProcUnicode();
+      EndString();
+    } else if (CCode1 == HYPTCONT && VifIsZeroRecord()) {
+      StartText();
+      PutOutCh(' ');
+      EndString();
+      return;
+    }
+  }
+  SkipToEnd(HYPTCONT);
+}
+
+void Ofr5WriteHyperTxt(bool content) {
+  if (InString) EndString();
+  if (!content && HasText() && !inHypTxt) {
+    hypTarget = RecordText(), hypText.clear();
+    hypTxtType = 1, hypKind = 12, inHypTxt = 1;
+    return;
+  }
+  if (!inHypTxt) return;
+  if (content) {
+    if (hypTxtType == 3) {
+      memcpy(hypSavedColor, FntCurr.color, sizeof hypSavedColor);
+      StartInLine();
+      StartCommand("Font");
+      PutFTag("");
+      PutQuoted("FColor", "Blue");
+      StartCommand("FSize");
+      PutOutPts(FntPend.size);
+      EndCommand();
+      EndCommand();
+      Font::setName(FntCurr.color, sizeof FntCurr.color, "Blue");
+      PutMarker(8, "Hypertext", JumpCommand(hypTarget, hypText));
+      inHyperLink = 1;
+      return;
+    }
+    const bool atStart = !InPara || !InPLine;
+    StartText();
+    for (const char* w = atStart ? "On " : "on "; *w; w++) WriteTextChar(*w);
+    EndString();
+    StartCommand("XRef");
+    PutQuoted("XRefName", "See Heading & Page");
+    PutQuoted("XRefSrcText", hypText.empty() ? hypTarget : hypText);
+    PutQuoted("XRefSrcFile", hypText.empty() ? "" : Ofr5ParsePathname(hypTarget));
+    EndCommand();
+    if (hypText.empty()) PutXRefEnd(), inHypTxt = 0;
+    if (hypKind == 10 || hypKind == 11) PutLinkContentDirectly();
+    return;
+  }
+  const int b = BControl;
+  if (VifIsZeroRecord()) {
+    if (hypTxtType == 2 || hypTxtType == 3) {
+      StartInLine();
+      if (!hypText.empty() || hypTxtType == 2) PutXRefEnd();
+      if (inHyperLink) {
+        StartCommand("Font");
+        PutFTag("");
+        PutQuoted("FColor", hypSavedColor);
+        StartCommand("FSize");
+        PutOutPts(FntPend.size);
+        EndCommand();
+        EndCommand();
+        memcpy(FntCurr.color, hypSavedColor, sizeof hypSavedColor);
+      }
+      StartString();
+      PutOutCh(' ');
+      EndString();
+    }
+    inHypTxt = inHyperLink = 0;
+  } else if (strlen(SControl) >= 2) {
+    hypText = RecordText();
+  } else if (b == 1) {
+    StartInLine();
+    PutMarker(9, "Cross-Ref", hypTarget);
+    PutXRefEnd();
+    PutMarker(8, "Hypertext", "newlink " + hypTarget);
+    hypTxtType = 1;
+  } else if (b == 2 || b == 3) {
+    hypTxtType = b;
+  } else if (b >= 10 && b <= 12) {
+    hypKind = b;
+  }
+}
+
+void PutXrefFormats() {
+  StartCommand("XRefFormats");
+  const std::pair<const char*, const char*> formats[] = {
+      {"Page", "page\\x11 <$pagenum\\>\\x11 "},     {"See Heading & Page", "page <$pagenum\\>, see "},
+      {"Heading & Page", "<$paranum\\>"},          {"Full Filename", " <$fullfilename\\>\\x11 "},
+      {"TOC Page", "\\t<$pagenum\\>"}};
+  for (const auto& [name, def] : formats) {
+    StartCommand("XRefFormat");
+    PutQuoted("XRefName", name);
+    StartCommand("XRefDef");
+    PutOutString(" `");
+    PutOutString(def);
+    PutOutCh('\'');
+    EndCommand();
+    EndCommand();
+  }
+  EndCommand();
+}
+
+int32_t TextWidth() { return PagCurr.width - PagCurr.lmargin - PagCurr.rmargin; }
+
+// The table of contents. Each marked entry is a cross-reference target in
+// the text ("TOC%04d"); at the end the main flow begins with a title and a
+// paragraph per entry: its text read again, a right tab and its page number.
+struct TocEntry {
+  long position;
+  int level;
+  char name[16];
+  Font font;
+};
+std::vector<TocEntry> tocLL;
+int inTOC = 0, tocCount = 0;
+
+// The cross-reference writer called as a record of code with a string or a
+// value would call it.
+void CallXref(const char* text, int value, bool content) {
+  SavedRecord saved;
+  memset(Control, 0, sizeof Control);
+  Control[0] = CCode1 = X_REF;
+  if (text) {
+    const size_t n = std::min(strlen(text), size_t(kVifControlSize - 3));
+    Control[1] = uint8_t(n);
+    memcpy(Control + 2, text, n);
+  } else {
+    Control[1] = 1;
+    Control[2] = uint8_t(value);
+  }
+  CCode2 = 0;
+  BControl = Control[2];
+  IControl = BControl;
+  LControl = BControl;
+  SControl = reinterpret_cast<const char*>(Control + 2);
+  Ofr5WriteXref(content);
+  saved.restore();
+}
+
+void Ofr5hfToCMark() {
+  const uint16_t v = IControl;
+  if (v == 0) {
+    if (!inTOC) return;
+    inTOC = 0;
+    if (InTocList) Done = 1;
+    else CallXref(nullptr, 0, false);
+    return;
+  }
+  if (InTocList) return;  // an entry read again marks nothing
+  if (inTOC) {
+    tocLL.back().position = Itell();
+    if (v & 0x8000) tocLL.back().level = v & 15;
+    return;
+  }
+  if (Finishing) return;
+  inTOC = 1;
+  TocEntry e{Itell(), 0, "", FntPend};
+  snprintf(e.name, sizeof e.name, "TOC%04d", ++tocCount % 10000);
+  tocLL.push_back(e);
+  StartInLine();
+  CallXref(e.name, 0, false);
+  for (int code : {1, 8, 29, 32}) CallXref(nullptr, code, false);
+  CallXref(nullptr, 1, true);
+}
+
+void WriteTOCtitle() {
+  PgfPend = PgfDefault;
+  PgfPend.align = 2;
+  PgfPend.spAfter = 720;
+  NewForm = 1;
+  FntPend = FntDefault;
+  FntPend.size = 1800;
+  FontGen++;
+  firstFlow = 1;  // the title starts the flow
+  for (const char* c = "TABLE OF CONTENTS"; *c; c++) WriteTextChar(*c);
+  EndPara();
+}
+
+void WriteTOClistPara(const TocEntry& e) {
+  if (Iseek(e.position) != 0) return;
+  Done = 0;
+  PgfPend = PgfDefault;
+  PgfPend.lind = e.level > 1 ? (e.level - 1) * 500 : 0;  // half an inch a level below the first
+  PgfPend.find = PgfPend.rind = PgfPend.hang = 0;
+  PgfPend.ntabs = 1;
+  PgfPend.tabX[0] = TextWidth();
+  PgfPend.tabType[0] = 1;  // right, dotted
+  PgfPend.tabLeader[0] = '.';
+  PgfPend.spAfter = 200;
+  FntPend = e.font;
+  FontGen++;
+  StartPara();
+  InTocList = 1;
+  inTOC = 1;
+  ReadLoop();
+  CloseHidden();
+  Done = 0;
+  CallXref(e.name, 0, false);
+  for (int code : {2, 8}) CallXref(nullptr, code, false);
+  CallXref(nullptr, 1, true);
+  CallXref(nullptr, 0, false);
+  InTocList = inTOC = 0;
+  EndPara();
+}
+
+void Ofr5hfCreateTOClist() {
+  if (tocLL.empty() || !glTocList) return;
+  WriteTOCtitle();
+  for (const TocEntry& e : tocLL) {
+    if (ErrType) return;
+    WriteTOClistPara(e);
+  }
+  firstFlow = 0;
+}
+
+void PutPageTextRect(int id);
+
+// Hidden text and HTML tags leave the body for a hidden text flow kept in a
+// side file: a marker "+N" where the piece stood, and in the flow a
+// paragraph in the condition "Comment" or "vdHTML" between the markers "-N"
+// and "=N".
+FILE* conditFP = nullptr;
+char conditFile[kVdPathMax];
+int conditNum = 6000, conditStarted = 0, conditRectNamed = 0, useComments = 0, useHTML = 0, InHidden = 0;
+constexpr int kConditTRectID = 6000;
+// What the body's paragraph was while the output goes to the side file.
+struct BodyState {
+  FILE* temp;
+  int outToTemp, level, column, inPara, inPLine, inString, inDQuote, firstFlow;
+  Font fntCurr;
+} HiddenBody;
+
+void PutHiddenMarker(char sign, int n) {
+  StartCommand("Marker");
+  PutNumArg("MType", 10);
+  char text[16];
+  snprintf(text, sizeof text, "%c%d", sign, n);
+  PutQuoted("MText", text);
+  if (sign != '+') PutQuoted("MCurrPage", "HIDDEN");
+  EndCommand();
+}
+
+// Output to the side file at the hidden flow's nesting, the body's paragraph
+// set aside; the file and its flow's opening are made the first time. False
+// when the file cannot be made.
+bool ToSideFile() {
+  if (!conditFP) {
+    conditFP = CreateTempFile(conditFile);
+    if (!conditFP) return ReportError(VD_ERR_OPEN_DST), false;
+  }
+  FlushTemp();
+  HiddenBody = {TempFile, OutToTemp, CommandLevel, Column, InPara, InPLine, InString, InDQuote, firstFlow, FntCurr};
+  TempFile = conditFP;
+  SetOutTemp();
+  CommandLevel = 0;
+  Column = 0;
+  if (!conditStarted) {
+    StartCommand("TextFlow");
+    PutQuoted("TFTag", "HIDDEN");
+    StartCommand("Notes");
+    EndCommand();
+    conditStarted = 1;
+  } else {
+    CommandLevel = 1;
+  }
+  InPara = InPLine = InString = InDQuote = 0;
+  return true;
+}
+
+void BackToBody() {
+  FlushTemp();
+  TempFile = HiddenBody.temp;
+  if (!HiddenBody.outToTemp) SetOutStd();
+  CommandLevel = HiddenBody.level, Column = HiddenBody.column;
+  InPara = HiddenBody.inPara, InPLine = HiddenBody.inPLine, InString = HiddenBody.inString;
+  InDQuote = HiddenBody.inDQuote, firstFlow = HiddenBody.firstFlow;
+  FntCurr = HiddenBody.fntCurr;
+  FontGen++;
+}
+
+// The hidden flow's paragraph for one piece, open in its line after "-N".
+void StartHiddenPara(const char* condition, bool endCond) {
+  StartCommand("Para");
+  PutPgfTag(PgfPend.tag);
+  if (endCond) PutKeyword("PgfEndCond", "Yes");
+  StartCommand("ParaLine");
+  if (!conditRectNamed) {
+    PutNumArg("TextRectID", kConditTRectID);
+    conditRectNamed = 1;
+  }
+  InPara = InPLine = 1;
+  FntCurr = FntDefault;
+  FontGen++;
+  if (condition) {
+    StartCommand("Conditional");
+    PutQuoted("InCondition", condition);
+    EndCommand();
+    PutHiddenMarker('-', conditNum);
+  }
+}
+
+void Ofr5WriteCondition(int code) {
+  if (VifIsZeroRecord()) return;
+  std::string tag;
+  if (code == HTML_TAG) {
+    if (!HasText()) return;
+    tag = std::string(SControl, strnlen(SControl, 256));
+  }
+  StartInLine();
+  PutHiddenMarker('+', ++conditNum);
+  if (!ToSideFile()) return;
+  StartHiddenPara(code == HTML_TAG ? "vdHTML" : "Comment", true);
+  if (code == HTML_TAG) {
+    StartString();
+    for (char c : tag) PutTextChar(static_cast<unsigned char>(c));
+    EndString();
+    PutHiddenMarker('=', conditNum);
+    EndCommand();  // ParaLine
+    EndCommand();  // Para
+    BackToBody();
+    useHTML = 1;
+    return;
+  }
+  InHidden = 1;
+  useComments = 1;
+}
+
+void Ofr5WriteHideBlock() {
+  if (!VifIsZeroRecord()) {
+    if (InHidden) return;  // a hidden block inside one goes with it
+    return Ofr5WriteCondition(HIDE_BLK);
+  }
+  CloseHidden();
+}
+
+// The end of a hidden block; also of one whose group never closed before the
+// end of the stream or of the cell, note or flow that holds it.
+void CloseHidden() {
+  if (!InHidden) return;
+  StartInLine();
+  PutHiddenMarker('=', conditNum);
+  EndPara();
+  BackToBody();
+  InHidden = 0;
+}
+
+// The hidden page, when hidden text or HTML tags were moved: the rectangle of
+// the hidden flow; the flow gets its last paragraph, the unconditional one.
+void PutHiddenPage() {
+  if (!useComments && !useHTML) return;
+  StartCommand("Page");
+  PutKeyword("PageType", "HiddenPage");
+  PutQuoted("PageTag", "HIDDEN");
+  PutPageTextRect(kConditTRectID);
+  EndCommand();
+  if (!ToSideFile()) return;
+  StartHiddenPara(nullptr, false);
+  StartCommand("Unconditional");
+  EndCommand();
+  EndCommand();  // ParaLine
+  EndCommand();  // Para
+  BackToBody();
+}
+
+void Ofr5WriteConditionCat() {
+  if (!useComments && !useHTML) return;
+  StartCommand("ConditionCatalog");
+  const struct {
+    bool used;
+    const char *tag, *style, *color;
+  } conditions[] = {{useComments != 0, "Comment", "CUnderline", "Red"},
+                    {useHTML != 0, "vdHTML", "CAsIs", "htmlColor"}};
+  for (const auto& c : conditions) {
+    if (!c.used) continue;
+    StartCommand("Condition");
+    PutQuoted("CTag", c.tag);
+    PutKeyword("CState", "CHidden");
+    PutKeyword("CStyle", c.style);
+    PutQuoted("CColor", c.color);
+    EndCommand();
+  }
+  EndCommand();
+  PutLineEnd(1);
+}
+
+// Tables. MIF keeps every table in the Tbls statement and marks its place in
+// the text with ATbl: a table is registered where it stands (its tag, its
+// indents fitted to the text width, its position in the stream) and written at
+// the end from the stream, its cells' contents through the text writer.
+struct TableRec {
+  char tag[kTagArea + 16];
+  long position;
+  int lind, rind, align, spBefore, spAfter, titlePlacement;
+  Font font;
+  char pgfTag[kTagArea + 1];
+};
+std::vector<TableRec> TableList;
+constexpr int kTableIdBase = 4000;
+constexpr int kMaxTableCols = 40;    // widths the look-ahead keeps
+constexpr int kMaxColWidths = 200;   // widths of one table's columns
+constexpr size_t kMaxRules = 1000;
+constexpr int kMaxRowCells = 40;     // cells of a row whose breaks are kept
+
+struct Rule {
+  char name[kTagArea + 1];
+  int width, pattern, lines, noRule;
+  char color[kColorTagMax + 1];
+};
+std::vector<Rule> TblRuleList;
+// A table's borders (rule indexes, -1 none: left, top, right, bottom) and the
+// format values met in it outside its cells.
+struct TblBorderRec {
+  int table;
+  int side[4];
+};
+struct TblFormRec {
+  int table, align, spBefore, spAfter;
+};
+std::vector<TblBorderRec> TblBorder;
+std::vector<TblFormRec> TblForm;
+
+// The second pass's state.
+
+// Reads a table group from just after its opening record to its end, nested
+// tables included, handing each record but Unicode runs to f with the nesting
+// depth (1 for the table's own records) until f returns false.
+template <class F>
+void ForEachTableRecord(F f) {
+  int depth = 1;
+  while (depth > 0 && !Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+      continue;
+    }
+    if (CCode1 == TBLOBJ) depth += VifIsZeroRecord() ? -1 : 1;
+    if (!f(depth)) break;
+  }
+}
+
+// Skips a table group; its records stay unread by the dispatcher.
+void SkipTable() {
+  ForEachTableRecord([](int) { return true; });
+}
+
+// Registers the table whose TBLOBJ record has just been read: the look-ahead
+// up to its first row or cell finds its column widths, spacing and title
+// placement; the indents give up what the columns need beyond the text width.
+void AddTblList() {
+  TableRec t{};
+  const int n = int(TableList.size());
+  // A record without a name (its value byte only) gives the tag of its number.
+  if (static_cast<unsigned char>(SControl[0]) >= 32) {
+    char name[kTagArea + 1];
+    NameForm(name, SControl);
+    snprintf(t.tag, sizeof t.tag, "%s%d", name, n);
+  } else {
+    snprintf(t.tag, sizeof t.tag, "table.%d", n);
+  }
+  t.position = Itell();
+  t.lind = PgfPend.leftIndent(), t.rind = PgfPend.rind;
+  t.align = PgfPend.align == 3 ? 2 : PgfPend.align;
+  t.font = FntPend;
+  memcpy(t.pgfTag, PgfPend.tag, sizeof t.pgfTag);
+  int32_t widths[kMaxTableCols] = {};
+  int col = 0;
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+      continue;
+    }
+    if (CCode1 == TBLOBJ || CCode1 == TBLROW || CCode1 == TBLCELL) break;
+    if (CCode1 == TBLPROP && BControl >= 16 && BControl <= 18) {
+      t.titlePlacement = BControl;
+      break;
+    }
+    switch (CCode1) {
+      case TBLCOL:
+        if (int16_t(IControl) >= 1 && int16_t(IControl) <= kMaxTableCols) {
+          col = int16_t(IControl) - 1;
+          if (col == 0) memset(widths, 0, sizeof widths);
+        }
+        break;
+      case TBLWIDE: widths[col] = SetThousValue(DefUnits); break;
+      case LBLKIND: t.lind = SetThousValue(IndUnits); break;
+      case BEGBLSPC: t.spBefore = int16_t(IControl); break;
+      case ENDBLSPC: t.spAfter = int16_t(IControl); break;
+      default: break;
+    }
+  }
+  int64_t sum = 0;
+  for (int32_t w : widths) sum += w;
+  int64_t excess = t.lind + sum + t.rind - TextWidth();
+  if (excess > 0) {
+    const int64_t fromRight = std::min<int64_t>(excess, std::max(t.rind, 0));
+    t.rind -= int(fromRight);
+    t.lind = int(std::max<int64_t>(0, t.lind - (excess - fromRight)));
+  }
+  Iseek(t.position);
+  Done = 0;
+  TableList.push_back(t);
+}
+
+// The table's place in the text, and the table skipped there.
+void PutTableRef() {
+  const int n = int(TableList.size()) - 1;
+  if (!InPara) StartPara();
+  StartPLine();
+  EndString();
+  StartCommand("ATbl");
+  PutOutNum(kTableIdBase + n);
+  EndCommand();
+  SkipTable();
+}
+
+// Basic and extended fill patterns of the stream as MIF fills.
+int GetPattern(int v) {
+  switch (v) {
+    case 13: return 7;
+    case 14: return 6;
+    case 15: return 5;
+    case 16: return 4;
+    case 17: return 0;
+    case 18: return 3;
+    case 19: return 2;
+    case 20: return 1;
+    default: return 15;
+  }
+}
+
+// The MIF fill of an extended pattern; patterns 1 to 12 are shades of the fill
+// colour (their percentage in shade).
+int GetXPattern(int v, int* shade) {
+  static const int kShades[] = {90, 80, 70, 60, 50, 40, 30, 25, 20, 15, 10, 5};
+  *shade = 0;
+  if (v >= 1 && v <= 12) *shade = kShades[v - 1];
+  switch (v) {
+    case 0: return 0;
+    case 13: return 15;
+    case 18:
+    case 19: return 11;
+    case 20:
+    case 21: return 10;
+    case 22: return 8;
+    case 23: return 13;
+    case 24: return 9;
+    case 25: return 14;
+    default: return v >= 1 && v <= 12 ? 0 : 12;
+  }
+}
+
+// A rule that equals an earlier one takes its name; a new one is named
+// "rule.%d" when the stream gave it none. Returns its index, -1 when the list
+// is full (the rule is then still written by name).
+int AddRule(Rule& r) {
+  for (size_t i = 0; i < TblRuleList.size(); i++) {
+    const Rule& o = TblRuleList[i];
+    if (o.width == r.width && o.pattern == r.pattern && o.lines == r.lines && o.noRule == r.noRule &&
+        !strcmp(o.color, r.color)) {
+      memcpy(r.name, o.name, sizeof r.name);
+      return int(i);
+    }
+  }
+  if (!r.name[0]) snprintf(r.name, sizeof r.name, "rule.%zu", TblRuleList.size());
+  if (TblRuleList.size() >= kMaxRules) return -1;
+  TblRuleList.push_back(r);
+  return int(TblRuleList.size()) - 1;
+}
+
+void PutThousArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutThous(v);
+  EndCommand();
+}
+
+// A cell's or a title's paragraphs: the text writer from the current position
+// up to the end of the cell or title, in the table's paragraph format and font.
+void ReadTblText(const char* statement, int& flag) {
+  Done = 0;
+  StartCommand(statement);
+  PgfPend = PgfDefault;
+  Font::setName(PgfPend.tag, sizeof PgfPend.tag, TableList[size_t(CurTable)].pgfTag);
+  PgfPend.lind = PgfPend.find = PgfPend.rind = PgfPend.hang = 0;
+  FntPend = TableList[size_t(CurTable)].font;
+  ExtraSpace = 0;
+  FontGen++;
+  NestedTbl = 0;
+  ReadGroupText(flag);
+  Done = 0;
+}
+
+void DoCellCont(long cellPos) {
+  if (Iseek(cellPos) == 0) ReadTblText("CellContent", InCell);
+}
+
+const char* const TblAlignNames[] = {"Left", "Right", "Center", "Center"};
+
+// Heading rows without a body property: whether the heading holds only the
+// first row (two or more rows follow), read ahead to the table's end.
+bool HeadingOfOneRow(bool inRow) {
+  const long back = Itell();
+  int rows = 0;
+  bool body = false;
+  ForEachTableRecord([&](int depth) {
+    if (depth != 1) return true;
+    if (CCode1 == TBLPROP && BControl == 7) return !(body = true);
+    if (CCode1 == TBLROW && !VifIsZeroRecord()) rows++;
+    return true;
+  });
+  Iseek(back);
+  Done = 0;
+  return !body && rows >= 2 && !(inRow && rows == 2);
+}
+
+// Extra rows for the cells of a row that were broken: each holds what follows
+// a break up to the cell's end or its next break, the other cells empty; more
+// rows follow while a cell breaks again.
+void PutBrokenCellRows(long (&pos)[kMaxRowCells], int cells) {
+  const long back = Itell();
+  cells = std::min(cells, kMaxRowCells);
+  while (ErrType == 0 && std::any_of(pos, pos + cells, [](long p) { return p != 0; })) {
+    StartCommand("Row");
+    for (int c = 0; c < cells; c++) {
+      StartCommand("Cell");
+      if (pos[c] && Iseek(pos[c]) == 0) {
+        ReadTblText("CellContent", InCell);
+        pos[c] = CCode1 == CELBREAK ? Itell() : 0;
+      } else {
+        pos[c] = 0;
+        StartCommand("CellContent");
+        StartCommand("Para");
+        StartCommand("ParaLine");
+        EndCommand();
+        EndCommand();
+        EndCommand();
+      }
+      EndCommand();
+    }
+    EndCommand();
+  }
+  Iseek(back);
+  Done = 0;
+}
+
+// The second pass over one table.
+void ReadTableInput(int n) {
+  TableRec& t = TableList[size_t(n)];
+  CurTable = n;
+  StartCommand("Tbl");
+  PutNumArg("TblID", kTableIdBase + n);
+  StartCommand("TblFormat");
+  PutNamedArg("TblTag", t.tag);
+  PutThousArg("TblLIndent", t.lind);
+  PutThousArg("TblRIndent", t.rind);
+  PutKeyword("TblAlignment", TblAlignNames[t.align & 3]);
+  PutKeyword("TblTitlePlacement", t.titlePlacement == 16 || t.titlePlacement == 17 ? "InHeader"
+                                  : t.titlePlacement == 18                          ? "InFooter"
+                                                                                    : "None");
+  PutThousArg("TblSpBefore", t.spBefore);
+  PutThousArg("TblSpAfter", t.spAfter);
+  StartCommand("TblCellMargins");
+  for (int i = 0; i < 4; i++) PutOutThous(40);
+  EndCommand();
+  int formatOpen = 1, inColumn = 0, colCheck = 0, nCols = 0, inRow = 0, rowOpen = 0, cellOpen = 0;
+  int part = 0;  // 0 none, 1 heading, 2 body, 3 footing
+  int headingRows = -1;  // rows the heading holds when only its first is heading
+  int rowsInPart = 0, cellHasColumns = 0, fixedRow = 0, rowCells = 0, cellBroken = 0, headingRuled = 0;
+  long breakPos[kMaxRowCells] = {};  // where each broken cell of the row goes on
+  int32_t colWidths[kMaxColWidths] = {};
+  long cellPos = 0;
+  int inRule = 0, inFill = 0, fillPattern = 15, fillX = 13, fillShade = 0, hasFillColor = 0;
+  int fillR = 0, fillG = 0, fillB = 0;
+  Rule rule{};
+  int ruleSide = 0;
+  auto closeFormat = [&] {
+    if (formatOpen) EndCommand(), formatOpen = 0;
+  };
+  auto putColumns = [&] {
+    closeFormat();
+    PutNumArg("TblNumColumns", nCols);
+    for (int i = 0; i < nCols && i < kMaxColWidths; i++) PutThousArg("TblColumnWidth", colWidths[i]);
+    colCheck = 0;
+  };
+  auto closePart = [&] {
+    EndPara();
+    if (part) EndCommand(), part = 0;
+  };
+  auto openPart = [&](int p) {
+    closeFormat();
+    if (colCheck) putColumns();
+    closePart();
+    StartCommand(p == 1 ? "TblH" : p == 2 ? "TblBody" : "TblF");
+    part = p;
+    rowsInPart = 0;
+  };
+  if (Iseek(t.position) != 0) return;
+  Done = 0;
+  // Text belongs to the cells and is written with them; a nested table is
+  // written as the text of its cells inside the cell.
+  ForEachTableRecord([&](int depth) {
+    const int code = CCode1;
+    if (colCheck && !(code == TBLCOL && !VifIsZeroRecord())) putColumns();
+    if (code == TBLOBJ || depth > 1 || (cellBroken && code != TBLCELL)) return true;
+    const bool zero = VifIsZeroRecord();
+    const int v = int16_t(IControl);
+    switch (code) {
+      case FRAMETYP:
+      case GROUPTYP:
+        if (!zero) SkipControl();
+        break;
+      case TBLCOL:
+        if (!zero) {
+          closeFormat();
+          inColumn = 1;
+          colCheck = 0;
+          if (v >= 1 && v <= kMaxColWidths) nCols = std::max(nCols, v);
+        } else {
+          inColumn = 0;
+          colCheck = 1;
+        }
+        break;
+      case TBLWIDE:
+        if (inColumn && nCols >= 1 && nCols <= kMaxColWidths) colWidths[nCols - 1] = SetThousValue(DefUnits);
+        break;
+      case TBLROW:
+        if (!zero) {
+          if (!part) openPart(2);
+          else if (part == 1 && headingRows == 1 && rowsInPart == 1) openPart(2);
+          StartCommand("Row");
+          rowOpen = inRow = 1;
+          fixedRow = 0;
+          rowsInPart++;
+          rowCells = 0;
+          memset(breakPos, 0, sizeof breakPos);
+        } else if (rowOpen) {
+          EndCommand();
+          rowOpen = inRow = 0;
+          PutBrokenCellRows(breakPos, rowCells);
+        }
+        break;
+      case CELBREAK:
+        // The cell's contents go on in an extra row from here; its records up
+        // to its end belong to that row.
+        if (Earlier || !cellOpen || zero) break;  // the earlier generation breaks no cells
+        if (rowCells < kMaxRowCells && !breakPos[rowCells]) breakPos[rowCells] = Itell();
+        cellBroken = 1;
+        break;
+      case TBLHIGH:
+        if (inRow && !cellOpen && fixedRow) {
+          PutThousArg("RowMinHeight", SetThousValue(DefUnits));
+          PutThousArg("RowMaxHeight", SetThousValue(DefUnits));
+        } else if (inRow && !cellOpen) {
+          PutThousArg("RowHeight", SetThousValue(DefUnits));
+        }
+        break;
+      case TBLCELL:
+        if (!zero) {
+          if (!rowOpen) break;
+          StartCommand("Cell");
+          cellVertAlign = 6;  // middle unless the cell says otherwise
+          cellOpen = 1;
+          cellHasColumns = cellBroken = 0;
+          cellPos = Itell();
+        } else if (cellOpen) {
+          DoCellCont(cellPos);
+          EndCommand();
+          cellOpen = cellBroken = 0;
+          rowCells++;
+        }
+        break;
+      case STRADCOL:
+      case HORSTRAD:
+        if (cellOpen && !cellHasColumns && v >= 2) {
+          PutNumArg("CellColumns", v);
+          cellHasColumns = 1;
+        }
+        break;
+      case VERSTRAD:
+        if (cellOpen && v > 1) PutNumArg("CellRows", v);
+        break;
+      case TBLFILL:
+        if (!cellOpen) break;
+        if (!zero) {
+          inFill = 1, fillPattern = 15, fillX = 13, fillShade = 0, hasFillColor = 0;
+        } else if (inFill) {
+          if (hasFillColor) {
+            char tag[kColorTagMax + 1];
+            RetrieveColorTag(tag, fillR, fillG, fillB, fillShade ? fillShade : 100);
+            PutNamedArg("CellColor", tag);
+          }
+          int shade = 0;
+          PutNumArg("CellFill", fillX == 13 ? fillPattern : GetXPattern(fillX, &shade));
+          inFill = 0;
+        }
+        break;
+      case PATTERN:
+        if (inRule) rule.pattern = GetPattern(v);
+        else if (inFill) fillPattern = GetPattern(v);
+        break;
+      case COLOR:
+        if (inFill && !hasFillColor && (uint32_t(LControl) & VIFCOLOR_FILL)) {
+          IdentifyRgbColor(uint32_t(LControl), &fillR, &fillG, &fillB);
+          hasFillColor = 1;
+        } else if (inRule) {
+          int r = 0, g = 0, bl = 0;
+          IdentifyRgbColor(uint32_t(LControl), &r, &g, &bl);
+          RetrieveColorTag(rule.color, r, g, bl, 100);
+        }
+        break;
+      case TBLRULE:
+        if (!zero) {
+          rule = Rule{};
+          if (static_cast<unsigned char>(SControl[0]) >= 32) NameForm(rule.name, SControl);
+          snprintf(rule.color, sizeof rule.color, "Black");
+          inRule = 1;
+          ruleSide = 0;
+        } else if (inRule) {
+          inRule = 0;
+          const int index = AddRule(rule);
+          static const char* const kCellRulings[] = {"CellTRuling", "CellLRuling", "CellBRuling", "CellRRuling"};
+          if (ruleSide < 2 || ruleSide > 5) break;
+          if (cellOpen) {
+            // Below a heading ruled at its bottom, the body's first default top
+            // ruling would double it.
+            const bool top = ruleSide == 2, bottom = ruleSide == 4;
+            if (part == 1 && bottom && strcmp(rule.name, "rule.0") != 0 && !rule.noRule) headingRuled = 1;
+            if (part == 2 && top && headingRuled && !strcmp(rule.name, "rule.0")) break;
+            PutNamedArg(kCellRulings[ruleSide - 2], rule.name);
+          } else if (index >= 0) {
+            if (TblBorder.empty() || TblBorder.back().table != n) TblBorder.push_back({n, {-1, -1, -1, -1}});
+            static const int kSlot[] = {1, 0, 3, 2};  // top, left, bottom, right into left, top, right, bottom
+            TblBorder.back().side[kSlot[ruleSide - 2]] = index;
+          }
+        }
+        break;
+      case RULETYPE:
+        if (!inRule) break;
+        if (v >= 2 && v <= 5) ruleSide = v;
+        else if (v == 6) rule.noRule = 1;
+        else if (v == 7 || v == 8) rule.lines = v - 6;
+        break;
+      case RULEDRAW:
+        if (inRule) rule.width = std::clamp(v * 5 / 3, 0, 5000);
+        break;
+      case TBLPROP:
+        if (cellOpen || inColumn) break;
+        switch (BControl) {
+          case 0: closePart(); break;
+          case 4: fixedRow = inRow; break;
+          case 16:
+            if (colCheck) putColumns();
+            closeFormat();
+            StartCommand("TblTitle");
+            ReadTblText("TblTitleContent", InTitle);
+            EndCommand();
+            break;
+          case 17:
+          case 18: PutKeyword("TblTitlePlacement", BControl == 17 ? "InHeader" : "InFooter"); break;
+          case 5:
+          case 6:
+            headingRows = HeadingOfOneRow(inRow) ? 1 : -1;
+            openPart(1);
+            break;
+          case 7: openPart(2); break;
+          case 8:
+          case 9: openPart(3); break;
+          case 10:
+          case 11: PutKeyword("TblNumByColumn", BControl == 10 ? "Yes" : "No"); break;
+          default: break;
+        }
+        break;
+      case ALIGNTYP:
+        if (cellOpen && v >= 4 && v <= 6) cellVertAlign = v;
+        if (!cellOpen && !inRow && (v == 1 || v == 2)) {
+          if (TblForm.empty() || TblForm.back().table != n) TblForm.push_back({n, 0, 0, 0});
+          TblForm.back().align = v;
+        }
+        break;
+      case BEGBLSPC:
+      case ENDBLSPC:
+        if (!cellOpen && !inRow && v != 0) {
+          if (TblForm.empty() || TblForm.back().table != n) TblForm.push_back({n, 0, 0, 0});
+          (code == BEGBLSPC ? TblForm.back().spBefore : TblForm.back().spAfter) = v;
+        }
+        break;
+      default: break;
+    }
+    return true;
+  });
+  if (cellOpen) EndCommand();
+  if (rowOpen) EndCommand();
+  if (colCheck) putColumns();
+  closeFormat();
+  closePart();
+  EndCommand();  // Tbl
+  CurTable = -1;
+}
+
+void PutOutTables() {
+  if (TableList.empty()) return;
+  StartCommand("Tbls");
+  InTbl = 1;
+  for (size_t i = 0; i < TableList.size() && ErrType == 0; i++) ReadTableInput(int(i));
+  InTbl = 0;
+  EndCommand();
+}
+
+void PutOutRuleCat() {
+  if (TblRuleList.empty()) return;
+  StartCommand("RulingCatalog");
+  for (const Rule& r : TblRuleList) {
+    StartCommand("Ruling");
+    PutNamedArg("RulingTag", r.name);
+    PutThousArg("RulingPenWidth", r.width);
+    PutNamedArg("RulingColor", r.color);
+    PutNumArg("RulingPen", r.pattern);
+    PutNumArg("RulingLines", r.noRule ? 0 : r.lines);
+    EndCommand();
+  }
+  EndCommand();
+}
+
+void PutOutTblCat() {
+  if (TblBorder.empty() && TblForm.empty()) return;
+  StartCommand("TblCatalog");
+  for (size_t n = 0; n < TableList.size(); n++) {
+    StartCommand("TblFormat");
+    PutNamedArg("TblTag", TableList[n].tag);
+    static const char* const kSides[] = {"TblLRuling", "TblTRuling", "TblRRuling", "TblBRuling"};
+    for (const TblBorderRec& b : TblBorder) {
+      if (b.table != int(n)) continue;
+      for (int i : {0, 3, 2, 1})
+        if (b.side[i] >= 0) PutNamedArg(kSides[i], TblRuleList[size_t(b.side[i])].name);
+    }
+    for (const TblFormRec& f : TblForm) {
+      if (f.table != int(n)) continue;
+      PutKeyword("TblAlignment", TblAlignNames[f.align & 3]);
+      if (f.spBefore) PutThousArg("TblSpBefore", f.spBefore);
+      if (f.spAfter) PutThousArg("TblSpAfter", f.spAfter);
+    }
+    EndCommand();
+  }
+  EndCommand();
+}
+
+// The font fields a record sets, noted while a character format is defined.
+unsigned FontFieldsOf(int code) {
+  switch (code) {
+    case FONTNAME: return kFFamily;
+    case FONTSIZE: return kFSize;
+    case FONTATTR: return kFWeight | kFAngle;
+    case SUPERSUB: return kFScript;
+    case UNDERSCR: return kFUnder;
+    case STRIKOUT: return kFStrike;
+    case COLOR: return kFColor;
+    case MARKINS: return kFChangeBar;
+    default: return 0;
+  }
+}
+
+void ProcessExtended() {
+  switch (CCode2) {
+    case CFMTDEF:
+      if (VifIsZeroRecord()) EndCFormatDef();
+      else BeginCFormatDef(SControl);
+      break;
+    case CFMTCALL:
+      if (VifIsZeroRecord()) EndCharFormatRun();
+      else UtilizeCFormat(SControl);
+      break;
+    default: break;
+  }
+}
+
 void ProcessControl() {
-  if (CCode1 == VIF_EXTENDED) return;
+  if (CCode1 == VIF_EXTENDED) {
+    if (!Earlier) ProcessExtended();  // the earlier generation has no character formats
+    return;
+  }
   int b = BControl;
+  if (InCFormat) CFmtSet |= FontFieldsOf(CCode1);
   switch (CCode1) {
     case DEFUNITS: DefUnits = FontUnits = LineUnits = PageUnits = TabUnits = IndUnits = b; break;
     case FONTUNIT: FontUnits = b; break;
@@ -850,17 +2720,13 @@ void ProcessControl() {
       break;
     case UNDERSCR: FntPend.underline = b == 4 ? 0 : b; break;
     case STRIKOUT: FntPend.strike = b != 0; break;
+    case MARKINS: FntPend.changeBar = b != 0; break;
     case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
     case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
     case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
+    case HANGIND: PgfPend.hang = SetThousValue(IndUnits); break;
     case LTXTIND:
-      if (SetThousValue(TabUnits) > 0) {
-        StartText();
-        EndString();
-        StartCommand("Char");
-        PutOutString(" Tab");
-        EndCommand();
-      }
+      if (SetThousValue(TabUnits) > 0) PutTab();
       break;
     case MERGTYPE: PutOutMerge(b); break;
     case DATEFORM: dateForm = b; break;
@@ -875,16 +2741,56 @@ void ProcessControl() {
     case TABSPECL:
     case TABALIGN: SetTab(CCode1); break;
     case TABDEF: InTabDef = !VifIsZeroRecord(); break;
+    case TABFILL: TabFillCh = b; break;
     case TABCLR:
       if (!InTabDef) PgfPend.ntabs = 0;
       break;
     case ALIGNTYP:
       if (b <= 3) PgfPend.align = b;
+      else if (b <= 6) PgfPend.cellAlign = b - 4, PgfPend.cellAlignSet = 1;
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
+    // The top and bottom margins hold until the first paragraph; the bottom
+    // one is given from the top edge.
+    case TMARGIN:
+      if (!PageSizeSet && !InTbl) PagCurr.tmargin = std::max(0, SetThousValue(PageUnits));
+      break;
+    case BMARGIN:
+      if (!PageSizeSet && !InTbl) {
+        const int32_t v = SetThousValue(PageUnits);
+        PagCurr.bmargin = v > PagCurr.height ? 500 : v < PagCurr.height / 2 ? std::max(0, v) : PagCurr.height - v;
+      }
+      break;
+    case PNUMFORM:
+      if (VifArgLength() == 1 && b <= 4) DocPageNumStyle = b;
+      break;
+    case FIRSTPG:
+      if (VifArgLength() == 1) DocTwoSided = b == 1 || b == 2, DocFirstLeft = b == 2;
+      else DocFirstPage = std::max(1, int(int16_t(IControl)));
+      break;
     case SPECIALC: PutSpecString(SControl); break;
     case PARSTART: EndPara(); StartPara(); break;
+    case INDEXTOK: PutIndexToken(); break;
+    case X_REF:
+    case XREFCONT:
+    case HYPERTXT:
+    case HYPTCONT: {
+      // The earlier generation has none of them; a content record counts at its start.
+      const bool content = CCode1 == XREFCONT || CCode1 == HYPTCONT;
+      if (Earlier || (content && b != 1)) break;
+      if (CCode1 <= XREFCONT) Ofr5WriteXref(content);
+      else Ofr5WriteHyperTxt(content);
+      break;
+    }
+    case ANUMDEF:
+    case ANUMBER:
+    case ANUMLEV:
+    case ANUMSYM:
+    case ANUMPRE:
+    case ANUMSUF:
+    case ANUMDIS:
+    case ANUMSET: ProcANum(CCode1); break;
     case PAGSOFT:
       if (InString) PutOutCh(' ');
       break;
@@ -894,11 +2800,16 @@ void ProcessControl() {
       break;
     case FORMCALL: UseFormat(); break;
     case NORMLSPC: LineSpaceSize = SetTwipsValue(LineUnits); break;
+    case IMMEDSPC:
+      if (!InPara) ExtraSpace += SetTwipsValue(LineUnits);
+      break;
     case BEGBLSPC: PgfPend.spBefore = SetTwipsValue(LineUnits); break;
     case ENDBLSPC: PgfPend.spAfter = SetTwipsValue(LineUnits); break;
     case PAGEPROP:
       if (b == 3 || b == 4) PgfPend.withNext = b == 4;
       else if (b == 27 || b == 28 || b == 29) PgfPend.withPrev = b == 29;
+      if (b == 27) hofsNotInMargins = 1;
+      if (b == 17 || b == 18) DocChangeBar = b == 17 ? 1 : 0;
       break;
     case WIDOWLIM:
     case ORPHNLIM: PgfPend.blockSize = b ? b : 1; break;
@@ -912,13 +2823,60 @@ void ProcessControl() {
     case PROGBLK:
     case FRAMETYP:
     case GROUPTYP:
-    case HOFCONT:
     case TBLDEF:
     case TOC_LIST:
-    case TBLOBJ:
       if (!VifIsZeroRecord()) SkipGroup();
       break;
+    case HIDE_BLK:
+      if (Earlier) {
+        if (!VifIsZeroRecord()) SkipControl();
+      } else if (InTbl && !InCell && !InTitle) {
+        if (!VifIsZeroRecord()) SkipControl();
+      } else {
+        Ofr5WriteHideBlock();
+      }
+      break;
+    case HTML_TAG:
+      if (!Earlier) Ofr5WriteCondition(HTML_TAG);
+      break;
+    case TOC_MARK:
+      if (!Earlier) Ofr5hfToCMark();
+      break;
+    case TBLOBJ:
+      if (InCell) {
+        NestedTbl += VifIsZeroRecord() ? (NestedTbl > 0 ? -1 : 0) : 1;
+      } else if (!VifIsZeroRecord() && !Finishing) {
+        AddTblList();
+        PutTableRef();
+      } else if (!VifIsZeroRecord()) {
+        SkipTable();
+      }
+      break;
+    case TBLPROP:
+      if (InTitle && VifIsZeroRecord()) Done = 1;
+      break;
+    case CELBREAK:
+      if (!Earlier && InCell && NestedTbl == 0 && !VifIsZeroRecord()) Done = 1;  // the rest goes to an extra row
+      break;
+    case TBLCELL:
+      // The end of a cell's contents read again; a nested table's cells are
+      // paragraphs of the outer cell.
+      if (InCell && VifIsZeroRecord()) {
+        if (NestedTbl == 0) Done = 1;
+        else EndPara();
+      }
+      break;
+    case HOFCONT:
+      if (VifIsZeroRecord()) {
+        if (InHofFlow) Done = 1;
+      } else if (InHofFlow) {
+        SkipControl();  // a header inside a header is not one
+      } else {
+        StoreHofCont(b);
+      }
+      break;
     case FTNREFER:
+      if (Below2() || InHofFlow) break;  // no footnotes before 2.00, nor in headers
       if (ftnStartNum == 0) {
         ftnStartNum = int(LControl) > 0 ? int(LControl) : 1;
         curFtnNum = 10000;
@@ -926,7 +2884,12 @@ void ProcessControl() {
       PutFootRef();
       break;
     case FTNCONT:
-      if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
+      if (Below2()) {
+        // The contents become a blank in the text.
+        if (!VifIsZeroRecord() && int16_t(IControl) > 0) SkipControl(), WriteTextChar(' ');
+      } else if (InHofFlow) {
+        if (!VifIsZeroRecord() && int16_t(IControl) > 0) SkipControl();
+      } else if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
         // The end of contents read again; the end of contents left in the
         // running text (the store was full) ends nothing.
         if (InFootnote) Done = 1;
@@ -946,13 +2909,13 @@ void ProcessControl() {
 }
 
 void PutPgfCatalog() {
-  StartCommand("PgfCatalog");
+  StartCommand(Below2() ? "Catalog" : "PgfCatalog");
   if (std::none_of(pgfLL.begin(), pgfLL.end(), [](const PgfEntry& e) { return e.used; })) pgfLL.front().used = true;
   for (const PgfEntry& e : pgfLL) {
     if (!e.used) continue;
     StartCommand("Pgf");
     PutPgfTag(e.pgf.tag);
-    StartCommand("PgfFont");
+    StartCommand(Below2() ? "Font" : "PgfFont");
     PutFontFields(e.pgf.font, nullptr);
     EndCommand();
     PutPgfFields(e.pgf, nullptr);
@@ -997,39 +2960,176 @@ void UseFormat() {
   PgfPend.font = FntPend;  // a format never defined takes the running font
   PgfPend = RetrievePgfDef(PgfPend.tag, 1);
   PgfPend.placement = placement;
+  PgfPend.resetIndents();
   FntPend = PgfPend.font;
+  NewForm = 1;
   FontGen++;
 }
 
+// The document's page layout, page numbering, change bars and footnote
+// settings.
 void PutDocument() {
+  static const char* const kNumStyles[] = {"Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha", "Custom"};
+  static const char* const kChangeBarPlaces[] = {"LeftOfCol", "RightOfCol", "NearestEdge", "FurthestEdge"};
   StartCommand("Document");
   StartCommand("DPageSize");
   PutOutThous(PagCurr.width);
   PutOutThous(PagCurr.height);
   EndCommand();
-  StartCommand("DStartPage");
-  PutOutNum(1);
+  StartCommand("DMargins");
+  PutOutThous(PagCurr.lmargin);
+  // A page without margins still states a top margin of a thousandth.
+  PutOutThous(!PagCurr.lmargin && !PagCurr.tmargin && !PagCurr.bmargin && !PagCurr.rmargin ? 1 : PagCurr.tmargin);
+  PutOutThous(PagCurr.rmargin);
+  PutOutThous(PagCurr.bmargin);
   EndCommand();
-  StartCommand("DTwoSides");
-  PutOutString(" No");
-  EndCommand();
+  PutNumArg("DColumns", 1);
+  PutThousArg("DColumnGap", 250);
+  PutNumArg("DStartPage", DocFirstPage);
+  PutKeyword("DPageNumStyle", kNumStyles[DocPageNumStyle % 5]);
+  PutKeyword("DTwoSides", DocTwoSided ? "Yes" : "No");
+  if (DocTwoSided) PutKeyword("DParity", DocFirstLeft ? "FirstLeft" : "FirstRight");
+  PutKeyword("DChBarPosition", kChangeBarPlaces[DocChangeBar & 3]);
+  if (!Earlier) {
+    const int style = ftnNumStyle < 0 ? 0 : ftnNumStyle;
+    PutQuoted("DFNoteTag", "Footnote");
+    PutKeyword("DFNoteRestart", "PerFlow");
+    PutNumArg("FNoteStartNum", ftnStartNum > 0 ? ftnStartNum : 1);
+    PutKeyword("DFNoteNumStyle", kNumStyles[style % 6]);
+    if (style == 5) PutQuoted("DFNoteLabels", "*");
+    PutQuoted("DFNoteNumberPrefix", "");
+    PutQuoted("DFNoteNumberSuffix", ".  ");
+    PutQuoted("DTblFNoteTag", "TableFootnote");
+    PutKeyword("DTblFNoteNumStyle", kNumStyles[style % 6]);
+    PutQuoted("DTblFNoteLabels", "*");
+    PutQuoted("DTblFNoteNumberPrefix", "");
+    PutQuoted("DTblFNoteNumberSuffix", ".  ");
+    PutKeyword("DShowAllConditions", "No");
+    PutKeyword("DDisplayOverrides", "Yes");
+  }
   EndCommand();
 }
 
+void PutShapeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  // The first generation's rectangles before 4.00 are bounding rectangles.
+  StartCommand(Earlier && FrameVer < 400 ? "BRect" : "ShapeRect");
+  PutOutThous(x);
+  PutOutThous(y);
+  PutOutThous(w);
+  PutOutThous(h);
+  EndCommand();
+}
+
+void PutPenFill() {
+  StartCommand("Pen");
+  PutOutNum(15);
+  EndCommand();
+  StartCommand("Fill");
+  PutOutNum(15);
+  EndCommand();
+}
+
+// The text rectangle of a body or hidden page: the page within its margins.
+void PutPageTextRect(int id) {
+  StartCommand("TextRect");
+  PutNumArg("ID", id);
+  PutShapeRect(PagCurr.lmargin, PagCurr.tmargin, PagCurr.width - PagCurr.lmargin - PagCurr.rmargin,
+               PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  if (!Earlier) {
+    PutNumArg("TRNumColumns", 1);
+    PutThousArg("TRColumnGap", 250);
+  }
+  EndCommand();
+}
+
+// The height a header's or footer's contents need, in thousandths of an inch:
+// a line for every 71 characters and every paragraph start, a table 1.2 inches.
+int ScanHOF(long position) {
+  const long back = Itell();
+  const int done = Done;
+  int lineHeight = FntPend.size * 10 / 72 + 50;
+  int64_t total = lineHeight;
+  int chars = 0;
+  if (Iseek(position) == 0) {
+    Done = 0;
+    while (!Done && ErrType == 0) {
+      const int c = GetIn();
+      if (Done) break;
+      if (c != 0) {
+        if (++chars >= 71) total += lineHeight, chars = 0;
+        continue;
+      }
+      if (!VdReadRecord() || CCode1 == HOFCONT) break;
+      if (CCode1 == TBLOBJ) {
+        total = 1200;
+        break;
+      }
+      if (CCode1 == PARSTART) total += lineHeight, chars = 0;
+      else if (CCode1 == FONTSIZE && FontUnits == 4) lineHeight = int16_t(IControl) * 10 / 72 + 40;
+      else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) SkipControl();
+      else if (CCode1 == VDUNICOD) {
+        while (VdReadUnicode() > 0) chars++;
+        for (; chars >= 71; chars -= 71) total += lineHeight;
+      }
+    }
+  }
+  Iseek(back);
+  Done = done;
+  return int(std::clamp<int64_t>(total, 0, 1000000));
+}
+
+// One header or footer of a master page: its text rectangle, whose flow is
+// written after the main flow from the contents in the stream.
+void DoHOF(int kind) {
+  const HofRecord& r = HOF_Record[kind];
+  if (!r.present) return;
+  const bool header = kind % 2 == 1;
+  const int estimate = ScanHOF(r.position);
+  int height = estimate > kHofHeight                  ? std::min(estimate, 2000)
+               : estimate >= 301 && estimate <= 499 ? kHofHeight - (kHofHeight - estimate) / 2
+                                                    : kHofHeight;
+  if (hofsNotInMargins) height = header ? PagCurr.tmargin : PagCurr.bmargin - 50;
+  StartCommand("TextRect");
+  StartCommand("ID");
+  PutOutNum(TextRectNum);
+  EndCommand();
+  PutPenFill();
+  StartCommand("PenWidth");
+  PutOutPts(100);
+  EndCommand();
+  PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
+  EndCommand();
+  tflowLL.push_back({TextRectNum++, r.position});
+}
+
+// Three master pages carry the headers and footers (left, right and first
+// page), one body page the main text rectangle.
 void PutPages() {
-  const char* masters[] = {"Left", "Right", "First"};
-  for (const char* tag : masters) {
+  PagCurr.tmargin = std::max(PagCurr.tmargin, 500);
+  PagCurr.bmargin = std::max(PagCurr.bmargin, 500);
+  const struct {
+    const char* type;
+    const char* tag;
+    int kind;
+  } masters[] = {{" LeftMasterPage", "Left", 3}, {" RightMasterPage", "Right", 5}, {" OtherMasterPage", "First", 7}};
+  for (const auto& m : masters) {
     StartCommand("Page");
     StartCommand("PageType");
-    PutOutString(tag == masters[0] ? " LeftMasterPage" : tag == masters[1] ? " RightMasterPage" : " OtherMasterPage");
+    PutOutString(m.type);
     EndCommand();
     StartCommand("PageTag");
-    PutStringArg(tag);
+    PutStringArg(m.tag);
     EndCommand();
     StartCommand("PageSize");
     PutOutThous(PagCurr.width);
     PutOutThous(PagCurr.height);
     EndCommand();
+    const bool sides = m.kind != 7;
+    for (int kind : {m.kind, m.kind + 1}) {
+      if (sides) PutPenFill();
+      DoHOF(kind);
+    }
+    if (sides) PutPenFill();
     EndCommand();
   }
   StartCommand("Page");
@@ -1040,17 +3140,66 @@ void PutPages() {
   PutOutThous(PagCurr.width);
   PutOutThous(PagCurr.height);
   EndCommand();
-  StartCommand("TextRect");
-  StartCommand("ID");
-  PutOutNum(1);
+  StartCommand("PageBackground");
+  PutStringArg("Default");
   EndCommand();
-  StartCommand("ShapeRect");
-  PutOutThous(PagCurr.lmargin);
-  PutOutThous(PagCurr.tmargin);
-  PutOutThous(PagCurr.width - PagCurr.lmargin - PagCurr.rmargin);
-  PutOutThous(PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  PutPageTextRect(1);
+  EndCommand();
+  for (HofRecord& r : HOF_Record) r.present = 0;
+  if (!Earlier) PutHiddenPage();
+}
+
+// A flow without text still names the rectangle it starts in.
+void PutEmptyFlowPara(int id) {
+  StartCommand("Para");
+  StartCommand("ParaLine");
+  StartCommand("TextRectID");
+  PutOutNum(id);
   EndCommand();
   EndCommand();
+  EndCommand();
+}
+
+// The flows of the headers and footers, each read again from its contents in
+// the paragraph and font of the document's defaults.
+void PutOutTFlows() {
+  for (const TFlow& f : tflowLL) {
+    if (ErrType) return;
+    StartCommand("TextFlow");
+    if (Iseek(f.position) != 0) return;
+    Done = 0;
+    InPara = InString = InPLine = InDQuote = ExtraSpace = NewForm = 0;
+    PgfPend = PgfDefault;
+    FntPend = FntCurr = FntDefault;
+    FontGen++;
+    docTFlowID = f.id;
+    InHofFlow = 1;
+    ReadLoop();
+    CloseHidden();
+    InHofFlow = 0;
+    EndPara();
+    if (docTFlowID) PutEmptyFlowPara(docTFlowID);  // contents without text
+    docTFlowID = 0;
+    EndCommand();
+  }
+  Done = 0;
+}
+
+void CopyTemp(long from, long to);
+
+// The hidden flow behind the other flows; its TextFlow is closed behind it.
+void CopyConditionFile() {
+  if (!conditFP) return;
+  FILE* temp = TempFile;
+  TempFile = conditFP;
+  if (fseek(conditFP, 0, SEEK_END) != 0) return (void)ReportError(VD_ERR_WRITE);
+  CopyTemp(0, ftell(conditFP));
+  TempFile = temp;
+  DeleteTempFile(conditFP, conditFile);
+  conditFP = nullptr;
+  if (ErrType) return;
+  CommandLevel = 1;
+  Column = 0;
   EndCommand();
 }
 
@@ -1075,12 +3224,41 @@ void ResetState() {
   InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;
   pgfLL.assign(1, {PgfDefault, false});  // the default format comes first
-  InFormat = preFmtPgfPlace = LineSpaceSize = 0;
+  InFormat = preFmtPgfPlace = LineSpaceSize = ExtraSpace = NewForm = 0;
   PagCurr = Page{};
   ResetColors();
   dateForm = timeForm = dateSep = timeSep = 0;
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
+  fntLL.clear();
+  PageSizeSet = 0;
+  DocFirstPage = 1, DocPageNumStyle = DocTwoSided = DocFirstLeft = DocChangeBar = 0;
+  if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
+  conditNum = 6000;
+  conditStarted = conditRectNamed = useComments = useHTML = InHidden = 0;
+  TabFillCh = 0;
+  LastTSLeader = ' ';
+  tocLL.clear();
+  inTOC = tocCount = InTocList = 0;
+  xrefOpen = inHypTxt = inHyperLink = 0;
+  frAnumLL.clear();
+  InAnumDef = InAnumUse = AnumLevelGiven = UndefinedAnumUses = 0;
+  anNameID = 'A';
+  AnumTakenUntil = -1;
+  AnumPending = {};
+  TableList.clear();
+  TblRuleList.clear();
+  TblBorder.clear();
+  TblForm.clear();
+  InTbl = InCell = NestedTbl = 0;
+  CurTable = -1;
+  for (HofRecord& r : HOF_Record) r = {};
+  tflowLL.clear();
+  InHofFlow = hofsNotInMargins = docTFlowID = 0;
+  TextRectNum = 2000;
+  IndexTokens = StoringIndexToken = InMarker = 0;
+  InCFormat = 0;
+  charFmtInit[0] = 0;
   curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
   ColTwips = 144;
   TabColSize = 100;
@@ -1092,20 +3270,28 @@ void InitFrame() {
   if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
   const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
   FrameVer = 553;
-  if (opt && *opt >= '0' && *opt <= '9') {
+  EndComments = !Earlier;
+  if (Earlier) {
+    // The first digit gives the version: "1" 1.00, "2" 2.00, ...; 3.00 without one.
+    FrameVer = opt && *opt >= '0' && *opt <= '9' ? (*opt - '0') * 100 : 300;
+  } else if (opt && *opt >= '0' && *opt <= '9') {
     long v = 0;
     for (const char* p = opt; *p >= '0' && *p <= '9' && v < 100000; p++) v = v * 10 + (*p - '0');
     if (v <= 9) v *= 10;
     if (v <= 99) v *= 10;
     FrameVer = int(v < 500 ? 500 : v > 556 ? 556 : v);
   }
-  glImageEmbed = glTocList = opt ? (strchr(opt, 'i') ? 1 : 0) : 0;
-  if (!opt) glTocList = 1;
+  glImageEmbed = glTocList = opt && !Earlier ? (strchr(opt, 'i') ? 1 : 0) : 0;
+  if (!opt && !Earlier) glTocList = 1;
   Column = 0;
   char head[64];
   snprintf(head, sizeof head, "<MIFFile %d.%02d> # Bramble Verdane %s", FrameVer / 100, FrameVer % 100, kVdVersion);
   SetOutStd();
   PutOutString(head);
+  if (Below2()) {
+    PutLineEnd(1);
+    PutOutString("include(mif_read.m4)");
+  }
   ResetEndComment();
   SetOutTemp();
   Column = 0;  // the temporary file starts on a line of its own
@@ -1117,25 +3303,37 @@ void InitFrame() {
 
 void EndFrame() {
   if (Finishing || !TempFile) return;
+  CloseHidden();
   Finishing = 1;
   EndPara();
   while (CommandLevel > 1) EndCommand();
   FlushTemp();
-  long end = ftell(TempFile);
+  const long end = ftell(TempFile);
   const int mainFlowEmpty = firstFlow;
-  SetOutStd();
   const int level = CommandLevel;
+  // The tables are written behind the body; the catalogs of their rulings and
+  // formats come before them in the file.
+  CommandLevel = 0;
+  PutOutTables();
+  FlushTemp();
+  const long tablesEnd = ftell(TempFile);
+  SetOutStd();
   CommandLevel = 0;
   PutLineEnd(1);
-  WriteColorCatalog();
+  if (!Earlier || FrameVer > 300) WriteColorCatalog(useHTML != 0);
   PutLineEnd(1);
+  Ofr5WriteConditionCat();
   PutPgfCatalog();
   PutLineEnd(1);
+  PutCharFormats();
+  PutOutRuleCat();
+  PutOutTblCat();
   PutOutVarDefs();
-  StartCommand("XRefFormats");
-  EndCommand();
+  if (!Earlier) PutXrefFormats();
   PutDocument();
   PutLineEnd(1);
+  CopyTemp(end, tablesEnd);
+  if (ErrType) return;
   PutPages();
   StartCommand("TextFlow");
   firstFlow = 0;
@@ -1149,20 +3347,17 @@ void EndFrame() {
   StartCommand("TFAutoConnect");
   PutOutString(" Yes");
   EndCommand();
-  if (firstFlow) {
-    StartCommand("Para");
-    StartCommand("ParaLine");
-    StartCommand("TextRectID");
-    PutOutNum(1);
-    EndCommand();
-    EndCommand();
-    EndCommand();
-  }
+  if (!Earlier) Ofr5hfCreateTOClist();
+  if (firstFlow) PutEmptyFlowPara(1);
   CopyTemp(0, end);
   if (ErrType) return;
   CommandLevel = level;
   Column = 0;
   EndCommand();
+  PutOutTFlows();
+  if (ErrType) return;
+  CopyConditionFile();
+  if (ErrType) return;
   PutOutString("# End of MIFFile");
   PutLineEnd(1);
   fclose(TempFile);
@@ -1171,7 +3366,8 @@ void EndFrame() {
 
 }  // namespace
 
-int ReadInput() {
+int ReadInput(int generation) {
+  Earlier = generation == kEarlierGeneration;
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
@@ -1181,8 +3377,13 @@ int ReadInput() {
   Done = 0;
   if (ErrType == 0) EndFrame();
   if (TempFile) fclose(TempFile), TempFile = nullptr;
+  if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
-    fprintf(stderr, "tofr5: %d frame, table, header, footer or note group(s) left out\n", SkippedGroups);
+    fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
+            SkippedGroups);
+  if (ErrType == 0 && UndefinedAnumUses > 0 && Display > 0)
+    fprintf(stderr, "%s: %d use(s) of an autonumber stream without definition numbered nothing\n",
+            Earlier ? "tofr" : "tofr5", UndefinedAnumUses);
   return ErrType;
 }
 

@@ -15,6 +15,7 @@ int LastChOut = 0;
 int OutToTemp = 0;
 FILE* TempFile = nullptr;
 char mifCommands[121] = "  #End of ";
+int EndComments = 1;
 int ColTwips = 144;
 int TabColSize = 100;
 
@@ -146,7 +147,7 @@ void EndCommand() {
   if (Column == 0) PutCommandIndent();
   if (CommandLevel == 0) {
     PutOutCh('>');
-    PutOutString(mifCommands);
+    if (EndComments) PutOutString(mifCommands);
     PutLineEnd(1);
     return;
   }

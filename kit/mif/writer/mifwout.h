@@ -23,6 +23,9 @@ extern FILE* TempFile;
 // The end-of-statement comment: "  #End of " and the name of the last top-level
 // statement opened.
 extern char mifCommands[121];
+// 0: top-level statements close without the end-of-statement comment (the
+// earlier generation of the format).
+extern int EndComments;
 // Size of one column unit (stream unit codes 0 and 9) in twips and thousandths.
 extern int ColTwips;
 extern int TabColSize;
