@@ -13,6 +13,7 @@
 #include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gethimble.h"
 #include "grattr.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -36,6 +37,7 @@ const GeExportEntry kExports[] = {
     {"GEKelInstall", fn(GEKelInstall)},
     {"GEKelMacroId", fn(GEKelMacroId)},
     {"GETiffToGE", fn(GETiffToGE)},
+    {"GEthimble", fn(GEthimble)},
     {"GetWashoutColor", fn(GetWashoutColor)},
     {"KelbAssignGraphic", fn(KelbAssignGraphic)},
     {"KelbCreateGraphic", fn(KelbCreateGraphic)},

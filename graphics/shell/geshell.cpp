@@ -60,14 +60,16 @@ const char* setting(int key) {
   return v && *v ? v : nullptr;
 }
 
-char* copyText(GE* ge, const char* text) {
+char* copyText(GE* ge, const char* text) { return geCopyText(ge, text); }
+
+}  // namespace
+
+char* geCopyText(GE* ge, const char* text) {
   const size_t n = std::strlen(text) + 1;
   auto* out = static_cast<char*>(gloc(ge, n));
   if (out) std::memcpy(out, text, n);
   return out;
 }
-
-}  // namespace
 
 void grReadProfile(GE* ge, int) {
   if (const char* v = setting(5262)) {
@@ -147,20 +149,6 @@ GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
   ge->textCursor[0] = ge->dragStart.x;
   ge->textCursor[1] = ge->dragStart.y;
   return ge;
-}
-
-void grZoomToFit(GE* ge, int percentage, int) {
-  if (!ge->shell) return;
-  int zoom = percentage * 10;
-  const GePrintInfo& p = ge->printInfo;
-  if (zoom <= 0 && p.pageWidth > 0 && p.pageHeight > 0) {
-    const int64_t across = int64_t(ge->winRect[2] - ge->winRect[0]) * 1000 / p.pageWidth;
-    const int64_t down = int64_t(ge->winRect[3] - ge->winRect[1]) * 1000 / p.pageHeight;
-    zoom = int(std::max<int64_t>(1, std::min(across, down)));
-  }
-  ge->zoomX = ge->zoomY = zoom;
-  ge->viewX = ge->pageOriginX;
-  ge->viewY = ge->pageOriginY;
 }
 
 void grDeviceInit(GE* ge) {

@@ -25,10 +25,6 @@ void geActivatePageBar(GE*) {}
 int KvRebuildToolBar(GE*) { return 0; }
 void TmUpdateToolBar(GE*) {}
 void KvSetButtonBarButton(GE*, int) {}
-void geSetHScrollPos(GE* ge, int32_t position) { ge->scrollPosX = position; }
-void geSetVScrollPos(GE* ge, int32_t position) { ge->scrollPosY = position; }
-void geModifyWin(GE*) {}
-void updateScrollArea(GE*, void*) {}
 void update_page_info(GE*) {}
 void geSetRulerInfo(GE*) {}
 void TmNewTitle(GE*, const char*, const char*) {}

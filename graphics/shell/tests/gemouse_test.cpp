@@ -1,0 +1,141 @@
+// The mouse entries and the event loop's waits on a document without a window: the
+// constraint of a drag, the button that reaches no tool, the click bits, the edges
+// beyond the window, and the autosave wait against a set clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gecreate.h"
+#include "gedoc.h"
+#include "geloop.h"
+#include "gemouse.h"
+#include "geshell.h"
+#include "kvmsgq.h"
+#include "kvtaskmem.h"
+#include "ofutil.h"
+#include "toolsfixture.h"
+
+namespace {
+
+class Mouse : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    ge->ev.autoScroll = ge->ev.autoScrollRest = 32767;
+  }
+  void TearDown() override {
+    KvFlushMessages(kTask);
+    KvSetTimeVal(0);
+    ToolsTest::TearDown();
+  }
+  GeMouse at(int x, int y, uint8_t flags = kGeMouseWindow | kGeMouseButton1) { return {{x, y}, flags}; }
+};
+
+TEST_F(Mouse, TheConstrainKeyHoldsALineToItsLongerAxis) {
+  const struct {
+    int dx, dy;
+    bool horizontal;
+  } cases[] = {{30, 10, true}, {10, 30, false}, {20, 20, false}, {-40, 5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dx * 1000 + c.dy);
+    ge->tool = 2;
+    const uint8_t keys = kGeMouseWindow | kGeMouseButton1 | kGeMouseConstrain;
+    GeMouse down = at(1000, 1000, keys);
+    EXPECT_EQ(doMouseDown1(ge, &down), 1);
+    ge->dragStart = ge->dragPoint;
+    GeMouse move = at(1000 + c.dx, 1000 + c.dy, keys);
+    doMouseMove(ge, &move);
+    if (c.horizontal) {
+      EXPECT_EQ(ge->dragPoint.y, 1000);
+      EXPECT_EQ(ge->dragPoint.x, 1000 + c.dx);
+    } else {
+      EXPECT_EQ(ge->dragPoint.x, 1000);
+      EXPECT_EQ(ge->dragPoint.y, 1000 + c.dy);
+    }
+  }
+}
+
+TEST_F(Mouse, ButtonTwoAloneIsReportedAtItsReleaseAsAPaste) {
+  ge->tool = 4;
+  GeMouse down = at(100, 100, kGeMouseWindow | kGeMouseButton2);
+  EXPECT_EQ(getSelectType(ge, &down), 5);
+  EXPECT_EQ(doMouseDown1(ge, &down), 15);
+  GeMouse up = at(200, 200, kGeMouseWindow | kGeMouseButton2);
+  EXPECT_EQ(doMouseUp(ge, &up), 15);
+  int32_t kind = 0;
+  int32_t body[263] = {};
+  size_t length = 0;
+  ASSERT_EQ(KvTimedGetMessage(kTask, 0, &kind, body, sizeof body, &length), 1);
+  EXPECT_EQ(kind, 184);
+  EXPECT_EQ(length, sizeof body);
+  EXPECT_EQ(body[0], 2);
+  EXPECT_EQ(body[262], 0);
+}
+
+TEST_F(Mouse, SelectTypesAndClickBits) {
+  const struct {
+    uint8_t flags;
+    int type;
+  } types[] = {{0, 1}, {kGeMouseButton2, 5}, {kGeMouseButton1, 2}, {kGeMouseButton1 | kGeMouseShift, 3},
+               {kGeMouseButton1 | kGeMouseConstrain, 4}, {kGeMouseButton1 | kGeMouseShift | kGeMouseConstrain, 2}};
+  for (const auto& t : types) {
+    GeMouse m = at(0, 0, t.flags);
+    EXPECT_EQ(getSelectType(ge, &m), t.type) << int(t.flags);
+  }
+  ge->tool = 4;
+  GeMouse down = at(10, 10);
+  doMouseDown2(ge, &down);
+  EXPECT_EQ(ge->ev.clicks & 7, 1);
+  doMouseDown4(ge, &down);
+  EXPECT_EQ(ge->ev.clicks & 7, 4);
+  GeMouse move = at(20, 20);
+  doMouseMove(ge, &move);
+  EXPECT_EQ(ge->ev.clicks & 7, 0);
+}
+
+TEST_F(Mouse, EdgesBeyondTheWindowScrollOrClampByTool) {
+  ge->tool = 4;  // a scrolling tool
+  GeMouse left = at(-50, 500);
+  grMouseCheckEdges(ge, &left);
+  EXPECT_EQ(ge->ev.edges, 8);
+  GeMouse below = at(500, 10050);
+  grMouseCheckEdges(ge, &below);
+  EXPECT_EQ(ge->ev.edges, 1);
+  ge->tool = 1;  // the text tool is bounded: clamped instead
+  GeMouse text = at(-50, 500);
+  grMouseCheckEdges(ge, &text);
+  EXPECT_EQ(ge->ev.edges, 0);
+  EXPECT_EQ(text.at.x, 0);
+  EXPECT_EQ(ge->ev.autoScroll, 32767);
+}
+
+TEST_F(Mouse, TheAutosaveWaitIsNeverBelow32767Milliseconds) {
+  KvSetTimeVal(100000);
+  ge->textFlags |= kGeAutosaveSet;
+  ge->taskFlags |= kGeAutosaveDue;
+  ge->autosaveInterval = 60;
+  GeEventRec& ev = ge->ev;
+  ev.kind = 15;
+  ev.timeout = 60000;
+  const struct {
+    int secondsLeft;
+    int32_t wait;
+  } cases[] = {{10, 32767}, {50, 50000}, {59, 59000}};
+  for (const auto& c : cases) {
+    ge->lastBackupTime = 100000 - 60 + c.secondsLeft;
+    ge_set_autosave_timer(ge, &ev);
+    EXPECT_EQ(ev.autosaveTimeout, c.wait) << c.secondsLeft;
+  }
+  // A held button (a move was the last event) or a pending scroll step: no autosave.
+  ev.kind = 2;
+  EXPECT_FALSE(ge_need_autosave(ge, &ev));
+  ev.kind = 15;
+  ev.savedEdges = 8;
+  EXPECT_FALSE(ge_need_autosave(ge, &ev));
+  ev.savedEdges = 0;
+  EXPECT_TRUE(ge_need_autosave(ge, &ev));
+  ge->lastBackupTime = 100000 - 61;
+  EXPECT_TRUE(ge_autosave_timer_expired(ge));
+}
+
+}  // namespace
