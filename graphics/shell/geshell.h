@@ -41,8 +41,14 @@ void grInqWindowSize(GE* ge, int32_t* width, int32_t* height);
 void newScrollBars(GE* ge, int redraw, int push);
 void grAbsorbDoubleClickEvent(GE* ge);
 // Reads the user's graphics profile into the document: the pick tolerance, the
-// drag-outline threshold and the autosave interval.
+// drag-outline threshold, the tool lock, the display flags, view preferences and
+// option flags, the print set-up, zoom to fit and the autosave interval. The main
+// graphic asks for the change messages of the keys that can change while it runs.
 void grReadProfile(GE* ge, int mainGraphic);
+// A profile change message for a key (its catalogue text): the key read again.
+void GEFetchProfile(GE* ge, const char* key);
+// The keys of the change messages, ended by 0.
+inline constexpr int kGeProfileWatched[] = {5262, 5263, 5264, 5265, 5319, 5318, 5266, 0};
 // The user's name as a block of the document, or null when the host has none.
 char* GEFetchUserName(GE* ge);
 // Releases the document's file lock when it is held.
