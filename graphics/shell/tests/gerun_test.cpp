@@ -102,8 +102,8 @@ int workLeft(const Picture& p, int row) {
   return -1;
 }
 
-// The rectangles of a saved drawing, their extents against the page's corner.
-std::vector<Extent> rectangles(const std::string& path) {
+// The things of a kind of a saved drawing, their extents against the page's corner.
+std::vector<Extent> things(const std::string& path, int kind) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -117,7 +117,7 @@ std::vector<Extent> rectangles(const std::string& path) {
   if (grRead(&ge, &st, s.c_str(), 0) == 0)
     if (GroupData* g = geMembers(ge.paintList))
       for (int i = 0; i < g->count; i++)
-        if (g->members[i]->kind == RECTANGLE) {
+        if (g->members[i]->kind == kind) {
           Extent e = g->members[i]->extent;
           e.left -= ge.pageOriginX, e.right -= ge.pageOriginX, e.top -= ge.pageOriginY, e.bottom -= ge.pageOriginY;
           out.push_back(e);
@@ -127,11 +127,13 @@ std::vector<Extent> rectangles(const std::string& path) {
   return out;
 }
 
+std::vector<Extent> rectangles(const std::string& path) { return things(path, RECTANGLE); }
+
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // A drag with button 1 in steps, the keys held (xdotool key names) meanwhile.
 void drag(const std::string& display, const std::string& w, int x0, int y0, int x1, int y1,
-          const std::string& keys = "") {
+          const std::string& keys = "", int holdMs = 0) {
   xdo(display, "mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0));
   pause(100);
   if (!keys.empty()) xdo(display, "keydown " + keys);
@@ -141,6 +143,11 @@ void drag(const std::string& display, const std::string& w, int x0, int y0, int 
     xdo(display, "mousemove --window " + w + " " + std::to_string(x0 + (x1 - x0) * i / 5) + " " +
                      std::to_string(y0 + (y1 - y0) * i / 5));
     pause(60);
+  }
+  if (holdMs) {
+    // A second motion where the pointer rests: the host reports motions as hints.
+    xdo(display, "mousemove --window " + w + " " + std::to_string(x1 - 1) + " " + std::to_string(y1));
+    pause(holdMs);
   }
   xdo(display, "mouseup 1");
   if (!keys.empty()) xdo(display, "keyup " + keys);
@@ -220,6 +227,43 @@ TEST_F(GraphicsTask, ARectangleDraggedAndSaved) {
   EXPECT_EQ(rects[1].top, 2666);
   EXPECT_EQ(rects[1].right, 4000);
   EXPECT_EQ(rects[1].bottom, 4000);
+}
+
+TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  pickTool(x.display(), w, 2);
+  drag(x.display(), w, left + 150, 200, left + 180, 210, "shift");
+  save(x.display(), w);
+  stop(r);
+  const std::vector<Extent> lines = things(path, LINE);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].top, lines[0].bottom);
+  EXPECT_EQ(lines[0].left, 2000);
+  EXPECT_EQ(lines[0].right, 2400);
+}
+
+TEST_F(GraphicsTask, ADragPastTheLeftEdgeScrolls750UnitsAStep) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  pickTool(x.display(), w, 4);
+  drag(x.display(), w, left + 150, 200, left - 20, 300, "", 1000);
+  grab(x.display(), w, dir + "/scrolled.png");
+  save(x.display(), w);
+  stop(r);
+  const std::vector<Extent> rects = rectangles(path);
+  ASSERT_EQ(rects.size(), 2u);
+  // The release 21 pixels (280 units) left of the window, the view moved by whole steps.
+  const int32_t moved = -(rects[1].left + 280);
+  EXPECT_EQ(rects[1].right, 2000);
+  EXPECT_GE(moved, 3 * 750);
+  EXPECT_EQ(moved % 750, 0) << moved;
 }
 
 TEST_F(GraphicsTask, ButtonTwoAloneReachesNoTool) {
