@@ -15,7 +15,10 @@ void killMode(GE* ge) {
 
 void setPalette(GE*, int) {}
 
-void grQueueDummy(GE* ge) { KvSendMes(ge->pid, 0, nullptr, 0); }
+void grQueueDummy(GE* ge) {
+  static const uint8_t body[1052] = {};
+  KvSendMes(ge->pid, 210, body, sizeof body);
+}
 
 void grToggleAppRulers(GE* ge) { ge->controlsOnScreen ^= kGeShowRulers; }
 void KvTogglePalette(GE* ge) { ge->controlsOnScreen ^= kGeShowTools; }
