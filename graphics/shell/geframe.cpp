@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "cmaps.h"
 #include "gecreate.h"
 #include "gedoc.h"
 #include "geloop.h"
@@ -33,6 +34,8 @@ struct Frame {
   GtkWidget* hscroll = nullptr;
   GtkWidget* vscroll = nullptr;
   GtkWidget* status = nullptr;
+  GtkWidget* ribbon = nullptr;
+  GtkWidget* colours = nullptr;
   bool updating = false;
 };
 
@@ -131,8 +134,12 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   f.shell = KVtAppCreateShell(title, "Graphics");
   GtkWidget* across = gtk_hbox_new(FALSE, 0);
   gtk_container_add(GTK_CONTAINER(f.shell), across);
+  GtkWidget* left = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(across), left, FALSE, FALSE, 0);
   f.palette = ZXmCreatePalette(kToolLabels, kToolCount, toolChosen, ge);
-  gtk_box_pack_start(GTK_BOX(across), f.palette, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(left), f.palette, FALSE, FALSE, 0);
+  f.colours = ZXmCreateColorGrid();
+  gtk_box_pack_start(GTK_BOX(left), f.colours, FALSE, FALSE, 4);
   GtkWidget* column = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(across), column, TRUE, TRUE, 0);
   GtkWidget* upper = gtk_hbox_new(FALSE, 0);
@@ -150,8 +157,12 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   f.hscroll = gtk_hscrollbar_new(nullptr);
   gtk_widget_set_name(f.hscroll, "hscroll");
   gtk_box_pack_start(GTK_BOX(column), f.hscroll, FALSE, FALSE, 0);
+  GtkWidget* bottom = gtk_hbox_new(FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(column), bottom, FALSE, FALSE, 0);
+  f.ribbon = ZXmCreateRibbon();
+  gtk_box_pack_start(GTK_BOX(bottom), f.ribbon, FALSE, FALSE, 0);
   f.status = ZXmCreateStatusArea();
-  gtk_box_pack_start(GTK_BOX(column), f.status, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(bottom), f.status, TRUE, TRUE, 0);
   for (GtkWidget* bar : {f.hscroll, f.vscroll})
     g_signal_connect(gtk_range_get_adjustment(GTK_RANGE(bar)), "value-changed", G_CALLBACK(scrolled), ge);
   KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
@@ -196,6 +207,31 @@ void geFrameStatus(GE* ge, const char* text) {
 
 void geFramePaletteTool(GE* ge, int tool) {
   if (Frame* f = frameOf(ge)) KvPaletteSetButton(f->palette, std::min(tool, kToolCount - 1));
+}
+
+void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int columns) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  std::vector<const char*> names;
+  std::vector<unsigned> colours;
+  for (const GeColorItem& i : items) names.push_back(i.name.c_str()), colours.push_back(i.colour);
+  kvSetPaletteColormap(f->colours, rows, columns, int(items.size()), names.data(), colours.data());
+}
+
+void geFrameRibbon(GE* ge, int index, const std::string& name) {
+  Frame* f = frameOf(ge);
+  const cmap* map = ge->cmapCount > 0 ? &ge->cmaps[0] : nullptr;
+  if (!f || !map) return;
+  KvLoadNewRibbon(f->ribbon, map->count, index, name.c_str(), 0);
+  for (int i = 0; i < map->count; i++) {
+    const NamedColor& c = map->entries[i];
+    KvChangeRibbonColor(f->ribbon, c.cyan, c.magenta, c.yellow, c.black, 255, (c.key & kColorTransparent) != 0, i);
+  }
+}
+
+int geFrameRibbonSlot(GE* ge) {
+  Frame* f = frameOf(ge);
+  return f ? KvGetColorpalMode(f->ribbon) : 0;
 }
 
 void geFrameTitle(GE* ge, const char* title) {

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geribbon.h"
 
 struct GE;
 struct GeEventRec;
@@ -20,6 +24,10 @@ void geFramePushScroll(GE* ge);
 void geFrameStatus(GE* ge, const char* text);
 // Shows a tool as current on the palette.
 void geFramePaletteTool(GE* ge, int tool);
+// The palette's colour grid and the ribbon's colour, with the slot it shows.
+void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int columns);
+void geFrameRibbon(GE* ge, int index, const std::string& name);
+int geFrameRibbonSlot(GE* ge);
 // The title of the frame's shell.
 void geFrameTitle(GE* ge, const char* title);
 // Handles an event of the work area (a host message of kind 200): presses, motions

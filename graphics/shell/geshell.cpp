@@ -33,10 +33,6 @@
 #include "gedraw.h"
 #include "xlt.h"
 
-void loadColormapIntoRibbon(GE* ge) {
-  if (!ge->shell) return;
-}
-
 int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
                      int k) {
   return loadCmapEntry(ge, map, name, transparent, value, c, m, y, k);

@@ -16,3 +16,16 @@ void KvStatusAreaSet(GtkWidget* status, const char* text);
 // The pointer of the work area for a handle type under it (0 none, -1 rotate) and
 // the current tool.
 void KvSetCursorShape(GtkWidget* work, int handle, int tool);
+
+// The colour ribbon: the name of the current slot's colour beside a swatch of it, the
+// colours of the list it offers (CMYK and a none flag) and the slot it shows (0 fill
+// foreground to 4 shadow; the stand-in starts at 0).
+GtkWidget* ZXmCreateRibbon();
+void KvLoadNewRibbon(GtkWidget* ribbon, int count, int index, const char* name, int pixelEditor);
+void KvChangeRibbonColor(GtkWidget* ribbon, int c, int m, int y, int k, int alpha, int none, int position);
+int KvGetColorpalMode(GtkWidget* ribbon);
+// A grid of colour buttons, rows by columns, each with its name as tool tip and its
+// packed colour (0x01BBGGRR; 0 leaves the button as it is).
+GtkWidget* ZXmCreateColorGrid();
+void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
+                          const unsigned* colours);

@@ -9,6 +9,8 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gehooks.h"
+#include "cmaps.h"
+#include "geribbon.h"
 #include "geshell.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
@@ -165,5 +167,33 @@ TEST(StartUp, TheProfileAtStartAndAsAChange) {
   ge = grMainInit(42, 0, 1);
   grUnlockFile(ge, "/nonexistent/never-locked.kg", 0);
   EXPECT_FALSE(ge->fileRec.modFlags & kGeLockHeld);
+  grFreeGraphic(ge);
+}
+
+TEST(Ribbon, PackedColoursNamesAndGrids) {
+  NamedColor c{};
+  c.cyan = 200, c.black = 100, c.magenta = 10, c.yellow = 0;
+  EXPECT_EQ(gePackColor(c), 0x019B9100u);  // red 0, green 145, blue 155
+  c.key = 0x80000000u;
+  EXPECT_EQ(gePackColor(c), 0u);
+  EXPECT_EQ(geCustomSchemeName(4), "Custom05");
+  const struct {
+    int count, square, rows, columns;
+  } grids[] = {{31, 1, 6, 6}, {31, 0, 7, 5}, {1, 1, 1, 1}, {49, 1, 7, 7}};
+  for (const auto& g : grids) {
+    int rows = 0, columns = 0;
+    geGridShape(g.count, g.square, &rows, &columns);
+    EXPECT_EQ(rows, g.rows) << g.count << " " << g.square;
+    EXPECT_EQ(columns, g.columns) << g.count << " " << g.square;
+  }
+  GE* ge = grMainInit(42, 0, 1);
+  initGE(ge, 1);
+  const std::vector<GeColorItem> items = geColorList(ge);
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items.back().icon, "gpudfill");
+  EXPECT_EQ(items.size(), size_t(ge->cmaps[0].count) + 1);
+  EXPECT_EQ(geRibbonName(ge, ge->cmaps[0].count), "Undefined");
+  EXPECT_EQ(geRibbonName(ge, -1), "Undefined");
+  EXPECT_EQ(geRibbonName(ge, 0), ge->cmaps[0].entries[0].name);
   grFreeGraphic(ge);
 }
