@@ -13,6 +13,7 @@
 #include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gemenu.h"
 #include "gethimble.h"
 #include "grattr.h"
 #include "grgfx.h"
@@ -37,8 +38,10 @@ const GeExportEntry kExports[] = {
     {"GEKelInstall", fn(GEKelInstall)},
     {"GEKelMacroId", fn(GEKelMacroId)},
     {"GETiffToGE", fn(GETiffToGE)},
+    {"GEUpdateMenuBarInfo", fn(GEUpdateMenuBarInfo)},
     {"GEthimble", fn(GEthimble)},
     {"GetWashoutColor", fn(GetWashoutColor)},
+    {"GrSetRmInfo", fn(GrSetRmInfo)},
     {"KelbAssignGraphic", fn(KelbAssignGraphic)},
     {"KelbCreateGraphic", fn(KelbCreateGraphic)},
     {"KelbDestroyGraphic", fn(KelbDestroyGraphic)},
@@ -55,6 +58,7 @@ const GeExportEntry kExports[] = {
     {"KvGetGFXfromUID", fn(KvGetGFXfromUID)},
     {"KvGetPIDfromGFX", fn(KvGetPIDfromGFX)},
     {"KvMakeGFXData", fn(KvMakeGFXData)},
+    {"PXthimble", fn(PXthimble)},
     {"addStrToTextBox", fn(addStrToTextBox)},
     {"badAssert", fn(geBadAssert)},
     {"calcExtents", fn(calcExtents)},
@@ -118,5 +122,8 @@ extern "C" void InitShlibImportFuncPtrs() { geInstallChartHooks(); }
 extern "C" void GETiffToGE() {}
 
 extern "C" void gematherr() {}
+
+// The pixel editor runs inside the graphics task; its own task main has nothing to do.
+extern "C" void PXthimble() {}
 
 int geExportTableAsked() { return gExportAsked; }

@@ -15,6 +15,7 @@
 #include "gefile.h"
 #include "geframe.h"
 #include "geloop.h"
+#include "gemenu.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "geview.h"
@@ -108,6 +109,7 @@ extern "C" void GEthimble(int argc, char** argv) {
   ev.autoScroll = ev.autoScrollRest = 32767;
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
+  geRightMouseInfo(ge, nullptr);
   countHidden(ge);
   if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven || !ge->shell) {
     gsetClip(ge, ge->winRect);

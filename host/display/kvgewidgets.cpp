@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "kvwindow.h"
@@ -153,3 +154,17 @@ void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, con
   }
   gtk_widget_show_all(grid);
 }
+
+namespace {
+std::vector<std::string>& rmLabels() {
+  static std::vector<std::string> labels;
+  return labels;
+}
+}  // namespace
+
+void xmSetRmInfo(void*, int count, const char* const* labels, const char* const*, const char* const*, const int*) {
+  rmLabels().assign(labels, labels + std::max(count, 0));
+}
+
+int KvRmInfoCount() { return int(rmLabels().size()); }
+const char* KvRmInfoLabel(int i) { return i >= 0 && i < KvRmInfoCount() ? rmLabels()[size_t(i)].c_str() : ""; }

@@ -29,3 +29,9 @@ int KvGetColorpalMode(GtkWidget* ribbon);
 GtkWidget* ZXmCreateColorGrid();
 void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
                           const unsigned* colours);
+// The right-mouse menu of a window: count items, each a label, a command macro, a
+// further text (may be null) and an enabled flag. The stand-in keeps the last one.
+void xmSetRmInfo(void* menu, int count, const char* const* labels, const char* const* macros,
+                 const char* const* extra, const int* enabled);
+int KvRmInfoCount();
+const char* KvRmInfoLabel(int i);

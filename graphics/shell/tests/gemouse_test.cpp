@@ -8,6 +8,8 @@
 #include "gecreate.h"
 #include "gedoc.h"
 #include "geloop.h"
+#include "gemarks.h"
+#include "gemenu.h"
 #include "gemouse.h"
 #include "geshell.h"
 #include "kvmsgq.h"
@@ -136,6 +138,56 @@ TEST_F(Mouse, TheAutosaveWaitIsNeverBelow32767Milliseconds) {
   EXPECT_TRUE(ge_need_autosave(ge, &ev));
   ge->lastBackupTime = 100000 - 61;
   EXPECT_TRUE(ge_autosave_timer_expired(ge));
+}
+
+}  // namespace
+
+namespace {
+
+using Menu = Mouse;
+
+bool hasLabel(const GeRmMenu& m, const char* label) {
+  for (const std::string& l : m.labels)
+    if (l == label) return true;
+  return false;
+}
+
+TEST_F(Menu, TheRightMouseMenuFollowsTheSelection) {
+  GeRmMenu m = geBuildRightMouseMenu(ge);
+  ASSERT_EQ(m.labels.size(), 5u);
+  EXPECT_EQ(m.labels[1], "Edit");
+  EXPECT_EQ(m.enabled[1], 0);
+  EXPECT_EQ(m.enabled[4], 1);  // Paste
+  thing* r = onPage(box(RECTANGLE, 0, 0, 1000, 1000));
+  static_cast<RectData*>(r->data)->radiusX = 100;  // rounded, without text
+  markPart(ge, r, 1, 0);
+  m = geBuildRightMouseMenu(ge);
+  EXPECT_TRUE(hasLabel(m, "Edit Rectangle..."));
+  EXPECT_TRUE(hasLabel(m, "Edit Sides"));
+  thing* e = onPage(box(ELLIPSE, 2000, 0, 3000, 1000));
+  markPart(ge, e, 1, 0);
+  m = geBuildRightMouseMenu(ge);
+  EXPECT_TRUE(hasLabel(m, "Group"));
+  EXPECT_TRUE(hasLabel(m, "Combine"));
+  ge->modeFlags |= kGeModePixels;
+  m = geBuildRightMouseMenu(ge);
+  EXPECT_EQ(m.labels[0], "End Pixel Editing");
+  ge->modeFlags &= uint8_t(~kGeModePixels);
+}
+
+TEST_F(Menu, TheZoomLabel) {
+  const struct {
+    int zoom;
+    const char* label;
+  } cases[] = {{1000, "100%"}, {250, "25%"}, {8000, "800%"}, {330, "Custom"}};
+  for (const auto& c : cases) {
+    ge->zoomX = ge->zoomY = c.zoom;
+    EXPECT_EQ(geZoomLabel(ge), c.label);
+    EXPECT_EQ(geInCustomZoom(ge), std::string(c.label) == "Custom");
+  }
+  ge->zoomToFit = 1;
+  EXPECT_EQ(geZoomLabel(ge), "To Fit");
+  EXPECT_EQ(geInCustomZoom(ge), 0);
 }
 
 }  // namespace
