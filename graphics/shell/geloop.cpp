@@ -18,6 +18,7 @@
 #include "gefile.h"
 #include "geframe.h"
 #include "gemouse.h"
+#include "genotice.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "getextedit.h"
@@ -201,6 +202,22 @@ int geDispatch(GE* ge, GeEventRec* ev) {
   filterReset(ge, ev);
   int kind = kNothing;
   switch (ev->type) {
+    case kGeMesNotice:
+    case kGeMesNotice2: {
+      GeFileNotice n{};
+      std::memcpy(&n, ev->body, std::min(ev->size, sizeof n));
+      n.path[sizeof n.path - 1] = 0;
+      doSCAC(ge, &n);
+      GEnotifyOnNewMark(ge);
+      break;
+    }
+    case kGeMesProfile:
+      // The key's name at byte 24 when the word at byte 20 is 0.
+      if (word(ev, 5) == 0 && ev->size > 24) {
+        std::string key(reinterpret_cast<const char*>(ev->body + 24), strnlen(reinterpret_cast<const char*>(ev->body + 24), std::min<size_t>(ev->size, 128) - 24));
+        GEFetchProfile(ge, key.c_str());
+      }
+      break;
     case kGeMesKey:
       doKeyboardEv(ge, word(ev, 0));
       break;

@@ -11,6 +11,8 @@
 #include "gemarks.h"
 #include "gemenu.h"
 #include "gemouse.h"
+#include "genotice.h"
+#include "gepage.h"
 #include "geshell.h"
 #include "kvmsgq.h"
 #include "kvtaskmem.h"
@@ -188,6 +190,48 @@ TEST_F(Menu, TheZoomLabel) {
   ge->zoomToFit = 1;
   EXPECT_EQ(geZoomLabel(ge), "To Fit");
   EXPECT_EQ(geInCustomZoom(ge), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using Notices = Mouse;
+
+thing* embedded(GE* ge, int index) {
+  ThingAttr a = ge->defAttr;
+  thing* t = makeThing(ge, INSET, &a);
+  auto* d = static_cast<InsetData*>(t->data);
+  d->flags = (2 << 6) | kInsetOpen;
+  d->index = index;
+  d->area = {0, 0, 100, 100};
+  return t;
+}
+
+TEST_F(Notices, AClosedFileClearsTheOpenBitOnEveryPage) {
+  ge->fileRec.path = geCopyText(ge, "/tmp/kvge-notice-doc.kg");
+  for (int i = 0; i < 2; i++) {
+    Embed* e = geGrowTable(ge, ge->embeds, ge->embedCount);
+    e->link.name = geCopyText(ge, "/tmp/kvge-notice-part.kv");
+  }
+  thing* first = embedded(ge, 0);
+  tAddToPaintList(ge, first, -1, 1);
+  ASSERT_GE(gAppendPage(ge), 0);
+  thing* second = embedded(ge, 1);
+  addToPage(ge, &ge->pages[ge->pageCount - 1], second, 0);
+  // A notice on the document's own file changes nothing.
+  GeFileNotice own{6, "/tmp/kvge-notice-doc.kg"};
+  doSCAC(ge, &own);
+  EXPECT_TRUE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
+  GeFileNotice closed{6, "/tmp/kvge-notice-part.kv"};
+  doSCAC(ge, &closed);
+  EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
+  EXPECT_FALSE(static_cast<InsetData*>(second->data)->flags & kInsetOpen);
+  EXPECT_EQ(ge->embeds[0].link.name, nullptr);
+  EXPECT_EQ(ge->embeds[1].link.name, nullptr);
+  GeFileNotice opened{18, "/tmp/kvge-notice-part.kv"};
+  doSCAC(ge, &opened);  // the entries no longer name the file
+  EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
 }
 
 }  // namespace
