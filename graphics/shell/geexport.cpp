@@ -13,6 +13,7 @@
 #include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gecmdstatus.h"
 #include "gemenu.h"
 #include "gethimble.h"
 #include "grattr.h"
@@ -33,6 +34,7 @@ using PaintListAdd = int (*)(GE*, thing*, int, int);
 
 const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
+    {"GECmdStatus", fn(GECmdStatus)},
     {"GEDeletePieGroup", fn(GEDeletePieGroup)},
     {"GEIsPieChart", fn(GEIsPieChart)},
     {"GEKelInstall", fn(GEKelInstall)},

@@ -9,7 +9,9 @@
 #include "gedoc.h"
 #include "geloop.h"
 #include "gemarks.h"
+#include "gecmdstatus.h"
 #include "gemenu.h"
+#include "grmacro.h"
 #include "gemouse.h"
 #include "genotice.h"
 #include "gepage.h"
@@ -232,6 +234,38 @@ TEST_F(Notices, AClosedFileClearsTheOpenBitOnEveryPage) {
   GeFileNotice opened{18, "/tmp/kvge-notice-part.kv"};
   doSCAC(ge, &opened);  // the entries no longer name the file
   EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
+}
+
+}  // namespace
+
+namespace {
+
+using CommandStatus = Mouse;
+
+TEST_F(CommandStatus, CommandStatusAndLabels) {
+  const int start = GEKelMacroId(0);
+  int type = 99;
+  // Another module's command (a negative code) is enabled, with a plain type.
+  EXPECT_EQ(ge_cmd_status(ge, nullptr, -1, &type, start - 5, nullptr, 0), 0);
+  EXPECT_EQ(type, 0);
+  char label[64] = "";
+  ge->zoomX = ge->zoomY = 330;
+  EXPECT_EQ(ge_cmd_status(ge, "%Zoom%", -1, &type, -1, label, sizeof label), 8);
+  EXPECT_STREQ(label, "Custom");
+  // The zoom menu's 33% is chosen, the custom entry too.
+  EXPECT_EQ(ge_cmd_status(ge, nullptr, -1, &type, start + 30, nullptr, 0), 5);
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(ge_cmd_status(ge, nullptr, -1, &type, start + 831, nullptr, 0), 5);
+  EXPECT_EQ(ge_cmd_status(ge, "%Nothing%", -1, &type, -1, label, sizeof label), 0);
+  const struct {
+    int code, status;
+  } cases[] = {{10, 7}, {12, 6}, {136, 6}, {71, 1}, {42, 1}, {106, 2}, {832, 6}, {999, 0}};
+  for (const auto& c : cases) EXPECT_EQ(geCommandCodeStatus(ge, c.code), c.status) << c.code;
+  // The cache follows the refresh key: the selection counts of a new key.
+  thing* r = onPage(box(RECTANGLE, 0, 0, 1000, 1000));
+  markPart(ge, r, 1, 0);
+  EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 71, nullptr, 0), 0);
+  EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 730, nullptr, 0), 0);
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ void drag(const std::string& display, const std::string& w, int x0, int y0, int 
           const std::string& keys = "", int holdMs = 0) {
   xdo(display, "mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0));
   pause(100);
-  if (!keys.empty()) xdo(display, "keydown " + keys);
+  if (!keys.empty()) {
+    xdo(display, "keydown " + keys);
+    pause(100);
+  }
   xdo(display, "mousedown 1");
   pause(100);
   for (int i = 1; i <= 5; i++) {
@@ -150,6 +153,7 @@ void drag(const std::string& display, const std::string& w, int x0, int y0, int 
     pause(holdMs);
   }
   xdo(display, "mouseup 1");
+  pause(100);
   if (!keys.empty()) xdo(display, "keyup " + keys);
   pause(200);
 }
@@ -160,10 +164,20 @@ void pickTool(const std::string& display, const std::string& w, int index) {
   pause(200);
 }
 
-void save(const std::string& display, const std::string& w) {
+// Control+S, then a wait until the file was written again (up to three seconds).
+void save(const std::string& display, const std::string& w, const std::string& path) {
+  struct stat before {};
+  stat(path.c_str(), &before);
   xdo(display, "windowfocus --sync " + w);
   xdo(display, "key --window " + w + " ctrl+s");
-  pause(500);
+  for (int i = 0; i < 60; i++) {
+    pause(50);
+    struct stat now {};
+    if (stat(path.c_str(), &now) == 0 &&
+        (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+      break;
+  }
+  pause(100);
 }
 
 class GraphicsTask : public ::testing::Test {
@@ -218,7 +232,7 @@ TEST_F(GraphicsTask, ARectangleDraggedAndSaved) {
   pickTool(x.display(), w, 4);
   drag(x.display(), w, left + 150, 200, left + 300, 300);
   grab(x.display(), w, dir + "/after.png");
-  save(x.display(), w);
+  save(x.display(), w, path);
   stop(r);
   const std::vector<Extent> rects = rectangles(path);
   ASSERT_EQ(rects.size(), 2u);
@@ -237,7 +251,7 @@ TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
   const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
   pickTool(x.display(), w, 2);
   drag(x.display(), w, left + 150, 200, left + 180, 210, "shift");
-  save(x.display(), w);
+  save(x.display(), w, path);
   stop(r);
   const std::vector<Extent> lines = things(path, LINE);
   ASSERT_EQ(lines.size(), 1u);
@@ -255,7 +269,7 @@ TEST_F(GraphicsTask, ADragPastTheLeftEdgeScrolls750UnitsAStep) {
   pickTool(x.display(), w, 4);
   drag(x.display(), w, left + 150, 200, left - 20, 300, "", 1000);
   grab(x.display(), w, dir + "/scrolled.png");
-  save(x.display(), w);
+  save(x.display(), w, path);
   stop(r);
   const std::vector<Extent> rects = rectangles(path);
   ASSERT_EQ(rects.size(), 2u);
@@ -277,7 +291,7 @@ TEST_F(GraphicsTask, ButtonTwoAloneReachesNoTool) {
   pause(100);
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 300 mouseup 2");
   pause(200);
-  save(x.display(), w);
+  save(x.display(), w, path);
   stop(r);
   EXPECT_EQ(rectangles(path).size(), 1u);
 }
