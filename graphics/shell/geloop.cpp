@@ -3,7 +3,9 @@
 // below 32767 ms, so that a busy user is not interrupted every few seconds.
 #include "geloop.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,14 +99,20 @@ int ge_autosave(GE* ge, const GeEventRec* ev) {
   request.path = backup;
   request.docClass = ge->fileRec.docClass;
   textMsg(ge, XLT("?tAutoSaving to backup file..."));
+  // The backup is made owner-only before anything is written into it, and must
+  // exist to be locked.
+  if (const int fd = open(backup, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR); fd >= 0) {
+    fchmod(fd, S_IRUSR | S_IWUSR);
+    close(fd);
+  }
   int already = 0;
-  if (AFTaskLockFile(backup, ge->pid, &already, 1) == 0) {
+  if (AFTaskLockFile(backup, ge->pid, &already, 1) == 0 && !already) {
     const int code = gr_save_doc(ge, &request, 1, 1);
     if (code != 0) {
       showError(ge, code, backup);
       textMsg(ge, nullptr);
     } else {
-      // A backup holds the user's drawing: only its owner reads it.
+      // The codec writes a new file in the backup's place: it is made owner-only too.
       chmod(backup, S_IRUSR | S_IWUSR);
       ge->lastBackupTime = KvGetTimeVal();
       textMsg(ge, XLT("?tAutoSave done"));

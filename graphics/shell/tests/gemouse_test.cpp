@@ -3,7 +3,12 @@
 // beyond the window, and the autosave wait against a set clock.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "gecreate.h"
 #include "gedoc.h"
@@ -266,6 +271,37 @@ TEST_F(CommandStatus, CommandStatusAndLabels) {
   markPart(ge, r, 1, 0);
   EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 71, nullptr, 0), 0);
   EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 730, nullptr, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using Autosave = Mouse;
+
+TEST_F(Autosave, OneTimeOutWritesTheBackupOnceForItsOwnerOnly) {
+  char dir[] = "/tmp/kvgeautoXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string doc = std::string(dir) + "/drawing.kg", backup = doc + ".bak";
+  ge->fileRec.path = geCopyText(ge, doc.c_str());
+  onPage(box(RECTANGLE, 0, 0, 1000, 1000));
+  KvSetTimeVal(200000);
+  ge->textFlags |= kGeAutosaveSet;
+  ge->taskFlags |= kGeAutosaveDue;
+  ge->autosaveInterval = 60;
+  ge->lastBackupTime = 200000 - 61;
+  ge->ev.kind = 15;
+  EXPECT_EQ(ge_autosave(ge, &ge->ev), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(backup.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ge->lastBackupTime, 200000);
+  EXPECT_FALSE(ge->taskFlags & kGeAutosaveDue);
+  // Nothing changed since: the next time-out writes nothing, even when due again.
+  KvSetTimeVal(200100);
+  EXPECT_EQ(ge_autosave(ge, &ge->ev), 0);
+  std::remove(backup.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
