@@ -177,7 +177,12 @@ const char* AtempDir() {
   return dir.c_str();
 }
 
-time_t KvGetTimeVal() { return time(nullptr); }
+namespace {
+time_t gClock = 0;
+}  // namespace
+
+time_t KvGetTimeVal() { return gClock ? gClock : time(nullptr); }
+void KvSetTimeVal(time_t now) { gClock = now; }
 
 const char* KvGetTimeStr() {
   time_t now = time(nullptr);

@@ -50,6 +50,8 @@ char* KvReplaceFileExtension(char* path, const char* extension);
 // The first set of KV_TEMP_DIR, tmp, TMP, temp, TEMP, else "/tmp"; copied once.
 const char* AtempDir();
 time_t KvGetTimeVal();
+// Sets the clock KvGetTimeVal answers (a test's); 0 goes back to the real time.
+void KvSetTimeVal(time_t now);
 // ctime's text of now, without the newline; the C library's static storage.
 const char* KvGetTimeStr();
 

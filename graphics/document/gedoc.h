@@ -297,6 +297,39 @@ struct GeOutlineRecord {
   GeOutlineRecord* linked;
 };
 
+// The event record of a graphics window (see the shell's event loop): the kind of
+// the event in the low four bits of `kind` and the previous kind in the high four;
+// the pointer flags (kGePtr...), the window edges the pointer is beyond during a drag
+// (8 left, 2 right, 4 top, 1 bottom) and those of the last step, the click bits (1
+// double, 2 triple, 4 quadruple; 0x08 the constraint axis is chosen), the waits, the
+// message taken last, the mouse record of the last mouse action (flags kGeMouse...,
+// position in dots) and the auto-scroll marker (32767 when no step is pending).
+struct GeEventRec {
+  uint8_t kind;
+  uint8_t pointer;
+  uint8_t edges, savedEdges;
+  uint8_t clicks;
+  int32_t timeout, autosaveTimeout;
+  int32_t type, sender;
+  size_t size;
+  uint8_t body[1148];
+  int32_t lastKind;
+  uint8_t mouseFlags;
+  Point mouse;
+  Point anchor;
+  int32_t autoScroll, autoScrollRest;
+};
+constexpr uint8_t kGePtrMoved = 0x04, kGePtrRelease = 0x08, kGePtrExtend = 0x10;
+constexpr uint8_t kGeClickAxisChosen = 0x08;
+constexpr uint8_t kGeMouseWindow = 0x01, kGeMouseButton1 = 0x02, kGeMouseButton2 = 0x04, kGeMouseButton3 = 0x08,
+                  kGeMouseShift = 0x10, kGeMouseConstrain = 0x20;
+// shellFlags: a file is being read; a remote client shows the window; the constrain
+// modifier is active for the drag; the polygon or curve tool waits for its first
+// point; the window was exposed; the host reports every pointer position.
+constexpr uint8_t kGeShellReading = 0x01, kGeShellRemote = 0x02, kGeShellConstrain = 0x04,
+                  kGeShellPendingStart = 0x08, kGeShellExposed = 0x10, kGeShellFiltered = 0x20,
+                  kGeShellScrolling = 0x40;
+
 struct GE {
   int32_t gfxId;
   int32_t pid;  // the task that owns every block of the document
@@ -486,7 +519,24 @@ struct GE {
   int32_t switchingView, drawingSuppressed;
   ThingAttr* savedAttr;
   ThingAttr dropperAttr;  // the attributes the dropper picked up last
+  // The window's event record: the message being handled, the mouse state of a drag
+  // and the waits of the event loop; the interactive modes the mouse entries keep.
+  GeEventRec ev;
+  int32_t constraintMode;   // 3: shapes bounded by the macro language
+  int32_t angleConstraint;  // 10 or 5 while the macro language holds an angle
+  uint8_t shellFlags;       // kGeShell...
+  // The scroll area (x0, y0, x1, y1 in units), the visible width and height in units
+  // and the work area's size in pixels.
+  int32_t scrollArea[4];
+  int32_t visibleW, visibleH;
+  int32_t windowPixels[2];
+  // The profile's choices: view preferences 0 to 7 (bit n), display flags (kGeDisp...),
+  // option flags A (0x01) and B (0x02), two presentation commands hidden, zoom to fit,
+  // the tool lock.
+  uint8_t viewPrefs, displayFlags, optionFlags;
+  uint8_t hidePresCommands, zoomToFit, toolLock;
 };
+constexpr uint8_t kGeDispP = 0x01, kGeDispQ = 0x02, kGeDispR = 0x04, kGeDispG = 0x08;
 
 constexpr uint8_t kGeExitQuit = 0x01, kGeExitDeleteFile = 0x02;
 constexpr uint8_t kGeMacroBusy = 0x01, kGeMacroClosing = 0x02, kGeMacroNewSelection = 0x04;

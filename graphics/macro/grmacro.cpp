@@ -13,6 +13,7 @@
 #include "gecmds.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gemouse.h"
 #include "grgfx.h"
 #include "grpackages.h"
 #include "kvalarm.h"
@@ -37,7 +38,8 @@ struct CodeRow {
 constexpr CodeRow kCodes[] = {
     {7002, grGetModified, true},     {7018, grSetRez, true},         {7043, grArrayDuplicate, true},
     {7062, grDoFiling, true},        {7063, grDoMarking, true},      {7066, grSingleDuplicate, true},
-    {7067, grDoArranging, false},    {7096, grDelete, true},         {7335, grGetZoom, true},
+    {7067, grDoArranging, false},    {7096, grDelete, true},         {7241, grMouseAction, true},
+    {7335, grGetZoom, true},
 };
 
 int gModuleStart = 0;

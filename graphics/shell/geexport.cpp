@@ -13,6 +13,9 @@
 #include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gecmdstatus.h"
+#include "gemenu.h"
+#include "gethimble.h"
 #include "grattr.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -31,12 +34,16 @@ using PaintListAdd = int (*)(GE*, thing*, int, int);
 
 const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
+    {"GECmdStatus", fn(GECmdStatus)},
     {"GEDeletePieGroup", fn(GEDeletePieGroup)},
     {"GEIsPieChart", fn(GEIsPieChart)},
     {"GEKelInstall", fn(GEKelInstall)},
     {"GEKelMacroId", fn(GEKelMacroId)},
     {"GETiffToGE", fn(GETiffToGE)},
+    {"GEUpdateMenuBarInfo", fn(GEUpdateMenuBarInfo)},
+    {"GEthimble", fn(GEthimble)},
     {"GetWashoutColor", fn(GetWashoutColor)},
+    {"GrSetRmInfo", fn(GrSetRmInfo)},
     {"KelbAssignGraphic", fn(KelbAssignGraphic)},
     {"KelbCreateGraphic", fn(KelbCreateGraphic)},
     {"KelbDestroyGraphic", fn(KelbDestroyGraphic)},
@@ -53,6 +60,7 @@ const GeExportEntry kExports[] = {
     {"KvGetGFXfromUID", fn(KvGetGFXfromUID)},
     {"KvGetPIDfromGFX", fn(KvGetPIDfromGFX)},
     {"KvMakeGFXData", fn(KvMakeGFXData)},
+    {"PXthimble", fn(PXthimble)},
     {"addStrToTextBox", fn(addStrToTextBox)},
     {"badAssert", fn(geBadAssert)},
     {"calcExtents", fn(calcExtents)},
@@ -116,5 +124,8 @@ extern "C" void InitShlibImportFuncPtrs() { geInstallChartHooks(); }
 extern "C" void GETiffToGE() {}
 
 extern "C" void gematherr() {}
+
+// The pixel editor runs inside the graphics task; its own task main has nothing to do.
+extern "C" void PXthimble() {}
 
 int geExportTableAsked() { return gExportAsked; }

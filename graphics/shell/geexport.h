@@ -16,6 +16,7 @@ void InitShlibImportFuncPtrs();
 // Entries that do nothing: the picture import and the maths-error hook.
 void GETiffToGE();
 void gematherr();
+void PXthimble();
 }
 
 // Whether the table was asked for (the once-flag).

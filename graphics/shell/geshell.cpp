@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <numeric>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,13 +26,12 @@
 #include "kvgrsvc.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
+#include "kvprofwatch.h"
 #include "kvtaskmem.h"
 #include "ofruntime.h"
+#include "gecreate.h"
+#include "gedraw.h"
 #include "xlt.h"
-
-void loadColormapIntoRibbon(GE* ge) {
-  if (!ge->shell) return;
-}
 
 int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
                      int k) {
@@ -60,22 +60,105 @@ const char* setting(int key) {
   return v && *v ? v : nullptr;
 }
 
-char* copyText(GE* ge, const char* text) {
+char* copyText(GE* ge, const char* text) { return geCopyText(ge, text); }
+
+}  // namespace
+
+char* geCopyText(GE* ge, const char* text) {
   const size_t n = std::strlen(text) + 1;
   auto* out = static_cast<char*>(gloc(ge, n));
   if (out) std::memcpy(out, text, n);
   return out;
 }
 
+namespace {
+
+// Start-up reads a switch as on when its value is -1; a change message as off when
+// it begins with "0".
+bool on(const char* v) { return v && std::atoi(v) == -1 && std::strtol(v, nullptr, 10) == -1; }
+bool changedOn(const char* v) { return v && *v != '0'; }
+
+void setBit(uint8_t& bits, uint8_t bit, bool value) { bits = value ? uint8_t(bits | bit) : uint8_t(bits & ~bit); }
+
+void readPickTolerance(GE* ge, const char* v) {
+  if (!v) return;
+  const int n = std::atoi(v);
+  ge->pickAperture = n <= 1 ? 3 : n >= 100 ? 199 : 2 * n;
+}
+
+void readDragLimit(GE* ge, const char* v) {
+  if (v) ge->dragDetailLimit = std::max(1, std::atoi(v));
+}
+
+void setToolLock(GE* ge, bool value) {
+  ge->toolLock = value;
+  setBit(ge->prefFlags, kPrefKeepTool, value);
+}
+
 }  // namespace
 
-void grReadProfile(GE* ge, int) {
-  if (const char* v = setting(5262)) {
-    const int n = std::atoi(v);
-    ge->pickAperture = n <= 1 ? 3 : n >= 100 ? 199 : 2 * n;
-  }
-  if (const char* v = setting(5263)) ge->dragDetailLimit = std::max(1, std::atoi(v));
+void grReadProfile(GE* ge, int mainGraphic) {
+  readPickTolerance(ge, setting(5262));
+  readDragLimit(ge, setting(5263));
+  ge->toolLock = on(setting(5265));
+  setBit(ge->displayFlags, kGeDispP, on(setting(5319)));
+  setBit(ge->displayFlags, kGeDispQ, on(setting(5318)));
+  const char* tools = setting(5360);
+  setBit(ge->viewPrefs, 0x10, !tools || std::atoi(tools) < 1);
+  const char* colours = setting(5361);
+  setBit(ge->viewPrefs, 0x20, !colours || on(colours));
+  const char* r = setting(5264);
+  setBit(ge->displayFlags, kGeDispR, !r || on(r));
+  const char* v7 = setting(5266);
+  setBit(ge->viewPrefs, 0x80, !v7 || on(v7));
+  const char* v6 = setting(5234);
+  setBit(ge->viewPrefs, 0x40, !v6 || on(v6));
+  (void)setting(5359);
+  setBit(ge->displayFlags, kGeDispG, on(setting(5239)));
+  setBit(ge->viewPrefs, 0x01, on(setting(5362)));
+  setBit(ge->viewPrefs, 0x08, on(setting(5364)));
+  setBit(ge->optionFlags, 0x01, on(setting(5231)));
+  setBit(ge->viewPrefs, 0x04, on(setting(5365)));
+  setBit(ge->optionFlags, 0x02, on(setting(5232)));
+  setBit(ge->viewPrefs, 0x02, on(setting(5363)));
+  readPrintSetup(ge, &ge->printInfo);
+  ge->hidePresCommands = on(setting(5238));
+  ge->zoomToFit = on(setting(5242));
   if (const char* v = setting(5196)) ge->autosaveInterval = std::max(0, std::atoi(v)) * 60;
+  if (mainGraphic) KvProfileInterest(kGeProfileWatched);
+}
+
+void GEFetchProfile(GE* ge, const char* key) {
+  if (!key) return;
+  for (int code : {5262, 5264, 5265, 5319, 5318, 5266, 5263}) {
+    if (std::to_string(code) != key) continue;
+    const char* v = setting(code);
+    switch (code) {
+      case 5262: readPickTolerance(ge, v); break;
+      case 5263: readDragLimit(ge, v); break;
+      case 5264:
+        if (changedOn(v) != bool(ge->displayFlags & kGeDispR)) {
+          setBit(ge->displayFlags, kGeDispR, changedOn(v));
+          if (ge->viewPrefs & 0x02) drawScreen(ge);
+        }
+        break;
+      case 5265:
+        if (changedOn(v) != bool(ge->toolLock)) {
+          if (!changedOn(v)) {
+            ge->toolLock = 0;
+            markPrim(ge, 0, 0);
+          } else {
+            setToolLock(ge, true);
+          }
+        }
+        break;
+      case 5319: setBit(ge->displayFlags, kGeDispP, changedOn(v)); break;
+      case 5318: setBit(ge->displayFlags, kGeDispQ, changedOn(v)); break;
+      case 5266: setBit(ge->viewPrefs, 0x80, changedOn(v)); break;
+      default: break;
+    }
+    return;
+  }
 }
 
 char* GEFetchUserName(GE* ge) {
@@ -147,20 +230,6 @@ GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
   ge->textCursor[0] = ge->dragStart.x;
   ge->textCursor[1] = ge->dragStart.y;
   return ge;
-}
-
-void grZoomToFit(GE* ge, int percentage, int) {
-  if (!ge->shell) return;
-  int zoom = percentage * 10;
-  const GePrintInfo& p = ge->printInfo;
-  if (zoom <= 0 && p.pageWidth > 0 && p.pageHeight > 0) {
-    const int64_t across = int64_t(ge->winRect[2] - ge->winRect[0]) * 1000 / p.pageWidth;
-    const int64_t down = int64_t(ge->winRect[3] - ge->winRect[1]) * 1000 / p.pageHeight;
-    zoom = int(std::max<int64_t>(1, std::min(across, down)));
-  }
-  ge->zoomX = ge->zoomY = zoom;
-  ge->viewX = ge->pageOriginX;
-  ge->viewY = ge->pageOriginY;
 }
 
 void grDeviceInit(GE* ge) {

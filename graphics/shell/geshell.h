@@ -26,6 +26,8 @@ void geInstallChartHooks();
 // which macros of that task address with a null handle when it is the main graphic.
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId);
 inline GE* grMainInit(int task, int mainGraphic, int gfxId) { return grMainInit(task, task, mainGraphic, gfxId); }
+// A copy of a text in the document's memory; null when memory runs out.
+char* geCopyText(GE* ge, const char* text);
 // Shows a tool as current in the window's tool palette.
 void setPaletteTool(GE* ge, int tool);
 // The click count of a press (bits of clickFlags): whether the press is a double or
@@ -34,12 +36,19 @@ constexpr uint8_t kClickCount = 0x03;
 int isDoubleClickEvent(GE* ge);
 // The size of the work window.
 void grInqWindowSize(GE* ge, int32_t* width, int32_t* height);
-// Recomputes the window rectangle and the scroll bars from the zoom and the view.
-void newScrollBars(GE* ge, int unused, int flag);
+// Recomputes the window and scroll state after a resize, zoom or page change; with
+// redraw the strips a larger window shows are drawn, with push the bars are set.
+void newScrollBars(GE* ge, int redraw, int push);
 void grAbsorbDoubleClickEvent(GE* ge);
 // Reads the user's graphics profile into the document: the pick tolerance, the
-// drag-outline threshold and the autosave interval.
+// drag-outline threshold, the tool lock, the display flags, view preferences and
+// option flags, the print set-up, zoom to fit and the autosave interval. The main
+// graphic asks for the change messages of the keys that can change while it runs.
 void grReadProfile(GE* ge, int mainGraphic);
+// A profile change message for a key (its catalogue text): the key read again.
+void GEFetchProfile(GE* ge, const char* key);
+// The keys of the change messages, ended by 0.
+inline constexpr int kGeProfileWatched[] = {5262, 5263, 5264, 5265, 5319, 5318, 5266, 0};
 // The user's name as a block of the document, or null when the host has none.
 char* GEFetchUserName(GE* ge);
 // Releases the document's file lock when it is held.
@@ -48,9 +57,10 @@ void grUnlockFile(GE* ge, const char* path, int readOnly);
 // lock, the host may answer reading only (another holder has it): *readOnly is set.
 // 0 or the host's error.
 int grLockFile(GE* ge, const char* path, int lockWanted, int* readOnly);
-// Zooms the window to the page: to the percentage given, else to fit. A document
-// without a window keeps its zoom.
-void grZoomToFit(GE* ge, int percentage, int flag);
+// Fits the page into the window, keeping dx, dy screen units free at the right and
+// bottom; the zoom stays within 100 and 10000. A document without a window keeps
+// its zoom.
+void grZoomToFit(GE* ge, int dx, int dy);
 // The device figures of the window: the reduced ratio of device units to pixels, one
 // pixel, a handle of five pixels and the dot step of a 4-unit cell.
 void grDeviceInit(GE* ge);

@@ -15,7 +15,10 @@ void killMode(GE* ge) {
 
 void setPalette(GE*, int) {}
 
-void grQueueDummy(GE* ge) { KvSendMes(ge->pid, 0, nullptr, 0); }
+void grQueueDummy(GE* ge) {
+  static const uint8_t body[1052] = {};
+  KvSendMes(ge->pid, 210, body, sizeof body);
+}
 
 void grToggleAppRulers(GE* ge) { ge->controlsOnScreen ^= kGeShowRulers; }
 void KvTogglePalette(GE* ge) { ge->controlsOnScreen ^= kGeShowTools; }
@@ -25,10 +28,6 @@ void geActivatePageBar(GE*) {}
 int KvRebuildToolBar(GE*) { return 0; }
 void TmUpdateToolBar(GE*) {}
 void KvSetButtonBarButton(GE*, int) {}
-void geSetHScrollPos(GE* ge, int32_t position) { ge->scrollPosX = position; }
-void geSetVScrollPos(GE* ge, int32_t position) { ge->scrollPosY = position; }
-void geModifyWin(GE*) {}
-void updateScrollArea(GE*, void*) {}
 void update_page_info(GE*) {}
 void geSetRulerInfo(GE*) {}
 void TmNewTitle(GE*, const char*, const char*) {}

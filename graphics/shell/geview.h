@@ -26,10 +26,15 @@ int KvRebuildToolBar(GE* ge);
 void TmUpdateToolBar(GE* ge);
 // Presses a view-mode button (-1: none).
 void KvSetButtonBarButton(GE* ge, int button);
-void geSetHScrollPos(GE* ge, int32_t position);
-void geSetVScrollPos(GE* ge, int32_t position);
-void geModifyWin(GE* ge);
-void updateScrollArea(GE* ge, void* unused);
+// The scroll-bar position for a view origin (kept as the bar's position): 0 before
+// the scroll area, its size plus one beyond it.
+int32_t geSetHScrollPos(GE* ge, int32_t position);
+int32_t geSetVScrollPos(GE* ge, int32_t position);
+// Pushes the scroll state to the frame's bars; 0 without a window.
+int geModifyWin(GE* ge);
+// Recomputes the scroll area with the visible rectangle (null: the view's); 1 when
+// it changed.
+int updateScrollArea(GE* ge, const int32_t* visible);
 void update_page_info(GE* ge);
 void geSetRulerInfo(GE* ge);
 // The window's title and icon name.

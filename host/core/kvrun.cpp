@@ -31,7 +31,7 @@ struct ModuleKind {
 constexpr ModuleKind kModules[] = {
     {"sheet", "SS", KV_APP_SS, "SSthimble"},
     {"words", "WP", KV_APP_WP, nullptr},
-    {"graphics", "GE", KV_APP_GE, nullptr},
+    {"graphics", "GE", KV_APP_GE, "GEthimble"},
 };
 
 const ModuleKind* kindOf(const std::string& path) {

@@ -201,6 +201,26 @@ GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
   return gc;
 }
 
+// The rubber band: exclusive-or lines in white, so that drawing a band twice leaves
+// the window as it was.
+void ppLine(GE*, void* drawable, int count, const Point* points) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || count < 2) return;
+  GdkGC* gc = gcFor(w, nullptr, nullptr, 6);
+  GdkColor c{};
+  c.pixel = KvWhitePixel();
+  gdk_gc_set_foreground(gc, &c);
+  if (cached.lineWidth != 0 || cached.lineStyle != GDK_LINE_SOLID) {
+    cached.lineWidth = 0;
+    cached.lineStyle = GDK_LINE_SOLID;
+    gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+  }
+  std::vector<GdkPoint> line;
+  line.reserve(size_t(count));
+  for (int i = 0; i < count; i++) line.push_back(pixel(points[i]));
+  gdk_draw_lines(w, gc, line.data(), count);
+}
+
 void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
   GdkDrawable* w = windowOf(drawable);
   if (!w || count < 2) return;
@@ -278,6 +298,7 @@ const GeDevice& KvGdkDevice() {
     d.drawPoints = drawPoints;
     d.drawHandle = drawHandle;
     d.putImage = putImage;
+    d.ppLine = ppLine;
     return d;
   }();
   return device;

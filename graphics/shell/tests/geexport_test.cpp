@@ -37,7 +37,7 @@ TEST(ExportTable, OneTableSortedAndFoundByName) {
   // Upper-case initials first: the last of them directly before the first lower-case.
   const GeExportEntry* lower = find(table, "addStrToTextBox");
   ASSERT_NE(lower, nullptr);
-  EXPECT_STREQ(lower[-1].name, "KvMakeGFXData");
+  EXPECT_STREQ(lower[-1].name, "PXthimble");
   for (const char* missing : {"gfreeze", "Gz", "zzz", ""}) EXPECT_EQ(find(table, missing), nullptr) << missing;
 }
 

@@ -9,8 +9,11 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gehooks.h"
+#include "cmaps.h"
+#include "geribbon.h"
 #include "geshell.h"
 #include "kvvalue.h"
+#include "ofruntime.h"
 #include "sshost.h"
 
 namespace {
@@ -71,6 +74,10 @@ TEST(StartUp, OptionsOfTheCommandLine) {
       {{"-n", "-X", "words", "-r7"}, 0, kGeStartNoWindow | kGeStartOptionX, 0, 2, 0, 0, 0, nullptr, nullptr},
       {{"-P2", "-n"}, 0, 0, 0, 2, 0, 3, 0, nullptr, nullptr},  // a paste source keeps the window off
       {{"-R"}, 0, 0, 1, 2, 0, 0, 9, nullptr, nullptr},
+      {{"-W-3"}, 0, 0, 0, 2, 0, 0, 0, nullptr, nullptr},
+      {{"-W1"}, 0, 0, 0, 1, 0, 0, 0, nullptr, nullptr},
+      {{"-N", "word"}, 0, 0, 0, 2, 0, 0, 0, nullptr, "word"},
+      {{"-n", "-P2"}, 0, 0, 0, 2, 0, 3, 0, nullptr, nullptr},  // the paste source clears no-window again
   };
   for (const Case& c : cases) {
     GE* ge = grMainInit(42, 0, 1);
@@ -112,4 +119,81 @@ TEST(StartUp, ANewPixelImageTakesItsSizeAndDepth) {
     EXPECT_EQ(ge->newImageDeep, c.deep);
     grFreeGraphic(ge);
   }
+}
+
+TEST(StartUp, TheProfileAtStartAndAsAChange) {
+  const struct {
+    const char* value;
+    int pick;
+  } picks[] = {{"1", 3}, {"50", 100}, {"150", 199}, {"", 90}};
+  for (const auto& p : picks) {
+    UPSetByName("5262", p.value);
+    GE* ge = grMainInit(42, 0, 1);
+    EXPECT_EQ(ge->pickAperture, p.pick) << p.value;
+    grFreeGraphic(ge);
+  }
+  UPSetByName("5262", nullptr);
+  // "1" is not -1: off at start-up, but on when it comes as a change.
+  UPSetByName("5264", "1");
+  GE* ge = grMainInit(42, 0, 1);
+  EXPECT_FALSE(ge->displayFlags & kGeDispR);
+  GEFetchProfile(ge, "5264");
+  EXPECT_TRUE(ge->displayFlags & kGeDispR);
+  UPSetByName("5264", "0");
+  GEFetchProfile(ge, "5264");
+  EXPECT_FALSE(ge->displayFlags & kGeDispR);
+  UPSetByName("5264", nullptr);
+  // Unset keys: display flag R, view preferences 4 to 7 on; zoom to fit off.
+  grFreeGraphic(ge);
+  ge = grMainInit(42, 0, 1);
+  EXPECT_TRUE(ge->displayFlags & kGeDispR);
+  EXPECT_EQ(ge->viewPrefs, 0xF0);
+  EXPECT_FALSE(ge->zoomToFit);
+  // The tool lock turned on by a change keeps tools; a margin of "9" on paper 8.5
+  // inches wide is ignored, "0" is stored.
+  UPSetByName("5265", "-1");
+  GEFetchProfile(ge, "5265");
+  EXPECT_TRUE(ge->toolLock);
+  UPSetByName("5265", nullptr);
+  grFreeGraphic(ge);
+  for (const char* margin : {"9", "0"}) {
+    UPSetByName("5304", margin);
+    ge = grMainInit(42, 0, 1);
+    EXPECT_EQ(ge->printInfo.margins[0], margin[0] == '9' ? 500 : 0) << margin;
+    grFreeGraphic(ge);
+  }
+  UPSetByName("5304", nullptr);
+  // A graphic that never locked its file unlocks nothing.
+  ge = grMainInit(42, 0, 1);
+  grUnlockFile(ge, "/nonexistent/never-locked.kg", 0);
+  EXPECT_FALSE(ge->fileRec.modFlags & kGeLockHeld);
+  grFreeGraphic(ge);
+}
+
+TEST(Ribbon, PackedColoursNamesAndGrids) {
+  NamedColor c{};
+  c.cyan = 200, c.black = 100, c.magenta = 10, c.yellow = 0;
+  EXPECT_EQ(gePackColor(c), 0x019B9100u);  // red 0, green 145, blue 155
+  c.key = 0x80000000u;
+  EXPECT_EQ(gePackColor(c), 0u);
+  EXPECT_EQ(geCustomSchemeName(4), "Custom05");
+  const struct {
+    int count, square, rows, columns;
+  } grids[] = {{31, 1, 6, 6}, {31, 0, 7, 5}, {1, 1, 1, 1}, {49, 1, 7, 7}};
+  for (const auto& g : grids) {
+    int rows = 0, columns = 0;
+    geGridShape(g.count, g.square, &rows, &columns);
+    EXPECT_EQ(rows, g.rows) << g.count << " " << g.square;
+    EXPECT_EQ(columns, g.columns) << g.count << " " << g.square;
+  }
+  GE* ge = grMainInit(42, 0, 1);
+  initGE(ge, 1);
+  const std::vector<GeColorItem> items = geColorList(ge);
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items.back().icon, "gpudfill");
+  EXPECT_EQ(items.size(), size_t(ge->cmaps[0].count) + 1);
+  EXPECT_EQ(geRibbonName(ge, ge->cmaps[0].count), "Undefined");
+  EXPECT_EQ(geRibbonName(ge, -1), "Undefined");
+  EXPECT_EQ(geRibbonName(ge, 0), ge->cmaps[0].entries[0].name);
+  grFreeGraphic(ge);
 }

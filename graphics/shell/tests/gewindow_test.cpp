@@ -27,36 +27,18 @@
 #include "kvfontsetup.h"
 #include "kvgc.h"
 #include "xserver.h"
+#include "gepicture.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include <gdk/gdkx.h>
 
 namespace {
 
-// The window's picture as a binary PPM, and the PNG beside it for a look.
-struct Picture {
-  int width = 0, height = 0;
-  std::string rgb;
-  unsigned at(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return unsigned(uint8_t(rgb[i])) << 16 | unsigned(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
-  }
-};
-
-Picture readPpm(const std::string& ppm) {
-  Picture p;
-  int maxval = 0, used = 0;
-  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3 && maxval == 255)
-    p.rgb = ppm.substr(size_t(used) + 1);
-  return p;
-}
-
 Picture grab(GE* ge, const std::string& png) {
   geFlushDisplay();
   const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
   const std::string xwd = "xwd -silent -id " + std::to_string(xid);
-  CommandOutput(xwd + " | xwdtopnm 2>/dev/null | pnmtopng > " + png);
-  return readPpm(CommandOutput(xwd + " | xwdtopnm 2>/dev/null | ppmtoppm 2>/dev/null"));
+  return grabWindow(xwd, png);
 }
 
 // Whether a pixel lies on a boundary of a picture: its 5 x 5 neighbourhood holds

@@ -1,0 +1,286 @@
+// The frame on GTK+ 2 through the host's shells and widgets. Pixels become dots at
+// 40 to 3 (75 pixels an inch); Shift is the constrain modifier, Control extends the
+// selection.
+#include "geframe.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "cmaps.h"
+#include "gecreate.h"
+#include "gedoc.h"
+#include "geloop.h"
+#include "geshell.h"
+#include "geviewport.h"
+#include "grgfx.h"
+#include "grmacro.h"
+#include "kvgewidgets.h"
+#include "kvgrdevice.h"
+#include "gedevice.h"
+#include "kvmsgq.h"
+#include "kvvalue.h"
+#include "kvwindow.h"
+
+namespace {
+
+struct Frame {
+  GtkWidget* shell = nullptr;
+  GtkWidget* palette = nullptr;
+  GtkWidget* work = nullptr;
+  GtkWidget* hscroll = nullptr;
+  GtkWidget* vscroll = nullptr;
+  GtkWidget* status = nullptr;
+  GtkWidget* ribbon = nullptr;
+  GtkWidget* colours = nullptr;
+  bool updating = false;
+};
+
+std::map<const GE*, Frame>& frames() {
+  static std::map<const GE*, Frame> m;
+  return m;
+}
+
+Frame* frameOf(const GE* ge) {
+  auto it = frames().find(ge);
+  return it == frames().end() ? nullptr : &it->second;
+}
+
+const char* const kToolLabels[] = {"Pointer", "Text", "Line", "Polygon", "Rectangle", "Ellipse", "Freehand",
+                                   "Image", "Rounded", "Circle", "Curve", "Capture", "Zoom", "Text Box"};
+constexpr int kToolCount = int(sizeof kToolLabels / sizeof *kToolLabels);
+
+void toolChosen(void* data, int button) {
+  auto* ge = static_cast<GE*>(data);
+  markPrim(ge, button, 0);
+}
+
+// Motions with a button down go to the task as host events of their own kind.
+gboolean moved(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  auto* ge = static_cast<GE*>(data);
+  KvXEvent e{};
+  e.type = KV_EV_MOTION;
+  e.x = int32_t(event->x), e.y = int32_t(event->y), e.state = int32_t(event->state);
+  KvSendMes(ge->pid, KV_MES_XEVENT, &e, sizeof e);
+  gdk_event_request_motions(event);
+  return FALSE;
+}
+
+void scrolled(GtkAdjustment* adjustment, gpointer data) {
+  auto* ge = static_cast<GE*>(data);
+  Frame* f = frameOf(ge);
+  if (!f || f->updating) return;
+  const bool horizontal = f->hscroll && gtk_range_get_adjustment(GTK_RANGE(f->hscroll)) == adjustment;
+  const int32_t body[4] = {horizontal ? 5 : 0, horizontal ? 0 : 5, horizontal ? int32_t(adjustment->value) : 0,
+                           horizontal ? 0 : int32_t(adjustment->value)};
+  KvSendMes(ge->pid, kGeMesScroll, body, sizeof body);
+}
+
+void setBar(GtkWidget* bar, int32_t upper, int32_t value, int32_t page) {
+  if (!bar) return;
+  GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(bar));
+  a->lower = 0;
+  a->upper = std::max(1, upper);
+  a->page_size = std::max(1, page);
+  a->step_increment = 750;
+  a->page_increment = std::max(1, page);
+  a->value = std::clamp<double>(value, 0, std::max<double>(0, a->upper - a->page_size));
+  gtk_adjustment_changed(a);
+  gtk_adjustment_value_changed(a);
+}
+
+// [action, x, y, modifier array, 1] for the mouse built-in, with the buttons and keys
+// of a host event.
+void mouseAction(GE* ge, int action, const KvXEvent& e, int pressedButton) {
+  const int state = e.state;
+  const bool b1 = (state & GDK_BUTTON1_MASK) || pressedButton == 1;
+  const bool b2 = (state & GDK_BUTTON2_MASK) || pressedButton == 2;
+  const bool b3 = (state & GDK_BUTTON3_MASK) || pressedButton == 3;
+  KelData keys = KvMakeArray(9);
+  const int flags[9] = {-1, b1 ? -1 : 0, b2 ? -1 : 0, b3 ? -1 : 0, 0, 0, (state & GDK_CONTROL_MASK) ? -1 : 0,
+                        (state & GDK_SHIFT_MASK) ? -1 : 0, 0};
+  for (int i = 0; i < 9; i++)
+    if (i != 4 && i != 5) KvAddIntToArray(keys, i, flags[i]);
+  KelData args = KvMakeArray(5);
+  KvAddIntToArray(args, 0, action);
+  KvAddIntToArray(args, 1, e.x);
+  KvAddIntToArray(args, 2, e.y);
+  KvAddArrayToArray(args, 3, keys);
+  KvAddIntToArray(args, 4, 1);
+  KelData call = KvMakeArray(3);
+  KvAddIntToArray(call, 0, 7241);
+  KvWriteArray(call, 1, KvMakeGFXData(ge));
+  KvAddArrayToArray(call, 2, args);
+  KelbGraphicFuncs(call);
+  KvFreeData(call);
+}
+
+void saveAndStay(GE* ge) {
+  KelData call = KvMakeArray(3);
+  KvAddIntToArray(call, 0, 7062);
+  KvWriteArray(call, 1, KvMakeGFXData(ge));
+  KelbGraphicFuncs(call);
+  KvFreeData(call);
+}
+
+}  // namespace
+
+int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels) {
+  if (!KvDisplayOpen()) return 23612;
+  Frame& f = frames()[ge];
+  f.shell = KVtAppCreateShell(title, "Graphics");
+  GtkWidget* across = gtk_hbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(f.shell), across);
+  GtkWidget* left = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(across), left, FALSE, FALSE, 0);
+  f.palette = ZXmCreatePalette(kToolLabels, kToolCount, toolChosen, ge);
+  gtk_box_pack_start(GTK_BOX(left), f.palette, FALSE, FALSE, 0);
+  f.colours = ZXmCreateColorGrid();
+  gtk_box_pack_start(GTK_BOX(left), f.colours, FALSE, FALSE, 4);
+  GtkWidget* column = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(across), column, TRUE, TRUE, 0);
+  GtkWidget* upper = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), upper, TRUE, TRUE, 0);
+  f.work = gtk_drawing_area_new();
+  gtk_widget_set_name(f.work, "work");
+  gtk_widget_set_size_request(f.work, widthPixels, heightPixels);
+  GTK_WIDGET_SET_FLAGS(f.work, GTK_CAN_FOCUS);
+  gtk_widget_set_app_paintable(f.work, TRUE);
+  gtk_widget_set_double_buffered(f.work, FALSE);
+  gtk_box_pack_start(GTK_BOX(upper), f.work, TRUE, TRUE, 0);
+  f.vscroll = gtk_vscrollbar_new(nullptr);
+  gtk_widget_set_name(f.vscroll, "vscroll");
+  gtk_box_pack_start(GTK_BOX(upper), f.vscroll, FALSE, FALSE, 0);
+  f.hscroll = gtk_hscrollbar_new(nullptr);
+  gtk_widget_set_name(f.hscroll, "hscroll");
+  gtk_box_pack_start(GTK_BOX(column), f.hscroll, FALSE, FALSE, 0);
+  GtkWidget* bottom = gtk_hbox_new(FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(column), bottom, FALSE, FALSE, 0);
+  f.ribbon = ZXmCreateRibbon();
+  gtk_box_pack_start(GTK_BOX(bottom), f.ribbon, FALSE, FALSE, 0);
+  f.status = ZXmCreateStatusArea();
+  gtk_box_pack_start(GTK_BOX(bottom), f.status, TRUE, TRUE, 0);
+  for (GtkWidget* bar : {f.hscroll, f.vscroll})
+    g_signal_connect(gtk_range_get_adjustment(GTK_RANGE(bar)), "value-changed", G_CALLBACK(scrolled), ge);
+  KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
+  gtk_widget_add_events(f.work, GDK_BUTTON_MOTION_MASK);
+  g_signal_connect(f.work, "motion-notify-event", G_CALLBACK(moved), ge);
+  ge->shell = f.shell;
+  ge->workWidget = f.work;
+  gtk_widget_show_all(f.shell);
+  gtk_widget_grab_focus(f.work);
+  KvSyncDisplay();
+  geInstallDevice(KvGdkDevice());
+  ge->winRect[0] = ge->winRect[1] = 0;
+  grUpdateWindowSize(ge, f.work->allocation.width, f.work->allocation.height);
+  for (int i = 0; i < 4; i++) ge->viewRect[i] = ge->winRect[i];
+  gsetClip(ge, ge->winRect);
+  return 0;
+}
+
+void geDestroyAppFrameWindow(GE* ge) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  KvGdkDeviceForget(f->work);
+  if (f->shell) gtk_widget_destroy(f->shell);
+  frames().erase(ge);
+  ge->shell = nullptr;
+  ge->workWidget = nullptr;
+  KvSyncDisplay();
+}
+
+void geFramePushScroll(GE* ge) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  f->updating = true;
+  setBar(f->vscroll, ge->scrollArea[3] - ge->scrollArea[1] + 1, ge->scrollPosY, ge->visibleH);
+  setBar(f->hscroll, ge->scrollArea[2] - ge->scrollArea[0] + 1, ge->scrollPosX, ge->visibleW);
+  f->updating = false;
+}
+
+void geFrameStatus(GE* ge, const char* text) {
+  if (Frame* f = frameOf(ge)) KvStatusAreaSet(f->status, text);
+}
+
+void geFramePaletteTool(GE* ge, int tool) {
+  if (Frame* f = frameOf(ge)) KvPaletteSetButton(f->palette, std::min(tool, kToolCount - 1));
+}
+
+void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int columns) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  std::vector<const char*> names;
+  std::vector<unsigned> colours;
+  for (const GeColorItem& i : items) names.push_back(i.name.c_str()), colours.push_back(i.colour);
+  kvSetPaletteColormap(f->colours, rows, columns, int(items.size()), names.data(), colours.data());
+}
+
+void geFrameRibbon(GE* ge, int index, const std::string& name) {
+  Frame* f = frameOf(ge);
+  const cmap* map = ge->cmapCount > 0 ? &ge->cmaps[0] : nullptr;
+  if (!f || !map) return;
+  KvLoadNewRibbon(f->ribbon, map->count, index, name.c_str(), 0);
+  for (int i = 0; i < map->count; i++) {
+    const NamedColor& c = map->entries[i];
+    KvChangeRibbonColor(f->ribbon, c.cyan, c.magenta, c.yellow, c.black, 255, (c.key & kColorTransparent) != 0, i);
+  }
+}
+
+int geFrameRibbonSlot(GE* ge) {
+  Frame* f = frameOf(ge);
+  return f ? KvGetColorpalMode(f->ribbon) : 0;
+}
+
+void geFrameTitle(GE* ge, const char* title) {
+  if (Frame* f = frameOf(ge)) gtk_window_set_title(GTK_WINDOW(f->shell), title);
+}
+
+bool geWindowEvent(GE* ge, GeEventRec* ev) {
+  KvXEvent e{};
+  std::memcpy(&e, ev->body, std::min(ev->size, sizeof e));
+  switch (e.type) {
+    case KV_EV_DELETE:
+      ge->exitFlags |= kGeExitQuit;
+      return false;
+    case KV_EV_EXPOSE: {
+      const int32_t r[4] = {e.x * 40 / 3, e.y * 40 / 3, (e.width * 40 + 2) / 3, (e.height * 40 + 2) / 3};
+      doSysRegen(ge, r);
+      return false;
+    }
+    case KV_EV_CONFIGURE:
+      if (Frame* f = frameOf(ge)) doSysConfig(ge, f->work->allocation.width, f->work->allocation.height);
+      return false;
+    case KV_EV_BUTTON_PRESS:
+      if (e.button < 1 || e.button > 3) return false;
+      mouseAction(ge, 2, e, e.button);
+      return true;
+    case KV_EV_MOTION:
+      if (!(e.state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK))) {
+        const int32_t at[2] = {e.x * 40 / 3, e.y * 40 / 3};
+        GeEventRec pointer = *ev;
+        pointer.type = kGeMesPointer;
+        std::memcpy(pointer.body, at, sizeof at);
+        pointer.size = sizeof at;
+        geDispatch(ge, &pointer);
+        return false;
+      }
+      mouseAction(ge, 1, e, 0);
+      return true;
+    case KV_EV_BUTTON_RELEASE:
+      if (e.button < 1 || e.button > 3) return false;
+      mouseAction(ge, 0, e, e.button);
+      return true;
+    case KV_EV_KEY_PRESS:
+      if ((e.state & GDK_CONTROL_MASK) && (e.keyval == GDK_s || e.keyval == GDK_S)) {
+        saveAndStay(ge);
+      } else if (e.keyval >= 0x20 && e.keyval < 0x7F && !(e.state & GDK_CONTROL_MASK)) {
+        doKeyboardEv(ge, e.keyval);
+      }
+      return false;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,37 @@
+// The frame of a graphics window: the tool palette, the work area the document
+// draws into, the scroll bars and the status area, on the host's widgets; and the
+// window code that turns the work area's events into the editor's mouse actions,
+// typed characters and window-system events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geribbon.h"
+
+struct GE;
+struct GeEventRec;
+
+// Builds and shows the frame for the graphic with a title and a work area of a size
+// in pixels; 0, or a message number when the display cannot be opened.
+int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels);
+// Destroys the frame; the graphic has no window afterwards.
+void geDestroyAppFrameWindow(GE* ge);
+// The frame's scroll bars from the scroll state.
+void geFramePushScroll(GE* ge);
+// A text in the frame's status area.
+void geFrameStatus(GE* ge, const char* text);
+// Shows a tool as current on the palette.
+void geFramePaletteTool(GE* ge, int tool);
+// The palette's colour grid and the ribbon's colour, with the slot it shows.
+void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int columns);
+void geFrameRibbon(GE* ge, int index, const std::string& name);
+int geFrameRibbonSlot(GE* ge);
+// The title of the frame's shell.
+void geFrameTitle(GE* ge, const char* title);
+// Handles an event of the work area (a host message of kind 200): presses, motions
+// and releases become mouse actions of the mouse built-in, a printable key a typed
+// character, Control+S a save; true when a mouse action ran (the record holds its
+// kind), false when the event left nothing for the mouse handler.
+bool geWindowEvent(GE* ge, GeEventRec* ev);

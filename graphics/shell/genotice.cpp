@@ -1,0 +1,124 @@
+// A closed notice frees an embedded object's record of the file; the file itself
+// belongs to the task that closed it and is left alone.
+#include "genotice.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gedraw.h"
+#include "gemarks.h"
+#include "gecmds.h"
+#include "gesel.h"
+
+namespace {
+
+enum Op { kModified = 4, kClosed = 6, kOpened = 18 };
+
+std::string absolute(const std::string& p) {
+  char out[PATH_MAX];
+  return realpath(p.c_str(), out) ? std::string(out) : p;
+}
+
+int walk(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw, int op) {
+  if (!t || count <= 0) return 0;
+  int used = 0;
+  if (GroupData* g = geMembers(t)) {
+    for (int i = 0; i < g->count && used < count; i++) used += walk(ge, g->members[i], count - used, kinds, indexes, 0, op);
+    if (used && redraw) drawPart(ge, t, 1);
+    return used;
+  }
+  if (TemplateData* p = gePlaceholder(t)) return p->part ? walk(ge, p->part, count, kinds, indexes, redraw, op) : 0;
+  if (t->kind != INSET || !t->data) return 0;
+  auto* d = static_cast<InsetData*>(t->data);
+  const int kind = (d->flags >> 6) & 7;
+  for (int i = 0; i < count; i++) {
+    if (kinds[i] == 0 || kinds[i] != kind || indexes[i] != d->index) continue;
+    if (op == kOpened) {
+      d->flags |= kInsetOpen;
+    } else if (op == kClosed) {
+      d->flags &= ~kInsetOpen;
+    } else if (d->flags & kInsetPicture) {
+      hidePart(ge, t);
+      d->flags &= ~kInsetPicture;
+      calcExtents(ge, t);
+    }
+    kinds[i] = 0;
+    used++;
+    if (redraw) drawPart(ge, t, 1);
+  }
+  return used;
+}
+
+}  // namespace
+
+std::string gExpandPath(GE* ge, const char* path) {
+  if (!path) return "";
+  if (path[0] == '/') return path;
+  const char* base = (ge->fileRec.modFlags & kGeKnownByName) && ge->fileRec.displayName ? ge->fileRec.displayName
+                                                                                        : ge->fileRec.path;
+  std::string dir = base ? base : "";
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "" : dir.substr(0, slash + 1);
+  return dir + path;
+}
+
+int tOpenInset(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw) {
+  return walk(ge, t, count, kinds, indexes, redraw, kOpened);
+}
+int tModInset(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw) {
+  return walk(ge, t, count, kinds, indexes, redraw, kModified);
+}
+int tCloseInset(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw) {
+  return walk(ge, t, count, kinds, indexes, redraw, kClosed);
+}
+
+void doSCAC(GE* ge, const GeFileNotice* notice) {
+  const int op = notice->operation;
+  if (op != kModified && op != kClosed && op != kOpened) return;
+  std::string noticed(notice->path, strnlen(notice->path, sizeof notice->path));
+  noticed = absolute(gExpandPath(ge, noticed.c_str()));
+  if (ge->fileRec.path && absolute(gExpandPath(ge, ge->fileRec.path)) == noticed) return;
+  std::vector<int> kinds, indexes;
+  const auto same = [&](const char* p) { return p && absolute(gExpandPath(ge, p)) == noticed; };
+  for (int i = 0; i < ge->linkCount; i++)
+    if (same(ge->links[i].name)) {
+      kinds.push_back(1), indexes.push_back(i);
+      if (op == kModified) ge->links[i].flags |= 0x04;
+    }
+  const auto entries = [&](Embed* list, int n, int kind) {
+    for (int i = 0; i < n; i++) {
+      if (!same(list[i].link.name)) continue;
+      kinds.push_back(kind), indexes.push_back(i);
+      if (op == kModified) {
+        list[i].link.flags |= 0x04;
+        list[i].words[0] = 1;
+      } else if (op == kClosed) {
+        gfree(ge, list[i].link.name);
+        list[i].link.name = nullptr;
+      }
+    }
+  };
+  entries(ge->embeds, ge->embedCount, 2);
+  entries(ge->carts, ge->cartCount, 7);
+  if (kinds.empty()) return;
+  if (op == kModified) gr_set_doc_modify_flag(ge);
+  int pending = int(kinds.size());
+  bool changed = false;
+  if (GroupData* g = geMembers(ge->paintList))
+    for (int i = 0; i < g->count && pending > 0; i++) {
+      const int used = walk(ge, g->members[i], int(kinds.size()), kinds.data(), indexes.data(), 1, op);
+      pending -= used;
+      changed = changed || used > 0;
+    }
+  if (op != kModified)
+    for (int p = 0; p < ge->pageCount && pending > 0; p++) {
+      if (p == ge->curPage) continue;
+      pending -= walk(ge, grGetThinglist(ge, p), int(kinds.size()), kinds.data(), indexes.data(), 0, op);
+    }
+  if (changed) drawScreen(ge);
+  GEnotifyOnNewMark(ge);
+}

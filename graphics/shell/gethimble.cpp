@@ -1,0 +1,148 @@
+// The task main of the graphics editor and its exit. Without a window (option -n)
+// the task reads its document and ends; a document that cannot be read opens no
+// window and ends the task with the read's message number.
+#include "gethimble.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gecmds.h"
+#include "gedevice.h"
+#include "gedoc.h"
+#include "gedraw.h"
+#include "gefile.h"
+#include "geframe.h"
+#include "geloop.h"
+#include "gemenu.h"
+#include "gesel.h"
+#include "geshell.h"
+#include "geview.h"
+#include "geviewport.h"
+#include "grgfx.h"
+#include "kvgrsvc.h"
+#include "kvhostmain.h"
+#include "kvhostsvc.h"
+#include "sshost.h"
+#include "xlt.h"
+
+namespace {
+
+constexpr int kLeastWidth = 5500, kLeastHeight = 5200;
+
+int pixels(int32_t units) { return int(int64_t(units) * 3 / 40); }
+
+}  // namespace
+
+std::string geWindowTitle(GE* ge) {
+  std::string title = (ge->fileRec.flags & kGeFileReadOnly) ? XLT("(Read Only) ") : "";
+  const char* name = (ge->fileRec.modFlags & kGeKnownByName) && ge->fileRec.displayName ? ge->fileRec.displayName
+                                                                                          : ge->fileRec.path;
+  return title + (name ? name : "");
+}
+
+void geWindowSize(GE* ge, int storedExtent, int32_t* width, int32_t* height) {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::sscanf(GetProfileByCode(5366), "%d %d %d %d", &x, &y, &w, &h);
+  const Extent& e = ge->session.window;
+  if (storedExtent && (e.right != e.left || e.bottom != e.top)) {
+    w = std::abs(e.right - e.left) + 1;
+    h = std::abs(e.bottom - e.top) + 1;
+  } else {
+    if (w < 1) w = 8500;
+    if (h < 1) h = 6500;
+  }
+  *width = std::max(w, kLeastWidth);
+  *height = std::max(h, kLeastHeight);
+}
+
+int ge_create_window(GE* ge, int storedExtent) {
+  const std::string title = geWindowTitle(ge);
+  int32_t w = 0, h = 0;
+  geWindowSize(ge, storedExtent, &w, &h);
+  if (ge->startFlags & kGeStartNoWindow) return 0;
+  ge->visibleW = std::min<int32_t>(kGePlane, int32_t(1000LL * (w + 1) / std::max(1, ge->zoomX)));
+  ge->visibleH = std::min<int32_t>(kGePlane, int32_t(1000LL * (h + 1) / std::max(1, ge->zoomY)));
+  ge->scrollPosX = ge->scrollPosY = 0;
+  if (ge->viewRectGiven) return 0;  // a paste task makes no window
+  if (const int status = geCreateAppFrameWindow(ge, title.c_str(), pixels(w), pixels(h))) return status;
+  geModifyWin(ge);
+  updateScrollArea(ge, nullptr);
+  return 0;
+}
+
+[[noreturn]] void grExit(GE* ge, int status) {
+  if (ge) {
+    if (status == 0 && (ge->exitFlags & kGeExitDeleteFile) && ge->fileRec.path) std::remove(ge->fileRec.path);
+    geDestroyAppFrameWindow(ge);
+    geInstallDevice({});
+    KvFreeGFXbyPID(ge->pid);
+  }
+  THIMexit(status);
+}
+
+int ge_is_pixable(GE* ge) {
+  const GroupData* g = geMembers(ge->paintList);
+  return g && g->count == 1 && g->members[0] && g->members[0]->kind == IMAGE ? 1 : 0;
+}
+
+int Running_Win95() { return 0; }
+int Running_WinNT() { return 0; }
+int Running_WinNT_Pre40() { return 0; }
+int Running_WinNT40() { return 0; }
+
+void grReadModel(GE*) {}
+
+extern "C" void GEthimble(int argc, char** argv) {
+  GE* ge = nullptr;
+  if (const int failed = GrCreateMainGFX(&ge)) THIMexit(failed);
+  grDeviceInit(ge);
+  grParseArgs(ge, argc, argv);
+  grReadModel(ge);
+  const bool fitDrawing = ge->docKind == 0 && (ge->startFlags & kGeStartFitDrawing);
+  ge->shellFlags |= kGeShellReading;
+  int status = grReadFile(ge, 0, 0);
+  ge->shellFlags &= uint8_t(~kGeShellReading);
+  GeEventRec& ev = ge->ev;
+  ev.kind = 0xFF;
+  ev.autoScroll = ev.autoScrollRest = 32767;
+  if (status == 0) status = ge_create_window(ge, !fitDrawing);
+  if (status != 0) grExit(ge, status);
+  geRightMouseInfo(ge, nullptr);
+  countHidden(ge);
+  if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven || !ge->shell) {
+    gsetClip(ge, ge->winRect);
+  } else {
+    if (ge->zoomToFit) {
+      grZoomToFit(ge, 0, 0);
+      geModifyWin(ge);
+      newScrollBars(ge, 0, 0);
+    } else {
+      newScrollBars(ge, 1, 1);
+    }
+    if (ge->docKind != 1) {
+      rezImages(ge);
+      statMsg(ge, 0, 0);
+    }
+    loadColormapIntoRibbon(ge);
+    setPalette(ge, 2);
+  }
+  if (ge->fileRec.optE) {
+    // An embedded object's edit marks are set; the task ends after start-up.
+    ge->fileRec.modFlags |= 0x01;
+    grExit(ge, 0);
+  }
+  if (ge->viewRectGiven || !ge->shell) grExit(ge, 0);
+  if (ge->fileRec.flags & (0x02 | 0x04 | 0x10)) ge->textFlags &= uint8_t(~kGeAutosaveSet);
+  ev.kind = 15;
+  ge->taskFlags |= kGeAutosaveDue;
+  if (ge->textFlags & kGeAutosaveSet) {
+    grRemoveBackupFile(ge, &ge->fileRec);
+    ge_start_autosave_timer(ge, &ev);
+  }
+  ge->taskFlags &= uint8_t(~kGeAutosaveDue);
+  drawScreen(ge);
+  while (!(ge->exitFlags & kGeExitQuit)) geKernel(ge, &ev);
+  grExit(ge, 0);
+}

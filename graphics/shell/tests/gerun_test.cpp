@@ -1,0 +1,324 @@
+// The graphics task as a user runs it: `kvhost run libgraphics.so -v drawing.kg` on a
+// private X server, driven with xdotool, its window grabbed with xwd and netpbm, and
+// the file it saved read back with the codec.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commandoutput.h"
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "mlread.h"
+#include "xserver.h"
+#include "gepicture.h"
+
+namespace {
+
+const char* const kDrawing =
+    "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n"
+    " PNTS (0,0)(300,0)(300,200)(0,200)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n";
+
+// The palette is a column of equal buttons, the work area right of it.
+constexpr int kPaletteButtonHeight = 27, kPaletteX = 40;
+
+std::string tempDir() {
+  char dir[] = "/tmp/kvgerunXXXXXX";
+  return mkdtemp(dir) ? dir : "/tmp";
+}
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+struct Task {
+  pid_t pid = -1;
+  int status = -1;
+};
+
+Task start(const std::string& display, const std::vector<std::string>& words) {
+  Task r;
+  r.pid = fork();
+  if (r.pid == 0) {
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run", std::string(KV_LIB_DIR) + "/libgraphics.so"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return r;
+}
+
+// Waits up to the seconds for the task to end; its exit status, or -1 when it runs on.
+int finish(Task& r, int seconds) {
+  for (int i = 0; i < seconds * 20; i++) {
+    int status = 0;
+    if (waitpid(r.pid, &status, WNOHANG) == r.pid) return r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+void stop(Task& r) {
+  if (finish(r, 0) != -1) return;
+  kill(r.pid, SIGTERM);
+  waitpid(r.pid, nullptr, 0);
+}
+
+std::string xdo(const std::string& display, const std::string& words) {
+  return CommandOutput("DISPLAY=" + display + " xdotool " + words + " 2>/dev/null");
+}
+
+std::string windowOf(const std::string& display, const std::string& name) {
+  for (int i = 0; i < 200; i++) {
+    std::string id = xdo(display, "search --onlyvisible --name '" + name + "'");
+    if (!id.empty()) return id.substr(0, id.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+Picture grab(const std::string& display, const std::string& window, const std::string& png) {
+  return grabWindow("DISPLAY=" + display + " xwd -silent -id " + window, png);
+}
+
+// The work area's left edge: its first column holds the printable area's dark edge,
+// the first white pixel of a row below the palette follows it.
+int workLeft(const Picture& p, int row) {
+  for (int x = 1; x < p.width; x++)
+    if (p.at(x, row) == 0xFFFFFF) return x - 1;
+  return -1;
+}
+
+// The things of a kind of a saved drawing, their extents against the page's corner.
+std::vector<Extent> things(const std::string& path, int kind) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  GE ge{};
+  CvtState st;
+  mlInit(&ge, &st);
+  st.fileName = nullptr;
+  st.inSize = int(s.size());
+  std::vector<Extent> out;
+  if (grRead(&ge, &st, s.c_str(), 0) == 0)
+    if (GroupData* g = geMembers(ge.paintList))
+      for (int i = 0; i < g->count; i++)
+        if (g->members[i]->kind == kind) {
+          Extent e = g->members[i]->extent;
+          e.left -= ge.pageOriginX, e.right -= ge.pageOriginX, e.top -= ge.pageOriginY, e.bottom -= ge.pageOriginY;
+          out.push_back(e);
+        }
+  mlCleanupCvt(&ge, &st);
+  mlFreeDocument(&ge);
+  return out;
+}
+
+std::vector<Extent> rectangles(const std::string& path) { return things(path, RECTANGLE); }
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A drag with button 1 in steps, the keys held (xdotool key names) meanwhile.
+void drag(const std::string& display, const std::string& w, int x0, int y0, int x1, int y1,
+          const std::string& keys = "", int holdMs = 0) {
+  xdo(display, "mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0));
+  pause(100);
+  if (!keys.empty()) {
+    xdo(display, "keydown " + keys);
+    pause(100);
+  }
+  xdo(display, "mousedown 1");
+  pause(100);
+  for (int i = 1; i <= 5; i++) {
+    xdo(display, "mousemove --window " + w + " " + std::to_string(x0 + (x1 - x0) * i / 5) + " " +
+                     std::to_string(y0 + (y1 - y0) * i / 5));
+    pause(60);
+  }
+  if (holdMs) {
+    // A second motion where the pointer rests: the host reports motions as hints.
+    xdo(display, "mousemove --window " + w + " " + std::to_string(x1 - 1) + " " + std::to_string(y1));
+    pause(holdMs);
+  }
+  xdo(display, "mouseup 1");
+  pause(100);
+  if (!keys.empty()) xdo(display, "keyup " + keys);
+  pause(200);
+}
+
+void pickTool(const std::string& display, const std::string& w, int index) {
+  xdo(display, "mousemove --window " + w + " " + std::to_string(kPaletteX) + " " +
+                   std::to_string(index * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(200);
+}
+
+// Control+S, then a wait until the file was written again (up to three seconds).
+void save(const std::string& display, const std::string& w, const std::string& path) {
+  struct stat before {};
+  stat(path.c_str(), &before);
+  xdo(display, "windowfocus --sync " + w);
+  xdo(display, "key --window " + w + " ctrl+s");
+  for (int i = 0; i < 60; i++) {
+    pause(50);
+    struct stat now {};
+    if (stat(path.c_str(), &now) == 0 &&
+        (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+      break;
+  }
+  pause(100);
+}
+
+class GraphicsTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
+    if (CommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool";
+    dir = tempDir();
+    path = dir + "/drawing.kg";
+    write(path, kDrawing);
+  }
+  kvtesting::PrivateXServer x;
+  std::string dir, path;
+};
+
+TEST_F(GraphicsTask, ThePageAndItsThingsAtTheirPixels) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const Picture p = grab(x.display(), w, dir + "/page.png");
+  stop(r);
+  ASSERT_GT(p.width, 0);
+  const int left = workLeft(p, 420);
+  ASSERT_GT(left, 0);
+  // The view starts at the printable corner (60250, 58500) at 75 pixels an inch: the
+  // rectangle at (1000, 1000) from that corner, 300 by 200, has its sides 75 and
+  // 75 + 22 pixels in and 75 and 75 + 15 down.
+  EXPECT_NE(p.at(left + 75, 80), 0xFFFFFFu);
+  EXPECT_NE(p.at(left + 97, 80), 0xFFFFFFu);
+  EXPECT_NE(p.at(left + 85, 75), 0xFFFFFFu);
+  EXPECT_NE(p.at(left + 85, 90), 0xFFFFFFu);
+  EXPECT_EQ(p.at(left + 85, 82), 0xFFFFFFu);
+}
+
+TEST_F(GraphicsTask, AReadOnlyFileSaysSoInTheTitle) {
+  chmod(path.c_str(), 0444);
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "(Read Only) " + path);
+  stop(r);
+  if (getuid() == 0) GTEST_SKIP() << "root writes every file";
+  EXPECT_FALSE(w.empty());
+}
+
+TEST_F(GraphicsTask, ARectangleDraggedAndSaved) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  ASSERT_GT(left, 0);
+  pickTool(x.display(), w, 4);
+  drag(x.display(), w, left + 150, 200, left + 300, 300);
+  grab(x.display(), w, dir + "/after.png");
+  save(x.display(), w, path);
+  stop(r);
+  const std::vector<Extent> rects = rectangles(path);
+  ASSERT_EQ(rects.size(), 2u);
+  // 150 pixels are 2000 units, 200 are 2666, 300 are 4000.
+  EXPECT_EQ(rects[1].left, 2000);
+  EXPECT_EQ(rects[1].top, 2666);
+  EXPECT_EQ(rects[1].right, 4000);
+  EXPECT_EQ(rects[1].bottom, 4000);
+}
+
+TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  pickTool(x.display(), w, 2);
+  drag(x.display(), w, left + 150, 200, left + 180, 210, "shift");
+  save(x.display(), w, path);
+  stop(r);
+  const std::vector<Extent> lines = things(path, LINE);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].top, lines[0].bottom);
+  EXPECT_EQ(lines[0].left, 2000);
+  EXPECT_EQ(lines[0].right, 2400);
+}
+
+TEST_F(GraphicsTask, ADragPastTheLeftEdgeScrolls750UnitsAStep) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  pickTool(x.display(), w, 4);
+  drag(x.display(), w, left + 150, 200, left - 20, 300, "", 1000);
+  grab(x.display(), w, dir + "/scrolled.png");
+  save(x.display(), w, path);
+  stop(r);
+  const std::vector<Extent> rects = rectangles(path);
+  ASSERT_EQ(rects.size(), 2u);
+  // The release 21 pixels (280 units) left of the window, the view moved by whole steps.
+  const int32_t moved = -(rects[1].left + 280);
+  EXPECT_EQ(rects[1].right, 2000);
+  EXPECT_GE(moved, 3 * 750);
+  EXPECT_EQ(moved % 750, 0) << moved;
+}
+
+TEST_F(GraphicsTask, ButtonTwoAloneReachesNoTool) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  pickTool(x.display(), w, 4);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 150) + " 200 mousedown 2");
+  pause(100);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 300 mouseup 2");
+  pause(200);
+  save(x.display(), w, path);
+  stop(r);
+  EXPECT_EQ(rectangles(path).size(), 1u);
+}
+
+TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
+  const std::string dir = tempDir();
+  write(dir + "/drawing.kg", kDrawing);
+  write(dir + "/bad.kg", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (1\n");
+  const struct {
+    const char* what;
+    std::string file;
+    bool ok;
+  } cases[] = {
+      {"-n reads and ends", dir + "/drawing.kg", true},
+      {"missing", dir + "/none.kg", false},
+      {"malformed", dir + "/bad.kg", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Task r = start("", {"-n", "-v", c.file});
+    const int status = finish(r, 20);
+    stop(r);
+    if (c.ok)
+      EXPECT_EQ(status, 0);
+    else
+      EXPECT_GT(status, 0);
+  }
+}
+
+}  // namespace

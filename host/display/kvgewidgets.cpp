@@ -1,0 +1,170 @@
+#include "kvgewidgets.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kvwindow.h"
+
+namespace {
+
+struct Palette {
+  std::vector<GtkWidget*> buttons;
+  KvPaletteCallback callback;
+  void* data;
+  bool updating = false;
+};
+
+void toggled(GtkToggleButton* button, gpointer p) {
+  auto* palette = static_cast<Palette*>(p);
+  if (palette->updating || !gtk_toggle_button_get_active(button)) return;
+  for (size_t i = 0; i < palette->buttons.size(); i++)
+    if (palette->buttons[i] == GTK_WIDGET(button)) palette->callback(palette->data, int(i));
+}
+
+}  // namespace
+
+GtkWidget* ZXmCreatePalette(const char* const* labels, int count, KvPaletteCallback callback, void* data) {
+  GtkWidget* box = gtk_vbox_new(FALSE, 0);
+  gtk_widget_set_name(box, "palette");
+  auto* palette = new Palette{{}, callback, data};
+  g_object_set_data_full(G_OBJECT(box), "kv-palette", palette, [](gpointer p) { delete static_cast<Palette*>(p); });
+  GSList* group = nullptr;
+  for (int i = 0; i < count; i++) {
+    GtkWidget* b = gtk_radio_button_new_with_label(group, labels[i]);
+    group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(b));
+    gtk_toggle_button_set_mode(GTK_TOGGLE_BUTTON(b), FALSE);
+    gtk_widget_set_name(b, labels[i]);
+    GTK_WIDGET_UNSET_FLAGS(b, GTK_CAN_FOCUS);
+    gtk_box_pack_start(GTK_BOX(box), b, FALSE, FALSE, 0);
+    g_signal_connect(b, "toggled", G_CALLBACK(toggled), palette);
+    palette->buttons.push_back(b);
+  }
+  return box;
+}
+
+void KvPaletteSetButton(GtkWidget* box, int button) {
+  auto* palette = box ? static_cast<Palette*>(g_object_get_data(G_OBJECT(box), "kv-palette")) : nullptr;
+  if (!palette || button < 0 || size_t(button) >= palette->buttons.size()) return;
+  palette->updating = true;
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(palette->buttons[size_t(button)]), TRUE);
+  palette->updating = false;
+}
+
+GtkWidget* ZXmCreateStatusArea() {
+  GtkWidget* status = gtk_label_new(" ");
+  gtk_widget_set_name(status, "status");
+  gtk_misc_set_alignment(GTK_MISC(status), 0, 0.5);
+  return status;
+}
+
+void KvStatusAreaSet(GtkWidget* status, const char* text) {
+  if (status) gtk_label_set_text(GTK_LABEL(status), text && *text ? text : " ");
+}
+
+void KvSetCursorShape(GtkWidget* work, int handle, int tool) {
+  if (!work) return;
+  const char* name = "left ptr";
+  if (handle == -1) name = "fleur";
+  else if (handle == 8 || handle == 2) name = "left right ";
+  else if (handle == 4 || handle == 1) name = "up down";
+  else if (handle != 0) name = "cross";
+  else if (tool == 1 || tool == 13) name = "left ptr";
+  else if (tool != 0) name = "cross hair";
+  KVDefineAppCursor(work, ZXmBindCursor(name));
+}
+
+namespace {
+
+struct Ribbon {
+  GtkWidget* label;
+  GtkWidget* swatch;
+  int index = -1;
+  int slot = 0;
+  std::vector<GdkColor> colours;
+};
+
+Ribbon* ribbonOf(GtkWidget* w) { return w ? static_cast<Ribbon*>(g_object_get_data(G_OBJECT(w), "kv-ribbon")) : nullptr; }
+
+GdkColor rgb(unsigned r, unsigned g, unsigned b) {
+  GdkColor c{};
+  c.red = guint16(r * 257), c.green = guint16(g * 257), c.blue = guint16(b * 257);
+  return c;
+}
+
+}  // namespace
+
+GtkWidget* ZXmCreateRibbon() {
+  GtkWidget* box = gtk_hbox_new(FALSE, 4);
+  gtk_widget_set_name(box, "ribbon");
+  auto* r = new Ribbon{gtk_label_new(" "), gtk_event_box_new(), -1, 0, {}};
+  gtk_widget_set_size_request(r->swatch, 16, 12);
+  gtk_box_pack_start(GTK_BOX(box), r->swatch, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), r->label, FALSE, FALSE, 0);
+  g_object_set_data_full(G_OBJECT(box), "kv-ribbon", r, [](gpointer p) { delete static_cast<Ribbon*>(p); });
+  return box;
+}
+
+void KvLoadNewRibbon(GtkWidget* ribbon, int count, int index, const char* name, int) {
+  Ribbon* r = ribbonOf(ribbon);
+  if (!r) return;
+  r->index = index;
+  r->colours.assign(size_t(std::max(count, 0)), rgb(255, 255, 255));
+  gtk_label_set_text(GTK_LABEL(r->label), name ? name : "");
+}
+
+void KvChangeRibbonColor(GtkWidget* ribbon, int c, int m, int y, int k, int, int none, int position) {
+  Ribbon* r = ribbonOf(ribbon);
+  if (!r || position < 0 || size_t(position) >= r->colours.size()) return;
+  const auto part = [&](int ink) { return unsigned(255 - std::min(ink + k, 255)); };
+  r->colours[size_t(position)] = none ? rgb(255, 255, 255) : rgb(part(c), part(m), part(y));
+  if (position == r->index) gtk_widget_modify_bg(r->swatch, GTK_STATE_NORMAL, &r->colours[size_t(position)]);
+}
+
+int KvGetColorpalMode(GtkWidget* ribbon) {
+  Ribbon* r = ribbonOf(ribbon);
+  return r ? r->slot : 0;
+}
+
+GtkWidget* ZXmCreateColorGrid() {
+  GtkWidget* table = gtk_table_new(1, 1, TRUE);
+  gtk_widget_set_name(table, "colours");
+  return table;
+}
+
+void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
+                          const unsigned* colours) {
+  if (!grid || rows < 1 || columns < 1) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(grid));
+  for (GList* c = children; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
+  g_list_free(children);
+  gtk_table_resize(GTK_TABLE(grid), guint(rows), guint(columns));
+  for (int i = 0; i < count && i < rows * columns; i++) {
+    GtkWidget* b = gtk_event_box_new();
+    gtk_widget_set_size_request(b, 10, 10);
+    gtk_widget_set_tooltip_text(b, names[i]);
+    if (colours[i]) {
+      const GdkColor c = rgb(colours[i] & 0xFF, (colours[i] >> 8) & 0xFF, (colours[i] >> 16) & 0xFF);
+      gtk_widget_modify_bg(b, GTK_STATE_NORMAL, &c);
+    }
+    gtk_table_attach_defaults(GTK_TABLE(grid), b, guint(i % columns), guint(i % columns + 1), guint(i / columns),
+                              guint(i / columns + 1));
+  }
+  gtk_widget_show_all(grid);
+}
+
+namespace {
+std::vector<std::string>& rmLabels() {
+  static std::vector<std::string> labels;
+  return labels;
+}
+}  // namespace
+
+void xmSetRmInfo(void*, int count, const char* const* labels, const char* const*, const char* const*, const int*) {
+  rmLabels().assign(labels, labels + std::max(count, 0));
+}
+
+int KvRmInfoCount() { return int(rmLabels().size()); }
+const char* KvRmInfoLabel(int i) { return i >= 0 && i < KvRmInfoCount() ? rmLabels()[size_t(i)].c_str() : ""; }

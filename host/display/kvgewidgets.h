@@ -1,0 +1,37 @@
+// The host widgets of a graphics window: the tool palette (a column of toggle
+// buttons, one a tool), the status area and the pointer shapes of the drawing tools.
+#pragma once
+
+typedef struct _GtkWidget GtkWidget;
+
+// A press on palette button n (0-based) of the data's palette.
+using KvPaletteCallback = void (*)(void* data, int button);
+// A column of toggle buttons with the labels; exactly one shows pressed.
+GtkWidget* ZXmCreatePalette(const char* const* labels, int count, KvPaletteCallback callback, void* data);
+// Shows button n pressed (the others released) without running the callback.
+void KvPaletteSetButton(GtkWidget* palette, int button);
+// A one-line status area; KvStatusAreaSet shows a text in it.
+GtkWidget* ZXmCreateStatusArea();
+void KvStatusAreaSet(GtkWidget* status, const char* text);
+// The pointer of the work area for a handle type under it (0 none, -1 rotate) and
+// the current tool.
+void KvSetCursorShape(GtkWidget* work, int handle, int tool);
+
+// The colour ribbon: the name of the current slot's colour beside a swatch of it, the
+// colours of the list it offers (CMYK and a none flag) and the slot it shows (0 fill
+// foreground to 4 shadow; the stand-in starts at 0).
+GtkWidget* ZXmCreateRibbon();
+void KvLoadNewRibbon(GtkWidget* ribbon, int count, int index, const char* name, int pixelEditor);
+void KvChangeRibbonColor(GtkWidget* ribbon, int c, int m, int y, int k, int alpha, int none, int position);
+int KvGetColorpalMode(GtkWidget* ribbon);
+// A grid of colour buttons, rows by columns, each with its name as tool tip and its
+// packed colour (0x01BBGGRR; 0 leaves the button as it is).
+GtkWidget* ZXmCreateColorGrid();
+void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
+                          const unsigned* colours);
+// The right-mouse menu of a window: count items, each a label, a command macro, a
+// further text (may be null) and an enabled flag. The stand-in keeps the last one.
+void xmSetRmInfo(void* menu, int count, const char* const* labels, const char* const* macros,
+                 const char* const* extra, const int* enabled);
+int KvRmInfoCount();
+const char* KvRmInfoLabel(int i);
