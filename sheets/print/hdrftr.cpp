@@ -1,0 +1,213 @@
+// Header and footer lines: the codes of their texts and their places on the paper.
+#include "hdrftr.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "isrlinks.h"
+#include "kvprint.h"
+#include "prtdraw.h"
+#include "ssdatestr.h"
+#include "sstextmetrics.h"
+#include "typeface.h"
+
+namespace {
+
+constexpr size_t kMaxExpanded = 800;
+constexpr int32_t kHdrFtrReach = 4000;   // mils from the paper's edge that lines may take
+
+const char* partFace(SSX* ctx, const SSHfPart& part) {
+  const char* name = SSGetFontNameFromIndex(ctx, &ctx->doc->faceTable, part.face);
+  return name ? name : "Times";
+}
+
+int partSize(const SSHfPart& part) { return part.pointSize > 0 ? part.pointSize : 12; }
+
+bool hasText(const SSHfPart& part) { return part.text && *part.text; }
+
+// Days since 30 December 1899 and the fraction of the day, as the sheet counts dates.
+double serialOf(time_t t) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  const time_t asUtc = timegm(&local);
+  return double(asUtc) / 86400.0 + 25569.0;
+}
+
+}  // namespace
+
+int ssHdrFtrSetFor(const SSHdrsFtrs& hf, int pageNumber, bool isLastRow) {
+  if (pageNumber == 1) {
+    if (hf.flags & HF_FIRST_DIFFERS) return HF_FIRST;
+    return (hf.flags & HF_ODD_EVEN) ? HF_ODD : HF_NORMAL;
+  }
+  if (isLastRow && (hf.flags & HF_LAST_DIFFERS)) return HF_LAST;
+  if (hf.flags & HF_ODD_EVEN) return pageNumber % 2 == 0 ? HF_EVEN : HF_ODD;
+  return HF_NORMAL;
+}
+
+std::string ssPageText(int pageNumber, int across) {
+  std::string t = std::to_string(pageNumber);
+  if (across >= 1 && across <= 26) {
+    t += char('A' + across - 1);
+  } else if (across > 26) {
+    t += char('A' + (across - 1) / 26 - 1);
+    t += char('A' + (across - 1) % 26);
+  }
+  return t;
+}
+
+int getDateTimeStr(SSX* ctx, const HdrFtrPageInfo& info, int code, int style, std::string* out) {
+  out->clear();
+  static const int kDates[12] = {4, 2, 5, 3, 1, 6, 7, 8, 9, 10, 11, 13};
+  char text[128] = {};
+  if (code == 7 || code == 8) {
+    if (style < 1 || style > 12) style = 1;
+    const time_t when = code == 7 ? time_t(getDocTime(ctx, info.docPath)) : info.now ? info.now : std::time(nullptr);
+    getDateStr(ctx, serialOf(when), kDates[style - 1], text, sizeof text, 1);
+  } else if (code == 9) {
+    if (style < 1 || style > 5) style = 1;
+    // Formats 100 to 500 are the time texts 0 to 3, the fifth being the first again.
+    const time_t when = info.now ? info.now : std::time(nullptr);
+    const double serial = serialOf(when);
+    getTimeStr(ctx, serial - double(int64_t(serial)), style == 5 ? 0 : style - 1, text, sizeof text, 1);
+  } else {
+    return 0;
+  }
+  *out = text;
+  while (!out->empty() && out->back() == ' ') out->pop_back();
+  return 1;
+}
+
+std::string expandHdrftrText(SSX* ctx, const char* text, const HdrFtrPageInfo& given) {
+  HdrFtrPageInfo info = given;
+  if (!info.now) info.now = std::time(nullptr);  // once per text
+  std::string out;
+  const std::string pageText = ssPageText(info.pageNumber, info.across);
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p != '#') {
+      if (out.size() > kMaxExpanded) break;
+      out += *p;
+      continue;
+    }
+    if (p[1] == '#' || p[1] == 0) {
+      out += '#';
+      if (p[1] == 0) break;
+      ++p;
+      continue;
+    }
+    int style = 0, length = 0;
+    const int code = id_dt_code_char(p + 1, &style, &length);
+    if (code > 9) {
+      out += '#';
+      continue;
+    }
+    std::string insert;
+    switch (code) {
+      case 0: insert = info.docName ? info.docName : ""; break;
+      case 1: insert = info.docPath ? info.docPath : ""; break;
+      case 2: insert = pageText; break;
+      case 3: insert = std::to_string(info.pageCount); break;
+      case 4: insert = std::to_string(info.pageRows); break;
+      case 5: insert = info.viewText ? info.viewText : ""; break;
+      case 6: insert = info.sheetName ? info.sheetName : ""; break;
+      default: getDateTimeStr(ctx, info, code, style, &insert); break;
+    }
+    if (out.size() + insert.size() > kMaxExpanded) break;
+    out += insert;
+    p += length;
+  }
+  return out;
+}
+
+int32_t SSHdrFtrLineHeight(SSX* ctx, const SSHfPart* line, int32_t descents[3]) {
+  int32_t height = 0;
+  for (int i = 0; i < HF_PARTS; ++i) {
+    descents[i] = 0;
+    if (!hasText(line[i])) continue;
+    int ascent = 0;
+    const int h = SSImgTextHeight(partFace(ctx, line[i]), partSize(line[i]), line[i].bold, line[i].italic, &ascent);
+    descents[i] = h - ascent;
+    height = std::max(height, int32_t(h));
+  }
+  return height;
+}
+
+void getPageHdrAndFtrHeight(SSX* ctx, const SSHfPage& page, int32_t* header, int32_t* footer) {
+  int32_t d[3];
+  *header = page.headerMargin;
+  for (int i = 0; i < std::min<int>(page.headerLines, HF_LINES); ++i) *header += SSHdrFtrLineHeight(ctx, page.header[i], d);
+  *footer = page.footerMargin;
+  for (int i = 0; i < std::min<int>(page.footerLines, HF_LINES); ++i) *footer += SSHdrFtrLineHeight(ctx, page.footer[i], d);
+}
+
+void ssPlaceHdrFtrParts(int32_t x0, int32_t right, const int32_t w[3], int32_t x[3]) {
+  x[0] = x0;
+  x[1] = x0 + (right - x0) / 2 - w[1] / 2;
+  if (x[1] <= x0 + w[0]) x[1] = x0 + w[0] + 1;
+  x[2] = right - w[2];
+  const int32_t u = w[1] ? x[1] + w[1] : x0 + w[0];
+  if (x[2] > u) return;
+  if (!w[1]) {
+    x[2] = u + 1;
+    return;
+  }
+  const int32_t gap = x[1] - (x0 + w[0]);
+  if (gap > 1) {
+    x[1] -= std::min(gap, u - x[2]);
+    x[2] = x[1] + w[1];
+  } else {
+    x[2] = u;
+  }
+}
+
+void DrawHdrsFtrs(SSX* ctx, const SSHdrsFtrs& hf, const SSPageSetup& setup, int pageNumber, int pageRows,
+                  int32_t paperWidth, int32_t paperHeight, bool isLastRow, int across, const char* viewText,
+                  const char* sheetName, int pageCount) {
+  const SSHfPage& set = hf.pages[ssHdrFtrSetFor(hf, pageNumber, isLastRow)];
+  const bool mirrored = (setup.flags & PAGE_DOUBLE) && pageNumber % 2 == 0;
+  const int32_t x0 = mirrored ? setup.right : setup.left;
+  const int32_t right = paperWidth - (mirrored ? setup.left : setup.right);
+  const char* path = ctx->doc->filePath;
+  const char* slash = std::strrchr(path, '/');
+  const HdrFtrPageInfo info{path, slash ? slash + 1 : path, pageNumber, pageRows, across, pageCount,
+                            viewText, sheetName, 0};
+  // Header and footer lines are placed at 100%, whatever the scale of the page.
+  PrintState& p = *ctx->print;
+  const int32_t scaleX = p.prtScaleX, scaleY = p.prtScaleY;
+  p.prtScaleX = p.prtScaleY = 100;
+  auto drawLine = [&](const SSHfPart* line, int32_t top, int32_t height, const int32_t descents[3]) {
+    std::string texts[3];
+    int32_t w[3] = {}, x[3] = {};
+    for (int i = 0; i < HF_PARTS; ++i) {
+      if (!hasText(line[i])) continue;
+      texts[i] = expandHdrftrText(ctx, line[i].text, info);
+      w[i] = int32_t(ImgTextWidth(partFace(ctx, line[i]), partSize(line[i]), line[i].bold, line[i].italic,
+                                  texts[i].c_str(), int(texts[i].size())));
+    }
+    ssPlaceHdrFtrParts(x0, right, w, x);
+    for (int i = 0; i < HF_PARTS; ++i) {
+      if (texts[i].empty()) continue;
+      const int ruling = (line[i].underline == 1 ? 1 : line[i].underline == 2 ? 2 : 0) | (line[i].strike ? 4 : 0);
+      drawImgText(ctx, texts[i].c_str(), 100, 100, x[i], top + height - descents[i], partFace(ctx, line[i]),
+                  partSize(line[i]), line[i].bold, line[i].italic, line[i].color, ruling, line[i].wordsOnly, nullptr);
+    }
+  };
+  int32_t y = set.headerMargin;
+  for (int i = 0; i < std::min<int>(set.headerLines, HF_LINES); ++i) {
+    int32_t d[3];
+    const int32_t h = SSHdrFtrLineHeight(ctx, set.header[i], d);
+    if (y + h - 1 > kHdrFtrReach) break;
+    drawLine(set.header[i], y, h, d);
+    y += h;
+  }
+  y = paperHeight - set.footerMargin;
+  for (int i = std::min<int>(set.footerLines, HF_LINES) - 1; i >= 0; --i) {
+    int32_t d[3];
+    const int32_t h = SSHdrFtrLineHeight(ctx, set.footer[i], d);
+    y -= h;
+    if (y < paperHeight - kHdrFtrReach) break;
+    drawLine(set.footer[i], y, h, d);
+  }
+  p.prtScaleX = scaleX;
+  p.prtScaleY = scaleY;
+}

@@ -1,0 +1,338 @@
+// Print jobs run to PostScript files and read back with Ghostscript: the pages a
+// sheet cuts into, the texts on each page, headers and footers, the failures that
+// spool nothing, and the formula listing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "attrpool.h"
+#include "evalsheet.h"
+#include "hdrftr.h"
+#include "kvfontsetup.h"
+#include "kvprint.h"
+#include "objtable.h"
+#include "prtjob.h"
+#include "suitedirs.h"
+#include "viewspans.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fontsReady() {
+  static const bool ready = [] {
+    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    setenv("HOME", "/nonexistent-home", 1);
+    return KvHostFontSetup() == 1;
+  }();
+  return ready;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The width of "0" in the URW sans-serif face at a point size, in mils, from its
+// metrics file.
+double zeroWidth(int pointSize) {
+  std::ifstream afm("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm");
+  std::string line;
+  while (std::getline(afm, line))
+    if (line.rfind("C 48 ;", 0) == 0) return std::atoi(line.c_str() + line.find("WX") + 3) * pointSize / 72.0;
+  return 0;
+}
+
+struct PrintJob : EvalSheet {
+  fs::path dir;
+  std::string savedTemp;
+  PrintJob() {
+    EXPECT_TRUE(fontsReady());
+    char tmpl[] = "/tmp/ssprintXXXXXX";
+    dir = mkdtemp(tmpl);
+    fs::create_directory(dir / "spool");
+    savedTemp = RuveTempDir ? RuveTempDir : "";
+    tempDir = (dir / "spool").string();
+    RuveTempDir = tempDir.data();
+    SSPageSetup& p = ctx->doc->page;
+    p.width = 8500;
+    p.height = 11000;
+    p.left = p.right = p.top = p.bottom = 500;
+    p.flags = 0;
+    p.grid = 0;
+  }
+  ~PrintJob() {
+    RuveTempDir = nullptr;
+    fs::remove_all(dir);
+  }
+  std::string tempDir;
+  ViewObj* view() { return static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)); }
+  std::string out() const { return (dir / "out.ps").string(); }
+  int print(PrintRequest r) { return PrintSS(ctx, &r); }
+  int print() { return print(ssPrintRequestFromSetup(ctx, out().c_str())); }
+  int pages() {
+    const std::string pdf = (dir / "out.pdf").string();
+    run("ps2pdf '" + out() + "' '" + pdf + "' 2>&1");
+    const std::string info = run("pdfinfo '" + pdf + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+  }
+  // The words of a page, as Ghostscript reads them back.
+  std::string pageText(int n) {
+    return run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dFirstPage=" + std::to_string(n) +
+               " -dLastPage=" + std::to_string(n) + " -sOutputFile=- '" + out() + "' 2>/dev/null");
+  }
+  bool spoolEmpty() const { return fs::is_empty(dir / "spool"); }
+};
+
+// Every cell names itself: "c<col>r<row>".
+void fill(PrintJob& j, int cols, int rows) {
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) {
+      std::string a1 = std::string(1, char('A' + c)) + std::to_string(r + 1);
+      j.put(a1.c_str(), ("c" + std::to_string(c) + "r" + std::to_string(r)).c_str());
+    }
+}
+
+bool has(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
+
+TEST(PrintJobs, PagesAndTheirCellsFollowTheArithmetic) {
+  PrintJob j;
+  fill(j, 12, 80);
+  ViewObj* v = j.view();
+  const int size = ssPrtFont(j.ctx, *SS_GET_DEF_FONT_INFO(j.ctx)).size;
+  const double zero = zeroWidth(size);
+  ASSERT_GT(zero, 0);
+  const int chars = v->defColWidth;
+  v->colWidths[3] = 40;  // an over-wide column
+  ssHideLines(j.ctx, j.ctx->curWin->view, false, 5, 5);
+  ssHideLines(j.ctx, j.ctx->curWin->view, true, 10, 12);
+  ASSERT_EQ(j.print(), 0) << (j.ctx->errorText ? j.ctx->errorText : "");
+  // The test's own cut: 7,500 mils less the text inset across, 10,000 down.
+  const int room = 7500 - 19, down = 10000 - 19;
+  auto colWidth = [&](int c) { return int(zero) * (c == 3 ? 40 : chars) + 39; };
+  std::vector<std::pair<int, int>> colPages;
+  for (int c = 0; c < 12;) {
+    if (c == 5) {
+      ++c;
+      continue;
+    }
+    int sum = 0, first = c, last = c;
+    while (c < 12) {
+      if (c == 5) {
+        ++c;
+        continue;
+      }
+      if (sum + colWidth(c) > room && sum > 0) break;
+      sum += colWidth(c);
+      last = c++;
+      if (sum >= room) break;
+    }
+    colPages.emplace_back(first, last);
+  }
+  const int rowHeight = int(std::ceil(v->defRowHeight * 1000.0 / 72)) + 39;
+  const int rowsPerPage = down / rowHeight;
+  const int shownRows = 80 - 3;
+  const int pageRows = (shownRows + rowsPerPage - 1) / rowsPerPage;
+  EXPECT_EQ(j.pages(), int(colPages.size()) * pageRows);
+  // Page 1 starts at the first cell and ends at its page's last column and row.
+  const std::string first = j.pageText(1);
+  EXPECT_TRUE(has(first, "c0r0")) << first;
+  const int lastRow = rowsPerPage - 1 + 3;  // three rows hidden before it
+  EXPECT_TRUE(has(first, "c" + std::to_string(colPages[0].second) + "r" + std::to_string(lastRow))) << first;
+  EXPECT_FALSE(has(first, "c" + std::to_string(colPages[0].second + 1) + "r0")) << first;
+  EXPECT_FALSE(has(first, "r10 ")) << first;
+  // Page 2 holds the next columns of the same rows.
+  const std::string second = j.pageText(2);
+  EXPECT_TRUE(has(second, "c" + std::to_string(colPages[1].first) + "r0")) << second;
+  EXPECT_TRUE(j.spoolEmpty());
+}
+
+TEST(PrintJobs, FitTwoByOneAndFiftyPercent) {
+  PrintJob j;
+  fill(j, 20, 30);
+  SSPageSetup& p = j.ctx->doc->page;
+  p.flags |= PAGE_FIT;
+  p.pagesWide = 2;
+  p.pagesTall = 1;
+  ASSERT_EQ(j.print(), 0);
+  EXPECT_EQ(j.pages(), 2);
+  EXPECT_TRUE(has(j.pageText(2), "c19r29"));
+  // Twenty columns take two pages across at 100%; fourteen fit one at 50%.
+  p.flags &= uint8_t(~PAGE_FIT);
+  p.scaleByPercent = 1;
+  p.scalePercent = 50;
+  ssHideLines(j.ctx, j.ctx->curWin->view, false, 14, 19);
+  ASSERT_EQ(j.print(), 0);
+  EXPECT_EQ(j.pages(), 1);
+  const std::string page = j.pageText(1);
+  EXPECT_TRUE(has(page, "c0r0") && has(page, "c13r29")) << page;
+}
+
+TEST(PrintJobs, ScalesBelowFivePercentFail) {
+  PrintJob j;
+  fill(j, 2, 2);
+  SSPageSetup& p = j.ctx->doc->page;
+  p.scaleByPercent = 1;
+  p.scalePercent = 4;
+  EXPECT_EQ(j.print(), 1);
+  EXPECT_STREQ(j.ctx->errorTitle, "Print To Fit failed");
+  EXPECT_STREQ(j.ctx->errorText, "Scaling factor 4% too small. Should be greater than 5%");
+  EXPECT_FALSE(fs::exists(j.out()));
+  p.scalePercent = 5;
+  EXPECT_EQ(j.print(), 0);
+  EXPECT_EQ(j.pages(), 1);
+  EXPECT_TRUE(j.spoolEmpty());
+}
+
+TEST(PrintJobs, AMissingViewSpoolsNothingAndNoViewsPrintAnEmptyStream) {
+  PrintJob j;
+  fill(j, 2, 2);
+  PrintRequest r = ssPrintRequestFromSetup(j.ctx, j.out().c_str());
+  r.views.push_back({"nosuchview", 0});
+  EXPECT_EQ(j.print(r), 1);
+  EXPECT_STREQ(j.ctx->errorTitle, "Invalid View");
+  EXPECT_STREQ(j.ctx->errorText, "Viewname nosuchview does not exist");
+  EXPECT_FALSE(fs::exists(j.out()));
+  EXPECT_TRUE(j.spoolEmpty());
+  r.views.clear();
+  EXPECT_EQ(j.print(r), 0);
+  std::ifstream ps(j.out());
+  const std::string text((std::istreambuf_iterator<char>(ps)), {});
+  EXPECT_TRUE(has(text, "%%Pages: 0\n")) << text;
+}
+
+TEST(PrintJobs, APrinterWithoutAnOutputFileFails) {
+  PrintJob j;
+  fill(j, 1, 1);
+  PrintRequest r = ssPrintRequestFromSetup(j.ctx, "");
+  r.finishText2 = "lp0";
+  EXPECT_NE(j.print(r), 0);
+  EXPECT_STREQ(j.ctx->errorTitle, "Print failed");
+  EXPECT_TRUE(j.spoolEmpty());
+}
+
+TEST(PrintJobs, HeadersAndFootersExpandPerPage) {
+  PrintJob j;
+  fill(j, 2, 120);
+  SSHdrsFtrs& hf = j.ctx->doc->hdrsFtrs;
+  SSHfPage& normal = hf.pages[HF_NORMAL];
+  normal.headerMargin = normal.footerMargin = 300;
+  normal.headerLines = normal.footerLines = 1;
+  char left[] = "Sheet #s ##", right[] = "Page #p of #c";
+  normal.header[0][0].text = left;
+  normal.footer[0][2].text = right;
+  normal.header[0][0].pointSize = normal.footer[0][2].pointSize = 10;
+  ASSERT_EQ(j.print(), 0);
+  ASSERT_EQ(j.pages(), 3);
+  const std::string p2 = j.pageText(2);
+  EXPECT_TRUE(has(p2, "Page 2 of 3")) << p2;
+  EXPECT_TRUE(has(p2, "#")) << p2;
+  normal.header[0][0].text = normal.footer[0][2].text = nullptr;
+}
+
+TEST(HeaderCodes, ExpansionTable) {
+  SheetDoc d;
+  const HdrFtrPageInfo info{"/x/book.ss", "book.ss", 3, 7, 27, 12, "Totals", "Plan", 0};
+  struct Case {
+    const char* in;
+    const char* out;
+  } const cases[] = {
+      {"##", "#"},        {"end #", "end #"},     {"#p/#c", "3AA/7"},  {"#r", "12"},
+      {"#n #f #F", "book.ss book.ss /x/book.ss"}, {"#v #s", "Totals Plan"}, {"#q", "#q"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expandHdrftrText(d.ctx, c.in, info), c.out) << c.in;
+  EXPECT_EQ(ssPageText(1, 1), "1A");
+  EXPECT_EQ(ssPageText(1, 52), "1AZ");
+  EXPECT_EQ(ssPageText(1, 53), "1BA");
+  // A date style out of range is style 1.
+  EXPECT_EQ(expandHdrftrText(d.ctx, "#d13", info), expandHdrftrText(d.ctx, "#d1", info));
+  EXPECT_EQ(expandHdrftrText(d.ctx, "#d0", info), expandHdrftrText(d.ctx, "#d", info));
+  EXPECT_EQ(expandHdrftrText(d.ctx, std::string(900, 'x').c_str(), info).size(), 801u);
+}
+
+TEST(HeaderCodes, SetsAndPlacement) {
+  SSHdrsFtrs hf{};
+  hf.flags = HF_ODD_EVEN;
+  EXPECT_EQ(ssHdrFtrSetFor(hf, 1, false), HF_ODD);
+  EXPECT_EQ(ssHdrFtrSetFor(hf, 2, false), HF_EVEN);
+  hf.flags |= HF_FIRST_DIFFERS | HF_LAST_DIFFERS;
+  EXPECT_EQ(ssHdrFtrSetFor(hf, 1, true), HF_FIRST);
+  EXPECT_EQ(ssHdrFtrSetFor(hf, 4, true), HF_LAST);
+  int32_t x[3];
+  const int32_t plain[3] = {1000, 1000, 1000};
+  ssPlaceHdrFtrParts(0, 8000, plain, x);
+  EXPECT_EQ(x[1], 3500);
+  EXPECT_EQ(x[2], 7000);
+  // A centre text that meets the left one moves right of it; the right text follows it.
+  const int32_t wide[3] = {3000, 4000, 2000};
+  ssPlaceHdrFtrParts(0, 8000, wide, x);
+  EXPECT_EQ(x[1], 3001);
+  EXPECT_EQ(x[2], 7001);
+}
+
+TEST(FormulaListing, LinesOfFiftyNineCharacters) {
+  PrintJob j;
+  j.put("A1", std::string(59, 'a').c_str());
+  j.put("B1", std::string(60, 'b').c_str());
+  j.put("A2", "=1+2");
+  j.put("A3", "2.5");
+  j.put("B:A9", "other sheet");
+  const std::string path = (j.dir / "list.txt").string();
+  ASSERT_EQ(PrintFormulas(j.ctx, nullptr, path.c_str()), 0);
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::string all;
+  for (const std::string& l : lines) all += l + "|\n";
+  ASSERT_EQ(lines.size(), 1u + 1 + 2 + 1 + 1) << all;  // the path, A1, B1 in two, A2, A3
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 80u) << i;
+  EXPECT_EQ(lines[1].substr(0, 5), "A:A1:");
+  EXPECT_EQ(lines[1][19], '\t');
+  EXPECT_EQ(lines[1].substr(20, 59), std::string(59, 'a'));
+  EXPECT_EQ(lines[3].substr(20, 2), "b ");
+  EXPECT_EQ(lines[3].substr(0, 20), std::string(20, ' '));
+  EXPECT_EQ(lines[4].substr(20, 5), "=1+2 ");
+  EXPECT_EQ(lines[5].substr(20, 4), "2.5 ");
+  // A path that cannot be opened fails with the path in the text.
+  const std::string bad = (j.dir / "missing" / "list.txt").string();
+  EXPECT_NE(PrintFormulas(j.ctx, nullptr, bad.c_str()), 0);
+  EXPECT_STREQ(j.ctx->errorText, bad.c_str());
+}
+
+TEST(PrintService, TempFilesAreOwnerOnlyAndUnique) {
+  char a[] = "/tmp/zzpXXX%%%", b[] = "/tmp/zzpXXX%%%";
+  ASSERT_EQ(KvCreateTempfile(a), 0);
+  ASSERT_EQ(KvCreateTempfile(b), 0);
+  EXPECT_STRNE(a, b);
+  struct stat st {};
+  ASSERT_EQ(stat(a, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  unlink(a);
+  unlink(b);
+  char none[] = "/tmp/zzp";
+  EXPECT_EQ(KvCreateTempfile(none), -1);
+  int style = 0, length = 0;
+  EXPECT_EQ(id_dt_code_char("d12x", &style, &length), 8);
+  EXPECT_EQ(style, 12);
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(id_dt_code_char("P", &style, &length), 4);
+  EXPECT_EQ(id_dt_code_char("z", &style, &length), 10);
+}
+
+}  // namespace
