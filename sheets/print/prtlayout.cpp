@@ -372,6 +372,7 @@ void GetDescrSizes(SSX* ctx) {
 int InsInitialize(SSX* ctx, ViewObj* view, int, int, const FontRecord& font, const char*) {
   PrintState& p = ps(ctx);
   p.prtView = view;
+  p.rowCut = PrintState::RowCut{};
   SetUpCharFontsAndSizes(ctx, font);
   CompViewBounds(ctx, view, &p.prtLastRow, &p.prtLastCol);
   if (p.prtLastRow == -1 || p.prtLastCol == -1) {
@@ -489,7 +490,9 @@ bool cutAxis(SSX* ctx, const ViewObj* v, bool isRow, int start, int32_t room, Ax
   int32_t sum = 0;
   int count = 0, last = -1;
   int32_t lastSize = 0;
-  auto isBreak = [&](int l) { return isRow ? pageBrkRow(ctx, l) : pageBrkCol(ctx, l); };
+  // Break lookups scan the break list; a view without breaks of the kind skips them.
+  const bool anyBreaks = isRow ? ps(ctx).prtNumRowBreaks > 0 : ps(ctx).prtNumColBreaks > 0;
+  auto isBreak = [&](int l) { return anyBreaks && (isRow ? pageBrkRow(ctx, l) : pageBrkCol(ctx, l)); };
   auto size = [&](int l) { return isRow ? SSGetPrtRowPixelHeight(ctx, v, l) : SSGetPrtColPixelWidth(ctx, v, l); };
   while (true) {
     if (count > 0 && isBreak(line)) break;
@@ -503,7 +506,7 @@ bool cutAxis(SSX* ctx, const ViewObj* v, bool isRow, int start, int32_t room, Ax
       continue;
     }
     if (s + 1 >= n) break;
-    if (CheckForHiddenPageBrks(ctx, spans[2 * s + 1], spans[2 * s + 2], isRow)) break;
+    if (anyBreaks && CheckForHiddenPageBrks(ctx, spans[2 * s + 1], spans[2 * s + 2], isRow)) break;
     ++s;
     line = spans[2 * s];
   }
@@ -541,10 +544,19 @@ int FormatPageSS(SSX* ctx, int32_t roomWidth, int32_t roomHeight, PrintPage* pag
   if (page->x + w - 1 > p.prtTotalWidth) w = p.prtTotalWidth - page->x - p.prtTextInset;
   if (page->y + h - 1 > p.prtTotalHeight) h = p.prtTotalHeight - page->y - p.prtTextInset;
   AxisCut cols, rows;
-  if (!cutAxis(ctx, p.prtView, false, page->firstCol, w, &cols) ||
-      !cutAxis(ctx, p.prtView, true, page->firstRow, h, &rows)) {
+  if (!cutAxis(ctx, p.prtView, false, page->firstCol, w, &cols)) {
     *done = 1;
     return 0;
+  }
+  PrintState::RowCut& cached = p.rowCut;
+  if (cached.firstRow == page->firstRow && cached.y == page->y && cached.room == h) {
+    rows = AxisCut{cached.last, cached.extent, cached.advance, cached.count};
+  } else {
+    if (!cutAxis(ctx, p.prtView, true, page->firstRow, h, &rows)) {
+      *done = 1;
+      return 0;
+    }
+    cached = PrintState::RowCut{page->firstRow, page->y, h, rows.last, rows.extent, rows.advance, rows.count};
   }
   page->lastCol = cols.last;
   page->width = cols.extent + p.prtTitleWidth + p.prtRowHdrWidth + p.prtTextInset;
@@ -574,6 +586,7 @@ int FormatSS(SSX* ctx, PrintPageList* list, int32_t roomWidth, int32_t roomHeigh
   list->count = 0;
   list->pageRowsLess1 = -1;
   list->pages.clear();
+  ps(ctx).rowCut = PrintState::RowCut{};
   PrintPage start{};
   int done = 0;
   while (!done) {

@@ -53,6 +53,11 @@ struct PrintState {
   std::vector<int32_t> prtBreaks;    // row breaks first, then column breaks
   int16_t prtNumBreaks = 0, prtNumRowBreaks = 0, prtNumColBreaks = 0;
   int32_t prtScaleX = 100, prtScaleY = 100;
+  // The rows of the last page cut: the pages across one page row share them.
+  struct RowCut {
+    int32_t firstRow = -1, y = 0, room = 0;
+    int32_t last = 0, extent = 0, advance = 0, count = 0;
+  } rowCut;
   // The margins the page mapping keeps at 100% (the page set-up's left and top).
   int32_t mapLeft = 0, mapTop = 0;
 };
