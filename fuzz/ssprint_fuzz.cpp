@@ -8,11 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "dumpread.h"
-#include "funcs.h"
+#include "dumpload.h"
 #include "kvfontsetup.h"
 #include "prtjob.h"
-#include "ssxinit.h"
 #include "suitedirs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,12 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return KvHostFontSetup() == 1;
   }();
   (void)fonts;
-  SSX* ctx = initSS(0);
+  SSX* ctx = loadDumpBytes(data, size);
   if (!ctx) return 0;
-  ssLoadVocabulary(ctx);
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  ssSetReadText(ctx, text.data(), text.size());
-  LoadPellum(ctx, nullptr, 0, 0, 0);
   char out[] = "/tmp/ssprintfuzzXXXXXX";
   const int fd = mkstemp(out);
   if (fd >= 0) {
