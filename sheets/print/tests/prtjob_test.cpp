@@ -15,12 +15,14 @@
 #include <string>
 
 #include "attrpool.h"
+#include "funcs.h"
 #include "evalsheet.h"
 #include "hdrftr.h"
 #include "kvfontsetup.h"
 #include "kvprint.h"
 #include "objtable.h"
 #include "prtjob.h"
+#include "startup.h"
 #include "suitedirs.h"
 #include "viewspans.h"
 
@@ -244,6 +246,83 @@ TEST(PrintJobs, HeadersAndFootersExpandPerPage) {
   EXPECT_TRUE(has(p2, "Page 2 of 3")) << p2;
   EXPECT_TRUE(has(p2, "#")) << p2;
   normal.header[0][0].text = normal.footer[0][2].text = nullptr;
+}
+
+// The texts the PostScript shows, with their device positions: "x y text" each.
+std::vector<std::string> shows(const std::string& psPath) {
+  std::ifstream in(psPath);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) {
+    const size_t m = l.find(" M (");
+    if (m == std::string::npos || l.size() < 6 || l.compare(l.size() - 6, 6, ") show") != 0) continue;
+    out.push_back(l.substr(0, m) + " " + l.substr(m + 4, l.size() - 6 - m - 4));
+  }
+  return out;
+}
+
+bool shown(const std::vector<std::string>& list, const std::string& text) {
+  for (const std::string& s : list)
+    if (s.size() >= text.size() && s.compare(s.size() - text.size(), text.size(), text) == 0) return true;
+  return false;
+}
+
+TEST(PrintJobs, OverflowWrapAndTooWideNumbersPrintWhole) {
+  PrintJob j;
+  ViewObj* v = j.view();
+  v->colWidths[0] = 10;
+  const std::string longText = "overflowing text runs on and on";
+  j.put("A1", longText.c_str());
+  j.put("C1", "stop");
+  j.put("A2", "wrapped words stay whole");
+  j.put("A3", "123456789012345");
+  j.put("A4", "2");
+  AttrSet wrap{};
+  wrap.align = uint8_t(7 << 3 | 7 | 1 << 6);
+  wrap.given = ASET_ALIGN;
+  const Rng a2{1, 1, 0, 0, 0, 0};
+  ssSetRngAllAttrs(j.ctx, &a2, &wrap);
+  SSSetRowHeight(j.ctx, j.ctx->curWin->view, 1, 40, 1);  // room for three lines
+  ASSERT_EQ(j.print(), 0);
+  const std::vector<std::string> texts = shows(j.out());
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  EXPECT_TRUE(shown(texts, longText)) << all;
+  EXPECT_TRUE(shown(texts, "stop")) << all;
+  EXPECT_TRUE(shown(texts, "wrapped") && shown(texts, "words stay") && shown(texts, "whole")) << all;
+  EXPECT_TRUE(shown(texts, std::string(2, TooBigChar))) << all;
+  EXPECT_FALSE(shown(texts, "123456789012345")) << all;
+  // The page reads the overflowing text whole.
+  EXPECT_TRUE(has(j.pageText(1), longText)) << j.pageText(1);
+}
+
+TEST(PrintJobs, MirrorMarginsAndTheHeaderReach) {
+  PrintJob j;
+  fill(j, 1, 120);
+  SSPageSetup& p = j.ctx->doc->page;
+  p.left = 1500;
+  p.right = 500;
+  p.flags |= PAGE_DOUBLE;
+  SSHfPage& normal = j.ctx->doc->hdrsFtrs.pages[HF_NORMAL];
+  normal.headerMargin = 3900;  // a line from 3,900 mils reaches past 4,000
+  normal.footerMargin = 300;
+  normal.headerLines = normal.footerLines = 1;
+  char head[] = "never shown", foot[] = "foot #p";
+  normal.header[0][0].text = head;
+  normal.footer[0][0].text = foot;
+  ASSERT_EQ(j.print(), 0);
+  const std::vector<std::string> texts = shows(j.out());
+  normal.header[0][0].text = normal.footer[0][0].text = nullptr;
+  EXPECT_FALSE(shown(texts, "never shown"));
+  // The footers start at the left edge: 1,500 mils on odd pages, 500 on even ones.
+  int odd = -1, even = -1;
+  for (const std::string& t : texts) {
+    if (shown({t}, "foot 1")) odd = std::atoi(t.c_str());
+    if (shown({t}, "foot 2")) even = std::atoi(t.c_str());
+  }
+  EXPECT_EQ(odd, 1500);
+  EXPECT_EQ(even, 500);
+  // And so do the cells.
+  EXPECT_TRUE(shown(texts, "c0r0"));
 }
 
 TEST(HeaderCodes, ExpansionTable) {
