@@ -16,7 +16,7 @@
 #include "imgse.h"
 #include "imgtext.h"
 #include "kvprint.h"
-#include "kvtaskmem.h"
+#include "ssxinit.h"
 #include "objtable.h"
 #include "prtdraw.h"
 #include "refstr.h"
@@ -29,11 +29,7 @@
 
 namespace {
 
-void replaceText(SSX* ctx, char** field, const std::string& text) {
-  if (*field) TaskFree(ctx->om.heap, *field);
-  *field = static_cast<char*>(TaskAlloc(ctx->om.heap, text.size() + 1));
-  if (*field) std::memcpy(*field, text.c_str(), text.size() + 1);
-}
+void replaceText(SSX* ctx, char** field, const std::string& text) { ssSetTaskText(ctx, field, text.c_str()); }
 
 // Leaves the failure's title and text for the macro that printed.
 int16_t fail(SSX* ctx, const char* title, const std::string& text) {

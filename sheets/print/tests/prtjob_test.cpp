@@ -147,7 +147,7 @@ TEST(PrintJobs, PagesAndTheirCellsFollowTheArithmetic) {
     }
     colPages.emplace_back(first, last);
   }
-  const int rowHeight = int(std::ceil(v->defRowHeight * 1000.0 / 72)) + 39;
+  const int rowHeight = int(std::ceil(j.view()->defRowHeight * 1000.0 / 72)) + 39;
   const int rowsPerPage = down / rowHeight;
   const int shownRows = 80 - 3;
   const int pageRows = (shownRows + rowsPerPage - 1) / rowsPerPage;
