@@ -14,6 +14,8 @@
 #include "kvprint.h"
 #include "objtable.h"
 #include "refstr.h"
+#include "rowcol.h"
+#include "shadeblk.h"
 #include "sheetstore.h"
 
 namespace {
@@ -101,23 +103,6 @@ void drawGridLines(SSX* ctx, int32_t cellX, int32_t cellY, const PageLines& line
   for (size_t i = 0; i <= lines.heights.size(); ++i) {
     ssPrtLine(ctx, MapPrtX(ctx, cellX), MapPrtY(ctx, y), MapPrtX(ctx, cellX + w), MapPrtY(ctx, y), p.prtThinLine, style);
     if (i < lines.heights.size()) y += lines.heights[i];
-  }
-}
-
-void drawShades(SSX* ctx, int32_t cellX, int32_t cellY, const PageLines& lines) {
-  int32_t y = cellY;
-  for (size_t r = 0; r < lines.rows.size(); ++r) {
-    int32_t x = cellX;
-    for (size_t c = 0; c < lines.cols.size(); ++c) {
-      uint32_t id = 0;
-      const CellObj* cell = cellAt(ctx, lines.cols[c], lines.rows[r], &id);
-      const ShadeRecord* s = cell ? SS_GET_CELL_SHADES_CP(ctx, cell) : nullptr;
-      if (s && s->pattern != 0 && s->pattern != 255)
-        ssPrtFillRect(ctx, MapPrtX(ctx, x), MapPrtY(ctx, y), MapPrtX(ctx, x + lines.widths[c] - 1),
-                      MapPrtY(ctx, y + lines.heights[r]), s->pattern, s->fg, s->bg);
-      x += lines.widths[c];
-    }
-    y += lines.heights[r];
   }
 }
 
@@ -282,6 +267,35 @@ void PTmFwrite(SSX* ctx, int32_t y, int32_t x, int32_t boxWidth, int hAlign, con
   SSDrawImgText(ctx, font, ps(ctx).prtScaleX, ps(ctx).prtScaleY, text, MapPrtX(ctx, x), MapPrtY(ctx, y), colour, clip);
 }
 
+void printPreviewShadeBlock(SSX* ctx, int32_t x, int32_t w, int32_t y, int32_t h, int pattern, int fg, int bg) {
+  if (ps(ctx).prtDevNum == 0) {
+    fg = 253;
+    bg = 254;
+  }
+  ssPrtFillRect(ctx, MapPrtX(ctx, x), MapPrtY(ctx, y), MapPrtX(ctx, x + w - 1), MapPrtY(ctx, y + h), pattern, fg, bg);
+}
+
+void SSDrawCellShades(SSX* ctx, const int* rows, const int32_t* rowHeights, int numRows, const int* cols,
+                      const int32_t* colWidths, int numCols, int32_t x0, int32_t y0) {
+  const int sheet = ps(ctx).prtView->sheet;
+  int32_t y = y0 + 6;
+  for (int r = 0; r < numRows; ++r) {
+    int32_t x = x0;
+    for (int c = 0; c < numCols; ++c) {
+      const uint32_t id = GetCell(ctx, cols[c], rows[r], sheet);
+      const CellObj* cell = id ? CellPtr(ctx, id) : nullptr;
+      // A place without a cell takes the shade of its row or column format.
+      const Coord at{rows[r], int16_t(cols[c]), int16_t(sheet)};
+      const int empty = cell ? 0 : getEmptyCellDex(ctx, &at);
+      const ShadeRecord* s = cell ? SS_GET_CELL_SHADES_CP(ctx, cell) : empty > 0 ? SS_GET_CELL_SHADES_DEX(ctx, empty) : nullptr;
+      if (s && s->pattern != 0 && s->pattern != 255) shade_cell(ctx, x, y, colWidths[c], rowHeights[r], *s, true);
+      x += colWidths[c];
+    }
+    y += rowHeights[r];
+  }
+  flush_shades(ctx);
+}
+
 int DrawPage(SSX* ctx, int32_t x0, int32_t y0, PrintPage* page, int withHeaders, int32_t, int32_t) {
   PrintState& p = ps(ctx);
   PageLines lines;
@@ -299,7 +313,8 @@ int DrawPage(SSX* ctx, int32_t x0, int32_t y0, PrintPage* page, int withHeaders,
     page->height -= p.prtColHdrHeight;
   }
   if (ctx->doc->page.grid & 1) drawGridLines(ctx, cellX, cellY, lines);
-  drawShades(ctx, cellX, cellY, lines);
+  SSDrawCellShades(ctx, lines.rows.data(), lines.heights.data(), int(lines.rows.size()), lines.cols.data(),
+                   lines.widths.data(), int(lines.cols.size()), cellX, cellY);
   int32_t y = cellY;
   for (size_t i = 0; i < lines.rows.size(); ++i) {
     putLine(ctx, lines, i, cellX, y);

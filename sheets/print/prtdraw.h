@@ -23,6 +23,11 @@ void SSDrawImgText(SSX* ctx, const FontRecord& font, int scaleX, int scaleY, con
 // vAlign 1 top, 2 centre, else bottom.
 void PTmFwrite(SSX* ctx, int32_t y, int32_t x, int32_t boxWidth, int hAlign, const char* text,
                const FontRecord& font, int colour, int vAlign, int32_t boxHeight, const int32_t* clip);
+// One shade block of print coordinates on the device.
+void printPreviewShadeBlock(SSX* ctx, int32_t x, int32_t width, int32_t y, int32_t height, int pattern, int fg, int bg);
+// The shades of the listed rows and columns of a page, merged into blocks.
+void SSDrawCellShades(SSX* ctx, const int* rows, const int32_t* rowHeights, int numRows, const int* cols,
+                      const int32_t* colWidths, int numCols, int32_t x0, int32_t y0);
 // The shade pattern codes as the device's fill type and pattern.
 void ssShadeFill(int pattern, int* fillType, int* fillPattern);
 

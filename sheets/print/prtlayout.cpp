@@ -11,6 +11,7 @@
 #include "names.h"
 #include "objtable.h"
 #include "shared.h"
+#include "rowcol.h"
 #include "sheetstore.h"
 #include "startup.h"
 #include "sstextmetrics.h"
@@ -39,11 +40,14 @@ bool isBreakEntry(uint32_t value, bool column) { return column ? value >= 0x8000
 bool cellUsed(SSX* ctx, int col, int row, int sheet, bool contentOnly) {
   const uint32_t id = GetCell(ctx, col, row, sheet);
   const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
-  if (!c) return false;
-  if (c->kind != 204) return true;
+  if (c && c->kind != 204) return true;
   if (contentOnly) return false;
-  const BorderSide* b = SS_GET_CELL_BORDERS_CP(ctx, c);
-  const ShadeRecord* s = SS_GET_CELL_SHADES_CP(ctx, c);
+  // A formatted place: its own index, or that of its row's empty cells.
+  const Coord at{row, int16_t(col), int16_t(sheet)};
+  const int index = c ? c->attr : getEmptyCellDex(ctx, &at);
+  if (index <= 0) return false;
+  const BorderSide* b = SS_GET_CELL_BORDERS_DEX(ctx, index);
+  const ShadeRecord* s = SS_GET_CELL_SHADES_DEX(ctx, index);
   bool any = s && s->pattern != 0 && s->pattern != 255;
   for (int i = 0; b && i < 4; ++i) any = any || (b[i].type != 0 && b[i].type != 255);
   return any;

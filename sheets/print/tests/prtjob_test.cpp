@@ -21,7 +21,9 @@
 #include "kvfontsetup.h"
 #include "kvprint.h"
 #include "objtable.h"
+#include "prtdraw.h"
 #include "prtjob.h"
+#include "shadeblk.h"
 #include "startup.h"
 #include "suitedirs.h"
 #include "viewspans.h"
@@ -323,6 +325,56 @@ TEST(PrintJobs, MirrorMarginsAndTheHeaderReach) {
   EXPECT_EQ(even, 500);
   // And so do the cells.
   EXPECT_TRUE(shown(texts, "c0r0"));
+}
+
+// Shades the range with a pattern; sides of the border record stay not given.
+void shade(PrintJob& j, const Rng& r, uint8_t pattern) {
+  AttrSet set{};
+  for (BorderSide& side : set.border.side) side = BorderSide{255, 255, 255, 255};
+  set.border.shade = ShadeRecord{pattern, 253, 254, 0};
+  set.given = ASET_BORDER;
+  ssSetRngAllAttrs(j.ctx, &r, &set);
+}
+
+int fills(const std::string& psPath) {
+  std::ifstream in(psPath);
+  int n = 0;
+  for (std::string l; std::getline(in, l);) n += l.size() > 5 && l.compare(l.size() - 5, 5, " fill") == 0;
+  return n;
+}
+
+TEST(PrintJobs, ShadesMergeIntoBlocks) {
+  PrintJob j;
+  shade(j, Rng{1, 2, 1, 0, 2, 0}, 8);  // B2..C3: one block, all of the used area
+  ASSERT_EQ(j.print(), 0);
+  EXPECT_EQ(fills(j.out()), 1);
+  // A shade beside the first row's block splits it from the row below.
+  shade(j, Rng{1, 1, 4, 0, 4, 0}, 5);
+  ASSERT_EQ(j.print(), 0);
+  EXPECT_EQ(fills(j.out()), 3);
+  // Counting contents only, shaded empty places show nothing: the view is skipped.
+  j.ctx->doc->page.flags |= PAGE_NOT_BEYOND;
+  ASSERT_EQ(j.print(), 0);
+  EXPECT_EQ(fills(j.out()), 0);
+  std::ifstream ps(j.out());
+  EXPECT_TRUE(has(std::string((std::istreambuf_iterator<char>(ps)), {}), "%%Pages: 0\n"));
+  j.ctx->doc->page.flags &= uint8_t(~PAGE_NOT_BEYOND);
+  PrintState state;
+  SSX* ctx = j.ctx;
+  ShadeBlock upper{0, 0, 10, 5, 8, 253, 254}, lower{0, 5, 10, 5, 8, 253, 254}, joined{};
+  ctx->print = &state;
+  EXPECT_EQ(merge_shade_blocks(ctx, upper, lower, &joined), 1);
+  EXPECT_EQ(joined.height, 10);
+  lower.width = 9;
+  EXPECT_EQ(merge_shade_blocks(ctx, upper, lower, &joined), 0);
+  ctx->print = nullptr;
+  int type = 0, pattern = 0;
+  ssShadeFill(14, &type, &pattern);
+  EXPECT_EQ(type * 100 + pattern, 20);
+  ssShadeFill(2, &type, &pattern);
+  EXPECT_EQ(type * 100 + pattern, 100);
+  ssShadeFill(24, &type, &pattern);
+  EXPECT_EQ(type * 100 + pattern, 0);
 }
 
 TEST(HeaderCodes, ExpansionTable) {
