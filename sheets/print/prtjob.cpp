@@ -25,6 +25,8 @@
 #include "sshost.h"
 #include "startup.h"
 #include "suitedirs.h"
+#include "views.h"
+#include "viewspans.h"
 #include "xlt.h"
 
 namespace {
@@ -203,6 +205,50 @@ int16_t PrintSS(SSX* ctx, PrintRequest* request) {
     replaceText(ctx, &ctx->errorText, text);
   }
   return finish(status);
+}
+
+int PrintRange(SSX* ctx, const Rng* range, const char*, int onlyRange, char* viewName, int copyTitles, int sheet) {
+  if (!range || !ctx->curWin) return -1;
+  SSWin* win = ctx->curWin;
+  const uint32_t windowView = win->view;
+  uint32_t base = windowView;
+  if (viewName && *viewName) {
+    const char* colon = std::strchr(viewName, ':');
+    const int i = GetView(ctx, colon ? colon + 1 : viewName, sheet);
+    if (i >= 0) base = zReadArray(ctx, ctx->doc->views, nullptr, i, nullptr);
+  }
+  char name[32];
+  for (int n = 1;; ++n) {
+    std::snprintf(name, sizeof name, "zzz%d", n);
+    if (GetTempView(ctx, name, sheet) < 0) break;
+  }
+  win->view = base;
+  SaveTempView(ctx, 1, 1, name, 1, sheet, range->sheet1 == range->sheet2 ? 1 : 0);
+  win->view = windowView;
+  const int index = GetTempView(ctx, name, sheet);
+  if (index < 0) return -1;
+  const uint32_t id = zReadArray(ctx, ctx->doc->tempViews, nullptr, index, nullptr);
+  const uint32_t override = ctx->viewOverride;
+  ctx->viewOverride = id;
+  if (onlyRange) ViewRange(ctx, range);
+  else SplViewRange(ctx, range);
+  if (copyTitles) {
+    const auto* from = static_cast<const ViewObj*>(ObjPtr(ctx, windowView));
+    auto* to = static_cast<ViewObj*>(ObjPtr(ctx, id));
+    if (from && to) {
+      std::memcpy(to->titleRows, from->titleRows, sizeof to->titleRows);
+      std::memcpy(to->titleCols, from->titleCols, sizeof to->titleCols);
+      to->nTitleRows = from->nTitleRows;
+      to->nTitleCols = from->nTitleCols;
+      // Titles print as titles: their lines leave the body.
+      for (int i = 0; i < to->nTitleRows; ++i) ssHideLines(ctx, id, true, to->titleRows[i], to->titleRows[i]);
+      to = static_cast<ViewObj*>(ObjPtr(ctx, id));
+      for (int i = 0; i < to->nTitleCols; ++i) ssHideLines(ctx, id, false, to->titleCols[i], to->titleCols[i]);
+    }
+  }
+  ctx->viewOverride = override;
+  if (viewName) std::snprintf(viewName, 1100, "%s", name);
+  return index;
 }
 
 void clear_line(char* line, int n) {

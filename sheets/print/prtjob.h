@@ -37,6 +37,14 @@ PrintRequest ssPrintRequestFromSetup(SSX* ctx, const char* outputFile);
 // stream or of the print finish.
 int16_t PrintSS(SSX* ctx, PrintRequest* request);
 
+// A temporary view "zzz1", "zzz2", ... showing only the range (onlyRange) or hiding
+// what lies around it, made from the named view in viewName (a sheet prefix is
+// dropped; none or an unknown name: the window's view), with the window view's
+// titles when asked. viewName receives the new name (room for 1,100 characters).
+// The index of the view among the temporary views, -1 without a range.
+int PrintRange(SSX* ctx, const Rng* range, const char* rangeText, int onlyRange, char* viewName, int copyTitles,
+               int sheet);
+
 // The listing of the first sheet's shown cells to the file; 0, or ErrnoErr's code
 // (with the path in the pending error text) when the file cannot be written.
 int PrintFormulas(SSX* ctx, const PrintRequest* request, const char* path);

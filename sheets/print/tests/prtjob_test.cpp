@@ -26,6 +26,7 @@
 #include "shadeblk.h"
 #include "startup.h"
 #include "suitedirs.h"
+#include "views.h"
 #include "viewspans.h"
 
 namespace fs = std::filesystem;
@@ -375,6 +376,32 @@ TEST(PrintJobs, ShadesMergeIntoBlocks) {
   EXPECT_EQ(type * 100 + pattern, 100);
   ssShadeFill(24, &type, &pattern);
   EXPECT_EQ(type * 100 + pattern, 0);
+}
+
+TEST(PrintJobs, RangesPrintThroughNumberedTemporaryViews) {
+  PrintJob j;
+  fill(j, 6, 6);
+  const Rng b2d3{1, 2, 1, 0, 3, 0};
+  char name[1100] = "";
+  ASSERT_GE(PrintRange(j.ctx, &b2d3, "B2..D3", 1, name, 0, 0), 0);
+  EXPECT_STREQ(name, "zzz1");
+  char second[1100] = "";
+  PrintRange(j.ctx, &b2d3, "B2..D3", 0, second, 0, 0);
+  EXPECT_STREQ(second, "zzz2");
+  EXPECT_EQ(PrintRange(j.ctx, nullptr, "", 1, second, 0, 0), -1);
+  PrintRequest r = ssPrintRequestFromSetup(j.ctx, j.out().c_str());
+  r.views = {{"zzz1", 0}};
+  r.rangeText = "B2..D3";
+  j.ctx->printFlags |= SS_RANGE_VIEWS;
+  ASSERT_EQ(j.print(r), 0);
+  j.ctx->printFlags &= uint8_t(~SS_RANGE_VIEWS);
+  const std::string page = j.pageText(1);
+  EXPECT_TRUE(has(page, "c1r1") && has(page, "c3r2")) << page;
+  EXPECT_FALSE(has(page, "c0r0") || has(page, "c4r1") || has(page, "c1r3")) << page;
+  DelTempView(j.ctx, "zzz1", 0);
+  DelTempView(j.ctx, "zzz2", 0);
+  PrintRange(j.ctx, &b2d3, "B2..D3", 1, name, 0, 0);
+  EXPECT_STREQ(name, "zzz1");
 }
 
 TEST(HeaderCodes, ExpansionTable) {
