@@ -258,7 +258,12 @@ std::vector<std::string> shows(const std::string& psPath) {
   for (std::string l; std::getline(in, l);) {
     const size_t m = l.find(" M (");
     if (m == std::string::npos || l.size() < 6 || l.compare(l.size() - 6, 6, ") show") != 0) continue;
-    out.push_back(l.substr(0, m) + " " + l.substr(m + 4, l.size() - 6 - m - 4));
+    std::string text;
+    for (size_t i = m + 4; i < l.size() - 6; ++i) {
+      if (l[i] == '\\') ++i;  // PostScript's escapes
+      text += l[i];
+    }
+    out.push_back(l.substr(0, m) + " " + text);
   }
   return out;
 }
@@ -402,6 +407,66 @@ TEST(PrintJobs, RangesPrintThroughNumberedTemporaryViews) {
   DelTempView(j.ctx, "zzz2", 0);
   PrintRange(j.ctx, &b2d3, "B2..D3", 1, name, 0, 0);
   EXPECT_STREQ(name, "zzz1");
+}
+
+// Number formats on paper against Gnumeric's own texts of the same cells and formats.
+TEST(PrintJobs, NumberTextsMatchGnumeric) {
+  PrintJob j;
+  struct Case {
+    double value;
+    uint8_t style, precision;
+    const char* format;
+  } const cases[] = {
+      {1234.5678, 2, 15, "General"}, {1234.5678, 3, 0, "0"},        {1234.5678, 3, 1, "0.0"},
+      {1234.5678, 3, 2, "0.00"},     {0.5, 3, 3, "0.000"},           {-2.25, 3, 4, "0.0000"},
+      {1234567.891, 6, 2, "#,##0.00"}, {-1234.5678, 5, 2, "$#,##0.00_);($#,##0.00)"},
+      {1234.5, 5, 2, "$#,##0.00_);($#,##0.00)"}, {0.125, 7, 1, "0.0%"}, {0.5, 7, 0, "0%"},
+      {45000, 8, 4, "mm/dd/yy"},
+  };
+  const int n = int(sizeof cases / sizeof cases[0]);
+  std::string styles, cells;
+  j.view()->colWidths[0] = 25;
+  for (int i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    char value[64];
+    std::snprintf(value, sizeof value, "%.17g", c.value);
+    j.put(("A" + std::to_string(i + 1)).c_str(), value);
+    AttrSet set{};
+    set.style = StyleRecord{c.style, c.precision, 0, 0};
+    set.given = ASET_STYLE;
+    const Rng at{i, i, 0, 0, 0, 0};
+    ssSetRngAllAttrs(j.ctx, &at, &set);
+    styles += "<gnm:StyleRegion startCol=\"0\" startRow=\"" + std::to_string(i) + "\" endCol=\"0\" endRow=\"" +
+              std::to_string(i) + "\"><gnm:Style Format=\"" + c.format + "\"/></gnm:StyleRegion>\n";
+    cells += "<gnm:Cell Row=\"" + std::to_string(i) + "\" Col=\"0\" ValueType=\"40\">" + value + "</gnm:Cell>\n";
+  }
+  const std::string book = (j.dir / "formats.gnumeric").string(), text = (j.dir / "formats.txt").string();
+  std::ofstream(book) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\">\n"
+                         "<gnm:SheetNameIndex><gnm:SheetName>S</gnm:SheetName></gnm:SheetNameIndex>\n"
+                         "<gnm:Sheets><gnm:Sheet><gnm:Name>S</gnm:Name><gnm:MaxCol>1</gnm:MaxCol><gnm:MaxRow>"
+                      << n << "</gnm:MaxRow>\n<gnm:Styles>\n" << styles << "</gnm:Styles>\n<gnm:Cells>\n" << cells
+                      << "</gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>\n";
+  run("ssconvert -O 'format=preserve' '" + book + "' '" + text + "' 2>&1");
+  std::ifstream peer(text);
+  std::vector<std::string> expected;
+  for (std::string l; std::getline(peer, l);) {
+    // Gnumeric quotes texts with commas, writes its minus as U+2212 and keeps the room
+    // of the format's "_)" as a blank.
+    if (!l.empty() && l.front() == '"') l = l.substr(1, l.size() - 2);
+    for (size_t at; (at = l.find("\xE2\x88\x92")) != std::string::npos;) l.replace(at, 3, "-");
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    expected.push_back(l);
+  }
+  ASSERT_EQ(int(expected.size()), n);
+  ASSERT_EQ(j.print(), 0);
+  const std::vector<std::string> printed = shows(j.out());
+  ASSERT_EQ(int(printed.size()), n);
+  for (int i = 0; i < n; ++i) {
+    const std::string& p = printed[size_t(i)];
+    const std::string words = p.substr(p.find(' ', p.find(' ') + 1) + 1);
+    EXPECT_EQ(words, expected[size_t(i)]) << cases[i].format;
+  }
 }
 
 TEST(HeaderCodes, ExpansionTable) {
