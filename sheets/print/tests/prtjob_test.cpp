@@ -25,6 +25,7 @@
 #include "prtjob.h"
 #include "shadeblk.h"
 #include "startup.h"
+#include "ssxinit.h"
 #include "suitedirs.h"
 #include "views.h"
 #include "viewspans.h"
@@ -239,16 +240,14 @@ TEST(PrintJobs, HeadersAndFootersExpandPerPage) {
   SSHfPage& normal = hf.pages[HF_NORMAL];
   normal.headerMargin = normal.footerMargin = 300;
   normal.headerLines = normal.footerLines = 1;
-  char left[] = "Sheet #s ##", right[] = "Page #p of #c";
-  normal.header[0][0].text = left;
-  normal.footer[0][2].text = right;
+  ssSetTaskText(j.ctx, &normal.header[0][0].text, "Sheet #s ##");
+  ssSetTaskText(j.ctx, &normal.footer[0][2].text, "Page #p of #c");
   normal.header[0][0].pointSize = normal.footer[0][2].pointSize = 10;
   ASSERT_EQ(j.print(), 0);
   ASSERT_EQ(j.pages(), 3);
   const std::string p2 = j.pageText(2);
   EXPECT_TRUE(has(p2, "Page 2 of 3")) << p2;
   EXPECT_TRUE(has(p2, "#")) << p2;
-  normal.header[0][0].text = normal.footer[0][2].text = nullptr;
 }
 
 // The texts the PostScript shows, with their device positions: "x y text" each.
@@ -314,12 +313,10 @@ TEST(PrintJobs, MirrorMarginsAndTheHeaderReach) {
   normal.headerMargin = 3900;  // a line from 3,900 mils reaches past 4,000
   normal.footerMargin = 300;
   normal.headerLines = normal.footerLines = 1;
-  char head[] = "never shown", foot[] = "foot #p";
-  normal.header[0][0].text = head;
-  normal.footer[0][0].text = foot;
+  ssSetTaskText(j.ctx, &normal.header[0][0].text, "never shown");
+  ssSetTaskText(j.ctx, &normal.footer[0][0].text, "foot #p");
   ASSERT_EQ(j.print(), 0);
   const std::vector<std::string> texts = shows(j.out());
-  normal.header[0][0].text = normal.footer[0][0].text = nullptr;
   EXPECT_FALSE(shown(texts, "never shown"));
   // The footers start at the left edge: 1,500 mils on odd pages, 500 on even ones.
   int odd = -1, even = -1;
@@ -467,6 +464,34 @@ TEST(PrintJobs, NumberTextsMatchGnumeric) {
     const std::string words = p.substr(p.find(' ', p.find(' ') + 1) + 1);
     EXPECT_EQ(words, expected[size_t(i)]) << cases[i].format;
   }
+}
+
+TEST(PrintJobs, PageSelectionAcrossAndRunningCount) {
+  PrintJob j;
+  fill(j, 12, 100);  // two pages across, three page rows
+  SSHfPage& normal = j.ctx->doc->hdrsFtrs.pages[HF_NORMAL];
+  normal.footerMargin = 300;
+  normal.footerLines = 1;
+  ssSetTaskText(j.ctx, &normal.footer[0][0].text, "page #p run #r");
+  PrintRequest r = ssPrintRequestFromSetup(j.ctx, j.out().c_str());
+  ASSERT_EQ(j.print(r), 0);
+  ASSERT_EQ(j.pages(), 6);
+  // From across index 1 on: the first page of every page row is left out.
+  r.firstAcross = 1;
+  ASSERT_EQ(j.print(r), 0);
+  std::vector<std::string> texts = shows(j.out());
+  EXPECT_EQ(j.pages(), 3);
+  EXPECT_TRUE(shown(texts, "page 1A run 2") && shown(texts, "page 3A run 6"));
+  // Page 2 (across index 0, the last asked) of two views: page numbers start again,
+  // the running count does not.
+  r.firstAcross = 0;
+  r.firstPage = r.lastPage = 2;
+  r.views = {{"", 0}, {"", 0}};
+  ASSERT_EQ(j.print(r), 0);
+  texts = shows(j.out());
+  EXPECT_EQ(j.pages(), 2);
+  EXPECT_TRUE(shown(texts, "page 2 run 3") && shown(texts, "page 2 run 6"));  // a view stops counting where it ends
+  EXPECT_FALSE(shown(texts, "page 2A run 4"));
 }
 
 TEST(HeaderCodes, ExpansionTable) {
