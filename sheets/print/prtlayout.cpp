@@ -9,6 +9,7 @@
 #include "attrpool.h"
 #include "entrysvc.h"
 #include "names.h"
+#include "kvprintdev.h"
 #include "objtable.h"
 #include "shared.h"
 #include "rowcol.h"
@@ -602,6 +603,94 @@ int FormatSS(SSX* ctx, PrintPageList* list, int32_t roomWidth, int32_t roomHeigh
     start = next;
   }
   return 1;
+}
+
+namespace {
+
+void axisMarks(SSX* ctx, const ViewObj* v, bool isRow, int start, int32_t room, int lastExplicit, int limit,
+               std::vector<int16_t>* marks) {
+  int line = start;
+  while (true) {
+    AxisCut cut;
+    if (!cutAxis(ctx, v, isRow, line, room, &cut)) return;
+    marks->push_back(int16_t(cut.last));
+    const int next = GetNextRowColInView(v, cut.last, !isRow);
+    if (next == cut.last) return;  // the spans ran out
+    line = next;
+    if (cut.last >= lastExplicit) break;
+  }
+  // Beyond the lines with sizes of their own, every line has the first one's size.
+  const int32_t size = isRow ? SSGetPrtRowPixelHeight(ctx, v, line) : SSGetPrtColPixelWidth(ctx, v, line);
+  const int n = size > 0 ? room / size : 0;
+  if (n <= 0) return;
+  int count = n;
+  for (int l = line; l <= limit;) {
+    if (count < n && (isRow ? pageBrkRow(ctx, l) : pageBrkCol(ctx, l))) {
+      marks->push_back(int16_t(GetPrevRowColInView(v, l, !isRow)));
+      count = n;
+    }
+    if (--count == 0) {
+      marks->push_back(int16_t(l));
+      count = n;
+    }
+    const int next = GetNextRowColInView(v, l, !isRow);
+    if (next == l) break;
+    l = next;
+  }
+}
+
+}  // namespace
+
+int getRowColPageBrks(SSX* ctx, const ViewObj* view, int32_t roomWidth, int32_t roomHeight,
+                      std::vector<int16_t>* colMarks, std::vector<int16_t>* rowMarks, int startCol, int startRow,
+                      bool doCols, bool doRows) {
+  PrintState& p = ps(ctx);
+  if (colMarks) colMarks->clear();
+  if (rowMarks) rowMarks->clear();
+  const int32_t w = roomWidth - p.prtRowHdrWidth - p.prtTitleWidth - p.prtTextInset;
+  const int32_t h = roomHeight - p.prtColHdrHeight - p.prtTitleHeight - p.prtTextInset;
+  if (w <= 0 || h <= 0) return 0;
+  if (doCols && colMarks) {
+    int lastExplicit = 0;
+    for (int c = SS_LAST_COL; c >= 0; --c)
+      if (view->colWidths[c] != 255) {
+        lastExplicit = c;
+        break;
+      }
+    axisMarks(ctx, view, false, startCol, w, lastExplicit, SS_LAST_COL, colMarks);
+  }
+  if (doRows && rowMarks) {
+    int lastExplicit = 0;
+    if (view->rowHeights && ArrayHdr(ctx, view->rowHeights) && zSizeArray(ctx, view->rowHeights) > 0) {
+      const auto* e = static_cast<const RowHeightEntry*>(
+          ReadArrayP(ctx, view->rowHeights, zSizeArray(ctx, view->rowHeights) - 1));
+      if (e) lastExplicit = uint16_t(e->row);
+    }
+    axisMarks(ctx, view, true, startRow, h, lastExplicit, SS_LAST_ROW, rowMarks);
+  }
+  return 1;
+}
+
+int ssPrintPageBrks(SSX* ctx, const char* viewName, int sheet, const FontRecord& font, std::vector<int16_t>* colMarks,
+                    std::vector<int16_t>* rowMarks, int startCol, int startRow, bool doCols, bool doRows,
+                    bool printHeaders) {
+  PrintState* outer = ctx->print;
+  ctx->print = nullptr;
+  PrintState& p = AllocMemForPrintStruct(ctx);
+  p.prtDevNum = int16_t(kvPrintDevice());
+  const SSPageSetup& setup = ctx->doc->page;
+  const int i = GetView(ctx, viewName ? viewName : "", sheet);
+  ViewObj* view = i >= 0 ? viewOf(ctx, zReadArray(ctx, ctx->doc->views, nullptr, i, nullptr)) : nullptr;
+  int ok = view && InsInitialize(ctx, view, sheet, p.prtDevNum, font, "") == 0;
+  if (ok) {
+    if (!printHeaders) p.prtRowHdrWidth = p.prtColHdrHeight = 0;
+    ok = getRowColPageBrks(ctx, p.prtView, setup.width - setup.left - setup.right,
+                           setup.height - setup.top - setup.bottom, colMarks, rowMarks, startCol, startRow, doCols,
+                           doRows);
+  }
+  FreeAndNullPrintVariables(ctx);
+  ctx->print = outer;
+  return ok;
 }
 
 // ---- scale ------------------------------------------------------------------------

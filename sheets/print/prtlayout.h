@@ -125,6 +125,19 @@ int CheckForHiddenPageBrks(SSX* ctx, int a, int b, bool isRow);
 int FormatPageSS(SSX* ctx, int32_t roomWidth, int32_t roomHeight, PrintPage* page, PrintPage* next, int* done);
 int FormatSS(SSX* ctx, PrintPageList* list, int32_t roomWidth, int32_t roomHeight);
 
+// The marks of the sheet window: the last column and row of every page from the
+// start on. Pages are cut as for print up to the last column (row) with a size of
+// its own; beyond it every page takes as many lines as fit of the first line's size,
+// a manual break still starting a page. 0 when the room leaves no cell.
+int getRowColPageBrks(SSX* ctx, const ViewObj* view, int32_t roomWidth, int32_t roomHeight,
+                      std::vector<int16_t>* colMarks, std::vector<int16_t>* rowMarks, int startCol, int startRow,
+                      bool doCols, bool doRows);
+// The same for a named view of the sheet on the document's stored paper at 100%:
+// 1, or 0 when the view cannot be prepared or the paper leaves no room.
+int ssPrintPageBrks(SSX* ctx, const char* viewName, int sheet, const FontRecord& font, std::vector<int16_t>* colMarks,
+                    std::vector<int16_t>* rowMarks, int startCol, int startRow, bool doCols, bool doRows,
+                    bool printHeaders);
+
 // ---- scale ----------------------------------------------------------------------
 double ssGetMinScaleFactor(SSX* ctx, int pagesWide, int pagesTall, double f, int32_t availWidth,
                            int32_t availHeight);

@@ -175,6 +175,36 @@ TEST(PrintPages, NoRoomFails) {
   EXPECT_EQ(s.cut(500, 1000), "fail");  // the row headers alone take 739 mils
 }
 
+TEST(PrintPages, BreakMarksCutThenCount) {
+  PrintSheet s;
+  ViewObj* v = s.view();
+  for (int c = 0; c <= SS_LAST_COL; ++c) v->colWidths[c] = 255;
+  for (int c = 0; c < 4; ++c) v->colWidths[c] = 10;  // 1,039 mils; the others the default
+  v->defColWidth = 9;                                 // 939 mils
+  s.put("A1", "1");
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  p.prtRowHdrWidth = p.prtColHdrHeight = 0;
+  p.prtBreaks = {9};
+  p.prtNumColBreaks = 1;
+  std::vector<int16_t> cols, rows;
+  // 2,100 mils a page: two columns; cut up to D, then counted two by two, the break
+  // at J starting a page.
+  ASSERT_EQ(getRowColPageBrks(s.ctx, p.prtView, 2119, 1000, &cols, &rows, 0, 0, true, true), 1);
+  ASSERT_GE(cols.size(), 8u);
+  EXPECT_EQ(std::vector<int16_t>(cols.begin(), cols.begin() + 8), std::vector<int16_t>({1, 3, 5, 7, 8, 10, 12, 14}));
+  EXPECT_EQ(cols.back(), 700);
+  // Rows: no row has a height of its own, so after the first page every page holds
+  // 981 / 206 = 4 rows.
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(std::vector<int16_t>(rows.begin(), rows.begin() + 3), std::vector<int16_t>({3, 7, 11}));
+  EXPECT_EQ(getRowColPageBrks(s.ctx, p.prtView, 19, 1000, &cols, &rows, 0, 0, true, true), 0);
+  // The document's stored paper of 0 x 0 gives no marks.
+  s.ctx->doc->page.width = s.ctx->doc->page.height = 0;
+  EXPECT_EQ(ssPrintPageBrks(s.ctx, "", 0, FontRecord{0, 10, 0, 0}, &cols, &rows, 0, 0, true, true, false), 0);
+  EXPECT_TRUE(cols.empty() && rows.empty());
+}
+
 TEST(PrintScale, FitOneByOnePrintsAtNinetyNine) {
   PrintSheet s;
   s.put("A1", "1");
