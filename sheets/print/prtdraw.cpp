@@ -13,6 +13,7 @@
 #include "funcs.h"
 #include "kvprint.h"
 #include "objtable.h"
+#include "prtborders.h"
 #include "refstr.h"
 #include "rowcol.h"
 #include "shadeblk.h"
@@ -130,7 +131,7 @@ std::vector<std::string> wrapLines(SSX* ctx, const std::string& text, const Font
 }
 
 // The cells of one printed row.
-void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, int32_t y) {
+void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, int32_t y, BleedMap* bleed) {
   PrintState& p = ps(ctx);
   const int row = lines.rows[rowIndex];
   const int32_t rowHeight = lines.heights[rowIndex];
@@ -194,6 +195,8 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
       while (hi + 1 < n && emptyCell(cells[hi + 1]) && lefts[hi + 1] - tx < textWidth) ++hi;
     if (place != 0)
       while (lo > 0 && emptyCell(cells[lo - 1]) && lefts[c] + lines.widths[c] - lefts[lo - 1] < textWidth) --lo;
+    for (size_t k = c + 1; k <= hi; ++k) bleed->cover(int(rowIndex), int(k), true);
+    for (size_t k = lo; k < c; ++k) bleed->cover(int(rowIndex), int(k), false);
     int32_t left = lefts[lo], right = std::min(lefts[hi] + lines.widths[hi] - 1, areaRight);
     if (place == 0 && hi + 1 == n) right = areaRight;  // the text runs on to the page's edge
     const int32_t clip[4] = {MapPrtX(ctx, left), MapPrtY(ctx, y), (right - left + 1) * p.prtScaleX / 100,
@@ -315,10 +318,12 @@ int DrawPage(SSX* ctx, int32_t x0, int32_t y0, PrintPage* page, int withHeaders,
   if (ctx->doc->page.grid & 1) drawGridLines(ctx, cellX, cellY, lines);
   SSDrawCellShades(ctx, lines.rows.data(), lines.heights.data(), int(lines.rows.size()), lines.cols.data(),
                    lines.widths.data(), int(lines.cols.size()), cellX, cellY);
+  BleedMap bleed(int(lines.rows.size()), int(lines.cols.size()));
   int32_t y = cellY;
   for (size_t i = 0; i < lines.rows.size(); ++i) {
-    putLine(ctx, lines, i, cellX, y);
+    putLine(ctx, lines, i, cellX, y, &bleed);
     y += lines.heights[i];
   }
+  SSDrawCellBorders(ctx, lines.rows.data(), lines.heights, lines.cols.data(), lines.widths, bleed, cellX, cellY);
   return 1;
 }

@@ -494,6 +494,76 @@ TEST(PrintJobs, PageSelectionAcrossAndRunningCount) {
   EXPECT_FALSE(shown(texts, "page 2A run 4"));
 }
 
+// The strokes of the PostScript: "x0 y0 x1 y1 width" each (device mils).
+std::vector<std::vector<int>> strokes(const std::string& psPath) {
+  std::ifstream in(psPath);
+  std::vector<std::vector<int>> out;
+  std::vector<int> points;
+  for (std::string l; std::getline(in, l);) {
+    if (l == "newpath") points.clear();
+    int a = 0, b = 0;
+    char op[4] = {};
+    if (std::sscanf(l.c_str(), "%d %d %2s", &a, &b, op) == 3 && (op[0] == 'M' || op[0] == 'L') && op[1] == 0) {
+      points.push_back(a);
+      points.push_back(b);
+    }
+    const size_t w = l.find(" setlinewidth");
+    if (w != std::string::npos && l.find("stroke") != std::string::npos && points.size() == 4) {
+      const size_t start = l.rfind(' ', w - 1);
+      points.push_back(std::atoi(l.c_str() + start + 1));
+      out.push_back(points);
+    }
+  }
+  return out;
+}
+
+void border(PrintJob& j, const char* a1, int side, uint8_t type) {
+  const Coord c = EvalSheet::at(a1);
+  AttrSet set{};
+  for (BorderSide& s : set.border.side) s = BorderSide{255, 255, 255, 255};
+  set.border.side[side] = BorderSide{type, 0, 253, 0};
+  set.border.shade = ShadeRecord{255, 255, 255, 255};
+  set.given = ASET_BORDER;
+  const Rng r{c.row, c.row, c.col, 0, c.col, 0};
+  ssSetRngAllAttrs(j.ctx, &r, &set);
+}
+
+TEST(PrintJobs, BordersPrintOncePerEdge) {
+  PrintJob j;
+  enum { TOP, BOTTOM, LEFT, RIGHT };
+  j.put("E10", "end");
+  border(j, "B2", RIGHT, 1);   // beside an unformatted cell: drawn by B2
+  border(j, "B4", RIGHT, 1);   // against C4's thick left border: one line, the thick one
+  border(j, "C4", LEFT, 3);
+  border(j, "B6", BOTTOM, 2);  // medium: 7 mils above its edge
+  border(j, "B8", LEFT, 5);    // double: two lines 20 mils apart and the gap between
+  j.put("A10", "an overflowing text crossing B10");
+  border(j, "B10", RIGHT, 1);  // crossed by the text of A10: left out
+  AllocMemForPrintStruct(j.ctx);
+  SetUpCharFontsAndSizes(j.ctx, *SS_GET_DEF_FONT_INFO(j.ctx));
+  const int w = SSGetPrtColPixelWidth(j.ctx, j.view(), 0), h = SSGetPrtRowPixelHeight(j.ctx, j.view(), 0);
+  FreeAndNullPrintVariables(j.ctx);
+  ASSERT_EQ(j.print(), 0);
+  const auto lines = strokes(j.out());
+  auto verticalAt = [&](int x, int row) {
+    std::vector<int> widths;
+    for (const auto& l : lines)
+      if (l[0] == x && l[2] == x && l[1] <= 500 + row * h + h / 2 && l[3] >= 500 + row * h + h / 2) widths.push_back(l[4]);
+    return widths;
+  };
+  const int xC = 500 + 2 * w;  // the edge between B and C
+  EXPECT_EQ(verticalAt(xC, 1), std::vector<int>({10}));
+  EXPECT_EQ(verticalAt(xC, 3), std::vector<int>({30}));
+  EXPECT_TRUE(verticalAt(xC, 9).empty());
+  bool medium = false;
+  for (const auto& l : lines) medium = medium || (l[1] == 500 + 6 * h - 7 && l[3] == l[1] && l[4] == 20);
+  EXPECT_TRUE(medium);
+  const int xB = 500 + w;
+  EXPECT_EQ(verticalAt(xB - 10, 7), std::vector<int>({10}));
+  EXPECT_EQ(verticalAt(xB + 10, 7), std::vector<int>({10}));
+  EXPECT_EQ(verticalAt(xB, 7).size(), 1u);  // the gap line
+}
+
 TEST(HeaderCodes, ExpansionTable) {
   SheetDoc d;
   const HdrFtrPageInfo info{"/x/book.ss", "book.ss", 3, 7, 27, 12, "Totals", "Plan", 0};
