@@ -65,46 +65,82 @@ const CellObj* cellAt(SSX* ctx, int col, int row, uint32_t* id) {
 
 bool emptyCell(const CellObj* c) { return !c || c->kind == 204; }
 
+// The column letters above the cells and the row numbers left of them, each in a box.
 void drawHeaders(SSX* ctx, int32_t x0, int32_t y0, const PageLines& lines) {
   PrintState& p = ps(ctx);
   const FontRecord& font = p.prtDefFont;
-  const int32_t right = x0 + p.prtRowHdrWidth, bottom = y0 + p.prtColHdrHeight;
-  int32_t x = right;
+  const int32_t width = std::max<int32_t>(p.prtScaleX * 10 / 100, p.prtThinLine);
+  auto line = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    ssPrtLine(ctx, MapPrtX(ctx, x1), MapPrtY(ctx, y1), MapPrtX(ctx, x2), MapPrtY(ctx, y2), width, 0);
+  };
+  const int32_t right = x0 + p.prtRowHdrWidth - 1, bottom = y0 + p.prtColHdrHeight - 1;
+  line(x0, y0, right, y0);
+  line(right, y0, right, bottom);
+  line(right, bottom, x0, bottom);
+  line(x0, bottom, x0, y0);
   char label[64];
+  int32_t x = x0 + p.prtRowHdrWidth;
   for (size_t i = 0; i < lines.cols.size(); ++i) {
+    const int32_t w = std::min(lines.widths[i], p.prtAreaRight - x);
     getcolstr(ctx, label, lines.cols[i]);
-    PTmFwrite(ctx, y0, x, lines.widths[i], 1, label, font, 253, 2, p.prtColHdrHeight, nullptr);
-    ssPrtLine(ctx, MapPrtX(ctx, x), MapPrtY(ctx, y0), MapPrtX(ctx, x), MapPrtY(ctx, bottom), p.prtThinLine, 0);
+    line(x + 1, y0, x + w, y0);
+    line(x + w, y0, x + w, bottom);
+    line(x + w, bottom, x + 1, bottom);
+    PTmFwrite(ctx, y0, x, w, 1, label, font, 253, 2, p.prtColHdrHeight, nullptr);
     x += lines.widths[i];
   }
-  int32_t y = bottom;
+  int32_t y = y0 + p.prtColHdrHeight;
   for (size_t i = 0; i < lines.rows.size(); ++i) {
-    getrowstr(ctx, label, lines.rows[i], 0);
-    PTmFwrite(ctx, y, x0, p.prtRowHdrWidth, 1, label, font, 253, 2, lines.heights[i], nullptr);
-    ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, y), MapPrtX(ctx, right), MapPrtY(ctx, y), p.prtThinLine, 0);
-    y += lines.heights[i];
+    const int32_t h = lines.heights[i];
+    getrowstr(ctx, label, lines.rows[i], 2);
+    line(x0, y + 1, x0, y + h);
+    line(x0, y + h, right, y + h);
+    line(right, y + h, right, y + 1);
+    PTmFwrite(ctx, y, x0, p.prtRowHdrWidth, 1, label, font, 253, 2, h, nullptr);
+    y += h;
   }
-  // The frame of the headers.
-  ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, bottom), MapPrtX(ctx, x), MapPrtY(ctx, bottom), p.prtThinLine, 0);
-  ssPrtLine(ctx, MapPrtX(ctx, right), MapPrtY(ctx, y0), MapPrtX(ctx, right), MapPrtY(ctx, y), p.prtThinLine, 0);
+  p.prtAreaTop = y0 + p.prtColHdrHeight + 1;
+  p.prtAreaLeft = x0 + p.prtRowHdrWidth + 1;
 }
 
-void drawGridLines(SSX* ctx, int32_t cellX, int32_t cellY, const PageLines& lines) {
+// Grid lines: the outer ones solid, the inner ones dotted unless the document's grid
+// kind is 2. Without headers the grid's own top and left lines close it; the page's
+// drawing area keeps 2 mils inside the outer lines.
+void drawGridLines(SSX* ctx, bool withHeaders, int32_t x, int32_t y, const PageLines& lines) {
   PrintState& p = ps(ctx);
-  int32_t w = 0, h = 0;
-  for (int32_t v : lines.widths) w += v;
-  for (int32_t v : lines.heights) h += v;
-  const int style = ctx->doc->gridStyle == 1 ? 4 : 0;
-  int32_t x = cellX;
-  for (size_t i = 0; i <= lines.widths.size(); ++i) {
-    ssPrtLine(ctx, MapPrtX(ctx, x), MapPrtY(ctx, cellY), MapPrtX(ctx, x), MapPrtY(ctx, cellY + h), p.prtThinLine, style);
-    if (i < lines.widths.size()) x += lines.widths[i];
+  const int32_t width = std::max<int32_t>(p.prtScaleX * 10 / 100, p.prtThinLine);
+  const int inner = ctx->doc->gridStyle == 2 ? 0 : 4;
+  int32_t bottom = y;
+  for (int32_t h : lines.heights) bottom += h;
+  auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int style) {
+    ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1), width, style);
+  };
+  const int32_t top = withHeaders ? y : p.prtAreaTop;
+  if (!withHeaders) {
+    line(x, top, x, bottom, 0);
+    p.prtAreaLeft = x + 2;
   }
-  int32_t y = cellY;
-  for (size_t i = 0; i <= lines.heights.size(); ++i) {
-    ssPrtLine(ctx, MapPrtX(ctx, cellX), MapPrtY(ctx, y), MapPrtX(ctx, cellX + w), MapPrtY(ctx, y), p.prtThinLine, style);
-    if (i < lines.heights.size()) y += lines.heights[i];
+  int32_t right = x;
+  for (int32_t w : lines.widths) right += w;
+  right = std::min(right, p.prtAreaRight);
+  int32_t at = x;
+  for (size_t i = 0; i + 1 < lines.widths.size(); ++i) {
+    at += lines.widths[i];
+    if (at < right) line(at, top, at, bottom, inner);
   }
+  line(right, top, right, bottom, 0);
+  p.prtAreaRight = right - 2;
+  if (!withHeaders) {
+    line(x, y, right, y, 0);
+    p.prtAreaTop = y + 2;
+  }
+  at = y;
+  for (size_t i = 0; i + 1 < lines.heights.size(); ++i) {
+    at += lines.heights[i];
+    line(x, at, right, at, inner);
+  }
+  line(x, bottom, right, bottom, 0);
+  p.prtAreaBottom = bottom - 2;
 }
 
 // The lines of a wrapped text in the room, cut at word breaks (or inside a word
@@ -315,7 +351,7 @@ int DrawPage(SSX* ctx, int32_t x0, int32_t y0, PrintPage* page, int withHeaders,
     page->width -= p.prtRowHdrWidth;
     page->height -= p.prtColHdrHeight;
   }
-  if (ctx->doc->page.grid & 1) drawGridLines(ctx, cellX, cellY, lines);
+  if (ctx->doc->page.grid & 1) drawGridLines(ctx, withHeaders != 0, cellX, cellY, lines);
   SSDrawCellShades(ctx, lines.rows.data(), lines.heights.data(), int(lines.rows.size()), lines.cols.data(),
                    lines.widths.data(), int(lines.cols.size()), cellX, cellY);
   BleedMap bleed(int(lines.rows.size()), int(lines.cols.size()));

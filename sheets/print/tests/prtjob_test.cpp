@@ -564,6 +564,23 @@ TEST(PrintJobs, BordersPrintOncePerEdge) {
   EXPECT_EQ(verticalAt(xB, 7).size(), 1u);  // the gap line
 }
 
+TEST(PrintJobs, GridLinesAndHeaders) {
+  PrintJob j;
+  fill(j, 3, 3);
+  j.ctx->doc->page.grid = 1;
+  j.ctx->doc->page.flags |= PAGE_HEADERS;
+  ASSERT_EQ(j.print(), 0);
+  std::ifstream a(j.out());
+  const std::string dotted((std::istreambuf_iterator<char>(a)), {});
+  EXPECT_TRUE(has(dotted, "[10 30] 0 setdash"));  // the inner lines
+  const std::string page = j.pageText(1);
+  EXPECT_TRUE(has(page, "A") && has(page, "C") && has(page, "3")) << page;
+  j.ctx->doc->gridStyle = 2;
+  ASSERT_EQ(j.print(), 0);
+  std::ifstream b(j.out());
+  EXPECT_FALSE(has(std::string((std::istreambuf_iterator<char>(b)), {}), "[10 30] 0 setdash"));
+}
+
 TEST(HeaderCodes, ExpansionTable) {
   SheetDoc d;
   const HdrFtrPageInfo info{"/x/book.ss", "book.ss", 3, 7, 27, 12, "Totals", "Plan", 0};
