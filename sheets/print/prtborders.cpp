@@ -118,7 +118,7 @@ namespace {
 void borderLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t scale,
                 uint16_t border) {
   const PrintState& p = ps(ctx);
-  const int colour = p.prtDevNum == 0 ? 253 : border >> 8;
+  const int colour = (p.prtClipFlags & PRT_CLIP_MONO) ? 253 : border >> 8;
   KvPrintLine(p.prtDevice, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1),
               std::max<int32_t>(scale * width / 100, p.prtThinLine), typeOf(border) == 4 ? 2 : 0,
               SSPackedCMYKFromColorIndex(ctx, colour));

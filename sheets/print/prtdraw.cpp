@@ -307,7 +307,7 @@ void PTmFwrite(SSX* ctx, int32_t y, int32_t x, int32_t boxWidth, int hAlign, con
 }
 
 void printPreviewShadeBlock(SSX* ctx, int32_t x, int32_t w, int32_t y, int32_t h, int pattern, int fg, int bg) {
-  if (ps(ctx).prtDevNum == 0) {
+  if (ps(ctx).prtClipFlags & PRT_CLIP_MONO) {
     fg = 253;
     bg = 254;
   }

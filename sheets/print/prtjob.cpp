@@ -87,6 +87,7 @@ PrintRequest ssPrintRequestFromSetup(SSX* ctx, const char* outputFile) {
 int16_t PrintSS(SSX* ctx, PrintRequest* request) {
   PrintState& p = AllocMemForPrintStruct(ctx);
   p.prtScaleX = p.prtScaleY = 100;
+  p.prtClipFlags &= uint8_t(~PRT_CLIP_MONO);
   ctx->printFlags |= SS_PRINTING;
   TmAmSE = 1;
   int16_t status = 0;
@@ -102,8 +103,7 @@ int16_t PrintSS(SSX* ctx, PrintRequest* request) {
   };
   if (request->deviceKind == 0) request->deviceKind = int16_t(kvPrintDevice());
   p.prtDevNum = request->deviceKind;
-  KvDevChars chars{};
-  if (TmDchar(p.prtDevNum, &chars) != 0 || chars.kind != 1) return finish(int16_t(ErrnoErr()));
+  SSgetMilPixInfo(ctx, p.prtDevNum, 0);
   // Paper: landscape turns only the profile's size.
   int32_t paperW = setup.width, paperH = setup.height;
   if (!request->landscape) {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "attrpool.h"
 #include "entrysvc.h"
 #include "names.h"
-#include "kvprintdev.h"
+#include "kvprint.h"
+#include "ofutil.h"
 #include "objtable.h"
 #include "shared.h"
 #include "rowcol.h"
@@ -105,6 +108,28 @@ void FreeAndNullPrintVariables(SSX* ctx) {
   delete ctx->print->prtPageList;
   delete ctx->print;
   ctx->print = nullptr;
+}
+
+// ---- devices ------------------------------------------------------------------
+
+int Zis_mono_setup = 0;
+
+int SSgetMilPixInfo(SSX*, int device, int displayOnly) {
+  KvDevChars screen{}, printer{};
+  if (TmDchar(-1, &screen) != 0 || TmDchar(displayOnly ? -1 : device, &printer) != 0) {
+    char line[80];
+    std::snprintf(line, sizeof line, "TmDchar for device_setup=%d returns %d", device, 1);
+    ACerrlog(line);
+    std::abort();
+  }
+  Zis_mono_setup = printer.flags & 2;
+  return Zis_mono_setup;
+}
+
+void SSSetupPrintInfo(SSX* ctx) {
+  PrintState& p = AllocMemForPrintStruct(ctx);
+  p.prtDevNum = int16_t(kvPrintDevice());
+  SSgetMilPixInfo(ctx, p.prtDevNum, 0);
 }
 
 // ---- units --------------------------------------------------------------------------

@@ -40,6 +40,7 @@ struct PrintState {
   int16_t prtCharHeight = 0, prtCharWidth = 0;
   int16_t prtColMargin = 39, prtRowPad = 39, prtTextInset = 19;
   int16_t prtDevNum = 1;
+  uint8_t prtClipFlags = 0;     // bit 0 mono: black and white; every print path clears it
   int32_t prtThinLine = 4;
   uint32_t prtViewId = 0;
   ViewObj* prtView = nullptr;
@@ -65,6 +66,15 @@ struct PrintState {
 // Makes the context's print state (with an empty page list) unless it has one; frees it.
 PrintState& AllocMemForPrintStruct(SSX* ctx);
 void FreeAndNullPrintVariables(SSX* ctx);
+
+enum : uint8_t { PRT_CLIP_MONO = 1 << 0 };
+
+// The printer's monochrome bit (2 or 0) after loading the screen's and the printer's
+// descriptions (the printer's is the screen's with displayOnly).
+extern int Zis_mono_setup;
+int SSgetMilPixInfo(SSX* ctx, int device, int displayOnly);
+// The printer kind of the context's print state from the host, and its description.
+void SSSetupPrintInfo(SSX* ctx);
 
 // ---- units and sizes ------------------------------------------------------------
 inline int32_t SS_xpixtomil(SSX*, int32_t v) { return v; }
