@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "isrlinks.h"
 #include "kvprint.h"
 #include "prtdraw.h"
 #include "ssdatestr.h"
+#include "ssxinit.h"
 #include "sstextmetrics.h"
 #include "typeface.h"
 
@@ -138,6 +140,55 @@ void getPageHdrAndFtrHeight(SSX* ctx, const SSHfPage& page, int32_t* header, int
   for (int i = 0; i < std::min<int>(page.headerLines, HF_LINES); ++i) *header += SSHdrFtrLineHeight(ctx, page.header[i], d);
   *footer = page.footerMargin;
   for (int i = 0; i < std::min<int>(page.footerLines, HF_LINES); ++i) *footer += SSHdrFtrLineHeight(ctx, page.footer[i], d);
+}
+
+namespace {
+
+std::vector<int> setsInUse(const SSHdrsFtrs& hf) {
+  std::vector<int> sets;
+  if (hf.flags & HF_FIRST_DIFFERS) sets.push_back(HF_FIRST);
+  if (hf.flags & HF_LAST_DIFFERS) sets.push_back(HF_LAST);
+  if (hf.flags & HF_ODD_EVEN) {
+    sets.push_back(HF_EVEN);
+    sets.push_back(HF_ODD);
+  } else {
+    sets.push_back(HF_NORMAL);
+  }
+  return sets;
+}
+
+void freeHdrFtrPage(SSX* ctx, SSHfPage* page) {
+  for (auto* lines : {&page->header, &page->footer})
+    for (auto& line : *lines)
+      for (SSHfPart& part : line) ssSetTaskText(ctx, &part.text, nullptr);
+  page->headerLines = page->footerLines = 0;
+}
+
+}  // namespace
+
+void getMaxHdrFtrHeight(SSX* ctx, const SSHdrsFtrs& hf, int32_t* header, int32_t* footer) {
+  *header = *footer = 0;
+  for (int set : setsInUse(hf)) {
+    int32_t h = 0, f = 0;
+    getPageHdrAndFtrHeight(ctx, hf.pages[set], &h, &f);
+    *header = std::max(*header, h);
+    *footer = std::max(*footer, f);
+  }
+}
+
+void freeHdrsFtrs(SSX* ctx, SSHdrsFtrs* hf) {
+  for (SSHfPage& page : hf->pages) freeHdrFtrPage(ctx, &page);
+}
+
+void InitHdrFtrs(SSX* ctx, SSHdrsFtrs* hf) {
+  for (int set : setsInUse(*hf)) freeHdrFtrPage(ctx, &hf->pages[set]);
+  hf->flags &= uint8_t(~(HF_FIRST_DIFFERS | HF_LAST_DIFFERS | HF_ODD_EVEN));
+  for (SSHfPage& page : hf->pages) page.headerMargin = page.footerMargin = 500;
+}
+
+int get21ZytFontSize(SSX*, int n) {
+  static const int kSizes[11] = {14, 10, 14, 14, 12, 14, 18, 6, 8, 24, 36};
+  return n >= 0 && n <= 10 ? kSizes[n] : 14;
 }
 
 void ssPlaceHdrFtrParts(int32_t x0, int32_t right, const int32_t w[3], int32_t x[3]) {

@@ -38,6 +38,16 @@ int32_t SSHdrFtrLineHeight(SSX* ctx, const SSHfPart* line, int32_t descents[3]);
 // The header and footer heights of a record: its margin and its lines.
 void getPageHdrAndFtrHeight(SSX* ctx, const SSHfPage& page, int32_t* header, int32_t* footer);
 
+// The largest header and footer heights over the sets in use (first, last, even and
+// odd, else normal).
+void getMaxHdrFtrHeight(SSX* ctx, const SSHdrsFtrs& hf, int32_t* header, int32_t* footer);
+// Frees the lines and texts of every set.
+void freeHdrsFtrs(SSX* ctx, SSHdrsFtrs* hf);
+// Frees the sets in use, clears the flags and sets every margin to 500.
+void InitHdrFtrs(SSX* ctx, SSHdrsFtrs* hf);
+// The point size of an older font-size number.
+int get21ZytFontSize(SSX* ctx, int n);
+
 // Where the three parts of a line go: the left edges of the texts of widths w[3]
 // between x0 and right.
 void ssPlaceHdrFtrParts(int32_t x0, int32_t right, const int32_t w[3], int32_t x[3]);

@@ -601,6 +601,28 @@ TEST(HeaderCodes, ExpansionTable) {
   EXPECT_EQ(expandHdrftrText(d.ctx, std::string(900, 'x').c_str(), info).size(), 801u);
 }
 
+TEST(HeaderCodes, HeightsOfTheSetsInUseAndTheirReset) {
+  PrintJob j;
+  SSHdrsFtrs& hf = j.ctx->doc->hdrsFtrs;
+  hf.pages[HF_NORMAL].headerMargin = 300;
+  hf.pages[HF_FIRST].headerMargin = 900;
+  hf.pages[HF_NORMAL].headerLines = 1;
+  ssSetTaskText(j.ctx, &hf.pages[HF_NORMAL].header[0][1].text, "centre");
+  hf.pages[HF_NORMAL].header[0][1].pointSize = 12;
+  int32_t header = 0, footer = 0;
+  getMaxHdrFtrHeight(j.ctx, hf, &header, &footer);
+  EXPECT_GT(header, 300);  // the margin and the line's height
+  hf.flags = HF_FIRST_DIFFERS;
+  getMaxHdrFtrHeight(j.ctx, hf, &header, &footer);
+  EXPECT_EQ(header, 900);  // the first page's set alone: no lines
+  hf.flags = 0;
+  InitHdrFtrs(j.ctx, &hf);
+  EXPECT_EQ(hf.pages[HF_NORMAL].header[0][1].text, nullptr);
+  EXPECT_EQ(hf.pages[HF_LAST].footerMargin, 500);
+  EXPECT_EQ(get21ZytFontSize(j.ctx, 9), 24);
+  EXPECT_EQ(get21ZytFontSize(j.ctx, 11), 14);
+}
+
 TEST(HeaderCodes, SetsAndPlacement) {
   SSHdrsFtrs hf{};
   hf.flags = HF_ODD_EVEN;
