@@ -10,6 +10,8 @@
 #include "prtdraw.h"
 #include "ssdatestr.h"
 #include "ssxinit.h"
+#include "colortab.h"
+#include "kvvalue.h"
 #include "sstextmetrics.h"
 #include "typeface.h"
 
@@ -184,6 +186,113 @@ void InitHdrFtrs(SSX* ctx, SSHdrsFtrs* hf) {
   for (int set : setsInUse(*hf)) freeHdrFtrPage(ctx, &hf->pages[set]);
   hf->flags &= uint8_t(~(HF_FIRST_DIFFERS | HF_LAST_DIFFERS | HF_ODD_EVEN));
   for (SSHfPage& page : hf->pages) page.headerMargin = page.footerMargin = 500;
+}
+
+namespace {
+
+KelData element(KelData array, int i) {
+  return KvIsArray(array) && i < KvArraySize(array) ? KvArrayElement(array, i) : 0;
+}
+bool given(KelData v) { return !KvIsNullWord(v); }
+double number(KelData v) {
+  if (KvIsInt(v)) return KvIntFromDataPtr(v);
+  if (KvIsFloat(v)) return KvFloatFromDataPtr(v);
+  return 0;
+}
+const char* text(KelData v) { return KvIsString(v) ? KvStrPtrFromDataPtr(v) : nullptr; }
+
+void partFrom(SSX* ctx, KelData a, SSHfPart* part) {
+  if (const char* t = text(element(a, 0))) ssSetTaskText(ctx, &part->text, t);
+  const char* face = text(element(a, 1));
+  const int index = SSGetAddFontFace(ctx, &ctx->doc->faceTable, face ? face : "Times");
+  part->face = int16_t(index < 0 ? 0 : index);
+  if (given(element(a, 2))) {
+    const double size = number(element(a, 2));
+    part->pointSize = int16_t(size > 0 ? size : 12);
+  }
+  const char* colour = text(element(a, 3));
+  const int c = SSGetColorIndexFromName(ctx, colour ? colour : "Black");
+  if (c >= 0) part->color = int16_t(c);
+  part->bold = uint8_t(number(element(a, 4)) != 0);
+  part->italic = uint8_t(number(element(a, 5)) != 0);
+  part->strike = uint8_t(number(element(a, 6)) != 0);
+  part->underline = uint8_t(std::clamp(int(number(element(a, 7))), 0, 2));
+  part->wordsOnly = uint8_t(number(element(a, 8)) != 0);
+}
+
+void linesFrom(SSX* ctx, KelData lines, SSHfPart (&out)[HF_LINES][HF_PARTS], int16_t* count) {
+  *count = 0;
+  if (!KvIsArray(lines)) return;
+  const int n = std::min(KvArraySize(lines), HF_LINES);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < HF_PARTS; ++k) partFrom(ctx, element(element(lines, i), k), &out[i][k]);
+  *count = int16_t(n);
+}
+
+void setFrom(SSX* ctx, KelData a, SSHfPage* page) {
+  if (!KvIsArray(a)) return;
+  if (given(element(a, 0))) page->headerMargin = int32_t(number(element(a, 0)) * 1000);
+  if (given(element(a, 1))) page->footerMargin = int32_t(number(element(a, 1)) * 1000);
+  linesFrom(ctx, element(a, 2), page->header, &page->headerLines);
+  linesFrom(ctx, element(a, 3), page->footer, &page->footerLines);
+}
+
+KelData partArray(SSX* ctx, const SSHfPart& p) {
+  KelData a = KvMakeArray(0);
+  if (hasText(p)) a = KvAddStrToArray(a, 0, p.text);
+  a = KvAddStrToArray(a, 1, partFace(ctx, p));
+  a = KvAddFloatToArray(a, 2, partSize(p));
+  const char* colour = SSGetColorNameFromIndex(ctx, p.color);
+  a = KvAddStrToArray(a, 3, colour ? colour : "Black");
+  int i = 4;
+  for (int v : {int(p.bold), int(p.italic), int(p.strike), int(p.underline), int(p.wordsOnly)})
+    a = KvAddIntToArray(a, i++, v);
+  return a;
+}
+
+KelData linesArray(SSX* ctx, const SSHfPart (&lines)[HF_LINES][HF_PARTS], int count) {
+  KelData a = KvMakeArray(0);
+  for (int i = 0; i < std::min(count, HF_LINES); ++i) {
+    KelData line = KvMakeArray(0);
+    for (int k = 0; k < HF_PARTS; ++k) line = KvAddArrayToArray(line, k, partArray(ctx, lines[i][k]));
+    a = KvAddArrayToArray(a, i, line);
+  }
+  return a;
+}
+
+KelData setArray(SSX* ctx, const SSHfPage& page) {
+  KelData a = KvMakeArray(0);
+  a = KvAddFloatToArray(a, 0, page.headerMargin / 1000.0);
+  a = KvAddFloatToArray(a, 1, page.footerMargin / 1000.0);
+  if (page.headerLines > 0) a = KvAddArrayToArray(a, 2, linesArray(ctx, page.header, page.headerLines));
+  if (page.footerLines > 0) a = KvAddArrayToArray(a, 3, linesArray(ctx, page.footer, page.footerLines));
+  return a;
+}
+
+}  // namespace
+
+int SSSetHdrsFtrs(SSX* ctx, uintptr_t array, SSHdrsFtrs* hf, SSPageSetup*) {
+  freeHdrsFtrs(ctx, hf);
+  hf->flags = 0;
+  if (number(element(array, 0)) != 0) hf->flags |= HF_ODD_EVEN;
+  if (number(element(array, 1)) != 0) hf->flags |= HF_FIRST_DIFFERS;
+  if (number(element(array, 2)) != 0) hf->flags |= HF_LAST_DIFFERS;
+  setFrom(ctx, element(array, 3), &hf->pages[(hf->flags & HF_ODD_EVEN) ? HF_ODD : HF_NORMAL]);
+  setFrom(ctx, element(array, 4), &hf->pages[HF_EVEN]);
+  setFrom(ctx, element(array, 6), &hf->pages[HF_FIRST]);
+  setFrom(ctx, element(array, 7), &hf->pages[HF_LAST]);
+  return 0;
+}
+
+uintptr_t SSGetHdrsFtrs(SSX* ctx, const SSHdrsFtrs& hf) {
+  KelData a = KvMakeArray(0);
+  a = KvAddIntToArray(a, 0, (hf.flags & HF_ODD_EVEN) ? 1 : 0);
+  a = KvAddIntToArray(a, 1, (hf.flags & HF_FIRST_DIFFERS) ? 1 : 0);
+  a = KvAddIntToArray(a, 2, (hf.flags & HF_LAST_DIFFERS) ? 1 : 0);
+  a = KvAddArrayToArray(a, 3, setArray(ctx, hf.pages[(hf.flags & HF_ODD_EVEN) ? HF_ODD : HF_NORMAL]));
+  int i = 4;
+  for (int set : {HF_EVEN, HF_ODD, HF_FIRST, HF_LAST}) a = KvAddArrayToArray(a, i++, setArray(ctx, hf.pages[set]));
+  return a;
 }
 
 int get21ZytFontSize(SSX*, int n) {

@@ -38,6 +38,15 @@ int32_t SSHdrFtrLineHeight(SSX* ctx, const SSHfPart* line, int32_t descents[3]);
 // The header and footer heights of a record: its margin and its lines.
 void getPageHdrAndFtrHeight(SSX* ctx, const SSHfPage& page, int32_t* header, int32_t* footer);
 
+// The headers and footers as the macro built-ins give and take them: an array of
+// 8 (the three flags, the page set (odd with odd and even pages, else normal), even,
+// odd, first-page and last-page sets); a set is margins in inches and the lines, a
+// line three parts, a part its text, typeface name, size, colour name, bold, italic,
+// strike-through, underline kind and words-only underline. The record keeps at most
+// HF_LINES lines of each kind.
+int SSSetHdrsFtrs(SSX* ctx, uintptr_t array, SSHdrsFtrs* hf, SSPageSetup* setup);
+uintptr_t SSGetHdrsFtrs(SSX* ctx, const SSHdrsFtrs& hf);
+
 // The largest header and footer heights over the sets in use (first, last, even and
 // odd, else normal).
 void getMaxHdrFtrHeight(SSX* ctx, const SSHdrsFtrs& hf, int32_t* header, int32_t* footer);

@@ -20,6 +20,7 @@
 #include "hdrftr.h"
 #include "kvfontsetup.h"
 #include "kvprint.h"
+#include "kvvalue.h"
 #include "objtable.h"
 #include "prtdraw.h"
 #include "prtjob.h"
@@ -621,6 +622,51 @@ TEST(HeaderCodes, HeightsOfTheSetsInUseAndTheirReset) {
   EXPECT_EQ(hf.pages[HF_LAST].footerMargin, 500);
   EXPECT_EQ(get21ZytFontSize(j.ctx, 9), 24);
   EXPECT_EQ(get21ZytFontSize(j.ctx, 11), 14);
+}
+
+TEST(HeaderCodes, MacroArraysRoundTrip) {
+  PrintJob j;
+  SSHdrsFtrs& hf = j.ctx->doc->hdrsFtrs;
+  auto part = [](const char* text, double size) {
+    KelData p = KvMakeArray(0);
+    if (text) p = KvAddStrToArray(p, 0, text);
+    p = KvAddStrToArray(p, 1, "Helvetica");
+    p = KvAddFloatToArray(p, 2, size);
+    p = KvAddIntToArray(p, 4, 1);  // bold
+    return p;
+  };
+  KelData line = KvMakeArray(0);
+  line = KvAddArrayToArray(line, 0, part("left #p", 10));
+  line = KvAddArrayToArray(line, 1, part(nullptr, -3));
+  line = KvAddArrayToArray(line, 2, part("right", 9));
+  KelData lines = KvAddArrayToArray(KvMakeArray(0), 0, line);
+  KelData set = KvMakeArray(0);
+  set = KvAddFloatToArray(set, 0, 0.25);
+  set = KvAddFloatToArray(set, 1, 0.5);
+  set = KvAddArrayToArray(set, 2, lines);
+  KelData in = KvMakeArray(0);
+  in = KvAddIntToArray(in, 0, 1);  // odd and even pages differ
+  in = KvAddIntToArray(in, 1, 0);
+  in = KvAddIntToArray(in, 2, 0);
+  in = KvAddArrayToArray(in, 3, set);
+  EXPECT_EQ(SSSetHdrsFtrs(j.ctx, in, &hf, &j.ctx->doc->page), 0);
+  KvFreeData(in);
+  const SSHfPage& odd = hf.pages[HF_ODD];
+  EXPECT_EQ(odd.headerMargin, 250);
+  EXPECT_EQ(odd.footerMargin, 500);
+  ASSERT_EQ(odd.headerLines, 1);
+  EXPECT_STREQ(odd.header[0][0].text, "left #p");
+  EXPECT_EQ(odd.header[0][0].bold, 1);
+  EXPECT_EQ(odd.header[0][1].pointSize, 12);  // a size that is not positive
+  EXPECT_EQ(hf.pages[HF_NORMAL].headerLines, 0);
+  // Read back: the odd set both as the page set and as element 5.
+  const KelData out = SSGetHdrsFtrs(j.ctx, hf);
+  ASSERT_TRUE(KvIsArray(out));
+  EXPECT_EQ(KvArraySize(out), 8);
+  EXPECT_TRUE(KvDataEqual(KvArrayElement(out, 3), KvArrayElement(out, 5)));
+  const KelData first = KvArrayElement(KvArrayElement(KvArrayElement(KvArrayElement(out, 3), 2), 0), 0);
+  EXPECT_STREQ(KvStrPtrFromDataPtr(KvArrayElement(first, 0)), "left #p");
+  KvFreeData(out);
 }
 
 TEST(HeaderCodes, SetsAndPlacement) {
