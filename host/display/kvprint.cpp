@@ -355,13 +355,8 @@ void TmPolyline(void*, void*, int count, const FillPattern* attrs, const path* p
   kv_se_pline(nullptr, count, attrs, polylines, clip, nullptr);
 }
 
-int kvStreamToPostScript(const char* streamPath, const char* outPath, const char* title, char* error) {
-  std::ifstream in(streamPath ? streamPath : "", std::ios::binary);
-  if (!in) {
-    setText(error, "The print stream cannot be read.");
-    return 1;
-  }
-  StreamBytes s{std::string(std::istreambuf_iterator<char>(in), {})};
+int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error) {
+  StreamBytes s{bytes};
   PsWriter ps;
   try {
     std::string first;
@@ -411,12 +406,24 @@ int kvStreamToPostScript(const char* streamPath, const char* outPath, const char
     return 1;
   }
   ps.closePage();
-  std::string out = "%!PS-Adobe-3.0\n%%Creator: kvhost\n%%Title: ";
-  out += title ? title : "";
-  out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
-  for (const std::string& f : ps.fonts) out += " font " + f;
-  out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n%%EndProlog\n";
-  out += ps.body + "%%Trailer\n%%EOF\n";
+  *out = "%!PS-Adobe-3.0\n%%Creator: kvhost\n%%Title: ";
+  *out += title ? title : "";
+  *out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
+  for (const std::string& f : ps.fonts) *out += " font " + f;
+  *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n%%EndProlog\n";
+  *out += ps.body + "%%Trailer\n%%EOF\n";
+  return 0;
+}
+
+int kvStreamToPostScript(const char* streamPath, const char* outPath, const char* title, char* error) {
+  std::ifstream in(streamPath ? streamPath : "", std::ios::binary);
+  if (!in) {
+    setText(error, "The print stream cannot be read.");
+    return 1;
+  }
+  std::string out;
+  if (kvStreamBytesToPostScript(std::string(std::istreambuf_iterator<char>(in), {}), title, &out, error) != 0)
+    return 1;
   FILE* f = std::fopen(outPath, "wb");
   if (!f) return ErrnoErr();
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();

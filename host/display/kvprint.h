@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kvprintdev.h"  // kvPrintDevice
 
@@ -75,6 +76,8 @@ int KvPrintFinish2(const char* text1, int int1, const char* text2, int int2, con
 // The PostScript of a recorded stream into out; 0, or 1 when the stream is not
 // one (the reason in error, up to 255 characters).
 int kvStreamToPostScript(const char* streamPath, const char* outPath, const char* title, char* error);
+// The same over the stream's bytes, the PostScript into out.
+int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error);
 
 // The header and footer field code of the characters after a '#', one table for
 // every module: "#n" and "#f" 0 (the document's name), "#F" 1 (its path), "#p" 2
