@@ -166,6 +166,25 @@ std::vector<std::string> wrapLines(SSX* ctx, const std::string& text, const Font
   return out;
 }
 
+// An underlined text padded with blanks so that its line spans the column: in front
+// of a right-placed text, behind a left-placed one, around a centred one.
+void padUnderlined(SSX* ctx, const FontRecord& font, int32_t room, int place, std::string* text) {
+  if (place == 1 && !text->empty() && text->back() != ' ') *text += ' ';
+  const int32_t blank = SSNonZoomImgTextWidth(ctx, font, " ", 1);
+  const int32_t free = room - SSNonZoomImgTextWidth(ctx, font, text->c_str(), -1);
+  constexpr int kManySpaces = 508;
+  const int n = blank > 0 && free > 0 ? std::min<int>(free / blank, kManySpaces) : 0;
+  if (n <= 0) return;
+  if (place == 2) {
+    text->insert(0, size_t(n), ' ');
+  } else if (place == 1) {
+    const int front = std::min(n / 2 + 1, n);
+    *text = std::string(size_t(front), ' ') + *text + std::string(size_t(n - front), ' ');
+  } else {
+    text->append(size_t(n), ' ');
+  }
+}
+
 // The cells of one printed row.
 void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, int32_t y, BleedMap* bleed) {
   PrintState& p = ps(ctx);
@@ -197,8 +216,9 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
     std::string first, rest;
     int32_t width = 0;
     if (SSImgSplitString16(ctx, text.c_str(), room, font, &first, &rest, &width) == 0 || align == 4) {
-      PTmFwrite(ctx, ty, tx, room, place, align == 4 ? first.c_str() : text.c_str(), font, colour, vAlign,
-                rowHeight - p.prtTextInset, nullptr);
+      std::string shown = align == 4 ? first : text;
+      if (align != 4 && ssPrtFont(ctx, font).underline) padUnderlined(ctx, font, room, place, &shown);
+      PTmFwrite(ctx, ty, tx, room, place, shown.c_str(), font, colour, vAlign, rowHeight - p.prtTextInset, nullptr);
       continue;
     }
     if (!isText) {

@@ -299,6 +299,16 @@ TEST(PrintJobs, OverflowWrapAndTooWideNumbersPrintWhole) {
   EXPECT_TRUE(shown(texts, "wrapped") && shown(texts, "words stay") && shown(texts, "whole")) << all;
   EXPECT_TRUE(shown(texts, std::string(2, TooBigChar))) << all;
   EXPECT_FALSE(shown(texts, "123456789012345")) << all;
+  // An underlined number's line spans its column: blanks pad it in front.
+  AttrSet underline{};
+  underline.font = FontRecord{255, 255, uint8_t(0x0F | 1 << 4), 0};
+  underline.given = ASET_FONT;
+  const Rng a4{3, 3, 0, 0, 0, 0};
+  ssSetRngAllAttrs(j.ctx, &a4, &underline);
+  ASSERT_EQ(j.print(), 0);
+  bool padded = false;
+  for (const std::string& t : shows(j.out())) padded = padded || (t.size() > 4 && t.substr(t.size() - 4) == "   2");
+  EXPECT_TRUE(padded);
   // The page reads the overflowing text whole.
   EXPECT_TRUE(has(j.pageText(1), longText)) << j.pageText(1);
 }
