@@ -11,7 +11,7 @@
 #include "kvfont.h"
 
 // --- Records and families -------------------------------------------------------
-constexpr int kvPrintDevice = 1;  // PostScript; 3 would be PCL
+#include "kvprintdev.h"  // kvPrintDevice
 extern const char* const kvBaseFontSet[35];
 
 void loadFontRecord(FontRecord* record);

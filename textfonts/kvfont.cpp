@@ -450,7 +450,7 @@ char** kvListFontFamilies(const char* const* extra, int extraCount, int* count) 
   for (int b = 0; b < families->bucketCount; b++)
     for (CacheItem* it = families->buckets[b]; it; it = it->next) {
       auto* f = static_cast<FontFamily*>(it->data);
-      if (!f || !nativeFamily(it->name, f, kvPrintDevice)) continue;
+      if (!f || !nativeFamily(it->name, f, kvPrintDevice())) continue;
       void* data = nullptr;
       int size = 0;
       int seq = f->sequence;

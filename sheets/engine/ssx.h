@@ -431,6 +431,8 @@ struct SSPageSetup {
   int32_t left, right, top, bottom;
   int32_t width, height;
   int16_t pagesWide, pagesTall;
+  uint16_t scalePercent;   // a fixed print scale, 1..500, used with scaleByPercent
+  uint8_t scaleByPercent;
   uint8_t paper;
   uint8_t flags;
   uint8_t grid;
@@ -559,6 +561,10 @@ struct SSX {
   SSWin* curWin;
   uint32_t viewOverride;       // a view the view operations work on instead of the window's, 0 when none
   int32_t macroPrinting;       // a macro is printing the document: a narrowed view keeps its page breaks
+  struct PrintState* print;    // the state of a running print path (sheets/print), null outside one
+  uint8_t printFlags;          // bit 0 printing, bit 1 the job prints temporary range views, bit 2 an inset context
+  char* errorTitle;            // the pending macro-error title and text a print path leaves (task heap)
+  char* errorText;
   void* winInfo;               // 48 bytes, holding the two edit-line switches
   int16_t docColWidth;
   int16_t stdRowHeight;

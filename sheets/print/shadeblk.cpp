@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "colortab.h"
+#include "prtdraw.h"
 #include "kvutils.h"
 
 PrtAttrs prtAttrs{};
@@ -95,7 +96,85 @@ void shade_cell(SSX* ctx, const KvRect* cell, const ShadeRecord* shade) {
   ss_shade_block(ctx, &prtAttrs, nullptr, cell->x, cell->y, cell->width, cell->height);
 }
 
-void flush_shades(SSX*) {}
+namespace {
+
+constexpr ShadeBlock kEmptyBlock{-1, -1, -1, -1, 0, 0, 0};
+ShadeBlock hBlock1 = kEmptyBlock, hBlock2 = kEmptyBlock;
+ShadeBlock* curBlock = &hBlock1;
+ShadeBlock* backBlock = &hBlock2;
+
+bool sameShade(const ShadeBlock& a, const ShadeBlock& b) {
+  return a.pattern == b.pattern && a.fg == b.fg && a.bg == b.bg;
+}
+void drawBlock(SSX* ctx, const ShadeBlock& b) {
+  shade_block(ctx, b.x, b.width, b.y, b.height, b.pattern, b.fg, b.bg);
+}
+
+}  // namespace
+
+void shade_block(SSX* ctx, int32_t x, int32_t width, int32_t y, int32_t height, int pattern, int fg, int bg) {
+  if (ctx->printFlags & SS_PRINTING) {
+    printPreviewShadeBlock(ctx, x, width, y, height, pattern, fg, bg);
+    return;
+  }
+  const KvRect box{x, y, width, height};
+  const ShadeRecord shade{uint8_t(pattern), uint8_t(fg), uint8_t(bg), 0};
+  shade_cell(ctx, &box, &shade);
+}
+
+void shade_cell(SSX* ctx, int32_t x, int32_t y, int32_t w, int32_t h, const ShadeRecord& shade, bool merge) {
+  if (!merge) {
+    shade_block(ctx, x, w, y, h, shade.pattern, shade.fg, shade.bg);
+    return;
+  }
+  const ShadeBlock cell{x, y, w, h, shade.pattern, shade.fg, shade.bg};
+  while (true) {
+    ShadeBlock& cur = *curBlock;
+    if (cur.x == -1) {
+      cur = cell;
+      return;
+    }
+    if (sameShade(cur, cell) && cur.x + cur.width == x && cur.y == y && cur.height == h) {
+      cur.width += w;
+      return;
+    }
+    ShadeBlock& back = *backBlock;
+    if (back.x != -1 && sameShade(back, cur) && back.x == cur.x && back.width == cur.width &&
+        back.y + back.height == cur.y) {
+      back.height += cur.height;
+    } else {
+      if (back.x != -1) drawBlock(ctx, back);
+      std::swap(curBlock, backBlock);
+    }
+    *curBlock = kEmptyBlock;
+  }
+}
+
+int merge_shade_blocks(SSX*, const ShadeBlock& upper, const ShadeBlock& lower, ShadeBlock* out) {
+  if (!sameShade(upper, lower) || lower.y < upper.y || lower.x != upper.x || lower.width != upper.width ||
+      upper.y + upper.height != lower.y)
+    return 0;
+  *out = upper;
+  out->height = upper.height + lower.height;
+  return 1;
+}
+
+void flush_shades(SSX* ctx) {
+  ShadeBlock& back = *backBlock;
+  ShadeBlock& cur = *curBlock;
+  ShadeBlock joined{};
+  if (back.x != -1) {
+    if (cur.x != -1 && merge_shade_blocks(ctx, back, cur, &joined)) {
+      drawBlock(ctx, joined);
+    } else {
+      drawBlock(ctx, back);
+      if (cur.x != -1) drawBlock(ctx, cur);
+    }
+  } else if (cur.x != -1) {
+    drawBlock(ctx, cur);
+  }
+  back = cur = kEmptyBlock;
+}
 
 void SSInitLineAttrs(SSX*) {
   prtAttrs = PrtAttrs{};

@@ -1,6 +1,7 @@
-// Cell shades on the window: the drawing-attribute record of a fill or a line, and
-// the filling of a shaded rectangle. Neighbouring cells of one shade are not merged
-// here yet: each shaded cell is filled at once.
+// Cell shades: the drawing-attribute record of a fill or a line, the filling of a
+// shaded rectangle on the window, and the merging of neighbouring cells of one shade
+// into blocks (along a row first, then a row's block into the block above it of the
+// same extent) before they are drawn, on the window or on paper.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,19 @@ void SSResetGCClip(SSX* ctx, GdkGC* gc);
 void ClearBlock(SSX* ctx, GdkDrawable* drawable, GdkGC* gc, int x, int y, int width, int height);
 // Sets up prtAttrs for the shade of a cell and fills the cell's rectangle.
 void shade_cell(SSX* ctx, const KvRect* cell, const ShadeRecord* shade);
-// Draws what shade_cell left pending (nothing: each cell is filled at once).
+// A pending block: x = -1 when empty.
+struct ShadeBlock {
+  int32_t x, y, width, height;
+  int32_t pattern, fg, bg;
+};
+// A cell's shade at (x, y, width, height); without merge it is drawn at once,
+// else it grows the pending blocks.
+void shade_cell(SSX* ctx, int32_t x, int32_t y, int32_t width, int32_t height, const ShadeRecord& shade, bool merge);
+// Draws the pending blocks and empties them.
 void flush_shades(SSX* ctx);
+// 1 with the joined block in out when lower continues upper downwards.
+int merge_shade_blocks(SSX* ctx, const ShadeBlock& upper, const ShadeBlock& lower, ShadeBlock* out);
+// One block: on paper while printing, else on the window.
+void shade_block(SSX* ctx, int32_t x, int32_t width, int32_t y, int32_t height, int pattern, int fg, int bg);
 // Clears prtAttrs and sets it up for lines one screen pixel wide.
 void SSInitLineAttrs(SSX* ctx);

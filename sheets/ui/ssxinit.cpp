@@ -149,7 +149,7 @@ void ssFreeSSXObj(SSX* ctx) {
   TaskFree(ctx->task, ctx->workBuf);
   TaskFree(ctx->task, ctx->memData);
   for (char* text : {ctx->basePath, ctx->title, ctx->dispName, ctx->iconTitle, ctx->viewText, ctx->dedirPath,
-                     ctx->localPath})
+                     ctx->localPath, ctx->errorTitle, ctx->errorText})
     TaskFree(ctx->task, text);
   ssFreeUndo(ctx);
   for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {

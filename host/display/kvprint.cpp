@@ -1,0 +1,545 @@
+// The print service: a recorded drawing stream read back record by record and
+// written as PostScript. The stream's numbers are big-endian words at even offsets
+// of the file and ints of two words; rectangles are raw little-endian blocks.
+#include "kvprint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "errcodes.h"
+#include "imgse.h"
+#include "imgtext.h"
+#include "kvtdisplay.h"
+#include "kvtext.h"
+
+const char* SEhackname = nullptr;
+const char* SEhackfilename = nullptr;
+
+namespace {
+
+int gColourDevice = 1;
+
+// A stream that is not one: read past its end, or a count beyond reason.
+struct BadStream {
+  const char* why;
+};
+
+class StreamBytes {
+ public:
+  explicit StreamBytes(std::string bytes) : b_(std::move(bytes)) {}
+  bool atEnd() const { return at_ >= b_.size(); }
+  int byte() {
+    if (at_ >= b_.size()) throw BadStream{"The print stream ends early."};
+    return uint8_t(b_[at_++]);
+  }
+  int uword() {
+    if (at_ & 1) byte();
+    const int hi = byte();
+    return hi << 8 | byte();
+  }
+  int word() { return int16_t(uword()); }
+  int32_t integer() {
+    const uint32_t hi = uint32_t(uword());
+    return int32_t(hi << 16 | uint32_t(uword()));
+  }
+  std::string bytes(int64_t n) {
+    if (n < 0 || uint64_t(n) > b_.size() - at_) throw BadStream{"A count of the print stream is out of range."};
+    std::string s = b_.substr(at_, size_t(n));
+    at_ += size_t(n);
+    return s;
+  }
+  void rect(int32_t out[4]) {
+    for (int i = 0; i < 4; ++i) {
+      uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) v |= uint32_t(byte()) << (8 * k);
+      out[i] = int32_t(v);
+    }
+  }
+  void skipLine() {
+    while (byte() != '\n') {
+    }
+  }
+  size_t offset() const { return at_; }
+
+ private:
+  std::string b_;
+  size_t at_ = 0;
+};
+
+struct Cmyk {
+  int c = 0, m = 0, y = 0, k = 0;
+  bool transparent = false;
+};
+
+struct PathStyle {
+  bool fills = false, strokes = false;
+  int fillKind = 0, fillPattern = 0;
+  int lineStyle = 0, lineWidth = 0;
+  Cmyk fillFore, fillBack, lineFore;
+};
+
+std::vector<std::vector<std::pair<int32_t, int32_t>>> readPaths(StreamBytes& s) {
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+  const int n = s.uword();
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::pair<int32_t, int32_t>> pts;
+    for (int part = 0; part < 2; ++part) {
+      const int m = s.uword();
+      for (int k = 0; k < m; ++k) {
+        const int32_t x = s.integer(), y = s.integer();
+        if (part == 0) pts.emplace_back(x, y);
+      }
+    }
+    out.push_back(std::move(pts));
+  }
+  return out;
+}
+
+void skipTile(StreamBytes& s, int height, int width, int depth) {
+  s.bytes(int64_t(int64_t(width) * depth + 15) / 16 * 2 * height);
+  if (s.offset() & 1) s.byte();
+  s.bytes(int64_t(s.uword()) * 12);
+  if (s.offset() & 1) s.byte();
+}
+
+PathStyle readStyle(StreamBytes& s) {
+  PathStyle st;
+  st.fills = s.word() != 0;
+  st.fillKind = s.word();
+  st.fillPattern = s.word();
+  for (int i = 0; i < 3 + 3; ++i) s.word();  // gradients, shadow kind and offsets
+  int h = s.word(), w = s.word(), d = s.word();
+  skipTile(s, h, w, d);
+  st.lineStyle = s.word();
+  st.lineWidth = s.word();
+  s.word();
+  st.strokes = s.word() != 0;
+  for (int i = 0; i < 5; ++i) s.word();  // the line's slot
+  h = s.word(), w = s.word(), d = s.word();
+  skipTile(s, h, w, d);
+  Cmyk colours[5];
+  for (Cmyk& c : colours) {
+    c.c = s.word(), c.m = s.word(), c.y = s.word(), c.k = s.word();
+    c.transparent = s.word() != 0;
+  }
+  st.fillFore = colours[0];
+  st.fillBack = colours[1];
+  st.lineFore = colours[2];
+  for (int i = 0; i < 1 + 2 + 2 + 1 + 3 + 1; ++i) s.word();
+  return st;
+}
+
+void end(StreamBytes& s) {
+  if (s.uword() != 0xFFFF) throw BadStream{"A record of the print stream is out of step."};
+}
+
+// URW faces for the names the suite gives its fonts.
+std::string urwFont(const std::string& name) {
+  static const std::pair<const char*, const char*> table[] = {
+      {"Helvetica-BoldOblique", "NimbusSans-BoldItalic"}, {"Helvetica-Oblique", "NimbusSans-Italic"},
+      {"Helvetica-Bold", "NimbusSans-Bold"},              {"Helvetica", "NimbusSans-Regular"},
+      {"Times-BoldItalic", "NimbusRoman-BoldItalic"},     {"Times-Italic", "NimbusRoman-Italic"},
+      {"Times-Bold", "NimbusRoman-Bold"},                 {"Times-Roman", "NimbusRoman-Regular"},
+      {"Times", "NimbusRoman-Regular"},                   {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+      {"Courier-Oblique", "NimbusMonoPS-Italic"},         {"Courier-Bold", "NimbusMonoPS-Bold"},
+      {"Courier", "NimbusMonoPS-Regular"}};
+  for (const auto& [from, to] : table)
+    if (name == from) return to;
+  return name.empty() ? "NimbusSans-Regular" : name;
+}
+
+std::string psString(const std::vector<int>& chars) {
+  std::string out = "(";
+  for (int c : chars) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    if (c >= 32 && c < 127) {
+      out += char(c);
+    } else {
+      char oct[8];
+      std::snprintf(oct, sizeof oct, "\\%03o", c & 0xFF);
+      out += oct;
+    }
+  }
+  return out + ")";
+}
+
+std::string cmykOp(const Cmyk& c) {
+  char t[80];
+  std::snprintf(t, sizeof t, "%.3f %.3f %.3f %.3f setcmykcolor", c.c / 255.0, c.m / 255.0, c.y / 255.0, c.k / 255.0);
+  return t;
+}
+
+// The fill as one colour: the foreground over the background by the pattern's share.
+std::string fillOp(const PathStyle& st) {
+  double share = 0.5;
+  if (st.fillKind == 5) share = st.fillPattern / 1000.0;
+  else if (st.fillKind == 1) share = 0.25;
+  const Cmyk fore = st.fillFore.transparent ? Cmyk{0, 0, 0, 255} : st.fillFore;
+  const Cmyk back = st.fillBack.transparent ? Cmyk{} : st.fillBack;
+  Cmyk mix;
+  mix.c = int(back.c + (fore.c - back.c) * share);
+  mix.m = int(back.m + (fore.m - back.m) * share);
+  mix.y = int(back.y + (fore.y - back.y) * share);
+  mix.k = int(back.k + (fore.k - back.k) * share);
+  return cmykOp(mix);
+}
+
+std::string dashOp(int style) {
+  if (style == 2) return "[60 40] 0 setdash";
+  if (style == 4) return "[10 30] 0 setdash";
+  return "[] 0 setdash";
+}
+
+struct PsWriter {
+  std::string body;
+  std::set<std::string> fonts;
+  int pages = 0;
+  int32_t width = 8500, height = 11000;
+  bool pageOpen = false;
+
+  void closePage() {
+    if (pageOpen) body += "grestore showpage\n";
+    pageOpen = false;
+  }
+  void newPage(int landscape, int32_t w, int32_t h) {
+    closePage();
+    ++pages;
+    width = w > 0 ? w : 8500;
+    height = h > 0 ? h : 11000;
+    char t[200];
+    std::snprintf(t, sizeof t, "%%%%Page: %d %d\n%%%%PageOrientation: %s\ngsave 0.072 dup scale 0 %d translate 1 -1 scale\n",
+                  pages, pages, landscape ? "Landscape" : "Portrait", int(height));
+    body += t;
+    pageOpen = true;
+  }
+  void clip(const int32_t r[4]) {
+    if (r[2] <= 0 || r[3] <= 0) return;
+    char t[120];
+    std::snprintf(t, sizeof t, "%d %d %d %d rectclip\n", r[0], r[1], r[2], r[3]);
+    body += t;
+  }
+  void polyline(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& paths, const PathStyle& st,
+                const int32_t r[4]) {
+    if (!pageOpen) newPage(0, width, height);
+    body += "gsave\n";
+    clip(r);
+    std::string p = "newpath\n";
+    for (const auto& pts : paths)
+      for (size_t i = 0; i < pts.size(); ++i)
+        p += std::to_string(pts[i].first) + " " + std::to_string(pts[i].second) + (i ? " L\n" : " M\n");
+    if (st.fills) body += p + fillOp(st) + " fill\n";
+    if (st.strokes || !st.fills)
+      body += p + (st.lineFore.transparent ? std::string("0 setgray") : cmykOp(st.lineFore)) + " " +
+              std::to_string(std::max(st.lineWidth, 1)) + " setlinewidth " + dashOp(st.lineStyle) + " stroke\n";
+    body += "grestore\n";
+  }
+  void text(StreamBytes& s) {
+    if (!pageOpen) newPage(0, width, height);
+    s.integer();  // pass
+    for (int i = 0; i < 9; ++i) s.integer();
+    int32_t r[4];
+    s.rect(r);
+    const int runs = s.integer();
+    if (runs < 0 || runs > 1 << 20) throw BadStream{"A count of the print stream is out of range."};
+    body += "gsave\n";
+    clip(r);
+    for (int i = 0; i < runs; ++i) {
+      const int pieces = s.integer();
+      if (pieces <= 0) continue;
+      s.bytes(s.integer());  // the family
+      int32_t ints[9];
+      for (int32_t& v : ints) v = s.integer();
+      s.word();
+      s.word();
+      int32_t colours[8];
+      for (int32_t& v : colours) v = s.integer();
+      if (s.integer() == 1) readStyle(s);
+      const std::string face = urwFont(s.bytes(s.integer()));
+      const int32_t ulOffset = s.integer(), ulThickness = s.integer();
+      s.integer();
+      const bool rulings = ints[3] != 0 || ints[4] != 0;
+      fonts.insert(face);
+      const uint32_t packed = uint32_t(colours[4]);
+      const Cmyk colour{int(packed >> 24 & 255), int(packed >> 16 & 255), int(packed >> 8 & 255), int(packed & 255)};
+      // Sizes are ten-thousandths of a point; the page is in mils.
+      const double mils = ints[2] / 10000.0 * 1000.0 / 72.0;
+      char t[160];
+      std::snprintf(t, sizeof t, "/%s findfont [%.2f 0 0 %.2f 0 0] makefont setfont %s\n", face.c_str(), mils,
+                    -mils, cmykOp(colour).c_str());
+      body += t;
+      for (int p = 0; p < pieces; ++p) {
+        const int32_t x = s.integer(), y = s.integer(), w = s.integer();
+        const int n = s.integer();
+        if (n < 0 || n > 1 << 20) throw BadStream{"A count of the print stream is out of range."};
+        std::vector<int> chars;
+        for (int k = 0; k < n; ++k) chars.push_back(s.uword());
+        body += std::to_string(x) + " " + std::to_string(y) + " M " + psString(chars) + " show\n";
+        if (!rulings) continue;
+        int32_t line[4];
+        for (int32_t& v : line) v = s.integer();
+        std::snprintf(t, sizeof t, "newpath %d %d M %d %d L %d setlinewidth stroke\n", line[0], line[1] + ulOffset,
+                      line[2], line[3] + ulOffset, std::max(ulThickness, 1));
+        body += t;
+        (void)w;
+      }
+    }
+    end(s);
+    body += "grestore\n";
+  }
+};
+
+void setText(char* buffer, const char* text) {
+  if (buffer) std::snprintf(buffer, 256, "%s", text);
+}
+
+}  // namespace
+
+int TmDchar(int device, KvDevChars* out) {
+  if (!out) return 1;
+  *out = KvDevChars{};
+  out->kind = 1;
+  out->resolution = device == -1 ? 96 : 1000;
+  out->flags = device != -1 && gColourDevice == 0 ? 2 : 0;
+  out->deskWidth = out->defaultWidth = 8500;
+  out->deskHeight = out->defaultHeight = 11000;
+  return 0;
+}
+
+void PFSetColordev(int colour) { gColourDevice = colour; }
+int PFColordev() { return gColourDevice; }
+
+int KvCreateTempfile(char* templ) {
+  if (!templ) {
+    errno = EINVAL;
+    return -1;
+  }
+  const size_t n = std::strlen(templ);
+  size_t first = n;
+  while (first > 0 && templ[first - 1] == '%') --first;
+  if (first == n) {
+    errno = EINVAL;
+    return -1;
+  }
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long counter = 0;
+  const std::string original(templ);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    unsigned long v = (unsigned long)getpid() * 7919u + (unsigned long)std::time(nullptr) + ++counter * 104729u;
+    for (size_t i = first; i < n; ++i, v /= 36) templ[i] = digits[v % 36];
+    const int fd = ::open(templ, O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return 0;
+    }
+    if (errno != EEXIST) break;
+  }
+  const int saved = errno;
+  std::memcpy(templ, original.c_str(), n);
+  errno = saved;
+  return -1;
+}
+
+void TmPolyline(void*, void*, int count, const FillPattern* attrs, const path* polylines, const int32_t* clip,
+                int) {
+  if (!TmAmSE || count <= 0 || !polylines) return;
+  kv_se_pline(nullptr, count, attrs, polylines, clip, nullptr);
+}
+
+int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error) {
+  StreamBytes s{bytes};
+  PsWriter ps;
+  try {
+    std::string first;
+    for (int c; (c = s.byte()) != '\n';) first += char(c);
+    if (first.rfind("SE serial file V", 0) != 0) throw BadStream{"The print stream has no prelude."};
+    s.skipLine();
+    s.skipLine();
+    bool ended = false;
+    while (!ended) {
+      const int code = s.uword();
+      switch (code) {
+        case kSeNewPage: {
+          const int flag = s.word();
+          const int32_t w = s.integer(), h = s.integer();
+          for (int i = 0; i < 4; ++i) s.integer();
+          int32_t r[4];
+          s.rect(r);
+          s.rect(r);
+          for (int i = 0; i < 3; ++i) s.integer();
+          end(s);
+          ps.newPage(flag, w, h);
+          break;
+        }
+        case kSePolyline: {
+          const auto paths = readPaths(s);
+          const PathStyle st = readStyle(s);
+          int32_t r[4];
+          s.rect(r);
+          readPaths(s);
+          end(s);
+          ps.polyline(paths, st, r);
+          break;
+        }
+        case kSeText:
+          ps.text(s);
+          break;
+        case kSeEnd:
+          end(s);
+          ended = true;
+          break;
+        default:
+          throw BadStream{"The print stream holds a record this printer does not know."};
+      }
+    }
+  } catch (const BadStream& bad) {
+    setText(error, bad.why);
+    return 1;
+  }
+  ps.closePage();
+  *out = "%!PS-Adobe-3.0\n%%Creator: kvhost\n%%Title: ";
+  *out += title ? title : "";
+  *out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
+  for (const std::string& f : ps.fonts) *out += " font " + f;
+  *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n%%EndProlog\n";
+  *out += ps.body + "%%Trailer\n%%EOF\n";
+  return 0;
+}
+
+int kvStreamToPostScript(const char* streamPath, const char* outPath, const char* title, char* error) {
+  std::ifstream in(streamPath ? streamPath : "", std::ios::binary);
+  if (!in) {
+    setText(error, "The print stream cannot be read.");
+    return 1;
+  }
+  std::string out;
+  if (kvStreamBytesToPostScript(std::string(std::istreambuf_iterator<char>(in), {}), title, &out, error) != 0)
+    return 1;
+  FILE* f = std::fopen(outPath, "wb");
+  if (!f) return ErrnoErr();
+  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  const int closed = std::fclose(f);
+  if (!ok || closed != 0) return ErrnoErr();
+  return 0;
+}
+
+int KvPrintFinish2(const char* text1, int, const char* text2, int, const char* docName, const char*, int, int,
+                   uintptr_t, char* title, char* text) {
+  setText(title, "");
+  setText(text, "");
+  const std::string stream = SEhackfilename ? SEhackfilename : "";
+  int status = 0;
+  if (text1 && *text1) {
+    char why[256] = {};
+    status = kvStreamToPostScript(stream.c_str(), text1, docName, why);
+    if (status != 0) {
+      setText(title, "Print failed");
+      setText(text, status == 1 ? why : std::strerror(errno));
+    }
+  } else {
+    status = 1;
+    setText(title, "Print failed");
+    std::string why = "No output file is named";
+    if (text2 && *text2) why += std::string(" and printer ") + text2 + " cannot be reached";
+    setText(text, (why + ".").c_str());
+  }
+  if (!stream.empty()) ::unlink(stream.c_str());
+  return status;
+}
+
+int id_dt_code_char(const char* text, int* style, int* length) {
+  static const char kLetters[] = "nfFprcPvsmdt";
+  static const int kCodes[] = {0, 0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9};
+  *style = 0;
+  *length = 0;
+  const char* at = text && *text ? std::strchr(kLetters, *text) : nullptr;
+  if (!at) return 10;
+  const int code = kCodes[at - kLetters];
+  *length = 1;
+  if (code >= 7)
+    while (text[*length] >= '0' && text[*length] <= '9' && *length < 6) *style = *style * 10 + (text[(*length)++] - '0');
+  return code;
+}
+
+namespace {
+
+NamedColor namedOf(uint32_t cmyk, bool given) {
+  NamedColor c{};
+  if (!given) {
+    c.key = 0x80000000u;  // transparent: not given
+    return c;
+  }
+  c.cyan = uint8_t(cmyk >> 24);
+  c.magenta = uint8_t(cmyk >> 16);
+  c.yellow = uint8_t(cmyk >> 8);
+  c.black = uint8_t(cmyk);
+  return c;
+}
+
+}  // namespace
+
+void KvPrintLine(void* device, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style,
+                 uint32_t cmyk) {
+  FillPattern a{};
+  a.fillFlags = 1 << 2;
+  a.lineStyle = style;
+  a.lineWidth = width;
+  a.line.foreColor = namedOf(cmyk, true);
+  a.line.backColor = namedOf(0, false);
+  Point pts[2] = {{x0, y0}, {x1, y1}};
+  const path p{2, 0, pts, nullptr};
+  TmPolyline(device, nullptr, 1, &a, &p, nullptr, 0);
+}
+
+void KvPrintFill(void* device, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int fillType, int fillPattern,
+                 uint32_t foreCmyk, bool foreGiven, uint32_t backCmyk, bool backGiven, const int32_t* clip) {
+  FillPattern a{};
+  a.fillFlags = 1 << 1;
+  a.fill.patternKind = fillType;
+  a.fill.patternIndex = fillPattern;
+  a.fill.foreColor = namedOf(foreCmyk, foreGiven);
+  a.fill.backColor = namedOf(backCmyk, backGiven);
+  Point pts[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  const path p{5, 0, pts, nullptr};
+  TmPolyline(device, nullptr, 1, &a, &p, clip, 0);
+}
+
+char* KvPrintText(void* device, const char* text, int32_t x, int32_t y, const char* face, int32_t size,
+                  int32_t scaleX, int32_t scaleY, int bold, int italic, uint32_t cmyk, int underline, int strike,
+                  const int32_t* clip) {
+  if (!text || !*text) return nullptr;
+  Kvtext t{};
+  TextAttr a{};
+  a.fontName = const_cast<char*>(face);
+  a.bold = bold;
+  a.italic = italic;
+  a.size = size;
+  a.textColor = cmyk;
+  a.underline = underline;
+  if (strike) a.attrFlags |= 4;
+  uint32_t mask = 0x800003e | 0x800;
+  if (scaleX != scaleY) {
+    a.scaleX = scaleX;
+    a.scaleY = scaleY;
+    mask = 0x804023e | 0x800;
+  }
+  setDefaultTextAttrs(&t, &a, mask);
+  std::vector<uint16_t> chars;
+  for (const char* c = text; *c; ++c) chars.push_back(uint8_t(*c));
+  insChars(&t, chars.data(), 0, int(chars.size()));
+  setPos(&t, Point{x, y});
+  int32_t copy[4] = {};
+  if (clip) std::memcpy(copy, clip, sizeof copy);
+  char* err = dispTx(device, nullptr, &t, clip ? copy : nullptr);
+  dkvtext(&t);
+  return err;
+}

@@ -1,0 +1,228 @@
+// The printout's layout on a sheet measured by a font whose every character is 100
+// mils wide and 200 mils high: printed sizes, text fitting, the used area, the breaks
+// that apply, the cutting into pages and the fit-to-pages scale.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "evalsheet.h"
+#include "kvtextmeasure.h"
+#include "objtable.h"
+#include "prtlayout.h"
+#include "viewspans.h"
+#include "winlayout.h"
+
+namespace {
+
+long fixedWidth(const char*, int, int, int, const char* text, int length) {
+  long n = 0;
+  for (int i = 0; i < length && text[i]; ++i) ++n;
+  return n * 100;
+}
+int fixedHeight(const char*, int, int, int, int* ascent) {
+  if (ascent) *ascent = 150;
+  return 200;
+}
+
+struct PrintSheet : EvalSheet {
+  PrintSheet() {
+    KvTextMeasurer = {fixedWidth, fixedHeight};
+    AllocMemForPrintStruct(ctx);
+    SetUpCharFontsAndSizes(ctx, FontRecord{0, 10, 0, 0});
+  }
+  ~PrintSheet() {
+    if (ctx->print && ctx->print->prtViewId) ssDelPrintView(ctx, ctx->print->prtViewId);
+    FreeAndNullPrintVariables(ctx);
+    KvTextMeasurer = {nullptr, nullptr};
+  }
+  ViewObj* view() { return static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)); }
+  // Prepares the main view of sheet 0 for print; the preparation's status.
+  int prepare() {
+    EXPECT_EQ(ssSetViewForPrint(ctx, "", 0), 0);
+    return InsInitialize(ctx, ctx->print->prtView, 0, 1, FontRecord{0, 10, 0, 0}, "");
+  }
+  // Cuts into pages of room w x h: "firstCol-lastCol/firstRow-lastRow" per page.
+  std::string cut(int32_t w, int32_t h) {
+    PrintPageList list;
+    if (!FormatSS(ctx, &list, w, h)) return "fail";
+    std::string out;
+    for (const PrintPage& p : list.pages)
+      out += std::to_string(p.firstCol) + "-" + std::to_string(p.lastCol) + "/" + std::to_string(p.firstRow) + "-" +
+             std::to_string(p.lastRow) + (p.continues ? "+" : "") + " ";
+    return out;
+  }
+};
+
+TEST(PrintUnits, ColumnAndRowSizesAndPointConversion) {
+  PrintSheet s;
+  PrintState& p = *s.ctx->print;
+  EXPECT_EQ(p.prtCharWidth, 100);
+  EXPECT_EQ(p.prtColMargin, 39);
+  EXPECT_EQ(p.prtTextInset, 19);
+  ViewObj* v = s.view();
+  v->colWidths[0] = 10;
+  EXPECT_EQ(SSGetPrtColPixelWidth(s.ctx, v, 0), 1039);
+  v->defRowHeight = 12;
+  EXPECT_EQ(SSGetPrtRowPixelHeight(s.ctx, v, 5), 206);
+  EXPECT_EQ(SSIypointtomil(s.ctx, 12), 167);
+  EXPECT_EQ(SSIymiltopoints(s.ctx, 1000), 72);
+}
+
+TEST(PrintUnits, TextExtentAndSplit) {
+  PrintSheet s;
+  const FontRecord f{0, 10, 0, 0};
+  int breakAt = 0, fit = 0;
+  int32_t width = 0;
+  // Fits: the room is reported, not the text's width.
+  EXPECT_EQ(SSImgInqTxExtent16(s.ctx, "abc", f, 1000, &breakAt, &fit, &width), 0);
+  EXPECT_EQ(width, 1000);
+  EXPECT_EQ(fit, 3);
+  // Exactly the room with the last character.
+  EXPECT_EQ(SSImgInqTxExtent16(s.ctx, "abcd", f, 399, &breakAt, &fit, &width), 1);
+  EXPECT_EQ(fit, 3);
+  // A word break: back over the spaces to the word's end.
+  EXPECT_EQ(SSImgInqTxExtent16(s.ctx, "ab  cdefg", f, 600, &breakAt, &fit, &width), 2);
+  EXPECT_EQ(fit, 6);
+  EXPECT_EQ(breakAt, 2);
+  std::string first, rest;
+  EXPECT_EQ(SSImgSplitString16(s.ctx, "abcdefgh", 350, f, &first, &rest, &width), -1);
+  EXPECT_EQ(first, "abc");
+  EXPECT_EQ(rest, "defgh");
+  EXPECT_EQ(SSImgSplitString16(s.ctx, "ab", 350, f, &first, &rest, &width), 0);
+  EXPECT_EQ(first, "ab");
+}
+
+TEST(PrintView, UsedAreaBreaksAndTotals) {
+  PrintSheet s;
+  EXPECT_EQ(s.prepare(), kMsgViewEmpty);
+  ssDelPrintView(s.ctx, s.ctx->print->prtViewId);
+  s.put("C4", "7");
+  s.put("A2", "x");
+  ViewObj* v = s.view();
+  for (int c = 0; c < 5; ++c) v->colWidths[c] = 10;
+  v->defRowHeight = 12;
+  // Breaks at row 0 and column 0 never apply; row 3 and column B do.
+  for (uint32_t e : {0u, 3u, 0xFFFFu ^ 0u, 0xFFFFu ^ 1u}) zAppendId(s.ctx, v->pageBreaks, e);
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  EXPECT_EQ(p.prtLastRow, 3);
+  EXPECT_EQ(p.prtLastCol, 2);
+  ASSERT_EQ(p.prtNumRowBreaks, 1);
+  ASSERT_EQ(p.prtNumColBreaks, 1);
+  EXPECT_EQ(p.prtBreaks[0], 3);
+  EXPECT_EQ(p.prtBreaks[1], 1);
+  EXPECT_EQ(p.prtTotalWidth, 39 + 3 * 1039);
+  EXPECT_EQ(p.prtTotalHeight, 39 + 4 * 206);
+  EXPECT_EQ(p.prtRowHdrWidth, 7 * 100 + 39);
+  EXPECT_EQ(p.prtColHdrHeight, 200 + 39);
+}
+
+TEST(PrintView, OverflowingTextWidensThePrintout) {
+  PrintSheet s;
+  ViewObj* v = s.view();
+  for (int c = 0; c < 8; ++c) v->colWidths[c] = 10;
+  s.put("A1", "1");
+  s.put("B1", std::string(35, 'x').c_str());  // 3,500 mils in a column of 1,000
+  ssHideLines(s.ctx, s.ctx->curWin->view, false, 3, 3);
+  ASSERT_EQ(s.prepare(), 0);
+  // 2,500 - 19 mils run beyond B: three shown columns (D is hidden) are added.
+  EXPECT_EQ(s.ctx->print->prtTotalWidth, 39 + 5 * 1039);
+}
+
+TEST(PrintPages, AcrossThenDownWithBreaksAndWideLines) {
+  PrintSheet s;
+  ViewObj* v = s.view();
+  for (int c = 0; c < 10; ++c) v->colWidths[c] = 10;
+  v->colWidths[4] = 50;  // 5,039 mils: wider than the room
+  v->defRowHeight = 12;
+  s.put("G6", "1");
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  p.prtRowHdrWidth = p.prtColHdrHeight = 0;
+  // Room for cells 3,000 - 19 mils across: two columns a page; 1,000 - 19 down: four rows.
+  EXPECT_EQ(s.cut(3000, 1000), "0-1/0-3 2-3/0-3+ 4-4/0-3+ 5-6/0-3+ 0-1/4-5 2-3/4-5+ 4-4/4-5+ 5-6/4-5+ ");
+  // A manual column break at D ends the page before it; the break on the page's first
+  // column makes no empty page.
+  p.prtBreaks = {2, 3};
+  p.prtNumRowBreaks = 1;
+  p.prtNumColBreaks = 1;
+  EXPECT_EQ(s.cut(3000, 1000), "0-1/0-1 2-2/0-1+ 3-3/0-1+ 4-4/0-1+ 5-6/0-1+ 0-1/2-5 2-2/2-5+ 3-3/2-5+ 4-4/2-5+ 5-6/2-5+ ");
+}
+
+TEST(PrintPages, HiddenBreakEndsThePageAtTheSpan) {
+  PrintSheet s;
+  ViewObj* v = s.view();
+  for (int c = 0; c < 10; ++c) v->colWidths[c] = 5;
+  v->defRowHeight = 12;
+  s.put("F1", "1");
+  ssHideLines(s.ctx, s.ctx->curWin->view, false, 2, 2);
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  p.prtRowHdrWidth = p.prtColHdrHeight = 0;
+  p.prtBreaks = {2};
+  p.prtNumColBreaks = 1;
+  EXPECT_EQ(s.cut(10000, 1000), "0-1/0-0 3-5/0-0+ ");
+  EXPECT_EQ(GetNextRowColInView(p.prtView, 1, true), 3);
+  EXPECT_EQ(GetPrevRowColInView(p.prtView, 3, true), 1);
+  EXPECT_EQ(GetPrevRowColInView(p.prtView, 0, true), 0);
+}
+
+TEST(PrintPages, NoRoomFails) {
+  PrintSheet s;
+  s.put("A1", "1");
+  ASSERT_EQ(s.prepare(), 0);
+  EXPECT_EQ(s.cut(500, 1000), "fail");  // the row headers alone take 739 mils
+}
+
+TEST(PrintPages, BreakMarksCutThenCount) {
+  PrintSheet s;
+  ViewObj* v = s.view();
+  for (int c = 0; c <= SS_LAST_COL; ++c) v->colWidths[c] = 255;
+  for (int c = 0; c < 4; ++c) v->colWidths[c] = 10;  // 1,039 mils; the others the default
+  v->defColWidth = 9;                                 // 939 mils
+  s.put("A1", "1");
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  p.prtRowHdrWidth = p.prtColHdrHeight = 0;
+  p.prtBreaks = {9};
+  p.prtNumColBreaks = 1;
+  std::vector<int16_t> cols, rows;
+  // 2,100 mils a page: two columns; cut up to D, then counted two by two, the break
+  // at J starting a page.
+  ASSERT_EQ(getRowColPageBrks(s.ctx, p.prtView, 2119, 1000, &cols, &rows, 0, 0, true, true), 1);
+  ASSERT_GE(cols.size(), 8u);
+  EXPECT_EQ(std::vector<int16_t>(cols.begin(), cols.begin() + 8), std::vector<int16_t>({1, 3, 5, 7, 8, 10, 12, 14}));
+  EXPECT_EQ(cols.back(), 700);
+  // Rows: no row has a height of its own, so after the first page every page holds
+  // 981 / 206 = 4 rows.
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(std::vector<int16_t>(rows.begin(), rows.begin() + 3), std::vector<int16_t>({3, 7, 11}));
+  EXPECT_EQ(getRowColPageBrks(s.ctx, p.prtView, 19, 1000, &cols, &rows, 0, 0, true, true), 0);
+  // The document's stored paper of 0 x 0 gives no marks.
+  s.ctx->doc->page.width = s.ctx->doc->page.height = 0;
+  EXPECT_EQ(ssPrintPageBrks(s.ctx, "", 0, FontRecord{0, 10, 0, 0}, &cols, &rows, 0, 0, true, true, false), 0);
+  EXPECT_TRUE(cols.empty() && rows.empty());
+}
+
+TEST(PrintScale, FitOneByOnePrintsAtNinetyNine) {
+  PrintSheet s;
+  s.put("A1", "1");
+  ASSERT_EQ(s.prepare(), 0);
+  int32_t w = 7500, h = 10000;
+  ssSetZoomFactorAndSizes(s.ctx, 1, 1, &w, &h);
+  EXPECT_EQ(s.ctx->print->prtScaleX, 99);
+  EXPECT_EQ(w, int32_t(7500 / 0.99));
+  int32_t x = 500, y = 500;
+  PrintPage page{};
+  page.width = 1000;
+  page.height = 2000;
+  getNewOffsets(s.ctx, 1, 1, 3000, 3001, page, &x, &y);
+  EXPECT_EQ(x, 1500);
+  EXPECT_EQ(y, 1000);
+  s.ctx->print->prtScaleX = 50;
+  s.ctx->print->mapLeft = 500;
+  EXPECT_EQ(MapPrtX(s.ctx, 1500), 1000);
+}
+
+}  // namespace
