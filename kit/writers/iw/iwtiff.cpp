@@ -95,7 +95,6 @@ int PutTIFF(TiffFlavour flavour, const char* sideFile, const char* tifName, long
   if (!out) return 9;
   uint32_t rowsPerStrip = uint32_t(8192 / rowLength);
   if (rowsPerStrip == 0) rowsPerStrip = 1;
-  if (rowsPerStrip > height) rowsPerStrip = height;
   uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
   bool map = mapType != 0 && depth == 8;
   int entries = map ? 11 : 10;
@@ -325,6 +324,8 @@ void DoGraphics() {
 int ExtractRasters() {
   InitInBuf(1024);
   InitOutBuf(1024);
+  if (ILast < 2 || InBuf[0] != kVifSignature[0] || InBuf[1] != kVifSignature[1] || InBuf[2] != kVifSignature[2])
+    return ReportError(VD_ERR_TYPE);
   bool raster = false;
   int produced = 0, number = 0, failedCode = 0;
   std::string last, failed;
