@@ -731,7 +731,7 @@ void doStreamOperation(const std::string& w) {
   } else if (is("cfa")) {
     putAttr(int32_t(popNum()));
   } else if (is("bold") || is("italic") || is("bolditalic") || is("medium") || is("page_num")) {
-    pushNum(is("bold") ? 2 : is("italic") ? 1 : is("bolditalic") ? 3 : 0);
+    return pushNum(is("bold") ? 2 : is("italic") ? 1 : is("bolditalic") ? 3 : 0);  // an operand of what follows
   } else if (is("bo") || is("it")) {
     (is("bo") ? s.bold : s.italic) = popNum() != 0;
     putAttr((s.bold ? 2 : 0) + (s.italic ? 1 : 0));
