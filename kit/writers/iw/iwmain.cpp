@@ -486,6 +486,7 @@ void RestoreProperties(int sw) {
 }
 
 int ReadInput() {
+  S = IwState{};
   OutProg = 27;
   InitInBuf(1024);
   InitOutBuf(1024);

@@ -301,6 +301,8 @@ void DoBitmap(int& number) {
 
 void DoGraphics() {
   Done = 0;
+  R = Raster{};
+  gFailed.clear();
   int number = 1;
   while (!Done && !ErrType) {
     int c = GetIn();
