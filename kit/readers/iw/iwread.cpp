@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fromiw.h"
@@ -97,9 +100,12 @@ const char* const kOperators[] = {
     "DefBoldOn"
 };
 bool isKnownOperator(const std::string& op) {
-  for (const char* o : kOperators)
-    if (op == o) return true;
-  return false;
+  static const std::unordered_set<std::string_view> names(std::begin(kOperators), std::end(kOperators));
+  return names.count(op) != 0;
+}
+bool isStreamSymbol(const std::string& w) {
+  static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
+  return names.count(w) != 0;
 }
 
 struct Literal {
@@ -255,8 +261,12 @@ bool isLitArg(const std::string& w) {
 }
 
 long literalValue(const std::string& w) {
-  for (const Literal* l = kLiterals; l->name; ++l)
-    if (w == l->name) return l->value;
+  static const std::unordered_map<std::string_view, long> values = [] {
+    std::unordered_map<std::string_view, long> m;
+    for (const Literal* l = kLiterals; l->name; ++l) m.emplace(l->name, l->value);  // the first one counts
+    return m;
+  }();
+  if (auto it = values.find(w); it != values.end()) return it->second;
   note("\nUnknown literal: %s.", w.c_str());
   return 0;
 }
@@ -578,11 +588,7 @@ int32_t textWidthAhead(bool decimal) {
       for (int d; (d = GetIn()), !Done && d != '>';)
         if (w.size() < kTokenMax) w += char(d);
       if (w == "tab" || w == "eop" || w == "textstream_end") break;
-      for (const char* s : kStreamSymbols)
-        if (w == s) {
-          ++chars;
-          break;
-        }
+      if (isStreamSymbol(w)) ++chars;
       continue;
     }
     if (decimal && c == '.') break;
@@ -652,7 +658,7 @@ void processTextStream(bool footnote);
 
 void doStreamOperation(const std::string& w) {
   R.op = w;
-  auto is = [&w](const char* n) { return w == n; };
+  auto is = [&w](std::string_view n) { return w == n; };
   TextState& s = R.st;
   if (is("align")) {
     s.para.align = int32_t(popNum());
@@ -815,8 +821,7 @@ void doStreamOperation(const std::string& w) {
     PutBControl(FTNCONT, 0);
     R.streamEnded = 1;
   } else {
-    for (const char* sym : kStreamSymbols)
-      if (w == sym) return special(sym);
+    if (isStreamSymbol(w)) return special(w.c_str());
     note("\nUnknown operator or symbol \"%s\" with %d argument(s).", w.c_str(), long(R.stack.size()));
   }
   clearStack();
@@ -855,6 +860,9 @@ void processStreamCommand() {
   }
 }
 
+// Whether a text byte is written as it stands and needs nothing else.
+inline bool plainText(int c) { return c >= 0x20 && c < 0x7F && c != '<' && c != '.'; }
+
 void processTextStream(bool footnote) {
   skipWhite();
   if (Display > 2) printf(footnote ? "\nFootnote text stream at %ld. " : "\nText stream at %ld. ", Itell());
@@ -862,6 +870,15 @@ void processTextStream(bool footnote) {
   R.streamEnded = 0;
   int lineEnds = 0;
   while (!Done && !ErrType && !R.streamEnded) {
+    // A run of plain characters in a text face goes out in one piece.
+    if (R.st.inPara && !R.st.face && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
+      long from = IRead;
+      while (IRead < ILimit && plainText(InBuf[IRead])) ++IRead;
+      PutOutBytes(InBuf + from, size_t(IRead - from));
+      R.st.hpos += int32_t(IRead - from) * R.st.charWidth;
+      lineEnds = 0;
+      continue;
+    }
     int c = GetIn();
     if (Done) break;
     if (c == '\r') continue;
@@ -1035,7 +1052,7 @@ void graphicPolygon() {
 
 void doOperation(const std::string& op) {
   R.op = op;
-  auto is = [&op](const char* n) { return op == n; };
+  auto is = [&op](std::string_view n) { return op == n; };
   ParaRes& p = R.workPara;
   TypeRes& t = R.workType;
   if (is("|") || is("&") || is("^") || is("+") || is("-") || is("*") || is("/")) {

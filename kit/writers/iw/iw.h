@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace iw {
 
@@ -60,6 +61,7 @@ struct IwState {
 
   // Output.
   FILE* body = nullptr;  // the body's temporary file while it is written
+  std::string bodyBuf;   // body bytes not yet in that file
   int toBody = 0;
   int Column = 0;
 
@@ -106,7 +108,9 @@ struct IwState {
 extern IwState S;
 
 // Output primitives (iwout.cpp).
+inline constexpr size_t kBodyBlock = size_t(1) << 20;
 void OutBytes(const char* s, size_t n);
+void FlushBody();  // the buffered body bytes to the body's file
 void OutStr(const char* s);
 void OutCh(int c);
 void PutLineEnd(int n);
@@ -177,6 +181,10 @@ void PutOutLeftIndCode(int32_t v);
 void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
+
+// Steps over text bytes to the next record's 00 (not read); false at the end
+// of the stream. `sawText` is set when bytes were stepped over.
+bool SkipToRecord(bool* sawText = nullptr);
 
 // Text, records and the property stack (iwmain.cpp).
 void EndLine();

@@ -25,8 +25,8 @@ void advance(int widths = 1) {
 
 void CountGraphics() {
   long start = Itell();
-  while (!Done && !ErrType) {
-    if (GetIn() != 0 || Done) continue;
+  while (!ErrType && SkipToRecord()) {
+    GetIn();
     GetControl();
     if (CCode1 == GRFILE) ++S.RasterCount;
     if (CCode1 == PROGBLK) SkipControl();
@@ -227,9 +227,21 @@ void PlaceSideFile(const char* path) {
   }
 }
 
+// Whether a text byte is written as it stands and needs nothing else.
+inline bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
+
 void ProcessText() {
   StartText();
   for (;;) {
+    // A run of plain characters goes out in one piece.
+    if (!Done && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
+      long from = IRead;
+      while (IRead < ILimit && plainText(InBuf[IRead])) ++IRead;
+      OutBytes(reinterpret_cast<const char*>(InBuf + from), size_t(IRead - from));
+      S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
+      S.misc.lineHasText = 1;
+      continue;
+    }
     int c = GetIn();
     if (Done) return;
     if (c == 0 || c == 13) {
@@ -420,6 +432,27 @@ void ProcessControl() {
 }
 
 }  // namespace
+
+bool SkipToRecord(bool* sawText) {
+  for (;;) {
+    if (Done) return false;
+    if (IRead >= 0 && IRead < ILimit) {
+      const void* z = memchr(InBuf + IRead, 0, size_t(ILimit - IRead));
+      long at = z ? long(static_cast<const uint8_t*>(z) - InBuf) : ILimit;
+      if (at > IRead && sawText) *sawText = true;
+      IRead = at;
+      if (z) return true;
+      continue;
+    }
+    int c = GetIn();  // at the buffer's limit: refills
+    if (Done) return false;
+    if (c == 0) {
+      IRead--;
+      return true;
+    }
+    if (sawText) *sawText = true;
+  }
+}
 
 void EndLine() {
   S.FormatCalled = 0;

@@ -36,10 +36,19 @@ const char* LiteralName(const Literal* table, long v) {
   return nullptr;
 }
 
+void FlushBody() {
+  if (S.bodyBuf.empty()) return;
+  if (S.body && fwrite(S.bodyBuf.data(), 1, S.bodyBuf.size(), S.body) != S.bodyBuf.size()) ReportError(VD_ERR_WRITE);
+  S.bodyBuf.clear();
+}
+
 void OutBytes(const char* s, size_t n) {
-  for (size_t i = 0; i < n; ++i) S.Column = s[i] == '\n' ? 0 : S.Column + 1;
+  size_t i = n;
+  while (i > 0 && s[i - 1] != '\n') --i;
+  S.Column = i ? int(n - i) : S.Column + int(n);
   if (S.toBody && S.body) {
-    if (fwrite(s, 1, n, S.body) != n) ReportError(VD_ERR_WRITE);
+    S.bodyBuf.append(s, n);
+    if (S.bodyBuf.size() >= kBodyBlock) FlushBody();
   } else {
     PutOutBytes(s, n);
   }

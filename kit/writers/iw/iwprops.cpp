@@ -168,13 +168,12 @@ void CheckTabUsage() {
   long start = Itell();
   int savedFill = S.TabFillCh;
   int firstLine = 1;
-  while (!Done && !ErrType) {
-    int c = GetIn();
-    if (Done) break;
-    if (c != 0) {
-      firstLine = 0;
-      continue;
-    }
+  while (!ErrType) {
+    bool text = false;
+    bool more = SkipToRecord(&text);
+    if (text) firstLine = 0;
+    if (!more) break;
+    GetIn();
     GetControl();
     int code = CCode1;
     if (code == PAGBREAK || code == PARSTART || code == FORMCALL) break;

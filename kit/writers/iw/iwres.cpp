@@ -86,7 +86,9 @@ template <class Res> bool sameFields(const Res& a, const Res& b) {
 template <class Res> int matchRes(const Res* list, const Res& pend) {
   for (int i = 1; i < kResSlots; ++i) {
     const Res& r = list[i];
-    if (pend.name[0] ? strncmp(r.name, pend.name, kNameMax) == 0 : (r.name[0] && sameFields(r, pend))) return i;
+    if (pend.name[0] ? r.name[0] == pend.name[0] && strncmp(r.name, pend.name, kNameMax) == 0
+                     : (r.name[0] && sameFields(r, pend)))
+      return i;
   }
   return 0;
 }
@@ -292,6 +294,7 @@ void EndSunWrite() {
     if (S.ParaResList[i].name[0]) PutParaRes(S.ParaResList[i]);
     if (S.TypeResList[i].name[0]) PutTypeRes(S.TypeResList[i]);
   }
+  FlushBody();
   fflush(S.body);
   rewind(S.body);
   char buf[1 << 16];

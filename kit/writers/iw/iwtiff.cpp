@@ -304,10 +304,8 @@ void DoGraphics() {
   R = Raster{};
   gFailed.clear();
   int number = 1;
-  while (!Done && !ErrType) {
-    int c = GetIn();
-    if (Done) break;
-    if (c != 0) continue;
+  while (!ErrType && SkipToRecord()) {
+    GetIn();
     GetControl();
     if (CCode1 == PROGBLK) SkipControl();
     else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) DoBitmap(number);
