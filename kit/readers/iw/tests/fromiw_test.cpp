@@ -173,6 +173,18 @@ TEST(Fromiw, ReadsWhatToiwWrites) {
   }
 }
 
+TEST(Fromiw, TheDriverChainsItToTheDedirWriter) {
+  ScratchDir d;
+  for (const char* fixture : {"sunwrite.iw", "islandwrite.iw", "embedded.iw"}) {
+    std::filesystem::copy_file(std::string(KV_IW_DATA) + "/" + fixture, d.file(fixture),
+                               std::filesystem::copy_options::overwrite_existing);
+    KitRun r = runKit("convdriver", {"-im", "fromiw", "-om", "tokv4", "-o", "memo.kw", fixture}, d.path);
+    EXPECT_EQ(r.status, 0) << fixture << r.err;
+    EXPECT_GT(std::filesystem::file_size(d.file("memo.kw")), 1000u) << fixture;
+    std::filesystem::remove(d.file("memo.kw"));
+  }
+}
+
 TEST(Fromiw, CutAndDamagedDocumentsEndWithACode) {
   ScratchDir d;
   std::string full = doc(104, "1 2 3 4 5 DefRuler 0 0 TAB_LEFT 720 1 DefTab (*x) DefParaResource",
