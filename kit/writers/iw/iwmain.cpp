@@ -233,13 +233,29 @@ inline bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '
 void ProcessText() {
   StartText();
   for (;;) {
-    // A run of plain characters goes out in one piece.
-    if (!Done && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
+    // A run of plain characters and blanks goes straight into the body, the
+    // line broken after a blank at column 66 as PutSpace breaks it.
+    if (!Done && S.toBody && S.body && IRead >= 0 && IRead < ILimit &&
+        (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
       long from = IRead;
-      while (IRead < ILimit && plainText(InBuf[IRead])) ++IRead;
-      OutBytes(reinterpret_cast<const char*>(InBuf + from), size_t(IRead - from));
+      int col = S.Column;
+      std::string& out = S.bodyBuf;
+      while (IRead < ILimit) {
+        int b = InBuf[IRead];
+        if (plainText(b)) {
+          out.push_back(char(b)), ++col;
+        } else if (b == ' ') {
+          out.push_back(' ');
+          if (++col >= 66) out.push_back('\n'), col = 0;
+        } else {
+          break;
+        }
+        ++IRead;
+      }
+      S.Column = col;
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
+      if (out.size() >= kBodyBlock) FlushBody();
       continue;
     }
     int c = GetIn();
