@@ -271,8 +271,10 @@ long literalValue(const std::string& w) {
   return 0;
 }
 
-// Reads an argument when the next token is one; false when it is a word.
-bool getArg(bool inCommand = false) {
+// Reads an argument when the next token is one; false when it is a word,
+// which is then left in `word` (empty at the end of the input).
+bool getArg(std::string& word, bool inCommand = false) {
+  word.clear();
   int c = peekIn();
   if (c == '(') {
     GetIn();
@@ -291,7 +293,6 @@ bool getArg(bool inCommand = false) {
     return true;
   }
   if (c < 0) return false;
-  long start = Itell();
   std::string w = getToken(inCommand);
   bool number = !w.empty() && ((w[0] >= '0' && w[0] <= '9') || (w[0] == '-' && w.size() > 1 && w[1] >= '0' && w[1] <= '9'));
   if (number) {
@@ -302,7 +303,7 @@ bool getArg(bool inCommand = false) {
     push(Arg{2, literalValue(w), {}});
     return true;
   }
-  Iseek(start);
+  word = std::move(w);
   return false;
 }
 
@@ -846,8 +847,8 @@ void processStreamCommand() {
       getToken(true);
       continue;
     }
-    if (getArg(true)) continue;
-    std::string w = getToken(true);
+    std::string w;
+    if (getArg(w, true)) continue;
     if (w.empty()) {
       GetIn();  // a stray '<'
       continue;
@@ -1230,8 +1231,8 @@ int ReadInput() {
   while (!Done && !ErrType) {
     skipWhite();
     if (peekIn() < 0) break;
-    if (getArg()) continue;
-    std::string op = getToken();
+    std::string op;
+    if (getArg(op)) continue;
     if (op.empty()) {
       GetIn();
       continue;
