@@ -3,6 +3,7 @@
 // text streams with their stream commands.
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -862,7 +863,12 @@ void processStreamCommand() {
 }
 
 // Whether a text byte is written as it stands and needs nothing else.
-inline bool plainText(int c) { return c >= 0x20 && c < 0x7F && c != '<' && c != '.'; }
+constexpr bool plainText(int c) { return c >= 0x20 && c < 0x7F && c != '<' && c != '.'; }
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = plainText(c);
+  return t;
+}();
 
 void processTextStream(bool footnote) {
   skipWhite();
@@ -873,10 +879,12 @@ void processTextStream(bool footnote) {
   while (!Done && !ErrType && !R.streamEnded) {
     // A run of plain characters in a text face goes out in one piece.
     if (R.st.inPara && !R.st.face && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
-      long from = IRead;
-      while (IRead < ILimit && plainText(InBuf[IRead])) ++IRead;
-      PutOutBytes(InBuf + from, size_t(IRead - from));
-      R.st.hpos += int32_t(IRead - from) * R.st.charWidth;
+      long from = IRead, at = IRead, limit = ILimit;
+      const uint8_t* in = InBuf;
+      while (at < limit && kPlain[in[at]]) ++at;
+      IRead = at;
+      PutOutBytes(InBuf + from, size_t(at - from));
+      R.st.hpos += int32_t(at - from) * R.st.charWidth;
       lineEnds = 0;
       continue;
     }

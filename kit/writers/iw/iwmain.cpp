@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -228,7 +229,12 @@ void PlaceSideFile(const char* path) {
 }
 
 // Whether a text byte is written as it stands and needs nothing else.
-inline bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
+constexpr bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = plainText(c);
+  return t;
+}();
 
 void ProcessText() {
   StartText();
@@ -237,21 +243,22 @@ void ProcessText() {
     // line broken after a blank at column 66 as PutSpace breaks it.
     if (!Done && S.toBody && S.body && IRead >= 0 && IRead < ILimit &&
         (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
-      long from = IRead;
+      long from = IRead, at = IRead, limit = ILimit;
+      const uint8_t* in = InBuf;
       int col = S.Column;
       std::string& out = S.bodyBuf;
-      while (IRead < ILimit) {
-        int b = InBuf[IRead];
-        if (plainText(b)) {
-          out.push_back(char(b)), ++col;
-        } else if (b == ' ') {
-          out.push_back(' ');
-          if (++col >= 66) out.push_back('\n'), col = 0;
-        } else {
-          break;
-        }
-        ++IRead;
+      while (at < limit) {
+        // The plain characters up to the next blank in one piece.
+        long word = at;
+        while (at < limit && kPlain[in[at]]) ++at;
+        out.append(reinterpret_cast<const char*>(in + word), size_t(at - word));
+        col += int(at - word);
+        if (at >= limit || in[at] != ' ') break;
+        out.push_back(' ');
+        if (++col >= 66) out.push_back('\n'), col = 0;
+        ++at;
       }
+      IRead = at;
       S.Column = col;
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
