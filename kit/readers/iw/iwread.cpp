@@ -1167,7 +1167,7 @@ void doOperation(const std::string& op) {
     processTextStream(true);
     R.st = keep;
   } else if (R.ext && is("DefDatafile")) {
-    clearStack();
+    PutSControl(FILENAME, popStr().c_str());
   } else if (is("GraphicPolygon")) {
     graphicPolygon();
   } else if (is("DefGraphicRectangle") || is("DefGraphicRect")) {

@@ -67,6 +67,9 @@ TEST(Fromiw, TextStreamsAndResources) {
   // A tab with no stop to its right is a blank.
   std::string v = readFile(d.file("out.vif"));
   EXPECT_NE(v.find(" z "), std::string::npos);
+  // A data file of the document is named in the stream.
+  Read data = fromiw(d, doc(104, "(x) (y) (z) 1 (merge.dat) DefDatafile", "<*default>x"));
+  EXPECT_NE(data.listing.find("{FILENAME = \"merge.dat\"}"), std::string::npos) << data.listing;
 }
 
 // A Sun raster's pixels as rasttopnm shows them, a TIFF's as tifftopnm does.
