@@ -1,0 +1,203 @@
+// The PageScript writer of the conversion kit (toiw) and the raster extraction
+// program (toiff). toiw turns the kit's stream into a SunWrite or IslandWrite
+// document: postfix statements that define the paragraph and type resources and
+// the document, then one text stream in which text runs and stream commands in
+// angle brackets alternate, then the rasters of the frames as graphic objects
+// pointing to TIFF files beside the document. toiff only writes the TIFF files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace iw {
+
+inline constexpr int kNameMax = 40;
+inline constexpr int kResSlots = 200;
+inline constexpr int kTabSlots = 50;
+inline constexpr int kMaxResUsed = 24;
+inline constexpr int kSaveLevels = 6;
+
+struct IwTab {
+  int32_t pos = 0, kind = 0, leader = 0, decimal = '.';
+};
+
+struct ParaRes {
+  char name[kNameMax + 1] = {};
+  int32_t align = 0, lead = 12, leadMode = 1, after = 0, afterMode = 1, before = 0, beforeMode = 1;
+  int32_t left = 0, right = 0, first = 0;
+  int32_t leaderCh = '.', leaderEx = 100, wsNom = 100, wsMin = 80, wsMax = 150, lsMax = 110, track = 0;
+  int32_t tabCount = 0;
+  IwTab tabs[kTabSlots];
+};
+
+struct TypeRes {
+  char name[kNameMax + 1] = {};
+  int32_t size = 10, setSize = 0, color = 0, attr = 0;
+  char face[kNameMax + 1] = {};
+  int32_t charEx = 100, spaceEx = 100, hyph = 1, super = 0, sub = 0, under = 0, dunder = 0, strike = 0;
+};
+
+struct DocGeom {
+  int32_t bottom = 1080, top = 1080, right = 1080, left = 1440, height = 15840, width = 12240;
+};
+
+struct Misc {
+  int32_t lOff = 0, rOff = 0, curWidth = 0, pageWidth = 0, hpos = 0, charWidth = 100;
+  int lineHasText = 0;
+  int savedTabCount = 0;
+  IwTab savedTabs[kTabSlots];
+  int savedTabsChanged = 0;
+};
+
+// Everything one run of the writer holds.
+struct IwState {
+  // Dialect.
+  int version = 14, IWrite = 0, Ver13 = 0, TabDec = 0, MaxTabs = 16;
+  int32_t InactiveTabPos = 0;
+  const char* const* FaceList = nullptr;
+  int faceCount = 0;
+  const char* Dingname = "zapfdingbats";
+
+  // Output.
+  FILE* body = nullptr;  // the body's temporary file while it is written
+  std::string bodyBuf;   // body bytes not yet in that file
+  int toBody = 0;
+  int Column = 0;
+
+  // Units and state of 39.130.
+  int LineUnits = 7, PageUnits = 7, IndUnits = 7, TabUnits = 7, FontUnits = 4;
+  int32_t ColSize = 100;
+  DocGeom Doc, DocPend;
+  Misc misc;
+  int TextStarted = 0, InParagraph = 0, StartingPara = 0, ParaChanged = 0, FormatCalled = 0;
+  int InFormat = 0, FormType = 0;
+  char FormatName[kNameMax + 1] = {};
+  int InFootnote = 0, StartingCol = 0, ColumnNumber = 0;
+  int32_t ColumnStart = 0, ColumnWidth = 0, ColumnType = 0;
+  int CurScript = 0, InProg = 0, IsEpsi = 0, IsRaster = 0, EpsiNumber = 1, ImageNumber = 1;
+  int RasterCount = 0, ObjectID = 1, IndexState = 0;
+  int Monospaced = 0;
+
+  // Resources.
+  ParaRes ParaResList[kResSlots], ParaResPend;
+  TypeRes TypeResList[kResSlots], TypeResPend;
+  int ParaResPtr = 1, TypeResPtr = 1;
+  unsigned char ResUsed[kResSlots][2] = {};
+  int TotalResUsed = 1, ParaResNum = 1, TypeResNum = 1;
+
+  // Property stack.
+  struct Saved {
+    DocGeom doc;
+    TypeRes type;
+    ParaRes para;
+    Misc misc;
+  } SavedProps[kSaveLevels];
+  int PropsSaved = 0;
+
+  // Indents and tabs of 39.131.
+  int32_t LeftInd = 0, ParaInd = 0, HangInd = 0, NegInd = 0, RightInd = 0;
+  int TabPending = 0;
+  int32_t StartTabPos = 0, EndTabPos = 0;
+  IwTab LastTabSet;
+  int IndentHere = 0, InTabDef = 0;
+  int TabFillCh = 0, TabAlignCh = '.', AlignFillCh = ' ';
+  int firstDiffers = 0, beforeSet = 0;  // noted at the first line end of a paragraph
+};
+
+extern IwState S;
+
+// Output primitives (iwout.cpp).
+inline constexpr size_t kBodyBlock = size_t(1) << 20;
+void OutBytes(const char* s, size_t n);
+void FlushBody();  // the buffered body bytes to the body's file
+void OutStr(const char* s);
+void OutCh(int c);
+void PutLineEnd(int n);
+void PutSpace();
+void PutOperator(const char* name);
+void PutNumOperand(long v);
+void PutStrOperand(const char* s);
+void PutLiteral(const struct Literal* table, long v);
+void StartStreamCommand();
+void EndStreamCommand(const char* name);
+void PutStreamString(const char* s);
+void PutQuotedString(const char* s);
+void PutDefinition(const char* const* lines);
+
+struct Literal {
+  const char* name;
+  long value;
+};
+extern const Literal MiscLiterals[], SetSizeLits[], AlignLiterals[], TabLiterals[], DefLeadLiterals[],
+    StreamNormLeadLits[], DefAttrLiterals[], StreamAttrLits[], ScriptLiterals[], UnderScoreLits[],
+    PolyTypeLits[];
+const char* LiteralName(const Literal* table, long v);  // null when no pair has v
+
+// Dialects, prologue and resources (iwres.cpp).
+void InitSunWrite();
+void EndSunWrite();
+void PutParaRes(const ParaRes& p);
+void PutTypeRes(const TypeRes& t);
+void BeginFormat(const char* raw);
+void EndFormat();
+void UseFormat(const char* raw);
+void UseParaRes(int index);
+void UseTypeRes(int index);
+void FixFormatName(const char* raw, char* out);
+bool IsStreamSymbol(const char* name);
+extern const char* const kTPEndDef[];
+extern const char* const kIWTPEndDef[];
+
+// Properties in the text stream (iwprops.cpp).
+bool IsTabRecord(int code);  // a tab stop record: TABLEFT to TABSPECL, TABALIGN
+int32_t SetTwipsValue(int unit);
+int32_t FixTabVal(int32_t v);
+void PutOutSpacing(int32_t twips);
+void PutOutBegSpacing(int32_t twips);
+void PutOutEndSpacing(int32_t twips);
+void PutOutAlign(int type);
+void PutOutSize(long v);
+void PutOutAttr(int v);
+void PutOutFace(const char* name);
+void PutOutScript(int v);
+void PutUnderscore(int v);
+void PutStrikeout(int v);
+void SetLeftIndents();
+void PutOutLTextInd(int32_t twips);
+void PutMoveRightCode(int32_t twips);
+void PutTabDef(int code, int32_t twips);
+void PutTabStream(int32_t twips);
+void EndPendingTab();
+void StartPara();
+void EndPara();
+void StartText();
+void PutRulerCode();
+void PutSpacingCode(int32_t v);
+void PutBegSpacingCode(int32_t v);
+void PutEndSpacingCode(int32_t v);
+void PutOutFirstIndCode(int32_t v);
+void PutOutLeftIndCode(int32_t v);
+void PutOutRightIndCode(int32_t v);
+void SetColTwips();
+void SetCurrentTabs();
+
+// Steps over text bytes to the next record's 00 (not read); false at the end
+// of the stream. `sawText` is set when bytes were stepped over.
+bool SkipToRecord(bool* sawText = nullptr);
+
+// Text, records and the property stack (iwmain.cpp).
+void EndLine();
+void SaveProperties(int sw);
+void RestoreProperties(int sw);
+
+// Rasters (iwtiff.cpp).
+enum class TiffFlavour { Document, Extract };
+int PutTIFF(TiffFlavour f, const char* sideFile, const char* tifName, long* length, int* depth,
+            int32_t* width, int32_t* height);
+void DoGraphics();
+int ExtractRasters();  // toiff's entry
+
+int ReadInput();  // toiw's entry
+
+}  // namespace iw

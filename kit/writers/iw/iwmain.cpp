@@ -1,0 +1,574 @@
+// toiw's entry, the record dispatcher, text runs, line and page ends, the
+// property stack, special characters, merge codes, index tokens and the image
+// side files that are only placed beside the document.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "iw.h"
+#include "vdglyphs.h"
+#include "vdio.h"
+#include "vif.h"
+#include "vifrec.h"
+
+namespace iw {
+
+namespace {
+
+void advance(int widths = 1) {
+  S.misc.hpos += widths * S.misc.charWidth;
+  S.misc.lineHasText = 1;
+}
+
+void CountGraphics() {
+  long start = Itell();
+  while (!ErrType && SkipToRecord()) {
+    GetIn();
+    GetControl();
+    if (CCode1 == GRFILE) ++S.RasterCount;
+    if (CCode1 == PROGBLK) SkipControl();
+  }
+  Done = 0;
+  Iseek(start);
+}
+
+void ImmediateSpace(int32_t twips) {
+  int32_t lead = S.ParaResList[0].lead;
+  if (lead >= twips / 20) return;
+  while (twips > 0 && lead > 0) {
+    PutLineEnd(1);
+    twips -= lead * 20;
+  }
+}
+
+void EndPage() {
+  if (S.InParagraph) EndPara();
+  PutStreamString("pe");
+}
+
+bool isDingbats(const char* face) { return strlen(face) >= 12 && strncmp(face + 5, "ingbats", 7) == 0; }
+bool isSymbol(const char* face) { return strlen(face) >= 6 && strncmp(face + 1, "ymbol", 5) == 0; }
+
+void PutSpecial(int code) {
+  if (S.Column > 65) PutLineEnd(1);
+  char b[80];
+  if (isDingbats(S.TypeResPend.face)) {
+    memcpy(S.TypeResList[0].face, S.TypeResPend.face, sizeof S.TypeResPend.face);
+    StartText();
+    snprintf(b, sizeof b, "(%s) %d specialsymbol", S.TypeResPend.face, code);
+  } else {
+    StartText();
+    snprintf(b, sizeof b, "%d sym", code);
+  }
+  PutStreamString(b);
+  advance();
+  if (S.Column >= 66) PutLineEnd(1);
+}
+
+const char* symReplacement(const char* n) {
+  static const char* const vert[] = {"linevert", "linedblvert", "linevertdbl"};
+  static const char* const cross[] = {"cross", "crossdblhor", "crossdblvert", "crosshordbl", "crossvertdbl",
+                                      "crossdbl"};
+  static const char* const dash[] = {
+      "linehor", "teeleft", "teeright", "teedown", "teeup", "cornertopleft", "cornertopright", "cornerbotleft",
+      "cornerbotright", "linedblhor", "teedblleft", "teedblright", "teedbldown", "teedblup", "cornertopdblleft",
+      "cornertopdblright", "cornerbotdblleft", "cornerbotdblright", "linehordbl", "teeleftdbl", "teerightdbl",
+      "teedowndbl", "teeupdbl", "cornertopleftdbl", "cornertoprightdbl", "cornerbotleftdbl", "cornerbotrightdbl",
+      "teedblleftdbl", "teedblrightdbl", "teedbldowndbl", "teedblupdbl", "cornertopdblleftdbl",
+      "cornertopdblrightdbl", "cornerbotdblleftdbl", "cornerbotdblrightdbl"};
+  for (const char* s : vert)
+    if (!strcmp(s, n)) return "arrowvertex";
+  for (const char* s : cross)
+    if (!strcmp(s, n)) return "plus";
+  if (!strcmp(n, "smallbullet") || !strcmp(n, "bulletsmall")) return "bullet";
+  if (!strcmp(n, "idotless")) return "dotlessi";
+  for (const char* s : dash)
+    if (!strcmp(s, n)) return "endash";
+  return nullptr;
+}
+
+int dingbatCode(const char* n) {
+  for (size_t i = 0; i < CharZapfList.size(); ++i)
+    if (CharZapfList[i] == n) return int(i) + kCharZapfListFirst;
+  for (size_t i = 0; i < CharZapfHList.size(); ++i)
+    if (CharZapfHList[i] == n) return int(i) + kCharZapfHListFirst;
+  return -1;
+}
+
+void PutSpecString(const char* name) {
+  char b[300];
+  if (IsStreamSymbol(name)) {
+    TypeRes& p = S.TypeResPend;
+    if (isSymbol(p.face)) {
+      char kept[kNameMax + 1];
+      memcpy(kept, p.face, sizeof kept);
+      const char* f = isSymbol(S.TypeResList[0].face) ? S.FaceList[4] : S.TypeResList[0].face;
+      snprintf(p.face, sizeof p.face, "%s", f);
+      StartText();
+      memcpy(p.face, kept, sizeof kept);
+    }
+    PutStreamString(name);
+  } else if (int code = dingbatCode(name); code >= 0) {
+    StartText();
+    snprintf(b, sizeof b, "(%s) %d specialsymbol", S.Dingname, code);
+    PutStreamString(b);
+  } else if (const char* r = symReplacement(name)) {
+    PutStreamString(r);
+  } else {
+    if (S.Column > 65) PutLineEnd(1);
+    OutStr("{{");
+    OutStr(name);
+    OutStr("}}");
+    advance(int(strlen(name)) + 4);
+    if (S.Column > 65) PutLineEnd(1);
+    return;
+  }
+  advance();
+}
+
+void PutMergeCode(int v) {
+  if (v > 3) return;
+  static const char* const iw[] = {"page_num PagePrintNum", "(, ) 6 ( ) 6 0 2 1 1 TRUE printdatetime",
+                                   "(:) 6 2 FALSE printdatetime", "(/) 6 (/) 6 1 1 1 1 TRUE printdatetime",
+                                   "(:) 6 0 FALSE printdatetime"};
+  static const char* const v13[] = {"page_num PagePrintNum", "AMERICAN 1 printdatetime",
+                                    "AM_PM UNITS_AMPM 0 printdatetime", "AMERICAN 1 printdatetime",
+                                    "AM_PM UNITS_AMPM 0 printdatetime"};
+  static const char* const old[] = {"page_num n.", "printdate", "printtime", "printdate", "printtime"};
+  const char* const* t = S.IWrite ? iw : S.Ver13 ? v13 : old;
+  PutStreamString(t[v]);
+  if (v == 3) {
+    OutStr(", ");
+    PutStreamString(t[4]);
+  }
+}
+
+void PutIndexToken(int b, const char* s) {
+  if (b == 1) {
+    if (S.IndexState == 0) StartStreamCommand();
+    if (S.IndexState < 2) ++S.IndexState, PutStrOperand(s);
+  } else if (b == 3) {
+    if (S.IndexState >= 3) return;
+    if (S.IndexState == 0) StartStreamCommand();
+    if (S.IndexState < 2) PutStrOperand("");
+    S.IndexState = 3;
+    PutNumOperand(2);
+    PutStrOperand(s);
+  } else if (b == 0) {
+    if (S.IndexState == 0) StartStreamCommand();
+    if (S.IndexState < 2) PutStrOperand("");
+    if (S.IndexState < 3) PutNumOperand(0), PutStrOperand("");
+    EndStreamCommand("idxmarker");
+    S.IndexState = 0;
+  }
+}
+
+// The directory of the target, with its separator.
+std::string targetDir() {
+  std::string t = OutFileName ? OutFileName : "";
+  size_t cut = t.find_last_of("/");
+  return cut == std::string::npos ? std::string() : t.substr(0, cut + 1);
+}
+
+// Whether the file is one the chain left for this document: vdepsi.N or
+// vdimage.N in the target's directory.
+bool chainSideFile(const std::string& path) {
+  std::string dir = path.substr(0, path.find_last_of('/') + 1);
+  std::string base = path.substr(dir.size());
+  if (dir != targetDir() && !(dir.empty() && targetDir() == "./")) return false;
+  for (const char* stem : {"vdepsi.", "vdimage."}) {
+    size_t n = strlen(stem);
+    if (base.compare(0, n, stem) == 0 && base.size() > n &&
+        base.find_first_not_of("0123456789", n) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+bool copyFile(const char* from, int toFd) {
+  int in = open(from, O_RDONLY);
+  if (in < 0) return false;
+  char buf[1 << 15];
+  ssize_t n;
+  bool ok = true;
+  while ((n = read(in, buf, sizeof buf)) > 0)
+    if (write(toFd, buf, size_t(n)) != n) ok = false;
+  close(in);
+  return ok && n == 0;
+}
+
+// Places a side file that is no raster beside the document, under the next
+// free number: a side file of the chain is moved, any other file copied.
+void PlaceSideFile(const char* path) {
+  std::string out = OutFileName ? OutFileName : "";
+  std::string dir = targetDir(), base = out.substr(dir.size());
+  int& counter = S.IsEpsi ? S.EpsiNumber : S.ImageNumber;
+  const char* ext = S.IsEpsi ? "ps" : "rf";
+  for (; counter < 1000; ++counter) {
+    char name[64];
+    snprintf(name, sizeof name, "%.7s.%3.3d.%s", base.c_str(), counter, ext);
+    std::string target = dir + name;
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) continue;  // taken: the next number
+    bool ok;
+    if (chainSideFile(path)) {
+      close(fd);
+      ok = rename(path, target.c_str()) == 0;
+    } else {
+      ok = copyFile(path, fd);
+      close(fd);
+    }
+    if (!ok) unlink(target.c_str());
+    ++counter;
+    return;
+  }
+}
+
+// Whether a text byte is written as it stands and needs nothing else.
+constexpr bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = plainText(c);
+  return t;
+}();
+
+void ProcessText() {
+  StartText();
+  for (;;) {
+    // A run of plain characters and blanks goes straight into the body, the
+    // line broken after a blank at column 66 as PutSpace breaks it.
+    if (!Done && S.toBody && S.body && IRead >= 0 && IRead < ILimit &&
+        (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
+      long from = IRead, at = IRead, limit = ILimit;
+      const uint8_t* in = InBuf;
+      int col = S.Column;
+      std::string& out = S.bodyBuf;
+      while (at < limit) {
+        // The plain characters up to the next blank in one piece.
+        long word = at;
+        while (at < limit && kPlain[in[at]]) ++at;
+        out.append(reinterpret_cast<const char*>(in + word), size_t(at - word));
+        col += int(at - word);
+        if (at >= limit || in[at] != ' ') break;
+        out.push_back(' ');
+        if (++col >= 66) out.push_back('\n'), col = 0;
+        ++at;
+      }
+      IRead = at;
+      S.Column = col;
+      S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
+      S.misc.lineHasText = 1;
+      if (out.size() >= kBodyBlock) FlushBody();
+      continue;
+    }
+    int c = GetIn();
+    if (Done) return;
+    if (c == 0 || c == 13) {
+      IRead--;
+      return;
+    }
+    switch (c) {
+      case 1:
+      case 2: PutStreamString("en"); break;
+      case 3: PutStreamString("em"), advance(); break;
+      case 4: OutCh('"'); break;
+      case 8:
+      case 0x1D: break;
+      case 0x0A: EndLine(); break;
+      case 0x0B: PutStreamString("endash"); break;
+      case 0x0C: PutStreamString("emdash"), advance(); break;
+      case 0x1E: OutCh('-'); break;
+      case 0x1F: PutStreamString("fig"); break;
+      case 0x20: PutSpace(); break;
+      case '.':
+        if (S.TabPending == 4) S.misc.hpos = S.EndTabPos, S.TabPending = 0;
+        OutCh('.');
+        break;
+      case '<': PutStreamString("la"); break;
+      case '>': PutStreamString("ra"); break;
+      default:
+        if (c < 0x21 || c > 0x7E) continue;
+        OutCh(c);
+    }
+    advance();
+  }
+}
+
+int32_t twips(int unit) { return SetTwipsValue(unit); }
+
+void ProcessControl() {
+  GetControl();
+  if (Display >= 2) printf("Control %.2x.\n", CCode1);
+  int b = BControl;
+  int32_t v = LControl;
+  switch (CCode1) {
+    case DEFUNITS: S.LineUnits = S.PageUnits = S.IndUnits = S.TabUnits = S.FontUnits = b; break;
+    case FONTUNIT: S.FontUnits = b; break;
+    case LINEUNIT: S.LineUnits = b; break;
+    case PAGEUNIT: S.PageUnits = b; break;
+    case TABSUNIT: S.TabUnits = b; break;
+    case INDTUNIT: S.IndUnits = b; break;
+    case FONTATTR: PutOutAttr(b); break;
+    case FONTNAME: PutOutFace(SControl); break;
+    case FONTSIZE: PutOutSize(int16_t(IControl)); break;
+    case NORMLSPC: PutOutSpacing(twips(S.LineUnits)); break;
+    case ENDBLSPC: PutOutEndSpacing(twips(S.LineUnits)); break;
+    case IMMEDSPC:
+      if (S.InFormat)
+        PutOutBegSpacing(twips(S.LineUnits));
+      else
+        ImmediateSpace(twips(S.LineUnits));
+      break;
+    case BEGBLSPC: PutOutBegSpacing(twips(S.LineUnits)); break;
+    case SUPERSUB:
+      S.CurScript = b;
+      PutOutScript(b);
+      break;
+    case ANUMBER:
+      if (S.InFootnote) SkipControl();
+      break;
+    case ANUMDEF:
+    case HOFCONT:
+    case PROGBLK: SkipControl(); break;
+    case LBLKIND: S.LeftInd = FixTabVal(twips(S.IndUnits)), SetLeftIndents(); break;
+    case RBLKIND: S.ParaResPend.right = twips(S.IndUnits); break;
+    case PARAIND: S.ParaInd = FixTabVal(twips(S.IndUnits)), SetLeftIndents(); break;
+    case HANGIND: S.HangInd = FixTabVal(twips(S.IndUnits)), SetLeftIndents(); break;
+    case LTXTIND: PutOutLTextInd(twips(S.TabUnits)); break;
+    case LNEGIND: S.NegInd = twips(S.IndUnits), SetLeftIndents(); break;
+    case HORIZPOS:
+    case IMMEDIND: PutMoveRightCode(twips(S.TabUnits)); break;
+    case ALEADER: S.AlignFillCh = b; break;
+    case ALIGNTYP: PutOutAlign(b); break;
+    case FRAMETYP:
+      if (!VifIsZeroRecord()) {
+        SaveProperties(0);
+      } else {
+        RestoreProperties(0);
+        if ((S.TextStarted && !S.misc.lineHasText) || S.FormatCalled) EndLine();
+      }
+      break;
+    case CALLOUT:
+      if (b == 2) break;
+      if (b) SaveProperties(0), S.misc.lineHasText = 0;
+      else RestoreProperties(0);
+      break;
+    case FRAMPROP:
+      S.IsEpsi = b == 9;
+      S.IsRaster = b == 2;
+      break;
+    case GRFILE:
+      if (!S.IsRaster) PlaceSideFile(SControl);
+      break;
+    case PAGEHIGH: S.DocPend.height = twips(S.PageUnits); break;
+    case PAGEWIDE:
+      S.DocPend.width = twips(S.PageUnits);
+      S.misc.curWidth = S.misc.pageWidth = S.DocPend.width - S.DocPend.right - S.DocPend.left;
+      break;
+    case TMARGIN: S.DocPend.top = twips(S.PageUnits); break;
+    case BMARGIN: S.DocPend.bottom = S.DocPend.height - twips(S.PageUnits); break;
+    case LMARGIN:
+      S.DocPend.left = twips(S.PageUnits);
+      S.misc.lOff = S.DocPend.left > 1440 ? S.DocPend.left - 1440 : 0;
+      SetLeftIndents();
+      S.misc.curWidth = S.misc.pageWidth = S.DocPend.width - S.DocPend.right - S.DocPend.left;
+      break;
+    case RMARGIN:
+      S.DocPend.right = S.DocPend.width - twips(S.PageUnits);
+      S.misc.rOff = S.DocPend.right > 1080 ? S.DocPend.right - 1080 : 0;
+      S.misc.curWidth = S.misc.pageWidth = S.DocPend.width - S.DocPend.right - S.DocPend.left;
+      break;
+    case TABFILL: S.TabFillCh = b; break;
+    case TABDEF:
+      S.InTabDef = b != 0;
+      if (b) S.ParaResPend.tabCount = 0;
+      break;
+    case TABCLR: S.ParaResPend.tabCount = 0; break;
+    case TABCHAR: S.TabAlignCh = b; break;
+    case COLCONT:
+      S.ColumnNumber = b;
+      if (b) S.StartingCol = 1;
+      else S.misc.curWidth = S.misc.pageWidth;
+      break;
+    case COLPOSIT: S.ColumnStart = twips(S.PageUnits); break;
+    case COLWIDTH: S.ColumnWidth = S.misc.curWidth = twips(S.PageUnits); break;
+    case COLALIGN: S.ColumnType = b; break;
+    case FTNREFER: {
+      StartStreamCommand();
+      PutOperator("SUPER");
+      EndStreamCommand("script");
+      char n[16];
+      snprintf(n, sizeof n, "%d ", int(v));
+      OutStr(n);
+      StartStreamCommand();
+      PutLiteral(ScriptLiterals, S.CurScript == 3 ? 3 : S.CurScript ? 2 : 0);
+      EndStreamCommand("script");
+      break;
+    }
+    case FTNCONT:
+      if (b) S.InFootnote = 1, SaveProperties(1);
+      else S.InFootnote = 0, RestoreProperties(1);
+      break;
+    case UNDERSCR: PutUnderscore(b); break;
+    case STRIKOUT: PutStrikeout(b); break;
+    case MERGTYPE:
+      StartText();
+      PutMergeCode(b);
+      S.misc.hpos += S.misc.charWidth;
+      break;
+    case DATABASE:
+    case FILENAME: PutQuotedString(SControl); break;
+    case SPECIALC:
+      if (VifArgLength() == 1)
+        PutSpecial(b);
+      else
+        PutSpecString(SControl);
+      break;
+    case PAGBREAK: EndPage(); break;
+    case PARSTART: StartPara(); break;
+    case INDEXTOK:
+      if (S.Ver13) PutIndexToken(b, SControl + 1);
+      break;
+    case FORMDEF:
+      if (b) BeginFormat(SControl + (VifArgLength() > 1 ? 1 : 0));
+      else EndFormat();
+      break;
+    case FORMCALL: UseFormat(SControl); break;
+    case IPROGNUM:
+      S.InProg = b;
+      if (b == 3) S.ColSize = 144;
+      break;
+    default:
+      if (IsTabRecord(CCode1)) {
+        int32_t t = FixTabVal(twips(S.TabUnits));
+        if (S.InTabDef)
+          PutTabDef(CCode1, t);
+        else
+          PutTabStream(t + S.misc.lOff);
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+bool SkipToRecord(bool* sawText) {
+  for (;;) {
+    if (Done) return false;
+    if (IRead >= 0 && IRead < ILimit) {
+      const void* z = memchr(InBuf + IRead, 0, size_t(ILimit - IRead));
+      long at = z ? long(static_cast<const uint8_t*>(z) - InBuf) : ILimit;
+      if (at > IRead && sawText) *sawText = true;
+      IRead = at;
+      if (z) return true;
+      continue;
+    }
+    int c = GetIn();  // at the buffer's limit: refills
+    if (Done) return false;
+    if (c == 0) {
+      IRead--;
+      return true;
+    }
+    if (sawText) *sawText = true;
+  }
+}
+
+void EndLine() {
+  S.FormatCalled = 0;
+  if (S.StartingPara) return;
+  ParaRes& c = S.ParaResList[0];
+  if (S.InParagraph && !S.ParaChanged) {
+    S.firstDiffers = c.first != c.left;
+    S.beforeSet = c.before != 0;
+    if (c.after != 0) PutEndSpacingCode(0);
+    S.ParaChanged = 1;
+  }
+  EndPendingTab();
+  if (S.IWrite) {
+    StartStreamCommand();
+    EndStreamCommand("eop");
+    if (S.Column != 0) PutLineEnd(1);
+    PutLineEnd(1);
+  } else {
+    PutLineEnd(2);
+  }
+  if (S.NegInd) {
+    ParaRes& p = S.ParaResPend;
+    p.first = p.first > p.left ? p.first : p.left;
+    S.NegInd = 0;
+  }
+  if (S.firstDiffers && S.InParagraph) {
+    ParaRes& p = S.ParaResPend;
+    int32_t keep = p.first;
+    p.first = p.left;
+    PutRulerCode();
+    if (S.IWrite) PutOutLeftIndCode(p.left), PutOutFirstIndCode(p.first), PutOutRightIndCode(p.right);
+    p.first = keep;
+    S.firstDiffers = 0;
+  }
+  S.misc.hpos = S.misc.lOff + c.first;
+  if (S.beforeSet) PutBegSpacingCode(0), S.beforeSet = 0;
+  S.misc.lineHasText = 0;
+}
+
+void SaveProperties(int sw) {
+  if (S.PropsSaved >= kSaveLevels) return;
+  IwState::Saved& s = S.SavedProps[S.PropsSaved++];
+  s.doc = S.DocPend, s.type = S.TypeResPend, s.para = S.ParaResPend, s.misc = S.misc;
+  if (sw) {
+    if (S.InParagraph) EndPara();
+    UseTypeRes(S.TypeResPtr);
+  }
+}
+
+void RestoreProperties(int sw) {
+  if (S.PropsSaved == 0) return;
+  if (sw == 1 && S.InParagraph) EndPara();
+  IwState::Saved& s = S.SavedProps[--S.PropsSaved];
+  S.DocPend = s.doc, S.misc = s.misc;
+  S.ParaResPend = s.para;
+  S.TypeResPend = s.type;
+  if (sw) {
+    UseParaRes(S.ParaResPtr);
+    S.ParaResPend = s.para;
+    UseTypeRes(S.TypeResPtr);
+    S.TypeResPend = s.type;
+    if (S.InProg != 3) S.ColSize = s.misc.charWidth;
+  }
+}
+
+int ReadInput() {
+  S = IwState{};
+  OutProg = 27;
+  InitInBuf(1024);
+  InitOutBuf(1024);
+  if (ILast < 2 || InBuf[0] != kVifSignature[0] || InBuf[1] != kVifSignature[1] || InBuf[2] != kVifSignature[2])
+    return ReportError(VD_ERR_TYPE);
+  long start = Itell();
+  CountGraphics();
+  InitSunWrite();
+  if (ErrType) return ErrType;
+  while (!Done && !ErrType) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == 0)
+      ProcessControl();
+    else if (c == 13)
+      EndPara();
+    else {
+      IRead--;
+      ProcessText();
+    }
+  }
+  EndSunWrite();
+  Done = 0;
+  Iseek(start);
+  DoGraphics();
+  return ErrType;
+}
+
+}  // namespace iw

@@ -1,0 +1,126 @@
+// The writer's output layer: statements go to the target or, while the body is
+// written, to its temporary file; every character counts towards the column so
+// that lines are broken near column 66.
+#include <cstring>
+
+#include "iw.h"
+#include "vdio.h"
+
+namespace iw {
+
+IwState S;
+
+const Literal MiscLiterals[] = {{"OFF", 0}, {"ON", 1}, {"FALSE", 0}, {"TRUE", 1}, {"TRANSPARENT", -1}, {nullptr, 0}};
+const Literal SetSizeLits[] = {{"USE_POINTSIZE", 0}, {nullptr, 0}};
+const Literal AlignLiterals[] = {{"LEFT", 0},         {"RIGHT", 1},         {"CENTER", 2},
+                                 {"JUSTIFYLEFT", 3},  {"JUSTIFY", 3},       {"JUSTIFYRIGHT", 5},
+                                 {"JUSTIFYCENTER", 6}, {"JUSTIFYMIDDLE", 7}, {nullptr, 0}};
+const Literal TabLiterals[] = {{"TAB_LEFT", 0}, {"TAB_RIGHT", 1}, {"TAB_CENTER", 2}, {"TAB_DECIMAL", 4}, {nullptr, 0}};
+const Literal DefLeadLiterals[] = {{"ABSOLUTE", 1}, {"INCREMENTAL", 2}, {"PROPORTIONAL", 3}, {nullptr, 0}};
+const Literal StreamNormLeadLits[] = {{"ABSLEAD", 1}, {"INCLEAD", 2}, {"PROPLEAD", 3}, {nullptr, 0}};
+const Literal DefAttrLiterals[] = {{"MEDIUM", 0}, {"ITALIC", 1}, {"BOLD", 2}, {"BOLDITALIC", 3}, {nullptr, 0}};
+const Literal StreamAttrLits[] = {{"medium", 0}, {"italic", 1}, {"bold", 2}, {"bolditalic", 3}, {nullptr, 0}};
+const Literal ScriptLiterals[] = {{"NORMAL", 0}, {"SUB", 3}, {"SUPER", 2}, {nullptr, 0}};
+const Literal UnderScoreLits[] = {{"OFF", 0}, {"SINGLE", 1}, {"DOUBLE", 2}, {nullptr, 0}};
+const Literal PolyTypeLits[] = {{"LOCKED_OBJECT", 32768}, {"ANCHORED_OBJECT", 16384}, {"ANCHORED", 16384},
+                                {"COLUMN_OBJECT", 8192},  {"COLUMN", 8192},           {"LOCKED_CONTENTS", 4096},
+                                {"POLY_OBJECT", 256},     {"RULE_OBJECT", 512},       {"GUIDE_OBJECT", 1024},
+                                {"LIST_OBJECT", 2048},    {"POLY_EMPTY", 0},          {"POLY_SERVANT", 1},
+                                {"POLY_LOOPLINKED", 2},   {"POLY_TEXT", 3},           {"POLY_PAINT", 20},
+                                {"POLY_DRAW", 21},        {"POLY_EPS", 22},           {"POLY_TIFF", 23},
+                                {nullptr, 0}};
+
+const char* LiteralName(const Literal* table, long v) {
+  for (; table->name; ++table)
+    if (table->value == v) return table->name;
+  return nullptr;
+}
+
+void FlushBody() {
+  if (S.bodyBuf.empty()) return;
+  if (S.body && fwrite(S.bodyBuf.data(), 1, S.bodyBuf.size(), S.body) != S.bodyBuf.size()) ReportError(VD_ERR_WRITE);
+  S.bodyBuf.clear();
+}
+
+void OutBytes(const char* s, size_t n) {
+  size_t i = n;
+  while (i > 0 && s[i - 1] != '\n') --i;
+  S.Column = i ? int(n - i) : S.Column + int(n);
+  if (S.toBody && S.body) {
+    S.bodyBuf.append(s, n);
+    if (S.bodyBuf.size() >= kBodyBlock) FlushBody();
+  } else {
+    PutOutBytes(s, n);
+  }
+}
+void OutStr(const char* s) { OutBytes(s, strlen(s)); }
+void OutCh(int c) {
+  char b = char(c);
+  OutBytes(&b, 1);
+}
+
+void PutLineEnd(int n) {
+  while (n-- > 0) OutCh('\n');
+}
+
+void PutSpace() {
+  OutCh(' ');
+  if (S.Column >= 66) PutLineEnd(1);
+}
+
+void PutOperator(const char* name) {
+  OutStr(name);
+  OutCh(' ');
+}
+
+void PutNumOperand(long v) {
+  char b[24];
+  snprintf(b, sizeof b, "%ld ", v);
+  OutStr(b);
+}
+
+void PutStrOperand(const char* s) {
+  OutCh('(');
+  OutStr(s ? s : "");
+  OutStr(") ");
+}
+
+void PutLiteral(const Literal* table, long v) {
+  if (const char* n = LiteralName(table, v)) return PutOperator(n);
+  PutNumOperand(v);
+}
+
+void StartStreamCommand() {
+  if (S.Column > 65) PutLineEnd(1);
+  OutCh('<');
+}
+
+void EndStreamCommand(const char* name) {
+  if (name) OutStr(name);
+  OutCh('>');
+  if (S.Column >= 66) PutLineEnd(1);
+}
+
+void PutStreamString(const char* s) {
+  if (S.Column > 65) PutLineEnd(1);
+  OutCh('<');
+  OutStr(s);
+  OutCh('>');
+}
+
+void PutQuotedString(const char* s) {
+  if (S.Column > 65) PutLineEnd(1);
+  OutCh('"');
+  OutStr(s);
+  OutCh('"');
+}
+
+void PutDefinition(const char* const* lines) {
+  if (S.Column != 0) PutLineEnd(1);
+  for (; *lines; ++lines) {
+    OutStr(*lines);
+    PutLineEnd(1);
+  }
+}
+
+}  // namespace iw

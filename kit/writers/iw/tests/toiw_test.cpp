@@ -1,0 +1,233 @@
+// toiw run as a program: streams built record by record become PageScript
+// documents in both dialects; the statements, the text stream and the TIFF
+// files of the rasters are checked.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "iwtestutil.h"
+
+using namespace iwtest;
+
+namespace {
+
+// Fonts in hundredths of a point, everything else in twips.
+std::string head() { return vifHead(5) + vifByte(0x00, 7) + vifByte(0x01, 4); }
+
+KitRun toiw(const ScratchDir& d, const std::string& stream, const std::string& version = "",
+            const std::string& out = "memo.iw") {
+  writeFile(d.file("in.vif"), stream);
+  std::vector<std::string> args{"in.vif", out};
+  if (!version.empty()) args.insert(args.end(), {"1", version});
+  return runKit("toiw", args, d.path);
+}
+
+std::string body(const std::string& doc) {
+  size_t at = doc.find("asciitextstream");
+  return at == std::string::npos ? "" : doc.substr(at);
+}
+
+TEST(Toiw, DialectsWriteTheirVersionAndVocabulary) {
+  struct Case {
+    const char* arg;
+    const char* first;
+    const char* face;
+    const char* stream;
+    const char* profile;
+  } cases[] = {{"", "14 pgscriptver", "(timesroman) DefTypeFace", "2 asciitextstream", "MASTER_PAGE 0 3 TextPolygon"},
+               {"14", "14 pgscriptver", "DefHyphenationOn", "2 asciitextstream", "LOCKED_OBJECT"},
+               {"101", "103 pgscriptver", "(Times-Roman) DefTypeFace", "3 asciitextstream", "(IslandWrite 2.x)"},
+               {"108", "104 pgscriptver", "DefNormalHyphenationOn", "3 asciitextstream", "EndProfile"},
+               {"120", "104 pgscriptver", "100 DefTypeColor", "3 asciitextstream", "BeginProfile"}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    KitRun r = toiw(d, head() + para("Hello <world>.") + para("Second"), c.arg);
+    ASSERT_EQ(r.status, 0) << c.arg << r.err;
+    std::string doc = readFile(d.file("memo.iw"));
+    EXPECT_EQ(doc.substr(0, strlen(c.first)), c.first) << c.arg;
+    EXPECT_TRUE(piecesInOrder(doc, {"(*default) DefParaResource", c.face, "(@default) DefTypeResource", c.stream,
+                                   "<*default><@default>Hello <la>world<ra>.", "Second", "<textstream_end>",
+                                   c.profile, "pgscriptdone"}))
+        << c.arg << "\n"
+        << doc;
+    if (std::string(c.arg) >= "1" && strlen(c.arg) == 3)
+      EXPECT_NE(doc.find("Hello <la>world<ra>.<eop>"), std::string::npos) << doc;
+    else
+      EXPECT_NE(doc.find("Hello <la>world<ra>.\n\nSecond"), std::string::npos) << doc;
+  }
+}
+
+TEST(Toiw, DefaultTypeResourceTakesThreeLines) {
+  ScratchDir d;
+  ASSERT_EQ(toiw(d, head() + para("x")).status, 0);
+  EXPECT_NE(readFile(d.file("memo.iw"))
+                .find("100 DefSpaceEx 100 DefCharEx 1 DefHyphenationOn 0 DefTypeColor \n"
+                      "(timesroman) DefTypeFace MEDIUM DefTypeAttr 10 DefPointSize \n"
+                      "USE_POINTSIZE DefSetSize (@default) DefTypeResource \n"),
+            std::string::npos);
+}
+
+TEST(Toiw, SizesFacesAndAttributes) {
+  struct Case {
+    std::string records, version, want;
+  } cases[] = {
+      {rec16(0x12, 1200), "", "<12 cs>"},
+      {rec16(0x12, 80), "", "<4 cs>"},
+      {rec16(0x12, 9000), "", "<72 cs>"},
+      {vifByte(0x01, 1) + rec16(0x12, 1400), "", "<@default>x"},  // font unit 1: no change
+      {vifString(0x11, "ITC Bookman"), "", "<(souvenir) cf>"},
+      {vifString(0x11, "Arial"), "", "<(palatino) cf>"},
+      {vifString(0x11, "Arial"), "108", "<(Palatino) cf>"},
+      {vifString(0x11, "symbol"), "", "<(palatino) cf>"},
+      {vifString(0x11, "\x09"), "", "<(souvenir) cf>"},
+      {vifString(0x11, "\x09"), "108", "<(Helvetica) cf>"},
+      {vifByte(0x10, 3), "", "<bolditalic cfa>"},
+      {vifByte(0x10, 2), "108", "<1 bo><0 it>"},
+      {vifByte(0x30, 3), "", "<SUB script>"},
+      {vifByte(0xB0, 2), "", "<DOUBLE underline>"},
+      {vifByte(0xB1, 1), "", "<ON st>"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ASSERT_EQ(toiw(d, head() + vifByte(0xD6, 0) + c.records + "x\r", c.version).status, 0);
+    std::string b = body(readFile(d.file("memo.iw")));
+    EXPECT_NE(b.find(c.want + (c.want.back() == 'x' ? "" : "x")), std::string::npos) << c.want << "\n" << b;
+  }
+}
+
+TEST(Toiw, NamedAndNumberedCharacters) {
+  struct Case {
+    std::string records, version, want;
+  } cases[] = {
+      {vifString(0xD1, "bulletsmall"), "", "<bullet>"},
+      {vifString(0xD1, "scissor"), "", "<(zapfdingbats) 34 specialsymbol>"},
+      {vifString(0xD1, "scissor"), "108", "<(ZapfDingbats) 34 specialsymbol>"},
+      {vifString(0xD1, "linehor"), "", "<endash>"},
+      {vifString(0xD1, "alpha"), "", "<alpha>"},
+      {vifString(0xD1, "qqq"), "", "{{qqq}}"},
+      {vifByte(0xD1, 65), "", "<65 sym>"},
+      {std::string("a\xE9") + "b", "", "ab"},
+      {std::string("\x03"), "", "<em>"},
+      {vifByte(0xC0, 0), "", "<page_num n.>"},
+      {vifByte(0xC0, 3), "108", "<(/) 6 (/) 6 1 1 1 1 TRUE printdatetime>, <(:) 6 0 FALSE printdatetime>"},
+      {vifByte(0xC0, 1), "18", "<AMERICAN 1 printdatetime>"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ASSERT_EQ(toiw(d, head() + para(c.records), c.version).status, 0);
+    std::string b = body(readFile(d.file("memo.iw")));
+    EXPECT_NE(b.find(c.want), std::string::npos) << c.want << "\n" << b;
+  }
+}
+
+TEST(Toiw, SpacingRulersAndTabs) {
+  ScratchDir d;
+  // 100 points of space before with 12-point lines: three blank lines, then 64.
+  std::string s = head() + rec16(0x24, 2000) + vifByte(0xD6, 0) + "a\r";
+  // A paragraph whose tab stops equal the resource's: the ruler reverts.
+  s += vifByte(0x78, 1) + rec16(0x70, 0) + rec16(0x70, 720) + rec16(0x70, 2160) + rec16(0x70, 3600) +
+       rec16(0x70, 5040) + rec16(0x70, 6480) + rec16(0x70, 7920) + rec16(0x70, 9360) + rec16(0x70, 10800) +
+       vifByte(0x78, 0);
+  s += vifByte(0xD6, 0) + "b\r";
+  // A new ruler, and a tab with no stop beyond the position.
+  s += vifByte(0x78, 1) + rec16(0x71, 3000) + vifByte(0x78, 0) + vifByte(0xD6, 0) + "c" + rec16(0x70, 3000) +
+       "d" + rec16(0x70, 100) + "e\r";
+  ASSERT_EQ(toiw(d, s).status, 0);
+  std::string b = body(readFile(d.file("memo.iw")));
+  EXPECT_NE(b.find("\n\n\n\n\n\n<64 ABSLEAD bpl>a"), std::string::npos) << b;
+  EXPECT_NE(b.find("<0 0 0 0 TAB_LEFT 100 1 0 TAB_RIGHT 3000 1 "), std::string::npos) << b;
+  EXPECT_NE(b.find("ruler>"), std::string::npos) << b;
+  EXPECT_NE(b.find("c<tab>d e"), std::string::npos) << b;
+}
+
+TEST(Toiw, RevertedRulerWritesOnlyTheRevertCommand) {
+  ScratchDir d;
+  std::string s = head() + vifByte(0x78, 1) + rec16(0x71, 3000) + vifByte(0x78, 0) + para("a") + vifByte(0x78, 1);
+  for (int p : {0, 720, 2160, 3600, 5040, 6480, 7920, 9360, 10800}) s += rec16(0x70, p);
+  s += vifByte(0x78, 0) + para("b");
+  ASSERT_EQ(toiw(d, s).status, 0);
+  std::string b = body(readFile(d.file("memo.iw")));
+  EXPECT_TRUE(piecesInOrder(b, {"ruler>", "a", "<RULER para_rev>", "b"})) << b;
+}
+
+TEST(Toiw, FormatsBecomeResources) {
+  ScratchDir d;
+  std::string s = head() + vifString(0xE0, "\x01 (Head 1)") + vifByte(0x4F, 2) + rec16(0x12, 1800) +
+                  vifByte(0xE0, 0) + vifString(0xE1, " (Head 1)") + para("Title");
+  ASSERT_EQ(toiw(d, s).status, 0);
+  std::string doc = readFile(d.file("memo.iw"));
+  EXPECT_NE(doc.find("CENTER DefJustifyFlags"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("(*Head_1_) DefParaResource"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("18 DefPointSize"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("(@Head_1_) DefTypeResource"), std::string::npos) << doc;
+  EXPECT_NE(body(doc).find("<*Head_1_><@Head_1_>"), std::string::npos) << doc;
+}
+
+TEST(Toiw, TheTwentyFifthResourceFallsBackToCodes) {
+  ScratchDir d;
+  std::string s = head();
+  for (int i = 0; i < 26; ++i) {
+    std::string name = "*p" + std::to_string(i);
+    s += vifString(0xE0, "\x01" + name) + rec16(0x12, 1000 + 100 * i) + vifByte(0xE0, 0);
+  }
+  for (int i = 0; i < 26; ++i) s += vifString(0xE1, "*p" + std::to_string(i)) + para("t");
+  KitRun r = toiw(d, s);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("SunWrite para resource limit exceeded by *p23, not saved."), std::string::npos) << r.out;
+  std::string b = body(readFile(d.file("memo.iw")));
+  EXPECT_NE(b.find("<*p22>"), std::string::npos);
+  EXPECT_EQ(b.find("<*p23>"), std::string::npos) << b;
+}
+
+TEST(Toiw, RastersBecomeTiffObjects) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing";
+  ScratchDir d;
+  makeFile(d.path, "a.ras", "pbmmake -g 40 20 | pnmtorast -standard");
+  makeFile(d.path, "b.ras", "pgmramp -lr 30 10 | pgmtoppm red-blue | pnmtorast -standard");
+  std::string s = head() + para("before") + rasterFrame("a.ras") + para("between") + rasterFrame("b.ras") +
+                  rasterFrame("missing.ras");
+  KitRun r = toiw(d, s, "108", "abc.iw");
+  EXPECT_EQ(r.status, 24);  // the document lands, the raster it could not convert is named
+  EXPECT_NE(r.err.find("missing.ras (12)"), std::string::npos) << r.err;
+  EXPECT_TRUE(tiffShowsRaster(d.path, "abc___01.tif", "a.ras"));
+  EXPECT_TRUE(tiffShowsRaster(d.path, "abc___02.tif", "b.ras"));
+  std::string doc = readFile(d.file("abc.iw"));
+  EXPECT_TRUE(piecesInOrder(doc, {"0 (%default) 2 DefPage", "0 (%default) 3 DefPage", "<textstream_end>",
+                                 "POLY_OBJECT POLY_TIFF | DefPolyType", "(abc___01.tif) GraphicFile",
+                                 "5 DefGraphHandle", "(2) 0 4 GraphicPolygon", "1 DefGraphDepth 5 DefGraphTIFF",
+                                 "(abc___02.tif) GraphicFile", "7 DefGraphHandle", "(3) 0 6 GraphicPolygon",
+                                 "8 DefGraphDepth 7 DefGraphTIFF", "pgscriptdone"}))
+      << doc;
+}
+
+TEST(Toiw, SideFilesOfTheChainMoveOthersAreCopied) {
+  ScratchDir d;
+  writeFile(d.file("vdimage.1"), "chain");
+  writeFile(d.file("keep.pic"), "mine");
+  writeFile(d.file("document.001.rf"), "taken");
+  std::string s = head() + para("x") + vifByte(0x5E, 9) + vifString(0x5F, "vdimage.1") + vifByte(0x5E, 1) +
+                  vifString(0x5F, "keep.pic");
+  ASSERT_EQ(toiw(d, s, "", "documents.iw").status, 0);
+  EXPECT_EQ(readFile(d.file("documen.001.ps")), "chain");
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1")));
+  EXPECT_EQ(readFile(d.file("keep.pic")), "mine");
+  EXPECT_EQ(readFile(d.file("documen.001.rf")), "mine");
+  EXPECT_EQ(readFile(d.file("document.001.rf")), "taken");
+}
+
+TEST(Toiw, BadStreamsGiveTheirCodes) {
+  ScratchDir d;
+  EXPECT_EQ(toiw(d, "not a stream").status, 8);
+  EXPECT_FALSE(std::filesystem::exists(d.file("memo.iw")));
+  writeFile(d.file("in.vif"), "\x01\x02\x03");
+  EXPECT_EQ(runKit("toiff", {"in.vif", "p.x"}, d.path).status, 8);
+  // Streams cut anywhere end with a code or a document, never a crash.
+  std::string full = head() + vifString(0xE0, "\x01*a") + vifByte(0xE0, 0) + para("text") +
+                     vifString(0xD1, "bullet") + rasterFrame("none.ras") + para("end");
+  for (size_t cut = 4; cut < full.size(); cut += 3) {
+    KitRun r = toiw(d, full.substr(0, cut));
+    EXPECT_LT(r.status, 128) << cut;
+  }
+}
+
+}  // namespace
