@@ -209,6 +209,7 @@ static void endLine(int mark, bool paragraph) {
   if (W.ChpChange && W.hooks.putChpCode) W.hooks.putChpCode();
   if (!W.ParStartOn && W.hooks.putParStart) W.hooks.putParStart();
   PutWord();
+  if (W.params.markLead >= 0) PutCodeCh(W.params.markLead);
   PutCodeCh(mark);
   PutWord();
   PutLine();
@@ -497,13 +498,13 @@ void PutFontName() {
     W.FontNumb = 0;
     return;
   }
-  std::string name(W.SControl.substr(0, 32));
+  std::string name(W.SControl.substr(0, W.params.fontName));
   for (size_t i = 0; i < W.FontList.size(); i++)
     if (W.FontList[i] == name) {
       W.FontNumb = int(i);
       return;
     }
-  if (W.FontList.size() < 30) {
+  if (W.FontList.size() < W.params.maxFonts) {
     W.FontList.push_back(name);
     W.FontNumb = int(W.FontList.size()) - 1;
   } else {
