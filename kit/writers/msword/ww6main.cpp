@@ -742,7 +742,8 @@ void EndMsw() {
   // 32 MB. A longer document is refused, not cut.
   if (pnPap + M.papBin.pages > 0xFFFF) {
     CreateErrMsgFile(VD_ERR_OVERFLOW,
-                     "The document is too long for a Word 6 file: its property pages would lie beyond 32 MB.",
+                     M.ww2 ? "The document is too long for a Word 2 file: its property pages would lie beyond 32 MB."
+                           : "The document is too long for a Word 6 file: its property pages would lie beyond 32 MB.",
                      OutFileName);
     ReportError(VD_ERR_OVERFLOW);
     return;
