@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kitrun.h"
+#include "msw.h"
 #include "ww6w.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct Writer {
 
 const Writer kWriters[] = {
     {"toww2", [] { return ww6::ReadInput(true); }},
+    {"tomsw", [] { return msw::ReadInput(); }},
 };
 
 }  // namespace

@@ -274,25 +274,7 @@ void ProcessStructure() {
       continue;
     }
     if (c >= 32 && c <= 127 && W.ParStartOn && !W.ChpChange && !W.InFormDef) {
-      // A run of plain characters at once; a space closes its word.
-      long first = W.in.pos - 1, start = first;
-      const uint8_t* p = W.in.data;
-      long end = ScanPlainText(p, first, W.in.len, [&start](long at) {
-        W.OPos += int(at - start) + 1;
-        W.wordVis += int(at - start) + 1;
-        if (W.OPos > W.LastCol + 2) PutWord();
-        W.wordVis = 0;
-        start = at + 1;
-      });
-      int n = int(end - start);
-      W.OPos += n;
-      W.wordVis += n;
-      W.MswCount += int32_t(end - first);
-      W.text.insert(W.text.end(), p + first, p + end);
-      W.lastByte = p[end - 1];
-      W.in.pos = end;
-      W.AnumInPara = 0;
-      if (W.text.size() >= kTextFlush) FlushText(false);
+      PutPlainRun();
       continue;
     }
     putTextByte(c);
@@ -307,14 +289,7 @@ void ProcessControl() {
   int v = W.IControl;
   bool tabArea = M.InTable || W.InColumn;
   switch (code) {
-    case 0x00:
-      if (W.BControl) W.FontUnits = W.LineUnits = W.PageUnits = W.TabUnits = W.IndUnits = W.BControl;
-      break;
-    case 0x01: W.FontUnits = W.BControl; break;
-    case 0x02: W.LineUnits = W.BControl; break;
-    case 0x03: W.PageUnits = W.BControl; break;
-    case 0x04: W.TabUnits = W.BControl; break;
-    case 0x06: W.IndUnits = W.BControl; break;
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x06: SetUnits(code); break;
     case 0x10: PutFontAttr(); break;
     case 0x11: PutFontName(); break;
     case 0x12: PutFontSize(); break;
@@ -433,22 +408,7 @@ void ProcessControl() {
         PutTab(code);
       }
       break;
-    case 0x76: W.TabDataWid = SetColumnValue(W.TabUnits) & 0xFF; break;
-    case 0x77:
-      if (W.Control[0] == 1) W.TabFillCh = W.BControl;
-      break;
-    case 0x78:
-      GetTabDef();
-      if (W.DefineTabs) for (auto& t : W.TabArray) t = {};
-      W.TabPtr = 0;
-      break;
-    case 0x79:
-      for (auto& t : W.TabArray) t = {};
-      W.TabFillCh = 0;
-      W.TabSpecial = 0;
-      W.TabPtr = 0;
-      break;
-    case 0x7A: W.TabSpecial = W.BControl; break;
+    case 0x76: case 0x77: case 0x78: case 0x79: case 0x7A: TabRecord(code); break;
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: PutColRecord(code); break;
     case 0x86:
       if (M.InTableDef && M.TblNum >= 1 && M.TblNum <= M.MaxCells) {

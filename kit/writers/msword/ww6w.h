@@ -37,6 +37,7 @@ struct WwParams {
   size_t maxFonts = 30; // fonts the font table lists; later ones use font 0
   size_t fontName = 32; // characters of a font name kept
   int markLead = -1;    // written before every paragraph or cell mark when not -1
+  bool chpBeforeMark = true;  // pending character properties go out before a mark
 };
 
 struct WwTab {
@@ -159,6 +160,9 @@ int FixTabCol(int position);
 int SetTwips(int unit);  // the current record's value in twips
 void GetMargin(int& margin);
 void GetTabDef();
+void SetUnits(int code);
+void PutPlainRun();  // the byte just read and the plain characters (32 to 127) behind it   // the unit records (00 to 06)
+void TabRecord(int code);  // the tab records 76 to 7A: width, fill, definition, clearing, character
 void PutTabDef(int kind);
 void SetTabAhead(int position, int kind);
 void LookAheadTab();

@@ -12,10 +12,7 @@ namespace {
 
 using namespace wwtest;
 
-Doc toww2(const std::string& stream) {
-  ScratchDir d;
-  return runWriter("toww2", stream, d, "out.doc");
-}
+Doc toww2(const std::string& stream) { return runWriter("toww2", stream); }
 
 struct Ww2 {
   const std::string& b;

@@ -44,6 +44,11 @@ inline Doc runWriter(const std::string& prog, const std::string& stream, Scratch
   return doc;
 }
 
+inline Doc runWriter(const std::string& prog, const std::string& stream) {
+  ScratchDir d;
+  return runWriter(prog, stream, d, "out.doc");
+}
+
 inline uint32_t u8(const std::string& b, size_t at) { return at < b.size() ? uint8_t(b[at]) : 0; }
 inline uint32_t u16(const std::string& b, size_t at) { return u8(b, at) | u8(b, at + 1) << 8; }
 inline uint32_t u32(const std::string& b, size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
