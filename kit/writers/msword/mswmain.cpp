@@ -180,6 +180,10 @@ void ProcessControl() {
       if (code != 0x50 || v != 0) ww6::SkipControl(code);
       break;
     case 0x30: ww6::PutSuperSub(); break;
+    case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E:
+    case 0x3F:
+      ww6::AnumRecord(code);
+      break;
     case 0x40: {
       int t = ww6::SetTwips(W.IndUnits);
       W.Lindent = t ? ww6::FixTabCol(t) : 0;
@@ -569,6 +573,7 @@ int ReadInput() {
   W.params.chpBeforeMark = false;
   W.params.fontName = 24;
   OutProg = 3;
+  ww6::AnumReset(10, false);
   if (InFile) {
     uint8_t buf[65536];
     size_t n;

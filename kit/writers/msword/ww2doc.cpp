@@ -20,7 +20,7 @@ void Ww2Init() {
   W.params.markLead = 13;  // paragraphs end with 13 10, cells with 13 7
   W.params.paraEnd = 10;
   W.params.cellEnd = 7;
-  Ww2ResetAutoNums();
+  AnumReset(7, true);
 }
 
 bool Ww2Control(int code) {
@@ -33,7 +33,7 @@ bool Ww2Control(int code) {
       return true;
     case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D:
     case 0x3E: case 0x3F:
-      Ww2GetAutoNum(code);
+      AnumRecord(code);
       return true;
     case 0x40:
       if (!M.InTable) return false;

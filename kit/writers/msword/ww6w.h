@@ -396,9 +396,11 @@ void Ww2PutSep(int bkc, int ccolM1, int grpf, bool titlePage);
 void Ww2UpdateSep();
 std::string Ww2StyleName(const std::string& name);
 void Ww2PutOutStyPage();
-void Ww2GetAutoNum(int code);
+// The autonumber streams of the older Word writers (wwanum.cpp): `listed`
+// streams kept; numbers as fields or as text.
+void AnumRecord(int code);
+void AnumReset(size_t listed, bool fields);
 bool Ww2Control(int code);  // a record Word 2 handles its own way; false: as Word 6
-void Ww2ResetAutoNums();
 void Ww2Init();
 struct Ww2Layout {  // where the assembly put each part of the file
   int32_t endMain = 0, ftnLen = 0, hedLen = 0, ccpText = 0, ccpFtn = 0, ccpHdd = 0;

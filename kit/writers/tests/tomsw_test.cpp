@@ -186,6 +186,18 @@ TEST(Tomsw, FootnotesFollowTheTextAndTheTableCountsThemPlusOne) {
   EXPECT_NE(shown.find("The note itself."), std::string::npos) << shown;
 }
 
+TEST(Tomsw, NumbersAreWrittenAsText) {
+  std::string s = head() + vifString(0x39, "list") + vifByte(0x3A, 1) + vifByte(0x3B, 0) + vifByte(0x3A, 2) +
+                  vifByte(0x3B, 5) + vifByte(0x3F, 2) + vifByte(0x39, 0) + vifString(0x38, "list");
+  for (int i = 0; i < 2; i++) s += vifByte(0xD6, 0) + vifByte(0x3A, 1) + vifByte(0x38, 0) + " item\r";
+  s += vifByte(0xD6, 0) + vifByte(0x3A, 2) + vifByte(0x38, 0) + " hidden level\r";
+  Doc doc = tomsw(s);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  // The second level shows alone and has no numbers: nothing, not even its suffix.
+  std::string text = doc.bytes.substr(128, u32(doc.bytes, 0x0E) - 128);
+  EXPECT_EQ(text.substr(0, 31), "1. item\r\n2. item\r\n hidden level");
+}
+
 TEST(Tomsw, BadStreamsGiveTheKitsCodes) {
   EXPECT_EQ(tomsw("no stream head here").status, 8);
   std::string full = head() + vifString(0xE0, "Body") + vifByte(0x10, 2) + vifByte(0xE0, 0) + para("text") +

@@ -1,6 +1,7 @@
-// toww2's autonumber streams: named streams of up to ten levels, defined by
-// level records and counted on as their numbers are placed; each number is a
-// sequence field, or the legal-numbering field when an Arabic level shows.
+// The autonumber streams of toww2 and tomsw: named streams of up to ten
+// levels, defined by level records and counted on as their numbers are
+// placed. toww2 writes each number as a sequence field, or the legal-numbering
+// field when an Arabic level shows; tomsw writes the shown levels as text.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,7 +22,6 @@ struct Stream {
   Level lv[10];
 };
 
-constexpr size_t kListed = 7;
 
 Stream defaults(const std::string& name) {
   Stream s;
@@ -31,6 +31,9 @@ Stream defaults(const std::string& name) {
 }
 
 struct Anums {
+  size_t listed = 7;    // streams the list holds
+  bool fields = true;   // numbers as fields (toww2) or as text (tomsw)
+  std::string last;     // the text of the last number
   std::vector<Stream> list;
   Stream cur = defaults("ParaNum");
   size_t current = 0;
@@ -62,13 +65,22 @@ void startAutoNum() {
     }
   A.current = A.list.size();
   A.cur = defaults(name);
-  if (A.list.size() < kListed) A.list.push_back(A.cur);
+  if (A.list.size() < A.listed) A.list.push_back(A.cur);
+}
+
+void openForText() {
+  if (!W.ParStartOn && W.hooks.putParStart) W.hooks.putParStart();
+  if (W.ChpChange && W.hooks.putChpCode) W.hooks.putChpCode();
 }
 
 void putAutoNumber(int style, int value, const Level& l, int level) {
   static const char* const kFormats[] = {"arabic", "ROMAN", "roman", "ALPHABETIC", "alphabetic"};
+  openForText();
+  if (!A.fields && style > 5) {
+    PutAscString(A.last.c_str());  // an unknown style repeats the last number
+    return;
+  }
   if (style < 0 || style > 4) return;
-  OpenForText();
   char text[40] = {};
   switch (style) {
     case 0: snprintf(text, sizeof text, "%d", value); break;
@@ -77,30 +89,48 @@ void putAutoNumber(int style, int value, const Level& l, int level) {
     case 3: PutAlpha(value, text); break;
     default: PutAlpha(value, text); MakeLower(text); break;
   }
+  A.last = text;
+  if (!A.fields) {
+    PutAscString(text);
+    return;
+  }
   std::string code = "seq lev" + std::to_string(level) + " \\* " + kFormats[style] + " \\# " + l.pre + "1" + l.suf;
   PutOutFieldResult(12, code, l.pre + text + l.suf);
 }
 
 void putAutoNum() {
   if (W.InFormDef) return;
-  OpenForText();
+  openForText();
   int L = A.level < 0 ? 0 : A.level > 9 ? 9 : A.level;
   bool onlyCurrent = L == 1 || A.cur.lv[L].display == 2;
-  bool arabic = false;
-  for (int i = onlyCurrent ? L : 1; i <= L; i++) {
+  auto shown = [&](int i) {
     const Level& l = A.cur.lv[i];
-    if ((onlyCurrent || l.display == 1) && l.style == 0) arabic = true;
+    return l.style != 5 && (onlyCurrent ? i == L : l.display == 1);
+  };
+  if (!A.fields) {
+    for (int i = onlyCurrent ? L : 1; i <= L; i++) {
+      if (!shown(i)) continue;
+      const Level& l = A.cur.lv[i];
+      PutAscString(l.pre.c_str());
+      // Levels before the current one have counted on already.
+      putAutoNumber(l.style, i == L ? l.current : l.current - 1, l, i);
+      PutAscString(l.suf.c_str());
+    }
+  } else {
+    bool arabic = false;
+    for (int i = onlyCurrent ? L : 1; i <= L; i++)
+      if (shown(i) && A.cur.lv[i].style == 0) arabic = true;
+    if (arabic) PutOutFieldResult(53, "autonumlgl", "");
+    else putAutoNumber(A.cur.lv[L].style, A.cur.lv[L].current, A.cur.lv[L], L);
   }
-  if (arabic) PutOutFieldResult(53, "autonumlgl", "");
-  else putAutoNumber(A.cur.lv[L].style, A.cur.lv[L].current, A.cur.lv[L], L);
   A.cur.lv[L].current++;
   for (int i = L + 1; i <= 9; i++) A.cur.lv[i].current = A.cur.lv[i].start;
-  if (A.current < kListed && A.current < A.list.size()) A.list[A.current] = A.cur;
+  if (A.current < A.listed && A.current < A.list.size()) A.list[A.current] = A.cur;
 }
 
 }  // namespace
 
-void Ww2GetAutoNum(int code) {
+void AnumRecord(int code) {
   if (code == 0x35) {
     SkipControl(code);
     return;
@@ -111,6 +141,7 @@ void Ww2GetAutoNum(int code) {
     case 0x38:
       if (W.BControl != 0) startAutoNum();
       else if (!W.CrFlag) putAutoNum();
+      else if (!A.fields) startAutoNum();  // tomsw: a number at a line start selects
       break;
     case 0x39:
       if (W.BControl != 0) {
@@ -122,7 +153,7 @@ void Ww2GetAutoNum(int code) {
         bool listed = false;
         for (const Stream& s : A.list) listed = listed || s.name == A.cur.name;
         if (!listed) {
-          if (A.list.size() < kListed) A.list.push_back(A.cur);
+          if (A.list.size() < A.listed) A.list.push_back(A.cur);
           for (int i = 1; i <= 9; i++) A.cur.lv[i].current = A.cur.lv[i].start;
         }
       }
@@ -147,6 +178,10 @@ void Ww2GetAutoNum(int code) {
   }
 }
 
-void Ww2ResetAutoNums() { A = Anums{}; }
+void AnumReset(size_t listed, bool fields) {
+  A = Anums{};
+  A.listed = listed;
+  A.fields = fields;
+}
 
 }  // namespace ww6
