@@ -410,8 +410,8 @@ void EndMsw(bool footnotes) {
     for (size_t k = lastEnd; k < lastEnd + 2 && k < setb.size(); k++) setb[k] = 0xFF;
   }
   int pnNext = pnSetb + int(setb.size() / 128);
-  WriteOutFile(tail.data(), tail.size());
-  for (auto* v : {&D.ChpFile, &D.PapFile, &ftn, &D.SepFile, &setb}) WriteOutFile(v->data(), v->size());
+  for (auto* v : {&tail, &D.ChpFile, &D.PapFile, &ftn, &D.SepFile, &setb})
+    if (!v->empty()) WriteOutFile(v->data(), v->size());
   int pnMac = pnNext;
   if (!D.InStyleFile) {
     if (D.StyleFile.empty()) D.FinalStyName = "normal.sty";
