@@ -8,6 +8,7 @@
 
 #include "kitrun.h"
 #include "msw.h"
+#include "wp42.h"
 #include "ww6w.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct Writer {
 const Writer kWriters[] = {
     {"toww2", [] { return ww6::ReadInput(true); }},
     {"tomsw", [] { return msw::ReadInput(); }},
+    {"towp", [] { return wp42::ReadInput(); }},
 };
 
 }  // namespace

@@ -1,0 +1,555 @@
+// towp: the stream becomes WordPerfect 4.2 text. Words gather in a word
+// buffer and lines in a line buffer; a word that passes the right margin ends
+// the line with a soft return. Every value written as a code remembers its
+// last written value, which the code carries before the new one.
+#include "wp42.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vdio.h"
+#include "vdkit.h"
+#include "ww6w.h"
+
+namespace wp42 {
+
+namespace {
+
+using ww6::W;
+
+struct Tab {
+  int fill = 0, set = 0, kind = 0;
+};
+
+struct Wp {
+  std::vector<uint8_t> source;
+  // Output: flushed in blocks; a footnote's placeholders may lie behind.
+  std::vector<uint8_t> out;
+  long flushed = 0;
+  std::string word, line;
+  int wordVis = 0;  // columns the word takes
+
+  int LtMargin = 10, RtMargin = 74, LastCol = 75, Lindent = 0, Rindent = 0, Pindent = 0, Hindent = 0;
+  int WpfLM = 10, WpfRM = 74, WpfIndent = 0;
+  int TopMargin = 12, BotMargin = 120, PageLength = 66, WpfTM = 12, WpfPgLen = 66, WpfTextLines = 108;
+  int LPI = 6, OldLPI = 6, LineSpacing = 2, OldLineSpacing = 2, HalfLineTwips = 120;
+  int Pitch = 10, OldPitch = 10, FontNumb = 1, OldFontNumb = 1, FontCodeChange = 0;
+  std::vector<std::string> FontList;
+  int Bold = 0, Italic = 0, UnderScore = 0, StrikeOut = 0, SuperScript = 0, SubScript = 0, USlines = 1;
+  int OPos = 10, CrFlag = 1, InParagraph = 0, ParStartSpace = 0, ParEndSpace = 0;
+  Tab tabs[256];
+  uint8_t oldTabs[52] = {};
+  int TabFillCh = 0, TabSpecial = 0, DefineTabs = 0;
+  bool NewMargs = false, NewPageVals = false;
+  // Footnotes.
+  int Footnote = 0, StartingFootnote = 0, FntNumber = 1, FnType = 0, NoteLines = 0, LineCount = 0;
+  long fnPlaceholder = -1, fnPrevCount = -1;
+  int fnStartLines = 0;
+  bool inNote = false;
+};
+
+Wp P;
+
+// ---- Output ----
+
+long outPos() { return P.flushed + long(P.out.size()); }
+
+void flushOut(bool all) {
+  if (P.out.size() < 65536 && !all) return;
+  if (!P.out.empty() && ErrType == 0) WriteOutFile(P.out.data(), P.out.size());
+  P.flushed += long(P.out.size());
+  P.out.clear();
+}
+
+// A byte written at an offset already given out: in the buffer, or in the
+// target itself.
+void patch(long at, uint8_t value) {
+  if (at >= P.flushed) {
+    P.out[size_t(at - P.flushed)] = value;
+    return;
+  }
+  if (ErrType || fflush(OutFile) != 0 || fseek(OutFile, at, SEEK_SET) != 0) {
+    ReportError(VD_ERR_WRITE);
+    return;
+  }
+  WriteOutFile(&value, 1);
+  if (fseek(OutFile, 0, SEEK_END) != 0) ReportError(VD_ERR_WRITE);
+}
+
+void putLine() {
+  P.out.insert(P.out.end(), P.line.begin(), P.line.end());
+  P.line.clear();
+  P.LineCount += P.LineSpacing / 2 > 0 ? P.LineSpacing / 2 : 1;
+  flushOut(false);
+}
+
+// A code: part of the word, no column.
+void code(std::initializer_list<int> bytes) {
+  for (int b : bytes) P.word += char(b);
+}
+void codeStr(const std::string& s) { P.word += s; }
+
+void putWord() {
+  if (P.word.empty()) return;
+  if (P.OPos > P.LastCol + 2 && !P.line.empty()) {
+    // The word passes the margin: the line ends softly before it.
+    if (!P.line.empty() && P.line.back() == ' ') P.line.pop_back();
+    P.line += char(0x0D);
+    putLine();
+    P.OPos = (P.WpfIndent ? P.WpfIndent : P.LtMargin) + P.wordVis;
+  }
+  if (P.line.size() + P.word.size() > 255) putLine();
+  P.line += P.word;
+  P.word.clear();
+  P.wordVis = 0;
+}
+
+void textChar(int c) {
+  if (P.SuperScript) P.word += char(0xBC);
+  else if (P.SubScript) P.word += char(0xBD);
+  P.word += char(c);
+  P.OPos++;
+  P.wordVis++;
+}
+
+// ---- Values with old and new ----
+
+void tabSet(uint8_t* set) {
+  memset(set, 0, 52);
+  P.tabs[0].set = P.tabs[P.LtMargin & 255].set = P.tabs[P.RtMargin & 255].set = 1;
+  int n = 0;
+  for (int c = 0; c < 256; c++) {
+    if (!P.tabs[c].set) continue;
+    set[c / 8] |= uint8_t(0x80 >> (c % 8));
+    if (n < 40) {
+      int k = P.tabs[c].kind;
+      int v = k == 0x72 ? 1 : (k == 0x71 || k == ',' || k == 0x7C) ? 2 : (k == 0x74 || k == '.') ? 3 : 0;
+      if (P.tabs[c].fill && v != 1) v += 4;
+      set[32 + n / 2] |= uint8_t(n % 2 ? v : v << 4);
+    }
+    n++;
+  }
+}
+
+void putTabDefs() {
+  uint8_t set[52];
+  tabSet(set);
+  if (memcmp(set, P.oldTabs, 52) == 0) return;
+  P.word += char(0xF1);
+  P.word.append(reinterpret_cast<const char*>(P.oldTabs), 52);
+  P.word.append(reinterpret_cast<const char*>(set), 52);
+  P.word += char(0xF1);
+  memcpy(P.oldTabs, set, 52);
+  putWord();
+}
+
+void clearTabs() {
+  for (Tab& t : P.tabs) t = {};
+  P.tabs[P.LtMargin & 255].set = 1;
+}
+
+void putFontCode() {
+  if (!P.FontCodeChange) return;
+  P.FontCodeChange = 0;
+  if (P.Pitch == P.OldPitch && P.FontNumb == P.OldFontNumb) return;
+  code({0xCB, P.OldPitch, P.OldFontNumb, P.Pitch, P.FontNumb, 0xCB});
+  P.OldPitch = P.Pitch;
+  P.OldFontNumb = P.FontNumb;
+}
+
+void putMargins() {
+  if (P.Footnote || P.inNote) return;
+  if (P.Lindent && P.Lindent < P.LtMargin) P.Lindent = P.LtMargin;
+  if (P.NewMargs && (P.LtMargin != P.WpfLM || P.RtMargin != P.WpfRM)) {
+    code({0xC0, P.WpfLM, P.WpfRM, P.LtMargin, P.RtMargin, 0xC0});
+    P.WpfLM = P.LtMargin;
+    P.WpfRM = P.RtMargin;
+  }
+  P.NewMargs = false;
+  if (P.NewPageVals) {
+    int lines = P.BotMargin - P.TopMargin;
+    if (lines != P.WpfTextLines || P.PageLength != P.WpfPgLen) {
+      code({0xD0, P.WpfPgLen, P.WpfTextLines, P.PageLength, lines, 0xD0});
+      P.WpfPgLen = P.PageLength;
+      P.WpfTextLines = lines;
+    }
+    if (P.TopMargin != P.WpfTM) {
+      code({0xCE, P.WpfTM, P.TopMargin, 0xCE});
+      P.WpfTM = P.TopMargin;
+    }
+  }
+  P.NewPageVals = false;
+}
+
+void extraSpace(int twips) {
+  int n = (std::abs(twips) + P.HalfLineTwips / 2) / P.HalfLineTwips;
+  if (twips >= 0) {
+    for (; n >= 2; n -= 2) code({0x0A});
+    if (n) code({0xBF});
+  } else {
+    for (; n > 0; n--) code({0xBE});
+  }
+}
+
+void setLastCol() { P.LastCol = P.RtMargin - P.Rindent + 1; }
+
+// ---- Lines and paragraphs ----
+
+void putHardCr() {
+  putWord();
+  code({0x0A});
+  if (P.InParagraph && P.ParEndSpace) extraSpace(P.ParEndSpace);
+  P.InParagraph = 0;
+  putWord();
+  putLine();
+  P.OPos = P.LtMargin;
+  P.CrFlag = 1;
+  P.WpfIndent = 0;
+}
+
+void startFootnote();
+
+void startPara() {
+  if (P.StartingFootnote) {
+    startFootnote();
+    return;
+  }
+  if (!P.CrFlag) putHardCr();
+  putMargins();
+  if (P.ParStartSpace) extraSpace(P.ParStartSpace);
+  P.InParagraph = 1;
+  P.OPos = P.LtMargin;
+  P.CrFlag = 0;
+  // A first-line indent: blanks up to it.
+  int from = P.Lindent ? P.Lindent : P.LtMargin;
+  for (int c = from; c < P.Pindent; c++) textChar(' ');
+}
+
+// ---- Tabs ----
+
+void putTab(int kind) {
+  putWord();
+  int col = ww6::SetColumnValue(W.TabUnits);
+  if (col == 0) return;
+  col = W.TabUnits == 0 ? col + P.LtMargin - 1 : col + P.LtMargin;
+  (void)kind;
+  if (P.OPos >= col) {
+    textChar(' ');
+  } else {
+    // Tab codes to each stop up to the target; blanks where no stop is.
+    while (P.OPos < col) {
+      int next = P.OPos + 1;
+      while (next < 256 && next < col && !P.tabs[next].set) next++;
+      if (next <= col && next < 256 && P.tabs[next].set) {
+        code({0x09});
+        P.OPos = next;
+      } else {
+        for (; P.OPos < col; P.OPos++) P.word += ' ';
+      }
+    }
+  }
+  putWord();
+}
+
+void putTabDef(int kind) {
+  int col = ww6::SetColumnValue(W.TabUnits);
+  col = W.TabUnits == 0 ? col + P.LtMargin - 1 : col + P.LtMargin;
+  if (col < 0 || col > 255) return;
+  int k = kind == 0x75 ? W.Control[W.TabUnits >= 1 && W.TabUnits <= 8 ? 3 : 2] : kind == 0x7B ? P.TabSpecial : kind;
+  P.tabs[col] = {P.TabFillCh, 1, k};
+}
+
+// ---- Footnotes ----
+
+void startFootnote() {
+  P.StartingFootnote = 0;
+  P.Footnote = 1;
+  putWord();
+  code({0xE2});
+  long at = outPos() + long(P.line.size() + P.word.size());
+  if (P.FnType == 0) {
+    code({0x00, P.FntNumber / 128, P.FntNumber % 128});
+    P.fnPlaceholder = at + 3;
+    code({0x00, 0x00, P.NoteLines, 0x00, 0x01});
+    P.fnPrevCount = at + 5;  // the previous note's line count; the byte behind it gets this one's
+  } else {
+    code({0x02, P.FntNumber / 128, P.FntNumber % 128});
+    P.fnPlaceholder = at + 3;
+    code({0x00, 0x00, 0x00});
+    P.fnPrevCount = -1;
+  }
+  code({0xFF, P.LtMargin, P.RtMargin, 0x8D});
+  P.FntNumber++;
+  P.fnStartLines = P.LineCount;
+  P.inNote = true;
+  P.CrFlag = 1;
+  P.OPos = P.LtMargin;
+}
+
+void endFootnote() {
+  if (!P.Footnote) {
+    P.StartingFootnote = 0;
+    return;
+  }
+  putWord();
+  code({0xE2});
+  putWord();
+  putLine();
+  int count = P.LineCount - P.fnStartLines;
+  P.NoteLines = std::min(count, 255);
+  // The placeholders get the note's line count, wherever they now are.
+  patch(P.fnPlaceholder, uint8_t(count / 127));
+  patch(P.fnPlaceholder + 1, uint8_t(count % 127));
+  if (P.fnPrevCount >= 0) patch(P.fnPrevCount + 1, uint8_t(std::min(count, 255)));
+  P.Footnote = 0;
+  P.inNote = false;
+  P.CrFlag = 0;
+}
+
+// ---- Records ----
+
+void fontAttr() {
+  int v = W.BControl;
+  auto boldOff = [] { if (P.Bold) code({0x9C}); P.Bold = 0; };
+  auto boldOn = [] { if (!P.Bold) code({0x9D}); P.Bold = 1; };
+  auto italicOff = [] { if (P.Italic && !P.UnderScore) code({0x95}); P.Italic = 0; };
+  auto italicOn = [] { if (!P.Italic && !P.UnderScore) code({0x94}); P.Italic = 1; };
+  switch (v) {
+    case 0: boldOff(); italicOff(); break;
+    case 1: boldOff(); italicOn(); break;
+    case 2: italicOff(); boldOn(); break;
+    case 3: boldOn(); italicOn(); break;
+    default: break;
+  }
+}
+
+void underScore() {
+  int v = W.IControl;
+  if (v > 0 && v != P.USlines) {
+    code({0xDA, P.USlines - 1, v - 1, 0xDA});
+    P.USlines = v;
+  }
+  if (v && !P.UnderScore) {
+    if (!P.Italic) code({0x94});
+    P.UnderScore = 1;
+  } else if (!v && P.UnderScore) {
+    if (!P.Italic) code({0x95});
+    P.UnderScore = 0;
+  }
+}
+
+void fontName() {
+  P.FontCodeChange = 1;
+  if (W.Control[0] < 2) {
+    P.FontNumb = W.BControl ? W.BControl : 1;
+    return;
+  }
+  std::string name(W.SControl);
+  auto it = std::find(P.FontList.begin(), P.FontList.end(), name);
+  if (it != P.FontList.end()) {
+    P.FontNumb = int(it - P.FontList.begin()) + 1;
+  } else if (P.FontList.size() < 20) {
+    P.FontList.push_back(name);
+    P.FontNumb = int(P.FontList.size());
+  } else {
+    P.FontNumb = 21;
+  }
+}
+
+void spacing() {
+  int twips = ww6::SetTwips(W.LineUnits);
+  int lpi = twips % 90 == 0 && twips % 120 != 0 ? 8 : 6;
+  if (lpi != P.OldLPI) {
+    code({0xD5, P.OldLPI, lpi, 0xD5});
+    P.OldLPI = lpi;
+  }
+  P.LPI = lpi;
+  P.HalfLineTwips = 720 / lpi;
+  int s = twips / P.HalfLineTwips;
+  if (s == 0) s = 2;
+  if (s != P.OldLineSpacing) {
+    code({0xC1, P.OldLineSpacing, s, 0xC1});
+    P.OldLineSpacing = s;
+  }
+  P.LineSpacing = s;
+}
+
+int halfLines(int twips) { return (twips + P.HalfLineTwips / 2) / P.HalfLineTwips; }
+
+void processControl() {
+  int c = ww6::FetchControl();
+  if (ErrType || c == 0xFF) return;
+  int v = W.IControl;
+  switch (c) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x06: ww6::SetUnits(c); break;
+    case 0x10: fontAttr(); break;
+    case 0x11: fontName(); break;
+    case 0x12: {
+      int size = ww6::SetFontValue(W.FontUnits);
+      int pitch = W.FontUnits == 4 && size ? 120000 / size / 10 : size / 10;
+      if (pitch < 2 || pitch > 20) pitch = 10;
+      P.Pitch = pitch;
+      P.FontCodeChange = 1;
+      break;
+    }
+    case 0x21: spacing(); break;
+    case 0x22: P.ParEndSpace = ww6::SetTwips(W.LineUnits); break;
+    case 0x23: extraSpace(ww6::SetTwips(W.LineUnits)); break;
+    case 0x24: P.ParStartSpace = ww6::SetTwips(W.LineUnits); break;
+    case 0x25: code({0xD4, 0x00, halfLines(ww6::SetTwips(W.PageUnits)) & 0xFF, 0xD4}); break;
+    case 0x30:
+      P.SuperScript = v == 1 || v == 2;
+      P.SubScript = v == 3;
+      break;
+    case 0x35: case 0x50: case 0xE0: case 0xF2:
+      if (v != 0) ww6::SkipControl(c);
+      break;
+    case 0x40: {
+      int col = ww6::SetColumnValue(W.IndUnits);
+      P.Lindent = col ? col + P.LtMargin : 0;
+      break;
+    }
+    case 0x41:
+      P.Rindent = ww6::SetColumnValue(W.IndUnits);
+      setLastCol();
+      break;
+    case 0x42: {
+      int col = ww6::SetColumnValue(W.IndUnits);
+      P.Pindent = col ? col + P.LtMargin : 0;
+      break;
+    }
+    case 0x60: P.PageLength = ww6::SetTwips(W.PageUnits) / 240, P.NewPageVals = true; break;
+    case 0x62: P.TopMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
+    case 0x63: P.BotMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
+    case 0x64:
+      putFontCode();
+      P.LtMargin = ww6::SetColumnValue(W.PageUnits);
+      P.NewMargs = true;
+      setLastCol();
+      break;
+    case 0x65: {
+      putFontCode();
+      int m = ww6::SetColumnValue(W.PageUnits);
+      P.RtMargin = m >= P.LtMargin + 5 ? m : 74;
+      P.NewMargs = true;
+      setLastCol();
+      break;
+    }
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x7B: case 0x7C:
+      if (P.DefineTabs) putTabDef(c);
+      else putTab(c);
+      break;
+    case 0x77: P.TabFillCh = W.BControl == ' ' ? 0 : W.BControl; break;
+    case 0x78:
+      P.DefineTabs = W.BControl != 0;
+      if (P.DefineTabs) clearTabs();
+      else if (!P.Footnote) putTabDefs();
+      break;
+    case 0x79: clearTabs(); break;
+    case 0x7A: P.TabSpecial = W.BControl; break;
+    case 0x90: P.FntNumber = v; break;
+    case 0x91:
+      if (v != 0) P.StartingFootnote = 1;
+      else endFootnote();
+      break;
+    case 0x92: P.FnType = v; break;
+    case 0xB0: underScore(); break;
+    case 0xB1: case 0xD4:
+      if ((v != 0) != (P.StrikeOut != 0)) code({v ? 0x92 : 0x93});
+      P.StrikeOut = v != 0;
+      break;
+    case 0xC0:
+      if (v == 0) code({0x02});
+      else if (v == 1) codeStr(std::string("\xEB" "3 1, 4") + std::string(24, '\0') + "\xEB");
+      else if (v == 2) codeStr(std::string("\xEB" " 8:9 0") + std::string(24, '\0') + "\xEB");
+      break;
+    case 0xC4: codeStr("\x06" + std::string(W.SControl) + "\x5E"); break;
+    case 0xC5: codeStr("\x10" + std::string(W.SControl) + "\x10"); break;
+    case 0xD1:
+      if (W.Control[0] == 1) code({0xE1, W.BControl, 0xE1});
+      else for (char ch : "{{" + std::string(W.SControl) + "}}") textChar(uint8_t(ch));
+      break;
+    case 0xD3: code({v ? 0x90 : 0x91}); break;
+    case 0xD5:
+      putHardCr();
+      code({0x0C});
+      putWord();
+      putLine();
+      break;
+    case 0xD6: startPara(); break;
+    case 0xD7: code({0x0B}); break;
+    default: break;
+  }
+}
+
+void putText(int c) {
+  switch (c) {
+    case 1: case 2: case 0x1F: code({0xA0}); P.OPos++; break;
+    case 3: code({0xA0, 0xA0}); P.OPos += 2; break;
+    case 4: textChar('"'); break;
+    case 8: code({0x99}); break;
+    case 0x0A: putWord(); code({0x0A}); putWord(); putLine(); P.OPos = P.LtMargin; break;
+    case 0x0B: case 0x2D: code({0xA9}); P.OPos++; break;
+    case 0x0C: textChar('-'); code({0xA9}); P.OPos++; break;
+    case 0x0D: putHardCr(); break;
+    case 0x1D: code({0xAC}); break;
+    case 0x1E: textChar('-'); break;
+    case 0x20: textChar(' '); putWord(); break;
+    default:
+      if (c < 0x20 || c > 0x7E) {
+        if (P.SuperScript) code({0xBC});
+        else if (P.SubScript) code({0xBD});
+        code({0xE1, c, 0xE1});
+        P.OPos++;
+      } else {
+        textChar(c);
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+int ReadInput() {
+  P = Wp{};
+  W = ww6::WwState{};
+  OutProg = 8;
+  if (InFile) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, InFile)) > 0) P.source.insert(P.source.end(), buf, buf + n);
+    if (ferror(InFile)) ReportError(VD_ERR_READ);
+  }
+  if (ErrType == 0 && (P.source.size() < 3 || P.source[0] != 0 || P.source[1] != 0xF0 || P.source[2] != 1))
+    ReportError(VD_ERR_TYPE);
+  if (ErrType) return ErrType;
+  W.in = {P.source.data(), long(P.source.size()), 0};
+  W.uniState = 0;
+  for (int c = 0; c <= 250; c += 5) P.tabs[c] = {0, 1, 0x70};
+  tabSet(P.oldTabs);  // the default stops count as written
+  while (!W.Done && ErrType == 0) {
+    int c = ww6::GetB();
+    if (c < 0) break;
+    if (c == 0) {
+      processControl();
+      while (!W.Done && ErrType == 0 && ww6::PeekB() == 0) {
+        ww6::GetB();
+        processControl();
+      }
+      putFontCode();
+      continue;
+    }
+    putText(c);
+  }
+  if (P.Footnote) endFootnote();
+  putHardCr();
+  putWord();
+  putLine();
+  flushOut(true);
+  P.source.clear();
+  return ErrType;
+}
+
+}  // namespace wp42
