@@ -43,6 +43,19 @@ bool Ww2Control(int code) {
       if (W.DefineTabs || M.InTable) return false;
       PutTab(code);
       return true;
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x6E: case 0x6F: {
+      // A page value that changes starts a section at the next paragraph.
+      if (W.InCallout) return true;
+      int& m = code == 0x60 ? W.PageLength : code == 0x61 ? W.PageWidth : code == 0x62 ? W.TopMargin
+               : code == 0x63 ? W.BotMargin : code == 0x6E ? W.InnerMargin : W.OuterMargin;
+      int before = m;
+      GetMargin(m);
+      if (m != before) M.SepChange = 1;
+      return true;
+    }
+    case 0x64:
+      if (!W.InCallout) W.LtMargin = SetTwips(W.PageUnits);  // 144 twips stay 144
+      return true;
     case 0x87:
       if (M.TblHigh) M.TblHigh = SetTwips(W.LineUnits);
       return true;

@@ -531,10 +531,12 @@ int rgb_to_14(double r, double g, double b) {
     return mid < 0.15 ? 0 : mid < 0.5 ? 8 : mid < 0.95 ? 7 : 15;
   }
   int bits = 0;
-  if (r + g + b > 1.45) bits |= 8;
-  if (-r + g + b >= 0.45) bits |= 4;
-  if (r - g + b > 0.45) bits |= 2;
-  if (r + g - b > 0.45) bits |= 1;
+  if (!M.ww2) {  // Word 2's colours come from the brightness bands alone
+    if (r + g + b > 1.45) bits |= 8;
+    if (-r + g + b >= 0.45) bits |= 4;
+    if (r - g + b > 0.45) bits |= 2;
+    if (r + g - b > 0.45) bits |= 1;
+  }
   double A = 1.5, B = 0.5;
   if (hi < 0.4) A = 0.6, B = 0.275;
   else if (hi < 0.6) A = 0.9, B = 0.35;

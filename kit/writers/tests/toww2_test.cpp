@@ -139,6 +139,16 @@ TEST(Toww2, LandscapeAndMarginsGoToTheSectionExceptions) {
   EXPECT_NE(seps[0].find(bytes({141, 0xA0, 0x05})), std::string::npos);  // 1 inch
 }
 
+TEST(Toww2, APageLengthChangeStartsASection) {
+  Doc d = toww2(head() + para("first") + rec16(0x60, 14000) + para("second"));
+  ASSERT_EQ(d.status, 0) << d.log;
+  std::vector<std::string> seps = Ww2{d.bytes}.sepx();
+  ASSERT_EQ(seps.size(), 2u);
+  EXPECT_EQ(seps[0].find(char(140)), std::string::npos);
+  EXPECT_NE(seps[1].find(bytes({140, 0xC0, 0x4E})), std::string::npos);  // 14 inches
+  EXPECT_EQ(Ww2{d.bytes}.text(), "first\r\n\x0Csecond\r\n\r\n");
+}
+
 std::string table3x3(bool cellEndsWithParagraph) {
   std::string s = head() + vifByte(0x89, 1) + vifByte(0x8B, 3);
   for (int c = 0; c < 3; c++) s += rec16(0x86, 1000);
