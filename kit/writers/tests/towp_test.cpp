@@ -38,6 +38,9 @@ TEST(Towp, CodesAsTheFormatWritesThem) {
   EXPECT_TRUE(has(towp(head() + para(vifString(0xD1, "bullet"))), "{{bullet}}"));
   EXPECT_TRUE(has(towp(head() + para(vifByte(0xC0, 1))), "\xEB" "3 1, 4" + std::string(24, '\0') + "\xEB"));
   EXPECT_TRUE(has(towp(head() + para(vifString(0xC4, "name"))), "\x06name\x5E"));
+  // A right tab at column 40 before a five-character field, closed when the field ends.
+  std::string r = towp(head() + para(rec16(0x71, 2500) + "abcde" + rec16(0x71, 0) + " x"));
+  EXPECT_TRUE(has(r, bytes({0xC4, 0x00, 0x28, 0x23, 0xC4}) + "abcde\x84")) << r;
 }
 
 TEST(Towp, TabSetCarriesTheOldAndTheNewStops) {

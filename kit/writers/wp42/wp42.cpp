@@ -48,6 +48,7 @@ struct Wp {
   long fnPlaceholder = -1, fnPrevCount = -1;
   int fnStartLines = 0;
   bool inNote = false;
+  int AlignEnd = 0, AlignEndCh = 0;  // an open centre or alignment: its end column and closing code
 };
 
 Wp P;
@@ -197,7 +198,10 @@ void setLastCol() { P.LastCol = P.RtMargin - P.Rindent + 1; }
 
 // ---- Lines and paragraphs ----
 
+void checkAlignEnd(bool always);
+
 void putHardCr() {
+  checkAlignEnd(true);
   putWord();
   code({0x0A});
   if (P.InParagraph && P.ParEndSpace) extraSpace(P.ParEndSpace);
@@ -229,27 +233,91 @@ void startPara() {
 
 // ---- Tabs ----
 
-void putTab(int kind) {
-  putWord();
-  int col = ww6::SetColumnValue(W.TabUnits);
-  if (col == 0) return;
-  col = W.TabUnits == 0 ? col + P.LtMargin - 1 : col + P.LtMargin;
-  (void)kind;
-  if (P.OPos >= col) {
-    textChar(' ');
-  } else {
-    // Tab codes to each stop up to the target; blanks where no stop is.
-    while (P.OPos < col) {
-      int next = P.OPos + 1;
-      while (next < 256 && next < col && !P.tabs[next].set) next++;
-      if (next <= col && next < 256 && P.tabs[next].set) {
-        code({0x09});
-        P.OPos = next;
-      } else {
-        for (; P.OPos < col; P.OPos++) P.word += ' ';
+// Closes an open centre or alignment once the column has reached its end.
+void checkAlignEnd(bool always) {
+  if (!P.AlignEndCh || (!always && P.OPos < P.AlignEnd)) return;
+  code({P.AlignEndCh});
+  P.OPos = std::max(P.OPos, P.AlignEnd);
+  P.AlignEndCh = 0;
+}
+
+// The columns of the tab field ahead: visible characters up to the closing
+// record of the same tab; `decimal` gets the position of the alignment
+// character (or of a number), -1 when none.
+int findTabLength(int kind, int alignCh, int& decimal) {
+  int count = 0;
+  decimal = -1;
+  long p = W.in.pos;
+  const uint8_t* d = W.in.data;
+  while (p < W.in.len && count < 254) {
+    int c = d[p];
+    if (c == 0) {
+      if (p + 2 >= W.in.len) break;
+      int rc = d[p + 1], len = d[p + 2];
+      if (rc == kind && (len == 0 || (p + 3 < W.in.len && d[p + 3] == 0))) break;
+      if (rc == 0x38) {
+        if (decimal < 0) decimal = count;
+        count += 2;
+      } else if (rc == 0xD1) {
+        count++;
       }
+      p += 3 + (rc == 0xFF ? 0 : len);
+      continue;
     }
+    if (c == 8) count--;
+    else if (c >= 0x20) {
+      if (alignCh && c == alignCh && decimal < 0) decimal = count;
+      count++;
+    }
+    p++;
   }
+  return std::max(count, 0);
+}
+
+// Tab codes from stop to stop while the stops lie before `limit`.
+void tabStream(int limit) {
+  for (int c = P.OPos + 1; c < limit && c < 256; c++)
+    if (P.tabs[c].set) {
+      code({0x09});
+      P.OPos = c;
+    }
+}
+
+void putTab(int kind) {
+  checkAlignEnd(true);
+  putWord();
+  int stop = ww6::SetColumnValue(W.TabUnits);
+  if (stop == 0) return;
+  stop = std::clamp(W.TabUnits == 0 ? stop + P.LtMargin - 1 : stop + P.LtMargin, 0, 255);
+  int alignCh = kind == 0x71 ? 0 : kind == 0x74 ? '.' : kind == 0x7C ? ',' : kind == 0x75 ? W.BControl : 0;
+  int decimal = -1;
+  int length = findTabLength(kind, alignCh, decimal);
+  int start = stop;
+  bool dec = kind == 0x74 || kind == 0x75 || kind == 0x7B || kind == 0x7C;
+  if (kind == 0x71) start = stop - length;
+  else if (kind == 0x72) start = stop - length / 2;
+  else if (dec) start = std::max(1, stop - (decimal < 0 ? length : decimal));
+  if (P.OPos > stop) {
+    textChar(' ');
+  } else if (kind == 0x70) {
+    bool plain = P.tabs[stop].set && P.tabs[stop].kind == 0x70 && !P.tabs[stop].fill;
+    if (plain) tabStream(stop + 1);
+    for (; P.OPos < stop; P.OPos++) P.word += ' ';
+  } else if (kind == 0x72) {
+    tabStream(stop);
+    code({0xC3, 0x01, stop, std::max(start, 0), 0xC3});
+    P.AlignEnd = start + length;
+    P.AlignEndCh = 0x83;
+  } else if (kind == 0x71 || dec) {
+    tabStream(stop);
+    int leader = P.tabs[stop].fill > 32 || P.TabFillCh > 32 ? 0x80 : 0;
+    code({0xC4, alignCh + leader, stop, std::max(start, 0), 0xC4});
+    P.AlignEnd = stop;
+    P.AlignEndCh = 0x84;
+  } else {
+    for (; P.OPos < stop; P.OPos++) P.word += ' ';
+  }
+  P.OPos = std::max(start, P.OPos);
   putWord();
 }
 
@@ -485,6 +553,7 @@ void processControl() {
 }
 
 void putText(int c) {
+  checkAlignEnd(false);
   switch (c) {
     case 1: case 2: case 0x1F: code({0xA0}); P.OPos++; break;
     case 3: code({0xA0, 0xA0}); P.OPos += 2; break;
