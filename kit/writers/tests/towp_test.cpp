@@ -43,6 +43,25 @@ TEST(Towp, CodesAsTheFormatWritesThem) {
   EXPECT_TRUE(has(r, bytes({0xC4, 0x00, 0x28, 0x23, 0xC4}) + "abcde\x84")) << r;
 }
 
+TEST(Towp, AlignedParagraphsOpenAndCloseTheirCodes) {
+  std::string b = towp(head() + vifByte(0x4F, 1) + para("right") + vifByte(0x4F, 2) + para("mid") + vifByte(0x4F, 0) +
+                       para("left"));
+  EXPECT_TRUE(has(b, bytes({0xC4, 0x0A, 74, 69, 0xC4}) + "right\x84\x0A")) << b;
+  EXPECT_TRUE(has(b, bytes({0xC3, 0x00, 42, 41, 0xC3}) + "mid\x83\x0A")) << b;
+  EXPECT_TRUE(has(b, "\x0Aleft\x0A"));
+}
+
+TEST(Towp, HeadersCarryTheirDefinitionAndLineCount) {
+  std::string b = towp(head() + rec16(0xA1, 1) + para("Head") + rec16(0xA1, 0) + para("body"));
+  size_t at = b.find('\xD1');
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(b.substr(at, 7), bytes({0xD1, 0, 0, 0xFF, 0xFF, 10, 74}));
+  size_t end = b.find('\xD1', at + 1);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(b.substr(end - 3, 4), bytes({0xFF, 2, 4, 0xD1}));
+  EXPECT_TRUE(has(b.substr(end), "body"));
+}
+
 TEST(Towp, TabSetCarriesTheOldAndTheNewStops) {
   std::string s = head() + vifByte(0x78, 1) + rec16(0x70, 1000) + rec16(0x71, 3000) + vifByte(0x78, 0) +
                   para("a" + rec16(0x70, 1000) + "b");

@@ -49,6 +49,8 @@ struct Wp {
   int fnStartLines = 0;
   bool inNote = false;
   int AlignEnd = 0, AlignEndCh = 0;  // an open centre or alignment: its end column and closing code
+  int Alignment = 0, AlignInEffect = 0, AlignLeaderCh = ' ';
+  int HfDef = 0, HfLines = 0, hfStartLines = 0, Header = 0;
 };
 
 Wp P;
@@ -80,6 +82,7 @@ void patch(long at, uint8_t value) {
 }
 
 void putLine() {
+  if (P.line.empty()) return;
   P.out.insert(P.out.end(), P.line.begin(), P.line.end());
   P.line.clear();
   P.LineCount += P.LineSpacing / 2 > 0 ? P.LineSpacing / 2 : 1;
@@ -92,14 +95,31 @@ void code(std::initializer_list<int> bytes) {
 }
 void codeStr(const std::string& s) { P.word += s; }
 
+void putStartAlignment();
+
 void putWord() {
   if (P.word.empty()) return;
   if (P.OPos > P.LastCol + 2 && !P.line.empty()) {
-    // The word passes the margin: the line ends softly before it.
+    // The word passes the margin: the line ends softly before it, or, in a
+    // flush-right or centred line, with the closing code and a hard return
+    // and the alignment again around the carried word.
+    int a = P.AlignInEffect;
+    bool aligned = a == 1 || a == 2 || a == 7;
     if (!P.line.empty() && P.line.back() == ' ') P.line.pop_back();
-    P.line += char(0x0D);
+    if (aligned) P.line += char(a == 2 ? 0x83 : 0x84), P.line += char(0x0A);
+    else P.line += char(0x0D);
     putLine();
     P.OPos = (P.WpfIndent ? P.WpfIndent : P.LtMargin) + P.wordVis;
+    if (aligned) {
+      std::string carried = std::move(P.word);
+      int vis = P.wordVis;
+      P.word.clear();
+      P.AlignInEffect = 0;
+      putStartAlignment();
+      P.word += carried;
+      P.OPos += vis;
+      P.wordVis = vis;
+    }
   }
   if (P.line.size() + P.word.size() > 255) putLine();
   P.line += P.word;
@@ -161,7 +181,7 @@ void putFontCode() {
 }
 
 void putMargins() {
-  if (P.Footnote || P.inNote) return;
+  if (P.Footnote || P.inNote || P.Header) return;
   if (P.Lindent && P.Lindent < P.LtMargin) P.Lindent = P.LtMargin;
   if (P.NewMargs && (P.LtMargin != P.WpfLM || P.RtMargin != P.WpfRM)) {
     code({0xC0, P.WpfLM, P.WpfRM, P.LtMargin, P.RtMargin, 0xC0});
@@ -203,6 +223,9 @@ void checkAlignEnd(bool always);
 void putHardCr() {
   checkAlignEnd(true);
   putWord();
+  if (P.AlignInEffect == 1 || P.AlignInEffect == 7) code({0x84});
+  else if (P.AlignInEffect == 2) code({0x83});
+  if (P.AlignInEffect != 3) P.AlignInEffect = 0;
   code({0x0A});
   if (P.InParagraph && P.ParEndSpace) extraSpace(P.ParEndSpace);
   P.InParagraph = 0;
@@ -215,6 +238,44 @@ void putHardCr() {
 
 void startFootnote();
 
+// The visible characters of the input up to the next line or paragraph end.
+int lineLength() {
+  int count = 0;
+  for (long p = W.in.pos; p < W.in.len && count < 254;) {
+    int c = W.in.data[p];
+    if (c == 13 || c == 10) break;
+    if (c == 0) {
+      if (p + 2 >= W.in.len) break;
+      p += 3 + (W.in.data[p + 1] == 0xFF ? 0 : W.in.data[p + 2]);
+      continue;
+    }
+    if (c >= 0x20) count++;
+    p++;
+  }
+  return count;
+}
+
+void putStartAlignment() {
+  int a = P.Alignment;
+  if (a == P.AlignInEffect) return;
+  if (P.AlignInEffect == 3) code({0x82});
+  int len = lineLength();
+  if (a == 1 || a == 7) {
+    int edge = P.RtMargin - P.Rindent;
+    int start = edge - len >= P.LtMargin ? edge - len : P.LtMargin;
+    code({0xC4, a == 7 && P.AlignLeaderCh > 32 ? 0x8A : 0x0A, edge & 0xFF, start & 0xFF, 0xC4});
+    P.OPos = start;
+  } else if (a == 2) {
+    int centre = P.LtMargin + (P.RtMargin - P.LtMargin) / 2;
+    int start = centre - len / 2 >= P.LtMargin ? centre - len / 2 : P.LtMargin;
+    code({0xC3, 0x00, centre & 0xFF, start & 0xFF, 0xC3});
+    P.OPos = start;
+  } else if (a == 3) {
+    code({0x81});
+  }
+  P.AlignInEffect = a;
+}
+
 void startPara() {
   if (P.StartingFootnote) {
     startFootnote();
@@ -225,6 +286,7 @@ void startPara() {
   if (P.ParStartSpace) extraSpace(P.ParStartSpace);
   P.InParagraph = 1;
   P.OPos = P.LtMargin;
+  putStartAlignment();
   P.CrFlag = 0;
   // A first-line indent: blanks up to it.
   int from = P.Lindent ? P.Lindent : P.LtMargin;
@@ -488,6 +550,39 @@ void processControl() {
       P.Pindent = col ? col + P.LtMargin : 0;
       break;
     }
+    case 0x4E: P.AlignLeaderCh = W.BControl ? W.BControl : ' '; break;
+    case 0x4F:
+      if (v < 4 || v == 7) {
+        P.Alignment = v;
+        if (P.InParagraph && v != 0) {
+          if (v == 2 && !P.CrFlag) {
+            putHardCr();
+            P.InParagraph = 1;
+          }
+          putStartAlignment();
+        }
+      }
+      break;
+    case 0xA1:
+      putWord();
+      putLine();
+      if (v != 0) {
+        code({0xD1, P.HfDef, P.HfLines, 0xFF, 0xFF, P.LtMargin, P.RtMargin});
+        static const int kDef[7] = {0, 4, 6, 16, 18, 9, 14};
+        P.HfDef = v >= 1 && v <= 6 ? kDef[v] : 0;
+        P.Header = 1;
+        P.hfStartLines = P.LineCount;
+        P.CrFlag = 1;
+        P.OPos = P.LtMargin;
+      } else if (P.Header) {
+        if (!P.CrFlag) putHardCr();
+        P.HfLines = std::min(255, 2 * (P.LineCount - P.hfStartLines));
+        code({0xFF, P.HfLines, P.HfDef, 0xD1});
+        putWord();
+        putLine();
+        P.Header = 0;
+      }
+      break;
     case 0x60: P.PageLength = ww6::SetTwips(W.PageUnits) / 240, P.NewPageVals = true; break;
     case 0x62: P.TopMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
     case 0x63: P.BotMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
