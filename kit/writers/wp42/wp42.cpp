@@ -353,7 +353,7 @@ void putTab(int kind) {
   stop = std::clamp(W.TabUnits == 0 ? stop + P.LtMargin - 1 : stop + P.LtMargin, 0, 255);
   int alignCh = kind == 0x71 ? 0 : kind == 0x74 ? '.' : kind == 0x7C ? ',' : kind == 0x75 ? W.BControl : 0;
   int decimal = -1;
-  int length = findTabLength(kind, alignCh, decimal);
+  int length = kind == 0x70 ? 0 : findTabLength(kind, alignCh, decimal);  // a left tab needs no field
   int start = stop;
   bool dec = kind == 0x74 || kind == 0x75 || kind == 0x7B || kind == 0x7C;
   if (kind == 0x71) start = stop - length;
@@ -703,6 +703,16 @@ int ReadInput() {
         processControl();
       }
       putFontCode();
+      continue;
+    }
+    if (c > 0x20 && c < 0x7F && !P.SuperScript && !P.SubScript && !P.AlignEndCh && c != 0x2D) {
+      // The rest of a word of plain characters at once.
+      long from = W.in.pos - 1, end = W.in.pos;
+      while (end < W.in.len && W.in.data[end] > 0x20 && W.in.data[end] < 0x7F && W.in.data[end] != 0x2D) end++;
+      P.word.append(reinterpret_cast<const char*>(W.in.data + from), size_t(end - from));
+      P.OPos += int(end - from);
+      P.wordVis += int(end - from);
+      W.in.pos = end;
       continue;
     }
     putText(c);
