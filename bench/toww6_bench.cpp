@@ -1,7 +1,9 @@
-// Speed of the Word for Windows 6 writer: toww6 on one generated stream of
-// about 20 MB (paragraphs with attribute, font and tab changes, a table and a
-// footnote every page), beside cat of its output in the same run, as whole
-// processes. Prints the best of three wall times of each and the ratio.
+// Speed of the word-processor writers: each writer of the build (toww6, or
+// as olderwriters_bench toww2 and the other older formats' writers) on one
+// generated stream of about 20 MB (paragraphs with attribute, font and tab
+// changes, a table and a footnote every page), beside cat of its output in the
+// same run, as whole processes. Prints the best of three wall times of each
+// and the ratio.
 //
 //   toww6_bench [MB] [program directory]   (default 20 MB and the build's bin/);
 //   toww6_bench make FILE [MB] writes the stream only.
@@ -17,6 +19,10 @@
 #include <vector>
 
 #include "besttime.h"
+
+#ifndef KV_BENCH_WRITERS
+#define KV_BENCH_WRITERS "toww6"
+#endif
 
 extern char** environ;
 
@@ -113,18 +119,35 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(dir);
   makeStream("in.vif", mb << 20);
   printf("stream: %.1f MB\n", double(std::filesystem::file_size("in.vif")) / (1 << 20));
-  bool ok = true;
-  double tw = bestOf(3, [&] { ok = run({bin + "/toww6", "in.vif", "out.doc"}, "/dev/null") && ok; });
-  double tc = bestOf(3, [&] { ok = run({"/bin/cat", "out.doc"}, "cat.out") && ok; });
-  double out = double(std::filesystem::file_size("out.doc")) / (1 << 20);
-  double ratio = tw / (tc > 1e-6 ? tc : 1e-6);
-  printf("toww6 %7.3f s (output %.1f MB)   cat %7.3f s   ratio %.1f\n", tw, out, tc, ratio);
+  bool ok = true, within = true;
+  std::string names = KV_BENCH_WRITERS;
+  for (size_t at = 0; at < names.size();) {
+    size_t end = names.find(' ', at);
+    if (end == std::string::npos) end = names.size();
+    std::string w = names.substr(at, end - at);
+    at = end + 1;
+    if (w.empty() || !std::filesystem::exists(bin + "/" + w)) continue;
+    std::string target = "out." + w;
+    bool done = true;
+    double tw = bestOf(3, [&] { done = run({bin + "/" + w, "in.vif", target}, "/dev/null") && done; });
+    if (!done || !std::filesystem::exists(target)) {
+      // A format whose tables cannot reach that far refuses the document.
+      printf("%-6s refused the stream (see vdErrMsg.333)\n", w.c_str());
+      ok = false;
+      continue;
+    }
+    double tc = bestOf(3, [&] { ok = run({"/bin/cat", target}, "cat.out") && ok; });
+    double out = double(std::filesystem::file_size(target)) / (1 << 20);
+    double ratio = tw / (tc > 1e-6 ? tc : 1e-6);
+    printf("%-6s %7.3f s (output %.1f MB)   cat %7.3f s   ratio %.1f   %s\n", w.c_str(), tw, out, tc, ratio,
+           ratio <= 20 ? "within 20x of cat" : "NOT within 20x of cat");
+    within = within && ratio <= 20;
+  }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
   if (!ok) {
     printf("a run failed\n");
     return 1;
   }
-  printf("%s\n", ratio <= 20 ? "within 20x of cat" : "NOT within 20x of cat");
-  return ratio <= 20 ? 0 : 1;
+  return within ? 0 : 1;
 }

@@ -27,7 +27,7 @@ int32_t storyCp() {
   switch (story()) {
     case 1: return W.MswCount - M.Fsize[1];
     case 2: return W.MswCount - M.Fsize[1] - M.Fsize[4];
-    default: return W.MswCount - 768;
+    default: return W.MswCount - M.fcMin;
   }
 }
 
@@ -82,6 +82,18 @@ void PutOutField(int type, const std::string& text, int result) {
   }
 }
 
+void PutOutFieldResult(int type, const std::string& code, const std::string& result) {
+  M.DocStarted = 1;
+  PutFieldType(19, type);
+  PutFieldCode(19);
+  codeText(code);
+  PutFieldType(20, 0);
+  PutFieldCode(20);
+  for (char c : result) PutChar(uint8_t(c));
+  PutFieldType(21, 0);
+  PutFieldCode(21);
+}
+
 void NoteFieldStory(int s) {
   M.storyCount[s] = M.fieldCount - gNoted;
   M.storyBytes[s] = M.storyCount[s] * 2;
@@ -107,7 +119,7 @@ void PutOutFieldPage(int32_t& pos) {
   // tables go out main, header, footnote.
   int first[3] = {0, M.storyCount[0], M.storyCount[0] + M.storyCount[1]};
   int bit[3] = {1, 4, 2};
-  int32_t final = M.Fsize[1] + M.Fsize[4] + M.Fsize[5] - 768;
+  int32_t final = M.Fsize[1] + M.Fsize[4] + M.Fsize[5] - M.fcMin;
   int32_t at = pos;
   int slotOf[3] = {0, 2, 1};  // story -> FIB table (Mom, Hdr, Ftn)
   for (int s : {0, 2, 1}) {

@@ -97,7 +97,7 @@ void putTextByte(int c) {
     case 4: PutChar(0x22); break;
     case 8: break;
     case 10: PutCodeCh(11); ResetOPos(); break;
-    case 11: PutChar(0x96); break;
+    case 11: PutChar(M.ww2 ? '-' : 0x96); break;
     case 12: PutExtendedChar(0xC4); break;
     case 13: PutHardCr(); M.AutoLevel = 0; break;
     case 29: PutCodeCh(31); break;
@@ -179,7 +179,7 @@ void InitMswVars() {
 }
 
 void InitMsw() {
-  OutProg = 41;
+  OutProg = M.ww2 ? 33 : 41;
   // The source is mapped or read whole: look-ahead and the nested passes move
   // by offsets.
   struct stat st;
@@ -216,19 +216,19 @@ void InitMsw() {
     return;
   }
   W.in = {src, srcLen, 0};
-  PreProcessAnums();
+  if (!M.ww2) PreProcessAnums();
   if (ErrType) return;
   W.in.pos = 0;
   W.Done = 0;
   InitOutDefaults();
-  W.uniState = 2;
+  W.uniState = M.ww2 ? 0 : 2;
   InitMswVars();
-  W.MswCount = 768;
+  W.MswCount = M.fcMin;
   M.SepChange = 1;
   W.ChpChange = 1;
 
-  M.Sty.assign(150, StySlot{});
-  M.Sty[0].chp[7] = 20;
+  M.Sty.assign(M.ww2 ? 200 : 150, StySlot{});
+  if (!M.ww2) M.Sty[0].chp[7] = 20;
   // Normal's paragraph: single spacing and Word's default stops, so that a
   // paragraph of those needs no exceptions.
   Pap& normal = M.Sty[0].pap;
@@ -236,9 +236,10 @@ void InitMsw() {
   for (int i = 1; i <= 19; i++) normal.rgdxaTab[i - 1] = W.TabArrayMaster[i].pos;
   normal.itbdMac = 19;
   M.Sty[0].papSet = true;
-  for (int i = 1; i <= 9; i++) M.Sty[size_t(i)].name = "Heading " + std::to_string(i);
+  if (!M.ww2)
+    for (int i = 1; i <= 9; i++) M.Sty[size_t(i)].name = "Heading " + std::to_string(i);
   W.FontList = {"Times New Roman", "Symbol", "Arial"};
-  M.StyNext = 10;
+  M.StyNext = M.FirstUserSlot;
   M.StyCode = 0;
   M.DateString = "TIME \\@ \"MMMM d, yyyy\"";
   M.TimeString = "TIME \\* MERGEFORMAT";
@@ -256,7 +257,7 @@ void InitMsw() {
   }
   static const uint8_t zeros[768] = {};
   gOutPos = 0;
-  outBytes(zeros, sizeof zeros);
+  outBytes(zeros, size_t(M.fcMin));
   InitFldFkp();
 }
 
@@ -273,25 +274,7 @@ void ProcessStructure() {
       continue;
     }
     if (c >= 32 && c <= 127 && W.ParStartOn && !W.ChpChange && !W.InFormDef) {
-      // A run of plain characters at once; a space closes its word.
-      long first = W.in.pos - 1, start = first;
-      const uint8_t* p = W.in.data;
-      long end = ScanPlainText(p, first, W.in.len, [&start](long at) {
-        W.OPos += int(at - start) + 1;
-        W.wordVis += int(at - start) + 1;
-        if (W.OPos > W.LastCol + 2) PutWord();
-        W.wordVis = 0;
-        start = at + 1;
-      });
-      int n = int(end - start);
-      W.OPos += n;
-      W.wordVis += n;
-      W.MswCount += int32_t(end - first);
-      W.text.insert(W.text.end(), p + first, p + end);
-      W.lastByte = p[end - 1];
-      W.in.pos = end;
-      W.AnumInPara = 0;
-      if (W.text.size() >= kTextFlush) FlushText(false);
+      PutPlainRun();
       continue;
     }
     putTextByte(c);
@@ -302,17 +285,11 @@ void ProcessControl() {
   int code = FetchControl();
   if (ErrType) return;
   if (code == 0xFF) return;
+  if (M.ww2 && Ww2Control(code)) return;
   int v = W.IControl;
   bool tabArea = M.InTable || W.InColumn;
   switch (code) {
-    case 0x00:
-      if (W.BControl) W.FontUnits = W.LineUnits = W.PageUnits = W.TabUnits = W.IndUnits = W.BControl;
-      break;
-    case 0x01: W.FontUnits = W.BControl; break;
-    case 0x02: W.LineUnits = W.BControl; break;
-    case 0x03: W.PageUnits = W.BControl; break;
-    case 0x04: W.TabUnits = W.BControl; break;
-    case 0x06: W.IndUnits = W.BControl; break;
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x06: SetUnits(code); break;
     case 0x10: PutFontAttr(); break;
     case 0x11: PutFontName(); break;
     case 0x12: PutFontSize(); break;
@@ -418,7 +395,7 @@ void ProcessControl() {
       if (v == 27) M.FrameMargins = 1;
       break;
     case 0x6D:
-      if (M.InTable && M.TblNum >= 1 && M.TblNum <= 20) M.CellStrad[M.TblNum] = v;
+      if (M.InTable && M.TblNum >= 1 && M.TblNum <= M.MaxCells) M.CellStrad[M.TblNum] = v;
       break;
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x7B: case 0x7C:
       if (W.DefineTabs) PutTabDef(code);
@@ -431,25 +408,10 @@ void ProcessControl() {
         PutTab(code);
       }
       break;
-    case 0x76: W.TabDataWid = SetColumnValue(W.TabUnits) & 0xFF; break;
-    case 0x77:
-      if (W.Control[0] == 1) W.TabFillCh = W.BControl;
-      break;
-    case 0x78:
-      GetTabDef();
-      if (W.DefineTabs) for (auto& t : W.TabArray) t = {};
-      W.TabPtr = 0;
-      break;
-    case 0x79:
-      for (auto& t : W.TabArray) t = {};
-      W.TabFillCh = 0;
-      W.TabSpecial = 0;
-      W.TabPtr = 0;
-      break;
-    case 0x7A: W.TabSpecial = W.BControl; break;
+    case 0x76: case 0x77: case 0x78: case 0x79: case 0x7A: TabRecord(code); break;
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: PutColRecord(code); break;
     case 0x86:
-      if (M.InTableDef && M.TblNum >= 1 && M.TblNum <= 20) {
+      if (M.InTableDef && M.TblNum >= 1 && M.TblNum <= M.MaxCells) {
         M.CellWidth[M.TblNum] = int(int64_t(uint16_t(v)) * 1440 / 1000);
         M.TblNum++;
       }
@@ -473,8 +435,9 @@ void ProcessControl() {
     case 0x8A: PutTableRow(v); break;
     case 0x8B:
       if (v != 0) {
+        if (M.ww2 && v > M.MaxCells) break;  // a row Word 2 cannot hold is not defined
         M.InTableDef = 1;
-        M.NumCells = std::min(v, 20);
+        M.NumCells = std::min(v, M.MaxCells);
         M.TblNum = 1;
       } else {
         M.InTableDef = 0;
@@ -487,7 +450,7 @@ void ProcessControl() {
       else PutTableBorder();
       break;
     case 0x8E:
-      if (v == 0 && M.InTableCell && M.TblNum >= 1 && M.TblNum <= 20)
+      if (v == 0 && M.InTableCell && M.TblNum >= 1 && M.TblNum <= M.MaxCells)
         M.CellShade[M.TblNum] = TextColor(M.FillColorIndex) + 32 * TextColor(M.BackColorIndex) + 1024 * M.ParaShade;
       break;
     case 0x8F: PutTblProp(v); break;
@@ -647,20 +610,23 @@ void EndMsw() {
 
   uint8_t fib[768] = {};
   writeFib(fib);
+  Ww2Layout L;
   int32_t endMain = M.Fsize[1], ftnLen = M.Fsize[4], hedLen = M.Fsize[5];
   Put32(fib + 0x1C, endMain + ftnLen + hedLen);
-  Put32(fib + 0x34, endMain - 768);
+  Put32(fib + 0x34, endMain - M.fcMin);
   Put32(fib + 0x38, ftnLen > 0 && hedLen == 0 ? ftnLen - 2 : ftnLen);
   Put32(fib + 0x3C, hedLen > 0 ? hedLen - 2 : 0);
-  int32_t ccpText = endMain - 768;
+  int32_t ccpText = endMain - M.fcMin;
   int32_t ccpFtn = ftnLen > 0 && hedLen == 0 ? ftnLen - 2 : ftnLen;
   int32_t ccpHdd = hedLen > 0 ? hedLen - 2 : 0;
+  L.endMain = endMain, L.ftnLen = ftnLen, L.hedLen = hedLen;
+  L.ccpText = ccpText, L.ccpFtn = ccpFtn, L.ccpHdd = ccpHdd;
   auto setRange = [&](int at, int32_t fc, int32_t lcb) {
     Put32(fib + at, fc);
     Put32(fib + at + 4, lcb);
   };
 
-  gOutPos = 768 + W.textFlushed;
+  gOutPos = M.fcMin + W.textFlushed;
   // Section exceptions, each inside one 512-byte page.
   int32_t sepBase = int32_t(gOutPos);
   {
@@ -668,8 +634,8 @@ void EndMsw() {
     size_t at = 0;
     int32_t shift = 0;
     M.SepAdjust.clear();
-    while (at + 2 <= seps.size() && ErrType == 0) {
-      size_t len = size_t(seps[at] | seps[at + 1] << 8) + 2;
+    while (at + (M.ww2 ? 1 : 2) <= seps.size() && ErrType == 0) {
+      size_t len = M.ww2 ? size_t(seps[at]) + 1 : size_t(seps[at] | seps[at + 1] << 8) + 2;
       len = std::min(len, seps.size() - at);
       long room = 512 - gOutPos % 512;
       int32_t pad = 0;
@@ -689,6 +655,7 @@ void EndMsw() {
   std::vector<int> order;
   if (M.NumGraphics > 0) {
     fib[0x0A] |= 0x08;
+    L.pics = true;
     GetPicOrder(order);
     for (int n : order) {
       std::string name;
@@ -707,6 +674,7 @@ void EndMsw() {
   }
   int pnChp = int(gOutPos / 512);
   Put16(fib + 0x18A, pnChp);
+  L.pnChp = pnChp;
   if (M.GraphPos.empty()) {
     appendFile(M.ChpFile);
   } else {
@@ -729,11 +697,13 @@ void EndMsw() {
   }
   int pnPap = int(gOutPos / 512);
   Put16(fib + 0x18C, pnPap);
+  L.pnPap = pnPap;
   // Page numbers of the bin tables are 16-bit: the pages must start below
   // 32 MB. A longer document is refused, not cut.
   if (pnPap + M.papBin.pages > 0xFFFF) {
     CreateErrMsgFile(VD_ERR_OVERFLOW,
-                     "The document is too long for a Word 6 file: its property pages would lie beyond 32 MB.",
+                     M.ww2 ? "The document is too long for a Word 2 file: its property pages would lie beyond 32 MB."
+                           : "The document is too long for a Word 6 file: its property pages would lie beyond 32 MB.",
                      OutFileName);
     ReportError(VD_ERR_OVERFLOW);
     return;
@@ -742,6 +712,7 @@ void EndMsw() {
   int32_t styLen = int32_t(tempSize(M.StyFile));
   setRange(0x58, int32_t(gOutPos), styLen);
   setRange(0x60, int32_t(gOutPos), styLen);
+  L.sty = int32_t(gOutPos), L.styLen = styLen;
   appendFile(M.StyFile);
 
   if (ftns) {
@@ -751,10 +722,12 @@ void EndMsw() {
     Le32(v, ccpFtn + ccpText + ccpHdd);
     for (size_t i = 0; i < M.FnMark.size(); i++) Le16(v, 1);
     setRange(0x68, at, int32_t(v.size()));
+    L.ftnRef = at, L.ftnRefLen = int32_t(v.size());
     outVec(v);
     v.clear();
     for (int32_t cp : M.FnText) Le32(v, cp);
     setRange(0x70, int32_t(gOutPos), int32_t(v.size()));
+    L.ftnTxt = int32_t(gOutPos), L.ftnTxtLen = int32_t(v.size());
     outVec(v);
   }
   {
@@ -766,11 +739,14 @@ void EndMsw() {
       int32_t fc = M.SepFp[i].fcSepx;
       if (fc != -1) fc += sepBase + (i < M.SepAdjust.size() ? M.SepAdjust[i] : 0);
       Le32(v, fc);
+      if (M.ww2) continue;  // Word 2's descriptor ends with its exception
       Le16(v, 0);
       Le32(v, -1);
     }
     setRange(0x88, at, int32_t(v.size()));
+    L.sed = at, L.sedLen = int32_t(v.size());
     if (!ftns) {
+      L.ftnRef = L.ftnTxt = at;
       setRange(0x68, at, 0);
       setRange(0x70, at, 0);
     }
@@ -783,22 +759,29 @@ void EndMsw() {
     std::vector<uint8_t> v;
     for (int32_t cp : M.HedText) Le32(v, cp);
     setRange(0xB0, at, int32_t(v.size()));
+    L.hdd = at, L.hddLen = int32_t(v.size());
     outVec(v);
   }
   int32_t hddEnd = int32_t(gOutPos);
+  L.hddEnd = hddEnd;
   if (M.HedText.empty()) setRange(0xB0, hddEnd, 0);
   for (int at : {0x90, 0x98, 0xA0, 0xA8}) setRange(at, hddEnd, 0);
-  auto bin = [&](BinTable& b, int pnFirst, int at) {
+  auto bin = [&](BinTable& b, int pnFirst, int at, int32_t& fc, int32_t& lcb) {
     std::vector<uint8_t> v;
-    for (int32_t fc : b.fcs) Le32(v, fc);
+    for (int32_t f : b.fcs) Le32(v, f);
     for (int pn : b.pns) Le16(v, pn + pnFirst);
     setRange(at, int32_t(gOutPos), int32_t(v.size()));
+    fc = int32_t(gOutPos), lcb = int32_t(v.size());
     outVec(v);
   };
-  bin(M.chpBin, pnChp, 0xB8);
-  bin(M.papBin, pnPap, 0xC0);
+  bin(M.chpBin, pnChp, 0xB8, L.binChp, L.binChpLen);
+  bin(M.papBin, pnPap, 0xC0, L.binPap, L.binPapLen);
   setRange(0xC8, int32_t(gOutPos), 0);
-  {
+  if (M.ww2) {
+    std::vector<uint8_t> v = Ww2FontTable();
+    L.ffn = int32_t(gOutPos), L.ffnLen = int32_t(v.size());
+    outVec(v);
+  } else {
     std::vector<uint8_t> v{0, 0};
     for (size_t i = 0; i < W.FontList.size(); i++) {
       const std::string& name = W.FontList[i];
@@ -824,6 +807,8 @@ void EndMsw() {
       hdr = gFldRange[1][0];
       ftn = gFldRange[2][0];
       setRange(0xD8, mom, gFldRange[0][1]);
+      L.fields = true;
+      for (int k = 0; k < 3; k++) L.fld[k][0] = gFldRange[k][0], L.fld[k][1] = gFldRange[k][1];
       setRange(0xE0, hdr, gFldRange[1][1]);
       setRange(0xE8, ftn, gFldRange[2][1]);
       for (int at = 0xF0; at <= 0x148; at += 8) setRange(at, int32_t(gOutPos), 0);
@@ -832,26 +817,30 @@ void EndMsw() {
       for (int at = 0xE0; at <= 0x148; at += 8) setRange(at, pos, 0);
     }
   }
+  L.fieldsEnd = int32_t(gOutPos);
   {
     uint8_t dop[12] = {};
     dop[0] = uint8_t(0x22 | (M.FacingPages ? 0x01 : 0));
-    Put16(dop + 2, 0x0004);
-    dop[4] = 0x01;
+    Put16(dop + 2, M.ww2 ? 2 : 0x0004);
+    dop[4] = M.ww2 ? 0 : 0x01;
     dop[6] = (W.InnerMargin || W.OuterMargin) ? 0x20 : 0;
     Put16(dop + 10, 720);
     setRange(0x150, int32_t(gOutPos), 12);
+    L.dop = int32_t(gOutPos);
     outBytes(dop, sizeof dop);
   }
   Put32(fib + 0x20, int32_t(gOutPos));
   Put16(fib + 0x18E, M.chpBin.pages);
   Put16(fib + 0x190, M.papBin.pages);
+  L.cbMac = int32_t(gOutPos), L.cpnChp = M.chpBin.pages, L.cpnPap = M.papBin.pages;
+  if (M.ww2) Ww2WriteFib(fib, L);
   if (ErrType) return;
   if (fflush(OutFile) != 0 || fseek(OutFile, 0, SEEK_SET) != 0) {
     if (Display) printf("The Word document needs a target file that can be rewound.\n");
     ReportError(VD_ERR_WRITE);
     return;
   }
-  WriteOutFile(fib, sizeof fib);
+  WriteOutFile(fib, size_t(M.fcMin));
   fflush(OutFile);
   fseek(OutFile, 0, SEEK_END);
 }
@@ -860,12 +849,13 @@ void WriteTempFile(FILE* file, const void* data, size_t length) {
   if (!file || (length && fwrite(data, 1, length, file) != length)) ReportError(VD_ERR_WRITE);
 }
 
-int ReadInput() {
+int ReadInput(bool ww2) {
   M = Ww6{};
   W = WwState{};
+  if (ww2) Ww2Init();
   W.hooks.putChpCode = PutChpCode;
   W.hooks.putParStart = PutParStart;
-  W.hooks.getAutoNum = GetAutoNum;
+  W.hooks.getAutoNum = ww2 ? nullptr : GetAutoNum;
   W.hooks.frameIsPic = FrameIsPic;
   InitMsw();
   if (ErrType == 0) ProcessStructure();

@@ -74,7 +74,9 @@ bool sameStops(const Pap& a, const Pap& b) {
          memcmp(a.rgtbd, b.rgtbd, sizeof(int) * size_t(std::min(a.itbdMac, 50))) == 0;
 }
 
-void tabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s) {
+}  // namespace
+
+void TabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s) {
   // Paragraphs in a row mostly carry the same stops against the same style.
   static Pap lastP, lastS;
   static std::vector<uint8_t> lastSprm;
@@ -120,6 +122,19 @@ void tabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s) {
   cached = true;
 }
 
+void CellMerges(int cells, int* merge) {
+  for (int c = 1; c <= cells; c++) merge[c] = 0;
+  for (int c = 1; c <= cells; c++) {
+    int n = M.CellStrad[c];
+    if (n >= 2 && merge[c] == 0) {
+      merge[c] = 1;
+      for (int k = 1; k < n && c + k <= cells; k++) merge[c + k] = 2;
+    }
+  }
+}
+
+namespace {
+
 void tableSprms(std::vector<uint8_t>& x) {
   int cells = std::clamp(M.NumCells, 1, 20);
   x.push_back(182);
@@ -143,14 +158,8 @@ void tableSprms(std::vector<uint8_t>& x) {
     edge += M.CellWidth[c] > 0 ? M.CellWidth[c] : 1440;
     Le16(x, edge);
   }
-  int merge[21] = {};
-  for (int c = 1; c <= cells; c++) {
-    int n = M.CellStrad[c];
-    if (n >= 2 && merge[c] == 0) {
-      merge[c] = 1;
-      for (int k = 1; k < n && c + k <= cells; k++) merge[c + k] = 2;
-    }
-  }
+  int merge[34] = {};
+  CellMerges(cells, merge);
   for (int c = 1; c <= cells; c++) {
     Le16(x, merge[c]);
     int top = M.CellBord[0][c], left = M.CellBord[1][c];
@@ -172,6 +181,64 @@ void tableSprms(std::vector<uint8_t>& x) {
 }
 
 }  // namespace
+
+// The paragraph's properties from the writer's state.
+void FillPap(Pap& p) {
+  p.jc = W.Alignment == 1 ? 2 : W.Alignment == 2 ? 1 : W.Alignment == 3 ? 3 : 0;
+  if (M.Pic.isPic) {
+    p.pcVert = M.Pic.vref;
+    p.pcHorz = M.Pic.href;
+    p.dxaAbs = M.Pic.halign == 1 ? -8 : M.Pic.halign == 2 ? -4 : M.Pic.x;
+    if (M.Pic.y) p.dyaAbs = M.Pic.y;
+    else if (M.Pic.valign == 4) p.dyaAbs = -4;
+    else if (M.Pic.valign == 5 && (M.ww2 || (!inStory() && !M.InTable))) p.dyaAbs = -12;
+    else if (M.Pic.valign == 6) p.dyaAbs = -8;
+  }
+  if (W.InColumn) p.fSideBySide = 1;
+  if (M.InTableCell) {
+    p.fInTable = 1;
+  } else if (M.rowEndPara) {
+    p.fInTable = p.fTtp = 1;
+    M.rowEndPara = 0;
+  }
+  if (W.Rindent) p.dxaRight = W.Rindent;
+  M.RindentInForce = W.Rindent;
+  int h = W.Hindent + W.NegIndent;
+  int l = W.Lindent;
+  if (std::max(l, h)) p.dxaLeft = std::max(l, h);
+  if (l < h) p.dxaLeft1 = l - h;
+  else if (W.Pindent) p.dxaLeft1 = W.Pindent - l;
+  M.Anld[3] |= 0x08;  // fHang
+  Put16(M.Anld + 12, l < h ? h - l : l);
+  p.dyaLine = W.LineSpacing;
+  if (M.ww2) {
+    // Word 2 keeps the spacings for the paragraphs that follow, in tables too.
+    p.dyaBefore = M.ParStartSpace;
+    p.dyaAfter = M.ParEndSpace;
+  } else if (!M.InTableCell && !M.InTableRow) {
+    p.dyaBefore = M.ParStartSpace;
+    p.dyaAfter = M.ParEndSpace;
+    M.ParStartSpace = M.ParEndSpace = 0;
+  }
+  if (!M.InTable && (M.ParaBord[0] || M.ParaBord[1] || M.ParaBord[2] || M.ParaBord[3])) {
+    for (int i = 0; i < 4; i++) p.brc[i] = M.ParaBord[i];
+  }
+  p.shd = TextColor(M.FillColorIndex) * (M.FillColorIndex != 0) +
+          32 * TextColor(M.BackColorIndex) * (M.BackColorIndex != 15) + 1024 * M.ParaShade;
+  for (int& b : M.ParaBord) b = 0;
+  M.LineColorIndex = M.ParaShadow = M.ParaShade = M.FillColorIndex = 0;
+  M.BackColorIndex = 15;
+  int n = 0;
+  for (int i = 1; i <= 20 && W.TabArray[i].pos >= 1; i++) {
+    const WwTab& t = W.TabArray[size_t(i)];
+    p.rgdxaTab[n] = t.pos + W.NegIndent;
+    int jc = t.kind == 0x71 ? 2 : t.kind == 0x72 ? 1 : t.kind == 0x74 ? 3 : 0;
+    int leader = t.fill == '.' ? 8 : t.fill == '-' ? 0x10 : t.fill == '_' ? 0x18 : 0;
+    p.rgtbd[n] = jc + leader;
+    n++;
+  }
+  p.itbdMac = n;
+}
 
 void PutPapCode() {
   bool styleWriting = M.InStyleFile != 0;
@@ -199,59 +266,10 @@ void PutPapCode() {
   if (styleWriting) {
     M.styPap = M.Sty[0].pap;
     M.prevPap = M.Sty[0].pap;
-    if (M.StyCode >= 10) p = M.Sty[size_t(M.StyCode)].pap;
+    if (M.StyCode >= M.FirstUserSlot) p = M.Sty[size_t(M.StyCode)].pap;
     p.istd = StyIstd(M.StyCode);
   } else {
-    p.jc = W.Alignment == 1 ? 2 : W.Alignment == 2 ? 1 : W.Alignment == 3 ? 3 : 0;
-    if (M.Pic.isPic) {
-      p.pcVert = M.Pic.vref;
-      p.pcHorz = M.Pic.href;
-      p.dxaAbs = M.Pic.halign == 1 ? -8 : M.Pic.halign == 2 ? -4 : M.Pic.x;
-      if (M.Pic.y) p.dyaAbs = M.Pic.y;
-      else if (M.Pic.valign == 4) p.dyaAbs = -4;
-      else if (M.Pic.valign == 5 && !inStory() && !M.InTable) p.dyaAbs = -12;
-      else if (M.Pic.valign == 6) p.dyaAbs = -8;
-    }
-    if (W.InColumn) p.fSideBySide = 1;
-    if (M.InTableCell) {
-      p.fInTable = 1;
-    } else if (M.rowEndPara) {
-      p.fInTable = p.fTtp = 1;
-      M.rowEndPara = 0;
-    }
-    if (W.Rindent) p.dxaRight = W.Rindent;
-    M.RindentInForce = W.Rindent;
-    int h = W.Hindent + W.NegIndent;
-    int l = W.Lindent;
-    if (std::max(l, h)) p.dxaLeft = std::max(l, h);
-    if (l < h) p.dxaLeft1 = l - h;
-    else if (W.Pindent) p.dxaLeft1 = W.Pindent - l;
-    M.Anld[3] |= 0x08;  // fHang
-    Put16(M.Anld + 12, l < h ? h - l : l);
-    p.dyaLine = W.LineSpacing;
-    if (!M.InTableCell && !M.InTableRow) {
-      p.dyaBefore = M.ParStartSpace;
-      p.dyaAfter = M.ParEndSpace;
-      M.ParStartSpace = M.ParEndSpace = 0;
-    }
-    if (!M.InTable && (M.ParaBord[0] || M.ParaBord[1] || M.ParaBord[2] || M.ParaBord[3])) {
-      for (int i = 0; i < 4; i++) p.brc[i] = M.ParaBord[i];
-    }
-    p.shd = TextColor(M.FillColorIndex) * (M.FillColorIndex != 0) +
-            32 * TextColor(M.BackColorIndex) * (M.BackColorIndex != 15) + 1024 * M.ParaShade;
-    for (int& b : M.ParaBord) b = 0;
-    M.LineColorIndex = M.ParaShadow = M.ParaShade = M.FillColorIndex = 0;
-    M.BackColorIndex = 15;
-    int n = 0;
-    for (int i = 1; i <= 20 && W.TabArray[i].pos >= 1; i++) {
-      const WwTab& t = W.TabArray[size_t(i)];
-      p.rgdxaTab[n] = t.pos + W.NegIndent;
-      int jc = t.kind == 0x71 ? 2 : t.kind == 0x72 ? 1 : t.kind == 0x74 ? 3 : 0;
-      int leader = t.fill == '.' ? 8 : t.fill == '-' ? 0x10 : t.fill == '_' ? 0x18 : 0;
-      p.rgtbd[n] = jc + leader;
-      n++;
-    }
-    p.itbdMac = n;
+    FillPap(p);
     if (W.InFormDef) {
       if (M.StyCode != 0) {
         M.Sty[size_t(M.StyCode)].pap = p;
@@ -259,6 +277,11 @@ void PutPapCode() {
       }
       return;
     }
+  }
+
+  if (M.ww2) {
+    Ww2Papx(p, styleWriting);
+    return;
   }
 
   // The PAPX.
@@ -292,28 +315,14 @@ void PutPapCode() {
   if (p.dyaLine != s.dyaLine) x.push_back(20), Le16(x, p.dyaLine), Le16(x, 0);
   if (p.dyaBefore != s.dyaBefore) x.push_back(21), Le16(x, p.dyaBefore);
   if (p.dyaAfter != s.dyaAfter) x.push_back(22), Le16(x, p.dyaAfter);
-  if (!styleWriting && M.Pic.isPic && M.Pic.anchor != 1) {
-    x.push_back(29);
-    x.push_back(uint8_t((p.pcVert & 3) << 4 | (p.pcHorz & 3) << 6));
-    x.push_back(26), Le16(x, p.dxaAbs);
-    x.push_back(27), Le16(x, p.dyaAbs);
-    x.push_back(37), x.push_back(uint8_t(M.Pic.wrap));
-  }
-  if (!styleWriting) InitPic();
-  if (!M.InTable && (p.brc[0] != s.brc[0] || p.brc[1] != s.brc[1] || p.brc[2] != s.brc[2] || p.brc[3] != s.brc[3])) {
-    for (int i = 0; i < 4; i++) x.push_back(uint8_t(38 + i)), Le16(x, p.brc[i]);
-    if (M.LastParaMid) x.push_back(42), Le16(x, M.LastParaMid);
-  }
-  M.LastParaMid = M.ParaBordMid;
-  M.ParaBordMid = 0;
-  if (p.shd && !M.InTable && !styleWriting) x.push_back(47), Le16(x, p.shd);
+  FrameBorderSprms(x, p, s, styleWriting);
   if (p.fInTable && !styleWriting) x.push_back(24), x.push_back(1);
   if (p.fTtp && !styleWriting) {
     x.push_back(25);
     x.push_back(1);
     tableSprms(x);
   }
-  if (!table && !SamePapTabs(p, s)) tabSprm(x, p, s);
+  if (!table && !SamePapTabs(p, s)) TabSprm(x, p, s);
 
   if (styleWriting) {
     x.erase(x.begin());  // the slot keeps istd and sprms
@@ -330,6 +339,28 @@ void PutPapCode() {
   }
   UpdatePapPage(x);
   M.prevPap = p;
+  SetParaColumn();
+}
+
+void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool styleWriting) {
+  if (!styleWriting && M.Pic.isPic && M.Pic.anchor != 1) {
+    x.push_back(29);
+    x.push_back(uint8_t((p.pcVert & 3) << 4 | (p.pcHorz & 3) << 6));
+    x.push_back(26), Le16(x, p.dxaAbs);
+    x.push_back(27), Le16(x, p.dyaAbs);
+    x.push_back(37), x.push_back(uint8_t(M.Pic.wrap));
+  }
+  if (!styleWriting) InitPic();
+  if (!M.InTable && (p.brc[0] != s.brc[0] || p.brc[1] != s.brc[1] || p.brc[2] != s.brc[2] || p.brc[3] != s.brc[3])) {
+    for (int i = 0; i < 4; i++) x.push_back(uint8_t(38 + i)), Le16(x, p.brc[i]);
+    if (M.LastParaMid) x.push_back(42), Le16(x, M.LastParaMid);
+  }
+  M.LastParaMid = M.ParaBordMid;
+  M.ParaBordMid = 0;
+  if (p.shd && !M.InTable && !styleWriting) x.push_back(47), Le16(x, p.shd);
+}
+
+void SetParaColumn() {
   if (W.Pindent > W.ColTwips) W.OPos = W.Pindent / W.ColTwips;
   else if (W.Lindent > 0) W.OPos = W.Lindent / W.ColTwips;
   else W.OPos = 1;
@@ -338,6 +369,7 @@ void PutPapCode() {
 }
 
 void UpdatePapPage(const std::vector<uint8_t>& papxIn) {
+  if (M.ww2) return Ww2UpdatePapPage(papxIn);
   static std::vector<uint8_t> papx;
   papx.assign(papxIn.begin(), papxIn.end());
   int body = int(papx.size()) - 1;  // istd and sprms
@@ -373,7 +405,7 @@ static void finishPage(FkpPage& pg, BinTable& bin, FILE* file, bool chp) {
   int base = 4 * (crun + 1);
   for (int k = 0; k < crun; k++) {
     const std::vector<uint8_t>& r = pg.runs[size_t(k)];
-    if (chp && r.empty()) {
+    if (chp && r.empty()) {  // Word 6: a run without exceptions
       page[base + k] = 0;
       continue;
     }
@@ -381,7 +413,7 @@ static void finishPage(FkpPage& pg, BinTable& bin, FILE* file, bool chp) {
     if (at & 1) at--;
     memcpy(page + at, r.data(), r.size());
     top = at;
-    page[chp ? base + k : base + 7 * k] = uint8_t(at / 2);
+    page[chp || M.ww2 ? base + k : base + 7 * k] = uint8_t(at / 2);  // Word 2: the PHE is in the PAPX
   }
   page[511] = uint8_t(crun);
   bin.fcs.push_back(W.MswCount);
@@ -424,6 +456,7 @@ void buildChpx(std::vector<uint8_t>& x, const uint8_t* r, const uint8_t* b) {
 }  // namespace
 
 void PutChpCode() {
+  if (M.ww2) return Ww2PutChpCode();
   uint8_t* r = M.chp;
   memset(r, 0, kChpSize);
   W.ChpChange = 0;
@@ -498,10 +531,12 @@ int rgb_to_14(double r, double g, double b) {
     return mid < 0.15 ? 0 : mid < 0.5 ? 8 : mid < 0.95 ? 7 : 15;
   }
   int bits = 0;
-  if (r + g + b > 1.45) bits |= 8;
-  if (-r + g + b >= 0.45) bits |= 4;
-  if (r - g + b > 0.45) bits |= 2;
-  if (r + g - b > 0.45) bits |= 1;
+  if (!M.ww2) {  // Word 2's colours come from the brightness bands alone
+    if (r + g + b > 1.45) bits |= 8;
+    if (-r + g + b >= 0.45) bits |= 4;
+    if (r - g + b > 0.45) bits |= 2;
+    if (r + g - b > 0.45) bits |= 1;
+  }
   double A = 1.5, B = 0.5;
   if (hi < 0.4) A = 0.6, B = 0.275;
   else if (hi < 0.6) A = 0.9, B = 0.35;
@@ -596,9 +631,13 @@ void InitTable() {
 
 void DeleteCr() {
   if (!(M.TblNum == 1 && W.ParStartOn)) {
-    if (W.ParStartOn == 0 && W.lastByte == 13 && !W.text.empty() && W.MswCount > M.cellStart) {
-      W.text.back() = 7;
-      W.lastByte = 7;
+    // The paragraph just ended becomes the cell's end.
+    size_t n = W.text.size();
+    bool ended = W.lastByte == W.params.paraEnd &&
+                 (W.params.markLead < 0 || (n >= 2 && W.text[n - 2] == W.params.markLead));
+    if (W.ParStartOn == 0 && ended && n && W.MswCount > M.cellStart) {
+      W.text.back() = uint8_t(W.params.cellEnd);
+      W.lastByte = W.params.cellEnd;
       W.CellMarkNeeded = 0;
       return;
     }

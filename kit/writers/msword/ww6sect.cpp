@@ -51,7 +51,7 @@ void olst(std::vector<uint8_t>& x) {
 void PutSep() {
   M.SepChange = 0;
   if (inStory() || M.FileEnd) return;
-  if (W.MswCount > 768) PutCodeCh(12);
+  if (W.MswCount > M.fcMin) PutCodeCh(12);
   int bkc = M.BreakCode;
   M.BreakCode = 0;
   int ccolM1 = W.InColumn ? std::max(0, M.NumCols - 1) : 0;
@@ -73,6 +73,10 @@ void PutSep() {
   int dxaLeft = std::max(W.LtMargin, 360), dxaRight = W.PageWidth - W.RtMargin;
   int dyaTop = W.TopMargin, dyaBottom = W.PageLength - W.BotMargin;
 
+  if (M.ww2) {
+    Ww2PutSep(bkc, ccolM1, grpf, titlePage);
+    return;
+  }
   std::vector<uint8_t> x;
   if (M.PageOrientation == 2) x.push_back(162), x.push_back(2);
   x.push_back(142), x.push_back(uint8_t(bkc));
@@ -105,6 +109,7 @@ void PutSep() {
 }
 
 void UpdateSep() {
+  if (M.ww2) return Ww2UpdateSep();
   M.SepCp.push_back(W.MswCount - 768);
   if (M.WordFileDone) return;
   const std::vector<uint8_t>& x = M.sepStage;
@@ -118,7 +123,7 @@ void UpdateSep() {
 }
 
 void PutPageBreak(int value) {
-  if (M.InStyleFile || W.MswCount == 768) return;
+  if (M.InStyleFile || W.MswCount == M.fcMin) return;
   M.BreakCode = value == 3 ? 1 : value == 1 ? 4 : value == 2 ? 3 : 2;
   M.SepChange = 1;
 }
@@ -343,7 +348,7 @@ void PutFootnote() {
   int super = W.SuperScript, sub = W.SubScript;
   W.SuperScript = 1;
   W.SubScript = 0;
-  M.FnMark.push_back(W.MswCount - 768);
+  M.FnMark.push_back(W.MswCount - M.fcMin);
   PutSpecialRun(2);
   M.FntNumber++;
   W.SuperScript = super;

@@ -61,15 +61,15 @@ std::string RewriteStyleName(const std::string& in) {
   return name;
 }
 
-int StyIstd(int slot) { return slot >= 10 ? slot + 6 : slot; }
+int StyIstd(int slot) { return M.ww2 || slot < 10 ? slot : slot + 6; }
 
 void GetStyleName(bool defining) {
-  M.StyleName = RewriteStyleName(std::string(W.SControl));
+  M.StyleName = M.ww2 ? Ww2StyleName(std::string(W.SControl)) : RewriteStyleName(std::string(W.SControl));
   if (!defining) return;
   M.StyCode = 0;
   for (int i = 1; i < M.StyNext; i++)
     if (M.Sty[size_t(i)].name == M.StyleName) return;  // defined before: discarded
-  if (M.StyNext <= 148) {
+  if (M.StyNext <= (M.ww2 ? 198 : 148)) {
     M.Sty[size_t(M.StyNext)].name = M.StyleName;
     M.StyCode = M.StyNext++;
   }
@@ -123,6 +123,7 @@ void std16(std::vector<uint8_t>& out, int slot) {
 }  // namespace
 
 void PutOutStyPage() {
+  if (M.ww2) return Ww2PutOutStyPage();
   M.InStyleFile = 1;
   for (int i = 1; i <= 9; i++) {
     StySlot& s = M.Sty[size_t(i)];

@@ -34,6 +34,10 @@ struct WwParams {
   int tabChar = 9;
   int lookAhead = 4000; // bytes the paragraph look-ahead may scan
   int fontBase = 1440;  // TabColWid base of fonts 0 to 2 and 7 (others 1200)
+  size_t maxFonts = 30; // fonts the font table lists; later ones use font 0
+  size_t fontName = 32; // characters of a font name kept
+  int markLead = -1;    // written before every paragraph or cell mark when not -1
+  bool chpBeforeMark = true;  // pending character properties go out before a mark
 };
 
 struct WwTab {
@@ -156,6 +160,9 @@ int FixTabCol(int position);
 int SetTwips(int unit);  // the current record's value in twips
 void GetMargin(int& margin);
 void GetTabDef();
+void SetUnits(int code);
+void PutPlainRun();  // the byte just read and the plain characters (32 to 127) behind it   // the unit records (00 to 06)
+void TabRecord(int code);  // the tab records 76 to 7A: width, fill, definition, clearing, character
 void PutTabDef(int kind);
 void SetTabAhead(int position, int kind);
 void LookAheadTab();
@@ -287,6 +294,12 @@ struct Ww6 {
   void* mapped = nullptr;       // the main stream mapped from its file
   size_t mappedLen = 0;
 
+  // The format written: Word 6, or Word 2 with its smaller file information
+  // block, CHP prefixes, one-byte PAPX offsets and 6-byte section descriptors.
+  bool ww2 = false;
+  int32_t fcMin = 768;  // where the text starts: the base of every CP
+  int MaxCells = 20;    // cells a table row holds
+  int FirstUserSlot = 10;  // the first style slot a definition may take
   int32_t Fsize[16] = {};
   int FileEnd = 0, WordFileDone = 0, DocStarted = 0;
   int storyPass = 0;  // 0 main text, 1 notes, 2 headers and footers
@@ -307,8 +320,8 @@ struct Ww6 {
   // Tables.
   int InTable = 0, InTableDef = 0, InTableRow = 0, InTableCell = 0, InTableRule = 0;
   int NumCells = 0, TblNum = 0, TblIndent = 0, TblAlign = 0, TblHeader = 0, TblTitle = 0, TblHigh = 0;
-  int CellStrad[21] = {}, CellWidth[21] = {}, CellShade[21] = {};
-  int CellBord[4][21] = {};
+  int CellStrad[33] = {}, CellWidth[33] = {}, CellShade[33] = {};
+  int CellBord[4][33] = {};
   int BordSide = 0, BordType = 0, BordWid = 0;
   int rowEndPara = 0;
   int32_t cellStart = 0;  // MswCount where the open cell began
@@ -373,7 +386,35 @@ struct Ww6 {
 
 extern Ww6 M;
 
-int ReadInput();
+// The Word for Windows 2 variants (ww2*.cpp): the Word 6 routines hand over to
+// them when M.ww2 is set.
+void Ww2PutChpCode();
+void Ww2UpdateChpPage(const std::vector<uint8_t>& prefix);
+void Ww2Papx(Pap& p, bool styleWriting);
+void Ww2UpdatePapPage(const std::vector<uint8_t>& papx);
+void Ww2PutSep(int bkc, int ccolM1, int grpf, bool titlePage);
+void Ww2UpdateSep();
+std::string Ww2StyleName(const std::string& name);
+void Ww2PutOutStyPage();
+// The autonumber streams of the older Word writers (wwanum.cpp): `listed`
+// streams kept; numbers as fields or as text.
+void AnumRecord(int code);
+void AnumReset(size_t listed, bool fields);
+bool Ww2Control(int code);  // a record Word 2 handles its own way; false: as Word 6
+void Ww2Init();
+struct Ww2Layout {  // where the assembly put each part of the file
+  int32_t endMain = 0, ftnLen = 0, hedLen = 0, ccpText = 0, ccpFtn = 0, ccpHdd = 0;
+  int32_t sty = 0, styLen = 0, ftnRef = 0, ftnRefLen = 0, ftnTxt = 0, ftnTxtLen = 0;
+  int32_t sed = 0, sedLen = 0, hdd = 0, hddLen = 0, hddEnd = 0;
+  int32_t binChp = 0, binChpLen = 0, binPap = 0, binPapLen = 0, ffn = 0, ffnLen = 0;
+  int32_t fld[3][2] = {}, fieldsEnd = 0, dop = 0, cbMac = 0;
+  bool fields = false, pics = false;
+  int pnChp = 0, pnPap = 0, cpnChp = 0, cpnPap = 0;
+};
+void Ww2WriteFib(uint8_t* fib, const Ww2Layout& L);
+std::vector<uint8_t> Ww2FontTable();
+
+int ReadInput(bool ww2 = false);  // ww2: a Word for Windows 2 document
 void InitMsw();
 void InitMswVars();
 void ProcessStructure();
@@ -385,6 +426,12 @@ void PutParStart();
 void PutSpecialRun(int ch);  // one character with the special-character property in its own run
 void OpenForText();  // the paragraph open and its character properties out
 void PutPapCode();
+void FillPap(Pap& p);
+void SetParaColumn();
+// The frame position, border and shading sprms of a PAPX against the style's.
+void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool styleWriting);  // the output column where the paragraph's text starts
+void CellMerges(int cells, int* merge);  // merge flags of cells 1 to cells
+void TabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s);
 void PutChpCode();
 void UpdatePapPage(const std::vector<uint8_t>& papx);
 void PutOutPapPage();
@@ -437,6 +484,7 @@ void PutFieldType(int ch, int type);
 void PutFieldCode(int ch);
 // result: a character shown as the field's result (-1: none).
 void PutOutField(int type, const std::string& text, int result = -1);
+void PutOutFieldResult(int type, const std::string& code, const std::string& result);  // a field with its result text
 void PutOutFieldPage(int32_t& pos);
 extern int32_t gFldRange[3][2];  // field tables of the main, header and footnote stories
 void NoteFieldStory(int story);

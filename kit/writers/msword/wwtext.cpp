@@ -206,9 +206,10 @@ void ResetOPos() {
 }
 
 static void endLine(int mark, bool paragraph) {
-  if (W.ChpChange && W.hooks.putChpCode) W.hooks.putChpCode();
+  if (W.params.chpBeforeMark && W.ChpChange && W.hooks.putChpCode) W.hooks.putChpCode();
   if (!W.ParStartOn && W.hooks.putParStart) W.hooks.putParStart();
   PutWord();
+  if (W.params.markLead >= 0) PutCodeCh(W.params.markLead);
   PutCodeCh(mark);
   PutWord();
   PutLine();
@@ -366,6 +367,63 @@ void GetMargin(int& margin) {
   margin = SetTwips(W.PageUnits);
 }
 
+void PutPlainRun() {
+  // A run of plain characters at once; a space closes its word.
+  long first = W.in.pos - 1, start = first;
+  const uint8_t* p = W.in.data;
+  long end = ScanPlainText(p, first, W.in.len, [&start](long at) {
+    W.OPos += int(at - start) + 1;
+    W.wordVis += int(at - start) + 1;
+    if (W.OPos > W.LastCol + 2) PutWord();
+    W.wordVis = 0;
+    start = at + 1;
+  });
+  int n = int(end - start);
+  W.OPos += n;
+  W.wordVis += n;
+  W.MswCount += int32_t(end - first);
+  W.text.insert(W.text.end(), p + first, p + end);
+  W.lastByte = p[end - 1];
+  W.in.pos = end;
+  W.AnumInPara = 0;
+  if (W.text.size() >= kTextFlush) FlushText(false);
+}
+
+void SetUnits(int code) {
+  int b = W.BControl;
+  switch (code) {
+    case 0x00:
+      if (b) W.FontUnits = W.LineUnits = W.PageUnits = W.TabUnits = W.IndUnits = b;
+      break;
+    case 0x01: W.FontUnits = b; break;
+    case 0x02: W.LineUnits = b; break;
+    case 0x03: W.PageUnits = b; break;
+    case 0x04: W.TabUnits = b; break;
+    case 0x06: W.IndUnits = b; break;
+    default: break;
+  }
+}
+
+void TabRecord(int code) {
+  switch (code) {
+    case 0x76: W.TabDataWid = SetColumnValue(W.TabUnits) & 0xFF; break;
+    case 0x77:
+      if (W.Control[0] == 1) W.TabFillCh = W.BControl;
+      break;
+    case 0x78:
+      GetTabDef();
+      if (W.DefineTabs) for (auto& t : W.TabArray) t = {};
+      W.TabPtr = 0;
+      break;
+    case 0x79:
+      for (auto& t : W.TabArray) t = {};
+      W.TabFillCh = W.TabSpecial = W.TabPtr = 0;
+      break;
+    case 0x7A: W.TabSpecial = W.BControl; break;
+    default: break;
+  }
+}
+
 void GetTabDef() { W.DefineTabs = W.BControl != 0; }
 
 void PutTabDef(int kind) {
@@ -497,13 +555,13 @@ void PutFontName() {
     W.FontNumb = 0;
     return;
   }
-  std::string name(W.SControl.substr(0, 32));
+  std::string name(W.SControl.substr(0, W.params.fontName));
   for (size_t i = 0; i < W.FontList.size(); i++)
     if (W.FontList[i] == name) {
       W.FontNumb = int(i);
       return;
     }
-  if (W.FontList.size() < 30) {
+  if (W.FontList.size() < W.params.maxFonts) {
     W.FontList.push_back(name);
     W.FontNumb = int(W.FontList.size()) - 1;
   } else {

@@ -11,25 +11,11 @@
 #include "kit_test_util.h"
 #include "prog_util.h"
 #include "ww6w.h"
+#include "wwdoc_util.h"
 
 namespace {
 
-std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-std::string le32(long v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string rec16(int code, int v) { return vifRecord(code, le16(v)); }
-std::string rec32(int code, long v) { return vifRecord(code, le32(v)); }
-
-// The stream head of the kit's readers: thousandths of an inch for pages, tabs
-// and indents, hundredths of a point for fonts, twips for lines.
-std::string head() {
-  return vifHead(5) + vifByte(0x00, 2) + vifByte(0x01, 4) + vifByte(0x02, 7) + vifByte(0x03, 2) +
-         vifByte(0x04, 2) + vifByte(0x06, 2);
-}
-std::string para(const std::string& text) { return vifByte(0xD6, 0) + text + "\r"; }
+using namespace wwtest;
 
 const std::vector<std::string> kLines = {
     "The first paragraph tells of a quiet town beside a slow river.",
@@ -65,31 +51,14 @@ std::string plainDoc(int times = 1) {
   return s;
 }
 
-struct Doc {
-  int status = 0;
-  std::string bytes, log;
-  bool exists = false;
-};
-
 Doc toww6(const std::string& stream, ScratchDir& d, const std::string& name = "out.doc") {
-  writeFile(d.file("in.vif"), stream);
-  KitRun r = runKit("toww6", {"in.vif", name}, d.path);
-  Doc doc;
-  doc.status = r.status;
-  doc.log = r.out + r.err;
-  doc.exists = std::filesystem::exists(d.file(name));
-  if (doc.exists) doc.bytes = readFile(d.file(name));
-  return doc;
+  return runWriter("toww6", stream, d, name);
 }
 
 Doc toww6(const std::string& stream) {
   ScratchDir d;
   return toww6(stream, d);
 }
-
-uint32_t u8(const std::string& b, size_t at) { return at < b.size() ? uint8_t(b[at]) : 0; }
-uint32_t u16(const std::string& b, size_t at) { return u8(b, at) | u8(b, at + 1) << 8; }
-uint32_t u32(const std::string& b, size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
 
 struct Range {
   uint32_t fc, lcb;

@@ -1,0 +1,729 @@
+// towp: the stream becomes WordPerfect 4.2 text. Words gather in a word
+// buffer and lines in a line buffer; a word that passes the right margin ends
+// the line with a soft return. Every value written as a code remembers its
+// last written value, which the code carries before the new one.
+#include "wp42.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vdio.h"
+#include "vdkit.h"
+#include "ww6w.h"
+
+namespace wp42 {
+
+namespace {
+
+using ww6::W;
+
+struct Tab {
+  int fill = 0, set = 0, kind = 0;
+};
+
+struct Wp {
+  std::vector<uint8_t> source;
+  // Output: flushed in blocks; a footnote's placeholders may lie behind.
+  std::vector<uint8_t> out;
+  long flushed = 0;
+  std::string word, line;
+  int wordVis = 0;  // columns the word takes
+
+  int LtMargin = 10, RtMargin = 74, LastCol = 75, Lindent = 0, Rindent = 0, Pindent = 0, Hindent = 0;
+  int WpfLM = 10, WpfRM = 74, WpfIndent = 0;
+  int TopMargin = 12, BotMargin = 120, PageLength = 66, WpfTM = 12, WpfPgLen = 66, WpfTextLines = 108;
+  int LPI = 6, OldLPI = 6, LineSpacing = 2, OldLineSpacing = 2, HalfLineTwips = 120;
+  int Pitch = 10, OldPitch = 10, FontNumb = 1, OldFontNumb = 1, FontCodeChange = 0;
+  std::vector<std::string> FontList;
+  int Bold = 0, Italic = 0, UnderScore = 0, StrikeOut = 0, SuperScript = 0, SubScript = 0, USlines = 1;
+  int OPos = 10, CrFlag = 1, InParagraph = 0, ParStartSpace = 0, ParEndSpace = 0;
+  Tab tabs[256];
+  uint8_t oldTabs[52] = {};
+  int TabFillCh = 0, TabSpecial = 0, DefineTabs = 0;
+  bool NewMargs = false, NewPageVals = false;
+  // Footnotes.
+  int Footnote = 0, StartingFootnote = 0, FntNumber = 1, FnType = 0, NoteLines = 0, LineCount = 0;
+  long fnPlaceholder = -1, fnPrevCount = -1;
+  int fnStartLines = 0;
+  bool inNote = false;
+  int AlignEnd = 0, AlignEndCh = 0;  // an open centre or alignment: its end column and closing code
+  int Alignment = 0, AlignInEffect = 0, AlignLeaderCh = ' ';
+  int HfDef = 0, HfLines = 0, hfStartLines = 0, Header = 0;
+};
+
+Wp P;
+
+// ---- Output ----
+
+long outPos() { return P.flushed + long(P.out.size()); }
+
+void flushOut(bool all) {
+  if (P.out.size() < 65536 && !all) return;
+  if (!P.out.empty() && ErrType == 0) WriteOutFile(P.out.data(), P.out.size());
+  P.flushed += long(P.out.size());
+  P.out.clear();
+}
+
+// A byte written at an offset already given out: in the buffer, or in the
+// target itself.
+void patch(long at, uint8_t value) {
+  if (at >= P.flushed) {
+    P.out[size_t(at - P.flushed)] = value;
+    return;
+  }
+  if (ErrType || fflush(OutFile) != 0 || fseek(OutFile, at, SEEK_SET) != 0) {
+    ReportError(VD_ERR_WRITE);
+    return;
+  }
+  WriteOutFile(&value, 1);
+  if (fseek(OutFile, 0, SEEK_END) != 0) ReportError(VD_ERR_WRITE);
+}
+
+void putLine() {
+  if (P.line.empty()) return;
+  P.out.insert(P.out.end(), P.line.begin(), P.line.end());
+  P.line.clear();
+  P.LineCount += P.LineSpacing / 2 > 0 ? P.LineSpacing / 2 : 1;
+  flushOut(false);
+}
+
+// A code: part of the word, no column.
+void code(std::initializer_list<int> bytes) {
+  for (int b : bytes) P.word += char(b);
+}
+void codeStr(const std::string& s) { P.word += s; }
+
+void putStartAlignment();
+
+void putWord() {
+  if (P.word.empty()) return;
+  if (P.OPos > P.LastCol + 2 && !P.line.empty()) {
+    // The word passes the margin: the line ends softly before it, or, in a
+    // flush-right or centred line, with the closing code and a hard return
+    // and the alignment again around the carried word.
+    int a = P.AlignInEffect;
+    bool aligned = a == 1 || a == 2 || a == 7;
+    if (!P.line.empty() && P.line.back() == ' ') P.line.pop_back();
+    if (aligned) P.line += char(a == 2 ? 0x83 : 0x84), P.line += char(0x0A);
+    else P.line += char(0x0D);
+    putLine();
+    P.OPos = (P.WpfIndent ? P.WpfIndent : P.LtMargin) + P.wordVis;
+    if (aligned) {
+      std::string carried = std::move(P.word);
+      int vis = P.wordVis;
+      P.word.clear();
+      P.AlignInEffect = 0;
+      putStartAlignment();
+      P.word += carried;
+      P.OPos += vis;
+      P.wordVis = vis;
+    }
+  }
+  if (P.line.size() + P.word.size() > 255) putLine();
+  P.line += P.word;
+  P.word.clear();
+  P.wordVis = 0;
+}
+
+void textChar(int c) {
+  if (P.SuperScript) P.word += char(0xBC);
+  else if (P.SubScript) P.word += char(0xBD);
+  P.word += char(c);
+  P.OPos++;
+  P.wordVis++;
+}
+
+// ---- Values with old and new ----
+
+void tabSet(uint8_t* set) {
+  memset(set, 0, 52);
+  P.tabs[0].set = P.tabs[P.LtMargin & 255].set = P.tabs[P.RtMargin & 255].set = 1;
+  int n = 0;
+  for (int c = 0; c < 256; c++) {
+    if (!P.tabs[c].set) continue;
+    set[c / 8] |= uint8_t(0x80 >> (c % 8));
+    if (n < 40) {
+      int k = P.tabs[c].kind;
+      int v = k == 0x72 ? 1 : (k == 0x71 || k == ',' || k == 0x7C) ? 2 : (k == 0x74 || k == '.') ? 3 : 0;
+      if (P.tabs[c].fill && v != 1) v += 4;
+      set[32 + n / 2] |= uint8_t(n % 2 ? v : v << 4);
+    }
+    n++;
+  }
+}
+
+void putTabDefs() {
+  uint8_t set[52];
+  tabSet(set);
+  if (memcmp(set, P.oldTabs, 52) == 0) return;
+  P.word += char(0xF1);
+  P.word.append(reinterpret_cast<const char*>(P.oldTabs), 52);
+  P.word.append(reinterpret_cast<const char*>(set), 52);
+  P.word += char(0xF1);
+  memcpy(P.oldTabs, set, 52);
+  putWord();
+}
+
+void clearTabs() {
+  for (Tab& t : P.tabs) t = {};
+  P.tabs[P.LtMargin & 255].set = 1;
+}
+
+void putFontCode() {
+  if (!P.FontCodeChange) return;
+  P.FontCodeChange = 0;
+  if (P.Pitch == P.OldPitch && P.FontNumb == P.OldFontNumb) return;
+  code({0xCB, P.OldPitch, P.OldFontNumb, P.Pitch, P.FontNumb, 0xCB});
+  P.OldPitch = P.Pitch;
+  P.OldFontNumb = P.FontNumb;
+}
+
+void putMargins() {
+  if (P.Footnote || P.inNote || P.Header) return;
+  if (P.Lindent && P.Lindent < P.LtMargin) P.Lindent = P.LtMargin;
+  if (P.NewMargs && (P.LtMargin != P.WpfLM || P.RtMargin != P.WpfRM)) {
+    code({0xC0, P.WpfLM, P.WpfRM, P.LtMargin, P.RtMargin, 0xC0});
+    P.WpfLM = P.LtMargin;
+    P.WpfRM = P.RtMargin;
+  }
+  P.NewMargs = false;
+  if (P.NewPageVals) {
+    int lines = P.BotMargin - P.TopMargin;
+    if (lines != P.WpfTextLines || P.PageLength != P.WpfPgLen) {
+      code({0xD0, P.WpfPgLen, P.WpfTextLines, P.PageLength, lines, 0xD0});
+      P.WpfPgLen = P.PageLength;
+      P.WpfTextLines = lines;
+    }
+    if (P.TopMargin != P.WpfTM) {
+      code({0xCE, P.WpfTM, P.TopMargin, 0xCE});
+      P.WpfTM = P.TopMargin;
+    }
+  }
+  P.NewPageVals = false;
+}
+
+void extraSpace(int twips) {
+  int n = (std::abs(twips) + P.HalfLineTwips / 2) / P.HalfLineTwips;
+  if (twips >= 0) {
+    for (; n >= 2; n -= 2) code({0x0A});
+    if (n) code({0xBF});
+  } else {
+    for (; n > 0; n--) code({0xBE});
+  }
+}
+
+void setLastCol() { P.LastCol = P.RtMargin - P.Rindent + 1; }
+
+// ---- Lines and paragraphs ----
+
+void checkAlignEnd(bool always);
+
+void putHardCr() {
+  checkAlignEnd(true);
+  putWord();
+  if (P.AlignInEffect == 1 || P.AlignInEffect == 7) code({0x84});
+  else if (P.AlignInEffect == 2) code({0x83});
+  if (P.AlignInEffect != 3) P.AlignInEffect = 0;
+  code({0x0A});
+  if (P.InParagraph && P.ParEndSpace) extraSpace(P.ParEndSpace);
+  P.InParagraph = 0;
+  putWord();
+  putLine();
+  P.OPos = P.LtMargin;
+  P.CrFlag = 1;
+  P.WpfIndent = 0;
+}
+
+void startFootnote();
+
+// The visible characters of the input up to the next line or paragraph end.
+int lineLength() {
+  int count = 0;
+  for (long p = W.in.pos; p < W.in.len && count < 254;) {
+    int c = W.in.data[p];
+    if (c == 13 || c == 10) break;
+    if (c == 0) {
+      if (p + 2 >= W.in.len) break;
+      p += 3 + (W.in.data[p + 1] == 0xFF ? 0 : W.in.data[p + 2]);
+      continue;
+    }
+    if (c >= 0x20) count++;
+    p++;
+  }
+  return count;
+}
+
+void putStartAlignment() {
+  int a = P.Alignment;
+  if (a == P.AlignInEffect) return;
+  if (P.AlignInEffect == 3) code({0x82});
+  int len = lineLength();
+  if (a == 1 || a == 7) {
+    int edge = P.RtMargin - P.Rindent;
+    int start = edge - len >= P.LtMargin ? edge - len : P.LtMargin;
+    code({0xC4, a == 7 && P.AlignLeaderCh > 32 ? 0x8A : 0x0A, edge & 0xFF, start & 0xFF, 0xC4});
+    P.OPos = start;
+  } else if (a == 2) {
+    int centre = P.LtMargin + (P.RtMargin - P.LtMargin) / 2;
+    int start = centre - len / 2 >= P.LtMargin ? centre - len / 2 : P.LtMargin;
+    code({0xC3, 0x00, centre & 0xFF, start & 0xFF, 0xC3});
+    P.OPos = start;
+  } else if (a == 3) {
+    code({0x81});
+  }
+  P.AlignInEffect = a;
+}
+
+void startPara() {
+  if (P.StartingFootnote) {
+    startFootnote();
+    return;
+  }
+  if (!P.CrFlag) putHardCr();
+  putMargins();
+  if (P.ParStartSpace) extraSpace(P.ParStartSpace);
+  P.InParagraph = 1;
+  P.OPos = P.LtMargin;
+  putStartAlignment();
+  P.CrFlag = 0;
+  // A first-line indent: blanks up to it.
+  int from = P.Lindent ? P.Lindent : P.LtMargin;
+  for (int c = from; c < P.Pindent; c++) textChar(' ');
+}
+
+// ---- Tabs ----
+
+// Closes an open centre or alignment once the column has reached its end.
+void checkAlignEnd(bool always) {
+  if (!P.AlignEndCh || (!always && P.OPos < P.AlignEnd)) return;
+  code({P.AlignEndCh});
+  P.OPos = std::max(P.OPos, P.AlignEnd);
+  P.AlignEndCh = 0;
+}
+
+// The columns of the tab field ahead: visible characters up to the closing
+// record of the same tab; `decimal` gets the position of the alignment
+// character (or of a number), -1 when none.
+int findTabLength(int kind, int alignCh, int& decimal) {
+  int count = 0;
+  decimal = -1;
+  long p = W.in.pos;
+  const uint8_t* d = W.in.data;
+  while (p < W.in.len && count < 254) {
+    int c = d[p];
+    if (c == 0) {
+      if (p + 2 >= W.in.len) break;
+      int rc = d[p + 1], len = d[p + 2];
+      if (rc == kind && (len == 0 || (p + 3 < W.in.len && d[p + 3] == 0))) break;
+      if (rc == 0x38) {
+        if (decimal < 0) decimal = count;
+        count += 2;
+      } else if (rc == 0xD1) {
+        count++;
+      }
+      p += 3 + (rc == 0xFF ? 0 : len);
+      continue;
+    }
+    if (c == 8) count--;
+    else if (c >= 0x20) {
+      if (alignCh && c == alignCh && decimal < 0) decimal = count;
+      count++;
+    }
+    p++;
+  }
+  return std::max(count, 0);
+}
+
+// Tab codes from stop to stop while the stops lie before `limit`.
+void tabStream(int limit) {
+  for (int c = P.OPos + 1; c < limit && c < 256; c++)
+    if (P.tabs[c].set) {
+      code({0x09});
+      P.OPos = c;
+    }
+}
+
+void putTab(int kind) {
+  checkAlignEnd(true);
+  putWord();
+  int stop = ww6::SetColumnValue(W.TabUnits);
+  if (stop == 0) return;
+  stop = std::clamp(W.TabUnits == 0 ? stop + P.LtMargin - 1 : stop + P.LtMargin, 0, 255);
+  int alignCh = kind == 0x71 ? 0 : kind == 0x74 ? '.' : kind == 0x7C ? ',' : kind == 0x75 ? W.BControl : 0;
+  int decimal = -1;
+  int length = kind == 0x70 ? 0 : findTabLength(kind, alignCh, decimal);  // a left tab needs no field
+  int start = stop;
+  bool dec = kind == 0x74 || kind == 0x75 || kind == 0x7B || kind == 0x7C;
+  if (kind == 0x71) start = stop - length;
+  else if (kind == 0x72) start = stop - length / 2;
+  else if (dec) start = std::max(1, stop - (decimal < 0 ? length : decimal));
+  if (P.OPos > stop) {
+    textChar(' ');
+  } else if (kind == 0x70) {
+    bool plain = P.tabs[stop].set && P.tabs[stop].kind == 0x70 && !P.tabs[stop].fill;
+    if (plain) tabStream(stop + 1);
+    for (; P.OPos < stop; P.OPos++) P.word += ' ';
+  } else if (kind == 0x72) {
+    tabStream(stop);
+    code({0xC3, 0x01, stop, std::max(start, 0), 0xC3});
+    P.AlignEnd = start + length;
+    P.AlignEndCh = 0x83;
+  } else if (kind == 0x71 || dec) {
+    tabStream(stop);
+    int leader = P.tabs[stop].fill > 32 || P.TabFillCh > 32 ? 0x80 : 0;
+    code({0xC4, alignCh + leader, stop, std::max(start, 0), 0xC4});
+    P.AlignEnd = stop;
+    P.AlignEndCh = 0x84;
+  } else {
+    for (; P.OPos < stop; P.OPos++) P.word += ' ';
+  }
+  P.OPos = std::max(start, P.OPos);
+  putWord();
+}
+
+void putTabDef(int kind) {
+  int col = ww6::SetColumnValue(W.TabUnits);
+  col = W.TabUnits == 0 ? col + P.LtMargin - 1 : col + P.LtMargin;
+  if (col < 0 || col > 255) return;
+  int k = kind == 0x75 ? W.Control[W.TabUnits >= 1 && W.TabUnits <= 8 ? 3 : 2] : kind == 0x7B ? P.TabSpecial : kind;
+  P.tabs[col] = {P.TabFillCh, 1, k};
+}
+
+// ---- Footnotes ----
+
+void startFootnote() {
+  P.StartingFootnote = 0;
+  P.Footnote = 1;
+  putWord();
+  code({0xE2});
+  long at = outPos() + long(P.line.size() + P.word.size());
+  if (P.FnType == 0) {
+    code({0x00, P.FntNumber / 128, P.FntNumber % 128});
+    P.fnPlaceholder = at + 3;
+    code({0x00, 0x00, P.NoteLines, 0x00, 0x01});
+    P.fnPrevCount = at + 5;  // the previous note's line count; the byte behind it gets this one's
+  } else {
+    code({0x02, P.FntNumber / 128, P.FntNumber % 128});
+    P.fnPlaceholder = at + 3;
+    code({0x00, 0x00, 0x00});
+    P.fnPrevCount = -1;
+  }
+  code({0xFF, P.LtMargin, P.RtMargin, 0x8D});
+  P.FntNumber++;
+  P.fnStartLines = P.LineCount;
+  P.inNote = true;
+  P.CrFlag = 1;
+  P.OPos = P.LtMargin;
+}
+
+void endFootnote() {
+  if (!P.Footnote) {
+    P.StartingFootnote = 0;
+    return;
+  }
+  putWord();
+  code({0xE2});
+  putWord();
+  putLine();
+  int count = P.LineCount - P.fnStartLines;
+  P.NoteLines = std::min(count, 255);
+  // The placeholders get the note's line count, wherever they now are.
+  patch(P.fnPlaceholder, uint8_t(count / 127));
+  patch(P.fnPlaceholder + 1, uint8_t(count % 127));
+  if (P.fnPrevCount >= 0) patch(P.fnPrevCount + 1, uint8_t(std::min(count, 255)));
+  P.Footnote = 0;
+  P.inNote = false;
+  P.CrFlag = 0;
+}
+
+// ---- Records ----
+
+void fontAttr() {
+  int v = W.BControl;
+  auto boldOff = [] { if (P.Bold) code({0x9C}); P.Bold = 0; };
+  auto boldOn = [] { if (!P.Bold) code({0x9D}); P.Bold = 1; };
+  auto italicOff = [] { if (P.Italic && !P.UnderScore) code({0x95}); P.Italic = 0; };
+  auto italicOn = [] { if (!P.Italic && !P.UnderScore) code({0x94}); P.Italic = 1; };
+  switch (v) {
+    case 0: boldOff(); italicOff(); break;
+    case 1: boldOff(); italicOn(); break;
+    case 2: italicOff(); boldOn(); break;
+    case 3: boldOn(); italicOn(); break;
+    default: break;
+  }
+}
+
+void underScore() {
+  int v = W.IControl;
+  if (v > 0 && v != P.USlines) {
+    code({0xDA, P.USlines - 1, v - 1, 0xDA});
+    P.USlines = v;
+  }
+  if (v && !P.UnderScore) {
+    if (!P.Italic) code({0x94});
+    P.UnderScore = 1;
+  } else if (!v && P.UnderScore) {
+    if (!P.Italic) code({0x95});
+    P.UnderScore = 0;
+  }
+}
+
+void fontName() {
+  P.FontCodeChange = 1;
+  if (W.Control[0] < 2) {
+    P.FontNumb = W.BControl ? W.BControl : 1;
+    return;
+  }
+  std::string name(W.SControl);
+  auto it = std::find(P.FontList.begin(), P.FontList.end(), name);
+  if (it != P.FontList.end()) {
+    P.FontNumb = int(it - P.FontList.begin()) + 1;
+  } else if (P.FontList.size() < 20) {
+    P.FontList.push_back(name);
+    P.FontNumb = int(P.FontList.size());
+  } else {
+    P.FontNumb = 21;
+  }
+}
+
+void spacing() {
+  int twips = ww6::SetTwips(W.LineUnits);
+  int lpi = twips % 90 == 0 && twips % 120 != 0 ? 8 : 6;
+  if (lpi != P.OldLPI) {
+    code({0xD5, P.OldLPI, lpi, 0xD5});
+    P.OldLPI = lpi;
+  }
+  P.LPI = lpi;
+  P.HalfLineTwips = 720 / lpi;
+  int s = twips / P.HalfLineTwips;
+  if (s == 0) s = 2;
+  if (s != P.OldLineSpacing) {
+    code({0xC1, P.OldLineSpacing, s, 0xC1});
+    P.OldLineSpacing = s;
+  }
+  P.LineSpacing = s;
+}
+
+int halfLines(int twips) { return (twips + P.HalfLineTwips / 2) / P.HalfLineTwips; }
+
+void processControl() {
+  int c = ww6::FetchControl();
+  if (ErrType || c == 0xFF) return;
+  int v = W.IControl;
+  switch (c) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x06: ww6::SetUnits(c); break;
+    case 0x10: fontAttr(); break;
+    case 0x11: fontName(); break;
+    case 0x12: {
+      int size = ww6::SetFontValue(W.FontUnits);
+      int pitch = W.FontUnits == 4 && size ? 120000 / size / 10 : size / 10;
+      if (pitch < 2 || pitch > 20) pitch = 10;
+      P.Pitch = pitch;
+      P.FontCodeChange = 1;
+      break;
+    }
+    case 0x21: spacing(); break;
+    case 0x22: P.ParEndSpace = ww6::SetTwips(W.LineUnits); break;
+    case 0x23: extraSpace(ww6::SetTwips(W.LineUnits)); break;
+    case 0x24: P.ParStartSpace = ww6::SetTwips(W.LineUnits); break;
+    case 0x25: code({0xD4, 0x00, halfLines(ww6::SetTwips(W.PageUnits)) & 0xFF, 0xD4}); break;
+    case 0x30:
+      P.SuperScript = v == 1 || v == 2;
+      P.SubScript = v == 3;
+      break;
+    case 0x35: case 0x50: case 0xE0: case 0xF2:
+      if (v != 0) ww6::SkipControl(c);
+      break;
+    case 0x40: {
+      int col = ww6::SetColumnValue(W.IndUnits);
+      P.Lindent = col ? col + P.LtMargin : 0;
+      break;
+    }
+    case 0x41:
+      P.Rindent = ww6::SetColumnValue(W.IndUnits);
+      setLastCol();
+      break;
+    case 0x42: {
+      int col = ww6::SetColumnValue(W.IndUnits);
+      P.Pindent = col ? col + P.LtMargin : 0;
+      break;
+    }
+    case 0x4E: P.AlignLeaderCh = W.BControl ? W.BControl : ' '; break;
+    case 0x4F:
+      if (v < 4 || v == 7) {
+        P.Alignment = v;
+        if (P.InParagraph && v != 0) {
+          if (v == 2 && !P.CrFlag) {
+            putHardCr();
+            P.InParagraph = 1;
+          }
+          putStartAlignment();
+        }
+      }
+      break;
+    case 0xA1:
+      putWord();
+      putLine();
+      if (v != 0) {
+        code({0xD1, P.HfDef, P.HfLines, 0xFF, 0xFF, P.LtMargin, P.RtMargin});
+        static const int kDef[7] = {0, 4, 6, 16, 18, 9, 14};
+        P.HfDef = v >= 1 && v <= 6 ? kDef[v] : 0;
+        P.Header = 1;
+        P.hfStartLines = P.LineCount;
+        P.CrFlag = 1;
+        P.OPos = P.LtMargin;
+      } else if (P.Header) {
+        if (!P.CrFlag) putHardCr();
+        P.HfLines = std::min(255, 2 * (P.LineCount - P.hfStartLines));
+        code({0xFF, P.HfLines, P.HfDef, 0xD1});
+        putWord();
+        putLine();
+        P.Header = 0;
+      }
+      break;
+    case 0x60: P.PageLength = ww6::SetTwips(W.PageUnits) / 240, P.NewPageVals = true; break;
+    case 0x62: P.TopMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
+    case 0x63: P.BotMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
+    case 0x64:
+      putFontCode();
+      P.LtMargin = ww6::SetColumnValue(W.PageUnits);
+      P.NewMargs = true;
+      setLastCol();
+      break;
+    case 0x65: {
+      putFontCode();
+      int m = ww6::SetColumnValue(W.PageUnits);
+      P.RtMargin = m >= P.LtMargin + 5 ? m : 74;
+      P.NewMargs = true;
+      setLastCol();
+      break;
+    }
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x7B: case 0x7C:
+      if (P.DefineTabs) putTabDef(c);
+      else putTab(c);
+      break;
+    case 0x77: P.TabFillCh = W.BControl == ' ' ? 0 : W.BControl; break;
+    case 0x78:
+      P.DefineTabs = W.BControl != 0;
+      if (P.DefineTabs) clearTabs();
+      else if (!P.Footnote) putTabDefs();
+      break;
+    case 0x79: clearTabs(); break;
+    case 0x7A: P.TabSpecial = W.BControl; break;
+    case 0x90: P.FntNumber = v; break;
+    case 0x91:
+      if (v != 0) P.StartingFootnote = 1;
+      else endFootnote();
+      break;
+    case 0x92: P.FnType = v; break;
+    case 0xB0: underScore(); break;
+    case 0xB1: case 0xD4:
+      if ((v != 0) != (P.StrikeOut != 0)) code({v ? 0x92 : 0x93});
+      P.StrikeOut = v != 0;
+      break;
+    case 0xC0:
+      if (v == 0) code({0x02});
+      else if (v == 1) codeStr(std::string("\xEB" "3 1, 4") + std::string(24, '\0') + "\xEB");
+      else if (v == 2) codeStr(std::string("\xEB" " 8:9 0") + std::string(24, '\0') + "\xEB");
+      break;
+    case 0xC4: codeStr("\x06" + std::string(W.SControl) + "\x5E"); break;
+    case 0xC5: codeStr("\x10" + std::string(W.SControl) + "\x10"); break;
+    case 0xD1:
+      if (W.Control[0] == 1) code({0xE1, W.BControl, 0xE1});
+      else for (char ch : "{{" + std::string(W.SControl) + "}}") textChar(uint8_t(ch));
+      break;
+    case 0xD3: code({v ? 0x90 : 0x91}); break;
+    case 0xD5:
+      putHardCr();
+      code({0x0C});
+      putWord();
+      putLine();
+      break;
+    case 0xD6: startPara(); break;
+    case 0xD7: code({0x0B}); break;
+    default: break;
+  }
+}
+
+void putText(int c) {
+  checkAlignEnd(false);
+  switch (c) {
+    case 1: case 2: case 0x1F: code({0xA0}); P.OPos++; break;
+    case 3: code({0xA0, 0xA0}); P.OPos += 2; break;
+    case 4: textChar('"'); break;
+    case 8: code({0x99}); break;
+    case 0x0A: putWord(); code({0x0A}); putWord(); putLine(); P.OPos = P.LtMargin; break;
+    case 0x0B: case 0x2D: code({0xA9}); P.OPos++; break;
+    case 0x0C: textChar('-'); code({0xA9}); P.OPos++; break;
+    case 0x0D: putHardCr(); break;
+    case 0x1D: code({0xAC}); break;
+    case 0x1E: textChar('-'); break;
+    case 0x20: textChar(' '); putWord(); break;
+    default:
+      if (c < 0x20 || c > 0x7E) {
+        if (P.SuperScript) code({0xBC});
+        else if (P.SubScript) code({0xBD});
+        code({0xE1, c, 0xE1});
+        P.OPos++;
+      } else {
+        textChar(c);
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+int ReadInput() {
+  P = Wp{};
+  W = ww6::WwState{};
+  OutProg = 8;
+  if (InFile) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, InFile)) > 0) P.source.insert(P.source.end(), buf, buf + n);
+    if (ferror(InFile)) ReportError(VD_ERR_READ);
+  }
+  if (ErrType == 0 && (P.source.size() < 3 || P.source[0] != 0 || P.source[1] != 0xF0 || P.source[2] != 1))
+    ReportError(VD_ERR_TYPE);
+  if (ErrType) return ErrType;
+  W.in = {P.source.data(), long(P.source.size()), 0};
+  W.uniState = 0;
+  for (int c = 0; c <= 250; c += 5) P.tabs[c] = {0, 1, 0x70};
+  tabSet(P.oldTabs);  // the default stops count as written
+  while (!W.Done && ErrType == 0) {
+    int c = ww6::GetB();
+    if (c < 0) break;
+    if (c == 0) {
+      processControl();
+      while (!W.Done && ErrType == 0 && ww6::PeekB() == 0) {
+        ww6::GetB();
+        processControl();
+      }
+      putFontCode();
+      continue;
+    }
+    if (c > 0x20 && c < 0x7F && !P.SuperScript && !P.SubScript && !P.AlignEndCh && c != 0x2D) {
+      // The rest of a word of plain characters at once.
+      long from = W.in.pos - 1, end = W.in.pos;
+      while (end < W.in.len && W.in.data[end] > 0x20 && W.in.data[end] < 0x7F && W.in.data[end] != 0x2D) end++;
+      P.word.append(reinterpret_cast<const char*>(W.in.data + from), size_t(end - from));
+      P.OPos += int(end - from);
+      P.wordVis += int(end - from);
+      W.in.pos = end;
+      continue;
+    }
+    putText(c);
+  }
+  if (P.Footnote) endFootnote();
+  putHardCr();
+  putWord();
+  putLine();
+  flushOut(true);
+  P.source.clear();
+  return ErrType;
+}
+
+}  // namespace wp42
