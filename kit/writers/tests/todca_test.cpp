@@ -1,0 +1,144 @@
+// todca run as a program: revisable-form text from streams built record by
+// record, its structured fields walked by their lengths and its controls
+// checked byte by byte where the format fixes them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+#include "wwdoc_util.h"
+
+namespace {
+
+using namespace wwtest;
+
+std::string todca(const std::string& stream) {
+  Doc d = runWriter("todca", stream);
+  EXPECT_EQ(d.status, 0) << d.log;
+  return d.bytes;
+}
+
+struct Field {
+  size_t at = 0, len = 0;
+  int cls = 0;
+};
+
+// The document's structured fields in order; the walk must end exactly at
+// the end of the file.
+std::vector<Field> fields(const std::string& b) {
+  std::vector<Field> out;
+  size_t i = 0;
+  while (i + 5 <= b.size()) {
+    size_t n = size_t(u8(b, i)) << 8 | u8(b, i + 1);
+    if (n < 5 || i + n > b.size()) break;
+    out.push_back({i, n, int(u8(b, i + 2))});
+    i += n;
+  }
+  EXPECT_EQ(i, b.size()) << "a field's length runs off the document";
+  return out;
+}
+
+// The text units (fields of class E8) but the closing one.
+std::vector<std::string> units(const std::string& b) {
+  std::vector<std::string> out;
+  for (const Field& f : fields(b))
+    if (f.cls == 0xE8) out.push_back(b.substr(f.at + 5, f.len - 5));
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+TEST(Todca, PlainWordsBecomeEbcdicInTheFirstUnit) {
+  std::string b = todca(vifHead(5) + "Hello world");
+  std::vector<Field> f = fields(b);
+  ASSERT_EQ(f.size(), 14u);
+  // The prologue's field lengths, the first page's identifier, then the unit.
+  std::vector<size_t> lens;
+  for (const Field& x : f) lens.push_back(x.len);
+  EXPECT_EQ(lens, (std::vector<size_t>{5, 32, 5, 325, 8, 8, 5, 328, 8, 8, 11, 18, 5, 6}));
+  EXPECT_EQ(b.substr(f[10].at + 5, 6), bytes({0xF0, 0xF0, 0xF0, 0xF1, 0xF0, 0xF0}));
+  EXPECT_EQ(units(b)[0], bytes({0xC8, 0x85, 0x93, 0x93, 0x96, 0x40, 0xA6, 0x96, 0x99, 0x93, 0x84, 0x06, 0x0C}));
+  EXPECT_EQ(b.substr(b.size() - 11), bytes({0x00, 0x05, 0xE1, 0x06, 0x00, 0x00, 0x06, 0xE8, 0x07, 0x00, 0x0C}));
+}
+
+TEST(Todca, StreamWithoutHeadIsRefused) {
+  Doc d = runWriter("todca", "plain text");
+  EXPECT_EQ(d.status, 8);
+  EXPECT_TRUE(d.bytes.empty());
+}
+
+TEST(Todca, CharacterMapping) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"|~[!", bytes({0x6A, 0xA1, 0x4A, 0x4F})},
+      {"\xE9", bytes({0x40})},  // outside ASCII: a blank
+      {"\x7F", bytes({0x41})},
+      {vifString(0xD1, "eacute"), bytes({0x51})},
+      {vifString(0xD1, "nosuchname"), bytes({0x40})},
+      {vifByte(0xD1, 'A'), bytes({0xC1})},
+      // A name of the symbols page switches to it, a plain letter back.
+      {vifString(0xD1, "alpha") + "a",
+       "\x2B\xD1\x06\x01\x01\x54\x01\x03\x81" + std::string("\x2B\xD1\x06\x01\x00\x67\x01\x00\x81", 9)},
+      {"a\x08" "b\x1D\x1E\x1F", bytes({0x81, 0x16, 0x82, 0xCA, 0x60, 0x41})},
+  };
+  for (const Case& c : cases) {
+    std::string u = units(todca(vifHead(5) + c.in))[0];
+    EXPECT_EQ(u.substr(0, u.size() - 2), c.out) << c.in;
+  }
+}
+
+TEST(Todca, AttributesWriteTheirSequencesOnChange) {
+  std::string u = units(todca(vifHead(5) + vifByte(0x10, 3) + vifByte(0x10, 3) + vifByte(0x10, 0)))[0];
+  EXPECT_EQ(u.substr(0, u.size() - 2), std::string("\x2B\xD1\x02\x8A\x2B\xD1\x07\x05\x00\x12\x00\x90\x01", 13) +
+                                           "\x2B\xD1\x02\x8E" +
+                                           std::string("\x2B\xD1\x07\x05\x00\x1A\x00\x90\x01", 9));
+  std::string s = units(todca(vifHead(5) + rec16(0xB0, 1) + "a" + rec16(0xB0, 0) + rec16(0xB1, 1) +
+                              vifByte(0x30, 1) + "b" + vifByte(0x30, 0) + vifByte(0x30, 3) + vifByte(0x30, 0)))[0];
+  EXPECT_EQ(s.substr(0, s.size() - 2), std::string("\x2B\xD4\x04\x0A\x01\x00\x81\x2B\xD4\x02\x0E", 11) +
+                                           std::string("\x2B\xD4\x08\x72\x00\x01\x00\x01\x60\x00", 10) +
+                                           "\x09\x82\x38\x38\x09");
+}
+
+TEST(Todca, LinesBreakAtTheMarginAndPagesAfterTheirLines) {
+  // Twelve words of five letters and a blank: the twelfth would end beyond
+  // column 68 and starts the next line.
+  std::string text;
+  for (int i = 0; i < 12; i++) text += "abcde ";
+  std::string u = units(todca(vifHead(5) + text))[0];
+  size_t nl = u.find('\x15');
+  ASSERT_NE(nl, std::string::npos);
+  EXPECT_EQ(nl, 66u);
+  EXPECT_EQ(u.substr(nl + 1, 6), bytes({0x81, 0x82, 0x83, 0x84, 0x85, 0x40}));
+  // 55 hard returns: the 55th line opens the second unit, whose identifier is
+  // the next hundred.
+  std::string lines;
+  for (int i = 0; i < 55; i++) lines += "x\r";
+  std::string b = todca(vifHead(5) + lines);
+  std::vector<Field> f = fields(b);
+  std::vector<std::string> us = units(b);
+  ASSERT_EQ(us.size(), 2u);
+  EXPECT_EQ(us[0].size(), 54u * 2 + 1);
+  EXPECT_EQ(us[0].back(), '\x0C');
+  bool second = false;
+  for (const Field& x : f)
+    if (x.cls == 0xE1 && x.len == 11 && b.substr(x.at + 5, 6) == bytes({0xF0, 0xF0, 0xF0, 0xF2, 0xF0, 0xF0}))
+      second = true;
+  EXPECT_TRUE(second);
+  EXPECT_EQ(us[1], bytes({0xA7, 0x06, 0x06, 0x0C}));
+}
+
+TEST(Todca, PageBreakAndParagraphLineFormat) {
+  std::string b = todca(vifHead(5) + "a" + vifByte(0xD5, 0) + "b");
+  std::vector<std::string> us = units(b);
+  ASSERT_EQ(us.size(), 2u);
+  EXPECT_EQ(us[0], bytes({0x81, 0x3A, 0x0C}));
+  // A right margin closer than five columns to the left one falls back to 65:
+  // the paragraph's line format carries (65 + 1) x 144 as its right edge.
+  std::string p = units(todca(head() + rec16(0x65, 300) + para("x")))[0];
+  std::string fmt = std::string("\x2B\xD4\x02\x02\x2B\xD4\x1B\x05\x00\x00\x00\x1A\x00\x90\x01\x00\x67\x01\x00", 19);
+  ASSERT_EQ(p.substr(0, fmt.size()), fmt);
+  EXPECT_EQ(p.substr(fmt.size(), 4), bytes({0x00, 0x00, 0x25, 0x20}));
+}
+
+}  // namespace
