@@ -527,11 +527,194 @@ void margin(int code) {
   setLastCol();
 }
 
+// ---- Tabs, indents and alignment ----
+
+int fixTabCol(int col) {
+  if (W.TabUnits == 0) return col;
+  return col >= P.LtMargin - 1 ? col - P.LtMargin + 1 : 0;
+}
+
+void setStop(int col, int kind) {
+  col &= 0xFF;
+  if (P.tabs[col].set && P.tabs[col].kind == kind) return;
+  P.tabs[col] = {' ', 1, kind};
+  P.NewTabs = true;
+}
+
+// The next set column after the current one, before the line's end; 0 when none.
+int findNextTab() {
+  for (int c = P.OPos + 1; c < P.LastCol && c < 256; c++)
+    if (P.tabs[c].set) return c;
+  return 0;
+}
+
+// Indent tabs from stop to stop towards `col`.
+void indentTabsTo(int col) {
+  while (P.OPos < col) {
+    int c = findNextTab();
+    if (c == 0) break;
+    putCodeCh(0x39);
+    P.OPos = c;
+  }
+}
+
+void backspacesTo(int col) {
+  for (col = std::max(col, 1); P.OPos > col; P.OPos--) putCodeCh(0x16);
+}
+
+void putLindent() {
+  if (P.NegIndent > 0) {
+    putCode("\x2B\xD2\x02\x0B");
+    for (; P.NegIndent > 0; P.NegIndent--) putCodeCh(0x16), P.OPos--;
+  }
+  if (P.Lindent) indentTabsTo(P.Lindent);
+}
+
+void putHindent() {
+  if (!P.Hindent) return;
+  indentTabsTo(P.Hindent);
+  putCode("\x2B\xD2\x02\x0B");
+  backspacesTo(P.Lindent);
+}
+
+// The visible characters of the input up to the next paragraph end; `lastBlank`
+// gets the count before the last blank within the first `limit`.
+int visibleAhead(int limit, int& lastBlank) {
+  int count = 0;
+  lastBlank = -1;
+  for (long p = W.in.pos; p < W.in.len && count < 254;) {
+    int c = W.in.data[p];
+    if (c == 13) break;
+    if (c == 0) {
+      if (p + 2 >= W.in.len) break;
+      p += 3 + (W.in.data[p + 1] == 0xFF ? 0 : W.in.data[p + 2]);
+      continue;
+    }
+    if (c == ' ' && count < limit) lastBlank = count;
+    if (c >= 0x20) count++;
+    p++;
+  }
+  return count;
+}
+
+void putAlignment() {
+  if (P.Alignment == 1) {
+    int lastBlank, n = visibleAhead(P.LastCol, lastBlank);
+    int used = n <= P.LastCol ? n : std::max(lastBlank, 0);
+    for (int i = P.OPos + used; i <= P.LastCol; i++) putCodeCh(0x40);
+    putCode(kStartRight);
+  } else if (P.Alignment == 2) {
+    for (int i = P.OPos; i < P.LastCol / 2; i++) putCodeCh(0x40);
+    putCode(kStartCenter);
+  }
+}
+
+void putTextIndent() {
+  if (W.IControl == 0) {
+    P.Lindent = 0;
+    return;
+  }
+  backspacesTo(P.Lindent);
+  P.Lindent = ww6::SetColumnValue(W.IndUnits) & 0xFF;
+  // Indent-here records that follow at once replace it.
+  while (W.in.pos + 3 < W.in.len && W.in.data[W.in.pos] == 0 && W.in.data[W.in.pos + 1] == 0x44) {
+    P.Lindent = W.in.data[W.in.pos + 3];
+    W.in.pos += 3 + W.in.data[W.in.pos + 2];
+  }
+  putLindent();
+}
+
+void indentRecord(int code) {
+  int col = ww6::SetColumnValue(W.IndUnits) & 0xFF;
+  P.IndentFlag = 1;
+  switch (code) {
+    case 0x40: P.Lindent = col, setStop(col, 0x70); break;
+    case 0x43: P.Hindent = col, setStop(col, 0x70); break;
+    case 0x41:
+      P.Rindent = col, P.NewMargs = true;
+      if (P.CrFlag) setLastCol();
+      break;
+    case 0x42: P.Pindent = col; break;
+    case 0x44: putTextIndent(); break;
+    case 0x46:
+      if (P.CrFlag) P.NegIndent += col;
+      else
+        for (int i = 0; i < col; i++) putCodeCh(0x16), P.OPos--;
+      break;
+    default: break;
+  }
+}
+
+// Tab stops the paragraph ahead uses, set before its line format goes out.
+void checkTabUsage() {
+  long limit = W.in.len;
+  for (long p = W.in.pos; p + 2 < limit;) {
+    int c = W.in.data[p];
+    if (c == 13) break;
+    if (c != 0) {
+      p++;
+      continue;
+    }
+    int code = W.in.data[p + 1], len = W.in.data[p + 2];
+    if (code == 0xFF || code == 0x39 || code == 0x50 || code == 0x78 || code == 0x80 || code == 0x88 ||
+        code == 0x89 || code == 0x91 || code == 0xA1 || code == 0xD5 || code == 0xD6 || code == 0xE0 ||
+        code == 0xE1 || code == 0xE2 || code == 0xF2 || p + 3 + len > limit)
+      break;
+    if ((code == 0x44 || (code >= 0x70 && code <= 0x75) || code == 0x7B || code == 0x7C) && len >= 1) {
+      W.IControl = int16_t(W.in.data[p + 3] | (len >= 2 ? W.in.data[p + 4] << 8 : 0));
+      W.BControl = W.in.data[p + 3];
+      if (W.IControl != 0) {
+        if (code == 0x44) {
+          P.Hindent = ww6::SetColumnValue(W.IndUnits) & 0xFF;
+          setStop(P.Hindent, 0x70);
+        } else {
+          setStop(fixTabCol(ww6::SetColumnValue(W.TabUnits) & 0xFF), code);
+        }
+      }
+    }
+    p += 3 + len;
+  }
+}
+
+void putTab(int kind) {
+  putWord();
+  int target = fixTabCol(ww6::SetColumnValue(W.TabUnits) & 0xFF);
+  if (target == 0) return;  // the record that closes a tab field
+  target -= P.TabDataWid;
+  if (target >= P.LastCol) target = P.OPos + 1;
+  if (P.OPos >= target) {
+    putVisible(0x40);
+  } else if (kind == 0x70 || kind == 0x71 || kind == 0x72 || kind == 0x74) {
+    if (target < 256 && P.tabs[target].set && P.tabs[target].kind == kind) {
+      for (int c = P.OPos + 1; c <= target; c++)
+        if (P.tabs[c].set) putCodeCh(0x05);
+    } else {
+      while (P.OPos < target) putVisible(0x40);
+      if (kind != 0x70) putCode(std::string("\x2B\xD4\x05\x0B", 4) + char(kind == 0x71 ? 4 : kind == 0x72 ? 3 : 1) +
+                                std::string(2, '\0'));
+    }
+  } else if (kind == 0x73 || kind == 0x75) {
+    while (P.OPos < target) putVisible(0x40);
+  }
+  P.OPos = std::max(P.OPos, target);
+  putWord();
+}
+
+void putTabDef(int kind) {
+  int col = fixTabCol(ww6::SetColumnValue(W.TabUnits) & 0xFF) & 0xFF;
+  int k = kind == 0x75 ? W.Control[W.Control[0] >= 3 ? 3 : 2] : kind;
+  P.tabs[col] = {P.TabFillCh, 1, k};
+}
+
 void startPara() {
   P.OPos = 1;
   for (int i = 0; i < P.ParStartSpace; i++) putCodeCh(0x06);
+  checkTabUsage();
   putBlfc();
-  for (int c = 1; c < P.Pindent; c++) putVisible(0x40);
+  putLindent();
+  putHindent();
+  while (P.OPos < P.Pindent) putVisible(0x40);
+  putAlignment();
   P.CrFlag = 0;
   flushBuffers();
 }
@@ -561,7 +744,11 @@ void processControl() {
       if (v != 0) ww6::SkipControl(c);
       break;
     case 0x4E: P.AlignLeaderCh = W.BControl; break;
-    case 0x4F: P.Alignment = v & 3; break;
+    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x46: indentRecord(c); break;
+    case 0x4F:
+      P.Alignment = v & 3;
+      if (!P.CrFlag) putAlignment();
+      break;
     case 0x50:
       if (v) saveFlags();
       else restoreFlags();
@@ -582,6 +769,10 @@ void processControl() {
     case 0x62: pageValue(P.TopMargin); break;
     case 0x63: pageValue(P.BotMargin); break;
     case 0x64: case 0x65: margin(c); break;
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x7B:
+      if (P.DefineTabs) putTabDef(c);
+      else putTab(c);
+      break;
     case 0x76: P.TabDataWid = ww6::SetColumnValue(W.TabUnits) & 0xFF; break;
     case 0x78: P.DefineTabs = v != 0, P.NewTabs = true; break;
     case 0x79:

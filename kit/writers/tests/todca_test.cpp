@@ -142,3 +142,39 @@ TEST(Todca, PageBreakAndParagraphLineFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the first unit after the paragraph's line format change.
+std::string afterFormat(const std::string& stream) {
+  std::string u = units(todca(stream))[0];
+  size_t end = u.find("\x2B\xD4\x02\x06");
+  EXPECT_NE(end, std::string::npos);
+  return end == std::string::npos ? u : u.substr(end + 4);
+}
+
+TEST(Todca, TabsIndentsAndAlignment) {
+  // A defined right stop 2500 thousandths in (grid column 30, the 31st from
+  // the left margin): the tab moves there with a tab control, and the
+  // paragraph's tab format lists it as right.
+  std::string def = vifByte(0x78, 1) + rec16(0x71, 2500) + vifByte(0x78, 0);
+  std::string u = units(todca(head() + def + para("a" + rec16(0x71, 2500) + "b")))[0];
+  EXPECT_NE(u.find(bytes({0x2B, 0xD2, 0x06, 0x01, 0x00, 0x04, 0x00, 31})), std::string::npos);
+  EXPECT_EQ(afterFormat(head() + def + para("a" + rec16(0x71, 2500) + "b")),
+            bytes({0x81, 0x05, 0x82, 0x06, 0x06, 0x0C}));
+  // A tab of the paragraph sets its own stop ahead of the line format.
+  std::string c = units(todca(head() + para("a" + rec16(0x72, 1000) + "b")))[0];
+  EXPECT_NE(c.find(bytes({0x2B, 0xD2, 0x06, 0x01, 0x00, 0x03, 0x00, 13})), std::string::npos);
+  // A tab after the line's last column moves one column on with a blank.
+  EXPECT_EQ(afterFormat(head() + para("a" + rec16(0x70, 9000) + "b")), bytes({0x81, 0x40, 0x82, 0x06, 0x06, 0x0C}));
+  // A right-aligned paragraph of five characters: blanks to column 61, then
+  // the code.
+  std::string r = afterFormat(head() + vifByte(0x4F, 1) + para("right"));
+  EXPECT_EQ(r, std::string(61, '\x40') + std::string("\x2B\xD4\x05\x0B\x04\x00\x00", 7) +
+                   bytes({0x99, 0x89, 0x87, 0x88, 0xA3, 0x06, 0x06, 0x0C}));
+  // A left indent of 10 columns: its stop is set and reached by one indent tab.
+  std::string l = afterFormat(head() + rec16(0x40, 1000) + para("x"));
+  EXPECT_EQ(l, bytes({0x39, 0xA7, 0x06, 0x06, 0x0C}));
+}
+
+}  // namespace
