@@ -51,12 +51,48 @@ struct Dca {
   int TabDataWid = 0, TabFillCh = ' ', DefineTabs = 0;
   int OPos = 1, LastCol = 66, LineCount = 0, CrFlag = 1, GCID = 0;
   uint8_t PageCount[6] = {0xF0, 0xF0, 0xF0, 0xF1, 0xF0, 0xF0};
-  int InCallout = 0;
+  uint8_t FnPgCount[6] = {0xF9, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
+  int InCallout = 0, Footnote = 0, Header = 0, Footer = 0;
+  size_t OWPtr = 0;  // where the open footnote, header or footer began in the unit
   std::vector<Saved> SaveProps;
   int SavePropIdx = 0;
 };
 
 Dca P;
+
+// A temporary file of finished units, emptied by forgetting its contents.
+struct Held {
+  FILE* file = nullptr;
+  char name[1024] = {};
+  long used = 0;
+
+  bool create() {
+    file = CreateTempFile(name);
+    return file != nullptr;
+  }
+  void append(const uint8_t* data, size_t n) {
+    if (fseek(file, used, SEEK_SET) != 0 || fwrite(data, 1, n, file) != n) {
+      ReportError(VD_ERR_WRITE);
+      return;
+    }
+    used += long(n);
+  }
+  std::vector<uint8_t> contents() {
+    std::vector<uint8_t> v(static_cast<size_t>(used));
+    if (used && (fseek(file, 0, SEEK_SET) != 0 || fread(v.data(), 1, v.size(), file) != v.size())) {
+      ReportError(VD_ERR_READ);
+      v.clear();
+    }
+    return v;
+  }
+  void remove() {
+    if (name[0]) DeleteTempFile(file, name);
+    file = nullptr;
+    name[0] = 0;
+  }
+};
+
+Held HeadFile, FootFile, FnFile, ColFile;
 
 constexpr size_t kSaveLevels = 10;
 
@@ -189,7 +225,7 @@ void putVisible(int c) {
 void putLine(bool count = true) {
   P.unit.insert(P.unit.end(), P.line.begin(), P.line.end());
   P.line.clear();
-  if (!count) return;
+  if (!count || P.Footnote || P.Header || P.Footer) return;
   P.LineCount += P.LineSpacing >= 720 ? 3 : P.LineSpacing >= 480 ? 2 : 1;
   if (P.LineCount >= P.LastPageLine) writePage(true);
 }
@@ -306,13 +342,27 @@ int setTabCount() {
   return n;
 }
 
+// The held header or footer units, after the field that places them.
+void getHeld(Held& held, const std::string& place, std::string& f) {
+  if (!held.used) return;
+  std::vector<uint8_t> v = held.contents();
+  if (v.empty()) ReportError(VD_ERR_READ);
+  f += place;
+  f.append(v.begin(), v.end());
+  held.used = 0;
+}
+
 void textUnitFormatChange() {
-  if (!P.NewPageVals && !P.NewTabs && !P.NewMargs && !P.NewSpacing && !P.NewPitch) return;
+  if (!HeadFile.used && !FootFile.used && !P.NewPageVals && !P.NewTabs && !P.NewMargs && !P.NewSpacing &&
+      !P.NewPitch)
+    return;
   std::string f = std::string("\x00", 1) + char(61 + 3 * setTabCount()) + std::string("\xE2\x04\x00", 3);
   f += std::string("\x00\x13\xE5\x07\x00\x00\x00\x00\x00", 9);
   f += hi16(P.PageWidth) + hi16(P.PageLength) + hi16(P.TopMargin) + hi16(P.TopMargin) + hi16(P.BotMargin);
   f += lineParameters(true);
   f += tabParameters(true);
+  getHeld(HeadFile, std::string("\x00\x08\xE5\x01\x00\x00\x01\xE0", 8), f);
+  getHeld(FootFile, std::string("\x00\x08\xE5\x04\x00\x00", 6) + hi16(P.BotMargin + 240), f);
   P.NewPageVals = false;
   P.unit.insert(P.unit.end(), f.begin(), f.end());
 }
@@ -719,6 +769,74 @@ void startPara() {
   flushBuffers();
 }
 
+// ---- Footnotes, headers and footers ----
+
+// The bytes of the unit from `from` on move to a held file.
+void moveUnitTail(size_t from, Held& held) {
+  held.append(P.unit.data() + from, P.unit.size() - from);
+  P.unit.resize(from);
+}
+
+void setLength(size_t at) {
+  size_t n = std::min<size_t>(P.unit.size() - at, 0xFFFF);
+  P.unit[at] = uint8_t(n >> 8);
+  P.unit[at + 1] = uint8_t(n);
+}
+
+void putFootnote() {
+  if (W.IControl != 0) {
+    if (P.Footnote) return;
+    // The note reference in the text.
+    std::string name = InFileName ? InFileName : "";
+    int n = int(std::min<size_t>(name.size(), 200));
+    putCode(std::string("\x2B\xD9") + char(n + 36) + '\x85' + std::string("\x06\x01\x00\x67\x01\x00", 6) +
+            char(n + 22) + '\x08' + "\x2B\xD9" + char(n + 18) + '\x81' + std::string("\x06\x01\x00\x67\x01\x00", 6) +
+            char(n + 2) + '\x03');
+    for (int i = 0; i < n; i++) putVisible(Asc2Ebc(uint8_t(name[size_t(i)])));
+    nextPageNum(P.FnPgCount);
+    putCode(std::string("\x08\x04") + std::string(reinterpret_cast<const char*>(P.FnPgCount), 6) +
+            "\x03\x05\x01\x03\x11\x01");
+    saveFlags();
+    P.Footnote = 1;
+    P.OWPtr = P.unit.size();
+    P.unit.insert(P.unit.end(), {0x00, 0x0B, 0xE1, 0x04, 0x00});
+    P.unit.insert(P.unit.end(), P.FnPgCount, P.FnPgCount + 6);
+    P.unit.insert(P.unit.end(), kOpenUnit.begin(), kOpenUnit.end());
+    P.CrFlag = 1;
+    P.OPos = 1;
+    return;
+  }
+  if (!P.Footnote) return;
+  putHardCr();
+  putCodeCh(0x0C);
+  restoreFlags();
+  P.Footnote = 0;
+  setLength(P.OWPtr + 11);
+  moveUnitTail(P.OWPtr, FnFile);
+}
+
+void putHeadFoot() {
+  int v = W.IControl;
+  if (v >= 7 || v < 0) return;
+  if (v == 0) {
+    if (!P.Header && !P.Footer) return;
+    Held& held = P.Header ? HeadFile : FootFile;
+    restoreFlags();
+    P.Header = P.Footer = 0;
+    setLength(P.OWPtr);
+    moveUnitTail(P.OWPtr, held);
+    return;
+  }
+  if (P.Header || P.Footer) return;
+  saveFlags();
+  static const uint8_t kKind[7] = {0, 0x01, 0x04, 0x03, 0x06, 0x02, 0x05};
+  (v % 2 ? P.Header : P.Footer) = 1;
+  P.OWPtr = P.unit.size();
+  P.unit.insert(P.unit.end(), {0x00, 0x00, 0xE8, kKind[v], 0x00});
+  P.CrFlag = 1;
+  P.OPos = 1;
+}
+
 void processControl() {
   int c = ww6::FetchControl();
   if (ErrType || c == 0xFF || c == 0xFE) return;
@@ -779,6 +897,8 @@ void processControl() {
       for (Tab& t : P.tabs) t = {};
       P.NewTabs = true;
       break;
+    case 0x91: putFootnote(); break;
+    case 0xA1: putHeadFoot(); break;
     case 0xB0: onOff(P.UnderScore, kStartUnderscr, kEndUnderscr); break;
     case 0xB1: case 0xD4: onOff(P.StrikeOut, kStartStrikeout, kEndStrikeout); break;
     case 0xC0:
@@ -806,6 +926,8 @@ void endDca() {
   putCodeCh(0x0C);
   flushBuffers();
   closeUnit();
+  std::vector<uint8_t> notes = FnFile.contents();
+  if (ErrType == 0 && !notes.empty()) WriteOutFile(notes.data(), notes.size());
   std::vector<uint8_t> tail = hex("00 05 E1 06 00 00 06 E8 07 00 0C");
   if (ErrType == 0) WriteOutFile(tail.data(), tail.size());
 }
@@ -817,7 +939,8 @@ int ReadInput() {
   W = ww6::WwState{};
   if (ww6::LoadStream(P.source)) return ErrType;
   W.uniState = 0;
-  defaultDoc();
+  if (!HeadFile.create() || !FootFile.create() || !FnFile.create() || !ColFile.create()) ReportError(VD_ERR_OPEN_DST);
+  if (ErrType == 0) defaultDoc();
   while (!W.Done && ErrType == 0) {
     int c = ww6::GetB();
     if (c < 0) break;
@@ -833,6 +956,7 @@ int ReadInput() {
     }
   }
   if (ErrType == 0) endDca();
+  for (Held* h : {&HeadFile, &FootFile, &FnFile, &ColFile}) h->remove();
   P.source.clear();
   return ErrType;
 }

@@ -178,3 +178,40 @@ TEST(Todca, TabsIndentsAndAlignment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Todca, FootnotesFollowTheLastPageAndAreReferencedFromTheText) {
+  // The input is named "in.vif": six characters.
+  std::string b = todca(vifHead(5) + "a" + rec16(0x91, 1) + "note\r" + rec16(0x91, 0) + "b");
+  std::string id = bytes({0xF9, 0xF0, 0xF0, 0xF1, 0xF0, 0xF0});
+  std::string ref = bytes({0x2B, 0xD9, 42, 0x85, 0x06, 0x01, 0x00, 0x67, 0x01, 0x00, 28, 0x08, 0x2B, 0xD9, 24, 0x81,
+                           0x06, 0x01, 0x00, 0x67, 0x01, 0x00, 8, 0x03, 0x89, 0x95, 0x4B, 0xA5, 0x89, 0x86, 0x08, 0x04}) +
+                    id + bytes({0x03, 0x05, 0x01, 0x03, 0x11, 0x01});
+  std::vector<std::string> us = units(b);
+  ASSERT_EQ(us.size(), 2u);
+  EXPECT_EQ(us[0], "\x81" + ref + bytes({0x82, 0x06, 0x0C}));  // the note's text left the page
+  EXPECT_EQ(us[1], bytes({0x95, 0x96, 0xA3, 0x85, 0x06, 0x06, 0x0C}));
+  // The note's unit carries its identifier and comes after the page.
+  size_t at = b.find(bytes({0x00, 0x0B, 0xE1, 0x04, 0x00}) + id);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(at, b.find(ref));
+}
+
+TEST(Todca, HeadersWaitForThePageEnd) {
+  std::string b = todca(vifHead(5) + rec16(0xA1, 3) + "Head\r" + rec16(0xA1, 0) + "body" + vifByte(0xD5, 0) + "x");
+  std::vector<std::string> us = units(b);
+  ASSERT_EQ(us.size(), 3u);
+  EXPECT_EQ(us[0], bytes({0x82, 0x96, 0x84, 0xA8, 0x3A, 0x0C}));
+  size_t head = b.find(bytes({0x00, 0x0A, 0xE8, 0x03, 0x00}));
+  ASSERT_NE(head, std::string::npos);
+  EXPECT_EQ(b.substr(head - 8, 8), bytes({0x00, 0x08, 0xE5, 0x01, 0x00, 0x00, 0x01, 0xE0}));
+  EXPECT_EQ(b.substr(head + 5, 5), bytes({0xC8, 0x85, 0x81, 0x84, 0x06}));
+  // A footer goes in after the bottom margin plus a line: 14640.
+  std::string f = todca(vifHead(5) + rec16(0xA1, 2) + "Foot\r" + rec16(0xA1, 0) + "body" + vifByte(0xD5, 0));
+  size_t foot = f.find(bytes({0x00, 0x0A, 0xE8, 0x04, 0x00}));
+  ASSERT_NE(foot, std::string::npos);
+  EXPECT_EQ(f.substr(foot - 8, 8), bytes({0x00, 0x08, 0xE5, 0x04, 0x00, 0x00, 0x39, 0x30}));
+}
+
+}  // namespace
