@@ -53,6 +53,11 @@ struct Dca {
   uint8_t PageCount[6] = {0xF0, 0xF0, 0xF0, 0xF1, 0xF0, 0xF0};
   uint8_t FnPgCount[6] = {0xF9, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
   int InCallout = 0, Footnote = 0, Header = 0, Footer = 0;
+  struct Col {
+    int start = 0, width = 0;
+  } ColArray[49];
+  int NumColumns = 0, InColDef = 0, InColumn = 0;
+  Tab ColSavTabs[256];
   size_t OWPtr = 0;  // where the open footnote, header or footer began in the unit
   std::vector<Saved> SaveProps;
   int SavePropIdx = 0;
@@ -837,6 +842,187 @@ void putHeadFoot() {
   P.OPos = 1;
 }
 
+void processControl();
+
+// ---- Side-by-side columns ----
+
+void colRecord(int code) {
+  int v = W.IControl;
+  if (code == 0x85) {
+    for (auto& c : P.ColArray) c = {};
+  } else if (code == 0x80) {
+    if (v) {
+      P.NumColumns = std::clamp(v, 1, 48);
+      P.InColDef = 1;
+    } else {
+      P.InColDef = 0;
+      int n = 0;
+      while (n < 48 && P.ColArray[n + 1].start != 0) n++;
+      P.NumColumns = n;
+    }
+  } else if (code == 0x82 && P.InColDef) {
+    int col = fixTabCol(ww6::SetColumnValue(W.TabUnits) & 0xFF);
+    P.ColArray[P.NumColumns].start = col ? col : 1;
+  } else if (code == 0x83 && P.InColDef) {
+    P.ColArray[P.NumColumns].width = ww6::SetColumnValue(W.TabUnits) & 0xFF;
+  }
+}
+
+// The visible columns of stored line bytes (records take none).
+int storedColumns(const std::string& s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == 0 && i + 2 < s.size()) {
+      i += 3 + uint8_t(s[i + 2]);
+      continue;
+    }
+    n += uint8_t(s[i]) != 0xFF;
+    i++;
+  }
+  return n;
+}
+
+// One column's text from the input, as lines ended by FF in the column file.
+void writeOutColumn(int k) {
+  int w = P.ColArray[k].width, pos = 1, footnote = 0;
+  std::string line;
+  long lastBlank = -1;
+  auto writeLine = [&line, &lastBlank] {
+    ColFile.append(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    line.clear();
+    lastBlank = -1;
+  };
+  while (!W.Done && ErrType == 0) {
+    int c = ww6::GetB();
+    if (c < 0) break;
+    if (c == 0) {
+      long at = W.in.pos;
+      int code = ww6::FetchControl();
+      if (ErrType) break;
+      if (!((code >= 0x40 && code <= 0x85) || (code >= 0xD5 && code <= 0xD7)))
+        line.append(reinterpret_cast<const char*>(W.in.data + at - 1), size_t(W.in.pos - at + 1));
+      int v = W.IControl;
+      if (code == 0x4F && (v == 1 || v == 2)) {
+        int lastB, e = visibleAhead(w, lastB);
+        int target = e < w ? (v == 1 ? w - e : (w - e) / 2) : 0;
+        for (; pos < target; pos++) line += ' ';
+      } else if (code == 0x53 && v != 2) {
+        line += '\xFF';
+      } else if (code == 0x91) {
+        footnote = v != 0;
+      } else if (code == 0x81) {
+        line += '\xFF';
+        if (pos > w && lastBlank >= 0) line[size_t(lastBlank)] = '\xFF';
+        writeLine();
+        return;
+      }
+      continue;
+    }
+    if (c == ' ' || c == 10 || c == 13) {
+      if (pos >= w && !footnote && lastBlank >= 0) {
+        std::string rest = line.substr(size_t(lastBlank) + 1);
+        line.resize(size_t(lastBlank) + 1);
+        line.back() = '\xFF';
+        writeLine();
+        line = rest;
+        pos = 1 + storedColumns(line);
+      }
+      if (c == ' ') {
+        lastBlank = long(line.size());
+        line += ' ';
+        pos++;
+      } else {
+        line += footnote ? '\x06' : '\xFF';
+        if (!footnote) writeLine(), pos = 1;
+      }
+      continue;
+    }
+    if (c == 0xFF) continue;
+    line += char(c);
+    pos++;
+  }
+  line += '\xFF';
+  writeLine();
+}
+
+// One stored line of a column as input; the position after it.
+size_t readBackColumn(const std::vector<uint8_t>& file, size_t from, size_t end) {
+  size_t to = from;
+  while (to < end && file[to] != 0xFF) {
+    if (file[to] == 0 && to + 2 < end) to += 3 + file[to + 2];
+    else to++;
+  }
+  to = std::min(to, end);
+  W.in = {file.data(), long(to), long(from)};
+  W.Done = 0;
+  while (W.in.pos < W.in.len && ErrType == 0) {
+    int c = ww6::GetB();
+    switch (c) {
+      case 0: processControl(); break;
+      case 8: putCodeCh(0x16), P.OPos--; break;
+      case 0x1D: putCodeCh(0xCA); break;
+      case 0x1E: putCodeCh(0x60); break;
+      case 0x1F: putCodeCh(0x41), putWord(); break;
+      default: dcaChar(c); break;
+    }
+  }
+  return to < end ? to + 1 : end;
+}
+
+void putColumns() {
+  if (P.InColumn || W.IControl == 0 || P.NumColumns == 0) return;
+  P.InColumn = 1;
+  std::copy(std::begin(P.tabs), std::end(P.tabs), P.ColSavTabs);
+  for (Tab& t : P.tabs) t = {};
+  int n = P.NumColumns;
+  for (int k = 1; k <= n; k++) P.tabs[P.ColArray[k].start & 0xFF] = {' ', 1, 0x70};
+  P.NewTabs = true;
+  putHardCr();
+  putBlfc();
+  std::string ctl = std::string("\x2B\xD8") + char(5 * n + 6) + '\x62' + char(n) + std::string(3, '\0');
+  for (int k = 1; k <= n; k++) {
+    int gap = P.ColArray[k].start - (k == 1 ? 0 : P.ColArray[k - 1].start + P.ColArray[k - 1].width);
+    ctl += '\x01' + hi16(gap) + hi16(P.ColArray[k].width);
+  }
+  putCode(ctl);
+  std::vector<size_t> at(size_t(n) + 1);
+  for (int k = 1; k <= n; k++) {
+    at[size_t(k) - 1] = size_t(ColFile.used);
+    writeOutColumn(k);
+  }
+  at[size_t(n)] = size_t(ColFile.used);
+  ww6::WwInput input = W.in;
+  int done = W.Done;
+  std::vector<uint8_t> file = ColFile.contents();
+  std::vector<size_t> next(at.begin(), at.end() - 1);
+  auto limit = [&at, &file](int k) { return std::min(at[size_t(k) + 1], file.size()); };
+  while (ErrType == 0) {
+    bool any = false;
+    for (int k = 0; k < n; k++) any = any || next[size_t(k)] < limit(k);
+    if (!any) break;
+    for (int k = 0; k < n; k++) {
+      size_t& p = next[size_t(k)];
+      if (p < limit(k)) p = readBackColumn(file, p, limit(k));
+      if (k + 1 < n) {
+        putCodeCh(P.Footnote ? 0x20 : 0x05);
+      } else {
+        putCodeCh(0x15);
+        P.OPos = 1;
+        putWord();
+        putLine();
+      }
+    }
+  }
+  putCodeCh(0x06);
+  ColFile.used = 0;
+  putCode("\x2B\xD8\x02\x66");
+  std::copy(std::begin(P.ColSavTabs), std::end(P.ColSavTabs), P.tabs);
+  P.NewTabs = true;
+  W.in = input;
+  W.Done = done;
+  P.InColumn = 0;
+}
+
 void processControl() {
   int c = ww6::FetchControl();
   if (ErrType || c == 0xFF || c == 0xFE) return;
@@ -897,6 +1083,8 @@ void processControl() {
       for (Tab& t : P.tabs) t = {};
       P.NewTabs = true;
       break;
+    case 0x80: case 0x82: case 0x83: case 0x85: colRecord(c); break;
+    case 0x81: putColumns(); break;
     case 0x91: putFootnote(); break;
     case 0xA1: putHeadFoot(); break;
     case 0xB0: onOff(P.UnderScore, kStartUnderscr, kEndUnderscr); break;

@@ -215,3 +215,35 @@ TEST(Todca, HeadersWaitForThePageEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two columns at start columns 1 and 41, 35 wide, given in grid columns.
+std::string twoColumns() {
+  return vifByte(0x04, 0) + vifByte(0x80, 1) + vifByte(0x82, 1) + vifByte(0x83, 35) + vifByte(0x80, 2) +
+         vifByte(0x82, 41) + vifByte(0x83, 35) + vifByte(0x80, 0);
+}
+
+TEST(Todca, ColumnsAreReadBackLineByLineAcross) {
+  std::string u = units(todca(vifHead(5) + twoColumns() + rec16(0x81, 1) + "ab\rcd\r" + rec16(0x81, 1) + "ef\r" +
+                              rec16(0x81, 0) + "g"))[0];
+  std::string ctl = bytes({0x2B, 0xD8, 0x10, 0x62, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x23, 0x01, 0x00,
+                           0x05, 0x00, 0x23});
+  size_t at = u.find(ctl);
+  ASSERT_NE(at, std::string::npos);
+  // Row by row: a tab control between the columns, a new line after the
+  // last; the second column's lines run out first.
+  EXPECT_EQ(u.substr(at + ctl.size()), bytes({0x81, 0x82, 0x05, 0x85, 0x86, 0x15, 0x83, 0x84, 0x05, 0x15, 0x05, 0x15,
+                                              0x06, 0x2B, 0xD8, 0x02, 0x66, 0x87, 0x06, 0x0C}));
+  // A right-aligned line of 10 characters in a column 30 wide: blanks up to
+  // column 20.
+  std::string r = units(todca(vifHead(5) + vifByte(0x04, 0) + vifByte(0x80, 1) + vifByte(0x82, 1) +
+                              vifByte(0x83, 30) + vifByte(0x80, 0) + rec16(0x81, 1) + rec16(0x4F, 1) +
+                              "abcdefghij\r" + rec16(0x81, 0)))[0];
+  std::string cols = bytes({0x2B, 0xD8, 0x0B, 0x62, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x1E});
+  size_t c = r.find(cols);
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_EQ(r.substr(c + cols.size(), 20), std::string(19, '\x40') + "\x81");
+}
+
+}  // namespace
