@@ -596,10 +596,13 @@ void setStop(int col, int kind) {
   P.NewTabs = true;
 }
 
+// Backspaces can take the column below 1, and targets come from the stream.
+bool stopAt(int c) { return c >= 0 && c < 256 && P.tabs[c].set; }
+
 // The next set column after the current one, before the line's end; 0 when none.
 int findNextTab() {
   for (int c = P.OPos + 1; c < P.LastCol && c < 256; c++)
-    if (P.tabs[c].set) return c;
+    if (stopAt(c)) return c;
   return 0;
 }
 
@@ -740,9 +743,9 @@ void putTab(int kind) {
   if (P.OPos >= target) {
     putVisible(0x40);
   } else if (kind == 0x70 || kind == 0x71 || kind == 0x72 || kind == 0x74) {
-    if (target < 256 && P.tabs[target].set && P.tabs[target].kind == kind) {
+    if (stopAt(target) && P.tabs[target].kind == kind) {
       for (int c = P.OPos + 1; c <= target; c++)
-        if (P.tabs[c].set) putCodeCh(0x05);
+        if (stopAt(c)) putCodeCh(0x05);
     } else {
       while (P.OPos < target) putVisible(0x40);
       if (kind != 0x70) putCode(std::string("\x2B\xD4\x05\x0B", 4) + char(kind == 0x71 ? 4 : kind == 0x72 ? 3 : 1) +
