@@ -1143,7 +1143,23 @@ int ReadInput() {
       case 0x1E: putCodeCh(0x60); break;
       case 0x1F: putCodeCh(0x41), putWord(); break;
       case 0x20: putVisible(0x40), putWord(); break;
-      default: dcaChar(c); break;
+      default:
+        if (c > 0x20 && c < 0x7F) {
+          // The rest of a word of plain characters at once.
+          putNewGcid(0);
+          if (P.word.empty()) P.wordLeadBlank = false;
+          long from = W.in.pos - 1, end = W.in.pos;
+          while (end < W.in.len && W.in.data[end] > 0x20 && W.in.data[end] < 0x7F) end++;
+          size_t at = P.word.size();
+          P.word.resize(at + size_t(end - from));
+          for (long i = from; i < end; i++) P.word[at++] = char(kAsc2Ebc[W.in.data[i] - 0x20]);
+          P.OPos += int(end - from);
+          P.wordVis += int(end - from);
+          W.in.pos = end;
+        } else {
+          dcaChar(c);
+        }
+        break;
     }
   }
   if (ErrType == 0) endDca();
