@@ -247,3 +247,43 @@ TEST(Todca, ColumnsAreReadBackLineByLineAcross) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Todca, HeldFilesThatCannotBeMadeStopTheConversion) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), vifHead(5) + "text");
+  KitRun r = runKit("todca", {"in.vif", "out.rft", "", "", "", d.file("no/such/dir")}, d.path);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_FALSE(std::filesystem::exists(d.file("out.rft")) && std::filesystem::file_size(d.file("out.rft")) > 0);
+}
+
+TEST(Todca, MergesPitchSpacingAndFrames) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {vifByte(0xC0, 0), "\x2B\xD4\x02\x47"},
+      {vifByte(0xC0, 1), ""},
+      {vifRecord(0xC4, std::string("db\0", 3)), bytes({0x84, 0x82, 0x40})},  // the closing zero as a blank
+      {rec16(0x23, 480), bytes({0x06, 0x06})},
+      // A frame keeps its own attributes: the bold inside ends with it, and
+      // the text after it is plain again.
+      {rec16(0x50, 1) + vifByte(0x10, 2) + "a" + rec16(0x50, 0) + "b",
+       std::string("\x2B\xD1\x02\x8A\x81\x82", 6)},
+  };
+  for (const Case& c : cases) {
+    std::string u = units(todca(vifHead(5) + c.in))[0];
+    EXPECT_EQ(u.substr(0, u.size() - 2), c.out) << c.in;
+  }
+  // Ten-point type: 120 characters in ten inches, in the line format and as
+  // the font code after it.
+  std::string p = units(todca(head() + rec16(0x12, 1000) + para("x")))[0];
+  EXPECT_EQ(p.substr(12, 2), bytes({0x00, 0x78}));
+  EXPECT_NE(p.find(std::string("\x2B\xD4\x02\x06\x2B\xD1\x07\x05\x00\x55\x00\x78\x01", 13)), std::string::npos);
+  // Double spacing counts two lines a line: 27 lines fill the page.
+  std::string lines;
+  for (int i = 0; i < 28; i++) lines += "x\r";
+  EXPECT_EQ(units(todca(head() + rec16(0x21, 480) + lines)).size(), 2u);
+}
+
+}  // namespace
