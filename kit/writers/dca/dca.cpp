@@ -1117,6 +1117,13 @@ void endDca() {
   putCodeCh(0x0C);
   flushBuffers();
   closeUnit();
+  // Headers and footers still held when the document ends go out in a last
+  // format change rather than being lost.
+  if (HeadFile.used || FootFile.used) {
+    textUnitFormatChange();
+    if (ErrType == 0) WriteOutFile(P.unit.data(), P.unit.size());
+    P.unit.clear();
+  }
   std::vector<uint8_t> notes = FnFile.contents();
   if (ErrType == 0 && !notes.empty()) WriteOutFile(notes.data(), notes.size());
   std::vector<uint8_t> tail = hex("00 05 E1 06 00 00 06 E8 07 00 0C");

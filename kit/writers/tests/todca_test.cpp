@@ -207,6 +207,12 @@ TEST(Todca, HeadersWaitForThePageEnd) {
   ASSERT_NE(head, std::string::npos);
   EXPECT_EQ(b.substr(head - 8, 8), bytes({0x00, 0x08, 0xE5, 0x01, 0x00, 0x00, 0x01, 0xE0}));
   EXPECT_EQ(b.substr(head + 5, 5), bytes({0xC8, 0x85, 0x81, 0x84, 0x06}));
+  // Held at the document's end, a header still goes out in a last format
+  // change.
+  std::string e = todca(vifHead(5) + rec16(0xA1, 1) + "Head\r" + rec16(0xA1, 0) + "body");
+  size_t last = e.find(bytes({0x00, 0x08, 0xE5, 0x01, 0x00, 0x00, 0x01, 0xE0, 0x00, 0x0A, 0xE8, 0x01, 0x00}));
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_GT(last, e.find(bytes({0x82, 0x96, 0x84, 0xA8})));
   // A footer goes in after the bottom margin plus a line: 14640.
   std::string f = todca(vifHead(5) + rec16(0xA1, 2) + "Foot\r" + rec16(0xA1, 0) + "body" + vifByte(0xD5, 0));
   size_t foot = f.find(bytes({0x00, 0x0A, 0xE8, 0x04, 0x00}));
