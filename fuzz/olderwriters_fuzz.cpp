@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dca.h"
 #include "kitrun.h"
 #include "msw.h"
 #include "wp42.h"
@@ -22,6 +23,7 @@ const Writer kWriters[] = {
     {"toww2", [] { return ww6::ReadInput(true); }},
     {"tomsw", [] { return msw::ReadInput(); }},
     {"towp", [] { return wp42::ReadInput(); }},
+    {"todca", [] { return dca::ReadInput(); }},
 };
 
 }  // namespace

@@ -202,6 +202,9 @@ inline int GetB() {
 // The next byte without reading it, -1 at the end.
 inline int PeekB() { return W.in.pos < W.in.len ? W.in.data[W.in.pos] : -1; }
 long Itell();
+// The whole source into `source`, which becomes the input of the pass; error
+// 8 when it does not begin with the stream head. Returns the error code.
+int LoadStream(std::vector<uint8_t>& source);
 void Iseek(long pos);
 // The position of the first record or paragraph mark (byte 0 or 13) from
 // `from`, or `limit`.

@@ -26,6 +26,20 @@ constexpr size_t kTextTail = 16;      // bytes kept back for DeleteCr
 
 long Itell() { return W.in.pos; }
 
+int LoadStream(std::vector<uint8_t>& source) {
+  source.clear();
+  if (InFile) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, InFile)) > 0) source.insert(source.end(), buf, buf + n);
+    if (ferror(InFile)) ReportError(VD_ERR_READ);
+  }
+  if (ErrType == 0 && (source.size() < 3 || source[0] != 0 || source[1] != 0xF0 || source[2] != 1))
+    ReportError(VD_ERR_TYPE);
+  if (ErrType == 0) W.in = {source.data(), long(source.size()), 0};
+  return ErrType;
+}
+
 void Iseek(long pos) {
   W.in.pos = std::clamp(pos, 0L, W.in.len);
   W.Done = 0;

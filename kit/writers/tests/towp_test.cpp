@@ -17,12 +17,6 @@ std::string towp(const std::string& stream) {
   return d.bytes;
 }
 
-std::string bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int c : v) s += char(c);
-  return s;
-}
-
 bool has(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
 TEST(Towp, CodesAsTheFormatWritesThem) {

@@ -42,12 +42,6 @@ struct Ww2 {
   }
 };
 
-std::string bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int c : v) s += char(c);
-  return s;
-}
-
 TEST(Toww2, HeadOnlyStreamIsOneParagraphEnd) {
   Doc d = toww2(vifHead(5));
   ASSERT_EQ(d.status, 0) << d.log;

@@ -16,6 +16,11 @@ inline std::string le32(long v) {
   for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
   return s;
 }
+inline std::string bytes(std::initializer_list<int> v) {
+  std::string s;
+  for (int c : v) s += char(c);
+  return s;
+}
 inline std::string rec16(int code, int v) { return vifRecord(code, le16(v)); }
 inline std::string rec32(int code, long v) { return vifRecord(code, le32(v)); }
 

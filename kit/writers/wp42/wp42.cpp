@@ -680,16 +680,7 @@ int ReadInput() {
   P = Wp{};
   W = ww6::WwState{};
   OutProg = 8;
-  if (InFile) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, InFile)) > 0) P.source.insert(P.source.end(), buf, buf + n);
-    if (ferror(InFile)) ReportError(VD_ERR_READ);
-  }
-  if (ErrType == 0 && (P.source.size() < 3 || P.source[0] != 0 || P.source[1] != 0xF0 || P.source[2] != 1))
-    ReportError(VD_ERR_TYPE);
-  if (ErrType) return ErrType;
-  W.in = {P.source.data(), long(P.source.size()), 0};
+  if (ww6::LoadStream(P.source)) return ErrType;
   W.uniState = 0;
   for (int c = 0; c <= 250; c += 5) P.tabs[c] = {0, 1, 0x70};
   tabSet(P.oldTabs);  // the default stops count as written
