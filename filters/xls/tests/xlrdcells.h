@@ -2,6 +2,8 @@
 // every cell that holds something, and the addresses and texts in the dump's form.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,10 +30,13 @@ inline std::vector<XlrdCell> Xlrd(const std::filesystem::path& file) {
       "      if x.ctype in (0, 6): continue\n"
       "      v = x.value.replace('\\\\', '\\\\\\\\').replace('\\n', '\\\\n') if x.ctype == 1 else repr(float(x.value))\n"
       "      print(n, r, c, x.ctype, v, sep='\\t')\n";
-  std::ofstream(std::filesystem::temp_directory_path() / "xlsbook_xlrd.py") << script;
-  std::istringstream lines(
-      CommandOutput("/usr/bin/python3 " + (std::filesystem::temp_directory_path() / "xlsbook_xlrd.py").string() + " " +
-                    file.string()));
+  // A script of this process's own: tests running side by side would otherwise
+  // rewrite one another's script while it is being read.
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("xlsbook_xlrd." + std::to_string(getpid()) + ".py");
+  std::ofstream(path) << script;
+  std::istringstream lines(CommandOutput("/usr/bin/python3 " + path.string() + " " + file.string()));
+  std::filesystem::remove(path);
   std::vector<XlrdCell> cells;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream f(line);
