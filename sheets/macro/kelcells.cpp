@@ -251,7 +251,7 @@ KelData SSKelGetRangeData(SSX* ctx, KelData range) {
 KelData SSKelMakeCellObs(SSX* ctx, KelData cell) {
   const int col = KvIntFromArray(cell, 0), row = KvIntFromArray(cell, 1), sheet = KvIntFromArray(cell, 2);
   if (sheet < 0 || sheet >= ctx->doc->nPlates || unsigned(col) > 701 || unsigned(row) > 32766)
-    SSKelAbort(ctx, 4135, nullptr, XLT("Invalid cell specification"));
+    SSKelAbort(ctx, 4135, nullptr, XLT("Invalid cell reference"));
   if (const uint32_t id = GetCell(ctx, col, row, sheet)) {
     ssSenseScan(ctx, id);
     if (ObjType(ctx, id) < SS_KIND_NUMBER) ssMakeCellObs(ctx, id, 1);
