@@ -544,8 +544,19 @@ void ProcessControl() {
       }
       break;
     case 0xE1:
-      GetStyleName(false);
-      GetStyleNum();
+      // Paragraphs mostly name the style of the one before: a name is mapped and
+      // looked up again only when it differs or a style has been defined since.
+      if (M.LastStyleNext != M.StyNext || W.SControl != M.LastStyleCall) {
+        GetStyleName(false);
+        GetStyleNum();
+        M.LastStyleCall.assign(W.SControl);
+        M.LastStyleName = M.StyleName;
+        M.LastStyleNext = M.StyNext;
+        M.LastStyleCode = M.StyCode;
+      } else {
+        M.StyleName = M.LastStyleName;
+        M.StyCode = M.LastStyleCode;
+      }
       W.ChpChange = 1;
       break;
     case 0xF2: SkipControl(code); break;

@@ -333,6 +333,10 @@ struct Ww6 {
   std::vector<StySlot> Sty;
   int StyCode = 0, StyNext = 10, InStyleFile = 0;
   std::string StyleName;
+  // The last style a paragraph named, as its call gave it, and what it mapped to
+  // while StyNext styles were defined.
+  std::string LastStyleCall, LastStyleName;
+  int LastStyleNext = -1, LastStyleCode = 0;
 
   // Sections.
   int SepChange = 1, BreakCode = 0, SectionOn = 0, WereColumns = 0, PageOrientation = 0;
