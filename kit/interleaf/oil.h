@@ -295,6 +295,8 @@ void PutPropList(const char* const* names, int index);
 void PutPropName(const char* name);
 void PutNumVal(long v);
 void PutNumOut(long v);
+// Decimal digits of v into b (at least 24 bytes), terminated; returns the length.
+size_t OilDecimal(char* b, long v);
 void PutLongVal(long v);
 void PutThous(long v, int mode);
 void PutHexByte(int b);

@@ -45,7 +45,11 @@ void numLine(int index, long v) {
 }
 
 // Cuts a source name to its field, the same way wherever names are compared.
-void srcName(char* dst, const char* s) { snprintf(dst, kOilNameMax + 1, "%s", s ? s : ""); }
+void srcName(char* dst, const char* s) {
+  const size_t n = s ? strnlen(s, kOilNameMax) : 0;
+  if (n) memcpy(dst, s, n);
+  dst[n] = 0;
+}
 
 void putLeftLine() { PutLengthLine("Left Margin", oil.CompPropPend.leftIndent); }
 

@@ -2,6 +2,7 @@
 // the column count that decides the few places where lines are broken, the
 // writers of stream commands, operands, declarations and property lines, the
 // number forms, the colour table and the saved formatting levels.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,18 +87,9 @@ void rawString(const char* s, size_t n) {
 
 // Decimal digits of v into b (at least 24 bytes); returns the length.
 size_t decimal(char* b, long v) {
-  char t[24];
-  size_t n = 0;
-  unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
-  do {
-    t[n++] = char('0' + u % 10);
-    u /= 10;
-  } while (u);
-  size_t len = 0;
-  if (v < 0) b[len++] = '-';
-  while (n) b[len++] = t[--n];
-  b[len] = 0;
-  return len;
+  char* const end = std::to_chars(b, b + 23, v).ptr;
+  *end = 0;
+  return size_t(end - b);
 }
 
 const char* const kPatterns[20] = {
@@ -131,6 +123,8 @@ const uint8_t kVifPalette[33][3] = {
     {227, 227, 227}, {255, 255, 255}, {0, 0, 0}};
 
 }  // namespace
+
+size_t OilDecimal(char* b, long v) { return decimal(b, v); }
 
 void OilCopyChannel(int channel) {
   FILE* f = channelFile(channel);

@@ -67,14 +67,19 @@ void removeBetween(OilComp& c, int32_t from, int32_t to) {
 }
 
 void PutTabNum(int32_t v) {
+  // Thousandths as a decimal number without the fraction's trailing zeros.
   char b[32];
-  const char* sign = v < 0 ? "-" : "";
-  if (v < 0) v = -v;
-  int whole = v / 1000, frac = v % 1000;
-  if (frac == 0) snprintf(b, sizeof b, "%s%d", sign, whole);
-  else if (frac % 100 == 0) snprintf(b, sizeof b, "%s%d.%01d", sign, whole, frac / 100);
-  else if (frac % 10 == 0) snprintf(b, sizeof b, "%s%d.%02d", sign, whole, frac / 10);
-  else snprintf(b, sizeof b, "%s%d.%03d", sign, whole, frac);
+  size_t n = 0;
+  if (v < 0) b[n++] = '-';
+  const uint32_t u = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+  n += OilDecimal(b + n, long(u / 1000));
+  if (const uint32_t frac = u % 1000) {
+    const char digits[3] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10)};
+    const size_t kept = frac % 100 == 0 ? 1 : frac % 10 == 0 ? 2 : 3;
+    b[n++] = '.';
+    for (size_t i = 0; i < kept; ++i) b[n++] = digits[i];
+    b[n] = 0;
+  }
   PutOutString(b);
 }
 
