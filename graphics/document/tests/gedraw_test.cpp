@@ -603,3 +603,34 @@ TEST_F(Drawing, SimpleTransformOrdersCornersAndShowsTheReadOut) {
   x.flags = 0;
   disposeThing(ge, e, 1);
 }
+
+TEST_F(Drawing, AutoShapesDrawTheirOutlineAndFollowTheTransform) {
+  // A diamond draws the shape table's outline, not its box.
+  thing* d = shape(RECTANGLE, {0, 0}, {1000, 600});
+  auto* rd = static_cast<RectData*>(d->data);
+  rd->shape[0] = 5;
+  EXPECT_EQ(drawPart(ge, d, 1), 1);
+  ASSERT_EQ(drawn.size(), 1u);
+  const std::vector<Point>& p = drawn[0].points;
+  ASSERT_GE(p.size(), 4u);
+  for (const Point& q : p) EXPECT_TRUE(q.x == 500 || q.y == 300) << q.x << "," << q.y << " is a corner of the diamond";
+  // Doubled in width about x 0: the box follows and the text wraps at the new width;
+  // a shape fitting its text keeps its height while its x doubles.
+  thing* box = makeThing(ge, STXTBOX, nullptr);
+  static_cast<TextboxData*>(box->data)->fieldWidth = 1;
+  rd->textBox = box;
+  GeTransform& x = ge->cvt.xform;
+  x.flags = kXformX | kXformY;
+  x.fromX = x.toX = x.fromY = x.toY = 0;
+  x.scaleNumX = 2, x.scaleDenX = 1, x.scaleNumY = 2, x.scaleDenY = 1;
+  for (int fits : {0, 1}) {
+    rd->shape[11] = fits;
+    const int32_t h = d->extent.bottom - d->extent.top, w = d->extent.right - d->extent.left;
+    scaleRect(ge, d, 0, 1);
+    EXPECT_EQ(d->extent.right - d->extent.left, 2 * w) << fits;
+    EXPECT_EQ(d->extent.bottom - d->extent.top, fits ? h : 2 * h) << fits;
+    EXPECT_EQ(static_cast<TextboxData*>(box->data)->fieldWidth, 2 * w) << fits;
+  }
+  x.flags = 0;
+  disposeThing(ge, d, 1);
+}
