@@ -14,6 +14,8 @@
 #include "cmaps.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "imgse.h"
+#include "imgtext.h"
 #include "kvgc.h"
 #include "kvtext.h"
 
@@ -294,8 +296,39 @@ void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillSlot& f, in
   g_object_unref(gc);
 }
 
+// While a print stream is recorded, the polylines go into it as one path record, in
+// device units (mils at the print zoom), curves flattened into their points.
+void record(int count, const FillPattern* attr, const GePolyRecord* records, const GeClipBox* clip) {
+  std::vector<std::vector<Point>> points(size_t(std::max(count, 0)));
+  std::vector<path> paths;
+  for (int i = 0; i < count; i++) {
+    const GePolyRecord& r = records[i];
+    std::vector<Point>& out = points[size_t(i)];
+    if (r.controlCount <= 0 || !r.controls) {
+      out.assign(r.points, r.points + std::max(r.pointCount, 0));
+    } else {
+      for (int k = 0; k + 1 < r.pointCount && k + 1 < r.controlCount; k += 2) {
+        const Point &a = r.points[k], &b = r.controls[k], &c = r.controls[k + 1], &d = r.points[k + 1];
+        for (int step = out.empty() ? 0 : 1; step <= kBezierSteps; step++) {
+          const double t = double(step) / kBezierSteps, u = 1 - t;
+          out.push_back({int32_t(u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x),
+                         int32_t(u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y)});
+        }
+      }
+    }
+    if (!out.empty()) paths.push_back({int32_t(out.size()), 0, out.data(), nullptr});
+  }
+  if (paths.empty()) return;
+  const int32_t box[4] = {clip ? clip->x : 0, clip ? clip->y : 0, clip ? clip->width : 0, clip ? clip->height : 0};
+  kv_se_pline(nullptr, int(paths.size()), attr, paths.data(), clip ? box : nullptr, nullptr);
+}
+
 void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GePolyRecord* records,
               const GeClipBox* clip, const GeClipOutline* outline) {
+  if (TmAmSE) {
+    if (attr) record(count, attr, records, clip);
+    return;
+  }
   GdkDrawable* w = windowOf(drawable);
   if (!w || !attr) return;
   GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
@@ -332,6 +365,8 @@ void segment(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord
 
 void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
               const cmap*, int, int, int, int, const GeClipBox* clip) {
+  // A print stream records paths only: the screen stays as it is.
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w) return;
   GdkGC* gc = gcFor(w, clip, nullptr, function == 0 ? 3 : function);
@@ -387,6 +422,7 @@ void ppLine(GE*, void* drawable, int count, const Point* points) {
 }
 
 void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w || count < 2) return;
   std::vector<GdkPoint> p = gridPixels(count, points);
@@ -394,6 +430,7 @@ void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const 
 }
 
 void drawPoints(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w || count < 1) return;
   std::vector<GdkPoint> p = gridPixels(count, points);
@@ -403,6 +440,7 @@ void drawPoints(GE*, void* drawable, int count, const GeGridPoint* points, const
 // A selection handle: a square of five pixels inverted about the point, or beside
 // it on the side its alignment names (-1 before, 1 after, 0 centred).
 void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, const GeClipBox* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w) return;
   GdkGC* gc = gcFor(w, clip, nullptr, 10);
@@ -414,6 +452,7 @@ void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, 
 // the device box of its corners, each screen pixel taking the image pixel under it.
 void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRecord* image, const FillPattern*,
               const ImageData* thingData, int zoomX, int zoomY, const cmap* map, const GeClipBox* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
   if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8)) return;
@@ -464,6 +503,7 @@ const GeDevice& KvGdkDevice() {
     d.drawHandle = drawHandle;
     d.putImage = putImage;
     d.ppLine = ppLine;
+    d.recording = [] { return TmAmSE; };
     return d;
   }();
   return device;
