@@ -299,14 +299,19 @@ void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillSlot& f, in
 // While a print stream is recorded, the polylines go into it as one path record, in
 // device units (mils at the print zoom), curves flattened into their points.
 void record(int count, const FillPattern* attr, const GePolyRecord* records, const GeClipBox* clip) {
-  std::vector<std::vector<Point>> points(size_t(std::max(count, 0)));
+  std::vector<std::vector<Point>> points;
   std::vector<path> paths;
+  paths.reserve(size_t(std::max(count, 0)));
   for (int i = 0; i < count; i++) {
     const GePolyRecord& r = records[i];
-    std::vector<Point>& out = points[size_t(i)];
     if (r.controlCount <= 0 || !r.controls) {
-      out.assign(r.points, r.points + std::max(r.pointCount, 0));
-    } else {
+      // Straight points go as they are.
+      if (r.pointCount > 0 && r.points) paths.push_back({r.pointCount, 0, r.points, nullptr});
+      continue;
+    }
+    if (points.empty()) points.reserve(size_t(count));
+    std::vector<Point>& out = points.emplace_back();
+    {
       for (int k = 0; k + 1 < r.pointCount && k + 1 < r.controlCount; k += 2) {
         const Point &a = r.points[k], &b = r.controls[k], &c = r.controls[k + 1], &d = r.points[k + 1];
         for (int step = out.empty() ? 0 : 1; step <= kBezierSteps; step++) {
