@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gedoc.h"
+#include "kvbuiltins.h"
 #include "gesel.h"
 #include "imgtext.h"
 
@@ -207,4 +208,61 @@ KelData grMakeInsetInfo(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
             kGivenYScale | kGivenScaleMode | kGivenKeepAspect | kGivenCentre | kGivenDrawDirect | kGivenBorder |
             kGivenClear | kGivenFillWindow | kGivenShowAsIcon | kGivenWindowBits | kGivenSpareBit;
   return KvMakeInsetData(&d);
+}
+
+namespace {
+
+// A widget crosses to the painter as the bytes of its pointer, tagged.
+struct WidgetHandle {
+  char tag[8];
+  void* widget;
+};
+constexpr char kWidgetTag[8] = {'w', 'i', 'd', 'g', 'e', 't', 0, 0};
+
+KelData handleOf(void* widget) {
+  WidgetHandle h{};
+  std::memcpy(h.tag, kWidgetTag, sizeof h.tag);
+  h.widget = widget;
+  return KvMakeBinaryData(int(sizeof h), &h);
+}
+
+KelData insetDataOf(GE* ge, const InsetData* kind) {
+  const int source = (kind->flags >> 6) & 7;
+  const Link* l = source == 1 && kind->index >= 0 && kind->index < ge->linkCount && ge->links ? &ge->links[kind->index]
+                  : source == 2 && kind->index >= 0 && kind->index < ge->embedCount && ge->embeds
+                      ? &ge->embeds[kind->index].link
+                      : nullptr;
+  return l && l->insetData ? reinterpret_cast<KelData>(l->insetData) : KV_NULL;
+}
+
+}  // namespace
+
+void* geWidgetFromHandle(KelData handle) {
+  if (!KvIsBinary(handle) || KvBinarySize(handle) != int(sizeof(WidgetHandle))) return nullptr;
+  WidgetHandle h;
+  std::memcpy(&h, KvBinaryBytesPtr(handle), sizeof h);
+  return std::memcmp(h.tag, kWidgetTag, sizeof h.tag) == 0 ? h.widget : nullptr;
+}
+
+int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind) {
+  if (!kind || (!ge->shell && !TmAmSE)) return -1;
+  const KelData data = insetDataOf(ge, kind);
+  const KelBuiltin* painter = KelFindBuiltin("paint_inset_object$");
+  if (data == KV_NULL || !painter) return -1;
+  const int32_t* w = ge->workRect;
+  KelData args = KvMakeArray(3);
+  args = KvAddDataToArray(args, 0, handleOf(ge->shell));
+  args = KvAddDataToArray(args, 1, KvCopyData(data));
+  args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, x0, y0, x1, y1, ge->zoomX, ge->zoomY, 0, kind, w[0], w[1], w[2], w[3]));
+  KelData result = KV_NULL;
+  KelCallError error;
+  const bool called = KelCallBuiltin(*painter, args, &result, &error);
+  KvFreeData(args);
+  int status = 0;
+  if (!called)
+    status = error.code ? error.code : 1;
+  else if (KvIsInt(result))
+    status = KvIntFromDataPtr(result);
+  KvFreeData(result);
+  return status;
 }

@@ -50,3 +50,11 @@ void geInsetOptionsToHost(GE* ge, const InsetOptions* options, HostInsetData* ou
 KelData grMakeInsetInfo(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t xScale, int32_t yScale,
                         int asIcon, const InsetData* kind, int32_t clipX0, int32_t clipY0, int32_t clipX1,
                         int32_t clipY1);
+
+// An INSET thing of another application painted by its owner: the owner's built-in
+// "paint_inset_object$" gets the widget (as a handle), the inset's data and the host's
+// record for the device box x0, y0, x1, y1 at the zoom and clip. 0 when it painted;
+// -1 with nothing to paint into or with (no data or no painter); else its failure's code.
+int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind);
+// The widget of a handle that GERenderOtherInset passes; null for any other value.
+void* geWidgetFromHandle(KelData handle);

@@ -15,6 +15,7 @@
 #include "cvtprim.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "geinset.h"
 #include "gestroke.h"
 #include "sshape.h"
 
@@ -488,8 +489,17 @@ void scaleSimple(GE* ge, thing* t, int kind) {
   if (t->bounds.bottom < t->bounds.top) std::swap(t->bounds.top, t->bounds.bottom);
 }
 
+namespace {
+
+// An inset of another application: its owner paints it.
+int ownerPaints(GE* ge, thing* inset, const int32_t* box) {
+  return GERenderOtherInset(ge, box[0], box[1], box[2], box[3], static_cast<const InsetData*>(inset->data)) == 0;
+}
+
+}  // namespace
+
 GeInsetPainters& geInsetPainters() {
-  static GeInsetPainters painters{};
+  static GeInsetPainters painters{nullptr, nullptr, nullptr, nullptr, ownerPaints};
   return painters;
 }
 

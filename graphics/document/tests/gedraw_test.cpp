@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "geinset.h"
+#include "kvbuiltins.h"
+#include "kvinset.h"
 #include "geshell.h"
 #include "getools.h"
 #include "kvtaskmem.h"
@@ -633,4 +637,63 @@ TEST_F(Drawing, AutoShapesDrawTheirOutlineAndFollowTheTransform) {
   }
   x.flags = 0;
   disposeThing(ge, d, 1);
+}
+
+namespace {
+
+// The owner's painter: what it was given, and what it answers.
+struct OwnerCall {
+  void* widget;
+  std::string data;
+  HostInsetData record;
+};
+std::vector<OwnerCall> ownerCalls;
+int ownerAnswer = 0;
+
+KelData paintInsetObject(KelData args) {
+  OwnerCall c{geWidgetFromHandle(KvArrayElement(args, 0)), KvStrPtrFromArray(args, 1), {}};
+  EXPECT_EQ(KvExtractInsetFromKEL(KvArrayElement(args, 2), &c.record), 0) << "the host's record, whole";
+  ownerCalls.push_back(c);
+  return KvMakeIntData(ownerAnswer);
+}
+
+}  // namespace
+
+TEST_F(Drawing, AnInsetOfAnotherApplicationIsPaintedByItsOwner) {
+  static const KelBuiltin painter[] = {{"paint_inset_object$", paintInsetObject}};
+  KelRegisterBuiltins(painter);
+  // A linked inset whose entry holds the owner's data.
+  ge->links = static_cast<Link*>(gloc(ge, sizeof(Link)));
+  std::memset(static_cast<void*>(ge->links), 0, sizeof(Link));
+  const KelData data = KvMakeStrData(6, "sheet1");
+  ge->links[0].insetData = reinterpret_cast<void*>(data);
+  ge->links[0].flags = 0x02;  // the data stays the test's
+  ge->linkCount = 1;
+  thing* t = makeThing(ge, INSET, &ge->defAttr);
+  auto* in = static_cast<InsetData*>(t->data);
+  in->area = {100, 100, 1100, 600};
+  in->flags = 1 << 6;
+  in->index = 0;
+  calcExtents(ge, t);
+  ownerCalls.clear();
+  ownerAnswer = 0;
+  drawPart(ge, t, 1);
+  ASSERT_EQ(ownerCalls.size(), 1u);
+  EXPECT_EQ(ownerCalls[0].widget, ge->shell);
+  EXPECT_EQ(ownerCalls[0].data, "sheet1");
+  EXPECT_EQ(ownerCalls[0].record.dest[0], 100);
+  EXPECT_EQ(ownerCalls[0].record.dest[2], 1001);
+  EXPECT_TRUE(drawn.empty()) << "painted by its owner: no outline";
+  // The owner's failure is the answer, and the outline shows instead.
+  ownerAnswer = 7;
+  EXPECT_EQ(GERenderOtherInset(ge, 100, 100, 1100, 600, in), 7);
+  drawPart(ge, t, 1);
+  EXPECT_EQ(drawn.size(), 1u);
+  // Without a window there is nothing to paint into.
+  ge->shell = nullptr;
+  EXPECT_EQ(GERenderOtherInset(ge, 100, 100, 1100, 600, in), -1);
+  EXPECT_EQ(ownerCalls.size(), 3u);
+  ge->shell = ge;
+  disposeThing(ge, t, 1);
+  KvFreeData(data);
 }
