@@ -16,6 +16,7 @@
 #include "gecmdstatus.h"
 #include "gemenu.h"
 #include "gethimble.h"
+#include "geinsetsvc.h"
 #include "grattr.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -89,7 +90,10 @@ const GeExportEntry kExports[] = {
     {"gloc", fn(gloc)},
     {"grInitBasePrint", fn(grInitBasePrint)},
     {"grInitPresentationPrint", fn(grInitPresentationPrint)},
+    {"grMeasureInsetObject", fn(grMeasureInsetObject)},
+    {"grMeasureInsetObjectArea", fn(grMeasureInsetObjectArea)},
     {"grMouseDotsToUnits", fn(grMouseDotsToUnits)},
+    {"grPackageInsetObject", fn(grPackageInsetObject)},
     {"grPackageMouseData", fn(grPackageMouseData)},
     {"initDefaultMapWithDefaults", fn(initDefaultMapWithDefaults)},
     {"isRectForm", fn(isRectForm)},

@@ -26,6 +26,14 @@ int paintIndexOf(GE* ge, const thing* t) {
   return -1;
 }
 
+// The placeholder on the page whose content the chart object is; null when none.
+thing* holderOf(GE* ge, const thing* t) {
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (TemplateData* td = gePlaceholder(g->members[i]); td && td->part == t) return g->members[i];
+  return nullptr;
+}
+
 // Whatever pointed at the old object follows the new one.
 void follow(GE* ge, thing* from, thing* to) {
   for (thing** p : {&ge->downThing, &ge->primaryThing, &ge->stuckThing, &ge->lastMade, &ge->newThing})
@@ -41,7 +49,9 @@ void scaleChart(GE* ge, thing* t, int, int mode) {
   movedFrame(ge, old, moved);
   if (moved[0] == old[0] && moved[1] == old[1] && moved[2] == old[2] && moved[3] == old[3]) return;
   const int index = paintIndexOf(ge, t);
-  if (index < 0) return;  // a chart off the page is rebuilt when it is shown
+  // A chart with a data sheet may stand in a placeholder, which takes the rebuilt one.
+  thing* holder = index < 0 && c.sheet ? holderOf(ge, t) : nullptr;
+  if (index < 0 && !holder) return;  // a chart off the page is rebuilt when it is shown
   const uint8_t savedPress = ge->pressFlags;
   ge->pressFlags |= 0x10;
   const bool pureMove = moved[2] - moved[0] == old[2] - old[0] && moved[3] - moved[1] == old[3] - old[1];
@@ -52,9 +62,9 @@ void scaleChart(GE* ge, thing* t, int, int mode) {
     getChartScale(ge, &c, moved, &after);
     rescaleChart(ge, &c, before, after);
   }
-  const int built = createChart(ge, &c, t->chartRef - 1, t, nullptr);
+  const int built = createChart(ge, &c, t->chartRef - 1, t, holder);
   GroupData* g = geMembers(ge->paintList);
-  thing* made = g && index < g->count ? g->members[index] : nullptr;
+  thing* made = holder ? gePlaceholder(holder)->part : g && index < g->count ? g->members[index] : nullptr;
   if (built != 0 || !made || made == t) {
     for (int k = 0; k < 4; k++) c.frame[k] = old[k];
     ge->pressFlags = savedPress;
@@ -65,6 +75,7 @@ void scaleChart(GE* ge, thing* t, int, int mode) {
   follow(ge, t, made);
   disposeThing(ge, t, 1);
   ch_save_old_state(ge, &c);
+  c.needsRebuild = 0;  // built at its new size just now
   ge->pressFlags = savedPress;
 }
 

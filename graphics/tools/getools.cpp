@@ -14,7 +14,10 @@
 #include "gedevice.h"
 #include "cvtprim.h"
 #include "gedoc.h"
+#include "gedraw.h"
+#include "geinset.h"
 #include "gestroke.h"
+#include "sshape.h"
 
 namespace {
 
@@ -74,6 +77,18 @@ bool corners(GE* ge, thing* t, int mode, Point* out) {
 void applied(GE* ge, thing* t) {
   gResetCounter(ge);
   calcExtents(ge, t);
+}
+
+// The device box of a document rectangle under the transform, ordered.
+void transformedBox(GE* ge, const Extent& e, int32_t* box) {
+  const Point a = geTransformPoint(ge, {e.left, e.top}, 0), b = geTransformPoint(ge, {e.right, e.bottom}, 0);
+  box[0] = std::min(a.x, b.x), box[1] = std::min(a.y, b.y);
+  box[2] = std::max(a.x, b.x), box[3] = std::max(a.y, b.y);
+}
+
+// A shape's text goes with the shape itself, not with its shadow or rubber band.
+bool drawsChildText(const GE* ge, const thing* t, int flags) {
+  return !(flags & kRubberBand) && !ge->shadowShiftOn && !(t->flags[1] & (kThingShadowPass | kThingEmbossPass));
 }
 
 }  // namespace
@@ -183,9 +198,69 @@ void scaleEll(GE* ge, thing* t, int flags, int mode) {
       gArc(ge, c, e->startAngle, e->endAngle, close_ell(ge, t));
   }
   gResetClipPath(ge);
+  if (mode != 1 && framed && e && e->textBox && drawsChildText(ge, t, flags)) {
+    // The text wraps at the width of the ellipse's text rectangle.
+    Extent area;
+    getTextPosForEllipse(ge, t, &area);
+    int32_t box[4];
+    transformedBox(ge, area, box);
+    drawRectChildTextBox(ge, e->textBox, box);
+  }
+}
+
+void drawRectChildTextBox(GE* ge, thing* box, const int32_t* rect) {
+  if (!box || !rect) return;
+  const Extent r{toDocX(ge, rect[0]), toDocY(ge, rect[1]), toDocX(ge, rect[2]), toDocY(ge, rect[3])};
+  set_sshape_text_extent(ge, box, &r);
+  drawPart(ge, box, 1);
+}
+
+int scaleSShape(GE* ge, thing* t, int flags, int mode) {
+  auto* r = static_cast<RectData*>(t->data);
+  if (!r || (r->shape[kShapeType] == 0 && !r->textBox) || !t->paths || t->npaths < 1) return 0;
+  auto* text = r->textBox ? static_cast<TextboxData*>(r->textBox->data) : nullptr;
+  if (mode == 1) {
+    // A shape that fits its text keeps the height the text gave it: it moves in y
+    // but scales in x only.
+    GeTransform& x = ge->cvt.xform;
+    const int32_t savedNum = x.scaleNumY;
+    if (text && r->shape[kShapeFitText]) x.scaleNumY = x.scaleDenY;
+    geScalePaths(ge, 1, &t->paths[0], 1, 0);
+    geScaleClipMask(ge, t->clip, 1);
+    x.scaleNumY = savedNum;
+    applied(ge, t);
+    if (text) text->fieldWidth = int32_t(int64_t(t->extent.right) - t->extent.left);
+    return 1;
+  }
+  uint8_t look = uint8_t(flags);
+  ShapePath* sp = getAutoShapePath(ge, t, &look, 0);
+  if (!sp) return 1;
+  // A text box in a plain rectangle: the shape table has no outline for it, so the
+  // rectangle's own is drawn.
+  const bool own = sp->npaths < 1;
+  geScalePaths(ge, own ? 1 : sp->npaths, own ? t->paths : sp->paths, 0, ge->shadowShiftOn);
+  geScaleClipMask(ge, t->clip, 0);
+  if (own && !(flags & kRubberBand)) {
+    ThingAttr a = t->attr;
+    a.w[TA_L_ARROW] = a.w[TA_R_ARROW] = a.w[TA_MARKER] = 0;
+    gsetAttrs(ge, &a, taIsSet(a, TA_STYS), a.w[TA_STYS]);
+  } else {
+    setAttrs(ge, t, flags);
+  }
+  gDrawPath(ge, flags & kSegmentMode);
+  gResetClipPath(ge);
+  if (r->textBox && drawsChildText(ge, t, flags)) {
+    int32_t box[4];
+    transformedBox(ge, sp->text, box);
+    drawRectChildTextBox(ge, r->textBox, box);
+  }
+  if (sp->npaths > 0) disposePaths(ge, sp->npaths, sp->paths);
+  gfree(ge, sp);
+  return 1;
 }
 
 void scaleRect(GE* ge, thing* t, int flags, int mode) {
+  if (scaleSShape(ge, t, flags, mode)) return;
   auto* r = static_cast<RectData*>(t->data);
   Point c[5];
   const int32_t oldW = t->extent.right - t->extent.left, oldH = t->extent.bottom - t->extent.top;
@@ -414,8 +489,17 @@ void scaleSimple(GE* ge, thing* t, int kind) {
   if (t->bounds.bottom < t->bounds.top) std::swap(t->bounds.top, t->bounds.bottom);
 }
 
+namespace {
+
+// An inset of another application: its owner paints it.
+int ownerPaints(GE* ge, thing* inset, const int32_t* box) {
+  return GERenderOtherInset(ge, box[0], box[1], box[2], box[3], static_cast<const InsetData*>(inset->data)) == 0;
+}
+
+}  // namespace
+
 GeInsetPainters& geInsetPainters() {
-  static GeInsetPainters painters{};
+  static GeInsetPainters painters{nullptr, nullptr, nullptr, nullptr, ownerPaints};
   return painters;
 }
 

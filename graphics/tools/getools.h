@@ -39,6 +39,13 @@ void updatePart(GE* ge, thing* t, int setFlags);
 void scalePoly(GE* ge, thing* t, int flags, int mode);
 void scaleEll(GE* ge, thing* t, int flags, int mode);
 void scaleRect(GE* ge, thing* t, int flags, int mode);
+// The auto-shape of a rectangle (a shape type or a text box in its kind data): its
+// outline from the shape table drawn under the transform with its text fitted into
+// the shape's text rectangle, or its box transformed in apply mode. 0 for a plain
+// rectangle, which the caller handles.
+int scaleSShape(GE* ge, thing* t, int flags, int mode);
+// A shape's text box fitted to a device rectangle x0, y0, x1, y1 and drawn.
+void drawRectChildTextBox(GE* ge, thing* box, const int32_t* rect);
 void scaleImage(GE* ge, thing* t, int flags, int mode);
 void scaleRegion(GE* ge, thing* t, int flags, int mode);
 // A text box: a bounded text's frame, or a free text's four corners, whose text

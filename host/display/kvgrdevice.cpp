@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "cmaps.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "imgse.h"
+#include "imgtext.h"
 #include "kvgc.h"
 #include "kvtext.h"
 
@@ -82,6 +85,26 @@ std::vector<GdkPoint> flatten(const GePolyRecord& r) {
   return out;
 }
 
+GdkRectangle clipRectangle(const GeClipBox& clip) {
+  const int x0 = conv_i_p32(clip.x), y0 = conv_i_p32(clip.y);
+  return {x0, y0, conv_i_p32(clip.x + clip.width) - x0, conv_i_p32(clip.y + clip.height) - y0};
+}
+
+// The pixels a call may touch: its clip box (all of the drawable without one) within
+// every outline of its clip path.
+GdkRegion* clipRegion(const GeClipBox* clip, const GeClipOutline* outline) {
+  GdkRectangle r = clip ? clipRectangle(*clip) : GdkRectangle{-32768, -32768, 65535, 65535};
+  GdkRegion* region = gdk_region_rectangle(&r);
+  for (int i = 0; outline && i < outline->count; i++) {
+    std::vector<GdkPoint> p = flatten(outline->records[i]);
+    if (p.size() < 3) continue;
+    GdkRegion* shape = gdk_region_polygon(p.data(), int(p.size()), GDK_EVEN_ODD_RULE);
+    gdk_region_intersect(region, shape);
+    gdk_region_destroy(shape);
+  }
+  return region;
+}
+
 // The device's GC, kept between calls (one a drawable), with the raster function and
 // the clip box (device units) and, when given, the clip outline as a region. The clip
 // is set again only when it changed.
@@ -114,27 +137,203 @@ GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline
     gdk_gc_set_clip_region(gc, nullptr);
     return gc;
   }
-  const int x0 = conv_i_p32(clip->x), y0 = conv_i_p32(clip->y);
-  GdkRectangle r{x0, y0, conv_i_p32(clip->x + clip->width) - x0, conv_i_p32(clip->y + clip->height) - y0};
   if (!outlined) {
+    GdkRectangle r = clipRectangle(*clip);
     gdk_gc_set_clip_rectangle(gc, &r);
     return gc;
   }
-  GdkRegion* region = gdk_region_rectangle(&r);
-  for (int i = 0; i < outline->count; i++) {
-    std::vector<GdkPoint> p = flatten(outline->records[i]);
-    if (p.size() < 3) continue;
-    GdkRegion* shape = gdk_region_polygon(p.data(), int(p.size()), GDK_EVEN_ODD_RULE);
-    gdk_region_intersect(region, shape);
-    gdk_region_destroy(shape);
-  }
+  GdkRegion* region = clipRegion(clip, outline);
   gdk_gc_set_clip_region(gc, region);
   gdk_region_destroy(region);
   return gc;
 }
 
+// --- Fills ---------------------------------------------------------------------------
+// Built-in fill patterns, 8 x 8 bits a row from the top, set bits in the foreground
+// colour and clear ones in the background colour. 0 is plain; 10 is the desk's grey.
+constexpr uint8_t kPatterns[][8] = {
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 0 plain
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // 1 sparse dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 2 light grey
+    {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22},  // 3 quarter grey
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // 4 half grey
+    {0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD},  // 5 dark grey
+    {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // 6 horizontal lines
+    {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88},  // 7 vertical lines
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // 8 falling diagonals
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // 9 rising diagonals
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // 10 grey
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // 11 grid
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // 12 diagonal cross
+    {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},  // 13 checks
+    {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},  // 14 close rising diagonals
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // 15 bricks' courses
+};
+constexpr int kPatternCount = int(sizeof kPatterns / sizeof kPatterns[0]);
+
+NamedColor mixed(const NamedColor& fore, const NamedColor& back, double share) {
+  NamedColor c = fore;
+  auto mix = [share](uint8_t f, uint8_t b) { return uint8_t(std::lround(b + (int(f) - int(b)) * share)); };
+  c.cyan = mix(fore.cyan, back.cyan), c.magenta = mix(fore.magenta, back.magenta);
+  c.yellow = mix(fore.yellow, back.yellow), c.black = mix(fore.black, back.black);
+  return c;
+}
+
+// Kinds: 0 built-in pattern, 1 named fill, 2 linear, 3 radial, 4 rectangular and 6
+// bilinear gradient, 5 a share in per mille of the foreground over the background.
+bool solidFill(const FillSlot& f) {
+  if (f.patternKind == 5) return true;
+  if (f.patternKind == 0) return f.patternIndex <= 0 || f.patternIndex >= kPatternCount;
+  return f.patternKind == 1 && !f.bitmap;
+}
+
+NamedColor solidColour(const FillSlot& f) {
+  if (f.patternKind == 5) return mixed(f.foreColor, f.backColor, std::clamp(f.patternIndex, 0, 1000) / 1000.0);
+  return f.foreColor;
+}
+
+// A 1-bit picture of rows from the top, most significant bit first, as a stipple.
+GdkBitmap* stippleOf(GdkDrawable* w, const uint8_t* const* rows, const uint8_t* packed, int width, int height) {
+  const int rowBytes = (width + 7) / 8;
+  // GDK's bitmaps take the least significant bit first.
+  std::vector<gchar> bits(size_t(rowBytes) * size_t(height));
+  for (int y = 0; y < height; y++)
+    for (int b = 0; b < rowBytes; b++) {
+      const uint8_t v = rows ? rows[y][b] : packed[y * rowBytes + b];
+      uint8_t r = 0;
+      for (int k = 0; k < 8; k++)
+        if (v & (0x80 >> k)) r |= uint8_t(1 << k);
+      bits[size_t(y * rowBytes + b)] = gchar(r);
+    }
+  return gdk_bitmap_create_from_data(w, bits.data(), width, height);
+}
+
+// An 8-bit named fill as a tile in the colours of its map.
+GdkPixmap* tileOf(GdkDrawable* w, GdkGC* gc, const FillSlot& f) {
+  const auto* map = static_cast<const cmap*>(f.bitmapCmap);
+  const auto* const* rows = reinterpret_cast<const uint8_t* const*>(f.bitmap);
+  GdkPixmap* tile = gdk_pixmap_new(w, f.bitmapWidth, f.bitmapHeight, -1);
+  for (int y = 0; y < f.bitmapHeight; y++)
+    for (int x = 0; x < f.bitmapWidth; x++) {
+      const int entry = rows[y][x];
+      GdkColor c{};
+      if (map && entry < map->count) {
+        const NamedColor& e = map->entries[entry];
+        c.pixel = KvPixelFromCMYK(e.cyan, e.magenta, e.yellow, e.black, 255);
+      } else {
+        c.pixel = KvBlackPixel();
+      }
+      gdk_gc_set_foreground(gc, &c);
+      gdk_draw_point(tile, gc, x, y);
+    }
+  return tile;
+}
+
+// A gradient in bands from the foreground (at the start, the middle or the centre)
+// to the background, drawn within the polygon.
+void gradientBands(GdkDrawable* w, GdkGC* gc, const FillSlot& f, int function, const GdkRectangle& box) {
+  constexpr int kBands = 32;
+  const int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  for (int i = 0; i < kBands; i++) {
+    switch (f.patternKind) {
+      case 3: case 4: {
+        // From the outside in: each band covers the ones before it but their rim.
+        const int k = kBands - 1 - i;
+        GdkColor inner = colourOf(mixed(f.foreColor, f.backColor, 1.0 - double(k) / (kBands - 1)), function);
+        gdk_gc_set_foreground(gc, &inner);
+        const int rx = (box.width * (k + 1) + kBands - 1) / kBands, ry = (box.height * (k + 1) + kBands - 1) / kBands;
+        if (f.patternKind == 3)
+          gdk_draw_arc(w, gc, TRUE, cx - rx, cy - ry, 2 * rx, 2 * ry, 0, 360 * 64);
+        else
+          gdk_draw_rectangle(w, gc, TRUE, cx - rx / 2, cy - ry / 2, rx, ry);
+        break;
+      }
+      default: {
+        GdkColor c = colourOf(mixed(f.foreColor, f.backColor, 1.0 - double(i) / (kBands - 1)), function);
+        gdk_gc_set_foreground(gc, &c);
+        const int y0 = box.y + box.height * i / kBands, y1 = box.y + box.height * (i + 1) / kBands;
+        gdk_draw_rectangle(w, gc, TRUE, box.x, y0, box.width, std::max(1, y1 - y0));
+      }
+    }
+  }
+}
+
+// A fill that is not one colour: a pattern or named fill stippled or tiled, or a
+// gradient's bands, within the polygon, the clip box and the clip outline.
+void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillSlot& f, int function, const GeClipBox* clip,
+                 const GeClipOutline* outline) {
+  GdkGC* gc = gdk_gc_new(w);
+  gdk_gc_set_function(gc, functionOf(function));
+  GdkRegion* region = clipRegion(clip, outline);
+  GdkRegion* shape = gdk_region_polygon(p.data(), int(p.size()), GDK_EVEN_ODD_RULE);
+  gdk_region_intersect(region, shape);
+  GdkRectangle box;
+  gdk_region_get_clipbox(shape, &box);
+  gdk_region_destroy(shape);
+  gdk_gc_set_clip_region(gc, region);
+  gdk_region_destroy(region);
+  GdkColor fore = colourOf(f.foreColor, function), back = colourOf(f.backColor, function);
+  if (f.patternKind == 0 || (f.patternKind == 1 && f.bitmapDepth != 8)) {
+    GdkBitmap* stipple = f.patternKind == 0
+                             ? stippleOf(w, nullptr, kPatterns[f.patternIndex], 8, 8)
+                             : stippleOf(w, reinterpret_cast<const uint8_t* const*>(f.bitmap), nullptr, f.bitmapWidth,
+                                         f.bitmapHeight);
+    gdk_gc_set_foreground(gc, &fore);
+    gdk_gc_set_background(gc, &back);
+    gdk_gc_set_stipple(gc, stipple);
+    gdk_gc_set_fill(gc, GDK_OPAQUE_STIPPLED);
+    gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+    g_object_unref(stipple);
+  } else if (f.patternKind == 1) {
+    GdkPixmap* tile = tileOf(w, gc, f);
+    gdk_gc_set_tile(gc, tile);
+    gdk_gc_set_fill(gc, GDK_TILED);
+    gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+    g_object_unref(tile);
+  } else {
+    gradientBands(w, gc, f, function, box);
+  }
+  g_object_unref(gc);
+}
+
+// While a print stream is recorded, the polylines go into it as one path record, in
+// device units (mils at the print zoom), curves flattened into their points.
+void record(int count, const FillPattern* attr, const GePolyRecord* records, const GeClipBox* clip) {
+  std::vector<std::vector<Point>> points;
+  std::vector<path> paths;
+  paths.reserve(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; i++) {
+    const GePolyRecord& r = records[i];
+    if (r.controlCount <= 0 || !r.controls) {
+      // Straight points go as they are.
+      if (r.pointCount > 0 && r.points) paths.push_back({r.pointCount, 0, r.points, nullptr});
+      continue;
+    }
+    if (points.empty()) points.reserve(size_t(count));
+    std::vector<Point>& out = points.emplace_back();
+    {
+      for (int k = 0; k + 1 < r.pointCount && k + 1 < r.controlCount; k += 2) {
+        const Point &a = r.points[k], &b = r.controls[k], &c = r.controls[k + 1], &d = r.points[k + 1];
+        for (int step = out.empty() ? 0 : 1; step <= kBezierSteps; step++) {
+          const double t = double(step) / kBezierSteps, u = 1 - t;
+          out.push_back({int32_t(u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x),
+                         int32_t(u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y)});
+        }
+      }
+    }
+    if (!out.empty()) paths.push_back({int32_t(out.size()), 0, out.data(), nullptr});
+  }
+  if (paths.empty()) return;
+  const int32_t box[4] = {clip ? clip->x : 0, clip ? clip->y : 0, clip ? clip->width : 0, clip ? clip->height : 0};
+  kv_se_pline(nullptr, int(paths.size()), attr, paths.data(), clip ? box : nullptr, nullptr);
+}
+
 void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GePolyRecord* records,
               const GeClipBox* clip, const GeClipOutline* outline) {
+  if (TmAmSE) {
+    if (attr) record(count, attr, records, clip);
+    return;
+  }
   GdkDrawable* w = windowOf(drawable);
   if (!w || !attr) return;
   GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
@@ -142,9 +341,13 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
     std::vector<GdkPoint> p = flatten(records[i]);
     if (p.empty()) continue;
     if ((attr->fillFlags & 0x02) && p.size() > 2) {
-      GdkColor c = colourOf(attr->fill.foreColor, attr->lineJoin);
-      gdk_gc_set_foreground(gc, &c);
-      gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+      if (solidFill(attr->fill)) {
+        GdkColor c = colourOf(solidColour(attr->fill), attr->lineJoin);
+        gdk_gc_set_foreground(gc, &c);
+        gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+      } else {
+        fillPolygon(w, p, attr->fill, attr->lineJoin, clip, outline);
+      }
     }
     if (attr->fillFlags & 0x04) {
       GdkColor c = colourOf(attr->line.foreColor, attr->lineJoin);
@@ -167,6 +370,8 @@ void segment(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord
 
 void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
               const cmap*, int, int, int, int, const GeClipBox* clip) {
+  // A print stream records paths only: the screen stays as it is.
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w) return;
   GdkGC* gc = gcFor(w, clip, nullptr, function == 0 ? 3 : function);
@@ -222,6 +427,7 @@ void ppLine(GE*, void* drawable, int count, const Point* points) {
 }
 
 void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w || count < 2) return;
   std::vector<GdkPoint> p = gridPixels(count, points);
@@ -229,6 +435,7 @@ void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const 
 }
 
 void drawPoints(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w || count < 1) return;
   std::vector<GdkPoint> p = gridPixels(count, points);
@@ -238,6 +445,7 @@ void drawPoints(GE*, void* drawable, int count, const GeGridPoint* points, const
 // A selection handle: a square of five pixels inverted about the point, or beside
 // it on the side its alignment names (-1 before, 1 after, 0 centred).
 void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, const GeClipBox* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w) return;
   GdkGC* gc = gcFor(w, clip, nullptr, 10);
@@ -249,6 +457,7 @@ void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, 
 // the device box of its corners, each screen pixel taking the image pixel under it.
 void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRecord* image, const FillPattern*,
               const ImageData* thingData, int zoomX, int zoomY, const cmap* map, const GeClipBox* clip) {
+  if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
   if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8)) return;
@@ -299,6 +508,7 @@ const GeDevice& KvGdkDevice() {
     d.drawHandle = drawHandle;
     d.putImage = putImage;
     d.ppLine = ppLine;
+    d.recording = [] { return TmAmSE; };
     return d;
   }();
   return device;

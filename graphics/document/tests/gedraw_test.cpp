@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "geinset.h"
+#include "kvbuiltins.h"
+#include "kvinset.h"
 #include "geshell.h"
 #include "getools.h"
 #include "kvtaskmem.h"
@@ -602,4 +606,94 @@ TEST_F(Drawing, SimpleTransformOrdersCornersAndShowsTheReadOut) {
   ge->modeFlags &= uint8_t(~0x04);
   x.flags = 0;
   disposeThing(ge, e, 1);
+}
+
+TEST_F(Drawing, AutoShapesDrawTheirOutlineAndFollowTheTransform) {
+  // A diamond draws the shape table's outline, not its box.
+  thing* d = shape(RECTANGLE, {0, 0}, {1000, 600});
+  auto* rd = static_cast<RectData*>(d->data);
+  rd->shape[0] = 5;
+  EXPECT_EQ(drawPart(ge, d, 1), 1);
+  ASSERT_EQ(drawn.size(), 1u);
+  const std::vector<Point>& p = drawn[0].points;
+  ASSERT_GE(p.size(), 4u);
+  for (const Point& q : p) EXPECT_TRUE(q.x == 500 || q.y == 300) << q.x << "," << q.y << " is a corner of the diamond";
+  // Doubled in width about x 0: the box follows and the text wraps at the new width;
+  // a shape fitting its text keeps its height while its x doubles.
+  thing* box = makeThing(ge, STXTBOX, nullptr);
+  static_cast<TextboxData*>(box->data)->fieldWidth = 1;
+  rd->textBox = box;
+  GeTransform& x = ge->cvt.xform;
+  x.flags = kXformX | kXformY;
+  x.fromX = x.toX = x.fromY = x.toY = 0;
+  x.scaleNumX = 2, x.scaleDenX = 1, x.scaleNumY = 2, x.scaleDenY = 1;
+  for (int fits : {0, 1}) {
+    rd->shape[11] = fits;
+    const int32_t h = d->extent.bottom - d->extent.top, w = d->extent.right - d->extent.left;
+    scaleRect(ge, d, 0, 1);
+    EXPECT_EQ(d->extent.right - d->extent.left, 2 * w) << fits;
+    EXPECT_EQ(d->extent.bottom - d->extent.top, fits ? h : 2 * h) << fits;
+    EXPECT_EQ(static_cast<TextboxData*>(box->data)->fieldWidth, 2 * w) << fits;
+  }
+  x.flags = 0;
+  disposeThing(ge, d, 1);
+}
+
+namespace {
+
+// The owner's painter: what it was given, and what it answers.
+struct OwnerCall {
+  void* widget;
+  std::string data;
+  HostInsetData record;
+};
+std::vector<OwnerCall> ownerCalls;
+int ownerAnswer = 0;
+
+KelData paintInsetObject(KelData args) {
+  OwnerCall c{geWidgetFromHandle(KvArrayElement(args, 0)), KvStrPtrFromArray(args, 1), {}};
+  EXPECT_EQ(KvExtractInsetFromKEL(KvArrayElement(args, 2), &c.record), 0) << "the host's record, whole";
+  ownerCalls.push_back(c);
+  return KvMakeIntData(ownerAnswer);
+}
+
+}  // namespace
+
+TEST_F(Drawing, AnInsetOfAnotherApplicationIsPaintedByItsOwner) {
+  static const KelBuiltin painter[] = {{"paint_inset_object$", paintInsetObject}};
+  KelRegisterBuiltins(painter);
+  // A linked inset whose entry holds the owner's data.
+  ge->links = static_cast<Link*>(gloc(ge, sizeof(Link)));
+  std::memset(static_cast<void*>(ge->links), 0, sizeof(Link));
+  const KelData data = KvMakeStrData(6, "sheet1");
+  ge->links[0].insetData = reinterpret_cast<void*>(data);
+  ge->links[0].flags = 0x02;  // the data stays the test's
+  ge->linkCount = 1;
+  thing* t = makeThing(ge, INSET, &ge->defAttr);
+  auto* in = static_cast<InsetData*>(t->data);
+  in->area = {100, 100, 1100, 600};
+  in->flags = 1 << 6;
+  in->index = 0;
+  calcExtents(ge, t);
+  ownerCalls.clear();
+  ownerAnswer = 0;
+  drawPart(ge, t, 1);
+  ASSERT_EQ(ownerCalls.size(), 1u);
+  EXPECT_EQ(ownerCalls[0].widget, ge->shell);
+  EXPECT_EQ(ownerCalls[0].data, "sheet1");
+  EXPECT_EQ(ownerCalls[0].record.dest[0], 100);
+  EXPECT_EQ(ownerCalls[0].record.dest[2], 1001);
+  EXPECT_TRUE(drawn.empty()) << "painted by its owner: no outline";
+  // The owner's failure is the answer, and the outline shows instead.
+  ownerAnswer = 7;
+  EXPECT_EQ(GERenderOtherInset(ge, 100, 100, 1100, 600, in), 7);
+  drawPart(ge, t, 1);
+  EXPECT_EQ(drawn.size(), 1u);
+  // Without a window there is nothing to paint into.
+  ge->shell = nullptr;
+  EXPECT_EQ(GERenderOtherInset(ge, 100, 100, 1100, 600, in), -1);
+  EXPECT_EQ(ownerCalls.size(), 3u);
+  ge->shell = ge;
+  disposeThing(ge, t, 1);
+  KvFreeData(data);
 }

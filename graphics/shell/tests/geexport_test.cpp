@@ -9,7 +9,11 @@
 
 #include "exportfind.h"
 #include "geexport.h"
+#include "geinsetsvc.h"
 #include "geopen.h"
+#include "grgfx.h"
+#include "kvtaskmem.h"
+#include "kvvalue.h"
 #include "gedoc.h"
 #include "kvmodules.h"
 
@@ -55,4 +59,72 @@ TEST(ExportTable, TheModuleLoadsThroughItsEntry) {
   std::string error;
   EXPECT_EQ(KelLoadModule(path.c_str(), "GE", &error), 0) << error;
   dlclose(lib);
+}
+
+namespace {
+
+double numberAt(KelData a, int i) {
+  const KelData v = KvArrayElement(a, i);
+  return KvIsInt(v) ? KvIntFromDataPtr(v) : KvFloatFromDataPtr(v);
+}
+
+}  // namespace
+
+TEST(InsetServices, MeasureAndPackageAGraphicShownAsAnInset) {
+  const int id = GrCreateGFX(33, 0);
+  int pos = -1;
+  GE* ge = nullptr;
+  ASSERT_EQ(GrRetrieveGFX(id, &pos, &ge), 0);
+  reInitGe(ge);
+  const GePrintInfo& p = ge->printInfo;
+  const KelData handle = KvMakeGFXData(ge);
+  KelData mils = KvMakeArray(4);
+  mils = KvAddIntToArray(mils, 0, 1000), mils = KvAddIntToArray(mils, 1, 1), mils = KvAddIntToArray(mils, 2, 0);
+  mils = KvAddStrToArray(mils, 3, "mils");
+  // A source array of a page alone measures that whole page; page 0 or one past the
+  // last measures the current page and does not count as given.
+  for (int page : {1, 0, ge->pageCount + 1}) {
+    KelData source = KvMakeArray(3);
+    source = KvAddArrayToArray(source, 0, KvMakeArray(0));
+    source = KvAddIntToArray(source, 1, page);
+    const uintptr_t object = grPackageInsetObject(uintptr_t(handle), uintptr_t(source), uintptr_t(mils));
+    ASSERT_TRUE(KvIsArray(KelData(object)));
+    EXPECT_EQ(KvIntFromArray(KelData(object), 0), 2);
+    const KelData packed = KvArrayElement(KelData(object), 2);
+    EXPECT_EQ(KvIsInt(KvArrayElement(packed, 1)), page == 1) << "the page travels only when given: " << page;
+    uintptr_t units = 0, size = 0;
+    grMeasureInsetObject(object, &units, &size);
+    ASSERT_TRUE(KvIsArray(KelData(units)) && KvIsArray(KelData(size)));
+    EXPECT_EQ(KvIntFromArray(KelData(units), 0), 1000);
+    EXPECT_EQ(KvIntFromArray(KelData(units), 1), 1);
+    EXPECT_STREQ(KvStrPtrFromArray(KelData(units), 3), "mils");
+    EXPECT_EQ(numberAt(KelData(size), 0), p.pageWidth) << page;
+    EXPECT_EQ(numberAt(KelData(size), 1), p.pageHeight) << page;
+    for (uintptr_t v : {object, units, size, uintptr_t(source)}) KvFreeData(KelData(v));
+  }
+  // Given x and width in half-mil units of two dots: the area reports them in those units.
+  KelData halves = KvMakeArray(4);
+  halves = KvAddIntToArray(halves, 0, 1000), halves = KvAddIntToArray(halves, 1, 2);
+  KelData rect = KvMakeArray(4);
+  rect = KvAddIntToArray(rect, 0, 100), rect = KvAddIntToArray(rect, 2, 400);
+  KelData source = KvMakeArray(1);
+  source = KvAddArrayToArray(source, 0, rect);
+  const uintptr_t object = grPackageInsetObject(uintptr_t(handle), uintptr_t(source), uintptr_t(halves));
+  const KelData packedRect = KvArrayElement(KvArrayElement(KelData(object), 2), 0);
+  EXPECT_EQ(KvIntFromArray(packedRect, 0), 100);
+  EXPECT_TRUE(KvIsNullWord(KvArrayElement(packedRect, 1))) << "y was not given";
+  uintptr_t units = 0, area = 0;
+  grMeasureInsetObjectArea(object, &units, &area);
+  ASSERT_EQ(KvArraySize(KelData(area)), 4);
+  EXPECT_EQ(numberAt(KelData(area), 0), 100);
+  EXPECT_EQ(numberAt(KelData(area), 2), 400);
+  EXPECT_EQ(numberAt(KelData(area), 3), (p.pageY + p.pageHeight - ge->pageOriginY - numberAt(KelData(area), 1) * 2) / 2);
+  for (uintptr_t v : {object, units, area, uintptr_t(source)}) KvFreeData(KelData(v));
+  // A handle of no graphic: none for everything.
+  GrFreeGFX(ge, pos);
+  EXPECT_EQ(KelData(grPackageInsetObject(uintptr_t(handle), 0, 0)), KV_NULL);
+  KvFreeData(handle);
+  KvFreeData(mils);
+  KvFreeData(halves);
+  KvTaskFreeMemory(33);
 }

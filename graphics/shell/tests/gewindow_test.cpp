@@ -554,3 +554,167 @@ TEST_F(Screenshot, PieSlicesMeetAtTheirBoundaries) {
       EXPECT_EQ(p.at(x, y), rgbOf(colours[slice])) << "boundary " << boundaries[k] << " side " << side;
     }
 }
+
+namespace {
+
+// The screen colour of a share (per mille) of one entry of map 0 over another.
+unsigned mixOf(GE* ge, int fore, int back, int perMille) {
+  const NamedColor &f = ge->cmaps[0].entries[fore], &b = ge->cmaps[0].entries[back];
+  auto mix = [perMille](uint8_t x, uint8_t y) { return uint8_t(std::lround(y + (int(x) - int(y)) * perMille / 1000.0)); };
+  return unsigned(KvPixelFromCMYK(mix(f.cyan, b.cyan), mix(f.magenta, b.magenta), mix(f.yellow, b.yellow),
+                                  mix(f.black, b.black), 255)) & 0xFFFFFF;
+}
+
+}  // namespace
+
+TEST_F(Screenshot, PatternsSharesGradientsArcsPiesAndCurves) {
+  const auto fillOf = [](thing* t, int kind, int value, int back) {
+    t->attr.w[TA_FILL_TYPE] = kind, t->attr.w[TA_FILL_PAT] = value, t->attr.w[TA_FILL_BG] = back;
+  };
+  // Built-in pattern 4 (half grey; stored one up), half of colour 5 over 9, and a
+  // linear gradient from 5 at the top to 9 at the bottom.
+  fillOf(add(RECTANGLE, 400, 400, 1600, 1200, 5), 0, 5, 9);
+  fillOf(add(RECTANGLE, 2000, 400, 3200, 1200, 5), 5, 500, 9);
+  fillOf(add(RECTANGLE, 3600, 400, 4800, 1600, 5), 2, 0, 9);
+  // A pie of the quarter from 0 to 900 tenths of a degree, and the open arc of the
+  // same quarter in an unfilled ellipse.
+  thing* pie = add(ELLIPSE, 400, 1600, 2000, 3200, 12);
+  static_cast<EllData*>(pie->data)->endAngle = 900;
+  thing* arc = add(ELLIPSE, 2400, 1600, 4000, 3200, 0);
+  static_cast<EllData*>(arc->data)->endAngle = 900;
+  fillOf(arc, 0, 0, 0);
+  // A curve of one cubic segment from (400, 3600) to (2400, 3600) pulled up by its
+  // control points at (900, 3000) and (1900, 3000): its middle lies at y 3150.
+  thing* curve = add(POLYLINE, 400, 3600, 2400, 3600, 0);
+  fillOf(curve, 0, 0, 0);
+  path& c = curve->paths[0];
+  c.npts = 2;
+  c.pts[1] = {ge->viewX + 2400, ge->viewY + 3600};
+  c.ctl = static_cast<Point*>(gloc(ge, 2 * sizeof(Point)));
+  c.ctl[0] = {ge->viewX + 900, ge->viewY + 3000}, c.ctl[1] = {ge->viewX + 1900, ge->viewY + 3000};
+  c.nctl = 2;
+  calcExtents(ge, curve);
+  const Picture p = screen("fills");
+  ASSERT_FALSE(p.rgb.empty());
+  auto at = [&](int x, int y) { return p.at(px(x, 1000), px(y, 1000)); };
+  // The pattern: both colours, alternating pixel by pixel along a row.
+  const int x = px(1000, 1000), y = px(800, 1000);
+  EXPECT_NE(p.at(x, y), p.at(x + 1, y));
+  EXPECT_EQ(p.at(x, y), p.at(x + 2, y));
+  for (unsigned rgb : {p.at(x, y), p.at(x + 1, y)}) EXPECT_TRUE(rgb == rgbOf(5) || rgb == rgbOf(9)) << hex(rgb);
+  EXPECT_EQ(hex(at(2600, 800)), hex(mixOf(ge, 5, 9, 500))) << "the share";
+  EXPECT_EQ(hex(at(4200, 420)), hex(rgbOf(5))) << "the gradient's first band";
+  EXPECT_EQ(hex(at(4200, 1580)), hex(rgbOf(9))) << "its last";
+  // In between, bands of shares of the two colours, one after another down the box.
+  std::vector<unsigned> bands;
+  for (int y = px(400, 1000) + 1; y < px(1600, 1000) - 1; y++)
+    if (bands.empty() || bands.back() != p.at(px(4200, 1000), y)) bands.push_back(p.at(px(4200, 1000), y));
+  EXPECT_GE(bands.size(), 16u);
+  EXPECT_LE(bands.size(), 32u);
+  // Of the pie's four quarters only one holds its colour; the open arc draws no chords.
+  int filled = 0;
+  for (const auto& [qx, qy] : {std::pair{800, 2000}, std::pair{1600, 2000}, std::pair{1600, 2800}, std::pair{800, 2800}}) filled += at(qx, qy) == rgbOf(12);
+  EXPECT_EQ(filled, 1);
+  EXPECT_EQ(at(1260, 2340), rgbOf(12)) << "the pie reaches its centre";
+  EXPECT_NE(at(3200, 2400) & 0xFF, 0u) << "no line into the arc's centre";
+  int inked = 0;
+  for (int k = 0; k < 16; k++) inked += darkInColumn(p, px(2400 + 100 * k, 1000), px(1600, 1000), px(3200, 1000));
+  EXPECT_GT(inked, 0) << "the arc shows";
+  EXPECT_LT(inked, 16) << "over one quarter only";
+  // The curve passes its computed middle and leaves the straight line between its ends.
+  EXPECT_TRUE(darkInColumn(p, px(1400, 1000), px(3150, 1000) - 1, px(3150, 1000) + 1));
+  EXPECT_FALSE(darkInColumn(p, px(1400, 1000), px(3550, 1000), px(3650, 1000)));
+}
+
+TEST_F(Screenshot, EveryArrowheadAndMarker) {
+  // Twelve lines with the twelve end arrowheads, then thirteen two-segment lines with
+  // the markers at their vertices, each in a row of its own.
+  for (int k = 1; k <= 12; k++) {
+    const int y = 200 + 300 * (k - 1);
+    thing* t = add(POLYLINE, 400, y, 2000, y, 0);
+    t->paths[0].npts = 2;
+    t->paths[0].pts[1] = {ge->viewX + 2000, ge->viewY + y};
+    t->attr.w[TA_FILL_TYPE] = t->attr.w[TA_FILL_PAT] = 0;
+    t->attr.w[TA_R_ARROW] = k, t->attr.w[TA_L_ARROW] = 0, t->attr.w[TA_MARKER] = 0;
+    calcExtents(ge, t);
+  }
+  for (int k = 1; k <= 13; k++) {
+    const int y = 200 + 290 * (k - 1);
+    thing* t = add(POLYLINE, 2800, y, 4800, y, 0);
+    t->paths[0].npts = 3;
+    t->paths[0].pts[1] = {ge->viewX + 3800, ge->viewY + y};
+    t->paths[0].pts[2] = {ge->viewX + 4800, ge->viewY + y};
+    t->attr.w[TA_FILL_TYPE] = t->attr.w[TA_FILL_PAT] = 0;
+    t->attr.w[TA_R_ARROW] = t->attr.w[TA_L_ARROW] = 0, t->attr.w[TA_MARKER] = k;
+    t->attr.w[TA_FILL_FG] = t->attr.w[TA_LINE_FG];  // a marker is outlined in the fill colour
+    calcExtents(ge, t);
+  }
+  const Picture p = screen("arrowsmarkers");
+  ASSERT_FALSE(p.rgb.empty());
+  auto inkNear = [&](int x, int y, int dy0, int dy1) {
+    for (int dx = -2; dx <= 2; dx++)
+      for (int dy = dy0; dy <= dy1; dy++)
+        if ((p.at(px(x, 1000) + dx, px(y, 1000) + dy) & 0xFF) < 0x80) return true;
+    return false;
+  };
+  for (int k = 1; k <= 12; k++) {
+    const int y = 200 + 300 * (k - 1);
+    // Each arrowhead has ink off the line near the tip; the line's middle has none.
+    EXPECT_TRUE(inkNear(2000 - 90, y, 2, 5) || inkNear(2000 - 90, y, -5, -2)) << "arrowhead " << k;
+    EXPECT_FALSE(inkNear(1200, y, 3, 6)) << "middle of line " << k;
+  }
+  for (int k = 1; k <= 13; k++) {
+    const int y = 200 + 290 * (k - 1);
+    // The marker's symbol at the middle vertex, none halfway between the vertices.
+    EXPECT_TRUE(inkNear(3800, y, -5, -2) || inkNear(3800, y, 2, 5)) << "marker " << k;
+    EXPECT_FALSE(inkNear(3300, y, 2, 5)) << "between the vertices of " << k;
+  }
+}
+
+TEST_F(Screenshot, AutoShapesAndTheirText) {
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();
+  // A diamond (shape type 5) with a centred text in colour 5 inside it.
+  thing* diamond = add(RECTANGLE, 400, 400, 4400, 3600, 9);
+  auto* rd = static_cast<RectData*>(diamond->data);
+  rd->shape[0] = 5;
+  ThingAttr a = ge->defAttr;
+  a.w[TA_FONT] = GetFontIndex(ge, "Times");
+  a.w[TA_SIZE] = 240000;
+  a.w[TA_FILL_FG] = 5, a.w[TA_FILL_PAT] = 1, a.w[TA_SHADOW_TYPE] = 0, a.w[TA_HOR_JUST] = 1;
+  CvtState st{};
+  st.textScale = st.vertFieldScale = 1;
+  thing* text = CvtCreateTextObject(ge, &st, {ge->viewX + 400, ge->viewY + 400}, &a, 3, "HIH", 0, 0);
+  ASSERT_NE(text, nullptr);
+  // The text belongs to the shape, not to the page.
+  GroupData* page = geMembers(ge->paintList);
+  ASSERT_EQ(page->members[page->count - 1], text);
+  page->count--;
+  text->kind = STXTBOX;
+  text->flags[3] |= F3_TEXT_CHILD;
+  rd->textBox = text;
+  for (int z : {1000, 2000}) {
+    ge->zoomX = ge->zoomY = z;
+    const Picture p = screen("diamond" + std::to_string(z));
+    ASSERT_FALSE(p.rgb.empty());
+    auto at = [&](int x, int y) { return p.at(px(x, z), px(y, z)); };
+    // The diamond fills its middle and leaves its box's corners.
+    EXPECT_EQ(hex(at(2400, 900)), hex(rgbOf(9))) << z;
+    EXPECT_NE(hex(at(700, 700)), hex(rgbOf(9))) << z;
+    if (z == 1000) {
+      EXPECT_NE(hex(at(4100, 3300)), hex(rgbOf(9))) << z;
+    }
+    // The text's ink lies inside the shape, centred on it.
+    int left = 1 << 20, right = -1;
+    for (int y = 0; y < 300; y++)
+      for (int x = 0; x < 400; x++)
+        if (p.at(x, y) == rgbOf(5)) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << "the text shows at zoom " << z;
+    const int middle = px(2400, z);
+    if (middle < 400) {
+      EXPECT_NEAR((left + right) / 2, middle, 3) << z;
+    }
+  }
+}

@@ -1,0 +1,60 @@
+// Inset descriptions: the macro language's description of how a graphic is shown
+// inside a widget, read into the module's options record, and the host's record
+// made from it or from an INSET thing of a graphic.
+#pragma once
+
+#include <cstdint>
+
+#include "kvinset.h"
+#include "kvvalue.h"
+
+struct GE;
+struct InsetData;
+
+// Which parts of the options were given: one bit a part, the rectangles one a component.
+enum InsetOptionGiven : uint32_t {
+  kOptClear = 1u << 0, kOptScaleMode = 1u << 1, kOptKeepAspect = 1u << 2, kOptXScale = 1u << 3,
+  kOptYScale = 1u << 4, kOptSource = 1u << 5 /* four bits */, kOptDest = 1u << 9 /* four */,
+  kOptClip = 1u << 13 /* four */, kOptHourglass = 1u << 17, kOptTransition = 1u << 18, kOptPage = 1u << 19,
+  kOptAudioOn = 1u << 20, kOptAudioFile = 1u << 21, kOptVolume = 1u << 22,
+};
+
+struct InsetOptions {
+  uint32_t given;
+  int clearMode;  // 0 to 13 ("none" ... "slide with fill"; 13 as "slide")
+  int scaleMode;  // 0 "clip to fit", 1 "scale to fit", 2 "scale if clips"
+  bool keepAspect;
+  int32_t xScale, yScale;  // per mille
+  int32_t source[4], dest[4], clip[4];  // x, y, width, height in dots
+  bool showHourglass;
+  void* widget;
+  int32_t transition;
+  int32_t page;  // 0-based
+  bool audioOn;
+  const char* audioFile;  // borrowed from the macro value
+  int32_t volume;         // 0 to 100
+};
+
+// One mode from a name of its own or an integer; the given bit set when it is one.
+void extractClearModeFromKEL(KelData value, InsetOptions* options);
+void extractScaleModeFromKEL(KelData value, InsetOptions* options);
+// The options from a macro inset description, element by element to the array's
+// end: 1 when the value is not an array or has at most eleven elements (those there
+// are taken), else 0. The options are zeroed first.
+int extractInsetFromKEL(GE* ge, KelData value, InsetOptions* options);
+// The host's record of the given options: the graphic's units, the given rectangles,
+// scales and modes, what the clear mode clears and frames, transition and sound.
+void geInsetOptionsToHost(GE* ge, const InsetOptions* options, HostInsetData* out);
+// The host's record of an INSET thing of kind data `kind` over x0, y0, x1, y1 and
+// its clip rectangle, at the given scales (per mille), as a macro value.
+KelData grMakeInsetInfo(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t xScale, int32_t yScale,
+                        int asIcon, const InsetData* kind, int32_t clipX0, int32_t clipY0, int32_t clipX1,
+                        int32_t clipY1);
+
+// An INSET thing of another application painted by its owner: the owner's built-in
+// "paint_inset_object$" gets the widget (as a handle), the inset's data and the host's
+// record for the device box x0, y0, x1, y1 at the zoom and clip. 0 when it painted;
+// -1 with nothing to paint into or with (no data or no painter); else its failure's code.
+int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind);
+// The widget of a handle that GERenderOtherInset passes; null for any other value.
+void* geWidgetFromHandle(KelData handle);

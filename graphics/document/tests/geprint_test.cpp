@@ -1,0 +1,271 @@
+// Print jobs of graphics into the host's stand-in printer: the PostScript file it
+// makes is rendered by Ghostscript at 75 dpi and read back as pictures (and as text
+// for the headers), the sheet count and the pixels worked out from the set-up. The
+// sheets are letter size, as the renderer is told.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "cvt_text.h"
+#include "cvtutl2.h"
+#include "gedevice.h"
+#include "gedoc.h"
+#include "kvgrdevice.h"
+#include "gelayers.h"
+#include "gepage.h"
+#include "geprint.h"
+#include "geshell.h"
+#include "kvfontsetup.h"
+#include "suitedirs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string& command) { return CommandOutput(command); }
+
+struct Sheet {
+  int width = 0, height = 0;
+  std::string rgb;
+  bool dark(int x, int y) const {
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return uint8_t(rgb[i]) < 0x80 && uint8_t(rgb[i + 1]) < 0x80 && uint8_t(rgb[i + 2]) < 0x80;
+  }
+};
+
+// Mils on the sheet to a pixel at 75 dpi.
+int px(int mils) { return mils * 75 / 1000; }
+
+class Printing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/geprintXXXXXX";
+    dir = mkdtemp(tmpl);
+    fs::create_directory(dir / "spool");
+    spool = (dir / "spool").string();
+    RuveTempDir = spool.data();
+    // The host's device, which records into the print stream while one is open.
+    geInstallDevice(KvGdkDevice());
+  }
+  void TearDown() override {
+    geInstallDevice({});
+    if (ge) grFreeGraphic(ge);
+    RuveTempDir = nullptr;
+    fs::remove_all(dir);
+  }
+  void make(int docKind) {
+    ge = grMainInit(71, 0, 1);
+    ge->docKind = docKind;
+    initGE(ge, 1);
+    layered(0);
+    if (docKind == 2) {
+      ge->tmpl = static_cast<Template*>(gloc(ge, sizeof(Template)));
+      std::memset(static_cast<void*>(ge->tmpl), 0, sizeof(Template));
+      ge->tmpl->curView = 1;
+    }
+  }
+  // A page's one layer, printable.
+  void layered(int page) {
+    if (ge->pages[page].layerCount > 0) return;
+    int index = -1;
+    const int saved = ge->curPage;
+    ge->curPage = page;
+    ASSERT_EQ(setLayerName(ge, &ge->pages[page], &index, "Layer 1", 0), 0);
+    setPrintableLayer(ge, index, 1);
+    ge->curPage = saved;
+  }
+  static void setUp(GePrintInfo& p, int pageWidth, int pageHeight, int paperWidth, int paperHeight) {
+    p.pageX = p.pageY = 0;
+    p.pageWidth = pageWidth, p.pageHeight = pageHeight;
+    p.paperWidth = paperWidth, p.paperHeight = paperHeight;
+    p.bleed = 0;
+    for (int32_t& m : p.margins) m = 500;
+  }
+  // A black rectangle on a page.
+  thing* rect(int page, int x0, int y0, int x1, int y1) {
+    ThingAttr a = ge->defAttr;
+    a.w[TA_FILL_FG] = 1, a.w[TA_FILL_TYPE] = 5, a.w[TA_FILL_PAT] = 1000, a.w[TA_SHADOW_TYPE] = 0;
+    thing* t = makeThing(ge, RECTANGLE, &a);
+    initAttrFlags(ge, &t->attr);
+    const Point frame[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+    t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof frame)), nullptr};
+    std::memcpy(t->paths[0].pts, frame, sizeof frame);
+    t->npaths = 1;
+    calcExtents(ge, t);
+    addToPage(ge, &ge->pages[page], t, -1);
+    return t;
+  }
+  int print(int kind, int all = 1, int first = 0, int last = 0) {
+    error[0] = message[0] = 0;
+    return GEPrintDoc(ge, out().c_str(), 0, "the job", nullptr, 1, 0, all, first, last, 0, kind, error, message);
+  }
+  std::string out() const { return (dir / "out.ps").string(); }
+  // Every sheet of the PostScript as Ghostscript renders it.
+  std::vector<Sheet> sheets() {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".ppm") fs::remove(e.path());
+    const std::string pattern = (dir / "sheet%03d.ppm").string();
+    run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r75 -sPAPERSIZE=letter -dFIXEDMEDIA -sOutputFile='" + pattern + "' '" + out() + "' 2>&1");
+    if (std::getenv("GEPRINT_KEEP")) fs::copy_file(out(), std::getenv("GEPRINT_KEEP"), fs::copy_options::overwrite_existing);
+    std::vector<Sheet> list;
+    for (int i = 1;; i++) {
+      char name[32];
+      std::snprintf(name, sizeof name, "sheet%03d.ppm", i);
+      std::ifstream in(dir / name, std::ios::binary);
+      if (!in) break;
+      const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      // The header's words (P6, width, height, largest value), comments left out.
+      std::vector<std::string> words;
+      size_t at = 0;
+      while (words.size() < 4 && at < bytes.size()) {
+        if (bytes[at] == '#') {
+          while (at < bytes.size() && bytes[at] != '\n') at++;
+        } else if (std::isspace(uint8_t(bytes[at]))) {
+          at++;
+        } else {
+          size_t end = at;
+          while (end < bytes.size() && !std::isspace(uint8_t(bytes[end]))) end++;
+          words.push_back(bytes.substr(at, end - at));
+          at = end;
+        }
+      }
+      Sheet s;
+      if (words.size() == 4 && words[0] == "P6") {
+        s.width = std::atoi(words[1].c_str()), s.height = std::atoi(words[2].c_str());
+        s.rgb = bytes.substr(at + 1, size_t(s.width) * size_t(s.height) * 3);
+        if (s.rgb.size() != size_t(s.width) * size_t(s.height) * 3) s.width = s.height = 0;
+      }
+      list.push_back(s);
+    }
+    return list;
+  }
+  std::string text(int sheet) {
+    return run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dFirstPage=" + std::to_string(sheet) +
+               " -dLastPage=" + std::to_string(sheet) + " -sOutputFile=- '" + out() + "' 2>/dev/null");
+  }
+  bool spoolEmpty() const { return fs::is_empty(dir / "spool"); }
+  fs::path dir;
+  std::string spool;
+  GE* ge = nullptr;
+  char error[256] = {}, message[256] = {};
+};
+
+}  // namespace
+
+TEST_F(Printing, APageTwiceThePrintableWidthPrintsTwoSheetsAndEmptySheetsAreSkipped) {
+  make(0);
+  // Paper of 8500 by 11000 with half-inch margins: 7500 by 10000 printable. A page of
+  // 16000 by 11000 is two sheets across and one down.
+  setUp(ge->printInfo, 16000, 11000, 8500, 11000);
+  rect(0, 1000, 1000, 3000, 3000);
+  rect(0, 7500 + 4000, 1000, 7500 + 6000, 3000);
+  ASSERT_EQ(print(0), 0) << error << ": " << message;
+  EXPECT_TRUE(spoolEmpty()) << "the spool file goes once printed";
+  std::vector<Sheet> s = sheets();
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_NEAR(s[0].width, px(8500), 1);
+  // The first sheet shows the page from its corner, the second the page shifted by W.
+  EXPECT_TRUE(s[0].dark(px(2000), px(2000)));
+  EXPECT_FALSE(s[0].dark(px(5000), px(2000)));
+  EXPECT_TRUE(s[1].dark(px(5000), px(2000)));
+  EXPECT_FALSE(s[1].dark(px(2000), px(2000)));
+  // Without the left rectangle the first sheet has nothing printable and is left out.
+  GroupData* g = geMembers(&ge->pages[0].group);
+  removeFromGroup(ge, &ge->pages[0].group, 0);
+  ASSERT_EQ(g->count, 1);
+  ASSERT_EQ(print(0), 0) << error << ": " << message;
+  s = sheets();
+  ASSERT_GE(s.size(), 1u);
+  EXPECT_TRUE(s[0].dark(px(5000), px(2000)));
+  EXPECT_EQ(run("grep -c '^%%Page:' '" + out() + "'"), "1\n");
+}
+
+TEST_F(Printing, HeadersKeepTheSheetNumbersOfSkippedSheets) {
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  make(0);
+  setUp(ge->printInfo, 16000, 11000, 8500, 11000);
+  rect(0, 7500 + 4000, 1000, 7500 + 6000, 3000);
+  HdrFtrPage& h = ge->printInfo.hdrFtr.pages[0];
+  h.headerHeight = 300;
+  h.headerCount = 1;
+  h.headers = static_cast<HdrFtrEntry*>(gloc(ge, sizeof(HdrFtrEntry)));
+  std::memset(static_cast<void*>(h.headers), 0, sizeof(HdrFtrEntry));
+  const char* field = "Sheet #p of #P";
+  HdrFtrSlot& slot = h.headers[0].slots[0];
+  slot.text = static_cast<char*>(gloc(ge, std::strlen(field) + 1));
+  std::strcpy(slot.text, field);
+  slot.attr[0] = GetFontIndex(ge, "Times"), slot.attr[1] = 120000, slot.attr[2] = 1;
+  ASSERT_EQ(print(0), 0) << error << ": " << message;
+  const std::string words = text(1);
+  EXPECT_NE(words.find("Sheet 2 of 2"), std::string::npos) << words;
+}
+
+TEST_F(Printing, HandoutsOfThreeAndSix) {
+  make(2);
+  ASSERT_TRUE(ge->handoutPrint && *ge->handoutPrint);
+  setUp(ge->printInfo, 10000, 7500, 11000, 8500);
+  // The handout page of 8000 by 10000 with half-inch margins: an area 7001 by 9001.
+  setUp(**ge->handoutPrint, 8000, 10000, 8500, 11000);
+  const HandoutSlots six = geHandoutSlots(6, 7001, 9001);
+  EXPECT_EQ(six.rowGap, 600);
+  EXPECT_EQ(six.height, 2800);
+  EXPECT_EQ(six.columnGap, 700);
+  EXPECT_EQ(six.width, 3150);
+  while (ge->pageCount < 7) ASSERT_GE(gAppendPage(ge), 0);
+  for (int i = 0; i < 7; i++) layered(i);
+  // Each slide black all over its printable area.
+  for (int i = 0; i < 7; i++) rect(i, 500, 500, 9500, 7000);
+  ASSERT_EQ(print(3), 0) << error << ": " << message;
+  EXPECT_EQ(sheets().size(), 3u) << "seven slides in threes";
+  ASSERT_EQ(print(4), 0) << error << ": " << message;
+  const std::vector<Sheet> s = sheets();
+  ASSERT_EQ(s.size(), 2u);
+  // Slot 4 (second row, right column): the slide of 9000 by 6500 scaled into 3150 by
+  // 2800 and centred there.
+  const double scale = std::max(9000.0 / 3150, 6500.0 / 2800);
+  const int pw = int(9000 / scale), ph = int(6500 / scale);
+  const int slotX = 500 + 3150 + 700, slotY = 500 + 2800 + 300;
+  const int left = slotX + (3150 - pw) / 2, top = slotY + (2800 - ph) / 2;
+  EXPECT_TRUE(s[0].dark(px(left + pw / 2), px(top + ph / 2))) << "the slide's middle";
+  EXPECT_TRUE(s[0].dark(px(left + 60), px(top + 60))) << "inside its corner";
+  EXPECT_FALSE(s[0].dark(px(left + pw / 2), px(top - 150))) << "the gap above it";
+  EXPECT_FALSE(s[0].dark(px(slotX - 350), px(top + ph / 2))) << "the gap between the columns";
+  // The second sheet holds one slide, in the first slot only.
+  EXPECT_TRUE(s[1].dark(px(500 + 3150 / 2), px(500 + 1400)));
+  EXPECT_FALSE(s[1].dark(px(slotX + 1575), px(500 + 1400)));
+}
+
+TEST_F(Printing, ASpoolFileThatCannotBeMadeLeavesTheViewAsItWas) {
+  make(0);
+  rect(0, 1000, 1000, 3000, 3000);
+  const std::string missing = (dir / "no" / "such").string();
+  RuveTempDir = const_cast<char*>(missing.c_str());
+  ge->zoomX = ge->zoomY = 1500;
+  ge->viewX = 123, ge->viewY = 456;
+  const int code = print(0);
+  EXPECT_NE(code, 0);
+  EXPECT_STREQ(error, "the job");
+  EXPECT_NE(message[0], 0);
+  EXPECT_EQ(ge->zoomX, 1500);
+  EXPECT_EQ(ge->viewX, 123);
+  EXPECT_EQ(ge->viewY, 456);
+  EXPECT_FALSE(fs::exists(out()));
+  RuveTempDir = spool.data();
+  // Printing again works and leaves the view as it was too.
+  ASSERT_EQ(print(0), 0) << error << ": " << message;
+  EXPECT_EQ(ge->zoomX, 1500);
+  EXPECT_EQ(ge->viewY, 456);
+}

@@ -1,0 +1,119 @@
+// Inset objects measured and packaged. A unit is dotsPerUnit dots; the page of a
+// graphic is its print set-up's page, measured from the page origin.
+#include "geinsetsvc.h"
+
+#include <cmath>
+
+#include "gedoc.h"
+#include "grgfx.h"
+
+namespace {
+
+KelData element(KelData array, int i) {
+  return KvIsArray(array) && i < KvArraySize(array) ? KvArrayElement(array, i) : KV_NULL;
+}
+
+bool numberOf(KelData v, double* out) {
+  if (KvIsInt(v)) return *out = KvIntFromDataPtr(v), true;
+  if (KvIsFloat(v)) return *out = KvFloatFromDataPtr(v), std::isfinite(*out);
+  return false;
+}
+
+int32_t toDots(double units, const UnitsSpec& u) {
+  const double d = std::trunc(units * (u.dotsPerUnit ? u.dotsPerUnit : 1));
+  return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : int32_t(d);
+}
+double toUnits(int32_t dots, const UnitsSpec& u) { return double(dots) / (u.dotsPerUnit ? u.dotsPerUnit : 1); }
+
+KelData unitsArray(const UnitsSpec& u, bool withName) {
+  KelData a = KvMakeArray(4);
+  a = KvAddIntToArray(a, 0, u.dotsPerInch);
+  a = KvAddIntToArray(a, 1, u.dotsPerUnit);
+  a = KvAddIntToArray(a, 2, u.digits);
+  if (withName && u.name) a = KvAddStrToArray(a, 3, u.name);
+  return a;
+}
+
+void measure(uintptr_t object, uintptr_t* units, uintptr_t* size, bool area) {
+  if (units) *units = uintptr_t(KV_NULL);
+  if (size) *size = uintptr_t(KV_NULL);
+  GE* ge = KvGFXFromData(element(KelData(object), 1));
+  if (!ge) return;
+  UnitsSpec u;
+  InsetSource s;
+  const KelData source = element(KelData(object), 2);
+  grExtractUnits(ge, element(KelData(object), 3), source, &u);
+  grExtractSource(ge, source, &u, &s);
+  if (units) *units = uintptr_t(unitsArray(u, true));
+  if (!size) return;
+  KelData a = KvMakeArray(area ? 4 : 2);
+  int i = 0;
+  if (area) {
+    a = KvAddFloatToArray(a, i++, toUnits(s.x, u));
+    a = KvAddFloatToArray(a, i++, toUnits(s.y, u));
+  }
+  a = KvAddFloatToArray(a, i++, toUnits(s.width, u));
+  a = KvAddFloatToArray(a, i, toUnits(s.height, u));
+  *size = uintptr_t(a);
+}
+
+}  // namespace
+
+void grExtractUnits(GE* ge, KelData units, KelData source, UnitsSpec* out) {
+  *out = {ge->cvt.dotsPerInch, ge->cvt.unitSize, ge->cvt.unitDigits, ge->cvt.unitName};
+  const KelData from = KvIsArray(units) ? units : element(source, 2);
+  if (!KvIsArray(from)) return;
+  int32_t* words[3] = {&out->dotsPerInch, &out->dotsPerUnit, &out->digits};
+  for (int i = 0; i < 3; i++)
+    if (KvIsInt(element(from, i))) *words[i] = KvIntFromDataPtr(element(from, i));
+  if (KvIsString(element(from, 3))) out->name = KvStrPtrFromDataPtr(element(from, 3));
+}
+
+void grExtractSource(GE* ge, KelData source, const UnitsSpec* units, InsetSource* out) {
+  *out = InsetSource{};
+  const int n = KvIsArray(source) ? KvArraySize(source) : 0;
+  out->page = ge->curPage + 1;
+  if (n > 1 && KvIsInt(element(source, 1))) {
+    const int page = KvIntFromDataPtr(element(source, 1));
+    if (page >= 1 && page <= ge->pageCount) out->page = page, out->given |= 1;
+  }
+  const GePrintInfo& p = ge->printInfo;
+  const int64_t x0 = p.pageX, y0 = p.pageY, x1 = int64_t(p.pageX) + p.pageWidth - 1, y1 = int64_t(p.pageY) + p.pageHeight - 1;
+  const int64_t ox = ge->pageOriginX, oy = ge->pageOriginY;
+  int32_t v[4] = {int32_t(x0 - ox), int32_t(y0 - oy), 0, 0};
+  const KelData r = element(source, 0);
+  for (int i = 0; n > 0 && i < 4; i++) {
+    double d;
+    if (numberOf(element(r, i), &d)) v[i] = toDots(d, *units), out->given |= uint8_t(2 << i);
+  }
+  if (!(out->given & 0x08)) v[2] = int32_t(x1 - ox - v[0] + 1);
+  if (!(out->given & 0x10)) v[3] = int32_t(y1 - oy - v[1] + 1);
+  out->x = v[0], out->y = v[1], out->width = v[2], out->height = v[3];
+}
+
+void grMeasureInsetObject(uintptr_t object, uintptr_t* units, uintptr_t* size) { measure(object, units, size, false); }
+void grMeasureInsetObjectArea(uintptr_t object, uintptr_t* units, uintptr_t* size) { measure(object, units, size, true); }
+
+uintptr_t grPackageInsetObject(uintptr_t handle, uintptr_t sourceWord, uintptr_t unitsWord) {
+  GE* ge = KvGFXFromData(KelData(handle));
+  if (!ge) return uintptr_t(KV_NULL);
+  const KelData source = KelData(sourceWord);
+  UnitsSpec u;
+  InsetSource s;
+  grExtractUnits(ge, KelData(unitsWord), source, &u);
+  grExtractSource(ge, source, &u, &s);
+  // The rectangle holds the given parts in the caller's units, as they came.
+  KelData rect = KvMakeArray(4);
+  const KelData given = element(source, 0);
+  for (int i = 0; i < 4; i++)
+    if (s.given & (2 << i)) rect = KvAddDataToArray(rect, i, KvCopyData(element(given, i)));
+  KelData packed = KvMakeArray(3);
+  packed = KvAddArrayToArray(packed, 0, rect);
+  if (s.given & 1) packed = KvAddIntToArray(packed, 1, s.page);
+  packed = KvAddArrayToArray(packed, 2, unitsArray(u, true));
+  KelData object = KvMakeArray(5);
+  object = KvAddIntToArray(object, 0, 2);
+  object = KvAddDataToArray(object, 1, KvCopyData(KelData(handle)));
+  object = KvAddArrayToArray(object, 2, packed);
+  return uintptr_t(object);
+}

@@ -1,0 +1,38 @@
+// The inset services other modules and the host call by name: measuring a graphic
+// shown as an inset and packaging the description of one. Values crossing are macro
+// values; the caller owns what is returned.
+#pragma once
+
+#include <cstdint>
+
+#include "kvvalue.h"
+
+struct GE;
+
+// The units of an inset description: document dots per inch, dots per unit, the
+// digits shown and the unit's name (borrowed).
+struct UnitsSpec {
+  int32_t dotsPerInch, dotsPerUnit, digits;
+  const char* name;
+};
+// The area of a graphic an inset shows, in dots from the page origin; given bit 0
+// the page, bits 1 to 4 x, y, width and height.
+struct InsetSource {
+  uint8_t given;
+  int32_t page;  // 1-based
+  int32_t x, y, width, height;
+};
+
+// The units and source of a graphic from a units array (or the source array's third
+// element) and a source array, defaults from the graphic.
+void grExtractUnits(GE* ge, KelData units, KelData source, UnitsSpec* out);
+void grExtractSource(GE* ge, KelData source, const UnitsSpec* units, InsetSource* out);
+
+// Units array [dotsPerInch, dotsPerUnit, digits, name] and size [width, height] (the
+// area's [x, y, width, height]) of the graphic an inset object names, in its units;
+// both none when the graphic cannot be found.
+extern "C" void grMeasureInsetObject(uintptr_t object, uintptr_t* units, uintptr_t* size);
+extern "C" void grMeasureInsetObjectArea(uintptr_t object, uintptr_t* units, uintptr_t* size);
+// [2, handle, [rectangle, page, units], none, none], with only the given parts of the
+// rectangle and the page only when given; none when the handle names no graphic.
+extern "C" uintptr_t grPackageInsetObject(uintptr_t handle, uintptr_t source, uintptr_t units);

@@ -1,0 +1,50 @@
+// The host's description of how an inset is shown: where in the widget, clipped
+// how, scaled how, what is cleared and framed around it, its transition and sound.
+// It crosses to and from the modules as a binary macro value of exactly
+// kInsetDataSize bytes, little-endian, each field at its fixed offset.
+#pragma once
+
+#include <cstdint>
+
+#include "kvvalue.h"
+
+constexpr int kInsetDataSize = 2144;
+constexpr int kInsetAudioFileSize = 1032;
+constexpr int kInsetUnitsAreaSize = 1028;
+
+// Bits of the given-mask, one a field.
+enum InsetGiven : uint64_t {
+  kGivenDotsPerInch = 1ull << 0, kGivenDotsPerUnit = 1ull << 1, kGivenDigits = 1ull << 2, kGivenUnitName = 1ull << 3,
+  kGivenDestX = 1ull << 4, kGivenDestY = 1ull << 5, kGivenDestWidth = 1ull << 6, kGivenDestHeight = 1ull << 7,
+  kGivenClipX = 1ull << 8, kGivenClipY = 1ull << 9, kGivenClipWidth = 1ull << 10, kGivenClipHeight = 1ull << 11,
+  kGivenNoHourglass = 1ull << 12, kGivenDrawDirect = 1ull << 13, kGivenShowAsIcon = 1ull << 14,
+  kGivenXScale = 1ull << 15, kGivenYScale = 1ull << 16, kGivenScaleMode = 1ull << 17, kGivenKeepAspect = 1ull << 18,
+  kGivenCentre = 1ull << 19, kGivenWidgetBackground = 1ull << 20, kGivenClearColour = 1ull << 21,
+  kGivenClear = 1ull << 22, kGivenBorder = 1ull << 23, kGivenFillWindow = 1ull << 24, kGivenSpareBit = 1ull << 25,
+  kGivenWindowBits = 1ull << 26, kGivenTransitionOn = 1ull << 27, kGivenTransitionEffect = 1ull << 28,
+  kGivenAudioOn = 1ull << 29, kGivenAudioFile = 1ull << 30, kGivenBuildLevel = 1ull << 33,
+  kGivenVolume = 1ull << 34,
+};
+
+struct HostInsetData {
+  uint64_t given;  // 35 bits
+  bool noHourglass, drawDirect, showAsIcon;
+  int scaleMode;  // 0 clip to fit, 1 scale to fit, 2 scale if it clips
+  bool keepAspect, centre, widgetBackground, clearColour, clear, pageBackground;
+  int border;  // 0 none, 1 solid, 2 dashed
+  bool fillWindow;
+  int32_t dotsPerInch, dotsPerUnit, digits;
+  uint8_t unitsArea[kInsetUnitsAreaSize];  // the host's own, carried as it is
+  int32_t dest[4], clip[4];                // x, y, width, height
+  int32_t xScale, yScale;                  // per mille
+  int32_t transitionOn, audioOn, transitionEffect, transitionSpeed;
+  char audioFile[kInsetAudioFileSize];  // NUL-terminated
+  int32_t volume;                        // 0 to 100
+  int32_t buildLevel;                    // 0 none
+};
+
+// The record as a binary value of kInsetDataSize bytes.
+KelData KvMakeInsetData(const HostInsetData* d);
+// 0 with out filled from a binary value of exactly kInsetDataSize bytes; 1 for any
+// other value, out left zeroed. The audio file name always ends within its field.
+int KvExtractInsetFromKEL(KelData value, HostInsetData* out);
