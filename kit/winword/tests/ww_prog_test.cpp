@@ -304,6 +304,27 @@ const Edge kEdges[] = {
      {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #2}\n{ANUMSYM  = #1}\n{ANUMPRE  = NULL}\n{ANUMSUF  = \".\"}",
       "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "{ANUMBER  = \"LevelNum\"}", "{ANUMSET  = 1}", "I.", "{ANUMBER  = #0}",
       "Intro", "{ANUMLEV  = #2}", "A.", "Scope", "II.", "Goals", "{ANUMLEV  = #2}", "A.", "Aims"}},
+    {"OutlineNumbersOfTheStyles",
+     [](wwb::Doc& d) {
+       // Heading styles that number their own levels: upper-case roman numbers,
+       // then upper-case letters, each followed by a full stop; the section
+       // gives no outline numbering.
+       auto level = [](int lvl, int nfc) {
+         wwb::Bytes anld(52, '\0');
+         anld[0] = char(nfc);
+         anld[2] = 1;
+         anld[10] = 1;
+         anld[20] = '.';
+         return wwb::Bytes(1, char(12)) + char(52) + anld + sprm(13, {lvl});
+       };
+       d.styles.push_back(style("heading 1", 0, "", level(1, 1)));
+       d.styles.push_back(style("heading 2", 0, "", level(2, 3)));
+       d.line("Intro", 1);
+       d.line("Scope", 2);
+       d.line("Goals", 1);
+     },
+     {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}", "{ANUMSYM  = #1}", "{ANUMSUF  = \".\"}", "{ANUMLEV  = #2}",
+      "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "I.", "Intro", "A.", "Scope", "II.", "Goals"}},
     {"NumberedAndBulletedParagraphs",
      [](wwb::Doc& d) {
        d.line("first", 0, numbered(10, 0, '.'));
@@ -332,6 +353,14 @@ const Edge kEdges[] = {
     {"SymbolFontTextIsNamed",
      [](wwb::Doc& d) { d.line("a", 0, "", sprm(93, {1, 0})); },
      {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"}},
+    {"RightAndDecimalTabsMeasureTheirField",
+     [](wwb::Doc& d) {
+       // A right stop at 2880 and a decimal stop at 5760: the field after each
+       // tab runs to the next tab or the paragraph's end.
+       d.line("a\tprice\t12.50", 0, sprm(15, {8, 0, 2, 0x40, 0x0B, 0x80, 0x16, 2, 3}));
+     },
+     {"a", "{TABWIDTH = 576}", "{TABRIGHT = 2880}", "price", "{TABRIGHT = #0}", "{TABWIDTH = 288}",
+      "{TABDECIM = 5760}", "12.50", "{TABDECIM = #0}"}},
     {"TabAddedAtAnExistingStopReplacesIt",
      [](wwb::Doc& d) {
        // Two stops added, then one at the same place as right-aligned.

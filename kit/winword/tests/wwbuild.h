@@ -239,6 +239,12 @@ inline Bytes Doc::build() const {
   auto runChpx = [&](const Run& r) {
     if (r.pic < 0) return r.chpx;
     uint32_t at = picAt[size_t(r.pic)];
+    if (word2) {  // a special run's CHP up to its 24-bit picture position
+      Bytes c(17, '\0');
+      c[1] = 2;
+      for (int k = 0; k < 3; k++) c[size_t(14 + k)] = char(at >> (8 * k));
+      return c;
+    }
     return special() + sprm(68, {4, int(at & 0xFF), int(at >> 8 & 0xFF), int(at >> 16 & 0xFF), int(at >> 24)});
   };
   align(d, 512);
