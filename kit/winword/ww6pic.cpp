@@ -1036,10 +1036,11 @@ int64_t IbmpProcessBitmap(bool mirrorX, bool mirrorY) {
     if (!ErrType) ReportError(VD_ERR_READ);
     return gIn.at - start;
   }
-  // A 1-bit image draws its set bits dark: a palette of a light 0 is swapped and
+  // A 1-bit raster's set bits are black to readers that take no colour map: the
+  // darker colour goes to the set bits, a palette of a darker 0 being swapped and
   // the pixels inverted with it.
   bool invert = false;
-  if (d.depth == 1 && map[0][0] + map[1][0] + map[2][0] > map[0][1] + map[1][1] + map[2][1]) {
+  if (d.depth == 1 && map[0][0] + map[1][0] + map[2][0] < map[0][1] + map[1][1] + map[2][1]) {
     for (auto& c : map) std::swap(c[0], c[1]);
     invert = true;
   }

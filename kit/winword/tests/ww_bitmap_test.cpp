@@ -174,6 +174,38 @@ TEST(Bitmaps, SideFilesHoldTheSourcePixels) {
   }
 }
 
+// Through the driver into a Dedir document and back: the picture the document
+// holds comes back as a raster of the source's pixels. The document's rasters
+// are of an even width, and its 1-bit ones black and white.
+TEST(Bitmaps, ThroughTokv4AndBack) {
+  struct Case {
+    const char* name;
+    std::string source, make, same;  // same: both pictures as the document keeps them
+  };
+  const Case cases[] = {
+      {"8-bit", many(), "ppmtobmp -bpp 8 src.ppm > src.bmp", "ppmtoppm"},
+      {"1-bit", twoColours(), "ppmtobmp -bpp 1 src.ppm > src.bmp", "ppmtopgm | pgmtopbm -threshold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitChain k({"fromww6", "tokv4"});
+    writeFile(k.d.file("src.ppm"), c.source);
+    ASSERT_EQ(sh(c.make, k.d.path).status, 0);
+    Bytes dib = readFile(k.d.file("src.bmp")).substr(14);
+    ASSERT_TRUE(wwb::WriteCompound(k.d.file("in.doc"), withPicture(pic(stretchWmf(dib))).build()));
+    KitRun kw = runKit("convdriver", {"-p", k.mods, "-im", "fromww6", "-om", "tokv4", "-o", "pic.kw", "in.doc"}, k.d.path);
+    ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+    EXPECT_TRUE(dirNames(k.d.path) == std::vector<std::string>({"in.doc", "mods", "pic.kw", "src.bmp", "src.ppm"}))
+        << "the driver leaves no side file";
+    KitRun back = runKit("fromkv4", {"pic.kw", "back.vif", "0"}, k.d.path);
+    ASSERT_EQ(back.status, 0) << back.out << back.err;
+    KitRun want = sh("bmptopnm src.bmp | " + c.same, k.d.path);
+    KitRun ours = sh("rasttopnm vdimage.1 | pamcut -width 13 | " + c.same, k.d.path);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    EXPECT_EQ(ours.out, want.out);
+  }
+}
+
 }  // namespace
 
 namespace {
