@@ -1,8 +1,9 @@
 // Speed of fromww6's picture reader beside cat in the same run: a Word 6
 // document of 500 pictures, most of them metafiles of 2,000 drawing records
 // (pens, polygons, rectangles, ellipses, lines), some 1024 x 1024 bitmaps (every
-// 25th an 8-bit RLE8 bitmap picture, every 25th from the 13th a 24-bit bitmap
-// file), converted into the stream and the side files that keep the metafiles
+// 25th an 8-bit RLE8 bitmap picture, every 125th from the 13th a 24-bit bitmap
+// file: the document stays below the 32 MB its 16-bit page numbers reach),
+// converted into the stream and the side files that keep the metafiles
 // and the rasters; cat copies the document and those side files. Whole
 // processes, the best of three wall times; the ratio fromww6 / cat (the aim is
 // at most 20).
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < count; k++) {
     d.para();
     d.text("Picture " + std::to_string(k) + " ");
-    d.picture(k % 25 == 0 ? rle8Picture(unsigned(k)) : k % 25 == 12 ? rgbPicture(unsigned(k)) : picture(unsigned(k + 1)));
+    d.picture(k % 25 == 0 ? rle8Picture(unsigned(k)) : k % 125 == 12 ? rgbPicture(unsigned(k)) : picture(unsigned(k + 1)));
     d.end();
   }
   if (!wwb::WriteCompound(dir + "/in.doc", d.build())) return 1;
@@ -135,8 +136,15 @@ int main(int argc, char** argv) {
     ours.seconds = std::min(ours.seconds, t.seconds);
     ours.peakKb = std::max(ours.peakKb, t.peakKb);
   }
+  // Every picture leaves one side file.
   std::vector<std::string> cat = {"/bin/cat", "in.doc"};
   for (int k = 1; k <= count; k++) cat.push_back("vdimage." + std::to_string(k));
+  for (size_t k = 2; k < cat.size(); k++)
+    if (!std::filesystem::exists(dir + "/" + cat[k])) {
+      std::printf("  fromww6 left no %s\n", cat[k].c_str());
+      ours.status = 1;
+      break;
+    }
   Timing copy = run(cat, dir, (dir + "/copy").c_str());
   std::printf("  cat       %8.3f s\n  fromww6   %8.3f s %8.1f MB peak%s\n", copy.seconds, ours.seconds,
               ours.peakKb / 1024.0, ours.status ? "  (failed)" : "");

@@ -953,6 +953,7 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
   // Source bytes per line, padded to 32 bits; a device bitmap's own line length.
   int64_t srcBytes = bits == 4 ? ((w + 7) / 8) * 4 : ((units + 3) / 4) * 4;
   if (gDib.rowBytes > 0 && gDib.hdrSize == 0) srcBytes = gDib.rowBytes;
+  if (srcBytes < (bits == 4 ? (w + 1) / 2 : units)) return false;  // lines shorter than their pixels
   d.srcUnits = srcBytes;
   d.lines.assign(size_t(d.lineLen * h), fill);
   if (comp == 0) {

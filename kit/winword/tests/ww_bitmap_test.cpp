@@ -100,6 +100,16 @@ Bytes bitmapPic(const Bytes& dib) {
   return p.replace(14, 14, bm);
 }
 
+// A bitmap PIC of a device bitmap: the BITMAP and the raw lines, top first.
+Bytes devicePic(int w, int h, int rowBytes, int bits, const Bytes& lines) {
+  Bytes p = pic(lines, PicOpts{.mm = 99});
+  Bytes bm;
+  for (int v : {0, w, h, rowBytes}) add16(bm, uint32_t(v));
+  bm += char(1), bm += char(bits);
+  add32(bm, 0);
+  return p.replace(14, 14, bm);
+}
+
 // The side file's pixels and the source's, both as PPM.
 std::string rasterPixels(const std::string& dir, const std::string& name) {
   KitRun r = sh("rasttopnm " + name + " | ppmtoppm", dir);
@@ -253,6 +263,11 @@ TEST(Bitmaps, RasterRecordsAndGeometry) {
     ASSERT_EQ(r.run(withPicture(c.picture)), 0);
     EXPECT_TRUE(inOrder(r.listing(), c.want));
   }
+  // A monochrome device bitmap: its lines top first, a set bit white (no palette).
+  Direct r;
+  ASSERT_EQ(r.run(withPicture(devicePic(16, 2, 2, 1, Bytes("\xff\x00\x0f\xf0", 4)))), 0);
+  KitRun pbm = sh("rasttopnm vdimage.1 | ppmtopgm | pgmtopbm -threshold | pnmtoplainpnm", r.d.path);
+  EXPECT_EQ(pbm.out, "P1\n16 2\n0000000011111111\n1111000000001111\n") << pbm.err;
 }
 
 TEST(Bitmaps, RunLengthLinesAndMirroredRows) {
@@ -299,6 +314,8 @@ TEST(Bitmaps, BitmapsThatCannotBeReadAreGivenUp) {
       {"an RLE8 move", pic(stretchWmf(dib(4, 2, 8, grey, Bytes("\x00\x02\x01\x01\x00\x01", 6), 1)))},
       {"larger than the ceiling", pic(stretchWmf(dib(30000, 30000, 8, grey, Bytes("\x00\x01", 2), 1)))},
       {"a bitmap PIC of no width", bitmapPic(dib(0, 2, 8, grey, ""))},
+      {"a device bitmap's lines shorter than its pixels", devicePic(16, 2, 1, 1, lines(1, 2, 1))},
+      {"a device bitmap of colours", devicePic(4, 2, 4, 8, lines(4, 2, 1))},
       {"a bitmap file cut in its header", pic(Bytes("BM\x10\0\0\0\0\0\0\0\x36\0\0\0\x28\0", 16))},
   };
   for (const Case& c : cases) {
