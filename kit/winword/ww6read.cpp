@@ -680,7 +680,7 @@ struct Walk {
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   w.pap = papAt(fc, &w.paraEnd);
-  if (w.story != Story::Header && Generation == Gen::Word6) {
+  if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
       w.chpEnd = -1;
@@ -825,7 +825,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
     int next = U8(fc);
     if (w.skipPara) {
       CrFlag = 0;
-    } else if (w.pap.inTable && Generation == Gen::Word6) {
+    } else if (w.pap.inTable) {
       vdrl::PutBControl(PARSTART, 0);
       CrFlag = 0;
     } else if (Generation == Gen::Word6 && w.story != Story::Header && (w.pap.dxaAbs || w.pap.dyaAbs) &&

@@ -839,3 +839,42 @@ TEST(Fromww6, OutlineNumbersAsLibreOfficeReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Word 2 table (sprm 154 row definitions in the row-end paragraphs): fromww
+// writes its rows and cells as LibreOffice reads them, the columns 7/10 of their
+// width in twips and the first cell's borders as rules.
+TEST(Fromww, TablesAsLibreOfficeReadsThem) {
+  if (!onPath("soffice") || !onPath("xmllint") || !onPath("unzip")) GTEST_SKIP() << "readers missing";
+  wwb::Doc d;
+  d.word2 = true;
+  d.nFib = 45;
+  d.styles[0].chpx = "";
+  d.line("before");
+  d.row({{"north", {0x0009, 0x0009, 0x0009, 0x0009}, 0}, {"south", {}, 0}}, {0, 1440, 4320});
+  d.row({{"east", {}, 0}, {"west", {}, 0}}, {0, 1440, 4320});
+  d.line("after");
+  wwb::Bytes doc = d.build();
+  ScratchDir dir;
+  writeFile(dir.file("t.doc"), doc);
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless",
+                                              "--convert-to", "odt", "t.doc"}, dir.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "t.odt", "content.xml"}, dir.path);
+  auto xpath = [&](const std::string& query) {
+    std::string out = runProgram("/usr/bin/xmllint", {"--xpath", query, "content.xml"}, dir.path).out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  EXPECT_EQ(xpath("string(//*[local-name()='table'][1]/*[local-name()='table-row'][1])"), "northsouth");
+  EXPECT_EQ(xpath("string(//*[local-name()='table'][1]/*[local-name()='table-row'][2])"), "eastwest");
+  Result r = listing(doc, false, "fromww");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"before", "{TBLOBJ   = #1}", "{RULEDRAW = ", "{TBLCOL   = #1}", "{TBLWIDE  = 1008}",
+                                  "{TBLCOL   = #2}", "{TBLWIDE  = 2016}", "{TBLROW   = #1}", "north", "{TBLCELL  = #0}",
+                                  "south", "{TBLROW   = #0}", "{TBLROW   = #1}", "east", "west", "{TBLROW   = #0}",
+                                  "{TBLOBJ   = #0}", "after"}));
+}
+
+}  // namespace

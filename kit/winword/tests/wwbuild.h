@@ -142,15 +142,16 @@ class Doc {
       para(0, inTable, s);
       text(c.text + "\x07", "", s);
     }
-    // The row end: its mark and the table definition (sprm 190).
+    // The row end: its mark and the table definition (sprm 190; Word 2: 154,
+    // whose length leaves out its own three bytes).
     Bytes def(1, char(cells.size()));
     for (int b : bounds) add16(def, uint32_t(b & 0xFFFF));
     for (const Cell& c : cells) {
       add16(def, uint32_t(c.merge));
       for (uint16_t b : c.brc) add16(def, b);
     }
-    Bytes tdef(1, char(190));
-    add16(tdef, uint32_t(def.size() + 1));
+    Bytes tdef(1, char(word2 ? 154 : 190));
+    add16(tdef, uint32_t(def.size() + (word2 ? 0 : 1)));
     tdef += def;
     para(0, inTable + sprm(25, {1}) + rowSprms + tdef, s);
     text("\x07", "", s);
