@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 #include "kit_test_util.h"
 #include "prog_util.h"
+#include "wp5_test_util.h"
 #include "wwpicbuild.h"
 #include "wwrun.h"
 
@@ -181,6 +183,44 @@ TEST(Bitmaps, SideFilesHoldTheSourcePixels) {
     std::string ras = readFile(r.d.file(side));
     ASSERT_GE(ras.size(), 32u);
     EXPECT_EQ(uint8_t(ras[15]), c.depth);
+  }
+}
+
+// LibreOffice's ODT of a document with bitmaps holds each picture at the size
+// of our frame (a metafile drawing a bitmap, a bitmap picture).
+TEST(Bitmaps, FramesOfLibreOfficesSize) {
+  if (!onPath("soffice") || !onPath("unzip")) GTEST_SKIP() << "LibreOffice missing";
+  Direct r;
+  writeFile(r.d.file("src.ppm"), many());
+  ASSERT_EQ(sh("ppmtobmp -bpp 8 src.ppm > src.bmp", r.d.path).status, 0);
+  Bytes dib = readFile(r.d.file("src.bmp")).substr(14);
+  PicOpts half;
+  half.goalW = 2880, half.goalH = 1440, half.scaleX = half.scaleY = 500;
+  wwb::Doc doc;
+  doc.para();
+  doc.picture(pic(stretchWmf(dib)));
+  doc.text(" and ");
+  doc.picture(pic(stretchWmf(dib), half));
+  doc.end();
+  ASSERT_EQ(r.run(doc), 0);
+  std::string l = r.listing();
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + r.d.file("profile"), "--headless",
+                                              "--convert-to", "odt", "in.doc"}, r.d.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "in.odt", "content.xml"}, r.d.path);
+  std::string content = readFile(r.d.file("content.xml"));
+  std::regex frame(R"re(<draw:frame[^>]*svg:width="([\d.]+)in" svg:height="([\d.]+)in")re");
+  std::regex size(R"re(\{FRAMETYP = "W Metafile"\}[^]*?\{GRSIZE   = X:(\d+), Y:(\d+)\})re");
+  std::vector<std::pair<double, double>> theirs, ours;
+  for (std::sregex_iterator it(content.begin(), content.end(), frame), end; it != end; ++it)
+    theirs.emplace_back(std::stod((*it)[1]) * 1000, std::stod((*it)[2]) * 1000);
+  for (std::sregex_iterator it(l.begin(), l.end(), size), end; it != end; ++it)
+    ours.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  ASSERT_EQ(theirs.size(), 2u) << content;
+  ASSERT_EQ(ours.size(), 2u) << l;
+  for (size_t k = 0; k < 2; k++) {
+    EXPECT_NEAR(ours[k].first, theirs[k].first, 2) << k;
+    EXPECT_NEAR(ours[k].second, theirs[k].second, 2) << k;
   }
 }
 
