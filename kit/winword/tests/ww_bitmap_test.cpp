@@ -186,6 +186,46 @@ TEST(Bitmaps, SideFilesHoldTheSourcePixels) {
   }
 }
 
+// A drawing with a picture, made by LibreOffice Draw into a metafile: the
+// picture is a StretchDIB record; its raster holds the PNG's pixels, at the
+// size the drawing gives it.
+TEST(Bitmaps, LibreOfficeMetafileWithAPicture) {
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing";
+  ScratchDir dir;
+  writeFile(dir.file("src.ppm"), many());
+  KitRun png = sh("pnmtopng src.ppm > src.png && base64 -w0 src.png", dir.path);
+  ASSERT_EQ(png.status, 0) << png.err;
+  writeFile(dir.file("pic.svg"),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"4in\" "
+            "height=\"2in\" viewBox=\"0 0 400 200\">\n"
+            "<rect x=\"10\" y=\"10\" width=\"50\" height=\"30\" fill=\"#808080\"/>\n"
+            "<image x=\"100\" y=\"50\" width=\"130\" height=\"70\" xlink:href=\"data:image/png;base64," + png.out +
+                "\"/>\n</svg>\n");
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless",
+                                              "--convert-to", "wmf", "pic.svg"}, dir.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  const std::string wmf = readFile(dir.file("pic.wmf"));
+  ASSERT_GT(wmf.size(), 40u);
+  auto le16 = [&](size_t at) { return int(uint8_t(wmf[at]) | uint8_t(wmf[at + 1]) << 8); };
+  int upi = le16(14);
+  ASSERT_GT(upi, 0);
+  PicOpts o;
+  o.goalW = (le16(10) - le16(6)) * 1440 / upi;
+  o.goalH = (le16(12) - le16(8)) * 1440 / upi;
+  Direct r;
+  ASSERT_EQ(r.run(withPicture(pic(wmf, o))), 0);
+  std::string l = r.listing();
+  // The picture at its size in the drawing, 1.3 by 0.7 inches (the metafile is
+  // the drawing at its own size).
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(l, m, std::regex(R"re(\{FRAMPROP = #2\}\n\{GROBJECT = #1\}\n\{PROGSPEC = 0\}\n\{GRSIZE   = X:(\d+), Y:(\d+)\})re")))
+      << l;
+  EXPECT_NEAR(std::stod(m[1]), 1300, 3);
+  EXPECT_NEAR(std::stod(m[2]), 700, 3);
+  KitRun want = sh("pngtopnm src.png | ppmtoppm", dir.path);
+  EXPECT_EQ(rasterPixels(r.d.path, "vdimage.2"), want.out);
+}
+
 // LibreOffice's ODT of a document with bitmaps holds each picture at the size
 // of our frame (a metafile drawing a bitmap, a bitmap picture).
 TEST(Bitmaps, FramesOfLibreOfficesSize) {
