@@ -1,9 +1,10 @@
 // The picture reader of the Word readers. A picture in the text is a PIC record
 // (size, crop, scale, borders) followed by a Windows metafile, with or without
-// its placeable header, or by the name of a linked file. The picture becomes a
-// VIF graphic frame: its head (kind, placement, size, borders, the side file that
-// keeps the metafile), the metafile's drawing records as graphic objects, and its
-// end. The metafile is read twice: a measuring pass takes the window origin and
+// its placeable header, by a bitmap, or by the name of a linked file. The
+// picture becomes a VIF graphic frame: its head (kind, placement, size, borders,
+// the side file that keeps the metafile), the metafile's drawing records as
+// graphic objects (its bitmaps as raster objects whose pixels go to Sun raster
+// side files), and its end. The metafile is read twice: a measuring pass takes the window origin and
 // extent that come before the first drawing, the writing pass writes.
 //
 // All reads go through one window over the picture's bytes; a record, a count or
