@@ -419,6 +419,12 @@ TEST(Bitmaps, Word2Pictures) {
   ASSERT_EQ(r.status, 0) << r.msg << r.err;
   EXPECT_TRUE(inOrder(r.listing, {"before ", "{FRAMETYP = \"MS_Bitmap\"}", "{GRSIZE   = X:8, Y:8}", "{FRAMETYP = #0}",
                                   " after"}));
+  Wmf m;
+  m.rec(0x041B, {600, 1200, 100, 200});
+  Result meta = listing(withPicture(pic(m.build()), "after", true).build(), false, "fromww");
+  ASSERT_EQ(meta.status, 0) << meta.err;
+  EXPECT_TRUE(inOrder(meta.listing, {"before ", "{FRAMETYP = \"W Metafile\"}", "{GRCLOSED = #1}", "{GROBJECT = #0}",
+                                     "{FRAMETYP = #0}", " after"}));
   wwb::Doc bad = withPicture(pic(stretchWmf(dib(4, 2, 16, {}, lines(8, 2, 1)))), "after", true);
   EXPECT_EQ(listing(bad.build(), false, "fromww").status, 4);
 }
