@@ -1,9 +1,12 @@
 // Speed of fromww6's picture reader beside cat in the same run: a Word 6
-// document of 500 pictures, each a metafile of 2,000 drawing records (pens,
-// polygons, rectangles, ellipses, lines), converted into the stream and the 500
-// side files that keep the metafiles; cat copies the document and those side
-// files. Whole processes, the best of three wall times; the ratio fromww6 / cat
-// (the aim is at most 20).
+// document of 500 pictures, most of them metafiles of 2,000 drawing records
+// (pens, polygons, rectangles, ellipses, lines), some 1024 x 1024 bitmaps (every
+// 25th an 8-bit RLE8 bitmap picture, every 125th from the 13th a 24-bit bitmap
+// file: the document stays below the 32 MB its 16-bit page numbers reach),
+// converted into the stream and the side files that keep the metafiles
+// and the rasters; cat copies the document and those side files. Whole
+// processes, the best of three wall times; the ratio fromww6 / cat (the aim is
+// at most 20).
 //
 //   wwpicture_bench [pictures] [program directory]   (default 500, the build's bin/)
 #include <cstdio>
@@ -58,6 +61,52 @@ wwb::Bytes picture(unsigned seed) {
   return p + m;
 }
 
+// A PIC of mapping mode mm (a bitmap picture's BITMAP in place of the
+// metafile rectangle) and its data.
+wwb::Bytes picOf(const wwb::Bytes& data, int mm, int w, int h) {
+  wwb::Bytes p;
+  wwb::add32(p, uint32_t(58 + data.size()));
+  for (uint32_t v : {58u, uint32_t(mm), 1440u, 1440u, 0u}) wwb::add16(p, v);
+  for (uint32_t v : {0u, uint32_t(w), uint32_t(h), uint32_t(w)}) wwb::add16(p, v);
+  p += wwb::Bytes("\x01\x08\0\0\0\0", 6);
+  for (uint32_t v : {1440u, 1440u, 1000u, 1000u}) wwb::add16(p, v);
+  p += wwb::Bytes(58 - p.size(), '\0');
+  return p + data;
+}
+
+wwb::Bytes infoHeader(int w, int h, int bits, int compression, size_t pixels, int colours) {
+  wwb::Bytes b;
+  for (uint32_t v : {40u, uint32_t(w), uint32_t(h)}) wwb::add32(b, v);
+  wwb::add16(b, 1);
+  wwb::add16(b, uint32_t(bits));
+  for (uint32_t v : {uint32_t(compression), uint32_t(pixels), 0u, 0u, uint32_t(colours), 0u}) wwb::add32(b, v);
+  for (int k = 0; k < colours; k++) b += char(k), b += char(255 - k), b += char(k / 2), b += '\0';
+  return b;
+}
+
+// A 1024 x 1024 8-bit bitmap picture coded RLE8: runs of a colour a line.
+wwb::Bytes rle8Picture(unsigned seed) {
+  wwb::Bytes px;
+  for (int y = 0; y < 1024; y++) {
+    for (int k = 0; k < 4; k++) px += char(255), px += char((seed + unsigned(y) + unsigned(k)) & 0xFF);
+    px += char(4), px += char(seed & 0xFF), px += '\0', px += '\0';
+  }
+  px += '\0', px += '\1';
+  return picOf(infoHeader(1024, 1024, 8, 1, px.size(), 256) + px, 99, 1024, 1024);
+}
+
+// A 1024 x 1024 24-bit bitmap file after the PIC.
+wwb::Bytes rgbPicture(unsigned seed) {
+  wwb::Bytes px(size_t(1024) * 1024 * 3, '\0');
+  for (size_t k = 0; k < px.size(); k++) px[k] = char((k * 7 + seed) & 0xFF);
+  wwb::Bytes info = infoHeader(1024, 1024, 24, 0, px.size(), 0);
+  wwb::Bytes f = "BM";
+  wwb::add32(f, uint32_t(14 + info.size() + px.size()));
+  wwb::add32(f, 0);
+  wwb::add32(f, uint32_t(14 + info.size()));
+  return picOf(f + info + px, 8, 1024, 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +119,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < count; k++) {
     d.para();
     d.text("Picture " + std::to_string(k) + " ");
-    d.picture(picture(unsigned(k + 1)));
+    d.picture(k % 25 == 0 ? rle8Picture(unsigned(k)) : k % 125 == 12 ? rgbPicture(unsigned(k)) : picture(unsigned(k + 1)));
     d.end();
   }
   if (!wwb::WriteCompound(dir + "/in.doc", d.build())) return 1;
@@ -87,8 +136,15 @@ int main(int argc, char** argv) {
     ours.seconds = std::min(ours.seconds, t.seconds);
     ours.peakKb = std::max(ours.peakKb, t.peakKb);
   }
+  // Every picture leaves one side file.
   std::vector<std::string> cat = {"/bin/cat", "in.doc"};
   for (int k = 1; k <= count; k++) cat.push_back("vdimage." + std::to_string(k));
+  for (size_t k = 2; k < cat.size(); k++)
+    if (!std::filesystem::exists(dir + "/" + cat[k])) {
+      std::printf("  fromww6 left no %s\n", cat[k].c_str());
+      ours.status = 1;
+      break;
+    }
   Timing copy = run(cat, dir, (dir + "/copy").c_str());
   std::printf("  cat       %8.3f s\n  fromww6   %8.3f s %8.1f MB peak%s\n", copy.seconds, ours.seconds,
               ours.peakKb / 1024.0, ours.status ? "  (failed)" : "");

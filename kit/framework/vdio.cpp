@@ -811,6 +811,15 @@ void PutInt(int value) { putNumberT<ReaderBuild>(unsigned(value), 2); }
 void PutLong(long value) { putNumberT<ReaderBuild>(static_cast<unsigned long>(value), 4); }
 }  // namespace vdrl
 
+bool VdWriteSunHeader(FILE* file, uint32_t width, uint32_t height, uint32_t depth, uint32_t length, uint32_t type,
+                      uint32_t mapType, uint32_t mapLength) {
+  uint8_t head[32];
+  const uint32_t v[8] = {0x59A66A95u, width, height, depth, length, type, mapType, mapLength};
+  for (int k = 0; k < 8; k++)
+    for (int b = 0; b < 4; b++) head[4 * k + b] = uint8_t(v[k] >> (24 - 8 * b));
+  return file && fwrite(head, 1, sizeof head, file) == sizeof head;
+}
+
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size) {
   int start = *counter;
   for (int tries = 0; tries < 1000; ++tries) {

@@ -139,6 +139,11 @@ void VdGetTargetPath(char* path);
 // the number used; null, with name empty and counter as it was, when none can be
 // made.
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size);
+// The head of a Sun raster side file: the magic number, width, height, depth,
+// data length, type, colour-map type and colour-map length, each 32 bits most
+// significant byte first. False when it could not all be written.
+bool VdWriteSunHeader(FILE* file, uint32_t width, uint32_t height, uint32_t depth, uint32_t length, uint32_t type,
+                      uint32_t mapType, uint32_t mapLength);
 // A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
 // directory. Writers delete no other file a record names.
 bool Kw4IsChainSideFile(const char* path);

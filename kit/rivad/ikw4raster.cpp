@@ -146,13 +146,6 @@ bool readData(Img& im) {
   return false;
 }
 
-void put32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-
 bool initFiles(Img& im) {
   im.side = Ikw4extCreateSide("vdimage", &kwRasterCount, im.sideName);
   if (!im.side) {
@@ -193,16 +186,8 @@ void writeVifImg(Img& im, const Kw4Point* box, bool hasBox) {
   int32_t rb = rowBytes(im);
   bool pad = (rb & 1) && rb > 0 && decoded == long(rb) * height;
   im.length = pad ? long(rb + 1) * height : decoded;
-  uint8_t head[32];
-  put32(head, 0x59A66A95u);
-  put32(head + 4, uint32_t(im.width));
-  put32(head + 8, uint32_t(height));
-  put32(head + 12, uint32_t(im.depth));
-  put32(head + 16, uint32_t(im.length));
-  put32(head + 20, 1);
-  put32(head + 24, im.depth != 1 ? 1 : 0);
-  put32(head + 28, im.depth != 1 ? 768 : 0);
-  bool ok = fwrite(head, 1, 32, im.side) == 32;
+  bool ok = VdWriteSunHeader(im.side, uint32_t(im.width), uint32_t(height), uint32_t(im.depth), uint32_t(im.length), 1,
+                             im.depth != 1 ? 1 : 0, im.depth != 1 ? 768 : 0);
   const Kw4MapEntry* map = Ikw4grGetCurColorMap();
   if (im.depth != 1) {
     uint8_t cm[768] = {};

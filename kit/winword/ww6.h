@@ -142,6 +142,9 @@ int64_t ProcessField(int64_t cp, int64_t end, Story story);
 void ResetFields();
 // The outline numbering (stream "LevelNum"), defined once; a paragraph's number.
 void DefineOutline(const std::vector<uint8_t>& olst);
+// A section's outline numbering with the levels the styles number put over it
+// (the section's own when no style numbers a level).
+std::vector<uint8_t> OutlineWithStyles(const std::vector<uint8_t>& olst);
 bool PutOutlineNumber(int level);
 // A numbered (level 10) or bulleted (level 11) paragraph's number or bullet.
 bool PutParaNumber(const Pap& pap);

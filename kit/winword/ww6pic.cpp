@@ -1,9 +1,10 @@
 // The picture reader of the Word readers. A picture in the text is a PIC record
 // (size, crop, scale, borders) followed by a Windows metafile, with or without
-// its placeable header, or by the name of a linked file. The picture becomes a
-// VIF graphic frame: its head (kind, placement, size, borders, the side file that
-// keeps the metafile), the metafile's drawing records as graphic objects, and its
-// end. The metafile is read twice: a measuring pass takes the window origin and
+// its placeable header, by a bitmap, or by the name of a linked file. The
+// picture becomes a VIF graphic frame: its head (kind, placement, size, borders,
+// the side file that keeps the metafile), the metafile's drawing records as
+// graphic objects (its bitmaps as raster objects whose pixels go to Sun raster
+// side files), and its end. The metafile is read twice: a measuring pass takes the window origin and
 // extent that come before the first drawing, the writing pass writes.
 //
 // All reads go through one window over the picture's bytes; a record, a count or
@@ -11,12 +12,14 @@
 #include "wwpic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "sunras.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vdreader.h"
@@ -299,7 +302,10 @@ struct Pen {
 struct Brush {
   uint32_t style = 0, color = 0xFFFFFF, hatch = 0;  // the white brush a device context starts with
   uint8_t ext = 13;
+  uint32_t dibColor = 0;  // a pattern brush's foreground, 0x00BBGGRR
 };
+// A pattern brush made of a DIB carries its fill pattern in the colour.
+constexpr uint32_t kDibPattern = 1u << 28;
 enum ObjType { kPen = 100, kBrush = 101, kFont = 103, kVoid = 200, kDeleted = -100 };
 struct Font {
   int32_t height = 0, width = 0, esc = 0, orient = 0, weight = 0;
@@ -432,6 +438,10 @@ void writeBrush() {
   bool withColor = true;
   if (gBkMode != 1 && gBkMode != 2) {
     withColor = false;
+  } else if (gBrush.style == 0 && (gBrush.color & kDibPattern)) {
+    pattern = int(gBrush.color & 0xFF);
+    ext = gBrush.ext;
+    color = 0x81000000u | gBrush.dibColor;
   } else if (gBrush.style == 0) {
     static constexpr int kBounds[7] = {76, 151, 251, 356, 461, 571, 681};
     static constexpr int kPattern[8] = {17, 20, 19, 18, 16, 15, 14, 13};
@@ -667,14 +677,15 @@ const char* frameName(int kind) {
   }
 }
 
-void startFrame(int32_t w, int32_t h, const PicPlace& pl) {
-  if (!writing()) return;
-  vdrl::PutSControl(FRAMETYP, frameName(gCtx.kind));
+// The frame's alignment, anchoring and place. A bitmap file after the PIC
+// anchors to the page in headers and footers and is never a character.
+void writePlacement(const PicPlace& pl, bool bitmapFile) {
   int vAlign = pl.vertAlign ? pl.vertAlign : 4;
   int pcHorz = pl.pcHorz, pcVert = pl.pcVert;
   bool headFoot = Header || Footer;
+  bool isChar = pl.isChar && !bitmapFile;
   int anchor;
-  if (!pl.isChar && pcVert == 2) {
+  if (!isChar && pcVert == 2) {
     vdrl::PutBControl(ALIGNTYP, 10);
     vdrl::PutExtBControl(ANCHTYPE, 2);
     vdrl::PutBControl(ALIGNTYP, pl.horzAlign);
@@ -682,23 +693,30 @@ void startFrame(int32_t w, int32_t h, const PicPlace& pl) {
     anchor = 2;
   } else {
     vdrl::PutBControl(ALIGNTYP, vAlign);
-    if (pl.isChar || pcHorz == 0 || pcVert == 0) anchor = 1, pcHorz = pcVert = 0;
-    else if (headFoot) anchor = 2, pcVert = 2;
+    if (isChar || pcHorz == 0 || pcVert == 0) anchor = 1, pcHorz = pcVert = 0;
+    else if (headFoot) anchor = bitmapFile ? 3 : 2, pcVert = bitmapFile ? pcVert : 2;
     else anchor = pcVert == 3 ? 3 : 2;
     vdrl::PutExtBControl(ANCHTYPE, anchor);
     vdrl::PutBControl(ALIGNTYP, pl.horzAlign);
   }
+  if (bitmapFile) pcHorz = pl.pcHorz, pcVert = pl.pcVert;
   vdrl::PutExtBControl(HORIZREF, pcHorz);
   vdrl::PutExtBControl(VERTREF, pcVert);
   if (pl.horzAlign == 2) {
     vdrl::PutXYControl(GRPOINT, 0, 0);
   } else {
     int64_t y = pl.y;
-    if (headFoot && anchor == 3 && (y < -250 || y > 250)) y = 0;
+    if (headFoot && anchor == 3 && !bitmapFile && (y < -250 || y > 250)) y = 0;
     vdrl::PutXYControl(GRPOINT, long(25 * (int64_t(pl.x) + 1) / 36), long(25 * (y + 1) / 36));
   }
   vdrl::PutExtBControl(CLIPPING, 1);
   for (int side : {1, 2, 4, 8}) vdrl::PutExtXYControl(CLIPSIDE, side, 0);
+}
+
+void startFrame(int32_t w, int32_t h, const PicPlace& pl) {
+  if (!writing()) return;
+  vdrl::PutSControl(FRAMETYP, frameName(gCtx.kind));
+  writePlacement(pl, false);
   int wrap = pl.wrap >= 5 && pl.wrap <= 7 ? 5 : pl.wrap ? pl.wrap : 3;
   const uint8_t wrapArgs[4] = {WRAP, 1, uint8_t(wrap), 0};
   vdrl::PutControl(0xFF, 4, wrapArgs);
@@ -719,6 +737,444 @@ void endFrame() {
   if (!writing()) return;
   vdrl::PutBControl(GROUPTYP, 0);
   vdrl::PutBControl(FRAMETYP, 0);
+}
+
+// ---- Bitmaps ----
+// A device-independent bitmap (in a metafile record, after a PIC, or as the
+// picture itself) becomes a raster object whose pixels go to a Sun raster side
+// file "vdimage.N": 1-bit images stay 1-bit, 4- and 8-bit images become 8-bit
+// with the palette as colour map, 24-bit images RGB. Every line of the image is
+// kept; an image larger than kMaxRaster bytes of output is given up.
+constexpr uint64_t kMaxRaster = uint64_t(1) << 27;
+
+struct Dib {
+  uint32_t hdrSize = 0;
+  int32_t width = 0, height = 0;
+  uint16_t planes = 0, bits = 0;
+  uint32_t compression = 0, imageSize = 0, xRes = 0, yRes = 0, used = 0, important = 0;
+  int64_t at = -1;        // window offset of the header, -1 none
+  int64_t pixels = -1;    // window offset of the pixels when a file header gives it
+  int32_t rowBytes = 0;   // a device bitmap's own line length (no header)
+};
+Dib gDib;
+
+struct Raster {
+  FILE* file = nullptr;
+  char name[kVdPathMax] = "";
+  bool mirrorX = false, mirrorY = false;
+};
+Raster gRaster;
+
+void IbmpReadBitmapInfoHeader() {
+  gDib.at = gIn.at;
+  gDib.hdrSize = InReadDosULong();
+  gDib.width = InReadDosLong();
+  gDib.height = InReadDosLong();
+  gDib.planes = uint16_t(InReadDosUInt());
+  gDib.bits = uint16_t(InReadDosUInt());
+  gDib.compression = InReadDosULong();
+  gDib.imageSize = InReadDosULong();
+  gDib.xRes = InReadDosULong();
+  gDib.yRes = InReadDosULong();
+  gDib.used = InReadDosULong();
+  gDib.important = InReadDosULong();
+  if (tracing())
+    printf("Source BITMAP INFORMATION HEADER: \n\tHeader Info Size: %lu\n\tImage Pixel Width: %ld\n"
+           "\tImage Pixel Height: %ld\n\tPlanes: %u\n\tImage Depth: %u\n\tCompression: %lu\n\tImage Size: %lu\n"
+           "\tColors Used: %lu\n\tImportant Colors: %lu\n",
+           (unsigned long)gDib.hdrSize, long(gDib.width), long(gDib.height), gDib.planes, gDib.bits,
+           (unsigned long)gDib.compression, (unsigned long)gDib.imageSize, (unsigned long)gDib.used,
+           (unsigned long)gDib.important);
+}
+
+// A Word bitmap picture's BITMAP: type, width, height, bytes per line, planes,
+// bits per pixel and a pointer that means nothing in a file.
+void IbmpReadBITMAP() {
+  InReadDosUInt();
+  gDib.width = int32_t(InReadDosUInt());
+  gDib.height = int32_t(InReadDosUInt());
+  gDib.rowBytes = int32_t(InReadDosUInt());
+  gDib.planes = uint16_t(byteIn());
+  gDib.bits = uint16_t(byteIn());
+  InReadDosULong();
+}
+
+int32_t xBitmap(int32_t x) {
+  if (gMap.upi == 0) return x;
+  return clamp32((int64_t(x) - gMap.org.x) * gTr.scaleX / gMap.upi + 1000 * int64_t(gTr.bordX) / 1440);
+}
+int32_t yBitmap(int32_t y) {
+  if (gMap.upi == 0) return y;
+  return clamp32((int64_t(y) - gMap.org.y) * gTr.scaleY / gMap.upi + 1000 * int64_t(gTr.bordY) / 1440);
+}
+void writeBitmapPoint(const Pt& p) {
+  long x = xBitmap(p.x), y = yBitmap(p.y);
+  vdrl::PutXYControl(GRPOINT, x, y);
+  if (tracing()) printf("\tBitmap Point     X:%ld (%ld)    Y:%ld (%ld)\n", x, long(p.x), y, long(p.y));
+}
+void writeBitmapSize(int32_t w, int32_t h) {
+  long x = xBitmap(w), y = yBitmap(h);
+  vdrl::PutXYControl(GRSIZE, x, y);
+  if (tracing()) printf("\tBitmap Size     width:%ld (%ld)    height:%ld (%ld)\n", x, long(w), y, long(h));
+}
+// Three corners of a raster's place: top-left, top-right, bottom-left.
+void writeBitmapCorners(int32_t x, int32_t y, int32_t w, int32_t h) {
+  writeBitmapPoint({x, y});
+  writeBitmapPoint({clamp32(int64_t(x) + w), y});
+  writeBitmapPoint({x, clamp32(int64_t(y) + h)});
+}
+
+// The raster object's source corners and its side file's number.
+void writeRasterSource(int32_t w, int32_t h, bool lastColumn) {
+  vdrl::PutXYControl(GRPOINT, 0, 0);
+  vdrl::PutXYControl(GRPOINT, long(lastColumn ? w : w - 1), long(h - 1));
+  vdrl::PutIControl(PROGSPEC, 0);
+}
+void openRasterFile() {
+  if (!gTargetPathSet) {
+    VdGetTargetPath(gTargetPath);
+    gTargetPathSet = true;
+  }
+  if (gRaster.file) fclose(gRaster.file);
+  gRaster = Raster{};
+  gRaster.file = VdCreateSideFile(gTargetPath, "vdimage", &gRasterId, gRaster.name, sizeof gRaster.name);
+  vdrl::PutIControl(PROGSPEC, gRasterId & 0xFFFF);
+  if (tracing()) printf("Bitmap Initialized : \n");
+}
+
+// Whether the bitmap described can be converted: a size, a depth and a coding
+// the decoder knows, and an output within the ceiling.
+bool dibUsable() {
+  int64_t w = gDib.width, h = gDib.height < 0 ? -int64_t(gDib.height) : gDib.height;
+  int bits = gDib.bits;
+  uint32_t comp = gDib.compression;
+  if (w <= 0 || h <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) return false;
+  if (comp > 2 || (comp == 1 && bits != 8) || (comp == 2 && bits != 4)) return false;
+  if (gDib.hdrSize == 0 && bits != 1) return false;  // a device bitmap of colours has no palette to read
+  int64_t units = bits == 1 ? (w + 7) / 8 : bits == 24 ? 3 * w : w;
+  return uint64_t((units + 1) & ~int64_t(1)) * uint64_t(h) <= kMaxRaster;
+}
+
+// A stand-alone bitmap file: its file header, then the DIB's.
+bool IbmpInitializeBitmap(const PicPlace& pl) {
+  int64_t file = gIn.at;
+  if (gIn.at + 1 < gIn.n && gIn.p[gIn.at] == 'B' && gIn.p[gIn.at + 1] == 'M') {
+    gIn.at += 2;
+    uint32_t size = InReadDosULong();
+    gIn.at += 4;
+    uint32_t offset = InReadDosULong();
+    gDib.pixels = file + offset;
+    if (tracing()) printf("Bitmap Header: \n\tFile Size: %lu\n\tImage Offset: %lu\n", (unsigned long)size, (unsigned long)offset);
+  }
+  IbmpReadBitmapInfoHeader();
+  if (gIn.bad || !dibUsable()) return false;
+  int32_t w = gDib.width, h = gDib.height < 0 ? -gDib.height : gDib.height;
+  if (!writing()) return true;
+  vdrl::PutSControl(FRAMETYP, "MS_Bitmap");
+  writePlacement(pl, true);
+  const uint8_t wrapArgs[4] = {WRAP, 1, uint8_t(pl.wrap ? 4 : 3), 0};
+  vdrl::PutControl(0xFF, 4, wrapArgs);
+  vdrl::PutXYControl(GRSIZE, valueAbs(clamp32(int64_t(w) + 20)), valueAbs(clamp32(int64_t(h) + 20)));
+  writeFramePoint({10, 10});
+  vdrl::PutBControl(FRAMPROP, 1);
+  vdrl::PutBControl(GROUPTYP, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  vdrl::PutBControl(FRAMPROP, 2);
+  vdrl::PutBControl(GROBJECT, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  writeBitmapSize(w, h);
+  writeBitmapCorners(10, 10, w, h);
+  writeRasterSource(w, h, false);
+  vdrl::PutBControl(BORDER, 13);
+  openRasterFile();
+  vdrl::PutXYControl(GRSIZE, w, h);
+  vdrl::PutIControl(PROGSPEC, 1);
+  gCtx.frameStarted = true;
+  return true;
+}
+
+// A Word bitmap picture: the BITMAP read from the PIC, or the DIB header that
+// follows the PIC when there is one.
+bool IbmpInitializeWWBitmap(const PicPlace& pl) {
+  int64_t at = gIn.at;
+  gDib.compression = 0;
+  gDib.imageSize = uint32_t(uint64_t(gDib.bits) * uint32_t(gDib.width) * uint32_t(gDib.height));
+  gDib.hdrSize = 0;
+  if (at + 14 <= gIn.n && gIn.p[at] == 0x28 && gIn.p[at + 1] == 0 && gIn.p[at + 2] == 0 && gIn.p[at + 3] == 0 &&
+      gIn.p[at + 12] == 1 && gIn.p[at + 13] == 0)
+    IbmpReadBitmapInfoHeader();
+  else
+    gDib.at = at;
+  if (tracing())
+    printf("BITMAP HEADER INFORMATION: \n\tImage Width: %ld\n\tImage Height: %ld\n\tPlanes: %u\n\tImage Depth: %u\n",
+           long(gDib.width), long(gDib.height), gDib.planes, gDib.bits);
+  if (gIn.bad || !dibUsable()) return false;
+  int32_t w = gDib.width, h = gDib.height < 0 ? -gDib.height : gDib.height;
+  startFrame(gCtx.scaledW, gCtx.scaledH, pl);
+  vdrl::PutBControl(FRAMPROP, 2);
+  vdrl::PutBControl(GROBJECT, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  writeBitmapSize(gCtx.goalW, gCtx.goalH);
+  writeBitmapCorners(gCtx.origin.x, gCtx.origin.y, gCtx.goalW, gCtx.goalH);
+  writeRasterSource(w, h, false);
+  openRasterFile();
+  vdrl::PutXYControl(GRSIZE, w, h);
+  vdrl::PutIControl(PROGSPEC, 0);
+  return true;
+}
+
+// The bitmap's palette as blue, green, red entries (2, 16 or 256, or the colours
+// it says it uses).
+int paletteSize() {
+  if (gDib.bits > 8) return 0;
+  int full = 1 << gDib.bits;
+  return gDib.used > 0 && gDib.used < uint32_t(full) ? int(gDib.used) : full;
+}
+
+// The pixels of a DIB decoded into lines of one unit per byte (1-bit: the packed
+// bytes; 24-bit: red, green, blue), bottom line first as the DIB stores them.
+// Returns false when the data cannot be decoded.
+struct Decoded {
+  int depth = 8;
+  int64_t lineLen = 0;  // output bytes per line, even
+  int64_t srcUnits = 0; // source units per line, padded as the DIB pads them
+  int64_t height = 0;
+  std::vector<uint8_t> lines;
+};
+
+bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
+  int bits = gDib.bits;
+  int64_t w = gDib.width, h = gDib.height < 0 ? -int64_t(gDib.height) : gDib.height;
+  if (!dibUsable()) return false;
+  uint32_t comp = gDib.compression;
+  d.depth = bits == 1 ? 1 : bits == 24 ? 24 : 8;
+  int64_t units = bits == 1 ? (w + 7) / 8 : bits == 24 ? 3 * w : w;
+  d.lineLen = (units + 1) & ~int64_t(1);
+  d.height = h;
+  // Source bytes per line, padded to 32 bits; a device bitmap's own line length.
+  int64_t srcBytes = bits == 4 ? ((w + 7) / 8) * 4 : ((units + 3) / 4) * 4;
+  if (gDib.rowBytes > 0 && gDib.hdrSize == 0) srcBytes = gDib.rowBytes;
+  if (srcBytes < (bits == 4 ? (w + 1) / 2 : units)) return false;  // lines shorter than their pixels
+  d.srcUnits = srcBytes;
+  d.lines.assign(size_t(d.lineLen * h), fill);
+  if (comp == 0) {
+    // Lines must be whole: a bitmap cut short is given up.
+    if (gIn.at < 0 || gIn.at > gIn.n || (gIn.n - gIn.at) / srcBytes < h) return false;
+    for (int64_t y = 0; y < h; y++) {
+      const uint8_t* src = gIn.p + gIn.at + y * srcBytes;
+      uint8_t* out = d.lines.data() + y * d.lineLen;
+      if (bits == 24) {
+        for (int64_t x = 0; x < w; x++) out[3 * x] = src[3 * x + 2], out[3 * x + 1] = src[3 * x + 1], out[3 * x + 2] = src[3 * x];
+      } else if (bits == 4) {
+        for (int64_t x = 0; x < w; x++) out[x] = x & 1 ? src[x / 2] & 0x0F : src[x / 2] >> 4;
+      } else {
+        memcpy(out, src, size_t(units));
+      }
+    }
+    gIn.at += h * srcBytes;
+    return true;
+  }
+  // Run-length coded lines, bottom first: a count and a value, or an escape (0
+  // then 0 end of line, 1 end of image, 2 a move right and up, n >= 3 n literal
+  // pixels padded to 16 bits). Pixels the runs leave out keep the fill.
+  int64_t x = 0, y = 0;
+  auto place = [&](int v) {
+    if (x < w && y < h) d.lines[size_t(y * d.lineLen + x)] = uint8_t(v);
+    x++;
+  };
+  while (y < h) {
+    if (gIn.at + 2 > gIn.n) break;  // the data ended: what was decoded stays
+    int c = byteIn(), v = byteIn();
+    if (c > 0) {
+      for (int k = 0; k < c; k++) place(comp == 1 ? v : k & 1 ? v & 0x0F : v >> 4);
+    } else if (v == 0) {
+      x = 0, y++;
+    } else if (v == 1) {
+      break;
+    } else if (v == 2) {
+      if (comp == 1 && !pattern) return ReportError(VD_ERR_READ), false;
+      x += byteIn();
+      y += byteIn();
+    } else if (comp == 1) {
+      for (int k = 0; k < v; k++) place(byteIn());
+      if (v & 1) byteIn();
+    } else {
+      int b = 0;
+      for (int k = 0; k < v; k++) {
+        if (!(k & 1)) b = byteIn();
+        place(k & 1 ? b & 0x0F : b >> 4);
+      }
+      if ((v + 1) / 2 & 1) byteIn();
+    }
+  }
+  return true;
+}
+
+// The side file: the Sun raster header, the colour map and the lines top first.
+int64_t IbmpProcessBitmap(bool mirrorX, bool mirrorY) {
+  int64_t start = gIn.at;
+  Decoded d;
+  // The palette and the pixels.
+  int entries = paletteSize();
+  if (gDib.hdrSize) gIn.at = gDib.at + gDib.hdrSize;
+  uint8_t map[3][256] = {};
+  if (gDib.hdrSize == 0 && gDib.bits == 1) {
+    map[0][1] = map[1][1] = map[2][1] = 0xFF;  // a device bitmap: 0 black, 1 white
+  } else {
+    for (int k = 0; k < entries; k++) {
+      map[2][k] = uint8_t(byteIn());
+      map[1][k] = uint8_t(byteIn());
+      map[0][k] = uint8_t(byteIn());
+      byteIn();
+    }
+    if (gDib.bits == 24 && gDib.used) gIn.at += int64_t(gDib.used) * 4;  // a palette for devices of fewer colours
+  }
+  if (gDib.pixels >= 0) gIn.at = gDib.pixels;
+  uint8_t fill = gDib.compression == 2 ? 0xFF : 0;
+  bool ok = !gIn.bad && decodePixels(d, fill, false) && !gIn.bad;
+  if (!ok) {
+    if (gRaster.file) fclose(gRaster.file), remove(gRaster.name);
+    gRaster = Raster{};
+    if (!ErrType) ReportError(VD_ERR_READ);
+    return gIn.at - start;
+  }
+  // A 1-bit raster's set bits are black to readers that take no colour map: the
+  // darker colour goes to the set bits, a palette of a darker 0 being swapped and
+  // the pixels inverted with it.
+  bool invert = false;
+  if (d.depth == 1 && map[0][0] + map[1][0] + map[2][0] < map[0][1] + map[1][1] + map[2][1]) {
+    for (auto& c : map) std::swap(c[0], c[1]);
+    invert = true;
+  }
+  int64_t h = d.height;
+  vdrl::PutXYControl(GRSIZE, d.depth, long(d.lineLen * h));
+  vdrl::PutSControl(GRFILE, gRaster.name);
+  vdrl::PutBControl(GROBJECT, 0);
+  vdrl::PutBControl(FRAMPROP, 1);
+  if (tracing())
+    printf("\nDestination Sun Raster File Data:\n\tDepth: %ld\n\tBytes/Line: %ld\n\tImage Width(Pixels): %ld\n"
+           "\tImage Height(Pixels): %ld\n\tMirrorX: %d\tMirrorY: %d\n\tExternal Sun Raster File Created : %s\n",
+           long(d.depth), long(d.lineLen), long(gDib.width), long(h), mirrorX, mirrorY, gRaster.name);
+  if (!gRaster.file) return gIn.at - start;
+  // The DIB's lines run bottom-up (a negative height: top-down), the raster's top-down.
+  bool topDown = (gDib.height < 0 || (gDib.hdrSize == 0 && gDib.rowBytes > 0)) != mirrorY;
+  uint32_t keepMask = suncontrolmask;
+  suncontrolmask = 0;  // the raster keeps the depth the stream records
+  initerrors();
+  sunrecord s{};
+  initsun(s, gRaster.name, gRaster.file);
+  // A 1-bit raster takes a map of its two colours: readers refuse a longer one.
+  setsunhead(s, uint32_t(gDib.width), uint32_t(h), uint32_t(d.depth), d.depth == 24 ? 0 : d.depth == 1 ? 6 : 768);
+  if (d.depth != 24) setsuncolormap(s, map[0], map[1], map[2]);
+  std::vector<uint8_t> row(size_t(d.lineLen));
+  for (int64_t y = 0; y < h && !errorsflag; y++) {
+    const uint8_t* line = d.lines.data() + (topDown ? y : h - 1 - y) * d.lineLen;
+    memcpy(row.data(), line, row.size());
+    if (invert)
+      for (uint8_t& b : row) b = uint8_t(~b);
+    setsunrow(s, row.data(), uint32_t(y));
+  }
+  if (mirrorX) inverthorizontal(s);
+  writesun(s);
+  bool failed = errorsflag != 0;
+  s.file = nullptr;  // closed here, with its status
+  suncleanup(s);
+  initerrors();
+  suncontrolmask = keepMask;
+  if (fclose(gRaster.file) != 0) failed = true;
+  gRaster.file = nullptr;
+  if (failed) ReportError(VD_ERR_WRITE);
+  return gIn.at - start;
+}
+
+// StretchDIB and DibStretchBlt: the source and destination rectangles, then the DIB.
+void IbmpProcessStretchDIB(bool colorUse, int64_t bytes) {
+  if (!writing()) return;
+  uint32_t rop = InReadDosULong();
+  if (colorUse) InReadDosUInt();
+  int32_t srcH = InReadDosInt(), srcW = InReadDosInt();
+  InReadDosInt();
+  InReadDosInt();
+  int32_t dstH = InReadDosInt(), dstW = InReadDosInt(), dstY = InReadDosInt(), dstX = InReadDosInt();
+  bool mirrorY = (srcH < 0) != (dstH < 0), mirrorX = (srcW < 0) != (dstW < 0);
+  if (srcH < 0) srcH = -srcH, dstH = -dstH;
+  if (srcW < 0) srcW = -srcW, dstW = -dstW;
+  if (tracing())
+    printf("%s    Length: %ld\n\tRaster Operation: %#lx\n", colorUse ? "STRETCH DIB" : "DIB STRETCH BLT", long(bytes),
+           (unsigned long)rop);
+  gDib = Dib{};
+  IbmpReadBitmapInfoHeader();
+  if (gIn.bad || !dibUsable()) {
+    ReportError(VD_ERR_READ);
+    gCtx.recPos = gCtx.recEnd;  // the picture is given up
+    return;
+  }
+  vdrl::PutBControl(FRAMPROP, 2);
+  vdrl::PutBControl(GROBJECT, 1);
+  vdrl::PutIControl(PROGSPEC, 0);
+  if (gCtx.vectors) {
+    writeVectorSize(dstW, dstH);
+    writeVectorPoint({dstX, dstY});
+    writeVectorPoint({clamp32(int64_t(dstX) + dstW), dstY});
+    writeVectorPoint({dstX, clamp32(int64_t(dstY) + dstH)});
+  } else {
+    writeBitmapSize(gCtx.goalW, gCtx.goalH);
+    if (gTr.cropL) dstX = clamp32(int64_t(dstX) - valueAbs(gTr.cropL));
+    if (gTr.cropT) dstY = clamp32(int64_t(dstY) - valueAbs(gTr.cropT));
+    writeBitmapCorners(dstX, dstY, gCtx.goalW, gCtx.goalH);
+  }
+  writeRasterSource(srcW, srcH, dstW & 1);
+  openRasterFile();
+  vdrl::PutXYControl(GRSIZE, srcW, srcH);
+  vdrl::PutIControl(PROGSPEC, gDib.bits == 24 ? 3 : 0);
+  IbmpProcessBitmap(mirrorX, mirrorY);
+  if (ErrType == VD_ERR_READ) gCtx.recPos = gCtx.recEnd;  // the picture is given up
+}
+
+// A brush of an 8 x 8 DIB pattern: the share of foreground pixels picks the fill.
+void IbmpCreateDIBPatternBrush() {
+  InReadDosUInt();
+  uint32_t usage = InReadDosUInt();
+  gDib = Dib{};
+  IbmpReadBitmapInfoHeader();
+  if (gIn.bad) return;
+  int entries = gDib.bits == 1 ? 2 : paletteSize();
+  gIn.at = gDib.at + gDib.hdrSize;
+  uint8_t rgb[256][3] = {};
+  int fg = 0, best = INT32_MAX;
+  for (int k = 0; k < entries; k++) {
+    rgb[k][2] = uint8_t(byteIn());
+    rgb[k][1] = uint8_t(byteIn());
+    rgb[k][0] = uint8_t(byteIn());
+    byteIn();
+    int sum = rgb[k][0] + rgb[k][1] + rgb[k][2];
+    if (gDib.bits != 1 && sum < best) best = sum, fg = k;
+  }
+  Decoded d;
+  if (gIn.bad || !decodePixels(d, 0xFF, true)) return;
+  int count = 0;
+  int64_t rows = std::min<int64_t>(8, d.height), cols = std::min<int64_t>(8, gDib.width);
+  for (int64_t r = 0; r < rows; r++) {
+    const uint8_t* line = d.lines.data() + (d.height - 1 - r) * d.lineLen;  // the image's top line first
+    if (d.depth == 1) count += std::popcount(unsigned(line[0]));
+    else
+      for (int64_t c = 0; c < cols; c++) count += line[c] == fg;
+  }
+  static constexpr int kUpTo[8] = {0, 8, 16, 25, 35, 44, 54, 63};
+  static constexpr uint8_t kPattern[9] = {0, 14, 15, 16, 18, 19, 20, 17, 0};
+  static constexpr uint8_t kExt[9] = {13, 10, 7, 6, 5, 4, 3, 0, 13};
+  int k = 0;
+  while (k < 8 && count > kUpTo[k]) k++;
+  Obj o;
+  o.type = kBrush;
+  o.brush.style = 0;
+  o.brush.color = kDibPattern | kPattern[k];
+  o.brush.ext = kExt[k];
+  o.brush.dibColor = uint32_t(rgb[fg][0]) | uint32_t(rgb[fg][1]) << 8 | uint32_t(rgb[fg][2]) << 16;
+  if (tracing())
+    printf("DIB CREATE PATTERN BRUSH.\n\tColor Specification: %u\n\tForeground color index: %u\n\tPixel Display Count %d\n",
+           unsigned(usage), unsigned(fg), count);
+  addObject(o);
 }
 
 // ---- Shapes ----
@@ -1173,9 +1629,30 @@ void dispatch(int func, int64_t bytes) {
       if (++gCtx.dcDepth == 2) resetClip();
       break;
     case 0x0127: gCtx.dcDepth--; break;
-    case 0x00F7: case 0x00F8: case 0x01F9: case 0x02FD: case 0x06FE: case 0x06FF: case 0x0142:
+    case 0x00F7: case 0x00F8: case 0x01F9: case 0x02FD: case 0x06FE: case 0x06FF:
       addObject(Obj{});
       break;
+    case 0x0104:
+      if (writing()) {
+        static constexpr const char* kRop[17] = {
+            "--- ERROR ---", "BLACK", "NOT_MERGE_PEN", "MASK_NOT_PEN", "NOT_COPY_PEN", "MASK_PEN_NOT",
+            "NOT", "XOR_PEN", "NOT_MASK_PEN", "MASK_PEN", "NOT_XOR_PEN", "NO_OP",
+            "MERGE_NOT_PEN", "COPY_PEN", "MERGE_PEN_NOT", "MERGE_PEN", "WHITE"};
+        uint32_t rop = InReadDosUInt();
+        if (tracing()) printf("SETROP2 - %13s.\n", kRop[rop < 17 ? rop : 0]);
+      }
+      break;
+    case 0x0107:
+      if (writing()) {
+        uint32_t mode = InReadDosUInt();
+        if (tracing()) printf("SET STRETCH BLT MODE.\n\tMode: %d\n", int(mode));
+      }
+      break;
+    case 0x0142:
+      if (writing()) IbmpCreateDIBPatternBrush();
+      break;
+    case 0x0F43: IbmpProcessStretchDIB(true, bytes); break;
+    case 0x0B41: IbmpProcessStretchDIB(false, bytes); break;
     case 0x0102:
       if (writing()) gBkMode = InReadDosUInt();
       break;
@@ -1316,7 +1793,15 @@ int classify(int32_t mapMode, const PicPlace& pl) {
     startFrame(gCtx.width, gCtx.height, pl);
     return 1;
   }
-  return first == 'B' ? -1 : 0;  // a bitmap: not converted
+  if (first == 'B' && gIn.at + 1 < gIn.n && gIn.p[gIn.at + 1] == 'M') {
+    // A bitmap file: its pixels count as twips, as a bitmap picture's do.
+    setUnitsScale(1000, 8);
+    gMap.org = gCtx.origin;
+    gMap.ext = gTextMax = {clamp32(int64_t(gCtx.origin.x) + gCtx.width), clamp32(int64_t(gCtx.origin.y) + gCtx.height)};
+    gCtx.kind = 2;
+    return IbmpInitializeBitmap(pl) ? 2 : -1;
+  }
+  return 0;
 }
 
 // Kinds of linked files by extension; 0 when not known.
@@ -1375,18 +1860,26 @@ void linkedFile(const PicPlace& pl) {
 }
 
 // The PIC's size, crop, scale, borders and origin (from offset 14).
-void commonFields(int cbHeader) {
+// A bitmap picture holds a BITMAP where a metafile's rectangle stands, and its
+// scale counts as 100 percent.
+void commonFields(int cbHeader, bool bitmap = false) {
   gMap.srcW = int32_t(InReadDosUInt());
   gMap.srcH = int32_t(InReadDosUInt());
   gIn.at = 14;
-  Pt tl, br;
-  InReadXYPoint(tl);
-  InReadXYPoint(br);
-  gIn.at += 6;
+  if (bitmap) {
+    gDib.width = gMap.srcW, gDib.height = gMap.srcH;
+    IbmpReadBITMAP();
+  } else {
+    Pt tl, br;
+    InReadXYPoint(tl);
+    InReadXYPoint(br);
+    gIn.at += 6;
+  }
   gCtx.goalW = InReadDosInt();
   gCtx.goalH = InReadDosInt();
   gTr.scaleX = int32_t(InReadDosUInt());
   gTr.scaleY = int32_t(InReadDosUInt());
+  if (bitmap) gTr.scaleX = gTr.scaleY = 1000;
   gCtx.scaledW = clamp32(int64_t(gCtx.goalW) * gTr.scaleX / 1000);
   gCtx.scaledH = clamp32(int64_t(gCtx.goalH) * gTr.scaleY / 1000);
   gTr.cropL = InReadDosInt();
@@ -1430,6 +1923,19 @@ void resetPicture() {
   gMode = 1;
   gCoordWidth = 2;
   gIn.bad = false;
+  gDib = Dib{};
+}
+
+// The pixels of a bitmap picture and the end of its frame; a bitmap that cannot
+// be decoded leaves its frame closed and the picture given up.
+int finishBitmap() {
+  IbmpProcessBitmap(false, false);
+  endFrame();
+  if (ErrType == VD_ERR_READ) {
+    ErrType = 0;
+    return VD_ERR_READ;
+  }
+  return ErrType;
 }
 
 }  // namespace
@@ -1453,11 +1959,21 @@ int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
     writeUnsupported("** TIFF Graphics Not Supported. **");
     return 0;
   }
-  if (mm == 99) return VD_ERR_READ;  // a bitmap picture: not converted
-  if (!((mm >= 1 && mm <= 8) || mm == 100 || mm == 102)) return 0;
+  if (!((mm >= 1 && mm <= 8) || mm == 99 || mm == 100 || mm == 102)) return 0;
   gIn.at = 8;
-  commonFields(cbHeader);
+  commonFields(cbHeader, mm == 99);
   if (gIn.bad) return VD_ERR_READ;
+  if (mm == 99) {
+    // The window of a bitmap picture: its origin and size at 1000 units per inch.
+    gMode = 0;
+    setUnitsScale(1000, 8);
+    gMap.org = gCtx.origin;
+    gMap.ext = gTextMax = {clamp32(int64_t(gCtx.origin.x) + gCtx.width), clamp32(int64_t(gCtx.origin.y) + gCtx.height)};
+    gMode = 1;
+    gCtx.kind = 2;
+    if (!IbmpInitializeWWBitmap(pl)) return VD_ERR_READ;
+    return finishBitmap();
+  }
   if (mm == 102) {
     linkedFile(pl);
     return 0;
@@ -1468,13 +1984,18 @@ int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
     return VD_ERR_READ;
   }
   if (kind == 0) return 0;
+  if (kind == 2) return finishBitmap();
   lookAhead();
   gPen = Pen{};
   gBrush = Brush{};
   gBkMode = 2;
   readData();
   endFrame();
-  return 0;
+  if (ErrType == VD_ERR_READ) {  // a bitmap of the metafile could not be decoded
+    ErrType = 0;
+    return VD_ERR_READ;
+  }
+  return ErrType;
 }
 
 void PutOutGraphic(int64_t pic, const PicPlace& place) {

@@ -19,6 +19,16 @@ bool StylesWritten = false;
 
 namespace {
 
+// The outline levels the styles number: each level's 16-byte definition and
+// its text characters, filled while the styles are resolved.
+struct StyleLevel {
+  bool given = false;
+  uint8_t def[16] = {};
+  std::string text;
+};
+StyleLevel gStyleLevels[9];
+
+
 constexpr int kMaxFonts = 60;
 constexpr int kFontNameMax = 39;
 constexpr int kMaxStyles = 125;   // Word 6 style slots
@@ -75,6 +85,7 @@ void ResetWriters() {
   CurFont = 0;
   CurPtSize = 1200;
   InStyleDefs = StylesWritten = false;
+  for (StyleLevel& l : gStyleLevels) l = StyleLevel{};
 }
 
 // ---- Fonts ----
@@ -284,8 +295,47 @@ int64_t tableDefSprm(Pap& pap, const uint8_t* p, int64_t left, int head) {
 
 }  // namespace
 
+namespace {
+
+void noteStyleLevel(const Pap& pap) {
+  if (pap.lvl < 1 || pap.lvl > 9 || pap.anld[16] == '.') return;
+  StyleLevel& l = gStyleLevels[pap.lvl - 1];
+  l.given = true;
+  memcpy(l.def, pap.anld, 16);
+  int before = std::min<int>(pap.anld[1], 16), after = std::min<int>(pap.anld[2], 16 - before);
+  l.def[1] = uint8_t(before);
+  l.def[2] = uint8_t(after);
+  l.text.assign(reinterpret_cast<const char*>(pap.anld + 20), size_t(before + after));
+}
+
+}  // namespace
+
+std::vector<uint8_t> OutlineWithStyles(const std::vector<uint8_t>& olst) {
+  bool any = false;
+  for (const StyleLevel& l : gStyleLevels) any |= l.given;
+  if (!any) return olst;
+  // The section's levels, each with its texts, then the styles' levels over them.
+  StyleLevel levels[9];
+  if (olst.size() >= 148) {
+    size_t text = 148;
+    for (int k = 0; k < 9; k++) {
+      memcpy(levels[k].def, olst.data() + 16 * k, 16);
+      size_t count = size_t(levels[k].def[1]) + levels[k].def[2];
+      if (text < olst.size()) levels[k].text.assign(reinterpret_cast<const char*>(olst.data() + text), std::min(count, olst.size() - text));
+      levels[k].text.resize(count, '\0');
+      text += count;
+    }
+  }
+  for (int k = 0; k < 9; k++)
+    if (gStyleLevels[k].given) levels[k] = gStyleLevels[k];
+  std::vector<uint8_t> out(148, 0);
+  for (int k = 0; k < 9; k++) memcpy(out.data() + 16 * k, levels[k].def, 16);
+  for (const StyleLevel& l : levels) out.insert(out.end(), l.text.begin(), l.text.end());
+  return out;
+}
+
 void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
-  (void)inStyle;
+  bool anld = false;
   int64_t i = 0;
   while (i < n && p[i] != 0) {
     int code = p[i];
@@ -308,6 +358,7 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
             if (left >= 54) {
               memcpy(pap.anld, p + i + 2, sizeof pap.anld);
               pap.hasAnld = true;
+              anld = true;
             }
             break;
           case 13: pap.lvl = op(1); break;
@@ -343,6 +394,8 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
     if (len < 1) len = 1;
     i += len;
   }
+  // A style's own number of an outline level joins the outline numbering.
+  if (inStyle && anld && Generation == Gen::Word6) noteStyleLevel(pap);
 }
 
 void ApplySepSprms(Sep& s, const uint8_t* p, int64_t n) {
@@ -562,6 +615,14 @@ void applyChpx2(Chp& c, const uint8_t* p, int64_t n) {
   if ((flags & 0x10) && n > 10) {
     int pos = p[10];
     c.iss = pos == 0 ? 0 : (pos & 0x80 ? 2 : 1);
+  }
+  // A CHPX that reaches the picture field carries the picture's 24-bit position;
+  // bytes past the CHPX count as 0.
+  if (n >= 15) {
+    long at = 0;
+    for (int k = 0; k < 3; k++)
+      if (14 + k < n) at |= long(p[14 + k]) << (8 * k);
+    c.picture = at;
   }
 }
 

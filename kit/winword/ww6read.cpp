@@ -297,8 +297,9 @@ void processSection(size_t i, int64_t cp) {
     int64_t from = at + (Generation == Gen::Word6 ? 2 : 1);
     n = std::min<int64_t>(n, Generation == Gen::Word6 ? 512 : 48);
     if (Within(from, n)) ApplySepSprms(s, gDoc.data() + from, n);
-    if (!s.olst.empty()) DefineOutline(s.olst);
   }
+  std::vector<uint8_t> outline = OutlineWithStyles(s.olst);
+  if (!outline.empty()) DefineOutline(outline);
   if (s.bkc > 1) {
     static constexpr int kBreak[5] = {0, 0, 0, 2, 1};
     BreakCode = kBreak[std::min(s.bkc, 4)];
@@ -679,7 +680,7 @@ struct Walk {
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   w.pap = papAt(fc, &w.paraEnd);
-  if (w.story != Story::Header && Generation == Gen::Word6) {
+  if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
       w.chpEnd = -1;
@@ -773,6 +774,34 @@ void putSpecialRun(Walk& w, int64_t cp, int c) {
   }
 }
 
+// The field of a tab at from: the characters up to the next control byte (1 to
+// 13) and those before its first full stop, which right, centred and decimal
+// stops align; a field longer than the room left on the line has no known end.
+void findTabEnd(int64_t from, int64_t end) {
+  TabDataWid = TabDecimal = 0;
+  TabEndPtr = -1;
+  int64_t room = ColTwips > 0 ? (int64_t(LastColumn) - IPos) / ColTwips : 0;
+  int count = 0, decimal = 0;
+  bool dot = false;
+  for (int64_t k = from; k < end && count <= room; k++) {
+    int b = U8(D.fcMin + k);
+    if (b >= 1 && b <= 13) {
+      TabDataWid = count;
+      TabDecimal = decimal;
+      TabEndPtr = long(D.fcMin + k);
+      return;
+    }
+    if (b == 0xAE || b == 0xAF) continue;
+    if (b == '.' && !dot) decimal = count, dot = true;
+    count++;
+  }
+}
+
+void putTab(int64_t from, int64_t end) {
+  findTabEnd(from, end);
+  WriteTab();
+}
+
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
@@ -796,7 +825,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
     int next = U8(fc);
     if (w.skipPara) {
       CrFlag = 0;
-    } else if (w.pap.inTable && Generation == Gen::Word6) {
+    } else if (w.pap.inTable) {
       vdrl::PutBControl(PARSTART, 0);
       CrFlag = 0;
     } else if (Generation == Gen::Word6 && w.story != Story::Header && (w.pap.dxaAbs || w.pap.dyaAbs) &&
@@ -811,7 +840,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
       // An outline-numbered paragraph starts with its number and a tab.
       if (Generation == Gen::Word6 && w.story == Story::Main &&
           (w.pap.lvl >= 1 && w.pap.lvl <= 9 ? PutOutlineNumber(w.pap.lvl) : PutParaNumber(w.pap)))
-        WriteTab();
+        putTab(cp, w.end);
     }
   }
   const std::string& font = FontName(CurFont);
@@ -823,6 +852,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
   for (; cp < stop && !ErrType; cp++) {
     fc = D.fcMin + cp;
     int c = text[cp];
+    if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
     if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
     if (plain && c >= 32 && c <= 127) {
       int64_t limit = stop, k = cp;
@@ -866,7 +896,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
       if (c <= 40) putSpecialRun(w, cp, c);
       continue;
     }
-    if (w.chp.special && Generation == Gen::Word2 && c == 2) {
+    if (w.chp.special && Generation == Gen::Word2 && (c == 2 || c == 1)) {
       putSpecialRun(w, cp, c);
       continue;
     }
@@ -903,7 +933,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
         }
         return cp + 1;
       case 0x97: PutChar(12); break;
-      case 9: WriteTab(); break;
+      case 9: putTab(cp + 1, w.end); break;
       case 11:
         PutOut(10);
         IPos = Lindent ? Lindent : FirstColumn;

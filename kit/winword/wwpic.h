@@ -1,7 +1,8 @@
 // The picture reader of the Word readers: a picture in the text (a PIC record
-// followed by a Windows metafile, or the name of a linked file) becomes a framed
-// VIF graphic; the metafile is read record by record in a measuring pass and a
-// writing pass, and kept beside the target as a placeable metafile "vdimage.N".
+// followed by a Windows metafile, a bitmap, or the name of a linked file) becomes
+// a framed VIF graphic; the metafile is read record by record in a measuring pass
+// and a writing pass, and kept beside the target as a placeable metafile
+// "vdimage.N"; a bitmap's pixels go to a Sun raster "vdimage.N".
 // Every value is read little-endian from a window over the bytes of the picture:
 // nothing outside the window is read, whatever the records claim.
 #pragma once

@@ -22,12 +22,6 @@ struct Raster {
   uint8_t prevLine[kLineBuffer], curLine[kLineBuffer];
 };
 
-// A 32-bit value most significant byte first.
-void writeULtoSRAS(FILE* f, uint32_t v) {
-  const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-  if (fwrite(b, 1, 4, f) != 4) ReportError(VD_ERR_WRITE);
-}
-
 void writeScanLine(Raster& r) {
   if (r.linesLeft <= 0) return;
   if (fwrite(r.curLine, 1, size_t(r.lineBytesPadded), r.file) != size_t(r.lineBytesPadded)) ReportError(VD_ERR_WRITE);
@@ -86,9 +80,9 @@ void processBMP(Wp6Stretch& in) {
   }
   // Type 1, the standard raster layout (type 0 is the old one, which readers
   // of the format refuse).
-  for (uint32_t v : {0x59A66A95u, uint32_t(w), uint32_t(h), uint32_t(depth), uint32_t(r.lineBytesPadded * h), 1u,
-                     depth == 8 ? 1u : 0u, depth == 8 ? 768u : 0u})
-    writeULtoSRAS(r.file, v);
+  if (!VdWriteSunHeader(r.file, uint32_t(w), uint32_t(h), uint32_t(depth), uint32_t(r.lineBytesPadded * h), 1,
+                        depth == 8 ? 1 : 0, depth == 8 ? 768 : 0))
+    ReportError(VD_ERR_WRITE);
   if (depth == 8) writeColorMap(r.file);
   Iwp6sPutIControl(PROGSPEC, unsigned(g.sideFileCount) & 0xFFFF);
   Iwp6sPutXYControl(GRSIZE, uint32_t(w), uint32_t(h));

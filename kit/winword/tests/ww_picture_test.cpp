@@ -14,95 +14,20 @@
 #include "prog_util.h"
 #include "wwbuild.h"
 #include "wwcompound.h"
+#include "wwpicbuild.h"
 #include "wwrun.h"
 
 namespace {
 
-using wwb::add16;
-using wwb::add32;
+using namespace wwpic;
 using wwb::Bytes;
 
-// A metafile: records of a function and its 16-bit parameters.
-struct Wmf {
-  Bytes records;
-  int maxWords = 3;
-  Wmf& rec(int func, std::initializer_list<int> params) {
-    int words = 3 + int(params.size());
-    add32(records, uint32_t(words));
-    add16(records, uint32_t(func));
-    for (int p : params) add16(records, uint32_t(p & 0xFFFF));
-    maxWords = std::max(maxWords, words);
-    return *this;
-  }
-  Bytes build(int version = 0x300) const {
-    Bytes eof;
-    add32(eof, 3);
-    add16(eof, 0);
-    Bytes m;
-    add16(m, 1);
-    add16(m, 9);
-    add16(m, uint32_t(version));
-    add32(m, uint32_t((18 + records.size() + eof.size()) / 2));
-    add16(m, 8);
-    add32(m, uint32_t(maxWords));
-    add16(m, 0);
-    return m + records + eof;
-  }
-};
-
-struct PicOpts {
-  int mm = 8;
-  int goalW = 1440, goalH = 720;
-  int scaleX = 1000, scaleY = 1000;
-  int cropL = 0, cropT = 0, cropR = 0, cropB = 0;
-  uint16_t brc[4] = {0, 0, 0, 0};  // top, left, bottom, right
-  int originX = 0, originY = 0;
-};
-
-// A Word 6 PIC record (58 bytes) followed by its data.
-Bytes pic(const Bytes& data, const PicOpts& o = {}) {
-  Bytes p;
-  add32(p, uint32_t(58 + data.size()));
-  add16(p, 58);
-  add16(p, uint32_t(o.mm));
-  add16(p, uint32_t(o.goalW));
-  add16(p, uint32_t(o.goalH));
-  add16(p, 0);
-  for (int k = 0; k < 4; k++) add16(p, 0);  // the metafile rectangle
-  p += Bytes(6, '\0');
-  for (int v : {o.goalW, o.goalH, o.scaleX, o.scaleY, o.cropL, o.cropT, o.cropR, o.cropB, 0})
-    add16(p, uint32_t(v & 0xFFFF));
-  for (uint16_t b : o.brc) add16(p, b);
-  add16(p, uint32_t(o.originX));
-  add16(p, uint32_t(o.originY));
-  return p + data;
-}
-
-// A linked picture's name after its PIC header.
-Bytes linkName(const std::string& name) { return std::string(1, char(name.size())) + name; }
-
-wwb::Doc withPicture(const Bytes& p, const std::string& after = "after") {
-  wwb::Doc d;
-  d.para();
-  d.text("before ");
-  d.picture(p);
-  d.text(" " + after);
-  d.end();
-  return d;
-}
-
-std::string listOf(const Bytes& p) {
-  Result r = listing(withPicture(p).build());
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.listing;
-}
 
 
 // MM_TEXT maps one unit of the metafile to 1000 graphic units (the window is the
 // PIC's goal size, one unit a thousandth of an inch before the window scale).
 PicOpts text1() { return PicOpts{.mm = 1}; }
 
-std::string pt(long x, long y) { return "{GRPOINT  = X:" + std::to_string(x) + ", Y:" + std::to_string(y) + "}"; }
 
 TEST(Pictures, ShapesBecomeGraphicObjects) {
   struct Case {
@@ -293,19 +218,6 @@ TEST(Pictures, PictureKinds) {
 
 namespace {
 
-// fromww6 alone in a folder of its own, as the driver starts it; the side files
-// land beside the target.
-struct Direct {
-  ScratchDir d;
-  int run(const wwb::Doc& doc) {
-    EXPECT_TRUE(wwb::WriteCompound(d.file("in.doc"), doc.build()));
-    return runKit("fromww6", {"in.doc", "out.vif", "0"}, d.path).status;
-  }
-  std::string listing() {
-    runKit("tocode", {"out.vif", "out.txt"}, d.path);
-    return readFile(d.file("out.txt"));
-  }
-};
 
 TEST(Pictures, MetafilesKeptBesideTheTarget) {
   Wmf w;

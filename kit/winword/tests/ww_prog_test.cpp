@@ -304,6 +304,27 @@ const Edge kEdges[] = {
      {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #2}\n{ANUMSYM  = #1}\n{ANUMPRE  = NULL}\n{ANUMSUF  = \".\"}",
       "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "{ANUMBER  = \"LevelNum\"}", "{ANUMSET  = 1}", "I.", "{ANUMBER  = #0}",
       "Intro", "{ANUMLEV  = #2}", "A.", "Scope", "II.", "Goals", "{ANUMLEV  = #2}", "A.", "Aims"}},
+    {"OutlineNumbersOfTheStyles",
+     [](wwb::Doc& d) {
+       // Heading styles that number their own levels: upper-case roman numbers,
+       // then upper-case letters, each followed by a full stop; the section
+       // gives no outline numbering.
+       auto level = [](int lvl, int nfc) {
+         wwb::Bytes anld(52, '\0');
+         anld[0] = char(nfc);
+         anld[2] = 1;
+         anld[10] = 1;
+         anld[20] = '.';
+         return wwb::Bytes(1, char(12)) + char(52) + anld + sprm(13, {lvl});
+       };
+       d.styles.push_back(style("heading 1", 0, "", level(1, 1)));
+       d.styles.push_back(style("heading 2", 0, "", level(2, 3)));
+       d.line("Intro", 1);
+       d.line("Scope", 2);
+       d.line("Goals", 1);
+     },
+     {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}", "{ANUMSYM  = #1}", "{ANUMSUF  = \".\"}", "{ANUMLEV  = #2}",
+      "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "I.", "Intro", "A.", "Scope", "II.", "Goals"}},
     {"NumberedAndBulletedParagraphs",
      [](wwb::Doc& d) {
        d.line("first", 0, numbered(10, 0, '.'));
@@ -332,6 +353,14 @@ const Edge kEdges[] = {
     {"SymbolFontTextIsNamed",
      [](wwb::Doc& d) { d.line("a", 0, "", sprm(93, {1, 0})); },
      {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"}},
+    {"RightAndDecimalTabsMeasureTheirField",
+     [](wwb::Doc& d) {
+       // A right stop at 2880 and a decimal stop at 5760: the field after each
+       // tab runs to the next tab or the paragraph's end.
+       d.line("a\tprice\t12.50", 0, sprm(15, {8, 0, 2, 0x40, 0x0B, 0x80, 0x16, 2, 3}));
+     },
+     {"a", "{TABWIDTH = 576}", "{TABRIGHT = 2880}", "price", "{TABRIGHT = #0}", "{TABWIDTH = 288}",
+      "{TABDECIM = 5760}", "12.50", "{TABDECIM = #0}"}},
     {"TabAddedAtAnExistingStopReplacesIt",
      [](wwb::Doc& d) {
        // Two stops added, then one at the same place as right-aligned.
@@ -807,6 +836,45 @@ TEST(Fromww6, OutlineNumbersAsLibreOfficeReadsThem) {
   Result r = listing(d.build());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(inOrder(r.listing, {"I.", "Intro", "A.", "Scope", "II.", "Goals"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A Word 2 table (sprm 154 row definitions in the row-end paragraphs): fromww
+// writes its rows and cells as LibreOffice reads them, the columns 7/10 of their
+// width in twips and the first cell's borders as rules.
+TEST(Fromww, TablesAsLibreOfficeReadsThem) {
+  if (!onPath("soffice") || !onPath("xmllint") || !onPath("unzip")) GTEST_SKIP() << "readers missing";
+  wwb::Doc d;
+  d.word2 = true;
+  d.nFib = 45;
+  d.styles[0].chpx = "";
+  d.line("before");
+  d.row({{"north", {0x0009, 0x0009, 0x0009, 0x0009}, 0}, {"south", {}, 0}}, {0, 1440, 4320});
+  d.row({{"east", {}, 0}, {"west", {}, 0}}, {0, 1440, 4320});
+  d.line("after");
+  wwb::Bytes doc = d.build();
+  ScratchDir dir;
+  writeFile(dir.file("t.doc"), doc);
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless",
+                                              "--convert-to", "odt", "t.doc"}, dir.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "t.odt", "content.xml"}, dir.path);
+  auto xpath = [&](const std::string& query) {
+    std::string out = runProgram("/usr/bin/xmllint", {"--xpath", query, "content.xml"}, dir.path).out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  EXPECT_EQ(xpath("string(//*[local-name()='table'][1]/*[local-name()='table-row'][1])"), "northsouth");
+  EXPECT_EQ(xpath("string(//*[local-name()='table'][1]/*[local-name()='table-row'][2])"), "eastwest");
+  Result r = listing(doc, false, "fromww");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"before", "{TBLOBJ   = #1}", "{RULEDRAW = ", "{TBLCOL   = #1}", "{TBLWIDE  = 1008}",
+                                  "{TBLCOL   = #2}", "{TBLWIDE  = 2016}", "{TBLROW   = #1}", "north", "{TBLCELL  = #0}",
+                                  "south", "{TBLROW   = #0}", "{TBLROW   = #1}", "east", "west", "{TBLROW   = #0}",
+                                  "{TBLOBJ   = #0}", "after"}));
 }
 
 }  // namespace

@@ -142,15 +142,16 @@ class Doc {
       para(0, inTable, s);
       text(c.text + "\x07", "", s);
     }
-    // The row end: its mark and the table definition (sprm 190).
+    // The row end: its mark and the table definition (sprm 190; Word 2: 154,
+    // whose length leaves out its own three bytes).
     Bytes def(1, char(cells.size()));
     for (int b : bounds) add16(def, uint32_t(b & 0xFFFF));
     for (const Cell& c : cells) {
       add16(def, uint32_t(c.merge));
       for (uint16_t b : c.brc) add16(def, b);
     }
-    Bytes tdef(1, char(190));
-    add16(tdef, uint32_t(def.size() + 1));
+    Bytes tdef(1, char(word2 ? 154 : 190));
+    add16(tdef, uint32_t(def.size() + (word2 ? 0 : 1)));
     tdef += def;
     para(0, inTable + sprm(25, {1}) + rowSprms + tdef, s);
     text("\x07", "", s);
@@ -239,6 +240,12 @@ inline Bytes Doc::build() const {
   auto runChpx = [&](const Run& r) {
     if (r.pic < 0) return r.chpx;
     uint32_t at = picAt[size_t(r.pic)];
+    if (word2) {  // a special run's CHP up to its 24-bit picture position
+      Bytes c(17, '\0');
+      c[1] = 2;
+      for (int k = 0; k < 3; k++) c[size_t(14 + k)] = char(at >> (8 * k));
+      return c;
+    }
     return special() + sprm(68, {4, int(at & 0xFF), int(at >> 8 & 0xFF), int(at >> 16 & 0xFF), int(at >> 24)});
   };
   align(d, 512);
