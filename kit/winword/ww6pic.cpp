@@ -1172,7 +1172,7 @@ void IbmpCreateDIBPatternBrush() {
   o.brush.ext = kExt[k];
   o.brush.dibColor = uint32_t(rgb[fg][0]) | uint32_t(rgb[fg][1]) << 8 | uint32_t(rgb[fg][2]) << 16;
   if (tracing())
-    printf("DIB CREATE PATTERN BRUSH.\n\tColor Specification: %u\n\tForeground color index: %u\n\tPixel Display Count %d\n",
+    printf("DIB CREATE PATTERN BRUSH.\n\tColor usage: %u\n\tForeground color index: %u\n\tPixel Display Count %d\n",
            unsigned(usage), unsigned(fg), count);
   addObject(o);
 }
