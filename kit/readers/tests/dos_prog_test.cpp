@@ -30,7 +30,7 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
                                            {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
-                                           {"frompfs", 14}};
+                                           {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -137,6 +137,46 @@ TEST(DosReaders, FixtureListings) {
         "A star * here second line", "{CR$$$$$$}", "next para", "{CR$$$$$$}", "{PARSTART = #0}", "{CR$$$$$$}",
         "hy-phen", "{FONTATTR = #2}", "Bo", "{FONTATTR = #0}", " plain"},
        {"after the end", "{HOFDEF   = #2}"}},
+      // Stops every five columns from 5 below the right margin; a bold header
+      // whose 73-character first line ends on the second line's length byte,
+      // so that "Page" with the page number still follows; line-type bytes: a
+      // run-on line joined with a blank, an empty paragraph, blanks giving a
+      // first-line indent; "*jy n*", a merge field "1", a join without its
+      // keyword; a margin record; "hy-" joined without a blank; enhanced
+      // bold, italic and a kept high byte; "*NEWPAGE*"; "**" stays; type 03
+      // double spacing; 0E ends the text.
+      {"frompfsp", "letter.pfp",
+       {"{TABLEFT  = #5}", "{TABLEFT  = #65}", "{TABDEF   = #0}", "{HOFDEF   = #1}", "{ALIGNTYP = #2}",
+        "{FONTATTR = #2}", "Long first header line ..................................................", "{CR$$$$$$}", "{CR$$$$$$}", "Page", "{MERGTYPE = #0}",
+        "{FONTATTR = #0}", "{HOFCONT  = #0}", "{ALIGNTYP = #3}", "Title", "{CR$$$$$$}",
+        "A paragraph that runs on.", "{CR$$$$$$}", "{CR$$$$$$}", "{PARAIND  = #4}", "Indented",
+        "{ALIGNTYP = #0}", "Plain", "{DATABASE = \"1\"}", " field", "{FILENAME = \"NAME.DOC\"}",
+        "{LMARGIN  = 1440}", "{RMARGIN  = 10080}", "tab", "{TABLEFT  = #20}", "here", "hy-phen", "{FONTATTR = #2}",
+        "B", "{FONTATTR = #1}", "i", "{FONTATTR = #2}", "{Char$$$$ = 130}", "{PAGBREAK = #0}", "Stars ** stay",
+        "{NORMLSPC = 480}", "Spaced line"},
+       {"after the end", "{TABLEFT  = #70}", "{HOFDEF   = #2}"}},
+      // The settings block behind the text: pitch, page, margins (length 0 is
+      // 15840), justified; the footer line first with "##" one page number,
+      // then the header line with the date; attribute codes; asterisk
+      // commands: a join keeping the blank before the name, LS 2, a merge
+      // field in capitals, "**" and "* " as text; FF 21 0 0 with a left margin
+      // gives a first-line indent of 1; FF 41 centring cancelled at the
+      // paragraph end; "*jy n*"; italic, strikeout, fonts, superscript; FF 40;
+      // a long line broken by a soft return.
+      {"fromqa", "memo.qa",
+       {"{FONTSIZE = 100}", "{PAGEWIDE = 12240}", "{PAGEHIGH = 15840}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}",
+        "{TMARGIN  = 1440}", "{BMARGIN  = 14400}", "{ALIGNTYP = #3}", "{HOFDEF   = #2}", "Page",
+        "{MERGTYPE = #0}", " end", "{HOFCONT  = #0}", "{HOFDEF   = #1}", "{MERGTYPE = #1}", " Report",
+        "{HOFCONT  = #0}", "Plain", "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "under",
+        "{UNDERSCR = #0}", "{MERGTYPE = #2}", "{FILENAME = \" LETTER.DOC\"}", "{NORMLSPC = 480}",
+        "{DATABASE = \"NAME\"}", " ** stars * here #1", "{PARAIND  = #1}", "Indented", "{PARAIND  = #0}",
+        "{ALIGNTYP = #2}", "Centred", "{ALIGNTYP = #0}", "{FONTATTR = #1}", "it", "{STRIKOUT = #45}", "struck",
+        "{FONTNAME = #2}", "font", "{FONTNAME = #0}", "{SUPERSUB = #2}", "up", "{PAGBREAK = #0}",
+        "A long paragraph of words that runs on past the right margin so that the",
+        "reader breaks it with a soft return."},
+       {"{DATABASE = \"LS"}},
+      // A left margin of 259 twips is 0; pitch twelve widens the page.
+      {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -159,7 +199,9 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
                {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"},
                {"fromle", "nosig.le"},  {"fromle", "report.ws"},
-               {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"}};
+               {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"},
+               {"frompfsp", "nosig.pfp"}, {"frompfsp", "report.pfs"}, {"frompfs", "letter.pfp"},
+               {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -178,7 +220,8 @@ TEST(DosReaders, BadInput) {
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
-               {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}}};
+               {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
+               {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -231,6 +274,8 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromle", "notes.le", {"Edge text here.", "Shown again.", "Some bold text."}},
       {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
       {"frompfs", "report.pfs", {"A star * here second line", "next para", "hy-phen Bo plain"}},
+      {"frompfsp", "letter.pfp", {"Title", "A paragraph that runs on.", "Indented", "Stars ** stay", "Spaced line"}},
+      {"fromqa", "memo.qa", {"Indented", "Centred", "itstruckfontup", "A long paragraph of words that runs on past the right margin so that the reader breaks it with a soft return."}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});

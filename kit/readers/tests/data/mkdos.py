@@ -182,3 +182,86 @@ body = (b'A star * here\r' + b'second line\r next para\r \r hy-\rphen ' +
 open('report.pfs', 'wb').write(bytes(h) + body)
 h[646] = ord('X')
 open('nosig.pfs', 'wb').write(bytes(h) + body)
+
+# PFS:Professional Write: the same document header with "TYP" at 641; a
+# first header line of 73 characters, so that its end marker (one past the
+# length byte's count) falls on the second line's length byte, and a second
+# line "Page *1*" (the page number); header attributes 02 (bold). The text
+# from 1025: each line is preceded by its line-type byte (01 the line ends its
+# paragraph, 00 it runs on, 03 it ends its paragraph and is double spaced; the
+# byte at 1024 is not read and the first line ends its paragraph). A blank
+# between two type bytes is an empty line; leading blanks indent; "*jy n*"
+# switches justification off; "*1*" in the body is a merge field, "*JOIN
+# NAME.DOC*" a file name without its keyword; 07 05 01 0A 46 a margin record
+# (10 and 70); enhanced characters C2 02 (B bold), E9 04 (i italic), 82 42
+# (the high byte kept, bold); "*NEWPAGE*" a page break; "**" stays text; 0E
+# ends the text.
+h = bytearray(1025)
+struct.pack_into('<HHHxxxxHH', h, 0, 66, 6, 6, 10, 70)
+def pline(at, text):
+    h[at] = len(text)
+    h[at + 1:at + 1 + len(text)] = text
+first = b'Long first header line ' + b'.' * 50
+assert len(first) == 73 and 328 + 1 + 73 == 402
+pline(328, first)
+pline(402, b'Page *1*')
+h[641:644] = b'TYP'
+h[822] = 0
+h[826] = 1
+h[828] = 0x02
+h[1024] = 0x01
+body = (b'Title' + b'\x00' + b'A paragraph that' + b'\x01' + b'runs on.' + b'\x01' + b' ' + b'\x01' +
+        b'   Indented' + b'\x01' +
+        b'*jy n*Plain *1* field *JOIN NAME.DOC*' + b'\x07\x05\x01\x0a\x46' + b'tab\there' + b'\x00' +
+        b'hy-' + b'\x01' + b'phen ' + bytes([0xC2, 0x02, 0xE9, 0x04, 0x82, 0x42]) + b' *NEWPAGE*' + b'\x01' +
+        b'Stars ** stay' + b'\x03' + b'Spaced line' + b'\x0e' + b'after the end')
+open('letter.pfp', 'wb').write(bytes(h) + body)
+h[643] = ord('X')
+open('nosig.pfp', 'wb').write(bytes(h) + body)
+
+# Q&A Write: "TBWP"; the text's offset at 27 and its length in three bytes at
+# 31; the line table from 38, 11 bytes an entry (byte 4 not 0: present; bytes
+# 6-7: the text's offset less 38), footer lines first. The settings block
+# behind the text: page width 8500 (x 1.44: 12240), margins 1000 (1440),
+# page length 0 (15840), pitch byte 1 (ten), justified, one footer line of two.
+def qadoc(body, lines, settings):
+    head = bytearray(200)
+    head[0:4] = b'TBWP'
+    region = b''.join(lines)
+    text_at = 200 + len(region)
+    struct.pack_into('<H', head, 27, text_at)
+    head[31:34] = struct.pack('<I', len(body))[:3]
+    at = 200
+    for k, l in enumerate(lines + [b'']):
+        e = 38 + 11 * k
+        head[e + 4] = 1 if l else 0
+        struct.pack_into('<H', head, e + 6, at - 38)
+        at += len(l)
+    return bytes(head) + region + body + settings
+qs = bytearray(351)
+struct.pack_into('<HHHHHH', qs, 4, 8500, 1000, 1000, 0, 1000, 1000)
+qs[28] = 1
+qs[281] = 1
+qs[339] = 1
+qs[341] = 2
+FF = lambda code, *args: bytes([0xFF, code, *args])
+qa_body = (b'Plain ' + FF(0x80) + b'bold' + FF(0x90) + b' and ' + FF(0x81) + b'under' + FF(0x91) + b' at *@T*' +
+           FF(0x01) +
+           b'*JOIN letter.doc* *LS 2* *name* ** stars * here #1' + FF(0x01) +
+           FF(0x21, 0, 0) + b'Indented' + FF(0x01) +
+           FF(0x41) + b'Centred' + FF(0x01) +
+           b'*jy n*' + FF(0x85) + b'it' + FF(0x95) + FF(0x86) + b'struck' + FF(0x96) + FF(0x89) + b'font' +
+           FF(0x98) + FF(0x83) + b'up' + FF(0x93) + FF(0x01) +
+           FF(0x40) + b'A long paragraph of words that runs on past the right margin so that the reader'
+           b' breaks it with a soft return.' + FF(0x01))
+open('memo.qa', 'wb').write(qadoc(qa_body, [b'Page ## end' + FF(0x01), b'*@D* Report' + FF(0x01)], bytes(qs)))
+# A left margin of 150 (x 1.728: 259 twips) is written as 0; pitch byte 2 (twelve:
+# 8500 x 1.728 = 14688); no header or footer lines.
+qs2 = bytearray(qs)
+struct.pack_into('<H', qs2, 6, 150)
+qs2[28] = 2
+qs2[339] = qs2[341] = 0
+open('narrow.qa', 'wb').write(qadoc(b'Narrow' + FF(0x01), [], bytes(qs2)))
+# Refused: another signature; cut: the settings block lies past the end.
+open('nosig.qa', 'wb').write(b'TBWX' + qadoc(qa_body, [], bytes(qs))[4:])
+open('short.qa', 'wb').write(qadoc(qa_body, [], bytes(qs))[:-100])
