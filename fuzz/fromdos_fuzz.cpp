@@ -6,6 +6,7 @@
 #include "fromdot.h"
 #include "fromex.h"
 #include "fromle.h"
+#include "fromow.h"
 #include "frompfs.h"
 #include "fromqa.h"
 #include "fromws.h"
@@ -15,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!size) return 0;
-  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput, PfsReadInput, PfspReadInput, QaReadInput};
+  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput, PfsReadInput, PfspReadInput, QaReadInput, OwReadInput};
   int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
   KitRunOver(data + 1, size - 1, [reader] { reader(); });
   return 0;

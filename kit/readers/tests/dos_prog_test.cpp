@@ -30,7 +30,7 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
                                            {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
-                                           {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}};
+                                           {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}, {"fromow", 25}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -175,6 +175,23 @@ TEST(DosReaders, FixtureListings) {
         "A long paragraph of words that runs on past the right margin so that the",
         "reader breaks it with a soft return."},
        {"{DATABASE = \"LS"}},
+      // A header with the page number and the date; a footer area of only DE
+      // gives no footer; spacing "2"; a ruler stop; bold, underline, a tab past
+      // the last stop (a blank); 04
+      // puts ALIGNTYP 2 before the line's paragraph start; a note read from
+      // the note area at the end; pitch toggled back to the starting one; a
+      // decimal tab at the ruler's stop; a page break; two ruler columns and a
+      // column break; DE ends the text.
+      {"fromow", "report.ow",
+       {"{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", " on", "{MERGTYPE = #1}", "{HOFCONT  = #0}",
+        "{NORMLSPC = 480}", "{TABLEFT  = #11}", "{RMARGIN  = 8928}", "Plain", "{FONTATTR = #2}", "bold",
+        "{FONTATTR = #0}", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}", " tab after",
+        "{CR$$$$$$}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred line", "{ALIGNTYP = #0}", "{CR$$$$$$}",
+        "Note here", "{FTNREFER = 1}", "{FTNCONT  = 1}", "{FTNPOSIT = #0}", "The note text.", "{FTNCONT  = #0}",
+        " done", "{FONTSIZE = 175}", "small", "{FONTSIZE = 100}", "Total", "{TABWIDTH = #2}", "{TABDECIM = #11}",
+        "12.50", "{PAGBREAK = #0}", "{COLDEF   = #1}", "{COLPOSIT = 1}", "{COLWIDTH = 19}", "{COLDEF   = #2}",
+        "{COLPOSIT = 22}", "Left col", "{COLCONT  = #2}", "Right col", "{COLCONT  = #0}", "The end."},
+       {"{HOFDEF   = #2}", "after the end", "settings"}},
       // A left margin of 259 twips is 0; pitch twelve widens the page.
       {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };
@@ -201,7 +218,7 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"fromle", "nosig.le"},  {"fromle", "report.ws"},
                {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"},
                {"frompfsp", "nosig.pfp"}, {"frompfsp", "report.pfs"}, {"frompfs", "letter.pfp"},
-               {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}};
+               {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}, {"fromow", "nob3.ow"}, {"fromow", "memo.qa"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -221,7 +238,8 @@ TEST(DosReaders, BadInput) {
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
-               {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}}};
+               {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
+               {"fromow", "noise.bin", {0, 8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -275,6 +293,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
       {"frompfs", "report.pfs", {"A star * here second line", "next para", "hy-phen Bo plain"}},
       {"frompfsp", "letter.pfp", {"Title", "A paragraph that runs on.", "Indented", "Stars ** stay", "Spaced line"}},
+      {"fromow", "report.ow", {"Plain bold under tab after", "Centred line", "Pitch small back", "Left col", "The end."}},
       {"fromqa", "memo.qa", {"Indented", "Centred", "itstruckfontup", "A long paragraph of words that runs on past the right margin so that the reader breaks it with a soft return."}},
   };
   for (const Case& c : cases) {

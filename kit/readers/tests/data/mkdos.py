@@ -265,3 +265,40 @@ open('narrow.qa', 'wb').write(qadoc(b'Narrow' + FF(0x01), [], bytes(qs2)))
 # Refused: another signature; cut: the settings block lies past the end.
 open('nosig.qa', 'wb').write(b'TBWX' + qadoc(qa_body, [], bytes(qs))[4:])
 open('short.qa', 'wb').write(qadoc(qa_body, [], bytes(qs))[:-100])
+
+# OfficeWriter: the settings block (byte 487 not "e": footnotes); the header
+# area at 512: a format line (B3, spacing "1", layout "L", a ruler whose 10 at
+# column 10 sets a stop at 11, ended by 11) and "Page # on &da" up to DE; the
+# footer area at 1024 holds only its format line and DE (no footer). The body
+# at 1536: a format line of spacing "2" (480); bold 13, underline FE, a tab 10;
+# 04 centres the line just written; a note B8 "1" whose text is the first
+# note of the note area; pitch AE toggled; a decimal tab 1E; C1 a page break;
+# a format line of layout "N" with two ruler columns, DF a column break, a
+# plain format line ending them; DE the end. The note area in the last block:
+# D0, then B8 "1" and the note up to DE.
+def owblock(data):
+    assert len(data) <= 512
+    return data + b'\0' * (512 - len(data))
+def ruler(cols, stop=None):
+    r = bytearray(b'-' * cols)
+    if stop:
+        r[stop - 2] = 0x10
+    return bytes(r) + b'\x11'
+ow = bytearray(owblock(b'settings'))
+ow += owblock(b'\xb31L' + ruler(60, 11) + b'Page # on &da\xde')
+ow += owblock(b'\xb31L' + ruler(60) + b'\xde')
+body = (b'\xb32L' + ruler(60, 11) +
+        b'Plain \x13bold\x13 \xfeunder\xfe tab\x10after\r' +
+        b'Centred line\x04' +
+        b'Note here\xb81 done\r' +
+        b'Pitch \xaesmall\xae back\r' +
+        b'Total\x1e12.50\r' +
+        b'\xc1' +
+        b'\xb31N[' + b'-' * 18 + b']-[' + b'-' * 18 + b']\x11' + b'Left col\r\xdfRight col\r' +
+        b'\xb31L' + ruler(60) + b'The end.\r\xde' + b'after the end')
+ow += body
+ow += b'\0' * (-len(ow) % 512)
+ow += owblock(b'\xd0\xb81The note text.\xde')
+open('report.ow', 'wb').write(bytes(ow))
+ow[512] = ow[1024] = 0x20
+open('nob3.ow', 'wb').write(bytes(ow))
