@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fromdca.h"
 #include "fromdot.h"
 #include "fromex.h"
 #include "fromle.h"
@@ -16,7 +17,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!size) return 0;
-  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput, PfsReadInput, PfspReadInput, QaReadInput, OwReadInput};
+  static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput, PfsReadInput, PfspReadInput, QaReadInput, OwReadInput,
+                                              DcaReadInput, DwReadInput};
   int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
   KitRunOver(data + 1, size - 1, [reader] { reader(); });
   return 0;

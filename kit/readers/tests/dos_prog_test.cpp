@@ -30,7 +30,8 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
                                            {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
-                                           {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}, {"fromow", 25}};
+                                           {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}, {"fromow", 25},
+                                           {"fromdca", 1}, {"fromdw", 2}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -192,6 +193,37 @@ TEST(DosReaders, FixtureListings) {
         "12.50", "{PAGBREAK = #0}", "{COLDEF   = #1}", "{COLPOSIT = 1}", "{COLWIDTH = 19}", "{COLDEF   = #2}",
         "{COLPOSIT = 22}", "Left col", "{COLCONT  = #2}", "Right col", "{COLCONT  = #0}", "The end."},
        {"{HOFDEF   = #2}", "after the end", "settings"}},
+      // The master format (page, line and tab parameters at the DCA offsets); a
+      // margin placement stepped over; a header field; bold; an overstrike
+      // with a blank is bold; the symbols set names 81, 85 and 5B but leaves
+      // A5 a "v", and the multilingual set names 5B "dollar"; a word
+      // underscore underlines its word from the first letter; two 15 bytes
+      // end the paragraph, one after "-" joins without a blank; tabs to a
+      // left and a centre stop, and a tab before text wider than the line
+      // writes no tab record; a footnote reference with an empty note; a
+      // merge name; a centred line; the page number; page ends; nothing after
+      // the end-of-document field.
+      {"fromdca", "memo.rft",
+       {"{TMARGIN  = 1440}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}", "{TABLEFT  = #10}", "{TABCENTR = #30}",
+        "{TABRIGHT = #50}", "{HOFDEF   = #1}", "Running head", "{HOFCONT  = #0}", "Plain text", "{FONTATTR = #2}",
+        "Bold", "{FONTATTR = #0}", "{FONTATTR = #2}", "over", "{FONTATTR = #0}", "{SPECIALC = \"alpha\"}",
+        "{SPECIALC = \"epsilon\"}", "v", "{SPECIALC = \"dotmath\"}", "{SPECIALC = \"dollar\"}", "{UNDERSCR = #1}",
+        "under", "{UNDERSCR = #0}", " next", "one two", "{CR$$$$$$}", "{CR$$$$$$}", "three", "hy-phen",
+        "{TABWIDTH = #0}", "{TABLEFT  = #10}", "left", "{TABWIDTH = #1}", "{TABCENTR = #30}", "12",
+        "{CR$$$$$$}", "{PARSTART = #0}", std::string(78, 'x'), "xx", "Note", "{FTNREFER = 1}", "{FTNCONT  = 1}",
+        "{FTNCONT  = 0}", " and", "{DATABASE = \"NAME\"}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred",
+        "{ALIGNTYP = #0}", "Page", "{MERGTYPE = #0}", "{PAGSOFT  = #0}", "Soft page", "{PAGBREAK = #0}", "Hard page"},
+       {"after the end"}},
+      // The text unit found through the header block's table; the master
+      // format at DisplayWrite's offsets (font 86: pitch 120, justified, then
+      // cancelled as the unit loads); 5B "dollar"; 81 "alpha" in the symbols
+      // set; an overstrike with its character at byte 6; footnotes ignored.
+      {"fromdw", "memo.dw",
+       {"{FONTSIZE = 120}", "{LMARGIN  = 1440}", "{RMARGIN  = 10080}", "{ALIGNTYP = #3}", "{TABLEFT  = #10}",
+        "{ALIGNTYP = #0}", "Plain words for the check", "Hello from DisplayWrite", "{SPECIALC = \"dollar\"}", " and",
+        "{SPECIALC = \"alpha\"}", "{STRIKOUT = #45}", "struck", "{STRIKOUT = #0}", "Note ignored",
+        "Another plain paragraph"},
+       {"{FTNREFER"}},
       // A left margin of 259 twips is 0; pitch twelve widens the page.
       {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };
@@ -218,7 +250,9 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"fromle", "nosig.le"},  {"fromle", "report.ws"},
                {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"},
                {"frompfsp", "nosig.pfp"}, {"frompfsp", "report.pfs"}, {"frompfs", "letter.pfp"},
-               {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}, {"fromow", "nob3.ow"}, {"fromow", "memo.qa"}};
+               {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}, {"fromow", "nob3.ow"}, {"fromow", "memo.qa"},
+               {"fromdw", "sig8.dw"}, {"fromdw", "memo.rft"}, {"fromdca", "memo.dw"}, {"fromdca", "nobody.rft"},
+               {"fromdca", "report.ws"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -239,7 +273,8 @@ TEST(DosReaders, BadInput) {
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
                {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
-               {"fromow", "noise.bin", {0, 8}}};
+               {"fromow", "noise.bin", {0, 8}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
+               {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -293,6 +328,8 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
       {"frompfs", "report.pfs", {"A star * here second line", "next para", "hy-phen Bo plain"}},
       {"frompfsp", "letter.pfp", {"Title", "A paragraph that runs on.", "Indented", "Stars ** stay", "Spaced line"}},
+      {"fromdca", "memo.rft", {"Plain text", "Bold over", "under next", "one two", "three", "hy-phen", "left 12"}},
+      {"fromdw", "memo.dw", {"Plain words for the check", "Hello from DisplayWrite", "struck", "Note ignored"}},
       {"fromow", "report.ow", {"Plain bold under tab after", "Centred line", "Pitch small back", "Left col", "The end."}},
       {"fromqa", "memo.qa", {"Indented", "Centred", "itstruckfontup", "A long paragraph of words that runs on past the right margin so that the reader breaks it with a soft return."}},
   };
@@ -340,6 +377,55 @@ TEST(DosReaders, CodePages) {
                                      c.doc}, ch.d.path);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(holdsInOrder(readFile(ch.d.file("out.txt")), c.names)) << c.doc << " " << c.page;
+  }
+}
+
+// Documents of other readers through todca and back through fromdca: text,
+// line and page ends, attributes, headers, notes and columns come back.
+TEST(DosReaders, DcaRoundTrip) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<std::string> inOrder;
+  } cases[] = {
+      {"fromws", "report.ws",
+       {"{IPROGNUM = #1: RftDca}", "helloworld", "{FONTATTR = #2}", "Bold", "{FONTATTR = #0}", "{UNDERSCR = #1}",
+        "under", "{UNDERSCR = #0}", "{FONTATTR = #1}", "it", "{SUPERSUB = #2}", "up", "{LBLKIND  = #6}",
+        "{HANGIND  = #11}", "Fiveten blanks", "Note", "{FTNREFER = 1}", " done", "{PAGBREAK = #0}",
+        "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", "{HOFCONT  = #0}", "After page", "The note."}},
+      {"fromqa", "memo.qa",
+       {"Plain", "{FONTATTR = #2}", "bold", "{UNDERSCR = #1}", "under", "Indented", "Centred",
+        "{PAGBREAK = #0}", "A long paragraph of words that runs on past the right margin so that the",
+        "reader breaks it with a soft return."}},
+      {"fromow", "report.ow", {"Left col", "Right col", "The end."}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile(c.doc), d.file(c.doc));
+    ASSERT_EQ(runKit(c.reader, {c.doc, "a.vif"}, d.path).status, 0) << c.doc;
+    KitRun w = runKit("todca", {"a.vif", "a.rft"}, d.path);
+    ASSERT_EQ(w.status, 0) << c.doc << w.err;
+    KitRun r = runKit("fromdca", {"a.rft", "b.vif"}, d.path);
+    ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    ASSERT_EQ(runKit("tocode", {"b.vif", "b.txt"}, d.path).status, 0);
+    EXPECT_TRUE(holdsInOrder(readFile(d.file("b.txt")), c.inOrder)) << c.doc;
+  }
+}
+
+// The plain paragraphs of the DisplayWrite fixture are the text iconv reads
+// from its EBCDIC bytes.
+TEST(DosReaders, DisplayWriteTextAgreesWithIconv) {
+  KitChain ch({"fromdw", "tokv4"});
+  std::filesystem::copy_file(dataFile("memo.dw"), ch.d.file("memo.dw"));
+  KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", "fromdw", "-om", "tokv4", "-o", "out.kw", "memo.dw"}, ch.d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+  ASSERT_EQ(runKit("plaindoc", {"-o", "-p", "out.kw", "out.txt"}, ch.d.path).status, 0);
+  std::vector<std::string> got = paras(readFile(ch.d.file("out.txt")));
+  KitRun iconv = runProgram("/usr/bin/iconv", {"-f", "IBM037", "-t", "UTF-8", "memo.dw"}, ch.d.path);
+  ASSERT_EQ(iconv.status, 0) << iconv.err;
+  for (const char* p : {"Plain words for the check", "Hello from DisplayWrite", "Another plain paragraph"}) {
+    EXPECT_NE(std::find(got.begin(), got.end(), p), got.end()) << p;
+    EXPECT_NE(iconv.out.find(p), std::string::npos) << p;
   }
 }
 

@@ -302,3 +302,96 @@ ow += owblock(b'\xd0\xb81The note text.\xde')
 open('report.ow', 'wb').write(bytes(ow))
 ow[512] = ow[1024] = 0x20
 open('nob3.ow', 'wb').write(bytes(ow))
+
+# DCA revisable-form text: structured fields, each a 16-bit big-endian length
+# counting itself, a class and a type byte, a flag byte and its parameters;
+# text in EBCDIC (code page 500) with control sequences 2B, class, a count
+# that counts itself and what follows, type, parameters.
+def e(s):
+    return s.encode('cp500')
+def sf(cls, typ, params=b''):
+    return struct.pack('>H', 5 + len(params)) + bytes([cls, typ, 0]) + params
+def ctl(cls, typ, params=b''):
+    return bytes([0x2B, cls, 2 + len(params), typ]) + params
+def be(*v):
+    return b''.join(struct.pack('>H', x) for x in v)
+# Page parameters, DCA offsets: width at 9, depth at 11, top margin at 13
+# (less one line of 1440 / lines per inch), bottom margin at 17.
+dca_page = sf(0xE5, 0x07, b'\0' * 4 + be(12240, 15840, 1680, 0, 14400))
+# Line parameters from 7: font 26, spacing 144 (pitch 100), margins 1440 and
+# 10800 at 16 and 18, density 240 (six lines an inch) at 20, two half lines
+# at 22, justification 1 (left) at 28.
+def dca_line(just=1):
+    p = bytearray(23)
+    p[0:2] = be(26); p[2:4] = be(144); p[9:11] = be(1440); p[11:13] = be(10800); p[13:15] = be(240)
+    p[15] = 2; p[21] = just
+    return sf(0xE6, 0x01, b'\0\0' + bytes(p))
+# Tab parameters from 7: a left stop at 10, a centre stop at 30, a right one
+# given at 51 (a stop at 50).
+dca_tabs = sf(0xE6, 0x02, b'\0\0' + bytes([0, 0, 10, 3, 0, 30, 4, 0, 51]))
+master = dca_page + dca_line() + dca_tabs
+dca_text = (
+    e('Plain text') + b'\x06' +
+    ctl(0xD1, 0x8A) + e('Bold') + ctl(0xD1, 0x8E) + e(' ') +
+    ctl(0xD4, 0x72, bytes([0, 1, 0, 1, 0x60, 0x40])) + e('over') + ctl(0xD4, 0x76) + b'\x06' +
+    # the symbols set: 81 alpha, 85 epsilon, A5 a plain v, 5B dotmath; back
+    # to the multilingual set: 5B dollar
+    ctl(0xD1, 0x01, bytes([1, 0x54, 1, 3])) + bytes([0x81, 0x85, 0xA5, 0x5B]) +
+    ctl(0xD1, 0x01, bytes([0, 0x67, 1, 0])) + bytes([0x5B]) + b'\x06' +
+    e('under') + b'\x23' + e(' next') + b'\x06' +        # word underscore
+    e('one') + b'\x15' + e('two') + b'\x15\x15' + e('three') + b'\x06' +
+    e('hy-') + b'\x15' + e('phen') + b'\x06' +           # no blank after "-"
+    b'\x05' + e('left') + b'\x05' + e('12') + b'\x06' +  # left stop 10, centre 30
+    b'\x05' + e('x' * 80) + b'\x06' +                     # too wide: no tab
+    e('Note') + ctl(0xD9, 0x85) + e(' and ') + ctl(0xD9, 0x82, bytes([6, 7]) + e('NAME')) + b'\x06' +
+    ctl(0xD4, 0x0F, bytes([1])) + e('Centred') + b'\x06' +
+    e('Page ') + ctl(0xD4, 0x47) + b'\x0c' + e('Soft page') + b'\x06' + b'\x3a' + e('Hard page') + b'\x06')
+dca = (sf(0xE1, 0x03) + struct.pack('>H', 5 + len(master)) + b'\xe2\x01\x00' + master +
+       sf(0xE5, 0x01, b'\0\x01\xe0') +                   # a margin placement, stepped over
+       sf(0xE1, 0x04, bytes([0xF0] * 6)) +                # the document body
+       sf(0xE8, 0x01, e('Running head') + b'\x06') +
+       sf(0xE8, 0x07, dca_text) +
+       sf(0xE1, 0x06) + sf(0xE8, 0x07, e('after the end') + b'\x06'))
+open('memo.rft', 'wb').write(dca)
+# Refused: no document body after the master format.
+open('nobody.rft', 'wb').write(sf(0xE1, 0x03) + struct.pack('>H', 5 + len(master)) + b'\xe2\x01\x00' + master)
+
+# DisplayWrite: 512-byte blocks. The header block: 80 00 00 09, byte 83 FF (no
+# continuation), byte 85 the entry count + 3, from 110 one 7-byte entry: the
+# text unit's first block 2 and its length in bytes. Block 1 holds E2 01 00
+# and the master format with DisplayWrite's offsets (page: width at 5, depth
+# at 7, top at 9, bottom at 13; line from 5: font 86 (pitch 120), spacing
+# 120, margins at 14 and 16, density at 18, spacing byte at 20,
+# justification at 25: 4, justified). Block 2 (after its 2-byte header) is
+# the text unit: a text field and the end of the document.
+dw_page = sf(0xE5, 0x07, be(12240, 15840, 1680, 0, 14400))
+def dw_line(just):
+    p = bytearray(21)
+    p[0:2] = be(86); p[2:4] = be(120); p[9:11] = be(1440); p[11:13] = be(10080); p[13:15] = be(240)
+    p[15] = 2; p[20] = just
+    return sf(0xE6, 0x01, bytes(p))
+dw_tabs = sf(0xE6, 0x02, bytes([0, 0, 10]))
+dw_text = (e('Plain words for the check') + b'\x06' +
+           e('Hello from DisplayWrite') + b'\x06' +
+           bytes([0x5B]) + e(' and ') + ctl(0xD1, 0x01, bytes([1, 0x54, 1, 3])) + bytes([0x81]) +
+           ctl(0xD1, 0x01, bytes([0, 0x67, 1, 0])) + b'\x06' +
+           ctl(0xD4, 0x72, bytes([0, 0, 0x60])) + e('struck') + ctl(0xD4, 0x76) + b'\x06' +
+           e('Note') + ctl(0xD9, 0x85) + e(' ignored') + b'\x06' +
+           e('Another plain paragraph') + b'\x06')
+unit = b'\x00\x00' + sf(0xE8, 0x07, dw_text) + sf(0xE1, 0x06)
+hb = bytearray(512)
+hb[0:4] = b'\x80\x00\x00\x09'
+hb[83] = 0xFF
+hb[85] = 3 + 1
+hb[110:114] = be(2, len(unit))
+b1 = bytearray(512)
+b1[2:5] = b'\xe2\x01\x00'
+m = dw_page + dw_line(4) + dw_tabs
+b1[5:5 + len(m)] = m
+dw = bytes(hb) + bytes(b1) + unit + b'\0' * (-len(unit) % 512)
+open('memo.dw', 'wb').write(dw)
+open('sig8.dw', 'wb').write(b'\x80\x00\x00\x08' + dw[4:])
+# Cut: the DCA body's text field runs past the end; the DisplayWrite text
+# unit's block is missing.
+open('cut.rft', 'wb').write(dca[:len(dca) - 80])
+open('cut.dw', 'wb').write(dw[:1024 + 100])
