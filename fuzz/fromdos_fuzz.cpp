@@ -10,6 +10,7 @@
 #include "fromow.h"
 #include "frompfs.h"
 #include "fromqa.h"
+#include "fromsam.h"
 #include "fromws.h"
 #include "fromws2.h"
 #include "fromxy.h"
@@ -18,7 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!size) return 0;
   static int (*const readers[])() = {WsReadInput, PcwReadInput, VwReadInput, SbReadInput, XyReadInput, Ws2ReadInput, LeReadInput, ExReadInput, PfsReadInput, PfspReadInput, QaReadInput, OwReadInput,
-                                              DcaReadInput, DwReadInput};
+                                              DcaReadInput, DwReadInput, SamReadInput};
   int (*reader)() = readers[data[0] % (sizeof readers / sizeof readers[0])];
   KitRunOver(data + 1, size - 1, [reader] { reader(); });
   return 0;

@@ -436,7 +436,7 @@ void GetFootnote() {
   vdrl::PutIControl(FTNCONT, S.FntNumber);
   vdrl::PutBControl(FTNNUMB, 2);
   vdrl::PutBControl(FTNPOSIT, 0);
-  vdrl::PutIControl(FTNCONT, 0);
+  vdrl::PutBControl(FTNCONT, 0);
   S.FntNumber++;
 }
 

@@ -31,7 +31,7 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
                                            {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
                                            {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}, {"fromow", 25},
-                                           {"fromdca", 1}, {"fromdw", 2}};
+                                           {"fromdca", 1}, {"fromdw", 2}, {"fromsam", 4}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -211,7 +211,7 @@ TEST(DosReaders, FixtureListings) {
         "under", "{UNDERSCR = #0}", " next", "one two", "{CR$$$$$$}", "{CR$$$$$$}", "three", "hy-phen",
         "{TABWIDTH = #0}", "{TABLEFT  = #10}", "left", "{TABWIDTH = #1}", "{TABCENTR = #30}", "12",
         "{CR$$$$$$}", "{PARSTART = #0}", std::string(78, 'x'), "xx", "Note", "{FTNREFER = 1}", "{FTNCONT  = 1}",
-        "{FTNCONT  = 0}", " and", "{DATABASE = \"NAME\"}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred",
+        "{FTNCONT  = #0}", " and", "{DATABASE = \"NAME\"}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred",
         "{ALIGNTYP = #0}", "Page", "{MERGTYPE = #0}", "{PAGSOFT  = #0}", "Soft page", "{PAGBREAK = #0}", "Hard page"},
        {"after the end"}},
       // The text unit found through the header block's table; the master
@@ -224,6 +224,21 @@ TEST(DosReaders, FixtureListings) {
         "{SPECIALC = \"alpha\"}", "{STRIKOUT = #45}", "struck", "{STRIKOUT = #0}", "Note ignored",
         "Another plain paragraph"},
        {"{FTNREFER"}},
+      // The header stream converted first; the format table's page, margins
+      // and stops (the left one 15 and the decimal one 30 counted from the
+      // left margin 10); lines joined by soft returns, a line opening with a
+      // blank starting a paragraph, bold; an empty line; two references
+      // inserting the stored notes 1 and 2 in body order; "-" inside a line
+      // stays, at its end it is a soft hyphen joined without a blank; text in
+      // parentheses marked special is hidden; a tab to the left stop.
+      {"fromsam", "memo.sam",
+       {"{HOFDEF   = #1}", "Head line", "{CR$$$$$$}", "{HOFCONT  = #0}", "{TMARGIN  = 1440}", "{NORMLSPC = 240}",
+        "{PAGEHIGH = 15840}", "{BMARGIN  = 14400}", "{PAGEWIDE = 12240}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}",
+        "{TABLEFT  = #6}", "{TABDECIM = #21}", "Plain text line continues here", "{CR$$$$$$}", " New para with",
+        "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", "{CR$$$$$$}", "Note here", "{FTNREFER = 1}", "{FTNCONT  = 1}",
+        "First note.", "{FTNCONT  = #0}", ". Again", "{FTNREFER = 2}", "{FTNCONT  = 2}", "Second note.",
+        "{FTNCONT  = #0}", " a-b hy", "{S-$$$$$$}phen", " Shown  text", " a", "{TABLEFT  = #6}", "tab"},
+       {"hidden", "{FTNREFER = 3}"}},
       // A left margin of 259 twips is 0; pitch twelve widens the page.
       {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };
@@ -252,7 +267,7 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"frompfsp", "nosig.pfp"}, {"frompfsp", "report.pfs"}, {"frompfs", "letter.pfp"},
                {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}, {"fromow", "nob3.ow"}, {"fromow", "memo.qa"},
                {"fromdw", "sig8.dw"}, {"fromdw", "memo.rft"}, {"fromdca", "memo.dw"}, {"fromdca", "nobody.rft"},
-               {"fromdca", "report.ws"}};
+               {"fromdca", "report.ws"}, {"fromsam", "odd.sam"}, {"fromsam", "memo.dw"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -274,7 +289,8 @@ TEST(DosReaders, BadInput) {
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
                {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
                {"fromow", "noise.bin", {0, 8}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
-               {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}};
+               {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {4}},
+               {"fromsam", "noise.bin", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -330,6 +346,7 @@ TEST(DosReaders, ChainsReadBack) {
       {"frompfsp", "letter.pfp", {"Title", "A paragraph that runs on.", "Indented", "Stars ** stay", "Spaced line"}},
       {"fromdca", "memo.rft", {"Plain text", "Bold over", "under next", "one two", "three", "hy-phen", "left 12"}},
       {"fromdw", "memo.dw", {"Plain words for the check", "Hello from DisplayWrite", "struck", "Note ignored"}},
+      {"fromsam", "memo.sam", {"Plain text line continues here", "New para with bold", "Shown text"}},
       {"fromow", "report.ow", {"Plain bold under tab after", "Centred line", "Pitch small back", "Left col", "The end."}},
       {"fromqa", "memo.qa", {"Indented", "Centred", "itstruckfontup", "A long paragraph of words that runs on past the right margin so that the reader breaks it with a soft return."}},
   };

@@ -395,3 +395,69 @@ open('sig8.dw', 'wb').write(b'\x80\x00\x00\x08' + dw[4:])
 # unit's block is missing.
 open('cut.rft', 'wb').write(dca[:len(dca) - 80])
 open('cut.dw', 'wb').write(dw[:1024 + 100])
+
+# Samna: 512-byte blocks. Block 0: 1A "S", byte 2 0 (no second index), the
+# version 3 at byte 4, from byte 6 the block index: blocks 1 to 3, whose data
+# the reader joins. Records: F5, type, a 16-bit length; a record ends at its
+# start + length + 3. The format table (03) with entry 1 at 160: top and
+# bottom 8 (x 180), six lines an inch, pitch 80 (/ 8 x 10: 100), page length
+# 88 (/ 8 x 1440: 15840), width 68 (x 180: 12240), margins "L" 10 and "R" 75,
+# a left stop "T" 15 and a decimal one "N" 30 (columns 6 and 21 from the
+# margin); a header index (08) of one header and a footnote index (07) of two
+# notes, positions {block, offset} with position = block x 512 + offset + 6.
+# The text records from the next block: lines (01: format number at 4, line
+# type 2 at 17, the text's length at 18, the text from 20, then the attribute
+# list: {bits, run length}, 6 bytes for a footnote reference numbering the
+# stored note), an empty line (type 0, byte 18 = 11), the end (FF); then the
+# header's and the notes' streams, each ended by FD or FE.
+def samrec(typ, body):
+    return b'\xf5' + bytes([typ]) + struct.pack('<H', len(body) + 1) + body
+def samline(text, attrs, fmt=0, bits=b'\0' * 6):
+    r = bytearray(14)
+    r[0] = fmt
+    r[2:8] = bits
+    r[13] = 2
+    return samrec(0x01, bytes(r) + struct.pack('<H', len(text)) + text + attrs)
+def samempty():
+    return samrec(0x01, bytes(14) + b'\x0b\0')
+def run(bits, n):
+    return bytes([bits, n])
+def noteref(n):
+    return bytes([n // 32, 1, n % 32, 0, 0, 0])
+def sampos(data_at):
+    blk, off = data_at // 512, data_at % 512 - 6
+    assert off >= 0
+    return struct.pack('<HH', blk + 1, off)
+entry = bytes([10, 0, 8, 0, 8, 0, 6, 0, 80, 0, 88, 0, 68, 0]) + b'L\x0aR\x4bT\x0fN\x1e'
+fmt = samrec(0x03, b'\0' * 156 + entry)
+body = (samline(b'Plain text line', run(0, 15), fmt=1) +
+        samline(b'continues here', run(0, 14)) +
+        samline(b' New para with bold', run(0, 15) + run(64, 4)) +
+        samempty() +
+        samline(b'Note here\x9f.', run(0, 9) + noteref(1) + run(0, 1)) +
+        samline(b'Again\x9f', run(0, 5) + noteref(2)) +
+        samline(b' a-b hy-', run(0, 8)) +
+        samline(b'phen', run(0, 4)) +
+        samline(b' Shown (hidden) text', run(0, 7) + run(1, 8) + run(0, 5)) +
+        samline(b' a\x1atab', run(0, 6)) +
+        samrec(0xFF, b'\0'))
+streams = [samline(b'Head line', run(0, 9)) + samrec(0xFD, b'\0'),
+           samline(b'First note.', run(0, 11)) + samrec(0xFE, b'\0'),
+           samline(b'Second note.', run(0, 12)) + samrec(0xFE, b'\0')]
+data2 = bytearray(b'\0' * 16)
+at = []
+for s_ in streams:
+    at.append(1024 + len(data2))
+    data2 += s_
+hidx = samrec(0x08, bytes([1, 0]) + sampos(at[0]) + b'\0' * 4)
+fidx = samrec(0x07, sampos(at[1]) + sampos(at[2]))[:2] + struct.pack('<H', 8) + sampos(at[1]) + sampos(at[2])
+blk1 = fmt + b'\0' * 4 + hidx + fidx
+assert len(blk1) <= 512 and len(body) <= 512 and len(data2) <= 512
+b0 = bytearray(512)
+b0[0:2] = b'\x1aS'
+b0[4] = 3
+struct.pack_into('<HHH', b0, 6, 1, 2, 3)
+sam = bytes(b0) + blk1 + b'\0' * (512 - len(blk1)) + body + b'\0' * (512 - len(body)) + bytes(data2) + b'\0' * (512 - len(data2))
+open('memo.sam', 'wb').write(sam)
+open('odd.sam', 'wb').write(sam[:1000])            # refused: not a multiple of 512
+open('noend.sam', 'wb').write(sam[:1024] + body[:-5] + b'\0' * (512 - len(body) + 5) + sam[1536:])
