@@ -60,6 +60,28 @@ bool DosSeek(long offset) {
   return true;
 }
 
+bool DosReadBytes(long offset, long n, uint8_t* out) {
+  if (offset < 0 || n < 0 || offset + n > OldInSize() || !DosSeek(offset)) {
+    ReportError(VD_ERR_READ);
+    return false;
+  }
+  for (long k = 0; k < n && !ErrType;) {
+    if (long avail = std::min(OldInAvail(), n - k); avail > 0) {
+      memcpy(out + k, OldInRunStart(), size_t(avail));
+      OldInSkip(avail);
+      k += avail;
+      continue;
+    }
+    int c = OldInNext();
+    if (c < 0) {
+      ReportError(VD_ERR_READ);
+      return false;
+    }
+    out[k++] = uint8_t(c);
+  }
+  return !ErrType;
+}
+
 void DosStartNote(int posit) {
   using namespace vdcol;
   SaveFlags();

@@ -26,6 +26,11 @@ int DosByteAt(long offset);
 // Moves the read position; a position past the end of the file is error 4.
 bool DosSeek(long offset);
 
+// n bytes from a file offset into out, read in order through the input
+// buffer (the read position ends after them); false, with error 4, when they
+// do not lie inside the file.
+bool DosReadBytes(long offset, long n, uint8_t* out);
+
 // A note starts: the state is saved, FTNREFER and FTNCONT with the next note
 // number, FTNNUMB 2 and FTNPOSIT (0 a footnote, 2 an endnote); the number
 // increases.

@@ -126,6 +126,20 @@ int Ebcdic(int b) {
   return lat >= 0xA0 && kLatin437[lat - 0xA0] ? kLatin437[lat - 0xA0] : ' ';
 }
 
+// The bytes that are printable ASCII as they stand (step one of putChar; the
+// blank 40 included), 0 for the others.
+struct PlainTable {
+  uint8_t ascii[256] = {};
+  constexpr PlainTable() {
+    for (int b = 0x40; b < 256; b++) {
+      int lat = b == 0x6A ? '|' : kEbcdic500[b];
+      if (lat >= 0x20 && lat <= 0x7E && b != 0x5B && b != 0xBB) ascii[b] = uint8_t(lat);
+    }
+    ascii[0x40] = ' ';
+  }
+};
+constexpr PlainTable kPlain;
+
 void writeName(const char* name) {
   if (name[1] == 0) WriteNormalChar(uint8_t(name[0]));
   else PutSpecialC(name);
@@ -580,10 +594,23 @@ void ProcessText(long& i, long end) {
       case 0x40: i++; wordUnderscoreOff(); WriteNormalChar(' '); break;
       case 0x41: case 0xE1: i++; wordUnderscoreOff(); WriteNormalChar(31); break;
       case 0xCA: i++; WriteNormalChar(29); break;
-      default:
+      default: {
+        // A run of plain characters outside the symbols set and tab fields
+        // goes out at once.
+        if (!R.GCID && !S.TabType && kPlain.ascii[b]) {
+          uint8_t run[256];
+          long n = 0;
+          while (i < end && n < long(sizeof run) && kPlain.ascii[T[size_t(i)]] &&
+                 !(T[size_t(i)] == 0x40 && R.WordUnderScore))
+            run[n++] = kPlain.ascii[T[size_t(i++)]];
+          PutOutBytes(run, size_t(n));
+          S.IPos += int(n);
+          continue;
+        }
         i++;
         if (b >= 0x40) putChar(b);
         break;
+      }
     }
     CheckTabEnd(i);
   }
@@ -684,12 +711,11 @@ bool readField(long pos, bool report = true) {
     if (report) ReportError(VD_ERR_READ);
     return false;
   }
-  FieldBuf.resize(size_t(len));
   // Group introducers are read alone: their fields follow.
   int cls = DosByteAt(pos + 2), type = DosByteAt(pos + 3);
   long n = cls == 0xE2 && (type == 0x03 || type == 0x04) ? 5 : len;
-  for (long k = 0; k < n; k++) FieldBuf[size_t(k)] = uint8_t(DosByteAt(pos + k));
   FieldBuf.resize(size_t(n));
+  if (!DosReadBytes(pos, n, FieldBuf.data())) return false;
   FieldBuf[0] = uint8_t(len >> 8), FieldBuf[1] = uint8_t(len);
   return true;
 }
@@ -803,11 +829,10 @@ bool ProcessPage(const Unit& u) {
   KillIndents();
   S.IPos = 1;
   if (u.blocks > kMaxUnitBlocks) return false;
-  UnitBuf.clear();
+  UnitBuf.assign(size_t(u.blocks) * 510, 0);
   for (int b = 0; b < u.blocks; b++) {
     long at = (long(u.first) + b) * 512;
-    if (at + 512 > OldInSize()) return false;
-    for (long k = 2; k < 512; k++) UnitBuf.push_back(uint8_t(DosByteAt(at + k)));
+    if (at + 512 > OldInSize() || !DosReadBytes(at + 2, 510, UnitBuf.data() + size_t(b) * 510)) return false;
   }
   while (!UnitBuf.empty() && UnitBuf.back() == 0) UnitBuf.pop_back();
   return true;

@@ -76,11 +76,9 @@ bool GetBlockIndex() {
     if (kSecondIndex + kBlock > OldInSize()) return false;
     take(kSecondIndex);
   }
-  for (int b : M.BI) {
-    long at = long(b) * kBlock;
-    if (at + kBlock > OldInSize()) return false;
-    for (long k = 0; k < kBlock; k++) M.Data.push_back(uint8_t(DosByteAt(at + k)));
-  }
+  M.Data.resize(M.BI.size() * size_t(kBlock));
+  for (size_t k = 0; k < M.BI.size(); k++)
+    if (!DosReadBytes(long(M.BI[k]) * kBlock, kBlock, M.Data.data() + k * size_t(kBlock))) return false;
   return true;
 }
 
