@@ -50,6 +50,34 @@ INSTANTIATE_TEST_SUITE_P(Documents, OldReadBack,
                            return n.substr(0, n.find('.'));
                          });
 
+// Notes of the DOS readers stand in their notes of the Dedir document: Samna's
+// stored footnotes inserted at their references, OfficeWriter's read from the
+// note area, Exec's running to their line end. A Samna line ends in a soft
+// return with its blank, the last one of a note too.
+class DosReadBack : public ReadTest, public ::testing::WithParamInterface<Chain> {};
+
+TEST_P(DosReadBack, NotesHoldTheirTexts) {
+  const Chain& c = GetParam();
+  std::string dir = scratch();
+  std::string mods = dir + "/mods";
+  std::filesystem::create_directory(mods);
+  for (const char* p : {c.reader, "cpagein", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + c.doc, dir + "/" + c.doc);
+  KitRun r = runKit("convdriver", {"-p", mods, "-im", c.reader, "-ic", "437", "-om", "tokv4", c.doc}, dir);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(readPath(dir + "/" + c.doc + ".doc"), 0) << info.errorText;
+  EXPECT_EQ(bodies(wp, ED_FOOTNOTE_START, ED_FOOTNOTE_END), c.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DosReadBack,
+                         ::testing::Values(Chain{"fromsam", "memo.sam", {{"First note. "}, {"Second note. "}}},
+                                           Chain{"fromow", "report.ow", {{"The note text."}}},
+                                           Chain{"fromex", "letter.ex", {{"The note."}}}),
+                         [](const ::testing::TestParamInfo<Chain>& p) {
+                           std::string n = p.param.doc;
+                           return n.substr(n.find('.') + 1);
+                         });
+
 // Every document of the tests is read by wp2latex too (4.2 with its -force-WP4.x)
 // without an error.
 TEST(OldDocuments, Wp2latexReadsEveryInput) {
