@@ -180,6 +180,8 @@ void nextColumn() {
   else GetNextColumn();
 }
 
+void EndOwFootnote();
+
 void ProcessCode(int b) {
   if ((b == 0x01 || b == 0x10 || b == 0x1E || b == 0xF0) && S.CrFlag) openPara();
   switch (b) {
@@ -202,7 +204,12 @@ void ProcessCode(int b) {
     case 0xB3: endColumns(); GetFormatLine(); break;
     case 0xC1: endColumns(); PutHardPage(); break;
     case 0xCD: toggleUnder(2); break;
-    case 0xD0: endColumns(); DosEnd = true; break;
+    case 0xD0:
+      // Inside a note it ends the note (the note area follows a D0).
+      if (S.Footnote) return EndOwFootnote();
+      endColumns();
+      DosEnd = true;
+      break;
     case 0xDF: nextColumn(); break;
     case 0xF0: WriteNormalChar(31); break;
     case 0xFE: toggleUnder(1); break;
@@ -345,8 +352,8 @@ int OwReadInput() {
   headFootArea(kFooterArea, 2);
   S.CrFlag = 1;
   if (!DosSeek(std::min(kBodyStart, OldInSize()))) return ErrType;
-  DosRead(step);
-  if (S.Footnote) EndOwFootnote();
+  // A note that runs to the end of the file ends there, and the body goes on.
+  for (DosRead(step); S.Footnote && !ErrType; DosRead(step)) EndOwFootnote();
   endColumns();
   if (!S.CrFlag) PutHardCr();
   return ErrType;

@@ -239,6 +239,9 @@ TEST(DosReaders, FixtureListings) {
         "First note.", "{FTNCONT  = #0}", ". Again", "{FTNREFER = 2}", "{FTNCONT  = 2}", "Second note.",
         "{FTNCONT  = #0}", " a-b hy", "{S-$$$$$$}phen", " Shown  text", " a", "{TABLEFT  = #6}", "tab"},
        {"hidden", "{FTNREFER = 3}"}},
+      // No note area: the note is empty and the body goes on after it.
+      {"fromow", "noarea.ow",
+       {"Note here", "{FTNREFER = 1}", "{FTNCONT  = #0}", " done", "Pitch", "The end."}, {"The note text."}},
       // A left margin of 259 twips is 0; pitch twelve widens the page.
       {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };

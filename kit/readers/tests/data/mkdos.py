@@ -300,6 +300,8 @@ ow += body
 ow += b'\0' * (-len(ow) % 512)
 ow += owblock(b'\xd0\xb81The note text.\xde')
 open('report.ow', 'wb').write(bytes(ow))
+# Without the note area the note stays empty and the body goes on after it.
+open('noarea.ow', 'wb').write(bytes(ow[:-512]))
 ow[512] = ow[1024] = 0x20
 open('nob3.ow', 'wb').write(bytes(ow))
 
