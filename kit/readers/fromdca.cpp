@@ -535,6 +535,7 @@ bool wordBreak(int b) {
 // Each word-underscore byte moves from behind its word to the word's start,
 // so that underlining begins with the word's first letter.
 void ProcessWUS(long from, long end) {
+  if (!memchr(T.data() + from, 0x23, size_t(end - from))) return;
   long start = from;
   for (long i = from; i < end;) {
     int b = T[size_t(i)];
@@ -598,13 +599,26 @@ void ProcessText(long& i, long end) {
         // A run of plain characters outside the symbols set and tab fields
         // goes out at once.
         if (!R.GCID && !S.TabType && kPlain.ascii[b]) {
-          uint8_t run[256];
-          long n = 0;
-          while (i < end && n < long(sizeof run) && kPlain.ascii[T[size_t(i)]] &&
-                 !(T[size_t(i)] == 0x40 && R.WordUnderScore))
-            run[n++] = kPlain.ascii[T[size_t(i++)]];
-          PutOutBytes(run, size_t(n));
+          const uint8_t* t = T.data();
+          // The run is translated straight into the output buffer; the room
+          // it did not use is given back. Under word underscoring a blank
+          // ends the run.
+          const uint8_t* tab = kPlain.ascii;
+          uint8_t stop40 = R.WordUnderScore ? 0x40 : 0;
+          long cap = std::min(end - i, 4096L), j = i;
+          if (uint8_t* room = VdOutRoom(size_t(cap))) {
+            uint8_t a;
+            if (!stop40)
+              while (j < i + cap && (a = tab[t[j]]) != 0) *room++ = a, j++;
+            else
+              while (j < i + cap && (a = tab[t[j]]) != 0 && t[j] != stop40) *room++ = a, j++;
+            OWrite -= cap - (j - i);
+          } else {
+            while (j < end && tab[t[j]] && t[j] != stop40) PutOut(tab[t[j++]]);
+          }
+          long n = j - i;
           S.IPos += int(n);
+          i = j;
           continue;
         }
         i++;
@@ -653,11 +667,18 @@ void ProcessPara(long i, long end) {
   }
 }
 
-// A text field's bytes from `from` to `end` of a field.
+std::vector<uint8_t> FieldBuf;
+
+// A text field's bytes from `from` to the end of the field. The DCA field
+// buffer is taken over as it is; a DisplayWrite unit's field is copied.
 void textField(const Span& f, long from) {
-  T.assign(f.p + std::min(from, f.n), f.p + f.n);
-  ProcessWUS(0, long(T.size()));
-  ProcessPara(0, long(T.size()));
+  from = std::min(from, f.n);
+  bool taken = f.p == FieldBuf.data() && f.n == long(FieldBuf.size());
+  if (taken) T.swap(FieldBuf);
+  else T.assign(f.p, f.p + f.n);
+  ProcessWUS(from, long(T.size()));
+  ProcessPara(from, long(T.size()));
+  if (taken) T.swap(FieldBuf);
 }
 
 // ---- Structured fields ----
@@ -699,8 +720,6 @@ long ProcessStructure(const Span& f) {
 }
 
 // ---- DCA: one stream of fields ----
-
-std::vector<uint8_t> FieldBuf;
 
 // The field at a file offset into FieldBuf; false (error 4) when its length is
 // below its introducer or runs past the end of the file.
