@@ -36,7 +36,7 @@ int DosRead(void (*para)()) {
   return ErrType;
 }
 
-int DosByteAt(long offset) {
+int DosByteAtSlow(long offset) {
   if (offset < 0 || offset >= OldInSize()) return -1;
   if (long idx = OldInIndexOf(offset, ILast + 1); idx >= 0) return InBuf[idx];
   long at = OldInTell();

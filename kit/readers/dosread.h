@@ -21,7 +21,16 @@ int DosRead(void (*para)());
 extern bool DosEnd;
 
 // The byte at a file offset, or -1 outside the file; the read position stays.
-int DosByteAt(long offset);
+int DosByteAtSlow(long offset);
+inline int DosByteAt(long offset) {
+  // The common case, a byte the buffer holds around the read position, inline
+  // (OldInEnd is never above the file's size while the buffer is settled).
+  if (offset >= 0 && offset < OldInEnd && OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0) {
+    long idx = IRead + (offset - OldInPos);
+    if (idx >= 0 && idx <= ILast) return InBuf[idx];
+  }
+  return DosByteAtSlow(offset);
+}
 
 // Moves the read position; a position past the end of the file is error 4.
 bool DosSeek(long offset);
