@@ -51,6 +51,7 @@ int dword(long p) { return std::max(d(p), 0) | std::max(d(p + 1), 0) << 8; }
 // The temporary footnote file is removed however reading ends.
 struct NoteFileGuard {
   ~NoteFileGuard() {
+    if (VdOutRedirect == M.FntFile) SendOutputTo(0, nullptr);
     if (M.FntName[0]) DeleteTempFile(M.FntFile, M.FntName);
     M.FntFile = nullptr;
     M.FntName[0] = 0;
