@@ -64,6 +64,11 @@ bool DosCrBeforeLf(long n);
 // column moves on by its length.
 void DosPutRun(const char* stops);
 
+// As DosPutRun, and blanks within the run go out as SpaceOrCr writes them
+// while no soft return is due (the run stops before a blank that would end
+// the line).
+void DosPutWords(const char* stops);
+
 // Indents from indent units (blanks, indent codes) counted by `count`: those
 // at the read position (consumed) give Pindent = count + 1; when the line's end
 // (the first byte `lineEnd` accepts) is one `continues` accepts, those at the

@@ -465,13 +465,13 @@ void ProcessPara() {
       case 0x0A: break;
       case ' ':
         SpaceOrCr();
-        if (!S.TabType) DosPutRun(" ~");
+        if (!S.TabType) DosPutWords("~");
         break;
       case '~': WriteNormalChar(29); break;
       case 0xFF: Put255(); break;
       default:
         WriteNormalChar(b);
-        if (!S.TabType) DosPutRun(" ~");
+        if (!S.TabType) DosPutWords("~");
         break;
     }
     if (S.TabType) CheckTabEnd(here());
