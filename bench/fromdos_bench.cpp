@@ -1,6 +1,7 @@
-// Speed of fromws and fromxy on large generated WordStar and XyWrite documents,
-// beside cat reading the same files in the same run (aim: each at most 20 times
-// cat), and fromxy beside libwps's wps2text on the XyWrite file when it reads it.
+// Speed of fromws, fromxy and fromdca on large generated WordStar, XyWrite and
+// DCA documents, beside cat reading the same files in the same run (aim: each
+// at most 20 times cat), and fromxy beside libwps's wps2text on the XyWrite
+// file when it reads it.
 //
 //   fromdos_bench [MB] [program directory]   (default 50 MB, the build's bin/)
 #include <cstdlib>
@@ -58,6 +59,63 @@ void generateXy(const std::string& path, size_t bytes) {
   std::ofstream(path, std::ios::binary) << body;
 }
 
+// DCA: the master format, the body's start, then text fields of EBCDIC words
+// with soft (15) and hard (06) line ends and bold controls now and then.
+void generateDca(const std::string& path, size_t bytes) {
+  auto field = [](std::string& out, int cls, int type, const std::string& params) {
+    size_t n = 5 + params.size();
+    out += char(n >> 8);
+    out += char(n & 0xFF);
+    out += char(cls);
+    out += char(type);
+    out += '\0';
+    out += params;
+  };
+  auto ebcdic = [](const std::string& word) {
+    std::string e;
+    for (char c : word) e += char(c >= 'a' && c <= 'i' ? 0x81 + (c - 'a') : c >= 'j' && c <= 'r' ? 0x91 + (c - 'j')
+                                  : c >= 's' && c <= 'z' ? 0xA2 + (c - 's') : 0x40);
+    return e;
+  };
+  std::string master, body;
+  field(master, 0xE5, 0x07, std::string("\0\0\0\0\x2F\xD0\x3D\xE0\x06\x90\0\0\x38\x40", 14));
+  std::string line(25, '\0');
+  line[2] = 0x00, line[3] = 0x1A, line[4] = 0x00, line[5] = char(0x90);
+  line[11] = 0x05, line[12] = char(0xA0), line[13] = 0x2A, line[14] = 0x30, line[15] = 0x00, line[16] = char(0xF0);
+  line[17] = 2, line[23] = 1;
+  field(master, 0xE6, 0x01, line);
+  field(master, 0xE6, 0x02, std::string("\0\0\0\0\x0A\x03\0\x1E", 8));
+  std::string doc;
+  doc += char((master.size() + 5) >> 8);
+  doc += char((master.size() + 5) & 0xFF);
+  doc += "\xE2\x01";
+  doc += '\0';
+  doc += master;
+  field(doc, 0xE1, 0x04, "\xF0\xF0\xF0\xF1\xF0\xF0");
+  Words w;
+  std::string text;
+  while (doc.size() < bytes) {
+    int lines = 1 + int(w.next() % 6);
+    for (int l = 0; l < lines; l++) {
+      for (int k = 0; k < 10; ++k) {
+        bool bold = w.next() % 100 < 4;
+        if (bold) text += "\x2B\xD1\x02\x8A";
+        text += ebcdic(w.word());
+        if (bold) text += "\x2B\xD1\x02\x8E";
+        text += '\x40';
+      }
+      text += l + 1 < lines ? '\x15' : '\x06';
+    }
+    if (text.size() > 30000) {
+      field(doc, 0xE8, 0x07, text);
+      text.clear();
+    }
+  }
+  if (!text.empty()) field(doc, 0xE8, 0x07, text);
+  field(doc, 0xE1, 0x06, "");
+  std::ofstream(path, std::ios::binary) << doc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +128,9 @@ int main(int argc, char** argv) {
   measure("WordStar", "fromws", bin, dir, "in.ws");
   generateXy(dir + "/in.xy", mb * 1000000);
   measure("XyWrite", "fromxy", bin, dir, "in.xy", "wps2text", 1.0);
+  std::filesystem::remove(dir + "/in.xy");
+  generateDca(dir + "/in.rft", mb * 1000000);
+  measure("DCA", "fromdca", bin, dir, "in.rft");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -36,7 +36,7 @@ int DosRead(void (*para)()) {
   return ErrType;
 }
 
-int DosByteAt(long offset) {
+int DosByteAtSlow(long offset) {
   if (offset < 0 || offset >= OldInSize()) return -1;
   if (long idx = OldInIndexOf(offset, ILast + 1); idx >= 0) return InBuf[idx];
   long at = OldInTell();
@@ -58,6 +58,28 @@ bool DosSeek(long offset) {
   }
   OldInSeek(offset);
   return true;
+}
+
+bool DosReadBytes(long offset, long n, uint8_t* out) {
+  if (offset < 0 || n < 0 || offset + n > OldInSize() || !DosSeek(offset)) {
+    ReportError(VD_ERR_READ);
+    return false;
+  }
+  for (long k = 0; k < n && !ErrType;) {
+    if (long avail = std::min(OldInAvail(), n - k); avail > 0) {
+      memcpy(out + k, OldInRunStart(), size_t(avail));
+      OldInSkip(avail);
+      k += avail;
+      continue;
+    }
+    int c = OldInNext();
+    if (c < 0) {
+      ReportError(VD_ERR_READ);
+      return false;
+    }
+    out[k++] = uint8_t(c);
+  }
+  return !ErrType;
 }
 
 void DosStartNote(int posit) {
@@ -99,9 +121,10 @@ bool DosCrBeforeLf(long n) {
   return false;
 }
 
-void DosPutRun(const char* stops) {
-  if (Done || ErrType || IRead < 0) return;
-  // The table of the stops last asked for (each reader passes one string).
+namespace {
+
+// The stop table of the stops last asked for (each reader passes one string).
+const bool* stopTable(const char* stops) {
   static const char* tableOf = nullptr;
   static bool stop[256];
   if (stops != tableOf) {
@@ -109,15 +132,39 @@ void DosPutRun(const char* stops) {
     for (const char* c = stops; *c; c++) stop[uint8_t(*c)] = true;
     tableOf = stops;
   }
+  return stop;
+}
+
+template <bool Blanks>
+void putRun(const char* stops) {
+  if (Done || ErrType || IRead < 0) return;
+  const bool* stop = stopTable(stops);
   long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
   const uint8_t* run = OldInRunStart();
   long n = 0;
-  while (n < room && !stop[run[n]]) n++;
+  int ipos = vdcol::S.IPos;
+  while (n < room) {
+    uint8_t c = run[n];
+    if (Blanks && c == ' ') {
+      if (ipos > vdcol::S.LastIPos) break;
+      n++;
+      vdcol::S.LastSpace = ++ipos;
+      continue;
+    }
+    if (stop[c]) break;
+    n++;
+    ipos++;
+  }
   if (n <= 0) return;
   PutOutBytes(run, size_t(n));
   OldInSkip(n);
-  vdcol::S.IPos += int(n);
+  vdcol::S.IPos = ipos;
 }
+
+}  // namespace
+
+void DosPutRun(const char* stops) { putRun<false>(stops); }
+void DosPutWords(const char* stops) { putRun<true>(stops); }
 
 void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int)) {
   using namespace vdcol;

@@ -21,10 +21,24 @@ int DosRead(void (*para)());
 extern bool DosEnd;
 
 // The byte at a file offset, or -1 outside the file; the read position stays.
-int DosByteAt(long offset);
+int DosByteAtSlow(long offset);
+inline int DosByteAt(long offset) {
+  // The common case, a byte the buffer holds around the read position, inline
+  // (OldInEnd is never above the file's size while the buffer is settled).
+  if (offset >= 0 && offset < OldInEnd && OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0) {
+    long idx = IRead + (offset - OldInPos);
+    if (idx >= 0 && idx <= ILast) return InBuf[idx];
+  }
+  return DosByteAtSlow(offset);
+}
 
 // Moves the read position; a position past the end of the file is error 4.
 bool DosSeek(long offset);
+
+// n bytes from a file offset into out, read in order through the input
+// buffer (the read position ends after them); false, with error 4, when they
+// do not lie inside the file.
+bool DosReadBytes(long offset, long n, uint8_t* out);
 
 // A note starts: the state is saved, FTNREFER and FTNCONT with the next note
 // number, FTNNUMB 2 and FTNPOSIT (0 a footnote, 2 an endnote); the number
@@ -49,6 +63,11 @@ bool DosCrBeforeLf(long n);
 // up to the first byte of `stops` (bytes the reader handles itself); the
 // column moves on by its length.
 void DosPutRun(const char* stops);
+
+// As DosPutRun, and blanks within the run go out as SpaceOrCr writes them
+// while no soft return is due (the run stops before a blank that would end
+// the line).
+void DosPutWords(const char* stops);
 
 // Indents from indent units (blanks, indent codes) counted by `count`: those
 // at the read position (consumed) give Pindent = count + 1; when the line's end

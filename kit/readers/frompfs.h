@@ -1,6 +1,7 @@
-// frompfs: the conversion kit's input module for PFS:Write documents, over the
-// DOS readers' skeleton (dosread.h).
+// frompfs and frompfsp: the conversion kit's input modules for PFS:Write and
+// PFS:Professional Write documents, over the DOS readers' skeleton (dosread.h).
 #pragma once
 
-// Module entry: the framework's error code.
+// Module entries: the framework's error code.
 int PfsReadInput();
+int PfspReadInput();

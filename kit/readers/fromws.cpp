@@ -31,7 +31,14 @@ bool isLineEnd(int b) { return b == 0x0D || b == 0x8D; }
 // The end of the line from a position: the offset of its first 0D or 8D that a
 // 0A or 8A follows, or the end of the file.
 long EndOfLine(long from) {
-  for (long p = from;; p++) {
+  long p = from;
+  // While the buffer holds the line, its bytes are looked at in place (a line
+  // end and its line feed both inside it); the rest byte by byte.
+  if (p >= 0 && p < OldInEnd && OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0) {
+    for (long idx = IRead + (p - OldInPos); idx >= 0 && idx < ILast; idx++, p++)
+      if ((InBuf[idx] & 0x7F) == 0x0D && (InBuf[idx + 1] & 0x7F) == 0x0A) return p;
+  }
+  for (;; p++) {
     int b = DosByteAt(p);
     if (b < 0) return OldInSize();
     if (isLineEnd(b)) {

@@ -159,23 +159,28 @@ void lineEnds() {
 }
 
 void PutMD(const std::string& a) {
-  std::string m;
-  for (char c : a)
-    if (isalpha(uint8_t(c)) && m.size() < 2) m += char(toupper(uint8_t(c)));
-  if (m == "BU") {
+  // The mode's first two letters, compared as a pair.
+  char m0 = 0, m1 = 0;
+  for (char c : a) {
+    if (!isalpha(uint8_t(c))) continue;
+    if (!m0) m0 = char(toupper(uint8_t(c)));
+    else if (!m1) m1 = char(toupper(uint8_t(c)));
+  }
+  auto m = [m0, m1](char x, char y) { return m0 == x && m1 == y; };
+  if (m('B', 'U')) {
     PutBold(1);
     PutUnderScore(1);
-  } else if (m == "UL" || m == "FU") {
+  } else if (m('U', 'L') || m('F', 'U')) {
     PutBold(0);
     PutUnderScore(1);
-  } else if (m == "BO" || m == "BR" || m == "SO") {
+  } else if (m('B', 'O') || m('B', 'R') || m('S', 'O')) {
     PutUnderScore(0);
     PutBold(1);
-  } else if (m == "SU" || m == "FN") {
+  } else if (m('S', 'U') || m('F', 'N')) {
     PutScript(1);
-  } else if (m == "SD") {
+  } else if (m('S', 'D')) {
     PutScript(2);
-  } else if (m == "NM") {
+  } else if (m('N', 'M')) {
     PutBold(0);
     PutUnderScore(0);
     PutScript(0);
@@ -288,7 +293,7 @@ bool readCommand(std::string& word, std::string& args) {
   while (w < all.size() && isalpha(uint8_t(all[w])) && w < 2) w++;
   word = all.substr(0, w);
   for (char& c : word) c = char(toupper(uint8_t(c)));
-  if ((word == "RH" || word == "RF") && w < all.size() && strchr("EOeo", all[w]) && all[w] &&
+  if (w == 2 && word[0] == 'R' && (word[1] == 'H' || word[1] == 'F') && w < all.size() && strchr("EOeo", all[w]) && all[w] &&
       (w + 1 == all.size() || !isalpha(uint8_t(all[w + 1]))))
     word += char(toupper(uint8_t(all[w++])));
   args = all.substr(w);
@@ -299,13 +304,15 @@ void Get174Code() {
   while (!ErrType && at(here()) == kOpen) {
     std::string word, a;
     if (!readCommand(word, a)) continue;
-    std::string two = word.substr(0, 2);
-    if (word.size() == 1 && word == "C" && !a.empty() && isdigit(uint8_t(a[0]))) {
+    // The command's first two letters, compared as a pair.
+    const char c0 = word.size() > 0 ? word[0] : 0, c1 = word.size() > 1 ? word[1] : 0;
+    auto is = [c0, c1](char x, char y) { return c0 == x && c1 == y; };
+    if (word.size() == 1 && word[0] == 'C' && !a.empty() && isdigit(uint8_t(a[0]))) {
       PutAnum(a[0] - '0', a.substr(1));
-    } else if (two == "BT") {
+    } else if (is('B', 'T')) {
       S.BotMargin = S.PageLength - lines(a, -1);
       vdrl::PutIControl(BMARGIN, S.BotMargin);
-    } else if (two == "CO") {
+    } else if (is('C', 'O')) {
       lineEnds();
       if (S.InColumn) {
         if (numbersOf(a).n[0] == 1) {
@@ -316,65 +323,65 @@ void Get174Code() {
         }
       }
       return;
-    } else if (two == "CT") {
+    } else if (is('C', 'T')) {
       PutCT(a);
-    } else if (two == "DC") {
+    } else if (is('D', 'C')) {
       GetAnumDef(a);
-    } else if (two == "EC") {
+    } else if (is('E', 'C')) {
       lineEnds();
       if (S.InColumn) EndColumnLayout();
       RestoreXyMargins();
       return;
-    } else if (two == "FC" || two == "FL" || two == "FR") {
-      S.Alignment = two == "FC" ? 2 : two == "FR" ? 1 : 0;
+    } else if (is('F', 'C') || is('F', 'L') || is('F', 'R')) {
+      S.Alignment = is('F', 'C') ? 2 : is('F', 'R') ? 1 : 0;
       vdrl::PutBControl(ALIGNTYP, S.Alignment);
-    } else if (two == "FD") {
+    } else if (is('F', 'D')) {
       S.PageLength = lines(a);
       vdrl::PutIControl(PAGEHIGH, S.PageLength);
-    } else if (two == "FN") {
+    } else if (is('F', 'N')) {
       PutFootnote();
       return;
-    } else if (two == "IP") {
+    } else if (is('I', 'P')) {
       PutIP(a);
-    } else if (two == "JU" || two == "NJ") {
-      S.Alignment = two == "JU" ? 3 : 0;
+    } else if (is('J', 'U') || is('N', 'J')) {
+      S.Alignment = is('J', 'U') ? 3 : 0;
       vdrl::PutBControl(ALIGNTYP, S.Alignment);
-    } else if (two == "LM") {
+    } else if (is('L', 'M')) {
       putLeft(numbersOf(a).n[0]);
-    } else if (two == "RM") {
+    } else if (is('R', 'M')) {
       putRight(numbersOf(a).n[0]);
-    } else if (two == "LS") {
+    } else if (is('L', 'S')) {
       S.LineSpacing = lines(a);
       vdrl::PutIControl(NORMLSPC, S.LineSpacing);
-    } else if (two == "MD") {
+    } else if (is('M', 'D')) {
       PutMD(a);
-    } else if (two == "ME") {
+    } else if (is('M', 'E')) {
       std::string name = a.substr(a.empty() || a[0] != ' ' ? 0 : 1);
       if (!name.empty()) vdrl::PutSControl(DATABASE, name.c_str());
-    } else if (two == "PG") {
+    } else if (is('P', 'G')) {
       PutHardPage();
       return;
-    } else if (two == "PN") {
+    } else if (is('P', 'N')) {
       vdrl::PutBControl(MERGTYPE, 0);
-    } else if (two == "PT") {
+    } else if (is('P', 'T')) {
       vdrl::PutBControl(FONTNAME, numbersOf(a).n[0]);
-    } else if (two == "RH" || two == "RF") {
-      int kind = (two == "RH" ? 1 : 2) + (word == "RHE" || word == "RFE" ? 2 : word == "RHO" || word == "RFO" ? 4 : 0);
+    } else if (is('R', 'H') || is('R', 'F')) {
+      int kind = (is('R', 'H') ? 1 : 2) + (word == "RHE" || word == "RFE" ? 2 : word == "RHO" || word == "RFO" ? 4 : 0);
       SaveXyMargins();
       StartHeadFoot(kind);
       return;
-    } else if (two == "SF") {
+    } else if (is('S', 'F')) {
       S.FntNumber = numbersOf(a).n[0];
-    } else if (two == "SP") {
+    } else if (is('S', 'P')) {
       S.PageNumb = numbersOf(a).n[0];
-    } else if (two == "TP") {
+    } else if (is('T', 'P')) {
       S.TopMargin = lines(a);
       vdrl::PutIControl(TMARGIN, S.TopMargin);
-    } else if (two == "TR") {
+    } else if (is('T', 'R')) {
       InitializeTabs();
       stopsEvery8();
       SetTabs();
-    } else if (two == "TS") {
+    } else if (is('T', 'S')) {
       PutTS(a);
     }
   }
@@ -458,13 +465,13 @@ void ProcessPara() {
       case 0x0A: break;
       case ' ':
         SpaceOrCr();
-        if (!S.TabType) DosPutRun(" ~");
+        if (!S.TabType) DosPutWords("~");
         break;
       case '~': WriteNormalChar(29); break;
       case 0xFF: Put255(); break;
       default:
         WriteNormalChar(b);
-        if (!S.TabType) DosPutRun(" ~");
+        if (!S.TabType) DosPutWords("~");
         break;
     }
     if (S.TabType) CheckTabEnd(here());

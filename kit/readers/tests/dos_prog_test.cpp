@@ -30,7 +30,8 @@ DosRun runReader(const std::string& reader, const std::string& doc, const Scratc
 // The program numbers the readers write first.
 const std::map<std::string, int> kProgram = {{"fromws", 7}, {"frompcw", 15}, {"fromvw", 5}, {"fromsb", 13}, {"fromxy", 9},
                                            {"fromws2", 11}, {"fromle", 6}, {"fromex", 12},
-                                           {"frompfs", 14}};
+                                           {"frompfs", 14}, {"frompfsp", 10}, {"fromqa", 16}, {"fromow", 25},
+                                           {"fromdca", 1}, {"fromdw", 2}, {"fromsam", 4}};
 
 // The records and texts each fixture gives, in order, and those it must not.
 TEST(DosReaders, FixtureListings) {
@@ -137,6 +138,112 @@ TEST(DosReaders, FixtureListings) {
         "A star * here second line", "{CR$$$$$$}", "next para", "{CR$$$$$$}", "{PARSTART = #0}", "{CR$$$$$$}",
         "hy-phen", "{FONTATTR = #2}", "Bo", "{FONTATTR = #0}", " plain"},
        {"after the end", "{HOFDEF   = #2}"}},
+      // Stops every five columns from 5 below the right margin; a bold header
+      // whose 73-character first line ends on the second line's length byte,
+      // so that "Page" with the page number still follows; line-type bytes: a
+      // run-on line joined with a blank, an empty paragraph, blanks giving a
+      // first-line indent; "*jy n*", a merge field "1", a join without its
+      // keyword; a margin record; "hy-" joined without a blank; enhanced
+      // bold, italic and a kept high byte; "*NEWPAGE*"; "**" stays; type 03
+      // double spacing; 0E ends the text.
+      {"frompfsp", "letter.pfp",
+       {"{TABLEFT  = #5}", "{TABLEFT  = #65}", "{TABDEF   = #0}", "{HOFDEF   = #1}", "{ALIGNTYP = #2}",
+        "{FONTATTR = #2}", "Long first header line ..................................................", "{CR$$$$$$}", "{CR$$$$$$}", "Page", "{MERGTYPE = #0}",
+        "{FONTATTR = #0}", "{HOFCONT  = #0}", "{ALIGNTYP = #3}", "Title", "{CR$$$$$$}",
+        "A paragraph that runs on.", "{CR$$$$$$}", "{CR$$$$$$}", "{PARAIND  = #4}", "Indented",
+        "{ALIGNTYP = #0}", "Plain", "{DATABASE = \"1\"}", " field", "{FILENAME = \"NAME.DOC\"}",
+        "{LMARGIN  = 1440}", "{RMARGIN  = 10080}", "tab", "{TABLEFT  = #20}", "here", "hy-phen", "{FONTATTR = #2}",
+        "B", "{FONTATTR = #1}", "i", "{FONTATTR = #2}", "{Char$$$$ = 130}", "{PAGBREAK = #0}", "Stars ** stay",
+        "{NORMLSPC = 480}", "Spaced line"},
+       {"after the end", "{TABLEFT  = #70}", "{HOFDEF   = #2}"}},
+      // The settings block behind the text: pitch, page, margins (length 0 is
+      // 15840), justified; the footer line first with "##" one page number,
+      // then the header line with the date; attribute codes; asterisk
+      // commands: a join keeping the blank before the name, LS 2, a merge
+      // field in capitals, "**" and "* " as text; FF 21 0 0 with a left margin
+      // gives a first-line indent of 1; FF 41 centring cancelled at the
+      // paragraph end; "*jy n*"; italic, strikeout, fonts, superscript; FF 40;
+      // a long line broken by a soft return.
+      {"fromqa", "memo.qa",
+       {"{FONTSIZE = 100}", "{PAGEWIDE = 12240}", "{PAGEHIGH = 15840}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}",
+        "{TMARGIN  = 1440}", "{BMARGIN  = 14400}", "{ALIGNTYP = #3}", "{HOFDEF   = #2}", "Page",
+        "{MERGTYPE = #0}", " end", "{HOFCONT  = #0}", "{HOFDEF   = #1}", "{MERGTYPE = #1}", " Report",
+        "{HOFCONT  = #0}", "Plain", "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", "{UNDERSCR = #1}", "under",
+        "{UNDERSCR = #0}", "{MERGTYPE = #2}", "{FILENAME = \" LETTER.DOC\"}", "{NORMLSPC = 480}",
+        "{DATABASE = \"NAME\"}", " ** stars * here #1", "{PARAIND  = #1}", "Indented", "{PARAIND  = #0}",
+        "{ALIGNTYP = #2}", "Centred", "{ALIGNTYP = #0}", "{FONTATTR = #1}", "it", "{STRIKOUT = #45}", "struck",
+        "{FONTNAME = #2}", "font", "{FONTNAME = #0}", "{SUPERSUB = #2}", "up", "{PAGBREAK = #0}",
+        "A long paragraph of words that runs on past the right margin so that the",
+        "reader breaks it with a soft return."},
+       {"{DATABASE = \"LS"}},
+      // A header with the page number and the date; a footer area of only DE
+      // gives no footer; spacing "2"; a ruler stop; bold, underline, a tab past
+      // the last stop (a blank); 04
+      // puts ALIGNTYP 2 before the line's paragraph start; a note read from
+      // the note area at the end; pitch toggled back to the starting one; a
+      // decimal tab at the ruler's stop; a page break; two ruler columns and a
+      // column break; DE ends the text.
+      {"fromow", "report.ow",
+       {"{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", " on", "{MERGTYPE = #1}", "{HOFCONT  = #0}",
+        "{NORMLSPC = 480}", "{TABLEFT  = #11}", "{RMARGIN  = 8928}", "Plain", "{FONTATTR = #2}", "bold",
+        "{FONTATTR = #0}", "{UNDERSCR = #1}", "under", "{UNDERSCR = #0}", " tab after",
+        "{CR$$$$$$}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred line", "{ALIGNTYP = #0}", "{CR$$$$$$}",
+        "Note here", "{FTNREFER = 1}", "{FTNCONT  = 1}", "{FTNPOSIT = #0}", "The note text.", "{FTNCONT  = #0}",
+        " done", "{FONTSIZE = 175}", "small", "{FONTSIZE = 100}", "Total", "{TABWIDTH = #2}", "{TABDECIM = #11}",
+        "12.50", "{PAGBREAK = #0}", "{COLDEF   = #1}", "{COLPOSIT = 1}", "{COLWIDTH = 19}", "{COLDEF   = #2}",
+        "{COLPOSIT = 22}", "Left col", "{COLCONT  = #2}", "Right col", "{COLCONT  = #0}", "The end."},
+       {"{HOFDEF   = #2}", "after the end", "settings"}},
+      // The master format (page, line and tab parameters at the DCA offsets); a
+      // margin placement stepped over; a header field; bold; an overstrike
+      // with a blank is bold; the symbols set names 81, 85 and 5B but leaves
+      // A5 a "v", and the multilingual set names 5B "dollar"; a word
+      // underscore underlines its word from the first letter; two 15 bytes
+      // end the paragraph, one after "-" joins without a blank; tabs to a
+      // left and a centre stop, and a tab before text wider than the line
+      // writes no tab record; a footnote reference with an empty note; a
+      // merge name; a centred line; the page number; page ends; nothing after
+      // the end-of-document field.
+      {"fromdca", "memo.rft",
+       {"{TMARGIN  = 1440}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}", "{TABLEFT  = #10}", "{TABCENTR = #30}",
+        "{TABRIGHT = #50}", "{HOFDEF   = #1}", "Running head", "{HOFCONT  = #0}", "Plain text", "{FONTATTR = #2}",
+        "Bold", "{FONTATTR = #0}", "{FONTATTR = #2}", "over", "{FONTATTR = #0}", "{SPECIALC = \"alpha\"}",
+        "{SPECIALC = \"epsilon\"}", "v", "{SPECIALC = \"dotmath\"}", "{SPECIALC = \"dollar\"}", "{UNDERSCR = #1}",
+        "under", "{UNDERSCR = #0}", " next", "one two", "{CR$$$$$$}", "{CR$$$$$$}", "three", "hy-phen",
+        "{TABWIDTH = #0}", "{TABLEFT  = #10}", "left", "{TABWIDTH = #1}", "{TABCENTR = #30}", "12",
+        "{CR$$$$$$}", "{PARSTART = #0}", std::string(78, 'x'), "xx", "Note", "{FTNREFER = 1}", "{FTNCONT  = 1}",
+        "{FTNCONT  = #0}", " and", "{DATABASE = \"NAME\"}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred",
+        "{ALIGNTYP = #0}", "Page", "{MERGTYPE = #0}", "{PAGSOFT  = #0}", "Soft page", "{PAGBREAK = #0}", "Hard page"},
+       {"after the end"}},
+      // The text unit found through the header block's table; the master
+      // format at DisplayWrite's offsets (font 86: pitch 120, justified, then
+      // cancelled as the unit loads); 5B "dollar"; 81 "alpha" in the symbols
+      // set; an overstrike with its character at byte 6; footnotes ignored.
+      {"fromdw", "memo.dw",
+       {"{FONTSIZE = 120}", "{LMARGIN  = 1440}", "{RMARGIN  = 10080}", "{ALIGNTYP = #3}", "{TABLEFT  = #10}",
+        "{ALIGNTYP = #0}", "Plain words for the check", "Hello from DisplayWrite", "{SPECIALC = \"dollar\"}", " and",
+        "{SPECIALC = \"alpha\"}", "{STRIKOUT = #45}", "struck", "{STRIKOUT = #0}", "Note ignored",
+        "Another plain paragraph"},
+       {"{FTNREFER"}},
+      // The header stream converted first; the format table's page, margins
+      // and stops (the left one 15 and the decimal one 30 counted from the
+      // left margin 10); lines joined by soft returns, a line opening with a
+      // blank starting a paragraph, bold; an empty line; two references
+      // inserting the stored notes 1 and 2 in body order; "-" inside a line
+      // stays, at its end it is a soft hyphen joined without a blank; text in
+      // parentheses marked special is hidden; a tab to the left stop.
+      {"fromsam", "memo.sam",
+       {"{HOFDEF   = #1}", "Head line", "{CR$$$$$$}", "{HOFCONT  = #0}", "{TMARGIN  = 1440}", "{NORMLSPC = 240}",
+        "{PAGEHIGH = 15840}", "{BMARGIN  = 14400}", "{PAGEWIDE = 12240}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}",
+        "{TABLEFT  = #6}", "{TABDECIM = #21}", "Plain text line continues here", "{CR$$$$$$}", " New para with",
+        "{FONTATTR = #2}", "bold", "{FONTATTR = #0}", "{CR$$$$$$}", "Note here", "{FTNREFER = 1}", "{FTNCONT  = 1}",
+        "First note.", "{FTNCONT  = #0}", ". Again", "{FTNREFER = 2}", "{FTNCONT  = 2}", "Second note.",
+        "{FTNCONT  = #0}", " a-b hy", "{S-$$$$$$}phen", " Shown  text", " a", "{TABLEFT  = #6}", "tab"},
+       {"hidden", "{FTNREFER = 3}"}},
+      // No note area: the note is empty and the body goes on after it.
+      {"fromow", "noarea.ow",
+       {"Note here", "{FTNREFER = 1}", "{FTNCONT  = #0}", " done", "Pitch", "The end."}, {"The note text."}},
+      // A left margin of 259 twips is 0; pitch twelve widens the page.
+      {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -159,7 +266,11 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"fromvw", "none.vw"},   {"fromsb", "nocr.sb"},     {"fromxy", "unix.xy"},
                {"fromws2", "ws3.ws2"},  {"fromws2", "report.ws"},
                {"fromle", "nosig.le"},  {"fromle", "report.ws"},
-               {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"}};
+               {"fromex", "noend.ex"},  {"frompfs", "nosig.pfs"}, {"frompfs", "report.ws"},
+               {"frompfsp", "nosig.pfp"}, {"frompfsp", "report.pfs"}, {"frompfs", "letter.pfp"},
+               {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}, {"fromow", "nob3.ow"}, {"fromow", "memo.qa"},
+               {"fromdw", "sig8.dw"}, {"fromdw", "memo.rft"}, {"fromdca", "memo.dw"}, {"fromdca", "nobody.rft"},
+               {"fromdca", "report.ws"}, {"fromsam", "odd.sam"}, {"fromsam", "memo.dw"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -178,7 +289,11 @@ TEST(DosReaders, BadInput) {
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
-               {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}}};
+               {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
+               {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
+               {"fromow", "noise.bin", {0, 8}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
+               {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {4}},
+               {"fromsam", "noise.bin", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
@@ -231,6 +346,12 @@ TEST(DosReaders, ChainsReadBack) {
       {"fromle", "notes.le", {"Edge text here.", "Shown again.", "Some bold text."}},
       {"fromex", "letter.ex", {"Plain ABC end", "Five ten more"}},
       {"frompfs", "report.pfs", {"A star * here second line", "next para", "hy-phen Bo plain"}},
+      {"frompfsp", "letter.pfp", {"Title", "A paragraph that runs on.", "Indented", "Stars ** stay", "Spaced line"}},
+      {"fromdca", "memo.rft", {"Plain text", "Bold over", "under next", "one two", "three", "hy-phen", "left 12"}},
+      {"fromdw", "memo.dw", {"Plain words for the check", "Hello from DisplayWrite", "struck", "Note ignored"}},
+      {"fromsam", "memo.sam", {"Plain text line continues here", "New para with bold", "Shown text"}},
+      {"fromow", "report.ow", {"Plain bold under tab after", "Centred line", "Pitch small back", "Left col", "The end."}},
+      {"fromqa", "memo.qa", {"Indented", "Centred", "itstruckfontup", "A long paragraph of words that runs on past the right margin so that the reader breaks it with a soft return."}},
   };
   for (const Case& c : cases) {
     KitChain ch({c.reader, "cpagein", "tokv4", "towp5"});
@@ -276,6 +397,55 @@ TEST(DosReaders, CodePages) {
                                      c.doc}, ch.d.path);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(holdsInOrder(readFile(ch.d.file("out.txt")), c.names)) << c.doc << " " << c.page;
+  }
+}
+
+// Documents of other readers through todca and back through fromdca: text,
+// line and page ends, attributes, headers, notes and columns come back.
+TEST(DosReaders, DcaRoundTrip) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::vector<std::string> inOrder;
+  } cases[] = {
+      {"fromws", "report.ws",
+       {"{IPROGNUM = #1: RftDca}", "helloworld", "{FONTATTR = #2}", "Bold", "{FONTATTR = #0}", "{UNDERSCR = #1}",
+        "under", "{UNDERSCR = #0}", "{FONTATTR = #1}", "it", "{SUPERSUB = #2}", "up", "{LBLKIND  = #6}",
+        "{HANGIND  = #11}", "Fiveten blanks", "Note", "{FTNREFER = 1}", " done", "{PAGBREAK = #0}",
+        "{HOFDEF   = #1}", "Page", "{MERGTYPE = #0}", "{HOFCONT  = #0}", "After page", "The note."}},
+      {"fromqa", "memo.qa",
+       {"Plain", "{FONTATTR = #2}", "bold", "{UNDERSCR = #1}", "under", "Indented", "Centred",
+        "{PAGBREAK = #0}", "A long paragraph of words that runs on past the right margin so that the",
+        "reader breaks it with a soft return."}},
+      {"fromow", "report.ow", {"Left col", "Right col", "The end."}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile(c.doc), d.file(c.doc));
+    ASSERT_EQ(runKit(c.reader, {c.doc, "a.vif"}, d.path).status, 0) << c.doc;
+    KitRun w = runKit("todca", {"a.vif", "a.rft"}, d.path);
+    ASSERT_EQ(w.status, 0) << c.doc << w.err;
+    KitRun r = runKit("fromdca", {"a.rft", "b.vif"}, d.path);
+    ASSERT_EQ(r.status, 0) << c.doc << r.err;
+    ASSERT_EQ(runKit("tocode", {"b.vif", "b.txt"}, d.path).status, 0);
+    EXPECT_TRUE(holdsInOrder(readFile(d.file("b.txt")), c.inOrder)) << c.doc;
+  }
+}
+
+// The plain paragraphs of the DisplayWrite fixture are the text iconv reads
+// from its EBCDIC bytes.
+TEST(DosReaders, DisplayWriteTextAgreesWithIconv) {
+  KitChain ch({"fromdw", "tokv4"});
+  std::filesystem::copy_file(dataFile("memo.dw"), ch.d.file("memo.dw"));
+  KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", "fromdw", "-om", "tokv4", "-o", "out.kw", "memo.dw"}, ch.d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+  ASSERT_EQ(runKit("plaindoc", {"-o", "-p", "out.kw", "out.txt"}, ch.d.path).status, 0);
+  std::vector<std::string> got = paras(readFile(ch.d.file("out.txt")));
+  KitRun iconv = runProgram("/usr/bin/iconv", {"-f", "IBM037", "-t", "UTF-8", "memo.dw"}, ch.d.path);
+  ASSERT_EQ(iconv.status, 0) << iconv.err;
+  for (const char* p : {"Plain words for the check", "Hello from DisplayWrite", "Another plain paragraph"}) {
+    EXPECT_NE(std::find(got.begin(), got.end(), p), got.end()) << p;
+    EXPECT_NE(iconv.out.find(p), std::string::npos) << p;
   }
 }
 

@@ -16,18 +16,34 @@ struct Chain {
   std::vector<Paras> notes;
 };
 
-class OldReadBack : public ReadTest, public ::testing::WithParamInterface<Chain> {};
+// The chain's document converted by the driver (with `extra` options) and read
+// back; the scratch folder holding it.
+class ChainRead : public ReadTest, public ::testing::WithParamInterface<Chain> {
+ protected:
+  std::string convert(std::vector<std::string> extra) {
+    const Chain& c = GetParam();
+    std::string dir = scratch();
+    std::string mods = dir + "/mods";
+    std::filesystem::create_directory(mods);
+    for (const char* p : {c.reader, "cpagein", "tokv4"})
+      std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+    std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + c.doc, dir + "/" + c.doc);
+    std::vector<std::string> args = {"-p", mods, "-im", c.reader};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-om", "tokv4", c.doc});
+    KitRun r = runKit("convdriver", args, dir);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(readPath(dir + "/" + c.doc + ".doc"), 0) << info.errorText;
+    return dir;
+  }
+};
+
+class OldReadBack : public ChainRead {};
 
 TEST_P(OldReadBack, FlowEqualsWpd2textAndNotesHoldTheirTexts) {
   const Chain& c = GetParam();
-  std::string dir = scratch();
-  std::string mods = dir + "/mods";
-  std::filesystem::create_directory(mods);
-  for (const char* p : {c.reader, "cpagein", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
-  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + c.doc, dir + "/" + c.doc);
-  KitRun r = runKit("convdriver", {"-p", mods, "-im", c.reader, "-om", "tokv4", c.doc}, dir);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  ASSERT_EQ(readPath(dir + "/" + c.doc + ".doc"), 0) << info.errorText;
+  std::string dir = convert({});
+  ASSERT_FALSE(HasFailure());
   KitRun tool = runProgram("/usr/bin/wpd2text", {c.doc}, dir);
   ASSERT_EQ(tool.status, 0) << tool.err;
   std::vector<std::string> lines;
@@ -48,6 +64,28 @@ INSTANTIATE_TEST_SUITE_P(Documents, OldReadBack,
                          [](const ::testing::TestParamInfo<Chain>& p) {
                            std::string n = p.param.doc;
                            return n.substr(0, n.find('.'));
+                         });
+
+// Notes of the DOS readers stand in their notes of the Dedir document: Samna's
+// stored footnotes inserted at their references, OfficeWriter's read from the
+// note area, Exec's running to their line end. A Samna line ends in a soft
+// return with its blank, the last one of a note too.
+class DosReadBack : public ChainRead {};
+
+TEST_P(DosReadBack, NotesHoldTheirTexts) {
+  const Chain& c = GetParam();
+  convert({"-ic", "437"});
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(bodies(wp, ED_FOOTNOTE_START, ED_FOOTNOTE_END), c.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DosReadBack,
+                         ::testing::Values(Chain{"fromsam", "memo.sam", {{"First note. "}, {"Second note. "}}},
+                                           Chain{"fromow", "report.ow", {{"The note text."}}},
+                                           Chain{"fromex", "letter.ex", {{"The note."}}}),
+                         [](const ::testing::TestParamInfo<Chain>& p) {
+                           std::string n = p.param.doc;
+                           return n.substr(n.find('.') + 1);
                          });
 
 // Every document of the tests is read by wp2latex too (4.2 with its -force-WP4.x)

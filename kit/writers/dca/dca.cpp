@@ -4,6 +4,7 @@
 // up. Each page is one text unit whose length is known only when the page
 // ends, so the open unit is kept in memory until then.
 #include "dca.h"
+#include "dcachars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,75 +118,11 @@ int Asc2Ebc(int c) {
   return c == 0x7F ? 0x41 : 0x40;
 }
 
-struct Named {
-  const char* name;
-  uint8_t code;
-};
-
-// Names valid in both code pages.
-constexpr Named kEbcdicChars[] = {
-    {"ampersand", 0x50}, {"angleleft", 0x4C}, {"angleright", 0x6E}, {"braceleft", 0xC0}, {"braceright", 0xD0},
-    {"bracketleft", 0x4A}, {"bracketright", 0x5A}, {"bullet", 0x9F}, {"cent", 0xB0}, {"colon", 0x7A},
-    {"comma", 0x6B}, {"currency", 0x9F}, {"degree", 0x90}, {"divide", 0x61}, {"dotmath", 0x5C}, {"equal", 0x7E},
-    {"exclam", 0x4F}, {"FFchar", 0xFF}, {"florin", 0xB4}, {"fraction", 0x61}, {"frac12", 0xB8}, {"frac14", 0xB7},
-    {"frac34", 0xB9}, {"greater", 0x6E}, {"less", 0x4C}, {"logicaland", 0x50}, {"logicalor", 0xBB},
-    {"logicalnot", 0xBA}, {"minus", 0x60}, {"mu", 0xA0}, {"multiply", 0x5C}, {"numbersign", 0x7B},
-    {"overbar", 0xBC}, {"Pt", 0xB3}, {"paragraph", 0xB6}, {"parenleft", 0x4D}, {"parenright", 0x5D},
-    {"percent", 0x6C}, {"period", 0x4B}, {"periodcentered", 0x5C}, {"plus", 0x4E}, {"plusminus", 0x8F},
-    {"question", 0x6F}, {"quotedbl", 0x7F}, {"quotesingle", 0x7D}, {"register", 0xAF}, {"section", 0xB5},
-    {"semicolon", 0x5E}, {"similar", 0xA1}, {"slash", 0x61}, {"space", 0x41}, {"underscore", 0x6D},
-    {"underscoredbl", 0xBF}, {"yen", 0xB2}, {"AE", 0x9E}, {"Aacute", 0x65}, {"Acircumflex", 0x62},
-    {"Adieresis", 0x63}, {"Aring", 0x67}, {"Atilde", 0x66}, {"Ccedilla", 0x68}, {"Eacute", 0x71},
-    {"Ecircumflex", 0x72}, {"Edieresis", 0x73}, {"Egrave", 0x74}, {"Iacute", 0x75}, {"Icircumflex", 0x76},
-    {"Idieresis", 0x77}, {"Igrave", 0x78}, {"Ntilde", 0x69}, {"Oacute", 0xEE}, {"Ocircumflex", 0xEB},
-    {"Odieresis", 0xEC}, {"Ograve", 0xED}, {"Oslash", 0x80}, {"Otilde", 0xEF}, {"Thorn", 0xAE},
-    {"Uacute", 0xFE}, {"Ucircumflex", 0xFB}, {"Udieresis", 0xFC}, {"Ugrave", 0xFD}, {"aacute", 0x45},
-    {"acircumflex", 0x42}, {"adieresis", 0x43}, {"agrave", 0x44}, {"aring", 0x47}, {"atilde", 0x46},
-    {"ccedilla", 0x48}, {"eacute", 0x51}, {"ecircumflex", 0x52}, {"edieresis", 0x53}, {"egrave", 0x54},
-    {"iacute", 0x55}, {"icircumflex", 0x56}, {"idieresis", 0x57}, {"igrave", 0x58}, {"ntilde", 0x49},
-    {"oacute", 0xCE}, {"ocircumflex", 0xCB}, {"odieresis", 0xCC}, {"ograve", 0xCD}, {"oslash", 0x70},
-    {"ss", 0x59}, {"germandbls", 0x59}, {"thorn", 0x8E}, {"uacute", 0xDE}, {"ucircumflex", 0xDB},
-    {"udieresis", 0xDC}, {"ugrave", 0xDD}, {"ydieresis", 0xDF}, {"acute", 0xBE}, {"angstrom", 0x90},
-    {"cedilla", 0x9D}, {"circumflex", 0x5F}, {"grave", 0x79}, {"questiondown", 0xAB}, {"ring", 0x90},
-    {"tilde", 0xA1}};
-
-// Names of the multilingual code page.
-constexpr Named kEbcdicCP256[] = {
-    {"dollar", 0x5B}, {"ordfeminine", 0x9A}, {"ordmasculine", 0x9B}, {"sterling", 0xB1}, {"sup2", 0xEA},
-    {"sup3", 0xFA}, {"ae", 0x9C}, {"Agrave", 0x64}, {"Eth", 0xAC}, {"Ddash", 0xAC}, {"Yacute", 0xAD},
-    {"eth", 0x8C}, {"ddash", 0x8C}, {"idotless", 0xDA}, {"dotlessi", 0xDA}, {"otilde", 0xCF},
-    {"yacute", 0x8D}, {"dieresis", 0xBD}, {"exclamdown", 0xAA}, {"guillemotleft", 0x8A},
-    {"guillemotright", 0x8B}};
-
-// Names of the symbols code page: Greek letters, shades and box drawing.
-constexpr Named kEbcdicCP259[] = {
-    {"dotmath", 0x5B}, {"sterling", 0xBD}, {"intersection", 0xEA}, {"underscore", 0x91},
-    {"alpha", 0x81}, {"beta", 0x82}, {"psi", 0x83}, {"phi", 0x84}, {"epsilon", 0x85}, {"pi", 0x86},
-    {"lambda", 0x87}, {"eta", 0x88}, {"iota", 0x89}, {"kappa", 0x92}, {"omega", 0x93}, {"mu", 0x94},
-    {"nu", 0x95}, {"omicron", 0x96}, {"rho", 0x97}, {"gamma", 0x98}, {"theta", 0x99}, {"sigma", 0xA2},
-    {"tau", 0xA3}, {"xi", 0xA4}, {"delta", 0xA6}, {"chi", 0xA7}, {"upsilon", 0xA8}, {"zeta", 0xA9},
-    {"Alpha", 0xC1}, {"Beta", 0xC2}, {"Psi", 0xC3}, {"Phi", 0xC4}, {"Epsilon", 0xC5}, {"Pi", 0xC6},
-    {"Lambda", 0xC7}, {"Eta", 0xC8}, {"Iota", 0xC9}, {"Kappa", 0xD2}, {"Omega", 0xD3}, {"Mu", 0xD4},
-    {"Nu", 0xD5}, {"Omicron", 0xD6}, {"Rho", 0xD7}, {"Gamma", 0xD8}, {"Theta", 0xD9}, {"Sigma", 0xE2},
-    {"Tau", 0xE3}, {"Xi", 0xE4}, {"Delta", 0xE6}, {"Chi", 0xE7}, {"Upsilon", 0xE8}, {"Zeta", 0xE9},
-    {"tint1", 0xCF}, {"tint2", 0x64}, {"tint3", 0xFA}, {"black", 0xDA}, {"linevert", 0x8D},
-    {"linedblvert", 0x8D}, {"linehor", 0xAD}, {"linedblhor", 0xAD}, {"cross", 0x9B}, {"crossdbl", 0x9B},
-    {"crossvertdbl", 0x9B}, {"crosshordbl", 0x9B}, {"cornertopleft", 0x8A}, {"cornertopleftdbl", 0x8A},
-    {"cornertopdblleft", 0x8A}, {"cornertopdblleftdbl", 0x8A}, {"cornerbotleft", 0x8C},
-    {"cornerbotleftdbl", 0x8C}, {"cornerbotdblleft", 0x8C}, {"cornerbotdblleftdbl", 0x8C},
-    {"cornertopright", 0xAA}, {"cornertoprightdbl", 0xAA}, {"cornertopdblright", 0xAA},
-    {"cornertopdblrightdbl", 0xAA}, {"cornerbotright", 0xAC}, {"cornerbotrightdbl", 0xAC},
-    {"cornerbotdblright", 0xAC}, {"cornerbotdblrightdbl", 0xAC}, {"teeright", 0x8B}, {"teedblright", 0x8B},
-    {"teerightdbl", 0x8B}, {"teedblrightdbl", 0x8B}, {"teeleft", 0xB1}, {"teedblleft", 0xB1},
-    {"teeleftdbl", 0xB1}, {"teedblleftdbl", 0xB1}, {"teeup", 0x9C}, {"teedblup", 0x9C}, {"teeupdbl", 0x9C},
-    {"teedblupdbl", 0x9C}, {"teedown", 0x9A}, {"teedbldown", 0x9A}, {"teedowndbl", 0x9A},
-    {"teedbldowndbl", 0x9A}};
+using dcachars::kEbcdicChars, dcachars::kEbcdicCP256, dcachars::kEbcdicCP259;
 
 template <size_t N>
-int lookUp(const Named (&table)[N], std::string_view name) {
-  for (const Named& n : table)
-    if (name == n.name) return n.code;
-  return -1;
+int lookUp(const dcachars::Named (&table)[N], std::string_view name) {
+  return dcachars::CodeOf(table, name);
 }
 
 // ---- Control sequences ----

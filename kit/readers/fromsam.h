@@ -1,0 +1,6 @@
+// fromsam: the conversion kit's input module for Samna documents, over the DOS
+// readers' skeleton (dosread.h).
+#pragma once
+
+// Module entry: the framework's error code.
+int SamReadInput();
