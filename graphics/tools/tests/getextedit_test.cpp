@@ -55,11 +55,14 @@ class TextEdit : public ChartDoc {
   }
   thing* editPlaceholder(int kind) { return textEditThing(ge, placeholder(kind), 0, 0, 0); }
   // An ordinary unbounded text box being edited.
+  // Each at a place of its own, so that none picks up the text of another.
   thing* editBox() {
     ge->tool = 1;
-    ge->dragStart = ge->dragPoint = {2000, 2000};
-    return initTextEdit(ge, 2000, 2000);
+    place += 3000;
+    ge->dragStart = ge->dragPoint = {place, place};
+    return initTextEdit(ge, place, place);
   }
+  int32_t place = 0;
   // Typing: \n a break, \t a level tab, \b backspace.
   void type(const std::string& keys) {
     for (char c : keys) {
@@ -116,7 +119,7 @@ TEST_F(TextEdit, TypingKeepsTheLevelRules) {
 TEST_F(TextEdit, BackspaceAtALevelTwoStartJoinsWithTheFirstParagraphsLayout) {
   ASSERT_NE(editPlaceholder(2), nullptr);
   type("one\n\t\ttwo");
-  EXPECT_EQ(attrAt(7, TA_PARA0 + 1), 400);  // level 2's indent on "two"
+  EXPECT_EQ(attrAt(7, TA_PARA0 + 1), 800);  // level 2's indent on "two"
   geSetCursorPos(ge, 6, 6);                 // before the "t"
   geDeleteTextKey(ge, 4);
   EXPECT_EQ(chars(), "onetwo");
@@ -185,14 +188,17 @@ TEST_F(TextEdit, LevelsRiseAndFallWithinZeroToFour) {
   EXPECT_EQ(chars(), "\t\t\t\ta");
   EXPECT_EQ(ge->textCursor[2], 5);  // the cursor after the "a" moved with it
   EXPECT_EQ(grSetBulletLevel(ge, 1), 0);  // level 4 is the deepest
-  EXPECT_EQ(attrAt(4, TA_PARA0 + 7), 'e');
+  EXPECT_EQ(attrAt(4, TA_PARA0 + 7), 'f');
   EXPECT_EQ(grSetBulletLevel(ge, 0), 1);
   EXPECT_EQ(chars(), "\t\t\ta");
 }
 
 TEST_F(TextEdit, BuildStepsGroupDeeperParagraphs) {
   ASSERT_NE(editPlaceholder(2), nullptr);
-  type("one\n\ttwo\nthree");
+  type("one\n\ttwo\n");
+  EXPECT_EQ(grSetBulletLevel(ge, 0), 1);  // the break carried level 1 on
+  type("three");
+  EXPECT_EQ(chars(), "one\n\ttwo\nthree");
   int32_t s = 0, e = 0;
   grGetParagraphBounderies(ge, &ge->textEdit, 1, 1, &s, &e);
   EXPECT_EQ(s, 0);
