@@ -21,6 +21,7 @@
 #include "grkeys.h"
 #include "grmacro.h"
 #include "kvgewidgets.h"
+#include "kvfontsetup.h"
 #include "kvgrdevice.h"
 #include "gedevice.h"
 #include "kvmsgq.h"
@@ -132,6 +133,10 @@ void saveAndStay(GE* ge) {
 
 int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels) {
   if (!KvDisplayOpen()) return 23612;
+  // Texts are measured and drawn through the font layer, which the display sets up
+  // once before the first text.
+  static const int fonts = KvHostFontSetup();
+  (void)fonts;
   Frame& f = frames()[ge];
   f.shell = KVtAppCreateShell(title, "Graphics");
   GtkWidget* across = gtk_hbox_new(FALSE, 0);

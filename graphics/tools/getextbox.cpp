@@ -155,6 +155,10 @@ thing* atText(GE* ge, Point at) {
 thing* makeTextBox(GE* ge) {
   thing* t = geMakePrim(ge, TEXTBOX);
   if (!t) return nullptr;
+  // The current attributes may carry no text attributes (a drawing of shapes only):
+  // what they leave out comes from the document's defaults, so the text shows.
+  for (int w = 0; w < TA_WORD_COUNT; w++)
+    if (!taIsSet(t->attr, w) && taIsSet(ge->defAttr, w)) taSet(t->attr, w, ge->defAttr.w[w]);
   ge->activeText = t;
   ge->newThing = nullptr;
   return t;
