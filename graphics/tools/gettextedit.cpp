@@ -164,7 +164,9 @@ thing* terminateTextEdit(GE* ge) {
     const Extent gone = shiftedOuter(ge, t);
     unionVector(ge, &area, &gone, &area);
     ge->activeText = nullptr;
-    // The empty text was never kept anywhere else: it goes with its place.
+    // The empty text goes with its place; nothing may point at it afterwards.
+    for (thing** p : {&ge->downThing, &ge->primaryThing, &ge->stuckThing, &ge->lastMade, &ge->newThing})
+      if (*p == t) *p = nullptr;
     if (!(t->flags[1] & F1_TEMPLATED)) disposeThing(ge, t, 1);
     result = nullptr;
   }
@@ -273,6 +275,8 @@ void updateTextEditBounder(GE* ge, thing* t, int mode) {
 
 void geSnapshotTextEdit(GE* ge, int store) {
   if (!ge->activeText || outliner(ge)) return;
+  // An empty text without a frame is not put on the page: ending the edit drops it.
+  if (ge->textEdit.length == 0 && !tIsBounded(ge, ge->activeText)) store = 0;
   snapshotTextEdit(ge, &ge->textEdit, ge->activeText, store);
 }
 
