@@ -2,12 +2,19 @@
 // numbered list placeholder, a bounded or an unbounded text box), the rest are typed
 // one by one; bytes from 0xF0 on are the editing keys instead (delete codes, cursor
 // moves and jumps, level changes, a selection). Editing ends at the end, and the
-// document is freed: nothing faults and nothing leaks.
+// document is freed: nothing faults and nothing leaks. A first byte from 0x80 on makes
+// the rest KEL data text instead, read as an attribute array and applied to the text
+// being edited and to the document.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include <string>
+
 #include "fontsuite.h"
+#include "grattrkel.h"
+#include "kvdatafile.h"
+#include "kvvalue.h"
 #include "gedoc.h"
 #include "getextedit.h"
 #include "geshell.h"
@@ -58,6 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   initGE(ge, 1);
   addTemplate(ge);
   startEdit(ge, data[0] % 5);
+  if (data[0] & 0x80) {
+    std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    try {
+      KelData v = KvReadKelDatumFromBuf(text.data());
+      ThingAttr r{};
+      extractAttributeFromKELArray(ge, &r, v);
+      SetAttrsForKel(ge, &r);
+      terminateTextEdit(ge);
+      SetAttrsForKel(ge, &r);
+      KvFreeData(v);
+    } catch (const KvException&) {
+    }
+    size = 1;
+  }
   for (size_t i = 1; i < size; i++) {
     const uint8_t b = data[i];
     if (b < 0xF0) {
