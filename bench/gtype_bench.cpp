@@ -24,18 +24,20 @@ constexpr int kChars = 10000;
 
 char typed(int i) { return i % 7 == 6 ? ' ' : char('a' + i % 26); }
 
-GE* newDocument() {
+// A document with a new bounded text box, not yet edited.
+GE* newDocument(thing** box) {
   GE* ge = grMainInit(83, 0, 1);
   initGE(ge, 1);
+  const int32_t r[4] = {1000, 1000, 7000, 9000};
+  createNewTxtbox(ge, 13, r);
+  *box = ge->activeText;
+  ge->activeText = nullptr;
   return ge;
 }
 
 double throughTyping() {
-  GE* ge = newDocument();
-  const int32_t r[4] = {1000, 1000, 7000, 9000};
-  createNewTxtbox(ge, 13, r);
-  thing* t = ge->activeText;
-  ge->activeText = nullptr;
+  thing* t = nullptr;
+  GE* ge = newDocument(&t);
   tAddToPaintList(ge, t, -1, 0);
   textEditThing(ge, t, 0, 0, 0);
   KelData one = KvMakeArray(1);
@@ -55,11 +57,8 @@ double throughTyping() {
 }
 
 double throughEngine() {
-  GE* ge = newDocument();
-  const int32_t r[4] = {1000, 1000, 7000, 9000};
-  createNewTxtbox(ge, 13, r);
-  thing* t = ge->activeText;
-  ge->activeText = nullptr;
+  thing* t = nullptr;
+  GE* ge = newDocument(&t);
   Kvtext text{};
   tInitTextEdit(ge, t, &text, 1, 0);
   const double s = bestOf(1, [&] {

@@ -102,8 +102,10 @@ int workLeft(const Picture& p, int row) {
   return -1;
 }
 
-// The things of a kind of a saved drawing, their extents against the page's corner.
-std::vector<Extent> things(const std::string& path, int kind) {
+// Each top-level thing of a kind of a saved drawing, read by the codec, to a visitor
+// with the document.
+template <typename Visit>
+void eachThing(const std::string& path, int kind, Visit visit) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -113,17 +115,22 @@ std::vector<Extent> things(const std::string& path, int kind) {
   mlInit(&ge, &st);
   st.fileName = nullptr;
   st.inSize = int(s.size());
-  std::vector<Extent> out;
   if (grRead(&ge, &st, s.c_str(), 0) == 0)
     if (GroupData* g = geMembers(ge.paintList))
       for (int i = 0; i < g->count; i++)
-        if (g->members[i]->kind == kind) {
-          Extent e = g->members[i]->extent;
-          e.left -= ge.pageOriginX, e.right -= ge.pageOriginX, e.top -= ge.pageOriginY, e.bottom -= ge.pageOriginY;
-          out.push_back(e);
-        }
+        if (g->members[i]->kind == kind) visit(ge, g->members[i]);
   mlCleanupCvt(&ge, &st);
   mlFreeDocument(&ge);
+}
+
+// The things of a kind of a saved drawing, their extents against the page's corner.
+std::vector<Extent> things(const std::string& path, int kind) {
+  std::vector<Extent> out;
+  eachThing(path, kind, [&](const GE& ge, const thing* t) {
+    Extent e = t->extent;
+    e.left -= ge.pageOriginX, e.right -= ge.pageOriginX, e.top -= ge.pageOriginY, e.bottom -= ge.pageOriginY;
+    out.push_back(e);
+  });
   return out;
 }
 
@@ -298,29 +305,15 @@ TEST_F(GraphicsTask, ButtonTwoAloneReachesNoTool) {
 
 // The text boxes of a saved drawing: the characters of each box's runs.
 std::vector<std::u16string> texts(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  GE ge{};
-  CvtState st;
-  mlInit(&ge, &st);
-  st.fileName = nullptr;
-  st.inSize = int(s.size());
   std::vector<std::u16string> out;
-  if (grRead(&ge, &st, s.c_str(), 0) == 0)
-    if (GroupData* g = geMembers(ge.paintList))
-      for (int i = 0; i < g->count; i++)
-        if (g->members[i]->kind == TEXTBOX) {
-          std::u16string chars;
-          const auto* d = static_cast<const TextboxData*>(g->members[i]->data);
-          for (int k = 0; d && k < d->childCount; k++)
-            if (const auto* run = static_cast<const TextData*>(d->children[k]->data))
-              chars.append(reinterpret_cast<const char16_t*>(run->chars), size_t(run->length));
-          out.push_back(chars);
-        }
-  mlCleanupCvt(&ge, &st);
-  mlFreeDocument(&ge);
+  eachThing(path, TEXTBOX, [&](const GE&, const thing* t) {
+    std::u16string chars;
+    const auto* d = static_cast<const TextboxData*>(t->data);
+    for (int k = 0; d && k < d->childCount; k++)
+      if (const auto* run = static_cast<const TextData*>(d->children[k]->data))
+        chars.append(reinterpret_cast<const char16_t*>(run->chars), size_t(run->length));
+    out.push_back(chars);
+  });
   return out;
 }
 
