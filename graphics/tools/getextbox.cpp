@@ -424,3 +424,31 @@ void tRemeasureTextbox(GE* ge, int, int, int, int32_t widthLimit, thing* box) {
   dkvtext(&text);
   calcExtents(ge, box);
 }
+
+int grGetTextEraseColor(GE* ge, const thing*, int* colour) {
+  *colour = 0;
+  const ColorScheme* scheme = getColorScheme(ge);
+  Template* tm = ge->tmpl;
+  if (!scheme || !tm) return 0;
+  // The page whose background lies behind the text, by the view shown.
+  const Page* deciding = nullptr;
+  switch (ge->presView) {
+    case 1: {
+      const Page* page = geCurrentPage(ge);
+      if (page && (page->pageFlags & 0x04)) {
+        if (page->pageFlags & 0x02) return 0;
+        break;
+      }
+      deciding = tm->extraPage && page && page->layoutId[0] == 0 ? tm->extraPage : &tm->masters[0];
+      break;
+    }
+    case 2: deciding = &tm->masters[0]; break;
+    case 4: deciding = &tm->masters[1]; break;
+    case 10: deciding = tm->extraPage; break;
+    default: return 0;
+  }
+  if (deciding && (deciding->pageFlags & 0x02)) return 0;
+  if (!isFilled(ge, scheme->colors[19], scheme->colors[18] - 1)) return 0;
+  *colour = scheme->colors[21];
+  return 1;
+}

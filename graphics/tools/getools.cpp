@@ -493,8 +493,6 @@ int tClipped(GE* ge, const thing* copy, int withShadow) {
   return box.right < w[0] || box.left > w[2] || box.bottom < w[1] || box.top > w[3];
 }
 
-// Only a text being edited has an erase colour.
-int grGetTextEraseColor(GE*, const thing*, int*) { return 0; }
 
 void updatePart(GE* ge, thing* t, int setFlags) {
   if (!t) return;

@@ -387,6 +387,27 @@ TEST_F(TextEdit, TheLimitDecidesTheLines) {
   disposeThing(ge, box, 1);
 }
 
+TEST_F(TextEdit, TextIsErasedInTheSchemesBackgroundColour) {
+  int colour = -1;
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);  // a drawing has no scheme
+  EXPECT_EQ(colour, 0);
+  ge->docKind = 2;
+  ge->presView = 1;
+  ColorScheme& s = ge->tmpl->masters[0].scheme;
+  s.colors[19] = 5, s.colors[18] = 1001, s.colors[21] = 7;  // a filled background
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 1);
+  EXPECT_EQ(colour, 7);
+  ge->tmpl->masters[0].pageFlags |= 0x02;  // the master shows no background
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);
+  ge->tmpl->masters[0].pageFlags &= ~0x02u;
+  s.colors[19] = 0, s.colors[18] = 0;  // an empty background
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);
+  ge->presView = 3;  // the slide sorter erases nothing
+  s.colors[19] = 5;
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);
+  ge->docKind = 0, ge->presView = 0;
+}
+
 // --- Tools --------------------------------------------------------------------------------
 
 TEST_F(TextEdit, TextBoxesNeedMoreThanAHundredUnitsEachWay) {
