@@ -184,7 +184,7 @@ int gr_save_doc(GE* ge, GeFileRec* rec, int toFile, int backup) {
   thing* t = g && editedAt < g->count ? g->members[editedAt] : nullptr;
   thing* text = t ? (gePlaceholder(t) ? gePlaceholder(t)->part : (t->kind == TEXTBOX ? t : nullptr)) : nullptr;
   if (text) {
-    textEditThing(ge, text, cursor);
+    textEditThing(ge, text, cursor, cursor, 0);
     if (!(t->flags[0] & F0_SELECTED)) markPart(ge, t, 1, 1);
   }
   return code;

@@ -3,8 +3,11 @@
 #include "gedoc.h"
 #include "grgfx.h"
 
+// The vertical alignment and the three trailing fields travel only with whole records.
 void copyAttribute(GE*, const ThingAttr* from, ThingAttr* to) {
-  if (from && to) taMergeSet(*from, *to);
+  if (!from || !to) return;
+  for (int k = 0; k <= TA_MARGIN0 + 3; k++)
+    if (k != TA_VER_JUST && taIsSet(*from, k)) taSet(*to, k, from->w[k]);
 }
 
 void setCurrentAttribute(GE* ge, thing* t, const ThingAttr* attr) {

@@ -7,7 +7,8 @@
 
 struct GE;
 
-// The items flagged as set in `from` are copied into `to`, their flags set there too.
+// The items flagged as set in `from` are copied into `to`, their flags set there too;
+// the vertical alignment and the three trailing fields are not.
 void copyAttribute(GE* ge, const ThingAttr* from, ThingAttr* to);
 // A group passes the record to its members (recursively) unless it carries the
 // own-attributes mark (F1_TOP_ATTR), in which case only the group takes it; a text

@@ -17,6 +17,7 @@
 #include "grgfx.h"
 #include "grpackages.h"
 #include "kvalarm.h"
+#include "grkeys.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -35,11 +36,23 @@ struct CodeRow {
 
 // The codes whose functions are built, in code order; every other code of the range
 // answers as grGraphicNoop does.
+template <unsigned Code>
+char* clientScroll(GE* ge, KelData args, KelData* result) {
+  return grClientScroll(ge, Code, args, result);
+}
+
 constexpr CodeRow kCodes[] = {
-    {7002, grGetModified, true},     {7018, grSetRez, true},         {7043, grArrayDuplicate, true},
-    {7062, grDoFiling, true},        {7063, grDoMarking, true},      {7066, grSingleDuplicate, true},
-    {7067, grDoArranging, false},    {7096, grDelete, true},         {7241, grMouseAction, true},
-    {7335, grGetZoom, true},
+    {7002, grGetModified, true},     {7011, grPaletteEvent, false},  {7018, grSetRez, true},
+    {7043, grArrayDuplicate, true},  {7062, grDoFiling, true},       {7063, grDoMarking, true},
+    {7066, grSingleDuplicate, true}, {7067, grDoArranging, false},   {7083, grReturnKey, false},
+    {7084, grArrowKey, false},       {7085, grScreenKey, true},      {7086, grDeleteTextKey, false},
+    {7087, grGoToTextKey, false},    {7088, grEscapeKey, false},     {7091, grTabKey, false},
+    {7092, grRegen, true},           {7096, grDelete, true},         {7097, grLarger, false},
+    {7098, grSmaller, false},        {7183, grType, false},          {7241, grMouseAction, true},
+    {7316, clientScroll<7316>, true}, {7317, clientScroll<7317>, true}, {7318, clientScroll<7318>, true},
+    {7319, clientScroll<7319>, true}, {7320, clientScroll<7320>, true}, {7321, clientScroll<7321>, true},
+    {7322, clientScroll<7322>, true}, {7323, clientScroll<7323>, true}, {7324, clientScroll<7324>, true},
+    {7325, clientScroll<7325>, true}, {7335, grGetZoom, true},
 };
 
 int gModuleStart = 0;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cvt_text.h"
+#include "gedoc.h"
+#include "grattrkel.h"
 #include "grgfx.h"
 #include "grmacro.h"
 #include "kvhostsvc.h"
@@ -133,7 +136,90 @@ const Operation kOperations[] = {
     {"UNCOMBINE@", {7067, 1, {7}}},
     {"ASSOCIATE@", {7067, 1, {8}}},
     {"UNASSOCIATE@", {7067, 1, {9}}},
+    // Typing and the editing keys.
+    {"TYPE@", {7183, -1, {}}},
+    {"RETURN_KEY@", {7083, 0, {}}},
+    {"RETURN_KEY$", {7083, -1, {}}},
+    {"BACK_RETURN_KEY@", {7083, 1, {1}}},
+    {"TAB_KEY@", {7091, 1, {1}}},
+    {"BACK_TAB_KEY@", {7091, 1, {0}}},
+    {"BULLET_DEMOTE@", {7091, 1, {1}}},
+    {"BULLET_PROMOTE@", {7091, 1, {0}}},
+    {"ESCAPE_KEY@", {7088, 0, {}}},
+    {"ARROW_KEY$", {7084, -1, {}}},
+    {"DOWN_ARROW_KEY@", {7084, 1, {0}}},
+    {"LEFT_ARROW_KEY@", {7084, 1, {1}}},
+    {"UP_ARROW_KEY@", {7084, 1, {2}}},
+    {"RIGHT_ARROW_KEY@", {7084, 1, {3}}},
+    {"DELETE_TEXT_KEY$", {7086, -1, {}}},
+    {"DELETE_TO_EOL@", {7086, 1, {0}}},
+    {"DELETE_LINE@", {7086, 1, {1}}},
+    {"DELETE_CHAR_KEY@", {7086, 1, {2}}},
+    {"DELETE_WORD@", {7086, 1, {3}}},
+    {"BACKSPACE_KEY@", {7086, 1, {4}}},
+    {"DELETE_PREV_CHAR_KEY@", {7086, 1, {4}}},
+    {"GOTO_TEXT_KEY$", {7087, -1, {}}},
+    {"GOTO_BEGIN_LINE@", {7087, 1, {0}}},
+    {"GOTO_END_LINE@", {7087, 1, {2}}},
+    {"WORD_BACK_KEY@", {7087, 1, {3}}},
+    {"WORD_FORWARD_KEY@", {7087, 1, {4}}},
+    {"SCREEN_KEY$", {7085, -1, {}}},
+    {"LARGER@", {7097, 0, {}}},
+    {"SMALLER@", {7098, 0, {}}},
+    {"REPAINT_WINDOW@", {7092, 0, {}}},
 };
+
+// The text menu's entries: bold and italic flipped, a point size or a face set on
+// the selection, the text being edited or the document's current attributes.
+struct TextEntry {
+  const char* name;  // without the GR_ or GFX_ in front
+  int kind;          // 0 flip bold, 1 flip italic, 2 point size, 3 face
+  int size;
+  const char* face;
+};
+
+const TextEntry kTextEntries[] = {
+    {"BOLD@", 0, 0, nullptr},           {"ITALICS@", 1, 0, nullptr},
+    {"TEXT_6_POINT@", 2, 6, nullptr},   {"TEXT_8_POINT@", 2, 8, nullptr},
+    {"TEXT_10_POINT@", 2, 10, nullptr}, {"TEXT_12_POINT@", 2, 12, nullptr},
+    {"TEXT_14_POINT@", 2, 14, nullptr}, {"TEXT_18_POINT@", 2, 18, nullptr},
+    {"TEXT_24_POINT@", 2, 24, nullptr}, {"TEXT_36_POINT@", 2, 36, nullptr},
+    {"TEXT_TIMES@", 3, 0, "Times"},     {"TEXT_SERIF@", 3, 0, "Times"},
+    {"TEXT_BOOKMAN@", 3, 0, "Bookman"}, {"TEXT_SCHOOLBOOK@", 3, 0, "New Century Schoolbook"},
+    {"TEXT_CHANCERY@", 3, 0, "Zapf Chancery"}, {"TEXT_PALATINO@", 3, 0, "Palatino"},
+    {"TEXT_COURIER@", 3, 0, "Courier"}, {"TEXT_MONOSPACE@", 3, 0, "Courier"},
+    {"TEXT_HELVETICA@", 3, 0, "Helvetica"}, {"TEXT_SANS_SERIF@", 3, 0, "Helvetica"},
+    {"TEXT_HELV_NARROW@", 3, 0, "Helvetica Narrow"}, {"TEXT_AVANT_GARDE@", 3, 0, "Avant Garde"},
+    {"TEXT_SYMBOL@", 3, 0, "Symbol"},   {"TEXT_DINGBATS@", 3, 0, "Zapf Dingbats"},
+    {"TEXT_SPECIAL@", 3, 0, "Zapf Dingbats"},
+};
+
+int textEntry(GE* ge, const TextEntry& e) {
+  if (e.kind < 2) {
+    flipTextAttribute(ge, e.kind == 0 ? 4 : 5);
+  } else {
+    ThingAttr r{};
+    if (e.kind == 2) taSet(r, TA_SIZE, e.size * 10000);
+    else taSet(r, TA_FONT, GetFontIndex(ge, e.face));
+    SetAttrsForKel(ge, &r);
+  }
+  KelRetData = KV_NULL;
+  return 0;
+}
+
+int grTextForm(KelData, const void* context) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  return textEntry(ge, *static_cast<const TextEntry*>(context));
+}
+
+int gfxTextForm(KelData args, const void* context) {
+  const KelData handle = KvIsArray(args) && KvArraySize(args) > 0 ? KvArrayElement(args, 0) : KV_NULL;
+  if (KvIsNullWord(handle)) KelStrAbort(4135, KvGetStr(23623), nullptr);
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(handle, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  return textEntry(ge, *static_cast<const TextEntry*>(context));
+}
 
 // Names of one form only: the select-by-tool entries and the sub-command families.
 const Operation kGrOnly[] = {
@@ -188,6 +274,10 @@ const Gelib& gelib() {
     for (const Operation& op : kOperations) {
       rows.push_back({std::string("GR_") + op.name, {nullptr, grForm, &op.call}});
       rows.push_back({std::string("GFX_") + op.name, {nullptr, gfxForm, &op.call}});
+    }
+    for (const TextEntry& e : kTextEntries) {
+      rows.push_back({std::string("GR_") + e.name, {nullptr, grTextForm, &e}});
+      rows.push_back({std::string("GFX_") + e.name, {nullptr, gfxTextForm, &e}});
     }
     for (const Operation& op : kGrOnly) rows.push_back({op.name, {nullptr, grForm, &op.call}});
     for (const Operation& op : kOtherNames) rows.push_back({op.name, {nullptr, grForm, &op.call}});

@@ -122,8 +122,12 @@ extern "C" const GeExportEntry* GEGetExportTable() {
   return kExports;
 }
 
-// The module imports nothing through a table; binding it gives the charts their hooks.
-extern "C" void InitShlibImportFuncPtrs() { geInstallChartHooks(); }
+// The module imports nothing through a table; binding it gives the charts and the
+// object library their hooks (the editor's window drawing of texts among them).
+extern "C" void InitShlibImportFuncPtrs() {
+  geInstallChartHooks();
+  geInstallEditorHooks();
+}
 
 extern "C" void GETiffToGE() {}
 

@@ -17,8 +17,11 @@
 #include "geshell.h"
 #include "geviewport.h"
 #include "grgfx.h"
+#include "gecmds.h"
+#include "grkeys.h"
 #include "grmacro.h"
 #include "kvgewidgets.h"
+#include "kvfontsetup.h"
 #include "kvgrdevice.h"
 #include "gedevice.h"
 #include "kvmsgq.h"
@@ -130,6 +133,10 @@ void saveAndStay(GE* ge) {
 
 int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels) {
   if (!KvDisplayOpen()) return 23612;
+  // Texts are measured and drawn through the font layer, which the display sets up
+  // once before the first text.
+  static const int fonts = KvHostFontSetup();
+  (void)fonts;
   Frame& f = frames()[ge];
   f.shell = KVtAppCreateShell(title, "Graphics");
   GtkWidget* across = gtk_hbox_new(FALSE, 0);
@@ -238,6 +245,43 @@ void geFrameTitle(GE* ge, const char* title) {
   if (Frame* f = frameOf(ge)) gtk_window_set_title(GTK_WINDOW(f->shell), title);
 }
 
+namespace {
+
+// The editing keys of the window's key map: each runs the macro function its binding
+// names, with the binding's argument (none: -1 and no array).
+using KeyFn = char* (*)(GE*, KelData, KelData*);
+struct KeyBinding {
+  unsigned keyval;
+  KeyFn fn;
+  int arg;  // -1: no argument
+};
+constexpr KeyBinding kKeyMap[] = {
+    {GDK_Return, grReturnKey, -1},   {GDK_KP_Enter, grReturnKey, -1}, {GDK_BackSpace, grDeleteTextKey, 4},
+    {GDK_Delete, grDeleteTextKey, 2}, {GDK_Tab, grTabKey, 1},          {GDK_ISO_Left_Tab, grTabKey, 0},
+    {GDK_Escape, grEscapeKey, -1},   {GDK_Down, grArrowKey, 0},       {GDK_Left, grArrowKey, 1},
+    {GDK_Up, grArrowKey, 2},         {GDK_Right, grArrowKey, 3},      {GDK_Home, grGoToTextKey, 0},
+    {GDK_End, grGoToTextKey, 2},     {GDK_Page_Down, grScreenKey, 0}, {GDK_Page_Up, grScreenKey, 2},
+};
+
+bool editingKey(GE* ge, unsigned keyval, unsigned state) {
+  for (const KeyBinding& k : kKeyMap) {
+    if (k.keyval != keyval) continue;
+    int arg = k.arg;
+    if (keyval == GDK_Tab && (state & GDK_SHIFT_MASK)) arg = 0;
+    KelData args = KV_NULL;
+    if (arg >= 0) args = KvAddIntToArray(KvMakeArray(1), 0, arg);
+    KelData result = KV_NULL;
+    if (char* err = k.fn(ge, args, &result)) gfree(ge, err);
+    KvFreeData(result);
+    KvFreeData(args);
+    GEnotifyOnNewMark(ge);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool geWindowEvent(GE* ge, GeEventRec* ev) {
   KvXEvent e{};
   std::memcpy(&e, ev->body, std::min(ev->size, sizeof e));
@@ -276,7 +320,8 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
     case KV_EV_KEY_PRESS:
       if ((e.state & GDK_CONTROL_MASK) && (e.keyval == GDK_s || e.keyval == GDK_S)) {
         saveAndStay(ge);
-      } else if (e.keyval >= 0x20 && e.keyval < 0x7F && !(e.state & GDK_CONTROL_MASK)) {
+      } else if (!(e.state & GDK_CONTROL_MASK) && !editingKey(ge, e.keyval, e.state) && e.keyval >= 0x20 &&
+                 e.keyval < 0x7F) {
         doKeyboardEv(ge, e.keyval);
       }
       return false;

@@ -45,8 +45,17 @@ void geInstallEditorHooks() {
   geInstallChartHooks();
 }
 
+namespace {
+
+// A chart part's record is read and written whole, every flagged field with it.
+void copyWholeRecord(GE*, const ThingAttr* from, ThingAttr* to) {
+  if (from && to) taMergeSet(*from, *to);
+}
+
+}  // namespace
+
 void geInstallChartHooks() {
-  chartInstallHooks({copyAttribute, setCurrentAttribute, compareAttributes, KvGetGFXfromUID, grUnitsToDots,
+  chartInstallHooks({copyWholeRecord, setCurrentAttribute, compareAttributes, KvGetGFXfromUID, grUnitsToDots,
                      grDotsToUnits, vectToWin, tRemeasureTextbox});
 }
 

@@ -569,7 +569,6 @@ void bounds(GE*, int32_t* rect, int32_t x, int32_t y) {
 }
 
 // What object drawing asks of the tools.
-int tIsActive(GE* ge, const thing* t) { return t && t == ge->activeText; }
 
 int tClipped(GE* ge, const thing* copy, int withShadow) {
   Extent box = copy->bounds;
@@ -578,12 +577,6 @@ int tClipped(GE* ge, const thing* copy, int withShadow) {
   return box.right < w[0] || box.left > w[2] || box.bottom < w[1] || box.top > w[3];
 }
 
-// The text being edited is kept in its editing record; it goes back into its thing
-// before the paint list is drawn. No text is edited before the text tool exists.
-void geSnapshotTextEdit(GE*, int) {}
-
-// Only a text being edited has an erase colour.
-int grGetTextEraseColor(GE*, const thing*, int*) { return 0; }
 
 void updatePart(GE* ge, thing* t, int setFlags) {
   if (!t) return;

@@ -13,6 +13,7 @@
 
 #include "gecmds.h"
 #include "gefile.h"
+#include "getextedit.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "toolsfixture.h"
@@ -64,14 +65,15 @@ TEST_F(DocumentFile, TypingInAPresentationGoesOnAfterTheSaveWhereItWas) {
   onPage(box(RECTANGLE, 0, 0, 500, 500));
   thing* text = onPage(box(TEXTBOX, 0, 600, 500, 900));
   ge->docKind = 2;
-  ge->activeText = text;
-  ge->textEdit.edit.cursorIndex = 3;
+  ASSERT_EQ(textEditThing(ge, text, 0, 0, 0), text);
+  for (char c : std::string("abcd")) insertTextChar(ge, uint16_t(c));
+  geSetCursorPos(ge, 3, 3);
   ASSERT_EQ(grRenameGraphic(ge, path.c_str(), 0, 0), 0);
   ASSERT_EQ(noExitSave(ge, 1), 0);
   EXPECT_EQ(ge->activeText, text);
   EXPECT_EQ(ge->textEdit.edit.cursorIndex, 3);
   EXPECT_TRUE(text->flags[0] & F0_SELECTED);
-  ge->activeText = nullptr;
+  terminateTextEdit(ge);
   ge->docKind = 0;
   grUnlockFile(ge, ge->fileRec.path, 0);
 }

@@ -222,7 +222,7 @@ TEST_F(GraphicsModule, ARasterFileBecomesOnePixelImageWithThePeersPixels) {
 }
 
 TEST_F(GraphicsModule, NamesOfMacrosNotBuiltAreUnknown) {
-  for (const char* name : {"GR_TEXT_TIMES@", "GFX_READ_PNG_FILE@", "GR_INS_WPX$", "NO_SUCH_NAME@"})
+  for (const char* name : {"GR_GET_TEXT_ATTRS@", "GFX_READ_PNG_FILE@", "GR_INS_WPX$", "NO_SUCH_NAME@"})
     EXPECT_EQ(KelFindPackageMacro(name), nullptr) << name;
   int packages = 0;
   for (const KelModulePackage& p : KelInstalledPackages()) packages += std::strncmp(p.name, "ge", 2) == 0 || std::strcmp(p.name, "dialogs") == 0 ||

@@ -102,8 +102,10 @@ int workLeft(const Picture& p, int row) {
   return -1;
 }
 
-// The things of a kind of a saved drawing, their extents against the page's corner.
-std::vector<Extent> things(const std::string& path, int kind) {
+// Each top-level thing of a kind of a saved drawing, read by the codec, to a visitor
+// with the document.
+template <typename Visit>
+void eachThing(const std::string& path, int kind, Visit visit) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -113,17 +115,22 @@ std::vector<Extent> things(const std::string& path, int kind) {
   mlInit(&ge, &st);
   st.fileName = nullptr;
   st.inSize = int(s.size());
-  std::vector<Extent> out;
   if (grRead(&ge, &st, s.c_str(), 0) == 0)
     if (GroupData* g = geMembers(ge.paintList))
       for (int i = 0; i < g->count; i++)
-        if (g->members[i]->kind == kind) {
-          Extent e = g->members[i]->extent;
-          e.left -= ge.pageOriginX, e.right -= ge.pageOriginX, e.top -= ge.pageOriginY, e.bottom -= ge.pageOriginY;
-          out.push_back(e);
-        }
+        if (g->members[i]->kind == kind) visit(ge, g->members[i]);
   mlCleanupCvt(&ge, &st);
   mlFreeDocument(&ge);
+}
+
+// The things of a kind of a saved drawing, their extents against the page's corner.
+std::vector<Extent> things(const std::string& path, int kind) {
+  std::vector<Extent> out;
+  eachThing(path, kind, [&](const GE& ge, const thing* t) {
+    Extent e = t->extent;
+    e.left -= ge.pageOriginX, e.right -= ge.pageOriginX, e.top -= ge.pageOriginY, e.bottom -= ge.pageOriginY;
+    out.push_back(e);
+  });
   return out;
 }
 
@@ -294,6 +301,92 @@ TEST_F(GraphicsTask, ButtonTwoAloneReachesNoTool) {
   save(x.display(), w, path);
   stop(r);
   EXPECT_EQ(rectangles(path).size(), 1u);
+}
+
+// The text boxes of a saved drawing: the characters of each box's runs.
+std::vector<std::u16string> texts(const std::string& path) {
+  std::vector<std::u16string> out;
+  eachThing(path, TEXTBOX, [&](const GE&, const thing* t) {
+    std::u16string chars;
+    const auto* d = static_cast<const TextboxData*>(t->data);
+    for (int k = 0; d && k < d->childCount; k++)
+      if (const auto* run = static_cast<const TextData*>(d->children[k]->data))
+        chars.append(reinterpret_cast<const char16_t*>(run->chars), size_t(run->length));
+    out.push_back(chars);
+  });
+  return out;
+}
+
+// The rows of the first line of ink in the work area, from x on: its first row and
+// the row after it.
+std::pair<int, int> firstInkLine(const Picture& p, int x) {
+  auto inked = [&](int y) {
+    for (int c = x; c < p.width - 60; c++)
+      if (p.at(c, y) != 0xFFFFFFu) return true;
+    return false;
+  };
+  int top = 0;
+  while (top < p.height - 40 && !inked(top)) top++;
+  int bottom = top;
+  while (bottom < p.height - 40 && inked(bottom)) bottom++;
+  return {top, bottom};
+}
+
+class TypedText : public GraphicsTask {
+ protected:
+  void SetUp() override {
+    GraphicsTask::SetUp();
+    // The text engine's fonts are the build's suite.
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+    setenv("HOME", "/nonexistent-home", 1);
+    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
+  }
+};
+
+TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  ASSERT_GT(left, 0);
+  pickTool(x.display(), w, 13);
+  drag(x.display(), w, left + 120, 100, left + 370, 200);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --window " + w + " 'Hello world'");
+  // Return breaks the line; Tab in an ordinary text box types nothing.
+  xdo(x.display(), "key --window " + w + " Return Tab");
+  xdo(x.display(), "type --window " + w + " x");
+  pause(300);
+  const Picture typed = grab(x.display(), w, dir + "/typed.png");
+  save(x.display(), w, path);
+  const std::vector<std::u16string> boxes = texts(path);
+  // Escape ends the edit: the box is drawn again from the document by the text engine.
+  xdo(x.display(), "key --window " + w + " Escape");
+  pause(300);
+  const Picture drawn = grab(x.display(), w, dir + "/drawn.png");
+  // A click of the text tool with nothing typed leaves no text box behind.
+  pickTool(x.display(), w, 1);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 200) + " 350 click 1");
+  pause(200);
+  xdo(x.display(), "key --window " + w + " Escape");
+  pause(200);
+  save(x.display(), w, path);
+  stop(r);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0] == u"Hello world\nx");
+  EXPECT_EQ(texts(path).size(), 1u);
+  // The first line's glyphs while typing are pixel for pixel the engine's drawing of
+  // the stored box (the cursor stands on the second line).
+  ASSERT_GT(drawn.width, 0);
+  const auto [top, bottom] = firstInkLine(drawn, left + 1);
+  ASSERT_GT(bottom, top) << "the text shows";
+  ASSERT_LT(bottom - top, 40);
+  const std::string crop = std::to_string(drawn.width - left - 60) + "x" + std::to_string(bottom - top) + "+" +
+                           std::to_string(left + 1) + "+" + std::to_string(top);
+  const std::string ae = CommandOutput("compare -metric AE " + dir + "/typed.png[" + crop + "] " + dir +
+                                       "/drawn.png[" + crop + "] null: 2>&1");
+  EXPECT_EQ(ae.substr(0, ae.find_first_of(" \n")), "0");
 }
 
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {

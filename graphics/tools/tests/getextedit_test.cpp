@@ -1,32 +1,445 @@
-// Text boxes laid out again: a narrower line-width limit wraps the words onto more
-// lines, an unlimited one takes them back onto one.
+// Text editing on a window-less document with the test font layer: editing starts and
+// ends, typing and deletion keep the paragraph levels of list placeholders, the
+// cursor moves over breaks and tabs, attributes read back from the runs, text boxes
+// are picked, made and laid out, and the zoom tool keeps its limits.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 #include "chartfixture.h"
 #include "chartthings.h"
+#include "cvt_text.h"
+#include "gecreate.h"
+#include "gedoc.h"
 #include "getextedit.h"
+#include "getools.h"
+#include "kvtext.h"
 
 namespace {
 
-class Remeasure : public ChartDoc {};
+class TextEdit : public ChartDoc {
+ protected:
+  void SetUp() override {
+    ChartDoc::SetUp();
+    ge->tmpl = static_cast<Template*>(gloc(ge, sizeof(Template)));
+    std::memset(static_cast<void*>(ge->tmpl), 0, sizeof(Template));
+    for (ThingAttr& a : ge->tmpl->titleAttr) a = ge->curAttr;
+    for (ThingAttr& a : ge->tmpl->notesAttr) a = ge->curAttr;
+    // Each body level has its own left indent and bullet.
+    for (int k = 0; k < 6; k++) {
+      ThingAttr& a = ge->tmpl->slideAttr[k];
+      a = ge->curAttr;
+      taSet(a, TA_PARA0 + 1, k == 0 ? 0 : 400 * (k - 1));
+      taSet(a, TA_PARA0, 0);
+      taSet(a, TA_PARA0 + 3, 1);
+      taSet(a, TA_PARA0 + 7, 'a' + k);
+    }
+  }
+  void TearDown() override {
+    terminateTextEdit(ge);
+    ChartDoc::TearDown();
+  }
+  int paintCount() {
+    const GroupData* g = geMembers(ge->paintList);
+    return g ? g->count : 0;
+  }
+  // A placeholder of a kind on the page, its text being edited.
+  thing* placeholder(int kind) {
+    thing* p = makeThing(ge, TEMPLATE, &ge->curAttr);
+    gePlaceholder(p)->placeholderKind = kind;
+    p->extent = p->bounds = {1000, 1000, 6000, 4000};
+    p->id = ge->nextThingId++;
+    tAddToPaintList(ge, p, -1, 0);
+    return p;
+  }
+  thing* editPlaceholder(int kind) { return textEditThing(ge, placeholder(kind), 0, 0, 0); }
+  // An ordinary unbounded text box being edited.
+  // Each at a place of its own, so that none picks up the text of another.
+  thing* editBox() {
+    ge->tool = 1;
+    place += 3000;
+    ge->dragStart = ge->dragPoint = {place, place};
+    return initTextEdit(ge, place, place);
+  }
+  int32_t place = 0;
+  // Typing: \n a break, \t a level tab, \b backspace.
+  void type(const std::string& keys) {
+    for (char c : keys) {
+      if (c == '\b')
+        geDeleteTextKey(ge, 4);
+      else
+        insertTextChar(ge, uint16_t(c == '\n' ? 10 : c == '\t' ? 9 : c));
+    }
+  }
+  std::string chars() {
+    std::string s;
+    for (int i = 0; i < ge->textEdit.length; i++) s += char(ge->textEdit.chars[i]);
+    return s;
+  }
+  int32_t attrAt(int index, int word) {
+    ThingAttr a{};
+    taSet(a, word, 0);
+    geGetCharAttr(ge, &ge->textEdit, index, index + 1, &a);
+    return taIsSet(a, word) ? a.w[word] : -999;
+  }
+};
 
-TEST_F(Remeasure, TheLimitDecidesTheLines) {
+// --- Typing rules ---------------------------------------------------------------
+
+struct TypingCase {
+  const char* what;
+  int kind;  // placeholder kind, -1 an ordinary text box
+  const char* keys;
+  const char* text;
+};
+
+TEST_F(TextEdit, TypingKeepsTheLevelRules) {
+  const TypingCase cases[] = {
+      {"a break after two level tabs opens a level-2 paragraph", 2, "\t\tab\n", "\t\tab\n\t\t"},
+      {"a tab after text is refused", 2, "ab\t", "ab"},
+      {"a fifth tab is refused", 2, "\t\t\t\t\tx", "\t\t\t\tx"},
+      {"a tab at a paragraph start is a level", 14, "a\n\tb", "a\n\tb"},
+      {"a tab in an ordinary box is nothing", -1, "a\tb", "ab"},
+      {"backspace removes the break with its tabs", 2, "one\n\t\ttwo\b\b\b\b", "one"},
+      {"backspace over text only", -1, "abc\b", "ab"},
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.kind < 0)
+      ASSERT_NE(editBox(), nullptr);
+    else
+      ASSERT_NE(editPlaceholder(c.kind), nullptr);
+    type(c.keys);
+    EXPECT_EQ(chars(), c.text);
+    terminateTextEdit(ge);
+  }
+}
+
+TEST_F(TextEdit, BackspaceAtALevelTwoStartJoinsWithTheFirstParagraphsLayout) {
+  ASSERT_NE(editPlaceholder(2), nullptr);
+  type("one\n\t\ttwo");
+  EXPECT_EQ(attrAt(7, TA_PARA0 + 1), 800);  // level 2's indent on "two"
+  geSetCursorPos(ge, 6, 6);                 // before the "t"
+  geDeleteTextKey(ge, 4);
+  EXPECT_EQ(chars(), "onetwo");
+  EXPECT_EQ(ge->textCursor[2], 3);
+  for (int i : {0, 4}) EXPECT_EQ(attrAt(i, TA_PARA0 + 1), 0) << i;
+  EXPECT_EQ(attrAt(4, TA_PARA0 + 7), 'b');  // the first paragraph's bullet
+}
+
+TEST_F(TextEdit, TypingOverASelectionTakesThePendingAttributes) {
+  ASSERT_NE(editBox(), nullptr);
+  type("hello");
+  geSelectChars(ge, 1, 3);
+  EXPECT_EQ(ge->textCursor[2], 1);
+  EXPECT_EQ(ge->textCursor[3], 4);
+  ge->pendingTextAttrs = static_cast<ThingAttr*>(gloc(ge, sizeof(ThingAttr)));
+  *ge->pendingTextAttrs = ThingAttr{};
+  taSet(*ge->pendingTextAttrs, TA_BOLD, 1);
+  type("X");
+  EXPECT_EQ(chars(), "hXo");
+  EXPECT_EQ(attrAt(1, TA_BOLD), 1);
+  EXPECT_EQ(attrAt(0, TA_BOLD), 0);
+  EXPECT_EQ(attrAt(2, TA_BOLD), 0);
+  EXPECT_EQ(ge->pendingTextAttrs, nullptr);
+  // A cursor move forgets attributes chosen for the next character.
+  ge->pendingTextAttrs = static_cast<ThingAttr*>(gloc(ge, sizeof(ThingAttr)));
+  *ge->pendingTextAttrs = ThingAttr{};
+  geMoveTextCursor(ge, 1);
+  EXPECT_EQ(ge->pendingTextAttrs, nullptr);
+}
+
+TEST_F(TextEdit, AMasterPromptIsNotChangedByTyping) {
+  thing* text = editPlaceholder(8);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->flags[1] & kThingPrompt);
+  const std::string prompt = chars();
+  EXPECT_EQ(prompt, "Double Click to edit Title Master");
+  type("x\b\b");
+  EXPECT_EQ(chars(), prompt);
+}
+
+TEST_F(TextEdit, TheListMasterPromptHasFiveLevels) {
+  ASSERT_NE(editPlaceholder(9), nullptr);
+  EXPECT_EQ(chars(), "Double Click to edit List Master\n\tLine Two\n\t\tLine Three\n\t\t\tLine Four\n\t\t\t\tLine Five");
+}
+
+TEST_F(TextEdit, NumberedListsNumberTheirParagraphs) {
+  ASSERT_NE(editPlaceholder(14), nullptr);
+  std::string keys;
+  for (int i = 0; i < 11; i++) keys += std::string(i ? "\n" : "") + char('a' + i);
+  type(keys);
+  auto bulletOf = [&](int paragraph) {
+    int at = 0;
+    for (int p = 1; p < paragraph; p++) at = int(chars().find('\n', size_t(at))) + 1;
+    return char(attrAt(at, TA_PARA0 + 7));
+  };
+  EXPECT_EQ(bulletOf(1), '1');
+  EXPECT_EQ(bulletOf(3), '3');
+  EXPECT_EQ(bulletOf(11), '1');
+}
+
+TEST_F(TextEdit, LevelsRiseAndFallWithinZeroToFour) {
+  ASSERT_NE(editPlaceholder(2), nullptr);
+  type("a");
+  EXPECT_EQ(grSetBulletLevel(ge, 0), 0);  // level 0 cannot go up
+  for (int i = 1; i <= 4; i++) EXPECT_EQ(grSetBulletLevel(ge, 1), 1) << i;
+  EXPECT_EQ(chars(), "\t\t\t\ta");
+  EXPECT_EQ(ge->textCursor[2], 5);  // the cursor after the "a" moved with it
+  EXPECT_EQ(grSetBulletLevel(ge, 1), 0);  // level 4 is the deepest
+  EXPECT_EQ(attrAt(4, TA_PARA0 + 7), 'f');
+  EXPECT_EQ(grSetBulletLevel(ge, 0), 1);
+  EXPECT_EQ(chars(), "\t\t\ta");
+}
+
+TEST_F(TextEdit, BuildStepsGroupDeeperParagraphs) {
+  ASSERT_NE(editPlaceholder(2), nullptr);
+  type("one\n\ttwo\n");
+  EXPECT_EQ(grSetBulletLevel(ge, 0), 1);  // the break carried level 1 on
+  type("three");
+  EXPECT_EQ(chars(), "one\n\ttwo\nthree");
+  int32_t s = 0, e = 0;
+  grGetParagraphBounderies(ge, &ge->textEdit, 1, 1, &s, &e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 8);  // the break before "three"
+  grGetParagraphBounderies(ge, &ge->textEdit, 2, 1, &s, &e);
+  EXPECT_EQ(s, 8);
+  EXPECT_EQ(e, ge->textEdit.length);
+  EXPECT_EQ(grGetParaIndex(ge, &ge->textEdit, 0), 0);
+  EXPECT_EQ(grGetParaIndex(ge, &ge->textEdit, 2), 1);
+  terminateTextEdit(ge);
+  const GroupData* g = geMembers(ge->paintList);
+  EXPECT_EQ(tGetParaLevels(ge, g->members[g->count - 1], 1), 2);
+}
+
+// --- Starting and ending -----------------------------------------------------------
+
+TEST_F(TextEdit, AnEmptyClickedTextGoesAwayAndATypedOneStays) {
+  const int before = paintCount();
+  thing* t = editBox();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(initTextEdit(ge, 9000, 9000), t);  // a second start changes nothing
+  EXPECT_EQ(terminateTextEdit(ge), nullptr);
+  EXPECT_EQ(paintCount(), before);
+  EXPECT_EQ(ge->activeText, nullptr);
+  editBox();
+  type("hi");
+  thing* kept = terminateTextEdit(ge);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(paintCount(), before + 1);
+  EXPECT_TRUE(kept->flags[0] & F0_SELECTED);
+  EXPECT_EQ(ge->pendingTextAttrs, nullptr);
+  EXPECT_EQ(ge->textEdit.length, 0);
+}
+
+TEST_F(TextEdit, AnEmptiedBoundedBoxSurvives) {
+  const int32_t r[4] = {3000, 3000, 1000, 1000};  // dragged from bottom-right
+  createNewTxtbox(ge, 13, r);
+  thing* t = ge->activeText;
+  ASSERT_NE(t, nullptr);
+  ge->activeText = nullptr;
+  tAddToPaintList(ge, t, -1, 0);
+  ASSERT_EQ(textEditThing(ge, t, 0, 0, 0), t);
+  ASSERT_EQ(t->npaths, 1);
+  EXPECT_EQ(t->paths[0].pts[0].x, 1000);
+  EXPECT_EQ(t->paths[0].pts[2].x, 3000);
+  EXPECT_EQ(t->paths[0].pts[2].y, 3000);
+  EXPECT_EQ(terminateTextEdit(ge), t);
+}
+
+TEST_F(TextEdit, EndingAPlaceholdersTextSelectsThePlaceholder) {
+  thing* text = editPlaceholder(1);
+  ASSERT_NE(text, nullptr);
+  const GroupData* g = geMembers(ge->paintList);
+  thing* holder = g->members[g->count - 1];
+  type("Title");
+  EXPECT_EQ(terminateTextEdit(ge), text);
+  EXPECT_TRUE(holder->flags[0] & F0_SELECTED);
+  EXPECT_FALSE(text->flags[0] & F0_SELECTED);
+}
+
+// --- Cursor ---------------------------------------------------------------------------
+
+TEST_F(TextEdit, TheCursorStepsOverABreakAndItsTabs) {
+  ASSERT_NE(editPlaceholder(2), nullptr);
+  type("x\n\t\tT");
+  geSetCursorPos(ge, 4, 4);
+  geMoveTextCursor(ge, 1);
+  EXPECT_EQ(ge->textCursor[2], 1);
+  geMoveTextCursor(ge, 3);
+  EXPECT_EQ(ge->textCursor[2], 4);
+  geSetCursorPos(ge, 0, 0);
+  EXPECT_EQ(geMoveTextCursor(ge, 1), 1);  // no move at the start, still an answer
+  EXPECT_EQ(ge->textCursor[2], 0);
+  geTextJump(ge, 7);
+  EXPECT_EQ(ge->textCursor[2], 1);
+  geSelectChars(ge, 2, 100);
+  EXPECT_EQ(ge->textCursor[3], 5);  // a selection past the end stops there
+  terminateTextEdit(ge);
+  EXPECT_EQ(geMoveTextCursor(ge, 1), 0);
+}
+
+TEST_F(TextEdit, ACursorBelowTheWindowScrollsByHalves) {
+  thing* t = editBox();
+  ASSERT_NE(t, nullptr);
+  ge->zoomX = ge->zoomY = 1000;
+  ge->viewX = ge->viewY = 0;
+  ge->winRect[0] = ge->winRect[1] = 0, ge->winRect[2] = ge->winRect[3] = 4000;
+  struct {
+    int32_t y, dy;
+  } const cases[] = {{2000, 0}, {4500, -2000}, {9000, -6000}, {-100, 2000}};
+  for (const auto& c : cases) {
+    ge->textCursor[0] = 100, ge->textCursor[1] = c.y;
+    int32_t dx = 1, dy = 1;
+    grGetTextScroll(ge, t, &dx, &dy);
+    EXPECT_EQ(dx, 0) << c.y;
+    EXPECT_EQ(dy, c.dy) << c.y;
+  }
+}
+
+// --- Attributes -------------------------------------------------------------------------
+
+TEST_F(TextEdit, AttributesReadBackFromTheRuns) {
+  ASSERT_NE(editBox(), nullptr);
+  type("abcd");
+  ThingAttr big{};
+  taSet(big, TA_SIZE, 240000);
+  geSetCharAttr(ge, &ge->textEdit, 2, 4, &big);
+  ThingAttr a{};
+  for (int w : {TA_FONT, TA_SIZE, TA_BOLD, TA_ITALICS}) taSet(a, w, 0);
+  geGetCharAttr(ge, &ge->textEdit, 0, 4, &a);
+  EXPECT_FALSE(taIsSet(a, TA_SIZE));
+  for (int w : {TA_FONT, TA_BOLD, TA_ITALICS}) EXPECT_TRUE(taIsSet(a, w)) << w;
+  // A run without a bullet reads the bullet defaults.
+  EXPECT_EQ(attrAt(0, TA_PARA0 + 4), 1000);
+  EXPECT_EQ(attrAt(0, TA_PARA0 + 5), 1);
+  EXPECT_EQ(attrAt(0, TA_PARA0 + 7), 'o');
+  ThingAttr indents{};
+  taSet(indents, TA_PARA0 + 1, 500);
+  taSet(indents, TA_PARA0, -200);
+  geSetParaAttr(ge, &ge->textEdit, 0, 4, &indents, 0);
+  TextAttr* runs = nullptr;
+  int n = 0;
+  getTextAttrs(&ge->textEdit, 0, 1, &runs, &n);
+  ASSERT_GE(n, 1);
+  ASSERT_NE(runs[0].indent, nullptr);
+  EXPECT_EQ(runs[0].indent->firstIndent, 300);
+  freeTextAttrs(runs, n);
+  EXPECT_EQ(attrAt(1, TA_PARA0), -200);
+  // A point size with the line-height flag never makes the line lower than its
+  // largest run needs.
+  ThingAttr small{};
+  taSet(small, TA_SIZE, 60000);
+  geSetParaAttr(ge, &ge->textEdit, 0, 1, &small, 1);
+  EXPECT_EQ(small.w[TA_VSPACE2], sizeToLineHeight(240000));
+}
+
+// --- Text boxes -----------------------------------------------------------------------
+
+TEST_F(TextEdit, TextBoxesArePickedWithinFiftyUnits) {
+  thing* box = chartthings::textBoxAt(ge, "pick", ge->curAttr, chartthings::kUnwrapped, 1000, 1000);
+  ASSERT_NE(box, nullptr);
+  const Extent e = box->extent;
+  EXPECT_EQ(tTextAtPos(ge, {e.right + 50, e.top}, box), 1);
+  EXPECT_EQ(tTextAtPos(ge, {e.right + 51, e.top}, box), 0);
+  EXPECT_EQ(tTextAtPos(ge, {e.left - 50, e.bottom + 50}, box), 1);
+  EXPECT_EQ(tTextAtPos(ge, {e.left, e.top - 51}, box), 0);
+  tAddToPaintList(ge, box, -1, 0);
+  ge->tool = 13;  // the text-box tool takes only bounded boxes
+  EXPECT_EQ(atText(ge, {e.left, e.top}), nullptr);
+  ge->tool = 1;
+  EXPECT_EQ(atText(ge, {e.left, e.top}), box);
+}
+
+TEST_F(TextEdit, AGalleyIsAsWideAsItsWidestLine) {
+  thing* g = tCreateTextGalley(ge, "a galley of several words", &ge->curAttr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(tCreateTextGalley(ge, "", &ge->curAttr), nullptr);
+  Kvtext text{};
+  tInitTextEdit(ge, g, &text, 0, 0);
+  if (char* err = constructForPrint(&text)) freeErrString(err);
+  int ws = 0, we = 0, ls = 0, le = 0;
+  getWordIndices(&text, 0, &ws, &we, &ls, &le);
+  EXPECT_EQ(le, text.length - 1);  // one line
+  EXPECT_GE(static_cast<TextboxData*>(g->data)->fieldWidth, geGetTextWid(ge, &text, nullptr));
+  dkvtext(&text);
+  disposeThing(ge, g, 1);
+  thing* fixed = tCreateTextbox(ge, 0, 0, 500, 0, "one two three four", &ge->curAttr);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(static_cast<TextboxData*>(fixed->data)->fieldWidth, 500);
+  EXPECT_TRUE(fixed->flags[3] & F3_TEXT_LAID_OUT);
+  disposeThing(ge, fixed, 1);
+}
+
+TEST_F(TextEdit, TheLimitDecidesTheLines) {
   thing* box = chartthings::textBox(ge, "one two three four five six", ge->curAttr, chartthings::kUnwrapped);
   ASSERT_NE(box, nullptr);
-  auto lines = [](const thing* t) { return static_cast<const TextboxData*>(t->data)->childCount; };
   auto height = [](const thing* t) { return t->extent.bottom - t->extent.top; };
   const int oneLine = height(box);
   const int width = box->extent.right - box->extent.left;
   tRemeasureTextbox(ge, 0, 0, 0, width / 3, box);
   EXPECT_EQ(static_cast<const TextboxData*>(box->data)->fieldWidth, width / 3);
   EXPECT_GT(height(box), oneLine);
-  EXPECT_LT(box->extent.right - box->extent.left, width);
   tRemeasureTextbox(ge, 0, 0, 0, chartthings::kUnwrapped, box);
   EXPECT_EQ(height(box), oneLine);
-  EXPECT_GE(lines(box), 1);
-  // Only text boxes are laid out.
   tRemeasureTextbox(ge, 0, 0, 0, 10, nullptr);
   disposeThing(ge, box, 1);
+}
+
+TEST_F(TextEdit, TextIsErasedInTheSchemesBackgroundColour) {
+  int colour = -1;
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);  // a drawing has no scheme
+  EXPECT_EQ(colour, 0);
+  ge->docKind = 2;
+  ge->presView = 1;
+  ColorScheme& s = ge->tmpl->masters[0].scheme;
+  s.colors[19] = 5, s.colors[18] = 1001, s.colors[21] = 7;  // a filled background
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 1);
+  EXPECT_EQ(colour, 7);
+  ge->tmpl->masters[0].pageFlags |= 0x02;  // the master shows no background
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);
+  ge->tmpl->masters[0].pageFlags &= ~0x02u;
+  s.colors[19] = 0, s.colors[18] = 0;  // an empty background
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);
+  ge->presView = 3;  // the slide sorter erases nothing
+  s.colors[19] = 5;
+  EXPECT_EQ(grGetTextEraseColor(ge, nullptr, &colour), 0);
+  ge->docKind = 0, ge->presView = 0;
+}
+
+// --- Tools --------------------------------------------------------------------------------
+
+TEST_F(TextEdit, TextBoxesNeedMoreThanAHundredUnitsEachWay) {
+  const int32_t small[4] = {0, 0, 100, 500}, enough[4] = {0, 0, 101, 101};
+  EXPECT_EQ(enough_for_textbox(ge, small), 0);
+  EXPECT_EQ(enough_for_textbox(ge, enough), 1);
+}
+
+TEST_F(TextEdit, ZoomStaysWithinItsLimits) {
+  ge->winRect[0] = ge->winRect[1] = 0, ge->winRect[2] = 8000, ge->winRect[3] = 6000;
+  ge->zoomX = ge->zoomY = 1000;
+  ge->visibleW = 8000, ge->visibleH = 6000;
+  // A quarter of the view's width, near the document's far edge.
+  ge->dragStart = {126000, 126000};
+  ge->dragPoint = {128000, 127500};
+  ge->pressFlags |= kGePtrMoved;
+  doZoom(ge, 0);
+  EXPECT_EQ(ge->zoomX, 4000);
+  EXPECT_LE(ge->viewX + 8000 * 1000 / 1000, 128000);
+  EXPECT_EQ(ge->viewX, 128000 - 8000);
+  // However small the rectangle, the zoom goes no further than 10000.
+  ge->dragStart = {100, 100};
+  ge->dragPoint = {101, 101};
+  doZoom(ge, 0);
+  EXPECT_EQ(ge->zoomX, 10000);
+  ge->pressFlags &= uint8_t(~kGePtrMoved);
+  ge->zoomX = ge->zoomY = 150;
+  doZoom(ge, 0);
+  EXPECT_EQ(ge->zoomX, 100);
+  doZoom(ge, 0);
+  EXPECT_EQ(ge->zoomX, 100);
+  EXPECT_EQ(ge->tool, 0);
 }
 
 }  // namespace

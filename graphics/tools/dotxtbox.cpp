@@ -1,4 +1,0 @@
-// The text tool: text boxes come with text editing; until then the tool makes nothing.
-#include "getextedit.h"
-
-void doTxtbox(GE*, int) {}
