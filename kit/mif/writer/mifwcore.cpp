@@ -1,7 +1,8 @@
 // tofr5's writer: reads the stream, writes the body of the main text flow to a
 // temporary file while it notes the formats and fonts the document uses, and
 // assembles the MIF file in MIF's order at the end (catalogs, document, pages,
-// flows). Frame, table, header/footer and footnote groups are skipped whole.
+// flows). Frames are noted in the text and written with the anchored frames
+// at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "mifwcolor.h"
+#include "mifwgraph.h"
 #include "mifwout.h"
 #include "mifwriter.h"
 #include "vdfontnames.h"
@@ -593,13 +595,6 @@ void SetTab(int code) {
 const char* const PlacementNames[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop"};
 const char* const LineSpacingNames[] = {"Fixed", "Proportional", "Floating"};
 
-void PutKeyword(const char* name, const char* word) {
-  StartCommand(name);
-  PutOutCh(' ');
-  PutOutString(word);
-  EndCommand();
-}
-
 // Autonumbers. A stream is defined once with the prefix, suffix, style and
 // start of each of its levels; a use names the stream and a level, and its
 // paragraph carries MIF's number format (a series label and one building block
@@ -876,10 +871,12 @@ constexpr int kHofHeight = 750;
 struct TFlow {
   int id;
   long position;
+  int rect;  // a text rectangle's flow in a frame, ended by its callout's end
 };
 std::vector<TFlow> tflowLL;
 int TextRectNum = 2000;
 int docTFlowID = 0;  // the first paragraph of the flow being written names its rectangle
+int InRectFlow = 0;  // a frame's text rectangle is written
 
 // Only the first contents of a kind count; those of every page stand for the
 // left and right pages that have none of their own. The contents are read
@@ -1536,18 +1533,6 @@ void PutOutNotes() {
     ReadGroupText(InFootnote);
   }
   Done = 0;
-  EndCommand();
-}
-
-void PutNamedArg(const char* statement, const char* name) {
-  StartCommand(statement);
-  PutStringArg(name);
-  EndCommand();
-}
-
-void PutNumArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutNum(v);
   EndCommand();
 }
 
@@ -2276,12 +2261,6 @@ int AddRule(Rule& r) {
   return int(TblRuleList.size()) - 1;
 }
 
-void PutThousArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutThous(v);
-  EndCommand();
-}
-
 // A cell's or a title's paragraphs: the text writer from the current position
 // up to the end of the cell or title, in the table's paragraph format and font.
 void ReadTblText(const char* statement, int& flag) {
@@ -2681,7 +2660,19 @@ void ProcessExtended() {
   }
 }
 
+// A frame in the text: its place is an AFrame reference, its records are
+// written with the anchored frames at the end. Frames in footnotes, headers,
+// footers and text rectangles are left out.
+void PutFrameRef() {
+  const int id = InFootnote || InHofFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : 8);
+  if (id == 0) return SkipGroup();
+  StartInLine();
+  PutNumArg("AFrame", id);
+  SkipControl();
+}
+
 void ProcessControl() {
+  if (CCode1 == VIF_EXTENDED && CCode2 == SUPPORT) GraphSupport(LControl);
   if (CCode1 == VIF_EXTENDED) {
     if (!Earlier) ProcessExtended();  // the earlier generation has no character formats
     return;
@@ -2819,9 +2810,14 @@ void ProcessControl() {
       if (PgfPend.placement != 0) StartText(), EndPara();
       PgfPend.placement = b == 0 ? 2 : b == 1 ? 4 : b == 2 ? 3 : b == 3 ? 1 : 0;
       break;
+    case FRAMETYP:
+      if (!VifIsZeroRecord()) PutFrameRef();
+      break;
+    case CALLOUT:
+      if (InRectFlow && VifIsZeroRecord()) Done = 1;  // the text rectangle's text ends
+      break;
     case ANUMVAL:
     case PROGBLK:
-    case FRAMETYP:
     case GROUPTYP:
     case TBLDEF:
     case TOC_LIST:
@@ -3099,7 +3095,7 @@ void DoHOF(int kind) {
   EndCommand();
   PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
   EndCommand();
-  tflowLL.push_back({TextRectNum++, r.position});
+  tflowLL.push_back({TextRectNum++, r.position, 0});
 }
 
 // Three master pages carry the headers and footers (left, right and first
@@ -3174,9 +3170,10 @@ void PutOutTFlows() {
     FontGen++;
     docTFlowID = f.id;
     InHofFlow = 1;
+    InRectFlow = f.rect;
     ReadLoop();
     CloseHidden();
-    InHofFlow = 0;
+    InHofFlow = InRectFlow = 0;
     EndPara();
     if (docTFlowID) PutEmptyFlowPara(docTFlowID);  // contents without text
     docTFlowID = 0;
@@ -3256,6 +3253,8 @@ void ResetState() {
   tflowLL.clear();
   InHofFlow = hofsNotInMargins = docTFlowID = 0;
   TextRectNum = 2000;
+  InRectFlow = 0;
+  GraphReset();
   IndexTokens = StoringIndexToken = InMarker = 0;
   InCFormat = 0;
   charFmtInit[0] = 0;
@@ -3332,6 +3331,8 @@ void EndFrame() {
   if (!Earlier) PutXrefFormats();
   PutDocument();
   PutLineEnd(1);
+  GraphPutFrames();
+  PutLineEnd(1);
   CopyTemp(end, tablesEnd);
   if (ErrType) return;
   PutPages();
@@ -3365,6 +3366,39 @@ void EndFrame() {
 }
 
 }  // namespace
+
+GraphPage GraphPageNow() {
+  GraphPage g;
+  g.width = PagCurr.width, g.height = PagCurr.height;
+  g.lmargin = PagCurr.lmargin, g.rmargin = PagCurr.rmargin, g.tmargin = PagCurr.tmargin, g.bmargin = PagCurr.bmargin;
+  return g;
+}
+bool GraphEarlier() { return Earlier != 0; }
+int GraphVersion() { return FrameVer; }
+bool GraphEmbed() { return glImageEmbed != 0; }
+void GraphFontRecord() {
+  ProcessControl();
+  FontGen++;
+}
+void GraphPutFont() {
+  StartCommand("Font");
+  PutFontFields(FntPend, nullptr);
+  EndCommand();
+}
+void GraphCalloutFonts(bool open) {
+  static Font savedPend, savedCurr;
+  if (open) {
+    savedPend = FntPend, savedCurr = FntCurr;
+    FntPend = FntCurr = FntDefault;
+  } else {
+    FntPend = savedPend, FntCurr = savedCurr;
+  }
+  FontGen++;
+}
+int GraphAddTextFlow(long position) {
+  if (position >= 0) tflowLL.push_back({TextRectNum, position, 1});
+  return TextRectNum++;
+}
 
 int ReadInput(int generation) {
   Earlier = generation == kEarlierGeneration;
