@@ -645,13 +645,17 @@ void putRasLong(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
 
-// Hexadecimal lines of the inset, each beginning with "&".
+// Hexadecimal lines of the inset, each beginning with "&", gathered before they
+// are written: the raster's header states the length of the encoded data.
 struct HexLines {
+  std::string text;
+  uint64_t bytes = 0;
   int units = 0;
   bool open = false;
   void unit(const char* hex) {
-    if (!open) PutOutCh('&'), open = true;
-    PutOutString(hex);
+    if (!open) text += '&', open = true;
+    text += hex;
+    bytes += strlen(hex) / 2;
     if (++units >= 32) endLine();
   }
   void byte(int b) {
@@ -660,7 +664,7 @@ struct HexLines {
     unit(h);
   }
   void endLine() {
-    if (open) PutLineEnd(1);
+    if (open) text += '\n';
     open = false;
     units = 0;
   }
@@ -676,36 +680,34 @@ void embedRaster(const char* path) {
   if (f && fread(head, 1, 32, f) == 32 && getRasLong(head) == 0x59A66A95u) {
     const uint32_t width = getRasLong(head + 4), height = getRasLong(head + 8), depth = getRasLong(head + 12);
     const uint32_t type = getRasLong(head + 20), mapType = getRasLong(head + 24), mapLength = getRasLong(head + 28);
-    uint64_t rowBytes = depth == 1 ? ((uint64_t(width) + 15) / 8) & ~uint64_t(1)
-                        : depth == 24 ? (uint64_t(width) * 3 + 1) & ~uint64_t(1)
-                        : depth == 8 ? (uint64_t(width) + 1) & ~uint64_t(1)
-                                     : uint64_t(width);
+    // Rows are padded to 16 bits.
+    const uint64_t rowBytes = depth == 1    ? ((uint64_t(width) + 15) / 8) & ~uint64_t(1)
+                              : depth == 24 ? (uint64_t(width) * 3 + 1) & ~uint64_t(1)
+                              : depth == 32 ? uint64_t(width) * 4
+                                            : (uint64_t(width) + 1) & ~uint64_t(1);
     uint8_t out[32];
     memcpy(out, head, 32);
-    putRasLong(out + 16, 0);
     putRasLong(out + 20, 2);
     putRasLong(out + 24, mapType == 1 ? 1 : 0);
     if (depth == 1) putRasLong(out + 24, 0), putRasLong(out + 28, 0);
-    HexLines hex;
-    for (uint8_t b : out) hex.byte(b);
-    hex.endLine();
+    HexLines map, data;
     const bool sane = width > 0 && height > 0 && rowBytes > 0 && rowBytes <= (uint64_t(1) << 24) &&
                       uint64_t(height) * rowBytes <= (uint64_t(1) << 31) && mapLength <= 768 * 3;
     if (type == 2) {
       uint8_t buf[32];
       size_t n;
-      while ((n = fread(buf, 1, sizeof buf, f)) > 0 && ErrType == 0) {
-        for (size_t i = 0; i < n; i++) hex.byte(buf[i]);
-        hex.endLine();
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+        for (size_t i = 0; i < n; i++) data.byte(buf[i]);
+        data.endLine();
       }
     } else if (sane) {
-      std::vector<uint8_t> map(mapLength);
-      if (mapLength && fread(map.data(), 1, mapLength, f) == mapLength && mapType == 1 && depth != 1) {
-        for (size_t i = 0; i < map.size(); i++) hex.byte(map[i]);
-        hex.endLine();
+      std::vector<uint8_t> colours(mapLength);
+      if (mapLength && fread(colours.data(), 1, mapLength, f) == mapLength && mapType == 1 && depth != 1) {
+        for (uint8_t c : colours) map.byte(c);
+        map.endLine();
       }
       std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-      for (uint32_t r = 0; r < height && ErrType == 0; r++) {
+      for (uint32_t r = 0; r < height; r++) {
         if (fread(row.data(), 1, row.size(), f) != row.size()) break;
         if (depth == 1)
           for (uint8_t& b : row) b = uint8_t(~b);
@@ -713,24 +715,34 @@ void embedRaster(const char* path) {
           size_t run = 1;
           while (i + run < row.size() && row[i + run] == row[i] && run < 256) run++;
           if (run == 256) {
-            hex.unit("80FF");
-            hex.byte(row[i]);
+            data.unit("80FF");
+            data.byte(row[i]);
           } else if (run > 2 || (run == 2 && row[i] == 0x80)) {
             char u[8];
             snprintf(u, sizeof u, "80%02X%02X", unsigned(run - 1), row[i]);
-            hex.unit(u);
+            data.unit(u);
           } else if (row[i] == 0x80) {
-            hex.unit("8000");
+            data.unit("8000");
             run = 1;
           } else {
-            hex.byte(row[i]);
+            data.byte(row[i]);
             run = 1;
           }
           i += run;
         }
-        hex.endLine();
+        data.endLine();
       }
+    } else {
+      map.bytes = data.bytes = 0;
     }
+    // The length field names the encoded data (a copied encoded file keeps its own).
+    if (type != 2) putRasLong(out + 16, uint32_t(std::min<uint64_t>(data.bytes, UINT32_MAX)));
+    HexLines header;
+    for (uint8_t b : out) header.byte(b);
+    header.endLine();
+    PutOutString(header.text.c_str());
+    PutOutString(map.text.c_str());
+    PutOutString(data.text.c_str());
   }
   if (f) fclose(f);
   putLine("&\\x\n=EndInset\n");
