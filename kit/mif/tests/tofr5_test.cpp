@@ -11,7 +11,9 @@
 #include "mif_test_util.h"
 #include "mifwcolor.h"
 #include "mifwout.h"
+#include "mifwgraph.h"
 #include "prog_util.h"
+#include "rasterpixels.h"
 #include "vifrec.h"
 
 namespace {
@@ -144,7 +146,11 @@ std::string mifFault(const std::string& mif) {
   size_t i = 0;
   for (; i < mif.size(); i++) {
     char c = mif[i];
-    if (c == '#') {  // a comment runs to the line end
+    if ((c == '=' || c == '&') && (i == 0 || mif[i - 1] == '\n')) {  // an inset's line
+      size_t e = mif.find('\n', i);
+      if (e == std::string::npos) return "inset line without line end";
+      i = e;
+    } else if (c == '#') {  // a comment runs to the line end
       size_t e = mif.find('\n', i);
       if (mif.compare(i, 16, "# End of MIFFile") == 0) {
         if (depth != 0) return "end comment inside a statement";
@@ -1279,6 +1285,262 @@ TEST(Tofr5, WordPerfectRoundTripReadsBackWithLibwpd) {
     ASSERT_EQ(src.status, 0) << src.err;
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(squeezed(back.out), squeezed(src.out)) << fixture;
+  }
+}
+
+// ---- Anchored frames ----------------------------------------------------------------------
+
+std::string le32(int32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; i++) s[size_t(i)] = char(uint32_t(v) >> (8 * i));
+  return s;
+}
+std::string xyRec(int code, int32_t x, int32_t y) { return vifRecord(code, le32(x) + le32(y)); }
+std::string grPoint(int32_t x, int32_t y) { return xyRec(0x56, x, y); }
+
+// A graphic object: its records before the points, its points, what follows them.
+std::string grObject(const std::string& head, const std::vector<std::pair<int, int>>& points,
+                     const std::string& tail = "") {
+  std::string o = vifByte(0x52, 1) + vifByte(0x54, 17) + head;
+  for (auto [x, y] : points) o += grPoint(x, y);
+  return o + tail + vifByte(0x52, 0);
+}
+// A frame at (1000, 1000) of 3" by 2" anchored in line, holding the objects in
+// its outer group; extra goes before the group.
+std::string grFrame(const std::string& objects, const std::string& extra = "", int32_t high = 2000) {
+  return vifByte(0x50, 1) + grPoint(1000, 1000) + xyRec(0x57, 3000, high) + vifX(0x57, std::string(1, '\1')) + extra +
+         vifByte(0x51, 1) + objects + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+// The objects of fromfr5's stream: for each GROBJECT its GRCLOSED value (-1 when
+// none) and its number of points.
+std::vector<std::pair<int, int>> listedObjects(const std::string& listing) {
+  std::vector<std::pair<int, int>> out;
+  bool in = false;
+  for (const std::string& l : textLines(listing)) {
+    if (l.rfind("{GROBJECT = #1}", 0) == 0) out.push_back({-1, 0}), in = true;
+    else if (l.rfind("{GROBJECT = #0}", 0) == 0) in = false;
+    else if (in && l.rfind("{GRCLOSED = #", 0) == 0) out.back().first = std::stoi(l.substr(13));
+    else if (in && l.rfind("{GRPOINT", 0) == 0) out.back().second++;
+  }
+  return out;
+}
+
+// The objects of a frame through tofr5 and back through fromfr5: an axis
+// rectangle of five points, a polyline, a rotated ellipse (a polygon of four
+// quarters of 31 points, closed), a group of two lines, a spline through three
+// points (two spans, each its own smoothed polyline) and a text line come back
+// with their kinds and point counts; the text names the frame, which comes
+// before the pages.
+TEST(Tofr5Frames, ObjectsRoundTripWithKindsAndPointCounts) {
+  const std::string curved = vifByte(0x5C, 2);
+  const std::string objects =
+      grObject(vifByte(0x5D, 1), {{100, 100}, {900, 100}, {900, 900}, {100, 900}, {100, 100}}) +
+      grObject(vifByte(0x5D, 0), {{100, 100}, {500, 500}, {900, 100}}) +
+      grObject(curved + vifByte(0x5D, 1), {{1000, 500}, {1500, 200}, {1500, 800}}) + vifByte(0x51, 1) +
+      grObject(vifByte(0x5D, 0), {{0, 0}, {10, 10}}) + grObject(vifByte(0x5D, 0), {{20, 20}, {30, 30}}) +
+      vifByte(0x51, 0) + grObject(curved, {{100, 1500}, {600, 1800}, {1100, 1500}}, vifByte(0x5D, 0)) +
+      vifByte(0x53, 1) + grPoint(200, 1900) + vifByte(0x53, 2) + "Label" + vifByte(0x53, 0);
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), kHead + "Before " + grFrame(objects) + " after\r");
+  const std::string back = throughFromfr5(c);
+  const std::string mif = readFile(c.d.file("doc.mif"));
+  EXPECT_TRUE(piecesInOrder(mif, {"<AFrames", "<Frame", "<ID  1000>", "<FrameType  Inline>", "<Rectangle",
+                                  "<ShapeRect  0.1\" 0.2\" 0.8\" 0.8\">", "<PolyLine", "<NumPoints  3>", "<Polygon",
+                                  "<NumPoints  125>", "<GroupID  3000>", "<GroupID  3000>", "<Group", "<ID  3000>",
+                                  "<Smoothed  Yes>", "<Smoothed  Yes>", "<TextLine", "<String  `Label'>",
+                                  "#End of AFrames", "<Page", "`Before '", "<AFrame  1000>", "` after'"}))
+      << mif;
+  const std::vector<std::pair<int, int>> want = {{1, 5}, {0, 3}, {1, 125}, {0, 2}, {0, 2}, {0, 4}, {0, 4}};
+  EXPECT_EQ(listedObjects(back), want) << back;
+  EXPECT_TRUE(piecesInOrder(back, {"Before", "{FRAMETYP = #1}", "{CALLOUT  = #2}", "Label", "{FRAMETYP = #0}",
+                                   "after"}));
+}
+
+// Byte-exact cases of frames and objects, each a frame of its own.
+TEST(Tofr5Frames, FrameAndObjectCases) {
+  const std::string line = grObject(vifByte(0x5D, 0), {{100, 100}, {900, 900}});
+  std::string many;
+  for (int i = 0; i < 600; i++) many += grPoint(i * 10, (i % 2) * 100);
+  const std::string red = vifRecord(0x19, le32(int32_t(0x81000000u | 0xFF)));  // fill
+  const std::string blue = vifRecord(0x19, le32(int32_t(0x82000000u | 0xFF0000u)));  // line
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> pieces;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"no frame", "text\r", {"<AFrames >  #End of AFrames"}, {"<Frame "}},
+      {"ids in order from 1000", grFrame(line) + grFrame(line), {"<ID  1000>", "<ID  1001>", "<AFrame  1000>", "<AFrame  1001>"}, {}},
+      {"150 high is 0.225 with the offset", grFrame(line, "", 150), {" 0.225\">\n  <FrameType"}, {}},
+      {"500 points kept", grFrame(vifByte(0x52, 1) + many + vifByte(0x52, 0)), {"<NumPoints  500>"}, {}},
+      {"no points, no object", grFrame(vifByte(0x52, 1) + vifByte(0x52, 0) + line), {"<PolyLine"}, {"<NumPoints  0>"}},
+      {"one member, no group", grFrame(vifByte(0x51, 1) + line + vifByte(0x51, 0)), {"<PolyLine"}, {"<Group ", "GroupID"}},
+      {"nested groups name the outer",
+       grFrame(vifByte(0x51, 1) + vifByte(0x51, 1) + line + line + vifByte(0x51, 0) + vifByte(0x51, 1) + line + line +
+               vifByte(0x51, 0) + line + vifByte(0x51, 0)),
+       {"<GroupID  3001>", "<GroupID  3002>", "<GroupID  3000>", "<ID  3002>", "<GroupID  3000>", "<ID  3001>",
+        "<GroupID  3000>", "<ID  3000>"},
+       {}},
+      {"arc 0 to 90", grFrame(grObject(vifByte(0x5C, 2) + vifByte(0x5D, 3) + xyRec(0x58, 0, 90), {{500, 500}}, xyRec(0x57, 200, 200))),
+       {"<Arc", "<ArcTheta  0>", "<ArcDTheta  90>"}, {}},
+      {"arc 270 to 90", grFrame(grObject(vifByte(0x5C, 2) + vifByte(0x5D, 3) + xyRec(0x58, 270, 90), {{500, 500}}, xyRec(0x57, 200, 200))),
+       {"<ArcTheta  0>", "<ArcDTheta  180>"}, {}},
+      {"pen width 0", grFrame(grObject(vifRecord(0x5A, twoBytes(0)) + vifByte(0x5D, 0), {{0, 0}, {100, 100}})),
+       {"<Pen  15>", "<PenWidth  1 pt>"}, {}},
+      {"two points closed are a polyline", grFrame(grObject(vifByte(0x5D, 1), {{0, 0}, {100, 100}})), {"<PolyLine", "<NumPoints  2>"}, {"<Polygon"}},
+      {"square with its start repeated is a polygon",
+       grFrame(grObject(vifByte(0x5D, 1), {{100, 100}, {100, 900}, {100, 100}, {900, 100}, {100, 100}})), {"<Polygon"}, {"<Rectangle"}},
+      {"a fill and a line of other colours drawn twice",
+       vifX(0x00, le32(1)) + grFrame(grObject(red + blue + vifByte(0x55, 17) + vifByte(0x5C, 2) + vifByte(0x5D, 1),
+                                              {{100, 100}, {900, 100}, {100, 900}})),
+       {"<Ellipse", "<Fill  0>", "<ObColor  `color008'>", "<Ellipse", "<Fill  15>", "<ObColor  `color009'>"}, {}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + c.body + "\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    const size_t from = w.mif.find("<AFrames"), to = w.mif.find("#End of AFrames");
+    const std::string frames = w.mif.substr(from, to - from + 15) + w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    EXPECT_TRUE(piecesInOrder(frames, c.pieces)) << c.name << "\n" << frames;
+    for (const std::string& a : c.absent) EXPECT_EQ(frames.find(a), std::string::npos) << c.name << " " << a;
+  }
+}
+
+// A picture frame: the raster's corners as its object.
+std::string pictureFrame(int kind, const std::string& path) {
+  return grFrame(vifByte(0x52, 1) + grPoint(100, 100) + grPoint(1400, 100) + grPoint(100, 800) + vifByte(0x52, 0),
+                 vifByte(0x5E, kind) + vifString(0x5F, path));
+}
+
+// The bytes of an inset: its "&" lines after the "&%v" line, printable text as
+// it is, "\x" switching hexadecimal pairs on and off, "\n" a line feed.
+std::string insetBytes(const std::string& mif, const std::string& name) {
+  const size_t from = mif.find("=" + name + "\n"), to = mif.find("=EndInset", from);
+  if (from == std::string::npos || to == std::string::npos) return "";
+  std::string out;
+  bool hex = false;
+  std::vector<std::string> lines = textLines(mif.substr(from, to - from));
+  for (size_t i = 2; i < lines.size(); i++) {
+    const std::string& l = lines[i];
+    for (size_t j = 1; j < l.size();) {
+      if (l.compare(j, 2, "\\x") == 0) hex = !hex, j += 2;
+      else if (hex) out += char(std::stoi(l.substr(j, 2), nullptr, 16)), j += 2;
+      else if (l.compare(j, 2, "\\n") == 0) out += '\n', j += 2;
+      else if (l.compare(j, 2, "\\\\") == 0) out += '\\', j += 2;
+      else out += l[j++];
+    }
+  }
+  return out;
+}
+
+// Rasters netpbm makes, embedded with "i": the inset read back as a raster file
+// gives rasttopnm the source's pixels, encoded or not.
+TEST(Tofr5Frames, EmbeddedRastersArePixelEqual) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing: scripts/install-deps";
+  ScratchDir d;
+  for (const char* make : {"ppmpat -g2 13 7", "pgmramp -lr 31 5", "ppmpat -madras 40 9"}) {
+    for (const char* mode : {"", " -standard"}) {
+      writeFile(d.file("src.ras"), tool(std::string(make) + " | pnmtorast" + mode, d.path));
+      ASSERT_FALSE(readFile(d.file("src.ras")).empty()) << make;
+      writeFile(d.file("in.vif"), kHead + "Pic " + pictureFrame(2, d.file("src.ras")) + "\r");
+      KitRun r = runKit("tofr5", {"in.vif", "out.mif", "1", "553i"}, d.path);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string mif = readFile(d.file("out.mif"));
+      EXPECT_EQ(mifFault(mif), "");
+      EXPECT_TRUE(piecesInOrder(mif, {"<ImportObject", "<ShapeRect  0.1\" 0.2\" 1.3\" 0.7\">", "<BitMapDpi  0>",
+                                      "=FrameImage\n&%v\n&\\x\n&59A66A95", "&\\x\n=EndInset\n",
+                                      "<ImportObFile  `2.0 internal inset'>"}));
+      writeFile(d.file("back.ras"), insetBytes(mif, "FrameImage"));
+      EXPECT_EQ(pnmPixels(tool("rasttopnm back.ras", d.path)), pnmPixels(tool("rasttopnm src.ras", d.path)))
+          << make << mode;
+    }
+  }
+}
+
+// EPSI from ghostscript embedded with "i" comes back byte for byte, and
+// ghostscript takes the inset's file.
+TEST(Tofr5Frames, EmbeddedEpsiIsWhatGhostscriptMade) {
+  if (!onSystemPath("ps2epsi") || !onSystemPath("gs")) GTEST_SKIP() << "ghostscript missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("a.ps"), "%!PS\n/Times-Roman findfont 20 scalefont setfont 72 72 moveto (A\\\\B) show showpage\n");
+  tool("ps2epsi a.ps src.eps", d.path);
+  writeFile(d.file("in.vif"), kHead + "Pic " + pictureFrame(9, d.file("src.eps")) + "\r");
+  ASSERT_EQ(runKit("tofr5", {"in.vif", "out.mif", "1", "i"}, d.path).status, 0);
+  const std::string mif = readFile(d.file("out.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  EXPECT_TRUE(piecesInOrder(mif, {"<ImportObject", "=EPSI\n&%v\n&%!PS-Adobe-3.0 EPSF-3.0\\n\n", "=EndInset\n"}));
+  writeFile(d.file("back.eps"), insetBytes(mif, "EPSI"));
+  EXPECT_EQ(readFile(d.file("back.eps")), readFile(d.file("src.eps")));
+  EXPECT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage " + d.file("back.eps") + " >/dev/null 2>&1").c_str()), 0);
+}
+
+// Without "i" a picture the chain made is moved beside the output under the
+// output's name and referenced; a file of that name is never replaced, the
+// number rising by 10; a picture the chain did not make stays where it is.
+TEST(Tofr5Frames, PicturesReferencedBesideTheOutput) {
+  ScratchDir d;
+  writeFile(d.file("vdimage.3"), "raster");
+  writeFile(d.file("vdepsi.1"), "epsi");
+  writeFile(d.file("report2.eps"), "keep me");
+  writeFile(d.file("own.ras"), "own");
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("vdimage.3")) + pictureFrame(9, d.file("vdepsi.1")) +
+                                  pictureFrame(2, d.file("own.ras")) + "\r");
+  KitRun r = runKit("tofr5", {"in.vif", "report.mif", "1", "553"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string mif = readFile(d.file("report.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  EXPECT_EQ(readFile(d.file("report1.ras")), "raster");
+  EXPECT_EQ(readFile(d.file("report12.eps")), "epsi");
+  EXPECT_EQ(readFile(d.file("report2.eps")), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.3")));
+  EXPECT_EQ(readFile(d.file("own.ras")), "own");
+  EXPECT_TRUE(piecesInOrder(mif, {"<ImportObFile  `" + d.path + "/report1.ras'>", "<ImportObFileDI  `<r\\><c\\>",
+                                  "<c\\>report1.ras'>", "<ImportObUpdater  `SNRF'>", "report12.eps'>",
+                                  "<ImportObUpdater  `EPSI'>", "own.ras'>", "<ImportObUpdater  `SNRF'>"}))
+      << mif;
+  EXPECT_EQ(mif.find("=FrameImage"), std::string::npos);
+}
+
+// The inset bytes of a file and the device-independent paths.
+TEST(Tofr5Frames, InsetBytesAndPaths) {
+  ScratchDir d;
+  writeFile(d.file("five"), std::string("AB\0\xff" "C", 5));
+  EXPECT_EQ(mifw::EmbedInsetText("PNG", d.file("five").c_str()), "=PNG\n&%v\n&AB\\x00FF\\xC\n=EndInset\n");
+  writeFile(d.file("slash"), "a\\b");
+  EXPECT_EQ(mifw::EmbedInsetText("GIF", d.file("slash").c_str()), "=GIF\n&%v\n&a\\\\b\n=EndInset\n");
+  // What is not a regular file gives an empty inset.
+  for (const std::string& p : {d.path, std::string("/dev/zero"), d.file("missing")})
+    EXPECT_EQ(mifw::EmbedInsetText("GIF", p.c_str()), "=GIF\n&%v\n=EndInset\n") << p;
+  EXPECT_EQ(mifw::DevicePath("/usr/pics/a.ras"), "<r\\><c\\>usr<c\\>pics<c\\>a.ras");
+  EXPECT_EQ(mifw::DevicePath("../x/b.eps"), "<u\\><c\\>x<c\\>b.eps");
+}
+
+// Frames that lie or never close, groups that end what never began, pictures
+// naming what is no file: the kit's error code or a well-formed MIF, from
+// both generations.
+TEST(Tofr5Frames, BadFramesNeverCrash) {
+  const std::string lying[] = {
+      vifByte(0x50, 1) + grPoint(0, 0) + vifByte(0x51, 1) + grObject(vifByte(0x5D, 0), {{1, 1}, {2, 2}}),
+      grFrame(vifByte(0x51, 0) + vifByte(0x51, 0) + vifByte(0x52, 0) + vifByte(0x53, 0) + vifByte(0x53, 2)),
+      grFrame(std::string(40, '\0')),
+      grFrame(vifByte(0x51, 2) + grObject(vifByte(0x5D, 1), {{0, 0}, {5, 5}}) + vifByte(0x50, 1)),
+      grFrame(vifByte(0x53, 3) + vifByte(0x53, 2) + "text"),
+      pictureFrame(2, "/dev/zero") + pictureFrame(9, "/") + pictureFrame(30, "/nonexistent"),
+      grFrame(grObject(vifByte(0x5C, 2), {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {0, 0}}, vifByte(0x5D, 1))),
+  };
+  for (const std::string& body : lying) {
+    for (const char* prog : {"tofr5", "tofr"}) {
+      for (const char* opt : {"5", "5i"}) {
+        ScratchDir l;
+        writeFile(l.file("in.vif"), kHead + body);
+        KitRun lr = runKit(prog, {"in.vif", "out.mif", "1", opt}, l.path);
+        ASSERT_LT(lr.status, 128) << prog;
+        if (lr.status == 0) {
+          EXPECT_EQ(mifFault(readFile(l.file("out.mif"))), "") << prog;
+        }
+      }
+    }
   }
 }
 

@@ -750,35 +750,42 @@ void embedRaster(const char* path) {
   putImportEnd();
 }
 
-// An EPSI side file as an EPSI inset, line by line.
+// An EPSI side file as an EPSI inset, line by line: printable text as it is,
+// other bytes in hexadecimal between "\x" markers. Every byte comes back: a
+// line's end is the "\n" escape, or 0A while in hexadecimal.
 void embedEpsi(const char* path) {
   PutNumArg("BitMapDpi", 0);
   PutLineEnd(1);
   putLine("=EPSI\n&%v\n");
   bool hexMode = false;
   if (FILE* f = openRegular(path)) {
-    char line[1026];
-    while (fgets(line, sizeof line, f) && ErrType == 0) {
-      size_t n = strlen(line);
-      while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+    int c = getc(f);
+    while (c != EOF && ErrType == 0) {
       PutOutCh('&');
-      int col = 1;
-      for (size_t i = 0; i < n; i++) {
-        const uint8_t c = uint8_t(line[i]);
+      int col = 1, n = 0;
+      for (; c != EOF && n < 1024; c = getc(f), n++) {
+        if (c == '\n' && !hexMode) {
+          PutOutString("\\n");
+          c = getc(f);
+          break;
+        }
         const bool printable = c >= 32 && c <= 126;
         if (printable == hexMode) PutOutString("\\x"), hexMode = !hexMode, col += 2;
         if (printable) {
           PutOutString(c == '\\' ? "\\\\" : std::string(1, char(c)).c_str());
           col += c == '\\' ? 2 : 1;
-        } else {
-          char h[3];
-          snprintf(h, sizeof h, "%02X", c);
-          PutOutString(h);
-          col += 2;
-          if (col > 78) PutOutString("\n&"), col = 1;
+          continue;
         }
+        char h[3];
+        snprintf(h, sizeof h, "%02X", c);
+        PutOutString(h);
+        col += 2;
+        if (c == '\n') {
+          c = getc(f);
+          break;
+        }
+        if (col > 78) PutOutString("\n&"), col = 1;
       }
-      if (!hexMode) PutOutString("\\n");
       PutLineEnd(1);
     }
     fclose(f);
@@ -1042,7 +1049,6 @@ void describeTextRect() {
     if (c != 0) continue;
     if (!VdReadRecord()) break;
     if (CCode1 == CALLOUT && VifIsZeroRecord()) break;
-    if (VifGroupNests(CCode1, CCode1 == VIF_EXTENDED) && !VifIsZeroRecord()) SkipControl();
   }
 }
 
@@ -1534,9 +1540,7 @@ void readGraphicInput() {
       case PROGSPEC:
         if (S.imageKind == 2) S.progSpecs++;
         break;
-      default:
-        if (!zero && VifGroupNests(CCode1, false) && CCode1 != GROUPTYP) SkipControl();
-        break;
+      default: break;
     }
   }
 }
