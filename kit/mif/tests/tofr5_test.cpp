@@ -1407,6 +1407,26 @@ TEST(Tofr5Frames, FrameAndObjectCases) {
   }
 }
 
+// Frames of tables and headers take their IDs where the table or header
+// stands in the text, before frames met later; a header read for both sides
+// anchors its frame once.
+TEST(Tofr5Frames, TableAndHeaderFramesNumberedWhereTheyStand) {
+  const std::string f = grFrame(grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}}));
+  const std::string cell = vifByte(0x8C, 1) + "in cell " + f + "\r" + vifByte(0x8C, 0);
+  const std::string table = vifByte(0x89, 1) + vifByte(0x8B, 1) + vifRecord(0x86, twoBytes(2000)) + vifByte(0x8B, 0) +
+                            vifByte(0x8A, 1) + cell + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Written w = toMif(kHead + vifByte(0xA1, 1) + "Head " + f + "\r" + vifByte(0xA1, 0) + "Body " + f + "\r" + table +
+                    "After " + f + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(w.err.find("left out"), std::string::npos) << w.err;
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<ID  1000>", "<ID  1001>", "<ID  1002>", "<ID  1003>", "#End of AFrames",
+                                    "<Tbls", "`in cell '", "<AFrame  1002>", "<Page", "`Body '", "<AFrame  1001>",
+                                    "`After '", "<AFrame  1003>", "`Head '", "<AFrame  1000>", "`Head '"}))
+      << w.mif;
+  EXPECT_EQ(countOf(w.mif, "<AFrame  1000>"), 1u);
+}
+
 // A picture frame: the raster's corners as its object.
 std::string pictureFrame(int kind, const std::string& path) {
   return grFrame(vifByte(0x52, 1) + grPoint(100, 100) + grPoint(1400, 100) + grPoint(100, 800) + vifByte(0x52, 0),

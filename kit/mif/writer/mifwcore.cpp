@@ -888,6 +888,7 @@ void StoreHofCont(int kind) {
       for (int other : {kind + 2, kind + 4})
         if (!HOF_Record[other].present) HOF_Record[other] = {1, at};
     HOF_Record[kind] = {1, at};
+    GraphNoteFramesOfGroup(HOFCONT, kind % 2 == 1 ? 2 : 4);
   }
   SkipControl();
 }
@@ -2138,6 +2139,7 @@ void SkipTable() {
 // up to its first row or cell finds its column widths, spacing and title
 // placement; the indents give up what the columns need beyond the text width.
 void AddTblList() {
+  GraphNoteFramesOfGroup(TBLOBJ, 1);  // the cells' frames take their IDs in the table's place
   TableRec t{};
   const int n = int(TableList.size());
   // A record without a name (its value byte only) gives the tag of its number.
@@ -2661,11 +2663,13 @@ void ProcessExtended() {
 }
 
 // A frame in the text: its place is an AFrame reference, its records are
-// written with the anchored frames at the end. Frames in footnotes, headers,
-// footers and text rectangles are left out.
+// written with the anchored frames at the end. Tables, headers and footers
+// number their frames where they stand in the text; frames in footnotes and
+// in the text rectangles of frames are left out.
 void PutFrameRef() {
-  const int id = InFootnote || InHofFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : 8);
+  const int id = InFootnote || InRectFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8);
   if (id == 0) return SkipGroup();
+  if (id < 0) return (void)SkipControl();
   StartInLine();
   PutNumArg("AFrame", id);
   SkipControl();

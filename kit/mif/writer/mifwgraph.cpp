@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -38,8 +39,11 @@ struct FrameEntry {
   long position;
   int id;
   int kind;
+  bool referenced;  // its AFrame is in the text
 };
 std::vector<FrameEntry> framesLL;
+std::unordered_map<long, size_t> frameAt;  // the frames noted, by their place in the stream
+constexpr int kMaxGroupFrames = 100;    // frames a table or header numbers ahead
 int FrameNum = 1000;
 int GroupNum = 3000;
 int FramesWritten = 0;
@@ -152,6 +156,33 @@ struct State {
 State S;
 
 int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The next record, text passed over (a Unicode run with its record); false at
+// the end of the stream.
+bool nextRecord() {
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done) break;
+    if (c != 0) continue;
+    if (!VdReadRecord()) return false;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The record in hand, kept across a look ahead that reads others.
+struct HeldRecord {
+  uint8_t control[kVifControlSize];
+  HeldRecord() { memcpy(control, Control, sizeof control); }
+  ~HeldRecord() {
+    if (control[0] != VIF_EXTENDED) VifTakeRecord(control);
+  }
+};
 
 void putPoint(int32_t x, int32_t y) {
   PutOutThous(clamp32(int64_t(x) + S.xoff));
@@ -1006,6 +1037,8 @@ void describeTextRect() {
       if (c == 0) {
         if (!VdReadRecord() || CCode1 == CALLOUT || CCode1 == FRAMETYP) break;
         if (CCode1 == PARSTART) lines++;
+        while (CCode1 == VDUNICOD && VdReadUnicode() > 0)
+          if (++chars * 69 >= width) lines++, chars = 0;
         continue;
       }
       if (c == 13 || ++chars * 69 >= width) lines++, chars = 0;
@@ -1043,13 +1076,8 @@ void describeTextRect() {
   }
   S.rotation = 0;
   // The text is the flow's: passed over here.
-  while (!Done && ErrType == 0) {
-    const int c = GetIn();
-    if (Done) break;
-    if (c != 0) continue;
-    if (!VdReadRecord()) break;
+  while (nextRecord())
     if (CCode1 == CALLOUT && VifIsZeroRecord()) break;
-  }
 }
 
 // ---- Frames ------------------------------------------------------------------------------
@@ -1064,11 +1092,7 @@ void scanFrame() {
   bool firstPoint = true, inObj = false, objFirst = false, centred = false;
   int closed = 0, sizes = 0;
   Pt first{};
-  while (!Done && ErrType == 0) {
-    const int c = GetIn();
-    if (Done) break;
-    if (c != 0) continue;
-    if (!VdReadRecord()) break;
+  while (nextRecord()) {
     const bool zero = VifIsZeroRecord();
     if (CCode1 == FRAMETYP) {
       if (zero) {
@@ -1243,11 +1267,7 @@ void describeGFrame() {
     writeFileImport(1);
     // The rest of the frame is the linked file's.
     int depth = 0;
-    while (!Done && ErrType == 0) {
-      const int c = GetIn();
-      if (Done) break;
-      if (c != 0) continue;
-      if (!VdReadRecord()) break;
+    while (nextRecord()) {
       if (CCode1 == FRAMETYP && VifIsZeroRecord()) {
         if (depth-- == 0) break;
       } else if (CCode1 == FRAMETYP) {
@@ -1551,6 +1571,7 @@ void readGraphicInput() {
 
 void GraphReset() {
   framesLL.clear();
+  frameAt.clear();
   FrameNum = 1000;
   GroupNum = 3000;
   FramesWritten = 0;
@@ -1564,10 +1585,43 @@ void GraphSupport(int32_t flags) { Support |= flags; }
 
 bool GraphFramesWritten() { return FramesWritten != 0; }
 
+namespace {
+// The frame at that place in the stream: noted now unless it was; null when
+// the list is closed or full.
+FrameEntry* noteFrame(long position, int kind) {
+  if (auto known = frameAt.find(position); known != frameAt.end()) return &framesLL[known->second];
+  if (FramesWritten || framesLL.size() >= kMaxFrames) return nullptr;
+  frameAt[position] = framesLL.size();
+  framesLL.push_back({position, FrameNum++, kind, false});
+  return &framesLL.back();
+}
+}  // namespace
+
 int GraphNoteFrame(long position, int kind) {
-  if (FramesWritten || framesLL.size() >= kMaxFrames) return 0;
-  framesLL.push_back({position, FrameNum, kind});
-  return FrameNum++;
+  FrameEntry* f = noteFrame(position, kind);
+  // A frame is anchored once: contents read twice (a header of both sides) name it the first time.
+  if (!f) return 0;
+  if (f->referenced) return -1;
+  f->referenced = true;
+  return f->id;
+}
+
+void GraphNoteFramesOfGroup(int code, int kind) {
+  const HeldRecord held;
+  const long back = Itell();
+  const int done = Done;
+  int depth = 0, noted = 0;
+  while (nextRecord()) {
+    if (CCode1 == code) {
+      if (!VifIsZeroRecord()) depth++;
+      else if (depth-- == 0) break;
+    } else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
+      if (noted++ < kMaxGroupFrames) noteFrame(Itell(), kind);
+      SkipControl();
+    }
+  }
+  Iseek(back);
+  Done = done;
 }
 
 void GraphPutFrames() {

@@ -29,8 +29,14 @@ void GraphReset();
 void GraphSupport(int32_t flags);  // the stream's SUPPORT records
 // A frame met in the text (the stream just after its opening record): kind 8
 // body, 1 table cell. Returns the ID the AFrame reference names, 0 when the list
-// is full (the frame is then left out). The frame's records are passed over.
+// is full (the frame is then left out), -1 when the frame is anchored already
+// (contents read twice). The frame's records are passed over.
+// A frame noted before (by a table's or header's look ahead) keeps its ID.
 int GraphNoteFrame(long position, int kind);
+// Just after the opening record of a group of code (a table, a header or
+// footer): its frames noted in the order they stand (kind 1 table cell, 2
+// header, 4 footer), the stream left where it was.
+void GraphNoteFramesOfGroup(int code, int kind);
 // The AFrames statement with every noted frame.
 void GraphPutFrames();
 bool GraphFramesWritten();
