@@ -1008,7 +1008,10 @@ TEST(Tofr5, HangingAndFirstLineIndents) {
             0);
   KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
   ASSERT_EQ(b.status, 0) << b.err;
-  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("b.txt")), {"{HANGIND  = 500}", "{PARAIND  = 0}", "Hanging"}));
+  // The body page has half-inch margins; the other half inch of the source's
+  // margin is in the indents, so that the lines start where they did.
+  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("b.txt")),
+                            {"{LMARGIN  = 500}", "{LBLKIND  = 500}", "{HANGIND  = 1000}", "{PARAIND  = 0}", "Hanging"}));
 }
 
 // An extended record: its second code, then its argument.
@@ -1286,6 +1289,53 @@ TEST(Tofr5, WordPerfectRoundTripReadsBackWithLibwpd) {
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(squeezed(back.out), squeezed(src.out)) << fixture;
   }
+}
+
+// The stream's margins: the body page takes half an inch, the rest goes into
+// the indents (the right one with the stream's right indent); a margin given
+// after the first paragraph is measured from the page's, and never outward.
+TEST(Tofr5, MarginRecordsGoIntoIndents) {
+  const std::string vif = kHead + vifRecord(0x64, twoBytes(1500)) + vifRecord(0x65, twoBytes(7000)) +
+                          vifRecord(0x40, twoBytes(0)) + vifRecord(0x41, twoBytes(250)) + "Wide\r" +
+                          vifRecord(0x64, twoBytes(2000)) + vifRecord(0x40, twoBytes(500)) + "Narrow\r" +
+                          vifRecord(0x64, twoBytes(100)) + vifRecord(0x40, twoBytes(0)) + "Back\r";
+  const std::string mif = checkedMif(vif);
+  EXPECT_NE(mif.find("<DMargins  0.5\" 1\" 0.5\" 0.5\">"), std::string::npos);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"<PgfLIndent  1\">", "<PgfRIndent  1.25\">", "`Wide'", "<PgfLIndent  2\">",
+                                   "`Narrow'", "<PgfLIndent  0>", "`Back'"}))
+      << body;
+}
+
+// Before a page reference the words "see page", "on page" and the like keep
+// what comes before "page": the reference shows the page itself. Other text
+// keeps its words.
+TEST(Tofr5, PageReferenceDropsItsWord) {
+  auto ref = [](const std::string& shown) {
+    return vifString(0x49, "Intro") + vifByte(0x49, 2) + vifByte(0x49, 13) + vifByte(0x4A, 1) + shown +
+           vifByte(0x4A, 0) + vifByte(0x49, 0);
+  };
+  const std::string vif = kHead + "Details see page " + ref("page 4") + ".\r" + "More on page " + ref("page 9") +
+                          "\r" + "A page on page one\r";
+  const std::string body = bodyStrings(checkedMif(vif));
+  EXPECT_EQ(body, "Details see page 4.More on page 9A page on page one") << body;
+}
+
+// An alignment to the right margin after a leader character: the paragraph
+// gets a right stop at the text's right edge with that leader, no stop
+// between it and the one before, and the text a tab there; the next paragraph
+// has its own stops again.
+TEST(Tofr5, RightMarginAlignmentWithLeader) {
+  const std::string vif = kHead + vifByte(0x78, 1) + vifRecord(0x70, twoBytes(1000)) + vifRecord(0x70, twoBytes(3000)) +
+                          vifByte(0x78, 0) + "Chapter" + vifByte(0x4E, '.') + vifByte(0x4F, 7) + "12\r" + "Plain\r";
+  const std::string mif = checkedMif(vif);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  const std::string first = body.substr(0, body.find("`12'") + 5);
+  EXPECT_TRUE(piecesInOrder(first, {"<PgfNumTabs  1>", "<TSX  6.5\">", "<TSType  Right>", "<TSLeaderStr  `.'>",
+                                    "`Chapter'", "<Char  Tab>", "`12'"}))
+      << first;
+  EXPECT_EQ(first.find("<TSX  1\">"), std::string::npos);
+  EXPECT_NE(body.substr(body.find("`Chapter'")).find("<PgfNumTabs  2>"), std::string::npos);
 }
 
 // ---- Anchored frames ----------------------------------------------------------------------

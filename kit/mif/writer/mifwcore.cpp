@@ -124,6 +124,16 @@ struct Page {
 // into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
 // the first page left or right, and where change bars stand.
 int PageSizeSet = 0;  // the first paragraph fixes the page's margins
+// The body page takes margins of half an inch once the stream states its own;
+// how much further in the stream's margins lie (LMX, RMX) goes into the
+// paragraphs' indents. LeftMargin and RightMargin are the records' values,
+// both from the page's left edge; RightInd the right indent the stream gave.
+constexpr int kDocMargin = 500;
+int LMX = 0, RMX = 0, LeftMargin = 0, RightMargin = 0, RightInd = 0;
+// The paragraph being written holds a page reference, whose own words ("on
+// page" and the like) the text drops; and where its alignment to the right
+// margin goes (0 none).
+int pgfHasPgRef = 0, LeaderPos = 0, AlignFillCh = 0;
 int DocFirstPage = 1, DocPageNumStyle = 0, DocTwoSided = 0, DocFirstLeft = 0, DocChangeBar = 0;
 
 // Footnotes: the number of each and where its contents start in the stream; the
@@ -255,6 +265,9 @@ void SetLeading(Pgf& pgf, const Font& f) {
 
 void StartPara();
 void LookAheadANumber();
+void LookAheadParagraph();
+long DropPageWord();
+int32_t TextWidth();
 void CloseHidden();
 // The table writer's state the paragraphs read: in a cell or title, and the
 // cell's vertical alignment (4 top, 5 bottom, 6 middle).
@@ -920,6 +933,9 @@ void StartPara() {
     PgfPend.cellAlignSet = 0;
   }
   LookAheadANumber();
+  // A stop the paragraph's alignment to the right margin adds is its own.
+  const Pgf beforeLeader = PgfPend;
+  LookAheadParagraph();
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
@@ -927,6 +943,12 @@ void StartPara() {
   StartCommand("Pgf");
   PutPgfFields(PgfPend, &form);
   EndCommand();
+  if (LeaderPos) {
+    PgfPend.ntabs = beforeLeader.ntabs;
+    memcpy(PgfPend.tabX, beforeLeader.tabX, sizeof PgfPend.tabX);
+    memcpy(PgfPend.tabType, beforeLeader.tabType, sizeof PgfPend.tabType);
+    memcpy(PgfPend.tabLeader, beforeLeader.tabLeader, sizeof PgfPend.tabLeader);
+  }
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
@@ -949,6 +971,7 @@ void StartPara() {
 }
 
 void EndPara() {
+  pgfHasPgRef = LeaderPos = 0;
   if (!InPara) return;
   CloseMarker();
   EndString();
@@ -1179,7 +1202,13 @@ int WriteTextChar(int c) {
 }
 
 void ProcessText() {
-  while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
+  while (!Done && ErrType == 0) {
+    if (pgfHasPgRef && (InBuf[IRead] == 'o' || InBuf[IRead] == 'O' || InBuf[IRead] == 't' || InBuf[IRead] == 's' ||
+                        InBuf[IRead] == 'S') &&
+        IRead <= ILast && DropPageWord() > 0)
+      continue;
+    if (!WriteTextChar(GetIn())) break;
+    if (pgfHasPgRef) continue;  // byte by byte while the words may come
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
@@ -1355,23 +1384,6 @@ void BeginFormat();
 void EndFormat();
 void UseFormat();
 
-// The current record and the reading state of a Unicode run, kept while
-// stored records are read again in the middle of a record's handling.
-struct SavedRecord {
-  uint8_t control[kVifControlSize];
-  uint8_t c1 = CCode1, c2 = CCode2, b = BControl;
-  uint16_t i = IControl;
-  int32_t l = LControl, y = YControl;
-  const char* str = SControl;
-  int unicodeIn = VdUnicodeIn;
-  SavedRecord() { memcpy(control, Control, sizeof control); }
-  void restore() const {
-    memcpy(Control, control, sizeof control);
-    CCode1 = c1, CCode2 = c2, BControl = b, IControl = i, LControl = l, YControl = y, SControl = str;
-    VdUnicodeIn = unicodeIn;
-  }
-};
-
 // A number that the paragraph about to start carries comes in its first
 // records: they are read ahead (up to its text) so that its format can say so.
 void LookAheadANumber() {
@@ -1394,6 +1406,85 @@ void LookAheadANumber() {
   }
   if (Iseek(back) == 0) Done = done;
   saved.restore();
+}
+
+// A right stop at pos with the fill character (0 none) for an alignment to the
+// right margin: no stop lies between the one before it (at from) and it.
+void PutLeaderStop(int32_t from, int32_t pos, int fill) {
+  Pgf& p = PgfPend;
+  int n = 0;
+  for (int i = 0; i < p.ntabs; i++) {
+    if (p.tabX[i] > from && p.tabX[i] <= pos) continue;
+    p.tabX[n] = p.tabX[i], p.tabType[n] = p.tabType[i], p.tabLeader[n] = p.tabLeader[i], n++;
+  }
+  p.ntabs = n;
+  if (p.ntabs >= kTabStops) return;
+  int at = 0;
+  while (at < p.ntabs && p.tabX[at] < pos) at++;
+  for (int i = p.ntabs; i > at; i--)
+    p.tabX[i] = p.tabX[i - 1], p.tabType[i] = p.tabType[i - 1], p.tabLeader[i] = p.tabLeader[i - 1];
+  p.tabX[at] = pos, p.tabType[at] = 1, p.tabLeader[at] = uint8_t(fill >= 33 && fill <= 126 ? fill : 0);
+  p.ntabs++;
+}
+
+// What the paragraph about to start holds further on, up to its end: a page
+// reference, and alignments to the right margin (with the leader character
+// the stream gave before them), which need a right stop in its format.
+void LookAheadParagraph() {
+  pgfHasPgRef = LeaderPos = 0;
+  const long back = Itell();
+  const int done = Done;
+  SavedRecord saved;
+  int fill = AlignFillCh;
+  int32_t lastTab = 0;
+  while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
+  }
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done || c == 13) break;
+    if (c != 0) continue;
+    if (!VdReadRecord()) break;
+    const int code = CCode1;
+    if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
+    if (code == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (code == X_REF && BControl == 13) {
+      pgfHasPgRef = 1;
+    } else if (code == ALEADER) {
+      fill = BControl;
+    } else if (code == ALIGNTYP && (BControl == 7 || BControl == 1) && !LeaderPos && !InTbl) {
+      LeaderPos = std::max(1, TextWidth() - PgfPend.rind);
+      PutLeaderStop(lastTab, LeaderPos, BControl == 7 ? fill : 0);
+    } else if ((code >= TABLEFT && code <= TABSPECL) || code == TABALIGN || code == TABCOMMA) {
+      lastTab = std::max(lastTab, SetThousValue(TabUnits));
+    } else if ((code == FRAMETYP || code == TBLOBJ || code == FTNCONT || code == HOFCONT || code == TABDEF ||
+                code == FORMDEF || code == PROGBLK) && !VifIsZeroRecord()) {
+      SkipControl();
+    }
+  }
+  if (Iseek(back) == 0) Done = done;
+  saved.restore();
+}
+
+// The words before a page reference ("on page", "see page", ...) are the
+// reference's own: at such words the text keeps what comes before "page" and
+// drops "page" with one blank after it. Returns the bytes taken (0 none).
+long DropPageWord() {
+  static const char* const kWords[] = {"on page", "On page", "to page", "see page", "See page"};
+  const long have = std::min(ILimit, ILast + 1) - IRead;
+  for (const char* w : kWords) {
+    const long n = long(strlen(w));
+    if (have < n + 1 || memcmp(InBuf + IRead, w, size_t(n)) != 0) continue;
+    pgfHasPgRef = 0;
+    const long p = n - 4;  // "page" starts here
+    StartText();
+    PutOutRun(InBuf + IRead, size_t(p));
+    IRead += n;
+    if (IRead <= ILast && InBuf[IRead] == ' ') IRead++;
+    return n;
+  }
+  return 0;
 }
 
 // Index entries: a group of INDEXTOK records (levels, cross-references, a sort
@@ -2178,7 +2269,7 @@ void AddTblList() {
         }
         break;
       case TBLWIDE: widths[col] = SetThousValue(DefUnits); break;
-      case LBLKIND: t.lind = SetThousValue(IndUnits); break;
+      case LBLKIND: t.lind = SetThousValue(IndUnits) + LMX; break;
       case BEGBLSPC: t.spBefore = int16_t(IControl); break;
       case ENDBLSPC: t.spAfter = int16_t(IControl); break;
       default: break;
@@ -2716,10 +2807,14 @@ void ProcessControl() {
     case UNDERSCR: FntPend.underline = b == 4 ? 0 : b; break;
     case STRIKOUT: FntPend.strike = b != 0; break;
     case MARKINS: FntPend.changeBar = b != 0; break;
-    case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
-    case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
-    case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
-    case HANGIND: PgfPend.hang = SetThousValue(IndUnits); break;
+    // Indents are the stream's from its margins: the extra margin is added.
+    case LBLKIND: PgfPend.lind = SetThousValue(IndUnits) + LMX; break;
+    case RBLKIND:
+      RightInd = SetThousValue(IndUnits);
+      PgfPend.rind = RMX + RightInd;
+      break;
+    case PARAIND: PgfPend.find = SetThousValue(IndUnits) + LMX; break;
+    case HANGIND: PgfPend.hang = SetThousValue(IndUnits) + LMX; break;
     case LTXTIND:
       if (SetThousValue(TabUnits) > 0) PutTab();
       break;
@@ -2740,11 +2835,37 @@ void ProcessControl() {
     case TABCLR:
       if (!InTabDef) PgfPend.ntabs = 0;
       break;
+    case ALEADER: AlignFillCh = b; break;
     case ALIGNTYP:
-      if (b <= 3) PgfPend.align = b;
+      if ((b == 7 || (b == 1 && InPara)) && LeaderPos) PutTab();  // to the right margin's stop
+      else if (b <= 3) PgfPend.align = b;
       else if (b <= 6) PgfPend.cellAlign = b - 4, PgfPend.cellAlignSet = 1;
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
+    case LMARGIN:
+      if (InTbl) break;
+      LeftMargin = SetThousValue(PageUnits);
+      if (!PageSizeSet) {
+        PagCurr.lmargin = kDocMargin;
+        LMX = LeftMargin - kDocMargin;
+      } else {
+        LMX = std::max(0, LeftMargin - PagCurr.lmargin);
+      }
+      break;
+    case RMARGIN: {
+      if (InTbl) break;
+      RightMargin = SetThousValue(PageUnits);
+      if (RightMargin > PagCurr.width || RightMargin < LeftMargin + 1000) RightMargin = PagCurr.width - 1000;
+      const int32_t margin = PagCurr.width - RightMargin;
+      if (!PageSizeSet) {
+        PagCurr.rmargin = kDocMargin;
+        RMX = margin - kDocMargin;
+      } else {
+        RMX = std::max(0, margin - PagCurr.rmargin);
+      }
+      PgfPend.rind = RMX + RightInd;
+      break;
+    }
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
     // The top and bottom margins hold until the first paragraph; the bottom
     // one is given from the top edge.
@@ -3233,6 +3354,8 @@ void ResetState() {
   FNotes = InFootnote = 0;
   fntLL.clear();
   PageSizeSet = 0;
+  LMX = RMX = LeftMargin = RightMargin = RightInd = 0;
+  pgfHasPgRef = LeaderPos = AlignFillCh = 0;
   DocFirstPage = 1, DocPageNumStyle = DocTwoSided = DocFirstLeft = DocChangeBar = 0;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   conditNum = 6000;

@@ -175,14 +175,6 @@ bool nextRecord() {
   return false;
 }
 
-// The record in hand, kept across a look ahead that reads others.
-struct HeldRecord {
-  uint8_t control[kVifControlSize];
-  HeldRecord() { memcpy(control, Control, sizeof control); }
-  ~HeldRecord() {
-    if (control[0] != VIF_EXTENDED) VifTakeRecord(control);
-  }
-};
 
 void putPoint(int32_t x, int32_t y) {
   PutOutThous(clamp32(int64_t(x) + S.xoff));
@@ -1607,7 +1599,7 @@ int GraphNoteFrame(long position, int kind) {
 }
 
 void GraphNoteFramesOfGroup(int code, int kind) {
-  const HeldRecord held;
+  const SavedRecord saved;
   const long back = Itell();
   const int done = Done;
   int depth = 0, noted = 0;
@@ -1622,6 +1614,7 @@ void GraphNoteFramesOfGroup(int code, int kind) {
   }
   Iseek(back);
   Done = done;
+  saved.restore();
 }
 
 void GraphPutFrames() {

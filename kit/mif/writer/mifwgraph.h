@@ -5,9 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "vdio.h"
+#include "vifrec.h"
+
 namespace mifw {
+
+// The current record and the reading state of a Unicode run, kept while
+// stored records are read again or read ahead in the middle of a record's
+// handling (by the text writer and the frames).
+struct SavedRecord {
+  uint8_t control[kVifControlSize];
+  uint8_t c1 = CCode1, c2 = CCode2, b = BControl;
+  uint16_t i = IControl;
+  int32_t l = LControl, y = YControl;
+  const char* str = SControl;
+  int unicodeIn = VdUnicodeIn;
+  SavedRecord() { memcpy(control, Control, sizeof control); }
+  void restore() const {
+    memcpy(Control, control, sizeof control);
+    CCode1 = c1, CCode2 = c2, BControl = b, IControl = i, LControl = l, YControl = y, SControl = str;
+    VdUnicodeIn = unicodeIn;
+  }
+};
+
 
 // What the frames take from the text writer (mifwcore.cpp).
 struct GraphPage {
