@@ -1303,8 +1303,11 @@ TEST(Tofr5, MarginRecordsGoIntoIndents) {
   EXPECT_NE(mif.find("<DMargins  0.5\" 1\" 0.5\" 0.5\">"), std::string::npos);
   const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
   EXPECT_TRUE(piecesInOrder(body, {"<PgfLIndent  1\">", "<PgfRIndent  1.25\">", "`Wide'", "<PgfLIndent  2\">",
-                                   "`Narrow'", "<PgfLIndent  0>", "`Back'"}))
+                                   "`Narrow'", "<PgfRIndent  1.25\">", "`Back'"}))
       << body;
+  // Back at the format's indent of 0.
+  const std::string last = body.substr(body.find("`Narrow'"));
+  EXPECT_EQ(last.find("PgfLIndent"), std::string::npos) << last;
 }
 
 // Before a page reference the words "see page", "on page" and the like keep
