@@ -14,6 +14,8 @@
 #include "mifwgraph.h"
 #include "prog_util.h"
 #include "rasterpixels.h"
+#include "wp6build.h"
+#include "wp6run.h"
 #include "vifrec.h"
 
 namespace {
@@ -1587,6 +1589,49 @@ TEST(Tofr5Frames, InsetBytesAndPaths) {
     EXPECT_EQ(mifw::EmbedInsetText("GIF", p.c_str()), "=GIF\n&%v\n=EndInset\n") << p;
   EXPECT_EQ(mifw::DevicePath("/usr/pics/a.ras"), "<r\\><c\\>usr<c\\>pics<c\\>a.ras");
   EXPECT_EQ(mifw::DevicePath("../x/b.eps"), "<u\\><c\\>x<c\\>b.eps");
+}
+
+// WordPerfect 6 figure boxes through fromwp6, tofr5 and fromfr5: the box is a
+// frame in its place in the text; its picture, a WPG file of the chain, is
+// embedded whole as a WPG inset with "i" and else moved beside the MIF under
+// the MIF's name and referenced.
+TEST(Tofr5Frames, WordPerfectFiguresRoundTrip) {
+  using wp6t::le16, wp6t::wpgFile, wp6t::wpgStart, wp6t::wpgRecord, wp6t::wpgPoint, wp6t::bytes;
+  const std::string drawing =
+      wpgFile(wpgStart(2400, 1200) + wpgRecord(0x25, bytes({255, 0, 0, 0})) +
+              wpgRecord(0x15, le16(0x8000) + le16(3) + wpgPoint(120, 120) + wpgPoint(1200, 600) + wpgPoint(2040, 120)) +
+              wpgRecord(0x19, le16(0x8000) + wpgPoint(1800, 600) + le16(300) + le16(240) + wpgPoint(300, 0) +
+                                  wpgPoint(300, 0) + le16(0)));
+  const std::string bitmap = wp6t::bitmapPicture(5, 2, 4, 0, bytes({0, 1, 2, 3, 0, 3, 2, 1, 0, 3}));
+  for (const std::string& pic : {drawing, bitmap}) {
+    wp6t::Wp6Run w;
+    wp6t::Wp6Result r = w.run(wp6t::figure(pic).build());
+    ASSERT_EQ(r.status, 0) << r.err;
+    writeFile(w.d.file("src.vif"), r.vif);
+    const std::string source = w.listing(r.vif);
+    ASSERT_TRUE(piecesInOrder(source, {"{LINKPROP = #25}", "{LINKFILE = \"vdimage.1\"}"})) << source;
+    const std::string wpg = readFile(w.d.file("vdimage.1"));
+    for (const char* opt : {"553i", "553"}) {
+      KitRun t = runKit("tofr5", {"src.vif", "report.mif", "1", opt}, w.d.path);
+      ASSERT_EQ(t.status, 0) << t.err;
+      const std::string mif = readFile(w.d.file("report.mif"));
+      EXPECT_EQ(mifFault(mif), "") << opt;
+      EXPECT_TRUE(piecesInOrder(mif, {"<AFrames", "<ID  1000>", "<ShapeRect  0 0 2\" 1\">", "<ImportObject",
+                                      "<ShapeRect  0 0 2\" 1\">", "#End of AFrames", "`Picture'", "<AFrame  1000>",
+                                      "`after'"}))
+          << mif;
+      if (std::string(opt) == "553i") {
+        EXPECT_EQ(insetBytes(mif, "WPG"), wpg);
+      } else {
+        EXPECT_TRUE(piecesInOrder(mif, {"report1.wpg'>", "<ImportObUpdater  `WPG'>"})) << mif;
+        EXPECT_EQ(readFile(w.d.file("report1.wpg")), wpg);
+      }
+      KitRun b = runKit("fromfr5", {"report.mif", "back.vif"}, w.d.path);
+      ASSERT_EQ(b.status, 0) << b.err;
+      const std::string back = w.listing(readFile(w.d.file("back.vif")));
+      EXPECT_TRUE(piecesInOrder(back, {"Picture", "{FRAMETYP", "{FRAMETYP = #0}", "after"})) << back;
+    }
+  }
 }
 
 // Frames that lie or never close, groups that end what never began, pictures

@@ -3542,6 +3542,9 @@ int ReadInput(int generation) {
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
     fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
             SkippedGroups);
+  if (ErrType == 0 && GraphPicturesLeftOut() > 0 && Display > 0)
+    fprintf(stderr, "%s: %d picture(s) left out: MIF %d.%02d holds none\n", Earlier ? "tofr" : "tofr5",
+            GraphPicturesLeftOut(), FrameVer / 100, FrameVer % 100);
   if (ErrType == 0 && UndefinedAnumUses > 0 && Display > 0)
     fprintf(stderr, "%s: %d use(s) of an autonumber stream without definition numbered nothing\n",
             Earlier ? "tofr" : "tofr5", UndefinedAnumUses);

@@ -49,6 +49,7 @@ int GroupNum = 3000;
 int FramesWritten = 0;
 int32_t Support = 0;
 int RefCounter = 0;  // running number of the pictures referenced by name
+int PicturesLeftOut = 0;  // pictures the first MIF versions cannot hold
 
 struct Pt {
   int32_t x, y;
@@ -830,8 +831,18 @@ void beginImport() {
   S.openGroups = saved;
 }
 
+// The earlier generation embeds its rasters and EPSI from MIF 2.00 on and has
+// no linked files; before 2.00 pictures are left out (and counted).
+bool pictureLeftOut() {
+  if (!GraphEarlier() || GraphVersion() >= 200) return false;
+  PicturesLeftOut++;
+  return true;
+}
+bool embedding() { return GraphEarlier() || GraphEmbed(); }
+
 // The placement of a raster from its corners: turned by 0, 90, 180 or 270.
 void describeImage() {
+  if (pictureLeftOut()) return;
   const Pt ul = S.imCorners[0], ur = S.imCorners[1], ll = S.imCorners[2];
   int32_t x = ul.x, y = ul.y, w = 0, h = 0;
   int angle = 0;
@@ -859,16 +870,17 @@ void describeImage() {
   S.rotation = angle;
   beginImport();
   putObjectRect(x, y, w, h);
-  if (GraphEmbed()) embedRaster(S.graphicsFile.c_str());
+  if (embedding()) embedRaster(S.graphicsFile.c_str());
   else writeRefTags(S.graphicsFile, 2);
   EndCommand();
 }
 
 void describeEpsi() {
+  if (pictureLeftOut()) return;
   const Pt ul = S.imCorners[0], ur = S.imCorners[1], ll = S.imCorners[2];
   beginImport();
   putObjectRect(ul.x, ul.y, clamp32(std::abs(int64_t(ur.x) - ul.x)), clamp32(std::abs(int64_t(ll.y) - ul.y)));
-  if (GraphEmbed()) embedEpsi(S.graphicsFile.c_str());
+  if (embedding()) embedEpsi(S.graphicsFile.c_str());
   else writeRefTags(S.graphicsFile, 9);
   EndCommand();
 }
@@ -936,7 +948,7 @@ void endObject() {
   S.inObject = false;
   if (S.pLevel > 0) return;
   if (S.starting) return;  // no point: nothing to draw
-  if (!S.linkFile.empty() && S.imageKind >= 20) writeFileImport(2);
+  if (!S.linkFile.empty() && S.imageKind >= 20 && !GraphEarlier()) writeFileImport(2);
   else if (S.objectType == kImport && S.imageKind == 2) describeImage();
   else if (S.objectType == kImport && S.imageKind == 9) describeEpsi();
   else if (S.spline) putOutSpline();
@@ -1569,11 +1581,14 @@ void GraphReset() {
   FramesWritten = 0;
   Support = 0;
   RefCounter = 0;
+  PicturesLeftOut = 0;
   S = State{};
   PolyPts.clear();
 }
 
 void GraphSupport(int32_t flags) { Support |= flags; }
+
+int GraphPicturesLeftOut() { return PicturesLeftOut; }
 
 bool GraphFramesWritten() { return FramesWritten != 0; }
 

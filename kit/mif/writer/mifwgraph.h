@@ -63,6 +63,7 @@ void GraphNoteFramesOfGroup(int code, int kind);
 // The AFrames statement with every noted frame.
 void GraphPutFrames();
 bool GraphFramesWritten();
+int GraphPicturesLeftOut();
 
 // Inset and reference helpers, also called by the tests.
 // The inset of a file: "=" name, its bytes as printable text and hexadecimal
