@@ -72,20 +72,27 @@ void generate(const std::string& path, size_t bytes) {
   }
 }
 
+// One writer on in.vif of dir beside cat of the MIF it writes, both printed.
+Timing writerBesideCat(const std::string& bin, const std::string& dir, const char* prog, const std::string& option,
+                       const char* label, double size, int* status) {
+  Timing ours = run({bin + "/" + prog, "in.vif", "out.mif", "0", option}, dir);
+  const double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
+  Timing cat = run({"/bin/cat", "out.mif"}, dir);
+  std::printf("%sstream: %.1f MB, MIF written by %s: %.1f MB\n", label, size, prog, mif);
+  PrintTiming("cat", cat, mif);
+  PrintTiming(prog, ours, size);
+  std::printf("  ratio %s / cat of its MIF: %.1f\n", prog, ours.seconds / cat.seconds);
+  if (ours.status) *status = ours.status;
+  return ours;
+}
+
 long measure(const std::string& bin, const std::string& dir, size_t mb, int* status) {
   generate(dir + "/in.vif", mb * 1000000);
   double size = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
   long peak = 0;
   for (const char* prog : {"tofr5", "tofr"}) {
-    Timing ours = run({bin + "/" + prog, "in.vif", "out.mif", "0", std::string(prog) == "tofr5" ? "553" : "3"}, dir);
-    double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
-    Timing cat = run({"/bin/cat", "out.mif"}, dir);
-    std::printf("stream: %.1f MB, MIF written by %s: %.1f MB\n", size, prog, mif);
-    PrintTiming("cat", cat, mif);
-    PrintTiming(prog, ours, size);
-    std::printf("  ratio %s / cat of its MIF: %.1f\n", prog, ours.seconds / cat.seconds);
-    if (ours.status) *status = ours.status;
-    peak = std::max(peak, ours.peakKb);
+    const Timing t = writerBesideCat(bin, dir, prog, std::string(prog) == "tofr5" ? "553" : "3", "", size, status);
+    peak = std::max(peak, t.peakKb);
   }
   return peak;
 }
@@ -153,16 +160,9 @@ void measureFrames(const std::string& bin, int* status) {
   writeRaster(dir + "/pic.ras");
   generateFrames(dir + "/in.vif", dir + "/pic.ras", 2000);
   const double size = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
-  for (const char* prog : {"tofr5", "tofr"}) {
-    Timing ours = run({bin + "/" + prog, "in.vif", "out.mif", "0", std::string(prog) == "tofr5" ? "553i" : "3"}, dir);
-    const double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
-    Timing cat = run({"/bin/cat", "out.mif"}, dir);
-    std::printf("2,000 tables and 2,000 frames: stream %.1f MB, MIF written by %s: %.1f MB\n", size, prog, mif);
-    PrintTiming("cat", cat, mif);
-    PrintTiming(prog, ours, size);
-    std::printf("  ratio %s / cat of its MIF: %.1f\n", prog, ours.seconds / cat.seconds);
-    if (ours.status) *status = ours.status;
-  }
+  for (const char* prog : {"tofr5", "tofr"})
+    writerBesideCat(bin, dir, prog, std::string(prog) == "tofr5" ? "553i" : "3", "2,000 tables and 2,000 frames: ", size,
+                    status);
   if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
 }
 

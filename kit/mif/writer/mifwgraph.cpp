@@ -158,6 +158,15 @@ State S;
 
 int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// A byte's two upper-case hexadecimal digits and a zero.
+struct Hex {
+  char s[3];
+  explicit Hex(int b) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    s[0] = kDigits[(b >> 4) & 15], s[1] = kDigits[b & 15], s[2] = 0;
+  }
+};
+
 // The next record, text passed over (a Unicode run with its record); false at
 // the end of the stream.
 bool nextRecord() {
@@ -676,22 +685,20 @@ struct HexLines {
   uint64_t bytes = 0;
   int units = 0;
   bool open = false;
-  void unit(const char* hex) {
+  void unit(const char* hex, size_t n) {
     if (!open) text += '&', open = true;
-    text += hex;
-    bytes += strlen(hex) / 2;
+    text.append(hex, n);
+    bytes += n / 2;
     if (++units >= 32) endLine();
   }
-  void byte(int b) {
-    char h[3];
-    snprintf(h, sizeof h, "%02X", b & 0xFF);
-    unit(h);
-  }
+  void unit(const char* hex) { unit(hex, strlen(hex)); }
+  void byte(int b) { unit(Hex(b).s, 2); }
   void endLine() {
     if (open) text += '\n';
     open = false;
     units = 0;
   }
+  void put() const { PutOutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 };
 
 // A Sun raster side file as a run-length encoded FrameImage inset.
@@ -725,6 +732,7 @@ void embedRaster(const char* path) {
         data.endLine();
       }
     } else if (sane) {
+      data.text.reserve(size_t(std::min<uint64_t>(uint64_t(height) * rowBytes * 2 + height * 4, 1 << 26)));
       std::vector<uint8_t> colours(mapLength);
       if (mapLength && fread(colours.data(), 1, mapLength, f) == mapLength && mapType == 1 && depth != 1) {
         for (uint8_t c : colours) map.byte(c);
@@ -742,9 +750,8 @@ void embedRaster(const char* path) {
             data.unit("80FF");
             data.byte(row[i]);
           } else if (run > 2 || (run == 2 && row[i] == 0x80)) {
-            char u[8];
-            snprintf(u, sizeof u, "80%02X%02X", unsigned(run - 1), row[i]);
-            data.unit(u);
+            const std::string u = std::string("80") + Hex(int(run - 1)).s + Hex(row[i]).s;
+            data.unit(u.c_str());
           } else if (row[i] == 0x80) {
             data.unit("8000");
             run = 1;
@@ -764,9 +771,9 @@ void embedRaster(const char* path) {
     HexLines header;
     for (uint8_t b : out) header.byte(b);
     header.endLine();
-    PutOutString(header.text.c_str());
-    PutOutString(map.text.c_str());
-    PutOutString(data.text.c_str());
+    header.put();
+    map.put();
+    data.put();
   }
   if (f) fclose(f);
   putLine("&\\x\n=EndInset\n");
@@ -800,9 +807,7 @@ void embedEpsi(const char* path) {
           col += c == '\\' ? 2 : 1;
           continue;
         }
-        char h[3];
-        snprintf(h, sizeof h, "%02X", c);
-        PutOutString(h);
+        PutOutString(Hex(c).s);
         col += 2;
         if (c == '\n') {
           c = getc(f);
@@ -1346,6 +1351,19 @@ void setAlignment(int v) {
   }
 }
 
+// The page value of a text rectangle that a page record gives.
+int32_t* textRectPage(int code) {
+  switch (code) {
+    case PAGEHIGH: return &S.mpHigh;
+    case PAGEWIDE: return &S.mpWide;
+    case TMARGIN: return &S.mpT;
+    case BMARGIN: return &S.mpB;
+    case LMARGIN: return &S.mpL;
+    case RMARGIN: return &S.mpR;
+    default: return &S.mpGutter;
+  }
+}
+
 // The records of one frame, from just after its opening record to its end.
 void readGraphicInput() {
   while (!Done && ErrType == 0) {
@@ -1516,25 +1534,13 @@ void readGraphicInput() {
         break;
       case GRFILE: S.graphicsFile = SControl; break;
       case PAGEHIGH:
-        if (S.inTextRect) S.mpHigh = SetThousValue(2);
-        break;
       case PAGEWIDE:
-        if (S.inTextRect) S.mpWide = SetThousValue(2);
-        break;
       case TMARGIN:
-        if (S.inTextRect) S.mpT = SetThousValue(2);
-        break;
       case BMARGIN:
-        if (S.inTextRect) S.mpB = SetThousValue(2);
-        break;
       case LMARGIN:
-        if (S.inTextRect) S.mpL = SetThousValue(2);
-        break;
       case RMARGIN:
-        if (S.inTextRect) S.mpR = SetThousValue(2);
-        break;
       case PGUTTER:
-        if (S.inTextRect) S.mpGutter = SetThousValue(2);
+        if (S.inTextRect) *textRectPage(CCode1) = SetThousValue(2);
         break;
       case PCOLUMN:
         if (S.inTextRect) S.mpCols = std::max(1, b);
@@ -1682,9 +1688,7 @@ std::string EmbedInsetText(const char* inset, const char* path) {
           line += char(c);
           if (c == '\\') line += '\\';
         } else {
-          char h[3];
-          snprintf(h, sizeof h, "%02X", c);
-          line += h;
+          line += Hex(c).s;
         }
         flush(false);
       }
