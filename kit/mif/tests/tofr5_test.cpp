@@ -1575,6 +1575,9 @@ TEST(Tofr5Frames, PicturesReferencedBesideTheOutput) {
                                   "<ImportObUpdater  `EPSI'>", "own.ras'>", "<ImportObUpdater  `SNRF'>"}))
       << mif;
   EXPECT_EQ(mif.find("=FrameImage"), std::string::npos);
+  // A side file that cannot be moved is an error, not a reference to nothing.
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("gone/vdimage.4")) + "\r");
+  EXPECT_EQ(runKit("tofr5", {"in.vif", "report.mif", "1", "553"}, d.path).status, 5);
 }
 
 // The inset bytes of a file and the device-independent paths.
