@@ -3314,8 +3314,8 @@ void CopyConditionFile() {
   if (!conditFP) return;
   FILE* temp = TempFile;
   TempFile = conditFP;
-  if (fseek(conditFP, 0, SEEK_END) != 0) return (void)ReportError(VD_ERR_WRITE);
-  CopyTemp(0, ftell(conditFP));
+  if (fseek(conditFP, 0, SEEK_END) == 0) CopyTemp(0, ftell(conditFP));
+  else ReportError(VD_ERR_WRITE);
   TempFile = temp;
   DeleteTempFile(conditFP, conditFile);
   conditFP = nullptr;
@@ -3358,6 +3358,7 @@ void ResetState() {
   pgfHasPgRef = LeaderPos = AlignFillCh = 0;
   DocFirstPage = 1, DocPageNumStyle = DocTwoSided = DocFirstLeft = DocChangeBar = 0;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
+  HiddenBody = {};
   conditNum = 6000;
   conditStarted = conditRectNamed = useComments = useHTML = InHidden = 0;
   TabFillCh = 0;
@@ -3537,6 +3538,9 @@ int ReadInput(int generation) {
   ReadLoop();
   Done = 0;
   if (ErrType == 0) EndFrame();
+  // A run that stopped while writing to the hidden flow's side file: the body's
+  // file is the one set aside; the side file is deleted below, once.
+  if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
   if (TempFile) fclose(TempFile), TempFile = nullptr;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
