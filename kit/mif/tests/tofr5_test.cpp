@@ -1488,6 +1488,63 @@ std::string pictureFrame(int kind, const std::string& path) {
                  vifByte(0x5E, kind) + vifString(0x5F, path));
 }
 
+// Text boxes in frames: a text rectangle of the box's size, its text in a flow
+// of its own; a box of two columns is two rectangles, the first naming the
+// second; one without height or text is 167 thousandths high, written with
+// 75 and 5 more.
+TEST(Tofr5Frames, TextRectanglesInFrames) {
+  auto box = [](const std::string& page, const std::string& text) {
+    return grFrame(vifByte(0x53, 3) + grPoint(100, 100) + page + vifByte(0x53, 2) + text + vifByte(0x53, 0));
+  };
+  Written w = toMif(kHead + "A" + box(xyRec(0x57, 2000, 0) + vifByte(0x69, 2) + vifRecord(0x68, twoBytes(200)),
+                                      "Boxed text\rsecond line") +
+                    "B" + box(xyRec(0x57, 1500, 0), "") + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<TextRect", "<ID  2000>", "<ShapeRect  0.1\" 0.2\" 0.9\"", "<TRNext  2001>",
+                                    "<TextRect", "<ID  2001>", "<ShapeRect  1.2\" 0.2\" 0.9\"", "<TextRect",
+                                    "<ID  2002>", "<ShapeRect  0.1\" 0.2\" 1.5\" 0.247\">", "#End of AFrames"}))
+      << w.mif;
+  const std::string flows = w.mif.substr(w.mif.find("#End of AFrames"));
+  EXPECT_TRUE(piecesInOrder(flows, {"<TextFlow", "<TFTag  `A'>", "`A'", "<AFrame  1000>", "`B'", "<AFrame  1001>",
+                                    "<TextFlow", "<TextRectID  2000>", "`Boxed text'", "`second line'", "<TextFlow",
+                                    "<TextRectID  2002>"}))
+      << flows;
+  EXPECT_EQ(countOf(flows, "<TextRectID  2001>"), 0u);  // the second column continues the first's flow
+}
+
+// The earlier generation's frames by version: rectangles as BRect before
+// 4.00, the colour as Inverted before 2.00 and as Separation before 4.00, no
+// dash patterns up to 3.00, pictures only from 2.00 on (embedded).
+TEST(Tofr, FramesByVersion) {
+  ScratchDir d;
+  writeFile(d.file("a.ras"), std::string("\x59\xa6\x6a\x95", 4) + std::string(28, '\0'));
+  const std::string vif =
+      kHead + grFrame(grObject(vifByte(0x5D, 0), {{0, 0}, {500, 500}})) + pictureFrame(2, d.file("a.ras")) + "\r";
+  const struct {
+    const char* option;
+    std::vector<std::string> pieces, absent;
+  } cases[] = {
+      {"1", {"<BRect", "<Inverted  No>"}, {"<ShapeRect", "<DashedPattern", "<Separation", "<ObColor", "<ImportObject"}},
+      {"3", {"<BRect", "<Separation  0>", "<ImportObject", "=FrameImage"}, {"<ShapeRect", "<DashedPattern", "<ObColor"}},
+      {"", {"<ShapeRect", "<DashedPattern", "<ObColor", "=FrameImage"}, {"<BRect", "<Separation"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(vif, c.option, "tofr");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.option;
+    const std::string frames = w.mif.substr(w.mif.find("<AFrames"));
+    EXPECT_TRUE(piecesInOrder(frames, c.pieces)) << c.option << frames;
+    for (const std::string& a : c.absent) EXPECT_EQ(frames.find(a), std::string::npos) << c.option << " " << a;
+  }
+  // What 1.00 cannot hold is said.
+  writeFile(d.file("in.vif"), vif);
+  KitRun r = runKit("tofr", {"in.vif", "out.mif", "1", "1"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("tofr: 1 picture(s) left out: MIF 1.00 holds none"), std::string::npos) << r.err;
+}
+
+
 // The bytes of an inset: its "&" lines after the "&%v" line, printable text as
 // it is, "\x" switching hexadecimal pairs on and off, "\n" a line feed.
 std::string insetBytes(const std::string& mif, const std::string& name) {
