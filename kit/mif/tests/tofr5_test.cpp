@@ -1482,6 +1482,18 @@ TEST(Tofr5Frames, TableAndHeaderFramesNumberedWhereTheyStand) {
   EXPECT_EQ(countOf(w.mif, "<AFrame  1000>"), 1u);
 }
 
+// A paragraph format defined inside a frame serves the text after it.
+TEST(Tofr5Frames, DefinitionsInFramesServeTheDocument) {
+  const std::string def = vifString(0xE0, "Boxed") + vifByte(0x4F, 2) + vifByte(0xE0, 0);
+  Written w = toMif(kHead + "A" + grFrame(def + grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}})) + "\r" +
+                    vifString(0xE1, "Boxed") + "Centred\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<PgfCatalog", "<PgfTag  `Boxed'>", "<PgfAlignment  Center>", "#End of PgfCatalog",
+                                    "<AFrame  1000>", "<PgfTag  `Boxed'>", "`Centred'"}))
+      << w.mif;
+}
+
 // A picture frame: the raster's corners as its object.
 std::string pictureFrame(int kind, const std::string& path) {
   return grFrame(vifByte(0x52, 1) + grPoint(100, 100) + grPoint(1400, 100) + grPoint(100, 800) + vifByte(0x52, 0),

@@ -2757,13 +2757,38 @@ void ProcessExtended() {
 // written with the anchored frames at the end. Tables, headers and footers
 // number their frames where they stand in the text; frames in footnotes and
 // in the text rectangles of frames are left out.
+// A frame's records are the anchored frame's, but the paragraph formats and
+// autonumber streams it defines serve the whole document: they are taken as
+// the text would take them. The earlier generation passes over all of it.
+void SkipFrame() {
+  if (Earlier) return (void)SkipControl();
+  int depth = 0;
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done) break;
+    if (c != 0) continue;
+    if (!VdReadRecord()) break;
+    const int code = CCode1;
+    if (code == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (code == FRAMETYP) {
+      if (!VifIsZeroRecord()) depth++;
+      else if (depth-- == 0) break;
+    } else if (InFormat || code == FORMDEF || code == ANUMDEF || (InAnumDef && code > ANUMDEF && code <= ANUMDIS)) {
+      ProcessControl();
+    }
+  }
+}
+
 void PutFrameRef() {
   const int id = InFootnote || InRectFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8);
-  if (id == 0) return SkipGroup();
-  if (id < 0) return (void)SkipControl();
-  StartInLine();
-  PutNumArg("AFrame", id);
-  SkipControl();
+  if (id == 0) SkippedGroups++;
+  if (id > 0) {
+    StartInLine();
+    PutNumArg("AFrame", id);
+  }
+  SkipFrame();
 }
 
 void ProcessControl() {
