@@ -1203,9 +1203,8 @@ int WriteTextChar(int c) {
 
 void ProcessText() {
   while (!Done && ErrType == 0) {
-    if (pgfHasPgRef && (InBuf[IRead] == 'o' || InBuf[IRead] == 'O' || InBuf[IRead] == 't' || InBuf[IRead] == 's' ||
-                        InBuf[IRead] == 'S') &&
-        IRead <= ILast && DropPageWord() > 0)
+    if (pgfHasPgRef && IRead >= 0 && IRead <= ILast && strchr("oOtsS", InBuf[IRead]) && InBuf[IRead] != 0 &&
+        DropPageWord() > 0)
       continue;
     if (!WriteTextChar(GetIn())) break;
     if (pgfHasPgRef) continue;  // byte by byte while the words may come
