@@ -1443,6 +1443,15 @@ TEST(Tofr5Frames, FrameAndObjectCases) {
        {"<ArcTheta  0>", "<ArcDTheta  180>"}, {}},
       {"pen width 0", grFrame(grObject(vifRecord(0x5A, twoBytes(0)) + vifByte(0x5D, 0), {{0, 0}, {100, 100}})),
        {"<Pen  15>", "<PenWidth  1 pt>"}, {}},
+      {"a polygon group joins its sides",
+       grFrame(vifByte(0x51, 2) + grObject(vifByte(0x5D, 1), {{0, 0}, {500, 0}}) +
+               grObject(vifByte(0x5D, 1), {{500, 0}, {500, 500}}) + grObject(vifByte(0x5D, 1), {{500, 500}, {0, 0}}) +
+               vifByte(0x51, 0)),
+       {"<Polygon", "<NumPoints  4>"}, {"<PolyLine", "<Ellipse"}},
+      {"an ellipse in a polygon group makes it a group of separate objects",
+       grFrame(vifByte(0x51, 2) + grObject(vifByte(0x5D, 1), {{0, 0}, {500, 0}, {500, 500}}) +
+               grObject(vifByte(0x5C, 2) + vifByte(0x5D, 1), {{0, 0}, {500, 0}, {0, 500}}) + vifByte(0x51, 0)),
+       {"<Polygon", "<GroupID  3000>", "<Ellipse", "<GroupID  3000>", "<Group", "<ID  3000>"}, {}},
       {"two points closed are a polyline", grFrame(grObject(vifByte(0x5D, 1), {{0, 0}, {100, 100}})), {"<PolyLine", "<NumPoints  2>"}, {"<Polygon"}},
       {"square with its start repeated is a polygon",
        grFrame(grObject(vifByte(0x5D, 1), {{100, 100}, {100, 900}, {100, 100}, {900, 100}, {100, 100}})), {"<Polygon"}, {"<Rectangle"}},

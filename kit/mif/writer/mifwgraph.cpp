@@ -153,6 +153,7 @@ struct State {
   int32_t mpWide = 0, mpHigh = 0, mpL = 0, mpR = 0, mpT = 0, mpB = 0, mpGutter = 0;
   int mpCols = 1;
   bool inCaption = false;
+  long polyStart = 0, polyRestarted = -1;  // where the polygon group's records begin; one read again
 };
 State S;
 
@@ -919,7 +920,7 @@ void writeFileImport(int mode) {
 
 void beginObject() {
   S.inObject = true;
-  if (S.pLevel > 0) return;
+  if (S.pLevel > 0) return (void)(S.curved = false);
   S.starting = true;
   S.fill = 0, S.border = 13, S.spline = false, S.curved = false, S.transparent = false;
   S.rotation = 0, S.closed = 0, S.eolHead = S.eolTail = 0, S.imPoints = 0, S.sizes = 0;
@@ -1420,9 +1421,12 @@ void readGraphicInput() {
             S.frameStarting = false;
             if (b == 1) break;
           }
-          if (b == 2 && S.pLevel == 0) {
+          if (b == 2 && S.pLevel == 0 && Itell() != S.polyRestarted) {
             S.pLevel = 1;
+            S.polyStart = Itell();
             PolyPts.clear();
+          } else if (b == 2 && S.pLevel == 0) {
+            beginGroup();  // read again as a group of separate objects
           } else if (S.pLevel > 0) {
             S.pLevel++;
           } else {
@@ -1474,6 +1478,18 @@ void readGraphicInput() {
           break;
         }
         if (!S.inObject) break;
+        if (S.pLevel > 0 && S.inObject && ((S.curved && S.closed == 1) || S.imageKind) && S.polyStart > 0) {
+          // A curved closed object or a picture is no side of a polygon: the
+          // group is read again from its start as a group of separate objects.
+          S.polyRestarted = S.polyStart;
+          S.pLevel = 0;
+          S.inObject = false;
+          PolyPts.clear();
+          Iseek(S.polyStart);
+          Done = 0;
+          beginGroup();
+          break;
+        }
         if (S.pLevel > 0) {
           const Pt p{clamp32(int64_t(x) - S.minX), clamp32(int64_t(y) - S.minY)};
           if (int(PolyPts.size()) < kMaxPoints && (PolyPts.empty() || PolyPts.back() != p)) PolyPts.push_back(p);
