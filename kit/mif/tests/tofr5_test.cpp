@@ -11,7 +11,11 @@
 #include "mif_test_util.h"
 #include "mifwcolor.h"
 #include "mifwout.h"
+#include "mifwgraph.h"
 #include "prog_util.h"
+#include "rasterpixels.h"
+#include "wp6build.h"
+#include "wp6run.h"
 #include "vifrec.h"
 
 namespace {
@@ -144,7 +148,11 @@ std::string mifFault(const std::string& mif) {
   size_t i = 0;
   for (; i < mif.size(); i++) {
     char c = mif[i];
-    if (c == '#') {  // a comment runs to the line end
+    if ((c == '=' || c == '&') && (i == 0 || mif[i - 1] == '\n')) {  // an inset's line
+      size_t e = mif.find('\n', i);
+      if (e == std::string::npos) return "inset line without line end";
+      i = e;
+    } else if (c == '#') {  // a comment runs to the line end
       size_t e = mif.find('\n', i);
       if (mif.compare(i, 16, "# End of MIFFile") == 0) {
         if (depth != 0) return "end comment inside a statement";
@@ -1002,7 +1010,10 @@ TEST(Tofr5, HangingAndFirstLineIndents) {
             0);
   KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
   ASSERT_EQ(b.status, 0) << b.err;
-  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("b.txt")), {"{HANGIND  = 500}", "{PARAIND  = 0}", "Hanging"}));
+  // The body page has half-inch margins; the other half inch of the source's
+  // margin is in the indents, so that the lines start where they did.
+  EXPECT_TRUE(piecesInOrder(readFile(c.d.file("b.txt")),
+                            {"{LMARGIN  = 500}", "{LBLKIND  = 500}", "{HANGIND  = 1000}", "{PARAIND  = 0}", "Hanging"}));
 }
 
 // An extended record: its second code, then its argument.
@@ -1279,6 +1290,456 @@ TEST(Tofr5, WordPerfectRoundTripReadsBackWithLibwpd) {
     ASSERT_EQ(src.status, 0) << src.err;
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(squeezed(back.out), squeezed(src.out)) << fixture;
+  }
+}
+
+// The stream's margins: the body page takes half an inch, the rest goes into
+// the indents (the right one with the stream's right indent); a margin given
+// after the first paragraph is measured from the page's, and never outward.
+TEST(Tofr5, MarginRecordsGoIntoIndents) {
+  const std::string vif = kHead + vifRecord(0x64, twoBytes(1500)) + vifRecord(0x65, twoBytes(7000)) +
+                          vifRecord(0x40, twoBytes(0)) + vifRecord(0x41, twoBytes(250)) + "Wide\r" +
+                          vifRecord(0x64, twoBytes(2000)) + vifRecord(0x40, twoBytes(500)) + "Narrow\r" +
+                          vifRecord(0x64, twoBytes(100)) + vifRecord(0x40, twoBytes(0)) + "Back\r";
+  const std::string mif = checkedMif(vif);
+  EXPECT_NE(mif.find("<DMargins  0.5\" 1\" 0.5\" 0.5\">"), std::string::npos);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(piecesInOrder(body, {"<PgfLIndent  1\">", "<PgfRIndent  1.25\">", "`Wide'", "<PgfLIndent  2\">",
+                                   "`Narrow'", "<PgfRIndent  1.25\">", "`Back'"}))
+      << body;
+  // Back at the format's indent of 0.
+  const std::string last = body.substr(body.find("`Narrow'"));
+  EXPECT_EQ(last.find("PgfLIndent"), std::string::npos) << last;
+}
+
+// Before a page reference the words "see page", "on page" and the like keep
+// what comes before "page": the reference shows the page itself. Other text
+// keeps its words.
+TEST(Tofr5, PageReferenceDropsItsWord) {
+  auto ref = [](const std::string& shown) {
+    return vifString(0x49, "Intro") + vifByte(0x49, 2) + vifByte(0x49, 13) + vifByte(0x4A, 1) + shown +
+           vifByte(0x4A, 0) + vifByte(0x49, 0);
+  };
+  const std::string vif = kHead + "Details see page " + ref("page 4") + ".\r" + "More on page " + ref("page 9") +
+                          "\r" + "A page on page one\r";
+  const std::string body = bodyStrings(checkedMif(vif));
+  EXPECT_EQ(body, "Details see page 4.More on page 9A page on page one") << body;
+}
+
+// An alignment to the right margin after a leader character: the paragraph
+// gets a right stop at the text's right edge with that leader, no stop
+// between it and the one before, and the text a tab there; the next paragraph
+// has its own stops again.
+TEST(Tofr5, RightMarginAlignmentWithLeader) {
+  const std::string vif = kHead + vifByte(0x78, 1) + vifRecord(0x70, twoBytes(1000)) + vifRecord(0x70, twoBytes(3000)) +
+                          vifByte(0x78, 0) + "Chapter" + vifByte(0x4E, '.') + vifByte(0x4F, 7) + "12\r" + "Plain\r";
+  const std::string mif = checkedMif(vif);
+  const std::string body = mif.substr(mif.find("<TFTag  `A'>"));
+  const std::string first = body.substr(0, body.find("`12'") + 5);
+  EXPECT_TRUE(piecesInOrder(first, {"<PgfNumTabs  1>", "<TSX  6.5\">", "<TSType  Right>", "<TSLeaderStr  `.'>",
+                                    "`Chapter'", "<Char  Tab>", "`12'"}))
+      << first;
+  EXPECT_EQ(first.find("<TSX  1\">"), std::string::npos);
+  EXPECT_NE(body.substr(body.find("`Chapter'")).find("<PgfNumTabs  2>"), std::string::npos);
+}
+
+// ---- Anchored frames ----------------------------------------------------------------------
+
+std::string le32(int32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; i++) s[size_t(i)] = char(uint32_t(v) >> (8 * i));
+  return s;
+}
+std::string xyRec(int code, int32_t x, int32_t y) { return vifRecord(code, le32(x) + le32(y)); }
+std::string grPoint(int32_t x, int32_t y) { return xyRec(0x56, x, y); }
+
+// A graphic object: its records before the points, its points, what follows them.
+std::string grObject(const std::string& head, const std::vector<std::pair<int, int>>& points,
+                     const std::string& tail = "") {
+  std::string o = vifByte(0x52, 1) + vifByte(0x54, 17) + head;
+  for (auto [x, y] : points) o += grPoint(x, y);
+  return o + tail + vifByte(0x52, 0);
+}
+// A frame at (1000, 1000) of 3" by 2" anchored in line, holding the objects in
+// its outer group; extra goes before the group.
+std::string grFrame(const std::string& objects, const std::string& extra = "", int32_t high = 2000) {
+  return vifByte(0x50, 1) + grPoint(1000, 1000) + xyRec(0x57, 3000, high) + vifX(0x57, std::string(1, '\1')) + extra +
+         vifByte(0x51, 1) + objects + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+// The objects of fromfr5's stream: for each GROBJECT its GRCLOSED value (-1 when
+// none) and its number of points.
+std::vector<std::pair<int, int>> listedObjects(const std::string& listing) {
+  std::vector<std::pair<int, int>> out;
+  bool in = false;
+  for (const std::string& l : textLines(listing)) {
+    if (l.rfind("{GROBJECT = #1}", 0) == 0) out.push_back({-1, 0}), in = true;
+    else if (l.rfind("{GROBJECT = #0}", 0) == 0) in = false;
+    else if (in && l.rfind("{GRCLOSED = #", 0) == 0) out.back().first = std::stoi(l.substr(13));
+    else if (in && l.rfind("{GRPOINT", 0) == 0) out.back().second++;
+  }
+  return out;
+}
+
+// The objects of a frame through tofr5 and back through fromfr5: an axis
+// rectangle of five points, a polyline, a rotated ellipse (a polygon of four
+// quarters of 31 points, closed), a group of two lines, a spline through three
+// points (two spans, each its own smoothed polyline) and a text line come back
+// with their kinds and point counts; the text names the frame, which comes
+// before the pages.
+TEST(Tofr5Frames, ObjectsRoundTripWithKindsAndPointCounts) {
+  const std::string curved = vifByte(0x5C, 2);
+  const std::string objects =
+      grObject(vifByte(0x5D, 1), {{100, 100}, {900, 100}, {900, 900}, {100, 900}, {100, 100}}) +
+      grObject(vifByte(0x5D, 0), {{100, 100}, {500, 500}, {900, 100}}) +
+      grObject(curved + vifByte(0x5D, 1), {{1000, 500}, {1500, 200}, {1500, 800}}) + vifByte(0x51, 1) +
+      grObject(vifByte(0x5D, 0), {{0, 0}, {10, 10}}) + grObject(vifByte(0x5D, 0), {{20, 20}, {30, 30}}) +
+      vifByte(0x51, 0) + grObject(curved, {{100, 1500}, {600, 1800}, {1100, 1500}}, vifByte(0x5D, 0)) +
+      vifByte(0x53, 1) + grPoint(200, 1900) + vifByte(0x53, 2) + "Label" + vifByte(0x53, 0);
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), kHead + "Before " + grFrame(objects) + " after\r");
+  const std::string back = throughFromfr5(c);
+  const std::string mif = readFile(c.d.file("doc.mif"));
+  EXPECT_TRUE(piecesInOrder(mif, {"<AFrames", "<Frame", "<ID  1000>", "<FrameType  Inline>", "<Rectangle",
+                                  "<ShapeRect  0.1\" 0.2\" 0.8\" 0.8\">", "<PolyLine", "<NumPoints  3>", "<Polygon",
+                                  "<NumPoints  125>", "<GroupID  3000>", "<GroupID  3000>", "<Group", "<ID  3000>",
+                                  "<Smoothed  Yes>", "<Smoothed  Yes>", "<TextLine", "<String  `Label'>",
+                                  "#End of AFrames", "<Page", "`Before '", "<AFrame  1000>", "` after'"}))
+      << mif;
+  const std::vector<std::pair<int, int>> want = {{1, 5}, {0, 3}, {1, 125}, {0, 2}, {0, 2}, {0, 4}, {0, 4}};
+  EXPECT_EQ(listedObjects(back), want) << back;
+  EXPECT_TRUE(piecesInOrder(back, {"Before", "{FRAMETYP = #1}", "{CALLOUT  = #2}", "Label", "{FRAMETYP = #0}",
+                                   "after"}));
+}
+
+// Byte-exact cases of frames and objects, each a frame of its own.
+TEST(Tofr5Frames, FrameAndObjectCases) {
+  const std::string line = grObject(vifByte(0x5D, 0), {{100, 100}, {900, 900}});
+  std::string many;
+  for (int i = 0; i < 600; i++) many += grPoint(i * 10, (i % 2) * 100);
+  const std::string red = vifRecord(0x19, le32(int32_t(0x81000000u | 0xFF)));  // fill
+  const std::string blue = vifRecord(0x19, le32(int32_t(0x82000000u | 0xFF0000u)));  // line
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> pieces;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"no frame", "text\r", {"<AFrames >  #End of AFrames"}, {"<Frame "}},
+      {"ids in order from 1000", grFrame(line) + grFrame(line), {"<ID  1000>", "<ID  1001>", "<AFrame  1000>", "<AFrame  1001>"}, {}},
+      {"150 high is 0.225 with the offset", grFrame(line, "", 150), {" 0.225\">\n  <FrameType"}, {}},
+      {"500 points kept", grFrame(vifByte(0x52, 1) + many + vifByte(0x52, 0)), {"<NumPoints  500>"}, {}},
+      {"no points, no object", grFrame(vifByte(0x52, 1) + vifByte(0x52, 0) + line), {"<PolyLine"}, {"<NumPoints  0>"}},
+      {"one member, no group", grFrame(vifByte(0x51, 1) + line + vifByte(0x51, 0)), {"<PolyLine"}, {"<Group ", "GroupID"}},
+      {"nested groups name the outer",
+       grFrame(vifByte(0x51, 1) + vifByte(0x51, 1) + line + line + vifByte(0x51, 0) + vifByte(0x51, 1) + line + line +
+               vifByte(0x51, 0) + line + vifByte(0x51, 0)),
+       {"<GroupID  3001>", "<GroupID  3002>", "<GroupID  3000>", "<ID  3002>", "<GroupID  3000>", "<ID  3001>",
+        "<GroupID  3000>", "<ID  3000>"},
+       {}},
+      {"arc 0 to 90", grFrame(grObject(vifByte(0x5C, 2) + vifByte(0x5D, 3) + xyRec(0x58, 0, 90), {{500, 500}}, xyRec(0x57, 200, 200))),
+       {"<Arc", "<ArcTheta  0>", "<ArcDTheta  90>"}, {}},
+      {"arc 270 to 90", grFrame(grObject(vifByte(0x5C, 2) + vifByte(0x5D, 3) + xyRec(0x58, 270, 90), {{500, 500}}, xyRec(0x57, 200, 200))),
+       {"<ArcTheta  0>", "<ArcDTheta  180>"}, {}},
+      {"pen width 0", grFrame(grObject(vifRecord(0x5A, twoBytes(0)) + vifByte(0x5D, 0), {{0, 0}, {100, 100}})),
+       {"<Pen  15>", "<PenWidth  1 pt>"}, {}},
+      {"a polygon group joins its sides",
+       grFrame(vifByte(0x51, 2) + grObject(vifByte(0x5D, 1), {{0, 0}, {500, 0}}) +
+               grObject(vifByte(0x5D, 1), {{500, 0}, {500, 500}}) + grObject(vifByte(0x5D, 1), {{500, 500}, {0, 0}}) +
+               vifByte(0x51, 0)),
+       {"<Polygon", "<NumPoints  4>"}, {"<PolyLine", "<Ellipse"}},
+      {"an ellipse in a polygon group makes it a group of separate objects",
+       grFrame(vifByte(0x51, 2) + grObject(vifByte(0x5D, 1), {{0, 0}, {500, 0}, {500, 500}}) +
+               grObject(vifByte(0x5C, 2) + vifByte(0x5D, 1), {{0, 0}, {500, 0}, {0, 500}}) + vifByte(0x51, 0)),
+       {"<Polygon", "<GroupID  3000>", "<Ellipse", "<GroupID  3000>", "<Group", "<ID  3000>"}, {}},
+      {"two points closed are a polyline", grFrame(grObject(vifByte(0x5D, 1), {{0, 0}, {100, 100}})), {"<PolyLine", "<NumPoints  2>"}, {"<Polygon"}},
+      {"square with its start repeated is a polygon",
+       grFrame(grObject(vifByte(0x5D, 1), {{100, 100}, {100, 900}, {100, 100}, {900, 100}, {100, 100}})), {"<Polygon"}, {"<Rectangle"}},
+      {"a fill and a line of other colours drawn twice",
+       vifX(0x00, le32(1)) + grFrame(grObject(red + blue + vifByte(0x55, 17) + vifByte(0x5C, 2) + vifByte(0x5D, 1),
+                                              {{100, 100}, {900, 100}, {100, 900}})),
+       {"<Ellipse", "<Fill  0>", "<ObColor  `color008'>", "<Ellipse", "<Fill  15>", "<ObColor  `color009'>"}, {}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + c.body + "\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    const size_t from = w.mif.find("<AFrames"), to = w.mif.find("#End of AFrames");
+    const std::string frames = w.mif.substr(from, to - from + 15) + w.mif.substr(w.mif.find("<TFTag  `A'>"));
+    EXPECT_TRUE(piecesInOrder(frames, c.pieces)) << c.name << "\n" << frames;
+    for (const std::string& a : c.absent) EXPECT_EQ(frames.find(a), std::string::npos) << c.name << " " << a;
+  }
+}
+
+// Frames of tables and headers take their IDs where the table or header
+// stands in the text, before frames met later; a header read for both sides
+// anchors its frame once.
+TEST(Tofr5Frames, TableAndHeaderFramesNumberedWhereTheyStand) {
+  const std::string f = grFrame(grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}}));
+  const std::string cell = vifByte(0x8C, 1) + "in cell " + f + "\r" + vifByte(0x8C, 0);
+  const std::string table = vifByte(0x89, 1) + vifByte(0x8B, 1) + vifRecord(0x86, twoBytes(2000)) + vifByte(0x8B, 0) +
+                            vifByte(0x8A, 1) + cell + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Written w = toMif(kHead + vifByte(0xA1, 1) + "Head " + f + "\r" + vifByte(0xA1, 0) + "Body " + f + "\r" + table +
+                    "After " + f + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(w.err.find("left out"), std::string::npos) << w.err;
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<ID  1000>", "<ID  1001>", "<ID  1002>", "<ID  1003>", "#End of AFrames",
+                                    "<Tbls", "`in cell '", "<AFrame  1002>", "<Page", "`Body '", "<AFrame  1001>",
+                                    "`After '", "<AFrame  1003>", "`Head '", "<AFrame  1000>", "`Head '"}))
+      << w.mif;
+  EXPECT_EQ(countOf(w.mif, "<AFrame  1000>"), 1u);
+}
+
+// A paragraph format defined inside a frame serves the text after it.
+TEST(Tofr5Frames, DefinitionsInFramesServeTheDocument) {
+  const std::string def = vifString(0xE0, "Boxed") + vifByte(0x4F, 2) + vifByte(0xE0, 0);
+  Written w = toMif(kHead + "A" + grFrame(def + grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}})) + "\r" +
+                    vifString(0xE1, "Boxed") + "Centred\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<PgfCatalog", "<PgfTag  `Boxed'>", "<PgfAlignment  Center>", "#End of PgfCatalog",
+                                    "<AFrame  1000>", "<PgfTag  `Boxed'>", "`Centred'"}))
+      << w.mif;
+}
+
+// A picture frame: the raster's corners as its object.
+std::string pictureFrame(int kind, const std::string& path) {
+  return grFrame(vifByte(0x52, 1) + grPoint(100, 100) + grPoint(1400, 100) + grPoint(100, 800) + vifByte(0x52, 0),
+                 vifByte(0x5E, kind) + vifString(0x5F, path));
+}
+
+// Text boxes in frames: a text rectangle of the box's size, its text in a flow
+// of its own; a box of two columns is two rectangles, the first naming the
+// second; one without height or text is 167 thousandths high, written with
+// 75 and 5 more.
+TEST(Tofr5Frames, TextRectanglesInFrames) {
+  auto box = [](const std::string& page, const std::string& text) {
+    return grFrame(vifByte(0x53, 3) + grPoint(100, 100) + page + vifByte(0x53, 2) + text + vifByte(0x53, 0));
+  };
+  Written w = toMif(kHead + "A" + box(xyRec(0x57, 2000, 0) + vifByte(0x69, 2) + vifRecord(0x68, twoBytes(200)),
+                                      "Boxed text\rsecond line") +
+                    "B" + box(xyRec(0x57, 1500, 0), "") + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<TextRect", "<ID  2000>", "<ShapeRect  0.1\" 0.2\" 0.9\"", "<TRNext  2001>",
+                                    "<TextRect", "<ID  2001>", "<ShapeRect  1.2\" 0.2\" 0.9\"", "<TextRect",
+                                    "<ID  2002>", "<ShapeRect  0.1\" 0.2\" 1.5\" 0.247\">", "#End of AFrames"}))
+      << w.mif;
+  const std::string flows = w.mif.substr(w.mif.find("#End of AFrames"));
+  EXPECT_TRUE(piecesInOrder(flows, {"<TextFlow", "<TFTag  `A'>", "`A'", "<AFrame  1000>", "`B'", "<AFrame  1001>",
+                                    "<TextFlow", "<TextRectID  2000>", "`Boxed text'", "`second line'", "<TextFlow",
+                                    "<TextRectID  2002>"}))
+      << flows;
+  EXPECT_EQ(countOf(flows, "<TextRectID  2001>"), 0u);  // the second column continues the first's flow
+}
+
+// The earlier generation's frames by version: rectangles as BRect before
+// 4.00, the colour as Inverted before 2.00 and as Separation before 4.00, no
+// dash patterns up to 3.00, pictures only from 2.00 on (embedded).
+TEST(Tofr, FramesByVersion) {
+  ScratchDir d;
+  writeFile(d.file("a.ras"), std::string("\x59\xa6\x6a\x95", 4) + std::string(28, '\0'));
+  const std::string vif =
+      kHead + grFrame(grObject(vifByte(0x5D, 0), {{0, 0}, {500, 500}})) + pictureFrame(2, d.file("a.ras")) + "\r";
+  const struct {
+    const char* option;
+    std::vector<std::string> pieces, absent;
+  } cases[] = {
+      {"1", {"<BRect", "<Inverted  No>"}, {"<ShapeRect", "<DashedPattern", "<Separation", "<ObColor", "<ImportObject"}},
+      {"3", {"<BRect", "<Separation  0>", "<ImportObject", "=FrameImage"}, {"<ShapeRect", "<DashedPattern", "<ObColor"}},
+      {"", {"<ShapeRect", "<DashedPattern", "<ObColor", "=FrameImage"}, {"<BRect", "<Separation"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(vif, c.option, "tofr");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.option;
+    const std::string frames = w.mif.substr(w.mif.find("<AFrames"));
+    EXPECT_TRUE(piecesInOrder(frames, c.pieces)) << c.option << frames;
+    for (const std::string& a : c.absent) EXPECT_EQ(frames.find(a), std::string::npos) << c.option << " " << a;
+  }
+  // What 1.00 cannot hold is said.
+  writeFile(d.file("in.vif"), vif);
+  KitRun r = runKit("tofr", {"in.vif", "out.mif", "1", "1"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("tofr: 1 picture(s) left out: MIF 1.00 holds none"), std::string::npos) << r.err;
+}
+
+
+// The bytes of an inset: its "&" lines after the "&%v" line, printable text as
+// it is, "\x" switching hexadecimal pairs on and off, "\n" a line feed.
+std::string insetBytes(const std::string& mif, const std::string& name) {
+  const size_t from = mif.find("=" + name + "\n"), to = mif.find("=EndInset", from);
+  if (from == std::string::npos || to == std::string::npos) return "";
+  std::string out;
+  bool hex = false;
+  std::vector<std::string> lines = textLines(mif.substr(from, to - from));
+  for (size_t i = 2; i < lines.size(); i++) {
+    const std::string& l = lines[i];
+    for (size_t j = 1; j < l.size();) {
+      if (l.compare(j, 2, "\\x") == 0) hex = !hex, j += 2;
+      else if (hex) out += char(std::stoi(l.substr(j, 2), nullptr, 16)), j += 2;
+      else if (l.compare(j, 2, "\\n") == 0) out += '\n', j += 2;
+      else if (l.compare(j, 2, "\\\\") == 0) out += '\\', j += 2;
+      else out += l[j++];
+    }
+  }
+  return out;
+}
+
+// Rasters netpbm makes, embedded with "i": the inset read back as a raster file
+// gives rasttopnm the source's pixels, encoded or not.
+TEST(Tofr5Frames, EmbeddedRastersArePixelEqual) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing: scripts/install-deps";
+  ScratchDir d;
+  for (const char* make : {"ppmpat -g2 13 7", "pgmramp -lr 31 5", "ppmpat -madras 40 9"}) {
+    for (const char* mode : {"", " -standard"}) {
+      writeFile(d.file("src.ras"), tool(std::string(make) + " | pnmtorast" + mode, d.path));
+      ASSERT_FALSE(readFile(d.file("src.ras")).empty()) << make;
+      writeFile(d.file("in.vif"), kHead + "Pic " + pictureFrame(2, d.file("src.ras")) + "\r");
+      KitRun r = runKit("tofr5", {"in.vif", "out.mif", "1", "553i"}, d.path);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string mif = readFile(d.file("out.mif"));
+      EXPECT_EQ(mifFault(mif), "");
+      EXPECT_TRUE(piecesInOrder(mif, {"<ImportObject", "<ShapeRect  0.1\" 0.2\" 1.3\" 0.7\">", "<BitMapDpi  0>",
+                                      "=FrameImage\n&%v\n&\\x\n&59A66A95", "&\\x\n=EndInset\n",
+                                      "<ImportObFile  `2.0 internal inset'>"}));
+      writeFile(d.file("back.ras"), insetBytes(mif, "FrameImage"));
+      EXPECT_EQ(pnmPixels(tool("rasttopnm back.ras", d.path)), pnmPixels(tool("rasttopnm src.ras", d.path)))
+          << make << mode;
+    }
+  }
+}
+
+// EPSI from ghostscript embedded with "i" comes back byte for byte, and
+// ghostscript takes the inset's file.
+TEST(Tofr5Frames, EmbeddedEpsiIsWhatGhostscriptMade) {
+  if (!onSystemPath("ps2epsi") || !onSystemPath("gs")) GTEST_SKIP() << "ghostscript missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("a.ps"), "%!PS\n/Times-Roman findfont 20 scalefont setfont 72 72 moveto (A\\\\B) show showpage\n");
+  tool("ps2epsi a.ps src.eps", d.path);
+  writeFile(d.file("in.vif"), kHead + "Pic " + pictureFrame(9, d.file("src.eps")) + "\r");
+  ASSERT_EQ(runKit("tofr5", {"in.vif", "out.mif", "1", "i"}, d.path).status, 0);
+  const std::string mif = readFile(d.file("out.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  EXPECT_TRUE(piecesInOrder(mif, {"<ImportObject", "=EPSI\n&%v\n&%!PS-Adobe-3.0 EPSF-3.0\\n\n", "=EndInset\n"}));
+  writeFile(d.file("back.eps"), insetBytes(mif, "EPSI"));
+  EXPECT_EQ(readFile(d.file("back.eps")), readFile(d.file("src.eps")));
+  EXPECT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage " + d.file("back.eps") + " >/dev/null 2>&1").c_str()), 0);
+}
+
+// Without "i" a picture the chain made is moved beside the output under the
+// output's name and referenced; a file of that name is never replaced, the
+// number rising by 10; a picture the chain did not make stays where it is.
+TEST(Tofr5Frames, PicturesReferencedBesideTheOutput) {
+  ScratchDir d;
+  writeFile(d.file("vdimage.3"), "raster");
+  writeFile(d.file("vdepsi.1"), "epsi");
+  writeFile(d.file("report2.eps"), "keep me");
+  writeFile(d.file("own.ras"), "own");
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("vdimage.3")) + pictureFrame(9, d.file("vdepsi.1")) +
+                                  pictureFrame(2, d.file("own.ras")) + "\r");
+  KitRun r = runKit("tofr5", {"in.vif", "report.mif", "1", "553"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string mif = readFile(d.file("report.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  EXPECT_EQ(readFile(d.file("report1.ras")), "raster");
+  EXPECT_EQ(readFile(d.file("report12.eps")), "epsi");
+  EXPECT_EQ(readFile(d.file("report2.eps")), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.3")));
+  EXPECT_EQ(readFile(d.file("own.ras")), "own");
+  EXPECT_TRUE(piecesInOrder(mif, {"<ImportObFile  `" + d.path + "/report1.ras'>", "<ImportObFileDI  `<r\\><c\\>",
+                                  "<c\\>report1.ras'>", "<ImportObUpdater  `SNRF'>", "report12.eps'>",
+                                  "<ImportObUpdater  `EPSI'>", "own.ras'>", "<ImportObUpdater  `SNRF'>"}))
+      << mif;
+  EXPECT_EQ(mif.find("=FrameImage"), std::string::npos);
+  // A side file that cannot be moved is an error, not a reference to nothing.
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("gone/vdimage.4")) + "\r");
+  EXPECT_EQ(runKit("tofr5", {"in.vif", "report.mif", "1", "553"}, d.path).status, 5);
+}
+
+// The inset bytes of a file and the device-independent paths.
+TEST(Tofr5Frames, InsetBytesAndPaths) {
+  ScratchDir d;
+  writeFile(d.file("five"), std::string("AB\0\xff" "C", 5));
+  EXPECT_EQ(mifw::EmbedInsetText("PNG", d.file("five").c_str()), "=PNG\n&%v\n&AB\\x00FF\\xC\n=EndInset\n");
+  writeFile(d.file("slash"), "a\\b");
+  EXPECT_EQ(mifw::EmbedInsetText("GIF", d.file("slash").c_str()), "=GIF\n&%v\n&a\\\\b\n=EndInset\n");
+  // What is not a regular file gives an empty inset.
+  for (const std::string& p : {d.path, std::string("/dev/zero"), d.file("missing")})
+    EXPECT_EQ(mifw::EmbedInsetText("GIF", p.c_str()), "=GIF\n&%v\n=EndInset\n") << p;
+  EXPECT_EQ(mifw::DevicePath("/usr/pics/a.ras"), "<r\\><c\\>usr<c\\>pics<c\\>a.ras");
+  EXPECT_EQ(mifw::DevicePath("../x/b.eps"), "<u\\><c\\>x<c\\>b.eps");
+}
+
+// WordPerfect 6 figure boxes through fromwp6, tofr5 and fromfr5: the box is a
+// frame in its place in the text; its picture, a WPG file of the chain, is
+// embedded whole as a WPG inset with "i" and else moved beside the MIF under
+// the MIF's name and referenced.
+TEST(Tofr5Frames, WordPerfectFiguresRoundTrip) {
+  using wp6t::le16, wp6t::wpgFile, wp6t::wpgStart, wp6t::wpgRecord, wp6t::wpgPoint, wp6t::bytes;
+  const std::string drawing =
+      wpgFile(wpgStart(2400, 1200) + wpgRecord(0x25, bytes({255, 0, 0, 0})) +
+              wpgRecord(0x15, le16(0x8000) + le16(3) + wpgPoint(120, 120) + wpgPoint(1200, 600) + wpgPoint(2040, 120)) +
+              wpgRecord(0x19, le16(0x8000) + wpgPoint(1800, 600) + le16(300) + le16(240) + wpgPoint(300, 0) +
+                                  wpgPoint(300, 0) + le16(0)));
+  const std::string bitmap = wp6t::bitmapPicture(5, 2, 4, 0, bytes({0, 1, 2, 3, 0, 3, 2, 1, 0, 3}));
+  for (const std::string& pic : {drawing, bitmap}) {
+    wp6t::Wp6Run w;
+    wp6t::Wp6Result r = w.run(wp6t::figure(pic).build());
+    ASSERT_EQ(r.status, 0) << r.err;
+    writeFile(w.d.file("src.vif"), r.vif);
+    const std::string source = w.listing(r.vif);
+    ASSERT_TRUE(piecesInOrder(source, {"{LINKPROP = #25}", "{LINKFILE = \"vdimage.1\"}"})) << source;
+    const std::string wpg = readFile(w.d.file("vdimage.1"));
+    for (const char* opt : {"553i", "553"}) {
+      KitRun t = runKit("tofr5", {"src.vif", "report.mif", "1", opt}, w.d.path);
+      ASSERT_EQ(t.status, 0) << t.err;
+      const std::string mif = readFile(w.d.file("report.mif"));
+      EXPECT_EQ(mifFault(mif), "") << opt;
+      EXPECT_TRUE(piecesInOrder(mif, {"<AFrames", "<ID  1000>", "<ShapeRect  0 0 2\" 1\">", "<ImportObject",
+                                      "<ShapeRect  0 0 2\" 1\">", "#End of AFrames", "`Picture'", "<AFrame  1000>",
+                                      "`after'"}))
+          << mif;
+      if (std::string(opt) == "553i") {
+        EXPECT_EQ(insetBytes(mif, "WPG"), wpg);
+      } else {
+        EXPECT_TRUE(piecesInOrder(mif, {"report1.wpg'>", "<ImportObUpdater  `WPG'>"})) << mif;
+        EXPECT_EQ(readFile(w.d.file("report1.wpg")), wpg);
+      }
+      KitRun b = runKit("fromfr5", {"report.mif", "back.vif"}, w.d.path);
+      ASSERT_EQ(b.status, 0) << b.err;
+      const std::string back = w.listing(readFile(w.d.file("back.vif")));
+      EXPECT_TRUE(piecesInOrder(back, {"Picture", "{FRAMETYP", "{FRAMETYP = #0}", "after"})) << back;
+    }
+  }
+}
+
+// Frames that lie or never close, groups that end what never began, pictures
+// naming what is no file: the kit's error code or a well-formed MIF, from
+// both generations.
+TEST(Tofr5Frames, BadFramesNeverCrash) {
+  const std::string lying[] = {
+      vifByte(0x50, 1) + grPoint(0, 0) + vifByte(0x51, 1) + grObject(vifByte(0x5D, 0), {{1, 1}, {2, 2}}),
+      grFrame(vifByte(0x51, 0) + vifByte(0x51, 0) + vifByte(0x52, 0) + vifByte(0x53, 0) + vifByte(0x53, 2)),
+      grFrame(std::string(40, '\0')),
+      grFrame(vifByte(0x51, 2) + grObject(vifByte(0x5D, 1), {{0, 0}, {5, 5}}) + vifByte(0x50, 1)),
+      grFrame(vifByte(0x53, 3) + vifByte(0x53, 2) + "text"),
+      pictureFrame(2, "/dev/zero") + pictureFrame(9, "/") + pictureFrame(30, "/nonexistent"),
+      grFrame(grObject(vifByte(0x5C, 2), {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {0, 0}}, vifByte(0x5D, 1))),
+  };
+  for (const std::string& body : lying) {
+    for (const char* prog : {"tofr5", "tofr"}) {
+      for (const char* opt : {"5", "5i"}) {
+        ScratchDir l;
+        writeFile(l.file("in.vif"), kHead + body);
+        KitRun lr = runKit(prog, {"in.vif", "out.mif", "1", opt}, l.path);
+        ASSERT_LT(lr.status, 128) << prog;
+        if (lr.status == 0) {
+          EXPECT_EQ(mifFault(readFile(l.file("out.mif"))), "") << prog;
+        }
+      }
+    }
   }
 }
 

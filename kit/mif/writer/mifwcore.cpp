@@ -1,7 +1,8 @@
 // tofr5's writer: reads the stream, writes the body of the main text flow to a
 // temporary file while it notes the formats and fonts the document uses, and
 // assembles the MIF file in MIF's order at the end (catalogs, document, pages,
-// flows). Frame, table, header/footer and footnote groups are skipped whole.
+// flows). Frames are noted in the text and written with the anchored frames
+// at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "mifwcolor.h"
+#include "mifwgraph.h"
 #include "mifwout.h"
 #include "mifwriter.h"
 #include "vdfontnames.h"
@@ -122,6 +124,16 @@ struct Page {
 // into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
 // the first page left or right, and where change bars stand.
 int PageSizeSet = 0;  // the first paragraph fixes the page's margins
+// The body page takes margins of half an inch once the stream states its own;
+// how much further in the stream's margins lie (LMX, RMX) goes into the
+// paragraphs' indents. LeftMargin and RightMargin are the records' values,
+// both from the page's left edge; RightInd the right indent the stream gave.
+constexpr int kDocMargin = 500;
+int LMX = 0, RMX = 0, LeftMargin = 0, RightMargin = 0, RightInd = 0;
+// The paragraph being written holds a page reference, whose own words ("on
+// page" and the like) the text drops; and where its alignment to the right
+// margin goes (0 none).
+int pgfHasPgRef = 0, LeaderPos = 0, AlignFillCh = 0;
 int DocFirstPage = 1, DocPageNumStyle = 0, DocTwoSided = 0, DocFirstLeft = 0, DocChangeBar = 0;
 
 // Footnotes: the number of each and where its contents start in the stream; the
@@ -253,6 +265,9 @@ void SetLeading(Pgf& pgf, const Font& f) {
 
 void StartPara();
 void LookAheadANumber();
+void LookAheadParagraph();
+long DropPageWord();
+int32_t TextWidth();
 void CloseHidden();
 // The table writer's state the paragraphs read: in a cell or title, and the
 // cell's vertical alignment (4 top, 5 bottom, 6 middle).
@@ -593,13 +608,6 @@ void SetTab(int code) {
 const char* const PlacementNames[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop"};
 const char* const LineSpacingNames[] = {"Fixed", "Proportional", "Floating"};
 
-void PutKeyword(const char* name, const char* word) {
-  StartCommand(name);
-  PutOutCh(' ');
-  PutOutString(word);
-  EndCommand();
-}
-
 // Autonumbers. A stream is defined once with the prefix, suffix, style and
 // start of each of its levels; a use names the stream and a level, and its
 // paragraph carries MIF's number format (a series label and one building block
@@ -876,10 +884,12 @@ constexpr int kHofHeight = 750;
 struct TFlow {
   int id;
   long position;
+  int rect;  // a text rectangle's flow in a frame, ended by its callout's end
 };
 std::vector<TFlow> tflowLL;
 int TextRectNum = 2000;
 int docTFlowID = 0;  // the first paragraph of the flow being written names its rectangle
+int InRectFlow = 0;  // a frame's text rectangle is written
 
 // Only the first contents of a kind count; those of every page stand for the
 // left and right pages that have none of their own. The contents are read
@@ -891,6 +901,7 @@ void StoreHofCont(int kind) {
       for (int other : {kind + 2, kind + 4})
         if (!HOF_Record[other].present) HOF_Record[other] = {1, at};
     HOF_Record[kind] = {1, at};
+    GraphNoteFramesOfGroup(HOFCONT, kind % 2 == 1 ? 2 : 4);
   }
   SkipControl();
 }
@@ -922,6 +933,9 @@ void StartPara() {
     PgfPend.cellAlignSet = 0;
   }
   LookAheadANumber();
+  // A stop the paragraph's alignment to the right margin adds is its own.
+  const Pgf beforeLeader = PgfPend;
+  LookAheadParagraph();
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
@@ -929,6 +943,12 @@ void StartPara() {
   StartCommand("Pgf");
   PutPgfFields(PgfPend, &form);
   EndCommand();
+  if (LeaderPos) {
+    PgfPend.ntabs = beforeLeader.ntabs;
+    memcpy(PgfPend.tabX, beforeLeader.tabX, sizeof PgfPend.tabX);
+    memcpy(PgfPend.tabType, beforeLeader.tabType, sizeof PgfPend.tabType);
+    memcpy(PgfPend.tabLeader, beforeLeader.tabLeader, sizeof PgfPend.tabLeader);
+  }
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
@@ -951,6 +971,7 @@ void StartPara() {
 }
 
 void EndPara() {
+  pgfHasPgRef = LeaderPos = 0;
   if (!InPara) return;
   CloseMarker();
   EndString();
@@ -1181,7 +1202,12 @@ int WriteTextChar(int c) {
 }
 
 void ProcessText() {
-  while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
+  while (!Done && ErrType == 0) {
+    if (pgfHasPgRef && IRead >= 0 && IRead <= ILast && strchr("oOtsS", InBuf[IRead]) && InBuf[IRead] != 0 &&
+        DropPageWord() > 0)
+      continue;
+    if (!WriteTextChar(GetIn())) break;
+    if (pgfHasPgRef) continue;  // byte by byte while the words may come
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
@@ -1357,23 +1383,6 @@ void BeginFormat();
 void EndFormat();
 void UseFormat();
 
-// The current record and the reading state of a Unicode run, kept while
-// stored records are read again in the middle of a record's handling.
-struct SavedRecord {
-  uint8_t control[kVifControlSize];
-  uint8_t c1 = CCode1, c2 = CCode2, b = BControl;
-  uint16_t i = IControl;
-  int32_t l = LControl, y = YControl;
-  const char* str = SControl;
-  int unicodeIn = VdUnicodeIn;
-  SavedRecord() { memcpy(control, Control, sizeof control); }
-  void restore() const {
-    memcpy(Control, control, sizeof control);
-    CCode1 = c1, CCode2 = c2, BControl = b, IControl = i, LControl = l, YControl = y, SControl = str;
-    VdUnicodeIn = unicodeIn;
-  }
-};
-
 // A number that the paragraph about to start carries comes in its first
 // records: they are read ahead (up to its text) so that its format can say so.
 void LookAheadANumber() {
@@ -1396,6 +1405,85 @@ void LookAheadANumber() {
   }
   if (Iseek(back) == 0) Done = done;
   saved.restore();
+}
+
+// A right stop at pos with the fill character (0 none) for an alignment to the
+// right margin: no stop lies between the one before it (at from) and it.
+void PutLeaderStop(int32_t from, int32_t pos, int fill) {
+  Pgf& p = PgfPend;
+  int n = 0;
+  for (int i = 0; i < p.ntabs; i++) {
+    if (p.tabX[i] > from && p.tabX[i] <= pos) continue;
+    p.tabX[n] = p.tabX[i], p.tabType[n] = p.tabType[i], p.tabLeader[n] = p.tabLeader[i], n++;
+  }
+  p.ntabs = n;
+  if (p.ntabs >= kTabStops) return;
+  int at = 0;
+  while (at < p.ntabs && p.tabX[at] < pos) at++;
+  for (int i = p.ntabs; i > at; i--)
+    p.tabX[i] = p.tabX[i - 1], p.tabType[i] = p.tabType[i - 1], p.tabLeader[i] = p.tabLeader[i - 1];
+  p.tabX[at] = pos, p.tabType[at] = 1, p.tabLeader[at] = uint8_t(fill >= 33 && fill <= 126 ? fill : 0);
+  p.ntabs++;
+}
+
+// What the paragraph about to start holds further on, up to its end: a page
+// reference, and alignments to the right margin (with the leader character
+// the stream gave before them), which need a right stop in its format.
+void LookAheadParagraph() {
+  pgfHasPgRef = LeaderPos = 0;
+  const long back = Itell();
+  const int done = Done;
+  SavedRecord saved;
+  int fill = AlignFillCh;
+  int32_t lastTab = 0;
+  while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
+  }
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done || c == 13) break;
+    if (c != 0) continue;
+    if (!VdReadRecord()) break;
+    const int code = CCode1;
+    if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
+    if (code == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (code == X_REF && BControl == 13) {
+      pgfHasPgRef = 1;
+    } else if (code == ALEADER) {
+      fill = BControl;
+    } else if (code == ALIGNTYP && (BControl == 7 || BControl == 1) && !LeaderPos && !InTbl) {
+      LeaderPos = std::max(1, TextWidth() - PgfPend.rind);
+      PutLeaderStop(lastTab, LeaderPos, BControl == 7 ? fill : 0);
+    } else if ((code >= TABLEFT && code <= TABSPECL) || code == TABALIGN || code == TABCOMMA) {
+      lastTab = std::max(lastTab, SetThousValue(TabUnits));
+    } else if ((code == FRAMETYP || code == TBLOBJ || code == FTNCONT || code == HOFCONT || code == TABDEF ||
+                code == FORMDEF || code == PROGBLK) && !VifIsZeroRecord()) {
+      SkipControl();
+    }
+  }
+  if (Iseek(back) == 0) Done = done;
+  saved.restore();
+}
+
+// The words before a page reference ("on page", "see page", ...) are the
+// reference's own: at such words the text keeps what comes before "page" and
+// drops "page" with one blank after it. Returns the bytes taken (0 none).
+long DropPageWord() {
+  static const char* const kWords[] = {"on page", "On page", "to page", "see page", "See page"};
+  const long have = std::min(ILimit, ILast + 1) - IRead;
+  for (const char* w : kWords) {
+    const long n = long(strlen(w));
+    if (have < n + 1 || memcmp(InBuf + IRead, w, size_t(n)) != 0) continue;
+    pgfHasPgRef = 0;
+    const long p = n - 4;  // "page" starts here
+    StartText();
+    PutOutRun(InBuf + IRead, size_t(p));
+    IRead += n;
+    if (IRead <= ILast && InBuf[IRead] == ' ') IRead++;
+    return n;
+  }
+  return 0;
 }
 
 // Index entries: a group of INDEXTOK records (levels, cross-references, a sort
@@ -1536,18 +1624,6 @@ void PutOutNotes() {
     ReadGroupText(InFootnote);
   }
   Done = 0;
-  EndCommand();
-}
-
-void PutNamedArg(const char* statement, const char* name) {
-  StartCommand(statement);
-  PutStringArg(name);
-  EndCommand();
-}
-
-void PutNumArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutNum(v);
   EndCommand();
 }
 
@@ -2153,6 +2229,7 @@ void SkipTable() {
 // up to its first row or cell finds its column widths, spacing and title
 // placement; the indents give up what the columns need beyond the text width.
 void AddTblList() {
+  GraphNoteFramesOfGroup(TBLOBJ, 1);  // the cells' frames take their IDs in the table's place
   TableRec t{};
   const int n = int(TableList.size());
   // A record without a name (its value byte only) gives the tag of its number.
@@ -2191,7 +2268,7 @@ void AddTblList() {
         }
         break;
       case TBLWIDE: widths[col] = SetThousValue(DefUnits); break;
-      case LBLKIND: t.lind = SetThousValue(IndUnits); break;
+      case LBLKIND: t.lind = SetThousValue(IndUnits) + LMX; break;
       case BEGBLSPC: t.spBefore = int16_t(IControl); break;
       case ENDBLSPC: t.spAfter = int16_t(IControl); break;
       default: break;
@@ -2274,12 +2351,6 @@ int AddRule(Rule& r) {
   if (TblRuleList.size() >= kMaxRules) return -1;
   TblRuleList.push_back(r);
   return int(TblRuleList.size()) - 1;
-}
-
-void PutThousArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutThous(v);
-  EndCommand();
 }
 
 // A cell's or a title's paragraphs: the text writer from the current position
@@ -2681,7 +2752,46 @@ void ProcessExtended() {
   }
 }
 
+// A frame in the text: its place is an AFrame reference, its records are
+// written with the anchored frames at the end. Tables, headers and footers
+// number their frames where they stand in the text; frames in footnotes and
+// in the text rectangles of frames are left out.
+// A frame's records are the anchored frame's, but the paragraph formats and
+// autonumber streams it defines serve the whole document: they are taken as
+// the text would take them. The earlier generation passes over all of it.
+void SkipFrame() {
+  if (Earlier) return (void)SkipControl();
+  int depth = 0;
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done) break;
+    if (c != 0) continue;
+    if (!VdReadRecord()) break;
+    const int code = CCode1;
+    if (code == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (code == FRAMETYP) {
+      if (!VifIsZeroRecord()) depth++;
+      else if (depth-- == 0) break;
+    } else if (InFormat || code == FORMDEF || code == ANUMDEF || (InAnumDef && code > ANUMDEF && code <= ANUMDIS)) {
+      ProcessControl();
+    }
+  }
+}
+
+void PutFrameRef() {
+  const int id = InFootnote || InRectFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8);
+  if (id == 0) SkippedGroups++;
+  if (id > 0) {
+    StartInLine();
+    PutNumArg("AFrame", id);
+  }
+  SkipFrame();
+}
+
 void ProcessControl() {
+  if (CCode1 == VIF_EXTENDED && CCode2 == SUPPORT) GraphSupport(LControl);
   if (CCode1 == VIF_EXTENDED) {
     if (!Earlier) ProcessExtended();  // the earlier generation has no character formats
     return;
@@ -2721,10 +2831,14 @@ void ProcessControl() {
     case UNDERSCR: FntPend.underline = b == 4 ? 0 : b; break;
     case STRIKOUT: FntPend.strike = b != 0; break;
     case MARKINS: FntPend.changeBar = b != 0; break;
-    case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
-    case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
-    case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
-    case HANGIND: PgfPend.hang = SetThousValue(IndUnits); break;
+    // Indents are the stream's from its margins: the extra margin is added.
+    case LBLKIND: PgfPend.lind = SetThousValue(IndUnits) + LMX; break;
+    case RBLKIND:
+      RightInd = SetThousValue(IndUnits);
+      PgfPend.rind = RMX + RightInd;
+      break;
+    case PARAIND: PgfPend.find = SetThousValue(IndUnits) + LMX; break;
+    case HANGIND: PgfPend.hang = SetThousValue(IndUnits) + LMX; break;
     case LTXTIND:
       if (SetThousValue(TabUnits) > 0) PutTab();
       break;
@@ -2745,11 +2859,37 @@ void ProcessControl() {
     case TABCLR:
       if (!InTabDef) PgfPend.ntabs = 0;
       break;
+    case ALEADER: AlignFillCh = b; break;
     case ALIGNTYP:
-      if (b <= 3) PgfPend.align = b;
+      if ((b == 7 || (b == 1 && InPara)) && LeaderPos) PutTab();  // to the right margin's stop
+      else if (b <= 3) PgfPend.align = b;
       else if (b <= 6) PgfPend.cellAlign = b - 4, PgfPend.cellAlignSet = 1;
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
+    case LMARGIN:
+      if (InTbl) break;
+      LeftMargin = SetThousValue(PageUnits);
+      if (!PageSizeSet) {
+        PagCurr.lmargin = kDocMargin;
+        LMX = LeftMargin - kDocMargin;
+      } else {
+        LMX = std::max(0, LeftMargin - PagCurr.lmargin);
+      }
+      break;
+    case RMARGIN: {
+      if (InTbl) break;
+      RightMargin = SetThousValue(PageUnits);
+      if (RightMargin > PagCurr.width || RightMargin < LeftMargin + 1000) RightMargin = PagCurr.width - 1000;
+      const int32_t margin = PagCurr.width - RightMargin;
+      if (!PageSizeSet) {
+        PagCurr.rmargin = kDocMargin;
+        RMX = margin - kDocMargin;
+      } else {
+        RMX = std::max(0, margin - PagCurr.rmargin);
+      }
+      PgfPend.rind = RMX + RightInd;
+      break;
+    }
     case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
     // The top and bottom margins hold until the first paragraph; the bottom
     // one is given from the top edge.
@@ -2819,9 +2959,14 @@ void ProcessControl() {
       if (PgfPend.placement != 0) StartText(), EndPara();
       PgfPend.placement = b == 0 ? 2 : b == 1 ? 4 : b == 2 ? 3 : b == 3 ? 1 : 0;
       break;
+    case FRAMETYP:
+      if (!VifIsZeroRecord()) PutFrameRef();
+      break;
+    case CALLOUT:
+      if (InRectFlow && VifIsZeroRecord()) Done = 1;  // the text rectangle's text ends
+      break;
     case ANUMVAL:
     case PROGBLK:
-    case FRAMETYP:
     case GROUPTYP:
     case TBLDEF:
     case TOC_LIST:
@@ -3099,7 +3244,7 @@ void DoHOF(int kind) {
   EndCommand();
   PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
   EndCommand();
-  tflowLL.push_back({TextRectNum++, r.position});
+  tflowLL.push_back({TextRectNum++, r.position, 0});
 }
 
 // Three master pages carry the headers and footers (left, right and first
@@ -3174,9 +3319,10 @@ void PutOutTFlows() {
     FontGen++;
     docTFlowID = f.id;
     InHofFlow = 1;
+    InRectFlow = f.rect;
     ReadLoop();
     CloseHidden();
-    InHofFlow = 0;
+    InHofFlow = InRectFlow = 0;
     EndPara();
     if (docTFlowID) PutEmptyFlowPara(docTFlowID);  // contents without text
     docTFlowID = 0;
@@ -3192,8 +3338,8 @@ void CopyConditionFile() {
   if (!conditFP) return;
   FILE* temp = TempFile;
   TempFile = conditFP;
-  if (fseek(conditFP, 0, SEEK_END) != 0) return (void)ReportError(VD_ERR_WRITE);
-  CopyTemp(0, ftell(conditFP));
+  if (fseek(conditFP, 0, SEEK_END) == 0) CopyTemp(0, ftell(conditFP));
+  else ReportError(VD_ERR_WRITE);
   TempFile = temp;
   DeleteTempFile(conditFP, conditFile);
   conditFP = nullptr;
@@ -3232,8 +3378,11 @@ void ResetState() {
   FNotes = InFootnote = 0;
   fntLL.clear();
   PageSizeSet = 0;
+  LMX = RMX = LeftMargin = RightMargin = RightInd = 0;
+  pgfHasPgRef = LeaderPos = AlignFillCh = 0;
   DocFirstPage = 1, DocPageNumStyle = DocTwoSided = DocFirstLeft = DocChangeBar = 0;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
+  HiddenBody = {};
   conditNum = 6000;
   conditStarted = conditRectNamed = useComments = useHTML = InHidden = 0;
   TabFillCh = 0;
@@ -3256,6 +3405,8 @@ void ResetState() {
   tflowLL.clear();
   InHofFlow = hofsNotInMargins = docTFlowID = 0;
   TextRectNum = 2000;
+  InRectFlow = 0;
+  GraphReset();
   IndexTokens = StoringIndexToken = InMarker = 0;
   InCFormat = 0;
   charFmtInit[0] = 0;
@@ -3332,6 +3483,8 @@ void EndFrame() {
   if (!Earlier) PutXrefFormats();
   PutDocument();
   PutLineEnd(1);
+  GraphPutFrames();
+  PutLineEnd(1);
   CopyTemp(end, tablesEnd);
   if (ErrType) return;
   PutPages();
@@ -3366,6 +3519,39 @@ void EndFrame() {
 
 }  // namespace
 
+GraphPage GraphPageNow() {
+  GraphPage g;
+  g.width = PagCurr.width, g.height = PagCurr.height;
+  g.lmargin = PagCurr.lmargin, g.rmargin = PagCurr.rmargin, g.tmargin = PagCurr.tmargin, g.bmargin = PagCurr.bmargin;
+  return g;
+}
+bool GraphEarlier() { return Earlier != 0; }
+int GraphVersion() { return FrameVer; }
+bool GraphEmbed() { return glImageEmbed != 0; }
+void GraphFontRecord() {
+  ProcessControl();
+  FontGen++;
+}
+void GraphPutFont() {
+  StartCommand("Font");
+  PutFontFields(FntPend, nullptr);
+  EndCommand();
+}
+void GraphCalloutFonts(bool open) {
+  static Font savedPend, savedCurr;
+  if (open) {
+    savedPend = FntPend, savedCurr = FntCurr;
+    FntPend = FntCurr = FntDefault;
+  } else {
+    FntPend = savedPend, FntCurr = savedCurr;
+  }
+  FontGen++;
+}
+int GraphAddTextFlow(long position) {
+  if (position >= 0) tflowLL.push_back({TextRectNum, position, 1});
+  return TextRectNum++;
+}
+
 int ReadInput(int generation) {
   Earlier = generation == kEarlierGeneration;
   InitInBuf(1024);
@@ -3376,11 +3562,17 @@ int ReadInput(int generation) {
   ReadLoop();
   Done = 0;
   if (ErrType == 0) EndFrame();
+  // A run that stopped while writing to the hidden flow's side file: the body's
+  // file is the one set aside; the side file is deleted below, once.
+  if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
   if (TempFile) fclose(TempFile), TempFile = nullptr;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
     fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
             SkippedGroups);
+  if (ErrType == 0 && GraphPicturesLeftOut() > 0 && Display > 0)
+    fprintf(stderr, "%s: %d picture(s) left out: MIF %d.%02d holds none\n", Earlier ? "tofr" : "tofr5",
+            GraphPicturesLeftOut(), FrameVer / 100, FrameVer % 100);
   if (ErrType == 0 && UndefinedAnumUses > 0 && Display > 0)
     fprintf(stderr, "%s: %d use(s) of an autonumber stream without definition numbered nothing\n",
             Earlier ? "tofr" : "tofr5", UndefinedAnumUses);

@@ -265,4 +265,30 @@ int32_t SetThousValue(int unit) {
   }
 }
 
+// Statements of one argument: a keyword, a string, a number, a measure in inches.
+void PutKeyword(const char* name, const char* word) {
+  StartCommand(name);
+  PutOutCh(' ');
+  PutOutString(word);
+  EndCommand();
+}
+
+void PutNamedArg(const char* statement, const char* name) {
+  StartCommand(statement);
+  PutStringArg(name);
+  EndCommand();
+}
+
+void PutNumArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutNum(v);
+  EndCommand();
+}
+
+void PutThousArg(const char* statement, int32_t v) {
+  StartCommand(statement);
+  PutOutThous(v);
+  EndCommand();
+}
+
 }  // namespace mifw

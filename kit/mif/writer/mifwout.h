@@ -59,4 +59,10 @@ void PutYesNo(int b);
 int32_t SetTwipsValue(int unit);
 int32_t SetThousValue(int unit);
 
+// A statement of one argument: a keyword, a string, a number, inches.
+void PutKeyword(const char* name, const char* word);
+void PutNamedArg(const char* statement, const char* name);
+void PutNumArg(const char* statement, int32_t v);
+void PutThousArg(const char* statement, int32_t v);
+
 }  // namespace mifw

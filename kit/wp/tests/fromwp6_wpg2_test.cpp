@@ -12,17 +12,6 @@ namespace {
 
 using namespace wp6t;
 
-// A figure box holding the picture (of the image size given, else of none).
-Doc figure(const std::string& wpg, int flags = 1, int imageWidth = 0, int imageHeight = 0) {
-  Doc d;
-  int img = d.add(0x6F, flags & 1 ? imagePacket(wpg) : wpg, flags);
-  BoxStyle st;
-  st.builtIn = 0, st.content = imageWidth ? 3 : 0, st.textId = false;
-  st.imageWidth = imageWidth, st.imageHeight = imageHeight;
-  int style = d.add(0x31, st.build());
-  d.body = text("Picture") + box(1, {style, img}) + text("after") + kHardReturn;
-  return d;
-}
 
 // The coordinate pairs that `re` finds, times `scale`.
 std::vector<std::pair<int, int>> points(const std::string& s, const std::regex& re, double scale = 1) {
@@ -290,17 +279,6 @@ TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {
 
 namespace {
 
-// A picture of one bitmap: its palette (red, green, blue per entry) and its
-// data child (width, height, depth code, compression and the data).
-std::string bitmapPicture(int w, int h, int depth, int rle, const std::string& data,
-                          const std::vector<Rgb>& palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}) {
-  std::string pal = le16(0) + le16(int(palette.size()));
-  for (const Rgb& c : palette) pal += rgb(c);
-  std::string children = wpgRecord(0x0C, pal) + wpgRecord(0x0E, le16(w) + le16(h) + bytes({depth, rle}) + data);
-  return wpgFile(wpgStart(1200, 1200) +
-                 wpgRecord(0x1B, le16(0) + wpgPoint(0, 0) + wpgPoint(w * 100, h * 100) + le16(0) + le16(0), 2) +
-                 children);
-}
 
 uint32_t be32(const std::string& s, size_t at) {
   return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
