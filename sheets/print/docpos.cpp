@@ -231,6 +231,15 @@ void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* r) {
   v->viewFlags |= VIEW_ROWS_STALE | VIEW_COLS_STALE;
 }
 
+void ssSizesChanged(SSX* ctx, uint32_t viewId, int index, bool row) {
+  ViewObj* v = viewOf(ctx, viewId);
+  if (!v) return;
+  if (row) ssSetDocRowDamaged(ctx, viewId, ssGetDocRowIndex(index));
+  else ssSetDocColDamaged(ctx, viewId, ssGetDocColIndex(index));
+  v->viewFlags |= uint8_t((row ? VIEW_ROWS_STALE : VIEW_COLS_STALE) | VIEW_LAYOUT_CHANGED);
+  ssSetObjReFormat(ctx, v->sheet, index, row ? 0 : 1);
+}
+
 void ssSetDocRowDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, g, true); }
 void ssSetDocColDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, DOC_ROW_GROUPS + g, true); }
 void ssClearDocRowDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, g, false); }

@@ -47,6 +47,9 @@ void ssClearDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
 void ssClearDocColDamaged(SSX* ctx, uint32_t viewId, int group);
 int ssDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
 int ssDocColDamaged(SSX* ctx, uint32_t viewId, int group);
+// A row's height (a column's width) changed in the view: its group is stale, the
+// view's layout changed and the sheet's objects that reach it are laid out again.
+void ssSizesChanged(SSX* ctx, uint32_t viewId, int index, bool row);
 // Every group of every view stale (after a zoom change).
 void ssTouchDocPosForAllViews(SSX* ctx);
 // Fills every group from scratch.

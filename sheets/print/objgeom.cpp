@@ -8,6 +8,7 @@
 #include "objlist.h"
 #include "objtable.h"
 #include "ssunits.h"
+#include "undo.h"
 #include "verify.h"
 
 namespace {
@@ -133,7 +134,7 @@ bool curIsMainView(SSX* ctx) {
   return view && view == ssMainViewOfSheet(ctx, curSheet(ctx));
 }
 
-void noteForUndo(SSX*, SSObj*) {}
+void noteForUndo(SSX* ctx, SSObj* obj) { NoteGrObject(ctx, obj); }
 
 }  // namespace
 

@@ -642,6 +642,9 @@ TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
   v->defColWidth = 12;
   v->defRowHeight = 12;
   SSSetRowHeight(s.ctx, viewId, 0, 36, 0);
+  // Whoever changes sizes marks the view's positions stale.
+  const Rng whole{0, SS_LAST_ROW, 0, 1, SS_LAST_COL, 1};
+  ssTouchDocPositionFlags(s.ctx, viewId, &whole);
   s.ctx->curWin->openCell = Coord{2, 3, 1};
   SSHandleObjCopyMove(s.ctx, 2, "Graphics1");
   EXPECT_EQ(old->x, ssGetSplColWidth(s.ctx, viewId, 0) + ssGetSplColWidth(s.ctx, viewId, 1) +

@@ -1,0 +1,326 @@
+// Placed objects on a real document: the position tables of a view and their lazy
+// repair, anchors turned into rectangles and back, the fix-up of anchors when columns
+// are inserted and deleted (and its undo), stacking, names and property letters, the
+// hit test over a window's shown objects and the rectangle arithmetic.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "docpos.h"
+#include "objgeom.h"
+#include "objlist.h"
+#include "objtable.h"
+#include "sheetdoc.h"
+#include "sheetstore.h"
+#include "ssobj.h"
+#include "startup.h"
+#include "structure.h"
+#include "undo.h"
+#include "viewspans.h"
+#include "winlayout.h"
+
+namespace {
+
+struct ObjDoc : SheetDoc {
+  uint32_t view() const { return ctx->curWin->view; }
+  ViewObj* v() const { return static_cast<ViewObj*>(ObjPtr(ctx, view())); }
+  void repair() { ssUpdateRowColDocPosition(ctx, view()); }
+  // Sum of the zoomed sizes of rows (columns) 0 .. n-1.
+  int32_t rowsBefore(int n) {
+    int32_t s = 0;
+    for (int r = 0; r < n; ++r) s += ssGetSplRowHeight(ctx, view(), r);
+    return s;
+  }
+  int32_t colsBefore(int n) {
+    int32_t s = 0;
+    for (int c = 0; c < n; ++c) s += ssGetSplColWidth(ctx, view(), c);
+    return s;
+  }
+  SSObj* place(const char* name, int row1, int col1, int row2, int col2, int property = 1) {
+    SSObj* o = SSCreateObj(ctx, name, SSOBJ_GRAPHICS, nullptr, 0, 0);
+    o->rng = Rng{row1, row2, int16_t(col1), 0, int16_t(col2), 0};
+    o->botXOff = o->botYOff = 0.9;
+    ssObjSetProperty(o, property);
+    repair();
+    const SSRect r = ssGetObjDocPos(ctx, view(), &o->rng, 0, 0, 0.9, 0.9);
+    o->x = r.x;
+    o->y = r.y;
+    o->width = r.width;
+    o->height = r.height;
+    return o;
+  }
+};
+
+TEST(DocPositions, GroupsGiveRowAndColumnPlacesAndRepairLazily) {
+  ObjDoc d;
+  d.repair();
+  const uint32_t view = d.view();
+  // Row 72 starts where group 0 ends; the table agrees with a plain sum everywhere.
+  EXPECT_EQ(ssConvertRowToLoc(d.ctx, view, 72), int32_t(d.v()->docPosTable[0]));
+  for (int row : {0, 1, 71, 72, 143, 5000, SS_LAST_ROW}) EXPECT_EQ(ssConvertRowToLoc(d.ctx, view, row), d.rowsBefore(row)) << row;
+  for (int col : {0, 19, 20, 600, SS_LAST_COL}) EXPECT_EQ(ssConvertColToLoc(d.ctx, view, col), d.colsBefore(col)) << col;
+  // Rows of groups 2 and 5 grow: one repair pass shifts every later group right.
+  const uint32_t before6 = d.v()->docPosTable[6];
+  SSSetRowHeight(d.ctx, view, 150, 40, 0);
+  SSSetRowHeight(d.ctx, view, 400, 50, 0);
+  EXPECT_TRUE(ssDocRowDamaged(d.ctx, view, 2));
+  EXPECT_TRUE(ssDocRowDamaged(d.ctx, view, 5));
+  EXPECT_FALSE(ssDocRowDamaged(d.ctx, view, 3));
+  d.repair();
+  EXPECT_FALSE(ssDocRowDamaged(d.ctx, view, 2));
+  const int32_t grown = ssGetSplRowHeight(d.ctx, view, 150) + ssGetSplRowHeight(d.ctx, view, 400) -
+                        2 * ssGetSplRowHeight(d.ctx, view, 151);
+  EXPECT_EQ(int32_t(d.v()->docPosTable[6]), int32_t(before6) + grown);
+  for (int row : {150, 151, 300, 401, 20000}) EXPECT_EQ(ssConvertRowToLoc(d.ctx, view, row), d.rowsBefore(row)) << row;
+  // A hidden column adds nothing and the search passes it over.
+  ssHideLines(d.ctx, view, false, 3, 3);
+  const Rng all{0, SS_LAST_ROW, 0, 0, SS_LAST_COL, 0};
+  ssTouchDocPositionFlags(d.ctx, view, &all);
+  d.repair();
+  EXPECT_EQ(ssConvertColToLoc(d.ctx, view, 3), ssConvertColToLoc(d.ctx, view, 4));
+  int row, col;
+  double cf, rf;
+  ssDocPosToRowCol(d.ctx, view, ssConvertColToLoc(d.ctx, view, 4), 0, &row, &col, &cf, &rf);
+  EXPECT_EQ(col, 4);
+  ssDocPosToRowCol(d.ctx, view, ssConvertColToLoc(d.ctx, view, 5) - 1, ssConvertRowToLoc(d.ctx, view, 9) + 1, &row,
+                   &col, &cf, &rf);
+  EXPECT_EQ(col, 4);
+  EXPECT_EQ(row, 9);
+  EXPECT_GT(cf, 0.5);
+  // One cell and one row of cells.
+  const SSRect cell = SSCvtCellToDocLoc(d.ctx, Coord{2, 1, 0});
+  const Rng one{2, 2, 1, 0, 1, 0}, wide{2, 2, 1, 0, 5, 0};
+  const SSRect a = SSCvtRngToDocLoc(d.ctx, &one), b = SSCvtRngToDocLoc(d.ctx, &wide);
+  EXPECT_EQ(a.width, cell.width);
+  EXPECT_EQ(a.height, cell.height);
+  EXPECT_EQ(b.height, cell.height);
+  EXPECT_EQ(b.width, ssConvertColToLoc(d.ctx, view, 6) - cell.x);
+}
+
+TEST(DocPositions, TitleColumnsComeFirstAndWholeColumnRangesMarkFromTheTop) {
+  ObjDoc d;
+  ViewObj* v = d.v();
+  v->titleCols[0] = 7;
+  v->nTitleCols = 1;
+  const Rng all{0, SS_LAST_ROW, 0, 0, SS_LAST_COL, 0};
+  ssTouchDocPositionFlags(d.ctx, d.view(), &all);
+  d.repair();
+  const int title = ssGetTitleColWidth(d.ctx, d.view());
+  EXPECT_EQ(title, ssTitleColSize(d.ctx, d.view(), 7));
+  EXPECT_EQ(ssConvertColToLoc(d.ctx, d.view(), 7), 0);
+  EXPECT_EQ(ssConvertColToLoc(d.ctx, d.view(), 0), title);
+  int row, col;
+  double cf, rf;
+  ssDocPosToRowCol(d.ctx, d.view(), title / 2, 0, &row, &col, &cf, &rf);
+  EXPECT_EQ(col, 7);
+  const Rng columns{-1, SS_LAST_ROW, 2, 0, 2, 0};
+  ssTouchDocPositionFlags(d.ctx, d.view(), &columns);
+  EXPECT_TRUE(ssDocRowDamaged(d.ctx, d.view(), 0));
+}
+
+TEST(ObjectPositions, EntriesAreMadeFoundAndRemovedInPlace) {
+  ObjDoc d;
+  d.repair();
+  SSObj* a = d.place("A", 0, 0, 0, 0);
+  SSObj* b = d.place("B", 1, 1, 1, 1);
+  SSObj* c = d.place("C", 2, 2, 2, 2);
+  for (SSObj* o : {a, b, c}) ssObjAddDocPosToAllViews(d.ctx, o, d.view(), 1, 2, 3, 4);
+  ASSERT_EQ(d.v()->nObjPos, 3);
+  ssObjRemoveObjFromAllViews(d.ctx, b);
+  ASSERT_EQ(d.v()->nObjPos, 2);
+  EXPECT_STREQ(d.v()->objPos[1].name, "C");
+  ssObjRemoveObjFromAllViews(d.ctx, c);
+  ssObjRemoveObjFromAllViews(d.ctx, a);
+  EXPECT_EQ(d.v()->nObjPos, 0);
+  EXPECT_EQ(d.v()->objPos, nullptr);
+}
+
+TEST(Anchors, RectangleAndAnchorAgreeAndSizesFindTheLastCell) {
+  ObjDoc d;
+  d.repair();
+  const uint32_t view = d.view();
+  SSObj* o = d.place("Pic", 3, 2, 3, 2);
+  o->topXOff = 0.5;
+  o->topYOff = 0.25;
+  int32_t x, y;
+  ssObjGetXYIn(d.ctx, view, o, &x, &y);
+  EXPECT_EQ(x, ssConvertColToLoc(d.ctx, view, 2) + ssGetSplColWidth(d.ctx, view, 2) / 2);
+  // A size three and a half columns wide ends in column 5 (or 6) past the half.
+  const int w = ssGetSplColWidth(d.ctx, view, 2);
+  int lastRow, lastCol;
+  double bx, by;
+  ssGetObjBRCorner(d.ctx, view, 3, 2, 0.5, 0.25, 3 * w, 2, &lastRow, &lastCol, &bx, &by);
+  EXPECT_EQ(lastCol, 5);
+  EXPECT_NEAR(bx, 0.5, 0.05);
+  EXPECT_EQ(lastRow, 3);   // inside the first row
+  EXPECT_LT(by, 1);
+  // Past the last shown row the corner stays on it with an offset above 1.
+  ssGetObjBRCorner(d.ctx, view, SS_LAST_ROW - 1, 0, 0, 0, 1, 100 * ssGetSplRowHeight(d.ctx, view, 0), &lastRow,
+                   &lastCol, &bx, &by);
+  EXPECT_EQ(lastRow, SS_LAST_ROW);
+  EXPECT_GT(by, 1);
+  // The rectangle from a whole anchor reads back to the same anchor.
+  SSObj* p = d.place("Box", 10, 3, 14, 6);
+  p->topXOff = 0.25;
+  p->botXOff = 0.75;
+  p->topYOff = 0.5;
+  p->botYOff = 0.5;
+  const SSRect r = ssGetObjDocPos(d.ctx, view, &p->rng, p->topXOff, p->topYOff, p->botXOff, p->botYOff);
+  Rng back{};
+  double tx, ty, bxx, byy;
+  ssObjPosToRng(d.ctx, view, r, &back, &tx, &ty, &bxx, &byy);
+  EXPECT_EQ(back.row1, 10);
+  EXPECT_EQ(back.row2, 14);
+  EXPECT_EQ(back.col1, 3);
+  EXPECT_EQ(back.col2, 6);
+  EXPECT_NEAR(tx, 0.25, 0.05);
+  EXPECT_NEAR(bxx, 0.75, 0.05);
+}
+
+TEST(Anchors, InsertAndDeleteMoveObjectsWithTheirCellsAndUndoPutsThemBack) {
+  ObjDoc d;
+  d.repair();
+  // Three columns before 698..699 would push the object past ZZ: refused by name.
+  SSObj* edge = d.place("Edge", 0, 698, 0, 699);
+  const Rng at{0, SS_LAST_ROW, 2, 0, 2, 0};
+  char name[SSOBJ_NAME_MAX + 1] = "";
+  EXPECT_EQ(FixInsertGraphicObjects(d.ctx, &at, 1, 3, name, 1), 0);
+  EXPECT_STREQ(name, "Edge");
+  ssHandleHideDeleteObj(d.ctx, edge, 1);
+  // Spanning 690..698: property 0 widens and so fails, property 1 is only marked.
+  SSObj* wide = d.place("Wide", 0, 690, 0, 698, 0);
+  const Rng inside{0, SS_LAST_ROW, 695, 0, 695, 0};
+  EXPECT_EQ(FixInsertGraphicObjects(d.ctx, &inside, 1, 3, name, 1), 0);
+  ssObjSetProperty(wide, 1);
+  EXPECT_EQ(FixInsertGraphicObjects(d.ctx, &inside, 1, 3, nullptr, 0), 1);
+  EXPECT_EQ(wide->rng.col2, 698);
+  EXPECT_TRUE(wide->flags[0] & OBJ_F1_RELAYOUT);
+  ssHandleHideDeleteObj(d.ctx, wide, 1);
+  // Deleting C..E moves G..H to D..E and starts D..H at C.
+  SSObj* gh = d.place("GH", 4, 6, 6, 7);
+  SSObj* dh = d.place("DH", 4, 3, 6, 7);
+  dh->topXOff = 0.5;
+  UndoStart(d.ctx, 1);
+  Rng cols{0, SS_LAST_ROW, 2, 0, 4, 0};
+  ASSERT_EQ(DeleteCols(d.ctx, &cols), 1);
+  UndoEnd(d.ctx);
+  EXPECT_EQ(gh->rng.col1, 3);
+  EXPECT_EQ(gh->rng.col2, 4);
+  EXPECT_EQ(dh->rng.col1, 2);
+  EXPECT_EQ(dh->topXOff, 0);
+  // The object's rectangle followed: it starts where column D (now) starts.
+  EXPECT_EQ(gh->x, ssConvertColToLoc(d.ctx, d.view(), 3));
+  ASSERT_EQ(Undo(d.ctx), 0);
+  EXPECT_EQ(gh->rng.col1, 6);
+  EXPECT_EQ(gh->rng.col2, 7);
+  EXPECT_EQ(dh->rng.col1, 3);
+  EXPECT_EQ(dh->topXOff, 0.5);
+  // An insert before them moves both; its undo brings them back.
+  UndoStart(d.ctx, 1);
+  const Rng before{0, SS_LAST_ROW, 1, 0, 1, 0};
+  ASSERT_EQ(InsertCols(d.ctx, &before, 2), 1);
+  UndoEnd(d.ctx);
+  EXPECT_EQ(gh->rng.col1, 8);
+  EXPECT_EQ(dh->rng.col1, 5);
+  ASSERT_EQ(Undo(d.ctx), 0);
+  EXPECT_EQ(gh->rng.col1, 6);
+  EXPECT_EQ(dh->rng.col1, 3);
+}
+
+TEST(Stacking, MovesChangeTheOrderOnlyWhereThereIsRoom) {
+  ObjDoc d;
+  SSObj* a = d.place("A", 0, 0, 0, 0);
+  SSObj* b = d.place("B", 0, 0, 0, 0);
+  EXPECT_EQ(ssGetObjList(d.ctx, 0)[1], b);   // new objects go on top
+  EXPECT_EQ(SSMoveObjForward(d.ctx, b), 0);
+  EXPECT_EQ(SSMoveObjBackWard(d.ctx, a), 0);
+  EXPECT_EQ(SSMoveObjForward(d.ctx, a), 1);   // two objects: forward is to the front
+  EXPECT_EQ(ssGetObjList(d.ctx, 0)[1], a);
+  SSObj* c = d.place("C", 0, 0, 0, 0);
+  EXPECT_EQ(SSMoveObjToBack(d.ctx, c), 1);
+  SSObj** list = ssGetObjList(d.ctx, 0);
+  EXPECT_EQ(std::string(list[0]->name) + list[1]->name + list[2]->name, "CBA");
+  c->flags[2] |= OBJ_F3_INCOMPLETE;
+  EXPECT_EQ(SSMoveObjToFront(d.ctx, c), 0);
+  c->flags[2] &= uint8_t(~OBJ_F3_INCOMPLETE);
+  for (SSObj* o : {a, b, c}) ssHandleHideDeleteObj(d.ctx, o, 1);
+  EXPECT_EQ(ssGetNumObjs(d.ctx, 0), 0);
+  EXPECT_EQ(ssGetObjList(d.ctx, 0), nullptr);
+}
+
+TEST(Names, NewNamesPropertyLettersAndKindTexts) {
+  ObjDoc d;
+  char name[SSOBJ_NAME_MAX + 1];
+  const char* expected[] = {"Chart", "Chart1", "Chart2"};
+  for (const char* e : expected) {
+    ASSERT_EQ(SSGenObjName(d.ctx, SSOBJ_CHART, name), 1);
+    EXPECT_STREQ(name, e);
+    SSCreateObj(d.ctx, name, SSOBJ_CHART, nullptr, 0, 0);
+  }
+  SSObj* o = SSCreateObj(d.ctx, std::string(1500, 'n').c_str(), SSOBJ_GRAPHICS, nullptr, 0, 0);
+  EXPECT_EQ(std::string(o->name).size(), 1024u);
+  o->flags[0] |= OBJ_F1_HIDDEN;
+  char letters[8];
+  SSCvtPropertiesToStr(o, letters);
+  EXPECT_STREQ(letters, "MPH");
+  struct {
+    const char* text;
+    int kind;
+  } kinds[] = {{"Chart", 2}, {"Charts", 0}, {"Graphics", 1}, {"Audio", 8}, {"Button", 16}, {"Equation", 0}, {"HTML", 0}};
+  for (const auto& k : kinds) EXPECT_EQ(SSCvtStrToObjType(k.text), k.kind) << k.text;
+  char path[1100];
+  ASSERT_EQ(SSGenObjTempFile(d.ctx, SSOBJ_EQUATION, path, sizeof path), 1);
+  EXPECT_NE(std::string(path).find(".kw"), std::string::npos);
+  std::remove(path);
+}
+
+TEST(HitTest, EdgeBandsWindowListAndRectangles) {
+  ObjDoc d;
+  const SSRect r{10, 10, 40, 40};
+  struct {
+    int x, y, on;
+  } cases[] = {
+      {20, 13, 1}, {20, 14, 0}, {12, 14, 1}, {13, 20, 1}, {14, 20, 0}, {47, 20, 1}, {46, 20, 0},
+      {20, 47, 1}, {20, 46, 0}, {51, 11, 0}, {10, 50, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPointOnRectEdge(c.x, c.y, r), c.on) << c.x << "," << c.y;
+  SSRect out{};
+  ASSERT_EQ(RectsIntersect(SSRect{0, 0, 10, 10}, SSRect{0, 0, 10, 10}, &out), 1);
+  EXPECT_EQ(out.width, 11);
+  EXPECT_EQ(out.height, 11);
+  EXPECT_EQ(RectsIntersect(SSRect{0, 0, 10, 10}, SSRect{10, 0, 5, 5}, &out), 0);
+  const SSRect u = UnionOfRects(SSRect{0, 0, 10, 10}, SSRect{20, 5, 10, 10});
+  EXPECT_EQ(u.x, 0);
+  EXPECT_EQ(u.width, 30);
+  EXPECT_EQ(u.height, 15);
+  SSObj* a = d.place("Lower", 0, 0, 0, 0);
+  SSObj* b = d.place("Upper", 0, 0, 0, 0);
+  a->width = a->height = b->width = b->height = 10;
+  ASSERT_EQ(ObjectsIntersect(a, b, &out), 1);
+  EXPECT_EQ(out.width, 10);
+  EXPECT_EQ(IsGraphicObjOnTop(d.ctx, a), 0);
+  EXPECT_EQ(IsGraphicObjOnTop(d.ctx, b), 1);
+  SSWin* w = d.ctx->curWin;
+  w->workRect[0] = 5;
+  w->workRect[1] = 5;
+  w->workRect[2] = 500;
+  w->workRect[3] = 500;
+  const SSRect clipped = SSClipRectToWin(d.ctx, SSRect{0, 20, 30, 10});
+  EXPECT_EQ(clipped.x, 5);
+  EXPECT_EQ(clipped.width, 25);
+  SSHotSpot hot{-1, -1, -1};
+  EXPECT_EQ(IsGraphicObjHotSpot(d.ctx, &hot, 30, 30), 0);
+  EXPECT_EQ(hot.kind, -1);   // nothing hit leaves the result alone
+  ssAddObjToWin(d.ctx, w, "Lower", SSRect{20, 20, 50, 50}, 0);
+  ssAddObjToWin(d.ctx, w, "Upper", SSRect{40, 40, 50, 50}, 1);
+  ASSERT_EQ(IsGraphicObjHotSpot(d.ctx, &hot, 45, 45), 1);
+  EXPECT_EQ(d.ctx->hotObj, b);   // the later entry lies above
+  EXPECT_EQ(hot.kind, 3);
+  a->hyperlink = 7;
+  ASSERT_EQ(IsGraphicObjHotSpot(d.ctx, &hot, 25, 25), 1);
+  EXPECT_EQ(d.ctx->hotObj, a);
+  EXPECT_EQ(hot.kind, 5);
+  ssTrimWinObjs(d.ctx, w, 0);
+}
+
+}  // namespace
