@@ -10,6 +10,7 @@
 #include "ssunits.h"
 #include "undo.h"
 #include "verify.h"
+#include "winlayout.h"
 
 namespace {
 
@@ -639,3 +640,34 @@ int WasGraphicObjMoved(const SSObj* a, const SSObj* b) {
 }
 int WasGraphicObjScaled(const SSObj* a, const SSObj* b) { return a->width != b->width || a->height != b->height; }
 int IsRngACell(int row1, int row2, int col1, int col2) { return row1 == row2 && int16_t(col1) == int16_t(col2); }
+
+void ssModifyDisplayForZoom(SSX* ctx, int redraw) {
+  ssTouchDocPosForAllViews(ctx);
+  ssReComputeObjectSizes(ctx);
+  if (!redraw) return;
+  ctx->redrawAllObjs = 1;
+  ctx->objDisplayUpdate |= 1;
+  SSWin* current = ctx->curWin;
+  for (int i = 0; i < ctx->nWins; ++i) {
+    ctx->curWin = &ctx->wins[i];
+    VfyWindow(ctx);
+    if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view))) v->dispChanged = 1;
+  }
+  ctx->curWin = current;
+}
+
+int SSZoomCornerButton(SSX* ctx) {
+  ctx->zoomToggle = !ctx->zoomToggle;
+  const int current = ctx->doc->zoom > 0 ? ctx->doc->zoom : 100;
+  int target;
+  if (ctx->zoomToggle) {
+    ctx->savedZoom = current;
+    target = ZOOM_CORNER;
+  } else {
+    target = ctx->savedZoom;
+  }
+  if (target == current || target < 10 || target > 500) return 0;
+  ctx->doc->zoom = target;
+  ssModifyDisplayForZoom(ctx, 1);
+  return 1;
+}

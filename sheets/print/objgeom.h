@@ -59,6 +59,14 @@ void ssSetAllObjsReFormat(SSX* ctx);
 void ssSetObjsReFormatOnSheet(SSX* ctx, int sheet);
 void ssSetDocObjsReFormat(SSX* ctx);
 
+// The zoom's corner button: on, the zoom goes to 120 % (the zoom before is kept);
+// off, it returns to the kept zoom when that lies in 10..500. 1 when the zoom changed.
+constexpr int ZOOM_CORNER = 120;
+int SSZoomCornerButton(SSX* ctx);
+// Positions stale in every view and object sizes from their anchors after a zoom
+// change; with redraw every window is laid out and marked for repainting.
+void ssModifyDisplayForZoom(SSX* ctx, int redraw);
+
 // Fix-up of anchors when rows (columns) are inserted or deleted. Insert answers 0 and
 // names the object that would be pushed off the grid.
 int FixInsertGraphicObjects(SSX* ctx, const Rng* range, int columns, int count, char* nameOut, int checkOnly);

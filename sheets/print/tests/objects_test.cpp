@@ -324,3 +324,33 @@ TEST(HitTest, EdgeBandsWindowListAndRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Zoom, TheCornerButtonGoesTo120AndBackAndObjectsFollow) {
+  ObjDoc d;
+  SSObj* o = d.place("Pic", 4, 2, 8, 5);
+  const int32_t width100 = o->width;
+  struct {
+    int before, after, changed;
+  } steps[] = {{100, 120, 1}, {120, 100, 1}};
+  for (const auto& s : steps) {
+    EXPECT_EQ(d.ctx->doc->zoom, s.before);
+    EXPECT_EQ(SSZoomCornerButton(d.ctx), s.changed);
+    EXPECT_EQ(d.ctx->doc->zoom, s.after);
+    if (s.after == 120) {
+      EXPECT_GT(o->width, width100);
+    }
+  }
+  EXPECT_EQ(o->width, width100);
+  // Already at 120: the toggle turns on and nothing else changes; a kept zoom out
+  // of range is not restored.
+  d.ctx->doc->zoom = 120;
+  EXPECT_EQ(SSZoomCornerButton(d.ctx), 0);
+  EXPECT_EQ(d.ctx->zoomToggle, 1);
+  d.ctx->savedZoom = 700;
+  EXPECT_EQ(SSZoomCornerButton(d.ctx), 0);
+  EXPECT_EQ(d.ctx->doc->zoom, 120);
+}
+
+}  // namespace
