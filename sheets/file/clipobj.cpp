@@ -300,6 +300,7 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
     result->flags[3] |= OBJ_F4_REDRAW;
     const uint32_t viewId = view >= 0 ? ssViewAtIndex(ctx, view) : ssCurView(ctx);
     ssObjAddDocPosToAllViews(ctx, result, viewId, result->x, result->y, result->width, result->height);
+    result->placed = 1;
     ctx->doc->modified = 1;
   }
 }

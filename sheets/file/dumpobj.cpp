@@ -34,12 +34,16 @@ ObjRead& rd() {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Sizes and places of an object line are read in 64 bits and held within ten
+// thousand inches, which every unit conversion can take.
+constexpr long long kMilsMax = 10000000;
+
 // A number of an object line, read in 64 bits and held to the range a record keeps.
 bool number(const std::string& line, const char* prefix, int32_t* out) {
   if (!startsWith(line, prefix)) return false;
   long long v = 0;
   if (std::sscanf(line.c_str() + std::strlen(prefix), "%lld", &v) != 1) return true;
-  *out = int32_t(std::clamp<long long>(v, -1000000000LL, 1000000000LL));
+  *out = int32_t(std::clamp<long long>(v, -kMilsMax, kMilsMax));
   return true;
 }
 
@@ -172,8 +176,8 @@ bool blockLine(SSX* ctx, SSObj* o, const std::string& line) {
   }
   if (number(line, "Object Button Type : ", &n)) return ssObjSetButtonKind(o, std::clamp(n, 0, 3)), true;
   if (tilded(line, "Object Hyperlink Address: ", &t)) return o->hyperlink = int16_t(mkshared(ctx, t.c_str())), true;
-  if (number(line, "Object X Loc: ", &n)) return o->x = SSxmiltopix(ctx, n), true;
-  if (number(line, "Object Y Loc: ", &n)) return o->y = SSymiltopix(ctx, n), true;
+  if (number(line, "Object X Loc: ", &n)) return o->x = SSxmiltopix(ctx, n), o->placed = 1, true;
+  if (number(line, "Object Y Loc: ", &n)) return o->y = SSymiltopix(ctx, n), o->placed = 1, true;
   if (number(line, "Object Width : ", &o->width) || number(line, "Object Height : ", &o->height)) return true;
   if (number(line, "Object Source Width : ", &o->srcWidth) || number(line, "Object Source Height : ", &o->srcHeight)) {
     if (o->srcWidth < 1 || o->srcHeight < 1) o->sizeLevel = SIZE_LEVEL_NO_SRC;
@@ -240,10 +244,10 @@ bool oneLine(SSX* ctx, std::string line) {
     o->path = ssObjStrCopy(ctx, path);
     o->flags[3] |= OBJ_F4_LINKED;
   }
-  o->x = SSxmiltopix(ctx, int(std::clamp<long long>(ox, -1000000000LL, 1000000000LL)));
-  o->y = SSymiltopix(ctx, int(std::clamp<long long>(oy, -1000000000LL, 1000000000LL)));
-  o->width = int32_t(std::clamp<long long>(w, 0, 1000000000LL));
-  o->height = int32_t(std::clamp<long long>(h, 0, 1000000000LL));
+  o->x = SSxmiltopix(ctx, int(std::clamp<long long>(ox, -kMilsMax, kMilsMax)));
+  o->y = SSymiltopix(ctx, int(std::clamp<long long>(oy, -kMilsMax, kMilsMax)));
+  o->width = int32_t(std::clamp<long long>(w, 0, kMilsMax));
+  o->height = int32_t(std::clamp<long long>(h, 0, kMilsMax));
   if (got >= 8) setObjAttrs(ctx, o, props);
   ssObjSetProperty(o, (ssObjProperty(o) & 2) ? 2 : 1);
   if (button && got >= 9 && *macro) o->macro = ssObjStrCopy(ctx, macro);
@@ -345,7 +349,7 @@ void DumpAllGrObjs(SSX* ctx) {
       fdump(ctx, "Bot Corner %s xoff = %lf yoff = %lf\n", cellText(ctx, o->rng.row2, o->rng.col2, s).c_str(),
             o->botXOff, o->botYOff);
       const uint32_t view = ssCurView(ctx);
-      if (!view || ssObjGetViewDocPosEntry(ctx, view, o, 0) || !(o->flags[0] & OBJ_F1_RELAYOUT)) {
+      if (o->placed || (view && ssObjGetViewDocPosEntry(ctx, view, o, 0))) {
         fdump(ctx, "Object X Loc: %d\n", SSxpixtomil(ctx, o->x));
         fdump(ctx, "Object Y Loc: %d\n", SSypixtomil(ctx, o->y));
       }

@@ -161,6 +161,7 @@ SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* pa
     ctx->objDisplayUpdate |= 1;
   }
   ssObjAddDocPosToAllViews(ctx, obj, view, obj->x, obj->y, obj->width, obj->height);
+  obj->placed = 1;
   return obj;
 }
 
@@ -340,7 +341,8 @@ void SSInitObjects(SSX* ctx) {
       if (!main || !ssCreateInsetObj(ctx, o, o->path)) continue;
       if (ssObjLinked(o)) ssReadInsetObj(ctx, o, o->path);
       else ssReadInsetObj(ctx, o, nullptr);
-      if (!ssObjLinked(o) && o->path) {
+      // A button's face file is its own, not an embedded document's copy.
+      if (!ssObjLinked(o) && o->path && !(o->type == SSOBJ_BUTTON && ssObjButtonKind(o) != 0)) {
         TaskFree(ctx->om.heap, o->path);
         o->path = nullptr;
       }
@@ -377,6 +379,7 @@ void SSInitObjects(SSX* ctx) {
         o->height = r.height;
       }
       ssObjAddDocPosToAllViews(ctx, o, main, o->x, o->y, o->width, o->height);
+      o->placed = 1;
       o->flags[0] &= uint8_t(~OBJ_F1_RELAYOUT);
     }
   }

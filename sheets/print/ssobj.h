@@ -107,6 +107,7 @@ struct SSObj {
   int16_t hyperlink;             // shared-string id of the hyperlink address; 0 none
   uint32_t uid;                  // the inset document's unique id
   int32_t macroInitChart;        // a chart a macro set up (not listed among links)
+  uint8_t placed;                // the object has a place in its sheet's views (or the file gave one)
   int32_t bufLen;                // document bytes in buf
   unsigned char* buf;            // task heap, one byte more than bufLen
 };
