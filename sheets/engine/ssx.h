@@ -296,6 +296,7 @@ struct ViewObj {
   int32_t dispChanged;     // the view must be redrawn
   uint32_t* docPosTable;   // document positions of row and column groups (sheets/print)
   uint8_t viewFlags;       // bit 0 row groups stale, bit 1 column groups stale, bit 2 layout changed
+  int32_t* docPosOffsets;  // each row's (column's) place inside its group, with the table
   ObjPosEntry* objPos;   // the sheet's objects placed in this view (sheets/print)
   int32_t nObjPos;
   int16_t* posTables[2];   // the display's per-view position tables, owned

@@ -94,6 +94,7 @@ uint32_t copyOf(SSX* ctx, uint32_t sourceId, uint32_t nameId, int sheet) {
   v->sheet = int16_t(sheet);
   v->work = nullptr;
   v->docPosTable = nullptr;
+  v->docPosOffsets = nullptr;
   v->objPos = nullptr;
   v->nObjPos = 0;
   // The copy computes its own automatic page ends when it is shown.
@@ -166,6 +167,8 @@ void ssFreeViewAreas(SSX* ctx, ViewObj* v) {
   TaskFree(heap, v->objPos);
   v->objPos = nullptr;
   v->nObjPos = 0;
+  TaskFree(heap, v->docPosOffsets);
+  v->docPosOffsets = nullptr;
 }
 
 void ssDelViewFromVID(SSX* ctx, uint32_t viewId) {

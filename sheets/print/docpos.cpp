@@ -43,16 +43,43 @@ int zoomedCol(SSX* ctx, uint32_t view, int col) {
   return getColWidth(ctx, view, col) * (s.charWidth * zoomOf(ctx) / 100) + s.colGap;
 }
 
-// Size of the first n rows (columns) of a group that are shown and not titles.
-uint32_t groupSize(SSX* ctx, uint32_t view, const ViewObj* v, int group, int n, bool rows) {
+constexpr int kRowOffsets = DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE;
+constexpr int kOffsets = kRowOffsets + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE;
+
+// Size of the first n rows (columns) of a group that are shown and not titles. With
+// offsets, each line's place inside the group is kept as the walk passes it.
+uint32_t groupSize(SSX* ctx, uint32_t view, const ViewObj* v, int group, int n, bool rows,
+                   int32_t* offsets = nullptr) {
   const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
   const int last = rows ? SS_LAST_ROW : SS_LAST_COL;
   uint32_t sum = 0;
-  for (int i = group * size, end = group * size + n; i < end && i <= last; ++i) {
-    if (!shown(v, i, rows) || inTitles(v, i, rows)) continue;
+  for (int i = group * size, end = group * size + n; i < end; ++i) {
+    if (offsets) offsets[(rows ? 0 : kRowOffsets) + i] = int32_t(sum);
+    if (i > last || !shown(v, i, rows) || inTitles(v, i, rows)) continue;
     sum += uint32_t(rows ? zoomedRow(ctx, view, i) : zoomedCol(ctx, view, i));
   }
   return sum;
+}
+
+// The view's table of places inside the groups, made with the table's first repair.
+int32_t* offsetsOf(SSX* ctx, uint32_t view, ViewObj* v) {
+  if (v->docPosOffsets) return v->docPosOffsets;
+  auto* offsets = static_cast<int32_t*>(TaskCalloc(ctx->om.heap, kOffsets, sizeof(int32_t)));
+  if (!offsets) return nullptr;
+  for (int g = 0; g < DOC_ROW_GROUPS; ++g) groupSize(ctx, view, v, g, DOC_ROW_GROUP_SIZE, true, offsets);
+  for (int g = 0; g < DOC_COL_GROUPS; ++g) groupSize(ctx, view, v, g, DOC_COL_GROUP_SIZE, false, offsets);
+  v->docPosOffsets = offsets;
+  return offsets;
+}
+
+// The zoomed height of a shown scrolled row from the kept places, when its group is
+// repaired and the next row lies in the same group; -1 when it must be measured.
+int keptRowHeight(const ViewObj* v, int row) {
+  if (!v->docPosOffsets || !v->docPosTable || row < 0 || row >= SS_LAST_ROW) return -1;
+  const int g = row / DOC_ROW_GROUP_SIZE;
+  if (row % DOC_ROW_GROUP_SIZE == DOC_ROW_GROUP_SIZE - 1 || (v->docPosTable[g] & DOC_POS_STALE)) return -1;
+  if (v->nTitleRows || !shown(v, row, true)) return -1;
+  return v->docPosOffsets[row + 1] - v->docPosOffsets[row];
 }
 
 void initGroups(SSX* ctx, uint32_t view, bool rows) {
@@ -63,7 +90,7 @@ void initGroups(SSX* ctx, uint32_t view, bool rows) {
   const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
   uint32_t total = 0;
   for (int g = 0; g < groups; ++g) {
-    total += groupSize(ctx, view, v, g, size, rows);
+    total += groupSize(ctx, view, v, g, size, rows, offsetsOf(ctx, view, v));
     v = viewOf(ctx, view);
     w = v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS);
     w[g] = total & ~DOC_POS_STALE;
@@ -83,7 +110,7 @@ void recalcGroups(SSX* ctx, uint32_t view, bool rows) {
     if (w[g] & DOC_POS_STALE) {
       const uint32_t oldEnd = w[g] & ~DOC_POS_STALE;
       const uint32_t start = g ? w[g - 1] & ~DOC_POS_STALE : 0;
-      const uint32_t size_ = groupSize(ctx, view, v, g, size, rows);
+      const uint32_t size_ = groupSize(ctx, view, v, g, size, rows, offsetsOf(ctx, view, v));
       w[g] = (start + size_) & ~DOC_POS_STALE;
       shift = int64_t(w[g]) - int64_t(oldEnd);
       pending = true;
@@ -111,12 +138,18 @@ int32_t indexToLoc(SSX* ctx, uint32_t view, int index, bool rows) {
   if (!v) return 0;
   if (inTitles(v, index, rows))
     return rows ? ssGetTitleRowPos(ctx, view, index) : ssGetTitleColPos(ctx, view, index);
-  const int title = rows ? ssGetTitleRowHeight(ctx, view) : ssGetTitleColWidth(ctx, view);
+  const int title = (rows ? v->nTitleRows : v->nTitleCols) ? (rows ? ssGetTitleRowHeight(ctx, view)
+                                                                   : ssGetTitleColWidth(ctx, view))
+                                                            : 0;
   const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
   const int g = index / size;
   v = viewOf(ctx, view);
   uint32_t start = 0;
   if (g > 0 && v->docPosTable) start = v->docPosTable[(rows ? 0 : DOC_ROW_GROUPS) + g - 1] & ~DOC_POS_STALE;
+  // A repaired group answers from its kept places.
+  if (v->docPosTable && v->docPosOffsets && index >= 0 &&
+      !(v->docPosTable[(rows ? 0 : DOC_ROW_GROUPS) + g] & DOC_POS_STALE))
+    return int32_t(title + start + uint32_t(v->docPosOffsets[(rows ? 0 : kRowOffsets) + index]));
   // A view without a table (a saved copy) sums its groups each time.
   for (int i = 0; i < g && !v->docPosTable; ++i) start += groupSize(ctx, view, v, i, size, rows);
   return int32_t(title + start + groupSize(ctx, view, v, g, index % size, rows));
@@ -333,7 +366,8 @@ SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) {
   r.x = ssConvertColToLoc(ctx, view, cell.col);
   r.y = ssConvertRowToLoc(ctx, view, cell.row);
   r.width = zoomedCol(ctx, view, cell.col);
-  r.height = zoomedRow(ctx, view, cell.row);
+  const int kept = keptRowHeight(viewOf(ctx, view), cell.row);
+  r.height = kept >= 0 ? kept : zoomedRow(ctx, view, cell.row);
   return r;
 }
 

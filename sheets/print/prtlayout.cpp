@@ -302,6 +302,7 @@ uint32_t SSGetView(SSX* ctx, const char* name, int sheet) {
   // The copy shares nothing the display owns.
   v->work = nullptr;
   v->docPosTable = nullptr;
+  v->docPosOffsets = nullptr;
   v->objPos = nullptr;
   v->nObjPos = 0;
   v->posTables[0] = v->posTables[1] = nullptr;
