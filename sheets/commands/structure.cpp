@@ -387,6 +387,11 @@ void fixView(SSX* ctx, uint32_t id, int first, int n, bool isRow) {
     }
   }
   v->dispChanged = 1;
+  // Every place from the first moved line on is measured again.
+  const Rng moved = isRow ? Rng{first, SS_LAST_ROW, 0, v->sheet, 0, v->sheet}
+                          : Rng{0, 0, int16_t(first), v->sheet, SS_LAST_COL, v->sheet};
+  ssTouchDocPositionFlags(ctx, id, &moved);
+  static_cast<ViewObj*>(ObjPtr(ctx, id))->viewFlags |= VIEW_LAYOUT_CHANGED;
 }
 
 }  // namespace

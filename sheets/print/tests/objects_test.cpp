@@ -354,3 +354,20 @@ TEST(Zoom, TheCornerButtonGoesTo120AndBackAndObjectsFollow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Anchors, InsertedRowsPushTheObjectsBelowThemDown) {
+  ObjDoc d;
+  SSObj* o = d.place("Low", 20, 1, 24, 3);
+  const int32_t y = o->y;
+  const int32_t height = o->height;
+  const Rng at{5, 5, 0, 0, SS_LAST_COL, 0};
+  ASSERT_EQ(InsertRows(d.ctx, &at, 2), 1);
+  EXPECT_EQ(o->rng.row1, 22);
+  EXPECT_EQ(o->y, y + 2 * ssGetSplRowHeight(d.ctx, d.view(), 5));
+  EXPECT_EQ(o->height, height);   // moved, not resized
+  EXPECT_EQ(ssConvertRowToLoc(d.ctx, d.view(), 22), d.rowsBefore(22));
+}
+
+}  // namespace
