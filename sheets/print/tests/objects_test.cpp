@@ -7,6 +7,7 @@
 #include <string>
 
 #include "docpos.h"
+#include "objdraw.h"
 #include "objgeom.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -18,6 +19,11 @@
 #include "undo.h"
 #include "viewspans.h"
 #include "winlayout.h"
+#include "sshost.h"
+#include "ssunits.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -368,6 +374,106 @@ TEST(Anchors, InsertedRowsPushTheObjectsBelowThemDown) {
   EXPECT_EQ(o->y, y + 2 * ssGetSplRowHeight(d.ctx, d.view(), 5));
   EXPECT_EQ(o->height, height);   // moved, not resized
   EXPECT_EQ(ssConvertRowToLoc(d.ctx, d.view(), 22), d.rowsBefore(22));
+}
+
+}  // namespace
+
+namespace {
+
+// The paint requests an application receives.
+struct Painted {
+  std::string name;
+  size_t drawableSize = 0;
+  std::vector<unsigned char> data;
+};
+std::vector<Painted> gPainted;
+int recordPaint(const char* name, uintptr_t* result, uintptr_t args) {
+  Painted p;
+  p.name = name;
+  if (KvArraySize(args) == 3) {
+    p.drawableSize = size_t(KvBinarySize(KvArrayElement(args, 0)));
+    const KelData data = KvArrayElement(args, 2);
+    p.data.assign(KvBinaryBytesPtr(data), KvBinaryBytesPtr(data) + KvBinarySize(data));
+  }
+  gPainted.push_back(p);
+  if (result) *result = 0;
+  return 0;
+}
+
+int32_t at32(const std::vector<unsigned char>& d, size_t offset) {
+  int32_t v;
+  std::memcpy(&v, d.data() + offset, 4);
+  return v;
+}
+
+TEST(Drawing, PaintRequestsCarryTheInsetDataByteForByte) {
+  ObjDoc d;
+  SSObj* pic = d.place("Pic", 0, 0, 2, 2);
+  pic->instanceId = 5;
+  pic->srcWidth = 1000;
+  pic->dstWidth = 2000;
+  pic->srcHeight = pic->dstHeight = 500;
+  ssObjSetClipMode(pic, 1);
+  pic->flags[3] |= OBJ_F4_LINKED;
+  double fx, fy;
+  ssInsetScaleFactors(d.ctx, pic, &fx, &fy);
+  EXPECT_EQ(fx, 2);
+  SSObj* chart = d.place("Chart", 0, 0, 2, 2);
+  chart->type = SSOBJ_CHART;
+  chart->srcWidth = 1000;
+  chart->dstWidth = 2000;
+  ssInsetScaleFactors(d.ctx, chart, &fx, &fy);
+  EXPECT_EQ(fx, 1);
+  SSWin* w = d.ctx->curWin;
+  w->workRect[2] = w->workRect[3] = 1000;
+  ssAddObjToWin(d.ctx, w, "Pic", SSRect{10, 10, 96, 48}, 0);
+  gPainted.clear();
+  const KelInterpreter before = KelSetInterpreter(recordPaint);
+  ASSERT_EQ(SSDrawGraphicObj(d.ctx, pic, nullptr), 1);
+  KelSetInterpreter(before);
+  ASSERT_EQ(gPainted.size(), 1u);
+  const Painted& p = gPainted[0];
+  EXPECT_EQ(p.name, "paint_inset_object$");
+  EXPECT_EQ(p.drawableSize, sizeof(void*));
+  ASSERT_EQ(p.data.size(), size_t(INSET_DATA_SIZE));
+  EXPECT_EQ(p.data[0], 0xF7);
+  EXPECT_EQ(p.data[1], 0x8F);
+  EXPECT_EQ(p.data[5] >> 6, 2);   // a linked object's border on screen
+  EXPECT_EQ(p.data[4] >> 6, 1);   // clip mode 1
+  EXPECT_EQ(at32(p.data, 1080), 2000);   // twice the source width, times 1000
+  EXPECT_EQ(at32(p.data, 1056), SSxpixtomil(d.ctx, 96));
+  // In print the same object is framed with style 1.
+  InsetPaint print;
+  print.print = true;
+  unsigned char data[INSET_DATA_SIZE];
+  ssMakeInsetInfo(pic, print, data);
+  EXPECT_EQ(data[5] >> 6, 1);
+  EXPECT_EQ(data[5] & 0x20, 0);
+  ssTrimWinObjs(d.ctx, w, 0);
+}
+
+TEST(Drawing, DamageRunsUpTheStackAndTwiceDamagedObjectsAreRepaintedWhole) {
+  ObjDoc d;
+  SSObj* base = d.place("Base", 0, 0, 0, 0);
+  SSObj* mid = d.place("Mid", 0, 0, 0, 0);
+  SSObj* top = d.place("Top", 0, 0, 0, 0);
+  SSObj* apart = d.place("Apart", 0, 0, 0, 0);
+  SSWin* w = d.ctx->curWin;
+  ssAddObjToWin(d.ctx, w, "Base", SSRect{0, 0, 50, 50}, 0);
+  ssAddObjToWin(d.ctx, w, "Mid", SSRect{40, 40, 50, 50}, 1);
+  ssAddObjToWin(d.ctx, w, "Top", SSRect{80, 80, 50, 50}, 2);
+  ssAddObjToWin(d.ctx, w, "Apart", SSRect{400, 400, 10, 10}, 3);
+  for (SSObj* o : {base, mid, top, apart}) o->flags[3] &= uint8_t(~OBJ_F4_REDRAW);
+  ssTagDamagedObjects(d.ctx, base, -1);
+  EXPECT_TRUE(mid->damaged);
+  EXPECT_TRUE(top->damaged);   // through Mid, which Base touched
+  EXPECT_FALSE(apart->damaged);
+  EXPECT_EQ(mid->damageRect[0], 40);
+  // Touched a second time: the damage becomes the object's whole rectangle.
+  ssSetObjectDamagedRect(d.ctx, mid, SSRect{85, 85, 2, 2});
+  EXPECT_EQ(mid->damageRect[0], 40);
+  EXPECT_EQ(mid->damageRect[2], 50);
+  ssTrimWinObjs(d.ctx, w, 0);
 }
 
 }  // namespace
