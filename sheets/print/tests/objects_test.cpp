@@ -8,6 +8,7 @@
 
 #include "docpos.h"
 #include "objdraw.h"
+#include "objdrag.h"
 #include "objgeom.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -474,6 +475,100 @@ TEST(Drawing, DamageRunsUpTheStackAndTwiceDamagedObjectsAreRepaintedWhole) {
   EXPECT_EQ(mid->damageRect[0], 40);
   EXPECT_EQ(mid->damageRect[2], 50);
   ssTrimWinObjs(d.ctx, w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct DragDoc : ObjDoc {
+  SSObj* obj;
+  DragDoc() {
+    ctx->curWin->workRect[2] = ctx->curWin->workRect[3] = 2000;
+    obj = place("Box", 4, 2, 8, 4);
+    SSFormatGrObjs(ctx);
+    SSSelectObj(ctx, obj);
+  }
+  ~DragDoc() { ssTrimWinObjs(ctx, ctx->curWin, 0); }
+  SSRect shown() { return *ssGetObjRectFromWinList(ctx, obj); }
+};
+
+TEST(Dragging, HandlesFlipAcrossTheFixedCornerAndNeverGoNegative) {
+  DragDoc d;
+  const SSRect r = d.shown();
+  ASSERT_GT(r.width, 10);
+  const int right = r.x + r.width - 1, bottom = r.y + r.height - 1;
+  for (int i = 0; i < 4; ++i) d.obj->dragRect[i] = (&r.x)[i];
+  struct {
+    int16_t start;
+    int x, y;
+    int16_t after;
+    SSRect rect;
+  } cases[] = {
+      {DRAG_TL, r.x + 2, r.y + 3, DRAG_TL, {r.x + 2, r.y + 3, right - r.x - 1, bottom - r.y - 2}},
+      {DRAG_TL, right + 10, r.y, DRAG_TR, {right, r.y, 11, bottom - r.y + 1}},
+      {DRAG_TL, right + 10, bottom + 5, DRAG_BR, {right, bottom, 11, 6}},
+      {DRAG_TL, right, bottom, DRAG_TL, {right, bottom, 1, 1}},
+      {DRAG_BR, r.x - 4, bottom, DRAG_BL, {r.x - 4, r.y, 5, r.height}},
+      {DRAG_T, r.x + 5, bottom + 3, DRAG_B, {r.x, bottom, r.width, 4}},
+      {DRAG_L, right + 1, r.y + 5, DRAG_R, {right, r.y, 2, r.height}},
+  };
+  for (const auto& c : cases) {
+    int16_t state = c.start;
+    const SSRect got = getNewObjRect(d.ctx, c.x, c.y, &state, d.obj, 0, 0);
+    EXPECT_EQ(state, c.after) << c.start << " to " << c.x << "," << c.y;
+    EXPECT_GT(got.width, 0);
+    EXPECT_GT(got.height, 0);
+    EXPECT_EQ(got.x, c.rect.x) << c.start;
+    EXPECT_EQ(got.width, c.rect.width) << c.start;
+  }
+  // The pointer on the top-left handle picks it; a thin object only moves.
+  EXPECT_EQ(SSPointerShapeForObj(d.ctx, d.obj, r.x + 2, r.y + 2), 8);
+  EXPECT_EQ(ssObjDrag().state, DRAG_TL);
+  EXPECT_EQ(SSPointerShapeForObj(d.ctx, d.obj, r.x + r.width / 2, r.y + r.height / 2), 6);
+  EXPECT_EQ(ssObjDrag().state, DRAG_MOVE);
+  ssObjDrag().state = DRAG_IDLE;
+}
+
+TEST(Dragging, AMoveGoesByWholePixelsLockedObjectsStayAndTwoSelectedRefuse) {
+  DragDoc d;
+  const SSRect r = d.shown();
+  const int32_t x = d.obj->x;
+  ssObjDrag().state = DRAG_MOVE;
+  SSStartDragging(d.ctx, d.obj, r.x + 5, r.y + 5);
+  SSMoveDragging(d.ctx, d.obj, r.x + 5 + 37, r.y + 5);
+  EXPECT_EQ(d.obj->dragRect[0], r.x + 37);
+  EXPECT_NE(SSEndDragging(d.ctx, d.obj, r.x + 42, r.y + 5), 0);
+  EXPECT_EQ(d.obj->x, x + 37);
+  int32_t ax, ay;   // the anchor followed the rectangle
+  ssObjGetXYIn(d.ctx, d.view(), d.obj, &ax, &ay);
+  EXPECT_EQ(ax, d.obj->x);
+  // Locked: nothing starts, nothing moves.
+  d.obj->flags[0] |= OBJ_F1_LOCKED;
+  const int32_t lockedX = d.obj->x;
+  ssObjDrag().state = DRAG_MOVE;
+  SSStartDragging(d.ctx, d.obj, r.x, r.y);
+  SSMoveDragging(d.ctx, d.obj, r.x + 50, r.y);
+  EXPECT_EQ(SSEndDragging(d.ctx, d.obj, r.x + 50, r.y), 0);
+  EXPECT_EQ(d.obj->x, lockedX);
+  d.obj->flags[0] &= uint8_t(~OBJ_F1_LOCKED);
+  // Two selected: a move is refused with its message.
+  SSObj* other = d.place("Other", 20, 2, 22, 4);
+  SSSelectObj(d.ctx, other);
+  ssObjDrag().state = DRAG_MOVE;
+  SSStartDragging(d.ctx, d.obj, d.shown().x, d.shown().y);
+  const int32_t before = d.obj->dragRect[0];
+  SSMoveDragging(d.ctx, d.obj, d.shown().x + 30, d.shown().y);
+  EXPECT_EQ(d.obj->dragRect[0], before);
+  EXPECT_STREQ(d.ctx->structStrs[SSSTR_MESSAGE], "Cannot move multiple objects");
+  ssObjDrag().state = DRAG_IDLE;
+  EXPECT_EQ(ssObjsStatusText(d.ctx), "Selected Object(s): Box, Other");
+}
+
+TEST(Dragging, TheStatusLineStopsBeforeANameThatWouldPass1024Characters) {
+  ObjDoc d;
+  for (char c : {'a', 'b'}) SSSelectObj(d.ctx, d.place(std::string(600, c).c_str(), 0, 0, 0, 0));
+  EXPECT_EQ(ssObjsStatusText(d.ctx), "Selected Object(s): " + std::string(600, 'a'));
 }
 
 }  // namespace
