@@ -288,9 +288,7 @@ void SSScaleObj(SSX* ctx, SSObj* obj) {
   if (status == 0) {
     obj->flags[3] |= OBJ_F4_REDRAW;
   } else if (status != KEL_NO_SUCH_FUNCTION) {
-    const char* title = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 1)) : nullptr;
-    const char* body = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 0)) : nullptr;
-    KvErrorMessage(0, status, title ? title : "", body ? body : "");
+    ssShowMacroError(status, result);
   }
   KvFreeData(result);
   KvFreeData(args);

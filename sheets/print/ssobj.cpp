@@ -78,6 +78,12 @@ uint32_t viewFor(SSX* ctx, const SSObj* obj, int view) {
 
 }  // namespace
 
+void ssShowMacroError(int status, KelData result) {
+  const char* title = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 1)) : nullptr;
+  const char* body = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 0)) : nullptr;
+  KvErrorMessage(0, status, title ? title : "", body ? body : "");
+}
+
 SSObj* SSAllocObj(SSX* ctx, int sheet) {
   if (sheet < 0 || sheet >= ctx->doc->nPlates) return nullptr;
   auto* obj = static_cast<SSObj*>(TaskAlloc(ctx->om.heap, sizeof(SSObj)));
@@ -223,9 +229,7 @@ void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
     const int status = callIntMacro("ss_do_close_chart$", &result,
                                     {KvMakeIntData(obj->instanceId), text(obj->name), KvMakeIntData(obj->openTask)});
     if (status != 0 && status != KEL_NO_SUCH_FUNCTION) {
-      const char* title = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 1)) : nullptr;
-      const char* body = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 0)) : nullptr;
-      KvErrorMessage(0, status, title ? title : "", body ? body : "");
+      ssShowMacroError(status, result);
     }
     KvFreeData(result);
     obj->openTask = 0;
@@ -538,9 +542,7 @@ void SSGetNewObjBuffer(SSX* ctx, SSObj** objp) {
       const char* t = KvStrPtrFromDataPtr(result);
       if (t) ssSetObjBuffer(ctx, obj, t, std::strlen(t));
     } else if (status != KEL_NO_SUCH_FUNCTION) {
-      const char* title = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 1)) : nullptr;
-      const char* body = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 0)) : nullptr;
-      KvErrorMessage(0, status, title ? title : "", body ? body : "");
+      ssShowMacroError(status, result);
     }
     KvFreeData(result);
     return;

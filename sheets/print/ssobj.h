@@ -205,6 +205,8 @@ int ssSetObjBuffer(SSX* ctx, SSObj* obj, const void* bytes, size_t length);
 uint32_t ssObjTypeFromDocType(SSX* ctx, int docType);
 // The file's bytes become the object's document; 0 when it cannot be read.
 int SSReadGraphicObjFile(SSX* ctx, SSObj* obj, const char* path);
+// Shows a failed object macro's error: the texts of elements 1 and 0 of its result.
+void ssShowMacroError(int status, KelData result);
 // A task-heap copy of the text; null for null.
 char* ssObjStrCopy(SSX* ctx, const char* text);
 
