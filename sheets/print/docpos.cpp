@@ -170,6 +170,20 @@ void locToIndex(SSX* ctx, uint32_t view, int32_t d, bool rows, int* index, doubl
     while (g < groups && (w[g] & ~DOC_POS_STALE) <= uint32_t(d)) ++g;
     if (g == groups) return;
     pos = g ? (w[g - 1] & ~DOC_POS_STALE) : 0;
+    // A repaired group answers from its kept places: the first line whose end lies
+    // past the position.
+    if (v->docPosOffsets && !(w[g] & DOC_POS_STALE)) {
+      const int32_t* off = v->docPosOffsets + (rows ? 0 : kRowOffsets) + g * size;
+      const int64_t rel = d - pos, groupEnd = int64_t(w[g] & ~DOC_POS_STALE) - pos;
+      for (int i = 0; i < size && g * size + i <= last; ++i) {
+        const int64_t end = i + 1 < size ? off[i + 1] : groupEnd;
+        if (end > rel) {
+          *index = g * size + i;
+          *frac = double(rel - off[i]) / double(end - off[i]);
+          return;
+        }
+      }
+    }
   }
   for (int i = g * size; i <= last; ++i) {
     if (!shown(v, i, rows) || inTitles(v, i, rows)) continue;
@@ -461,8 +475,16 @@ void SSResetViewWinDocLoc(SSX* ctx) {
 ObjPosEntry* ssObjGetViewDocPosEntry(SSX* ctx, uint32_t view, const SSObj* obj, int create) {
   ViewObj* v = viewOf(ctx, view);
   if (!v) return nullptr;
+  // Walks over a sheet's objects meet the entries in their order: the one after the
+  // last found is tried first.
+  static int hint = 0;
+  if (hint >= 0 && hint < v->nObjPos && v->objPos[hint].name && std::strcmp(v->objPos[hint].name, obj->name) == 0)
+    return &v->objPos[hint++];
   for (int i = 0; i < v->nObjPos; ++i)
-    if (v->objPos[i].name && std::strcmp(v->objPos[i].name, obj->name) == 0) return &v->objPos[i];
+    if (v->objPos[i].name && std::strcmp(v->objPos[i].name, obj->name) == 0) {
+      hint = i + 1;
+      return &v->objPos[i];
+    }
   if (!create) return nullptr;
   auto* grown = static_cast<ObjPosEntry*>(
       TaskRealloc(ctx->om.heap, v->objPos, size_t(v->nObjPos + 1) * sizeof(ObjPosEntry)));
