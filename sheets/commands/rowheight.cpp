@@ -1,6 +1,8 @@
 // Row heights and wrapped text, measured with the host's printer metrics in mils.
 #include "rowheight.h"
 
+#include "docpos.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -176,6 +178,7 @@ int SetColWidth(SSX* ctx, int col, int width, int sheet) {
     if (!v || v->sheet != sheet || !(v->dispFlags & VIEW_F_WIDTHS) || v->colWidths[col] == width) continue;
     v->colWidths[col] = uint8_t(width);
     v->dispChanged = 1;
+    ssSizesChanged(ctx, id, col, false);
     ++changed;
   }
   return changed;

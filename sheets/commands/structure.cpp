@@ -10,12 +10,14 @@
 #include "copypaste.h"
 #include "dbcmds.h"
 #include "movefix.h"
+#include "objgeom.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "rangegrid.h"
 #include "recalc.h"
 #include "rngtest.h"
 #include "rowcol.h"
+#include "docpos.h"
 #include "startup.h"
 #include "sheetstore.h"
 #include "uisvc.h"
@@ -194,6 +196,11 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   MvFixViews(ctx, &F, n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvDbRanges(ctx, &F, &T, nullptr);
+  // Objects follow their cells; while an undo replays the journal puts them back.
+  if (!ctx->undoReplay) {
+    FixInsertGraphicObjects(ctx, &F, isRow ? 0 : 1, n, nullptr, 0);
+    ssFixAllObjects(ctx);
+  }
   fixRowColFormatsForInsert(ctx, &F, n, isRow ? 1 : 0);
   // The used bounds are measured within each sheet's last row, which moved on.
   for (int s = F.sheet1; isRow && s <= F.sheet2 && s < ctx->doc->nPlates; ++s) {
@@ -265,6 +272,10 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   MvFixViews(ctx, R, -n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvDbRanges(ctx, &F, &T, R);
+  if (!ctx->undoReplay) {
+    FixDeleteGraphicObjects(ctx, R, isRow ? 0 : 1);
+    ssFixAllObjects(ctx);
+  }
   fixRowColFormatsForDelete(ctx, R, isRow ? 1 : 0);
   MvFinish(ctx);
   Mv2Names(ctx, &F, &T);
@@ -376,6 +387,11 @@ void fixView(SSX* ctx, uint32_t id, int first, int n, bool isRow) {
     }
   }
   v->dispChanged = 1;
+  // Every place from the first moved line on is measured again.
+  const Rng moved = isRow ? Rng{first, SS_LAST_ROW, 0, v->sheet, 0, v->sheet}
+                          : Rng{0, 0, int16_t(first), v->sheet, SS_LAST_COL, v->sheet};
+  ssTouchDocPositionFlags(ctx, id, &moved);
+  static_cast<ViewObj*>(ObjPtr(ctx, id))->viewFlags |= VIEW_LAYOUT_CHANGED;
 }
 
 }  // namespace
@@ -443,7 +459,11 @@ void FixPlates(SSX* ctx, int first, int n, int insert) {
     for (int s = first; s < first + n; ++s) {
       d->sheets[s] = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
       zWriteArray(ctx, d->sheets[s], 0, &zero);
-      ssfmkview(ctx, "", s);
+      // The new view's document positions are filled at their first use.
+      if (const uint32_t view = ssfmkview(ctx, "", s)) {
+        const Rng whole{0, SS_LAST_ROW, 0, int16_t(s), SS_LAST_COL, int16_t(s)};
+        ssTouchDocPositionFlags(ctx, view, &whole);
+      }
     }
     fixCellSheets(ctx, first + n);
   } else {

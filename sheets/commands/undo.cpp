@@ -27,6 +27,8 @@
 #include "tokens.h"
 #include "verify.h"
 #include "zarray.h"
+#include "objlist.h"
+#include "ssobj.h"
 
 #include "objtable.h"
 #include "ofruntime.h"
@@ -189,6 +191,22 @@ void NoteObject(SSX* ctx, int kind, uint32_t id, const void* bytes, int length) 
   put32(p + 4, id);
   if (length > 0) std::memcpy(p + 8, bytes, size_t(length));
   put32(p + 8 + padded, uint32_t(8 + padded));
+  Uwrite(ctx, p, rec.size());
+}
+
+void NoteGrObject(SSX* ctx, const SSObj* obj) {
+  if (!recording(ctx) || !obj) return;
+  const size_t nameLength = std::strlen(obj->name);
+  const size_t padded = (56 + nameLength + 3) & ~size_t(3);
+  std::string rec(padded + 4, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(rec.data());
+  put32(p, UNDO_GROBJECT);
+  put32(p + 4, uint32_t(nameLength));
+  putRng(p + 8, obj->rng);
+  const double offsets[4] = {obj->topXOff, obj->topYOff, obj->botXOff, obj->botYOff};
+  std::memcpy(p + 24, offsets, sizeof offsets);
+  std::memcpy(p + 56, obj->name, nameLength);
+  put32(p + padded, uint32_t(padded));
   Uwrite(ctx, p, rec.size());
 }
 
@@ -703,6 +721,9 @@ int Undo(SSX* ctx) {
           RedefDb(ctx, std::string(name, strnlen(name, SS_DB_TEXT)).c_str(), b + 8);
         }
         break;
+      case UNDO_GROBJECT:
+        ssFixObjectForUndo(ctx, b, n);
+        break;
       case UNDO_STRUCTURE:
         if (n >= 28) {
           const Rng at = getRng(b + 8);
@@ -726,4 +747,21 @@ int Undo(SSX* ctx) {
     return 1;
   }
   return 0;
+}
+
+void ssFixObjectForUndo(SSX* ctx, const unsigned char* b, size_t n) {
+  if (n < 56) return;
+  const size_t nameLength = get32(b + 4);
+  if (nameLength > n - 56 || nameLength > SSOBJ_NAME_MAX - 1) return;
+  const std::string name(reinterpret_cast<const char*>(b + 56), nameLength);
+  SSObj* obj = GetNamedObj(ctx, name.c_str());
+  if (!obj) return;
+  obj->rng = getRng(b + 8);
+  double offsets[4];
+  std::memcpy(offsets, b + 24, sizeof offsets);
+  obj->topXOff = offsets[0];
+  obj->topYOff = offsets[1];
+  obj->botXOff = offsets[2];
+  obj->botYOff = offsets[3];
+  obj->flags[0] |= OBJ_F1_RELAYOUT;
 }

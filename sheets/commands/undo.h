@@ -22,6 +22,7 @@ enum : int {
   UNDO_OPEN_CELL = 14,
   UNDO_ARRAY_FORM = 15,
   UNDO_ROWCOL = 18,
+  UNDO_GROBJECT = 19,
   UNDO_STRUCTURE = 21,
 };
 // The cell kind a cell record gives a place that held no cell.
@@ -43,6 +44,11 @@ void NoteCell(SSX* ctx, const Coord* coord, const CellObj* cell);
 void DoNoteCell(SSX* ctx, const Coord* coord, const CellObj* cell, int attrIndex);
 // Journals an object's bytes before it is freed (kind 2 string, 3 formula).
 void NoteObject(SSX* ctx, int kind, uint32_t id, const void* bytes, int length);
+// Journals a placed object's anchor (cells and offsets) before a move fix-up changes
+// it (kind 19); the replay puts the anchor back on the object of that name.
+void NoteGrObject(SSX* ctx, const struct SSObj* obj);
+// Puts a journalled anchor back.
+void ssFixObjectForUndo(SSX* ctx, const unsigned char* body, size_t length);
 // Journals a compiled formula before it is freed: its bytes, then the array
 // constants its tokens hold, by value, as KEL data texts (the constants are freed
 // with the formula).

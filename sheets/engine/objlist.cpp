@@ -77,7 +77,7 @@ SSObj* GetNamedObj(SSX* ctx, const char* name) {
 
 SSObj* GetObjFromUID(SSX* ctx, uint32_t uid, int appType) {
   return firstObj(ctx, [uid, appType](const SSObj* o) {
-    return o->uid == uid && ssAppTypeFromObjType(o->kind) == appType;
+    return o->uid == uid && ssAppTypeFromObjType(int(o->type)) == appType;
   });
 }
 

@@ -16,6 +16,7 @@
 #include "shared.h"
 #include "sshost.h"
 #include "ssutil.h"
+#include "docpos.h"
 #include "startup.h"
 #include "uisvc.h"
 #include "verify.h"
@@ -181,7 +182,11 @@ uint32_t mkplate(SSX* ctx, int sheet) {
       if (doc->sheets[s]) continue;
       uint32_t list = idList(ctx, 0);
       zWriteArray(ctx, list, 0, &zero);
-      ssfmkview(ctx, "", s);
+      // The new view's document positions are filled at their first use.
+      if (const uint32_t view = ssfmkview(ctx, "", s)) {
+        const Rng whole{0, SS_LAST_ROW, 0, int16_t(s), SS_LAST_COL, int16_t(s)};
+        ssTouchDocPositionFlags(ctx, view, &whole);
+      }
       doc->sheets[s] = list;
     }
     doc->nPlates = sheet + 1;

@@ -270,6 +270,11 @@ struct RowHeightEntry {   // 6 bytes in the row-height list, kept in row order
   int16_t height;
   int16_t flag;
 };
+// An object's rectangle in one view's document space (its name owned).
+struct ObjPosEntry {
+  char* name;
+  int32_t x, y, width, height;
+};
 struct ViewObj {
   Coord topLeft;
   Coord current;
@@ -290,7 +295,10 @@ struct ViewObj {
   void* work;              // display work area
   int32_t dispChanged;     // the view must be redrawn
   uint32_t* docPosTable;   // document positions of row and column groups (sheets/print)
-  uint8_t viewFlags;       // bit 0 row groups stale, bit 1 column groups stale
+  uint8_t viewFlags;       // bit 0 row groups stale, bit 1 column groups stale, bit 2 layout changed
+  int32_t* docPosOffsets;  // each row's (column's) place inside its group, with the table
+  ObjPosEntry* objPos;   // the sheet's objects placed in this view (sheets/print)
+  int32_t nObjPos;
   int16_t* posTables[2];   // the display's per-view position tables, owned
   int32_t nPos[2];
   char** entries;          // the display's text entries, each text owned
@@ -342,6 +350,13 @@ struct SSWin {
   int32_t widthMils, heightMils, xMils, yMils;   // size and place on the screen
   uint32_t savedMarks;    // zArray of 16-byte marks: the selection a command saved
   int32_t pageNums[2];    // the cursor's row page and column page, as last shown
+  // Where the scrolling area lies in the view's document space and in the window,
+  // and the window's shown objects, topmost last (sheets/print).
+  int32_t docLocX, docLocY;
+  int32_t areaX, areaY, titleColW, titleRowH;
+  int32_t workRect[4];
+  struct WinObjEntry* objList;
+  int32_t nObjList;
 };
 
 // ---- the document record ---------------------------------------------------------
@@ -811,6 +826,16 @@ struct SSX {
   // numbers at 0 to 7, 9 and 15, the texts at 8 and 10 to 14 (by their order).
   double dialogNums[16];
   char dialogTexts[6][256];
+  // Placed objects (sheets/print): the object under the pointer, the object that
+  // stands for the selected range, the record a drag began from, the zoom the corner
+  // button returns to, and the redraw-all-objects and display-update requests.
+  struct SSObj* hotObj;
+  struct SSObj* rangeObj;
+  struct SSObj* dragCopy;
+  int32_t savedZoom;
+  int32_t zoomToggle;
+  int32_t redrawAllObjs;
+  int32_t objDisplayUpdate;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

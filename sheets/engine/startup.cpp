@@ -287,6 +287,8 @@ int SSSetRowHeight(SSX* ctx, uint32_t viewId, int row, int height, int flag) {
   auto* v = static_cast<ViewObj*>(ObjPtr(ctx, viewId));
   if (!v) return 0;
   v->dispChanged = 1;
+  ssSizesChanged(ctx, viewId, row, true);
+  v = static_cast<ViewObj*>(ObjPtr(ctx, viewId));
   const uint32_t list = v->rowHeights;
   const int16_t def = v->defRowHeight;
   int lo = 0, hi = zSizeArray(ctx, list) - 1;

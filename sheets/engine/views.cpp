@@ -94,6 +94,9 @@ uint32_t copyOf(SSX* ctx, uint32_t sourceId, uint32_t nameId, int sheet) {
   v->sheet = int16_t(sheet);
   v->work = nullptr;
   v->docPosTable = nullptr;
+  v->docPosOffsets = nullptr;
+  v->objPos = nullptr;
+  v->nObjPos = 0;
   // The copy computes its own automatic page ends when it is shown.
   for (int a = 0; a < 2; ++a) {
     v->autoEnds[a] = nullptr;
@@ -160,6 +163,12 @@ void ssFreeViewAreas(SSX* ctx, ViewObj* v) {
     v->autoEnds[a] = nullptr;
     v->nAutoEnds[a] = 0;
   }
+  for (int i = 0; v->objPos && i < v->nObjPos; ++i) TaskFree(heap, v->objPos[i].name);
+  TaskFree(heap, v->objPos);
+  v->objPos = nullptr;
+  v->nObjPos = 0;
+  TaskFree(heap, v->docPosOffsets);
+  v->docPosOffsets = nullptr;
 }
 
 void ssDelViewFromVID(SSX* ctx, uint32_t viewId) {

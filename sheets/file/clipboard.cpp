@@ -105,7 +105,7 @@ void ssRegisterSelectionTargets(SSX* ctx, int which) {
   // A selected object offers its own document instead of the range.
   const SSObj* obj = ctx->doc->selObjName[0] ? GetNamedObj(ctx, ctx->doc->selObjName) : nullptr;
   intptr_t objTargets[2];
-  if (const int n = obj ? ssObjXferTargets(obj->kind, objTargets) : 0) {
+  if (const int n = obj ? ssObjXferTargets(obj->type, objTargets) : 0) {
     KvOwnSelection(ssSelectionWindow(ctx), which ? 1 : 0, objTargets, n, SSnewXferOut, ctx);
     return;
   }

@@ -1,5 +1,7 @@
 #include "clipobj.h"
 
+#include "docpos.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +31,9 @@ bool linked(const SSObj* obj) { return (obj->flags[3] & OBJ_F4_LINKED) && obj->p
 // A new temporary file holding the object's bytes; empty when it cannot be written.
 std::string bytesToTempFile(SSX* ctx, const SSObj* obj) {
   char path[1024];
-  if (!SSGenObjTempFile(ctx, obj->kind, path, sizeof path)) return std::string();
+  if (!SSGenObjTempFile(ctx, obj->type, path, sizeof path)) return std::string();
   FILE* f = std::fopen(path, "w");
-  const bool ok = f && std::fwrite(obj->bytes, 1, obj->length, f) == obj->length;
+  const bool ok = f && std::fwrite(obj->buf, 1, size_t(obj->bufLen), f) == size_t(obj->bufLen);
   if (f && std::fclose(f) != 0) return unlink(path), std::string();
   if (!ok) return unlink(path), std::string();
   return path;
@@ -42,13 +44,15 @@ Coord currentCell(SSX* ctx) { return ctx->curWin ? ctx->curWin->openCell : Coord
 // At the cell in the view (an index of the document's views); -1 for the current
 // window's view.
 void place(SSX* ctx, SSObj* obj, Coord cell, int view = -1) {
-  obj->anchorRow = cell.row;
-  obj->anchorCol = cell.col;
-  if (view >= 0)
-    SSCvtVpCellToDocLoc(ctx, view, cell, &obj->docX, &obj->docY);
-  else
-    SSCvtCellToDocLoc(ctx, cell, &obj->docX, &obj->docY);
-  obj->isNew = 1;
+  obj->rng.row1 = obj->rng.row2 = cell.row;
+  obj->rng.col1 = obj->rng.col2 = cell.col;
+  obj->topXOff = obj->topYOff = 0;
+  const uint32_t viewId = view >= 0 ? ssViewAtIndex(ctx, view) : ssCurView(ctx);
+  ssUpdateRowColDocPosition(ctx, viewId);
+  const SSRect at = SSCvtVpCellToDocLoc(ctx, viewId, cell);
+  obj->x = at.x;
+  obj->y = at.y;
+  obj->flags[3] |= OBJ_F4_REDRAW;
   ctx->doc->modified = 1;
 }
 
@@ -77,7 +81,7 @@ int ssCanProvideXferStuff(SSX* ctx, KvXferRequest* request) {
   const SSObj* obj = GetNamedObj(ctx, ctx->doc->selObjName);
   if (!obj) return 0;
   intptr_t targets[2];
-  const int n = ssObjXferTargets(obj->kind, targets);
+  const int n = ssObjXferTargets(obj->type, targets);
   if (std::find(targets, targets + n, request->target) == targets + n) return 0;
   SSWriteGraphicObjToClipBoard(ctx, request, obj->name);
   return 1;
@@ -94,19 +98,19 @@ KelData SSGetClipBoardDataForInset(SSX* ctx, const SSObj* obj) {
   // The descriptor itself goes, so that its source datum is element 2 of element 5 as
   // a receiver reads it.
   if (obj->sourceInfo) inset = KvWriteArray(inset, 5, KvCopyData(obj->sourceInfo));
-  inset = KvAddFloatToArray(inset, 6, obj->hScale);
-  inset = KvAddFloatToArray(inset, 7, obj->vScale);
-  inset = KvAddStrToArray(inset, 8, kFitModes[obj->fitMode >= 0 && obj->fitMode <= 2 ? obj->fitMode : 0]);
-  inset = KvAddIntToArray(inset, 9, obj->proportional ? 1 : 0);
-  inset = KvAddIntToArray(inset, 10, obj->centred ? 1 : 0);
+  inset = KvAddFloatToArray(inset, 6, obj->xScale);
+  inset = KvAddFloatToArray(inset, 7, obj->yScale);
+  inset = KvAddStrToArray(inset, 8, kFitModes[ssObjClipMode(obj) <= 2 ? ssObjClipMode(obj) : 0]);
+  inset = KvAddIntToArray(inset, 9, (obj->flags[2] & OBJ_F3_PROPORTIONAL) ? 1 : 0);
+  inset = KvAddIntToArray(inset, 10, (obj->flags[2] & OBJ_F3_CENTERED) ? 1 : 0);
   if (isLinked) {
     inset = KvAddStrToArray(inset, 11, ssMergedLinkPath(ctx, obj->path).c_str());
-  } else if (obj->bytes) {
+  } else if (obj->buf) {
     // A text stops at its first NUL: a document holding one goes as bytes.
-    if (std::memchr(obj->bytes, 0, obj->length))
-      inset = KvAddBinaryToArray(inset, 11, int(obj->length), obj->bytes);
+    if (std::memchr(obj->buf, 0, size_t(obj->bufLen)))
+      inset = KvAddBinaryToArray(inset, 11, obj->bufLen, obj->buf);
     else
-      inset = KvWriteArray(inset, 11, KvMakeStrData(int(obj->length), reinterpret_cast<const char*>(obj->bytes)));
+      inset = KvWriteArray(inset, 11, KvMakeStrData(obj->bufLen, reinterpret_cast<const char*>(obj->buf)));
   }
   return inset;
 }
@@ -118,7 +122,7 @@ int SSWriteGraphicObjToClipBoard(SSX* ctx, KvXferRequest* request, const char* n
     KvDoneConvert(request);
     return 0;
   };
-  if (!obj || obj->kind == SSOBJ_BUTTON) return refuse();
+  if (!obj || obj->type == SSOBJ_BUTTON) return refuse();
   int status;
   std::string path;
   if (request->target == KvXA_INSET) {
@@ -136,7 +140,7 @@ int SSWriteGraphicObjToClipBoard(SSX* ctx, KvXferRequest* request, const char* n
     } else {
       // A chart's current picture comes from the graphics module: only bytes the chart
       // already holds can be given.
-      path = obj->bytes ? bytesToTempFile(ctx, obj) : std::string();
+      path = obj->buf ? bytesToTempFile(ctx, obj) : std::string();
       status = path.empty() ? -1 : FSReadFileIntoFileObj(path.c_str(), &request->file);
       if (!path.empty()) unlink(path.c_str());
     }
@@ -183,11 +187,11 @@ void takeInset(SSX* ctx, SSObj* obj, KelData inset) {
     obj->sourceInfo = KvMakeArray(5);
     obj->sourceInfo = KvWriteArray(obj->sourceInfo, 2, KvCopyData(source));
   }
-  obj->hScale = numberAt(inset, 6, 100);
-  obj->vScale = numberAt(inset, 7, 100);
-  obj->fitMode = int16_t(fitModeAt(inset, 8));
-  obj->proportional = numberAt(inset, 9, 0) != 0 ? 1 : 0;
-  obj->centred = numberAt(inset, 10, 0) != 0 ? 1 : 0;
+  obj->xScale = numberAt(inset, 6, 100);
+  obj->yScale = numberAt(inset, 7, 100);
+  ssObjSetClipMode(obj, fitModeAt(inset, 8));
+  ssObjSetFlag(obj, 2, OBJ_F3_PROPORTIONAL, numberAt(inset, 9, 0) != 0);
+  ssObjSetFlag(obj, 2, OBJ_F3_CENTERED, numberAt(inset, 10, 0) != 0);
 }
 
 }  // namespace
@@ -250,9 +254,10 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
   if (!old || cell.sheet < 0 || cell.sheet >= ctx->doc->nPlates) return;
   SSObj* result = nullptr;
   if (copyState == 2) {
-    if (old->sheet != cell.sheet) {
-      ssHandleHideDeleteObj(ctx, old, 0);
-      old->sheet = cell.sheet;
+    if (ssObjSheet(old) != cell.sheet) {
+      ssObjRemoveObjFromAllViews(ctx, old);
+      removeObjFromList(ctx, old);
+      old->rng.sheet1 = old->rng.sheet2 = cell.sheet;
       ssAddObjToList(ctx, old, cell.sheet);
     }
     place(ctx, old, cell, view);
@@ -261,18 +266,18 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
     result = old;
   } else if (copyState == 1) {
     char newName[SSOBJ_NAME_MAX + 1];
-    if (!SSGenObjName(ctx, old->kind, newName)) return;
+    if (!SSGenObjName(ctx, old->type, newName)) return;
     const bool isLinked = linked(old);
-    const bool isButton = old->kind == SSOBJ_BUTTON;
+    const bool isButton = old->type == SSOBJ_BUTTON;
     // A linked object's file and a button's own face file are shared, never copied.
     const bool ownFile = isLinked || (isButton && old->path);
-    const std::string temp = ownFile || !old->bytes ? std::string() : bytesToTempFile(ctx, old);
-    result = SSCreateObj(ctx, newName, old->kind, ownFile ? old->path : nullptr, isLinked, cell.sheet);
+    const std::string temp = ownFile || !old->buf ? std::string() : bytesToTempFile(ctx, old);
+    result = SSCreateObj(ctx, newName, old->type, ownFile ? old->path : nullptr, isLinked, cell.sheet);
     if (result) {
       if (!temp.empty()) SSReadGraphicObjFile(ctx, result, temp.c_str());
       if (isButton) {
         result->title = ssObjStrCopy(ctx, old->title);
-        result->buttonKind = old->buttonKind;
+        ssObjSetButtonKind(result, ssObjButtonKind(old));
       }
       result->docType = old->docType;
       result->macro = ssObjStrCopy(ctx, old->macro);
@@ -285,14 +290,17 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
       result->srcHeight = old->srcHeight;
       result->dstWidth = old->dstWidth;
       result->dstHeight = old->dstHeight;
-      result->hScale = old->hScale;
-      result->vScale = old->vScale;
+      result->xScale = old->xScale;
+      result->yScale = old->yScale;
       place(ctx, result, cell, view);
     }
     if (!temp.empty()) unlink(temp.c_str());
   }
   if (result) {
-    result->isNew = 1;
+    result->flags[3] |= OBJ_F4_REDRAW;
+    const uint32_t viewId = view >= 0 ? ssViewAtIndex(ctx, view) : ssCurView(ctx);
+    ssObjAddDocPosToAllViews(ctx, result, viewId, result->x, result->y, result->width, result->height);
+    result->placed = 1;
     ctx->doc->modified = 1;
   }
 }

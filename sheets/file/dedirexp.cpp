@@ -294,8 +294,8 @@ void addObjectBeads(SSX* ctx, Builder& b, SSObj* obj, bool picture) {
     auto* bm = static_cast<EdBitmapBead*>(SSBeadAlloc(ctx, ED_BITMAP));
     if (!bm) return;
     bm->name = WpLinkName(&WPGLOBAL, "object1");
-    bm->bitmapFlags = uint8_t((obj->clipMode & 7) << ED_BM_CLIP_SHIFT);
-    if (obj->proportional) bm->bitmapFlags2 |= ED_BM2_PROPORTIONAL;
+    bm->bitmapFlags = uint8_t((ssObjClipMode(obj) & 7) << ED_BM_CLIP_SHIFT);
+    if (obj->flags[2] & OBJ_F3_PROPORTIONAL) bm->bitmapFlags2 |= ED_BM2_PROPORTIONAL;
     bm->xScale = obj->srcWidth ? double(obj->dstWidth) / obj->srcWidth : 1.0;
     bm->yScale = obj->srcHeight ? double(obj->dstHeight) / obj->srcHeight : 1.0;
     bm->picOrigXoffset = obj->srcX;
@@ -305,7 +305,7 @@ void addObjectBeads(SSX* ctx, Builder& b, SSObj* obj, bool picture) {
     b.add(bm);
     return;
   }
-  const size_t n = obj->length;
+  const size_t n = size_t(obj->bufLen);
   auto* ob = static_cast<EdObjectBead*>(std::calloc(1, sizeof(EdObjectBead) + n));
   if (!ob) return;
   ob->beadClass = ED_OBJECT;
@@ -313,7 +313,7 @@ void addObjectBeads(SSX* ctx, Builder& b, SSObj* obj, bool picture) {
   ob->docType = 201;
   ob->appType = 2;
   ob->dataLen = uint32_t(n);
-  if (n) std::memcpy(EdBeadData(ob), obj->bytes, n);
+  if (n) std::memcpy(EdBeadData(ob), obj->buf, n);
   b.add(ob);
 }
 

@@ -79,9 +79,9 @@ void setObjPath(SSX* ctx, SSObj* o, const char* path) {
 // The object's document into a new temporary file for its kind; empty when none.
 std::string writeObjectFile(SSX* ctx, const SSObj* o) {
   char path[4096];
-  if (!SSGenObjTempFile(ctx, o->kind, path, sizeof path)) return std::string();
+  if (!SSGenObjTempFile(ctx, o->type, path, sizeof path)) return std::string();
   FILE* f = std::fopen(path, "wb");
-  const bool ok = f && (o->length == 0 || std::fwrite(o->bytes, 1, o->length, f) == o->length);
+  const bool ok = f && (o->bufLen == 0 || std::fwrite(o->buf, 1, size_t(o->bufLen), f) == size_t(o->bufLen));
   if (f && std::fclose(f) != 0) return unlink(path), std::string();
   if (!ok) {
     unlink(path);
@@ -100,6 +100,10 @@ bool readObjectFile(SSX* ctx, SSObj* o, const char* path) {
     return false;
   }
   const size_t size = size_t(st.st_size);
+  if (size >= size_t(INT32_MAX)) {
+    close(fd);
+    return false;
+  }
   auto* bytes = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, size + 1));
   size_t got = 0;
   while (bytes && got < size) {
@@ -113,9 +117,9 @@ bool readObjectFile(SSX* ctx, SSObj* o, const char* path) {
     return false;
   }
   bytes[size] = 0;
-  TaskFree(ctx->om.heap, o->bytes);
-  o->bytes = bytes;
-  o->length = size;
+  TaskFree(ctx->om.heap, o->buf);
+  o->buf = bytes;
+  o->bufLen = int32_t(size);
   return true;
 }
 
@@ -237,7 +241,7 @@ int SSLocalizeLinks(SSX* ctx, const char* directory) {
     if (linked) {
       char from[2052], temp[4096];
       KvMergePaths(directory, o->path, from, sizeof from);
-      if (SSGenObjTempFile(ctx, o->kind, temp, sizeof temp)) {
+      if (SSGenObjTempFile(ctx, o->type, temp, sizeof temp)) {
         file = temp;
         if (KvLocalizeDocLinks(from, temp, 0) == 0) readObjectFile(ctx, o, temp);
       }

@@ -3,6 +3,9 @@
 // a line that does not make sense is noted with its message instead of stored.
 #include "dumpread.h"
 
+#include "dumpobj.h"
+#include "ssobj.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +104,40 @@ bool skipEmbedded(SSX* ctx) {
   }
   (void)ctx;
   return false;
+}
+
+// The embedded document of the object being read, from its header line to its
+// matching ender, kept as it stands.
+bool takeEmbedded(SSX* ctx, const std::string& header) {
+  constexpr int kEmbeddedLine = 4089;
+  static char line[kEmbeddedLine + 1];
+  std::string text = header + "\n";
+  int depth = 0;
+  while (ss_fgets(&ssDumpReader().text, line, kEmbeddedLine) >= 0) {
+    text += line;
+    if (text.back() != '\n') text += '\n';
+    if (firstWordIs(line, "*BEGIN") || firstWordIs(line, "*START")) {
+      ++depth;
+    } else if (firstWordIs(line, "*END")) {
+      if (depth == 0) {
+        ssObjLoadTakeEmbedded(ctx, text);
+        return true;
+      }
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The document types an object keeps embedded in the sheet.
+bool embeddedKept(int type) {
+  switch (type) {
+    case A_DOC_RIVAD: case A_DOC_GRAPHICS: case A_DOC_SPREADSHEETS: case A_DOC_RASTER: case A_DOC_EQUATIONS:
+    case A_DOC_QUERYDATA: case A_DOC_BUILDER: case A_DOC_HEX:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool isDocEnder(const std::string& line) {
@@ -774,7 +811,11 @@ int getSSLine(SSX* ctx, std::string& out) {
     AFileInfo info{};
     const int status = AFileInfoFromHeader(out.c_str(), &info);
     if (status == 0 || status == A_HDR_NEWER) {
-      if (!skipEmbedded(ctx)) return 2;
+      if (ssObjLoadCurrent() && embeddedKept(info.docType)) {
+        if (!takeEmbedded(ctx, out)) return 2;
+      } else if (!skipEmbedded(ctx)) {
+        return 2;
+      }
       continue;
     }
     if (isDocEnder(out)) return 2;
@@ -835,6 +876,7 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
                   NUMSYM_CUR_SETTING - NUMSYM_CUR_PLACE);
     forms.reset();
     ssFixRevisionComments(ctx);
+    SSInitObjects(ctx);
     // The document is as its file has it; only the error cells below change it.
     ctx->doc->modified = 0;
     LoadErrors(ctx);

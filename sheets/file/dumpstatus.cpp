@@ -19,6 +19,7 @@
 #include "cellput.h"
 #include "comments.h"
 #include "dumpline.h"
+#include "dumpobj.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
 #include "formula.h"
@@ -1431,8 +1432,8 @@ bool callbackLine(SSX* ctx, const std::string& line) {
 // lines between, the older one-line form) and of charts ("Chart Name" … "Chart End",
 // the legend lines): kept as they are, in the order read.
 bool objectLine(SSX* ctx, const std::string& line) {
-  static constexpr const char* kPrefixes[] = {"Graphic Obj Start: ", "Graphic Obj End: ", "Graphic Object:",
-                                              "Object", "Chart ", "Legend Strings: ", "Legend Status: "};
+  if (ssObjLoadLine(ctx, line)) return true;
+  static constexpr const char* kPrefixes[] = {"Chart ", "Legend Strings: ", "Legend Status: "};
   if (std::none_of(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) { return startsWith(line, p); }))
     return false;
   SSDoc* d = ctx->doc;
@@ -1644,6 +1645,7 @@ void DumpStatus(SSX* ctx) {
   DumpNamedExpressions(ctx);
   DumpDb(ctx);
   DumpPrintSetup(ctx);
+  DumpAllGrObjs(ctx);
   for (int i = 0; i < d->nKeptObjectLines; ++i) fdump(ctx, "%s\n", d->keptObjectLines[i]);
 }
 
@@ -1734,7 +1736,10 @@ void DumpHdrftrs(SSX* ctx) {
 
 // ---- reader entries ------------------------------------------------------------------
 
-void ssStatusLoadStart(SSX*) { st() = StatusRead{}; }
+void ssStatusLoadStart(SSX* ctx) {
+  st() = StatusRead{};
+  ssObjLoadStart(ctx);
+}
 
 bool ssLoadStatusLine(SSX* ctx, const std::string& line) {
   if (line.empty()) return false;
@@ -1781,6 +1786,7 @@ void ssStatusLoadEnd(SSX* ctx, bool errorsNoted) {
   d->calcFlags[2] = setBit(d->calcFlags[2], CALC3_VISIBLE_ONLY, visible);
   if (!s.noAutoRtFound) d->calcFlags[1] = setBit(d->calcFlags[1], CALC2_RT_NO_AUTO, 0);
   endView(ctx);
+  ssObjLoadEnd(ctx);
 }
 
 void FixName(SSX*, const char* name, std::string& out) {

@@ -579,3 +579,7 @@ int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
   w.stampRevision = false;
   return status;
 }
+
+void ssDumpRawBytes(SSX* ctx, const char* bytes, size_t count) {
+  if (!ssWriteToBuf(ctx, &ssDumpWriter().buffer, bytes, count)) throw DumpFailed{ErrnoErr()};
+}

@@ -44,6 +44,8 @@ SSDumpWriter& ssDumpWriter();
 // Formats one piece of text (at most 4,103 characters) and adds it to the write
 // buffer, converted and folded; a failure unwinds the write under way.
 void fdump(SSX* ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Adds bytes to the write buffer as they are, neither converted nor folded.
+void ssDumpRawBytes(SSX* ctx, const char* bytes, size_t count);
 
 // Writes the document; 0 or an error number. With the keep-buffer flag the text
 // stays in ssDumpWriter().buffer for the caller (free it with ssFreeWriteBuf).

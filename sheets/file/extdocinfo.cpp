@@ -219,9 +219,9 @@ void ssGetExtDocInfoFromCurrent(SSX* ctx, const ExtDocRequest* request, ExtDocIn
       SSObj** list = ssGetObjList(ctx, s);
       for (int i = 0, n = ssGetNumObjs(ctx, s); i < n; ++i) {
         const SSObj* o = list[i];
-        if (o->kind != SSOBJ_GRAPHICS && o->kind != SSOBJ_CHART) continue;
+        if (o->type != SSOBJ_GRAPHICS && o->type != SSOBJ_CHART) continue;
         const bool linked = (o->flags[3] & OBJ_F4_LINKED) && o->path;
-        ssExtDocInfoAddGrObj(info, o->kind == SSOBJ_CHART ? 2 : 1, o->name, linked ? o->path : nullptr);
+        ssExtDocInfoAddGrObj(info, o->type == SSOBJ_CHART ? 2 : 1, o->name, linked ? o->path : nullptr);
       }
     }
   if (what & EXTINFO_NAMES) {

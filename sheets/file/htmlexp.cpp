@@ -296,11 +296,11 @@ KelData SSKelHTMLUtils(SSX* ctx, int subCode, KelData args) {
 
 void ssHTMLDumpObject(SSX* ctx, FILE* out, const char* name, const char* base) {
   SSObj* obj = GetNamedObj(ctx, name);
-  if (!obj || obj->kind != SSOBJ_CHART) return;
+  if (!obj || obj->type != SSOBJ_CHART) return;
   char chartFile[4096];
   if (!SSGenObjTempFile(ctx, SSOBJ_CHART, chartFile, sizeof chartFile)) return;
   FILE* f = std::fopen(chartFile, "wb");
-  const bool written = f && (obj->length == 0 || std::fwrite(obj->bytes, 1, obj->length, f) == obj->length);
+  const bool written = f && (obj->bufLen == 0 || std::fwrite(obj->buf, 1, size_t(obj->bufLen), f) == size_t(obj->bufLen));
   if (f) std::fclose(f);
   // The picture goes beside the page whatever the object's name holds.
   std::string picture = std::string(base) + pictureName(obj->name) + ".gif";

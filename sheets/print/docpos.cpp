@@ -1,13 +1,274 @@
-// Staleness of a view's document positions.
 #include "docpos.h"
 
+#include <cstring>
+
+#include <algorithm>
+
+#include "kvtaskmem.h"
+#include "objgeom.h"
 #include "objtable.h"
+#include "shared.h"
+#include "sheetstore.h"
+#include "ssobj.h"
+#include "ssunits.h"
+#include "verify.h"
+#include "winlayout.h"
+#include "zarray.h"
+
+namespace {
+
+ViewObj* viewOf(SSX* ctx, uint32_t id) {
+  return id && ObjType(ctx, id) == SS_TYPE_VIEW ? static_cast<ViewObj*>(ObjPtr(ctx, id)) : nullptr;
+}
+
+int zoomOf(const SSX* ctx) { return ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 100; }
+
+bool inTitles(const ViewObj* v, int index, bool rows) {
+  const int n = rows ? v->nTitleRows : v->nTitleCols;
+  for (int i = 0; i < n && i < VIEW_TITLES; ++i)
+    if ((rows ? v->titleRows[i] : v->titleCols[i]) == index) return true;
+  return false;
+}
+
+bool shown(const ViewObj* v, int index, bool rows) {
+  const int32_t* pairs = rows ? v->spans : v->spans + 2 * v->nRowSpans;
+  return quickVisible(pairs, rows ? v->nRowSpans : v->nColSpans, index) != 0;
+}
+
+int zoomedRow(SSX* ctx, uint32_t view, int row) {
+  return SSypointtopix(ctx, getRowHeight(ctx, view, row) * zoomOf(ctx) / 100) + ssScreenScale(ctx).rowGap;
+}
+int zoomedCol(SSX* ctx, uint32_t view, int col) {
+  const SSScreenScale& s = ssScreenScale(ctx);
+  return getColWidth(ctx, view, col) * (s.charWidth * zoomOf(ctx) / 100) + s.colGap;
+}
+
+constexpr int kRowOffsets = DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE;
+constexpr int kOffsets = kRowOffsets + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE;
+
+// Size of the first n rows (columns) of a group that are shown and not titles. With
+// offsets, each line's place inside the group is kept as the walk passes it.
+uint32_t groupSize(SSX* ctx, uint32_t view, const ViewObj* v, int group, int n, bool rows,
+                   int32_t* offsets = nullptr) {
+  const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
+  const int last = rows ? SS_LAST_ROW : SS_LAST_COL;
+  uint32_t sum = 0;
+  for (int i = group * size, end = group * size + n; i < end; ++i) {
+    if (offsets) offsets[(rows ? 0 : kRowOffsets) + i] = int32_t(sum);
+    if (i > last || !shown(v, i, rows) || inTitles(v, i, rows)) continue;
+    sum += uint32_t(rows ? zoomedRow(ctx, view, i) : zoomedCol(ctx, view, i));
+  }
+  return sum;
+}
+
+// The view's table of places inside the groups, made with the table's first repair.
+int32_t* offsetsOf(SSX* ctx, uint32_t view, ViewObj* v) {
+  if (v->docPosOffsets) return v->docPosOffsets;
+  auto* offsets = static_cast<int32_t*>(TaskCalloc(ctx->om.heap, kOffsets, sizeof(int32_t)));
+  if (!offsets) return nullptr;
+  for (int g = 0; g < DOC_ROW_GROUPS; ++g) groupSize(ctx, view, v, g, DOC_ROW_GROUP_SIZE, true, offsets);
+  for (int g = 0; g < DOC_COL_GROUPS; ++g) groupSize(ctx, view, v, g, DOC_COL_GROUP_SIZE, false, offsets);
+  v->docPosOffsets = offsets;
+  return offsets;
+}
+
+// The zoomed height of a shown scrolled row from the kept places, when its group is
+// repaired and the next row lies in the same group; -1 when it must be measured.
+int keptRowHeight(const ViewObj* v, int row) {
+  if (!v->docPosOffsets || !v->docPosTable || row < 0 || row >= SS_LAST_ROW) return -1;
+  const int g = row / DOC_ROW_GROUP_SIZE;
+  if (row % DOC_ROW_GROUP_SIZE == DOC_ROW_GROUP_SIZE - 1 || (v->docPosTable[g] & DOC_POS_STALE)) return -1;
+  if (v->nTitleRows || !shown(v, row, true)) return -1;
+  return v->docPosOffsets[row + 1] - v->docPosOffsets[row];
+}
+
+void initGroups(SSX* ctx, uint32_t view, bool rows) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v || !v->docPosTable) return;
+  uint32_t* w = v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS);
+  const int groups = rows ? DOC_ROW_GROUPS : DOC_COL_GROUPS;
+  const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
+  uint32_t total = 0;
+  for (int g = 0; g < groups; ++g) {
+    total += groupSize(ctx, view, v, g, size, rows, offsetsOf(ctx, view, v));
+    v = viewOf(ctx, view);
+    w = v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS);
+    w[g] = total & ~DOC_POS_STALE;
+  }
+}
+
+void recalcGroups(SSX* ctx, uint32_t view, bool rows) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v || !v->docPosTable) return;
+  const int groups = rows ? DOC_ROW_GROUPS : DOC_COL_GROUPS;
+  const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
+  const int base = rows ? 0 : DOC_ROW_GROUPS;
+  uint32_t* w = v->docPosTable + base;
+  bool pending = false;
+  int64_t shift = 0;
+  for (int g = 0; g < groups; ++g) {
+    if (w[g] & DOC_POS_STALE) {
+      const uint32_t oldEnd = w[g] & ~DOC_POS_STALE;
+      const uint32_t start = g ? w[g - 1] & ~DOC_POS_STALE : 0;
+      const uint32_t size_ = groupSize(ctx, view, v, g, size, rows, offsetsOf(ctx, view, v));
+      w[g] = (start + size_) & ~DOC_POS_STALE;
+      shift = int64_t(w[g]) - int64_t(oldEnd);
+      pending = true;
+    } else if (pending) {
+      w[g] = uint32_t(int64_t(w[g] & ~DOC_POS_STALE) + shift) & ~DOC_POS_STALE;
+    }
+  }
+}
+
+void setStale(SSX* ctx, uint32_t view, int word, bool on) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v || !v->docPosTable || word < 0 || word >= DOC_POS_WORDS) return;
+  if (on) v->docPosTable[word] |= DOC_POS_STALE;
+  else v->docPosTable[word] &= ~DOC_POS_STALE;
+}
+
+int isStale(SSX* ctx, uint32_t view, int word) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v || !v->docPosTable || word < 0 || word >= DOC_POS_WORDS) return 0;
+  return (v->docPosTable[word] & DOC_POS_STALE) ? 1 : 0;
+}
+
+int32_t indexToLoc(SSX* ctx, uint32_t view, int index, bool rows) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v) return 0;
+  if (inTitles(v, index, rows))
+    return rows ? ssGetTitleRowPos(ctx, view, index) : ssGetTitleColPos(ctx, view, index);
+  const int title = (rows ? v->nTitleRows : v->nTitleCols) ? (rows ? ssGetTitleRowHeight(ctx, view)
+                                                                   : ssGetTitleColWidth(ctx, view))
+                                                            : 0;
+  const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
+  const int g = index / size;
+  v = viewOf(ctx, view);
+  uint32_t start = 0;
+  if (g > 0 && v->docPosTable) start = v->docPosTable[(rows ? 0 : DOC_ROW_GROUPS) + g - 1] & ~DOC_POS_STALE;
+  // A repaired group answers from its kept places.
+  if (v->docPosTable && v->docPosOffsets && index >= 0 &&
+      !(v->docPosTable[(rows ? 0 : DOC_ROW_GROUPS) + g] & DOC_POS_STALE))
+    return int32_t(title + start + uint32_t(v->docPosOffsets[(rows ? 0 : kRowOffsets) + index]));
+  // A view without a table (a saved copy) sums its groups each time.
+  for (int i = 0; i < g && !v->docPosTable; ++i) start += groupSize(ctx, view, v, i, size, rows);
+  return int32_t(title + start + groupSize(ctx, view, v, g, index % size, rows));
+}
+
+// Position inside the scrolling part to a row (column) and fraction.
+void locToIndex(SSX* ctx, uint32_t view, int32_t d, bool rows, int* index, double* frac) {
+  *index = 0;
+  *frac = 0;
+  ViewObj* v = viewOf(ctx, view);
+  if (!v || d < 0) return;
+  const int groups = rows ? DOC_ROW_GROUPS : DOC_COL_GROUPS;
+  const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
+  const int last = rows ? SS_LAST_ROW : SS_LAST_COL;
+  int g = 0;
+  int64_t pos = 0;
+  if (const uint32_t* w = v->docPosTable ? v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS) : nullptr) {
+    while (g < groups && (w[g] & ~DOC_POS_STALE) <= uint32_t(d)) ++g;
+    if (g == groups) return;
+    pos = g ? (w[g - 1] & ~DOC_POS_STALE) : 0;
+    // A repaired group answers from its kept places: the first line whose end lies
+    // past the position.
+    if (v->docPosOffsets && !(w[g] & DOC_POS_STALE)) {
+      const int32_t* off = v->docPosOffsets + (rows ? 0 : kRowOffsets) + g * size;
+      const int64_t rel = d - pos, groupEnd = int64_t(w[g] & ~DOC_POS_STALE) - pos;
+      for (int i = 0; i < size && g * size + i <= last; ++i) {
+        const int64_t end = i + 1 < size ? off[i + 1] : groupEnd;
+        if (end > rel) {
+          *index = g * size + i;
+          *frac = double(rel - off[i]) / double(end - off[i]);
+          return;
+        }
+      }
+    }
+  }
+  for (int i = g * size; i <= last; ++i) {
+    if (!shown(v, i, rows) || inTitles(v, i, rows)) continue;
+    const int s = rows ? zoomedRow(ctx, view, i) : zoomedCol(ctx, view, i);
+    v = viewOf(ctx, view);
+    if (pos + s > d) {
+      *index = i;
+      *frac = s > 0 ? double(d - pos) / s : 0;
+      return;
+    }
+    pos += s;
+  }
+}
+
+void titlePosTo(SSX* ctx, uint32_t view, int p, bool rows, int* index, double* frac) {
+  *index = 0;
+  *frac = 0;
+  const ViewObj* v = viewOf(ctx, view);
+  if (!v) return;
+  const int n = rows ? v->nTitleRows : v->nTitleCols;
+  int pos = 0;
+  for (int i = 0; i < n && i < VIEW_TITLES; ++i) {
+    const int t = rows ? v->titleRows[i] : v->titleCols[i];
+    const int s = rows ? ssTitleRowSize(ctx, view, t) : ssTitleColSize(ctx, view, t);
+    if (pos + s > p) {
+      *index = t;
+      *frac = s > 0 ? double(p - pos) / s : 0;
+      return;
+    }
+    pos += s;
+  }
+}
+
+int titleBand(SSX* ctx, uint32_t view, bool rows, int upTo) {
+  const ViewObj* v = viewOf(ctx, view);
+  if (!v) return 0;
+  const int n = rows ? v->nTitleRows : v->nTitleCols;
+  int sum = 0;
+  for (int i = 0; i < n && i < VIEW_TITLES; ++i) {
+    const int t = rows ? v->titleRows[i] : v->titleCols[i];
+    if (t == upTo) break;
+    sum += rows ? ssTitleRowSize(ctx, view, t) : ssTitleColSize(ctx, view, t);
+  }
+  return sum;
+}
+
+int countShown(SSX* ctx, uint32_t view, int a, int b, bool rows) {
+  const ViewObj* v = viewOf(ctx, view);
+  if (!v) return 0;
+  if (b < a) std::swap(a, b);
+  const int32_t* pairs = rows ? v->spans : v->spans + 2 * v->nRowSpans;
+  const int n = rows ? v->nRowSpans : v->nColSpans;
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    const int lo = std::max<int>(a, pairs[2 * i]), hi = std::min<int>(b, pairs[2 * i + 1]);
+    if (hi >= lo) count += hi - lo + 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+int ssGetSplRowHeight(SSX* ctx, uint32_t view, int row) {
+  const ViewObj* v = viewOf(ctx, view);
+  return v && shown(v, row, true) ? zoomedRow(ctx, view, row) : 0;
+}
+int ssGetSplColWidth(SSX* ctx, uint32_t view, int col) {
+  const ViewObj* v = viewOf(ctx, view);
+  return v && shown(v, col, false) ? zoomedCol(ctx, view, col) : 0;
+}
+int ssGetSplNonZoomRowHeight(SSX* ctx, uint32_t view, int row) {
+  return SSypointtopix(ctx, getRowHeight(ctx, view, row)) + ssScreenScale(ctx).rowGap;
+}
+int ssGetSplNonZoomColWidth(SSX* ctx, uint32_t view, int col) {
+  const SSScreenScale& s = ssScreenScale(ctx);
+  return getColWidth(ctx, view, col) * s.charWidth + s.colGap;
+}
+int ssTitleRowSize(SSX* ctx, uint32_t view, int row) { return zoomedRow(ctx, view, row); }
+int ssTitleColSize(SSX* ctx, uint32_t view, int col) { return zoomedCol(ctx, view, col); }
 
 int ssGetDocRowIndex(int row) { return row / DOC_ROW_GROUP_SIZE; }
 int ssGetDocColIndex(int col) { return col / DOC_COL_GROUP_SIZE; }
 
 void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* r) {
-  auto* v = static_cast<ViewObj*>(ObjPtr(ctx, viewId));
+  auto* v = viewOf(ctx, viewId);
   if (!v || !v->docPosTable) return;
   const int row1 = r->row1 < 0 ? 0 : r->row1, col1 = r->col1 < 0 ? 0 : r->col1;
   for (int g = ssGetDocRowIndex(row1); g <= ssGetDocRowIndex(r->row2) && g < DOC_ROW_GROUPS; ++g)
@@ -15,4 +276,299 @@ void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* r) {
   for (int g = ssGetDocColIndex(col1); g <= ssGetDocColIndex(r->col2) && g < DOC_COL_GROUPS; ++g)
     v->docPosTable[DOC_ROW_GROUPS + g] |= DOC_POS_STALE;
   v->viewFlags |= VIEW_ROWS_STALE | VIEW_COLS_STALE;
+}
+
+void ssSizesChanged(SSX* ctx, uint32_t viewId, int index, bool row) {
+  ViewObj* v = viewOf(ctx, viewId);
+  if (!v) return;
+  if (row) ssSetDocRowDamaged(ctx, viewId, ssGetDocRowIndex(index));
+  else ssSetDocColDamaged(ctx, viewId, ssGetDocColIndex(index));
+  v->viewFlags |= uint8_t((row ? VIEW_ROWS_STALE : VIEW_COLS_STALE) | VIEW_LAYOUT_CHANGED);
+  ssSetObjReFormat(ctx, v->sheet, index, row ? 0 : 1);
+}
+
+void ssSetDocRowDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, g, true); }
+void ssSetDocColDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, DOC_ROW_GROUPS + g, true); }
+void ssClearDocRowDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, g, false); }
+void ssClearDocColDamaged(SSX* ctx, uint32_t v, int g) { setStale(ctx, v, DOC_ROW_GROUPS + g, false); }
+int ssDocRowDamaged(SSX* ctx, uint32_t v, int g) { return isStale(ctx, v, g); }
+int ssDocColDamaged(SSX* ctx, uint32_t v, int g) { return isStale(ctx, v, DOC_ROW_GROUPS + g); }
+
+int ssNumViews(SSX* ctx) { return ctx->doc && ctx->doc->views ? zSizeArray(ctx, ctx->doc->views) : 0; }
+uint32_t ssViewAtIndex(SSX* ctx, int i) {
+  if (i < 0 || i >= ssNumViews(ctx)) return 0;
+  const uint32_t id = uint32_t(zReadArray(ctx, ctx->doc->views, nullptr, i, nullptr));
+  return viewOf(ctx, id) ? id : 0;
+}
+
+void ssTouchDocPosForAllViews(SSX* ctx) {
+  for (int i = 0, n = ssNumViews(ctx); i < n; ++i) {
+    const uint32_t id = ssViewAtIndex(ctx, i);
+    if (!id) continue;
+    const int sheet = viewOf(ctx, id)->sheet;
+    const Rng whole{0, SS_LAST_ROW, 0, int16_t(sheet), SS_LAST_COL, int16_t(sheet)};
+    ssTouchDocPositionFlags(ctx, id, &whole);
+  }
+}
+
+void ssInitDocRowHeight(SSX* ctx, uint32_t view) { initGroups(ctx, view, true); }
+void ssInitDocColWidth(SSX* ctx, uint32_t view) { initGroups(ctx, view, false); }
+void ssRecalcDocRowHeight(SSX* ctx, uint32_t view) { recalcGroups(ctx, view, true); }
+void ssRecalcDocColWidth(SSX* ctx, uint32_t view) { recalcGroups(ctx, view, false); }
+
+void ssUpdateRowColDocPosition(SSX* ctx, uint32_t view) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v || !v->docPosTable) return;
+  if (v->viewFlags & VIEW_ROWS_STALE) {
+    ssRecalcDocRowHeight(ctx, view);
+    viewOf(ctx, view)->viewFlags &= uint8_t(~VIEW_ROWS_STALE);
+  }
+  if (viewOf(ctx, view)->viewFlags & VIEW_COLS_STALE) {
+    ssRecalcDocColWidth(ctx, view);
+    viewOf(ctx, view)->viewFlags &= uint8_t(~VIEW_COLS_STALE);
+  }
+}
+
+int ssGetTitleRowHeight(SSX* ctx, uint32_t view) { return titleBand(ctx, view, true, -2); }
+int ssGetTitleColWidth(SSX* ctx, uint32_t view) { return titleBand(ctx, view, false, -2); }
+int ssGetTitleRowPos(SSX* ctx, uint32_t view, int row) { return titleBand(ctx, view, true, row); }
+int ssGetTitleColPos(SSX* ctx, uint32_t view, int col) { return titleBand(ctx, view, false, col); }
+void ssTitlePosToRow(SSX* ctx, uint32_t view, int y, int* row, double* f) { titlePosTo(ctx, view, y, true, row, f); }
+void ssTitlePosToCol(SSX* ctx, uint32_t view, int x, int* col, double* f) { titlePosTo(ctx, view, x, false, col, f); }
+
+int quickVisible(const int32_t* pairs, int count, int index) {
+  for (int i = 0; i < count; ++i) {
+    if (pairs[2 * i] > index) return 0;
+    if (index <= pairs[2 * i + 1]) return 1;
+  }
+  return 0;
+}
+
+int ssGetNumOfRows(SSX* ctx, uint32_t view, int a, int b) { return countShown(ctx, view, a, b, true); }
+int ssGetNumOfCols(SSX* ctx, uint32_t view, int a, int b) { return countShown(ctx, view, a, b, false); }
+
+int32_t ssConvertColToLoc(SSX* ctx, uint32_t view, int col) { return indexToLoc(ctx, view, col, false); }
+int32_t ssConvertRowToLoc(SSX* ctx, uint32_t view, int row) { return indexToLoc(ctx, view, row, true); }
+
+void ssDocPosToRowCol(SSX* ctx, uint32_t view, int32_t x, int32_t y, int* row, int* col, double* colFrac,
+                      double* rowFrac) {
+  const int tw = ssGetTitleColWidth(ctx, view), th = ssGetTitleRowHeight(ctx, view);
+  if (x < tw) ssTitlePosToCol(ctx, view, x, col, colFrac);
+  else locToIndex(ctx, view, x - tw, false, col, colFrac);
+  if (y < th) ssTitlePosToRow(ctx, view, y, row, rowFrac);
+  else locToIndex(ctx, view, y - th, true, row, rowFrac);
+}
+
+uint32_t ssCurView(SSX* ctx) { return ctx->curWin ? ctx->curWin->view : 0; }
+
+uint32_t ssMainViewOfSheet(SSX* ctx, int sheet) {
+  uint32_t first = 0;
+  for (int i = 0, n = ssNumViews(ctx); i < n; ++i) {
+    const uint32_t id = ssViewAtIndex(ctx, i);
+    const ViewObj* v = viewOf(ctx, id);
+    if (!v || v->sheet != sheet) continue;
+    const char* t = v->name ? StrText(ctx, v->name) : nullptr;
+    if (!t || !*t) return id;
+    if (!first) first = id;
+  }
+  return first;
+}
+
+SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) {
+  SSRect r{};
+  if (!viewOf(ctx, view)) return r;
+  r.x = ssConvertColToLoc(ctx, view, cell.col);
+  r.y = ssConvertRowToLoc(ctx, view, cell.row);
+  r.width = zoomedCol(ctx, view, cell.col);
+  const int kept = keptRowHeight(viewOf(ctx, view), cell.row);
+  r.height = kept >= 0 ? kept : zoomedRow(ctx, view, cell.row);
+  return r;
+}
+
+SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) { return SSCvtVpCellToDocLoc(ctx, ssCurView(ctx), cell); }
+
+SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* r) {
+  const uint32_t view = ssCurView(ctx);
+  SSRect out = SSCvtVpCellToDocLoc(ctx, view, Coord{r->row1, r->col1, r->sheet1});
+  if (r->col2 != r->col1) {
+    const SSRect last = SSCvtVpCellToDocLoc(ctx, view, Coord{r->row1, r->col2, r->sheet1});
+    out.width = last.x + last.width - out.x;
+  }
+  if (r->row2 != r->row1) {
+    const SSRect last = SSCvtVpCellToDocLoc(ctx, view, Coord{r->row2, r->col1, r->sheet1});
+    out.height = last.y + last.height - out.y;
+  }
+  return out;
+}
+
+SSRect SSCvtCellToScreenPos(SSX* ctx, Coord cell) {
+  SSRect r = SSCvtCellToDocLoc(ctx, cell);
+  const SSWin* w = ctx->curWin;
+  if (!w) return r;
+  r.x = r.x - w->docLocX + w->areaX + w->titleColW;
+  r.y = r.y - w->docLocY + w->areaY + w->titleRowH;
+  return r;
+}
+
+SSRect ssObjDocToScreenPos(const SSWin* w, SSRect d) {
+  SSRect s = d;
+  if (uint32_t(d.x) < uint32_t(w->titleColW)) s.x = int16_t(w->areaX) + d.x;
+  else s.x = w->areaX + w->titleColW + (d.x - w->docLocX);
+  if (uint32_t(d.y) < uint32_t(w->titleRowH)) s.y = int16_t(w->areaY) + d.y;
+  else s.y = w->areaY + w->titleRowH + (d.y - w->docLocY);
+  return s;
+}
+
+SSRect ssObjScreenToDocPos(const SSWin* w, SSRect s) {
+  SSRect d = s;
+  if (w->titleColW > 0 && s.x >= w->areaX && s.x <= w->areaX + w->titleColW - 1) d.x = s.x - w->areaX;
+  else d.x = s.x + w->docLocX - w->titleColW - w->areaX;
+  if (w->titleRowH > 0 && s.y >= w->areaY && s.y <= w->areaY + w->titleRowH - 1) d.y = s.y - w->areaY;
+  else d.y = s.y + w->docLocY - w->titleRowH - w->areaY;
+  return d;
+}
+
+Rng SSCvtScreenRectToRng(SSX* ctx, SSRect s) {
+  const uint32_t view = ssCurView(ctx);
+  const ViewObj* v = viewOf(ctx, view);
+  const int16_t sheet = v ? v->sheet : 0;
+  Rng r{0, 0, 0, sheet, 0, sheet};
+  if (!ctx->curWin) return r;
+  const SSRect d = ssObjScreenToDocPos(ctx->curWin, s);
+  int row, col;
+  double cf, rf;
+  ssDocPosToRowCol(ctx, view, d.x, d.y, &row, &col, &cf, &rf);
+  r.row1 = row;
+  r.col1 = int16_t(col);
+  ssDocPosToRowCol(ctx, view, d.x + d.width - 1, d.y + d.height - 1, &row, &col, &cf, &rf);
+  r.row2 = row;
+  r.col2 = int16_t(col);
+  return r;
+}
+
+void SSUpdateViewWinDocLoc(SSX* ctx, uint32_t view) {
+  SSWin* w = ctx->curWin;
+  if (!w || !viewOf(ctx, view)) return;
+  ssUpdateRowColDocPosition(ctx, view);
+  w->docLocX = ssConvertColToLoc(ctx, view, w->topLeft.col);
+  w->docLocY = ssConvertRowToLoc(ctx, view, w->topLeft.row);
+  w->titleColW = ssGetTitleColWidth(ctx, view);
+  w->titleRowH = ssGetTitleRowHeight(ctx, view);
+}
+
+void SSResetViewWinDocLoc(SSX* ctx) {
+  const uint32_t view = ssCurView(ctx);
+  const int tw = ssGetTitleColWidth(ctx, view), th = ssGetTitleRowHeight(ctx, view);
+  for (int i = 0; i < ctx->nWins; ++i) {
+    SSWin& w = ctx->wins[i];
+    const ViewObj* v = viewOf(ctx, w.view);
+    if (v) {
+      w.topLeft.row = v->nRowSpans ? v->spans[0] : 0;
+      w.topLeft.col = int16_t(v->nColSpans ? v->spans[2 * v->nRowSpans] : 0);
+    }
+    w.topLeft.sheet = w.curSheet;
+    w.docLocX = tw;
+    w.docLocY = th;
+  }
+}
+
+ObjPosEntry* ssObjGetViewDocPosEntry(SSX* ctx, uint32_t view, const SSObj* obj, int create) {
+  ViewObj* v = viewOf(ctx, view);
+  if (!v) return nullptr;
+  // Walks over a sheet's objects meet the entries in their order: the one after the
+  // last found is tried first.
+  static int hint = 0;
+  if (hint >= 0 && hint < v->nObjPos && v->objPos[hint].name && std::strcmp(v->objPos[hint].name, obj->name) == 0)
+    return &v->objPos[hint++];
+  for (int i = 0; i < v->nObjPos; ++i)
+    if (v->objPos[i].name && std::strcmp(v->objPos[i].name, obj->name) == 0) {
+      hint = i + 1;
+      return &v->objPos[i];
+    }
+  if (!create) return nullptr;
+  auto* grown = static_cast<ObjPosEntry*>(
+      TaskRealloc(ctx->om.heap, v->objPos, size_t(v->nObjPos + 1) * sizeof(ObjPosEntry)));
+  if (!grown) return nullptr;
+  v->objPos = grown;
+  ObjPosEntry& e = grown[v->nObjPos++];
+  e = ObjPosEntry{};
+  e.name = ssObjStrCopy(ctx, obj->name);
+  return &e;
+}
+
+void ssObjDoAddDocPosToView(SSX* ctx, const SSObj* obj, uint32_t view, ObjPosEntry* e, int32_t x, int32_t y,
+                            int32_t width, int32_t height) {
+  if (!e) e = ssObjGetViewDocPosEntry(ctx, view, obj, 1);
+  if (!e) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return;
+  }
+  e->x = x;
+  e->y = y;
+  e->width = width;
+  e->height = height;
+}
+
+ObjPosEntry* ssObjAddDocPosToView(SSX* ctx, const SSObj* obj, uint32_t view, int create) {
+  const ViewObj* v = viewOf(ctx, view);
+  if (!v || v->sheet != ssObjSheet(obj)) return nullptr;
+  int32_t x = obj->x, y = obj->y;
+  if (ssObjProperty(obj) != 2) ssObjGetXYIn(ctx, view, obj, &x, &y);
+  ObjPosEntry* e = ssObjGetViewDocPosEntry(ctx, view, obj, create);
+  if (!e) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return nullptr;
+  }
+  e->x = x;
+  e->y = y;
+  e->width = obj->width;
+  e->height = obj->height;
+  return e;
+}
+
+void ssObjAddDocPosToAllViews(SSX* ctx, const SSObj* obj, uint32_t view, int32_t x, int32_t y, int32_t width,
+                              int32_t height) {
+  ssForEachViewOfSheet(ctx, ssObjSheet(obj), [&](uint32_t id) {
+    ssUpdateRowColDocPosition(ctx, id);
+    if (id == view) ssObjDoAddDocPosToView(ctx, obj, id, nullptr, x, y, width, height);
+    else ssObjAddDocPosToView(ctx, obj, id, 1);
+  });
+}
+
+void ssObjRemoveObjFromAllViews(SSX* ctx, const SSObj* obj) {
+  ssForEachViewOfSheet(ctx, ssObjSheet(obj), [&](uint32_t id) {
+    ViewObj* v = viewOf(ctx, id);
+    for (int i = 0; i < v->nObjPos; ++i) {
+      if (!v->objPos[i].name || std::strcmp(v->objPos[i].name, obj->name) != 0) continue;
+      TaskFree(ctx->om.heap, v->objPos[i].name);
+      if (v->nObjPos == 1) {
+        TaskFree(ctx->om.heap, v->objPos);
+        v->objPos = nullptr;
+      } else if (i == v->nObjPos - 1) {
+        auto* shrunk = static_cast<ObjPosEntry*>(
+            TaskRealloc(ctx->om.heap, v->objPos, size_t(v->nObjPos - 1) * sizeof(ObjPosEntry)));
+        if (shrunk) v->objPos = shrunk;
+      } else {
+        std::memmove(v->objPos + i, v->objPos + i + 1, size_t(v->nObjPos - i - 1) * sizeof(ObjPosEntry));
+      }
+      --v->nObjPos;
+      break;
+    }
+  });
+}
+
+void ssObjChangeNameInAllViews(SSX* ctx, const SSObj* obj, const char* newName) {
+  ssForEachViewOfSheet(ctx, ssObjSheet(obj), [&](uint32_t id) {
+    if (ObjPosEntry* e = ssObjGetViewDocPosEntry(ctx, id, obj, 0)) {
+      TaskFree(ctx->om.heap, e->name);
+      e->name = ssObjStrCopy(ctx, newName);
+    }
+  });
+}
+
+void ssFreeViewObjPos(SSX* ctx, ViewObj* v) {
+  for (int i = 0; i < v->nObjPos; ++i) TaskFree(ctx->om.heap, v->objPos[i].name);
+  TaskFree(ctx->om.heap, v->objPos);
+  v->objPos = nullptr;
+  v->nObjPos = 0;
 }

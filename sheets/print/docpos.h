@@ -1,11 +1,17 @@
-// Document positions of a view: the running pixel totals of its row groups (72 rows
-// each) and column groups (20 columns each), each with a stale bit that the next
-// repair clears.
+// Document positions of a view: a pixel plane at the document's zoom in which the
+// view's title columns (rows) come first, then every shown column (row) from A (1)
+// on. A table of running totals per group of 72 rows and 20 columns, each with a
+// stale bit, answers the x of any column or y of any row with one word and a short
+// walk; stale groups are repaired lazily, the groups after them shifted by one
+// addition each. Each view also keeps the rectangles of its sheet's objects.
 #pragma once
 
 #include <cstdint>
 
+#include "objtable.h"
 #include "ssx.h"
+
+struct SSObj;
 
 constexpr int DOC_POS_WORDS = 512;
 constexpr int DOC_ROW_GROUPS = 462;       // words 0..461
@@ -13,10 +19,100 @@ constexpr int DOC_ROW_GROUP_SIZE = 72;
 constexpr int DOC_COL_GROUPS = 50;        // words 462..511
 constexpr int DOC_COL_GROUP_SIZE = 20;
 constexpr uint32_t DOC_POS_STALE = 1u << 31;
-enum : uint8_t { VIEW_ROWS_STALE = 1 << 0, VIEW_COLS_STALE = 1 << 1 };
+enum : uint8_t { VIEW_ROWS_STALE = 1 << 0, VIEW_COLS_STALE = 1 << 1, VIEW_LAYOUT_CHANGED = 1 << 2 };
+
+// A rectangle {x, y, width, height}: pixels x .. x + width - 1.
+struct SSRect {
+  int32_t x, y, width, height;
+};
+
+
+// Sizes of one row and column in pixels: zoomed (0 when the view hides it), at 100 %,
+// and as a title (zoomed, no visibility test).
+int ssGetSplRowHeight(SSX* ctx, uint32_t view, int row);
+int ssGetSplColWidth(SSX* ctx, uint32_t view, int col);
+int ssGetSplNonZoomRowHeight(SSX* ctx, uint32_t view, int row);
+int ssGetSplNonZoomColWidth(SSX* ctx, uint32_t view, int col);
+int ssTitleRowSize(SSX* ctx, uint32_t view, int row);
+int ssTitleColSize(SSX* ctx, uint32_t view, int col);
 
 int ssGetDocRowIndex(int row);
 int ssGetDocColIndex(int col);
 // Marks the groups that the range meets stale and the view's rows and columns out of
 // date; a first row or column of -1 counts as 0. Nothing for a view without a table.
 void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* range);
+void ssSetDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
+void ssSetDocColDamaged(SSX* ctx, uint32_t viewId, int group);
+void ssClearDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
+void ssClearDocColDamaged(SSX* ctx, uint32_t viewId, int group);
+int ssDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
+int ssDocColDamaged(SSX* ctx, uint32_t viewId, int group);
+// A row's height (a column's width) changed in the view: its group is stale, the
+// view's layout changed and the sheet's objects that reach it are laid out again.
+void ssSizesChanged(SSX* ctx, uint32_t viewId, int index, bool row);
+// Every group of every view stale (after a zoom change).
+void ssTouchDocPosForAllViews(SSX* ctx);
+// Fills every group from scratch.
+void ssInitDocRowHeight(SSX* ctx, uint32_t viewId);
+void ssInitDocColWidth(SSX* ctx, uint32_t viewId);
+// Repairs the stale groups.
+void ssRecalcDocRowHeight(SSX* ctx, uint32_t viewId);
+void ssRecalcDocColWidth(SSX* ctx, uint32_t viewId);
+void ssUpdateRowColDocPosition(SSX* ctx, uint32_t viewId);
+
+// Title bands.
+int ssGetTitleRowHeight(SSX* ctx, uint32_t viewId);
+int ssGetTitleColWidth(SSX* ctx, uint32_t viewId);
+int ssGetTitleRowPos(SSX* ctx, uint32_t viewId, int row);
+int ssGetTitleColPos(SSX* ctx, uint32_t viewId, int col);
+void ssTitlePosToRow(SSX* ctx, uint32_t viewId, int y, int* row, double* fraction);
+void ssTitlePosToCol(SSX* ctx, uint32_t viewId, int x, int* col, double* fraction);
+int quickVisible(const int32_t* pairs, int count, int index);
+int ssGetNumOfRows(SSX* ctx, uint32_t viewId, int a, int b);
+int ssGetNumOfCols(SSX* ctx, uint32_t viewId, int a, int b);
+
+// Conversions; the table must be up to date (ssUpdateRowColDocPosition).
+int32_t ssConvertColToLoc(SSX* ctx, uint32_t viewId, int col);
+int32_t ssConvertRowToLoc(SSX* ctx, uint32_t viewId, int row);
+void ssDocPosToRowCol(SSX* ctx, uint32_t viewId, int32_t x, int32_t y, int* row, int* col, double* colFrac,
+                      double* rowFrac);
+SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t viewId, Coord cell);
+SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell);
+SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* range);
+SSRect SSCvtCellToScreenPos(SSX* ctx, Coord cell);
+SSRect ssObjDocToScreenPos(const SSWin* win, SSRect doc);
+SSRect ssObjScreenToDocPos(const SSWin* win, SSRect screen);
+Rng SSCvtScreenRectToRng(SSX* ctx, SSRect screen);
+// The view of the current window; 0 without one.
+uint32_t ssCurView(SSX* ctx);
+// The main (unnamed) view of a sheet; 0 when it has none.
+uint32_t ssMainViewOfSheet(SSX* ctx, int sheet);
+
+// The current window's scrolling area in document space and in the window.
+void SSUpdateViewWinDocLoc(SSX* ctx, uint32_t viewId);
+void SSResetViewWinDocLoc(SSX* ctx);
+
+// Object rectangles of a view.
+ObjPosEntry* ssObjGetViewDocPosEntry(SSX* ctx, uint32_t viewId, const SSObj* obj, int create);
+void ssObjDoAddDocPosToView(SSX* ctx, const SSObj* obj, uint32_t viewId, ObjPosEntry* entry, int32_t x, int32_t y,
+                            int32_t width, int32_t height);
+ObjPosEntry* ssObjAddDocPosToView(SSX* ctx, const SSObj* obj, uint32_t viewId, int create);
+void ssObjAddDocPosToAllViews(SSX* ctx, const SSObj* obj, uint32_t viewId, int32_t x, int32_t y, int32_t width,
+                              int32_t height);
+void ssObjRemoveObjFromAllViews(SSX* ctx, const SSObj* obj);
+void ssObjChangeNameInAllViews(SSX* ctx, const SSObj* obj, const char* newName);
+// Frees a view's object rectangles (with the view).
+void ssFreeViewObjPos(SSX* ctx, ViewObj* view);
+// Calls fn for every view object of the document that shows the sheet.
+template <class Fn>
+void ssForEachViewOfSheet(SSX* ctx, int sheet, Fn fn);
+uint32_t ssViewAtIndex(SSX* ctx, int index);
+int ssNumViews(SSX* ctx);
+
+template <class Fn>
+void ssForEachViewOfSheet(SSX* ctx, int sheet, Fn fn) {
+  for (int i = 0, n = ssNumViews(ctx); i < n; ++i) {
+    const uint32_t id = ssViewAtIndex(ctx, i);
+    if (id && static_cast<const ViewObj*>(ObjPtr(ctx, id))->sheet == sheet) fn(id);
+  }
+}

@@ -302,6 +302,9 @@ uint32_t SSGetView(SSX* ctx, const char* name, int sheet) {
   // The copy shares nothing the display owns.
   v->work = nullptr;
   v->docPosTable = nullptr;
+  v->docPosOffsets = nullptr;
+  v->objPos = nullptr;
+  v->nObjPos = 0;
   v->posTables[0] = v->posTables[1] = nullptr;
   v->nPos[0] = v->nPos[1] = 0;
   v->entries = nullptr;

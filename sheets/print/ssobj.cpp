@@ -1,18 +1,26 @@
 #include "ssobj.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <unistd.h>
 
+#include "docpos.h"
+#include "kvlinks.h"
 #include "kvvalue.h"
+#include "objgeom.h"
 #include "objlist.h"
-#include "zarray.h"
 #include "objtable.h"
-#include "sshost.h"
 #include "ofruntime.h"
+#include "sshost.h"
+#include "ssmacro.h"
+#include "ssunits.h"
+#include "verify.h"
+#include "zarray.h"
 
 namespace {
 
@@ -24,55 +32,449 @@ char* heapCopy(SSX* ctx, const char* text) {
   return copy;
 }
 
+// Texts an object keeps are cut at 1024 characters.
+char* boundedCopy(SSX* ctx, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::min<size_t>(std::strlen(text), SSOBJ_NAME_MAX - 1);
+  auto* copy = static_cast<char*>(TaskAlloc(ctx->om.heap, n + 1));
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, n);
+  copy[n] = 0;
+  return copy;
+}
+
+void setName(SSObj* obj, const char* name) {
+  std::snprintf(obj->name, sizeof obj->name, "%.1024s", name ? name : "");
+}
+
+int zoomOf(const SSX* ctx) { return ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 100; }
+
+// The index of a listed, finished object in its sheet's list; -1 when absent.
+int stackIndex(SSX* ctx, const SSObj* obj, SSObj*** list, int* count) {
+  const int sheet = ssObjSheet(obj);
+  *list = ssGetObjList(ctx, sheet);
+  *count = ssGetNumObjs(ctx, sheet);
+  if (ssObjIncomplete(obj)) return -1;
+  for (int i = 0; i < *count; ++i)
+    if ((*list)[i] == obj) return i;
+  return -1;
+}
+
+int callIntMacro(const char* name, uintptr_t* result, std::initializer_list<KelData> args) {
+  KelData array = KvMakeArray(0);
+  int i = 0;
+  for (KelData a : args) array = KvAddDataToArray(array, i++, a);
+  const int status = KelCallByNameKelArgArray(name, result, array);
+  KvFreeData(array);
+  return status;
+}
+
+KelData text(const char* s) { return KvMakeStrData(int(std::strlen(s ? s : "")), s ? s : ""); }
+
+uint32_t viewFor(SSX* ctx, const SSObj* obj, int view) {
+  const uint32_t id = ssViewAtIndex(ctx, view);
+  return id ? id : ssMainViewOfSheet(ctx, ssObjSheet(obj));
+}
+
 }  // namespace
 
-SSObj* SSCreateObj(SSX* ctx, const char* name, int kind, const char* path, int linked, int sheet) {
+void ssShowMacroError(int status, KelData result) {
+  const char* title = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 1)) : nullptr;
+  const char* body = KvIsArray(result) ? KvStrPtrFromDataPtr(KvArrayElement(result, 0)) : nullptr;
+  KvErrorMessage(0, status, title ? title : "", body ? body : "");
+}
+
+SSObj* SSAllocObj(SSX* ctx, int sheet) {
   if (sheet < 0 || sheet >= ctx->doc->nPlates) return nullptr;
   auto* obj = static_cast<SSObj*>(TaskAlloc(ctx->om.heap, sizeof(SSObj)));
   if (!obj) return nullptr;
   std::memset(obj, 0, sizeof *obj);
-  obj->kind = kind;
-  std::snprintf(obj->name, sizeof obj->name, "%s", name ? name : "");
-  obj->path = heapCopy(ctx, path);
-  obj->sheet = int16_t(sheet);
-  obj->hScale = obj->vScale = 100;
-  obj->appType = ssAppTypeFromObjType(kind);
-  if (linked) obj->flags[3] |= OBJ_F4_LINKED;
+  obj->instanceId = -1;
+  obj->rng.sheet1 = obj->rng.sheet2 = int16_t(sheet);
   ssAddObjToList(ctx, obj, sheet);
   return obj;
 }
 
-void SSFreeObj(SSX* ctx, SSObj* obj) {
+SSObj* SSCreateObj(SSX* ctx, const char* name, uint32_t kind, const char* path, int linked, int sheet) {
+  SSObj* obj = SSAllocObj(ctx, sheet);
+  if (!obj) return nullptr;
+  obj->type = kind;
+  setName(obj, name);
+  obj->path = boundedCopy(ctx, path);
+  obj->xScale = obj->yScale = 100;
+  obj->appType = uint16_t(ssAppTypeFromObjType(int(kind)));
+  ssObjSetProperty(obj, 1);
+  ssObjSetClipMode(obj, kind == SSOBJ_CHART ? 0 : 1);
+  obj->flags[1] |= OBJ_F2_PRINT;
+  obj->sizeLevel = SIZE_LEVEL_DST;
+  if (linked) obj->flags[3] |= OBJ_F4_LINKED;
+  return obj;
+}
+
+SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* path, int linked, const char* macro,
+                       const char* filterMacro, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const char* title, int buttonKind, int32_t instanceId, Coord anchor, KelData sourceInfo,
+                       int docType, int newDoc) {
+  const uint32_t view = ssCurView(ctx);
+  SSObj* obj = SSAllocObj(ctx, anchor.sheet);
+  if (!obj) return nullptr;
+  setName(obj, name);
+  ctx->doc->modified = 1;
+  obj->type = kind;
+  ssObjSetFlag(obj, 3, OBJ_F4_LINKED, linked);
+  obj->x = x;
+  obj->y = y;
+  obj->width = width;
+  obj->height = height;
+  obj->docType = uint16_t(docType);
+  ssObjSetFlag(obj, 3, OBJ_F4_NEW_DOC, newDoc);
+  obj->flags[1] |= OBJ_F2_PRINT;
+  if (macro) obj->macro = boundedCopy(ctx, macro);
+  if (filterMacro) obj->filterMacro = heapCopy(ctx, filterMacro);
+  if (linked) obj->path = boundedCopy(ctx, path);
+  ssObjSetButtonKind(obj, buttonKind);
+  ssObjSetProperty(obj, 1);
+  obj->xScale = obj->yScale = 100;
+  ssObjSetClipMode(obj, 1);
+  obj->rng = Rng{anchor.row, anchor.row, anchor.col, anchor.sheet, anchor.col, anchor.sheet};
+  if (instanceId == -1) {
+    if (!ssCreateInsetObj(ctx, obj, path)) return obj;
+    if (sourceInfo) {
+      if (!obj->sourceInfo) obj->sourceInfo = KvMakeArray(0);
+      obj->sourceInfo = KvAddDataToArray(obj->sourceInfo, 2, KvCopyData(sourceInfo));
+    }
+  } else {
+    obj->instanceId = instanceId;
+  }
+  const int viewIndex = -1;
+  if (kind == SSOBJ_CHART) {
+    ssObjSetClipMode(obj, 0);
+    TaskFree(ctx->om.heap, obj->path);
+    obj->path = nullptr;
+    ssObjSrcSizeFromDstSize(ctx, obj, viewIndex);
+    obj->appType = 2;
+  } else {
+    if (kind == SSOBJ_BUTTON && buttonKind != 1) {
+      obj->title = boundedCopy(ctx, title);
+      if (width > 0) ssObjSrcSizeFromDstSize(ctx, obj, viewIndex);
+    } else {
+      ssReadInsetObj(ctx, obj, path);
+      ssMeasureInsetSize(ctx, obj);
+      ssObjDstSizeFromSrcSize(ctx, obj, viewIndex);
+    }
+    obj->flags[3] |= OBJ_F4_REDRAW;
+    ctx->redrawAllObjs = 1;
+    ctx->objDisplayUpdate |= 1;
+  }
+  ssObjAddDocPosToAllViews(ctx, obj, view, obj->x, obj->y, obj->width, obj->height);
+  obj->placed = 1;
+  return obj;
+}
+
+void ssFreeObj(SSX* ctx, SSObj* obj) {
   if (!obj) return;
+  const int heap = ctx->om.heap;
+  if (!ssObjLinked(obj) && obj->path && *obj->path && ssObjButtonKind(obj) == 0) unlink(obj->path);
+  ssDestroyInsetObj(ctx, obj);
+  if (ctx->hotObj == obj) ctx->hotObj = nullptr;
+  TaskFree(heap, obj->path);
+  TaskFree(heap, obj->macro);
+  TaskFree(heap, obj->filterMacro);
+  TaskFree(heap, obj->title);
+  KvFreeData(obj->sourceInfo);
+  TaskFree(heap, obj->buf);
+  TaskFree(heap, obj);
+}
+
+void SSFreeObj(SSX* ctx, SSObj* obj) { ssFreeObj(ctx, obj); }
+
+void SSFreeObjsOnPlate(SSX* ctx, int sheet) {
+  SSObj** list = ssGetObjList(ctx, sheet);
+  const int n = ssGetNumObjs(ctx, sheet);
+  for (int i = 0; i < n; ++i) ssFreeObj(ctx, list[i]);
+  TaskFree(ctx->om.heap, list);
+  if (sheet >= 0 && sheet < ctx->doc->nPlates) ssUpdateObjList(ctx, sheet, nullptr, 0);
+}
+
+void SSFreeSheetObjs(SSX* ctx, int sheet) { SSFreeObjsOnPlate(ctx, sheet); }
+
+void ssRemoveObjFromList(SSX* ctx, SSObj* obj, int sheet) {
+  if (sheet < 0 || sheet >= ctx->doc->nPlates) return;
+  SSObj** list = ssGetObjList(ctx, sheet);
+  int n = ssGetNumObjs(ctx, sheet);
+  for (int i = 0; i < n; ++i) {
+    if (list[i] != obj) continue;
+    if (n == 1) {
+      TaskFree(ctx->om.heap, list);
+      ssUpdateObjList(ctx, sheet, nullptr, 0);
+      return;
+    }
+    std::memmove(list + i, list + i + 1, size_t(n - i - 1) * sizeof(SSObj*));
+    ssUpdateObjList(ctx, sheet, list, --n);
+    return;
+  }
+}
+
+void removeObjFromList(SSX* ctx, SSObj* obj) { ssRemoveObjFromList(ctx, obj, ssObjSheet(obj)); }
+
+void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
+  if (!deleteIt) {
+    obj->flags[0] |= OBJ_F1_HIDDEN;
+    return;
+  }
+  ssObjRemoveObjFromAllViews(ctx, obj);
+  if (obj->type == SSOBJ_CHART) {
+    SetCurSSTask(ctx->task);
+    uintptr_t result = 0;
+    const int status = callIntMacro("ss_do_close_chart$", &result,
+                                    {KvMakeIntData(obj->instanceId), text(obj->name), KvMakeIntData(obj->openTask)});
+    if (status != 0 && status != KEL_NO_SUCH_FUNCTION) {
+      ssShowMacroError(status, result);
+    }
+    KvFreeData(result);
+    obj->openTask = 0;
+    obj->instanceId = -1;
+    if (!SSGetChartId(ctx, obj->name)) SSFault(ctx, __FILE__, __LINE__);
+  }
+  removeObjFromList(ctx, obj);
+  ssFreeObj(ctx, obj);
+}
+
+int SSMoveObjForward(SSX* ctx, SSObj* obj) {
+  SSObj** list;
+  int n;
+  const int i = stackIndex(ctx, obj, &list, &n);
+  if (i < 0 || i == n - 1) return 0;
+  if (n <= 2) return SSMoveObjToFront(ctx, obj);
+  std::swap(list[i], list[i + 1]);
+  return 1;
+}
+
+int SSMoveObjBackWard(SSX* ctx, SSObj* obj) {
+  SSObj** list;
+  int n;
+  const int i = stackIndex(ctx, obj, &list, &n);
+  if (i <= 0) return 0;
+  if (n <= 2) return SSMoveObjToBack(ctx, obj);
+  std::swap(list[i], list[i - 1]);
+  return 1;
+}
+
+int SSMoveObjToFront(SSX* ctx, SSObj* obj) {
+  SSObj** list;
+  int n;
+  const int i = stackIndex(ctx, obj, &list, &n);
+  if (i < 0 || i == n - 1) return 0;
+  std::memmove(list + i, list + i + 1, size_t(n - i - 1) * sizeof(SSObj*));
+  list[n - 1] = obj;
+  return 1;
+}
+
+int SSMoveObjToBack(SSX* ctx, SSObj* obj) {
+  SSObj** list;
+  int n;
+  const int i = stackIndex(ctx, obj, &list, &n);
+  if (i <= 0) return 0;
+  std::memmove(list + 1, list, size_t(i) * sizeof(SSObj*));
+  list[0] = obj;
+  return 1;
+}
+
+void ssObjDstSizeFromSrcSize(SSX* ctx, SSObj* obj, int view) {
+  const uint32_t v = viewFor(ctx, obj, view);
+  ssUpdateRowColDocPosition(ctx, v);
+  if (zoomOf(ctx) == 100) {
+    obj->dstWidth = obj->srcWidth;
+    obj->dstHeight = obj->srcHeight;
+    obj->width = SSxmiltopix(ctx, obj->srcWidth);
+    obj->height = SSymiltopix(ctx, obj->srcHeight);
+    ssSetObjRngFromPos(ctx, v, obj, SSRect{obj->x, obj->y, obj->width, obj->height});
+    return;
+  }
+  SSCvtNonZoomObjPosToRng(ctx, obj, v, SSxmiltopix(ctx, obj->srcWidth), SSymiltopix(ctx, obj->srcHeight));
+  const SSRect r = ssGetObjDocPos(ctx, v, &obj->rng, obj->topXOff, obj->topYOff, obj->botXOff, obj->botYOff);
+  obj->x = r.x;
+  obj->y = r.y;
+  obj->width = r.width;
+  obj->height = r.height;
+  obj->dstWidth = obj->srcWidth;
+  obj->dstHeight = obj->srcHeight;
+}
+
+void ssObjSrcSizeFromDstSize(SSX* ctx, SSObj* obj, int view) {
+  const uint32_t v = viewFor(ctx, obj, view);
+  ssUpdateRowColDocPosition(ctx, v);
+  ssSetObjRngFromPos(ctx, v, obj, SSRect{obj->x, obj->y, obj->width, obj->height});
+  if (zoomOf(ctx) == 100) {
+    obj->dstWidth = obj->srcWidth = SSxpixtomil(ctx, obj->width);
+    obj->dstHeight = obj->srcHeight = SSypixtomil(ctx, obj->height);
+    return;
+  }
+  const SSRect r = ssGetTrueObjPos(ctx, v, &obj->rng, obj->topXOff, obj->topYOff, obj->botXOff, obj->botYOff);
+  obj->dstWidth = obj->srcWidth = SSxpixtomil(ctx, r.width);
+  obj->dstHeight = obj->srcHeight = SSypixtomil(ctx, r.height);
+}
+
+void SSInitObjects(SSX* ctx) {
+  bool first = true;
+  for (int s = 0; s < ctx->doc->nPlates; ++s) {
+    const int n = ssGetNumObjs(ctx, s);
+    if (n <= 0) continue;
+    const uint32_t main = ssMainViewOfSheet(ctx, s);
+    bool sheetFirst = true;
+    for (int i = 0; i < ssGetNumObjs(ctx, s); ++i) {
+      SSObj* o = ssGetObjList(ctx, s)[i];
+      if (!o || ssObjIncomplete(o)) continue;
+      if (ssObjClipMode(o) == 15) ssObjSetClipMode(o, o->type == SSOBJ_CHART ? 0 : 1);
+      const int32_t storedW = o->width, storedH = o->height;   // mils, as read
+      o->width = SSxmiltopix(ctx, storedW);
+      o->height = SSymiltopix(ctx, storedH);
+      if (ssObjLinked(o) && o->path && *o->path && ctx->doc->filePath[0]) {
+        std::string dir = ctx->doc->filePath;
+        dir = dir.substr(0, dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/'));
+        char merged[SSOBJ_NAME_MAX + 1];
+        KvMergePaths(dir.c_str(), o->path, merged, sizeof merged);
+        TaskFree(ctx->om.heap, o->path);
+        o->path = boundedCopy(ctx, merged);
+      }
+      if (!o->appType) o->appType = uint16_t(ssAppTypeFromObjType(int(o->type)));
+      if (!o->docType) {
+        if (o->type == SSOBJ_GRAPHICS || o->type == SSOBJ_CHART) o->docType = 201;
+        else if (o->type == SSOBJ_AUDIO) o->docType = 150;
+      }
+      if (!main || !ssCreateInsetObj(ctx, o, o->path)) continue;
+      if (ssObjLinked(o)) ssReadInsetObj(ctx, o, o->path);
+      else ssReadInsetObj(ctx, o, nullptr);
+      // A button's face file is its own, not an embedded document's copy.
+      if (!ssObjLinked(o) && o->path && !(o->type == SSOBJ_BUTTON && ssObjButtonKind(o) != 0)) {
+        TaskFree(ctx->om.heap, o->path);
+        o->path = nullptr;
+      }
+      o->flags[3] |= OBJ_F4_REDRAW;
+      if (first) {
+        ssTouchDocPosForAllViews(ctx);
+        first = false;
+      }
+      if (sheetFirst) {
+        ssUpdateRowColDocPosition(ctx, main);
+        sheetFirst = false;
+      }
+      if (o->sizeLevel < SIZE_LEVEL_DST) {
+        ssMeasureInsetSize(ctx, o);
+        if (o->sizeLevel <= 399) ssGetObjRightOffsetPos(ctx, main, o, storedW, storedH);
+        if (zoomOf(ctx) == 100 && storedW > 0 && storedH > 0) {
+          o->dstWidth = storedW;
+          o->dstHeight = storedH;
+        } else {
+          const SSRect r = ssGetTrueObjPos(ctx, main, &o->rng, o->topXOff, o->topYOff, o->botXOff, o->botYOff);
+          o->dstWidth = SSxpixtomil(ctx, r.width);
+          o->dstHeight = SSypixtomil(ctx, r.height);
+        }
+      } else if (o->type == SSOBJ_CHART && zoomOf(ctx) == 100 &&
+                 (std::abs(o->dstWidth - storedW) > 10 || std::abs(o->dstHeight - storedH) > 10)) {
+        // The chart is drawn again at the size it is wanted at.
+        o->flags[3] |= OBJ_F4_CHART_STALE;
+      }
+      const SSRect r = ssGetObjDocPos(ctx, main, &o->rng, o->topXOff, o->topYOff, o->botXOff, o->botYOff);
+      o->x = r.x;
+      o->y = r.y;
+      if (o->width < 1 && o->height < 1) {
+        o->width = r.width;
+        o->height = r.height;
+      }
+      ssObjAddDocPosToAllViews(ctx, o, main, o->x, o->y, o->width, o->height);
+      o->placed = 1;
+      o->flags[0] &= uint8_t(~OBJ_F1_RELAYOUT);
+    }
+  }
+  ctx->redrawAllObjs = 1;
+  ctx->objDisplayUpdate |= 1;
+}
+
+SSObj* SSEditObj(SSX* ctx, const SSObj* source, const char* name) {
+  SSObj* obj = GetNamedObj(ctx, name);
+  if (!obj || obj == source) return obj;
   const int heap = ctx->om.heap;
   TaskFree(heap, obj->path);
   TaskFree(heap, obj->macro);
   TaskFree(heap, obj->filterMacro);
   TaskFree(heap, obj->title);
   KvFreeData(obj->sourceInfo);
-  TaskFree(heap, obj->bytes);
-  TaskFree(heap, obj);
+  TaskFree(heap, obj->buf);
+  std::memcpy(obj, source, sizeof *obj);
+  obj->path = heapCopy(ctx, source->path);
+  obj->macro = heapCopy(ctx, source->macro);
+  obj->filterMacro = heapCopy(ctx, source->filterMacro);
+  obj->title = heapCopy(ctx, source->title);
+  obj->sourceInfo = source->sourceInfo ? KvCopyData(source->sourceInfo) : 0;
+  obj->buf = nullptr;
+  obj->bufLen = 0;
+  if (source->buf) ssSetObjBuffer(ctx, obj, source->buf, size_t(source->bufLen));
+  return obj;
 }
 
-void SSFreeSheetObjs(SSX* ctx, int sheet) {
+int SSUniqueObjName(SSX* ctx, const char* name) { return GetNamedObj(ctx, name) ? 0 : 1; }
+
+SSObj* SSSetObjUpdate(SSX* ctx, const char* name) {
+  SSObj* obj = GetNamedObj(ctx, name);
+  if (obj) obj->flags[3] |= OBJ_F4_UPDATE;
+  return obj;
+}
+
+void SSUpdateGraphicObjList(SSX* ctx, SSObj* oldObj, SSObj* newObj) {
+  const int sheet = ssObjSheet(newObj);
   SSObj** list = ssGetObjList(ctx, sheet);
-  const int n = ssGetNumObjs(ctx, sheet);
-  for (int i = 0; i < n; ++i) SSFreeObj(ctx, list[i]);
-  TaskFree(ctx->om.heap, list);
-  if (sheet < ctx->doc->nPlates) ssUpdateObjList(ctx, sheet, nullptr, 0);
+  for (int i = 0, n = ssGetNumObjs(ctx, sheet); i < n; ++i)
+    if (list[i] == oldObj) list[i] = newObj;
+  if (ctx->hotObj == oldObj) ctx->hotObj = newObj;
 }
 
-int SSGenObjName(SSX* ctx, int kind, char* out) {
-  return ssGenNewObjName(ctx, getObjTokenStrFromType(ctx, kind), out);
+int ssGetAllPlatesObjects(SSX* ctx) {
+  int total = 0;
+  for (int s = 0; s < ctx->doc->nPlates; ++s) total += ssGetNumObjs(ctx, s);
+  return total;
 }
 
-int SSGenObjTempFile(SSX*, int kind, char* out, size_t size) {
+namespace {
+
+struct KindNames {
+  uint32_t kind;
+  const char* base;
+  const char* prefix;
+  const char* suffix;
+};
+constexpr KindNames kKindNames[] = {
+    {SSOBJ_GRAPHICS, "Graphics", "gr", ".kg"}, {SSOBJ_CHART, "Chart", "ch", ".kg"},
+    {SSOBJ_EQUATION, "Equations", "wp", ".kw"}, {SSOBJ_AUDIO, "Audio", "kv", ".au"},
+    {SSOBJ_BUTTON, "Button", "gr", ".kg"},     {SSOBJ_SHEET, "Sheet", "ss", ".ks"},
+    {SSOBJ_DEDIR, "Dedir", "wp", ".kw"},       {SSOBJ_DATA, "Data", "db", ".kq"},
+    {SSOBJ_HTML, "HTML", "ht", ".html"},       {SSOBJ_BUILDER, "Builder", "db", ".kb"},
+};
+
+const KindNames& namesOf(uint32_t kind) {
+  static constexpr KindNames unknown{0, "Unknown", "gr", ".kg"};
+  for (const KindNames& k : kKindNames)
+    if (k.kind == kind) return k;
+  return unknown;
+}
+
+}  // namespace
+
+int SSGenObjName(SSX* ctx, uint32_t kind, char* out) {
+  const char* base = namesOf(kind).base;
+  std::snprintf(out, SSOBJ_NAME_MAX + 1, "%s", base);
+  if (!GetNamedObj(ctx, out)) return 1;
+  return ssGenNewObjName(ctx, base, out);
+}
+
+int SSGenObjTempFile(SSX*, uint32_t kind, char* out, size_t size) {
+  const KindNames& k = namesOf(kind);
   const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + (kind == SSOBJ_CHART ? "/chXXXXXX.kg" : "/obXXXXXX.kd");
-  const int fd = mkstemps(path.data(), 3);   // mode 0600
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + k.prefix + "XXXXXX" + k.suffix;
+  const int fd = mkstemps(path.data(), int(std::strlen(k.suffix)));   // mode 0600
   if (fd < 0) return 0;
   close(fd);
-  if (path.size() >= size) {
+  if (path.size() >= size || path.size() > SSOBJ_NAME_MAX - 1) {
     unlink(path.c_str());
     return 0;
   }
@@ -80,71 +482,83 @@ int SSGenObjTempFile(SSX*, int kind, char* out, size_t size) {
   return 1;
 }
 
-namespace {
+int SSCvtStrToObjType(const char* t) {
+  if (!t) return 0;
+  if (std::strcmp(t, "Graphics") == 0) return SSOBJ_GRAPHICS;
+  if (std::strcmp(t, "Chart") == 0) return SSOBJ_CHART;
+  if (std::strcmp(t, "Audio") == 0) return SSOBJ_AUDIO;
+  if (std::strcmp(t, "Button") == 0) return SSOBJ_BUTTON;
+  return 0;
+}
 
-// Row heights are kept in points; the screen has as many pixels per inch as the
-// character width is measured in.
-constexpr int kScreenDpi = 75;
-int pointsToPixels(int points) { return (points * kScreenDpi + 71) / 72; }
+void SSCvtPropertiesToStr(const SSObj* o, char* out) {
+  char* p = out;
+  const int prop = ssObjProperty(o);
+  if (prop & 1) *p++ = 'M';
+  if (prop & 2) *p++ = 'R';
+  if (o->flags[0] & OBJ_F1_BIT6) *p++ = 'A';
+  if (o->flags[1] & OBJ_F2_PRINT) *p++ = 'P';
+  if (o->openTask > 0 ? (o->flags[1] & OBJ_F2_SAVED_LOCK) : (o->flags[0] & OBJ_F1_LOCKED)) *p++ = 'L';
+  if (o->flags[0] & OBJ_F1_HIDDEN) *p++ = 'H';
+  *p = 0;
+}
 
-void cellToDocLoc(SSX* ctx, const ViewObj* v, Coord cell, int32_t* x, int32_t* y) {
-  if (!v) {
-    const int width = ctx->docColWidth > 0 ? ctx->docColWidth : 64;
-    const int height = ctx->stdRowHeight > 0 ? ctx->stdRowHeight : 17;
-    *x = int32_t(cell.col) * width;
-    *y = cell.row * height;
+void SSExtractProperties(const SSObj* o, int* m, int* r, int* h, int* l, int* a, int* p) {
+  const int prop = ssObjProperty(o);
+  *m = (prop & 1) ? 1 : 0;
+  *r = (prop & 2) ? 1 : 0;
+  *h = ssObjHidden(o) ? 1 : 0;
+  *l = (o->flags[0] & OBJ_F1_LOCKED) ? 1 : 0;
+  if (o->flags[0] & OBJ_F1_BIT6) *a = 1;
+  if (o->flags[1] & OBJ_F2_PRINT) *p = 1;
+}
+
+void ssInitGrObjAttrs(SSObj* o) {
+  o->flags[3] |= OBJ_F4_REDRAW | OBJ_F4_UPDATE;
+  ssObjSetProperty(o, 1);
+}
+
+int ssSetObjBuffer(SSX* ctx, SSObj* obj, const void* bytes, size_t length) {
+  if (length > size_t(INT32_MAX) - 1) return 0;
+  auto* copy = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, length + 1));
+  if (!copy) return 0;
+  if (length) std::memcpy(copy, bytes, length);
+  copy[length] = 0;
+  TaskFree(ctx->om.heap, obj->buf);
+  obj->buf = copy;
+  obj->bufLen = int32_t(length);
+  return 1;
+}
+
+void SSGetNewObjBuffer(SSX* ctx, SSObj** objp) {
+  SSObj* obj = *objp;
+  if (!obj || obj->type == SSOBJ_AUDIO) return;
+  if (KvDocTypeIsNative(obj->docType)) {
+    SetCurSSTask(ctx->task);
+    uintptr_t result = 0;
+    const int status =
+        callIntMacro("ss_ins_write_buffer$", &result, {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId)});
+    if (status == 0) {
+      const char* t = KvStrPtrFromDataPtr(result);
+      if (t) ssSetObjBuffer(ctx, obj, t, std::strlen(t));
+    } else if (status != KEL_NO_SUCH_FUNCTION) {
+      ssShowMacroError(status, result);
+    }
+    KvFreeData(result);
     return;
   }
-  long px = 0;
-  for (int c = 0; c < cell.col && c < SS_NUM_COLS; ++c)
-    px += long(v->colWidths[c] == 255 ? v->defColWidth : v->colWidths[c]) * ctx->charWidthUnit;
-  const int standard = pointsToPixels(v->defRowHeight);
-  long py = long(cell.row) * standard;
-  for (int i = 0, n = v->rowHeights ? zSizeArray(ctx, v->rowHeights) : 0; i < n; ++i) {
-    const auto* e = static_cast<const RowHeightEntry*>(ReadArrayP(ctx, v->rowHeights, i));
-    if (e && e->row < cell.row) py += pointsToPixels(e->height) - standard;
-  }
-  *x = int32_t(px);
-  *y = int32_t(py);
+  if (obj->path && *obj->path) SSReadGraphicObjFile(ctx, obj, obj->path);
 }
 
-}  // namespace
-
-void SSCvtVpCellToDocLoc(SSX* ctx, int view, Coord cell, int32_t* x, int32_t* y) {
-  const uint32_t id = view >= 0 && view < zSizeArray(ctx, ctx->doc->views)
-                          ? zReadArray(ctx, ctx->doc->views, nullptr, view, nullptr)
-                          : 0;
-  cellToDocLoc(ctx, id ? static_cast<const ViewObj*>(ObjPtr(ctx, id)) : nullptr, cell, x, y);
-}
-
-void SSCvtCellToDocLoc(SSX* ctx, Coord cell, int32_t* x, int32_t* y) {
-  const uint32_t id = ctx->curWin ? ctx->curWin->view : 0;
-  cellToDocLoc(ctx, id ? static_cast<const ViewObj*>(ObjPtr(ctx, id)) : nullptr, cell, x, y);
-}
-
-void ssObjDstSizeFromSrcSize(SSX*, SSObj* obj, int) {
-  obj->dstWidth = int32_t(obj->srcWidth * obj->hScale / 100.0);
-  obj->dstHeight = int32_t(obj->srcHeight * obj->vScale / 100.0);
-  obj->docWidth = obj->dstWidth;
-  obj->docHeight = obj->dstHeight;
-}
-
-void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
-  const int sheet = obj->sheet;
-  if (sheet >= 0 && sheet < ctx->doc->nPlates) {
-    SSObj** list = ssGetObjList(ctx, sheet);
-    int n = ssGetNumObjs(ctx, sheet);
-    for (int i = 0; i < n; ++i) {
-      if (list[i] != obj) continue;
-      std::memmove(list + i, list + i + 1, size_t(n - i - 1) * sizeof(SSObj*));
-      ssUpdateObjList(ctx, sheet, list, --n);
-      break;
+void SSGetAllNewChartFiles(SSX* ctx) {
+  for (int s = 0; s < ctx->doc->nPlates; ++s)
+    for (int i = 0; i < ssGetNumObjs(ctx, s); ++i) {
+      SSObj* o = ssGetObjList(ctx, s)[i];
+      if (o && o->type == SSOBJ_CHART && !ssObjIncomplete(o)) SSGetNewObjBuffer(ctx, &o);
     }
-  }
-  if (deleteIt) SSFreeObj(ctx, obj);
 }
 
-int ssObjTypeFromDocType(SSX*, int docType) {
+uint32_t ssObjTypeFromDocType(SSX*, int docType) {
   uintptr_t result = 0;
   KelData arg = KvMakeIntData(docType);
   const int status = KelCallByName("KV_APP_TYPE_FROM_DOC_TYPE@", &result, 1, arg);
@@ -176,11 +590,57 @@ int SSReadGraphicObjFile(SSX* ctx, SSObj* obj, const char* path) {
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) return 0;
-  auto* bytes = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, data.size() + 1));
-  if (!bytes) return 0;
-  std::memcpy(bytes, data.data(), data.size());
-  TaskFree(ctx->om.heap, obj->bytes);
-  obj->bytes = bytes;
-  obj->length = data.size();
-  return 1;
+  return ssSetObjBuffer(ctx, obj, data.data(), data.size());
+}
+
+// The owning application is asked by macro; the answers it gives are kept in the
+// record. A kind without an application (a text button) needs no instance.
+int ssCreateInsetObj(SSX* ctx, SSObj* obj, const char* file) {
+  if (obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) != 1) return 1;
+  uintptr_t result = 0;
+  const int status = callIntMacro("ss_start_inset_obj$", &result,
+                                  {KvMakeIntData(obj->appType), text(obj->name), text(file),
+                                   KvMakeIntData(ssObjLinked(obj) ? 1 : 0), KvMakeIntData(ctx->task)});
+  const bool ok = status == 0 && KvIsInt(result);
+  if (ok) obj->instanceId = KvIntFromDataPtr(result);
+  KvFreeData(result);
+  return ok ? 1 : 0;
+}
+
+int ssReadInsetObj(SSX*, SSObj* obj, const char* file) {
+  if (obj->instanceId < 0) return 0;
+  uintptr_t result = 0;
+  KelData bytes = file ? text(file) : KvMakeBinaryData(obj->bufLen, obj->buf);
+  const int status = callIntMacro("ss_read_inset_obj$", &result,
+                                  {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId), bytes,
+                                   KvMakeIntData(file ? 1 : 0)});
+  KvFreeData(result);
+  return status == 0 ? 1 : 0;
+}
+
+int ssMeasureInsetSize(SSX*, SSObj* obj) {
+  if (obj->instanceId < 0) return 0;
+  uintptr_t result = 0;
+  const int status = callIntMacro("ss_measure_inset_obj$", &result,
+                                  {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId)});
+  bool ok = false;
+  if (status == 0 && KvIsArray(result)) {
+    KelData w = KvArrayElement(result, 0), h = KvArrayElement(result, 1);
+    if (KvIsInt(w) && KvIsInt(h)) {
+      obj->srcWidth = KvIntFromDataPtr(w);
+      obj->srcHeight = KvIntFromDataPtr(h);
+      ok = true;
+    }
+  }
+  KvFreeData(result);
+  return ok ? 1 : 0;
+}
+
+void ssDestroyInsetObj(SSX*, SSObj* obj) {
+  if (obj->instanceId < 0 || obj->type == SSOBJ_AUDIO) return;
+  uintptr_t result = 0;
+  const char* macro = (obj->flags[3] & OBJ_F4_NEW_DOC) ? "destroy_graphic$" : "ss_destroy_inset_obj$";
+  callIntMacro(macro, &result, {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId)});
+  KvFreeData(result);
+  obj->instanceId = -1;
 }

@@ -1,7 +1,9 @@
-// Objects placed on a sheet: charts, pictures, buttons and the insets of other
-// applications, each a task-heap record held in its sheet's object list. The record
-// carries what the sheet keeps of an object; drawing and editing belong to the
-// application that owns the object's document.
+// Objects placed on a sheet: charts, pictures, buttons, audio clips and the documents
+// of the suite's other applications, each a task-heap record held in its sheet's
+// object list in stacking order (index 0 the bottom). The record carries what the
+// sheet keeps of an object: its anchor cells, its rectangle in the sheet's main view,
+// its sizes and its flags; reading, measuring and drawing the object's document
+// belong to the application that owns it, reached through named macros.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +12,8 @@
 #include "kvvalue.h"
 #include "ssx.h"
 
-// Kind codes, one bit each.
-enum : int32_t {
+// Kind codes, one bit each; 4096 is the dragged range, never in a list.
+enum : uint32_t {
   SSOBJ_GRAPHICS = 1,
   SSOBJ_CHART = 2,
   SSOBJ_EQUATION = 4,
@@ -23,11 +25,13 @@ enum : int32_t {
   SSOBJ_HTML = 256,
   SSOBJ_BUILDER = 512,
   SSOBJ_BUILDER2 = 1024,
+  SSOBJ_RANGE = 4096,
 };
+// Names hold at most 1024 characters and the terminating zero.
 constexpr int SSOBJ_NAME_MAX = 1025;
 
-// First flag byte: bit 0 needs re-layout, bits 1..4 the placement property, bit 5
-// locked, bit 6 kept for the file, bit 7 hidden.
+// Flags A: bit 0 positions in the views stale, bits 1..4 the placement property, bit
+// 5 locked, bit 6 a letter kept for the file, bit 7 hidden.
 enum : uint8_t {
   OBJ_F1_RELAYOUT = 1 << 0,
   OBJ_F1_PROP_SHIFT = 1,
@@ -36,64 +40,179 @@ enum : uint8_t {
   OBJ_F1_BIT6 = 1 << 6,
   OBJ_F1_HIDDEN = 1 << 7,
 };
-enum : uint8_t { OBJ_F2_PRINT = 1 << 0 };
-enum : uint8_t { OBJ_F3_NO_BORDER = 1 << 0 };
-enum : uint8_t { OBJ_F4_REDRAW = 1 << 3, OBJ_F4_LINKED = 1 << 6 };
-
-struct SSObj {
-  int32_t kind;
-  char name[SSOBJ_NAME_MAX + 1];
-  char* path;              // linked file or temporary path, task heap; null when none
-  int16_t sheet;
-  uint32_t uid;            // the inset document's unique id
-  uint8_t flags[4];
-  int32_t docType, appType;
-  char* macro;             // task heap, null when none
-  char* filterMacro;
-  char* title;             // a button's title, task heap, null when none
-  int16_t buttonKind;      // a button's face: 0 its title, 1 a document, 2 a picture file
-  KelData sourceInfo;      // the inset descriptor (its element 2 the source datum); 0 when none
-  int32_t macroInitChart;  // a chart a macro set up (not listed among links)
-  // Geometry in pixels: the document's size, the size shown and the offsets into it.
-  int32_t srcWidth, srcHeight, dstWidth, dstHeight, srcX, srcY;
-  double hScale, vScale;   // per cent
-  int16_t fitMode;         // 0 clip to fit, 1 scale to fit, 2 scale if clips
-  int16_t clipMode, proportional, centred;
-  unsigned char* bytes;    // the object's document, task heap
-  size_t length;
-  // Placement: the anchor cell and the document position and size in pixels.
-  int32_t anchorRow;
-  int16_t anchorCol;
-  int32_t docX, docY, docWidth, docHeight;
-  uint8_t isNew;           // placed since the document was last drawn
+// Flags B: printed, the lock kept while another window edits the document, the
+// button's face (bits 2..3), graphs cached, a dialog works on it, an older revision.
+enum : uint8_t {
+  OBJ_F2_PRINT = 1 << 0,
+  OBJ_F2_SAVED_LOCK = 1 << 1,
+  OBJ_F2_BUTTON_SHIFT = 2,
+  OBJ_F2_BUTTON_MASK = 3 << 2,
+  OBJ_F2_GRAPH_CACHED = 1 << 4,
+  OBJ_F2_DIALOG_LOCK = 1 << 5,
+  OBJ_F2_OLD_REV = 1 << 6,
+};
+// Flags C: no border, proportional, centred, the clip mode (bits 3..6, 15 not given),
+// a chart a macro is still building.
+enum : uint8_t {
+  OBJ_F3_NO_BORDER = 1 << 0,
+  OBJ_F3_PROPORTIONAL = 1 << 1,
+  OBJ_F3_CENTERED = 1 << 2,
+  OBJ_F3_CLIP_SHIFT = 3,
+  OBJ_F3_CLIP_MASK = 0x0F << 3,
+  OBJ_F3_INCOMPLETE = 1 << 7,
+};
+// Flags D: embedded from a new document and opened at once, chart picture stale,
+// redraw, update, selected, linked.
+enum : uint8_t {
+  OBJ_F4_NEW_DOC = 1 << 0,
+  OBJ_F4_CHART_STALE = 1 << 1,
+  OBJ_F4_REDRAW = 1 << 3,
+  OBJ_F4_UPDATE = 1 << 4,
+  OBJ_F4_SELECTED = 1 << 5,
+  OBJ_F4_LINKED = 1 << 6,
 };
 
-// A new object of the kind on the sheet, appended to the sheet's list; null when it
-// cannot be made. The path (linked when linked is set) may be null.
-SSObj* SSCreateObj(SSX* ctx, const char* name, int kind, const char* path, int linked, int sheet);
-// Frees an object record and what it owns (it must be out of its list).
+// How complete the stored sizes of a loaded object are.
+enum : int32_t { SIZE_LEVEL_LINE = 320, SIZE_LEVEL_BLOCK = 400, SIZE_LEVEL_NO_SRC = 420, SIZE_LEVEL_DST = 430 };
+
+struct SSObj {
+  uint32_t type;
+  int32_t x, y, width, height;   // rectangle in the main view's document space, pixels
+  Rng rng;                       // anchor cells; both sheet fields hold the object's sheet
+  double xScale, yScale;         // per cent
+  double topXOff, topYOff;       // top-left corner inside its cell, fractions
+  double botXOff, botYOff;       // bottom-right corner inside its cell
+  char name[SSOBJ_NAME_MAX + 1];
+  char* path;                    // the linked file or an embedded document's temporary file
+  char* title;                   // a button's title
+  char* macro;                   // the macro a button runs
+  char* filterMacro;
+  int32_t sizeLevel;
+  int32_t dragRect[4];
+  int32_t textWidth, textHeight;
+  int32_t dragOrigin[2];
+  int32_t openTask;              // task editing the document; 1 when unnamed, 0 none
+  int32_t srcX, srcY;
+  int32_t srcWidth, srcHeight;   // the document's own size, mils
+  int32_t dstWidth, dstHeight;   // the size wanted on the sheet, mils
+  int32_t printRect[4];
+  int32_t damaged;
+  int32_t damageRect[4];
+  uint8_t flags[4];
+  uint32_t graphCacheId;
+  int32_t instanceId;            // the live instance in the owning application; -1 none
+  KelData sourceInfo;            // the inset descriptor; 0 none
+  int32_t chartSerial;
+  uint16_t appType, docType;
+  int16_t hyperlink;             // shared-string id of the hyperlink address; 0 none
+  uint32_t uid;                  // the inset document's unique id
+  int32_t macroInitChart;        // a chart a macro set up (not listed among links)
+  uint8_t placed;                // the object has a place in its sheet's views (or the file gave one)
+  int32_t bufLen;                // document bytes in buf
+  unsigned char* buf;            // task heap, one byte more than bufLen
+};
+
+// Flag fields.
+inline int ssObjProperty(const SSObj* o) { return (o->flags[0] & OBJ_F1_PROP_MASK) >> OBJ_F1_PROP_SHIFT; }
+inline void ssObjSetProperty(SSObj* o, int p) {
+  o->flags[0] = uint8_t((o->flags[0] & ~OBJ_F1_PROP_MASK) | ((p << OBJ_F1_PROP_SHIFT) & OBJ_F1_PROP_MASK));
+}
+inline int ssObjButtonKind(const SSObj* o) { return (o->flags[1] & OBJ_F2_BUTTON_MASK) >> OBJ_F2_BUTTON_SHIFT; }
+inline void ssObjSetButtonKind(SSObj* o, int k) {
+  o->flags[1] = uint8_t((o->flags[1] & ~OBJ_F2_BUTTON_MASK) | ((k << OBJ_F2_BUTTON_SHIFT) & OBJ_F2_BUTTON_MASK));
+}
+inline int ssObjClipMode(const SSObj* o) { return (o->flags[2] & OBJ_F3_CLIP_MASK) >> OBJ_F3_CLIP_SHIFT; }
+inline void ssObjSetClipMode(SSObj* o, int m) {
+  o->flags[2] = uint8_t((o->flags[2] & ~OBJ_F3_CLIP_MASK) | ((m << OBJ_F3_CLIP_SHIFT) & OBJ_F3_CLIP_MASK));
+}
+inline bool ssObjLinked(const SSObj* o) { return o->flags[3] & OBJ_F4_LINKED; }
+inline bool ssObjIncomplete(const SSObj* o) { return o->flags[2] & OBJ_F3_INCOMPLETE; }
+inline bool ssObjHidden(const SSObj* o) { return o->flags[0] & OBJ_F1_HIDDEN; }
+inline int ssObjSheet(const SSObj* o) { return o->rng.sheet1; }
+inline void ssObjSetFlag(SSObj* o, int byte, uint8_t bit, bool on) {
+  o->flags[byte] = uint8_t(on ? o->flags[byte] | bit : o->flags[byte] & ~bit);
+}
+
+// A new zeroed record (no instance, sheet fields of its anchor set) appended to the
+// sheet's list; null when the sheet does not exist or the heap is exhausted.
+SSObj* SSAllocObj(SSX* ctx, int sheet);
+// A record of the kind on the sheet as the file and clipboard code place it: name
+// (cut at 1024 characters), path (kept when linked or given), anchored at A1, scales
+// 100, property 1, printed, clip mode 1, no live instance yet.
+SSObj* SSCreateObj(SSX* ctx, const char* name, uint32_t kind, const char* path, int linked, int sheet);
+// The full creation a command makes: the live instance is asked of the owning
+// application, the document loaded and measured, sizes set and the object placed in
+// every view of its sheet. Null when it cannot be allocated; an object whose instance
+// cannot be made is returned in its list without size or positions.
+SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* path, int linked, const char* macro,
+                       const char* filterMacro, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const char* title, int buttonKind, int32_t instanceId, Coord anchor, KelData sourceInfo,
+                       int docType, int newDoc);
+// Frees an object record and what it owns (it must be out of its list): its temporary
+// file when embedded, its live instance, its texts and descriptor.
+void ssFreeObj(SSX* ctx, SSObj* obj);
 void SSFreeObj(SSX* ctx, SSObj* obj);
 // Frees every object of the sheet and its list.
+void SSFreeObjsOnPlate(SSX* ctx, int sheet);
 void SSFreeSheetObjs(SSX* ctx, int sheet);
-// A new unique object name for the kind ("Chart1", "Graphics2", ...); 0 when none is left.
-int SSGenObjName(SSX* ctx, int kind, char* out);
-// Makes an empty temporary file, mode 0600, for an object of the kind (charts
-// "ch??????.kg", others "ob??????.kd") and writes its path; 0 when none can be made.
-int SSGenObjTempFile(SSX* ctx, int kind, char* out, size_t size);
-
-// The document position in pixels of a cell's top left corner in the view (its index
-// in the document's views, as GetView gives it): the widths of the columns and the
-// heights of the rows before it. A missing view takes the document's standard sizes.
-void SSCvtVpCellToDocLoc(SSX* ctx, int view, Coord cell, int32_t* x, int32_t* y);
-// The same in the current window's view.
-void SSCvtCellToDocLoc(SSX* ctx, Coord cell, int32_t* x, int32_t* y);
-// The size shown on the sheet, from the document's size and the scales.
-void ssObjDstSizeFromSrcSize(SSX* ctx, SSObj* obj, int view);
-// Takes the object out of its sheet's list; frees it when deleting.
+// Takes the object out of its sheet's list (an object not in it is ignored).
+void removeObjFromList(SSX* ctx, SSObj* obj);
+void ssRemoveObjFromList(SSX* ctx, SSObj* obj, int sheet);
+// Flag 0 hides the object; otherwise it leaves every view and its list and is freed
+// (a chart is closed through "ss_do_close_chart$" first).
 void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt);
+
+// Stacking order: 1 when the order changed, 0 when the object was not found (or is
+// still being built) or already at that end.
+int SSMoveObjForward(SSX* ctx, SSObj* obj);
+int SSMoveObjBackWard(SSX* ctx, SSObj* obj);
+int SSMoveObjToFront(SSX* ctx, SSObj* obj);
+int SSMoveObjToBack(SSX* ctx, SSObj* obj);
+
+// After a load: every object completed, sized and placed in the views.
+void SSInitObjects(SSX* ctx);
+// Copies a whole record over the named object (its list slot and owned data kept
+// apart); the object, or null.
+SSObj* SSEditObj(SSX* ctx, const SSObj* source, const char* name);
+int SSUniqueObjName(SSX* ctx, const char* name);
+SSObj* SSSetObjUpdate(SSX* ctx, const char* name);
+// The new record takes the list slot of the old one.
+void SSUpdateGraphicObjList(SSX* ctx, SSObj* oldObj, SSObj* newObj);
+int ssGetAllPlatesObjects(SSX* ctx);
+// Sizes: the on-sheet size from the source size and back, in the view.
+void ssObjDstSizeFromSrcSize(SSX* ctx, SSObj* obj, int view);
+void ssObjSrcSizeFromDstSize(SSX* ctx, SSObj* obj, int view);
+
+// A new unique object name for the kind ("Chart", "Chart1", ...); 0 when none is left.
+int SSGenObjName(SSX* ctx, uint32_t kind, char* out);
+// Makes an empty temporary file, mode 0600, from the kind's template and writes its
+// path; 0 when none can be made.
+int SSGenObjTempFile(SSX* ctx, uint32_t kind, char* out, size_t size);
+// "Graphics" 1, "Chart" 2, "Audio" 8, "Button" 16; anything else 0.
+int SSCvtStrToObjType(const char* text);
+// The property letters "M", "R", "A", "P", "L", "H" that apply, in that order.
+void SSCvtPropertiesToStr(const SSObj* obj, char* out);
+void SSExtractProperties(const SSObj* obj, int* m, int* r, int* h, int* l, int* a, int* p);
+void ssInitGrObjAttrs(SSObj* obj);
+// The object's document bytes brought up to date from its application (or its file);
+// the caller's pointer follows the record when it moves.
+void SSGetNewObjBuffer(SSX* ctx, SSObj** obj);
+void SSGetAllNewChartFiles(SSX* ctx);
+// Replaces the object's document bytes.
+int ssSetObjBuffer(SSX* ctx, SSObj* obj, const void* bytes, size_t length);
+
 // The object kind of a document type, as the macro layer maps it; 1024 when it cannot.
-int ssObjTypeFromDocType(SSX* ctx, int docType);
+uint32_t ssObjTypeFromDocType(SSX* ctx, int docType);
 // The file's bytes become the object's document; 0 when it cannot be read.
 int SSReadGraphicObjFile(SSX* ctx, SSObj* obj, const char* path);
+// Shows a failed object macro's error: the texts of elements 1 and 0 of its result.
+void ssShowMacroError(int status, KelData result);
 // A task-heap copy of the text; null for null.
 char* ssObjStrCopy(SSX* ctx, const char* text);
+
+// The owning application's services, reached by macro; each answers 1 on success.
+// Without a host that exports them they fail and the object is shown as a frame.
+int ssCreateInsetObj(SSX* ctx, SSObj* obj, const char* file);
+int ssReadInsetObj(SSX* ctx, SSObj* obj, const char* file);
+int ssMeasureInsetSize(SSX* ctx, SSObj* obj);
+void ssDestroyInsetObj(SSX* ctx, SSObj* obj);

@@ -9,6 +9,7 @@
 #include "attrpool.h"
 #include "celltimers.h"
 #include "charts.h"
+#include "objgeom.h"
 #include "comments.h"
 #include "objtable.h"
 #include "rowcol.h"
@@ -123,6 +124,11 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   ctx->macroErrDetail = 0;
   if (ctx->rtPending) KvTaskFreeData(ctx->task, ctx->rtPending);
   ctx->rtPending = 0;
+  // The record a drag began from shares its texts with the object: only it goes.
+  TaskFree(heap, ctx->dragCopy);
+  ctx->dragCopy = nullptr;
+  // The windows' lists of shown objects go with the objects.
+  for (int i = 0; ctx->wins && i < ctx->nWins; ++i) ssTrimWinObjs(ctx, &ctx->wins[i], 0);
   for (int s = 0; s < d->nPlates; ++s) {
     SSFreePlateRowColFormat(ctx, s);
     SSFreeSheetObjs(ctx, s);

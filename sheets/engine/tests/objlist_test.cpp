@@ -53,7 +53,7 @@ TEST(ObjList, NewNamesTakeTheFirstFreeNumber) {
   ASSERT_EQ(ssGenNewObjName(d.ctx, "Chart", name), 1);
   EXPECT_STREQ(name, "Chart3");
   ASSERT_EQ(SSGenObjName(d.ctx, SSOBJ_GRAPHICS, name), 1);
-  EXPECT_STREQ(name, "Graphics1");
+  EXPECT_STREQ(name, "Graphics");   // the base name while it is free
 }
 
 TEST(ObjList, KindAndPropertyKeywords) {

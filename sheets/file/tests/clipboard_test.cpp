@@ -22,6 +22,7 @@
 #include "cellput.h"
 #include "clipboard.h"
 #include "clipobj.h"
+#include "docpos.h"
 #include "funcs.h"
 #include "kelbdata.h"
 #include "kvclipkel.h"
@@ -346,9 +347,9 @@ TEST(Clipboard, AReceivedQueryDocumentIsEnteredAsItsTable) {
 // An object placed on the sheet with its document's bytes, selected and copied (or cut).
 SSObj* placed(Sheet& s, const char* name, int kind, const std::string& bytes, int sheet = 0) {
   SSObj* obj = SSCreateObj(s.ctx, name, kind, nullptr, 0, sheet);
-  obj->bytes = static_cast<unsigned char*>(TaskAlloc(s.ctx->om.heap, bytes.size() + 1));
-  std::memcpy(obj->bytes, bytes.data(), bytes.size());
-  obj->length = bytes.size();
+  obj->buf = static_cast<unsigned char*>(TaskAlloc(s.ctx->om.heap, bytes.size() + 1));
+  std::memcpy(obj->buf, bytes.data(), bytes.size());
+  obj->bufLen = bytes.size();
   return obj;
 }
 void selectObj(Sheet& s, const char* name, int state) {
@@ -423,11 +424,11 @@ TEST(ClipboardObjects, AnotherOwnersDocumentBecomesAnObjectAtTheCurrentCell) {
     ASSERT_EQ(status, 0);
     const SSObj* obj = GetNamedObj(s.ctx, "Graphics1");
     ASSERT_NE(obj, nullptr);
-    EXPECT_EQ(obj->kind, SSOBJ_GRAPHICS);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->bytes), obj->length), input);
-    EXPECT_EQ(obj->anchorRow, 3);
-    EXPECT_EQ(obj->anchorCol, 2);
-    EXPECT_EQ(obj->isNew, 1);
+    EXPECT_EQ(obj->type, SSOBJ_GRAPHICS);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->buf), obj->bufLen), input);
+    EXPECT_EQ(obj->rng.row1, 3);
+    EXPECT_EQ(obj->rng.col1, 2);
+    EXPECT_TRUE(obj->flags[3] & OBJ_F4_REDRAW);
     EXPECT_EQ(obj->path, nullptr);
     EXPECT_EQ(s.ctx->doc->modified, 1);
   }
@@ -476,10 +477,10 @@ TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
     obj->docType = 201;
     obj->macro = ssObjStrCopy(from.ctx, "on_click");
     obj->filterMacro = ssObjStrCopy(from.ctx, "gr_filter");
-    obj->hScale = 150;
-    obj->vScale = 50;
-    obj->fitMode = 2;
-    obj->proportional = obj->centred = 1;
+    obj->xScale = 150;
+    obj->yScale = 50;
+    ssObjSetClipMode(obj, 2);
+    obj->flags[2] |= OBJ_F3_PROPORTIONAL | OBJ_F3_CENTERED;
     obj->sourceInfo = KvAddStrToArray(KvMakeArray(5), 2, "extent");
     KvXferRequest request{};
     request.target = KvXA_INSET;
@@ -504,22 +505,22 @@ TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
     ASSERT_EQ(SSnewXferIn(to.ctx, &request, 0), 1);
     const SSObj* copy = GetNamedObj(to.ctx, "Graphics1");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->kind, SSOBJ_GRAPHICS);
+    EXPECT_EQ(copy->type, SSOBJ_GRAPHICS);
     EXPECT_EQ(copy->docType, 201);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->bytes), copy->length), picture);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->buf), copy->bufLen), picture);
     EXPECT_STREQ(copy->macro, "on_click");
     EXPECT_STREQ(copy->filterMacro, "gr_filter");
-    EXPECT_EQ(copy->hScale, 150);
-    EXPECT_EQ(copy->vScale, 50);
-    EXPECT_EQ(copy->fitMode, 2);
-    EXPECT_EQ(copy->proportional, 1);
-    EXPECT_EQ(copy->centred, 1);
+    EXPECT_EQ(copy->xScale, 150);
+    EXPECT_EQ(copy->yScale, 50);
+    EXPECT_EQ(ssObjClipMode(copy), 2);
+    EXPECT_TRUE(copy->flags[2] & OBJ_F3_PROPORTIONAL);
+    EXPECT_TRUE(copy->flags[2] & OBJ_F3_CENTERED);
     ASSERT_NE(copy->sourceInfo, 0u);
     EXPECT_STREQ(KvStrPtrFromArray(copy->sourceInfo, 2), "extent");
     EXPECT_EQ(copy->path, nullptr);
-    EXPECT_EQ(copy->anchorRow, 3);
-    EXPECT_EQ(copy->anchorCol, 2);
-    EXPECT_EQ(copy->isNew, 1);
+    EXPECT_EQ(copy->rng.row1, 3);
+    EXPECT_EQ(copy->rng.col1, 2);
+    EXPECT_TRUE(copy->flags[3] & OBJ_F4_REDRAW);
 
     // A linked object sends its full path and arrives linked to the same file.
     const std::string linkedFile = std::string(tmp.dir) + "/formula.eq";
@@ -539,11 +540,11 @@ TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
     ASSERT_EQ(SSxferInGraphicObj(to.ctx, &linkedRequest), 1);
     const SSObj* link = GetNamedObj(to.ctx, "Equation1");
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->kind, SSOBJ_EQUATION);
+    EXPECT_EQ(link->type, SSOBJ_EQUATION);
     ASSERT_NE(link->path, nullptr);
     EXPECT_EQ(link->path, linkedFile);
     EXPECT_NE(link->flags[3] & OBJ_F4_LINKED, 0);
-    EXPECT_EQ(link->hScale, 100);
+    EXPECT_EQ(link->xScale, 100);
     EXPECT_EQ(access(linkedFile.c_str(), F_OK), 0) << "a linked file is never deleted";
     unlink(linkedFile.c_str());
     // A linked object whose file is gone cannot give its document.
@@ -596,9 +597,9 @@ TEST(ClipboardObjects, AnotherClientTakesAndGivesInsetDescriptions) {
     ASSERT_EQ(status, 0);
     const SSObj* obj = GetNamedObj(other.ctx, "Graphics1");
     ASSERT_NE(obj, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->bytes), obj->length), "picture text");
-    EXPECT_EQ(obj->anchorRow, 1);
-    EXPECT_EQ(obj->anchorCol, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->buf), obj->bufLen), "picture text");
+    EXPECT_EQ(obj->rng.row1, 1);
+    EXPECT_EQ(obj->rng.col1, 1);
   }
   KelSetInterpreter(before);
   EXPECT_TRUE(tmp.empty()) << "files left in " << tmp.dir;
@@ -613,21 +614,21 @@ TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
   old->srcHeight = 30;
   old->dstWidth = 80;
   old->dstHeight = 60;
-  old->hScale = old->vScale = 200;
+  old->xScale = old->yScale = 200;
   mkplate(s.ctx, 1);
   s.ctx->curWin->openCell = Coord{5, 1, 0};
   SSHandleObjCopyMove(s.ctx, 1, "Graphics1");
-  const SSObj* copy = GetNamedObj(s.ctx, "Graphics2");
+  const SSObj* copy = GetNamedObj(s.ctx, "Graphics");
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->kind, SSOBJ_GRAPHICS);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->bytes), copy->length), "bytes");
+  EXPECT_EQ(copy->type, SSOBJ_GRAPHICS);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->buf), copy->bufLen), "bytes");
   EXPECT_EQ(copy->flags[0] & (OBJ_F1_HIDDEN | OBJ_F1_LOCKED), OBJ_F1_HIDDEN | OBJ_F1_LOCKED);
   EXPECT_EQ(copy->flags[1] & OBJ_F2_PRINT, OBJ_F2_PRINT);
   EXPECT_EQ(copy->dstWidth, 80);
   EXPECT_EQ(copy->srcHeight, 30);
-  EXPECT_EQ(copy->hScale, 200);
-  EXPECT_EQ(copy->anchorRow, 5);
-  EXPECT_EQ(copy->isNew, 1);
+  EXPECT_EQ(copy->xScale, 200);
+  EXPECT_EQ(copy->rng.row1, 5);
+  EXPECT_TRUE(copy->flags[3] & OBJ_F4_REDRAW);
   EXPECT_EQ(ssGetNumObjs(s.ctx, 0), 2);
   // A cut moves the object itself to the current sheet, where it lies by the sizes of
   // that sheet's unnamed view.
@@ -641,16 +642,20 @@ TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
   v->defColWidth = 12;
   v->defRowHeight = 12;
   SSSetRowHeight(s.ctx, viewId, 0, 36, 0);
+  // Whoever changes sizes marks the view's positions stale.
+  const Rng whole{0, SS_LAST_ROW, 0, 1, SS_LAST_COL, 1};
+  ssTouchDocPositionFlags(s.ctx, viewId, &whole);
   s.ctx->curWin->openCell = Coord{2, 3, 1};
   SSHandleObjCopyMove(s.ctx, 2, "Graphics1");
-  EXPECT_EQ(old->docX, (5 + 12 + 20) * s.ctx->charWidthUnit);
-  EXPECT_EQ(old->docY, 38 + 13);   // 36 and 12 points at 75 pixels an inch
+  EXPECT_EQ(old->x, ssGetSplColWidth(s.ctx, viewId, 0) + ssGetSplColWidth(s.ctx, viewId, 1) +
+                        ssGetSplColWidth(s.ctx, viewId, 2));
+  EXPECT_EQ(old->y, ssGetSplRowHeight(s.ctx, viewId, 0) + ssGetSplRowHeight(s.ctx, viewId, 1));
   EXPECT_EQ(ssGetNumObjs(s.ctx, 0), 1);
   ASSERT_EQ(ssGetNumObjs(s.ctx, 1), 1);
   EXPECT_EQ(ssGetObjList(s.ctx, 1)[0], old);
-  EXPECT_EQ(old->sheet, 1);
-  EXPECT_EQ(old->anchorCol, 3);
-  EXPECT_EQ(old->dstWidth, 80);   // 40 at 200 per cent
+  EXPECT_EQ(ssObjSheet(old), 1);
+  EXPECT_EQ(old->rng.col1, 3);
+  EXPECT_EQ(old->dstWidth, old->srcWidth);   // the size wanted is the document's own
   EXPECT_EQ(s.ctx->doc->modified, 1);
 }
 
@@ -662,15 +667,15 @@ TEST(ClipboardObjects, ACopiedButtonKeepsItsTitleAndFace) {
   close(fd);
   SSObj* button = SSCreateObj(s.ctx, "Button1", SSOBJ_BUTTON, face, 0, 0);
   button->title = ssObjStrCopy(s.ctx, "Press me");
-  button->buttonKind = 2;
+  ssObjSetButtonKind(button, 2);
   button->macro = ssObjStrCopy(s.ctx, "on_press");
   s.ctx->curWin->openCell = Coord{1, 1, 0};
   SSHandleObjCopyMove(s.ctx, 1, "Button1");
-  const SSObj* copy = GetNamedObj(s.ctx, "Button2");
+  const SSObj* copy = GetNamedObj(s.ctx, "Button");
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->kind, SSOBJ_BUTTON);
+  EXPECT_EQ(copy->type, SSOBJ_BUTTON);
   EXPECT_STREQ(copy->title, "Press me");
-  EXPECT_EQ(copy->buttonKind, 2);
+  EXPECT_EQ(ssObjButtonKind(copy), 2);
   EXPECT_STREQ(copy->macro, "on_press");
   ASSERT_NE(copy->path, nullptr);
   EXPECT_STREQ(copy->path, face);

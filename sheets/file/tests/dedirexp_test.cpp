@@ -192,9 +192,9 @@ TEST(DedirExport, NamesObjectsAndMissingSources) {
   }
   SSObj* pic = SSCreateObj(d.ctx, "Pic", SSOBJ_GRAPHICS, nullptr, 0, 0);
   const char doc[] = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\nbody\n*END GRAPHICS\n";
-  pic->bytes = static_cast<unsigned char*>(TaskAlloc(d.ctx->om.heap, sizeof doc));
-  std::memcpy(pic->bytes, doc, sizeof doc);
-  pic->length = sizeof doc - 1;
+  pic->buf = static_cast<unsigned char*>(TaskAlloc(d.ctx->om.heap, sizeof doc));
+  std::memcpy(pic->buf, doc, sizeof doc);
+  pic->bufLen = sizeof doc - 1;
   pic->srcWidth = 100;
   pic->dstWidth = 50;
   EXPECT_EQ(DumpWP(d.ctx, out.path.c_str(), "Pic", 0, 0, nullptr), 0);

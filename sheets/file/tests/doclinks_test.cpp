@@ -71,10 +71,10 @@ struct Book {
     return p;
   }
   void setBytes(SSObj* o, const char* text) {
-    o->bytes = reinterpret_cast<unsigned char*>(copy(text));
-    o->length = std::strlen(text);
+    o->buf = reinterpret_cast<unsigned char*>(copy(text));
+    o->bufLen = std::strlen(text);
   }
-  std::string bytes(const SSObj* o) { return std::string(reinterpret_cast<const char*>(o->bytes), o->length); }
+  std::string bytes(const SSObj* o) { return std::string(reinterpret_cast<const char*>(o->buf), o->bufLen); }
   std::string linkPath(const char* name) {
     const char* t = StrText(ctx, NamePtr(ctx, GetNameID(ctx, name))->linkPath);
     return t ? t : "";
@@ -165,7 +165,7 @@ TEST(DocLinks, ALinkedObjectsFileFillsItsBuffer) {
   SSObj* pic = GetNamedObj(b.ctx, "Pic");
   ASSERT_EQ(ssWriteGraphicFileToBuf(b.ctx, pic), 0);
   EXPECT_EQ(b.bytes(pic), "picture bytes");
-  EXPECT_EQ(pic->bytes[pic->length], 0);
+  EXPECT_EQ(pic->buf[pic->bufLen], 0);
   std::ofstream(b.dir + "/pic.kg", std::ios::trunc).flush();
   EXPECT_EQ(ssWriteGraphicFileToBuf(b.ctx, pic), -1);   // an empty file
   fs::remove(b.dir + "/pic.kg");

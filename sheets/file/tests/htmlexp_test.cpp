@@ -291,9 +291,9 @@ int gifConverter(const char* name, uintptr_t* result, uintptr_t args) {
 SSObj* chartWithDocument(SSX* ctx, const char* name) {
   SSObj* chart = SSCreateObj(ctx, name, SSOBJ_CHART, nullptr, 0, 0);
   const char doc[] = "chart document";
-  chart->bytes = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, sizeof doc));
-  std::memcpy(chart->bytes, doc, sizeof doc);
-  chart->length = sizeof doc - 1;
+  chart->buf = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, sizeof doc));
+  std::memcpy(chart->buf, doc, sizeof doc);
+  chart->bufLen = sizeof doc - 1;
   return chart;
 }
 

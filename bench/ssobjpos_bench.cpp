@@ -1,0 +1,79 @@
+// Document positions and object re-layout on a sheet of 30,000 rows of varied
+// heights: 1,000,000 cell-to-document lookups beside indexing a prefix-sum array of
+// the same row heights and column widths, and the re-layout of 1,000 objects after a
+// row insert beside recomputing their rectangles from the same anchors. Prints the
+// times and the ratios (targets: lookups at most 3 times the array, re-layout at most
+// 2 times the recomputation).
+#include <cstdio>
+#include <vector>
+
+#include "besttime.h"
+#include "docpos.h"
+#include "objgeom.h"
+#include "sheetdoc.h"
+#include "ssobj.h"
+#include "startup.h"
+#include "structure.h"
+
+namespace {
+
+constexpr int kRows = 30000, kLookups = 1000000, kObjects = 1000;
+
+}  // namespace
+
+int main() {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  const uint32_t view = ctx->curWin->view;
+  for (int r = 0; r < kRows; ++r) SSSetRowHeight(ctx, view, r, 10 + (r * 7) % 23, 0);
+  ssUpdateRowColDocPosition(ctx, view);
+  std::vector<int64_t> rowStart(SS_LAST_ROW + 2), colStart(SS_NUM_COLS + 1);
+  for (int r = 0; r <= SS_LAST_ROW; ++r) rowStart[size_t(r) + 1] = rowStart[size_t(r)] + ssGetSplRowHeight(ctx, view, r);
+  for (int c = 0; c < SS_NUM_COLS; ++c) colStart[size_t(c) + 1] = colStart[size_t(c)] + ssGetSplColWidth(ctx, view, c);
+  // The same pseudo-random cells for both.
+  std::vector<Coord> cells(kLookups);
+  uint32_t seed = 12345;
+  for (Coord& c : cells) {
+    seed = seed * 1103515245 + 12345;
+    c = Coord{int32_t((seed >> 8) % kRows), int16_t((seed >> 4) % 200), 0};
+  }
+  int64_t sink = 0, check = 0;
+  const double tTable = bestOf(3, [&] {
+    for (const Coord& c : cells) {
+      const SSRect r = SSCvtCellToDocLoc(ctx, c);
+      sink += r.x + r.y;
+    }
+  });
+  const double tArray = bestOf(3, [&] {
+    for (const Coord& c : cells) check += colStart[size_t(c.col)] + rowStart[size_t(c.row)];
+  });
+  // 1,000 objects over the sheet; the insert moves them all and lays them out again.
+  std::vector<SSObj*> objs;
+  for (int i = 0; i < kObjects; ++i) {
+    SSObj* o = SSCreateObj(ctx, ("Obj" + std::to_string(i)).c_str(), SSOBJ_GRAPHICS, nullptr, 0, 0);
+    const int row = 10 + i * 25, col = i % 50;
+    o->rng = Rng{row, row + 3, int16_t(col), 0, int16_t(col + 2), 0};
+    o->botXOff = o->botYOff = 0.5;
+    const SSRect r = ssGetObjDocPos(ctx, view, &o->rng, 0, 0, 0.5, 0.5);
+    o->x = r.x, o->y = r.y, o->width = r.width, o->height = r.height;
+    ssObjAddDocPosToAllViews(ctx, o, view, r.x, r.y, r.width, r.height);
+    objs.push_back(o);
+  }
+  const Rng at{5, 5, 0, 0, SS_LAST_COL, 0};
+  const double tRelayout = bestOf(3, [&] {
+    FixInsertGraphicObjects(ctx, &at, 0, 1, nullptr, 0);
+    ssSizesChanged(ctx, view, 5, true);
+    ssFixAllObjects(ctx);
+  });
+  const double tRecompute = bestOf(3, [&] {
+    for (SSObj* o : objs) {
+      const SSRect r = ssGetObjDocPos(ctx, view, &o->rng, o->topXOff, o->topYOff, o->botXOff, o->botYOff);
+      sink += r.x + r.width;
+    }
+  });
+  std::printf("lookups: table %.4f s, prefix array %.4f s, ratio %.2f (target <= 3)\n", tTable, tArray,
+              tTable / tArray);
+  std::printf("re-layout of %d objects: %.4f s, rectangles alone %.4f s, ratio %.2f (target <= 2)\n", kObjects,
+              tRelayout, tRecompute, tRelayout / tRecompute);
+  return sink == check - 1 ? 2 : 0;
+}
