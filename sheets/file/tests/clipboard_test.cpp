@@ -422,7 +422,7 @@ TEST(ClipboardObjects, AnotherOwnersDocumentBecomesAnObjectAtTheCurrentCell) {
     int pasted = 0;
     const int status = pasteFromClient(s, "_KV_GR_FILE", input, "C4", &pasted);
     ASSERT_EQ(status, 0);
-    const SSObj* obj = GetNamedObj(s.ctx, "Graphics1");
+    const SSObj* obj = GetNamedObj(s.ctx, "Graphics");
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->type, SSOBJ_GRAPHICS);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->buf), obj->bufLen), input);
@@ -503,7 +503,7 @@ TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
     // The other document places it at its current cell with what the description says.
     to.ctx->curWin->openCell = Coord{3, 2, 0};
     ASSERT_EQ(SSnewXferIn(to.ctx, &request, 0), 1);
-    const SSObj* copy = GetNamedObj(to.ctx, "Graphics1");
+    const SSObj* copy = GetNamedObj(to.ctx, "Graphics");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->type, SSOBJ_GRAPHICS);
     EXPECT_EQ(copy->docType, 201);
@@ -535,10 +535,10 @@ TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
     EXPECT_STREQ(KvStrPtrFromArray(inset, 0), "linked");
     EXPECT_EQ(KvStrPtrFromArray(inset, 11), linkedFile);
     EXPECT_EQ(KvArrayElement(inset, 3), 0u);   // no filter macro: no element
-    EXPECT_STREQ(KvStrPtrFromArray(inset, 8), "clip to fit");
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 8), "scale to fit");
     KvFreeData(inset);
     ASSERT_EQ(SSxferInGraphicObj(to.ctx, &linkedRequest), 1);
-    const SSObj* link = GetNamedObj(to.ctx, "Equation1");
+    const SSObj* link = GetNamedObj(to.ctx, "Equations");
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->type, SSOBJ_EQUATION);
     ASSERT_NE(link->path, nullptr);
@@ -595,7 +595,7 @@ TEST(ClipboardObjects, AnotherClientTakesAndGivesInsetDescriptions) {
     int pasted = 0;
     const int status = pasteFromClient(other, "_KV_INSET", fetched.file.data, "B2", &pasted);
     ASSERT_EQ(status, 0);
-    const SSObj* obj = GetNamedObj(other.ctx, "Graphics1");
+    const SSObj* obj = GetNamedObj(other.ctx, "Graphics");
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->buf), obj->bufLen), "picture text");
     EXPECT_EQ(obj->rng.row1, 1);
