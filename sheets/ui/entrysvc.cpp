@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "attrpool.h"
@@ -25,6 +27,10 @@
 #include "zarray.h"
 #include "ssprofile.h"
 #include "dedirexp.h"
+#include "isrlinks.h"
+#include "names.h"
+#include "sskeys.h"
+#include "ssmacro.h"
 
 int isSheetLocked(SSX* ctx, int sheet) {
   if (sheet < 0 || sheet >= ctx->doc->nPlates) return 0;
@@ -60,9 +66,178 @@ void SSBellMsg(SSX* ctx, int number, const char* first, const char* second) {
 
 SSCallBackFn SSCallBackHook = nullptr;
 
-void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
-                const char* newEntry, const char* newValue) {
+namespace {
+
+std::map<const SSX*, int>& defaultBits() {
+  static std::map<const SSX*, int> m;
+  return m;
+}
+
+const char* docName(const SSX* ctx, int which) {
+  const char* n = ctx->doc ? ctx->doc->callbacks[which] : nullptr;
+  return n && *n ? n : nullptr;
+}
+
+// A macro name: a letter or "_" first, then letters, digits and "_", with one "$"
+// or "@" at the end at most.
+bool IsIdentifier(const char* p) {
+  if (!std::isalpha(static_cast<unsigned char>(*p)) && *p != '_') return false;
+  for (++p; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') continue;
+    return (*p == '$' || *p == '@') && p[1] == 0;
+  }
+  return true;
+}
+
+// A text as the macro language reads it inside double quotes.
+void quoted(std::string* out, const char* text) {
+  *out += " \"";
+  for (const char* p = text; *p; ++p) {
+    if (*p == '"' || *p == '\\') *out += '\\';
+    *out += *p;
+  }
+  *out += '"';
+}
+
+}  // namespace
+
+void ssSetDefaultCallbacks(SSX* ctx, int bits) { defaultBits()[ctx] = bits; }
+int ssDefaultCallbacks(const SSX* ctx) {
+  auto it = defaultBits().find(ctx);
+  return it == defaultBits().end() ? 0 : it->second;
+}
+
+bool ssCallBackMacro(SSX* ctx, int kind, const Coord* coord, const char* const texts[4], std::string* name,
+                     std::string* argument) {
+  const int def = ssDefaultCallbacks(ctx);
+  const char* chosen = nullptr;
+  switch (kind) {
+    case SSCB_USER:
+      if (!(def & SSCB_DEF_USER) && !docName(ctx, CB_USER)) return false;
+      chosen = docName(ctx, CB_USER) ? docName(ctx, CB_USER) : "user_callback$";
+      break;
+    case SSCB_DOUBLE_CLICK:
+      if (docName(ctx, CB_DOUBLE_CLICK))
+        chosen = docName(ctx, CB_DOUBLE_CLICK);
+      else if (def & SSCB_DEF_DOUBLE)
+        chosen = "dbl_click_user_callback$";
+      break;
+    case SSCB_BEFORE_CHANGE:
+      if (docName(ctx, CB_BEFORE_CHANGE))
+        chosen = docName(ctx, CB_BEFORE_CHANGE);
+      else if (def & SSCB_DEF_BEFORE)
+        chosen = "user_pre_cr_callback$";
+      break;
+    case SSCB_AFTER_CHANGE:
+      if (docName(ctx, CB_AFTER_CHANGE))
+        chosen = docName(ctx, CB_AFTER_CHANGE);
+      else if (def & SSCB_DEF_AFTER)
+        chosen = "user_post_cr_callback$";
+      break;
+    case SSCB_CELL_LOAD:
+      if (!(def & (SSCB_DEF_LOAD_OWN | SSCB_DEF_LOAD))) return false;
+      chosen = (def & SSCB_DEF_LOAD_OWN) && docName(ctx, CB_CELL_LOAD) ? docName(ctx, CB_CELL_LOAD)
+                                                                       : "user_ui_loadcell_callback$";
+      break;
+    default:
+      return false;
+  }
+  if (!chosen) return false;
+  Coord cell{0, 0, 0};
+  if (coord)
+    cell = *coord;
+  else if (ctx->curWin)
+    cell = ctx->curWin->openCell;
+  char ref[1100];
+  getfullstrcord(ctx, ref, &cell);
+  *name = chosen;
+  *argument = std::string(ctx->doc ? ctx->doc->filePath : "") + " " + ref;
+  for (int i = 0; i < 4; ++i)
+    if (texts[i]) quoted(argument, texts[i]);
+  return true;
+}
+
+int ssRunCellMacro(SSX* ctx, const char* name, const char* argument) {
+  // A document's macros run only while the host allows them.
+  if (!KvSSDocumentMacros() || !name || !*name) return 0;
+  SetCurSSTask(ctx->task);
+  KelData args = KvAddStrToArray(KvMakeArray(1), 0, argument ? argument : "");
+  char error[256];
+  const int rc = KelbNewTask(name, args, error, sizeof error);
+  KvFreeData(args);
+  if (rc == KEL_NO_SUCH_FUNCTION) {
+    SSBellMsg(ctx, KEL_NO_SUCH_FUNCTION, name, nullptr);
+    return 0;
+  }
+  if (rc != 0) SSBellMsg(ctx, rc, name, error[0] ? error : nullptr);
+  return 1;
+}
+
+int SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
+               const char* newEntry, const char* newValue) {
   if (SSCallBackHook) SSCallBackHook(ctx, kind, coord, oldEntry, oldValue, newEntry, newValue);
+  const char* const texts[4] = {oldEntry, oldValue, newEntry, newValue};
+  std::string name, argument;
+  if (!ssCallBackMacro(ctx, kind, coord, texts, &name, &argument)) return 0;
+  return ssRunCellMacro(ctx, name.c_str(), argument.c_str());
+}
+
+int CellInExtRange(SSX* ctx, int sheet, int row, int col, uint32_t* name, int cellCoordinates) {
+  if (!ctx->doc || !ctx->doc->names) return 0;
+  const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  const int n = zSizeArray(ctx, ctx->doc->names);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t id = zReadArray(ctx, ctx->doc->names, nullptr, i, nullptr);
+    const NameObj* nm = NamePtr(ctx, id);
+    const char* path = nm && nm->linkDoc ? StrText(ctx, nm->linkPath) : nullptr;
+    if (!path || !*path) continue;
+    Rng r{};
+    if (!getRngFromNameId(ctx, id, &r, &base)) continue;
+    const bool sheetIn = cellCoordinates || (sheet >= r.sheet1 && sheet <= r.sheet2);
+    if (sheetIn && row >= r.row1 && row <= r.row2 && col >= r.col1 && col <= r.col2) {
+      *name = id;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void SSCellMacro(SSX* ctx, int col, int row, int sheet) {
+  const Coord cell{row, int16_t(col), int16_t(sheet)};
+  if (SSCallBack(ctx, SSCB_DOUBLE_CLICK, &cell, nullptr, nullptr, nullptr, nullptr)) return;
+  uint32_t name = 0;
+  if (CellInExtRange(ctx, sheet, row, col, &name, 0)) {
+    const std::string path = ssMergedLinkPath(ctx, StrText(ctx, NamePtr(ctx, name)->linkPath));
+    int type = 0;
+    if (const int status = docIsValid(ctx, path.c_str(), &type); status != 0) {
+      SSBellMsg(ctx, status == 20561 ? 27716 : status, path.c_str(), nullptr);
+      return;
+    }
+    if (docTypeIsValidKv(ctx, type))
+      ssRunCellMacro(ctx, "ss_open_doc_array$", path.c_str());
+    else
+      KvErrorMessage(ctx->hostWindows[0], 10242, path.c_str(), nullptr);
+    return;
+  }
+  const uint32_t id = GetCell(ctx, col, row, sheet);
+  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  if (!c || c->kind == SS_KIND_BLANK) return;
+  if (c->kind == SS_KIND_TEXT || c->kind == SS_KIND_FILE_TEXT) {
+    char text[SS_DSP_BUFFER];
+    NewDspStr(ctx, id, c, -1, text, 0);
+    const char* blank = std::strchr(text, ' ');
+    const std::string head = blank ? std::string(text, size_t(blank - text)) : std::string(text);
+    const std::string rest = blank ? std::string(blank + 1) : std::string();
+    if (c->kind == SS_KIND_TEXT && head.size() > 1 && head[0] == '@' && IsIdentifier(head.c_str() + 1)) {
+      // "@name words": the macro name with the words after the blank.
+      ssRunCellMacro(ctx, head.c_str() + 1, rest.c_str());
+      return;
+    }
+    if (c->kind == SS_KIND_FILE_TEXT) {
+      ssRunCellMacro(ctx, "ss_launch", head.c_str());
+      return;
+    }
+  }
 }
 
 namespace {

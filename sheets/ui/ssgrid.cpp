@@ -52,6 +52,7 @@ struct GridState {
   bool cleared = false;                  // the pass cleared the area and draws the lines after
   bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
+  int repairRows = 0;                    // rows the last repair painted
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -1061,6 +1062,7 @@ void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
 void ssForgetGrid(SSX* ctx) { states().erase(ctx); }
+int ssGridLastRepairRows(const SSX* ctx) { return st(ctx).repairRows; }
 
 void PaintAll(SSX* ctx) {
   GdkDrawable* d = ssGridDrawable(ctx);
@@ -1152,8 +1154,12 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   NewRowDesc(ctx, 0, R, 1);
   // Whole lines are painted under the clip, so that text running in from a position
   // outside the exposed area is drawn too.
+  s.repairRows = 0;
   for (int r = 0; r < R; ++r)
-    if (geo.y[size_t(r)] < y + height && y < geo.y[size_t(r)] + geo.h[size_t(r)]) DisplayLine(ctx, r, 0, C, 1);
+    if (geo.y[size_t(r)] < y + height && y < geo.y[size_t(r)] + geo.h[size_t(r)]) {
+      DisplayLine(ctx, r, 0, C, 1);
+      ++s.repairRows;
+    }
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   s.repairing = false;

@@ -37,6 +37,8 @@ void SSInvalidateLayout(SSX* ctx);
 // Repairs an exposed rectangle of the work area: everything under it is drawn
 // again, clipped to it.
 void SSRepairExpose(SSX* ctx, int x, int y, int width, int height);
+// The number of rows the last repair painted.
+int ssGridLastRepairRows(const SSX* ctx);
 // Passes are never interrupted by input.
 int SSDisplayInterrupted(SSX* ctx);
 

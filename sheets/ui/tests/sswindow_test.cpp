@@ -328,7 +328,7 @@ namespace {
 // the loop after the messages before it.
 void post(SSX* ctx, int32_t kind, const std::string& bytes) { KvSendMes(ctx->task, kind, bytes.data(), bytes.size()); }
 void postClose(SSX* ctx) {
-  const KvXEvent close{KV_EV_DELETE, 1, 0, 0, 0, 0, 0, 0, 0};
+  const KvXEvent close{KV_EV_DELETE, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   KvSendMes(ctx->task, KV_MES_XEVENT, &close, sizeof close);
 }
 std::string fileText(const std::string& path) {
@@ -645,7 +645,7 @@ TEST(EventLoop, PointerEventsArmTheHint) {
   ssSetCurrentTime(100);
   SSLoopState& st = ssLoopState(ctx);
   auto pointer = [&](int32_t type, int x, int y, int button) {
-    const KvXEvent e{type, 1, x, y, 0, 0, button, 0, 0};
+    const KvXEvent e{type, 1, x, y, 0, 0, button, 0, 0, 0};
     KvSendMes(ctx->task, KV_MES_XEVENT, &e, sizeof e);
     postClose(ctx);
     st.stop = false;
