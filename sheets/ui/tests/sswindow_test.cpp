@@ -634,8 +634,8 @@ TEST(EventLoop, LinkPollingReloadsAChangedSource) {
 }
 
 // The pointer's moves and presses reaching the loop arm the hover hint for half a
-// second over a cell of a web-link range and reset it elsewhere; a wheel's release
-// is passed over.
+// second over a cell of a web-link range and reset it elsewhere (while no button is
+// held); a wheel's release is passed over.
 TEST(EventLoop, PointerEventsArmTheHint) {
   Screen s;
   SSX* ctx = s.ctx;
@@ -660,6 +660,7 @@ TEST(EventLoop, PointerEventsArmTheHint) {
       {KV_EV_MOTION, 130, 40, 0, 100.5, 500},       // C1
       {KV_EV_MOTION, 210, 40, 0, -1, -1},           // D1: reset
       {KV_EV_BUTTON_PRESS, 130, 55, 1, 100.5, 500}, // C2
+      {KV_EV_BUTTON_RELEASE, 130, 55, 1, 100.5, 500},
       {KV_EV_MOTION, 20, 55, 0, -1, -1},            // the row titles
       {KV_EV_BUTTON_RELEASE, 130, 40, 5, -1, -1},   // a wheel's release
   };
