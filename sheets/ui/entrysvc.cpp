@@ -13,6 +13,7 @@
 #include "calcvalue.h"
 #include "cellhelp.h"
 #include "cellput.h"
+#include "formula.h"
 #include "funcs.h"
 #include "numfmt.h"
 #include "objtable.h"
@@ -180,6 +181,46 @@ int SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, con
   std::string name, argument;
   if (!ssCallBackMacro(ctx, kind, coord, texts, &name, &argument)) return 0;
   return ssRunCellMacro(ctx, name.c_str(), argument.c_str());
+}
+
+void ssGetCellEntryStr(SSX* ctx, int col, int row, int sheet, char* out) {
+  constexpr size_t kSize = 1097;
+  out[0] = 0;
+  const uint32_t id = GetCell(ctx, col, row, sheet);
+  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  if (!c) return;
+  // A member of an array formula shows the array's formula.
+  if (c->arrayNum && ctx->doc->arrayRanges && int(c->arrayNum) < zSizeArray(ctx, ctx->doc->arrayRanges)) {
+    const auto* r = static_cast<const Rng*>(ReadArrayP(ctx, ctx->doc->arrayRanges, c->arrayNum));
+    const uint32_t anchorId = r && r->row1 >= 0 ? GetCell(ctx, r->col1, r->row1, r->sheet1) : 0;
+    const CellObj* anchor = anchorId ? CellPtr(ctx, anchorId) : nullptr;
+    if (anchor && anchor->kind >= SS_KIND_FORM_NUM && anchor->kind <= SS_KIND_FORM_LAST)
+      eGetDspForm(ctx, anchor->content, out, r->col1, r->row1, r->sheet1);
+    return;
+  }
+  const int kind = c->kind;
+  if (kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2) {
+    std::string prefix;
+    const int align = SS_GET_CELL_HALIGN_CP(ctx, c);
+    if (SSPrefixText && align >= 1 && align <= 4) {
+      // The label prefixes: 15 left (the general one), 16 right, 17 centred, 18 repeated.
+      const char* p = ZstlStrings[align >= 2 ? 14 + align : 15];
+      if (p && *p) prefix.assign(1, *p);
+    }
+    char text[SS_DSP_BUFFER];
+    NewDspStr(ctx, id, c, -1, text, 0);
+    std::snprintf(out, kSize, "%s%s", prefix.c_str(), text);
+  } else if (kind == SS_KIND_NUMBER) {
+    const int style = SS_GET_CELL_STYLE_CP(ctx, c);
+    if (style == 8 || style == 10)
+      NewDspStr(ctx, id, c, -1, out, 0);
+    else
+      FmtNumber(ssNumFmtSymbols(ctx->symbols), c->value, style == 4 ? 4 : 16, 15, out, kSize, 0);
+  } else if (kind >= SS_KIND_BLANK && kind <= SS_KIND_ERROR) {
+    NewDspStr(ctx, id, c, -1, out, 0);
+  } else if (kind >= SS_KIND_FORM_NUM && kind <= SS_KIND_FORM_LAST) {
+    eGetDspForm(ctx, c->content, out, col, row, sheet);
+  }
 }
 
 int CellInExtRange(SSX* ctx, int sheet, int row, int col, uint32_t* name, int cellCoordinates) {

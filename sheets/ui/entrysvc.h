@@ -65,6 +65,12 @@ int ssRunCellMacro(SSX* ctx, const char* name, const char* argument);
 // linked to another document opens that document, a text "@name words" runs the
 // macro name with "words", another text the double-click callback.
 void SSCellMacro(SSX* ctx, int col, int row, int sheet);
+// The text the edit line shows for a cell (1096 characters at most): a cell of an
+// array formula shows the formula of the array's first cell, a text its text after
+// the alignment prefix (with SSPrefixText, alignments 1 to 4), a number as entered
+// (general at full precision, scientific at 15 digits; dates and times as shown),
+// blank, N/A and error cells their display text, a formula its formula text.
+void ssGetCellEntryStr(SSX* ctx, int col, int row, int sheet, char* out);
 // The first name whose link holds the cell; 1 with its id.
 int CellInExtRange(SSX* ctx, int sheet, int row, int col, uint32_t* name, int cellCoordinates);
 

@@ -33,9 +33,6 @@ namespace {
 
 // The change kind of the task's first window.
 constexpr int kWinKind = 0;
-// Region state bits: the interior, the top gap, the left gap and the corner shown
-// inverted; a title region pressed.
-enum : uint8_t { RS_INTERIOR = 1, RS_TOP = 0x10, RS_LEFT = 0x40, RS_CORNER = 0x80, RS_TITLE = 1 };
 
 struct GridState {
   std::map<uint32_t, GdkFont*> fonts;  // by face, size and bold
@@ -861,7 +858,10 @@ void drawCursorBox(SSX* ctx) {
   // Every pixel once: the outline and the handle's lines are filled strips, which the
   // server never draws twice where they meet, clipped or not.
   const GdkRectangle& b = s.cursorBox;
-  if (s.rangeCursor) {
+  // A cursor scrolled out of view draws no box, only the handle of its range (a
+  // negative size would make the server fill the whole window).
+  if (b.width <= 0 || b.height <= 0) {
+  } else if (s.rangeCursor) {
     gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, b.height);
   } else {
     gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, 1);
@@ -869,7 +869,11 @@ void drawCursorBox(SSX* ctx) {
     gdk_draw_rectangle(d, gc, TRUE, b.x + 1, b.y + b.height, b.width, 1);
     gdk_draw_rectangle(d, gc, TRUE, b.x, b.y + 1, 1, b.height);
   }
-  // The fill handle at the lower right corner.
+  // The fill handle at the lower right corner, unless that corner is out of view.
+  if (s.fillRegion == -1) {
+    ResetXORMode(ctx);
+    return;
+  }
   const GdkRectangle& f = s.fillBox;
   const int R = f.x + f.width, B = f.y + f.height;
   // A filled 5 x 5 square at (R - 3, B - 3) under a 5 x 5 square at (R - 5, B - 5)
@@ -908,7 +912,8 @@ void gridDrawOpen(SSX* ctx, int) {
   if (inRange) {
     if (!innerBox(ctx, std::min<int>(range.col2, SS_LAST_COL), std::min(range.row2, SS_LAST_ROW), &fillBox, &fillRegion))
       fillRegion = -1;
-    box = GdkRectangle{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
+    box = cursorRegion == -1 ? GdkRectangle{0, 0, 0, 0}
+                             : GdkRectangle{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
   } else {
     fillBox = box;
     fillRegion = cursorRegion;
@@ -1099,6 +1104,22 @@ void PaintAll(SSX* ctx) {
   DrawOpen(ctx, 0);
 }
 
+void ssRedrawFrozenLines(SSX* ctx) {
+  SSGridView& g = ssGridView(ctx);
+  const int C = int(g.cols.size());
+  invertAll(ctx);
+  NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+  if (gridHasDecor(ctx)) drawBorders(ctx, 0, 0, int(g.rows.size()), C);
+  invertAll(ctx);
+}
+
+void ssClearGridLine(SSX* ctx, int x, int y, int width, int height) {
+  if (!ssGridDrawable(ctx)) return;
+  clipTo(ctx, gcOf(ctx), nullptr);
+  fill(ctx, KvWhitePixel(), x, y, width, height);
+  ssRedrawFrozenLines(ctx);
+}
+
 void SSUpdateDisplay(SSX* ctx) {
   if (!ssGridDrawable(ctx)) return;
   GridState& s = st(ctx);
@@ -1121,12 +1142,7 @@ void SSUpdateDisplay(SSX* ctx) {
   // The frozen separators and page breaks lie over cells a repaint may have cleared.
   // They are drawn as a full paint draws them, under the borders, the selection and
   // the cursor.
-  if (frozenLines) {
-    invertAll(ctx);
-    NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
-    if (gridHasDecor(ctx)) drawBorders(ctx, 0, 0, int(g.rows.size()), C);
-    invertAll(ctx);
-  }
+  if (frozenLines) ssRedrawFrozenLines(ctx);
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);

@@ -69,6 +69,15 @@ int titleColsWidth(SSX* ctx) {
   return w;
 }
 
+// The double lines after frozen titles: the copy moved their dashes along them, so
+// their pixels are cleared and drawn again.
+void separators(SSX* ctx) {
+  const SSGridView& g = ssGridView(ctx);
+  // The two lines are the last two pixels of the titles' band.
+  if (g.titleRows) ssClearGridLine(ctx, g.gridLeft, g.gridTop + titleRowsHeight(ctx) - 2, g.workWidth - g.gridLeft, 2);
+  if (g.titleCols) ssClearGridLine(ctx, g.gridLeft + titleColsWidth(ctx) - 2, g.gridTop, 2, g.workHeight - g.gridTop);
+}
+
 // The whole grid again at the next update pass, or now when the window is shown.
 void clearGridAndDraw(SSX* ctx) {
   SSInvalidateLayout(ctx);
@@ -300,7 +309,13 @@ void ShiftScreenRows(SSX* ctx, int n) {
   if (g.cellMap.size() >= size_t(R * C)) shift(g.cellMap, C, 0);
   if (g.attrMap.size() >= size_t(R * C)) shift(g.attrMap, C, 0);
   // The region states have the title row and column: rows are index + 1.
-  if (g.regionState.size() >= size_t((R + 1) * (C + 1))) shift(g.regionState, C + 1, 1);
+  if (g.regionState.size() >= size_t((R + 1) * (C + 1))) {
+    shift(g.regionState, C + 1, 1);
+    // The gaps above the new first scrolling row stayed behind with the titles: they
+    // are not shown inverted.
+    if (n > 0)
+      for (int c = 0; c <= C; ++c) g.regionState[size_t((first + 1) * (C + 1) + c)] &= uint8_t(~(RS_TOP | RS_CORNER));
+  }
 }
 
 void ShiftScreenCols(SSX* ctx, int n) {
@@ -321,7 +336,11 @@ void ShiftScreenCols(SSX* ctx, int n) {
   };
   if (g.cellMap.size() >= size_t(R * C)) shift(g.cellMap, C, R, 0);
   if (g.attrMap.size() >= size_t(R * C)) shift(g.attrMap, C, R, 0);
-  if (g.regionState.size() >= size_t((R + 1) * (C + 1))) shift(g.regionState, C + 1, R + 1, 1);
+  if (g.regionState.size() >= size_t((R + 1) * (C + 1))) {
+    shift(g.regionState, C + 1, R + 1, 1);
+    if (n > 0)
+      for (int r = 0; r <= R; ++r) g.regionState[size_t(r * (C + 1) + first + 1)] &= uint8_t(~(RS_LEFT | RS_CORNER));
+  }
 }
 
 void SSUpDownScroll(SSX* ctx, int pixels, int dir) {
@@ -416,8 +435,11 @@ int FixUpDownScroll(SSX* ctx, int dir) {
   if (n > 0) {
     SSUpDownScroll(ctx, D, dir >= 1 ? 1 : -1);
     ShiftScreenRows(ctx, dir >= 1 ? n : -n);
-    // The band: the D pixels that came free, or below the picture that moved.
     const int top = g.gridTop + titleRowsHeight(ctx);
+    // The line above the new first scrolling row came with it from inside the grid: it
+    // is drawn again as the edge below the titles.
+    if (dir >= 1 && !g.titleRows) SSRepairExpose(ctx, 0, top, g.workWidth, 1);
+    // The band: the D pixels that came free, or below the picture that moved.
     int y0 = top, y1 = top + D;
     if (dir >= 1) {
       y0 = g.workHeight - D;
@@ -427,6 +449,7 @@ int FixUpDownScroll(SSX* ctx, int dir) {
     }
     SSRepairExpose(ctx, 0, y0, g.workWidth, y1 - y0);
     stats.bandRows = ssGridLastRepairRows(ctx);
+    separators(ctx);
   }
   DspMarked(ctx);
   DrawOpen(ctx, 0);
@@ -465,9 +488,11 @@ int FixLeftRightScroll(SSX* ctx, int dir) {
     SSLeftRightScroll(ctx, D, dir >= 1 ? 1 : -1);
     ShiftScreenCols(ctx, dir >= 1 ? n : -n);
     const int left = g.gridLeft + titleColsWidth(ctx);
+    if (dir >= 1 && !g.titleCols) SSRepairExpose(ctx, left, 0, 1, g.workHeight);
     const int x0 = dir >= 1 ? g.workWidth - D : left, x1 = dir >= 1 ? g.workWidth : left + D;
     SSRepairExpose(ctx, x0, 0, x1 - x0, g.workHeight);
     stats.bandCols = n;
+    separators(ctx);
   }
   DspMarked(ctx);
   DrawOpen(ctx, 0);
