@@ -1113,6 +1113,8 @@ void ssRedrawFrozenLines(SSX* ctx) {
   invertAll(ctx);
 }
 
+void ssInvertRect(SSX* ctx, int x, int y, int width, int height) { invert(ctx, x, y, width, height); }
+
 void ssClearGridLine(SSX* ctx, int x, int y, int width, int height) {
   if (!ssGridDrawable(ctx)) return;
   clipTo(ctx, gcOf(ctx), nullptr);
@@ -1166,8 +1168,25 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   const Geometry geo = geometry(ctx);
   const int R = int(g.rows.size()), C = int(g.cols.size());
   fill(ctx, KvWhitePixel(), x, y, width, height);
-  NewColDesc(ctx, 0, C);
-  NewRowDesc(ctx, 0, R, 1);
+  // Only the titles the rectangle reaches are drawn again.
+  if (y < g.gridTop) {
+    int first = -1, last = -1;
+    for (int c = 0; c < C; ++c)
+      if (geo.x[size_t(c)] < x + width && x < geo.x[size_t(c)] + geo.w[size_t(c)]) {
+        if (first < 0) first = c;
+        last = c;
+      }
+    if (first >= 0) NewColDesc(ctx, first, last - first + 1);
+  }
+  if (x < g.gridLeft) {
+    int first = -1, last = -1;
+    for (int r = 0; r < R; ++r)
+      if (geo.y[size_t(r)] < y + height && y < geo.y[size_t(r)] + geo.h[size_t(r)]) {
+        if (first < 0) first = r;
+        last = r;
+      }
+    if (first >= 0) NewRowDesc(ctx, first, last - first + 1, 1);
+  }
   // Whole lines are painted under the clip, so that text running in from a position
   // outside the exposed area is drawn too.
   s.repairRows = 0;

@@ -41,6 +41,8 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height);
 // selection and the cursor: the separators of frozen titles and the page breaks lie
 // over cells a partial repaint may have cleared.
 void ssRedrawFrozenLines(SSX* ctx);
+// Inverts a rectangle of the work area (the selection's drawing).
+void ssInvertRect(SSX* ctx, int x, int y, int width, int height);
 // Clears a strip that holds only grid lines (the edge below frozen titles) and draws
 // the lines again.
 void ssClearGridLine(SSX* ctx, int x, int y, int width, int height);

@@ -13,6 +13,7 @@
 #include "marks.h"
 #include "objtable.h"
 #include "rowcol.h"
+#include "sheetstore.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssloop.h"
@@ -67,6 +68,22 @@ int titleColsWidth(SSX* ctx) {
   int w = 0;
   for (int i = 0; i < g.titleCols && size_t(i) < g.colWidths.size(); ++i) w += g.colWidths[size_t(i)] * s.charWidth + s.colGap;
   return w;
+}
+
+// The rows with changes still to paint before a scroll: the layout marks every row it
+// shows for painting, but the rows whose picture the copy kept need it only when
+// they had changes before.
+std::vector<int32_t> pendingRows(SSX* ctx, const std::vector<int32_t>& rows) {
+  std::vector<int32_t> out;
+  const int sheet = sheetOf(ctx);
+  for (int32_t r : rows)
+    if (GetRowChanged(ctx, sheet, r, 0)) out.push_back(r);
+  return out;
+}
+void keptRowsPainted(SSX* ctx, const std::vector<int32_t>& pending) {
+  const int sheet = sheetOf(ctx);
+  for (int32_t r : ssGridView(ctx).rows)
+    if (std::find(pending.begin(), pending.end(), r) == pending.end()) SetRowChanged(ctx, sheet, r, 0, 0);
 }
 
 // The double lines after frozen titles: the copy moved their dashes along them, so
@@ -311,10 +328,21 @@ void ShiftScreenRows(SSX* ctx, int n) {
   // The region states have the title row and column: rows are index + 1.
   if (g.regionState.size() >= size_t((R + 1) * (C + 1))) {
     shift(g.regionState, C + 1, 1);
-    // The gaps above the new first scrolling row stayed behind with the titles: they
-    // are not shown inverted.
+    // The gap above the new first scrolling row stayed behind with the titles but for
+    // its last pixel row, which came along: that row is put back, and the gap counts
+    // as not inverted.
     if (n > 0)
-      for (int c = 0; c <= C; ++c) g.regionState[size_t((first + 1) * (C + 1) + c)] &= uint8_t(~(RS_TOP | RS_CORNER));
+      for (int c = 0; c <= C; ++c) {
+        uint8_t& b = g.regionState[size_t((first + 1) * (C + 1) + c)];
+        if (c > 0 && (b & (RS_TOP | RS_CORNER))) {
+          const SSScreenScale& s = ssScreenScale(ctx);
+          int x = 0, w = 0, y = 0, h = 0;
+          CoordToXY(ctx, first, c - 1, &x, &w, &y, &h);
+          if (b & RS_TOP) ssInvertRect(ctx, x + 1, y, w - s.colGap, 1);
+          if (b & RS_CORNER) ssInvertRect(ctx, x + 1 - s.colGap, y, s.colGap, 1);
+        }
+        b &= uint8_t(~(RS_TOP | RS_CORNER));
+      }
   }
 }
 
@@ -339,7 +367,17 @@ void ShiftScreenCols(SSX* ctx, int n) {
   if (g.regionState.size() >= size_t((R + 1) * (C + 1))) {
     shift(g.regionState, C + 1, R + 1, 1);
     if (n > 0)
-      for (int r = 0; r <= R; ++r) g.regionState[size_t(r * (C + 1) + first + 1)] &= uint8_t(~(RS_LEFT | RS_CORNER));
+      for (int r = 0; r <= R; ++r) {
+        uint8_t& b = g.regionState[size_t(r * (C + 1) + first + 1)];
+        if (r > 0 && (b & (RS_LEFT | RS_CORNER))) {
+          const SSScreenScale& s = ssScreenScale(ctx);
+          int x = 0, w = 0, y = 0, h = 0;
+          CoordToXY(ctx, r - 1, first, &x, &w, &y, &h);
+          if (b & RS_LEFT) ssInvertRect(ctx, x, y + 1, 1, h - s.rowGap);
+          if (b & RS_CORNER) ssInvertRect(ctx, x, y + 1 - s.rowGap, 1, s.rowGap);
+        }
+        b &= uint8_t(~(RS_LEFT | RS_CORNER));
+      }
   }
 }
 
@@ -419,6 +457,7 @@ int FixUpDownScroll(SSX* ctx, int dir) {
   const int oldTitles = g.titleRows;
   const bool oldCut = !g.rowsShort;
   UnDrawOpen(ctx, 1);
+  const std::vector<int32_t> pending = pendingRows(ctx, oldRows);
   ssVfyWindow(ctx, 1);
   if (g.titleRows != oldTitles || g.cols.empty()) {
     clearGridAndDraw(ctx);
@@ -436,9 +475,6 @@ int FixUpDownScroll(SSX* ctx, int dir) {
     SSUpDownScroll(ctx, D, dir >= 1 ? 1 : -1);
     ShiftScreenRows(ctx, dir >= 1 ? n : -n);
     const int top = g.gridTop + titleRowsHeight(ctx);
-    // The line above the new first scrolling row came with it from inside the grid: it
-    // is drawn again as the edge below the titles.
-    if (dir >= 1 && !g.titleRows) SSRepairExpose(ctx, 0, top, g.workWidth, 1);
     // The band: the D pixels that came free, or below the picture that moved.
     int y0 = top, y1 = top + D;
     if (dir >= 1) {
@@ -450,6 +486,7 @@ int FixUpDownScroll(SSX* ctx, int dir) {
     SSRepairExpose(ctx, 0, y0, g.workWidth, y1 - y0);
     stats.bandRows = ssGridLastRepairRows(ctx);
     separators(ctx);
+    keptRowsPainted(ctx, pending);
   }
   DspMarked(ctx);
   DrawOpen(ctx, 0);
@@ -470,6 +507,7 @@ int FixLeftRightScroll(SSX* ctx, int dir) {
   const int32_t oldFirstRow = g.rows.size() > size_t(g.titleRows) ? g.rows[size_t(g.titleRows)] : -1;
   const int oldTitles = g.titleCols;
   UnDrawOpen(ctx, 1);
+  const std::vector<int32_t> pending = pendingRows(ctx, g.rows);
   ssVfyWindow(ctx, 1);
   const int32_t newFirstRow = g.rows.size() > size_t(g.titleRows) ? g.rows[size_t(g.titleRows)] : -1;
   if (g.titleCols != oldTitles || newFirstRow != oldFirstRow || g.rows.empty()) {
@@ -488,11 +526,11 @@ int FixLeftRightScroll(SSX* ctx, int dir) {
     SSLeftRightScroll(ctx, D, dir >= 1 ? 1 : -1);
     ShiftScreenCols(ctx, dir >= 1 ? n : -n);
     const int left = g.gridLeft + titleColsWidth(ctx);
-    if (dir >= 1 && !g.titleCols) SSRepairExpose(ctx, left, 0, 1, g.workHeight);
     const int x0 = dir >= 1 ? g.workWidth - D : left, x1 = dir >= 1 ? g.workWidth : left + D;
     SSRepairExpose(ctx, x0, 0, x1 - x0, g.workHeight);
     stats.bandCols = n;
     separators(ctx);
+    keptRowsPainted(ctx, pending);
   }
   DspMarked(ctx);
   DrawOpen(ctx, 0);
