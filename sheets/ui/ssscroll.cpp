@@ -444,18 +444,38 @@ int linesLeft(const Lines& before, int firstOld, const Lines& after, int firstNe
 
 }  // namespace
 
+namespace {
+
+// A window on the display scrolls by copying; one that is not is laid out anew at the
+// next update pass.
+bool canCopy(SSX* ctx) {
+  st(ctx).stats = {};
+  if (ctx->curWin && ssGridDrawable(ctx)) return true;
+  SSInvalidateLayout(ctx);
+  return false;
+}
+
+// After the band: the lines after frozen titles, the rows kept, the selection, the
+// cursor and the sliders.
+void finishScroll(SSX* ctx, const std::vector<int32_t>& pending, bool copied) {
+  if (copied) {
+    separators(ctx);
+    keptRowsPainted(ctx, pending);
+  }
+  DspMarked(ctx);
+  DrawOpen(ctx, 0);
+  NewThumbs(ctx);
+}
+
+}  // namespace
+
 int FixUpDownScroll(SSX* ctx, int dir) {
+  if (!canCopy(ctx)) return 0;
   SSWin* w = ctx->curWin;
   SSScrollStats& stats = st(ctx).stats;
-  stats = {};
-  if (!w || !ssGridDrawable(ctx)) {
-    SSInvalidateLayout(ctx);
-    return 0;
-  }
   SSGridView& g = ssGridView(ctx);
   const std::vector<int32_t> oldRows = g.rows;
   const int oldTitles = g.titleRows;
-  const bool oldCut = !g.rowsShort;
   UnDrawOpen(ctx, 1);
   const std::vector<int32_t> pending = pendingRows(ctx, oldRows);
   ssVfyWindow(ctx, 1);
@@ -475,33 +495,20 @@ int FixUpDownScroll(SSX* ctx, int dir) {
     SSUpDownScroll(ctx, D, dir >= 1 ? 1 : -1);
     ShiftScreenRows(ctx, dir >= 1 ? n : -n);
     const int top = g.gridTop + titleRowsHeight(ctx);
-    // The band: the D pixels that came free, or below the picture that moved.
-    int y0 = top, y1 = top + D;
-    if (dir >= 1) {
-      y0 = g.workHeight - D;
-      // An old last row that was cut shows its missing part in the band too.
-      if (!oldCut) y0 = std::min(y0, g.workHeight);
-      y1 = g.workHeight;
-    }
+    // The band: the D pixels that came free above, or below the picture that moved
+    // (with the rest of a last row that was cut).
+    const int y0 = dir >= 1 ? g.workHeight - D : top, y1 = dir >= 1 ? g.workHeight : top + D;
     SSRepairExpose(ctx, 0, y0, g.workWidth, y1 - y0);
     stats.bandRows = ssGridLastRepairRows(ctx);
-    separators(ctx);
-    keptRowsPainted(ctx, pending);
   }
-  DspMarked(ctx);
-  DrawOpen(ctx, 0);
-  NewThumbs(ctx);
+  finishScroll(ctx, pending, n > 0);
   return 0;
 }
 
 int FixLeftRightScroll(SSX* ctx, int dir) {
+  if (!canCopy(ctx)) return 0;
   SSWin* w = ctx->curWin;
   SSScrollStats& stats = st(ctx).stats;
-  stats = {};
-  if (!w || !ssGridDrawable(ctx)) {
-    SSInvalidateLayout(ctx);
-    return 0;
-  }
   SSGridView& g = ssGridView(ctx);
   const std::vector<int16_t> oldCols = g.cols;
   const int32_t oldFirstRow = g.rows.size() > size_t(g.titleRows) ? g.rows[size_t(g.titleRows)] : -1;
@@ -529,12 +536,8 @@ int FixLeftRightScroll(SSX* ctx, int dir) {
     const int x0 = dir >= 1 ? g.workWidth - D : left, x1 = dir >= 1 ? g.workWidth : left + D;
     SSRepairExpose(ctx, x0, 0, x1 - x0, g.workHeight);
     stats.bandCols = n;
-    separators(ctx);
-    keptRowsPainted(ctx, pending);
   }
-  DspMarked(ctx);
-  DrawOpen(ctx, 0);
-  NewThumbs(ctx);
+  finishScroll(ctx, pending, n > 0);
   return 0;
 }
 

@@ -1019,13 +1019,6 @@ std::unique_ptr<Window> filledWindow(int rowsHigh) {
   return w;
 }
 
-size_t unlikeAFullPaint(SSX* ctx) {
-  const Shot scrolled = grab(ctx);
-  SSInvalidateLayout(ctx);
-  PaintAll(ctx);
-  return differing(scrolled, grab(ctx));
-}
-
 }  // namespace
 
 // A scroll by a few rows shifts the picture and paints only the rows that came into
@@ -1053,7 +1046,7 @@ TEST(FastScrolling, OnlyTheNewBandIsPainted) {
     EXPECT_EQ(st.bandRows, c.bandRows) << c.rows << " " << c.cols;
     EXPECT_EQ(st.bandCols, c.bandCols) << c.rows << " " << c.cols;
     EXPECT_EQ(st.whole, c.whole) << c.rows << " " << c.cols;
-    EXPECT_EQ(unlikeAFullPaint(ctx), 0u) << c.rows << " " << c.cols;
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << c.rows << " " << c.cols;
   }
 }
 
@@ -1096,6 +1089,6 @@ TEST(FastScrolling, FrozenTitlesNeverMove) {
     EXPECT_EQ(g.rows[0], 0);
     EXPECT_EQ(g.rows[2], firstRow);
     EXPECT_EQ(g.cols[1], firstCol);
-    EXPECT_EQ(unlikeAFullPaint(ctx), 0u) << n;
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << n;
   }
 }
