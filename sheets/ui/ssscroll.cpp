@@ -6,9 +6,17 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "entrysvc.h"
+#include "attrpool.h"
+#include "pokemarks.h"
+#include "recalc.h"
+#include "ssfind.h"
+#include "ssutil.h"
+#include "uisvc.h"
+#include "zarray.h"
 #include "kvwindow.h"
 #include "marks.h"
 #include "objtable.h"
@@ -27,6 +35,7 @@
 namespace {
 
 struct ScrollState {
+  std::string gotoText;
   bool keyDriven = false;
   bool thumbsStale = true;
   Coord thumbsFor{-1, -1, -1};
@@ -281,6 +290,7 @@ int GotoPlace(SSX* ctx, int col, int row, int sheet, int force) {
   if (!force && ((!RowVisible(ctx, row, view) && !IsTitleRow(ctx, row, view)) ||
                  (!ColVisible(ctx, col, view) && !IsTitleCol(ctx, col, view))))
     return 1;
+  NoteGoto(ctx, 0, 52, col, row, sheet);
   UnDrawOpen(ctx, 1);
   w->openCell = Coord{row, int16_t(col), int16_t(sheet)};
   if (!CellOnScreen(ctx, &w->openCell)) CheckGoto(ctx, 0);
@@ -291,6 +301,294 @@ int GotoPlace(SSX* ctx, int col, int row, int sheet, int force) {
     ssPokeDialogs(ctx, 10301, name);
   }
   ssLoopState(ctx).displayDirty = true;
+  return 0;
+}
+
+int CoordState(SSX* ctx, const Coord* cell) {
+  const uint32_t id = GetCell(ctx, cell->col, cell->row, cell->sheet);
+  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  return c ? int(c->kind) : int(SS_KIND_BLANK);
+}
+
+int CoordNull(SSX* ctx, const Coord* cell) {
+  const uint32_t id = GetCell(ctx, cell->col, cell->row, cell->sheet);
+  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  if (!c) return 1;
+  return c->kind == SS_KIND_BLANK && SS_GET_CELL_STYLE_CP(ctx, c) == 2 && SS_GET_CELL_HALIGN_CP(ctx, c) == 0 &&
+         SS_GET_CELL_VISIB_CP(ctx, c) == 0;
+}
+
+void ssSetGotoText(SSX* ctx, const char* text) { st(ctx).gotoText = text ? text : ""; }
+
+namespace {
+
+// The history's entries as the document keeps them: 52 bytes each.
+constexpr int kGotoEntry = 52, kGotoMax = 20, kPlaceGoto = 52;
+struct GotoEntry {
+  int32_t row;
+  int16_t col, sheet;
+  int32_t toRow;
+  int16_t toCol, toSheet;
+  uint8_t direction, mode;
+  char text[34];
+};
+static_assert(sizeof(GotoEntry) == kGotoEntry);
+
+uint32_t gotoList(SSX* ctx) {
+  if (!ArrayHdr(ctx, ctx->doc->gotoList)) {
+    ctx->doc->gotoList = xMakeArray(ctx, kGotoEntry, 0, 0, 0, 0, 0);
+    ctx->doc->gotoPos = -1;
+  }
+  return ctx->doc->gotoList;
+}
+
+bool shownCell(SSX* ctx, const Coord& at) { return isCellReallyVisible(ctx, &at, 0); }
+
+// Whether a cell meets a scan's mode (the modes that test one cell at a time).
+bool meets(SSX* ctx, const Coord& at, int mode) {
+  const uint32_t id = GetCell(ctx, at.col, at.row, at.sheet);
+  CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  if (!c || !shownCell(ctx, at)) return false;
+  const bool obsolete = c->hasFlag(CELL_F_OBS);
+  if (mode != 103 && obsolete && ctx->doc->calcMode == 1) {
+    CalcCell(ctx, id, at.col, at.row, at.sheet);
+    c = CellPtr(ctx, id);
+  }
+  const int k = c->kind;
+  switch (mode) {
+    case 50: return (k >= 104 && k <= 113) || (k >= 115 && k <= 117) || k == 205 || ((k == 100 || k == 101) && c->hasFlag(CELL_F_OBS));
+    case 103: return obsolete;
+    case 104: return k == 104 || (k >= 108 && k <= 113) || (k >= 115 && k <= 117);
+    case 105: return k == 105 || k == 205;
+    case 106:
+    case 107: return k == mode;
+    case 201: {
+      const std::string& want = st(ctx).gotoText;
+      if (want.empty()) return false;
+      char text[SS_FIND_TEXT + 1] = "";
+      if (k == SS_KIND_NUMBER || k == SS_KIND_FORM_NUM) {
+        char* end = nullptr;
+        std::strtod(want.c_str(), &end);
+        if (!end || *end) return false;  // only a text that reads in full as a number
+        getCellStr(ctx, text, id, k, 0);
+      } else if (k == SS_KIND_FORM_TEXT || (k >= SS_KIND_TEXT && k <= SS_KIND_FILE_TEXT2)) {
+        ssNewDspStr(ctx, id, text, sizeof text, 0);
+      } else {
+        return false;
+      }
+      return strdexNC(text, want.c_str()) >= 0;
+    }
+    default: return false;
+  }
+}
+
+// The next mark in reading order from the start (direction 0: the previous one).
+bool nextMark(SSX* ctx, const Coord& start, int direction, Coord* out) {
+  const int n = InfoMarks(ctx, 0);
+  bool found = false;
+  Rng best{};
+  for (int i = 0; i < n; ++i) {
+    Rng m{};
+    if (GetMark(ctx, 0, i, &m) != 0) continue;
+    const int r = std::max(m.row1, 0), c = std::max<int>(m.col1, 0);
+    const bool after = r > start.row || (r == start.row && c > start.col);
+    const bool before = r < start.row || (r == start.row && c < start.col);
+    if (direction ? !after : !before) continue;
+    const int br = std::max(best.row1, 0), bc = std::max<int>(best.col1, 0);
+    const bool nearer = !found || (direction ? (r < br || (r == br && c < bc)) : (r > br || (r == br && c > bc)));
+    if (nearer) best = m, found = true;
+  }
+  if (found) *out = Coord{std::max(best.row1, 0), int16_t(std::max<int>(best.col1, 0)), best.sheet1};
+  return found;
+}
+
+}  // namespace
+
+void NoteGoto(SSX* ctx, int direction, int mode, int col, int row, int sheet) {
+  SSWin* w = ctx->curWin;
+  if (!w) return;
+  const uint32_t list = gotoList(ctx);
+  if (ctx->doc->gotoPos >= kGotoMax - 1) {
+    RmvElement(ctx, list, 0);
+    ctx->doc->gotoPos = kGotoMax - 1;
+  } else {
+    ++ctx->doc->gotoPos;
+  }
+  GotoEntry e{};
+  e.row = w->openCell.row;
+  e.col = w->openCell.col;
+  e.sheet = w->openCell.sheet;
+  if (mode == kPlaceGoto) {
+    e.toRow = row;
+    e.toCol = int16_t(col);
+    e.toSheet = int16_t(sheet);
+  }
+  e.direction = uint8_t(direction);
+  e.mode = uint8_t(mode);
+  std::snprintf(e.text, sizeof e.text, "%s", st(ctx).gotoText.c_str());
+  // The entries after the index are the ones stepped back over: a new goto replaces them.
+  while (zSizeArray(ctx, list) > ctx->doc->gotoPos) RmvElement(ctx, list, zSizeArray(ctx, list) - 1);
+  zWriteArray(ctx, list, -1, &e);
+}
+
+int GotoScan(SSX* ctx, int direction, int mode) {
+  SSWin* w = ctx->curWin;
+  if (!w) return 0;
+  const Coord cursor = w->openCell;
+  if (cursor.sheet < 0 || cursor.sheet >= ctx->doc->nPlates) return 0;
+  NoteGoto(ctx, direction, mode, 0, 0, 0);
+  const PlateInfo& p = ctx->doc->plates[cursor.sheet];
+  const bool sheetOnly = mode == 0 || mode == 1;
+  const int lastRow = sheetOnly ? std::max(p.maxRow, p.maxRow2) : ctx->doc->maxRow;
+  const int lastCol = sheetOnly ? std::max(p.maxCol, p.maxCol2) : ctx->doc->maxCol;
+  int result = 0;
+  auto finish = [&](int r) {
+    ssPokeMarks(ctx);
+    return r;
+  };
+  if (mode == 1) {
+    // The far end: the first cell from the sheet's edge back towards the cursor that
+    // holds something and is shown, else the edge itself.
+    Coord at = cursor;
+    const bool horizontal = direction < 2;
+    const int from = direction == 0 ? 0 : direction == 1 ? lastCol : direction == 2 ? 0 : lastRow;
+    const int edge = direction == 0 ? 0 : direction == 1 ? SS_LAST_COL : direction == 2 ? 0 : SS_LAST_ROW;
+    const int here = horizontal ? cursor.col : cursor.row;
+    const int step = direction == 0 || direction == 2 ? 1 : -1;
+    // Already at or past where the scan begins: nothing moves.
+    if (step < 0 && here >= from) return finish(0);
+    int target = edge;
+    for (int v = from; step > 0 ? v < here : v > here; v += step) {
+      if (horizontal)
+        at.col = int16_t(v);
+      else
+        at.row = v;
+      if (!CoordNull(ctx, &at) && shownCell(ctx, at)) {
+        target = v;
+        break;
+      }
+    }
+    if (horizontal)
+      w->openCell.col = int16_t(target);
+    else
+      w->openCell.row = target;
+    return finish(0);
+  }
+  if (mode == 51) {
+    Coord to{};
+    if (!nextMark(ctx, cursor, direction, &to)) return finish(0);
+    w->openCell = to;
+    return finish(1);
+  }
+  // Steps one cell along the scan; false past its end.
+  Coord at = cursor;
+  auto step = [&]() {
+    switch (direction) {
+      case 0:
+        if (at.col > 0) {
+          --at.col;
+          return true;
+        }
+        if (sheetOnly || at.row == 0) return false;
+        --at.row;
+        at.col = int16_t(lastCol);
+        return true;
+      case 1:
+        if (at.col < lastCol) {
+          ++at.col;
+          return true;
+        }
+        if (sheetOnly || at.row >= lastRow) return false;
+        ++at.row;
+        at.col = 0;
+        return true;
+      case 2:
+        if (at.row == 0) return false;
+        --at.row;
+        return true;
+      default:
+        if (at.row >= lastRow) return false;
+        ++at.row;
+        return true;
+    }
+  };
+  if (mode == 0) {
+    // The edge of a block: from an empty cell (or before one) the first filled shown
+    // cell, else the last filled one before the first empty shown cell.
+    if (!step()) {
+      return finish(0);
+    }
+    const bool fromEmpty = CoordState(ctx, &cursor) == SS_KIND_BLANK || CoordState(ctx, &at) == SS_KIND_BLANK;
+    Coord last = at;
+    for (;;) {
+      if (!shownCell(ctx, at)) {
+        if (!step()) break;
+        continue;
+      }
+      const bool empty = CoordState(ctx, &at) == SS_KIND_BLANK;
+      if (fromEmpty && !empty) {
+        w->openCell = at;
+        return finish(1);
+      }
+      if (!fromEmpty && empty) {
+        w->openCell = last;
+        return finish(1);
+      }
+      last = at;
+      if (!step()) break;
+    }
+    // Not found: the last cell of the scan.
+    if (direction == 0) w->openCell.col = 0;
+    if (direction == 1) w->openCell.col = int16_t(lastCol);
+    if (direction == 2) w->openCell.row = 0;
+    if (direction == 3) w->openCell.row = lastRow;
+    return finish(0);
+  }
+  while (step()) {
+    if (meets(ctx, at, mode)) {
+      w->openCell = at;
+      result = 1;
+      break;
+    }
+  }
+  return finish(result);
+}
+
+void GotoUndo(SSX* ctx) {
+  SSWin* w = ctx->curWin;
+  if (!w) return;
+  const uint32_t list = gotoList(ctx);
+  if (ctx->doc->gotoPos < 0 || zSizeArray(ctx, list) == 0) {
+    if (KvDisplayIsOpen()) gdk_beep();
+    return;
+  }
+  GotoEntry e{};
+  std::memcpy(&e, ReadArrayP(ctx, list, ctx->doc->gotoPos), sizeof e);
+  w->openCell = Coord{e.row, e.col, e.sheet};
+  --ctx->doc->gotoPos;
+  if (!CellOnScreen(ctx, &w->openCell)) CheckGoto(ctx, 0);
+}
+
+int GotoRedo(SSX* ctx) {
+  SSWin* w = ctx->curWin;
+  if (!w) return 0;
+  const uint32_t list = gotoList(ctx);
+  const int n = zSizeArray(ctx, list);
+  if (n == 0) {
+    bellmsg(ctx, 20502);
+    return 0;
+  }
+  const int index = std::clamp(ctx->doc->gotoPos < 0 ? 0 : ctx->doc->gotoPos, 0, n - 1);
+  GotoEntry e{};
+  std::memcpy(&e, ReadArrayP(ctx, list, index), sizeof e);
+  st(ctx).gotoText = std::string(e.text, strnlen(e.text, sizeof e.text));
+  if (e.mode == kPlaceGoto) {
+    w->openCell = Coord{e.toRow < 0 ? ctx->doc->maxRow : e.toRow, e.toCol < 0 ? ctx->doc->maxCol : e.toCol,
+                        e.toSheet < 0 ? ctx->doc->maxSheet : e.toSheet};
+  } else if (!GotoScan(ctx, e.direction, e.mode)) {
+    infomsg(ctx, 20500, "");
+  }
+  if (!CellOnScreen(ctx, &w->openCell)) CheckGoto(ctx, 0);
   return 0;
 }
 

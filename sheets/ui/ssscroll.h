@@ -32,6 +32,21 @@ void CheckGoto(SSX* ctx, int unused);
 // Goes to a cell (-1 in any part: the document's last column, row or sheet); a
 // hidden cell is refused (1) unless forced. 0 otherwise.
 int GotoPlace(SSX* ctx, int col, int row, int sheet, int force);
+// The kind of the cell (204, blank, when there is none); 1 when there is no cell or
+// only a blank one without a format.
+int CoordState(SSX* ctx, const Coord* cell);
+int CoordNull(SSX* ctx, const Coord* cell);
+// A directed scan from the cursor (direction 0 left, 1 right, 2 up, 3 down): mode 0
+// the edge of a block, 1 the far end, 51 the next or previous mark, 50 and 103 to 107
+// cells of kinds that need attention, 201 a text holding the goto text. 1 when found.
+int GotoScan(SSX* ctx, int direction, int mode);
+// The goto text mode 201 looks for.
+void ssSetGotoText(SSX* ctx, const char* text);
+// The goto history of the document (20 entries at most): a goto is noted, stepped
+// back and repeated.
+void NoteGoto(SSX* ctx, int direction, int mode, int col, int row, int sheet);
+void GotoUndo(SSX* ctx);
+int GotoRedo(SSX* ctx);
 // The cursor moved count rows, scrolling the top-left along when it left the screen;
 // *onScreen 1 when it did not. HsOpen moves a coordinate count columns.
 int VtOpen(SSX* ctx, Coord* cursor, Coord* topLeft, int count, int* onScreen);

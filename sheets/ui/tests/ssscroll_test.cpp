@@ -32,6 +32,7 @@
 #include "testgridview.h"
 #include "viewspans.h"
 #include "winlayout.h"
+#include "zarray.h"
 
 namespace {
 
@@ -145,6 +146,54 @@ TEST(Scrolling, GoingToACell) {
   const auto* v = static_cast<const ViewObj*>(ObjPtr(t.ctx, t.win()->view));
   EXPECT_EQ(v->sheet, 1);
   EXPECT_EQ(t.win()->openCell.sheet, 1);
+}
+
+// Directed scans: block edges, far ends, marks; the history keeps the newest 20.
+TEST(Scrolling, ScansAndTheirHistory) {
+  Sheet t;
+  for (const char* a1 : {"A1", "B1", "C1", "D1", "G1", "B2"}) t.s.put(a1, "x");
+  t.s.put("C5", "Apples and pears");
+  ComputeBounds(t.ctx);
+  const struct {
+    const char* from;
+    int direction, mode;
+    const char* to;
+    int result;
+  } cases[] = {
+      {"A1", 1, 0, "D1", 1},   // along the run A1:D1
+      {"D1", 1, 0, "G1", 1},   // over E1:F1 to G1
+      {"G1", 1, 0, "G1", 0},   // nothing further: the last used column
+      {"F1", 0, 0, "D1", 1},   // from an empty cell back to the run's end
+      {"B2", 1, 1, "ZZ2", 0},  // far end of an empty rest of the row
+      {"G1", 1, 1, "G1", 0},   // at the last used column already
+      {"D1", 0, 1, "A1", 0},
+      {"B3", 3, 1, "B32767", 0},
+      {"A1", 1, 201, "C5", 1},  // the goto text, any case, row by row
+      {"A1", 2, 201, "A1", 0},
+  };
+  ssSetGotoText(t.ctx, "PEARS");
+  for (const auto& c : cases) {
+    t.win()->openCell = EvalSheet::at(c.from);
+    EXPECT_EQ(GotoScan(t.ctx, c.direction, c.mode), c.result) << c.from << " " << c.direction << " " << c.mode;
+    const Coord want = EvalSheet::at(c.to);
+    EXPECT_EQ(t.win()->openCell.row, want.row) << c.from << " " << c.mode;
+    EXPECT_EQ(t.win()->openCell.col, want.col) << c.from << " " << c.mode;
+  }
+  // The next mark from a cell before two marks on its row is the nearer one.
+  const Rng far{3, 3, 6, 0, 7, 0}, nearer{3, 3, 3, 0, 4, 0};
+  PutMark(t.ctx, &far);
+  PutMark(t.ctx, &nearer);
+  t.win()->openCell = EvalSheet::at("A4");
+  EXPECT_EQ(GotoScan(t.ctx, 1, 51), 1);
+  EXPECT_EQ(t.win()->openCell.col, 3);
+  // Going back steps through the history; 25 gotos keep the newest 20.
+  for (int i = 0; i < 25; ++i) GotoPlace(t.ctx, 0, i + 1, 0, 1);
+  EXPECT_EQ(zSizeArray(t.ctx, t.ctx->doc->gotoList), 20);
+  EXPECT_EQ(t.ctx->doc->gotoPos, 19);
+  GotoUndo(t.ctx);
+  EXPECT_EQ(t.win()->openCell.row, 24);  // where the last goto started
+  GotoRedo(t.ctx);
+  EXPECT_EQ(t.win()->openCell.row, 24);
 }
 
 // Edges in the headings are hot within 3 pixels (columns) and 1 pixel (rows); the
