@@ -28,8 +28,6 @@
 #include "zarray.h"
 #include "ssprofile.h"
 #include "dedirexp.h"
-#include "isrlinks.h"
-#include "names.h"
 #include "sskeys.h"
 #include "ssmacro.h"
 
@@ -79,16 +77,6 @@ const char* docName(const SSX* ctx, int which) {
   return n && *n ? n : nullptr;
 }
 
-// A macro name: a letter or "_" first, then letters, digits and "_", with one "$"
-// or "@" at the end at most.
-bool IsIdentifier(const char* p) {
-  if (!std::isalpha(static_cast<unsigned char>(*p)) && *p != '_') return false;
-  for (++p; *p; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') continue;
-    return (*p == '$' || *p == '@') && p[1] == 0;
-  }
-  return true;
-}
 
 // A text as the macro language reads it inside double quotes.
 void quoted(std::string* out, const char* text) {
@@ -223,63 +211,6 @@ void ssGetCellEntryStr(SSX* ctx, int col, int row, int sheet, char* out) {
   }
 }
 
-int CellInExtRange(SSX* ctx, int sheet, int row, int col, uint32_t* name, int cellCoordinates) {
-  if (!ctx->doc || !ctx->doc->names) return 0;
-  const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
-  const int n = zSizeArray(ctx, ctx->doc->names);
-  for (int i = 0; i < n; ++i) {
-    const uint32_t id = zReadArray(ctx, ctx->doc->names, nullptr, i, nullptr);
-    const NameObj* nm = NamePtr(ctx, id);
-    const char* path = nm && nm->linkDoc ? StrText(ctx, nm->linkPath) : nullptr;
-    if (!path || !*path) continue;
-    Rng r{};
-    if (!getRngFromNameId(ctx, id, &r, &base)) continue;
-    const bool sheetIn = cellCoordinates || (sheet >= r.sheet1 && sheet <= r.sheet2);
-    if (sheetIn && row >= r.row1 && row <= r.row2 && col >= r.col1 && col <= r.col2) {
-      *name = id;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-void SSCellMacro(SSX* ctx, int col, int row, int sheet) {
-  const Coord cell{row, int16_t(col), int16_t(sheet)};
-  if (SSCallBack(ctx, SSCB_DOUBLE_CLICK, &cell, nullptr, nullptr, nullptr, nullptr)) return;
-  uint32_t name = 0;
-  if (CellInExtRange(ctx, sheet, row, col, &name, 0)) {
-    const std::string path = ssMergedLinkPath(ctx, StrText(ctx, NamePtr(ctx, name)->linkPath));
-    int type = 0;
-    if (const int status = docIsValid(ctx, path.c_str(), &type); status != 0) {
-      SSBellMsg(ctx, status == 20561 ? 27716 : status, path.c_str(), nullptr);
-      return;
-    }
-    if (docTypeIsValidKv(ctx, type))
-      ssRunCellMacro(ctx, "ss_open_doc_array$", path.c_str());
-    else
-      KvErrorMessage(ctx->hostWindows[0], 10242, path.c_str(), nullptr);
-    return;
-  }
-  const uint32_t id = GetCell(ctx, col, row, sheet);
-  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
-  if (!c || c->kind == SS_KIND_BLANK) return;
-  if (c->kind == SS_KIND_TEXT || c->kind == SS_KIND_FILE_TEXT) {
-    char text[SS_DSP_BUFFER];
-    NewDspStr(ctx, id, c, -1, text, 0);
-    const char* blank = std::strchr(text, ' ');
-    const std::string head = blank ? std::string(text, size_t(blank - text)) : std::string(text);
-    const std::string rest = blank ? std::string(blank + 1) : std::string();
-    if (c->kind == SS_KIND_TEXT && head.size() > 1 && head[0] == '@' && IsIdentifier(head.c_str() + 1)) {
-      // "@name words": the macro name with the words after the blank.
-      ssRunCellMacro(ctx, head.c_str() + 1, rest.c_str());
-      return;
-    }
-    if (c->kind == SS_KIND_FILE_TEXT) {
-      ssRunCellMacro(ctx, "ss_launch", head.c_str());
-      return;
-    }
-  }
-}
 
 namespace {
 
@@ -347,8 +278,11 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   }
 }
 
-// The profile's switch (sheets/ui/ssprofile.h): obsolete cells show their last value.
+// The profile's switches (sheets/ui/ssprofile.h) that the cell texts read, kept here
+// so that the programs showing cells need no profile code: obsolete cells show their
+// last value; a text's edit line shows its alignment prefix.
 int SSCalcShowObsVals = 0;
+int SSPrefixText = 0;
 
 namespace {
 

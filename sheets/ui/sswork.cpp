@@ -3,6 +3,8 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,11 @@
 
 #include "entrysvc.h"
 #include "hyperlink.h"
+#include "isrlinks.h"
+#include "names.h"
+#include "shared.h"
+#include "sheetstore.h"
+#include "sshost.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
 #include "kvwindow.h"
@@ -409,6 +416,81 @@ int SSHandleDoubleClickEvent(SSX* ctx, int x, int y, int* handled, SSHotSpot* sp
   SSCellMacro(ctx, cell.col, cell.row, cell.sheet);
   *handled = 1;
   return 1;
+}
+
+// ---- cell macros ------------------------------------------------------------------
+
+namespace {
+
+// A macro name: a letter or "_" first, then letters, digits and "_", with one "$"
+// or "@" at the end at most.
+bool IsIdentifier(const char* p) {
+  if (!std::isalpha(static_cast<unsigned char>(*p)) && *p != '_') return false;
+  for (++p; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') continue;
+    return (*p == '$' || *p == '@') && p[1] == 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CellInExtRange(SSX* ctx, int sheet, int row, int col, uint32_t* name, int cellCoordinates) {
+  if (!ctx->doc || !ctx->doc->names) return 0;
+  const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  const int n = zSizeArray(ctx, ctx->doc->names);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t id = zReadArray(ctx, ctx->doc->names, nullptr, i, nullptr);
+    const NameObj* nm = NamePtr(ctx, id);
+    const char* path = nm && nm->linkDoc ? StrText(ctx, nm->linkPath) : nullptr;
+    if (!path || !*path) continue;
+    Rng r{};
+    if (!getRngFromNameId(ctx, id, &r, &base)) continue;
+    const bool sheetIn = cellCoordinates || (sheet >= r.sheet1 && sheet <= r.sheet2);
+    if (sheetIn && row >= r.row1 && row <= r.row2 && col >= r.col1 && col <= r.col2) {
+      *name = id;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void SSCellMacro(SSX* ctx, int col, int row, int sheet) {
+  const Coord cell{row, int16_t(col), int16_t(sheet)};
+  if (SSCallBack(ctx, SSCB_DOUBLE_CLICK, &cell, nullptr, nullptr, nullptr, nullptr)) return;
+  uint32_t name = 0;
+  if (CellInExtRange(ctx, sheet, row, col, &name, 0)) {
+    const std::string path = ssMergedLinkPath(ctx, StrText(ctx, NamePtr(ctx, name)->linkPath));
+    int type = 0;
+    if (const int status = docIsValid(ctx, path.c_str(), &type); status != 0) {
+      SSBellMsg(ctx, status == 20561 ? 27716 : status, path.c_str(), nullptr);
+      return;
+    }
+    if (docTypeIsValidKv(ctx, type))
+      ssRunCellMacro(ctx, "ss_open_doc_array$", path.c_str());
+    else
+      KvErrorMessage(ctx->hostWindows[0], 10242, path.c_str(), nullptr);
+    return;
+  }
+  const uint32_t id = GetCell(ctx, col, row, sheet);
+  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  if (!c || c->kind == SS_KIND_BLANK) return;
+  if (c->kind == SS_KIND_TEXT || c->kind == SS_KIND_FILE_TEXT) {
+    char text[SS_DSP_BUFFER];
+    NewDspStr(ctx, id, c, -1, text, 0);
+    const char* blank = std::strchr(text, ' ');
+    const std::string head = blank ? std::string(text, size_t(blank - text)) : std::string(text);
+    const std::string rest = blank ? std::string(blank + 1) : std::string();
+    if (c->kind == SS_KIND_TEXT && head.size() > 1 && head[0] == '@' && IsIdentifier(head.c_str() + 1)) {
+      // "@name words": the macro name with the words after the blank.
+      ssRunCellMacro(ctx, head.c_str() + 1, rest.c_str());
+      return;
+    }
+    if (c->kind == SS_KIND_FILE_TEXT) {
+      ssRunCellMacro(ctx, "ss_launch", head.c_str());
+      return;
+    }
+  }
 }
 
 // ---- the event -------------------------------------------------------------------
