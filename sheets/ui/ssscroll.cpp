@@ -887,6 +887,10 @@ void ss_modify_scrollbar(GtkWidget* bar, double lower, double upper, double valu
                          double pageIncrement) {
   if (!bar || !GTK_IS_RANGE(bar)) return;
   GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(bar));
+  // A bar that already shows these values is not drawn again.
+  if (a->lower == lower && a->upper == upper && a->value == value && a->page_size == pageSize &&
+      a->step_increment == step && a->page_increment == pageIncrement)
+    return;
   a->lower = lower;
   a->upper = upper;
   a->value = value;
