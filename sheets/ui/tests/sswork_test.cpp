@@ -149,8 +149,13 @@ struct Task {
       ssDumpDocument(s.ctx, book.c_str(), SS_DUMP_NORMAL, nullptr);
     }
     l = layOut();
+    // Under the leak checker the toolkit's own start-up allocations of the task are
+    // passed over, as they are in this process.
+    std::ofstream(dir / "lsan.supp") << "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\n"
+                                     << "leak:libgobject\nleak:libX11\nleak:libpango\nleak:libcairo\n";
     child = Fork([&] {
-      const std::string cmd = "KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " exec " + std::string(KV_BIN_DIR) +
+      const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp") + " KVHOME=" +
+                              std::string(KV_TEXTFONTS_SUITE) + " exec " + std::string(KV_BIN_DIR) +
                               "/kvhost run " + KV_LIB_DIR + "/libsheet.so -f " + book + " >/dev/null 2>&1";
       execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
     });
