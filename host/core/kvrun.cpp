@@ -79,6 +79,11 @@ int KvRunMain(int argc, char** argv) {
     return 2;
   }
   const KvShlibEntry* table = entry();
+  // The module's compiled macro packages are installed before its task runs, so that
+  // the macros its windows bind reach the registry.
+  using Install = int (*)();
+  if (auto install = reinterpret_cast<Install>(lookUp(table, (std::string(kind->prefix) + "KelInstall").c_str())))
+    install();
   int first = 1;
   const char* mainName = kind->taskMain;
   if (argc > 1 && argv[1][0] != '-') {

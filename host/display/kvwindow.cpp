@@ -44,13 +44,24 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       e.type = KV_EV_EXPOSE;
       const GdkRectangle& a = event->expose.area;
       e.x = a.x, e.y = a.y, e.width = a.width, e.height = a.height;
+      e.button = event->expose.count;  // exposures still to follow
       break;
     }
     case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
     case GDK_BUTTON_RELEASE:
-      e.type = event->type == GDK_BUTTON_PRESS ? KV_EV_BUTTON_PRESS : KV_EV_BUTTON_RELEASE;
+      e.type = event->type == GDK_BUTTON_PRESS    ? KV_EV_BUTTON_PRESS
+               : event->type == GDK_2BUTTON_PRESS ? KV_EV_DOUBLE_PRESS
+                                                  : KV_EV_BUTTON_RELEASE;
       e.x = int32_t(event->button.x), e.y = int32_t(event->button.y);
       e.button = int32_t(event->button.button), e.state = int32_t(event->button.state);
+      e.time = event->button.time;
+      break;
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+      e.type = event->type == GDK_ENTER_NOTIFY ? KV_EV_ENTER : KV_EV_LEAVE;
+      e.x = int32_t(event->crossing.x), e.y = int32_t(event->crossing.y);
+      e.time = event->crossing.time;
       break;
     case GDK_SCROLL:
       if (event->scroll.direction != GDK_SCROLL_UP && event->scroll.direction != GDK_SCROLL_DOWN) return FALSE;
@@ -58,11 +69,13 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       e.x = int32_t(event->scroll.x), e.y = int32_t(event->scroll.y);
       e.button = event->scroll.direction == GDK_SCROLL_UP ? 4 : 5;
       e.state = int32_t(event->scroll.state);
+      e.time = event->scroll.time;
       break;
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
       e.type = event->type == GDK_KEY_PRESS ? KV_EV_KEY_PRESS : KV_EV_KEY_RELEASE;
       e.keyval = int32_t(event->key.keyval), e.state = int32_t(event->key.state);
+      e.time = event->key.time;
       break;
     case GDK_CONFIGURE:
       e.type = KV_EV_CONFIGURE;
@@ -72,6 +85,7 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
     case GDK_MOTION_NOTIFY:
       e.type = KV_EV_MOTION;
       e.x = int32_t(event->motion.x), e.y = int32_t(event->motion.y), e.state = int32_t(event->motion.state);
+      e.time = event->motion.time;
       break;
     default:
       return FALSE;
@@ -81,7 +95,7 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  send(static_cast<const Target*>(data), KvXEvent{KV_EV_DELETE, 0, 0, 0, 0, 0, 0, 0, 0});
+  send(static_cast<const Target*>(data), KvXEvent{KV_EV_DELETE, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   return TRUE;  // the task decides; the shell stays until it is destroyed
 }
 
@@ -110,9 +124,11 @@ void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window
   g_object_set_data_full(G_OBJECT(work), "kv-event-target", t, [](gpointer p) { delete static_cast<Target*>(p); });
   gtk_widget_add_events(work, GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                   GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK |
-                                  GDK_POINTER_MOTION_HINT_MASK | GDK_STRUCTURE_MASK);
+                                  GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                  GDK_STRUCTURE_MASK);
   for (const char* signal : {"expose-event", "button-press-event", "button-release-event", "scroll-event",
-                             "key-press-event", "key-release-event", "configure-event"})
+                             "key-press-event", "key-release-event", "configure-event", "motion-notify-event",
+                             "enter-notify-event", "leave-notify-event"})
     g_signal_connect(work, signal, G_CALLBACK(onEvent), t);
   if (shell) g_signal_connect(shell, "delete-event", G_CALLBACK(onDelete), t);
 }
@@ -186,15 +202,31 @@ void TmDestroy(int32_t window) {
   tmWindows().erase(it);
 }
 
+int DoubleMillisec() {
+  gint ms = 250;
+  if (GtkSettings* s = gdk_display_get_default() ? gtk_settings_get_default() : nullptr)
+    g_object_get(s, "gtk-double-click-time", &ms, nullptr);
+  return ms;
+}
+
 namespace {
+// The scrolling type of the record as the reason of a scroll event.
 void scrollBarMoved(int task, int bar, const int32_t* record) {
-  KvXEvent e{};
-  e.type = KV_EV_SCROLL_BAR;
-  e.x = bar;
-  e.y = record[2];
-  KvSendMes(task, KV_MES_XEVENT, &e, sizeof e);
+  int32_t reason = 0;
+  switch (record[0]) {
+    case 2: reason = 5; break;
+    case 3: reason = 1; break;
+    case 4: reason = 2; break;
+    case 5: reason = 3; break;
+    case 6: reason = 4; break;
+    default: return;
+  }
+  int32_t event[4] = {0, 0, 0, 0};
+  event[bar] = reason;
+  event[2 + bar] = record[2];
+  KvSendMes(task, KV_MES_SCROLL, event, sizeof event);
 }
 }  // namespace
 
-void VScrollBarHasBeenMoved(int task, const int32_t* record) { scrollBarMoved(task, 0, record); }
-void HScrollBarHasBeenMoved(int task, const int32_t* record) { scrollBarMoved(task, 1, record); }
+void VScrollBarHasBeenMoved(int task, const int32_t* record) { scrollBarMoved(task, 1, record); }
+void HScrollBarHasBeenMoved(int task, const int32_t* record) { scrollBarMoved(task, 0, record); }

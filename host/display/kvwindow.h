@@ -9,13 +9,15 @@
 typedef struct _GtkWidget GtkWidget;
 
 // The event record of a kind-200 message: int32 fields, the kinds numbered as the
-// toolkit's first releases did (2 expose, 4 button press, 7 button release, 8 key
-// press, 22 configure, 13 the exposure after a copy-scroll). Wheel scrolls are button
-// 4 (up) and 5 (down) presses.
+// toolkit's first releases did (2 expose, 3 motion, 4 button press, 5 the second press
+// of a double click, 7 button release, 8 key press, 10 and 11 the pointer entering and
+// leaving, 22 configure, 13 the exposure after a copy-scroll). Wheel scrolls are
+// button 4 (up) and 5 (down) presses; an exposure's button is the number of
+// exposures still to follow. The time is the server's, in milliseconds.
 enum : int32_t {
-  KV_EV_DELETE = 0, KV_EV_EXPOSE = 2, KV_EV_MOTION = 3, KV_EV_BUTTON_PRESS = 4, KV_EV_BUTTON_RELEASE = 7,
-  KV_EV_KEY_PRESS = 8, KV_EV_KEY_RELEASE = 9, KV_EV_GRAPHICS_EXPOSE = 13, KV_EV_CONFIGURE = 22,
-  KV_EV_SCROLL_BAR = 100,
+  KV_EV_DELETE = 0, KV_EV_EXPOSE = 2, KV_EV_MOTION = 3, KV_EV_BUTTON_PRESS = 4, KV_EV_DOUBLE_PRESS = 5,
+  KV_EV_BUTTON_RELEASE = 7, KV_EV_KEY_PRESS = 8, KV_EV_KEY_RELEASE = 9, KV_EV_ENTER = 10, KV_EV_LEAVE = 11,
+  KV_EV_GRAPHICS_EXPOSE = 13, KV_EV_CONFIGURE = 22,
 };
 constexpr int32_t KV_MES_XEVENT = 200;
 struct KvXEvent {
@@ -23,7 +25,10 @@ struct KvXEvent {
   int32_t window;      // the host window number
   int32_t x, y, width, height;
   int32_t button, state, keyval;
+  uint32_t time;
 };
+// The toolkit's double-click interval in milliseconds.
+int DoubleMillisec();
 
 // Opens the display once; 1 when there is one. The queue's wait runs the toolkit
 // from then on.
@@ -82,8 +87,11 @@ TmWindowState* TmWindowOf(int32_t window);
 // Takes a window down.
 void TmDestroy(int32_t window);
 
-// A scroll bar of a task's window was moved: the record's word 2 is the new value.
-// The task gets a kind-200 event of type KV_EV_SCROLL_BAR with x 0 for the vertical
-// bar, 1 for the horizontal one, and y the value.
+// A scroll bar of a task's window was moved: the record is {scrolling type, 0,
+// value}, the type 2 a jump to the value, 3 and 4 a step forward and back, 5 and 6 a
+// page forward and back. The task gets a scroll event (kind 205): four int32, the
+// horizontal reason, the vertical reason, the horizontal value, the vertical value;
+// reasons 1 step forward, 2 step back, 3 page forward, 4 page back, 5 jump, 0 none.
+constexpr int32_t KV_MES_SCROLL = 205;
 void VScrollBarHasBeenMoved(int task, const int32_t* record);
 void HScrollBarHasBeenMoved(int task, const int32_t* record);

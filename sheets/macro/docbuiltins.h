@@ -22,3 +22,4 @@ KelData SSKelExtDocInfo(SSX* ctx, KelData args);
 extern "C" uintptr_t KvSSKelExtDocInfo(uintptr_t args);
 // Creates an empty file; 0 or the suite error of the failure.
 int ssCreateZeroLengthFile(const char* path);
+

@@ -5,6 +5,7 @@
 
 #include "clipboard.h"
 #include "docbuiltins.h"
+#include "kelexit.h"
 #include "foreignexp.h"
 #include "htmlexp.h"
 #include "kelcall.h"
@@ -49,6 +50,11 @@ KelData movePreference(SSX*, int, const KelData* a) {
   return KvMakeIntData(0);
 }
 
+KelData saveFile(SSX* c, int, const KelData*) {
+  SSwriteTheFile(c, 1);
+  return KV_NULL;
+}
+
 KelData asciiImport(SSX* c, int, const KelData* a) { return KelData(SSKelAsciiImport(c, uintptr_t(a[0]))); }
 
 KelData onDemand(SSX* c, int, const KelData*) {
@@ -72,7 +78,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGraphInfo", nullptr},  // 1007
     {"SSKelRename", nullptr},  // 1008
     {"SSKelDocInfo", nullptr},  // 1009
-    {"SSwriteTheFile", nullptr},  // 1010
+    {"SSwriteTheFile", saveFile},  // 1010
     {"SSKelListNames", ARG1(SSKelListNames)},  // 1011
     {"SSKelNameInfo", ARG1(SSKelNameInfo)},  // 1012
     {"SSKelListViews", nullptr},  // 1013
@@ -168,7 +174,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelPutCellAttr", refuse},  // 1103
     {nullptr, nullptr},  // 1104
     {"SSKelGetFontSizes", nullptr},  // 1105
-    {"SSKelExit", nullptr},  // 1106
+    {"SSKelExit", [](SSX* c, int, const KelData*) { return KvMakeIntData(SSKelExit(c)); }},  // 1106
     {"SSKelSetDocAttrs", nullptr},  // 1107
     {nullptr, nullptr},  // 1108
     {"SSKelEnterEditMode", nullptr},  // 1109

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "attrpool.h"
 #include "calcvalue.h"
 #include "cellhelp.h"
 #include "cellput.h"
+#include "formula.h"
 #include "funcs.h"
 #include "numfmt.h"
 #include "objtable.h"
@@ -25,6 +28,8 @@
 #include "zarray.h"
 #include "ssprofile.h"
 #include "dedirexp.h"
+#include "sskeys.h"
+#include "ssmacro.h"
 
 int isSheetLocked(SSX* ctx, int sheet) {
   if (sheet < 0 || sheet >= ctx->doc->nPlates) return 0;
@@ -60,10 +65,152 @@ void SSBellMsg(SSX* ctx, int number, const char* first, const char* second) {
 
 SSCallBackFn SSCallBackHook = nullptr;
 
-void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
-                const char* newEntry, const char* newValue) {
-  if (SSCallBackHook) SSCallBackHook(ctx, kind, coord, oldEntry, oldValue, newEntry, newValue);
+namespace {
+
+std::map<const SSX*, int>& defaultBits() {
+  static std::map<const SSX*, int> m;
+  return m;
 }
+
+const char* docName(const SSX* ctx, int which) {
+  const char* n = ctx->doc ? ctx->doc->callbacks[which] : nullptr;
+  return n && *n ? n : nullptr;
+}
+
+
+// A text as the macro language reads it inside double quotes.
+void quoted(std::string* out, const char* text) {
+  *out += " \"";
+  for (const char* p = text; *p; ++p) {
+    if (*p == '"' || *p == '\\') *out += '\\';
+    *out += *p;
+  }
+  *out += '"';
+}
+
+}  // namespace
+
+void ssSetDefaultCallbacks(SSX* ctx, int bits) { defaultBits()[ctx] = bits; }
+int ssDefaultCallbacks(const SSX* ctx) {
+  auto it = defaultBits().find(ctx);
+  return it == defaultBits().end() ? 0 : it->second;
+}
+
+bool ssCallBackMacro(SSX* ctx, int kind, const Coord* coord, const char* const texts[4], std::string* name,
+                     std::string* argument) {
+  const int def = ssDefaultCallbacks(ctx);
+  const char* chosen = nullptr;
+  switch (kind) {
+    case SSCB_USER:
+      if (!(def & SSCB_DEF_USER) && !docName(ctx, CB_USER)) return false;
+      chosen = docName(ctx, CB_USER) ? docName(ctx, CB_USER) : "user_callback$";
+      break;
+    case SSCB_DOUBLE_CLICK:
+      if (docName(ctx, CB_DOUBLE_CLICK))
+        chosen = docName(ctx, CB_DOUBLE_CLICK);
+      else if (def & SSCB_DEF_DOUBLE)
+        chosen = "dbl_click_user_callback$";
+      break;
+    case SSCB_BEFORE_CHANGE:
+      if (docName(ctx, CB_BEFORE_CHANGE))
+        chosen = docName(ctx, CB_BEFORE_CHANGE);
+      else if (def & SSCB_DEF_BEFORE)
+        chosen = "user_pre_cr_callback$";
+      break;
+    case SSCB_AFTER_CHANGE:
+      if (docName(ctx, CB_AFTER_CHANGE))
+        chosen = docName(ctx, CB_AFTER_CHANGE);
+      else if (def & SSCB_DEF_AFTER)
+        chosen = "user_post_cr_callback$";
+      break;
+    case SSCB_CELL_LOAD:
+      if (!(def & (SSCB_DEF_LOAD_OWN | SSCB_DEF_LOAD))) return false;
+      chosen = (def & SSCB_DEF_LOAD_OWN) && docName(ctx, CB_CELL_LOAD) ? docName(ctx, CB_CELL_LOAD)
+                                                                       : "user_ui_loadcell_callback$";
+      break;
+    default:
+      return false;
+  }
+  if (!chosen) return false;
+  Coord cell{0, 0, 0};
+  if (coord)
+    cell = *coord;
+  else if (ctx->curWin)
+    cell = ctx->curWin->openCell;
+  char ref[1100];
+  getfullstrcord(ctx, ref, &cell);
+  *name = chosen;
+  *argument = std::string(ctx->doc ? ctx->doc->filePath : "") + " " + ref;
+  for (int i = 0; i < 4; ++i)
+    if (texts[i]) quoted(argument, texts[i]);
+  return true;
+}
+
+int ssRunCellMacro(SSX* ctx, const char* name, const char* argument) {
+  // A document's macros run only while the host allows them.
+  if (!KvSSDocumentMacros() || !name || !*name) return 0;
+  SetCurSSTask(ctx->task);
+  KelData args = KvAddStrToArray(KvMakeArray(1), 0, argument ? argument : "");
+  char error[256];
+  const int rc = KelbNewTask(name, args, error, sizeof error);
+  KvFreeData(args);
+  if (rc == KEL_NO_SUCH_FUNCTION) {
+    SSBellMsg(ctx, KEL_NO_SUCH_FUNCTION, name, nullptr);
+    return 0;
+  }
+  if (rc != 0) SSBellMsg(ctx, rc, name, error[0] ? error : nullptr);
+  return 1;
+}
+
+int SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
+               const char* newEntry, const char* newValue) {
+  if (SSCallBackHook) SSCallBackHook(ctx, kind, coord, oldEntry, oldValue, newEntry, newValue);
+  const char* const texts[4] = {oldEntry, oldValue, newEntry, newValue};
+  std::string name, argument;
+  if (!ssCallBackMacro(ctx, kind, coord, texts, &name, &argument)) return 0;
+  return ssRunCellMacro(ctx, name.c_str(), argument.c_str());
+}
+
+void ssGetCellEntryStr(SSX* ctx, int col, int row, int sheet, char* out) {
+  constexpr size_t kSize = 1097;
+  out[0] = 0;
+  const uint32_t id = GetCell(ctx, col, row, sheet);
+  const CellObj* c = id ? CellPtr(ctx, id) : nullptr;
+  if (!c) return;
+  // A member of an array formula shows the array's formula.
+  if (c->arrayNum && ctx->doc->arrayRanges && int(c->arrayNum) < zSizeArray(ctx, ctx->doc->arrayRanges)) {
+    const auto* r = static_cast<const Rng*>(ReadArrayP(ctx, ctx->doc->arrayRanges, c->arrayNum));
+    const uint32_t anchorId = r && r->row1 >= 0 ? GetCell(ctx, r->col1, r->row1, r->sheet1) : 0;
+    const CellObj* anchor = anchorId ? CellPtr(ctx, anchorId) : nullptr;
+    if (anchor && anchor->kind >= SS_KIND_FORM_NUM && anchor->kind <= SS_KIND_FORM_LAST)
+      eGetDspForm(ctx, anchor->content, out, r->col1, r->row1, r->sheet1);
+    return;
+  }
+  const int kind = c->kind;
+  if (kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2) {
+    std::string prefix;
+    const int align = SS_GET_CELL_HALIGN_CP(ctx, c);
+    if (SSPrefixText && align >= 1 && align <= 4) {
+      // The label prefixes: 15 left (the general one), 16 right, 17 centred, 18 repeated.
+      const char* p = ZstlStrings[align >= 2 ? 14 + align : 15];
+      if (p && *p) prefix.assign(1, *p);
+    }
+    char text[SS_DSP_BUFFER];
+    NewDspStr(ctx, id, c, -1, text, 0);
+    std::snprintf(out, kSize, "%s%s", prefix.c_str(), text);
+  } else if (kind == SS_KIND_NUMBER) {
+    const int style = SS_GET_CELL_STYLE_CP(ctx, c);
+    if (style == 8 || style == 10)
+      NewDspStr(ctx, id, c, -1, out, 0);
+    else
+      FmtNumber(ssNumFmtSymbols(ctx->symbols), c->value, style == 4 ? 4 : 16, 15, out, kSize, 0);
+  } else if (kind >= SS_KIND_BLANK && kind <= SS_KIND_ERROR) {
+    NewDspStr(ctx, id, c, -1, out, 0);
+  } else if (kind >= SS_KIND_FORM_NUM && kind <= SS_KIND_FORM_LAST) {
+    eGetDspForm(ctx, c->content, out, col, row, sheet);
+  }
+}
+
 
 namespace {
 
@@ -131,8 +278,11 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   }
 }
 
-// The profile's switch (sheets/ui/ssprofile.h): obsolete cells show their last value.
+// The profile's switches (sheets/ui/ssprofile.h) that the cell texts read, kept here
+// so that the programs showing cells need no profile code: obsolete cells show their
+// last value; a text's edit line shows its alignment prefix.
 int SSCalcShowObsVals = 0;
+int SSPrefixText = 0;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ssx.h"
 
@@ -24,9 +25,14 @@ void SSBellMsg(SSX* ctx, int number, const char* first, const char* second);
 // Number entry (PutValue) is in sheets/commands/valentry.h.
 #include "valentry.h"
 
-// The document's cell-change callback. The macro layer installs the hook that runs
-// the document's callback macro; without one nothing is called. The kinds the
-// callback is called with (not the order of the document's callback names):
+// The document's callback macros: after a click (user), a double click, before and
+// after a typed entry, and when a cell is loaded. A callback runs the macro the
+// document names for it, or, where a default bit enables it, the default macro of
+// its kind ("user_callback$", "dbl_click_user_callback$", "user_pre_cr_callback$",
+// "user_post_cr_callback$", "user_ui_loadcell_callback$"), as a new macro task with
+// one text: the document's path, a blank, the cell's full reference, then each given
+// text after a blank in double quotes ("\"" and "\\" escaped). Nothing runs while
+// the host's document-macro setting is off.
 enum : int {
   SSCB_USER = 1,
   SSCB_DOUBLE_CLICK = 2,
@@ -34,11 +40,39 @@ enum : int {
   SSCB_AFTER_CHANGE = 4,
   SSCB_CELL_LOAD = 5,
 };
+// The default bits (of the second callback byte): 3 double click, 4 after Enter, 5
+// before Enter, 6 user, 1 or 7 cell load (1 also takes the document's own name).
+enum : int {
+  SSCB_DEF_LOAD_OWN = 1 << 1, SSCB_DEF_DOUBLE = 1 << 3, SSCB_DEF_AFTER = 1 << 4, SSCB_DEF_BEFORE = 1 << 5,
+  SSCB_DEF_USER = 1 << 6, SSCB_DEF_LOAD = 1 << 7,
+};
+void ssSetDefaultCallbacks(SSX* ctx, int bits);
+int ssDefaultCallbacks(const SSX* ctx);
+// Observers of every callback the engine and the window make (tests); none by default.
 using SSCallBackFn = void (*)(SSX* ctx, int kind, const Coord* coord, const char* oldEntry,
                               const char* oldValue, const char* newEntry, const char* newValue);
 extern SSCallBackFn SSCallBackHook;
-void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
-                const char* newEntry, const char* newValue);
+// 1 when a macro was started. The cell is the cursor cell when null.
+int SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
+               const char* newEntry, const char* newValue);
+// The callback's macro name and its argument text; false when no macro is to run.
+bool ssCallBackMacro(SSX* ctx, int kind, const Coord* coord, const char* const texts[4], std::string* name,
+                     std::string* argument);
+// Runs a macro of the registry as a new macro task with one text argument; 1 when
+// it was started (the document-macro setting allows it and the registry has it).
+int ssRunCellMacro(SSX* ctx, const char* name, const char* argument);
+// A double click on a cell: its double-click callback, else a cell in a named range
+// linked to another document opens that document, a text "@name words" runs the
+// macro name with "words", another text the double-click callback.
+void SSCellMacro(SSX* ctx, int col, int row, int sheet);
+// The text the edit line shows for a cell (1096 characters at most): a cell of an
+// array formula shows the formula of the array's first cell, a text its text after
+// the alignment prefix (with SSPrefixText, alignments 1 to 4), a number as entered
+// (general at full precision, scientific at 15 digits; dates and times as shown),
+// blank, N/A and error cells their display text, a formula its formula text.
+void ssGetCellEntryStr(SSX* ctx, int col, int row, int sheet, char* out);
+// The first name whose link holds the cell; 1 with its id.
+int CellInExtRange(SSX* ctx, int sheet, int row, int col, uint32_t* name, int cellCoordinates);
 
 // The cell's text as shown, or with edit set as typed to re-create it: a number in
 // full precision with the document's decimal character, a text or blank its text.

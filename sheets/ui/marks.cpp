@@ -95,10 +95,13 @@ int InfoMarks(SSX* ctx, int which) {
   return count;
 }
 
-int GetMark(SSX* ctx, int, int, Rng* out) {
+int GetMark(SSX* ctx, int which, int from, Rng* out) {
   const uint32_t list = markList(ctx, false);
-  if (!list || zSizeArray(ctx, list) == 0) return 1;
-  *out = markAt(ctx, list, 0);
+  const int n = list ? zSizeArray(ctx, list) : 0;
+  // Kind 0 names a position; the other kinds' callers take the first mark.
+  const int at = which == 0 ? from : 0;
+  if (at < 0 || at >= n) return 1;
+  *out = markAt(ctx, list, at);
   return 0;
 }
 

@@ -21,7 +21,8 @@ int IsMarked(SSX* ctx, const Rng* range);
 // The number of marks: every one (0 or 1), of kind 2 or 3, or (4) whole rows and
 // whole columns together.
 int InfoMarks(SSX* ctx, int which);
-// The first marked range into out; non-zero when nothing is marked.
+// The marked range at position from (which 0), else the first one, into out;
+// non-zero when there is no such mark.
 int GetMark(SSX* ctx, int which, int from, Rng* out);
 // Removes the marked range equal to the range.
 void KillMark(SSX* ctx, const Rng* range);

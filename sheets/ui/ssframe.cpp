@@ -21,6 +21,8 @@
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssregions.h"
+#include "ssscroll.h"
+#include "sswork.h"
 #include "sshost.h"
 #include "ssunits.h"
 #include "sswindows.h"
@@ -129,6 +131,7 @@ void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const 
   gtk_widget_show_all(f.shell);
   gtk_widget_grab_focus(f.work);
   SSCreateHintWindow(ctx);
+  ssConnectScrollBars(ctx);
 }
 
 // The least layout until the grid's own exists: the cell under a point from the
@@ -199,6 +202,8 @@ void SSRemoveWindow(SSX* ctx) {
   if (!f) return;
   SSFreeGCs(ctx);
   ssForgetGrid(ctx);
+  ssForgetScroll(ctx);
+  ssForgetWorkEvents(ctx);
   SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);

@@ -33,9 +33,6 @@ namespace {
 
 // The change kind of the task's first window.
 constexpr int kWinKind = 0;
-// Region state bits: the interior, the top gap, the left gap and the corner shown
-// inverted; a title region pressed.
-enum : uint8_t { RS_INTERIOR = 1, RS_TOP = 0x10, RS_LEFT = 0x40, RS_CORNER = 0x80, RS_TITLE = 1 };
 
 struct GridState {
   std::map<uint32_t, GdkFont*> fonts;  // by face, size and bold
@@ -52,6 +49,7 @@ struct GridState {
   bool cleared = false;                  // the pass cleared the area and draws the lines after
   bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
+  int repairRows = 0;                    // rows the last repair painted
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -860,7 +858,10 @@ void drawCursorBox(SSX* ctx) {
   // Every pixel once: the outline and the handle's lines are filled strips, which the
   // server never draws twice where they meet, clipped or not.
   const GdkRectangle& b = s.cursorBox;
-  if (s.rangeCursor) {
+  // A cursor scrolled out of view draws no box, only the handle of its range (a
+  // negative size would make the server fill the whole window).
+  if (b.width <= 0 || b.height <= 0) {
+  } else if (s.rangeCursor) {
     gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, b.height);
   } else {
     gdk_draw_rectangle(d, gc, TRUE, b.x, b.y, b.width, 1);
@@ -868,7 +869,11 @@ void drawCursorBox(SSX* ctx) {
     gdk_draw_rectangle(d, gc, TRUE, b.x + 1, b.y + b.height, b.width, 1);
     gdk_draw_rectangle(d, gc, TRUE, b.x, b.y + 1, 1, b.height);
   }
-  // The fill handle at the lower right corner.
+  // The fill handle at the lower right corner, unless that corner is out of view.
+  if (s.fillRegion == -1) {
+    ResetXORMode(ctx);
+    return;
+  }
   const GdkRectangle& f = s.fillBox;
   const int R = f.x + f.width, B = f.y + f.height;
   // A filled 5 x 5 square at (R - 3, B - 3) under a 5 x 5 square at (R - 5, B - 5)
@@ -907,7 +912,8 @@ void gridDrawOpen(SSX* ctx, int) {
   if (inRange) {
     if (!innerBox(ctx, std::min<int>(range.col2, SS_LAST_COL), std::min(range.row2, SS_LAST_ROW), &fillBox, &fillRegion))
       fillRegion = -1;
-    box = GdkRectangle{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
+    box = cursorRegion == -1 ? GdkRectangle{0, 0, 0, 0}
+                             : GdkRectangle{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
   } else {
     fillBox = box;
     fillRegion = cursorRegion;
@@ -1061,6 +1067,7 @@ void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
 void ssForgetGrid(SSX* ctx) { states().erase(ctx); }
+int ssGridLastRepairRows(const SSX* ctx) { return st(ctx).repairRows; }
 
 void PaintAll(SSX* ctx) {
   GdkDrawable* d = ssGridDrawable(ctx);
@@ -1097,6 +1104,24 @@ void PaintAll(SSX* ctx) {
   DrawOpen(ctx, 0);
 }
 
+void ssRedrawFrozenLines(SSX* ctx) {
+  SSGridView& g = ssGridView(ctx);
+  const int C = int(g.cols.size());
+  invertAll(ctx);
+  NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
+  if (gridHasDecor(ctx)) drawBorders(ctx, 0, 0, int(g.rows.size()), C);
+  invertAll(ctx);
+}
+
+void ssInvertRect(SSX* ctx, int x, int y, int width, int height) { invert(ctx, x, y, width, height); }
+
+void ssClearGridLine(SSX* ctx, int x, int y, int width, int height) {
+  if (!ssGridDrawable(ctx)) return;
+  clipTo(ctx, gcOf(ctx), nullptr);
+  fill(ctx, KvWhitePixel(), x, y, width, height);
+  ssRedrawFrozenLines(ctx);
+}
+
 void SSUpdateDisplay(SSX* ctx) {
   if (!ssGridDrawable(ctx)) return;
   GridState& s = st(ctx);
@@ -1119,12 +1144,7 @@ void SSUpdateDisplay(SSX* ctx) {
   // The frozen separators and page breaks lie over cells a repaint may have cleared.
   // They are drawn as a full paint draws them, under the borders, the selection and
   // the cursor.
-  if (frozenLines) {
-    invertAll(ctx);
-    NewGridLines(ctx, 0, int(g.rows.size()), 0, C);
-    if (gridHasDecor(ctx)) drawBorders(ctx, 0, 0, int(g.rows.size()), C);
-    invertAll(ctx);
-  }
+  if (frozenLines) ssRedrawFrozenLines(ctx);
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);
@@ -1148,12 +1168,33 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   const Geometry geo = geometry(ctx);
   const int R = int(g.rows.size()), C = int(g.cols.size());
   fill(ctx, KvWhitePixel(), x, y, width, height);
-  NewColDesc(ctx, 0, C);
-  NewRowDesc(ctx, 0, R, 1);
+  // Only the titles the rectangle reaches are drawn again.
+  if (y < g.gridTop) {
+    int first = -1, last = -1;
+    for (int c = 0; c < C; ++c)
+      if (geo.x[size_t(c)] < x + width && x < geo.x[size_t(c)] + geo.w[size_t(c)]) {
+        if (first < 0) first = c;
+        last = c;
+      }
+    if (first >= 0) NewColDesc(ctx, first, last - first + 1);
+  }
+  if (x < g.gridLeft) {
+    int first = -1, last = -1;
+    for (int r = 0; r < R; ++r)
+      if (geo.y[size_t(r)] < y + height && y < geo.y[size_t(r)] + geo.h[size_t(r)]) {
+        if (first < 0) first = r;
+        last = r;
+      }
+    if (first >= 0) NewRowDesc(ctx, first, last - first + 1, 1);
+  }
   // Whole lines are painted under the clip, so that text running in from a position
   // outside the exposed area is drawn too.
+  s.repairRows = 0;
   for (int r = 0; r < R; ++r)
-    if (geo.y[size_t(r)] < y + height && y < geo.y[size_t(r)] + geo.h[size_t(r)]) DisplayLine(ctx, r, 0, C, 1);
+    if (geo.y[size_t(r)] < y + height && y < geo.y[size_t(r)] + geo.h[size_t(r)]) {
+      DisplayLine(ctx, r, 0, C, 1);
+      ++s.repairRows;
+    }
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   s.repairing = false;

@@ -37,6 +37,17 @@ void SSInvalidateLayout(SSX* ctx);
 // Repairs an exposed rectangle of the work area: everything under it is drawn
 // again, clipped to it.
 void SSRepairExpose(SSX* ctx, int x, int y, int width, int height);
+// Draws the grid lines again as a full paint draws them, under the borders, the
+// selection and the cursor: the separators of frozen titles and the page breaks lie
+// over cells a partial repaint may have cleared.
+void ssRedrawFrozenLines(SSX* ctx);
+// Inverts a rectangle of the work area (the selection's drawing).
+void ssInvertRect(SSX* ctx, int x, int y, int width, int height);
+// Clears a strip that holds only grid lines (the edge below frozen titles) and draws
+// the lines again.
+void ssClearGridLine(SSX* ctx, int x, int y, int width, int height);
+// The number of rows the last repair painted.
+int ssGridLastRepairRows(const SSX* ctx);
 // Passes are never interrupted by input.
 int SSDisplayInterrupted(SSX* ctx);
 

@@ -36,6 +36,9 @@ struct SSGridView {
   std::vector<uint16_t> attrMap;
   std::vector<uint8_t> regionState;
 };
+// Region state bits: the interior, the gap above, the gap to the left and the corner
+// between them shown inverted; a title region pressed.
+enum : uint8_t { RS_INTERIOR = 1, RS_TOP = 0x10, RS_LEFT = 0x40, RS_CORNER = 0x80, RS_TITLE = 1 };
 enum : int { SS_LAYOUT_COLS = 1, SS_LAYOUT_ROWS = 1 << 4, SS_LAYOUT_HEIGHTS = 1 << 5 };
 
 SSGridView& ssGridView(const SSX* ctx);

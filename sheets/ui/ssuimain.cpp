@@ -19,6 +19,10 @@
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "sstabs.h"
+#include "kelexit.h"
+#include "sskeys.h"
+#include "ssscroll.h"
+#include "sswork.h"
 #include "sshint.h"
 #include "ssloop.h"
 #include "ssprofile.h"
@@ -38,30 +42,18 @@ constexpr int32_t NO_TIMEOUT_WAIT = 100000000;
 void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
   KvXEvent e{};
   std::memcpy(&e, bytes, std::min(length, sizeof e));
-  // The closing of the window, exposures and size changes of the work area, and the
-  // pointer's moves and presses (they hide the hint and arm it anew, and hold
-  // background calculation back); keys are dropped.
   switch (e.type) {
-    case KV_EV_EXPOSE:
-    case KV_EV_GRAPHICS_EXPOSE:
-      SSRepairExpose(ctx, e.x, e.y, e.width, e.height);
-      break;
     case KV_EV_CONFIGURE:
       ssSetWorkAreaSize(ctx, e.width, e.height);
+      ssThumbsOutOfDate(ctx);
       ssLoopState(ctx).displayDirty = true;
       break;
     case KV_EV_DELETE:
-      ssLoopState(ctx).stop = true;
-      break;
-    case KV_EV_MOTION:
-    case KV_EV_BUTTON_PRESS:
-    case KV_EV_BUTTON_RELEASE:
-      if (e.type == KV_EV_BUTTON_RELEASE && (e.button == 4 || e.button == 5)) break;  // wheel
-      ssIntBackCalc(ctx);
-      SSUnMapHintWindow(ctx);
-      ssSetMouseUpdateTimer(ctx, e.x, e.y);
+      // The frame's close request is the macro exit, as Ctrl+W sends it.
+      KvSendKelTalk(ctx->task, 1106);
       break;
     default:
+      if (SSHandleWorkWindowEvent(ctx, &e)) ssLoopState(ctx).displayDirty = true;
       break;
   }
 }
@@ -111,9 +103,17 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       ssLoopState(ctx).displayDirty = true;
       break;
     }
+    case MES_KEL_TALK:
+      SSTalkToKel(ctx, bytes, length);
+      break;
+    case MES_SCROLL: {
+      int32_t event[4] = {};
+      std::memcpy(event, bytes, std::min(length, sizeof event));
+      SSScrollEvent(ctx, event);
+      break;
+    }
     default:
-      // Macro conversations (163) are refused as 203 until the macro entry exists;
-      // transfers, system events and scroll events have no handler yet.
+      // Transfers and system events have no handler yet.
       break;
   }
   KvMessageAbsorbed(ctx->task);
@@ -289,6 +289,7 @@ int SSUImain(SSX* ctx, void*) {
 
 void ssMainLoop(SSX* ctx) {
   SSUpdateDisplay(ctx);
+  NewThumbs(ctx);
   KvSyncDisplay();
   ssLoopState(ctx).displayDirty = false;
 }

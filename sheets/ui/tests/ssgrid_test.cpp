@@ -39,6 +39,7 @@
 #include "views.h"
 #include "viewspans.h"
 #include "winlayout.h"
+#include "ssscroll.h"
 #include "zarray.h"
 
 // The toolkit's start-up allocations are left to sswinx_test's suppressions.
@@ -994,4 +995,100 @@ TEST(SelectionMarks, AddingCountingAndRestoring) {
   EXPECT_EQ(last.row2, 7);
   EXPECT_EQ(last.col1, 5);
   EXPECT_EQ(last.col2, 7);
+}
+
+namespace {
+
+// A window exactly k rows high below the column titles, its cells numbered and some
+// texts running on; the picture a full paint gives of the same state afterwards.
+std::unique_ptr<Window> filledWindow(int rowsHigh) {
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  char a1[16], v[32];
+  for (int r = 1; r <= 60; ++r)
+    for (int c = 0; c < 8; ++c) {
+      std::snprintf(a1, sizeof a1, "%c%d", 'A' + c, r);
+      std::snprintf(v, sizeof v, c == 2 && r % 3 == 0 ? "a text running on %d" : "%d", r * 10 + c);
+      w->s.put(a1, v);
+    }
+  const SSGridView& g = ssGridView(ctx);
+  const int row = SSypointtopix(ctx, g.rowHeights.empty() ? 12 : g.rowHeights[0]) + 3;
+  ssSetWorkAreaSize(ctx, g.workWidth, g.gridTop + rowsHigh * row);
+  moveCursor(ctx, 1, 1);
+  PaintAll(ctx);
+  return w;
+}
+
+}  // namespace
+
+// A scroll by a few rows shifts the picture and paints only the rows that came into
+// view, leaving what a full paint would show; more rows than fit paint it all.
+TEST(FastScrolling, OnlyTheNewBandIsPainted) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w = filledWindow(10);
+  SSX* ctx = w->s.ctx;
+  const Rng b2d4{1, 3, 1, 0, 3, 0};
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  ASSERT_EQ(ssGridView(ctx).rows.size(), 10u);
+  const struct {
+    int rows, cols;
+    int bandRows, bandCols;
+    bool whole;
+  } cases[] = {
+      {1, 0, 1, 0, false},  {2, 0, 2, 0, false}, {-1, 0, 1, 0, false}, {-2, 0, 2, 0, false},
+      {25, 0, 0, 0, true},  {-25, 0, 0, 0, true}, {0, 1, 0, 1, false}, {0, -1, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    if (c.rows) ScrollRows(ctx, c.rows);
+    if (c.cols) ScrollColumns(ctx, c.cols);
+    const SSScrollStats st = ssScrollStats(ctx);
+    EXPECT_EQ(st.bandRows, c.bandRows) << c.rows << " " << c.cols;
+    EXPECT_EQ(st.bandCols, c.bandCols) << c.rows << " " << c.cols;
+    EXPECT_EQ(st.whole, c.whole) << c.rows << " " << c.cols;
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << c.rows << " " << c.cols;
+  }
+}
+
+// Frozen title rows and columns stay where they are while the rest scrolls.
+TEST(FastScrolling, FrozenTitlesNeverMove) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w = filledWindow(10);
+  SSX* ctx = w->s.ctx;
+  const Rng titles[] = {{0, 1, 0, 0, SS_LAST_COL, 0}, {0, SS_LAST_ROW, 0, 0, 0, 0}};  // rows 1 and 2, column A
+  for (const Rng& t : titles) SetRstTitles(ctx, &t, 1);
+  // The cursor in the frozen corner, whose titles stay pressed.
+  ctx->curWin->openCell = Coord{1, 0, 0};
+  SSInvalidateLayout(ctx);
+  PaintAll(ctx);
+  const SSGridView& g = ssGridView(ctx);
+  ASSERT_EQ(g.titleRows, 2);
+  ASSERT_EQ(g.titleCols, 1);
+  const Box last = cellBox(ctx, int(g.cols.size()) - 1, 1);
+  const Box a1 = cellBox(ctx, 0, 0);
+  const int bottom = last.y + last.h, right = g.gridLeft + a1.w;
+  // Scrolling rows leaves the title rows' band, scrolling columns the title column's
+  // (the double line after them is drawn again; the full paint checks it).
+  int firstRow = g.rows[2], firstCol = g.cols[1];
+  for (int n : {1, 3, -2}) {
+    const Shot before = grab(ctx);
+    ScrollRows(ctx, n);
+    firstRow += n;
+    const Shot afterRows = grab(ctx);
+    size_t moved = 0;
+    for (int y = 0; y < bottom - 2; ++y)
+      for (int x = 0; x < before.width; ++x) moved += before.at(x, y) != afterRows.at(x, y);
+    EXPECT_EQ(moved, 0u) << n;
+    ScrollColumns(ctx, n);
+    firstCol += n;
+    const Shot afterCols = grab(ctx);
+    moved = 0;
+    for (int y = 0; y < before.height; ++y)
+      for (int x = 0; x < right - 2; ++x) moved += afterRows.at(x, y) != afterCols.at(x, y);
+    EXPECT_EQ(moved, 0u) << n;
+    EXPECT_EQ(g.rows[0], 0);
+    EXPECT_EQ(g.rows[2], firstRow);
+    EXPECT_EQ(g.cols[1], firstCol);
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << n;
+  }
 }

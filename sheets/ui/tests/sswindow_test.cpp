@@ -328,7 +328,7 @@ namespace {
 // the loop after the messages before it.
 void post(SSX* ctx, int32_t kind, const std::string& bytes) { KvSendMes(ctx->task, kind, bytes.data(), bytes.size()); }
 void postClose(SSX* ctx) {
-  const KvXEvent close{KV_EV_DELETE, 1, 0, 0, 0, 0, 0, 0, 0};
+  const KvXEvent close{KV_EV_DELETE, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   KvSendMes(ctx->task, KV_MES_XEVENT, &close, sizeof close);
 }
 std::string fileText(const std::string& path) {
@@ -634,8 +634,8 @@ TEST(EventLoop, LinkPollingReloadsAChangedSource) {
 }
 
 // The pointer's moves and presses reaching the loop arm the hover hint for half a
-// second over a cell of a web-link range and reset it elsewhere; a wheel's release
-// is passed over.
+// second over a cell of a web-link range and reset it elsewhere (while no button is
+// held); a wheel's release is passed over.
 TEST(EventLoop, PointerEventsArmTheHint) {
   Screen s;
   SSX* ctx = s.ctx;
@@ -645,7 +645,7 @@ TEST(EventLoop, PointerEventsArmTheHint) {
   ssSetCurrentTime(100);
   SSLoopState& st = ssLoopState(ctx);
   auto pointer = [&](int32_t type, int x, int y, int button) {
-    const KvXEvent e{type, 1, x, y, 0, 0, button, 0, 0};
+    const KvXEvent e{type, 1, x, y, 0, 0, button, 0, 0, 0};
     KvSendMes(ctx->task, KV_MES_XEVENT, &e, sizeof e);
     postClose(ctx);
     st.stop = false;
@@ -660,6 +660,7 @@ TEST(EventLoop, PointerEventsArmTheHint) {
       {KV_EV_MOTION, 130, 40, 0, 100.5, 500},       // C1
       {KV_EV_MOTION, 210, 40, 0, -1, -1},           // D1: reset
       {KV_EV_BUTTON_PRESS, 130, 55, 1, 100.5, 500}, // C2
+      {KV_EV_BUTTON_RELEASE, 130, 55, 1, 100.5, 500},
       {KV_EV_MOTION, 20, 55, 0, -1, -1},            // the row titles
       {KV_EV_BUTTON_RELEASE, 130, 40, 5, -1, -1},   // a wheel's release
   };

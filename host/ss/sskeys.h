@@ -1,0 +1,49 @@
+// The host's key bindings of a spreadsheet window's menu bar: one table from a key
+// (keysym and modifiers) to what it does, either an edit key the spreadsheet's edit
+// line takes or a macro text run through the host's registry; and the new macro task
+// a bound macro runs in.
+#pragma once
+
+#include <cstdint>
+
+#include "kvvalue.h"
+
+// What a binding does.
+enum SSKeyAction : int {
+  SS_KEY_EDIT,   // an edit key: the logical key code goes to the edit line
+  SS_KEY_CALL,   // the registry's native of the macro text with [null, task uid, code]
+  SS_KEY_TALK,   // the task is sent the macro message (kind 163) of the code
+};
+struct SSKeyBinding {
+  uint32_t keysym;     // lower-case letters for letter keys
+  uint32_t modifiers;  // Shift 1, Control 4, Alt 8, all of them and no others
+  SSKeyAction action;
+  const char* macro;   // SS_KEY_CALL: the registry name
+  int32_t code;        // the logical key, the command code or the message code
+};
+
+// The key table of a menu bar; the spreadsheet's windows have one menu bar.
+struct SSMenuBar {
+  const SSKeyBinding* keys;
+  int count;
+};
+const SSMenuBar* KelFindMenuBar(int window);
+
+// The answer of a key's look-up.
+struct SSKeyAnswer {
+  bool bound = false;
+  bool editKey = false;
+  bool bell = false;     // ring the bell: the key is not bound and is no plain text key
+  const SSKeyBinding* binding = nullptr;
+};
+SSKeyAnswer ProcessKeyEvent(const SSMenuBar* bar, uint32_t keysym, uint32_t state);
+
+// The macro message of a code as the task takes it from its queue: kind 163, the
+// code as one int32.
+constexpr int32_t KV_MES_KEL_TALK = 163;
+void KvSendKelTalk(int task, int32_t code);
+
+// Runs the registry's native of the name with the argument array (borrowed) in a new
+// host task of macro kind; 0, KEL_NO_SUCH_FUNCTION when the registry has no such name,
+// or the failure code of the call (its text in *error when given).
+int KelbNewTask(const char* name, KelData args, char* error = nullptr, int errorSize = 0);

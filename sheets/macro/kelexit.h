@@ -1,0 +1,14 @@
+// The task's end through the macro exit, and the macro messages the task is sent.
+#pragma once
+
+#include <cstddef>
+
+#include "ssx.h"
+
+// Closes the document in its first window: the task's loop ends, and the task main
+// then takes the window down, releases the file's lock, frees the context and ends
+// the task with status 0. 1 (the whole document is closed).
+int SSKelExit(SSX* ctx);
+// Answers one macro message the task was sent (kind 163: the command code as one
+// int32); the code. The exit message (1106) closes the document.
+int SSTalkToKel(SSX* ctx, const void* message, size_t length);
