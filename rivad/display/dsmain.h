@@ -72,6 +72,15 @@ struct DsDisplay {
   bool helpModeCursor = false;
   bool echoCursorOn = false;
   bool newFrameMode = false;
+  // The pointer: the shape last set (a host cursor), whether one is owed, and what
+  // a press at the pointer would start (the drag status, with the frame or cell
+  // urect under it and the column a column drag resizes).
+  void* pointerShape = nullptr;
+  bool pointerPending = false;
+  int32_t dragStatus = 0;
+  FmURect* pressFrameUrect = nullptr;
+  FmURect* pressTableUrect = nullptr;
+  int32_t dragColumn = 0;
   // The document's picture cache, freed with the state.
   void* pictures = nullptr;
   void (*freePictures)(WPX* wp) = nullptr;

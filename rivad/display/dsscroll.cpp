@@ -10,6 +10,7 @@
 #include "dsfit.h"
 #include "dshit.h"
 #include "dsmain.h"
+#include "dspointer.h"
 #include "dswindow.h"
 #include "fmlookup.h"
 #include "fmmain.h"
@@ -55,6 +56,7 @@ void scroll(WPX* wp, bool vertical, int to, int updateBar) {
       if (vertical) DsExpose(wp, 0, bandStart, d->winWidth, band, nullptr);
       else DsExpose(wp, bandStart, 0, band, d->winHeight, nullptr);
     }
+    DsUpdatePointer(wp);
     wp->stickyX = -1;
   }
   if (updateBar) (vertical ? DsModifyVScroll : DsModifyHScroll)(wp);

@@ -514,6 +514,8 @@ bool windowShown(const DsDisplay* d) { return d && d->ownDisplay && d->xWindow &
 
 }  // namespace
 
+void (*DsUpdatePointerHook)(WPX* wp) = nullptr;
+
 void DsWatchAreas(bool on) {
   gWatch = on;
   gWatched.clear();
@@ -626,10 +628,14 @@ int DsUpdate(WPX* wp, FmPage* page) {
       }
     }
     result = 1;
+    if (DsPageOnScreen(wp, &d->dispPages[n])) if (DsUpdatePointerHook) DsUpdatePointerHook(wp);
   } else if (FmPageCanBeCached(wp, page)) {
     build();
     if (FmPage* added = DsAddPageToCache(wp, &T)) {
-      if (DsPageOnScreen(wp, added)) DsExposeNewPage(wp, added, added);
+      if (DsPageOnScreen(wp, added)) {
+        DsExposeNewPage(wp, added, added);
+        if (DsUpdatePointerHook) DsUpdatePointerHook(wp);
+      }
       result = 1;
     }
   }

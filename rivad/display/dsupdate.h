@@ -33,6 +33,10 @@ void DsDrawBoundaryLine(WPX* wp, int x1, int y1, int x2, int y2, int kind);
 // Redraws a window rectangle off the screen and copies it on in one step.
 void DsQuickPixmapUpdate(WPX* wp, FmPage* page, int x, int y, int w, int h);
 
+// The pointer's shape brought up to date after an update; set with the window
+// (the shapes are the host's display services).
+extern void (*DsUpdatePointerHook)(WPX* wp);
+
 // What the drawing of the last updates did, for those who watch it: every erase
 // and every block copy of the window (source and destination), in order.
 struct DsAreaCall {

@@ -9,7 +9,9 @@
 #include "dscache.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "dspointer.h"
 #include "dsscroll.h"
+#include "dsupdate.h"
 #include "eqnf.h"
 #include "kvfont.h"
 #include "kvutils.h"
@@ -80,6 +82,7 @@ void DsInit(WPX* wp, int x, int y, int widthMils, int heightMils) {
   DsDisplay* d = DsState(wp);
   // A window follows the line typed into.
   WpScrollToQuickFormatLineHook = DsScrollToQuickFormatLineNow;
+  DsUpdatePointerHook = DsUpdatePointer;
   if ((d->tmWindow & 0xFFFF) == 0) {
     if (DsCreateWindow(wp, x, y, widthMils, heightMils)) return;
     const bool desk = !DsNoWeeds(wp);
