@@ -17,13 +17,6 @@ class DragTest : public ScreenTest {
     EXPECT_EQ(WpWriteDocToBuffer(wp, &file, &text, false), 0);
     return text;
   }
-  FmRectangle cellOf(const std::string& text) {
-    const WpLoc at{textBead(text), 0};
-    FmGob* g = DsFindGobOfLocation(wp, &at);
-    if (!g) return {};
-    const FmURect* u = g->line->urect;
-    return {u->x - ds().viewLeft, u->y - ds().viewTop, u->width, u->height};
-  }
 };
 
 const std::string kTable = para("Before.") + "<row_start>\n" + para("a1") + "<cell_end width:2000>\n" + para("b1") +
@@ -35,7 +28,7 @@ TEST_F(DragTest, DraggingACellEdgeChangesTheColumnWidthInOneUndoableStep) {
   redraw();
   WpUndoActivate(wp, true);
   const std::string before = saved();
-  const FmRectangle a1 = cellOf("a1");
+  const FmRectangle a1 = cellRect("a1");
   const int edgeX = a1.x + a1.width - 1, midY = a1.y + a1.height / 2;
   DsSetPointerShapeFromXY(wp, edgeX, midY);
   ASSERT_EQ(ds().dragStatus, DS_DRAG_COLUMN_EDGE);

@@ -14,13 +14,6 @@ class PointerTest : public ScreenTest {
            "<cell_end width:2000 lastCellInRow>\n";
   }
   // The window rectangle of the cell urect that holds the text.
-  FmRectangle cellOf(const std::string& text) {
-    const WpLoc at{textBead(text), 0};
-    FmGob* g = DsFindGobOfLocation(wp, &at);
-    if (!g) return {};
-    const FmURect* u = g->line->urect;
-    return {u->x - ds().viewLeft, u->y - ds().viewTop, u->width, u->height};
-  }
   GdkCursor* shapeAt(int x, int y) {
     DsSetPointerShapeFromXY(wp, x, y);
     return static_cast<GdkCursor*>(ds().pointerShape);
@@ -32,7 +25,7 @@ TEST_F(PointerTest, ShapesAndDragStatusesAtPointsOfTextTablesAndDesk) {
   show();
   redraw();
   ASSERT_TRUE(KvMakeHostCursors());
-  const FmRectangle a1 = cellOf("a1"), a2 = cellOf("a2");
+  const FmRectangle a1 = cellRect("a1"), a2 = cellRect("a2");
   ASSERT_GT(a1.width, 0);
   const WpLoc text{textBead("Some"), 0};
   FmGob* g = DsFindGobOfLocation(wp, &text);
@@ -61,7 +54,7 @@ TEST_F(PointerTest, ShapesAndDragStatusesAtPointsOfTextTablesAndDesk) {
   EXPECT_EQ(ds().dragColumn, 0);
   EXPECT_TRUE(ds().pressTableUrect && FmURectIsCell(ds().pressTableUrect));
   // The second cell's left edge resizes the first column.
-  const FmRectangle b1 = cellOf("b1");
+  const FmRectangle b1 = cellRect("b1");
   shapeAt(b1.x, b1.y + b1.height / 2);
   EXPECT_EQ(ds().dragStatus, DS_DRAG_COLUMN_EDGE);
   EXPECT_EQ(ds().dragColumn, 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dscache.h"
+#include "dshit.h"
 #include "dsmain.h"
 #include "dswindow.h"
 #include "fmmain.h"
@@ -92,6 +93,14 @@ class ScreenTest : public LayoutTest {
     ASSERT_EQ(wp->display->winHeight, kHeight);
   }
   DsDisplay& ds() { return *wp->display; }
+  // The window rectangle of the urect whose first line shows the text's start.
+  FmRectangle cellRect(const std::string& text) {
+    const WpLoc at{textBead(text), 0};
+    FmGob* g = DsFindGobOfLocation(wp, &at);
+    if (!g) return {};
+    const FmURect* u = g->line->urect;
+    return {u->x - ds().viewLeft, u->y - ds().viewTop, u->width, u->height};
+  }
   // The first text bead whose text begins with the words.
   int textBead(const std::string& starting) const {
     for (int b = 1; b < wp->numBeads; ++b)
