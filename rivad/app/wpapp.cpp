@@ -185,9 +185,13 @@ void WpDontUpdateTypingAttrs(WPX* wp) {
   wp->typingAttrsBeadNum = wp->nextBeadNum;
 }
 
-// No display is attached to the model: removing the cursor is only counted.
-void DsUnDrawUnaryCursor(WPX* wp) { ++WpEditEffectsOf(wp).cursorsRemoved; }
-void DsUnPaintCursor(WPX* wp) { ++WpEditEffectsOf(wp).cursorsRemoved; }
+// Removing the cursor is counted; the display erases it when it shows the instance.
+void (*WpUnPaintCursorHook)(WPX* wp) = nullptr;
+void DsUnDrawUnaryCursor(WPX* wp) { DsUnPaintCursor(wp); }
+void DsUnPaintCursor(WPX* wp) {
+  ++WpEditEffectsOf(wp).cursorsRemoved;
+  if (wp->display && WpUnPaintCursorHook) WpUnPaintCursorHook(wp);
+}
 
 void WpNeedNewStylesOnRuler(WPX* wp) { wp->stylesOnRulerDue = true; }
 

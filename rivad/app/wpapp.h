@@ -70,9 +70,11 @@ void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flag
 // counter; marking them as belonging (so that nothing recomputes them).
 bool WpAreTypingAttrsCurrent(WPX* wp);
 void WpDontUpdateTypingAttrs(WPX* wp);
-// The display's share: remove the painted cursor (the unary one, or any).
+// The display's share: remove the painted cursor (the unary one, or any). The
+// display installs the hook that erases it when it makes an instance's state.
 void DsUnDrawUnaryCursor(WPX* wp);
 void DsUnPaintCursor(WPX* wp);
+extern void (*WpUnPaintCursorHook)(WPX* wp);
 void WpNeedNewStylesOnRuler(WPX* wp);
 void badAssert(const char* file, int line);
 // Sets the cursor and the other selection end to the location; with legalize the

@@ -55,7 +55,11 @@ void WpProcessActionList(WPX* wp, int, int) {
   WpProcessAllActionItems(wp);
 }
 
-void DsScrollToQuickFormatLine(WPX* wp) { ++WpUiNotesOf(wp).scrolls; }
+void (*WpScrollToQuickFormatLineHook)(WPX* wp) = nullptr;
+void DsScrollToQuickFormatLine(WPX* wp) {
+  ++WpUiNotesOf(wp).scrolls;
+  if (wp->display && WpScrollToQuickFormatLineHook) WpScrollToQuickFormatLineHook(wp);
+}
 
 void WpUpdateTypingAttrs(WPX* wp, int mode) {
   if (mode == -1) {

@@ -43,6 +43,8 @@ void WpJavaSetUndoState(WPX* wp);
 // Runs the pending action items of a phase (all of them here).
 void WpProcessActionList(WPX* wp, int phase, int force);
 void DsScrollToQuickFormatLine(WPX* wp);
+// Set by the display when it shows an instance: the scroll itself.
+extern void (*WpScrollToQuickFormatLineHook)(WPX* wp);
 // Mode -1 marks the typing attributes for refresh; otherwise they are taken from
 // the cursor's place unless they are current.
 void WpUpdateTypingAttrs(WPX* wp, int mode);

@@ -14,6 +14,7 @@
 #include "dsdraw.h"
 #include "dsgob.h"
 #include "dsmain.h"
+#include "dsupdate.h"
 #include "fmpage.h"
 #include "fmmain.h"
 #include "fmutils.h"
@@ -150,6 +151,7 @@ void DsExposePage(WPX* wp, FmPage* page, int x, int y, int w, int h) {
     if (gx + gw > x && gx < x + w && gy + gh > y && gy < y + h) DsDrawGob(wp, &g);
   });
   if (setHere) DsUnsetClip(wp);
+  DsRepairBoundaries(wp, x, y, w, h);
 }
 
 void DsClearHilightsForExpose(WPX* wp, int x, int y, int w, int h) {
@@ -320,17 +322,8 @@ namespace {
 void copyGobExtras(WPX* wp, const FmPage* from, FmPage* to) {
   for (int r = 0; r < from->numRects && r < to->numRects; ++r)
     for (int u = 0; u < from->rects[r].numURects; ++u)
-      for (int l = 0; l < from->rects[r].urects[u].numLines; ++l) {
-        const FmLine& a = from->rects[r].urects[u].lines[l];
-        FmLine& b = to->rects[r].urects[u].lines[l];
-        for (int g = 0; g < a.numGobs; ++g) {
-          auto* e = static_cast<const DsGobExtra*>(a.gobs[g].dsPtr);
-          if (!e) continue;
-          DsGobExtra* c = DsGobExtraOf(wp, &b.gobs[g], e->numRuns);
-          std::memcpy(c, e, sizeof(DsGobExtra) + size_t(e->numRuns) * sizeof(DsSubRun));
-          b.gobs[g].gobFlags |= a.gobs[g].gobFlags & (DS_GOB_CLEAR_VALID | DS_GOB_FIT_DECIDED);
-        }
-      }
+      for (int l = 0; l < from->rects[r].urects[u].numLines; ++l)
+        DsCopyGobExtras(wp, &from->rects[r].urects[u].lines[l], &to->rects[r].urects[u].lines[l]);
 }
 
 // A converted copy of a formatter page in a scratch record.
@@ -343,6 +336,22 @@ bool convertedCopy(WPX* wp, FmPage* fmPage, FmPage* scratch) {
 }
 
 }  // namespace
+
+void DsCopyGobExtras(WPX* wp, const FmLine* a, FmLine* b) {
+  for (int g = 0; g < a->numGobs && g < b->numGobs; ++g) {
+    auto* e = static_cast<const DsGobExtra*>(a->gobs[g].dsPtr);
+    if (!e) continue;
+    DsGobExtra* c = DsGobExtraOf(wp, &b->gobs[g], e->numRuns);
+    std::memcpy(c, e, sizeof(DsGobExtra) + size_t(e->numRuns) * sizeof(DsSubRun));
+    b->gobs[g].gobFlags |= a->gobs[g].gobFlags & (DS_GOB_CLEAR_VALID | DS_GOB_FIT_DECIDED);
+  }
+}
+
+void DsCopyDisplayPage(WPX* wp, const FmPage* from, FmPage* to) {
+  FmCopyPage(wp, from, to);
+  copyGobExtras(wp, from, to);
+  relink(DsState(wp));
+}
 
 FmPage* DsPageFromFmPage(WPX* wp, FmPage* fmPage) {
   if (FmPage* cached = DsPageFromCache(wp, fmPage)) return cached;

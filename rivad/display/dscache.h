@@ -2,6 +2,7 @@
 // expose pass that draws window areas from it.
 #pragma once
 
+#include "dsmain.h"
 #include "fmtypes.h"
 
 // The module's cache limit: 4 without the profile key "wpDsCacheSize", the key's
@@ -32,7 +33,33 @@ bool DsPageNeedsCached(WPX* wp, const FmPage* page);
 bool FmPageNeedsCached(WPX* wp, const FmPage* fmPage);
 bool FmPageCanBeCached(WPX* wp, const FmPage* fmPage);
 FmPage* DsAddPage(WPX* wp);
+// A page in pixels copied into a cache record, with what the display keeps beside
+// its gobs; the same for one line.
+void DsCopyDisplayPage(WPX* wp, const FmPage* from, FmPage* to);
+void DsCopyGobExtras(WPX* wp, const FmLine* from, FmLine* to);
 void DsDiscardPage(WPX* wp, FmPage* page);
 void DsRemovePage(WPX* wp, FmPage* page);
 void DsSaveCache(WPX* wp);
 void DsRestoreCache(WPX* wp);
+
+// Calls fn (gob) for every gob of the page, in rect, urect and line order, until
+// it returns true; true when it stopped.
+template <class Fn>
+bool DsEachGobOfPage(FmPage* page, Fn fn) {
+  for (int r = 0; r < page->numRects; ++r)
+    for (int u = 0; u < page->rects[r].numURects; ++u)
+      for (int l = 0; l < page->rects[r].urects[u].numLines; ++l) {
+        FmLine& line = page->rects[r].urects[u].lines[l];
+        for (int g = 0; g < line.numGobs; ++g)
+          if (fn(line.gobs[g])) return true;
+      }
+  return false;
+}
+// The same over every page of the instance's cache, in cache order.
+template <class Fn>
+void DsEachCachedGob(WPX* wp, Fn fn) {
+  if (!wp->display) return;
+  for (int p = 0; p < wp->display->dispPageCount; ++p)
+    if (DsEachGobOfPage(&wp->display->dispPages[p], fn)) return;
+}
+

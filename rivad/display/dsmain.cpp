@@ -10,6 +10,7 @@
 #include "fmutils.h"
 #include "kvfont.h"
 #include "kvutils.h"
+#include "dscursor.h"
 #include "dsfonts.h"
 #include "wpapp.h"
 #include "wpnames.h"
@@ -18,6 +19,7 @@ DsDisplay* DsState(WPX* wp) {
   if (!wp->display) {
     wp->display = new DsDisplay;
     WpFreeDisplayHook = DsFreeDisplay;
+    WpUnPaintCursorHook = DsUnPaintCursorNow;
   }
   return wp->display;
 }
@@ -30,6 +32,8 @@ void DsFreeDisplay(WPX* wp) {
   DsTossCache(wp);
   for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC})
     if (gc) g_object_unref(gc);
+  for (GdkDrawable* pixmap : {d->cursorImage, d->cursorMask})
+    if (pixmap) g_object_unref(pixmap);
   delete d;
   wp->display = nullptr;
 }

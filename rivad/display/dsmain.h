@@ -34,6 +34,9 @@ struct DsDisplay {
   int32_t imageText = 0;
   // View options.
   bool pilcrows = false, breaks = false, fieldCodes = false, rulersShown = false, picturesShown = true;
+  // Which non-printing boundary lines are shown.
+  bool showAllBoundaries = false, pageBoundaries = false, frameBoundaries = false, hdrFtrBoundaries = false,
+       cellBoundaries = false;
   // The window.
   int32_t tmWindow = 0, tmWorkWindow = 0;
   GdkWindow* xWindow = nullptr;
@@ -56,6 +59,28 @@ struct DsDisplay {
   FmRectangle cursorRect{};
   bool objSelected = false;
   FmRectangle objSelRect{};  // document pixels
+  bool objHandlesShown = false;
+  // The cursor: what was last drawn of the selection, the bar's image and mask
+  // (rebuilt when its height changes), where the bar stands, and whether the
+  // selection must be drawn again (its highlights were taken off).
+  WpRange drawnSelection{};
+  bool cursorUpdatePending = false;
+  int32_t cursorShapeHeight = 0;
+  GdkDrawable* cursorImage = nullptr;
+  GdkDrawable* cursorMask = nullptr;
+  int32_t cursorSpot[6] = {};
+  bool helpModeCursor = false;
+  bool echoCursorOn = false;
+  bool newFrameMode = false;
+  // The pointer: the shape last set (a host cursor), whether one is owed, and what
+  // a press at the pointer would start (the drag status, with the frame or cell
+  // urect under it and the column a column drag resizes).
+  void* pointerShape = nullptr;
+  bool pointerPending = false;
+  int32_t dragStatus = 0;
+  FmURect* pressFrameUrect = nullptr;
+  FmURect* pressTableUrect = nullptr;
+  int32_t dragColumn = 0;
   // The document's picture cache, freed with the state.
   void* pictures = nullptr;
   void (*freePictures)(WPX* wp) = nullptr;

@@ -3,6 +3,9 @@
 #include <map>
 
 #include "dscache.h"
+#include "dscoords.h"
+#include "dsmain.h"
+#include "dsupdate.h"
 #include "fmutils.h"
 
 namespace {
@@ -56,7 +59,7 @@ std::vector<int> DsPagesOnScreen(WPX* wp) {
   return out;
 }
 
-int DsUpdate(WPX* wp, FmPage* page) {
+int DsUpdateScreenCopy(WPX* wp, FmPage* page) {
   FmPage* copy = DsDisplayPage(wp, page->pageNum);
   if (!copy) return 0;
   FmCopyPage(wp, page, copy);
@@ -89,14 +92,55 @@ bool DsInWindow(WPX* wp, int top, int bottom) {
   return bottom > s->second.scrollY && top < s->second.scrollY + s->second.height;
 }
 
-void DsQuickUpdate(WPX*, const FmLine*, const FmLine* after) {
+namespace {
+
+// The window's line in the place of a line of the layout's screen copy: the same
+// page, rect, urect and line index in the display's page in pixels. The old line is
+// kept in saved; the new one (in mils, or none) takes its place, converted.
+void redrawWindowLine(WPX* wp, const FmLine* line, const FmLine* after) {
+  // The old line may be a copy outside its urect: the new one is in place.
+  if (after) line = after;
+  const FmURect* u = line->urect;
+  if (!u || !u->rect || !u->rect->page || !wp->display) return;
+  const FmRect* r = u->rect;
+  const FmPage* copy = r->page;
+  const int ri = int(r - copy->rects), ui = int(u - r->urects), li = int(line - u->lines);
+  FmPage* page = nullptr;
+  for (int i = 0; i < wp->display->dispPageCount && !page; ++i)
+    if (wp->display->dispPages[i].pageNum == copy->pageNum) page = &wp->display->dispPages[i];
+  if (!page || ri < 0 || ri >= page->numRects || ui < 0 || ui >= page->rects[ri].numURects || li < 0 ||
+      li >= page->rects[ri].urects[ui].numLines)
+    return;
+  FmLine* shown = &page->rects[ri].urects[ui].lines[li];
+  FmLine saved{};
+  saved.urect = shown->urect;
+  FmCopyLine(wp, shown, &saved);
+  DsCopyGobExtras(wp, shown, &saved);
+  if (after) {
+    FmCopyLine(wp, after, shown);
+    DsConvertLineCoords(wp, shown);
+  } else {
+    FmCleanLine(wp, shown);
+    shown->start = shown->end = {0, 0};
+  }
+  DsQuickUpdate(wp, &saved, after ? shown : nullptr, ri, ui, li);
+  FmCleanLine(wp, &saved);
+}
+
+}  // namespace
+
+void DsQuickUpdate(WPX* wp, const FmLine* before, const FmLine* after) {
   DsLineRedraw r{after->start.bead, ""};
   for (int g = 0; g < after->numGobs; ++g)
     if (after->gobs[g].kind == FM_TEXT && after->gobs[g].text) r.text += after->gobs[g].text;
   redraws().push_back(r);
+  redrawWindowLine(wp, before, after);
 }
 
-void DsEraseLine(WPX*, const FmLine* line) { redraws().push_back({line->start.bead, "(erased)"}); }
+void DsEraseLine(WPX* wp, const FmLine* line) {
+  redraws().push_back({line->start.bead, "(erased)"});
+  redrawWindowLine(wp, line, nullptr);
+}
 
 const std::vector<DsLineRedraw>& DsRecordedRedraws() { return redraws(); }
 void DsClearRecordedRedraws() { redraws().clear(); }

@@ -17,8 +17,11 @@ FmPage* DsDisplayPage(WPX* wp, int n);
 // The page numbers with display copies, in order.
 std::vector<int> DsPagesOnScreen(WPX* wp);
 // Called when the formatter has laid a page out: 1 when the page is on the screen
-// (its copy is brought up to date), 0 when its contents may go.
+// (its copies, the layout's and the window's, are brought up to date), 0 when its
+// contents may go (dsupdate).
 int DsUpdate(WPX* wp, FmPage* page);
+// The layout's screen copy of a page brought up to date: 1 when the page has one.
+int DsUpdateScreenCopy(WPX* wp, FmPage* page);
 // A page on the screen redrawn from the formatter's page: recorded as a redraw of
 // bead -1 with the page number as its text.
 void DsUpdatePage(WPX* wp, FmPage* page);
@@ -30,8 +33,9 @@ void DsForgetPages(WPX* wp);
 void DsSetWindow(WPX* wp, int scrollY, int height);
 bool DsInWindow(WPX* wp, int top, int bottom);
 
-// A re-laid line redrawn over its old form: the texts of the new line's gobs are
-// recorded, joined, with the line's start bead.
+// A re-laid line redrawn over its old form, on the window when the display shows
+// the page; the texts of the new line's gobs are also recorded, joined, with the
+// line's start bead.
 struct DsLineRedraw {
   int startBead;
   std::string text;

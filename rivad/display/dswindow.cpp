@@ -9,6 +9,9 @@
 #include "dscache.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "dspointer.h"
+#include "dsscroll.h"
+#include "dsupdate.h"
 #include "eqnf.h"
 #include "kvfont.h"
 #include "kvutils.h"
@@ -16,6 +19,7 @@
 #include "ofruntime.h"
 #include "wpframe.h"
 #include "wpnames.h"
+#include "wpnotice.h"
 
 namespace {
 
@@ -76,6 +80,9 @@ int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils) {
 
 void DsInit(WPX* wp, int x, int y, int widthMils, int heightMils) {
   DsDisplay* d = DsState(wp);
+  // A window follows the line typed into.
+  WpScrollToQuickFormatLineHook = DsScrollToQuickFormatLineNow;
+  DsUpdatePointerHook = DsUpdatePointer;
   if ((d->tmWindow & 0xFFFF) == 0) {
     if (DsCreateWindow(wp, x, y, widthMils, heightMils)) return;
     const bool desk = !DsNoWeeds(wp);
@@ -141,8 +148,13 @@ void DsSetZoomFactor(WPX* wp, int zx, int zy, int keepView) {
   DsTossCache(wp);
   DsUpdateFontsInTable(wp);
   if (keep) {
-    DsScrollHorizontal(wp, int(int64_t(left) * d->xScaleNum / d->xScaleDen), 1);
-    DsScrollVertical(wp, DsMilsToPixY(wp, top), 1);
+    // The same document point stays at the corner; nothing of the old picture
+    // can be copied, so the window is drawn again whole.
+    d->viewLeft = int(int64_t(left) * d->xScaleNum / d->xScaleDen);
+    d->viewTop = DsMilsToPixY(wp, top);
+    DsModifyHScroll(wp);
+    DsModifyVScroll(wp);
+    DsRedrawScreen(wp);
   }
 }
 
@@ -174,26 +186,6 @@ void DsAdjustZoomFactor(WPX* wp) {
   else if (d->fitPageWidth)
     z = DsGetPageWidthZoomFactor(wp);
   if (z != d->zoom) DsChangeZoomFactor(wp, z, z);
-}
-
-namespace {
-
-// Moves one of the view's origin coordinates, redrawing when it changed.
-void scrollTo(WPX* wp, int32_t* origin, int to, int updateBar, void (*modify)(WPX*)) {
-  const bool moved = to != *origin;
-  *origin = to;
-  if (updateBar) modify(wp);
-  if (moved) DsRedrawScreen(wp);
-}
-
-}  // namespace
-
-void DsScrollVertical(WPX* wp, int top, int updateBar) {
-  scrollTo(wp, &DsState(wp)->viewTop, top, updateBar, DsModifyVScroll);
-}
-
-void DsScrollHorizontal(WPX* wp, int left, int updateBar) {
-  scrollTo(wp, &DsState(wp)->viewLeft, left, updateBar, DsModifyHScroll);
 }
 
 void DsAdjustVScroll(WPX* wp) {

@@ -21,8 +21,8 @@ int DsGetPageHeightZoomFactor(WPX* wp);
 int DsGetFullPageZoomFactor(WPX* wp);
 void DsAdjustZoomFactor(WPX* wp);
 
-// The view moved to a document pixel, the window drawn again; with updateBar the
-// scroll bar follows.
+// The view moved to a document pixel (dsscroll); with updateBar the scroll bar
+// follows.
 void DsScrollVertical(WPX* wp, int top, int updateBar);
 void DsScrollHorizontal(WPX* wp, int left, int updateBar);
 

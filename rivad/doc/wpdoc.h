@@ -723,9 +723,10 @@ struct WPX {
   int32_t pasteMode;
   char* styleOverwriteList;
   // The selection a drag extends from, the display's two end-of-line cursor
-  // hints, and the remembered cursor column (-1 for none).
+  // hints (which end of its line the bar is wanted at and shown at, 0 for
+  // none), and the remembered cursor column (-1 for none).
   WpRange selAnchor;
-  bool eolRequest, eolShown;
+  int32_t eolRequest, eolShown;
   int32_t stickyX;
   // The last failure of a field's evaluation: the name it concerns and a full
   // message (a failing macro's); both empty once an error value was made.

@@ -149,8 +149,8 @@ TEST_F(LeaderTest, TheRangeOfTheScreenIgnoresHorizontalScrolling) {
   ASSERT_TRUE(DsRangeOfScreen(wp, &far));
   EXPECT_EQ(far.start.bead, shown.start.bead);
   EXPECT_EQ(far.end.bead, shown.end.bead);
-  // Scrolled below every page: nothing.
-  DsScrollVertical(wp, 100000, 0);
+  // A view below every page: nothing.
+  ds().viewTop = 100000;
   EXPECT_FALSE(DsRangeOfScreen(wp, &far));
   EXPECT_EQ(far.start.bead, 0);
 }

@@ -112,7 +112,9 @@ TEST_F(ScreenTest, ZoomChangesTheScalesAndKeepsTheTopLeftPoint) {
   EXPECT_EQ(ds().dispPageCount, 0);
   DsSetZoomFactor(wp, 100, 100, 1);
   DsScrollVertical(wp, 400, 1);
-  DsScrollHorizontal(wp, 30, 1);
+  // A window wider than the page scrolls no further right than the desk: the
+  // corner is put to the right of the page's edge for the zoom to keep.
+  ds().viewLeft = 30;
   // The document point at the window's top-left corner, in mils, before and after.
   const double beforeX = ds().viewLeft * 4000.0 / ds().xScaleNum, beforeY = ds().viewTop * 4000.0 / ds().yScaleNum;
   DsChangeZoomFactor(wp, 200, 200);

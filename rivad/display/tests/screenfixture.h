@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "dscache.h"
+#include "dshit.h"
 #include "dsmain.h"
 #include "dswindow.h"
 #include "fmmain.h"
 #include "kvfontsetup.h"
 #include "kvwindow.h"
 #include "suitedirs.h"
+#include "wpbead.h"
 #include "xserver.h"
 
 struct Rgb {
@@ -51,15 +53,7 @@ struct Picture {
 // order, until it returns true.
 template <class Fn>
 void EachCachedGob(WPX* wp, Fn fn) {
-  DsDisplay* d = wp->display;
-  for (int p = 0; p < d->dispPageCount; ++p)
-    for (int r = 0; r < d->dispPages[p].numRects; ++r)
-      for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u)
-        for (int l = 0; l < d->dispPages[p].rects[r].urects[u].numLines; ++l) {
-          FmLine& line = d->dispPages[p].rects[r].urects[u].lines[l];
-          for (int g = 0; g < line.numGobs; ++g)
-            if (fn(line.gobs[g])) return;
-        }
+  DsEachCachedGob(wp, fn);
 }
 
 class ScreenTest : public LayoutTest {
@@ -99,6 +93,21 @@ class ScreenTest : public LayoutTest {
     ASSERT_EQ(wp->display->winHeight, kHeight);
   }
   DsDisplay& ds() { return *wp->display; }
+  // The window rectangle of the urect whose first line shows the text's start.
+  FmRectangle cellRect(const std::string& text) {
+    const WpLoc at{textBead(text), 0};
+    FmGob* g = DsFindGobOfLocation(wp, &at);
+    if (!g) return {};
+    const FmURect* u = g->line->urect;
+    return {u->x - ds().viewLeft, u->y - ds().viewTop, u->width, u->height};
+  }
+  // The first text bead whose text begins with the words.
+  int textBead(const std::string& starting) const {
+    for (int b = 1; b < wp->numBeads; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, b))).rfind(starting, 0) == 0)
+        return b;
+    return 0;
+  }
 
   // The work area's picture after a full redraw.
   Picture redraw() {
