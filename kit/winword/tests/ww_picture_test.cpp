@@ -255,24 +255,7 @@ TEST(Pictures, MetafilesKeptBesideTheTarget) {
     EXPECT_NE(svg.out.find("<ellipse"), std::string::npos) << svg.out;
   }
   // LibreOffice's ODT of the document holds each picture at the size of our frame.
-  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + r.d.file("profile"), "--headless",
-                                              "--convert-to", "odt", "in.doc"}, r.d.path);
-  ASSERT_EQ(lo.status, 0) << lo.err;
-  runProgram("/usr/bin/unzip", {"-o", "in.odt", "content.xml"}, r.d.path);
-  std::string content = readFile(r.d.file("content.xml"));
-  std::regex frame(R"re(<draw:frame[^>]*svg:width="([\d.]+)in" svg:height="([\d.]+)in")re");
-  std::regex size(R"re(\{FRAMETYP = "W Metafile"\}[^]*?\{GRSIZE   = X:(\d+), Y:(\d+)\})re");
-  std::vector<std::pair<double, double>> theirs, ours;
-  for (std::sregex_iterator it(content.begin(), content.end(), frame), end; it != end; ++it)
-    theirs.emplace_back(std::stod((*it)[1]) * 1000, std::stod((*it)[2]) * 1000);
-  for (std::sregex_iterator it(l.begin(), l.end(), size), end; it != end; ++it)
-    ours.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
-  ASSERT_EQ(theirs.size(), 2u) << content;
-  ASSERT_EQ(ours.size(), 2u) << l;
-  for (size_t k = 0; k < 2; k++) {
-    EXPECT_NEAR(ours[k].first, theirs[k].first, 2) << k;
-    EXPECT_NEAR(ours[k].second, theirs[k].second, 2) << k;
-  }
+  ExpectFramesAsLibreOfficeReadsThem(r, l, 2);
 }
 
 // LibreOffice Draw writes a metafile of a drawing (lines and polylines as

@@ -3,7 +3,12 @@
 // records around them, and documents that hold them.
 #pragma once
 
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kit_test_util.h"
 #include "prog_util.h"
@@ -122,5 +127,28 @@ struct Direct {
     return readFile(d.file("out.txt"));
   }
 };
+
+// LibreOffice's ODT of the document in r holds `count` pictures, each at the size
+// of our frame in the listing (within 2 thousandths of an inch).
+inline void ExpectFramesAsLibreOfficeReadsThem(Direct& r, const std::string& listing, size_t count) {
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + r.d.file("profile"), "--headless",
+                                              "--convert-to", "odt", "in.doc"}, r.d.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "in.odt", "content.xml"}, r.d.path);
+  std::string content = readFile(r.d.file("content.xml"));
+  std::regex frame(R"re(<draw:frame[^>]*svg:width="([\d.]+)in" svg:height="([\d.]+)in")re");
+  std::regex size(R"re(\{FRAMETYP = "W Metafile"\}[^]*?\{GRSIZE   = X:(\d+), Y:(\d+)\})re");
+  std::vector<std::pair<double, double>> theirs, ours;
+  for (std::sregex_iterator it(content.begin(), content.end(), frame), end; it != end; ++it)
+    theirs.emplace_back(std::stod((*it)[1]) * 1000, std::stod((*it)[2]) * 1000);
+  for (std::sregex_iterator it(listing.begin(), listing.end(), size), end; it != end; ++it)
+    ours.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  ASSERT_EQ(theirs.size(), count) << content;
+  ASSERT_EQ(ours.size(), count) << listing;
+  for (size_t k = 0; k < count; k++) {
+    EXPECT_NEAR(ours[k].first, theirs[k].first, 2) << k;
+    EXPECT_NEAR(ours[k].second, theirs[k].second, 2) << k;
+  }
+}
 
 }  // namespace wwpic
