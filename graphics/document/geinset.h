@@ -10,6 +10,7 @@
 
 struct GE;
 struct InsetData;
+struct InsetSource;
 
 // Which parts of the options were given: one bit a part, the rectangles one a component.
 enum InsetOptionGiven : uint32_t {
@@ -58,3 +59,29 @@ KelData grMakeInsetInfo(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind);
 // The widget of a handle that GERenderOtherInset passes; null for any other value.
 void* geWidgetFromHandle(KelData handle);
+
+// Drawing a page of a graphic as an inset of a widget. Device rectangles of the
+// host's record are x, y, width, height; the viewports here x0, y0, x1, y1.
+struct InsetFit {
+  int32_t width, height;  // the drawn size in device units
+  bool zoomChanged;       // images were re-rasterised for the inset's zoom
+};
+// Retargets the graphic to the widget, the source's page, the zoom of the scale mode
+// (keep aspect taking the smaller of the two), the source's origin, the
+// destination as viewport and the record's clip.
+InsetFit geInsetInit(GE* ge, const HostInsetData* inset, void* widget, const InsetSource* source);
+// The viewport, or a width x height rectangle centred in it when the record centres.
+void gGetDrawableVP(GE* ge, const HostInsetData* inset, int32_t width, int32_t height, int32_t* out);
+// The rectangle cleared when the record clears; the viewport framed when it has a
+// border (dashed for 2).
+void gClearDrawable(GE* ge, const HostInsetData* inset, const int32_t* rect);
+void gBoundDrawable(GE* ge, const HostInsetData* inset);
+// The destination cleared and framed, the graphic left as it was.
+void geClearInsetArea(GE* ge, void* widget, const HostInsetData* inset);
+// The graphic's view given back from a copy geInsetInit's caller made; images
+// re-rasterised again when the zoom had changed.
+void geRestoreOldState(GE* ge, const void* copy, bool zoomChanged);
+// Draws the source's page into the widget's destination: nothing for an empty
+// destination or clip, only the clearing for an empty source. Active text editing
+// ends first; the graphic's view is as before afterwards.
+void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source);

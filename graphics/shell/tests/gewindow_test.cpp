@@ -22,6 +22,8 @@
 #include "gedevice.h"
 #include "gedraw.h"
 #include "gehooks.h"
+#include "geinset.h"
+#include "geinsetsvc.h"
 #include "geshell.h"
 #include "gewindow.h"
 #include "kvfontsetup.h"
@@ -185,6 +187,64 @@ TEST_F(Screenshot, ShadowsAndGuides) {
   drawGuides(ge, ge->winRect, 1, 1, 0, 0);
   EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_noguides.png").rgb == p.rgb) << "and go again";
   ge->drawFlags &= uint8_t(~0x02);
+}
+
+TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
+  add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  add(RECTANGLE, 2000, 1200, 3600, 2400, 9);
+  const Picture direct = screen("direct");
+  ASSERT_FALSE(direct.rgb.empty());
+  const int32_t zoom = ge->zoomX, viewX = ge->viewX, viewY = ge->viewY;
+  const int32_t width = ge->winRect[2] - ge->winRect[0] + 1, height = ge->winRect[3] - ge->winRect[1] + 1;
+  // The window's own area of the page, at the window's zoom, clipped to fit.
+  const InsetSource source{1, 1, viewX - ge->pageOriginX, viewY - ge->pageOriginY, width, height};
+  HostInsetData inset{};
+  inset.dest[2] = inset.clip[2] = width;
+  inset.dest[3] = inset.clip[3] = height;
+  inset.xScale = inset.yScale = 1000;
+  inset.clear = true;
+  auto* widget = ge->workWidget;
+  GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);  // the desk over all
+  GERenderInset(ge, widget, &inset, &source);
+  const Picture drawn = grab(ge, ::testing::TempDir() + "gewindow_inset.png");
+  EXPECT_TRUE(drawn.rgb == direct.rgb) << "pixel for pixel";
+  // Scaled to fit the right half with its aspect kept: half the size from the
+  // destination's corner, and the view as it was.
+  struct Case {
+    int scaleMode;
+    bool keepAspect, centre;
+    int32_t destWidth, destHeight;
+    double wantZoom;
+    int32_t left, top;  // where the page's view corner lands, in pixels
+  } cases[] = {
+      {1, true, false, width / 2, height, 0.5, 200, 0},
+      {2, false, false, width * 2, height, 1.0, 200, 0},  // nothing clips: the given scale
+      {1, true, true, width / 2, height, 0.5, 200, 75},   // centred down the column
+  };
+  for (const Case& c : cases) {
+    GrFillRect(ge, 1, 0, 0, width, height, 3, 0, ge->cmaps, 0, 0, 0, 0, nullptr);  // paper over all
+    inset.scaleMode = c.scaleMode, inset.keepAspect = c.keepAspect, inset.centre = c.centre;
+    inset.dest[0] = inset.clip[0] = width / 2;
+    inset.dest[2] = inset.clip[2] = c.destWidth;
+    inset.dest[3] = inset.clip[3] = c.destHeight;
+    GERenderInset(ge, widget, &inset, &source);
+    const Picture half = grab(ge, ::testing::TempDir() + "gewindow_inset_half.png");
+    auto at = [&](int units_x, int units_y) {
+      return half.at(c.left + int(units_x * c.wantZoom * 3 / 40), c.top + int(units_y * c.wantZoom * 3 / 40));
+    };
+    EXPECT_EQ(at(1000, 800), rgbOf(5)) << c.scaleMode << c.centre;
+    EXPECT_EQ(at(2200, 1400), rgbOf(9)) << c.scaleMode << c.centre;
+    EXPECT_NE(at(1800, 800), rgbOf(5)) << c.scaleMode << c.centre;
+    EXPECT_NE(half.at(px(1000, 1000), px(800, 1000)), rgbOf(5)) << "the left half is not drawn";
+    EXPECT_EQ(ge->zoomX, zoom);
+    EXPECT_EQ(ge->viewX, viewX);
+    EXPECT_EQ(ge->workWidget, widget);
+  }
+  // An empty destination draws nothing at all.
+  const Picture before = grab(ge, ::testing::TempDir() + "gewindow_inset_before.png");
+  inset.dest[2] = 0;
+  GERenderInset(ge, widget, &inset, &source);
+  EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_inset_after.png").rgb == before.rgb);
 }
 
 TEST(ScreenshotWithoutWindow, DrawsNothing) {
