@@ -64,8 +64,11 @@ void* geWidgetFromHandle(KelData handle);
 // host's record are x, y, width, height; the viewports here x0, y0, x1, y1.
 struct InsetFit {
   int32_t width, height;  // the drawn size in device units
-  bool zoomChanged;       // images were re-rasterised for the inset's zoom
+  int32_t zoomX, zoomY;   // per mille
+  bool zoomChanged;       // images are re-rasterised for the inset's zoom
 };
+// The zoom and drawn size of the source in the destination by the scale mode.
+InsetFit geInsetFit(const GE* ge, const HostInsetData* inset, const InsetSource* source);
 // Retargets the graphic to the widget, the source's page, the zoom of the scale mode
 // (keep aspect taking the smaller of the two), the source's origin, the
 // destination as viewport and the record's clip.
@@ -81,7 +84,14 @@ void geClearInsetArea(GE* ge, void* widget, const HostInsetData* inset);
 // The graphic's view given back from a copy geInsetInit's caller made; images
 // re-rasterised again when the zoom had changed.
 void geRestoreOldState(GE* ge, const void* copy, bool zoomChanged);
-// Draws the source's page into the widget's destination: nothing for an empty
-// destination or clip, only the clearing for an empty source. Active text editing
-// ends first; the graphic's view is as before afterwards.
-void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source);
+// The source's page drawn into an off-screen image of the part that shows (the
+// image's pixmap reused when it has one): 0, or 1 with no image (an empty
+// destination, clip or source, nothing visible, no pixmap).
+int geInsetCreateImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                       KvInsetImage* image);
+// Draws the source's page into the widget's destination, off screen and then shown
+// at once unless the record draws directly; a given image is only shown. Nothing
+// for an empty destination or clip, only the clearing for an empty source. Active
+// text editing ends first; the graphic's view is as before afterwards.
+void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                   const KvInsetImage* shown = nullptr);

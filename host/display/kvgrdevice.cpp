@@ -23,9 +23,11 @@ namespace {
 
 constexpr int kBezierSteps = 16;
 
+// A widget's window, or an off-screen pixmap drawn into as it is.
 GdkDrawable* windowOf(void* drawable) {
   auto* w = static_cast<GtkWidget*>(drawable);
-  return w && GTK_IS_WIDGET(w) ? w->window : nullptr;
+  if (w && GTK_IS_WIDGET(w)) return w->window;
+  return drawable && GDK_IS_PIXMAP(drawable) ? GDK_DRAWABLE(drawable) : nullptr;
 }
 
 // The pixel of a colour; in xor it is taken against the paper, so that black shows

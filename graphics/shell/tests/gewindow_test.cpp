@@ -204,10 +204,43 @@ TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
   inset.xScale = inset.yScale = 1000;
   inset.clear = true;
   auto* widget = ge->workWidget;
-  GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);  // the desk over all
-  GERenderInset(ge, widget, &inset, &source);
-  const Picture drawn = grab(ge, ::testing::TempDir() + "gewindow_inset.png");
-  EXPECT_TRUE(drawn.rgb == direct.rgb) << "pixel for pixel";
+  // Straight into the window, and off screen first.
+  for (bool directly : {true, false}) {
+    inset.drawDirect = directly;
+    GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);  // the desk over all
+    GERenderInset(ge, widget, &inset, &source);
+    const Picture drawn = grab(ge, ::testing::TempDir() + "gewindow_inset.png");
+    EXPECT_TRUE(drawn.rgb == direct.rgb) << "pixel for pixel, directly " << directly;
+  }
+  // The off-screen image alone holds the same pixels.
+  KvInsetImage image{};
+  ASSERT_EQ(geInsetCreateImage(ge, widget, &inset, &source, &image), 0);
+  EXPECT_EQ(image.width, width);
+  // The pixels the page's drawing covers: the whole window but its last part pixel.
+  int w = 0, h = 0;
+  gdk_drawable_get_size(GDK_DRAWABLE(image.pixmap), &w, &h);
+  ASSERT_EQ(w, px(width - 1, 1000));
+  ASSERT_EQ(h, 300);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_drawable(
+      nullptr, GDK_DRAWABLE(image.pixmap), gtk_widget_get_colormap(static_cast<GtkWidget*>(widget)), 0, 0, 0, 0, w, h);
+  ASSERT_NE(pixbuf, nullptr);
+  size_t differ = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) + x * 3;
+      differ += (unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]) != direct.at(x, y);
+    }
+  g_object_unref(pixbuf);
+  EXPECT_EQ(differ, 0u) << "pixels of the image unlike the screen's";
+  // A value of the image names it until it is destroyed.
+  const KelData value = KvMakeInsetImageData(&image);
+  KvInsetImage back{};
+  EXPECT_EQ(extractInsetImageFromDataPtr(value, &back), 0);
+  EXPECT_EQ(back.pixmap, image.pixmap);
+  KvDestroyInsetImage(&image);
+  EXPECT_EQ(extractInsetImageFromDataPtr(value, &back), 1);
+  KvFreeData(value);
+  inset.drawDirect = false;
   // Scaled to fit the right half with its aspect kept: half the size from the
   // destination's corner, and the view as it was.
   struct Case {
