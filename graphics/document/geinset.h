@@ -43,6 +43,12 @@ void extractScaleModeFromKEL(KelData value, InsetOptions* options);
 // end: 1 when the value is not an array or has at most eleven elements (those there
 // are taken), else 0. The options are zeroed first.
 int extractInsetFromKEL(GE* ge, KelData value, InsetOptions* options);
+// Completes every part of the options not given for the options' widget: clear
+// mode "window", scale to fit keeping the aspect at 100%, the current page and its
+// whole rectangle, the widget's size as destination and clip, no hourglass, no
+// transition, volume 50 and no sound without a file. 0 when the options have no
+// widget (nothing completed), else 1.
+int grSetInsetDefaults(GE* ge, InsetOptions* options);
 // The host's record of the given options: the graphic's units, the given rectangles,
 // scales and modes, what the clear mode clears and frames, transition and sound.
 void geInsetOptionsToHost(GE* ge, const InsetOptions* options, HostInsetData* out);

@@ -280,6 +280,28 @@ TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
   EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_inset_after.png").rgb == before.rgb);
 }
 
+TEST_F(Screenshot, InsetDefaultsTakeTheWidgetsSize) {
+  InsetOptions o{};
+  EXPECT_EQ(grSetInsetDefaults(ge, &o), 0) << "no widget";
+  EXPECT_EQ(o.dest[2], 0);
+  o.widget = ge->workWidget;
+  o.given = kOptDest << 3;  // the height alone given
+  o.dest[3] = 999;
+  ASSERT_EQ(grSetInsetDefaults(ge, &o), 1);
+  EXPECT_EQ(o.dest[0], 0);
+  EXPECT_EQ(o.dest[2], 400 * 40 / 3);
+  EXPECT_EQ(o.dest[3], 999);
+  EXPECT_EQ(o.clip[2], o.dest[2]);
+  EXPECT_EQ(o.clip[3], 999);
+  EXPECT_EQ(o.clearMode, 2);
+  EXPECT_EQ(o.scaleMode, 1);
+  EXPECT_TRUE(o.keepAspect);
+  EXPECT_EQ(o.xScale, 1000);
+  EXPECT_EQ(o.volume, 50);
+  EXPECT_FALSE(o.audioOn);
+  EXPECT_EQ(o.source[2], ge->printInfo.pageWidth);
+}
+
 TEST(ScreenshotWithoutWindow, DrawsNothing) {
   GE* ge = grMainInit(46, 0, 1);
   initGE(ge, 1);
