@@ -455,7 +455,8 @@ void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, 
   gdk_draw_rectangle(w, gc, TRUE, px, py, 5, 5);
 }
 
-// An image of 1 bit (set bits black) or 8 bits (entries of its colour map) drawn over
+// An image of 1 bit (set bits black), 8 bits (entries of its colour map) or 24 bits
+// (red, green and blue) drawn over
 // the device box of its corners, each screen pixel taking the image pixel under it.
 // While a print stream is open the image goes into it as one image record: its
 // corners in device units, its rows packed to whole words as the stream's readers
@@ -495,7 +496,7 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
   }
   GdkDrawable* w = windowOf(drawable);
   if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
-  if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8)) return;
+  if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8 && image->depth != 24)) return;
   const Point a = thingData->corners.pts[0], b = thingData->corners.pts[2];
   auto devX = [&](int32_t x) { return conv_i_p32(int32_t((int64_t(x) - ge->viewX) * zoomX / 1000 + ge->winRect[0])); };
   auto devY = [&](int32_t y) { return conv_i_p32(int32_t((int64_t(y) - ge->viewY) * zoomY / 1000 + ge->winRect[1])); };
@@ -507,6 +508,11 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
     const uint8_t* row = data + size_t(int64_t(y) * image->height / height) * size_t(image->rowBytes);
     for (int x = 0; x < width; x++) {
       const int sx = int(int64_t(x) * image->width / width);
+      guchar* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      if (image->depth == 24) {
+        std::memcpy(out, row + size_t(sx) * 3, 3);
+        continue;
+      }
       unsigned long pixel;
       if (image->depth == 1) {
         pixel = (row[sx >> 3] & (0x80 >> (sx & 7))) ? KvBlackPixel() : KvWhitePixel();
@@ -514,7 +520,6 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
         const int entry = row[sx];
         pixel = map && entry < map->count ? colourOf(map->entries[entry], 3).pixel : KvBlackPixel();
       }
-      guchar* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
       out[0] = guchar(pixel >> 16), out[1] = guchar(pixel >> 8), out[2] = guchar(pixel);
     }
   }

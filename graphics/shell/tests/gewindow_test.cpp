@@ -359,14 +359,15 @@ TEST_F(Screenshot, PageFramesAndTheGrid) {
   EXPECT_FALSE(darkInColumn(p, between, top + 10, top + 60));
 }
 
-TEST_F(Screenshot, ImagesOfOneAndEightBits) {
-  // An 8-bit image of two by two entries of map 0, and a 1-bit row of eight pixels,
-  // the first four set.
+TEST_F(Screenshot, ImagesOfOneEightAndTwentyFourBits) {
+  // An 8-bit image of two by two entries of map 0, a 1-bit row of eight pixels, the
+  // first four set, and a 24-bit row of a red and a blue pixel.
   struct Picture8 {
     int depth, width, height, rowBytes;
     std::vector<uint8_t> pixels;
     int x0;
-  } images[] = {{8, 2, 2, 2, {5, 9, 9, 5}, 400}, {1, 8, 1, 2, {0xF0, 0x00}, 2000}};
+  } images[] = {{8, 2, 2, 2, {5, 9, 9, 5}, 400}, {1, 8, 1, 2, {0xF0, 0x00}, 2000},
+                {24, 2, 1, 6, {255, 0, 0, 0, 0, 255}, 3200}};
   for (const Picture8& im : images) {
     thing* t = add(IMAGE, im.x0, 400, im.x0 + 800, 1200, 0);
     auto* d = static_cast<ImageData*>(t->data);
@@ -388,7 +389,8 @@ TEST_F(Screenshot, ImagesOfOneAndEightBits) {
     int x, y;
     unsigned rgb;
   } expected[] = {{600, 600, rgbOf(5)},  {1000, 600, rgbOf(9)},    {600, 1000, rgbOf(9)},
-                  {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu}};
+                  {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu},
+                  {3400, 800, 0xFF0000u}, {3800, 800, 0x0000FFu}};
   for (const auto& e : expected) EXPECT_EQ(p.at(px(e.x, 1000), px(e.y, 1000)), e.rgb) << e.x << "," << e.y;
 }
 
