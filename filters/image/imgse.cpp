@@ -390,7 +390,8 @@ void kv_se_pimage(void*, const int32_t* position, const SeImage* image, const Fi
   }
   OutCString(image->pixels, int64_t(image->rows) * image->rowBytes);
   OutAlign();
-  OutWord(image->maskRowBytes);
+  // A mask row length without a mask would leave readers looking for mask bytes.
+  OutWord(image->mask ? image->maskRowBytes : 0);
   if (image->maskRowBytes && image->mask) OutCString(image->mask, int64_t(image->rows) * image->maskRowBytes);
   const int n = colors ? colors->count : 0;
   OutLong(n);

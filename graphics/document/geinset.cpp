@@ -141,6 +141,37 @@ int extractInsetFromKEL(GE* ge, KelData value, InsetOptions* o) {
   return n <= 11 ? 1 : 0;
 }
 
+int grSetInsetDefaults(GE* ge, InsetOptions* o) {
+  if (!o->widget) return 0;
+  const uint32_t given = o->given;
+  if (!(given & kOptClear)) o->clearMode = 2;
+  if (!(given & kOptScaleMode)) o->scaleMode = 1;
+  if (!(given & kOptKeepAspect)) o->keepAspect = true;
+  if (!(given & kOptXScale)) o->xScale = 1000;
+  if (!(given & kOptYScale)) o->yScale = 1000;
+  if (!(given & kOptPage)) o->page = ge->curPage;
+  // The page's rectangle from the page origin.
+  const GePrintInfo& p = ge->printInfo;
+  const int32_t x = p.pageX - ge->pageOriginX, y = p.pageY - ge->pageOriginY;
+  const int32_t page[4] = {x, y, p.pageX + p.pageWidth - 1 - ge->pageOriginX - x + 1,
+                           p.pageY + p.pageHeight - 1 - ge->pageOriginY - y + 1};
+  // The widget's size in device units, 40/3 a pixel.
+  int w = 0, h = 0;
+  KvGetSizeOfWidget(o->widget, &w, &h);
+  const int32_t whole[4] = {0, 0, int32_t(int64_t(w) * 40 / 3), int32_t(int64_t(h) * 40 / 3)};
+  for (int i = 0; i < 4; i++) {
+    if (!(given & (kOptSource << i))) o->source[i] = page[i];
+    if (!(given & (kOptDest << i))) o->dest[i] = whole[i];
+    if (!(given & (kOptClip << i))) o->clip[i] = o->dest[i];
+  }
+  if (!(given & kOptHourglass)) o->showHourglass = false;
+  if (!(given & kOptTransition)) o->transition = 0;
+  if (!(given & kOptAudioOn)) o->audioOn = false;
+  if (!(given & kOptVolume)) o->volume = 50;
+  if (!(given & kOptAudioFile) || !o->audioFile) o->audioOn = false;
+  return 1;
+}
+
 void geInsetOptionsToHost(GE* ge, const InsetOptions* o, HostInsetData* out) {
   std::memset(out, 0, sizeof *out);
   out->dotsPerInch = ge->cvt.dotsPerInch, out->dotsPerUnit = ge->cvt.unitSize, out->digits = ge->cvt.unitDigits;

@@ -10,6 +10,7 @@
 
 struct GE;
 struct InsetData;
+struct InsetSource;
 
 // Which parts of the options were given: one bit a part, the rectangles one a component.
 enum InsetOptionGiven : uint32_t {
@@ -42,6 +43,12 @@ void extractScaleModeFromKEL(KelData value, InsetOptions* options);
 // end: 1 when the value is not an array or has at most eleven elements (those there
 // are taken), else 0. The options are zeroed first.
 int extractInsetFromKEL(GE* ge, KelData value, InsetOptions* options);
+// Completes every part of the options not given for the options' widget: clear
+// mode "window", scale to fit keeping the aspect at 100%, the current page and its
+// whole rectangle, the widget's size as destination and clip, no hourglass, no
+// transition, volume 50 and no sound without a file. 0 when the options have no
+// widget (nothing completed), else 1.
+int grSetInsetDefaults(GE* ge, InsetOptions* options);
 // The host's record of the given options: the graphic's units, the given rectangles,
 // scales and modes, what the clear mode clears and frames, transition and sound.
 void geInsetOptionsToHost(GE* ge, const InsetOptions* options, HostInsetData* out);
@@ -58,3 +65,39 @@ KelData grMakeInsetInfo(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind);
 // The widget of a handle that GERenderOtherInset passes; null for any other value.
 void* geWidgetFromHandle(KelData handle);
+
+// Drawing a page of a graphic as an inset of a widget. Device rectangles of the
+// host's record are x, y, width, height; the viewports here x0, y0, x1, y1.
+struct InsetFit {
+  int32_t width, height;  // the drawn size in device units
+  int32_t zoomX, zoomY;   // per mille
+  bool zoomChanged;       // images are re-rasterised for the inset's zoom
+};
+// The zoom and drawn size of the source in the destination by the scale mode.
+InsetFit geInsetFit(const GE* ge, const HostInsetData* inset, const InsetSource* source);
+// Retargets the graphic to the widget, the source's page, the zoom of the scale mode
+// (keep aspect taking the smaller of the two), the source's origin, the
+// destination as viewport and the record's clip.
+InsetFit geInsetInit(GE* ge, const HostInsetData* inset, void* widget, const InsetSource* source);
+// The viewport, or a width x height rectangle centred in it when the record centres.
+void gGetDrawableVP(GE* ge, const HostInsetData* inset, int32_t width, int32_t height, int32_t* out);
+// The rectangle cleared when the record clears; the viewport framed when it has a
+// border (dashed for 2).
+void gClearDrawable(GE* ge, const HostInsetData* inset, const int32_t* rect);
+void gBoundDrawable(GE* ge, const HostInsetData* inset);
+// The destination cleared and framed, the graphic left as it was.
+void geClearInsetArea(GE* ge, void* widget, const HostInsetData* inset);
+// The graphic's view given back from a copy geInsetInit's caller made; images
+// re-rasterised again when the zoom had changed.
+void geRestoreOldState(GE* ge, const void* copy, bool zoomChanged);
+// The source's page drawn into an off-screen image of the part that shows (the
+// image's pixmap reused when it has one): 0, or 1 with no image (an empty
+// destination, clip or source, nothing visible, no pixmap).
+int geInsetCreateImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                       KvInsetImage* image);
+// Draws the source's page into the widget's destination, off screen and then shown
+// at once unless the record draws directly; a given image is only shown. Nothing
+// for an empty destination or clip, only the clearing for an empty source. Active
+// text editing ends first; the graphic's view is as before afterwards.
+void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                   const KvInsetImage* shown = nullptr);

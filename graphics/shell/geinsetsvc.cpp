@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gedoc.h"
+#include "geinset.h"
 #include "grgfx.h"
 
 namespace {
@@ -57,7 +58,56 @@ void measure(uintptr_t object, uintptr_t* units, uintptr_t* size, bool area) {
   *size = uintptr_t(a);
 }
 
+// Pixels of the widget to device units, 40/3 a pixel.
+int32_t units(int pixels) { return int32_t(int64_t(pixels) * 40 / 3); }
+
+// The graphic an inset object names, the host's record for the widget (a
+// destination not given fills the widget, a clip not given is the destination;
+// both moved by the widget's place in its window) and the source: 0, or the
+// error of resolving the graphic.
+int resolve(uintptr_t widget, uintptr_t object, uintptr_t insetValue, GE** ge, HostInsetData* d, InsetSource* s) {
+  if (const int code = extractGraphicFromDataPtr(element(KelData(object), 1), ge)) return code;
+  if (KvExtractInsetFromKEL(KelData(insetValue), d) != 0) *d = HostInsetData{};
+  int w = 0, h = 0, x = 0, y = 0;
+  KvGetSizeOfWidget(reinterpret_cast<void*>(widget), &w, &h);
+  KvGetPosOfWidget(reinterpret_cast<void*>(widget), &x, &y);
+  const int32_t whole[4] = {0, 0, units(w), units(h)};
+  for (int i = 0; i < 4; i++) {
+    if (!(d->given & (kGivenDestX << i))) d->dest[i] = whole[i];
+    if (!(d->given & (kGivenClipX << i))) d->clip[i] = d->dest[i];
+  }
+  d->dest[0] += units(x), d->dest[1] += units(y);
+  d->clip[0] += units(x), d->clip[1] += units(y);
+  UnitsSpec u;
+  const KelData source = element(KelData(object), 2);
+  grExtractUnits(*ge, element(KelData(object), 3), source, &u);
+  grExtractSource(*ge, source, &u, s);
+  return 0;
+}
+
 }  // namespace
+
+int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image) {
+  GE* ge = nullptr;
+  HostInsetData d;
+  InsetSource s;
+  if (const int code = resolve(widget, object, inset, &ge, &d, &s)) return code;
+  KvInsetImage shown{};
+  extractInsetImageFromDataPtr(KelData(image), &shown);
+  GERenderInset(ge, reinterpret_cast<void*>(widget), &d, &s, shown.pixmap ? &shown : nullptr);
+  return 0;
+}
+
+uintptr_t grCreateInsetImageGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image) {
+  GE* ge = nullptr;
+  HostInsetData d;
+  InsetSource s;
+  if (resolve(widget, object, inset, &ge, &d, &s) != 0) return uintptr_t(KV_NULL);
+  KvInsetImage made{};
+  extractInsetImageFromDataPtr(KelData(image), &made);
+  if (geInsetCreateImage(ge, reinterpret_cast<void*>(widget), &d, &s, &made) != 0) return uintptr_t(KV_NULL);
+  return uintptr_t(KvMakeInsetImageData(&made));
+}
 
 void grExtractUnits(GE* ge, KelData units, KelData source, UnitsSpec* out) {
   *out = {ge->cvt.dotsPerInch, ge->cvt.unitSize, ge->cvt.unitDigits, ge->cvt.unitName};

@@ -36,3 +36,11 @@ extern "C" void grMeasureInsetObjectArea(uintptr_t object, uintptr_t* units, uin
 // [2, handle, [rectangle, page, units], none, none], with only the given parts of the
 // rectangle and the page only when given; none when the handle names no graphic.
 extern "C" uintptr_t grPackageInsetObject(uintptr_t handle, uintptr_t source, uintptr_t units);
+// A graphic an inset object names drawn into the widget as the inset value asks
+// (a destination not given fills the widget), or only the image value shown when
+// one is given: 0, or the error of resolving the graphic.
+extern "C" int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image);
+// The same drawn into an off-screen image (the image value's pixmap reused when
+// given) and returned as an image value the caller owns; none when the graphic
+// cannot be resolved or nothing shows.
+extern "C" uintptr_t grCreateInsetImageGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image);

@@ -23,9 +23,11 @@ namespace {
 
 constexpr int kBezierSteps = 16;
 
+// A widget's window, or an off-screen pixmap drawn into as it is.
 GdkDrawable* windowOf(void* drawable) {
   auto* w = static_cast<GtkWidget*>(drawable);
-  return w && GTK_IS_WIDGET(w) ? w->window : nullptr;
+  if (w && GTK_IS_WIDGET(w)) return w->window;
+  return drawable && GDK_IS_PIXMAP(drawable) ? GDK_DRAWABLE(drawable) : nullptr;
 }
 
 // The pixel of a colour; in xor it is taken against the paper, so that black shows
@@ -453,14 +455,48 @@ void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, 
   gdk_draw_rectangle(w, gc, TRUE, px, py, 5, 5);
 }
 
-// An image of 1 bit (set bits black) or 8 bits (entries of its colour map) drawn over
+// An image of 1 bit (set bits black), 8 bits (entries of its colour map) or 24 bits
+// (red, green and blue) drawn over
 // the device box of its corners, each screen pixel taking the image pixel under it.
-void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRecord* image, const FillPattern*,
+// While a print stream is open the image goes into it as one image record: its
+// corners in device units, its rows packed to whole words as the stream's readers
+// expect them.
+void recordImage(GE* ge, const uint8_t* data, const GeImageRecord* image, const FillPattern* attr,
+                 const ImageData* thingData, int zoomX, int zoomY, const cmap* map, const GeClipBox* clip) {
+  if (!data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 4) return;
+  if (image->width <= 0 || image->height <= 0 || image->depth <= 0 || image->rowBytes <= 0) return;
+  const int64_t packed = (int64_t(image->width) * image->depth + 15) / 16 * 2;
+  if (packed > image->rowBytes) return;
+  std::vector<uint8_t> rows;
+  const uint8_t* pixels = data;
+  if (packed != image->rowBytes) {
+    rows.resize(size_t(packed) * size_t(image->height));
+    for (int y = 0; y < image->height; y++)
+      std::memcpy(&rows[size_t(y) * size_t(packed)], data + size_t(y) * size_t(image->rowBytes), size_t(packed));
+    pixels = rows.data();
+  }
+  Point corners[5];
+  for (int i = 0; i < 5; i++) {
+    const Point p = thingData->corners.pts[i < thingData->corners.npts ? i : 0];
+    corners[i] = {int32_t((int64_t(p.x) - ge->viewX) * zoomX / 1000 + ge->winRect[0]),
+                  int32_t((int64_t(p.y) - ge->viewY) * zoomY / 1000 + ge->winRect[1])};
+  }
+  path placement{5, 0, corners, nullptr};
+  const SeImage picture{image->height, image->width, image->depth, int32_t(packed), 0, pixels, nullptr, nullptr, 0};
+  const int32_t box[4] = {clip ? clip->x : 0, clip ? clip->y : 0, clip ? clip->width : 0, clip ? clip->height : 0};
+  kv_se_pimage(nullptr, &corners[0].x, &picture, attr, &placement, 1.0, 1.0, image->depth == 8 ? map : nullptr,
+               clip ? box : nullptr);
+}
+
+void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRecord* image, const FillPattern* attr,
               const ImageData* thingData, int zoomX, int zoomY, const cmap* map, const GeClipBox* clip) {
-  if (TmAmSE) return;
+  if (TmAmSE) {
+    recordImage(ge, data, image, attr, thingData, zoomX, zoomY, map, clip);
+    return;
+  }
   GdkDrawable* w = windowOf(drawable);
   if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
-  if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8)) return;
+  if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8 && image->depth != 24)) return;
   const Point a = thingData->corners.pts[0], b = thingData->corners.pts[2];
   auto devX = [&](int32_t x) { return conv_i_p32(int32_t((int64_t(x) - ge->viewX) * zoomX / 1000 + ge->winRect[0])); };
   auto devY = [&](int32_t y) { return conv_i_p32(int32_t((int64_t(y) - ge->viewY) * zoomY / 1000 + ge->winRect[1])); };
@@ -472,6 +508,11 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
     const uint8_t* row = data + size_t(int64_t(y) * image->height / height) * size_t(image->rowBytes);
     for (int x = 0; x < width; x++) {
       const int sx = int(int64_t(x) * image->width / width);
+      guchar* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      if (image->depth == 24) {
+        std::memcpy(out, row + size_t(sx) * 3, 3);
+        continue;
+      }
       unsigned long pixel;
       if (image->depth == 1) {
         pixel = (row[sx >> 3] & (0x80 >> (sx & 7))) ? KvBlackPixel() : KvWhitePixel();
@@ -479,7 +520,6 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
         const int entry = row[sx];
         pixel = map && entry < map->count ? colourOf(map->entries[entry], 3).pixel : KvBlackPixel();
       }
-      guchar* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
       out[0] = guchar(pixel >> 16), out[1] = guchar(pixel >> 8), out[2] = guchar(pixel);
     }
   }

@@ -48,3 +48,25 @@ KelData KvMakeInsetData(const HostInsetData* d);
 // 0 with out filled from a binary value of exactly kInsetDataSize bytes; 1 for any
 // other value, out left zeroed. The audio file name always ends within its field.
 int KvExtractInsetFromKEL(KelData value, HostInsetData* out);
+
+// A page rendered off-screen for an inset: the host's pixmap of the picture and the
+// picture's rectangle (x, y, width, height in device units, 40/3 a pixel).
+struct KvInsetImage {
+  void* pixmap;
+  int32_t x, y, width, height;
+};
+// The size and the position in its window of a widget, in pixels; 0, or 1 without
+// a realized widget (the outputs then 0).
+int KvGetSizeOfWidget(void* widget, int* width, int* height);
+int KvGetPosOfWidget(void* widget, int* x, int* y);
+// A pixmap of the rectangle's size (device units) for the widget's screen: 0, or 1
+// when the widget has no window or the size is empty or beyond 8192 pixels a side.
+int create_inset_image(void* widget, const int32_t* rect, KvInsetImage* out);
+void KvDestroyInsetImage(KvInsetImage* image);
+// The image as a macro value of its own, and back: 0 with out filled, 1 for any
+// other value.
+KelData KvMakeInsetImageData(const KvInsetImage* image);
+int extractInsetImageFromDataPtr(KelData value, KvInsetImage* out);
+// The image's pixmap copied into the widget at the image's rectangle, the visible
+// part (x0, y0, x1, y1 in device units) only.
+void KvSlideshow(void* widget, const KvInsetImage* image, const int32_t* visible);

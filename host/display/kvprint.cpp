@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errcodes.h"
@@ -28,6 +29,8 @@ const char* SEhackfilename = nullptr;
 namespace {
 
 int gColourDevice = 1;
+// The most picture bytes one image record may hold.
+constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
 
 // A stream that is not one: read past its end, or a count beyond reason.
 struct BadStream {
@@ -243,6 +246,80 @@ struct PsWriter {
               std::to_string(std::max(st.lineWidth, 1)) + " setlinewidth " + dashOp(st.lineStyle) + " stroke\n";
     body += "grestore\n";
   }
+  // An image record: the picture mapped onto its placement's first, second and
+  // fourth corners, 1-bit pictures set bits black (on white unless the background
+  // is clear), 8-bit ones through their CMYK map, 24-bit ones as RGB.
+  void image(StreamBytes& s) {
+    s.word();
+    const int mode = s.word();
+    for (int i = 0; i < 8; ++i) s.byte();  // the foreground and background
+    s.integer();
+    s.integer();
+    const int32_t columns = s.integer(), rows = s.integer();
+    const int depth = s.word();
+    int32_t corners[5][2];
+    for (auto& c : corners) c[0] = s.integer(), c[1] = s.integer();
+    if (columns < 0 || rows < 0 || depth <= 0 || depth > 32) throw BadStream{"A count of the print stream is out of range."};
+    const int64_t rowBytes = (int64_t(columns) * depth + 15) / 16 * 2;
+    if (rowBytes && rows > int64_t(kMaxImageBytes) / rowBytes) throw BadStream{"A count of the print stream is out of range."};
+    const std::string pixels = s.bytes(rowBytes * rows);
+    const int maskRowBytes = s.uword();
+    if (maskRowBytes) s.bytes(int64_t(maskRowBytes) * rows);
+    const int32_t entries = s.integer();
+    if (entries < 0 || entries > 1 << 16) throw BadStream{"A count of the print stream is out of range."};
+    std::string map;
+    for (int32_t i = 0; i < entries; ++i) {
+      s.integer();
+      map += s.bytes(4);
+    }
+    int32_t r[4];
+    s.rect(r);
+    s.bytes(s.integer());  // data attached to the picture
+    if (s.offset() & 1) s.byte();
+    end(s);
+    if (columns == 0 || rows == 0 || (depth != 1 && depth != 8 && depth != 24)) return;
+    if (!pageOpen) newPage(0, width, height);
+    const bool clearBack = mode == 5 || mode == 7;
+    const int64_t used = (int64_t(columns) * depth + 7) / 8;
+    char t[320];
+    body += "gsave\n";
+    clip(r);
+    std::snprintf(t, sizeof t, "[%d %d %d %d %d %d] concat\n", corners[1][0] - corners[0][0],
+                  corners[1][1] - corners[0][1], corners[3][0] - corners[0][0], corners[3][1] - corners[0][1],
+                  corners[0][0], corners[0][1]);
+    body += t;
+    const char* decode = "[0 1 0 1 0 1]";
+    if (depth == 1) {
+      decode = "[1 0]";
+      if (!clearBack)
+        body += "1 setgray 0 0 M 1 0 L 1 1 L 0 1 L closepath fill\n";
+      body += "0 setgray\n";
+    } else if (depth == 8) {
+      decode = "[0 255]";
+      map.resize(256 * 4, '\0');
+      for (size_t i = size_t(entries) * 4 + 3; i < map.size(); i += 4) map[i] = char(255);  // unmapped: black
+      body += "[/Indexed /DeviceCMYK 255 <" + hex(map) + ">] setcolorspace\n";
+    } else {
+      body += "/DeviceRGB setcolorspace\n";
+    }
+    std::snprintf(t, sizeof t,
+                  "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent %d /Decode %s /ImageMatrix [%d 0 0 %d 0 0] "
+                  "/DataSource currentfile /ASCIIHexDecode filter >> %s\n",
+                  columns, rows, depth == 1 ? 1 : 8, decode, columns, rows, depth == 1 ? "imagemask" : "image");
+    body += t;
+    for (int32_t y = 0; y < rows; ++y) {
+      body += hex(std::string_view(pixels).substr(size_t(y * rowBytes), size_t(used)));
+      body += '\n';
+    }
+    body += ">\ngrestore\n";
+  }
+  static std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
+    return out;
+  }
   void text(StreamBytes& s) {
     if (!pageOpen) newPage(0, width, height);
     s.integer();  // pass
@@ -390,6 +467,9 @@ int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::
           ps.polyline(paths, st, r);
           break;
         }
+        case kSeImage:
+          ps.image(s);
+          break;
         case kSeText:
           ps.text(s);
           break;

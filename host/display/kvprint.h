@@ -2,7 +2,8 @@
 // private temporary file a print stream is recorded into, the polyline call that
 // records path records while TmAmSE is set, and the print finish that turns a
 // recorded stream into PostScript (DSC, one page a new-page record, texts as texts
-// in the URW fonts) in the file the finishing texts name.
+// in the URW fonts, images of 1, 8 and 24 bits as images) in the file the
+// finishing texts name.
 //
 // Fills and lines on paper, one PostScript form each:
 //   fill type 5, pattern p (0..1000)   the foreground mixed over the background by p / 1000

@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "cmaps.h"
 #include "commandoutput.h"
 #include "cvt_text.h"
+#include "cvtimage.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
@@ -25,7 +28,11 @@
 #include "gepage.h"
 #include "geprint.h"
 #include "geshell.h"
+#include "imgse.h"
+#include "imgtext.h"
 #include "kvfontsetup.h"
+#include "kvprint.h"
+#include "kvrasterfile.h"
 #include "suitedirs.h"
 
 namespace fs = std::filesystem;
@@ -246,6 +253,106 @@ TEST_F(Printing, HandoutsOfThreeAndSix) {
   // The second sheet holds one slide, in the first slot only.
   EXPECT_TRUE(s[1].dark(px(500 + 3150 / 2), px(500 + 1400)));
   EXPECT_FALSE(s[1].dark(px(slotX + 1575), px(500 + 1400)));
+}
+
+TEST_F(Printing, AnImageReadFromAPngPrintsWithItsPixels) {
+  // A picture of four by three pixels, each its own colour, made a PNG by netpbm and
+  // read back by the host's raster reader.
+  static const int kColours[3][4][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}},
+                                        {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}},
+                                        {{128, 64, 32}, {32, 128, 64}, {64, 32, 128}, {200, 200, 200}}};
+  const std::string ppm = (dir / "in.ppm").string(), png = (dir / "in.png").string();
+  {
+    std::ofstream f(ppm);
+    f << "P3 4 3 255\n";
+    for (const auto& row : kColours)
+      for (const auto& c : row) f << c[0] << ' ' << c[1] << ' ' << c[2] << '\n';
+  }
+  ASSERT_EQ(std::system(("pnmtopng '" + ppm + "' > '" + png + "' 2>/dev/null").c_str()), 0);
+  KvRaster raster;
+  ASSERT_EQ(KvReadRasterFile(png.c_str(), &raster), 0);
+  make(0);
+  setUp(ge->printInfo, 8500, 11000, 8500, 11000);
+  CvtState st;
+  mlInit(ge, &st);
+  st.imgWidth = raster.width, st.imgHeight = raster.height;
+  thing* t = CvtImageThing(ge, &st, 24, 0, 0);
+  mlCleanupCvt(ge, &st);
+  ASSERT_NE(t, nullptr);
+  auto* im = static_cast<ImageData*>(t->data);
+  for (int y = 0; y < raster.height; y++)
+    std::memcpy(im->pixels + size_t(y) * size_t(im->rowBytes), raster.rgb.data() + size_t(y) * size_t(raster.width) * 3,
+                size_t(raster.width) * 3);
+  // Each pixel 300 mils square on the page, from (1000, 2000).
+  const int kLeft = 1000, kTop = 2000, kCell = 300;
+  const Point corners[5] = {{kLeft, kTop}, {kLeft + 4 * kCell, kTop}, {kLeft + 4 * kCell, kTop + 3 * kCell},
+                            {kLeft, kTop + 3 * kCell}, {kLeft, kTop}};
+  std::memcpy(im->corners.pts, corners, sizeof corners);
+  calcExtents(ge, t);
+  ASSERT_EQ(print(0), 0) << error << ": " << message;
+  const std::vector<Sheet> s = sheets();
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_GT(s[0].width, 0);
+  // The page is drawn from the sheet's corner, as its paths are.
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 4; x++) {
+      const int sx = px(kLeft + x * kCell + kCell / 2), sy = px(kTop + y * kCell + kCell / 2);
+      const size_t i = (size_t(sy) * size_t(s[0].width) + size_t(sx)) * 3;
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(uint8_t(s[0].rgb[i + k]), kColours[y][x][k], 2) << "pixel " << x << "," << y << " channel " << k;
+    }
+  // Outside the picture the sheet stays white.
+  EXPECT_FALSE(s[0].dark(px(kLeft - 100), px(kTop + 100)));
+  EXPECT_FALSE(s[0].dark(px(kLeft + 100), px(kTop + 3 * kCell + 100)));
+}
+
+TEST_F(Printing, OneBitAndMappedImagesInTheStreamPrint) {
+  // Eight by two pixels of 100 mils from (1000, 1000) over a black square on the
+  // picture's right half: 1-bit rows 11110000 and 00001111, 8-bit entries of a map
+  // of red, cyan and white (entry 3 is outside the map).
+  const uint8_t bits[4] = {0xF0, 0, 0x0F, 0};
+  const uint8_t entries[16] = {0, 0, 1, 1, 2, 2, 3, 3, 1, 1, 0, 0, 2, 2, 3, 3};
+  NamedColor colours[3] = {{0, 0, 255, 255, 0, nullptr}, {0, 255, 0, 0, 0, nullptr}, {0, 0, 0, 0, 0, nullptr}};
+  const cmap map{3, colours};
+  struct Case {
+    const char* what;
+    int depth, rowBytes, mode;
+    const uint8_t* pixels;
+    // The colour expected in each cell: 0 black, 1 white, 2 red, 3 cyan.
+    int want[2][8];
+  } cases[] = {
+      {"1 bit on white", 1, 2, 3, bits, {{0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 1, 0, 0, 0, 0}}},
+      {"1 bit, background clear", 1, 2, 7, bits, {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}}},
+      {"8 bits through the map", 8, 8, 3, entries, {{2, 2, 3, 3, 1, 1, 0, 0}, {3, 3, 2, 2, 1, 1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::string stream = (dir / "image.se").string();
+    ASSERT_EQ(SEinit(stream.c_str()), 0);
+    se_newpage(0, 8500, 11000, 0, 0, 0, 0, nullptr, nullptr, 0, 0, 0);
+    TmAmSE = 1;
+    KvPrintFill(nullptr, 1400, 1000, 1800, 1200, 5, 1000, 0x000000FFu, true, 0, false, nullptr);
+    TmAmSE = 0;
+    Point corners[5] = {{1000, 1000}, {1800, 1000}, {1800, 1200}, {1000, 1200}, {1000, 1000}};
+    path placement{5, 0, corners, nullptr};
+    FillPattern attrs{};
+    attrs.lineJoin = c.mode;
+    const SeImage image{2, 8, c.depth, c.rowBytes, 0, c.pixels, nullptr, nullptr, 0};
+    kv_se_pimage(nullptr, &corners[0].x, &image, &attrs, &placement, 1.0, 1.0, c.depth == 8 ? &map : nullptr, nullptr);
+    ASSERT_EQ(SEterm(), 0);
+    char why[256] = {};
+    ASSERT_EQ(kvStreamToPostScript(stream.c_str(), out().c_str(), "images", why), 0) << why;
+    const std::vector<Sheet> s = sheets();
+    ASSERT_EQ(s.size(), 1u) << c.what;
+    for (int y = 0; y < 2; y++)
+      for (int x = 0; x < 8; x++) {
+        const size_t i = (size_t(px(1050 + 100 * y)) * size_t(s[0].width) + size_t(px(1050 + 100 * x))) * 3;
+        const int r = uint8_t(s[0].rgb[i]), g = uint8_t(s[0].rgb[i + 1]), b = uint8_t(s[0].rgb[i + 2]);
+        // The renderer's own CMYK conversion: the hue, not the exact values.
+        const bool seen[4] = {r < 80 && g < 80 && b < 80, r > 200 && g > 200 && b > 200,
+                              r > 180 && g < 100 && b < 100, r < 100 && g > 120 && b > 180};
+        EXPECT_TRUE(seen[c.want[y][x]]) << c.what << ": cell " << x << "," << y << " is " << r << " " << g << " " << b;
+      }
+  }
 }
 
 TEST_F(Printing, ASpoolFileThatCannotBeMadeLeavesTheViewAsItWas) {

@@ -120,9 +120,18 @@ TEST(InsetServices, MeasureAndPackageAGraphicShownAsAnInset) {
   EXPECT_EQ(numberAt(KelData(area), 2), 400);
   EXPECT_EQ(numberAt(KelData(area), 3), (p.pageY + p.pageHeight - ge->pageOriginY - numberAt(KelData(area), 1) * 2) / 2);
   for (uintptr_t v : {object, units, area, uintptr_t(source)}) KvFreeData(KelData(v));
-  // A handle of no graphic: none for everything.
+  // Without a realized widget there is nothing to draw into: no image, yet the
+  // graphic resolves.
+  KelData shown = KvMakeArray(3);
+  shown = KvAddIntToArray(shown, 0, 2), shown = KvAddDataToArray(shown, 1, KvCopyData(handle));
+  EXPECT_EQ(grRenderAssociatedGraphic(0, uintptr_t(shown), 0, 0), 0);
+  EXPECT_EQ(KelData(grCreateInsetImageGraphic(0, uintptr_t(shown), 0, 0)), KV_NULL);
+  // A handle of no graphic: none for everything, and the error of resolving it.
   GrFreeGFX(ge, pos);
   EXPECT_EQ(KelData(grPackageInsetObject(uintptr_t(handle), 0, 0)), KV_NULL);
+  EXPECT_NE(grRenderAssociatedGraphic(0, uintptr_t(shown), 0, 0), 0);
+  EXPECT_EQ(KelData(grCreateInsetImageGraphic(0, uintptr_t(shown), 0, 0)), KV_NULL);
+  KvFreeData(shown);
   KvFreeData(handle);
   KvFreeData(mils);
   KvFreeData(halves);

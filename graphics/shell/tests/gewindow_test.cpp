@@ -22,6 +22,8 @@
 #include "gedevice.h"
 #include "gedraw.h"
 #include "gehooks.h"
+#include "geinset.h"
+#include "geinsetsvc.h"
 #include "geshell.h"
 #include "gewindow.h"
 #include "kvfontsetup.h"
@@ -187,6 +189,119 @@ TEST_F(Screenshot, ShadowsAndGuides) {
   ge->drawFlags &= uint8_t(~0x02);
 }
 
+TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
+  add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  add(RECTANGLE, 2000, 1200, 3600, 2400, 9);
+  const Picture direct = screen("direct");
+  ASSERT_FALSE(direct.rgb.empty());
+  const int32_t zoom = ge->zoomX, viewX = ge->viewX, viewY = ge->viewY;
+  const int32_t width = ge->winRect[2] - ge->winRect[0] + 1, height = ge->winRect[3] - ge->winRect[1] + 1;
+  // The window's own area of the page, at the window's zoom, clipped to fit.
+  const InsetSource source{1, 1, viewX - ge->pageOriginX, viewY - ge->pageOriginY, width, height};
+  HostInsetData inset{};
+  inset.dest[2] = inset.clip[2] = width;
+  inset.dest[3] = inset.clip[3] = height;
+  inset.xScale = inset.yScale = 1000;
+  inset.clear = true;
+  auto* widget = ge->workWidget;
+  // Straight into the window, and off screen first.
+  for (bool directly : {true, false}) {
+    inset.drawDirect = directly;
+    GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);  // the desk over all
+    GERenderInset(ge, widget, &inset, &source);
+    const Picture drawn = grab(ge, ::testing::TempDir() + "gewindow_inset.png");
+    EXPECT_TRUE(drawn.rgb == direct.rgb) << "pixel for pixel, directly " << directly;
+  }
+  // The off-screen image alone holds the same pixels.
+  KvInsetImage image{};
+  ASSERT_EQ(geInsetCreateImage(ge, widget, &inset, &source, &image), 0);
+  EXPECT_EQ(image.width, width);
+  // The pixels the page's drawing covers: the whole window but its last part pixel.
+  int w = 0, h = 0;
+  gdk_drawable_get_size(GDK_DRAWABLE(image.pixmap), &w, &h);
+  ASSERT_EQ(w, px(width - 1, 1000));
+  ASSERT_EQ(h, 300);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_drawable(
+      nullptr, GDK_DRAWABLE(image.pixmap), gtk_widget_get_colormap(static_cast<GtkWidget*>(widget)), 0, 0, 0, 0, w, h);
+  ASSERT_NE(pixbuf, nullptr);
+  size_t differ = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) + x * 3;
+      differ += (unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]) != direct.at(x, y);
+    }
+  g_object_unref(pixbuf);
+  EXPECT_EQ(differ, 0u) << "pixels of the image unlike the screen's";
+  // A value of the image names it until it is destroyed.
+  const KelData value = KvMakeInsetImageData(&image);
+  KvInsetImage back{};
+  EXPECT_EQ(extractInsetImageFromDataPtr(value, &back), 0);
+  EXPECT_EQ(back.pixmap, image.pixmap);
+  KvDestroyInsetImage(&image);
+  EXPECT_EQ(extractInsetImageFromDataPtr(value, &back), 1);
+  KvFreeData(value);
+  inset.drawDirect = false;
+  // Scaled to fit the right half with its aspect kept: half the size from the
+  // destination's corner, and the view as it was.
+  struct Case {
+    int scaleMode;
+    bool keepAspect, centre;
+    int32_t destWidth, destHeight;
+    double wantZoom;
+    int32_t left, top;  // where the page's view corner lands, in pixels
+  } cases[] = {
+      {1, true, false, width / 2, height, 0.5, 200, 0},
+      {2, false, false, width * 2, height, 1.0, 200, 0},  // nothing clips: the given scale
+      {1, true, true, width / 2, height, 0.5, 200, 75},   // centred down the column
+  };
+  for (const Case& c : cases) {
+    GrFillRect(ge, 1, 0, 0, width, height, 3, 0, ge->cmaps, 0, 0, 0, 0, nullptr);  // paper over all
+    inset.scaleMode = c.scaleMode, inset.keepAspect = c.keepAspect, inset.centre = c.centre;
+    inset.dest[0] = inset.clip[0] = width / 2;
+    inset.dest[2] = inset.clip[2] = c.destWidth;
+    inset.dest[3] = inset.clip[3] = c.destHeight;
+    GERenderInset(ge, widget, &inset, &source);
+    const Picture half = grab(ge, ::testing::TempDir() + "gewindow_inset_half.png");
+    auto at = [&](int units_x, int units_y) {
+      return half.at(c.left + int(units_x * c.wantZoom * 3 / 40), c.top + int(units_y * c.wantZoom * 3 / 40));
+    };
+    EXPECT_EQ(at(1000, 800), rgbOf(5)) << c.scaleMode << c.centre;
+    EXPECT_EQ(at(2200, 1400), rgbOf(9)) << c.scaleMode << c.centre;
+    EXPECT_NE(at(1800, 800), rgbOf(5)) << c.scaleMode << c.centre;
+    EXPECT_NE(half.at(px(1000, 1000), px(800, 1000)), rgbOf(5)) << "the left half is not drawn";
+    EXPECT_EQ(ge->zoomX, zoom);
+    EXPECT_EQ(ge->viewX, viewX);
+    EXPECT_EQ(ge->workWidget, widget);
+  }
+  // An empty destination draws nothing at all.
+  const Picture before = grab(ge, ::testing::TempDir() + "gewindow_inset_before.png");
+  inset.dest[2] = 0;
+  GERenderInset(ge, widget, &inset, &source);
+  EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_inset_after.png").rgb == before.rgb);
+}
+
+TEST_F(Screenshot, InsetDefaultsTakeTheWidgetsSize) {
+  InsetOptions o{};
+  EXPECT_EQ(grSetInsetDefaults(ge, &o), 0) << "no widget";
+  EXPECT_EQ(o.dest[2], 0);
+  o.widget = ge->workWidget;
+  o.given = kOptDest << 3;  // the height alone given
+  o.dest[3] = 999;
+  ASSERT_EQ(grSetInsetDefaults(ge, &o), 1);
+  EXPECT_EQ(o.dest[0], 0);
+  EXPECT_EQ(o.dest[2], 400 * 40 / 3);
+  EXPECT_EQ(o.dest[3], 999);
+  EXPECT_EQ(o.clip[2], o.dest[2]);
+  EXPECT_EQ(o.clip[3], 999);
+  EXPECT_EQ(o.clearMode, 2);
+  EXPECT_EQ(o.scaleMode, 1);
+  EXPECT_TRUE(o.keepAspect);
+  EXPECT_EQ(o.xScale, 1000);
+  EXPECT_EQ(o.volume, 50);
+  EXPECT_FALSE(o.audioOn);
+  EXPECT_EQ(o.source[2], ge->printInfo.pageWidth);
+}
+
 TEST(ScreenshotWithoutWindow, DrawsNothing) {
   GE* ge = grMainInit(46, 0, 1);
   initGE(ge, 1);
@@ -244,14 +359,15 @@ TEST_F(Screenshot, PageFramesAndTheGrid) {
   EXPECT_FALSE(darkInColumn(p, between, top + 10, top + 60));
 }
 
-TEST_F(Screenshot, ImagesOfOneAndEightBits) {
-  // An 8-bit image of two by two entries of map 0, and a 1-bit row of eight pixels,
-  // the first four set.
+TEST_F(Screenshot, ImagesOfOneEightAndTwentyFourBits) {
+  // An 8-bit image of two by two entries of map 0, a 1-bit row of eight pixels, the
+  // first four set, and a 24-bit row of a red and a blue pixel.
   struct Picture8 {
     int depth, width, height, rowBytes;
     std::vector<uint8_t> pixels;
     int x0;
-  } images[] = {{8, 2, 2, 2, {5, 9, 9, 5}, 400}, {1, 8, 1, 2, {0xF0, 0x00}, 2000}};
+  } images[] = {{8, 2, 2, 2, {5, 9, 9, 5}, 400}, {1, 8, 1, 2, {0xF0, 0x00}, 2000},
+                {24, 2, 1, 6, {255, 0, 0, 0, 0, 255}, 3200}};
   for (const Picture8& im : images) {
     thing* t = add(IMAGE, im.x0, 400, im.x0 + 800, 1200, 0);
     auto* d = static_cast<ImageData*>(t->data);
@@ -273,7 +389,8 @@ TEST_F(Screenshot, ImagesOfOneAndEightBits) {
     int x, y;
     unsigned rgb;
   } expected[] = {{600, 600, rgbOf(5)},  {1000, 600, rgbOf(9)},    {600, 1000, rgbOf(9)},
-                  {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu}};
+                  {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu},
+                  {3400, 800, 0xFF0000u}, {3800, 800, 0x0000FFu}};
   for (const auto& e : expected) EXPECT_EQ(p.at(px(e.x, 1000), px(e.y, 1000)), e.rgb) << e.x << "," << e.y;
 }
 
