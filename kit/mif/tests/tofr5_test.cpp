@@ -1534,6 +1534,27 @@ TEST(Tofr5Frames, TextRectanglesInFrames) {
   EXPECT_EQ(countOf(flows, "<TextRectID  2001>"), 0u);  // the second column continues the first's flow
 }
 
+// Frames in a footnote and in a frame's text rectangle are written with the
+// others and named where they stand: the note's in the notes flow, the
+// rectangle's in the rectangle's flow; nothing is left out.
+TEST(Tofr5Frames, FramesInNotesAndTextRectangles) {
+  const std::string inner = grFrame(grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}}));
+  const std::string note = vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) + "Noted " + inner +
+                           "\r" + vifByte(0x91, 0);
+  const std::string box = grFrame(vifByte(0x53, 3) + grPoint(100, 100) + xyRec(0x57, 2000, 0) + vifByte(0x53, 2) +
+                                  "Boxed " + inner + vifByte(0x53, 0));
+  Written w = toMif(kHead + "Text" + note + " on " + box + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(w.err.find("left out"), std::string::npos) << w.err;
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<AFrames", "<ID  1000>", "<ID  1001>", "<TextRect", "<ID  2000>", "<ID  1002>",
+                                    "#End of AFrames", "<Notes", "`Noted '", "<AFrame  1000>", "<TFTag  `A'>",
+                                    "`Text'", "<FNote", "` on '", "<AFrame  1001>", "<TextRectID  2000>", "`Boxed '",
+                                    "<AFrame  1002>"}))
+      << w.mif;
+  for (const char* id : {"<AFrame  1000>", "<AFrame  1001>", "<AFrame  1002>"}) EXPECT_EQ(countOf(w.mif, id), 1u) << id;
+}
+
 // The earlier generation's frames by version: rectangles as BRect before
 // 4.00, the colour as Inverted before 2.00 and as Separation before 4.00, no
 // dash patterns up to 3.00, pictures only from 2.00 on (embedded).

@@ -2754,8 +2754,8 @@ void ProcessExtended() {
 
 // A frame in the text: its place is an AFrame reference, its records are
 // written with the anchored frames at the end. Tables, headers and footers
-// number their frames where they stand in the text; frames in footnotes and
-// in the text rectangles of frames are left out.
+// number their frames where they stand in the text, footnotes where they are
+// stored and the text rectangles of frames where the rectangle is written.
 // A frame's records are the anchored frame's, but the paragraph formats and
 // autonumber streams it defines serve the whole document: they are taken as
 // the text would take them. The earlier generation passes over all of it.
@@ -2781,7 +2781,7 @@ void SkipFrame() {
 }
 
 void PutFrameRef() {
-  const int id = InFootnote || InRectFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8);
+  const int id = InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8);
   if (id == 0) SkippedGroups++;
   if (id > 0) {
     StartInLine();
@@ -3043,6 +3043,7 @@ void ProcessControl() {
       } else if (FNotes < kMaxFootnotes) {
         if (FNotes == 0) PgfNotes = PgfPend, FntNotes = FntPend;
         FNoteList[FNotes++] = {curFtnRef, Itell()};
+        GraphNoteFramesOfGroup(FTNCONT, 8);  // the notes flow comes after the AFrames
         SkipControl();
       }  // beyond the store the contents stay in the running text
       break;

@@ -51,6 +51,16 @@ int32_t Support = 0;
 int RefCounter = 0;  // running number of the pictures referenced by name
 int PicturesLeftOut = 0;  // pictures the first MIF versions cannot hold
 
+// The frame at that place in the stream: noted now unless it was; null when
+// the list is closed or full.
+FrameEntry* noteFrame(long position, int kind) {
+  if (auto known = frameAt.find(position); known != frameAt.end()) return &framesLL[known->second];
+  if (FramesWritten || framesLL.size() >= kMaxFrames) return nullptr;
+  frameAt[position] = framesLL.size();
+  framesLL.push_back({position, FrameNum++, kind, false});
+  return &framesLL.back();
+}
+
 struct Pt {
   int32_t x, y;
   bool operator==(const Pt&) const = default;
@@ -1085,9 +1095,16 @@ void describeTextRect() {
     EndCommand();
   }
   S.rotation = 0;
-  // The text is the flow's: passed over here.
-  while (nextRecord())
+  // The text is the flow's: passed over here, its frames noted so that the
+  // AFrames written now hold them too; a frame's own callouts end nothing.
+  int noted = 0;
+  while (nextRecord()) {
     if (CCode1 == CALLOUT && VifIsZeroRecord()) break;
+    if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
+      if (noted++ < kMaxGroupFrames) noteFrame(Itell(), 8);
+      SkipControl();
+    }
+  }
 }
 
 // ---- Frames ------------------------------------------------------------------------------
@@ -1614,17 +1631,6 @@ int GraphPicturesLeftOut() { return PicturesLeftOut; }
 
 bool GraphFramesWritten() { return FramesWritten != 0; }
 
-namespace {
-// The frame at that place in the stream: noted now unless it was; null when
-// the list is closed or full.
-FrameEntry* noteFrame(long position, int kind) {
-  if (auto known = frameAt.find(position); known != frameAt.end()) return &framesLL[known->second];
-  if (FramesWritten || framesLL.size() >= kMaxFrames) return nullptr;
-  frameAt[position] = framesLL.size();
-  framesLL.push_back({position, FrameNum++, kind, false});
-  return &framesLL.back();
-}
-}  // namespace
 
 int GraphNoteFrame(long position, int kind) {
   FrameEntry* f = noteFrame(position, kind);
@@ -1642,7 +1648,8 @@ void GraphNoteFramesOfGroup(int code, int kind) {
   int depth = 0, noted = 0;
   while (nextRecord()) {
     if (CCode1 == code) {
-      if (!VifIsZeroRecord()) depth++;
+      // A note's contents end at a record of no value or a value below 1.
+      if (!VifIsZeroRecord() && (code != FTNCONT || int16_t(IControl) > 0)) depth++;
       else if (depth-- == 0) break;
     } else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
       if (noted++ < kMaxGroupFrames) noteFrame(Itell(), kind);
@@ -1655,12 +1662,14 @@ void GraphNoteFramesOfGroup(int code, int kind) {
 }
 
 void GraphPutFrames() {
-  FramesWritten = 1;
   StartCommand("AFrames");
   const long back = Itell();
   const int done = Done;
-  for (const FrameEntry& f : framesLL) {
+  // The text rectangles of a frame note the frames in their text: written
+  // behind the others while the list is open.
+  for (size_t n = 0; n < framesLL.size(); n++) {
     if (ErrType) break;
+    const FrameEntry f = framesLL[n];
     StartCommand("Frame");
     PutNumArg("ID", f.id);
     const int level = CommandLevel;
@@ -1675,6 +1684,7 @@ void GraphPutFrames() {
     while (CommandLevel > level) EndCommand();
     EndCommand();
   }
+  FramesWritten = 1;
   EndCommand();
   Iseek(back);
   Done = done;
