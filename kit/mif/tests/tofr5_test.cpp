@@ -1555,6 +1555,74 @@ TEST(Tofr5Frames, FramesInNotesAndTextRectangles) {
   for (const char* id : {"<AFrame  1000>", "<AFrame  1001>", "<AFrame  1002>"}) EXPECT_EQ(countOf(w.mif, id), 1u) << id;
 }
 
+// A frame of the width and height anchored by kind (1 in line, 2 at its
+// paragraph, 3 at the page) with a wrap mode (0 none), holding a line.
+std::string anchoredFrame(int32_t wide, int32_t high, int anchor, int wrap, const std::string& extra = "") {
+  std::string f = vifByte(0x50, 1) + grPoint(0, 0) + xyRec(0x57, wide, high) + extra;
+  if (wrap) f += vifX(0x53, std::string(1, char(wrap)));
+  f += vifX(0x57, std::string(1, char(anchor)));
+  return f + vifByte(0x51, 1) + grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}}) + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+// In a page of two columns (3" each beside a 0.5" gap) a frame wider than a
+// column goes below its line, or lets the text run into it, and is not
+// cropped; one over all the columns, or in a page of one column, stays.
+TEST(Tofr5Frames, FramesWiderThanAColumn) {
+  const std::string cols = vifByte(0x69, 2) + vifRecord(0x68, twoBytes(500));
+  const std::string crop = vifX(0x58, std::string(1, '\1'));
+  const struct {
+    const char* name;
+    std::string head, frame;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"in line, over-wide", cols, anchoredFrame(4000, 1000, 1, 0, crop),
+       {"<FrameType  Below>", "<AnchorAlign  Left>", "<Cropped  No>"}},
+      {"in line, a column wide", cols, anchoredFrame(3000, 1000, 1, 0, crop), {"<FrameType  Inline>", "<Cropped  Yes>"}},
+      {"in line, one column", "", anchoredFrame(4000, 1000, 1, 0, crop), {"<FrameType  Inline>", "<Cropped  Yes>"}},
+      {"in line over the columns", cols + vifByte(0x69, 1), anchoredFrame(4000, 1000, 1, 0),
+       {"<FrameType  Inline>"}},
+      {"at the paragraph, wrap 3", cols, anchoredFrame(4000, 1000, 2, 3), {"<FrameType  Below>"}},
+      {"at the paragraph", cols, anchoredFrame(4000, 1000, 2, 0), {"<FrameType  RunIntoParagraph>"}},
+      {"at the page, centred", cols, anchoredFrame(4000, 1000, 3, 0, vifByte(0x4F, 2)),
+       {"<FrameType  Below>", "<AnchorAlign  Left>"}},
+      {"at the page, centred, one column", "", anchoredFrame(4000, 1000, 3, 0, vifByte(0x4F, 2)),
+       {"<FrameType  Below>", "<AnchorAlign  Center>"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + c.head + "Text " + c.frame + "\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    const std::string frame = w.mif.substr(w.mif.find("<AFrames"));
+    EXPECT_TRUE(piecesInOrder(frame, c.pieces)) << c.name << "\n" << frame.substr(0, 600);
+    const bool two = !c.head.empty();
+    EXPECT_NE(w.mif.find(two ? "<TRNumColumns  2>" : "<TRNumColumns  1>"), std::string::npos) << c.name;
+    EXPECT_NE(w.mif.find(two ? "<TRColumnGap  0.5\">" : "<TRColumnGap  0.25\">"), std::string::npos) << c.name;
+  }
+}
+
+// A header's height counts its frames: a frame's height less half a line, or,
+// with text run around it, a line beside the frame; a frame whose height is to
+// be computed counts an inch.
+TEST(Tofr5Frames, HeaderHeightCountsItsFrames) {
+  const struct {
+    const char* name;
+    std::string frame;
+    const char* rect;
+  } cases[] = {
+      {"no wrap", anchoredFrame(3000, 1500, 3, 0), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.608\">"},
+      {"wrap", anchoredFrame(3000, 1500, 3, 2), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.766\">"},
+      {"wrap 3 is none", anchoredFrame(3000, 1500, 3, 3), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.608\">"},
+      {"height to compute", anchoredFrame(3000, 0, 3, 2, vifByte(0x5E, 7)), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.266\">"},
+      {"in line wraps nothing", anchoredFrame(3000, 1500, 1, 2), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.608\">"},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + vifByte(0xA1, 1) + "Head " + c.frame + "\r" + vifByte(0xA1, 0) + "Body\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    EXPECT_NE(masterPage(w.mif, "Right").find(c.rect), std::string::npos) << c.name << "\n" << masterPage(w.mif, "Right");
+  }
+}
+
 // The earlier generation's frames by version: rectangles as BRect before
 // 4.00, the colour as Inverted before 2.00 and as Separation before 4.00, no
 // dash patterns up to 3.00, pictures only from 2.00 on (embedded).

@@ -40,6 +40,7 @@ struct FrameEntry {
   int id;
   int kind;
   bool referenced;  // its AFrame is in the text
+  bool straddles = false;  // met in a paragraph over all of a page's columns
 };
 std::vector<FrameEntry> framesLL;
 std::unordered_map<long, size_t> frameAt;  // the frames noted, by their place in the stream
@@ -127,6 +128,7 @@ struct State {
   int frameType = kNotAnchored, frameAlign = -1;
   int anchType = 0, horizRef = 0, vertRef = 0, vertAlign = 0, wrap = 0;
   int clip = 0, floating = 0, kind = 8;
+  bool straddles = false;  // its paragraph stands over all of the page's columns
   int32_t xoff = 0, yoff = 0, frameRotation = 0;
   int fLevel = 0, gLevel = 0, pLevel = 0;
   bool firstPoint = true, frameStarting = true, described = false;
@@ -1247,10 +1249,21 @@ void describeGFrame() {
   if (S.linkFile.empty() || S.imageKind < 20) S.yoff = 100;
   S.frameHigh = std::max(S.frameHigh, 175);
   const int64_t textWidth = int64_t(pg.width) - pg.lmargin - pg.rmargin;
+  // With columns, a frame wider than a column beside its paragraph cannot
+  // stand in the column: it goes below the line or the text runs into it,
+  // and it is never cropped.
+  const int64_t cols = std::max(1, pg.columns);
+  const bool overWide = cols > 1 && !S.straddles &&
+                        S.frameWide > (textWidth - (cols - 1) * int64_t(pg.gutter)) / cols;
+  if (overWide) S.clip = 0;
   switch (S.anchType) {
-    case 1: S.frameType = kInline; break;
+    case 1:
+      S.frameType = kInline;
+      if (overWide) S.frameType = kBelow, S.frameAlign = -1;
+      break;
     case 2:
-      if (S.horizRef != 3 || S.frameWide > textWidth) S.frameType = kBelow;
+      if (overWide) S.frameType = S.wrap == 3 ? kBelow : kRunInto, S.frameAlign = -1;
+      else if (S.horizRef != 3 || S.frameWide > textWidth) S.frameType = kBelow;
       else if (S.frameAlign == 1) S.frameType = kRightT;
       else S.frameType = kLeftT, S.frameAlign = -1;
       if (S.wrap == 2 || (S.wrap >= 4 && S.wrap <= 8)) S.frameType = kRunInto;
@@ -1273,6 +1286,8 @@ void describeGFrame() {
       break;
   }
   if (S.frameType == kRunInto && S.frameAlign == 2) S.frameAlign = 1;
+  if (overWide && S.frameAlign == 2 && (S.frameType == kTop || S.frameType == kBelow || S.frameType == kBottom))
+    S.frameAlign = -1;
   if (GraphEarlier() && S.frameType > kFar) S.frameType = kBelow;
   putShapeRect("ShapeRect", -S.xoff, -S.yoff, S.frameWide, clamp32(int64_t(S.frameHigh) + S.yoff / 2));
   PutKeyword("FrameType", kFrameTypes[S.frameType]);
@@ -1632,12 +1647,36 @@ int GraphPicturesLeftOut() { return PicturesLeftOut; }
 bool GraphFramesWritten() { return FramesWritten != 0; }
 
 
-int GraphNoteFrame(long position, int kind) {
+bool GraphFrameHasWrapping(int& height) {
+  const SavedRecord saved;
+  const long back = Itell();
+  const int done = Done;
+  bool wraps = false, toCompute = false;
+  int32_t sizeY = -1;
+  while (nextRecord()) {
+    if (CCode1 == FRAMETYP || CCode1 == GROUPTYP || CCode1 == GROBJECT || CCode1 == HOFCONT) break;
+    if (CCode1 == GRSIZE) sizeY = YControl;
+    else if (CCode1 == FRAMPROP && BControl == 7) toCompute = true;
+    else if (CCode1 == VIF_EXTENDED && CCode2 == WRAP && LControl >= 2 && LControl != 3) wraps = true;
+    else if (CCode1 == VIF_EXTENDED && CCode2 == ANCHTYPE && LControl == 1) {
+      wraps = false;
+      break;
+    }
+  }
+  height = toCompute && sizeY <= 0 ? 1000 : std::max<int32_t>(sizeY, 0);
+  Iseek(back);
+  Done = done;
+  saved.restore();
+  return wraps;
+}
+
+int GraphNoteFrame(long position, int kind, bool straddles) {
   FrameEntry* f = noteFrame(position, kind);
   // A frame is anchored once: contents read twice (a header of both sides) name it the first time.
   if (!f) return 0;
   if (f->referenced) return -1;
   f->referenced = true;
+  f->straddles = straddles;
   return f->id;
 }
 
@@ -1676,6 +1715,7 @@ void GraphPutFrames() {
     if (Iseek(f.position) == 0) {
       Done = 0;
       resetFrameState(f.kind);
+      S.straddles = f.straddles;
       readGraphicInput();
       if (!S.described) describeGFrame();
       if (S.calloutDescribed) endCallout();
