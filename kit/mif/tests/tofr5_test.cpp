@@ -1625,7 +1625,8 @@ TEST(Tofr5Frames, HeaderHeightCountsItsFrames) {
 
 // The earlier generation's frames by version: rectangles as BRect before
 // 4.00, the colour as Inverted before 2.00 and as Separation before 4.00, no
-// dash patterns up to 3.00, pictures only from 2.00 on (embedded).
+// dash patterns up to 3.00, pictures embedded from 2.00 on and before it
+// BitMaps naming their files.
 TEST(Tofr, FramesByVersion) {
   ScratchDir d;
   writeFile(d.file("a.ras"), std::string("\x59\xa6\x6a\x95", 4) + std::string(28, '\0'));
@@ -1635,7 +1636,8 @@ TEST(Tofr, FramesByVersion) {
     const char* option;
     std::vector<std::string> pieces, absent;
   } cases[] = {
-      {"1", {"<BRect", "<Inverted  No>"}, {"<ShapeRect", "<DashedPattern", "<Separation", "<ObColor", "<ImportObject"}},
+      {"1", {"<BRect", "<Inverted  No>", "<BitMap", "<BRect  0.1\" 0.2\" 1.3\" 0.7\">", "<BitMapFile  `" + d.file("a.ras") + "'>"},
+       {"<ShapeRect", "<DashedPattern", "<Separation", "<ObColor", "<ImportObject"}},
       {"3", {"<BRect", "<Separation  0>", "<ImportObject", "=FrameImage"}, {"<ShapeRect", "<DashedPattern", "<ObColor"}},
       {"", {"<ShapeRect", "<DashedPattern", "<ObColor", "=FrameImage"}, {"<BRect", "<Separation"}},
   };
@@ -1647,11 +1649,22 @@ TEST(Tofr, FramesByVersion) {
     EXPECT_TRUE(piecesInOrder(frames, c.pieces)) << c.option << frames;
     for (const std::string& a : c.absent) EXPECT_EQ(frames.find(a), std::string::npos) << c.option << " " << a;
   }
-  // What 1.00 cannot hold is said.
-  writeFile(d.file("in.vif"), vif);
-  KitRun r = runKit("tofr", {"in.vif", "out.mif", "1", "1"}, d.path);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("tofr: 1 picture(s) left out: MIF 1.00 holds none"), std::string::npos) << r.err;
+  // A raster and an EPSI the chain made are moved beside the output under its
+  // first seven characters and a running number; a file of that name stays.
+  const std::string ras = readFile(d.file("a.ras"));
+  writeFile(d.file("vdimage1.ras"), ras);
+  writeFile(d.file("vdepsi2.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n");
+  writeFile(d.file("longnam.001.rf"), "mine");
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("vdimage1.ras")) + pictureFrame(9, d.file("vdepsi2.eps")) + "\r");
+  KitRun r = runKit("tofr", {"in.vif", "longnamed.mif", "1", "1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string mif = readFile(d.file("longnamed.mif"));
+  EXPECT_TRUE(piecesInOrder(mif, {"<BitMapFile  `" + d.file("longnam.002.rf") + "'>",
+                                  "<BitMapFile  `" + d.file("longnam.003.ps") + "'>"}))
+      << mif;
+  EXPECT_EQ(readFile(d.file("longnam.002.rf")), ras);
+  EXPECT_EQ(readFile(d.file("longnam.001.rf")), "mine");
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage1.ras")));
 }
 
 

@@ -3591,13 +3591,12 @@ int ReadInput(int generation) {
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
   if (TempFile) fclose(TempFile), TempFile = nullptr;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
-  if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
+  // What the MIF does not hold is said at every trace level: the chain's
+  // driver runs its modules quiet.
+  if (ErrType == 0 && SkippedGroups > 0)
     fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
             SkippedGroups);
-  if (ErrType == 0 && GraphPicturesLeftOut() > 0 && Display > 0)
-    fprintf(stderr, "%s: %d picture(s) left out: MIF %d.%02d holds none\n", Earlier ? "tofr" : "tofr5",
-            GraphPicturesLeftOut(), FrameVer / 100, FrameVer % 100);
-  if (ErrType == 0 && UndefinedAnumUses > 0 && Display > 0)
+  if (ErrType == 0 && UndefinedAnumUses > 0)
     fprintf(stderr, "%s: %d use(s) of an autonumber stream without definition numbered nothing\n",
             Earlier ? "tofr" : "tofr5", UndefinedAnumUses);
   return ErrType;

@@ -50,7 +50,6 @@ int GroupNum = 3000;
 int FramesWritten = 0;
 int32_t Support = 0;
 int RefCounter = 0;  // running number of the pictures referenced by name
-int PicturesLeftOut = 0;  // pictures the first MIF versions cannot hold
 
 // The frame at that place in the stream: noted now unless it was; null when
 // the list is closed or full.
@@ -838,11 +837,11 @@ void embedEpsi(const char* path) {
   putImportEnd();
 }
 
-void beginImport() {
+void beginImport(const char* statement = "ImportObject") {
   S.objectType = kImport;
   S.transparent = true;
   S.penOff = true;
-  StartCommand("ImportObject");
+  StartCommand(statement);
   auto saved = S.openGroups;
   S.openGroups.clear();  // a picture is no member of a group
   describeStart();
@@ -850,17 +849,47 @@ void beginImport() {
 }
 
 // The earlier generation embeds its rasters and EPSI from MIF 2.00 on and has
-// no linked files; before 2.00 pictures are left out (and counted).
-bool pictureLeftOut() {
-  if (!GraphEarlier() || GraphVersion() >= 200) return false;
-  PicturesLeftOut++;
-  return true;
-}
+// no linked files; before 2.00 a picture is a BitMap naming its file.
+bool bitMapOnly() { return GraphEarlier() && GraphVersion() < 200; }
 bool embedding() { return GraphEarlier() || GraphEmbed(); }
+
+// A picture file the chain made is moved beside the output under the output's
+// first seven characters and a running number of three digits; a file of the
+// user's is named where it is. Nothing is ever replaced.
+std::string bitMapFileName(const std::string& path, const char* ext) {
+  const size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.rfind("vdimage", 0) != 0 && base.rfind("vdepsi", 0) != 0) return path;
+  const std::string target = OutFileName ? OutFileName : "";
+  const size_t cut = target.find_last_of('/');
+  std::string stem = cut == std::string::npos ? target : target.substr(cut + 1);
+  if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  stem.resize(std::min<size_t>(stem.size(), 7));
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (int tries = 0; tries < 1000; tries++) {
+    char name[32];
+    snprintf(name, sizeof name, ".%3.3d.%s", ++RefCounter % 1000, ext);
+    const std::string to = dir + stem + name;
+    if (link(path.c_str(), to.c_str()) == 0) {
+      unlink(path.c_str());
+      return to;
+    }
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+void describeBitMap(int32_t x, int32_t y, int32_t w, int32_t h, const char* ext) {
+  const std::string named = bitMapFileName(S.graphicsFile, ext);
+  if (named.empty()) return (void)ReportError(VD_ERR_WRITE);
+  beginImport("BitMap");
+  putObjectRect(x, y, w, h);
+  PutNamedArg("BitMapFile", named.c_str());
+  EndCommand();
+}
 
 // The placement of a raster from its corners: turned by 0, 90, 180 or 270.
 void describeImage() {
-  if (pictureLeftOut()) return;
   const Pt ul = S.imCorners[0], ur = S.imCorners[1], ll = S.imCorners[2];
   int32_t x = ul.x, y = ul.y, w = 0, h = 0;
   int angle = 0;
@@ -886,6 +915,7 @@ void describeImage() {
   }
   if (!S.clip) x = std::max(x, 0), y = std::max(y, 0);
   S.rotation = angle;
+  if (bitMapOnly()) return describeBitMap(x, y, w, h, "rf");
   beginImport();
   putObjectRect(x, y, w, h);
   if (embedding()) embedRaster(S.graphicsFile.c_str());
@@ -894,10 +924,11 @@ void describeImage() {
 }
 
 void describeEpsi() {
-  if (pictureLeftOut()) return;
   const Pt ul = S.imCorners[0], ur = S.imCorners[1], ll = S.imCorners[2];
+  const int32_t w = clamp32(std::abs(int64_t(ur.x) - ul.x)), h = clamp32(std::abs(int64_t(ll.y) - ul.y));
+  if (bitMapOnly()) return describeBitMap(ul.x, ul.y, w, h, "ps");
   beginImport();
-  putObjectRect(ul.x, ul.y, clamp32(std::abs(int64_t(ur.x) - ul.x)), clamp32(std::abs(int64_t(ll.y) - ul.y)));
+  putObjectRect(ul.x, ul.y, w, h);
   if (embedding()) embedEpsi(S.graphicsFile.c_str());
   else writeRefTags(S.graphicsFile, 9);
   EndCommand();
@@ -1635,14 +1666,11 @@ void GraphReset() {
   FramesWritten = 0;
   Support = 0;
   RefCounter = 0;
-  PicturesLeftOut = 0;
   S = State{};
   PolyPts.clear();
 }
 
 void GraphSupport(int32_t flags) { Support |= flags; }
-
-int GraphPicturesLeftOut() { return PicturesLeftOut; }
 
 bool GraphFramesWritten() { return FramesWritten != 0; }
 

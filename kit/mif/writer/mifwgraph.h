@@ -67,7 +67,6 @@ bool GraphFrameHasWrapping(int& height);
 // The AFrames statement with every noted frame.
 void GraphPutFrames();
 bool GraphFramesWritten();
-int GraphPicturesLeftOut();
 
 // Inset and reference helpers, also called by the tests.
 // The inset of a file: "=" name, its bytes as printable text and hexadecimal
