@@ -1555,6 +1555,18 @@ TEST(Tofr5Frames, FramesInNotesAndTextRectangles) {
   for (const char* id : {"<AFrame  1000>", "<AFrame  1001>", "<AFrame  1002>"}) EXPECT_EQ(countOf(w.mif, id), 1u) << id;
 }
 
+// What the MIF cannot hold is said through the driver as well, by both writers.
+TEST(Tofr5Frames, LossIsSaidThroughTheDriver) {
+  const std::string vif = kHead + "Text " + vifByte(0x51, 1) + "lost" + vifByte(0x51, 0) + "\r";
+  for (const char* writer : {"tofr5", "tofr"}) {
+    Written w = toMif(vif, writer == std::string("tofr") ? "3" : "553", writer);
+    ASSERT_EQ(w.status, 0) << writer << w.err;
+    EXPECT_NE(w.err.find(std::string(writer) + ": 1 frame, table, header, footer or note group(s) left out"),
+              std::string::npos)
+        << writer << w.err;
+  }
+}
+
 // A frame of the width and height anchored by kind (1 in line, 2 at its
 // paragraph, 3 at the page) with a wrap mode (0 none), holding a line.
 std::string anchoredFrame(int32_t wide, int32_t high, int anchor, int wrap, const std::string& extra = "") {
