@@ -1534,9 +1534,111 @@ TEST(Tofr5Frames, TextRectanglesInFrames) {
   EXPECT_EQ(countOf(flows, "<TextRectID  2001>"), 0u);  // the second column continues the first's flow
 }
 
+// Frames in a footnote and in a frame's text rectangle are written with the
+// others and named where they stand: the note's in the notes flow, the
+// rectangle's in the rectangle's flow; nothing is left out.
+TEST(Tofr5Frames, FramesInNotesAndTextRectangles) {
+  const std::string inner = grFrame(grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}}));
+  const std::string note = vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) + "Noted " + inner +
+                           "\r" + vifByte(0x91, 0);
+  const std::string box = grFrame(vifByte(0x53, 3) + grPoint(100, 100) + xyRec(0x57, 2000, 0) + vifByte(0x53, 2) +
+                                  "Boxed " + inner + vifByte(0x53, 0));
+  Written w = toMif(kHead + "Text" + note + " on " + box + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(w.err.find("left out"), std::string::npos) << w.err;
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<AFrames", "<ID  1000>", "<ID  1001>", "<TextRect", "<ID  2000>", "<ID  1002>",
+                                    "#End of AFrames", "<Notes", "`Noted '", "<AFrame  1000>", "<TFTag  `A'>",
+                                    "`Text'", "<FNote", "` on '", "<AFrame  1001>", "<TextRectID  2000>", "`Boxed '",
+                                    "<AFrame  1002>"}))
+      << w.mif;
+  for (const char* id : {"<AFrame  1000>", "<AFrame  1001>", "<AFrame  1002>"}) EXPECT_EQ(countOf(w.mif, id), 1u) << id;
+}
+
+// What the MIF cannot hold is said through the driver as well, by both writers.
+TEST(Tofr5Frames, LossIsSaidThroughTheDriver) {
+  const std::string vif = kHead + "Text " + vifByte(0x51, 1) + "lost" + vifByte(0x51, 0) + "\r";
+  for (const char* writer : {"tofr5", "tofr"}) {
+    Written w = toMif(vif, writer == std::string("tofr") ? "3" : "553", writer);
+    ASSERT_EQ(w.status, 0) << writer << w.err;
+    EXPECT_NE(w.err.find(std::string(writer) + ": 1 frame, table, header, footer or note group(s) left out"),
+              std::string::npos)
+        << writer << w.err;
+  }
+}
+
+// A frame of the width and height anchored by kind (1 in line, 2 at its
+// paragraph, 3 at the page) with a wrap mode (0 none), holding a line.
+std::string anchoredFrame(int32_t wide, int32_t high, int anchor, int wrap, const std::string& extra = "") {
+  std::string f = vifByte(0x50, 1) + grPoint(0, 0) + xyRec(0x57, wide, high) + extra;
+  if (wrap) f += vifX(0x53, std::string(1, char(wrap)));
+  f += vifX(0x57, std::string(1, char(anchor)));
+  return f + vifByte(0x51, 1) + grObject(vifByte(0x5D, 0), {{0, 0}, {100, 100}}) + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+// In a page of two columns (3" each beside a 0.5" gap) a frame wider than a
+// column goes below its line, or lets the text run into it, and is not
+// cropped; one over all the columns, or in a page of one column, stays.
+TEST(Tofr5Frames, FramesWiderThanAColumn) {
+  const std::string cols = vifByte(0x69, 2) + vifRecord(0x68, twoBytes(500));
+  const std::string crop = vifX(0x58, std::string(1, '\1'));
+  const struct {
+    const char* name;
+    std::string head, frame;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"in line, over-wide", cols, anchoredFrame(4000, 1000, 1, 0, crop),
+       {"<FrameType  Below>", "<AnchorAlign  Left>", "<Cropped  No>"}},
+      {"in line, a column wide", cols, anchoredFrame(3000, 1000, 1, 0, crop), {"<FrameType  Inline>", "<Cropped  Yes>"}},
+      {"in line, one column", "", anchoredFrame(4000, 1000, 1, 0, crop), {"<FrameType  Inline>", "<Cropped  Yes>"}},
+      {"in line over the columns", cols + vifByte(0x69, 1), anchoredFrame(4000, 1000, 1, 0),
+       {"<FrameType  Inline>"}},
+      {"at the paragraph, wrap 3", cols, anchoredFrame(4000, 1000, 2, 3), {"<FrameType  Below>"}},
+      {"at the paragraph", cols, anchoredFrame(4000, 1000, 2, 0), {"<FrameType  RunIntoParagraph>"}},
+      {"at the page, centred", cols, anchoredFrame(4000, 1000, 3, 0, vifByte(0x4F, 2)),
+       {"<FrameType  Below>", "<AnchorAlign  Left>"}},
+      {"at the page, centred, one column", "", anchoredFrame(4000, 1000, 3, 0, vifByte(0x4F, 2)),
+       {"<FrameType  Below>", "<AnchorAlign  Center>"}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + c.head + "Text " + c.frame + "\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    const std::string frame = w.mif.substr(w.mif.find("<AFrames"));
+    EXPECT_TRUE(piecesInOrder(frame, c.pieces)) << c.name << "\n" << frame.substr(0, 600);
+    const bool two = !c.head.empty();
+    EXPECT_NE(w.mif.find(two ? "<TRNumColumns  2>" : "<TRNumColumns  1>"), std::string::npos) << c.name;
+    EXPECT_NE(w.mif.find(two ? "<TRColumnGap  0.5\">" : "<TRColumnGap  0.25\">"), std::string::npos) << c.name;
+  }
+}
+
+// A header's height counts its frames: a frame's height less half a line, or,
+// with text run around it, a line beside the frame; a frame whose height is to
+// be computed counts an inch.
+TEST(Tofr5Frames, HeaderHeightCountsItsFrames) {
+  const struct {
+    const char* name;
+    std::string frame;
+    const char* rect;
+  } cases[] = {
+      {"no wrap", anchoredFrame(3000, 1500, 3, 0), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.608\">"},
+      {"wrap", anchoredFrame(3000, 1500, 3, 2), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.766\">"},
+      {"wrap 3 is none", anchoredFrame(3000, 1500, 3, 3), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.608\">"},
+      {"height to compute", anchoredFrame(3000, 0, 3, 2, vifByte(0x5E, 7)), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.266\">"},
+      {"in line wraps nothing", anchoredFrame(3000, 1500, 1, 2), "<ShapeRect  0.4\" 0.15\" 7.7\" 1.608\">"},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(kHead + vifByte(0xA1, 1) + "Head " + c.frame + "\r" + vifByte(0xA1, 0) + "Body\r");
+    ASSERT_EQ(w.status, 0) << c.name << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    EXPECT_NE(masterPage(w.mif, "Right").find(c.rect), std::string::npos) << c.name << "\n" << masterPage(w.mif, "Right");
+  }
+}
+
 // The earlier generation's frames by version: rectangles as BRect before
 // 4.00, the colour as Inverted before 2.00 and as Separation before 4.00, no
-// dash patterns up to 3.00, pictures only from 2.00 on (embedded).
+// dash patterns up to 3.00, pictures embedded from 2.00 on and before it
+// BitMaps naming their files.
 TEST(Tofr, FramesByVersion) {
   ScratchDir d;
   writeFile(d.file("a.ras"), std::string("\x59\xa6\x6a\x95", 4) + std::string(28, '\0'));
@@ -1546,7 +1648,8 @@ TEST(Tofr, FramesByVersion) {
     const char* option;
     std::vector<std::string> pieces, absent;
   } cases[] = {
-      {"1", {"<BRect", "<Inverted  No>"}, {"<ShapeRect", "<DashedPattern", "<Separation", "<ObColor", "<ImportObject"}},
+      {"1", {"<BRect", "<Inverted  No>", "<BitMap", "<BRect  0.1\" 0.2\" 1.3\" 0.7\">", "<BitMapFile  `" + d.file("a.ras") + "'>"},
+       {"<ShapeRect", "<DashedPattern", "<Separation", "<ObColor", "<ImportObject"}},
       {"3", {"<BRect", "<Separation  0>", "<ImportObject", "=FrameImage"}, {"<ShapeRect", "<DashedPattern", "<ObColor"}},
       {"", {"<ShapeRect", "<DashedPattern", "<ObColor", "=FrameImage"}, {"<BRect", "<Separation"}},
   };
@@ -1558,11 +1661,22 @@ TEST(Tofr, FramesByVersion) {
     EXPECT_TRUE(piecesInOrder(frames, c.pieces)) << c.option << frames;
     for (const std::string& a : c.absent) EXPECT_EQ(frames.find(a), std::string::npos) << c.option << " " << a;
   }
-  // What 1.00 cannot hold is said.
-  writeFile(d.file("in.vif"), vif);
-  KitRun r = runKit("tofr", {"in.vif", "out.mif", "1", "1"}, d.path);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("tofr: 1 picture(s) left out: MIF 1.00 holds none"), std::string::npos) << r.err;
+  // A raster and an EPSI the chain made are moved beside the output under its
+  // first seven characters and a running number; a file of that name stays.
+  const std::string ras = readFile(d.file("a.ras"));
+  writeFile(d.file("vdimage1.ras"), ras);
+  writeFile(d.file("vdepsi2.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n");
+  writeFile(d.file("longnam.001.rf"), "mine");
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("vdimage1.ras")) + pictureFrame(9, d.file("vdepsi2.eps")) + "\r");
+  KitRun r = runKit("tofr", {"in.vif", "longnamed.mif", "1", "1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string mif = readFile(d.file("longnamed.mif"));
+  EXPECT_TRUE(piecesInOrder(mif, {"<BitMapFile  `" + d.file("longnam.002.rf") + "'>",
+                                  "<BitMapFile  `" + d.file("longnam.003.ps") + "'>"}))
+      << mif;
+  EXPECT_EQ(readFile(d.file("longnam.002.rf")), ras);
+  EXPECT_EQ(readFile(d.file("longnam.001.rf")), "mine");
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage1.ras")));
 }
 
 

@@ -119,7 +119,9 @@ int LineSpaceSize = 0;  // twips from one line to the next, 0 while not given
 
 struct Page {
   int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
+  int columns = 1, gap = -1;  // the body page's columns; the gap 250 while none is given
 } PagCurr;
+int currPcols = 0;  // the columns the text stands in now
 // Page numbering and sides: the first page's number, the number style (index
 // into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
 // the first page left or right, and where change bars stand.
@@ -2754,8 +2756,8 @@ void ProcessExtended() {
 
 // A frame in the text: its place is an AFrame reference, its records are
 // written with the anchored frames at the end. Tables, headers and footers
-// number their frames where they stand in the text; frames in footnotes and
-// in the text rectangles of frames are left out.
+// number their frames where they stand in the text, footnotes where they are
+// stored and the text rectangles of frames where the rectangle is written.
 // A frame's records are the anchored frame's, but the paragraph formats and
 // autonumber streams it defines serve the whole document: they are taken as
 // the text would take them. The earlier generation passes over all of it.
@@ -2781,7 +2783,9 @@ void SkipFrame() {
 }
 
 void PutFrameRef() {
-  const int id = InFootnote || InRectFlow || InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8);
+  const int id = InTocList ? 0 : GraphNoteFrame(Itell(), InCell ? 1 : InHofFlow ? 2 : 8,
+                                                   // a body paragraph over all of a page's columns
+                                                   !InCell && !InHofFlow && PagCurr.columns > 1 && currPcols == 1);
   if (id == 0) SkippedGroups++;
   if (id > 0) {
     StartInLine();
@@ -2866,6 +2870,16 @@ void ProcessControl() {
       else if (b <= 6) PgfPend.cellAlign = b - 4, PgfPend.cellAlignSet = 1;
       break;
     case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
+    // The page's columns are the most the text asks for, or fewer asked later.
+    case PCOLUMN:
+      if (InTbl) break;
+      if (PagCurr.columns == 1 ? b > 1 : b >= 2 && b <= PagCurr.columns) PagCurr.columns = b;
+      currPcols = b;
+      break;
+    case PGUTTER:
+      if (InTbl) break;
+      if (currPcols == PagCurr.columns || PagCurr.gap < 0) PagCurr.gap = std::max(0, SetThousValue(PageUnits));
+      break;
     case LMARGIN:
       if (InTbl) break;
       LeftMargin = SetThousValue(PageUnits);
@@ -3043,6 +3057,7 @@ void ProcessControl() {
       } else if (FNotes < kMaxFootnotes) {
         if (FNotes == 0) PgfNotes = PgfPend, FntNotes = FntPend;
         FNoteList[FNotes++] = {curFtnRef, Itell()};
+        GraphNoteFramesOfGroup(FTNCONT, 8);  // the notes flow comes after the AFrames
         SkipControl();
       }  // beyond the store the contents stay in the running text
       break;
@@ -3181,19 +3196,20 @@ void PutPageTextRect(int id) {
   PutShapeRect(PagCurr.lmargin, PagCurr.tmargin, PagCurr.width - PagCurr.lmargin - PagCurr.rmargin,
                PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
   if (!Earlier) {
-    PutNumArg("TRNumColumns", 1);
-    PutThousArg("TRColumnGap", 250);
+    PutNumArg("TRNumColumns", PagCurr.columns);
+    PutThousArg("TRColumnGap", PagCurr.gap < 0 ? 250 : PagCurr.gap);
   }
   EndCommand();
 }
 
 // The height a header's or footer's contents need, in thousandths of an inch:
-// a line for every 71 characters and every paragraph start, a table 1.2 inches.
+// a line for every 71 characters and every paragraph start, a frame its height
+// (the text beside it when text runs around it), a table 1.2 inches.
 int ScanHOF(long position) {
   const long back = Itell();
   const int done = Done;
   int lineHeight = FntPend.size * 10 / 72 + 50;
-  int64_t total = lineHeight;
+  int64_t total = lineHeight, wrapped = 0;
   int chars = 0;
   if (Iseek(position) == 0) {
     Done = 0;
@@ -3211,8 +3227,14 @@ int ScanHOF(long position) {
       }
       if (CCode1 == PARSTART) total += lineHeight, chars = 0;
       else if (CCode1 == FONTSIZE && FontUnits == 4) lineHeight = int16_t(IControl) * 10 / 72 + 40;
-      else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) SkipControl();
-      else if (CCode1 == VDUNICOD) {
+      else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
+        int frameHeight = 0;
+        if (GraphFrameHasWrapping(frameHeight))
+          wrapped = std::max<int64_t>(wrapped, int64_t(lineHeight) + frameHeight + 50);
+        else
+          total += frameHeight - lineHeight / 2;
+        SkipControl();
+      } else if (CCode1 == VDUNICOD) {
         while (VdReadUnicode() > 0) chars++;
         for (; chars >= 71; chars -= 71) total += lineHeight;
       }
@@ -3220,7 +3242,7 @@ int ScanHOF(long position) {
   }
   Iseek(back);
   Done = done;
-  return int(std::clamp<int64_t>(total, 0, 1000000));
+  return int(std::clamp<int64_t>(std::max(total, wrapped), 0, 1000000));
 }
 
 // One header or footer of a master page: its text rectangle, whose flow is
@@ -3372,6 +3394,7 @@ void ResetState() {
   pgfLL.assign(1, {PgfDefault, false});  // the default format comes first
   InFormat = preFmtPgfPlace = LineSpaceSize = ExtraSpace = NewForm = 0;
   PagCurr = Page{};
+  currPcols = 0;
   ResetColors();
   dateForm = timeForm = dateSep = timeSep = 0;
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
@@ -3523,6 +3546,7 @@ GraphPage GraphPageNow() {
   GraphPage g;
   g.width = PagCurr.width, g.height = PagCurr.height;
   g.lmargin = PagCurr.lmargin, g.rmargin = PagCurr.rmargin, g.tmargin = PagCurr.tmargin, g.bmargin = PagCurr.bmargin;
+  g.columns = PagCurr.columns, g.gutter = PagCurr.gap < 0 ? 250 : PagCurr.gap;
   return g;
 }
 bool GraphEarlier() { return Earlier != 0; }
@@ -3567,13 +3591,12 @@ int ReadInput(int generation) {
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
   if (TempFile) fclose(TempFile), TempFile = nullptr;
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
-  if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
+  // What the MIF does not hold is said at every trace level: the chain's
+  // driver runs its modules quiet.
+  if (ErrType == 0 && SkippedGroups > 0)
     fprintf(stderr, "%s: %d frame, table, header, footer or note group(s) left out\n", Earlier ? "tofr" : "tofr5",
             SkippedGroups);
-  if (ErrType == 0 && GraphPicturesLeftOut() > 0 && Display > 0)
-    fprintf(stderr, "%s: %d picture(s) left out: MIF %d.%02d holds none\n", Earlier ? "tofr" : "tofr5",
-            GraphPicturesLeftOut(), FrameVer / 100, FrameVer % 100);
-  if (ErrType == 0 && UndefinedAnumUses > 0 && Display > 0)
+  if (ErrType == 0 && UndefinedAnumUses > 0)
     fprintf(stderr, "%s: %d use(s) of an autonumber stream without definition numbered nothing\n",
             Earlier ? "tofr" : "tofr5", UndefinedAnumUses);
   return ErrType;

@@ -40,6 +40,7 @@ struct FrameEntry {
   int id;
   int kind;
   bool referenced;  // its AFrame is in the text
+  bool straddles = false;  // met in a paragraph over all of a page's columns
 };
 std::vector<FrameEntry> framesLL;
 std::unordered_map<long, size_t> frameAt;  // the frames noted, by their place in the stream
@@ -49,7 +50,16 @@ int GroupNum = 3000;
 int FramesWritten = 0;
 int32_t Support = 0;
 int RefCounter = 0;  // running number of the pictures referenced by name
-int PicturesLeftOut = 0;  // pictures the first MIF versions cannot hold
+
+// The frame at that place in the stream: noted now unless it was; null when
+// the list is closed or full.
+FrameEntry* noteFrame(long position, int kind) {
+  if (auto known = frameAt.find(position); known != frameAt.end()) return &framesLL[known->second];
+  if (FramesWritten || framesLL.size() >= kMaxFrames) return nullptr;
+  frameAt[position] = framesLL.size();
+  framesLL.push_back({position, FrameNum++, kind, false});
+  return &framesLL.back();
+}
 
 struct Pt {
   int32_t x, y;
@@ -117,6 +127,7 @@ struct State {
   int frameType = kNotAnchored, frameAlign = -1;
   int anchType = 0, horizRef = 0, vertRef = 0, vertAlign = 0, wrap = 0;
   int clip = 0, floating = 0, kind = 8;
+  bool straddles = false;  // its paragraph stands over all of the page's columns
   int32_t xoff = 0, yoff = 0, frameRotation = 0;
   int fLevel = 0, gLevel = 0, pLevel = 0;
   bool firstPoint = true, frameStarting = true, described = false;
@@ -826,11 +837,11 @@ void embedEpsi(const char* path) {
   putImportEnd();
 }
 
-void beginImport() {
+void beginImport(const char* statement = "ImportObject") {
   S.objectType = kImport;
   S.transparent = true;
   S.penOff = true;
-  StartCommand("ImportObject");
+  StartCommand(statement);
   auto saved = S.openGroups;
   S.openGroups.clear();  // a picture is no member of a group
   describeStart();
@@ -838,17 +849,47 @@ void beginImport() {
 }
 
 // The earlier generation embeds its rasters and EPSI from MIF 2.00 on and has
-// no linked files; before 2.00 pictures are left out (and counted).
-bool pictureLeftOut() {
-  if (!GraphEarlier() || GraphVersion() >= 200) return false;
-  PicturesLeftOut++;
-  return true;
-}
+// no linked files; before 2.00 a picture is a BitMap naming its file.
+bool bitMapOnly() { return GraphEarlier() && GraphVersion() < 200; }
 bool embedding() { return GraphEarlier() || GraphEmbed(); }
+
+// A picture file the chain made is moved beside the output under the output's
+// first seven characters and a running number of three digits; a file of the
+// user's is named where it is. Nothing is ever replaced.
+std::string bitMapFileName(const std::string& path, const char* ext) {
+  const size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.rfind("vdimage", 0) != 0 && base.rfind("vdepsi", 0) != 0) return path;
+  const std::string target = OutFileName ? OutFileName : "";
+  const size_t cut = target.find_last_of('/');
+  std::string stem = cut == std::string::npos ? target : target.substr(cut + 1);
+  if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  stem.resize(std::min<size_t>(stem.size(), 7));
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (int tries = 0; tries < 1000; tries++) {
+    char name[32];
+    snprintf(name, sizeof name, ".%3.3d.%s", ++RefCounter % 1000, ext);
+    const std::string to = dir + stem + name;
+    if (link(path.c_str(), to.c_str()) == 0) {
+      unlink(path.c_str());
+      return to;
+    }
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+void describeBitMap(int32_t x, int32_t y, int32_t w, int32_t h, const char* ext) {
+  const std::string named = bitMapFileName(S.graphicsFile, ext);
+  if (named.empty()) return (void)ReportError(VD_ERR_WRITE);
+  beginImport("BitMap");
+  putObjectRect(x, y, w, h);
+  PutNamedArg("BitMapFile", named.c_str());
+  EndCommand();
+}
 
 // The placement of a raster from its corners: turned by 0, 90, 180 or 270.
 void describeImage() {
-  if (pictureLeftOut()) return;
   const Pt ul = S.imCorners[0], ur = S.imCorners[1], ll = S.imCorners[2];
   int32_t x = ul.x, y = ul.y, w = 0, h = 0;
   int angle = 0;
@@ -874,6 +915,7 @@ void describeImage() {
   }
   if (!S.clip) x = std::max(x, 0), y = std::max(y, 0);
   S.rotation = angle;
+  if (bitMapOnly()) return describeBitMap(x, y, w, h, "rf");
   beginImport();
   putObjectRect(x, y, w, h);
   if (embedding()) embedRaster(S.graphicsFile.c_str());
@@ -882,10 +924,11 @@ void describeImage() {
 }
 
 void describeEpsi() {
-  if (pictureLeftOut()) return;
   const Pt ul = S.imCorners[0], ur = S.imCorners[1], ll = S.imCorners[2];
+  const int32_t w = clamp32(std::abs(int64_t(ur.x) - ul.x)), h = clamp32(std::abs(int64_t(ll.y) - ul.y));
+  if (bitMapOnly()) return describeBitMap(ul.x, ul.y, w, h, "ps");
   beginImport();
-  putObjectRect(ul.x, ul.y, clamp32(std::abs(int64_t(ur.x) - ul.x)), clamp32(std::abs(int64_t(ll.y) - ul.y)));
+  putObjectRect(ul.x, ul.y, w, h);
   if (embedding()) embedEpsi(S.graphicsFile.c_str());
   else writeRefTags(S.graphicsFile, 9);
   EndCommand();
@@ -1085,9 +1128,16 @@ void describeTextRect() {
     EndCommand();
   }
   S.rotation = 0;
-  // The text is the flow's: passed over here.
-  while (nextRecord())
+  // The text is the flow's: passed over here, its frames noted so that the
+  // AFrames written now hold them too; a frame's own callouts end nothing.
+  int noted = 0;
+  while (nextRecord()) {
     if (CCode1 == CALLOUT && VifIsZeroRecord()) break;
+    if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
+      if (noted++ < kMaxGroupFrames) noteFrame(Itell(), 8);
+      SkipControl();
+    }
+  }
 }
 
 // ---- Frames ------------------------------------------------------------------------------
@@ -1230,10 +1280,21 @@ void describeGFrame() {
   if (S.linkFile.empty() || S.imageKind < 20) S.yoff = 100;
   S.frameHigh = std::max(S.frameHigh, 175);
   const int64_t textWidth = int64_t(pg.width) - pg.lmargin - pg.rmargin;
+  // With columns, a frame wider than a column beside its paragraph cannot
+  // stand in the column: it goes below the line or the text runs into it,
+  // and it is never cropped.
+  const int64_t cols = std::max(1, pg.columns);
+  const bool overWide = cols > 1 && !S.straddles &&
+                        S.frameWide > (textWidth - (cols - 1) * int64_t(pg.gutter)) / cols;
+  if (overWide) S.clip = 0;
   switch (S.anchType) {
-    case 1: S.frameType = kInline; break;
+    case 1:
+      S.frameType = kInline;
+      if (overWide) S.frameType = kBelow, S.frameAlign = -1;
+      break;
     case 2:
-      if (S.horizRef != 3 || S.frameWide > textWidth) S.frameType = kBelow;
+      if (overWide) S.frameType = S.wrap == 3 ? kBelow : kRunInto, S.frameAlign = -1;
+      else if (S.horizRef != 3 || S.frameWide > textWidth) S.frameType = kBelow;
       else if (S.frameAlign == 1) S.frameType = kRightT;
       else S.frameType = kLeftT, S.frameAlign = -1;
       if (S.wrap == 2 || (S.wrap >= 4 && S.wrap <= 8)) S.frameType = kRunInto;
@@ -1256,6 +1317,8 @@ void describeGFrame() {
       break;
   }
   if (S.frameType == kRunInto && S.frameAlign == 2) S.frameAlign = 1;
+  if (overWide && S.frameAlign == 2 && (S.frameType == kTop || S.frameType == kBelow || S.frameType == kBottom))
+    S.frameAlign = -1;
   if (GraphEarlier() && S.frameType > kFar) S.frameType = kBelow;
   putShapeRect("ShapeRect", -S.xoff, -S.yoff, S.frameWide, clamp32(int64_t(S.frameHigh) + S.yoff / 2));
   PutKeyword("FrameType", kFrameTypes[S.frameType]);
@@ -1603,35 +1666,45 @@ void GraphReset() {
   FramesWritten = 0;
   Support = 0;
   RefCounter = 0;
-  PicturesLeftOut = 0;
   S = State{};
   PolyPts.clear();
 }
 
 void GraphSupport(int32_t flags) { Support |= flags; }
 
-int GraphPicturesLeftOut() { return PicturesLeftOut; }
-
 bool GraphFramesWritten() { return FramesWritten != 0; }
 
-namespace {
-// The frame at that place in the stream: noted now unless it was; null when
-// the list is closed or full.
-FrameEntry* noteFrame(long position, int kind) {
-  if (auto known = frameAt.find(position); known != frameAt.end()) return &framesLL[known->second];
-  if (FramesWritten || framesLL.size() >= kMaxFrames) return nullptr;
-  frameAt[position] = framesLL.size();
-  framesLL.push_back({position, FrameNum++, kind, false});
-  return &framesLL.back();
-}
-}  // namespace
 
-int GraphNoteFrame(long position, int kind) {
+bool GraphFrameHasWrapping(int& height) {
+  const SavedRecord saved;
+  const long back = Itell();
+  const int done = Done;
+  bool wraps = false, toCompute = false;
+  int32_t sizeY = -1;
+  while (nextRecord()) {
+    if (CCode1 == FRAMETYP || CCode1 == GROUPTYP || CCode1 == GROBJECT || CCode1 == HOFCONT) break;
+    if (CCode1 == GRSIZE) sizeY = YControl;
+    else if (CCode1 == FRAMPROP && BControl == 7) toCompute = true;
+    else if (CCode1 == VIF_EXTENDED && CCode2 == WRAP && LControl >= 2 && LControl != 3) wraps = true;
+    else if (CCode1 == VIF_EXTENDED && CCode2 == ANCHTYPE && LControl == 1) {
+      wraps = false;
+      break;
+    }
+  }
+  height = toCompute && sizeY <= 0 ? 1000 : std::max<int32_t>(sizeY, 0);
+  Iseek(back);
+  Done = done;
+  saved.restore();
+  return wraps;
+}
+
+int GraphNoteFrame(long position, int kind, bool straddles) {
   FrameEntry* f = noteFrame(position, kind);
   // A frame is anchored once: contents read twice (a header of both sides) name it the first time.
   if (!f) return 0;
   if (f->referenced) return -1;
   f->referenced = true;
+  f->straddles = straddles;
   return f->id;
 }
 
@@ -1642,7 +1715,8 @@ void GraphNoteFramesOfGroup(int code, int kind) {
   int depth = 0, noted = 0;
   while (nextRecord()) {
     if (CCode1 == code) {
-      if (!VifIsZeroRecord()) depth++;
+      // A note's contents end at a record of no value or a value below 1.
+      if (!VifIsZeroRecord() && (code != FTNCONT || int16_t(IControl) > 0)) depth++;
       else if (depth-- == 0) break;
     } else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
       if (noted++ < kMaxGroupFrames) noteFrame(Itell(), kind);
@@ -1655,18 +1729,21 @@ void GraphNoteFramesOfGroup(int code, int kind) {
 }
 
 void GraphPutFrames() {
-  FramesWritten = 1;
   StartCommand("AFrames");
   const long back = Itell();
   const int done = Done;
-  for (const FrameEntry& f : framesLL) {
+  // The text rectangles of a frame note the frames in their text: written
+  // behind the others while the list is open.
+  for (size_t n = 0; n < framesLL.size(); n++) {
     if (ErrType) break;
+    const FrameEntry f = framesLL[n];
     StartCommand("Frame");
     PutNumArg("ID", f.id);
     const int level = CommandLevel;
     if (Iseek(f.position) == 0) {
       Done = 0;
       resetFrameState(f.kind);
+      S.straddles = f.straddles;
       readGraphicInput();
       if (!S.described) describeGFrame();
       if (S.calloutDescribed) endCallout();
@@ -1675,6 +1752,7 @@ void GraphPutFrames() {
     while (CommandLevel > level) EndCommand();
     EndCommand();
   }
+  FramesWritten = 1;
   EndCommand();
   Iseek(back);
   Done = done;

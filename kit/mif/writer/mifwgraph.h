@@ -55,15 +55,18 @@ void GraphSupport(int32_t flags);  // the stream's SUPPORT records
 // is full (the frame is then left out), -1 when the frame is anchored already
 // (contents read twice). The frame's records are passed over.
 // A frame noted before (by a table's or header's look ahead) keeps its ID.
-int GraphNoteFrame(long position, int kind);
+int GraphNoteFrame(long position, int kind, bool straddles = false);
 // Just after the opening record of a group of code (a table, a header or
 // footer): its frames noted in the order they stand (kind 1 table cell, 2
 // header, 4 footer), the stream left where it was.
 void GraphNoteFramesOfGroup(int code, int kind);
+// Looking ahead from just after a frame's opening record, the stream left where
+// it was: whether the frame has text run around it, and its height (1000 when
+// it is to be computed and none is given).
+bool GraphFrameHasWrapping(int& height);
 // The AFrames statement with every noted frame.
 void GraphPutFrames();
 bool GraphFramesWritten();
-int GraphPicturesLeftOut();
 
 // Inset and reference helpers, also called by the tests.
 // The inset of a file: "=" name, its bytes as printable text and hexadecimal
