@@ -1,7 +1,38 @@
 // The edit functions of guides, arc ends, vertices, segments, control points, text
 // and the presentation views. Reshaping comes with the editing commands; until then a
-// drag of one leaves the document as it is.
+// drag of one leaves the document as it is. A press in the text being edited places
+// its cursor, and a drag from there selects.
+#include <algorithm>
+#include <cstdlib>
+
+#include "cvt_text.h"
 #include "geedit.h"
+#include "gecmds.h"
+#include "gedoc.h"
+#include "getextedit.h"
+#include "kvtext.h"
+
+namespace {
+
+constexpr int kPokeTextSelection = 10204;
+
+// The character nearest a document point of the text being edited.
+int indexAt(GE* ge, Point at) {
+  const Point device{geDocToViewX(ge, at.x), geDocToViewY(ge, at.y)};
+  return std::clamp(indexAtPoint(&ge->textEdit, device), 0, ge->textEdit.length);
+}
+
+// Moves the cursor and the selection's other end, the highlight and cursor following.
+void select(GE* ge, int32_t cursor, int32_t otherEnd) {
+  if (cursor == ge->textCursor[2] && otherEnd == ge->textCursor[3]) return;
+  geLiftHilite(ge);
+  geLiftTextCursor(ge);
+  geSetCursorPos(ge, cursor, otherEnd);
+  if (cursor != otherEnd) geHiliteText(ge, &ge->textEdit, std::min(cursor, otherEnd), std::abs(otherEnd - cursor));
+  geDrawTextCursor(ge, &ge->textEdit, 0);
+}
+
+}  // namespace
 
 void shapeHGuide(GE*, int) {}
 void shapeVGuide(GE*, int) {}
@@ -9,7 +40,25 @@ void shapeEll(GE*, int) {}
 void shapeVertex(GE*, int) {}
 void shapeSeg(GE*, int) {}
 void shapeCtl(GE*, int) {}
-void shapeTextData(GE*, int) {}
+void shapeTextData(GE* ge, int mode) {
+  if (!ge->activeText || mode < 0 || mode > 2) return;
+  const int index = indexAt(ge, ge->dragPoint);
+  if (mode == 1) {
+    if (ge->ev.clicks & 1) {
+      // A double click selects the word under the pointer.
+      int ws = index, we = index, ls = 0, le = 0;
+      getWordIndices(&ge->textEdit, index, &ws, &we, &ls, &le);
+      if (ge->textEdit.length > 0) we++;  // the word's last character is taken too
+      select(ge, std::clamp(we, 0, ge->textEdit.length), std::clamp(ws, 0, ge->textEdit.length));
+    } else {
+      select(ge, index, index);
+    }
+    return;
+  }
+  // The end the press placed stays; the cursor follows the pointer.
+  select(ge, index, ge->textCursor[3]);
+  if (mode == 0) gePokeDialogs(ge, kPokeTextSelection, nullptr);
+}
 void shapeOTextData(GE*, int) {}
 void sortSlides(GE*, int) {}
 void sortOutline(GE*, int) {}

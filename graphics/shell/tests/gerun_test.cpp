@@ -3,6 +3,7 @@
 // the file it saved read back with the codec.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -341,15 +342,23 @@ class TypedText : public GraphicsTask {
     setenv("HOME", "/nonexistent-home", 1);
     write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
   }
+  // Starts the task on the drawing: its window and the work area's left edge.
+  void open() {
+    r = start(x.display(), {"-v", path});
+    w = windowOf(x.display(), "drawing.kg");
+    ASSERT_FALSE(w.empty());
+    pause(300);
+    left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+    ASSERT_GT(left, 0);
+  }
+  Task r;
+  std::string w;
+  int left = 0;
 };
 
 TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
-  Task r = start(x.display(), {"-v", path});
-  const std::string w = windowOf(x.display(), "drawing.kg");
-  ASSERT_FALSE(w.empty());
-  pause(300);
-  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
-  ASSERT_GT(left, 0);
+  open();
+  if (HasFatalFailure()) return;
   pickTool(x.display(), w, 13);
   drag(x.display(), w, left + 120, 100, left + 370, 200);
   xdo(x.display(), "windowfocus --sync " + w);
@@ -387,6 +396,53 @@ TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
   const std::string ae = CommandOutput("compare -metric AE " + dir + "/typed.png[" + crop + "] " + dir +
                                        "/drawn.png[" + crop + "] null: 2>&1");
   EXPECT_EQ(ae.substr(0, ae.find_first_of(" \n")), "0");
+}
+
+// Zoomed out by a click of the zoom tool or in by its drag, text typed where the text
+// tool clicks shows there and is saved.
+TEST_F(TypedText, TypingZoomedShowsWhereClicked) {
+  for (const bool in : {false, true}) {
+    SCOPED_TRACE(in ? "zoomed in" : "zoomed out");
+    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
+    open();
+    if (HasFatalFailure()) return;
+    pickTool(x.display(), w, 12);
+    if (in) {
+      drag(x.display(), w, left + 100, 100, left + 400, 300, "", 300);
+    } else {
+      xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 250 click 1");
+      pause(300);
+    }
+    pickTool(x.display(), w, 1);
+    const int clickX = left + 150, clickY = 200;
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+    pause(200);
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "type --window " + w + " 'Hello'");
+    pause(300);
+    const std::string png = dir + (in ? "/typed-in.png" : "/typed-out.png");
+    const Picture typed = grab(x.display(), w, png);
+    save(x.display(), w, path);
+    stop(r);
+    const std::vector<std::u16string> boxes = texts(path);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0] == u"Hello");
+    ASSERT_GT(typed.width, 0);
+    // The dark ink about the click (glyphs and cursor; the desk beyond the page is a
+    // light grey) starts at it and its rows hold it; zoomed in, the glyphs are tall.
+    int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
+    for (int y = clickY - 60; y < clickY + 20; y++)
+      for (int c = clickX - 40; c < clickX + 120; c++)
+        if ((typed.at(c, y) & 0x808080u) == 0)
+          inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+    ASSERT_GE(inkBottom, inkTop) << "the text shows";
+    EXPECT_NEAR(inkLeft, clickX, 4);
+    EXPECT_LE(inkTop, clickY);
+    EXPECT_GE(inkBottom + 4, clickY);
+    if (in) {
+      EXPECT_GT(inkBottom - inkTop, 20);
+    }
+  }
 }
 
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {

@@ -12,6 +12,7 @@
 #include "cvt_text.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "geedit.h"
 #include "getextedit.h"
 #include "getools.h"
 #include "kvtext.h"
@@ -231,6 +232,80 @@ TEST_F(TextEdit, AnEmptyClickedTextGoesAwayAndATypedOneStays) {
   EXPECT_TRUE(kept->flags[0] & F0_SELECTED);
   EXPECT_EQ(ge->pendingTextAttrs, nullptr);
   EXPECT_EQ(ge->textEdit.length, 0);
+}
+
+// Typed at any zoom and scroll, a text is saved where it was clicked and its cursor
+// stands where it stands at 100 %.
+TEST_F(TextEdit, TypingAtAZoomPlacesTheTextAndCursorAsAtFullSize) {
+  struct View {
+    int32_t zoom, viewX, viewY, scrollX, scrollY;
+  };
+  struct Typed {
+    Extent extent;
+    int32_t cursorX, cursorY;
+  };
+  auto typeAt = [&](const View& v) {
+    ge->zoomX = ge->zoomY = v.zoom;
+    ge->viewX = v.viewX, ge->viewY = v.viewY;
+    ge->scrollPosX = v.scrollX, ge->scrollPosY = v.scrollY;
+    ge->tool = 1;
+    ge->dragStart = ge->dragPoint = {7000, 6000};
+    initTextEdit(ge, 7000, 6000);
+    type("Hello");
+    Typed out{{}, ge->textCursor[0], ge->textCursor[1]};
+    thing* t = terminateTextEdit(ge);
+    if (t) out.extent = t->extent;
+    if (t) removeFromPaintList(ge, objIndex(ge, t));
+    return out;
+  };
+  const Typed full = typeAt({1000, 0, 0, 0, 0});
+  ASSERT_GT(full.extent.right, full.extent.left);
+  ASSERT_GT(full.cursorX, 7000);
+  const View views[] = {{2000, 0, 0, 0, 0}, {2000, 3000, 2500, 0, 0}, {2000, 3000, 2500, 1500, 900}, {500, 1000, 0, 400, 0}};
+  for (const View& v : views) {
+    const Typed z = typeAt(v);
+    const std::string at = std::to_string(v.zoom) + " at " + std::to_string(v.viewX) + "," + std::to_string(v.scrollX);
+    EXPECT_NEAR(z.extent.left, full.extent.left, 2) << at;
+    EXPECT_NEAR(z.extent.top, full.extent.top, 2) << at;
+    EXPECT_NEAR(z.extent.right, full.extent.right, 40) << at;
+    EXPECT_NEAR(z.extent.bottom, full.extent.bottom, 40) << at;
+    EXPECT_NEAR(z.cursorX, full.cursorX, 40) << at;
+    EXPECT_NEAR(z.cursorY, full.cursorY, 40) << at;
+  }
+}
+
+// A press in the text being edited puts the cursor there, a drag selects from it and
+// a double click takes the word.
+TEST_F(TextEdit, PressingInTheEditedTextPlacesTheCursorAndDragSelects) {
+  ge->zoomX = ge->zoomY = 2000;
+  ge->viewX = ge->viewY = 2000;
+  ASSERT_NE(editBox(), nullptr);
+  type("Hello world");
+  auto at = [&](int index) {
+    Point p{};
+    geGetCursorPos(ge, &ge->textEdit, index, &p);
+    // Half a line up: the point stands inside the line, not on its base.
+    return Point{p.x + 1, p.y - 40};
+  };
+  const Point start = at(1), five = at(5), word = at(8);
+  ge->dragPoint = start;
+  shapeTextData(ge, 1);
+  EXPECT_EQ(ge->textCursor[2], 1);
+  EXPECT_EQ(ge->textCursor[3], 1);
+  ge->dragPoint = five;
+  shapeTextData(ge, 2);
+  shapeTextData(ge, 0);
+  EXPECT_EQ(ge->textCursor[2], 5);
+  EXPECT_EQ(ge->textCursor[3], 1);
+  ge->ev.clicks = 1;
+  ge->dragPoint = word;
+  shapeTextData(ge, 1);
+  ge->ev.clicks = 0;
+  EXPECT_EQ(std::min(ge->textCursor[2], ge->textCursor[3]), 6);
+  EXPECT_EQ(std::max(ge->textCursor[2], ge->textCursor[3]), 11);
+  // Typing replaces the selection.
+  type("there");
+  EXPECT_EQ(chars(), "Hello there");
 }
 
 TEST_F(TextEdit, AnEmptiedBoundedBoxSurvives) {
