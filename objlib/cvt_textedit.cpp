@@ -18,22 +18,14 @@ TextboxData* boxData(thing* t) { return static_cast<TextboxData*>(t->data); }
 
 bool hasPaths(const thing* t) { return t->paths && t->npaths > 0; }
 
-// Where the view's corner falls in the units the text engine draws in. In a window it
-// is the work area's corner: the scroll bars' positions are already in the view's
-// corner, and adding them would shift an edited text once it is zoomed and scrolled.
-// Without a window a text is laid out from the scroll origin, where the document
-// places it.
-double viewOriginX(const GE* ge) { return ge->shell ? ge->winRect[0] : ge->scrollPosX; }
-double viewOriginY(const GE* ge) { return ge->shell ? ge->winRect[1] : ge->scrollPosY; }
-
 // The outline of a box's paths in view coordinates at zoom 1000: the text's own
 // zoom applies to it as to every position of the text.
 bool viewOutline(GE* ge, const thing* t, int view, TxOutline* out) {
   out->pathCount = 0;
   out->paths = static_cast<path*>(gloc(ge, sizeof(path) * size_t(t->npaths)));
   if (!out->paths) return false;
-  const int64_t sx = view ? toCoord(viewOriginX(ge) / per(ge->zoomX)) : 0;
-  const int64_t sy = view ? toCoord(viewOriginY(ge) / per(ge->zoomY)) : 0;
+  const int64_t sx = view ? toCoord(ge->scrollPosX / per(ge->zoomX)) : 0;
+  const int64_t sy = view ? toCoord(ge->scrollPosY / per(ge->zoomY)) : 0;
   const int32_t ox = view ? ge->viewX : 0, oy = view ? ge->viewY : 0;
   for (int k = 0; k < t->npaths; k++) {
     const path& p = t->paths[k];
@@ -140,16 +132,16 @@ void freeOutline(GE* ge, TxOutline* o) {
 }  // namespace
 
 int32_t geDocToViewX(const GE* ge, int32_t x) {
-  return toCoord(per(ge->zoomX) * (double(x) - ge->viewX) + viewOriginX(ge));
+  return toCoord(per(ge->zoomX) * (double(x) - ge->viewX) + ge->scrollPosX);
 }
 int32_t geDocToViewY(const GE* ge, int32_t y) {
-  return toCoord(per(ge->zoomY) * (double(y) - ge->viewY) + viewOriginY(ge));
+  return toCoord(per(ge->zoomY) * (double(y) - ge->viewY) + ge->scrollPosY);
 }
 int32_t geViewToDocX(const GE* ge, int32_t x) {
-  return toCoord((double(x) - viewOriginX(ge)) / per(ge->zoomX) + ge->viewX);
+  return toCoord((double(x) - ge->scrollPosX) / per(ge->zoomX) + ge->viewX);
 }
 int32_t geViewToDocY(const GE* ge, int32_t y) {
-  return toCoord((double(y) - viewOriginY(ge)) / per(ge->zoomY) + ge->viewY);
+  return toCoord((double(y) - ge->scrollPosY) / per(ge->zoomY) + ge->viewY);
 }
 
 void cvtInitTextEdit(GE* ge, thing* box, Kvtext* text, int zoom, int directPixel, int view) {

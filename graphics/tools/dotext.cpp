@@ -180,8 +180,7 @@ void doZoom(GE* ge, int mode) {
   }
   if (mode != 0) return;
   const int32_t devW = ge->winRect[2] - ge->winRect[0], devH = ge->winRect[3] - ge->winRect[1];
-  // The window reports the pointer's motion since the press in its event record.
-  if ((ge->pressFlags & kGePtrMoved) || (ge->ev.pointer & kGePtrMoved)) {
+  if (ge->pressFlags & kGePtrMoved) {
     if (ge->zoomX >= 10000 && ge->zoomY >= 10000) return;
     statMsg(ge, kZoomMessage, 0);
     const int32_t w = windowUnits(ge->zoomX, devW), h = windowUnits(ge->zoomY, devH);

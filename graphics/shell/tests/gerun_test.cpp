@@ -398,51 +398,39 @@ TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
   EXPECT_EQ(ae.substr(0, ae.find_first_of(" \n")), "0");
 }
 
-// Zoomed out by a click of the zoom tool or in by its drag, text typed where the text
-// tool clicks shows there and is saved.
-TEST_F(TypedText, TypingZoomedShowsWhereClicked) {
-  for (const bool in : {false, true}) {
-    SCOPED_TRACE(in ? "zoomed in" : "zoomed out");
-    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
-    open();
-    if (HasFatalFailure()) return;
-    pickTool(x.display(), w, 12);
-    if (in) {
-      drag(x.display(), w, left + 100, 100, left + 400, 300, "", 300);
-    } else {
-      xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 250 click 1");
-      pause(300);
-    }
-    pickTool(x.display(), w, 1);
-    const int clickX = left + 150, clickY = 200;
-    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
-    pause(200);
-    xdo(x.display(), "windowfocus --sync " + w);
-    xdo(x.display(), "type --window " + w + " 'Hello'");
-    pause(300);
-    const std::string png = dir + (in ? "/typed-in.png" : "/typed-out.png");
-    const Picture typed = grab(x.display(), w, png);
-    save(x.display(), w, path);
-    stop(r);
-    const std::vector<std::u16string> boxes = texts(path);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0] == u"Hello");
-    ASSERT_GT(typed.width, 0);
-    // The dark ink about the click (glyphs and cursor; the desk beyond the page is a
-    // light grey) starts at it and its rows hold it; zoomed in, the glyphs are tall.
-    int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
-    for (int y = clickY - 60; y < clickY + 20; y++)
-      for (int c = clickX - 40; c < clickX + 120; c++)
-        if ((typed.at(c, y) & 0x808080u) == 0)
-          inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
-    ASSERT_GE(inkBottom, inkTop) << "the text shows";
-    EXPECT_NEAR(inkLeft, clickX, 4);
-    EXPECT_LE(inkTop, clickY);
-    EXPECT_GE(inkBottom + 4, clickY);
-    if (in) {
-      EXPECT_GT(inkBottom - inkTop, 20);
-    }
-  }
+// Zoomed out by a click of the zoom tool, text typed where the text tool clicks shows
+// there and is saved.
+TEST_F(TypedText, TypingZoomedOutShowsWhereClicked) {
+  open();
+  if (HasFatalFailure()) return;
+  pickTool(x.display(), w, 12);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 250 click 1");
+  pause(300);
+  pickTool(x.display(), w, 1);
+  const int clickX = left + 150, clickY = 200;
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+  pause(200);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --window " + w + " 'Hello'");
+  pause(300);
+  const Picture typed = grab(x.display(), w, dir + "/typed.png");
+  save(x.display(), w, path);
+  stop(r);
+  const std::vector<std::u16string> boxes = texts(path);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0] == u"Hello");
+  ASSERT_GT(typed.width, 0);
+  // The dark ink about the click (glyphs and cursor; the desk beyond the page is a light
+  // grey) starts at it and its rows hold it.
+  int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
+  for (int y = clickY - 40; y < clickY + 20; y++)
+    for (int c = clickX - 40; c < clickX + 80; c++)
+      if ((typed.at(c, y) & 0x808080u) == 0)
+        inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+  ASSERT_GE(inkBottom, inkTop) << "the text shows";
+  EXPECT_NEAR(inkLeft, clickX, 4);
+  EXPECT_LE(inkTop, clickY);
+  EXPECT_GE(inkBottom + 4, clickY);
 }
 
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
