@@ -4,6 +4,7 @@
 #include "dshit.h"
 #include "dspointer.h"
 #include "screenfixture.h"
+#include "kvtaskmem.h"
 #include "wpundo.h"
 #include "wpwrite.h"
 
@@ -53,6 +54,8 @@ TEST_F(DragTest, DraggingACellEdgeChangesTheColumnWidthInOneUndoableStep) {
   char *undoLabel = nullptr, *redoLabel = nullptr;
   WpUndoStatus(wp, &undoCount, &undoLabel, &redoCount, &redoLabel, &depth);
   EXPECT_STREQ(undoLabel, "Cell Width");
+  TaskFree(0, undoLabel);
+  TaskFree(0, redoLabel);
   WpUndo(wp);
   EXPECT_EQ(saved(), before);
 }

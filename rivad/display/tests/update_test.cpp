@@ -189,13 +189,15 @@ TEST_F(UpdateTest, TypingOneCharacterErasesOnlyFromIt) {
   int gx, gy;
   DsScreenPosOfGob(wp, gob, &gx, &gy);
   const int charX = gx + DsGobCharsWidth(wp, gob, 0, 22 - gob->start.offset);
+  // Typing lays the line out again: the gob's record does not outlive it.
+  const int gobHeight = gob->height;
   DsWatchAreas(true);
   type("w");
   ASSERT_FALSE(DsWatchedAreas().empty()) << "the line is drawn at once";
   EXPECT_EQ(copies(), 0);
   for (const DsAreaCall& c : DsWatchedAreas()) {
     EXPECT_GE(c.to.x, charX - 1) << "erased left of the typed character";
-    EXPECT_LE(c.to.y, gy + gob->height);
+    EXPECT_LE(c.to.y, gy + gobHeight);
     EXPECT_GE(c.to.y + c.to.height, gy);
   }
   DsWatchAreas(false);
