@@ -190,7 +190,8 @@ void createNewTxtbox(GE* ge, int tool, const int32_t* r) {
       gsetSysAttrs(ge);
       int32_t d[4] = {x0, y0, x1, y1};
       vectToVp(ge, d);
-      const Point corners[2] = {{d[0], d[1]}, {d[2], d[3]}};
+      // A rectangle's path is its four corners and the first again.
+      const Point corners[5] = {{d[0], d[1]}, {d[2], d[1]}, {d[2], d[3]}, {d[0], d[3]}, {d[0], d[1]}};
       gRect(ge, corners, 0, 0);
     }
   } else {
