@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
+#include "besttime.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gedraw.h"
@@ -21,21 +21,6 @@
 #include "geshell.h"
 #include "gewindow.h"
 #include "kvinset.h"
-
-namespace {
-
-double best(int runs, const std::function<void()>& f) {
-  double least = 1e30;
-  for (int r = 0; r < runs; r++) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    gdk_flush();
-    least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return least;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int things = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
@@ -69,11 +54,13 @@ int main(int argc, char** argv) {
   inset.clear = true;
   KvInsetImage image{};
   const int kDraws = 20;
-  const double screen = best(5, [&] {
+  const double screen = bestOf(5, [&] {
     for (int i = 0; i < kDraws; i++) drawScreen(ge);
+    gdk_flush();
   });
-  const double asInset = best(5, [&] {
+  const double asInset = bestOf(5, [&] {
     for (int i = 0; i < kDraws; i++) geInsetCreateImage(ge, ge->workWidget, &inset, &source, &image);
+    gdk_flush();
   });
   KvDestroyInsetImage(&image);
   std::printf("drawScreen            %8.2f ms a page\n", screen * 1000 / kDraws);

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "besttime.h"
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
@@ -28,16 +28,6 @@
 #include "kvtext.h"
 
 namespace {
-
-double best(int runs, const std::function<void()>& f) {
-  double least = 1e30;
-  for (int r = 0; r < runs; r++) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return least;
-}
 
 Point corner(int i, int k) {
   const int x = 600 + (i * 37) % 6000, y = 600 + (i * 53) % 9000;
@@ -84,7 +74,7 @@ int main(int argc, char** argv) {
   const int fd = mkstemp(name);
   if (fd < 0) return 1;
   close(fd);
-  const double printed = best(5, [&] {
+  const double printed = bestOf(5, [&] {
     SEinit(name);
     TmAmSE = 1;
     GEPrintDocDraw(ge, 0, 1, 0, 0);
@@ -105,7 +95,7 @@ int main(int argc, char** argv) {
   gsetPathAttrFromAttr(ge, &ge->defAttr, attrs);
   std::vector<Point> pts(5);
   const int32_t clip[4] = {0, 0, 8500, 11000}, printable[4] = {500, 500, 7500, 10000};
-  const double straight = best(5, [&] {
+  const double straight = bestOf(5, [&] {
     SEinit(name);
     for (int page = 0; page < pages; page++) {
       se_newpage(0, 8500, 11000, 500, 0, 0, 0, printable, nullptr, 0, 0, 0);
