@@ -121,6 +121,104 @@ TEST(Towp, OtherReadersShowTextAndAttributes) {
   EXPECT_TRUE(has(vif, vifRecord(0xB0, std::string("\x01\x00", 2))) || has(vif, vifByte(0xB0, 1)));
 }
 
+std::string words(int n) {
+  std::string w;
+  for (int i = 0; i < n; i++) w += " word" + std::to_string(i);
+  return w;
+}
+
+std::string wp2latex(const std::string& stream) {
+  ScratchDir d;
+  Doc doc = runWriter("towp", stream, d, "out.wp");
+  EXPECT_EQ(doc.status, 0) << doc.log;
+  runProgram("/usr/bin/wp2latex", {"-force-WP4.x", d.file("out.wp"), "-o", d.file("out.tex")}, d.path);
+  return readFile(d.file("out.tex"));
+}
+
+TEST(Towp, IndentsMoveFromStopToStopAndEndWithTheLine) {
+  // A left indent of 12 columns past the margin: indent codes over the stops of
+  // every fifth column, the end of the indent before the hard return.
+  std::string s = head() + rec16(0x40, 1000) + para("Indented" + words(30)) + rec16(0x40, 0) + rec16(0x43, 1000) +
+                  para("Hanging" + words(30)) + rec16(0x43, 0) + para("Plain");
+  std::string b = towp(s);
+  const std::string moves = bytes({0xCC, 10, 15, 0xCC, 0xCC, 15, 20, 0xCC, 0xCC, 20, 22, 0xCC});
+  EXPECT_TRUE(has(b, moves + "Indented")) << b;
+  EXPECT_TRUE(has(b, "word29" + bytes({0xDE, 22, 74, 0xDE, 0x0A})));
+  // A hanging indent indents the rest and moves the first line back to the margin.
+  EXPECT_TRUE(has(b, moves + bytes({0xC2, 2, 0xC2, 0xC2, 5, 0xC2, 0xC2, 5, 0xC2}) + "Hanging")) << b;
+  EXPECT_TRUE(has(b, "\x0APlain\x0A"));
+  std::string tex = wp2latex(s);
+  EXPECT_TRUE(has(tex, "\\begin{indenting}")) << tex;
+  EXPECT_TRUE(has(tex, "word29\n\\end{indenting}")) << tex;
+}
+
+TEST(Towp, ParagraphNumbersAndNamedStreams) {
+  std::string s = head() + vifString(0x38, "ParaNum") + para(vifByte(0x38, 0) + " first") + vifByte(0x3A, 2) +
+                  para(vifByte(0x38, 0) + " second") + vifByte(0x3A, 1) + para(vifByte(0x38, 0) + " third");
+  std::string b = towp(s);
+  // The level with 80 hex, the level's style (upper roman with ".": 16), then
+  // each level's value less one.
+  std::string first = bytes({0xEF, 0x80, 0x10}) + std::string(14, '\0') + "\xEF first";
+  EXPECT_TRUE(has(b, first)) << b;
+  EXPECT_TRUE(has(b, bytes({0xEF, 0x81, 0x12, 1, 0}) + std::string(12, '\0') + "\xEF second"));
+  EXPECT_TRUE(has(b, bytes({0xEF, 0x80, 0x10, 1, 0, 1, 0}) + std::string(10, '\0') + "\xEF third"));
+  EXPECT_TRUE(has(wp2latex(s), "\\thesection  first"));
+  // Another stream's numbers are text: its first shown level, then the next.
+  std::string t = towp(head() + vifString(0x38, "Steps") + para(vifByte(0x38, 0) + " one") +
+                       para(vifByte(0x38, 0) + " two"));
+  EXPECT_TRUE(has(t, "I. one\x0AII. two")) << t;
+  // A definition of "ParaNum" is written with its start values.
+  std::string d = towp(head() + vifString(0x39, "ParaNum") + vifByte(0x3A, 1) + vifByte(0x3B, 0) + rec16(0x3C, 3) +
+                       vifByte(0x39, 0) + vifString(0x38, "ParaNum") + para(vifByte(0x38, 0) + " x"));
+  size_t at = d.find('\xEE');
+  ASSERT_NE(at, std::string::npos) << d;
+  EXPECT_EQ(u8(d, at + 22), 5u);     // arabic with "." fits a plain outline
+  EXPECT_EQ(u8(d, at + 23), 0x12u);  // the next level does not: upper letters with "."
+  EXPECT_EQ(u8(d, at + 29), 2u);     // level 1 starts at 3
+  EXPECT_EQ(u8(d, at + 43), 0xEEu);
+  EXPECT_TRUE(has(d, bytes({0xEF, 0x80, 0x05, 2, 0})));
+}
+
+TEST(Towp, ColumnsProtectAndHyphenation) {
+  std::string s = head() + para(vifByte(0x10, 2) + "Title" + vifByte(0x10, 0)) + para("Before") + vifByte(0x80, 1) +
+                  rec16(0x82, 0) + rec16(0x83, 2500) + vifByte(0x80, 2) +
+                  rec16(0x82, 3000) + rec16(0x83, 2500) + vifByte(0x80, 0) + rec16(0x81, 1) + "Left column.\r" +
+                  rec16(0x81, 2) + "Right column.\r" + rec16(0x81, 0) + para("After.") + rec16(0x20, 720) +
+                  para("Kept") + rec16(0x20, 0) + vifByte(0xD8, 0) + para("nohyph");
+  std::string b = towp(s);
+  size_t at = b.find('\xF3');
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(b.substr(at, 2), bytes({0xF3, 0}));
+  EXPECT_EQ(b.substr(at + 50, 5), bytes({2, 10, 40, 46, 76}));
+  EXPECT_EQ(b.substr(at + 99, 2), bytes({0xF3, 0x87}));
+  EXPECT_TRUE(has(b, "Left column.\x0A\x0CRight column.\x0A\xAF" "After."));
+  EXPECT_TRUE(has(b, bytes({0xEC, 0, 6, 0xEC}) + "Kept\x0A" + bytes({0xEC, 1, 6, 0xEC, 0x9E}) + "nohyph"));
+  std::string tex = wp2latex(s);
+  EXPECT_TRUE(has(tex, "\\begin{multicols}{2}")) << tex;
+  EXPECT_TRUE(has(tex, "\\columnbreak")) << tex;
+}
+
+TEST(Towp, NotesAndCallOutsKeepTheTextAroundThem) {
+  // A bold note inside plain text: its bold comes after the note's opening
+  // codes, and the text after the note is plain again.
+  std::string b = towp(head() + vifByte(0xD6, 0) + "Text" + rec16(0x91, 1) + vifByte(0x10, 2) + para("bold note") +
+                       rec16(0x91, 0) + vifByte(0x10, 0) + " after.\r");
+  EXPECT_TRUE(has(b, "\x8D\x9D" "bold note")) << b;
+  EXPECT_TRUE(has(b, "\xE2 after.\x0A")) << b;
+  // The text of a box in a frame is kept; a frame of kind 5 is left out whole.
+  std::string s = head() + para(vifByte(0x10, 2) + "Before" + vifByte(0x10, 0)) + vifByte(0x50, 1) + vifByte(0x4F, 2) + vifByte(0x53, 1) +
+                  para("In the box") + vifByte(0x53, 0) + vifByte(0x50, 0) + vifByte(0x50, 1) + vifByte(0x5E, 5) +
+                  para("Dropped") + vifByte(0x50, 0) + para("After");
+  std::string f = towp(s);
+  EXPECT_TRUE(has(f, "In the box")) << f;
+  EXPECT_FALSE(has(f, "Dropped"));
+  EXPECT_FALSE(has(f, "\xC3")) << "an alignment inside the frame is not the text's";
+  ScratchDir d;
+  ASSERT_EQ(runWriter("towp", s, d, "out.wp").status, 0);
+  std::string text = runProgram("/usr/bin/wpd2text", {d.file("out.wp")}, d.path).out;
+  EXPECT_TRUE(has(text, "Before\nIn the box\n")) << text;
+}
+
 TEST(Towp, BadStreamsGiveTheKitsCodes) {
   ScratchDir d;
   EXPECT_EQ(runWriter("towp", "not a stream", d, "x.wp").status, 8);

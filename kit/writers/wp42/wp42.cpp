@@ -51,9 +51,41 @@ struct Wp {
   int AlignEnd = 0, AlignEndCh = 0;  // an open centre or alignment: its end column and closing code
   int Alignment = 0, AlignInEffect = 0, AlignLeaderCh = ' ';
   int HfDef = 0, HfLines = 0, hfStartLines = 0, Header = 0;
+  int HyphMode = 1, ProtectDepth = 0;
+  // Frames and call-outs: alignment records inside a frame are not the text's.
+  bool InFrame = false;
+  int InCallOut = 0, InMicroDoc = 0;
+  // Side-by-side columns: entries 1 to 50, and the definition last written.
+  struct Col {
+    int start = 0, width = 0;
+  };
+  Col cols[51], oldCols[51];
+  int ColDefNum = 0, oldColCount = 0, ColNum = 0;
+  bool InColumn = false;
+  // The marks of the last column value: negative, or a zero 16-bit value.
+  bool NegCol = false, ZeroVal = false;
+};
+
+// What a footnote, header or call-out sets aside of the text around it (one
+// level; `by` says which kind saved it, so an inner one restores nothing).
+struct Saved {
+  int by = 0;
+  int Lindent = 0, Rindent = 0, Pindent = 0, Hindent = 0;
+  int Bold = 0, Italic = 0, UnderScore = 0, SuperScript = 0, SubScript = 0, StrikeOut = 0;
+  int Alignment = 0, AlignInEffect = 0, LtMargin = 0, RtMargin = 0, OPos = 0, CrFlag = 0, WpfIndent = 0;
+};
+constexpr int kByNote = 1, kByHeader = 2, kByCallOut = 3;
+
+// Attribute records that came while a footnote was starting: they apply after
+// its opening codes.
+struct Held {
+  int code, b, i;
 };
 
 Wp P;
+Saved S;
+int lineCountAside = 0;
+std::vector<Held> held;
 
 // ---- Output ----
 
@@ -181,7 +213,7 @@ void putFontCode() {
 }
 
 void putMargins() {
-  if (P.Footnote || P.inNote || P.Header) return;
+  if (P.Footnote || P.inNote || P.Header || P.InColumn || P.InCallOut || P.InMicroDoc) return;
   if (P.Lindent && P.Lindent < P.LtMargin) P.Lindent = P.LtMargin;
   if (P.NewMargs && (P.LtMargin != P.WpfLM || P.RtMargin != P.WpfRM)) {
     code({0xC0, P.WpfLM, P.WpfRM, P.LtMargin, P.RtMargin, 0xC0});
@@ -216,25 +248,73 @@ void extraSpace(int twips) {
 
 void setLastCol() { P.LastCol = P.RtMargin - P.Rindent + 1; }
 
+// A record's length in columns of the current pitch; a negative value marks
+// `NegCol`, a zero 16-bit value `ZeroVal` (and counts as 1).
+int colValue(int unit) {
+  P.NegCol = P.ZeroVal = false;
+  const int v = W.IControl;
+  switch (unit) {
+    case 0: case 9: return W.BControl;
+    case 2:
+      if (v < 0) P.NegCol = true;
+      if (v == 0 && W.Control[0] >= 2) {
+        P.ZeroVal = true;
+        return 1;
+      }
+      return (std::abs(v) * 3 + 125) / 250;
+    case 7: return (v + 72) / 144;
+    case 12: return (v + 60) / 120;
+    default: return 0;
+  }
+}
+
+// The column value made an absolute column on the grid.
+int fixTabCol(int col) {
+  if (P.NegCol) col = -col;
+  if (P.ZeroVal) col = 0;
+  if (W.TabUnits == 0) col += P.LtMargin - (col == 0 ? 0 : 1);
+  else if (W.TabUnits != 9 && W.TabUnits != 12) col += P.LtMargin;
+  return std::clamp(col, 0, 255);
+}
+
+// An indent record's column, counted from the left margin; 0 for none.
+int indentColumn() {
+  int col = colValue(W.IndUnits);
+  if (P.ZeroVal || P.NegCol) col = 0;
+  return col ? std::min(col + P.LtMargin, 255) : 0;
+}
+
 // ---- Lines and paragraphs ----
 
 void checkAlignEnd(bool always);
 
-void putHardCr() {
+// An open indent ends at the line's end: the indent column and the right edge.
+void putEndIndent() {
+  if (!P.WpfIndent) return;
+  code({0xDE, P.WpfIndent & 0xFF, (P.RtMargin - P.Rindent) & 0xFF, 0xDE});
+  P.WpfIndent = 0;
+}
+
+// The end of a line: open alignment and indent closed, then the return code.
+void endLineWith(bool paragraph) {
   checkAlignEnd(true);
   putWord();
   if (P.AlignInEffect == 1 || P.AlignInEffect == 7) code({0x84});
   else if (P.AlignInEffect == 2) code({0x83});
   if (P.AlignInEffect != 3) P.AlignInEffect = 0;
+  putEndIndent();
   code({0x0A});
-  if (P.InParagraph && P.ParEndSpace) extraSpace(P.ParEndSpace);
-  P.InParagraph = 0;
+  if (paragraph) {
+    if (P.InParagraph && P.ParEndSpace) extraSpace(P.ParEndSpace);
+    P.InParagraph = 0;
+  }
   putWord();
   putLine();
   P.OPos = P.LtMargin;
   P.CrFlag = 1;
-  P.WpfIndent = 0;
 }
+
+void putHardCr() { endLineWith(true); }
 
 void startFootnote();
 
@@ -260,13 +340,14 @@ void putStartAlignment() {
   if (a == P.AlignInEffect) return;
   if (P.AlignInEffect == 3) code({0x82});
   int len = lineLength();
+  const Wp::Col* col = P.InColumn && P.ColNum >= 1 && P.ColNum <= 50 ? &P.cols[P.ColNum] : nullptr;
   if (a == 1 || a == 7) {
-    int edge = P.RtMargin - P.Rindent;
+    int edge = col ? col->start - 1 + col->width : P.RtMargin - P.Rindent;
     int start = edge - len >= P.LtMargin ? edge - len : P.LtMargin;
     code({0xC4, a == 7 && P.AlignLeaderCh > 32 ? 0x8A : 0x0A, edge & 0xFF, start & 0xFF, 0xC4});
     P.OPos = start;
   } else if (a == 2) {
-    int centre = P.LtMargin + (P.RtMargin - P.LtMargin) / 2;
+    int centre = col ? col->start + col->width / 2 : P.LtMargin + (P.RtMargin - P.LtMargin) / 2;
     int start = centre - len / 2 >= P.LtMargin ? centre - len / 2 : P.LtMargin;
     code({0xC3, 0x00, centre & 0xFF, start & 0xFF, 0xC3});
     P.OPos = start;
@@ -274,6 +355,87 @@ void putStartAlignment() {
     code({0x81});
   }
   P.AlignInEffect = a;
+}
+
+// ---- Indents ----
+
+void setStop(int col) {
+  if (col < 0 || col > 255 || P.tabs[col].set) return;
+  P.tabs[col] = {0, 1, 0x70};
+}
+
+int nextStop(int after) {
+  for (int c = std::max(after + 1, 0); c < 256; c++)
+    if (P.tabs[c].set) return c;
+  return -1;
+}
+
+int prevStop(int before) {
+  for (int c = std::min(before - 1, 255); c >= 0; c--)
+    if (P.tabs[c].set) return c;
+  return -1;
+}
+
+// The left indent (the larger of the left and the hanging one): indent codes
+// from stop to stop, moves that keep within a right indent first.
+void putLindent() {
+  const int target = std::max(P.Hindent, P.Lindent);
+  if (target <= 0) return;
+  setStop(target);
+  if (P.Rindent) setStop(P.OPos + P.Rindent);
+  putTabDefs();
+  if (P.Rindent) {
+    int sum = 0;
+    for (int s = nextStop(P.OPos); s > 0 && s <= target; s = nextStop(P.OPos)) {
+      const int n = s - P.OPos;
+      if (s > P.RtMargin - P.Rindent || sum + n >= P.Rindent) break;
+      code({0xE0, 0x00, n, 0xE0});
+      sum += n;
+      P.OPos = P.WpfIndent = s;
+    }
+  }
+  while (P.OPos < target) {
+    const int s = nextStop(P.OPos);
+    if (s < 0) break;
+    code({0xCC, (P.WpfIndent ? P.WpfIndent : P.LtMargin) & 0xFF, s, 0xCC});
+    P.OPos = P.WpfIndent = s;
+  }
+}
+
+// Back to the left by `distance` columns, stop by stop.
+void putLeftMove(int distance) {
+  if (distance <= 0) return;
+  setStop(std::max(P.OPos - distance, 0));
+  putTabDefs();
+  for (int covered = 0; covered < distance && P.OPos > 0;) {
+    const int s = prevStop(P.OPos);
+    if (s < 0) break;
+    code({0xC2, P.OPos - s, 0xC2});
+    covered += P.OPos - s;
+    P.OPos = s;
+  }
+}
+
+// A hanging indent: the first line starts left of the rest.
+void putHindent() {
+  if (P.Hindent > P.Lindent) putLeftMove(P.Hindent - (P.Lindent ? P.Lindent : P.LtMargin));
+}
+
+// A first-line indent: blanks up to it.
+void putPindent() {
+  if (P.Pindent <= P.Lindent) return;
+  for (int c = P.Lindent ? P.Lindent : P.LtMargin; c < P.Pindent; c++) textChar(' ');
+}
+
+// An indent from here on: the column never moves back.
+void putTextIndent() {
+  putWord();
+  int col = indentColumn();
+  if (col && col < P.OPos) col = std::min((P.WpfIndent ? P.WpfIndent : P.LtMargin) + col - P.LtMargin, 255);
+  if (!col) return;
+  P.Lindent = col;
+  setStop(col);
+  putLindent();
 }
 
 void startPara() {
@@ -284,13 +446,21 @@ void startPara() {
   if (!P.CrFlag) putHardCr();
   putMargins();
   if (P.ParStartSpace) extraSpace(P.ParStartSpace);
+  putStartAlignment();
   P.InParagraph = 1;
   P.OPos = P.LtMargin;
-  putStartAlignment();
+  putLindent();
+  putHindent();
+  putPindent();
   P.CrFlag = 0;
-  // A first-line indent: blanks up to it.
-  int from = P.Lindent ? P.Lindent : P.LtMargin;
-  for (int c = from; c < P.Pindent; c++) textChar(' ');
+}
+
+// A line begun by a line end inside a paragraph: its alignment and indent again.
+void startLine() {
+  P.OPos = P.LtMargin;
+  putStartAlignment();
+  putLindent();
+  P.CrFlag = 0;
 }
 
 // ---- Tabs ----
@@ -348,9 +518,9 @@ void tabStream(int limit) {
 void putTab(int kind) {
   checkAlignEnd(true);
   putWord();
-  int stop = ww6::SetColumnValue(W.TabUnits);
-  if (stop == 0) return;
-  stop = std::clamp(W.TabUnits == 0 ? stop + P.LtMargin - 1 : stop + P.LtMargin, 0, 255);
+  // A record of value 0 closes a field; it places nothing.
+  if (W.Control[0] >= 2 ? W.IControl == 0 : W.BControl == 0) return;
+  int stop = fixTabCol(colValue(W.TabUnits));
   int alignCh = kind == 0x71 ? 0 : kind == 0x74 ? '.' : kind == 0x7C ? ',' : kind == 0x75 ? W.BControl : 0;
   int decimal = -1;
   int length = kind == 0x70 ? 0 : findTabLength(kind, alignCh, decimal);  // a left tab needs no field
@@ -384,11 +554,54 @@ void putTab(int kind) {
 }
 
 void putTabDef(int kind) {
-  int col = ww6::SetColumnValue(W.TabUnits);
-  col = W.TabUnits == 0 ? col + P.LtMargin - 1 : col + P.LtMargin;
-  if (col < 0 || col > 255) return;
+  int col = fixTabCol(colValue(W.TabUnits));
   int k = kind == 0x75 ? W.Control[W.TabUnits >= 1 && W.TabUnits <= 8 ? 3 : 2] : kind == 0x7B ? P.TabSpecial : kind;
   P.tabs[col] = {P.TabFillCh, 1, k};
+}
+
+// ---- Saved state ----
+
+void clearTextState() {
+  P.Bold = P.Italic = P.UnderScore = P.SuperScript = P.SubScript = P.StrikeOut = 0;
+  P.Lindent = P.Rindent = P.Pindent = P.Hindent = 0;
+  P.Alignment = P.AlignInEffect = 0;
+  setLastCol();
+}
+
+// Outside call-outs, notes and headers the text's indents, attributes,
+// alignment, margins, column and line-start flag are kept; in any case the
+// inner text starts plain, at a line start.
+void saveFlags(int by) {
+  if (!P.InCallOut && !P.Footnote && !P.StartingFootnote && !P.Header)
+    S = {by, P.Lindent, P.Rindent, P.Pindent, P.Hindent, P.Bold, P.Italic, P.UnderScore, P.SuperScript,
+         P.SubScript, P.StrikeOut, P.Alignment, P.AlignInEffect, P.LtMargin, P.RtMargin, P.OPos, P.CrFlag,
+         P.WpfIndent};
+  clearTextState();
+  lineCountAside = P.LineCount;
+  P.WpfIndent = 0;
+  putWord();
+  P.OPos = 1;
+  P.CrFlag = 1;
+}
+
+void restoreFlags(int by) {
+  clearTextState();
+  P.LineCount = std::max(P.LineCount, lineCountAside);
+  if (S.by != by) return;
+  P.Lindent = S.Lindent, P.Rindent = S.Rindent, P.Pindent = S.Pindent, P.Hindent = S.Hindent;
+  P.Bold = S.Bold, P.Italic = S.Italic, P.UnderScore = S.UnderScore, P.SuperScript = S.SuperScript;
+  P.SubScript = S.SubScript, P.StrikeOut = S.StrikeOut, P.Alignment = S.Alignment, P.AlignInEffect = S.AlignInEffect;
+  P.LtMargin = S.LtMargin, P.RtMargin = S.RtMargin, P.OPos = S.OPos, P.CrFlag = S.CrFlag, P.WpfIndent = S.WpfIndent;
+  setLastCol();
+  S = Saved{};
+}
+
+void applyAttribute(int code, int b, int i);
+
+void replayHeld() {
+  std::vector<Held> h;
+  h.swap(held);
+  for (const Held& r : h) applyAttribute(r.code, r.b, r.i);
 }
 
 // ---- Footnotes ----
@@ -416,11 +629,15 @@ void startFootnote() {
   P.inNote = true;
   P.CrFlag = 1;
   P.OPos = P.LtMargin;
+  replayHeld();
 }
 
 void endFootnote() {
   if (!P.Footnote) {
+    // A note that never opened is dropped, and what it held with it.
     P.StartingFootnote = 0;
+    held.clear();
+    restoreFlags(kByNote);
     return;
   }
   putWord();
@@ -435,13 +652,12 @@ void endFootnote() {
   if (P.fnPrevCount >= 0) patch(P.fnPrevCount + 1, uint8_t(std::min(count, 255)));
   P.Footnote = 0;
   P.inNote = false;
-  P.CrFlag = 0;
+  restoreFlags(kByNote);
 }
 
 // ---- Records ----
 
-void fontAttr() {
-  int v = W.BControl;
+void fontAttr(int v) {
   auto boldOff = [] { if (P.Bold) code({0x9C}); P.Bold = 0; };
   auto boldOn = [] { if (!P.Bold) code({0x9D}); P.Bold = 1; };
   auto italicOff = [] { if (P.Italic && !P.UnderScore) code({0x95}); P.Italic = 0; };
@@ -455,8 +671,7 @@ void fontAttr() {
   }
 }
 
-void underScore() {
-  int v = W.IControl;
+void underScore(int v) {
   if (v > 0 && v != P.USlines) {
     code({0xDA, P.USlines - 1, v - 1, 0xDA});
     P.USlines = v;
@@ -467,6 +682,340 @@ void underScore() {
   } else if (!v && P.UnderScore) {
     if (!P.Italic) code({0x95});
     P.UnderScore = 0;
+  }
+}
+
+void strikeOut(int v) {
+  if ((v != 0) != (P.StrikeOut != 0)) code({v ? 0x92 : 0x93});
+  P.StrikeOut = v != 0;
+}
+
+void applyAttribute(int code, int b, int i) {
+  if (code == 0x10) fontAttr(b);
+  else if (code == 0xB0) underScore(i);
+  else strikeOut(i);
+}
+
+// Bold, italic, underline, strike-out and the scripts off, with their codes.
+void attributesOff() {
+  fontAttr(0);
+  underScore(0);
+  strikeOut(0);
+  P.SuperScript = P.SubScript = 0;
+}
+
+// ---- Block protect, hyphenation, columns ----
+
+void putProtect(int depth) {
+  if (depth == P.ProtectDepth) return;
+  code({0xEC, depth == 0 ? 1 : 0, (depth ? depth : P.ProtectDepth) & 0xFF, 0xEC});
+  P.ProtectDepth = depth;
+}
+
+int columnCount() {
+  int n = 0;
+  while (n < 50 && P.cols[n + 1].start != 0) n++;
+  return n;
+}
+
+// The column definition, when it differs from the one last written: the old
+// and the new count, each with 24 pairs of start and end columns.
+void putColDef() {
+  const int n = columnCount();
+  bool same = n == P.oldColCount;
+  for (int k = 1; k <= 50 && same; k++)
+    same = P.cols[k].start == P.oldCols[k].start && P.cols[k].width == P.oldCols[k].width;
+  if (same) return;
+  auto pairs = [](const Wp::Col* c) {
+    std::string b;
+    for (int k = 1; k <= 24; k++) b += char(c[k].start & 0xFF), b += char((c[k].start + c[k].width) & 0xFF);
+    return b;
+  };
+  codeStr("\xF3" + std::string(1, char(P.oldColCount)) + pairs(P.oldCols) + std::string(1, char(n)) + pairs(P.cols) +
+          "\xF3");
+  std::copy(std::begin(P.cols), std::end(P.cols), std::begin(P.oldCols));
+  P.oldColCount = n;
+}
+
+void endColumns() {
+  putWord();
+  code({0xAF});
+  P.InColumn = false;
+  P.ColNum = 0;
+  P.NewMargs = true;
+}
+
+void colRecord(int c, int v) {
+  switch (c) {
+    case 0x80:
+      if (v >= 1) P.ColDefNum = std::min(v, 50);
+      else putColDef();
+      break;
+    case 0x81:
+      if (v == 0) {
+        endColumns();
+      } else if (v == 1) {
+        putColDef();
+        startPara();
+        code({0x87});
+        P.InColumn = true;
+        P.ColNum = 1;
+        P.OPos = P.cols[1].start;
+      } else if (v >= 2 && v <= columnCount()) {
+        putWord();
+        code({0x0C});
+        putWord();
+        putLine();
+        P.ColNum = v;
+        P.OPos = P.cols[v].start;
+      } else {
+        endColumns();
+      }
+      break;
+    case 0x82:
+      if (P.ColDefNum >= 1) P.cols[P.ColDefNum].start = fixTabCol(colValue(W.TabUnits));
+      break;
+    case 0x83:
+      if (P.ColDefNum >= 1) {
+        int w = colValue(W.TabUnits);
+        P.cols[P.ColDefNum].width = P.ZeroVal ? 0 : std::clamp(w, 0, 255);
+      }
+      break;
+    case 0x85:
+      for (Wp::Col& col : P.cols) col = {};
+      P.ColDefNum = 0;
+      break;
+    default: break;
+  }
+}
+
+// ---- Frames and call-outs ----
+
+// Inside a footnote a call-out only drops the paragraph and line ends after it.
+void skipEnds() {
+  const uint8_t* d = W.in.data;
+  while (W.in.pos < W.in.len) {
+    const int c = d[W.in.pos];
+    if (c == 0x0D || c == 0x0A) {
+      W.in.pos++;
+    } else if (c == 0 && W.in.pos + 2 < W.in.len && d[W.in.pos + 1] == 0xD6) {
+      W.in.pos += 3 + d[W.in.pos + 2];
+    } else {
+      break;
+    }
+  }
+}
+
+void callOut(int v) {
+  P.InFrame = v == 0;
+  if (P.Footnote || P.StartingFootnote) {
+    skipEnds();
+    return;
+  }
+  if (v == 2) return;
+  if (!P.CrFlag) putHardCr();  // a line still open ends; no empty paragraph
+  if (v == 3) {
+    P.InMicroDoc = 1;
+  } else if (v != 0) {
+    if (!P.InCallOut) {
+      saveFlags(kByCallOut);
+      P.InCallOut = 1;
+    }
+  } else {
+    attributesOff();
+    putWord();
+    if (P.InCallOut) restoreFlags(kByCallOut);
+    P.InCallOut = P.InMicroDoc = 0;
+  }
+}
+
+// ---- Autonumbers ----
+
+struct NumLevel {
+  int type = 0, start = 1, current = 1, display = 1;
+  int style = -1;  // as the last definition wrote it
+  std::string pre, suf;
+};
+struct NumStream {
+  std::string name;
+  int deepest = 0;
+  NumLevel lv[7];
+};
+
+// "ParaNum": I. A. 1. a. (1) (a) i), every level from 1 and shown.
+NumStream defaultStream(const std::string& name) {
+  static const int kTypes[7] = {1, 3, 0, 4, 0, 4, 2};
+  NumStream s;
+  s.name = name.substr(0, 30);
+  for (int i = 0; i < 7; i++) {
+    s.lv[i].type = kTypes[i];
+    s.lv[i].pre = i == 4 || i == 5 ? "(" : "";
+    s.lv[i].suf = i < 4 ? "." : ")";
+  }
+  return s;
+}
+
+struct Numbers {
+  std::vector<NumStream> list;
+  NumStream cur = defaultStream("ParaNum");
+  size_t current = 0;
+  int level = 0;
+  bool inDef = false, defPending = false;
+} N;
+
+bool isParaNum(const std::string& n) {
+  return n.compare(0, 7, "ParaNum") == 0 && (n.size() == 7 || (n.size() == 8 && n[7] >= '0' && n[7] <= '9'));
+}
+
+std::string numberText(int type, int value) {
+  char text[40] = {};
+  switch (type) {
+    case 1: ww6::PutRoman(value, text); break;
+    case 2: ww6::PutRoman(value, text); ww6::MakeLower(text); break;
+    case 3: ww6::PutAlpha(value, text); break;
+    case 4: ww6::PutAlpha(value, text); ww6::MakeLower(text); break;
+    case 5: break;
+    default: return std::to_string(value);
+  }
+  return text;
+}
+
+void startAutoNum() {
+  const std::string name(W.SControl.substr(0, 30));
+  if (isParaNum(name)) {
+    if (N.list.empty()) N.list.push_back(defaultStream(name));
+    N.list[0].name = name;
+    N.current = 0;
+    N.cur = N.list[0];
+    return;
+  }
+  for (size_t i = 0; i < N.list.size(); i++)
+    if (N.list[i].name == name) {
+      N.current = i;
+      N.cur = N.list[i];
+      return;
+    }
+  N.cur = defaultStream(name);
+  N.current = N.list.size();
+  if (N.list.size() < 10) N.list.push_back(N.cur);
+}
+
+void storeStream() {
+  if (N.current < N.list.size()) N.list[N.current] = N.cur;
+}
+
+// A level's style byte: its type, and how prefix and suffix frame it.
+int styleByte(const NumLevel& l) {
+  int b = l.type >= 1 && l.type <= 4 ? l.type - 1 : 4;
+  if (l.pre.empty() && l.suf == ".") b += 16;
+  else if (l.pre.empty() && l.suf == ")") b += 32;
+  else if (l.pre == "(" && l.suf == ")") b += 48;
+  return b;
+}
+
+void putAutoNumberDef() {
+  int styles[7];
+  bool outline = true;
+  for (int i = 0; i < 7; i++) {
+    const NumLevel& l = N.cur.lv[i];
+    if (outline) {
+      const bool plain = l.type == 0 || l.type >= 5;
+      const bool fits = i == 0 ? l.pre.empty() && (l.suf.empty() || l.suf == ".")
+                               : l.display == 1 && ((l.suf == "." && l.pre.empty()) || (l.pre == "." && l.suf.empty()));
+      outline = plain && fits;
+    }
+    styles[i] = outline ? 5 : styleByte(l);
+    N.cur.lv[i].style = styles[i];
+  }
+  std::string b = "\xEE" + std::string(21, '\0');
+  for (int st : styles) b += char(st);
+  for (NumLevel& l : N.cur.lv) {
+    b += char((l.start - 1) & 0xFF), b += '\0';
+    l.current = l.start;
+  }
+  codeStr(b + "\xEE");
+  N.defPending = false;
+  storeStream();
+}
+
+void putAutoNum() {
+  int L = std::clamp(N.level, 0, 6);
+  NumStream& st = N.cur;
+  if (isParaNum(st.name)) {
+    if (N.defPending) putAutoNumberDef();
+    if (st.name.size() == 8) L = std::min(L + (st.name[7] - '0') - 1, st.deepest);
+    L = std::clamp(L, 0, 6);
+    std::string b = "\xEF";
+    b += char(0x80 + L);
+    b += char(st.lv[L].style >= 0 ? st.lv[L].style : styleByte(st.lv[L]));
+    for (const NumLevel& l : st.lv) b += char((l.current - 1) & 0xFF), b += '\0';
+    codeStr(b + "\xEF");
+    const bool alone = L == 0 || st.lv[L].display == 2;
+    for (int i = alone ? L : 0; i <= L; i++) {
+      const NumLevel& l = st.lv[i];
+      if (!alone && l.display != 1) continue;
+      const int value = i == L ? l.current : l.current - 1;
+      P.OPos += int(numberText(l.type, value).size()) + !l.pre.empty() + !l.suf.empty();
+    }
+  } else {
+    int shown = L;
+    if (st.lv[L].display != 2)
+      for (int i = 0; i <= L; i++)
+        if (st.lv[i].display == 1) {
+          shown = i;
+          break;
+        }
+    const NumLevel& l = st.lv[shown];
+    for (char ch : l.pre + numberText(l.type, shown == L ? l.current : l.current - 1) + l.suf) textChar(uint8_t(ch));
+  }
+  st.lv[L].current++;
+  for (int i = L + 1; i < 7; i++) st.lv[i].current = st.lv[i].start;
+  storeStream();
+}
+
+void numberRecord(int c, int v) {
+  NumLevel& l = N.cur.lv[std::clamp(N.level, 0, 6)];
+  switch (c) {
+    case 0x38:
+      if (W.BControl != 0) startAutoNum();
+      else putAutoNum();
+      break;
+    case 0x39:
+      if (W.BControl != 0) {
+        N.inDef = true;
+        N.cur = defaultStream(std::string(W.SControl.substr(0, 30)));
+        N.level = 0;
+      } else {
+        N.inDef = false;
+        bool listed = false;
+        if (isParaNum(N.cur.name) && !N.list.empty()) {
+          N.current = 0, listed = true;
+        } else {
+          for (size_t i = 0; i < N.list.size() && !listed; i++)
+            if (N.list[i].name == N.cur.name) N.current = i, listed = true;
+        }
+        if (!listed && N.list.size() < 10) N.current = N.list.size(), N.list.push_back(N.cur), listed = true;
+        if (!listed) N.current = N.list.size();
+        storeStream();
+        if (N.cur.name == "ParaNum") putAutoNumberDef();
+      }
+      break;
+    case 0x3A:
+      if (v < 1) break;
+      N.level = v > 7 ? 6 : v - 1;
+      N.cur.deepest = std::max(N.cur.deepest, N.inDef && v > 7 ? 6 : N.level);
+      break;
+    case 0x3B: l.type = v; break;
+    case 0x3C:
+      if (v != 0) {
+        l.start = l.current = v;
+        N.defPending = true;
+      }
+      break;
+    case 0x3D: l.pre = std::string(W.SControl.substr(0, 40)); break;
+    case 0x3E: l.suf = std::string(W.SControl.substr(0, 40)); break;
+    case 0x3F: l.display = v; break;
+    default: break;
   }
 }
 
@@ -508,13 +1057,41 @@ void spacing() {
 
 int halfLines(int twips) { return (twips + P.HalfLineTwips / 2) / P.HalfLineTwips; }
 
+// Page length, top and bottom margins, left and right margins.
+void pageRecord(int c) {
+  switch (c) {
+    case 0x60: P.PageLength = ww6::SetTwips(W.PageUnits) / 240, P.NewPageVals = true; break;
+    case 0x62: P.TopMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
+    case 0x63: P.BotMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
+    case 0x64:
+      putFontCode();
+      P.LtMargin = ww6::SetColumnValue(W.PageUnits);
+      P.NewMargs = true;
+      setLastCol();
+      break;
+    case 0x65: {
+      putFontCode();
+      int m = ww6::SetColumnValue(W.PageUnits);
+      P.RtMargin = m >= P.LtMargin + 5 ? m : 74;
+      P.NewMargs = true;
+      setLastCol();
+      break;
+    }
+    default: break;
+  }
+}
+
 void processControl() {
   int c = ww6::FetchControl();
   if (ErrType || c == 0xFF) return;
   int v = W.IControl;
   switch (c) {
     case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x06: ww6::SetUnits(c); break;
-    case 0x10: fontAttr(); break;
+    case 0x10: case 0xB0: case 0xB1: case 0xD4:
+      if (P.StartingFootnote) held.push_back({c, W.BControl, v});
+      else applyAttribute(c, W.BControl, v);
+      break;
+    case 0x20: putProtect(halfLines(ww6::SetTwips(W.LineUnits))); break;
     case 0x11: fontName(); break;
     case 0x12: {
       int size = ww6::SetFontValue(W.FontUnits);
@@ -533,26 +1110,42 @@ void processControl() {
       P.SuperScript = v == 1 || v == 2;
       P.SubScript = v == 3;
       break;
-    case 0x35: case 0x50: case 0xE0: case 0xF2:
+    case 0x35: case 0xE0: case 0xF2:
       if (v != 0) ww6::SkipControl(c);
       break;
-    case 0x40: {
-      int col = ww6::SetColumnValue(W.IndUnits);
-      P.Lindent = col ? col + P.LtMargin : 0;
+    case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F: numberRecord(c, v); break;
+    case 0x40:
+      P.Lindent = indentColumn();
+      setStop(P.Lindent);
       break;
-    }
-    case 0x41:
-      P.Rindent = ww6::SetColumnValue(W.IndUnits);
+    case 0x41: {
+      int col = colValue(W.IndUnits);
+      P.Rindent = P.ZeroVal || P.NegCol ? 0 : col;
       setLastCol();
       break;
-    case 0x42: {
-      int col = ww6::SetColumnValue(W.IndUnits);
-      P.Pindent = col ? col + P.LtMargin : 0;
+    }
+    case 0x42: P.Pindent = indentColumn(); break;
+    case 0x43:
+      P.Hindent = indentColumn();
+      setStop(P.Hindent);
+      break;
+    case 0x44: putTextIndent(); break;
+    case 0x46: {
+      int d = colValue(W.IndUnits);
+      putLeftMove(P.ZeroVal ? 0 : d);
       break;
     }
+    case 0x50: P.InFrame = v != 0; break;
+    case 0x53: callOut(v); break;
+    case 0x5E:
+      if (v == 5) {
+        ww6::SkipControl(0x50);
+        P.InFrame = false;
+      }
+      break;
     case 0x4E: P.AlignLeaderCh = W.BControl ? W.BControl : ' '; break;
     case 0x4F:
-      if (v < 4 || v == 7) {
+      if (!P.InFrame && (v < 4 || v == 7)) {
         P.Alignment = v;
         if (P.InParagraph && v != 0) {
           if (v == 2 && !P.CrFlag) {
@@ -567,6 +1160,7 @@ void processControl() {
       putWord();
       putLine();
       if (v != 0) {
+        saveFlags(kByHeader);
         code({0xD1, P.HfDef, P.HfLines, 0xFF, 0xFF, P.LtMargin, P.RtMargin});
         static const int kDef[7] = {0, 4, 6, 16, 18, 9, 14};
         P.HfDef = v >= 1 && v <= 6 ? kDef[v] : 0;
@@ -581,25 +1175,12 @@ void processControl() {
         putWord();
         putLine();
         P.Header = 0;
+        restoreFlags(kByHeader);
       }
       break;
-    case 0x60: P.PageLength = ww6::SetTwips(W.PageUnits) / 240, P.NewPageVals = true; break;
-    case 0x62: P.TopMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
-    case 0x63: P.BotMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
-    case 0x64:
-      putFontCode();
-      P.LtMargin = ww6::SetColumnValue(W.PageUnits);
-      P.NewMargs = true;
-      setLastCol();
+    case 0x60: case 0x62: case 0x63: case 0x64: case 0x65:
+      if (!P.InMicroDoc) pageRecord(c);
       break;
-    case 0x65: {
-      putFontCode();
-      int m = ww6::SetColumnValue(W.PageUnits);
-      P.RtMargin = m >= P.LtMargin + 5 ? m : 74;
-      P.NewMargs = true;
-      setLastCol();
-      break;
-    }
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x7B: case 0x7C:
       if (P.DefineTabs) putTabDef(c);
       else putTab(c);
@@ -612,17 +1193,17 @@ void processControl() {
       break;
     case 0x79: clearTabs(); break;
     case 0x7A: P.TabSpecial = W.BControl; break;
+    case 0x80: case 0x81: case 0x82: case 0x83: case 0x85: colRecord(c, v); break;
     case 0x90: P.FntNumber = v; break;
     case 0x91:
-      if (v != 0) P.StartingFootnote = 1;
-      else endFootnote();
+      if (v != 0) {
+        saveFlags(kByNote);
+        P.StartingFootnote = 1;
+      } else {
+        endFootnote();
+      }
       break;
     case 0x92: P.FnType = v; break;
-    case 0xB0: underScore(); break;
-    case 0xB1: case 0xD4:
-      if ((v != 0) != (P.StrikeOut != 0)) code({v ? 0x92 : 0x93});
-      P.StrikeOut = v != 0;
-      break;
     case 0xC0:
       if (v == 0) code({0x02});
       else if (v == 1) codeStr(std::string("\xEB" "3 1, 4") + std::string(24, '\0') + "\xEB");
@@ -643,6 +1224,10 @@ void processControl() {
       break;
     case 0xD6: startPara(); break;
     case 0xD7: code({0x0B}); break;
+    case 0xD8:
+      if ((v != 0) != (P.HyphMode != 0)) code({v ? 0x9F : 0x9E});
+      P.HyphMode = v != 0;
+      break;
     default: break;
   }
 }
@@ -654,7 +1239,10 @@ void putText(int c) {
     case 3: code({0xA0, 0xA0}); P.OPos += 2; break;
     case 4: textChar('"'); break;
     case 8: code({0x99}); break;
-    case 0x0A: putWord(); code({0x0A}); putWord(); putLine(); P.OPos = P.LtMargin; break;
+    case 0x0A:
+      endLineWith(false);
+      startLine();
+      break;
     case 0x0B: case 0x2D: code({0xA9}); P.OPos++; break;
     case 0x0C: textChar('-'); code({0xA9}); P.OPos++; break;
     case 0x0D: putHardCr(); break;
