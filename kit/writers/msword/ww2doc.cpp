@@ -1,6 +1,7 @@
 // toww2's document parts: the start state, section exceptions and
 // descriptors, style names and the style sheet, the font table and the file
 // information block of a Word for Windows 2 document.
+#include <algorithm>
 #include <cstring>
 
 #include "vdkit.h"
@@ -20,13 +21,41 @@ void Ww2Init() {
   W.params.markLead = 13;  // paragraphs end with 13 10, cells with 13 7
   W.params.paraEnd = 10;
   W.params.cellEnd = 7;
+  W.params.anumDefsAhead = true;
   AnumReset(7, true);
+}
+
+void Ww2LookAheadAnum(int code) {
+  if (code != 0x38) {
+    AnumRecord(code);
+  } else if (W.BControl == 0 && M.StyCode > 0 && size_t(M.StyCode) < M.Sty.size()) {
+    M.Sty[size_t(M.StyCode)].mark = 255 - std::clamp(AnumLastLevel(), 0, 255);
+  }
 }
 
 bool Ww2Control(int code) {
   int v = W.IControl;
   switch (code) {
     case 0x16: case 0x17: case 0x84: case 0xCD: return true;
+    case 0x81:
+      // A column break is the break character alone; the end of the columns
+      // also ends its paragraph, and the next paragraph starts a section.
+      if (v != 0 && W.InColumn) {
+        PutCodeCh(14);
+      } else if (v != 0) {
+        W.InColumn = 1;
+        M.WereColumns = 1;
+      } else {
+        PutCodeCh(14);
+        PutHardCr();
+        W.InColumn = 0;
+        M.WereColumns = 1;
+      }
+      return true;
+    case 0xC2:
+      // Word 2 knows the time pictures with and without AM/PM only.
+      if (v >= 1 && v <= 4) M.TimeString = std::string("TIME \\@ \"") + (v >= 3 ? "hh:mm AM/PM" : "HH:mm") + "\"";
+      return true;
     case 0x2D:
       M.fFldVanish = v != 0;
       W.ChpChange = 1;
@@ -143,7 +172,8 @@ void Ww2PutOutStyPage() {
   }
   M.StyCode = keep;
   M.InStyleFile = 0;
-  const int m = 0;  // styles marked by numbered paragraphs
+  int m = 0;  // styles marked by numbered paragraphs
+  for (int i = 1; i < M.StyNext; i++) m += M.Sty[size_t(i)].mark != 0;
   std::vector<uint8_t> v;
   Le16(v, m);
   auto block = [&](uint8_t lead, auto entry) {

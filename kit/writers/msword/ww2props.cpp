@@ -105,14 +105,18 @@ void Ww2PutChpCode() {
   auto differs = [&](int on, int bit) { return on != ((b[0] >> bit) & 1); };
   c[0] = uint8_t((differs(a.bold, 0) ? 1 : 0) | (differs(a.italic, 1) ? 2 : 0) |
                  (differs(a.fldVanish, 4) ? 0x10 : 0) | (differs(a.hidden, 7) ? 0x80 : 0));
+  // A style marked by a numbered paragraph shows bold or italic the other way.
+  const int mark = styles ? 0 : M.Sty[size_t(M.StyCode)].mark;
+  if (mark == 254 || mark == 253 || mark == 252 || mark == 250) c[0] = uint8_t((c[0] & ~1) | (a.bold ? 0 : 1));
+  if (mark == 248 || mark == 247 || mark == 246) c[0] = uint8_t((c[0] & ~2) | (a.italic ? 0 : 2));
   c[1] = uint8_t((a.strike != ((b[1] >> 2) & 1) ? 4 : 0) | (a.special ? 2 : 0));
   fillChp(r, a, !styles && M.InPicture);
   int flags = 0;
-  if (c[4] != b[4] || c[5] != b[5]) flags |= 0x02;
-  if (c[6] != b[6] || c[7] != b[7]) flags |= 0x04;
+  if (c[4] != b[4] || c[5] != b[5] || mark) flags |= 0x02;
+  if (c[6] != b[6] || c[7] != b[7] || mark) flags |= 0x04;
   if ((c[9] & 31) != (b[9] & 31)) flags |= 0x01;
-  if (c[9] != b[9]) flags |= 0x08;
-  if (c[10] != b[10]) flags |= 0x10;
+  if (c[9] != b[9] || mark) flags |= 0x08;
+  if (c[10] != b[10] || mark) flags |= 0x10;
   c[2] = uint8_t(flags);
   if (flags && r[0] < 4) r[0] = 4;  // the flags byte is part of the prefix
   if (styles) {
@@ -210,18 +214,21 @@ void Ww2Papx(Pap& p, bool styleWriting) {
   const Pap& s = M.styPap;
   static std::vector<uint8_t> x;
   x.assign(8, 0);  // cw, stc and the PHE
-  x[1] = uint8_t(M.StyCode);
-  if (p.jc != s.jc) x.push_back(5), x.push_back(uint8_t(p.jc));
-  if (p.fSideBySide != s.fSideBySide) x.push_back(6), x.push_back(uint8_t(p.fSideBySide));
-  if (p.dxaRight != s.dxaRight) x.push_back(16), Le16(x, p.dxaRight);
-  if (p.dxaLeft != s.dxaLeft) x.push_back(17), Le16(x, p.dxaLeft);
-  if (p.dxaLeft1 != s.dxaLeft1) x.push_back(19), Le16(x, p.dxaLeft1);
-  if (p.dyaLine != s.dyaLine) x.push_back(20), Le16(x, p.dyaLine);
-  if (p.dyaBefore != s.dyaBefore) x.push_back(21), Le16(x, p.dyaBefore);
-  if (p.dyaAfter != s.dyaAfter) x.push_back(22), Le16(x, p.dyaAfter);
-  FrameBorderSprms(x, p, s, styleWriting);
+  // A style marked by a numbered paragraph: its code is the mark, its
+  // paragraphs write every comparable value and no tab changes.
+  const int mark = styleWriting ? 0 : M.Sty[size_t(M.StyCode)].mark;
+  x[1] = uint8_t(mark ? mark : M.StyCode);
+  if (p.jc != s.jc || mark) x.push_back(5), x.push_back(uint8_t(p.jc));
+  if (p.fSideBySide != s.fSideBySide || mark) x.push_back(6), x.push_back(uint8_t(p.fSideBySide));
+  if (p.dxaRight != s.dxaRight || mark) x.push_back(16), Le16(x, p.dxaRight);
+  if (p.dxaLeft != s.dxaLeft || mark) x.push_back(17), Le16(x, p.dxaLeft);
+  if (p.dxaLeft1 != s.dxaLeft1 || mark) x.push_back(19), Le16(x, p.dxaLeft1);
+  if (p.dyaLine != s.dyaLine || mark) x.push_back(20), Le16(x, p.dyaLine);
+  if (p.dyaBefore != s.dyaBefore || mark) x.push_back(21), Le16(x, p.dyaBefore);
+  if (p.dyaAfter != s.dyaAfter || mark) x.push_back(22), Le16(x, p.dyaAfter);
+  FrameBorderSprms(x, p, s, styleWriting, mark != 0);
   size_t tabsFrom = x.size();
-  if (!SamePapTabs(p, s)) TabSprm(x, p, s);
+  if (!mark && !SamePapTabs(p, s)) TabSprm(x, p, s);
   size_t tabsTo = x.size();
   if (p.fInTable && !styleWriting) x.push_back(24), x.push_back(1);
   size_t shdFrom = 0;

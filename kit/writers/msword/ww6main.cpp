@@ -866,7 +866,7 @@ int ReadInput(bool ww2) {
   if (ww2) Ww2Init();
   W.hooks.putChpCode = PutChpCode;
   W.hooks.putParStart = PutParStart;
-  W.hooks.getAutoNum = ww2 ? nullptr : GetAutoNum;
+  W.hooks.getAutoNum = ww2 ? Ww2LookAheadAnum : GetAutoNum;
   W.hooks.frameIsPic = FrameIsPic;
   InitMsw();
   if (ErrType == 0) ProcessStructure();

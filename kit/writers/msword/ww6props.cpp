@@ -342,7 +342,7 @@ void PutPapCode() {
   SetParaColumn();
 }
 
-void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool styleWriting) {
+void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool styleWriting, bool always) {
   if (!styleWriting && M.Pic.isPic && M.Pic.anchor != 1) {
     x.push_back(29);
     x.push_back(uint8_t((p.pcVert & 3) << 4 | (p.pcHorz & 3) << 6));
@@ -351,7 +351,8 @@ void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool 
     x.push_back(37), x.push_back(uint8_t(M.Pic.wrap));
   }
   if (!styleWriting) InitPic();
-  if (!M.InTable && (p.brc[0] != s.brc[0] || p.brc[1] != s.brc[1] || p.brc[2] != s.brc[2] || p.brc[3] != s.brc[3])) {
+  if (!M.InTable &&
+      (always || p.brc[0] != s.brc[0] || p.brc[1] != s.brc[1] || p.brc[2] != s.brc[2] || p.brc[3] != s.brc[3])) {
     for (int i = 0; i < 4; i++) x.push_back(uint8_t(38 + i)), Le16(x, p.brc[i]);
     if (M.LastParaMid) x.push_back(42), Le16(x, M.LastParaMid);
   }

@@ -33,6 +33,7 @@ struct WwParams {
   int lineBreak = 11;   // line break inside a paragraph
   int tabChar = 9;
   int lookAhead = 4000; // bytes the paragraph look-ahead may scan
+  bool anumDefsAhead = false;  // the look-ahead hands number definitions to getAutoNum too
   int fontBase = 1440;  // TabColWid base of fonts 0 to 2 and 7 (others 1200)
   size_t maxFonts = 30; // fonts the font table lists; later ones use font 0
   size_t fontName = 32; // characters of a font name kept
@@ -253,6 +254,7 @@ struct StySlot {
   bool papSet = false;        // the slot holds properties
   Pap pap;
   bool done = false;          // the style pass turned the slot into exceptions
+  int mark = 0;               // Word 2: 255 less the level of a number placed in the style's paragraphs
   std::vector<uint8_t> papx;  // istd and sprms
   std::vector<uint8_t> chpx;  // sprms
 };
@@ -407,6 +409,11 @@ void Ww2PutOutStyPage();
 // streams kept; numbers as fields or as text.
 void AnumRecord(int code);
 void AnumReset(size_t listed, bool fields);
+// The level of the last level record (255 when none came).
+int AnumLastLevel();
+// Word 2's paragraph look-ahead over the number records: a number placed marks
+// the paragraph's style.
+void Ww2LookAheadAnum(int code);
 bool Ww2Control(int code);  // a record Word 2 handles its own way; false: as Word 6
 void Ww2Init();
 struct Ww2Layout {  // where the assembly put each part of the file
@@ -434,9 +441,10 @@ void PutSpecialRun(int ch);  // one character with the special-character propert
 void OpenForText();  // the paragraph open and its character properties out
 void PutPapCode();
 void FillPap(Pap& p);
-void SetParaColumn();
-// The frame position, border and shading sprms of a PAPX against the style's.
-void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool styleWriting);  // the output column where the paragraph's text starts
+void SetParaColumn();  // the output column where the paragraph's text starts
+// The frame position, border and shading sprms of a PAPX against the style's;
+// `always` writes the borders even when they equal the style's.
+void FrameBorderSprms(std::vector<uint8_t>& x, const Pap& p, const Pap& s, bool styleWriting, bool always = false);
 void CellMerges(int cells, int* merge);  // merge flags of cells 1 to cells
 void TabSprm(std::vector<uint8_t>& x, const Pap& p, const Pap& s);
 void PutChpCode();

@@ -37,7 +37,7 @@ struct Anums {
   std::vector<Stream> list;
   Stream cur = defaults("ParaNum");
   size_t current = 0;
-  int level = 0;
+  int level = 0, lastLevel = 255;
   bool inDef = false, restart = false;
 } A;
 
@@ -159,7 +159,7 @@ void AnumRecord(int code) {
       }
       break;
     case 0x3A:
-      A.level = v;
+      A.level = A.lastLevel = v;
       if (v >= 1 && v <= 9) A.cur.levels = v;
       else if (v > 9) {
         if (A.inDef) A.cur.levels = 9;
@@ -177,6 +177,8 @@ void AnumRecord(int code) {
     default: break;  // 36, 37: references and tags are not kept
   }
 }
+
+int AnumLastLevel() { return A.lastLevel; }
 
 void AnumReset(size_t listed, bool fields) {
   A = Anums{};

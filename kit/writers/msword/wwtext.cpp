@@ -480,7 +480,11 @@ void LookAheadTab() {
   int code = FetchControl();
   int v = W.IControl;
   switch (code) {
-    case 0x35: case 0x39: SkipControl(code); break;
+    case 0x39:
+      if (W.params.anumDefsAhead && W.hooks.getAutoNum) W.hooks.getAutoNum(code);
+      else SkipControl(code);
+      break;
+    case 0x35: SkipControl(code); break;
     case 0x36: case 0x37: case 0x38: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
       if (W.hooks.getAutoNum) W.hooks.getAutoNum(code);
       break;

@@ -199,6 +199,45 @@ TEST(Toww2, NumbersAreSequenceOrLegalFields) {
   EXPECT_NE(Ww2{legal.bytes}.text().find("autonumlgl"), std::string::npos);
 }
 
+TEST(Toww2, ANumberPlacedMarksItsStyle) {
+  // A level-2 number in a paragraph of "Steps": that paragraph and every later
+  // one of the style carry the mark 253 and every comparable value.
+  std::string s = head() + vifString(0xE0, "Steps") + vifByte(0x10, 2) + vifByte(0xE0, 0) + vifString(0xE1, "Steps") +
+                  vifByte(0xD6, 0) + vifString(0x38, "ParaNum") + vifByte(0x3A, 2) + vifByte(0x38, 0) + " first\r" +
+                  vifString(0xE1, "Steps") + para("second");
+  Doc d = toww2(s);
+  ASSERT_EQ(d.status, 0) << d.log;
+  Ww2 w{d.bytes};
+  std::vector<std::string> paps = w.runs(false);
+  ASSERT_GE(paps.size(), 2u);
+  for (size_t k = 0; k < 2; k++) {
+    EXPECT_EQ(u8(paps[k], 1), 253u) << k;
+    std::string sprms = paps[k].substr(8);
+    for (int sprm : {5, 6, 16, 17, 19, 20, 21, 22}) EXPECT_NE(sprms.find(char(sprm)), std::string::npos) << sprm;
+  }
+  // Its runs write font, size, colour and script, and bold the other way round.
+  std::vector<std::string> runs = w.runs(true);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(u8(runs[0], 3) & 0x1E, 0x1Eu);
+  EXPECT_EQ(u8(runs[0], 1) & 1, 1u);
+  // The style sheet counts the marked style.
+  EXPECT_EQ(u16(w.stsh(), 0), 1u);
+}
+
+TEST(Toww2, TimePicturesAndColumnBreaks) {
+  Doc t = toww2(head() + vifByte(0xD6, 0) + vifByte(0xC2, 4) + vifByte(0xC0, 2) + vifByte(0xC2, 1) + vifByte(0xC0, 2) +
+                "\r");
+  ASSERT_EQ(t.status, 0) << t.log;
+  std::string text = Ww2{t.bytes}.text();
+  EXPECT_NE(text.find("TIME \\@ \"hh:mm AM/PM\""), std::string::npos) << text;
+  EXPECT_NE(text.find("TIME \\@ \"HH:mm\""), std::string::npos) << text;
+  Doc c = toww2(head() + rec16(0x80, 2) + rec16(0x81, 1) + para("left") + rec16(0x81, 2) + "right" +
+                rec16(0x81, 0) + para("after"));
+  ASSERT_EQ(c.status, 0) << c.log;
+  std::string ct = Ww2{c.bytes}.text();
+  EXPECT_NE(ct.find("left\r\n\x0Eright\x0E\r\n"), std::string::npos) << ct;
+}
+
 const std::vector<std::string> kLines = {
     "The first paragraph tells of a quiet town beside a slow river.",
     "Its people rise early, work the fields and meet at the market square.",
