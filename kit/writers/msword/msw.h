@@ -26,6 +26,20 @@ struct DosPage {
   bool open = false;
 };
 
+// The table being written: spans and rules of this row and the one above,
+// cell widths, and side-by-side columns made cells.
+struct MswTable {
+  static constexpr int kCells = 33;  // cell numbers 1 to 32, index 0 spare
+  uint8_t strad[kCells] = {}, lastStrad[kCells] = {};
+  uint8_t bord[4][kCells] = {}, lastBord[4][kCells] = {};  // top, left, bottom, right by cell number - 1
+  int width[kCells] = {};                                   // by cell number
+  int NumCells = 0, TblNum = 0, StradNum = 0, TblIndent = 0, ColArrPtr = 0;
+  int ColArray[10][3] = {};  // a spare value, position, width
+  bool InTable = false, InTableDef = false, InTableRow = false, InTableCell = false, InTableRule = false;
+  bool CellMarkNeeded = false;
+  int BordSide = 0, BordType = 0, BordWid = 0;
+};
+
 struct Msw {
   // The parts the assembly puts behind the text, kept in memory.
   std::vector<uint8_t> ChpFile, PapFile, FntFile, SepFile, StyleFile;
@@ -61,6 +75,7 @@ struct Msw {
   int ParStyleIdx = 1, SepListIdx = 76, ParStyleNum = 0, SepListNum = 0;
   bool StyleCalled = false, SepStyled = false;
   std::string CurName;
+  MswTable tbl;
 };
 
 extern Msw D;
@@ -86,5 +101,8 @@ void StoreControl(long recordFrom);  // recordFrom: where the FORMDEF record beg
 void GetStyleName();
 void GetStyleNum();
 void PutNameField(int n);
+void TableRecord(int code);             // the table, rule and column records
+void TableCellProperty(uint8_t* prop);  // a cell's bytes of a paragraph property
+bool InTableCell();
 
 }  // namespace msw

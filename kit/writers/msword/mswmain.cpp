@@ -176,6 +176,10 @@ void ProcessControl() {
     case 0x21: ww6::PutSpacing(); break;
     case 0x22: D.ParEndSpace = ww6::SetTwips(W.LineUnits); break;
     case 0x24: D.ParStartSpace = ww6::SetTwips(W.LineUnits); break;
+    case 0x6D: case 0x80: case 0x81: case 0x82: case 0x83: case 0x85: case 0x86: case 0x89: case 0x8A: case 0x8B:
+    case 0x8C: case 0x8D: case 0xB2: case 0xB6:
+      TableRecord(code);
+      break;
     case 0x2D: case 0x50: case 0x88: case 0x8E: case 0xA8: case 0xF2:
       if (code != 0x50 || v != 0) ww6::SkipControl(code);
       break;

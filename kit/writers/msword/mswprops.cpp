@@ -152,7 +152,6 @@ void PutPapCode() {
   W.ParStartOn = 1;
   W.TabPtr = 0;
   uint8_t p[128] = {};
-  bool cell = false;
   if (D.StyleCalled) {
     p[0] = uint8_t((D.ParStyleNum + 30) * 2 + 1);
     p[2] = uint8_t(D.ParStyleNum + 30);
@@ -174,14 +173,17 @@ void PutPapCode() {
     int v = D.HFcode;
     p[16] = uint8_t((D.Footer ? 1 : 0) + (v == 1 || v == 2 ? 6 : v == 3 || v == 4 ? 4 : v == 5 || v == 6 ? 2 : 8));
   }
+  const bool cell = InTableCell();
+  const int stops = cell ? 16 : 20;  // a cell's geometry follows its stops
   int n = 0;
-  for (int i = 1; i <= 20 && i < ww6::kTabSlots && W.TabArray[i].pos > 0; i++, n++) {
+  for (int i = 1; i <= stops && i < ww6::kTabSlots && W.TabArray[i].pos > 0; i++, n++) {
     const ww6::WwTab& t = W.TabArray[i];
     uint8_t* s = p + 22 + 4 * n;
     le16(s, t.pos);
     int jc = t.kind == 0x71 ? 2 : t.kind == 0x72 ? 1 : t.kind == 0x74 ? 3 : 0;
     s[2] = uint8_t(jc + (t.fill == '.' ? 8 : t.fill == '-' ? 0x10 : t.fill == '_' ? 0x18 : 0));
   }
+  TableCellProperty(p);
   int len = cell ? 102 : 22 + 4 * n;
   static std::vector<uint8_t> prop;  // kept from paragraph to paragraph
   prop.clear();

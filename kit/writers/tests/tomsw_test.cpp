@@ -198,6 +198,48 @@ TEST(Tomsw, NumbersAreWrittenAsText) {
   EXPECT_EQ(text.substr(0, 31), "1. item\r\n2. item\r\n hidden level");
 }
 
+TEST(Tomsw, TableCellsCarryTheirGeometryAndRules) {
+  std::string s = head() + para("Before the table.") + vifByte(0x89, 1);
+  const int widths[3] = {2000, 3000, 1500};
+  for (int c = 0; c < 3; c++) s += vifByte(0x8B, c + 1) + rec16(0x86, widths[c]);
+  s += vifByte(0x8B, 0);
+  for (int side : {2, 4}) s += vifByte(0x8D, 1) + vifByte(0xB2, side) + vifByte(0xB2, 7) + vifByte(0xB6, 18) + vifByte(0x8D, 0);
+  for (int r = 0; r < 2; r++) {
+    s += vifByte(0x8A, 1);
+    for (int c = 0; c < 3; c++) s += vifByte(0x8C, 1) + para(std::string("cell") + char('A' + c) + char('1' + r)) + vifByte(0x8C, 0);
+    s += vifByte(0x8A, 0);
+  }
+  s += vifByte(0x89, 0) + para("After the table.");
+  ScratchDir d;
+  Doc doc = runWriter("tomsw", s, d, "out.doc");
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  std::vector<std::string> paps = Dos{doc.bytes}.paps();
+  // Properties of cell paragraphs: 102 bytes, the cell flag in byte 2; the
+  // paragraph that ends a cell has the cell mark in byte 1 too.
+  int cells = 0, marks = 0;
+  bool middle = false;
+  for (const std::string& p : paps) {
+    if (p == "default" || u8(p, 0) != 102) continue;
+    cells++;
+    EXPECT_TRUE(u8(p, 3) & 0x80);
+    if (u8(p, 2) & 0x80) marks++;
+    EXPECT_EQ(u8(p, 18), 12u);   // top and bottom rules drawn
+    EXPECT_EQ(u8(p, 101), 5u);   // their widths: 1 each
+    EXPECT_EQ(u8(p, 99), 0x68u);
+    EXPECT_EQ(u8(p, 102), u8(p, 2));
+    if (u16(p, 95) == 4320 && u16(p, 97) == 2880) middle = true;  // the second cell: 3000 after 2000
+  }
+  EXPECT_EQ(marks, 6);
+  EXPECT_GE(cells, 12);
+  EXPECT_TRUE(middle);
+  std::string text = runProgram("/usr/bin/wps2text", {d.file("out.doc")}, d.path).out;
+  size_t at = 0;
+  for (const char* t : {"Before the table.", "cellA1", "cellC1", "cellA2", "cellC2", "After the table."}) {
+    at = text.find(t, at);
+    EXPECT_NE(at, std::string::npos) << t << "\n" << text;
+  }
+}
+
 TEST(Tomsw, BadStreamsGiveTheKitsCodes) {
   EXPECT_EQ(tomsw("no stream head here").status, 8);
   std::string full = head() + vifString(0xE0, "Body") + vifByte(0x10, 2) + vifByte(0xE0, 0) + para("text") +
