@@ -211,6 +211,8 @@ struct Reader {
   TextState saved[kStateMax];
   int savedCount = 0;
   int footnotes = 0, depth = 0, inFootnote = 0, streamEnded = 0;
+  bool endNested = false;     // a footnote stream ends the nested parse it was read by
+  bool commandEnded = false;  // the stream command is over (a re-entry came back)
   Picture pict;
   int pictures = 0;
   GraphPoly graph;
@@ -428,6 +430,20 @@ void describeType(const TypeRes& t) {
   PutBControl(SUPERSUB, t.super ? 2 : t.sub ? 3 : 0);
   putAttr(t.attr);
   PutBControl(HYPHMODE, t.hyph ? 1 : 0);
+}
+
+// The text state kept across a parse the stream re-enters: five levels; a
+// deeper save is only counted, and its restore only uncounted.
+void saveState() {
+  if (R.savedCount < kStateMax) R.saved[R.savedCount] = R.st;
+  ++R.savedCount;
+}
+void restoreState() {
+  if (R.savedCount == 0) return;
+  if (--R.savedCount >= kStateMax) return;
+  R.st = R.saved[R.savedCount];
+  describeType(R.st.type);
+  describePara(R.st.para);
 }
 
 void startPara() {
@@ -822,6 +838,18 @@ void doStreamOperation(const std::string& w) {
   } else if (R.ext && is("footnote_end")) {
     PutBControl(FTNCONT, 0);
     R.streamEnded = 1;
+  } else if (R.ext && is("re_enter")) {
+    // The stream hands over to the operators that follow (a footnote's text
+    // stream) and takes up again, in its own state, once they are done.
+    clearStack();
+    if (peekIn() == '>') GetIn();
+    saveState();
+    ReadInput();
+    R.endNested = false;
+    R.streamEnded = 0;
+    restoreState();
+    R.commandEnded = true;
+    return;
   } else {
     if (isStreamSymbol(w)) return special(w.c_str());
     note("\nUnknown operator or symbol \"%s\" with %d argument(s).", w.c_str(), long(R.stack.size()));
@@ -855,6 +883,10 @@ void processStreamCommand() {
       continue;
     }
     doStreamOperation(w);
+    if (R.commandEnded) {
+      R.commandEnded = false;
+      return;
+    }
     if (R.streamEnded) {
       if (peekIn() == '>') GetIn();
       return;
@@ -1166,6 +1198,7 @@ void doOperation(const std::string& op) {
     TextState keep = R.st;
     processTextStream(true);
     R.st = keep;
+    if (R.depth > 1) R.endNested = true;
   } else if (R.ext && is("DefDatafile")) {
     PutSControl(FILENAME, popStr().c_str());
   } else if (is("GraphicPolygon")) {
@@ -1236,7 +1269,7 @@ int ReadInput() {
     R.st.type = R.typeList[1];
   }
   ++R.depth;
-  while (!Done && !ErrType) {
+  while (!Done && !ErrType && !R.endNested) {
     skipWhite();
     if (peekIn() < 0) break;
     std::string op;

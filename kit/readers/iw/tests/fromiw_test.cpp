@@ -72,6 +72,22 @@ TEST(Fromiw, TextStreamsAndResources) {
   EXPECT_NE(data.listing.find("{FILENAME = \"merge.dat\"}"), std::string::npos) << data.listing;
 }
 
+TEST(Fromiw, AReEnteredFootnoteStreamGivesBackTheText) {
+  // The stream re-enters the operators for its footnote; after the note's end
+  // the text goes on in the state it had, its type described again.
+  ScratchDir d;
+  std::string defs =
+      "(*footnote) DefParaResource\n(helvetica) DefTypeFace 8 DefPointSize (@footnote) DefTypeResource\n";
+  Read r = fromiw(d, doc(108, defs,
+                         "<*default><@default>Text before<re_enter>\n1 footnotetextstream\n"
+                         "<*footnote><@footnote>The note.<footnote_end>\n and after the note.\n\nSecond paragraph.\n\n"));
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_TRUE(holdsInOrder(r.listing, {"Text before", "{FTNREFER = 1}", "{FTNCONT  = 1}", "{FONTNAME = \"helvetica\"}",
+                                       "The note.", "{FTNCONT  = #0}", "{FONTNAME = \"timesroman\"}",
+                                       " and after the note.", "Second paragraph."}))
+      << r.listing;
+}
+
 // A Sun raster's pixels as rasttopnm shows them, a TIFF's as tifftopnm does.
 Pixels rasPixels(const std::string& dir, const std::string& f) { return pnmPixels(tool("rasttopnm " + f, dir)); }
 Pixels tifPixels(const std::string& dir, const std::string& f) { return pnmPixels(tool("tifftopnm " + f, dir)); }
