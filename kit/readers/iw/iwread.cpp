@@ -168,7 +168,9 @@ struct TypeRes {
 };
 struct PolyRes {
   std::string name;
-  int32_t pen = 0, lineWidth = 0;
+  int32_t pen = 0, fill = 0, lineWidth = 0, mode = 0, style = 0;
+  // DefIO, DefWO, DefVJ, DefIC, DefSG, DefDP, DefIG
+  int32_t io = 0, wo = 0, vj = 0, ic = 0, sg = 0, dp = 0, ig = 0;
 };
 struct Doc {
   int32_t bottom = 1080, top = 1080, outside = 1080, inside = 1440, height = 15840, width = 12240;
@@ -1161,6 +1163,14 @@ void doOperation(const std::string& op) {
     R.workPoly.pen = int32_t(popColor());
   } else if (is("DefLineWidth")) {
     R.workPoly.lineWidth = int32_t(popNum());
+  } else if (is("DefFillColor")) {
+    R.workPoly.fill = int32_t(popColor());
+  } else if (is("DefLineMode") || is("DefLineStyle")) {
+    (is("DefLineMode") ? R.workPoly.mode : R.workPoly.style) = int32_t(popNum());
+  } else if (is("DefIO") || is("DefWO") || is("DefVJ") || is("DefIC") || is("DefSG") || is("DefDP") || is("DefIG")) {
+    PolyRes& w = R.workPoly;
+    (is("DefIO") ? w.io : is("DefWO") ? w.wo : is("DefVJ") ? w.vj : is("DefIC") ? w.ic : is("DefSG") ? w.sg
+     : is("DefDP") ? w.dp : w.ig) = int32_t(popNum()) != 0;
   } else if (is("DefPolyResource")) {
     std::string name = popStr();
     PolyRes* slot = storeSlot(R.polyList, kPolyResMax, name, "\nPoly resource list overflow");

@@ -168,7 +168,11 @@ namespace {
 struct Raster {
   int32_t FrameLeft = 0, FrameTop = 0, FrameWidth = 0, FrameHeight = 0;
   int32_t GraphLeft = 0, GraphTop = 0, GraphRight = 0, GraphBottom = 0, GraphWidth = 0, GraphHeight = 0;
-  int32_t ImWidth = 0, ImHeight = 0, LineWidth = 0;
+  int32_t ImWidth = 0, ImHeight = 0, ImDepth = 0, ImLength = 0, LineWidth = 0;
+  // The crop corners and the raster's number and format as the reader gave
+  // them; the side file's own header is what the conversion goes by.
+  int32_t CropTopX = 0, CropTopY = 0, CropLowX = 0, CropLowY = 0;
+  int RasterID = 0, RasterFormat = 0;
   int Border = 0, IG = 0, SG = 0, PageNumber = 2;
   std::string file;
 };
@@ -180,7 +184,7 @@ int16_t arg16(int at) { return int16_t(Control[2 + at] | (Control[3 + at] << 8))
 // record ends the scan so that every raster is taken with its own frame.
 int ReadVIFRaster(bool& frameEnded) {
   bool frame = true, object = false, raster = false, sawRaster = false;
-  int points = 0, sizes = 0;
+  int points = 0, sizes = 0, specials = 0;
   while (!Done && !ErrType) {
     int c = GetIn();
     if (Done) break;
@@ -194,7 +198,7 @@ int ReadVIFRaster(bool& frameEnded) {
       case GROBJECT:
         if (LControl != 1) return object && sawRaster && !R.file.empty() ? 1 : 0;
         object = raster;
-        points = sizes = 0;
+        points = sizes = specials = 0;
         break;
       case BORDER: R.Border = BControl; break;
       case GRPOINT: {
@@ -208,11 +212,20 @@ int ReadVIFRaster(bool& frameEnded) {
         if (points == 1) R.GraphLeft = x, R.GraphTop = y;
         if (points == 2) R.GraphRight = x, R.GraphWidth = x - R.GraphLeft;
         if (points == 3) R.GraphBottom = y, R.GraphHeight = y - R.GraphTop;
+        if (points == 4) R.CropTopX = 2 * arg16(0) / 5, R.CropTopY = 2 * arg16(2) / 5;
+        if (points == 5) R.CropLowX = 2 * arg16(0) / 5, R.CropLowY = 2 * arg16(2) / 5;
         break;
       }
       case GRSIZE:
         if (!object && frame) R.FrameWidth = arg16(0) * 36 / 25, R.FrameHeight = arg16(2) * 36 / 25;
         else if (object && ++sizes == 2) R.ImWidth = arg16(0), R.ImHeight = arg16(2);
+        else if (object && sizes == 3) R.ImDepth = arg16(0), R.ImLength = arg16(2);
+        break;
+      case PROGSPEC:
+        if (!object) break;
+        ++specials;
+        if (specials == 3) R.RasterID = int16_t(LControl);
+        if (specials == 4) R.RasterFormat = int16_t(LControl);
         break;
       case GRTHICK: R.LineWidth = int32_t(LControl) * 5 / 12; break;
       case FRAMPROP:
