@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -236,18 +239,48 @@ int peekIn() {
   IRead--;
   return c;
 }
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// Bytes that end a word: bit 1 everywhere, bit 2 inside a stream command too.
+constexpr auto kWordEnd = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t((isBlank(c) ? 3 : 0) | (c == '<' || c == '>' ? 2 : 0));
+  return t;
+}();
+// Whether the bytes from the read position lie in the buffer (else GetIn refills).
+bool inBuffer() { return !Done && IRead >= 0 && IRead < ILimit; }
 void skipWhite() {
-  for (int c; (c = peekIn()) >= 0 && isBlank(c);) GetIn();
+  for (;;) {
+    if (inBuffer()) {
+      long at = IRead;
+      const long limit = ILimit;
+      while (at < limit && isBlank(InBuf[at])) ++at;
+      IRead = at;
+      if (at < limit) return;
+    }
+    int c = peekIn();
+    if (c < 0 || !isBlank(c)) return;
+    GetIn();
+  }
 }
 // A word up to a blank (or, inside a stream command, a '>'), cut to 80 characters.
 std::string getToken(bool inCommand = false) {
   std::string t;
-  for (int c; (c = peekIn()) >= 0 && !isBlank(c) && !(inCommand && (c == '>' || c == '<'));) {
+  const uint8_t stop = inCommand ? 2 : 1;
+  for (;;) {
+    if (inBuffer()) {
+      // The word's bytes taken from the buffer in one piece.
+      const long from = IRead, limit = ILimit;
+      long at = from;
+      while (at < limit && !(kWordEnd[InBuf[at]] & stop)) ++at;
+      if (t.size() < kTokenMax) t.append(reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), kTokenMax - t.size()));
+      IRead = at;
+      if (at < limit) return t;
+    }
+    int c = peekIn();
+    if (c < 0 || (kWordEnd[size_t(c)] & stop)) return t;
     GetIn();
     if (t.size() < kTokenMax) t += char(c);
   }
-  return t;
 }
 
 // ---- Arguments ----
@@ -904,6 +937,24 @@ constexpr auto kPlain = [] {
   return t;
 }();
 
+// Where the run of plain characters from `at` ends: sixteen bytes at a time.
+long plainRunEnd(const uint8_t* in, long at, long limit) {
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
+                dot = _mm_set1_epi8('.');
+  while (limit - at >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    // Below a blank (and every byte from 0x80, negative as a signed byte), DEL, '<' and '.'.
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(space, v), _mm_cmpeq_epi8(v, del)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, dot)));
+    if (const int mask = _mm_movemask_epi8(stop)) return at + __builtin_ctz(unsigned(mask));
+    at += 16;
+  }
+#endif
+  while (at < limit && kPlain[in[at]]) ++at;
+  return at;
+}
+
 void processTextStream(bool footnote) {
   skipWhite();
   if (Display > 2) printf(footnote ? "\nFootnote text stream at %ld. " : "\nText stream at %ld. ", Itell());
@@ -915,7 +966,7 @@ void processTextStream(bool footnote) {
     if (R.st.inPara && !R.st.face && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
       long from = IRead, at = IRead, limit = ILimit;
       const uint8_t* in = InBuf;
-      while (at < limit && kPlain[in[at]]) ++at;
+      at = plainRunEnd(in, at, limit);
       IRead = at;
       PutOutBytes(InBuf + from, size_t(at - from));
       R.st.hpos += int32_t(at - from) * R.st.charWidth;
