@@ -118,42 +118,76 @@ void ResetEndComment() {
   memcpy(mifCommands, "  #End of ", kCommentHead);
 }
 
+// Room for n bytes (at most kRunMax) in the current output, taken; null when they
+// have to go the way of PutOutRun.
+constexpr size_t kRunMax = 512;
+uint8_t* takeRoom(size_t n) {
+  if (!OutToTemp) return VdOutRoom(n);
+  if (TempUsed + n > kTempBuf) FlushTemp();
+  uint8_t* room = TempBuf + TempUsed;
+  TempUsed += n;
+  return room;
+}
+
 void StartCommand(const char* name) {
-  if (Column != 0) PutLineEnd(1);
+  const size_t len = strlen(name);
   if (CommandLevel == 0) {
-    size_t n = strnlen(name, sizeof mifCommands - kCommentHead - 1);
+    size_t n = std::min(len, sizeof mifCommands - kCommentHead - 1);
     memcpy(mifCommands + kCommentHead, name, n);
     mifCommands[kCommentHead + n] = 0;
   }
-  PutCommandIndent();
-  CommandLevel++;
-  // "<name " in one run.
-  uint8_t head[130];
-  size_t n = 0;
-  head[n++] = '<';
-  for (const char* p = name; *p && n < sizeof head - 1; ++p) head[n++] = uint8_t(*p);
-  if (name[n - 1]) {  // a longer name goes out as it is
-    PutOutRun(head, n);
-    PutOutString(name + n - 1);
+  // A line end when the line has begun, the indent and "<name " in one run.
+  const size_t lineEnd = Column != 0, indent = size_t(std::max(CommandLevel, 0));
+  const size_t total = lineEnd + indent + len + 2;
+  if (total > kRunMax) {
+    if (lineEnd) PutLineEnd(1);
+    PutCommandIndent();
+    CommandLevel++;
+    PutOutCh('<');
+    PutOutString(name);
     PutOutCh(' ');
     return;
   }
-  head[n++] = ' ';
-  PutOutRun(head, n);
+  uint8_t local[kRunMax];
+  uint8_t* room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  if (lineEnd) *p++ = '\n';
+  memset(p, ' ', indent);
+  p += indent;
+  *p++ = '<';
+  memcpy(p, name, len);
+  p[len] = ' ';
+  if (!room) PutOutBytes(local, total);
+  CommandLevel++;
+  Column = int(indent + len + 2);
+  LastChOut = ' ';
 }
 
 void EndCommand() {
   if (CommandLevel > 0) CommandLevel--;
-  if (Column == 0) PutCommandIndent();
-  if (CommandLevel == 0) {
+  // The indent when the line is new, ">", the end comment of a top-level
+  // statement and the line end in one run.
+  const size_t indent = Column == 0 ? size_t(std::max(CommandLevel, 0)) : 0;
+  const size_t comment = CommandLevel == 0 && EndComments ? strlen(mifCommands) : 0;
+  const size_t total = indent + comment + 2;
+  if (total > kRunMax) {
+    if (Column == 0) PutCommandIndent();
     PutOutCh('>');
-    if (EndComments) PutOutString(mifCommands);
+    if (comment) PutOutString(mifCommands);
     PutLineEnd(1);
     return;
   }
-  static const uint8_t kEnd[] = {'>', '\n'};
-  PutOutRun(kEnd, 2);
+  uint8_t local[kRunMax];
+  uint8_t* room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  memset(p, ' ', indent);
+  p += indent;
+  *p++ = '>';
+  memcpy(p, mifCommands, comment);
+  p[comment] = '\n';
+  if (!room) PutOutBytes(local, total);
   Column = 0;
+  LastChOut = '\n';
 }
 
 void PutStringArg(const char* s) {
