@@ -24,7 +24,10 @@ namespace {
 constexpr size_t kCommentHead = 10;  // "  #End of "
 
 constexpr size_t kTempBuf = 1 << 16;
-uint8_t TempBuf[kTempBuf];
+// Past the buffer's end a little room that a run's blanks may be copied over
+// in one fixed-size block (the bytes there are never written out).
+constexpr size_t kSlack = 64;
+uint8_t TempBuf[kTempBuf + kSlack];
 size_t TempUsed = 0;
 
 void PutTempBytes(const void* s, size_t n) {
@@ -48,6 +51,34 @@ inline void putByte(int c) {
     PutTempCh(c);
   else
     PutOut(c);
+}
+
+// Room for n bytes (at most kRunMax) in the current output, taken, with kSlack
+// bytes after them that may be written over; null when they have to go the
+// way of PutOutRun.
+constexpr size_t kRunMax = 512;
+inline uint8_t* takeRoom(size_t n) {
+  if (!OutToTemp) {
+    // The slack is taken with the room and given back.
+    uint8_t* room = VdOutRoom(n + kSlack);
+    if (room) OWrite -= long(kSlack);
+    return room;
+  }
+  if (TempUsed + n > kTempBuf) FlushTemp();
+  uint8_t* room = TempBuf + TempUsed;
+  TempUsed += n;
+  return room;
+}
+
+// n blanks at p (the kSlack bytes after them may be written over).
+inline uint8_t* putBlanks(uint8_t* p, size_t n) {
+  static const uint8_t kBlanks[kSlack] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n <= kSlack) memcpy(p, kBlanks, kSlack);
+  else memset(p, ' ', n);
+  return p + n;
 }
 
 void PutCommandIndent() {
@@ -118,17 +149,6 @@ void ResetEndComment() {
   memcpy(mifCommands, "  #End of ", kCommentHead);
 }
 
-// Room for n bytes (at most kRunMax) in the current output, taken; null when they
-// have to go the way of PutOutRun.
-constexpr size_t kRunMax = 512;
-uint8_t* takeRoom(size_t n) {
-  if (!OutToTemp) return VdOutRoom(n);
-  if (TempUsed + n > kTempBuf) FlushTemp();
-  uint8_t* room = TempBuf + TempUsed;
-  TempUsed += n;
-  return room;
-}
-
 void StartCommand(const char* name) {
   const size_t len = strlen(name);
   if (CommandLevel == 0) {
@@ -148,12 +168,11 @@ void StartCommand(const char* name) {
     PutOutCh(' ');
     return;
   }
-  uint8_t local[kRunMax];
+  uint8_t local[kRunMax + kSlack];
   uint8_t* room = takeRoom(total);
   uint8_t* p = room ? room : local;
   if (lineEnd) *p++ = '\n';
-  memset(p, ' ', indent);
-  p += indent;
+  p = putBlanks(p, indent);
   *p++ = '<';
   memcpy(p, name, len);
   p[len] = ' ';
@@ -177,11 +196,10 @@ void EndCommand() {
     PutLineEnd(1);
     return;
   }
-  uint8_t local[kRunMax];
+  uint8_t local[kRunMax + kSlack];
   uint8_t* room = takeRoom(total);
   uint8_t* p = room ? room : local;
-  memset(p, ' ', indent);
-  p += indent;
+  p = putBlanks(p, indent);
   *p++ = '>';
   memcpy(p, mifCommands, comment);
   p[comment] = '\n';
@@ -191,6 +209,22 @@ void EndCommand() {
 }
 
 void PutStringArg(const char* s) {
+  // Most strings hold no '>': " `text'" in one run.
+  if (s) {
+    const size_t len = strlen(s);
+    if (len + 3 <= kRunMax && !memchr(s, '>', len)) {
+      uint8_t local[kRunMax];
+      uint8_t* room = takeRoom(len + 3);
+      uint8_t* p = room ? room : local;
+      p[0] = ' ', p[1] = '`';
+      memcpy(p + 2, s, len);
+      p[len + 2] = '\'';
+      if (!room) PutOutBytes(local, len + 3);
+      LastChOut = '\'';
+      Column += int(len + 3);
+      return;
+    }
+  }
   // " `text'" with each '>' escaped, gathered into runs.
   uint8_t run[256];
   size_t n = 0;
