@@ -65,7 +65,7 @@ struct Font {
   using Name = char[kColorTagMax + 4];
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
-    snprintf(dst, size, "%s", name);
+    if (size) memcpy(dst, name, strnlen(name, size - 1));
   }
 };
 static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
