@@ -2,7 +2,11 @@
 #include "dosread.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vdkit.h"
 
@@ -123,32 +127,82 @@ bool DosCrBeforeLf(long n) {
 
 namespace {
 
-// The stop table of the stops last asked for (each reader passes one string).
-const bool* stopTable(const char* stops) {
+// The stops last asked for (each reader passes one string): a byte table, and
+// for the sixteen-byte scan the stops among the text bytes 20 to 7F (a blank
+// counting only where blanks are not handled apart), unused slots 0 (which the
+// scan stops at anyway).
+struct Stops {
+  bool stop[256];
+  uint8_t extra[2];
+  bool scan;  // false: too many stops for the scan
+};
+
+template <bool Blanks>
+const Stops& stopsOf(const char* stops) {
   static const char* tableOf = nullptr;
-  static bool stop[256];
+  static Stops t;
   if (stops != tableOf) {
-    for (int b = 0; b < 256; b++) stop[b] = b < 0x20 || b > 0x7F;
-    for (const char* c = stops; *c; c++) stop[uint8_t(*c)] = true;
+    for (int b = 0; b < 256; b++) t.stop[b] = b < 0x20 || b > 0x7F;
+    for (const char* c = stops; *c; c++) t.stop[uint8_t(*c)] = true;
+    size_t extras = 0;
+    t.extra[0] = t.extra[1] = 0;
+    t.scan = true;
+    for (int b = 0x20; b <= 0x7F; b++) {
+      if (!t.stop[b] || (Blanks && b == ' ')) continue;
+      if (extras == sizeof t.extra) t.scan = false;
+      else t.extra[extras++] = uint8_t(b);
+    }
     tableOf = stops;
   }
-  return stop;
+  return t;
 }
 
 template <bool Blanks>
 void putRun(const char* stops) {
   if (Done || ErrType || IRead < 0) return;
-  const bool* stop = stopTable(stops);
+  const Stops& st = stopsOf<Blanks>(stops);
+  const bool* stop = st.stop;
   long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
   const uint8_t* run = OldInRunStart();
   long n = 0;
   int ipos = vdcol::S.IPos;
-  while (n < room) {
+  const int lastIPos = vdcol::S.LastIPos;
+  int lastSpace = vdcol::S.LastSpace;
+  bool ended = false;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the first stop, or blank that would end the
+  // line, ends the run there; the bytes short of a whole block go on one by
+  // one. As signed bytes, those below 20 and those from 80 on are all below 20.
+  if (st.scan) {
+    const __m128i blank = _mm_set1_epi8(0x20), e0 = _mm_set1_epi8(char(st.extra[0])),
+                  e1 = _mm_set1_epi8(char(st.extra[1]));
+    for (; n + 16 <= room; n += 16, ipos += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
+      const unsigned stopBits = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi8(a, blank), _mm_or_si128(_mm_cmpeq_epi8(a, e0), _mm_cmpeq_epi8(a, e1)))));
+      const unsigned blankBits = Blanks ? unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) : 0;
+      // Blanks past this index would go beyond the line's last position.
+      const int lim = lastIPos - ipos;
+      const unsigned late = lim < 0 ? blankBits : lim >= 15 ? 0 : blankBits & ~((2u << lim) - 1);
+      const unsigned ends = stopBits | late;
+      const int end = ends ? std::countr_zero(ends) : 16;
+      if (const unsigned used = end < 16 ? blankBits & ((1u << end) - 1) : blankBits)
+        lastSpace = ipos + (31 - std::countl_zero(used)) + 1;
+      if (end < 16) {
+        n += end;
+        ipos += end;
+        ended = true;
+        break;
+      }
+    }
+  }
+#endif
+  while (!ended && n < room) {
     uint8_t c = run[n];
     if (Blanks && c == ' ') {
-      if (ipos > vdcol::S.LastIPos) break;
+      if (ipos > lastIPos) break;
       n++;
-      vdcol::S.LastSpace = ++ipos;
+      lastSpace = ++ipos;
       continue;
     }
     if (stop[c]) break;
@@ -159,6 +213,7 @@ void putRun(const char* stops) {
   PutOutBytes(run, size_t(n));
   OldInSkip(n);
   vdcol::S.IPos = ipos;
+  if (Blanks) vdcol::S.LastSpace = lastSpace;
 }
 
 }  // namespace

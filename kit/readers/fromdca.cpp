@@ -606,7 +606,14 @@ void ProcessText(long& i, long end) {
           const uint8_t* tab = kPlain.ascii;
           uint8_t stop40 = R.WordUnderScore ? 0x40 : 0;
           long cap = std::min(end - i, 4096L), j = i;
-          if (uint8_t* room = VdOutRoom(size_t(cap))) {
+          uint8_t* room = VdOutRoom(size_t(cap));
+          if (!room && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize && OLimit - OWrite > 64) {
+            // Near the buffer's limit the run takes the room there is; the
+            // rest follows once the buffer has been written out.
+            cap = std::min(cap, OLimit - OWrite - 1);
+            room = VdOutRoom(size_t(cap));
+          }
+          if (room) {
             uint8_t a;
             if (!stop40)
               while (j < i + cap && (a = tab[t[j]]) != 0) *room++ = a, j++;

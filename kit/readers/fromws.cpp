@@ -5,6 +5,10 @@
 #include "fromws.h"
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "dosread.h"
@@ -35,7 +39,18 @@ long EndOfLine(long from) {
   // While the buffer holds the line, its bytes are looked at in place (a line
   // end and its line feed both inside it); the rest byte by byte.
   if (p >= 0 && p < OldInEnd && OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0) {
-    for (long idx = IRead + (p - OldInPos); idx >= 0 && idx < ILast; idx++, p++)
+    long idx = IRead + (p - OldInPos);
+#if defined(__SSE2__)
+    // Sixteen places at a time: a 0D or 8D whose next byte is a 0A or 8A.
+    const __m128i low7 = _mm_set1_epi8(0x7F), cr = _mm_set1_epi8(0x0D), lf = _mm_set1_epi8(0x0A);
+    for (; idx >= 0 && idx + 16 <= ILast; idx += 16, p += 16) {
+      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(InBuf + idx)), low7);
+      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(InBuf + idx + 1)), low7);
+      if (const int ends = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, lf))))
+        return p + std::countr_zero(unsigned(ends));
+    }
+#endif
+    for (; idx >= 0 && idx < ILast; idx++, p++)
       if ((InBuf[idx] & 0x7F) == 0x0D && (InBuf[idx + 1] & 0x7F) == 0x0A) return p;
   }
   for (;; p++) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dosread.h"
@@ -30,6 +31,10 @@ struct XyState {
 XyState X;
 
 int at(long p) { return DosByteAt(p); }
+// Commands are ASCII, and the programs run in the C locale: its letters, kept
+// inline (the library's calls cost more than the test).
+bool isAlpha(uint8_t c) { return uint8_t((c | 0x20) - 'a') < 26; }
+char upper(uint8_t c) { return char(uint8_t(c - 'a') < 26 ? c - 0x20 : c); }
 long here() { return OldInTell(); }
 
 void putLeft(int col) {
@@ -58,7 +63,7 @@ struct Numbers {
   bool half[kNumbers] = {};
   int count = 0;
 };
-Numbers numbersOf(const std::string& a) {
+Numbers numbersOf(std::string_view a) {
   Numbers out;
   for (size_t i = 0; i < a.size() && out.count < kNumbers;) {
     if (!isdigit(uint8_t(a[i]))) {
@@ -73,7 +78,7 @@ Numbers numbersOf(const std::string& a) {
   return out;
 }
 // A vertical value: lines of 240 twips, a "." adding half a line.
-int lines(const std::string& a, int sign = 1) {
+int lines(std::string_view a, int sign = 1) {
   Numbers v = numbersOf(a);
   return v.n[0] * 240 + (v.half[0] ? sign * 120 : 0);
 }
@@ -84,7 +89,7 @@ void stopsEvery8() {
 
 // Tab stops: a number per stop, C centred, D decimal, R right (one column to
 // the left).
-void PutTS(const std::string& a) {
+void PutTS(std::string_view a) {
   InitializeTabs();
   for (size_t i = 0; i < a.size();) {
     if (!isdigit(uint8_t(a[i]))) {
@@ -101,7 +106,7 @@ void PutTS(const std::string& a) {
   SetTabs();
 }
 
-void PutIP(const std::string& a) {
+void PutIP(std::string_view a) {
   KillIndents();
   Numbers v = numbersOf(a);
   S.Pindent = v.n[0];
@@ -118,7 +123,7 @@ void PutIP(const std::string& a) {
 }
 
 // Column table: an offset and widths.
-void PutCT(const std::string& a) {
+void PutCT(std::string_view a) {
   std::vector<int> v;
   for (size_t i = 0; i < a.size() && int(v.size()) < kNumbers;) {
     if (a[i] == '/') {
@@ -158,13 +163,13 @@ void lineEnds() {
   CancelAlignment();
 }
 
-void PutMD(const std::string& a) {
+void PutMD(std::string_view a) {
   // The mode's first two letters, compared as a pair.
   char m0 = 0, m1 = 0;
   for (char c : a) {
-    if (!isalpha(uint8_t(c))) continue;
-    if (!m0) m0 = char(toupper(uint8_t(c)));
-    else if (!m1) m1 = char(toupper(uint8_t(c)));
+    if (!isAlpha(uint8_t(c))) continue;
+    if (!m0) m0 = upper(uint8_t(c));
+    else if (!m1) m1 = upper(uint8_t(c));
   }
   auto m = [m0, m1](char x, char y) { return m0 == x && m1 == y; };
   if (m('B', 'U')) {
@@ -200,7 +205,7 @@ std::string GetSymVal(int level) {
 }
 
 // Numbering definition: the counter digit, "=", level descriptions.
-void GetAnumDef(const std::string& a) {
+void GetAnumDef(std::string_view a) {
   if (X.PNread) return;
   X.PNread = true;
   size_t i = 0;
@@ -256,7 +261,7 @@ void PutAnumDef() {
   vdrl::PutBControl(ANUMDEF, 0);
 }
 
-void PutAnum(int digit, const std::string& rest) {
+void PutAnum(int digit, std::string_view rest) {
   int level = std::clamp(digit - X.PNoffset, 0, kLevels - 1);
   if (S.CrFlag) InitPara();
   if (!rest.empty() && rest[0] == '-') {
@@ -275,35 +280,56 @@ void PutFootnote() {
   DosStartNote(0);
 }
 
+// A command: its word in capitals and its arguments.
+struct Command {
+  char text[kCommandMax];
+  char word[4];
+  std::string_view name, args;
+};
+
 // A command's word and arguments up to its AF; the AF is consumed.
-bool readCommand(std::string& word, std::string& args) {
-  long p = here() + 1;  // after the AE
-  std::string all;
-  for (int b; (b = at(p)) >= 0 && b != kClose; p++) {
-    if (b == kOpen || int(all.size()) >= kCommandMax) break;
-    all += char(b);
+bool readCommand(Command& c) {
+  size_t size = 0;
+  if (OldInAvail() > kCommandMax + 2) {
+    // The whole command lies in the input buffer: read it there.
+    const uint8_t* run = OldInRunStart() + 1;  // after the AE
+    while (size < size_t(kCommandMax) && run[size] != kClose && run[size] != kOpen) size++;
+    if (run[size] != kClose) {
+      OldInSkip(1);  // no end: the AE alone is dropped
+      return false;
+    }
+    memcpy(c.text, run, size);
+    OldInSkip(long(size) + 2);
+  } else {
+    long p = here() + 1;  // after the AE
+    for (int b; (b = at(p)) >= 0 && b != kClose; p++) {
+      if (b == kOpen || int(size) >= kCommandMax) break;
+      c.text[size++] = char(b);
+    }
+    if (at(p) != kClose) {
+      DosSeek(here() + 1);  // no end: the AE alone is dropped
+      return false;
+    }
+    DosSeek(p + 1);
   }
-  if (at(p) != kClose) {
-    DosSeek(here() + 1);  // no end: the AE alone is dropped
-    return false;
-  }
-  DosSeek(p + 1);
+  const std::string_view all(c.text, size);
   // Two letters name a command; a header's or footer's takes a third (E, O).
   size_t w = 0;
-  while (w < all.size() && isalpha(uint8_t(all[w])) && w < 2) w++;
-  word = all.substr(0, w);
-  for (char& c : word) c = char(toupper(uint8_t(c)));
-  if (w == 2 && word[0] == 'R' && (word[1] == 'H' || word[1] == 'F') && w < all.size() && strchr("EOeo", all[w]) && all[w] &&
-      (w + 1 == all.size() || !isalpha(uint8_t(all[w + 1]))))
-    word += char(toupper(uint8_t(all[w++])));
-  args = all.substr(w);
+  while (w < all.size() && isAlpha(uint8_t(all[w])) && w < 2) w++;
+  for (size_t i = 0; i < w; i++) c.word[i] = upper(uint8_t(all[i]));
+  if (w == 2 && c.word[0] == 'R' && (c.word[1] == 'H' || c.word[1] == 'F') && w < all.size() && strchr("EOeo", all[w]) &&
+      all[w] && (w + 1 == all.size() || !isAlpha(uint8_t(all[w + 1]))))
+    c.word[w] = upper(uint8_t(all[w])), w++;
+  c.name = std::string_view(c.word, w);
+  c.args = all.substr(w);
   return true;
 }
 
 void Get174Code() {
+  Command cmd;
   while (!ErrType && at(here()) == kOpen) {
-    std::string word, a;
-    if (!readCommand(word, a)) continue;
+    if (!readCommand(cmd)) continue;
+    const std::string_view word = cmd.name, a = cmd.args;
     // The command's first two letters, compared as a pair.
     const char c0 = word.size() > 0 ? word[0] : 0, c1 = word.size() > 1 ? word[1] : 0;
     auto is = [c0, c1](char x, char y) { return c0 == x && c1 == y; };
@@ -356,7 +382,7 @@ void Get174Code() {
     } else if (is('M', 'D')) {
       PutMD(a);
     } else if (is('M', 'E')) {
-      std::string name = a.substr(a.empty() || a[0] != ' ' ? 0 : 1);
+      std::string name(a.substr(a.empty() || a[0] != ' ' ? 0 : 1));
       if (!name.empty()) vdrl::PutSControl(DATABASE, name.c_str());
     } else if (is('P', 'G')) {
       PutHardPage();

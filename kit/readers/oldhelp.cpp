@@ -33,7 +33,6 @@ void OldInStart(long keep) {
 }
 
 long OldInSize() { return gFileSize; }
-long OldInTell() { return gPos; }
 bool OldInAtEnd() { return gEnd || gPos >= gFileSize || ErrType; }
 
 void OldInSeek(long position) {

@@ -20,7 +20,6 @@
 // input buffer with a keep reserve and learns the file's size.
 void OldInStart(long keep);
 long OldInSize();
-long OldInTell();
 // Moves the read position; a position outside the file puts it at the end.
 void OldInSeek(long position);
 // The next byte, or -1 at the end of the source or after an error.
@@ -30,6 +29,7 @@ int OldInPeek();
 
 // The position and the end as the inline paths below see them.
 extern long OldInPos, OldInEnd;
+inline long OldInTell() { return OldInPos; }
 
 // Every byte of a document passes these: their common case, a byte inside the
 // buffer's limit, is inline.

@@ -741,7 +741,9 @@ void WritePtSize(int hps) {
   CurPtSize = size;
   vdrl::PutIControl(FONTSIZE, size);
   const std::string& f = FontName(CurFont);
-  TabColWid = (size / 1000) * (f.compare(0, 4, "Line") == 0 || f.compare(0, 4, "Cour") == 0 ? 144 : 86);
+  const bool fixed = !f.empty() && (f[0] == 'L' || f[0] == 'C') &&
+                     (f.compare(0, 4, "Line") == 0 || f.compare(0, 4, "Cour") == 0);
+  TabColWid = (size / 1000) * (fixed ? 144 : 86);
   if (TabColWid <= 0) TabColWid = 86;
 }
 

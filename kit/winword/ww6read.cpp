@@ -205,16 +205,17 @@ size_t gPapHint = 0, gChpHint = 0;
 // ---- Properties of a position ----
 Pap papAt(int64_t fc, int64_t* end) {
   const Run* r = runAt(D.pap, fc, gPapHint);
-  Pap p;
+  // The style's properties are copied once, from the style the PAPX names
+  // (the first style when it names none there is).
   const Style* s0 = StyleAt(0);
-  if (s0) p = s0->pap;
+  auto styled = [s0](const Style* s) { return s ? s->pap : s0 ? s0->pap : Pap{}; };
   if (!r) {
     *end = fc + 1;
     while (*end < int64_t(gDoc.size()) && gDoc[size_t(*end - 1)] != 13) ++*end;
-    return p;
+    return styled(nullptr);
   }
   *end = r->to;
-  if (r->at < 0) return p;
+  if (r->at < 0) return styled(nullptr);
   int64_t page = r->at - (r->at % 512);
   int cw = U8(r->at);
   int64_t n = 2 * int64_t(cw) + 1;
@@ -223,19 +224,15 @@ Pap papAt(int64_t fc, int64_t* end) {
   // The PAPX lies within its page (checked above).
   const uint8_t* px = gDoc.data() + r->at;
   int64_t size = std::max<int64_t>(n, 0);
-  if (Generation == Gen::Word6) {
-    int istd = size > 2 ? px[1] | px[2] << 8 : 0;
-    if (istd >= 125) istd = 0;
-    if (const Style* s = StyleAt(istd)) p = s->pap;
-    p.istd = istd;
-    if (size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
-  } else {
-    // Word 2: cw, the style code, six bytes of the PHE, then sprms.
-    int code = size > 1 ? px[1] : 0;
-    if (const Style* s = StyleAt(code)) p = s->pap;
-    p.istd = code;
-    if (size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
-  }
+  // Word 6: cw, the style, then sprms; Word 2: cw, the style code, six bytes
+  // of the PHE, then sprms.
+  const bool word6 = Generation == Gen::Word6;
+  int istd = word6 ? (size > 2 ? px[1] | px[2] << 8 : 0) : size > 1 ? px[1] : 0;
+  if (word6 && istd >= 125) istd = 0;
+  Pap p = styled(StyleAt(istd));
+  p.istd = istd;
+  if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
+  if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
   if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
   return p;
 }
@@ -665,6 +662,7 @@ int64_t StreamSize() { return int64_t(gDoc.size()); }
 namespace {
 
 bool symbolFont(const std::string& f) {
+  if (f.empty() || (f[0] != 'S' && f[0] != 'W' && f[0] != 'Z')) return false;  // most names, at once
   return f.compare(0, 6, "Symbol") == 0 || f.compare(0, 4, "Wing") == 0 || f.compare(0, 4, "Zapf") == 0;
 }
 

@@ -344,6 +344,49 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
 }
 
+// A body paragraph written while the text stands in one column of a page of
+// two spans both ("StraddleNormalOnly"); paragraphs in the columns, in a
+// one-column document and in table cells stay "Normal", and the earlier
+// generation has no straddling paragraphs at all.
+TEST(Tofr5, ParagraphsOverAllColumnsStraddle) {
+  const std::string two = vifByte(0x69, 2) + vifRecord(0x68, twoBytes(500)), one = vifByte(0x69, 1);
+  const std::string table = vifByte(0x89, 1) + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
+                            vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + "Cell\r" +
+                            vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  const std::string vif =
+      kHead + "Plain\r" + two + "Columned\r" + one + "Across\r" + table + "After\r" + two + "Back\r";
+  // The placement style stated in the paragraph that holds each text.
+  auto styleOf = [](const std::string& mif, const std::string& text) {
+    const size_t at = mif.find("`" + text + "'");
+    const size_t style = mif.rfind("<PgfPlacementStyle  ", at);
+    if (at == std::string::npos || style == std::string::npos) return std::string("(none)");
+    return mif.substr(style + 20, mif.find('>', style) - style - 20);
+  };
+  const struct {
+    const char* writer;
+    std::string option;
+    std::vector<std::pair<const char*, const char*>> styles;
+  } cases[] = {
+      {"tofr5", "553",
+       {{"Plain", "Normal"}, {"Columned", "Normal"}, {"Across", "StraddleNormalOnly"}, {"Cell", "Normal"},
+        {"After", "StraddleNormalOnly"}, {"Back", "Normal"}}},
+      {"tofr", "3",
+       {{"Plain", "Normal"}, {"Columned", "Normal"}, {"Across", "Normal"}, {"Cell", "Normal"}, {"After", "Normal"},
+        {"Back", "Normal"}}},
+  };
+  for (const auto& c : cases) {
+    Written w = toMif(vif, c.option, c.writer);
+    ASSERT_EQ(w.status, 0) << c.writer << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.writer;
+    for (const auto& [text, style] : c.styles) EXPECT_EQ(styleOf(w.mif, text), style) << c.writer << " " << text;
+  }
+  EXPECT_NE(toMif(vif).mif.find("<TRNumColumns  2>"), std::string::npos);
+  // In a document of one column a single-column record changes nothing.
+  Written w = toMif(kHead + one + "Alone\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(styleOf(w.mif, "Alone"), "Normal");
+}
+
 // Merge fields are variables; the first date field fixes the date's format, a
 // date form 0 is the numeric date with "/".
 // Definitions fill the catalog with their spacing, keeps, hyphenation and font;

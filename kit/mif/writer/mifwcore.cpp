@@ -65,7 +65,7 @@ struct Font {
   using Name = char[kColorTagMax + 4];
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
-    snprintf(dst, size, "%s", name);
+    if (size) memcpy(dst, name, strnlen(name, size - 1));
   }
 };
 static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
@@ -274,6 +274,7 @@ void CloseHidden();
 // The table writer's state the paragraphs read: in a cell or title, and the
 // cell's vertical alignment (4 top, 5 bottom, 6 middle).
 int InTbl = 0, InCell = 0, InTitle = 0, NestedTbl = 0, CurTable = -1, cellVertAlign = 6;
+int InHofFlow = 0;         // a header's or footer's contents are read again
 int inHyperLink = 0;  // a jump's text is shown in blue
 void DescribeFontDiff();
 void CloseMarker();
@@ -856,7 +857,10 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   static const char* const kCellAligns[] = {"Top", "Bottom", "Middle"};
   if (!Earlier && (ref ? p.cellAlignSet : 1))
     PutKeyword("PgfCellAlignment", p.cellAlignSet ? kCellAligns[p.cellAlign % 3] : "Middle");
-  PutKeyword("PgfPlacementStyle", "Normal");
+  // A body paragraph while the text stands in one column of a page of several
+  // spans all of them; the earlier generation has no such style.
+  const bool straddles = !Earlier && !InTbl && !InCell && !InHofFlow && PagCurr.columns > 1 && currPcols == 1;
+  PutKeyword("PgfPlacementStyle", straddles ? "StraddleNormalOnly" : "Normal");
   bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
                   !memcmp(p.tabType, ref->tabType, sizeof p.tabType) &&
                   !memcmp(p.tabLeader, ref->tabLeader, sizeof p.tabLeader);
@@ -878,7 +882,6 @@ struct HofRecord {
   long position;
 };
 HofRecord HOF_Record[9];
-int InHofFlow = 0;         // a header's or footer's contents are read again
 int hofsNotInMargins = 0;  // the headers and footers take the whole margin
 constexpr int kHofHeight = 750;
 // The text flows of headers and footers: the rectangle each starts in and where
@@ -1441,6 +1444,8 @@ void LookAheadParagraph() {
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
   }
   while (!Done && ErrType == 0) {
+    // Text bytes other than the paragraph's end are passed over in runs.
+    if (IRead >= 0 && IRead < ILimit) IRead += long(VdStopLength<0, 13>(InBuf + IRead, size_t(ILimit - IRead)));
     const int c = GetIn();
     if (Done || c == 13) break;
     if (c != 0) continue;

@@ -697,20 +697,43 @@ struct HexLines {
   uint64_t bytes = 0;
   int units = 0;
   bool open = false;
+  // The line being made: "&", at most 32 units of at most six digits, "\n".
+  char line[256];
+  size_t len = 0;
   void unit(const char* hex, size_t n) {
-    if (!open) text += '&', open = true;
-    text.append(hex, n);
+    if (!open) line[len++] = '&', open = true;
+    if (n <= 6) {
+      memcpy(line + len, hex, n);
+      len += n;
+    } else {  // longer than any unit the encoder makes: straight into the text
+      text.append(line, len);
+      text.append(hex, n);
+      len = 0;
+    }
     bytes += n / 2;
     if (++units >= 32) endLine();
   }
   void unit(const char* hex) { unit(hex, strlen(hex)); }
-  void byte(int b) { unit(Hex(b).s, 2); }
+  void byte(int b) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (!open) line[len++] = '&', open = true;
+    line[len++] = kDigits[(b >> 4) & 15];
+    line[len++] = kDigits[b & 15];
+    bytes++;
+    if (++units >= 32) endLine();
+  }
   void endLine() {
-    if (open) text += '\n';
+    if (open) line[len++] = '\n';
+    text.append(line, len);
+    len = 0;
     open = false;
     units = 0;
   }
-  void put() const { PutOutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
+  void put() {
+    text.append(line, len);
+    len = 0;
+    PutOutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
 };
 
 // A Sun raster side file as a run-length encoded FrameImage inset.
@@ -762,8 +785,9 @@ void embedRaster(const char* path) {
             data.unit("80FF");
             data.byte(row[i]);
           } else if (run > 2 || (run == 2 && row[i] == 0x80)) {
-            const std::string u = std::string("80") + Hex(int(run - 1)).s + Hex(row[i]).s;
-            data.unit(u.c_str());
+            const Hex count(int(run - 1)), value(row[i]);
+            const char u[] = {'8', '0', count.s[0], count.s[1], value.s[0], value.s[1]};
+            data.unit(u, sizeof u);
           } else if (row[i] == 0x80) {
             data.unit("8000");
             run = 1;

@@ -24,7 +24,10 @@ namespace {
 constexpr size_t kCommentHead = 10;  // "  #End of "
 
 constexpr size_t kTempBuf = 1 << 16;
-uint8_t TempBuf[kTempBuf];
+// Past the buffer's end a little room that a run's blanks may be copied over
+// in one fixed-size block (the bytes there are never written out).
+constexpr size_t kSlack = 64;
+uint8_t TempBuf[kTempBuf + kSlack];
 size_t TempUsed = 0;
 
 void PutTempBytes(const void* s, size_t n) {
@@ -48,6 +51,34 @@ inline void putByte(int c) {
     PutTempCh(c);
   else
     PutOut(c);
+}
+
+// Room for n bytes (at most kRunMax) in the current output, taken, with kSlack
+// bytes after them that may be written over; null when they have to go the
+// way of PutOutRun.
+constexpr size_t kRunMax = 512;
+inline uint8_t* takeRoom(size_t n) {
+  if (!OutToTemp) {
+    // The slack is taken with the room and given back.
+    uint8_t* room = VdOutRoom(n + kSlack);
+    if (room) OWrite -= long(kSlack);
+    return room;
+  }
+  if (TempUsed + n > kTempBuf) FlushTemp();
+  uint8_t* room = TempBuf + TempUsed;
+  TempUsed += n;
+  return room;
+}
+
+// n blanks at p (the kSlack bytes after them may be written over).
+inline uint8_t* putBlanks(uint8_t* p, size_t n) {
+  static const uint8_t kBlanks[kSlack] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n <= kSlack) memcpy(p, kBlanks, kSlack);
+  else memset(p, ' ', n);
+  return p + n;
 }
 
 void PutCommandIndent() {
@@ -119,44 +150,81 @@ void ResetEndComment() {
 }
 
 void StartCommand(const char* name) {
-  if (Column != 0) PutLineEnd(1);
+  const size_t len = strlen(name);
   if (CommandLevel == 0) {
-    size_t n = strnlen(name, sizeof mifCommands - kCommentHead - 1);
+    size_t n = std::min(len, sizeof mifCommands - kCommentHead - 1);
     memcpy(mifCommands + kCommentHead, name, n);
     mifCommands[kCommentHead + n] = 0;
   }
-  PutCommandIndent();
-  CommandLevel++;
-  // "<name " in one run.
-  uint8_t head[130];
-  size_t n = 0;
-  head[n++] = '<';
-  for (const char* p = name; *p && n < sizeof head - 1; ++p) head[n++] = uint8_t(*p);
-  if (name[n - 1]) {  // a longer name goes out as it is
-    PutOutRun(head, n);
-    PutOutString(name + n - 1);
+  // A line end when the line has begun, the indent and "<name " in one run.
+  const size_t lineEnd = Column != 0, indent = size_t(std::max(CommandLevel, 0));
+  const size_t total = lineEnd + indent + len + 2;
+  if (total > kRunMax) {
+    if (lineEnd) PutLineEnd(1);
+    PutCommandIndent();
+    CommandLevel++;
+    PutOutCh('<');
+    PutOutString(name);
     PutOutCh(' ');
     return;
   }
-  head[n++] = ' ';
-  PutOutRun(head, n);
+  uint8_t local[kRunMax + kSlack];
+  uint8_t* room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  if (lineEnd) *p++ = '\n';
+  p = putBlanks(p, indent);
+  *p++ = '<';
+  memcpy(p, name, len);
+  p[len] = ' ';
+  if (!room) PutOutBytes(local, total);
+  CommandLevel++;
+  Column = int(indent + len + 2);
+  LastChOut = ' ';
 }
 
 void EndCommand() {
   if (CommandLevel > 0) CommandLevel--;
-  if (Column == 0) PutCommandIndent();
-  if (CommandLevel == 0) {
+  // The indent when the line is new, ">", the end comment of a top-level
+  // statement and the line end in one run.
+  const size_t indent = Column == 0 ? size_t(std::max(CommandLevel, 0)) : 0;
+  const size_t comment = CommandLevel == 0 && EndComments ? strlen(mifCommands) : 0;
+  const size_t total = indent + comment + 2;
+  if (total > kRunMax) {
+    if (Column == 0) PutCommandIndent();
     PutOutCh('>');
-    if (EndComments) PutOutString(mifCommands);
+    if (comment) PutOutString(mifCommands);
     PutLineEnd(1);
     return;
   }
-  static const uint8_t kEnd[] = {'>', '\n'};
-  PutOutRun(kEnd, 2);
+  uint8_t local[kRunMax + kSlack];
+  uint8_t* room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  p = putBlanks(p, indent);
+  *p++ = '>';
+  memcpy(p, mifCommands, comment);
+  p[comment] = '\n';
+  if (!room) PutOutBytes(local, total);
   Column = 0;
+  LastChOut = '\n';
 }
 
 void PutStringArg(const char* s) {
+  // Most strings hold no '>': " `text'" in one run.
+  if (s) {
+    const size_t len = strlen(s);
+    if (len + 3 <= kRunMax && !memchr(s, '>', len)) {
+      uint8_t local[kRunMax];
+      uint8_t* room = takeRoom(len + 3);
+      uint8_t* p = room ? room : local;
+      p[0] = ' ', p[1] = '`';
+      memcpy(p + 2, s, len);
+      p[len + 2] = '\'';
+      if (!room) PutOutBytes(local, len + 3);
+      LastChOut = '\'';
+      Column += int(len + 3);
+      return;
+    }
+  }
   // " `text'" with each '>' escaped, gathered into runs.
   uint8_t run[256];
   size_t n = 0;
