@@ -22,6 +22,7 @@
 #include "ssloop.h"
 #include "ssregions.h"
 #include "ssscroll.h"
+#include "ssedline.h"
 #include "sswork.h"
 #include "sshost.h"
 #include "ssunits.h"
@@ -184,6 +185,7 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
   KvSyncDisplay();
   ssInstallGridDisplay();
   ssSetWorkAreaSize(ctx, f.work->allocation.width, f.work->allocation.height);
+  InitEditLine(ctx);
   return 1;
 }
 

@@ -27,6 +27,7 @@
 #include "ssloop.h"
 #include "ssprofile.h"
 #include "uisvc.h"
+#include "ssedline.h"
 #include "xlt.h"
 
 namespace {
@@ -289,6 +290,7 @@ int SSUImain(SSX* ctx, void*) {
 
 void ssMainLoop(SSX* ctx) {
   SSUpdateDisplay(ctx);
+  ssRefreshEditLine(ctx);
   NewThumbs(ctx);
   KvSyncDisplay();
   ssLoopState(ctx).displayDirty = false;

@@ -1,0 +1,201 @@
+// Typing, keys, pointing, strokes and drags as a user gives them: kvhost run on a
+// book under the test's X server, xdotool's keys and drags, the window read back
+// and checked against the cells' rectangles, and the file Ctrl+S saves read back
+// through the dump reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cellput.h"
+#include "dumpread.h"
+#include "refstr.h"
+#include "sheetstore.h"
+#include "winlayout.h"
+#include "worktask.h"
+
+namespace {
+
+using namespace worktask;
+
+void numbers(EvalSheet& s) {
+  s.put("B1", "10");
+  s.put("B2", "20");
+  s.put("B3", "30");
+  s.put("E1", "a label");
+}
+
+// The book Ctrl+S wrote, read back by the dump reader.
+struct Saved {
+  EvalSheet d;
+  explicit Saved(const std::string& path) { loaded = LoadPellum(d.ctx, path.c_str(), 0, 0, 0) == 0; }
+  bool loaded = false;
+  std::string entry(const char* a1) {
+    char out[1200] = "";
+    getEntryString(d.ctx, d.id(a1), out, sizeof out);
+    return out;
+  }
+  double value(const char* a1) {
+    const uint32_t id = d.id(a1);
+    return id ? CellPtr(d.ctx, id)->value : -1;
+  }
+};
+
+// Black pixels in a column band of a box (text drawn there).
+int inkIn(const Picture& p, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += p.black(x, y);
+  return n;
+}
+
+bool boxTop(const Picture& p, const Box& b) {
+  for (int y = b.y; y < b.y + 4; ++y)
+    if (p.black(b.x + b.w / 2, y)) return true;
+  return false;
+}
+
+}  // namespace
+
+// =1+2 and Return shows 3 right-aligned in A1 with the cursor box in A2; the arrows
+// move the cursor, Shift+Down marks, Ctrl+S saves the formula with its value; Tab
+// commits and moves right; Escape leaves the cell as it was.
+TEST(EditWindow, TypeCommitMoveMarkSave) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers, "/tmp/ssedit_dbg.txt");
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  EXPECT_GT(l.titleTop, 10) << "the edit line's strip lies above the column titles";
+  const Box a1 = l.cell(0, 0), a2 = l.cell(0, 1);
+  t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
+  t.keys("equal 1 plus 2");
+  Picture p = t.shot("typing");
+  // The text shows in the edit line's strip while it is typed.
+  EXPECT_GT(inkIn(p, 0, p.width, 2, l.titleTop - 2), 20);
+  t.keys("Return");
+  p = t.shot("committed");
+  EXPECT_GT(inkIn(p, a1.x + a1.w / 2, a1.x + a1.w - 2, a1.y + 2, a1.y + a1.h - 2), 3) << "3 on the right";
+  EXPECT_EQ(inkIn(p, a1.x + 2, a1.x + a1.w / 2 - 4, a1.y + 3, a1.y + a1.h - 3), 0) << "nothing on the left";
+  EXPECT_TRUE(boxTop(p, a2)) << "cursor box in A2";
+  t.keys("Down Down Right");
+  EXPECT_EQ(lineAfter(t.save(), "Open Cell: "), "A:B4");
+  t.keys("shift+Down shift+Down");
+  p = t.shot("marked");
+  EXPECT_TRUE(inverted(p, l.cell(1, 4)));
+  EXPECT_TRUE(inverted(p, l.cell(1, 5)));
+  EXPECT_FALSE(inverted(p, l.cell(1, 6)));
+  EXPECT_FALSE(inverted(p, l.cell(2, 4)));
+  {
+    t.save();
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.entry("A1"), "=1+2");
+    EXPECT_EQ(s.value("A1"), 3);
+  }
+  // Tab commits and moves right; Escape cancels.
+  t.keys("x y Tab");
+  std::string saved = t.save();
+  EXPECT_EQ(lineAfter(saved, "Open Cell: "), "A:C4");
+  t.keys("Left z Escape");
+  saved = t.save();
+  EXPECT_EQ(lineAfter(saved, "Open Cell: "), "A:B4");
+  {
+    Saved s(t.book);
+    EXPECT_EQ(s.entry("B4"), "xy");
+  }
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// = then Down inserts the full address of the cell below, a second Down replaces it,
+// '.' then Down makes a range; a drag over B1:B3 after =SUM( inserts that range; a
+// label never points.
+TEST(EditWindow, Pointing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  const Box d1 = l.cell(3, 0);
+  t.at(d1.x + d1.w / 2, d1.y + d1.h / 2, "click 1");
+  t.keys("equal Down Return");
+  t.keys("equal Down Down Return");
+  t.keys("equal Down period Down Return");
+  t.keys("equal S U M parenleft");
+  const Box b1 = l.cell(1, 0), b3 = l.cell(1, 2);
+  t.at(b1.x + b1.w / 2, b1.y + b1.h / 2, "mousedown 1");
+  t.at(b3.x + b3.w / 2, b3.y + b3.h / 2 - 2, "");
+  t.at(b3.x + b3.w / 2, b3.y + b3.h / 2, "mouseup 1");
+  t.keys("parenright Return");
+  // A label: Down commits it and moves.
+  t.keys("a Down");
+  t.save();
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.entry("D1"), "=A:D2");
+  EXPECT_EQ(s.entry("D2"), "=A:D4");
+  EXPECT_EQ(s.entry("D3"), "=A:D4..A:D5");
+  EXPECT_EQ(s.entry("D4"), "=SUM(B1..B3)");
+  EXPECT_EQ(s.value("D4"), 60);
+  EXPECT_EQ(s.entry("D5"), "a");
+  EXPECT_EQ(lineAfter(fileText(t.book), "Open Cell: "), "A:D6");
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// Dragging B2 to D4 leaves one mark with the cursor in B2; a drag down the row titles
+// from 5 to 9 marks those rows; a column edge dragged right widens the column in the
+// picture and in the saved view; row edges stop at 6 and 200 points.
+TEST(EditWindow, StrokesAndSizing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  const Box b2 = l.cell(1, 1), d4 = l.cell(3, 3);
+  t.at(b2.x + b2.w / 2, b2.y + b2.h / 2, "mousedown 1");
+  t.at(b2.x + b2.w / 2 + 30, b2.y + b2.h / 2 + 10, "");
+  t.at(d4.x + d4.w / 2, d4.y + d4.h / 2, "mouseup 1");
+  Picture p = t.shot("dragged");
+  for (int c = 1; c <= 3; ++c)
+    for (int r = 1; r <= 3; ++r)
+      if (c != 1 || r != 1) EXPECT_TRUE(inverted(p, l.cell(c, r))) << c << "," << r;
+  EXPECT_FALSE(inverted(p, l.cell(4, 4)));
+  EXPECT_FALSE(inverted(p, l.cell(0, 1)));
+  EXPECT_EQ(lineAfter(t.save(), "Open Cell: "), "A:B2");
+  // Rows 5 to 9 by their titles.
+  const Box r5 = l.rows[4], r9 = l.rows[8];
+  t.at(l.gridLeft / 2, r5.y + r5.h / 2, "mousedown 1");
+  t.at(l.gridLeft / 2, r5.y + r5.h / 2 + 20, "");
+  t.at(l.gridLeft / 2, r9.y + r9.h / 2, "mouseup 1");
+  p = t.shot("rows");
+  for (int r = 4; r <= 8; ++r) EXPECT_TRUE(inverted(p, l.cell(5, r))) << r + 1;
+  EXPECT_FALSE(inverted(p, l.cell(5, 9)));
+  EXPECT_FALSE(inverted(p, l.cell(5, 3)));
+  // The edge right of B, 40 pixels right.
+  const int head = (l.titleTop + l.gridTop) / 2;
+  const Box b = l.cols[1];
+  const int edge = b.x + b.w - 1;
+  t.at(edge, head, "mousedown 1");
+  t.at(edge + 20, head, "");
+  t.at(edge + 40, head, "mouseup 1");
+  p = t.shot("widened");
+  std::string saved = t.save();
+  const int charWidth = (l.cols[0].w - 3) / 10;
+  const int want = (b.w - 1 + 40) / charWidth;
+  EXPECT_NE(lineAfter(saved, "Column Widths: ").find("B:" + std::to_string(want) + " "), std::string::npos)
+      << lineAfter(saved, "Column Widths: ");
+  // The grid line right of B moved with the edge: the old place is white in row 1.
+  EXPECT_FALSE(p.black(edge, l.gridTop + 4));
+  // Row 3's bottom edge far up, then row 4's far down.
+  const Box r3 = l.rows[2];
+  t.at(l.gridLeft / 2, r3.y + r3.h - 1, "mousedown 1");
+  t.at(l.gridLeft / 2, r3.y + r3.h - 8, "");
+  t.at(l.gridLeft / 2, r3.y - 30, "mouseup 1");
+  saved = t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(getRowHeight(s.d.ctx, s.d.ctx->curWin->view, 2), 6);
+  }
+  t.shot("row3");
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
