@@ -290,7 +290,8 @@ int DspFkey(SSX* ctx, int code) {
     return 0;
   }
   const SSKeyEntry& k = bindings[size_t(index)];
-  if (edit && (code == 45 || code == 46)) return SSLeftRightKeys(ctx, 0, k.argument, 0, nullptr);
+  // Tab commits and moves even while pointing.
+  if (edit && (code == 45 || code == 46)) return SSLeftRightKeys(ctx, 0, k.argument, 1, nullptr);
   if (edit && !(k.flags & KEY_IN_EDIT) && !scrollKey) {
     SSBellMsg(ctx, 20538, nullptr, nullptr);
     refreshBit(ctx, false);

@@ -130,9 +130,11 @@ TEST(EditWindow, Pointing) {
   t.save();
   Saved s(t.book);
   ASSERT_TRUE(s.loaded);
-  EXPECT_EQ(s.entry("D1"), "=A:D2");
-  EXPECT_EQ(s.entry("D2"), "=A:D4");
-  EXPECT_EQ(s.entry("D3"), "=A:D4..A:D5");
+  // The references were inserted with their sheet, which the formula of the same
+  // sheet keeps without it.
+  EXPECT_EQ(s.entry("D1"), "=D2");
+  EXPECT_EQ(s.entry("D2"), "=D4");
+  EXPECT_EQ(s.entry("D3"), "=D4..D5");
   EXPECT_EQ(s.entry("D4"), "=SUM(B1..B3)");
   EXPECT_EQ(s.value("D4"), 60);
   EXPECT_EQ(s.entry("D5"), "a");
@@ -155,8 +157,10 @@ TEST(EditWindow, StrokesAndSizing) {
   t.at(d4.x + d4.w / 2, d4.y + d4.h / 2, "mouseup 1");
   Picture p = t.shot("dragged");
   for (int c = 1; c <= 3; ++c)
-    for (int r = 1; r <= 3; ++r)
-      if (c != 1 || r != 1) EXPECT_TRUE(inverted(p, l.cell(c, r))) << c << "," << r;
+    for (int r = 1; r <= 3; ++r) {
+      if (c == 1 && r == 1) continue;
+      EXPECT_TRUE(inverted(p, l.cell(c, r))) << c << "," << r;
+    }
   EXPECT_FALSE(inverted(p, l.cell(4, 4)));
   EXPECT_FALSE(inverted(p, l.cell(0, 1)));
   EXPECT_EQ(lineAfter(t.save(), "Open Cell: "), "A:B2");
