@@ -605,7 +605,17 @@ void ssRefreshEditLine(SSX* ctx) {
     PostFrd(ctx, 0);
     return;
   }
-  if (ssRepositionEditWindow(ctx, 0)) RegenEditLine(ctx, ssInCellEditor(ctx));
+  // A scroll copies the picture with the in-cell editor on it: the grid is painted
+  // again under the editor's new place.
+  const bool moved = ssRepositionEditWindow(ctx, 0);
+  const Coord tl = ctx->curWin->topLeft;
+  if (tl.row != s.shownTopLeft.row || tl.col != s.shownTopLeft.col || tl.sheet != s.shownTopLeft.sheet) {
+    s.shownTopLeft = tl;
+    SSInvalidateLayout(ctx);
+    SSUpdateDisplay(ctx);
+    return;
+  }
+  if (moved) RegenEditLine(ctx, ssInCellEditor(ctx));
 }
 
 // ---- editing ---------------------------------------------------------------------------
@@ -690,7 +700,7 @@ int EditOn(SSX* ctx, int inCellRequested) {
   SetPointOff(ctx);
   s.refresh = true;
   s.editHome = w->openCell;
-  s.savedTopLeft = w->topLeft;
+  s.savedTopLeft = s.shownTopLeft = w->topLeft;
   s.editSheet = w->openCell.sheet;
   ssPokeDialogs(ctx, 10304, "On");
   if (ObjType(ctx, w->view) == SS_TYPE_VIEW) {

@@ -21,6 +21,7 @@ struct SSEditState {
   bool bothOff = false;        // both editors are switched off
   Coord editHome{0, 0, 0};     // the cell the edit opened on
   Coord savedTopLeft{0, 0, 0};
+  Coord shownTopLeft{0, 0, 0};  // the top-left cell the in-cell editor was last placed for
   int editSheet = 0;
   std::string viewName;        // the view being edited, without a trailing ':'
   std::string entry;           // address text, then the open cell's entry text

@@ -203,3 +203,39 @@ TEST(EditWindow, StrokesAndSizing) {
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
+
+// The in-cell editor lies over the open cell in its font and grows by whole columns
+// up to the grid's edge; it hides while the cell is scrolled away and comes back with
+// its text and cursor.
+TEST(EditWindow, InCellEditor) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("kvMouseWheelScroll : 1\n", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  const Box a5 = l.cell(0, 4), b5 = l.cell(1, 4), c5 = l.cell(2, 4);
+  t.at(a5.x + a5.w / 2, a5.y + a5.h / 2, "click 1");
+  t.keys("w");
+  Picture p = t.shot("incell-short");
+  EXPECT_GT(inkIn(p, a5.x + 2, a5.x + a5.w - 2, a5.y + 1, a5.y + a5.h - 1), 3) << "the text over A5";
+  EXPECT_EQ(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 2, b5.y + b5.h - 2), 0);
+  // A text wider than A5 takes B5 as well, and no part of C5.
+  t.keys("w w w w w w w w w");
+  p = t.shot("incell-long");
+  EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "grown over B5";
+  EXPECT_EQ(inkIn(p, c5.x + 3, c5.x + c5.w - 2, c5.y + 2, c5.y + c5.h - 2), 0) << "whole columns only";
+  // Scrolled away (six rows) and back: hidden, then shown with its text.
+  t.at(c5.x, c5.y, "click 5 click 5");
+  p = t.shot("incell-away");
+  EXPECT_EQ(inkIn(p, 0 + l.gridLeft + 2, l.gridLeft + a5.w + b5.w, l.gridTop + 2, p.height - 20), 0)
+      << "nothing of the editor on the grid";
+  t.at(c5.x, c5.y, "click 4 click 4");
+  p = t.shot("incell-back");
+  EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "back over B5";
+  t.keys("x Return");
+  t.save();
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.entry("A5"), "wwwwwwwwwwx");
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
