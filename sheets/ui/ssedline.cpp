@@ -225,8 +225,8 @@ void ExpandShrinkEditLine(SSX* ctx, SSEditLine* e, int lines) {
 }
 
 void textChanged(SSX* ctx, SSEditLine* e) {
-  UpdateLineInfo(e);
-  if (getStrHeightInLines(e, e->text) != e->lines) ExpandShrinkEditLine(ctx, e, getStrHeightInLines(e, e->text));
+  const int lines = getStrHeightInLines(e, e->text);
+  if (lines != e->lines) ExpandShrinkEditLine(ctx, e, lines);
   UpdateLineInfo(e);
 }
 
@@ -647,13 +647,10 @@ int type_a_str(SSX* ctx, SSEditLine* e, const char* text, int n) {
     bellmsg(ctx, 20542);
     return 0;
   }
-  if (inCell(e)) ssUpdateEditLineWidth(ctx, e, text, usable(e), 1);
   const int at = std::min<int>(e->cursor, length);
   std::memmove(e->text + at + n, e->text + at, size_t(length - at + 1));
   std::memcpy(e->text + at, text, size_t(n));
-  if (inCell(e)) {
-    ssUpdateEditLineWidth(ctx, e, e->text, usable(e), 1);
-  }
+  if (inCell(e)) ssUpdateEditLineWidth(ctx, e, e->text, usable(e), 1);
   const int before = e->lines;
   textChanged(ctx, e);
   e->cursor = int16_t(at + n);
@@ -864,7 +861,12 @@ int HandleTyping(SSX* ctx, SSEditLine* e, const char* mb, int* refused) {
     if (refused) *refused = 1;
     return 0;
   }
-  ssCopyEditStrToOther(ctx, e);
+  // The other editor takes the same text the same way, redrawing only what changed;
+  // it is copied whole when the two differ otherwise.
+  other->cursor = int16_t(e->cursor - n);
+  if (std::strlen(other->text) + size_t(n) != std::strlen(e->text) || !type_a_str(ctx, other, wide.data(), n) ||
+      std::strcmp(other->text, e->text) != 0)
+    ssCopyEditStrToOther(ctx, e);
   updatePointModeInfo(ctx, e);
   return 0;
 }
