@@ -18,6 +18,8 @@ namespace {
 using namespace worktask;
 
 void numbers(EvalSheet& s) {
+  // The book shows both editors, whatever the profile of an earlier test left.
+  s.ctx->curWin->showEditLine = s.ctx->curWin->showInCellEditLine = 1;
   s.put("B1", "10");
   s.put("B2", "20");
   s.put("B3", "30");
@@ -68,18 +70,18 @@ TEST(EditWindow, TypeCommitMoveMarkSave) {
   const Box a1 = l.cell(0, 0), a2 = l.cell(0, 1);
   t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
   t.keys("equal 1 plus 2");
-  Picture p = t.shot("typing");
+  Picture p = t.shotWhen("typing", [&](const Picture& q) { return inkIn(q, 0, q.width, 2, l.titleTop - 2) > 20; });
   // The text shows in the edit line's strip while it is typed.
   EXPECT_GT(inkIn(p, 0, p.width, 2, l.titleTop - 2), 20);
   t.keys("Return");
-  p = t.shot("committed");
+  p = t.shotWhen("committed", [&](const Picture& q) { return boxTop(q, a2); });
   EXPECT_GT(inkIn(p, a1.x + a1.w / 2, a1.x + a1.w - 2, a1.y + 2, a1.y + a1.h - 2), 3) << "3 on the right";
   EXPECT_EQ(inkIn(p, a1.x + 2, a1.x + a1.w / 2 - 4, a1.y + 3, a1.y + a1.h - 3), 0) << "nothing on the left";
   EXPECT_TRUE(boxTop(p, a2)) << "cursor box in A2";
   t.keys("Down Down Right");
   EXPECT_EQ(lineAfter(t.save(), "Open Cell: "), "A:B4");
   t.keys("shift+Down shift+Down");
-  p = t.shot("marked");
+  p = t.shotWhen("marked", [&](const Picture& q) { return inverted(q, l.cell(1, 5)); });
   EXPECT_TRUE(inverted(p, l.cell(1, 4)));
   EXPECT_TRUE(inverted(p, l.cell(1, 5)));
   EXPECT_FALSE(inverted(p, l.cell(1, 6)));
@@ -155,7 +157,7 @@ TEST(EditWindow, StrokesAndSizing) {
   t.at(b2.x + b2.w / 2, b2.y + b2.h / 2, "mousedown 1");
   t.at(b2.x + b2.w / 2 + 30, b2.y + b2.h / 2 + 10, "");
   t.at(d4.x + d4.w / 2, d4.y + d4.h / 2, "mouseup 1");
-  Picture p = t.shot("dragged");
+  Picture p = t.shotWhen("dragged", [&](const Picture& q) { return inverted(q, l.cell(3, 3)); });
   for (int c = 1; c <= 3; ++c)
     for (int r = 1; r <= 3; ++r) {
       if (c == 1 && r == 1) continue;
@@ -169,7 +171,7 @@ TEST(EditWindow, StrokesAndSizing) {
   t.at(l.gridLeft / 2, r5.y + r5.h / 2, "mousedown 1");
   t.at(l.gridLeft / 2, r5.y + r5.h / 2 + 20, "");
   t.at(l.gridLeft / 2, r9.y + r9.h / 2, "mouseup 1");
-  p = t.shot("rows");
+  p = t.shotWhen("rows", [&](const Picture& q) { return inverted(q, l.cell(5, 8)); });
   for (int r = 4; r <= 8; ++r) EXPECT_TRUE(inverted(p, l.cell(5, r))) << r + 1;
   EXPECT_FALSE(inverted(p, l.cell(5, 9)));
   EXPECT_FALSE(inverted(p, l.cell(5, 3)));
@@ -180,8 +182,8 @@ TEST(EditWindow, StrokesAndSizing) {
   t.at(edge, head, "mousedown 1");
   t.at(edge + 20, head, "");
   t.at(edge + 40, head, "mouseup 1");
-  p = t.shot("widened");
   std::string saved = t.save();
+  p = t.shot("widened");
   const int charWidth = (l.cols[0].w - 3) / 10;
   const int want = (b.w - 1 + 40) / charWidth;
   EXPECT_NE(lineAfter(saved, "Column Widths: ").find("B:" + std::to_string(want) + " "), std::string::npos)
@@ -215,21 +217,29 @@ TEST(EditWindow, InCellEditor) {
   const Box a5 = l.cell(0, 4), b5 = l.cell(1, 4), c5 = l.cell(2, 4);
   t.at(a5.x + a5.w / 2, a5.y + a5.h / 2, "click 1");
   t.keys("w");
-  Picture p = t.shot("incell-short");
+  Picture p = t.shotWhen("incell-short", [&](const Picture& q) {
+    return inkIn(q, a5.x + 2, a5.x + a5.w - 2, a5.y + 1, a5.y + a5.h - 1) > 3;
+  });
   EXPECT_GT(inkIn(p, a5.x + 2, a5.x + a5.w - 2, a5.y + 1, a5.y + a5.h - 1), 3) << "the text over A5";
   EXPECT_EQ(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 2, b5.y + b5.h - 2), 0);
   // A text wider than A5 takes B5 as well, and no part of C5.
   t.keys("w w w w w w w w w");
-  p = t.shot("incell-long");
+  p = t.shotWhen("incell-long", [&](const Picture& q) {
+    return inkIn(q, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1) > 3;
+  });
   EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "grown over B5";
   EXPECT_EQ(inkIn(p, c5.x + 3, c5.x + c5.w - 2, c5.y + 2, c5.y + c5.h - 2), 0) << "whole columns only";
   // Scrolled away (six rows) and back: hidden, then shown with its text.
   t.at(c5.x, c5.y, "click 5 click 5");
-  p = t.shot("incell-away");
+  p = t.shotWhen("incell-away", [&](const Picture& q) {
+    return inkIn(q, 0 + l.gridLeft + 2, l.gridLeft + a5.w + b5.w, l.gridTop + 2, q.height - 20) == 0;
+  });
   EXPECT_EQ(inkIn(p, 0 + l.gridLeft + 2, l.gridLeft + a5.w + b5.w, l.gridTop + 2, p.height - 20), 0)
       << "nothing of the editor on the grid";
   t.at(c5.x, c5.y, "click 4 click 4");
-  p = t.shot("incell-back");
+  p = t.shotWhen("incell-back", [&](const Picture& q) {
+    return inkIn(q, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1) > 3;
+  });
   EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "back over B5";
   t.keys("x Return");
   t.save();

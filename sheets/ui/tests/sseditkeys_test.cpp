@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "sscelledit.h"
 #include "evalsheet.h"
 #include "formatrange.h"
 #include "marks.h"
@@ -89,6 +90,25 @@ TEST(EditLine, TypeCommitAndRefusal) {
   HandleEditLineKeyEvent(d.ctx, ssActiveEditor(d.ctx), 4);
   EXPECT_EQ(AutoClose(d.ctx, ssActiveEditor(d.ctx)), 1);
   EXPECT_EQ(d.id("C3") ? int(CellPtr(d.ctx, d.id("C3"))->kind) : int(SS_KIND_BLANK), int(SS_KIND_BLANK));
+}
+
+// With the edit line hidden the in-cell editor edits alone; with both off no edit
+// opens.
+TEST(EditLine, EditorsShown) {
+  EditDoc d;
+  ssSetEditMappedInfo(d.ctx, 0, 1);
+  EXPECT_EQ(ssEditLineStripHeight(d.ctx), 0);
+  d.go("B2");
+  d.type("4");
+  ASSERT_TRUE(ssEditing(d.ctx));
+  EXPECT_EQ(AutoClose(d.ctx, ssActiveEditor(d.ctx)), 1);
+  EXPECT_EQ(d.entry("B2"), "4");
+  d.type("5");
+  ssSetEditMappedInfo(d.ctx, 0, 0);
+  EXPECT_FALSE(ssEditing(d.ctx)) << "switching both off cancels";
+  EXPECT_EQ(d.type("6"), 1);
+  EXPECT_EQ(d.entry("B2"), "4");
+  ssSetEditMappedInfo(d.ctx, 1, 1);
 }
 
 // 1096 bytes are taken, a 1097th is refused with 20542; a protected cell refuses the

@@ -176,6 +176,17 @@ struct Task {
     return fileText(book);
   }
   Picture shot(const std::string& name) { return shoot(window, l, name); }
+  // The picture once it shows what the test waits for (a busy machine draws late),
+  // or the last one after a few seconds.
+  template <typename Pred>
+  Picture shotWhen(const std::string& name, Pred ready) {
+    Picture p = shot(name);
+    for (int i = 0; i < 30 && (p.width == 0 || !ready(p)); ++i) {
+      usleep(100000);
+      p = shot(name);
+    }
+    return p;
+  }
 };
 
 }  // namespace worktask
