@@ -1100,7 +1100,7 @@ int HandleEditLineKeyEvent(SSX* ctx, SSEditLine* e, int code) {
 void* HandleEditLineEvent(SSX* ctx, SSEditLine* e, const KvXEvent* ev, int hasText, const char* text) {
   SSEditState& s = ssEditState(ctx);
   const bool keepActive = s.inCellActive;
-  if (ssEditing(ctx) && ev->type != KV_EV_MOTION) ssCopyEditStrToOther(ctx, ssOtherEditor(ctx, e));
+  if (ssEditing(ctx) && ev->type != KV_EV_MOTION) ssCopyEditStrToOther(ctx, e);
   s.inCellActive = inCell(e);
   switch (ev->type) {
     case KV_EV_EXPOSE: display_editline(ctx, e, ev->x, ev->y, ev->width, ev->height); break;

@@ -240,7 +240,10 @@ int ssStrokePress(SSX* ctx, int x, int y, int state, int button) {
     }
     return taken ? 0 : 1;  // the work area still notes the press for double clicks
   }
-  if (!ssEditing(ctx)) {
+  // The fill handle is the cursor cell's own corner, which the edge of the range it
+  // lies in would otherwise take as a range drag.
+  const bool fillHandle = spot.kind == 6 && !ssEditing(ctx);
+  if (!ssEditing(ctx) && !fillHandle) {
     if (ssObjectAt(ctx, x, y)) {
       s.pickKind = 3;
       return SSHandleGraphicObjMode(ctx, x, y, 1, 0, &s);
@@ -259,7 +262,7 @@ int ssStrokePress(SSX* ctx, int x, int y, int state, int button) {
     s.vScroll = false;
     s.boxTop = ssGridView(ctx).gridTop;
   }
-  if (spot.kind == 6 && !ssEditing(ctx)) {
+  if (fillHandle) {
     Rng source{};
     if (!isOpenCellPartOfAnyRange(ctx, &source, nullptr))
       source = Rng{w->openCell.row, w->openCell.row, w->openCell.col, w->openCell.sheet, w->openCell.col, w->openCell.sheet};

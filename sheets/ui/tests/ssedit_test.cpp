@@ -24,6 +24,7 @@ void numbers(EvalSheet& s) {
   s.put("B2", "20");
   s.put("B3", "30");
   s.put("E1", "a label");
+  s.put("H1", "7");
 }
 
 // The book Ctrl+S wrote, read back by the dump reader.
@@ -175,6 +176,21 @@ TEST(EditWindow, StrokesAndSizing) {
   for (int r = 4; r <= 8; ++r) EXPECT_TRUE(inverted(p, l.cell(5, r))) << r + 1;
   EXPECT_FALSE(inverted(p, l.cell(5, 9)));
   EXPECT_FALSE(inverted(p, l.cell(5, 3)));
+  // The fill handle of H1 dragged down to H4 fills H2:H4 from H1.
+  const Box h1 = l.cell(7, 0), h4 = l.cell(7, 3);
+  t.at(h1.x + h1.w / 2, h1.y + h1.h / 2, "click 1");
+  usleep(600000);  // no double click
+  t.at(h1.x + h1.w - 2, h1.y + h1.h - 2, "mousedown 1");
+  t.at(h1.x + h1.w - 2, h1.y + h1.h + 6, "");
+  t.at(h4.x + h4.w / 2, h4.y + h4.h / 2, "mouseup 1");
+  t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_FALSE(s.entry("H4").empty());
+    EXPECT_TRUE(s.entry("H5").empty());
+    EXPECT_TRUE(s.entry("I1").empty());
+  }
   // The edge right of B, 40 pixels right.
   const int head = (l.titleTop + l.gridTop) / 2;
   const Box b = l.cols[1];
@@ -190,7 +206,7 @@ TEST(EditWindow, StrokesAndSizing) {
       << lineAfter(saved, "Column Widths: ");
   // The grid line right of B moved with the edge: the old place is white in row 1.
   EXPECT_FALSE(p.black(edge, l.gridTop + 4));
-  // Row 3's bottom edge far up, then row 4's far down.
+  // Row 3's bottom edge dragged far up stops at 6 points.
   const Box r3 = l.rows[2];
   t.at(l.gridLeft / 2, r3.y + r3.h - 1, "mousedown 1");
   t.at(l.gridLeft / 2, r3.y + r3.h - 8, "");

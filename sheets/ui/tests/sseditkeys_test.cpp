@@ -13,6 +13,7 @@
 #include "sscelledit.h"
 #include "evalsheet.h"
 #include "formatrange.h"
+#include "kvwindow.h"
 #include "marks.h"
 #include "sheetstore.h"
 #include "ssdragmode.h"
@@ -528,4 +529,69 @@ TEST(DragModes, Rules) {
   p = Coord{-1, 3, 0};
   r = extendMarkWithStrokePoint(s.ctx, &p, &a);
   EXPECT_EQ(r.row2, SS_LAST_ROW);
+}
+
+// The mouse in an editor: a click places the cursor, Shift-click inside a highlight
+// moves its nearer end (exactly on an end nothing changes), a double click selects
+// the word, a drag the bytes passed over.
+TEST(EditLine, MouseInEditor) {
+  EditDoc d;
+  d.type("one two three");
+  SSEditLine* e = ssActiveEditor(d.ctx);
+  auto xOf = [&](int pos) {
+    int x = 0, y = 0;
+    XYFromEditPos(e, pos, &x, &y);
+    return x;
+  };
+  auto event = [&](int type, int pos, int state) {
+    KvXEvent ev{};
+    ev.type = type;
+    ev.x = xOf(pos);
+    ev.y = 2;
+    ev.state = state;
+    ev.button = 1;
+    HandleEditLineEvent(d.ctx, e, &ev, 0, nullptr);
+  };
+  event(KV_EV_BUTTON_PRESS, 4, 0);
+  event(KV_EV_BUTTON_RELEASE, 4, 0);
+  EXPECT_EQ(e->cursor, 4);
+  EXPECT_TRUE(ssEditState(d.ctx).textCursorMode);
+  struct Case {
+    int pos, start, end;
+  } shifts[] = {{5, 5, 9}, {8, 4, 7}, {4, 4, 9}, {10, 4, 9}, {2, 2, 9}, {12, 4, 11}};
+  for (const Case& c : shifts) {
+    SelectEditLineText(d.ctx, e, 4, 9);
+    event(KV_EV_BUTTON_PRESS, c.pos, 1);
+    event(KV_EV_BUTTON_RELEASE, c.pos, 1);
+    EXPECT_EQ(e->highlighted, 1) << c.pos;
+    EXPECT_EQ(e->hlStart, c.start) << c.pos;
+    EXPECT_EQ(e->hlEnd, c.end) << c.pos;
+  }
+  event(KV_EV_BUTTON_PRESS, 9, 0);
+  event(KV_EV_DOUBLE_PRESS, 9, 0);
+  event(KV_EV_BUTTON_RELEASE, 9, 0);
+  EXPECT_EQ(e->hlStart, 8);
+  EXPECT_EQ(e->hlEnd, 12);
+  event(KV_EV_BUTTON_PRESS, 1, 0);
+  event(KV_EV_MOTION, 1, 0x100);
+  event(KV_EV_MOTION, 3, 0x100);
+  event(KV_EV_BUTTON_RELEASE, 3, 0);
+  EXPECT_EQ(e->cursor, 3);
+}
+
+// Cancelling an edit that scrolled the window gives the saved top-left back; a
+// macro's logical key enters what it put into the edit line first.
+TEST(EditLine, CancelRestoresAndMacroKeys) {
+  EditDoc d;
+  d.go("C3");
+  d.type("9");
+  d.ctx->curWin->topLeft = Coord{20, 4, 0};
+  EditOff(d.ctx);
+  EXPECT_EQ(d.ctx->curWin->topLeft.row, 0);
+  EXPECT_EQ(d.ctx->curWin->topLeft.col, 0);
+  EXPECT_EQ(d.id("C3"), 0u);
+  std::strcpy(ssEditLine(d.ctx)->text, "42");
+  ssDeliverLogicalKey(d.ctx, 49, 1);
+  EXPECT_EQ(d.entry("C3"), "42");
+  EXPECT_EQ(d.ctx->curWin->openCell.row, 3);
 }
