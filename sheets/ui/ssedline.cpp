@@ -29,6 +29,7 @@
 #include "ssregions.h"
 #include "sspoint.h"
 #include "sskeybind.h"
+#include "sskeys.h"
 #include "startup.h"
 #include "sswork.h"
 #include "shared.h"
@@ -700,6 +701,7 @@ int EditOn(SSX* ctx, int inCellRequested) {
   s.savedTopLeft = s.shownTopLeft = w->topLeft;
   s.editSheet = w->openCell.sheet;
   ssPokeDialogs(ctx, 10304, "On");
+  s.editView = w->view;
   if (ObjType(ctx, w->view) == SS_TYPE_VIEW) {
     const ViewObj* v = static_cast<const ViewObj*>(ObjPtr(ctx, w->view));
     std::string name = v->name ? StrText(ctx, v->name) : "";
@@ -751,22 +753,29 @@ void EditOff(SSX* ctx) {
   s.editingIndex = -1;
   ssLoopState(ctx).cellEdit = false;
   ssPokeDialogs(ctx, 10304, "Off");
-  std::string shown;
-  if (ObjType(ctx, w->view) == SS_TYPE_VIEW) {
-    const ViewObj* v = static_cast<const ViewObj*>(ObjPtr(ctx, w->view));
-    shown = v->name ? StrText(ctx, v->name) : "";
-    if (!shown.empty() && shown.back() == ':') shown.pop_back();
-  }
-  if (shown == s.viewName) {
+  if (w->view == s.editView) {
     if (w->topLeft.row != s.savedTopLeft.row || w->topLeft.col != s.savedTopLeft.col) {
       w->topLeft = s.savedTopLeft;
       SSInvalidateLayout(ctx);
       ssLoopState(ctx).displayDirty = true;
     }
   } else {
-    // Pointing took the window to another sheet: back to the edited one.
-    uintptr_t result = 0;
-    KelCallByName("ss_set_sheet@", &result, 1, s.viewName.c_str());
+    // Pointing took the window to another sheet: back to the edited one, through the
+    // macro a user's own macros may replace.
+    std::string name = s.viewName;
+    if (name.empty()) {
+      // A sheet's own view has no name: the sheet is named by its tab.
+      char tab[1100] = "";
+      getplatestr(ctx, tab, s.editSheet, 0);
+      name = tab;
+      if (!name.empty() && name.back() == ':') name.pop_back();
+    }
+    KelData args = KvMakeArray(1);
+    args = KvAddStrToArray(args, 0, name.c_str());
+    char error[256];
+    if (const int rc = KelbNewTask("ss_set_sheet@", args, error, sizeof error); rc != 0)
+      SSBellMsg(ctx, rc, "ss_set_sheet@", error[0] ? error : nullptr);
+    KvFreeData(args);
   }
   EditLineOff(ctx);
   drawButtons(ctx, ssEditLine(ctx));

@@ -23,6 +23,7 @@ struct SSEditState {
   Coord savedTopLeft{0, 0, 0};
   Coord shownTopLeft{0, 0, 0};  // the top-left cell the in-cell editor was last placed for
   int editSheet = 0;
+  uint32_t editView = 0;       // the view the edit opened in
   std::string viewName;        // the view being edited, without a trailing ':'
   std::string entry;           // address text, then the open cell's entry text
   int addrLength = 0;
