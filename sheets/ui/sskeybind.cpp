@@ -16,6 +16,7 @@
 #include "pokemarks.h"
 #include "recalc.h"
 #include "refstr.h"
+#include "sheetstore.h"
 #include "rowheight.h"
 #include "ssedline.h"
 #include "ssgrid.h"
@@ -187,7 +188,14 @@ int helpKey(SSX* c, int) {
     refreshBit(c, false);
     return 0;
   }
-  if (c->curWin) HelpOnStatus(c, &c->curWin->openCell);
+  // Only a cell whose state needs explaining: a formula kind 104 to 117, or one
+  // waiting for its calculation.
+  if (!c->curWin) return 0;
+  const Coord& o = c->curWin->openCell;
+  const uint32_t id = GetCell(c, o.col, o.row, o.sheet);
+  const CellObj* cell = id ? CellPtr(c, id) : nullptr;
+  if (cell && ((cell->kind >= 104 && cell->kind <= SS_KIND_FORM_LAST) || cell->hasFlag(CELL_F_OBS)))
+    HelpOnStatus(c, &o);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "entrysvc.h"
 #include "kvwindow.h"
 #include "marks.h"
+#include "numfmt.h"
 #include "ssdragmode.h"
 #include "ssedline.h"
 #include "ssgrid.h"
@@ -173,9 +174,10 @@ void SSUpdateSumInfo(SSX* ctx) {
   int32_t found = 0;
   const double sum = ssDoSumForSelection(ctx, &found);
   if (!found) return;
-  char number[64], text[96];
-  std::snprintf(number, sizeof number, "%.15g", sum);
-  std::snprintf(text, sizeof text, "Sum: %s \n", number);
+  const std::string number = do_basic(ssNumFmtSymbols(ctx->symbols), sum, 15);
+  if (number.empty()) return;
+  char text[128];
+  std::snprintf(text, sizeof text, "Sum: %s \n", number.c_str());
   SSStatusMessage(ctx, text);
 }
 
