@@ -10,6 +10,7 @@
 #include <map>
 
 #include "biwhatif.h"
+#include "celltimers.h"
 #include "entrysvc.h"
 #include "kvwindow.h"
 #include "marks.h"
@@ -96,6 +97,13 @@ void setScrollBox(SSX* ctx, SSStroke& s) {
 // One auto-scroll step for a pointer outside the box; true when the sheet scrolled.
 bool autoScroll(SSX* ctx, SSStroke& s, int x, int y) {
   const SSScreenScale& sc = ssScreenScale(ctx);
+  const bool outside = (s.hScroll && (x > s.boxRight || x < s.boxLeft)) || (s.vScroll && (y > s.boxBottom || y < s.boxTop));
+  if (!outside) {
+    s.stepAllowed = true;
+    ssLoopState(ctx).strokeDue = -1;
+    return false;
+  }
+  if (!s.stepAllowed) return false;
   bool moved = false;
   if (s.hScroll) {
     if (x > s.boxRight) {
@@ -124,6 +132,9 @@ bool autoScroll(SSX* ctx, SSStroke& s, int x, int y) {
     if (s.pickKind == 6) ssUnRaiseBoxForAutoFill(ctx);
     ssSetKeyDriven(ctx, false);
     if (KvDisplayIsOpen()) KvSyncDisplay();
+    // The next step waits for the pacing timer.
+    s.stepAllowed = false;
+    ssLoopState(ctx).strokeDue = ssGetCurrentTime() + SS_AUTO_SCROLL_MS / 1000.0;
   }
   return moved;
 }
@@ -302,10 +313,22 @@ int ssStrokePress(SSX* ctx, int x, int y, int state, int button) {
   return 0;
 }
 
+int ssStrokeAutoStep(SSX* ctx) {
+  SSStroke& s = ssStroke(ctx);
+  if (!s.pressed) return 0;
+  s.stepAllowed = true;
+  const Coord before = ctx->curWin ? ctx->curWin->topLeft : Coord{0, 0, 0};
+  ssStrokeMotion(ctx, s.lastX, s.lastY, s.lastState);
+  return ctx->curWin && (ctx->curWin->topLeft.row != before.row || ctx->curWin->topLeft.col != before.col);
+}
+
 int ssStrokeMotion(SSX* ctx, int x, int y, int state) {
   SSStroke& s = ssStroke(ctx);
   SSDragState& d = ssDragState(ctx);
   if (!s.pressed || !ctx->curWin) return 0;
+  s.lastX = x;
+  s.lastY = y;
+  s.lastState = state;
   (void)state;
   int refused = 0;
   switch (d.mode) {
@@ -383,6 +406,7 @@ int ssStrokeRelease(SSX* ctx, int x, int y, int state, int button) {
   SSDragState& d = ssDragState(ctx);
   if (!s.pressed) return 0;
   s.pressed = false;
+  ssLoopState(ctx).strokeDue = -1;
   SSResetPointer(ctx, nullptr);
   int refused = 0;
   int taken = 0;

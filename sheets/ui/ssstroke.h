@@ -25,6 +25,8 @@ struct SSStroke {
   SSEditLine* editor = nullptr;   // the stroke is an editor's
   int button = 0;            // the edit line's button pressed: 1 cancel, 2 accept
   int scrollCode = 0;        // the auto-scroll key of the last step (50 to 53, 36 to 39)
+  bool stepAllowed = true;   // the pacing timer allows the next auto-scroll step
+  int lastX = 0, lastY = 0, lastState = 0;
 };
 SSStroke& ssStroke(const SSX* ctx);
 void ssForgetStroke(const SSX* ctx);
@@ -34,6 +36,11 @@ void ssForgetStroke(const SSX* ctx);
 int ssStrokePress(SSX* ctx, int x, int y, int state, int button);
 int ssStrokeMotion(SSX* ctx, int x, int y, int state);
 int ssStrokeRelease(SSX* ctx, int x, int y, int state, int button);
+// The pacing timer of auto-scroll: the next step at the pointer's last place while it
+// is held outside the grid; 1 when the sheet scrolled.
+int ssStrokeAutoStep(SSX* ctx);
+// Steps are paced this many milliseconds apart.
+constexpr int SS_AUTO_SCROLL_MS = 100;
 
 // The auto-scroll step for a pointer d pixels beyond the scroll box with a unit of
 // u pixels (the character width, the row unit height): q = d div (3 u), q² + 1 lines.

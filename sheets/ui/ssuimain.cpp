@@ -28,6 +28,7 @@
 #include "ssprofile.h"
 #include "uisvc.h"
 #include "ssedline.h"
+#include "ssstroke.h"
 #include "xlt.h"
 
 namespace {
@@ -229,6 +230,10 @@ int ssPerformTimedActivities(SSX* ctx) {
   int did = SSCheckTodoList(ctx);
   const double now = ssGetCurrentTime();
   bool skip = false;
+  if (s.strokeDue != -1 && s.strokeDue <= now) {
+    s.strokeDue = -1;
+    if (ssStrokeAutoStep(ctx)) did = 1;
+  }
   if (s.hintDue != -1 && s.hintDue <= now) {
     s.hintDue = -1;
     SSDoUpdateHintWindowFromXEvent(ctx, s.hintX, s.hintY);

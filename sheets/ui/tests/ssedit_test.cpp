@@ -265,3 +265,29 @@ TEST(EditWindow, InCellEditor) {
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
+
+// A drag held 10 pixels right of the grid scrolls one column a step, the steps paced
+// by the timer while the pointer stays there.
+TEST(EditWindow, AutoScroll) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  ASSERT_GT(l.workWidth, 0);
+  const Box c3 = l.cell(2, 2);
+  t.at(c3.x + c3.w / 2, c3.y + c3.h / 2, "mousedown 1");
+  t.at(c3.x + c3.w / 2 + 20, c3.y + c3.h / 2, "");
+  t.at(l.workWidth - 1 + 9, c3.y + c3.h / 2, "");
+  t.at(l.workWidth - 1 + 10, c3.y + c3.h / 2, "");
+  usleep(1000000);
+  t.at(l.workWidth - 1 + 10, c3.y + c3.h / 2, "mouseup 1");
+  const std::string top = lineAfter(t.save(), "Top Left: ");
+  ASSERT_EQ(top.substr(0, 2), "A:");
+  const char column = top.size() > 2 ? top[2] : 'A';
+  // A step every 100 ms: at least five in the second held, at most about fifteen with
+  // the motions before it.
+  EXPECT_GE(column, 'F') << top;
+  EXPECT_LE(column, 'R') << top;
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}

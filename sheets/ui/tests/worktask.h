@@ -37,6 +37,7 @@ struct Box {
 struct Layout {
   int workX = 0, workY = 0;  // the work area in the shell
   int gridLeft = 0, gridTop = 0, titleTop = 0;
+  int workWidth = 0, workHeight = 0;
   std::vector<Box> cols;  // column headings A, B, ... (x and width)
   std::vector<Box> rows;  // rows 1, 2, ... (y and height)
   int bestB = 0, bestC = 0;
@@ -58,6 +59,8 @@ inline Layout layOut(void (*fill)(EvalSheet&)) {
   l.gridLeft = g.gridLeft;
   l.gridTop = g.gridTop;
   l.titleTop = g.titleTop;
+  l.workWidth = g.workWidth;
+  l.workHeight = g.workHeight;
   for (size_t c = 0; c < g.cols.size(); ++c) {
     Box b;
     CoordToXY(s.ctx, 0, int(c), &b.x, &b.w, &b.y, &b.h);
