@@ -258,10 +258,19 @@ TEST(EditWindow, InCellEditor) {
   });
   EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "back over B5";
   t.keys("x Return");
+  // The accept button commits, the cancel button leaves the cell.
+  t.keys("q");
+  const int buttons = l.titleTop / 2;
+  t.at((l.acceptX + l.editTextX) / 2, buttons, "click 1");
+  usleep(600000);
+  t.keys("Down r");
+  t.at((l.cancelX + l.acceptX) / 2, buttons, "click 1");
   t.save();
   Saved s(t.book);
   ASSERT_TRUE(s.loaded);
   EXPECT_EQ(s.entry("A5"), "wwwwwwwwwwx");
+  EXPECT_EQ(s.entry("A6"), "q");
+  EXPECT_TRUE(s.entry("A7").empty());
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }

@@ -448,7 +448,7 @@ TEST(KeyTable, HostRows) {
       {GDK_Up, 0, 48, -1, -1},        {GDK_Down, 0, 49, -1, -1},     {GDK_Right, 0, 9, -1, -1},
       {GDK_Left, 0, 10, -1, -1},      {GDK_Return, 0, 47, -1, -1},   {GDK_Return, 1, 59, -1, -1},
       {GDK_Tab, 0, 45, -1, -1},       {GDK_ISO_Left_Tab, 1, 46, -1, -1}, {GDK_Escape, 0, 43, -1, -1},
-      {GDK_Page_Up, 0, 36, -1, -1},   {GDK_Page_Down, 0, 37, -1, -1}, {GDK_F2, 0, 4, -1, -1},
+      {GDK_Page_Up, 0, 36, -1, -1},   {GDK_Page_Down, 0, 37, -1, -1}, {GDK_F2, 0, 4, 0, -1},
       {GDK_F9, 0, 44, -1, -1},        {GDK_Delete, 0, 8, 3, -1},     {GDK_z, 4, 82, -1, -1},
       {GDK_Left, 1, 3400, -1, -1},    {GDK_Right, 1, 3401, -1, -1},  {GDK_Up, 1, 3402, -1, -1},
       {GDK_Down, 1, 3403, -1, -1},    {GDK_BackSpace, 0, -1, -1, 4}, {GDK_Home, 0, -1, -1, 14},
@@ -577,6 +577,28 @@ TEST(EditLine, MouseInEditor) {
   event(KV_EV_MOTION, 3, 0x100);
   event(KV_EV_BUTTON_RELEASE, 3, 0);
   EXPECT_EQ(e->cursor, 3);
+}
+
+// The edit key opens the cell with the cursor at the end and the left and right keys
+// moving inside the text; without it they commit and move.
+TEST(EditLine, EditKeyAndTextCursor) {
+  EditDoc d;
+  d.put("B2", "abc");
+  d.go("B2");
+  EXPECT_EQ(ssDeliverLogicalKey(d.ctx, 4, 0), 0);
+  ASSERT_TRUE(ssEditing(d.ctx));
+  EXPECT_EQ(d.text(), "abc");
+  EXPECT_EQ(ssActiveEditor(d.ctx)->cursor, 3);
+  EXPECT_EQ(ssDeliverLogicalKey(d.ctx, 10, 0), 1);
+  EXPECT_EQ(ssActiveEditor(d.ctx)->cursor, 2);
+  d.type("X");
+  EXPECT_EQ(d.text(), "abXc");
+  EditOff(d.ctx);
+  d.type("new");
+  ssDeliverLogicalKey(d.ctx, 10, 0);
+  EXPECT_FALSE(ssEditing(d.ctx)) << "the left key commits";
+  EXPECT_EQ(d.entry("B2"), "new");
+  EXPECT_EQ(d.ctx->curWin->openCell.col, 0);
 }
 
 // Cancelling an edit that scrolled the window gives the saved top-left back; a

@@ -22,6 +22,7 @@
 #include "ofruntime.h"
 #include "rowheight.h"
 #include "socktesting.h"
+#include "ssedline.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssregions.h"
@@ -38,6 +39,7 @@ struct Layout {
   int workX = 0, workY = 0;  // the work area in the shell
   int gridLeft = 0, gridTop = 0, titleTop = 0;
   int workWidth = 0, workHeight = 0;
+  int cancelX = 0, acceptX = 0, editTextX = 0;  // the edit line's buttons and text
   std::vector<Box> cols;  // column headings A, B, ... (x and width)
   std::vector<Box> rows;  // rows 1, 2, ... (y and height)
   int bestB = 0, bestC = 0;
@@ -60,6 +62,11 @@ inline Layout layOut(void (*fill)(EvalSheet&)) {
   l.gridTop = g.gridTop;
   l.titleTop = g.titleTop;
   l.workWidth = g.workWidth;
+  if (const SSEditLine* e = ssEditLine(s.ctx)) {
+    l.cancelX = e->cancelX;
+    l.acceptX = e->acceptX;
+    l.editTextX = e->textXOffset;
+  }
   l.workHeight = g.workHeight;
   for (size_t c = 0; c < g.cols.size(); ++c) {
     Box b;
