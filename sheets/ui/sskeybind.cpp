@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cellput.h"
 #include "copypaste.h"
@@ -403,6 +405,20 @@ int RetKey(SSX* ctx, int d) {
       break;
   }
   SSCallBack(ctx, SSCB_AFTER_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // The macro recorder takes the entry and the movement as macro calls.
+  if (ctx->recording && SSRecorder && SSRecorder->record && SSRecorder->symbolName && ctx->curWin) {
+    char entry[SS_EDIT_TEXT] = "";
+    const Coord& o = ctx->curWin->openCell;
+    ssGetCellEntryStr(ctx, o.col, o.row, o.sheet, entry);
+    if (entry[0]) {
+      std::vector<char> fixed(2 * std::strlen(entry) + 1);
+      ssFixString(ctx, entry, fixed.data());
+      SSRecorder->record(5, (std::string("type@(\"") + fixed.data() + "\")").c_str());
+    }
+    const int local = SSCursorMovement == 1 ? 220 : SSCursorMovement == 2 ? 219 : 221;
+    const char* name = SSRecorder->symbolName(SSKelMacroId(local));
+    SSRecorder->record(5, (std::string(name ? name : "") + "()").c_str());
+  }
   return r;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cellput.h"
 #include "sscelledit.h"
 #include "evalsheet.h"
+#include "entrysvc.h"
 #include "formatrange.h"
 #include "kvwindow.h"
 #include "marks.h"
@@ -436,6 +438,30 @@ TEST(KeyTable, ReturnSettingAndDelivery) {
   EXPECT_EQ(d.text(), "a");
   ssDeliverLogicalKey(d.ctx, 43, 0);
   EXPECT_FALSE(ssEditing(d.ctx));
+}
+
+// While the recorder runs, Return records the open cell's entry and the movement.
+TEST(KeyTable, ReturnRecords) {
+  EditDoc d;
+  static std::vector<std::string> lines;
+  lines.clear();
+  SSMacroRecorder rec{1000, [](int id) { return id == 1219 ? "stay" : id == 1221 ? "down" : "?"; },
+                      [](int, const char* text) { lines.push_back(text); }};
+  SSMacroRecorder* keep = SSRecorder;
+  const int movement = SSCursorMovement;
+  SSRecorder = &rec;
+  SSCursorMovement = 2;
+  d.ctx->recording = 1;
+  d.go("A1");
+  d.type("say \"hi\"");
+  DspFkey(d.ctx, 47);
+  SSCursorMovement = 0;
+  DspFkey(d.ctx, 47);
+  d.ctx->recording = 0;
+  SSRecorder = keep;
+  SSCursorMovement = movement;
+  const std::vector<std::string> tail(lines.end() - std::min<ptrdiff_t>(3, ptrdiff_t(lines.size())), lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"type@(\"say \\\"hi\\\"\")", "stay()", "down()"}));
 }
 
 // The host's key rows: each gives its logical code (and its edit code while a cell is
