@@ -92,6 +92,7 @@ void afterSizing(SSX* ctx) {
 }  // namespace
 
 SSDragState& ssDragState(const SSX* ctx) { return states()[ctx]; }
+void ssForgetDragState(const SSX* ctx) { states().erase(ctx); }
 
 int ssDragRowHeight(SSX* ctx, int distance) {
   const int unzoomed = distance * 100 / zoomOf(ctx);

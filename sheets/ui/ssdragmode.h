@@ -25,6 +25,7 @@ struct SSDragState {
   bool fillDrawn = false;
 };
 SSDragState& ssDragState(const SSX* ctx);
+void ssForgetDragState(const SSX* ctx);
 
 // Each mode's step, with the pointer and whether the step is the press or release.
 int SSHandleRowHeightMode(SSX* ctx, int x, int y, int press, int release, SSStroke* stroke, int* refused);

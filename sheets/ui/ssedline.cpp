@@ -1166,8 +1166,8 @@ void* HandleEditLineEvent(SSX* ctx, SSEditLine* e, const KvXEvent* ev, int hasTe
         ClearEditLineMarks(ctx, e, 0);
         SetCursorAtIndex(ctx, e, pos);
         s.textCursorMode = true;
-        (void)hasText;
-        if (kind == 5 && text && *text) LoadEditLine(ctx, e, text);
+        // Button 2 pastes the selection it was given at the cursor.
+        if (kind == 5 && hasText && text && *text) LoadEditLine(ctx, e, text);
       } else {
         e->anchor = e->dragEnd = -1;
         e->dragging = 0;

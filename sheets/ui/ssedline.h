@@ -31,6 +31,7 @@ struct SSEditState {
   bool callbackOnChange = false;
   bool macroKey = false;       // a logical key sent by a macro is being delivered
   bool markMode = false;       // keyboard mark mode (the mark key)
+  Coord markAnchor{0, 0, 0};   // where the mark key started its mark
   // Pointing mode.
   bool pointing = false, pointShown = false, click = false, dot = false;
   Rng pointRange{0, 0, 0, 0, 0, 0};

@@ -22,7 +22,9 @@
 #include "ssloop.h"
 #include "ssregions.h"
 #include "ssscroll.h"
+#include "ssdragmode.h"
 #include "ssedline.h"
+#include "ssstroke.h"
 #include "sswork.h"
 #include "sshost.h"
 #include "ssunits.h"
@@ -203,9 +205,14 @@ void SSRemoveWindow(SSX* ctx) {
   SSFrame* f = ssFrame(ctx);
   if (!f) return;
   SSFreeGCs(ctx);
+  if (ctx->curWin)
+    for (SSEditLine& e : ctx->curWin->editLines) SSFreeEditLine(ctx, &e, 1);
   ssForgetGrid(ctx);
   ssForgetScroll(ctx);
   ssForgetWorkEvents(ctx);
+  ssForgetEditState(ctx);
+  ssForgetStroke(ctx);
+  ssForgetDragState(ctx);
   SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);

@@ -481,10 +481,9 @@ int DelKey(SSX* ctx, int) {
 
 int MarkKey(SSX* ctx, int) {
   SSEditState& s = es(ctx);
-  static thread_local Coord anchor{0, 0, 0};
   s.markMode = !s.markMode;
   if (!ssEditing(ctx)) {
-    MarkMgr(ctx, s.markMode ? 0 : 1, &anchor);
+    MarkMgr(ctx, s.markMode ? 0 : 1, &s.markAnchor);
     if (!s.markMode) DrawOpen(ctx, 0);
     return 1;
   }
