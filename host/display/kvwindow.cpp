@@ -91,7 +91,9 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       return FALSE;
   }
   send(t, e);
-  return FALSE;
+  // The task takes every key of its work area: the toolkit's own focus moves on the
+  // arrows and Tab would otherwise carry the focus away from it.
+  return e.type == KV_EV_KEY_PRESS || e.type == KV_EV_KEY_RELEASE;
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {

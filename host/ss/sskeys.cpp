@@ -16,12 +16,73 @@ namespace {
 // keys and the pointer buttons do not.
 constexpr uint32_t kModifierMask = 1u | 4u | 8u;
 
+// A logical key: the macro entry's logical-key command with [code, 0].
+constexpr SSKeyBinding logical(uint32_t keysym, uint32_t mods, int32_t key, int32_t editCode = -1) {
+  return SSKeyBinding{keysym, mods, SS_KEY_CALL, "KelbSSCall", SS_KEL_LOGICAL_KEY, key, editCode};
+}
+// A key of the editors only: it acts while a cell is edited.
+constexpr SSKeyBinding editor(uint32_t keysym, uint32_t mods, int32_t code) {
+  return SSKeyBinding{keysym, mods, SS_KEY_EDIT, nullptr, code};
+}
+
 // One row per binding. Ctrl+S saves the document with the save command of the macro
 // entry; Ctrl+W closes it through the exit message the frame's close request sends.
+// The logical key codes are this table's to give: the arrows 48 up, 49 down, 9 right,
+// 10 left (the shifted arrows 3400 left, 3401 right, 3402 up, 3403 down), Return 47
+// and Shift+Return 59, Tab 45 and Shift+Tab 46, Escape 43, the page keys 36 and 37,
+// F2 (edit the cell) 4, F9 (calculate) 44, Delete (clear) 8, Ctrl+Z (undo) 82. While a
+// cell is edited the editor is offered a key's code first, and 4 and 8 are its
+// Backspace and delete-to-the-start: there Delete deletes the character at the cursor
+// (editor code 3) and F2 does nothing (code 0, no editor key), and the text-editing
+// keys act: BackSpace 4, Ctrl+BackSpace the word 5, Ctrl+K to the end 7, Ctrl+U to
+// the start 8, End 13, Home 14.
 constexpr SSKeyBinding kSheetKeys[] = {
     {GDK_s, 4, SS_KEY_CALL, "KelbSSCall", 1010},
     {GDK_w, 4, SS_KEY_TALK, nullptr, 1106},
+    logical(GDK_Up, 0, 48),
+    logical(GDK_Down, 0, 49),
+    logical(GDK_Right, 0, 9),
+    logical(GDK_Left, 0, 10),
+    logical(GDK_Left, 1, 3400),
+    logical(GDK_Right, 1, 3401),
+    logical(GDK_Up, 1, 3402),
+    logical(GDK_Down, 1, 3403),
+    logical(GDK_Return, 0, 47),
+    logical(GDK_KP_Enter, 0, 47),
+    logical(GDK_Return, 1, 59),
+    logical(GDK_Tab, 0, 45),
+    logical(GDK_Tab, 1, 46),
+    logical(GDK_ISO_Left_Tab, 1, 46),
+    logical(GDK_Escape, 0, 43),
+    logical(GDK_Page_Up, 0, 36),
+    logical(GDK_Page_Down, 0, 37),
+    logical(GDK_F2, 0, 4, 0),
+    logical(GDK_F9, 0, 44),
+    logical(GDK_Delete, 0, 8, 3),
+    logical(GDK_z, 4, 82),
+    editor(GDK_BackSpace, 0, 4),
+    editor(GDK_BackSpace, 4, 5),
+    editor(GDK_k, 4, 7),
+    editor(GDK_u, 4, 8),
+    editor(GDK_End, 0, 13),
+    editor(GDK_Home, 0, 14),
 };
+
+// The character a plain key types: Latin-1 keysyms are their characters; the keypad's
+// digits and operators type theirs.
+char typedChar(uint32_t keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return char(keysym);
+  if (keysym >= GDK_KP_0 && keysym <= GDK_KP_9) return char('0' + (keysym - GDK_KP_0));
+  switch (keysym) {
+    case GDK_KP_Add: return '+';
+    case GDK_KP_Subtract: return '-';
+    case GDK_KP_Multiply: return '*';
+    case GDK_KP_Divide: return '/';
+    case GDK_KP_Decimal: return '.';
+    case GDK_KP_Equal: return '=';
+    default: return 0;
+  }
+}
 constexpr SSMenuBar kSheetBar{kSheetKeys, int(std::size(kSheetKeys))};
 
 uint32_t lowerKey(uint32_t keysym) { return keysym >= GDK_A && keysym <= GDK_Z ? keysym - GDK_A + GDK_a : keysym; }
@@ -45,6 +106,12 @@ SSKeyAnswer ProcessKeyEvent(const SSMenuBar* bar, uint32_t keysym, uint32_t stat
   // modifier keys pressed alone and plain characters are not.
   const bool modifierKey = keysym >= GDK_Shift_L && keysym <= GDK_Hyper_R;
   a.bell = !modifierKey && (mods & (4u | 8u)) != 0;
+  if (!(mods & (4u | 8u))) {
+    if (const char c = typedChar(keysym)) {
+      a.bound = a.editKey = true;
+      a.text[0] = c;
+    }
+  }
   return a;
 }
 

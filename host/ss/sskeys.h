@@ -19,8 +19,12 @@ struct SSKeyBinding {
   uint32_t modifiers;  // Shift 1, Control 4, Alt 8, all of them and no others
   SSKeyAction action;
   const char* macro;   // SS_KEY_CALL: the registry name
-  int32_t code;        // the logical key, the command code or the message code
+  int32_t code;        // the editor's key code, the command code or the message code
+  int32_t key = -1;    // a logical key: the code the command 1049 is given, with flags 0
+  int32_t editCode = -1;  // while a cell is edited the key is this editor key instead
 };
+// The logical-key command of the macro entry, which the logical key rows call.
+constexpr int32_t SS_KEL_LOGICAL_KEY = 1049;
 
 // The key table of a menu bar; the spreadsheet's windows have one menu bar.
 struct SSMenuBar {
@@ -30,9 +34,12 @@ struct SSMenuBar {
 const SSMenuBar* KelFindMenuBar(int window);
 
 // The answer of a key's look-up.
+// A plain printable key (no Control or Alt, a Latin-1 character or a keypad digit or
+// operator) is an edit key with its text.
 struct SSKeyAnswer {
   bool bound = false;
   bool editKey = false;
+  char text[2] = "";     // the character a printable key types
   bool bell = false;     // ring the bell: the key is not bound and is no plain text key
   const SSKeyBinding* binding = nullptr;
 };

@@ -313,9 +313,41 @@ struct ViewObj {
 
 // ---- windows -------------------------------------------------------------------
 constexpr int WIN_EDIT_LINES = 2;
+// A window's two text editors, the edit line and the in-cell editor, which always
+// hold the same text, cursor and highlight (sheets/ui/ssedline.h). Texts are the
+// host's internal form; positions count bytes.
+constexpr int SS_EDIT_TEXT = 1100, SS_EDIT_MAX = 1096, SS_EDIT_LINES_MAX = 202;
+enum : uint8_t {
+  EDIT_F_INCELL = 1 << 0, EDIT_F_HIDE_REQ = 1 << 1, EDIT_F_HIDDEN = 1 << 2, EDIT_F_SHOWN = 1 << 6,
+};
 struct SSEditLine {
   void* widget;
-  int32_t state;
+  char text[SS_EDIT_TEXT];
+  int32_t originX, originY;
+  int32_t textLeft, textRight, textTop;
+  int32_t addrWidth, cancelX, acceptX, cancelWidth, acceptWidth;
+  int32_t height, width;
+  int32_t fontSize;
+  void* gc;
+  void *textFont, *descFont, *symbolFont;
+  int32_t lineHeight, minWidth, addrHeight, addrTextX, buttonHeight;
+  int32_t lines;
+  int16_t lineLengths[SS_EDIT_LINES_MAX];
+  int16_t cursor;
+  unsigned long textColor, bgColor;
+  int16_t cursorShown;
+  int32_t cursorX, cursorY;
+  void* window;
+  int16_t addrLength;
+  int32_t textXOffset;
+  int16_t maxLength;
+  int32_t anchor, dragEnd;
+  int16_t buttonDown, dragging, wordMode;
+  int16_t highlighted;
+  int32_t hlStart, hlEnd;
+  void* pointer;
+  uint8_t flags;        // EDIT_F_*; bits 3-5 the in-cell text's underline kind
+  uint16_t moreFlags;   // bit 3: text drawing off
 };
 struct SSWin {
   // toolkit objects the window keeps across a reset

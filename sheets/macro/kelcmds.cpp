@@ -10,6 +10,8 @@
 #include "htmlexp.h"
 #include "kelcall.h"
 #include "kelcells.h"
+#include "kelkeys.h"
+#include "sheetcmds.h"
 #include "partload.h"
 #include "recalc.h"
 #include "rowheight.h"
@@ -52,6 +54,12 @@ KelData movePreference(SSX*, int, const KelData* a) {
 
 KelData saveFile(SSX* c, int, const KelData*) {
   SSwriteTheFile(c, 1);
+  return KV_NULL;
+}
+
+// [sheet name]: the window shows that sheet.
+KelData setSheet(SSX* c, int, const KelData* a) {
+  if (KvIsString(a[0])) SSKelSetSheet(c, KvStrPtrFromDataPtr(a[0]));
   return KV_NULL;
 }
 
@@ -117,7 +125,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
     {"SSGetDateNum", ARG1(SSGetDateNum)},  // 1047
     {"SSGetRangeStyle", nullptr},  // 1048
-    {"SSKelLogicalKey", nullptr},  // 1049
+    {"SSKelLogicalKey", ARG2(SSKelLogicalKey)},  // 1049
     {nullptr, nullptr},  // 1050
     {nullptr, nullptr},  // 1051
     {"SSKelCellFile", ARG1(SSKelCellFile)},  // 1052
@@ -321,7 +329,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetSelectionType", nullptr},  // 1250
     {"SSKelSetMovePreference", movePreference},  // 1251
     {"SSKelNewSheet", nullptr},  // 1252
-    {"SSKelSetSheet", nullptr},  // 1253
+    {"SSKelSetSheet", setSheet},  // 1253
     {"SSKelPutRange", nullptr},  // 1254
     {"SSKelGetCurView", nullptr},  // 1255
     {"SSKelSelectObj", nullptr},  // 1256

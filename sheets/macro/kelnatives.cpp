@@ -43,6 +43,7 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_SET_GLOBALS@", 1026, SS_NATIVE_WHOLE, 0},
     {"SS_SET_STRUCTURED_COMMENT@", 1288, SS_NATIVE_ELEMENTS, 0},
     {"SS_UNDO_TYPE@", 1181, SS_NATIVE_ELEMENTS, 0},
+    {"ss_set_sheet@", 1253, SS_NATIVE_ELEMENTS, 0},
 };
 constexpr int kCount = int(std::size(kNatives));
 

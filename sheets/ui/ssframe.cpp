@@ -22,6 +22,9 @@
 #include "ssloop.h"
 #include "ssregions.h"
 #include "ssscroll.h"
+#include "ssdragmode.h"
+#include "ssedline.h"
+#include "ssstroke.h"
 #include "sswork.h"
 #include "sshost.h"
 #include "ssunits.h"
@@ -184,6 +187,7 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
   KvSyncDisplay();
   ssInstallGridDisplay();
   ssSetWorkAreaSize(ctx, f.work->allocation.width, f.work->allocation.height);
+  InitEditLine(ctx);
   return 1;
 }
 
@@ -201,9 +205,14 @@ void SSRemoveWindow(SSX* ctx) {
   SSFrame* f = ssFrame(ctx);
   if (!f) return;
   SSFreeGCs(ctx);
+  if (ctx->curWin)
+    for (SSEditLine& e : ctx->curWin->editLines) SSFreeEditLine(ctx, &e, 1);
   ssForgetGrid(ctx);
   ssForgetScroll(ctx);
   ssForgetWorkEvents(ctx);
+  ssForgetEditState(ctx);
+  ssForgetStroke(ctx);
+  ssForgetDragState(ctx);
   SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);

@@ -19,6 +19,7 @@
 #include "scrborders.h"
 #include "shadeblk.h"
 #include "sheetstore.h"
+#include "ssedline.h"
 #include "ssframe.h"
 #include "ssgc.h"
 #include "ssregions.h"
@@ -1102,6 +1103,7 @@ void PaintAll(SSX* ctx) {
   g.layoutChanged = 0;
   DspMarked(ctx);
   DrawOpen(ctx, 0);
+  ssPaintEditStrip(ctx);
 }
 
 void ssRedrawFrozenLines(SSX* ctx) {
@@ -1199,4 +1201,5 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   s.painted.clear();
   s.repairing = false;
   clipTo(ctx, gc, nullptr);
+  if (y < g.titleTop || ssEditing(ctx)) ssPaintEditStrip(ctx);
 }

@@ -26,6 +26,7 @@ int32_t ssNextTimeout(SSX* ctx, double now) {
     if (ctx->linkPollOn) next = std::min(next, ctx->linkPollDue);
   }
   if (s.hintDue != -1) next = std::min(next, s.hintDue);
+  if (s.strokeDue != -1) next = std::min(next, s.strokeDue);
   if (ctx->doc && ctx->doc->calcMode == CALC_MODE_INTERVAL) next = std::min(next, ctx->intervalDue);
   if (s.backgroundOn) next = std::min(next, s.backgroundDue);
   next = ssTodoNextDue(ctx, next);

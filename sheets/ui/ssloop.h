@@ -12,6 +12,7 @@ struct SSLoopState {
   int32_t timeout = -1;       // milliseconds until the next timed work, -1 for none
   double backgroundDue = 0;   // seconds since the epoch
   double hintDue = -1;        // -1 while no hint is pending
+  double strokeDue = -1;      // the next auto-scroll step of a stroke held outside the grid
   int hintX = 0, hintY = 0;
   bool backgroundOn = false, backgroundInterrupted = false;
   bool cellEdit = false;      // auto-save and link polling wait while a cell is edited

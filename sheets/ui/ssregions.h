@@ -14,6 +14,7 @@
 // the sheet's frozen title columns and rows that are shown.
 struct SSGridView {
   int16_t titleTop = 0, gridTop = 0, gridLeft = 0;
+  int16_t editTop = 0;               // the edit line's strip above the column titles
   std::vector<int16_t> cols;         // column numbers, left to right
   std::vector<uint8_t> colWidths;    // in characters
   std::vector<int32_t> rows;         // row numbers, top to bottom

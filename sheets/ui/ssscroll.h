@@ -93,7 +93,7 @@ int ss_hscroll_event(GtkRange* range, int scrollType, double value, SSX* ctx);
 // vertical value} as the host posts it.
 void SSScrollEvent(SSX* ctx, const int32_t* event);
 
-// The logical-key dispatcher; 1 when the key acted and the display should follow.
+// The logical-key dispatcher is sskeybind.h's.
 int DspFkey(SSX* ctx, int code);
 // The key-driven flag: set while a key's handler runs.
 bool ssKeyDriven(const SSX* ctx);

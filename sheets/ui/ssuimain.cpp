@@ -27,6 +27,8 @@
 #include "ssloop.h"
 #include "ssprofile.h"
 #include "uisvc.h"
+#include "ssedline.h"
+#include "ssstroke.h"
 #include "xlt.h"
 
 namespace {
@@ -228,6 +230,10 @@ int ssPerformTimedActivities(SSX* ctx) {
   int did = SSCheckTodoList(ctx);
   const double now = ssGetCurrentTime();
   bool skip = false;
+  if (s.strokeDue != -1 && s.strokeDue <= now) {
+    s.strokeDue = -1;
+    if (ssStrokeAutoStep(ctx)) did = 1;
+  }
   if (s.hintDue != -1 && s.hintDue <= now) {
     s.hintDue = -1;
     SSDoUpdateHintWindowFromXEvent(ctx, s.hintX, s.hintY);
@@ -289,6 +295,7 @@ int SSUImain(SSX* ctx, void*) {
 
 void ssMainLoop(SSX* ctx) {
   SSUpdateDisplay(ctx);
+  ssRefreshEditLine(ctx);
   NewThumbs(ctx);
   KvSyncDisplay();
   ssLoopState(ctx).displayDirty = false;

@@ -27,12 +27,15 @@
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "sshint.h"
+#include "sskeybind.h"
 #include "sskeys.h"
+#include "ssedline.h"
 #include "ssloop.h"
 #include "ssmacro.h"
 #include "ssprofile.h"
 #include "ssregions.h"
 #include "ssscroll.h"
+#include "ssstroke.h"
 #include "ssunits.h"
 #include "undo.h"
 #include "xlt.h"
@@ -46,6 +49,7 @@ struct WorkState {
   bool doubleClick = false;
   uint32_t lastPress = 0;
   bool pressed = false;
+  bool stroked = false;  // the press went to the stroke (an editor, pointing, a drag)
   bool onEdge = false;  // the press was on a column or row edge of the headings
   int target = TARGET_NONE, targetNumber = 0;
   Coord targetCell{-1, -1, -1};
@@ -523,8 +527,26 @@ void keyPress(SSX* ctx, const KvXEvent& e) {
     if (a.bell) bell();
     return;
   }
-  if (a.editKey) return;  // the edit line takes its keys itself
+  if (a.editKey) {
+    // Typed text goes to the in-cell editor while in-cell editing is on, else to the
+    // edit line; the text-editing keys act while a cell is edited.
+    if (a.text[0]) {
+      SSEditLine* e = ctx->curWin && ctx->curWin->showInCellEditLine && !ssEditing(ctx) ? ssInCellEditor(ctx)
+                                                                                      : ssActiveEditor(ctx);
+      int refused = 0;
+      if (e) HandleTyping(ctx, e, a.text, &refused);
+    } else if (ssEditing(ctx)) {
+      HandleEditKeys(ctx, ssActiveEditor(ctx), a.binding->code);
+    }
+    ssLoopState(ctx).displayDirty = true;
+    return;
+  }
   const SSKeyBinding& b = *a.binding;
+  if (b.editCode >= 0 && ssEditing(ctx)) {
+    HandleEditKeys(ctx, ssActiveEditor(ctx), b.editCode);
+    ssLoopState(ctx).displayDirty = true;
+    return;
+  }
   ctx->kelMacroWin = f ? f->window : 0;
   if (b.action == SS_KEY_TALK) {
     KvSendKelTalk(ctx->task, b.code);
@@ -533,9 +555,13 @@ void keyPress(SSX* ctx, const KvXEvent& e) {
   // A bound macro runs as a new macro task that addresses this spreadsheet task.
   SetCurSSTask(ctx->task);
   const KvTask* t = TaskInfo(ctx->task);
-  KelData args = KvMakeArray(3);
+  KelData args = KvMakeArray(b.key >= 0 ? 5 : 3);
   args = KvAddIntToArray(args, 1, t ? t->uid : 0);
   args = KvAddIntToArray(args, 2, b.code);
+  if (b.key >= 0) {
+    args = KvAddIntToArray(args, 3, b.key);
+    args = KvAddIntToArray(args, 4, 0);
+  }
   char error[256];
   if (const int rc = KelbNewTask(b.macro, args, error, sizeof error); rc != 0)
     SSBellMsg(ctx, rc, error[0] ? error : nullptr, nullptr);
@@ -572,6 +598,7 @@ int SSHandleWorkWindowEvent(SSX* ctx, const KvXEvent* ev) {
       ssIntBackCalc(ctx);
       SSUnMapHintWindow(ctx);
       if (!s.pressed) ssSetMouseUpdateTimer(ctx, e.x, e.y);
+      if ((s.pressed || s.stroked) && ssStrokeMotion(ctx, e.x, e.y, e.state)) return 1;
       SSHotSpot spot;
       return SSPointerMotion(ctx, e.x, e.y, &spot) ? 0 : 0;
     }
@@ -590,6 +617,15 @@ int SSHandleWorkWindowEvent(SSX* ctx, const KvXEvent* ev) {
       }
       s.doubleClick = s.lastPress && e.time - s.lastPress < uint32_t(DoubleMillisec()) &&
                       isEventValidForDoubleClick(ctx, e.x, e.y);
+      // The stroke takes presses on the editors, pointing presses and the drags.
+      if (!s.doubleClick && ssStrokePress(ctx, e.x, e.y, e.state, e.button)) {
+        s.pressed = false;
+        s.stroked = true;
+        s.lastPress = e.time ? e.time : 1;
+        recordTarget(ctx, s, e.x, e.y);
+        return 1;
+      }
+      s.stroked = false;
       {
         SSHotSpot spot;
         // A press on an edge of the headings is the sizing drag's, not a selection.
@@ -615,8 +651,17 @@ int SSHandleWorkWindowEvent(SSX* ctx, const KvXEvent* ev) {
       ssIntBackCalc(ctx);
       SSUnMapHintWindow(ctx);
       ssSetMouseUpdateTimer(ctx, e.x, e.y);
+      if (s.stroked) {
+        s.stroked = false;
+        ssStrokeRelease(ctx, e.x, e.y, e.state, e.button);
+        return 1;
+      }
       if (!s.pressed) return 0;
       s.pressed = false;
+      if (ssStrokeRelease(ctx, e.x, e.y, e.state, e.button)) {
+        s.doubleClick = false;
+        return 1;
+      }
       if (!s.doubleClick && !s.onEdge) {
         SSPickEvent(ctx, e.x, e.y, ss_stroke_state(e.state, e.button));
         SSCallBack(ctx, SSCB_USER, nullptr, nullptr, nullptr, nullptr, nullptr);

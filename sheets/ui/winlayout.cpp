@@ -34,9 +34,9 @@ int zoomOf(SSX* ctx) { return ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 
 void placeTitles(SSX* ctx, SSGridView& g, const ViewObj* v) {
   const SSScreenScale& s = ssScreenScale(ctx);
   const bool none = ctx->curWin && ctx->curWin->noHeadings;
-  g.titleTop = 0;
+  g.titleTop = g.editTop;
   const int height = v && v->defRowHeight > 0 ? v->defRowHeight : (ctx->stdRowHeight > 0 ? ctx->stdRowHeight : 12);
-  g.gridTop = int16_t(none ? 0 : SSypointtopix(ctx, height * zoomOf(ctx) / 100) + s.rowGap);
+  g.gridTop = int16_t(g.titleTop + (none ? 0 : SSypointtopix(ctx, height * zoomOf(ctx) / 100) + s.rowGap));
   g.gridLeft = int16_t(none ? 0 : ssRowHeaderChars(s.charWidth) * s.charWidth + s.colGap);
 }
 

@@ -1,0 +1,125 @@
+// Typing and committing under the display (DISPLAY, Xvfb in the runs): 1,000
+// characters typed through the key path (the host's key table, then the edit line
+// and the in-cell editor with their redraw, and a sync after each) beside drawing the
+// same growing text with gdk_draw_text and a sync after each; and a formula committed
+// into a sheet of 1,000 by 1,000 values with its cell repainted by the update pass.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cellput.h"
+#include "evalsheet.h"
+#include "kvwindow.h"
+#include "rowcol.h"
+#include "ssedline.h"
+#include "ssframe.h"
+#include "ssgrid.h"
+#include "sskeys.h"
+#include "ssregions.h"
+#include "suitedirs.h"
+
+namespace {
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void syncDisplay() {
+  KvSyncDisplay();
+  gdk_display_sync(gdk_display_get_default());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-help")) {
+    std::printf("usage: ssedit_bench\n  typing 1,000 characters and committing a formula on a 1,000 x 1,000 sheet\n");
+    return 0;
+  }
+  if (!std::getenv("DISPLAY")) {
+    std::printf("ssedit_bench: no display\n");
+    return 0;
+  }
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  const int n = 1000;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const Coord at{r, int16_t(c), 0};
+      PutCell(ctx, 2, &at, SS_KIND_NUMBER, double(r * n + c), 0, 0, 0);
+    }
+  ComputeBounds(ctx);
+  ctx->curWin->openCell = Coord{0, 0, 0};
+  if (!mkwindow(ctx, 3, "", 0)) return 1;
+  SSFrame* f = ssFrame(ctx);
+  gtk_window_resize(GTK_WINDOW(f->shell), 1000, 800);
+  for (int i = 0; i < 20 && f->work->allocation.height < 700; ++i) KvSyncDisplay();
+  ssSetWorkAreaSize(ctx, f->work->allocation.width, f->work->allocation.height);
+  InitEditLine(ctx);
+  PaintAll(ctx);
+  syncDisplay();
+
+  // Typing: each key through the host's table and the editors, then a sync.
+  const SSMenuBar* bar = KelFindMenuBar(0);
+  const char* letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string typed;
+  double t0 = now();
+  for (int i = 0; i < 1000; ++i) {
+    const SSKeyAnswer a = ProcessKeyEvent(bar, uint32_t(letters[i % 36]), 0);
+    int refused = 0;
+    HandleTyping(ctx, ssActiveEditor(ctx), a.text, &refused);
+    if (refused) return 1;
+    syncDisplay();
+    typed += a.text;
+  }
+  const double typing = now() - t0;
+  EditOff(ctx);
+  PaintAll(ctx);
+  syncDisplay();
+  // The same growing text drawn where the edit line draws it.
+  GdkDrawable* d = ssGridDrawable(ctx);
+  GdkGC* gc = gdk_gc_new(d);
+  SSEditLine* e = ssEditLine(ctx);
+  GdkFont* font = static_cast<GdkFont*>(e->textFont);
+  if (!font) return 1;
+  t0 = now();
+  for (int i = 1; i <= 1000; ++i) {
+    gdk_draw_text(d, font, gc, e->originX + e->textLeft, font->ascent + 2, typed.c_str(), i);
+    syncDisplay();
+  }
+  const double drawing = now() - t0;
+  g_object_unref(gc);
+  PaintAll(ctx);
+  syncDisplay();
+
+  // A formula committed into a cell of the big sheet, with the update pass.
+  std::vector<double> commits;
+  for (int i = 0; i < 50; ++i) {
+    ctx->curWin->openCell = Coord{2 + i % 10, int16_t(1 + i % 5), 0};
+    int refused = 0;
+    HandleTyping(ctx, ssActiveEditor(ctx), "=A1+B2*2", &refused);
+    syncDisplay();
+    const double c0 = now();
+    if (AutoClose(ctx, ssActiveEditor(ctx)) != 1) return 1;
+    ssMainLoop(ctx);
+    syncDisplay();
+    commits.push_back(now() - c0);
+  }
+  const double commit = median(commits);
+  std::printf("typing 1000 characters through the key path: %.1f ms\n", typing * 1000);
+  std::printf("gdk_draw_text of the growing text:           %.1f ms\n", drawing * 1000);
+  std::printf("ratio: %.2f (limit 2)\n", typing / drawing);
+  std::printf("commit of a formula on 1,000 x 1,000 with the repaint: %.2f ms median of 50 (limit 16)\n",
+              commit * 1000);
+  return typing / drawing <= 2 && commit < 0.016 ? 0 : 2;
+}

@@ -1,0 +1,302 @@
+// Typing, keys, pointing, strokes and drags as a user gives them: kvhost run on a
+// book under the test's X server, xdotool's keys and drags, the window read back
+// and checked against the cells' rectangles, and the file Ctrl+S saves read back
+// through the dump reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cellput.h"
+#include "dumpread.h"
+#include "refstr.h"
+#include "sheetstore.h"
+#include "winlayout.h"
+#include "worktask.h"
+
+namespace {
+
+using namespace worktask;
+
+void numbers(EvalSheet& s) {
+  // The book shows both editors, whatever the profile of an earlier test left.
+  s.ctx->curWin->showEditLine = s.ctx->curWin->showInCellEditLine = 1;
+  s.put("B1", "10");
+  s.put("B2", "20");
+  s.put("B3", "30");
+  s.put("E1", "a label");
+  s.put("H1", "7");
+}
+
+// The book Ctrl+S wrote, read back by the dump reader.
+struct Saved {
+  EvalSheet d;
+  explicit Saved(const std::string& path) { loaded = LoadPellum(d.ctx, path.c_str(), 0, 0, 0) == 0; }
+  bool loaded = false;
+  std::string entry(const char* a1) {
+    char out[1200] = "";
+    getEntryString(d.ctx, d.id(a1), out, sizeof out);
+    return out;
+  }
+  double value(const char* a1) {
+    const uint32_t id = d.id(a1);
+    return id ? CellPtr(d.ctx, id)->value : -1;
+  }
+};
+
+// Black pixels in a column band of a box (text drawn there).
+int inkIn(const Picture& p, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += p.black(x, y);
+  return n;
+}
+
+bool boxTop(const Picture& p, const Box& b) {
+  for (int y = b.y; y < b.y + 4; ++y)
+    if (p.black(b.x + b.w / 2, y)) return true;
+  return false;
+}
+
+}  // namespace
+
+// =1+2 and Return shows 3 right-aligned in A1 with the cursor box in A2; the arrows
+// move the cursor, Shift+Down marks, Ctrl+S saves the formula with its value; Tab
+// commits and moves right; Escape leaves the cell as it was.
+TEST(EditWindow, TypeCommitMoveMarkSave) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers, "/tmp/ssedit_dbg.txt");
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  EXPECT_GT(l.titleTop, 10) << "the edit line's strip lies above the column titles";
+  const Box a1 = l.cell(0, 0), a2 = l.cell(0, 1);
+  t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
+  t.keys("equal 1 plus 2");
+  Picture p = t.shotWhen("typing", [&](const Picture& q) { return inkIn(q, 0, q.width, 2, l.titleTop - 2) > 20; });
+  // The text shows in the edit line's strip while it is typed.
+  EXPECT_GT(inkIn(p, 0, p.width, 2, l.titleTop - 2), 20);
+  t.keys("Return");
+  p = t.shotWhen("committed", [&](const Picture& q) { return boxTop(q, a2); });
+  EXPECT_GT(inkIn(p, a1.x + a1.w / 2, a1.x + a1.w - 2, a1.y + 2, a1.y + a1.h - 2), 3) << "3 on the right";
+  EXPECT_EQ(inkIn(p, a1.x + 2, a1.x + a1.w / 2 - 4, a1.y + 3, a1.y + a1.h - 3), 0) << "nothing on the left";
+  EXPECT_TRUE(boxTop(p, a2)) << "cursor box in A2";
+  t.keys("Down Down Right");
+  EXPECT_EQ(lineAfter(t.save(), "Open Cell: "), "A:B4");
+  t.keys("shift+Down shift+Down");
+  p = t.shotWhen("marked", [&](const Picture& q) { return inverted(q, l.cell(1, 5)); });
+  EXPECT_TRUE(inverted(p, l.cell(1, 4)));
+  EXPECT_TRUE(inverted(p, l.cell(1, 5)));
+  EXPECT_FALSE(inverted(p, l.cell(1, 6)));
+  EXPECT_FALSE(inverted(p, l.cell(2, 4)));
+  {
+    t.save();
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.entry("A1"), "=1+2");
+    EXPECT_EQ(s.value("A1"), 3);
+  }
+  // Tab commits and moves right; Escape cancels.
+  t.keys("x y Tab");
+  std::string saved = t.save();
+  EXPECT_EQ(lineAfter(saved, "Open Cell: "), "A:C4");
+  t.keys("Left z Escape");
+  saved = t.save();
+  EXPECT_EQ(lineAfter(saved, "Open Cell: "), "A:B4");
+  {
+    Saved s(t.book);
+    EXPECT_EQ(s.entry("B4"), "xy");
+  }
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// = then Down inserts the full address of the cell below, a second Down replaces it,
+// '.' then Down makes a range; a drag over B1:B3 after =SUM( inserts that range; a
+// label never points.
+TEST(EditWindow, Pointing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  const Box d1 = l.cell(3, 0);
+  t.at(d1.x + d1.w / 2, d1.y + d1.h / 2, "click 1");
+  t.keys("equal Down Return");
+  t.keys("equal Down Down Return");
+  t.keys("equal Down period Down Return");
+  t.keys("equal S U M parenleft");
+  const Box b1 = l.cell(1, 0), b3 = l.cell(1, 2);
+  t.at(b1.x + b1.w / 2, b1.y + b1.h / 2, "mousedown 1");
+  t.at(b3.x + b3.w / 2, b3.y + b3.h / 2 - 2, "");
+  t.at(b3.x + b3.w / 2, b3.y + b3.h / 2, "mouseup 1");
+  t.keys("parenright Return");
+  // A label: Down commits it and moves.
+  t.keys("a Down");
+  t.save();
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  // The references were inserted with their sheet, which the formula of the same
+  // sheet keeps without it.
+  EXPECT_EQ(s.entry("D1"), "=D2");
+  EXPECT_EQ(s.entry("D2"), "=D4");
+  EXPECT_EQ(s.entry("D3"), "=D4..D5");
+  EXPECT_EQ(s.entry("D4"), "=SUM(B1..B3)");
+  EXPECT_EQ(s.value("D4"), 60);
+  EXPECT_EQ(s.entry("D5"), "a");
+  EXPECT_EQ(lineAfter(fileText(t.book), "Open Cell: "), "A:D6");
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// Dragging B2 to D4 leaves one mark with the cursor in B2; a drag down the row titles
+// from 5 to 9 marks those rows; a column edge dragged right widens the column in the
+// picture and in the saved view; row edges stop at 6 and 200 points.
+TEST(EditWindow, StrokesAndSizing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  const Box b2 = l.cell(1, 1), d4 = l.cell(3, 3);
+  t.at(b2.x + b2.w / 2, b2.y + b2.h / 2, "mousedown 1");
+  t.at(b2.x + b2.w / 2 + 30, b2.y + b2.h / 2 + 10, "");
+  t.at(d4.x + d4.w / 2, d4.y + d4.h / 2, "mouseup 1");
+  Picture p = t.shotWhen("dragged", [&](const Picture& q) { return inverted(q, l.cell(3, 3)); });
+  for (int c = 1; c <= 3; ++c)
+    for (int r = 1; r <= 3; ++r) {
+      if (c == 1 && r == 1) continue;
+      EXPECT_TRUE(inverted(p, l.cell(c, r))) << c << "," << r;
+    }
+  EXPECT_FALSE(inverted(p, l.cell(4, 4)));
+  EXPECT_FALSE(inverted(p, l.cell(0, 1)));
+  EXPECT_EQ(lineAfter(t.save(), "Open Cell: "), "A:B2");
+  // Rows 5 to 9 by their titles.
+  const Box r5 = l.rows[4], r9 = l.rows[8];
+  t.at(l.gridLeft / 2, r5.y + r5.h / 2, "mousedown 1");
+  t.at(l.gridLeft / 2, r5.y + r5.h / 2 + 20, "");
+  t.at(l.gridLeft / 2, r9.y + r9.h / 2, "mouseup 1");
+  p = t.shotWhen("rows", [&](const Picture& q) { return inverted(q, l.cell(5, 8)); });
+  for (int r = 4; r <= 8; ++r) EXPECT_TRUE(inverted(p, l.cell(5, r))) << r + 1;
+  EXPECT_FALSE(inverted(p, l.cell(5, 9)));
+  EXPECT_FALSE(inverted(p, l.cell(5, 3)));
+  // The fill handle of H1 dragged down to H4 fills H2:H4 from H1.
+  const Box h1 = l.cell(7, 0), h4 = l.cell(7, 3);
+  t.at(h1.x + h1.w / 2, h1.y + h1.h / 2, "click 1");
+  usleep(600000);  // no double click
+  t.at(h1.x + h1.w - 2, h1.y + h1.h - 2, "mousedown 1");
+  t.at(h1.x + h1.w - 2, h1.y + h1.h + 6, "");
+  t.at(h4.x + h4.w / 2, h4.y + h4.h / 2, "mouseup 1");
+  t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_FALSE(s.entry("H4").empty());
+    EXPECT_TRUE(s.entry("H5").empty());
+    EXPECT_TRUE(s.entry("I1").empty());
+  }
+  // The edge right of B, 40 pixels right.
+  const int head = (l.titleTop + l.gridTop) / 2;
+  const Box b = l.cols[1];
+  const int edge = b.x + b.w - 1;
+  t.at(edge, head, "mousedown 1");
+  t.at(edge + 20, head, "");
+  t.at(edge + 40, head, "mouseup 1");
+  std::string saved = t.save();
+  p = t.shot("widened");
+  const int charWidth = (l.cols[0].w - 3) / 10;
+  const int want = (b.w - 1 + 40) / charWidth;
+  EXPECT_NE(lineAfter(saved, "Column Widths: ").find("B:" + std::to_string(want) + " "), std::string::npos)
+      << lineAfter(saved, "Column Widths: ");
+  // The grid line right of B moved with the edge: the old place is white in row 1.
+  EXPECT_FALSE(p.black(edge, l.gridTop + 4));
+  // Row 3's bottom edge dragged far up stops at 6 points.
+  const Box r3 = l.rows[2];
+  t.at(l.gridLeft / 2, r3.y + r3.h - 1, "mousedown 1");
+  t.at(l.gridLeft / 2, r3.y + r3.h - 8, "");
+  t.at(l.gridLeft / 2, r3.y - 30, "mouseup 1");
+  saved = t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(getRowHeight(s.d.ctx, s.d.ctx->curWin->view, 2), 6);
+  }
+  t.shot("row3");
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// The in-cell editor lies over the open cell in its font and grows by whole columns
+// up to the grid's edge; it hides while the cell is scrolled away and comes back with
+// its text and cursor.
+TEST(EditWindow, InCellEditor) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("kvMouseWheelScroll : 1\n", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  const Box a5 = l.cell(0, 4), b5 = l.cell(1, 4), c5 = l.cell(2, 4);
+  t.at(a5.x + a5.w / 2, a5.y + a5.h / 2, "click 1");
+  t.keys("w");
+  Picture p = t.shotWhen("incell-short", [&](const Picture& q) {
+    return inkIn(q, a5.x + 2, a5.x + a5.w - 2, a5.y + 1, a5.y + a5.h - 1) > 3;
+  });
+  EXPECT_GT(inkIn(p, a5.x + 2, a5.x + a5.w - 2, a5.y + 1, a5.y + a5.h - 1), 3) << "the text over A5";
+  EXPECT_EQ(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 2, b5.y + b5.h - 2), 0);
+  // A text wider than A5 takes B5 as well, and no part of C5.
+  t.keys("w w w w w w w w w");
+  p = t.shotWhen("incell-long", [&](const Picture& q) {
+    return inkIn(q, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1) > 3;
+  });
+  EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "grown over B5";
+  EXPECT_EQ(inkIn(p, c5.x + 3, c5.x + c5.w - 2, c5.y + 2, c5.y + c5.h - 2), 0) << "whole columns only";
+  // Scrolled away (six rows) and back: hidden, then shown with its text.
+  t.at(c5.x, c5.y, "click 5 click 5");
+  p = t.shotWhen("incell-away", [&](const Picture& q) {
+    return inkIn(q, 0 + l.gridLeft + 2, l.gridLeft + a5.w + b5.w, l.gridTop + 2, q.height - 20) == 0;
+  });
+  EXPECT_EQ(inkIn(p, 0 + l.gridLeft + 2, l.gridLeft + a5.w + b5.w, l.gridTop + 2, p.height - 20), 0)
+      << "nothing of the editor on the grid";
+  t.at(c5.x, c5.y, "click 4 click 4");
+  p = t.shotWhen("incell-back", [&](const Picture& q) {
+    return inkIn(q, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1) > 3;
+  });
+  EXPECT_GT(inkIn(p, b5.x + 2, b5.x + b5.w - 2, b5.y + 1, b5.y + b5.h - 1), 3) << "back over B5";
+  t.keys("x Return");
+  // The accept button commits, the cancel button leaves the cell.
+  t.keys("q");
+  const int buttons = l.titleTop / 2;
+  t.at((l.acceptX + l.editTextX) / 2, buttons, "click 1");
+  usleep(600000);
+  t.keys("Down r");
+  t.at((l.cancelX + l.acceptX) / 2, buttons, "click 1");
+  t.save();
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.entry("A5"), "wwwwwwwwwwx");
+  EXPECT_EQ(s.entry("A6"), "q");
+  EXPECT_TRUE(s.entry("A7").empty());
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// A drag held 10 pixels right of the grid scrolls one column a step, the steps paced
+// by the timer while the pointer stays there.
+TEST(EditWindow, AutoScroll) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Layout& l = t.l;
+  ASSERT_GT(l.workWidth, 0);
+  const Box c3 = l.cell(2, 2);
+  t.at(c3.x + c3.w / 2, c3.y + c3.h / 2, "mousedown 1");
+  t.at(c3.x + c3.w / 2 + 20, c3.y + c3.h / 2, "");
+  t.at(l.workWidth - 1 + 9, c3.y + c3.h / 2, "");
+  t.at(l.workWidth - 1 + 10, c3.y + c3.h / 2, "");
+  usleep(1000000);
+  t.at(l.workWidth - 1 + 10, c3.y + c3.h / 2, "mouseup 1");
+  const std::string top = lineAfter(t.save(), "Top Left: ");
+  ASSERT_EQ(top.substr(0, 2), "A:");
+  const char column = top.size() > 2 ? top[2] : 'A';
+  // A step every 100 ms: at least five in the second held, at most about fifteen with
+  // the motions before it.
+  EXPECT_GE(column, 'F') << top;
+  EXPECT_LE(column, 'R') << top;
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
