@@ -21,6 +21,7 @@
 #include "formula.h"
 #include "funcs.h"
 #include "kelcall.h"
+#include "kelclip.h"
 #include "kvdump.h"
 #include "movefix.h"
 #include "names.h"
@@ -606,6 +607,7 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
 
 KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData) {
   switch (KvIntFromDataPtr(subCode)) {
+    case 14: return ssKelTakePasteResult(ctx);
     case 32: return SSKelDeleteEmptyCells(ctx);
     default: return KV_NULL;
   }

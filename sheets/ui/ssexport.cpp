@@ -11,6 +11,8 @@
 #include "doclinks.h"
 #include "formula.h"
 #include "kelcall.h"
+#include "kelcelldata.h"
+#include "kelclip.h"
 #include "marks.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -40,6 +42,8 @@ const KvShlibEntry kExports[] = {
     {"GetCell", fn(GetCell)},
     {"GetExp", fn(GetExp)},
     {"GetObjFromUID", fn(GetObjFromUID)},
+    {"GetSSPathname", fn(GetSSPathname)},
+    {"KelSSCalcGetCellRange", fn(KelSSCalcGetCellRange)},
     {"KelbSSCall", fn(KelbSSCallEntry)},
     {"KvFreeSSXbyPID", fn(KvFreeSSXbyPID)},
     {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
@@ -56,6 +60,7 @@ const KvShlibEntry kExports[] = {
     {"SSGetEditTypeFaceStr", fn(SSGetEditTypeFaceStr)},
     {"SSGetLinks", fn(SSGetLinks)},
     {"SSGetSSXFromUid", fn(SSGetSSXFromUid)},
+    {"SSKelCopy", fn(SSKelCopy)},
     {"SSKelInstall", fn(SSKelInstall)},
     {"SSLocalizeLinks", fn(SSLocalizeLinks)},
     {"SSXReadFile", fn(SSXReadFile)},
@@ -73,6 +78,7 @@ const KvShlibEntry kExports[] = {
     {"mkshared", fn(mkshared)},
     {"ssDATEVALUE", fn(ssDATEVALUE)},
     {"ssDAYS360", fn(ssDAYS360)},
+    {"ssDoWinXferPaste", fn(ssDoWinXferPaste)},
     {"ssEDATE", fn(ssEDATE)},
     {"ssEOMONTH", fn(ssEOMONTH)},
     {"ssNETWORKDAYS", fn(ssNETWORKDAYS)},
