@@ -21,6 +21,7 @@
 #include "formula.h"
 #include "funcs.h"
 #include "kelcall.h"
+#include "kelattrinfo.h"
 #include "kelclip.h"
 #include "kvdump.h"
 #include "movefix.h"
@@ -605,10 +606,11 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
   return KV_NULL;
 }
 
-KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData) {
+KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
   switch (KvIntFromDataPtr(subCode)) {
     case 14: return ssKelTakePasteResult(ctx);
     case 32: return SSKelDeleteEmptyCells(ctx);
+    case 37: return SSKelClearFormatsClear(ctx, args);
     default: return KV_NULL;
   }
 }

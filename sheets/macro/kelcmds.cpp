@@ -9,6 +9,7 @@
 #include "foreignexp.h"
 #include "htmlexp.h"
 #include "kelcall.h"
+#include "kelattrinfo.h"
 #include "kelborders.h"
 #include "kelcells.h"
 #include "kelclip.h"
@@ -366,8 +367,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetStructuredComment", ARG1(SSKelGetStructuredComment)},  // 1289
     {"SSKelGetCellData", ARG1(SSKelGetCellData)},  // 1290
     {"SSKelGetRangeData", ARG1(SSKelGetRangeData)},  // 1291
-    {"SSKelGetCellAttrInfo", nullptr},  // 1292
-    {"SSKelSetCellAttrInfo", nullptr},  // 1293
+    {"SSKelGetCellAttrInfo", ARG2(SSKelGetCellAttrInfo)},  // 1292
+    {"SSKelSetCellAttrInfo", ARG2(SSKelSetCellAttrInfo)},  // 1293
     {nullptr, nullptr},  // 1294
     {"SSKelCopySheet", nullptr},  // 1295
     {"SSKelGetDocInfo", ARG1(SSKelGetDocInfo)},  // 1296
