@@ -139,6 +139,29 @@ KelData SSKelPutData(SSX* ctx, KelData modeArg, KelData entries) {
   return KV_NULL;
 }
 
+namespace {
+
+// Whether the values give every place of the area a value of its own: a two-level
+// array, or a list along a one-row or one-column area, with no null or missing one.
+bool coversArea(SSX* ctx, KelData values, const Rng& r) {
+  int planes = 0, rows = 0, cols = 0;
+  if (!getArrayDimensions(ctx, values, &planes, &rows, &cols) || planes || r.sheet1 != r.sheet2) return false;
+  const int height = r.row2 - r.row1 + 1, width = r.col2 - r.col1 + 1;
+  auto full = [](KelData list, int n) {
+    if (!KvIsArray(list) || KvArraySize(list) < n) return false;
+    for (int i = 0; i < n; ++i)
+      if (KvArrayElement(list, i) == KV_NULL) return false;
+    return true;
+  };
+  if (rows == 0) return (width == 1 || height == 1) && full(values, width == 1 ? height : width);
+  if (KvArraySize(values) < height) return false;
+  for (int i = 0; i < height; ++i)
+    if (!full(KvArrayElement(values, i), width)) return false;
+  return true;
+}
+
+}  // namespace
+
 KelData SSKelPutRange(SSX* ctx, const KelData* args) {
   if (!KvIsString(args[0])) return KV_NULL;
   char target[1026];
@@ -159,8 +182,10 @@ KelData SSKelPutRange(SSX* ctx, const KelData* args) {
     char name[1026] = "";
     if (RangeContainsArrayOutput(ctx, &r, name))
       SSKelAbort(ctx, 27714, nullptr, XLT("Range intersects output from array formula"));
-  } else if (!RangeDelete(ctx, &r, SS_KIND_CLEAR, 0)) {
-    return KV_NULL;
+  } else if (!coversArea(ctx, args[1], r) || RngXArrayFormulaRngs(ctx, &r)) {
+    // Values for every place of the area overwrite it all: only then is the clearing
+    // skipped, which leaves the same cells.
+    if (!RangeDelete(ctx, &r, SS_KIND_CLEAR, 0)) return KV_NULL;
   }
   const int lastRow = single ? 32766 : r.row2, lastCol = single ? 701 : r.col2, lastSheet = single ? 255 : r.sheet2;
 

@@ -16,6 +16,7 @@
 #include "sheetstore.h"
 #include "ssloop.h"
 #include "uisvc.h"
+#include "zarray.h"
 #include "xlt.h"
 
 void ssKelVfyLocation(SSX* ctx, const char* text, int kind, int count) {
@@ -132,9 +133,13 @@ void feedRange(SSX* ctx, Mixed& m, const Rng& range) {
     const bool single = r.row1 == r.row2 && r.col1 == r.col2;
     const int lastRow = single ? r.row2 : std::min<int>(r.row2, d->maxRow);
     const int lastCol = single ? r.col2 : std::min<int>(r.col2, d->maxCol);
-    for (int row = r.row1; row <= lastRow; ++row)
-      for (int col = r.col1; col <= lastCol; ++col) {
-        const uint32_t id = GetCell(ctx, col, row, s);
+    for (int row = std::max(r.row1, 0); row <= lastRow; ++row) {
+      // The row's cells are read in place: a range state can visit every cell of a sheet.
+      zArrayHdr* cells = ssGetRowP(ctx, s, row);
+      const uint32_t* ids = cells ? ArrayIds(cells) : nullptr;
+      const int count = cells ? cells->count : 0;
+      for (int col = std::max<int>(r.col1, 0); col <= lastCol; ++col) {
+        const uint32_t id = col < count ? ids[col] : 0;
         if (id) {
           m.feed(CellPtr(ctx, id)->attr);
         } else {
@@ -142,6 +147,7 @@ void feedRange(SSX* ctx, Mixed& m, const Rng& range) {
           m.feed(getEmptyCellDex(ctx, &at));
         }
       }
+    }
     if (single) continue;
     if (lastCol < r.col2) {
       Rng right = r;
