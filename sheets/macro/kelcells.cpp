@@ -359,6 +359,15 @@ KelData textList(const std::vector<std::string>& items) {
 
 }  // namespace
 
+int ssHasNames(SSX* ctx, int kind) {
+  for (NameObj* nm : liveNames(ctx)) {
+    if (nm->exprForm) continue;
+    const bool linked = nm->linkDoc != 0;
+    if (kind == 3 || (kind == 2) == linked) return 1;
+  }
+  return 0;
+}
+
 KelData SSKelListNames(SSX* ctx, KelData args) {
   const int kind = KvIntFromArray(args, 0);
   if (kind < 0 || kind > 2) return KV_NULL;

@@ -13,6 +13,7 @@
 #include "kelcall.h"
 #include "kelcelldata.h"
 #include "kelclip.h"
+#include "kelmenu.h"
 #include "marks.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -55,6 +56,7 @@ const KvShlibEntry kExports[] = {
     {"PutCell", fn(PutCell)},
     {"PutForm", fn(PutForm)},
     {"SSChangeLinks", fn(SSChangeLinks)},
+    {"SSCmdStatus", fn(SSCmdStatus)},
     {"SSCreateSSX", fn(SSCreateSSX)},
     {"SSFreeSSXbyUID", fn(SSFreeSSXbyUID)},
     {"SSGetEditTypeFaceStr", fn(SSGetEditTypeFaceStr)},
@@ -63,6 +65,8 @@ const KvShlibEntry kExports[] = {
     {"SSKelCopy", fn(SSKelCopy)},
     {"SSKelInstall", fn(SSKelInstall)},
     {"SSLocalizeLinks", fn(SSLocalizeLinks)},
+    {"SSSetRmInfo", fn(SSSetRmInfo)},
+    {"SSUpdateMenuBarInfo", fn(SSUpdateMenuBarInfo)},
     {"SSXReadFile", fn(SSXReadFile)},
     {"SSXWriteFile", fn(SSXWriteFile)},
     {"SSthimble", fn(SSthimble)},

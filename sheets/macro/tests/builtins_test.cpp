@@ -19,6 +19,10 @@
 #include "kelattrinfo.h"
 #include "kelborders.h"
 #include "kelclip.h"
+#include "kelmenu.h"
+#include "kvgewidgets.h"
+#include "kvtaskcall.h"
+#include "marks.h"
 #include "kelrange.h"
 #include "clipboard.h"
 #include "kvmsgq.h"
@@ -346,6 +350,59 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   EXPECT_EQ(ctx->hasFile, 1);
   unlink(path.c_str());
   rmdir(dir);
+}
+
+TEST_F(Builtins, MenuStatusTextsZoomItemsAndTheContextMenu) {
+  VfyContext(tasks.sheet);
+  const int start = KelGetModuleStartInd("ss_syms");
+  int32_t word = 7;
+  char text[1096] = "x";
+  EXPECT_EQ(SSCmdStatus("", 1, &word, start - 1, text), SS_MENU_ENABLED);
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(SSCmdStatus("%Unknown%", 1, &word, -1, text), SS_MENU_ENABLED);
+  // Mixed point sizes: an empty text, still a text item.
+  number(0, 0, 1);
+  number(0, 1, 2);
+  FontRecord big = *SS_GET_FONT_INFO_DEX(ctx, ctx->defaultAttr);
+  big.size = 24;
+  ssSetCellFont(ctx, cell(0, 1), &big);
+  const Rng both{0, 1, 0, 0, 0, 0};
+  PutMark(ctx, &both);
+  EXPECT_EQ(SSCmdStatus("%FontSize%", 1, &word, -1, text), SS_MENU_TEXT);
+  EXPECT_STREQ(text, "");
+  const int preset[] = {40, 60, 80, 100, 120, 150, 200, 300, 400};
+  for (int zoom : {100, 110}) {
+    ctx->doc->zoom = zoom;
+    for (int i = 0; i < 9; ++i)
+      EXPECT_EQ(SSCmdStatus("", 2, &word, start + 347 + i, text), preset[i] == zoom ? SS_MENU_CHOSEN : SS_MENU_OPTION)
+          << zoom << " " << preset[i];
+    EXPECT_EQ(SSCmdStatus("", 2, &word, start + 356, text), zoom == 110 ? SS_MENU_CHOSEN : SS_MENU_OPTION);
+    EXPECT_EQ(SSCmdStatus("%Zoom%", 2, &word, -1, text), SS_MENU_TEXT);
+    EXPECT_EQ(std::string(text), std::to_string(zoom) + "%");
+  }
+  EXPECT_EQ(SSCmdStatus("", 3, &word, start + 281, text), ctx->doc->undoState ? SS_MENU_ENABLED : SS_MENU_GREYED);
+
+  // The context menu: one block mark gives the cells pair.
+  ctx->doc->clipState = 2;
+  ASSERT_EQ(SSSetRmInfo(nullptr), 0);
+  EXPECT_EQ(KvRmInfoCount(), 5 + 2);
+  EXPECT_STREQ(KvRmInfoLabel(5), XLT("Insert Cells..."));
+  ctx->doc->clipState = 1;
+  ASSERT_EQ(SSSetRmInfo(nullptr), 0);
+  EXPECT_EQ(KvRmInfoCount(), 6 + 2);
+  const Rng other{5, 6, 3, 0, 3, 0};
+  PutMark(ctx, &other);
+  ASSERT_EQ(SSSetRmInfo(nullptr), 0);
+  EXPECT_EQ(KvRmInfoCount(), 6);
+  // A locked sheet: no menu, and its items are greyed before any rule.
+  ctx->doc->plates[0].flags |= PLATE_LOCKED;
+  const int before = KvRmInfoCount();
+  EXPECT_NE(SSSetRmInfo(nullptr), 0);
+  EXPECT_EQ(KvRmInfoCount(), before);
+  EXPECT_EQ(SSCmdStatus("", 4, &word, start + 6, text), SS_MENU_GREYED);
+  EXPECT_EQ(SSCmdStatus("", 4, &word, start + 7, text), SS_MENU_ENABLED);
+  ctx->doc->plates[0].flags &= ~PLATE_LOCKED;
+  VfyContext(0);
 }
 
 }  // namespace
