@@ -110,6 +110,12 @@ void SSwriteTheFile(SSX* ctx, int report) {
   }
   KvRmBackupFile(path);
   if (!copy.empty()) unlink(copy.c_str());
+  // The new text was renamed over the file: the lock held the file it replaced, so it
+  // is taken again on the file now in place.
+  const char* held = access.exists ? ctx->doc->filePath : path;
+  AFTaskUnlockFile(held, ctx->task, 0);
+  int readOnly = 0;
+  AFTaskLockFile(held, ctx->task, &readOnly, ctx->lockMode);
   chmod(path, KvChmodValueFromCodes(path, ctx->groupCode, ctx->othersCode));
   ctx->doc->modified = 0;
   ctx->hasFile = 1;

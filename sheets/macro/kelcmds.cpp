@@ -13,6 +13,7 @@
 #include "kelborders.h"
 #include "kelcells.h"
 #include "kelclip.h"
+#include "keldocfile.h"
 #include "kelcelldata.h"
 #include "kelrange.h"
 #include "kelstruct.h"
@@ -81,17 +82,17 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1003
     {"KelSSGetState", nullptr},  // 1004
     {nullptr, nullptr},  // 1005
-    {"SSKelDocMod", nullptr},  // 1006
+    {"SSKelDocMod", ARG0(SSKelDocMod)},  // 1006
     {"SSKelGraphInfo", nullptr},  // 1007
-    {"SSKelRename", nullptr},  // 1008
-    {"SSKelDocInfo", nullptr},  // 1009
+    {"SSKelRename", ARG1(SSKelRename)},  // 1008
+    {"SSKelDocInfo", ARG1(SSKelDocInfo)},  // 1009
     {"SSwriteTheFile", saveFile},  // 1010
     {"SSKelListNames", ARG1(SSKelListNames)},  // 1011
     {"SSKelNameInfo", ARG1(SSKelNameInfo)},  // 1012
     {"SSKelListViews", nullptr},  // 1013
-    {"SSKelDocStr", nullptr},  // 1014
+    {"SSKelDocStr", ARG0(SSKelDocStr)},  // 1014
     {"SSKelGridToggle", nullptr},  // 1015
-    {"SSKelHitMod", nullptr},  // 1016
+    {"SSKelHitMod", ARG1(SSKelHitMod)},  // 1016
     {"SSKelGetRef", ARG0(SSKelGetRef)},  // 1017
     {"SSKelSetRef", ARG1(SSKelSetRef)},  // 1018
     {nullptr, nullptr},  // 1019
@@ -104,7 +105,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSSetGlobals", ARG1(SSSetGlobals)},  // 1026
     {"SSGetRangeState", ARG1(SSGetRangeState)},  // 1027
     {"SSGetRangeProtection", ARG1(SSGetRangeProtection)},  // 1028
-    {"SSKelTmpDocStr", nullptr},  // 1029
+    {"SSKelTmpDocStr", ARG0(SSKelDocStr)},  // 1029
     {"SSKelSetReturnKey", setSwitch<int, &SSCursorMovement, false>},  // 1030
     {"SSKelResetReturnKey", nothing},  // 1031
     {"SSKelFontFace", ARG0(SSKelFontFace)},  // 1032
@@ -112,7 +113,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelEnableDisplay", nullptr},  // 1034
     {nullptr, nullptr},  // 1035
     {"SSKelPutCell", ARG1(SSKelPutCell)},  // 1036
-    {"SSKelWriteLocal", nullptr},  // 1037
+    {"SSKelWriteLocal", ARG1(SSKelWriteLocal)},  // 1037
     {nullptr, nullptr},  // 1038
     {"SSKelSetBorders", nothing},  // 1039
     {"SSKelGetBorders", ARG1(SSKelGetBorders)},  // 1040
@@ -186,7 +187,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1108
     {"SSKelEnterEditMode", nullptr},  // 1109
     {"SSKelDeleteObj", nullptr},  // 1110
-    {"SSKelDeleteDoc", nullptr},  // 1111
+    {"SSKelDeleteDoc", ARG0(SSKelDeleteDoc)},  // 1111
     {"SSKelPrintFormulas", nullptr},  // 1112
     {"SSKelExport", ARG1(SSKelExport)},  // 1113
     {"SSKelRepaintWindow", nullptr},  // 1114

@@ -19,6 +19,9 @@
 #include "kelattrinfo.h"
 #include "kelborders.h"
 #include "kelclip.h"
+#include "kelexit.h"
+#include "kvhostsvc.h"
+#include "startup.h"
 #include "kelmenu.h"
 #include "kvgewidgets.h"
 #include "kvtaskcall.h"
@@ -348,6 +351,17 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(all.find("3.25"), std::string::npos);
   EXPECT_EQ(ctx->hasFile, 1);
+  // Locked: another task is granted reading only.
+  int readOnly = 0;
+  ASSERT_EQ(AFTaskLockFile(path.c_str(), tasks.caller, &readOnly, 0), 0);
+  EXPECT_EQ(readOnly, 1);
+  AFTaskUnlockFile(path.c_str(), tasks.caller, readOnly);
+  // Renamed: the new path is the document's, with its last part as icon title.
+  const std::string renamed = std::string(dir) + "/other.ks";
+  ASSERT_TRUE(call(1008, {a({s(renamed.c_str()), n(0), n(2), n(1), n(0)})})) << error.text;
+  EXPECT_STREQ(ctx->doc->filePath, renamed.c_str());
+  EXPECT_STREQ(ctx->iconTitle, "other.ks");
+  EXPECT_EQ(ctx->othersCode, 1);
   unlink(path.c_str());
   rmdir(dir);
 }
@@ -403,6 +417,41 @@ TEST_F(Builtins, MenuStatusTextsZoomItemsAndTheContextMenu) {
   EXPECT_EQ(SSCmdStatus("", 4, &word, start + 7, text), SS_MENU_ENABLED);
   ctx->doc->plates[0].flags &= ~PLATE_LOCKED;
   VfyContext(0);
+}
+
+TEST_F(Builtins, ModifiedStateDocumentInfoAndTheRefusedSharedFileTexts) {
+  ctx->doc->modified = 0;
+  ASSERT_TRUE(call(1006, {}));
+  EXPECT_EQ(KvIntFromArray(result, 0), 0);
+  ASSERT_TRUE(call(1016, {n(-1)}));
+  EXPECT_EQ(ctx->doc->modified, 2);
+  ASSERT_TRUE(call(1006, {}));
+  EXPECT_EQ(KvIntFromArray(result, 0), 1);
+  ASSERT_TRUE(call(1009, {a({n(2), a({KV_NULL, KV_NULL, n(1), n(0), n(2), n(1), n(1)})})}));
+  ASSERT_TRUE(call(1009, {a({n(1)})}));
+  ASSERT_EQ(KvArraySize(result), 8);
+  EXPECT_EQ(KvIntFromArray(result, 4), 2);
+  EXPECT_EQ(KvIntFromArray(result, 6), 1);
+  for (int code : {1014, 1029}) {
+    EXPECT_FALSE(call(code, {}));
+    EXPECT_EQ(error.code, 4135);
+    EXPECT_EQ(error.text, "Macro not supported");
+  }
+}
+
+TEST_F(Builtins, ExitInTheSecondWindowClosesOnlyIt) {
+  VfyContext(tasks.sheet);
+  ssInitWindow(ctx, 1);
+  VfyContext(0);
+  ASSERT_EQ(ctx->nWins, 2);
+  ctx->curWinIndex = 1;
+  ctx->curWin = &ctx->wins[1];
+  EXPECT_EQ(SSKelExit(ctx), 0);
+  EXPECT_EQ(ctx->nWins, 1);
+  EXPECT_FALSE(ssLoopState(ctx).stop);
+  EXPECT_EQ(SSKelExit(ctx), 1);
+  EXPECT_TRUE(ssLoopState(ctx).stop);
+  ssLoopState(ctx).stop = false;
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// The document file built-ins beyond the save: renaming the document, writing a
+// local copy, deleting its file, its information words and modified state, and the
+// refused obsolete shared-file texts.
+#pragma once
+
+#include "kvvalue.h"
+#include "ssx.h"
+
+KelData SSKelRename(SSX* ctx, KelData args);      // 1008 [path, title mode, group, others, read-only]
+KelData SSKelWriteLocal(SSX* ctx, KelData args);  // 1037 [path, revision, local-copy flag]
+KelData SSKelDeleteDoc(SSX* ctx);                 // 1111
+KelData SSKelDocInfo(SSX* ctx, KelData args);     // 1009 [operation, info]
+KelData SSKelDocMod(SSX* ctx);                    // 1006 -> [1 modified, else 0]
+KelData SSKelHitMod(SSX* ctx, KelData flag);      // 1016
+// 1014 and 1029: a macro call never ends its task; refused as "Macro not supported".
+[[noreturn]] KelData SSKelDocStr(SSX* ctx);
