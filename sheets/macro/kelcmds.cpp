@@ -161,7 +161,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelExtDocInfo", ARG1(SSKelExtDocInfo)},  // 1082
     {nullptr, nullptr},  // 1083
     {"SSKelInitChartObj", nullptr},  // 1084
-    {"SSKelRevert", nullptr},  // 1085
+    {"SSKelRevert", ARG0(SSKelRevert)},  // 1085
     {"SSKelGetCurObjInfo", nullptr},  // 1086
     {"SSKelSetObjInfo", nullptr},  // 1087
     {"SSKelRPCLocalHostName", nullptr},  // 1088
@@ -256,7 +256,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelViewRange", nullptr},  // 1177
     {"SSKelSetCellCursorDirection", nullptr},  // 1178
     {"SSKelInsertLineBreak", nullptr},  // 1179
-    {"SSKelOpenFile", nullptr},  // 1180
+    {"SSKelOpenFile", ARG3(SSKelOpenFile)},  // 1180
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->doc->undoState); }},  // 1181
     {"SSKelPasteName", nullptr},  // 1182
     {"SSKelGetRangeVectorVals", ARG1(SSKelGetRangeVectorVals)},  // 1183

@@ -6,11 +6,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "clipboard.h"
+#include "dumpread.h"
 #include "dumpwrite.h"
+#include "kvtaskcall.h"
+#include "sshost.h"
+#include "ssloop.h"
+#include "ssthimble.h"
+#include "undo.h"
 #include "kelcall.h"
+#include "kelclip.h"
+#include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "marks.h"
 #include "ssxinit.h"
@@ -116,3 +125,85 @@ KelData SSKelHitMod(SSX* ctx, KelData flag) {
 }
 
 KelData SSKelDocStr(SSX* ctx) { SSKelAbort(ctx, 4135, nullptr, XLT("Macro not supported")); }
+
+namespace {
+// Set while a reload runs: an open or revert asked meanwhile is ignored.
+bool& reloading(const SSX* ctx) {
+  static std::map<const SSX*, bool> flags;
+  return flags[ctx];
+}
+}  // namespace
+
+int SSRevert(SSX* ctx, int reload) {
+  // The path lives in the document record, which is made anew.
+  char path[sizeof ctx->doc->filePath];
+  std::snprintf(path, sizeof path, "%s", ctx->doc->filePath);
+  SSExitClipboard(ctx);
+  ssKelFreeDeferredPaste(ctx);
+  SSFreeDocSpecificStuff(ctx);
+  ssReInitDocStuff(ctx);
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", path);
+  ctx->doc->modified = 0;
+  ctx->hasFile = access(path, F_OK) == 0 ? 1 : 0;
+  KvSSSetFuncCallCounter(ctx->task, 0);
+  if (ctx->curWin) {
+    ctx->curWin = &ctx->wins[0];
+    ctx->curWinIndex = 0;
+    ctx->wins[0].openCell = Coord{0, 0, 0};
+    ctx->wins[0].topLeft = Coord{0, 0, 0};
+    MarksKill(ctx);
+  }
+  const int saved = ctx->reload;
+  ctx->reload = reload;
+  const int status = ctx->hasFile ? LoadPellum(ctx, path, 0, 0, 0) : 0;
+  ctx->reload = saved;
+  ssLoopState(ctx).displayDirty = true;
+  return status;
+}
+
+KelData SSKelRevert(SSX* ctx) {
+  if (reloading(ctx)) return KV_NULL;
+  reloading(ctx) = true;
+  ssPokeDialogs(ctx, 10317, ctx->doc->filePath);
+  const int status = SSRevert(ctx, 0);
+  KvRmBackupFile(ctx->doc->filePath);
+  reloading(ctx) = false;
+  if (status != 0) SSKelAbort(ctx, status, ctx->doc->filePath, nullptr);
+  return KV_NULL;
+}
+
+KelData SSKelOpenFile(SSX* ctx, KelData args, KelData readOnlyArg, KelData reloadArg) {
+  if (reloading(ctx)) return KV_NULL;
+  char given[1026];
+  std::snprintf(given, sizeof given, "%s", KvStrPtrFromArray(args, 0));
+  const std::string path = absolute(given);
+  const std::string old = absolute(ctx->doc->filePath);
+  const bool readOnly = readOnlyArg != KV_NULL && KvIntFromDataPtr(readOnlyArg) != 0;
+  AFAccessInfo access{};
+  AFGetAccessInfo(path.c_str(), &access);
+  int lockedReadOnly = readOnly ? 1 : 0;
+  const bool changed = path != old;
+  if (access.exists && changed) {
+    if (const int status = AFTaskLockFile(path.c_str(), ctx->task, &lockedReadOnly, ctx->lockMode); status != 0)
+      SSKelAbort(ctx, status, path.c_str(), nullptr);
+  }
+  int rev2 = 0;
+  if (const int status = SSOpenDoc(ctx, path.c_str(), &rev2); status != 0) {
+    if (changed) AFTaskUnlockFile(path.c_str(), ctx->task, lockedReadOnly);
+    SSKelAbort(ctx, status, path.c_str(), nullptr);
+  }
+  reloading(ctx) = true;
+  if (changed && !old.empty()) AFTaskUnlockFile(old.c_str(), ctx->task, ctx->readOnly);
+  ctx->readOnly = lockedReadOnly;
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", path.c_str());
+  ssSetTaskText(ctx, &ctx->title, path.c_str());
+  ssSetTaskText(ctx, &ctx->dispName, path.c_str());
+  ssSetTaskText(ctx, &ctx->iconTitle, lastPart(path));
+  ssPokeDialogs(ctx, 10306, path.c_str());
+  const int status = SSRevert(ctx, reloadArg != KV_NULL && KvIntFromDataPtr(reloadArg) != 0);
+  reloading(ctx) = false;
+  UndoStart(ctx, 0);
+  UndoEnd(ctx);
+  if (status != 0) SSKelAbort(ctx, status, path.c_str(), nullptr);
+  return KV_NULL;
+}

@@ -356,6 +356,29 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   ASSERT_EQ(AFTaskLockFile(path.c_str(), tasks.caller, &readOnly, 0), 0);
   EXPECT_EQ(readOnly, 1);
   AFTaskUnlockFile(path.c_str(), tasks.caller, readOnly);
+  // Reverting loads the saved text again; opening another file loads that one.
+  number(0, 0, 99);
+  ASSERT_TRUE(call(1085, {})) << error.text;
+  ASSERT_NE(cell(0, 0), nullptr);
+  EXPECT_EQ(cell(0, 0)->value, 3.25);
+  EXPECT_EQ(ctx->doc->modified, 0);
+  const std::string second = std::string(dir) + "/second.ks";
+  number(1, 1, 8);
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", second.c_str());
+  VfyContext(tasks.sheet);
+  SSwriteTheFile(ctx, 1);
+  VfyContext(0);
+  ASSERT_TRUE(call(1180, {a({s(path.c_str())})})) << error.text;
+  EXPECT_STREQ(ctx->doc->filePath, path.c_str());
+  EXPECT_EQ(cell(0, 0)->value, 3.25);
+  EXPECT_EQ(cell(1, 1), nullptr);
+  unlink(second.c_str());
+  const std::string notSheet = std::string(dir) + "/text.ks";
+  std::ofstream(notSheet) << "no spreadsheet\n";
+  EXPECT_FALSE(call(1180, {a({s(notSheet.c_str())})}));
+  EXPECT_EQ(error.code, 10406);
+  EXPECT_STREQ(ctx->doc->filePath, path.c_str());
+  unlink(notSheet.c_str());
   // Renamed: the new path is the document's, with its last part as icon title.
   const std::string renamed = std::string(dir) + "/other.ks";
   ASSERT_TRUE(call(1008, {a({s(renamed.c_str()), n(0), n(2), n(1), n(0)})})) << error.text;
@@ -363,6 +386,7 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   EXPECT_STREQ(ctx->iconTitle, "other.ks");
   EXPECT_EQ(ctx->othersCode, 1);
   unlink(path.c_str());
+  unlink(renamed.c_str());
   rmdir(dir);
 }
 
