@@ -146,21 +146,26 @@ TEST_F(BuiltinCall, InsertsAndDeletesMoveCellsAndTheirReferencesAsGnumericReadsT
        {{NAN, NAN, NAN, NAN, NAN}, {3, 4, 12, NAN, NAN}, {5, 6, NAN, NAN, NAN}}},
       {"column A deleted by its text alone", calls({{"SS_DELETE@", arr({str("A")})}}),
        {{2, NAN, NAN, NAN, NAN}, {4, NAN, NAN, NAN, NAN}, {6, NAN, NAN, NAN, NAN}}},
+      {"A1..B1 moved down one row", calls({{"SS_MOVE_CELLS_DOWN@", arr({str("A1..B1"), num(1)})}}),
+       {{NAN, NAN, 3, NAN, NAN}, {1, 2, 12, NAN, NAN}, {3, 4, 15, NAN, NAN}, {5, 6, NAN, NAN, NAN}}},
+      {"A2 deleted, the cells right of it moved left", calls({{"SS_MOVE_CELLS_LEFT@", arr({str("A2"), num(1)})}}),
+       {{1, 2, 3, NAN, NAN}, {4, NAN, NAN, NAN, NAN}, {5, 6, NAN, NAN, NAN}}},
   };
   for (const auto& c : cases) {
     const std::string saved = dir / "saved.ks";
     CallRun r = kvcall("-v " + quote(dump) + " -save " + quote(saved) + " " + c.words + " + " +
-                       calls({{"SS_GET_RANGE_DATA@", arr({str("A1..E3")})}}));
+                       calls({{"SS_GET_RANGE_DATA@", arr({str("A1..E4")})}}));
     ASSERT_EQ(r.status, 0) << c.name << r.out;
     std::vector<KelData> res = results(r.out);
     const KelData range = res.back();
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < int(c.expected.size()); ++row)
       for (int col = 0; col < 5; ++col) {
         const double want = c.expected[size_t(row)][size_t(col)];
         if (std::isnan(want)) continue;
         EXPECT_EQ(at(range, row, col), want) << c.name << " " << row << "," << col;
       }
-    if (std::string(c.name).find("deleted") == std::string::npos) expectSameValues(range, theirs(dir, saved), 3, 5);
+    if (std::string(c.name).find("deleted") == std::string::npos)
+      expectSameValues(range, theirs(dir, saved), int(c.expected.size()), 5);
     for (KelData d : res) KvFreeData(d);
   }
 }
