@@ -99,8 +99,10 @@ protected:
 
 TEST_F(BuiltinCall, PutRangeShapesAndTheSavedDocumentRecalculateAsGnumericDoes) {
   const std::string dump = dumpOf(dir, "1,2,=A1+B1\n3,4,=A2*B2\n");
+  // Saved by the macro itself, over a copy of the document.
   const std::string saved = dir / "saved.ks";
-  CallRun r = kvcall("-v " + quote(dump) + " -save " + quote(saved) + " " +
+  ASSERT_EQ(std::system(("cp " + quote(dump) + " " + quote(saved)).c_str()), 0);
+  CallRun r = kvcall("-v " + quote(saved) + " " +
                      calls({{"SS_PUT_RANGE@", arr({str("D1..D3"), arr({num(10), num(20), num(30), num(40)})})},
                             {"SS_PUT_RANGE@", arr({str("E1"), arr({num(5), num(6), num(7)})})},
                             // Three levels: sheet after sheet, a null sheet written nowhere.
@@ -109,10 +111,11 @@ TEST_F(BuiltinCall, PutRangeShapesAndTheSavedDocumentRecalculateAsGnumericDoes) 
                             {"SS_PUT_RANGE@", arr({str("A2..B2"), arr({num(0.5), str("=A1*3")})})},
                             {"SS_GET_RANGE_DATA@", arr({str("A1..E4")})},
                             {"SS_GET_CELL_DATA@", arr({str("C:A1")})},
-                            {"SS_GET_CELL_DATA@", arr({str("B:A1")})}}));
+                            {"SS_GET_CELL_DATA@", arr({str("B:A1")})},
+                            {"SS_SAVE@", KV_NULL}}));
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<KelData> res = results(r.out);
-  ASSERT_EQ(res.size(), 7u) << r.out;
+  ASSERT_EQ(res.size(), 8u) << r.out;
   const KelData range = res[4];
   // The flat list runs down the three-row column and stops there; one cell takes one.
   EXPECT_EQ(at(range, 0, 3), 10);
@@ -242,6 +245,10 @@ TEST_F(BuiltinCall, StructureAndFillRefusals) {
       {"SS_FILL@", arr({str("A1..A3"), num(1), str("2x")}), "error 27710"},
       {"SS_PUT_RANGE@", arr({str("A1..B"), arr({num(1)})}), "error 20576"},
       {"SS_INSERT@", arr({str("A1"), num(1)}), "error 20579"},
+      {"SS_FIND_REPLACE@", arr({num(0), str("")}), "error 4135: Text to search for not specified"},
+      {"SS_FIND_REPLACE@", arr({num(0), str("zzz")}), "error 20501"},
+      {"SS_FIND_REPLACE@", arr({num(0), str("5")}), ""},
+      {"SS_FIND_REPLACE@", arr({num(2), str("5"), str("50"), num(0), num(0), num(0), num(1), str("A1..C2")}), ""},
   };
   for (const auto& c : cases) {
     CallRun r = kvcall("-v " + quote(dump) + " " + c.name + " " + file(c.args));

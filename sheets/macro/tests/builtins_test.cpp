@@ -107,6 +107,14 @@ TEST_F(Builtins, PutDataModesAndTheExitingTask) {
   EXPECT_EQ(cell(3, 3), nullptr);
 }
 
+TEST_F(Builtins, AFailingGoalSeekLeavesTheChangingCell) {
+  number(0, 0, 3);
+  number(1, 0, 4);  // a number, no formula: the seek is refused
+  EXPECT_FALSE(call(1118, {a({s("B1"), s("A1"), n(10), n(1e-6)})}));
+  EXPECT_EQ(error.code, 20633);
+  EXPECT_EQ(cell(0, 0)->value, 3);
+}
+
 TEST_F(Builtins, RangeVectorHoldsEveryPositionAndTextsOnlyAsText) {
   number(0, 0, 1.5);
   text(0, 2, "x");
