@@ -8,6 +8,7 @@
 
 #include "borders.h"
 #include "colortab.h"
+#include "comments.h"
 #include "formatrange.h"
 #include "kelcall.h"
 #include "kelrange.h"
@@ -243,4 +244,19 @@ KelData SSKelGetRev2Typefaces() {
   KelData a = KvMakeArray(11);
   for (int i = 0; i < 11; ++i) a = KvAddStrToArray(a, i, kFaces[i]);
   return a;
+}
+
+KelData SSKelGetCustomStyles(SSX* ctx) {
+  const int n = ssCustomStyleCount(ctx);
+  if (n == 0) return KV_NULL;
+  KelData a = KvMakeArray(n);
+  for (int i = 0; i < n; ++i) a = KvAddStrToArray(a, i, ssCustomStyle(ctx, i));
+  return a;
+}
+
+KelData SSKelSetCustomStyles(SSX* ctx, KelData names) {
+  freeCustomStyles(ctx);
+  for (int i = 0; KvIsArray(names) && i < KvArraySize(names); ++i)
+    if (KvIsString(KvArrayElement(names, i))) ssAddCustomStyle(ctx, KvStrPtrFromArray(names, i));
+  return KV_NULL;
 }

@@ -25,3 +25,7 @@ KelData SSKelGetFontSizes(SSX* ctx);                     // 1105
 KelData SSKelListFontFamilies(SSX* ctx);                 // 1135
 KelData SSKelGetEditTypeface(SSX* ctx);                  // 1258
 KelData SSKelGetRev2Typefaces();
+// The names of the document's custom styles (null for none); replacing them all
+// (sub-codes 29 and 30 of code 1267).
+KelData SSKelGetCustomStyles(SSX* ctx);
+KelData SSKelSetCustomStyles(SSX* ctx, KelData names);

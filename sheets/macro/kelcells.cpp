@@ -22,6 +22,8 @@
 #include "funcs.h"
 #include "kelcall.h"
 #include "kelattrinfo.h"
+#include "kelborders.h"
+#include "kelrange.h"
 #include "kelclip.h"
 #include "kvdump.h"
 #include "movefix.h"
@@ -618,8 +620,14 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
 KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
   switch (KvIntFromDataPtr(subCode)) {
     case 14: return ssKelTakePasteResult(ctx);
+    case 29: return SSKelGetCustomStyles(ctx);
+    case 30: return SSKelSetCustomStyles(ctx, args);
     case 32: return SSKelDeleteEmptyCells(ctx);
-    case 37: return SSKelClearFormatsClear(ctx, args);
+    case 37: {
+      KelData r = SSKelClearFormatsClear(ctx, args);
+      ssKelRedisplay(ctx);
+      return r;
+    }
     default: return KV_NULL;
   }
 }

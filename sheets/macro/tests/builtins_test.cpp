@@ -250,6 +250,12 @@ TEST_F(Builtins, NumberFormatDescriptions) {
     }
     KvFreeData(d);
   }
+  ASSERT_TRUE(call(1267, {n(29), KV_NULL}));
+  EXPECT_EQ(result, KV_NULL);
+  ASSERT_TRUE(call(1267, {n(30), a({s("#,##0.0"), s("0.00%")})}));
+  ASSERT_TRUE(call(1267, {n(29), KV_NULL}));
+  ASSERT_EQ(KvArraySize(result), 2);
+  EXPECT_STREQ(KvStrPtrFromArray(result, 1), "0.00%");
   ASSERT_TRUE(call(1105, {}));
   EXPECT_EQ(KvArraySize(result), 8);
   EXPECT_EQ(KvIntFromArray(result, 7), 36);
