@@ -256,6 +256,11 @@ TEST_F(Builtins, NumberFormatDescriptions) {
   ASSERT_TRUE(call(1267, {n(29), KV_NULL}));
   ASSERT_EQ(KvArraySize(result), 2);
   EXPECT_STREQ(KvStrPtrFromArray(result, 1), "0.00%");
+  // Document attributes: a width of -1 leaves the default column width.
+  const int width = ctx->docColWidth;
+  ASSERT_TRUE(call(1107, {a({n(-1), n(-1), n(-1), s(""), s(""), n(14), n(-1)})})) << error.text;
+  EXPECT_EQ(ctx->docColWidth, width);
+  EXPECT_EQ(ctx->doc->pointSize, 14);
   ASSERT_TRUE(call(1105, {}));
   EXPECT_EQ(KvArraySize(result), 8);
   EXPECT_EQ(KvIntFromArray(result, 7), 36);
