@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "attrpool.h"
 #include "colortab.h"
 #include "entrysvc.h"
 #include "kelcall.h"
+#include "kelcells.h"
+#include "movefix.h"
 #include "refparse.h"
 #include "refstr.h"
 #include "rowcol.h"
@@ -185,13 +188,82 @@ void ssGetRangeState(SSX* ctx, const SSRngList* list, SSRangeState* out) {
   m.write(out);
 }
 
+namespace {
+
+struct Style {
+  int style, precision, hidden;
+};
+Style styleOf(SSX* ctx, int index) {
+  if (index <= 0) index = ctx->defaultAttr;
+  return {SS_GET_STYLE_DEX(ctx, index), SS_GET_PREC_DEX(ctx, index), SS_GET_VISIB_DEX(ctx, index) ? 1 : 0};
+}
+// The style of a whole row or column range: its first row's or column's format.
+Style rowColStyle(SSX* ctx, const Rng& r, int type) {
+  const RowColFormat* f = ssGetRowColFormat(ctx, r.sheet1, type == 1 ? r.row1 : r.col1, type == 1 ? 1 : 0);
+  return styleOf(ctx, f ? f->attr : 0);
+}
+Style placeStyle(SSX* ctx, int col, int row, int sheet) {
+  if (const uint32_t id = GetCell(ctx, col, row, sheet)) return styleOf(ctx, CellPtr(ctx, id)->attr);
+  const Coord at{row, int16_t(col), int16_t(sheet)};
+  return styleOf(ctx, getEmptyCellDex(ctx, &at));
+}
+
+}  // namespace
+
 void GetRangeStyle(SSX* ctx, const SSRngList* list, int* style, int* precision, int* hidden) {
-  SSRangeState s;
-  ssGetRangeState(ctx, list, &s);
-  const bool mixed = s.style == 255 || s.precision == 255 || s.hidden == 3;
-  *style = mixed ? 0 : s.style;
-  *precision = mixed ? 15 : s.precision;
-  *hidden = mixed ? 0 : s.hidden;
+  *style = 0, *precision = 15, *hidden = 0;
+  if (!list || list->count == 0) return;
+  const SSDoc* d = ctx->doc;
+  bool haveFirst = false, beyond = false;
+  Style first{};
+  for (int i = 0; i < list->count; ++i) {
+    Rng r = list->ranges[i];
+    ssVfyRange(ctx, &r);
+    const int type = RngRowColType(ctx, &r);
+    if (type >= 0 && !beyond) {
+      // A whole row or column met before any range reaching past the used area decides.
+      const Style s = rowColStyle(ctx, r, type);
+      *style = s.style, *precision = s.precision, *hidden = s.hidden;
+      return;
+    }
+    if (r.row2 > d->maxRow || r.col2 > d->maxCol) {
+      if (!beyond && !haveFirst) {
+        first = placeStyle(ctx, r.col1, r.row1, r.sheet1);
+        haveFirst = true;
+      }
+      beyond = true;
+    }
+  }
+  if (!haveFirst) {
+    Rng r = list->ranges[0];
+    ssVfyRange(ctx, &r);
+    first = placeStyle(ctx, r.col1, r.row1, r.sheet1);
+  }
+  bool differs[3] = {};
+  for (int i = 0; i < list->count && !(differs[0] && differs[1] && differs[2]); ++i) {
+    Rng r = list->ranges[i];
+    ssVfyRange(ctx, &r);
+    auto compare = [&](const Style& s) {
+      differs[0] = differs[0] || s.style != first.style;
+      differs[1] = differs[1] || s.precision != first.precision;
+      differs[2] = differs[2] || s.hidden != first.hidden;
+    };
+    if (const int type = RngRowColType(ctx, &r); type >= 0) {
+      compare(rowColStyle(ctx, r, type));
+      break;
+    }
+    std::function<void(const Style&)> each = compare;
+    RngAction(
+        ctx, &r,
+        [](SSX* x, uint32_t id, const Coord*, void* data) {
+          if (id) (*static_cast<std::function<void(const Style&)>*>(data))(styleOf(x, CellPtr(x, id)->attr));
+          return 1;
+        },
+        &each);
+  }
+  *style = differs[0] ? 0 : first.style;
+  *precision = differs[1] ? 15 : first.precision;
+  *hidden = differs[2] ? 0 : first.hidden;
 }
 
 int GetRangeProtection(SSX* ctx, const SSRngList* list, int* protect, int* hidden, int, int message) {

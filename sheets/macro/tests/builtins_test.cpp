@@ -162,6 +162,22 @@ TEST_F(Builtins, RangeStateOverWholeColumnsMixedBoldAndTheWorkAreaColour) {
   EXPECT_STREQ(KvStrPtrFromArray(result, 4), XLT("WorkArea Foreground"));
   EXPECT_FALSE(call(1027, {a({s("1x!")})}));
   EXPECT_EQ(error.code, 20576);
+  // A whole column decides the style by its format; cells of two styles read mixed.
+  CellObj fixed{};
+  InitCellDefaults(ctx, &fixed);
+  const StyleRecord two{3, 2, 0, 0};
+  ssSetCellStyle(ctx, &fixed, &two);
+  SetFormatForRowCol(ctx, 0, 0, 6, &fixed);
+  number(6, 0, 1);
+  number(6, 1, 2);
+  const StyleRecord money{5, 2, 0, 0};
+  ssSetCellStyle(ctx, cell(6, 0), &money);
+  ASSERT_TRUE(call(1048, {a({s("G")})}));
+  EXPECT_EQ(KvIntFromArray(result, 0), 3);
+  EXPECT_EQ(KvIntFromArray(result, 1), 2);
+  ASSERT_TRUE(call(1048, {a({s("G1..G2")})}));
+  EXPECT_EQ(KvIntFromArray(result, 0), 0);  // the styles differ, the precisions agree
+  EXPECT_EQ(KvIntFromArray(result, 1), 2);
 }
 
 TEST_F(Builtins, BorderConversions) {
