@@ -296,6 +296,7 @@ TEST_F(BuiltinCall, SaveKeepsTheOldFileWhenTheWriteFailsAndWritesWithoutTheBuffe
   ASSERT_EQ(res.size(), 2u);
   EXPECT_EQ(KvFloatFromDataPtr(res[0]), 2999 * 1.25);
   EXPECT_EQ(KvFloatFromDataPtr(res[1]), 42);
+  for (KelData d : res) KvFreeData(d);
 }
 
 }  // namespace
