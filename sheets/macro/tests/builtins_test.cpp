@@ -18,6 +18,7 @@
 #include "docbuiltins.h"
 #include "kelattrinfo.h"
 #include "kelborders.h"
+#include "kelcelldata.h"
 #include "kelclip.h"
 #include "kelexit.h"
 #include "kvhostsvc.h"
@@ -113,6 +114,26 @@ TEST_F(Builtins, AFailingGoalSeekLeavesTheChangingCell) {
   EXPECT_FALSE(call(1118, {a({s("B1"), s("A1"), n(10), n(1e-6)})}));
   EXPECT_EQ(error.code, 20633);
   EXPECT_EQ(cell(0, 0)->value, 3);
+}
+
+TEST_F(Builtins, TheCellBeingCalculated) {
+  number(2, 4, 1);
+  ctx->eval.calcCoord = Coord{4, 2, 0};
+  ASSERT_TRUE(call(1270, {}));
+  EXPECT_EQ(KvIntFromArray(result, 0), 2);
+  EXPECT_EQ(KvIntFromArray(result, 1), 4);
+  ASSERT_TRUE(call(1271, {}));
+  ASSERT_EQ(KvArraySize(result), 6);
+  EXPECT_EQ(KvIntFromArray(result, 2), 2);
+  EXPECT_EQ(KvIntFromArray(result, 3), 4);
+  int c1 = -1, r1 = -1, s1 = -1, c2 = -1, r2 = -1, s2 = -1;
+  VfyContext(tasks.caller);  // a macro task: not a spreadsheet task, outputs untouched
+  EXPECT_EQ(KelSSCalcGetCellRange(ctx, &c1, &r1, &s1, &c2, &r2, &s2), 0);
+  EXPECT_EQ(c1, -1);
+  VfyContext(tasks.sheet);
+  EXPECT_EQ(KelSSCalcGetCellRange(nullptr, &c1, &r1, &s1, &c2, &r2, &s2), 1);
+  EXPECT_EQ(r2, 4);
+  VfyContext(0);
 }
 
 TEST_F(Builtins, RangeVectorHoldsEveryPositionAndTextsOnlyAsText) {
