@@ -335,6 +335,18 @@ TEST_F(Builtins, CellAttributeRecordConversions) {
   ASSERT_TRUE(call(1292, {s("A1"), n(0)}));
   EXPECT_EQ(KvIntFromArray(KvArrayElement(result, 1), 0), 1);
   EXPECT_EQ(KvIntFromArray(KvArrayElement(result, 2), 1), 2);
+  // Borders: an outline round A1..B2 and a shade; the sides not given stay.
+  number(0, 1, 1);
+  number(1, 0, 1);
+  number(1, 1, 1);
+  KelData borders = a({a({n(3), s("WorkArea Foreground")}), KV_NULL, KV_NULL, KV_NULL, KV_NULL, a({n(2)})});
+  ASSERT_TRUE(call(1293, {s("A1..B2"), a({borders})})) << error.text;
+  ASSERT_TRUE(call(1040, {s("A1..B1")}));
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(result, 1), 0), 3);  // the outline's top
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(result, 5), 0), 2);
+  ASSERT_TRUE(call(1040, {s("A1..A2")}));
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(result, 1), 0), -1);  // top of A1 only
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(result, 3), 0), 3);   // the left edge
   // Clearing the formats keeps a column's format.
   CellObj format{};
   InitCellDefaults(ctx, &format);
