@@ -212,7 +212,7 @@ KelData SSKelPutRange(SSX* ctx, const KelData* args) {
   ctx->protectOverride = ignoreProtection ? 1 : 0;
   for (int j = 0; j < nSheets; ++j) {
     const KelData plane = planes ? KvArrayElement(values, j) : values;
-    if (planes && plane == KV_NULL) continue;
+    if (planes && !KvIsArray(plane)) continue;  // a null (or other) sheet element writes nothing
     for (int i = 0; i < rows; ++i) {
       KelData row = list ? KV_NULL : KvArrayElement(plane, i);
       if (!list && row == KV_NULL && !clearing) continue;

@@ -151,7 +151,9 @@ int rule(SSX* ctx, int id, int key) {
     case 115: case 166: case 176: case 182: return greyIf(!ssHasNames(ctx, 1));
     case 125: case 126: case 128: case 130: case 318: case 328: return greyIf(!hasCharts(ctx));
     case 133: return check(d->gridStyle != 0);
-    case 134: return check(d->calcFlags[0] & CALC1_PAGE_BREAKS);
+    case 134:
+      if (d->page.flags & PAGE_FIT) return SS_MENU_GREYED;
+      return check(d->calcFlags[0] & CALC1_PAGE_BREAKS);
     case 148: return check(rs().italic == 1);
     case 150: return option(rs().hAlign == 3);
     case 151: return option(rs().hAlign == 0);
