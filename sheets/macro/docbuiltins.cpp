@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,10 +13,13 @@
 #include "errcodes.h"
 #include "extdocinfo.h"
 #include "kvdatafile.h"
+#include "kvgrsvc.h"
 #include "kvhostsvc.h"
+#include "kvmodules.h"
 #include "kvlinks.h"
 #include "kvmsgcat.h"
 #include "kvtasks.h"
+#include "uisvc.h"
 #include "xlt.h"
 
 void SSExitWithData(SSX*, int code, const char* text) {
@@ -31,26 +36,86 @@ int ssCreateZeroLengthFile(const char* path) {
   return 0;
 }
 
+namespace {
+
+// The copy of the file kept beside it while a save runs, "/ss" six characters ".ks":
+// made exclusively and readable by the owner alone, so no other file is written
+// through its name and no one else reads the document from it. "" on failure.
+std::string keepCopy(const char* path, int* status) {
+  std::string dir = path;
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash ? slash : 1);
+  std::string temp = dir + (dir == "/" ? "" : "/") + "ssXXXXXX.ks";
+  const int fd = mkstemps(temp.data(), 3);
+  if (fd < 0) {
+    *status = ErrnoErr();
+    return "";
+  }
+  fchmod(fd, 0600);
+  close(fd);
+  if (const int copy = KelbCopyFile(path, temp.c_str()); copy != 0) {
+    unlink(temp.c_str());
+    errno = copy;
+    *status = ErrnoErr();
+    return "";
+  }
+  return temp;
+}
+
+}  // namespace
+
 void SSwriteTheFile(SSX* ctx, int report) {
-  const char* path = ctx->doc->filePath;
-  auto fail = [&](int code, const char* text) {
-    if (report) KelStrAbort(code, text, path);
+  auto fail = [&](int code, const char* text, const char* subject) {
+    if (report) KelStrAbort(code, text, subject);
   };
   // A document held for reading only is never written, whoever holds the lock.
-  if (ctx->readOnly || !ctx->writable || !path[0]) return fail(4135, XLT("File not writable"));
+  if (ctx->readOnly || !ctx->writable || !ctx->doc->filePath[0])
+    return fail(4135, XLT("File not writable"), ctx->doc->filePath);
+  char path[sizeof ctx->doc->filePath];
+  std::snprintf(path, sizeof path, "%s", ctx->doc->filePath);
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) {
+      const std::string full = std::string(cwd) + "/" + ctx->doc->filePath;
+      if (full.size() < sizeof path) std::snprintf(path, sizeof path, "%s", full.c_str());
+    }
+  }
   AFAccessInfo access{};
   AFGetAccessInfo(path, &access);
-  if (!access.exists) {
-    if (int status = ssCreateZeroLengthFile(path); status != 0) return fail(status, "");
+  std::string copy;
+  if (access.exists) {
+    int status = 0;
+    copy = keepCopy(path, &status);
+    if (copy.empty()) return fail(status, "", path);
+  } else {
+    if (int status = ssCreateZeroLengthFile(path); status != 0) return fail(status, "", path);
     int readOnly = 0;
     int status = AFTaskLockFile(path, ctx->task, &readOnly, 0);
     if (status != 0 || readOnly) {
       AFTaskUnlockFile(path, ctx->task, readOnly);
-      return fail(status ? status : 10253, "");
+      return fail(status ? status : 10253, "", path);
     }
   }
-  // The writer replaces the file only once the new text is wholly on disk.
-  if (int status = ssDumpDocument(ctx, path, SS_DUMP_NORMAL, nullptr); status != 0) return fail(status, "");
+  // The stand-in host gives no write keys: the document is written unenciphered.
+  // With SS_NO_WRITE_TO_BUFFER the writer writes the file itself, and nothing is
+  // written after it: a second write of the empty buffer would truncate the save.
+  const int status = ssDumpDocument(ctx, path, SS_DUMP_NORMAL, nullptr);
+  if (status != 0) {
+    // The previous contents go back in place of whatever the write left.
+    if (!copy.empty()) {
+      // When even that fails the copy stays beside the file: it holds the document.
+      if (KelbCopyFile(copy.c_str(), path) == 0) unlink(copy.c_str());
+    }
+    return fail(status, "", path);
+  }
+  KvRmBackupFile(path);
+  if (!copy.empty()) unlink(copy.c_str());
+  // The new text was renamed over the file: the lock held the file it replaced, so it
+  // is taken again on the file now in place.
+  const char* held = access.exists ? ctx->doc->filePath : path;
+  AFTaskUnlockFile(held, ctx->task, 0);
+  int readOnly = 0;
+  AFTaskLockFile(held, ctx->task, &readOnly, ctx->lockMode);
   chmod(path, KvChmodValueFromCodes(path, ctx->groupCode, ctx->othersCode));
   ctx->doc->modified = 0;
   ctx->hasFile = 1;
@@ -109,3 +174,8 @@ KelData SSKelExtDocInfo(SSX* ctx, KelData args) {
 }
 
 uintptr_t KvSSKelExtDocInfo(uintptr_t args) { return uintptr_t(SSKelExtDocInfo(nullptr, KelData(args))); }
+
+const char* GetSSPathname() {
+  const SSX* ctx = KvGetSSTaskInfo(RuveTopPidFromPid(RuveMyPid()));
+  return ctx && ctx->doc ? ctx->doc->filePath : "";
+}

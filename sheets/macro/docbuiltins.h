@@ -20,6 +20,8 @@ void SSwriteTheFile(SSX* ctx, int report);
 // name a spreadsheet document; with one the open document answers.
 KelData SSKelExtDocInfo(SSX* ctx, KelData args);
 extern "C" uintptr_t KvSSKelExtDocInfo(uintptr_t args);
+// The document path of the calling task's own context ("" outside a spreadsheet task).
+extern "C" const char* GetSSPathname();
 // Creates an empty file; 0 or the suite error of the failure.
 int ssCreateZeroLengthFile(const char* path);
 

@@ -21,6 +21,10 @@
 #include "formula.h"
 #include "funcs.h"
 #include "kelcall.h"
+#include "kelattrinfo.h"
+#include "kelborders.h"
+#include "kelrange.h"
+#include "kelclip.h"
 #include "kvdump.h"
 #include "movefix.h"
 #include "names.h"
@@ -357,6 +361,15 @@ KelData textList(const std::vector<std::string>& items) {
 
 }  // namespace
 
+int ssHasNames(SSX* ctx, int kind) {
+  for (NameObj* nm : liveNames(ctx)) {
+    if (nm->exprForm) continue;
+    const bool linked = nm->linkDoc != 0;
+    if (kind == 3 || (kind == 2) == linked) return 1;
+  }
+  return 0;
+}
+
 KelData SSKelListNames(SSX* ctx, KelData args) {
   const int kind = KvIntFromArray(args, 0);
   if (kind < 0 || kind > 2) return KV_NULL;
@@ -604,9 +617,17 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
   return KV_NULL;
 }
 
-KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData) {
+KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
   switch (KvIntFromDataPtr(subCode)) {
+    case 14: return ssKelTakePasteResult(ctx);
+    case 29: return SSKelGetCustomStyles(ctx);
+    case 30: return SSKelSetCustomStyles(ctx, args);
     case 32: return SSKelDeleteEmptyCells(ctx);
+    case 37: {
+      KelData r = SSKelClearFormatsClear(ctx, args);
+      ssKelRedisplay(ctx);
+      return r;
+    }
     default: return KV_NULL;
   }
 }

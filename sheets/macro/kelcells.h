@@ -38,6 +38,9 @@ KelData SSKelGetDocInfo(SSX* ctx, KelData mode);
 // range, use linked attributes]; the linked documents, and renaming one.
 KelData SSKelListNames(SSX* ctx, KelData args);
 KelData SSKelNameInfo(SSX* ctx, KelData args);
+// 1 when the document has a live name that is no named expression: kind 1 of a
+// range of its own, 2 linked to another document, 3 either.
+int ssHasNames(SSX* ctx, int kind);
 KelData SSKelGetRef(SSX* ctx);
 KelData SSKelSetRef(SSX* ctx, KelData args);
 // 1 when any part of the range text is relative, 0 when none is, null for no range.

@@ -9,8 +9,15 @@
 #include "foreignexp.h"
 #include "htmlexp.h"
 #include "kelcall.h"
+#include "kelattrinfo.h"
+#include "kelborders.h"
 #include "kelcells.h"
+#include "kelclip.h"
+#include "keldocfile.h"
+#include "kelcelldata.h"
 #include "kelkeys.h"
+#include "kelrange.h"
+#include "kelstruct.h"
 #include "sheetcmds.h"
 #include "partload.h"
 #include "recalc.h"
@@ -33,6 +40,7 @@ KelData refuse(SSX* ctx, int, const KelData*) { SSKelAbort(ctx, 4135, nullptr, X
 #define ARG0(fn) [](SSX* c, int, const KelData*) { return fn(c); }
 #define ARG1(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0]); }
 #define ARG2(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0], a[1]); }
+#define ARG3(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0], a[1], a[2]); }
 // Handlers whose first argument is a sub-code.
 #define SUBCODE(fn) [](SSX* c, int, const KelData* a) { return fn(c, KvIntFromDataPtr(a[0]), a[1]); }
 
@@ -82,17 +90,17 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1003
     {"KelSSGetState", nullptr},  // 1004
     {nullptr, nullptr},  // 1005
-    {"SSKelDocMod", nullptr},  // 1006
+    {"SSKelDocMod", ARG0(SSKelDocMod)},  // 1006
     {"SSKelGraphInfo", nullptr},  // 1007
-    {"SSKelRename", nullptr},  // 1008
-    {"SSKelDocInfo", nullptr},  // 1009
+    {"SSKelRename", ARG1(SSKelRename)},  // 1008
+    {"SSKelDocInfo", ARG1(SSKelDocInfo)},  // 1009
     {"SSwriteTheFile", saveFile},  // 1010
     {"SSKelListNames", ARG1(SSKelListNames)},  // 1011
     {"SSKelNameInfo", ARG1(SSKelNameInfo)},  // 1012
     {"SSKelListViews", nullptr},  // 1013
-    {"SSKelDocStr", nullptr},  // 1014
+    {"SSKelDocStr", ARG0(SSKelDocStr)},  // 1014
     {"SSKelGridToggle", nullptr},  // 1015
-    {"SSKelHitMod", nullptr},  // 1016
+    {"SSKelHitMod", ARG1(SSKelHitMod)},  // 1016
     {"SSKelGetRef", ARG0(SSKelGetRef)},  // 1017
     {"SSKelSetRef", ARG1(SSKelSetRef)},  // 1018
     {nullptr, nullptr},  // 1019
@@ -103,9 +111,9 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetColWidth", nullptr},  // 1024
     {"SSGetGlobals", ARG0(SSGetGlobals)},  // 1025
     {"SSSetGlobals", ARG1(SSSetGlobals)},  // 1026
-    {"SSGetRangeState", nullptr},  // 1027
-    {"SSGetRangeProtection", nullptr},  // 1028
-    {"SSKelTmpDocStr", nullptr},  // 1029
+    {"SSGetRangeState", ARG1(SSGetRangeState)},  // 1027
+    {"SSGetRangeProtection", ARG1(SSGetRangeProtection)},  // 1028
+    {"SSKelTmpDocStr", ARG0(SSKelDocStr)},  // 1029
     {"SSKelSetReturnKey", setSwitch<int, &SSCursorMovement, false>},  // 1030
     {"SSKelResetReturnKey", nothing},  // 1031
     {"SSKelFontFace", ARG0(SSKelFontFace)},  // 1032
@@ -113,10 +121,10 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelEnableDisplay", nullptr},  // 1034
     {nullptr, nullptr},  // 1035
     {"SSKelPutCell", ARG1(SSKelPutCell)},  // 1036
-    {"SSKelWriteLocal", nullptr},  // 1037
+    {"SSKelWriteLocal", ARG1(SSKelWriteLocal)},  // 1037
     {nullptr, nullptr},  // 1038
     {"SSKelSetBorders", nothing},  // 1039
-    {"SSKelGetBorders", nullptr},  // 1040
+    {"SSKelGetBorders", ARG1(SSKelGetBorders)},  // 1040
     {"SSKelBuiltinNames", ARG1(SSKelBuiltinNames)},  // 1041
     {"SSKelSetCallbackState", nullptr},  // 1042
     {"SSKelSetRecMode", nullptr},  // 1043
@@ -124,7 +132,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSLastCell", nullptr},  // 1045
     {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
     {"SSGetDateNum", ARG1(SSGetDateNum)},  // 1047
-    {"SSGetRangeStyle", nullptr},  // 1048
+    {"SSGetRangeStyle", ARG1(SSGetRangeStyle)},  // 1048
     {"SSKelLogicalKey", ARG2(SSKelLogicalKey)},  // 1049
     {nullptr, nullptr},  // 1050
     {nullptr, nullptr},  // 1051
@@ -141,7 +149,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRPCCommand", nullptr},  // 1062
     {"SSKelPrintDoc", nullptr},  // 1063
     {"SSKelInsertButton", nullptr},  // 1064
-    {"SSKelGetColorTable", nullptr},  // 1065
+    {"SSKelGetColorTable", ARG0(SSKelGetColorTable)},  // 1065
     {"SSKelPageBreaksToggle", nullptr},  // 1066
     {"SSKelAsciiImport", asciiImport},  // 1067
     {"SSKelInsetObjAtCell", nullptr},  // 1068
@@ -161,7 +169,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelExtDocInfo", ARG1(SSKelExtDocInfo)},  // 1082
     {nullptr, nullptr},  // 1083
     {"SSKelInitChartObj", nullptr},  // 1084
-    {"SSKelRevert", nullptr},  // 1085
+    {"SSKelRevert", ARG0(SSKelRevert)},  // 1085
     {"SSKelGetCurObjInfo", nullptr},  // 1086
     {"SSKelSetObjInfo", nullptr},  // 1087
     {"SSKelRPCLocalHostName", nullptr},  // 1088
@@ -181,27 +189,27 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1102
     {"SSKelPutCellAttr", refuse},  // 1103
     {nullptr, nullptr},  // 1104
-    {"SSKelGetFontSizes", nullptr},  // 1105
+    {"SSKelGetFontSizes", ARG0(SSKelGetFontSizes)},  // 1105
     {"SSKelExit", [](SSX* c, int, const KelData*) { return KvMakeIntData(SSKelExit(c)); }},  // 1106
-    {"SSKelSetDocAttrs", nullptr},  // 1107
+    {"SSKelSetDocAttrs", ARG1(SSKelSetDocAttrs)},  // 1107
     {nullptr, nullptr},  // 1108
     {"SSKelEnterEditMode", nullptr},  // 1109
     {"SSKelDeleteObj", nullptr},  // 1110
-    {"SSKelDeleteDoc", nullptr},  // 1111
+    {"SSKelDeleteDoc", ARG0(SSKelDeleteDoc)},  // 1111
     {"SSKelPrintFormulas", nullptr},  // 1112
     {"SSKelExport", ARG1(SSKelExport)},  // 1113
     {"SSKelRepaintWindow", nullptr},  // 1114
     {"SSKelGetHdrFtrSizes", nullptr},  // 1115
     {"SSKelSetCopiedAttrs", setSwitch<int16_t, &SSUseCopiedAttrs, false>},  // 1116
-    {"SSKelFillRange", nullptr},  // 1117
-    {"SSKelGoalSeek", nullptr},  // 1118
-    {"SSKelProjectionTable", nullptr},  // 1119
+    {"SSKelFillRange", ARG1(SSKelFillRange)},  // 1117
+    {"SSKelGoalSeek", ARG1(SSKelGoalSeek)},  // 1118
+    {"SSKelProjectionTable", ARG1(SSKelProjectionTable)},  // 1119
     {"SSKelSave", nullptr},  // 1120
-    {"SSKelCopy", nullptr},  // 1121
-    {"SSKelCut", nullptr},  // 1122
-    {"SSKelPaste", nullptr},  // 1123
-    {"SSKelGoUndo", nullptr},  // 1124
-    {"SSKelGoRedo", nullptr},  // 1125
+    {"SSKelCopy", ARG1(SSKelCopy)},  // 1121
+    {"SSKelCut", ARG1(SSKelCut)},  // 1122
+    {"SSKelPaste", ARG1(SSKelPaste)},  // 1123
+    {"SSKelGoUndo", ARG0(SSKelGoUndo)},  // 1124
+    {"SSKelGoRedo", ARG0(SSKelGoRedo)},  // 1125
     {"SSKelGoRange", nullptr},  // 1126
     {"SSKelGoLabel", nullptr},  // 1127
     {"SSKelGoLabel", nullptr},  // 1128
@@ -211,25 +219,25 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGoSpcl", nullptr},  // 1132
     {"SSKelGoHome", nullptr},  // 1133
     {"SSKelGoEnd", nullptr},  // 1134
-    {"SSKelListFontFamilies", nullptr},  // 1135
+    {"SSKelListFontFamilies", ARG0(SSKelListFontFamilies)},  // 1135
     {"SSKelSetGridLines", nullptr},  // 1136
-    {"SSKelSetGlobalColWidth", nullptr},  // 1137
+    {"SSKelSetGlobalColWidth", ARG1(SSKelSetGlobalColWidth)},  // 1137
     {"SSKelSetCurrency", nullptr},  // 1138
-    {"SSKelClearCells", nullptr},  // 1139
-    {"SSKelBlankCells", nullptr},  // 1140
-    {"SSKelInsertRowCol", nullptr},  // 1141
-    {"SSKelDeleteRowCol", nullptr},  // 1142
+    {"SSKelClearCells", ARG1(SSKelClearCells)},  // 1139
+    {"SSKelBlankCells", ARG1(SSKelBlankCells)},  // 1140
+    {"SSKelInsertRowCol", ARG1(SSKelInsertRowCol)},  // 1141
+    {"SSKelDeleteRowCol", ARG1(SSKelDeleteRowCol)},  // 1142
     {"SSKelProtectCells", refuse},  // 1143
     {"SSKelProtectCells", refuse},  // 1144
     {"SSKelSetTitles", nullptr},  // 1145
     {"SSKelSetPageBrks", nullptr},  // 1146
     {"SSKelClearPageBrks", nullptr},  // 1147
-    {"SSKelSetColWidth", nullptr},  // 1148
-    {"SSKelSetRowHeight", nullptr},  // 1149
-    {"SSKelResetColWidths", nullptr},  // 1150
+    {"SSKelSetColWidth", ARG1(SSKelSetColWidth)},  // 1148
+    {"SSKelSetRowHeight", ARG1(SSKelSetRowHeight)},  // 1149
+    {"SSKelResetColWidths", ARG1(SSKelResetColWidths)},  // 1150
     {"SSKelSetCalcMode", nothing},  // 1151
-    {"SSKelDoRowSort", nullptr},  // 1152
-    {"SSKelDoColSort", nullptr},  // 1153
+    {"SSKelDoRowSort", ARG1(SSKelDoRowSort)},  // 1152
+    {"SSKelDoColSort", ARG1(SSKelDoColSort)},  // 1153
     {"SSKelSetHook", nullptr},  // 1154
     {"SSKelGetHook", nullptr},  // 1155
     {"SSKelFormulaReference", nullptr},  // 1156
@@ -240,10 +248,10 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelCreateISR", nullptr},  // 1161
     {"SSKelDeleteName", nullptr},  // 1162
     {"SSKelChangeISR", nullptr},  // 1163
-    {"SSKelPasteSpecial", nullptr},  // 1164
+    {"SSKelPasteSpecial", ARG1(SSKelPasteSpecial)},  // 1164
     {"SSKelViewMode", nullptr},  // 1165
     {"SSKelLoadDbSavedView", nullptr},  // 1166
-    {"SSKelFindReplace", nullptr},  // 1167
+    {"SSKelFindReplace", ARG1(SSKelFindReplace)},  // 1167
     {"SSKelSaveView", nullptr},  // 1168
     {"SSKelSetCellJustification", refuse},  // 1169
     {"SSKelSetCellStyle", refuse},  // 1170
@@ -256,15 +264,15 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelViewRange", nullptr},  // 1177
     {"SSKelSetCellCursorDirection", nullptr},  // 1178
     {"SSKelInsertLineBreak", nullptr},  // 1179
-    {"SSKelOpenFile", nullptr},  // 1180
+    {"SSKelOpenFile", ARG3(SSKelOpenFile)},  // 1180
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->doc->undoState); }},  // 1181
     {"SSKelPasteName", nullptr},  // 1182
-    {"SSKelGetRangeVectorVals", nullptr},  // 1183
+    {"SSKelGetRangeVectorVals", ARG1(SSKelGetRangeVectorVals)},  // 1183
     {"SSKelGetRangeLegendAxisLabels", nullptr},  // 1184
     {"SSKelGetChartGroupInfo", nullptr},  // 1185
     {"SSKelChartDeleteGroup", nullptr},  // 1186
     {"SSKelStrToRange", nullptr},  // 1187
-    {"SSKelGetDefaultNumberFormat", nullptr},  // 1188
+    {"SSKelGetDefaultNumberFormat", ARG0(SSKelGetDefaultNumberFormat)},  // 1188
     {"SSKelGenNewName", nullptr},  // 1189
     {"SSKelFileContainsCharts", nullptr},  // 1190
     {"SSKelGetSelectedObjects", nullptr},  // 1191
@@ -287,15 +295,15 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelChartDefineDataGroup", nullptr},  // 1208
     {"SSKelDefineLegendLabels", nullptr},  // 1209
     {"SSKelDefineLabelGroup", nullptr},  // 1210
-    {"SSKelGetClipBoardRng", nullptr},  // 1211
+    {"SSKelGetClipBoardRng", ARG0(SSKelGetClipBoardRng)},  // 1211
     {"SSKelInsertGrObjAtCell", nullptr},  // 1212
     {nullptr, nullptr},  // 1213
     {"SSKelSetPrintScaleFactor", nullptr},  // 1214
     {"SSKelGetPrintScaleFactor", nullptr},  // 1215
-    {"SSKelPutData", nullptr},  // 1216
+    {"SSKelPutData", ARG2(SSKelPutData)},  // 1216
     {"SSKelSelectArrayFormulaRange", nullptr},  // 1217
     {"SSKelRenameObject", nullptr},  // 1218
-    {"SSKelGetRngNumFormatForBg", nullptr},  // 1219
+    {"SSKelGetRngNumFormatForBg", ARG1(SSKelGetRngNumFormatForBg)},  // 1219
     {nullptr, nullptr},  // 1220
     {"SSKelFindGraphicObject", nullptr},  // 1221
     {"SSKelRedrawChart", nullptr},  // 1222
@@ -330,11 +338,11 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetMovePreference", movePreference},  // 1251
     {"SSKelNewSheet", nullptr},  // 1252
     {"SSKelSetSheet", setSheet},  // 1253
-    {"SSKelPutRange", nullptr},  // 1254
+    {"SSKelPutRange", [](SSX* c, int, const KelData* a) { return SSKelPutRange(c, a); }},  // 1254
     {"SSKelGetCurView", nullptr},  // 1255
     {"SSKelSelectObj", nullptr},  // 1256
     {"SSKelDoPreviewCmd", nullptr},  // 1257
-    {"SSKelGetEditTypeface", nullptr},  // 1258
+    {"SSKelGetEditTypeface", ARG0(SSKelGetEditTypeface)},  // 1258
     {"SSKelSetCurWin", nullptr},  // 1259
     {"SSKelGetCurWin", nullptr},  // 1260
     {"SSKelSetCalcOptions", nullptr},  // 1261
@@ -346,14 +354,14 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelPrsRngFuncs", ARG2(SSKelPrsRngFuncs)},  // 1267
     {nullptr, nullptr},  // 1268
     {"SSKelIsHelpCell", ARG0(SSKelIsHelpCell)},  // 1269
-    {"SSKelGetCalcCell", nullptr},  // 1270
-    {"SSKelGetCalcCellRange", nullptr},  // 1271
+    {"SSKelGetCalcCell", ARG0(SSKelGetCalcCell)},  // 1270
+    {"SSKelGetCalcCellRange", ARG0(SSKelGetCalcCellRange)},  // 1271
     {"SSKelSetChartGfx", nullptr},  // 1272
     {"SSKelSetButtonTitle", nullptr},  // 1273
     {"SSKelGetButtonTitle", nullptr},  // 1274
     {"ssVfyRangeHash", [](SSX* c, int, const KelData*) { ssVfyRangeHash(c); return KV_NULL; }},  // 1275
-    {"SSKelInsertCells", nullptr},  // 1276
-    {"SSKelDeleteCells", nullptr},  // 1277
+    {"SSKelInsertCells", [](SSX* c, int, const KelData* a) { return SSKelInsertCells(c, a[0], a[1], a[2], a[3]); }},  // 1276
+    {"SSKelDeleteCells", ARG3(SSKelDeleteCells)},  // 1277
     {"SSKelIsRngAbs", ARG1(SSKelIsRngAbs)},  // 1278
     {"SSKelEvaluateGERng", nullptr},  // 1279
     {"SSKelObjSetLocation", nullptr},  // 1280
@@ -368,8 +376,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetStructuredComment", ARG1(SSKelGetStructuredComment)},  // 1289
     {"SSKelGetCellData", ARG1(SSKelGetCellData)},  // 1290
     {"SSKelGetRangeData", ARG1(SSKelGetRangeData)},  // 1291
-    {"SSKelGetCellAttrInfo", nullptr},  // 1292
-    {"SSKelSetCellAttrInfo", nullptr},  // 1293
+    {"SSKelGetCellAttrInfo", ARG2(SSKelGetCellAttrInfo)},  // 1292
+    {"SSKelSetCellAttrInfo", ARG2(SSKelSetCellAttrInfo)},  // 1293
     {nullptr, nullptr},  // 1294
     {"SSKelCopySheet", nullptr},  // 1295
     {"SSKelGetDocInfo", ARG1(SSKelGetDocInfo)},  // 1296

@@ -5,9 +5,9 @@
 
 #include "ssx.h"
 
-// Closes the document in its first window: the task's loop ends, and the task main
-// then takes the window down, releases the file's lock, frees the context and ends
-// the task with status 0. 1 (the whole document is closed).
+// In a window other than the first, closes only that window: 0. In the first, closes
+// the document: the task's loop ends, and the task main then takes the window down,
+// releases the file's lock, frees the context and ends the task with status 0: 1.
 int SSKelExit(SSX* ctx);
 // Answers one macro message the task was sent (kind 163: the command code as one
 // int32); the code. The exit message (1106) closes the document.

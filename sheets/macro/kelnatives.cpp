@@ -2,6 +2,7 @@
 // one array of arguments on top of the entry.
 #include "kelnatives.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -24,24 +25,76 @@ constexpr SSNativeMacro kNatives[] = {
     {"FILTER_SS_TO_WK3@", 1113, SS_NATIVE_EXPORT, 9},
     {"FILTER_SS_TO_XLS3@", 1113, SS_NATIVE_EXPORT, 10},
     {"FILTER_SS_TO_XLS4@", 1113, SS_NATIVE_EXPORT, 12},
+    {"SS_BLANK@", 1140, SS_NATIVE_WHOLE, 0},
     {"SS_CELL_FILE@", 1052, SS_NATIVE_WHOLE, 0},
+    {"SS_CLEAR@", 1139, SS_NATIVE_WHOLE, 0},
+    {"SS_COPY@", 1121, SS_NATIVE_WHOLE, 0},
+    {"SS_CUT@", 1122, SS_NATIVE_WHOLE, 0},
     {"SS_DATE_STRING@", 1046, SS_NATIVE_WHOLE, 0},
     {"SS_DATE_VALUE@", 1047, SS_NATIVE_WHOLE, 0},
+    {"SS_DELETE@", 1142, SS_NATIVE_WHOLE, 0},
+    {"SS_DELETE_COLS@", 1142, SS_NATIVE_WHOLE_KIND, 1, 2},
+    {"SS_DELETE_DOC@", 1111, SS_NATIVE_ELEMENTS, 0},
+    {"SS_DELETE_ROWS@", 1142, SS_NATIVE_WHOLE_KIND, 0, 2},
+    {"SS_DELETE_SHEETS@", 1142, SS_NATIVE_WHOLE_KIND, 2, 2},
+    {"SS_EXIT@", 1106, SS_NATIVE_ELEMENTS, 0},
+    {"SS_FILL@", 1117, SS_NATIVE_WHOLE, 0},
+    {"SS_FIND_REPLACE@", 1167, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_BORDERS@", 1040, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_CALC_CELL@", 1270, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_CALC_CELL_RANGE@", 1271, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_CELL@", 1000, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_CELL_ATTR_INFO@", 1292, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_CELL_DATA@", 1290, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_CLIP_BOARD_RNG@", 1211, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_COLOR_TABLE@", 1065, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_DEF_NUM_FORMAT@", 1188, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_DOC_INFO@", 1296, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_FONT_FAMILIES@", 1135, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_FONT_SIZES@", 1105, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_GLOBALS@", 1025, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_NAMES@", 1011, SS_NATIVE_WHOLE, 0},
     {"SS_GET_NAME_INFO@", 1012, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_RANGE_ATTR@", 1027, SS_NATIVE_WHOLE, 0},
     {"SS_GET_RANGE_DATA@", 1291, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_RANGE_PROT@", 1028, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_RANGE_STYLE@", 1048, SS_NATIVE_WHOLE, 0},
     {"SS_GET_STATUS@", 1001, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_STRUCTURED_COMMENT@", 1289, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GOAL_SEEK@", 1118, SS_NATIVE_WHOLE, 0},
+    {"SS_GO_REDO@", 1125, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GO_UNDO@", 1124, SS_NATIVE_ELEMENTS, 0},
+    {"SS_INSERT@", 1141, SS_NATIVE_WHOLE, 0},
+    {"SS_INSERT_COLS@", 1141, SS_NATIVE_WHOLE_KIND, 1, 2},
+    {"SS_INSERT_ROWS@", 1141, SS_NATIVE_WHOLE_KIND, 0, 2},
+    {"SS_INSERT_SHEETS@", 1141, SS_NATIVE_WHOLE_KIND, 2, 2},
     {"SS_MAKE_CELL_OBSOLETE@", 1287, SS_NATIVE_WHOLE, 0},
+    {"SS_MODIFIED@", 1006, SS_NATIVE_ELEMENTS, 0},
+    {"SS_MOVE_CELLS_DOWN@", 1276, SS_NATIVE_ELEMENTS_KIND, 0, 2},
+    {"SS_MOVE_CELLS_LEFT@", 1277, SS_NATIVE_ELEMENTS_KIND, 1, 2},
+    {"SS_MOVE_CELLS_RIGHT@", 1276, SS_NATIVE_ELEMENTS_KIND, 1, 2},
+    {"SS_MOVE_CELLS_UP@", 1277, SS_NATIVE_ELEMENTS_KIND, 0, 2},
+    {"SS_PASTE@", 1123, SS_NATIVE_WHOLE, 0},
+    {"SS_PASTE_SPECIAL@", 1164, SS_NATIVE_WHOLE, 0},
+    {"SS_PROJ_TABLE1@", 1119, SS_NATIVE_WHOLE_KIND, 28, 0},
+    {"SS_PROJ_TABLE2@", 1119, SS_NATIVE_WHOLE_KIND, 29, 0},
     {"SS_PUT_ARRAY_FORMULA@", 1223, SS_NATIVE_WHOLE, 0},
     {"SS_PUT_CELL@", 1036, SS_NATIVE_WHOLE, 0},
+    {"SS_PUT_DATA@", 1216, SS_NATIVE_ELEMENTS, 0},
+    {"SS_PUT_RANGE@", 1254, SS_NATIVE_ELEMENTS, 0},
     {"SS_RANGE_CALC@", 1283, SS_NATIVE_ELEMENTS, 0},
+    {"SS_RENAME@", 1008, SS_NATIVE_WHOLE, 0},
+    {"SS_RESET_WIDTH@", 1150, SS_NATIVE_WHOLE, 0},
+    {"SS_SAVE@", 1010, SS_NATIVE_ELEMENTS, 0},
+    {"SS_SET_CELL_ATTR_INFO@", 1293, SS_NATIVE_ELEMENTS, 0},
+    {"SS_SET_COL_WIDTH@", 1148, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_DOC_ATTR@", 1107, SS_NATIVE_WHOLE, 0},
     {"SS_SET_GLOBALS@", 1026, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_ROW_HEIGHT@", 1149, SS_NATIVE_WHOLE, 0},
     {"SS_SET_STRUCTURED_COMMENT@", 1288, SS_NATIVE_ELEMENTS, 0},
+    {"SS_SET_WIDTH@", 1137, SS_NATIVE_WHOLE, 0},
+    {"SS_SORT_COLS@", 1153, SS_NATIVE_WHOLE, 0},
+    {"SS_SORT_ROWS@", 1152, SS_NATIVE_WHOLE, 0},
     {"SS_UNDO_TYPE@", 1181, SS_NATIVE_ELEMENTS, 0},
     {"ss_set_sheet@", 1253, SS_NATIVE_ELEMENTS, 0},
 };
@@ -62,6 +115,25 @@ KelData entryArgs(const SSNativeMacro& m, KelData args) {
     case SS_NATIVE_WHOLE:
       if (args != KV_NULL) e = KvWriteArray(e, 3, args);
       break;
+    case SS_NATIVE_WHOLE_KIND: {
+      // The macro's own elements are lent to the new array (release() gives them back).
+      KelData x = KvMakeArray(0);
+      const int n = KvIsArray(args) ? KvArraySize(args) : 0;
+      for (int i = 0, j = 0; i <= std::max(n, m.kindAt); ++i, ++j) {
+        if (i == m.kindAt) x = KvAddIntToArray(x, j++, m.format);
+        if (i < n)
+          if (KelData v = KvArrayElement(args, i); v != KV_NULL) x = KvWriteArray(x, j, v);
+      }
+      e = KvAddArrayToArray(e, 3, x);
+      break;
+    }
+    case SS_NATIVE_ELEMENTS_KIND:
+      for (int i = 0, j = 0; j < 5; ++i, ++j) {
+        if (j == m.kindAt) e = KvAddIntToArray(e, 3 + j++, m.format);
+        if (j < 5 && i < KvArraySize(args))
+          if (KelData v = KvArrayElement(args, i); v != KV_NULL) e = KvWriteArray(e, 3 + j, v);
+      }
+      break;
     case SS_NATIVE_EXPORT: {
       KelData x = KvMakeArray(4);
       x = KvAddStrToArray(x, 0, KvStrPtrFromArray(args, 0));
@@ -80,6 +152,7 @@ void release(const SSNativeMacro& m, KelData e) {
     KvFreeData(e);
     return;
   }
+  if (m.args == SS_NATIVE_WHOLE_KIND) KvFreeArrayButNotContents(KvArrayElement(e, 3));
   KvFreeArrayButNotContents(e);  // the uid and the code are immediate numbers
 }
 

@@ -10,12 +10,15 @@ enum SSNativeArgs : int {
   SS_NATIVE_ELEMENTS,  // elements 0 to 4 are arguments 1 to 5
   SS_NATIVE_WHOLE,     // the array is argument 1
   SS_NATIVE_EXPORT,    // [target, group code, others code] -> [target, format, group, others]
+  SS_NATIVE_WHOLE_KIND,     // the array with the row's kind put in at kindAt is argument 1
+  SS_NATIVE_ELEMENTS_KIND,  // elements as arguments, the kind put in as argument kindAt + 1
 };
 struct SSNativeMacro {
   const char* name;
   int code;
   SSNativeArgs args;
-  int format;  // the export format of SS_NATIVE_EXPORT
+  int format;  // the export format of SS_NATIVE_EXPORT, the kind of the _KIND forms
+  int kindAt = 0;
 };
 // The rows, sorted by name.
 std::span<const SSNativeMacro> ssNativeMacros();

@@ -11,6 +11,9 @@
 #include "doclinks.h"
 #include "formula.h"
 #include "kelcall.h"
+#include "kelcelldata.h"
+#include "kelclip.h"
+#include "kelmenu.h"
 #include "marks.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -40,6 +43,8 @@ const KvShlibEntry kExports[] = {
     {"GetCell", fn(GetCell)},
     {"GetExp", fn(GetExp)},
     {"GetObjFromUID", fn(GetObjFromUID)},
+    {"GetSSPathname", fn(GetSSPathname)},
+    {"KelSSCalcGetCellRange", fn(KelSSCalcGetCellRange)},
     {"KelbSSCall", fn(KelbSSCallEntry)},
     {"KvFreeSSXbyPID", fn(KvFreeSSXbyPID)},
     {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
@@ -51,13 +56,17 @@ const KvShlibEntry kExports[] = {
     {"PutCell", fn(PutCell)},
     {"PutForm", fn(PutForm)},
     {"SSChangeLinks", fn(SSChangeLinks)},
+    {"SSCmdStatus", fn(SSCmdStatus)},
     {"SSCreateSSX", fn(SSCreateSSX)},
     {"SSFreeSSXbyUID", fn(SSFreeSSXbyUID)},
     {"SSGetEditTypeFaceStr", fn(SSGetEditTypeFaceStr)},
     {"SSGetLinks", fn(SSGetLinks)},
     {"SSGetSSXFromUid", fn(SSGetSSXFromUid)},
+    {"SSKelCopy", fn(SSKelCopy)},
     {"SSKelInstall", fn(SSKelInstall)},
     {"SSLocalizeLinks", fn(SSLocalizeLinks)},
+    {"SSSetRmInfo", fn(SSSetRmInfo)},
+    {"SSUpdateMenuBarInfo", fn(SSUpdateMenuBarInfo)},
     {"SSXReadFile", fn(SSXReadFile)},
     {"SSXWriteFile", fn(SSXWriteFile)},
     {"SSthimble", fn(SSthimble)},
@@ -73,6 +82,7 @@ const KvShlibEntry kExports[] = {
     {"mkshared", fn(mkshared)},
     {"ssDATEVALUE", fn(ssDATEVALUE)},
     {"ssDAYS360", fn(ssDAYS360)},
+    {"ssDoWinXferPaste", fn(ssDoWinXferPaste)},
     {"ssEDATE", fn(ssEDATE)},
     {"ssEOMONTH", fn(ssEOMONTH)},
     {"ssNETWORKDAYS", fn(ssNETWORKDAYS)},

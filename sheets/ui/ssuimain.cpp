@@ -108,6 +108,13 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
     case MES_KEL_TALK:
       SSTalkToKel(ctx, bytes, length);
       break;
+    case MES_XFER: {
+      // A macro's paste, posted to run once the macro call has returned.
+      int32_t type = 0;
+      if (length >= sizeof type) std::memcpy(&type, bytes, sizeof type);
+      if (type == 2 && SSXferPasteHook) SSXferPasteHook(ctx);
+      break;
+    }
     case MES_SCROLL: {
       int32_t event[4] = {};
       std::memcpy(event, bytes, std::min(length, sizeof event));
@@ -115,7 +122,7 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       break;
     }
     default:
-      // Transfers and system events have no handler yet.
+      // Other transfers and system events have no handler yet.
       break;
   }
   KvMessageAbsorbed(ctx->task);

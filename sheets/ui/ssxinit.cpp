@@ -1,6 +1,8 @@
 // Context creation in the order the engine's start-up expects, and its release.
 #include "ssxinit.h"
 
+#include "kvvalue.h"
+
 #include "ssobj.h"
 
 #include "views.h"
@@ -158,6 +160,8 @@ void ssFreeSSXObj(SSX* ctx) {
                      ctx->localPath, ctx->errorTitle, ctx->errorText})
     TaskFree(ctx->task, text);
   ssFreeUndo(ctx);
+  // A macro's paste still waiting, or its result never collected (a KEL value).
+  if (ctx->deferredPaste) KvFreeData(KelData(reinterpret_cast<uintptr_t>(ctx->deferredPaste)));
   for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
     TaskFree(ctx->task, w->buf4096);
     TaskFree(ctx->task, w->buf88);

@@ -21,6 +21,8 @@ void InitDispSetup(SSX* ctx) {
   for (int i = 0; i < 5; ++i) ctx->dispSetup[i] = kSetup[i];
 }
 
+int (*SSXferPasteHook)(SSX* ctx) = nullptr;
+
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int) { ctx->platesStale = 1; }
 
 SSX* KvGetSSTaskInfo(int task) {

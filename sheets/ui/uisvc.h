@@ -13,6 +13,9 @@ void InitDispSetup(SSX* ctx);
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int which);
 // The SSX the host keeps for a spreadsheet task, null when it has none.
 extern "C" SSX* KvGetSSTaskInfo(int task);
+// The paste a macro deferred (data transfer type 2), which the event loop runs; the
+// macro layer installs it.
+extern int (*SSXferPasteHook)(SSX* ctx);
 // The current user's name, for the document's "Revisor" comment; cut to size - 1
 // characters.
 void ssGetUserName(SSX* ctx, char* out, int size);

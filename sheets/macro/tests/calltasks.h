@@ -2,7 +2,10 @@
 // from, as the macro entry's tests, bench and fuzz target use them.
 #pragma once
 
+#include <initializer_list>
+
 #include "kelnatives.h"
+#include "kvbuiltins.h"
 #include "kvtaskcall.h"
 #include "sshost.h"
 #include "ssxinit.h"
@@ -23,6 +26,21 @@ struct SSCallTasks {
     ctx = SSCreateMainSSX(sheet);
     KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
     VfyContext(0);
+  }
+  // The macro entry called from the caller's task: [null, task uid, code, arguments].
+  // True with the result (the caller's to free), false with the macro error.
+  bool call(int code, std::initializer_list<KelData> args, KelData* result, KelCallError* error) {
+    KelData a = KvMakeArray(0);
+    a = KvAddIntToArray(a, 1, TaskInfo(sheet)->uid);
+    a = KvAddIntToArray(a, 2, code);
+    int i = 3;
+    for (KelData v : args) a = KvWriteArray(a, i++, v);
+    VfyContext(caller);
+    *result = KV_NULL;
+    const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, result, error);
+    VfyContext(0);
+    KvFreeData(a);
+    return ok;
   }
   // Ends both tasks and frees the task's contexts.
   void end() {

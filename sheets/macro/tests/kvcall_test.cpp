@@ -14,84 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "commandoutput.h"
-#include "kvdatafile.h"
-#include "kvdump.h"
+#include "kvcalltool.h"
 
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/sskvcallXXXXXX";
-    path = mkdtemp(name) ? name : "/tmp";
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string operator/(const std::string& f) const { return path + "/" + f; }
-};
-
-std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-bool haveSsconvert() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
-
-// A KEL data file holding the value (freed).
-std::string argFile(const TempDir& dir, const std::string& name, KelData value) {
-  char* text;
-  int length;
-  KelWriteDataToBuf(value, &text, &length);
-  std::ofstream(dir / name) << std::string(text, size_t(length));
-  KelDestroyDataBuf();
-  KvFreeData(value);
-  return dir / name;
-}
-
-KelData texts(std::initializer_list<const char*> items) {
-  KelData a = KvMakeArray(0);
-  int i = 0;
-  for (const char* t : items) a = KvAddStrToArray(a, i++, t);
-  return a;
-}
-
-// The source as CSV, through ssconvert to SYLK and sheetimp to a dump.
-std::string dumpOf(const TempDir& dir, const std::string& csv) {
-  std::ofstream(dir / "book.csv") << csv;
-  const std::string bin = KV_BIN_DIR;
-  EXPECT_EQ(std::system(("ssconvert -T Gnumeric_sylk:sylk " + quote(dir / "book.csv") + " " + quote(dir / "book.slk") +
-                         " >/dev/null 2>&1").c_str()), 0);
-  EXPECT_EQ(std::system((bin + "/sheetimp -z -X" + bin + "/sheets.strfl -a" + quote(dir / "book.ks") + " -s" +
-                         quote(dir / "book.slk")).c_str()), 0);
-  return dir / "book.ks";
-}
-
-struct CallRun {
-  int status;
-  std::string out;
-};
-CallRun kvcall(const std::string& words) {
-  const std::string file = "/tmp/sskvcall.status." + std::to_string(getpid());
-  CallRun r;
-  r.out = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost call -m libsheet " + words + " 2>&1; echo $? >" + file);
-  std::ifstream(file) >> r.status;
-  unlink(file.c_str());
-  return r;
-}
-
-// The results printed one after another: each datum in turn.
-std::vector<KelData> results(std::string out) {
-  std::vector<KelData> all;
-  // Each result's items begin a line; the reader takes one datum from the start.
-  while (!out.empty()) {
-    std::string copy = out;
-    KelData d = KvReadKelDatumFromBuf(copy.data());
-    all.push_back(d);
-    char* text;
-    int length;
-    KelWriteDataToBuf(d, &text, &length);
-    out.erase(0, size_t(length));
-    KelDestroyDataBuf();
-  }
-  return all;
-}
+using namespace kvcalltool;
 
 TEST(ModuleCall, PutThenGetMatchesTheRecalculatedSource) {
   if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";

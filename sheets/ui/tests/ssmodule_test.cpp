@@ -82,9 +82,8 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
       "ssWEEKDAY", "ssWORKDAY", "ssXUtil", "ssYEARFRAC", "undate", "x_basis", "x_date", "x_pint"};
   static_assert(std::size(all) == 65);
   const std::set<std::string> later = {
-      "KvCreatePlates", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "GetSSPathname",
-      "KelSSCalcGetCellRange", "SSCmdStatus", "SSKelCopy", "SSSetRmInfo",
-      "SSUpdateMenuBarInfo", "ssDoWinXferPaste", "ssMeasureInsetObject", "ssRenderAssociatedGraphic"};
+      "KvCreatePlates", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "ssMeasureInsetObject",
+      "ssRenderAssociatedGraphic"};
   const KvShlibEntry* table = SSGetExportTable();
   EXPECT_EQ(ssExportTableReady(), 1);
   EXPECT_EQ(SSGetExportTable(), table);

@@ -1,0 +1,209 @@
+// File errors are the host's numbers, raised with the path as subject.
+#include "keldocfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "clipboard.h"
+#include "dumpread.h"
+#include "dumpwrite.h"
+#include "kvtaskcall.h"
+#include "sshost.h"
+#include "ssloop.h"
+#include "ssthimble.h"
+#include "undo.h"
+#include "kelcall.h"
+#include "kelclip.h"
+#include "kvgrsvc.h"
+#include "kvhostsvc.h"
+#include "marks.h"
+#include "ssxinit.h"
+#include "xlt.h"
+
+namespace {
+
+std::string absolute(const char* path) {
+  if (!path || path[0] == '/') return path ? path : "";
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : std::string(path);
+}
+
+const char* lastPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+}  // namespace
+
+KelData SSKelRename(SSX* ctx, KelData args) {
+  const std::string path = absolute(KvStrPtrFromArray(args, 0));
+  const std::string current = absolute(ctx->doc->filePath);
+  if (path.empty() || path.size() >= sizeof ctx->doc->filePath) SSKelAbort(ctx, 4135, path.c_str(), XLT("Invalid path"));
+  ctx->groupCode = KvIntFromArray(args, 2);
+  ctx->othersCode = KvIntFromArray(args, 3);
+  const bool readOnly = KvIntFromArray(args, 4) != 0;
+  AFAccessInfo access{};
+  AFGetAccessInfo(path.c_str(), &access);
+  ctx->writable = 1;
+  const bool changed = path != current;
+  if (access.exists && changed && !readOnly) {
+    int lockedReadOnly = 0;
+    if (const int status = AFTaskLockFile(path.c_str(), ctx->task, &lockedReadOnly, 0); status != 0)
+      SSKelAbort(ctx, status, path.c_str(), nullptr);
+  }
+  ctx->hasFile = access.exists ? 1 : 0;
+  if (changed && !current.empty()) AFTaskUnlockFile(current.c_str(), ctx->task, ctx->readOnly);
+  ctx->readOnly = readOnly ? 1 : 0;
+  if (!changed) return KV_NULL;
+  ssPokeDialogs(ctx, 10306, current.c_str());
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", path.c_str());
+  ssSetTaskText(ctx, &ctx->title, path.c_str());
+  ssSetTaskText(ctx, &ctx->dispName, path.c_str());
+  ssSetTaskText(ctx, &ctx->iconTitle, lastPart(path));
+  if (!readOnly) ssPokeDialogs(ctx, 10321, path.c_str());
+  return KV_NULL;
+}
+
+KelData SSKelWriteLocal(SSX* ctx, KelData args) {
+  const std::string path = absolute(KvStrPtrFromArray(args, 0));
+  const double revision = KvIsNumber(KvArrayElement(args, 1)) ? KvFloatFromArray(args, 1) : ctx->doc->revision;
+  const bool local = KvIntFromArray(args, 2) != 0;
+  if (local) ctx->writeLinksLocal = 1;
+  int lockedReadOnly = 0;
+  if (const int status = AFTaskLockFile(path.c_str(), ctx->task, &lockedReadOnly, 0); status != 0) {
+    ctx->writeLinksLocal = 0;
+    SSKelAbort(ctx, status, path.c_str(), nullptr);
+  }
+  const int status = DumpPellum(ctx, revision, path.c_str(), 1, 80, 0);
+  AFTaskUnlockFile(path.c_str(), ctx->task, lockedReadOnly);
+  ctx->writeLinksLocal = 0;
+  if (status != 0) SSKelAbort(ctx, status, path.c_str(), nullptr);
+  return KV_NULL;
+}
+
+KelData SSKelDeleteDoc(SSX* ctx) {
+  if (ctx->secondary) SSKelAbort(ctx, 10436, ctx->iconTitle ? ctx->iconTitle : ctx->doc->filePath, nullptr);
+  SSExitClipboard(ctx);
+  if (ctx->doc->filePath[0]) unlink(ctx->doc->filePath);
+  ssPokeDialogs(ctx, 10001, ctx->doc->filePath);
+  return KV_NULL;
+}
+
+KelData SSKelDocInfo(SSX* ctx, KelData args) {
+  if (KvIntFromArray(args, 0) == 1) {
+    KelData a = KvMakeArray(8);
+    a = KvAddStrToArray(a, 0, ctx->doc->filePath);
+    a = KvAddIntToArray(a, 1, 0);
+    const bool inside = ctx->dispName && std::strstr(ctx->dispName, "->");
+    a = KvAddIntToArray(a, 2, inside ? 255 : ctx->hasFile);
+    a = KvAddIntToArray(a, 3, ctx->accessMode);
+    a = KvAddIntToArray(a, 4, ctx->groupCode);
+    a = KvAddIntToArray(a, 5, ctx->othersCode);
+    a = KvAddIntToArray(a, 6, ctx->writable);
+    return KvAddIntToArray(a, 7, ctx->version);
+  }
+  const KelData info = KvArrayElement(args, 1);
+  if (!KvIsArray(info)) return KV_NULL;
+  ctx->hasFile = KvIntFromArray(info, 2) ? 1 : 0;
+  ctx->accessMode = KvIntFromArray(info, 3);
+  ctx->groupCode = KvIntFromArray(info, 4);
+  ctx->othersCode = KvIntFromArray(info, 5);
+  ctx->writable = KvIntFromArray(info, 6);
+  return KV_NULL;
+}
+
+KelData SSKelDocMod(SSX* ctx) { return KvAddIntToArray(KvMakeArray(1), 0, ctx->doc->modified ? 1 : 0); }
+
+KelData SSKelHitMod(SSX* ctx, KelData flag) {
+  ctx->doc->modified = KvIntFromDataPtr(flag) ? 2 : 0;
+  return KV_NULL;
+}
+
+KelData SSKelDocStr(SSX* ctx) { SSKelAbort(ctx, 4135, nullptr, XLT("Macro not supported")); }
+
+namespace {
+// Set while a reload runs: an open or revert asked meanwhile is ignored.
+bool& reloading(const SSX* ctx) {
+  static std::map<const SSX*, bool> flags;
+  return flags[ctx];
+}
+}  // namespace
+
+int SSRevert(SSX* ctx, int reload) {
+  // The path lives in the document record, which is made anew.
+  char path[sizeof ctx->doc->filePath];
+  std::snprintf(path, sizeof path, "%s", ctx->doc->filePath);
+  SSExitClipboard(ctx);
+  ssKelFreeDeferredPaste(ctx);
+  SSFreeDocSpecificStuff(ctx);
+  ssReInitDocStuff(ctx);
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", path);
+  ctx->doc->modified = 0;
+  ctx->hasFile = access(path, F_OK) == 0 ? 1 : 0;
+  KvSSSetFuncCallCounter(ctx->task, 0);
+  if (ctx->curWin) {
+    ctx->curWin = &ctx->wins[0];
+    ctx->curWinIndex = 0;
+    ctx->wins[0].openCell = Coord{0, 0, 0};
+    ctx->wins[0].topLeft = Coord{0, 0, 0};
+    MarksKill(ctx);
+  }
+  const int saved = ctx->reload;
+  ctx->reload = reload;
+  const int status = ctx->hasFile ? LoadPellum(ctx, path, 0, 0, 0) : 0;
+  ctx->reload = saved;
+  ssLoopState(ctx).displayDirty = true;
+  return status;
+}
+
+KelData SSKelRevert(SSX* ctx) {
+  if (reloading(ctx)) return KV_NULL;
+  reloading(ctx) = true;
+  ssPokeDialogs(ctx, 10317, ctx->doc->filePath);
+  const int status = SSRevert(ctx, 0);
+  KvRmBackupFile(ctx->doc->filePath);
+  reloading(ctx) = false;
+  if (status != 0) SSKelAbort(ctx, status, ctx->doc->filePath, nullptr);
+  return KV_NULL;
+}
+
+KelData SSKelOpenFile(SSX* ctx, KelData args, KelData readOnlyArg, KelData reloadArg) {
+  if (reloading(ctx)) return KV_NULL;
+  char given[1026];
+  std::snprintf(given, sizeof given, "%s", KvStrPtrFromArray(args, 0));
+  const std::string path = absolute(given);
+  const std::string old = absolute(ctx->doc->filePath);
+  const bool readOnly = readOnlyArg != KV_NULL && KvIntFromDataPtr(readOnlyArg) != 0;
+  AFAccessInfo access{};
+  AFGetAccessInfo(path.c_str(), &access);
+  int lockedReadOnly = readOnly ? 1 : 0;
+  const bool changed = path != old;
+  if (access.exists && changed) {
+    if (const int status = AFTaskLockFile(path.c_str(), ctx->task, &lockedReadOnly, ctx->lockMode); status != 0)
+      SSKelAbort(ctx, status, path.c_str(), nullptr);
+  }
+  int rev2 = 0;
+  if (const int status = SSOpenDoc(ctx, path.c_str(), &rev2); status != 0) {
+    if (changed) AFTaskUnlockFile(path.c_str(), ctx->task, lockedReadOnly);
+    SSKelAbort(ctx, status, path.c_str(), nullptr);
+  }
+  reloading(ctx) = true;
+  if (changed && !old.empty()) AFTaskUnlockFile(old.c_str(), ctx->task, ctx->readOnly);
+  ctx->readOnly = lockedReadOnly;
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", path.c_str());
+  ssSetTaskText(ctx, &ctx->title, path.c_str());
+  ssSetTaskText(ctx, &ctx->dispName, path.c_str());
+  ssSetTaskText(ctx, &ctx->iconTitle, lastPart(path));
+  ssPokeDialogs(ctx, 10306, path.c_str());
+  const int status = SSRevert(ctx, reloadArg != KV_NULL && KvIntFromDataPtr(reloadArg) != 0);
+  reloading(ctx) = false;
+  UndoStart(ctx, 0);
+  UndoEnd(ctx);
+  if (status != 0) SSKelAbort(ctx, status, path.c_str(), nullptr);
+  return KV_NULL;
+}

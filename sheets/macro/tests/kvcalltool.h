@@ -1,0 +1,95 @@
+// Running "kvhost call -m libsheet" from a test: a temporary directory, KEL argument
+// files, dumps that sheetimp made from SYLK files ssconvert wrote from CSV, and the
+// printed results read back.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commandoutput.h"
+#include "kvdatafile.h"
+#include "kvdump.h"
+
+namespace kvcalltool {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/sskvcallXXXXXX";
+    path = mkdtemp(name) ? name : "/tmp";
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string operator/(const std::string& f) const { return path + "/" + f; }
+};
+
+inline std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+inline bool haveSsconvert() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+
+// A KEL data file holding the value (freed).
+inline std::string argFile(const TempDir& dir, const std::string& name, KelData value) {
+  char* text;
+  int length;
+  KelWriteDataToBuf(value, &text, &length);
+  std::ofstream(dir / name) << std::string(text, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(value);
+  return dir / name;
+}
+
+inline KelData texts(std::initializer_list<const char*> items) {
+  KelData a = KvMakeArray(0);
+  int i = 0;
+  for (const char* t : items) a = KvAddStrToArray(a, i++, t);
+  return a;
+}
+
+// The source as CSV, through ssconvert to SYLK and sheetimp to a dump.
+inline std::string dumpOf(const TempDir& dir, const std::string& csv) {
+  std::ofstream(dir / "book.csv") << csv;
+  const std::string bin = KV_BIN_DIR;
+  EXPECT_EQ(std::system(("ssconvert -T Gnumeric_sylk:sylk " + quote(dir / "book.csv") + " " + quote(dir / "book.slk") +
+                         " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system((bin + "/sheetimp -z -X" + bin + "/sheets.strfl -a" + quote(dir / "book.ks") + " -s" +
+                         quote(dir / "book.slk")).c_str()), 0);
+  return dir / "book.ks";
+}
+
+struct CallRun {
+  int status;
+  std::string out;
+};
+inline CallRun kvcall(const std::string& words) {
+  const std::string file = "/tmp/sskvcall.status." + std::to_string(getpid());
+  CallRun r;
+  r.out = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost call -m libsheet " + words + " 2>&1; echo $? >" + file);
+  std::ifstream(file) >> r.status;
+  unlink(file.c_str());
+  return r;
+}
+
+// The results printed one after another: each datum in turn.
+inline std::vector<KelData> results(std::string out) {
+  std::vector<KelData> all;
+  // Each result's items begin a line; the reader takes one datum from the start.
+  while (!out.empty()) {
+    std::string copy = out;
+    KelData d = KvReadKelDatumFromBuf(copy.data());
+    all.push_back(d);
+    char* text;
+    int length;
+    KelWriteDataToBuf(d, &text, &length);
+    out.erase(0, size_t(length));
+    KelDestroyDataBuf();
+  }
+  return all;
+}
+
+}  // namespace kvcalltool
