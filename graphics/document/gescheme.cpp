@@ -2,7 +2,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+
 #include "chart.h"
+#include "cmaps.h"
+#include "gedraw.h"
+#include "gehooks.h"
+#include "gemerge.h"
+#include "getemplate.h"
+#include "geview.h"
 #include "gedoc.h"
 #include "xlt.h"
 
@@ -167,4 +175,40 @@ int getCustomSchemeFromColorIndex(GE* ge, ColorScheme* s, int colour, int* posit
   *position = s->colors[24];
   grown[s->colors[24]++] = colour;
   return 1;
+}
+
+int grCopyColorScheme(GE* source, GE* target) {
+  if (!source || !target || !source->tmpl) return 0;
+  if (!target->tmpl) grCreateTemplate(target);
+  if (!target->tmpl) return 0;
+  const Page& from = source->tmpl->masters[0];
+  Page& to = target->tmpl->masters[0];
+  std::copy(from.scheme.colors, from.scheme.colors + 24, to.scheme.colors);
+  to.scheme.extraFg = from.scheme.extraFg;
+  to.scheme.extraBg = from.scheme.extraBg;
+  std::copy(from.backgroundWords, from.backgroundWords + 4, to.backgroundWords);
+  // Indexes the target's map does not hold would name no colour.
+  if (source != target && target->cmapCount > 0) verifyColorScheme(target, &to.scheme, target->cmaps[0].count);
+  return 0;
+}
+
+int grLoadCScheme(GE* source, GE* target) {
+  if (!source || !target || !source->tmpl || source == target) return 0;
+  setUndo(target, 0, 0);
+  const uint8_t deferred = target->stateFlags & 0x08;
+  target->stateFlags |= 0x08;
+  if (source->cmapCount > 0) {
+    geEnsureDocumentMap(target);
+    freeCmap(target, &target->cmaps[0]);
+    copyCmap(target, &source->cmaps[0], &target->cmaps[0]);
+    geVerifyAllColors(target, target->cmaps[0].count);
+  }
+  target->stateFlags = uint8_t((target->stateFlags & ~0x08) | deferred);
+  grCopyColorScheme(source, target);
+  if (geHooks().loadColormapIntoRibbon) geHooks().loadColormapIntoRibbon(target);
+  grSetTemplatePages(target, target->tmpl);
+  target->tmpl->masters[0].pageFlags |= kOwnScheme;
+  setPalette(target, 0);
+  doPicture(target, 0);
+  return 0;
 }

@@ -2,9 +2,11 @@
 // scheme, the layouts of a converted drawing and finding placeholders.
 #include <gtest/gtest.h>
 
+#include "cmaps.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "cvtstate.h"
+#include "gecodecdoc.h"
 #include "gedoc.h"
 #include "gepage.h"
 #include "geshell.h"
@@ -107,6 +109,152 @@ TEST_F(TemplateTest, PlaceholdersByKindAndTheFirstEmptyOne) {
   thing* chart = tCreateTemplate(ge, 0, 4);
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(checkEmptyTemplate(ge, page, chart, 0), chart);
+}
+
+// A rectangle on the current page of a document.
+thing* rectOn(GE* ge, int x) {
+  CvtState st;
+  mlInit(ge, &st);
+  CvtRect(ge, &st, x, 0, x + 100, 100);
+  thing* t = st.curPart;
+  mlCleanupCvt(ge, &st);
+  return t;
+}
+
+int placeholders(const Page& page) {
+  int n = 0;
+  const GroupData* g = geMembers(const_cast<thing*>(&page.group));
+  for (int i = 0; g && i < g->count; i++) n += g->members[i]->kind == TEMPLATE;
+  return n;
+}
+
+TEST_F(TemplateTest, ADrawingOfThreePagesBecomesAPresentationOfItsFirstPage) {
+  rectOn(ge, 0);
+  gAppendPage(ge);
+  gAppendPage(ge);
+  ge->curPage = 0;
+  grLoadThinglist(ge);
+  grCreateTemplate(ge);
+  ASSERT_NE(ge->tmpl, nullptr);
+  EXPECT_EQ(ge->docKind, 2);
+  EXPECT_EQ(ge->presView, 1);
+  EXPECT_EQ(ge->undoKind, 0) << "a first template is no undo step";
+  const GroupData* master = geMembers(&ge->tmpl->masters[0].group);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(master->count, 1) << "the first page's things go to the master";
+  const int32_t first[5] = {0, 1, 2, 3, 3}, other[5] = {1, 2, 2, 3, 3};
+  for (int p = 0; p < 3; p++) {
+    for (int i = 0; i < 5; i++) EXPECT_EQ(ge->pages[p].layoutId[i], p ? other[i] : first[i]) << p;
+    EXPECT_GT(placeholders(ge->pages[p]), 0) << "page " << p << " has its placeholders";
+  }
+  EXPECT_EQ(ge->curAttr.w[TA_FILL_TYPE], 5);
+  EXPECT_EQ(ge->curAttr.w[TA_FILL_PAT], 1000);
+  // The scheme: lines in Color01 to Color03, fills in Color04 and Color09.
+  const ColorScheme& s = ge->tmpl->masters[0].scheme;
+  EXPECT_EQ(s.colors[0], 13);
+  EXPECT_EQ(s.colors[1], 14);
+  EXPECT_EQ(s.colors[6], 11);
+  EXPECT_EQ(s.colors[7], 12);
+  EXPECT_EQ(s.colors[12], 12) << "accents in the fill background";
+  // Written and read back, the presentation keeps its template and placeholders.
+  GE* back = geReadBack(geWritten(ge));
+  ASSERT_NE(back->tmpl, nullptr);
+  EXPECT_EQ(back->pageCount, 3);
+  EXPECT_EQ(placeholders(back->pages[1]), placeholders(ge->pages[1]));
+  grFreeGraphic(back);
+}
+
+// A second template replaces the first as an undo step, which puts the first back.
+TEST_F(TemplateTest, ReplacingATemplateIsUndoneAndRedone) {
+  rectOn(ge, 0);
+  grCreateTemplate(ge);
+  const std::string first = geWritten(ge);
+  GE* other = grMainInit(0, 1, 1);
+  reInitGe(other);
+  rectOn(other, 300);
+  rectOn(other, 600);
+  grCreateTemplate(other);
+  grCopyTemplate(other, ge, 0);
+  EXPECT_EQ(ge->undoKind, 35);
+  const std::string second = geWritten(ge);
+  ASSERT_NE(first, second);
+  undoLast(ge);
+  EXPECT_EQ(geWritten(ge), first);
+  undoLast(ge);
+  EXPECT_EQ(geWritten(ge), second);
+  grFreeGraphic(other);
+}
+
+TEST_F(TemplateTest, MergingATemplateTwiceTurnsThePageOnce) {
+  GE* other = grMainInit(0, 1, 1);
+  reInitGe(other);
+  EXPECT_EQ(grMergeTemplate(other, ge), 0);
+  EXPECT_EQ(ge->tmpl, nullptr) << "nothing without templates";
+  grCreateTemplate(ge);
+  rectOn(other, 0);
+  grCreateTemplate(other);
+  ge->printInfo.flags &= ~0x10u;
+  const int32_t width = ge->printInfo.pageWidth, height = ge->printInfo.pageHeight;
+  ASSERT_NE(width, height);
+  const int before = geMembers(&ge->tmpl->masters[0].group)->count;
+  EXPECT_EQ(grMergeTemplate(other, ge), 0);
+  EXPECT_EQ(ge->printInfo.pageWidth, height);
+  EXPECT_EQ(ge->printInfo.pageHeight, width);
+  EXPECT_EQ(geMembers(&ge->tmpl->masters[0].group)->count, before + 1) << "the other master's thing merged in";
+  EXPECT_EQ(grMergeTemplate(other, ge), 0);
+  EXPECT_EQ(ge->printInfo.pageWidth, height) << "the second merge leaves the page as it is";
+  grFreeGraphic(other);
+}
+
+TEST_F(TemplateTest, StrippingTheTemplateLeavesADrawing) {
+  rectOn(ge, 0);
+  grCreateTemplate(ge);
+  ASSERT_GT(placeholders(ge->pages[0]), 0);
+  grDeleteTemplateInfo(ge);
+  EXPECT_EQ(ge->tmpl, nullptr);
+  EXPECT_EQ(placeholders(ge->pages[0]), 0);
+  EXPECT_EQ(ge->notesPrint, nullptr);
+  EXPECT_EQ(ge->pages[0].layoutId[0], 0);
+  EXPECT_EQ(ge->pages[0].audioLevel, 50);
+  EXPECT_EQ(geMembers(ge->paintList)->count, 1) << "the drawing's own thing stays";
+  GE* back = geReadBack(geWritten(ge));
+  EXPECT_EQ(back->tmpl, nullptr);
+  grFreeGraphic(back);
+}
+
+TEST_F(TemplateTest, PagesScaleFromOneAreaToAnother) {
+  thing* t = rectOn(ge, 1000);
+  const Extent e = t->extent;
+  grScalePages(ge, {0, 0, 999, 999}, {0, 0, 1999, 1999});
+  EXPECT_EQ(t->extent.left, 2 * e.left);
+  EXPECT_EQ(t->extent.right, 2 * e.right);
+  EXPECT_EQ(t->extent.bottom, 2 * e.bottom);
+}
+
+TEST_F(TemplateTest, SchemesCopiedAndLoadedFromAnotherPresentation) {
+  GE* other = grMainInit(0, 1, 1);
+  reInitGe(other);
+  grCreateTemplate(other);
+  ColorScheme& s = other->tmpl->masters[0].scheme;
+  s.colors[4] = 2;
+  s.colors[23] = 3;
+  int position = 0;
+  ASSERT_EQ(getCustomSchemeFromColorIndex(other, &s, 4, &position, 1), 1);
+  EXPECT_EQ(grCopyColorScheme(other, ge), 0);
+  ASSERT_NE(ge->tmpl, nullptr) << "the target is given a template first";
+  const ColorScheme& t = ge->tmpl->masters[0].scheme;
+  EXPECT_EQ(t.colors[4], 2);
+  EXPECT_EQ(t.colors[23], 3);
+  EXPECT_EQ(t.colors[24], 0) << "custom colours are not copied";
+  // Loading takes the other's colour map 0 too, and the pages follow the scheme.
+  loadCmapEntry(other, &other->cmaps[0], "Moss", 0, 0x8a9a5b, 0, 0, 0, 0);
+  s.colors[6] = other->cmaps[0].count - 1;
+  EXPECT_EQ(grLoadCScheme(other, ge), 0);
+  ASSERT_EQ(ge->cmaps[0].count, other->cmaps[0].count);
+  EXPECT_STREQ(ge->cmaps[0].entries[ge->cmaps[0].count - 1].name, "Moss");
+  EXPECT_EQ(ge->pages[0].scheme.colors[6], other->cmaps[0].count - 1);
+  EXPECT_EQ(ge->undoKind, 0);
+  grFreeGraphic(other);
 }
 
 }  // namespace
