@@ -15,6 +15,7 @@
 #include "gehooks.h"
 #include "gemerge.h"
 #include "gepage.h"
+#include "getextedit.h"
 #include "geview.h"
 #include "kvtaskmem.h"
 #include "getools.h"
@@ -571,4 +572,116 @@ void grDeleteTemplateInfo(GE* ge) {
   ge->presView = 0;
   grLoadThinglist(ge);
   doPicture(ge, 0);
+}
+
+namespace {
+
+// Attribute groups of the template: the records a placeholder's text takes and the
+// flag bits that say which of its attributes 20 to 23 the template gives.
+struct TextGroup {
+  const ThingAttr* box;     // the whole text's record
+  const ThingAttr* levels;  // level 0 to 4 records (the title: its line record)
+  int levelCount;
+  int keepByte, keepBit;
+  int givenByte[4], givenBit[4];
+};
+
+TextGroup textGroup(const Template* tm, int kind) {
+  if (kind == 1) return {&tm->titleAttr[0], &tm->titleAttr[1], 1, 0, 1, {0, 0, 0, 0}, {5, 4, 2, 3}};
+  if (kind == 6) return {&tm->notesAttr[0], &tm->notesAttr[1], 5, 1, 3, {1, 1, 1, 1}, {7, 6, 4, 5}};
+  return {&tm->slideAttr[0], &tm->slideAttr[1], 5, 0, 6, {1, 1, 0, 1}, {2, 1, 7, 0}};
+}
+
+// A group record with its given-bits for attributes 20 to 23 from the template's flags.
+ThingAttr givenRecord(const Template* tm, const TextGroup& g, const ThingAttr& from) {
+  ThingAttr a = from;
+  for (int k = 0; k < 4; k++) {
+    const bool given = tm->changeFlags[g.givenByte[k]] & (1 << g.givenBit[k]);
+    const int word = TA_UNDERLINE + k;
+    if (given) a.set[word / 8] |= uint8_t(1 << (word % 8));
+    else a.set[word / 8] &= uint8_t(~(1 << (word % 8)));
+  }
+  return a;
+}
+
+void copyGiven(GE* ge, const ThingAttr& from, ThingAttr& to) {
+  for (int k = 0; k < TA_WORD_COUNT; k++)
+    if (taIsSet(from, k)) taSet(to, k, from.w[k]);
+  (void)ge;
+}
+
+const TextData* lineText(const thing* line) {
+  return line && line->kind == TEXT ? static_cast<const TextData*>(line->data) : nullptr;
+}
+
+}  // namespace
+
+void grApplyTemplateToChild(GE* ge, thing* placeholder) {
+  TemplateData* td = gePlaceholder(placeholder);
+  Template* tm = ge->tmpl;
+  if (!td || !td->part || !tm) return;
+  thing* content = td->part;
+  const Extent area = placeholder->extent;
+  const int kind = td->placeholderKind;
+  if (kind == 0 || kind == 3 || kind == 13) {
+    calcExtents(ge, content);
+    {
+      ScaleScope scope(ge, content->extent, area);
+      updatePart(ge, content, 0);
+    }
+    calcExtents(ge, content);
+    calcExtents(ge, placeholder);
+    return;
+  }
+  if (kind == 4) {
+    const int32_t rect[4] = {area.left, area.top, area.right, area.bottom};
+    updateChartObject(ge, content, rect);
+    calcExtents(ge, placeholder);
+    return;
+  }
+  if (kind != 1 && kind != 2 && kind != 6 && kind != 14) return;
+  auto* box = content->kind == TEXTBOX || content->kind == STXTBOX ? static_cast<TextboxData*>(content->data) : nullptr;
+  if (!box) return;
+  const int32_t width = area.right - area.left + 1;
+  if (kind != 1 || box->fieldWidth != width) tRemeasureTextbox(ge, 0, 0, 0, width, content);
+
+  const TextGroup g = textGroup(tm, kind);
+  if (!(tm->changeFlags[g.keepByte] & (1 << g.keepBit))) {
+    copyGiven(ge, givenRecord(tm, g, *g.box), content->attr);
+    int level = 0, paragraph = 0;
+    for (int i = 0; i < box->childCount; i++) {
+      thing* line = box->children[i];
+      const TextData* text = lineText(line);
+      if (!line) continue;
+      const uint16_t* c = text && text->chars ? text->chars : nullptr;
+      const int n = text ? text->length : 0;
+      const bool starts = i == 0 || (c && n > 0 && (c[0] == '\n' || c[0] == '\r'));
+      if (starts) {
+        paragraph++;
+        int at = i == 0 ? 0 : 1, tabs = 0;
+        while (c && at < n && c[at] == '\t' && tabs < 4) at++, tabs++;
+        level = kind == 1 ? 0 : tabs;
+      }
+      ThingAttr record = givenRecord(tm, g, g.levels[std::min(level, g.levelCount - 1)]);
+      if (kind == 14) {
+        taSet(record, TA_PARA0 + 6, taIsSet(record, TA_FONT) ? record.w[TA_FONT] : line->attr.w[TA_FONT]);
+        taSet(record, TA_PARA0 + 7, '0' + paragraph % 10);
+      }
+      copyGiven(ge, record, line->attr);
+    }
+    tRemeasureTextbox(ge, 0, 0, 0, width, content);
+  }
+
+  // Placed by the group's alignment and vertical offset.
+  calcExtents(ge, content);
+  const ThingAttr& base = *g.box;
+  const int align = taIsSet(base, TA_HOR_JUST) ? base.w[TA_HOR_JUST] : 0;
+  const Extent& e = content->extent;
+  int dx = area.left - e.left;
+  if (align == 1) dx = (area.left + area.right) / 2 - (e.left + e.right) / 2;
+  if (align == 2) dx = area.right - e.right;
+  const int dy = area.top + (taIsSet(base, TA_VER_JUST) ? base.w[TA_VER_JUST] : 0) - e.top;
+  if (dx || dy) shiftThing(ge, content, dx, dy);
+  calcExtents(ge, content);
+  calcExtents(ge, placeholder);
 }

@@ -54,3 +54,7 @@ void grLoadTemplate(GE* source, GE* target);
 int grMergeTemplate(GE* source, GE* target);
 // Masters, placeholders, their charts and the presentation set-ups removed: a drawing again.
 void grDeleteTemplateInfo(GE* ge);
+// The placeholder's content laid out in it: fitted (kinds 0, 3, 13), the chart laid
+// out (4), or the text styled from the template by paragraph level, numbered for a
+// numbered list, and placed by the template's alignment (1, 2, 6, 14).
+void grApplyTemplateToChild(GE* ge, thing* placeholder);

@@ -2,7 +2,12 @@
 // scheme, the layouts of a converted drawing and finding placeholders.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "cmaps.h"
+#include "cvt_text.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "cvtstate.h"
@@ -255,6 +260,63 @@ TEST_F(TemplateTest, SchemesCopiedAndLoadedFromAnotherPresentation) {
   EXPECT_EQ(ge->pages[0].scheme.colors[6], other->cmaps[0].count - 1);
   EXPECT_EQ(ge->undoKind, 0);
   grFreeGraphic(other);
+}
+
+// A text box of paragraphs, each a line: the first as it is, the others after a
+// line break, with the given number of tabs first.
+thing* paragraphs(GE* ge, const std::vector<std::pair<int, std::string>>& texts) {
+  thing* box = makeThing(ge, TEXTBOX, &ge->curAttr);
+  for (size_t i = 0; i < texts.size(); i++) {
+    std::u16string chars = i ? u"\n" : u"";
+    chars += std::u16string(size_t(texts[i].first), u'\t');
+    for (char c : texts[i].second) chars += char16_t(c);
+    thing* line = makeThing(ge, TEXT, &ge->curAttr);
+    auto* d = static_cast<TextData*>(line->data);
+    d->length = int32_t(chars.size());
+    d->chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (chars.size() + 1)));
+    for (size_t k = 0; k <= chars.size(); k++) d->chars[k] = k < chars.size() ? chars[k] : 0;
+    addStrToTextBox(ge, box, line, -1);
+  }
+  calcExtents(ge, box);
+  return box;
+}
+
+std::vector<int> bulletChars(const thing* box) {
+  std::vector<int> out;
+  const auto* d = static_cast<const TextboxData*>(box->data);
+  for (int i = 0; i < d->childCount; i++) out.push_back(d->children[i]->attr.w[TA_PARA0 + 7]);
+  return out;
+}
+
+TEST_F(TemplateTest, PlaceholderTextTakesTheTemplatesLevelsAndNumbers) {
+  Template* tm = blank();
+  for (int level = 0; level < 5; level++) taSet(tm->slideAttr[1 + level], TA_SIZE, 240000 - 20000 * level);
+  thing* list = tCreateTemplate(ge, 0, 14);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::pair<int, std::string>> eleven;
+  for (int i = 1; i <= 11; i++) eleven.push_back({i == 2 ? 1 : 0, "Item " + std::to_string(i)});
+  gePlaceholder(list)->part = paragraphs(ge, eleven);
+  grApplyTemplateToChild(ge, list);
+  const thing* box = gePlaceholder(list)->part;
+  std::vector<int> digits;
+  for (int d : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}) digits.push_back('0' + d);
+  EXPECT_EQ(bulletChars(box), digits);
+  const auto* d = static_cast<const TextboxData*>(box->data);
+  EXPECT_EQ(d->children[0]->attr.w[TA_SIZE], 240000);
+  EXPECT_EQ(d->children[1]->attr.w[TA_SIZE], 220000) << "one tab: level 1";
+  EXPECT_EQ(box->extent.left, list->extent.left) << "left aligned on the placeholder";
+  EXPECT_EQ(box->extent.top, list->extent.top);
+
+  // Other content is fitted to the placeholder.
+  thing* art = tCreateTemplate(ge, 0, 3);
+  gePlaceholder(art)->part = rectOn(ge, 0);
+  geMembers(ge->paintList)->count--;  // the content belongs to the placeholder alone
+  grApplyTemplateToChild(ge, art);
+  const Extent& e = gePlaceholder(art)->part->extent;
+  EXPECT_NEAR(e.left, art->extent.left, 1);
+  // Inclusive extents: the content's 101 units become the placeholder's 7500.
+  EXPECT_NEAR(e.right, art->extent.right, (art->extent.right - art->extent.left) / 100);
+  EXPECT_NEAR(e.bottom, art->extent.bottom, (art->extent.bottom - art->extent.top) / 100);
 }
 
 }  // namespace
