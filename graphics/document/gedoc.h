@@ -772,6 +772,17 @@ int getCustomSchemeFromColorIndex(GE* ge, ColorScheme* scheme, int colour, int* 
 // made first when the target has none): the fixed slots and the background, not the
 // custom colours. 0.
 int grCopyColorScheme(GE* source, GE* target);
+// The palette of a scheme: the positions of its distinct colours (a new array, the
+// caller's), the palette index of a colour (the first slot holding it, counted among
+// the distinct ones; the colour itself without a scheme), the slot message and colour
+// of a palette index (a colour map's own index for maps other than 0), and the
+// current scheme's colour and name of an index.
+int32_t* get_color_info_from_scheme(GE* ge, const ColorScheme* scheme, int* count);
+int getIndexFromColorIndex(GE* ge, const ColorScheme* scheme, int colour);
+int get_scheme_info(GE* ge, int map, const ColorScheme* scheme, int index, int* colour, int* count, int* isMap,
+                    int* customNumber);
+int index_from_scheme(GE* ge, int index, int* colour, int* count, int* isMap);
+int name_from_scheme(GE* ge, int index, std::string* name);
 // The same after the source's colour map 0 replaced the target's (references beyond
 // it cleared), and the pages follow the scheme; undo cleared. 0.
 int grLoadCScheme(GE* source, GE* target);
