@@ -21,6 +21,7 @@
 #include "kgwrite.h"
 #include "kvhostsvc.h"
 #include "mlread.h"
+#include "gedraw.h"
 #include "gehooks.h"
 
 namespace {
@@ -251,6 +252,7 @@ int modifyGradientInfo(GE* ge, const char* name, int type, int first, int second
   const int values[3] = {first, second, third};
   for (int i = 0; i < 3; i++)
     if (values[i] != -1) g.values[i] = values[i];
+  UpdateCustomInfoPages(ge, *index, kFillKindGradient);
   setUndo(ge, 0, 1);
   tellDialogs(ge, kNoticeFillChanged);
   return 0;
@@ -400,4 +402,72 @@ int grGetFileToEdit(GE* ge, thing* t, std::string* path, int asImage) {
   }
   *path = name;
   return 0;
+}
+
+namespace {
+
+bool usesFill(const ThingAttr& a, int index, int kind) {
+  const bool fill = a.w[TA_FILL_TYPE] == kind && a.w[TA_FILL_PAT] == index;
+  const bool line = a.w[TA_LINE_TYPE] == kind && a.w[TA_LINE_PAT] == index;
+  return fill || line;
+}
+
+// A thing uses the entry itself or through a member, a line or a placeholder's content.
+bool thingUses(const thing* t, int index, int kind) {
+  if (!t) return false;
+  if (usesFill(t->attr, index, kind)) return true;
+  if (const GroupData* g = geMembers(const_cast<thing*>(t)))
+    for (int i = 0; i < g->count; i++)
+      if (thingUses(g->members[i], index, kind)) return true;
+  if (const TemplateData* td = gePlaceholder(const_cast<thing*>(t))) return thingUses(td->part, index, kind);
+  if ((t->kind == TEXTBOX || t->kind == STXTBOX) && t->data) {
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    for (int i = 0; box->children && i < box->childCount; i++)
+      if (thingUses(box->children[i], index, kind)) return true;
+  }
+  return false;
+}
+
+bool backgroundUses(const Page* page, int index, int kind) {
+  return page && page->backgroundWords[1] == kind && page->backgroundWords[0] == index;
+}
+
+}  // namespace
+
+int updateObjectCustomInfo(GE* ge, thing* t, int index, int kind) {
+  if (!thingUses(t, index, kind)) return 0;
+  hidePart(ge, t);
+  setSHOWN(ge, t);
+  return 1;
+}
+
+int updatePageCustomInfo(GE* ge, Page* page, int index, int kind) {
+  int n = 0;
+  for (thing* group : {page ? &page->group : nullptr, page ? page->background : nullptr})
+    if (GroupData* g = geMembers(group))
+      for (int i = 0; i < g->count; i++) n += updateObjectCustomInfo(ge, g->members[i], index, kind);
+  return n;
+}
+
+void UpdateCustomInfoPages(GE* ge, int index, int kind) {
+  for (int p = 0; p < ge->pageCount; p++) updatePageCustomInfo(ge, &ge->pages[p], index, kind);
+  Page* current = geCurrentPage(ge);
+  bool repaint = backgroundUses(current, index, kind);
+  if (Template* tm = ge->tmpl) {
+    for (Page& master : tm->masters) updatePageCustomInfo(ge, &master, index, kind);
+    updatePageCustomInfo(ge, tm->extraPage, index, kind);
+    // The master behind the current view: main, handouts, outline, notes or title.
+    const Page* behind = &tm->masters[0];
+    switch (ge->presView) {
+      case 4: behind = &tm->masters[1]; break;
+      case 5: case 6: behind = &tm->masters[2]; break;
+      case 7: case 8: behind = &tm->masters[3]; break;
+      default:
+        if (tm->extraPage && current && current->layoutId[0] == 0) behind = tm->extraPage;
+        break;
+    }
+    repaint = repaint || backgroundUses(behind, index, kind);
+  }
+  if (repaint) rePicture(ge, 1, ge->workRect);
+  else doPicture(ge, 0);
 }

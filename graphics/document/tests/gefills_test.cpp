@@ -248,4 +248,24 @@ TEST_F(FillsTest, AThingIsWrittenToATemporaryDocumentOfItsOwn) {
   disposeThing(ge, t, 1);
 }
 
+// The users of a changed entry are found through every kind of holder: its own fill
+// or line fill, a group member, not another entry nor the other table.
+TEST_F(FillsTest, TheUsersOfAChangedEntryAreDrawnAgain) {
+  addFills({"A", "B", "C"});
+  addRect(1, 2, 0, 0);           // fill 2
+  addRect(0, 0, 1, 2);           // line fill 2
+  addRect(1, 1, 0, 0);           // another fill
+  addRect(6, 2, 0, 0);           // gradient 2, not fill 2
+  thing* group = makeThing(ge, GROUP, &ge->curAttr);
+  thing* inner = addRect(1, 2, 0, 0);
+  geMembers(ge->paintList)->count--;
+  tAddToGroup(ge, group, inner, -1);
+  calcExtents(ge, group);
+  tAddToPaintList(ge, group, -1, 0);
+  EXPECT_EQ(updatePageCustomInfo(ge, geCurrentPage(ge), 2, 1), 3);
+  EXPECT_EQ(updatePageCustomInfo(ge, geCurrentPage(ge), 2, 6), 1);
+  UpdateCustomInfoPages(ge, 2, 1);  // drawn again, the queue flushed
+  EXPECT_EQ(ge->drawCount, 0);
+}
+
 }  // namespace
