@@ -70,6 +70,7 @@ void finishThings(GE* ge) {
   calcExtents(ge, ge->paintList);
   doPicture(ge, 0);
   countMarks(ge);
+  setPalette(ge, 0);
   poke(ge, kDialogThings);
 }
 
