@@ -17,6 +17,7 @@
 #include "gesel.h"
 #include "cmaps.h"
 #include "gepage.h"
+#include "getemplate.h"
 #include "mlread.h"
 
 namespace {
@@ -39,6 +40,19 @@ class Replay : public ::testing::Test {
     return t;
   }
   GroupData* list() { return geMembers(ge->paintList); }
+  uint16_t* wide(const char* name) {
+    const size_t n = std::strlen(name);
+    auto* out = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
+    for (size_t i = 0; i <= n; i++) out[i] = uint16_t(name[i]);
+    return out;
+  }
+  // A library part made from a copy of the third thing.
+  void libraryPart(const char* name) {
+    UserObject* u = geGrowTable(ge, ge->udos, ge->udoCount);
+    u->obj = tCopy(ge, list()->members[2], 1, 1, 0, 1);
+    u->nameLength = int32_t(std::strlen(name));
+    u->name = wide(name);
+  }
   // Layer 1 named and holding the second and fourth things.
   void twoLayers() {
     int index = 0;
@@ -242,12 +256,22 @@ TEST_F(Replay, EveryOtherKindTogglesBetweenTheDocumentBeforeAndAfter) {
       {"insert a library part", nullptr,
        [](Replay& r) {
          setUndo(r.ge, 11, 1);
-         UserObject* u = geGrowTable(r.ge, r.ge->udos, r.ge->udoCount);
-         u->obj = tCopy(r.ge, r.list()->members[2], 1, 1, 0, 1);
-         u->nameLength = 3;
-         u->name = static_cast<uint16_t*>(gloc(r.ge, 8));
-         for (int i = 0; i < 4; i++) u->name[i] = uint16_t("Cog"[i]);
+         r.libraryPart("Cog");
          addPositionToUndoList(r.ge, r.ge->udoCount - 1);
+       }},
+      {"rename a library part",
+       [](Replay& r) { r.libraryPart("Cog"); },
+       [](Replay& r) {
+         setUndo(r.ge, 13, 1);
+         addPositionToUndoList(r.ge, 0);
+         UserObject& u = r.ge->udos[0];
+         UndoNode& n = r.ge->undoNodes[0];
+         n.aux = u.nameLength;
+         n.auxBlock = u.name;
+         std::memcpy(&n.auxWord, u.obj->flags, 4);
+         u.name = r.wide("Gear");
+         u.nameLength = 4;
+         u.obj->flags[0] |= F0_LOCKED;
        }},
       {"change colour map 0", nullptr,
        [](Replay& r) {
@@ -261,6 +285,15 @@ TEST_F(Replay, EveryOtherKindTogglesBetweenTheDocumentBeforeAndAfter) {
          copyPrintInfoToUndoList(r.ge, &r.ge->printInfo, 0, 0);
          r.ge->printInfo.margins[0] += 500;
          r.ge->printInfo.pageWidth = 11000;
+       }},
+      {"a larger page with the things scaled to it", nullptr,
+       [](Replay& r) {
+         setUndo(r.ge, 23, 1);
+         const int32_t a[4] = {0, 0, 999, 999}, b[4] = {0, 0, 1999, 1999};
+         copyPrintInfoToUndoList(r.ge, &r.ge->printInfo, 0, 1);
+         copyPrintScaleInfoToUndoList(r.ge, 0, 1, a, b);
+         r.ge->printInfo.pageWidth *= 2;
+         grScalePages(r.ge, {0, 0, 999, 999}, {0, 0, 1999, 1999});
        }},
       {"fit text to a path", nullptr,
        [](Replay& r) {
