@@ -16,6 +16,7 @@
 #include "gepage.h"
 #include "geshell.h"
 #include "getemplate.h"
+#include "kvtaskmem.h"
 
 namespace {
 
@@ -317,6 +318,34 @@ TEST_F(TemplateTest, PlaceholderTextTakesTheTemplatesLevelsAndNumbers) {
   // Inclusive extents: the content's 101 units become the placeholder's 7500.
   EXPECT_NEAR(e.right, art->extent.right, (art->extent.right - art->extent.left) / 100);
   EXPECT_NEAR(e.bottom, art->extent.bottom, (art->extent.bottom - art->extent.top) / 100);
+}
+
+// Every block that making, replacing, undoing, merging and stripping templates takes
+// is the document's and goes with it.
+TEST(TemplateMemory, NothingOutlivesTheDocuments) {
+  {
+    GE* a = grMainInit(74, 1, 1);
+    GE* b = grMainInit(75, 1, 2);
+    reInitGe(a);
+    reInitGe(b);
+    rectOn(a, 0);
+    rectOn(b, 0);
+    gAppendPage(a);
+    grCreateTemplate(a);
+    grCreateTemplate(b);
+    grCopyTemplate(b, a, 0);
+    undoLast(a);
+    undoLast(a);
+    grMergeTemplate(b, a);
+    grCopyColorScheme(b, a);
+    grLoadCScheme(b, a);
+    grDeleteTemplateInfo(a);
+    grLoadTemplate(b, a);
+    grFreeGraphic(a);
+    grFreeGraphic(b);
+  }
+  EXPECT_EQ(KvTaskBlockCount(74), 0u);
+  EXPECT_EQ(KvTaskBlockCount(75), 0u);
 }
 
 }  // namespace

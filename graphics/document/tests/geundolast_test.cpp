@@ -18,6 +18,7 @@
 #include "cmaps.h"
 #include "gepage.h"
 #include "getemplate.h"
+#include "kvtaskmem.h"
 #include "mlread.h"
 
 namespace {
@@ -25,10 +26,15 @@ namespace {
 class Replay : public ::testing::Test {
  public:
   void SetUp() override {
-    ge = grMainInit(0, 1, 1);
+    ge = grMainInit(kTask, 1, 1);
     reInitGe(ge);
   }
-  void TearDown() override { grFreeGraphic(ge); }
+  // Whatever a step and its replays hold is the document's and goes with it.
+  void TearDown() override {
+    grFreeGraphic(ge);
+    EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
+  }
+  static constexpr int kTask = 76;
   thing* addRect(int x, int fill) {
     CvtState st;
     mlInit(ge, &st);
