@@ -189,8 +189,10 @@ TEST_F(FillsTest, AFillBecomesAnImageThing) {
   EXPECT_EQ(d->corners.pts[2].y, t->extent.bottom);
   disposeThing(ge, t, 1);
 
-  std::vector<uint8_t> bytes(3 * 3, 2);
-  std::vector<uint8_t*> rows{&bytes[0], &bytes[3], &bytes[6]};
+  // A fill keeps its rows padded to even lengths: 3 pixels take 4 bytes.
+  std::vector<uint8_t> bytes(3 * 4, 2);
+  for (int r = 0; r < 3; r++) bytes[size_t(r) * 4 + 3] = 0;
+  std::vector<uint8_t*> rows{&bytes[0], &bytes[4], &bytes[8]};
   cmap grey{0, nullptr};
   for (int i = 0; i < 4; i++) loadCmapEntry(ge, &grey, nullptr, 0, uint32_t(i * 0x404040), 0, 0, 0, 0);
   GeNamedFill colour{const_cast<char*>("Tiles"), 3, 3, 0, rows.data(), 8};
