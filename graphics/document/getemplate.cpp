@@ -1,6 +1,7 @@
 // The presentation Template: a blank one from the page areas and the current
-// attributes, the slides following its scheme, the print areas it is scaled between,
-// the slides' layout words and their placeholders.
+// attributes, one made from a drawing's first page or copied, loaded and merged from
+// another document, the slides following its scheme, the pages and masters scaled
+// between print areas, the placeholders' content laid out, and the template stripped.
 #include "getemplate.h"
 
 #include <algorithm>
