@@ -1,6 +1,7 @@
 // Deep and shallow copies of things along their ownership lines, and moving a thing
 // with every coordinate it holds. Copies share nothing with their source except group
 // members and template parts of a shallow copy, and link or embed entries.
+#include <algorithm>
 #include <cstring>
 
 #include "cmaps.h"
@@ -285,4 +286,51 @@ int gCopyEmbed(GE* ge, int index) {
     std::memcpy(t->words, s->words, sizeof t->words);
     copyLinkEntry(g, &t->link, &s->link);
   });
+}
+
+namespace {
+
+int32_t evenUp(int32_t n) { return n + (n & 1); }
+
+}  // namespace
+
+thing* convert_fill_to_thing(GE* ge, int index) {
+  if (!ge->fills || ge->fillCount < 1 || index < 0 || index >= ge->fillCount) return nullptr;
+  const GeNamedFill& f = ge->fills[index];
+  thing* t = makeThing(ge, IMAGE, &ge->defAttr);
+  auto* d = t ? static_cast<ImageData*>(t->data) : nullptr;
+  if (!d) {
+    disposeThing(ge, t, 1);
+    return nullptr;
+  }
+  const bool colour = f.depth > 0;
+  d->width = f.width;
+  d->height = f.height;
+  d->depth = colour ? 8 : 1;
+  if (colour) d->cmapNumber = f.cmapNumber;
+  d->rowBytes = colour ? evenUp(f.width) : evenUp((f.width + 7) / 8);
+  // The fill's rows are as wide as its own form needs; the image's may be wider.
+  const int32_t fillRow = colour ? f.width : (f.width + 7) / 8;
+  const size_t size = size_t(d->rowBytes) * size_t(std::max(0, f.height));
+  d->pixels = size ? static_cast<uint8_t*>(gloc(ge, size)) : nullptr;
+  if (d->pixels) std::memset(d->pixels, 0, size);
+  for (int r = 0; d->pixels && f.rows && r < f.height; r++)
+    if (f.rows[r]) std::memcpy(d->pixels + size_t(r) * size_t(d->rowBytes), f.rows[r], size_t(std::min(fillRow, d->rowBytes)));
+  if (colour) {
+    d->maskRowBytes = evenUp((f.width + 7) / 8);
+    const size_t maskSize = size_t(d->maskRowBytes) * size_t(std::max(0, f.height));
+    d->mask = maskSize ? static_cast<uint8_t*>(gloc(ge, maskSize)) : nullptr;
+    if (d->mask) std::memset(d->mask, 0, maskSize);
+  }
+  // Pixels are taken at 75 to the inch.
+  const int32_t x0 = ge->pageOriginX, y0 = ge->pageOriginY;
+  const int32_t x1 = x0 + int32_t(int64_t(f.width) * 1000 / 75), y1 = y0 + int32_t(int64_t(f.height) * 1000 / 75);
+  t->extent = {x0, y0, x1, y1};
+  d->corners.pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
+  if (d->corners.pts) {
+    const Point corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    std::copy(corners, corners + 5, d->corners.pts);
+    d->corners.npts = 5;
+  }
+  return t;
 }

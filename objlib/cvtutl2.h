@@ -357,6 +357,11 @@ void copyImageData(GE* ge, const ImageData* source, ImageData* target);
 void releaseImageCaches(ImageData* im);
 void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
 thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
+// A new IMAGE thing (in no list) holding named fill `index`: 8-bit with the fill's
+// colour map and an empty mask for a colour pattern, else 1-bit; its rows padded to
+// even lengths; its box from the document origin at 75 pixels to the inch. Null
+// without such a fill.
+thing* convert_fill_to_thing(GE* ge, int index);
 struct Link;
 // The word, flag bit 0, the two texts and a deep copy of the inset data.
 void grCopyInsetObjectInfo(GE* ge, Link* target, const Link* source);

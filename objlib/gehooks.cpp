@@ -21,6 +21,8 @@ int noPixelColour(GE*, void*) { return 0; }
 void noFlash(GE*, const int32_t*) {}
 char* noWindowText(GE*, Kvtext*, const int32_t*) { return nullptr; }
 int noChartMerge(GE*, GE*, thing*) { return 0; }
+// Without an editor no text is being edited to take a merged text.
+void noTextDiversion(GE*, GE*) {}
 
 void markModified(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;
@@ -29,7 +31,7 @@ void markModified(GE* ge) {
 
 constexpr GeEditorHooks kNoEditor{noRibbon,    loadCmapEntry, noDialogs, noViewSwitch, freeInsetData,
                                   noPixelZoom, noPixelColour, noFlash,   markModified, noWindowText,
-                                  noChartMerge};
+                                  noChartMerge, noTextDiversion};
 
 GeEditorHooks installed = kNoEditor;
 
@@ -56,4 +58,5 @@ void geInstallHooks(const GeEditorHooks& h) {
   take(installed.gr_set_doc_modify_flag, h.gr_set_doc_modify_flag, kNoEditor.gr_set_doc_modify_flag);
   take(installed.geDrawText, h.geDrawText, kNoEditor.geDrawText);
   take(installed.mergeChart, h.mergeChart, kNoEditor.mergeChart);
+  take(installed.geXferInDivertText, h.geXferInDivertText, kNoEditor.geXferInDivertText);
 }

@@ -32,6 +32,8 @@ struct GeEditorHooks {
   // The chart of a merged thing of the source appended to the target's charts: the
   // number the thing takes in the target (0: none).
   int (*mergeChart)(GE* source, GE* target, thing* t);
+  // The texts of a merged document typed into the target's text being edited.
+  void (*geXferInDivertText)(GE* target, GE* source);
 };
 
 // Code 10211 to the open dialogs: colour map 0 changed.
@@ -42,7 +44,8 @@ const GeEditorHooks& geHooks();
 // What a document without an editor gets: no ribbon, no dialogs and no view to switch;
 // a colour goes straight into the map; inset data, which no macro layer owns, is freed;
 // no pixel editor (zoom 100 %, no colour) and no window to flash or draw text into; modifying only sets
-// the document's modified bits; a merged thing keeps no chart, since no chart engine is there to copy it.
+// the document's modified bits; a merged thing keeps no chart, since no chart engine is there to copy it,
+// and no text is being edited to take a merged text.
 const GeEditorHooks& geNoEditorHooks();
 // Installs a table; a null entry keeps the window-less behaviour for that operation.
 void geInstallHooks(const GeEditorHooks& hooks);

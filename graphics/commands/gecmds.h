@@ -26,6 +26,8 @@ int pxGetColinfo(GE* ge, void* pxState);
 
 // Marks the document modified; with autosave on, an autosave falls due.
 void gr_set_doc_modify_flag(GE* ge);
+// The texts of the source's text boxes typed into the target's text being edited.
+void geXferInDivertText(GE* target, GE* source);
 
 // Clears the erase bit and the outline-box bit of a thing and of a group's members.
 void reset_erase_flag(GE* ge, thing* t);

@@ -679,6 +679,22 @@ int addOutlineThingToUndo(GE* ge, int entry, int charIndex, int count, thing* t)
 // Clears the erase and outline-box bits of every thing the step holds.
 void reset_erase_in_undo(GE* ge);
 void reverseUndoList(GE* ge);
+// A held thing's references into its node's copies cleared, through groups and
+// placeholder contents, so that its release renumbers nothing of the document's.
+void tClearListRefs(thing* t);
+// Colour references at or above `count` (the size of colour map 0) set to 0: a
+// thing's colour attributes (through groups, contents and lines), a scheme's slots,
+// a page's things, every page and the schemes of pages with their own, the text
+// colours of header and footer records.
+void tVerifyColors(GE* ge, thing* t, int count);
+void verifyColorScheme(GE* ge, ColorScheme* scheme, int count);
+void geVerifyColorInPage(GE* ge, Page* page, int count);
+void geVerifyColorInPages(GE* ge, int count);
+void geVerifyHdrFtrPage(GE* ge, HdrFtrPage* page, int count);
+void geVerifyHdrFtrs(GE* ge, HdrFtr* hf, int count);
+// All of those: the pages, the Template's masters, the library, the header and footer
+// records of every print set-up and the current attributes.
+void geVerifyAllColors(GE* ge, int count);
 // The placeholder content of chart `index` (0-based) recorded last, in a node's thing
 // or page copy; null when none.
 thing* findChartinUndoList(GE* ge, int index);
@@ -752,6 +768,24 @@ int getSchemeNameFromColorIndex(GE* ge, const ColorScheme* scheme, int colour);
 // 1 and its position when the colour is a custom colour of the scheme (or, with add,
 // has been made one).
 int getCustomSchemeFromColorIndex(GE* ge, ColorScheme* scheme, int colour, int* position, int add);
+// The source template's main-master scheme copied into the target's (a template is
+// made first when the target has none): the fixed slots and the background, not the
+// custom colours. 0.
+int grCopyColorScheme(GE* source, GE* target);
+// The palette of a scheme: the positions of its distinct colours (a new array, the
+// caller's), the palette index of a colour (the first slot holding it, counted among
+// the distinct ones; the colour itself without a scheme), the slot message and colour
+// of a palette index (a colour map's own index for maps other than 0), and the
+// current scheme's colour and name of an index.
+int32_t* get_color_info_from_scheme(GE* ge, const ColorScheme* scheme, int* count);
+int getIndexFromColorIndex(GE* ge, const ColorScheme* scheme, int colour);
+int get_scheme_info(GE* ge, int map, const ColorScheme* scheme, int index, int* colour, int* count, int* isMap,
+                    int* customNumber);
+int index_from_scheme(GE* ge, int index, int* colour, int* count, int* isMap);
+int name_from_scheme(GE* ge, int index, std::string* name);
+// The same after the source's colour map 0 replaced the target's (references beyond
+// it cleared), and the pages follow the scheme; undo cleared. 0.
+int grLoadCScheme(GE* source, GE* target);
 
 // Header and footer fields of a rich text replaced by what they stand for: the file
 // name and path, the page number and count, the file's date, today's date and the

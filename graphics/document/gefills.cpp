@@ -3,11 +3,25 @@
 // graphic under names free in both tables.
 #include "gefills.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmaps.h"
+#include "cvtstate.h"
+#include "gemerge.h"
+#include "geopen.h"
+#include "geshell.h"
+#include "kgwrite.h"
+#include "kvhostsvc.h"
+#include "mlread.h"
+#include "gedraw.h"
 #include "gehooks.h"
 
 namespace {
@@ -238,6 +252,7 @@ int modifyGradientInfo(GE* ge, const char* name, int type, int first, int second
   const int values[3] = {first, second, third};
   for (int i = 0; i < 3; i++)
     if (values[i] != -1) g.values[i] = values[i];
+  UpdateCustomInfoPages(ge, *index, kFillKindGradient);
   setUndo(ge, 0, 1);
   tellDialogs(ge, kNoticeFillChanged);
   return 0;
@@ -318,4 +333,141 @@ int grLoadFills(GE* from, GE* to) {
   setUndo(to, 0, 1);
   tellDialogs(to, kNoticeFillList);
   return 0;
+}
+
+void fill_image_thing(GE* ge, thing* t, int width, int height, uint8_t* pixels) {
+  auto* d = t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr;
+  if (!d) return;
+  // Pixels are taken at 75 to the inch.
+  const int32_t x0 = ge->pageOriginX, y0 = ge->pageOriginY;
+  const int32_t x1 = x0 + int32_t(int64_t(width) * 1000 / 75), y1 = y0 + int32_t(int64_t(height) * 1000 / 75);
+  if (!d->corners.pts || d->corners.npts < 5) {
+    gfree(ge, d->corners.pts);
+    d->corners.pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
+    d->corners.npts = d->corners.pts ? 5 : 0;
+  }
+  if (d->corners.pts) {
+    const Point corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    std::copy(corners, corners + 5, d->corners.pts);
+  }
+  d->width = width;
+  d->height = height;
+  d->pixels = pixels;
+  t->extent = {x0, y0, x1, y1};
+}
+
+int grGetFileToEdit(GE* ge, thing* t, std::string* path, int asImage) {
+  path->clear();
+  if (!t) return 1;
+  // A name of our own in the temporary directory, made and opened in one step and
+  // readable by the owner alone, so that no other user can put a file in its place.
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/edXXXXXX" + (asImage ? ".im" : ".kg");
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back(0);
+  const int fd = mkstemps(buffer.data(), 3);
+  if (fd < 0) return 1;
+  name = buffer.data();
+  GE* temp = grMainInit(ge->pid, 0, 0);
+  int result = temp ? initGE(temp, 1) : 1;
+  thing* copy = result == 0 ? tCopy(temp, t, 1, 0, 0, 0) : nullptr;
+  if (copy) {
+    mergeThing(ge, temp, copy);
+    calcExtents(temp, copy);
+    shiftThing(temp, copy, temp->pageOriginX - copy->extent.left, temp->pageOriginY - copy->extent.top);
+    tAddToPaintList(temp, copy, -1, 0);
+    if (asImage) temp->fileRec.docClass = 4;
+  } else if (result == 0) {
+    result = 1;
+  }
+  if (result == 0) result = AFTaskLockFile(name.c_str());
+  if (result == 0) {
+    CvtState st;
+    mlInit(temp, &st);
+    uint8_t* out = nullptr;
+    int n = 0;
+    result = grWrite(temp, &st, &out, &n);
+    for (ssize_t done = 0, w = 0; result == 0 && done < n; done += w)
+      if ((w = write(fd, out + done, size_t(n - done))) <= 0) result = kGeOpenSystemBase + errno;
+    gfree(temp, out);
+    st.outStart = st.outPos = st.outEnd = nullptr;
+    mlCleanupCvt(temp, &st);
+    AFTaskUnlockFile(name.c_str());
+  }
+  if (close(fd) != 0 && result == 0) result = kGeOpenSystemBase + errno;
+  if (temp) grFreeGraphic(temp);
+  if (result != 0) {
+    std::remove(name.c_str());
+    return result;
+  }
+  *path = name;
+  return 0;
+}
+
+namespace {
+
+bool usesFill(const ThingAttr& a, int index, int kind) {
+  const bool fill = a.w[TA_FILL_TYPE] == kind && a.w[TA_FILL_PAT] == index;
+  const bool line = a.w[TA_LINE_TYPE] == kind && a.w[TA_LINE_PAT] == index;
+  return fill || line;
+}
+
+// A thing uses the entry itself or through a member, a line or a placeholder's content.
+bool thingUses(const thing* t, int index, int kind) {
+  if (!t) return false;
+  if (usesFill(t->attr, index, kind)) return true;
+  if (const GroupData* g = geMembers(const_cast<thing*>(t)))
+    for (int i = 0; i < g->count; i++)
+      if (thingUses(g->members[i], index, kind)) return true;
+  if (const TemplateData* td = gePlaceholder(const_cast<thing*>(t))) return thingUses(td->part, index, kind);
+  if ((t->kind == TEXTBOX || t->kind == STXTBOX) && t->data) {
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    for (int i = 0; box->children && i < box->childCount; i++)
+      if (thingUses(box->children[i], index, kind)) return true;
+  }
+  return false;
+}
+
+bool backgroundUses(const Page* page, int index, int kind) {
+  return page && page->backgroundWords[1] == kind && page->backgroundWords[0] == index;
+}
+
+}  // namespace
+
+int updateObjectCustomInfo(GE* ge, thing* t, int index, int kind) {
+  if (!thingUses(t, index, kind)) return 0;
+  hidePart(ge, t);
+  setSHOWN(ge, t);
+  return 1;
+}
+
+int updatePageCustomInfo(GE* ge, Page* page, int index, int kind) {
+  int n = 0;
+  for (thing* group : {page ? &page->group : nullptr, page ? page->background : nullptr})
+    if (GroupData* g = geMembers(group))
+      for (int i = 0; i < g->count; i++) n += updateObjectCustomInfo(ge, g->members[i], index, kind);
+  return n;
+}
+
+void UpdateCustomInfoPages(GE* ge, int index, int kind) {
+  for (int p = 0; p < ge->pageCount; p++) updatePageCustomInfo(ge, &ge->pages[p], index, kind);
+  Page* current = geCurrentPage(ge);
+  bool repaint = backgroundUses(current, index, kind);
+  if (Template* tm = ge->tmpl) {
+    for (Page& master : tm->masters) updatePageCustomInfo(ge, &master, index, kind);
+    updatePageCustomInfo(ge, tm->extraPage, index, kind);
+    // The master behind the current view: main, handouts, outline, notes or title.
+    const Page* behind = &tm->masters[0];
+    switch (ge->presView) {
+      case 4: behind = &tm->masters[1]; break;
+      case 5: case 6: behind = &tm->masters[2]; break;
+      case 7: case 8: behind = &tm->masters[3]; break;
+      default:
+        if (tm->extraPage && current && current->layoutId[0] == 0) behind = tm->extraPage;
+        break;
+    }
+    repaint = repaint || backgroundUses(behind, index, kind);
+  }
+  if (repaint) rePicture(ge, 1, ge->workRect);
+  else doPicture(ge, 0);
 }

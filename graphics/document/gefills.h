@@ -43,3 +43,18 @@ int appendFillCopy(GE* ge, const GeNamedFill* from, const cmap* map, bool clashe
 int appendGradientCopy(GE* ge, const GeGradient* from, bool clashes);
 // Every fill and gradient of one graphic appended to another, unmatched.
 int grLoadFills(GE* from, GE* to);
+// An IMAGE thing framed for w by h pixels at 75 to the inch from the page origin,
+// holding the pixels given.
+void fill_image_thing(GE* ge, thing* t, int width, int height, uint8_t* pixels);
+// A copy of the thing written alone to a new temporary document of its own (an image
+// document when asked), its path given back: 0, the error of locking or writing (the
+// file then removed), or 1 when no temporary file could be made.
+int grGetFileToEdit(GE* ge, thing* t, std::string* path, int asImage);
+// The users of fill or gradient entry `index` (kind 1 fills, 6 gradients) drawn
+// again: a thing (1 when it uses the entry itself or through its parts), a page's
+// things and background group, and every page and master, the view repainted when
+// the background behind it uses the entry.
+int updateObjectCustomInfo(GE* ge, thing* t, int index, int kind);
+int updatePageCustomInfo(GE* ge, Page* page, int index, int kind);
+void UpdateCustomInfoPages(GE* ge, int index, int kind);
+

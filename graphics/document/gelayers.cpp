@@ -263,3 +263,10 @@ void markReveal(GE* ge) { revealWhere(ge, true); }
 void lockMarked(GE* ge) { lockWhere(ge, 1, true); }
 void unlockMarked(GE* ge) { lockWhere(ge, 0, true); }
 void unlockAll(GE* ge) { lockWhere(ge, 0, false); }
+
+void hideLayer(GE* ge, int layer) { setHiddenLayer(ge, layer, 1); }
+void showLayer(GE* ge, int layer) { setHiddenLayer(ge, layer, 0); }
+void lockLayer(GE* ge, int layer) { setLockedLayer(ge, layer, 1); }
+void unlockLayer(GE* ge, int layer) { setLockedLayer(ge, layer, 0); }
+void printableLayer(GE* ge, int layer) { setPrintableLayer(ge, layer, 1); }
+void nonprintableLayer(GE* ge, int layer) { setPrintableLayer(ge, layer, 0); }

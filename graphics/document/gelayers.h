@@ -31,6 +31,13 @@ GeLayerInfo getLayerInfo(GE* ge, int layer);
 void setHiddenLayer(GE* ge, int layer, int on);
 void setLockedLayer(GE* ge, int layer, int on);
 void setPrintableLayer(GE* ge, int layer, int on);
+// The same, one switch each.
+void hideLayer(GE* ge, int layer);
+void showLayer(GE* ge, int layer);
+void lockLayer(GE* ge, int layer);
+void unlockLayer(GE* ge, int layer);
+void printableLayer(GE* ge, int layer);
+void nonprintableLayer(GE* ge, int layer);
 void markLayer(GE* ge, int layer);
 // Layer 0 stays. Things of later layers move down one; the layer's own things are
 // erased and their flags cleared, and keep the number.

@@ -293,6 +293,9 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
     dx += cx - (e.left + (e.right - e.left) / 2);
     dy += cy - (e.top + (e.bottom - e.top) / 2);
   }
+  // A text being edited takes the source's texts, whose boxes then stay behind.
+  const bool divert = target->activeText != nullptr;
+  if (divert) geHooks().geXferInDivertText(target, source);
   MergeMemo known{source, target, {}, {}, {}, {}};
   memo = &known;
   // The paint list grows once for all the copies; they go last, in order.
@@ -305,6 +308,7 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
   list->members = grown;
   for (int i = 0; i < g->count; i++) {
     if (!g->members[i]) continue;
+    if (divert && (g->members[i]->kind == TEXTBOX || g->members[i]->kind == STXTBOX)) continue;
     thing* copy = tCopy(target, g->members[i], 1, 0, 0, 0);
     if (!copy) continue;
     mergeInto(source, target, copy, g->members[i]);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "gemerge.h"
 #include "geshell.h"
 #include "gecodecread.h"
+#include "getemplate.h"
 #include "kvhostsvc.h"
 #include "xlt.h"
 
@@ -459,6 +461,29 @@ int xLibrary(GE* ge, const char* path) {
         entry = UserObject{};
       }
     }
+  }
+  grFreeGraphic(scratch);
+  return result;
+}
+
+int xTemplate(GE* ge, const char* path, int merge) {
+  if (!path) {
+    grCreateTemplate(ge);
+    return 0;
+  }
+  GE* scratch = grMainInit(0, 0, 0);
+  if (!scratch) return kGeOpenSystemBase + ENOMEM;
+  const size_t n = std::strlen(path) + 1;
+  scratch->fileRec.path = static_cast<char*>(gloc(scratch, n));
+  if (scratch->fileRec.path) std::memcpy(scratch->fileRec.path, path, n);
+  scratch->fileRec.flags = kGeFileReadOnly;
+  const int result = GEOpenDoc(scratch, &scratch->fileRec, 0);
+  if (result == 0) {
+    scratch->presView = std::max(scratch->presView, 1);
+    if (merge && ge->tmpl && scratch->tmpl)
+      grMergeTemplate(scratch, ge);
+    else
+      grLoadTemplate(scratch, ge);
   }
   grFreeGraphic(scratch);
   return result;

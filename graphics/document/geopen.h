@@ -65,3 +65,7 @@ int GEGetAccess(GE* ge, const char* path);
 // The library entries of a library file (opened read-only into a scratch document)
 // appended to the document's, their things merged into it. 0 or the opening's error.
 int xLibrary(GE* ge, const char* path);
+// The Template of a document file loaded into this one, or merged into its own when
+// asked and both have one; a null path makes the default Template. 0 or the error of
+// opening the file.
+int xTemplate(GE* ge, const char* path, int merge);

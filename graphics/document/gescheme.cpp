@@ -1,8 +1,18 @@
 // The colour scheme of the current page and the names of its colours.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <algorithm>
 
 #include "chart.h"
+#include "cmaps.h"
+#include "gedraw.h"
+#include "gehooks.h"
+#include "gemerge.h"
+#include "getemplate.h"
+#include "geview.h"
 #include "gedoc.h"
 #include "xlt.h"
 
@@ -167,4 +177,137 @@ int getCustomSchemeFromColorIndex(GE* ge, ColorScheme* s, int colour, int* posit
   *position = s->colors[24];
   grown[s->colors[24]++] = colour;
   return 1;
+}
+
+int grCopyColorScheme(GE* source, GE* target) {
+  if (!source || !target || !source->tmpl) return 0;
+  if (!target->tmpl) grCreateTemplate(target);
+  if (!target->tmpl) return 0;
+  const Page& from = source->tmpl->masters[0];
+  Page& to = target->tmpl->masters[0];
+  std::copy(from.scheme.colors, from.scheme.colors + 24, to.scheme.colors);
+  to.scheme.extraFg = from.scheme.extraFg;
+  to.scheme.extraBg = from.scheme.extraBg;
+  std::copy(from.backgroundWords, from.backgroundWords + 4, to.backgroundWords);
+  // Indexes the target's map does not hold would name no colour.
+  if (source != target && target->cmapCount > 0) verifyColorScheme(target, &to.scheme, target->cmaps[0].count);
+  return 0;
+}
+
+int grLoadCScheme(GE* source, GE* target) {
+  if (!source || !target || !source->tmpl || source == target) return 0;
+  setUndo(target, 0, 0);
+  const uint8_t deferred = target->stateFlags & 0x08;
+  target->stateFlags |= 0x08;
+  if (source->cmapCount > 0) {
+    geEnsureDocumentMap(target);
+    freeCmap(target, &target->cmaps[0]);
+    copyCmap(target, &source->cmaps[0], &target->cmaps[0]);
+    geVerifyAllColors(target, target->cmaps[0].count);
+  }
+  target->stateFlags = uint8_t((target->stateFlags & ~0x08) | deferred);
+  grCopyColorScheme(source, target);
+  if (geHooks().loadColormapIntoRibbon) geHooks().loadColormapIntoRibbon(target);
+  grSetTemplatePages(target, target->tmpl);
+  target->tmpl->masters[0].pageFlags |= kOwnScheme;
+  setPalette(target, 0);
+  doPicture(target, 0);
+  return 0;
+}
+
+namespace {
+
+// The scheme's slots in palette order, -1 for each whose colour an earlier one holds.
+std::vector<int32_t> distinctSlots(GE* ge, const ColorScheme* s) {
+  SchemeSlotList list{0, nullptr};
+  int count = 0;
+  unique_colors_from_scheme(ge, s, &list, &count, 0);
+  const int n = kSchemeFirstCustomSlot + std::max(0, s->custom ? s->colors[24] : 0);
+  std::vector<int32_t> slots(list.slots ? list.slots : nullptr, list.slots ? list.slots + n : nullptr);
+  gfree(ge, list.slots);
+  return slots;
+}
+
+int schemePosition(const ColorScheme* s, int colour) {
+  for (int p = 0; p < 26; p++)
+    if (slotColour(s, p) == colour) return p;
+  for (int i = 0; s->custom && i < s->colors[24]; i++)
+    if (s->custom[i] == colour) return kSchemeFirstCustomSlot + i;
+  return -1;
+}
+
+int mapSize(const GE* ge, int map) { return map >= 0 && map < ge->cmapCount ? ge->cmaps[map].count : 0; }
+
+}  // namespace
+
+int32_t* get_color_info_from_scheme(GE* ge, const ColorScheme* s, int* count) {
+  *count = 0;
+  if (!s) return nullptr;
+  const std::vector<int32_t> slots = distinctSlots(ge, s);
+  const auto n = std::count_if(slots.begin(), slots.end(), [](int32_t v) { return v >= 0; });
+  auto* out = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(std::max<long>(n, 1))));
+  if (!out) return nullptr;
+  for (size_t i = 0; i < slots.size(); i++)
+    if (slots[i] >= 0) out[(*count)++] = int32_t(i);
+  return out;
+}
+
+int getIndexFromColorIndex(GE* ge, const ColorScheme* s, int colour) {
+  if (!s) return colour;
+  const int position = schemePosition(s, colour);
+  if (position < 0) return -1;
+  const std::vector<int32_t> slots = distinctSlots(ge, s);
+  if (size_t(position) >= slots.size() || slots[size_t(position)] < 0) return position;
+  return int(std::count_if(slots.begin(), slots.begin() + position, [](int32_t v) { return v >= 0; }));
+}
+
+int get_scheme_info(GE* ge, int map, const ColorScheme* s, int index, int* colour, int* count, int* isMap,
+                    int* customNumber) {
+  *customNumber = 0;
+  if (map != 0 || !s) {
+    *isMap = 1;
+    *count = mapSize(ge, map);
+    if (index < 0 || index >= *count) {
+      *colour = -1;
+      return kNoSlotMessage;
+    }
+    *colour = index;
+    return -1;
+  }
+  *isMap = 0;
+  int n = 0;
+  int32_t* positions = get_color_info_from_scheme(ge, s, &n);
+  *count = n;
+  int message = kNoSlotMessage;
+  *colour = -1;
+  if (positions && index >= 0 && index < n) message = grGetColorFromScheme(ge, s, positions[index], colour, customNumber);
+  gfree(ge, positions);
+  return message;
+}
+
+int index_from_scheme(GE* ge, int index, int* colour, int* count, int* isMap) {
+  if (ge->modeFlags & kGeModePixels) {
+    *colour = index;
+    *count = mapSize(ge, 0);
+    *isMap = 1;
+    return -1;
+  }
+  int custom = 0;
+  return get_scheme_info(ge, 0, getColorScheme(ge), index, colour, count, isMap, &custom);
+}
+
+int name_from_scheme(GE* ge, int index, std::string* name) {
+  name->clear();
+  int colour = -1, count = 0, isMap = 0, custom = 0;
+  const bool pixels = ge->modeFlags & kGeModePixels;
+  const int message = pixels ? -1 : get_scheme_info(ge, 0, getColorScheme(ge), index, &colour, &count, &isMap, &custom);
+  if (pixels) colour = index;
+  if (message >= kFirstSlotMessage && message < kFirstSlotMessage + 26) {
+    *name = XLT(kSlotName[message - kFirstSlotMessage]);
+  } else if (message == kCustomMessage) {
+    *name = geCustomColorName(custom);
+  } else if (colour >= 0 && colour < mapSize(ge, 0) && ge->cmaps[0].entries[colour].name) {
+    *name = ge->cmaps[0].entries[colour].name;
+  }
+  return message;
 }

@@ -15,23 +15,6 @@ namespace {
 bool recording(const GE* ge) { return !(ge->prefFlags & kGeUndoOff) && ge->undoKind != 0; }
 
 
-// The references of a held thing into its node's copies go before the thing does,
-// so that its release renumbers nothing of the document's.
-void tClearListRefs(thing* t) {
-  if (!t || !t->data) return;
-  switch (t->kind) {
-    case IMAGE: static_cast<ImageData*>(t->data)->cmapNumber = 0; break;
-    case INSET: static_cast<InsetData*>(t->data)->flags &= ~(7 << 6); break;
-    case GROUP: {
-      auto* g = static_cast<GroupData*>(t->data);
-      for (int i = 0; g->members && i < g->count; i++) tClearListRefs(g->members[i]);
-      break;
-    }
-    case TEMPLATE: tClearListRefs(static_cast<TemplateData*>(t->data)->part); break;
-    default: break;
-  }
-}
-
 void freeUndoNode(GE* ge, UndoNode& n) {
   if (thing* t = n.thing) {
     if ((t->flags[1] & F1_TEMPLATED) && t->chartRef > 0) grDeleteChartFromList(ge, t->chartRef - 1);
@@ -75,6 +58,23 @@ void freeUndoNode(GE* ge, UndoNode& n) {
 }
 
 }  // namespace
+
+// The references of a held thing into its node's copies go before the thing does,
+// so that its release renumbers nothing of the document's.
+void tClearListRefs(thing* t) {
+  if (!t || !t->data) return;
+  switch (t->kind) {
+    case IMAGE: static_cast<ImageData*>(t->data)->cmapNumber = 0; break;
+    case INSET: static_cast<InsetData*>(t->data)->flags &= ~(7 << 6); break;
+    case GROUP: {
+      auto* g = static_cast<GroupData*>(t->data);
+      for (int i = 0; g->members && i < g->count; i++) tClearListRefs(g->members[i]);
+      break;
+    }
+    case TEMPLATE: tClearListRefs(static_cast<TemplateData*>(t->data)->part); break;
+    default: break;
+  }
+}
 
 void clearUndoList(GE* ge) {
   for (int i = 0; ge->undoNodes && i < ge->undoCount; i++) freeUndoNode(ge, ge->undoNodes[i]);

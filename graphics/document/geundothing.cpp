@@ -210,7 +210,8 @@ void addLayerToUndoList(GE* ge, int index, const GeLayer* layer) {
   n->pos = index;
   if (!layer) return;
   n->layerCopy = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
-  if (n->layerCopy) *n->layerCopy = {copyText(ge, layer->name), layer->flags & 3};
+  // The whole flag word: a deleted layer comes back printable when it was.
+  if (n->layerCopy) *n->layerCopy = {copyText(ge, layer->name), layer->flags};
 }
 
 void addPageLayoutToUndoList(GE* ge, const Page* page) {

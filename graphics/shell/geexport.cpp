@@ -11,6 +11,7 @@
 #include "gedoc.h"
 #include "geopen.h"
 #include "gepage.h"
+#include "getemplate.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "gecmdstatus.h"
@@ -88,6 +89,7 @@ const GeExportEntry kExports[] = {
     {"getTextInfo", fn(getTextInfo)},
     {"gfree", fn(gfree)},
     {"gloc", fn(gloc)},
+    {"grApplyTemplateToChild", fn(grApplyTemplateToChild)},
     {"grCreateInsetImageGraphic", fn(grCreateInsetImageGraphic)},
     {"grInitBasePrint", fn(grInitBasePrint)},
     {"grInitPresentationPrint", fn(grInitPresentationPrint)},

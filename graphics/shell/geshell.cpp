@@ -41,7 +41,7 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
                   grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText,
-                  mergeChart});
+                  mergeChart, geXferInDivertText});
   geInstallChartHooks();
 }
 

@@ -2,10 +2,19 @@
 // taken from another graphic, made gradient names, and the tables through the codec.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cmaps.h"
 #include "cvtprim.h"
 #include "cvtstate.h"
 #include "gecodecdoc.h"
@@ -158,6 +167,107 @@ TEST_F(FillsTest, TheTablesGoThroughTheCodecAndLoadIntoAnotherGraphic) {
   EXPECT_EQ(fillNames(), (std::vector<std::string>{"Dots", "Bricks", "Dots002", "Bricks003"}));
   EXPECT_EQ(getNameFromGradList(ge, 1), "Sunset001");
   grFreeGraphic(back);
+}
+
+// A fill as an IMAGE thing: the bit pattern's rows, padded to even lengths, in a box
+// of 75 pixels to the inch from the document origin; a colour pattern 8-bit with its
+// map and an empty mask.
+TEST_F(FillsTest, AFillBecomesAnImageThing) {
+  EXPECT_EQ(convert_fill_to_thing(ge, 0), nullptr) << "no fills";
+  Pattern mono("Dots", 10, 0xa5);  // 10 pixels: two bytes a row, already even
+  appendFillCopy(ge, &mono.fill, nullptr, false);
+  thing* t = convert_fill_to_thing(ge, 0);
+  ASSERT_NE(t, nullptr);
+  const auto* d = static_cast<const ImageData*>(t->data);
+  EXPECT_EQ(d->depth, 1);
+  EXPECT_EQ(d->rowBytes, 2);
+  EXPECT_EQ(d->pixels[0], 0xa5);
+  EXPECT_EQ(d->mask, nullptr);
+  EXPECT_EQ(t->extent.right - t->extent.left, 10 * 1000 / 75);
+  EXPECT_EQ(t->extent.left, ge->pageOriginX);
+  ASSERT_EQ(d->corners.npts, 5);
+  EXPECT_EQ(d->corners.pts[2].y, t->extent.bottom);
+  disposeThing(ge, t, 1);
+
+  // A fill keeps its rows padded to even lengths: 3 pixels take 4 bytes.
+  std::vector<uint8_t> bytes(3 * 4, 2);
+  for (int r = 0; r < 3; r++) bytes[size_t(r) * 4 + 3] = 0;
+  std::vector<uint8_t*> rows{&bytes[0], &bytes[4], &bytes[8]};
+  cmap grey{0, nullptr};
+  for (int i = 0; i < 4; i++) loadCmapEntry(ge, &grey, nullptr, 0, uint32_t(i * 0x404040), 0, 0, 0, 0);
+  GeNamedFill colour{const_cast<char*>("Tiles"), 3, 3, 0, rows.data(), 8};
+  appendFillCopy(ge, &colour, &grey, false);
+  freeCmap(ge, &grey);
+  t = convert_fill_to_thing(ge, 1);
+  ASSERT_NE(t, nullptr);
+  d = static_cast<const ImageData*>(t->data);
+  EXPECT_EQ(d->depth, 8);
+  EXPECT_EQ(d->rowBytes, 4) << "3 pixels, padded to 4";
+  EXPECT_EQ(d->maskRowBytes, 2);
+  EXPECT_EQ(d->cmapNumber, ge->fills[1].cmapNumber);
+  EXPECT_EQ(d->pixels[4], 2);
+  EXPECT_EQ(d->pixels[3], 0) << "padding";
+  EXPECT_EQ(d->mask[0], 0);
+  disposeThing(ge, t, 1);
+}
+
+// The thing goes alone into a temporary document of our own, owner-only, that reads
+// back with it; where no file can be made nothing is left and the answer is 1.
+TEST_F(FillsTest, AThingIsWrittenToATemporaryDocumentOfItsOwn) {
+  addFills({"Dots"});
+  thing* t = convert_fill_to_thing(ge, 0);
+  ASSERT_NE(t, nullptr);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gedoc" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", dir.c_str(), 1);
+  std::string path;
+  ASSERT_EQ(grGetFileToEdit(ge, t, &path, 1), 0);
+  std::string second;
+  ASSERT_EQ(grGetFileToEdit(ge, t, &second, 0), 0);
+  EXPECT_NE(path, second);
+  EXPECT_EQ(path.substr(path.size() - 3), ".im");
+  EXPECT_EQ(second.substr(second.size() - 3), ".kg");
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  GE* back = geReadBack(text.str());
+  const GroupData* g = geMembers(back->paintList);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->count, 1);
+  EXPECT_EQ(g->members[0]->kind, IMAGE);
+  grFreeGraphic(back);
+  std::filesystem::remove_all(dir);
+  setenv("TMPDIR", (dir / "gone").c_str(), 1);
+  EXPECT_EQ(grGetFileToEdit(ge, t, &path, 1), 1);
+  EXPECT_TRUE(path.empty());
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  disposeThing(ge, t, 1);
+}
+
+// The users of a changed entry are found through every kind of holder: its own fill
+// or line fill, a group member, not another entry nor the other table.
+TEST_F(FillsTest, TheUsersOfAChangedEntryAreDrawnAgain) {
+  addFills({"A", "B", "C"});
+  addRect(1, 2, 0, 0);           // fill 2
+  addRect(0, 0, 1, 2);           // line fill 2
+  addRect(1, 1, 0, 0);           // another fill
+  addRect(6, 2, 0, 0);           // gradient 2, not fill 2
+  thing* group = makeThing(ge, GROUP, &ge->curAttr);
+  thing* inner = addRect(1, 2, 0, 0);
+  geMembers(ge->paintList)->count--;
+  tAddToGroup(ge, group, inner, -1);
+  calcExtents(ge, group);
+  tAddToPaintList(ge, group, -1, 0);
+  EXPECT_EQ(updatePageCustomInfo(ge, geCurrentPage(ge), 2, 1), 3);
+  EXPECT_EQ(updatePageCustomInfo(ge, geCurrentPage(ge), 2, 6), 1);
+  UpdateCustomInfoPages(ge, 2, 1);  // drawn again, the queue flushed
+  EXPECT_EQ(ge->drawCount, 0);
 }
 
 }  // namespace

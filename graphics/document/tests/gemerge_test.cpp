@@ -15,7 +15,10 @@
 #include "gedoc.h"
 #include "gefills.h"
 #include "gemerge.h"
+#include "gecmds.h"
+#include "gehooks.h"
 #include "geshell.h"
+#include "getextedit.h"
 
 namespace {
 
@@ -214,6 +217,39 @@ TEST_F(MergeTest, AColourSchemeNamesTheTargetsEqualColours) {
   EXPECT_EQ(value(a, d.custom[1]), 0x0000FFu);
   EXPECT_EQ(value(a, a->pages[0].backgroundWords[2]), 0x0000FFu);
   EXPECT_EQ(value(a, a->pages[0].backgroundWords[3]), 0xFF0000u);
+}
+
+// With the target editing a text, the source's text boxes stay out of the page and
+// their characters go into the edited text.
+TEST_F(MergeTest, ADivertedTextGoesIntoTheEditedText) {
+  thing* box = makeThing(b, TEXTBOX, &b->curAttr);
+  thing* line = makeThing(b, TEXT, &b->curAttr);
+  auto* d = static_cast<TextData*>(line->data);
+  d->length = 2;
+  d->chars = static_cast<uint16_t*>(gloc(b, sizeof(uint16_t) * 3));
+  d->chars[0] = 'H', d->chars[1] = 'i', d->chars[2] = 0;
+  addStrToTextBox(b, box, line, -1);
+  calcExtents(b, box);
+  tAddToPaintList(b, box, -1, 0);
+  rect(b);
+  GeEditorHooks hooks{};
+  hooks.geXferInDivertText = geXferInDivertText;
+  geInstallHooks(hooks);
+  ASSERT_NE(initTextEdit(a, 1000, 1000), nullptr);
+  ASSERT_NE(a->activeText, nullptr);
+  ASSERT_EQ(mergeGE(a, b, 0, 0, 0, 1, 1), 0);
+  geInstallHooks(geNoEditorHooks());
+  const GroupData* list = geMembers(a->paintList);
+  int rectangles = 0, otherBoxes = 0;
+  for (int i = 0; i < list->count; i++) {
+    rectangles += list->members[i]->kind == RECTANGLE;
+    otherBoxes += list->members[i]->kind == TEXTBOX && list->members[i] != a->activeText;
+  }
+  EXPECT_EQ(rectangles, 1);
+  EXPECT_EQ(otherBoxes, 0) << "the source's text box is not merged";
+  const std::u16string typed(reinterpret_cast<const char16_t*>(a->textEdit.chars), size_t(a->textEdit.length));
+  EXPECT_NE(typed.find(u"Hi"), std::u16string::npos);
+  terminateTextEdit(a);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "filecontents.h"
 #include "gecodecdoc.h"
 #include "gedoc.h"
+#include "getemplate.h"
 #include "geopen.h"
 #include "geshell.h"
 #include "kgwrite.h"
@@ -174,6 +175,33 @@ TEST_F(OpenTest, ALibraryOpensReadOnlyAndAMissingOneAddsNothing) {
   EXPECT_EQ(xLibrary(ge, nullptr), 0);
   EXPECT_EQ(xLibrary(ge, (dir / "none").c_str()), kGeOpenMissingReadOnly);
   EXPECT_EQ(ge->udoCount, 0);
+}
+
+// A template file written by the codec gives its Template to a drawing; merged into a
+// presentation it adds to the Template there.
+TEST_F(OpenTest, ATemplateFileIsLoadedOrMerged) {
+  GE* source = grMainInit(0, 1, 1);
+  reInitGe(source);
+  grCreateTemplate(source);
+  source->tmpl->masters[0].scheme.colors[4] = 3;
+  put(geWritten(source));
+  grFreeGraphic(source);
+  GE* ge = fresh();
+  reInitGe(ge);
+  EXPECT_EQ(xTemplate(ge, (dir / "none").c_str(), 0), kGeOpenMissingReadOnly);
+  EXPECT_EQ(ge->tmpl, nullptr);
+  ASSERT_EQ(xTemplate(ge, path.c_str(), 0), 0);
+  EXPECT_EQ(lockedForAnotherProcess(), 0) << "read-only: no lock left";
+  ASSERT_NE(ge->tmpl, nullptr);
+  EXPECT_EQ(ge->docKind, 2);
+  EXPECT_EQ(ge->tmpl->masters[0].scheme.colors[4], 3);
+  const uint32_t turned = ge->printInfo.flags & 0x10;
+  ASSERT_EQ(xTemplate(ge, path.c_str(), 1), 0);
+  EXPECT_EQ(ge->printInfo.flags & 0x10, 0x10u) << "merged: " << turned;
+  GE* blank = fresh();
+  reInitGe(blank);
+  EXPECT_EQ(xTemplate(blank, nullptr, 0), 0);
+  EXPECT_NE(blank->tmpl, nullptr) << "the default Template";
 }
 
 TEST_F(OpenTest, AccessFromTheFileModeBits) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gedoc.h"
+#include "geshell.h"
 
 namespace {
 
@@ -114,6 +115,39 @@ TEST(ColorSchemes, ComparingAndCustomColours) {
   gfree(doc, own.custom);
   EXPECT_EQ(zytColorIndexFromName(doc, "Color01", &colour), 0) << "no scheme outside presentations";
   EXPECT_EQ(colour, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The palette shows each distinct colour once: Color02 holding Color01's colour takes
+// Color01's entry, and the later slots move up one.
+TEST(ColorSchemes, ThePaletteShowsRepeatedColoursOnce) {
+  GE* ge = grMainInit(0, 1, 1);
+  reInitGe(ge);
+  ColorScheme s = scheme();
+  s.colors[2] = s.colors[0];  // Color02 = Color01
+  int count = 0;
+  int32_t* positions = get_color_info_from_scheme(ge, &s, &count);
+  ASSERT_NE(positions, nullptr);
+  EXPECT_EQ(count, 25) << "26 slots, one repeating";
+  EXPECT_EQ(positions[0], 0);
+  EXPECT_EQ(positions[1], 2) << "Color02's position is passed over";
+  gfree(ge, positions);
+  EXPECT_EQ(getIndexFromColorIndex(ge, &s, s.colors[2]), getIndexFromColorIndex(ge, &s, s.colors[0]));
+  EXPECT_EQ(getIndexFromColorIndex(ge, &s, s.colors[4]), 1) << "Color03 is the second entry";
+  EXPECT_EQ(getIndexFromColorIndex(ge, &s, 9999), -1);
+  EXPECT_EQ(getIndexFromColorIndex(ge, nullptr, 7), 7) << "without a scheme the colour itself";
+  int colour = 0, n = 0, isMap = 0, custom = 0;
+  EXPECT_EQ(get_scheme_info(ge, 0, &s, 1, &colour, &n, &isMap, &custom), 23655) << "Color03";
+  EXPECT_EQ(colour, s.colors[4]);
+  EXPECT_EQ(isMap, 0);
+  EXPECT_EQ(get_scheme_info(ge, 0, &s, 25, &colour, &n, &isMap, &custom), 23679);
+  EXPECT_EQ(get_scheme_info(ge, 0, nullptr, 3, &colour, &n, &isMap, &custom), -1);
+  EXPECT_EQ(colour, 3);
+  EXPECT_EQ(isMap, 1);
+  grFreeGraphic(ge);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(Undo, PagesFillsLayersAndPrintSetUpsAreHeldApart) {
   EXPECT_EQ(page.layers, nullptr);
   const UndoNode& layer = ge->undoNodes[0];
   EXPECT_STREQ(layer.layerCopy->name, "base");
-  EXPECT_EQ(layer.layerCopy->flags, 1u) << "flag bits 0 and 1";
+  EXPECT_EQ(layer.layerCopy->flags, 5u) << "the whole word: a restored layer stays printable";
   EXPECT_NE(layer.layerCopy->name, ge->undoNodes[1].pageCopy->layers[0].name);
   EXPECT_EQ(geMembers(&ge->undoNodes[1].pageCopy->group)->count, 1);
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chartfixture.h"
 #include "chartmerge.h"
+#include "cmaps.h"
 #include "gecodecdoc.h"
 #include "gehooks.h"
 #include "gemerge.h"
@@ -178,6 +180,73 @@ TEST_F(ChartMerge, LinksAndCustomBarPictures) {
   EXPECT_EQ(to->chartCount, 1);
   c.linkKind = 2;
   EXPECT_EQ(checkChartforLinks(ge, 3), 0) << "embedded data is no link";
+}
+
+// Loading a chart applies the source's first chart to the target's last: its y axes
+// and series rebuilt from the source, its other x axes dropped, point and axis labels
+// left for the next build, references remapped, and the target's own title kept.
+TEST_F(ChartMerge, ALoadTakesTheSourcesAxesAndSeriesIntoTheLastChart) {
+  Chart& s = fixedCatVal(addChart(4000, 3000), 0, 10);
+  addSeries(s, 2, {1, 2, 3}).data[1].label = text("peak");
+  addSeries(s, 5, {4}).pictureName = text("");
+  s.yAxes = static_cast<ChartAxis*>(regloc(ge, s.yAxes, sizeof(ChartAxis) * 2));
+  std::memset(static_cast<void*>(&s.yAxes[1]), 0, sizeof(ChartAxis));
+  s.yAxes[1].title = text("Right");
+  s.yAxes[1].max = 99;
+  s.yAxisCount = 2;
+  s.yAxes[0].title = nullptr;
+  setLabels(s.xAxes[0], {"Jan", "Feb", "Mar"});
+  s.title = text("Source title");
+  s.kind = 3;
+  // A colour of the source that the target lacks: the load adds it there.
+  const int teal = loadCmapEntry(ge, &ge->cmaps[0], "Teal", 0, 0x008080, 0, 0, 0, 0);
+  taSet(s.titleAttr, TA_FILL_FG, teal);
+  EXPECT_EQ(grLoadChart(to, ge), 1) << "a source without chart";
+
+  targetChart("Mine");
+  Chart& t = to->charts[0];
+  t.title = static_cast<char*>(gloc(to, 5));
+  std::strcpy(t.title, "Kept");
+  t.xAxes = static_cast<ChartAxis*>(regloc(to, t.xAxes, sizeof(ChartAxis) * 2));
+  std::memset(static_cast<void*>(&t.xAxes[1]), 0, sizeof(ChartAxis));
+  gfree(to, std::exchange(t.xAxes[0].title, nullptr));
+  t.xAxisCount = 2;
+  ASSERT_EQ(t.yAxisCount, 1);
+  ASSERT_EQ(grLoadChart(ge, to), 0);
+  ASSERT_EQ(to->chartCount, 1);
+  const Chart& m = to->charts[0];
+  EXPECT_STREQ(m.name, "Mine");
+  EXPECT_EQ(m.kind, 3u);
+  EXPECT_STREQ(m.title, "Kept");
+  EXPECT_EQ(m.xAxisCount, 1) << "the smaller count";
+  ASSERT_EQ(m.yAxisCount, 2);
+  EXPECT_EQ(m.yAxes[1].max, 99);
+  EXPECT_STREQ(m.yAxes[1].title, "Right");
+  EXPECT_EQ(m.yAxes[0].title, nullptr);
+  ASSERT_EQ(m.xAxes[0].labelCount, 3);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(m.xAxes[0].labels[i], nullptr) << "labels wait for the next build";
+  ASSERT_EQ(m.groupCount, 2);
+  for (int d = 0; d < 3; d++) EXPECT_EQ(m.groups[0].data[d].label, nullptr);
+  EXPECT_EQ(m.groups[0].data[2].y[0], 3);
+  EXPECT_EQ(m.groups[1].pictureName, nullptr);
+  EXPECT_EQ(m.groups[1].seriesType, 5u) << "an empty picture name keeps the type";
+  const int mapped = m.titleAttr.w[TA_FILL_FG];
+  ASSERT_LT(mapped, to->cmaps[0].count);
+  EXPECT_STREQ(to->cmaps[0].entries[mapped].name, "Teal");
+
+  // Applied again over itself the record stays whole, and the document reads back.
+  ASSERT_EQ(grLoadChart(ge, to), 0);
+  GE* back = geReadBack(geWritten(to));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->chartCount, 1);
+  while (back->chartCount > 0) grDeleteChartFromList(back, back->chartCount - 1);
+  grFreeGraphic(back);
+
+  // A target without charts gets one record to apply to.
+  while (to->chartCount > 0) grDeleteChartFromList(to, to->chartCount - 1);
+  ASSERT_EQ(grLoadChart(ge, to), 0);
+  EXPECT_EQ(to->chartCount, 1);
+  EXPECT_EQ(to->charts[0].yAxisCount, 2);
 }
 
 }  // namespace

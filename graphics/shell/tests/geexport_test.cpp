@@ -2,6 +2,8 @@
 // in byte order of their names, found by name and ended by the null pair.
 #include <gtest/gtest.h>
 
+#include "getemplate.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -38,6 +40,7 @@ TEST(ExportTable, OneTableSortedAndFoundByName) {
   EXPECT_EQ(find(table, "gloc")->function, reinterpret_cast<void*>(&gloc));
   EXPECT_EQ(find(table, "textMsg")->function, reinterpret_cast<void*>(&textMsg));
   EXPECT_EQ(find(table, "geFilterDocToCurRev")->function, reinterpret_cast<void*>(&geFilterDocToCurRev));
+  EXPECT_EQ(find(table, "grApplyTemplateToChild")->function, reinterpret_cast<void*>(&grApplyTemplateToChild));
   // Upper-case initials first: the last of them directly before the first lower-case.
   const GeExportEntry* lower = find(table, "addStrToTextBox");
   ASSERT_NE(lower, nullptr);
