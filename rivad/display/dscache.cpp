@@ -27,13 +27,6 @@ namespace {
 
 int gCacheLimit = 0;  // 0: not read yet
 
-struct SavedCache {
-  bool used = false;
-  FmPage* pages = nullptr;
-  int32_t count = 0;
-};
-SavedCache gSaved;
-
 void relink(DsDisplay* d) {
   for (int p = 0; p < d->dispPageCount; ++p)
     for (int r = 0; r < d->dispPages[p].numRects; ++r) d->dispPages[p].rects[r].page = &d->dispPages[p];
@@ -455,21 +448,27 @@ void DsTossCache(WPX* wp) {
   while (d->dispPageCount > 0) DsDiscardPage(wp, &d->dispPages[0]);
 }
 
+// The saved cache lives in the instance: two instances printing one after the
+// other (or a merge print beside another print) each get their own pages back.
 void DsSaveCache(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || gSaved.used) return;
-  gSaved = {true, d->dispPages, d->dispPageCount};
+  if (!d || d->cacheSaved) return;
+  d->cacheSaved = true;
+  d->savedPages = d->dispPages;
+  d->savedPageCount = d->dispPageCount;
   d->dispPages = nullptr;
   d->dispPageCount = 0;
 }
 
 void DsRestoreCache(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || !gSaved.used) return;
+  if (!d || !d->cacheSaved) return;
   for (int i = 0; i < d->dispPageCount; ++i) FmCleanPage(wp, &d->dispPages[i]);
   FmFree(wp, d->dispPages);
-  d->dispPages = gSaved.pages;
-  d->dispPageCount = gSaved.count;
+  d->dispPages = d->savedPages;
+  d->dispPageCount = d->savedPageCount;
   relink(d);
-  gSaved = {};
+  d->cacheSaved = false;
+  d->savedPages = nullptr;
+  d->savedPageCount = 0;
 }

@@ -29,6 +29,7 @@ void DsFreeDisplay(WPX* wp) {
   if (!d) return;
   if (d->closeWindow) d->closeWindow(wp);
   if (d->freePictures) d->freePictures(wp);
+  DsRestoreCache(wp);  // a print left unfinished: its pages go with the rest
   DsTossCache(wp);
   for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC})
     if (gc) g_object_unref(gc);

@@ -86,6 +86,17 @@ struct DsDisplay {
   void (*freePictures)(WPX* wp) = nullptr;
   // Rendering into another document: the render origin in mils.
   int32_t originX = 0, originY = 0;
+  // Printing: the print device, the screen's page cache kept aside while the pages
+  // are converted at the device's scale (each instance its own), and the texts a
+  // failed print leaves for the caller's report and the two job texts.
+  int32_t printDevice = 0;
+  bool cacheSaved = false;
+  FmPage* savedPages = nullptr;
+  int32_t savedPageCount = 0;
+  char printMessage[1026] = {};
+  char printMessageArg[1026] = {};
+  char jobTitle[256] = {};
+  char jobText[256] = {};
 };
 
 // The display state, made on first use.
