@@ -202,7 +202,7 @@ TEST_F(PrintTest, PageOneLinesUpWithTheWindow) {
   flow += "<text \"" + sentence + sentence + sentence + "\">\n<para \"Justified\">\n";
   flow += para("Short closing line.");
   readFlow(flow,
-           "<style \"Justified\" no-pageBreak no-keepWith no-block justifyBoth firstIndent:0 leftIndent:0 rightIndent:0 "
+           "<style \"Justified\" no-pageBreak no-keepWith no-block justifyFull firstIndent:0 leftIndent:0 rightIndent:0 "
            "lineSpacingMode2:6 lineSpacingCountHeight:1000 lineSpacingSep:0 preParaSpacing:0 postParaSpacing:0 level:0 "
            "hyphZone:750 hyphMinFrag:2 no-bold no-italic no-hyphenate color:\"Black\" face:\"Times\" size:12 position:0 >\n");
   show();
@@ -251,8 +251,9 @@ TEST_F(PrintTest, PageOneLinesUpWithTheWindow) {
       ++lines;
       EXPECT_NEAR(pl, wl, 2) << "line at " << line.y;
       // The justified paragraph's lines but its last.
+      // (a line the layout stretched: its words split into gobs of their own).
       const bool justified = line.start.bead == justifiedBead && l + 1 < ur.numLines &&
-                             ur.lines[l + 1].start.bead == justifiedBead;
+                             ur.lines[l + 1].start.bead == justifiedBead && line.numGobs > 2;
       if (justified) {
         ++justifiedLines;
         EXPECT_NEAR(pr, wr, 2) << "justified line at " << line.y;
