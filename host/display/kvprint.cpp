@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,9 +158,25 @@ std::string urwFont(const std::string& name) {
       {"Times", "NimbusRoman-Regular"},                   {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
       {"Courier-Oblique", "NimbusMonoPS-Italic"},         {"Courier-Bold", "NimbusMonoPS-Bold"},
       {"Courier", "NimbusMonoPS-Regular"}};
+  // Names written with blanks ("Times Bold Italic") as PostScript writes them.
+  std::string dashed = name;
+  for (const char* style : {" Bold Italic", " Bold", " Italic"})
+    if (const size_t at = dashed.find(style); at != std::string::npos && at + std::strlen(style) == dashed.size()) {
+      std::string s = style + 1;
+      s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+      if (s == "Italic" || s == "BoldItalic") s = (dashed.rfind("Helvetica", 0) == 0 || dashed.rfind("Courier", 0) == 0)
+                                                      ? (s == "Italic" ? "Oblique" : "BoldOblique")
+                                                      : s;
+      dashed = dashed.substr(0, at) + "-" + s;
+      break;
+    }
   for (const auto& [from, to] : table)
-    if (name == from) return to;
-  return name.empty() ? "NimbusSans-Regular" : name;
+    if (dashed == from) return to;
+  if (dashed.empty()) return "NimbusSans-Regular";
+  // A name PostScript can hold: no blanks or delimiters.
+  for (char& c : dashed)
+    if (c <= ' ' || c >= 127 || std::strchr("()<>[]{}/%", c)) c = '-';
+  return dashed;
 }
 
 std::string psString(const std::vector<int>& chars) {

@@ -90,6 +90,7 @@ struct DsDisplay {
   // are converted at the device's scale (each instance its own), and the texts a
   // failed print leaves for the caller's report and the two job texts.
   int32_t printDevice = 0;
+  bool mergeFormatting = false;  // a merge record is being laid out for printing
   bool cacheSaved = false;
   FmPage* savedPages = nullptr;
   int32_t savedPageCount = 0;

@@ -214,6 +214,12 @@ int16_t WpPrint(WPX* wp, WpPrintRequest* request) {
   int status = WpPrintStart(wp, request);
   if (status == 0) {
     status = request->mergeSource.empty() ? WpPrintDoc(wp, request) : WpMergePrint(wp, request);
+    // A merge that stopped at a record's error still hands over the copies it
+    // printed, and reports the error.
+    if (status != 0 && !request->mergeSource.empty() && wp->printing && wp->errorText[0]) {
+      WpPrintEnd(wp, request);
+      return int16_t(status);
+    }
     if (status == 0) {
       status = WpPrintEnd(wp, request);
       if (!request->mergeSource.empty() && wp->remoteClient) DsTossCache(wp);

@@ -367,9 +367,13 @@ int WpMergePrint(WPX* wp, WpPrintRequest* request) {
     WpProcessAllActionItems(wp);
     while (row) {
       const int before = row;
+      // The record's values are laid out for the page pass only: nothing is drawn
+      // while they go in.
+      d->mergeFormatting = true;
       const int filled = WpMergeOneRecord(wp, tags, &row);
       WpPrintPrep(wp);
       FmFormatDoc(wp);
+      d->mergeFormatting = false;
       DsTossCache(wp);
       if ((status = WpPrintDoc(wp, request)) != 0) break;
       if ((status = filled) != 0) break;

@@ -13,6 +13,8 @@
 #include "dsprint.h"
 #include "imgtext.h"
 #include "wpapp.h"
+#include "wpmarks.h"
+#include "wpnames.h"
 #include "kvprint.h"
 #include "wpread.h"
 
@@ -262,4 +264,120 @@ TEST_F(PrintTest, PageOneLinesUpWithTheWindow) {
   }
   EXPECT_GE(lines, 6);
   EXPECT_GE(justifiedLines, 2);
+}
+
+// Mail merge: a data document of a header row and records prints a copy per
+// record, each with that record's values.
+class MergePrintTest : public PrintTest {
+ protected:
+  // A data document whose table has the rows, each a list of cell texts.
+  std::string dataFile(const std::vector<std::vector<std::string>>& rows) {
+    std::string flow;
+    for (const auto& row : rows) {
+      flow += "<row_start>\n";
+      for (size_t c = 0; c < row.size(); ++c)
+        flow += "<text \"" + row[c] + "\">\n<para \"Normal\" >\n<cell_end width:2000" +
+                (c + 1 == row.size() ? " lastCellInRow" : "") + ">\n";
+    }
+    flow += "<para \"Normal\">\n";
+    const std::string path = dir + "/data.doc";
+    std::ofstream(path) << document(flow);
+    return path;
+  }
+  static std::string document(const std::string& flow) {
+    return "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:0 hyphMethod:4 "
+           "changeBarPos:0>\n<start_styles>\n<style \"Normal\" no-pageBreak no-keepWith no-block justifyLeft "
+           "firstIndent:0 leftIndent:0 rightIndent:0 lineSpacingMode2:6 lineSpacingCountHeight:1000 lineSpacingSep:0 "
+           "preParaSpacing:0 postParaSpacing:0 level:0 hyphZone:750 hyphMinFrag:2 no-bold no-italic hyphenate "
+           "color:\"Black\" face:\"Times\" size:12 position:0 >\n<end_styles>\n<start_flow>\n" + flow +
+           "<section  next_page pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+           "bottomMargin:1440 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n<end_flow>\n"
+           "<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n";
+  }
+  static std::string merge(const std::string& method) {
+    return "<start_field>\n<text \"merge " + method + "\">\n<field_value>\n<text \"x\">\n<end_field>\n";
+  }
+  // What the merge printed, page by page.
+  std::vector<std::string> printedPages(const std::string& data, int* status) {
+    WpPrintRequest r;
+    r.mergeSource = data;
+    *status = print(r);
+    std::vector<std::string> pages;
+    const std::string text = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + ps() + "'");
+    const int n = countOf(slurp(ps()), "%%Page: ");
+    for (int p = 1; p <= n; ++p) {
+      const std::string one = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dFirstPage=" +
+                                  std::to_string(p) + " -dLastPage=" + std::to_string(p) + " -sOutputFile=- '" + ps() + "'");
+      std::string joined;
+      for (const std::string& w : words(one)) joined += (joined.empty() ? "" : " ") + w;
+      pages.push_back(joined);
+    }
+    return pages;
+  }
+};
+
+TEST_F(MergePrintTest, EveryRecordPrintsACopyWithItsValues) {
+  const std::string data = dataFile({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}, {"Cy", "Rome"}});
+  readFlow("<text \"Dear \">\n" + merge("Name") + "<text \" of \">\n" + merge("City") + "<para \"Normal\">\n");
+  show();
+  int status = -1;
+  EXPECT_EQ(printedPages(data, &status), (std::vector<std::string>{"Dear Ann of Oslo", "Dear Bob of Lima",
+                                                                   "Dear Cy of Rome"}));
+  EXPECT_EQ(status, 0) << wp->errorText;
+  // The data and the tags are gone, the fields wait for their own evaluation.
+  EXPECT_EQ(EdFindGlossaryByName(wp, "Merge$"), 0);
+  EXPECT_EQ(WpGetNamedMark(wp, "$$MergeField-1$$"), nullptr);
+  EXPECT_TRUE(wp->fieldsNeedEvaluation);
+  EXPECT_FALSE(wp->printing);
+}
+
+TEST_F(MergePrintTest, FieldOptionsAndErrors) {
+  const std::string data = dataFile({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}, {"Cy", "Rome"}});
+  struct Case {
+    const char* method;
+    std::vector<std::string> pages;
+    bool fails;
+  } cases[] = {
+      {"Nobody", {"ERROR: Specified field name not in data table"}, true},
+      {"Name -rowOffset 1", {"Bob", "Cy", "ERROR: Record not found"}, false},
+      {"Name -rowOffset -1", {"ERROR: Record not found", "Ann", "Bob"}, false},
+      // Each copy takes two records; the last copy's second one is past the end.
+      {"Name -rowAdvance 1", {"Bob", ""}, false},
+      {"Name -rowOffset", {"ERROR: Missing a numeric argument", "ERROR: Missing a numeric argument",
+                           "ERROR: Missing a numeric argument"}, false},
+  };
+  for (const Case& c : cases) {
+    readFlow("<text \"[\">\n" + merge(c.method) + "<text \"]\">\n<para \"Normal\">\n");
+    show();
+    int status = -1;
+    std::vector<std::string> expected;
+    for (const std::string& p : c.pages) expected.push_back("[" + p + "]");
+    EXPECT_EQ(printedPages(data, &status), expected) << c.method;
+    EXPECT_EQ(status != 0, c.fails) << c.method;
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}
+
+TEST_F(MergePrintTest, AHeaderOnlyTablePrintsNothing) {
+  const std::string data = dataFile({{"Name", "City"}});
+  readFlow("<text \"Dear \">\n" + merge("Name") + "<para \"Normal\">\n");
+  show();
+  int status = -1;
+  EXPECT_TRUE(printedPages(data, &status).empty());
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(MergePrintTest, DataWithoutATableIsRefused) {
+  const std::string path = dir + "/plain.doc";
+  std::ofstream(path) << document("<text \"no table\">\n<para \"Normal\">\n");
+  readFlow("<text \"Dear \">\n" + merge("Name") + "<para \"Normal\">\n");
+  show();
+  WpPrintRequest r;
+  r.mergeSource = path;
+  EXPECT_EQ(print(r), 1);
+  EXPECT_STREQ(wp->errorText, "Does not appear to contain Merge Data table");
+  r.mergeSource = dir + "/missing.doc";
+  EXPECT_GT(print(r), 10252);
+  EXPECT_TRUE(filesIn(streams).empty());
 }
