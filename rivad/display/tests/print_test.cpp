@@ -381,3 +381,22 @@ TEST_F(MergePrintTest, DataWithoutATableIsRefused) {
   EXPECT_GT(print(r), 10252);
   EXPECT_TRUE(filesIn(streams).empty());
 }
+
+// Fields in headers and footers are filled as well, and field codes shown before
+// the merge are shown again afterwards.
+TEST_F(MergePrintTest, HeadersAndFootersAreFilledAndFieldCodesComeBack) {
+  const std::string data = dataFile({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}});
+  readFlow("<text \"Hi \">\n" + merge("Name") + "<para \"Normal\">\n", "",
+           "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+           "bottomMargin:1000 oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\">\n",
+           "<start_hdrftr \"_KV_HF_H\">\n<text \"From \">\n" + merge("City") +
+               "<para \"Normal\">\n<end_hdrftr>\n<start_hdrftr \"_KV_HF_F\">\n<text \"To \">\n" + merge("Name") +
+               "<para \"Normal\">\n<end_hdrftr>\n");
+  show();
+  ds().fieldCodes = true;
+  int status = -1;
+  EXPECT_EQ(printedPages(data, &status),
+            (std::vector<std::string>{"From Oslo Hi Ann To Ann", "From Lima Hi Bob To Bob"}));
+  EXPECT_EQ(status, 0) << wp->errorText;
+  EXPECT_TRUE(ds().fieldCodes);
+}
