@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dsembed.h"
 #include "fmtypes.h"
 
 typedef struct _GdkGC GdkGC;
@@ -91,6 +92,8 @@ struct DsDisplay {
   // failed print leaves for the caller's report and the two job texts.
   int32_t printDevice = 0;
   bool mergeFormatting = false;  // a merge record is being laid out for printing
+  // Rendering into another module's drawable: the target and the source.
+  DsRenderState render;
   bool cacheSaved = false;
   FmPage* savedPages = nullptr;
   int32_t savedPageCount = 0;
