@@ -138,14 +138,21 @@ void DsExposePage(WPX* wp, FmPage* page, int x, int y, int w, int h) {
   const bool setHere = !d->clipSet;
   if (setHere) DsSetClip(wp, x, y, w, h);
   DsDrawWeeds(wp, page, x, y, w, h);
+  if (DsAutospellPageHook) DsAutospellPageHook(wp, page);
   eachGobInPaintOrder(page, [&](FmGob& g) {
     int gx, gy, gw, gh;
     DsGetGobClearArea(wp, &g, &gx, &gy, &gw, &gh);
-    if (gx + gw > x && gx < x + w && gy + gh > y && gy < y + h) DsDrawGob(wp, &g);
+    if (gx + gw > x && gx < x + w && gy + gh > y && gy < y + h) {
+      DsDrawGob(wp, &g);
+      if (g.numMisspells > 0 && DsDrawMisspellingHook) DsDrawMisspellingHook(wp, &g, false);
+    }
   });
   if (setHere) DsUnsetClip(wp);
   DsRepairBoundaries(wp, x, y, w, h);
 }
+
+void (*DsAutospellPageHook)(WPX* wp, FmPage* page) = nullptr;
+void (*DsDrawMisspellingHook)(WPX* wp, FmGob* gob, bool erase) = nullptr;
 
 void DsClearHilightsForExpose(WPX* wp, int x, int y, int w, int h) {
   DsDisplay* d = DsStateOf(wp);

@@ -31,7 +31,7 @@ void DsFreeDisplay(WPX* wp) {
   if (d->freePictures) d->freePictures(wp);
   DsRestoreCache(wp);  // a print left unfinished: its pages go with the rest
   DsTossCache(wp);
-  for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC})
+  for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC, d->markGC})
     if (gc) g_object_unref(gc);
   for (GdkDrawable* pixmap : {d->cursorImage, d->cursorMask})
     if (pixmap) g_object_unref(pixmap);

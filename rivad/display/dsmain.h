@@ -92,6 +92,12 @@ struct DsDisplay {
   // failed print leaves for the caller's report and the two job texts.
   int32_t printDevice = 0;
   bool mergeFormatting = false;  // a merge record is being laid out for printing
+  // Autospell: switched on here or by the user's preference; the check counter;
+  // the context and colour of the marks.
+  bool autospell = false;
+  int32_t spellCounter = 0;
+  GdkGC* markGC = nullptr;
+  unsigned long markPixel = 0;
   // Rendering into another module's drawable: the target and the source.
   DsRenderState render;
   bool cacheSaved = false;
