@@ -98,6 +98,13 @@ struct DsDisplay {
   int32_t spellCounter = 0;
   GdkGC* markGC = nullptr;
   unsigned long markPixel = 0;
+  // The remote client: its sequence number, the cursor state last sent (valid once
+  // sent), and whether the entry-field shading went with a gob record.
+  int32_t clientSequence = 0;
+  bool cursorSent = false;
+  WpLoc sentStart{}, sentEnd{};
+  int32_t sentFlags = 0, sentPage = -1;
+  bool entryShadingSent = false;
   // Rendering into another module's drawable: the target and the source.
   DsRenderState render;
   bool cacheSaved = false;
