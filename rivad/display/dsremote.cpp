@@ -12,7 +12,10 @@
 #include "dscoords.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "dsupdate.h"
 #include "fmlookup.h"
+#include "fmrefs.h"
+#include "wpresolve.h"
 #include "kvjava.h"
 #include "wpapp.h"
 #include "wpbead.h"
@@ -73,6 +76,23 @@ bool gobImageFont(WPX* wp, const FmGob* g) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pages the client holds follow the layout's bead numbers, as the client's
+// own copies do.
+void shiftHeldPages(WPX* wp, int n, int index, int markers) {
+  DsDisplay* d = DsStateOf(wp);
+  if (wp->remoteClient && d) FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
+}
+
+}  // namespace
+
+void WpJavaAttach(WPX* wp) {
+  wp->remoteClient = true;
+  DjUpdatePageHook = DjUpdatePage;
+  FmShiftDisplayRefsHook = shiftHeldPages;
+}
 
 void DsResetJavaImageCache() { gPictureResetMark = ++gPictureCounter; }
 
@@ -401,4 +421,292 @@ int DjUpdateLine(WPX* wp, FmLine* oldLine, int yShift, FmLine* newLine, int page
   if (holds(oldLine) || holds(newLine)) DsState(wp)->cursorSent = false;
   KvJavaNotifier(wp, 625, m.a);
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Whole records and their differences (pages, rects, urects, lines).
+
+namespace {
+
+// The client holds a display page from the moment its array is built; the mark
+// lives in a display word of the page record, which copies of the page carry.
+constexpr int kSentWord = 2;
+bool sent(const FmPage* p) { return p->dsWords[kSentWord] != 0; }
+
+void addLoc(Out& o, WpLoc l) {
+  KelData a = KvAddIntToArray(KvMakeArray(0), 0, l.bead);
+  o.add(KvAddIntToArray(a, 1, l.offset));
+}
+
+struct LineFields {
+  int type, x, y, height, align, rightIndent;
+  WpRange para, range;
+  WpLoc start, end;
+};
+
+LineFields lineFields(WPX* wp, const FmLine* l) {
+  LineFields f{FmLineKindOf(l), l->x, l->y, l->height, 0, 0, {l->start, l->start}, {l->end, l->end}, l->start, l->end};
+  const int para = l->start.bead > 0 ? WpFindVerySafeParaBeadOfPara(wp, l->start.bead) : 0;
+  if (para > 0) {
+    WpParaAttrs a{};
+    WpResolveParaAttrs(wp, &a, para);
+    f.align = (a.paraFlags >> 3) & 7;
+    f.rightIndent = DsMilsToPixX(wp, a.rightIndent);
+    WpRange r{};
+    if (WpFindRangeOfPara(wp, para, &r)) f.para = r;
+  }
+  WpRange r{};
+  if (FmRangeOfLine(wp, l, &r)) f.range = r;
+  return f;
+}
+
+struct UrectFields {
+  int type, state, x, y, width, height;
+  WpLoc start, end;
+  bool cell;
+  WpRange row, cellRange;
+  int column, rowValue, firstRow;
+};
+
+UrectFields urectFields(WPX* wp, const FmURect* u) {
+  UrectFields f{FmURectKindOf(u), ((u->flags & 0x10) ? 2 : 0) + ((u->flags & 0x08) ? 1 : 0), u->x, u->y, u->width,
+                u->height, u->start, u->end, FmURectIsCell(u), {}, {}, 0, 0, 0};
+  if (!f.cell) return f;
+  const int row = WpRowOfBead(wp, u->start.bead);
+  int first = 0, last = 0;
+  if (row) {
+    WpFindBeadsOfCell(wp, u->start.bead, &first, &last);
+    f.cellRange = {{first, 0}, {last, 1}};
+    int rf = 0, rl = 0;
+    WpFindNthCellBeads(wp, row, 1 << 20, &rf, &rl);
+    f.row = {{row, 0}, {rl, 1}};
+    f.column = last ? WpColNumOfBead(wp, last) : 0;
+    f.rowValue = int(WpBead<EdRowStartBead>(wp, row)->tableId);
+    f.firstRow = WpFindPrevRowInTable(wp, row) ? 0 : 1;
+  }
+  return f;
+}
+
+}  // namespace
+
+KelData WpJvUtlLocFromLoc(WpLoc loc) {
+  KelData a = KvAddIntToArray(KvMakeArray(0), 0, loc.bead);
+  return KvAddIntToArray(a, 1, loc.offset);
+}
+
+KelData DsCreateKelLineForJava(WPX* wp, FmLine* line) {
+  const LineFields f = lineFields(wp, line);
+  Out o;
+  for (int v : {f.type, f.x, f.y, f.height, f.align, f.rightIndent}) o.add(v);
+  for (WpLoc l : {f.para.start, f.para.end, f.range.start, f.range.end, f.start, f.end}) addLoc(o, l);
+  Out gobs;
+  for (int g = 0; g < line->numGobs; ++g)
+    if (KelData r = DsCreateKelGobForJava(wp, &line->gobs[g])) gobs.add(r);
+  o.add(gobs.a);
+  return o.a;
+}
+
+KelData DsCreateKelUrectForJava(WPX* wp, FmURect* u) {
+  const UrectFields f = urectFields(wp, u);
+  Out o;
+  for (int v : {f.type, f.state, f.x, f.y, f.width, f.height}) o.add(v);
+  addLoc(o, f.start), addLoc(o, f.end);
+  if (f.cell) {
+    for (WpLoc l : {f.row.start, f.row.end, f.cellRange.start, f.cellRange.end}) addLoc(o, l);
+    o.add(f.column), o.add(f.rowValue), o.add(f.firstRow);
+  }
+  Out lines;
+  for (int l = 0; l < u->numLines; ++l) lines.add(DsCreateKelLineForJava(wp, &u->lines[l]));
+  o.add(lines.a);
+  return o.a;
+}
+
+KelData DsCreateKelRectForJava(WPX* wp, FmRect* r) {
+  Out o;
+  for (int v : {FmRectKindOf(r), r->bead, r->x, r->y, r->width, r->height}) o.add(v);
+  addLoc(o, r->start), addLoc(o, r->end);
+  o.add(r->start.bead > 0 ? WpStartOfFlow(wp, r->start.bead) : 0);
+  Out urects;
+  for (int u = 0; u < r->numURects; ++u) urects.add(DsCreateKelUrectForJava(wp, &r->urects[u]));
+  o.add(urects.a);
+  return o.a;
+}
+
+KelData DsCreateKelPageForJava(WPX* wp, FmPage* page) {
+  Out o;
+  for (int v : {page->pageNum, page->y, page->pageWidth, page->pageHeight}) o.add(v);
+  Out rects;
+  for (int r = 0; r < page->numRects; ++r) rects.add(DsCreateKelRectForJava(wp, &page->rects[r]));
+  o.add(rects.a);
+  page->dsWords[kSentWord] = 1;
+  return o.a;
+}
+
+namespace {
+
+bool sameLoc(WpLoc a, WpLoc b) { return a.bead == b.bead && a.offset == b.offset; }
+bool linesMatch(const FmLine& a, const FmLine& b) { return sameLoc(a.start, b.start) && sameLoc(a.end, b.end); }
+
+bool gSentAnything = false;
+
+}  // namespace
+
+// Lines pushed down by an insertion near the top of a urect travel as one move;
+// the y shift of each old line at or after the first moved one.
+std::vector<int> DjMoveLines(WPX* wp, FmURect* oldU, FmURect* newU, int page, int rect, int urect, int* first) {
+  std::vector<int> shifts(size_t(std::max(oldU->numLines, 0)), 0);
+  *first = -1;
+  const int m = std::min(oldU->numLines, newU->numLines);
+  if (m < 2) return shifts;
+  int o = -1;
+  for (int k = m - 2; k >= 0; --k)
+    if (linesMatch(oldU->lines[k], newU->lines[m - 1])) {
+      o = k;
+      break;
+    }
+  if (o < 0) return shifts;
+  int n = m - 1;
+  while (o >= 0 && n >= 0 && linesMatch(oldU->lines[o], newU->lines[n])) --o, --n;
+  const int s = n - o, f = o + 1;
+  if (s <= 0) return shifts;
+  Out yShifts;
+  std::vector<int> moved(size_t(oldU->numLines + s), 0);
+  for (int k = f; k < oldU->numLines; ++k) {
+    const int faces = k + s;
+    const int shift = faces < newU->numLines ? newU->lines[faces].y - oldU->lines[k].y : 0;
+    yShifts.add(shift);
+    moved[size_t(faces)] = shift;
+  }
+  Out msg;
+  for (int v : {page, rect, urect, f, s}) msg.add(v);
+  msg.add(yShifts.a);
+  KvJavaNotifier(wp, 626, msg.a);
+  *first = f;
+  return moved;
+}
+
+namespace {
+
+// The old line list as the client holds it after a block move: the moved lines s
+// places further on, empty lines in the vacated places.
+std::vector<FmLine> afterMove(const FmURect* oldU, int first, int shift) {
+  std::vector<FmLine> out(oldU->lines, oldU->lines + oldU->numLines);
+  if (first < 0 || shift <= 0) return out;
+  FmLine empty{};
+  out.insert(out.begin() + first, size_t(shift), empty);
+  return out;
+}
+
+}  // namespace
+
+void DjUpdateUrect(WPX* wp, FmURect* oldU, FmURect* newU, int page, int rect, int urect) {
+  int first = -1;
+  const std::vector<int> shifts = DjMoveLines(wp, oldU, newU, page, rect, urect, &first);
+  const std::vector<FmLine> held = afterMove(oldU, first, first >= 0 ? int(shifts.size()) - oldU->numLines : 0);
+  const UrectFields a = urectFields(wp, oldU), b = urectFields(wp, newU);
+  Out m;
+  for (int v : {page, rect, urect, 0}) m.add(v);
+  int flags = 0;
+  auto field = [&](bool differs, int flag, std::initializer_list<int> values) {
+    if (!differs) return;
+    flags |= flag;
+    for (int v : values) m.add(v);
+  };
+  field(a.type != b.type, 0x100, {b.type});
+  field((a.state & 1) != (b.state & 1), 0x200, {b.state & 1});
+  field((a.state & 2) != (b.state & 2), 0x400, {(b.state & 2) ? 1 : 0});
+  field(a.x != b.x, 0x1, {b.x});
+  field(a.y != b.y, 0x2, {b.y});
+  field(a.width != b.width, 0x4, {b.width});
+  field(a.height != b.height, 0x8, {b.height});
+  field(!sameLoc(a.start, b.start), 0x800, {b.start.bead, b.start.offset});
+  field(!sameLoc(a.end, b.end), 0x1000, {b.end.bead, b.end.offset});
+  if (b.cell) {
+    field(!sameLoc(a.row.start, b.row.start) || !sameLoc(a.row.end, b.row.end), 0x40,
+          {b.row.start.bead, b.row.start.offset, b.row.end.bead, b.row.end.offset});
+    field(!sameLoc(a.cellRange.start, b.cellRange.start) || !sameLoc(a.cellRange.end, b.cellRange.end), 0x10,
+          {b.cellRange.start.bead, b.cellRange.start.offset, b.cellRange.end.bead, b.cellRange.end.offset});
+    field(a.column != b.column, 0x4000, {b.column});
+    field(a.rowValue != b.rowValue, 0x2000, {b.rowValue});
+    field(a.firstRow != b.firstRow, 0x8000, {b.firstRow});
+  }
+  const int heldCount = int(held.size());
+  field(heldCount != newU->numLines, 0x20, {newU->numLines});
+  for (int l = heldCount; l < newU->numLines; ++l) m.add(DsCreateKelLineForJava(wp, &newU->lines[l]));
+  if (m.size() > 4) {
+    KvOverwriteArray(m.a, 3, KvMakeIntData(flags));
+    KvJavaNotifier(wp, 624, m.a);
+    gSentAnything = true;
+  } else {
+    KvFreeData(m.a);
+  }
+  for (int l = 0; l < std::min(heldCount, newU->numLines); ++l) {
+    // A vacated place is an empty line: the new line's gobs go whole.
+    FmLine old = held[size_t(l)];
+    const int shift = l < int(shifts.size()) ? shifts[size_t(l)] : 0;
+    if (DjUpdateLine(wp, &old, shift, &newU->lines[l], page, rect, urect, l)) gSentAnything = true;
+  }
+}
+
+void DjUpdateRect(WPX* wp, FmRect* oldR, FmRect* newR, int page, int rect) {
+  for (int u = 0; u < std::min(oldR->numURects, newR->numURects); ++u)
+    DjUpdateUrect(wp, &oldR->urects[u], &newR->urects[u], page, rect, u);
+  Out m;
+  m.add(page), m.add(rect);
+  auto pair = [&](bool differs, int id, std::initializer_list<int> values) {
+    if (!differs) return;
+    m.add(id);
+    for (int v : values) m.add(v);
+  };
+  const int flowA = oldR->start.bead > 0 ? WpStartOfFlow(wp, oldR->start.bead) : 0;
+  const int flowB = newR->start.bead > 0 ? WpStartOfFlow(wp, newR->start.bead) : 0;
+  pair(FmRectKindOf(oldR) != FmRectKindOf(newR), 1, {FmRectKindOf(newR)});
+  pair(oldR->bead != newR->bead, 2, {newR->bead});
+  pair(oldR->x != newR->x, 3, {newR->x});
+  pair(oldR->y != newR->y, 4, {newR->y});
+  pair(oldR->width != newR->width, 5, {newR->width});
+  pair(oldR->height != newR->height, 6, {newR->height});
+  pair(!sameLoc(oldR->start, newR->start), 7, {newR->start.bead, newR->start.offset});
+  pair(!sameLoc(oldR->end, newR->end), 8, {newR->end.bead, newR->end.offset});
+  pair(flowA != flowB, 9, {flowB});
+  pair(oldR->numURects != newR->numURects, 10, {newR->numURects});
+  for (int u = oldR->numURects; u < newR->numURects; ++u) m.add(DsCreateKelUrectForJava(wp, &newR->urects[u]));
+  if (m.size() > 2) {
+    m.add(0);
+    KvJavaNotifier(wp, 623, m.a);
+    gSentAnything = true;
+  } else {
+    KvFreeData(m.a);
+  }
+}
+
+void DjUpdatePage(WPX* wp, FmPage* oldPage, FmPage* newPage) {
+  if (!oldPage) {
+    KvJavaNotifier(wp, 604, DsCreateKelPageForJava(wp, newPage));
+    return;
+  }
+  if (!sent(oldPage)) return;
+  gSentAnything = false;
+  for (int r = 0; r < std::min(oldPage->numRects, newPage->numRects); ++r)
+    DjUpdateRect(wp, &oldPage->rects[r], &newPage->rects[r], oldPage->pageNum, r);
+  Out m;
+  m.add(oldPage->pageNum);
+  auto pair = [&](bool differs, int id, int value) {
+    if (differs) m.add(id), m.add(value);
+  };
+  pair(oldPage->pageNum != newPage->pageNum, 1, newPage->pageNum);
+  pair(oldPage->y != newPage->y, 2, newPage->y);
+  pair(oldPage->pageWidth != newPage->pageWidth, 3, newPage->pageWidth);
+  pair(oldPage->pageHeight != newPage->pageHeight, 4, newPage->pageHeight);
+  pair(oldPage->numRects != newPage->numRects, 6, newPage->numRects);
+  for (int r = oldPage->numRects; r < newPage->numRects; ++r) m.add(DsCreateKelRectForJava(wp, &newPage->rects[r]));
+  newPage->dsWords[kSentWord] = 1;
+  if (m.size() > 1) {
+    m.add(0);
+    KvJavaNotifier(wp, 622, m.a);
+    gSentAnything = true;
+  } else {
+    KvFreeData(m.a);
+    if (gSentAnything) KvJavaNotifier(wp, 616, KvMakeIntData(DsState(wp)->clientSequence));
+  }
 }

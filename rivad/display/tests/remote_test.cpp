@@ -4,6 +4,10 @@
 #include "screenfixture.h"
 
 #include "dsremote.h"
+#include "dsupdate.h"
+#include "fmrefs.h"
+#include "wptop.h"
+#include <algorithm>
 #include "fmlookup.h"
 #include "fmutils.h"
 #include "kvjava.h"
@@ -201,4 +205,82 @@ TEST_F(RemoteTest, ATypedCharacterSendsTheTextChange) {
   EXPECT_TRUE(KvIsInt(whole) && KvIntFromDataPtr(whole) == 1);
   FmFree(wp, a.dsPtr);
   FmFree(wp, b.dsPtr);
+}
+
+// A client attached to an instance without a window of its own: the page it holds
+// hears of an edit as differences, with the lines pushed down by a new first line
+// moved in one message before the new line's own message; a page it never got
+// hears nothing.
+class RemotePageTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    std::string flow;
+    for (int i = 0; i < 8; ++i) flow += para("line " + std::to_string(i) + " of the first page");
+    readFlow(flow, "", kLetter);
+    WpJavaAttach(wp);
+    DsInitWpInstance(wp, 0, 0, 8500, 11000);
+    FmInit(wp);
+    FmFormatDoc(wp);
+    KvJavaClearNotices();
+  }
+  void TearDown() override {
+    KvJavaClearNotices();
+    DjUpdatePageHook = nullptr;
+    FmShiftDisplayRefsHook = nullptr;
+    LayoutTest::TearDown();
+  }
+  std::vector<int> numbers() {
+    std::vector<int> out;
+    for (const KvJavaNotice& n : KvJavaNotices()) out.push_back(n.number);
+    return out;
+  }
+  void insertFirstLine() {
+    int first = 0;
+    for (int b = 1; b < wp->numBeads && !first; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT) first = b;
+    wp->selStart = wp->selEnd = {first, 0};
+    WpInsertWTextAtCursor(wp, "a new first line", false, false);
+    WpInsertParagraph(wp);
+    FmFormatDoc(wp);
+  }
+};
+
+TEST_F(RemotePageTest, APageNeverSentHearsNothing) {
+  insertFirstLine();
+  EXPECT_TRUE(KvJavaNotices().empty());
+}
+
+TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
+  ASSERT_GT(wp->display->dispPageCount, 0);
+  FmPage* held = &wp->display->dispPages[0];
+  DjUpdatePage(wp, nullptr, held);
+  ASSERT_EQ(numbers(), std::vector<int>{604});
+  const KelData page = KvJavaNotices()[0].value;
+  ASSERT_TRUE(KvIsArray(page));
+  EXPECT_EQ(KvArraySize(page), 5);
+  KvJavaClearNotices();
+  insertFirstLine();
+  const std::vector<int> got = numbers();
+  const auto move = std::find(got.begin(), got.end(), 626), line = std::find(got.begin(), got.end(), 625);
+  ASSERT_NE(move, got.end());
+  ASSERT_NE(line, got.end());
+  EXPECT_LT(move - got.begin(), line - got.begin());
+  // The moved lines' own messages carry small changes at most (their pixel heights
+  // round differently where they now stand), never whole gob records again: only
+  // the new line's does.
+  int withGobs = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != 625) continue;
+    const KelData m = KvJavaNotices()[i].value;
+    bool whole = false;
+    for (int k = 0; k < KvArraySize(m); ++k)
+      whole |= KvIsArray(KvArrayElement(m, k)) && KvArraySize(KvArrayElement(m, k)) >= 8;
+    withGobs += whole;
+  }
+  EXPECT_EQ(withGobs, 1);
+  const KelData m = KvJavaNotices()[size_t(move - got.begin())].value;
+  ASSERT_GE(KvArraySize(m), 6);
+  EXPECT_EQ(KvIntFromArray(m, 4), 1);  // one line's shift
+  EXPECT_GT(KvArraySize(KvArrayElement(m, 5)), 5);
 }
