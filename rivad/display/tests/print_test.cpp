@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "dsprint.h"
+#include "imgse.h"
 #include "imgtext.h"
 #include "wpapp.h"
 #include "wpmarks.h"
@@ -399,4 +400,44 @@ TEST_F(MergePrintTest, HeadersAndFootersAreFilledAndFieldCodesComeBack) {
             (std::vector<std::string>{"From Oslo Hi Ann To Ann", "From Lima Hi Bob To Bob"}));
   EXPECT_EQ(status, 0) << wp->errorText;
   EXPECT_TRUE(ds().fieldCodes);
+}
+
+// The stream's page header: the section's trays, and its duplex code passed on
+// only for the printer's two sides.
+TEST_F(PrintTest, PageHeadersCarryTraysAndOnlyKnownDuplexCodes) {
+  struct Case {
+    int duplex, sent;
+  } cases[] = {{3, 0}, {2, 2}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    readFlow(para("A page of its own."), "",
+             "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+             "bottomMargin:1000 printSourceTray:2 printDestTray:1 duplex:" + std::to_string(c.duplex) + ">\n");
+    show();
+    WpPrintRequest r;
+    r.outputFile = ps();
+    ASSERT_EQ(WpPrintStart(wp, &r), 0);
+    ASSERT_EQ(WpPrintDoc(wp, &r), 0);
+    ASSERT_EQ(SEterm(), 0);
+    const std::string s = slurp(r.streamPath);
+    WpResetPrintState(wp, &r);
+    EXPECT_TRUE(filesIn(streams).empty());
+    auto be = [&](size_t at, int n) {
+      uint32_t v = 0;
+      for (int i = 0; i < n; ++i) v = v << 8 | uint8_t(s[at + size_t(i)]);
+      return int32_t(n == 2 ? int16_t(v) : int32_t(v));
+    };
+    // After the three prelude lines: the new-page record.
+    const size_t at = s.find("string 3\n") + 9;
+    ASSERT_LT(at + 70, s.size());
+    EXPECT_EQ(be(at, 2), 1);
+    EXPECT_EQ(be(at + 4, 4), 8500);
+    EXPECT_EQ(be(at + 8, 4), 11000);
+    EXPECT_EQ(be(at + 12, 4), 1000);  // the ink's left edge
+    const size_t trays = at + 12 + 16 + 32;
+    EXPECT_EQ(be(trays, 4), 2);
+    EXPECT_EQ(be(trays + 4, 4), 1);
+    EXPECT_EQ(be(trays + 8, 4), c.sent) << c.duplex;
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
 }
