@@ -206,6 +206,23 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
     case 2507:
       if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) WpSendCursorToJava(wp);
       break;
+    case 2508:
+      if (KvIsInt(data) && locOk(wp, KvIntFromDataPtr(data), 0)) {
+        WpSelectFrame(wp, KvIntFromDataPtr(data));
+        WpSendCursorToJava(wp);
+      }
+      break;
+    case 2514:
+    case 2515: {
+      // [from bead, to bead, (column,) width in pixels]; widths go in as mils.
+      const int n = number == 2514 ? 3 : 4;
+      if (!intsAt(data, n, true)) break;
+      const int from = at(0), to = at(1), width = at(n - 1), column = number == 2515 ? at(2) : 0;
+      if (!locOk(wp, from, 0) || !locOk(wp, to, 0) || to < from || width < 0 || width > 100000 || column < 0) break;
+      if (number == 2514) WpSetRowIndent(wp, from, to, DsPixToMilsX(wp, width));
+      else WpSetTableColWidth(wp, from, to, column, DsPixToMilsX(wp, width));
+      break;
+    }
     case 2512:
       if (intsAt(data, 4, true) && at(2) >= 0 && at(3) >= 0) {
         d->viewTop = at(0), d->viewLeft = at(1), d->winHeight = at(2), d->winWidth = at(3);
@@ -709,4 +726,34 @@ void DjUpdatePage(WPX* wp, FmPage* oldPage, FmPage* newPage) {
     KvFreeData(m.a);
     if (gSentAnything) KvJavaNotifier(wp, 616, KvMakeIntData(DsState(wp)->clientSequence));
   }
+}
+
+KelData WpJavaLineOfLoc(WPX* wp, WpLoc loc) {
+  KelData out = KvMakeArray(0);
+  for (int i = 0; i < 4; ++i) out = KvAddDataToArray(out, i, 0);
+  if (!locOk(wp, loc.bead, loc.offset)) return out;
+  FmLine* line = FmQuickLineFromLocation(wp, loc);
+  if (!line || !line->urect || !line->urect->rect || !line->urect->rect->page) return out;
+  const FmURect* u = line->urect;
+  const FmRect* r = u->rect;
+  const FmPage* p = r->page;
+  KvOverwriteArray(out, 0, KvMakeIntData(p->pageNum));
+  const int ri = int(r - p->rects), ui = int(u - r->urects), li = int(line - u->lines);
+  if (ri >= 0 && ri < p->numRects) KvOverwriteArray(out, 1, KvMakeIntData(ri));
+  if (ui >= 0 && ui < r->numURects) KvOverwriteArray(out, 2, KvMakeIntData(ui));
+  if (li >= 0 && li < u->numLines) KvOverwriteArray(out, 3, KvMakeIntData(li));
+  return out;
+}
+
+KelData WpJavaFetchPage(WPX* wp, int page, int top, int bottom) {
+  if (page < 0) {
+    page = -1;
+    for (int p = 0; p < wp->numPages && page < 0; ++p) {
+      const int y0 = DsMilsToPixY(wp, wp->pages[p].y), y1 = DsMilsToPixY(wp, wp->pages[p].y + wp->pages[p].pageHeight);
+      if (y1 > top && y0 < bottom) page = p;
+    }
+  }
+  if (page < 0 || page >= wp->numPages) return 0;
+  FmPage* shown = DsForcePageToCache(wp, page);
+  return shown ? DsCreateKelPageForJava(wp, shown) : KelData(0);
 }

@@ -9,6 +9,12 @@
 #include "fmtypes.h"
 #include "kvvalue.h"
 
+// The client's two built-ins: [page, rect, urect, line] of the line holding the
+// location (an index not found stays null), and a page's whole array (a negative
+// page number: the first page reaching below top and starting above bottom, in
+// pixels), put into the cache; null when there is none.
+KelData WpJavaLineOfLoc(WPX* wp, WpLoc loc);
+KelData WpJavaFetchPage(WPX* wp, int page, int top, int bottom);
 // Attaches a remote client to the instance: from now on it is told of layout
 // changes instead of anything being drawn.
 void WpJavaAttach(WPX* wp);

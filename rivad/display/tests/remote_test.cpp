@@ -98,6 +98,9 @@ TEST_F(RemoteTest, RequestsAreCheckedBeforeUse) {
       {2499, array({1, 2})},                         // no key array
       {2517, KvMakeStrData(4, "page")},
       {2518, KvMakeIntData(3)},
+      {2514, array({b, 1})},                         // no width
+      {2515, array({999999, 1, 0, 5})},              // a bead beyond the document
+      {2508, KvMakeIntData(-4)},
   };
   const int viewTop = ds().viewTop;
   for (Bad& r : bad) EXPECT_EQ(WPJavaDidMsg(wp, r.number, r.data), 1) << r.number;
@@ -283,4 +286,24 @@ TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
   ASSERT_GE(KvArraySize(m), 6);
   EXPECT_EQ(KvIntFromArray(m, 4), 1);  // one line's shift
   EXPECT_GT(KvArraySize(KvArrayElement(m, 5)), 5);
+}
+
+TEST_F(RemotePageTest, TheClientsBuiltInsFindLinesAndFetchPages) {
+  int first = 0;
+  for (int b = 1; b < wp->numBeads && !first; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) first = b;
+  KelData where = WpJavaLineOfLoc(wp, {first, 0});
+  EXPECT_EQ(ints(where), (std::vector<int>{0, 0, 0, 0}));
+  KvFreeData(where);
+  KelData nowhere = WpJavaLineOfLoc(wp, {wp->numBeads + 5, 0});
+  EXPECT_TRUE(KvIsNullWord(KvArrayElement(nowhere, 0)));
+  KvFreeData(nowhere);
+  KelData page = WpJavaFetchPage(wp, -1, 10, 20);
+  ASSERT_TRUE(KvIsArray(page));
+  EXPECT_EQ(KvIntFromArray(page, 0), 0);
+  KvFreeData(page);
+  EXPECT_EQ(WpJavaFetchPage(wp, wp->numPages + 3, 0, 0), KelData(0));
+  // The fetched page is held by the client now: an edit is sent as differences.
+  insertFirstLine();
+  EXPECT_FALSE(KvJavaNotices().empty());
 }
