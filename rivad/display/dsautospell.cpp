@@ -2,13 +2,16 @@
 // layer reports each misspelling of the range, and the part inside the gob is kept
 // as a pair of character indexes. A word split over two gobs (an attribute change
 // inside it) is checked whole from either side, and a neighbour whose marks
-// disagree at the boundary is checked again. Marks are a red zigzag under the text.
+// disagree at the boundary is checked again. Marks are the suite's zigzag picture
+// painted in red under the text.
 #include "dsautospell.h"
 
 #include <gdk/gdk.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dscache.h"
 #include "dscoords.h"
@@ -18,21 +21,39 @@
 #include "edspell.h"
 #include "fmutils.h"
 #include "kvfont.h"
+#include "kvrasterfile.h"
 #include "kvutils.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpnav.h"
 #include "wptext.h"
 #include "wputils.h"
+#include "suitedirs.h"
 #include "wpwords.h"
 
 namespace {
 
 bool gRechecking = false;  // a neighbour is being checked again: no further cascade
 
-// The zigzag under a misspelling: 4 pixels wide and 2 high, repeated.
-constexpr int kMarkWidth = 4, kMarkHeight = 2;
-const char kZigzag[kMarkHeight] = {0x05, 0x0A};
+// The mark's pattern, the picture "misspell.im" of the suite's folder (its dark
+// pixels are painted); none when it cannot be read, and the next mark tries again.
+GdkBitmap* markPattern(DsDisplay* d) {
+  if (d->markPattern) return static_cast<GdkBitmap*>(d->markPattern);
+  const std::string path = std::string(RuveCorvexDir ? RuveCorvexDir : "") + "/misspell.im";
+  KvRaster r;
+  if (KvReadRasterFile(path.c_str(), &r) != 0 || r.width < 1 || r.height < 1 || r.width > 256 || r.height > 64)
+    return nullptr;
+  const int rowBytes = (r.width + 7) / 8;
+  std::vector<char> bits(size_t(rowBytes * r.height), 0);
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const uint8_t* p = &r.rgb[(size_t(y) * size_t(r.width) + size_t(x)) * 3];
+      if (p[0] + p[1] + p[2] < 3 * 128) bits[size_t(y * rowBytes + x / 8)] |= char(1 << (x % 8));
+    }
+  d->markPattern = gdk_bitmap_create_from_data(d->xWindow, bits.data(), r.width, r.height);
+  d->markPatternHeight = r.height;
+  return static_cast<GdkBitmap*>(d->markPattern);
+}
 
 int counterOf(WPX* wp) {
   DsDisplay* d = DsState(wp);
@@ -188,8 +209,8 @@ void DsAutospellPage(WPX* wp, FmPage* page) {
 void DsDrawMisspellingMark(WPX* wp, FmGob* gob, bool erase) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || !d->xWindow || !d->ownDisplay || wp->printing || gob->numMisspells == 0 || !gob->text) return;
-  static GdkBitmap* zigzag = nullptr;
-  if (!zigzag) zigzag = gdk_bitmap_create_from_data(d->xWindow, kZigzag, kMarkWidth, kMarkHeight);
+  GdkBitmap* zigzag = markPattern(d);
+  if (!zigzag) return;
   if (!d->markGC) {
     d->markGC = gdk_gc_new(d->xWindow);
     d->markPixel = WpPixelFromCMYK(wp, 0, 255, 255, 0);
@@ -211,7 +232,7 @@ void DsDrawMisspellingMark(WPX* wp, FmGob* gob, bool erase) {
     const int first = std::clamp<int>(gob->misspells[2 * i], 0, n), last = std::clamp<int>(gob->misspells[2 * i + 1], 0, n - 1);
     if (last < first) continue;
     const int x0 = x + DsGobCharsWidth(wp, gob, 0, first), w = DsGobCharsWidth(wp, gob, first, last - first + 1);
-    gdk_draw_rectangle(d->xWindow, d->markGC, TRUE, x0, y + gob->ascent + 1, w, kMarkHeight);
+    gdk_draw_rectangle(d->xWindow, d->markGC, TRUE, x0, y + gob->ascent + 1, w, d->markPatternHeight);
   }
 }
 

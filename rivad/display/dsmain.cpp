@@ -33,7 +33,7 @@ void DsFreeDisplay(WPX* wp) {
   DsTossCache(wp);
   for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC, d->markGC})
     if (gc) g_object_unref(gc);
-  for (GdkDrawable* pixmap : {d->cursorImage, d->cursorMask})
+  for (GdkDrawable* pixmap : {d->cursorImage, d->cursorMask, static_cast<GdkDrawable*>(d->markPattern)})
     if (pixmap) g_object_unref(pixmap);
   delete d;
   wp->display = nullptr;

@@ -98,6 +98,8 @@ struct DsDisplay {
   int32_t spellCounter = 0;
   GdkGC* markGC = nullptr;
   unsigned long markPixel = 0;
+  void* markPattern = nullptr;  // the mark's bitmap, made at the first mark
+  int32_t markPatternHeight = 0;
   // The remote client: its sequence number, the cursor state last sent (valid once
   // sent), and whether the entry-field shading went with a gob record.
   int32_t clientSequence = 0;

@@ -3,6 +3,9 @@
 // with marks on both parts, and switching autospell off takes the marks away.
 #include "screenfixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <sstream>
 
@@ -90,4 +93,21 @@ TEST_F(AutospellTest, TheCounterWrapsToOne) {
   ds().spellCounter = 2147483647;
   EXPECT_EQ(DsBumpSpellcheckCounter(wp), 2147483647);
   EXPECT_EQ(ds().spellCounter, 1);
+}
+
+// Without the mark's picture the words are still found, and nothing is painted.
+TEST_F(AutospellTest, WithoutTheMarkPictureNothingIsPainted) {
+  readFlow(para("A wrod here."), "", kLetter);
+  show();
+  char* suite = RuveCorvexDir;
+  const std::string empty = ::testing::TempDir() + "nomark_" + std::to_string(getpid());
+  mkdir(empty.c_str(), 0700);
+  RuveCorvexDir = const_cast<char*>(empty.c_str());
+  ds().autospell = true;
+  DsSpellcheckNeeded(wp);
+  const Picture shown = grab();
+  RuveCorvexDir = suite;
+  rmdir(empty.c_str());
+  EXPECT_EQ(markedWords(), std::vector<std::string>{"wrod"});
+  EXPECT_TRUE(redColumns(shown).empty());
 }
