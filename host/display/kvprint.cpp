@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 
 const char* SEhackname = nullptr;
 const char* SEhackfilename = nullptr;
+int TmDefDev = 0;
 
 namespace {
 
@@ -156,9 +158,25 @@ std::string urwFont(const std::string& name) {
       {"Times", "NimbusRoman-Regular"},                   {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
       {"Courier-Oblique", "NimbusMonoPS-Italic"},         {"Courier-Bold", "NimbusMonoPS-Bold"},
       {"Courier", "NimbusMonoPS-Regular"}};
+  // Names written with blanks ("Times Bold Italic") as PostScript writes them.
+  std::string dashed = name;
+  for (const char* style : {" Bold Italic", " Bold", " Italic"})
+    if (const size_t at = dashed.find(style); at != std::string::npos && at + std::strlen(style) == dashed.size()) {
+      std::string s = style + 1;
+      s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+      if (s == "Italic" || s == "BoldItalic") s = (dashed.rfind("Helvetica", 0) == 0 || dashed.rfind("Courier", 0) == 0)
+                                                      ? (s == "Italic" ? "Oblique" : "BoldOblique")
+                                                      : s;
+      dashed = dashed.substr(0, at) + "-" + s;
+      break;
+    }
   for (const auto& [from, to] : table)
-    if (name == from) return to;
-  return name.empty() ? "NimbusSans-Regular" : name;
+    if (dashed == from) return to;
+  if (dashed.empty()) return "NimbusSans-Regular";
+  // A name PostScript can hold: no blanks or delimiters.
+  for (char& c : dashed)
+    if (c <= ' ' || c >= 127 || std::strchr("()<>[]{}/%", c)) c = '-';
+  return dashed;
 }
 
 std::string psString(const std::vector<int>& chars) {
@@ -219,9 +237,12 @@ struct PsWriter {
     ++pages;
     width = w > 0 ? w : 8500;
     height = h > 0 ? h : 11000;
-    char t[200];
-    std::snprintf(t, sizeof t, "%%%%Page: %d %d\n%%%%PageOrientation: %s\ngsave 0.072 dup scale 0 %d translate 1 -1 scale\n",
-                  pages, pages, landscape ? "Landscape" : "Portrait", int(height));
+    char t[300];
+    // The paper is the page's own size, so that a viewer shows it as laid out.
+    std::snprintf(t, sizeof t,
+                  "%%%%Page: %d %d\n%%%%PageOrientation: %s\n<< /PageSize [%.2f %.2f] >> setpagedevice\n"
+                  "gsave 0.072 dup scale 0 %d translate 1 -1 scale\n",
+                  pages, pages, landscape ? "Landscape" : "Portrait", width * 0.072, height * 0.072, int(height));
     body += t;
     pageOpen = true;
   }
@@ -351,7 +372,7 @@ struct PsWriter {
       // Sizes are ten-thousandths of a point; the page is in mils.
       const double mils = ints[2] / 10000.0 * 1000.0 / 72.0;
       char t[160];
-      std::snprintf(t, sizeof t, "/%s findfont [%.2f 0 0 %.2f 0 0] makefont setfont %s\n", face.c_str(), mils,
+      std::snprintf(t, sizeof t, "/%s-L findfont [%.2f 0 0 %.2f 0 0] makefont setfont %s\n", face.c_str(), mils,
                     -mils, cmykOp(colour).c_str());
       body += t;
       for (int p = 0; p < pieces; ++p) {
@@ -385,10 +406,12 @@ int TmDchar(int device, KvDevChars* out) {
   if (!out) return 1;
   *out = KvDevChars{};
   out->kind = 1;
-  out->resolution = device == -1 ? 96 : 1000;
+  out->resolution = device == -1 ? 96 : 300;
   out->flags = device != -1 && gColourDevice == 0 ? 2 : 0;
   out->deskWidth = out->defaultWidth = 8500;
   out->deskHeight = out->defaultHeight = 11000;
+  const int16_t scales[4] = {1000, out->resolution, 1000, out->resolution};
+  std::memcpy(out->scales, scales, sizeof scales);
   return 0;
 }
 
@@ -401,9 +424,12 @@ int KvCreateTempfile(char* templ) {
     return -1;
   }
   const size_t n = std::strlen(templ);
-  size_t first = n;
+  // The last run of '%' characters, which a suffix (".se") may follow.
+  size_t end = n;
+  while (end > 0 && templ[end - 1] != '%') --end;
+  size_t first = end;
   while (first > 0 && templ[first - 1] == '%') --first;
-  if (first == n) {
+  if (first == end) {
     errno = EINVAL;
     return -1;
   }
@@ -412,7 +438,7 @@ int KvCreateTempfile(char* templ) {
   const std::string original(templ);
   for (int attempt = 0; attempt < 1000; ++attempt) {
     unsigned long v = (unsigned long)getpid() * 7919u + (unsigned long)std::time(nullptr) + ++counter * 104729u;
-    for (size_t i = first; i < n; ++i, v /= 36) templ[i] = digits[v % 36];
+    for (size_t i = first; i < end; ++i, v /= 36) templ[i] = digits[v % 36];
     const int fd = ::open(templ, O_CREAT | O_EXCL | O_WRONLY, 0600);
     if (fd >= 0) {
       ::close(fd);
@@ -430,6 +456,13 @@ void TmPolyline(void*, void*, int count, const FillPattern* attrs, const path* p
                 int) {
   if (!TmAmSE || count <= 0 || !polylines) return;
   kv_se_pline(nullptr, count, attrs, polylines, clip, nullptr);
+}
+
+void KvFillPoly(void*, void*, int count, const FillPattern* attrs, const path* polygons, const int32_t* clip) {
+  if (!TmAmSE || count <= 0 || !polygons) return;
+  FillPattern fill = attrs ? *attrs : FillPattern{};
+  fill.fillFlags = uint8_t((fill.fillFlags | 1 << 1) & ~(1 << 2));
+  kv_se_pline(nullptr, count, &fill, polygons, clip, nullptr);
 }
 
 int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error) {
@@ -490,7 +523,14 @@ int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::
   *out += title ? title : "";
   *out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
   for (const std::string& f : ps.fonts) *out += " font " + f;
-  *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n%%EndProlog\n";
+  // Texts are Latin-1 with the typewriter's quote, hyphen and grave at 39, 45 and 96: each
+  // font is re-encoded once, as "<name>-L".
+  *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n"
+          "/KvEncoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put def\n"
+          "/KvLatin { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall "
+          "/Encoding KvEncoding def currentdict end definefont pop } bind def\n%%EndProlog\n%%BeginSetup\n";
+  for (const std::string& f : ps.fonts) *out += "/" + f + "-L /" + f + " KvLatin\n";
+  *out += "%%EndSetup\n";
   *out += ps.body + "%%Trailer\n%%EOF\n";
   return 0;
 }

@@ -23,12 +23,15 @@ struct FillPattern;
 struct path;
 
 // What the host knows of a device: the first field is 1 for a device it can print
-// to; bit 1 of flags marks a monochrome printer. Sizes are mils.
+// to; bit 1 of flags marks a monochrome printer. Sizes are mils. The printer is a
+// 300-dpi device; scales are its device pixels per mil as four 16-bit values,
+// vertical denominator and numerator, then horizontal ones.
 struct KvDevChars {
   int32_t kind;
   int16_t resolution;
   int16_t flags;
   int32_t deskWidth, deskHeight, defaultWidth, defaultHeight;
+  int16_t scales[4];
 };
 // 0 with the device described (device -1 is the screen), else non-zero.
 int TmDchar(int device, KvDevChars* out);
@@ -36,7 +39,7 @@ int TmDchar(int device, KvDevChars* out);
 void PFSetColordev(int colour);
 int PFColordev();
 
-// Replaces the run of '%' characters at the end of the template by a unique text and
+// Replaces the last run of '%' characters of the template (a suffix may follow it) by a unique text and
 // creates that file, owner read and write only, failing if it exists: 0, or -1 with
 // errno set (the template then unchanged).
 int KvCreateTempfile(char* templ);
@@ -45,11 +48,18 @@ int KvCreateTempfile(char* templ);
 // the caller between SEinit and the finish.
 extern const char* SEhackname;
 extern const char* SEhackfilename;
+// The graphics device drawing goes to (0: the screen; a printer while a print
+// stream is recorded).
+extern int TmDefDev;
 
 // Draws count polylines with the path attributes inside the clip (x, y, width,
 // height; null: none); while TmAmSE is set they become one path record of the stream.
 void TmPolyline(void* device, void* drawable, int count, const FillPattern* attrs, const path* polylines,
                 const int32_t* clip, int flags);
+// Fills count closed polygons with the path attributes' fill (never stroked); while
+// TmAmSE is set they become one path record of the stream.
+void KvFillPoly(void* device, void* drawable, int count, const FillPattern* attrs, const path* polygons,
+                const int32_t* clip);
 
 // The same for callers that keep no drawing records of their own (all positions in
 // mils on the device): a line of a width and style in a packed CMYK colour; a

@@ -83,3 +83,8 @@ int WpRunContentMacro(const char* macro, int bead) {
   if (!macro || !*macro || !WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(macro)) return -1;
   return WpKelCallByNameHook ? WpKelCallByNameHook(macro, bead) : -1;
 }
+
+void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
+void WpJavaRulerEvent(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteRulerEvents; }
+void WpJavaDebuggerButton(WPX* wp, const char* label) { WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : ""); }
+void WpJavaSetErrorBreak(WPX* wp, bool on) { WpUiNotesOf(wp).errorBreak = on ? 1 : 0; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvvalue.h"
 #include "wpdoc.h"
 
 struct WpUiNotes {
@@ -25,11 +26,23 @@ struct WpUiNotes {
   int actionListRuns = 0;   // the action list processed
   int scrolls = 0;          // scrolled to the quick-formatted line
   int cursorHides = 0;      // cursor hidden before an edit
+  // Requests of a remote client handed to the application: key presses, ruler
+  // events, debugger buttons and the debugger's stop-on-error switch (-1: not set).
+  int remoteKeys = 0;
+  int remoteRulerEvents = 0;
+  std::vector<std::string> debuggerButtons;
+  int errorBreak = -1;
 };
 WpUiNotes& WpUiNotesOf(WPX* wp);
 void WpForgetUiNotes(WPX* wp);
 
 void WpRingTheBell(WPX* wp);
+// A remote client's key press, ruler event, debugger button and "Catch Errors"
+// switch, recorded for the application's event loop and debugger.
+void WpJavaKeyPress(WPX* wp, KelData keyEvent);
+void WpJavaRulerEvent(WPX* wp, KelData rulerEvent);
+void WpJavaDebuggerButton(WPX* wp, const char* label);
+void WpJavaSetErrorBreak(WPX* wp, bool on);
 // The host's information message of a catalogue number, with its argument.
 void WpInfoMessage(WPX* wp, int number, const char* arg);
 // The host's error box with a text (code 2).

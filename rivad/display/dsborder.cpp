@@ -584,13 +584,15 @@ int mix(int fg, int bg, int tint, int shift) {
 
 void DsDrawShadingFromAttrs(WPX* wp, int x1, int y1, int x2, int y2, int style, const char* fg, const char* bg) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || d->batch || x2 < x1 || y2 < y1) return;
+  if (!d || (d->batch && !wp->printing) || x2 < x1 || y2 < y1) return;
   const int type = DsFillTypeForTm(wp, style), pattern = DsFillPatternForTm(wp, style);
   if (style == 18 || style == 22) return;
   const int32_t f = WpGetRGBFromName(wp, fg), b = WpGetRGBFromName(wp, bg);
   const int fgRgb = f < 0 ? 0 : f, bgRgb = b < 0 ? 0xFFFFFF : b;
   if (!d->ownDisplay || wp->printing || !d->xWindow) {
-    DsRecordCall({DS_CLEAR_AREA, x1, y1, x2, y2, style, fg, {}});
+    DsDrawCall c{DS_CLEAR_AREA, x1, y1, x2, y2, style, fg, {}};
+    c.color2 = bg;
+    DsRecordCall(wp, c);
     return;
   }
   auto pixel = [&](int rgb) {

@@ -27,13 +27,6 @@ namespace {
 
 int gCacheLimit = 0;  // 0: not read yet
 
-struct SavedCache {
-  bool used = false;
-  FmPage* pages = nullptr;
-  int32_t count = 0;
-};
-SavedCache gSaved;
-
 void relink(DsDisplay* d) {
   for (int p = 0; p < d->dispPageCount; ++p)
     for (int r = 0; r < d->dispPages[p].numRects; ++r) d->dispPages[p].rects[r].page = &d->dispPages[p];
@@ -145,14 +138,21 @@ void DsExposePage(WPX* wp, FmPage* page, int x, int y, int w, int h) {
   const bool setHere = !d->clipSet;
   if (setHere) DsSetClip(wp, x, y, w, h);
   DsDrawWeeds(wp, page, x, y, w, h);
+  if (DsAutospellPageHook) DsAutospellPageHook(wp, page);
   eachGobInPaintOrder(page, [&](FmGob& g) {
     int gx, gy, gw, gh;
     DsGetGobClearArea(wp, &g, &gx, &gy, &gw, &gh);
-    if (gx + gw > x && gx < x + w && gy + gh > y && gy < y + h) DsDrawGob(wp, &g);
+    if (gx + gw > x && gx < x + w && gy + gh > y && gy < y + h) {
+      DsDrawGob(wp, &g);
+      if (g.numMisspells > 0 && DsDrawMisspellingHook) DsDrawMisspellingHook(wp, &g, false);
+    }
   });
   if (setHere) DsUnsetClip(wp);
   DsRepairBoundaries(wp, x, y, w, h);
 }
+
+void (*DsAutospellPageHook)(WPX* wp, FmPage* page) = nullptr;
+void (*DsDrawMisspellingHook)(WPX* wp, FmGob* gob, bool erase) = nullptr;
 
 void DsClearHilightsForExpose(WPX* wp, int x, int y, int w, int h) {
   DsDisplay* d = DsStateOf(wp);
@@ -455,21 +455,27 @@ void DsTossCache(WPX* wp) {
   while (d->dispPageCount > 0) DsDiscardPage(wp, &d->dispPages[0]);
 }
 
+// The saved cache lives in the instance: two instances printing one after the
+// other (or a merge print beside another print) each get their own pages back.
 void DsSaveCache(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || gSaved.used) return;
-  gSaved = {true, d->dispPages, d->dispPageCount};
+  if (!d || d->cacheSaved) return;
+  d->cacheSaved = true;
+  d->savedPages = d->dispPages;
+  d->savedPageCount = d->dispPageCount;
   d->dispPages = nullptr;
   d->dispPageCount = 0;
 }
 
 void DsRestoreCache(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || !gSaved.used) return;
+  if (!d || !d->cacheSaved) return;
   for (int i = 0; i < d->dispPageCount; ++i) FmCleanPage(wp, &d->dispPages[i]);
   FmFree(wp, d->dispPages);
-  d->dispPages = gSaved.pages;
-  d->dispPageCount = gSaved.count;
+  d->dispPages = d->savedPages;
+  d->dispPageCount = d->savedPageCount;
   relink(d);
-  gSaved = {};
+  d->cacheSaved = false;
+  d->savedPages = nullptr;
+  d->savedPageCount = 0;
 }

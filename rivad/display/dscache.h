@@ -12,6 +12,10 @@ int DsCacheLimit();
 void DsReadCacheLimit();
 
 void DsExpose(WPX* wp, int x, int y, int w, int h, const FmRectangle* target);
+// The expose's autospell pass and marks, installed by a window's set-up (what
+// draws without a window carries no spelling).
+extern void (*DsAutospellPageHook)(WPX* wp, FmPage* page);
+extern void (*DsDrawMisspellingHook)(WPX* wp, FmGob* gob, bool erase);
 void DsExposePage(WPX* wp, FmPage* page, int x, int y, int w, int h);
 void DsClearHilightsForExpose(WPX* wp, int x, int y, int w, int h);
 void DsRedrawScreen(WPX* wp);

@@ -83,7 +83,7 @@ void DsDrawLine(WPX* wp, int x1, int y1, int x2, int y2, int width, const char* 
     calls().push_back({DS_LINE, x1, y1, x2, y2, width, color, {}});
     return;
   }
-  if (d->batch) return;
+  if (d->batch && !wp->printing) return;
   if (d->ownDisplay && !wp->printing) {
     if (d->xWindow) screenLine(d, x1, y1, x2, y2, width, WpPixelFromColorName(wp, color));
     return;
@@ -108,10 +108,10 @@ void DsDrawLinePixelScreen(WPX* wp, int x1, int y1, int x2, int y2, int width, u
 
 void DsPrintLine(WPX* wp, int x1, int y1, int x2, int y2, int width, const char* color) {
   const DsDisplay* d = DsStateOf(wp);
-  if (d && d->batch) return;
+  if (d && d->batch && !wp->printing) return;
   DsDrawCall c{DS_PRINT_LINE, x1, y1, x2, y2, width, color, {}};
   c.noColor = !color || !WpGetColorFromName(wp, color);
-  calls().push_back(c);
+  DsRecordCall(wp, c);
 }
 
 void WpDrawImgText(WPX* wp, const WpTextAttrs* attrs, const char* text, int x, int y, const void* clip) {
@@ -151,7 +151,7 @@ void WpDrawImgScaledText(WPX* wp, const WpTextAttrs* attrs, const char* text, in
     c.hscale = hscale;
     c.vscale = vscale;
     c.applyZoom = applyZoom;
-    calls().push_back(c);
+    DsRecordCall(wp, c);
     return;
   }
   // The clip in mils: the instance's, within the one given.
@@ -191,5 +191,9 @@ void WpDrawImgScaledText(WPX* wp, const WpTextAttrs* attrs, const char* text, in
 }
 
 void DsRecordCall(const DsDrawCall& call) { calls().push_back(call); }
+bool (*DsPrintCallHook)(WPX* wp, const DsDrawCall& call) = nullptr;
+void DsRecordCall(WPX* wp, const DsDrawCall& call) {
+  if (!wp || !wp->printing || !DsPrintCallHook || !DsPrintCallHook(wp, call)) calls().push_back(call);
+}
 const std::vector<DsDrawCall>& DsRecordedCalls() { return calls(); }
 void DsClearRecordedCalls() { calls().clear(); }

@@ -21,6 +21,7 @@ struct DsDrawCall {
   WpTextAttrs attrs{};
   int hscale = 0, vscale = 0, applyZoom = 0;  // scaled text
   bool noColor = false;                       // a printed line whose colour is not in the table
+  const char* color2 = nullptr;               // a shading's background colour
 };
 
 void DsDrawFineLine(WPX* wp, int x1, int y1, int x2, int y2);
@@ -32,7 +33,12 @@ void WpDrawImgText(WPX* wp, const WpTextAttrs* attrs, const char* text, int x, i
 void WpDrawImgScaledText(WPX* wp, const WpTextAttrs* attrs, const char* text, int hscale, int vscale,
                          int applyZoom, int x, int y, const void* clip);
 
-// The calls recorded since the last clearing.
+// The calls recorded since the last clearing; with the instance given, a call made
+// while it prints goes into the print stream instead.
 void DsRecordCall(const DsDrawCall& call);
+void DsRecordCall(WPX* wp, const DsDrawCall& call);
+// The print job's receiver of those calls (installed when a print starts, so that
+// what draws without printing carries no print code); true when it took the call.
+extern bool (*DsPrintCallHook)(WPX* wp, const DsDrawCall& call);
 const std::vector<DsDrawCall>& DsRecordedCalls();
 void DsClearRecordedCalls();

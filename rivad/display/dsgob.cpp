@@ -128,7 +128,7 @@ bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob) {
 
 void DsDrawGob(WPX* wp, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || (wp->remoteClient && !wp->printing) || (d->batch && !wp->printing)) return;
+  if (!d || (wp->remoteClient && !wp->printing) || d->mergeFormatting || (d->batch && !wp->printing)) return;
   if (d->cursorPainted) DsUnPaintCursor(wp);
   int x, y;
   DsScreenPosOfGob(wp, gob, &x, &y);

@@ -29,10 +29,11 @@ void DsFreeDisplay(WPX* wp) {
   if (!d) return;
   if (d->closeWindow) d->closeWindow(wp);
   if (d->freePictures) d->freePictures(wp);
+  DsRestoreCache(wp);  // a print left unfinished: its pages go with the rest
   DsTossCache(wp);
-  for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC})
+  for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC, d->markGC})
     if (gc) g_object_unref(gc);
-  for (GdkDrawable* pixmap : {d->cursorImage, d->cursorMask})
+  for (GdkDrawable* pixmap : {d->cursorImage, d->cursorMask, static_cast<GdkDrawable*>(d->markPattern)})
     if (pixmap) g_object_unref(pixmap);
   delete d;
   wp->display = nullptr;

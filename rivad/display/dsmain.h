@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dsembed.h"
 #include "fmtypes.h"
 
 typedef struct _GdkGC GdkGC;
@@ -86,6 +87,35 @@ struct DsDisplay {
   void (*freePictures)(WPX* wp) = nullptr;
   // Rendering into another document: the render origin in mils.
   int32_t originX = 0, originY = 0;
+  // Printing: the print device, the screen's page cache kept aside while the pages
+  // are converted at the device's scale (each instance its own), and the texts a
+  // failed print leaves for the caller's report and the two job texts.
+  int32_t printDevice = 0;
+  bool mergeFormatting = false;  // a merge record is being laid out for printing
+  // Autospell: switched on here or by the user's preference; the check counter;
+  // the context and colour of the marks.
+  bool autospell = false;
+  int32_t spellCounter = 0;
+  GdkGC* markGC = nullptr;
+  unsigned long markPixel = 0;
+  void* markPattern = nullptr;  // the mark's bitmap, made at the first mark
+  int32_t markPatternHeight = 0;
+  // The remote client: its sequence number, the cursor state last sent (valid once
+  // sent), and whether the entry-field shading went with a gob record.
+  int32_t clientSequence = 0;
+  bool cursorSent = false;
+  WpLoc sentStart{}, sentEnd{};
+  int32_t sentFlags = 0, sentPage = -1;
+  bool entryShadingSent = false;
+  // Rendering into another module's drawable: the target and the source.
+  DsRenderState render;
+  bool cacheSaved = false;
+  FmPage* savedPages = nullptr;
+  int32_t savedPageCount = 0;
+  char printMessage[1026] = {};
+  char printMessageArg[1026] = {};
+  char jobTitle[256] = {};
+  char jobText[256] = {};
 };
 
 // The display state, made on first use.

@@ -515,6 +515,7 @@ bool windowShown(const DsDisplay* d) { return d && d->ownDisplay && d->xWindow &
 }  // namespace
 
 void (*DsUpdatePointerHook)(WPX* wp) = nullptr;
+void (*DjUpdatePageHook)(WPX* wp, FmPage* held, FmPage* now) = nullptr;
 
 void DsWatchAreas(bool on) {
   gWatch = on;
@@ -607,6 +608,8 @@ int DsUpdate(WPX* wp, FmPage* page) {
   if (!windowShown(d)) {
     build();
     if (DsPageNeedsCached(wp, &T)) {
+      // A remote client hears what changed from the copy it holds.
+      if (C && wp->remoteClient && !wp->printing && DjUpdatePageHook) DjUpdatePageHook(wp, C, &T);
       if (!C) C = DsAddPage(wp);
       if (C) DsCopyDisplayPage(wp, &T, C), result = 1;
     }

@@ -45,3 +45,5 @@ struct DsAreaCall {
 };
 void DsWatchAreas(bool on);
 const std::vector<DsAreaCall>& DsWatchedAreas();
+// The remote client's page differences, installed when a client is attached.
+extern void (*DjUpdatePageHook)(WPX* wp, FmPage* held, FmPage* now);

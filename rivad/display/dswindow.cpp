@@ -1,5 +1,6 @@
 // The document window, zoom and scroll bars.
 #include "dswindow.h"
+#include "dsautospell.h"
 
 #include <gtk/gtk.h>
 
@@ -83,6 +84,8 @@ void DsInit(WPX* wp, int x, int y, int widthMils, int heightMils) {
   // A window follows the line typed into.
   WpScrollToQuickFormatLineHook = DsScrollToQuickFormatLineNow;
   DsUpdatePointerHook = DsUpdatePointer;
+  DsAutospellPageHook = DsAutospellPage;
+  DsDrawMisspellingHook = DsDrawMisspellingMark;
   if ((d->tmWindow & 0xFFFF) == 0) {
     if (DsCreateWindow(wp, x, y, widthMils, heightMils)) return;
     const bool desk = !DsNoWeeds(wp);

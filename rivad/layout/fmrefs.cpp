@@ -59,9 +59,9 @@ void shiftStart(WpLoc& loc, int n, int index) {
   if (!loc.bead) loc.offset = 0;
 }
 
-void shiftPages(WPX* wp, int n, int index, int markers) {
-  for (int p = 0; p < wp->numPages; ++p) {
-    FmPage& page = wp->pages[p];
+void shiftPages(WPX* wp, FmPage* pages, int count, int n, int index, int markers, bool layout) {
+  for (int p = 0; p < count; ++p) {
+    FmPage& page = pages[p];
     shiftBead(page.sectionBead, n, index);
     shiftBead(page.breakBead, n, index);
     for (int i = 0; i < page.numRects; ++i) {
@@ -87,7 +87,7 @@ void shiftPages(WPX* wp, int n, int index, int markers) {
           FmLine& line = u.lines[l];
           shiftStart(line.start, n, index);
           shiftEnd(line.end, n, index, markers);
-          if (!line.start.bead || !line.end.bead) {
+          if ((!line.start.bead || !line.end.bead) && layout) {
             line.flags |= FM_LINE_DIRTY;
             udirty = true;
           }
@@ -96,18 +96,19 @@ void shiftPages(WPX* wp, int n, int index, int markers) {
             shiftBead(line.gobs[g].end.bead, n, index);
           }
         }
-        if (udirty) {
+        if (udirty && layout) {
           u.flags |= FM_URECT_DIRTY;
           dirty = true;
         }
       }
-      if (dirty) {
+      if (dirty && layout) {
         r.flags |= FM_RECT_DIRTY;
         r.flags2 &= uint8_t(~FM_RECT2_NOHEADINGROWS);
         wp->layoutChanged = true;
       }
     }
   }
+  if (!layout) return;
   for (int i = 0; i < wp->numWorkItems; ++i) shiftBead(wp->workItems[i].bead, n, index);
   if (wp->formatStopBead) shiftBead(wp->formatStopBead, n, index);
 }
@@ -140,7 +141,14 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index) {
   int markers = 0;
   if (n > 0 && inserted)
     while (markers < n && inserted[markers] && inserted[markers]->beadClass == ED_MARKER) ++markers;
-  shiftPages(wp, n, index, markers);
+  shiftPages(wp, wp->pages, wp->numPages, n, index, markers, true);
+  if (FmShiftDisplayRefsHook) FmShiftDisplayRefsHook(wp, n, index, markers);
+}
+
+void (*FmShiftDisplayRefsHook)(WPX* wp, int n, int index, int markers) = nullptr;
+
+void FmShiftPageRefs(WPX* wp, FmPage* pages, int count, int n, int index, int markers) {
+  shiftPages(wp, pages, count, n, index, markers, false);
 }
 
 bool gIncrementalQuickBackgroundFormat = false;

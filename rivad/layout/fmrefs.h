@@ -8,6 +8,11 @@
 // After n > 0 beads were inserted at index, or before -n beads ending at index-1
 // are deleted, moves the selection ends and the named marks.
 void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index);
+// The same shift of the bead references in copies of pages (those a remote client
+// holds), which are not laid out again for it; and the display's hook that shifts
+// its copies with the layout's.
+void FmShiftPageRefs(WPX* wp, FmPage* pages, int count, int n, int index, int markers);
+extern void (*FmShiftDisplayRefsHook)(WPX* wp, int n, int index, int markers);
 void FmBeadsChanged(WPX* wp, int first, int last);
 void FmClearHeadingRowInfoCache(WPX* wp);
 // Quick incremental background formatting: edits tell the layout what they changed

@@ -1,0 +1,443 @@
+// Printing a shown document into PostScript, read back by Ghostscript: the words
+// in order, the page count, page ranges, a printer without an output file, the
+// screen left as it was, and page 1 rendered at 75 dpi lined up with the window.
+#include "screenfixture.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dsprint.h"
+#include "imgse.h"
+#include "imgtext.h"
+#include "wpapp.h"
+#include "wpmarks.h"
+#include "wpnames.h"
+#include "kvprint.h"
+#include "wpread.h"
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The files left in a folder.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') out.push_back(e->d_name);
+    closedir(d);
+  }
+  return out;
+}
+
+}  // namespace
+
+class PrintTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    static const std::string base = ::testing::TempDir();
+    dir = base + "print_" + std::to_string(getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    mkdir(dir.c_str(), 0700);
+    streams = dir + "/streams";
+    mkdir(streams.c_str(), 0700);
+    setenv("TMPDIR", streams.c_str(), 1);
+  }
+  void TearDown() override {
+    if (!std::getenv("KV_KEEP_PRINTS")) run("rm -rf '" + dir + "'");
+    ScreenTest::TearDown();
+  }
+  // The GPL as plaindoc makes it of Debian's copy.
+  void readGpl() {
+    const std::string doc = dir + "/gpl.doc";
+    ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + doc + " -p").c_str()),
+              0);
+    ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &info), 0) << info.errorText;
+  }
+  int print(WpPrintRequest& r) {
+    if (r.outputFile.empty() && r.printer.empty()) r.outputFile = ps();
+    return WpPrint(wp, &r);
+  }
+  std::string ps() const { return dir + "/out.ps"; }
+  std::string dir, streams;
+};
+
+TEST_F(PrintTest, TheGplPrintsItsWordsInOrderOnTheLayoutsPages) {
+  readGpl();
+  show();
+  ds().viewTop = 300;
+  DsRedrawScreen(wp);
+  const int pages = wp->numPages, cached = ds().dispPageCount, viewTop = ds().viewTop, zoom = ds().zoomX;
+  const FmPage* cache = ds().dispPages;
+  ASSERT_GT(pages, 5);
+  WpPrintRequest r;
+  ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
+
+  const std::string text = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + ps() + "'");
+  const std::vector<std::string> printed = words(text), source = words(slurp("/usr/share/common-licenses/GPL-3"));
+  size_t same = 0;
+  while (same < printed.size() && same < source.size() && printed[same] == source[same]) ++same;
+  EXPECT_EQ(same, source.size()) << "printed: " << (same < printed.size() ? printed[same] : "(end)")
+                                 << ", the document: " << (same < source.size() ? source[same] : "(end)");
+  EXPECT_EQ(printed.size(), source.size());
+  run("ps2pdf '" + ps() + "' '" + dir + "/out.pdf'");
+  const std::string info = run("pdfinfo '" + dir + "/out.pdf'");
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages);
+  // The screen as it was, and no stream file left behind.
+  EXPECT_EQ(ds().dispPageCount, cached);
+  EXPECT_EQ(ds().dispPages, cache);
+  EXPECT_EQ(ds().viewTop, viewTop);
+  EXPECT_EQ(ds().zoomX, zoom);
+  EXPECT_EQ(ds().xScaleNum, 3 * zoom);
+  EXPECT_EQ(ds().winWidth, kWidth);
+  EXPECT_FALSE(wp->printing);
+  EXPECT_EQ(TmAmSE, 0);
+  EXPECT_TRUE(filesIn(streams).empty());
+}
+
+TEST_F(PrintTest, PageRangesAreLimitedToTheDocument) {
+  readGpl();
+  show();
+  const int pages = wp->numPages;
+  struct Case {
+    int first, last, printed;
+  } cases[] = {{0, 2, 2}, {-4, 1, 1}, {2, 999, pages - 1}, {3, 2, 0}, {pages, pages + 5, 1}};
+  for (const Case& c : cases) {
+    WpPrintRequest r;
+    r.all = 0;
+    r.firstPage = c.first;
+    r.lastPage = c.last;
+    ASSERT_EQ(print(r), 0) << c.first << ".." << c.last;
+    EXPECT_EQ(countOf(slurp(ps()), "%%Page: "), c.printed) << c.first << ".." << c.last;
+  }
+  EXPECT_TRUE(filesIn(streams).empty());
+}
+
+TEST_F(PrintTest, APrinterWithoutAnOutputFileFailsClearly) {
+  readFlow(para("One line to print."));
+  show();
+  WpPrintRequest r;
+  r.printer = "lp1";
+  EXPECT_NE(print(r), 0);
+  EXPECT_NE(std::string(DsPrintMessage(wp)).find("lp1"), std::string::npos) << DsPrintMessage(wp);
+  EXPECT_FALSE(wp->printing);
+  EXPECT_TRUE(filesIn(streams).empty());
+}
+
+TEST_F(PrintTest, AStreamThatCannotBeMadeFailsWithItsMessage) {
+  readFlow(para("One line to print."));
+  show();
+  setenv("TMPDIR", (dir + "/missing").c_str(), 1);
+  WpPrintRequest r;
+  EXPECT_NE(print(r), 0);
+  EXPECT_NE(std::string(DsPrintMessage(wp)).find("Could not create print serializer temp file"), std::string::npos);
+  EXPECT_EQ(std::string(DsPrintMessageArg(wp)), dir + "/missing");
+  EXPECT_FALSE(wp->printing);
+  EXPECT_EQ(ds().xScaleNum, 300);
+}
+
+// A second instance prints while the first is inside its job: each gets its own
+// screen pages back.
+TEST_F(PrintTest, EachInstanceKeepsItsOwnSavedPages) {
+  readGpl();
+  show();
+  WPX* other = WpAllocGlobalStuct(0, 0);
+  WpReadInfo otherInfo;
+  ASSERT_EQ(WpReadDocFile((dir + "/gpl.doc").c_str(), other, &otherInfo), 0);
+  DsInitWpInstance(other, 0, 0, 8500, 11000);
+  FmInit(other);
+  FmFormatDoc(other);
+  DsRedrawScreen(other);
+  const FmPage* mine = ds().dispPages;
+  const FmPage* theirs = other->display->dispPages;
+  ASSERT_TRUE(mine && theirs);
+  WpPrintRequest first, second;
+  first.outputFile = ps();
+  second.outputFile = dir + "/other.ps";
+  ASSERT_EQ(WpPrintStart(wp, &first), 0);
+  ASSERT_EQ(WpPrintDoc(wp, &first), 0);
+  ASSERT_EQ(WpPrintEnd(wp, &first), 0);
+  ASSERT_EQ(WpPrintStart(other, &second), 0);
+  WpResetPrintState(other, &second);
+  EXPECT_EQ(ds().dispPages, mine);
+  EXPECT_EQ(other->display->dispPages, theirs);
+  // Both inside a job at once.
+  ASSERT_EQ(WpPrintStart(wp, &first), 0);
+  ASSERT_EQ(WpPrintStart(other, &second), 0);
+  EXPECT_NE(WpPrintEnd(other, &second), -1);
+  WpResetPrintState(wp, &first);
+  EXPECT_EQ(ds().dispPages, mine);
+  EXPECT_EQ(other->display->dispPages, theirs);
+  WpFreeGlobalStruct(other);
+}
+
+// Page 1 drawn by Ghostscript at 75 dpi: every line starts, and every justified
+// line ends, within 2 pixels of where the window shows it at zoom 100.
+TEST_F(PrintTest, PageOneLinesUpWithTheWindow) {
+  std::string flow;
+  const std::string sentence =
+      "The quick brown fox jumps over the lazy dog while the printer draws every word where the screen showed it. ";
+  flow += para(sentence + sentence);
+  flow += "<text \"" + sentence + sentence + sentence + "\">\n<para \"Justified\">\n";
+  flow += para("Short closing line.");
+  readFlow(flow,
+           "<style \"Justified\" no-pageBreak no-keepWith no-block justifyFull firstIndent:0 leftIndent:0 rightIndent:0 "
+           "lineSpacingMode2:6 lineSpacingCountHeight:1000 lineSpacingSep:0 preParaSpacing:0 postParaSpacing:0 level:0 "
+           "hyphZone:750 hyphMinFrag:2 no-bold no-italic no-hyphenate color:\"Black\" face:\"Times\" size:12 position:0 >\n");
+  show();
+  const Picture window = redraw();
+  WpPrintRequest r;
+  ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
+  const std::string ppm = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r75 -dFirstPage=1 -dLastPage=1 "
+                              "-dTextAlphaBits=1 -sOutputFile=- '" + ps() + "'");
+  // The header's words, past Ghostscript's comment line.
+  Picture paper;
+  std::istringstream header(ppm);
+  std::string magic, line;
+  header >> magic;
+  while (header >> std::ws && header.peek() == '#') std::getline(header, line);
+  int maxval = 0;
+  header >> paper.width >> paper.height >> maxval;
+  ASSERT_EQ(magic, "P6");
+  ASSERT_GT(paper.width, 0);
+  paper.rgb.assign(ppm.begin() + std::streamoff(header.tellg()) + 1, ppm.end());
+
+  const int originX = -ds().viewLeft, originY = DsMilsToPixY(wp, wp->pages[0].y) - ds().viewTop;
+  auto dark = [](Rgb c) { return c.r + c.g + c.b < 3 * 128; };
+  // The leftmost and rightmost dark columns of a band of page pixels.
+  auto ends = [&](const Picture& p, int dx, int dy, int top, int bottom, int* left, int* right) {
+    *left = INT32_MAX, *right = -1;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < int(12240 * 75 / 1000); ++x) {
+        const int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= p.width || py >= p.height || !dark(p.at(px, py))) continue;
+        *left = std::min(*left, x);
+        *right = std::max(*right, x);
+      }
+  };
+  int lines = 0, justifiedLines = 0, justifiedBead = 0;
+  for (int b = 1, seen = 0; b < wp->numBeads && !justifiedBead; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT && ++seen == 2) justifiedBead = b;
+  for (int u = 0; u < wp->pages[0].rects[0].numURects; ++u) {
+    const FmURect& ur = wp->pages[0].rects[0].urects[u];
+    for (int l = 0; l < ur.numLines; ++l) {
+      const FmLine& line = ur.lines[l];
+      const int top = line.y * 75 / 1000 + 2, bottom = (line.y + line.height) * 75 / 1000 - 2;
+      int wl, wr, pl, pr;
+      ends(window, originX, originY, top, bottom, &wl, &wr);
+      ends(paper, 0, 0, top, bottom, &pl, &pr);
+      if (wr < 0) continue;
+      ++lines;
+      EXPECT_NEAR(pl, wl, 2) << "line at " << line.y;
+      // The justified paragraph's lines but its last.
+      // (a line the layout stretched: its words split into gobs of their own).
+      const bool justified = line.start.bead == justifiedBead && l + 1 < ur.numLines &&
+                             ur.lines[l + 1].start.bead == justifiedBead && line.numGobs > 2;
+      if (justified) {
+        ++justifiedLines;
+        EXPECT_NEAR(pr, wr, 2) << "justified line at " << line.y;
+      }
+    }
+  }
+  EXPECT_GE(lines, 6);
+  EXPECT_GE(justifiedLines, 2);
+}
+
+// Mail merge: a data document of a header row and records prints a copy per
+// record, each with that record's values.
+class MergePrintTest : public PrintTest {
+ protected:
+  // A data document whose table has the rows, each a list of cell texts.
+  std::string dataFile(const std::vector<std::vector<std::string>>& rows) {
+    std::string flow;
+    for (const auto& row : rows) {
+      flow += "<row_start>\n";
+      for (size_t c = 0; c < row.size(); ++c)
+        flow += "<text \"" + row[c] + "\">\n<para \"Normal\" >\n<cell_end width:2000" +
+                (c + 1 == row.size() ? " lastCellInRow" : "") + ">\n";
+    }
+    flow += "<para \"Normal\">\n";
+    const std::string path = dir + "/data.doc";
+    std::ofstream(path) << document(flow);
+    return path;
+  }
+  static std::string document(const std::string& flow) {
+    return "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:0 hyphMethod:4 "
+           "changeBarPos:0>\n<start_styles>\n<style \"Normal\" no-pageBreak no-keepWith no-block justifyLeft "
+           "firstIndent:0 leftIndent:0 rightIndent:0 lineSpacingMode2:6 lineSpacingCountHeight:1000 lineSpacingSep:0 "
+           "preParaSpacing:0 postParaSpacing:0 level:0 hyphZone:750 hyphMinFrag:2 no-bold no-italic hyphenate "
+           "color:\"Black\" face:\"Times\" size:12 position:0 >\n<end_styles>\n<start_flow>\n" + flow +
+           "<section  next_page pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+           "bottomMargin:1440 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n<end_flow>\n"
+           "<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n";
+  }
+  static std::string merge(const std::string& method) {
+    return "<start_field>\n<text \"merge " + method + "\">\n<field_value>\n<text \"x\">\n<end_field>\n";
+  }
+  // What the merge printed, page by page.
+  std::vector<std::string> printedPages(const std::string& data, int* status) {
+    WpPrintRequest r;
+    r.mergeSource = data;
+    *status = print(r);
+    std::vector<std::string> pages;
+    const std::string text = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + ps() + "'");
+    const int n = countOf(slurp(ps()), "%%Page: ");
+    for (int p = 1; p <= n; ++p) {
+      const std::string one = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dFirstPage=" +
+                                  std::to_string(p) + " -dLastPage=" + std::to_string(p) + " -sOutputFile=- '" + ps() + "'");
+      std::string joined;
+      for (const std::string& w : words(one)) joined += (joined.empty() ? "" : " ") + w;
+      pages.push_back(joined);
+    }
+    return pages;
+  }
+};
+
+TEST_F(MergePrintTest, EveryRecordPrintsACopyWithItsValues) {
+  const std::string data = dataFile({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}, {"Cy", "Rome"}});
+  readFlow("<text \"Dear \">\n" + merge("Name") + "<text \" of \">\n" + merge("City") + "<para \"Normal\">\n");
+  show();
+  int status = -1;
+  EXPECT_EQ(printedPages(data, &status), (std::vector<std::string>{"Dear Ann of Oslo", "Dear Bob of Lima",
+                                                                   "Dear Cy of Rome"}));
+  EXPECT_EQ(status, 0) << wp->errorText;
+  // The data and the tags are gone, the fields wait for their own evaluation.
+  EXPECT_EQ(EdFindGlossaryByName(wp, "Merge$"), 0);
+  EXPECT_EQ(WpGetNamedMark(wp, "$$MergeField-1$$"), nullptr);
+  EXPECT_TRUE(wp->fieldsNeedEvaluation);
+  EXPECT_FALSE(wp->printing);
+}
+
+TEST_F(MergePrintTest, FieldOptionsAndErrors) {
+  const std::string data = dataFile({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}, {"Cy", "Rome"}});
+  struct Case {
+    const char* method;
+    std::vector<std::string> pages;
+    bool fails;
+  } cases[] = {
+      {"Nobody", {"ERROR: Specified field name not in data table"}, true},
+      {"Name -rowOffset 1", {"Bob", "Cy", "ERROR: Record not found"}, false},
+      {"Name -rowOffset -1", {"ERROR: Record not found", "Ann", "Bob"}, false},
+      // Each copy takes two records; the last copy's second one is past the end.
+      {"Name -rowAdvance 1", {"Bob", ""}, false},
+      {"Name -rowOffset", {"ERROR: Missing a numeric argument", "ERROR: Missing a numeric argument",
+                           "ERROR: Missing a numeric argument"}, false},
+  };
+  for (const Case& c : cases) {
+    readFlow("<text \"[\">\n" + merge(c.method) + "<text \"]\">\n<para \"Normal\">\n");
+    show();
+    int status = -1;
+    std::vector<std::string> expected;
+    for (const std::string& p : c.pages) expected.push_back("[" + p + "]");
+    EXPECT_EQ(printedPages(data, &status), expected) << c.method;
+    EXPECT_EQ(status != 0, c.fails) << c.method;
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}
+
+TEST_F(MergePrintTest, AHeaderOnlyTablePrintsNothing) {
+  const std::string data = dataFile({{"Name", "City"}});
+  readFlow("<text \"Dear \">\n" + merge("Name") + "<para \"Normal\">\n");
+  show();
+  int status = -1;
+  EXPECT_TRUE(printedPages(data, &status).empty());
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(MergePrintTest, DataWithoutATableIsRefused) {
+  const std::string path = dir + "/plain.doc";
+  std::ofstream(path) << document("<text \"no table\">\n<para \"Normal\">\n");
+  readFlow("<text \"Dear \">\n" + merge("Name") + "<para \"Normal\">\n");
+  show();
+  WpPrintRequest r;
+  r.mergeSource = path;
+  EXPECT_EQ(print(r), 1);
+  EXPECT_STREQ(wp->errorText, "Does not appear to contain Merge Data table");
+  r.mergeSource = dir + "/missing.doc";
+  EXPECT_GT(print(r), 10252);
+  EXPECT_TRUE(filesIn(streams).empty());
+}
+
+// Fields in headers and footers are filled as well, and field codes shown before
+// the merge are shown again afterwards.
+TEST_F(MergePrintTest, HeadersAndFootersAreFilledAndFieldCodesComeBack) {
+  const std::string data = dataFile({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}});
+  readFlow("<text \"Hi \">\n" + merge("Name") + "<para \"Normal\">\n", "",
+           "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+           "bottomMargin:1000 oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\">\n",
+           "<start_hdrftr \"_KV_HF_H\">\n<text \"From \">\n" + merge("City") +
+               "<para \"Normal\">\n<end_hdrftr>\n<start_hdrftr \"_KV_HF_F\">\n<text \"To \">\n" + merge("Name") +
+               "<para \"Normal\">\n<end_hdrftr>\n");
+  show();
+  ds().fieldCodes = true;
+  int status = -1;
+  EXPECT_EQ(printedPages(data, &status),
+            (std::vector<std::string>{"From Oslo Hi Ann To Ann", "From Lima Hi Bob To Bob"}));
+  EXPECT_EQ(status, 0) << wp->errorText;
+  EXPECT_TRUE(ds().fieldCodes);
+}
+
+// The stream's page header: the section's trays, and its duplex code passed on
+// only for the printer's two sides.
+TEST_F(PrintTest, PageHeadersCarryTraysAndOnlyKnownDuplexCodes) {
+  struct Case {
+    int duplex, sent;
+  } cases[] = {{3, 0}, {2, 2}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    readFlow(para("A page of its own."), "",
+             "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+             "bottomMargin:1000 printSourceTray:2 printDestTray:1 duplex:" + std::to_string(c.duplex) + ">\n");
+    show();
+    WpPrintRequest r;
+    r.outputFile = ps();
+    ASSERT_EQ(WpPrintStart(wp, &r), 0);
+    ASSERT_EQ(WpPrintDoc(wp, &r), 0);
+    ASSERT_EQ(SEterm(), 0);
+    const std::string s = slurp(r.streamPath);
+    WpResetPrintState(wp, &r);
+    EXPECT_TRUE(filesIn(streams).empty());
+    auto be = [&](size_t at, int n) {
+      uint32_t v = 0;
+      for (int i = 0; i < n; ++i) v = v << 8 | uint8_t(s[at + size_t(i)]);
+      return int32_t(n == 2 ? int16_t(v) : int32_t(v));
+    };
+    // After the three prelude lines: the new-page record.
+    const size_t at = s.find("string 3\n") + 9;
+    ASSERT_LT(at + 70, s.size());
+    EXPECT_EQ(be(at, 2), 1);
+    EXPECT_EQ(be(at + 4, 4), 8500);
+    EXPECT_EQ(be(at + 8, 4), 11000);
+    EXPECT_EQ(be(at + 12, 4), 1000);  // the ink's left edge
+    const size_t trays = at + 12 + 16 + 32;
+    EXPECT_EQ(be(trays, 4), 2);
+    EXPECT_EQ(be(trays + 4, 4), 1);
+    EXPECT_EQ(be(trays + 8, 4), c.sent) << c.duplex;
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}

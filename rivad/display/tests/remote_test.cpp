@@ -1,0 +1,309 @@
+// The remote client link: the cursor notice's forms and that an unchanged cursor
+// sends nothing, requests carried out and malformed ones without effect, one gob's
+// record, and the line message of a typed character.
+#include "screenfixture.h"
+
+#include "dsremote.h"
+#include "dsupdate.h"
+#include "fmrefs.h"
+#include "wptop.h"
+#include <algorithm>
+#include "fmlookup.h"
+#include "fmutils.h"
+#include "kvjava.h"
+#include "wpnotice.h"
+
+namespace {
+
+std::vector<int> ints(KelData a) {
+  std::vector<int> out;
+  for (int i = 0; KvIsArray(a) && i < KvArraySize(a); ++i)
+    out.push_back(KvIsInt(KvArrayElement(a, i)) ? KvIntFromArray(a, i) : -999);
+  return out;
+}
+
+KelData array(std::initializer_list<int> values) {
+  KelData a = KvMakeArray(0);
+  for (int v : values) a = KvAddIntToArray(a, KvArraySize(a), v);
+  return a;
+}
+
+}  // namespace
+
+class RemoteTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    std::string flow;
+    for (int i = 0; i < 60; ++i) flow += para("paragraph " + std::to_string(i));
+    flow += para(std::string(1100, 'x'));
+    readFlow(flow, "", kLetter);
+    show();
+    KvJavaClearNotices();
+  }
+  void TearDown() override {
+    KvJavaClearNotices();
+    ScreenTest::TearDown();
+  }
+  int longBead() { return textBead("xxxx"); }
+};
+
+TEST_F(RemoteTest, CursorForms) {
+  const int b = textBead("paragraph 4"), big = longBead();
+  const int page = FmQuickPageFromLocation(wp, {b, 5});
+  ASSERT_EQ(page, 0);
+  struct Case {
+    WpLoc s, e;
+    std::vector<int> cursor;  // empty: the single integer
+    int single;
+  } cases[] = {
+      {{b, 5}, {b, 5}, {}, b * 1024 + 5},
+      {{big, 1030}, {big, 1030}, {big * 4 + 1, 1030, FmQuickPageFromLocation(wp, {big, 1030})}, 0},
+      {{b, 2}, {b, 7}, {b * 4096 + 2 * 4 + 2, b * 4096 + 7, 0}, 0},
+      {{b, 2}, {big, 1030}, {b * 4096 + 2 * 4 + 2, big * 4096 + 1030, 0}, 0},
+      {{big, 1030}, {big, 1040}, {big * 4 + 3, 1030, big, 1040, FmQuickPageFromLocation(wp, {big, 1030})}, 0},
+  };
+  for (const Case& c : cases) {
+    wp->selStart = c.s, wp->selEnd = c.e;
+    KelData v = WpPackageCursorForJava(wp);
+    ASSERT_TRUE(KvIsArray(v));
+    EXPECT_EQ(KvIntFromArray(v, 0), ds().clientSequence);
+    const KelData cursor = KvArrayElement(v, 1);
+    if (c.cursor.empty()) {
+      ASSERT_TRUE(KvIsInt(cursor));
+      EXPECT_EQ(KvIntFromDataPtr(cursor), c.single);
+    } else {
+      EXPECT_EQ(ints(cursor), c.cursor);
+    }
+    KvFreeData(v);
+    // The same cursor again: no notice.
+    EXPECT_EQ(WpPackageCursorForJava(wp), KelData(0));
+  }
+}
+
+TEST_F(RemoteTest, RequestsAreCheckedBeforeUse) {
+  const int b = textBead("paragraph 3");
+  wp->selStart = wp->selEnd = {b, 0};
+  const WpLoc before = wp->selStart;
+  struct Bad {
+    int number;
+    KelData data;
+  } bad[] = {
+      {2503, array({b, 1, b})},                      // too short
+      {2503, array({b, 1, 999999, 0, 0, 0})},        // a bead beyond the document
+      {2503, KvMakeStrData(4, "text")},                 // not an array
+      {2506, array({b, 1, b, 2, 7})},                // one too many
+      {2512, array({1, 2, -5, 4})},                  // a negative size
+      {2499, array({1, 2})},                         // no key array
+      {2517, KvMakeStrData(4, "page")},
+      {2518, KvMakeIntData(3)},
+      {2514, array({b, 1})},                         // no width
+      {2515, array({999999, 1, 0, 5})},              // a bead beyond the document
+      {2508, KvMakeIntData(-4)},
+  };
+  const int viewTop = ds().viewTop;
+  for (Bad& r : bad) EXPECT_EQ(WPJavaDidMsg(wp, r.number, r.data), 1) << r.number;
+  EXPECT_EQ(wp->selStart.bead, before.bead);
+  EXPECT_EQ(wp->selStart.offset, before.offset);
+  EXPECT_EQ(ds().viewTop, viewTop);
+  EXPECT_TRUE(KvJavaNotices().empty());
+  EXPECT_EQ(WpUiNotesOf(wp).remoteKeys, 0);
+  EXPECT_TRUE(WpUiNotesOf(wp).debuggerButtons.empty());
+
+  // Well-formed ones.
+  EXPECT_EQ(WPJavaDidMsg(wp, 2503, array({b, 1, b, 4, 0, 0})), 1);
+  EXPECT_EQ(wp->selEnd.offset, 4);
+  ASSERT_EQ(KvJavaNotices().size(), 1u);
+  EXPECT_EQ(KvJavaNotices()[0].number, 607);
+  KelData key = KvAddDataToArray(KvAddIntToArray(KvMakeArray(0), 0, 77), 1, array({1, 2, 3}));
+  EXPECT_EQ(WPJavaDidMsg(wp, 2499, key), 1);
+  EXPECT_EQ(ds().clientSequence, 77);
+  EXPECT_EQ(WpUiNotesOf(wp).remoteKeys, 1);
+  EXPECT_EQ(WPJavaDidMsg(wp, 2520, KvMakeIntData(78)), 1);
+  EXPECT_EQ(ds().clientSequence, 78);
+  EXPECT_EQ(WPJavaDidMsg(wp, 2518, KvMakeStrData(4, "Step")), 1);
+  EXPECT_EQ(WpUiNotesOf(wp).debuggerButtons, std::vector<std::string>{"Step"});
+  EXPECT_EQ(WPJavaDidMsg(wp, 2519, KvMakeIntData(1)), 1);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBreak, 1);
+  EXPECT_EQ(WPJavaDidMsg(wp, 2512, array({40, 0, 300, 400})), 1);
+  EXPECT_EQ(ds().viewTop, 40);
+  KelData other = KvMakeIntData(1);
+  EXPECT_EQ(WPJavaDidMsg(wp, 2521, other), 0);
+}
+
+TEST_F(RemoteTest, GobRecordsPackPositionsAndLocations) {
+  const WpLoc at{textBead("paragraph 1"), 0};
+  FmGob* shown = DsFindGobOfLocation(wp, &at);
+  ASSERT_TRUE(shown);
+  FmGob g = *shown;
+  struct Case {
+    int x, y;
+    std::vector<int> position;
+    bool packed;
+  } cases[] = {{300, 20, {300 * 32768 + 20}, true}, {200, 20, {200, 20}, false}};
+  for (const Case& c : cases) {
+    g.x = c.x, g.y = c.y;
+    KelData r = DsCreateKelGobForJava(wp, &g);
+    ASSERT_TRUE(KvIsArray(r));
+    const int header = KvIntFromArray(r, 0);
+    EXPECT_EQ(header & 31, FM_TEXT);
+    EXPECT_EQ(bool(header & 0x2000), c.packed);
+    // Start (two small numbers), the end offset alone (same bead), the text.
+    EXPECT_TRUE(header & 0x800);
+    EXPECT_TRUE(header & 0x20);
+    EXPECT_EQ(KvIntFromArray(r, 1), g.start.bead);
+    EXPECT_EQ(KvIntFromArray(r, 3), g.end.offset);
+    EXPECT_STREQ(KvStrPtrFromArray(r, 4), g.text);
+    for (size_t i = 0; i < c.position.size(); ++i) EXPECT_EQ(KvIntFromArray(r, 5 + int(i)), c.position[i]);
+    KvFreeData(r);
+  }
+}
+
+// A character typed in the middle of a text gob: the line message carries the
+// gob's change as the common start and end and the new character.
+TEST_F(RemoteTest, ATypedCharacterSendsTheTextChange) {
+  const WpLoc at{textBead("paragraph 1"), 0};
+  FmGob* shown = DsFindGobOfLocation(wp, &at);
+  ASSERT_TRUE(shown && shown->line);
+  FmLine oldLine = *shown->line, newLine = *shown->line;
+  std::vector<FmGob> oldGobs(shown->line->gobs, shown->line->gobs + shown->line->numGobs), newGobs = oldGobs;
+  char before[] = "paragraph 1", after[] = "paraXgraph 1";
+  const int i = int(shown - shown->line->gobs);
+  oldGobs[size_t(i)].text = before;
+  newGobs[size_t(i)].text = after;
+  for (FmGob* g : {&oldGobs[size_t(i)], &newGobs[size_t(i)]}) g->dsPtr = nullptr;
+  oldLine.gobs = oldGobs.data(), newLine.gobs = newGobs.data();
+  for (int page : {0, 200}) {
+    KvJavaClearNotices();
+    ASSERT_EQ(DjUpdateLine(wp, &oldLine, 0, &newLine, page, 0, 1, page ? 300 : 2), 1);
+    ASSERT_EQ(KvJavaNotices().size(), 1u);
+    EXPECT_EQ(KvJavaNotices()[0].number, 625);
+    const KelData m = KvJavaNotices()[0].value;
+    int k = 0;
+    if (page == 0) {
+      EXPECT_EQ(KvIntFromArray(m, k++), 0 * (1 << 23) + 0 * (1 << 16) + 1 * (1 << 8) + 2);
+    } else {
+      for (int v : {-1, 200, 0, 1, 300}) EXPECT_EQ(KvIntFromArray(m, k++), v);
+    }
+    EXPECT_EQ(KvIntFromArray(m, k++), 0);  // no line field changed
+    EXPECT_EQ(KvIntFromArray(m, k++), i * 4 + 2);
+    const KelData diff = KvArrayElement(m, k++);
+    ASSERT_TRUE(KvIsArray(diff));
+    EXPECT_EQ(KvIntFromArray(diff, 0), 0x8);
+    EXPECT_EQ(KvIntFromArray(diff, 1), 4);  // "para"
+    EXPECT_EQ(KvIntFromArray(diff, 2), 8);  // "graph 1" and the end
+    EXPECT_STREQ(KvStrPtrFromArray(diff, 3), "X");
+    EXPECT_EQ(KvIntFromArray(m, k), 0);
+  }
+  for (FmGob* g : {&oldGobs[size_t(i)], &newGobs[size_t(i)]}) {
+    g->text = nullptr;
+    FmFree(wp, g->dsPtr);
+  }
+  // Seven new characters or more: the whole gob.
+  char longer[] = "paraABCDEFGgraph 1";
+  FmGob a = oldGobs[size_t(i)], b = newGobs[size_t(i)];
+  a.text = before, b.text = longer, a.dsPtr = b.dsPtr = nullptr;
+  KelData whole = DsDiffGobForJavaClient(wp, &a, &b, 0);
+  EXPECT_TRUE(KvIsInt(whole) && KvIntFromDataPtr(whole) == 1);
+  FmFree(wp, a.dsPtr);
+  FmFree(wp, b.dsPtr);
+}
+
+// A client attached to an instance without a window of its own: the page it holds
+// hears of an edit as differences, with the lines pushed down by a new first line
+// moved in one message before the new line's own message; a page it never got
+// hears nothing.
+class RemotePageTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    std::string flow;
+    for (int i = 0; i < 8; ++i) flow += para("line " + std::to_string(i) + " of the first page");
+    readFlow(flow, "", kLetter);
+    WpJavaAttach(wp);
+    DsInitWpInstance(wp, 0, 0, 8500, 11000);
+    FmInit(wp);
+    FmFormatDoc(wp);
+    KvJavaClearNotices();
+  }
+  void TearDown() override {
+    KvJavaClearNotices();
+    DjUpdatePageHook = nullptr;
+    FmShiftDisplayRefsHook = nullptr;
+    LayoutTest::TearDown();
+  }
+  std::vector<int> numbers() {
+    std::vector<int> out;
+    for (const KvJavaNotice& n : KvJavaNotices()) out.push_back(n.number);
+    return out;
+  }
+  void insertFirstLine() {
+    int first = 0;
+    for (int b = 1; b < wp->numBeads && !first; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT) first = b;
+    wp->selStart = wp->selEnd = {first, 0};
+    WpInsertWTextAtCursor(wp, "a new first line", false, false);
+    WpInsertParagraph(wp);
+    FmFormatDoc(wp);
+  }
+};
+
+TEST_F(RemotePageTest, APageNeverSentHearsNothing) {
+  insertFirstLine();
+  EXPECT_TRUE(KvJavaNotices().empty());
+}
+
+TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
+  ASSERT_GT(wp->display->dispPageCount, 0);
+  FmPage* held = &wp->display->dispPages[0];
+  DjUpdatePage(wp, nullptr, held);
+  ASSERT_EQ(numbers(), std::vector<int>{604});
+  const KelData page = KvJavaNotices()[0].value;
+  ASSERT_TRUE(KvIsArray(page));
+  EXPECT_EQ(KvArraySize(page), 5);
+  KvJavaClearNotices();
+  insertFirstLine();
+  const std::vector<int> got = numbers();
+  const auto move = std::find(got.begin(), got.end(), 626), line = std::find(got.begin(), got.end(), 625);
+  ASSERT_NE(move, got.end());
+  ASSERT_NE(line, got.end());
+  EXPECT_LT(move - got.begin(), line - got.begin());
+  // The moved lines' own messages carry small changes at most (their pixel heights
+  // round differently where they now stand), never whole gob records again: only
+  // the new line's does.
+  int withGobs = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != 625) continue;
+    const KelData m = KvJavaNotices()[i].value;
+    bool whole = false;
+    for (int k = 0; k < KvArraySize(m); ++k)
+      whole |= KvIsArray(KvArrayElement(m, k)) && KvArraySize(KvArrayElement(m, k)) >= 8;
+    withGobs += whole;
+  }
+  EXPECT_EQ(withGobs, 1);
+  const KelData m = KvJavaNotices()[size_t(move - got.begin())].value;
+  ASSERT_GE(KvArraySize(m), 6);
+  EXPECT_EQ(KvIntFromArray(m, 4), 1);  // one line's shift
+  EXPECT_GT(KvArraySize(KvArrayElement(m, 5)), 5);
+}
+
+TEST_F(RemotePageTest, TheClientsBuiltInsFindLinesAndFetchPages) {
+  int first = 0;
+  for (int b = 1; b < wp->numBeads && !first; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) first = b;
+  KelData where = WpJavaLineOfLoc(wp, {first, 0});
+  EXPECT_EQ(ints(where), (std::vector<int>{0, 0, 0, 0}));
+  KvFreeData(where);
+  KelData nowhere = WpJavaLineOfLoc(wp, {wp->numBeads + 5, 0});
+  EXPECT_TRUE(KvIsNullWord(KvArrayElement(nowhere, 0)));
+  KvFreeData(nowhere);
+  KelData page = WpJavaFetchPage(wp, -1, 10, 20);
+  ASSERT_TRUE(KvIsArray(page));
+  EXPECT_EQ(KvIntFromArray(page, 0), 0);
+  KvFreeData(page);
+  EXPECT_EQ(WpJavaFetchPage(wp, wp->numPages + 3, 0, 0), KelData(0));
+  // The fetched page is held by the client now: an edit is sent as differences.
+  insertFirstLine();
+  EXPECT_FALSE(KvJavaNotices().empty());
+}
