@@ -10,6 +10,10 @@ enum SSNativeArgs : int {
   SS_NATIVE_ELEMENTS,  // elements 0 to 4 are arguments 1 to 5
   SS_NATIVE_WHOLE,     // the array is argument 1
   SS_NATIVE_EXPORT,    // [target, group code, others code] -> [target, format, group, others]
+  // A chart text set through the chart utilities: format is the sub-code x 10 + the
+  // text's place. [object, (axis,) text] -> [sub-code, object, (axis,) texts with
+  // the text at its place and the others absent]
+  SS_NATIVE_CHART_TEXT,
 };
 struct SSNativeMacro {
   const char* name;

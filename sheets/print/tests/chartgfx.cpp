@@ -1,0 +1,138 @@
+// The graphics module's side of the chart tests.
+#include "chartgfx.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "kvshlib.h"
+#include "kvvalue.h"
+#include "ssexport.h"
+
+ChartGraphic::ChartGraphic() {
+  const std::string path = std::string(KV_LIB_DIR) + "/libgraphics.so";
+  KvSetShlibPath(KV_SHLIB_GRAPHICS, path.c_str());
+  InitShlibImportFuncPtrs_GE();
+  // The first call through the imports has the host load and bind the module.
+  GEEXPORT_KvGetGFXfromUID(0);
+  lib = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) return;
+  auto create = reinterpret_cast<int (*)(int, int)>(sym("_Z11GrCreateGFXii"));
+  uid = create(task, 0);
+  ge = static_cast<GE*>(GEEXPORT_KvGetGFXfromUID(uid));
+}
+
+ChartGraphic::~ChartGraphic() {
+  if (ge) {
+    auto freeChart = reinterpret_cast<void (*)(GE*, Chart*)>(sym("_Z11geFreeChartP2GEP5Chart"));
+    for (int i = 0; i < ge->chartCount; i++) freeChart(ge, &ge->charts[i]);
+    GEEXPORT_gfree(ge, ge->charts);
+    ge->charts = nullptr, ge->chartCount = 0;
+    auto retrieve = reinterpret_cast<int (*)(int, int*, GE**)>(sym("_Z13GrRetrieveGFXiPiPP2GE"));
+    auto release = reinterpret_cast<int (*)(GE*, int)>(sym("_Z9GrFreeGFXP2GEi"));
+    int position = -1;
+    GE* found = nullptr;
+    if (retrieve(uid, &position, &found) == 0) release(found, position);
+    // A released graphic's emptied record stays with its task's memory until the
+    // task ends; the test's task ends here.
+    if (auto endMemory = reinterpret_cast<void (*)(int)>(sym("_Z16KvTaskFreeMemoryi"))) endMemory(task);
+  }
+  if (lib) dlclose(lib);
+}
+
+void* ChartGraphic::sym(const char* name) const { return lib ? dlsym(lib, name) : nullptr; }
+
+void* ChartGraphic::gloc(size_t n) {
+  void* p = GEEXPORT_gloc(ge, n);
+  std::memset(p, 0, n);
+  return p;
+}
+
+Chart& ChartGraphic::addChart(const char* name, int kind) {
+  ge->charts = static_cast<Chart*>(GEEXPORT_regloc(ge, ge->charts, sizeof(Chart) * size_t(ge->chartCount + 1)));
+  Chart& c = ge->charts[ge->chartCount++];
+  std::memset(static_cast<void*>(&c), 0, sizeof c);
+  std::snprintf(c.name, sizeof c.name, "%s", name);
+  c.kind = unsigned(kind);
+  c.xAxisCount = 1;
+  c.xAxes = static_cast<ChartAxis*>(gloc(sizeof(ChartAxis)));
+  c.yAxisCount = 1;
+  c.yAxes = static_cast<ChartAxis*>(gloc(sizeof(ChartAxis)));
+  return c;
+}
+
+void ChartGraphic::addSeries(const char* chart, const char* name, int seriesType) {
+  Chart& c = chartNamed(chart);
+  c.groups = static_cast<ChartGroup*>(GEEXPORT_regloc(ge, c.groups, sizeof(ChartGroup) * size_t(c.groupCount + 1)));
+  ChartGroup& g = c.groups[c.groupCount++];
+  std::memset(static_cast<void*>(&g), 0, sizeof g);
+  std::snprintf(g.name, sizeof g.name, "%s", name);
+  g.seriesType = unsigned(seriesType);
+}
+
+Chart& ChartGraphic::chartNamed(const char* name) {
+  for (int i = 0; i < ge->chartCount; i++)
+    if (!std::strcmp(ge->charts[i].name, name)) return ge->charts[i];
+  return ge->charts[0];
+}
+
+ChartGroup& ChartGraphic::series(const char* chart, const char* name) {
+  Chart& c = chartNamed(chart);
+  for (int i = 0; i < c.groupCount; i++)
+    if (!std::strcmp(c.groups[i].name, name)) return c.groups[i];
+  return c.groups[0];
+}
+
+std::vector<std::string> ChartGraphic::macroPoints(const char* chart, const char* name) {
+  auto info = reinterpret_cast<void (*)(GE*, Chart*, const ChartGroup*, KelData*)>(
+      sym("_Z21createGroupInfoForKELP2GEP5ChartPK10ChartGroupPm"));
+  auto datum = reinterpret_cast<void (*)(GE*, const ChartDatum*, KelData*)>(
+      sym("_Z17createDatumForKELP2GEPK10ChartDatumPm"));
+  std::vector<std::string> out;
+  const ChartGroup& g = series(chart, name);
+  KelData whole = KV_NULL;
+  info(ge, &chartNamed(chart), &g, &whole);
+  EXPECT_TRUE(KvIsArray(whole));
+  KvFreeData(whole);
+  auto values = [](KelData a) {
+    std::string t;
+    for (int k = 0; KvIsArray(a) && k < KvArraySize(a); k++) {
+      char n[32];
+      std::snprintf(n, sizeof n, "%g", KvFloatFromArray(a, k));
+      t += (k ? "," : "") + std::string(n);
+    }
+    return t;
+  };
+  for (int i = 0; i < g.dataCount; i++) {
+    KelData d = KV_NULL;
+    datum(ge, &g.data[i], &d);
+    std::string p;
+    if (KvIsArray(KvArrayElement(d, 4))) p = "x:" + values(KvArrayElement(d, 4)) + " ";
+    p += values(KvArrayElement(d, 5)) + "/" + KvStrPtrFromArray(d, 3);
+    out.push_back(p);
+    KvFreeData(d);
+  }
+  return out;
+}
+
+std::string ChartGraphic::written() {
+  auto init = reinterpret_cast<void (*)(GE*, CvtState*)>(sym("_Z6mlInitP2GEP8CvtState"));
+  auto write = reinterpret_cast<int (*)(GE*, CvtState*, uint8_t**, int*)>(sym("_Z7grWriteP2GEP8CvtStatePPhPi"));
+  auto cleanup = reinterpret_cast<void (*)(GE*, CvtState*)>(sym("_Z12mlCleanupCvtP2GEP8CvtState"));
+  if (!init || !write || !cleanup) return "";
+  CvtState st;
+  init(ge, &st);
+  uint8_t* out = nullptr;
+  int n = 0;
+  EXPECT_EQ(write(ge, &st, &out, &n), 0);
+  std::string text(reinterpret_cast<const char*>(out), size_t(n));
+  GEEXPORT_gfree(ge, out);
+  st.outStart = st.outPos = st.outEnd = nullptr;
+  cleanup(ge, &st);
+  return text;
+}
