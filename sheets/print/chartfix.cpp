@@ -116,12 +116,21 @@ int mvChartOneRange(SSX* ctx, const Rng* from, const Rng* to, const Rng* deleted
 
 void NoteChartGroup(SSX* ctx, const char* chartName, const SSChartGroup* g, KelData* undoGroups) {
   KelData texts = KvMakeArray(0);
-  for (int l = 0; l < g->listCount; ++l) texts = KvAddStrToArray(texts, l, listText(ctx, g->lists[l]).c_str());
-  KelData entry = KvMakeArray(4);
+  // The entries' flags go with the texts, so that an undo gives back which ranges
+  // were lost or placeholders before the change.
+  KelData flags = KvMakeArray(0);
+  for (int l = 0; l < g->listCount; ++l) {
+    texts = KvAddStrToArray(texts, l, listText(ctx, g->lists[l]).c_str());
+    KelData f = KvMakeArray(0);
+    for (int e = 0; e < g->lists[l].count; ++e) f = KvAddIntToArray(f, e, g->lists[l].entries[e].flags);
+    flags = KvAddArrayToArray(flags, l, f);
+  }
+  KelData entry = KvMakeArray(5);
   entry = KvAddStrToArray(entry, 0, chartName ? chartName : "");
   entry = KvAddStrToArray(entry, 1, g->name ? g->name : "");
   entry = KvAddIntToArray(entry, 2, g->type);
   entry = KvAddArrayToArray(entry, 3, texts);
+  entry = KvAddArrayToArray(entry, 4, flags);
   *undoGroups = append(*undoGroups, entry);
 }
 
@@ -225,9 +234,38 @@ void ssRedefineChartGroups(SSX* ctx, KelData entry) {
     if (!KvIsArray(g) || KvArraySize(g) < 4 || !KvIsString(KvArrayElement(g, 0))) continue;
     const uint32_t id = ssGetGidFromName(ctx, KvStrPtrFromArray(g, 0));
     if (!id) continue;
-    const KelData name = KvArrayElement(g, 1);
-    GrphDef(ctx, id, KvIsString(name) ? KvStrPtrFromDataPtr(name) : "", KvIntFromArray(g, 2), KvArrayElement(g, 3));
-    if (SSChart* chart = ChartPtr(ctx, id)) chart->obsolete = 1;
+    const KelData nameValue = KvArrayElement(g, 1);
+    const std::string name = KvIsString(nameValue) ? KvStrPtrFromDataPtr(nameValue) : "";
+    const int type = KvIntFromArray(g, 2);
+    // The group goes back to its place in the chart's order, with its entries' flags.
+    int index = -1;
+    if (const SSChart* chart = ChartPtr(ctx, id))
+      for (int k = 0; k < chart->groupCount && index < 0; ++k)
+        if (chart->groups[k].type == type && name == (chart->groups[k].name ? chart->groups[k].name : "")) index = k;
+    GrphDef(ctx, id, name.c_str(), type, KvArrayElement(g, 3));
+    SSChart* chart = ChartPtr(ctx, id);
+    if (!chart) continue;
+    chart->obsolete = 1;
+    int now = -1;
+    for (int k = chart->groupCount - 1; k >= 0 && now < 0; --k)
+      if (chart->groups[k].type == type && name == (chart->groups[k].name ? chart->groups[k].name : "")) now = k;
+    if (now < 0) continue;
+    if (index >= 0 && index < now) {
+      const SSChartGroup moved = chart->groups[now];
+      std::memmove(chart->groups + index + 1, chart->groups + index, sizeof(SSChartGroup) * size_t(now - index));
+      chart->groups[index] = moved;
+      now = index;
+    }
+    SSChartGroup& restored = chart->groups[now];
+    const KelData flags = KvArraySize(g) > 4 ? KvArrayElement(g, 4) : KV_NULL;
+    restored.invalid = 0;
+    for (int l = 0; KvIsArray(flags) && l < restored.listCount && l < KvArraySize(flags); ++l) {
+      const KelData f = KvArrayElement(flags, l);
+      for (int e = 0; KvIsArray(f) && e < restored.lists[l].count && e < KvArraySize(f); ++e) {
+        restored.lists[l].entries[e].flags = uint8_t(KvIntFromArray(f, e));
+        if (restored.lists[l].entries[e].flags & CHART_ENTRY_LOST) restored.invalid = 1;
+      }
+    }
   }
 }
 
