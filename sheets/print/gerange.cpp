@@ -82,7 +82,7 @@ KelData vectors(SSX* ctx, const Rng& block, Order order) {
 // absolute and relative parts measured from the current window's cell.
 bool parse(SSX* ctx, const char* text, Rng* out) {
   if (PrsArea(ctx, text, out)) return true;
-  const uint32_t id = NameLookup(ctx, text);
+  const uint32_t id = GetNameID(ctx, text);
   const NameObj* name = id ? NamePtr(ctx, id) : nullptr;
   if (!name || name->exprForm) return false;
   Coord base{0, 0, 0};
