@@ -15,6 +15,7 @@
 #include "gerange.h"
 #include "kelcall.h"
 #include "kelcharts.h"
+#include "keltext.h"
 #include "kvhostsvc.h"
 #include "objlist.h"
 #include "sheetstore.h"
@@ -23,50 +24,6 @@
 #include "undo.h"
 
 namespace {
-
-std::string show(KelData v) {
-  if (KvIsNullWord(v)) return "-";
-  if (KvIsArray(v)) {
-    std::string out = "[";
-    for (int i = 0; i < KvArraySize(v); ++i) out += (i ? "," : "") + show(KvArrayElement(v, i));
-    return out + "]";
-  }
-  if (KvIsString(v)) return std::string("'") + KvStrPtrFromDataPtr(v) + "'";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", KvFloatFromDataPtr(v));
-  return text;
-}
-
-// A KEL value from a compact description: 'text', numbers, [..], and - for null.
-KelData parse(const char*& p) {
-  while (*p == ' ' || *p == ',') ++p;
-  if (*p == '[') {
-    ++p;
-    KelData a = KvMakeArray(0);
-    int i = 0;
-    while (*p && *p != ']') {
-      a = KvWriteArray(a, i++, parse(p));
-      while (*p == ' ' || *p == ',') ++p;
-    }
-    ++p;
-    return a;
-  }
-  if (*p == '\'') {
-    const char* end = std::strchr(p + 1, '\'');
-    KelData s = KvMakeStrData(int(end - p - 1), p + 1);
-    p = end + 1;
-    return s;
-  }
-  if (*p == '-' && (p[1] == ',' || p[1] == ']' || !p[1])) {
-    ++p;
-    return KV_NULL;
-  }
-  char* end = nullptr;
-  const double d = std::strtod(p, &end);
-  p = end;
-  return d == int(d) ? KvMakeIntData(int(d)) : KvMakeFloatData(d);
-}
-KelData kel(const char* text) { return parse(text); }
 
 struct Outcome {
   std::string result;
