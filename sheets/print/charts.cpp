@@ -1,6 +1,7 @@
 // Chart records, their groups and definition cells, and the refresh of a group.
 #include "charts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,25 +104,55 @@ int64_t cellCount(const Rng& r) {
   return n > INT32_MAX ? -1 : n;
 }
 
+// Every existing cell of a range with its place in sheet, row, column order; the row
+// lists are read directly.
+template <class Fn>
+void eachCell(SSX* ctx, const Rng& range, Fn fn) {
+  const int width = range.col2 - range.col1 + 1;
+  int i = 0;
+  for (int s = range.sheet1; s <= range.sheet2; ++s)
+    for (int row = range.row1; row <= range.row2; ++row, i += width) {
+      zArrayHdr* h = ssGetRowP(ctx, s, row);
+      if (!h) continue;
+      const uint32_t* ids = ArrayIds(h);
+      const int last = std::min<int>(range.col2, int(h->count) - 1);
+      for (int col = range.col1; col <= last; ++col)
+        if (const uint32_t id = ids[col])
+          if (const CellObj* c = CellPtr(ctx, id)) fn(i + col - range.col1, id, c);
+    }
+}
+
 // One value per cell of the range, in sheet, row, column order.
 template <class Fn>
 KelData rangeValues(SSX* ctx, const Rng* range, Fn value) {
   int64_t n = cellCount(*range);
   if (n < 0) return KvTaskMakeArray(ctx->task, 0);
   KelData out = KvTaskMakeArray(ctx->task, int(n));
-  int i = 0;
-  for (int s = range->sheet1; s <= range->sheet2; ++s)
-    for (int row = range->row1; row <= range->row2; ++row) {
-      if (!ssGetRowP(ctx, s, row)) {
-        i += range->col2 - range->col1 + 1;
-        continue;
-      }
-      for (int col = range->col1; col <= range->col2; ++col, ++i) {
-        uint32_t id = GetCell(ctx, col, row, s);
-        if (const CellObj* c = CellPtr(ctx, id)) out = value(out, i, id, c);
-      }
-    }
+  eachCell(ctx, *range, [&](int index, uint32_t id, const CellObj* c) { out = value(out, index, id, c); });
   return out;
+}
+
+// A number of a cell: stored, or computed (a formula not computed since it was stored
+// holds the engine's marker, no number).
+bool numberOf(const CellObj* c, double* v) {
+  if ((c->kind == SS_KIND_FORM_NUM && c->value != SS_NOT_COMPUTED) || c->kind == SS_KIND_NUMBER) {
+    *v = c->value;
+    return true;
+  }
+  return false;
+}
+
+// The numbers of a range appended to a series, missing where a cell gives none.
+void appendNumbers(SSX* ctx, const Rng& range, ChartSeriesValues* out) {
+  const int64_t n = cellCount(range);
+  if (n <= 0) return;
+  const size_t base = out->value.size();
+  out->value.resize(base + size_t(n), 0.0);
+  out->missing.resize(base + size_t(n), 1);
+  eachCell(ctx, range, [&](int index, uint32_t, const CellObj* c) {
+    double v;
+    if (numberOf(c, &v)) out->value[base + size_t(index)] = v, out->missing[base + size_t(index)] = 0;
+  });
 }
 
 }  // namespace
@@ -379,10 +410,8 @@ void BksGraph(SSX* ctx, uint32_t chartId) {
 
 KelData ssGetSeries(SSX* ctx, const Rng* range) {
   return rangeValues(ctx, range, [&](KelData out, int i, uint32_t, const CellObj* c) {
-    // A formula not computed since it was stored holds the engine's marker, no number.
-    if ((c->kind == SS_KIND_FORM_NUM && c->value != SS_NOT_COMPUTED) || c->kind == SS_KIND_NUMBER)
-      return KvTaskAddFloatToArray(ctx->task, out, i, c->value);
-    return out;
+    double v;
+    return numberOf(c, &v) ? KvTaskAddFloatToArray(ctx->task, out, i, v) : out;
   });
 }
 
@@ -434,6 +463,28 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
   for (int l = 0; l < g->listCount; ++l)
     lists.emplace_back(g->lists[l].entries, g->lists[l].entries + g->lists[l].count);
 
+  SetCurSSTask(ctx->task);
+  const int window = ctx->curWin ? int(ctx->curWin - ctx->wins) : 0;
+  if (type == CHART_DATA_GROUP) {
+    // Numbers go straight into the series: a lost entry gives missing values of its
+    // size, a placeholder nothing.
+    std::vector<ChartSeriesValues> series(lists.size());
+    for (size_t l = 0; l < lists.size(); ++l)
+      for (const ChartRangeEntry& e : lists[l]) {
+        if (e.flags & CHART_ENTRY_EMPTY) continue;
+        if (e.flags & CHART_ENTRY_LOST) {
+          const int64_t n = cellCount(e.range);
+          series[l].value.resize(series[l].value.size() + size_t(n < 0 ? 0 : n), 0.0);
+          series[l].missing.resize(series[l].value.size(), 1);
+        } else {
+          appendNumbers(ctx, e.range, &series[l]);
+        }
+      }
+    if (instance > 0)
+      if (int answer = ssbgChartSendDataGroup(instance, chartName.c_str(), groupName.c_str(), std::move(series)))
+        KvErrorMessage(window, answer, nullptr, nullptr);
+    return 1;
+  }
   const int task = ctx->task;
   KelData values = KvTaskMakeArray(task, int(lists.size()));
   for (size_t l = 0; l < lists.size(); ++l) {
@@ -454,10 +505,9 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
     }
     values = KvTaskAddArrayToArray(task, values, int(l), acc);
   }
-  SetCurSSTask(task);
   if (instance > 0)
     if (int answer = ssbgChartSendGroup(instance, chartName.c_str(), groupName.c_str(), type, values))
-      KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, answer, nullptr, nullptr);
+      KvErrorMessage(window, answer, nullptr, nullptr);
   KvTaskFreeData(task, values);
   return 1;
 }

@@ -118,12 +118,13 @@ struct Series {
   std::vector<char> missing;
 };
 
-ChartPartUpdate* writeDataGroup(void* ge, Chart* chart, const char* groupName, KelData values) {
+// A data group's series from its values: a value and a missing mark per point of the
+// longest series; points past the end of a shorter series are missing.
+std::vector<Series> seriesOf(KelData values) {
   const int n = KvIsArray(values) ? KvArraySize(values) : 0;
   int m = 0;
   for (int s = 0; s < n; ++s)
     if (KelData e = KvArrayElement(values, s); KvIsArray(e)) m = std::max(m, KvArraySize(e));
-  // Points past the end of a shorter series are sent as missing.
   std::vector<Series> series{size_t(n)};
   for (int s = 0; s < n; ++s) {
     KelData e = KvArrayElement(values, s);
@@ -138,6 +139,15 @@ ChartPartUpdate* writeDataGroup(void* ge, Chart* chart, const char* groupName, K
       if (!KvIsNullWord(v) && KvIsFloatable(v)) sr.value[size_t(i)] = KvFloatFromDataPtr(v), sr.missing[size_t(i)] = 0;
     }
   }
+  return series;
+}
+
+ChartPartUpdate* writeDataGroup(void* ge, Chart* chart, const char* groupName, std::vector<Series> series) {
+  const int n = int(series.size());
+  int m = 0;
+  for (const Series& sr : series) m = std::max(m, int(sr.value.size()));
+  for (Series& sr : series)
+    if (sr.present) sr.value.resize(size_t(m), 0.0), sr.missing.resize(size_t(m), 1);
   int index = 0;
   if (ssChartGraphics.groupIndex(ge, chart, groupName ? groupName : "", &index) != 0) return nullptr;
   const int seriesType = int(chart->groups[index].seriesType);
@@ -225,24 +235,37 @@ ChartPartUpdate* writeDataGroup(void* ge, Chart* chart, const char* groupName, K
   return u;
 }
 
+// The graphic of the instance and its chart of the name: false (with *answer 23584
+// for an unknown chart) when there is none.
+bool chartOf(int instanceId, const char* chartName, void** ge, void** chart, int* answer) {
+  *answer = 0;
+  const SSChartGraphics& g = ssChartGraphics;
+  if (!g.fromUid || !g.alloc || !g.chartIndex || !g.groupIndex || !g.update) return false;
+  *ge = g.fromUid(instanceId);
+  if (!*ge) return false;
+  KelData key = KvMakeStrData(-1, chartName ? chartName : "");
+  *chart = nullptr;
+  int index = 0;
+  const int missing = g.chartIndex(*ge, key, chart, &index);
+  KvFreeData(key);
+  if (missing || !*chart) {
+    *answer = kNoSuchChart;
+    return false;
+  }
+  return true;
+}
+
+int send(int instanceId, const char* chartName, const char* groupName, int type, ChartPartUpdate* u) {
+  return ssChartGraphics.update(reinterpret_cast<void*>(intptr_t(instanceId)), chartName, groupName, type,
+                                reinterpret_cast<uintptr_t>(u));
+}
+
 }  // namespace
 
 ChartPartUpdate* ssbgChartWriteGroup(int instanceId, const char* chartName, const char* groupName, int type,
                                      KelData values, int* answer) {
-  *answer = 0;
-  const SSChartGraphics& g = ssChartGraphics;
-  if (!g.fromUid || !g.alloc || !g.chartIndex || !g.groupIndex || !g.update) return nullptr;
-  void* ge = g.fromUid(instanceId);
-  if (!ge) return nullptr;
-  KelData key = KvMakeStrData(-1, chartName ? chartName : "");
-  void* chart = nullptr;
-  int index = 0;
-  const int missing = g.chartIndex(ge, key, &chart, &index);
-  KvFreeData(key);
-  if (missing || !chart) {
-    *answer = kNoSuchChart;
-    return nullptr;
-  }
+  void *ge = nullptr, *chart = nullptr;
+  if (!chartOf(instanceId, chartName, &ge, &chart, answer)) return nullptr;
   switch (type) {
     case 0: return writeLongText(ge, values, kUpdTitle, &ChartPartUpdate::title);
     case 1: return writeLongText(ge, values, kUpdSubtitle, &ChartPartUpdate::subtitle);
@@ -251,7 +274,7 @@ ChartPartUpdate* ssbgChartWriteGroup(int instanceId, const char* chartName, cons
     case 4: return writeShortText(ge, values, kUpdLegendLabel, &ChartPartUpdate::legendLabel);
     case 5: return writeAxisTitle(ge, values);
     case 6: return writeAxisLabels(ge, values);
-    case 7: return writeDataGroup(ge, static_cast<Chart*>(chart), groupName, values);
+    case 7: return writeDataGroup(ge, static_cast<Chart*>(chart), groupName, seriesOf(values));
     default: return nullptr;
   }
 }
@@ -259,9 +282,23 @@ ChartPartUpdate* ssbgChartWriteGroup(int instanceId, const char* chartName, cons
 int ssbgChartSendGroup(int instanceId, const char* chartName, const char* groupName, int type, KelData values) {
   int answer = 0;
   ChartPartUpdate* u = ssbgChartWriteGroup(instanceId, chartName, groupName, type, values, &answer);
-  if (!u) return answer;
-  return ssChartGraphics.update(reinterpret_cast<void*>(intptr_t(instanceId)), chartName, groupName, type,
-                                reinterpret_cast<uintptr_t>(u));
+  return u ? send(instanceId, chartName, groupName, type, u) : answer;
+}
+
+int ssbgChartSendDataGroup(int instanceId, const char* chartName, const char* groupName,
+                           std::vector<ChartSeriesValues>&& values) {
+  void *ge = nullptr, *chart = nullptr;
+  int answer = 0;
+  if (!chartOf(instanceId, chartName, &ge, &chart, &answer)) return answer;
+  std::vector<Series> series{values.size()};
+  for (size_t s = 0; s < values.size(); ++s) {
+    if (values[s].value.empty()) continue;
+    series[s].present = true;
+    series[s].value = std::move(values[s].value);
+    series[s].missing = std::move(values[s].missing);
+  }
+  ChartPartUpdate* u = writeDataGroup(ge, static_cast<Chart*>(chart), groupName, std::move(series));
+  return u ? send(instanceId, chartName, groupName, 7, u) : 0;
 }
 
 void ssGetWrapTextForBg(SSX* ctx, uint32_t cellId, int, int col, std::string* out) {

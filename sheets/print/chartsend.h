@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kvvalue.h"
 #include "ssx.h"
@@ -34,6 +35,15 @@ extern SSChartGraphics ssChartGraphics;
 // per-list value arrays (numbers or texts, null where a cell gives none).
 ChartPartUpdate* ssbgChartWriteGroup(int instanceId, const char* chartName, const char* groupName, int type,
                                      KelData values, int* answer);
+// The numbers of a data group's series, as ssGetSeries reads them: a value and a
+// missing mark per cell (a series with no cells is an empty one).
+struct ChartSeriesValues {
+  std::vector<double> value;
+  std::vector<char> missing;
+};
+// The data group's record from its series read straight into numbers.
+int ssbgChartSendDataGroup(int instanceId, const char* chartName, const char* groupName,
+                           std::vector<ChartSeriesValues>&& series);
 // Hands the group's values to the graphic: the graphics module's answer, 23584 when
 // the chart is unknown, 0 when nothing was to be sent.
 int ssbgChartSendGroup(int instanceId, const char* chartName, const char* groupName, int type, KelData values);
