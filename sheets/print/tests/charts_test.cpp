@@ -3,6 +3,7 @@
 // object's graphic in the real graphics module holds afterwards.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "evalsheet.h"
 #include "formula.h"
 #include "objlist.h"
+#include "ssexport.h"
 
 namespace {
 
@@ -407,6 +409,77 @@ TEST(ChartTransfer, GroupNumbersOfHandWrittenFormulas) {
     EXPECT_EQ(g.dataCount == 1 && g.data[0].y[0] == value, sent == 1) << group;
     EXPECT_EQ(CellPtr(s.ctx, cell)->kind, SS_KIND_FORM_NUM) << group;
   }
+}
+
+// Values 3 to 7 sent as a bar group: the module's automatic value axis runs 2..7, and
+// the module maps each value into the chart's body.
+TEST(ChartTransfer, SentBarsSetTheModelsAxisRange) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Bars");
+  Chart& c = s.c();
+  for (ChartAxis* a : {c.xAxes, c.yAxes}) a->autoMin = a->autoMax = a->autoBase = 1;
+  c.yAxes[0].scale = 1;
+  const int32_t body[4] = {1000, 1000, 9000, 7000};
+  std::memcpy(c.body, body, sizeof body);
+  for (int i = 0; i < 5; ++i) s.put(("A" + std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Bars", CHART_DATA_GROUP, {"A1..A5"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  c.xAxes[0].labelCount = s.g.series("Chart1", "Bars").dataCount;
+  c.xAxes[0].majorSpacing = double(body[2] - body[0] + 1) / c.xAxes[0].labelCount;
+  auto adjust = reinterpret_cast<void* (*)(GE*, Chart*)>(s.g.sym("_Z16adjustAxesMinMaxP2GEP5Chart"));
+  auto coord = reinterpret_cast<int32_t (*)(GE*, Chart*, int, int, int, double)>(
+      s.g.sym("_Z18ch_get_coord_otherP2GEP5Chartiiid"));
+  ASSERT_TRUE(adjust && coord);
+  void* note = adjust(s.g.ge, &c);
+  if (note) GEEXPORT_gfree(s.g.ge, note);
+  EXPECT_EQ(c.yAxes[0].min, 2);
+  EXPECT_EQ(c.yAxes[0].max, 7);
+  // The tops of the bars climb evenly from the axis's foot.
+  std::vector<int32_t> tops;
+  for (int v = 3; v <= 7; ++v) tops.push_back(coord(s.g.ge, &c, 1, 0, 0, v));
+  for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], tops[1] - tops[0], 1) << i;
+  EXPECT_NE(tops.front(), tops.back());
+}
+
+// Redrawing: a chart out of view waits, marked stale, until it is shown.
+TEST(ChartRedraw, AChartOutOfViewWaitsUntilItIsShown) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
+  s.put("A1", "4");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+  s.put("A1", "5");   // the definition cell is out of date
+  s.recalc();
+  s.ctx->doc->calcFlags[0] &= uint8_t(~CALC1_CHARTS_STALE);
+  ChartPtr(s.ctx, s.chart)->obsolete = 1;
+  // The object has no place in the window: it is not on screen.
+  DrawGraphs(s.ctx);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 1);
+  EXPECT_TRUE(GetNamedObj(s.ctx, "Chart1")->flags[3] & OBJ_F4_CHART_STALE);
+  EXPECT_EQ(s.g.series("Chart1", "Revenue").dataCount, 0);
+  // Shown: drawn then, the update macro called, the marks cleared.
+  EXPECT_EQ(ssVfyChartUpdate(s.ctx, GetNamedObj(s.ctx, "Chart1")), 1);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 0);
+  const SSObj* o = GetNamedObj(s.ctx, "Chart1");
+  EXPECT_FALSE(o->flags[3] & OBJ_F4_CHART_STALE);
+  EXPECT_TRUE(o->flags[3] & OBJ_F4_REDRAW);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"5/plot"}));
+  EXPECT_EQ(ssVfyChartUpdate(s.ctx, GetNamedObj(s.ctx, "Chart1")), 0);   // nothing stale
+  // Redraw-all draws it wherever it is.
+  s.put("A1", "6");
+  ChartPtr(s.ctx, s.chart)->obsolete = 1;
+  s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
+  DrawGraphs(s.ctx);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 0);
+  EXPECT_FALSE(s.ctx->doc->calcFlags[0] & CALC1_CHARTS_STALE);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"6/plot"}));
+  // Renaming the chart record; an unknown name changes nothing.
+  EXPECT_EQ(ChartRename(s.ctx, "Chart1", "Chart9"), 1);
+  EXPECT_EQ(ChartRename(s.ctx, "Chart1", "Chart8"), 0);
+  EXPECT_EQ(ssGetGidFromName(s.ctx, "Chart9"), s.chart);
 }
 
 }  // namespace
