@@ -9,7 +9,7 @@
 #include "dumpwrite.h"
 #include "kelcall.h"
 #include "kelcharts.h"
-#include "keltext.h"
+#include "kelcompact.h"
 #include "kvhostsvc.h"
 
 namespace {

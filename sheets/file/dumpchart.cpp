@@ -71,32 +71,6 @@ KelData itemTexts(const std::string& ranges) {
   return a;
 }
 
-void addSeries(SSX* ctx, uint32_t chartId, const std::string& text) {
-  SeriesRangeList* read = ssSeriesFromRngStr(ctx, text.c_str());
-  SSChart* chart = ChartPtr(ctx, chartId);
-  if (!read || !chart) {
-    ssFreeSeries(read);
-    return;
-  }
-  ChartRangeList list{};
-  if (read->count > 0) {
-    const size_t bytes = sizeof(ChartRangeEntry) * size_t(read->count);
-    list.entries = static_cast<ChartRangeEntry*>(TaskAlloc(ctx->om.heap, bytes));
-    if (list.entries) std::memcpy(list.entries, read->entries, bytes), list.count = read->count;
-  }
-  ssFreeSeries(read);
-  chart = ChartPtr(ctx, chartId);
-  auto* grown = static_cast<ChartRangeList*>(
-      TaskRealloc(ctx->om.heap, chart->series, sizeof(ChartRangeList) * size_t(chart->seriesCount + 1)));
-  if (!grown) {
-    TaskFree(ctx->om.heap, list.entries);
-    return;
-  }
-  chart = ChartPtr(ctx, chartId);
-  chart->series = grown;
-  chart->series[chart->seriesCount++] = list;
-}
-
 // The legend group of the name gets one more cell: the block lists its cells one a
 // line.
 void addLegendCell(SSX* ctx, uint32_t chartId, const std::string& text, bool error) {
@@ -160,7 +134,7 @@ bool ssChartLoadLine(SSX* ctx, const std::string& line) {
   if (startsWith(line, "Chart Type: ")) {
     if (field(line, &pos, &text)) std::snprintf(chart->chartType, sizeof chart->chartType, "%s", text.c_str());
   } else if (startsWith(line, "Chart Series: ")) {
-    addSeries(ctx, gChart, line.substr(std::strlen("Chart Series: ")));
+    ssChartAddSeries(ctx, gChart, line.substr(std::strlen("Chart Series: ")).c_str());
   } else if (startsWith(line, "Chart Group Status ")) {
     if (!groupLine(line, "Chart Group Status ", &text, &keyword, &name)) return true;
     const int type = getGroupTypeFromStr(ctx, keyword.c_str());

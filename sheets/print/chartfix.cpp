@@ -19,6 +19,7 @@
 #include "refstr.h"
 #include "rngtest.h"
 #include "sheetstore.h"
+#include "ssutil.h"
 #include "chartsend.h"
 #include "sshost.h"
 #include "ssobj.h"
@@ -28,13 +29,7 @@
 
 namespace {
 
-char* dupText(SSX* ctx, const char* text) {
-  if (!text) return nullptr;
-  const size_t n = std::strlen(text) + 1;
-  auto* copy = static_cast<char*>(TaskAlloc(ctx->om.heap, n));
-  if (copy) std::memcpy(copy, text, n);
-  return copy;
-}
+char* dupText(SSX* ctx, const char* text) { return text ? ssTaskCopyText(ctx, text) : nullptr; }
 
 std::vector<uint32_t> registryIds(SSX* ctx) {
   std::vector<uint32_t> ids;
@@ -373,14 +368,7 @@ int SSCacheGrphDef(SSX* ctx, uint32_t cacheId, const char* groupName, int type, 
   SSChart* cache = ChartPtr(ctx, cacheId);
   if (!cache) return 0;
   cache->invalid = 0;
-  int column;
-  if (const SSChartGroup* old = getGroupFromName(ctx, cacheId, type, groupName)) {
-    column = old->column;
-    SSChartDeleteGroup(ctx, cacheId, old->type, old->name);
-  } else {
-    column = 0;
-    while (ssGetGroupPtr(ctx, cacheId, column)) ++column;
-  }
+  const int column = ssChartGroupColumn(ctx, cacheId, type, groupName, false);
   SSAddGroup(ctx, cacheId, ranges, column, type, groupName);
   return 0;
 }

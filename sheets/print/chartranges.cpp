@@ -541,33 +541,35 @@ void ssFreeChartSeries(SSX* ctx, SSChart* chart) {
   chart->seriesCount = 0;
 }
 
+int ssChartAddSeries(SSX* ctx, uint32_t chartId, const char* text) {
+  SeriesRangeList* read = text && ChartPtr(ctx, chartId) ? ssSeriesFromRngStr(ctx, text) : nullptr;
+  if (!read) return 0;
+  ChartRangeList list{};
+  if (read->count > 0) {
+    const size_t bytes = sizeof(ChartRangeEntry) * size_t(read->count);
+    list.entries = static_cast<ChartRangeEntry*>(TaskAlloc(ctx->om.heap, bytes));
+    if (list.entries) std::memcpy(list.entries, read->entries, bytes), list.count = read->count;
+  }
+  ssFreeSeries(read);
+  SSChart* chart = ChartPtr(ctx, chartId);
+  auto* grown = static_cast<ChartRangeList*>(
+      TaskRealloc(ctx->om.heap, chart->series, sizeof(ChartRangeList) * size_t(chart->seriesCount + 1)));
+  if (!grown) {
+    TaskFree(ctx->om.heap, list.entries);
+    return 0;
+  }
+  chart = ChartPtr(ctx, chartId);
+  chart->series = grown;
+  chart->series[chart->seriesCount++] = list;
+  return 1;
+}
+
 void ssChartSetSeries(SSX* ctx, const char* chartName, KelData texts) {
   const uint32_t id = SSGetChartId(ctx, chartName ? chartName : "");
   if (!ChartPtr(ctx, id) || !KvIsArray(texts)) return;
   ssFreeChartSeries(ctx, ChartPtr(ctx, id));
-  const int n = KvArraySize(texts);
-  std::vector<ChartRangeList> lists;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0, n = KvArraySize(texts); i < n; ++i) {
     KelData t = KvArrayElement(texts, i);
-    SeriesRangeList* read = KvIsString(t) ? ssSeriesFromRngStr(ctx, KvStrPtrFromDataPtr(t)) : nullptr;
-    if (!read) continue;
-    ChartRangeList list{};
-    if (read->count > 0) {
-      const size_t bytes = sizeof(ChartRangeEntry) * size_t(read->count);
-      list.entries = static_cast<ChartRangeEntry*>(TaskAlloc(ctx->om.heap, bytes));
-      if (list.entries) std::memcpy(list.entries, read->entries, bytes), list.count = read->count;
-    }
-    ssFreeSeries(read);
-    lists.push_back(list);
+    if (KvIsString(t)) ssChartAddSeries(ctx, id, KvStrPtrFromDataPtr(t));
   }
-  SSChart* chart = ChartPtr(ctx, id);
-  if (lists.empty()) return;
-  chart->series = static_cast<ChartRangeList*>(TaskAlloc(ctx->om.heap, sizeof(ChartRangeList) * lists.size()));
-  chart = ChartPtr(ctx, id);
-  if (!chart->series) {
-    for (ChartRangeList& l : lists) TaskFree(ctx->om.heap, l.entries);
-    return;
-  }
-  std::memcpy(chart->series, lists.data(), sizeof(ChartRangeList) * lists.size());
-  chart->seriesCount = int(lists.size());
 }

@@ -51,3 +51,5 @@ KelData ssChartExplodeRanges(SSX* ctx, KelData text);
 // dropped); nothing without such a chart or with a null array.
 void ssChartSetSeries(SSX* ctx, const char* chartName, KelData texts);
 void ssFreeChartSeries(SSX* ctx, SSChart* chart);
+// Appends the series of a series text: 1, or 0 when it does not parse.
+int ssChartAddSeries(SSX* ctx, uint32_t chartId, const char* text);

@@ -28,6 +28,7 @@
 #include "objlist.h"
 #include "ssobj.h"
 #include "sshost.h"
+#include "ssutil.h"
 #include "ssmacro.h"
 #include "uisvc.h"
 #include "xlt.h"
@@ -45,13 +46,7 @@ const struct {
     {"Axis Labels", 6},  {"Data Group", 7},     {"Main Titlte", 0},
 };
 
-char* dupText(SSX* ctx, const char* text) {
-  if (!text) return nullptr;
-  size_t n = std::strlen(text) + 1;
-  auto* copy = static_cast<char*>(TaskAlloc(ctx->om.heap, n));
-  if (copy) std::memcpy(copy, text, n);
-  return copy;
-}
+char* dupText(SSX* ctx, const char* text) { return text ? ssTaskCopyText(ctx, text) : nullptr; }
 
 bool sameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
@@ -266,6 +261,22 @@ int SSAddGroup(SSX* ctx, uint32_t chartId, KelData ranges, int column, int type,
   return 1;
 }
 
+int ssChartGroupColumn(SSX* ctx, uint32_t chartId, int type, const char* name, bool limited) {
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return -1;
+  if (const SSChartGroup* old = getGroupFromName(ctx, chartId, type, name)) {
+    const int column = old->column;
+    SSChartDeleteGroup(ctx, chartId, old->type, old->name);
+    return column;
+  }
+  if (limited && chart->groupCount >= CHART_MAX_GROUPS) return -1;
+  // The lowest column no group holds: after a deletion the count of groups may be
+  // the column of a remaining group, and each group needs its own definition cell.
+  int column = 0;
+  while (ssGetGroupPtr(ctx, chartId, column)) ++column;
+  return column;
+}
+
 int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData ranges) {
   SSChart* chart = ChartPtr(ctx, chartId);
   if (!chart) return 1;
@@ -274,17 +285,8 @@ int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData
       obj && (obj->flags[1] & OBJ_F2_GRAPH_CACHED))
     return SSCacheGrphDef(ctx, obj->graphCacheId, groupName, type, ranges);
   chart->invalid = 0;
-  int column;
-  if (const SSChartGroup* old = getGroupFromName(ctx, chartId, type, groupName)) {
-    column = old->column;
-    SSChartDeleteGroup(ctx, chartId, old->type, old->name);
-  } else {
-    if (chart->groupCount >= CHART_MAX_GROUPS) return 1;
-    // The lowest column no group holds: after a deletion the count of groups may be
-    // the column of a remaining group, and each group needs its own definition cell.
-    column = 0;
-    while (ssGetGroupPtr(ctx, chartId, column)) ++column;
-  }
+  const int column = ssChartGroupColumn(ctx, chartId, type, groupName, true);
+  if (column < 0) return 1;
 
   std::string rangesText;
   const char sep = ctx->argSep ? ctx->argSep : ',';

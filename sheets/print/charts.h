@@ -81,6 +81,10 @@ int getGroupTypeFromStr(SSX* ctx, const char* keyword);
 // number 0 for a group without ranges. 0 on success; 1 when the chart already holds
 // CHART_MAX_GROUPS groups, or the formula cannot be compiled or stored.
 int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData ranges);
+// The column of a group being (re)defined: a group of that type and name is deleted
+// and gives its column; otherwise the lowest column no group holds, or -1 when
+// limited and the chart already holds CHART_MAX_GROUPS groups.
+int ssChartGroupColumn(SSX* ctx, uint32_t chartId, int type, const char* name, bool limited);
 // Appends a group built from the range texts; writes no cell. Returns 1.
 int SSAddGroup(SSX* ctx, uint32_t chartId, KelData ranges, int column, int type, const char* name);
 // Titles (types 0 to 3) are found by type alone, other groups by type and name.

@@ -15,7 +15,7 @@
 #include "gerange.h"
 #include "kelcall.h"
 #include "kelcharts.h"
-#include "keltext.h"
+#include "kelcompact.h"
 #include "kvhostsvc.h"
 #include "objlist.h"
 #include "sheetstore.h"

@@ -16,23 +16,11 @@
 #include "charts.h"
 #include "evalsheet.h"
 #include "formula.h"
+#include "kelcompact.h"
 #include "objlist.h"
 #include "ssexport.h"
 
 namespace {
-
-std::string show(KelData v) {
-  if (KvIsNullWord(v)) return "-";
-  if (KvIsArray(v)) {
-    std::string out = "[";
-    for (int i = 0; i < KvArraySize(v); ++i) out += (i ? "," : "") + show(KvArrayElement(v, i));
-    return out + "]";
-  }
-  if (KvIsString(v)) return std::string("'") + KvStrPtrFromDataPtr(v) + "'";
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", KvFloatFromDataPtr(v));
-  return text;
-}
 
 KelData texts(std::initializer_list<const char*> items) {
   KelData a = KvMakeArray(0);
@@ -197,7 +185,7 @@ TEST(Charts, FormulaCellsGiveTheirResults) {
   KelData numbers = ssGetSeries(s.ctx, &r);
   // A computed and a stored number of one value read alike.
   EXPECT_EQ(show(texts), "['2.5','AB',-,'0.333333333','0.333333333']");
-  EXPECT_EQ(show(numbers), "[2.5,-,-,0.333333,0.333333]");
+  EXPECT_EQ(show(numbers), "[2.5,-,-,0.333333333,0.333333333]");
   KvTaskFreeData(s.ctx->task, texts);
   KvTaskFreeData(s.ctx->task, numbers);
 
