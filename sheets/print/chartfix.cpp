@@ -345,7 +345,8 @@ void ssHandleChartCopy(SSX* ctx, const SSObj* source, const SSObj* copy) {
   uintptr_t result = 0;
   const int code = KelCallByNameKelArgArray("ss_rename_chart$", &result, args);
   KvFreeData(args);
-  if (code) {
+  // Without the chart package loaded there is no macro to run, and nothing to show.
+  if (code && code != KEL_NO_SUCH_FUNCTION) {
     const char* first = KvIsArray(result) && KvArraySize(result) > 1 ? KvStrPtrFromArray(result, 1) : nullptr;
     const char* second = KvIsArray(result) && KvArraySize(result) > 0 ? KvStrPtrFromArray(result, 0) : nullptr;
     KvErrorMessage(windowIndex(ctx), code, first, second);

@@ -564,7 +564,8 @@ int draw_one(SSX* ctx, uint32_t chartId) {
   args = KvAddIntToArray(args, 2, obj->openTask);
   const int code = KelCallByNameKelArgArray("ss_update_chart$", &result, args);
   KvFreeData(args);
-  if (code) {
+  // Without the chart package loaded there is no macro to run, and nothing to show.
+  if (code && code != KEL_NO_SUCH_FUNCTION) {
     const char* first = KvIsArray(result) && KvArraySize(result) > 1 ? KvStrPtrFromArray(result, 1) : nullptr;
     const char* second = KvIsArray(result) && KvArraySize(result) > 0 ? KvStrPtrFromArray(result, 0) : nullptr;
     KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, code, first, second);

@@ -8,11 +8,13 @@
 
 #include "chartranges.h"
 #include "charts.h"
+#include "clipobj.h"
 #include "dumptext.h"
 #include "objlist.h"
 #include "ssobj.h"
 #include "structure.h"
 #include "undo.h"
+#include "zarray.h"
 
 namespace {
 
@@ -121,6 +123,31 @@ TEST(DumpCharts, LinesWithoutTheirChartArePassedOver) {
   ASSERT_EQ(b.load(text), 0);
   EXPECT_EQ(ssGetGidFromName(b.ctx, "Sales"), 0u);
   EXPECT_EQ(chartBlock(keptDump(b.ctx)), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A chart object copied with the clipboard code gets a chart record of its own, at the
+// source's columns; deleting an object releases its record.
+TEST(ChartObjects, CopiesGetTheirOwnRecordsAndDeletionReleasesThem) {
+  DumpDoc a;
+  fill(a.ctx);
+  const uint32_t source = ssGetGidFromName(a.ctx, "Sales");
+  CopyMoveObj(a.ctx, 1, "Sales", -1, Coord{10, 5, 0});
+  const SSChart* from = ChartPtr(a.ctx, source);
+  ASSERT_EQ(zSizeArray(a.ctx, a.ctx->doc->charts), 2);
+  const uint32_t copy = zReadArray(a.ctx, a.ctx->doc->charts, nullptr, 1, nullptr);
+  const SSChart* to = ChartPtr(a.ctx, copy);
+  ASSERT_TRUE(to && to->name);
+  EXPECT_TRUE(GetNamedObj(a.ctx, to->name));
+  ASSERT_EQ(to->groupCount, from->groupCount);
+  for (int i = 0; i < to->groupCount; ++i) EXPECT_EQ(to->groups[i].column, from->groups[i].column);
+  const std::string copyName = to->name;
+  ssHandleHideDeleteObj(a.ctx, GetNamedObj(a.ctx, copyName.c_str()), 1);
+  EXPECT_EQ(ssGetGidFromName(a.ctx, copyName.c_str()), 0u);
+  EXPECT_EQ(zSizeArray(a.ctx, a.ctx->doc->charts), 1);
 }
 
 }  // namespace
