@@ -157,9 +157,12 @@ KelData checked(SSX* ctx, KelData value, const std::string& bad) {
   return value;
 }
 
+// A whole number of an argument, within the range of an int.
 int intAt(KelData a, int i) {
   KelData v = element(a, i);
-  return KvIsFloatable(v) ? int(KvFloatFromDataPtr(v)) : 0;
+  if (!KvIsFloatable(v)) return 0;
+  const double d = KvFloatFromDataPtr(v);
+  return d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? -2147483647 - 1 : d == d ? int(d) : 0;
 }
 double numAt(KelData a, int i) {
   KelData v = element(a, i);

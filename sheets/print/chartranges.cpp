@@ -38,6 +38,8 @@ KelData badRange(std::string* bad, const char* text) {
   return KV_NULL;
 }
 
+constexpr int64_t kExplodeCellsMax = 1000000;
+
 int rows(const Rng& r) { return r.row2 - r.row1 + 1; }
 int cols(const Rng& r) { return r.col2 - r.col1 + 1; }
 bool hasCells(const Rng& r) { return r.row2 >= r.row1 && r.col2 >= r.col1 && r.sheet2 >= r.sheet1; }
@@ -522,6 +524,18 @@ KelData ssChartExplodeRanges(SSX* ctx, KelData text) {
   SeriesRangeList* list = ssSeriesFromRngStr(ctx, KvStrPtrFromDataPtr(text));
   if (!list) return KV_NULL;
   std::vector<std::string> cells;
+  // Every cell becomes a text of the answer: a series text naming more than a sheet's
+  // worth of cells is refused.
+  int64_t total = 0;
+  for (int e = 0; e < list->count; ++e) {
+    const Rng& r = list->entries[e].range;
+    if (!(list->entries[e].flags & (CHART_ENTRY_LOST | CHART_ENTRY_EMPTY)) && hasCells(r))
+      total += int64_t(rows(r)) * cols(r) * (r.sheet2 - r.sheet1 + 1);
+  }
+  if (total > kExplodeCellsMax) {
+    ssFreeSeries(list);
+    return KV_NULL;
+  }
   for (int e = 0; e < list->count; ++e) {
     const Rng& r = list->entries[e].range;
     if (list->entries[e].flags & (CHART_ENTRY_LOST | CHART_ENTRY_EMPTY)) continue;

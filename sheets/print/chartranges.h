@@ -44,7 +44,8 @@ int ssVfyCheckStyle(SSX* ctx, const Rng* range);
 KelData ssGetLegendCells(SSX* ctx, KelData typeNames, const Rng* labels);
 // One series text of the ranges with neighbours merged.
 KelData ssChartCompactRanges(SSX* ctx, KelData texts, std::string* bad);
-// The texts of every cell of the series text's ranges; null when it does not parse.
+// The texts of every cell of the series text's ranges; null when it does not parse
+// or names more than a million cells.
 KelData ssChartExplodeRanges(SSX* ctx, KelData text);
 
 // Replaces the chart's series list from series texts (texts that do not parse are

@@ -133,6 +133,11 @@ KelData getDataForGEString(SSX* ctx, const char* text, int orientation, int head
   Rng labels, headers, data;
   if (!SSVfyGERng(ctx, orientation, &k, &h, copy.c_str(), &hasLabels, &hasHeaders, &labels, &headers, &data))
     return KV_NULL;
+  auto cells = [](const Rng& r) {
+    return (int64_t(r.row2) - r.row1 + 1) * (int64_t(r.col2) - r.col1 + 1) * (int64_t(r.sheet2) - r.sheet1 + 1);
+  };
+  if (cells(data) + (hasLabels ? cells(labels) : 0) + (hasHeaders ? cells(headers) : 0) > GE_RANGE_CELLS_MAX)
+    return KV_NULL;
   const Order dataOrder = orientation == 3 || orientation == 4 ? kPlateOrder : orientation == 2 ? kColOrder : kRowOrder;
   KelData out = KvMakeArray(6);
   out = KvAddStrToArray(out, 0, hasHeaders ? rangeText(ctx, headers).c_str() : "");

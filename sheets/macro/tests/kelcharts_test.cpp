@@ -313,6 +313,10 @@ TEST(GraphicsRanges, BlocksAndVectorsForTheGraphicsCharts) {
             "['A:A2..A:B2',[['A:A2','L10'],['A:B2',0.100000001]]]]]");
   EXPECT_EQ(eval("['nonsense', 1, 0, 0]"), "-");
   EXPECT_EQ(eval(("['" + std::string(256, 'A') + "', 1, 0, 0]").c_str()), "-");
+  // A block of more cells than an answer may hold, here and for the cell texts.
+  EXPECT_EQ(eval("['A:A1..A:ZZ32767', 1, 0, 0]"), "-");
+  EXPECT_EQ(s.utils("[14, 'A:A1..A:ZZ32767']"), "-");
+  EXPECT_EQ(eval("['A1..B2', 1e300, -1e300, 0]").substr(0, 2), "['");
   // One vector per sheet, of the first data row.
   mkplate(s.ctx, 1);
   mkplate(s.ctx, 2);
