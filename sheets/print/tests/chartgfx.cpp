@@ -15,6 +15,8 @@
 #include "ssexport.h"
 
 ChartGraphic::ChartGraphic() {
+  static int nextTask = 72;
+  task = nextTask++;
   const std::string path = std::string(KV_LIB_DIR) + "/libgraphics.so";
   KvSetShlibPath(KV_SHLIB_GRAPHICS, path.c_str());
   InitShlibImportFuncPtrs_GE();

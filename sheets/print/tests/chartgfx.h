@@ -18,7 +18,7 @@ struct ChartGraphic {
   void* lib = nullptr;
   GE* ge = nullptr;
   int uid = 0;
-  int task = 72;
+  int task;   // each graphic its own task, whose memory ends with it
 
   ChartGraphic();
   ~ChartGraphic();

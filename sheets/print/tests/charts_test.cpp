@@ -470,4 +470,28 @@ TEST(ChartRedraw, AChartOutOfViewWaitsUntilItIsShown) {
   EXPECT_EQ(ssGetGidFromName(s.ctx, "Chart9"), s.chart);
 }
 
+// A pie's groups that lost their ranges leave the graphic's chart and the sheet's.
+TEST(ChartFixUp, LostPieGroupsAreRemoved) {
+  GraphicSheet s(0);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "North");
+  s.g.addSeries("Chart1", "South");
+  ASSERT_EQ(s.define(s.chart, "North", CHART_DATA_GROUP, {"A1"}), 0);
+  ASSERT_EQ(s.define(s.chart, "South", CHART_DATA_GROUP, {"A2"}), 0);
+  getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "North")->invalid = 1;
+  ssAddRemoveDataGroups(s.ctx);
+  EXPECT_FALSE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "North"));
+  EXPECT_TRUE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "South"));
+  ASSERT_EQ(s.c().groupCount, 1);
+  EXPECT_STREQ(s.c().groups[0].name, "South");
+  // Not a pie: nothing is removed.
+  GraphicSheet bars(1, "Chart1");
+  ASSERT_TRUE(bars.g.ge && bars.obj && bars.chart);
+  bars.g.addSeries("Chart1", "North");
+  ASSERT_EQ(bars.define(bars.chart, "North", CHART_DATA_GROUP, {"A1"}), 0);
+  getGroupFromName(bars.ctx, bars.chart, CHART_DATA_GROUP, "North")->invalid = 1;
+  ssAddRemoveDataGroups(bars.ctx);
+  EXPECT_TRUE(getGroupFromName(bars.ctx, bars.chart, CHART_DATA_GROUP, "North"));
+}
+
 }  // namespace
