@@ -6,10 +6,13 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cvtstate.h"
+#include "commandoutput.h"
 #include "gedoc.h"
+#include "gepicture.h"
 #include "kvshlib.h"
 #include "kvvalue.h"
 #include "ssexport.h"
@@ -30,6 +33,7 @@ ChartGraphic::ChartGraphic() {
 }
 
 ChartGraphic::~ChartGraphic() {
+  if (ge && windowOpen) reinterpret_cast<void (*)(GE*)>(sym("_Z13geCloseWindowP2GE"))(ge);
   if (ge) {
     auto freeChart = reinterpret_cast<void (*)(GE*, Chart*)>(sym("_Z11geFreeChartP2GEP5Chart"));
     for (int i = 0; i < ge->chartCount; i++) freeChart(ge, &ge->charts[i]);
@@ -138,3 +142,84 @@ std::string ChartGraphic::written() {
   cleanup(ge, &st);
   return text;
 }
+
+// The toolkit's calls for a widget's X window, declared here so that no toolkit
+// header meets the module's and the sheet's names.
+extern "C" void* gtk_widget_get_window(void* widget);
+extern "C" unsigned long gdk_x11_drawable_get_xid(void* drawable);
+extern "C" void gdk_flush();
+
+bool ChartGraphic::openWindow(int width, int height) {
+  if (!ge || !std::getenv("DISPLAY")) return false;
+  // The chart's texts are measured and drawn with the suite's fonts, set up by the
+  // module's host.
+  const std::string host = std::string(KV_LIB_DIR) + "/libkvhost.so";
+  if (void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    if (auto* dir = static_cast<char**>(dlsym(h, "RuveCorvexDir"))) *dir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    setenv("HOME", "/nonexistent-home", 1);
+    if (auto setup = reinterpret_cast<int (*)()>(dlsym(h, "_Z15KvHostFontSetupv"))) setup();
+    dlclose(h);
+  }
+  reinterpret_cast<void (*)(GE*, int)>(sym("_Z6initGEP2GEi"))(ge, 1);
+  reinterpret_cast<void (*)(GE*)>(sym("_Z12grDeviceInitP2GE"))(ge);
+  windowOpen = reinterpret_cast<bool (*)(GE*, int, int)>(sym("_Z12geOpenWindowP2GEii"))(ge, width, height);
+  ge->zoomX = ge->zoomY = 1000;
+  return windowOpen;
+}
+
+Chart& ChartGraphic::addDrawnChart(const char* name, int kind) {
+  // The only chart of the graphic.
+  auto freeChart = reinterpret_cast<void (*)(GE*, Chart*)>(sym("_Z11geFreeChartP2GEP5Chart"));
+  for (int i = 0; i < ge->chartCount; i++) freeChart(ge, &ge->charts[i]);
+  ge->chartCount = 0;
+  Chart& c = addChart(name, kind);
+  GEEXPORT_gfree(ge, c.xAxes);
+  GEEXPORT_gfree(ge, c.yAxes);
+  c.xAxes = c.yAxes = nullptr;
+  c.xAxisCount = c.yAxisCount = 0;
+  const int32_t frame[4] = {ge->viewX, ge->viewY, ge->viewX + 3999, ge->viewY + 2999};
+  std::memcpy(c.frame, frame, sizeof frame);
+  c.defaultAttr = ge->defAttr;
+  c.defaultAttr.w[TA_SHADOW_TYPE] = 0;
+  reinterpret_cast<void (*)(GE*, Chart*)>(sym("_Z16setChartDefaultsP2GEP5Chart"))(ge, &c);
+  c.kind = unsigned(kind);
+  c.legend.hidden = 1;
+  return c;
+}
+
+std::vector<unsigned> ChartGraphic::drawnWindow(const char* chart, const std::string& png, int* width, int* height) {
+  auto build = reinterpret_cast<int (*)(GE*, Chart*, int, thing*, thing*)>(sym("_Z11createChartP2GEP5ChartiP5thingS4_"));
+  auto draw = reinterpret_cast<void (*)(GE*)>(sym("_Z10drawScreenP2GE"));
+  auto flush = reinterpret_cast<void (*)()>(sym("_Z14geFlushDisplayv"));
+  *width = *height = 0;
+  if (!windowOpen || build(ge, &chartNamed(chart), 0, nullptr, nullptr) != 0) return {};
+  draw(ge);
+  flush();
+  gdk_flush();
+  const unsigned long xid = gdk_x11_drawable_get_xid(gtk_widget_get_window(ge->workWidget));
+  const Picture p = grabWindow("xwd -silent -id " + std::to_string(xid), png);
+  *width = p.width, *height = p.height;
+  std::vector<unsigned> out;
+  for (int y = 0; y < p.height; y++)
+    for (int x = 0; x < p.width; x++) out.push_back(p.at(x, y));
+  return out;
+}
+
+namespace {
+// The mapping chart.h does inline goes to the module for the cases it places out of
+// line.
+int32_t (*gCoordOther)(GE*, Chart*, int, int, int, double) = nullptr;
+}  // namespace
+
+int32_t ch_get_coord_other(GE* ge, Chart* chart, int dimension, int axis, int flag, double value) {
+  return gCoordOther ? gCoordOther(ge, chart, dimension, axis, flag, value) : 0;
+}
+
+int32_t ChartGraphic::coord(const char* chart, int dimension, double value, int flag) {
+  gCoordOther = reinterpret_cast<int32_t (*)(GE*, Chart*, int, int, int, double)>(
+      sym("_Z18ch_get_coord_otherP2GEP5Chartiiid"));
+  return ch_get_coord(ge, &chartNamed(chart), dimension, 0, flag, value);
+}
+
+int ChartGraphic::pixelX(int32_t units) const { return int(int64_t(units - ge->viewX) * ge->zoomX / 1000 * 3 / 40); }
+int ChartGraphic::pixelY(int32_t units) const { return int(int64_t(units - ge->viewY) * ge->zoomY / 1000 * 3 / 40); }

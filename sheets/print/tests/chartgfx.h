@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,4 +35,19 @@ struct ChartGraphic {
   std::vector<std::string> macroPoints(const char* chart, const char* name);
   // The document as the module writes it.
   std::string written();
+
+  // A window of the graphic on the display, and a chart set up to be built over it
+  // (the module's defaults; its frame the window's view), which takes the place of
+  // the graphic's charts: false without a window.
+  bool openWindow(int width, int height);
+  Chart& addDrawnChart(const char* name, int kind);
+  // Builds the chart, draws the window and grabs it with xwd, read through netpbm
+  // (and kept as a PNG at png): the rows of pixels as 0xRRGGBB, width x height.
+  std::vector<unsigned> drawnWindow(const char* chart, const std::string& png, int* width, int* height);
+  // A value's page position on a chart axis, as the module maps it.
+  int32_t coord(const char* chart, int dimension, double value, int flag = 0);
+  // Page units to window pixels at the window's zoom.
+  int pixelX(int32_t units) const;
+  int pixelY(int32_t units) const;
+  bool windowOpen = false;
 };

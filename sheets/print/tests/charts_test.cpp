@@ -3,9 +3,13 @@
 // object's graphic in the real graphics module holds afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "calcvalue.h"
 #include "cellput.h"
@@ -492,6 +496,51 @@ TEST(ChartFixUp, LostPieGroupsAreRemoved) {
   getGroupFromName(bars.ctx, bars.chart, CHART_DATA_GROUP, "North")->invalid = 1;
   ssAddRemoveDataGroups(bars.ctx);
   EXPECT_TRUE(getGroupFromName(bars.ctx, bars.chart, CHART_DATA_GROUP, "North"));
+}
+
+// A bar group drawn by the graphics module in a window on the display: each bar's top
+// lies within a pixel of where the chart model maps its value.
+TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  GraphicSheet s(1, "Drawn");
+  ASSERT_TRUE(s.g.ge && s.obj);
+  ASSERT_TRUE(s.g.openWindow(400, 300));
+  // The sheet's chart record names the chart the module sets up over the window.
+  Chart& c = s.g.addDrawnChart("Drawn", 1);
+  s.g.addSeries("Drawn", "Bars", 2);
+  ChartGroup& bars = s.g.series("Drawn", "Bars");
+  bars.dataAttr = c.defaultAttr;
+  bars.dataAttr.w[TA_FILL_FG] = bars.dataAttr.w[TA_LINE_FG] = 5;
+  bars.dataAttr.w[TA_FILL_TYPE] = 5, bars.dataAttr.w[TA_FILL_PAT] = 1000;
+  for (int i = 0; i < 5; ++i) s.put(("A" + std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Bars", CHART_DATA_GROUP, {"A1..A5"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  ASSERT_EQ(s.g.series("Drawn", "Bars").dataCount, 5);
+  int width = 0, height = 0;
+  const std::vector<unsigned> px =
+      s.g.drawnWindow("Drawn", ::testing::TempDir() + "sschart_bars" + std::to_string(getpid()) + ".png", &width, &height);
+  ASSERT_EQ(width, 400) << "xwd and netpbm read the window";
+  ASSERT_EQ(height, 300);
+  const Chart& drawn = s.g.chartNamed("Drawn");
+  EXPECT_EQ(drawn.yAxes[0].min, 2);
+  EXPECT_EQ(drawn.yAxes[0].max, 7);
+  auto at = [&](int x, int y) { return px[size_t(y) * size_t(width) + size_t(x)]; };
+  for (int i = 0; i < 5; ++i) {
+    const int x = s.g.pixelX(s.g.coord("Drawn", 0, i));
+    const int top = s.g.pixelY(s.g.coord("Drawn", 1, 3 + i));
+    const int foot = s.g.pixelY(s.g.coord("Drawn", 1, 2));
+    ASSERT_TRUE(x > 0 && x < width && top > 0 && foot < height && top < foot) << i;
+    // The bar's colour inside it, then the first row of that colour from above.
+    const unsigned colour = at(x, (top + foot) / 2);
+    int y = (top + foot) / 2;
+    while (y > 0 && at(x, y - 1) == colour) --y;
+    EXPECT_NEAR(y, top, 1) << "bar " << i << " of value " << 3 + i;
+  }
+  std::remove((::testing::TempDir() + "sschart_bars" + std::to_string(getpid()) + ".png").c_str());
 }
 
 }  // namespace
