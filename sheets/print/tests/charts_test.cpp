@@ -23,6 +23,7 @@
 #include "kelcompact.h"
 #include "objlist.h"
 #include "ssexport.h"
+#include "xserver.h"
 
 namespace {
 
@@ -505,6 +506,10 @@ TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
     if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
     GTEST_SKIP() << "no display";
   }
+  // The window goes to an X server of its own: on a shared display another test's
+  // window may lie over it, and a grab of an obscured window holds no drawing.
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
   GraphicSheet s(1, "Drawn");
   ASSERT_TRUE(s.g.ge && s.obj);
   ASSERT_TRUE(s.g.openWindow(400, 300));
