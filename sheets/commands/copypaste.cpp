@@ -1,4 +1,5 @@
 #include "copypaste.h"
+#include "chartfix.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -535,6 +536,7 @@ int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, in
   Mv2Names(ctx, S, &T);
   FixArrayFormulaRanges(ctx, S, &T);
   MvDbRanges(ctx, S, &T, nullptr);
+  MvFixChartRanges(ctx, S, &T, nullptr);
   d->clipState = 0;
   ComputeBounds(ctx);
   return 1;

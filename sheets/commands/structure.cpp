@@ -7,6 +7,7 @@
 
 #include "arrayform.h"
 #include "cellput.h"
+#include "chartfix.h"
 #include "copypaste.h"
 #include "dbcmds.h"
 #include "movefix.h"
@@ -196,6 +197,7 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   MvFixViews(ctx, &F, n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvDbRanges(ctx, &F, &T, nullptr);
+  MvFixChartRanges(ctx, &F, &T, nullptr);
   // Objects follow their cells; while an undo replays the journal puts them back.
   if (!ctx->undoReplay) {
     FixInsertGraphicObjects(ctx, &F, isRow ? 0 : 1, n, nullptr, 0);
@@ -272,6 +274,7 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   MvFixViews(ctx, R, -n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvDbRanges(ctx, &F, &T, R);
+  MvFixChartRanges(ctx, &F, &T, R);
   if (!ctx->undoReplay) {
     FixDeleteGraphicObjects(ctx, R, isRow ? 0 : 1);
     ssFixAllObjects(ctx);
@@ -539,6 +542,7 @@ int InsertSheets(SSX* ctx, const Rng* R, int n) {
   FixClip(ctx, first, n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvDbRanges(ctx, &F, &T, nullptr);
+  MvFixChartRanges(ctx, &F, &T, nullptr);
   MvFinish(ctx);
   Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
@@ -585,6 +589,7 @@ int DeleteSheets(SSX* ctx, Rng* R) {
   FixPlates(ctx, R->sheet1, n, 0);
   FixClip(ctx, R->sheet1, -n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvFixChartRanges(ctx, &F, &T, R);
   MvFinish(ctx);
   Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);

@@ -29,6 +29,7 @@
 #include "zarray.h"
 #include "objlist.h"
 #include "ssobj.h"
+#include "chartfix.h"
 
 #include "objtable.h"
 #include "ofruntime.h"
@@ -206,6 +207,22 @@ void NoteGrObject(SSX* ctx, const SSObj* obj) {
   const double offsets[4] = {obj->topXOff, obj->topYOff, obj->botXOff, obj->botYOff};
   std::memcpy(p + 24, offsets, sizeof offsets);
   std::memcpy(p + 56, obj->name, nameLength);
+  put32(p + padded, uint32_t(padded));
+  Uwrite(ctx, p, rec.size());
+}
+
+void NoteDoneWithChartGroups(SSX* ctx, KelData entry) {
+  if (!recording(ctx) || KvIsNullWord(entry)) return;
+  char* text = nullptr;
+  int length = 0;
+  KelWriteDataToBuf(entry, &text, &length);
+  const size_t padded = (8 + size_t(length) + 1 + 3) & ~size_t(3);
+  std::string rec(padded + 4, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(rec.data());
+  put32(p, UNDO_CHART_GROUPS);
+  put32(p + 4, uint32_t(length));
+  std::memcpy(p + 8, text, size_t(length));
+  KelDestroyDataBuf();
   put32(p + padded, uint32_t(padded));
   Uwrite(ctx, p, rec.size());
 }
@@ -723,6 +740,14 @@ int Undo(SSX* ctx) {
         break;
       case UNDO_GROBJECT:
         ssFixObjectForUndo(ctx, b, n);
+        break;
+      case UNDO_CHART_GROUPS:
+        if (n >= 8 && get32(b + 4) <= n - 8) {
+          std::string text(reinterpret_cast<const char*>(b + 8), get32(b + 4));
+          KelData entry = KvReadKelDatumFromBuf(text.data());
+          ssRedefineChartGroups(ctx, entry);
+          KvFreeData(entry);
+        }
         break;
       case UNDO_STRUCTURE:
         if (n >= 28) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kvvalue.h"
 #include "ssx.h"
 
 // Record kinds (the low 5 bits of a body's first word).
@@ -21,6 +22,7 @@ enum : int {
   UNDO_NAME = 13,
   UNDO_OPEN_CELL = 14,
   UNDO_ARRAY_FORM = 15,
+  UNDO_CHART_GROUPS = 17,
   UNDO_ROWCOL = 18,
   UNDO_GROBJECT = 19,
   UNDO_STRUCTURE = 21,
@@ -47,6 +49,9 @@ void NoteObject(SSX* ctx, int kind, uint32_t id, const void* bytes, int length);
 // Journals a placed object's anchor (cells and offsets) before a move fix-up changes
 // it (kind 19); the replay puts the anchor back on the object of that name.
 void NoteGrObject(SSX* ctx, const struct SSObj* obj);
+// Journals the chart definitions a move fix-up changed: a KEL array [series entries,
+// group entries] written as a data text (kind 17); the replay redefines them.
+void NoteDoneWithChartGroups(SSX* ctx, KelData entry);
 // Puts a journalled anchor back.
 void ssFixObjectForUndo(SSX* ctx, const unsigned char* body, size_t length);
 // Journals a compiled formula before it is freed: its bytes, then the array

@@ -1,5 +1,6 @@
 #include "clipobj.h"
 
+#include "chartfix.h"
 #include "docpos.h"
 
 #include <algorithm>
@@ -293,6 +294,8 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
       result->xScale = old->xScale;
       result->yScale = old->yScale;
       place(ctx, result, cell, view);
+      // A copied chart gets a chart record of its own over the same cells.
+      if (old->type == SSOBJ_CHART) ssHandleChartCopy(ctx, GetNamedObj(ctx, name), result);
     }
     if (!temp.empty()) unlink(temp.c_str());
   }

@@ -19,6 +19,7 @@
 #include "cellput.h"
 #include "comments.h"
 #include "dumpline.h"
+#include "dumpchart.h"
 #include "dumpobj.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
@@ -1433,6 +1434,7 @@ bool callbackLine(SSX* ctx, const std::string& line) {
 // the legend lines): kept as they are, in the order read.
 bool objectLine(SSX* ctx, const std::string& line) {
   if (ssObjLoadLine(ctx, line)) return true;
+  if (ssChartLoadLine(ctx, line)) return true;
   static constexpr const char* kPrefixes[] = {"Chart ", "Legend Strings: ", "Legend Status: "};
   if (std::none_of(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) { return startsWith(line, p); }))
     return false;
@@ -1646,6 +1648,7 @@ void DumpStatus(SSX* ctx) {
   DumpDb(ctx);
   DumpPrintSetup(ctx);
   DumpAllGrObjs(ctx);
+  DumpAllCharts(ctx);
   for (int i = 0; i < d->nKeptObjectLines; ++i) fdump(ctx, "%s\n", d->keptObjectLines[i]);
 }
 
@@ -1739,6 +1742,7 @@ void DumpHdrftrs(SSX* ctx) {
 void ssStatusLoadStart(SSX* ctx) {
   st() = StatusRead{};
   ssObjLoadStart(ctx);
+  ssChartLoadStart(ctx);
 }
 
 bool ssLoadStatusLine(SSX* ctx, const std::string& line) {

@@ -12,6 +12,7 @@
 #include "kelattrinfo.h"
 #include "kelborders.h"
 #include "kelcells.h"
+#include "kelcharts.h"
 #include "kelclip.h"
 #include "keldocfile.h"
 #include "kelcelldata.h"
@@ -292,9 +293,9 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSelectMaterial", nullptr},  // 1205
     {"SSKelGetCurrency", nullptr},  // 1206
     {"SSKelUpdateCharts", nullptr},  // 1207
-    {"SSKelChartDefineDataGroup", nullptr},  // 1208
-    {"SSKelDefineLegendLabels", nullptr},  // 1209
-    {"SSKelDefineLabelGroup", nullptr},  // 1210
+    {"SSKelChartDefineDataGroup", ARG1(SSKelChartDefineDataGroup)},  // 1208
+    {"SSKelDefineLegendLabels", nothing},  // 1209
+    {"SSKelDefineLabelGroup", nothing},  // 1210
     {"SSKelGetClipBoardRng", ARG0(SSKelGetClipBoardRng)},  // 1211
     {"SSKelInsertGrObjAtCell", nullptr},  // 1212
     {nullptr, nullptr},  // 1213
@@ -363,10 +364,10 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelInsertCells", [](SSX* c, int, const KelData* a) { return SSKelInsertCells(c, a[0], a[1], a[2], a[3]); }},  // 1276
     {"SSKelDeleteCells", ARG3(SSKelDeleteCells)},  // 1277
     {"SSKelIsRngAbs", ARG1(SSKelIsRngAbs)},  // 1278
-    {"SSKelEvaluateGERng", nullptr},  // 1279
+    {"SSKelEvaluateGERng", ARG1(SSKelEvaluateGERng)},  // 1279
     {"SSKelObjSetLocation", nullptr},  // 1280
     {"SSKelOpenInsetObject", nullptr},  // 1281
-    {"SSKelChartUtils", nullptr},  // 1282
+    {"SSKelChartUtils", ARG1(SSKelChartUtils)},  // 1282
     {"SSKelRangeCalc", ARG2(SSKelRangeCalc)},  // 1283
     {"SSKelLockObjFromDialog", nullptr},  // 1284
     {"SSKelUnLockObjForDialog", nullptr},  // 1285

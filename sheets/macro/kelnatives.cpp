@@ -27,6 +27,15 @@ constexpr SSNativeMacro kNatives[] = {
     {"FILTER_SS_TO_XLS4@", 1113, SS_NATIVE_EXPORT, 12},
     {"SS_BLANK@", 1140, SS_NATIVE_WHOLE, 0},
     {"SS_CELL_FILE@", 1052, SS_NATIVE_WHOLE, 0},
+    {"SS_CHART_DEFINE_AXIS_RANGE@", 1282, SS_NATIVE_CHART_TEXT, 41},
+    {"SS_CHART_DEFINE_AXIS_TITLE@", 1282, SS_NATIVE_CHART_TEXT, 40},
+    {"SS_CHART_DEFINE_DATA_GROUP@", 1208, SS_NATIVE_WHOLE, 0},
+    {"SS_CHART_DEFINE_FOOTER@", 1282, SS_NATIVE_CHART_TEXT, 22},
+    {"SS_CHART_DEFINE_GROUP@", 1210, SS_NATIVE_WHOLE, 0},
+    {"SS_CHART_DEFINE_LEGEND_LABELS@", 1209, SS_NATIVE_WHOLE, 0},
+    {"SS_CHART_DEFINE_LEGEND_TITLE@", 1282, SS_NATIVE_CHART_TEXT, 60},
+    {"SS_CHART_DEFINE_SUBTITLE@", 1282, SS_NATIVE_CHART_TEXT, 21},
+    {"SS_CHART_DEFINE_TITLE@", 1282, SS_NATIVE_CHART_TEXT, 20},
     {"SS_CLEAR@", 1139, SS_NATIVE_WHOLE, 0},
     {"SS_COPY@", 1121, SS_NATIVE_WHOLE, 0},
     {"SS_CUT@", 1122, SS_NATIVE_WHOLE, 0},
@@ -143,12 +152,30 @@ KelData entryArgs(const SSNativeMacro& m, KelData args) {
       e = KvAddArrayToArray(e, 3, x);
       break;
     }
+    case SS_NATIVE_CHART_TEXT: {
+      const int sub = m.format / 10, place = m.format % 10, n = KvIsArray(args) ? KvArraySize(args) : 0;
+      KelData x = KvMakeArray(0);
+      x = KvAddIntToArray(x, 0, sub);
+      if (n > 0) x = KvAddDataToArray(x, 1, KvCopyData(KvArrayElement(args, 0)));
+      const int textAt = sub == 4 ? 2 : 1;
+      if (sub == 4 && n > 1) x = KvAddDataToArray(x, 2, KvCopyData(KvArrayElement(args, 1)));
+      KelData text = n > textAt ? KvCopyData(KvArrayElement(args, textAt)) : KvMakeStrData(0, "");
+      if (sub == 6) {
+        x = KvAddDataToArray(x, 2, text);
+      } else {
+        KelData texts = KvMakeArray(place + 1);
+        texts = KvAddDataToArray(texts, place, text);
+        x = KvAddArrayToArray(x, textAt + 1, texts);
+      }
+      e = KvAddArrayToArray(e, 3, x);
+      break;
+    }
   }
   return e;
 }
 
 void release(const SSNativeMacro& m, KelData e) {
-  if (m.args == SS_NATIVE_EXPORT) {
+  if (m.args == SS_NATIVE_EXPORT || m.args == SS_NATIVE_CHART_TEXT) {
     KvFreeData(e);
     return;
   }

@@ -1,12 +1,17 @@
 // Chart records, their groups and definition cells, and the refresh of a group.
 #include "charts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "attrpool.h"
 #include "cellput.h"
+#include "chartfix.h"
+#include "chartranges.h"
+#include "chartsend.h"
 #include "entrysvc.h"
 #include "formula.h"
 #include "funcs.h"
@@ -18,12 +23,16 @@
 #include "refstr.h"
 #include "sheetstore.h"
 #include "shared.h"
-#include "sschart.h"
+#include "objdraw.h"
+#include "objgeom.h"
+#include "objlist.h"
+#include "ssobj.h"
 #include "sshost.h"
+#include "ssutil.h"
 #include "ssmacro.h"
+#include "uisvc.h"
+#include "xlt.h"
 #include "zarray.h"
-
-SSChartLockFn SSChartObjLockHook = nullptr;
 
 namespace {
 
@@ -37,15 +46,17 @@ const struct {
     {"Axis Labels", 6},  {"Data Group", 7},     {"Main Titlte", 0},
 };
 
-char* dupText(SSX* ctx, const char* text) {
-  if (!text) return nullptr;
-  size_t n = std::strlen(text) + 1;
-  auto* copy = static_cast<char*>(TaskAlloc(ctx->om.heap, n));
-  if (copy) std::memcpy(copy, text, n);
-  return copy;
-}
+char* dupText(SSX* ctx, const char* text) { return text ? ssTaskCopyText(ctx, text) : nullptr; }
 
 bool sameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+// A cache copy is a chart record outside the registry; it owns no definition cells.
+bool chartIsCache(SSX* ctx, uint32_t chartId) {
+  const uint32_t registry = ctx->doc->charts;
+  for (int i = 0, n = zSizeArray(ctx, registry); i < n; ++i)
+    if (zReadArray(ctx, registry, nullptr, i, nullptr) == chartId) return false;
+  return true;
+}
 
 bool isTitle(int type) { return type >= CHART_MAIN_TITLE && type <= CHART_LEGEND_TITLE; }
 
@@ -77,13 +88,6 @@ void freeList(SSX* ctx, ChartRangeList& list) {
   list.count = 0;
 }
 
-void freeSeries(SSX* ctx, SSChart* chart) {
-  if (!chart) return;
-  for (int i = 0; i < chart->seriesCount; ++i) freeList(ctx, chart->series[i]);
-  TaskFree(ctx->om.heap, chart->series);
-  chart->series = nullptr;
-  chart->seriesCount = 0;
-}
 
 // The cells of a range, or -1 when more than an array can hold. A range with a corner
 // out of order (a lost range may be anything) holds none.
@@ -95,25 +99,55 @@ int64_t cellCount(const Rng& r) {
   return n > INT32_MAX ? -1 : n;
 }
 
+// Every existing cell of a range with its place in sheet, row, column order; the row
+// lists are read directly.
+template <class Fn>
+void eachCell(SSX* ctx, const Rng& range, Fn fn) {
+  const int width = range.col2 - range.col1 + 1;
+  int i = 0;
+  for (int s = range.sheet1; s <= range.sheet2; ++s)
+    for (int row = range.row1; row <= range.row2; ++row, i += width) {
+      zArrayHdr* h = ssGetRowP(ctx, s, row);
+      if (!h) continue;
+      const uint32_t* ids = ArrayIds(h);
+      const int last = std::min<int>(range.col2, int(h->count) - 1);
+      for (int col = range.col1; col <= last; ++col)
+        if (const uint32_t id = ids[col])
+          if (const CellObj* c = CellPtr(ctx, id)) fn(i + col - range.col1, id, c);
+    }
+}
+
 // One value per cell of the range, in sheet, row, column order.
 template <class Fn>
 KelData rangeValues(SSX* ctx, const Rng* range, Fn value) {
   int64_t n = cellCount(*range);
   if (n < 0) return KvTaskMakeArray(ctx->task, 0);
   KelData out = KvTaskMakeArray(ctx->task, int(n));
-  int i = 0;
-  for (int s = range->sheet1; s <= range->sheet2; ++s)
-    for (int row = range->row1; row <= range->row2; ++row) {
-      if (!ssGetRowP(ctx, s, row)) {
-        i += range->col2 - range->col1 + 1;
-        continue;
-      }
-      for (int col = range->col1; col <= range->col2; ++col, ++i) {
-        uint32_t id = GetCell(ctx, col, row, s);
-        if (const CellObj* c = CellPtr(ctx, id)) out = value(out, i, id, c);
-      }
-    }
+  eachCell(ctx, *range, [&](int index, uint32_t id, const CellObj* c) { out = value(out, index, id, c); });
   return out;
+}
+
+// A number of a cell: stored, or computed (a formula not computed since it was stored
+// holds the engine's marker, no number).
+bool numberOf(const CellObj* c, double* v) {
+  if ((c->kind == SS_KIND_FORM_NUM && c->value != SS_NOT_COMPUTED) || c->kind == SS_KIND_NUMBER) {
+    *v = c->value;
+    return true;
+  }
+  return false;
+}
+
+// The numbers of a range appended to a series, missing where a cell gives none.
+void appendNumbers(SSX* ctx, const Rng& range, ChartSeriesValues* out) {
+  const int64_t n = cellCount(range);
+  if (n <= 0) return;
+  const size_t base = out->value.size();
+  out->value.resize(base + size_t(n), 0.0);
+  out->missing.resize(base + size_t(n), 1);
+  eachCell(ctx, range, [&](int index, uint32_t, const CellObj* c) {
+    double v;
+    if (numberOf(c, &v)) out->value[base + size_t(index)] = v, out->missing[base + size_t(index)] = 0;
+  });
 }
 
 }  // namespace
@@ -227,21 +261,32 @@ int SSAddGroup(SSX* ctx, uint32_t chartId, KelData ranges, int column, int type,
   return 1;
 }
 
+int ssChartGroupColumn(SSX* ctx, uint32_t chartId, int type, const char* name, bool limited) {
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return -1;
+  if (const SSChartGroup* old = getGroupFromName(ctx, chartId, type, name)) {
+    const int column = old->column;
+    SSChartDeleteGroup(ctx, chartId, old->type, old->name);
+    return column;
+  }
+  if (limited && chart->groupCount >= CHART_MAX_GROUPS) return -1;
+  // The lowest column no group holds: after a deletion the count of groups may be
+  // the column of a remaining group, and each group needs its own definition cell.
+  int column = 0;
+  while (ssGetGroupPtr(ctx, chartId, column)) ++column;
+  return column;
+}
+
 int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData ranges) {
   SSChart* chart = ChartPtr(ctx, chartId);
   if (!chart) return 1;
+  // A chart edited in its own graphics task takes its definitions in its cache copy.
+  if (const SSObj* obj = GetNamedObj(ctx, chart->name ? chart->name : "");
+      obj && (obj->flags[1] & OBJ_F2_GRAPH_CACHED))
+    return SSCacheGrphDef(ctx, obj->graphCacheId, groupName, type, ranges);
   chart->invalid = 0;
-  int column;
-  if (const SSChartGroup* old = getGroupFromName(ctx, chartId, type, groupName)) {
-    column = old->column;
-    SSChartDeleteGroup(ctx, chartId, old->type, old->name);
-  } else {
-    if (chart->groupCount >= CHART_MAX_GROUPS) return 1;
-    // The count of groups, unless a deletion left that column taken: each group needs
-    // its own definition cell.
-    column = chart->groupCount;
-    while (ssGetGroupPtr(ctx, chartId, column)) column = (column + 1) % CHART_MAX_GROUPS;
-  }
+  const int column = ssChartGroupColumn(ctx, chartId, type, groupName, true);
+  if (column < 0) return 1;
 
   std::string rangesText;
   const char sep = ctx->argSep ? ctx->argSep : ',';
@@ -291,10 +336,13 @@ int SSChartDeleteGroup(SSX* ctx, uint32_t chartId, int type, const char* name) {
   int i = 0;
   while (i < chart->groupCount && !(chart->groups[i].type == type && sameName(chart->groups[i].name, name))) ++i;
   if (i == chart->groupCount) return 0;
-  const Coord at = defCell(chart, chart->groups[i].column);
-  if (uint32_t cell = GetCell(ctx, at.col, at.row, at.sheet)) rem_bkptr(ctx, cell, chartId);
-  putNumber(ctx, at, 0);
-  chart = ChartPtr(ctx, chartId);
+  const SSObj* obj = GetNamedObj(ctx, chart->name ? chart->name : "");
+  if (!(obj && (obj->flags[1] & OBJ_F2_GRAPH_CACHED)) && !chartIsCache(ctx, chartId)) {
+    const Coord at = defCell(chart, chart->groups[i].column);
+    if (uint32_t cell = GetCell(ctx, at.col, at.row, at.sheet)) rem_bkptr(ctx, cell, chartId);
+    putNumber(ctx, at, 0);
+    chart = ChartPtr(ctx, chartId);
+  }
   deleteGroupElements(ctx, &chart->groups[i]);
   if (chart->groupCount == 1) {
     TaskFree(ctx->om.heap, chart->groups);
@@ -342,7 +390,7 @@ void GraphObjRelease(SSX* ctx, uint32_t chartId) {
   if (!chart) return;
   ssFreeGraphFormulas(ctx, chartId);
   freeGraph(ctx, chartId);
-  freeSeries(ctx, ChartPtr(ctx, chartId));
+  ssFreeChartSeries(ctx, ChartPtr(ctx, chartId));
   uint32_t registry = ctx->doc->charts;
   for (int i = zSizeArray(ctx, registry) - 1; i >= 0; --i)
     if (zReadArray(ctx, registry, nullptr, i, nullptr) == chartId) RmvElement(ctx, registry, i);
@@ -354,7 +402,7 @@ void ssFreeAllCharts(SSX* ctx) {
   for (int i = 0, n = zSizeArray(ctx, registry); i < n; ++i) {
     uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
     freeGraph(ctx, id);
-    freeSeries(ctx, ChartPtr(ctx, id));
+    ssFreeChartSeries(ctx, ChartPtr(ctx, id));
   }
 }
 
@@ -364,10 +412,8 @@ void BksGraph(SSX* ctx, uint32_t chartId) {
 
 KelData ssGetSeries(SSX* ctx, const Rng* range) {
   return rangeValues(ctx, range, [&](KelData out, int i, uint32_t, const CellObj* c) {
-    // A formula not computed since it was stored holds the engine's marker, no number.
-    if ((c->kind == SS_KIND_FORM_NUM && c->value != SS_NOT_COMPUTED) || c->kind == SS_KIND_NUMBER)
-      return KvTaskAddFloatToArray(ctx->task, out, i, c->value);
-    return out;
+    double v;
+    return numberOf(c, &v) ? KvTaskAddFloatToArray(ctx->task, out, i, v) : out;
   });
 }
 
@@ -390,6 +436,11 @@ KelData ssGetVectorValues(SSX* ctx, const Rng* range) {
       case SS_KIND_TEXT:
       case SS_KIND_FILE_TEXT:
       case SS_KIND_FILE_TEXT2:
+        if (SS_GET_CELL_WRAP_TEXT_CP(ctx, c) == 1) {
+          std::string wrapped;
+          ssGetWrapTextForBg(ctx, id, c->row, c->colWord & 0x3FF, &wrapped);
+          return KvTaskAddStrToArray(ctx->task, out, i, wrapped.c_str());
+        }
         ssNewDspStr(ctx, id, text, sizeof text, 0);
         return KvTaskAddStrToArray(ctx->task, out, i, text);
       default: return out;
@@ -400,7 +451,9 @@ KelData ssGetVectorValues(SSX* ctx, const Rng* range) {
 int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
   const SSChart* chart = ChartPtr(ctx, chartId);
   if (!chart) return 0;
-  if (SSChartObjLockHook && SSChartObjLockHook(ctx, chart->name)) return 1;
+  const SSObj* obj = GetNamedObj(ctx, chart->name ? chart->name : "");
+  if (obj && (obj->flags[1] & OBJ_F2_DIALOG_LOCK)) return 1;
+  const int instance = obj ? obj->instanceId : -1;
   const SSChartGroup* g = ssGetGroupPtr(ctx, chartId, column);
   if (!g || g->listCount == 0) return 0;
   const std::string chartName = chart->name ? chart->name : "";
@@ -412,6 +465,28 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
   for (int l = 0; l < g->listCount; ++l)
     lists.emplace_back(g->lists[l].entries, g->lists[l].entries + g->lists[l].count);
 
+  SetCurSSTask(ctx->task);
+  const int window = ctx->curWin ? int(ctx->curWin - ctx->wins) : 0;
+  if (type == CHART_DATA_GROUP) {
+    // Numbers go straight into the series: a lost entry gives missing values of its
+    // size, a placeholder nothing.
+    std::vector<ChartSeriesValues> series(lists.size());
+    for (size_t l = 0; l < lists.size(); ++l)
+      for (const ChartRangeEntry& e : lists[l]) {
+        if (e.flags & CHART_ENTRY_EMPTY) continue;
+        if (e.flags & CHART_ENTRY_LOST) {
+          const int64_t n = cellCount(e.range);
+          series[l].value.resize(series[l].value.size() + size_t(n < 0 ? 0 : n), 0.0);
+          series[l].missing.resize(series[l].value.size(), 1);
+        } else {
+          appendNumbers(ctx, e.range, &series[l]);
+        }
+      }
+    if (instance > 0)
+      if (int answer = ssbgChartSendDataGroup(instance, chartName.c_str(), groupName.c_str(), std::move(series)))
+        KvErrorMessage(window, answer, nullptr, nullptr);
+    return 1;
+  }
   const int task = ctx->task;
   KelData values = KvTaskMakeArray(task, int(lists.size()));
   for (size_t l = 0; l < lists.size(); ++l) {
@@ -432,9 +507,9 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
     }
     values = KvTaskAddArrayToArray(task, values, int(l), acc);
   }
-  SetCurSSTask(task);
-  if (int answer = KvSSChartUpdateGroup(chartName.c_str(), groupName.c_str(), type, values))
-    KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, answer, nullptr, nullptr);
+  if (instance > 0)
+    if (int answer = ssbgChartSendGroup(instance, chartName.c_str(), groupName.c_str(), type, values))
+      KvErrorMessage(window, answer, nullptr, nullptr);
   KvTaskFreeData(task, values);
   return 1;
 }
@@ -449,4 +524,110 @@ int DrawGroup(SSX* ctx, uint32_t chartId, int column, int force) {
   if (!c || (!force && !c->hasFlag(CELL_F_OBS))) return 0;
   CalcCell(ctx, cell, at.col, at.row, at.sheet);
   return ctx->chartUpdated;
+}
+
+int ChartRename(SSX* ctx, const char* oldName, const char* newName) {
+  SSChart* chart = ChartPtr(ctx, ssGetGidFromName(ctx, oldName));
+  if (!chart) return 0;
+  TaskFree(ctx->om.heap, chart->name);
+  chart->name = dupText(ctx, newName ? newName : "");
+  return 1;
+}
+
+int ssChartVisibleOnScreen(SSX* ctx, const SSObj* obj) {
+  if (!ctx->curWin || !obj || ssObjHidden(obj) || ssObjSheet(obj) != ctx->curWin->curSheet) return 0;
+  const SSRect* r = ssGetObjRectFromWinList(ctx, obj);
+  if (!r) return 0;
+  const int32_t* a = ctx->curWin->workRect;
+  return r->x < a[0] + a[2] && r->x + r->width > a[0] && r->y < a[1] + a[3] && r->y + r->height > a[1];
+}
+
+int draw_one(SSX* ctx, uint32_t chartId) {
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart || chart->taskId == 0) return 0;
+  const int force = (ctx->doc->calcFlags[0] & CALC1_CHARTS_STALE) ? 1 : 0;
+  std::vector<int> columns;
+  for (int i = 0; i < chart->groupCount; ++i) columns.push_back(chart->groups[i].column);
+  int sent = 0;
+  for (int column : columns)
+    if (DrawGroup(ctx, chartId, column, force)) sent = 1;
+  if (!sent) return 0;
+  chart = ChartPtr(ctx, chartId);
+  const std::string name = chart && chart->name ? chart->name : "";
+  SSObj* obj = SSSetObjUpdate(ctx, name.c_str());
+  if (!obj) return 1;
+  SetCurSSTask(ctx->task);
+  uintptr_t result = 0;
+  KelData args = KvMakeArray(3);
+  args = KvAddIntToArray(args, 0, obj->instanceId);
+  args = KvAddStrToArray(args, 1, name.c_str());
+  args = KvAddIntToArray(args, 2, obj->openTask);
+  const int code = KelCallByNameKelArgArray("ss_update_chart$", &result, args);
+  KvFreeData(args);
+  // Without the chart package loaded there is no macro to run, and nothing to show.
+  if (code && code != KEL_NO_SUCH_FUNCTION) {
+    const char* first = KvIsArray(result) && KvArraySize(result) > 1 ? KvStrPtrFromArray(result, 1) : nullptr;
+    const char* second = KvIsArray(result) && KvArraySize(result) > 0 ? KvStrPtrFromArray(result, 0) : nullptr;
+    KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, code, first, second);
+  }
+  KvFreeData(result);
+  obj = GetNamedObj(ctx, name.c_str());
+  if (obj) {
+    obj->flags[3] &= uint8_t(~OBJ_F4_UPDATE);
+    obj->flags[3] |= OBJ_F4_REDRAW;
+  }
+  return 1;
+}
+
+void DrawGraphs(SSX* ctx) {
+  const bool all = ctx->doc->calcFlags[0] & CALC1_CHARTS_STALE;
+  int drew = 0;
+  const uint32_t registry = ctx->doc->charts;
+  for (int i = 0; i < zSizeArray(ctx, registry); ++i) {
+    const uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
+    SSChart* chart = ChartPtr(ctx, id);
+    if (!chart) continue;
+    SSObj* obj = GetNamedObj(ctx, chart->name ? chart->name : "");
+    if (!obj || (obj->flags[1] & OBJ_F2_DIALOG_LOCK) || chart->taskId == 0 || (!all && !chart->obsolete)) continue;
+    if (all || ssChartVisibleOnScreen(ctx, obj)) {
+      chart->obsolete = 0;
+      if (draw_one(ctx, id)) drew = 1;
+    } else {
+      obj->flags[3] |= OBJ_F4_CHART_STALE;
+    }
+  }
+  if (drew) RedisplayAllObjs(ctx);
+  ctx->doc->calcFlags[0] &= uint8_t(~CALC1_CHARTS_STALE);
+}
+
+int ssVfyChartUpdate(SSX* ctx, SSObj* obj) {
+  if (!obj || !(ctx->doc->calcFlags[0] & (CALC1_CHARTS_STALE | CALC1_CHART_PREF))) return 0;
+  const std::string name = obj->name;
+  const uint32_t id = ssGetGidFromName(ctx, name.c_str());
+  SSChart* chart = ChartPtr(ctx, id);
+  if (!chart || !(chart->obsolete || (obj->flags[3] & OBJ_F4_CHART_STALE))) return 0;
+  chart->obsolete = 0;
+  if (!ctx->quiet) SSStatusMessage(ctx, XLT("Updating charts..."));
+  draw_one(ctx, id);
+  if (SSObj* o = GetNamedObj(ctx, name.c_str())) {
+    o->flags[3] &= uint8_t(~OBJ_F4_CHART_STALE);
+    o->flags[3] |= OBJ_F4_REDRAW;
+  }
+  if (!ctx->quiet) SSStatusMessage(ctx, "");
+  return 1;
+}
+
+uint32_t ssChartGetGraphID(SSX* ctx, const char* objectName) {
+  const SSObj* obj = GetNamedObj(ctx, objectName ? objectName : "");
+  if (obj && (obj->flags[1] & OBJ_F2_GRAPH_CACHED)) return obj->graphCacheId;
+  return ssGetGidFromName(ctx, objectName);
+}
+
+void ssChartDestroyAllGroups(SSX* ctx, const char* chartName) {
+  const SSObj* obj = GetNamedObj(ctx, chartName ? chartName : "");
+  const bool cached = obj && (obj->flags[1] & OBJ_F2_GRAPH_CACHED);
+  const uint32_t id = cached ? obj->graphCacheId : ssGetGidFromName(ctx, chartName);
+  if (!ChartPtr(ctx, id)) return;
+  if (!cached) ssFreeGraphFormulas(ctx, id);
+  ssFreeGraphGroups(ctx, id);
 }

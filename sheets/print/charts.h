@@ -4,7 +4,7 @@
 // sheet (256), at the chart's row and the group's column, that calls CVX_GRAPH over
 // the group's ranges: the engine's dependents then recalculate it whenever a source
 // cell changes, and CVX_GRAPH refreshes the group (ssUpdateChartGroup), which hands
-// the group's current values to the graphics module (host/ss/sschart.h).
+// the group's current values to the chart of the object's graphics instance.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +81,10 @@ int getGroupTypeFromStr(SSX* ctx, const char* keyword);
 // number 0 for a group without ranges. 0 on success; 1 when the chart already holds
 // CHART_MAX_GROUPS groups, or the formula cannot be compiled or stored.
 int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData ranges);
+// The column of a group being (re)defined: a group of that type and name is deleted
+// and gives its column; otherwise the lowest column no group holds, or -1 when
+// limited and the chart already holds CHART_MAX_GROUPS groups.
+int ssChartGroupColumn(SSX* ctx, uint32_t chartId, int type, const char* name, bool limited);
 // Appends a group built from the range texts; writes no cell. Returns 1.
 int SSAddGroup(SSX* ctx, uint32_t chartId, KelData ranges, int column, int type, const char* name);
 // Titles (types 0 to 3) are found by type alone, other groups by type and name.
@@ -124,7 +128,20 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column);
 // 0 when there is no cell or nothing was out of date.
 int DrawGroup(SSX* ctx, uint32_t chartId, int column, int force);
 
-// Whether the sheet object showing the chart is locked against updates (its dialog is
-// open). The sheet-object layer installs it; without one no chart is locked.
-using SSChartLockFn = int (*)(SSX* ctx, const char* chartName);
-extern SSChartLockFn SSChartObjLockHook;
+// Renames the registry's first chart of the old name (its object is renamed apart):
+// 1, or 0 when none has it.
+int ChartRename(SSX* ctx, const char* oldName, const char* newName);
+// Redrawing: every group of the chart whose definition cell is out of date (all of
+// them while the document redraws all charts) is sent, then "ss_update_chart$" brings
+// the object's picture up to date. Non-zero when a group was sent.
+int draw_one(SSX* ctx, uint32_t chartId);
+// Every obsolete chart shown on screen is redrawn; one out of view is marked stale
+// for ssVfyChartUpdate when it is next shown.
+void DrawGraphs(SSX* ctx);
+int ssVfyChartUpdate(SSX* ctx, struct SSObj* obj);
+int ssChartVisibleOnScreen(SSX* ctx, const struct SSObj* obj);
+// The chart record of an object: its cache copy while it is edited in a graphics
+// task, else the registry's chart of that name; 0 when none.
+uint32_t ssChartGetGraphID(SSX* ctx, const char* objectName);
+// Clears every group (and the definition cells, unless the chart is a cache copy).
+void ssChartDestroyAllGroups(SSX* ctx, const char* chartName);

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "chartfix.h"
 #include "docpos.h"
 #include "kvlinks.h"
 #include "kvvalue.h"
@@ -176,6 +177,11 @@ void ssFreeObj(SSX* ctx, SSObj* obj) {
   const int heap = ctx->om.heap;
   if (!ssObjLinked(obj) && obj->path && *obj->path && ssObjButtonKind(obj) == 0) unlink(obj->path);
   ssDestroyInsetObj(ctx, obj);
+  // A chart edited in a graphics task holds a cache copy of its definition.
+  if (obj->type == SSOBJ_CHART && (obj->flags[1] & OBJ_F2_GRAPH_CACHED) && obj->graphCacheId) {
+    SSCacheDestroyGid(ctx, obj->graphCacheId);
+    obj->graphCacheId = 0;
+  }
   if (ctx->hotObj == obj) ctx->hotObj = nullptr;
   TaskFree(heap, obj->path);
   TaskFree(heap, obj->macro);
@@ -234,7 +240,8 @@ void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
     KvFreeData(result);
     obj->openTask = 0;
     obj->instanceId = -1;
-    if (!SSGetChartId(ctx, obj->name)) SSFault(ctx, __FILE__, __LINE__);
+    if (const uint32_t chart = SSGetChartId(ctx, obj->name)) GraphObjRelease(ctx, chart);
+    else SSFault(ctx, __FILE__, __LINE__);
   }
   removeObjFromList(ctx, obj);
   ssFreeObj(ctx, obj);

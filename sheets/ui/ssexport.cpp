@@ -6,6 +6,7 @@
 
 #include "bidate.h"
 #include "cellput.h"
+#include "chartsend.h"
 #include "copypaste.h"
 #include "docbuiltins.h"
 #include "doclinks.h"
@@ -256,6 +257,20 @@ int SHLoadAndSnap_WP(int index) {
 }
 
 void InitShlibImportFuncPtrs_GE() {
+  // The charts call through the import pointers, bound or not.
+  ssChartGraphics = SSChartGraphics{
+      [](int uid) { return GEEXPORT_KvGetGFXfromUID(uid); },
+      [](void* ge, size_t size) { return GEEXPORT_gloc(ge, size); },
+      [](void* ge, uintptr_t name, void** chart, int* index) {
+        return GEEXPORT_extractChartIndexFromKEL(ge, name, chart, index);
+      },
+      [](void* ge, void* chart, const char* group, int* index) { return GEEXPORT_getGroupIndex(ge, chart, group, index); },
+      [](void* ge, const char* chart, const char* group, int part, uintptr_t record) {
+        return GEEXPORT_ssbgChartUpdateGroup(ge, chart, group, part, record);
+      },
+      [](void* ge, const char* chart) { return GEEXPORT_GEIsPieChart(ge, chart); },
+      [](void* ge, const char* chart, const char* group) { return GEEXPORT_GEDeletePieGroup(ge, chart, group); },
+  };
   if (GEExpFuncPtrTbl) return;
   GEEXPORT_KvFreeGFXbyPID = KvFreeGFXbyPID;
   GEEXPORT_KvGetGFXfromUID = KvGetGFXfromUID;

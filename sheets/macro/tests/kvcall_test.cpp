@@ -199,3 +199,52 @@ TEST(ModuleCall, UnknownMacroAndUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one-command chart macros on a dump holding a chart object and its chart: each
+// defines its group, and the saved dump's chart block holds them.
+TEST(ModuleCall, ChartPackageMacrosDefineTheGroups) {
+  TempDir dir;
+  std::ofstream(dir / "chart.ks") << "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\n"
+                                     "Graphic Obj Start: ~F~\nObject Type: Chart\nObject Plane: A:\n"
+                                     "Graphic Obj End: ~F~\nChart Name: ~F~\nChart Type: ~Line~\nChart End\n"
+                                     "*END SPREADSHEETS\n";
+  auto arg = [&](const char* name, KelData value) { return " " + argFile(dir, name, value); };
+  KelData group = KvMakeArray(0);
+  group = KvAddStrToArray(group, 0, "F");
+  group = KvAddStrToArray(group, 1, "Data");
+  group = KvAddIntToArray(group, 2, 7);
+  group = KvAddArrayToArray(group, 3, texts({"A:A1..A:A3", "A:B1..A:B3"}));
+  CallRun r = kvcall("-v " + quote(dir / "chart.ks") + " -save " + quote(dir / "out.ks") +
+                     " SS_CHART_DEFINE_TITLE@" + arg("t.kd", texts({"F", "A:C1"})) +
+                     " + SS_CHART_DEFINE_FOOTER@" + arg("f.kd", texts({"F", "A:C2"})) +
+                     " + SS_CHART_DEFINE_AXIS_RANGE@" + arg("x.kd", texts({"F", "axis x0", "A:D1..A:D3"})) +
+                     " + SS_CHART_DEFINE_LEGEND_TITLE@" + arg("l.kd", texts({"F", "A:C3"})) +
+                     " + SS_CHART_DEFINE_DATA_GROUP@" + arg("d.kd", group));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(dir / "out.ks");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t from = saved.find("Chart Name: ~F~");
+  ASSERT_NE(from, std::string::npos) << saved;
+  EXPECT_EQ(saved.substr(from, saved.find("Chart End", from) - from),
+            "Chart Name: ~F~\nChart Type: ~Line~\n"
+            "Chart Group 0: A:C1 ~Main Title~ ~title~ ~~\n"
+            "Chart Group 1: A:C2 ~Footer~ ~footer~ ~~\n"
+            "Chart Group 2: A:D1..A:D3 ~Axis Labels~ ~axis x0~ ~~\n"
+            "Chart Group 3: A:C3 ~Legend Title~ ~legend_title~ ~~\n"
+            "Chart Group 4: A:A1..A:A3,A:B1..A:B3 ~Data Group~ ~Data~ ~~\n");
+  // A range text that is not one area is the macro's error.
+  r = kvcall("-v " + quote(dir / "chart.ks") + " SS_CHART_DEFINE_DATA_GROUP@" +
+             arg("bad.kd", [] {
+               KelData g = KvMakeArray(0);
+               g = KvAddStrToArray(g, 0, "F");
+               g = KvAddStrToArray(g, 1, "Data");
+               g = KvAddIntToArray(g, 2, 7);
+               return KvAddArrayToArray(g, 3, texts({"A1..A2, B1"}));
+             }()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Invalid range specification"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,41 +1,31 @@
 // Chart groups over real sheets: their definition cells on the chart sheet, the
-// refresh CVX_GRAPH makes when a source cell changes, and what reaches the graphics
-// module's entry.
+// refresh CVX_GRAPH makes when a source cell changes, and what the chart of the
+// object's graphic in the real graphics module holds afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "charts.h"
+#include <unistd.h>
+
 #include "calcvalue.h"
+#include "cellput.h"
+#include "chartfix.h"
+#include "chartgfx.h"
+#include "chartsend.h"
+#include "ssobj.h"
+#include "charts.h"
 #include "evalsheet.h"
 #include "formula.h"
-#include "sschart.h"
-#include "cellput.h"
+#include "kelcompact.h"
+#include "objlist.h"
+#include "ssexport.h"
+#include "xserver.h"
 
 namespace {
-
-// The groups the graphics module received, each as "chart/group/type: values".
-std::vector<std::string> gSent;
-int gAnswer = 0;
-
-std::string show(KelData v) {
-  if (KvIsNullWord(v)) return "-";
-  if (KvIsArray(v)) {
-    std::string out = "[";
-    for (int i = 0; i < KvArraySize(v); ++i) out += (i ? "," : "") + show(KvArrayElement(v, i));
-    return out + "]";
-  }
-  if (KvIsString(v)) return std::string("'") + KvStrPtrFromDataPtr(v) + "'";
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", KvFloatFromDataPtr(v));
-  return text;
-}
-
-int receive(const char* chart, const char* group, int type, uintptr_t values) {
-  gSent.push_back(std::string(chart) + "/" + group + "/" + std::to_string(type) + ": " + show(values));
-  return gAnswer;
-}
 
 KelData texts(std::initializer_list<const char*> items) {
   KelData a = KvMakeArray(0);
@@ -45,15 +35,6 @@ KelData texts(std::initializer_list<const char*> items) {
 }
 
 struct ChartSheet : EvalSheet {
-  ChartSheet() {
-    gSent.clear();
-    gAnswer = 0;
-    KvSSSetChartGroupEntry(receive);
-  }
-  ~ChartSheet() {
-    KvSSSetChartGroupEntry(nullptr);
-    SSChartObjLockHook = nullptr;
-  }
   int define(uint32_t chart, const char* group, int type, std::initializer_list<const char*> ranges) {
     KelData r = texts(ranges);
     int result = GrphDef(ctx, chart, group, type, r);
@@ -86,6 +67,23 @@ struct ChartSheet : EvalSheet {
     GetDspForm(ctx, c->content, text, column, ChartPtr(ctx, chart)->row, SS_CHART_SHEET);
     return text;
   }
+};
+
+// A sheet whose chart object shows a chart of a graphic of the real graphics module.
+struct GraphicSheet : ChartSheet {
+  ChartGraphic g;
+  uint32_t chart = 0;
+  SSObj* obj = nullptr;
+  explicit GraphicSheet(int kind = 1, const char* name = "Chart1") {
+    if (!g.ge) return;
+    g.addChart(name, kind);
+    obj = SSCreateObj(ctx, name, SSOBJ_CHART, nullptr, 0, 0);
+    if (obj) obj->instanceId = g.uid;
+    chart = SSInitBG(ctx, name, "Comparative Bar");
+  }
+  // Sends the group at the column as CVX_GRAPH does.
+  int send(int column) { return ssUpdateChartGroup(ctx, chart, column); }
+  Chart& c() { return g.chartNamed(obj->name); }
 };
 
 TEST(Charts, DefinitionCellsFollowTheGroups) {
@@ -126,13 +124,17 @@ TEST(Charts, DefinitionCellsFollowTheGroups) {
   EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 3)->listCount, 2);
   EXPECT_EQ(s.defFormula(chart, 3), "0");
 
-  // A deleted group's cell becomes 0; a new group takes a column no group holds.
+  // A deleted group's cell becomes 0; a new group takes the lowest column no group
+  // holds (the count of groups, 3, is the column of the axis labels).
   EXPECT_EQ(SSChartDeleteGroup(s.ctx, chart, CHART_DATA_GROUP, "Sales"), 1);
   EXPECT_EQ(SSChartDeleteGroup(s.ctx, chart, CHART_DATA_GROUP, "Sales"), 0);
   EXPECT_EQ(s.defFormula(chart, 1), "0");
   EXPECT_EQ(s.define(chart, "More", CHART_DATA_GROUP, {"F1"}), 0);
   EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 3)->type, CHART_AXIS_LABELS);
+  EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 1)->type, CHART_DATA_GROUP);
+  EXPECT_EQ(s.define(chart, "Most", CHART_DATA_GROUP, {"G1"}), 0);
   EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 4)->type, CHART_DATA_GROUP);
+  EXPECT_EQ(s.defFormula(chart, 4), head + ",4,A:G1)");
 
   // Releasing the chart leaves plain numbers (their columns) where its formulas were,
   // also at the columns past the group count that the deletion left in use; no cell
@@ -175,51 +177,6 @@ TEST(Charts, AtMostOneGroupPerColumn) {
   EXPECT_EQ(ChartPtr(s.ctx, chart)->groupCount, CHART_MAX_GROUPS);
 }
 
-TEST(Charts, AChangedSourceRefreshesItsGroup) {
-  ChartSheet s;
-  s.put("A1", "1");
-  s.put("A2", "x");
-  s.put("A3", "=1+1");
-  s.put("B1", "Sales");
-  s.put("B3", "2.5");
-  s.recalc();
-  uint32_t chart = SSInitBG(s.ctx, "Chart1", "Bar");
-  ASSERT_EQ(s.define(chart, "Revenue", CHART_DATA_GROUP, {"A1..A3"}), 0);
-  ASSERT_EQ(s.define(chart, "title", CHART_MAIN_TITLE, {"B1..B3", "A2"}), 0);
-  ChartPtr(s.ctx, chart)->obsolete = 0;
-  s.ctx->chartUpdated = 0;
-
-  s.put("A1", "4");
-  EXPECT_EQ(s.recalcAndDraw(chart), 1);
-  // Numbers for a data group (text gives none), display texts for the others.
-  ASSERT_EQ(gSent, (std::vector<std::string>{"Chart1/Revenue/7: [[4,-,2]]"}));
-  EXPECT_EQ(ChartPtr(s.ctx, chart)->obsolete, 1);
-  // The refreshed definition cell is no error of the document.
-  EXPECT_EQ(s.defCell(chart, 0)->kind, SS_KIND_FORM_NUM);
-
-  gSent.clear();
-  s.put("B1", "Costs");
-  s.put("A2", "7");
-  EXPECT_EQ(s.recalcAndDraw(chart), 2);
-  EXPECT_EQ(s.recalcAndDraw(chart), 0);   // nothing left out of date
-  EXPECT_EQ(gSent, (std::vector<std::string>{"Chart1/Revenue/7: [[4,7,2]]", "Chart1/title/0: [['Costs',-,'2.5'],['7']]"}));
-
-  // Lost entries give missing values of their size, empty ones nothing.
-  SSChartGroup* g = ssGetGroupPtr(s.ctx, chart, 1);
-  g->lists[0].entries[0].flags = CHART_ENTRY_LOST;
-  g->lists[1].entries[0].flags = CHART_ENTRY_EMPTY;
-  gSent.clear();
-  EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 1), 1);
-  EXPECT_EQ(gSent, (std::vector<std::string>{"Chart1/title/0: [[-,-,-],[]]"}));
-  EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 5), 0);
-  // A lost range whose corners are out of order holds no cells.
-  g = ssGetGroupPtr(s.ctx, chart, 1);
-  g->lists[0].entries[0].range = Rng{3, 0, 0, 2, 0, 0};
-  gSent.clear();
-  EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 1), 1);
-  EXPECT_EQ(gSent, (std::vector<std::string>{"Chart1/title/0: [[],[]]"}));
-}
-
 TEST(Charts, FormulaCellsGiveTheirResults) {
   ChartSheet s;
   s.put("A1", "=1+1.5");
@@ -233,7 +190,7 @@ TEST(Charts, FormulaCellsGiveTheirResults) {
   KelData numbers = ssGetSeries(s.ctx, &r);
   // A computed and a stored number of one value read alike.
   EXPECT_EQ(show(texts), "['2.5','AB',-,'0.333333333','0.333333333']");
-  EXPECT_EQ(show(numbers), "[2.5,-,-,0.333333,0.333333]");
+  EXPECT_EQ(show(numbers), "[2.5,-,-,0.333333333,0.333333333]");
   KvTaskFreeData(s.ctx->task, texts);
   KvTaskFreeData(s.ctx->task, numbers);
 
@@ -248,60 +205,347 @@ TEST(Charts, FormulaCellsGiveTheirResults) {
   KvTaskFreeData(s.ctx->task, numbers);
 }
 
+// What each group type hands to the graphic's chart, as the module keeps it.
+TEST(ChartTransfer, TextsOfTitlesLegendAndAxes) {
+  GraphicSheet s;
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
+  s.put("A1", "North");
+  s.put("A2", "South");
+  s.put("A3", "East");
+  s.put("B1", "12.5");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "title", CHART_MAIN_TITLE, {"A1..A3"}), 0);
+  ASSERT_EQ(s.define(s.chart, "subtitle", CHART_SUB_TITLE, {"A1", "A2"}), 0);
+  ASSERT_EQ(s.define(s.chart, "footer", CHART_FOOTER, {"B1"}), 0);
+  ASSERT_EQ(s.define(s.chart, "legend_title", CHART_LEGEND_TITLE, {"A2..A3"}), 0);
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_LEGEND_STRINGS, {"A3"}), 0);
+  ASSERT_EQ(s.define(s.chart, "axis y0", CHART_AXIS_TITLE, {"A1"}), 0);
+  ASSERT_EQ(s.define(s.chart, "axis x0", CHART_AXIS_LABELS, {"A1..B1"}), 0);
+  for (int column = 0; column < 7; ++column) EXPECT_EQ(s.send(column), 1) << column;
+  EXPECT_STREQ(s.c().title, "North\nSouth\nEast");
+  EXPECT_STREQ(s.c().subtitle, "North");          // the first list only
+  EXPECT_STREQ(s.c().footer, "12.5");             // a number as displayed
+  EXPECT_STREQ(s.c().legend.title, "South");
+  EXPECT_STREQ(s.g.series("Chart1", "Revenue").legendLabel, "East");
+  EXPECT_STREQ(s.c().yAxes[0].title, "North");
+  ASSERT_EQ(s.c().xAxes[0].labelCount, 2);
+  EXPECT_STREQ(s.c().xAxes[0].labels[1], "12.5");
+
+  // An empty middle cell is an empty line; a title over an empty cell is cleared,
+  // an axis title over one stays.
+  s.put("A2", "");
+  s.recalc();
+  EXPECT_EQ(s.send(0), 1);
+  EXPECT_STREQ(s.c().title, "North\n\nEast");
+  ASSERT_EQ(s.define(s.chart, "title", CHART_MAIN_TITLE, {"C1"}), 0);
+  ASSERT_EQ(s.define(s.chart, "axis y0", CHART_AXIS_TITLE, {"C1"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  EXPECT_EQ(s.send(5), 1);
+  EXPECT_STREQ(s.c().title, "");
+  EXPECT_STREQ(s.c().yAxes[0].title, "North");
+  // Placeholder entries give no values: the title becomes empty.
+  ssGetGroupPtr(s.ctx, s.chart, 1)->lists[0].entries[0].flags = CHART_ENTRY_EMPTY;
+  EXPECT_EQ(s.send(1), 1);
+  EXPECT_STREQ(s.c().subtitle, "");
+}
+
+// Points of data groups by chart kind and series type: {kind, series type, series,
+// values per series, points read back}.
+TEST(ChartTransfer, DataPointsByKindAndSeriesType) {
+  struct Case {
+    int kind, seriesType;
+    std::vector<const char*> ranges;
+    std::vector<std::string> points;
+  };
+  const std::vector<Case> cases = {
+      // cat-val: a text gives 0 and the null state; an empty cell as well
+      {1, 0, {"A1..A3"}, {"10/plot", "0/null", "7/plot"}},
+      // histogram, one series: x is 1
+      {3, 0, {"B1..B3"}, {"x:1 10/plot", "x:1 6/plot", "x:1 7/plot"}},
+      // val-val: x from the first series, the state from the second
+      {2, 0, {"B1..B3", "A1..A3"}, {"x:10 10/plot", "x:6 0/null", "x:7 7/plot"}},
+      // bubble on cat-val: two y values
+      {1, 5, {"B1..B3", "C1..C3"}, {"10,1/plot", "6,2/plot", "7,3/plot"}},
+  };
+  for (const Case& k : cases) {
+    GraphicSheet s(k.kind);
+    ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+    s.g.addSeries("Chart1", "Data", k.seriesType);
+    s.put("A1", "10");
+    s.put("A2", "x");
+    s.put("A3", "7");
+    s.put("B1", "10");
+    s.put("B2", "6");
+    s.put("B3", "7");
+    s.put("C1", "1");
+    s.put("C2", "2");
+    s.put("C3", "3");
+    s.recalc();
+    KelData r = KvMakeArray(0);
+    for (size_t i = 0; i < k.ranges.size(); ++i) r = KvAddStrToArray(r, int(i), k.ranges[i]);
+    ASSERT_EQ(GrphDef(s.ctx, s.chart, "Data", CHART_DATA_GROUP, r), 0);
+    KvFreeData(r);
+    EXPECT_EQ(s.send(0), 1);
+    EXPECT_EQ(s.g.macroPoints("Chart1", "Data"), k.points) << k.kind << "/" << k.seriesType;
+  }
+}
+
+TEST(ChartTransfer, HighLowCloseOpenAsMidValueAndOffsets) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Prices", 6);
+  s.put("A1", "10");
+  s.put("B1", "6");
+  s.put("C1", "7");
+  s.put("D1", "9");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Prices", CHART_DATA_GROUP, {"A1", "B1", "C1", "D1"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  const ChartGroup& g = s.g.series("Chart1", "Prices");
+  ASSERT_EQ(g.dataCount, 1);
+  EXPECT_EQ(std::vector<double>(g.data[0].y, g.data[0].y + 5), (std::vector<double>{8, 2, -2, -1, 1}));
+  // Short of a series its kind needs: nothing is sent.
+  ASSERT_EQ(s.define(s.chart, "Prices", CHART_DATA_GROUP, {"B1", "C1"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  EXPECT_EQ(s.g.series("Chart1", "Prices").data[0].y[0], 8);
+}
+
+TEST(ChartTransfer, UnknownChartsAndLockedObjects) {
+  GraphicSheet s(1, "Chart1");
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
+  s.put("A1", "1");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+  // A group the graphic's chart does not have sends nothing and shows nothing.
+  ASSERT_EQ(s.define(s.chart, "Other", CHART_DATA_GROUP, {"A1"}), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(s.send(1), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("message"), std::string::npos);
+  // A chart the graphic does not know is reported as the module's message 23584.
+  std::snprintf(s.c().name, sizeof s.c().name, "%s", "Renamed");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(s.send(0), 1);
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("message 23584"), std::string::npos) << shown;
+  std::snprintf(s.c().name, sizeof s.c().name, "%s", "Chart1");
+  // While a dialog works on the object nothing goes out, and the group counts as
+  // handled; without the group at the column nothing is handled.
+  s.obj->flags[1] |= OBJ_F2_DIALOG_LOCK;
+  s.put("A1", "5");
+  s.recalc();
+  EXPECT_EQ(s.send(0), 1);
+  EXPECT_EQ(s.g.series("Chart1", "Revenue").dataCount, 0);
+  s.obj->flags[1] &= uint8_t(~OBJ_F2_DIALOG_LOCK);
+  EXPECT_EQ(s.send(0), 1);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"5/plot"}));
+  EXPECT_EQ(s.send(9), 0);
+}
+
+// The whole path: a source cell changes, the sheet recalculates, the chart is drawn,
+// and the graphic (read through its macro arrays and as the module writes it) holds
+// the new values.
+TEST(ChartTransfer, ARecalculatedSourceReachesTheGraphic) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
+  s.put("A1", "1");
+  s.put("A2", "=A1*2");
+  s.put("B1", "Sales");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_DATA_GROUP, {"A1..A2"}), 0);
+  ASSERT_EQ(s.define(s.chart, "title", CHART_MAIN_TITLE, {"B1"}), 0);
+  ChartPtr(s.ctx, s.chart)->obsolete = 0;
+
+  s.put("A1", "21");
+  EXPECT_EQ(s.recalcAndDraw(s.chart), 1);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 1);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"21/plot", "42/plot"}));
+  // The refreshed definition cell is no error of the document.
+  EXPECT_EQ(s.defCell(s.chart, 0)->kind, SS_KIND_FORM_NUM);
+  s.put("B1", "Costs 2027");
+  EXPECT_EQ(s.recalcAndDraw(s.chart), 1);
+  EXPECT_EQ(s.recalcAndDraw(s.chart), 0);   // nothing left out of date
+  EXPECT_STREQ(s.c().title, "Costs 2027");
+  const std::string doc = s.g.written();
+  EXPECT_NE(doc.find("Costs 2027"), std::string::npos) << doc.substr(0, 400);
+  EXPECT_NE(doc.find("42"), std::string::npos);
+
+  // With its update switch off, the formula refreshes nothing and shows ERROR.
+  ChartPtr(s.ctx, s.chart)->taskId = 0;
+  s.put("A1", "3");
+  EXPECT_EQ(s.recalcAndDraw(s.chart), 0);
+  EXPECT_EQ(s.defCell(s.chart, 0)->kind, SS_STATE_ERROR);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"21/plot", "42/plot"}));
+}
+
 // Chart-data formulas as a file could hold them: the group number is truncated toward
 // zero, and one beyond any column refreshes nothing.
-TEST(Charts, GroupNumbersOfHandWrittenFormulas) {
-  ChartSheet s;
+TEST(ChartTransfer, GroupNumbersOfHandWrittenFormulas) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
   s.put("A1", "1");
-  uint32_t chart = SSInitBG(s.ctx, "Chart1", "Bar");
-  ASSERT_EQ(s.define(chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
-  const std::vector<std::pair<std::string, size_t>> cases = {
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+  const std::vector<std::pair<std::string, int>> cases = {
       {"0.9", 1}, {"-0.5", 1}, {"1", 0}, {"1e300", 0}, {"-1e300", 0},
   };
-  const Coord at{ChartPtr(s.ctx, chart)->row, 5, SS_CHART_SHEET};
+  const Coord at{ChartPtr(s.ctx, s.chart)->row, 5, SS_CHART_SHEET};
+  int value = 1;
   for (const auto& [group, sent] : cases) {
-    uint32_t cell = s.putFormula(at, "+CVX_GRAPH(" + std::to_string(chart) + "," + group + ",A:A1)");
+    s.put("A1", std::to_string(++value).c_str());
+    uint32_t cell = s.putFormula(at, "+CVX_GRAPH(" + std::to_string(s.chart) + "," + group + ",A:A1)");
     ASSERT_TRUE(cell) << group;
-    gSent.clear();
     CalcCell(s.ctx, cell, at.col, at.row, at.sheet);
-    EXPECT_EQ(gSent.size(), sent) << group;
+    const ChartGroup& g = s.g.series("Chart1", "Revenue");
+    EXPECT_EQ(g.dataCount == 1 && g.data[0].y[0] == value, sent == 1) << group;
     EXPECT_EQ(CellPtr(s.ctx, cell)->kind, SS_KIND_FORM_NUM) << group;
   }
 }
 
-TEST(Charts, NothingIsSentWhileTheChartMayNotBeUpdated) {
-  ChartSheet s;
-  s.put("A1", "1");
-  uint32_t chart = SSInitBG(s.ctx, "Chart1", "Bar");
-  ASSERT_EQ(s.define(chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+// Values 3 to 7 sent as a bar group: the module's automatic value axis runs 2..7, and
+// the module maps each value into the chart's body.
+TEST(ChartTransfer, SentBarsSetTheModelsAxisRange) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Bars");
+  Chart& c = s.c();
+  for (ChartAxis* a : {c.xAxes, c.yAxes}) a->autoMin = a->autoMax = a->autoBase = 1;
+  c.yAxes[0].scale = 1;
+  const int32_t body[4] = {1000, 1000, 9000, 7000};
+  std::memcpy(c.body, body, sizeof body);
+  for (int i = 0; i < 5; ++i) s.put(("A" + std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Bars", CHART_DATA_GROUP, {"A1..A5"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  c.xAxes[0].labelCount = s.g.series("Chart1", "Bars").dataCount;
+  c.xAxes[0].majorSpacing = double(body[2] - body[0] + 1) / c.xAxes[0].labelCount;
+  auto adjust = reinterpret_cast<void* (*)(GE*, Chart*)>(s.g.sym("_Z16adjustAxesMinMaxP2GEP5Chart"));
+  auto coord = reinterpret_cast<int32_t (*)(GE*, Chart*, int, int, int, double)>(
+      s.g.sym("_Z18ch_get_coord_otherP2GEP5Chartiiid"));
+  ASSERT_TRUE(adjust && coord);
+  void* note = adjust(s.g.ge, &c);
+  if (note) GEEXPORT_gfree(s.g.ge, note);
+  EXPECT_EQ(c.yAxes[0].min, 2);
+  EXPECT_EQ(c.yAxes[0].max, 7);
+  // The tops of the bars climb evenly from the axis's foot.
+  std::vector<int32_t> tops;
+  for (int v = 3; v <= 7; ++v) tops.push_back(coord(s.g.ge, &c, 1, 0, 0, v));
+  for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], tops[1] - tops[0], 1) << i;
+  EXPECT_NE(tops.front(), tops.back());
+}
 
-  // The chart's object is locked: the group counts as handled, nothing goes out.
-  SSChartObjLockHook = [](SSX*, const char* name) { return std::string(name) == "Chart1" ? 1 : 0; };
-  s.put("A1", "2");
-  s.recalcAndDraw(chart);
-  EXPECT_TRUE(gSent.empty());
-  EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 0), 1);
-  EXPECT_TRUE(gSent.empty());
-  SSChartObjLockHook = nullptr;
+// Redrawing: a chart out of view waits, marked stale, until it is shown.
+TEST(ChartRedraw, AChartOutOfViewWaitsUntilItIsShown) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
+  s.put("A1", "4");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+  s.put("A1", "5");   // the definition cell is out of date
+  s.recalc();
+  s.ctx->doc->calcFlags[0] &= uint8_t(~CALC1_CHARTS_STALE);
+  ChartPtr(s.ctx, s.chart)->obsolete = 1;
+  // The object has no place in the window: it is not on screen.
+  DrawGraphs(s.ctx);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 1);
+  EXPECT_TRUE(GetNamedObj(s.ctx, "Chart1")->flags[3] & OBJ_F4_CHART_STALE);
+  EXPECT_EQ(s.g.series("Chart1", "Revenue").dataCount, 0);
+  // Shown: drawn then, the update macro called, the marks cleared.
+  EXPECT_EQ(ssVfyChartUpdate(s.ctx, GetNamedObj(s.ctx, "Chart1")), 1);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 0);
+  const SSObj* o = GetNamedObj(s.ctx, "Chart1");
+  EXPECT_FALSE(o->flags[3] & OBJ_F4_CHART_STALE);
+  EXPECT_TRUE(o->flags[3] & OBJ_F4_REDRAW);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"5/plot"}));
+  EXPECT_EQ(ssVfyChartUpdate(s.ctx, GetNamedObj(s.ctx, "Chart1")), 0);   // nothing stale
+  // Redraw-all draws it wherever it is.
+  s.put("A1", "6");
+  ChartPtr(s.ctx, s.chart)->obsolete = 1;
+  s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
+  DrawGraphs(s.ctx);
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 0);
+  EXPECT_FALSE(s.ctx->doc->calcFlags[0] & CALC1_CHARTS_STALE);
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"6/plot"}));
+  // Renaming the chart record; an unknown name changes nothing.
+  EXPECT_EQ(ChartRename(s.ctx, "Chart1", "Chart9"), 1);
+  EXPECT_EQ(ChartRename(s.ctx, "Chart1", "Chart8"), 0);
+  EXPECT_EQ(ssGetGidFromName(s.ctx, "Chart9"), s.chart);
+}
 
-  // With its update switch off, the formula refreshes nothing and shows ERROR.
-  ChartPtr(s.ctx, chart)->taskId = 0;
-  s.put("A1", "3");
-  EXPECT_EQ(s.recalcAndDraw(chart), 0);
-  EXPECT_TRUE(gSent.empty());
-  EXPECT_EQ(s.ctx->chartUpdated, 0);
-  EXPECT_EQ(s.defCell(chart, 0)->kind, SS_STATE_ERROR);
+// A pie's groups that lost their ranges leave the graphic's chart and the sheet's.
+TEST(ChartFixUp, LostPieGroupsAreRemoved) {
+  GraphicSheet s(0);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "North");
+  s.g.addSeries("Chart1", "South");
+  ASSERT_EQ(s.define(s.chart, "North", CHART_DATA_GROUP, {"A1"}), 0);
+  ASSERT_EQ(s.define(s.chart, "South", CHART_DATA_GROUP, {"A2"}), 0);
+  getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "North")->invalid = 1;
+  ssAddRemoveDataGroups(s.ctx);
+  EXPECT_FALSE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "North"));
+  EXPECT_TRUE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "South"));
+  ASSERT_EQ(s.c().groupCount, 1);
+  EXPECT_STREQ(s.c().groups[0].name, "South");
+  // Not a pie: nothing is removed.
+  GraphicSheet bars(1, "Chart1");
+  ASSERT_TRUE(bars.g.ge && bars.obj && bars.chart);
+  bars.g.addSeries("Chart1", "North");
+  ASSERT_EQ(bars.define(bars.chart, "North", CHART_DATA_GROUP, {"A1"}), 0);
+  getGroupFromName(bars.ctx, bars.chart, CHART_DATA_GROUP, "North")->invalid = 1;
+  ssAddRemoveDataGroups(bars.ctx);
+  EXPECT_TRUE(getGroupFromName(bars.ctx, bars.chart, CHART_DATA_GROUP, "North"));
+}
 
-  // The module's refusal is shown as its message number, and changes nothing here.
-  ChartPtr(s.ctx, chart)->taskId = 1;
-  gAnswer = 23584;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(DrawGroup(s.ctx, chart, 0, 1), 1);   // forced: drawn though up to date
-  const std::string shown = testing::internal::GetCapturedStderr();
-  EXPECT_NE(shown.find("message 23584"), std::string::npos) << shown;
-  EXPECT_EQ(s.ctx->chartUpdated, 1);
-  EXPECT_EQ(gSent.size(), 1u);
-  EXPECT_EQ(s.ctx->macroError, 0);
+// A bar group drawn by the graphics module in a window on the display: each bar's top
+// lies within a pixel of where the chart model maps its value.
+TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  // The window goes to an X server of its own: on a shared display another test's
+  // window may lie over it, and a grab of an obscured window holds no drawing.
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+  GraphicSheet s(1, "Drawn");
+  ASSERT_TRUE(s.g.ge && s.obj);
+  ASSERT_TRUE(s.g.openWindow(400, 300));
+  // The sheet's chart record names the chart the module sets up over the window.
+  Chart& c = s.g.addDrawnChart("Drawn", 1);
+  s.g.addSeries("Drawn", "Bars", 2);
+  ChartGroup& bars = s.g.series("Drawn", "Bars");
+  bars.dataAttr = c.defaultAttr;
+  bars.dataAttr.w[TA_FILL_FG] = bars.dataAttr.w[TA_LINE_FG] = 5;
+  bars.dataAttr.w[TA_FILL_TYPE] = 5, bars.dataAttr.w[TA_FILL_PAT] = 1000;
+  for (int i = 0; i < 5; ++i) s.put(("A" + std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Bars", CHART_DATA_GROUP, {"A1..A5"}), 0);
+  EXPECT_EQ(s.send(0), 1);
+  ASSERT_EQ(s.g.series("Drawn", "Bars").dataCount, 5);
+  int width = 0, height = 0;
+  const std::vector<unsigned> px =
+      s.g.drawnWindow("Drawn", ::testing::TempDir() + "sschart_bars" + std::to_string(getpid()) + ".png", &width, &height);
+  ASSERT_EQ(width, 400) << "xwd and netpbm read the window";
+  ASSERT_EQ(height, 300);
+  const Chart& drawn = s.g.chartNamed("Drawn");
+  EXPECT_EQ(drawn.yAxes[0].min, 2);
+  EXPECT_EQ(drawn.yAxes[0].max, 7);
+  auto at = [&](int x, int y) { return px[size_t(y) * size_t(width) + size_t(x)]; };
+  for (int i = 0; i < 5; ++i) {
+    const int x = s.g.pixelX(s.g.coord("Drawn", 0, i));
+    const int top = s.g.pixelY(s.g.coord("Drawn", 1, 3 + i));
+    const int foot = s.g.pixelY(s.g.coord("Drawn", 1, 2));
+    ASSERT_TRUE(x > 0 && x < width && top > 0 && foot < height && top < foot) << i;
+    // The bar's colour inside it, then the first row of that colour from above.
+    const unsigned colour = at(x, (top + foot) / 2);
+    int y = (top + foot) / 2;
+    while (y > 0 && at(x, y - 1) == colour) --y;
+    EXPECT_NEAR(y, top, 1) << "bar " << i << " of value " << 3 + i;
+  }
+  std::remove((::testing::TempDir() + "sschart_bars" + std::to_string(getpid()) + ".png").c_str());
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+// Chart built-ins of the macro entry.
+#include "kelcharts.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "chartranges.h"
+#include "charts.h"
+#include "gerange.h"
+#include "kelcall.h"
+#include "kvtaskmem.h"
+#include "objgeom.h"
+#include "objlist.h"
+#include "refparse.h"
+#include "ssobj.h"
+#include "ssunits.h"
+#include "docpos.h"
+#include "ssutil.h"
+#include "undo.h"
+#include "xlt.h"
+
+namespace {
+
+constexpr int kMacroError = 4135, kBadRange = 20576;
+
+KelData element(KelData array, int i) {
+  return KvIsArray(array) && i >= 0 && i < KvArraySize(array) ? KvArrayElement(array, i) : KV_NULL;
+}
+std::string textOf(KelData v) { return KvIsString(v) ? KvStrPtrFromDataPtr(v) : ""; }
+bool present(KelData v) { return !KvIsNullWord(v); }
+
+KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
+
+// The series text of a group's first list; "" for no group or no lists.
+std::string groupText(SSX* ctx, const SSChartGroup* g, int list = 0) {
+  if (!g || g->listCount <= list) return "";
+  char* text = ssSeriesRngStr(ctx, &g->lists[list]);
+  std::string out = text ? text : "";
+  TaskFree(ctx->om.heap, text);
+  return out;
+}
+
+struct Fixed {
+  int type;
+  const char* name;
+  const char* failure;
+};
+constexpr Fixed kTitle{0, "title", "Failed to create title"}, kSubtitle{1, "subtitle", "Failed to create title"},
+    kFooter{2, "footer", "Failed to create footer"}, kLegendTitle{3, "legend_title", "Failed to create legend title"};
+
+KelData oneText(const std::string& text) {
+  KelData a = KvMakeArray(1);
+  return KvAddStrToArray(a, 0, text.c_str());
+}
+
+// Sets (or, with an empty text, deletes) one group from a text of cells or ranges.
+void setGroup(SSX* ctx, uint32_t chart, int type, const std::string& name, KelData value, const char* failure,
+              const std::string& subject) {
+  if (!present(value)) return;
+  const std::string text = textOf(value);
+  const SSChartGroup* g = getGroupFromName(ctx, chart, type, name.c_str());
+  if (text.empty()) {
+    if (g) SSChartDeleteGroup(ctx, chart, g->type, g->name);
+    return;
+  }
+  if (VfyPrompt(ctx, 1, text.c_str(), 0)) SSKelAbort(ctx, kBadRange, text.c_str(), static_cast<const char*>(nullptr));
+  KelData ranges = oneText(text);
+  const int failed = GrphDef(ctx, chart, name.c_str(), type, ranges);
+  KvFreeData(ranges);
+  if (failed) SSKelAbort(ctx, kMacroError, subject.c_str(), XLT(failure));
+}
+
+KelData getTexts(SSX* ctx, uint32_t chart, std::initializer_list<Fixed> which) {
+  KelData out = KvMakeArray(0);
+  int i = 0;
+  for (const Fixed& f : which)
+    out = KvAddStrToArray(out, i++, groupText(ctx, getGroupFromName(ctx, chart, f.type, f.name)).c_str());
+  return out;
+}
+
+// A data group's series: checked, then defined; an empty array or text deletes it.
+void setDataSeries(SSX* ctx, uint32_t chart, const std::string& group, KelData series) {
+  auto remove = [&] {
+    if (const SSChartGroup* g = getGroupFromName(ctx, chart, 7, group.c_str())) SSChartDeleteGroup(ctx, chart, 7, g->name);
+  };
+  KelData copy = KvMakeArray(0);
+  bool any = false;
+  if (KvIsArray(series)) {
+    for (int i = 0; i < KvArraySize(series); ++i) {
+      const std::string t = textOf(KvArrayElement(series, i));
+      if (!t.empty()) {
+        if (int msg = VfyPrompt(ctx, 0, t.c_str(), 0)) {
+          KvFreeData(copy);
+          SSKelAbort(ctx, msg, t.c_str(), static_cast<const char*>(nullptr));
+        }
+        any = true;
+      }
+      copy = KvAddStrToArray(copy, i, t.c_str());
+    }
+  } else {
+    const std::string t = textOf(series);
+    if (!t.empty()) {
+      if (int msg = VfyPrompt(ctx, 0, t.c_str(), 0)) {
+        KvFreeData(copy);
+        SSKelAbort(ctx, msg, t.c_str(), static_cast<const char*>(nullptr));
+      }
+      copy = KvAddStrToArray(copy, 0, t.c_str());
+      any = true;
+    }
+  }
+  if (!any) {
+    KvFreeData(copy);
+    remove();
+    return;
+  }
+  const int failed = GrphDef(ctx, chart, group.c_str(), 7, copy);
+  KvFreeData(copy);
+  if (failed) SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Failed to data create group"));
+}
+
+void setGroupRanges(SSX* ctx, uint32_t chart, const std::string& group, KelData parts) {
+  if (!chart || group.empty()) return;
+  if (KelData series = element(parts, 0); present(series)) setDataSeries(ctx, chart, group, series);
+  KelData legend = element(parts, 1);
+  if (!present(legend)) return;
+  const std::string text = textOf(legend);
+  if (text.empty()) {
+    if (const SSChartGroup* g = getGroupFromName(ctx, chart, 4, group.c_str())) SSChartDeleteGroup(ctx, chart, 4, g->name);
+    return;
+  }
+  if (VfyPrompt(ctx, 1, text.c_str(), 0)) SSKelAbort(ctx, kBadRange, text.c_str(), static_cast<const char*>(nullptr));
+  KelData ranges = oneText(text);
+  const int failed = GrphDef(ctx, chart, group.c_str(), 4, ranges);
+  KvFreeData(ranges);
+  if (failed) SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Failed to legend label"));
+}
+
+KelData groupRanges(SSX* ctx, uint32_t chart, const std::string& group) {
+  const SSChartGroup* data = getGroupFromName(ctx, chart, 7, group.c_str());
+  KelData lists = KvMakeArray(0);
+  if (!data || data->listCount == 0) {
+    lists = KvAddStrToArray(lists, 0, "");
+  } else {
+    for (int l = 0; l < data->listCount; ++l) {
+      lists = KvAddStrToArray(lists, l, groupText(ctx, data, l).c_str());
+      data = getGroupFromName(ctx, chart, 7, group.c_str());
+    }
+  }
+  KelData out = KvMakeArray(2);
+  out = KvAddArrayToArray(out, 0, lists);
+  return KvAddStrToArray(out, 1, groupText(ctx, getGroupFromName(ctx, chart, 4, group.c_str())).c_str());
+}
+
+// A range text that did not read aborts the macro with it.
+KelData checked(SSX* ctx, KelData value, const std::string& bad) {
+  if (KvIsNullWord(value)) SSKelAbort(ctx, kBadRange, bad.c_str(), static_cast<const char*>(nullptr));
+  return value;
+}
+
+// A whole number of an argument, within the range of an int.
+int intAt(KelData a, int i) {
+  KelData v = element(a, i);
+  if (!KvIsFloatable(v)) return 0;
+  const double d = KvFloatFromDataPtr(v);
+  return d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? -2147483647 - 1 : d == d ? int(d) : 0;
+}
+double numAt(KelData a, int i) {
+  KelData v = element(a, i);
+  return KvIsFloatable(v) ? KvFloatFromDataPtr(v) : 0.0;
+}
+
+}  // namespace
+
+KelData SSKelChartDefineDataGroup(SSX* ctx, KelData args) {
+  const std::string chartName = textOf(element(args, 0)), group = textOf(element(args, 1));
+  const uint32_t chart = ssGetGidFromName(ctx, chartName.c_str());
+  if (!chart) SSKelAbort(ctx, kMacroError, chartName.c_str(), XLT("Unknow chart name"));
+  KelData series = element(args, 3);
+  if (!KvIsArray(series)) SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Data series has to be an array"));
+  for (int i = 0; i < KvArraySize(series); ++i) {
+    const std::string t = textOf(KvArrayElement(series, i));
+    Rng r;
+    if (!PrsArea(ctx, t.c_str(), &r)) SSKelAbort(ctx, kMacroError, t.c_str(), XLT("Invalid range specification"));
+  }
+  if (GrphDef(ctx, chart, group.c_str(), intAt(args, 2), series))
+    SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Failed to create group"));
+  UndoStart(ctx, 0);
+  UndoEnd(ctx);
+  return KV_NULL;
+}
+
+KelData ssChartSizeFromLoc(SSX* ctx, KelData args) {
+  KelData tl = element(args, 0), br = element(args, 1);
+  Rng anchor{intAt(tl, 1), intAt(br, 1), int16_t(intAt(tl, 0)), int16_t(intAt(tl, 2)), int16_t(intAt(br, 0)),
+             int16_t(intAt(br, 2))};
+  ssVfyEntireRng(ctx, &anchor);
+  const uint32_t view = ssMainViewOfSheet(ctx, anchor.sheet1);
+  const SSRect r = ctx->doc->zoom == 100
+                       ? ssGetObjDocPos(ctx, view, &anchor, numAt(args, 2), numAt(args, 3), numAt(args, 4), numAt(args, 5))
+                       : ssGetTrueObjPos(ctx, view, &anchor, numAt(args, 2), numAt(args, 3), numAt(args, 4), numAt(args, 5));
+  KelData out = KvMakeArray(4);
+  out = KvAddIntToArray(out, 0, SSxpixtomil(ctx, r.x));
+  out = KvAddIntToArray(out, 1, SSypixtomil(ctx, r.y));
+  out = KvAddIntToArray(out, 2, SSxpixtomil(ctx, r.width));
+  return KvAddIntToArray(out, 3, SSypixtomil(ctx, r.height));
+}
+
+KelData SSKelChartUtils(SSX* ctx, KelData args) {
+  const int sub = intAt(args, 0);
+  std::string bad;
+  switch (sub) {
+    case 10: {
+      char text[64];
+      ssChartGetRefErrStr(ctx, text);
+      return KvMakeStrData(-1, text);
+    }
+    case 12: return ssChartSizeFromLoc(ctx, element(args, 1));
+    case 13: return checked(ctx, ssChartCompactRanges(ctx, element(args, 1), &bad), bad);
+    case 14: return ssChartExplodeRanges(ctx, element(args, 1));
+    case 17: return checked(ctx, ssChartRangeToSeries(ctx, element(args, 1), element(args, 2), &bad), bad);
+    default: break;
+  }
+  if (sub < 1 || sub > 16) return KV_NULL;
+  const std::string object = textOf(element(args, 1));
+  if (!GetNamedObj(ctx, object.c_str())) SSKelAbort(ctx, kMacroError, object.c_str(), XLT("Unknown Object"));
+  const uint32_t chart = ssChartGetGraphID(ctx, object.c_str());
+  const std::string name = textOf(element(args, 2));
+  KelData parts = element(args, 2);
+  switch (sub) {
+    case 1: return chart ? getTexts(ctx, chart, {kTitle, kSubtitle, kFooter}) : KV_NULL;
+    case 2:
+      if (!chart) return KV_NULL;
+      setGroup(ctx, chart, kTitle.type, kTitle.name, element(parts, 0), kTitle.failure, object);
+      setGroup(ctx, chart, kSubtitle.type, kSubtitle.name, element(parts, 1), kSubtitle.failure, object);
+      setGroup(ctx, chart, kFooter.type, kFooter.name, element(parts, 2), kFooter.failure, object);
+      return KV_NULL;
+    case 3: {
+      if (!chart) return KV_NULL;
+      KelData out = KvMakeArray(2);
+      out = KvAddStrToArray(out, 0, groupText(ctx, getGroupFromName(ctx, chart, 5, name.c_str())).c_str());
+      return KvAddStrToArray(out, 1, groupText(ctx, getGroupFromName(ctx, chart, 6, name.c_str())).c_str());
+    }
+    case 4: {
+      if (!chart) return KV_NULL;
+      KelData texts = element(args, 3);
+      setGroup(ctx, chart, 5, name, element(texts, 0), "Failed to create axis title", object);
+      setGroup(ctx, chart, 6, name, element(texts, 1), "Failed to create title", name);
+      return KV_NULL;
+    }
+    case 5: return chart ? str(groupText(ctx, getGroupFromName(ctx, chart, kLegendTitle.type, kLegendTitle.name))) : KV_NULL;
+    case 6: {
+      if (!chart) return KV_NULL;
+      KelData v = KvIsArray(parts) ? element(parts, 0) : parts;
+      setGroup(ctx, chart, kLegendTitle.type, kLegendTitle.name, v, kLegendTitle.failure, object);
+      return KV_NULL;
+    }
+    case 7: return chart ? groupRanges(ctx, chart, name) : KV_NULL;
+    case 8:
+      setGroupRanges(ctx, chart, name, element(args, 3));
+      return KV_NULL;
+    case 9: return checked(ctx, ssParseRngForChart(ctx, parts, &bad), bad);
+    case 11: ssChartDestroyAllGroups(ctx, object.c_str()); return KV_NULL;
+    case 15: return ssChartGetSeries(ctx, object.c_str());
+    case 16: ssChartSetSeries(ctx, object.c_str(), parts); return KV_NULL;
+    default: return KV_NULL;
+  }
+}
+
+KelData SSKelEvaluateGERng(SSX* ctx, KelData args) {
+  const std::string text = textOf(element(args, 0));
+  return getDataForGEString(ctx, text.c_str(), intAt(args, 1), intAt(args, 2), intAt(args, 3));
+}
