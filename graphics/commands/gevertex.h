@@ -42,3 +42,6 @@ int subShape(GE* ge, int outline);
 int polyShape(GE* ge);
 int ellShape(GE* ge);
 void textboxEdit(GE* ge, int create);
+// Fits a shape's attached text box into the shape's text rectangle, placed by the
+// text's vertical alignment and justification.
+void modify_text_extent_from_parent(GE* ge, thing* shape, thing* box);

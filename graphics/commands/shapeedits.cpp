@@ -1,7 +1,6 @@
-// The edit functions of guides, arc ends, vertices, segments, control points, text
-// and the presentation views. Reshaping comes with the editing commands; until then a
-// drag of one leaves the document as it is. A press in the text being edited places
-// its cursor, and a drag from there selects.
+// The edit functions of arc ends, text and the presentation views (vertices, sides,
+// control points and guides are gevertex.cpp's). A press in the text being edited
+// places its cursor, and a drag from there selects.
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,12 +33,7 @@ void select(GE* ge, int32_t cursor, int32_t otherEnd) {
 
 }  // namespace
 
-void shapeHGuide(GE*, int) {}
-void shapeVGuide(GE*, int) {}
 void shapeEll(GE*, int) {}
-void shapeVertex(GE*, int) {}
-void shapeSeg(GE*, int) {}
-void shapeCtl(GE*, int) {}
 void shapeTextData(GE* ge, int mode) {
   if (!ge->activeText || mode < 0 || mode > 2) return;
   const int index = indexAt(ge, ge->dragPoint);

@@ -534,6 +534,35 @@ TEST_F(DragTask, ADragBackToThePressPointChangesNothing) {
   EXPECT_EQ(rects[0].right, 2000);
 }
 
+TEST_F(DragTask, InReshapeAVertexDragMovesThatPointOnly) {
+  open();
+  if (HasFatalFailure()) return;
+  click(75, 95);  // marked
+  // A double click on the marked square makes it a polyline in reshape.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 75) + " 95 click --repeat 2 --delay 80 1");
+  pause(300);
+  // Its bottom-right vertex out by (75, 45) pixels.
+  drag(x.display(), w, left + 150, 150, left + 225, 195);
+  grab(x.display(), w, dir + "/reshaped.png");
+  save(x.display(), w, path);
+  stop(r);
+  std::vector<std::vector<Point>> outlines;
+  eachThing(path, POLYLINE, [&](const GE& ge, const thing* t) {
+    std::vector<Point> pts;
+    for (int k = 0; t->npaths > 0 && k < t->paths[0].npts; k++)
+      pts.push_back({t->paths[0].pts[k].x - ge.pageOriginX, t->paths[0].pts[k].y - ge.pageOriginY});
+    outlines.push_back(pts);
+  });
+  ASSERT_EQ(outlines.size(), 1u);
+  ASSERT_EQ(outlines[0].size(), 5u);
+  const Point want[5] = {{1000, 1000}, {2000, 1000}, {3000, 2600}, {1000, 2000}, {1000, 1000}};
+  for (int k = 0; k < 5; k++) {
+    EXPECT_EQ(outlines[0][size_t(k)].x, want[k].x) << k;
+    EXPECT_EQ(outlines[0][size_t(k)].y, want[k].y) << k;
+  }
+  EXPECT_EQ(rectangles(path).size(), 2u);
+}
+
 TEST_F(TypedText, ADoubleClickOnATextBoxStartsEditingIt) {
   open();
   if (HasFatalFailure()) return;
