@@ -21,6 +21,9 @@
 namespace {
 
 int count(const GePathCopy& p) { return int(p.pts.size()); }
+// Controls, when there are any, are two a side; a path read with any other count is
+// left as it is by every edit.
+bool wellFormed(const GePathCopy& p) { return p.ctl.empty() || p.ctl.size() + 2 == 2 * p.pts.size(); }
 bool curved(const GePathCopy& p) { return !p.ctl.empty(); }
 Point shifted(Point a, int32_t dx, int32_t dy) { return {a.x + dx, a.y + dy}; }
 
@@ -77,6 +80,10 @@ bool load(GE* ge) {
     return false;
   }
   e.copy = gePathCopy(e.t->paths[e.pathIndex]);
+  if (e.copy.pts.empty() || !wellFormed(e.copy)) {
+    e.t = nullptr;
+    return false;
+  }
   return true;
 }
 
@@ -178,6 +185,7 @@ GePathCopy gePathCopy(const path& p) {
 }
 
 void insertNode(GePathCopy& p, int index, Point at) {
+  if (!wellFormed(p)) return;
   index = std::clamp(index, 0, count(p));
   p.pts.insert(p.pts.begin() + index, at);
   if (curved(p)) {
@@ -187,6 +195,7 @@ void insertNode(GePathCopy& p, int index, Point at) {
 }
 
 bool geMoveVertex(GePathCopy& p, int vertex, Point to) {
+  if (!wellFormed(p)) return false;
   if (p.pts.empty()) return false;
   const bool closed = p.closed();
   const int i = vertexOf(p, vertex), n = count(p);
@@ -212,12 +221,14 @@ bool geMoveVertex(GePathCopy& p, int vertex, Point to) {
 }
 
 bool geAddVertex(GePathCopy& p, int side, Point at) {
+  if (!wellFormed(p)) return false;
   if (side <= 0 || side >= count(p)) return false;
   insertNode(p, side, at);
   return true;
 }
 
 bool geDelVertex(GePathCopy& p, int vertex) {
+  if (!wellFormed(p)) return false;
   const bool closed = p.closed();
   const int n = count(p);
   if ((!closed && n < 3) || (closed && n < 5)) return false;
@@ -244,6 +255,7 @@ bool geDelVertex(GePathCopy& p, int vertex) {
 }
 
 bool geMoveSeg(GePathCopy& p, int side, int32_t dx, int32_t dy) {
+  if (!wellFormed(p)) return false;
   const int n = count(p);
   if (n < 2) return false;
   const bool closed = p.closed();
@@ -276,6 +288,7 @@ bool geMoveSeg(GePathCopy& p, int side, int32_t dx, int32_t dy) {
 }
 
 bool geDelSeg(GePathCopy& p, int side, GePathCopy* tail) {
+  if (!wellFormed(p)) return false;
   const int n = count(p), s = side;
   if (s <= 0 || s >= n || n < 3) return false;
   const bool closed = p.closed();
@@ -320,12 +333,14 @@ bool geDelSeg(GePathCopy& p, int side, GePathCopy* tail) {
 }
 
 bool geMoveCtl(GePathCopy& p, int c, Point to) {
+  if (!wellFormed(p)) return false;
   if (c < 0 || c >= int(p.ctl.size())) return false;
   p.ctl[size_t(c)] = to;
   return true;
 }
 
 int geAddCtl(GePathCopy& p, int vertex) {
+  if (!wellFormed(p)) return -1;
   const int n = count(p);
   if (n < 2) return -1;
   if (!curved(p)) {
@@ -341,6 +356,7 @@ int geAddCtl(GePathCopy& p, int vertex) {
 }
 
 bool geDelCtl(GePathCopy& p, int c) {
+  if (!wellFormed(p)) return false;
   if (c < 0 || c >= int(p.ctl.size())) return false;
   const int k = c / 2;
   p.ctl[size_t(c)] = p.pts[size_t(c % 2 ? k + 1 : k)];
