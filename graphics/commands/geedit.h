@@ -65,6 +65,13 @@ int amTranslatingObject(GE* ge, int handles);
 void saveXform(GE* ge, int kind, int handles);
 void reXform(GE* ge);
 
+// An ellipse's arc angles kept in order: a start above 3600 loses a turn, then an
+// end below the start gains one and an end more than a turn beyond it loses one.
+void ellFix(GE* ge, thing* t);
+// The angle of a window offset from an ellipse's centre, 0 up and clockwise, with the
+// ellipse's half axes making it a circle.
+int32_t geArcAngle(GE* ge, int32_t dx, int32_t dy, int32_t halfW, int32_t halfH);
+
 // Thing callbacks (events 0 drag, 1 single click, 2 double click). The callback text
 // is the macro name, the event's name, the thing's identifier, the down and current
 // points in user units and the arguments, blanks encoded as backslash underscore and

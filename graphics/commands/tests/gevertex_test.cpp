@@ -2,6 +2,7 @@
 // marked thing into reshape.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,69 @@ TEST_F(Reshape, EllipseReshapeNeedsAMarkedEllipseAndRotationASelection) {
   markPart(ge, r, 1, 0);
   setRot(ge);
   EXPECT_TRUE(ge->modeFlags & 0x08);
+}
+
+}  // namespace
+
+namespace {
+
+class Arc : public ToolsTest {
+ protected:
+  // A circle of radius 1000 about (1000, 1000) with its arc from `start` to `end`.
+  thing* circle(int32_t start, int32_t end) {
+    thing* t = onPage(make(ELLIPSE, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}));
+    auto* e = static_cast<EllData*>(t->data);
+    e->startAngle = start, e->endAngle = end;
+    t->extent = {0, 0, 2000, 2000};
+    return t;
+  }
+  // The arc's end handle (or its start) dragged through the points.
+  void dragHandle(thing* t, int handle, std::vector<Point> through) {
+    ge->downThing = t;
+    ge->downIndex = handle;
+    ge->dragStart = ge->dragPoint = ge->prevPoint = through.front();
+    shapeEll(ge, 1);
+    for (const Point& p : through) {
+      ge->prevPoint = ge->dragPoint;
+      ge->dragPoint = p;
+      shapeEll(ge, 2);
+    }
+    shapeEll(ge, 0);
+  }
+  const EllData* data(thing* t) { return static_cast<const EllData*>(t->data); }
+};
+
+TEST_F(Arc, AnglesStayInOrder) {
+  const struct {
+    int32_t start, end, wantStart, wantEnd;
+  } cases[] = {{3700, 4000, 100, 400}, {100, 50, 100, 3650}, {0, 3700, 0, 100}, {900, 4600, 900, 1000}};
+  for (const auto& c : cases) {
+    thing* t = circle(c.start, c.end);
+    ellFix(ge, t);
+    EXPECT_EQ(data(t)->startAngle, c.wantStart) << c.start << " " << c.end;
+    EXPECT_EQ(data(t)->endAngle, c.wantEnd) << c.start << " " << c.end;
+  }
+  EXPECT_EQ(geArcAngle(ge, 0, -10, 1, 1), 0);
+  EXPECT_EQ(geArcAngle(ge, 10, 0, 1, 1), 900);
+  EXPECT_EQ(geArcAngle(ge, 0, 10, 1, 1), 1800);
+}
+
+TEST_F(Arc, AHandleDraggedPastTheOtherSwapsAndAFullTurnCloses) {
+  // The end of a quarter arc dragged clockwise round past its start.
+  thing* t = circle(0, 900);
+  const double r = 1000;
+  auto at = [&](double tenths) {
+    const double a = tenths * M_PI / 1800;
+    return Point{int32_t(std::lround(1000 + r * std::sin(a))), int32_t(std::lround(1000 - r * std::cos(a)))};
+  };
+  dragHandle(t, 2, {at(900), at(1800), at(2700), at(3500), at(100)});
+  EXPECT_EQ(data(t)->startAngle, 100);
+  EXPECT_EQ(data(t)->endAngle, 3600);
+  // Released a half degree short of a full turn, the ellipse is whole again.
+  thing* u = circle(0, 900);
+  dragHandle(u, 2, {at(900), at(1800), at(2700), at(3595)});
+  EXPECT_EQ(data(u)->startAngle, 0);
+  EXPECT_EQ(data(u)->endAngle, 3600);
 }
 
 }  // namespace
