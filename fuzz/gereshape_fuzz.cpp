@@ -1,7 +1,8 @@
 // Fuzz target of the mouse edits over a read document: any bytes read as a graphic,
-// then on every page each thing blended with the next, extruded, put in outline
-// reshape with its vertices and sides deleted and moved, and the input's first
-// bytes taken as callback texts, encoded and decoded again.
+// then on every page each thing's paths edited by vertex, side and control point,
+// each thing blended with the next, everything extruded (flat and in perspective)
+// and put in reshape, and the input's first bytes taken as callback texts, encoded
+// and decoded again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Everything extruded, then reshaped.
     markSub(ge, 1);
     extrudeSelected(ge, 120, -80, 0, 0);
+    markSub(ge, 1);
+    add_3d_to_selected(ge, 300, 150, 40, 0);
     markSub(ge, 1);
     polyShape(ge);
     polyShape(ge);

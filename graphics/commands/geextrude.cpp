@@ -205,3 +205,161 @@ void extrudeSelected(GE* ge, int32_t dx, int32_t dy, int, int) {
     ge->stateFlags &= uint8_t(~kStateDeferred);
   }
 }
+
+// ---- the perspective variant ----------------------------------------------------------
+
+namespace {
+
+struct Point3 {
+  int64_t x, y, z;
+};
+
+Point3 rotated(Point3 p, double a, double b) {
+  const double t = b * 2 * M_PI / 3600, f = a * 2 * M_PI / 3600;
+  const int64_t y = int64_t(std::cos(t) * p.y + std::sin(t) * p.z), z1 = int64_t(-std::sin(t) * p.y + std::cos(t) * p.z);
+  const int64_t x = int64_t(std::cos(f) * p.x - std::sin(f) * z1), z = int64_t(std::sin(f) * p.x + std::cos(f) * z1);
+  return {x, y, z};
+}
+
+// A point with z = 0 has no projection and keeps its place.
+Point projected(Point3 p, int64_t m, int c) {
+  if (p.z == 0) return {int32_t(p.x), int32_t(p.y)};
+  return {int32_t((c * ((p.x * m) / p.z) + (100 - c) * p.x) / 100), int32_t((c * ((p.y * m) / p.z) + (100 - c) * p.y) / 100)};
+}
+
+// One curved segment of both copies cut at the same samples, the direction at a sample
+// running from the far copy's sample to the near one's.
+void curvedPair(GE* ge, std::vector<GeSegment>& nearOut, std::vector<GeSegment>& farOut, const Point* n,
+                const Point* f) {
+  Point sn[kSamples], sf[kSamples];
+  bezierToCurve(ge, n, sn);
+  bezierToCurve(ge, f, sf);
+  sn[kSamples - 1] = n[3], sf[kSamples - 1] = f[3];
+  double previous = 0;
+  int last = 0;
+  Point fromN = n[0], fromF = f[0], d1n = n[1], d2n = n[2], d1f = f[1], d2f = f[2];
+  for (int i = 1; i < kSamples; i++) {
+    const int32_t dx = sn[i - 1].x - sf[i - 1].x, dy = sn[i - 1].y - sf[i - 1].y;
+    const double turn = getInflectionVal(ge, sn[i].x, sn[i].y, sn[i - 1].x, sn[i - 1].y, dx, dy);
+    if (i >= 2 && opposite(previous, turn)) {
+      Point cn[4] = {fromN, last == 0 ? alongHandle(n[0], n[1], i, kSamples) : d1n, {0, 0}, sn[i - 1]};
+      getNewControlPoint(ge, cn, &sn[last == 0 ? 0 : last - 1], last == 0 ? i - last : i - last + 1, 2);
+      nearOut.push_back({1, cn[0], cn[1], cn[2], cn[3]});
+      const Point cf1 = last == 0 ? alongHandle(f[0], f[1], i, kSamples) : d1f;
+      farOut.push_back({1, fromF, cf1, sf[i - 1], sf[i - 1]});
+      d2n = alongHandle(n[3], n[2], kSamples - i, kSamples);
+      d2f = alongHandle(f[3], f[2], kSamples - i, kSamples);
+      Point rn[4] = {sn[i - 1], {0, 0}, d2n, n[3]}, rf[4] = {sf[i - 1], {0, 0}, d2f, f[3]};
+      getNewControlPoint(ge, rn, &sn[i - 1], kSamples + 1 - i, 1);
+      getNewControlPoint(ge, rf, &sf[i - 1], kSamples + 1 - i, 1);
+      d1n = rn[1], d1f = rf[1];
+      fromN = sn[i - 1], fromF = sf[i - 1];
+      last = i;
+    }
+    if (turn != 0) previous = turn;
+  }
+  if (last) {
+    nearOut.push_back({1, fromN, d1n, d2n, n[3]});
+    farOut.push_back({1, fromF, d1f, d2f, f[3]});
+  } else {
+    nearOut.push_back({1, n[0], n[1], n[2], n[3]});
+    farOut.push_back({1, f[0], f[1], f[2], f[3]});
+  }
+}
+
+}  // namespace
+
+int segmentPath2(GE* ge, const std::vector<path>& nearPaths, const std::vector<path>& farPaths,
+                 std::vector<GeSegment>* nearOut, std::vector<GeSegment>* farOut) {
+  for (size_t i = 0; i < nearPaths.size() && i < farPaths.size(); i++) {
+    const path &pn = nearPaths[i], &pf = farPaths[i];
+    if (pn.npts < 2 || pn.npts != pf.npts) continue;
+    const bool curved = pn.nctl >= 2 * (pn.npts - 1) && pn.ctl && pf.ctl;
+    for (int k = 1; k < pn.npts; k++) {
+      if (!curved) {
+        nearOut->push_back({0, pn.pts[k - 1], {0, 0}, {0, 0}, pn.pts[k]});
+        farOut->push_back({0, pf.pts[k - 1], {0, 0}, {0, 0}, pf.pts[k]});
+        continue;
+      }
+      const Point n[4] = {pn.pts[k - 1], pn.ctl[2 * k - 2], pn.ctl[2 * k - 1], pn.pts[k]};
+      const Point f[4] = {pf.pts[k - 1], pf.ctl[2 * k - 2], pf.ctl[2 * k - 1], pf.pts[k]};
+      curvedPair(ge, *nearOut, *farOut, n, f);
+    }
+  }
+  return int(nearOut->size());
+}
+
+thing* add_3D_to_thing(GE* ge, thing* t, int a, int b, int c, int) {
+  if (!t || !t->paths || t->npaths < 1) return nullptr;
+  // Both copies in space, rotated, then projected towards the nearest depth.
+  std::vector<std::vector<Point3>> copies[2];
+  int64_t m = 0;
+  for (int side = 0; side < 2; side++)
+    for (int k = 0; k < t->npaths; k++) {
+      const path& p = t->paths[k];
+      std::vector<Point3> v;
+      for (int i = 0; p.pts && i < p.npts; i++) v.push_back(rotated({p.pts[i].x, p.pts[i].y, side ? 250 : -250}, a, b));
+      for (int i = 0; p.ctl && i < p.nctl; i++) v.push_back(rotated({p.ctl[i].x, p.ctl[i].y, side ? 250 : -250}, a, b));
+      for (const Point3& q : v) m = std::min(m, q.z);
+      copies[side].push_back(v);
+    }
+  std::vector<std::vector<Point>> flat[2];
+  std::vector<path> paths[2];
+  for (int side = 0; side < 2; side++) {
+    for (int k = 0; k < t->npaths; k++) {
+      std::vector<Point> v;
+      for (const Point3& q : copies[side][size_t(k)]) v.push_back(projected(q, m, c));
+      flat[side].push_back(v);
+    }
+    for (int k = 0; k < t->npaths; k++) {
+      Point* base = flat[side][size_t(k)].data();
+      const int n = t->paths[k].npts;
+      paths[side].push_back({n, t->paths[k].nctl, base, t->paths[k].nctl ? base + n : nullptr});
+    }
+  }
+  std::vector<GeSegment> nearSegs, farSegs;
+  segmentPath2(ge, paths[0], paths[1], &nearSegs, &farSegs);
+  thing* group = makeThing(ge, GROUP, &ge->curAttr);
+  if (!group) return nullptr;
+  for (size_t i = 0; i < nearSegs.size() && i < farSegs.size(); i++) {
+    const GeSegment &n = nearSegs[i], &f = farSegs[i];
+    Face face{};
+    face.curved = n.curved != 0;
+    const Point pts[5] = {n.start, n.end, f.end, f.start, n.start};
+    std::copy(pts, pts + 5, face.pts);
+    if (face.curved) {
+      const Point ctl[8] = {n.c1, n.c2, n.end, f.end, f.c2, f.c1, f.start, n.start};
+      std::copy(ctl, ctl + 8, face.ctl);
+    }
+    if (thing* ft = faceThing(ge, face)) tAddToGroup(ge, group, ft, -1);
+  }
+  tAddToGroup(ge, group, t, -1);
+  group->id = ge->nextThingId++;
+  resizeGroup(ge, group);
+  calcExtents(ge, group);
+  return group;
+}
+
+void add_3d_to_selected(GE* ge, int a, int b, int c, int) {
+  GroupData* g = geMembers(ge->paintList);
+  if (!g) return;
+  ge->stateFlags |= kStateDeferred;
+  bool any = false;
+  for (int i = 0; i < g->count; i++) {
+    thing* t = g->members[i];
+    if (!t || !(t->flags[0] & F0_SELECTED)) continue;
+    markPart(ge, t, 1, 1);
+    thing* group = add_3D_to_thing(ge, t, a, b, c, 0);
+    if (!group) continue;
+    g->members[i] = group;
+    markPart(ge, group, 1, 0);
+    drawPart(ge, group, 0);
+    any = true;
+  }
+  if (any) {
+    calcExtents(ge, ge->paintList);
+    doPicture(ge, 0);
+  } else {
+    ge->stateFlags &= uint8_t(~kStateDeferred);
+  }
+}

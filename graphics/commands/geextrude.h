@@ -24,6 +24,14 @@ std::vector<GeSegment> segmentPath(GE* ge, const path* paths, int count, int32_t
 thing* extrudeThing(GE* ge, thing* t, int32_t dx, int32_t dy);
 void extrudeSelected(GE* ge, int32_t dx, int32_t dy, int, int);
 
+// The perspective variant: two copies of a thing's paths in space (at depths -250 and
+// 250), turned by a and b tenths of a degree about the y and x axes, projected with c
+// percent of perspective and joined by faces; the thing itself stays as it is.
+int segmentPath2(GE* ge, const std::vector<path>& nearPaths, const std::vector<path>& farPaths,
+                 std::vector<GeSegment>* nearOut, std::vector<GeSegment>* farOut);
+thing* add_3D_to_thing(GE* ge, thing* t, int a, int b, int c, int);
+void add_3d_to_selected(GE* ge, int a, int b, int c, int);
+
 // The blend of two things in n steps (a group of first, the steps and second, from
 // the thing with more points); nothing for a text box, an image or a group.
 thing* lerp(GE* ge, int n, thing* first, thing* second);

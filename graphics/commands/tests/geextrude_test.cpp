@@ -132,4 +132,26 @@ TEST_F(Transforms, ACurveIsCutWhereItTurnsPastTheDirection) {
   delete[] arch.ctl;
 }
 
+TEST_F(Transforms, ThePerspectiveVariantJoinsTwoTurnedCopies) {
+  thing* r = onPage(box(RECTANGLE, 0, 0, 1000, 1000));
+  markPart(ge, r, 1, 0);
+  // Turned a quarter about the y axis: the points at x = 0 come to depth 0, where
+  // nothing can be projected, and keep their places.
+  add_3d_to_selected(ge, 900, 0, 50, 0);
+  thing* g = geMembers(ge->paintList)->members[0];
+  ASSERT_EQ(g->kind, GROUP);
+  GroupData* m = geMembers(g);
+  ASSERT_EQ(m->count, 5);
+  EXPECT_EQ(m->members[4], r);
+  EXPECT_EQ(r->kind, RECTANGLE);  // the thing itself stays as it was
+  EXPECT_EQ(r->extent.right, 1000);
+  const path& first = m->members[0]->paths[0];
+  ASSERT_EQ(first.npts, 5);
+  // The near copy's first point (0, 0, -250) turns to (250, 0, 0): unprojected.
+  EXPECT_EQ(first.pts[0].x, 250);
+  EXPECT_EQ(first.pts[0].y, 0);
+  // Its far twin (0, 0, 250) turns to (-250, 0, 0).
+  EXPECT_EQ(first.pts[3].x, -250);
+}
+
 }  // namespace
