@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cvtstate.h"
 #include "gedoc.h"
+#include "grreadfuzz.h"
 #include "geedit.h"
 #include "geextrude.h"
 #include "gemarks.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "gevertex.h"
-#include "mlread.h"
 
 namespace {
 
@@ -56,15 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d = decodeCallbackString(ge, text.c_str());
     gfree(ge, d);
   }
-  std::vector<char> text(data, data + size);
-  text.push_back(0);
-  auto* st = new CvtState;
-  mlInit(ge, st);
-  st->fileName = nullptr;
-  st->inSize = int(size);
-  grRead(ge, st, text.data(), 0);
-  mlCleanupCvt(ge, st);
-  delete st;
+  grFuzzRead(ge, data, size);
   for (int page = 0; ge->pages && page < ge->pageCount; page++) {
     ge->paintList = &ge->pages[page].group;
     ge->curPage = page;

@@ -240,34 +240,31 @@ thing* chartPartOf(GE* ge, thing* group) {
 
 }  // namespace
 
-void doGroupDoubleClick(GE* ge, thing* group) {
+namespace {
+
+// A double click in a chart group, held by itself or by a placeholder: the holder is
+// marked and the branch down to the chart part the click reached.
+void chartDoubleClick(GE* ge, thing* holder, thing* group) {
   thing* p = chartPartOf(ge, group);
   if (!p) return;
   if (extendPress(ge)) {
-    markPart(ge, group, 0, 1);
+    markPart(ge, holder, 0, 1);
   } else {
     unMarkAll(ge);
-    markPart(ge, group, 1, 0);
+    markPart(ge, holder, 1, 0);
   }
+  if (holder != group) group->flags[0] |= F0_SELECTED;  // the placeholder's chart is marked with it
   markChartBranch(ge, group, p);
-  doChartDoubleClick(ge, group, p);
+  doChartDoubleClick(ge, holder, p);
 }
+
+}  // namespace
+
+void doGroupDoubleClick(GE* ge, thing* group) { chartDoubleClick(ge, group, group); }
 
 void doTemplateChartDoubleClick(GE* ge, thing* placeholder) {
   TemplateData* td = gePlaceholder(placeholder);
-  thing* group = td ? td->part : nullptr;
-  if (!group) return;
-  thing* p = chartPartOf(ge, group);
-  if (!p) return;
-  if (extendPress(ge)) {
-    markPart(ge, placeholder, 0, 1);
-  } else {
-    unMarkAll(ge);
-    markPart(ge, placeholder, 1, 0);
-  }
-  group->flags[0] |= F0_SELECTED;
-  markChartBranch(ge, group, p);
-  doChartDoubleClick(ge, placeholder, p);
+  if (td && td->part) chartDoubleClick(ge, placeholder, td->part);
 }
 
 namespace {

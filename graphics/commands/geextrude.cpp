@@ -182,7 +182,12 @@ thing* extrudeThing(GE* ge, thing* t, int32_t dx, int32_t dy) {
   return group;
 }
 
-void extrudeSelected(GE* ge, int32_t dx, int32_t dy, int, int) {
+namespace {
+
+// Each marked thing of the page replaced by the group the maker gives (a thing it
+// cannot extrude stays, unmarked); the page is repainted when anything was made.
+template <typename Make>
+void replaceSelected(GE* ge, Make make) {
   GroupData* g = geMembers(ge->paintList);
   if (!g) return;
   ge->stateFlags |= kStateDeferred;
@@ -191,7 +196,7 @@ void extrudeSelected(GE* ge, int32_t dx, int32_t dy, int, int) {
     thing* t = g->members[i];
     if (!t || !(t->flags[0] & F0_SELECTED)) continue;
     markPart(ge, t, 1, 1);
-    thing* group = extrudeThing(ge, t, dx, dy);
+    thing* group = make(t);
     if (!group) continue;
     g->members[i] = group;
     markPart(ge, group, 1, 0);
@@ -204,6 +209,12 @@ void extrudeSelected(GE* ge, int32_t dx, int32_t dy, int, int) {
   } else {
     ge->stateFlags &= uint8_t(~kStateDeferred);
   }
+}
+
+}  // namespace
+
+void extrudeSelected(GE* ge, int32_t dx, int32_t dy, int, int) {
+  replaceSelected(ge, [&](thing* t) { return extrudeThing(ge, t, dx, dy); });
 }
 
 // ---- the perspective variant ----------------------------------------------------------
@@ -341,25 +352,5 @@ thing* add_3D_to_thing(GE* ge, thing* t, int a, int b, int c, int) {
 }
 
 void add_3d_to_selected(GE* ge, int a, int b, int c, int) {
-  GroupData* g = geMembers(ge->paintList);
-  if (!g) return;
-  ge->stateFlags |= kStateDeferred;
-  bool any = false;
-  for (int i = 0; i < g->count; i++) {
-    thing* t = g->members[i];
-    if (!t || !(t->flags[0] & F0_SELECTED)) continue;
-    markPart(ge, t, 1, 1);
-    thing* group = add_3D_to_thing(ge, t, a, b, c, 0);
-    if (!group) continue;
-    g->members[i] = group;
-    markPart(ge, group, 1, 0);
-    drawPart(ge, group, 0);
-    any = true;
-  }
-  if (any) {
-    calcExtents(ge, ge->paintList);
-    doPicture(ge, 0);
-  } else {
-    ge->stateFlags &= uint8_t(~kStateDeferred);
-  }
+  replaceSelected(ge, [&](thing* t) { return add_3D_to_thing(ge, t, a, b, c, 0); });
 }

@@ -333,16 +333,9 @@ std::pair<int, int> firstInkLine(const Picture& p, int x) {
   return {top, bottom};
 }
 
-class TypedText : public GraphicsTask {
+// A task started on the drawing, with its window and the work area's left edge.
+class OpenedTask : public GraphicsTask {
  protected:
-  void SetUp() override {
-    GraphicsTask::SetUp();
-    // The text engine's fonts are the build's suite.
-    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
-    setenv("HOME", "/nonexistent-home", 1);
-    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
-  }
-  // Starts the task on the drawing: its window and the work area's left edge.
   void open() {
     r = start(x.display(), {"-v", path});
     w = windowOf(x.display(), "drawing.kg");
@@ -354,6 +347,17 @@ class TypedText : public GraphicsTask {
   Task r;
   std::string w;
   int left = 0;
+};
+
+class TypedText : public OpenedTask {
+ protected:
+  void SetUp() override {
+    OpenedTask::SetUp();
+    // The text engine's fonts are the build's suite.
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+    setenv("HOME", "/nonexistent-home", 1);
+    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
+  }
 };
 
 TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
@@ -436,23 +440,15 @@ TEST_F(TypedText, TypingZoomedOutShowsWhereClicked) {
 // Three squares of 1000 units (75 pixels) side by side, 1000 units apart, from
 // (1000, 1000) of the page's corner: their left edges are 75, 225 and 375 pixels into
 // the work area, their tops 75 down.
-class DragTask : public GraphicsTask {
+class DragTask : public OpenedTask {
  protected:
   void SetUp() override {
-    GraphicsTask::SetUp();
+    OpenedTask::SetUp();
     std::string text = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
     for (int i = 0; i < 3; i++)
       text += ".RECT AT (" + std::to_string(1000 + 2000 * i) +
               ",1000)\n PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\n";
     write(path, text + "END PICTURE\n\n*END GRAPHICS\n");
-  }
-  void open() {
-    r = start(x.display(), {"-v", path});
-    w = windowOf(x.display(), "drawing.kg");
-    ASSERT_FALSE(w.empty());
-    pause(300);
-    left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
-    ASSERT_GT(left, 0);
   }
   // A press and release at a pixel of the work area.
   void click(int px, int py, const std::string& keys = "") {
@@ -467,9 +463,6 @@ class DragTask : public GraphicsTask {
     stop(r);
     return rectangles(path);
   }
-  Task r;
-  std::string w;
-  int left = 0;
 };
 
 TEST_F(DragTask, AnUnmarkedThingMovesAloneAMarkedOneTakesTheSelection) {
