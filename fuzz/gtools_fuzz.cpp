@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cvtstate.h"
 #include "gedoc.h"
+#include "grreadfuzz.h"
 #include "gehit.h"
 #include "gecreate.h"
 #include "gedrag.h"
@@ -16,7 +16,6 @@
 #include "gepoint.h"
 #include "geshell.h"
 #include "gesnap.h"
-#include "mlread.h"
 
 namespace {
 
@@ -49,15 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   GE* ge = grMainInit(77, 0, 1);
   if (!ge) return 0;
-  std::vector<char> text(data, data + size);
-  text.push_back(0);
-  auto* st = new CvtState;
-  mlInit(ge, st);
-  st->fileName = nullptr;
-  st->inSize = int(size);
-  grRead(ge, st, text.data(), 0);
-  mlCleanupCvt(ge, st);
-  delete st;
+  grFuzzRead(ge, data, size);
   ge->aidFlags |= 0x08 | 0x02;
   ge->stateFlags |= 0x40 | 0x80;
   for (int page = 0; ge->pages && page < ge->pageCount; page++) {

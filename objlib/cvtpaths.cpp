@@ -300,7 +300,9 @@ int thingToPoly(GE* ge, thing* t) {
     case LINE: break;
     case RECTANGLE: {
       const auto* r = static_cast<const RectData*>(t->data);
-      if (!hasCorners(t) || !r) return 0;
+      // A polyline has no attached text: a shape carrying one stays a shape, so that
+      // its text is neither lost nor left owned by nothing.
+      if (!hasCorners(t) || !r || r->textBox) return 0;
       if (r->radiusX || r->radiusY) {
         path chain;
         rectChain(ge, t->paths[0].pts, r, &chain);
@@ -309,7 +311,7 @@ int thingToPoly(GE* ge, thing* t) {
       break;
     }
     case ELLIPSE: {
-      if (!hasCorners(t) || !t->data) return 0;
+      if (!hasCorners(t) || !t->data || static_cast<const EllData*>(t->data)->textBox) return 0;
       path chain;
       ellChain(ge, t, &chain);
       replaceFirstPath(ge, t, &chain);

@@ -1,7 +1,6 @@
-// The edit functions of guides, arc ends, vertices, segments, control points, text
-// and the presentation views. Reshaping comes with the editing commands; until then a
-// drag of one leaves the document as it is. A press in the text being edited places
-// its cursor, and a drag from there selects.
+// The edit functions of the text and the presentation views (vertices, sides,
+// control points and guides are gevertex.cpp's, arc ends geellarc.cpp's). A press in the text being edited
+// places its cursor, and a drag from there selects.
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,22 +33,26 @@ void select(GE* ge, int32_t cursor, int32_t otherEnd) {
 
 }  // namespace
 
-void shapeHGuide(GE*, int) {}
-void shapeVGuide(GE*, int) {}
-void shapeEll(GE*, int) {}
-void shapeVertex(GE*, int) {}
-void shapeSeg(GE*, int) {}
-void shapeCtl(GE*, int) {}
 void shapeTextData(GE* ge, int mode) {
   if (!ge->activeText || mode < 0 || mode > 2) return;
   const int index = indexAt(ge, ge->dragPoint);
   if (mode == 1) {
-    if (ge->ev.clicks & 1) {
-      // A double click selects the word under the pointer.
+    if (ge->ev.clicks & (1 | 2 | 4)) {
+      // A double click selects the word under the pointer, a triple click its line, a
+      // quadruple click its paragraph, each without the blanks and breaks at its ends;
+      // on a blank alone the cursor goes where it was pressed.
       int ws = index, we = index, ls = 0, le = 0;
       getWordIndices(&ge->textEdit, index, &ws, &we, &ls, &le);
-      if (ge->textEdit.length > 0) we++;  // the word's last character is taken too
-      select(ge, std::clamp(we, 0, ge->textEdit.length), std::clamp(ws, 0, ge->textEdit.length));
+      if (ge->ev.clicks & 2) ws = ls, we = le;
+      if (ge->ev.clicks & 4) grGetParagraphIndices(ge, &ge->textEdit, index, &ws, &we);
+      // The ranges come with their last character; trimming takes the end after it.
+      int start = std::clamp(ws, 0, ge->textEdit.length), end = std::clamp(we + 1, 0, ge->textEdit.length);
+      kvtTrimWordIndices(&ge->textEdit, &start, &end);
+      if (start >= end) {
+        select(ge, index, index);
+        return;
+      }
+      select(ge, end, start);
     } else {
       select(ge, index, index);
     }

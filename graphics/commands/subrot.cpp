@@ -2,6 +2,7 @@
 #include "geedit.h"
 
 #include "gedoc.h"
+#include "geextrude.h"
 #include "gestroke.h"
 
 void subRot(GE* ge) {
@@ -11,4 +12,6 @@ void subRot(GE* ge) {
   ge->pointStrokeJob = kStkOneLine;
   ge->pointStrokeFollows = 1;
   resetStrokeHandler(ge);
+  // Every press, motion and release goes to the rotation drag while the mode is on.
+  ge->editFunc = shearMarked;
 }

@@ -34,8 +34,8 @@ struct CodeRow {
   bool inSorter;  // also served in the slide sorter
 };
 
-// The codes whose functions are built, in code order; every other code of the range
-// answers as grGraphicNoop does.
+// The codes whose functions are built; every other code of the range answers as
+// grGraphicNoop does.
 template <unsigned Code>
 char* clientScroll(GE* ge, KelData args, KelData* result) {
   return grClientScroll(ge, Code, args, result);
@@ -53,6 +53,43 @@ constexpr CodeRow kCodes[] = {
     {7319, clientScroll<7319>, true}, {7320, clientScroll<7320>, true}, {7321, clientScroll<7321>, true},
     {7322, clientScroll<7322>, true}, {7323, clientScroll<7323>, true}, {7324, clientScroll<7324>, true},
     {7325, clientScroll<7325>, true}, {7335, grGetZoom, true},
+    // The editing functions of the mouse editing, one a line.
+    {7037, grGetNewestPart, false},
+    {7038, grLerp, false},
+    {7039, grEndEdits, false},
+    {7044, grShear, false},
+    {7060, grGetNinParts, false},
+    {7061, grGetPartName, false},
+    {7064, grDoTransform, false},
+    {7065, grDoDataChanging, false},
+    {7068, grDoAligning, false},
+    {7069, grDoHiding, false},
+    {7070, grLoadParts, false},
+    {7071, grCreatePart, false},
+    {7072, grChangePart, false},
+    {7073, grSortParts, false},
+    {7074, grDelPart, false},
+    {7075, grCutCopyPaste, true},
+    {7076, grRotateExact, false},
+    {7077, grScaleExact, false},
+    {7078, grMoveExact, false},
+    {7079, grSetConstraints, false},
+    {7080, grNativePaste, true},
+    {7093, grUndo, true},
+    {7185, grMergeFile, false},
+    {7189, grSetHook, false},
+    {7190, grGetHook, false},
+    {7195, grGetStructuredComments, false},
+    {7196, grGetStructuredComment, false},
+    {7197, grSetStructuredComment, false},
+    {7201, grSetSelectionHandles, false},
+    {7203, grExtrude, false},
+    {7206, grGetBounder, false},
+    {7243, grSupressDrawing, false},
+    {7248, grLastMousePos, false},
+    {7249, grFileOperation, true},
+    {7250, grLoadFromGfx, true},
+    {7327, grSuppressUndo, true},
 };
 
 int gModuleStart = 0;
@@ -161,6 +198,27 @@ extern "C" int GEKelInstall() { return KelInstallModule(kGePackageCount, ge_kel_
 extern "C" int GEKelMacroId(int id) {
   if (gModuleStart == 0) gModuleStart = KelGetModuleStartInd("ge_syms");
   return id + gModuleStart;
+}
+
+namespace {
+KelData element(KelData args, int i) {
+  return KvIsArray(args) && i >= 0 && i < KvArraySize(args) ? KvArrayElement(args, i) : KV_NULL;
+}
+}  // namespace
+
+int grIntArg(KelData args, int i, int fallback) {
+  const KelData v = element(args, i);
+  return KvIsNullWord(v) ? fallback : KvIntFromDataPtr(v);
+}
+
+double grNumberArg(KelData args, int i, double fallback) {
+  const KelData v = element(args, i);
+  return KvIsNullWord(v) ? fallback : KvFloatFromDataPtr(v);
+}
+
+const char* grTextArg(KelData args, int i) {
+  const KelData v = element(args, i);
+  return !KvIsNullWord(v) && KvIsString(v) ? KvStrPtrFromDataPtr(v) : nullptr;
 }
 
 char* grErrorString(GE* ge, int message, const char* detail) {

@@ -34,6 +34,12 @@ char* grDoKelFunc(GE* ge, unsigned code, KelData args, KelData* result);
 GrMacroFn grMacroFunction(GE* ge, unsigned code);
 char* grGraphicNoop(GE* ge, KelData args, KelData* result);
 
+// Element i of a macro's argument array; a missing or null one gives the default.
+int grIntArg(KelData args, int i, int fallback);
+double grNumberArg(KelData args, int i, double fallback);
+// A text element, or null when it is missing or no text.
+const char* grTextArg(KelData args, int i);
+
 // "detail:text" of a catalogue message, in the document's memory.
 char* grErrorString(GE* ge, int message, const char* detail);
 // The catalogue text of a message, in the document's memory.
@@ -63,6 +69,47 @@ char* grSingleDuplicate(GE* ge, KelData args, KelData* result);
 char* grArrayDuplicate(GE* ge, KelData args, KelData* result);
 char* grDoArranging(GE* ge, KelData args, KelData* result);
 char* grDelete(GE* ge, KelData args, KelData* result);
+// The editing functions of the transform, reshape, alignment, hiding, part, exact
+// transform, constraint, blend, shear, end-of-edit and undo codes.
+char* grDoTransform(GE* ge, KelData args, KelData* result);
+char* grDoDataChanging(GE* ge, KelData args, KelData* result);
+char* grDoAligning(GE* ge, KelData args, KelData* result);
+char* grDoHiding(GE* ge, KelData args, KelData* result);
+char* grLoadParts(GE* ge, KelData args, KelData* result);
+char* grCreatePart(GE* ge, KelData args, KelData* result);
+char* grChangePart(GE* ge, KelData args, KelData* result);
+char* grSortParts(GE* ge, KelData args, KelData* result);
+char* grDelPart(GE* ge, KelData args, KelData* result);
+char* grGetNinParts(GE* ge, KelData args, KelData* result);
+char* grGetPartName(GE* ge, KelData args, KelData* result);
+char* grGetNewestPart(GE* ge, KelData args, KelData* result);
+char* grCutCopyPaste(GE* ge, KelData args, KelData* result);
+char* grRotateExact(GE* ge, KelData args, KelData* result);
+char* grScaleExact(GE* ge, KelData args, KelData* result);
+char* grMoveExact(GE* ge, KelData args, KelData* result);
+char* grSetConstraints(GE* ge, KelData args, KelData* result);
+char* grNativePaste(GE* ge, KelData args, KelData* result);
+char* grLerp(GE* ge, KelData args, KelData* result);
+char* grShear(GE* ge, KelData args, KelData* result);
+char* grEndEdits(GE* ge, KelData args, KelData* result);
+char* grUndo(GE* ge, KelData args, KelData* result);
+// Hooks, structured comments, the last mouse point, drawing and undo suppression,
+// selection handles, extrusion, page extents, file options, loading from another
+// graphic and merging a file.
+char* grSetHook(GE* ge, KelData args, KelData* result);
+char* grGetHook(GE* ge, KelData args, KelData* result);
+char* grGetStructuredComments(GE* ge, KelData args, KelData* result);
+char* grGetStructuredComment(GE* ge, KelData args, KelData* result);
+char* grSetStructuredComment(GE* ge, KelData args, KelData* result);
+char* grLastMousePos(GE* ge, KelData args, KelData* result);
+char* grSupressDrawing(GE* ge, KelData args, KelData* result);
+char* grSuppressUndo(GE* ge, KelData args, KelData* result);
+char* grSetSelectionHandles(GE* ge, KelData args, KelData* result);
+char* grExtrude(GE* ge, KelData args, KelData* result);
+char* grGetBounder(GE* ge, KelData args, KelData* result);
+char* grFileOperation(GE* ge, KelData args, KelData* result);
+char* grLoadFromGfx(GE* ge, KelData args, KelData* result);
+char* grMergeFile(GE* ge, KelData args, KelData* result);
 // A scale factor as the ratio of 16-bit integers the series of grArrayDuplicate uses:
 // beyond 1 in size, 32767 over 32767 / factor; else 32767 x factor over 32767.
 void grScaleRatio(double factor, int32_t* numerator, int32_t* denominator);

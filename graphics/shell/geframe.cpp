@@ -301,6 +301,12 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
       if (e.button < 1 || e.button > 3) return false;
       mouseAction(ge, 2, e, e.button);
       return true;
+    case KV_EV_DOUBLE_PRESS:
+      // The toolkit reports the second press of a double click once more: it makes
+      // the press a double click for the release that follows.
+      if (e.button < 1 || e.button > 3) return false;
+      mouseAction(ge, 3, e, e.button);
+      return true;
     case KV_EV_MOTION:
       if (!(e.state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK))) {
         const int32_t at[2] = {e.x * 40 / 3, e.y * 40 / 3};

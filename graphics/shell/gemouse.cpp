@@ -224,6 +224,8 @@ int doMouseSubDown(GE* ge, GeMouse* mouse, int clicks) {
   if (clicks == 2) ev.clicks |= 1;
   if (clicks == 3) ev.clicks |= 2;
   if (clicks == 4) ev.clicks |= 4;
+  // The tools ask the click count (isDoubleClickEvent): 0 for a single press.
+  ge->clickFlags = uint8_t((ge->clickFlags & ~kClickCount) | (clicks > 1 ? (clicks > 3 ? 3 : clicks - 1) : 0));
   return (ev.pointer & kGePtrRelease) ? kNothing : 1;
 }
 

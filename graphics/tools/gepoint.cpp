@@ -272,6 +272,13 @@ void doPoint(GE* ge, int mode) {
         ge->modeFlags &= uint8_t(~kGeModePath);
         ge->downHandle = kHandleMove;
       }
+      // The edit function draws its own feedback and takes every motion, whatever
+      // band an earlier area selection left.
+      if (!(ge->modeFlags & kModeRotate)) {
+        ge->pointStrokeJob = kStkNone;
+        ge->pointStrokeFollows = 1;
+        resetStrokeHandler(ge);
+      }
       grLoadEditFunction(ge);
       ge->editFunc(ge, 1);
     }

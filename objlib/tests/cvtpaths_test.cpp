@@ -207,6 +207,12 @@ TEST(ShapePaths, ShapesBecomePolylines) {
   EXPECT_EQ(ell->paths[0].npts, 5);  // four quarters as a chain
   EXPECT_EQ(ell->paths[0].nctl, 8);
 
+  // A shape with attached text stays a shape: a polyline could not keep the text.
+  thing* labelled = withPath(&ge, RECTANGLE, corners);
+  static_cast<RectData*>(labelled->data)->textBox = makeThing(&ge, STXTBOX, nullptr);
+  EXPECT_EQ(thingToPoly(&ge, labelled), 0);
+  EXPECT_EQ(labelled->kind, RECTANGLE);
+
   thing* poly = withPath(&ge, REGULAR_POLY, corners);
   EXPECT_EQ(thingToPoly(&ge, poly), 0);
   EXPECT_EQ(extractPath(&ge, poly, &out), 0);
@@ -221,7 +227,7 @@ TEST(ShapePaths, ShapesBecomePolylines) {
   EXPECT_EQ(out.npts, 5);
   EXPECT_EQ(isRectForm(&ge, out.pts), 1);
   gfree(&ge, out.pts);
-  for (thing* t : {rect, ell, poly, box}) disposeThing(&ge, t, 1);
+  for (thing* t : {rect, ell, labelled, poly, box}) disposeThing(&ge, t, 1);
 }
 
 TEST(ShapePaths, RectForm) {

@@ -333,16 +333,9 @@ std::pair<int, int> firstInkLine(const Picture& p, int x) {
   return {top, bottom};
 }
 
-class TypedText : public GraphicsTask {
+// A task started on the drawing, with its window and the work area's left edge.
+class OpenedTask : public GraphicsTask {
  protected:
-  void SetUp() override {
-    GraphicsTask::SetUp();
-    // The text engine's fonts are the build's suite.
-    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
-    setenv("HOME", "/nonexistent-home", 1);
-    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
-  }
-  // Starts the task on the drawing: its window and the work area's left edge.
   void open() {
     r = start(x.display(), {"-v", path});
     w = windowOf(x.display(), "drawing.kg");
@@ -354,6 +347,17 @@ class TypedText : public GraphicsTask {
   Task r;
   std::string w;
   int left = 0;
+};
+
+class TypedText : public OpenedTask {
+ protected:
+  void SetUp() override {
+    OpenedTask::SetUp();
+    // The text engine's fonts are the build's suite.
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+    setenv("HOME", "/nonexistent-home", 1);
+    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
+  }
 };
 
 TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
@@ -431,6 +435,149 @@ TEST_F(TypedText, TypingZoomedOutShowsWhereClicked) {
   EXPECT_NEAR(inkLeft, clickX, 4);
   EXPECT_LE(inkTop, clickY);
   EXPECT_GE(inkBottom + 4, clickY);
+}
+
+// Three squares of 1000 units (75 pixels) side by side, 1000 units apart, from
+// (1000, 1000) of the page's corner: their left edges are 75, 225 and 375 pixels into
+// the work area, their tops 75 down.
+class DragTask : public OpenedTask {
+ protected:
+  void SetUp() override {
+    OpenedTask::SetUp();
+    std::string text = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
+    for (int i = 0; i < 3; i++)
+      text += ".RECT AT (" + std::to_string(1000 + 2000 * i) +
+              ",1000)\n PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\n";
+    write(path, text + "END PICTURE\n\n*END GRAPHICS\n");
+  }
+  // A press and release at a pixel of the work area.
+  void click(int px, int py, const std::string& keys = "") {
+    if (!keys.empty()) xdo(x.display(), "keydown " + keys);
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + px) + " " + std::to_string(py) +
+                         " click 1");
+    if (!keys.empty()) xdo(x.display(), "keyup " + keys);
+    pause(200);
+  }
+  std::vector<Extent> saved() {
+    save(x.display(), w, path);
+    stop(r);
+    return rectangles(path);
+  }
+};
+
+TEST_F(DragTask, AnUnmarkedThingMovesAloneAMarkedOneTakesTheSelection) {
+  open();
+  if (HasFatalFailure()) return;
+  // The first square's left edge, a quarter down (no handle there), by (150, 75).
+  drag(x.display(), w, left + 75, 95, left + 225, 170);
+  grab(x.display(), w, dir + "/moved.png");
+  // All three marked by an area drag, then the second square dragged by (75, 0).
+  drag(x.display(), w, left + 20, 20, left + 600, 400);
+  drag(x.display(), w, left + 225, 95, left + 300, 95);
+  const Picture p = grab(x.display(), w, dir + "/set.png");
+  const std::vector<Extent> rects = saved();
+  ASSERT_EQ(rects.size(), 3u);
+  // 150 pixels are 2000 units, 75 are 1000.
+  EXPECT_EQ(rects[0].left, 1000 + 2000 + 1000);
+  EXPECT_EQ(rects[0].top, 1000 + 1000);
+  EXPECT_EQ(rects[1].left, 3000 + 1000);
+  EXPECT_EQ(rects[1].top, 1000);
+  EXPECT_EQ(rects[2].left, 5000 + 1000);
+  EXPECT_EQ(rects[2].right, 6000 + 1000);
+  // The moved set is drawn where it went: the third square's new left edge.
+  ASSERT_GT(p.width, 0);
+  EXPECT_NE(p.at(left + 450, 120), 0xFFFFFFu);
+}
+
+TEST_F(DragTask, ACornerDragKeepsTheOppositeCornerAndShiftTheProportions) {
+  open();
+  if (HasFatalFailure()) return;
+  click(75, 95);  // the first square is marked
+  // Its bottom-right corner out by (75, 45) pixels: 1000 by 600 units.
+  drag(x.display(), w, left + 150, 150, left + 225, 195);
+  // The third square's, with Shift: the larger motion leads and the square stays one.
+  click(375, 95);
+  drag(x.display(), w, left + 450, 150, left + 525, 195, "shift");
+  const std::vector<Extent> rects = saved();
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_EQ(rects[0].left, 1000);
+  EXPECT_EQ(rects[0].top, 1000);
+  EXPECT_EQ(rects[0].right, 3000);
+  EXPECT_EQ(rects[0].bottom, 2600);
+  EXPECT_EQ(rects[2].left, 5000);
+  EXPECT_EQ(rects[2].top, 1000);
+  EXPECT_EQ(rects[2].right, 7000);
+  EXPECT_EQ(rects[2].bottom, 3000);
+}
+
+TEST_F(DragTask, ADragBackToThePressPointChangesNothing) {
+  open();
+  if (HasFatalFailure()) return;
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 75) + " 95 mousedown 1");
+  pause(100);
+  for (int px : {120, 160, 120, 75}) {
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + px) + " 95");
+    pause(60);
+  }
+  xdo(x.display(), "mouseup 1");
+  pause(200);
+  const std::vector<Extent> rects = saved();
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_EQ(rects[0].left, 1000);
+  EXPECT_EQ(rects[0].right, 2000);
+}
+
+TEST_F(DragTask, InReshapeAVertexDragMovesThatPointOnly) {
+  open();
+  if (HasFatalFailure()) return;
+  click(75, 95);  // marked
+  // A double click on the marked square makes it a polyline in reshape.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 75) + " 95 click --repeat 2 --delay 80 1");
+  pause(300);
+  // Its bottom-right vertex out by (75, 45) pixels.
+  drag(x.display(), w, left + 150, 150, left + 225, 195);
+  grab(x.display(), w, dir + "/reshaped.png");
+  save(x.display(), w, path);
+  stop(r);
+  std::vector<std::vector<Point>> outlines;
+  eachThing(path, POLYLINE, [&](const GE& ge, const thing* t) {
+    std::vector<Point> pts;
+    for (int k = 0; t->npaths > 0 && k < t->paths[0].npts; k++)
+      pts.push_back({t->paths[0].pts[k].x - ge.pageOriginX, t->paths[0].pts[k].y - ge.pageOriginY});
+    outlines.push_back(pts);
+  });
+  ASSERT_EQ(outlines.size(), 1u);
+  ASSERT_EQ(outlines[0].size(), 5u);
+  const Point want[5] = {{1000, 1000}, {2000, 1000}, {3000, 2600}, {1000, 2000}, {1000, 1000}};
+  for (int k = 0; k < 5; k++) {
+    EXPECT_EQ(outlines[0][size_t(k)].x, want[k].x) << k;
+    EXPECT_EQ(outlines[0][size_t(k)].y, want[k].y) << k;
+  }
+  EXPECT_EQ(rectangles(path).size(), 2u);
+}
+
+TEST_F(TypedText, ADoubleClickOnATextBoxStartsEditingIt) {
+  open();
+  if (HasFatalFailure()) return;
+  pickTool(x.display(), w, 13);
+  drag(x.display(), w, left + 120, 100, left + 370, 200);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --window " + w + " 'Hello'");
+  xdo(x.display(), "key --window " + w + " Escape");
+  pause(200);
+  // The pointer tool, a double click on the text, and a character typed there.
+  pickTool(x.display(), w, 0);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 125) + " 108 click --repeat 2 --delay 80 1");
+  pause(300);
+  xdo(x.display(), "type --window " + w + " 'Z'");
+  pause(200);
+  grab(x.display(), w, dir + "/edited.png");
+  save(x.display(), w, path);
+  stop(r);
+  const std::vector<std::u16string> boxes = texts(path);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].size(), 6u);
+  EXPECT_NE(boxes[0].find(u'Z'), std::u16string::npos);
 }
 
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {

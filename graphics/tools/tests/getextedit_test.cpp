@@ -308,6 +308,30 @@ TEST_F(TextEdit, PressingInTheEditedTextPlacesTheCursorAndDragSelects) {
   EXPECT_EQ(chars(), "Hello there");
 }
 
+// A triple click takes the line without its break; a double click on a blank between
+// words only places the cursor.
+TEST_F(TextEdit, TripleClicksTakeTheLineAndBlanksNoWord) {
+  ASSERT_NE(editBox(), nullptr);
+  type("Hello  world\nnext line");
+  auto at = [&](int index) {
+    Point p{};
+    geGetCursorPos(ge, &ge->textEdit, index, &p);
+    return Point{p.x + 1, p.y - 40};
+  };
+  const struct {
+    uint8_t clicks;
+    int index, low, high;
+  } cases[] = {{2, 8, 0, 12}, {2, 15, 13, 22}, {1, 9, 7, 12}, {1, 6, 6, 6}};
+  for (const auto& c : cases) {
+    ge->ev.clicks = c.clicks;
+    ge->dragPoint = at(c.index);
+    shapeTextData(ge, 1);
+    ge->ev.clicks = 0;
+    EXPECT_EQ(std::min(ge->textCursor[2], ge->textCursor[3]), c.low) << int(c.clicks) << " at " << c.index;
+    EXPECT_EQ(std::max(ge->textCursor[2], ge->textCursor[3]), c.high) << int(c.clicks) << " at " << c.index;
+  }
+}
+
 TEST_F(TextEdit, AnEmptiedBoundedBoxSurvives) {
   const int32_t r[4] = {3000, 3000, 1000, 1000};  // dragged from bottom-right
   createNewTxtbox(ge, 13, r);

@@ -1,0 +1,218 @@
+// The macro functions of a document's named hooks and structured comments, the last
+// mouse point, the suppression of drawing and undo, the selection handles, extrusion,
+// the extent of a page, the file options, loading from another graphic and merging a
+// graphics file. Names and macro names a document keeps go through 1,024-character
+// buffers on the host side, so a longer one is refused rather than cut.
+#include <cstring>
+#include <string>
+
+#include "gecmds.h"
+#include "gedoc.h"
+#include "gedraw.h"
+#include "geextrude.h"
+#include "gefills.h"
+#include "gemarks.h"
+#include "gemerge.h"
+#include "geopen.h"
+#include "gesel.h"
+#include "geshell.h"
+#include "grgfx.h"
+#include "grmacro.h"
+
+namespace {
+
+constexpr size_t kNameBuffer = 1024;
+constexpr const char* kDefaultHook = "DEFAULT";
+constexpr uint8_t kDrawExposed = 0x01, kDrawSuppressed = 0x02, kDrawHeldBack = 0x04;  // drawFlags
+constexpr uint8_t kHandlesHidden = 0x40;                                           // drawFlags
+constexpr uint8_t kNoNotices = 0x10;                                               // fileRec.modFlags
+
+char* copyText(GE* ge, const char* text) {
+  const size_t n = std::strlen(text);
+  auto* out = static_cast<char*>(gloc(ge, n + 1));
+  if (out) std::memcpy(out, text, n + 1);
+  return out;
+}
+
+bool fits(const char* text) { return !text || std::strlen(text) < kNameBuffer; }
+
+char* nameTooLong(GE* ge) { return grMessageString(ge, 23603); }
+
+}  // namespace
+
+char* grSetHook(GE* ge, KelData args, KelData*) {
+  const char* macro = grTextArg(args, 0);
+  const char* given = grTextArg(args, 1);
+  const char* hook = given ? given : kDefaultHook;
+  if (!fits(macro) || !fits(hook)) return nameTooLong(ge);
+  GeTextPair* entry = nullptr;
+  for (int i = 0; i < ge->hookCount && !entry; i++)
+    if (ge->hooks[i].key && std::strcmp(ge->hooks[i].key, hook) == 0) entry = &ge->hooks[i];
+  if (!entry) {
+    entry = geGrowTable(ge, ge->hooks, ge->hookCount);
+    if (!entry) return nullptr;
+    entry->key = copyText(ge, hook);
+  }
+  gfree(ge, entry->value);
+  entry->value = macro ? copyText(ge, macro) : nullptr;
+  gr_set_doc_modify_flag(ge);
+  return nullptr;
+}
+
+char* grGetHook(GE* ge, KelData args, KelData* result) {
+  const char* given = grTextArg(args, 0);
+  const char* hook = given ? given : kDefaultHook;
+  for (int i = 0; i < ge->hookCount; i++)
+    if (ge->hooks[i].key && std::strcmp(ge->hooks[i].key, hook) == 0) {
+      if (const char* macro = ge->hooks[i].value) *result = KvMakeStrData(int(std::strlen(macro)), macro);
+      break;
+    }
+  return nullptr;
+}
+
+char* grGetStructuredComments(GE* ge, KelData, KelData* result) {
+  if (ge->commentCount <= 0) return nullptr;
+  KelData names = KvMakeArray(ge->commentCount);
+  for (int i = 0; i < ge->commentCount; i++) KvAddStrToArray(names, i, ge->comments[i].key ? ge->comments[i].key : "");
+  *result = names;
+  return nullptr;
+}
+
+char* grGetStructuredComment(GE* ge, KelData args, KelData* result) {
+  const char* name = grTextArg(args, 0);
+  if (!name) return grMessageString(ge, 23603);
+  if (ge->commentCount <= 0) return nullptr;
+  const char* value = "";
+  for (int i = 0; i < ge->commentCount; i++)
+    if (ge->comments[i].key && std::strcmp(ge->comments[i].key, name) == 0) {
+      value = ge->comments[i].value ? ge->comments[i].value : "";
+      break;
+    }
+  *result = KvMakeStrData(int(std::strlen(value)), value);
+  return nullptr;
+}
+
+char* grSetStructuredComment(GE* ge, KelData args, KelData*) {
+  const char* name = grTextArg(args, 0);
+  if (!name || !fits(name)) return grMessageString(ge, 23603);
+  const char* given = grTextArg(args, 1);
+  const char* value = given ? given : "";
+  for (int i = 0; i < ge->commentCount; i++)
+    if (ge->comments[i].key && std::strcmp(ge->comments[i].key, name) == 0) {
+      gfree(ge, ge->comments[i].value);
+      ge->comments[i].value = copyText(ge, value);
+      return nullptr;
+    }
+  GeTextPair* entry = geGrowTable(ge, ge->comments, ge->commentCount);
+  if (entry) entry->key = copyText(ge, name), entry->value = copyText(ge, value);
+  return nullptr;
+}
+
+char* grLastMousePos(GE* ge, KelData, KelData* result) {
+  KelData out = KvMakeArray(2);
+  KvWriteArray(out, 0, KvMakeFloatData(grDotsToUnits(ge, ge->lastPointer.x)));
+  KvWriteArray(out, 1, KvMakeFloatData(grDotsToUnits(ge, ge->lastPointer.y)));
+  *result = out;
+  return nullptr;
+}
+
+char* grSupressDrawing(GE* ge, KelData args, KelData*) {
+  const uint8_t all = kDrawExposed | kDrawSuppressed | kDrawHeldBack;
+  const bool held = (ge->drawFlags & all) == all;
+  ge->drawFlags = grIntArg(args, 0, 0) ? uint8_t(ge->drawFlags | kDrawSuppressed)
+                                        : uint8_t(ge->drawFlags & ~kDrawSuppressed);
+  if (held) {
+    // The window shows what the held-back redraw would have drawn.
+    const uint8_t suppressed = ge->drawFlags & kDrawSuppressed;
+    ge->drawFlags &= uint8_t(~kDrawSuppressed);
+    drawScreen(ge);
+    ge->drawFlags |= suppressed;
+  }
+  ge->drawFlags &= uint8_t(~kDrawHeldBack);
+  return nullptr;
+}
+
+char* grSuppressUndo(GE* ge, KelData args, KelData*) {
+  ge->prefFlags = grIntArg(args, 0, 0) ? uint8_t(ge->prefFlags | kGeUndoOff) : uint8_t(ge->prefFlags & ~kGeUndoOff);
+  return nullptr;
+}
+
+char* grSetSelectionHandles(GE* ge, KelData args, KelData*) {
+  const bool show = grIntArg(args, 0, 0) != 0, hidden = ge->drawFlags & kHandlesHidden;
+  if (show == !hidden) return nullptr;
+  if (show) ge->drawFlags &= uint8_t(~kHandlesHidden);
+  if (GroupData* g = geMembers(ge->paintList))
+    for (int i = 0; i < g->count; i++)
+      if (g->members[i] && (g->members[i]->flags[0] & F0_SELECTED)) markPart(ge, g->members[i], 0, 1);
+  if (!show) ge->drawFlags |= kHandlesHidden;
+  return nullptr;
+}
+
+char* grExtrude(GE* ge, KelData args, KelData*) {
+  extrudeSelected(ge, grUnitsToDots(ge, grNumberArg(args, 0, 0)), grUnitsToDots(ge, grNumberArg(args, 1, 0)), 0, 0);
+  return nullptr;
+}
+
+char* grGetBounder(GE* ge, KelData args, KelData* result) {
+  int page = grIntArg(args, 0, ge->curPage + 1) - 1;
+  if (page >= ge->pageCount) page = ge->pageCount - 1;
+  if (page < 0) page = 0;
+  Extent e{};
+  getSizeOfGEPage(ge, &e, page, grIntArg(args, 1, 0));
+  KelData out = KvMakeArray(4);
+  const int64_t values[4] = {int64_t(e.left) - ge->pageOriginX, int64_t(e.top) - ge->pageOriginY,
+                             int64_t(e.right) - e.left, int64_t(e.bottom) - e.top};
+  for (int i = 0; i < 4; i++) KvWriteArray(out, i, KvMakeFloatData(grDotsToUnits(ge, int32_t(values[i]))));
+  *result = out;
+  return nullptr;
+}
+
+char* grFileOperation(GE* ge, KelData args, KelData*) {
+  switch (grIntArg(args, 0, -1)) {
+    case 0:
+      if (KvIsArray(args) && KvArraySize(args) > 1 && !KvIsNullWord(KvArrayElement(args, 1)))
+        ge->fileRec.modFlags = grIntArg(args, 1, 0) ? uint8_t(ge->fileRec.modFlags | kNoNotices)
+                                                     : uint8_t(ge->fileRec.modFlags & ~kNoNotices);
+      break;
+    case 1: ge->fileRec.flags &= uint8_t(~kGeFileReadOnly); break;
+    default: break;
+  }
+  return nullptr;
+}
+
+char* grLoadFromGfx(GE* ge, KelData args, KelData*) {
+  const int what = grIntArg(args, 0, -1);
+  GE* source = KvIsArray(args) && KvArraySize(args) > 1 && !KvIsNullWord(KvArrayElement(args, 1))
+                   ? KvGFXFromData(KvArrayElement(args, 1))
+                   : nullptr;
+  if (!source) return grMessageString(ge, 23623);
+  int code = 0;
+  switch (what) {
+    case 0: code = grLoadFills(source, ge); break;
+    case 1:
+      for (int i = 0; i < source->udoCount; i++) mergeUDPart(source, ge, i);
+      ge->libCount = ge->udoCount;
+      gePokeDialogs(ge, 10212, nullptr);
+      gr_set_doc_modify_flag(ge);
+      break;
+    default: return nullptr;  // the colour map, template, scheme, chart and page loads are not built
+  }
+  return code ? grMessageString(ge, code) : nullptr;
+}
+
+char* grMergeFile(GE* ge, KelData args, KelData*) {
+  const char* path = grTextArg(args, 0);
+  if (!path) return grMessageString(ge, 23577);
+  // The file is read into a graphic of its own, opened read-only, and freed after.
+  GE* temp = grMainInit(ge->pid, 0, 0);
+  if (!temp) return nullptr;
+  temp->fileRec.path = copyText(temp, path);
+  temp->fileRec.flags |= kGeFileReadOnly;
+  if (temp->fileRec.path && GEOpenDoc(temp, &temp->fileRec, 0) == 0) {
+    setUndo(ge, 1, 1);
+    mergeGE(ge, temp, grIntArg(args, 2, 0), grIntArg(args, 1, 0), 0, 0, 0);
+    doPicture(ge, 0);
+  }
+  grFreeGraphic(temp);
+  return nullptr;
+}
