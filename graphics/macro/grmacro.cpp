@@ -42,13 +42,19 @@ char* clientScroll(GE* ge, KelData args, KelData* result) {
 }
 
 constexpr CodeRow kCodes[] = {
-    {7002, grGetModified, true},     {7011, grPaletteEvent, false},  {7018, grSetRez, true},
+    {7002, grGetModified, true},     {7011, grPaletteEvent, false},  {7016, grEdittingPix, false},
+    {7018, grSetRez, true},          {7019, grSetPixColor, false},   {7020, grToggleColorPix, false},
+    {7022, grPxFlood, false},        {7023, grPxColorErase, false},  {7024, grPxFill, false},
+    {7025, grPxRestart, false},      {7026, grPxSoften, false},      {7027, grPxColorShift, false},
+    {7028, grPxSetTool, false},      {7029, grPxSetToolStyle, false}, {7030, grPxInvertImage, false},
+    {7031, grPxFloodStyle, false},   {7032, grPxgetpxinfo, false},   {7033, grPxSetcolorfromimage, false},
+    {7034, grPxFindedges, false},    {7035, grPxpenDensity, false},  {7036, grPxmodified, false},
     {7043, grArrayDuplicate, true},  {7062, grDoFiling, true},       {7063, grDoMarking, true},
     {7066, grSingleDuplicate, true}, {7067, grDoArranging, false},   {7083, grReturnKey, false},
     {7084, grArrowKey, false},       {7085, grScreenKey, true},      {7086, grDeleteTextKey, false},
     {7087, grGoToTextKey, false},    {7088, grEscapeKey, false},     {7091, grTabKey, false},
     {7092, grRegen, true},           {7096, grDelete, true},         {7097, grLarger, false},
-    {7098, grSmaller, false},        {7183, grType, false},          {7241, grMouseAction, true},
+    {7098, grSmaller, false},        {7183, grType, false},          {7184, grPXToggleImage, false},          {7241, grMouseAction, true},
     {7316, clientScroll<7316>, true}, {7317, clientScroll<7317>, true}, {7318, clientScroll<7318>, true},
     {7319, clientScroll<7319>, true}, {7320, clientScroll<7320>, true}, {7321, clientScroll<7321>, true},
     {7322, clientScroll<7322>, true}, {7323, clientScroll<7323>, true}, {7324, clientScroll<7324>, true},

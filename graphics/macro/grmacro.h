@@ -55,6 +55,27 @@ void grDestroyInsetData(GE* ge, void* insetData);
 
 // The editing and view functions served so far.
 char* grGetModified(GE* ge, KelData args, KelData* result);
+// The pixel editor's functions (codes 7016 to 7036 and 7184).
+char* grEdittingPix(GE* ge, KelData args, KelData* result);
+char* grSetPixColor(GE* ge, KelData args, KelData* result);
+char* grToggleColorPix(GE* ge, KelData args, KelData* result);
+char* grPxRestart(GE* ge, KelData args, KelData* result);
+char* grPxFill(GE* ge, KelData args, KelData* result);
+char* grPxFlood(GE* ge, KelData args, KelData* result);
+char* grPxColorErase(GE* ge, KelData args, KelData* result);
+char* grPxColorShift(GE* ge, KelData args, KelData* result);
+char* grPxSoften(GE* ge, KelData args, KelData* result);
+char* grPxInvertImage(GE* ge, KelData args, KelData* result);
+char* grPxFindedges(GE* ge, KelData args, KelData* result);
+char* grPxSetTool(GE* ge, KelData args, KelData* result);
+char* grPxSetToolStyle(GE* ge, KelData args, KelData* result);
+char* grPxFloodStyle(GE* ge, KelData args, KelData* result);
+char* grPxSetcolorfromimage(GE* ge, KelData args, KelData* result);
+char* grPxpenDensity(GE* ge, KelData args, KelData* result);
+char* grPxgetpxinfo(GE* ge, KelData args, KelData* result);
+char* grPxmodified(GE* ge, KelData args, KelData* result);
+char* grPXToggleImage(GE* ge, KelData args, KelData* result);
+int PXCmdStatus(void*, void*, void*, void*, int id);
 char* grSetRez(GE* ge, KelData args, KelData* result);
 char* grGetZoom(GE* ge, KelData args, KelData* result);
 char* grDoFiling(GE* ge, KelData args, KelData* result);

@@ -371,15 +371,19 @@ void segment(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord
 }
 
 void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
-              const cmap*, int, int, int, int, const GeClipBox* clip) {
+              const cmap* maps, int foreground, int, int, int, const GeClipBox* clip) {
   // A print stream records paths only: the screen stays as it is.
   if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w) return;
   GdkGC* gc = gcFor(w, clip, nullptr, function == 0 ? 3 : function);
-  // Pattern 0 is the paper, the others the desk's grey.
+  // Pattern 0 is the paper, the others the desk's grey; a plain copy takes the
+  // foreground entry of the map it is given, clear and set the paper and the ink.
   GdkColor c{};
   c.pixel = pattern == 0 ? KvWhitePixel() : KvPixelFromCMYK(0, 0, 0, 64, 255);
+  if (pattern == 0 && function == 15) c.pixel = KvBlackPixel();
+  if (pattern == 0 && function == 3 && maps && maps->entries && foreground >= 0 && foreground < maps->count)
+    c = colourOf(maps->entries[foreground], 3);
   gdk_gc_set_foreground(gc, &c);
   if (deviceUnits) {
     const int x1 = conv_i_p32(x + width), y1 = conv_i_p32(y + height);
