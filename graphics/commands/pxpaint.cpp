@@ -5,6 +5,7 @@
 // are painted at once; the image itself is updated when the cells are written back.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
