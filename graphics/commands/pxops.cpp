@@ -86,7 +86,8 @@ int find_nearest_pixel(GE*, PixedState*, int c, int m, int y, int k, const cmap*
 
 void changeColorAtoB(GE* ge, PixedState* px, int a, int b) {
   ImageData* im = pxImageOf(px);
-  if (!im) return;
+  // Only a colour image has a colour a pixel; a mono image's pixels are bits.
+  if (!im || !(px->imageFlags & kPxColour)) return;
   outCells(ge, px);
   update_undo_info(ge, px);
   px->foreground = a;

@@ -304,8 +304,8 @@ void subRezImages(GE* ge, thing* t) {
   } else if (t->kind == GROUP) {
     const GroupData* g = geMembers(t);
     for (int i = 0; g && i < g->count; i++) subRezImages(ge, g->members[i]);
-  } else if (t->kind == TEMPLATE && t->data) {
-    subRezImages(ge, *static_cast<thing**>(t->data));
+  } else if (t->kind == TEMPLATE && gePlaceholder(t)) {
+    subRezImages(ge, gePlaceholder(t)->part);
   }
 }
 
