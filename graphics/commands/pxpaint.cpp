@@ -86,11 +86,12 @@ void stamp(GE* ge, PixedState* px, int cx, int cy, int value, Colour cellColour,
   }
 }
 
-// The flood stack: (x, y) pairs, grown by 512 pairs at a time.
+// The flood stack: (x, y) pairs. It starts with room for 512 pairs and grows
+// geometrically: a fixed step would copy the whole stack again every 512 pushes,
+// which makes a fill of a large image quadratic.
 struct FloodStack {
   std::vector<int32_t> pairs;
   void push(int x, int y) {
-    if (pairs.size() == pairs.capacity()) pairs.reserve(pairs.capacity() + 1024);
     pairs.push_back(x);
     pairs.push_back(y);
   }

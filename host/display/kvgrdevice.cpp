@@ -35,17 +35,18 @@ GdkDrawable* windowOf(void* drawable) {
 // own colour would not show at all: it inverts instead.
 GdkColor colourOf(const NamedColor& c, int function) {
   GdkColor g{};
-  // The screen pixel of the last colour asked for is kept: things drawn one after
-  // another mostly share their colours.
-  static uint32_t lastCmyk = 0;
-  static unsigned long lastPixel = 0;
-  static bool known = false;
+  // The screen pixels of recent colours are kept, 64 by a hash of the colour: things
+  // drawn one after another, and the cells of a picture, mostly share few colours.
+  struct Known {
+    uint32_t cmyk;
+    unsigned long pixel;
+    bool set;
+  };
+  static Known known[64];
   const uint32_t cmyk = uint32_t(c.cyan) | uint32_t(c.magenta) << 8 | uint32_t(c.yellow) << 16 | uint32_t(c.black) << 24;
-  if (!known || cmyk != lastCmyk) {
-    lastPixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
-    lastCmyk = cmyk;
-    known = true;
-  }
+  Known& k = known[(cmyk * 2654435761u) >> 26];
+  if (!k.set || k.cmyk != cmyk) k = {cmyk, KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255), true};
+  const unsigned long lastPixel = k.pixel;
   g.pixel = function == 0 ? KvWhitePixel() : function == 15 ? KvBlackPixel() : lastPixel;
   if (function == 6) {
     g.pixel ^= KvWhitePixel();
