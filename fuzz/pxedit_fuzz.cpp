@@ -1,15 +1,19 @@
 // Fuzz target of the pixel editor: a small image built from the bytes (depth, size,
 // colour map, pixels and mask), then a flood, invert, soften, edges, conversions,
 // a lifted and dropped region and a crop applied at save, with the cells and the
-// crop rectangle chosen by the bytes. Nothing faults and nothing is left behind.
+// crop rectangle chosen by the bytes; and the bytes as a macro's image data of a
+// size they choose. Nothing faults and nothing is left behind.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "cvtimage.h"
 #include "cvtstate.h"
 #include "gecmds.h"
 #include "gedoc.h"
+#include "grmacro.h"
+#include "kvvalue.h"
 #include "geshell.h"
 #include "pxstate.h"
 
@@ -91,6 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PXshutDown(ge, px, b.next(2));
     }
   }
+  // The image data a macro hands over: a size and arbitrary bytes.
+  const int w = b.next(9) - 1, h = b.next(9) - 1;
+  const size_t rest = b.n - std::min(b.n, b.at);
+  KelData args = KvMakeArray(3);
+  KvAddIntToArray(args, 0, w);
+  KvAddIntToArray(args, 1, h);
+  KvAddBinaryToArray(args, 2, int(rest), data + (b.n - rest));
+  KelData result = KV_NULL;
+  if (char* error = grSetImageData(ge, args, &result)) gfree(ge, error);
+  KvFreeData(args);
   grFreeGraphic(ge);
   return 0;
 }

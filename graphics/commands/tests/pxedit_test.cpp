@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cvtstate.h"
+#include "gecmds.h"
 #include "gecodecread.h"
 #include "gedoc.h"
 #include "gepxopen.h"
@@ -333,6 +334,44 @@ TEST_F(PixelEditor, MonoPenPaintsTheOppositeOfThePressedCell) {
   PXmouseAct(ge, px, x0, y0, 1);
   PXmouseAct(ge, px, x0, y0, 0);
   EXPECT_TRUE(pxCellOpaque(px, sx, sy));
+}
+
+TEST_F(PixelEditor, RegionsDropTheirTransparentCellsAsTheyAre) {
+  PixedState* px = open(colourPicture());
+  ASSERT_NE(px, nullptr);
+  calcCell(ge, px);
+  px->gridOrigin[0] = px->gridRect[0], px->gridOrigin[1] = px->gridRect[1];
+  auto at = [&](int cx, int cy) {
+    return std::pair<int, int>{px->gridOrigin[0] + cx * px->cellWidth + 3, px->gridOrigin[1] + cy * px->cellHeight + 3};
+  };
+  // A 2 x 1 region: the left cell opaque colour 5, the right one transparent.
+  pxSetCell(px, 0, 0, 5, true);
+  pxSetCell(px, 1, 0, 6, false);
+  const int under = pxCellColour(px, 21, 10);
+  PXselectTool(ge, 20011);
+  auto [x0, y0] = at(0, 0);
+  auto [x1, y1] = at(1, 0);
+  PXmouseAct(ge, px, x0, y0, 1);
+  PXmouseAct(ge, px, x1, y1, 2);
+  PXmouseAct(ge, px, x1, y1, 0);
+  ASSERT_EQ(px->toolState, kPxToolFloating);
+  EXPECT_EQ(px->region[2], 2);
+  // Dragged from its left cell to (20, 10) and dropped by a press outside it.
+  auto [dx, dy] = at(20, 10);
+  PXmouseAct(ge, px, x0, y0, 1);
+  PXmouseAct(ge, px, dx, dy, 2);
+  PXmouseAct(ge, px, dx, dy, 0);
+  EXPECT_EQ(px->region[0], 20);
+  auto [ox, oy] = at(40, 40);
+  PXmouseAct(ge, px, ox, oy, 1);
+  EXPECT_EQ(px->toolState, kPxToolSelect);
+  PXmouseAct(ge, px, ox, oy, 0);  // the rest of the drag is ignored; the pen is back
+  EXPECT_EQ(px->toolState, kPxToolPen);
+  EXPECT_EQ(pxCellColour(px, 20, 10), 5);
+  EXPECT_TRUE(pxCellOpaque(px, 20, 10));
+  EXPECT_EQ(pxCellColour(px, 21, 10), under);  // under the transparent cell: as it was
+  // The lifted place took the background colour.
+  EXPECT_EQ(pxCellColour(px, 0, 0), px->background);
 }
 
 TEST_F(PixelEditor, SprayDensities) {
