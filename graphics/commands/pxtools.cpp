@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cvtimage.h"
 #include "gecmds.h"
+#include "gecreate.h"
 #include "gedoc.h"
 #include "geedit.h"
 #include "gelayers.h"
@@ -66,24 +69,33 @@ void get_px_brush_data(GE* ge, PixedState* px, const char* path) {
   }
   const int w = im.width, h = im.height;
   const size_t row = size_t(w + 7) / 8;
-  auto* bits = static_cast<uint8_t*>(pxZalloc(ge, row * size_t(h)));
-  if (bits) {
+  // One bit a pixel, leftmost pixel the most significant bit, set for ink.
+  std::vector<uint8_t> ink(row * size_t(h), 0);
+  if (im.depth > 1) {
+    // A grey for each entry, the picture dithered to one bit.
+    std::vector<uint16_t> grey(size_t(w) * size_t(h), 255);
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
-        bool on;
-        if (im.depth > 1) {
-          const int v = pixels[size_t(y) * size_t(im.rowBytes) + size_t(x)];
-          const NamedColor* e = v < map.count ? &map.entries[v] : nullptr;
-          const int r = e ? std::max(0, 255 - (e->cyan + e->black)) : 255;
-          const int g = e ? std::max(0, 255 - (e->magenta + e->black)) : 255;
-          const int b = e ? std::max(0, 255 - (e->yellow + e->black)) : 255;
-          on = (30 * r + 59 * g + 11 * b) / 100 < 128;
-        } else {
-          on = pxBit(pixels + size_t(y) * size_t(im.rowBytes), x);
-        }
-        // The brush keeps its leftmost cell in the lowest bit.
-        if (on) bits[size_t(y) * row + size_t(x / 8)] |= uint8_t(1u << (x % 8));
+        const int v = pixels[size_t(y) * size_t(im.rowBytes) + size_t(x)];
+        if (v >= map.count) continue;
+        const NamedColor& e = map.entries[v];
+        const int r = e.cyan + e.black > 255 ? 0 : 255 - (e.cyan + e.black);
+        const int g = e.magenta + e.black > 255 ? 0 : 255 - (e.magenta + e.black);
+        const int b = e.yellow + e.black > 255 ? 0 : 255 - (e.yellow + e.black);
+        grey[size_t(y) * size_t(w) + size_t(x)] = uint16_t((30 * r + 59 * g + 11 * b) / 100);
       }
+    FloydSteinbergDither(grey.data(), w, h, 8, ink.data());
+  } else {
+    for (int y = 0; y < h; y++) std::memcpy(&ink[size_t(y) * row], pixels + size_t(y) * size_t(im.rowBytes), row);
+  }
+  auto* bits = static_cast<uint8_t*>(pxZalloc(ge, row * size_t(h)));
+  if (bits) {
+    // The brush keeps its leftmost cell in the lowest bit.
+    for (size_t i = 0; i < ink.size(); i++) {
+      uint8_t b = ink[i], r = 0;
+      for (int k = 0; k < 8; k++) r = uint8_t(r | (((b >> k) & 1) << (7 - k)));
+      bits[i] = r;
+    }
     gfree(ge, px->brushBits);
     px->brushBits = bits;
     px->brushWidth = w;
@@ -252,6 +264,9 @@ int subEditImage(GE* ge, thing* t) {
     if (im && im->epsText) {
       textMsg(ge, XLT("!Error: can't pixel edit PostScript image."));
     } else {
+      // The image as it was is recorded for the document's undo.
+      setUndo(ge, 4, 0);
+      copyThingToUndoList(ge, objIndex(ge, t), t);
       noMarks(ge, 1, 1);
       gSetHourglass(ge);
       started = initPixed(ge, t);
@@ -317,6 +332,7 @@ void rezImages(GE* ge) {
 void setDigitize(GE* ge) {
   noMarks(ge, 1, 1);
   statMsg(ge, 23553, 0);
+  markPrim(ge, 7, 0);
 }
 
 int bitmap_edit(GE*, const char* name, const char* path) {

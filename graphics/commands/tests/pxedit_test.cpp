@@ -283,6 +283,14 @@ TEST_F(PixelEditor, PensBrushesAndSteps) {
   EXPECT_EQ(px->brushBits[1], 0x38);
   pxInitbrush_data(ge, px, "16");
   EXPECT_EQ(px->brushBits[2], 0x10);
+  // A brush file of width 5: one byte a row, the leftmost cell the lowest bit.
+  const std::string brush = tempDir() + "/brush.pbm";
+  ASSERT_TRUE(run("printf 'P1\\n5 2\\n1 0 0 0 1\\n1 1 1 1 1\\n' > " + brush));
+  get_px_brush_data(ge, px, brush.c_str());
+  ASSERT_EQ(px->brushWidth, 5);
+  ASSERT_EQ(px->brushHeight, 2);
+  EXPECT_EQ(px->brushBits[0], 0x11);
+  EXPECT_EQ(px->brushBits[1], 0x1F);
   // Larger and smaller steps of the cells and the resolution read back.
   const int larger[] = {12, 14, 14}, smaller[] = {12, 10, 8, 6, 4, 2, 2};
   for (int want : larger) {
