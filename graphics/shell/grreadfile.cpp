@@ -16,7 +16,7 @@
 
 int grReadFile(GE* ge, int, int) {
   GeFileRec& f = ge->fileRec;
-  if (!f.path) return kGeOpenMissingReadOnly;
+  // A pixel-image task without a file starts on a new image of its size.
   if (ge->docKind == 1) {
     f.docClass = 4;
     ge->macroFlags |= kGeMacroBusy;
@@ -24,6 +24,7 @@ int grReadFile(GE* ge, int, int) {
     ge->macroFlags &= uint8_t(~kGeMacroBusy);
     return code;
   }
+  if (!f.path) return kGeOpenMissingReadOnly;
   FILE* file = std::fopen(f.path, "r");
   if (!file) return kGeOpenSystemBase + errno;
   ge->macroFlags |= kGeMacroBusy;
