@@ -15,6 +15,7 @@
 #include "gelayers.h"
 #include "geopen.h"
 #include "geribbon.h"
+#include "gesel.h"
 #include "geshell.h"
 #include "geview.h"
 #include "grattrkel.h"
@@ -96,6 +97,26 @@ char* grSetPercentFill(GE* ge, KelData args, KelData* result) {
     applyWords(ge, {{TA_LINE_PAT, tenths}, {TA_LINE_TYPE, 5}});
   else
     applyWords(ge, {{TA_FILL_PAT, tenths}, {TA_FILL_TYPE, 5}});
+  return nullptr;
+}
+
+char* grGetPos(GE* ge, KelData, KelData* result) {
+  int32_t left = 0, top = 0;
+  bool any = false;
+  const GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++) {
+    thing* t = g->members[i];
+    if (!t || !(t->flags[0] & F0_SELECTED)) continue;
+    // A placeholder counts by the object it holds.
+    const thing* inner = t->kind == TEMPLATE && gePlaceholder(t) && gePlaceholder(t)->part ? gePlaceholder(t)->part : t;
+    left = any ? std::min(left, inner->extent.left) : inner->extent.left;
+    top = any ? std::min(top, inner->extent.top) : inner->extent.top;
+    any = true;
+  }
+  KelData a = KvMakeArray(2);
+  KvAddFloatToArray(a, 0, any ? grDotsToUnits(ge, left - ge->pageOriginX) : 0.0);
+  KvAddFloatToArray(a, 1, any ? grDotsToUnits(ge, top - ge->pageOriginY) : 0.0);
+  *result = a;
   return nullptr;
 }
 

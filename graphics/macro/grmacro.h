@@ -78,6 +78,7 @@ char* grPXToggleImage(GE* ge, KelData args, KelData* result);
 int PXCmdStatus(void*, void*, void*, void*, int id);
 // The colour, fill, layer, colour-map, gradient, shape and image functions.
 char* grSetColor(GE* ge, KelData args, KelData* result);
+char* grGetPos(GE* ge, KelData args, KelData* result);
 char* grSetIndexedFill(GE* ge, KelData args, KelData* result);
 char* grSetLayer(GE* ge, KelData args, KelData* result);
 char* grGetLayers(GE* ge, KelData args, KelData* result);

@@ -9,6 +9,7 @@
 #include "colorvalid.h"
 #include "gedraw.h"
 #include "grargs.h"
+#include "gesel.h"
 #include "grmacro.h"
 #include "kvvalue.h"
 #include "toolsfixture.h"
@@ -204,6 +205,20 @@ TEST_F(ColourFunctions, ShapeInformationOfTheMarkedObjects) {
   ge->markedEllipses = 2;
   run(ge, grSetEllInfo, arr({num(10), num(20)}));
   EXPECT_EQ(d1->startAngle, 5000);
+}
+
+TEST_F(ColourFunctions, PositionOfTheMarkedObjects) {
+  Call none = run(ge, grGetPos, KV_NULL);
+  EXPECT_EQ(KvFloatFromArray(none.result, 0), 0.0);
+  EXPECT_EQ(KvFloatFromArray(none.result, 1), 0.0);
+  KvFreeData(none.result);
+  thing* a = onPage(box(RECTANGLE, 3000, 5000, 4000, 6000));
+  thing* b = onPage(box(RECTANGLE, 2000, 7000, 4000, 8000));
+  a->flags[0] |= F0_SELECTED, b->flags[0] |= F0_SELECTED;
+  Call got = run(ge, grGetPos, KV_NULL);
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(got.result, 0), grDotsToUnits(ge, b->extent.left - ge->pageOriginX));
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(got.result, 1), grDotsToUnits(ge, a->extent.top - ge->pageOriginY));
+  KvFreeData(got.result);
 }
 
 TEST_F(ColourFunctions, PixelFunctionsWithoutTheEditorAnswerNull) {
