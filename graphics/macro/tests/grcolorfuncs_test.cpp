@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "cvtimage.h"
+#include "cvtstate.h"
 #include "colorvalid.h"
 #include "gedraw.h"
 #include "grargs.h"
 #include "gesel.h"
 #include "grmacro.h"
 #include "kvvalue.h"
+#include "pxstate.h"
 #include "toolsfixture.h"
 
 namespace {
@@ -230,4 +233,40 @@ TEST_F(ColourFunctions, PixelFunctionsWithoutTheEditorAnswerNull) {
   Call c = run(ge, grEdittingPix, KV_NULL);
   EXPECT_EQ(KvIntFromArray(c.result, 0), 0);
   KvFreeData(c.result);
+}
+
+TEST_F(ColourFunctions, PixelFunctionsWhileTheEditorRuns) {
+  CvtState st;
+  mlInit(ge, &st);
+  st.imgWidth = 8;
+  st.imgHeight = 8;
+  thing* t = CvtImageThing(ge, &st, 8, 0, 0);
+  mlCleanupCvt(ge, &st);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(initPixed(ge, t), 1);
+  auto* px = static_cast<PixedState*>(ge->pxState);
+  Call editing = run(ge, grEdittingPix, KV_NULL);
+  EXPECT_EQ(KvIntFromArray(editing.result, 0), 1);  // an image of a drawing
+  KvFreeData(editing.result);
+  // Digits name a built-in brush; a text with a slash or a dot is a file.
+  run(ge, grPxSetTool, arr({text("0")}));
+  EXPECT_EQ(px->brushBits[1], 0x38);
+  run(ge, grPxSetTool, arr({text("/no/such/brush.pbm")}));
+  EXPECT_EQ(px->brushBits[1], 0x38);
+  run(ge, grPxFloodStyle, arr({num(1)}));
+  Call info = run(ge, grPxgetpxinfo, KV_NULL);
+  ASSERT_EQ(KvArraySize(info.result), 3);
+  EXPECT_EQ(KvIntFromArray(info.result, 0), 1);
+  EXPECT_EQ(KvIntFromArray(info.result, 1), 0);
+  EXPECT_EQ(KvIntFromArray(info.result, 2), 1);
+  KvFreeData(info.result);
+  Call modified = run(ge, grPxmodified, KV_NULL);
+  EXPECT_EQ(KvIntFromArray(modified.result, 0), 0);
+  KvFreeData(modified.result);
+  // Deleting a colour is refused while the editor runs.
+  const int count = ge->cmaps[0].count;
+  run(ge, grDeleteColor, arr({num(0)}));
+  EXPECT_EQ(ge->cmaps[0].count, count);
+  PXshutDown(ge, px, 1);
+  EXPECT_EQ(ge->pxState, nullptr);
 }
