@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,12 +25,20 @@
 
 namespace {
 
+// The test's own directory, removed when the program ends.
 std::string tempDir() {
-  static const std::string dir = [] {
-    char path[] = "/tmp/pxeditXXXXXX";
-    return std::string(mkdtemp(path));
-  }();
-  return dir;
+  struct Dir {
+    std::string path;
+    Dir() {
+      char made[] = "/tmp/pxeditXXXXXX";
+      path = mkdtemp(made) ? made : "/tmp";
+    }
+    ~Dir() {
+      if (path != "/tmp") std::filesystem::remove_all(path);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
