@@ -37,6 +37,11 @@ GeClipBox clipBox(GE* ge, PixedState* px) {
 
 void clipWindow(GE* ge, PixedState* px) { setPixedClip(ge, px, 0, 0, px->windowSize[0], px->windowSize[1]); }
 
+// A clip of the whole window is none: the device then clips to the window itself.
+bool wholeWindow(const PixedState* px) {
+  return px->clip[0] <= 0 && px->clip[1] <= 0 && px->clip[2] >= px->windowSize[0] && px->clip[3] >= px->windowSize[1];
+}
+
 const uint8_t kGreyPatterns[9] = {0, 1, 13, 2, 11, 3, 22, 4, 14};
 
 // Cell (x, y)'s pel rectangle (its painted part).
@@ -68,7 +73,9 @@ void paintCell(GE* ge, PixedState* px, int x, int y) {
   cellBox(px, x, y, &bx, &by);
   if (px->imageFlags & kPxColour) {
     const bool opaque = pxCellOpaque(px, x, y);
-    if (opaque) setPixedColor(ge, px, pxCellColour(px, x, y));
+    const int colour = pxCellColour(px, x, y);
+    // Neighbouring cells mostly share a colour: it is set again only when it changes.
+    if (opaque && colour != px->foreground) setPixedColor(ge, px, colour);
     pxFill(ge, px, bx, by, px->cellFill[0], px->cellFill[1], opaque ? 3 : 0, 1);
   } else {
     pxMonoFill(ge, px, bx, by, px->cellFill[0], px->cellFill[1], pxCellOpaque(px, x, y));
@@ -255,14 +262,14 @@ void pxFill(GE* ge, PixedState* px, int x, int y, int w, int h, int mode, int us
     }
   }
   const GeClipBox clip = clipBox(ge, px);
-  GrFillRect(ge, 0, x, y, w, h, mode, pattern, maps, fg, bg, 0, 0, &clip);
+  GrFillRect(ge, 0, x, y, w, h, mode, pattern, maps, fg, bg, 0, 0, wholeWindow(px) ? nullptr : &clip);
 }
 
 void pxMonoFill(GE* ge, PixedState* px, int x, int y, int w, int h, int on) {
   if (!drawing(ge) || w <= 0 || h <= 0) return;
   const int fg = on ? px->foreground : px->background, bg = on ? px->background : px->foreground;
   const GeClipBox clip = clipBox(ge, px);
-  GrFillRect(ge, 0, x, y, w, h, 3, 0, ge->cmaps, fg, bg, 0, 0, &clip);
+  GrFillRect(ge, 0, x, y, w, h, 3, 0, ge->cmaps, fg, bg, 0, 0, wholeWindow(px) ? nullptr : &clip);
 }
 
 void pxLine(GE* ge, PixedState* px, int x, int y, int op) {
