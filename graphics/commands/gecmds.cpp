@@ -6,14 +6,17 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "pxstate.h"
 
 void gePokeDialogs(GE* ge, int, void*) {
   if (!ge->shell) return;
 }
 
-int pxGetRez(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->rez : 1000; }
+int pxGetRez(GE*, void* pxState) { return pxState ? static_cast<const PixedState*>(pxState)->resolution : 1000; }
 
-int pxGetColinfo(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->color : 0; }
+int pxGetColinfo(GE*, void* pxState) {
+  return pxState && (static_cast<const PixedState*>(pxState)->imageFlags & kPxColour) ? 1 : 0;
+}
 
 void gr_set_doc_modify_flag(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;

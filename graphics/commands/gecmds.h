@@ -14,12 +14,6 @@ struct thing;
 void gePokeDialogs(GE* ge, int code, void* data);
 void grSwitchPresentationMode(GE* ge, int viewMode);
 
-// The pixel editor's state as the document keeps it (`pxState`): its zoom in tenths
-// of a percent and whether the image has colour.
-struct PxState {
-  int32_t rez;
-  int32_t color;
-};
 // The zoom of the pixel editor (1000 when it has no state) and its colour flag.
 int pxGetRez(GE* ge, void* pxState);
 int pxGetColinfo(GE* ge, void* pxState);

@@ -1,16 +1,8 @@
-// The pixel editor's entries that the document commands call. An image is edited
-// only while the editor holds state for the document (pxState); until then there is
-// no edit to store or end, and the editor's tools wait for it.
+// The pixel editor's entries that the document commands call: storing the edit
+// into its image before a save, and ending it with the edit kept or dropped.
 #include "gecmds.h"
 
 #include "gedoc.h"
+#include "pxstate.h"
 
-void PXselectTool(GE* ge, int tool) {
-  if (ge->pxState) ge->tool = tool >= 20000 && tool <= 20011 ? tool : 20000;
-}
-
-void PXsaveEdit(GE*) {}
-
-void PXshutDown(GE* ge, void*, int) { ge->modeFlags &= uint8_t(~kGeModePixels); }
-
-void rezImages(GE*) {}
+void PXsaveEdit(GE* ge) { PXsaveEdit(ge, pxStateOf(ge)); }

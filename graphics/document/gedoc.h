@@ -455,6 +455,9 @@ struct GE {
   Pagelist* viewList;  // owned; null outside the slide sorter and outline views
   int32_t editMode;    // path and text editing: 1 add, 2 delete, else selection
   void* pxState;       // the pixel editor's state
+  // The image a macro supplied for the remote client: width x height x 4 bytes, owned.
+  int32_t macroImageWidth, macroImageHeight;
+  uint8_t* macroImage;
   int32_t pointBufferUsed, pointBufferSlots;
   GePathEntry* pointBuffer;  // owned
   int32_t freed;  // 1 once grFreeGraphic ran

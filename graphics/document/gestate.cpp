@@ -151,6 +151,7 @@ int grEmptyGraphic(GE* ge) {
 
 int grFreeGraphic(GE* ge) {
   grEmptyGraphic(ge);
+  gfree(ge, ge->macroImage);
   gfree(ge, ge);
   return 0;
 }

@@ -36,6 +36,7 @@
 #include "kvwindow.h"
 #include "ofutil.h"
 #include "xlt.h"
+#include "pxstate.h"
 
 namespace {
 
@@ -158,6 +159,11 @@ void doTimeOut(GE* ge, GeEventRec* ev) {
 }
 
 void doSysRegen(GE* ge, const int32_t* rect) {
+  if (PixedState* px = pxStateOf(ge)) {
+    PXdrawDamagedWindow(ge, px, rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]);
+    ge->shellFlags |= kGeShellExposed;
+    return;
+  }
   if (ge->activeText) geSnapshotTextEdit(ge, 0);
   const int32_t r[4] = {rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
   gsetClip(ge, r);
@@ -168,7 +174,9 @@ void doSysRegen(GE* ge, const int32_t* rect) {
 
 void doSysConfig(GE* ge, int widthPixels, int heightPixels) {
   grUpdateWindowSize(ge, widthPixels, heightPixels);
-  if (!(ge->modeFlags & kGeModePixels)) {
+  if (PixedState* px = pxStateOf(ge)) {
+    PXdoSize(ge, px, 0);
+  } else {
     newScrollBars(ge, 0, 0);
     if (ge->zoomToFit) {
       grZoomToFit(ge, 0, 0);
@@ -247,7 +255,10 @@ int geDispatch(GE* ge, GeEventRec* ev) {
       break;
     }
     case kGeMesScroll:
-      doThumb(ge, word(ev, 0), word(ev, 2), word(ev, 1), word(ev, 3));
+      if (pxStateOf(ge))
+        PXdoThumb(ge, word(ev, 0), word(ev, 2), word(ev, 1), word(ev, 3));
+      else
+        doThumb(ge, word(ev, 0), word(ev, 2), word(ev, 1), word(ev, 3));
       break;
     case kGeMesPointer: {
       GeMouse m{{word(ev, 0), word(ev, 1)}, 0};

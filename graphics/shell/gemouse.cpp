@@ -15,6 +15,7 @@
 #include "gesel.h"
 #include "gesnap.h"
 #include "grgfx.h"
+#include "pxstate.h"
 #include "geshell.h"
 #include "gestroke.h"
 #include "geview.h"
@@ -204,9 +205,19 @@ void checkScroll(GE* ge) {
   ev.edges = 0;
 }
 
+// The pixel editor takes the pointer in pels of its window: down 1, move 2, up 0.
+void pixelEvent(GE* ge, const GeMouse* mouse, int kind) {
+  PixedState* px = pxStateOf(ge);
+  if (!px || getSelectType(ge, mouse) == 1) return;
+  Point at{};
+  pxSquarify(ge, mouse->at.x - ge->winRect[0], mouse->at.y - ge->winRect[1], constrainDown(mouse), &at, kind == 1);
+  PXmouseAct(ge, px, at.x, at.y, kind);
+}
+
 int doMouseSubDown(GE* ge, GeMouse* mouse, int clicks) {
   const int select = getSelectType(ge, mouse);
   bool done = false;
+  pixelEvent(ge, mouse, 1);
   startEntry(ge, mouse, 1, &done);
   if (done) return kNothing;
   GeEventRec& ev = ge->ev;
@@ -239,6 +250,7 @@ int doMouseDown4(GE* ge, GeMouse* mouse) { return doMouseSubDown(ge, mouse, 4); 
 
 int doMouseMove(GE* ge, GeMouse* mouse) {
   bool done = false;
+  pixelEvent(ge, mouse, 2);
   startEntry(ge, mouse, 0, &done);
   if (done) return kNothing;
   GeEventRec& ev = ge->ev;
@@ -253,6 +265,14 @@ int doMouseMove(GE* ge, GeMouse* mouse) {
 
 int doMouseUp(GE* ge, GeMouse* mouse) {
   bool done = false;
+  if (pxStateOf(ge)) {
+    // A release reports no buttons: the pixel editor ends the drag it started.
+    Point at{};
+    pxSquarify(ge, mouse->at.x - ge->winRect[0], mouse->at.y - ge->winRect[1], 0, &at, 0);
+    PXmouseAct(ge, pxStateOf(ge), at.x, at.y, 0);
+    storePosition(ge, mouse);
+    return kNothing;
+  }
   startEntry(ge, mouse, 0, &done);
   if (done) return kNothing;
   GeEventRec& ev = ge->ev;

@@ -21,6 +21,7 @@
 #include "geview.h"
 #include "geviewport.h"
 #include "grgfx.h"
+#include "pxstate.h"
 #include "kvgrsvc.h"
 #include "kvhostmain.h"
 #include "kvhostsvc.h"
@@ -143,6 +144,11 @@ extern "C" void GEthimble(int argc, char** argv) {
   }
   ge->taskFlags &= uint8_t(~kGeAutosaveDue);
   drawScreen(ge);
+  if (ge->docKind == 1) {
+    // A pixel-image document is its picture: the editor starts on it at once.
+    markAll(ge);
+    editImage(ge);
+  }
   while (!(ge->exitFlags & kGeExitQuit)) geKernel(ge, &ev);
   grExit(ge, 0);
 }

@@ -43,6 +43,11 @@ unsigned long KvGetRealPixel(uint32_t cmyk) {
 unsigned long KvBlackPixel() { return Dpy ? WidgetBlackpixel : KvPixelFromCMYK(0, 0, 0, 255, 255); }
 unsigned long KvWhitePixel() { return Dpy ? WidgetWhitepixel : KvPixelFromCMYK(0, 0, 0, 0, 255); }
 
+int KvAmIColor() {
+  GdkVisual* v = Dpy ? gdk_visual_get_system() : nullptr;
+  return !v || v->depth > 1 ? 1 : 0;
+}
+
 void getFGandBGfromProfile(int fg[3], int bg[3]) {
   if (!profileRGB("ssForegroundColor", fg)) fg[0] = fg[1] = fg[2] = 0;
   if (!profileRGB("ssBackgroundColor", bg)) bg[0] = bg[1] = bg[2] = 255;

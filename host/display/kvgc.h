@@ -22,6 +22,8 @@ unsigned long KvGetRealPixel(uint32_t cmyk);
 // The widget's black and white pixels (their RGB values without a display).
 unsigned long KvBlackPixel();
 unsigned long KvWhitePixel();
+// 1 when the display shows colour (more than one bit a pixel), or without a display.
+int KvAmIColor();
 
 // The profile's default foreground and background colours as RGB; black on white
 // when the profile gives none.

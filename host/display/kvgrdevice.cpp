@@ -35,17 +35,18 @@ GdkDrawable* windowOf(void* drawable) {
 // own colour would not show at all: it inverts instead.
 GdkColor colourOf(const NamedColor& c, int function) {
   GdkColor g{};
-  // The screen pixel of the last colour asked for is kept: things drawn one after
-  // another mostly share their colours.
-  static uint32_t lastCmyk = 0;
-  static unsigned long lastPixel = 0;
-  static bool known = false;
+  // The screen pixels of recent colours are kept, 64 by a hash of the colour: things
+  // drawn one after another, and the cells of a picture, mostly share few colours.
+  struct Known {
+    uint32_t cmyk;
+    unsigned long pixel;
+    bool set;
+  };
+  static Known known[64];
   const uint32_t cmyk = uint32_t(c.cyan) | uint32_t(c.magenta) << 8 | uint32_t(c.yellow) << 16 | uint32_t(c.black) << 24;
-  if (!known || cmyk != lastCmyk) {
-    lastPixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
-    lastCmyk = cmyk;
-    known = true;
-  }
+  Known& k = known[(cmyk * 2654435761u) >> 26];
+  if (!k.set || k.cmyk != cmyk) k = {cmyk, KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255), true};
+  const unsigned long lastPixel = k.pixel;
   g.pixel = function == 0 ? KvWhitePixel() : function == 15 ? KvBlackPixel() : lastPixel;
   if (function == 6) {
     g.pixel ^= KvWhitePixel();
@@ -371,15 +372,19 @@ void segment(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord
 }
 
 void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
-              const cmap*, int, int, int, int, const GeClipBox* clip) {
+              const cmap* maps, int foreground, int, int, int, const GeClipBox* clip) {
   // A print stream records paths only: the screen stays as it is.
   if (TmAmSE) return;
   GdkDrawable* w = windowOf(drawable);
   if (!w) return;
   GdkGC* gc = gcFor(w, clip, nullptr, function == 0 ? 3 : function);
-  // Pattern 0 is the paper, the others the desk's grey.
+  // Pattern 0 is the paper, the others the desk's grey; a plain copy takes the
+  // foreground entry of the map it is given, clear and set the paper and the ink.
   GdkColor c{};
   c.pixel = pattern == 0 ? KvWhitePixel() : KvPixelFromCMYK(0, 0, 0, 64, 255);
+  if (pattern == 0 && function == 15) c.pixel = KvBlackPixel();
+  if (pattern == 0 && function == 3 && maps && maps->entries && foreground >= 0 && foreground < maps->count)
+    c = colourOf(maps->entries[foreground], 3);
   gdk_gc_set_foreground(gc, &c);
   if (deviceUnits) {
     const int x1 = conv_i_p32(x + width), y1 = conv_i_p32(y + height);

@@ -9,6 +9,7 @@
 
 #include "cvtutl2.h"
 #include "gecmds.h"
+#include "pxstate.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gehooks.h"
@@ -41,38 +42,40 @@ TEST_F(StatusLine, ModeTexts) {
   TextboxData boxData{};
   box.data = &boxData;
   Point frame[7] = {};
-  PxState colour{1255, 1};
+  PixedState colour{};
+  colour.resolution = 1255;
+  colour.imageFlags = kPxColour;
   struct Case {
     const char* name;
-    void (*set)(GE&, thing*, Point*, PxState*);
+    void (*set)(GE&, thing*, Point*, PixedState*);
     const char* text;
   } const cases[] = {
-      {"drawing", [](GE&, thing*, Point*, PxState*) {}, "?t100.0% zoom."},
+      {"drawing", [](GE&, thing*, Point*, PixedState*) {}, "?t100.0% zoom."},
       {"drawing, zoomed, both snaps",
-       [](GE& g, thing*, Point*, PxState*) { g.zoomX = 1255, g.stateFlags = 0xC0; },
+       [](GE& g, thing*, Point*, PixedState*) { g.zoomX = 1255, g.stateFlags = 0xC0; },
        "?t125.5% zoom: GS and SP On."},
-      {"outliner, grid snap", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 5, g.stateFlags = 0x40; },
+      {"outliner, grid snap", [](GE& g, thing*, Point*, PixedState*) { g.docKind = 2, g.presView = 5, g.stateFlags = 0x40; },
        "?tOutliner: GridSnap(GS) On."},
-      {"slide master", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 2; },
+      {"slide master", [](GE& g, thing*, Point*, PixedState*) { g.docKind = 2, g.presView = 2; },
        "?tSlide Master (100.0%)"},
-      {"notes editor, sticky", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 7, g.stateFlags = 0x80; },
+      {"notes editor, sticky", [](GE& g, thing*, Point*, PixedState*) { g.docKind = 2, g.presView = 7, g.stateFlags = 0x80; },
        "?tNotes Editor (100.0%): SP On."},
-      {"slides, sticky", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 1, g.stateFlags = 0x80; },
+      {"slides, sticky", [](GE& g, thing*, Point*, PixedState*) { g.docKind = 2, g.presView = 1, g.stateFlags = 0x80; },
        "?t100.0% zoom: StickyPoints(SP) On."},
-      {"slow drag", [](GE& g, thing*, Point*, PxState*) { g.aidFlags = 0x20; }, "?tDrag to move slowly."},
-      {"path, delete", [](GE& g, thing*, Point*, PxState*) { g.modeFlags = kGeModePath, g.editMode = 2; },
+      {"slow drag", [](GE& g, thing*, Point*, PixedState*) { g.aidFlags = 0x20; }, "?tDrag to move slowly."},
+      {"path, delete", [](GE& g, thing*, Point*, PixedState*) { g.modeFlags = kGeModePath, g.editMode = 2; },
        "?tEditing Path: Delete Mode."},
-      {"arc", [](GE& g, thing*, Point*, PxState*) { g.modeFlags = kGeModePath, g.markedEllipses = 1; }, "?tEditing Arc"},
-      {"unbounded text", [](GE& g, thing* t, Point*, PxState*) { g.activeText = t, g.editMode = 1; },
+      {"arc", [](GE& g, thing*, Point*, PixedState*) { g.modeFlags = kGeModePath, g.markedEllipses = 1; }, "?tEditing Arc"},
+      {"unbounded text", [](GE& g, thing* t, Point*, PixedState*) { g.activeText = t, g.editMode = 1; },
        "?tEditing Text."},
       {"bounded text",
-       [](GE& g, thing* t, Point* f, PxState*) {
+       [](GE& g, thing* t, Point* f, PixedState*) {
          auto* d = static_cast<TextboxData*>(t->data);
          d->bounder = {7, 0, f, nullptr};
          g.activeText = t, g.editMode = 1;
        },
        "?tEditing Text: Add Mode."},
-      {"pixels", [](GE& g, thing*, Point*, PxState* px) { g.modeFlags = kGeModePixels, g.pxState = px; },
+      {"pixels", [](GE& g, thing*, Point*, PixedState* px) { g.modeFlags = kGeModePixels, g.pxState = px; },
        "?tEditing Pixels (color): 125.5% zoom."},
   };
   for (const Case& c : cases) {

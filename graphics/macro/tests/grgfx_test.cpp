@@ -174,11 +174,12 @@ TEST(GraphicHandles, ImageDataGoesThroughAPrivateTemporaryFileThatNeverStays) {
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << data;  // removed on every path
     EXPECT_EQ(ge->fileRec.path, nullptr) << data;         // and the graphic keeps no name of it
   }
-  // The plain bitmap was read: one picture, white then black.
+  // The plain bitmap was read: one picture of one bit a pixel, white then black.
   const GroupData* page = geMembers(ge->paintList);
   ASSERT_TRUE(page && page->count == 1 && page->members[0]->kind == IMAGE);
   const auto* im = static_cast<const ImageData*>(page->members[0]->data);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(im->pixels), 6), std::string("\xff\xff\xff\0\0\0", 6));
+  EXPECT_EQ(im->depth, 1);
+  EXPECT_EQ(im->pixels[0] & 0xC0, 0x40);
   if (oldTmp) setenv("TMPDIR", kept.c_str(), 1);
   else unsetenv("TMPDIR");
   std::filesystem::remove_all(dir);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cmaps.h"
 #include "gedoc.h"
 #include "grargs.h"
 #include "kvdatafile.h"
@@ -199,10 +200,20 @@ TEST_F(GraphicsModule, ARasterFileBecomesOnePixelImageWithThePeersPixels) {
     const auto* im = static_cast<const ImageData*>(page->members[0]->data);
     ASSERT_EQ(im->width, want.width);
     ASSERT_EQ(im->height, want.height);
-    ASSERT_EQ(im->depth, 24);
+    // A bitmap keeps one bit a pixel; a picture in colour becomes colour-map indices.
+    ASSERT_EQ(im->depth, c.path == pbm ? 1 : 8);
     std::vector<int> got;
     for (int y = 0; y < im->height; y++)
-      for (int x = 0; x < im->width * 3; x++) got.push_back(im->pixels[size_t(y) * size_t(im->rowBytes) + size_t(x)]);
+      for (int x = 0; x < im->width; x++) {
+        const uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
+        if (im->depth == 1) {
+          got.insert(got.end(), 3, (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255);
+          continue;
+        }
+        const NamedColor& e = ge->cmaps[im->cmapNumber].entries[row[x]];
+        got.insert(got.end(), {255 - std::min(255, e.cyan + e.black), 255 - std::min(255, e.magenta + e.black),
+                               255 - std::min(255, e.yellow + e.black)});
+      }
     EXPECT_EQ(got, want.rgb) << c.path;
     EXPECT_EQ(ge->fileRec.path, nullptr);  // the graphic keeps its own name
     call("DESTROY_GRAPHIC@", arr({h}));

@@ -304,6 +304,104 @@ TEST_F(GraphicsTask, ButtonTwoAloneReachesNoTool) {
   EXPECT_EQ(rectangles(path).size(), 1u);
 }
 
+// The pixel editor on netpbm's gingham: the grid's first grid line in the window, the
+// cell at (i, j) and the picture's own pixels to compare with.
+struct PixelGrid {
+  int x = -1, y = -1;  // the first grid line's pel, across and down
+  unsigned cell(const Picture& p, int i, int j) const { return p.at(x + i * 10 + 5, y + j * 10 + 5); }
+};
+PixelGrid findGrid(const Picture& p) {
+  PixelGrid g;
+  const unsigned black = 0, white = 0xFFFFFF;
+  for (int row = 40; row < p.height && g.x < 0; row++)
+    for (int x = 1; x + 11 < p.width; x++)
+      if (p.at(x, row) == black && p.at(x - 1, row) == white && p.at(x + 1, row) == white && p.at(x + 10, row) == black &&
+          p.at(x + 9, row) == white && p.at(x + 5, row) != black && p.at(x + 5, row) != white) {
+        g.x = x;
+        break;
+      }
+  for (int y = 1; g.x >= 0 && y + 11 < p.height; y++)
+    if (p.at(g.x + 5, y) == black && p.at(g.x + 5, y - 1) == white && p.at(g.x + 5, y + 1) == white &&
+        p.at(g.x + 5, y + 10) == black) {
+      g.y = y;
+      break;
+    }
+  return g;
+}
+
+TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
+  const std::string png = dir + "/picture.png", ppm = dir + "/picture.ppm";
+  ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png + " && pngtopnm " +
+                         png + " > " + ppm).c_str()),
+            0);
+  const Picture ref = readPpm(CommandOutput("cat " + ppm));
+  ASSERT_EQ(ref.width, 64);
+  Task r = start(x.display(), {"-R", "-v", png});
+  const std::string w = windowOf(x.display(), "picture.png");
+  ASSERT_FALSE(w.empty());
+  pause(400);
+  const Picture before = grab(x.display(), w, dir + "/cells.png");
+  const PixelGrid g = findGrid(before);
+  ASSERT_GE(g.x, 0);
+  ASSERT_GE(g.y, 0);
+  // Cells of 10 pels: a grid line, a pel of gap, 7 pels of the pixel's colour.
+  int across = 0, down = 0;
+  while (g.x + across * 10 + 10 < before.width && before.at(g.x + across * 10 + 10, g.y + 5) == 0 &&
+         before.at(g.x + across * 10 + 9, g.y + 5) == 0xFFFFFF)
+    across++;
+  while (g.y + down * 10 + 10 < before.height && before.at(g.x + 5, g.y + down * 10 + 10) == 0 &&
+         before.at(g.x + 5, g.y + down * 10 + 9) == 0xFFFFFF)
+    down++;
+  ASSERT_GT(across, 20);
+  ASSERT_GT(down, 20);
+  for (int j = 0; j < down; j++)
+    for (int i = 0; i < across; i++) {
+      for (int k = 2; k <= 8; k++) {
+        ASSERT_EQ(before.at(g.x + i * 10 + k, g.y + j * 10 + 5), ref.at(i, j)) << i << " " << j;
+      }
+      ASSERT_EQ(before.at(g.x + i * 10 + 1, g.y + j * 10 + 5), 0xFFFFFFu);
+    }
+  // The preview shows the picture at 1 : 1 right of the grid, its corner the
+  // picture's first pixel with the black window (or a crop marker) left of it and
+  // above it; inside the location box the pixels are the picture's, on the box's
+  // 4-pel frame they are inverted.
+  auto plain = [](unsigned c) { return c == 0 || c == 0xFFFFFF; };
+  int px = -1, py = -1;
+  for (int y = 1; y + 48 <= before.height && px < 0; y++)
+    for (int xx = g.x + across * 10 + 10; xx + 48 <= before.width; xx++)
+      if (before.at(xx, y) == ref.at(0, 0) && before.at(xx + 1, y + 1) == ref.at(1, 1) && plain(before.at(xx - 1, y)) &&
+          plain(before.at(xx, y - 1))) {
+        px = xx, py = y;
+        break;
+      }
+  ASSERT_GE(px, 0);
+  for (int j = 0; j < down; j++)
+    for (int i = 0; i < across; i++) {
+      ASSERT_EQ(before.at(px + i, py + j), ref.at(i, j)) << i << " " << j;
+    }
+  if (across + 2 < 64) {
+    EXPECT_EQ(before.at(px + across + 2, py + 10), ~ref.at(across + 2, 10) & 0xFFFFFFu);
+  }
+
+  // The pen from cell (2, 2) to (10, 2) sets exactly those cells, in one colour.
+  drag(x.display(), w, g.x + 25, g.y + 25, g.x + 105, g.y + 25);
+  const Picture painted = grab(x.display(), w, dir + "/painted.png");
+  const unsigned colour = painted.at(g.x + 25, g.y + 25);
+  for (int j = 0; j < down; j++)
+    for (int i = 0; i < across; i++) {
+      const bool stroke = j == 2 && i >= 2 && i <= 10;
+      EXPECT_EQ(g.cell(painted, i, j), stroke ? colour : ref.at(i, j)) << i << " " << j;
+    }
+  EXPECT_EQ(painted.at(px + 6, py + 2), colour);
+
+  // A release in the preview's corner moves the view as far as it goes.
+  drag(x.display(), w, px + 60, py + 44, px + 63, py + 47);
+  const Picture moved = grab(x.display(), w, dir + "/moved.png");
+  stop(r);
+  EXPECT_EQ(g.cell(moved, 0, 0), ref.at(64 - across, 48 - down));
+  EXPECT_EQ(g.cell(moved, across - 1, down - 1), ref.at(63, 47));
+}
+
 // The text boxes of a saved drawing: the characters of each box's runs.
 std::vector<std::u16string> texts(const std::string& path) {
   std::vector<std::u16string> out;
