@@ -59,19 +59,28 @@ int main(int argc, char** argv) {
 
   long long sink = 0;
   auto ranges = [&] { gfree(ge, adjustAxesMinMax(ge, &c)); };
+  // Both loops keep their running results in locals: a result kept through a
+  // reference costs the plain loop a store and a load a point, which would hide
+  // half of what the chart's mapping costs beside it.
   auto coordinates = [&] {
-    for (int s = 0; s < seriesCount; s++)
-      for (int i = 0; i < pointCount; i++)
-        sink += ch_get_coord(ge, &c, 0, 0, 0, i) + ch_get_coord(ge, &c, 1, 0, 0, groups[size_t(s)].data[i].y[0]);
+    long long sum = 0;
+    for (int s = 0; s < seriesCount; s++) {
+      const ChartDatum* d = groups[size_t(s)].data;
+      for (int i = 0; i < pointCount; i++) sum += ch_get_coord(ge, &c, 0, 0, 0, i) + ch_get_coord(ge, &c, 1, 0, 0, d[i].y[0]);
+    }
+    sink += sum;
   };
   double lo = 0, hi = 0;
   auto plainLoop = [&] {
-    lo = 1e300, hi = -1e300;
-    for (int s = 0; s < seriesCount; s++)
+    double low = 1e300, high = -1e300;
+    for (int s = 0; s < seriesCount; s++) {
+      const ChartDatum* d = groups[size_t(s)].data;
       for (int i = 0; i < pointCount; i++) {
-        const double v = groups[size_t(s)].data[i].y[0];
-        lo = std::min(lo, v), hi = std::max(hi, v);
+        const double v = d[i].y[0];
+        low = std::min(low, v), high = std::max(high, v);
       }
+    }
+    lo = low, hi = high;
   };
   const double chart = bestOf(25, [&] {
     ranges();
