@@ -12,7 +12,9 @@ void gePokeDialogs(GE* ge, int, void*) {
   if (!ge->shell) return;
 }
 
-int pxGetRez(GE*, void* pxState) { return pxState ? static_cast<const PixedState*>(pxState)->resolution : 1000; }
+// The pixel zoom in tenths of a per cent: the resolution (hundredths of a pel a cell)
+// times ten, so a cell of 14 pels is 1400 %.
+int pxGetRez(GE*, void* pxState) { return (pxState ? static_cast<const PixedState*>(pxState)->resolution : 1000) * 10; }
 
 int pxGetColinfo(GE*, void* pxState) {
   return pxState && (static_cast<const PixedState*>(pxState)->imageFlags & kPxColour) ? 1 : 0;

@@ -14,7 +14,8 @@ struct thing;
 void gePokeDialogs(GE* ge, int code, void* data);
 void grSwitchPresentationMode(GE* ge, int viewMode);
 
-// The zoom of the pixel editor (1000 when it has no state) and its colour flag.
+// The pixel editor's zoom in tenths of a per cent (10000 when it has no state) and
+// its colour flag.
 int pxGetRez(GE* ge, void* pxState);
 int pxGetColinfo(GE* ge, void* pxState);
 

@@ -48,7 +48,7 @@ void refresh(GE* ge, int key) {
 bool pixel(const GE* ge) { return ge->modeFlags & kGeModePixels; }
 bool pixelTask(const GE* ge) { return ge->docKind == 1; }
 bool presentation(const GE* ge) { return ge->docKind == 2; }
-int pixelZoom(GE* ge) { return ge->pxState ? pxGetRez(ge, ge->pxState) * 100 : 0; }
+int pixelZoom(GE* ge) { return ge->pxState ? pxGetRez(ge, ge->pxState) : 0; }
 int marked(const GE* ge) { return ge->markCount; }
 
 // The zoom choices: codes 26 to 34 for 750, 500, 330, 250 and 100.

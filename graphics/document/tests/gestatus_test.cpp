@@ -76,7 +76,7 @@ TEST_F(StatusLine, ModeTexts) {
        },
        "?tEditing Text: Add Mode."},
       {"pixels", [](GE& g, thing*, Point*, PixedState* px) { g.modeFlags = kGeModePixels, g.pxState = px; },
-       "?tEditing Pixels (color): 125.5% zoom."},
+       "?tEditing Pixels (color): 1255.0% zoom."},
   };
   for (const Case& c : cases) {
     GE fresh{};

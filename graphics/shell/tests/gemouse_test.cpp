@@ -24,6 +24,7 @@
 #include "kvmsgq.h"
 #include "kvtaskmem.h"
 #include "ofutil.h"
+#include "pxstate.h"
 #include "toolsfixture.h"
 
 namespace {
@@ -266,6 +267,18 @@ TEST_F(CommandStatus, CommandStatusAndLabels) {
     int code, status;
   } cases[] = {{10, 7}, {12, 6}, {136, 6}, {71, 1}, {42, 1}, {106, 2}, {832, 6}, {999, 0}};
   for (const auto& c : cases) EXPECT_EQ(geCommandCodeStatus(ge, c.code), c.status) << c.code;
+  // In the pixel editor the zoom entries follow its cells: 14 pels a cell is 1400 %.
+  PixedState px{};
+  px.resolution = 1400;
+  ge->pxState = &px;
+  ge->modeFlags |= kGeModePixels;
+  EXPECT_EQ(geCommandCodeStatus(ge, 10), 5);
+  EXPECT_EQ(geCommandCodeStatus(ge, 14), 4);
+  px.resolution = 1000;
+  EXPECT_EQ(geCommandCodeStatus(ge, 14), 5);
+  EXPECT_EQ(geCommandCodeStatus(ge, 10), 4);
+  ge->modeFlags &= ~kGeModePixels;
+  ge->pxState = nullptr;
   // The cache follows the refresh key: the selection counts of a new key.
   thing* r = onPage(box(RECTANGLE, 0, 0, 1000, 1000));
   markPart(ge, r, 1, 0);
