@@ -156,6 +156,8 @@ int gotoGoto(SSX* c, int d) {
   return 0;
 }
 int gotoHelp(SSX*, int) { return 0; }
+// The version dialog belongs to the host's help; the key itself does nothing here.
+int dispVersion(SSX*, int) { return 0; }
 int gotoRedo(SSX* c, int) { return GotoRedo(c); }
 int gotoUndo(SSX* c, int) {
   GotoUndo(c);
@@ -254,6 +256,7 @@ constexpr std::array<SSKeyEntry, SS_KEY_COUNT> makeKeys() {
   for (int c : {71, 110}) set(c, pasteKey, "PasteMgr", 0, 0);
   set(72, incColWidth, "IncColWidth", -1, 0);
   set(73, incColWidth, "IncColWidth", 1, 0);
+  set(74, dispVersion, "DispVersion", 0, 3);
   set(75, insertOne, "Insert_One_RowCol", 1, 8);
   set(93, insertOne, "Insert_One_RowCol", 0, 8);
   set(82, UndoKey, "UndoKey", 0, 11);

@@ -330,6 +330,7 @@ TEST(KeyTable, EveryEntry) {
       {{61, 66}, "GotoMark", {0, 1}, 10},      {{68, 112}, "DelKey", {0}, 0},
       {{69, 108}, "MovKey", {0}, 0},           {{70, 109}, "CopyKey", {0}, 0},
       {{71, 110}, "PasteMgr", {0}, 0},         {{72, 73}, "IncColWidth", {-1, 1}, 0},
+      {{74}, "DispVersion", {0}, 3},
       {{75}, "Insert_One_RowCol", {1}, 8},     {{93}, "Insert_One_RowCol", {0}, 8},
       {{82}, "UndoKey", {0}, 11},              {{114}, "UndoKey", {0}, 0},
       {{85}, "GotoRedo", {0}, 10},             {{94}, "GotoRedo", {0}, 8},
@@ -346,7 +347,7 @@ TEST(KeyTable, EveryEntry) {
       EXPECT_EQ(k.argument, r.args[r.args.size() == 1 ? 0 : i]) << r.codes[i];
       EXPECT_EQ(k.flags, r.flags) << r.codes[i];
     }
-  // 74 (the version dialog) has no handler here: it is a dialog's.
+  // 40 to 42 (the window's geometry) are not bound.
   for (int c = 0; c < SS_KEY_COUNT; ++c) {
     if (bound[size_t(c)]) continue;
     EXPECT_EQ(ssKeyEntry(c).handler, nullptr) << c;
