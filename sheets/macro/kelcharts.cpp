@@ -180,7 +180,7 @@ KelData SSKelChartDefineDataGroup(SSX* ctx, KelData args) {
   for (int i = 0; i < KvArraySize(series); ++i) {
     const std::string t = textOf(KvArrayElement(series, i));
     Rng r;
-    if (!PrsArea(ctx, t.c_str(), &r)) SSKelAbort(ctx, kMacroError, t.c_str(), XLT("Invalid range specification"));
+    if (!PrsArea(ctx, t.c_str(), &r)) SSKelAbort(ctx, kMacroError, t.c_str(), XLT("Invalid range text"));
   }
   if (GrphDef(ctx, chart, group.c_str(), intAt(args, 2), series))
     SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Failed to create group"));

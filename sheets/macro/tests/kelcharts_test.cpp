@@ -125,7 +125,7 @@ TEST(ChartUtilities, FailuresAndSubCodesWithoutAnObject) {
     Outcome o = s.run(SSKelChartDefineDataGroup, args);
     return o.code ? std::to_string(o.code) + " " + o.text + " (" + o.subject + ")" : o.result;
   };
-  EXPECT_EQ(define("['Chart1', 'g', 7, ['A1..A2, B1']]"), "4135 Invalid range specification (A1..A2, B1)");
+  EXPECT_EQ(define("['Chart1', 'g', 7, ['A1..A2, B1']]"), "4135 Invalid range text (A1..A2, B1)");
   EXPECT_EQ(define("['Nope', 'g', 7, ['A1']]"), "4135 Unknow chart name (Nope)");
   EXPECT_EQ(define("['Chart1', 'g', 7, 'A1']"), "4135 Data series has to be an array (g)");
   EXPECT_EQ(define("['Chart1', 'g', 7, ['A1..A2', 'B1']]"), "-");

@@ -244,7 +244,7 @@ TEST(ModuleCall, ChartPackageMacrosDefineTheGroups) {
                return KvAddArrayToArray(g, 3, texts({"A1..A2, B1"}));
              }()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Invalid range specification"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Invalid range text"), std::string::npos) << r.out;
 }
 
 }  // namespace
