@@ -22,23 +22,9 @@
 #include "ssgrid.h"
 #include "sskeys.h"
 #include "ssregions.h"
+#include "millionsheet.h"
 #include "suitedirs.h"
 
-namespace {
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void syncDisplay() {
-  KvSyncDisplay();
-  gdk_display_sync(gdk_display_get_default());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-help")) {
@@ -52,55 +38,40 @@ int main(int argc, char** argv) {
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   EvalSheet s;
   SSX* ctx = s.ctx;
-  const int n = 1000;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      const Coord at{r, int16_t(c), 0};
-      PutCell(ctx, 2, &at, SS_KIND_NUMBER, double(r * n + c), 0, 0, 0);
-    }
-  ComputeBounds(ctx);
-  ctx->curWin->openCell = Coord{0, 0, 0};
-  if (!mkwindow(ctx, 3, "", 0)) return 1;
-  SSFrame* f = ssFrame(ctx);
-  gtk_window_resize(GTK_WINDOW(f->shell), 1000, 800);
-  for (int i = 0; i < 20 && f->work->allocation.height < 700; ++i) KvSyncDisplay();
-  ssSetWorkAreaSize(ctx, f->work->allocation.width, f->work->allocation.height);
-  InitEditLine(ctx);
-  PaintAll(ctx);
-  syncDisplay();
+  if (!openMillionCellWindow(ctx, [&] { InitEditLine(ctx); })) return 1;
 
   // Typing: each key through the host's table and the editors, then a sync.
   const SSMenuBar* bar = KelFindMenuBar(0);
   const char* letters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string typed;
-  double t0 = now();
+  double t0 = benchNow();
   for (int i = 0; i < 1000; ++i) {
     const SSKeyAnswer a = ProcessKeyEvent(bar, uint32_t(letters[i % 36]), 0);
     int refused = 0;
     HandleTyping(ctx, ssActiveEditor(ctx), a.text, &refused);
     if (refused) return 1;
-    syncDisplay();
+    benchSyncDisplay();
     typed += a.text;
   }
-  const double typing = now() - t0;
+  const double typing = benchNow() - t0;
   EditOff(ctx);
   PaintAll(ctx);
-  syncDisplay();
+  benchSyncDisplay();
   // The same growing text drawn where the edit line draws it.
   GdkDrawable* d = ssGridDrawable(ctx);
   GdkGC* gc = gdk_gc_new(d);
   SSEditLine* e = ssEditLine(ctx);
   GdkFont* font = static_cast<GdkFont*>(e->textFont);
   if (!font) return 1;
-  t0 = now();
+  t0 = benchNow();
   for (int i = 1; i <= 1000; ++i) {
     gdk_draw_text(d, font, gc, e->originX + e->textLeft, font->ascent + 2, typed.c_str(), i);
-    syncDisplay();
+    benchSyncDisplay();
   }
-  const double drawing = now() - t0;
+  const double drawing = benchNow() - t0;
   g_object_unref(gc);
   PaintAll(ctx);
-  syncDisplay();
+  benchSyncDisplay();
 
   // A formula committed into a cell of the big sheet, with the update pass.
   std::vector<double> commits;
@@ -108,14 +79,14 @@ int main(int argc, char** argv) {
     ctx->curWin->openCell = Coord{2 + i % 10, int16_t(1 + i % 5), 0};
     int refused = 0;
     HandleTyping(ctx, ssActiveEditor(ctx), "=A1+B2*2", &refused);
-    syncDisplay();
-    const double c0 = now();
+    benchSyncDisplay();
+    const double c0 = benchNow();
     if (AutoClose(ctx, ssActiveEditor(ctx)) != 1) return 1;
     ssMainLoop(ctx);
-    syncDisplay();
-    commits.push_back(now() - c0);
+    benchSyncDisplay();
+    commits.push_back(benchNow() - c0);
   }
-  const double commit = median(commits);
+  const double commit = benchMedian(commits);
   std::printf("typing 1000 characters through the key path: %.1f ms\n", typing * 1000);
   std::printf("gdk_draw_text of the growing text:           %.1f ms\n", drawing * 1000);
   std::printf("ratio: %.2f (limit 2)\n", typing / drawing);

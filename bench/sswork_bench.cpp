@@ -24,23 +24,9 @@
 #include "ssgrid.h"
 #include "ssregions.h"
 #include "ssscroll.h"
+#include "millionsheet.h"
 #include "suitedirs.h"
 
-namespace {
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void syncDisplay() {
-  KvSyncDisplay();
-  gdk_display_sync(gdk_display_get_default());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-help")) {
@@ -54,21 +40,8 @@ int main(int argc, char** argv) {
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   EvalSheet s;
   SSX* ctx = s.ctx;
+  if (!openMillionCellWindow(ctx, [&] {})) return 1;
   const int n = 1000;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      const Coord at{r, int16_t(c), 0};
-      PutCell(ctx, 2, &at, SS_KIND_NUMBER, double(r * n + c), 0, 0, 0);
-    }
-  ComputeBounds(ctx);
-  ctx->curWin->openCell = Coord{0, 0, 0};
-  if (!mkwindow(ctx, 3, "", 0)) return 1;
-  SSFrame* f = ssFrame(ctx);
-  gtk_window_resize(GTK_WINDOW(f->shell), 1000, 800);
-  for (int i = 0; i < 20 && f->work->allocation.height < 700; ++i) KvSyncDisplay();
-  ssSetWorkAreaSize(ctx, f->work->allocation.width, f->work->allocation.height);
-  PaintAll(ctx);
-  syncDisplay();
   GdkDrawable* d = ssGridDrawable(ctx);
   GdkGC* gc = gdk_gc_new(d);
   GdkFont* font = ssGridFont(ctx, nullptr);
@@ -92,50 +65,50 @@ int main(int argc, char** argv) {
     ctx->curWin->topLeft = Coord{0, 0, 0};
     SSInvalidateLayout(ctx);
     PaintAll(ctx);
-    syncDisplay();
+    benchSyncDisplay();
   };
   std::vector<double> pages, texts, rows;
   for (int i = 0; i < 100; ++i) {
     restart();
-    double t0 = now();
+    double t0 = benchNow();
     ssSetKeyDriven(ctx, true);
     PageRows(ctx, 1);
     ssSetKeyDriven(ctx, false);
     ssMainLoop(ctx);  // the update pass, the sliders and a sync, as the task's loop runs them
-    syncDisplay();
-    pages.push_back(now() - t0);
-    t0 = now();
+    benchSyncDisplay();
+    pages.push_back(benchNow() - t0);
+    t0 = benchNow();
     drawShown();
-    syncDisplay();
-    texts.push_back(now() - t0);
+    benchSyncDisplay();
+    texts.push_back(benchNow() - t0);
   }
   for (int i = 0; i < 100; ++i) {
     restart();
-    const double t0 = now();
+    const double t0 = benchNow();
     ScrollRows(ctx, 1);
     ssMainLoop(ctx);
-    syncDisplay();
-    rows.push_back(now() - t0);
+    benchSyncDisplay();
+    rows.push_back(benchNow() - t0);
   }
   // The copy alone, which the server does for the scroll.
   std::vector<double> copies;
   for (int i = 0; i < 100; ++i) {
-    const double t0 = now();
+    const double t0 = benchNow();
     SSUpDownScroll(ctx, 20, i % 2 ? 1 : -1);
-    syncDisplay();
-    copies.push_back(now() - t0);
+    benchSyncDisplay();
+    copies.push_back(benchNow() - t0);
   }
   SSInvalidateLayout(ctx);
   PaintAll(ctx);
-  syncDisplay();
+  benchSyncDisplay();
   // Find an absent text over every cell, beside formatting each display text once.
   std::vector<double> finds, formats;
   for (int i = 0; i < 5; ++i) {
     ctx->curWin->openCell = Coord{0, 0, 0};
-    double t0 = now();
+    double t0 = benchNow();
     FindReplace(ctx, SS_FIND, nullptr, "absent", "", 0, 0, 1, 0);
-    finds.push_back(now() - t0);
-    t0 = now();
+    finds.push_back(benchNow() - t0);
+    t0 = benchNow();
     size_t length = 0;
     for (int r = 0; r < n; ++r)
       for (int c = 0; c < n; ++c) {
@@ -144,15 +117,15 @@ int main(int argc, char** argv) {
         NewDspStr(ctx, id, CellPtr(ctx, id), -1, buf, 0);
         length += std::strlen(buf);
       }
-    formats.push_back(now() - t0);
+    formats.push_back(benchNow() - t0);
     if (length == 0) return 1;
   }
-  const double page = median(pages), text = median(texts), row = median(rows), find = median(finds),
-               format = median(formats);
+  const double page = benchMedian(pages), text = benchMedian(texts), row = benchMedian(rows), find = benchMedian(finds),
+               format = benchMedian(formats);
   std::printf("page down %.3f ms (under 16), its strings with gdk_draw_text %.3f ms: ratio %.2f (at most 2)\n",
               page * 1e3, text * 1e3, page / text);
   std::printf("one-row scroll %.3f ms: %.2f of a page (at most 0.2); the server's copy of the picture alone %.3f ms\n",
-              row * 1e3, row / page, median(copies) * 1e3);
+              row * 1e3, row / page, benchMedian(copies) * 1e3);
   std::printf("find of an absent text %.1f ms, formatting every display text %.1f ms: ratio %.2f (at most 2)\n",
               find * 1e3, format * 1e3, find / format);
   g_object_unref(gc);

@@ -539,12 +539,7 @@ void PXdoCellAction(GE* ge, PixedState* px, int x, int y, int press, int release
       const bool inside = cx >= px->region[0] && cx < px->region[0] + px->region[2] && cy >= px->region[1] &&
                           cy < px->region[1] + px->region[3];
       if (!inside) {
-        PXflashRegion(ge, px, 0);
-        placeRegion(ge, px, px->region[0], px->region[1]);
-        gfree(ge, px->regionPixels);
-        gfree(ge, px->regionMask);
-        px->regionPixels = px->regionMask = nullptr;
-        px->toolState = kPxToolSelect;
+        terminateRegionMode(ge, px, 1);
         if (geHasMainWindow(ge)) setPaletteTool(ge, 20011);
         px->imageFlags |= kPxIgnoreDrag;
         return;

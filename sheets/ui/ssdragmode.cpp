@@ -140,17 +140,24 @@ int ssChangeRowHeight(SSX* ctx, int row, int sheet, int height) {
   return changes;
 }
 
+// The start of a size drag: refused on a locked sheet (1), nothing while an edit
+// cannot be closed (0); else the open cell's box comes down and the drag goes on (-1).
+static int startSizing(SSX* ctx, SSDragState& d, int* refused) {
+  if (isSheetLocked(ctx, sheetOf(ctx))) {
+    *refused = 1;
+    return 1;
+  }
+  if (EditCheck(ctx)) return 0;
+  d.direction = 1;
+  UnDrawOpen(ctx, 1);
+  return -1;
+}
+
 int SSHandleRowHeightMode(SSX* ctx, int x, int y, int press, int release, SSStroke* stroke, int* refused) {
   SSDragState& d = ssDragState(ctx);
   (void)x;
   if (press) {
-    if (isSheetLocked(ctx, sheetOf(ctx))) {
-      *refused = 1;
-      return 1;
-    }
-    if (EditCheck(ctx)) return 0;
-    d.direction = 1;
-    UnDrawOpen(ctx, 1);
+    if (const int r = startSizing(ctx, d, refused); r >= 0) return r;
     const int row = ssGetEditRow(ctx, x, y);
     if (row < 0) return 0;
     const int index = GetScnRowFromGridRow(ctx, row);
@@ -199,13 +206,7 @@ int SSHandleColWidthMode(SSX* ctx, int x, int y, int press, int release, SSStrok
   (void)y;
   const int cw = std::max<int>(1, ssScreenScale(ctx).charWidth);
   if (press) {
-    if (isSheetLocked(ctx, sheetOf(ctx))) {
-      *refused = 1;
-      return 1;
-    }
-    if (EditCheck(ctx)) return 0;
-    d.direction = 1;
-    UnDrawOpen(ctx, 1);
+    if (const int r = startSizing(ctx, d, refused); r >= 0) return r;
     const int col = ssGetEditCol(ctx, x, y);
     if (col < 0) return 0;
     const int index = GetScnColFromGridCol(ctx, col);
