@@ -254,6 +254,8 @@ struct Dump {
   std::string currentName;
   std::string currentColumn;  // the qualified name of the column being dumped
   bool inGlossary = false;    // a style glossary of a column is open
+  bool fieldGlossariesOfColumn = false;  // while a template's glossary column gives its fields' glossaries
+  std::set<std::string> numberedStyles;  // the template material's numbered hanging-indent styles
   const std::vector<WpTabStop>* hangingTabs = nullptr;  // while a hanging indent's mark is made  // the qualified template name of the paragraph being dumped
   std::map<const DW_LocalInset*, DW_Attrs> insetAttrs;  // from the inset records that show them
   int paragraphOrder = -1;
@@ -737,11 +739,15 @@ struct Dump {
       if (f.rt == 2) continue;
       // Text of the content's own ends the glossary the template's text began.
       if (mode == 3 && inGlossary && f.rt == 0 && isTextual(f)) endGlossary();
+      // A column's only field shares the column's name: the column's glossary holds
+      // its content itself, as a glossary naming itself would never end.
+      const bool namedAsColumn = fieldName(currentColumn, f.order) == currentColumn;
       if (mode == 1 && inGlossary) {
-        if (footnoteMode == 3) plainContent(f, a, largest);
+        if (footnoteMode == 3 || namedAsColumn) plainContent(f, a, largest);
         else glossaryField(f, a, largest);
       } else if (mode == 1) {
-        glossaryDefinition(f, fieldName(currentColumn, f.order), a, largest);
+        if (!(fieldGlossariesOfColumn && namedAsColumn))
+          glossaryDefinition(f, fieldName(currentColumn, f.order), a, largest);
       } else {
         plainContent(f, a, largest, mode == 3 ? fieldWithRn(templateColumn, f.rn) : nullptr, templateAttrs);
       }
@@ -768,7 +774,11 @@ struct Dump {
     dumpFields(col, templateColumn, a, templateAttrs, largest);
     if (inGlossary) endGlossary();
     // The template's glossary column holds references; its fields' own glossaries follow.
-    if (glossary && mode == 1) dumpFields(col, templateColumn, a, templateAttrs, largest);
+    if (glossary && mode == 1) {
+      fieldGlossariesOfColumn = true;
+      dumpFields(col, templateColumn, a, templateAttrs, largest);
+      fieldGlossariesOfColumn = false;
+    }
     currentColumn = saved;
   }
 
@@ -894,25 +904,21 @@ struct Dump {
       border = kept;
       return filled;
     };
+    const bool hanging = taking == 2 && opt.hangingIndents && p.wp.bx == -1 && firstColumnIsSmall(p, templ, ruler);
+    // A template row gives each of its cells a style of its own, which the content's
+    // cells name; the template's fields become the glossaries its documents name.
+    auto cellStyle = [&](const std::string& styleName, const WpBorderGroup& withBorder) {
+      auto* c = static_cast<EdStyleBead*>(bead(ED_STYLE));
+      appendStyle(c, fillBordered(c->attrs, edNormalizePooledStyleAttrsSize, withBorder), styleName);
+    };
+    if (mode == 1 && hanging) {
+      dumpTemplateHangingIndent(p, name, ruler, &text, &para, &largest, fill, cellStyle, border);
+      return;
+    }
     if (mode == 1) {
       auto* s = static_cast<EdStyleBead*>(bead(ED_STYLE));
-      WpStyleRec* r = fill(s->attrs, edNormalizePooledStyleAttrsSize);
-      r->styleName = WpStyleName(wp, styleNick(name).c_str());
-      r->parentName = WpStyleName(wp, "Default");
-      if (const std::string g = styleGlossary(p); !g.empty()) r->glossaryName = WpGlossaryName(wp, g.c_str());
-      s->attrs = r;
-      append(s);
-      // A template row gives each of its cells a style of its own, which the content's
-      // cells name; the template's fields become the glossaries its documents name.
-      if (taking > 1 && !(taking == 2 && opt.hangingIndents && p.wp.bx == -1 && firstColumnIsSmall(p, templ, ruler))) {
-        auto cellStyle = [&](const std::string& styleName, const WpBorderGroup& withBorder) {
-          auto* c = static_cast<EdStyleBead*>(bead(ED_STYLE));
-          WpStyleRec* cr = fillBordered(c->attrs, edNormalizePooledStyleAttrsSize, withBorder);
-          cr->styleName = WpStyleName(wp, styleNick(styleName).c_str());
-          cr->parentName = WpStyleName(wp, "Default");
-          c->attrs = cr;
-          append(c);
-        };
+      appendStyle(s, fill(s->attrs, edNormalizePooledStyleAttrsSize), name, styleGlossary(p));
+      if (taking > 1) {
         dumpTableRow(p, templ, name, ruler, taking, para, &largest, cellStyle, border,
                      [](const DW_Column&) -> const DW_Column* { return nullptr; });
         return;
@@ -948,7 +954,7 @@ struct Dump {
       mark(name, border);
       return;
     }
-    if (taking == 2 && opt.hangingIndents && p.wp.bx == -1 && firstColumnIsSmall(p, templ, ruler)) {
+    if (hanging) {
       dumpHangingIndent(p, templ, name, ruler, &text, &para, &largest, mark, templateColumnOf);
       return;
     }
@@ -992,10 +998,37 @@ struct Dump {
     }
     return total <= width;
   }
-  template <class Mark, class TemplateColumn>
-  void dumpHangingIndent(const DW_Paragraph& p, const DW_Paragraph* templ, const std::string& name,
-                         const DW_Ruler& ruler, WpTextGroup* text, WpParaGroup* para, int* largest, Mark mark,
-                         TemplateColumn templateColumnOf) {
+  // A style of the template material, derived from "Default", with its glossary.
+  void appendStyle(EdStyleBead* s, WpStyleRec* r, const std::string& name, const std::string& glossary = "") {
+    r->styleName = WpStyleName(wp, styleNick(name).c_str());
+    r->parentName = WpStyleName(wp, "Default");
+    if (!glossary.empty()) r->glossaryName = WpGlossaryName(wp, glossary.c_str());
+    s->attrs = r;
+    append(s);
+  }
+
+  // A column holds an automatic number when one of its fields (its template
+  // column's when it has none) is a numbering label or a numbered field numbered 1;
+  // *numberedField tells the latter.
+  static bool holdsAutoNumber(const DW_Column& c, const DW_Column* templ, bool* numberedField) {
+    *numberedField = false;
+    const DW_Column* src = c.fields.empty() ? templ : &c;
+    if (!src) return false;
+    for (const DW_Field& f : src->fields) {
+      if (f.kind != 1) continue;
+      if (f.unitKind == DW_LF) return true;
+      if (f.unitKind == DW_NF && f.unit && f.unit->nu == 1) return *numberedField = true;
+    }
+    return false;
+  }
+
+  // The indents and tab stops of a hanging indent: the first column placed by its
+  // justification, the second at its left border, and the ruler's stops inside the
+  // second column. The paragraph group takes the indents and the second column's
+  // looks; the result says whether a tab comes before the first column.
+  template <class TemplateColumn>
+  bool hangingLayout(const DW_Paragraph& p, const DW_Paragraph* templ, const DW_Ruler& ruler, WpTextGroup* text,
+                     WpParaGroup* para, TemplateColumn templateColumnOf, std::vector<WpTabStop>* tabs) {
     std::vector<const DW_Column*> cols = takingColumns(p);
     const DW_Column& first = *cols[0];
     const DW_Column& second = *cols[1];
@@ -1015,19 +1048,16 @@ struct Dump {
     para->v.leftIndent = at(l1b);
     para->v.rightIndent = static_cast<int32_t>(width) - at(r0b);
     para->paraMask |= WP_PM_FIRSTINDENT | WP_PM_LEFTINDENT | WP_PM_RIGHTINDENT;
-    // The tab stops: the first column placed by its justification, the second at its
-    // left border, and the ruler's stops inside the second column.
     const DW_Column* tcFirst = templateColumnOf(first);
     int ju = first.co.ju != -1 ? first.co.ju : tcFirst && tcFirst->co.ju != -1 ? tcFirst->co.ju
              : mash.content && mash.content->h2 ? mash.content->h2->ju : 0;
-    std::vector<WpTabStop> tabs;
     auto tab = [&](int kind, int32_t position) {
       WpTabStop t{};
       t.tabKind = static_cast<uint8_t>(tabKind(kind));
       t.position = position;
       t.decimalChar = '.';
       std::strcpy(t.leader, " ");
-      tabs.push_back(t);
+      tabs->push_back(t);
     };
     bool leadingTab = true;
     if (ju == 1) tab(1, at(r0a - l0a) / 2);
@@ -1037,14 +1067,76 @@ struct Dump {
     tab(0, at(l0b));
     for (const DW_Tab& t : ruler.tabs)
       if (t.position > l0b + 10 && t.position < r0b) tab(t.kind, at(t.position));
-    std::sort(tabs.begin(), tabs.end(), [](const WpTabStop& x, const WpTabStop& y) { return x.position < y.position; });
-    if (leadingTab) textBead("\t");
+    std::sort(tabs->begin(), tabs->end(), [](const WpTabStop& x, const WpTabStop& y) { return x.position < y.position; });
+    return leadingTab;
+  }
+
+  // A hanging indent in the content. It numbers its label when the first column
+  // holds an automatic number and a list restarts or the number is a numbered
+  // field's; a numbered paragraph takes the template's numbered style.
+  template <class Mark, class TemplateColumn>
+  void dumpHangingIndent(const DW_Paragraph& p, const DW_Paragraph* templ, const std::string& name,
+                         const DW_Ruler& ruler, WpTextGroup* text, WpParaGroup* para, int* largest, Mark mark,
+                         TemplateColumn templateColumnOf) {
+    std::vector<const DW_Column*> cols = takingColumns(p);
+    const DW_Column& first = *cols[0];
+    const DW_Column& second = *cols[1];
+    const DW_Column* tcFirst = templateColumnOf(first);
+    bool numberedField = false;
+    const bool numbered = holdsAutoNumber(first, tcFirst, &numberedField) && (resetList || numberedField);
+    // Only the template material's numbered styles are named: a paragraph naming a
+    // style that was never made would lose its template's looks.
+    const std::string numberedName = DW_UtilMakeTemplateName(name, 0, 9);
+    const std::string styleName = numbered && numberedStyles.count(numberedName) ? numberedName : name;
+    const std::string savedName = currentName;
+    currentName = styleName;
+    if (numbered) incrementSeries = true;
+    std::vector<WpTabStop> tabs;
+    if (hangingLayout(p, templ, ruler, text, para, templateColumnOf, &tabs)) textBead("\t");
     dumpColumn(first, tcFirst, materialAttrs(), largest);
     textBead("\t");
     dumpColumn(second, templateColumnOf(second), materialAttrs(), largest);
+    currentName = savedName;
     hangingTabs = &tabs;
-    mark(name, WpBorderGroup{});
+    mark(styleName, WpBorderGroup{});
     hangingTabs = nullptr;
+  }
+
+  // A hanging indent in the template material: its style, with the indents and tab
+  // stops the content's paragraphs take, and a style for each of its columns. With
+  // style glossaries a first column that holds an automatic number gives a second,
+  // numbered style, whose label counts on where the first one's only shows the
+  // number.
+  template <class Fill, class CellStyle>
+  void dumpTemplateHangingIndent(const DW_Paragraph& p, const std::string& name, const DW_Ruler& ruler,
+                                 WpTextGroup* text, WpParaGroup* para, int* largest, Fill fill, CellStyle cellStyle,
+                                 const WpBorderGroup& border) {
+    auto none = [](const DW_Column&) -> const DW_Column* { return nullptr; };
+    const DW_Column& first = *takingColumns(p)[0];
+    bool numberedField = false;
+    const int passes = opt.styleGlossaries && footnoteMode != 3 && isGlossaryColumn(first, nullptr) &&
+                               holdsAutoNumber(first, nullptr, &numberedField)
+                           ? 2
+                           : 1;
+    const std::string savedName = currentName;
+    const bool savedIncrement = incrementSeries;
+    std::vector<WpTabStop> tabs;
+    hangingLayout(p, nullptr, ruler, text, para, none, &tabs);
+    for (int pass = 1; pass <= passes; ++pass) {
+      const bool numbered = pass == 2;
+      const std::string styleName = numbered ? DW_UtilMakeTemplateName(name, 0, 9) : name;
+      currentName = styleName;
+      if (passes == 2) incrementSeries = numbered;
+      auto* s = static_cast<EdStyleBead*>(bead(ED_STYLE));
+      hangingTabs = &tabs;
+      WpStyleRec* r = fill(s->attrs, edNormalizePooledStyleAttrsSize);
+      hangingTabs = nullptr;
+      appendStyle(s, r, styleName, styleGlossary(p));
+      if (numbered) numberedStyles.insert(styleName);
+      dumpTableRow(p, nullptr, styleName, ruler, 2, *para, largest, cellStyle, border, none);
+    }
+    incrementSeries = savedIncrement;
+    currentName = savedName;
   }
 
   // The left and right border of the column at position pos (from 1) of n, for the

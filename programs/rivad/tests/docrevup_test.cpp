@@ -435,6 +435,48 @@ TEST_F(Docrevup, HangingIndents) {
   EXPECT_NE(flatOut().find("<row_start>\n<text \"1.\""), std::string::npos);
 }
 
+// With style glossaries a hanging-indent template whose first column holds a label
+// gives two styles: the plain one, whose label only shows the number, and a
+// numbered one, whose label counts on; paragraphs of a restarted list take the
+// numbered style, and every style gets a style for each of its columns.
+TEST_F(Docrevup, NumberedHangingIndentTemplates) {
+  const std::string al = "AL LI0,0 BR0,\"\",8738,\"\",8738,\"\",65535,\"\"\n";
+  const std::string templates = kTemplates + "RS NM8 MV1 TN\"Item\" TD\"SE\",1,1,\"1\",\"\",\".\",\"\"\nWP NM8 RN1\n" + al +
+                                "CO RN1\nLF RN1\nCO RN2\nEF RN1\nTX\nRE\n";
+  const std::string item = "WP NM8 RN1\nCO RN1\nLF RN1\nCO RN2\nEF RN1\nTX";
+  const std::string content = "RS NM8 TD\"SE\",1\n" + item + "first\n" + item + "second\nRE\n";
+  std::string text;
+  ASSERT_EQ(docrevup(fixture(content, "SETUP_LANDSCAPE:0\n", templates) + " " + out() + " -h -l -sr", &text), 0) << text;
+  EXPECT_EQ(text, "");
+  std::string flat = flatOut();
+  const std::string tabs = "leftIndent:1000 rightIndent:0 level:0  localTabs leftTab:1000:\" \"  >\n";
+  expectAll(flat, std::vector<std::string>{
+                      "<style \"Item\" parent \"Default\" glossary \"Item\" firstIndent:0 " + tabs +
+                          "<start_glossary \"Item\">\n<start_field outDated>\n<text \"series \\\"Item\\\" -noIncrement\">",
+                      "<style \"Item,R\" parent \"Default\" glossary \"Item,R\" firstIndent:0 " + tabs +
+                          "<start_glossary \"Item,R\">\n<start_field outDated>\n<text \"series \\\"Item\\\"\">",
+                      "<style \"Item,R(2)\" parent \"Default\"",
+                      // The restarted list's first item numbers its label; the next only shows it.
+                      "<text \"series \\\"Item\\\" -set 1\">",
+                      "<text \"first\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<para \"Item,R\"",
+                      "<text \"series \\\"Item\\\" -noIncrement\">",
+                      "<text \"second\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<para \"Item\"",
+                  });
+  // No glossary names itself: a column's only field is held by the column's glossary.
+  EXPECT_EQ(flat.find("<text \"glossary \\\"Item\\\"\">\n<field_value>\n<start_field outDated>"), std::string::npos);
+  expectResaveKeeps();
+  ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
+  EXPECT_NE(Slurp(dir + "/out").find("first"), std::string::npos);
+
+  // Without style glossaries the template makes one style, which the numbered item
+  // keeps: no paragraph names a style that was never made.
+  ASSERT_EQ(docrevup(fixture(content, "SETUP_LANDSCAPE:0\n", templates) + " " + out() + " -h -sr", &text), 0) << text;
+  flat = flatOut();
+  EXPECT_EQ(flat.find("Item,R"), std::string::npos) << flat;
+  EXPECT_NE(flat.find("<text \"first\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<para \"Item\""),
+            std::string::npos);
+}
+
 // A graphics document with two rectangles, in the revision-2.1 form or, read back
 // from text of either form, in the current one.
 std::string graphics(const std::string* from = nullptr) {
