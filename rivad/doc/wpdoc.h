@@ -758,6 +758,7 @@ struct WPX {
   bool remoteClient;  // a remote client shows the document and hears of state changes
   int32_t htmlMode;   // 0 ordinary, 1 the HTML editor, 2 HTML browse mode
   bool viewHtmlTags;  // the view shows HTML tag fields' texts
+  char decimalChar;   // the character new decimal tabs align on; 0 until set ('.')
   // The attributes given for typing at the cursor (beside typingAttrs, which also
   // holds what the cursor's place gives), and the cursor and bead-number counter
   // the typing attributes were last taken for.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kvtaskmem.h"
 #include "fmlookup.h"
 #include "fmrefs.h"
 #include "wpapply.h"
@@ -12,6 +13,9 @@
 #include "wpborder.h"
 #include "wpcompare.h"
 #include "wpkelabort.h"
+#include "wpkelbds.h"
+#include "wpkelget.h"
+#include "wpnotice.h"
 #include "wplegal.h"
 #include "wpmatch.h"
 #include "wpnav.h"
@@ -87,12 +91,20 @@ void setSectionMeasure(WPX* wp, int code, int32_t value) {
   WpUndoEnd(wp, "SectionMargins");
 }
 
+// What is typed at a plain cursor takes the new paragraph settings.
+void refreshTypingAtCursor(WPX* wp) {
+  if (wp->selStart.bead != wp->selEnd.bead || wp->selStart.offset != wp->selEnd.offset) return;
+  WpUpdateTypingAttrs(wp, -1);
+  WpUpdateTypingAttrs(wp, 1);
+}
+
 template <class Each>
 void eachRange(WPX* wp, const char* label, Each each) {
   WpUndoStart(wp, label);
   for (const WpRange& r : selectedRanges(wp))
     if (!each(r)) break;
   WpUndoEnd(wp, label);
+  refreshTypingAtCursor(wp);
 }
 
 }  // namespace
@@ -176,8 +188,12 @@ KelData WpKelDoIt2(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelDat
     case 2358:
       WpSetRowIndent(wp, wp->selStart.bead, wp->selEnd.bead, intArg(a1, 0));
       return KV_NULL;
+    case 2359:
+      WpSetTableColWidth(wp, wp->selStart.bead, wp->selEnd.bead, intArg(a1, 0), intArg(a2, 0));
+      return KV_NULL;
     case 2360: case 2361: case 2362:
       setParaIndent(wp, code, intArg(a1, 0));
+      refreshTypingAtCursor(wp);
       return KV_NULL;
     case 2363: case 2364: case 2365:
       setSectionMeasure(wp, code, intArg(a1, 0));
@@ -207,17 +223,38 @@ KelData WpKelDoIt2(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelDat
       return KV_NULL;
     case 2381:
       return KvMakeIntData(WpBorderTypeFromCursor(wp));
+    case 2387:
+      if (const std::string c = textArg(a1); !c.empty()) wp->decimalChar = c[0];
+      return KV_NULL;
     case 2388:
       WpUndoStart(wp, "Replace");
       EdTextReplace(wp, textArg(a1).c_str(), intArg(a2, 0) != 0);
       WpUndoEnd(wp, "Replace");
       return KV_NULL;
+    case 2459: {
+      // The stops go on a scratch paragraph record; null leaves the ranges without any.
+      auto* scratch = static_cast<WpParaRec*>(TaskCalloc(wp->task, 1, sizeof(WpParaRec)));
+      scratch->h.kind = ED_PARAGRAPH;
+      auto* rec = &scratch->h;
+      WpPooledAttrsFromKelTabs(wp, KvIsNullWord(a1) ? KV_NULL : a1, &rec);
+      scratch = reinterpret_cast<WpParaRec*>(rec);
+      int status = 0;
+      for (const WpRange& r : selectedRanges(wp))
+        if ((status = WpSetTabsInRange(wp, WpRecTabs(scratch), scratch->numTabs, r))) break;
+      TaskFree(wp->task, scratch);
+      if (status) WpKelAbort(wp, status);
+      return KV_NULL;
+    }
     case 2460:
       for (const WpRange& r : selectedRanges(wp)) WpInheritTabsInRange(wp, r);
       return KV_NULL;
+    case 2461:
+      return KvMakeIntData(WpCellIsSelected(wp, intArg(a1, 0)) ? -1 : 0);
     case 2463:
       FmBeadsChanged(wp, 1, wp->numBeads - 1);
       return KV_NULL;
+    case 2464:
+      return WpKelGetActualFrameSize(wp);
     case 2523: {
       WpRange r{wp->selStart, wp->selEnd};
       if (WpLocLessThanLoc(wp, r.end, r.start)) std::swap(r.start, r.end);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fmmain.h"
+#include "fmpage.h"
 #include "fmpagenum.h"
 #include "dsfonts.h"
 #include "dspages.h"
@@ -664,6 +666,26 @@ FmRect* FmFrameRectFromBead(WPX* wp, FmPage* p, int bead) {
   for (int i = first; i < first + p->numFrameRects; ++i)
     if (p->rects[i].bead == bead) return &p->rects[i];
   return nullptr;
+}
+
+int FmActualFrameSize(WPX* wp, int bead, int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  int first, last;
+  if (!EdGetFrameBounds(wp, bead, &first, &last)) return 0;
+  int para = 0;
+  for (int b = first; b <= last + 1 && b < wp->numBeads && !para; ++b)
+    if (WpClassOf(wp, b) == ED_PARAGRAPH) para = b;
+  if (!para) return 0;
+  for (int i = 0; i < wp->numPages; ++i) {
+    // Formatting may add pages and move the page array: look the page up again.
+    if (FmPageNeedsReformat(wp, &wp->pages[i], 0)) FmCleanAndFormatPage(wp, &wp->pages[i]);
+    if (const FmRect* r = FmFrameRectFromBead(wp, &wp->pages[i], para)) {
+      *width = r->width;
+      *height = r->height;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 FmRect* FmLastMainFlowFrameRect(WPX* wp, FmPage* p) {

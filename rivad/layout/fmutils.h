@@ -94,6 +94,10 @@ FmRect* FmContFootnoteRect(WPX* wp, FmPage* page, int bead);
 FmRect* FmContEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* rect);
 FmRect* FmFootnoteBarRect(WPX* wp, FmPage* page, int barKind);
 FmRect* FmFrameRectFromBead(WPX* wp, FmPage* page, int bead);
+// The size the frame holding bead got when laid out, formatting pages in order as
+// far as needed: 1 with the frame rect's width and height, 0 (and 0 x 0) when the
+// bead is in no frame or no page holds its rect.
+int FmActualFrameSize(WPX* wp, int bead, int32_t* width, int32_t* height);
 FmRect* FmLastMainFlowFrameRect(WPX* wp, FmPage* page);
 int FmFootnoteInFlowRect(WPX* wp, FmPage* page, int bead);
 int FmFootnoteEnded(WPX* wp, const FmRect* rect);

@@ -47,6 +47,48 @@ TEST_F(Kel2, SmallCodes) {
   EXPECT_EQ(counts, (std::vector<int>{4, 2, 2, 1, 1}));
 }
 
+// 2459 sets the tab stops its arrays give on the selected paragraphs, null none;
+// 2387 changes the decimal character unless its text is empty; 2461 and 2464 ask
+// about cells and frames that a plain paragraph does not have.
+TEST_F(Kel2, TabStopsDecimalCharacterAndQueries) {
+  const int at = addParagraph(wp->flowStart + 1, "tabbed");
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 2};
+  auto tab = [](int kind, bool deleted, int position, const std::string& leader, const std::string& decimal) {
+    KelData t = KvMakeArray(5);
+    t = KvWriteArray(t, 0, KvMakeIntData(kind));
+    t = KvWriteArray(t, 1, KvMakeBoolData(deleted));
+    t = KvWriteArray(t, 2, KvMakeIntData(position));
+    t = KvWriteArray(t, 3, str(leader));
+    return KvWriteArray(t, 4, str(decimal));
+  };
+  KelData tabs = KvMakeArray(2);
+  tabs = KvWriteArray(tabs, 0, tab(3 | 8, false, 1440, "........leader", ","));
+  tabs = KvWriteArray(tabs, 1, tab(1, true, 2880, "", ""));
+  EXPECT_EQ(run(2459, tabs), KV_NULL);
+  const WpParaRec* rec = WpBead<EdParagraphBead>(wp, at - 1)->attrs;
+  ASSERT_EQ(rec->numTabs, 2);
+  EXPECT_NE(rec->localTabs, 0);
+  const WpTabStop* stops = WpRecTabs(rec);
+  EXPECT_EQ(stops[0].tabKind, 3);
+  EXPECT_EQ(stops[0].position, 1440);
+  EXPECT_STREQ(stops[0].leader, ".......");
+  EXPECT_EQ(stops[0].decimalChar, ',');
+  EXPECT_EQ(stops[1].tabKind, 1) << "the deleted mark is not kept by a setting";
+  EXPECT_EQ(stops[1].position, 2880);
+  run(2459);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, at - 1)->attrs->numTabs, 0);
+
+  run(2387, str(","));
+  EXPECT_EQ(wp->decimalChar, ',');
+  run(2387, str(""));
+  EXPECT_EQ(wp->decimalChar, ',');
+
+  KelData r = run(2461, KvMakeIntData(at - 1));
+  EXPECT_EQ(KvIntFromDataPtr(r), 0);
+  KvFreeData(r);
+  EXPECT_EQ(run(2464), KV_NULL);
+}
+
 // 2361 moves the left indent and keeps the first line's difference from it.
 TEST_F(Kel2, LeftIndentKeepsTheFirstLineDifference) {
   int at = addParagraph(wp->flowStart + 1, "indented");

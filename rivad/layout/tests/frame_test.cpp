@@ -261,3 +261,23 @@ TEST_F(FrameTest, RowsMeetingAFrameAreLaidOutOnce) {
       for (int r = 0; r < wp->pages[p].numRects; ++r) EXPECT_LT(wp->pages[p].rects[r].numURects, 10) << p << " " << r;
   }
 }
+
+// The size a frame got, asked for from any bead of it before anything was laid out:
+// the pages up to the frame's are formatted on the way.
+TEST_F(FrameTest, ActualSizeFormatsThePagesUpToTheFrame) {
+  readFlow(lines(70) + framed("Note", "xpos:0 ypos:0 width:2000 height:700") + lines(5));
+  FmInit(wp);
+  int note = 0;
+  for (int b = wp->flowStart; b < wp->flowEnd && !note; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, b))) == "Note") note = b;
+  ASSERT_NE(note, 0);
+  int32_t width = -1, height = -1;
+  ASSERT_EQ(FmActualFrameSize(wp, note, &width, &height), 1);
+  EXPECT_EQ(width, 2000);
+  EXPECT_EQ(height, 700);
+  EXPECT_GE(wp->numPages, 2);
+  // A bead of the flow is in no frame.
+  EXPECT_EQ(FmActualFrameSize(wp, wp->flowStart + 1, &width, &height), 0);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+}
