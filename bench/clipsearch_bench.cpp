@@ -100,7 +100,8 @@ int main() {
   const std::string bigText = tempFile(plainText(big));
   const double search = bestOf(3, [&] {
     big->selStart = big->selEnd = {big->flowStart + 1, 0};
-    if (EdTextSearch(big, "absentword", false, true, false)) std::printf("clipsearch_bench: found the absent word\n");
+    if (EdTextSearch(big, "absentword", false, true, nullptr, nullptr, false))
+      std::printf("clipsearch_bench: found the absent word\n");
   });
   const double grep = commandTime("grep -c absentword " + bigText + " > /dev/null");
   std::printf("search of 500 pages %.4f s, grep -c %.4f s: ratio %.2f (target at most 50)\n", search, grep,

@@ -46,9 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       switch (data[0] % 4) {
         case 0:
-          EdTextSearch(wp, rest.c_str(), false, true, false);
+          EdTextSearch(wp, rest.c_str(), false, true, nullptr, nullptr, false);
           wp->selStart = wp->selEnd = {wp->flowEnd - 1, 0};
-          EdTextSearch(wp, rest.c_str(), true, false, false);
+          EdTextSearch(wp, rest.c_str(), true, false, nullptr, nullptr, false);
+          {
+            // The same bytes under a bold filter and a centred-paragraph filter.
+            WpTextFilter bold{};
+            bold.attrs.textFlags = WP_TF_BOLD;
+            bold.flags = WP_TM_BOLD;
+            WpParaFilter centred{};
+            centred.flags = WP_PM_JUSTIFY;
+            wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+            EdTextSearch(wp, rest.c_str(), false, true, &centred, &bold, false);
+            wp->selStart = wp->selEnd = {wp->flowEnd - 1, 0};
+            EdTextSearch(wp, rest.c_str(), false, false, nullptr, &bold, false);
+          }
           WpReplaceAll(wp, rest.c_str(), false, "x\\py", true);
           break;
         case 1: {

@@ -18,6 +18,8 @@
 #include "wpnotice.h"
 #include "wppaste.h"
 #include "wpput.h"
+#include "wpresolve.h"
+#include "wptable.h"
 #include "wptext.h"
 #include "wptop.h"
 #include "wpundo.h"
@@ -58,7 +60,7 @@ int hexValue(const std::string& s) {
 
 void addChar(WpSearchPattern* p, int c, bool caseSensitive, const char* face = nullptr) {
   if (!p->elems.empty() && p->elems.back().kind == 4 && p->elems.back().face == face &&
-      p->elems.back().caseSensitive == caseSensitive) {
+      p->elems.back().caseSensitive == caseSensitive && !p->elems.back().attrFlags) {
     p->elems.back().text += char(caseSensitive ? c : upper(c));
     return;
   }
@@ -84,7 +86,13 @@ void addClipboard(WPX* wp, WpSearchPattern* p) {
     if (beads[i]->beadClass == ED_PARAGRAPH) {
       addElem(p, 3, ED_PARAGRAPH);
     } else if (beads[i]->beadClass == ED_TEXT) {
-      WpPatternElem e{4, 0, nullptr, EdBeadText(static_cast<EdTextBead*>(beads[i])), true, nullptr};
+      // The copied text is found in its own looks.
+      auto* t = static_cast<EdTextBead*>(beads[i]);
+      WpPatternElem e{4, 0, nullptr, EdBeadText(t), true, nullptr};
+      if (t->attrs) {
+        e.attrs = t->attrs->text.v;
+        e.attrFlags = t->attrs->text.textMask;
+      }
       p->elems.push_back(e);
     }
   }
@@ -101,11 +109,52 @@ std::string separators(WPX* wp, const WpSearchPattern* p) {
   return s;
 }
 
+// Whether a bead's resolved text attributes equal the given ones in those flagged.
+bool textAttrsPass(WPX* wp, int bead, const WpTextAttrs& attrs, uint32_t flags) {
+  WpTextAttrs a;
+  WpResolveTextAttrs(wp, &a, bead);
+  uint32_t f = flags;
+  return WpMatchTextAttrs(wp, &f, &a, &attrs);
+}
+bool paraPasses(WPX* wp, int para, const WpParaFilter& filter) {
+  WpParaAttrs a;
+  WpResolveParaAttrs(wp, &a, para);
+  uint32_t f = filter.flags;
+  return WpMatchParaAttrs(wp, &f, &a, &filter.attrs);
+}
+
 struct Matcher {
   WPX* wp;
   const WpSearchPattern* p;
   WpLoc limit;
   std::string seps;
+
+  const WpParaFilter* paraFilter() const { return p->hasParaFilter ? &p->paraFilter : nullptr; }
+  const WpTextFilter* textFilter() const { return p->hasTextFilter ? &p->textFilter : nullptr; }
+  // The paragraph bead a bead belongs to, 0 past the limit.
+  int paragraphOf(int bead) const { return EdTrySearchForBeadType(wp, bead, ED_PARAGRAPH, limit.bead + 1); }
+  // An attributes-only element's unit: a text bead passing the text filter whose
+  // paragraph passes the paragraph filter, or with the paragraph filter alone a
+  // whole paragraph; its end is the paragraph bead (or the text bead) itself.
+  int unitEnd(int bead) const {
+    if (const WpTextFilter* tf = textFilter()) {
+      if (WpClassOf(wp, bead) != ED_TEXT || !textAttrsPass(wp, bead, tf->attrs, tf->flags)) return 0;
+      if (const WpParaFilter* pf = paraFilter()) {
+        const int para = paragraphOf(bead);
+        if (!para || !paraPasses(wp, para, *pf)) return 0;
+      }
+      return bead;
+    }
+    const int para = paragraphOf(bead);
+    return para && paraFilter() && paraPasses(wp, para, *paraFilter()) ? para : 0;
+  }
+  // The location after a bead.
+  WpLoc after(int bead) const {
+    const int len = WpClassOf(wp, bead) == ED_TEXT ? int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, bead)))) : 0;
+    WpLoc l{bead, len > 0 ? len - 1 : 0};
+    if (!EdNextVisibleLoc(wp, &l)) l = {bead, len > 0 ? len : 1};
+    return l;
+  }
 
   bool inLimit(WpLoc l) const { return WpLocLessOrEqualToLoc(wp, l, limit); }
   bool next(WpLoc* l) const { return EdNextVisibleLoc(wp, l) && inLimit(*l); }
@@ -166,10 +215,14 @@ struct Matcher {
         if (!next(&l)) l = {loc.bead, 1};
         return match(i + 1, l, end);
       case 4:
-        for (char pc : e.text) {
+        for (int attrsOf = 0; char pc : e.text) {
           int c = charAt(wp, l);
           if (c < 0 || !inLimit(l)) return false;
           if ((e.caseSensitive ? c : upper(c)) != static_cast<unsigned char>(pc)) return false;
+          if (e.attrFlags && attrsOf != l.bead) {
+            if (!textAttrsPass(wp, l.bead, e.attrs, e.attrFlags)) return false;
+            attrsOf = l.bead;
+          }
           if (e.face) {
             const WpTextRec* a = WpBead<EdTextBead>(wp, l.bead)->attrs;
             if (!a || !a->text.v.face || std::strcmp(a->text.v.face, e.face) != 0) return false;
@@ -224,6 +277,20 @@ struct Matcher {
         if (!next(&l)) l = {para, 1};
         return match(i + 1, l, end);
       }
+      case 14: {
+        int unit = unitEnd(l.bead);
+        if (!unit) return false;
+        // The run goes on over the following beads for as long as they pass.
+        for (WpLoc n = after(unit); inLimit(n) && n.bead > unit;) {
+          const int more = unitEnd(n.bead);
+          if (!more) break;
+          unit = more;
+          n = after(unit);
+        }
+        l = after(unit);
+        if (!inLimit(l)) l = limit;
+        return match(i + 1, l, end);
+      }
       default:
         return false;
     }
@@ -266,9 +333,20 @@ std::vector<WpRange> secondaryRegions(WPX* wp) {
 
 }  // namespace
 
-std::unique_ptr<WpSearchPattern> wpBuildSearchPattern(WPX* wp, const char* text, bool cs) {
+std::unique_ptr<WpSearchPattern> wpBuildSearchPattern(WPX* wp, const char* text, bool cs,
+                                                      const WpParaFilter* paraFilter,
+                                                      const WpTextFilter* textFilter) {
   auto p = std::make_unique<WpSearchPattern>();
   p->wordBounds = false;
+  if (paraFilter && (paraFilter->flags & WP_PARA_RESOLVED_FLAGS)) {
+    p->hasParaFilter = true;
+    p->paraFilter = *paraFilter;
+  }
+  if (textFilter && (textFilter->flags & WP_TM_ALL)) {
+    p->hasTextFilter = true;
+    p->textFilter = *textFilter;
+  }
+  const bool filtered = p->hasParaFilter || p->hasTextFilter;
   const std::string s = text ? text : "";
   for (size_t i = 0; i < s.size(); ++i) {
     const int c = static_cast<unsigned char>(s[i]);
@@ -298,7 +376,10 @@ std::unique_ptr<WpSearchPattern> wpBuildSearchPattern(WPX* wp, const char* text,
         // A letter, at least one more character and the closing bar; otherwise the
         // rest of the string is ignored.
         size_t close = s.find('|', i + 2);
-        if (i + 3 >= s.size() || close == std::string::npos) return p->elems.empty() ? nullptr : std::move(p);
+        if (i + 3 >= s.size() || close == std::string::npos) {
+          if (p->elems.empty() && filtered) addElem(p.get(), 14);
+          return p->elems.empty() ? nullptr : std::move(p);
+        }
         const char letter = s[i + 1];
         const std::string arg = s.substr(i + 2, close - i - 2);
         i = close;
@@ -322,23 +403,93 @@ std::unique_ptr<WpSearchPattern> wpBuildSearchPattern(WPX* wp, const char* text,
         break;
     }
   }
+  if (p->elems.empty() && filtered) addElem(p.get(), 14);
   if (p->elems.empty()) return nullptr;
   return p;
 }
 
+int edMatchAtts(WPX* wp, const WpParaFilter* paraFilter, const WpTextFilter* textFilter, int first, int last) {
+  int resolvedPara = 0;
+  for (int b = first; b <= last && b < wp->numBeads; ++b) {
+    if (textFilter && WpClassOf(wp, b) == ED_TEXT && !textAttrsPass(wp, b, textFilter->attrs, textFilter->flags))
+      return 0;
+    if (!paraFilter) continue;
+    // Each paragraph is resolved once for all its beads.
+    const int para = EdTrySearchForBeadType(wp, b, ED_PARAGRAPH, wp->numBeads);
+    if (!para || para == resolvedPara) continue;
+    if (!paraPasses(wp, para, *paraFilter)) return 0;
+    resolvedPara = para;
+  }
+  return 1;
+}
+
+namespace {
+
+// Whether a bead lies in the body of a header or footer.
+bool inHdrFtr(WPX* wp, int bead) {
+  WpRange r;
+  return WpRangeLimits(wp, {bead, 0}, &r) && r.start.bead > 1 && WpClassOf(wp, r.start.bead - 1) == ED_HDRFTR_START;
+}
+// A field the search passes over whole: a page number, a cross reference in a
+// header or footer (their shown values are the layout's, not the document's text).
+int wholeField(WPX* wp, WpLoc l) {
+  if (l.offset != 0 || l.bead < 1 || l.bead >= wp->numBeads || WpClassOf(wp, l.bead) != ED_FIELD_START) return 0;
+  const int type = WpBead<EdFieldStartBead>(wp, l.bead)->fieldType;
+  return type == 19 || (type == 10 && inHdrFtr(wp, l.bead)) ? WpGetFieldEnd(wp, l.bead) : 0;
+}
+// The cell end of a locked cell holding the bead, in form mode; 0 otherwise.
+int skippedCell(WPX* wp, int bead) {
+  if (!wp->formMode) return 0;
+  const int ce = WpCellOfBead(wp, bead);
+  return ce && (WpBead<EdCellEndBead>(wp, ce)->cellFlags & ED_CELL_LOCKED) ? ce : 0;
+}
+
+}  // namespace
+
+bool WpPatternNextLoc(WPX* wp, WpLoc* l) {
+  if (const int end = wholeField(wp, *l)) *l = {end, 0};
+  if (!EdNextVisibleLoc(wp, l)) return false;
+  if (const int ce = skippedCell(wp, l->bead)) *l = {ce, 0};
+  return true;
+}
+
+bool WpPatternPrevLoc(WPX* wp, WpLoc* l) {
+  if (!EdPrevVisibleLoc(wp, l)) return false;
+  if (l->bead > 1 && WpClassOf(wp, l->bead) == ED_FIELD_END) {
+    const int start = EdGetMatchingMarker(wp, l->bead);
+    if (start && wholeField(wp, {start, 0}) == l->bead) *l = {start, 0};
+  }
+  if (const int ce = skippedCell(wp, l->bead)) {
+    int first, last;
+    WpFindBeadsOfCell(wp, ce, &first, &last);
+    *l = {first, 0};
+    EdPrevVisibleLoc(wp, l);
+  }
+  return true;
+}
+
 bool edPatternSearch(WPX* wp, WpSearchPattern* pattern, WpRange* range, bool forward) {
   Matcher m{wp, pattern, range->end, separators(wp, pattern)};
+  const WpParaFilter* pf = m.paraFilter();
+  const WpTextFilter* tf = m.textFilter();
   WpLoc start = forward ? range->start : range->end;
   for (;;) {
     WpLoc end;
-    if (m.match(0, start, &end)) {
+    // The match's beads pass the filters (the last not counted when the match
+    // ends at its start).
+    if (m.match(0, start, &end) &&
+        (!(pf || tf) || edMatchAtts(wp, pf, tf, start.bead, end.offset == 0 ? end.bead - 1 : end.bead))) {
+      // Backward, a run of attributes takes in what passes before it.
+      if (!forward && pattern->elems.front().kind == 14)
+        for (WpLoc p = start; EdPrevVisibleLoc(wp, &p) && !WpLocLessThanLoc(wp, p, range->start) && m.unitEnd(p.bead);)
+          start = {p.bead, 0};
       *range = {start, end};
       return true;
     }
     if (forward) {
-      if (!EdNextVisibleLoc(wp, &start) || WpLocLessThanLoc(wp, range->end, start)) return false;
+      if (!WpPatternNextLoc(wp, &start) || WpLocLessThanLoc(wp, range->end, start)) return false;
     } else {
-      if (!EdPrevVisibleLoc(wp, &start) || WpLocLessThanLoc(wp, start, range->start)) return false;
+      if (!WpPatternPrevLoc(wp, &start) || WpLocLessThanLoc(wp, start, range->start)) return false;
     }
   }
 }
@@ -391,12 +542,15 @@ int wpPatternSearch(WPX* wp, WpSearchPattern* pattern, bool forward, bool curren
   return 0;
 }
 
-int EdTextSearch(WPX* wp, const char* pattern, bool caseSensitive, bool forward, bool currentFlowOnly) {
-  std::unique_ptr<WpSearchPattern> p = wpBuildSearchPattern(wp, pattern, caseSensitive);
+int EdTextSearch(WPX* wp, const char* pattern, bool caseSensitive, bool forward, const WpParaFilter* paraFilter,
+                 const WpTextFilter* textFilter, bool currentFlowOnly) {
+  std::unique_ptr<WpSearchPattern> p = wpBuildSearchPattern(wp, pattern, caseSensitive, paraFilter, textFilter);
   return p ? wpPatternSearch(wp, p.get(), forward, currentFlowOnly) : 0;
 }
 
-int WpFindAnyWord(WPX* wp, bool forward) { return EdTextSearch(wp, "\\<\\*\\>", false, forward, true); }
+int WpFindAnyWord(WPX* wp, bool forward) {
+  return EdTextSearch(wp, "\\<\\*\\>", false, forward, nullptr, nullptr, true);
+}
 
 // ---------------------------------------------------------------------------
 // Replacement.

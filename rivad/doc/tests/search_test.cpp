@@ -41,7 +41,7 @@ protected:
   int countForward(const char* pattern, bool caseSensitive) {
     wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
     int n = 0;
-    while (EdTextSearch(wp, pattern, caseSensitive, true, true) && n < 100000) {
+    while (EdTextSearch(wp, pattern, caseSensitive, true, nullptr, nullptr, true) && n < 100000) {
       ++n;
       if (WpLocEqualToLoc(wp, wp->selStart, wp->selEnd) && !EdNextVisibleLoc(wp, &wp->selEnd)) break;
       wp->selStart = wp->selEnd;
@@ -98,7 +98,7 @@ TEST_F(Search, PatternsFindWhatTheyName) {
   };
   for (const auto& r : rows) {
     wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
-    const int found = EdTextSearch(wp, r.pattern, r.cs, true, true);
+    const int found = EdTextSearch(wp, r.pattern, r.cs, true, nullptr, nullptr, true);
     EXPECT_EQ(found ? selected() : "", r.found) << r.pattern;
   }
   // Each word in turn.
@@ -118,9 +118,68 @@ TEST_F(Search, FieldsAndStyles) {
   auto* end = bead(ED_FIELD_END);
   insert(at - 1, {fs, end});
   wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
-  ASSERT_EQ(EdTextSearch(wp, "\\|Fhyper_target|", true, true, true), 1);
+  ASSERT_EQ(EdTextSearch(wp, "\\|Fhyper_target|", true, true, nullptr, nullptr, true), 1);
   EXPECT_EQ(wp->selStart.bead, at - 1);
   EXPECT_EQ(wp->selEnd.bead, at + 1);
+}
+
+// Filters: a word is found only where its attributes pass; a pattern of no
+// element finds whole runs that pass; a paragraph filter selects paragraphs by
+// their resolved attributes; a page-number field is passed whole.
+TEST_F(Search, AttributeFiltersAndRunsOfAttributes) {
+  auto bold = [this](const char* s) {
+    EdTextBead* t = text(s);
+    t->attrs->text.v.textFlags = WP_TF_BOLD;
+    t->attrs->text.textMask = WP_TM_BOLD;
+    return t;
+  };
+  auto centred = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+  centred->attrs->para.v.paraFlags = static_cast<uint16_t>(1u << 3);  // justification 1, centred
+  centred->attrs->para.paraMask = WP_PM_JUSTIFY;
+  auto* page = field(19);
+  insert(wp->flowStart + 1, {text("plain word "), bold("word"), bold(" and more"), text(" end"), bead(ED_PARAGRAPH),
+                             text("word "), page, text("word"), bead(ED_FIELD_END), centred});
+  WpTextFilter boldOnly{};
+  boldOnly.attrs.textFlags = WP_TF_BOLD;
+  boldOnly.flags = WP_TM_BOLD;
+  auto finds = [&](const char* pattern, const WpParaFilter* pf, const WpTextFilter* tf) {
+    std::vector<std::string> out;
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    while (out.size() < 10 && EdTextSearch(wp, pattern, false, true, pf, tf, true)) {
+      out.push_back(selected());
+      wp->selStart = wp->selEnd;
+    }
+    return out;
+  };
+  EXPECT_EQ(finds("word", nullptr, nullptr), (std::vector<std::string>{"word", "word", "word"}))
+      << "the page number's text is not searched";
+  EXPECT_EQ(finds("word", nullptr, &boldOnly), (std::vector<std::string>{"word"}));
+  EXPECT_EQ(finds("", nullptr, &boldOnly), (std::vector<std::string>{"word and more"})) << "one run of both beads";
+  WpTextFilter none{};
+  EXPECT_EQ(finds("", nullptr, &none), std::vector<std::string>{}) << "a filter of no flag is none";
+  WpParaFilter centre{};
+  centre.attrs.paraFlags = static_cast<uint16_t>(1u << 3);
+  centre.flags = WP_PM_JUSTIFY;
+  EXPECT_EQ(finds("word", &centre, nullptr), (std::vector<std::string>{"word"}));
+  // Backward from the end, the bold run is taken whole.
+  wp->selStart = wp->selEnd = {wp->flowEnd - 1, 0};
+  ASSERT_EQ(EdTextSearch(wp, "", false, false, nullptr, &boldOnly, true), 1);
+  EXPECT_EQ(selected(), "word and more");
+}
+
+// In form mode a search passes over locked cells.
+TEST_F(Search, FormModePassesOverLockedCells) {
+  std::vector<EdBead*> cells = row({"needle one", "needle two"});
+  auto* first = static_cast<EdCellEndBead*>(cells[2]);
+  first->cellFlags |= ED_CELL_LOCKED;
+  insert(wp->flowStart + 1, cells);
+  for (bool form : {false, true}) {
+    wp->formMode = form;
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    ASSERT_EQ(EdTextSearch(wp, "needle", true, true, nullptr, nullptr, true), 1);
+    EXPECT_EQ(EdBeadText(WpBead<EdTextBead>(wp, wp->selStart.bead)), std::string(form ? "needle two" : "needle one"));
+  }
+  wp->formMode = false;
 }
 
 // From the main flow a forward search goes on into the header of the first
@@ -155,12 +214,12 @@ TEST_F(Search, SearchGoesOnIntoHeadersAndFootnotesInReadingOrder) {
   };
   wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
   std::vector<int> found;
-  while (EdTextSearch(wp, "needle", true, true, false) && found.size() < 5) {
+  while (EdTextSearch(wp, "needle", true, true, nullptr, nullptr, false) && found.size() < 5) {
     found.push_back(regionOf(wp->selStart.bead));
     wp->selStart = wp->selEnd;
   }
   EXPECT_EQ(found, (std::vector<int>{ED_HDRFTR_START, ED_FOOTNOTE_START}));
-  EXPECT_EQ(EdTextSearch(wp, "needle", true, true, true), 0) << "the current flow only";
+  EXPECT_EQ(EdTextSearch(wp, "needle", true, true, nullptr, nullptr, true), 0) << "the current flow only";
 }
 
 // Replacing follows the case of what it replaces under match case; the case
