@@ -22,6 +22,8 @@
 #include "wppaste.h"
 #include "wpread.h"
 #include "wptempfile.h"
+#include "kvselection.h"
+#include "wpclip.h"
 #include "wpundo.h"
 
 namespace {
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
     try {
-      switch (data[0] % 4) {
+      switch (data[0] % 5) {
         case 0:
           EdTextSearch(wp, rest.c_str(), false, true, nullptr, nullptr, false);
           wp->selStart = wp->selEnd = {wp->flowEnd - 1, 0};
@@ -74,6 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
           wpPasteAscii(wp, rest);
           break;
+        case 3: {
+          // The rest as data delivered in one of the targets a document takes.
+          if (!KvXA_WP_FILE) {
+            intptr_t next = 100;
+            for (intptr_t* atom : {&KvXA_WP_FILE, &KvXA_INSET, &KvXA_GEGE_FILE, &KvXA_SS_FILE, &KvXA_EQN_FILE,
+                                   &KvXA_QUERY_DATA, &KvXA_KEL_TABLE, &KvXA_KEL_DATA})
+              *atom = next++;
+          }
+          const intptr_t targets[] = {KvXA_WP_FILE,    KvXA_INSET,     KvXA_GEGE_FILE, KvXA_SS_FILE, KvXA_EQN_FILE,
+                                      KvXA_QUERY_DATA, KvXA_KEL_TABLE, KvXA_KEL_DATA,  KvXA_STRING};
+          KvXferRequest request{};
+          request.target = rest.empty() ? KvXA_STRING : targets[static_cast<unsigned char>(rest[0]) % 9];
+          FSWriteFileObj(&request.file, rest.data(), rest.size());
+          WpXferIn(wp, &request);
+          break;
+        }
         default: {
           WpTempFile file;
           if (!file.path.empty() && file.write(rest.data(), rest.size())) WpInsertWpFile(wp, file.path.c_str(), true);

@@ -38,9 +38,8 @@ int KvWriteKelDataToClipboard(KvXferRequest* request, KelData value) {
   return status;
 }
 
-int KvInsetKelDataFromClipboard(KvXferRequest* request, KelData* value, char* path, size_t size) {
+int KvKelDataFromClipboard(KvXferRequest* request, KelData* value) {
   *value = 0;
-  if (size) path[0] = '\0';
   const std::string& bytes = request->file.data;
   auto* text = static_cast<char*>(std::malloc(bytes.size() + 1));
   if (!text) {
@@ -49,12 +48,19 @@ int KvInsetKelDataFromClipboard(KvXferRequest* request, KelData* value, char* pa
   }
   std::memcpy(text, bytes.data(), bytes.size());
   text[bytes.size()] = '\0';
-  KelData inset = 0;
   try {
-    inset = KelReadDataFromBuffer(0, text, int(bytes.size()));
+    *value = KelReadDataFromBuffer(0, text, int(bytes.size()));
   } catch (const KelMacroError& e) {
     return e.code ? e.code : kNotKelData;
   }
+  return 0;
+}
+
+int KvInsetKelDataFromClipboard(KvXferRequest* request, KelData* value, char* path, size_t size) {
+  *value = 0;
+  if (size) path[0] = '\0';
+  KelData inset = 0;
+  if (const int code = KvKelDataFromClipboard(request, &inset)) return code;
   const bool described = KvIsArray(inset) && KvArraySize(inset) > 11 && KvIsString(KvArrayElement(inset, 0));
   const char* kind = described ? KvStrPtrFromArray(inset, 0) : nullptr;
   const KelData document = kind ? KvArrayElement(inset, 11) : 0;

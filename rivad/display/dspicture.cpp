@@ -305,15 +305,6 @@ int DsColumnWidthForPicture(int width, int columns, int gap) {
   return std::max((width - (columns - 1) * gap) / columns, 50);
 }
 
-int WpToGrClipMode(WPX*, int mode) {
-  switch (mode) {
-    case 0: return 1;
-    case 1: return 0;
-    case 2: return 2;
-    default: return 0;
-  }
-}
-
 void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
   const int bead = gob->start.bead;

@@ -4,6 +4,8 @@
 // editors' macro functions called by name.
 #pragma once
 
+#include "wpobject.h"
+
 #include "fmtypes.h"
 #include "kvvalue.h"
 
@@ -65,7 +67,6 @@ void DsConvertInstanceAreaToMils(KelData units, int area[4]);
 void DsSetSizeOfPicture(WPX* wp, DsPictureSize* size, int availWidth, int availHeight, bool fit);
 // One column of a width, never narrower than 50 mils.
 int DsColumnWidthForPicture(int width, int columns, int gap);
-int WpToGrClipMode(WPX* wp, int mode);
 
 // Paints the picture of a bitmap gob at its screen position (only when printing
 // or when pictures are shown).

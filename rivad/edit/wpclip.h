@@ -4,9 +4,21 @@
 // text; what they offer comes in as a Dedir document or plain text.
 #pragma once
 
+#include "kvvalue.h"
 #include "wpdoc.h"
 
 struct KvXferRequest;
+
+// 1 when the clipboard copy (which 1) or the selection (0) is exactly one embedded
+// object or link field.
+int WpSelectedOnlyInset(WPX* wp, int which);
+// The inset description of a copy whose first field is a link or local inset: its
+// kind, types, converter and application, picture source, scales, placement and
+// proportion, and the linked path or the embedded document; null for other copies.
+KelData WpClipboardInsetData(WPX* wp, EdBead* const* beads, int count);
+// Writes the plain text of a Dedir document held in memory to a file; 0 or the
+// reader's or the system's error.
+int WpDocToAscii(WPX* wp, const char* text, const char* path);
 
 // The window that the instance's selections belong to.
 int WpSelectionWindow(const WPX* wp);

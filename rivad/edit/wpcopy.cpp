@@ -263,6 +263,58 @@ void WpClearCopyBuffer(WPX* wp, int which) {
   *count = 0;
 }
 
+namespace {
+
+// The flagged beads copied in document order into the buffer that which selects
+// (the flagged beads of the flow flowFirst..flowLast, when given, in the main
+// flow's place); the flags are cleared.
+void storeFlaggedCopy(WPX* wp, int which, int flowFirst, int flowLast, int cells) {
+  CopyBuilder copy{wp, {nullptr}, cells};
+  bool flowPlaced = false;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (!(wp->beads[i]->flags & ED_REFERENCED)) continue;
+    copy.copyFlaggedBead(i);
+    if (!flowPlaced && wp->beads[i]->beadClass == ED_FLOW_START) {
+      flowPlaced = true;
+      for (int j = flowFirst; flowFirst && j <= flowLast; ++j) {
+        if (!(wp->beads[j]->flags & ED_REFERENCED)) continue;
+        if (wp->beads[j]->beadClass != ED_FOOTNOTE_START && wp->beads[j]->beadClass != ED_FOOTNOTE_END &&
+            wp->beads[j]->beadClass != ED_HDRFTR_START && wp->beads[j]->beadClass != ED_HDRFTR_END)
+          copy.copyFlaggedBead(j);
+        wp->beads[j]->flags &= uint16_t(~ED_REFERENCED);
+      }
+    }
+  }
+  EdClearReferenceFlags(wp);
+  auto* array = static_cast<EdBead**>(TaskCalloc(wp->task, copy.beads.size(), sizeof(EdBead*)));
+  std::copy(copy.beads.begin(), copy.beads.end(), array);
+  if (which == WP_COPY_CLIPBOARD) {
+    wp->clipBeads = array;
+    wp->numClipBeads = int32_t(copy.beads.size());
+  } else {
+    wp->primBeads = array;
+    wp->numPrimBeads = int32_t(copy.beads.size());
+  }
+}
+
+}  // namespace
+
+void WpCopyNamedEntities(WPX* wp, int kind, const char* const* names) {
+  WpClearCopyBuffer(wp, WP_COPY_CLIPBOARD);
+  EdClearReferenceFlags(wp);
+  EdSetCopyReferenceFlags(wp);
+  for (int k = 0; names && names[k]; ++k) {
+    int bead = 0;
+    if (kind == ED_STYLE) bead = EdFindStyleByName(wp, WpStyleName(wp, names[k]));
+    else if (kind == ED_COLOR) bead = EdFindColorBead(wp, WpColorName(wp, names[k]));
+    else if (kind == ED_GLOSSARY_START) bead = EdFindGlossaryByName(wp, names[k]);
+    if (bead <= 0) continue;
+    const int last = kind == ED_GLOSSARY_START ? EdGetMatchingMarker(wp, bead) : bead;
+    for (int b = bead; b && b <= last; ++b) beadIsReferenced(wp, b);
+  }
+  storeFlaggedCopy(wp, WP_COPY_CLIPBOARD, 0, 0, 0);
+}
+
 void WpDoCopy(WPX* wp, int which) {
   const bool modified = wp->modified, contentChanged = wp->contentChanged;
   WpClearCopyBuffer(wp, which);
@@ -308,32 +360,7 @@ void WpDoCopy(WPX* wp, int which) {
   if (int lastSection = EdTrySearchBackForBeadType(wp, wp->flowEnd, ED_SECTION, wp->flowStart))
     wp->beads[lastSection]->flags &= uint16_t(~ED_REFERENCED);
 
-  CopyBuilder copy{wp, {nullptr}, wp->selColumns};
-  bool flowPlaced = false;
-  for (int i = 1; i < wp->numBeads; ++i) {
-    if (!(wp->beads[i]->flags & ED_REFERENCED)) continue;
-    copy.copyFlaggedBead(i);
-    if (!flowPlaced && wp->beads[i]->beadClass == ED_FLOW_START) {
-      flowPlaced = true;
-      for (int j = flowFirst; flowFirst && j <= flowLast; ++j) {
-        if (!(wp->beads[j]->flags & ED_REFERENCED)) continue;
-        if (wp->beads[j]->beadClass != ED_FOOTNOTE_START && wp->beads[j]->beadClass != ED_FOOTNOTE_END &&
-            wp->beads[j]->beadClass != ED_HDRFTR_START && wp->beads[j]->beadClass != ED_HDRFTR_END)
-          copy.copyFlaggedBead(j);
-        wp->beads[j]->flags &= uint16_t(~ED_REFERENCED);
-      }
-    }
-  }
-  EdClearReferenceFlags(wp);
-  auto* array = static_cast<EdBead**>(TaskCalloc(wp->task, copy.beads.size(), sizeof(EdBead*)));
-  std::copy(copy.beads.begin(), copy.beads.end(), array);
-  if (which == WP_COPY_CLIPBOARD) {
-    wp->clipBeads = array;
-    wp->numClipBeads = int32_t(copy.beads.size());
-  } else {
-    wp->primBeads = array;
-    wp->numPrimBeads = int32_t(copy.beads.size());
-  }
+  storeFlaggedCopy(wp, which, flowFirst, flowLast, wp->selColumns);
   // The markers split beads at the ends of the ranges: a plain selection is
   // taken back from them, so that it covers the same material.
   WpRange r;
@@ -382,4 +409,50 @@ std::string WpCopyPlainText(WPX* wp, EdBead* const* beads, int count) {
     else if (beads[i]->beadClass == ED_FLOW_END && start) end = i;
   }
   return start && end ? wpGetRawText(wp, beads, start + 1, end - 1) : std::string();
+}
+
+KelData WpBeadTextToKEL(WPX* wp, EdBead* const* beads, int first, int last) {
+  KelData out = KvMakeArray(0);
+  auto append = [](KelData array, KelData value) { return KvWriteArray(array, KvArraySize(array), value); };
+  auto text = [&](int from, int to) {
+    std::string t = from <= to ? wpGetRawText(wp, beads, from, to) : std::string();
+    for (char& c : t)
+      if (static_cast<unsigned char>(c) == 160) c = ' ';
+    return KvMakeStrData(int(t.size()), t.c_str());
+  };
+  KelData row = KV_NULL;
+  int start = first, cellPara = 0;
+  for (int i = first; i <= last; ++i) {
+    const EdBead* b = beads[i];
+    if (!b) continue;
+    if (b->beadClass == ED_ROW_START) {
+      if (row) out = append(out, row);
+      row = KvMakeArray(0);
+      start = i + 1;
+      cellPara = 0;
+    } else if (b->beadClass == ED_PARAGRAPH) {
+      if (row) {
+        cellPara = i;  // the cell's last paragraph so far
+      } else {
+        out = append(out, text(start, i));
+        start = i + 1;
+      }
+    } else if (b->beadClass == ED_CELL_END && row) {
+      // The cell's text without its closing paragraph mark.
+      row = append(row, text(start, (cellPara >= start ? cellPara : i) - 1));
+      start = i + 1;
+      cellPara = 0;
+      if (static_cast<const EdCellEndBead*>(b)->cellFlags & ED_CELL_LASTINROW) {
+        out = append(out, row);
+        row = KV_NULL;
+      }
+    }
+  }
+  if (row) out = append(out, row);
+  if (start <= last) {
+    KelData rest = text(start, last);
+    if (KvStrPtrFromDataPtr(rest) && *KvStrPtrFromDataPtr(rest)) out = append(out, rest);
+    else KvFreeData(rest);
+  }
+  return out;
 }

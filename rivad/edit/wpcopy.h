@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "kvvalue.h"
 #include "wpdoc.h"
 
 // Which copy: the clipboard's or the primary selection's.
@@ -41,3 +42,12 @@ void flagReferencesOfBead(WPX* wp, int bead);
 std::string wpGetRawText(WPX* wp, EdBead* const* beads, int first, int last);
 // The plain text of a copy's main flow; empty for an empty copy.
 std::string WpCopyPlainText(WPX* wp, EdBead* const* beads, int count);
+// Beads first to last of an array as macro data: an array of the paragraphs' texts
+// (each with its newline, no-break spaces as blanks) and, for each table row, an
+// array of its cells' texts (without their paragraph marks); text after the last
+// paragraph comes last.
+KelData WpBeadTextToKEL(WPX* wp, EdBead* const* beads, int first, int last);
+// Puts the named styles (kind ED_STYLE), colours (ED_COLOR) or glossaries
+// (ED_GLOSSARY_START) on the clipboard copy, with what they refer to; names ends
+// with a null.
+void WpCopyNamedEntities(WPX* wp, int kind, const char* const* names);

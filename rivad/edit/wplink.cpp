@@ -48,8 +48,10 @@ bool isLinkField(WPX* wp, int i) {
   return f && f->fieldType == 6;
 }
 
+}  // namespace
+
 // The file a link field shows, made absolute; empty when it names none.
-std::string absoluteName(WPX* wp, const EdFieldStartBead* f) {
+std::string WpLinkAbsoluteName(WPX* wp, const EdFieldStartBead* f) {
   int isUrl = 0, code = 0;
   char* name = WpEvalLinkFileFieldName(wp, f, &isUrl, &code);
   if (!name) return "";
@@ -59,9 +61,6 @@ std::string absoluteName(WPX* wp, const EdFieldStartBead* f) {
   if (abs) TaskFree(wp->task, abs);
   return out;
 }
-
-}  // namespace
-
 
 int WpFetchURL(WPX* wp, const char* url, const char* localPath) {
   KelData args[4] = {KvMakeStrData(int(std::strlen(url)), url), KvMakeStrData(int(std::strlen(localPath)), localPath),
@@ -339,7 +338,7 @@ int WpGetDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
       WpCopyBounded(e->app, sizeof e->app, f->inset.appName);
       WpCopyBounded(e->view, sizeof e->view, f->inset.viewName);
       WpCopyBounded(e->viewListed, sizeof e->viewListed, f->inset.viewName);
-      const std::string abs = absoluteName(wp, f);
+      const std::string abs = WpLinkAbsoluteName(wp, f);
       if (!(f->fieldFlags & 4u) && !abs.empty() && !isHttp(abs.c_str()))
         e->nested = WpDocLinksInfoOfFile(wp, abs.c_str());
       i = EdSearchForFieldEnd(wp, i);  // links inside the value are the linked file's
@@ -382,7 +381,7 @@ int WpChangeDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
       i = WpUpdateInsetFieldMethod(wp, i, e.name);
       WpUndoEnd(wp, "Change Link");
       if (e.nested) {
-        const std::string target = e.newName[0] ? e.newName : absoluteName(wp, WpFieldStartAt(wp, i));
+        const std::string target = e.newName[0] ? e.newName : WpLinkAbsoluteName(wp, WpFieldStartAt(wp, i));
         if (const int code = WpChangeDocLinksOfFile(wp, target.c_str(), e.nested)) return code;
       }
       i = EdSearchForFieldEnd(wp, i);
@@ -475,7 +474,7 @@ int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info) {
       if (e && !WpDocLinksInfoHasLinks(e->nested)) {
         name = e->name;
       } else {
-        name = absoluteName(wp, f);
+        name = WpLinkAbsoluteName(wp, f);
         if (name.empty()) continue;
         if (isHttp(name.c_str())) {
           if (const int status = WpFetchURLToTemp(wp, name.c_str(), &fetched.path)) {

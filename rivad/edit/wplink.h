@@ -22,6 +22,8 @@ char* WpTaskCopy(WPX* wp, const std::string& s);
 // The link name made absolute against the parent document (a web address stays as
 // it is); a task-heap text the caller frees, or none.
 char* WpAbsolutifyLink(WPX* wp, const char* name);
+// The file a link field shows, made absolute; empty when it names none.
+std::string WpLinkAbsoluteName(WPX* wp, const EdFieldStartBead* field);
 // Fetches the URL into the local path through the host macro "WWW_FETCH_URL@";
 // its status, the failure's texts in errorText and errorContext.
 int WpFetchURL(WPX* wp, const char* url, const char* localPath);

@@ -583,3 +583,12 @@ int WpKelAddObject(WPX* wp, const char* path, const char* name) {
   if (status) WpSetErrorBuffer(wp->errorContext, bounded);
   return status;
 }
+
+int WpToGrClipMode(WPX*, int mode) {
+  switch (mode) {
+    case 0: return 1;
+    case 1: return 0;
+    case 2: return 2;
+    default: return 0;
+  }
+}

@@ -46,6 +46,8 @@ int WpKelObjectIsReferenced(WPX* wp, const char* name, int* referenced);
 // Inserting.
 int WpInsertObject(WPX* wp, int docType, const void* data, int length);
 void WpPasteClipboardInset(WPX* wp, KelData record);
+// A picture's placement code as the graphics module numbers its clip modes.
+int WpToGrClipMode(WPX* wp, int mode);
 
 // Object commands; each answers 0 or a code (19475 a name missing, 19476 no such
 // object, its name in errorContext, 19478 the new name is taken).

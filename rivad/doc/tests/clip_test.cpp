@@ -14,6 +14,8 @@
 #include <fstream>
 
 #include "editfixture.h"
+#include "kelbdata.h"
+#include "kvdatafile.h"
 #include "kvlinks.h"
 #include "kvselection.h"
 #include "wpclip.h"
@@ -21,11 +23,13 @@
 #include "wpfield.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wpinset.h"
 #include "wpnotice.h"
 #include "wppaste.h"
 #include "wpput.h"
 #include "wpstyle.h"
 #include "wpwrite.h"
+#include "wpbead.h"
 #include "xclip.h"
 #include "xserver.h"
 
@@ -407,6 +411,134 @@ TEST_F(Clip, XclipReadsTheCopy) {
   EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "alpha");
   wp->selEnd = {wp->flowStart + 1, 2};
   EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "al");
+}
+
+// The copy as macro data: its paragraphs' texts and each table row's cells, also as
+// a one-element table; macro data another client offers are pasted as their texts,
+// bytes that are no macro data are reported and nothing is pasted.
+TEST_F(Clip, MacroDataOutAndIn) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  twoParagraphs();
+  std::vector<EdBead*> cells = row({"c1", "c2"});
+  insert(wp->flowEnd - 1, cells);
+  selectFlow();
+  WpCopy(wp);
+  auto xclip = [&](std::vector<std::string> args) { return kvtesting::XclipRun(args, dir, KvPumpSelections); };
+  const std::string targets = xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
+  for (const char* t : {"_KV_KEL_DATA", "_KV_KEL_TABLE"}) EXPECT_NE(targets.find(t), std::string::npos) << t;
+  EXPECT_EQ(targets.find("_KV_INSET"), std::string::npos) << "not an inset";
+  auto read = [&](const std::string& target) {
+    std::string bytes = xclip({"-o", "-selection", "clipboard", "-t", target});
+    auto* text = static_cast<char*>(std::malloc(bytes.size() + 1));
+    std::memcpy(text, bytes.data(), bytes.size() + 1);
+    return KelReadDataFromBuffer(0, text, int(bytes.size()));
+  };
+  auto texts = [](KelData array) {
+    std::vector<std::string> out;
+    for (int i = 0; i < KvArraySize(array); ++i) {
+      KelData e = KvArrayElement(array, i);
+      if (KvIsArray(e))
+        for (int k = 0; k < KvArraySize(e); ++k) out.push_back("cell " + std::string(KvStrPtrFromArray(e, k)));
+      else out.push_back(KvStrPtrFromDataPtr(e));
+    }
+    return out;
+  };
+  KelData data = read("_KV_KEL_DATA");
+  EXPECT_EQ(texts(data), (std::vector<std::string>{"alpha beta\n", "gamma V\n", "cell c1", "cell c2"}));
+  KvFreeData(data);
+  KelData table = read("_KV_KEL_TABLE");
+  ASSERT_EQ(KvArraySize(table), 1);
+  EXPECT_EQ(texts(KvArrayElement(table, 0)).size(), 4u);
+  KvFreeData(table);
+
+  // In: the texts of an array pasted at the cursor.
+  WpClearCopyBuffer(wp, WP_COPY_CLIPBOARD);
+  KelData given = KvMakeArray(2);
+  given = KvWriteArray(given, 0, KvMakeStrData(-1, "from"));
+  given = KvWriteArray(given, 1, KvMakeStrData(-1, "macro"));
+  char* itemText = nullptr;
+  int length = 0;
+  KelWriteDataToBuf(given, &itemText, &length);
+  const std::string items(itemText, size_t(length));
+  KvFreeData(given);
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  pasteFromXclip("_KV_KEL_DATA", items);
+  EXPECT_NE(flowTexts().find("from"), std::string::npos) << flowTexts();
+  EXPECT_NE(flowTexts().find("macro"), std::string::npos) << flowTexts();
+  const std::string before = flowTexts();
+  WpUiNotesOf(wp).errorBoxes.clear();
+  pasteFromXclip("_KV_KEL_DATA", "no macro data here\n");
+  EXPECT_EQ(flowTexts(), before);
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_NE(WpUiNotesOf(wp).errorBoxes[0].find("Clipboard error"), std::string::npos);
+}
+
+// A selection of exactly one embedded object offers its description: kind, types,
+// scales and the object's document; anything more is no inset.
+TEST_F(Clip, AnInsetAloneOffersItsDescription) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  const int t = addParagraph(wp->flowStart + 1, "see ");
+  EdFieldStartBead* inset = fieldWith(7, {"local_inset", "object3"});
+  WpInsetDocType(inset) = 201;
+  WpInsetAppType(inset) = 2;
+  inset->inset.xScale = inset->inset.yScale = 0.5;
+  auto* split = bead(ED_FIELD_SPLIT);
+  auto* end = bead(ED_FIELD_END);
+  for (EdBead* b : std::vector<EdBead*>{split, end}) EdSetFieldLevel(b, 1);
+  insert(t - 1, {inset, split, end});
+  auto* object = static_cast<EdObjectBead*>(bead(ED_OBJECT));
+  std::strcpy(object->name, "object3");
+  object->docType = 201;
+  const std::string content = "graphics bytes";
+  object->dataLen = uint32_t(content.size());
+  object = edNormalizeObjectBeadSize(wp, object);
+  std::memcpy(EdBeadData(object), content.data(), content.size());
+  insert(wp->flowEnd + 1, {object});
+  wp->selStart = {t - 1, 0};
+  wp->selEnd = {t + 1, 1};
+  EXPECT_EQ(WpSelectedOnlyInset(wp, 0), 1);
+  WpCopy(wp);
+  EXPECT_EQ(WpSelectedOnlyInset(wp, 1), 1);
+  auto xclip = [&](std::vector<std::string> args) { return kvtesting::XclipRun(args, dir, KvPumpSelections); };
+  EXPECT_NE(xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"}).find("_KV_INSET"), std::string::npos);
+  std::string bytes = xclip({"-o", "-selection", "clipboard", "-t", "_KV_INSET"});
+  auto* text = static_cast<char*>(std::malloc(bytes.size() + 1));
+  std::memcpy(text, bytes.data(), bytes.size() + 1);
+  KelData d = KelReadDataFromBuffer(0, text, int(bytes.size()));
+  ASSERT_TRUE(KvIsArray(d));
+  EXPECT_STREQ(KvStrPtrFromArray(d, 0), "embedded");
+  EXPECT_EQ(KvIntFromArray(d, 1), 201);
+  EXPECT_EQ(KvIntFromArray(d, 2), 2);
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(d, 6), 50.0);
+  EXPECT_STREQ(KvStrPtrFromArray(d, 11), "graphics bytes");
+  KvFreeData(d);
+  // The field and the text before it: no inset alone.
+  wp->selStart = {wp->flowStart + 1, 0};
+  EXPECT_EQ(WpSelectedOnlyInset(wp, 0), 0);
+}
+
+// A document held in memory written out as its plain text; named styles put on the
+// clipboard alone.
+TEST_F(Clip, PlainTextOfADocumentAndNamedStylesOnTheClipboard) {
+  const std::string doc =
+      "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" >\n"
+      "<style \"Quote\" parent \"Normal\">\n<end_styles>\n<start_flow>\n<text \"first line\">\n"
+      "<para \"Quote\">\n<text \"second\">\n<para \"Normal\">\n<end_flow>\n<end_document>\n*END RIVAD\n";
+  EXPECT_EQ(WpDocToAscii(wp, doc.c_str(), path("plain.txt").c_str()), 0);
+  EXPECT_EQ(readFile(path("plain.txt")), "first line\nsecond\n");
+  EXPECT_NE(WpDocToAscii(wp, doc.c_str(), path("missing/plain.txt").c_str()), 0) << "an unwritable path";
+
+  auto* quote = static_cast<EdStyleBead*>(bead(ED_STYLE));
+  quote->attrs->styleName = WpStyleName(wp, "Quote");
+  insert(styleEnd(), {quote});
+  const char* names[] = {"Quote", "Missing", nullptr};
+  WpCopyNamedEntities(wp, ED_STYLE, names);
+  int styles = 0;
+  for (int i = 1; i < wp->numClipBeads; ++i)
+    if (wp->clipBeads[i]->beadClass == ED_STYLE &&
+        static_cast<EdStyleBead*>(wp->clipBeads[i])->attrs->styleName == WpStyleName(wp, "Quote"))
+      ++styles;
+  EXPECT_EQ(styles, 1);
 }
 
 // The graphics target runs the host's conversion process over the copy written
