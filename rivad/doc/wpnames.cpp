@@ -171,11 +171,7 @@ int EdFindDocVar(WPX* wp, const char* name) {
 
 int EdFindDocWVar(WPX* wp, const char* name) { return EdFindDocVar(wp, name); }
 
-KelData WpGetDocVarCommon(WPX* wp, const char* name, uint32_t* word) {
-  int v = EdFindDocVar(wp, name);
-  if (!v) return 0;
-  auto* d = WpBead<EdDocVarBead>(wp, v);
-  if (word) *word = d->fieldWatch;
+KelData WpDocVarBeadValue(EdDocVarBead* d) {
   // The stored value begins with its own 4-byte length word; a value too short to
   // hold one, or one whose length word announces more than the bead holds, is no
   // value (the decoder would read past the bead).
@@ -183,6 +179,14 @@ KelData WpGetDocVarCommon(WPX* wp, const char* name, uint32_t* word) {
   KvByteReader in(EdBeadData(d), d->valueLen);
   if (in.be32() > d->valueLen - 4) return 0;
   return KvMemRead(EdBeadData(d));
+}
+
+KelData WpGetDocVarCommon(WPX* wp, const char* name, uint32_t* word) {
+  int v = EdFindDocVar(wp, name);
+  if (!v) return 0;
+  auto* d = WpBead<EdDocVarBead>(wp, v);
+  if (word) *word = d->fieldWatch;
+  return WpDocVarBeadValue(d);
 }
 
 KelData WpGetDocVar(WPX* wp, const char* name) { return WpGetDocVarCommon(wp, name, nullptr); }

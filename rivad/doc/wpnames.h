@@ -27,6 +27,8 @@ int WpFindHdrFtrByName(WPX* wp, const char* name);
 int EdFindDocVar(WPX* wp, const char* name);
 int EdFindDocWVar(WPX* wp, const char* name);
 KelData WpGetDocVarCommon(WPX* wp, const char* name, uint32_t* word);
+// The value a DOCVAR bead holds (the caller frees it); null when it holds none.
+KelData WpDocVarBeadValue(EdDocVarBead* bead);
 KelData WpGetDocVar(WPX* wp, const char* name);
 KelData WpGetDocWVar(WPX* wp, const char* name);
 int WpGetDocVarInt(WPX* wp, const char* name);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -188,6 +189,57 @@ WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* ov
     }
   }
 
+  // User-defined series come along as "UserSeries<n>" doc vars: one whose definition
+  // the document has already is not added again, another gets the next free number;
+  // the pasted series that use it follow (format 1000 + n).
+  std::map<int, int> userSeries;
+  {
+    constexpr char kUser[] = "UserSeries";
+    const size_t userLen = std::strlen(kUser);
+    auto userNumber = [&](const EdDocVarBead* d) {
+      return d->name && std::strncmp(d->name, kUser, userLen) == 0 ? std::atoi(d->name + userLen) : -1;
+    };
+    auto definition = [](EdDocVarBead* d) {
+      KelData v = WpDocVarBeadValue(d);
+      std::string text = KvIsArray(v) && KvArraySize(v) > 1 && KvIsString(KvArrayElement(v, 1))
+                             ? KvStrPtrFromArray(v, 1)
+                             : "";
+      if (v) KvFreeData(v);
+      return text;
+    };
+    int highest = 0;
+    for (int i = 1; i < count; ++i) {
+      if (!beads[i] || beads[i]->beadClass != ED_DOCVAR) continue;
+      auto* pasted = static_cast<EdDocVarBead*>(beads[i]);
+      const int n = userNumber(pasted);
+      if (n < 0) continue;
+      const std::string def = definition(pasted);
+      int same = 0;
+      const int varsEnd = EdTrySearchForBeadType(wp, wp->flowEnd, ED_DOCVARS_END, wp->numBeads);
+      const int varsStart = varsEnd ? EdTrySearchBackForBeadType(wp, varsEnd, ED_DOCVARS_START, 0) : 0;
+      for (int v = varsStart; v && v < varsEnd; ++v) {
+        if (WpClassOf(wp, v) != ED_DOCVAR) continue;
+        auto* own = WpBead<EdDocVarBead>(wp, v);
+        const int m = userNumber(own);
+        if (m < 0) continue;
+        highest = std::max(highest, m);
+        if (!same && definition(own) == def) same = m;
+      }
+      if (same) {
+        userSeries[n] = same;
+        continue;
+      }
+      if (!varsEnd) continue;
+      auto* d = static_cast<EdDocVarBead*>(m.take(beads[i]));
+      const int k = highest + 1;
+      d->name = WpDocVarName(wp, (kUser + std::to_string(k)).c_str());
+      std::vector<EdBead*> one{d};
+      insertAt(wp, varsEnd, one);
+      userSeries[n] = k;
+      highest = k;
+    }
+  }
+
   int at = loc.bead;
   std::vector<EdBead*> flow, after, styleSection;
   std::vector<int> styles;
@@ -214,7 +266,11 @@ WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* ov
         int existing = WpTypeBeadFromMbName(wp, fixedName(s->name, sizeof s->name).c_str(), ED_SERIES);
         if (!existing || overwrite) {
           if (existing) edDeleteBead(wp, existing);
-          styleSection.push_back(m.take(b));
+          auto* taken = static_cast<EdSeriesBead*>(m.take(b));
+          for (int32_t& format : taken->formats)
+            if (auto it = userSeries.find(format - 1000); format >= 1000 && it != userSeries.end())
+              format = 1000 + it->second;
+          styleSection.push_back(taken);
         }
         break;
       }

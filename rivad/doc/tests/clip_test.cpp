@@ -28,6 +28,7 @@
 #include "wppaste.h"
 #include "wpput.h"
 #include "wpstyle.h"
+#include "wpvars.h"
 #include "wpwrite.h"
 #include "wpbead.h"
 #include "xclip.h"
@@ -269,6 +270,52 @@ TEST_F(Clip, PastedFootnotesAreRenumbered) {
   std::sort(bodies.begin(), bodies.end());
   EXPECT_EQ(refs, (std::vector<std::string>{"4", "5"}));
   EXPECT_EQ(bodies, refs);
+  EXPECT_EQ(structureProblems(), "");
+  backToFirst(copied);
+}
+
+// A user-defined series comes along with its definition: pasted where another
+// definition holds its number it takes the next one, and its series follows;
+// pasted again it finds its definition there and adds none.
+TEST_F(Clip, PastedUserSeriesKeepTheirDefinitions) {
+  auto definition = [](const char* macro) {
+    return KvAddStrToArray(KvAddStrToArray(KvMakeArray(2), 0, "user"), 1, macro);
+  };
+  KelData words = definition("Words");
+  WpSetDocVar(wp, "UserSeries3", words);
+  KvFreeData(words);
+  auto* series = static_cast<EdSeriesBead*>(bead(ED_SERIES));
+  std::strcpy(series->name, "Mine");
+  series->formats[0] = 1003;
+  insert(styleEnd(), {series});
+  const int t = addParagraph(wp->flowStart + 1, " items");
+  auto* number = field(3);
+  std::strcpy(number->seriesName, "Mine");
+  auto* end = bead(ED_FIELD_END);
+  EdSetFieldLevel(end, 1);
+  insert(t - 2, {number, end});
+  const Copied copied = copyFlowIntoSecond();
+  KelData other = definition("Other");
+  WpSetDocVar(wp, "UserSeries1", other);
+  KvFreeData(other);
+  auto userVars = [&] {
+    std::vector<std::string> out;
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (wp->beads[i]->beadClass == ED_DOCVAR) {
+        KelData v = WpDocVarBeadValue(WpBead<EdDocVarBead>(wp, i));
+        out.push_back(std::string(WpBead<EdDocVarBead>(wp, i)->name) + " " + KvStrPtrFromArray(v, 1));
+        KvFreeData(v);
+      }
+    return out;
+  };
+  for (int k = 0; k < 2; ++k) {
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    WpDoPaste(wp, copied.beads, copied.count);
+    EXPECT_EQ(userVars(), (std::vector<std::string>{"UserSeries1 Other", "UserSeries2 Words"})) << "paste " << k;
+  }
+  const int mine = WpTypeBeadFromMbName(wp, "Mine", ED_SERIES);
+  ASSERT_GT(mine, 0);
+  EXPECT_EQ(WpBead<EdSeriesBead>(wp, mine)->formats[0], 1002);
   EXPECT_EQ(structureProblems(), "");
   backToFirst(copied);
 }
