@@ -72,6 +72,7 @@ void WpUpdateTypingAttrs(WPX* wp, int mode) {
 }
 
 void (*WpKelRecordHook)(int code, int value) = nullptr;
+int (*WpNewMacroTaskHook)(WPX* wp, const char* macro, const char* argument) = nullptr;
 void WpKelRecord(int code, int value) {
   if (WpKelRecordHook) WpKelRecordHook(code, value);
 }

@@ -65,6 +65,9 @@ void WpUpdateTypingAttrs(WPX* wp, int mode);
 // Macro recording: the host adds an event (22 a typed character) with its value
 // to the macro being recorded. None without a host.
 extern void (*WpKelRecordHook)(int code, int value);
+// Starts a macro task of the host running the named macro with its argument text;
+// 1 when it started. None without a host.
+extern int (*WpNewMacroTaskHook)(WPX* wp, const char* macro, const char* argument);
 void WpKelRecord(int code, int value);
 // Macros that document content names (a form area's exit macro) run only when the
 // host's macro-security test allows them; without a host none is allowed. The call

@@ -24,7 +24,11 @@
 #include "wpreadint.h"
 #include "wpselect.h"
 #include "wpstyle.h"
+#include "wptable.h"
+#include "wpborder.h"
+#include "wppara.h"
 #include "wpundo.h"
+#include "wputils.h"
 #include "xlt.h"
 
 namespace {
@@ -153,7 +157,8 @@ bool overwriteThisStyle(const char* overwrite, const char* name) {
   return false;
 }
 
-WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* overwrite, bool copy) {
+WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* overwrite, bool copy,
+                   int* firstOut) {
   Merge m{wp, copy, {}, {}, {}, {}};
   // Pass 1: the counters rise above the material's names, so new names are new.
   for (int i = 1; i < count; ++i) {
@@ -362,6 +367,7 @@ WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* ov
     at += wp->numBeads - shift;
   }
   const int first = at;
+  if (firstOut) *firstOut = first;
   const int deleteModeBefore = wp->deleteMode;
   wp->deleteMode = 4;
   at = insertAt(wp, at, flow);
@@ -459,11 +465,154 @@ void replaceCells(WPX* wp, EdBead* const* beads, int count) {
   }
 }
 
+// The rows of table material, each its beads from after its ROW_START to its last
+// CELL_END, copies, the last cell no longer marked last in its row.
+std::vector<std::vector<EdBead*>> materialRows(WPX* wp, EdBead* const* beads, int count) {
+  std::vector<std::vector<EdBead*>> rows;
+  bool inFlow = false, inRow = false;
+  for (int i = 1; i < count; ++i) {
+    const EdBead* b = beads[i];
+    if (!b) continue;
+    if (b->beadClass == ED_FLOW_START) inFlow = true;
+    if (!inFlow) continue;
+    if (b->beadClass == ED_FLOW_END) break;
+    if (b->beadClass == ED_ROW_START) {
+      inRow = true;
+      rows.emplace_back();
+      continue;
+    }
+    if (!inRow) continue;
+    EdBead* c = edCopyBead(wp, b);
+    if (c->beadClass == ED_CELL_END && (static_cast<EdCellEndBead*>(c)->cellFlags & ED_CELL_LASTINROW)) {
+      static_cast<EdCellEndBead*>(c)->cellFlags &= uint8_t(~ED_CELL_LASTINROW);
+      inRow = false;
+    }
+    rows.back().push_back(c);
+  }
+  return rows;
+}
+
+// Cell paste: material row r goes into the r-th table row from the cursor's, as
+// cells beside the cursor's column (in front of it in mode 2, after it in mode 3);
+// rows the table has no room for go in after it as rows of their own.
+WpLoc cellPaste(WPX* wp, EdBead* const* beads, int count, WpLoc loc, int mode) {
+  std::vector<std::vector<EdBead*>> rows = materialRows(wp, beads, count);
+  const int column = WpColNumOfBead(wp, loc.bead);
+  int row = EdTrySearchBackForBeadType(wp, loc.bead, ED_ROW_START, 0);
+  WpLoc end = loc;
+  size_t r = 0;
+  for (; r < rows.size() && row; ++r) {
+    int first = 0, last = 0;
+    WpFindNthCellBeads(wp, row, column, &first, &last);
+    if (!first) break;
+    rows[r].push_back(nullptr);
+    WpRange got{};
+    WpInsertCells(wp, {first, 0}, rows[r].data(), 0, 0, mode == 2, &got);
+    rows[r].clear();
+    end = got.end;
+    // The next table row, when the table goes on.
+    const int next = WpNextVisibleBead(wp, WpLastCellOfRow(wp, row));
+    row = next > 0 && WpClassOf(wp, next) == ED_ROW_START ? next : 0;
+    if (!row && next > 0) end = {next, 0};
+  }
+  if (r < rows.size()) {
+    // The rest as whole rows after the table.
+    std::vector<EdBead*> rest;
+    for (; r < rows.size(); ++r) {
+      rest.push_back(EDBeadAlloc(wp, ED_ROW_START));
+      for (EdBead* b : rows[r]) rest.push_back(b);
+      if (!rows[r].empty() && rest.back()->beadClass == ED_CELL_END)
+        static_cast<EdCellEndBead*>(rest.back())->cellFlags |= ED_CELL_LASTINROW;
+      rows[r].clear();
+    }
+    rest.push_back(nullptr);
+    WpRange got{};
+    WpInsertRows(wp, end, rest.data(), 0, 0, true, &got);
+    end = got.end;
+  }
+  for (auto& left : rows)
+    for (EdBead* b : left) EdFreeBead(wp, b);
+  return end;
+}
+
+// What the receiving place asks of pasted paragraphs: the cursor's paragraph's
+// frame and borders, when it has them.
+struct PasteTarget {
+  bool frame = false, borders = false, inCell = false;
+  WpFrameAttrs frameAttrs{};
+  WpBorderAttrs borderAttrs{};
+  uint32_t borderFlags = 0;
+};
+
+PasteTarget pasteTarget(WPX* wp, WpLoc at, uint8_t location) {
+  PasteTarget t;
+  t.inCell = location & WP_LOC_CELL;
+  const int para = EdTrySearchForBeadType(wp, at.bead, ED_PARAGRAPH, wp->numBeads);
+  if ((location & WP_LOC_FRAME) && para) t.frame = WpResolveFrameAttrs(wp, &t.frameAttrs, para) != 0;
+  if ((location & WP_LOC_BORDER) && para)
+    t.borders = WpResolveBorderAttrs(wp, &t.borderAttrs, &t.borderFlags, para) != 0;
+  return t;
+}
+
+// Pasted paragraphs take the frame and the borders of the place they go to when
+// they all agree in them; pasted into a table cell outside a frame, a framed
+// paragraph loses its frame.
+void fitPasted(WPX* wp, int first, int end, PasteTarget t) {
+  int lead = 0;
+  WpFrameAttrs leadFrame{};
+  WpBorderAttrs leadBorders{};
+  uint32_t leadFlags = 0;
+  for (int i = first; i < end && i < wp->numBeads; ++i) {
+    if (WpClassOf(wp, i) != ED_PARAGRAPH) continue;
+    WpFrameAttrs f{};
+    if (!WpResolveFrameAttrs(wp, &f, i)) f = WpFrameAttrs{};
+    WpBorderAttrs b{};
+    uint32_t flags = 0;
+    WpResolveBorderAttrs(wp, &b, &flags, i);
+    if (!lead) {
+      lead = i;
+      leadFrame = f;
+      leadBorders = b;
+      leadFlags = flags;
+      continue;
+    }
+    if (std::memcmp(&f, &leadFrame, sizeof f) != 0) t.frame = false;
+    if (!EdSameBorderAttrs(wp, &b, flags, &leadBorders, leadFlags)) t.borders = false;
+  }
+  for (int i = end - 1; i >= first; --i) {
+    if (i >= wp->numBeads || WpClassOf(wp, i) != ED_PARAGRAPH) continue;
+    WpFrameAttrs own{};
+    const bool framed = WpResolveFrameAttrs(wp, &own, i) != 0;
+    if (!t.frame && !t.borders && !(t.inCell && framed)) continue;
+    auto* copy = static_cast<EdParagraphBead*>(WpCopyBeadForChange(wp, i));
+    if (t.frame) {
+      copy->attrs->frame.frameType = 2;
+      copy->attrs->frame.v = t.frameAttrs;
+    } else if (t.inCell && framed) {
+      copy->attrs->frame.frameType = 1;
+      copy->attrs->frame.v = WpFrameAttrs{};
+    }
+    if (t.borders) {
+      copy->attrs->border.v = t.borderAttrs;
+      copy->attrs->border.borderMask = t.borderFlags;
+    }
+    edReplaceBead(wp, i, copy);
+  }
+}
+
 // The paste proper at the cursor: the selection goes first, the material is
 // merged, the cursor ends after it.
 void trulyDoPaste(WPX* wp, EdBead** beads, int count, bool copy, bool plainText) {
   const char* label = XLT("Paste");
   WpUndoStart(wp, label);
+  // A single selected cell whose content the material replaces (material of no
+  // cells): the selection stops before the cell's end.
+  if (wp->selColumns == 1 && !plainText && materialCells(beads, count).cells.empty() &&
+      WpCellOfBead(wp, wp->selStart.bead) == wp->selEnd.bead) {
+    int before = wp->selEnd.bead - 1;
+    wp->selEnd = {before, edBeadEnd(wp, before)};
+    wp->selColumns = 0;
+  }
   if (wp->selColumns > 0) {
     if (plainText) {
       WpErrorBox(wp, XLT("Selection is too complex for simple Paste"));
@@ -501,18 +650,56 @@ void trulyDoPaste(WPX* wp, EdBead** beads, int count, bool copy, bool plainText)
     if (loc.offset >= edBeadEnd(wp, loc.bead)) loc = {loc.bead + 1, 0};
     else edSplitBead(wp, &loc);
   }
+  // Table material into a table cell: the user chooses between cells and rows (the
+  // question's macro task sets the paste mode and pastes again); material of
+  // uneven rows, or a paste nobody can be asked about, goes in as rows in front
+  // of the cursor's row.
+  int mode = 1;
+  if (!plainText && WpBeadInCell(wp, loc.bead)) {
+    const MaterialCells m = materialCells(beads, count);
+    if (!m.cells.empty()) {
+      if (m.regular && wp->pasteMode == 0 && WpNewMacroTaskHook &&
+          WpNewMacroTaskHook(wp, "WP_CELL_PASTE_NEW_TASK$", "")) {
+        for (int i = 0; !copy && i < count; ++i)
+          if (beads[i]) EdFreeBead(wp, beads[i]);
+        WpUndoEnd(wp, label);
+        return;
+      }
+      if (m.regular && (wp->pasteMode == 2 || wp->pasteMode == 3)) {
+        mode = wp->pasteMode;
+      } else {
+        mode = 1;
+        loc = {EdTrySearchBackForBeadType(wp, loc.bead, ED_ROW_START, 0), 0};
+      }
+    }
+  }
+  const PasteTarget target = pasteTarget(wp, loc, location);
   WpLoc end;
+  int first = loc.bead;
   if (plainText) {
     std::vector<EdBead*> list;
     for (int i = 0; i < count; ++i) list.push_back(copy ? edCopyBead(wp, beads[i]) : beads[i]);
     end = {insertAt(wp, loc.bead, list), 0};
+  } else if (mode == 2 || mode == 3) {
+    end = cellPaste(wp, beads, count, loc, mode);
+    if (!copy)
+      for (int i = 0; i < count; ++i) {
+        if (beads[i]) EdFreeBead(wp, beads[i]);
+        beads[i] = nullptr;
+      }
   } else {
-    end = WpPasteAtLoc(wp, beads, count, loc, wp->styleOverwriteList, copy);
+    end = WpPasteAtLoc(wp, beads, count, loc, wp->styleOverwriteList, copy, &first);
   }
+  if (!plainText && mode == 1) fitPasted(wp, first, end.bead, target);
   WpLegalizeLoc(wp, &end);
   wp->selStart = wp->selEnd = end;
-  TaskFree(wp->task, wp->styleOverwriteList);
-  wp->styleOverwriteList = nullptr;
+  // A paste under a style overwrite list is no user paste to record.
+  if (wp->styleOverwriteList) {
+    TaskFree(wp->task, wp->styleOverwriteList);
+    wp->styleOverwriteList = nullptr;
+  } else {
+    WpKelRecord(5, mode == 2 ? 38 : mode == 3 ? 39 : 37);
+  }
   wp->pasteMode = 0;
   WpUndoEnd(wp, label);
 }

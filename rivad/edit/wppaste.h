@@ -25,7 +25,9 @@ int WpInsertWpFile(WPX* wp, const char* path, bool dedirOnly = false);
 // goes in front of loc, which must be at offset 0). With copy the material stays
 // the caller's; without, its beads are taken over and the array emptied.
 // overwrite is a style overwrite list (NUL-separated names ended by an empty
-// name) or none. Returns the location after the pasted content.
-WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* overwrite, bool copy);
+// name) or none. Returns the location after the pasted content; *first, when
+// given, gets the index of the first pasted flow bead.
+WpLoc WpPasteAtLoc(WPX* wp, EdBead** beads, int count, WpLoc loc, const char* overwrite, bool copy,
+                   int* first = nullptr);
 // 1 when the name is one of the list's.
 bool overwriteThisStyle(const char* overwrite, const char* name);

@@ -26,6 +26,7 @@
 #include "wpinset.h"
 #include "wpnotice.h"
 #include "wppaste.h"
+#include "wppara.h"
 #include "wpput.h"
 #include "wpstyle.h"
 #include "wpvars.h"
@@ -409,6 +410,113 @@ TEST_F(Clip, CellBlocksTakeMaterialOfTheirShape) {
   wp->selColumns = 0;
   for (auto* m : {&two, &three})
     for (size_t i = 1; i < m->size(); ++i) EdFreeBead(wp, (*m)[i]);
+}
+
+// Table material pasted with the cursor in a cell: the user is asked (a macro task
+// that pastes again with the paste mode it chose), and nothing else happens; in
+// mode 2 the material's rows go in as cells beside the cursor's column, row by
+// row, what the table has no rows for as rows after it; with nobody to ask the
+// material goes in as rows in front of the cursor's row. Each paste is recorded.
+TEST_F(Clip, TableMaterialIntoACell) {
+  auto table = [&](std::vector<std::vector<std::string>> rows) {
+    std::vector<EdBead*> out;
+    for (const auto& r : rows) {
+      out.push_back(bead(ED_ROW_START));
+      for (size_t c = 0; c < r.size(); ++c) {
+        out.push_back(text(r[c].c_str()));
+        out.push_back(bead(ED_PARAGRAPH));
+        auto* end = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+        if (c + 1 == r.size()) end->cellFlags |= ED_CELL_LASTINROW;
+        out.push_back(end);
+      }
+    }
+    return out;
+  };
+  std::vector<EdBead*> m{nullptr, bead(ED_DOCUMENT_START), bead(ED_FLOW_START)};
+  for (EdBead* b : table({{"N0"}, {"N1"}, {"N2"}})) m.push_back(b);
+  m.push_back(bead(ED_FLOW_END));
+  m.push_back(bead(ED_DOCUMENT_END));
+  static std::vector<std::string> asked;
+  static std::vector<int> recorded;
+  asked.clear();
+  recorded.clear();
+  WpNewMacroTaskHook = [](WPX*, const char* macro, const char*) {
+    asked.push_back(macro);
+    return 1;
+  };
+  WpKelRecordHook = [](int code, int value) { recorded.push_back(code * 100 + value); };
+  auto reset = [&] {
+    TearDownSecond();
+    SetUpSecond();
+    insert(wp->flowStart + 1, table({{"a", "b"}, {"c", "d"}}));
+    wp->selStart = wp->selEnd = {wp->flowStart + 2, 0};  // in cell a
+  };
+  reset();
+  WpDoPaste(wp, m.data(), int(m.size()));
+  EXPECT_EQ(asked, std::vector<std::string>{"WP_CELL_PASTE_NEW_TASK$"});
+  EXPECT_EQ(flowTexts(), "a|b|c|d") << "nothing pasted before the answer";
+  wp->pasteMode = 2;
+  WpDoPaste(wp, m.data(), int(m.size()));
+  EXPECT_EQ(flowTexts(), "N0|a|b|N1|c|d|N2");
+  EXPECT_EQ(wp->pasteMode, 0);
+  EXPECT_EQ(structureProblems(), "");
+  WpNewMacroTaskHook = nullptr;
+  reset();
+  wp->selStart = wp->selEnd = {EdSearchForBeadType(wp, wp->flowStart + 1, ED_CELL_END) + 1, 0};  // in cell b
+  WpDoPaste(wp, m.data(), int(m.size()));
+  EXPECT_EQ(flowTexts(), "N0|N1|N2|a|b|c|d") << "rows in front of the cursor's row";
+  EXPECT_EQ(structureProblems(), "");
+  EXPECT_EQ(recorded, (std::vector<int>{538, 537}));
+  WpKelRecordHook = nullptr;
+  for (size_t i = 1; i < m.size(); ++i) EdFreeBead(wp, m[i]);
+}
+
+// Pasted paragraphs take the frame of the framed paragraph they go into when
+// they agree; a framed paragraph pasted into a table cell loses its frame. A
+// single selected cell's content is what text pasted over it replaces.
+TEST_F(Clip, PastedParagraphsFitTheirPlace) {
+  auto framedPara = [&](int32_t width) {
+    auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+    p->attrs->frame.frameType = 2;
+    p->attrs->frame.v.width = width;
+    return p;
+  };
+  const int first = wp->flowStart + 1;
+  insert(first, {text("framed"), framedPara(3000)});
+  std::vector<EdBead*> m{nullptr,      bead(ED_DOCUMENT_START), bead(ED_FLOW_START), text("one"),
+                         bead(ED_PARAGRAPH), text("two"), bead(ED_PARAGRAPH), bead(ED_FLOW_END),
+                         bead(ED_DOCUMENT_END)};
+  wp->selStart = wp->selEnd = {first, 0};
+  WpDoPaste(wp, m.data(), int(m.size()));
+  int framed = 0;
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
+    WpFrameAttrs f{};
+    if (WpClassOf(wp, i) == ED_PARAGRAPH && WpResolveFrameAttrs(wp, &f, i) && f.width == 3000) ++framed;
+  }
+  EXPECT_EQ(framed, 3) << "both pasted paragraphs and the receiving one";
+  for (size_t i = 1; i < m.size(); ++i) EdFreeBead(wp, m[i]);
+
+  TearDownSecond();
+  SetUpSecond();
+  auto* last = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+  last->cellFlags |= ED_CELL_LASTINROW;
+  insert(wp->flowStart + 1, {bead(ED_ROW_START), text("cell"), bead(ED_PARAGRAPH), bead(ED_CELL_END), text("next"),
+                             bead(ED_PARAGRAPH), last});
+  std::vector<EdBead*> f{nullptr, bead(ED_DOCUMENT_START), bead(ED_FLOW_START), text("boxed"), framedPara(2000),
+                         bead(ED_FLOW_END), bead(ED_DOCUMENT_END)};
+  // The first cell selected whole: its text goes, the pasted paragraph stays in it.
+  const int cellText = wp->flowStart + 2;
+  wp->selStart = {cellText, 0};
+  wp->selEnd = {cellText + 2, 0};
+  wp->selColumns = 1;
+  WpDoPaste(wp, f.data(), int(f.size()));
+  EXPECT_EQ(flowTexts(), "boxed|next");
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
+    WpFrameAttrs fa{};
+    if (WpClassOf(wp, i) == ED_PARAGRAPH) EXPECT_EQ(WpResolveFrameAttrs(wp, &fa, i), 0) << "no frame in a cell";
+  }
+  EXPECT_EQ(structureProblems(), "");
+  for (size_t i = 1; i < f.size(); ++i) EdFreeBead(wp, f[i]);
 }
 
 // Material with a section is refused inside a footnote and nothing changes.
