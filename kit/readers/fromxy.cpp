@@ -340,12 +340,11 @@ void Get174Code() {
       PutAnum(a[0] - '0', a.substr(1));
     } else {
       switch (pair(c0, c1)) {
-        case pair('B', 'T'): {
+        case pair('B', 'T'):
           S.BotMargin = S.PageLength - lines(a, -1);
           vdrl::PutIControl(BMARGIN, S.BotMargin);
           break;
-        }
-        case pair('C', 'O'): {
+        case pair('C', 'O'):
           lineEnds();
           if (S.InColumn) {
             if (numbersOf(a).n[0] == 1) {
@@ -356,81 +355,64 @@ void Get174Code() {
             }
           }
           return;
-        }
-        case pair('C', 'T'): {
+        case pair('C', 'T'):
           PutCT(a);
           break;
-        }
-        case pair('D', 'C'): {
+        case pair('D', 'C'):
           GetAnumDef(a);
           break;
-        }
-        case pair('E', 'C'): {
+        case pair('E', 'C'):
           lineEnds();
           if (S.InColumn) EndColumnLayout();
           RestoreXyMargins();
           return;
-        }
         case pair('F', 'C'):
         case pair('F', 'L'):
-        case pair('F', 'R'): {
+        case pair('F', 'R'):
           S.Alignment = is('F', 'C') ? 2 : is('F', 'R') ? 1 : 0;
           vdrl::PutBControl(ALIGNTYP, S.Alignment);
           break;
-        }
-        case pair('F', 'D'): {
+        case pair('F', 'D'):
           S.PageLength = lines(a);
           vdrl::PutIControl(PAGEHIGH, S.PageLength);
           break;
-        }
-        case pair('F', 'N'): {
+        case pair('F', 'N'):
           PutFootnote();
           return;
-        }
-        case pair('I', 'P'): {
+        case pair('I', 'P'):
           PutIP(a);
           break;
-        }
         case pair('J', 'U'):
-        case pair('N', 'J'): {
+        case pair('N', 'J'):
           S.Alignment = is('J', 'U') ? 3 : 0;
           vdrl::PutBControl(ALIGNTYP, S.Alignment);
           break;
-        }
-        case pair('L', 'M'): {
+        case pair('L', 'M'):
           putLeft(numbersOf(a).n[0]);
           break;
-        }
-        case pair('R', 'M'): {
+        case pair('R', 'M'):
           putRight(numbersOf(a).n[0]);
           break;
-        }
-        case pair('L', 'S'): {
+        case pair('L', 'S'):
           S.LineSpacing = lines(a);
           vdrl::PutIControl(NORMLSPC, S.LineSpacing);
           break;
-        }
-        case pair('M', 'D'): {
+        case pair('M', 'D'):
           PutMD(a);
           break;
-        }
-        case pair('M', 'E'): {
-          std::string name(a.substr(a.empty() || a[0] != ' ' ? 0 : 1));
-          if (!name.empty()) vdrl::PutSControl(DATABASE, name.c_str());
+        case pair('M', 'E'):
+          if (const std::string name(a.substr(a.empty() || a[0] != ' ' ? 0 : 1)); !name.empty())
+            vdrl::PutSControl(DATABASE, name.c_str());
           break;
-        }
-        case pair('P', 'G'): {
+        case pair('P', 'G'):
           PutHardPage();
           return;
-        }
-        case pair('P', 'N'): {
+        case pair('P', 'N'):
           vdrl::PutBControl(MERGTYPE, 0);
           break;
-        }
-        case pair('P', 'T'): {
+        case pair('P', 'T'):
           vdrl::PutBControl(FONTNAME, numbersOf(a).n[0]);
           break;
-        }
         case pair('R', 'H'):
         case pair('R', 'F'): {
           int kind = (is('R', 'H') ? 1 : 2) + (word == "RHE" || word == "RFE" ? 2 : word == "RHO" || word == "RFO" ? 4 : 0);
@@ -438,29 +420,24 @@ void Get174Code() {
           StartHeadFoot(kind);
           return;
         }
-        case pair('S', 'F'): {
+        case pair('S', 'F'):
           S.FntNumber = numbersOf(a).n[0];
           break;
-        }
-        case pair('S', 'P'): {
+        case pair('S', 'P'):
           S.PageNumb = numbersOf(a).n[0];
           break;
-        }
-        case pair('T', 'P'): {
+        case pair('T', 'P'):
           S.TopMargin = lines(a);
           vdrl::PutIControl(TMARGIN, S.TopMargin);
           break;
-        }
-        case pair('T', 'R'): {
+        case pair('T', 'R'):
           InitializeTabs();
           stopsEvery8();
           SetTabs();
           break;
-        }
-        case pair('T', 'S'): {
+        case pair('T', 'S'):
           PutTS(a);
           break;
-        }
         default: break;
       }
     }
