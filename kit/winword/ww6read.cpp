@@ -177,9 +177,15 @@ void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
     int count = U8(page + 511);
     int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
     if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) continue;
+    // The page lies in the stream (checked above): its entries are read in place.
+    const uint8_t* fkp = gDoc.data() + page;
+    auto le32 = [fkp](int at) {
+      return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
+                     uint32_t(fkp[at + 3]) << 24);
+    };
     for (int i = 0; i < count; i++) {
-      int64_t from = U32(page + 4 * i), to = U32(page + 4 * (i + 1));
-      int off = U8(page + 4 * (count + 1) + entry * i);
+      int64_t from = le32(4 * i), to = le32(4 * (i + 1));
+      int off = fkp[4 * (count + 1) + entry * i];
       int64_t at = off ? page + 2 * off : -1;
       if (at >= page + 511) at = -1;
       if (to > from) out.push_back(Run{from, to, at});
