@@ -419,7 +419,8 @@ void EatSpaces() {
     else if (DosByteAt(p) == 0x1D && ReadSequence(p, q) && q.at(0) == 0x09) p = q.end;
     else break;
   }
-  DosSeek(p);
+  // Most lines begin with no blank: the read position stays where it is.
+  if (p != OldInTell() || OldInIndexOf(p, ILimit) < 0 || p >= OldInSize()) DosSeek(p);
 }
 
 bool NextIsPa() {

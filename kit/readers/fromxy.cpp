@@ -325,90 +325,121 @@ bool readCommand(Command& c) {
   return true;
 }
 
+// Two letters as one value, for a switch over commands.
+constexpr int pair(char x, char y) { return uint8_t(x) << 8 | uint8_t(y); }
+
 void Get174Code() {
   Command cmd;
   while (!ErrType && at(here()) == kOpen) {
     if (!readCommand(cmd)) continue;
     const std::string_view word = cmd.name, a = cmd.args;
-    // The command's first two letters, compared as a pair.
+    // The command's first two letters, looked up as a pair.
     const char c0 = word.size() > 0 ? word[0] : 0, c1 = word.size() > 1 ? word[1] : 0;
     auto is = [c0, c1](char x, char y) { return c0 == x && c1 == y; };
     if (word.size() == 1 && word[0] == 'C' && !a.empty() && isdigit(uint8_t(a[0]))) {
       PutAnum(a[0] - '0', a.substr(1));
-    } else if (is('B', 'T')) {
-      S.BotMargin = S.PageLength - lines(a, -1);
-      vdrl::PutIControl(BMARGIN, S.BotMargin);
-    } else if (is('C', 'O')) {
-      lineEnds();
-      if (S.InColumn) {
-        if (numbersOf(a).n[0] == 1) {
-          EndColumnLayout();
-          BeginColumnLayout();
-        } else {
-          GetNextColumn();
+    } else {
+      switch (pair(c0, c1)) {
+        case pair('B', 'T'):
+          S.BotMargin = S.PageLength - lines(a, -1);
+          vdrl::PutIControl(BMARGIN, S.BotMargin);
+          break;
+        case pair('C', 'O'):
+          lineEnds();
+          if (S.InColumn) {
+            if (numbersOf(a).n[0] == 1) {
+              EndColumnLayout();
+              BeginColumnLayout();
+            } else {
+              GetNextColumn();
+            }
+          }
+          return;
+        case pair('C', 'T'):
+          PutCT(a);
+          break;
+        case pair('D', 'C'):
+          GetAnumDef(a);
+          break;
+        case pair('E', 'C'):
+          lineEnds();
+          if (S.InColumn) EndColumnLayout();
+          RestoreXyMargins();
+          return;
+        case pair('F', 'C'):
+        case pair('F', 'L'):
+        case pair('F', 'R'):
+          S.Alignment = is('F', 'C') ? 2 : is('F', 'R') ? 1 : 0;
+          vdrl::PutBControl(ALIGNTYP, S.Alignment);
+          break;
+        case pair('F', 'D'):
+          S.PageLength = lines(a);
+          vdrl::PutIControl(PAGEHIGH, S.PageLength);
+          break;
+        case pair('F', 'N'):
+          PutFootnote();
+          return;
+        case pair('I', 'P'):
+          PutIP(a);
+          break;
+        case pair('J', 'U'):
+        case pair('N', 'J'):
+          S.Alignment = is('J', 'U') ? 3 : 0;
+          vdrl::PutBControl(ALIGNTYP, S.Alignment);
+          break;
+        case pair('L', 'M'):
+          putLeft(numbersOf(a).n[0]);
+          break;
+        case pair('R', 'M'):
+          putRight(numbersOf(a).n[0]);
+          break;
+        case pair('L', 'S'):
+          S.LineSpacing = lines(a);
+          vdrl::PutIControl(NORMLSPC, S.LineSpacing);
+          break;
+        case pair('M', 'D'):
+          PutMD(a);
+          break;
+        case pair('M', 'E'):
+          if (const std::string name(a.substr(a.empty() || a[0] != ' ' ? 0 : 1)); !name.empty())
+            vdrl::PutSControl(DATABASE, name.c_str());
+          break;
+        case pair('P', 'G'):
+          PutHardPage();
+          return;
+        case pair('P', 'N'):
+          vdrl::PutBControl(MERGTYPE, 0);
+          break;
+        case pair('P', 'T'):
+          vdrl::PutBControl(FONTNAME, numbersOf(a).n[0]);
+          break;
+        case pair('R', 'H'):
+        case pair('R', 'F'): {
+          int kind = (is('R', 'H') ? 1 : 2) + (word == "RHE" || word == "RFE" ? 2 : word == "RHO" || word == "RFO" ? 4 : 0);
+          SaveXyMargins();
+          StartHeadFoot(kind);
+          return;
         }
+        case pair('S', 'F'):
+          S.FntNumber = numbersOf(a).n[0];
+          break;
+        case pair('S', 'P'):
+          S.PageNumb = numbersOf(a).n[0];
+          break;
+        case pair('T', 'P'):
+          S.TopMargin = lines(a);
+          vdrl::PutIControl(TMARGIN, S.TopMargin);
+          break;
+        case pair('T', 'R'):
+          InitializeTabs();
+          stopsEvery8();
+          SetTabs();
+          break;
+        case pair('T', 'S'):
+          PutTS(a);
+          break;
+        default: break;
       }
-      return;
-    } else if (is('C', 'T')) {
-      PutCT(a);
-    } else if (is('D', 'C')) {
-      GetAnumDef(a);
-    } else if (is('E', 'C')) {
-      lineEnds();
-      if (S.InColumn) EndColumnLayout();
-      RestoreXyMargins();
-      return;
-    } else if (is('F', 'C') || is('F', 'L') || is('F', 'R')) {
-      S.Alignment = is('F', 'C') ? 2 : is('F', 'R') ? 1 : 0;
-      vdrl::PutBControl(ALIGNTYP, S.Alignment);
-    } else if (is('F', 'D')) {
-      S.PageLength = lines(a);
-      vdrl::PutIControl(PAGEHIGH, S.PageLength);
-    } else if (is('F', 'N')) {
-      PutFootnote();
-      return;
-    } else if (is('I', 'P')) {
-      PutIP(a);
-    } else if (is('J', 'U') || is('N', 'J')) {
-      S.Alignment = is('J', 'U') ? 3 : 0;
-      vdrl::PutBControl(ALIGNTYP, S.Alignment);
-    } else if (is('L', 'M')) {
-      putLeft(numbersOf(a).n[0]);
-    } else if (is('R', 'M')) {
-      putRight(numbersOf(a).n[0]);
-    } else if (is('L', 'S')) {
-      S.LineSpacing = lines(a);
-      vdrl::PutIControl(NORMLSPC, S.LineSpacing);
-    } else if (is('M', 'D')) {
-      PutMD(a);
-    } else if (is('M', 'E')) {
-      std::string name(a.substr(a.empty() || a[0] != ' ' ? 0 : 1));
-      if (!name.empty()) vdrl::PutSControl(DATABASE, name.c_str());
-    } else if (is('P', 'G')) {
-      PutHardPage();
-      return;
-    } else if (is('P', 'N')) {
-      vdrl::PutBControl(MERGTYPE, 0);
-    } else if (is('P', 'T')) {
-      vdrl::PutBControl(FONTNAME, numbersOf(a).n[0]);
-    } else if (is('R', 'H') || is('R', 'F')) {
-      int kind = (is('R', 'H') ? 1 : 2) + (word == "RHE" || word == "RFE" ? 2 : word == "RHO" || word == "RFO" ? 4 : 0);
-      SaveXyMargins();
-      StartHeadFoot(kind);
-      return;
-    } else if (is('S', 'F')) {
-      S.FntNumber = numbersOf(a).n[0];
-    } else if (is('S', 'P')) {
-      S.PageNumb = numbersOf(a).n[0];
-    } else if (is('T', 'P')) {
-      S.TopMargin = lines(a);
-      vdrl::PutIControl(TMARGIN, S.TopMargin);
-    } else if (is('T', 'R')) {
-      InitializeTabs();
-      stopsEvery8();
-      SetTabs();
-    } else if (is('T', 'S')) {
-      PutTS(a);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -60,11 +61,13 @@ class Stream {
     n_ = mapLen_;
     return true;
   }
-  void own(std::vector<uint8_t>&& bytes) {
+  // Room for n bytes that the caller fills (not cleared first: it is written whole).
+  uint8_t* room(size_t n) {
     clear();
-    own_ = std::move(bytes);
-    p_ = own_.data();
-    n_ = own_.size();
+    own_.reset(new uint8_t[n]);
+    p_ = own_.get();
+    n_ = n;
+    return own_.get();
   }
   void skip(size_t k) {
     k = std::min(k, n_);
@@ -75,8 +78,7 @@ class Stream {
     if (map_) munmap(map_, mapLen_);
     map_ = nullptr;
     mapLen_ = 0;
-    own_.clear();
-    own_.shrink_to_fit();
+    own_.reset();
     p_ = nullptr;
     n_ = 0;
   }
@@ -86,7 +88,7 @@ class Stream {
   size_t n_ = 0;
   void* map_ = nullptr;
   size_t mapLen_ = 0;
-  std::vector<uint8_t> own_;
+  std::unique_ptr<uint8_t[]> own_;
 };
 Stream gDoc;
 const char* gSourceName = nullptr;
@@ -175,15 +177,23 @@ void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
     int count = U8(page + 511);
     int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
     if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) continue;
+    // The page lies in the stream (checked above): its entries are read in place.
+    const uint8_t* fkp = gDoc.data() + page;
+    auto le32 = [fkp](int at) {
+      return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
+                     uint32_t(fkp[at + 3]) << 24);
+    };
     for (int i = 0; i < count; i++) {
-      int64_t from = U32(page + 4 * i), to = U32(page + 4 * (i + 1));
-      int off = U8(page + 4 * (count + 1) + entry * i);
+      int64_t from = le32(4 * i), to = le32(4 * (i + 1));
+      int off = fkp[4 * (count + 1) + entry * i];
       int64_t at = off ? page + 2 * off : -1;
       if (at >= page + 511) at = -1;
       if (to > from) out.push_back(Run{from, to, at});
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
+  // The pages of a document come in text order: most lists are sorted already.
+  const auto byFrom = [](const Run& a, const Run& b) { return a.from < b.from; };
+  if (!std::is_sorted(out.begin(), out.end(), byFrom)) std::stable_sort(out.begin(), out.end(), byFrom);
 }
 
 // The run that holds fc. The walk asks in text order, so the run after the one
@@ -986,20 +996,20 @@ int fromCompound() {
     return ErrType;
   }
   STATSTG st{};
-  std::vector<uint8_t> data;
-  if (s->Stat(&st, STATFLAG_NONAME) == S_OK && st.cbSize < kMaxSource) {
-    data.resize(size_t(st.cbSize));
+  size_t size = 0;
+  // The stream goes straight into the document's own buffer.
+  if (s->Stat(&st, STATFLAG_NONAME) == S_OK && st.cbSize < kMaxSource && st.cbSize >= 0x200) {
+    size = size_t(st.cbSize);
     uint32_t got = 0;
-    if (!data.empty() && (s->Read(data.data(), uint32_t(data.size()), &got) != S_OK || got != data.size()))
-      data.clear();
+    if (s->Read(gDoc.room(size), uint32_t(size), &got) != S_OK || got != size) size = 0;
   }
   s->Release();
   root->Release();
-  if (data.size() < 0x200) {
+  if (size < 0x200) {
+    gDoc.clear();
     message(8, "Document is not a WW6/7 file, or is corrupted.");
     return ErrType;
   }
-  gDoc.own(std::move(data));
   return 0;
 }
 

@@ -322,7 +322,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   // AprintlineTo would put it there.
   if (cellBatch.on && !cell.formulaLength && attrs.plain) {
     const size_t length = attrs.text.size() + 2 + letterCount + digits + 2 + cell.valueLength;
-    if (length < size_t(XLS_DUMP_LINE_LENGTH) && DumpPlainText(cell.value, cell.valueLength)) {
+    if (length < size_t(XLS_DUMP_LINE_LENGTH) && (cell.valuePlain || DumpPlainText(cell.value, cell.valueLength))) {
       const size_t at = cellBatch.text.size();
       cellBatch.text.resize(at + length + 1);
       char* o = cellBatch.text.data() + at;

@@ -92,7 +92,12 @@ void reportAt(Progress& pr, long position, long size) {
   SendMsgToKv(3, text, 0);
 }
 
-void reportProgress(long position, long size) { reportAt(lineProgress, position, size); }
+// Called for every line read: most calls have neither a signal nor a report to give.
+void reportProgress(long position, long size) {
+  const Progress& pr = lineProgress;
+  if (!pendingSignal && (size <= 0 || (position <= pr.next && (position != size || pr.last == size)))) return;
+  reportAt(lineProgress, position, size);
+}
 
 void fatalFromHelpers(int code, const char* text) { EXIT(code, text); }
 

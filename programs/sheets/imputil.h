@@ -75,8 +75,11 @@ inline char* CopyShort(char* out, const char* text, size_t n) {
   } else if (n >= 4 && n < 8) {
     std::memcpy(out, text, 4);
     std::memcpy(out + n - 4, text + n - 4, 4);
-  } else if (n < 4) {
-    for (size_t i = 0; i < n; ++i) out[i] = text[i];
+  } else if (n >= 2 && n < 4) {
+    std::memcpy(out, text, 2);
+    std::memcpy(out + n - 2, text + n - 2, 2);
+  } else if (n < 2) {
+    if (n) *out = *text;
   } else {
     std::memcpy(out, text, n);
   }
@@ -134,6 +137,7 @@ struct ImpCellView {
   size_t formulaLength = 0;
   const char* value = "";
   size_t valueLength = 0;
+  bool valuePlain = false;  // the value is known to hold only characters that stand for themselves in a dump line
 };
 // The cell's view (its texts at most CELL_TEXT_SIZE - 1 bytes).
 ImpCellView ImpCellViewOf(const ImpCell& cell);

@@ -129,12 +129,17 @@ bool takeBackStream(bool readingAgain) {
 
 // Characters that end a run of a record's text, each scan with its own bit: one
 // look-up a character instead of a comparison for each of them.
-constexpr unsigned char kFieldEnd = 1, kNumberEnd = 2;
+// A number's scan also gathers whether it holds a character that does not stand for
+// itself in a dump line (below a blank, from 128 on, or a caret).
+constexpr unsigned char kFieldEnd = 1, kNumberEnd = 2, kNotPlain = 4;
 constexpr auto kStops = [] {
   std::array<unsigned char, 256> t{};
+  for (unsigned u = 0; u < 256; ++u)
+    if (u < 32 || u >= 128 || u == '^') t[u] = kNotPlain;
   t[0] = kFieldEnd | kNumberEnd;
   t[';'] = kFieldEnd | kNumberEnd;
-  t[' '] = t['\n'] = kNumberEnd;
+  t[' '] = kNumberEnd;
+  t['\n'] = kNumberEnd | kNotPlain;
   return t;
 }();
 
@@ -243,7 +248,7 @@ ImpCell& startingRecord(int row, int col) {
   return cell;
 }
 
-bool inLimits(int row, int col) {
+[[gnu::always_inline]] inline bool inLimits(int row, int col) {
   if (cellInGrid(row, col)) return true;
   warn(27882);
   return false;
@@ -266,6 +271,7 @@ bool looksA1(const char* formula) {
 // the record is whole, and only the last value and formula are read.
 struct CellFields {
   bool haveValue = false, quoted = false, boolean = false, prot = false, haveFormula = false, useShared = false;
+  bool plainNumber = false;  // the last value is a number of characters that stand for themselves
   int sharedMark = 0;
   const char* value = nullptr;  // the last value field
   const char* formula = nullptr;  // the last formula field
@@ -318,6 +324,7 @@ ReadAgain cellrec(const char* p) {
     if (letter == 'K') [[likely]] {
       f.haveValue = true;
       f.value = field;
+      f.plainNumber = false;
       if (*field == '"') {
         f.quoted = true;
       } else if ((*field == 'T' && !std::strncmp(field, "TRUE", 4)) ||
@@ -325,8 +332,10 @@ ReadAgain cellrec(const char* p) {
         f.boolean = true;
       } else if (*field != '#') {
         // A number, up to a blank, the field's end or the line's.
-        while (!(kStops[(unsigned char)*p] & kNumberEnd)) ++p;
+        unsigned seen = 0;
+        for (unsigned k; !((k = kStops[(unsigned char)*p]) & kNumberEnd); ++p) seen |= k;
         numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
+        f.plainNumber = !(seen & kNotPlain);
       }
       continue;
     }
@@ -383,6 +392,7 @@ ReadAgain cellrec(const char* p) {
   if (f.haveValue) {
     cell.value = valueText;
     cell.valueLength = valueLength;
+    cell.valuePlain = f.plainNumber;
     cell.label = f.quoted;
   }
   if (f.boolean) cell.style = 0x100;
@@ -397,6 +407,7 @@ ReadAgain cellrec(const char* p) {
     } else if (formula[0] == '\'') {
       cell.value = formula + 1;
       cell.valueLength = n - 1;
+      cell.valuePlain = false;
       cell.formulaLength = 0;
       cell.label = 1;
     } else if (std::memchr(formula, '\n', n) || (looksA1(formula) && !sylkA1ToR1C1(formula, col, row, &r1c1))) {
@@ -414,6 +425,7 @@ ReadAgain cellrec(const char* p) {
       if (f.quoted) {
         cell.value = "0";
         cell.valueLength = 1;
+        cell.valuePlain = true;
         cell.label = 0;
       }
     }
@@ -427,6 +439,7 @@ ReadAgain cellrec(const char* p) {
     if (source.shared == 2 && !source.formula[0]) {
       cell.value = shared.value;
       cell.valueLength = shared.valueLength;
+      cell.valuePlain = false;
     }
   }
   if (f.sharedMark) cell.shared = uint16_t(f.sharedMark);
