@@ -176,10 +176,12 @@ int KvOwnSelection(int window, int clipboard, const intptr_t* targets, int count
   return own(offer) ? 1 : 0;
 }
 
-int KvIOwnSelection(const int* windows) {
+int KvIOwnSelection(const int* windows) { return KvIOwnSelectionOf(1, windows); }
+
+int KvIOwnSelectionOf(int clipboard, const int* windows) {
   // Another client may have taken the selection meanwhile: its notice is read first.
   KvPumpSelections();
-  const Offer* o = gOwners[1];
+  const Offer* o = gOwners[clipboard ? 1 : 0];
   if (!o || o->cached) return 0;
   for (const int* w = windows; w && *w; ++w)
     if (*w == o->window) return 1;

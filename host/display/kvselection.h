@@ -51,6 +51,8 @@ void KvPumpSelections();
 int KvOwnSelection(int window, int clipboard, const intptr_t* targets, int count, KvConverter converter, void* data);
 // 1 when one of the windows (a list ended by 0) owns the CLIPBOARD.
 int KvIOwnSelection(const int* windows);
+// The same for the CLIPBOARD (1) or the PRIMARY selection (0).
+int KvIOwnSelectionOf(int clipboard, const int* windows);
 void KvClearSelection(int window, int clipboard);
 // Asks the owner of the selection for the first of the targets (in order of
 // preference) that it offers; 0 with the request filled (target 0 when it offers

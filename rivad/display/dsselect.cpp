@@ -2,6 +2,13 @@
 #include "dsselect.h"
 
 #include "dscursor.h"
+#include "eqnedit.h"
+#include "kvselection.h"
+#include "wpclip.h"
+#include "wpcopy.h"
+#include "wpmarks.h"
+#include "wpnotice.h"
+#include "wppaste.h"
 #include "dshit.h"
 #include "dskeys.h"
 #include "dsmain.h"
@@ -219,4 +226,32 @@ void DsSelectUp(WPX* wp, bool grow) {
     wp->selStart = saved.start, wp->selEnd = to.bead > saved.start.bead ? endForm(wp, to) : to;
   }
   finish(wp, false);
+}
+
+void WpPasteSelection(WPX* wp, int x, int y) {
+  const int windows[] = {WpSelectionWindow(wp), 0};
+  const bool own = KvSelectionInit() == 1 && KvIOwnSelectionOf(0, windows);
+  if (own && WpLocEqualToLoc(wp, wp->selStart, wp->selEnd) && wp->selColumns == 0) return;
+  WpLoc at{};
+  if (!DsGetGobAndLocationFromXY(wp, &at, x, y, nullptr)) {
+    WpRingTheBell(wp);
+    return;
+  }
+  // The primary copy is the selection as it is before the cursor moves; making it
+  // may split beads, so the point's place is kept in a mark that follows.
+  if (own) {
+    static const char* const kMark = "$$PastePoint$$";
+    WpAddNamedMark(wp, kMark, at.bead, at.offset);
+    WpDoCopy(wp, WP_COPY_PRIMARY);
+    at = WpNamedMarkLoc(wp, kMark, __LINE__);
+    WpDeleteNamedMark(wp, kMark);
+  }
+  WpSetUnaryCursor(wp, at.bead, at.offset, true);
+  if (!own) {
+    wpPasteExternal(wp, 0);
+  } else if (wp->eqnMode) {
+    EqnPaste(wp, 0, wp->selStart);
+  } else {
+    WpDoPaste(wp, wp->primBeads, wp->numPrimBeads);
+  }
 }

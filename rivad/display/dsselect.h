@@ -9,3 +9,8 @@ void DsSelectLeft(WPX* wp, bool grow);
 void DsSelectRight(WPX* wp, bool grow);
 void DsSelectUp(WPX* wp, bool grow);
 void DsSelectDown(WPX* wp, bool grow);
+
+// The middle-button paste at a window point: the own primary selection is copied
+// afresh and pasted there, another program's is asked for; a point with no place
+// in the document rings the bell.
+void WpPasteSelection(WPX* wp, int x, int y);

@@ -3,6 +3,10 @@
 #include "dscursor.h"
 #include "dsfit.h"
 #include "dshit.h"
+#include "dsselect.h"
+#include "kvselection.h"
+#include "wpclip.h"
+#include "wpcopy.h"
 #include "screenfixture.h"
 #include "ofruntime.h"
 #include "wpapp.h"
@@ -264,3 +268,26 @@ TEST_F(CursorTest, PointsBesideAndBetweenLinesFindTheNearestGob) {
 }
 
 }  // namespace
+
+// The middle button pastes the own primary selection where it is pressed: the
+// selection's copy goes in at the point's place.
+TEST_F(CursorTest, TheMiddleButtonPastesThePrimarySelectionAtThePoint) {
+  readFlow(para("alpha beta"), "", kLetter);
+  show();
+  redraw();
+  const int b = textBead("alpha");
+  select({b, 0}, {b, 5});
+  WpRegisterSelection(wp, 0);
+  FmLine* line = DsLineInDocFromLocation(wp, {b, 0}, false, nullptr);
+  ASSERT_TRUE(line && line->numGobs);
+  int x, y;
+  DsScreenPosOfGob(wp, &line->gobs[0], &x, &y);
+  // Right of the line's end: after "beta".
+  WpPasteSelection(wp, DsRightScreenExtentOfLine(wp, line) + 20, y + 3);
+  std::string flow;
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i)
+    if (WpClassOf(wp, i) == ED_TEXT) flow += EdBeadText(WpBead<EdTextBead>(wp, i));
+  EXPECT_EQ(flow, "alpha betaalpha");
+  KvClearSelection(WpSelectionWindow(wp), 0);
+  WpClearCopyBuffer(wp, WP_COPY_PRIMARY);
+}
