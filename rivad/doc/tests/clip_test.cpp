@@ -513,7 +513,9 @@ TEST_F(Clip, PastedParagraphsFitTheirPlace) {
   EXPECT_EQ(flowTexts(), "boxed|next");
   for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
     WpFrameAttrs fa{};
-    if (WpClassOf(wp, i) == ED_PARAGRAPH) EXPECT_EQ(WpResolveFrameAttrs(wp, &fa, i), 0) << "no frame in a cell";
+    if (WpClassOf(wp, i) == ED_PARAGRAPH) {
+      EXPECT_EQ(WpResolveFrameAttrs(wp, &fa, i), 0) << "no frame in a cell";
+    }
   }
   EXPECT_EQ(structureProblems(), "");
   for (size_t i = 1; i < f.size(); ++i) EdFreeBead(wp, f[i]);
