@@ -8,6 +8,7 @@
 
 #include "kvalarm.h"
 #include "kvmsgq.h"
+#include "kvsched.h"
 
 int KvInTask() { return kvRunningTask > 0 && TaskInfo(kvRunningTask) ? kvRunningTask : 0; }
 
@@ -31,7 +32,7 @@ int ACTask1PendedOnTask2(int task1, int task2, int follow) {
 }
 
 void ACImOk() {}
-void KvAllowReschedule(int) {}
+void KvAllowReschedule(int) { KvTaskYield(); }
 
 KelData KvTaskCopyKelData(int pid, KelData value) { return KvTaskCopyData(pid, value); }
 void KvTaskFreeKelData(int pid, KelData value) { KvTaskFreeData(pid, value); }
@@ -45,7 +46,10 @@ int KelGetModuleStartInd(const char* module) {
 }
 
 void KvDelay(int milliseconds) { KvSleepMilliseconds(milliseconds); }
-void KvSleepSeconds(int seconds) { KvSleepMilliseconds(seconds * 1000); }
+void KvSleepSeconds(int seconds) {
+  KvTaskYield();
+  KvSleepMilliseconds(seconds * 1000);
+}
 
 int KvTaskHasMessagesQueued(int pid) { return KvPendingMessages(pid) > 0 ? 1 : 0; }
 int RuveExposuresMayBeComing() { return 0; }
