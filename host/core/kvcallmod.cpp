@@ -84,17 +84,12 @@ void callerMain(int, char**) {
     if ((gRun->status = runCall(name, file)) != 0) break;
 }
 
-std::string modulePath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const std::string base = name.rfind("lib", 0) == 0 ? name : "lib" + name;
-  return std::string(KvLibDir()) + "/" + base + (base.find(".so") == std::string::npos ? ".so" : "");
-}
 
 }  // namespace
 
 int KvCallInModule(const std::string& module, const std::vector<std::pair<std::string, std::string>>& calls) {
   KvHostStart();
-  const std::string path = modulePath(module);
+  const std::string path = KvModulePath(module.c_str());
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!lib) {
     const char* why = dlerror();

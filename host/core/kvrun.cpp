@@ -54,9 +54,7 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
 int KvRunMain(int argc, char** argv) {
   std::string path = argv[0];
   // A bare module name (libwords, words) is the module in the host's library folder.
-  if (path.find('/') == std::string::npos && access(path.c_str(), R_OK) != 0)
-    path = std::string(KvLibDir()) + "/" + (path.rfind("lib", 0) == 0 ? path : "lib" + path) +
-           (path.find(".so") == std::string::npos ? ".so" : "");
+  if (path.find('/') == std::string::npos && access(path.c_str(), R_OK) != 0) path = KvModulePath(path.c_str());
   const ModuleKind* kind = kindOf(path);
   if (!kind) {
     std::fprintf(stderr, "kvhost: %s is no editor module (libsheet, libwords, libgraphics)\n", argv[0]);

@@ -65,6 +65,13 @@ const char* KvLibDir() {
   return dir.c_str();
 }
 
+std::string KvModulePath(const char* name) {
+  const std::string n = name ? name : "";
+  if (n.find('/') != std::string::npos) return n;
+  const std::string base = n.rfind("lib", 0) == 0 ? n : "lib" + n;
+  return std::string(KvLibDir()) + "/" + base + (base.find(".so") == std::string::npos ? ".so" : "");
+}
+
 void KvSetShlibPath(int module, const char* path) { modules()[module].path = path ? path : ""; }
 int KvShlibLoadCount(int module) { return modules()[module].loads; }
 int KvShlibInstallCount(int module) { return modules()[module].installs; }

@@ -5,6 +5,8 @@
 // has the sibling's macro packages installed once.
 #pragma once
 
+#include <string>
+
 // One {name, function} pair of an export or import table; tables end with a null name.
 struct KvShlibEntry {
   const char* name;
@@ -34,3 +36,6 @@ int KvShlibInstallCount(int module);
 // The directory the host's modules are in: $KV_LIB_DIR, else "lib" beside the
 // directory of the host's program.
 const char* KvLibDir();
+// The file of a module named on a command line: a name with a '/' as it is, else
+// lib<name>.so (libwords, words, libwords.so) in the host's library directory.
+std::string KvModulePath(const char* name);

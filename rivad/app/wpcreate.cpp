@@ -153,12 +153,7 @@ int WpCreateSecondaryWPX(int task, WPX** wp) {
 
 namespace {
 
-int profNum(int code) {
-  if (int v = UPnumVal(code)) return v;
-  const std::string key = std::to_string(code);
-  const char* t = UPbyName(key.c_str());
-  return t ? std::atoi(t) : 0;
-}
+int profNum(int code) { return WpProfileNumber(code); }
 
 void setIntVar(WPX* wp, const char* name, int value, bool session) {
   KelData v = KvMakeIntData(value);

@@ -46,14 +46,18 @@ char* heapCopy(WPX* wp, const char* text, char* old) {
   return copy;
 }
 
-// A numbered profile entry: the host's number, else the stand-alone profile's line of
-// that number.
-int profNum(int code) {
+}  // namespace
+
+int WpProfileNumber(int code) {
   if (int v = UPnumVal(code)) return v;
   const std::string key = std::to_string(code);
   const char* text = UPbyName(key.c_str());
   return text ? std::atoi(text) : 0;
 }
+
+namespace {
+
+int profNum(int code) { return WpProfileNumber(code); }
 
 const char* profText(int code) {
   if (const char* t = UPbyCode(code)) return t;

@@ -108,6 +108,9 @@ void WpCommonInit(WPX* wp, WpStartInfo* info);
 void WpWpProfiles(WPX* wp);
 void WpRereadPrefs(WPX* wp, int apply);
 void WpSetHyphenation(WPX* wp);
+// A numbered profile entry: the host's number, else the stand-alone profile's line
+// of that number; 0 when unset.
+int WpProfileNumber(int code);
 
 // The command line: options and their sub-options. Strings go to the task heap.
 void WpReadCommandLine(WPX* wp, int argc, char** argv, WpStartInfo* info);

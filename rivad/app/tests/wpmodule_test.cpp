@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,9 @@
 #include "suitedirs.h"
 #include "wphost.h"
 #include "wpmain.h"
+#include "wpread.h"
+#include "wpvars.h"
+#include "wpwrite.h"
 
 namespace {
 
@@ -265,6 +269,52 @@ TEST(WpTaskMain, IllegalOptionsEndTheTaskWithTheirTexts) {
     EXPECT_NE(KvLastTaskExitData().text.find(std::string("Illegal option ") + opt + ". Use -P instead."),
               std::string::npos);
   }
+}
+
+TEST(WpStartUp, NewDocumentAccessAndTheRealPathVariable) {
+  TempDir d;
+  // A missing path: a new document whose access words come from the creation mask.
+  const mode_t old = umask(027);
+  int group = -1, other = -1;
+  bool fromFile = true;
+  EXPECT_EQ(runWp({"-B", "-v", d.file("new.kw")}, [&](WPX* wp) {
+              group = WpAppOf(wp).groupAccess;
+              other = WpAppOf(wp).otherAccess;
+              fromFile = WpAppOf(wp).readFromFile;
+            }),
+            0);
+  umask(old);
+  EXPECT_EQ(group, 1);
+  EXPECT_EQ(other, 0);
+  EXPECT_FALSE(fromFile);
+  EXPECT_FALSE(std::filesystem::exists(d.file("new.kw"))) << "a batch run writes no new file";
+  // "PathNameReal$" names the path the document stands for: a batch run takes it as
+  // the document's path and leaves the file it read alone.
+  const std::string doc = d.file("real.kw");
+  {
+    WPX* w = WpAllocGlobalStuct(0, 0);
+    WpReadInfo info;
+    WpMinimumDoc(w, &info);
+    KelData real = KvMakeStrData(-1, d.file("stands-for.kw").c_str());
+    WpSetDocVar(w, "PathNameReal$", real);
+    KvFreeData(real);
+    std::string message;
+    ASSERT_EQ(WpWriteWpDoc2(w, &info.file, doc.c_str(), 0, false, &message), 0) << message;
+    WpFreeGlobalStruct(w);
+  }
+  std::ifstream in(doc);
+  const std::string before((std::istreambuf_iterator<char>(in)), {});
+  std::string path;
+  EXPECT_EQ(runWp({"-B", "-v", doc}, [&](WPX* wp) {
+              path = WpAppOf(wp).path;
+              fromFile = WpAppOf(wp).readFromFile;
+            }),
+            0);
+  EXPECT_EQ(path, d.file("stands-for.kw"));
+  EXPECT_FALSE(fromFile);
+  std::ifstream again(doc);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+  EXPECT_FALSE(std::filesystem::exists(d.file("stands-for.kw")));
 }
 
 // ---- the links service ---------------------------------------------------------------
