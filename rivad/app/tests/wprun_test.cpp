@@ -17,7 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "cvtstate.h"
+#include "cvtutl2.h"
+#include "fmmain.h"
+#include "fmpage.h"
+#include "fontlayer.h"
+#include "gedoc.h"
 #include "kvdatafile.h"
+#include "mlread.h"
+#include "suitedirs.h"
+#include "wpapp.h"
+#include "wphost.h"
+#include "wpread.h"
 #include "kvvalue.h"
 
 namespace {
@@ -152,7 +163,46 @@ TEST(WpRun, GraphicsFileOfTheDocument) {
   Ran r = wp("-B -v " + q(doc) + " -q " + q(d.file("gpl.gr")));
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string gr = slurp(d.file("gpl.gr"));
-  EXPECT_GT(gr.size(), 1000u);
+  // Read back by the graphics codec: one text object for every text gob of the
+  // document laid out here.
+  GE ge{};
+  CvtState st{};
+  mlInit(&ge, &st);
+  st.fileName = nullptr;
+  st.inSize = int(gr.size());
+  ASSERT_EQ(grRead(&ge, &st, gr.c_str(), 0), 0);
+  auto* page = static_cast<GroupData*>(ge.paintList->data);
+  ASSERT_EQ(page->count, 1);
+  auto* group = static_cast<GroupData*>(page->members[0]->data);
+  int textObjects = 0;
+  for (int i = 0; i < group->count; ++i) textObjects += group->members[i] && group->members[i]->kind == TEXTBOX;
+  mlFreeDocument(&ge);
+  mlCleanupCvt(&ge, &st);
+
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  int flag = 0;
+  ASSERT_EQ(kvtInitFonts(&flag), 1);
+  KvServeHostTempFiles();
+  WPX* wp = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &info), 0);
+  FmInit(wp);
+  FmFormatDoc(wp);
+  int textGobs = 0;
+  for (int p = 0; p < wp->numPages; ++p) {
+    if (!FmFormatPageRects(wp, &wp->pages[p])) continue;
+    const FmPage& pg = wp->pages[p];
+    for (int r = 0; r < pg.numRects; ++r)
+      for (int u = 0; u < pg.rects[r].numURects; ++u)
+        for (int l = 0; l < pg.rects[r].urects[u].numLines; ++l) {
+          const FmLine& line = pg.rects[r].urects[u].lines[l];
+          for (int g = 0; g < line.numGobs; ++g)
+            textGobs += line.gobs[g].kind == FM_TEXT && line.gobs[g].text && *line.gobs[g].text;
+        }
+  }
+  WpFreeGlobalStruct(wp);
+  EXPECT_GT(textGobs, 100);
+  EXPECT_EQ(textObjects, textGobs);
 }
 
 TEST(WpRun, FailuresReportTheWholeStatus) {
