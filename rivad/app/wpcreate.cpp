@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "dsprint.h"
 #include "fmmain.h"
 #include "fontlayer.h"
 #include "kvfsnotice.h"
@@ -351,6 +352,7 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
   }
   a.initializing = true;
   WpRereadPrefs(wp, 0);
+  a.printDevice = WpSetPrintDevice(wp, UPbyName("kvPrintDefaultType"), nullptr);
   const char* sep = nullptr;
   a.decimalSeparator = profNum(5151) ? ',' : '.';
   if ((sep = UPbyCode(5277)) && *sep) a.showPictures = std::atoi(sep) != 0;
