@@ -121,7 +121,16 @@ int KvRunMain(int argc, char** argv) {
     std::fprintf(stderr, "kvhost: no free task slot\n");
     return 1;
   }
-  const int status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());
+  int status = 0;
+  try {
+    status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());
+  } catch (const KelMacroError& e) {
+    // A macro error that no built-in took ends the task with its code and text.
+    KvTaskEnd(pid);
+    std::fflush(stdout);
+    std::fprintf(stderr, "task status %d: error %d: %s\n", e.code, e.code, e.text.c_str());
+    return 1;
+  }
   KvTaskEnd(pid);
   std::fflush(stdout);
   if (status == 0) return 0;

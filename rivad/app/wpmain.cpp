@@ -488,6 +488,11 @@ void runTask(CreateMain create, int argc, char** argv) {
     if (info.conversion) WpExit(wp, WpProcessStartConversion(wp, &info));
   } else if (info.linksRequest) {
     WpExit(wp, 0);
+  } else if (info.conversion) {
+    // Only the word processor converts; the other modes would end with nothing
+    // written, so they say so.
+    a.pendingMessage = XLT("Conversions run in the word processor's task (WPthimble)");
+    WpExit(wp, 4135);
   }
   // The event loop is not here yet: a task with no one-shot job hands the host its
   // idle moment once (the host's calls into the task run there) and ends.

@@ -210,11 +210,12 @@ TEST(WpRun, FailuresReportTheWholeStatus) {
   struct Case {
     std::string options, text;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"-B -F", "Illegal option -F. Use -P instead."},
       {"-B -i", "Illegal option -i. Use -P instead."},
       {"-B -v " + q(d.path) + " -A " + q(d.file("x.txt")), "task status "},
       {"-B -l -hasLinks 140737488355328", "task status 4135"},
+      {"HTMLthimble -B -c " + q(d.file("h.kw")) + " -A " + q(d.file("h.txt")), "word processor's task"},
   };
   for (const Case& c : cases) {
     Ran r = wp(c.options);
