@@ -1,6 +1,7 @@
 // Macro calls between tasks in the stand-in host: tasks run one at a time in one
-// process, so switching context is setting the running task, and a yield is the
-// sleep hook, which stands for the other tasks' work.
+// process, so switching context is setting the running task (its heap and data; the
+// stack stays), and a rescheduling gives the other tasks their turn (kvsched.h);
+// the delays run the sleep hook.
 #include "kvtaskcall.h"
 
 #include <map>

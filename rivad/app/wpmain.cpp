@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "dsprint.h"
 #include "kvhostmain.h"
@@ -217,15 +219,14 @@ void WpWpProfiles(WPX* wp) {
   else if (overlap > 20) overlap = 20;
   s.requiredGobYOverlap = overlap;
   a.postTabJustification = num("wpPostTabJustification", nullptr) != 0;
-  // The colour names are stored once for the module, from the first task's heap, and
-  // kept for the process.
+  // The colour names are stored once for the module and kept for the process: not in
+  // a task's heap, which goes with its task while other tasks still read them.
   auto keepName = [](const char* key, const char** slot) {
     if (*slot) return;
     if (const char* t = UPbyName(key)) {
-      const size_t n = std::strlen(t);
-      auto* copy = static_cast<char*>(TaskAlloc(0, n + 1));
-      std::memcpy(copy, t, n + 1);
-      *slot = copy;
+      static auto* kept = new std::deque<std::string>;  // its strings never move
+      kept->emplace_back(t);
+      *slot = kept->back().c_str();
     }
   };
   keepName("wpBoundaryColorName", &s.boundaryColorName);
