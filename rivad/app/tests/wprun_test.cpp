@@ -120,10 +120,8 @@ TEST(WpRun, LibwordsExportsOnlyItsEntry) {
   EXPECT_EQ(names, std::vector<std::string>{"WPGetExportTable"}) << r.out;
 }
 
-// -A writes what the layout's text export writes: the same document through the
-// in-process export (kvhost call's instance route is not needed: a second run of
-// the converter on the same document is compared with the first, and the words
-// with the document's own).
+// -A writes what the layout's text export writes of the same document, and the
+// words are the document's own; the WordPerfect 6 corpus converts too.
 TEST(WpRun, TextLayoutOfRealDocuments) {
   Dir d;
   const std::string doc = gpl(d);
@@ -131,9 +129,22 @@ TEST(WpRun, TextLayoutOfRealDocuments) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> got = words(slurp(d.file("gpl.txt"))), want = words(slurp("/usr/share/common-licenses/GPL-3"));
   EXPECT_EQ(got, want);
+  // Byte for byte the layout's own export of the document read here.
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  int flag = 0;
+  ASSERT_EQ(kvtInitFonts(&flag), 1);
+  KvServeHostTempFiles();
+  WPX* inst = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), inst, &info), 0);
+  const std::string here = d.file("here.txt");
+  const WpConversionRequest request{2, here.c_str()};
+  EXPECT_EQ(WpProcessConversion(inst, &request), 0);
+  WpFreeGlobalStruct(inst);
+  EXPECT_EQ(slurp(d.file("gpl.txt")), slurp(here));
   for (const char* name : {"text.wpd", "tabs.wpd", "notes.wpd"}) {
-    const std::string w = wp6(d, name);
-    Ran t = wp("-B -v " + q(w) + " -A " + q(d.file(std::string(name) + ".txt")));
+    const std::string w6 = wp6(d, name);
+    Ran t = wp("-B -v " + q(w6) + " -A " + q(d.file(std::string(name) + ".txt")));
     EXPECT_EQ(t.status, 0) << name << ": " << t.out;
     EXPECT_FALSE(slurp(d.file(std::string(name) + ".txt")).empty()) << name;
   }
