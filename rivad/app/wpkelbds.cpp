@@ -5,6 +5,8 @@
 #include <string>
 
 #include "dsembed.h"
+#include "fmmain.h"
+#include "fmpage.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
 #include "kvmodules.h"
@@ -207,6 +209,10 @@ int wpMeasureInsetObjectCoords(KelData object, KelData* units, KelData* coords) 
   WPX* wp = KvIsArray(object) ? KvWPXFromArray(object, 1) : nullptr;
   if (!wp) KelStrAbort(4135, "", nullptr);
   int x = 0, y = 0, w = 0, h = 0;
+  // A document that was never shown has its pages but not their lines yet: the
+  // measure reads the lines, so they are laid out first.
+  FmFormatDoc(wp);
+  for (int p = 0; p < wp->numPages; ++p) FmFormatPageRects(wp, &wp->pages[p]);
   if (!DsCalcWpInstanceSourceFromObj(wp, object, &x, &y, &w, &h)) return 1;
   *units = WpMakeUnitsStruct();
   KelData c = KvMakeArray(4);

@@ -408,6 +408,36 @@ TEST(WpInstances, IdsOwnInstanceBufferRoundTripAndErrors) {
     EXPECT_FALSE(flowOf(KvStrPtrFromDataPtr(text)).empty());
     bufferText = text;
     KvFreeData(again);
+    // Measuring a document with text: the units record and a shown part.
+    const std::string textDoc =
+        "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:0 hyphMethod:4 changeBarPos:0>\n"
+        "<start_styles>\n<style \"Normal\" no-pageBreak no-keepWith no-block justifyLeft firstIndent:0 leftIndent:0 "
+        "rightIndent:0 lineSpacingMode2:6 lineSpacingCountHeight:1000 lineSpacingSep:0 preParaSpacing:0 "
+        "postParaSpacing:0 level:0 hyphZone:750 hyphMinFrag:2 no-bold no-italic hyphenate color:\"Black\" "
+        "face:\"Times\" size:12 position:0 >\n<end_styles>\n<start_flow>\n<text \"Measured text\">\n<para \"Normal\">\n"
+        "<section  next_page pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+        "bottomMargin:1440 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n<end_flow>\n<start_vars>\n"
+        "<end_vars>\n<end_document>\n*END RIVAD\n";
+    ASSERT_EQ(call(KelbReadWpInstanceBuffer, args({v, KvMakeStrData(-1, textDoc.c_str())}), &status), 0);
+    ASSERT_EQ(KvIntFromDataPtr(status), 0);
+    // The view of the first paragraph (object kind 5, number 1).
+    KelData view = KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, KV_NULL), 1, KV_NULL), 2, 5), 3, 0), 4, 1);
+    KelData object = wpPackageInsetObject(v, view, KV_NULL);
+    KvFreeData(view);
+    EXPECT_EQ(KvIntFromArray(object, 0), 1);
+    KelData units = KV_NULL, coords = KV_NULL;
+    EXPECT_EQ(wpMeasureInsetObjectCoords(object, &units, &coords), 0);
+    {
+      EXPECT_EQ(KvIntFromArray(units, 0), 1000);
+      EXPECT_EQ(KvIntFromArray(units, 1), 1);
+      EXPECT_EQ(KvIntFromArray(units, 2), 0);
+      EXPECT_STREQ(KvStrPtrFromArray(units, 3), "mils");
+      EXPECT_GT(KvIntFromArray(coords, 2), 0);
+      EXPECT_GT(KvIntFromArray(coords, 3), 0);
+    }
+    KvFreeData(units);
+    KvFreeData(coords);
+    KvFreeData(object);
     // A buffer that is no Dedir document: the read error, the old path kept.
     WPX* second = nullptr;
     ASSERT_EQ(WpRetrieveWPX(KvIntFromDataPtr(v), nullptr, &second), 0);
@@ -424,19 +454,6 @@ TEST(WpInstances, IdsOwnInstanceBufferRoundTripAndErrors) {
     // A file that cannot be read: its error with the path.
     EXPECT_EQ(call(KelbReadWpInstanceFile, args({v, KvMakeStrData(-1, "/nonexistent/doc.kw")}), nullptr, &error),
               10254);
-    // Measuring: the units record.
-    KelData object = wpPackageInsetObject(v, KV_NULL, KV_NULL);
-    EXPECT_EQ(KvIntFromArray(object, 0), 1);
-    KelData units = KV_NULL, coords = KV_NULL;
-    if (wpMeasureInsetObjectCoords(object, &units, &coords) == 0) {
-      EXPECT_EQ(KvIntFromArray(units, 0), 1000);
-      EXPECT_EQ(KvIntFromArray(units, 1), 1);
-      EXPECT_EQ(KvIntFromArray(units, 2), 0);
-      EXPECT_STREQ(KvStrPtrFromArray(units, 3), "mils");
-    }
-    KvFreeData(units);
-    KvFreeData(coords);
-    KvFreeData(object);
     KvFreeData(v);
   };
   ASSERT_EQ(runWp({"-B", "-c", "/nonexistent-dir/none.kw"}, probe), 0);
