@@ -37,7 +37,9 @@ TEST(KvRegistry, PackageFunctionsAndUnknownNames) {
   EXPECT_EQ(KvIntFromDataPtr(result), 42);
   KvFreeData(result);
   EXPECT_EQ(KelCallByName("NO_SUCH_MACRO@", &result, 0), KEL_NO_SUCH_FUNCTION);
-  EXPECT_EQ(KelbNewTask("NO_SUCH_MACRO@", KvMakeArray(0)), KEL_NO_SUCH_FUNCTION);
+  KelData none = KvMakeArray(0);
+  EXPECT_EQ(KelbNewTask("NO_SUCH_MACRO@", none), KEL_NO_SUCH_FUNCTION);
+  KvFreeData(none);
 
   KvTask host;
   if (!TaskInfo(0)) KvTaskStart(host, -1);
