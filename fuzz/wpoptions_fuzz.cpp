@@ -22,15 +22,16 @@
 
 namespace {
 
+// The folder lives as long as the process and is removed at its exit.
 const std::string& scratch() {
-  static const std::string dir = [] {
-    std::string d = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/wpoptions_fuzz.") +
-                    std::to_string(getpid());
-    mkdir(d.c_str(), 0700);
-    std::atexit([] { std::filesystem::remove_all(scratch()); });
+  static const std::string* dir = [] {
+    auto* d = new std::string((std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                              std::string("/wpoptions_fuzz.") + std::to_string(getpid()));
+    mkdir(d->c_str(), 0700);
+    std::atexit([] { std::filesystem::remove_all(*dir); });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 // An option keeps its letter and any digits attached (-w12000); its attached name is
