@@ -6,6 +6,7 @@
 
 #include "kvshlib.h"
 #include "wpapp.h"
+#include "wplingu.h"
 
 namespace {
 
@@ -154,4 +155,9 @@ void InitShlibImportFuncPtrs_PROX() {
 void InitShlibImportFuncPtrs() {
   InitShlibImportFuncPtrs_GE();
   InitShlibImportFuncPtrs_PROX();
+  // The line fitter and the spelling check reach the linguistic library through the
+  // imports from now on, whatever they are bound to.
+  WpHyphen = {[](unsigned char p) { return PROXEXPORT_pub_sahypref(p); },
+              [](unsigned char p) { return PROXEXPORT_pub_sahyspcl(p); }};
+  WpTokens = {[] { return PROXEXPORT_pub_token(); }, [](SpTokenizer* t, int mode) { return PROXEXPORT_tokinit(t, mode); }};
 }

@@ -31,6 +31,7 @@
 #include "wpkelbds.h"
 #include "suitedirs.h"
 #include "wphost.h"
+#include "wplingu.h"
 #include "wpmain.h"
 #include "wpread.h"
 #include "wpvars.h"
@@ -71,6 +72,12 @@ TEST(WpExports, OneTableBoundOnceSortedAndEnded) {
   EXPECT_LT(at("KvFreeWPXbyPID"), at("KvfMeasureWpInsetObjectCoords"));
   EXPECT_LT(at("WpxLocalizeDocLinks"), at("htmlPackageInsetObject"));
   EXPECT_GE(at("WPthimble"), 0);
+  // The line fitter's and the spelling check's calls go through the lazy imports:
+  // the first loads the linguistic library as module 11.
+  EXPECT_EQ(KvShlibLoadCount(KV_SHLIB_LINGU), 0);
+  EXPECT_NE(WpTokens.pub_token(), nullptr);
+  EXPECT_EQ(KvShlibLoadCount(KV_SHLIB_LINGU), 1);
+  EXPECT_EQ(WpHyphen.pub_sahypref(0x34), 4);
 }
 
 // ---- lazy imports ---------------------------------------------------------------------
