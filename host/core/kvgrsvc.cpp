@@ -95,6 +95,14 @@ void KelReturnData(KelData value) {
   reply().data = value;
 }
 
+void KelRet(int value) { KelReturnData(KvMakeIntData(value)); }
+
+namespace {
+int32_t gIpcCode = 0;
+}  // namespace
+void KvSetKelIpc(int32_t code) { gIpcCode = code; }
+int32_t KelReadIpc(int) { return gIpcCode; }
+
 void KelRespond(const char* text) {
   KvClearKelReply();
   reply().kind = KvKelReply::kRespond;

@@ -37,6 +37,12 @@ struct KvKelReply {
 void KelRetStrErr(int code, const char* text, int detail);
 void KelRetErr(int code);
 void KelReturnData(KelData value);
+// An integer reply.
+void KelRet(int value);
+// The request code of the macro message being answered (KvSetKelIpc hands it over
+// with the message); KelReadIpc reads it.
+void KvSetKelIpc(int32_t code);
+int32_t KelReadIpc(int which);
 void KelRespond(const char* text);
 void KvRejectKelMessage(intptr_t message);
 void KvMessageAbsorbed();

@@ -32,9 +32,11 @@ void PrintUsage(FILE* to, int argc, char** argv) {
   const char* slash = std::strrchr(program, '/');
   const char* name = slash ? slash + 1 : program;
   std::fprintf(to,
-               "usage: %s call <Builtin> [argfile]\n       %s filter [options] <library> <in> <out>\n"
+               "usage: %s call <Builtin> [argfile]\n"
+               "       %s call -m <module> [-v <document>] <name> [argfile] [+ <name> [argfile]]...\n"
+               "       %s filter [options] <library> <in> <out>\n"
                "       %s run <module> [<task main>] [task options...]\n",
-               name, name, name);
+               name, name, name, name);
 }
 
 // A name the host does not hold: a macro of an editor module's installed packages

@@ -106,7 +106,9 @@ int AFTaskLockFile(const char* path) {
     close(fd);
     ++held->second.holders;
   } else {
-    while (flock(fd, LOCK_EX) != 0) {
+    // A lock another process holds is refused at once (EWOULDBLOCK): waiting for it
+    // would hang the task, and the caller may open the file read only instead.
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       int code = ErrnoErr();
       close(fd);

@@ -1,4 +1,5 @@
 #include "kvlinks.h"
+#include "kvshlib.h"
 
 #include <algorithm>
 #include <cctype>
@@ -148,8 +149,18 @@ void KvSetProgramPath(int program, const char* path) {
 
 int ACpproc(int program, const char* const* argv) {
   const auto found = programs().find(program);
-  if (found == programs().end()) return -1;
-  std::vector<char*> args{const_cast<char*>(found->second.c_str())};
+  // The word processor (105), unless a program is set for it, is a task of the host
+  // program on the Dedir module: kvhost run libwords with the arguments.
+  static std::string host, run = "run", words = "libwords";
+  std::vector<char*> args;
+  if (found != programs().end()) {
+    args.push_back(const_cast<char*>(found->second.c_str()));
+  } else if (program == 105) {
+    host = std::string(KvLibDir()) + "/../bin/kvhost";
+    args = {host.data(), run.data(), words.data()};
+  } else {
+    return -1;
+  }
   for (const char* const* a = argv; a && *a; ++a) args.push_back(const_cast<char*>(*a));
   args.push_back(nullptr);
   pid_t pid = -1;

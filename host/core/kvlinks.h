@@ -36,7 +36,8 @@ int KvFetchURL(const char* url, char* out, size_t size);
 // file cannot be read.
 int RecognizeFile(const char* path);
 
-// The program run for a program code (112 the spreadsheet); none is set by default.
+// The program run for a program code (112 the spreadsheet); none is set by default,
+// except that 105 is the host program's task on the Dedir module (kvhost run libwords).
 void KvSetProgramPath(int program, const char* path);
 // Starts the program of the code in the background with the arguments (null-ended,
 // the program's path is put before them): the process id, or -1.

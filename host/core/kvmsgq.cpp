@@ -1,4 +1,5 @@
 #include "kvmsgq.h"
+#include "kvsched.h"
 
 #include <poll.h>
 
@@ -66,7 +67,12 @@ int KvTimedGetMessage(int task, int32_t timeoutMs, int32_t* kind, void* data, si
         left = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (left <= 0) break;
       }
-      waitService(left, hasMessage, &q);
+      // Inside a task while others are ready, the wait is their turn; the host's own
+      // wait service runs only when nothing else can run.
+      if (KvInTaskContext() && KvReadyTaskCount() > 1)
+        KvTaskYield();
+      else
+        waitService(left, hasMessage, &q);
     }
   }
   if (q.messages.empty()) return 0;

@@ -30,7 +30,7 @@ struct ModuleKind {
 
 constexpr ModuleKind kModules[] = {
     {"sheet", "SS", KV_APP_SS, "SSthimble"},
-    {"words", "WP", KV_APP_WP, nullptr},
+    {"words", "WP", KV_APP_WP, "WPthimble"},
     {"graphics", "GE", KV_APP_GE, "GEthimble"},
 };
 
@@ -53,18 +53,24 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
 
 int KvRunMain(int argc, char** argv) {
   std::string path = argv[0];
+  // A bare module name (libwords, words) is the module in the host's library folder.
+  if (path.find('/') == std::string::npos && access(path.c_str(), R_OK) != 0) path = KvModulePath(path.c_str());
   const ModuleKind* kind = kindOf(path);
   if (!kind) {
     std::fprintf(stderr, "kvhost: %s is no editor module (libsheet, libwords, libgraphics)\n", argv[0]);
     return 2;
   }
   char absolute[PATH_MAX];
-  if (!realpath(argv[0], absolute)) {
-    std::perror(argv[0]);
+  if (!realpath(path.c_str(), absolute)) {
+    std::perror(path.c_str());
     return 2;
   }
   KvHostStart();
-  if (const char* profile = std::getenv("KV_STANDALONE_PROFILE"); profile && *profile) standaloneReadProfile(profile);
+  // The stand-alone profile file answers the task's profile look-ups by name.
+  if (const char* profile = std::getenv("KV_STANDALONE_PROFILE"); profile && *profile) {
+    standaloneReadProfile(profile);
+    UPbyNameFromStandaloneProfile(true);
+  }
   void* lib = dlopen(absolute, RTLD_NOW | RTLD_GLOBAL);
   if (!lib) {
     const char* why = dlerror();
@@ -115,32 +121,26 @@ int KvRunMain(int argc, char** argv) {
     std::fprintf(stderr, "kvhost: no free task slot\n");
     return 1;
   }
-  const int status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());
+  int status = 0;
+  try {
+    status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());
+  } catch (const KelMacroError& e) {
+    // A macro error that no built-in took ends the task with its code and text.
+    KvTaskEnd(pid);
+    std::fflush(stdout);
+    std::fprintf(stderr, "task status %d: error %d: %s\n", e.code, e.code, e.text.c_str());
+    return 1;
+  }
   KvTaskEnd(pid);
   std::fflush(stdout);
   if (status == 0) return 0;
+  // The whole status is reported: an exit status keeps only its low 8 bits.
   const KvTaskExitData& d = KvLastTaskExitData();
-  std::fprintf(stderr, "error %d", status);
+  std::fprintf(stderr, "task status %d: error %d", status, status);
   if (!d.text.empty()) std::fprintf(stderr, ": %s", d.text.c_str());
   if (!d.subject.empty()) std::fprintf(stderr, ": %s", d.subject.c_str());
   std::fprintf(stderr, "\n");
   return 1;
-}
-
-int KvRunTaskMain(int pid, void (*main)(int, char**), int argc, char** argv) {
-  KvClearTaskExitData();
-  const int before = kvRunningTask;
-  kvRunningTask = pid;
-  ++kvTaskExitUnwinds;
-  int status = 0;
-  try {
-    main(argc, argv);
-  } catch (const KvTaskEnded& e) {
-    status = e.status;
-  }
-  --kvTaskExitUnwinds;
-  kvRunningTask = before;
-  return status;
 }
 
 namespace {

@@ -10,7 +10,19 @@
 #include <map>
 #include <string>
 
+#include "lingu.h"
+
 namespace {
+
+// The linguistic library is no module file: the host answers module 11 with a table
+// over its calls.
+const KvShlibEntry kLinguTable[] = {
+    {"pub_sahypref", reinterpret_cast<void*>(&pub_sahypref)},
+    {"pub_sahyspcl", reinterpret_cast<void*>(&pub_sahyspcl)},
+    {"pub_token", reinterpret_cast<void*>(&pub_token)},
+    {"tokinit", reinterpret_cast<void*>(&tokinit)},
+    {nullptr, nullptr},
+};
 
 struct Module {
   std::string path;           // mapped by a caller; empty for the default
@@ -53,6 +65,13 @@ const char* KvLibDir() {
   return dir.c_str();
 }
 
+std::string KvModulePath(const char* name) {
+  const std::string n = name ? name : "";
+  if (n.find('/') != std::string::npos) return n;
+  const std::string base = n.rfind("lib", 0) == 0 ? n : "lib" + n;
+  return std::string(KvLibDir()) + "/" + base + (base.find(".so") == std::string::npos ? ".so" : "");
+}
+
 void KvSetShlibPath(int module, const char* path) { modules()[module].path = path ? path : ""; }
 int KvShlibLoadCount(int module) { return modules()[module].loads; }
 int KvShlibInstallCount(int module) { return modules()[module].installs; }
@@ -60,6 +79,17 @@ int KvShlibInstallCount(int module) { return modules()[module].installs; }
 const KvShlibEntry* KvLoadShlib(int module, const char* wanted) {
   Module& m = modules()[module];
   if (m.table) return m.table;
+  if (module == KV_SHLIB_LINGU) {
+    // A test maps the library away with a path that names no file.
+    if (!m.path.empty() && access(m.path.c_str(), R_OK) != 0) {
+      std::fprintf(stderr, "kvhost: cannot load module %d for %s: %s\n", module, wanted ? wanted : "?", m.path.c_str());
+      return nullptr;
+    }
+    ++m.loads;
+    if (const char* log = std::getenv("KV_HOST_LOG"); log && *log)
+      std::fprintf(stderr, "kvhost: loaded module %d (linguistic library) for %s\n", module, wanted ? wanted : "?");
+    return m.table = kLinguTable;
+  }
   const char* entry = entryOf(module);
   if (!entry) return nullptr;
   std::string path = m.path.empty() ? std::string(KvLibDir()) + "/" + defaultName(module) : m.path;
@@ -78,6 +108,8 @@ const KvShlibEntry* KvLoadShlib(int module, const char* wanted) {
     return nullptr;
   }
   ++m.loads;
+  if (const char* log = std::getenv("KV_HOST_LOG"); log && *log)
+    std::fprintf(stderr, "kvhost: loaded module %d (%s) for %s\n", module, path.c_str(), wanted ? wanted : "?");
   m.table = fn();
   return m.table;
 }

@@ -1,6 +1,7 @@
 // Macro calls between tasks in the stand-in host: tasks run one at a time in one
-// process, so switching context is setting the running task, and a yield is the
-// sleep hook, which stands for the other tasks' work.
+// process, so switching context is setting the running task (its heap and data; the
+// stack stays), and a rescheduling gives the other tasks their turn (kvsched.h);
+// the delays run the sleep hook.
 #include "kvtaskcall.h"
 
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "kvalarm.h"
 #include "kvmsgq.h"
+#include "kvsched.h"
 
 int KvInTask() { return kvRunningTask > 0 && TaskInfo(kvRunningTask) ? kvRunningTask : 0; }
 
@@ -31,7 +33,7 @@ int ACTask1PendedOnTask2(int task1, int task2, int follow) {
 }
 
 void ACImOk() {}
-void KvAllowReschedule(int) {}
+void KvAllowReschedule(int) { KvTaskYield(); }
 
 KelData KvTaskCopyKelData(int pid, KelData value) { return KvTaskCopyData(pid, value); }
 void KvTaskFreeKelData(int pid, KelData value) { KvTaskFreeData(pid, value); }
@@ -45,7 +47,10 @@ int KelGetModuleStartInd(const char* module) {
 }
 
 void KvDelay(int milliseconds) { KvSleepMilliseconds(milliseconds); }
-void KvSleepSeconds(int seconds) { KvSleepMilliseconds(seconds * 1000); }
+void KvSleepSeconds(int seconds) {
+  KvTaskYield();
+  KvSleepMilliseconds(seconds * 1000);
+}
 
 int KvTaskHasMessagesQueued(int pid) { return KvPendingMessages(pid) > 0 ? 1 : 0; }
 int RuveExposuresMayBeComing() { return 0; }

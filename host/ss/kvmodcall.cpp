@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kvbuiltins.h"
+#include "kvcallmod.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
 #include "kvshlib.h"
@@ -134,7 +135,14 @@ int KvModuleCallMain(int argc, char** argv) {
     run.calls.push_back(call);
     if (i < argc && std::strcmp(argv[i], "+") == 0 && ++i == argc) return usage();
   }
-  if (module.empty() || dump.empty() || run.calls.empty()) return usage();
+  if (module.empty() || run.calls.empty()) return usage();
+  // Without a document the calls run in a macro task of the host on the loaded module.
+  if (dump.empty() && run.savePath.empty()) {
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
+    return KvCallInModule(module, calls);
+  }
+  if (dump.empty()) return usage();
 
   KvHostStart();
   const std::string path = modulePath(module);

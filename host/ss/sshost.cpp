@@ -521,31 +521,3 @@ void KvSSSetFuncCallCounter(int pid, int count) { callsOf(pid).count = count; }
 void KvSSSetTaskCallingBltinFunc(int pid, int calling) { callsOf(pid).calling = calling; }
 int KvSSTaskCallingBltinFunc(int pid) { return callsOf(pid).calling; }
 
-// ---- the interpreter's calls by name ------------------------------------------------
-
-namespace {
-KelInterpreter gInterpreter = nullptr;
-}  // namespace
-
-KelInterpreter KelSetInterpreter(KelInterpreter interpreter) {
-  KelInterpreter before = gInterpreter;
-  gInterpreter = interpreter;
-  return before;
-}
-
-int KelCallByNameKelArgArray(const char* name, uintptr_t* result, uintptr_t args) {
-  if (result) *result = 0;
-  if (!gInterpreter || !name) return KEL_NO_SUCH_FUNCTION;
-  return gInterpreter(name, result, args);
-}
-
-int KelCallByName(const char* name, uintptr_t* result, int count, ...) {
-  KelData args = KvMakeArray(0);
-  va_list ap;
-  va_start(ap, count);
-  for (int i = 0; i < count; ++i) args = KvAddDataToArray(args, i, KvCopyData(va_arg(ap, uintptr_t)));
-  va_end(ap);
-  int status = KelCallByNameKelArgArray(name, result, args);
-  KvFreeData(args);
-  return status;
-}

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "kvhostsvc.h"
+#include "kvregistry.h"
 #include "kvtasks.h"  // THIMpid
 #include "ofutil.h"  // KvGetTimeStr: the local time, ctime's text
 
@@ -94,13 +95,5 @@ void KvSSSetFuncCallCounter(int pid, int count);
 void KvSSSetTaskCallingBltinFunc(int pid, int calling);
 int KvSSTaskCallingBltinFunc(int pid);
 
-// ---- the interpreter's calls by name ------------------------------------------------
-// The host runs no macro interpreter of its own: a macro layer that embeds one installs
-// it here. Without one every call answers 4106 (no such function). The result, when
-// asked for, is a new value the caller frees.
-constexpr int KEL_NO_SUCH_FUNCTION = 4106;
-using KelInterpreter = int (*)(const char* name, uintptr_t* result, uintptr_t args);
-KelInterpreter KelSetInterpreter(KelInterpreter interpreter);
-int KelCallByNameKelArgArray(const char* name, uintptr_t* result, uintptr_t args);
-// count arguments of type KelData (uintptr_t) follow; they stay the caller's.
-int KelCallByName(const char* name, uintptr_t* result, int count, ...);
+// The interpreter's calls by name are the registry's (kvregistry.h).
+

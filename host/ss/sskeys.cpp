@@ -117,27 +117,3 @@ SSKeyAnswer ProcessKeyEvent(const SSMenuBar* bar, uint32_t keysym, uint32_t stat
 
 void KvSendKelTalk(int task, int32_t code) { KvSendMes(task, KV_MES_KEL_TALK, &code, sizeof code); }
 
-int KelbNewTask(const char* name, KelData args, char* error, int errorSize) {
-  if (error && errorSize > 0) error[0] = 0;
-  const KelBuiltin* b = name ? KelFindBuiltin(name) : nullptr;
-  if (!b) return KEL_NO_SUCH_FUNCTION;
-  KvTask t;
-  t.appKind = KV_APP_KEL;
-  t.name = name;
-  const int parent = THIMpid();
-  const int pid = KvTaskStart(t, parent);
-  if (pid < 0) return 10252;
-  // The macro runs as its own task until it returns; the starting task is current
-  // again afterwards.
-  const int before = kvRunningTask;
-  kvRunningTask = pid;
-  KelData result = KV_NULL;
-  KelCallError e;
-  const bool ok = KelCallBuiltin(*b, args, &result, &e);
-  kvRunningTask = before;
-  KvTaskEnd(pid);
-  if (result != KV_NULL) KvFreeData(result);
-  if (ok) return 0;
-  if (error && errorSize > 0) std::snprintf(error, size_t(errorSize), "%s", e.text.c_str());
-  return e.code ? e.code : 4135;
-}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kvregistry.h"
 #include "kvvalue.h"
 
 // What a binding does.
@@ -50,7 +51,4 @@ SSKeyAnswer ProcessKeyEvent(const SSMenuBar* bar, uint32_t keysym, uint32_t stat
 constexpr int32_t KV_MES_KEL_TALK = 163;
 void KvSendKelTalk(int task, int32_t code);
 
-// Runs the registry's native of the name with the argument array (borrowed) in a new
-// host task of macro kind; 0, KEL_NO_SUCH_FUNCTION when the registry has no such name,
-// or the failure code of the call (its text in *error when given).
-int KelbNewTask(const char* name, KelData args, char* error = nullptr, int errorSize = 0);
+// KelbNewTask is the registry's (kvregistry.h).

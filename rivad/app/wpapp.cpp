@@ -52,10 +52,24 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
 }
 
 void (*WpFreeDisplayHook)(WPX* wp) = nullptr;
+void (*WpFreeAppHook)(WPX* wp) = nullptr;
+
+int32_t WpAddWPX(WPX* wp) {
+  wp->registered = true;
+  wp->uid = gNextUid++;
+  instanceTable().push_back(wp);
+  return wp->uid;
+}
+
+void WpUnlistWPX(WPX* wp) {
+  std::erase(instanceTable(), wp);
+  wp->registered = false;
+}
 
 void WpFreeGlobalStruct(WPX* wp) {
   // A freed instance leaves the table, so no macro value or walk over the table
   // reaches its memory afterwards.
+  wp->beingDestroyed = true;
   if (wp->registered) std::erase(instanceTable(), wp);
   WpCleanDocStruct(wp);
   if (wp->display && WpFreeDisplayHook) WpFreeDisplayHook(wp);
@@ -64,6 +78,7 @@ void WpFreeGlobalStruct(WPX* wp) {
   WpForgetUiNotes(wp);
   WpDeleteAllSessionVars(wp);
   WpClearActionItems(wp);
+  if (wp->app && WpFreeAppHook) WpFreeAppHook(wp);
   TaskFree(wp->task, wp);
 }
 

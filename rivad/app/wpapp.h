@@ -17,6 +17,12 @@ void WpFreeGlobalStruct(WPX* wp);
 // Frees an instance's display state; set by the display when it makes one (so that
 // what links no display frees none).
 extern void (*WpFreeDisplayHook)(WPX* wp);
+// Frees the application's state of an instance; set when the first is made.
+extern void (*WpFreeAppHook)(WPX* wp);
+// Lists an instance in the module's table with the next unique id; the id.
+int32_t WpAddWPX(WPX* wp);
+// Takes an instance out of the table (it is not freed).
+void WpUnlistWPX(WPX* wp);
 int WpNumWPX();
 WPX* WpFetchWPX(int index);
 // The listed instance whose unique id the macro value holds; null when none has it.

@@ -751,7 +751,10 @@ struct WPX {
   struct WpDocLinksInfo* linksInfo;
   char* linksNewPath;
 
-  // Application's share.
+  // Application's share: its state beside the document (rivad/app/wpmain.h), made
+  // when a task or a macro sets the instance up.
+  struct WpAppState* app;
+  bool beingDestroyed;  // set while the instance is freed: every look-up fails
   bool registered;
   bool stylesOnRulerDue;
   bool mailEditor;  // the instance edits a mail message

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "lingu.h"
+#include "wplingu.h"
 #include "wpbead.h"
 #include "wpnav.h"
 #include "wpwords.h"
+
+WpTokenHooks WpTokens = {pub_token, tokinit};
 
 namespace {
 
@@ -33,8 +36,8 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
   for (WpLoc p = loc; wordByte(EdGetCharAtLocation(wp, loc)) && EdPrevVisibleLoc(wp, &p) &&
                       wordByte(EdGetCharAtLocation(wp, p));)
     loc = p;
-  SpTokenizer* tok = pub_token();
-  if (!tokinit(tok, 0)) return SP_ERR_TOKENIZER;
+  SpTokenizer* tok = WpTokens.pub_token();
+  if (!WpTokens.tokinit(tok, 0)) return SP_ERR_TOKENIZER;
   std::vector<WpLoc> fed;
   int para = 0;
   bool more = true;
@@ -48,7 +51,7 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
     *misspelled = {fed[size_t(start)], {last.bead, last.offset + 1}};
     *next = misspelled->end;
     if (WpLocLessThanLoc(wp, range.end, misspelled->start)) *next = {0, 0};
-    tokinit(tok, 2);
+    WpTokens.tokinit(tok, 2);
     return true;
   };
   while (more) {
@@ -70,7 +73,7 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
     more = EdNextVisibleLoc(wp, &loc) != 0;
   }
   if (feed(' ', loc)) return 0;
-  tokinit(tok, 2);
+  WpTokens.tokinit(tok, 2);
   *errors = 0;
   *next = {0, 0};
   return 0;

@@ -13,7 +13,7 @@
 #include "wpborder.h"
 #include "wpcompare.h"
 #include "wpkelabort.h"
-#include "wpkelbds.h"
+#include "wpkelbead.h"
 #include "wpkelget.h"
 #include "wpnotice.h"
 #include "wplegal.h"

@@ -17,6 +17,7 @@
 #include "kvfont.h"
 #include "kvtext.h"
 #include "lingu.h"
+#include "wplingu.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpnames.h"
@@ -431,10 +432,10 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
         for (int pref = 5; pref >= 4 && !placed; --pref)
           for (int i = fitH - 1 - ws; i >= 0; --i) {
-            if (i >= wordLen || pub_sahypref(points[i]) != pref) continue;
+            if (i >= wordLen || WpHyphen.pub_sahypref(points[i]) != pref) continue;
             *count = ws + i + 1;
             placed = true;
-            special = pub_sahyspcl(points[i]);
+            special = WpHyphen.pub_sahyspcl(points[i]);
             break;
           }
       }

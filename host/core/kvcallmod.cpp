@@ -1,0 +1,132 @@
+#include "kvcallmod.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "kvbuiltins.h"
+#include "kvdatafile.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvregistry.h"
+#include "kvsched.h"
+#include "kvshlib.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
+
+namespace {
+
+struct Run {
+  const KvShlibEntry* table = nullptr;
+  const std::vector<std::pair<std::string, std::string>>* calls = nullptr;
+  int status = 0;
+};
+Run* gRun = nullptr;
+
+int report(const KelCallError& e) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
+  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
+  std::fprintf(stderr, "\n");
+  return 1;
+}
+
+using ModuleBuiltin = int (*)(KelData);
+int callBuiltin(uintptr_t args, const void* fn) { return reinterpret_cast<ModuleBuiltin>(const_cast<void*>(fn))(args); }
+
+int runCall(const std::string& name, const std::string& argFile) {
+  KelCallError error;
+  KelData args = KV_NULL;
+  if (argFile.empty()) {
+    args = KvMakeArray(0);
+  } else {
+    KelData readArgs = KvAddStrToArray(KvMakeArray(0), 0, argFile.c_str());
+    const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, &args, &error);
+    KvFreeData(readArgs);
+    if (!ok) return report(error);
+  }
+  KelData result = KV_NULL;
+  bool ok = false;
+  KelSetCurMacroName(name.c_str());
+  if (const KelBuiltin* b = KelFindBuiltin(name)) {
+    ok = KelCallBuiltin(*b, args, &result, &error);
+  } else if (const KelPackageMacro* m = KelFindPackageMacro(name.c_str())) {
+    ok = KelCallPackageMacro(*m, args, &result, &error);
+  } else {
+    void* fn = nullptr;
+    if (name.rfind("Kelb", 0) == 0)
+      for (const KvShlibEntry* e = gRun->table; e && e->name; ++e)
+        if (name == e->name) fn = e->function;
+    if (!fn) {
+      KvFreeData(args);
+      KelSetCurMacroName("");
+      return report({KEL_NO_SUCH_FUNCTION, "no such function", name});
+    }
+    const KelPackageMacro asMacro{"", callBuiltin, fn};
+    ok = KelCallPackageMacro(asMacro, args, &result, &error);
+  }
+  KelSetCurMacroName("");
+  KvFreeData(args);
+  if (!ok) return report(error);
+  char* text;
+  int length;
+  KelWriteDataToBuf(result, &text, &length);
+  std::fwrite(text, 1, size_t(length), stdout);
+  KelDestroyDataBuf();
+  KvFreeData(result);
+  return 0;
+}
+
+void callerMain(int, char**) {
+  for (const auto& [name, file] : *gRun->calls)
+    if ((gRun->status = runCall(name, file)) != 0) break;
+}
+
+
+}  // namespace
+
+int KvCallInModule(const std::string& module, const std::vector<std::pair<std::string, std::string>>& calls) {
+  KvHostStart();
+  const std::string path = KvModulePath(module.c_str());
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "kvhost: %s\n", why ? why : path.c_str());
+    return 2;
+  }
+  // The entry is named after the module: WP, SS or GE.
+  static const char* const kPrefixes[] = {"WP", "SS", "GE"};
+  Run run;
+  run.calls = &calls;
+  for (const char* prefix : kPrefixes) {
+    auto entry = reinterpret_cast<const KvShlibEntry* (*)()>(dlsym(lib, (std::string(prefix) + "GetExportTable").c_str()));
+    if (!entry) continue;
+    run.table = entry();
+    for (const KvShlibEntry* e = run.table; e && e->name; ++e)
+      if (std::string(e->name) == std::string(prefix) + "KelInstall") reinterpret_cast<int (*)()>(e->function)();
+    break;
+  }
+  if (!run.table) {
+    std::fprintf(stderr, "kvhost: %s has no export table\n", path.c_str());
+    return 2;
+  }
+  KvTask host;
+  host.name = "kvhost";
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  KvTask caller;
+  caller.appKind = KV_APP_KEL;
+  caller.name = "kvhost call";
+  const int pid = KvTaskStart(caller, 0);
+  gRun = &run;
+  const int ended = KvRunTaskMain(pid, callerMain, 0, nullptr);
+  gRun = nullptr;
+  KvTaskEnd(pid);
+  std::fflush(stdout);
+  if (ended != 0 && run.status == 0) {
+    const KvTaskExitData& d = KvLastTaskExitData();
+    return report({ended, d.text, d.subject});
+  }
+  return run.status;
+}

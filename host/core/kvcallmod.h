@@ -1,0 +1,14 @@
+// kvhost call -m <module> without a document: the module is loaded with its macro
+// packages and each call runs, by name, in a macro task of the host (built-ins of the
+// host, functions of the installed packages, or the module's own "Kelb" built-ins).
+// Results are printed as data-file item lines; the first macro error ends the run
+// with "error <code>: <text>" on standard error and status 1.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// calls: {name, argument file or empty}. 0, 1 after a macro error, 2 when the
+// module cannot be loaded.
+int KvCallInModule(const std::string& module, const std::vector<std::pair<std::string, std::string>>& calls);

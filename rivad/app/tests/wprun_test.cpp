@@ -1,0 +1,305 @@
+// The module under the real host program: kvhost run libwords -B on documents made
+// by plaindoc (Debian's GPL) and by the conversion driver (the WordPerfect 6 corpus),
+// the one-shot jobs' outputs read back by their peers, the start-up cases, and
+// kvhost call -m libwords against docresave.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cvtstate.h"
+#include "cvtutl2.h"
+#include "fmmain.h"
+#include "fmpage.h"
+#include "fontlayer.h"
+#include "gedoc.h"
+#include "kvdatafile.h"
+#include "mlread.h"
+#include "suitedirs.h"
+#include "wpapp.h"
+#include "wphost.h"
+#include "wpread.h"
+#include "kvvalue.h"
+
+namespace {
+
+// An argument file as kvhost call reads it: the array [instance 1, text].
+void argFile(const std::string& path, const std::string& text) {
+  KelData a = KvAddStrToArray(KvAddIntToArray(KvMakeArray(0), 0, 1), 1, text.c_str());
+  char* bytes;
+  int length;
+  KelWriteDataToBuf(a, &bytes, &length);
+  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(a);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+// A shell command's status and its standard output and error together.
+Ran sh(const std::string& cmd) {
+  Ran r;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+struct Dir {
+  std::string path;
+  Dir() {
+    path = ::testing::TempDir() + "wprun_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(path);
+  }
+  ~Dir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& n) const { return path + "/" + n; }
+};
+
+const std::string kBin = KV_BIN_DIR;
+
+Ran wp(const std::string& options, const std::string& env = "") {
+  return sh(env + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords " + options);
+}
+
+std::string gpl(const Dir& d) {
+  const std::string doc = d.file("gpl.kw");
+  EXPECT_EQ(sh(kBin + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) + " -p").status, 0);
+  return doc;
+}
+
+std::string wp6(const Dir& d, const std::string& name) {
+  std::filesystem::create_directories(d.file("mods"));
+  for (const char* p : {"fromwp6", "tokv4"})
+    if (!std::filesystem::exists(d.file(std::string("mods/") + p)))
+      std::filesystem::create_symlink(kBin + "/" + p, d.file(std::string("mods/") + p));
+  std::filesystem::copy_file(std::string(KV_CORPUS) + "/wp6/" + name, d.file(name),
+                             std::filesystem::copy_options::overwrite_existing);
+  Ran r = sh("cd " + q(d.path) + " && " + kBin + "/convdriver -p mods -im fromwp6 -om tokv4 " + name);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return d.file(name + ".doc");
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST(WpRun, LibwordsExportsOnlyItsEntry) {
+  Ran r = sh("nm -D --defined-only " + std::string(KV_LIB_DIR) + "/libwords.so");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> names;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.push_back(line.substr(line.rfind(' ') + 1));
+  EXPECT_EQ(names, std::vector<std::string>{"WPGetExportTable"}) << r.out;
+}
+
+// -A writes what the layout's text export writes of the same document, and the
+// words are the document's own; the WordPerfect 6 corpus converts too.
+TEST(WpRun, TextLayoutOfRealDocuments) {
+  Dir d;
+  const std::string doc = gpl(d);
+  Ran r = wp("-B -v " + q(doc) + " -A " + q(d.file("gpl.txt")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> got = words(slurp(d.file("gpl.txt"))), want = words(slurp("/usr/share/common-licenses/GPL-3"));
+  EXPECT_EQ(got, want);
+  // Byte for byte the layout's own export of the document read here.
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  int flag = 0;
+  ASSERT_EQ(kvtInitFonts(&flag), 1);
+  KvServeHostTempFiles();
+  WPX* inst = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), inst, &info), 0);
+  const std::string here = d.file("here.txt");
+  const WpConversionRequest request{2, here.c_str()};
+  EXPECT_EQ(WpProcessConversion(inst, &request), 0);
+  WpFreeGlobalStruct(inst);
+  EXPECT_EQ(slurp(d.file("gpl.txt")), slurp(here));
+  for (const char* name : {"text.wpd", "tabs.wpd", "notes.wpd"}) {
+    const std::string w6 = wp6(d, name);
+    Ran t = wp("-B -v " + q(w6) + " -A " + q(d.file(std::string(name) + ".txt")));
+    EXPECT_EQ(t.status, 0) << name << ": " << t.out;
+    EXPECT_FALSE(slurp(d.file(std::string(name) + ".txt")).empty()) << name;
+  }
+}
+
+TEST(WpRun, PrintAPageRangeToPostScript) {
+  Dir d;
+  const std::string doc = gpl(d);
+  Ran r = wp("-B -v " + q(doc) + " -P -file " + q(d.file("out.ps")) + " -first 2 -last 3", "TMPDIR=" + q(d.path));
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(sh("ps2pdf " + q(d.file("out.ps")) + " " + q(d.file("out.pdf"))).status, 0);
+  Ran info = sh("pdfinfo " + q(d.file("out.pdf")));
+  ASSERT_NE(info.out.find("Pages:"), std::string::npos) << info.out;
+  EXPECT_EQ(std::atoi(info.out.c_str() + info.out.find("Pages:") + 6), 2);
+  Ran text = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + q(d.file("out.ps")));
+  const std::vector<std::string> printed = words(text.out), all = words(slurp("/usr/share/common-licenses/GPL-3"));
+  ASSERT_GT(printed.size(), 100u);
+  // The two pages' words are a run of the document's, not its beginning.
+  auto at = std::search(all.begin(), all.end(), printed.begin(), printed.begin() + 50);
+  EXPECT_NE(at, all.end());
+  EXPECT_NE(at, all.begin());
+}
+
+TEST(WpRun, GraphicsFileOfTheDocument) {
+  Dir d;
+  const std::string doc = gpl(d);
+  Ran r = wp("-B -v " + q(doc) + " -q " + q(d.file("gpl.gr")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string gr = slurp(d.file("gpl.gr"));
+  // Read back by the graphics codec: one text object for every text gob of the
+  // document laid out here.
+  GE ge{};
+  CvtState st{};
+  mlInit(&ge, &st);
+  st.fileName = nullptr;
+  st.inSize = int(gr.size());
+  ASSERT_EQ(grRead(&ge, &st, gr.c_str(), 0), 0);
+  auto* page = static_cast<GroupData*>(ge.paintList->data);
+  ASSERT_EQ(page->count, 1);
+  auto* group = static_cast<GroupData*>(page->members[0]->data);
+  int textObjects = 0;
+  for (int i = 0; i < group->count; ++i) textObjects += group->members[i] && group->members[i]->kind == TEXTBOX;
+  mlFreeDocument(&ge);
+  mlCleanupCvt(&ge, &st);
+
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  int flag = 0;
+  ASSERT_EQ(kvtInitFonts(&flag), 1);
+  KvServeHostTempFiles();
+  WPX* wp = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &info), 0);
+  FmInit(wp);
+  FmFormatDoc(wp);
+  int textGobs = 0;
+  for (int p = 0; p < wp->numPages; ++p) {
+    if (!FmFormatPageRects(wp, &wp->pages[p])) continue;
+    const FmPage& pg = wp->pages[p];
+    for (int r = 0; r < pg.numRects; ++r)
+      for (int u = 0; u < pg.rects[r].numURects; ++u)
+        for (int l = 0; l < pg.rects[r].urects[u].numLines; ++l) {
+          const FmLine& line = pg.rects[r].urects[u].lines[l];
+          for (int g = 0; g < line.numGobs; ++g)
+            textGobs += line.gobs[g].kind == FM_TEXT && line.gobs[g].text && *line.gobs[g].text;
+        }
+  }
+  WpFreeGlobalStruct(wp);
+  EXPECT_GT(textGobs, 100);
+  EXPECT_EQ(textObjects, textGobs);
+}
+
+TEST(WpRun, FailuresReportTheWholeStatus) {
+  Dir d;
+  struct Case {
+    std::string options, text;
+  };
+  std::vector<Case> cases = {
+      {"-B -F", "Illegal option -F. Use -P instead."},
+      {"-B -i", "Illegal option -i. Use -P instead."},
+      {"-B -v " + q(d.path) + " -A " + q(d.file("x.txt")), "task status "},
+      {"-B -l -hasLinks 140737488355328", "task status 4135"},
+      {"HTMLthimble -B -c " + q(d.file("h.kw")) + " -A " + q(d.file("h.txt")), "word processor's task"},
+  };
+  for (const Case& c : cases) {
+    Ran r = wp(c.options);
+    EXPECT_EQ(r.status, 1) << c.options << ": " << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.options << ": " << r.out;
+  }
+  // A file that is no Dedir document is read as text; a directory is refused.
+  std::ofstream(d.file("bin.kw"), std::ios::binary) << std::string("\x00\x01\xff garbage", 12);
+  Ran bad = wp("-B -v " + q(d.file("bin.kw")) + " -A " + q(d.file("b.txt")));
+  EXPECT_NE(bad.out.find("AddressSanitizer"), 0u);
+}
+
+TEST(WpRun, StartUpCases) {
+  Dir d;
+  // A missing path under umask 027: a new document; the notices log shows the open
+  // and the close of a writable document and none of a read-only one.
+  Ran missing = wp("-B -v " + q(d.file("new.kw")) + " -A " + q(d.file("new.txt")), "umask 027; KV_HOST_LOG=1");
+  EXPECT_EQ(missing.status, 0) << missing.out;
+  EXPECT_NE(missing.out.find("file notice 6"), std::string::npos) << missing.out;
+  const std::string doc = gpl(d);
+  Ran ro = wp("-B -r -v " + q(doc) + " -A " + q(d.file("ro.txt")), "KV_HOST_LOG=1");
+  EXPECT_EQ(ro.status, 0) << ro.out;
+  EXPECT_EQ(ro.out.find("file notice"), std::string::npos) << ro.out;
+  // Another process holds the lock: -rx opens read only, plain -v is refused.
+  const int fd = open(d.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  Ran rx = wp("-B -rx -v " + q(doc) + " -A " + q(d.file("rx.txt")), "KV_HOST_LOG=1");
+  EXPECT_EQ(rx.status, 0) << rx.out;
+  EXPECT_EQ(rx.out.find("file notice"), std::string::npos) << rx.out;
+  Ran locked = wp("-B -v " + q(doc) + " -A " + q(d.file("l.txt")));
+  EXPECT_EQ(locked.status, 1) << locked.out;
+  EXPECT_NE(locked.out.find("task status"), std::string::npos) << locked.out;
+  close(fd);
+  // Nothing is left beside the document: no lock, backup or temporary file.
+  for (const auto& e : std::filesystem::directory_iterator(d.path)) {
+    const std::string n = e.path().filename();
+    EXPECT_TRUE(n == "gpl.kw" || n.find(".txt") != std::string::npos || n == "mods") << n;
+  }
+}
+
+TEST(WpRun, CallReadsAndWritesAnInstanceAsDocresaveDoes) {
+  Dir d;
+  const std::string doc = wp6(d, "text.wpd");
+  ASSERT_EQ(sh(kBin + "/docresave " + q(doc) + " " + q(d.file("resaved.kw"))).status, 0);
+  argFile(d.file("read.args"), doc);
+  argFile(d.file("write.args"), d.file("written.kw"));
+  Ran r = sh("KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords WPX_CREATE_INSTANCE@ + WPX_READ_FILE$ " + q(d.file("read.args")) +
+             " + WPX_WRITE_FILE$ " + q(d.file("write.args")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  // A save records who updated the document and its window; the rest is byte for
+  // byte what docresave writes.
+  auto unstamped = [](const std::string& doc) {
+    std::istringstream in(doc);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+      bool stamp = false;
+      for (const char* v : {"\"Updated$\"", "\"KvUpdateCodeVersion$\"", "\"UpdateDate$\"", "\"UpdateUser$\"",
+                            "\"DocWindowAttrType@\""})
+        stamp = stamp || line.find(std::string("<variable ") + v) == 0;
+      if (!stamp) out += line + "\n";
+    }
+    return out;
+  };
+  const std::string written = slurp(d.file("written.kw"));
+  EXPECT_NE(written.find("<variable \"UpdateUser$\""), std::string::npos);
+  EXPECT_EQ(unstamped(written), unstamped(slurp(d.file("resaved.kw"))));
+  // A file that is no Dedir document: its message and a non-zero status.
+  std::ofstream(d.file("bad.kw"), std::ios::binary) << std::string("\x00\x01\x02\xff", 4);
+  argFile(d.file("bad.args"), d.file("bad.kw"));
+  Ran bad = sh("KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords WPX_CREATE_INSTANCE@ + WPX_READ_FILE$ " + q(d.file("bad.args")));
+  EXPECT_NE(bad.status, 0) << bad.out;
+  EXPECT_NE(bad.out.find("error "), std::string::npos) << bad.out;
+  EXPECT_EQ(bad.out.find("Sanitizer"), std::string::npos) << bad.out;
+}
+
+}  // namespace

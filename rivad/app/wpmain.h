@@ -1,0 +1,136 @@
+// The Dedir module's tasks: the four task mains, the creation and first set-up of a
+// task's instance, its command line and profile keys, the start-up sequence that
+// reads the document, the one-shot jobs a batch task runs instead of its event loop
+// (print, conversion, links service) and the end of the task.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "wpdoc.h"
+#include "wpread.h"
+
+struct WpPrintRequest;
+
+// The start information of a task main, passed to every start-up step. The words are
+// kept 32 bits wide; the print request and the conversion target are pointers.
+struct WpStartInfo {
+  int32_t sizeGiven;       // -w or -h given
+  int32_t x, y;            // window position, mils
+  int32_t width, height;   // window size, mils
+  int32_t printJob;        // -P
+  WpPrintRequest* printRequest;
+  int32_t readOnly;        // open without locking
+  int32_t tryLock;         // -rx: lock if possible, else read only
+  int32_t linksRequest;    // 1 none yet, 2 has-links, 3 get, 4 change, 5 localize
+  int32_t conversion;      // 1 graphics file, 2 text layout
+  char* conversionTarget;  // task heap
+};
+
+// Editor modes of a task.
+enum : int32_t { WP_MODE_WP = 1, WP_MODE_ME = 4, WP_MODE_EQ = 12, WP_MODE_HTML = 14 };
+
+// What the application keeps of an instance beside the document: its mode, command
+// line, file, start-up state and the requests of macro tasks. Made with the instance
+// and freed with it.
+struct WpAppState {
+  int32_t taskMode = WP_MODE_WP, menuBarMode = WP_MODE_WP, windowType = WP_MODE_WP;
+  bool macroEditor = false, eqnEditor = false, htmlEditor = false, imageText = false;
+  bool batch = false;
+  bool helpMode = false, helpModeCursor = false;
+  bool readFromFile = false;
+  int docSource = 0;  // 0 file, 1 clipboard, 2 data buffer
+  std::string path, trueName, title, iconTitle;
+  WpReadInfo readInfo;
+  bool readOnly = false;
+  bool docReady = false, initializing = false;
+  int readState = 0;  // 0 before the first read, 2 while reading, 3 after
+  bool linksUpdatedAtLoad = false;
+  // Access words for a later save.
+  int accessSettable = 0, groupAccess = 0, otherAccess = 0;
+  char decimalSeparator = '.';
+  bool showPictures = true;
+  int autosaveSeconds = 0, linkPollSeconds = 300;
+  int pointerSensitivity = 5, dragDistance = 3;
+  uint32_t debugFlags = 0;
+  uint32_t wrapFlags = 0;
+  bool postTabJustification = false;
+  int hyphenationMode = 3;
+  int printDevice = 0;
+  std::string printDeviceName;
+  // The links service: the handle of the calling task's answer record and the path
+  // the changed document is saved under.
+  intptr_t linksHandle = 0;
+  std::string linksSaveFile;
+  // Requests of macro tasks: paste with overwrite, and its text (strings each ended
+  // by a NUL, the list by one more).
+  bool pasteOverwrite = false;
+  std::string pasteText;
+  int pastes = 0;
+  // The pending message texts of a failed read.
+  std::string pendingMessage, pendingArg;
+  // The task-end path ran (lock, backup and notices released).
+  bool exited = false;
+};
+WpAppState& WpAppOf(WPX* wp);
+
+// Module-wide settings read from the profile, shared by every task.
+struct WpModuleSettings {
+  bool incrementalQuickFormat = false, incrementalQuickBackgroundFormat = false, incrementalBackgroundFormat = false;
+  int cacheSize = 4;
+  int16_t quickBackgroundTimeout = 75;
+  int requiredGobYOverlap = 1;
+  const char* boundaryColorName = nullptr;
+  const char* cellBoundaryColorName = nullptr;
+  unsigned long boundaryPixel = 0, cellBoundaryPixel = 0;
+  bool boundaryPixelSet = false, cellBoundaryPixelSet = false;
+  bool readFromLineCache = false;
+};
+WpModuleSettings& WpSettings();
+
+// The screen the window geometry is limited to, in pixels (1280 by 1024 when no
+// display is open; a display sets its own).
+extern int WpScreenWidth, WpScreenHeight;
+
+// Task mains (export table): never return.
+extern "C" void WPthimble(int argc, char** argv);
+extern "C" void MEthimble(int argc, char** argv);
+extern "C" void EQthimble(int argc, char** argv);
+extern "C" void HTMLthimble(int argc, char** argv);
+
+// Creation of an instance in a mode: allocated, mode words and editor flags set, the
+// common set-up run.
+WPX* WPinit(int task, int isTask, WpStartInfo* info);
+WPX* MEinit(int task, int isTask, WpStartInfo* info);
+WPX* EQinit(int task, int isTask, WpStartInfo* info);
+WPX* HTMLinit(int task, int isTask, WpStartInfo* info);
+void WpCommonInit(WPX* wp, WpStartInfo* info);
+void WpWpProfiles(WPX* wp);
+void WpRereadPrefs(WPX* wp, int apply);
+void WpSetHyphenation(WPX* wp);
+// A numbered profile entry: the host's number, else the stand-alone profile's line
+// of that number; 0 when unset.
+int WpProfileNumber(int code);
+
+// The command line: options and their sub-options. Strings go to the task heap.
+void WpReadCommandLine(WPX* wp, int argc, char** argv, WpStartInfo* info);
+// The string argument of option argument i (see the .cpp).
+const char* getStringArg(int skip, int argc, char** argv, int* i);
+
+// Start-up, reading and task end.
+void WpInitAll(WPX* wp, WpStartInfo* info);
+int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readOnly);
+int16_t WpReadMainDocNoINIT(WPX* wp, const char* buffer, bool readOnly);
+void WpDocNameVars(WPX* wp);
+void WpSetAccessForNewDoc(WPX* wp);
+void WpSetAccessFromFile(WPX* wp, const char* path);
+int16_t WpProcessLinksServices(WPX* wp, WpStartInfo* info);
+int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info);
+[[noreturn]] void WpExit(WPX* wp, int status);
+// The task-end releases without ending the task: the lock, the autosave copy, undo.
+void WpReleaseTaskResources(WPX* wp);
+void WpCleanAndFreePrintInfo(WPX* wp, WpPrintRequest* request);
+
+// Kinds of the records a calling task registers with the host for a links service
+// (kvhandles.h): the has-links answer word and a links record.
+enum : int { WP_HANDLE_LINKS_ANSWER = 1, WP_HANDLE_LINKS_RECORD = 2 };

@@ -1,0 +1,5 @@
+#include "wplingu.h"
+
+#include "lingu.h"
+
+WpHyphenHooks WpHyphen = {pub_sahypref, pub_sahyspcl};
