@@ -33,7 +33,7 @@ void PrintUsage(FILE* to, int argc, char** argv) {
   const char* name = slash ? slash + 1 : program;
   std::fprintf(to,
                "usage: %s call <Builtin> [argfile]\n       %s filter [options] <library> <in> <out>\n"
-               "       %s run <module> [<task main>] [task options...]\n",
+               "       %s run [--remote <log>] <module> [<task main>] [task options...]\n",
                name, name, name);
 }
 

@@ -7,6 +7,7 @@
 #include "marks.h"
 #include "objgeom.h"
 #include "ssframe.h"
+#include "ssjvreport.h"
 #include "ssloop.h"
 
 namespace {
@@ -43,5 +44,7 @@ int SSTalkToKel(SSX* ctx, const void* message, size_t length) {
   int32_t code = 0;
   if (length >= sizeof code) std::memcpy(&code, message, sizeof code);
   if (code == 1106) SSKelExit(ctx);
+  // The remote client's flush request comes as a message of its own.
+  if (code == 3002) SSJVFlush(ctx, 0);
   return code;
 }
