@@ -755,6 +755,9 @@ void SSJVSetCurWin(SSX* ctx, int32_t hostWindow) {
     if (ctx->hostWindows[w] != hostWindow) continue;
     ctx->curWinIndex = int16_t(w);
     ctx->curWin = &ctx->wins[w];
+    // The macro entry puts back the window it saved: this one stays current.
+    ctx->kelSavedWin = int16_t(w);
+    ctx->kelMacroWin = hostWindow;
     if (KvTask* t = KvTaskSlot(ctx->task)) t->remoteCurWindowId = ctx->wins[w].remoteId;
     return;
   }
