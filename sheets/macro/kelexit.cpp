@@ -7,7 +7,6 @@
 #include "marks.h"
 #include "objgeom.h"
 #include "ssframe.h"
-#include "ssjvreport.h"
 #include "ssloop.h"
 
 namespace {
@@ -45,6 +44,6 @@ int SSTalkToKel(SSX* ctx, const void* message, size_t length) {
   if (length >= sizeof code) std::memcpy(&code, message, sizeof code);
   if (code == 1106) SSKelExit(ctx);
   // The remote client's flush request comes as a message of its own.
-  if (code == 3002) SSJVFlush(ctx, 0);
+  if (code == 3002 && SSRemoteFlushHook) SSRemoteFlushHook(ctx);
   return code;
 }

@@ -11,6 +11,7 @@
 #include "attrpool.h"
 #include "kvjava.h"
 #include "marks.h"
+#include "ssloop.h"
 #include "kvtaskmem.h"
 #include "kvtasks.h"
 #include "movefix.h"
@@ -176,16 +177,17 @@ KelData SSJVGetCells(SSX* ctx, SSJVReport* rep, int all) {
       }
       TaskFree(task, r);
       v->rows[row] = nullptr;
-      if (out.full()) {
-        stopped = !anyRows(v) ? false : true;
-        if (stopped) break;
-      }
+      if (out.full()) break;
     }
     if (!anyRows(v)) {
       freeVec(task, v);
       rep->sheets[s] = nullptr;
     }
-    if (out.full() && sheetsChanged(rep)) stopped = true;
+    if (stopped) break;
+    if (out.full()) {
+      stopped = sheetsChanged(rep);
+      break;
+    }
   }
   if (stopped) {
     rep->state |= SSJV_MORE_WAITING;
@@ -240,6 +242,7 @@ void pokeHook(SSX* ctx, int event, const char* text) {
 void ssJVInstallNoteHooks() {
   SSChangeNotes.noteCell = noteHook;
   SSRemotePokeHook = pokeHook;
+  SSRemoteFlushHook = ssJVFlushWindows;
 }
 
 
@@ -617,6 +620,9 @@ int ssJavaResetClient(SSX* ctx, int full) {
     if (full) ctx->jvDeferState = 3;
     return old;
   }
+  // The client learns its extents again from the view description it asks for
+  // after a reload; until then no change reloads it again.
+  for (int s = 0; s <= SS_LAST_SHEET; ++s) ssJVSetClientExtent(ctx, s, 0, 0);
   // 2.
   if (full) {
     const int notices = ctx->jvSelNotify;

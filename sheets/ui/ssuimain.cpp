@@ -28,8 +28,6 @@
 #include "ssprofile.h"
 #include "uisvc.h"
 #include "ssedline.h"
-#include "ssjava.h"
-#include "ssjvreport.h"
 #include "ssstroke.h"
 #include "xlt.h"
 
@@ -297,8 +295,8 @@ int SSUImain(SSX* ctx, void*) {
     // A remote client's pending changes go out while the task is idle; the flush
     // says how soon it wants to be called again.
     int32_t timeout = s.timeout;
-    if (ssInJavaMode(ctx))
-      if (const int flush = ssJVFlushWindows(ctx); flush >= 0 && (timeout < 0 || flush < timeout)) timeout = flush;
+    if (SSRemoteFlushHook)
+      if (const int flush = SSRemoteFlushHook(ctx); flush >= 0 && (timeout < 0 || flush < timeout)) timeout = flush;
     const int32_t wait = s.displayDirty && !s.stroke ? 0 : (timeout < 0 ? NO_TIMEOUT_WAIT : timeout);
     if (!KvTimedGetMessage(ctx->task, wait, &kind, bytes, sizeof bytes, &length)) {
       if (s.displayDirty && !s.stroke) return 0;

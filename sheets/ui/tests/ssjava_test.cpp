@@ -5,6 +5,8 @@
 // the status line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -559,6 +561,10 @@ TEST(RemoteClient, ReloadsAndStatus) {
   EXPECT_TRUE(t.noticesOf("220").empty());
   JavaNoteCell(t.ctx, 60, 10, 0);
   EXPECT_EQ(t.noticesOf("220").size(), 1u);
+  // Until the client asks for the view again, further changes there reload nothing.
+  JavaNoteCell(t.ctx, 61, 10, 0);
+  EXPECT_TRUE(t.noticesOf("220").empty());
+  ssJVSetClientExtent(t.ctx, 0, 60, 300);
   JavaNoteCell(t.ctx, 0, 300, 0);
   EXPECT_EQ(t.noticesOf("220").size(), 1u);
   EXPECT_EQ(t.ctx->curWin->report->state, 3);
@@ -586,4 +592,70 @@ TEST(RemoteClient, WithoutAClientNothingIsNotedOrSent) {
   VfyContext(0);
   EXPECT_EQ(t.ctx->curWin->report->highestSheet, -1);
   EXPECT_TRUE(t.notices().empty());
+}
+
+// kvhost run --remote: the task on the workbook's dump is served by a remote client;
+// its log shows the window set up and the loop flushing the loaded cells while idle.
+TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (workbookDump().empty()) GTEST_SKIP() << "ssconvert or sheetimp did not make the workbook";
+  Dir dir;
+  const std::string book = dir / "book.ks", log = dir / "remote.log";
+  ASSERT_EQ(std::system(("cp " + quote(workbookDump()) + " " + quote(book)).c_str()), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string cmd = "KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " exec " + std::string(KV_BIN_DIR) +
+                            "/kvhost run --remote " + quote(log) + " " + KV_LIB_DIR + "/libsheet.so -f " + quote(book) +
+                            " >/dev/null 2>&1";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::vector<KvJavaLogLine> lines;
+  auto readLog = [&] {
+    lines.clear();
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+      KvJavaLogLine l;
+      if (KvJavaParseLogLine(line, &l)) lines.push_back(l);
+    }
+  };
+  auto has = [&](const std::string& code, const std::string& text) {
+    for (const KvJavaLogLine& l : lines)
+      if (l.code == code && l.data.find(text) != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 150 && !(has("6", ":1") && has("203", "")); ++i) {
+    usleep(100000);
+    readLog();
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].code, "menubar");
+  EXPECT_TRUE(has("6", book + ":1"));
+  EXPECT_TRUE(has("26", "SS_COPY_DLG@"));
+  EXPECT_TRUE(has("211", ""));
+  // The window id: the host window in the upper half, the task's own id below.
+  for (const KvJavaLogLine& l : lines)
+    if (l.code == "6") {
+      EXPECT_NE(l.window >> 16, 0);
+      EXPECT_NE(l.window & 0xFFFF, 0);
+    }
+  // While the task was idle the loop flushed: the attribute pools went out (the
+  // loaded cells wait for the display range the client asks for).
+  bool pools = false;
+  for (const KvJavaLogLine& l : lines)
+    if (l.code == "203") {
+      std::vector<char> text(l.data.begin(), l.data.end());
+      text.push_back('\0');
+      KelData v = KvReadKelDatumFromBuf(text.data());
+      pools = KvIsArray(v) && KvArraySize(v) == 3 && num(KvArrayElement(v, 2), 0) == 1 &&
+              KvArraySize(KvArrayElement(KvArrayElement(v, 2), 1)) == 15;
+      KvFreeData(v);
+    }
+  EXPECT_TRUE(pools) << "no attribute pools";
+  EXPECT_TRUE(has("pointer", "")) << "the loading pointer stayed";
 }

@@ -1,0 +1,103 @@
+// Fuzz target of the remote client's requests: whatever value a KEL data text reads as
+// goes to every request 3000 to 3022 through the macro entry, its elements as the
+// request's arguments and the value whole as argument 1, on a task that a remote
+// client serves with its window set up. A request ends in a result or a macro error:
+// never a crash. Changed cells are flushed after each request.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "kelfuzzvalue.h"
+#include "kelnatives.h"
+#include "kvbuiltins.h"
+#include "kvhostsvc.h"
+#include "kvjava.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
+#include "ssedline.h"
+#include "ssjava.h"
+#include "ssjvreport.h"
+#include "ssregions.h"
+#include "sshost.h"
+#include "ssxinit.h"
+
+namespace {
+
+struct RemoteTasks {
+  int sheet = -1, caller = -1;
+  SSX* ctx = nullptr;
+  RemoteTasks() {
+    ssJVInstallNoteHooks();
+    ssRegisterNativeMacros();
+    if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
+    KvTask s;
+    s.appKind = KV_APP_SS;
+    s.remoteClient = s.remoteChangeNotes = s.remoteConnection = 1;
+    sheet = KvTaskStart(s, 0);
+    KvTaskSlot(sheet)->remoteWindowId = 9;
+    KvTask c;
+    c.appKind = KV_APP_KEL;
+    caller = KvTaskStart(c, 0);
+    VfyContext(sheet);
+    ctx = SSCreateMainSSX(sheet);
+    KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
+    ctx->hostWindows[0] = 3;
+    ctx->curWin->widthMils = 8000;
+    ctx->curWin->heightMils = 5000;
+    ctx->curWin->showEditLine = 1;
+    ssGridView(ctx).workWidth = 600;
+    InitEditLine(ctx);
+    SSJavaNotifyNewSSTask(ctx);
+    VfyContext(0);
+  }
+};
+
+void call(const RemoteTasks& t, int code, KelData value, bool whole) {
+  KelData a = KvMakeArray(8);
+  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
+  a = KvAddIntToArray(a, 2, code);
+  try {
+    if (whole) {
+      a = KvAddDataToArray(a, 3, KvCopyData(value));
+    } else if (KvIsArray(value)) {
+      for (int i = 0; i < 4 && i < KvArraySize(value); ++i)
+        a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
+    }
+  } catch (const KvException&) {
+    KvFreeData(a);
+    return;
+  }
+  KelData r = KV_NULL;
+  KelCallError e;
+  VfyContext(t.caller);
+  try {
+    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
+  } catch (const KvTaskEnded&) {
+  }
+  VfyContext(t.sheet);
+  while (SSJVFlush(t.ctx, 1) == 0) {
+  }
+  VfyContext(0);
+  KvFreeData(r);
+  KvFreeData(a);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static RemoteTasks tasks;
+  KelData value;
+  if (!KelFuzzValue(data, size, &value)) return 0;
+  ++kvTaskExitUnwinds;
+  try {
+    KvErrorCatcher catcher;
+    for (int code = 3000; code <= 3022; ++code)
+      for (int whole = 0; whole < 2; ++whole) call(tasks, code, value, whole != 0);
+  } catch (const KvException&) {
+  }
+  --kvTaskExitUnwinds;
+  KvFreeData(value);
+  KvJavaClearNotices();
+  return 0;
+}
