@@ -95,8 +95,11 @@ int main() {
   std::remove(log.c_str());
   int reloadReports = 0;
   const double reload = bestOf(3, [&] {
+    // The client reloads and asks for its display range again, as it does after a
+    // reload; every cell of the document was noted for it.
     ssJavaResetClient(ctx, 1);
-    reloadReports = flushAll(ctx);
+    SSJVKelSetDispRange(ctx, "A1..CV1000", 0, 0);
+    reloadReports = 1 + flushAll(ctx);
     KvJavaClearNotices();
     std::remove(log.c_str());
   });

@@ -23,6 +23,11 @@ std::string& logPath() {
   return path;
 }
 
+FILE*& logFile() {
+  static FILE* file = nullptr;
+  return file;
+}
+
 std::string escaped(const char* text, int length) {
   std::string out;
   out.reserve(size_t(length) + 16);
@@ -46,9 +51,18 @@ void logLine(const char* code, int32_t window, KelData value) {
     data = "";
   }
   KelDestroyDataBuf();
-  if (FILE* f = std::fopen(logPath().c_str(), "a")) {
-    std::fprintf(f, "%s %d %s\n", code, int(window), data.c_str());
-    std::fclose(f);
+  // The log stays open while its place is the same; each line is flushed, so that a
+  // reader sees every notice as soon as it is sent.
+  FILE*& file = logFile();
+  static std::string openPath;
+  if (!file || openPath != logPath()) {
+    if (file) std::fclose(file);
+    file = std::fopen(logPath().c_str(), "a");
+    openPath = logPath();
+  }
+  if (file) {
+    std::fprintf(file, "%s %d %s\n", code, int(window), data.c_str());
+    std::fflush(file);
   }
 }
 
@@ -136,7 +150,11 @@ int KelFaceNameToJavaCode(const char* face) {
   return 0;
 }
 
-void KvJavaSetLog(const std::string& path) { logPath() = path; }
+void KvJavaSetLog(const std::string& path) {
+  if (logFile()) std::fclose(logFile());
+  logFile() = nullptr;
+  logPath() = path;
+}
 const std::string& KvJavaLog() { return logPath(); }
 
 bool KvJavaParseLogLine(const std::string& line, KvJavaLogLine* out) {
