@@ -19,12 +19,7 @@
 #include "kvtasks.h"
 #include "objtable.h"
 #include "sheetstore.h"
-#include "ssedline.h"
-#include "ssjava.h"
-#include "ssjvreport.h"
-#include "ssregions.h"
-#include "sshost.h"
-#include "ssxinit.h"
+#include "remotetask.h"
 
 namespace {
 
@@ -59,23 +54,10 @@ int main() {
   char dir[] = "/tmp/jvreportXXXXXX";
   if (!mkdtemp(dir)) return 1;
   const std::string log = std::string(dir) + "/remote.log", once = std::string(dir) + "/once.txt";
-  ssJVInstallNoteHooks();
-  ssRegisterNativeMacros();
-  if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
-  KvTask s;
-  s.appKind = KV_APP_SS;
-  s.remoteClient = s.remoteChangeNotes = s.remoteConnection = 1;
-  const int sheet = KvTaskStart(s, 0);
-  KvTaskSlot(sheet)->remoteWindowId = 1;
-  VfyContext(sheet);
-  SSX* ctx = SSCreateMainSSX(sheet);
-  ctx->hostWindows[0] = 2;
-  ctx->curWin->widthMils = 8000;
-  ctx->curWin->heightMils = 5000;
-  ssGridView(ctx).workWidth = 600;
-  InitEditLine(ctx);
   KvJavaSetLog(log);
-  SSJavaNotifyNewSSTask(ctx);
+  RemoteSheetTask task(1, 1, 2);
+  SSX* ctx = task.ctx;
+  VfyContext(task.sheet);
   SSJVKelSetDispRange(ctx, "A1..CV1000", 0, 0);
   flushAll(ctx);
   for (int row = 0; row < kRows; ++row)

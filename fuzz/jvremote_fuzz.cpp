@@ -15,78 +15,38 @@
 #include "kvjava.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
-#include "ssedline.h"
-#include "ssjava.h"
-#include "ssjvreport.h"
-#include "ssregions.h"
-#include "sshost.h"
-#include "ssxinit.h"
+#include "remotetask.h"
 
 namespace {
 
-struct RemoteTasks {
-  int sheet = -1, caller = -1;
-  SSX* ctx = nullptr;
-  RemoteTasks() {
-    ssJVInstallNoteHooks();
-    ssRegisterNativeMacros();
-    if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
-    KvTask s;
-    s.appKind = KV_APP_SS;
-    s.remoteClient = s.remoteChangeNotes = s.remoteConnection = 1;
-    sheet = KvTaskStart(s, 0);
-    KvTaskSlot(sheet)->remoteWindowId = 9;
-    KvTask c;
-    c.appKind = KV_APP_KEL;
-    caller = KvTaskStart(c, 0);
-    VfyContext(sheet);
-    ctx = SSCreateMainSSX(sheet);
-    KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
-    ctx->hostWindows[0] = 3;
-    ctx->curWin->widthMils = 8000;
-    ctx->curWin->heightMils = 5000;
-    ctx->curWin->showEditLine = 1;
-    ssGridView(ctx).workWidth = 600;
-    InitEditLine(ctx);
-    SSJavaNotifyNewSSTask(ctx);
-    VfyContext(0);
-  }
-};
-
-void call(const RemoteTasks& t, int code, KelData value, bool whole) {
-  KelData a = KvMakeArray(8);
-  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
-  a = KvAddIntToArray(a, 2, code);
-  try {
-    if (whole) {
-      a = KvAddDataToArray(a, 3, KvCopyData(value));
-    } else if (KvIsArray(value)) {
-      for (int i = 0; i < 4 && i < KvArraySize(value); ++i)
-        a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
-    }
-  } catch (const KvException&) {
-    KvFreeData(a);
-    return;
-  }
+void call(RemoteSheetTask& t, int code, KelData value, bool whole) {
   KelData r = KV_NULL;
   KelCallError e;
-  VfyContext(t.caller);
   try {
-    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
+    if (whole) {
+      t.call(code, {KvCopyData(value)}, &r, &e);
+    } else if (KvIsArray(value)) {
+      KelData args[4] = {KV_NULL, KV_NULL, KV_NULL, KV_NULL};
+      for (int i = 0; i < 4 && i < KvArraySize(value); ++i) args[i] = KvCopyData(KvArrayElement(value, i));
+      t.call(code, {args[0], args[1], args[2], args[3]}, &r, &e);
+    } else {
+      t.call(code, {}, &r, &e);
+    }
   } catch (const KvTaskEnded&) {
+  } catch (const KvException&) {
+    return;  // a value that cannot be copied (an entry block) goes nowhere
   }
   VfyContext(t.sheet);
   while (SSJVFlush(t.ctx, 1) == 0) {
   }
   VfyContext(0);
   KvFreeData(r);
-  KvFreeData(a);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RemoteTasks tasks;
+  static RemoteSheetTask tasks(9, 1, 3);
   KelData value;
   if (!KelFuzzValue(data, size, &value)) return 0;
   ++kvTaskExitUnwinds;

@@ -22,6 +22,7 @@
 #include "kvhostmain.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
+#include "movefix.h"
 #include "ssframe.h"
 #include "ssjava.h"
 #include "ssjvreport.h"
@@ -407,8 +408,11 @@ void SSthimble(int argc, char** argv) {
   // Under a display the task lives in its window's loop until the window closes;
   // without one it ends once loaded.
   if (!ctx->bgUpdate && std::getenv("DISPLAY") && mkwindow(ctx, ctx->winState, docPath(ctx), ctx->notShownLocally)) {
-    // A remote client is set up once the window exists.
-    SSJavaNotifyNewSSTask(ctx);
+    // A remote client is set up once the window exists, and is sent every cell.
+    if (const KvTask* t = TaskInfo(ctx->task); t && t->remoteClient) {
+      SSJavaNotifyNewSSTask(ctx);
+      SSactionAll(ctx, SSJVWinActionNoter, nullptr);
+    }
     ssRunEventLoop(ctx);
     SSJVCloseWindow(ctx);
     ssJVForget(ctx);

@@ -38,6 +38,7 @@
 #include "ssobj.h"
 #include "ssregions.h"
 #include "ssxinit.h"
+#include "remotetask.h"
 #include "startup.h"
 
 namespace {
@@ -110,40 +111,21 @@ struct Notice {
   KelData value = KV_NULL;
 };
 
-// A spreadsheet task in remote mode with its window and two editors, a macro task to
-// call it from, and the log of the host's remote channel.
-struct RemoteTask {
+// A spreadsheet task in remote mode (on a dump when one is given) and the log of the
+// host's remote channel.
+struct RemoteTask : RemoteSheetTask {
   Dir dir;
-  int sheet = -1, caller = -1;
-  SSX* ctx = nullptr;
   size_t logRead = 0;
   std::vector<KelData> held;
 
-  explicit RemoteTask(const std::string& dump = "") {
-    ssJVInstallNoteHooks();
-    ssRegisterNativeMacros();
+  explicit RemoteTask(const std::string& dump = "")
+      : RemoteSheetTask(0x123, 7, 5, dump.empty() ? nullptr : dump.c_str()) {
+    EXPECT_EQ(loaded, 0);
     KvJavaSetLog(dir / "remote.log");
     KvJavaClearNotices();
-    if (!TaskInfo(0)) KvTaskStart(KvTask{}, -1);
-    KvTask s;
-    s.appKind = KV_APP_SS;
-    s.remoteClient = 1;
-    s.remoteChangeNotes = 1;
-    s.remoteConnection = 7;
-    sheet = KvTaskStart(s, 0);
-    KvTaskSlot(sheet)->remoteWindowId = 0x123;
-    KvTask c;
-    c.appKind = KV_APP_KEL;
-    caller = KvTaskStart(c, 0);
+    // The set-up again, now that the log is there.
     VfyContext(sheet);
-    ctx = SSCreateMainSSX(sheet);
-    KvSetTaskSSXData(sheet, ctx->uid, KvFreeSSXbyPID, KvGetPIDfromSSX);
-    if (!dump.empty()) {
-      EXPECT_EQ(LoadPellum(ctx, dump.c_str(), 0, -1, 0), 0);
-    }
-    ReCalc(ctx, 0);
-    ctx->hostWindows[0] = 5;
-    setUpWindow();
+    SSJavaNotifyNewSSTask(ctx);
     VfyContext(0);
   }
   ~RemoteTask() {
@@ -152,36 +134,16 @@ struct RemoteTask {
     EditOff(ctx);
     ssForgetEditState(ctx);
     ssJVForget(ctx);
-    VfyContext(0);
-    KvFreeSSXbyPID(sheet);
-    KvTaskEnd(caller);
-    KvTaskEnd(sheet);
+    end();
     KvJavaSetLog("");
     KvJavaClearNotices();
   }
-  // The current window as the client sees it set up.
-  void setUpWindow() {
-    ctx->curWin->widthMils = 8000;
-    ctx->curWin->heightMils = 5000;
-    ctx->curWin->showEditLine = 1;
-    ssGridView(ctx).workWidth = 600;
-    InitEditLine(ctx);
-    SSJavaNotifyNewSSTask(ctx);
-  }
   // A request through the registry's macro entry; true with the result (kept), false
   // with the error code in *error.
-  bool call(int code, std::initializer_list<KelData> args, KelData* result = nullptr, int* error = nullptr) {
-    KelData a = KvMakeArray(0);
-    a = KvAddIntToArray(a, 1, TaskInfo(sheet)->uid);
-    a = KvAddIntToArray(a, 2, code);
-    int i = 3;
-    for (KelData v : args) a = KvWriteArray(a, i++, v);
-    VfyContext(caller);
+  bool request(int code, std::initializer_list<KelData> args, KelData* result = nullptr, int* error = nullptr) {
     KelData r = KV_NULL;
     KelCallError e;
-    const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
-    VfyContext(0);
-    KvFreeData(a);
+    const bool ok = call(code, args, &r, &e);
     if (r) held.push_back(r);
     if (result) *result = r;
     if (error) *error = ok ? 0 : e.code;
@@ -295,9 +257,9 @@ TEST(RemoteClient, ViewAndRangeOfAnotherSpreadsheetsWorkbook) {
   RemoteTask t(workbookDump());
   KelData r = KV_NULL;
   // A cell at column 680 through the client's own load-cell request.
-  ASSERT_TRUE(t.call(3017, {Cell(680, 4, 0), S("far")}, &r));
+  ASSERT_TRUE(t.request(3017, {Cell(680, 4, 0), S("far")}, &r));
   EXPECT_EQ(KvIntFromDataPtr(r), 1);
-  ASSERT_TRUE(t.call(3001, {KV_NULL}, &r));
+  ASSERT_TRUE(t.request(3001, {KV_NULL}, &r));
   ASSERT_TRUE(KvIsArray(r));
   ASSERT_EQ(KvArraySize(r), 33);
   EXPECT_EQ(str(r, 0), "A");
@@ -319,7 +281,7 @@ TEST(RemoteClient, ViewAndRangeOfAnotherSpreadsheetsWorkbook) {
   KvFreeData(b);
   VfyContext(0);
 
-  ASSERT_TRUE(t.call(3009, {S("A1..C3")}, &r));
+  ASSERT_TRUE(t.request(3009, {S("A1..C3")}, &r));
   ASSERT_EQ(KvArraySize(r), 9);
   const auto theirs = workbookTexts();
   ASSERT_GE(theirs.size(), 3u);
@@ -348,7 +310,7 @@ TEST(RemoteClient, ViewAndRangeOfAnotherSpreadsheetsWorkbook) {
 // selection again.
 TEST(RemoteClient, EditLineAndRefusedLoad) {
   RemoteTask t;
-  ASSERT_TRUE(t.call(3011, {Cell(1, 1, 0), S("hello"), I(2), I(5)}));
+  ASSERT_TRUE(t.request(3011, {Cell(1, 1, 0), S("hello"), I(2), I(5)}));
   VfyContext(t.sheet);
   ASSERT_TRUE(ssEditing(t.ctx));
   const SSEditLine* line = ssEditLine(t.ctx);
@@ -362,12 +324,12 @@ TEST(RemoteClient, EditLineAndRefusedLoad) {
   EXPECT_EQ(t.ctx->curWin->openCell.col, 1);
   VfyContext(0);
   // A negative start cancels the edit.
-  ASSERT_TRUE(t.call(3011, {KV_NULL, S(""), I(-1), I(0)}));
+  ASSERT_TRUE(t.request(3011, {KV_NULL, S(""), I(-1), I(0)}));
   EXPECT_FALSE(ssEditing(t.ctx));
 
   t.notices();
   KelData r = KV_NULL;
-  ASSERT_TRUE(t.call(3017, {Cell(2, 2, 0), S("=1+(")}, &r));
+  ASSERT_TRUE(t.request(3017, {Cell(2, 2, 0), S("=1+(")}, &r));
   EXPECT_EQ(KvIntFromDataPtr(r), 0);
   EXPECT_TRUE(ssEditing(t.ctx));
   EXPECT_EQ(t.ctx->jvSelNotify, 1);
@@ -379,7 +341,7 @@ TEST(RemoteClient, EditLineAndRefusedLoad) {
   EditOff(t.ctx);
   VfyContext(0);
   // An accepted one stores the cell.
-  ASSERT_TRUE(t.call(3017, {Cell(2, 2, 0), S("42")}, &r));
+  ASSERT_TRUE(t.request(3017, {Cell(2, 2, 0), S("42")}, &r));
   EXPECT_EQ(KvIntFromDataPtr(r), 1);
   EXPECT_EQ(GetCell(t.ctx, 2, 2, 0) != 0, true);
 }
@@ -411,7 +373,7 @@ TEST(RemoteClient, MalformedRequestsChangeNothing) {
     int error = 0;
     KelData a[4] = {KV_NULL, KV_NULL, KV_NULL, KV_NULL};
     for (size_t i = 0; i < args.size(); ++i) a[i] = args[i];
-    EXPECT_FALSE(t.call(c.code, {a[0], a[1], a[2], a[3]}, nullptr, &error)) << c.code;
+    EXPECT_FALSE(t.request(c.code, {a[0], a[1], a[2], a[3]}, nullptr, &error)) << c.code;
     EXPECT_EQ(error, 4135) << c.code;
     EXPECT_FALSE(ssEditing(t.ctx)) << c.code;
     EXPECT_EQ(GetCell(t.ctx, 1, 1, 0), 0u) << c.code;
@@ -436,20 +398,20 @@ TEST(RemoteClient, TwoWindowsGetTheirOwnIds) {
   t.notices();
   KelData data = KvMakeArray(0);
   data = KvAddStrToArray(data, 0, "hi");
-  ASSERT_TRUE(t.call(3022, {I(219), data}));
+  ASSERT_TRUE(t.request(3022, {I(219), data}));
   const auto relayed = t.noticesOf("219");
   ASSERT_EQ(relayed.size(), 2u);
   EXPECT_EQ(relayed[0].window, first);
   EXPECT_EQ(relayed[1].window, second);
   EXPECT_EQ(str(relayed[1].value, 0), "hi");
-  ASSERT_TRUE(t.call(3020, {I(6)}));
+  ASSERT_TRUE(t.request(3020, {I(6)}));
   EXPECT_EQ(t.ctx->curWinIndex, 1);
   EXPECT_EQ(TaskInfo(t.sheet)->remoteCurWindowId, second);
   KelData r = KV_NULL;
-  ASSERT_TRUE(t.call(3021, {}, &r));
+  ASSERT_TRUE(t.request(3021, {}, &r));
   EXPECT_EQ(KvIntFromDataPtr(r), 6);
   // An unknown host window changes nothing.
-  ASSERT_TRUE(t.call(3020, {I(99)}));
+  ASSERT_TRUE(t.request(3020, {I(99)}));
   EXPECT_EQ(t.ctx->curWinIndex, 1);
 }
 
@@ -458,7 +420,7 @@ TEST(RemoteClient, TwoWindowsGetTheirOwnIds) {
 // cells outside the display ranges wait for a full flush.
 TEST(RemoteClient, ChangedCellsArePacedInFiftyCellReports) {
   RemoteTask t;
-  ASSERT_TRUE(t.call(3016, {S("A1..L10"), I(0), I(0)}));
+  ASSERT_TRUE(t.request(3016, {S("A1..L10"), I(0), I(0)}));
   // Everything the set-up queued goes first (the whole object list, the pools).
   while (t.flushWindows() == 0) {
   }
@@ -479,7 +441,7 @@ TEST(RemoteClient, ChangedCellsArePacedInFiftyCellReports) {
   EXPECT_EQ(sizes, (std::vector<int>{51, 51, 18}));
   EXPECT_NE(t.ctx->curWin->report->state & SSJV_FULL_REPORT, 0);
   // The cell outside waits for a full flush.
-  ASSERT_TRUE(t.call(3015, {I(1)}));
+  ASSERT_TRUE(t.request(3015, {I(1)}));
   EXPECT_EQ(t.flushWindows(), -1);
   const auto full = t.noticesOf("201");
   ASSERT_EQ(full.size(), 1u);
