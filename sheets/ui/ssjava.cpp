@@ -416,7 +416,8 @@ KelData JavaCellInfo(SSX* ctx, int col, int row, int sheet, int withEntry) {
     v = KvAddIntToArray(v, 7, 4);
     return v;
   }
-  if (c->hasFlag(CELL_F_OBS) && ctx->doc->calcMode == 0) {
+  // Automatic calculation (mode 1): a cell waiting for it is calculated first.
+  if (c->hasFlag(CELL_F_OBS) && ctx->doc->calcMode == 1) {
     CalcCell(ctx, id, col, row, sheet);
     c = CellPtr(ctx, id);
   }

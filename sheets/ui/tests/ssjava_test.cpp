@@ -20,6 +20,7 @@
 #include "cellput.h"
 #include "dumpread.h"
 #include "entrysvc.h"
+#include "kelexit.h"
 #include "kelnatives.h"
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
@@ -450,12 +451,24 @@ TEST(RemoteClient, ChangedCellsArePacedInFiftyCellReports) {
   EXPECT_EQ(num(KvArrayElement(cells, 0), 1), 20);
   EXPECT_EQ(str(KvArrayElement(cells, 0), 4), "outside");
   EXPECT_EQ(t.ctx->curWin->report->state, 2);
+  // The flush message (code 3002 as a macro message of its own) sends a new change.
+  t.put(3, 3, "again");
+  VfyContext(t.sheet);
+  const int32_t flushCode = 3002;
+  EXPECT_EQ(SSTalkToKel(t.ctx, &flushCode, sizeof flushCode), 3002);
+  VfyContext(0);
+  const auto flushed = t.noticesOf("201");
+  ASSERT_EQ(flushed.size(), 1u);
+  EXPECT_EQ(str(KvArrayElement(KvArrayElement(flushed[0].value, 1), 0), 4), "again");
   // Internal sheets are never noted.
   VfyContext(t.sheet);
+  const int highest = t.ctx->curWin->report->highestSheet;
   JavaNoteCell(t.ctx, 0, 0, 257);
-  EXPECT_EQ(t.ctx->curWin->report->sheets[1], nullptr);
-  EXPECT_EQ(t.ctx->curWin->report->highestSheet, -1);
+  JavaNoteCell(t.ctx, 0, 0, 256);
+  EXPECT_EQ(t.ctx->curWin->report->highestSheet, highest);
   VfyContext(0);
+  EXPECT_EQ(t.flushWindows(), -1);
+  EXPECT_TRUE(t.noticesOf("201").empty());
 }
 
 // An eleventh queued object change sends the ten waiting first.
@@ -516,6 +529,21 @@ TEST(RemoteClient, ReloadsAndStatus) {
   EXPECT_EQ(full, 1);
   EXPECT_EQ(light, 0);
   EXPECT_EQ(t.ctx->jvDeferState, 0);
+  // The client's own full-reload request answers the state it found.
+  VfyContext(0);
+  KelData r = KV_NULL;
+  ASSERT_TRUE(t.request(3003, {}, &r));
+  EXPECT_EQ(KvIntFromDataPtr(r), 0);
+  EXPECT_EQ(t.noticesOf("202").size(), 1u);
+  VfyContext(t.sheet);
+  SSJVDeferHammer(t.ctx);
+  VfyContext(0);
+  ASSERT_TRUE(t.request(3003, {}, &r));
+  EXPECT_EQ(KvIntFromDataPtr(r), 1);
+  EXPECT_TRUE(t.noticesOf("202").empty());
+  VfyContext(t.sheet);
+  SSJVResumeHammer(t.ctx);
+  EXPECT_EQ(t.noticesOf("202").size(), 1u);
 
   // A change beyond the bound the view description set.
   ssJVSetClientExtent(t.ctx, 0, 60, 300);
