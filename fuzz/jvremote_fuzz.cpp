@@ -19,28 +19,36 @@
 
 namespace {
 
+// The request [null, task uid, code, arguments]; the array is freed however the
+// call ends (a failing request may end the task's call by unwinding).
 void call(RemoteSheetTask& t, int code, KelData value, bool whole) {
-  KelData r = KV_NULL;
-  KelCallError e;
+  KelData a = KvMakeArray(8);
+  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
+  a = KvAddIntToArray(a, 2, code);
   try {
     if (whole) {
-      t.call(code, {KvCopyData(value)}, &r, &e);
+      a = KvAddDataToArray(a, 3, KvCopyData(value));
     } else if (KvIsArray(value)) {
-      KelData args[4] = {KV_NULL, KV_NULL, KV_NULL, KV_NULL};
-      for (int i = 0; i < 4 && i < KvArraySize(value); ++i) args[i] = KvCopyData(KvArrayElement(value, i));
-      t.call(code, {args[0], args[1], args[2], args[3]}, &r, &e);
-    } else {
-      t.call(code, {}, &r, &e);
+      for (int i = 0; i < 4 && i < KvArraySize(value); ++i)
+        a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
     }
-  } catch (const KvTaskEnded&) {
   } catch (const KvException&) {
-    return;  // a value that cannot be copied (an entry block) goes nowhere
+    KvFreeData(a);  // a value that cannot be copied (an entry block) goes nowhere
+    return;
+  }
+  KelData r = KV_NULL;
+  KelCallError e;
+  VfyContext(t.caller);
+  try {
+    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
+  } catch (const KvTaskEnded&) {
   }
   VfyContext(t.sheet);
   while (SSJVFlush(t.ctx, 1) == 0) {
   }
   VfyContext(0);
   KvFreeData(r);
+  KvFreeData(a);
 }
 
 }  // namespace

@@ -667,6 +667,20 @@ KelData SSJavaGetRangeInfo(SSX* ctx, const char* text) {
   SSRngList* list = ssConRngStr(ctx, text);
   KelData out = KvMakeArray(0);
   if (!list) return out;
+  // One description per cell: a request for more cells than a client shows is refused
+  // before anything is built.
+  int64_t cells = 0;
+  for (int i = 0; i < list->count; ++i) {
+    const Rng& r = list->ranges[i];
+    cells += int64_t(std::max(0, std::min<int>(r.row2, SS_LAST_ROW) - std::max(r.row1, 0) + 1)) *
+             std::max(0, std::min<int>(r.col2, SS_LAST_COL) - std::max<int>(r.col1, 0) + 1) *
+             std::max(0, std::min<int>(r.sheet2, SS_LAST_SHEET) - std::max<int>(r.sheet1, 0) + 1);
+  }
+  if (cells > SSJV_RANGE_CELLS_MAX) {
+    ssFreeRngList(list);
+    KvFreeData(out);
+    SSKelAbort(ctx, 4135, text, XLT("Range too large"));
+  }
   for (int i = 0; i < list->count; ++i) {
     const Rng& r = list->ranges[i];
     for (int s = std::max<int>(r.sheet1, 0); s <= std::min<int>(r.sheet2, SS_LAST_SHEET); ++s)

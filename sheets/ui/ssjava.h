@@ -51,7 +51,9 @@ KelData JavaOnePool(SSX* ctx, int index);
 KelData JavaReportOneObject(SSX* ctx, const SSObj* obj);
 KelData SSJavaGetViewInfo(SSX* ctx);
 KelData JavaGetOneViewInfo(SSX* ctx, const char* name);
-// Cell descriptions of every cell of the ranges of a range text, entry texts included.
+// Cell descriptions of every cell of the ranges of a range text, entry texts included;
+// more than SSJV_RANGE_CELLS_MAX cells in all fail the macro with 4135.
+constexpr int64_t SSJV_RANGE_CELLS_MAX = 100000;
 KelData SSJavaGetRangeInfo(SSX* ctx, const char* text);
 // The client's object numbering (0 for a kind that is not reported) and a colour
 // index as 0xRRGGBB.

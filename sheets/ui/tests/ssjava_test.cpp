@@ -364,6 +364,7 @@ TEST(RemoteClient, MalformedRequestsChangeNothing) {
       {3017, [&] { return std::vector<KelData>{Cell(1, 1, 0), S(longText)}; }},
       {3009, [&] { return std::vector<KelData>{S(longRange)}; }},
       {3009, [] { return std::vector<KelData>{I(3)}; }},
+      {3009, [] { return std::vector<KelData>{S("A1..ZZ200")}; }},
       {3016, [] { return std::vector<KelData>{S("A1..B2"), S("w"), I(3)}; }},
       {3008, [] { return std::vector<KelData>{S("obj"), I(1)}; }},
       {3014, [] { return std::vector<KelData>{I(-1), I(0), I(0)}; }},
