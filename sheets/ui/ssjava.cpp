@@ -784,11 +784,15 @@ void SSJavaHandleStrokeSelect(SSX* ctx, const int32_t rect[4]) {
   ctx->jvPlaceState = 0;
   // The placement macro runs only where the document's macros may run.
   if (!KvSSDocumentMacros()) return;
+  if (!ctx->jvPlaceMacro || !*ctx->jvPlaceMacro) return;
   SetCurSSTask(ctx->task);
+  // The macro by its name, with its command text "macro argument task" as argument.
   char command[2200];
-  std::snprintf(command, sizeof command, "%s %s %d", ctx->jvPlaceMacro ? ctx->jvPlaceMacro : "",
-                ctx->jvPlaceArg ? ctx->jvPlaceArg : "", ctx->task);
-  KelbNewTask(command, KV_NULL);
+  std::snprintf(command, sizeof command, "%s %s %d", ctx->jvPlaceMacro, ctx->jvPlaceArg ? ctx->jvPlaceArg : "",
+                ctx->task);
+  KelData args = KvAddStrToArray(KvMakeArray(1), 0, command);
+  KelbNewTask(ctx->jvPlaceMacro, args);
+  KvFreeData(args);
 }
 
 // ---- notices of state -----------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "entrysvc.h"
 #include "kelexit.h"
 #include "kelnatives.h"
+#include "ssmacro.h"
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
 #include "kvjava.h"
@@ -649,4 +650,49 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
     }
   EXPECT_TRUE(pools) << "no attribute pools";
   EXPECT_TRUE(has("pointer", "")) << "the loading pointer stayed";
+}
+
+namespace {
+int gPlaced = 0;
+std::string gPlaceCommand;
+KelData notePlacement(KelData args) {
+  ++gPlaced;
+  gPlaceCommand = KvStrPtrFromArray(args, 0) ? KvStrPtrFromArray(args, 0) : "";
+  return KV_NULL;
+}
+constexpr KelBuiltin kPlacement[] = {{"place_chart", notePlacement}, {"cell_note", notePlacement}};
+}  // namespace
+
+// The client's rectangle for a waiting placement starts the placement macro, and a
+// cell's macro runs, only while the host allows the document's macros.
+TEST(RemoteClient, PlacementAndCellMacrosObeyTheDocumentMacroSetting) {
+  RemoteTask t;
+  KelRegisterBuiltins(kPlacement);
+  t.put(2, 3, "@cell_note hello");
+  char macro[] = "place_chart", arg[] = "B2";
+  for (int allowed : {0, 1}) {
+    KvSSSetDocumentMacros(allowed);
+    gPlaced = 0;
+    t.ctx->jvPlaceState = 2;
+    t.ctx->jvPlaceMacro = macro;
+    t.ctx->jvPlaceArg = arg;
+    KelData rect = KvMakeArray(0);
+    for (int v : {10, 20, 300, 200}) rect = KvAddIntToArray(rect, KvArraySize(rect), v);
+    ASSERT_TRUE(t.request(3006, {rect}));
+    EXPECT_EQ(t.ctx->jvPlaceRect[2], 300);
+    EXPECT_EQ(t.ctx->jvPlaceState, 0);
+    EXPECT_EQ(gPlaced, allowed) << allowed;
+    if (allowed) {
+      EXPECT_EQ(gPlaceCommand, "place_chart B2 " + std::to_string(t.sheet));
+    }
+    // No placement waits: the rectangle starts nothing.
+    ASSERT_TRUE(t.request(3006, {KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 1), 1, 2), 2, 3), 3, 4)}));
+    EXPECT_EQ(gPlaced, allowed);
+    ASSERT_TRUE(t.request(3019, {I(2), I(3), I(0)}));
+    EXPECT_EQ(gPlaced, 2 * allowed) << allowed;
+    if (allowed) {
+      EXPECT_EQ(gPlaceCommand, "hello");
+    }
+  }
+  t.ctx->jvPlaceMacro = t.ctx->jvPlaceArg = nullptr;
 }
