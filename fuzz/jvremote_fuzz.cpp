@@ -22,20 +22,9 @@ namespace {
 // The request [null, task uid, code, arguments]; the array is freed however the
 // call ends (a failing request may end the task's call by unwinding).
 void call(RemoteSheetTask& t, int code, KelData value, bool whole) {
-  KelData a = KvMakeArray(8);
-  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
-  a = KvAddIntToArray(a, 2, code);
-  try {
-    if (whole) {
-      a = KvAddDataToArray(a, 3, KvCopyData(value));
-    } else if (KvIsArray(value)) {
-      for (int i = 0; i < 4 && i < KvArraySize(value); ++i)
-        a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
-    }
-  } catch (const KvException&) {
-    KvFreeData(a);  // a value that cannot be copied (an entry block) goes nowhere
-    return;
-  }
+  // A value that cannot be copied (an entry block) goes nowhere.
+  KelData a = SSCallRequest(KV_NULL, TaskInfo(t.sheet)->uid, code, value, whole, 4);
+  if (!a) return;
   KelData r = KV_NULL;
   KelCallError e;
   VfyContext(t.caller);
