@@ -51,21 +51,9 @@ void callAll(const SSCallTasks& t, int32_t ssx, KelData value) {
   for (int code = SS_KEL_FIRST_CODE; code < SS_KEL_FIRST_CODE + SS_KEL_CODE_COUNT; ++code) {
     if (!ssKelCommand(code)->fn || touchesFiles(code) || (code == 1291 && huge)) continue;
     for (int whole = 0; whole < 2; ++whole) {
-      KelData a = KvMakeArray(8);
-      a = KvAddIntToArray(a, 0, ssx);
-      a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
-      a = KvAddIntToArray(a, 2, code);
-      try {
-        if (whole) {
-          a = KvAddDataToArray(a, 3, KvCopyData(value));
-        } else if (KvIsArray(value)) {
-          for (int i = 0; i < 5 && i < KvArraySize(value); ++i)
-            a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
-        }
-      } catch (const KvException&) {
-        KvFreeData(a);  // a value that cannot be copied (an entry block) goes nowhere
-        return;
-      }
+      // A value that cannot be copied (an entry block) goes nowhere.
+      KelData a = SSCallRequest(KvMakeIntData(ssx), TaskInfo(t.sheet)->uid, code, value, whole != 0, 5);
+      if (!a) return;
       KelData r = KV_NULL;
       KelCallError e;
       VfyContext(t.caller);

@@ -35,7 +35,7 @@ void PrintUsage(FILE* to, int argc, char** argv) {
                "usage: %s call <Builtin> [argfile]\n"
                "       %s call -m <module> [-v <document>] <name> [argfile] [+ <name> [argfile]]...\n"
                "       %s filter [options] <library> <in> <out>\n"
-               "       %s run <module> [<task main>] [task options...]\n",
+               "       %s run [--remote <log>] <module> [<task main>] [task options...]\n",
                name, name, name, name);
 }
 

@@ -52,6 +52,18 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
 }  // namespace
 
 int KvRunMain(int argc, char** argv) {
+  // --remote LOG: the task is served by a remote display client, whose notices go
+  // to the log (one line each).
+  std::string remoteLog;
+  if (argc > 1 && std::strcmp(argv[0], "--remote") == 0) {
+    remoteLog = argv[1];
+    argc -= 2;
+    argv += 2;
+    if (argc < 1 || remoteLog.empty()) {
+      std::fprintf(stderr, "kvhost: run --remote LOG module [main] [options]\n");
+      return 2;
+    }
+  }
   std::string path = argv[0];
   // A bare module name (libwords, words) is the module in the host's library folder.
   if (path.find('/') == std::string::npos && access(path.c_str(), R_OK) != 0) path = KvModulePath(path.c_str());
@@ -116,11 +128,20 @@ int KvRunMain(int argc, char** argv) {
   KvTask task;
   task.appKind = kind->appKind;
   task.name = mainName;
+  if (!remoteLog.empty()) {
+    // The notice log of the host's remote channel (host/wp) reads its place from here.
+    setenv("KV_REMOTE_LOG", remoteLog.c_str(), 1);
+    task.remoteClient = 1;
+    task.remoteChangeNotes = 1;
+    task.remoteConnection = 1;
+  }
   const int pid = KvTaskStart(task, 0);
   if (pid < 0) {
     std::fprintf(stderr, "kvhost: no free task slot\n");
     return 1;
   }
+  // The client knows the task by its unique id.
+  if (!remoteLog.empty()) KvTaskSlot(pid)->remoteWindowId = KvTaskSlot(pid)->uid;
   int status = 0;
   try {
     status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());

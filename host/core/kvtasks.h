@@ -41,6 +41,14 @@ struct KvTask {
   int32_t workingFor = 0;
   uint8_t flags = 0;
   int16_t kelWindow = 0;
+  // A remote display client served through the host (kvhost run --remote): whether
+  // the task has one, the task's window id the client knows, whether the client
+  // wants change notes, the client's connection and the client's current window id.
+  int32_t remoteClient = 0;
+  int32_t remoteWindowId = 0;
+  int32_t remoteChangeNotes = 0;
+  int32_t remoteConnection = 0;
+  int32_t remoteCurWindowId = 0;
 };
 
 // Bits of KvTask::flags.

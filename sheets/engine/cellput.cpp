@@ -518,6 +518,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     uint32_t id = GetCell(ctx, coord->col, coord->row, coord->sheet);
     if (!id) return 0;
     if (userSheet) SSCallBack(ctx, SSCB_BEFORE_CHANGE, coord, nullptr, nullptr, nullptr, nullptr);
+    ssNoteChangedCell(ctx, coord->col, int(coord->row), coord->sheet);
     NoteCell(ctx, coord, CellPtr(ctx, id));
     ssSenseScan(ctx, id);
     if (cell_remove(ctx, id, coord)) {

@@ -253,11 +253,18 @@ void SetChanged(SSX* ctx, uint32_t cellId, int kind) {
   if (CellObj* c = CellPtr(ctx, cellId)) SetChangedAt(ctx, c, kind);
 }
 
+SSChangeNoteHooks SSChangeNotes = {nullptr};
+
+void ssNoteChangedCell(SSX* ctx, int col, int row, int sheet) {
+  if (SSChangeNotes.noteCell && sheet >= 0 && sheet <= SS_LAST_SHEET) SSChangeNotes.noteCell(ctx, col, row, sheet);
+}
+
 void SetChangedAt(SSX* ctx, CellObj* c, int kind) {
   // Every computed value that changes comes here: the row is marked in place.
   const uint8_t bits = kindBits(kind);
   c->changed |= bits;
   if (zArrayHdr* r = ssGetRowP(ctx, c->sheet(), c->row)) r->flags |= bits;
+  ssNoteChangedCell(ctx, c->col(), c->row, c->sheet());
 }
 
 void ResetChanged(SSX* ctx, uint32_t cellId, int kind) {

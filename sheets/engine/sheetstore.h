@@ -49,6 +49,14 @@ int HasProtection(SSX* ctx, uint32_t cellId);
 void SetChanged(SSX* ctx, uint32_t cellId, int kind);
 // SetChanged for a cell already looked up.
 void SetChangedAt(SSX* ctx, CellObj* c, int kind);
+// Changed cells are also noted for a remote display client through this hook, which
+// the user interface installs; with nothing installed nothing is noted. Cells of the
+// internal sheets (256 and above) are never passed on.
+struct SSChangeNoteHooks {
+  void (*noteCell)(SSX* ctx, int col, int row, int sheet);
+};
+extern SSChangeNoteHooks SSChangeNotes;
+void ssNoteChangedCell(SSX* ctx, int col, int row, int sheet);
 void ResetChanged(SSX* ctx, uint32_t cellId, int kind);
 int GetChanged(SSX* ctx, uint32_t cellId, int kind);
 void SetRowChanged(SSX* ctx, int sheet, int row, int kind, int value);

@@ -389,6 +389,12 @@ struct SSWin {
   int32_t workRect[4];
   struct WinObjEntry* objList;
   int32_t nObjList;
+  // The remote display client's view of the window (sheets/ui/ssjava.h): the remote
+  // window id (0 while no client shows the window; the host window id in the upper 16
+  // bits once set up), the uid of the owning context and the window's report record.
+  int32_t remoteId;
+  int32_t remoteOwner;
+  struct SSJVReport* report;
 };
 
 // ---- the document record ---------------------------------------------------------
@@ -868,6 +874,19 @@ struct SSX {
   int32_t zoomToggle;
   int32_t redrawAllObjs;
   int32_t objDisplayUpdate;
+  // The remote display client (sheets/ui/ssjava.h, ssjvreport.h): selection notices
+  // wanted; the deferred-reload state (0 none, 1 deferring, 2 light, 3 full reload
+  // waiting); the state bits a flush waits on (0x2000 a background calculation runs,
+  // 0x400000 a command holds the document); the placement of an object waiting for
+  // the client's rectangle (state 2), its rectangle and the two texts of the pending
+  // placement macro (task heap).
+  int32_t jvSelNotify;
+  int32_t jvDeferState;
+  uint32_t busyBits;
+  int32_t jvPlaceState;
+  int32_t jvPlaceRect[4];
+  char* jvPlaceMacro;
+  char* jvPlaceArg;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -116,8 +116,6 @@ KelData SSKelDoIt(SSX* ctx, int code, const KelData* args) {
   return cmd && cmd->fn ? cmd->fn(ctx, code, args) : KV_NULL;
 }
 
-KelData SSJVKelDoIt(SSX*, int, const KelData*) { return KV_NULL; }
-
 KelData KelbSSCall(KelData args) {
   // 1. The call's elements; past the array's end they read as null.
   const KelData ssxArg = KvArrayElement(args, 0);

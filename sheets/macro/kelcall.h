@@ -28,7 +28,7 @@ extern "C" KelData KelbSSCall(KelData args);
 // The module's form of the same entry (the result in KelRetData).
 extern "C" int KelbSSCallEntry(KelData args);
 KelData SSKelDoIt(SSX* ctx, int code, const KelData* args);
-// The remote display client's commands 3000 to 3022; null while it is not attached.
+// The remote display client's commands 3000 to 3022 (sheets/ui/ssjava.h).
 KelData SSJVKelDoIt(SSX* ctx, int code, const KelData* args);
 // Whether a command may run during a calculation of the calling task, and from the
 // menu bar during any calculation.

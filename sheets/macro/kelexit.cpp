@@ -43,5 +43,7 @@ int SSTalkToKel(SSX* ctx, const void* message, size_t length) {
   int32_t code = 0;
   if (length >= sizeof code) std::memcpy(&code, message, sizeof code);
   if (code == 1106) SSKelExit(ctx);
+  // The remote client's flush request comes as a message of its own.
+  if (code == 3002 && SSRemoteFlushHook) SSRemoteFlushHook(ctx);
   return code;
 }

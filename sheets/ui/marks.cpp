@@ -13,6 +13,7 @@
 #include "zarray.h"
 
 SSPokeDialogsFn SSPokeDialogsHook = nullptr;
+SSPokeDialogsFn SSRemotePokeHook = nullptr;
 SSRegisterSelectionFn SSRegisterSelectionHook = nullptr;
 const SSMarksDisplay* SSMarksDisplayHook = nullptr;
 
@@ -222,6 +223,8 @@ void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size) {
 }
 
 void ssPokeDialogs(SSX* ctx, int event, const char* text) {
+  // A remote client hears first (the hook its service installs).
+  if (ctx && SSRemotePokeHook) SSRemotePokeHook(ctx, event, text);
   if (SSPokeDialogsHook) SSPokeDialogsHook(ctx, event, text);
 }
 

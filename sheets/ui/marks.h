@@ -65,6 +65,9 @@ void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size);
 // the dialog layer installs the hook, without one nothing is called.
 using SSPokeDialogsFn = void (*)(SSX* ctx, int event, const char* text);
 extern SSPokeDialogsFn SSPokeDialogsHook;
+// The same events for a remote display client, before the dialogs; its service
+// installs the hook.
+extern SSPokeDialogsFn SSRemotePokeHook;
 void ssPokeDialogs(SSX* ctx, int event, const char* text);
 // Offers the selection to the host clipboard; the clipboard layer installs the hook.
 using SSRegisterSelectionFn = void (*)(SSX* ctx, int which);

@@ -23,6 +23,7 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssaddin.h"
+#include "ssjava.h"
 #include "sspackages.h"
 #include "ssthimble.h"
 #include "ssxinit.h"
@@ -63,6 +64,7 @@ const KvShlibEntry kExports[] = {
     {"SSGetEditTypeFaceStr", fn(SSGetEditTypeFaceStr)},
     {"SSGetLinks", fn(SSGetLinks)},
     {"SSGetSSXFromUid", fn(SSGetSSXFromUid)},
+    {"SSJVGetCurwinId", fn(SSJVGetCurwinId)},
     {"SSKelCopy", fn(SSKelCopy)},
     {"SSKelInstall", fn(SSKelInstall)},
     {"SSLocalizeLinks", fn(SSLocalizeLinks)},

@@ -16,6 +16,8 @@ constexpr int16_t CALC_MODE_INTERVAL = 2;
 }  // namespace
 
 SSLoopState& ssLoopState(const SSX* ctx) { return states()[ctx]; }
+
+int (*SSRemoteFlushHook)(SSX* ctx) = nullptr;
 void ssForgetLoopState(const SSX* ctx) { states().erase(ctx); }
 
 int32_t ssNextTimeout(SSX* ctx, double now) {

@@ -22,6 +22,9 @@ struct SSLoopState {
   int32_t progress = 0, toCalculate = 0;  // cells of this run; cells still to calculate      // the document was backed up since its last change
 };
 SSLoopState& ssLoopState(const SSX* ctx);
+// A remote display client's flush of every window, installed by its service: the
+// loop's wait in milliseconds, -1 for none (nothing installed: nothing is flushed).
+extern int (*SSRemoteFlushHook)(SSX* ctx);
 void ssForgetLoopState(const SSX* ctx);
 
 // The timed work that is due: the to-do list, link polling, interval calculation and

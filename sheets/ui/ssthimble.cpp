@@ -22,7 +22,10 @@
 #include "kvhostmain.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
+#include "movefix.h"
 #include "ssframe.h"
+#include "ssjava.h"
+#include "ssjvreport.h"
 #include "kvtasks.h"
 #include "marks.h"
 #include "ofutil.h"
@@ -389,6 +392,7 @@ int SSShutDown(SSX* ctx) {
 
 void SSthimble(int argc, char** argv) {
   KvMakeMeTopLevelTask(1);
+  ssJVInstallNoteHooks();
   const int task = RuveTopPidFromPid(RuveMyPid());
   SSX* ctx = SSCreateMainSSX(task);
   if (!ctx) THIMexit(ErrnoErr());
@@ -404,7 +408,14 @@ void SSthimble(int argc, char** argv) {
   // Under a display the task lives in its window's loop until the window closes;
   // without one it ends once loaded.
   if (!ctx->bgUpdate && std::getenv("DISPLAY") && mkwindow(ctx, ctx->winState, docPath(ctx), ctx->notShownLocally)) {
+    // A remote client is set up once the window exists, and is sent every cell.
+    if (const KvTask* t = TaskInfo(ctx->task); t && t->remoteClient) {
+      SSJavaNotifyNewSSTask(ctx);
+      SSactionAll(ctx, SSJVWinActionNoter, nullptr);
+    }
     ssRunEventLoop(ctx);
+    SSJVCloseWindow(ctx);
+    ssJVForget(ctx);
     SSRemoveWindow(ctx);
   } else {
     KvTaskIdle(task);  // the host serves what it has for a task without a window

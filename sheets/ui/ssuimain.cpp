@@ -220,8 +220,11 @@ int ssPerformBackgroundRecalc(SSX* ctx) {
   s.backgroundNow = false;
   KvSetAlarm(1, ssBackCalcSliceMs);
   int first = 0, second = 0;
-  // The screen's cells first, then the rest of the calculation list.
+  // The screen's cells first, then the rest of the calculation list; a remote
+  // client's flush waits meanwhile.
+  ctx->busyBits |= 0x2000u;
   if (ssDoBackCalc(ctx, &ctx->screenQueue, &first) == 1) ssDoBackCalc(ctx, &ctx->calcQueue, &second);
+  ctx->busyBits &= ~0x2000u;
   KvSetAlarm(0, 0);
   if (!ctx->screenQueue.head && !ctx->calcQueue.head) {
     s.toCalculate = 0;
@@ -289,7 +292,12 @@ int SSUImain(SSX* ctx, void*) {
     if (s.stop) return 0;
     int32_t kind = 0;
     size_t length = 0;
-    const int32_t wait = s.displayDirty && !s.stroke ? 0 : (s.timeout < 0 ? NO_TIMEOUT_WAIT : s.timeout);
+    // A remote client's pending changes go out while the task is idle; the flush
+    // says how soon it wants to be called again.
+    int32_t timeout = s.timeout;
+    if (SSRemoteFlushHook)
+      if (const int flush = SSRemoteFlushHook(ctx); flush >= 0 && (timeout < 0 || flush < timeout)) timeout = flush;
+    const int32_t wait = s.displayDirty && !s.stroke ? 0 : (timeout < 0 ? NO_TIMEOUT_WAIT : timeout);
     if (!KvTimedGetMessage(ctx->task, wait, &kind, bytes, sizeof bytes, &length)) {
       if (s.displayDirty && !s.stroke) return 0;
       if (!s.stroke) s.timeout = ssPerformTimedActivities(ctx);

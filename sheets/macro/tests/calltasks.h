@@ -10,6 +10,28 @@
 #include "sshost.h"
 #include "ssxinit.h"
 
+// The macro entry's argument array [context uid or null, task uid, code, arguments]:
+// the value's first count elements as the command's arguments, or (whole) the value as
+// its first. Null when the value cannot be copied (an entry block).
+inline KelData SSCallRequest(KelData ssx, int32_t taskUid, int code, KelData value, bool whole, int count) {
+  KelData a = KvMakeArray(8);
+  a = KvWriteArray(a, 0, ssx);
+  a = KvAddIntToArray(a, 1, taskUid);
+  a = KvAddIntToArray(a, 2, code);
+  try {
+    if (whole) {
+      a = KvAddDataToArray(a, 3, KvCopyData(value));
+    } else if (KvIsArray(value)) {
+      for (int i = 0; i < count && i < KvArraySize(value); ++i)
+        a = KvAddDataToArray(a, 3 + i, KvCopyData(KvArrayElement(value, i)));
+    }
+  } catch (const KvException&) {
+    KvFreeData(a);
+    return KV_NULL;
+  }
+  return a;
+}
+
 struct SSCallTasks {
   int sheet = -1, caller = -1;
   SSX* ctx = nullptr;

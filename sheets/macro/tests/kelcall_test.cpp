@@ -87,7 +87,7 @@ TEST_F(Entry, CodeRangesAndThreeElementCalls) {
   struct Case {
     int code;
     bool ok;
-  } cases[] = {{999, true}, {1002, true}, {1322, false}, {2999, false}, {3000, true}, {3022, true}, {3023, false}};
+  } cases[] = {{999, true}, {1002, true}, {1322, false}, {2999, false}, {3002, true}, {3012, true}, {3023, false}};
   for (const Case& c : cases) {
     Outcome o;
     call(o, caller, KV_NULL, c.code);

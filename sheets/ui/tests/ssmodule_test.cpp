@@ -82,7 +82,7 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
       "ssWEEKDAY", "ssWORKDAY", "ssXUtil", "ssYEARFRAC", "undate", "x_basis", "x_date", "x_pint"};
   static_assert(std::size(all) == 65);
   const std::set<std::string> later = {
-      "KvCreatePlates", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "ssMeasureInsetObject",
+      "KvCreatePlates", "SSSetCurWinFromWp", "KvssJavaGetChart", "ssMeasureInsetObject",
       "ssRenderAssociatedGraphic"};
   const KvShlibEntry* table = SSGetExportTable();
   EXPECT_EQ(ssExportTableReady(), 1);
