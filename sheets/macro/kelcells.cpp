@@ -617,21 +617,6 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
   return KV_NULL;
 }
 
-KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
-  switch (KvIntFromDataPtr(subCode)) {
-    case 14: return ssKelTakePasteResult(ctx);
-    case 29: return SSKelGetCustomStyles(ctx);
-    case 30: return SSKelSetCustomStyles(ctx, args);
-    case 32: return SSKelDeleteEmptyCells(ctx);
-    case 37: {
-      KelData r = SSKelClearFormatsClear(ctx, args);
-      ssKelRedisplay(ctx);
-      return r;
-    }
-    default: return KV_NULL;
-  }
-}
-
 KelData SSGetDateStr(SSX* ctx, KelData args) {
   const double serial = KvFloatFromArray(args, 0);
   char text[128] = "";
