@@ -432,8 +432,7 @@ void sheetPair(SSX* ctx, KelData a, KelData b, int* from, int* to) {
 Rng usedArea(SSX* ctx, int sheet) {
   Coord all{}, data{};
   ssComputeBounds(ctx, sheet, sheet, &all, &data);
-  const PlateInfo& p = ctx->doc->plates[sheet];
-  return Rng{0, std::max<int32_t>(p.maxRow, 0), 0, int16_t(sheet), int16_t(std::max<int16_t>(p.maxCol, 0)),
+  return Rng{0, std::max<int32_t>(all.row, 0), 0, int16_t(sheet), int16_t(std::max<int16_t>(all.col, 0)),
              int16_t(sheet)};
 }
 
