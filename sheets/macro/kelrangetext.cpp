@@ -95,7 +95,9 @@ KelData rangeTextOf(SSX* ctx, KelData a) {
   if (unsigned(r.col1) > SS_LAST_COL || unsigned(r.col2) > SS_LAST_COL || unsigned(r.row1) > SS_LAST_ROW ||
       unsigned(r.row2) > SS_LAST_ROW || unsigned(r.sheet1) > SS_LAST_SHEET || unsigned(r.sheet2) > SS_LAST_SHEET)
     return KV_NULL;
-  return textData(fullRange(ctx, r));
+  char out[kWide];
+  getfullrngstr(ctx, out, &r);
+  return KvMakeStrData(int(strnlen(out, 1024)), out);
 }
 
 KelData cellTextOf(SSX* ctx, KelData a) {
@@ -235,9 +237,11 @@ KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
       return cellArray(Coord{r.row1, r.col1, r.sheet1});
     }
     case 4: {
-      const std::string text = cut(KvStrPtrFromDataPtr(args));
+      // A text within the location buffer is read where it lies.
+      const char* given = KvStrPtrFromDataPtr(args);
+      const std::string longer = strnlen(given, 1025) > 1024 ? cut(given) : std::string();
       Rng r{};
-      return PrsArea(ctx, text.c_str(), &r) ? ssKelRangeArray(r) : KV_NULL;
+      return PrsArea(ctx, longer.empty() ? given : longer.c_str(), &r) ? ssKelRangeArray(r) : KV_NULL;
     }
     case 5:
     case 8: return rangeTextOf(ctx, args);
