@@ -25,6 +25,7 @@
 #include "kelborders.h"
 #include "kelrange.h"
 #include "kelclip.h"
+#include "kelwindow.h"
 #include "kvdump.h"
 #include "movefix.h"
 #include "names.h"
@@ -218,6 +219,8 @@ KelData SSKelPutCell(SSX* ctx, KelData args) {
   }
   UndoEnd(ctx);
   ctx->protectOverride = 0;
+  // A macro that suspended the display updates it once when it is done.
+  if (KvIntFromArray(args, 2) && !ssKelDisplaySuspended(ctx)) ssKelRedisplay(ctx);
   return KV_NULL;
 }
 

@@ -513,11 +513,7 @@ KelData SSKelFormulaReference(SSX* ctx) {
   if (mode >= 0) {
     // The whole entry is replaced, then the cycled span selected again.
     SelectEditLineText(ctx, e, prefix, prefix + int(entry.size()) - 1);
-    LoadEditLine(ctx, e, text.c_str());
-    if (other) {
-      SelectEditLineText(ctx, other, prefix, prefix + int(entry.size()) - 1);
-      LoadEditLine(ctx, other, text.c_str());
-    }
+    LoadEditLine(ctx, e, text.c_str());  // the other editor takes the same text
   }
   const int end = prefix + first + int(out.size()) - 1;
   SelectEditLineText(ctx, e, prefix + first, end);

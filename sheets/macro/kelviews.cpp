@@ -170,6 +170,8 @@ KelData SSKelLoadView(SSX* ctx, KelData args) {
     SSPlatesDisplayIsOutOfDate(ctx, -1);
     return KV_NULL;
   }
+  // An unknown view is the macro's error, not a bell nobody hears.
+  if (GetView(ctx, text.c_str() + length, sheet) < 0) SSKelAbort(ctx, 4135, text.c_str(), XLT("Unknow view name"));
   LoadView(ctx, text.c_str() + length, sheet);
   SSPlatesDisplayIsOutOfDate(ctx, -1);
   ssKelRepaintAll(ctx);

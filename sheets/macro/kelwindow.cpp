@@ -137,8 +137,11 @@ KelData SSKelLoadEditLine(SSX* ctx, KelData args) {
   SSEditLine* in = ssInCellEditor(ctx);
   if (!e || !in) return KV_NULL;
   const std::string text = cutText(KvStrPtrFromArray(args, 0), SS_EDIT_MAX);
+  // The edit line starts afresh; loading one editor fills the other too.
+  if (ssEditing(ctx)) {
+    SelectEditLineText(ctx, e, 0, int(std::strlen(e->text)) - 1);
+  }
   LoadEditLine(ctx, e, text.c_str());
-  LoadEditLine(ctx, in, text.c_str());
   const int prefix = e->addrLength;
   int start = KvIntFromArray(args, 1), end = KvIntFromArray(args, 2);
   if (start || end) {
@@ -186,8 +189,8 @@ KelData SSKelEnterEditMode(SSX* ctx) {
 
 KelData SSKelInsertLineBreak(SSX* ctx) {
   static const char kBreak[2] = {char(0xA0), '\0'};
+  // Loading one editor puts the same text into the other.
   if (SSEditLine* a = ssActiveEditor(ctx)) LoadEditLine(ctx, a, kBreak);
-  if (SSEditLine* o = ssOtherEditor(ctx, ssActiveEditor(ctx))) LoadEditLine(ctx, o, kBreak);
   return KV_NULL;
 }
 
@@ -196,10 +199,8 @@ KelData SSKelPasteName(SSX* ctx, KelData args) {
   SSEditLine* e = ssActiveEditor(ctx);
   SSEditLine* other = e ? ssOtherEditor(ctx, e) : nullptr;
   if (!e) return KV_NULL;
-  auto put = [&](const std::string& text) {
-    LoadEditLine(ctx, e, text.c_str());
-    if (other) LoadEditLine(ctx, other, text.c_str());
-  };
+  (void)other;
+  auto put = [&](const std::string& text) { LoadEditLine(ctx, e, text.c_str()); };
   if (!ssEditing(ctx)) {
     put("+" + name.substr(0, SS_EDIT_MAX - 1));
     return KV_NULL;

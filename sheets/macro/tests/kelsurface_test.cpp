@@ -14,6 +14,10 @@
 #include "kelrangetext.h"
 #include "kelstate.h"
 #include "kvdump.h"
+#include "kelsheets.h"
+#include "objtable.h"
+#include "ssedline.h"
+#include "ssloop.h"
 #include "names.h"
 #include "sheetstore.h"
 #include "shared.h"
@@ -350,6 +354,97 @@ TEST_F(Surface, ViewListsForBackgroundPrinting) {
   EXPECT_EQ(pages[0].viewName, "main");
   EXPECT_EQ(pages[0].sheet, 1);
   EXPECT_EQ(pages[1].viewName, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Surface, EditLineSelectionsNamesAndReferenceCycles) {
+  // The editors as the window's set-up leaves them, without drawing.
+  ctx->curWin->showEditLine = 1;
+  for (SSEditLine& ed : ctx->curWin->editLines) ed.maxLength = SS_EDIT_MAX;
+  SSEditLine* e = ssEditLine(ctx);
+  ASSERT_NE(e, nullptr);
+  // The argument after the first parenthesis is selected.
+  EXPECT_EQ(run(1053, {a({s("+SUM(A1..B4)"), n(0), n(0)})}), "null");
+  const std::string text = SSGetEditLineStr(ctx, e);
+  EXPECT_EQ(text, "+SUM(A1..B4)");
+  EXPECT_TRUE(e->highlighted);
+  EXPECT_EQ(text.substr(size_t(e->hlStart - e->addrLength), size_t(e->hlEnd - e->hlStart + 1)), "A1..B4");
+  // A pasted name after a digit gets its plus sign, after an operator none.
+  EXPECT_EQ(run(1053, {a({s("+2"), n(2), n(2)})}), "null");
+  EXPECT_EQ(run(1182, {a({s("Rate")})}), "null");
+  EXPECT_EQ(std::string(SSGetEditLineStr(ctx, e)), "+2+Rate");
+  EXPECT_EQ(run(1053, {a({s("+2*"), n(3), n(3)})}), "null");
+  EXPECT_EQ(run(1182, {a({s("Rate")})}), "null");
+  EXPECT_EQ(std::string(SSGetEditLineStr(ctx, e)), "+2*Rate");
+  // The first reference's mode decides for all: A1 relative gives both absolute.
+  EXPECT_EQ(run(1053, {a({s("+A1+B$2"), n(1), n(7)})}), "null");
+  EXPECT_EQ(run(1156, {}), "null");
+  EXPECT_EQ(std::string(SSGetEditLineStr(ctx, e)), "+$A$1+$B$2");
+  // Without references only the highlight is set again; a text that does not read
+  // stays as it was.
+  for (const char* kept : {"+3*4", "+((("}) {
+    EXPECT_EQ(run(1053, {a({s(kept), n(1), n(int(std::string(kept).size()))})}), "null");
+    EXPECT_EQ(run(1156, {}), "null");
+    EXPECT_EQ(std::string(SSGetEditLineStr(ctx, e)), kept);
+  }
+}
+
+TEST_F(Surface, CursorMovesLabelsAndHiddenColumns) {
+  EXPECT_EQ(run(1172, {s(""), s("C")}), "null");
+  EXPECT_EQ(run(1126, {a({s("C4")})}), "error 4135 Not visible in the view");
+  EXPECT_EQ(ctx->curWin->openCell.row, 3);  // moved before the refusal
+  const std::string label(40, 'x');
+  text(0, 9, (std::string(32, 'x') + "tail").c_str());
+  cursor(0, 0);
+  EXPECT_EQ(run(1127, {a({s(label.c_str())})}), "null");
+  EXPECT_EQ(std::string(ssKelUiState(ctx).lastLabel), std::string(32, 'x'));
+  EXPECT_EQ(ctx->curWin->openCell.row, 9);
+  EXPECT_EQ(run(1127, {a({s("absent")})}).substr(0, 11), "error 20501");
+  EXPECT_EQ(run(1131, {a({n(6)})}), "error 20500 ");
+}
+
+TEST_F(Surface, GridAddressesViewsOfTheCurrentSheetAndHiddenViews) {
+  ctx->curWin->noHeadings = 0;
+  ssLoopState(ctx).displayDirty = false;
+  EXPECT_EQ(run(1158, {a({n(1)})}), "null");  // already shown: nothing is rebuilt
+  EXPECT_FALSE(ssLoopState(ctx).displayDirty);
+  EXPECT_EQ(run(1158, {a({n(0)})}), "null");
+  EXPECT_EQ(ctx->curWin->noHeadings, 1);
+  EXPECT_TRUE(ssLoopState(ctx).displayDirty);
+  // A view text without a sheet names sheet 0 for loading, the current sheet for
+  // deleting.
+  mkplate(ctx, 1);
+  EXPECT_EQ(run(1253, {s("B")}), "null");
+  EXPECT_EQ(ctx->curWin->openCell.sheet, 1);
+  EXPECT_EQ(run(1168, {a({s("Here")})}), "null");
+  EXPECT_GE(GetView(ctx, "Here", 1), 0);
+  EXPECT_EQ(run(1174, {a({s("Here")})}), "error 4135 Unknow view name");  // sheet 0 has none
+  EXPECT_EQ(run(1175, {a({s("Here")})}), "null");
+  EXPECT_LT(GetView(ctx, "Here", 1), 0);
+  // The last view that is shown stays shown.
+  int shown = 0;
+  for (uint32_t id : ssDocViews(ctx))
+    if (const auto* v = static_cast<ViewObj*>(ObjPtr(ctx, id)); v && !(v->dispFlags & VIEW_F_HIDDEN)) ++shown;
+  ASSERT_EQ(shown, 2);
+  KelData first = s("A:"), second = s("B:"), on = n(1);
+  SSKelHideView(ctx, first, on);
+  EXPECT_EQ(KvIntFromDataPtr(SSKelViewHidden(ctx, first)), -1);
+  EXPECT_ANY_THROW(SSKelHideView(ctx, second, on));
+  EXPECT_EQ(KvIntFromDataPtr(SSKelViewHidden(ctx, second)), 0);
+  for (KelData v : {first, second, on}) KvFreeData(v);
+}
+
+TEST_F(Surface, SuspendedDisplaySkipsTheUpdateOfAPut) {
+  ssLoopState(ctx).displayDirty = false;
+  EXPECT_EQ(run(1033, {}), "null");
+  EXPECT_EQ(run(1036, {a({s("A1"), n(5), n(1)})}), "null");
+  EXPECT_FALSE(ssLoopState(ctx).displayDirty);
+  EXPECT_EQ(run(1034, {}), "null");
+  EXPECT_EQ(run(1036, {a({s("A2"), n(6), n(1)})}), "null");
+  EXPECT_TRUE(ssLoopState(ctx).displayDirty);
 }
 
 }  // namespace
