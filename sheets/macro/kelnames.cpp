@@ -163,9 +163,14 @@ KelData SSKelDeleteName(SSX* ctx, KelData args) {
 int AdjustRangeNameForForeignSS(SSX* ctx, const char* source, char* result, int length, int fileType) {
   std::string text = ssKelCut(source, size_t(length > 0 ? length - 1 : 0));
   bool changed = false;
-  if (fileType == KV_TYPE_LOTUS_WKS || fileType == KV_TYPE_LOTUS_WK1 || fileType == KV_TYPE_LOTUS_WK3)
-    for (char& c : text)
-      if (std::islower(static_cast<unsigned char>(c))) c = char(std::toupper(static_cast<unsigned char>(c))), changed = true;
+  // Only the other formats' range names are adjusted: a range text of our own files
+  // ("A1..B2") must reach the link as written.
+  if (fileType != KV_TYPE_LOTUS_WKS && fileType != KV_TYPE_LOTUS_WK1 && fileType != KV_TYPE_LOTUS_WK3) {
+    std::snprintf(result, size_t(length), "%s", text.c_str());
+    return 0;
+  }
+  for (char& c : text)
+    if (std::islower(static_cast<unsigned char>(c))) c = char(std::toupper(static_cast<unsigned char>(c))), changed = true;
   std::string valid(size_t(length > 0 ? length : 1), '\0');
   if (AssureValidRangeName(ctx, text.c_str(), valid.data(), length)) changed = true;
   valid.resize(std::strlen(valid.c_str()));

@@ -4,6 +4,8 @@
 // hidden rows come back from the saved dump; column letters are openpyxl's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -188,6 +190,53 @@ TEST_F(SurfaceCall, ColumnLettersAreOpenpyxlsAndTheLastColumnEndsThem) {
   CallRun past = kvcall("-v " + quote(dump) + " SS_COL_STRING@ " + file(arr({num(702)})));
   EXPECT_NE(past.status, 0);
   EXPECT_NE(past.out.find("Invalid column number"), std::string::npos) << past.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceCall, ALinkToAnotherDumpRefreshesAfterThatDumpIsSavedNewer) {
+  const std::string source = dumpOf(dir, "1,2\n3,4\n");
+  const std::string moved = dir / "source.ks";
+  ASSERT_EQ(std::rename(source.c_str(), moved.c_str()), 0);
+  CallRun named = kvcall("-v " + quote(moved) + " " +
+                         calls({{"SS_NAME_CREATE@", arr({str("Prices"), str("$A$1..$B$2")})}, {"SS_SAVE@", KV_NULL}}));
+  ASSERT_EQ(named.status, 0) << named.out;
+  const std::string target = dumpOf(dir, "0\n");
+  CallRun link = kvcall("-v " + quote(target) + " " +
+                        calls({{"SS_NAME_EXTERNAL@", arr({str(moved.c_str()), str("Prices"), str("Linked"), str("D1")})},
+                               {"SS_GET_RANGE_DATA@", arr({str("D1..E2")})},
+                               {"SS_UNDO_TYPE@", KV_NULL},
+                               // The same settings again change nothing and record nothing.
+                               {"SS_NAME_CHANGE_EXT@",
+                                arr({str("Linked"), str("Linked"), str("Prices"), str(moved.c_str()), str("D1")})},
+                               {"SS_UNDO_TYPE@", KV_NULL},
+                               {"SS_SAVE@", KV_NULL}}));
+  ASSERT_EQ(link.status, 0) << link.out;
+  std::vector<KelData> res = results(link.out);
+  ASSERT_EQ(res.size(), 6u);
+  EXPECT_EQ(KvIntFromDataPtr(res[2]), 19);
+  EXPECT_EQ(KvIntFromDataPtr(res[4]), 19);
+  auto at = [](KelData range, int row, int col) {
+    const KelData v = KvArrayElement(KvArrayElement(range, row), col);
+    return KvIsNumber(v) ? KvFloatFromDataPtr(v) : NAN;
+  };
+  EXPECT_EQ(at(res[1], 0, 0), 1);
+  EXPECT_EQ(at(res[1], 1, 1), 4);
+  for (KelData d : res) KvFreeData(d);
+  // The source is changed and saved later than the document that links it.
+  sleep(1);
+  CallRun change = kvcall("-v " + quote(moved) + " " +
+                          calls({{"SS_PUT_RANGE@", arr({str("A1..A1"), arr({num(100)})})}, {"SS_SAVE@", KV_NULL}}));
+  ASSERT_EQ(change.status, 0) << change.out;
+  CallRun reread = kvcall("-v " + quote(target) + " " + calls({{"SS_GET_RANGE_DATA@", arr({str("D1..E2")})}}));
+  ASSERT_EQ(reread.status, 0) << reread.out;
+  res = results(reread.out);
+  ASSERT_EQ(res.size(), 1u);
+  EXPECT_EQ(at(res[0], 0, 0), 100);
+  EXPECT_EQ(at(res[0], 1, 1), 4);
+  for (KelData d : res) KvFreeData(d);
 }
 
 }  // namespace
