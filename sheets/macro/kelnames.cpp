@@ -72,12 +72,8 @@ private:
   bool moved_ = false;
 };
 
-// The cursor goes back before the error is raised: SSKelAbort does not return, so no
-// destructor would run.
-[[noreturn]] void fail(BaseCell& base, SSX* ctx, int code, const std::string& subject) {
-  base.restore();
-  SSKelAbort(ctx, code, subject.c_str(), nullptr);
-}
+// Errors unwind through the destructor, which puts the cursor back.
+[[noreturn]] void fail(SSX* ctx, int code, const std::string& subject) { SSKelAbort(ctx, code, subject.c_str(), nullptr); }
 
 void defineArea(SSX* ctx, uint32_t id, RRng area, const Coord& base) {
   if (rngIsRelative(ctx, &area)) makeRngRelative(ctx, &area, &base);
@@ -100,8 +96,8 @@ KelData SSKelCreateName(SSX* ctx, KelData args) {
   BaseCell base(ctx, args, 2);
   const std::string area = elementText(args, 1);
   RRng rr{};
-  if (!PrsRArea(ctx, area.c_str(), &rr)) fail(base, ctx, 20576, area);
-  if (GetNameID(ctx, name.c_str())) fail(base, ctx, 20506, name);
+  if (!PrsRArea(ctx, area.c_str(), &rr)) fail(ctx, 20576, area);
+  if (GetNameID(ctx, name.c_str())) fail(ctx, 20506, name);
   const uint32_t id = NameLookup(ctx, name.c_str());
   UndoStart(ctx, 16);
   NoteName(ctx, UNDO_NAME_NEW, id);
@@ -123,7 +119,7 @@ KelData SSKelChangeName(SSX* ctx, KelData args) {
   BaseCell base(ctx, args, 3);
   const std::string area = elementText(args, 2);
   RRng rr{};
-  if (!PrsRArea(ctx, area.c_str(), &rr)) fail(base, ctx, 20576, area);
+  if (!PrsRArea(ctx, area.c_str(), &rr)) fail(ctx, 20576, area);
   UndoStart(ctx, 18);
   NoteNameText(ctx, name.c_str());
   NoteNameText(ctx, newName.c_str());
@@ -188,18 +184,27 @@ std::string documentDir(SSX* ctx) {
 }
 
 // The file of a link, merged with the document's directory; a URL is fetched into a
-// temporary file, whose path goes to local (empty otherwise).
-std::string linkFile(SSX* ctx, const std::string& file, std::string* local) {
-  char merged[1026];
-  KvMergePaths(documentDir(ctx).c_str(), file.c_str(), merged, sizeof merged);
-  local->clear();
-  if (KvIsURL(merged)) {
-    char fetched[1026];
-    if (KvFetchURL(merged, fetched, sizeof fetched) != 0) SSKelAbort(ctx, ErrnoErr(), merged, nullptr);
-    *local = fetched;
+// temporary file (local, empty otherwise), which goes with this record whatever
+// happens next, also when the built-in raises.
+struct LinkFile {
+  std::string file, local;
+  LinkFile(SSX* ctx, const std::string& text) {
+    char merged[1026];
+    KvMergePaths(documentDir(ctx).c_str(), text.c_str(), merged, sizeof merged);
+    file = merged;
+    if (KvIsURL(merged)) {
+      char fetched[1026];
+      if (KvFetchURL(merged, fetched, sizeof fetched) != 0) SSKelAbort(ctx, ErrnoErr(), merged, nullptr);
+      local = fetched;
+    }
   }
-  return merged;
-}
+  ~LinkFile() {
+    if (!local.empty()) unlink(local.c_str());
+  }
+  LinkFile(const LinkFile&) = delete;
+  LinkFile& operator=(const LinkFile&) = delete;
+  const std::string& readable() const { return local.empty() ? file : local; }
+};
 
 void targetCheck(SSX* ctx, const std::string& cell) { ssKelVfyLocation(ctx, cell.c_str(), 1, 1); }
 
@@ -211,28 +216,17 @@ KelData SSKelCreateISR(SSX* ctx, KelData args) {
     if (sheet >= 0 && sheet < ctx->doc->nPlates && (ctx->doc->plates[sheet].flags & PLATE_LOCKED))
       ssKelThrowSheetLockError(ctx, sheet);
   }
-  std::string local;
-  const std::string file = linkFile(ctx, elementText(args, 0), &local);
-  const std::string readable = local.empty() ? file : local;
-  // The fetched copy goes whatever happens next.
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      if (!path.empty()) unlink(path.c_str());
-    }
-  } cleanup{local};
-  auto abortClean = [&](int code, const std::string& subject) {
-    if (!cleanup.path.empty()) unlink(cleanup.path.c_str());
-    cleanup.path.clear();
-    SSKelAbort(ctx, code, subject.c_str(), nullptr);
-  };
-  if (access(readable.c_str(), R_OK) != 0) abortClean(ErrnoErr(), file);
+  const LinkFile link(ctx, elementText(args, 0));
+  const std::string& file = link.file;
+  const std::string& readable = link.readable();
+  const std::string& local = link.local;
+  if (access(readable.c_str(), R_OK) != 0) fail(ctx, ErrnoErr(), file);
   char source[1026];
   AdjustRangeNameForForeignSS(ctx, elementText(args, 1).c_str(), source, sizeof source, RecognizeFile(readable.c_str()));
   std::string name = trimmed(KvStrPtrFromArray(args, 2));
-  if (!VfyRName(ctx, name.c_str())) abortClean(20505, name);
+  if (!VfyRName(ctx, name.c_str())) fail(ctx, 20505, name);
   const std::string cell = elementText(args, 3);
-  if (const int number = VfyPrompt(ctx, 1, cell.c_str(), 1)) abortClean(number, cell);
+  if (const int number = VfyPrompt(ctx, 1, cell.c_str(), 1)) fail(ctx, number, cell);
   Rng r{};
   Read1(ctx, 1, cell.c_str(), &r);
   const Coord at{r.row1, r.col1, r.sheet1};
@@ -292,25 +286,15 @@ KelData SSKelChangeISR(SSX* ctx, KelData args) {
   if (newName == name && oldSource && source == oldSource && oldPath && std::string(merged) == oldPath && haveTarget &&
       present.col1 == at.col && present.row1 == at.row && present.sheet1 == at.sheet && sameFlag)
     return KV_NULL;
-  std::string local;
-  const std::string file = linkFile(ctx, fileText, &local);
-  const std::string readable = local.empty() ? file : local;
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      if (!path.empty()) unlink(path.c_str());
-    }
-  } cleanup{local};
-  auto abortClean = [&](int code, const std::string& subject) {
-    if (!cleanup.path.empty()) unlink(cleanup.path.c_str());
-    cleanup.path.clear();
-    SSKelAbort(ctx, code, subject.c_str(), nullptr);
-  };
-  if (access(readable.c_str(), R_OK) != 0) abortClean(27716, fileText);
+  const LinkFile link(ctx, fileText);
+  const std::string& file = link.file;
+  const std::string& readable = link.readable();
+  const std::string& local = link.local;
+  if (access(readable.c_str(), R_OK) != 0) fail(ctx, 27716, fileText);
   if (ssObjTypeFromDocType(ctx, RecognizeFile(readable.c_str())) == SSOBJ_SHEET &&
       !extNameExists(ctx, readable.c_str(), source.c_str())) {
     Rng probe{};
-    if (!PrsArea(ctx, source.c_str(), &probe)) abortClean(20557, source);
+    if (!PrsArea(ctx, source.c_str(), &probe)) fail(ctx, 20557, source);
   }
   if (haveTarget) Protect(ctx, &present, 0);
   UndoStart(ctx, 21);

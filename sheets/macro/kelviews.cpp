@@ -214,33 +214,33 @@ KelData SSKelDeleteView(SSX* ctx, KelData args) {
   return KV_NULL;
 }
 
-KelData SSKelViewSelectedRowCol(SSX* ctx, KelData args) {
-  const std::string text = ssKelCut(KvStrPtrFromArray(args, 0));
-  ssKelVfyLocation(ctx, text.c_str(), 4, 0);
+namespace {
+// The current view narrowed by the command; a refusal that names a subject is the
+// macro's error with the message.
+template <typename Narrow>
+KelData narrowView(SSX* ctx, Narrow narrow, const char* message, bool relayout) {
   const uint32_t id = ssGetCurView(ctx);
   ssTouchDocPositionFlags(ctx, id, &kWholeSheet);
   MarksKill(ctx);
   DspMarked(ctx);
-  if (!ViewSelect(ctx, text.c_str()) && ctx->kelErrorSubject[0])
-    SSKelAbort(ctx, 4135, std::string(ctx->kelErrorSubject).c_str(), XLT("Objects must be in the view"));
+  if (!narrow() && ctx->kelErrorSubject[0]) SSKelAbort(ctx, 4135, std::string(ctx->kelErrorSubject).c_str(), message);
+  if (relayout) ssSetAllObjsReFormat(ctx);
   repaintViewWindows(ctx, id);
   emptyUndoStep(ctx);
   return KV_NULL;
 }
+}  // namespace
+
+KelData SSKelViewSelectedRowCol(SSX* ctx, KelData args) {
+  const std::string text = ssKelCut(KvStrPtrFromArray(args, 0));
+  ssKelVfyLocation(ctx, text.c_str(), 4, 0);
+  return narrowView(ctx, [&] { return ViewSelect(ctx, text.c_str()); }, XLT("Objects must be in the view"), false);
+}
 
 KelData SSKelViewRange(SSX* ctx, KelData args) {
   const std::string text = ssKelCut(KvStrPtrFromArray(args, 0));
-  const uint32_t id = ssGetCurView(ctx);
-  ssTouchDocPositionFlags(ctx, id, &kWholeSheet);
-  MarksKill(ctx);
-  DspMarked(ctx);
   const char* texts[1] = {text.c_str()};
-  if (!ViewAnyRanges(ctx, texts, 1) && ctx->kelErrorSubject[0])
-    SSKelAbort(ctx, 4135, std::string(ctx->kelErrorSubject).c_str(), XLT("Objects must be in the view "));
-  ssSetAllObjsReFormat(ctx);
-  repaintViewWindows(ctx, id);
-  emptyUndoStep(ctx);
-  return KV_NULL;
+  return narrowView(ctx, [&] { return ViewAnyRanges(ctx, texts, 1); }, XLT("Objects must be in the view "), true);
 }
 
 KelData SSKelLoadDbSavedView(SSX* ctx) {

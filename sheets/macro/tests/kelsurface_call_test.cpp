@@ -26,25 +26,6 @@ KelData arr(std::initializer_list<KelData> items) {
   return a;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::vector<double>> csvNumbers(const std::string& text) {
-  std::vector<std::vector<double>> rows;
-  std::stringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<double> row;
-    std::stringstream fields(line);
-    std::string f;
-    while (std::getline(fields, f, ',')) row.push_back(f.empty() ? NAN : std::strtod(f.c_str(), nullptr));
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 class SurfaceCall : public ::testing::Test {
 protected:
   TempDir dir;
@@ -54,14 +35,9 @@ protected:
   }
   std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
   std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
-    std::string words;
-    for (const auto& [name, value] : list) {
-      if (!words.empty()) words += " + ";
-      words += name;
-      if (value != KV_NULL) words += " " + file(value);
-    }
-    return words;
+    return callWords(dir, &files, list);
   }
+
   // The uid of the spreadsheet task a run serves: the one the entry answers for.
   int sheetTask(const std::string& dump) {
     for (int uid = 1; uid < 16; ++uid) {
