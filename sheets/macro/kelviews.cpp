@@ -42,6 +42,13 @@ void emptyUndoStep(SSX* ctx) {
   UndoEnd(ctx);
 }
 
+// The dialogs hear that the document and its list of views changed.
+void viewListChanged(SSX* ctx) {
+  ssPokeDialogs(ctx, 10306, ctx->doc->filePath);
+  ssPokeDialogs(ctx, 10309, "");
+  emptyUndoStep(ctx);
+}
+
 bool pageBreaksShown(SSX* ctx) { return ctx->doc->calcFlags[0] & CALC1_PAGE_BREAKS; }
 
 // The windows that show the view are drawn again.
@@ -152,9 +159,7 @@ KelData SSKelSaveView(SSX* ctx, KelData args) {
   auto flag = [&](int i) { return KvArrayElement(args, i) == KV_NULL ? 1 : KvIntFromArray(args, i); };
   const int sheet = ctx->curWin ? ctx->curWin->openCell.sheet : 0;
   SaveView(ctx, flag(1), flag(2), name.c_str(), flag(3), sheet);
-  ssPokeDialogs(ctx, 10306, ctx->doc->filePath);
-  ssPokeDialogs(ctx, 10309, "");
-  emptyUndoStep(ctx);
+  viewListChanged(ctx);
   return KV_NULL;
 }
 
@@ -175,9 +180,7 @@ KelData SSKelLoadView(SSX* ctx, KelData args) {
   LoadView(ctx, text.c_str() + length, sheet);
   SSPlatesDisplayIsOutOfDate(ctx, -1);
   ssKelRepaintAll(ctx);
-  ssPokeDialogs(ctx, 10306, ctx->doc->filePath);
-  ssPokeDialogs(ctx, 10309, "");
-  emptyUndoStep(ctx);
+  viewListChanged(ctx);
   return KV_NULL;
 }
 
@@ -208,9 +211,7 @@ KelData SSKelDeleteView(SSX* ctx, KelData args) {
   ctx->curWin = current;
   SSPlatesDisplayIsOutOfDate(ctx, -1);
   ssKelRepaintAll(ctx);
-  ssPokeDialogs(ctx, 10306, ctx->doc->filePath);
-  ssPokeDialogs(ctx, 10309, "");
-  emptyUndoStep(ctx);
+  viewListChanged(ctx);
   return KV_NULL;
 }
 

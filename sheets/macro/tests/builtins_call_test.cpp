@@ -57,20 +57,7 @@ double at(KelData range, int r, int c) {
   return KvIsNumber(v) ? KvFloatFromDataPtr(v) : NAN;
 }
 
-class BuiltinCall : public ::testing::Test {
-protected:
-  TempDir dir;
-  int files = 0;
-  void SetUp() override {
-    if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
-  }
-  std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
-  // name and argument pairs joined with "+".
-  std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
-    return callWords(dir, &files, list);
-  }
-
-};
+using BuiltinCall = CallTest;
 
 TEST_F(BuiltinCall, PutRangeShapesAndTheSavedDocumentRecalculateAsGnumericDoes) {
   const std::string dump = dumpOf(dir, "1,2,=A1+B1\n3,4,=A2*B2\n");

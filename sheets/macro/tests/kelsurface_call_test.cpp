@@ -26,18 +26,8 @@ KelData arr(std::initializer_list<KelData> items) {
   return a;
 }
 
-class SurfaceCall : public ::testing::Test {
+class SurfaceCall : public CallTest {
 protected:
-  TempDir dir;
-  int files = 0;
-  void SetUp() override {
-    if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
-  }
-  std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
-  std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
-    return callWords(dir, &files, list);
-  }
-
   // The uid of the spreadsheet task a run serves: the one the entry answers for.
   int sheetTask(const std::string& dump) {
     for (int uid = 1; uid < 16; ++uid) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "calltasks.h"
+#include "callfixture.h"
 #include "cellput.h"
 #include "kelpreview.h"
 #include "kelrangetext.h"
@@ -50,35 +50,12 @@ std::string show(KelData v) {
   return KvStrPtrFromDataPtr(v);
 }
 
-class Surface : public ::testing::Test {
+class Surface : public SSCallTest {
 protected:
-  SSCallTasks tasks;
-  SSX* ctx = tasks.ctx;
-  KelData result = KV_NULL;
-  KelCallError error;
-
-  void TearDown() override {
-    KvFreeData(result);
-    tasks.end();
-  }
-  bool call(int code, std::initializer_list<KelData> args) {
-    KvFreeData(result);
-    result = KV_NULL;
-    error = KelCallError{};
-    return tasks.call(code, args, &result, &error);
-  }
   // The result shown, or "error N message|subject".
   std::string run(int code, std::initializer_list<KelData> args) {
     if (call(code, args)) return show(result);
     return "error " + std::to_string(error.code) + " " + error.text;
-  }
-  void number(int col, int row, double v, int sheet = 0) {
-    const Coord at{row, int16_t(col), int16_t(sheet)};
-    PutCell(ctx, 2, &at, SS_KIND_NUMBER, v, 0, 0, 0);
-  }
-  void text(int col, int row, const char* t, int sheet = 0) {
-    const Coord at{row, int16_t(col), int16_t(sheet)};
-    PutCell(ctx, 2, &at, SS_KIND_TEXT, 0, mkshared(ctx, t), 0, 0);
   }
   void cursor(int col, int row, int sheet = 0) { ctx->curWin->openCell = Coord{row, int16_t(col), int16_t(sheet)}; }
 };

@@ -132,4 +132,20 @@ inline std::vector<KelData> results(std::string out) {
   return all;
 }
 
+// A test of calls through the host program: its directory, argument files and the
+// Gnumeric tools it needs.
+class CallTest : public ::testing::Test {
+protected:
+  TempDir dir;
+  int files = 0;
+  void SetUp() override {
+    if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  }
+  std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
+  // Name and argument pairs joined with "+".
+  std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
+    return callWords(dir, &files, list);
+  }
+};
+
 }  // namespace kvcalltool
