@@ -425,3 +425,31 @@ TEST_F(Surface, SuspendedDisplaySkipsTheUpdateOfAPut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Surface, LegendAndAxisLabelsAbsoluteTextsAndLongTexts) {
+  // Texts along the first row, dates down the first column.
+  text(1, 0, "North");
+  text(2, 0, "South");
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(run(1036, {a({s(("A" + std::to_string(r + 1)).c_str()), s(("1/" + std::to_string(r) + "/2020").c_str())})}),
+              "null");
+    number(1, r, r);
+    number(2, r, r * 2);
+  }
+  EXPECT_EQ(run(1184, {a({s("A1..C4"), n(0)})}), "{\"A:B2..A:C4\",\"A:B1..A:C1\",\"A:A2..A:A4\"}");
+  EXPECT_EQ(run(1184, {a({s("A1..C4"), n(1)})}), "{\"A:B2..A:C4\",\"A:A2..A:A4\",\"A:B1..A:C1\"}");
+  // Numbers only: no labels; one row: no label row.
+  EXPECT_EQ(run(1184, {a({s("B2..C4"), n(0)})}), "{\"A:B2..A:C4\",null,null}");
+  EXPECT_EQ(run(1184, {a({s("A1..C1"), n(0)})}), "{\"A:A1..A:C1\",null,null}");
+  EXPECT_EQ(run(1264, {s("A1..B2")}), "\"$A:$A$1..$A:$B$2\"");
+  // A text past the location buffer is cut there, also as the error's subject.
+  const std::string huge(3000, 'Q');
+  EXPECT_EQ(run(1267, {n(10), s(huge.c_str())}), "error 20579 ");
+  EXPECT_LE(error.path.size(), 1024u);
+  EXPECT_EQ(run(1267, {n(4), s(huge.c_str())}), "null");
+  EXPECT_EQ(run(1187, {s(huge.c_str())}), "null");
+}
+
+}  // namespace
