@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -203,6 +204,60 @@ TEST_F(SurfaceCall, ALinkToAnotherDumpRefreshesAfterThatDumpIsSavedNewer) {
   EXPECT_EQ(at(res[0], 0, 0), 100);
   EXPECT_EQ(at(res[0], 1, 1), 4);
   for (KelData d : res) KvFreeData(d);
+}
+
+}  // namespace
+
+namespace {
+
+// The fetched files a run leaves in /tmp.
+std::vector<std::string> fetchedFiles() {
+  std::vector<std::string> names;
+  const std::string out = CommandOutput("ls /tmp | grep '^kvurl' || true");
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) names.push_back(line);
+  return names;
+}
+
+TEST_F(SurfaceCall, ALinkToAURLLeavesNoFetchedCopyBehind) {
+  const std::string source = dumpOf(dir, "5,6\n7,8\n");
+  const std::string served = dir / "served.ks";
+  ASSERT_EQ(std::rename(source.c_str(), served.c_str()), 0);
+  CallRun named = kvcall("-v " + quote(served) + " " +
+                         calls({{"SS_NAME_CREATE@", arr({str("Block"), str("$A$1..$B$2")})}, {"SS_SAVE@", KV_NULL}}));
+  ASSERT_EQ(named.status, 0) << named.out;
+  // A server of the directory on a free port, which it writes into a file.
+  const std::string portFile = dir / "port";
+  const std::string server =
+      "cd " + quote(dir.path) + " && /usr/bin/python3 -c 'import http.server, socketserver, sys\n"
+      "class Q(http.server.SimpleHTTPRequestHandler):\n"
+      "  def log_message(self, *a): pass\n"
+      "s = socketserver.TCPServer((\"127.0.0.1\", 0), Q)\n"
+      "open(\"port\", \"w\").write(str(s.server_address[1]))\n"
+      "s.timeout = 20\n"
+      "s.handle_request()' >/dev/null 2>&1 & echo $!";
+  const std::string pid = CommandOutput(server);
+  std::string port;
+  for (int i = 0; i < 100 && port.empty(); ++i) {
+    usleep(50000);
+    port = readAll(portFile);
+  }
+  ASSERT_FALSE(port.empty());
+  const std::vector<std::string> before = fetchedFiles();
+  const std::string target = dumpOf(dir, "0\n");
+  const std::string url = "http://127.0.0.1:" + port + "/served.ks";
+  CallRun link = kvcall("-v " + quote(target) + " " +
+                        calls({{"SS_NAME_EXTERNAL@", arr({str(url.c_str()), str("Block"), str("Remote"), str("D1")})},
+                               {"SS_GET_RANGE_DATA@", arr({str("D1..E2")})}}));
+  std::system(("kill " + pid + " 2>/dev/null").c_str());
+  ASSERT_EQ(link.status, 0) << link.out;
+  std::vector<KelData> res = results(link.out);
+  ASSERT_EQ(res.size(), 2u);
+  EXPECT_EQ(KvFloatFromDataPtr(KvArrayElement(KvArrayElement(res[1], 1), 1)), 8);
+  for (KelData d : res) KvFreeData(d);
+  for (const std::string& f : fetchedFiles())
+    EXPECT_NE(std::find(before.begin(), before.end(), f), before.end()) << "left behind: " << f;
 }
 
 }  // namespace
