@@ -189,7 +189,8 @@ KelData KelbSSCall(KelData args) {
   KelData result = KV_NULL;
   // The error is kept in plain buffers: nothing owning lives across the raise below.
   int errorCode = 0;
-  char errorText[1026] = "", errorSubject[1026] = "";
+  char errorText[1026], errorSubject[1026];
+  errorText[0] = errorSubject[0] = '\0';  // only a raise fills them: no need to clear all of each
   try {
     // 9. The window the calling task's macro addresses.
     if (const KvTask* caller = TaskInfo(inTask); inTask && caller && (caller->flags & KV_TASK_HAS_KEL_WINDOW))

@@ -25,6 +25,7 @@
 #include "kelborders.h"
 #include "kelrange.h"
 #include "kelclip.h"
+#include "kelwindow.h"
 #include "kvdump.h"
 #include "movefix.h"
 #include "names.h"
@@ -218,6 +219,8 @@ KelData SSKelPutCell(SSX* ctx, KelData args) {
   }
   UndoEnd(ctx);
   ctx->protectOverride = 0;
+  // A macro that suspended the display updates it once when it is done.
+  if (KvIntFromArray(args, 2) && !ssKelDisplaySuspended(ctx)) ssKelRedisplay(ctx);
   return KV_NULL;
 }
 
@@ -615,21 +618,6 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
     for (const Coord& at : r.cells) PutCell(ctx, 0, &at, SS_KIND_REMOVE, 0, 0, 0, 0);
   }
   return KV_NULL;
-}
-
-KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
-  switch (KvIntFromDataPtr(subCode)) {
-    case 14: return ssKelTakePasteResult(ctx);
-    case 29: return SSKelGetCustomStyles(ctx);
-    case 30: return SSKelSetCustomStyles(ctx, args);
-    case 32: return SSKelDeleteEmptyCells(ctx);
-    case 37: {
-      KelData r = SSKelClearFormatsClear(ctx, args);
-      ssKelRedisplay(ctx);
-      return r;
-    }
-    default: return KV_NULL;
-  }
 }
 
 KelData SSGetDateStr(SSX* ctx, KelData args) {

@@ -64,10 +64,8 @@ KelData SSKelFontFace(SSX* ctx);
 // The real-time links reset now, or with delay set when ssVfyLiveFeedEnable runs.
 KelData ssResetRtLink(SSX* ctx, KelData text, KelData delay);
 KelData ssVfyLiveFeedEnable(SSX* ctx);
-// The range services by the sub-code in argument 1; 32 removes the empty cells that
-// hold nothing but the default attributes and every cell beyond the last non-blank
-// row and column. Sub-codes not built answer null.
-KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args);
+// Removes the empty cells that hold nothing but the default attributes and every
+// cell beyond the last non-blank row and column (range-functions sub-code 32).
 KelData SSKelDeleteEmptyCells(SSX* ctx);
 // The last row and column of the sheets holding any cell, and holding a cell that
 // is not blank (the sheet in each corner is the last such sheet); -1 for none.

@@ -17,6 +17,12 @@
 #include "keldocfile.h"
 #include "kelcelldata.h"
 #include "kelkeys.h"
+#include "kelnames.h"
+#include "kelrangetext.h"
+#include "kelrefs.h"
+#include "kelsheets.h"
+#include "kelviews.h"
+#include "kelwindow.h"
 #include "kelrange.h"
 #include "kelstruct.h"
 #include "sheetcmds.h"
@@ -42,6 +48,9 @@ KelData refuse(SSX* ctx, int, const KelData*) { SSKelAbort(ctx, 4135, nullptr, X
 #define ARG1(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0]); }
 #define ARG2(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0], a[1]); }
 #define ARG3(fn) [](SSX* c, int, const KelData* a) { return fn(c, a[0], a[1], a[2]); }
+// Handlers that also take the command code (paired codes share one handler).
+#define CODE0(fn) [](SSX* c, int code, const KelData*) { return fn(c, code); }
+#define CODE1(fn) [](SSX* c, int code, const KelData* a) { return fn(c, code, a[0]); }
 // Handlers whose first argument is a sub-code.
 #define SUBCODE(fn) [](SSX* c, int, const KelData* a) { return fn(c, KvIntFromDataPtr(a[0]), a[1]); }
 
@@ -63,12 +72,6 @@ KelData movePreference(SSX*, int, const KelData* a) {
 
 KelData saveFile(SSX* c, int, const KelData*) {
   SSwriteTheFile(c, 1);
-  return KV_NULL;
-}
-
-// [sheet name]: the window shows that sheet.
-KelData setSheet(SSX* c, int, const KelData* a) {
-  if (KvIsString(a[0])) SSKelSetSheet(c, KvStrPtrFromDataPtr(a[0]));
   return KV_NULL;
 }
 
@@ -98,18 +101,18 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSwriteTheFile", saveFile},  // 1010
     {"SSKelListNames", ARG1(SSKelListNames)},  // 1011
     {"SSKelNameInfo", ARG1(SSKelNameInfo)},  // 1012
-    {"SSKelListViews", nullptr},  // 1013
+    {"SSKelListViews", ARG0(SSKelListViews)},  // 1013
     {"SSKelDocStr", ARG0(SSKelDocStr)},  // 1014
-    {"SSKelGridToggle", nullptr},  // 1015
+    {"SSKelGridToggle", ARG0(SSKelGridToggle)},  // 1015
     {"SSKelHitMod", ARG1(SSKelHitMod)},  // 1016
     {"SSKelGetRef", ARG0(SSKelGetRef)},  // 1017
     {"SSKelSetRef", ARG1(SSKelSetRef)},  // 1018
     {nullptr, nullptr},  // 1019
     {nullptr, nullptr},  // 1020
     {"SSKelPageBreakList", nullptr},  // 1021
-    {"SSKelTitleList", nullptr},  // 1022
+    {"SSKelTitleList", ARG1(SSKelTitleList)},  // 1022
     {"KelSSSetGlobalNumText", nullptr},  // 1023
-    {"SSKelGetColWidth", nullptr},  // 1024
+    {"SSKelGetColWidth", ARG1(SSKelGetColWidth)},  // 1024
     {"SSGetGlobals", ARG0(SSGetGlobals)},  // 1025
     {"SSSetGlobals", ARG1(SSSetGlobals)},  // 1026
     {"SSGetRangeState", ARG1(SSGetRangeState)},  // 1027
@@ -118,8 +121,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetReturnKey", setSwitch<int, &SSCursorMovement, false>},  // 1030
     {"SSKelResetReturnKey", nothing},  // 1031
     {"SSKelFontFace", ARG0(SSKelFontFace)},  // 1032
-    {"SSKelDisableDisplay", nullptr},  // 1033
-    {"SSKelEnableDisplay", nullptr},  // 1034
+    {"SSKelDisableDisplay", ARG0(SSKelDisableDisplay)},  // 1033
+    {"SSKelEnableDisplay", ARG0(SSKelEnableDisplay)},  // 1034
     {nullptr, nullptr},  // 1035
     {"SSKelPutCell", ARG1(SSKelPutCell)},  // 1036
     {"SSKelWriteLocal", ARG1(SSKelWriteLocal)},  // 1037
@@ -129,7 +132,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelBuiltinNames", ARG1(SSKelBuiltinNames)},  // 1041
     {"SSKelSetCallbackState", nullptr},  // 1042
     {"SSKelSetRecMode", nullptr},  // 1043
-    {"SSKelEditLine", nullptr},  // 1044
+    {"SSKelEditLine", ARG1(SSKelEditLine)},  // 1044
     {"SSLastCell", nullptr},  // 1045
     {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
     {"SSGetDateNum", ARG1(SSGetDateNum)},  // 1047
@@ -138,12 +141,12 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1050
     {nullptr, nullptr},  // 1051
     {"SSKelCellFile", ARG1(SSKelCellFile)},  // 1052
-    {"SSKelLoadEditLine", nullptr},  // 1053
-    {"SSKelSetEditSize", nullptr},  // 1054
-    {"SSKelAddWindow", nullptr},  // 1055
+    {"SSKelLoadEditLine", ARG1(SSKelLoadEditLine)},  // 1053
+    {"SSKelSetEditSize", ARG1(SSKelSetEditSize)},  // 1054
+    {"SSKelAddWindow", ARG0(SSKelAddWindow)},  // 1055
     {"SSKelVerifySS", ARG0(SSKelVerifySS)},  // 1056
-    {"SSKelToggleSyncScroll", nullptr},  // 1057
-    {"SSKelCellRefDir", nullptr},  // 1058
+    {"SSKelToggleSyncScroll", ARG0(SSKelToggleSyncScroll)},  // 1057
+    {"SSKelCellRefDir", ARG1(SSKelCellRefDir)},  // 1058
     {"SSKelRPCInfo", nullptr},  // 1059
     {"SSKelRPCState", nullptr},  // 1060
     {"SSKelRPCDir", nullptr},  // 1061
@@ -174,7 +177,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetCurObjInfo", nullptr},  // 1086
     {"SSKelSetObjInfo", nullptr},  // 1087
     {"SSKelRPCLocalHostName", nullptr},  // 1088
-    {"SSKelGetRowHeight", nullptr},  // 1089
+    {"SSKelGetRowHeight", ARG1(SSKelGetRowHeight)},  // 1089
     {"SSKelSetHdrsFtrs", nullptr},  // 1090
     {"SSKelGetHdrsFtrs", nullptr},  // 1091
     {"SSKelGenNextObjName", nullptr},  // 1092
@@ -194,96 +197,96 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelExit", [](SSX* c, int, const KelData*) { return KvMakeIntData(SSKelExit(c)); }},  // 1106
     {"SSKelSetDocAttrs", ARG1(SSKelSetDocAttrs)},  // 1107
     {nullptr, nullptr},  // 1108
-    {"SSKelEnterEditMode", nullptr},  // 1109
+    {"SSKelEnterEditMode", ARG0(SSKelEnterEditMode)},  // 1109
     {"SSKelDeleteObj", nullptr},  // 1110
     {"SSKelDeleteDoc", ARG0(SSKelDeleteDoc)},  // 1111
     {"SSKelPrintFormulas", nullptr},  // 1112
     {"SSKelExport", ARG1(SSKelExport)},  // 1113
-    {"SSKelRepaintWindow", nullptr},  // 1114
+    {"SSKelRepaintWindow", ARG0(SSKelRepaintWindow)},  // 1114
     {"SSKelGetHdrFtrSizes", nullptr},  // 1115
     {"SSKelSetCopiedAttrs", setSwitch<int16_t, &SSUseCopiedAttrs, false>},  // 1116
     {"SSKelFillRange", ARG1(SSKelFillRange)},  // 1117
     {"SSKelGoalSeek", ARG1(SSKelGoalSeek)},  // 1118
     {"SSKelProjectionTable", ARG1(SSKelProjectionTable)},  // 1119
-    {"SSKelSave", nullptr},  // 1120
+    {"SSKelSave", ARG0(SSKelSave)},  // 1120
     {"SSKelCopy", ARG1(SSKelCopy)},  // 1121
     {"SSKelCut", ARG1(SSKelCut)},  // 1122
     {"SSKelPaste", ARG1(SSKelPaste)},  // 1123
     {"SSKelGoUndo", ARG0(SSKelGoUndo)},  // 1124
     {"SSKelGoRedo", ARG0(SSKelGoRedo)},  // 1125
-    {"SSKelGoRange", nullptr},  // 1126
-    {"SSKelGoLabel", nullptr},  // 1127
-    {"SSKelGoLabel", nullptr},  // 1128
-    {"SSKelGoMark", nullptr},  // 1129
-    {"SSKelGoMark", nullptr},  // 1130
-    {"SSKelGoSpcl", nullptr},  // 1131
-    {"SSKelGoSpcl", nullptr},  // 1132
-    {"SSKelGoHome", nullptr},  // 1133
-    {"SSKelGoEnd", nullptr},  // 1134
+    {"SSKelGoRange", ARG1(SSKelGoRange)},  // 1126
+    {"SSKelGoLabel", CODE1(SSKelGoLabel)},  // 1127
+    {"SSKelGoLabel", CODE1(SSKelGoLabel)},  // 1128
+    {"SSKelGoMark", CODE0(SSKelGoMark)},  // 1129
+    {"SSKelGoMark", CODE0(SSKelGoMark)},  // 1130
+    {"SSKelGoSpcl", CODE1(SSKelGoSpcl)},  // 1131
+    {"SSKelGoSpcl", CODE1(SSKelGoSpcl)},  // 1132
+    {"SSKelGoHome", ARG0(SSKelGoHome)},  // 1133
+    {"SSKelGoEnd", ARG1(SSKelGoEnd)},  // 1134
     {"SSKelListFontFamilies", ARG0(SSKelListFontFamilies)},  // 1135
-    {"SSKelSetGridLines", nullptr},  // 1136
+    {"SSKelSetGridLines", ARG1(SSKelSetGridLines)},  // 1136
     {"SSKelSetGlobalColWidth", ARG1(SSKelSetGlobalColWidth)},  // 1137
-    {"SSKelSetCurrency", nullptr},  // 1138
+    {"SSKelSetCurrency", ARG1(SSKelSetCurrency)},  // 1138
     {"SSKelClearCells", ARG1(SSKelClearCells)},  // 1139
     {"SSKelBlankCells", ARG1(SSKelBlankCells)},  // 1140
     {"SSKelInsertRowCol", ARG1(SSKelInsertRowCol)},  // 1141
     {"SSKelDeleteRowCol", ARG1(SSKelDeleteRowCol)},  // 1142
     {"SSKelProtectCells", refuse},  // 1143
     {"SSKelProtectCells", refuse},  // 1144
-    {"SSKelSetTitles", nullptr},  // 1145
-    {"SSKelSetPageBrks", nullptr},  // 1146
-    {"SSKelClearPageBrks", nullptr},  // 1147
+    {"SSKelSetTitles", ARG2(SSKelSetTitles)},  // 1145
+    {"SSKelSetPageBrks", ARG1(SSKelSetPageBrks)},  // 1146
+    {"SSKelClearPageBrks", ARG0(SSKelClearPageBrks)},  // 1147
     {"SSKelSetColWidth", ARG1(SSKelSetColWidth)},  // 1148
     {"SSKelSetRowHeight", ARG1(SSKelSetRowHeight)},  // 1149
     {"SSKelResetColWidths", ARG1(SSKelResetColWidths)},  // 1150
     {"SSKelSetCalcMode", nothing},  // 1151
     {"SSKelDoRowSort", ARG1(SSKelDoRowSort)},  // 1152
     {"SSKelDoColSort", ARG1(SSKelDoColSort)},  // 1153
-    {"SSKelSetHook", nullptr},  // 1154
-    {"SSKelGetHook", nullptr},  // 1155
-    {"SSKelFormulaReference", nullptr},  // 1156
-    {"SSKelGridAddrToggle", nullptr},  // 1157
-    {"SSKelSetNoGridAddr", nullptr},  // 1158
-    {"SSKelChangeName", nullptr},  // 1159
-    {"SSKelCreateName", nullptr},  // 1160
-    {"SSKelCreateISR", nullptr},  // 1161
-    {"SSKelDeleteName", nullptr},  // 1162
-    {"SSKelChangeISR", nullptr},  // 1163
+    {"SSKelSetHook", ARG1(SSKelSetHook)},  // 1154
+    {"SSKelGetHook", ARG1(SSKelGetHook)},  // 1155
+    {"SSKelFormulaReference", ARG0(SSKelFormulaReference)},  // 1156
+    {"SSKelGridAddrToggle", ARG0(SSKelGridAddrToggle)},  // 1157
+    {"SSKelSetNoGridAddr", ARG1(SSKelSetNoGridAddr)},  // 1158
+    {"SSKelChangeName", ARG1(SSKelChangeName)},  // 1159
+    {"SSKelCreateName", ARG1(SSKelCreateName)},  // 1160
+    {"SSKelCreateISR", ARG1(SSKelCreateISR)},  // 1161
+    {"SSKelDeleteName", ARG1(SSKelDeleteName)},  // 1162
+    {"SSKelChangeISR", ARG1(SSKelChangeISR)},  // 1163
     {"SSKelPasteSpecial", ARG1(SSKelPasteSpecial)},  // 1164
     {"SSKelViewMode", nullptr},  // 1165
-    {"SSKelLoadDbSavedView", nullptr},  // 1166
+    {"SSKelLoadDbSavedView", ARG0(SSKelLoadDbSavedView)},  // 1166
     {"SSKelFindReplace", ARG1(SSKelFindReplace)},  // 1167
-    {"SSKelSaveView", nullptr},  // 1168
+    {"SSKelSaveView", ARG1(SSKelSaveView)},  // 1168
     {"SSKelSetCellJustification", refuse},  // 1169
     {"SSKelSetCellStyle", refuse},  // 1170
     {"SSKelSetCellInVisibility", refuse},  // 1171
-    {"SSKelHideRowCol", nullptr},  // 1172
-    {"SSKelViewAll", nullptr},  // 1173
-    {"SSKelLoadView", nullptr},  // 1174
-    {"SSKelDeleteView", nullptr},  // 1175
-    {"SSKelViewSelectedRowCol", nullptr},  // 1176
-    {"SSKelViewRange", nullptr},  // 1177
-    {"SSKelSetCellCursorDirection", nullptr},  // 1178
-    {"SSKelInsertLineBreak", nullptr},  // 1179
+    {"SSKelHideRowCol", ARG2(SSKelHideRowCol)},  // 1172
+    {"SSKelViewAll", ARG0(SSKelViewAll)},  // 1173
+    {"SSKelLoadView", ARG1(SSKelLoadView)},  // 1174
+    {"SSKelDeleteView", ARG1(SSKelDeleteView)},  // 1175
+    {"SSKelViewSelectedRowCol", ARG1(SSKelViewSelectedRowCol)},  // 1176
+    {"SSKelViewRange", ARG1(SSKelViewRange)},  // 1177
+    {"SSKelSetCellCursorDirection", ARG1(SSKelSetCellCursorDirection)},  // 1178
+    {"SSKelInsertLineBreak", ARG0(SSKelInsertLineBreak)},  // 1179
     {"SSKelOpenFile", ARG3(SSKelOpenFile)},  // 1180
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->doc->undoState); }},  // 1181
-    {"SSKelPasteName", nullptr},  // 1182
+    {"SSKelPasteName", ARG1(SSKelPasteName)},  // 1182
     {"SSKelGetRangeVectorVals", ARG1(SSKelGetRangeVectorVals)},  // 1183
-    {"SSKelGetRangeLegendAxisLabels", nullptr},  // 1184
+    {"SSKelGetRangeLegendAxisLabels", ARG1(SSKelGetRangeLegendAxisLabels)},  // 1184
     {"SSKelGetChartGroupInfo", nullptr},  // 1185
     {"SSKelChartDeleteGroup", nullptr},  // 1186
-    {"SSKelStrToRange", nullptr},  // 1187
+    {"SSKelStrToRange", [](SSX* c, int, const KelData* a) { return SSKelStrToRange(c, a[0], 0); }},  // 1187
     {"SSKelGetDefaultNumberFormat", ARG0(SSKelGetDefaultNumberFormat)},  // 1188
-    {"SSKelGenNewName", nullptr},  // 1189
-    {"SSKelFileContainsCharts", nullptr},  // 1190
+    {"SSKelGenNewName", ARG1(SSKelGenNewName)},  // 1189
+    {"SSKelFileContainsCharts", ARG1(SSKelFileContainsCharts)},  // 1190
     {"SSKelGetSelectedObjects", nullptr},  // 1191
     {"SSKelSetObjExtent", nullptr},  // 1192
     {"SSKelStatusMessage", nullptr},  // 1193
     {"SSExitClipboard", [](SSX* c, int, const KelData*) { SSExitClipboard(c); return KV_NULL; }},  // 1194
     {"SSKelGetLegendLabels", nullptr},  // 1195
-    {"SSKelInitStrokeSelectMode", nullptr},  // 1196
-    {"SSKelUpdateCharts", nullptr},  // 1197
-    {"SSKelUnHideRowCol", nullptr},  // 1198
+    {"SSKelInitStrokeSelectMode", ARG0(SSKelInitStrokeSelectMode)},  // 1196
+    {"SSKelUpdateCharts", ARG0(SSKelUpdateCharts)},  // 1197
+    {"SSKelUnHideRowCol", ARG2(SSKelUnHideRowCol)},  // 1198
     {"SSKelSelectProtected", nullptr},  // 1199
     {"SSKelSelectPageBrks", nullptr},  // 1200
     {"SSKelSelectAll", nullptr},  // 1201
@@ -291,26 +294,26 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelClearMarks", nullptr},  // 1203
     {"SSKelUpdateRefs", nullptr},  // 1204
     {"SSKelSelectMaterial", nullptr},  // 1205
-    {"SSKelGetCurrency", nullptr},  // 1206
-    {"SSKelUpdateCharts", nullptr},  // 1207
+    {"SSKelGetCurrency", ARG0(SSKelGetCurrency)},  // 1206
+    {"SSKelUpdateCharts", ARG0(SSKelUpdateCharts)},  // 1207
     {"SSKelChartDefineDataGroup", ARG1(SSKelChartDefineDataGroup)},  // 1208
     {"SSKelDefineLegendLabels", nothing},  // 1209
     {"SSKelDefineLabelGroup", nothing},  // 1210
     {"SSKelGetClipBoardRng", ARG0(SSKelGetClipBoardRng)},  // 1211
     {"SSKelInsertGrObjAtCell", nullptr},  // 1212
     {nullptr, nullptr},  // 1213
-    {"SSKelSetPrintScaleFactor", nullptr},  // 1214
-    {"SSKelGetPrintScaleFactor", nullptr},  // 1215
+    {"SSKelSetPrintScaleFactor", ARG1(SSKelSetPrintScaleFactor)},  // 1214
+    {"SSKelGetPrintScaleFactor", ARG0(SSKelGetPrintScaleFactor)},  // 1215
     {"SSKelPutData", ARG2(SSKelPutData)},  // 1216
-    {"SSKelSelectArrayFormulaRange", nullptr},  // 1217
+    {"SSKelSelectArrayFormulaRange", ARG0(SSKelSelectArrayFormulaRange)},  // 1217
     {"SSKelRenameObject", nullptr},  // 1218
     {"SSKelGetRngNumFormatForBg", ARG1(SSKelGetRngNumFormatForBg)},  // 1219
     {nullptr, nullptr},  // 1220
     {"SSKelFindGraphicObject", nullptr},  // 1221
     {"SSKelRedrawChart", nullptr},  // 1222
     {"SSKelPutArrayFormula", ARG1(SSKelPutArrayFormula)},  // 1223
-    {"SSKelObjLoadFile", nullptr},  // 1224
-    {"SSKelGetDelViewNames", nullptr},  // 1225
+    {"SSKelObjLoadFile", ARG1(SSKelObjLoadFile)},  // 1224
+    {"SSKelGetDelViewNames", ARG0(SSKelGetDelViewNames)},  // 1225
     {"SSKelObjSetProperty", nullptr},  // 1226
     {"SSKelObjGetProperty", nullptr},  // 1227
     {"UpdateRtOnDemandFunctions", onDemand},  // 1228
@@ -320,7 +323,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelObjReStack", nullptr},  // 1232
     {"SSKelObjReStack", nullptr},  // 1233
     {"SSKelObjGetNewChartSize", nullptr},  // 1234
-    {"DoRedisplay", nullptr},  // 1235
+    {"DoRedisplay", ARG0(DoRedisplay)},  // 1235
     {"SSKelObjGetState", nullptr},  // 1236
     {"SSKelObjGetExtent", nullptr},  // 1237
     {"SSKelObjGetLocation", nullptr},  // 1238
@@ -328,29 +331,29 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelObjGetNames", nullptr},  // 1240
     {nullptr, nullptr},  // 1241
     {"SSKelSetOpenCellForRanges", setSwitch<int16_t, &SSUseOpenCellForRanges, true>},  // 1242
-    {"SSKelSetWorkSheetName", nullptr},  // 1243
-    {"SSKelGetWorkSheetName", nullptr},  // 1244
-    {"SSKelGetSheetsDisplay", nullptr},  // 1245
-    {"SSKelSetSheetsDisplay", nullptr},  // 1246
-    {"SSKelGetSheets", nullptr},  // 1247
-    {"SSKelSetZoomFactor", nullptr},  // 1248
-    {"SSKelGetZoomFactor", nullptr},  // 1249
-    {"SSKelGetSelectionType", nullptr},  // 1250
+    {"SSKelSetWorkSheetName", ARG2(SSKelSetWorkSheetName)},  // 1243
+    {"SSKelGetWorkSheetName", ARG1(SSKelGetWorkSheetName)},  // 1244
+    {"SSKelGetSheetsDisplay", ARG0(SSKelGetSheetsDisplay)},  // 1245
+    {"SSKelSetSheetsDisplay", ARG1(SSKelSetSheetsDisplay)},  // 1246
+    {"SSKelGetSheets", ARG0(SSKelGetSheets)},  // 1247
+    {"SSKelSetZoomFactor", ARG1(SSKelSetZoomFactor)},  // 1248
+    {"SSKelGetZoomFactor", ARG0(SSKelGetZoomFactor)},  // 1249
+    {"SSKelGetSelectionType", ARG1(SSKelGetSelectionType)},  // 1250
     {"SSKelSetMovePreference", movePreference},  // 1251
-    {"SSKelNewSheet", nullptr},  // 1252
-    {"SSKelSetSheet", setSheet},  // 1253
+    {"SSKelNewSheet", ARG0(SSKelNewSheetView)},  // 1252
+    {"SSKelSetSheet", ARG1(SSKelSetSheetText)},  // 1253
     {"SSKelPutRange", [](SSX* c, int, const KelData* a) { return SSKelPutRange(c, a); }},  // 1254
-    {"SSKelGetCurView", nullptr},  // 1255
-    {"SSKelSelectObj", nullptr},  // 1256
-    {"SSKelDoPreviewCmd", nullptr},  // 1257
+    {"SSKelGetCurView", ARG0(SSKelGetCurView)},  // 1255
+    {"SSKelSelectObj", CODE1(SSKelSelectObj)},  // 1256
+    {"SSKelDoPreviewCmd", ARG1(SSKelDoPreviewCmd)},  // 1257
     {"SSKelGetEditTypeface", ARG0(SSKelGetEditTypeface)},  // 1258
-    {"SSKelSetCurWin", nullptr},  // 1259
-    {"SSKelGetCurWin", nullptr},  // 1260
-    {"SSKelSetCalcOptions", nullptr},  // 1261
-    {"SSKelGetCalcOptions", nullptr},  // 1262
+    {"SSKelSetCurWin", ARG1(SSKelSetCurWin)},  // 1259
+    {"SSKelGetCurWin", ARG0(SSKelGetCurWin)},  // 1260
+    {"SSKelSetCalcOptions", ARG1(SSKelSetCalcOptions)},  // 1261
+    {"SSKelGetCalcOptions", ARG0(SSKelGetCalcOptions)},  // 1262
     {"SSKelSaveAs311", nothing},  // 1263
-    {"SSKelRngStrToAbsRngStr", nullptr},  // 1264
-    {"SSKelLocaliseNameRanges", nullptr},  // 1265
+    {"SSKelRngStrToAbsRngStr", ARG1(SSKelRngStrToAbsRngStr)},  // 1264
+    {"SSKelLocaliseNameRanges", ARG1(SSKelLocaliseNameRanges)},  // 1265
     {"SSKelChartComplete", nullptr},  // 1266
     {"SSKelPrsRngFuncs", ARG2(SSKelPrsRngFuncs)},  // 1267
     {nullptr, nullptr},  // 1268
@@ -371,7 +374,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRangeCalc", ARG2(SSKelRangeCalc)},  // 1283
     {"SSKelLockObjFromDialog", nullptr},  // 1284
     {"SSKelUnLockObjForDialog", nullptr},  // 1285
-    {"SSKelMoveSheet", nullptr},  // 1286
+    {"SSKelMoveSheet", ARG2(SSKelMoveSheet)},  // 1286
     {"SSKelMakeCellObs", ARG1(SSKelMakeCellObs)},  // 1287
     {"SSKelSetStructuredComment", ARG2(SSKelSetStructuredComment)},  // 1288
     {"SSKelGetStructuredComment", ARG1(SSKelGetStructuredComment)},  // 1289
@@ -380,33 +383,33 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelGetCellAttrInfo", ARG2(SSKelGetCellAttrInfo)},  // 1292
     {"SSKelSetCellAttrInfo", ARG2(SSKelSetCellAttrInfo)},  // 1293
     {nullptr, nullptr},  // 1294
-    {"SSKelCopySheet", nullptr},  // 1295
+    {"SSKelCopySheet", ARG3(SSKelCopySheet)},  // 1295
     {"SSKelGetDocInfo", ARG1(SSKelGetDocInfo)},  // 1296
-    {"SSKelEditlineState", nullptr},  // 1297
+    {"SSKelEditlineState", ARG2(SSKelEditlineState)},  // 1297
     {"SSKelSetKelObj", nullptr},  // 1298
     {"SSKelGetKelObj", nullptr},  // 1299
     {"SSKelLinkToInset", nullptr},  // 1300
     {"SSKelEmbedInsetObject", nullptr},  // 1301
     {"SSKelGetInsetInfo", nullptr},  // 1302
     {"SSKelSetInsetInfo", nullptr},  // 1303
-    {"SSKelSetWinTitle", nullptr},  // 1304
-    {"SSKelGetWinTitle", nullptr},  // 1305
+    {"SSKelSetWinTitle", ARG2(SSKelSetWinTitle)},  // 1304
+    {"SSKelGetWinTitle", ARG0(SSKelGetWinTitle)},  // 1305
     {"SSUnSelectAllObjs", nullptr},  // 1306
-    {"SSKelSelectObj", nullptr},  // 1307
+    {"SSKelSelectObj", CODE1(SSKelSelectObj)},  // 1307
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->readOnly ? -1 : 0); }},  // 1308
     {nullptr, linkedName},  // 1309
     {"ssVfyLiveFeedEnable", ARG0(ssVfyLiveFeedEnable)},  // 1310
     {"SSJVDeferHammer", nullptr},  // 1311
     {"SSJVResumeHammer", nullptr},  // 1312
-    {"SSKelSheetLock", nullptr},  // 1313
-    {"SSKelSpellCheckerUtil", nullptr},  // 1314
+    {"SSKelSheetLock", ARG3(SSKelSheetLock)},  // 1313
+    {"SSKelSpellCheckerUtil", ARG1(SSKelSpellCheckerUtil)},  // 1314
     {"SSKelUpdtRTICells", nullptr},  // 1315
-    {"SSKelDispRefCellList", nullptr},  // 1316
-    {"SSKelDispDepCellList", nullptr},  // 1317
+    {"SSKelDispRefCellList", ARG2(SSKelDispRefCellList)},  // 1316
+    {"SSKelDispDepCellList", ARG2(SSKelDispDepCellList)},  // 1317
     {"SSKelHTMLUtils", SUBCODE(SSKelHTMLUtils)},  // 1318
     {"SSKelRQ5Utils", SUBCODE(SSKelRQ5Utils)},  // 1319
-    {"SSKelHyperlinkUtils", nullptr},  // 1320
-    {"SSKelAutoFillUtils", nullptr},  // 1321
+    {"SSKelHyperlinkUtils", ARG2(SSKelHyperlinkUtils)},  // 1320
+    {"SSKelAutoFillUtils", ARG2(SSKelAutoFillUtils)},  // 1321
 };
 
 }  // namespace

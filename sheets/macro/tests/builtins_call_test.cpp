@@ -27,26 +27,6 @@ KelData arr(std::initializer_list<KelData> items) {
 }
 KelData str(const char* t) { return KvMakeStrData(-1, t); }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The rows of a CSV text as numbers (an empty field is NaN).
-std::vector<std::vector<double>> csvNumbers(const std::string& text) {
-  std::vector<std::vector<double>> rows;
-  std::stringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<double> row;
-    std::stringstream fields(line);
-    std::string f;
-    while (std::getline(fields, f, ',')) row.push_back(f.empty() ? NAN : std::stod(f));
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The saved dump as SYLK (sheetexp) recalculated by Gnumeric, as CSV numbers.
 std::vector<std::vector<double>> theirs(const TempDir& dir, const std::string& dump) {
   const std::string bin = KV_BIN_DIR;
@@ -77,25 +57,7 @@ double at(KelData range, int r, int c) {
   return KvIsNumber(v) ? KvFloatFromDataPtr(v) : NAN;
 }
 
-class BuiltinCall : public ::testing::Test {
-protected:
-  TempDir dir;
-  int files = 0;
-  void SetUp() override {
-    if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
-  }
-  std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
-  // name and argument pairs joined with "+".
-  std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
-    std::string words;
-    for (const auto& [name, value] : list) {
-      if (!words.empty()) words += " + ";
-      words += name;
-      if (value != KV_NULL) words += " " + file(value);
-    }
-    return words;
-  }
-};
+using BuiltinCall = CallTest;
 
 TEST_F(BuiltinCall, PutRangeShapesAndTheSavedDocumentRecalculateAsGnumericDoes) {
   const std::string dump = dumpOf(dir, "1,2,=A1+B1\n3,4,=A2*B2\n");

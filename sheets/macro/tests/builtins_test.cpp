@@ -13,7 +13,7 @@
 #include <string>
 
 #include "attrpool.h"
-#include "calltasks.h"
+#include "callfixture.h"
 #include "cellput.h"
 #include "docbuiltins.h"
 #include "kelattrinfo.h"
@@ -50,32 +50,8 @@ KelData a(std::initializer_list<KelData> items) {
   return r;
 }
 
-class Builtins : public ::testing::Test {
+class Builtins : public SSCallTest {
 protected:
-  SSCallTasks tasks;
-  SSX* ctx = tasks.ctx;
-  KelData result = KV_NULL;
-  KelCallError error;
-
-  void TearDown() override {
-    KvFreeData(result);
-    tasks.end();
-  }
-  // The call's result in `result` (freed at the next call), or the error.
-  bool call(int code, std::initializer_list<KelData> args) {
-    KvFreeData(result);
-    result = KV_NULL;
-    const bool ok = tasks.call(code, args, &result, &error);
-    return ok;
-  }
-  void number(int col, int row, double v, int sheet = 0) {
-    const Coord at{row, int16_t(col), int16_t(sheet)};
-    PutCell(ctx, 2, &at, SS_KIND_NUMBER, v, 0, 0, 0);
-  }
-  void text(int col, int row, const char* t) {
-    const Coord at{row, int16_t(col), 0};
-    PutCell(ctx, 2, &at, SS_KIND_TEXT, 0, mkshared(ctx, t), 0, 0);
-  }
   CellObj* cell(int col, int row, int sheet = 0) {
     const uint32_t id = GetCell(ctx, col, row, sheet);
     return id ? CellPtr(ctx, id) : nullptr;

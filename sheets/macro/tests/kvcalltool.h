@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,43 @@ inline std::string argFile(const TempDir& dir, const std::string& name, KelData 
   KelDestroyDataBuf();
   KvFreeData(value);
   return dir / name;
+}
+
+inline std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The rows of a CSV text as numbers (an empty or non-numeric field is NaN).
+inline std::vector<std::vector<double>> csvNumbers(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  std::stringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<double> row;
+    std::stringstream fields(line);
+    std::string f;
+    while (std::getline(fields, f, ',')) {
+      char* end = nullptr;
+      const double v = std::strtod(f.c_str(), &end);
+      row.push_back(f.empty() || end == f.c_str() ? NAN : v);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The words of a run of calls: each name with its argument file (numbered by *files
+// in the directory; none for a null argument), joined with "+".
+inline std::string callWords(const TempDir& dir, int* files,
+                             std::initializer_list<std::pair<const char*, KelData>> list) {
+  std::string words;
+  for (const auto& [name, value] : list) {
+    if (!words.empty()) words += " + ";
+    words += name;
+    if (value != KV_NULL) words += " " + argFile(dir, "a" + std::to_string((*files)++) + ".kd", value);
+  }
+  return words;
 }
 
 inline KelData texts(std::initializer_list<const char*> items) {
@@ -91,5 +131,21 @@ inline std::vector<KelData> results(std::string out) {
   }
   return all;
 }
+
+// A test of calls through the host program: its directory, argument files and the
+// Gnumeric tools it needs.
+class CallTest : public ::testing::Test {
+protected:
+  TempDir dir;
+  int files = 0;
+  void SetUp() override {
+    if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
+  }
+  std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
+  // Name and argument pairs joined with "+".
+  std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
+    return callWords(dir, &files, list);
+  }
+};
 
 }  // namespace kvcalltool

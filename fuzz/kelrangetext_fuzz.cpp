@@ -1,0 +1,75 @@
+// Fuzz target of the range-text built-ins: the first byte picks a sub-code of the
+// range functions (0 to 40) and the rest is given both as a text and as the KEL
+// value a data text reads as, to that sub-code and to the range-text conversions
+// 1187 and 1264, on a fresh context of a spreadsheet task with three sheets. A call
+// ends in a result, null or a macro error: never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "calltasks.h"
+#include "kelfuzzvalue.h"
+#include "kelcall.h"
+#include "kvbuiltins.h"
+#include "kvhostsvc.h"
+#include "kvtaskcall.h"
+#include "sheetstore.h"
+#include "sshost.h"
+#include "ssxinit.h"
+
+namespace {
+
+// Sub-codes that import files or clear the document's formats and empty cells have
+// their own targets; the conversions and small services are all here.
+bool skipped(int sub) { return sub == 32 || sub == 34 || sub == 35; }
+
+void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData second) {
+  KelData a = KvMakeArray(5);
+  a = KvAddIntToArray(a, 0, ssx);
+  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
+  a = KvAddIntToArray(a, 2, code);
+  if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
+  if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
+  KelData r = KV_NULL;
+  KelCallError e;
+  VfyContext(t.caller);
+  try {
+    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
+  } catch (const KvTaskEnded&) {
+  }
+  VfyContext(0);
+  KvFreeData(r);
+  KvFreeData(a);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static SSCallTasks tasks;
+  if (size < 1) return 0;
+  const int sub = data[0] % 41;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  KelData value = KV_NULL;
+  if (!KelFuzzValue(data + 1, size - 1, &value)) value = KV_NULL;
+  KelData textValue = KvMakeStrData(int(text.size()), text.c_str());
+  ++kvTaskExitUnwinds;
+  const int32_t uid = SSCreateSSX(tasks.sheet, 0);
+  try {
+    KvErrorCatcher catcher;
+    SSX* ctx = nullptr;
+    if (SSGetSSXFromUid(uid, &ctx) == 0 && ctx)
+      for (int s = ctx->doc->nPlates; s < 3; ++s) mkplate(ctx, s);
+    KelData subCode = KvMakeIntData(sub);
+    for (KelData v : {textValue, value}) {
+      if (!skipped(sub)) call(tasks, uid, 1267, subCode, v);
+      call(tasks, uid, 1187, v, KV_NULL);
+      call(tasks, uid, 1264, v, KV_NULL);
+    }
+  } catch (const KvException&) {
+  }
+  SSFreeSSXbyUID(uid);
+  --kvTaskExitUnwinds;
+  KvFreeData(value);
+  KvFreeData(textValue);
+  return 0;
+}
