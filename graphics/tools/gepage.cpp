@@ -118,9 +118,9 @@ int get_page_info_from_ge(GE* ge) {
 }
 
 void gInitPage(GE* ge, Page* page, int withNotes) {
+  // A page without a layer table shows and writes the default layer; the table is made
+  // when a layer is first named.
   cvtInitPage(ge, nullptr, page, &ge->curAttr, withNotes);
-  int index = 0;
-  setLayerName(ge, page, &index, defaultLayerName().c_str(), 0);
   page->curLayer = 0;
   std::copy(ge->defTransition, ge->defTransition + 3, page->slideStyle);
   std::copy(ge->defPageExtras, ge->defPageExtras + 11, page->audio);

@@ -15,7 +15,7 @@ struct thing;
 // with a bulleted list first. get_page_info_from_ge asks it of the current page.
 int is_empty_page(GE* ge, const Page* page);
 int get_page_info_from_ge(GE* ge);
-// A page record set up from nothing: layer 0 with the default name, an empty group
+// A page record set up from nothing: the default layer, an empty group
 // with the current attributes, with notes the Template's page settings, and the
 // document's default transition and extras.
 void gInitPage(GE* ge, Page* page, int withNotes = 0);
