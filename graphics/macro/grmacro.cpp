@@ -136,6 +136,7 @@ constexpr CodeRow kCodes[] = {
     {7271, grGetRunMacroInfo, false},
     {7272, grSetRunMacroInfo, false},
     {7252, grInPresentationMode, true},
+    {7244, grSetPresentationMode, true},
     {7268, grLoadOutline, false},
     {7284, grGetTextStrings, false},
     {7285, grGetTextRange, false},

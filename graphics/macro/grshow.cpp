@@ -10,6 +10,8 @@
 #include "gedoc.h"
 #include "geedit.h"
 #include "gepage.h"
+#include "geshell.h"
+#include "getemplate.h"
 #include "grmacro.h"
 
 namespace {
@@ -182,5 +184,34 @@ char* grGetRunMacroInfo(GE* ge, KelData, KelData* result) {
 
 char* grInPresentationMode(GE* ge, KelData, KelData* result) {
   *result = KvMakeIntData(ge->docKind == 2 ? ge->presView : 0);
+  return nullptr;
+}
+
+char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  if (ge->docKind == 1 || (ge->modeFlags & 0x40)) return nullptr;
+  const int view = grIntArg(args, 0, ge->presView);
+  bool made = false;
+  if (ge->docKind != 2) {
+    ge->docKind = 2;
+    if (!ge->tmpl && ge->pageCount > 0) {
+      // A drawing turned presentation opens on a title page.
+      ge->pages[0].layoutId[0] = 0;
+      ge->pages[0].layoutId[1] = 1;
+      const int suppressed = ge->drawingSuppressed;
+      ge->drawingSuppressed = 1;
+      grCreateTemplate(ge);
+      ge->drawingSuppressed = suppressed;
+      ge->prevView = 0;
+      made = true;
+      if (ge->shell) grZoomToFit(ge, 0, 0);
+    }
+  }
+  setUndo(ge, 0, 1);
+  grSwitchPresentationMode(ge, view);
+  if (made && ge->shell) grZoomToFit(ge, 0, 0);
+  textMsg(ge, nullptr);
+  gePokeDialogs(ge, 10221, nullptr);
+  gePokeDialogs(ge, 10225, nullptr);
   return nullptr;
 }

@@ -278,6 +278,17 @@ TEST_F(MacroPages, OutlineTitleWithoutAPathSetsTheTitlePage) {
   EXPECT_NE(error.find(dir + "/none.txt"), std::string::npos) << error;
 }
 
+TEST_F(MacroPages, ADrawingBecomesAPresentationInTheViewAsked) {
+  ge->docKind = 0;
+  call(grSetPresentationMode, arr({num(3)}));
+  EXPECT_EQ(KvIntFromDataPtr(call(grInPresentationMode, KV_NULL)), 3);
+  ASSERT_NE(ge->viewList, nullptr) << "the sorter shows its miniatures";
+  EXPECT_EQ(ge->paintList, &ge->viewList->group);
+  call(grSetPresentationMode, arr({num(1)}));
+  EXPECT_EQ(ge->viewList, nullptr);
+  EXPECT_EQ(ge->paintList, &ge->pages[ge->curPage].group);
+}
+
 TEST_F(MacroPages, TextStringsAndRange) {
   EXPECT_TRUE(KvIsNullWord(call(grGetTextStrings, KV_NULL)));  // nothing edited
   EXPECT_TRUE(KvIsNullWord(call(grGetTextRange, KV_NULL)));
