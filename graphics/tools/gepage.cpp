@@ -568,8 +568,12 @@ int scaleSelfInset(GE* ge, thing* inset, const int32_t box[4]) {
   if (!drawn || savedView == kNotesView || savedView == 4) return drawn;
   // The slide number stands left of the miniature's bottom-left corner.
   const std::string number = std::to_string(in->index + 1);
+  // Numbers are written in the line colour, solid, whatever the current fill.
   ThingAttr attr = ge->curAttr;
-  if (thing* t = tCreateTextbox(ge, 0, 0, 0, 0, number.c_str(), &attr)) {
+  taSet(attr, TA_FILL_FG, 1);
+  taSet(attr, TA_FILL_TYPE, 5);
+  taSet(attr, TA_FILL_PAT, 1000);
+  if (thing* t = tCreateTextbox(ge, 0, 0, 1000, 0, number.c_str(), &attr)) {
     const int32_t w = t->extent.right - t->extent.left, h = t->extent.bottom - t->extent.top;
     const int32_t x = int32_t((box[0] - ge->winRect[0]) * 1000.0 / std::max(1, ge->zoomX)) + ge->viewX - w - 60;
     const int32_t y = int32_t((box[3] - ge->winRect[1]) * 1000.0 / std::max(1, ge->zoomY)) + ge->viewY - h;
