@@ -137,6 +137,8 @@ constexpr CodeRow kCodes[] = {
     {7272, grSetRunMacroInfo, false},
     {7252, grInPresentationMode, true},
     {7244, grSetPresentationMode, true},
+    {7328, grGetNotesInfo, false},
+    {7329, grSetNotesInfo, false},
     {7268, grLoadOutline, false},
     {7284, grGetTextStrings, false},
     {7285, grGetTextRange, false},

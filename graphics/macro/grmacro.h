@@ -215,6 +215,9 @@ char* grGetSlideShowInfo(GE* ge, KelData args, KelData* result);
 char* grSetRunMacroInfo(GE* ge, KelData args, KelData* result);
 char* grGetRunMacroInfo(GE* ge, KelData args, KelData* result);
 char* grInPresentationMode(GE* ge, KelData args, KelData* result);
+// The notes page's two placeholders, read and made (in the notes view only).
+char* grGetNotesInfo(GE* ge, KelData args, KelData* result);
+char* grSetNotesInfo(GE* ge, KelData args, KelData* result);
 // Makes the document a presentation (with a template when it has none) and shows a view.
 char* grSetPresentationMode(GE* ge, KelData args, KelData* result);
 // Fills the slides after the current page from an outline text file (and the current

@@ -10,6 +10,8 @@
 #include "gedoc.h"
 #include "geedit.h"
 #include "gepage.h"
+#include "gedraw.h"
+#include "getmplcheck.h"
 #include "geshell.h"
 #include "getemplate.h"
 #include "grmacro.h"
@@ -213,5 +215,25 @@ char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
   textMsg(ge, nullptr);
   gePokeDialogs(ge, 10221, nullptr);
   gePokeDialogs(ge, 10225, nullptr);
+  return nullptr;
+}
+
+char* grGetNotesInfo(GE* ge, KelData, KelData* result) {
+  *result = KV_NULL;
+  if (ge->docKind != 2 || ge->presView != 7) return grOwnText(ge, "Not in Notes Editor Mode.");
+  int has5 = 0, has6 = 0;
+  gCheckNotesPlaceholders(ge, &has5, &has6);
+  KelData a = KvMakeArray(2);
+  KvAddDataToArray(a, 0, boolean(has5));
+  KvAddDataToArray(a, 1, boolean(has6));
+  *result = a;
+  return nullptr;
+}
+
+char* grSetNotesInfo(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  if (ge->docKind != 2 || ge->presView != 7) return grOwnText(ge, "Not in Notes Editor Mode.");
+  gSetNotesPlaceholders(ge, grIntArg(args, 0, 0), grIntArg(args, 1, 0), grIntArg(args, 2, 0));
+  if (ge->shell) drawScreen(ge);
   return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "gedoc.h"
 #include "gepage.h"
 #include "getemplate.h"
+#include "getmplcheck.h"
 #include "grargs.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -287,6 +288,55 @@ TEST_F(MacroPages, ADrawingBecomesAPresentationInTheViewAsked) {
   call(grSetPresentationMode, arr({num(1)}));
   EXPECT_EQ(ge->viewList, nullptr);
   EXPECT_EQ(ge->paintList, &ge->pages[ge->curPage].group);
+}
+
+TEST_F(MacroPages, NotesPlaceholdersOnlyInTheNotesView) {
+  std::string error;
+  call(grGetNotesInfo, KV_NULL, &error);
+  EXPECT_EQ(error, "Not in Notes Editor Mode.");
+  ge->presView = 7;
+  ASSERT_EQ(gAppendPage(ge), 1);  // a slide made with the template has a notes page
+  ge->paintList = ge->pages[1].notes;
+  ASSERT_NE(ge->paintList, nullptr);
+  int has5 = 0, has6 = 0;
+  gCheckNotesPlaceholders(ge, &has5, &has6);
+  EXPECT_EQ(has5 + has6, 2) << "the masters gave it both";
+  GroupData* notes = geMembers(ge->paintList);
+  for (int i = 0; i < notes->count; i++) disposeThing(ge, notes->members[i], 1);
+  notes->count = 0;
+  // A rounded rectangle is no notes placeholder.
+  tAddToPaintList(ge, makeThing(ge, RECTANGLE, &ge->defAttr), -1, 0);
+  const auto info = [&] {
+    const KelData a = call(grGetNotesInfo, KV_NULL);
+    return std::pair<int, int>{integer(a, 0), integer(a, 1)};
+  };
+  EXPECT_EQ(info(), (std::pair<int, int>{0, 0}));
+  call(grSetNotesInfo, arr({num(1), num(0), num(0)}));
+  EXPECT_EQ(info(), (std::pair<int, int>{-1, 0}));
+  call(grSetNotesInfo, arr({num(1), num(1), num(0)}));
+  EXPECT_EQ(info(), (std::pair<int, int>{-1, -1}));
+  const int members = geMembers(ge->paintList)->count;
+  call(grSetNotesInfo, arr({num(1), num(1), num(0)}));
+  EXPECT_EQ(geMembers(ge->paintList)->count, members) << "both there: nothing is made";
+}
+
+TEST_F(MacroPages, ANewShadowSlotRecoloursOnlyTheTemplatesShadows) {
+  Template* tm = ge->tmpl;
+  const ColorScheme old = tm->masters[0].scheme;
+  const ThingAttr title = tm->titleAttr[0], notes = tm->notesAttr[5];
+  tm->masters[0].scheme.colors[23] = 77;
+  checkTemplateAttrs(ge, &old);
+  for (const ThingAttr* a : {&tm->titleAttr[0], &tm->titleAttr[1], &tm->slideAttr[0], &tm->slideAttr[5], &tm->notesAttr[5]})
+    EXPECT_EQ(a->w[TA_SHADOW_COLOR], 77);
+  EXPECT_EQ(tm->titleAttr[0].w[TA_FILL_FG], title.w[TA_FILL_FG]);
+  EXPECT_EQ(tm->notesAttr[5].w[TA_LINE_FG], notes.w[TA_LINE_FG]);
+  struct Positions {
+    int layout, positions;
+  } const layouts[] = {{0, 2}, {1, 2}, {3, 3}, {7, 4}, {8, 5}, {9, 0}};
+  for (const Positions& p : layouts) {
+    ge->pages[0].layoutId[0] = p.layout;
+    EXPECT_EQ(grCountTemplateObjects(ge, 0), p.positions) << p.layout;
+  }
 }
 
 TEST_F(MacroPages, TextStringsAndRange) {
