@@ -513,7 +513,7 @@ void delMarkedSlides(GE* ge) {
     const int page = marked(t) ? slidePage(t) : -1;
     if (page < 0 || page >= ge->pageCount) continue;
     addPageToUndoList(ge, page, &ge->pages[page]);
-    gDeletePage(ge, page, 1, 0, 1);
+    gDeletePage(ge, page, 1, 0, 0);  // the step above holds the page
     quietUnmark(ge, t);
     gone++;
     g = pageMembers(ge);

@@ -36,6 +36,9 @@ void shapeCtl(GE* ge, int mode);
 void shapeTextData(GE* ge, int mode);
 void shapeOTextData(GE* ge, int mode);
 void sortSlides(GE* ge, int mode);
+// The drop slot of a slide-sorter drag at the pointer, stored as the sorter's drop
+// index; the drag transform moves the ghost by whole cells.
+int calcSlidePos(GE* ge);
 void sortOutline(GE* ge, int mode);
 // The document box x0, y0, x1, y1 of a thing that alignments and sticky points use.
 void get_sticky_mouse_boundary(GE* ge, const thing* t, int32_t* rect);

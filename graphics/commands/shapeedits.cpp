@@ -63,5 +63,4 @@ void shapeTextData(GE* ge, int mode) {
   if (mode == 0) gePokeDialogs(ge, kPokeTextSelection, nullptr);
 }
 void shapeOTextData(GE*, int) {}
-void sortSlides(GE*, int) {}
 void sortOutline(GE*, int) {}

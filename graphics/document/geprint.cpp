@@ -69,6 +69,8 @@ void drawSheetThings(GE* ge, thing* list, const GePrintInfo& p) {
   }
 }
 
+}  // namespace
+
 // A slide of a handout: the page drawn into the device box at the zoom that fits its
 // printable area there.
 int printMiniature(GE* ge, thing* inset, const int32_t* box) {
@@ -101,6 +103,8 @@ int printMiniature(GE* ge, thing* inset, const int32_t* box) {
   gsetClip(ge, savedWork);
   return 1;
 }
+
+namespace {
 
 }  // namespace
 

@@ -37,3 +37,6 @@ struct HandoutSlots {
   int32_t rowGap, height, columnGap, width;
 };
 HandoutSlots geHandoutSlots(int n, int32_t areaWidth, int32_t areaHeight);
+// A slide's page drawn into a device box (x0, y0, x1, y1) of the page inset's size at
+// the zoom that fits its printable area there; 1 when drawn.
+int printMiniature(GE* ge, thing* inset, const int32_t* box);

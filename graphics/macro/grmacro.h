@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kvvalue.h"
 
@@ -177,3 +178,53 @@ char* grMergeFile(GE* ge, KelData args, KelData* result);
 // A scale factor as the ratio of 16-bit integers the series of grArrayDuplicate uses:
 // beyond 1 in size, 32767 over 32767 / factor; else 32767 x factor over 32767.
 void grScaleRatio(double factor, int32_t* numerator, int32_t* denominator);
+
+// Pages, slide layouts, the show's settings and outline files.
+char* grOwnText(GE* ge, const char* text);  // a text of the module, translated, in the document's memory
+char* grGetPage(GE* ge, KelData args, KelData* result);
+char* grSetPage(GE* ge, KelData args, KelData* result);
+char* grAddPage(GE* ge, KelData args, KelData* result);
+char* grDeletePage(GE* ge, KelData args, KelData* result);
+char* grGetNPages(GE* ge, KelData args, KelData* result);
+char* grNextPage(GE* ge, KelData args, KelData* result);
+char* grPreviousPage(GE* ge, KelData args, KelData* result);
+char* grDuplicatePage(GE* ge, KelData args, KelData* result);
+char* grGetEmptyPageIndex(GE* ge, KelData args, KelData* result);
+char* grSetEditMode(GE* ge, KelData args, KelData* result);
+char* grInChildMode(GE* ge, KelData args, KelData* result);
+char* grGetSessionParent(GE* ge, KelData args, KelData* result);
+int extractLayoutStrFromKEL(KelData value);
+int extractTemplateStrFromKEL(KelData value);
+void addTemplateStr(KelData array, int slot, int kind);
+char* grSetSlideLayout(GE* ge, KelData args, KelData* result);
+char* grGetSlideLayout(GE* ge, KelData args, KelData* result);
+char* grSetDisplaySlideObjs(GE* ge, KelData args, KelData* result);
+char* grGetDisplaySlideObjs(GE* ge, KelData args, KelData* result);
+char* grSetDisplayTemplateObjs(GE* ge, KelData args, KelData* result);
+char* grGetDisplayTemplateObjs(GE* ge, KelData args, KelData* result);
+// Transitions by name or code (0 and the code for a known one); end actions "wait",
+// "restart" and "exit".
+int extractTransFromKEL(KelData value, int* code);
+KelData createTransForKEL(int code);
+int extractEndOptionFromKEL(KelData value, int* code);
+KelData createEndOptionForKEL(int code);
+char* grSetSlideTransition(GE* ge, KelData args, KelData* result);
+char* grGetSlideTransition(GE* ge, KelData args, KelData* result);
+char* grSetSlideShowInfo(GE* ge, KelData args, KelData* result);
+char* grGetSlideShowInfo(GE* ge, KelData args, KelData* result);
+char* grSetRunMacroInfo(GE* ge, KelData args, KelData* result);
+char* grGetRunMacroInfo(GE* ge, KelData args, KelData* result);
+char* grInPresentationMode(GE* ge, KelData args, KelData* result);
+// The notes page's two placeholders, read and made (in the notes view only).
+char* grGetNotesInfo(GE* ge, KelData args, KelData* result);
+char* grSetNotesInfo(GE* ge, KelData args, KelData* result);
+// Makes the document a presentation (with a template when it has none) and shows a view.
+char* grSetPresentationMode(GE* ge, KelData args, KelData* result);
+// Fills the slides after the current page from an outline text file (and the current
+// page's title and subtitle from texts); the paragraphs and selected range of the text
+// being edited.
+char* grLoadOutline(GE* ge, KelData args, KelData* result);
+// The reader of an open outline text, line by line to its end.
+void grReadOutlineText(GE* ge, FILE* f);
+char* grGetTextStrings(GE* ge, KelData args, KelData* result);
+char* grGetTextRange(GE* ge, KelData args, KelData* result);

@@ -2,6 +2,7 @@
 // units through the view, through the document's transform and, for a shadow copy,
 // the shadow shift; apply mode takes them back and stores them.
 #include "getools.h"
+#include "gepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -499,7 +500,7 @@ int ownerPaints(GE* ge, thing* inset, const int32_t* box) {
 }  // namespace
 
 GeInsetPainters& geInsetPainters() {
-  static GeInsetPainters painters{nullptr, nullptr, nullptr, nullptr, ownerPaints};
+  static GeInsetPainters painters{scaleSelfInset, nullptr, nullptr, nullptr, ownerPaints};
   return painters;
 }
 

@@ -249,7 +249,7 @@ TEST_F(Replay, EveryOtherKindTogglesBetweenTheDocumentBeforeAndAfter) {
          ASSERT_EQ(r.ge->curPage, 1);
          setUndo(r.ge, 33, 1);
          addPageToUndoList(r.ge, 1, &r.ge->pages[1]);
-         gDeletePage(r.ge, 1, 1, 0, 1);
+         gDeletePage(r.ge, 1, 1, 0, 0);  // the step above holds the page
        }},
       {"add a layer", nullptr,
        [](Replay& r) {

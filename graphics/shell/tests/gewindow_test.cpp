@@ -26,6 +26,9 @@
 #include "geinsetsvc.h"
 #include "geshell.h"
 #include "gewindow.h"
+#include "geedit.h"
+#include "gelayers.h"
+#include "gepage.h"
 #include "kvfontsetup.h"
 #include "kvgc.h"
 #include "xserver.h"
@@ -833,5 +836,69 @@ TEST_F(Screenshot, AutoShapesAndTheirText) {
     if (middle < 400) {
       EXPECT_NEAR((left + right) / 2, middle, 3) << z;
     }
+  }
+}
+
+// The slide sorter: three slides as miniatures in a row of the grid, each showing its
+// page; the third dragged to the first slot reorders the pages 3, 1, 2.
+TEST_F(Screenshot, TheSlideSorterShowsMiniaturesAndADragReordersThem) {
+  GePrintInfo& p = ge->printInfo;
+  p.pageX = p.pageY = 0, p.pageWidth = 11000, p.pageHeight = 8500;
+  for (int32_t& m : p.margins) m = 500;
+  const int colours[3] = {5, 9, 3};
+  while (ge->pageCount < 3) ASSERT_GE(gAppendPage(ge), 0);
+  for (int i = 0; i < 3; i++) {
+    ge->curPage = i;
+    ge->paintList = &ge->pages[i].group;
+    int layer = -1;
+    setLayerName(ge, &ge->pages[i], &layer, "Layer 1", 0);
+    setPrintableLayer(ge, layer, 1);
+    thing* t = make(RECTANGLE, 0, 0, 8000, 5500, colours[i]);
+    shiftThing(ge, t, 500 + 1000 - ge->viewX, 500 + 1000 - ge->viewY);
+    tAddToPaintList(ge, t, -1, 0);
+    ge->pages[i].slideStyle[1] = i + 1;
+  }
+  ge->curPage = 0;
+  ge->docKind = 2;
+  ge->presView = 3;
+  ge->zoomX = ge->zoomY = 400;
+  ge->pageOriginX = ge->viewX = 500;
+  ge->pageOriginY = ge->viewY = 500;
+  grUpdatePagelist(ge);
+  ASSERT_NE(ge->viewList, nullptr);
+  const Pagelist& l = *ge->viewList;
+  ASSERT_EQ(l.columns, 3);
+  // The middle of slot k of the first row, in pixels of the window.
+  const auto middle = [&](int k) {
+    return std::pair<int, int>{px(500 + k * (l.cellWidth + 500) + l.cellWidth / 2, 400), px(500 + l.cellHeight / 2, 400)};
+  };
+  Picture before = screen("sorter");
+  // Each miniature shows its page.
+  for (int k = 0; k < 3; k++) {
+    const auto [x, y] = middle(k);
+    EXPECT_EQ(before.at(x, y), rgbOf(colours[k])) << k;
+  }
+  // The press on the third miniature, a motion to the first slot and the release.
+  thing* third = geMembers(&l.group)->members[2];
+  const auto at = [&](int k) {
+    return Point{ge->pageOriginX + 500 + k * (l.cellWidth + 500) + l.cellWidth / 2, ge->pageOriginY + 500 + l.cellHeight / 2};
+  };
+  ge->downThing = third;
+  ge->dragStart = ge->prevPoint = ge->dragPoint = at(2);
+  sortSlides(ge, 1);
+  ge->dragPoint = at(1);
+  sortSlides(ge, 2);
+  ge->prevPoint = ge->dragPoint;
+  ge->dragPoint = Point{ge->pageOriginX + 100, at(0).y};
+  sortSlides(ge, 2);
+  sortSlides(ge, 0);
+  std::vector<int> order;
+  for (int i = 0; i < ge->pageCount; i++) order.push_back(ge->pages[i].slideStyle[1]);
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
+  Picture after = screen("sorter_moved");
+  const int moved[3] = {colours[2], colours[0], colours[1]};
+  for (int k = 0; k < 3; k++) {
+    const auto [x, y] = middle(k);
+    EXPECT_EQ(after.at(x, y), rgbOf(moved[k])) << k;
   }
 }

@@ -12,6 +12,8 @@
 #include "cvt_text.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "cmaps.h"
+#include "gebuildtext.h"
 #include "geedit.h"
 #include "getextedit.h"
 #include "getools.h"
@@ -542,3 +544,61 @@ TEST_F(TextEdit, ZoomStaysWithinItsLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The look of each character of a build step's record: o as the box, d dimmed, - unseen.
+std::string looks(GE* ge, Kvtext* text, uint32_t box, uint32_t dim) {
+  std::string out;
+  for (int i = 0; i < text->length; i++) {
+    if (text->chars[i] == 10) continue;
+    TextAttr a{};
+    kvtAttAtPos(text, &a, i);
+    out += a.textColor == box ? 'o' : a.textColor == dim ? 'd' : '-';
+    freeTextAttr(&a);
+  }
+  (void)ge;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TextEdit, BuildStepsShowTheCurrentStepDimTheShownAndHideTheRest) {
+  ThingAttr attr = ge->curAttr;
+  taSet(attr, TA_FILL_FG, 1);
+  taSet(attr, TA_FILL_TYPE, 5);
+  taSet(attr, TA_FILL_PAT, 1000);
+  thing* box = tCreateTextbox(ge, 0, 0, 5000, 0, "ab\ncd\nef", &attr);
+  ASSERT_NE(box, nullptr);
+  const uint32_t plain = packedCMYK(ge, 1, 0), dim = packedCMYK(ge, 5, 0);
+  ASSERT_NE(plain, dim);
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int step;
+    bool alone;  // tDrawBuildText3
+    const char* want;
+  } const cases[] = {
+      {"forward, step 1: nothing dimmed, all unseen", 0, 1, false, "------"},
+      {"forward, step 2 dimmed in a colour", 2u << 1, 2, false, "dd----"},
+      {"forward, step 2 without dimming", 0, 2, false, "oo----"},
+      {"forward, step 3 hiding what was shown", 1u << 1, 3, false, "------"},
+      {"reverse, step 1 is the last paragraph", kBuildReverse, 1, false, "----oo"},
+      {"the current step alone", 0, 2, true, "--oo--"},
+      {"beyond the steps nothing shows", 0, 5, true, "------"},
+  };
+  const int colours = ge->cmaps[0].count;
+  for (const Case& c : cases) {
+    BuildInfo b{};
+    b.flags = c.flags;
+    b.words[kBuildDimColourWord] = 5;
+    b.words[kBuildLevelWord] = 1;  // every paragraph of the first level is a step
+    Kvtext* text = c.alone ? tDrawBuildText3(ge, box, &b, c.step) : tDrawBuildText(ge, box, &b, c.step);
+    ASSERT_NE(text, nullptr) << c.what;
+    EXPECT_EQ(looks(ge, text, plain, dim), c.want) << c.what;
+    dkvtext(text);
+    gfree(ge, text);
+    EXPECT_EQ(ge->cmaps[0].count, colours) << "the transparent colour goes again";
+  }
+  disposeThing(ge, box, 1);
+}

@@ -1,0 +1,347 @@
+// The macro functions of pages, slide layouts, transitions and the show, and outline
+// files poured into a presentation and read back through the document writer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "gedoc.h"
+#include "gepage.h"
+#include "getemplate.h"
+#include "getmplcheck.h"
+#include "grargs.h"
+#include "grgfx.h"
+#include "grmacro.h"
+#include "kvgrsvc.h"
+#include "kvhostsvc.h"
+#include "kvtaskmem.h"
+#include "kvvalue.h"
+#include "cvtutl2.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+KelData num(int v) { return KvMakeIntData(v); }
+KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
+
+// A presentation with its template, in the graphic table so that it can be written.
+class MacroPages : public ::testing::Test {
+ protected:
+  static constexpr int kTask = 47;
+  void SetUp() override {
+    id = GrCreateGFX(kTask, 0);
+    ge = KvGetGFXfromUID(id);
+    ASSERT_NE(ge, nullptr);
+    reInitGe(ge);
+    ASSERT_GE(ge->pageCount, 1);
+    ge->docKind = 2;
+    ge->presView = 1;
+    grCreateTemplate(ge);
+    ASSERT_NE(ge->tmpl, nullptr);
+    ge->pages[0].layoutId[0] = 1;
+    ge->pages[0].layoutId[1] = 2;
+    dir = (fs::temp_directory_path() / ("grpages." + std::to_string(getpid()))).string();
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    for (KelData v : values) KvFreeData(v);
+    KvFreeGFXbyPID(kTask);
+    fs::remove_all(dir);
+  }
+  KelData keep(KelData v) {
+    values.push_back(v);
+    return v;
+  }
+  // The function's result (kept to be freed), and its error text in *error.
+  KelData call(GrMacroFn fn, KelData args, std::string* error = nullptr) {
+    keep(args);
+    KelData result = KV_NULL;
+    char* e = fn(ge, args, &result);
+    if (error) *error = e ? e : "";
+    else EXPECT_EQ(e, nullptr) << e;
+    if (e) gfree(ge, e);
+    return keep(result);
+  }
+  int integer(KelData v, int i) { return KvIntFromDataPtr(KvArrayElement(v, i)); }
+  std::string text(KelData v, int i) {
+    const KelData e = KvArrayElement(v, i);
+    return KvIsNullWord(e) ? "<null>" : KvStrPtrFromDataPtr(e);
+  }
+  void thing(int page) {
+    ge->paintList = &ge->pages[page].group;
+    tAddToPaintList(ge, makeThing(ge, RECTANGLE, &ge->defAttr), -1, 0);
+    grLoadThinglist(ge);
+  }
+  int id = 0;
+  GE* ge = nullptr;
+  std::string dir;
+  std::vector<KelData> values;
+};
+
+TEST_F(MacroPages, PageNumbersAreClamped) {
+  while (ge->pageCount < 4) gAppendPage(ge);
+  for (int p = 0; p < 4; p++) thing(p);  // full pages stay when left
+  struct Case {
+    KelData args;
+    int page;
+  } const cases[] = {{arr({num(0)}), 1}, {arr({num(-3)}), 1}, {arr({num(3)}), 3}, {arr({num(99)}), 4}, {KV_NULL, 1}};
+  for (const Case& c : cases) {
+    call(grSetPage, c.args);
+    EXPECT_EQ(KvIntFromDataPtr(call(grGetPage, KV_NULL)), c.page);
+  }
+  EXPECT_EQ(KvIntFromDataPtr(call(grGetNPages, KV_NULL)), 4);
+  ge->presView = 3;  // the sorter shows no single page
+  EXPECT_EQ(KvIntFromDataPtr(call(grGetPage, KV_NULL)), 1);
+  EXPECT_EQ(KvIntFromDataPtr(call(grGetNPages, KV_NULL)), 1);
+}
+
+TEST_F(MacroPages, DeletingAndEmptyPages) {
+  std::string error;
+  call(grDeletePage, KV_NULL, &error);  // the only page stays
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(ge->pageCount, 1);
+  thing(0);
+  EXPECT_EQ(KvIntFromDataPtr(call(grGetEmptyPageIndex, KV_NULL)), 2);  // all full: one is added
+  EXPECT_EQ(ge->pageCount, 2);
+  EXPECT_EQ(KvIntFromDataPtr(call(grGetEmptyPageIndex, KV_NULL)), 2);
+  call(grDeletePage, arr({num(1)}), &error);
+  EXPECT_EQ(error, "Cannot delete non-empty page.");
+  EXPECT_EQ(ge->pageCount, 2);
+  call(grDeletePage, arr({num(1), num(1)}));
+  EXPECT_EQ(ge->pageCount, 1);
+}
+
+TEST_F(MacroPages, ZoomAndChildMode) {
+  ge->zoomX = 999;
+  EXPECT_EQ(KvIntFromDataPtr(call(grGetZoom, KV_NULL)), 99);
+  ge->fileRec.flags = 0x04;  // -S without a chart
+  EXPECT_EQ(KvIntFromDataPtr(call(grInChildMode, KV_NULL)), 0);
+  ge->fileRec.flags = 0x04 | 0x10;
+  EXPECT_EQ(KvIntFromDataPtr(call(grInChildMode, KV_NULL)), 3);
+}
+
+TEST_F(MacroPages, SlideLayouts) {
+  const int32_t kinds[5] = {1, 2, 7, 12, 3};  // kind 7 has no name
+  std::copy(kinds, kinds + 5, ge->pages[0].layoutId);
+  struct Case {
+    KelData layout;
+    std::vector<std::string> want;
+  } const cases[] = {
+      {arr({str("blank page")}), {"blank page", "bulleted list", "<null>", "none", "clipart"}},
+      {arr({str("title page"), str("text"), num(13)}), {"title page", "text", "table", "none", "clipart"}},
+      {arr({str("no such layout")}), {"basic page", "text", "table", "none", "clipart"}},
+  };
+  for (const Case& c : cases) {
+    call(grSetSlideLayout, arr({c.layout}));
+    const KelData got = call(grGetSlideLayout, KV_NULL);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(text(got, i), c.want[size_t(i)]) << i;
+  }
+  std::string error;
+  ge->presView = 5;
+  call(grSetSlideLayout, arr({arr({str("blank page")})}), &error);
+  EXPECT_EQ(error, "Not Supported in this Mode.");
+  EXPECT_EQ(ge->pages[0].layoutId[0], 1);
+  call(grSetSlideLayout, arr({num(3)}), &error);
+  EXPECT_EQ(error, "Bad Layout Data.");
+  ge->docKind = 0;
+  const KelData drawing = call(grGetSlideLayout, KV_NULL);
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(KvIsNullWord(KvArrayElement(drawing, i)));
+}
+
+TEST_F(MacroPages, TransitionsAndShowOptions) {
+  while (ge->pageCount < 10) gAppendPage(ge);
+  struct Case {
+    KelData show;
+    std::string transition;
+    int throttle, hidden;
+  } const cases[] = {
+      {arr({str("wipe left"), num(3), num(1), KV_NULL, KV_NULL, KV_NULL, num(150), num(1)}), "wipe left", 1, -1},
+      {arr({str("no such"), KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL, num(-5), str("0")}), "wipe left", 1, -1},
+      {arr({num(39), KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL, num(40), num(0)}), "wipe left", 40, 0},
+      {arr({str("fade")}), "fade", 40, 0},
+  };
+  for (const Case& c : cases) {
+    call(grSetSlideTransition, arr({c.show, num(2)}));
+    const KelData got = call(grGetSlideTransition, arr({num(2)}));
+    EXPECT_EQ(text(got, 0), c.transition);
+    EXPECT_EQ(integer(got, 6), c.throttle);
+    EXPECT_EQ(integer(got, 7), c.hidden);
+    for (int i = 3; i <= 5; i++) EXPECT_TRUE(KvIsNullWord(KvArrayElement(got, i)));
+  }
+  EXPECT_EQ(integer(call(grGetSlideTransition, arr({num(2)})), 1), 3);
+  struct Range {
+    KelData options;
+    int first, last;
+    std::string end;
+  } const ranges[] = {
+      {arr({num(0), num(0), num(-3), num(40)}), 0, 10, "wait"},
+      {arr({num(0), num(0), num(6), num(2), str("restart")}), 6, 6, "restart"},
+      {arr({num(0), num(0), KV_NULL, KV_NULL, num(3)}), 6, 6, "restart"},
+      {arr({num(0), num(0), KV_NULL, KV_NULL, str("stop")}), 6, 6, "restart"},
+      {arr({num(1), num(1)}), 0, 9, "restart"},
+  };
+  for (const Range& r : ranges) {
+    call(grSetSlideShowInfo, arr({r.options}));
+    const KelData got = call(grGetSlideShowInfo, KV_NULL);
+    EXPECT_EQ(integer(got, 2), r.first);
+    EXPECT_EQ(integer(got, 3), r.last);
+    EXPECT_EQ(text(got, 4), r.end);
+  }
+  EXPECT_EQ(ge->cvt.slideShowValues[1], 10) << "all pages stores the count";
+}
+
+TEST_F(MacroPages, TheRunMacroNameNeverStartsAProgram) {
+  call(grSetRunMacroInfo, arr({str("show_start$")}));
+  EXPECT_EQ(KvStrPtrFromDataPtr(call(grGetRunMacroInfo, KV_NULL)), std::string("show_start$"));
+  call(grSetRunMacroInfo, arr({str("ACpproc")}));
+  EXPECT_TRUE(KvIsNullWord(call(grGetRunMacroInfo, KV_NULL)));
+  call(grSetRunMacroInfo, KV_NULL);
+  EXPECT_EQ(ge->session.macro, nullptr);
+}
+
+// The paragraphs of a placeholder's text, a line feed starting each after the first.
+std::vector<std::string> paragraphs(GE* ge, int page, bool title) {
+  std::vector<std::string> out;
+  const GroupData* g = geMembers(&ge->pages[page].group);
+  for (int i = 0; g && i < g->count; i++) {
+    const auto* d = g->members[i] && g->members[i]->kind == TEMPLATE ? static_cast<const TemplateData*>(g->members[i]->data) : nullptr;
+    if (!d || (d->value == 0 || d->value == 1) != title || !d->part) continue;
+    const auto* runs = d->part->kind == TEXTBOX ? static_cast<const TextboxData*>(d->part->data) : nullptr;
+    std::string s;
+    for (int r = 0; runs && r < runs->childCount; r++) {
+      const auto* td = static_cast<const TextData*>(runs->children[r]->data);
+      for (int k = 0; k < td->length; k++) s += char(td->chars[k]);
+    }
+    size_t start = 0;
+    for (size_t k = 0; k <= s.size(); k++)
+      if (k == s.size() || s[k] == '\n') out.push_back(s.substr(start, k - start)), start = k + 1;
+  }
+  return out;
+}
+
+TEST_F(MacroPages, OutlineFilesFillTheSlidesAfterTheCurrentPage) {
+  using V = std::vector<std::string>;
+  const std::string longLine(3000, 'w');
+  struct Case {
+    const char* what;
+    std::string file;
+    int pagesBefore;
+    std::vector<std::pair<V, V>> slides;  // title and body paragraphs of the pages after the first
+  } const cases[] = {
+      {"titles with two levels of body", "A\n\tb\n\t\tc\nD\n", 1, {{{"A"}, {"b", "\tc"}}, {{"D"}, {}}}},
+      {"a body line first", "\tx\n", 1, {{{}, {"x"}}}},
+      {"existing pages first", "A\nB\nC", 3, {{{"A"}, {}}, {{"B"}, {}}, {{"C"}, {}}}},
+      {"two titles and an empty line", "A\nB\n\nC\n", 1, {{{"A"}, {}}, {{"B"}, {}}, {{""}, {}}, {{"C"}, {}}}},
+      {"a long body line", "T\n\t" + longLine + "\n", 1, {{{"T"}, {longLine}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (ge->pageCount > 1) gDeletePage(ge, ge->pageCount - 1, 1, 0, 0);
+    while (ge->pageCount < c.pagesBefore) gAppendPage(ge);
+    gSetPage(ge, 0);
+    const std::string path = dir + "/outline.txt";
+    std::ofstream(path, std::ios::binary) << c.file;
+    call(grLoadOutline, arr({str(path)}));
+    EXPECT_EQ(ge->curPage, 0) << "the load ends where it began";
+    ASSERT_EQ(ge->pageCount, 1 + int(c.slides.size()));
+    for (size_t s = 0; s < c.slides.size(); s++) {
+      EXPECT_EQ(paragraphs(ge, int(s) + 1, true), c.slides[s].first) << s;
+      EXPECT_EQ(paragraphs(ge, int(s) + 1, false), c.slides[s].second) << s;
+    }
+  }
+  // The document written and read again keeps the slides' texts.
+  const std::string saved = dir + "/deck.kg";
+  KelData handle = keep(KvMakeGFXData(ge));
+  KelData w = keep(arr({KvCopyData(handle), str(saved)}));
+  ASSERT_EQ(KelbWriteGraphicFile(w), 0);
+  const int other = GrCreateGFX(kTask, 0);
+  GE* back = KvGetGFXfromUID(other);
+  KelData r = keep(arr({KvMakeGFXData(back), str(saved)}));
+  ASSERT_EQ(KelbReadGraphicFile(r), 0);
+  ASSERT_EQ(back->pageCount, ge->pageCount);
+  EXPECT_EQ(paragraphs(back, 1, true), V{"T"});
+  EXPECT_EQ(paragraphs(back, 1, false), V{longLine});
+}
+
+TEST_F(MacroPages, OutlineTitleWithoutAPathSetsTheTitlePage) {
+  call(grLoadOutline, arr({KV_NULL, KV_NULL, str("Welcome")}));
+  EXPECT_EQ(ge->pageCount, 1);
+  EXPECT_EQ(ge->pages[0].layoutId[0], 0);
+  EXPECT_EQ(paragraphs(ge, 0, true), std::vector<std::string>{"Welcome"});
+  std::string error;
+  call(grLoadOutline, arr({str(dir + "/none.txt")}), &error);
+  EXPECT_NE(error.find(dir + "/none.txt"), std::string::npos) << error;
+}
+
+TEST_F(MacroPages, ADrawingBecomesAPresentationInTheViewAsked) {
+  ge->docKind = 0;
+  call(grSetPresentationMode, arr({num(3)}));
+  EXPECT_EQ(KvIntFromDataPtr(call(grInPresentationMode, KV_NULL)), 3);
+  ASSERT_NE(ge->viewList, nullptr) << "the sorter shows its miniatures";
+  EXPECT_EQ(ge->paintList, &ge->viewList->group);
+  call(grSetPresentationMode, arr({num(1)}));
+  EXPECT_EQ(ge->viewList, nullptr);
+  EXPECT_EQ(ge->paintList, &ge->pages[ge->curPage].group);
+}
+
+TEST_F(MacroPages, NotesPlaceholdersOnlyInTheNotesView) {
+  std::string error;
+  call(grGetNotesInfo, KV_NULL, &error);
+  EXPECT_EQ(error, "Not in Notes Editor Mode.");
+  ge->presView = 7;
+  ASSERT_EQ(gAppendPage(ge), 1);  // a slide made with the template has a notes page
+  ge->paintList = ge->pages[1].notes;
+  ASSERT_NE(ge->paintList, nullptr);
+  int has5 = 0, has6 = 0;
+  gCheckNotesPlaceholders(ge, &has5, &has6);
+  EXPECT_EQ(has5 + has6, 2) << "the masters gave it both";
+  GroupData* notes = geMembers(ge->paintList);
+  for (int i = 0; i < notes->count; i++) disposeThing(ge, notes->members[i], 1);
+  notes->count = 0;
+  // A rounded rectangle is no notes placeholder.
+  tAddToPaintList(ge, makeThing(ge, RECTANGLE, &ge->defAttr), -1, 0);
+  const auto info = [&] {
+    const KelData a = call(grGetNotesInfo, KV_NULL);
+    return std::pair<int, int>{integer(a, 0), integer(a, 1)};
+  };
+  EXPECT_EQ(info(), (std::pair<int, int>{0, 0}));
+  call(grSetNotesInfo, arr({num(1), num(0), num(0)}));
+  EXPECT_EQ(info(), (std::pair<int, int>{-1, 0}));
+  call(grSetNotesInfo, arr({num(1), num(1), num(0)}));
+  EXPECT_EQ(info(), (std::pair<int, int>{-1, -1}));
+  const int members = geMembers(ge->paintList)->count;
+  call(grSetNotesInfo, arr({num(1), num(1), num(0)}));
+  EXPECT_EQ(geMembers(ge->paintList)->count, members) << "both there: nothing is made";
+}
+
+TEST_F(MacroPages, ANewShadowSlotRecoloursOnlyTheTemplatesShadows) {
+  Template* tm = ge->tmpl;
+  const ColorScheme old = tm->masters[0].scheme;
+  const ThingAttr title = tm->titleAttr[0], notes = tm->notesAttr[5];
+  tm->masters[0].scheme.colors[23] = 77;
+  checkTemplateAttrs(ge, &old);
+  for (const ThingAttr* a : {&tm->titleAttr[0], &tm->titleAttr[1], &tm->slideAttr[0], &tm->slideAttr[5], &tm->notesAttr[5]})
+    EXPECT_EQ(a->w[TA_SHADOW_COLOR], 77);
+  EXPECT_EQ(tm->titleAttr[0].w[TA_FILL_FG], title.w[TA_FILL_FG]);
+  EXPECT_EQ(tm->notesAttr[5].w[TA_LINE_FG], notes.w[TA_LINE_FG]);
+  struct Positions {
+    int layout, positions;
+  } const layouts[] = {{0, 2}, {1, 2}, {3, 3}, {7, 4}, {8, 5}, {9, 0}};
+  for (const Positions& p : layouts) {
+    ge->pages[0].layoutId[0] = p.layout;
+    EXPECT_EQ(grCountTemplateObjects(ge, 0), p.positions) << p.layout;
+  }
+}
+
+TEST_F(MacroPages, TextStringsAndRange) {
+  EXPECT_TRUE(KvIsNullWord(call(grGetTextStrings, KV_NULL)));  // nothing edited
+  EXPECT_TRUE(KvIsNullWord(call(grGetTextRange, KV_NULL)));
+}
+
+}  // namespace
