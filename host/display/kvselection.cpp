@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 
 intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_DATA, KvXA_GEGE_FILE, KvXA_EQN_FILE,
     KvXA_INSET, KvXA_LENGTH, KvXA_CLIPBOARD, KvXA_PRIMARY;
+intptr_t KvXA_GE_FILE, KvXA_GE_PAGE_FILE;
+size_t KvSelectionLength;
+KvXferDocRec XferDoc;
 
 namespace {
 
@@ -152,6 +157,8 @@ int KvSelectionInit() {
   KvXA_KEL_TABLE = intern("_KV_KEL_TABLE");
   KvXA_QUERY_DATA = intern("_KV_QUERY_DATA");
   KvXA_GEGE_FILE = intern("_KV_GR_FILE");
+  KvXA_GE_FILE = intern("_KV_GE_FILE");
+  KvXA_GE_PAGE_FILE = intern("_KV_GE_PAGE_FILE");
   KvXA_EQN_FILE = intern("_KV_EQN_FILE");
   KvXA_INSET = intern("_KV_INSET");
   KvXA_LENGTH = intern("LENGTH");
@@ -269,4 +276,66 @@ int KvClipboardToFile(int window, int clipboard, intptr_t target, const char* pa
   KvXferRequest request{};
   if (KvGetSelection(clipboard, window, &target, 1, &request) != 0 || request.target == 0) return -1;
   return FSWriteFileObjAsFile(&request.file, path, 0600) == 0 ? 0 : -1;
+}
+
+int KvRegisterSelectionAndConverters(int selection, int window, const intptr_t* types, KvConverter converter,
+                                     void* data) {
+  int count = 0;
+  while (types && types[count]) ++count;
+  return count ? KvOwnSelection(window, selection, types, count, converter, data) : 0;
+}
+
+int KvIAmSelectionOwner(int bin, int window) {
+  if (bin) {
+    const int windows[] = {window, 0};
+    return window ? KvIOwnSelection(windows) : 0;
+  }
+  KvPumpSelections();
+  const Offer* o = gOwners[0];
+  return o && !o->cached && o->window == window ? 1 : 0;
+}
+
+namespace {
+
+// A directory of ours: made with mode 0700, or one that exists as a real directory
+// of this user that nobody else may enter.
+bool ownDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+const std::string& KvXferDirectory() {
+  static std::string dir;
+  static pid_t madeBy = 0;
+  if (!dir.empty() && madeBy == getpid()) return dir;
+  dir.clear();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvxfer-" + std::to_string(getuid());
+  const std::string mine = base + "/" + std::to_string(getpid());
+  if (ownDirectory(base) && ownDirectory(mine)) {
+    dir = mine;
+    madeBy = getpid();
+  }
+  return dir;
+}
+
+int KvWriteXferFile(const char* path, const void* bytes, size_t n) {
+  unlink(path);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return ErrnoErr();
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(fd, static_cast<const char*>(bytes) + done, n - done);
+    if (w <= 0) {
+      const int code = ErrnoErr();
+      close(fd);
+      unlink(path);
+      return code;
+    }
+    done += size_t(w);
+  }
+  return close(fd) == 0 ? 0 : ErrnoErr();
 }
