@@ -140,6 +140,8 @@ std::string geTextOfBox(const thing* box) {
 }
 
 int registerGEselection(GE* ge, int selection) {
+  // A graphic without a window has nobody to answer for it once it is freed.
+  if (!ge->shell || KvSelectionInit() != 1) return 0;
   intptr_t types[6] = {};
   int n = 0;
   if (inSorter(ge)) {
@@ -154,8 +156,6 @@ int registerGEselection(GE* ge, int selection) {
     types[n++] = KvXA_STRING;
     types[n++] = KvXA_LENGTH;
   }
-  // A graphic without a window has nobody to answer for it once it is freed.
-  if (!ge->shell) return 0;
   const int result = KvRegisterSelectionAndConverters(selection, windowOf(ge), types, doXferOut, ge);
   if (result) registered()[ge].owned = true;
   return result;
