@@ -216,7 +216,7 @@ int createGEFromMarked(GE* ge, GE* xfer) {
       copy->flags[0] &= uint8_t(~F0_SELECTED);
       copy->id = xfer->nextThingId++;
       mergeThing(ge, xfer, copy);
-      tAddToPaintList(xfer, copy, -1, 0);
+      tAddToPaintList(xfer, copy, -1, 1);
     }
   }
   calcExtents(xfer, xfer->paintList);
