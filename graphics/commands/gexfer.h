@@ -42,6 +42,9 @@ void doXferOut(int window, KvXferRequest* request, void* data);
 // A document going away gives up what it offers: the clipboard is handed to the
 // exit clipboard (1), or nothing was owned (0). Its transfer files are removed.
 int geExitClipboard(GE* ge);
+// The primary selection went to another window: marks are taken down, a text
+// selection collapses to its start, the cursor staying there.
+void geSelectionLost(GE* ge);
 // The 8-bit text of a text box's strings, one after the other.
 std::string geTextOfBox(const thing* box);
 

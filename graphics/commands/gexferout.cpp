@@ -139,6 +139,31 @@ std::string geTextOfBox(const thing* box) {
   return out;
 }
 
+namespace {
+
+// Another window took the primary selection: the selection here is given up, a
+// text selection collapsed to its start with the cursor kept there.
+void selectionLost(int, int clipboard, void* data) {
+  auto* ge = static_cast<GE*>(data);
+  const auto found = registered().find(ge);
+  if (clipboard || found == registered().end() || !found->second.owned) return;
+  geSelectionLost(ge);
+}
+
+}  // namespace
+
+void geSelectionLost(GE* ge) {
+  if (ge->activeText) {
+    const int32_t start = textStart(ge);
+    geLiftHilite(ge);
+    geSetCursorPos(ge, start, start);
+    if (ge->shell) geDrawTextCursor(ge, &ge->textEdit, 1);
+  } else {
+    noMarks(ge, 1, 1);
+  }
+  GEnotifyOnNewMark(ge);
+}
+
 int registerGEselection(GE* ge, int selection) {
   // A graphic without a window has nobody to answer for it once it is freed.
   if (!ge->shell || KvSelectionInit() != 1) return 0;
@@ -156,6 +181,7 @@ int registerGEselection(GE* ge, int selection) {
     types[n++] = KvXA_STRING;
     types[n++] = KvXA_LENGTH;
   }
+  KvSetSelectionLostHandler(selectionLost);
   const int result = KvRegisterSelectionAndConverters(selection, windowOf(ge), types, doXferOut, ge);
   if (result) registered()[ge].owned = true;
   return result;

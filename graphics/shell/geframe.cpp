@@ -3,6 +3,8 @@
 // selection.
 #include "geframe.h"
 
+#include "gedrop.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
@@ -175,6 +177,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
   gtk_widget_add_events(f.work, GDK_BUTTON_MOTION_MASK);
   g_signal_connect(f.work, "motion-notify-event", G_CALLBACK(moved), ge);
+  geSetupDrop(ge, f.work);
   ge->shell = f.shell;
   ge->workWidget = f.work;
   gtk_widget_show_all(f.shell);

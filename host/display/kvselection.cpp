@@ -67,8 +67,17 @@ void answer(GtkClipboard*, GtkSelectionData* sd, guint info, gpointer user) {
                          int(request.file.data.size()));
 }
 
+KvSelectionLostHandler gLost = nullptr;
+bool gReplacing = false;   // an offer of this process takes the selection over
+
 void cleared(GtkClipboard*, gpointer user) {
   auto* offer = static_cast<Offer*>(user);
+  // Another client took the selection: the window is told once it is no owner.
+  if (!gReplacing && !offer->cached && gLost) {
+    for (Offer*& o : gOwners)
+      if (o == offer) o = nullptr;
+    gLost(offer->window, offer->clipboard, offer->data);
+  }
   for (Offer*& o : gOwners)
     if (o == offer) o = nullptr;
   delete offer;
@@ -83,8 +92,16 @@ bool own(Offer* offer) {
     entries.push_back(GtkTargetEntry{name, 0, guint(i)});
   }
   GtkClipboard* cb = clipboardOf(offer->clipboard);
-  // Taking the selection over from an earlier owner of this process clears that one.
+  // Taking the selection over from an earlier owner of this process clears that one;
+  // a window that loses it to another window is told.
+  const Offer* before = gOwners[offer->clipboard ? 1 : 0];
+  const bool lostByOther = before && !before->cached && !offer->cached && before->window != offer->window;
+  const int lostWindow = lostByOther ? before->window : 0;
+  void* lostData = lostByOther ? before->data : nullptr;
+  gReplacing = true;
   const bool ok = gtk_clipboard_set_with_data(cb, entries.data(), guint(entries.size()), answer, cleared, offer);
+  gReplacing = false;
+  if (ok && lostByOther && gLost) gLost(lostWindow, offer->clipboard, lostData);
   for (gchar* n : names) g_free(n);
   if (!ok) {
     delete offer;
@@ -195,7 +212,11 @@ int KvIOwnSelection(const int* windows) {
 
 void KvClearSelection(int window, int clipboard) {
   const Offer* o = gOwners[clipboard ? 1 : 0];
-  if (KvSelectionInit() == 1 && o && !o->cached && o->window == window) gtk_clipboard_clear(clipboardOf(clipboard));
+  if (KvSelectionInit() == 1 && o && !o->cached && o->window == window) {
+    gReplacing = true;   // given up, not lost
+    gtk_clipboard_clear(clipboardOf(clipboard));
+    gReplacing = false;
+  }
 }
 
 int KvGetSelection(int clipboard, int window, const intptr_t* targets, int count, KvXferRequest* request) {
@@ -339,3 +360,5 @@ int KvWriteXferFile(const char* path, const void* bytes, size_t n) {
   }
   return close(fd) == 0 ? 0 : ErrnoErr();
 }
+
+void KvSetSelectionLostHandler(KvSelectionLostHandler handler) { gLost = handler; }

@@ -94,3 +94,7 @@ const std::string& KvXferDirectory();
 // removed and the file created exclusively, owner-only, never through a link. 0 or
 // the system error.
 int KvWriteXferFile(const char* path, const void* bytes, size_t n);
+// Called when a window's selection (1 CLIPBOARD, 0 PRIMARY) is taken by another
+// window or client, with the data its registration gave.
+using KvSelectionLostHandler = void (*)(int window, int clipboard, void* data);
+void KvSetSelectionLostHandler(KvSelectionLostHandler handler);

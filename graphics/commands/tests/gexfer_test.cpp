@@ -13,6 +13,7 @@
 #include "cvt_text.h"
 #include "gecodecread.h"
 #include "gemarks.h"
+#include "getextedit.h"
 #include "gexfer.h"
 #include "kvdatafile.h"
 #include "toolsfixture.h"
@@ -249,6 +250,25 @@ TEST_F(Transfer, BadTablesPasteNothing) {
   EXPECT_EQ(ge_paste_qd(ge, 0, KV_NULL), 1);
   EXPECT_NE(nativePaste(ge, "*BEGIN GRAPHICS VERSION=500/420\nPICTURE\n.RECT AT (", 0), 0);
   EXPECT_EQ(top().size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Another window taking the primary selection takes the marks down; a text
+// selection collapses to its start, where the cursor stays.
+TEST_F(Transfer, ALostSelection) {
+  thing* a = text("alpha", 1000, 1000);
+  onPage(box(RECTANGLE, 3000, 3000, 4000, 4000));
+  selectAll();
+  geSelectionLost(ge);
+  EXPECT_EQ(ge->markCount, 0);
+  ASSERT_TRUE(textEditThing(ge, a, 4, 1, 0));
+  geSelectionLost(ge);
+  EXPECT_EQ(ge->textCursor[2], 1);
+  EXPECT_EQ(ge->textCursor[3], 1);
+  terminateTextEdit(ge);
 }
 
 }  // namespace
