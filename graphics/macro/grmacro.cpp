@@ -2,6 +2,7 @@
 // table from function code to macro function, guarded by the slide sorter's
 // restricted set. Also the helpers the macro functions share.
 #include "grmacro.h"
+#include "grquery.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,25 @@ constexpr CodeRow kCodes[] = {
     {7249, grFileOperation, true},
     {7250, grLoadFromGfx, true},
     {7327, grSuppressUndo, true},
+    // The query, handle, attribute, unit, grid, callback and tag functions.
+    {7101, grSetTag, false},
+    {7144, grQuery, false},
+    {7145, grGetAreaByHandle, false},
+    {7146, grToggleSelectByHandle, false},
+    {7147, grDrawByHandle, false},
+    {7148, grGetAtts, false},
+    {7149, grSetAtts, false},
+    {7151, grSetUnits, false},
+    {7152, grGetUnits, false},
+    {7153, grSetGrid, false},
+    {7154, grGetGrid, false},
+    {7160, grCreateCallback, false},
+    {7161, grDestroyCallback, false},
+    {7162, grChangeCallback, false},
+    {7163, grGetCallbacks, false},
+    {7164, grSetCallback, false},
+    {7165, grGetCallback, false},
+    {7168, grGetTag, false},
 };
 
 int gModuleStart = 0;
