@@ -2,6 +2,7 @@
 // table from function code to macro function, guarded by the slide sorter's
 // restricted set. Also the helpers the macro functions share.
 #include "grmacro.h"
+#include "grinset.h"
 #include "grquery.h"
 
 #include <cstdio>
@@ -111,7 +112,7 @@ constexpr CodeRow kCodes[] = {
     {7249, grFileOperation, true},
     {7250, grLoadFromGfx, true},
     {7327, grSuppressUndo, true},
-    // The query, handle, attribute, unit, grid, callback and tag functions.
+    // The query, handle, attribute, unit, grid, callback, tag and inset functions.
     {7101, grSetTag, false},
     {7144, grQuery, false},
     {7145, grGetAreaByHandle, false},
@@ -130,6 +131,10 @@ constexpr CodeRow kCodes[] = {
     {7164, grSetCallback, false},
     {7165, grGetCallback, false},
     {7168, grGetTag, false},
+    {7289, grLinkToInset, false},
+    {7290, grEmbedInset, false},
+    {7301, grGetInsProps, false},
+    {7303, grEmbedLink, false},
 };
 
 int gModuleStart = 0;
