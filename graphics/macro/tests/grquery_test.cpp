@@ -230,3 +230,25 @@ TEST_F(Queries, ReadingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The function codes reach these functions through the dispatcher.
+TEST_F(Queries, ThroughTheCodeTable) {
+  page();
+  KelData args = KvMakeArray(3);
+  args = KvAddStrToArray(args, 1, "type");
+  args = KvAddStrToArray(args, 2, "ellipse");
+  KelData result = KV_NULL;
+  EXPECT_EQ(grDoKelFunc(ge, 7144, keep(args), &result), nullptr);
+  ASSERT_TRUE(KvIsArray(keep(result)));
+  EXPECT_EQ(KvIntFromArray(result, 0), 3);
+  EXPECT_EQ(grDoKelFunc(ge, 7152, KV_NULL, &result), nullptr);
+  ASSERT_TRUE(KvIsArray(keep(result)));
+  EXPECT_EQ(KvIntFromArray(result, 1), ge->cvt.unitSize);
+  char* error = grDoKelFunc(ge, 7289, ints({1}), &result);
+  EXPECT_NE(error, nullptr);  // no path
+  gfree(ge, error);
+}
+
+}  // namespace
