@@ -33,9 +33,10 @@ GE* document() {
     t->paths[0] = {5, 0, pts, nullptr};
     t->npaths = 1;
     calcExtents(ge, t);
-    tAddToPaintList(ge, t, -1, 0);
+    tAddToPaintList(ge, t, -1, 1);
     markPart(ge, t, 1, 0);
   }
+  calcExtents(ge, ge->paintList);
   return ge;
 }
 
@@ -43,7 +44,7 @@ GE* document() {
 
 int main() {
   GE* ge = document();
-  double transfer = bestOf(3, [&] {
+  double transfer = bestOf(7, [&] {
     if (!xferOut(ge, kAtom)) std::fprintf(stderr, "transfer failed\n");
     char name[1024];
     KvFileObj stored;
@@ -53,7 +54,7 @@ int main() {
     nativePaste(target, stored.data, 0);
     grFreeGraphic(target);
   });
-  double codec = bestOf(3, [&] {
+  double codec = bestOf(7, [&] {
     std::string bytes;
     GeFileRec rec{};
     GCthimble(ge, &rec, 1, 0, 0);

@@ -49,6 +49,9 @@ void geSelectionLost(GE* ge);
 std::string geTextOfBox(const thing* box);
 
 // --- In ----------------------------------------------------------------------------
+// A received document read from a native document's bytes into a fresh record of the
+// task (freed with grFreeGraphic); null when the bytes do not read.
+GE* cvtForXferIn(GE* ge, const std::string& bytes);
 int isa_valid_xin_type(GE* ge, intptr_t type);
 // Data the host delivered (a paste of another window, a drop): pasted by its type.
 void doXferIn(GE* ge, KvXferRequest* request, int centre);

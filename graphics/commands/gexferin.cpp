@@ -75,15 +75,8 @@ int isa_valid_xin_type(GE*, intptr_t type) {
 }
 
 int nativePaste(GE* ge, const std::string& bytes, int centre) {
-  GE* doc = grMainInit(ge->pid, 0, 0);
-  if (!doc) return kNothingPasted;
-  std::string text = bytes;
-  GeFileRec rec{};
-  rec.text = text.data();
-  rec.textLen = int32_t(text.size());
-  const bool read = text.size() <= 0x7fffffff && GCthimble(doc, &rec, 0, 0, 0) == 0 && geMembers(doc->paintList);
-  if (!read) {
-    grFreeGraphic(doc);
+  GE* doc = cvtForXferIn(ge, bytes);
+  if (!doc) {
     refused(ge);
     return kNothingPasted;
   }

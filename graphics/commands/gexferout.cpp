@@ -85,22 +85,6 @@ int writeDocument(GE* doc, std::string* bytes) {
   return result;
 }
 
-// A received document read from the bytes into a fresh record of the task: null when
-// it does not read.
-GE* readDocument(GE* ge, const std::string& bytes) {
-  GE* fresh = grMainInit(ge->pid, 0, 0);
-  if (!fresh) return nullptr;
-  std::string text = bytes;
-  GeFileRec rec{};
-  rec.text = text.data();
-  rec.textLen = int32_t(text.size());
-  if (text.size() > 0x7fffffff || GCthimble(fresh, &rec, 0, 0, 0) != 0 || !geMembers(fresh->paintList)) {
-    grFreeGraphic(fresh);
-    return nullptr;
-  }
-  return fresh;
-}
-
 bool readFile(const char* path, std::string* out) {
   KvFileObj obj;
   if (FSReadFileIntoFileObj(path, &obj) != 0) return false;
@@ -162,6 +146,22 @@ void geSelectionLost(GE* ge) {
     noMarks(ge, 1, 1);
   }
   GEnotifyOnNewMark(ge);
+}
+
+// A received document read from the bytes into a fresh record of the task: null when
+// it does not read.
+GE* cvtForXferIn(GE* ge, const std::string& bytes) {
+  GE* fresh = grMainInit(ge->pid, 0, 0);
+  if (!fresh) return nullptr;
+  std::string text = bytes;
+  GeFileRec rec{};
+  rec.text = text.data();
+  rec.textLen = int32_t(text.size());
+  if (text.size() > 0x7fffffff || GCthimble(fresh, &rec, 0, 0, 0) != 0 || !geMembers(fresh->paintList)) {
+    grFreeGraphic(fresh);
+    return nullptr;
+  }
+  return fresh;
 }
 
 int registerGEselection(GE* ge, int selection) {
@@ -347,7 +347,7 @@ int clipboardXferOut(GE* ge, KvXferRequest* request) {
   if (type == KvXA_GEGE_FILE || type == KvXA_GE_PAGE_FILE) return answerWith(request, stored);
   if (type != KvXA_GE_FILE && type != KvXA_LENGTH && type != KvXA_STRING) return 1;
   KvSelectionLength = 0;
-  GE* doc = readDocument(ge, stored);
+  GE* doc = cvtForXferIn(ge, stored);
   bool notText = false;
   std::string text;
   if (const GroupData* g = doc ? geMembers(doc->paintList) : nullptr)
