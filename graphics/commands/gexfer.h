@@ -27,6 +27,9 @@ char* ins_name(char* out, size_t size, intptr_t atom);
 int createGEFromMarked(GE* ge, GE* xfer);
 // The selection as a native document's bytes: 0 or the codec's error (1: nothing).
 int xferOutMarked(GE* ge, std::string* bytes);
+// The selected inset's transfer array in the KEL data form: 0, or 1 when exactly
+// one inset is not what is selected.
+int xferOutInset(GE* ge, std::string* bytes);
 // Writes the transfer files of the selection of the atom: 1 written, 0 failed.
 int xferOut(GE* ge, intptr_t atom);
 int subXfer(GE* ge, intptr_t atom);

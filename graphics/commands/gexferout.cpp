@@ -22,8 +22,10 @@
 #include "gemarks.h"
 #include "gemerge.h"
 #include "gesel.h"
+#include "genotice.h"
 #include "geshell.h"
 #include "getextedit.h"
+#include "kvdatafile.h"
 #include "kvgrhost.h"
 #include "kvtext.h"
 
@@ -258,6 +260,75 @@ int xferOutMarked(GE* ge, std::string* bytes) {
   return result;
 }
 
+namespace {
+
+// The first selected top-level inset (a placeholder standing for its content).
+thing* selectedInset(GE* ge) {
+  for (thing* top : selectedTop(ge)) {
+    thing* t = top->kind == TEMPLATE ? standIn(top) : top;
+    if (t && t->kind == INSET && t->data) return t;
+  }
+  return nullptr;
+}
+
+KelData insetArray(GE* ge, const thing* t) {
+  const auto* in = static_cast<const InsetData*>(t->data);
+  const int kind = (in->flags >> 6) & 7;
+  const Link* l = nullptr;
+  const Embed* e = nullptr;
+  if (kind == 1 && in->index >= 0 && in->index < ge->linkCount) l = &ge->links[in->index];
+  if (kind == 2 && in->index >= 0 && in->index < ge->embedCount) e = &ge->embeds[in->index], l = &e->link;
+  if (!l) return KV_NULL;
+  KelData a = KvMakeArray(13);
+  a = KvAddStrToArray(a, 0, kind == 1 ? "linked" : "embedded");
+  a = KvAddIntToArray(a, 1, l->word);
+  a = KvAddIntToArray(a, 2, 0);
+  if (l->texts[1]) a = KvAddStrToArray(a, 3, l->texts[1]);
+  if (l->texts[0]) a = KvAddStrToArray(a, 4, l->texts[0]);
+  const KelData value = l->insetData ? reinterpret_cast<KelData>(l->insetData) : KV_NULL;
+  if (kind == 1 && KvIsArray(value) && KvArraySize(value) > 2) {
+    // The owner's view of a link travels without its live part (element 1).
+    KelData v = KvMakeArray(5);
+    v = KvAddDataToArray(v, 0, KvCopyData(KvArrayElement(value, 0)));
+    v = KvAddDataToArray(v, 2, KvCopyData(KvArrayElement(value, 2)));
+    if (KvArraySize(value) > 3) v = KvAddDataToArray(v, 3, KvCopyData(KvArrayElement(value, 3)));
+    if (KvArraySize(value) > 4) v = KvAddDataToArray(v, 4, KvCopyData(KvArrayElement(value, 4)));
+    a = KvAddArrayToArray(a, 5, v);
+  } else if (kind == 2 && !KvIsNullWord(value)) {
+    a = KvAddDataToArray(a, 5, KvCopyData(value));
+  }
+  a = KvAddFloatToArray(a, 6, (int64_t(in->area.right) - in->area.left + 1) / 10.0);
+  a = KvAddFloatToArray(a, 7, (int64_t(in->area.bottom) - in->area.top + 1) / 10.0);
+  a = KvAddIntToArray(a, 8, in->flags & 3);
+  a = KvAddIntToArray(a, 9, (in->flags >> 2) & 1);
+  a = KvAddIntToArray(a, 10, (in->flags >> 3) & 1);
+  if (kind == 1) {
+    a = KvAddStrToArray(a, 11, gExpandPath(ge, l->name).c_str());
+  } else {
+    const int n = e->words[1] > 0 && l->name ? e->words[1] - 1 : 0;
+    a = KvAddDataToArray(a, 11, KvMakeStrData(n, l->name ? l->name : ""));
+  }
+  return KvAddIntToArray(a, 12, int(l->flags & 1));
+}
+
+}  // namespace
+
+int xferOutInset(GE* ge, std::string* bytes) {
+  countMarks(ge);
+  if (ge->markCount != 1 || (ge->markedInsets == 0 && ge->markedTemplates == 0)) return 1;
+  thing* t = selectedInset(ge);
+  if (!t) return 1;
+  KelData a = insetArray(ge, t);
+  if (KvIsNullWord(a)) return 1;
+  char* text = nullptr;
+  int length = 0;
+  KelWriteDataToBuf(a, &text, &length);
+  bytes->assign(text ? text : "", text ? size_t(length) : 0);
+  KelDestroyDataBuf();
+  KvFreeData(a);
+  return 0;
+}
+
 int xferOut(GE* ge, intptr_t atom) {
   XferDoc.pageIndex = ge->curPage;
   XferDoc.viewMode = ge->presView;
@@ -265,9 +336,17 @@ int xferOut(GE* ge, intptr_t atom) {
   // Slides and outline lines travel as their own type; this build writes the marked
   // things of the drawing views.
   if (inSorter(ge) || inOutline(ge)) return 0;
+  char name[1024];
+  if (ge->markCount == 1 && ge->markedInsets == 1) {
+    std::string inset;
+    if (xferOutInset(ge, &inset) != 0 ||
+        KvWriteXferFile(ins_name(name, sizeof name, atom), inset.data(), inset.size()) != 0)
+      return 0;
+  } else {
+    unlink(ins_name(name, sizeof name, atom));  // no inset answer from an earlier copy
+  }
   std::string bytes;
   if (xferOutMarked(ge, &bytes) != 0) return 0;
-  char name[1024];
   if (KvWriteXferFile(ge_name(name, sizeof name, atom), bytes.data(), bytes.size()) != 0) return 0;
   writers()[atom] = ge;
   return 1;
@@ -313,6 +392,12 @@ int selectionXferOut(GE* ge, KvXferRequest* request) {
   if (ge->markCount == 0 && !(ge->activeText && !emptyTextSelection(ge))) return 1;
   const intptr_t type = request->target;
   if (type == KvXA_LENGTH) return 1;
+  if (type == KvXA_INSET) {
+    char name[1024];
+    std::string bytes;
+    if (!subXfer(ge, KvXA_PRIMARY) || !readFile(ins_name(name, sizeof name, KvXA_PRIMARY), &bytes)) return 1;
+    return answerWith(request, bytes);
+  }
   if (type == KvXA_GE_FILE || type == KvXA_GEGE_FILE || type == KvXA_GE_PAGE_FILE) {
     if (type == KvXA_GE_FILE && (ge->activeText || ge->markedBoundTextBoxes + ge->markedTextBoxes == ge->markCount))
       return 1;
@@ -342,6 +427,8 @@ int selectionXferOut(GE* ge, KvXferRequest* request) {
 int clipboardXferOut(GE* ge, KvXferRequest* request) {
   char name[1024];
   std::string stored;
+  if (request->target == KvXA_INSET)
+    return readFile(ins_name(name, sizeof name, KvXA_CLIPBOARD), &stored) ? answerWith(request, stored) : 1;
   if (!readFile(ge_name(name, sizeof name, KvXA_CLIPBOARD), &stored)) return 1;
   const intptr_t type = request->target;
   if (type == KvXA_GEGE_FILE || type == KvXA_GE_PAGE_FILE) return answerWith(request, stored);

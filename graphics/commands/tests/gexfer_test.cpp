@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gemarks.h"
 #include "getextedit.h"
 #include "gexfer.h"
+#include "kelbdata.h"
 #include "kvdatafile.h"
 #include "toolsfixture.h"
 #include "xserver.h"
@@ -269,6 +271,47 @@ TEST_F(Transfer, ALostSelection) {
   EXPECT_EQ(ge->textCursor[2], 1);
   EXPECT_EQ(ge->textCursor[3], 1);
   terminateTextEdit(ge);
+}
+
+}  // namespace
+
+namespace {
+
+// One selected linked inset travels as its transfer array too.
+TEST_F(Transfer, ALinkedInsetsTransferArray) {
+  ge->fileRec.path = static_cast<char*>(gloc(ge, 16));
+  std::strcpy(ge->fileRec.path, "/a/b.kg");
+  ge->links = static_cast<Link*>(gloc(ge, sizeof(Link)));
+  std::memset(ge->links, 0, sizeof(Link));
+  ge->linkCount = 1;
+  ge->links[0].name = static_cast<char*>(gloc(ge, 16));
+  std::strcpy(ge->links[0].name, "c/d.kg");
+  ge->links[0].word = 205;
+  ge->links[0].flags = 1;
+  thing* t = makeThing(ge, INSET, &ge->curAttr);
+  auto* in = static_cast<InsetData*>(t->data);
+  in->flags = (1 << 6) | 1 | 4;
+  in->area = {0, 0, 613, 479};
+  t->extent = {0, 0, 613, 479};
+  tAddToPaintList(ge, t, -1, 0);
+  std::string bytes;
+  EXPECT_EQ(xferOutInset(ge, &bytes), 1);  // not selected
+  markPart(ge, t, 1, 0);
+  ASSERT_EQ(xferOutInset(ge, &bytes), 0);
+  auto* text = static_cast<char*>(std::malloc(bytes.size() + 1));
+  std::memcpy(text, bytes.data(), bytes.size());
+  KelData a = KelReadDataFromBuffer(kTask, text, int(bytes.size()));
+  ASSERT_EQ(KvArraySize(a), 13);
+  EXPECT_STREQ(KvStrPtrFromArray(a, 0), "linked");
+  EXPECT_EQ(KvIntFromArray(a, 1), 205);
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(a, 6), 61.4);
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(a, 7), 48.0);
+  EXPECT_EQ(KvIntFromArray(a, 8), 1);
+  EXPECT_EQ(KvIntFromArray(a, 9), 1);
+  EXPECT_EQ(KvIntFromArray(a, 10), 0);
+  EXPECT_STREQ(KvStrPtrFromArray(a, 11), "/a/c/d.kg");
+  EXPECT_EQ(KvIntFromArray(a, 12), 1);
+  KvFreeData(a);
 }
 
 }  // namespace
