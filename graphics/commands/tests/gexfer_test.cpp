@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "kelbdata.h"
 #include "kvdatafile.h"
 #include "toolsfixture.h"
+#include "xclip.h"
 #include "xserver.h"
 
 namespace {
@@ -312,6 +314,43 @@ TEST_F(Transfer, ALinkedInsetsTransferArray) {
   EXPECT_STREQ(KvStrPtrFromArray(a, 11), "/a/c/d.kg");
   EXPECT_EQ(KvIntFromArray(a, 12), 1);
   KvFreeData(a);
+}
+
+}  // namespace
+
+namespace {
+
+// What another client reads of the clipboard, this process answering meanwhile.
+std::string xclipOut(const std::string& target) {
+  char dir[] = "/tmp/kvgexferXXXXXX";
+  if (!mkdtemp(dir)) return "";
+  const std::string out =
+      kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", target}, dir, KvPumpSelections);
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
+// A copy is served to other clients, and once the window is gone the host's exit
+// clipboard serves the same bytes; the transfer files go with the window.
+TEST_F(Transfer, TheClipboardOutlivesTheWindow) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  if (std::system("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "no xclip";
+  int shell = 0;
+  ge->shell = &shell;  // a window without drawing: the copy draws nothing
+  text("kept", 1000, 1000);
+  onPage(box(RECTANGLE, 3000, 3000, 4000, 4000));
+  selectAll();
+  ASSERT_EQ(xCopyMarked(ge), 1);
+  const std::string before = xclipOut("_KV_GR_FILE");
+  EXPECT_EQ(kinds(before), (std::vector<int>{TEXTBOX, RECTANGLE}));
+  EXPECT_EQ(xclipOut("STRING"), "kept");
+  EXPECT_EQ(geExitClipboard(ge), 1);
+  ge->shell = nullptr;
+  char name[1024];
+  struct stat gone {};
+  EXPECT_NE(stat(ge_name(name, sizeof name, KvXA_CLIPBOARD), &gone), 0);
+  EXPECT_EQ(xclipOut("_KV_GR_FILE"), before);
+  EXPECT_EQ(xclipOut("STRING"), "kept");
 }
 
 }  // namespace
