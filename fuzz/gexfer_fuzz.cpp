@@ -1,6 +1,6 @@
 // Fuzz target of what other windows deliver: the first byte picks the engine (a
 // native document, plain text, a table value pasted into an empty page; a drop's
-// data; a links record applied to a document with a link and an embed), the rest is
+// data; an inset description; a links record applied to a document with a link and an embed), the rest is
 // its data. Nothing may crash; bad data pastes and changes nothing.
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ge) return 0;
   if (initGE(ge, 1) == 0) {
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
       case 0: nativePaste(ge, bytes, data[0] & 0x10); break;
       case 1: asciiPaste(ge, bytes); break;
       case 2: qdPaste(ge, bytes, data[0] & 0x10); break;
+      case 5: insetPaste(ge, bytes); break;
       case 3: {
         std::string text;
         geDropText(reinterpret_cast<const guchar*>(bytes.data()), int(bytes.size()), 8, &text);

@@ -290,3 +290,30 @@ extern "C" int GrLocalizeDocLinks(GE* ge) {
   }
   return 0;
 }
+
+thing* geNewInsetThing(GE* ge, int kind, int index, int32_t flags, const Extent& area) {
+  thing* t = makeThing(ge, INSET, &ge->curAttr);
+  if (!t) return nullptr;
+  auto* in = static_cast<InsetData*>(t->data);
+  in->flags = int32_t((kind & 7) << 6) | (flags & ~(7 << 6));
+  in->index = index;
+  in->spare[0] = in->spare[1] = 1000;
+  in->area = area;
+  t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
+  if (!t->paths || !pts) {
+    gfree(ge, pts);
+    disposeThing(ge, t, 1);
+    return nullptr;
+  }
+  const Point corners[5] = {{area.left, area.top}, {area.right, area.top}, {area.right, area.bottom},
+                            {area.left, area.bottom}, {area.left, area.top}};
+  std::memcpy(pts, corners, sizeof corners);
+  t->paths[0] = {5, 0, pts, nullptr};
+  t->npaths = 1;
+  t->id = ge->nextThingId++;
+  calcExtents(ge, t);
+  tAddToPaintList(ge, t, -1, 0);
+  addThingToUndoList(ge, 1, nullptr);
+  return t;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct GE;
 struct thing;
@@ -20,6 +21,11 @@ int gParseInsetName(GE* ge, const char* name, int* kind, int* index);
 int grConvertLinkToEmbed(GE* ge, int link, int* embed);
 // The first inset of the thing linked through the link is embedded instead: 1 or 0.
 int tEmbedLink(GE* ge, thing* t, int link);
+
+struct Extent;
+// A new INSET of an entry (kind 1 link, 2 embed) over the area, with scales 1000, at
+// the end of the current page and recorded as an append; null when memory ran out.
+thing* geNewInsetThing(GE* ge, int kind, int index, int32_t flags, const Extent& area);
 
 extern "C" {
 // Null for a document without links and embeds; the caller frees it with

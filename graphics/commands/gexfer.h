@@ -67,6 +67,10 @@ void xImport(GE* ge);
 int nativePaste(GE* ge, const std::string& bytes, int centre);
 int asciiPaste(GE* ge, const std::string& bytes);
 int qdPaste(GE* ge, const std::string& bytes, int centre);
+int insetPaste(GE* ge, const std::string& bytes);
+// A linked or embedded inset at the view origin from an inset transfer array: 0, or
+// 1 when the array is not a whole description (nothing is made).
+int grCreateInsetFromPaste(KelData array, GE* ge);
 // A text box of the text (count bytes, 8-bit) at a document point, not yet placed.
 thing* asciiMakeTextBox(GE* ge, const char* text, int count, int32_t x, int32_t y, const void* attr);
 

@@ -13,6 +13,7 @@
 #include "gecmds.h"
 #include "gecodecread.h"
 #include "gedoc.h"
+#include "gedoclinks.h"
 #include "gedraw.h"
 #include "geedit.h"
 #include "gemarks.h"
@@ -157,6 +158,85 @@ int qdPaste(GE* ge, const std::string& bytes, int centre) {
   return result;
 }
 
+namespace {
+
+KelData elementOf(KelData array, int i) {
+  return KvIsArray(array) && i >= 0 && i < KvArraySize(array) ? KvArrayElement(array, i) : KV_NULL;
+}
+char* copyOf(GE* ge, KelData v) {
+  if (!KvIsString(v)) return nullptr;
+  const char* text = KvStrPtrFromDataPtr(v);
+  const size_t n = std::strlen(text);
+  auto* copy = static_cast<char*>(gloc(ge, n + 1));
+  if (copy) std::memcpy(copy, text, n + 1);
+  return copy;
+}
+// A size of the array (tenths of a unit) as units, when the canvas holds it.
+bool sizeOf(KelData v, int32_t* out) {
+  if (!KvIsNumber(v)) return false;
+  const double d = KvFloatFromDataPtr(v) * 10.0;
+  if (!(d >= 1 && d <= 128000)) return false;
+  *out = int32_t(d + 0.5);
+  return true;
+}
+
+}  // namespace
+
+int grCreateInsetFromPaste(KelData a, GE* ge) {
+  const char* kind = KvIsString(elementOf(a, 0)) ? KvStrPtrFromDataPtr(elementOf(a, 0)) : "";
+  const bool linked = std::strcmp(kind, "linked") == 0, embedded = std::strcmp(kind, "embedded") == 0;
+  int32_t w = 0, h = 0;
+  // Another client's description is checked whole before anything is made of it.
+  if (!KvIsArray(a) || KvArraySize(a) != 13 || (!linked && !embedded) || !KvIsString(elementOf(a, 11)) ||
+      !sizeOf(elementOf(a, 6), &w) || !sizeOf(elementOf(a, 7), &h) || !KvIsInt(elementOf(a, 1)))
+    return kNothingPasted;
+  Link* l = nullptr;
+  int index = 0;
+  if (linked) {
+    l = geGrowTable(ge, ge->links, ge->linkCount);
+    index = ge->linkCount - 1;
+    if (l) l->name = copyOf(ge, elementOf(a, 11));
+  } else if (Embed* e = geGrowTable(ge, ge->embeds, ge->embedCount)) {
+    index = ge->embedCount - 1;
+    l = &e->link;
+    l->name = copyOf(ge, elementOf(a, 11));
+    e->words[1] = l->name ? int32_t(std::strlen(l->name) + 1) : 0;
+  }
+  if (!l || !l->name) return kNothingPasted;
+  l->word = KvIntFromDataPtr(elementOf(a, 1));
+  l->texts[1] = copyOf(ge, elementOf(a, 3));
+  l->texts[0] = copyOf(ge, elementOf(a, 4));
+  if (!KvIsNullWord(elementOf(a, 5))) l->insetData = reinterpret_cast<void*>(KvCopyData(elementOf(a, 5)));
+  l->flags = KvIsInt(elementOf(a, 12)) && (KvIntFromDataPtr(elementOf(a, 12)) & 1) ? 1 : 0;
+  const auto flag = [&](int i) { return KvIsInt(elementOf(a, i)) ? KvIntFromDataPtr(elementOf(a, i)) : 0; };
+  const int32_t flags = (flag(8) & 3) | ((flag(9) & 1) << 2) | ((flag(10) & 1) << 3);
+  const Extent area{ge->viewX, ge->viewY, ge->viewX + w - 1, ge->viewY + h - 1};
+  thing* t = geNewInsetThing(ge, linked ? 1 : 2, index, flags, area);
+  if (!t) return kNothingPasted;
+  if (!ge->activeText) markPart(ge, t, 1, 1);
+  return 0;
+}
+
+int insetPaste(GE* ge, const std::string& bytes) {
+  if (inOutline(ge)) return kNothingPasted;
+  auto* text = static_cast<char*>(std::malloc(bytes.size() + 1));
+  if (!text) return kNothingPasted;
+  std::memcpy(text, bytes.data(), bytes.size());
+  text[bytes.size()] = 0;
+  KelData value = KV_NULL;
+  try {
+    value = KelReadDataFromBuffer(ge->pid, text, int(bytes.size()));
+  } catch (const KelMacroError&) {
+    refused(ge);
+    return kNothingPasted;
+  }
+  if (!ge->activeText) noMarks(ge, 1, 1);
+  const int result = grCreateInsetFromPaste(value, ge);
+  KvFreeData(value);
+  if (result) refused(ge);
+  return result;
+}
+
 void doXferIn(GE* ge, KvXferRequest* request, int centre) {
   if (request->target == 0) return;
   if (!isa_valid_xin_type(ge, request->target)) {
@@ -174,7 +254,7 @@ void doXferIn(GE* ge, KvXferRequest* request, int centre) {
   else if (type == KvXA_STRING)
     asciiPaste(ge, bytes);
   else
-    refused(ge);  // an inset description names another task's object: not pasted here
+    insetPaste(ge, bytes);
 }
 
 void xPaster(GE* ge, intptr_t atom, int centre) {

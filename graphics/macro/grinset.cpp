@@ -73,31 +73,19 @@ KelData ownerData(KelData given) {
 // current page.
 thing* placeInset(GE* ge, int kind, int index, uint32_t bits) {
   terminateTextEdit(ge);
-  thing* t = makeThing(ge, INSET, &ge->curAttr);
-  if (!t) return nullptr;
-  auto* in = static_cast<InsetData*>(t->data);
-  in->flags = int32_t((kind & 7) << 6) | 1 | int32_t(bits);
-  in->index = index;
-  in->spare[0] = in->spare[1] = 1000;
+  InsetData probe{};
+  probe.flags = int32_t((kind & 7) << 6) | 1 | int32_t(bits);
+  probe.index = index;
   int cx = 0, cy = 0;
   geGetCenter(ge, &cx, &cy);
-  in->area = {cx, cy, cx, cy};
-  grGetAreaFromInset(ge, t);
-  t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
-  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
-  if (t->paths && pts) {
-    const Extent& a = in->area;
-    const Point corners[5] = {{a.left, a.top}, {a.right, a.top}, {a.right, a.bottom}, {a.left, a.bottom}, {a.left, a.top}};
-    std::memcpy(pts, corners, sizeof corners);
-    t->paths[0] = {5, 0, pts, nullptr};
-    t->npaths = 1;
-  }
-  t->id = ge->nextThingId++;
-  calcExtents(ge, t);
+  probe.area = {cx, cy, cx, cy};
+  thing measured{};
+  measured.kind = INSET;
+  measured.data = &probe;
+  grGetAreaFromInset(ge, &measured);
   setUndo(ge, 1, 1);
-  tAddToPaintList(ge, t, -1, 0);
-  addThingToUndoList(ge, 1, nullptr);
-  if (ge->shell) {
+  thing* t = geNewInsetThing(ge, kind, index, probe.flags, probe.area);
+  if (t && ge->shell) {
     drawPart(ge, t, 0);
     doPicture(ge, 0);
   }

@@ -314,6 +314,23 @@ TEST_F(Transfer, ALinkedInsetsTransferArray) {
   EXPECT_STREQ(KvStrPtrFromArray(a, 11), "/a/c/d.kg");
   EXPECT_EQ(KvIntFromArray(a, 12), 1);
   KvFreeData(a);
+  // Pasted back it is a new link of the expanded path at the view origin.
+  ge->viewX = 500, ge->viewY = 700;
+  ASSERT_EQ(insetPaste(ge, bytes), 0);
+  ASSERT_EQ(ge->linkCount, 2);
+  EXPECT_STREQ(ge->links[1].name, "/a/c/d.kg");
+  EXPECT_EQ(ge->links[1].word, 205);
+  const GroupData* g = geMembers(ge->paintList);
+  const auto* pasted = static_cast<InsetData*>(g->members[g->count - 1]->data);
+  EXPECT_EQ(pasted->index, 1);
+  EXPECT_EQ(pasted->flags & 7, 5);
+  EXPECT_EQ(pasted->area.left, 500);
+  EXPECT_EQ(pasted->area.right, 500 + 613);
+  EXPECT_EQ(pasted->area.bottom, 700 + 479);
+  // A description short of an element, or with a size no page holds, makes nothing.
+  for (const std::string& bad : {bytes.substr(0, bytes.size() / 2), std::string("[\"linked\"]\n")})
+    EXPECT_NE(insetPaste(ge, bad), 0);
+  EXPECT_EQ(ge->linkCount, 2);
 }
 
 }  // namespace
