@@ -15,7 +15,9 @@
 #include "genotice.h"
 #include "getextedit.h"
 #include "grmacro.h"
+#include "geinset.h"
 #include "imgtext.h"
+#include "kvinset.h"
 #include "kvgrsvc.h"
 #include "kvlinks.h"
 #include "kvselection.h"
@@ -281,6 +283,82 @@ char* grEmbedLink(GE* ge, KelData, KelData*) {
     const int code = FSReadFileIntoFileObj(path.c_str(), &probe);
     return grErrorString(ge, code ? code : kNoPath, path.c_str());
   }
+  t->flags[2] &= uint8_t(~F2_ERASED);
+  if (ge->shell) doPicture(ge, 0);
+  return nullptr;
+}
+
+char* grGetIns(GE* ge, KelData, KelData* result) {
+  thing* t = markedInset(ge);
+  if (!t) return nullptr;
+  const auto* in = static_cast<InsetData*>(t->data);
+  const Link* l = entryOf(ge, in);
+  if (!l) return nullptr;
+  const Extent& a = in->area;
+  const int32_t* w = ge->workRect;
+  KelData out = KvMakeArray(2);
+  out = KvAddDataToArray(out, 0, KvCopyData(dataOf(*l)));
+  out = KvAddDataToArray(out, 1,
+                         grMakeInsetInfo(ge, a.left, a.top, a.right, a.bottom, 1000, 1000, int(l->flags & 1), in, w[0],
+                                         w[1], w[2], w[3]));
+  *result = out;
+  return nullptr;
+}
+
+char* grSetIns(GE* ge, KelData args, KelData*) {
+  thing* t = markedInset(ge);
+  const KelData pair = elementOf(args, 0);
+  if (!t || !KvIsArray(pair) || KvArraySize(pair) != 2) return nullptr;
+  auto* in = static_cast<InsetData*>(t->data);
+  Link* l = entryOf(ge, in);
+  if (!l) return nullptr;
+  setUndo(ge, 0, 1);
+  if (!(l->flags & kHeldLive)) KvFreeData(dataOf(*l));
+  const KelData data = KvArrayElement(pair, 0);
+  l->insetData = KvIsNullWord(data) ? nullptr : reinterpret_cast<void*>(KvCopyData(data));
+  l->flags &= ~kHeldLive;
+  HostInsetData view{};
+  if (KvExtractInsetFromKEL(KvArrayElement(pair, 1), &view) == 0) {
+    if (view.given & kGivenScaleMode) in->flags = (in->flags & ~3) | (view.scaleMode & 3);
+    if (view.given & kGivenKeepAspect) in->flags = (in->flags & ~4) | (view.keepAspect ? 4 : 0);
+    if (view.given & kGivenCentre) in->flags = (in->flags & ~8) | (view.centre ? 8 : 0);
+    if (view.given & kGivenXScale) in->spare[0] = view.xScale;
+    if (view.given & kGivenYScale) in->spare[1] = view.yScale;
+  }
+  if (ge->shell) {
+    drawPart(ge, t, 0);
+    doPicture(ge, 0);
+  }
+  return nullptr;
+}
+
+char* grLinkEmbed(GE* ge, KelData args, KelData*) {
+  thing* t = markedInset(ge);
+  const char* target = textOf(args, 0);
+  if (!t || ((static_cast<InsetData*>(t->data)->flags >> 6) & 7) != 2 || !target || !*target) return nullptr;
+  auto* in = static_cast<InsetData*>(t->data);
+  if (in->index < 0 || in->index >= ge->embedCount) return nullptr;
+  const std::string path = gExpandPath(ge, target);
+  if (path.empty()) return grErrorString(ge, kNoPath, target);
+  setUndo(ge, 0, 1);
+  Embed& e = ge->embeds[in->index];
+  const size_t n = e.words[1] > 0 && e.link.name ? size_t(e.words[1] - 1) : 0;
+  if (const int code = KvWriteXferFile(path.c_str(), e.link.name ? e.link.name : "", n))
+    return grErrorString(ge, code, path.c_str());
+  Link* l = geGrowTable(ge, ge->links, ge->linkCount);
+  if (!l) return nullptr;
+  Embed& from = ge->embeds[in->index];
+  l->name = copyText(ge, path.c_str());
+  l->texts[0] = from.link.texts[0], l->texts[1] = from.link.texts[1];
+  l->insetData = from.link.insetData;
+  l->word = from.link.word;
+  l->flags = from.link.flags & 1;
+  const int embed = in->index;
+  in->flags = (in->flags & ~(7 << 6)) | (1 << 6);
+  in->index = ge->linkCount - 1;
+  gfree(ge, from.link.name);
+  from = Embed{};
+  gReduceEmbed(ge, embed);
   t->flags[2] &= uint8_t(~F2_ERASED);
   if (ge->shell) doPicture(ge, 0);
   return nullptr;

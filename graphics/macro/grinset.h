@@ -22,3 +22,6 @@ char* grLinkToInset(GE* ge, KelData args, KelData* result);
 char* grEmbedInset(GE* ge, KelData args, KelData* result);
 char* grGetInsProps(GE* ge, KelData args, KelData* result);
 char* grEmbedLink(GE* ge, KelData args, KelData* result);
+char* grGetIns(GE* ge, KelData args, KelData* result);
+char* grSetIns(GE* ge, KelData args, KelData* result);
+char* grLinkEmbed(GE* ge, KelData args, KelData* result);

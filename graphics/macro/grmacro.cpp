@@ -133,8 +133,11 @@ constexpr CodeRow kCodes[] = {
     {7168, grGetTag, false},
     {7289, grLinkToInset, false},
     {7290, grEmbedInset, false},
+    {7299, grGetIns, false},
+    {7300, grSetIns, false},
     {7301, grGetInsProps, false},
     {7303, grEmbedLink, false},
+    {7304, grLinkEmbed, false},
 };
 
 int gModuleStart = 0;

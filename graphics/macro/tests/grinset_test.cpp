@@ -188,3 +188,46 @@ TEST_F(Insets, OwnerDataHeldLiveIsCopiedOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Insets, TheViewAndTheEmbedWrittenOutAsALink) {
+  const std::string a = file("e.kg", "EEE"), b = file("f.kg", "F");
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 1)), nullptr);
+  ASSERT_EQ(run(grLinkToInset, linkArgs(b, 1)), nullptr);
+  thing* first = insets().at(0);
+  thing* second = insets().at(1);
+  markPart(ge, first, 1, 0);
+  markPart(ge, second, 1, 0);
+  KelData view = KV_NULL;
+  EXPECT_EQ(run(grGetIns, KV_NULL, &view), nullptr);
+  EXPECT_TRUE(KvIsNullWord(view));  // two insets marked
+  markPart(ge, second, 1, 0);
+  EXPECT_EQ(run(grGetIns, KV_NULL, &view), nullptr);
+  ASSERT_TRUE(KvIsArray(view));
+  EXPECT_EQ(KvArraySize(view), 2);
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(view, 0), 0), 77);
+  // Three elements change nothing; two replace the owner's data.
+  KelData three = KvAddIntToArray(KvMakeArray(3), 2, 1);
+  run(grSetIns, KvAddArrayToArray(KvMakeArray(1), 0, three));
+  EXPECT_EQ(KvIntFromArray(reinterpret_cast<KelData>(ge->links[0].insetData), 0), 77);
+  KelData two = KvAddArrayToArray(KvMakeArray(2), 0, KvAddIntToArray(KvMakeArray(1), 0, 99));
+  two = KvAddDataToArray(two, 1, KvCopyData(KvArrayElement(view, 1)));
+  KvFreeData(view);
+  run(grSetIns, KvAddArrayToArray(KvMakeArray(1), 0, two));
+  EXPECT_EQ(KvIntFromArray(reinterpret_cast<KelData>(ge->links[0].insetData), 0), 99);
+  // Embedded, then written out to a file of its own and linked to it.
+  ASSERT_EQ(run(grEmbedLink, KV_NULL), nullptr);
+  ASSERT_EQ(ge->embedCount, 1);
+  const std::string out = dir + "/out.kg";
+  files.push_back(out);
+  ASSERT_EQ(run(grLinkEmbed, KvAddStrToArray(KvMakeArray(1), 0, out.c_str())), nullptr);
+  EXPECT_EQ(ge->embedCount, 0);
+  ASSERT_EQ(ge->linkCount, 2);
+  EXPECT_EQ(std::string(ge->links[1].name), out);
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "EEE");
+  EXPECT_EQ(static_cast<InsetData*>(first->data)->index, 1);
+}
+
+}  // namespace
