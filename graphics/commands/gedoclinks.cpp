@@ -315,5 +315,6 @@ thing* geNewInsetThing(GE* ge, int kind, int index, int32_t flags, const Extent&
   calcExtents(ge, t);
   tAddToPaintList(ge, t, -1, 0);
   addThingToUndoList(ge, 1, nullptr);
+  setSHOWN(ge, t);
   return t;
 }

@@ -4,6 +4,7 @@
 // tables of text. Data that does not read pastes nothing and says so.
 #include "gexfer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,14 @@ int pageCount(GE* ge) {
   return g ? g->count : 0;
 }
 
+// The attributes of pasted text: the current ones, or, when they carry no text size
+// (a document read from a file may leave them so), the defaults that do.
+const ThingAttr* textAttr(const GE* ge) {
+  for (const ThingAttr* a : {&ge->curAttr, &ge->defAttr, &ge->sysAttr})
+    if (a->w[TA_SIZE] > 0) return a;
+  return &ge->curAttr;
+}
+
 // The point where pasted text starts: the text insertion point, else the view origin.
 Point insertionPoint(const GE* ge) {
   if (ge->textCursor[0] || ge->textCursor[1]) return {ge->textCursor[0], ge->textCursor[1]};
@@ -88,6 +97,7 @@ int nativePaste(GE* ge, const std::string& bytes, int centre) {
     // In its own place the page takes the writer's set-up and view origin.
     ge->viewX = doc->viewX, ge->viewY = doc->viewY;
   }
+  if (ge->shell) doPicture(ge, 0);
   if (!ge->activeText) markFrom(ge, before);
   if (ge->shell) {
     loadColormapIntoRibbon(ge);
@@ -113,11 +123,15 @@ int asciiPaste(GE* ge, const std::string& bytes) {
       for (const char c : line) insertTextChar(ge, uint16_t(uint8_t(c)));
       if (feed) tInsertReturn(ge, 0);
     } else if (!line.empty()) {
-      if (thing* box = asciiMakeTextBox(ge, line.data(), int(line.size()), at.x, at.y + dy, &ge->curAttr)) {
-        dy += box->extent.bottom - box->extent.top + 1;
+      if (thing* box = asciiMakeTextBox(ge, line.data(), int(line.size()), at.x, at.y + dy, textAttr(ge))) {
+        // A text that measured no height (no metrics for its font) still takes a line.
+        const int32_t measured = box->extent.bottom - box->extent.top + 1;
+        const int32_t line = int32_t(int64_t(textAttr(ge)->w[TA_SIZE]) * 1000 / 72 / 10000);
+        dy += measured > 1 ? measured : std::max(line, int32_t(1));
         box->id = ge->nextThingId++;
         tAddToPaintList(ge, box, -1, 0);
         addThingToUndoList(ge, 1, nullptr);
+        setSHOWN(ge, box);
       }
     }
     line.clear();
@@ -133,8 +147,9 @@ int asciiPaste(GE* ge, const std::string& bytes) {
   }
   if (!line.empty()) finish(false);
   if (!typing) {
+    // The new boxes are drawn first, their handles over them.
+    doPicture(ge, 0);
     markFrom(ge, before);
-    doPicture(ge, 1);
   }
   return 0;
 }
@@ -283,7 +298,7 @@ void xPaster(GE* ge, intptr_t atom, int centre) {
       return;
     doXferIn(ge, &request, centre ? 1 : 0);
   }
-  doPicture(ge, 1);
+  doPicture(ge, 0);
 }
 
 void selectionPaste(GE* ge) { xPaster(ge, KvXA_PRIMARY, 1); }

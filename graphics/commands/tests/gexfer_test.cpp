@@ -150,7 +150,7 @@ TEST_F(Transfer, PlainTextBecomesTextBoxes) {
   second[5] = ' ';
   EXPECT_EQ(texts, (std::vector<std::string>{first, second, "end"}));
   ASSERT_EQ(top().size(), 3u);
-  EXPECT_LT(top()[0]->extent.bottom, top()[1]->extent.top + 1);  // stacked downwards
+  EXPECT_GE(top()[1]->extent.top - top()[0]->extent.top, 100) << top()[0]->extent.top << " " << top()[1]->extent.top;  // stacked downwards
   EXPECT_EQ(ge->markCount, 3);
 }
 
