@@ -315,6 +315,7 @@ thing* geNewInsetThing(GE* ge, int kind, int index, int32_t flags, const Extent&
   calcExtents(ge, t);
   tAddToPaintList(ge, t, -1, 0);
   addThingToUndoList(ge, 1, nullptr);
-  setSHOWN(ge, t);
+  // Queued for the window's next redraw; a graphic without one draws nothing.
+  if (ge->shell) setSHOWN(ge, t);
   return t;
 }

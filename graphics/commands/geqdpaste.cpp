@@ -201,7 +201,7 @@ int ge_paste_qd(GE* ge, int centre, KelData value) {
   calcExtents(ge, table);
   tAddToPaintList(ge, table, -1, 0);
   addThingToUndoList(ge, 1, nullptr);
-  setSHOWN(ge, table);
+  if (ge->shell) setSHOWN(ge, table);
   if (ge->shell) doPicture(ge, 0);
   markPart(ge, table, 1, 1);
   return 0;

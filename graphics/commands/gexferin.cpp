@@ -131,7 +131,7 @@ int asciiPaste(GE* ge, const std::string& bytes) {
         box->id = ge->nextThingId++;
         tAddToPaintList(ge, box, -1, 0);
         addThingToUndoList(ge, 1, nullptr);
-        setSHOWN(ge, box);
+        if (ge->shell) setSHOWN(ge, box);
       }
     }
     line.clear();
@@ -228,6 +228,7 @@ int grCreateInsetFromPaste(KelData a, GE* ge) {
   const Extent area{ge->viewX, ge->viewY, ge->viewX + w - 1, ge->viewY + h - 1};
   thing* t = geNewInsetThing(ge, linked ? 1 : 2, index, flags, area);
   if (!t) return kNothingPasted;
+  if (ge->shell) doPicture(ge, 0);
   if (!ge->activeText) markPart(ge, t, 1, 1);
   return 0;
 }
