@@ -339,6 +339,11 @@ const std::string& KvXferDirectory() {
   if (ownDirectory(base) && ownDirectory(mine)) {
     dir = mine;
     madeBy = getpid();
+    // The process's directory goes with it once its files are gone.
+    static bool registered = false;
+    if (!registered) registered = std::atexit([] {
+      if (!dir.empty() && madeBy == getpid()) rmdir(dir.c_str());
+    }) == 0;
   }
   return dir;
 }
