@@ -41,10 +41,11 @@ double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, in
 int isaColorImage(GE* ge, const thing* t);
 
 // The selection as the host and the open dialogs see it: after a command, a changed
-// selection is announced (10201 objects selected or changed, 10202 emptied). Leaving
-// the window gives up the clipboard; no other window holds this build's selections.
+// selection is registered as the primary selection and announced (10201 objects
+// selected or changed, 10202 emptied). Leaving the window hands its clipboard to the
+// host's exit clipboard (1; 0 when it owned none).
 void GEnotifyOnNewMark(GE* ge);
-void geExitClipboard(GE* ge);
+int geExitClipboard(GE* ge);
 
 // The pixel editor as the commands reach it: choosing a tool, storing the edit into
 // its image, ending it (the edit kept or dropped), and the images shown again at a

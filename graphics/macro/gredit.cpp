@@ -31,6 +31,7 @@
 #include "grgfx.h"
 #include "geview.h"
 #include "grmacro.h"
+#include "gexfer.h"
 
 namespace {
 
@@ -485,7 +486,14 @@ char* grGetNewestPart(GE* ge, KelData, KelData* result) {
 
 char* grCutCopyPaste(GE* ge, KelData args, KelData*) {
   const int sub = grIntArg(args, 0, -1);
-  if (sub != 4) return nullptr;  // copy, cut, paste and import come with the transfer of selections
+  switch (sub) {
+    case 0: xCopyMarked(ge); return nullptr;
+    case 1: xMoveMarked(ge); redraw(ge); geJavaSelectionChange(ge); return nullptr;
+    case 2: xPaste(ge); textMsg(ge, nullptr); redraw(ge); geJavaSelectionChange(ge); return nullptr;
+    case 3: xImport(ge); redraw(ge); geJavaSelectionChange(ge); return nullptr;
+    case 4: break;
+    default: return nullptr;
+  }
   GE* source = KvIsArray(args) && KvArraySize(args) > 1 && !KvIsNullWord(KvArrayElement(args, 1))
                    ? KvGFXFromData(KvArrayElement(args, 1))
                    : nullptr;

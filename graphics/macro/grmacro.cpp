@@ -2,6 +2,8 @@
 // table from function code to macro function, guarded by the slide sorter's
 // restricted set. Also the helpers the macro functions share.
 #include "grmacro.h"
+#include "grinset.h"
+#include "grquery.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +144,32 @@ constexpr CodeRow kCodes[] = {
     {7268, grLoadOutline, false},
     {7284, grGetTextStrings, false},
     {7285, grGetTextRange, false},
+    // The query, handle, attribute, unit, grid, callback, tag and inset functions.
+    {7101, grSetTag, false},
+    {7144, grQuery, false},
+    {7145, grGetAreaByHandle, false},
+    {7146, grToggleSelectByHandle, false},
+    {7147, grDrawByHandle, false},
+    {7148, grGetAtts, false},
+    {7149, grSetAtts, false},
+    {7151, grSetUnits, false},
+    {7152, grGetUnits, false},
+    {7153, grSetGrid, false},
+    {7154, grGetGrid, false},
+    {7160, grCreateCallback, false},
+    {7161, grDestroyCallback, false},
+    {7162, grChangeCallback, false},
+    {7163, grGetCallbacks, false},
+    {7164, grSetCallback, false},
+    {7165, grGetCallback, false},
+    {7168, grGetTag, false},
+    {7289, grLinkToInset, false},
+    {7290, grEmbedInset, false},
+    {7299, grGetIns, false},
+    {7300, grSetIns, false},
+    {7301, grGetInsProps, false},
+    {7303, grEmbedLink, false},
+    {7304, grLinkEmbed, false},
 };
 
 int gModuleStart = 0;

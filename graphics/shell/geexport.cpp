@@ -9,6 +9,7 @@
 #include "cvtprim.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "gedoclinks.h"
 #include "geopen.h"
 #include "gepage.h"
 #include "getemplate.h"
@@ -45,6 +46,9 @@ const GeExportEntry kExports[] = {
     {"GEUpdateMenuBarInfo", fn(GEUpdateMenuBarInfo)},
     {"GEthimble", fn(GEthimble)},
     {"GetWashoutColor", fn(GetWashoutColor)},
+    {"GrGetDocLinksInfo", fn(GrGetDocLinksInfo)},
+    {"GrLocalizeDocLinks", fn(GrLocalizeDocLinks)},
+    {"GrSetDocLinksInfo", fn(GrSetDocLinksInfo)},
     {"GrSetRmInfo", fn(GrSetRmInfo)},
     {"KelbAssignGraphic", fn(KelbAssignGraphic)},
     {"KelbCreateGraphic", fn(KelbCreateGraphic)},

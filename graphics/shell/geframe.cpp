@@ -3,6 +3,8 @@
 // selection.
 #include "geframe.h"
 
+#include "gedrop.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
@@ -175,6 +177,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
   gtk_widget_add_events(f.work, GDK_BUTTON_MOTION_MASK);
   g_signal_connect(f.work, "motion-notify-event", G_CALLBACK(moved), ge);
+  geSetupDrop(ge, f.work);
   ge->shell = f.shell;
   ge->workWidget = f.work;
   gtk_widget_show_all(f.shell);
@@ -263,6 +266,17 @@ constexpr KeyBinding kKeyMap[] = {
     {GDK_End, grGoToTextKey, 2},     {GDK_Page_Down, grScreenKey, 0}, {GDK_Page_Up, grScreenKey, 2},
 };
 
+// Control+C, Control+X and Control+V: copy, cut and paste (-1: none of them).
+int clipboardKey(unsigned state, unsigned keyval) {
+  if (!(state & GDK_CONTROL_MASK)) return -1;
+  switch (keyval) {
+    case GDK_c: case GDK_C: return 0;
+    case GDK_x: case GDK_X: return 1;
+    case GDK_v: case GDK_V: return 2;
+    default: return -1;
+  }
+}
+
 bool editingKey(GE* ge, unsigned keyval, unsigned state) {
   for (const KeyBinding& k : kKeyMap) {
     if (k.keyval != keyval) continue;
@@ -326,6 +340,12 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
     case KV_EV_KEY_PRESS:
       if ((e.state & GDK_CONTROL_MASK) && (e.keyval == GDK_s || e.keyval == GDK_S)) {
         saveAndStay(ge);
+      } else if (const int sub = clipboardKey(e.state, e.keyval); sub >= 0) {
+        KelData args = KvAddIntToArray(KvMakeArray(1), 0, sub), result = KV_NULL;
+        if (char* err = grCutCopyPaste(ge, args, &result)) gfree(ge, err);
+        KvFreeData(result);
+        KvFreeData(args);
+        GEnotifyOnNewMark(ge);
       } else if (!(e.state & GDK_CONTROL_MASK) && !editingKey(ge, e.keyval, e.state) && e.keyval >= 0x20 &&
                  e.keyval < 0x7F) {
         doKeyboardEv(ge, e.keyval);

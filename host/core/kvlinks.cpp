@@ -1,6 +1,8 @@
 #include "kvlinks.h"
 #include "kvshlib.h"
 
+#include "kvtaskmem.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -202,4 +204,11 @@ int KvLocalizeDocLinks(const char* path, const char* out, int) {
   std::fclose(in);
   if (to && std::fclose(to) != 0) ok = false;
   return ok ? 0 : -1;
+}
+
+void KvFreeDocLinksInfo(int task, KvDocLinksInfo* info) {
+  if (!info) return;
+  TaskFree(task, info->links);
+  TaskFree(task, info->embeds);
+  TaskFree(task, info);
 }

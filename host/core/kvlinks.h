@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Document types RecognizeFile reports beside the suite's own (the header's type).
 enum : int {
@@ -53,3 +54,36 @@ void KvNoteFileOpen(const char* path, int open);
 int KvGetDocLinksInfo(const char* path, int docType);
 int KvChangeDocLinksInfo(const char* path, const char* newPath, int value);
 int KvLocalizeDocLinks(const char* path, const char* out, int value);
+
+// The document links information the links dialog reads from a document and hands
+// back changed: per link its paths, type, names and the key that finds it again, per
+// embedded document its names and key. Texts end with a zero inside their field.
+// Blocks of the task heap of the document's task; KvFreeDocLinksInfo frees them.
+struct KvDocLinkInfo {
+  char newPath[1026];
+  char path[1026];
+  int32_t docType;
+  int32_t appId;
+  char viewName[101];
+  char ownerName[101];
+  char name[1026];
+  char key[1026];
+  intptr_t linked;  // KvGetDocLinksInfo of the linked document
+  char changeFile[1028];
+};
+struct KvDocEmbedInfo {
+  char name[1026];
+  char name2[1026];
+  int32_t docType;
+  int32_t appId;
+  char viewName[101];
+  char ownerName[101];
+  char key[106];
+  intptr_t linked;
+};
+struct KvDocLinksInfo {
+  int32_t linkCount, embedCount;
+  KvDocLinkInfo* links;
+  KvDocEmbedInfo* embeds;
+};
+void KvFreeDocLinksInfo(int task, KvDocLinksInfo* info);

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 
 intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_DATA, KvXA_GEGE_FILE, KvXA_EQN_FILE,
     KvXA_INSET, KvXA_LENGTH, KvXA_CLIPBOARD, KvXA_PRIMARY;
+intptr_t KvXA_GE_FILE, KvXA_GE_PAGE_FILE;
+size_t KvSelectionLength;
+KvXferDocRec XferDoc;
 
 namespace {
 
@@ -62,8 +67,17 @@ void answer(GtkClipboard*, GtkSelectionData* sd, guint info, gpointer user) {
                          int(request.file.data.size()));
 }
 
+KvSelectionLostHandler gLost = nullptr;
+bool gReplacing = false;   // an offer of this process takes the selection over
+
 void cleared(GtkClipboard*, gpointer user) {
   auto* offer = static_cast<Offer*>(user);
+  // Another client took the selection: the window is told once it is no owner.
+  if (!gReplacing && !offer->cached && gLost) {
+    for (Offer*& o : gOwners)
+      if (o == offer) o = nullptr;
+    gLost(offer->window, offer->clipboard, offer->data);
+  }
   for (Offer*& o : gOwners)
     if (o == offer) o = nullptr;
   delete offer;
@@ -78,8 +92,16 @@ bool own(Offer* offer) {
     entries.push_back(GtkTargetEntry{name, 0, guint(i)});
   }
   GtkClipboard* cb = clipboardOf(offer->clipboard);
-  // Taking the selection over from an earlier owner of this process clears that one.
+  // Taking the selection over from an earlier owner of this process clears that one;
+  // a window that loses it to another window is told.
+  const Offer* before = gOwners[offer->clipboard ? 1 : 0];
+  const bool lostByOther = before && !before->cached && !offer->cached && before->window != offer->window;
+  const int lostWindow = lostByOther ? before->window : 0;
+  void* lostData = lostByOther ? before->data : nullptr;
+  gReplacing = true;
   const bool ok = gtk_clipboard_set_with_data(cb, entries.data(), guint(entries.size()), answer, cleared, offer);
+  gReplacing = false;
+  if (ok && lostByOther && gLost) gLost(lostWindow, offer->clipboard, lostData);
   for (gchar* n : names) g_free(n);
   if (!ok) {
     delete offer;
@@ -152,6 +174,8 @@ int KvSelectionInit() {
   KvXA_KEL_TABLE = intern("_KV_KEL_TABLE");
   KvXA_QUERY_DATA = intern("_KV_QUERY_DATA");
   KvXA_GEGE_FILE = intern("_KV_GR_FILE");
+  KvXA_GE_FILE = intern("_KV_GE_FILE");
+  KvXA_GE_PAGE_FILE = intern("_KV_GE_PAGE_FILE");
   KvXA_EQN_FILE = intern("_KV_EQN_FILE");
   KvXA_INSET = intern("_KV_INSET");
   KvXA_LENGTH = intern("LENGTH");
@@ -190,7 +214,11 @@ int KvIOwnSelectionOf(int clipboard, const int* windows) {
 
 void KvClearSelection(int window, int clipboard) {
   const Offer* o = gOwners[clipboard ? 1 : 0];
-  if (KvSelectionInit() == 1 && o && !o->cached && o->window == window) gtk_clipboard_clear(clipboardOf(clipboard));
+  if (KvSelectionInit() == 1 && o && !o->cached && o->window == window) {
+    gReplacing = true;   // given up, not lost
+    gtk_clipboard_clear(clipboardOf(clipboard));
+    gReplacing = false;
+  }
 }
 
 int KvGetSelection(int clipboard, int window, const intptr_t* targets, int count, KvXferRequest* request) {
@@ -272,3 +300,72 @@ int KvClipboardToFile(int window, int clipboard, intptr_t target, const char* pa
   if (KvGetSelection(clipboard, window, &target, 1, &request) != 0 || request.target == 0) return -1;
   return FSWriteFileObjAsFile(&request.file, path, 0600) == 0 ? 0 : -1;
 }
+
+int KvRegisterSelectionAndConverters(int selection, int window, const intptr_t* types, KvConverter converter,
+                                     void* data) {
+  int count = 0;
+  while (types && types[count]) ++count;
+  return count ? KvOwnSelection(window, selection, types, count, converter, data) : 0;
+}
+
+int KvIAmSelectionOwner(int bin, int window) {
+  if (bin) {
+    const int windows[] = {window, 0};
+    return window ? KvIOwnSelection(windows) : 0;
+  }
+  KvPumpSelections();
+  const Offer* o = gOwners[0];
+  return o && !o->cached && o->window == window ? 1 : 0;
+}
+
+namespace {
+
+// A directory of ours: made with mode 0700, or one that exists as a real directory
+// of this user that nobody else may enter.
+bool ownDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+const std::string& KvXferDirectory() {
+  static std::string dir;
+  static pid_t madeBy = 0;
+  if (!dir.empty() && madeBy == getpid()) return dir;
+  dir.clear();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvxfer-" + std::to_string(getuid());
+  const std::string mine = base + "/" + std::to_string(getpid());
+  if (ownDirectory(base) && ownDirectory(mine)) {
+    dir = mine;
+    madeBy = getpid();
+    // The process's directory goes with it once its files are gone.
+    static bool registered = false;
+    if (!registered) registered = std::atexit([] {
+      if (!dir.empty() && madeBy == getpid()) rmdir(dir.c_str());
+    }) == 0;
+  }
+  return dir;
+}
+
+int KvWriteXferFile(const char* path, const void* bytes, size_t n) {
+  unlink(path);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return ErrnoErr();
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(fd, static_cast<const char*>(bytes) + done, n - done);
+    if (w <= 0) {
+      const int code = ErrnoErr();
+      close(fd);
+      unlink(path);
+      return code;
+    }
+    done += size_t(w);
+  }
+  return close(fd) == 0 ? 0 : ErrnoErr();
+}
+
+void KvSetSelectionLostHandler(KvSelectionLostHandler handler) { gLost = handler; }

@@ -14,6 +14,9 @@
 // Target atoms, set by KvSelectionInit; plain text is the predefined atom 31.
 extern intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_DATA, KvXA_GEGE_FILE,
     KvXA_EQN_FILE, KvXA_INSET, KvXA_LENGTH, KvXA_CLIPBOARD, KvXA_PRIMARY;
+// The graphics module's own document types: a document that is not text only, and
+// slides or outline lines.
+extern intptr_t KvXA_GE_FILE, KvXA_GE_PAGE_FILE;
 constexpr intptr_t KvXA_STRING = 31;
 
 // The bytes of one transfer.
@@ -68,3 +71,32 @@ int KvClipboardToFile(int window, int clipboard, intptr_t target, const char* pa
 // Hands the CLIPBOARD of the window over to the exit clipboard: every target is
 // converted now and served from then on by the host.
 void KvMoveClipboardToExitClipboard(int window);
+
+// The graphics module's forms of the calls above. Registration claims the selection
+// (0 PRIMARY, 1 CLIPBOARD) with a zero-ended list of types; 1, or 0 when there is no
+// display or no type.
+int KvRegisterSelectionAndConverters(int selection, int window, const intptr_t* types, KvConverter converter,
+                                     void* data);
+// 1 when the window owns the selection of the bin (0 PRIMARY, else CLIPBOARD).
+int KvIAmSelectionOwner(int bin, int window);
+// The text length a LENGTH request was last answered with (set by the converter).
+extern size_t KvSelectionLength;
+
+// The transfer directory of the user and process, made owner-only (0700) on first
+// use and refused when it exists with another owner or wider rights: its path, or
+// an empty text when it cannot be made. The graphics module keeps two words of the
+// last transfer with it: the page index and the view mode of the writer.
+struct KvXferDocRec {
+  int32_t pageIndex = 0;
+  int32_t viewMode = 0;
+};
+extern KvXferDocRec XferDoc;
+const std::string& KvXferDirectory();
+// Writes the bytes to a new file at path in place of any old one: the old name is
+// removed and the file created exclusively, owner-only, never through a link. 0 or
+// the system error.
+int KvWriteXferFile(const char* path, const void* bytes, size_t n);
+// Called when a window's selection (1 CLIPBOARD, 0 PRIMARY) is taken by another
+// window or client, with the data its registration gave.
+using KvSelectionLostHandler = void (*)(int window, int clipboard, void* data);
+void KvSetSelectionLostHandler(KvSelectionLostHandler handler);

@@ -704,3 +704,79 @@ TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
 }
 
 }  // namespace
+
+// Copy and paste with other X clients: what Control+C offers on the clipboard, and
+// plain text another client put there pasted with Control+V.
+class GraphicsClipboard : public GraphicsTask {
+ protected:
+  std::string xclip(const std::string& words) {
+    return CommandOutput("DISPLAY=" + x.display() + " timeout 10 xclip " + words + " 2>/dev/null");
+  }
+  void key(const std::string& w, const std::string& k) {
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "key --window " + w + " " + k);
+    pause(300);
+  }
+};
+
+const char* const kTexts =
+    "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n"
+    ".TXT AT (1000,1000)\n .STR\n  \"Hello\"\n"
+    ".TXT AT (1000,2000)\n .STR\n  \"World\"\n"
+    ".RECT AT (3000,1000)\n PNTS (0,0)(300,0)(300,200)(0,200)(0,0)\n"
+    "END PICTURE\n\n*END GRAPHICS\n";
+
+TEST_F(GraphicsClipboard, CopyOffersTheSelectionInItsTypes) {
+  if (CommandOutput("command -v xclip").empty()) GTEST_SKIP() << "no xclip";
+  write(path, kTexts);
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+  ASSERT_GT(left, 0);
+  // An area selection round all three things, then Control+C.
+  drag(x.display(), w, left + 20, 20, left + 400, 400);
+  key(w, "ctrl+c");
+  const std::string targets = xclip("-o -selection CLIPBOARD -t TARGETS");
+  for (const char* t : {"_KV_GR_FILE", "_KV_GE_FILE", "STRING", "LENGTH"})
+    EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
+  EXPECT_EQ(targets.find("_KV_INSET"), std::string::npos);
+  EXPECT_EQ(xclip("-o -selection CLIPBOARD -t STRING"), "HelloWorld");
+  const std::string doc = xclip("-o -selection CLIPBOARD -t _KV_GR_FILE");
+  write(dir + "/copied.kg", doc);
+  EXPECT_EQ(rectangles(dir + "/copied.kg").size(), 1u);
+  EXPECT_EQ(things(dir + "/copied.kg", TEXTBOX).size(), 2u);
+  // The primary selection answers from the selection as it is, but no length.
+  EXPECT_EQ(xclip("-o -selection PRIMARY -t STRING"), "HelloWorld");
+  EXPECT_EQ(xclip("-o -selection PRIMARY -t LENGTH"), "");
+  stop(r);
+}
+
+TEST_F(GraphicsClipboard, PastedTextBecomesLinesOfEightyCharacters) {
+  if (CommandOutput("command -v xclip").empty()) GTEST_SKIP() << "no xclip";
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  std::string text(100, 'y');
+  text[10] = '\t';
+  write(dir + "/paste.txt", text + "\nlast\n");
+  CommandOutput("DISPLAY=" + x.display() + " xclip -i -selection CLIPBOARD -t STRING " + dir + "/paste.txt >/dev/null 2>&1");
+  pause(200);
+  key(w, "ctrl+v");
+  save(x.display(), w, path);
+  stop(r);
+  std::vector<std::string> texts;
+  eachThing(path, TEXTBOX, [&](const GE&, const thing* t) {
+    std::string s;
+    const auto* d = static_cast<const TextboxData*>(t->data);
+    for (int l = 0; d && l < d->childCount; l++)
+      if (const auto* td = static_cast<const TextData*>(d->children[l]->data))
+        for (int k = 0; k < td->length; k++) s += char(td->chars[k]);
+    texts.push_back(s);
+  });
+  std::string first(80, 'y');
+  first[10] = ' ';
+  EXPECT_EQ(texts, (std::vector<std::string>{first, std::string(20, 'y'), "last"}));
+}

@@ -1,0 +1,233 @@
+// Insets linked and embedded by macros: the owner's macros run by name in their
+// order, icons and owner sizes, the marked inset's properties and its link embedded.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gedoc.h"
+#include "gemarks.h"
+#include "grinset.h"
+#include "grmacro.h"
+#include "kvselection.h"
+#include "sshost.h"
+#include "toolsfixture.h"
+
+namespace {
+
+std::vector<std::string> calls;
+bool insertFails = false;
+
+// The owner side as a test: the size 1000 by 500, the data an integer array.
+int owner(const char* name, uintptr_t* result, uintptr_t args) {
+  calls.emplace_back(name);
+  const std::string n = name;
+  if (n == "gr_insert_inset$") {
+    if (insertFails) {
+      *result = KvAddStrToArray(KvMakeArray(1), 0, "owner says no");
+      return 1;
+    }
+    KelData out = KvMakeArray(3);
+    out = KvAddArrayToArray(out, 0, KvAddIntToArray(KvMakeArray(1), 0, 77));
+    out = KvAddIntToArray(out, 1, 205);
+    out = KvAddIntToArray(out, 2, KvIntFromArray(args, 4) ? 1 : 0);
+    *result = out;
+  } else if (n == "gr_get_ins_size$") {
+    *result = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, 1000), 1, 500);
+  } else if (n == "gr_clear_ins$") {
+    *result = KvAddIntToArray(KvMakeArray(1), 0, 88);
+  }
+  return 0;
+}
+
+class Insets : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    previous = KelSetInterpreter(owner);
+    calls.clear();
+    insertFails = false;
+    dir = KvXferDirectory();
+  }
+  void TearDown() override {
+    KelSetInterpreter(previous);
+    for (const std::string& f : files) unlink(f.c_str());
+    ToolsTest::TearDown();
+  }
+  std::string file(const char* name, const char* text) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << text;
+    files.push_back(path);
+    return path;
+  }
+  char* run(char* (*fn)(GE*, KelData, KelData*), KelData args, KelData* result = nullptr) {
+    KelData r = KV_NULL;
+    char* e = fn(ge, args, &r);
+    KvFreeData(args);
+    if (result) *result = r;
+    else KvFreeData(r);
+    return e;
+  }
+  KelData linkArgs(const std::string& path, int icon) {
+    KelData a = KvMakeArray(4);
+    a = KvAddStrToArray(a, 0, path.c_str());
+    a = KvAddStrToArray(a, 1, "sheet");
+    a = KvAddStrToArray(a, 2, "A1:B2");
+    return KvAddIntToArray(a, 3, icon);
+  }
+  std::vector<thing*> insets() {
+    std::vector<thing*> out;
+    if (const GroupData* g = geMembers(ge->paintList))
+      for (int i = 0; i < g->count; i++)
+        if (g->members[i] && g->members[i]->kind == INSET) out.push_back(g->members[i]);
+    return out;
+  }
+  KelInterpreter previous = nullptr;
+  std::string dir;
+  std::vector<std::string> files;
+};
+
+TEST_F(Insets, LinkedInsetsAndTheirSizes) {
+  const std::string a = file("a.kg", "A"), b = file("b.kg", "B");
+  // Without a path nothing is added.
+  char* error = run(grLinkToInset, KvAddIntToArray(KvMakeArray(1), 0, 5));
+  ASSERT_NE(error, nullptr);
+  gfree(ge, error);
+  EXPECT_EQ(ge->linkCount, 0);
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 0)), nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"gr_insert_inset$", "gr_get_ins_size$"}));
+  calls.clear();
+  // As an icon its owner is not asked for a size.
+  ASSERT_EQ(run(grLinkToInset, linkArgs(b, 1)), nullptr);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  ASSERT_EQ(ge->linkCount, 2);
+  EXPECT_EQ(ge->links[1].word, 205);
+  EXPECT_STREQ(ge->links[1].texts[0], "sheet");
+  EXPECT_STREQ(ge->links[1].texts[1], "A1:B2");
+  const std::vector<thing*> shown = insets();
+  ASSERT_EQ(shown.size(), 2u);
+  const auto* first = static_cast<InsetData*>(shown[0]->data);
+  const auto* second = static_cast<InsetData*>(shown[1]->data);
+  EXPECT_EQ(first->area.right - first->area.left + 1, 1000);
+  EXPECT_EQ(first->area.bottom - first->area.top + 1, 500);
+  EXPECT_EQ(second->area.right - second->area.left + 1, 614);
+  EXPECT_EQ(second->area.bottom - second->area.top + 1, 480);
+  EXPECT_EQ(second->index, 1);
+  // The owner's refusal is the error and adds nothing.
+  insertFails = true;
+  error = run(grLinkToInset, linkArgs(a, 0));
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error, "owner says no");
+  gfree(ge, error);
+  EXPECT_EQ(ge->linkCount, 2);
+}
+
+TEST_F(Insets, TheMarkedInsetsPropertiesAndItsLinkEmbedded) {
+  const std::string a = file("c.kg", "CCC");
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 0)), nullptr);
+  thing* t = insets().at(0);
+  KelData props = KV_NULL;
+  EXPECT_EQ(run(grGetInsProps, KV_NULL, &props), nullptr);
+  EXPECT_TRUE(KvIsNullWord(props));  // nothing marked
+  markPart(ge, t, 1, 0);
+  EXPECT_EQ(run(grGetInsProps, KV_NULL, &props), nullptr);
+  ASSERT_TRUE(KvIsArray(props));
+  EXPECT_EQ(std::string(KvStrPtrFromArray(props, 0)), a);
+  EXPECT_STREQ(KvStrPtrFromArray(props, 5), "Linked_Object_1");
+  KvFreeData(props);
+  EXPECT_EQ(run(grEmbedLink, KV_NULL), nullptr);
+  EXPECT_EQ(ge->linkCount, 0);
+  ASSERT_EQ(ge->embedCount, 1);
+  EXPECT_STREQ(ge->embeds[0].link.name, "CCC");
+  EXPECT_EQ((static_cast<InsetData*>(t->data)->flags >> 6) & 7, 2);
+}
+
+TEST_F(Insets, AnUnreadableLinkStays) {
+  const std::string gone = dir + "/gone.kg";
+  ASSERT_EQ(run(grLinkToInset, linkArgs(gone, 1)), nullptr);
+  markPart(ge, insets().at(0), 1, 0);
+  char* error = run(grEmbedLink, KV_NULL);
+  ASSERT_NE(error, nullptr);
+  gfree(ge, error);
+  EXPECT_EQ(ge->linkCount, 1);
+  EXPECT_EQ(ge->embedCount, 0);
+}
+
+TEST_F(Insets, EmbeddedAndOpenedAtOnceShowsAsAnIcon) {
+  const std::string a = file("d.kg", "DATA");
+  KelData args = KvMakeArray(6);
+  args = KvAddStrToArray(args, 0, a.c_str());
+  args = KvAddIntToArray(args, 5, 1);
+  ASSERT_EQ(run(grEmbedInset, args), nullptr);
+  ASSERT_EQ(ge->embedCount, 1);
+  EXPECT_STREQ(ge->embeds[0].link.name, "DATA");
+  EXPECT_EQ(ge->embeds[0].words[2], 1);  // waits to be opened
+  const auto* in = static_cast<InsetData*>(insets().at(0)->data);
+  EXPECT_EQ(in->area.right - in->area.left + 1, 614);
+  EXPECT_TRUE(in->flags & 0x10);  // measured again once saved
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  char* error = run(grEmbedInset, KvAddStrToArray(KvMakeArray(1), 0, (dir + "/none").c_str()));
+  ASSERT_NE(error, nullptr);
+  gfree(ge, error);
+  EXPECT_EQ(ge->embedCount, 1);
+}
+
+TEST_F(Insets, OwnerDataHeldLiveIsCopiedOut) {
+  Link l{};
+  l.insetData = reinterpret_cast<void*>(KvAddIntToArray(KvMakeArray(1), 0, 1));
+  l.flags = 0x02;
+  const KelData d = grGetInsetData(ge, &l);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_clear_ins$"});
+  EXPECT_EQ(KvIntFromArray(d, 0), 88);
+  EXPECT_EQ(l.flags & 0x02, 0u);
+  KvFreeData(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Insets, TheViewAndTheEmbedWrittenOutAsALink) {
+  const std::string a = file("e.kg", "EEE"), b = file("f.kg", "F");
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 1)), nullptr);
+  ASSERT_EQ(run(grLinkToInset, linkArgs(b, 1)), nullptr);
+  thing* first = insets().at(0);
+  thing* second = insets().at(1);
+  markPart(ge, first, 1, 0);
+  markPart(ge, second, 1, 0);
+  KelData view = KV_NULL;
+  EXPECT_EQ(run(grGetIns, KV_NULL, &view), nullptr);
+  EXPECT_TRUE(KvIsNullWord(view));  // two insets marked
+  markPart(ge, second, 1, 0);
+  EXPECT_EQ(run(grGetIns, KV_NULL, &view), nullptr);
+  ASSERT_TRUE(KvIsArray(view));
+  EXPECT_EQ(KvArraySize(view), 2);
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(view, 0), 0), 77);
+  // Three elements change nothing; two replace the owner's data.
+  KelData three = KvAddIntToArray(KvMakeArray(3), 2, 1);
+  run(grSetIns, KvAddArrayToArray(KvMakeArray(1), 0, three));
+  EXPECT_EQ(KvIntFromArray(reinterpret_cast<KelData>(ge->links[0].insetData), 0), 77);
+  KelData two = KvAddArrayToArray(KvMakeArray(2), 0, KvAddIntToArray(KvMakeArray(1), 0, 99));
+  two = KvAddDataToArray(two, 1, KvCopyData(KvArrayElement(view, 1)));
+  KvFreeData(view);
+  run(grSetIns, KvAddArrayToArray(KvMakeArray(1), 0, two));
+  EXPECT_EQ(KvIntFromArray(reinterpret_cast<KelData>(ge->links[0].insetData), 0), 99);
+  // Embedded, then written out to a file of its own and linked to it.
+  ASSERT_EQ(run(grEmbedLink, KV_NULL), nullptr);
+  ASSERT_EQ(ge->embedCount, 1);
+  const std::string out = dir + "/out.kg";
+  files.push_back(out);
+  ASSERT_EQ(run(grLinkEmbed, KvAddStrToArray(KvMakeArray(1), 0, out.c_str())), nullptr);
+  EXPECT_EQ(ge->embedCount, 0);
+  ASSERT_EQ(ge->linkCount, 2);
+  EXPECT_EQ(std::string(ge->links[1].name), out);
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "EEE");
+  EXPECT_EQ(static_cast<InsetData*>(first->data)->index, 1);
+}
+
+}  // namespace
