@@ -38,6 +38,7 @@ void setText(GE* ge, char*& slot, const char* s) {
 }
 
 int colourIndex(GE* ge, uint32_t bgr) {
+  mlKvColormap(ge);
   return NoDupLoadRGBCmapEntry(ge, nullptr, 0, 0, int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF), 0);
 }
 
