@@ -541,10 +541,27 @@ void PptChartBuilder::modifyGroupAttrs(Chart* c, int group, const ChartTypeInfo&
 
 // --- Linking the chart to its slide --------------------------------------------------------
 
+namespace {
+
+// The slot's content: the chart's group, which is what the document keeps of a
+// chart on a page (the placeholder's own chart number is not written).
+void showChart(GE* ge, CvtState* st, thing* slot, const Extent& r) {
+  auto* d = slot ? static_cast<TemplateData*>(slot->data) : nullptr;
+  if (!d || d->part) return;
+  thing* g = makeThing(ge, GROUP, &st->curAttrs);
+  if (!g) return;
+  g->chartRef = ge->chartCount;
+  g->extent = g->bounds = r;
+  d->part = g;
+}
+
+}  // namespace
+
 int pptSetChartIndex(GE* ge, CvtState* st) {
   pptScratch& s = ppt->scratch;
   if (s.placeholder) {
     s.placeholder->chartRef = ge->chartCount;
+    if (s.placeholder->kind == TEMPLATE) showChart(ge, st, s.placeholder, s.placeholder->extent);
     return ge->chartCount;
   }
   thing* t = makeThing(ge, TEMPLATE, &st->curAttrs);
@@ -556,6 +573,7 @@ int pptSetChartIndex(GE* ge, CvtState* st) {
   const Extent r{a.left + ge->pageOriginX, a.top + ge->pageOriginY, a.right + ge->pageOriginX, a.bottom + ge->pageOriginY};
   if (d) d->area = r;
   t->extent = t->bounds = r;
+  showChart(ge, st, t, r);
   if (!ge->paintList || !cvtAddToPaintList(ge, t, -1)) disposeThing(ge, t, 1);
   return ge->chartCount;
 }
