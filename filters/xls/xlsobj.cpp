@@ -100,8 +100,6 @@ int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
   st->lastDrawingSheet = st->sheet;
   // A cell comment or a text box brings its drawing along; neither is converted.
   if (type == 6 || type == 25) return 1;
-  // A chart's records follow its OBJ record and are passed over where they begin.
-  if (type == 5) return 0;
   if (type == 7 || type == 12 || type == 20) return 0;
 
   AnchorOnly where;
@@ -119,6 +117,17 @@ int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
   const XlsDrawAnchor& a = where.anchor;
   if (!where.found || a.topRow < 0 || a.leftCol < 0 || a.bottomRow < 0 || a.rightCol < 0)
     return Error_Object(Label(st, type, id, app)), 1;
+  // A chart's records follow its OBJ record: its substream's BOF reads them at
+  // this place.
+  if (type == 5) {
+    const int32_t cells[4] = {a.leftCol, a.topRow, a.rightCol, a.bottomRow};
+    const double offsets[4] = {Offset(a.leftOff, 0.001), Offset(a.topOff, 0.0036), Offset(a.rightOff, 0.001),
+                               Offset(a.bottomOff, 0.0036)};
+    std::copy(cells, cells + 4, st->chartCells);
+    std::copy(offsets, offsets + 4, st->chartOffsets);
+    st->chartAnchorPending = true;
+    return 0;
+  }
   // Shapes, pictures and embedded documents are not converted yet: each is handed
   // to the host's question for unknown objects, at its place.
   UnsupportedObject(Label(st, type, id, "").c_str(), a.leftCol, Offset(a.leftOff, 0.001), a.topRow,
