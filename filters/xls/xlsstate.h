@@ -152,6 +152,10 @@ struct XlsFilterState {
   // Sheet drawings: the picture store's records joined, and the drawing of the
   // last MSODRAWING record, waiting for the OBJ record that tells what it is.
   std::vector<uint8_t> drawingGroup;
+  // The picture store's graphics documents (by picture number less one), made at
+  // the first drawing after it.
+  std::vector<std::string> pictureStore;
+  bool pictureStoreConverted = false;
   std::vector<uint8_t> pendingDrawing;
   bool drawingPending = false;
   int lastDrawingSheet = -1;

@@ -706,13 +706,27 @@ TEST_F(XlsBook, SheetShapesAreFoundWhereBothWritersAnchorThem) {
     const fs::path dump = dir / "shapes.ks";
     RunResult r = Filter(book, dump);
     ASSERT_EQ(r.status, 0) << r.err;
-    // Shapes are not drawn yet: each is reported at the cell it starts in, on its
-    // sheet, the first drawing of each sheet and the later ones alike.
+    // Each shape is a graphics document of its own, placed at the cells it spans on
+    // its sheet, the first drawing of each sheet and the later ones alike.
     const std::string text = ReadAll(dump);
-    for (const char* where : {"Unknown object, A:Rectangle 1, was at A:B3.", "Unknown object, A:Oval 2, was at A:A7.",
-                              "Unknown object, B:Rectangle 1, was at B:A1."})
-      EXPECT_NE(text.find(where), std::string::npos) << where;
-    EXPECT_EQ(text.find("Unknown object", text.find("B:Rectangle 1") + 1), std::string::npos);
+    const struct {
+      const char* name;
+      const char* corner;
+      const char* kind;
+    } shapes[] = {{"A:Rectangle 1", "Top Corner A:B3 ", ".RECT AT"},
+                  {"A:Oval 2", "Top Corner A:A7 ", ".ELL AT"},
+                  {"B:Rectangle 1", "Top Corner B:A1 ", ".RECT AT"}};
+    for (const auto& s : shapes) {
+      const size_t begin = text.find(std::string("Graphic Obj Start: ~") + s.name + "~\n"),
+                   end = text.find(std::string("Graphic Obj End: ~") + s.name + "~\n");
+      ASSERT_NE(begin, std::string::npos) << s.name;
+      ASSERT_NE(end, std::string::npos) << s.name;
+      const std::string object = text.substr(begin, end - begin);
+      EXPECT_NE(object.find("Object Type: Graphics\n"), std::string::npos) << s.name;
+      EXPECT_NE(object.find(s.corner), std::string::npos) << s.name << object;
+      EXPECT_NE(object.find(s.kind), std::string::npos) << s.name << object;
+    }
+    EXPECT_EQ(text.find("Unknown object"), std::string::npos);
   }
 }
 

@@ -1199,7 +1199,7 @@ TEST(XlsObjects, Biff8ObjectsByKind) {
     const char* report;
     const char* log;
   } cases[] = {
-      {"rectangle", 2, shapeDrawing(), {}, 0, "0 Unknown object B:Rectangle 4 at B:B3 ignored.", nullptr},
+      {"rectangle", 2, shapeDrawing(), {}, 0, nullptr, "Embedding B:Rectangle 4"},
       {"check box", 11, shapeDrawing(), {}, 0, "0 Unknown object B:Checkbox 4 at B:B3 ignored.", nullptr},
       {"embedded document", 8, shapeDrawing(), pictureFormula("Word.Document.8"), 0,
        "0 Unknown object B:Picture 4 at B:B3 ignored.", nullptr},
