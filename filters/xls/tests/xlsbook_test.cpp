@@ -867,3 +867,58 @@ TEST_F(XlsBook, ChartRecordsMadeRecordByRecord) {
     EXPECT_EQ(doc.title, c.title);
   }
 }
+
+// Pictures of a workbook LibreOffice writes from a flat workbook the test makes
+// (a PNG twice and a JPEG): each becomes a graphics document at its cells holding
+// the picture at the pixel size ImageMagick reads from its source; the picture
+// store is drawn once, and the PNG's two objects embed the same document.
+TEST_F(XlsBook, PicturesHaveTheirSourcesPixelSizes) {
+  const fs::path png = dir / "red.png", jpeg = dir / "blue.jpg";
+  CommandOutput("ppmmake red 40 30 | pnmtopng > " + png.string() + " 2>/dev/null");
+  CommandOutput("ppmmake blue 24 16 | ppmtojpeg > " + jpeg.string() + " 2>/dev/null");
+  auto frame = [](const char* x, const fs::path& file) {
+    return std::string("<draw:frame svg:x=\"") + x + "\" svg:y=\"0.5in\" svg:width=\"1in\" svg:height=\"0.75in\">"
+           "<draw:image><office:binary-data>" + CommandOutput("base64 -w0 " + file.string()) +
+           "</office:binary-data></draw:image></draw:frame>";
+  };
+  const fs::path flat = dir / "pictures.fods";
+  std::ofstream(flat) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+                         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                         "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+                         "<office:spreadsheet><table:table table:name=\"Sheet1\"><table:shapes>"
+                      << frame("1in", png) << frame("3in", jpeg) << frame("5in", png)
+                      << "</table:shapes><table:table-row><table:table-cell office:value-type=\"float\" "
+                         "office:value=\"1\"/></table:table-row></table:table></office:spreadsheet></office:body>"
+                         "</office:document>\n";
+  CommandOutput("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                " --headless --infilter='OpenDocument Spreadsheet Flat XML' --convert-to 'xls:MS Excel 97' --outdir " +
+                dir.string() + " " + flat.string() + " >/dev/null 2>&1");
+  const fs::path xls = dir / "pictures.xls";
+  ASSERT_TRUE(fs::exists(xls));
+  RunResult r = Filter(xls, dir / "pictures.ks");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadAll(dir / "pictures.ks");
+  auto size = [](const fs::path& f) { return CommandOutput("identify -format '%w %h' " + f.string()); };
+  // Each picture object's document, in sheet order, and the size of its image.
+  std::vector<std::string> documents, sizes;
+  const std::regex pixels("WIDTH ([0-9]+) HEIGHT ([0-9]+)");
+  for (size_t at = 0; (at = text.find("Graphic Obj Start: ~A:Picture ", at)) != std::string::npos; ++at) {
+    const size_t begin = text.find("*BEGIN GRAPHICS", at), end = text.find("*END GRAPHICS", begin);
+    ASSERT_NE(end, std::string::npos);
+    documents.push_back(text.substr(begin, end - begin));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(documents.back(), m, pixels)) << documents.back();
+    sizes.push_back(m[1].str() + " " + m[2].str());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::string>{size(png), size(jpeg), size(png)}));
+  ASSERT_EQ(documents.size(), 3u);
+  EXPECT_EQ(documents[0], documents[2]);
+  EXPECT_EQ(text.find("Unknown object"), std::string::npos);
+  size_t logged = 0;
+  for (size_t at = 0; (at = r.out.find("(Picture)", at)) != std::string::npos; ++at) ++logged;
+  EXPECT_EQ(logged, 3u) << r.out;
+}
