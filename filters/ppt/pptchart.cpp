@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kMarkerMap[9] = {1, 6, 7, 5, 3, 8, 10, 4, 13};
-
 char* text(GE* ge, const char* s) {
   const size_t n = std::strlen(s) + 1;
   auto* out = static_cast<char*>(gloc(ge, n));
@@ -308,8 +306,8 @@ int PptChartBuilder::doChartLineFmt(Chart*, uint32_t colour, int pattern, int we
   ThingAttr& a = ppt->cvtState->curAttrs;
   a.w[TA_LINE_FG] = colourIndex(ppt->geState, colour);
   if (block) block->lineGiven = 1;
-  a.w[TA_STYLE] = pattern >= 1 && pattern <= 3 ? pattern : pattern == 4 ? 5 : 0;
-  a.w[TA_THICKNESS] = weight == 0 ? 0 : weight == 2 ? 56 : 28;
+  a.w[TA_STYLE] = pptChLinePattern(pattern);
+  a.w[TA_THICKNESS] = pptChLineWidth(weight);
   return 0;
 }
 
@@ -319,7 +317,7 @@ int PptChartBuilder::doChartMarkerFmt(Chart* c, uint32_t foreground, uint32_t ba
   a.w[TA_FILL_FG] = colourIndex(ppt->geState, foreground);
   a.w[TA_FILL_BG] = colourIndex(ppt->geState, background);
   if (c->kind != 0) block->fillGiven = 1;
-  a.w[TA_MARKER] = type >= 1 && type <= 9 ? kMarkerMap[type - 1] : 0;
+  a.w[TA_MARKER] = pptChMarker(type);
   return 0;
 }
 
@@ -344,8 +342,8 @@ int PptChartBuilder::doChartScatter(Chart*) { return ppt->pendingChartKind = 2, 
 int PptChartBuilder::doChart3D(Chart* c, int elevation, int depth) {
   c->threeD = c->oldThreeD = 1;
   c->rotation = c->oldRotation = 60;
-  c->elevation = c->oldElevation = std::clamp(elevation, -90, 90);
-  c->depthPercent = c->oldDepthPercent = depth >= 200 ? depth / 8 : depth >= 100 ? depth / 4 : depth;
+  c->elevation = c->oldElevation = pptCh3DElevation(elevation);
+  c->depthPercent = c->oldDepthPercent = pptCh3DDepth(depth);
   c->perspective = c->oldPerspective = 0;
   c->rightAngle = c->oldRightAngle = 1;
   return 0;
@@ -508,7 +506,7 @@ void PptChartBuilder::modifyGroupAttrs(Chart* c, int group, const ChartTypeInfo&
       if (!lineGiven) d.w[TA_LINE_FG] = base;
       d.w[TA_SHADOW_COLOR] = shadow;
       if (t.marker == 1) {
-        d.w[TA_MARKER] = kMarkerMap[group % 9];
+        d.w[TA_MARKER] = pptChMarker(group % 9 + 1);
         if (t.line == 0) {
           d.w[TA_THICKNESS] = 0;
           d.w[TA_FILL_FG] = d.w[TA_FILL_BG] = d.w[TA_LINE_FG];

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kChartBody = 4096;
-constexpr int kMarkerMap[9] = {1, 6, 7, 5, 3, 8, 10, 4, 13};
 
 // The colour-map indices handed to the series of one chart in turn.
 int uniqueColour = -1;
@@ -176,8 +175,8 @@ void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
       if (n >= 8) {
         const int pattern = U16(b + 4), weight = U16(b + 6);
         a.w[TA_LINE_FG] = c.colour(U32(b));
-        a.w[TA_STYLE] = pattern >= 1 && pattern <= 3 ? pattern : pattern == 4 ? 5 : 0;
-        a.w[TA_THICKNESS] = weight == 0 ? 0 : weight == 2 ? 56 : 28;
+        a.w[TA_STYLE] = pptChLinePattern(pattern);
+        a.w[TA_THICKNESS] = pptChLineWidth(weight);
       }
       break;
     case pptChMarkerFmt:
@@ -185,7 +184,7 @@ void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
         const int type = U16(b + 8);
         a.w[TA_FILL_FG] = c.colour(U32(b));
         a.w[TA_FILL_BG] = c.colour(U32(b + 4));
-        a.w[TA_MARKER] = type >= 1 && type <= 9 ? kMarkerMap[type - 1] : 0;
+        a.w[TA_MARKER] = pptChMarker(type);
       }
       break;
     case pptChAreaFmt:
@@ -238,8 +237,8 @@ void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
         const int depth = U16(b + 8);
         ch->threeD = ch->oldThreeD = 1;
         ch->rotation = ch->oldRotation = 60;
-        ch->elevation = ch->oldElevation = std::clamp(int(int16_t(U16(b + 2))), -90, 90);
-        ch->depthPercent = ch->oldDepthPercent = depth >= 200 ? depth / 8 : depth >= 100 ? depth / 4 : depth;
+        ch->elevation = ch->oldElevation = pptCh3DElevation(int16_t(U16(b + 2)));
+        ch->depthPercent = ch->oldDepthPercent = pptCh3DDepth(depth);
         ch->perspective = ch->oldPerspective = 0;
         ch->rightAngle = ch->oldRightAngle = 1;
       }

@@ -20,6 +20,7 @@
 #include "kgwrite.h"
 #include "mfemf.h"
 #include "mfwmf.h"
+#include "xlsstate.h"
 
 namespace {
 
@@ -124,8 +125,7 @@ void XlsDrawConverter::BlipName(const std::string& name) { escher_add_fill_name(
 void XlsDrawConverter::ChildAnchor() { impl->anchored = true; }
 void XlsDrawConverter::ClientAnchor(const XlsDrawAnchor& a) {
   impl->anchored = true;
-  anchor = a;
-  anchorFound = true;
+  XlsDrawingConverter::ClientAnchor(a);
 }
 
 void XlsDrawConverter::Bse(const XlsBlipStoreEntry&) { escher_add_bse(&impl->ge, &impl->st, ++impl->blips); }
@@ -177,3 +177,8 @@ int XlsDrawConverter::ReadBlip(uint32_t type, const uint8_t* body, size_t length
 void XlsDrawConverter::Blip(uint32_t type, const uint8_t* body, size_t length) { ReadBlip(type, body, length); }
 
 bool XlsDrawConverter::WritePage(std::string* out) { return impl->write(out); }
+
+void XlsEnableDrawings() {
+  XlsChartReader = XLS_ChartToKvBG;
+  XlsMakeDrawingConverter = []() -> std::unique_ptr<XlsDrawingConverter> { return std::make_unique<XlsDrawConverter>(); };
+}

@@ -11,7 +11,7 @@
 
 #include "xlsdraw.h"
 
-class XlsDrawConverter : public XlsDrawSink {
+class XlsDrawConverter : public XlsDrawingConverter {
  public:
   XlsDrawConverter();
   ~XlsDrawConverter() override;
@@ -33,12 +33,7 @@ class XlsDrawConverter : public XlsDrawSink {
   // A picture record's picture drawn on the page; 0 when read, 1 when the record
   // holds none the readers take, else the reader's status.
   int ReadBlip(uint32_t type, const uint8_t* body, size_t length);
-  bool WritePage(std::string* out);
-
-  std::vector<std::string> documents;  // the picture store's, by picture number less one
-  int32_t bufNumber = 0;
-  XlsDrawAnchor anchor;
-  bool anchorFound = false;
+  bool WritePage(std::string* out) override;
 
  private:
   struct Impl;

@@ -12,11 +12,16 @@
 
 #include "oleaccess.h"
 #include "xlsdraw.h"
-#include "xlsdrawcvt.h"
 #include "xlsdump.h"
 #include "xlsstate.h"
 
+XlsDrawingConverterMaker XlsMakeDrawingConverter = nullptr;
+
 namespace {
+
+std::unique_ptr<XlsDrawingConverter> NewConverter() {
+  return XlsMakeDrawingConverter ? XlsMakeDrawingConverter() : std::make_unique<XlsDrawingConverter>();
+}
 
 // An application name longer than this comes from a damaged record.
 constexpr size_t kMaxAppName = 255;
@@ -84,10 +89,10 @@ int xls_8_MSODRAWING(const unsigned char* body, int length, XlsFilterState* st) 
   // The picture store is made into its documents once, at the first drawing.
   if (!st->pictureStoreConverted && !st->drawingGroup.empty()) {
     st->pictureStoreConverted = true;
-    XlsDrawConverter store;
+    std::unique_ptr<XlsDrawingConverter> store = NewConverter();
     try {
-      XlsWalkDrawing(st->drawingGroup.data(), st->drawingGroup.size(), store);
-      st->pictureStore = std::move(store.documents);
+      XlsWalkDrawing(st->drawingGroup.data(), st->drawingGroup.size(), *store);
+      st->pictureStore = std::move(store->documents);
     } catch (const XlsDrawError&) {
       st->pictureStore.clear();
     }
@@ -114,7 +119,8 @@ int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
   if (type == 6 || type == 25) return 1;
   if (type == 7 || type == 12 || type == 20) return 0;
 
-  XlsDrawConverter drawing;
+  const std::unique_ptr<XlsDrawingConverter> converter = NewConverter();
+  XlsDrawingConverter& drawing = *converter;
   std::string page;
   if (hadDrawing) {
     try {

@@ -145,6 +145,7 @@ struct XlsFilterState {
   bool inSheet = false;       // between a sheet's BOF and its EOF
   // Charts: how many were imported, and the place the last chart OBJ record gave
   // its substream (columns and rows with their offsets: left, top, right, bottom).
+  bool chartReported = false;
   int32_t chartCount = 0;
   bool chartAnchorPending = false;
   int32_t chartCells[4] = {};
@@ -439,7 +440,10 @@ int xls_8_MSODRAWING(const unsigned char* body, int length, XlsFilterState* st);
 int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st);
 // The chart substream that follows at the stream's position (the record after its
 // BOF), read up to its EOF and written into the dump at the place given; a place
-// without rows or columns skips the chart.
+// without rows or columns skips the chart. The filter library reads charts so
+// (XlsChartReader, set by XlsEnableDrawings); without a reader they are passed over.
+using XlsChartReaderFn = void (*)(int, double, int, double, int, double, int, double, int, XlsFilterState*);
+extern XlsChartReaderFn XlsChartReader;
 void XLS_ChartToKvBG(int leftCol, double leftOff, int topRow, double topOff, int rightCol, double rightOff,
                      int bottomRow, double bottomOff, int sheet, XlsFilterState* st);
 // The description of an object type, translated.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lotstack.h"
+#include "xlsdraw.h"
 #include "xlsdump.h"
 #include "xlsref.h"
 #include "xlsstate.h"
@@ -1211,6 +1212,7 @@ TEST(XlsObjects, Biff8ObjectsByKind) {
       {"no drawing", 9, {}, {}, 1, nullptr, "Unable to import B:Polygon 4"},
   };
   objectAnswer = 2;
+  XlsEnableDrawings();
   for (const auto& c : cases) {
     Book b;
     b.st.sheet = 1;
