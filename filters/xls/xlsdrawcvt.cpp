@@ -62,6 +62,8 @@ struct XlsDrawConverter::Impl {
     escher_clear_pending(&ge, &st);
     st.escher.state = nullptr;
     gfree(&ge, es.shapes);
+    for (int32_t i = 0; es.blips && i < es.blipCount; ++i) gfree(&ge, es.blips[i]);
+    gfree(&ge, es.blips);
     gfree(&ge, st.outStart);
     st.outStart = nullptr;
     mlCleanupCvt(&ge, &st);
