@@ -282,3 +282,57 @@ int pptReadEmbedObject(GE* ge, CvtState* st, const std::string& path) {
   unlink(out.c_str());
   return result;
 }
+
+// PowerPoint 95 charts: the chart program's storage inside the presentation's own
+// compound file, named by the embedded object's first counted string. Its
+// CompObj stream must be there; the chart records are the workbook stream ("Book"
+// or "Workbook"), else the stream the enumeration gives after CompObj.
+int ppt_handle_chart_object(GE* ge, CvtState*, const std::string& storageName, const std::string&) {
+  IStorage* sub = nullptr;
+  const std::u16string name = widen(storageName);
+  const HRESULT r = ppt->storage ? ppt->storage->OpenStorage(name.c_str(), nullptr, kOpenMode, nullptr, 0, &sub) : -1;
+  if (r != S_OK || !sub) {
+    pptReportError(int(r), XLT("MS OLE Error detected... Invalid Chart"));
+    return 1;
+  }
+  std::u16string chartStream;
+  bool compObj = false, afterCompObj = false;
+  IEnumSTATSTG* en = nullptr;
+  if (sub->EnumElements(0, nullptr, 0, &en) == S_OK && en) {
+    STATSTG e{};
+    uint32_t got = 0;
+    while (en->Next(1, &e, &got) == S_OK && got == 1) {
+      const std::u16string element = e.pwcsName ? e.pwcsName : u"";
+      std::free(e.pwcsName);
+      if (e.type != STGTY_STREAM) continue;
+      if (element.find(u"CompObj") != std::u16string::npos) {
+        compObj = !readStream(sub, element.c_str()).empty();
+        afterCompObj = true;
+        continue;
+      }
+      if (element == u"Workbook" || element == u"Book") chartStream = element;
+      else if (afterCompObj && chartStream.empty()) chartStream = element;
+      afterCompObj = false;
+    }
+    en->Release();
+  }
+  int result = 0;
+  if (compObj && !chartStream.empty()) {
+    const std::vector<char> bytes = readStream(sub, chartStream.c_str());
+    bool made = false;
+    if (!bytes.empty()) result = pptReadChartBlock(ge, bytes.data(), int32_t(bytes.size()), &made) != 0 ? 1 : 0;
+    if (!made && result == 0) result = 1;
+  } else {
+    result = 1;
+  }
+  sub->Release();
+  return result;
+}
+
+void pptEndExEmbed(GE* ge, CvtState* st) {
+  pptScratch& s = ppt->scratch;
+  if (ppt->version == 7 && s.placeholderStrings.size() >= 2 && s.placeholderId == 21 &&
+      ppt_handle_chart_object(ge, st, s.placeholderStrings[0], s.placeholderStrings[1]) == 0)
+    pptSetChartIndex(ge, st);
+  s.placeholderStrings.clear();
+}

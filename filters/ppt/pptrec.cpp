@@ -305,6 +305,9 @@ void pptContainer::processEndContainer() {
     case 61444:
       pptEndSpContainer(ge, st);
       break;
+    case kPptExEmbed:
+      pptEndExEmbed(ge, st);
+      break;
     case kPptClientData:
       if (info->scratch.oleReferencePending) {
         info->scratch.oleReferencePending = false;

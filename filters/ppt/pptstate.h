@@ -585,6 +585,11 @@ std::string get_tmp_name();
 // shape's place shows the last of them.
 int pptCreateEmbeddedFromFile(GE* ge, CvtState* st, const std::string& path);
 int pptCreateInsetThing(GE* ge, CvtState* st);
+// The end of an embedded object's container: in PowerPoint 95 a chart placeholder's
+// object (its storage and program named by the counted strings) becomes a chart of
+// the document; the strings are forgotten.
+void pptEndExEmbed(GE* ge, CvtState* st);
+int ppt_handle_chart_object(GE* ge, CvtState* st, const std::string& storageName, const std::string& program);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
 // length, read within the body.

@@ -1171,6 +1171,50 @@ TEST(PptFilter, EmbeddedObjects) {
   unsetenv("KV_TEMP_DIR");
 }
 
+// A PowerPoint 95 chart: the chart placeholder's embedded object names a storage of
+// the file itself, whose workbook stream holds the chart records; a storage that
+// is not there is reported and leaves no chart.
+TEST(PptFilter, Charts95) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
+  const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
+  auto slide = [&](const std::string& storage) {
+    const std::string placeholder =
+        rec95(3010, 0xF,
+              rec95(3011, 0, le({21, 0}, 1) + le({0}, 2) + le({1}, 4)) +
+                  rec95(4044, 0xF, rec95(4026, 0, storage) + rec95(4026, 0, "MSGraph.Chart.5")));
+    return master95 + rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + placeholder);
+  };
+  const struct {
+    const char* name;
+    std::string storage;
+    int charts;
+  } cases[] = {{"chart", "MSGraph", 1}, {"no such storage", "Missing", 0}};
+  for (const auto& c : cases) {
+    const fs::path in = scratch() / "chart95.ppt", out = scratch() / "chart95.kg";
+    WriteCompound(in, {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide(c.storage)}}, u"MSGraph",
+                  {{u"\x01" u"CompObj", std::string(28, '\1')}, {u"Book", chartStream()}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.chartCount, c.charts) << c.name;
+    if (c.charts) {
+      EXPECT_EQ(doc.ge.charts[0].groupCount, 2) << c.name;
+      // The placeholder of the object shows the chart.
+      const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+      int showing = 0;
+      for (int i = 0; g && i < g->count; ++i)
+        if (const thing* t = g->members[i]; t->kind == TEMPLATE) {
+          const auto* d = static_cast<const TemplateData*>(t->data);
+          showing += d->part && d->part->chartRef == 1;
+        }
+      EXPECT_EQ(showing, 1) << c.name;
+    } else {
+      EXPECT_NE(r.err.find("Invalid Chart"), std::string::npos) << c.name << r.err;
+    }
+  }
+}
+
 TEST(PptFilter, BadInput) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const Deck97 good("Kept"), badToken("Still read", 0x12345678), looping("Loop", 0xE391C05F, true);
