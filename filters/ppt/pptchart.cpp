@@ -17,18 +17,14 @@
 #include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtprim.h"
+#include "cvttable.h"
 #include "kgchart.h"
 #include "pptchart.h"
 #include "pptstate.h"
 
 namespace {
 
-char* text(GE* ge, const char* s) {
-  const size_t n = std::strlen(s) + 1;
-  auto* out = static_cast<char*>(gloc(ge, n));
-  if (out) std::memcpy(out, s, n);
-  return out;
-}
+char* text(GE* ge, const char* s) { return cvtCopyText(ge, s); }
 
 void setText(GE* ge, char*& slot, const char* s) {
   gfree(ge, slot);

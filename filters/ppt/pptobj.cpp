@@ -86,8 +86,21 @@ std::vector<char> readStream(IStorage* stg, const char16_t* name) {
   return bytes;
 }
 
-bool contains(const char16_t* name, const char16_t* part) {
-  return name && std::u16string_view(name).find(part) != std::u16string_view::npos;
+bool contains(const std::u16string& name, const char16_t* part) { return name.find(part) != std::u16string::npos; }
+
+// The names of a storage's streams, in the order its enumeration gives them.
+std::vector<std::u16string> streamNames(IStorage* stg) {
+  std::vector<std::u16string> names;
+  IEnumSTATSTG* en = nullptr;
+  if (stg->EnumElements(0, nullptr, 0, &en) != S_OK || !en) return names;
+  STATSTG e{};
+  uint32_t got = 0;
+  while (en->Next(1, &e, &got) == S_OK && got == 1) {
+    if (e.type == STGTY_STREAM) names.push_back(e.pwcsName ? e.pwcsName : u"");
+    std::free(e.pwcsName);
+  }
+  en->Release();
+  return names;
 }
 
 }  // namespace
@@ -181,18 +194,9 @@ int ppt_read_book_stream97(GE* ge, CvtState*, const std::string& path) {
     return 1;
   }
   bool workbook = false, book = false;
-  IEnumSTATSTG* en = nullptr;
-  if (stg->EnumElements(0, nullptr, 0, &en) == S_OK && en) {
-    STATSTG e{};
-    uint32_t got = 0;
-    while (en->Next(1, &e, &got) == S_OK && got == 1) {
-      if (e.type == STGTY_STREAM) {
-        workbook = workbook || contains(e.pwcsName, u"Workbook");
-        book = book || contains(e.pwcsName, u"Book");
-      }
-      std::free(e.pwcsName);
-    }
-    en->Release();
+  for (const std::u16string& element : streamNames(stg)) {
+    workbook = workbook || contains(element, u"Workbook");
+    book = book || contains(element, u"Book");
   }
   int result = 0;
   if (workbook || book) {
@@ -297,24 +301,15 @@ int ppt_handle_chart_object(GE* ge, CvtState*, const std::string& storageName, c
   }
   std::u16string chartStream;
   bool compObj = false, afterCompObj = false;
-  IEnumSTATSTG* en = nullptr;
-  if (sub->EnumElements(0, nullptr, 0, &en) == S_OK && en) {
-    STATSTG e{};
-    uint32_t got = 0;
-    while (en->Next(1, &e, &got) == S_OK && got == 1) {
-      const std::u16string element = e.pwcsName ? e.pwcsName : u"";
-      std::free(e.pwcsName);
-      if (e.type != STGTY_STREAM) continue;
-      if (element.find(u"CompObj") != std::u16string::npos) {
-        compObj = !readStream(sub, element.c_str()).empty();
-        afterCompObj = true;
-        continue;
-      }
-      if (element == u"Workbook" || element == u"Book") chartStream = element;
-      else if (afterCompObj && chartStream.empty()) chartStream = element;
-      afterCompObj = false;
+  for (const std::u16string& element : streamNames(sub)) {
+    if (contains(element, u"CompObj")) {
+      compObj = !readStream(sub, element.c_str()).empty();
+      afterCompObj = true;
+      continue;
     }
-    en->Release();
+    if (element == u"Workbook" || element == u"Book") chartStream = element;
+    else if (afterCompObj && chartStream.empty()) chartStream = element;
+    afterCompObj = false;
   }
   int result = 0;
   if (compObj && !chartStream.empty()) {
