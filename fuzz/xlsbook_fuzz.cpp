@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "xlsdraw.h"
 #include "xlsfuzzbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As the filter library converts: sheet drawings drawn, charts read.
+  XlsEnableDrawings();
   XlsFuzzConvert(data, size, size % 2 ? u"Book" : u"Workbook");
   return 0;
 }

@@ -222,6 +222,15 @@ bool pptChReadExcludeCols(const char* body, int length, pptChExcludeColsBody* ou
   return true;
 }
 
+int pptChLinePattern(int pattern) { return pattern >= 1 && pattern <= 3 ? pattern : pattern == 4 ? 5 : 0; }
+int pptChLineWidth(int weight) { return weight == 0 ? 0 : weight == 2 ? 56 : 28; }
+int pptChMarker(int type) {
+  static constexpr int kMarkers[9] = {1, 6, 7, 5, 3, 8, 10, 4, 13};
+  return type >= 1 && type <= 9 ? kMarkers[type - 1] : 0;
+}
+int pptCh3DElevation(int elevation) { return std::clamp(elevation, -90, 90); }
+int pptCh3DDepth(int depth) { return depth >= 200 ? depth / 8 : depth >= 100 ? depth / 4 : depth; }
+
 pptChartState::~pptChartState() {
   delete window;
   delete typeInfo;

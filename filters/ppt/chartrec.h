@@ -130,6 +130,17 @@ bool pptChReadExcludeRows(const char* body, int length, uint16_t* n);
 // and 0 as the first.
 bool pptChReadExcludeCols(const char* body, int length, pptChExcludeColsBody* out);
 
+// The chart library's codes of a format record's values, as both chart readers
+// give them: the line pattern (patterns 1 to 4), the line width (of the weight),
+// the marker (marker types 1 to 9); 0 for any other value.
+int pptChLinePattern(int pattern);
+int pptChLineWidth(int weight);
+int pptChMarker(int type);
+// A 3-D record's elevation (clamped to -90..90) and depth as the chart's 3-D view
+// takes them.
+int pptCh3DElevation(int elevation);
+int pptCh3DDepth(int depth);
+
 // What the chart-type records say about the chart as a whole.
 struct ChartTypeInfo {
   int32_t orient = 0;

@@ -278,7 +278,8 @@ void pptAtom::processAtom() {
         doOESingleAtom(ge, st, m);
       }
       break;
-    case kPptOEShapeAtom:  // an object reference in PowerPoint 97, not read here
+    case kPptOEShapeAtom:  // an object reference in PowerPoint 97
+      if (info->version != 7 && length >= 4) doExObjRefAtom(ge, st, in.read_uint4());
       if (info->version == 7 && length >= 28) {
         const int32_t kind = in.read_sint4();
         in.index = 12;

@@ -181,8 +181,12 @@ void ppt_read_stg_obj_list(pptInfo* p) {
     if (!isContainerField(h) && h.recType == kPptExOleObjStg) {
       const uint64_t at = tell();
       auto* atom = new pptAtom;
-      if (atom->data) p->storageObjects.push_back(atom);
-      else delete atom;
+      if (atom->data) {
+        p->storageObjects.push_back(atom);
+        p->storageOffsets.push_back(at);
+      } else {
+        delete atom;
+      }
       seekTo(at);
     }
     skipRecord(h);

@@ -305,6 +305,15 @@ void pptContainer::processEndContainer() {
     case 61444:
       pptEndSpContainer(ge, st);
       break;
+    case kPptExEmbed:
+      pptEndExEmbed(ge, st);
+      break;
+    case kPptClientData:
+      if (info->scratch.oleReferencePending) {
+        info->scratch.oleReferencePending = false;
+        ppt_handle_object(ge, st, info->scratch.oleReference);
+      }
+      break;
     case kPptOEShape:
       pptEndOEShape(ge, st);
       break;

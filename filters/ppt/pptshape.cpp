@@ -142,6 +142,9 @@ void pptShapeRelease(pptInfo* info) {
   GE* ge = info->geState;
   if (ge && info->cvtState) escher_clear_pending(ge, info->cvtState);
   if (ge) gfree(ge, info->escher->shapes);
+  // The converter's picture table goes with it.
+  for (int32_t i = 0; ge && info->escher->blips && i < info->escher->blipCount; ++i) gfree(ge, info->escher->blips[i]);
+  if (ge) gfree(ge, info->escher->blips);
   for (PptBlipStoreEntry& e : info->blipStore)
     if (e.converted && ge) disposeThing(ge, e.converted, 1);
   info->blipStore.clear();

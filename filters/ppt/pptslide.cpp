@@ -562,11 +562,13 @@ std::vector<thing*> templatesOf(thing* group) {
   return out;
 }
 
-// Takes the placeholders that hold nothing out of a group.
+// Takes the placeholders that hold nothing out of a group; a chart placeholder
+// showing a chart holds it.
 void removeEmptyTemplates(GE* ge, thing* group) {
   auto* g = group && group->data ? static_cast<GroupData*>(group->data) : nullptr;
   for (int i = g ? g->count - 1 : -1; i >= 0; --i)
-    if (TemplateData* d = templateOf(g->members[i]); d && !d->part) removeFromGroup(ge, group, i);
+    if (TemplateData* d = templateOf(g->members[i]); d && !d->part && !(d->placeholderKind == 4 && g->members[i]->chartRef > 0))
+      removeFromGroup(ge, group, i);
 }
 
 Extent withOrigin(GE* ge, const Extent& a) {

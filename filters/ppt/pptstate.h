@@ -206,6 +206,11 @@ struct pptScratch {
   int32_t shapeKind = 0, shapeId = 0;
   uint32_t shapeFlags = 0;
   bool shapePending = false, shapeHasText = false;
+  // The embedded object the shape shows (its object id), until its client data
+  // ends; and whether the object being read is a chart.
+  uint32_t oleReference = 0;
+  bool oleReferencePending = false;
+  int32_t graphObject = 0;
 };
 
 // A picture-store entry: the picture's identifier and how many shapes use it, and
@@ -276,6 +281,10 @@ struct pptInfo {
   std::vector<uint32_t> slideRefs;
   std::vector<pptContainer*> deferredContainers;
   std::vector<pptAtom*> storageObjects;
+  std::vector<uint64_t> storageOffsets;  // where each storage record starts
+  // The chart kind the chart-type records last set (0 pie, 1 bar or line, 2
+  // scatter, 5 area), read when a chart is made.
+  int32_t pendingChartKind = 0;
   // The record layer's nesting depth at the moment.
   int32_t depth = 0;
   pptScratch scratch;
@@ -556,6 +565,31 @@ int32_t ppt_convert_ycoord95(int32_t v);
 // A PowerPoint 95 picture: its metafile in its rectangle.
 void doPictReferenceAtom(GE* ge, CvtState* st, const Extent& rect, const std::vector<char>& metafile);
 PptBlipData pptBlipData(uint32_t type, uint32_t instance, const char* body, int length);
+
+// Embedded objects: the shape's object reference, kept until its client data ends,
+// which hands it to ppt_handle_object; the program id of an object id (null when
+// the object is not listed or names none) and its place in the object list; the
+// storage bytes inflated (null when they cannot be, the stated size above 256 MiB
+// among them); the object's compound file read by its program: a chart into the
+// document, anything else through the host's filter into an inset.
+void doExObjRefAtom(GE* ge, CvtState* st, uint32_t reference);
+int ppt_handle_object(GE* ge, CvtState* st, uint32_t reference);
+const char* pptGetCvtCurrObjInsetInfo(GE* ge, CvtState* st, uint32_t objectId, int* index);
+uint8_t* doExOleObjStg(GE* ge, const char* bytes, int count, size_t* size);
+int pptReadEmbedObject(GE* ge, CvtState* st, const std::string& path);
+int ppt_read_book_stream97(GE* ge, CvtState* st, const std::string& path);
+// A new empty file of the temporary folder only its owner reads; empty on failure.
+std::string get_tmp_name();
+// The converted document at the path becomes an embedded document of this one
+// (its index, -1 when it is empty or has no document header), and an inset at the
+// shape's place shows the last of them.
+int pptCreateEmbeddedFromFile(GE* ge, CvtState* st, const std::string& path);
+int pptCreateInsetThing(GE* ge, CvtState* st);
+// The end of an embedded object's container: in PowerPoint 95 a chart placeholder's
+// object (its storage and program named by the counted strings) becomes a chart of
+// the document; the strings are forgotten.
+void pptEndExEmbed(GE* ge, CvtState* st);
+int ppt_handle_chart_object(GE* ge, CvtState* st, const std::string& storageName, const std::string& program);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
 // length, read within the body.

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Where a shape sits on the sheet: cells (-1 until a client anchor is read) and the
 // offsets inside them.
@@ -70,3 +72,27 @@ void XlsWalkDrawing(const uint8_t* data, size_t size, XlsDrawSink& sink);
 // start and end operations. Returns false, having done nothing, when a header
 // stating more than the data has a type below 0xF000 (not drawing data).
 bool XlsWalkFirstDrawing(const uint8_t* data, size_t size, XlsDrawSink& sink);
+
+// A sink that makes graphics documents of what it is fed: over the picture store
+// one document per stored picture (documents, by picture number less one); over a
+// sheet drawing the page of its shapes (WritePage), the last client anchor and the
+// stored picture the shape shows (bufNumber, 0 for none).
+class XlsDrawingConverter : public XlsDrawSink {
+ public:
+  virtual bool WritePage(std::string* /*out*/) { return false; }
+  void ClientAnchor(const XlsDrawAnchor& a) override {
+    anchor = a;
+    anchorFound = true;
+  }
+  std::vector<std::string> documents;
+  int32_t bufNumber = 0;
+  XlsDrawAnchor anchor;
+  bool anchorFound = false;
+};
+
+// The maker of converters that draw. Without one (the import program) a drawing
+// gives its anchor alone, and its shapes and pictures are reported where they are.
+using XlsDrawingConverterMaker = std::unique_ptr<XlsDrawingConverter> (*)();
+extern XlsDrawingConverterMaker XlsMakeDrawingConverter;
+// Lets drawings be drawn and charts read (the filter library does at load).
+void XlsEnableDrawings();

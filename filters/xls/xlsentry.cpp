@@ -14,6 +14,8 @@
 #include "xlsstate.h"
 #include "xlt.h"
 
+XlsChartReaderFn XlsChartReader = nullptr;
+
 namespace {
 
 typedef void (*DirFunc)(char** dir);
@@ -66,19 +68,31 @@ void skipSubstream(XlsFilterState* st) {
   }
 }
 
-// A chart substream: charts are not converted, so the chart and its records are
-// passed over; a chart sheet still counts as a sheet.
+// A chart substream: a chart sheet over columns 0 to 8 and rows 0 to 21, or the
+// chart of the OBJ record before it at that object's place. Without the chart
+// reader (the import program, which reads charts its own way) the chart and its
+// records are passed over and reported once; a chart sheet still counts as a sheet.
 int chartBOF(XlsFilterState* st) {
   XLS_Palette_Defined(st);
   XLS_Typefaces_Defined(st);
   const bool sheet = !st->inSheet;
   if (sheet) XlsLog(XLT("Found Excel Chart Sheet"));
-  if (!st->chartReported) {
-    st->chartReported = true;
-    ErrorMessage(XLT("Charts are not converted; the workbook's charts are left out."), nullptr, -1, -1, -1);
+  if (!XlsChartReader) {
+    if (!st->chartReported) {
+      st->chartReported = true;
+      ErrorMessage(XLT("Charts are not converted; the workbook's charts are left out."), nullptr, -1, -1, -1);
+    }
+    skipSubstream(st);
+  } else if (sheet) {
+    XlsChartReader(0, 0, 0, 0, 8, 0, 21, 0, st->sheet, st);
+  } else {
+    const int32_t* c = st->chartCells;
+    const double* o = st->chartOffsets;
+    if (st->chartAnchorPending) XlsChartReader(c[0], o[0], c[1], o[1], c[2], o[2], c[3], o[3], st->sheet, st);
+    else XlsChartReader(0, 0, 0, 0, 0, 0, 0, 0, st->sheet, st);
   }
-  skipSubstream(st);
   if (sheet) ++st->sheet;
+  st->chartAnchorPending = false;
   return 0;
 }
 

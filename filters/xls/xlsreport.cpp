@@ -1,5 +1,6 @@
 // Reports to the host, the coordinate check, rounding, column widths, the record
 // header reader and memory. Every text the user sees passes through XLT first.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -186,9 +187,16 @@ int UnsupportedObject(const char* name, int firstColumn, double firstX, int firs
 int xls_5_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
   if (length < 26) return 1;
   auto u16 = [body](int at) { return int(body[at] | body[at + 1] << 8); };
-  // A chart's substream follows its OBJ record and is passed over where it begins.
+  // A chart's substream follows its OBJ record: its BOF reads it at this place.
   const int type = u16(4), id = u16(6);
-  if (type == 5) return 0;
+  if (type == 5) {
+    const int32_t cells[4] = {u16(10), u16(14), u16(18), u16(22)};
+    const double offsets[4] = {u16(12) / 1000.0, u16(16) / 1000.0, u16(20) / 1000.0, u16(24) / 1000.0};
+    std::copy(cells, cells + 4, st->chartCells);
+    std::copy(offsets, offsets + 4, st->chartOffsets);
+    st->chartAnchorPending = true;
+    return 0;
+  }
   char s[8];
   getCol(st->sheet, s);
   const std::string name = type == 8 ? format(XLT("%s:Unknown Picture %d "), s, id) : format(XLT("%s:Object %d "), s, id);

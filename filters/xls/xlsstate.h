@@ -143,10 +143,20 @@ struct XlsFilterState {
   OleHandle* stream = nullptr;
   FILE* out = nullptr;
   bool inSheet = false;       // between a sheet's BOF and its EOF
+  // Charts: how many were imported, and the place the last chart OBJ record gave
+  // its substream (columns and rows with their offsets: left, top, right, bottom).
   bool chartReported = false;
+  int32_t chartCount = 0;
+  bool chartAnchorPending = false;
+  int32_t chartCells[4] = {};
+  double chartOffsets[4] = {};
   // Sheet drawings: the picture store's records joined, and the drawing of the
   // last MSODRAWING record, waiting for the OBJ record that tells what it is.
   std::vector<uint8_t> drawingGroup;
+  // The picture store's graphics documents (by picture number less one), made at
+  // the first drawing after it.
+  std::vector<std::string> pictureStore;
+  bool pictureStoreConverted = false;
   std::vector<uint8_t> pendingDrawing;
   bool drawingPending = false;
   int lastDrawingSheet = -1;
@@ -428,6 +438,14 @@ int xls_8_MSODRAWINGGROUP(const unsigned char* body, int length, XlsFilterState*
 int xls_8_MSODRAWING(const unsigned char* body, int length, XlsFilterState* st);
 // A BIFF8 object: 0 handled, 1 skipped or not importable (reported).
 int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st);
+// The chart substream that follows at the stream's position (the record after its
+// BOF), read up to its EOF and written into the dump at the place given; a place
+// without rows or columns skips the chart. The filter library reads charts so
+// (XlsChartReader, set by XlsEnableDrawings); without a reader they are passed over.
+using XlsChartReaderFn = void (*)(int, double, int, double, int, double, int, double, int, XlsFilterState*);
+extern XlsChartReaderFn XlsChartReader;
+void XLS_ChartToKvBG(int leftCol, double leftOff, int topRow, double topOff, int rightCol, double rightOff,
+                     int bottomRow, double bottomOff, int sheet, XlsFilterState* st);
 // The description of an object type, translated.
 std::string Get_Obj_Des(int type);
 // The application that made an embedded object and the storage holding it, from

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chart.h"
 #include "commandoutput.h"
 #include "compoundfiles.h"
 #include "cmaps.h"
@@ -23,6 +24,8 @@
 #include "nettesting.h"
 #include "pptstate.h"
 #include "stg.h"
+
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -378,6 +381,9 @@ struct SlideLayout {
   std::string shapeRecords = {};  // records of the title shape before its text
   std::string notes = {};  // the text of the slide's notes body; empty: no notes
   bool master = true;      // whether the notes come with a main master
+  std::string documentRecords = {};  // records at the end of the Document container
+  int32_t objectRef = -1;  // the embedded object the title shape shows; -1: none
+  std::string trailing = {};  // records after the user edit
 };
 
 struct Deck97 {
@@ -394,7 +400,7 @@ struct Deck97 {
                              : (layout.master ? rec(0x001F, 4080, rec(0, 1011, le({4, 0, 0, 0x80000000, 0}, 4))) : "") +
                                    slideList +
                                    rec(0x002F, 4080, rec(0, 1011, le({3, 0, 0, 257, 0}, 4)));
-    const std::string docContainer = rec(0x000F, 1000, documentAtom + lists);
+    const std::string docContainer = rec(0x000F, 1000, documentAtom + lists + layout.documentRecords);
     const std::string styles =
         layout.alignment < 0
             ? ""
@@ -403,8 +409,9 @@ struct Deck97 {
     const std::string textbox =
         rec(0x000F, 61453, rec(0, 3999, le({0}, 4)) + rec(0, 4000, chars(title)) + styles);
     const std::string clientData =
-        layout.placement < 0 ? ""
-                             : rec(0x000F, 61457, rec(0, 3011, le({uint32_t(layout.placement)}, 4) + le({13, 0, 0, 0}, 1)));
+        layout.placement >= 0 ? rec(0x000F, 61457, rec(0, 3011, le({uint32_t(layout.placement)}, 4) + le({13, 0, 0, 0}, 1)))
+        : layout.objectRef >= 0 ? rec(0x000F, 61457, rec(0, 3009, le({uint32_t(layout.objectRef)}, 4)))
+                                : "";
     const std::string shape =
         rec(0x000F, 61444, layout.shapeRecords + rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
     std::string ids(8, '\0');
@@ -435,7 +442,7 @@ struct Deck97 {
     const uint32_t editAt = dirAt + uint32_t(dir.size());
     const uint32_t previous = loopingEdits ? editAt : 0;
     const std::string edit = rec(0, 4085, le({0, 0, previous, dirAt, 1, 3}, 4) + le({1, 0}, 2));
-    document = docContainer + slide + notes + master + dir + edit;
+    document = docContainer + slide + notes + master + dir + edit + layout.trailing;
     currentUser = rec(0, 4086, le({20, token, editAt}, 4) + le({0, 0x3F4}, 2) + le({3, 0}, 1) + le({0}, 2));
   }
 };
@@ -1032,6 +1039,179 @@ TEST(PptFilter, MasterBodyStyles) {
     const auto* box = static_cast<const TextboxData*>(body->part->data);
     ASSERT_GT(box->childCount, 0) << c.textType;
     EXPECT_EQ(box->children[0]->attr.w[TA_SIZE], c.size) << c.textType;
+  }
+}
+
+// --- Embedded objects ----------------------------------------------------------------------
+
+// An object list entry (object id 1) naming its program, its storage record (the
+// stated size, then the compound file deflated) and the slide's shape showing it.
+SlideLayout objectLayout(const std::string& program, const std::string& storage, uint32_t statedSize = 0) {
+  SlideLayout l;
+  l.documentRecords = rec(0x000F, 1033,
+                          rec(0x000F, 4044,
+                              rec(0, 4035, le({1, 0, 1, 0, 9, 0}, 4)) + rec(0, 4026, chars("Object")) +
+                                  rec(0, 4026, chars(program)) + rec(0, 4026, chars("Object type"))));
+  uLongf n = compressBound(uLong(storage.size()));
+  std::string packed(n, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(storage.data()), uLong(storage.size()));
+  packed.resize(n);
+  l.trailing = rec(0x0010, 4113, le({statedSize ? statedSize : uint32_t(storage.size())}, 4) + packed);
+  l.objectRef = 1;
+  return l;
+}
+
+std::string u16s(std::initializer_list<uint32_t> v) { return le(v, 2); }
+std::string chartRec(uint16_t number, const std::string& body) { return u16s({number, uint32_t(body.size())}) + body; }
+std::string chartNumber(int row, int column, double v) {
+  std::string d(8, '\0');
+  std::memcpy(d.data(), &v, 8);
+  return chartRec(0x0003, u16s({uint32_t(row), uint32_t(column)}) + std::string(3, '\0') + d);
+}
+std::string chartLabel(int row, int column, const std::string& t) {
+  return chartRec(0x0004, u16s({uint32_t(row), uint32_t(column), 0, uint32_t(t.size())}) + t);
+}
+// A bar chart of two series over two categories, as the chart program stores it.
+std::string chartStream(bool withEnd = true) {
+  std::string s = chartRec(0x0809, u16s({0x0600, 0x0020})) + chartRec(0x1017, u16s({0, 150, 0})) +
+                  chartRec(0x1053, u16s({3})) + chartRec(0x1054, u16s({2})) + chartLabel(0, 1, "North") +
+                  chartLabel(0, 2, "South") + chartLabel(1, 0, "Q1") + chartLabel(2, 0, "Q2") + chartNumber(1, 1, 10) +
+                  chartNumber(2, 1, 20) + chartNumber(1, 2, 3) + chartNumber(2, 2, 4);
+  for (uint32_t i : {0u, 1u})
+    s += chartRec(0x1003, u16s({1, 1, 2, 2})) + chartRec(0x1006, u16s({0xFFFF, i, i, 0})) + chartRec(0x1034, "");
+  return withEnd ? s + chartRec(0x000A, "") : s;
+}
+
+// A compound file's bytes.
+std::string compoundBytes(const std::string& name, const CompoundStreams& streams) {
+  const fs::path f = scratch() / (name + ".stg");
+  WriteCompound(f, streams);
+  return readAll(f);
+}
+
+const thing* findInset(const ReadDoc& d) { return findKind(&d.ge.pages[0].group, INSET); }
+const thing* findChartSlot(const ReadDoc& d) {
+  const auto* g = static_cast<const GroupData*>(d.ge.pages[0].group.data);
+  for (int i = 0; g && i < g->count; ++i)
+    if (g->members[i]->kind == TEMPLATE && static_cast<const TemplateData*>(g->members[i]->data)->placeholderKind == 4)
+      return g->members[i];
+  return nullptr;
+}
+
+// Charts of the chart program become charts of the document on a chart placeholder;
+// a workbook goes through the host's filter into an inset; other programs, broken
+// storages, a stated size past any bound and a chart cut before its end are
+// handled without a stop, and no temporary file is left behind.
+TEST(PptFilter, EmbeddedObjects) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path csv = scratch() / "embedded.csv", xls = scratch() / "embedded.xls";
+  std::ofstream(csv) << "alpha,42\nbeta,7\n";
+  RunProgram({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", csv.string(), xls.string()});
+  ASSERT_TRUE(fs::exists(xls));
+  const std::string chart = compoundBytes("chart", {{u"Workbook", chartStream()}});
+  const std::string cut = compoundBytes("cut", {{u"Workbook", chartStream(false)}});
+  const struct Case {
+    const char* name;
+    std::string program, storage;
+    uint32_t statedSize;
+    int charts;   // charts of the document, each on a chart placeholder
+    bool inset;   // the object shown as an inset
+    const char* message;  // on standard error, or null
+  } cases[] = {
+      {"chart", "MSGraph.Chart.8", chart, 0, 1, false, nullptr},
+      {"older chart program", "MSGraph.Chart.5", chart, 0, 1, false, nullptr},
+      {"chart without its end", "MSGraph.Chart.8", cut, 0, 1, false, nullptr},
+      {"workbook", "Excel.Sheet.8", readAll(xls), 0, 0, true, nullptr},
+      {"unknown program", "Paint.Picture", readAll(xls), 0, 0, false, nullptr},
+      {"garbage storage", "Excel.Sheet.8", std::string(3000, 'x'), 0, 0, false, nullptr},
+      {"stated size past the bound", "Excel.Sheet.8", readAll(xls), 0x7FFFFFFF, 0, false, "Unable to import"},
+  };
+  const fs::path temp = scratch() / "objtemp";
+  fs::create_directories(temp);
+  setenv("KV_TEMP_DIR", temp.c_str(), 1);
+  for (const Case& c : cases) {
+    const Deck97 d("Object", 0xE391C05F, false, objectLayout(c.program, c.storage, c.statedSize));
+    const fs::path in = scratch() / "object.ppt", out = scratch() / "object.kg";
+    WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    if (c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << r.err;
+    }
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.status, 0) << c.name;
+    ASSERT_EQ(doc.ge.chartCount, c.charts) << c.name;
+    if (c.charts) {
+      const Chart& ch = doc.ge.charts[0];
+      ASSERT_EQ(ch.groupCount, 2) << c.name;
+      ASSERT_EQ(ch.groups[0].dataCount, 2) << c.name;
+      EXPECT_EQ(ch.groups[0].data[1].y[0], 20.0) << c.name;
+      EXPECT_EQ(ch.groups[1].data[0].y[0], 3.0) << c.name;
+      EXPECT_STREQ(ch.groups[1].legendLabel, "South") << c.name;
+      const thing* slot = findChartSlot(doc);
+      ASSERT_NE(slot, nullptr) << c.name;
+      const auto* slotData = static_cast<const TemplateData*>(slot->data);
+      ASSERT_NE(slotData->part, nullptr) << c.name;
+      EXPECT_EQ(slotData->part->chartRef, 1) << c.name;
+    }
+    const thing* inset = findInset(doc);
+    EXPECT_EQ(inset != nullptr, c.inset) << c.name;
+    if (inset) {
+      const auto* data = static_cast<const InsetData*>(inset->data);
+      ASSERT_EQ((data->flags >> 6) & 7, 2) << c.name;
+      ASSERT_TRUE(data->index >= 0 && data->index < doc.ge.embedCount) << c.name;
+      const std::string text = doc.ge.embeds[data->index].link.name;
+      EXPECT_EQ(text.rfind("*BEGIN SPREADSHEETS", 0), 0u) << c.name;
+      EXPECT_NE(text.find("alpha"), std::string::npos) << c.name;
+      // The inset takes the shape's anchor on the page.
+      EXPECT_EQ(inset->extent.right - inset->extent.left, (5000 - 200) * 1000 / 576) << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(temp)) << c.name;
+  }
+  unsetenv("KV_TEMP_DIR");
+}
+
+// A PowerPoint 95 chart: the chart placeholder's embedded object names a storage of
+// the file itself, whose workbook stream holds the chart records; a storage that
+// is not there is reported and leaves no chart.
+TEST(PptFilter, Charts95) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
+  const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
+  auto slide = [&](const std::string& storage) {
+    const std::string placeholder =
+        rec95(3010, 0xF,
+              rec95(3011, 0, le({21, 0}, 1) + le({0}, 2) + le({1}, 4)) +
+                  rec95(4044, 0xF, rec95(4026, 0, storage) + rec95(4026, 0, "MSGraph.Chart.5")));
+    return master95 + rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + placeholder);
+  };
+  const struct {
+    const char* name;
+    std::string storage;
+    int charts;
+  } cases[] = {{"chart", "MSGraph", 1}, {"no such storage", "Missing", 0}};
+  for (const auto& c : cases) {
+    const fs::path in = scratch() / "chart95.ppt", out = scratch() / "chart95.kg";
+    WriteCompound(in, {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide(c.storage)}}, u"MSGraph",
+                  {{u"\x01" u"CompObj", std::string(28, '\1')}, {u"Book", chartStream()}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.chartCount, c.charts) << c.name;
+    if (c.charts) {
+      EXPECT_EQ(doc.ge.charts[0].groupCount, 2) << c.name;
+      // The placeholder of the object shows the chart.
+      const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+      int showing = 0;
+      for (int i = 0; g && i < g->count; ++i)
+        if (const thing* t = g->members[i]; t->kind == TEMPLATE) {
+          const auto* d = static_cast<const TemplateData*>(t->data);
+          showing += d->part && d->part->chartRef == 1;
+        }
+      EXPECT_EQ(showing, 1) << c.name;
+    } else {
+      EXPECT_NE(r.err.find("Invalid Chart"), std::string::npos) << c.name << r.err;
+    }
   }
 }
 

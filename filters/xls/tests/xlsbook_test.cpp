@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "nettesting.h"
 #include "stg.h"
 #include "xlrdcells.h"
+#include "xlschartdoc.h"
 
 namespace fs = std::filesystem;
 
@@ -557,7 +559,21 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
            setup + "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
            ":~\nSHEETS TABLE\nSheet " + letter + ": ~" + name + "~\nEND SHEETS TABLE\n";
   };
-  EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n" + view("A", "First") +
+  // The chart sheet's chart covers columns A to I and rows 1 to 22 of its sheet;
+  // the embedded chart, which no OBJ record placed, is read and left out.
+  std::string cellsText = text.substr(cells);
+  const size_t chartAt = cellsText.find("Graphic Obj Start: ~Chart 1~\n"),
+               chartEnd = cellsText.find("Chart Name: ~Chart 1~\nChart End\n");
+  ASSERT_NE(chartAt, std::string::npos) << cellsText;
+  ASSERT_NE(chartEnd, std::string::npos) << cellsText;
+  const std::string chartObject = cellsText.substr(chartAt, chartEnd - chartAt);
+  for (const char* line : {"Object Type: Chart\n", "Top Corner B:A1 xoff = 0.000000 yoff = 0.000000\n",
+                           "Bot Corner B:I22 xoff = 0.000000 yoff = 0.000000\n", "Object Plane: B\n",
+                           "*BEGIN GRAPHICS", "CHART \"Chart 1\"", "Graphic Obj End: ~Chart 1~\n"})
+    EXPECT_NE(chartObject.find(line), std::string::npos) << line << chartObject;
+  EXPECT_EQ(cellsText.find("Chart 2"), std::string::npos);
+  cellsText.erase(chartAt, chartEnd + 32 - chartAt);
+  EXPECT_EQ(cellsText, "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n" + view("A", "First") +
                                     "(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n" + view("C", "Third") +
                                     "Spreadsheet End\n*END SPREADSHEETS\n");
 
@@ -690,12 +706,219 @@ TEST_F(XlsBook, SheetShapesAreFoundWhereBothWritersAnchorThem) {
     const fs::path dump = dir / "shapes.ks";
     RunResult r = Filter(book, dump);
     ASSERT_EQ(r.status, 0) << r.err;
-    // Shapes are not drawn yet: each is reported at the cell it starts in, on its
-    // sheet, the first drawing of each sheet and the later ones alike.
+    // Each shape is a graphics document of its own, placed at the cells it spans on
+    // its sheet, the first drawing of each sheet and the later ones alike.
     const std::string text = ReadAll(dump);
-    for (const char* where : {"Unknown object, A:Rectangle 1, was at A:B3.", "Unknown object, A:Oval 2, was at A:A7.",
-                              "Unknown object, B:Rectangle 1, was at B:A1."})
-      EXPECT_NE(text.find(where), std::string::npos) << where;
-    EXPECT_EQ(text.find("Unknown object", text.find("B:Rectangle 1") + 1), std::string::npos);
+    const struct {
+      const char* name;
+      const char* corner;
+      const char* kind;
+    } shapes[] = {{"A:Rectangle 1", "Top Corner A:B3 ", ".RECT AT"},
+                  {"A:Oval 2", "Top Corner A:A7 ", ".ELL AT"},
+                  {"B:Rectangle 1", "Top Corner B:A1 ", ".RECT AT"}};
+    for (const auto& s : shapes) {
+      const size_t begin = text.find(std::string("Graphic Obj Start: ~") + s.name + "~\n"),
+                   end = text.find(std::string("Graphic Obj End: ~") + s.name + "~\n");
+      ASSERT_NE(begin, std::string::npos) << s.name;
+      ASSERT_NE(end, std::string::npos) << s.name;
+      const std::string object = text.substr(begin, end - begin);
+      EXPECT_NE(object.find("Object Type: Graphics\n"), std::string::npos) << s.name;
+      EXPECT_NE(object.find(s.corner), std::string::npos) << s.name << object;
+      EXPECT_NE(object.find(s.kind), std::string::npos) << s.name << object;
+    }
+    EXPECT_EQ(text.find("Unknown object"), std::string::npos);
   }
+}
+
+namespace {
+
+// The chart definition lines of a dump: those between each "Chart Name" line and
+// its "Chart End".
+std::vector<std::string> ChartLines(const std::string& dump) {
+  std::vector<std::string> lines;
+  std::istringstream in(dump);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Chart Name: ", 0) == 0) inside = true;
+    if (inside) lines.push_back(line);
+    if (line == "Chart End") inside = false;
+  }
+  return lines;
+}
+
+// ssconvert's reading of a workbook's chart series: each series' values and
+// categories as the dump writes ranges ("Sheet1!$B$2:$B$4" is "A:B2..A:B4").
+std::vector<std::pair<std::string, std::string>> SsconvertSeries(const fs::path& xls, const fs::path& scratch) {
+  RunProgram({"/usr/bin/ssconvert", xls.string(), scratch.string()});
+  const std::string xml = CommandOutput("zcat " + scratch.string());
+  const std::regex dimension("<dimension id=\"([01])\" type=\"GnmGODataVector\">Sheet1!\\$([A-Z]+)\\$([0-9]+):\\$([A-Z]+)\\$([0-9]+)<");
+  std::vector<std::pair<std::string, std::string>> series;
+  std::string categories;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), dimension), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    const std::string range = "A:" + m[2].str() + m[3].str() + "..A:" + m[4].str() + m[5].str();
+    if (m[1] == "0") categories = range;
+    else series.push_back({range, categories});
+  }
+  return series;
+}
+
+}  // namespace
+
+// The embedded chart of LibreOffice's workbook and of ssconvert's rewrite of it:
+// the series and their ranges are those ssconvert reads from the same file, and
+// the chart is embedded as a graphics document holding a group per series.
+TEST_F(XlsBook, ChartSeriesAreTheOnesSsconvertReads) {
+  const fs::path lo = fs::path(KV_TEST_DATA) / "charts97.xls", gnumeric = dir / "charts8.xls";
+  RunProgram({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", lo.string(), gnumeric.string()});
+  for (const fs::path& book : {lo, gnumeric}) {
+    SCOPED_TRACE(book.string());
+    const fs::path dump = dir / "charts.ks";
+    RunResult r = Filter(book, dump);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Importing Chart 1..."), std::string::npos) << r.out;
+    const std::string text = ReadAll(dump);
+    const auto theirs = SsconvertSeries(book, dir / "charts.gnumeric");
+    ASSERT_EQ(theirs.size(), 2u);
+    std::vector<std::pair<std::string, std::string>> ours;
+    std::string categories;
+    const std::regex group("Chart Group [0-9]+: (\\S+) ~(Data Group|Axis Labels)~ .*");
+    for (const std::string& line : ChartLines(text)) {
+      std::smatch m;
+      if (line.rfind("Chart Series: ", 0) == 0) categories = line.substr(14);
+      if (std::regex_match(line, m, group) && m[2] == "Data Group") ours.push_back({m[1], ""});
+    }
+    for (auto& s : ours) s.second = categories;
+    EXPECT_EQ(ours, theirs);
+    EXPECT_NE(text.find("Top Corner A:C3"), std::string::npos);
+    const XlsChartSummary chart = ReadEmbeddedChart(text, (dir / "chart.kg").string());
+    ASSERT_EQ(chart.status, 0);
+    ASSERT_EQ(chart.chartCount, 1);
+    EXPECT_EQ(chart.name, "Chart 1");
+    EXPECT_EQ(chart.seriesTypes.size(), 2u);
+  }
+}
+
+// Chart sheets made record by record: chart kinds and series types, the colours
+// handed to the series in turn, titles, records named by their number without
+// the version bits, and a substream cut before its end.
+TEST_F(XlsBook, ChartRecordsMadeRecordByRecord) {
+  auto area = [](int column) {
+    // An area reference of rows 2 to 4 of one column, absolute.
+    return std::string{0x25} + W({1, 3, column, column});
+  };
+  auto ai = [&](int target, int column) {
+    const std::string formula = area(column);
+    return Rec(0x1051, std::string{char(target), 2} + W({0, 0, int(formula.size())}) + formula);
+  };
+  auto series = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += Rec(0x1003, W({1, 1, 3, 3})) + ai(1, i + 1) + (i == 0 ? ai(2, 0) : "");
+    return s;
+  };
+  const std::string seriesText = Rec(0x100D, W({0}) + std::string{6, 0} + std::string("S\0a\0l\0e\0s\0,\0", 12));
+  const struct Case {
+    const char* name;
+    std::string records;
+    bool ends;
+    int kind, type, groups;
+    std::vector<int> colours;
+    const char* title;
+  } cases[] = {
+      {"eight bar series", series(8) + Rec(0x1017, W({0, 150, 0})), true, 1, 2, 8, {8, 13, 18, 23, 28, 33, 38, 9}, ""},
+      {"percent bars", series(2) + Rec(0x1017, W({0, 150, 6})), true, 7, 18, 2, {8, 13}, ""},
+      {"stacked bars", series(2) + Rec(0x1017, W({0, 150, 2})), true, 1, 10, 2, {8, 13}, ""},
+      {"stacked areas", series(2) + Rec(0x101A, W({1})), true, 5, 12, 2, {8, 13}, ""},
+      {"pie", series(1) + Rec(0x1019, W({0, 0})), true, 0, 8, 1, {8}, ""},
+      {"title without its comma", seriesText + Rec(0x1027, W({1, 0, 0})) + series(1) + Rec(0x1017, W({0, 150, 0})), true,
+       1, 2, 1, {8}, "Sales"},
+      {"palette by a number with a version bit, a record past the table",
+       Rec(0x0892, W({1}) + std::string("\x11\x22\x33\0", 4)) + Rec(0x1068, "zz") + series(1) +
+           Rec(0x1017, W({0, 150, 0})),
+       true, 1, 2, 1, {8}, ""},
+      {"cut before its end", series(2) + Rec(0x1017, W({0, 150, 0})), false, 1, 2, 2, {8, 13}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string globals = Bof(0x0600, 5) + BoundSheet("Data", 0) + BoundSheet("Chart", 2) + Eof();
+    const std::string data = Bof(0x0600, 0x10) + Number(1, 1, 5) + Eof();
+    const std::string chart = Bof(0x0600, 0x20) + c.records + (c.ends ? Eof() : "");
+    WriteCompound(dir / "chart.xls", {{u"Workbook", globals + data + chart}});
+    RunResult r = Filter(dir / "chart.xls", dir / "chart.ks");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Error Reading File") == std::string::npos, c.ends) << r.err;
+    const std::string text = ReadAll(dir / "chart.ks");
+    const std::vector<std::string> lines = ChartLines(text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Chart Name: ~Chart 1~");
+    EXPECT_EQ(lines.back(), "Chart End");
+    // The first series' categories follow its values, and count as a series.
+    EXPECT_EQ(lines[1], "Chart Group 0: B:B2..B:B4 ~Data Group~ ~data 0~ ~~");
+    EXPECT_EQ(lines[2], "Chart Series: B:A2..B:A4");
+    if (c.groups > 1) {
+      EXPECT_EQ(lines[4], "Chart Group 2: B:C2..B:C4 ~Data Group~ ~data 1~ ~~");
+    }
+    const XlsChartSummary doc = ReadEmbeddedChart(text, (dir / "chart.kg").string());
+    ASSERT_EQ(doc.status, 0);
+    ASSERT_EQ(doc.chartCount, 1);
+    EXPECT_EQ(doc.kind, c.kind);
+    EXPECT_EQ(doc.seriesTypes, std::vector<int>(size_t(c.groups), c.type));
+    EXPECT_EQ(doc.fillColours, c.colours);
+    EXPECT_EQ(doc.title, c.title);
+  }
+}
+
+// Pictures of a workbook LibreOffice writes from a flat workbook the test makes
+// (a PNG twice and a JPEG): each becomes a graphics document at its cells holding
+// the picture at the pixel size ImageMagick reads from its source; the picture
+// store is drawn once, and the PNG's two objects embed the same document.
+TEST_F(XlsBook, PicturesHaveTheirSourcesPixelSizes) {
+  const fs::path png = dir / "red.png", jpeg = dir / "blue.jpg";
+  CommandOutput("ppmmake red 40 30 | pnmtopng > " + png.string() + " 2>/dev/null");
+  CommandOutput("ppmmake blue 24 16 | ppmtojpeg > " + jpeg.string() + " 2>/dev/null");
+  auto frame = [](const char* x, const fs::path& file) {
+    return std::string("<draw:frame svg:x=\"") + x + "\" svg:y=\"0.5in\" svg:width=\"1in\" svg:height=\"0.75in\">"
+           "<draw:image><office:binary-data>" + CommandOutput("base64 -w0 " + file.string()) +
+           "</office:binary-data></draw:image></draw:frame>";
+  };
+  const fs::path flat = dir / "pictures.fods";
+  std::ofstream(flat) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+                         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                         "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+                         "<office:spreadsheet><table:table table:name=\"Sheet1\"><table:shapes>"
+                      << frame("1in", png) << frame("3in", jpeg) << frame("5in", png)
+                      << "</table:shapes><table:table-row><table:table-cell office:value-type=\"float\" "
+                         "office:value=\"1\"/></table:table-row></table:table></office:spreadsheet></office:body>"
+                         "</office:document>\n";
+  CommandOutput("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                " --headless --infilter='OpenDocument Spreadsheet Flat XML' --convert-to 'xls:MS Excel 97' --outdir " +
+                dir.string() + " " + flat.string() + " >/dev/null 2>&1");
+  const fs::path xls = dir / "pictures.xls";
+  ASSERT_TRUE(fs::exists(xls));
+  RunResult r = Filter(xls, dir / "pictures.ks");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadAll(dir / "pictures.ks");
+  auto size = [](const fs::path& f) { return CommandOutput("identify -format '%w %h' " + f.string()); };
+  // Each picture object's document, in sheet order, and the size of its image.
+  std::vector<std::string> documents, sizes;
+  const std::regex pixels("WIDTH ([0-9]+) HEIGHT ([0-9]+)");
+  for (size_t at = 0; (at = text.find("Graphic Obj Start: ~A:Picture ", at)) != std::string::npos; ++at) {
+    const size_t begin = text.find("*BEGIN GRAPHICS", at), end = text.find("*END GRAPHICS", begin);
+    ASSERT_NE(end, std::string::npos);
+    documents.push_back(text.substr(begin, end - begin));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(documents.back(), m, pixels)) << documents.back();
+    sizes.push_back(m[1].str() + " " + m[2].str());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::string>{size(png), size(jpeg), size(png)}));
+  ASSERT_EQ(documents.size(), 3u);
+  EXPECT_EQ(documents[0], documents[2]);
+  EXPECT_EQ(text.find("Unknown object"), std::string::npos);
+  size_t logged = 0;
+  for (size_t at = 0; (at = r.out.find("(Picture)", at)) != std::string::npos; ++at) ++logged;
+  EXPECT_EQ(logged, 3u) << r.out;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lotstack.h"
+#include "xlsdraw.h"
 #include "xlsdump.h"
 #include "xlsref.h"
 #include "xlsstate.h"
@@ -1199,7 +1200,7 @@ TEST(XlsObjects, Biff8ObjectsByKind) {
     const char* report;
     const char* log;
   } cases[] = {
-      {"rectangle", 2, shapeDrawing(), {}, 0, "0 Unknown object B:Rectangle 4 at B:B3 ignored.", nullptr},
+      {"rectangle", 2, shapeDrawing(), {}, 0, nullptr, "Embedding B:Rectangle 4"},
       {"check box", 11, shapeDrawing(), {}, 0, "0 Unknown object B:Checkbox 4 at B:B3 ignored.", nullptr},
       {"embedded document", 8, shapeDrawing(), pictureFormula("Word.Document.8"), 0,
        "0 Unknown object B:Picture 4 at B:B3 ignored.", nullptr},
@@ -1211,6 +1212,7 @@ TEST(XlsObjects, Biff8ObjectsByKind) {
       {"no drawing", 9, {}, {}, 1, nullptr, "Unable to import B:Polygon 4"},
   };
   objectAnswer = 2;
+  XlsEnableDrawings();
   for (const auto& c : cases) {
     Book b;
     b.st.sheet = 1;
