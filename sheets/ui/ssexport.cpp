@@ -23,6 +23,8 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssaddin.h"
+#include "ssjvchart.h"
+#include "ssprinset.h"
 #include "sspackages.h"
 #include "ssthimble.h"
 #include "ssxinit.h"
@@ -50,6 +52,7 @@ const KvShlibEntry kExports[] = {
     {"KvFreeSSXbyPID", fn(KvFreeSSXbyPID)},
     {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
     {"KvSSKelExtDocInfo", fn(KvSSKelExtDocInfo)},
+    {"KvssJavaGetChart", fn(KvssJavaGetChart)},
     {"MONTH", fn(MONTH)},
     {"MarkAll", fn(MarkAll)},
     {"MarksKill", fn(MarksKill)},
@@ -86,9 +89,11 @@ const KvShlibEntry kExports[] = {
     {"ssDoWinXferPaste", fn(ssDoWinXferPaste)},
     {"ssEDATE", fn(ssEDATE)},
     {"ssEOMONTH", fn(ssEOMONTH)},
+    {"ssMeasureInsetObject", fn(ssMeasureInsetObject)},
     {"ssNETWORKDAYS", fn(ssNETWORKDAYS)},
     {"ssPackageInsetObject", fn(ssPackageInsetObject)},
     {"ssPokeDialogs", fn(ssPokeDialogs)},
+    {"ssRenderAssociatedGraphic", fn(ssRenderAssociatedGraphic)},
     {"ssTIMEVALUE", fn(ssTIMEVALUE)},
     {"ssWEEKDAY", fn(ssWEEKDAY)},
     {"ssWORKDAY", fn(ssWORKDAY)},
