@@ -48,9 +48,10 @@ void ssDrawChartForJava(SSX* ctx, SSObj* obj, void* pixmap, int open, int32_t* r
 KelData ssJavaGetChart(SSX* ctx, const char* name) {
   SSObj* obj = name ? GetNamedObj(ctx, name) : nullptr;
   if (!obj || !ctx->curWin) return 0;
-  const int view = 0;
-  ssObjSrcSizeFromDstSize(ctx, obj, view);
+  // The sheet is tested first: bringing the sizes up to date with the window's view
+  // anchors the object on that view's sheet, which would move an object of another.
   if (ssObjSheet(obj) != ctx->curWin->curSheet) return 0;
+  ssObjSrcSizeFromDstSize(ctx, obj, 0);
   if (!KvDisplayOpen() || obj->width <= 0 || obj->height <= 0) return 0;
   GdkWindow* root = gdk_get_default_root_window();
   // One pixmap of the object's size at the display's depth, painted white first.

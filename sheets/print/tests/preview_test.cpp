@@ -11,6 +11,9 @@
 #include "kvwindow.h"
 #include "printjob.h"
 #include "prtdraw.h"
+#include "sshost.h"
+#include "ssjvchart.h"
+#include "ssobj.h"
 #include "sspreview.h"
 #include "ssxinit.h"
 #include "verify.h"
@@ -365,4 +368,55 @@ TEST(PreviewWindow, ActualSizeMatchesThePrintedPage) {
     EXPECT_LE(std::abs(pl - sl), 2) << x0;
     EXPECT_LE(std::abs(pt - st), 2) << x0;
   }
+}
+
+// An object's picture for the remote client, painted by its application into the
+// off-screen pixmap, decodes with netpbm to the object's size and colours.
+namespace {
+int paintRed(const char* name, uintptr_t* result, uintptr_t args) {
+  if (result) *result = 0;
+  if (std::strcmp(name, "paint_inset_object$") != 0 || KvArraySize(args) != 3) return 0;
+  void* drawable = nullptr;
+  std::memcpy(&drawable, KvBinaryBytesPtr(KvArrayElement(args, 0)), sizeof drawable);
+  GdkGC* gc = gdk_gc_new(GDK_DRAWABLE(drawable));
+  GdkColor red{0, 0xffff, 0, 0};
+  gdk_gc_set_rgb_fg_color(gc, &red);
+  gdk_draw_rectangle(GDK_DRAWABLE(drawable), gc, TRUE, 10, 10, 30, 20);
+  g_object_unref(gc);
+  return 0;
+}
+}  // namespace
+
+TEST(RemotePictures, ObjectsArePaintedOffScreenAsBinaryPpm) {
+  NEED_DISPLAY();
+  Preview j;
+  SSObj* o = SSCreateObj(j.ctx, "Pic", SSOBJ_GRAPHICS, nullptr, 0, 0);
+  o->instanceId = 5;
+  o->width = 64;
+  o->height = 48;
+  o->xScale = o->yScale = 100;
+  const KelInterpreter before = KelSetInterpreter(paintRed);
+  const KelData picture = ssJavaGetChart(j.ctx, "Pic");
+  KelSetInterpreter(before);
+  ASSERT_TRUE(KvIsArray(picture));
+  const KelData bits = KvArrayElement(picture, 1);
+  const std::string file = (j.dir / "pic.ppm").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(KvBinaryBytesPtr(bits)), KvBinarySize(bits));
+  }
+  KvFreeData(picture);
+  EXPECT_NE(run("pamfile '" + file + "'").find("64 by 48"), std::string::npos);
+  // A red pixel inside the painted block, white outside, as netpbm reads them.
+  EXPECT_EQ(run("pamcut -left 20 -top 20 -width 1 -height 1 '" + file + "' | pamtopnm -plain | tail -1"),
+            "255 0 0 \n");
+  EXPECT_EQ(run("pamcut -left 2 -top 2 -width 1 -height 1 '" + file + "' | pamtopnm -plain | tail -1"),
+            "255 255 255 \n");
+  // An object on another sheet than the window's has none.
+  j.put("B:A1", "x");
+  SSObj* far = SSCreateObj(j.ctx, "Far", SSOBJ_GRAPHICS, nullptr, 0, 1);
+  ASSERT_TRUE(far);
+  far->instanceId = 6;
+  far->width = far->height = 20;
+  EXPECT_EQ(ssJavaGetChart(j.ctx, "Far"), 0u);
 }
