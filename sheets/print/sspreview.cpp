@@ -145,6 +145,7 @@ int SSPreview(SSX* ctx) {
   const int32_t savedScale = p.prtScaleX;
   p.prtScaleX = p.prtScaleY = 100;
   pv->previewDrawing = 1;
+  pv->preparedView = -1;
   auto done = [&](int rc) {
     if (p.prtViewId) ssDelPrintView(ctx, p.prtViewId);
     p.prtViewId = 0;
@@ -243,7 +244,13 @@ void SSPreviewExit(SSX* ctx) {
   pv->previewActive = 0;
   FreeAndNullPreviewStruct(ctx, int(pv->pageLists.size()), 1);
   pv->pageLists.clear();
-  if (ctx->print) FreeAndNullPrintVariables(ctx);
+  if (ctx->print) {
+    if (ctx->print->prtViewId) ssDelPrintView(ctx, ctx->print->prtViewId);
+    ctx->print->prtViewId = 0;
+    ctx->print->prtView = nullptr;
+    FreeAndNullPrintVariables(ctx);
+  }
+  pv->preparedView = -1;
 }
 
 int PreviewPage(SSX* ctx) {
@@ -256,17 +263,24 @@ int PreviewPage(SSX* ctx) {
   if (rq.colorDevice == 0) p.prtClipFlags |= PRT_CLIP_MONO;
   else p.prtClipFlags &= uint8_t(~PRT_CLIP_MONO);
   const PrintViewEntry& entry = rq.views[size_t(pv->curView)];
+  const bool stale = pv->deviceStale || (setup.flags & PAGE_FIT) || setup.scaleByPercent;
   if (pv->deviceStale) {
     if (rq.deviceKind == 0) rq.deviceKind = int16_t(kvPrintDevice());
     p.prtDevNum = rq.deviceKind;
     SSgetMilPixInfo(ctx, p.prtDevNum, 0);
     pv->deviceStale = 0;
   }
-  // The page drawing reads the print view's layout: the entry is prepared again.
-  if (p.prtViewId) ssDelPrintView(ctx, p.prtViewId);
-  p.prtViewId = 0;
-  if (ssSetViewForPrint(ctx, entry.viewName.c_str(), entry.sheet) != 0) return 0;
-  if (InsInitialize(ctx, p.prtView, entry.sheet, p.prtDevNum, rq.font, rq.rangeText.c_str()) != 0) return 0;
+  // The page drawing reads the print view's layout, prepared once for the entry
+  // shown (and again when the device or the scale may have changed it).
+  if (stale || pv->preparedView != pv->curView || !p.prtView) {
+    if (p.prtViewId) ssDelPrintView(ctx, p.prtViewId);
+    p.prtViewId = 0;
+    p.prtView = nullptr;
+    pv->preparedView = -1;
+    if (ssSetViewForPrint(ctx, entry.viewName.c_str(), entry.sheet) != 0) return 0;
+    if (InsInitialize(ctx, p.prtView, entry.sheet, p.prtDevNum, rq.font, rq.rangeText.c_str()) != 0) return 0;
+    pv->preparedView = pv->curView;
+  }
   const PreviewViewPages& rec = pv->pageLists[size_t(pv->curView)];
   p.prtRowHdrWidth = rec.rowHdrWidth;
   p.prtColHdrHeight = rec.colHdrHeight;

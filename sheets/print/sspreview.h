@@ -60,6 +60,7 @@ struct PreviewState {
   int16_t marginLines[4] = {0, 0, 0, 0};      // left x, right x, top y, bottom y (preview-area mils)
   int16_t marginsShown = 0;
   int32_t previewDrawing = 0;
+  int32_t preparedView = -1;   // the entry the print view is prepared for, -1 none
   int16_t rangePreview = 0;
   // Dragging (bit 0 row, 1 column, 2 left, 3 right, 4 top, 5 bottom margin; 6 a drag runs).
   uint8_t dragState = 0;

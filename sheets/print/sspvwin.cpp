@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "kvwindow.h"
 #include "prtdraw.h"
@@ -104,18 +106,29 @@ struct WindowSink : PrtWindowSink {
     if (!text || !*text) return;
     clipTo(ctx, gc, clip);
     setRgb(gc, cmyk);
-    PangoLayout* layout = gtk_widget_create_pango_layout(ctx->preview->previewWidget, text);
-    PangoFontDescription* fd = pango_font_description_from_string(face && *face ? face : "Sans");
+    // One layout for the whole page; its font changes only when the text's does.
+    if (!layout) layout = gtk_widget_create_pango_layout(ctx->preview->previewWidget, nullptr);
     const double points = pointSize * scaleX / 100.0 * extraScale / 100.0;
-    pango_font_description_set_absolute_size(fd, std::max(1.0, points * 1000 / 72 * kPreviewPixPerKMil / 1000) * PANGO_SCALE);
-    pango_font_description_set_weight(fd, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(fd, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, fd);
+    const std::string key = std::string(face && *face ? face : "Sans") + "/" + std::to_string(points) +
+                            (bold ? "b" : "") + (italic ? "i" : "");
+    if (key != fontKey) {
+      PangoFontDescription* fd = pango_font_description_from_string(face && *face ? face : "Sans");
+      pango_font_description_set_absolute_size(fd, std::max(1.0, points * 1000 / 72 * kPreviewPixPerKMil / 1000) * PANGO_SCALE);
+      pango_font_description_set_weight(fd, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+      pango_font_description_set_style(fd, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      pango_layout_set_font_description(layout, fd);
+      pango_font_description_free(fd);
+      fontKey = key;
+    }
+    pango_layout_set_text(layout, text, -1);
     const int baseline = pango_layout_get_baseline(layout) / PANGO_SCALE;
     gdk_draw_layout(d, gc, px(x, true), px(y, false) - baseline, layout);
-    pango_font_description_free(fd);
-    g_object_unref(layout);
   }
+  ~WindowSink() override {
+    if (layout) g_object_unref(layout);
+  }
+  PangoLayout* layout = nullptr;
+  std::string fontKey;
 };
 WindowSink* gSink = nullptr;
 
@@ -210,6 +223,10 @@ int ssCreateSSPreviewFrameWindow(void* data, TmWindowState* state) {
     g_signal_connect(state->work, s, G_CALLBACK(onPointer), ctx);
   g_signal_connect(w.hscroll, "change-value", G_CALLBACK(onBar), ctx);
   g_signal_connect(w.vscroll, "change-value", G_CALLBACK(onBar), ctx);
+  GdkGeometry hints{};
+  hints.min_width = pvMilToPix(pv->areaWidth);
+  hints.min_height = pvMilToPix(pv->areaHeight);
+  gtk_window_set_geometry_hints(GTK_WINDOW(state->shell), state->work, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_move(GTK_WINDOW(state->shell), state->x, state->y);
   gtk_widget_show_all(state->shell);
   pv->previewWidget = state->work;

@@ -348,12 +348,16 @@ TEST(PreviewWindow, ActualSizeMatchesThePrintedPage) {
   ASSERT_EQ(j.code(1), 0);
   j.code(8);
   int w = 0, h = 0;
+  j.settle();
   const std::vector<int> shown = grab(j, &w, &h);
   ASSERT_EQ(w, 850);
+  ASSERT_GE(h, 700);
+  ASSERT_GE(ph, 700);
+  const int rows = std::min(h, ph) - 10;
   // The first dark pixel from the top and from the left within each column's band.
-  auto edges = [](const std::vector<int>& px, int width, int x0, int x1, int* left, int* top) {
+  auto edges = [rows](const std::vector<int>& px, int width, int x0, int x1, int* left, int* top) {
     *left = *top = 100000;
-    for (int y = 0; y < 840; ++y)
+    for (int y = 0; y < rows; ++y)
       for (int x = x0; x < x1; ++x)
         if (px[size_t(y) * size_t(width) + size_t(x)] < 128) {
           *left = std::min(*left, x);
