@@ -212,6 +212,12 @@ TEST(PreviewWindow, OpensPagesAndZooms) {
   j.code(8);
   EXPECT_EQ(pv->previewScale, 70);
   EXPECT_EQ(pv->pageLeft, 1250);
+  // A range of its own: one temporary view a sheet, paged again.
+  EXPECT_EQ(SSKelPreviewCode(j.ctx, 3, nullptr, "A1..B3"), 0);
+  EXPECT_EQ(pv->rangePreview, 1);
+  ASSERT_EQ(pv->request.views.size(), 1u);
+  EXPECT_EQ(pv->pageLists[0].pages->pages.size(), 1u);
+  EXPECT_EQ(SSKelPreviewCode(j.ctx, 3, nullptr, "not a range (("), 20576);
   j.code(2);
   EXPECT_EQ(pv->previewActive, 0);
 }
