@@ -144,55 +144,44 @@ void SSPreviewScroll(SSX* ctx, char code) {
   }
 }
 
-// Left and up bring the page's far edge back toward the area's origin; right and
-// down move it on until its far edge meets the area's.
-void SSPreviewScrollLeft(SSX* ctx, int32_t d) {
-  PreviewState* pv = ctx->preview;
-  if (!open(ctx) || pv->pageLeft >= 0 || d <= 0) return;
-  const int32_t edge = pvMilToPix(pv->pageLeft);
-  if (edge + d > 0) d = -edge;
-  if (d <= 0) return;
-  pv->pageLeft = d == -edge ? 0 : pv->pageLeft + pvPixToMil(d);
-  ssPreviewCopyArea(ctx, d, 0);
-  drawStrip(ctx, 0, 0, d, pvMilToPix(pv->areaHeight));
-  SSPreviewHorScroll(ctx);
-}
-
-void SSPreviewScrollRight(SSX* ctx, int32_t d) {
+// Scrolling along one axis: back (left, up) brings the page's near edge toward the
+// area's origin, no further than 0; on (right, down) moves it until its far edge
+// meets the area's.
+namespace {
+void scrollAxis(SSX* ctx, bool vertical, bool back, int32_t d) {
   PreviewState* pv = ctx->preview;
   if (!open(ctx) || d <= 0) return;
-  const int32_t right = pvMilToPix(pv->pageLeft + pv->pageShownWidth), area = pvMilToPix(pv->areaWidth);
-  if (right - d < area) d = right - area;
-  if (d <= 0) return;
-  pv->pageLeft -= pvPixToMil(d);
-  ssPreviewCopyArea(ctx, -d, 0);
-  drawStrip(ctx, area - d, 0, d, pvMilToPix(pv->areaHeight));
-  SSPreviewHorScroll(ctx);
+  int32_t& offset = vertical ? pv->pageTop : pv->pageLeft;
+  const int32_t shown = vertical ? pv->pageShownHeight : pv->pageShownWidth;
+  const int32_t area = pvMilToPix(vertical ? pv->areaHeight : pv->areaWidth);
+  const int32_t across = pvMilToPix(vertical ? pv->areaWidth : pv->areaHeight);
+  int32_t strip = 0;
+  if (back) {
+    if (offset >= 0) return;
+    const int32_t edge = pvMilToPix(offset);
+    if (edge + d > 0) d = -edge;
+    if (d <= 0) return;
+    offset = d == -edge ? 0 : offset + pvPixToMil(d);
+  } else {
+    const int32_t far = pvMilToPix(offset + shown);
+    if (far - d < area) d = far - area;
+    if (d <= 0) return;
+    offset -= pvPixToMil(d);
+    strip = area - d;
+  }
+  const int32_t moved = back ? d : -d;
+  ssPreviewCopyArea(ctx, vertical ? 0 : moved, vertical ? moved : 0);
+  if (vertical) drawStrip(ctx, 0, strip, across, d);
+  else drawStrip(ctx, strip, 0, d, across);
+  if (vertical) SSPreviewVertScroll(ctx);
+  else SSPreviewHorScroll(ctx);
 }
+}  // namespace
 
-void SSPreviewScrollUp(SSX* ctx, int32_t d) {
-  PreviewState* pv = ctx->preview;
-  if (!open(ctx) || pv->pageTop >= 0 || d <= 0) return;
-  const int32_t edge = pvMilToPix(pv->pageTop);
-  if (edge + d > 0) d = -edge;
-  if (d <= 0) return;
-  pv->pageTop = d == -edge ? 0 : pv->pageTop + pvPixToMil(d);
-  ssPreviewCopyArea(ctx, 0, d);
-  drawStrip(ctx, 0, 0, pvMilToPix(pv->areaWidth), d);
-  SSPreviewVertScroll(ctx);
-}
-
-void SSPreviewScrollDown(SSX* ctx, int32_t d) {
-  PreviewState* pv = ctx->preview;
-  if (!open(ctx) || d <= 0) return;
-  const int32_t bottom = pvMilToPix(pv->pageTop + pv->pageShownHeight), area = pvMilToPix(pv->areaHeight);
-  if (bottom - d < area) d = bottom - area;
-  if (d <= 0) return;
-  pv->pageTop -= pvPixToMil(d);
-  ssPreviewCopyArea(ctx, 0, -d);
-  drawStrip(ctx, 0, area - d, pvMilToPix(pv->areaWidth), d);
-  SSPreviewVertScroll(ctx);
-}
+void SSPreviewScrollLeft(SSX* ctx, int32_t d) { scrollAxis(ctx, false, true, d); }
+void SSPreviewScrollRight(SSX* ctx, int32_t d) { scrollAxis(ctx, false, false, d); }
+void SSPreviewScrollUp(SSX* ctx, int32_t d) { scrollAxis(ctx, true, true, d); }
+void SSPreviewScrollDown(SSX* ctx, int32_t d) { scrollAxis(ctx, true, false, d); }
 
 void SSPreviewHorScroll(SSX* ctx) {
   PreviewState* pv = ctx->preview;

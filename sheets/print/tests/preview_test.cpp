@@ -54,26 +54,26 @@ struct Preview : PrintJob {
   }
   // The work area's top-left corner on the screen.
   void origin(int* x, int* y) const { gdk_window_get_origin(pv()->previewWidget->window, x, y); }
+  void release() { xdo("mouseup 1"); }
   void xdo(const std::string& args) {
     run("xdotool " + args + " 2>&1");
     settle();
   }
   // Presses at (x, y) of the area, moves to (x2, y2) and releases.
-  void drag(int x, int y, int x2, int y2) {
+  void moveTo(int x, int y) {
     int ox, oy;
     origin(&ox, &oy);
     xdo("mousemove --sync " + std::to_string(ox + x) + " " + std::to_string(oy + y));
-    xdo("mousedown 1");
-    xdo("mousemove --sync " + std::to_string(ox + x2) + " " + std::to_string(oy + y2));
-    xdo("mouseup 1");
   }
   void press(int x, int y) {
-    int ox, oy;
-    origin(&ox, &oy);
-    xdo("mousemove --sync " + std::to_string(ox + x) + " " + std::to_string(oy + y));
+    moveTo(x, y);
     xdo("mousedown 1");
   }
-  void release() { xdo("mouseup 1"); }
+  void drag(int x, int y, int x2, int y2) {
+    press(x, y);
+    moveTo(x2, y2);
+    release();
+  }
 };
 
 // A binary PGM's grey values (comment lines skipped), width x height.
@@ -287,6 +287,10 @@ TEST(PreviewWindow, MarginDragsWithThePointer) {
   PreviewState* pv = j.pv();
   ASSERT_EQ(pvMilToPix(pv->marginLines[0]), 160);
   ASSERT_EQ(pvMilToPix(pv->marginLines[2]), 71);
+  if (const char* shots = std::getenv("KV_SHOT_DIR")) {
+    int w = 0, h = 0;
+    grab(j, &w, &h, std::string(shots) + "/preview-fitted.png");
+  }
   // Two pixels off the line starts nothing; a release without a drag changes nothing.
   j.press(162, 300);
   EXPECT_EQ(pv->dragState & 0x40, 0);
