@@ -615,6 +615,8 @@ struct SSX {
   uint32_t viewOverride;       // a view the view operations work on instead of the window's, 0 when none
   int32_t macroPrinting;       // a macro is printing the document: a narrowed view keeps its page breaks
   struct PrintState* print;    // the state of a running print path (sheets/print), null outside one
+  struct PreviewState* preview;  // the open print preview (sheets/print), null when none
+  struct InsetState* inset;      // what rendering the sheet as an inset keeps between calls (sheets/print)
   uint8_t printFlags;          // bit 0 printing, bit 1 the job prints temporary range views, bit 2 an inset context
   char* errorTitle;            // the pending macro-error title and text a print path leaves (task heap)
   char* errorText;

@@ -119,9 +119,9 @@ void borderLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
                 uint16_t border) {
   const PrintState& p = ps(ctx);
   const int colour = (p.prtClipFlags & PRT_CLIP_MONO) ? 253 : border >> 8;
-  KvPrintLine(p.prtDevice, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1),
-              std::max<int32_t>(scale * width / 100, p.prtThinLine), typeOf(border) == 4 ? 2 : 0,
-              SSPackedCMYKFromColorIndex(ctx, colour));
+  ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1),
+            std::max<int32_t>(scale * width / 100, p.prtThinLine), typeOf(border) == 4 ? 2 : 0,
+            SSPackedCMYKFromColorIndex(ctx, colour));
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void SSDrawSplLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, boo
   const PrintState& p = ps(ctx);
   const int32_t w = std::max<int32_t>((horizontal ? p.prtScaleY : p.prtScaleX) * 10 / 100, p.prtThinLine);
   // The gap between the two lines of a double border: the paper's colour.
-  KvPrintLine(p.prtDevice, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1), w, 0, 0);
+  ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1), w, 0, 0);
 }
 
 void SSDrawCellBorders(SSX* ctx, const int* rows, const std::vector<int32_t>& rowHeights, const int* cols,

@@ -17,6 +17,8 @@
 #include "refstr.h"
 #include "rowcol.h"
 #include "shadeblk.h"
+#include "ssobjprint.h"
+#include "sspreview.h"
 #include "sheetstore.h"
 
 namespace {
@@ -272,8 +274,11 @@ uint32_t SSPackedCMYKFromColorIndex(SSX* ctx, int index) {
   return c;
 }
 
-void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style) {
-  KvPrintLine(ps(ctx).prtDevice, x0, y0, x1, y1, width, style, 255);
+PrtWindowSink* ssPrtWindowSink = nullptr;
+
+void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style, uint32_t cmyk) {
+  if (ssPrtWindowSink) return ssPrtWindowSink->line(x0, y0, x1, y1, width, style, cmyk);
+  KvPrintLine(ps(ctx).prtDevice, x0, y0, x1, y1, width, style, cmyk);
 }
 
 void ssShadeFill(int pattern, int* fillType, int* fillPattern) {
@@ -292,12 +297,16 @@ void ssPrtFillRect(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   const bool foreGiven = fg == 253 || cmykOf(ctx, fg, &fore);
   if (fg == 253) fore = 255;
   const bool backGiven = bg != 254 && cmykOf(ctx, bg, &back);
+  if (ssPrtWindowSink) return ssPrtWindowSink->fill(x0, y0, x1, y1, type, fill, fore, foreGiven, back, backGiven);
   const int32_t clip[4] = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
   KvPrintFill(ps(ctx).prtDevice, x0, y0, x1, y1, type, fill, fore, foreGiven, back, backGiven, clip);
 }
 
 void drawImgText(SSX* ctx, const char* text, int scaleX, int scaleY, int32_t x, int32_t y, const char* face,
                  int pointSize, int bold, int italic, int colour, int underline, int, const int32_t* clip) {
+  if (ssPrtWindowSink)
+    return ssPrtWindowSink->text(text, x, y, face, pointSize, scaleX, scaleY, bold, italic,
+                                 SSPackedCMYKFromColorIndex(ctx, colour), clip);
   const bool even = scaleX == scaleY;
   const int32_t size = even ? pointSize * scaleX * 100 : pointSize * 10000;
   const int line = (underline & 1) ? 1 : (underline & 2) ? 2 : 0;
@@ -381,5 +390,18 @@ int DrawPage(SSX* ctx, int32_t x0, int32_t y0, PrintPage* page, int withHeaders,
     y += lines.heights[i];
   }
   SSDrawCellBorders(ctx, lines.rows.data(), lines.heights, lines.cols.data(), lines.widths, bleed, cellX, cellY);
+  if (ctx->preview && ctx->preview->previewDrawing) {
+    // The preview's column boundaries follow the grid lines drawn.
+    std::vector<int32_t> rights;
+    int32_t at = cellX;
+    for (int32_t w : lines.widths) rights.push_back(MapPrtX(ctx, at += w));
+    if (ctx->doc->page.grid & 1) ssPreviewNoteCols(ctx, lines.cols.data(), rights.data(), int(rights.size()));
+  }
+  SSInsDispRect[0] = MapPrtX(ctx, cellX);
+  SSInsDispRect[1] = MapPrtY(ctx, cellY);
+  SSInsDispRect[2] = MapPrtX(ctx, p.prtAreaRight) - SSInsDispRect[0];
+  SSInsDispRect[3] = MapPrtY(ctx, p.prtAreaBottom) - SSInsDispRect[1];
+  ssLayoutObjPrintRects(ctx, p.prtView->sheet);
+  PrintAllGraphicObjs(ctx, p.prtView->sheet, 0, page->x, page->y, cellX, cellY);
   return 1;
 }

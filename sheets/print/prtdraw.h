@@ -9,10 +9,23 @@
 
 #include "prtlayout.h"
 
+// Drawing onto a window instead of the print stream (the print preview installs one
+// while it draws); positions are device mils as the stream takes them.
+struct PrtWindowSink {
+  virtual ~PrtWindowSink() = default;
+  virtual void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style, uint32_t cmyk) = 0;
+  virtual void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int fillType, int fillPattern, uint32_t fore,
+                    bool foreGiven, uint32_t back, bool backGiven) = 0;
+  virtual void text(const char* text, int32_t x, int32_t y, const char* face, int pointSize, int scaleX, int scaleY,
+                    int bold, int italic, uint32_t cmyk, const int32_t* clip) = 0;
+};
+extern PrtWindowSink* ssPrtWindowSink;
+
 // The packed CMYK of a colour index: 253 and indexes without an entry are black.
 uint32_t SSPackedCMYKFromColorIndex(SSX* ctx, int index);
 // A line from (x0, y0) to (x1, y1), a rectangle filled with a shade pattern, in device mils.
-void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style);
+void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style,
+               uint32_t cmyk = 255);
 void ssPrtFillRect(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int pattern, int fg, int bg);
 // A text line at a device position (the baseline's left end).
 void drawImgText(SSX* ctx, const char* text, int scaleX, int scaleY, int32_t x, int32_t y, const char* face,

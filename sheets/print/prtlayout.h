@@ -61,13 +61,23 @@ struct PrintState {
   } rowCut;
   // The margins the page mapping keeps at 100% (the page set-up's left and top).
   int32_t mapLeft = 0, mapTop = 0;
+  // An inset of one object: the object alone is printed (prtClipFlags bit sourceIsObject).
+  struct SSObj* prtSourceObj = nullptr;
+  // The page clip of an inset (device mils, valid with its flag) and the print clip.
+  int32_t prtPageClip[4] = {0, 0, 0, 0};
+  int32_t prtClip[4] = {0, 0, 16000, 16000};
 };
 
 // Makes the context's print state (with an empty page list) unless it has one; frees it.
 PrintState& AllocMemForPrintStruct(SSX* ctx);
 void FreeAndNullPrintVariables(SSX* ctx);
 
-enum : uint8_t { PRT_CLIP_MONO = 1 << 0 };
+enum : uint8_t {
+  PRT_CLIP_MONO = 1 << 0,
+  PRT_CLIP_SOURCE_OBJ = 1 << 1,   // an inset of one object
+  PRT_CLIP_PAGE_VALID = 1 << 2,   // prtPageClip holds the inset's visible rectangle
+  PRT_CLIP_IN_FORCE = 1 << 3,     // prtClip limits what is drawn
+};
 
 // The printer's monochrome bit (2 or 0) after loading the screen's and the printer's
 // descriptions (the printer's is the screen's with displayOnly).

@@ -24,6 +24,8 @@
 #include "sheetstore.h"
 #include "ssaddin.h"
 #include "ssjava.h"
+#include "ssjvchart.h"
+#include "ssprinset.h"
 #include "sspackages.h"
 #include "ssthimble.h"
 #include "ssxinit.h"
@@ -51,6 +53,7 @@ const KvShlibEntry kExports[] = {
     {"KvFreeSSXbyPID", fn(KvFreeSSXbyPID)},
     {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
     {"KvSSKelExtDocInfo", fn(KvSSKelExtDocInfo)},
+    {"KvssJavaGetChart", fn(KvssJavaGetChart)},
     {"MONTH", fn(MONTH)},
     {"MarkAll", fn(MarkAll)},
     {"MarksKill", fn(MarksKill)},
@@ -88,9 +91,11 @@ const KvShlibEntry kExports[] = {
     {"ssDoWinXferPaste", fn(ssDoWinXferPaste)},
     {"ssEDATE", fn(ssEDATE)},
     {"ssEOMONTH", fn(ssEOMONTH)},
+    {"ssMeasureInsetObject", fn(ssMeasureInsetObject)},
     {"ssNETWORKDAYS", fn(ssNETWORKDAYS)},
     {"ssPackageInsetObject", fn(ssPackageInsetObject)},
     {"ssPokeDialogs", fn(ssPokeDialogs)},
+    {"ssRenderAssociatedGraphic", fn(ssRenderAssociatedGraphic)},
     {"ssTIMEVALUE", fn(ssTIMEVALUE)},
     {"ssWEEKDAY", fn(ssWEEKDAY)},
     {"ssWORKDAY", fn(ssWORKDAY)},

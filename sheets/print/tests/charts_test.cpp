@@ -18,6 +18,7 @@
 #include "chartsend.h"
 #include "ssobj.h"
 #include "charts.h"
+#include "ssjvchart.h"
 #include "evalsheet.h"
 #include "formula.h"
 #include "kelcompact.h"
@@ -549,3 +550,34 @@ TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
 }
 
 }  // namespace
+
+// The remote client's picture of a chart whose data changed: the chart is sent its
+// new values before it is painted, and the picture has the object's size.
+TEST(ChartPictures, AChangedChartIsRecomputedBeforeItsPicture) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "Revenue");
+  s.put("A1", "4");
+  s.recalc();
+  ASSERT_EQ(s.define(s.chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+  s.put("A1", "5");
+  s.recalc();
+  ChartPtr(s.ctx, s.chart)->obsolete = 1;
+  s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
+  s.obj->width = 120;
+  s.obj->height = 80;
+  const KelData picture = ssJavaGetChart(s.ctx, "Chart1");
+  ASSERT_TRUE(KvIsArray(picture));
+  EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"5/plot"}));
+  EXPECT_STREQ(KvStrPtrFromArray(picture, 0), "Chart1");
+  const KelData bits = KvArrayElement(picture, 1);
+  const std::string ppm(reinterpret_cast<const char*>(KvBinaryBytesPtr(bits)), size_t(KvBinarySize(bits)));
+  EXPECT_EQ(ppm.rfind("P6\n120 80\n255\n", 0), 0u);
+  EXPECT_EQ(ppm.size(), std::string("P6\n120 80\n255\n").size() + 120 * 80 * 3);
+  KvFreeData(picture);
+  EXPECT_EQ(ssJavaGetChart(s.ctx, "Nothing"), 0u);
+}

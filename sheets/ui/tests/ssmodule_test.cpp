@@ -82,8 +82,7 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
       "ssWEEKDAY", "ssWORKDAY", "ssXUtil", "ssYEARFRAC", "undate", "x_basis", "x_date", "x_pint"};
   static_assert(std::size(all) == 65);
   const std::set<std::string> later = {
-      "KvCreatePlates", "SSSetCurWinFromWp", "KvssJavaGetChart", "ssMeasureInsetObject",
-      "ssRenderAssociatedGraphic"};
+      "KvCreatePlates", "SSSetCurWinFromWp"};
   const KvShlibEntry* table = SSGetExportTable();
   EXPECT_EQ(ssExportTableReady(), 1);
   EXPECT_EQ(SSGetExportTable(), table);
