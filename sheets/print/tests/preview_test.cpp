@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include "xserver.h"
 #include "kvwindow.h"
 #include "printjob.h"
 #include "prtdraw.h"
@@ -20,7 +21,14 @@
 
 namespace {
 
-bool haveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+// Each test process has an X server of its own: windows of tests running beside it
+// on a shared display would take the pointer's events.
+bool haveDisplay() {
+  if (!std::getenv("DISPLAY")) return false;
+  static kvtesting::PrivateXServer server({"-screen", "0", "1280x1024x24"});
+  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  return set;
+}
 #define NEED_DISPLAY()                                                  \
   do {                                                                  \
     if (!haveDisplay()) {                                               \
