@@ -26,6 +26,7 @@
 #include "ssjava.h"
 #include "ssjvchart.h"
 #include "ssprinset.h"
+#include "sspreviewops.h"
 #include "sspackages.h"
 #include "ssthimble.h"
 #include "ssxinit.h"
@@ -308,6 +309,8 @@ void InitShlibImportFuncPtrs() {
 const KvShlibEntry* SSGetExportTable() {
   if (!gReady) {
     InitShlibImportFuncPtrs();
+    // The preview built-in drives the printing code's preview window.
+    ssUsePrintPreview();
     gReady = 1;
   }
   return kExports;

@@ -9,6 +9,9 @@
 #include <gtk/gtk.h>
 
 #include "xserver.h"
+#include "kelpreview.h"
+#include "kelrangetext.h"
+#include "sspreviewops.h"
 #include "kvwindow.h"
 #include "printjob.h"
 #include "prtdraw.h"
@@ -228,6 +231,43 @@ TEST(PreviewWindow, OpensPagesAndZooms) {
   EXPECT_EQ(SSKelPreviewCode(j.ctx, 3, nullptr, "not a range (("), 20576);
   j.code(2);
   EXPECT_EQ(pv->previewActive, 0);
+}
+
+// The macro built-in reaches the real preview once the module's operations are in:
+// the job's view is previewed, and the page steps follow.
+TEST(PreviewWindow, TheMacroBuiltInOpensAndStepsIt) {
+  NEED_DISPLAY();
+  Preview j;
+  fill(j, 4, 170);
+  ssUsePrintPreview();
+  auto call = [&](std::initializer_list<KelData> items) {
+    KelData args = KvMakeArray(int(items.size()));
+    int k = 0;
+    for (KelData d : items) args = KvWriteArray(args, k++, d);
+    KelData r = SSKelDoPreviewCmd(j.ctx, args);
+    KvFreeData(args);
+    if (r) KvFreeData(r);
+  };
+  // A job of every page of sheet A's main view, on the PostScript device.
+  KelData job = KvMakeArray(15);
+  job = KvAddStrToArray(job, 0, "");
+  job = KvWriteArray(job, 4, KvMakeIntData(1));
+  job = KvWriteArray(job, 10, KvAddStrToArray(KvMakeArray(1), 0, "A:"));
+  job = KvAddStrToArray(job, 11, "");
+  job = KvAddStrToArray(job, 12, "");
+  job = KvAddStrToArray(job, 14, "PostScript");
+  try {
+    call({KvMakeIntData(1), job});
+  } catch (const KelMacroError& e) {
+    FAIL() << "error " << e.code << " " << e.text;
+  }
+  PreviewState* pv = j.pv();
+  ASSERT_TRUE(pv && pv->previewActive) << (j.ctx->errorText ? j.ctx->errorText : "");
+  call({KvMakeIntData(4)});
+  EXPECT_EQ(pv->curPage, 1);
+  call({KvMakeIntData(2)});
+  EXPECT_FALSE(j.pv() && j.pv()->previewActive);
+  ssSetPreviewOps(nullptr);
 }
 
 TEST(PreviewWindow, LandscapeDefaultsAndScrollingAtActualSize) {
