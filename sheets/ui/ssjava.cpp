@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ssjvchart.h"
 #include "attrpool.h"
 #include "cellput.h"
 #include "entrysvc.h"
@@ -922,10 +923,9 @@ int32_t SSJVGetCurwinId(int task) {
 KelData SSJVKelDoIt(SSX* ctx, int code, const KelData* a) {
   switch (code) {
     case 3000: {
-      // No chart renderer serves the client yet: the name is checked, nothing sent.
+      // The picture of the placed object of that name: [name, binary PPM], or null.
       const std::string name = needText(ctx, a[0], NAME_TEXT_MAX);
-      (void)name;
-      return KV_NULL;
+      return ssJavaGetChart(ctx, name.c_str());
     }
     case 3001:
       return SSJavaGetViewInfo(ctx);
