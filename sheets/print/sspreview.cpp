@@ -14,6 +14,7 @@
 #include "prtdraw.h"
 #include "refparse.h"
 #include "refstr.h"
+#include "ssprinset.h"
 #include "ssxinit.h"
 #include "startup.h"
 #include "views.h"
@@ -208,6 +209,7 @@ int SSPreviewStart(SSX* ctx, const PrintRequest& request) {
     return 1;
   }
   if (!ctx->preview) ctx->preview = new PreviewState;
+  ssFreePrintStateHook = ssFreePrintState;
   PreviewState* pv = ctx->preview;
   const uint8_t flags = ctx->doc->page.flags;
   int32_t w = 0, h = 0;
@@ -236,6 +238,16 @@ int SSPreviewStart(SSX* ctx, const PrintRequest& request) {
 }
 
 int ssOpenPrintPreview(SSX* ctx, const PrintRequest& request) { return SSPreviewStart(ctx, request); }
+
+void ssFreePrintState(SSX* ctx) {
+  if (ctx->preview) {
+    SSPreviewExit(ctx);
+    delete ctx->preview;
+    ctx->preview = nullptr;
+  }
+  delete ctx->inset;
+  ctx->inset = nullptr;
+}
 
 void SSPreviewExit(SSX* ctx) {
   PreviewState* pv = ctx->preview;

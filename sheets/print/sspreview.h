@@ -94,6 +94,8 @@ int SSPreview(SSX* ctx);
 int SSCalPreviewScaleFactor(SSX* ctx, int32_t* height, int32_t* width);
 int PreviewPage(SSX* ctx);
 void SSPreviewExit(SSX* ctx);
+// The preview (closed first) and the inset state of a context, freed with it.
+void ssFreePrintState(SSX* ctx);
 int SSPreviewReformat(SSX* ctx, int page, int freePages);
 int SSReformatPreviewRange(SSX* ctx, const char* rangeText);
 int clearPreviewBlock(SSX* ctx, int32_t x, int32_t y, int32_t width, int32_t height, int inMils, int grey);

@@ -26,6 +26,7 @@
 #include "ssobj.h"
 #include "ssobjprint.h"
 #include "sstextmetrics.h"
+#include "sspreview.h"
 #include "ssxinit.h"
 #include "uisvc.h"
 #include "views.h"
@@ -171,6 +172,7 @@ void endPrintState(SSX* ctx, int isTemporary) {
 
 InsetState& ssInsetState(SSX* ctx) {
   if (!ctx->inset) ctx->inset = new InsetState;
+  ssFreePrintStateHook = ssFreePrintState;
   return *ctx->inset;
 }
 

@@ -150,8 +150,11 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   ctx->symbols = nullptr;
 }
 
+void (*ssFreePrintStateHook)(SSX* ctx) = nullptr;
+
 void ssFreeSSXObj(SSX* ctx) {
   if (!ctx) return;
+  if ((ctx->preview || ctx->inset) && ssFreePrintStateHook) ssFreePrintStateHook(ctx);
   DelTemps(ctx);
   SSFreeDocSpecificStuff(ctx);
   TaskFree(ctx->task, ctx->workBuf);

@@ -21,6 +21,9 @@ void freeHfLines(SSX* ctx, SSHfPart (&lines)[HF_LINES][HF_PARTS]);
 void SSFreeDocSpecificStuff(SSX* ctx);
 // Frees the context with its document, windows and buffers.
 void ssFreeSSXObj(SSX* ctx);
+// Frees what the printing code keeps on a context (its preview and inset state); the
+// printing code installs it when it first keeps any.
+extern void (*ssFreePrintStateHook)(SSX* ctx);
 
 // A task's context made with the module's start-up as well: the language test, the
 // once-per-module set-up, the profile and the document's work buffer and scratch
