@@ -23,9 +23,11 @@
 #endif
 
 #ifdef KV_FIBER_ANNOTATIONS
+#include <dlfcn.h>
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fakeStackSave, const void* bottom, size_t size);
 void __sanitizer_finish_switch_fiber(void* fakeStackSave, const void** bottomOld, size_t* sizeOld);
+void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
 }
 #endif
 
@@ -61,12 +63,27 @@ const void* gHostStackBottom = nullptr;
 size_t gHostStackSize = 0;
 #endif
 
+#ifdef KV_FIBER_ANNOTATIONS
+// The C library's own swapcontext. The sanitizer's wrapper of it warns on a process's
+// first switch (into every program's error output, where callers read messages) and
+// clears the shadow of the whole target stack on every switch; the annotations below
+// tell the sanitizer of each switch instead.
+int switchContext(ucontext_t* from, const ucontext_t* to) {
+  using Swap = int (*)(ucontext_t*, const ucontext_t*);
+  static const Swap real = [] {
+    void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return libc ? reinterpret_cast<Swap>(dlsym(libc, "swapcontext")) : nullptr;
+  }();
+  return real ? real(from, to) : swapcontext(from, to);
+}
+#endif
+
 // The switches, announced to the address sanitizer so that it follows the stacks.
 void switchToTask(Fiber& f) {
 #ifdef KV_FIBER_ANNOTATIONS
   void* save = nullptr;
   __sanitizer_start_switch_fiber(&save, f.stackLow(), KV_TASK_STACK);
-  swapcontext(&gHostContext, &f.context);
+  switchContext(&gHostContext, &f.context);
   __sanitizer_finish_switch_fiber(save, nullptr, nullptr);
 #else
   swapcontext(&gHostContext, &f.context);
@@ -77,7 +94,7 @@ void switchToHost(Fiber& f, bool ending) {
 #ifdef KV_FIBER_ANNOTATIONS
   void* save = nullptr;
   __sanitizer_start_switch_fiber(ending ? nullptr : &save, gHostStackBottom, gHostStackSize);
-  swapcontext(&f.context, &gHostContext);
+  switchContext(&f.context, &gHostContext);
   __sanitizer_finish_switch_fiber(save, &gHostStackBottom, &gHostStackSize);
 #else
   (void)ending;
@@ -146,6 +163,10 @@ int KvTaskSpawn(int pid, void (*main)(int, char**), int argc, char** argv) {
   // The lowest page stays inaccessible: a task that runs off its stack faults there
   // instead of writing over another task's memory.
   mprotect(f->mapping, page, PROT_NONE);
+#ifdef KV_FIBER_ANNOTATIONS
+  // A stack mapped where an earlier one was starts without its frames' poison.
+  __asan_unpoison_memory_region(f->stackLow(), KV_TASK_STACK);
+#endif
   f->main = main;
   f->argc = argc;
   f->argv = argv;

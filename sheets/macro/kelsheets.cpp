@@ -720,13 +720,13 @@ KelData SSKelUnHideRowCol(SSX* ctx, KelData viewArg, KelData textArg) {
   const std::string name = KvIsString(viewArg) ? ssKelCut(KvStrPtrFromDataPtr(viewArg)) : "";
   const uint32_t id = ssGetViewIDFromName(ctx, name.c_str());
   if (!id) SSKelAbort(ctx, 4135, name.c_str(), XLT("Unknow view name"));
-  ViewObj* v = viewOf(ctx, id);
-  v->viewFlags |= 4;
+  viewOf(ctx, id)->viewFlags |= 4;
   ctx->viewOverride = id;
   RvlSome(ctx, text.c_str(), 0);
   HideTitles(ctx);
   ctx->viewOverride = 0;
-  v->dispChanged = 1;
+  // Revealing lines may move the view's record: it is looked up again.
+  viewOf(ctx, id)->dispChanged = 1;
   ssKelRepaintAll(ctx);
   ctx->doc->modified = 1;
   emptyUndoStep(ctx);

@@ -98,8 +98,16 @@ KelData SSKelSetTitles(SSX* ctx, KelData viewArg, KelData titlesArg) {
     if (v->nTitleRows) ctx->curWin->topLeft.row = v->titleRows[0];
     if (v->nTitleCols) ctx->curWin->topLeft.col = v->titleCols[0];
   }
-  for (int i = 0; i < v->nTitleCols; ++i) RvlCols(ctx, v->titleCols[i], v->titleCols[i]);
-  for (int i = 0; i < v->nTitleRows; ++i) RvlRows(ctx, v->titleRows[i], v->titleRows[i]);
+  // Revealing lines may move the view's record: it is looked up again each time.
+  for (int i = 0; i < viewOf(ctx, id)->nTitleCols; ++i) {
+    const int col = viewOf(ctx, id)->titleCols[i];
+    RvlCols(ctx, col, col);
+  }
+  for (int i = 0; i < viewOf(ctx, id)->nTitleRows; ++i) {
+    const int row = viewOf(ctx, id)->titleRows[i];
+    RvlRows(ctx, row, row);
+  }
+  v = viewOf(ctx, id);
   v->nTitleRows = v->nTitleCols = 0;
   const char* p = titles.c_str();
   Rng r{};

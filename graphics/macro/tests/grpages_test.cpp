@@ -52,6 +52,8 @@ class MacroPages : public ::testing::Test {
   void TearDown() override {
     for (KelData v : values) KvFreeData(v);
     KvFreeGFXbyPID(kTask);
+    // The graphic's record and what it keeps came from the task's heap.
+    KvTaskFreeMemory(kTask);
     fs::remove_all(dir);
   }
   KelData keep(KelData v) {

@@ -254,20 +254,21 @@ TEST(WpTaskMain, CommandLineOptions) {
 }
 
 TEST(WpTaskMain, WindowGeometryAndScreenLimit) {
-  WPX* wp = WpAllocGlobalStuct(0, 0);
-  WpStartInfo info{};
   struct Case {
     int screenW, profileW, width;
   };
   for (Case c : {Case{900, 12000, 12000}, Case{899, 12000, 11987}, Case{1280, 0, 9500}}) {
+    // Each start-up on an instance of its own, as a task makes it.
+    WPX* wp = WpAllocGlobalStuct(0, 0);
+    WpStartInfo info{};
     WpScreenWidth = c.screenW;
     UPSetByName("5276", c.profileW ? ("0 0 " + std::to_string(c.profileW) + " 2000").c_str() : nullptr);
     WpCommonInit(wp, &info);
     EXPECT_EQ(info.width, c.width) << c.screenW;
+    WpFreeGlobalStruct(wp);
   }
   UPSetByName("5276", nullptr);
   WpScreenWidth = 1280;
-  WpFreeGlobalStruct(wp);
 }
 
 TEST(WpTaskMain, IllegalOptionsEndTheTaskWithTheirTexts) {
