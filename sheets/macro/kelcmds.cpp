@@ -26,6 +26,7 @@
 #include "kelrange.h"
 #include "kelstruct.h"
 #include "sheetcmds.h"
+#include "ssjvreport.h"
 #include "partload.h"
 #include "recalc.h"
 #include "rowheight.h"
@@ -399,8 +400,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->readOnly ? -1 : 0); }},  // 1308
     {nullptr, linkedName},  // 1309
     {"ssVfyLiveFeedEnable", ARG0(ssVfyLiveFeedEnable)},  // 1310
-    {"SSJVDeferHammer", nullptr},  // 1311
-    {"SSJVResumeHammer", nullptr},  // 1312
+    {"SSJVDeferHammer", [](SSX* c, int, const KelData*) { SSJVDeferHammer(c); return KV_NULL; }},  // 1311
+    {"SSJVResumeHammer", [](SSX* c, int, const KelData*) { SSJVResumeHammer(c); return KV_NULL; }},  // 1312
     {"SSKelSheetLock", ARG3(SSKelSheetLock)},  // 1313
     {"SSKelSpellCheckerUtil", ARG1(SSKelSpellCheckerUtil)},  // 1314
     {"SSKelUpdtRTICells", nullptr},  // 1315

@@ -20,6 +20,7 @@
 #include "cellput.h"
 #include "dumpread.h"
 #include "entrysvc.h"
+#include "kelcall.h"
 #include "kelexit.h"
 #include "kelnatives.h"
 #include "ssmacro.h"
@@ -515,13 +516,15 @@ TEST(RemoteClient, ReloadsAndStatus) {
   RemoteTask t;
   VfyContext(t.sheet);
   t.notices();
-  SSJVDeferHammer(t.ctx);
+  // Deferring and resuming through their built-ins (1311, 1312).
+  const KelData none[5] = {};
+  SSKelDoIt(t.ctx, 1311, none);
   SSJVSmallHammer(t.ctx);
   SSJVBigHammer(t.ctx, 1, nullptr);
   EXPECT_EQ(t.ctx->jvDeferState, 3);
   EXPECT_TRUE(t.noticesOf("202").empty());
   EXPECT_TRUE(t.noticesOf("220").empty());
-  SSJVResumeHammer(t.ctx);
+  SSKelDoIt(t.ctx, 1312, none);
   auto all = t.notices();
   int full = 0, light = 0;
   for (const Notice& n : all) {
