@@ -1,6 +1,6 @@
 // Fuzz target of the sheet's inset entries: any bytes read as macro data text, and
 // the value handed to the measuring and the rendering of an inset as the package,
-// the source specification and the descriptor (into a print stream). Whatever the
+// the source description and the descriptor (into a print stream). Whatever the
 // value, the entries answer a size or an error text; nothing faults and nothing leaks.
 #include <unistd.h>
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int32_t w = 0, h = 0;
   ssGetDocSourceArea(ctx, nullptr, value, &w, &h);
-  // The value as a source specification of a package, and as the descriptor.
+  // The value as a source description of a package, and as the descriptor.
   KelData package = KvMakeArray(0);
   package = KvAddIntToArray(package, 0, 3);
   package = KvAddIntToArray(package, 1, ctx->uid);

@@ -1,7 +1,7 @@
 // A sheet shown inside a document of another application: the whole sheet, a named
 // view, a range or one placed object, measured and rendered through the print
 // machinery into the other application's rectangle by the inset's fit rules. Every
-// part of the package, the source specification and the descriptor comes from
+// part of the package, the source description and the descriptor comes from
 // another application and is checked for kind before it is read; what cannot be
 // used renders and measures as the error text.
 #pragma once
@@ -49,11 +49,11 @@ int ssGetDocSourceArea(SSX* ctx, void* scratch, KelData sourceSpec, int32_t* wid
 // 0, 1 (scale too small, errorTitle and errorText set) or the source's message
 // number; draws into the device (the print stream while TmAmSE is set).
 int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor);
-// The source specification of a package (element 2), 0 when it has none.
+// The source description of a package (element 2), 0 when it has none.
 KelData ssInsetSourceSpec(KelData package);
 
 // The module's inset entries for other applications. The inset array is the
-// package: element 1 the context's uid, element 2 the source specification.
+// package: element 1 the context's uid, element 2 the source description.
 extern "C" int16_t ssRenderAssociatedGraphic(void* device, uintptr_t inset, uintptr_t object);
 // 1 with units {1000, 1, 0, "mils"} and size {width, height}; 0 with both null for
 // an unknown context.

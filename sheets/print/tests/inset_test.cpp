@@ -216,7 +216,7 @@ TEST(Insets, MissingSourcesRenderTheErrorText) {
   const std::string text = j.stream([&] { rc = ssPrintInset(j.ctx, nullptr, pkg.v, desc.v); });
   EXPECT_EQ(rc, kMsgNoSuchView);
   EXPECT_TRUE(has(text, "Nowhere: No such Chart, View or Range in SS doc")) << text;
-  // A specification naming nothing it knows, and elements of the wrong kind.
+  // A source description naming nothing it knows, and elements of the wrong kind.
   for (KelData bad : {arr({kint(0), kint(0), kint(0), kint(0), kint(0), kint(0), kint(7)}), arr({kint(0), kint(5)}),
                       descriptor({{2, arr({})}}), descriptor({{3, str("not a range ((")}}),
                       descriptor({{5, arr({kint(1), str("A1")})}})}) {
