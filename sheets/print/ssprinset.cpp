@@ -74,12 +74,12 @@ bool rectAt(KelData array, int i, int32_t* r, bool* given) {
 PrtFont errFont() { return PrtFont{kvDefaultSansSerifFont, kErrPoints, 1, 0, 0}; }
 
 // A source name for the error text.
-std::string nameOf(KelData spec) {
+std::string nameOf(KelData source) {
   for (int i : {1, 2, 3, 4}) {
-    const KelData e = element(spec, i);
+    const KelData e = element(source, i);
     if (e && KvIsString(e)) return KvStrPtrFromDataPtr(e);
   }
-  const KelData five = element(spec, 5);
+  const KelData five = element(source, 5);
   if (five && KvIsArray(five)) {
     std::string s;
     for (int k = 0; k < 2; ++k) {
@@ -249,28 +249,28 @@ void ssDispErrorInsStr(SSX* ctx, const char* name, int32_t x, int32_t y) {
   drawImgText(ctx, text.c_str(), 100, 100, x, y + ascent, f.face, f.size, f.bold, f.italic, 253, 0, 0, clip);
 }
 
-int ssSourceToView(SSX* ctx, KelData spec, int* isTemporary, char* name) {
+int ssSourceToView(SSX* ctx, KelData source, int* isTemporary, char* name) {
   PrintState& p = ps(ctx);
   p.prtSourceObj = nullptr;
   p.prtClipFlags &= uint8_t(~PRT_CLIP_SOURCE_OBJ);
   *isTemporary = 0;
   gBorrowedView = false;
-  copyName(name, nameOf(spec));
-  if (!spec) {
+  copyName(name, nameOf(source));
+  if (!source) {
     const uint32_t first = ctx->inset ? ctx->inset->insetFirstPageView : 0;
     const uint32_t id = first ? first : ctx->curWin ? ctx->curWin->view : 0;
     gBorrowedView = true;
     return ssSetViewFromPrintFromVID(ctx, id);
   }
-  if (!KvIsArray(spec)) return kMsgNoSuchView;
-  if (const KelData e = element(spec, 1)) {
+  if (!KvIsArray(source)) return kMsgNoSuchView;
+  if (const KelData e = element(source, 1)) {
     if (!KvIsString(e)) return kMsgNoSuchView;
     std::string view;
     const int sheet = viewSheet(ctx, KvStrPtrFromDataPtr(e), &view);
     if (view.empty() || GetView(ctx, view.c_str(), sheet) < 0) return kMsgNoSuchView;
     return ssSetViewForPrint(ctx, view.c_str(), sheet) ? kMsgNoSuchView : 0;
   }
-  if (const KelData e = element(spec, 2)) {
+  if (const KelData e = element(source, 2)) {
     if (!KvIsString(e)) return kMsgNoSuchView;
     SSObj* obj = GetNamedObj(ctx, KvStrPtrFromDataPtr(e));
     if (!obj) return kMsgNoSuchView;
@@ -279,13 +279,13 @@ int ssSourceToView(SSX* ctx, KelData spec, int* isTemporary, char* name) {
     return 0;
   }
   for (int i : {3, 4})
-    if (const KelData e = element(spec, i)) {
+    if (const KelData e = element(source, i)) {
       if (!KvIsString(e)) return kMsgNoSuchView;
       const int rc = rangeView(ctx, nullptr, KvStrPtrFromDataPtr(e), isTemporary);
       if (*isTemporary) gTemp = TempViewName{p.prtView ? StrText(ctx, p.prtView->name) : "", p.prtView ? p.prtView->sheet : 0};
       return rc;
     }
-  if (const KelData e = element(spec, 5)) {
+  if (const KelData e = element(source, 5)) {
     if (!KvIsArray(e)) return kMsgNoSuchView;
     const KelData v = element(e, 0), r = element(e, 1);
     if ((v && !KvIsString(v)) || (r && !KvIsString(r)) || (!v && !r)) return kMsgNoSuchView;
@@ -396,13 +396,13 @@ void ssSetInsetScaleFactors(SSX* ctx, const InsetPlacement& pl, int32_t* x, int3
   p.prtAreaBottom = *y + srcH - 1;
 }
 
-int ssGetDocSourceArea(SSX* ctx, void*, KelData spec, int32_t* width, int32_t* height) {
+int ssGetDocSourceArea(SSX* ctx, void*, KelData source, int32_t* width, int32_t* height) {
   startPrintState(ctx);
   PrintState& p = ps(ctx);
   int isTemporary = 0;
   char name[1100] = {};
   *width = *height = 1;
-  int rc = ssSourceToView(ctx, spec, &isTemporary, name);
+  int rc = ssSourceToView(ctx, source, &isTemporary, name);
   if (rc == 0) {
     if (p.prtClipFlags & PRT_CLIP_SOURCE_OBJ) {
       ssInsGetObjDim(ctx, p.prtSourceObj);
@@ -418,7 +418,7 @@ int ssGetDocSourceArea(SSX* ctx, void*, KelData spec, int32_t* width, int32_t* h
     }
   }
   if (rc) ssGetErrorInsViewDim(ctx, rc, name, width, height);
-  if (rc == 0 && !spec && (*width > 10000 || *height > 10000)) {
+  if (rc == 0 && !source && (*width > 10000 || *height > 10000)) {
     InsetState& st = ssInsetState(ctx);
     if (!st.insetFirstPageView) {
       releaseView(ctx, 0, !gBorrowedView);
@@ -431,7 +431,7 @@ int ssGetDocSourceArea(SSX* ctx, void*, KelData spec, int32_t* width, int32_t* h
   return rc;
 }
 
-KelData ssInsetSourceSpec(KelData package) { return element(package, 2); }
+KelData ssInsetSource(KelData package) { return element(package, 2); }
 
 int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor) {
   InsetState& st = ssInsetState(ctx);
@@ -443,8 +443,8 @@ int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor) {
     GEEXPORT_KvRenderIconObject(uintptr_t(device), package, uintptr_t(&inset), 3, uintptr_t(ctx->task));
     return 0;
   }
-  const KelData spec = ssInsetSourceSpec(package);
-  if (!spec && !st.sourceAreaKnown) {
+  const KelData source = ssInsetSource(package);
+  if (!source && !st.sourceAreaKnown) {
     int32_t w = 0, h = 0;
     ssGetDocSourceArea(ctx, nullptr, 0, &w, &h);
   }
@@ -461,7 +461,7 @@ int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor) {
   p.prtDevice = device;
   int isTemporary = 0;
   char name[1100] = {};
-  int rc = ssSourceToView(ctx, spec, &isTemporary, name);
+  int rc = ssSourceToView(ctx, source, &isTemporary, name);
   const bool isObject = rc == 0 && (p.prtClipFlags & PRT_CLIP_SOURCE_OBJ);
   if (rc == 0) {
     if (isObject) InsInitObject(ctx);

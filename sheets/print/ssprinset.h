@@ -38,19 +38,19 @@ int ssInsetKelToInsetP(SSX* ctx, KelData descriptor, InsetPlacement* out);
 std::string ssGetErrInsViewStr(SSX* ctx, const char* name);
 void ssGetErrorInsViewDim(SSX* ctx, int code, const char* name, int32_t* width, int32_t* height);
 void ssDispErrorInsStr(SSX* ctx, const char* name, int32_t x, int32_t y);
-int ssSourceToView(SSX* ctx, KelData sourceSpec, int* isTemporary, char* name);
+int ssSourceToView(SSX* ctx, KelData source, int* isTemporary, char* name);
 void InsInitObject(SSX* ctx);
 void ssInsGetObjDim(SSX* ctx, const struct SSObj* obj);
 uint32_t ssGetViewForFirstPage(SSX* ctx, int32_t* width, int32_t* height);
 void ssSetInsetScaleFactors(SSX* ctx, const InsetPlacement& placement, int32_t* x, int32_t* y, int32_t* width,
                             int32_t* height);
 // 0 or the source's message number; the size in mils of the source at 100%.
-int ssGetDocSourceArea(SSX* ctx, void* scratch, KelData sourceSpec, int32_t* width, int32_t* height);
+int ssGetDocSourceArea(SSX* ctx, void* scratch, KelData source, int32_t* width, int32_t* height);
 // 0, 1 (scale too small, errorTitle and errorText set) or the source's message
 // number; draws into the device (the print stream while TmAmSE is set).
 int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor);
 // The source description of a package (element 2), 0 when it has none.
-KelData ssInsetSourceSpec(KelData package);
+KelData ssInsetSource(KelData package);
 
 // The module's inset entries for other applications. The inset array is the
 // package: element 1 the context's uid, element 2 the source description.

@@ -120,9 +120,9 @@ struct InsetDoc : PrintJob {
     ::unlink(name);
     return pageText(1);
   }
-  KelData package(KelData spec) {
+  KelData package(KelData source) {
     KelData p = arr({kint(3), kint(ctx->uid)});
-    if (spec) p = KvAddDataToArray(p, 2, spec);
+    if (source) p = KvAddDataToArray(p, 2, source);
     return p;
   }
 };
@@ -205,12 +205,12 @@ TEST(Insets, LargeSheetMeasuresAndRendersItsFirstPage) {
 TEST(Insets, MissingSourcesRenderTheErrorText) {
   InsetDoc j;
   fill(j, 2, 2);
-  Held spec{arr({kint(0), str("Nowhere")})};
+  Held source{arr({kint(0), str("Nowhere")})};
   int32_t w = 0, h = 0;
-  EXPECT_EQ(ssGetDocSourceArea(j.ctx, nullptr, spec.v, &w, &h), kMsgNoSuchView);
+  EXPECT_EQ(ssGetDocSourceArea(j.ctx, nullptr, source.v, &w, &h), kMsgNoSuchView);
   EXPECT_GT(w, 2);
   EXPECT_GT(h, 2);
-  Held pkg{j.package(KvCopyData(spec.v))};
+  Held pkg{j.package(KvCopyData(source.v))};
   Held desc{descriptor({{1, arr({kint(500), kint(500), kint(6000), kint(2000)})}})};
   int rc = 0;
   const std::string text = j.stream([&] { rc = ssPrintInset(j.ctx, nullptr, pkg.v, desc.v); });
