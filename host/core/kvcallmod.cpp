@@ -25,28 +25,13 @@ struct Run {
 };
 Run* gRun = nullptr;
 
-int report(const KelCallError& e) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
-  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
-  std::fprintf(stderr, "\n");
-  return 1;
-}
-
 using ModuleBuiltin = int (*)(KelData);
 int callBuiltin(uintptr_t args, const void* fn) { return reinterpret_cast<ModuleBuiltin>(const_cast<void*>(fn))(args); }
 
 int runCall(const std::string& name, const std::string& argFile) {
   KelCallError error;
   KelData args = KV_NULL;
-  if (argFile.empty()) {
-    args = KvMakeArray(0);
-  } else {
-    KelData readArgs = KvAddStrToArray(KvMakeArray(0), 0, argFile.c_str());
-    const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, &args, &error);
-    KvFreeData(readArgs);
-    if (!ok) return report(error);
-  }
+  if (!KvCallReadArgs(argFile, &args, &error)) return KvCallReport(error);
   KelData result = KV_NULL;
   bool ok = false;
   KelSetCurMacroName(name.c_str());
@@ -62,19 +47,15 @@ int runCall(const std::string& name, const std::string& argFile) {
     if (!fn) {
       KvFreeData(args);
       KelSetCurMacroName("");
-      return report({KEL_NO_SUCH_FUNCTION, "no such function", name});
+      return KvCallReport({KEL_NO_SUCH_FUNCTION, "no such function", name});
     }
     const KelPackageMacro asMacro{"", callBuiltin, fn};
     ok = KelCallPackageMacro(asMacro, args, &result, &error);
   }
   KelSetCurMacroName("");
   KvFreeData(args);
-  if (!ok) return report(error);
-  char* text;
-  int length;
-  KelWriteDataToBuf(result, &text, &length);
-  std::fwrite(text, 1, size_t(length), stdout);
-  KelDestroyDataBuf();
+  if (!ok) return KvCallReport(error);
+  KvCallPrintResult(result);
   KvFreeData(result);
   return 0;
 }
@@ -86,6 +67,33 @@ void callerMain(int, char**) {
 
 
 }  // namespace
+
+int KvCallReport(const KelCallError& e) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
+  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
+  std::fprintf(stderr, "\n");
+  return 1;
+}
+
+bool KvCallReadArgs(const std::string& argFile, KelData* args, KelCallError* error) {
+  if (argFile.empty()) {
+    *args = KvMakeArray(0);
+    return true;
+  }
+  KelData readArgs = KvAddStrToArray(KvMakeArray(0), 0, argFile.c_str());
+  const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, args, error);
+  KvFreeData(readArgs);
+  return ok;
+}
+
+void KvCallPrintResult(KelData result) {
+  char* text;
+  int length;
+  KelWriteDataToBuf(result, &text, &length);
+  std::fwrite(text, 1, size_t(length), stdout);
+  KelDestroyDataBuf();
+}
 
 int KvCallInModule(const std::string& module, const std::vector<std::pair<std::string, std::string>>& calls) {
   KvHostStart();
@@ -126,7 +134,7 @@ int KvCallInModule(const std::string& module, const std::vector<std::pair<std::s
   std::fflush(stdout);
   if (ended != 0 && run.status == 0) {
     const KvTaskExitData& d = KvLastTaskExitData();
-    return report({ended, d.text, d.subject});
+    return KvCallReport({ended, d.text, d.subject});
   }
   return run.status;
 }

@@ -9,6 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "kvbuiltins.h"
+
 // calls: {name, argument file or empty}. 0, 1 after a macro error, 2 when the
 // module cannot be loaded.
 int KvCallInModule(const std::string& module, const std::vector<std::pair<std::string, std::string>>& calls);
+
+// The pieces both call forms share. The macro error on standard error, after the
+// results printed so far; 1.
+int KvCallReport(const KelCallError& e);
+// A call's arguments: the value of the data file, or an empty array without one;
+// false with the reader's error.
+bool KvCallReadArgs(const std::string& argFile, KelData* args, KelCallError* error);
+// A call's result on standard output as data-file item lines.
+void KvCallPrintResult(KelData result);

@@ -59,43 +59,23 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
   return nullptr;
 }
 
-// On standard error as the other call form prints it, after the results so far.
-int reportError(const KelCallError& e) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
-  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
-  std::fprintf(stderr, "\n");
-  return 1;
-}
-
 // One call from the caller's task: 0, or 1 after a macro error.
 int runCall(const ModuleCall& call) {
   KelCallError error;
   KelData args = KV_NULL;
-  if (call.argFile.empty()) {
-    args = KvMakeArray(0);
-  } else {
-    KelData readArgs = KvAddStrToArray(KvMakeArray(0), 0, call.argFile.c_str());
-    const bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, &args, &error);
-    KvFreeData(readArgs);
-    if (!ok) return reportError(error);
-  }
+  if (!KvCallReadArgs(call.argFile, &args, &error)) return KvCallReport(error);
   const KelBuiltin* builtin = KelFindBuiltin(call.name);
   if (!builtin) {
     KvFreeData(args);
-    return reportError({4106, "no such function", call.name});
+    return KvCallReport({4106, "no such function", call.name});
   }
   KelSetCurMacroName(call.name.c_str());
   KelData result = KV_NULL;
   const bool ok = KelCallBuiltin(*builtin, args, &result, &error);
   KelSetCurMacroName("");
   KvFreeData(args);
-  if (!ok) return reportError(error);
-  char* text;
-  int length;
-  KelWriteDataToBuf(result, &text, &length);
-  std::fwrite(text, 1, size_t(length), stdout);
-  KelDestroyDataBuf();
+  if (!ok) return KvCallReport(error);
+  KvCallPrintResult(result);
   KvFreeData(result);
   return 0;
 }
@@ -111,7 +91,7 @@ void serveCalls(int pid) {
   if (run.status == 0 && !run.savePath.empty()) {
     using WriteFile = int (*)(int32_t uid, const char* path);
     const int code = reinterpret_cast<WriteFile>(run.saveEntry)(KvGetTaskSSXUid(pid), run.savePath.c_str());
-    if (code != 0) run.status = reportError({code, "the document could not be saved", run.savePath});
+    if (code != 0) run.status = KvCallReport({code, "the document could not be saved", run.savePath});
   }
   std::fflush(stdout);
 }
@@ -194,7 +174,7 @@ int KvModuleCallMain(int argc, char** argv) {
   std::fflush(stdout);
   if (taskStatus != 0 && run.status == 0) {
     const KvTaskExitData& d = KvLastTaskExitData();
-    return reportError({taskStatus, d.text, d.subject});
+    return KvCallReport({taskStatus, d.text, d.subject});
   }
   return run.status;
 }
