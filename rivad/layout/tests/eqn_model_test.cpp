@@ -235,7 +235,13 @@ TEST_F(EqnTest, EveryTemplateRoundTripsThroughTheWriterAndReader) {
   std::vector<const EqnToken*> seen;
   walk(tree(), &seen);
   std::swap(wp, again);
-  EXPECT_EQ(first, second);
+  // The save stamps the time of writing: the second save may fall in the next second.
+  auto unstamped = [](std::string t) {
+    const size_t at = t.find("<variable \"UpdateDate$\"");
+    if (at != std::string::npos) t.erase(at, t.find('\n', at) - at);
+    return t;
+  };
+  EXPECT_EQ(unstamped(first), unstamped(second));
   ASSERT_EQ(int(seen.size()), WpBead<EdEquationBead>(again, b)->numToks);
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], EdEqnTokens(WpBead<EdEquationBead>(again, b)) + i);
   WpFreeGlobalStruct(again);
