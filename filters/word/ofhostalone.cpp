@@ -28,6 +28,7 @@ void AFGetAccessInfo(const char* path, AFAccessInfo* info) {
 int AFTaskLockFile(const char*) { return 0; }
 void AFTaskUnlockFile(const char*) {}
 bool AFTaskHasLock(const char*) { return false; }
+int AFTaskRelockFile(const char*) { return 0; }
 FILE* AFTaskfopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 int AFfclose(FILE* f) { return f ? std::fclose(f) : EOF; }
 void KvLogger(const char*, ...) {}

@@ -79,12 +79,56 @@ void AFGetAccessInfo(const char* path, AFAccessInfo* info) {
 
 namespace {
 
-struct DirLock {
+struct FileLock {
   int fd;
   int holders;
 };
-std::map<std::pair<dev_t, ino_t>, DirLock> dirLocks;
-std::map<std::string, std::pair<dev_t, ino_t>> lockedPaths;
+using FileKey = std::pair<dev_t, ino_t>;
+const FileKey kNoFile{0, 0};   // the path named no file when it was locked
+std::map<FileKey, FileLock> fileLocks;
+std::map<std::string, FileKey> lockedPaths;
+
+// Takes the lock of the file the path names now, or counts one more holder when this
+// process holds it already (through another name); kNoFile for a missing file.
+int lockFileOf(const char* path, FileKey* key) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 && errno == ENOENT) {
+    // A file still to be made; its directory must be there to make it in.
+    if (stat(KvDirectoryOf(path).c_str(), &st) != 0) return ErrnoErr();
+    *key = kNoFile;
+    return 0;
+  }
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    int code = ErrnoErr();
+    if (fd >= 0) close(fd);
+    return code;
+  }
+  *key = std::make_pair(st.st_dev, st.st_ino);
+  auto held = fileLocks.find(*key);
+  if (held != fileLocks.end()) {
+    close(fd);
+    ++held->second.holders;
+    return 0;
+  }
+  // A lock another process holds is refused at once (EWOULDBLOCK): waiting for it
+  // would hang the task, and the caller may open the file read only instead.
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int code = ErrnoErr();
+    close(fd);
+    return code;
+  }
+  fileLocks[*key] = {fd, 1};
+  return 0;
+}
+
+void releaseFile(const FileKey& key) {
+  auto held = fileLocks.find(key);
+  if (held == fileLocks.end() || --held->second.holders > 0) return;
+  close(held->second.fd);  // closing the last descriptor releases the flock
+  fileLocks.erase(held);
+}
 
 }  // namespace
 
@@ -93,41 +137,31 @@ int AFTaskLockFile(const char* path) {
     errno = EDEADLK;  // locked twice by this task: the first lock still holds
     return ErrnoErr();
   }
-  int fd = open(KvDirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    int code = ErrnoErr();
-    if (fd >= 0) close(fd);
-    return code;
-  }
-  auto key = std::make_pair(st.st_dev, st.st_ino);
-  auto held = dirLocks.find(key);
-  if (held != dirLocks.end()) {
-    close(fd);
-    ++held->second.holders;
-  } else {
-    // A lock another process holds is refused at once (EWOULDBLOCK): waiting for it
-    // would hang the task, and the caller may open the file read only instead.
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      int code = ErrnoErr();
-      close(fd);
-      return code;
-    }
-    dirLocks[key] = {fd, 1};
-  }
+  FileKey key;
+  if (int code = lockFileOf(path, &key)) return code;
   lockedPaths[path] = key;
+  return 0;
+}
+
+int AFTaskRelockFile(const char* path) {
+  auto locked = lockedPaths.find(path);
+  if (locked == lockedPaths.end()) return 0;
+  struct stat st;
+  const FileKey now = stat(path, &st) == 0 ? std::make_pair(st.st_dev, st.st_ino) : kNoFile;
+  if (now == locked->second) return 0;
+  FileKey key;
+  if (int code = lockFileOf(path, &key)) return code;   // the old lock stays
+  releaseFile(locked->second);
+  locked->second = key;
   return 0;
 }
 
 void AFTaskUnlockFile(const char* path) {
   auto locked = lockedPaths.find(path);
   if (locked == lockedPaths.end()) return;
-  auto held = dirLocks.find(locked->second);
+  const FileKey key = locked->second;
   lockedPaths.erase(locked);
-  if (held == dirLocks.end() || --held->second.holders > 0) return;
-  close(held->second.fd);  // closing the last descriptor releases the flock
-  dirLocks.erase(held);
+  releaseFile(key);
 }
 
 bool AFTaskHasLock(const char* path) { return lockedPaths.count(path) != 0; }

@@ -38,10 +38,14 @@ struct AFAccessInfo {
 void AFGetAccessInfo(const char* path, AFAccessInfo* info);
 
 // Locks a file for the current task until AFTaskUnlockFile; 0 or a suite error code.
-// The lock is advisory and taken on the file's directory, so that it still guards
-// the file after a new version has been renamed over it.
+// The lock is advisory and taken on the file itself (a missing file is locked by
+// name only), so other files of its directory stay free to other processes.
 int AFTaskLockFile(const char* path);
 void AFTaskUnlockFile(const char* path);
+// After a new version has been renamed over a locked path, or a locked missing path
+// has been written, moves the lock to the file the path names now. 0, or the suite
+// error code when another process took the new file's lock first (the old lock stays).
+int AFTaskRelockFile(const char* path);
 // The editors' form: a task locks a document it opens. Asked with *readOnly 0, the
 // first holder gets the write lock (a lock on the file itself, which other
 // processes and other tasks see); a later holder, in this process or another, is

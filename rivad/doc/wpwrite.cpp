@@ -1579,7 +1579,9 @@ int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t lengt
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
+  // The lock a document holds goes with the new version renamed over its file.
   if (!held) AFTaskUnlockFile(path);
+  else if (result == 0) AFTaskRelockFile(path);
   return result;
 }
 

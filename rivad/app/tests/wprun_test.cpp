@@ -251,7 +251,7 @@ TEST(WpRun, StartUpCases) {
   EXPECT_EQ(ro.status, 0) << ro.out;
   EXPECT_EQ(ro.out.find("file notice"), std::string::npos) << ro.out;
   // Another process holds the lock: -rx opens read only, plain -v is refused.
-  const int fd = open(d.path.c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = open(doc.c_str(), O_RDONLY);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   Ran rx = wp("-B -rx -v " + q(doc) + " -A " + q(d.file("rx.txt")), "KV_HOST_LOG=1");
   EXPECT_EQ(rx.status, 0) << rx.out;
