@@ -28,19 +28,13 @@ std::string tempFile() {
 }  // namespace
 
 int KvWriteKelDataToClipboard(KvXferRequest* request, KelData value) {
-  // The data file is written in a directory of its own: writing a data file locks
-  // its directory, and the shared temporary directory may be locked by any other
-  // task writing there, which would refuse the copy.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvclipXXXXXX";
-  if (!mkdtemp(dir.data())) return ErrnoErr();
-  const std::string path = dir + "/data.kd";
+  const std::string path = tempFile();
+  if (path.empty()) return ErrnoErr();
   KelData file = KvMakeStrData(-1, path.c_str());
   int status = KvKelbWriteDataFile(file, value, 0, 1);
   KvFreeData(file);
   if (status == 0) status = FSReadFileIntoFileObj(path.c_str(), &request->file);
   unlink(path.c_str());
-  rmdir(dir.c_str());
   return status;
 }
 
