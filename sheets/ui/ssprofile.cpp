@@ -67,10 +67,13 @@ void number(int code, T* setting) {
   double d = std::strtod(v.text, &end);
   if (end != v.text) *setting = d != 0 ? 1 : 0;
 }
-// number without the read check: a text that is no number gives 0.
+// number without the read check: a text that is no number gives 0. A profile that
+// does not set the code keeps the setting: with no profile at all the editors would
+// be hidden and nothing could be typed into a sheet.
 template <class T>
 void numberUnchecked(int code, T* setting) {
   Value v(code);
+  if (v.empty()) return;
   *setting = std::strtod(v.text, nullptr) != 0 ? 1 : 0;
 }
 // scanned rule: "%d", empty or unparsable counting as 0.

@@ -3,6 +3,9 @@
 // profile settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -271,6 +274,21 @@ TEST(XUtil, WriteFileAndPackagedInsets) {
 
 // The profile's rules, code by code.
 TEST(Profile, SettingsFollowTheirRules) {
+  // The module-wide settings go back as they were: a new document takes them, and
+  // later tests make documents.
+  const auto calc = std::make_tuple(SSBackCalcEnabled, SSCalcOnDisplay, SSCalcVisibleCellsOnly, SSGridStyle,
+                                    SSCalcShowObsVals, SSShowNamedViews, SSCursorMovement, SSAsciiDelimiter);
+  const auto timers = std::make_tuple(SSAutoSavePeriod, SSAutoSaveEnabled, SSLinkPollPeriod, SSLinkPollEnabled,
+                                      SSCalcBackgroundTime, SSShowEditline, SSShowInCellEditline);
+  struct Restore {
+    std::function<void()> f;
+    ~Restore() { f(); }
+  } restore{[&] {
+    std::tie(SSBackCalcEnabled, SSCalcOnDisplay, SSCalcVisibleCellsOnly, SSGridStyle, SSCalcShowObsVals,
+             SSShowNamedViews, SSCursorMovement, SSAsciiDelimiter) = calc;
+    std::tie(SSAutoSavePeriod, SSAutoSaveEnabled, SSLinkPollPeriod, SSLinkPollEnabled, SSCalcBackgroundTime,
+             SSShowEditline, SSShowInCellEditline) = timers;
+  }};
   struct Row {
     int code;
     const char* value;
@@ -310,6 +328,11 @@ TEST(Profile, SettingsFollowTheirRules) {
     EXPECT_EQ(r.read(), r.expected) << r.code << " = \"" << r.value << "\"";
     UPSetByName(key.c_str(), nullptr);
   }
+  // A profile without the editors' codes keeps both editors shown.
+  SSShowEditline = SSShowInCellEditline = 1;
+  SSGetProfileInfo(ctx);
+  EXPECT_EQ(SSShowEditline, 1);
+  EXPECT_EQ(SSShowInCellEditline, 1);
   // A number rule keeps the setting for a word and takes any number as a switch.
   UPSetByName("7422", "1");
   SSGetProfileInfo(ctx);
