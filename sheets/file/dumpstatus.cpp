@@ -439,6 +439,7 @@ struct StatusRead {
   bool haveFirst = false;
   Coord topLeft{}, openCell{};
   bool haveTopLeft = false, haveOpenCell = false;
+  Coord openBefore{};            // the window's open cell before the cells were read
   int visibleOnly = -1;
   bool noAutoRtFound = false;
   bool hdrsFtrsRead = false;
@@ -1741,6 +1742,7 @@ void DumpHdrftrs(SSX* ctx) {
 
 void ssStatusLoadStart(SSX* ctx) {
   st() = StatusRead{};
+  if (ctx->curWin) st().openBefore = ctx->curWin->openCell;
   ssObjLoadStart(ctx);
   ssChartLoadStart(ctx);
 }
@@ -1766,7 +1768,10 @@ void ssStatusLoadEnd(SSX* ctx, bool errorsNoted) {
       w->topLeft = w->openCell;
     } else {
       if (s.haveTopLeft) w->topLeft = s.topLeft;
-      if (s.haveOpenCell) w->openCell = s.openCell;
+      // Reading a cell line moves the open cell to it; a file that names no open cell
+      // leaves it where it was, not on the last cell read (perhaps on another sheet
+      // than the one shown).
+      w->openCell = s.haveOpenCell ? s.openCell : s.openBefore;
     }
     if (revision() >= 4 && s.haveFirst) applyWinRecord(ctx, *w, s.first);
   }

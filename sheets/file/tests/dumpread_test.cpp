@@ -165,6 +165,20 @@ TEST(Reader, HandWrittenLines) {
   EXPECT_TRUE(author);
 }
 
+// A file that names no open cell leaves the window's open cell where it was, not on
+// the last cell read (here on the third sheet, while the first is shown).
+TEST(Reader, NoOpenCellInTheFileKeepsTheWindowsOwn) {
+  DumpDoc d;
+  ASSERT_NE(d.ctx->curWin, nullptr);
+  const std::string text = std::string(kHead) + "Spreadsheet Dump Rev 5.00 Line Length 80\n"
+                           "('DN||) A!A1: sheet A\n('DN||) B!C3: sheet B\n('DN||) C!D4: sheet C\n" + kTail;
+  ASSERT_EQ(d.load(text), 0);
+  const Coord open = d.ctx->curWin->openCell;
+  EXPECT_EQ(open.sheet, 0);
+  EXPECT_EQ(open.row, 0);
+  EXPECT_EQ(open.col, 0);
+}
+
 // Sections that this writer does not write are read all the same: each custom
 // style is kept as it stands, and the lines after the section load as before.
 TEST(Reader, CustomStylesAreKeptAsTheyStand) {
