@@ -895,3 +895,11 @@ struct SSX {
 extern int16_t memErr;
 extern int OM2;
 void OMcrash(int code);
+
+// Tables kept beside a context (window, editor and macro state by context) forget it
+// when the context is freed: a later context may be given the same address and must
+// not take over what its predecessor left. SSOnContextFree registers a table's
+// forgetting once; SSContextFreed runs them all (ssFreeSSXObj does, before the
+// context's memory goes).
+void SSOnContextFree(void (*forget)(const SSX* ctx));
+void SSContextFreed(const SSX* ctx);

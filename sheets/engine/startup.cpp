@@ -2,10 +2,12 @@
 // its print settings begin with.
 #include "startup.h"
 
+#include <vector>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -312,4 +314,17 @@ int SSSetRowHeight(SSX* ctx, uint32_t viewId, int row, int height, int flag) {
   RowHeightEntry e{int16_t(row), int16_t(height), int16_t(flag)};
   InsertArrayElement(ctx, list, lo, &e);
   return 1;
+}
+
+namespace {
+std::vector<void (*)(const SSX*)>& contextFreeHooks() {
+  static auto* hooks = new std::vector<void (*)(const SSX*)>;
+  return *hooks;
+}
+}  // namespace
+
+void SSOnContextFree(void (*forget)(const SSX* ctx)) { contextFreeHooks().push_back(forget); }
+
+void SSContextFreed(const SSX* ctx) {
+  for (auto forget : contextFreeHooks()) forget(ctx);
 }

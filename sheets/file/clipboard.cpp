@@ -39,6 +39,7 @@ constexpr int kTextType = 6;
 
 std::map<const SSX*, int>& windows() {
   static std::map<const SSX*, int> ids;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { ids.erase(c); }), true);
   return ids;
 }
 

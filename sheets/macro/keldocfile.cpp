@@ -130,6 +130,7 @@ namespace {
 // Set while a reload runs: an open or revert asked meanwhile is ignored.
 bool& reloading(const SSX* ctx) {
   static std::map<const SSX*, bool> flags;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { flags.erase(c); }), true);
   return flags[ctx];
 }
 }  // namespace

@@ -63,6 +63,7 @@ struct MenuCache {
 };
 std::map<const SSX*, MenuCache>& caches() {
   static auto* m = new std::map<const SSX*, MenuCache>;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m->erase(c); }), true);
   return *m;
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 std::map<const SSX*, SSDrawTarget>& targets() {
   static std::map<const SSX*, SSDrawTarget> t;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { t.erase(c); }), true);
   return t;
 }
 

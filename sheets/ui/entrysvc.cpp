@@ -69,6 +69,7 @@ namespace {
 
 std::map<const SSX*, int>& defaultBits() {
   static std::map<const SSX*, int> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

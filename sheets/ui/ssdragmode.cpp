@@ -38,6 +38,7 @@ namespace {
 
 std::map<const SSX*, SSDragState>& states() {
   static std::map<const SSX*, SSDragState> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

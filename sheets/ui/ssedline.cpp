@@ -43,6 +43,7 @@ namespace {
 
 std::map<const SSX*, SSEditState>& states() {
   static std::map<const SSX*, SSEditState> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

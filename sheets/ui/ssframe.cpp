@@ -36,6 +36,7 @@ namespace {
 
 std::map<const SSX*, SSFrame>& frames() {
   static std::map<const SSX*, SSFrame> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

@@ -55,6 +55,7 @@ struct GridState {
 
 std::map<const SSX*, GridState>& states() {
   static std::map<const SSX*, GridState> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 GridState& st(const SSX* ctx) { return states()[ctx]; }

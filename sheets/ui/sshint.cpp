@@ -25,6 +25,7 @@ struct Hint {
 
 std::map<const SSX*, Hint>& hints() {
   static std::map<const SSX*, Hint> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

@@ -64,6 +64,7 @@ struct RemoteDoc {
 };
 std::map<const SSX*, RemoteDoc>& docs() {
   static std::map<const SSX*, RemoteDoc> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

@@ -10,6 +10,7 @@
 namespace {
 std::map<const SSX*, SSLoopState>& states() {
   static std::map<const SSX*, SSLoopState> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 constexpr int16_t CALC_MODE_INTERVAL = 2;

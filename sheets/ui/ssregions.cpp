@@ -8,6 +8,7 @@
 namespace {
 std::map<const SSX*, SSGridView>& views() {
   static std::map<const SSX*, SSGridView> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

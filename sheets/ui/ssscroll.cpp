@@ -46,6 +46,7 @@ struct ScrollState {
 
 std::map<const SSX*, ScrollState>& states() {
   static std::map<const SSX*, ScrollState> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 ScrollState& st(const SSX* ctx) { return states()[ctx]; }

@@ -33,6 +33,7 @@ namespace {
 
 std::map<const SSX*, SSStroke>& strokes() {
   static std::map<const SSX*, SSStroke> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

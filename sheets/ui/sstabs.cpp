@@ -36,6 +36,7 @@ struct Plates {
 
 std::map<const SSX*, Plates>& plates() {
   static std::map<const SSX*, Plates> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 std::map<const SSX*, SSTraceLists>& lists() {
   static std::map<const SSX*, SSTraceLists> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 

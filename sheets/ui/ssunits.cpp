@@ -7,6 +7,7 @@
 namespace {
 std::map<const SSX*, SSScreenScale>& scales() {
   static std::map<const SSX*, SSScreenScale> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 }  // namespace

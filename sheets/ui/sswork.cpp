@@ -60,6 +60,7 @@ struct WorkState {
 
 std::map<const SSX*, WorkState>& states() {
   static std::map<const SSX*, WorkState> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
   return m;
 }
 WorkState& st(const SSX* ctx) { return states()[ctx]; }

@@ -154,6 +154,7 @@ void (*ssFreePrintStateHook)(SSX* ctx) = nullptr;
 
 void ssFreeSSXObj(SSX* ctx) {
   if (!ctx) return;
+  SSContextFreed(ctx);
   if ((ctx->preview || ctx->inset) && ssFreePrintStateHook) ssFreePrintStateHook(ctx);
   DelTemps(ctx);
   SSFreeDocSpecificStuff(ctx);

@@ -9,6 +9,7 @@ namespace {
 // Display requests by document (the stand-in draws nothing).
 int& Requests(SSX* ctx) {
   static std::map<const SSX*, int> requests;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { requests.erase(c); }), true);
   return requests[ctx];
 }
 

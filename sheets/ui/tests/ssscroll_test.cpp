@@ -418,6 +418,18 @@ constexpr KelBuiltin kNatives[] = {{"dbl_click_user_callback$", noteWords}, {"no
 
 // The callbacks' macro and argument, "@name words" cells, the entry text of an array
 // member, and nothing at all while document macros are off.
+// What a context's side tables hold goes with the context: a later context given
+// the same address starts afresh.
+TEST(CellCallbacks, AFreedContextLeavesNoDefaults) {
+  const SSX* freed = nullptr;
+  {
+    Sheet t;
+    ssSetDefaultCallbacks(t.ctx, SSCB_DEF_DOUBLE);
+    freed = t.ctx;
+  }
+  EXPECT_EQ(ssDefaultCallbacks(freed), 0);
+}
+
 TEST(CellCallbacks, MacrosAndTheirArguments) {
   Sheet t;
   KelRegisterBuiltins(kNatives);
