@@ -305,13 +305,18 @@ KelData docAttrs(WPX* wp, int, const KelData*) {
 }
 
 KelData setDocAttrs(WPX* wp, int, const KelData* a) {
-  auto* copy = static_cast<EdDocumentStartBead*>(edCopyBead(wp, documentStart(wp)));
-  copy->levelIndent = KvIntFromDataPtr(a[0]);
-  copy->printIndex = KvIntFromDataPtr(a[1]) != 0;
-  copy->printTOC = KvIntFromDataPtr(a[2]) != 0;
-  copy->allowWidowOrphan = KvIntFromDataPtr(a[3]) != 0;
-  copy->hyphMethod = KvIntFromDataPtr(a[4]);
+  const EdDocumentStartBead* start = documentStart(wp);
   WpUndoStart(wp, XLT("Set Document Attrs"));
+  const int32_t levelIndent = KvIntFromDataPtr(a[0]);
+  const bool printIndex = KvIntFromDataPtr(a[1]) != 0, printTOC = KvIntFromDataPtr(a[2]) != 0,
+             widows = KvIntFromDataPtr(a[3]) != 0;
+  const int32_t hyphMethod = KvIntFromDataPtr(a[4]);
+  auto* copy = static_cast<EdDocumentStartBead*>(edCopyBead(wp, start));
+  copy->levelIndent = levelIndent;
+  copy->printIndex = printIndex;
+  copy->printTOC = printTOC;
+  copy->allowWidowOrphan = widows;
+  copy->hyphMethod = hyphMethod;
   edReplaceBead(wp, 1, copy);
   WpUndoEnd(wp, XLT("Set Document Attrs"));
   return KV_NULL;
