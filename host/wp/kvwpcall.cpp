@@ -18,6 +18,7 @@ namespace {
 
 struct Run {
   const std::vector<std::pair<std::string, std::string>>* calls = nullptr;
+  const KvShlibEntry* table = nullptr;
   int callerPid = -1;
   int status = 0;
 };
@@ -29,36 +30,12 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
   return nullptr;
 }
 
-int runCall(const std::string& name, const std::string& argFile) {
-  KelCallError error;
-  KelData args = KV_NULL;
-  if (!KvCallReadArgs(argFile, &args, &error)) return KvCallReport(error);
-  KelData result = KV_NULL;
-  bool ok = false;
-  KelSetCurMacroName(name.c_str());
-  if (const KelBuiltin* b = KelFindBuiltin(name)) {
-    ok = KelCallBuiltin(*b, args, &result, &error);
-  } else if (const KelPackageMacro* m = KelFindPackageMacro(name.c_str())) {
-    ok = KelCallPackageMacro(*m, args, &result, &error);
-  } else {
-    KvFreeData(args);
-    KelSetCurMacroName("");
-    return KvCallReport({4106, "no such function", name});
-  }
-  KelSetCurMacroName("");
-  KvFreeData(args);
-  if (!ok) return KvCallReport(error);
-  KvCallPrintResult(result);
-  KvFreeData(result);
-  return 0;
-}
-
 void serveCalls(int) {
   Run& run = *gRun;
   const int before = THIMpid();
   VfyContext(run.callerPid);
   for (const auto& [name, file] : *run.calls)
-    if ((run.status = runCall(name, file)) != 0) break;
+    if ((run.status = KvCallOne(name, file, run.table)) != 0) break;
   VfyContext(before);
   std::fflush(stdout);
 }
@@ -87,6 +64,7 @@ int KvWpModuleCall(const void* exports, const std::string& document,
   caller.name = "kvhost call";
   Run run;
   run.calls = &calls;
+  run.table = table;
   run.callerPid = pid < 0 ? -1 : KvTaskStart(caller, pid);
   if (pid < 0 || run.callerPid < 0) {
     std::fprintf(stderr, "kvhost: no free task slot\n");

@@ -5,6 +5,8 @@
 // the wrong kind) ends the call through the task's exit with its number and texts.
 #include "wpcall.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,8 @@
 #include "wpkeldoc.h"
 #include "wplegal.h"
 #include "wplink.h"
+#include "wputils.h"
+#include "kvtaskmem.h"
 #include "wpmain.h"
 #include "wpnames.h"
 #include "wpnotice.h"
@@ -113,6 +117,62 @@ int WpFixReadOnly(WPX* wp, int wanted) {
     if (int lock = WpLockFile(wp, &a.readInfo, a.path.c_str())) return lock;
   }
   storeReadOnly(wp, wanted);
+  return 0;
+}
+
+// ---- renaming --------------------------------------------------------------------------------
+
+namespace {
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
+void WpRenameDocFixRelativeLinks(WPX* wp, const char* oldPath, const char* newPath) {
+  if (directoryOf(oldPath ? oldPath : "") == directoryOf(newPath ? newPath : "")) return;
+  for (int i = 2; i < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass != ED_FIELD_START) continue;
+    auto* field = static_cast<EdFieldStartBead*>(wp->beads[i]);
+    if (field->fieldType != 6) continue;
+    int isUrl = 0, code = 0;
+    char* name = WpEvalLinkFileFieldName(wp, field, &isUrl, &code);
+    if (name && !isUrl && name[0] != '/') {
+      field->fieldFlags |= ED_FLD_OUTDATED;
+      wp->fieldsNeedEval = true;
+    }
+    if (name) TaskFree(wp->task, name);
+  }
+}
+
+int WpRenameDoc(WPX* wp, const char* path, int mode) {
+  WpAppState& a = WpAppOf(wp);
+  const std::string target = path ? path : "";
+  if (target != a.path) {
+    const bool background = backgroundSave(wp);
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (background || mode == 1 || !exists) {
+      WpUnlockFile(wp, &a.readInfo);
+    } else if (int lock = WpLockFile(wp, &a.readInfo, target.c_str())) {
+      return lock;
+    }
+    if (!a.path.empty()) KvRmBackupFile(a.path.c_str());
+    WpRenameDocFixRelativeLinks(wp, a.path.c_str(), target.c_str());
+    a.path = target;
+    a.readInfo.file.filePath = target;
+    if (!background && !a.trueName.empty()) {
+      a.trueName.clear();
+      WpDeleteSessionVar(wp, "TrueName$");
+    }
+    if (!exists) storeReadOnly(wp, 0);
+    else if (mode != 0) storeReadOnly(wp, 1);
+    WpDocNameVars(wp);
+  } else if (!a.readFromFile && mode == 0) {
+    storeReadOnly(wp, 0);
+  }
+  if (wp->remoteClient) KvJavaNotifier(wp, 644, KvMakeIntData(WpReadOnlyState(wp)));
+  WpFixTitle(wp, &a.readInfo);
   return 0;
 }
 

@@ -45,6 +45,14 @@ int WpReadOnlyState(WPX* wp);
 // message number.
 int WpFixReadOnly(WPX* wp, int wanted);
 
+// A new path for the document: mode 0 a plain rename, 1 read-only without a lock,
+// other values read-only with the file locked when it exists. 0, or a failed lock's
+// message number with nothing changed.
+int WpRenameDoc(WPX* wp, const char* path, int mode);
+// Link fields whose file names are relative are marked for evaluation when a rename
+// changes the document's directory.
+void WpRenameDocFixRelativeLinks(WPX* wp, const char* oldPath, const char* newPath);
+
 // A task's edit resource: held while the task edits outside a macro call; a call
 // into the task waits until it is free.
 void WpHoldEditResource(int32_t uid, bool hold);

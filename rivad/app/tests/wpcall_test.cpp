@@ -4,6 +4,8 @@
 // and back through a written file, and kvhost call on real documents.
 #include <gtest/gtest.h>
 
+#include "wptestrun.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,25 +45,6 @@ namespace {
 
 const std::string kBin = KV_BIN_DIR;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
-Ran sh(const std::string& cmd) {
-  Ran r;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-std::string q(const std::string& s) { return "'" + s + "'"; }
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Dir {
   std::string path;
@@ -81,18 +64,7 @@ std::string gpl(const Dir& d) {
   return doc;
 }
 
-// A WordPerfect 6 document of the corpus as a Dedir document.
-std::string wp6(const Dir& d, const std::string& name) {
-  std::filesystem::create_directories(d.file("mods"));
-  for (const char* p : {"fromwp6", "tokv4"})
-    if (!std::filesystem::exists(d.file(std::string("mods/") + p)))
-      std::filesystem::create_symlink(kBin + "/" + p, d.file(std::string("mods/") + p));
-  std::filesystem::copy_file(std::string(KV_CORPUS) + "/wp6/" + name, d.file(name),
-                             std::filesystem::copy_options::overwrite_existing);
-  Ran r = sh("cd " + q(d.path) + " && " + kBin + "/convdriver -p mods -im fromwp6 -om tokv4 " + name);
-  EXPECT_EQ(r.status, 0) << r.out;
-  return d.file(name + ".doc");
-}
+std::string wp6(const Dir& d, const std::string& name) { return wp6In(d.path, name); }
 
 // An argument file of kvhost call.
 void argFile(const std::string& path, KelData args) {
@@ -116,7 +88,6 @@ struct Suite : ::testing::Environment {
     RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
     setenv("HOME", "/nonexistent-home", 1);
     KvServeHostTempFiles();
-    WPGetExportTable();
   }
 };
 const auto* gSuite = ::testing::AddGlobalTestEnvironment(new Suite);
@@ -426,6 +397,17 @@ TEST(WpDocBuiltins, VariablesReadOnlyStateAndFileInfo) {
     EXPECT_EQ(doIt(wp, 2236, {str("ReadOnly@")}).result, KV_NULL);
     EXPECT_EQ(WpReadOnlyState(wp), 1);
     WpAppOf(wp).readOnly = false;
+    // Renames: to a path that does not exist the document is editable; to an existing
+    // file with mode 1 it is read-only; back under its own name with mode 0 it stays.
+    const std::string renamed = doc + ".new";
+    EXPECT_EQ(WpRenameDoc(wp, renamed.c_str(), 0), 0);
+    EXPECT_EQ(WpAppOf(wp).path, renamed);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    EXPECT_EQ(WpRenameDoc(wp, doc.c_str(), 1), 0);
+    EXPECT_EQ(WpReadOnlyState(wp), 1);
+    WpAppOf(wp).readOnly = false;
+    EXPECT_EQ(WpRenameDoc(wp, doc.c_str(), 0), 0);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
     KelData info = doIt(wp, 2033).result;
     EXPECT_EQ(std::string(KvStrPtrFromArray(info, 0)), doc);
     EXPECT_EQ(KvIntFromArray(info, 1), 999);
