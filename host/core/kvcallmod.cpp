@@ -28,7 +28,9 @@ Run* gRun = nullptr;
 using ModuleBuiltin = int (*)(KelData);
 int callBuiltin(uintptr_t args, const void* fn) { return reinterpret_cast<ModuleBuiltin>(const_cast<void*>(fn))(args); }
 
-int runCall(const std::string& name, const std::string& argFile) {
+}  // namespace
+
+int KvCallOne(const std::string& name, const std::string& argFile, const KvShlibEntry* table) {
   KelCallError error;
   KelData args = KV_NULL;
   if (!KvCallReadArgs(argFile, &args, &error)) return KvCallReport(error);
@@ -42,7 +44,7 @@ int runCall(const std::string& name, const std::string& argFile) {
   } else {
     void* fn = nullptr;
     if (name.rfind("Kelb", 0) == 0)
-      for (const KvShlibEntry* e = gRun->table; e && e->name; ++e)
+      for (const KvShlibEntry* e = table; e && e->name; ++e)
         if (name == e->name) fn = e->function;
     if (!fn) {
       KvFreeData(args);
@@ -60,9 +62,11 @@ int runCall(const std::string& name, const std::string& argFile) {
   return 0;
 }
 
+namespace {
+
 void callerMain(int, char**) {
   for (const auto& [name, file] : *gRun->calls)
-    if ((gRun->status = runCall(name, file)) != 0) break;
+    if ((gRun->status = KvCallOne(name, file, gRun->table)) != 0) break;
 }
 
 

@@ -21,5 +21,9 @@ int KvCallReport(const KelCallError& e);
 // A call's arguments: the value of the data file, or an empty array without one;
 // false with the reader's error.
 bool KvCallReadArgs(const std::string& argFile, KelData* args, KelCallError* error);
+// One call by name (a host built-in, a package's function, or a "Kelb" entry of the
+// module's export table when one is given): its result printed, or its error
+// reported; 0 or 1.
+int KvCallOne(const std::string& name, const std::string& argFile, const struct KvShlibEntry* table);
 // A call's result on standard output as data-file item lines.
 void KvCallPrintResult(KelData result);

@@ -19,6 +19,7 @@
 #include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
+#include "kvwpcall.h"
 #include "ssmacro.h"
 #include "sshost.h"
 
@@ -133,6 +134,12 @@ int KvModuleCallMain(int argc, char** argv) {
     return 2;
   }
   using Entry = const KvShlibEntry* (*)();
+  if (auto words = reinterpret_cast<Entry>(dlsym(lib, "WPGetExportTable"))) {
+    if (!run.savePath.empty()) return usage();
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
+    return KvWpModuleCall(words(), dump, calls);
+  }
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "SSGetExportTable"));
   const KvShlibEntry* table = entry ? entry() : nullptr;
   auto install = reinterpret_cast<int (*)()>(lookUp(table, "SSKelInstall"));

@@ -9,6 +9,7 @@
 #include "kvhostsvc.h"
 #include "kvmodules.h"
 #include "kvtaskcall.h"
+#include "wpcall.h"
 #include "wpclip.h"
 #include "wpkelabort.h"
 #include "wpkelbds.h"
@@ -72,6 +73,14 @@ KelModulePackage withNatives(const char* name, const char* const* names, const K
   return p;
 }
 
+// The built-ins under their names, as natives of the package of their wrappers.
+KelModulePackage builtinNames(const char* name) {
+  int n = 0;
+  const char* const* names = WpKelNameList(&n);
+  const KelPackageMacro* natives = WpKelNameNatives(&n);
+  return withNatives(name, names, natives, n);
+}
+
 int gStartInd = 0;
 
 }  // namespace
@@ -81,7 +90,7 @@ int WPKelInstall() {
   constexpr int kInstances = int(sizeof kInstanceNatives / sizeof kInstanceNatives[0]);
   static const KelModulePackage wp_kel_packages[16] = {
       withNatives("wplib", kStartupNames, kStartupNatives, kStartups),
-      package("wplib2"),
+      builtinNames("wplib2"),
       package("wp_dlg"),
       package("wp_dlg2"),
       package("wp_dlg3"),

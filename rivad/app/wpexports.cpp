@@ -10,6 +10,7 @@
 #include "wpapp.h"
 #include "wpassert.h"
 #include "wpbltn.h"
+#include "wpcall.h"
 #include "wpcreate.h"
 #include "wphost.h"
 #include "wpimports.h"
@@ -40,6 +41,8 @@ const KvShlibEntry WPexp_fntable[] = {
     {"KelbLoadWpInstance", fn(KelbLoadWpInstance)},
     {"KelbReadWpInstanceBuffer", fn(KelbReadWpInstanceBuffer)},
     {"KelbReadWpInstanceFile", fn(KelbReadWpInstanceFile)},
+    {"KelbWpCall", fn(KelbWpCall)},
+    {"KelbWpxCall", fn(KelbWpxCall)},
     {"KelbWriteWpInstanceBuffer", fn(KelbWriteWpInstanceBuffer)},
     {"KelbWriteWpInstanceFile", fn(KelbWriteWpInstanceFile)},
     {"KvFreeWPXbyPID", fn(KvFreeWPXbyPID)},

@@ -1,6 +1,7 @@
-// Macro errors go to the host, which unwinds to the built-in's caller.
+// Macro errors go to the host, which unwinds to the built-in's caller; the call entry
+// raises them again in the calling task.
 #include "wpkelabort.h"
 
-#include "kvhostsvc.h"
+#include "wpcall.h"
 
-void WpKelAbort(WPX*, int status) { KelAbort(status); }
+void WpKelAbort(WPX*, int status) { WpKelAbort(status, nullptr, nullptr); }

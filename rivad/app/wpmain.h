@@ -69,6 +69,12 @@ struct WpAppState {
   int pastes = 0;
   // The pending message texts of a failed read.
   std::string pendingMessage, pendingArg;
+  // Macro calls: read-only by the user's request (state 2 rather than 1), the value
+  // macros keep with the instance (its encoding, empty for none) and the undo step
+  // the last document check followed.
+  bool readOnlyByRequest = false;
+  std::string storedValue;
+  uint16_t lastDocCheckStep = 0;
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
 };

@@ -186,11 +186,10 @@ bool hasFlag(const EdFieldStartBead* f, const char* flag) {
 
 }  // namespace
 
-void WpDefineSeries(WPX* wp, KelData def) {
-  const char* name = textAt(def, 0);
+EdSeriesBead* WpSeriesBeadFromKel(WPX* wp, KelData def) {
   auto* s = static_cast<EdSeriesBead*>(EDBeadAlloc(wp, ED_SERIES));
-  putName(s->name, name);
-  s->multiLevel = uint32_t(intAt(def, 2));
+  putName(s->name, textAt(def, 0));
+  s->multiLevel = intAt(def, 2) != 0;
   for (int i = 0; i < WP_SERIES_LEVELS; ++i) {
     s->formats[i] = intAt(element(def, 1), i);
     s->from[i] = intAt(element(def, 3), i);
@@ -200,6 +199,11 @@ void WpDefineSeries(WPX* wp, KelData def) {
   }
   putName(s->leader, textAt(def, 5));
   putName(s->trailer, textAt(def, 6));
+  return s;
+}
+
+void WpDefineSeries(WPX* wp, KelData def) {
+  EdSeriesBead* s = WpSeriesBeadFromKel(wp, def);
   std::string key = fieldText(s->name);
   if (int old = findSeries(wp, key.c_str(), 1))
     edReplaceBead(wp, old, s);

@@ -20,6 +20,8 @@ bool WpNameIsFootnoteBarGlossary(WPX* wp, const char* name);
 // The definition array: 0 name, 1 ten formats, 2 multiLevel, 3 ten "from" values,
 // 4 ten separators, 5 leader, 6 trailer, 7 ten level leaders, 8 ten level trailers.
 void WpDefineSeries(WPX* wp, KelData definition);
+// A new series bead (not inserted) from a series value, every text cut to its field.
+EdSeriesBead* WpSeriesBeadFromKel(WPX* wp, KelData definition);
 void WpDeleteSeries(WPX* wp, const char* name);
 // The first SERIES bead of the name in the style section, or 0.
 int WpFindSeries(WPX* wp, const char* name);

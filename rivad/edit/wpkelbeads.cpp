@@ -2,12 +2,15 @@
 #include "wpkelbeads.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 #include <vector>
 
 #include "wpattrs.h"
 #include "wpbead.h"
 #include "wpexecute.h"
+#include "wpgloss.h"
+#include "wpkelbead.h"
 #include "wpnames.h"
 #include "wpstyle.h"
 #include "wpvars.h"
@@ -184,6 +187,86 @@ uint32_t WpBeadFromKelTattrsLocal(WPX* wp, KelData t, WpTextAttrs* a) {
   return mask;
 }
 
+namespace {
+
+void borderFrom(WPX* wp, KelData b, WpBorderAttrs* v) {
+  *v = WpBorderAttrs{};
+  for (int i = 0; i < WP_BORDER_LINES; ++i) {
+    KelData line = at(b, i);
+    if (!line) continue;
+    v->lines[i].width = int16_t(intAt(line, 0));
+    v->lines[i].lineFlags = intAt(line, 1) ? 1 : 0;
+    v->lines[i].color = WpColorName(wp, textAt(line, 2));
+  }
+  if (KelData shading = at(b, 6)) {
+    v->shadingStyle = intAt(shading, 0);
+    v->fillName = WpTagName(wp, textAt(shading, 1));
+    v->fgColor = WpColorName(wp, textAt(shading, 2));
+    v->bgColor = WpColorName(wp, textAt(shading, 3));
+  }
+  if (at(b, 7)) v->horizontalMargin = int16_t(intAt(b, 7));
+  if (at(b, 8)) v->verticalMargin = int16_t(intAt(b, 8));
+  if (at(b, 9)) v->dropShadow = intAt(b, 9);
+}
+
+void frameFrom(KelData f, WpFrameAttrs* v) {
+  // Each code masked to its field: wrap, horizontal alignment and reference,
+  // vertical alignment and reference, fixed width, height mode.
+  v->frameBits = uint32_t(intAt(f, 0) & 3) | uint32_t(intAt(f, 1) & 7) << 2 | uint32_t(intAt(f, 2) & 3) << 5 |
+                 uint32_t(intAt(f, 4) & 3) << 7 | uint32_t(intAt(f, 5) & 3) << 9 | uint32_t(intAt(f, 7) & 1) << 11 |
+                 uint32_t(intAt(f, 9) & 3) << 12;
+  v->xpos = intAt(f, 3);
+  v->ypos = intAt(f, 6);
+  v->width = intAt(f, 8);
+  v->height = intAt(f, 10);
+  v->leftFrameMargin = intAt(f, 11);
+  v->rightFrameMargin = intAt(f, 12);
+  v->topFrameMargin = intAt(f, 13);
+  v->bottomFrameMargin = intAt(f, 14);
+}
+
+// The groups a paragraph and a style share: text, paragraph, border, frame, tabs.
+template <class R>
+R* pooledGroupsFrom(WPX* wp, KelData k, R* own) {
+  textGroupFrom(wp, k, &own->text);
+  paraGroupFrom(k, &own->para);
+  if (KelData b = at(k, 38)) borderFrom(wp, b, &own->border.v);
+  own->border.borderMask = flagsAt(k, 39) & 0x3FFu;
+  own->frame.frameType = uint16_t(intAt(k, 10));
+  // A frame kind of 2 without a frame array keeps the record's frame as it is.
+  if (own->frame.frameType == 2)
+    if (KelData f = at(k, 11); f && KvIsArray(f) && KvArraySize(f) > 0) frameFrom(f, &own->frame.v);
+  WpAttrsHeader* rec = &own->h;
+  if (intAt(k, 12)) {
+    KelData tabs = at(k, 13);
+    if (tabs && KvIsArray(tabs) && KvArraySize(tabs) > 0) WpPooledAttrsFromKelTabs(wp, tabs, &rec);
+    else if (rec->kind == ED_PARAGRAPH)
+      rec = &edNormalizePooledParaAttrsSize(wp, reinterpret_cast<WpParaRec*>(rec), 0)->h;
+    else
+      rec = &edNormalizePooledStyleAttrsSize(wp, reinterpret_cast<WpStyleRec*>(rec), 0)->h;
+    own = reinterpret_cast<R*>(rec);
+    own->localTabs = 1;
+  } else {
+    if constexpr (std::is_same_v<R, WpParaRec>) own = edNormalizePooledParaAttrsSize(wp, own, 0);
+    else own = edNormalizePooledStyleAttrsSize(wp, own, 0);
+    own->localTabs = 0;
+  }
+  return own;
+}
+
+template <size_t N>
+void putText(char (&field)[N], const char* text, size_t limit = N - 1) {
+  std::memset(field, 0, N);
+  std::strncpy(field, text ? text : "", std::min(limit, N - 1));
+}
+
+// A cell's optional text: interned when given, kept otherwise.
+void cellText(WPX* wp, KelData k, int i, const char** field) {
+  if (at(k, i)) *field = WpTagName(wp, textAt(k, i));
+}
+
+}  // namespace
+
 EdBead* WpBeadFromKel(WPX* wp, KelData k) {
   if (!k || !KvIsArray(k)) return nullptr;
   const int cls = intAt(k, 0);
@@ -200,15 +283,28 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
     }
     case ED_PARAGRAPH: {
       auto* p = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
-      WpParaRec* own = ownRecord<EdParagraphBead, WpParaRec>(wp, p);
-      textGroupFrom(wp, k, &own->text);
-      paraGroupFrom(k, &own->para);
+      WpParaRec* own = pooledGroupsFrom(wp, k, ownRecord<EdParagraphBead, WpParaRec>(wp, p));
       if (const char* style = textAt(k, 8); *style)
         own->styleName = WpStyleName(wp, style);
       else if (!own->styleName)
         own->styleName = WpStyleName(wp, WpGetTopStyleName(wp));
       intern(wp, p, own);
       b = p;
+      break;
+    }
+    case ED_STYLE: {
+      auto* st = static_cast<EdStyleBead*>(EDBeadAlloc(wp, ED_STYLE));
+      WpStyleRec* own = pooledGroupsFrom(wp, k, ownRecord<EdStyleBead, WpStyleRec>(wp, st));
+      own->styleName = WpStyleName(wp, textAt(k, 14));
+      const char* top = WpGetTopStyleName(wp);
+      if (const char* parent = textAt(k, 8); *parent)
+        own->parentName = WpStyleName(wp, parent);
+      else if (!own->parentName && top && std::strcmp(textAt(k, 14), top) != 0)
+        own->parentName = WpStyleName(wp, top);
+      if (const char* gloss = textAt(k, 15); *gloss) own->glossaryName = WpGlossaryName(wp, gloss);
+      if (const char* next = textAt(k, 16); *next) own->nextStyleName = WpStyleName(wp, next);
+      intern(wp, st, own);
+      b = st;
       break;
     }
     case ED_BITMAP: {
@@ -219,8 +315,7 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
     }
     case ED_MARKER: {
       auto* m = static_cast<EdMarkerBead*>(EDBeadAlloc(wp, ED_MARKER));
-      std::strncpy(m->name, textAt(k, 17), 31);
-      m->name[31] = 0;
+      putText(m->name, textAt(k, 17), 31);
       m->deletable = intAt(k, 18) != 0;
       m->persistent = intAt(k, 19) != 0;
       b = m;
@@ -234,8 +329,25 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
       for (int i = 0; i < 4; ++i)
         if (at(k, 21 + i)) *margins[i] = int16_t(intAt(k, 21 + i));
       if (at(k, 25)) own->cellAlign = uint8_t((own->cellAlign & ~3u) | (intAt(k, 25) & 3));
+      if (KelData border = at(k, 38)) borderFrom(wp, border, &own->border.v);
+      own->border.borderMask = flagsAt(k, 39) & 0x3FFu;
       intern(wp, c, own);
-      if (at(k, 37) && intAt(k, 37)) c->cellFlags |= ED_CELL_LASTINROW;
+      auto flag = [&](int i, uint8_t bit) {
+        if (at(k, i)) c->cellFlags = uint8_t(intAt(k, i) ? c->cellFlags | bit : c->cellFlags & ~bit);
+      };
+      flag(26, ED_CELL_LOCKED);
+      flag(33, ED_CELL_UNDERLINE);
+      flag(35, ED_CELL_NEXTIFFULL);
+      flag(37, ED_CELL_LASTINROW);
+      if (at(k, 32))
+        c->cellFlags = uint8_t((c->cellFlags & ~ED_CELL_CASE_MASK) | ((intAt(k, 32) & 3) << ED_CELL_CASE_SHIFT));
+      if (at(k, 31)) c->maxChars = uint32_t(intAt(k, 31));
+      cellText(wp, k, 27, &c->entryId);
+      cellText(wp, k, 28, &c->doubleClickMacro);
+      cellText(wp, k, 29, &c->enterMacro);
+      cellText(wp, k, 30, &c->exitMacro);
+      cellText(wp, k, 34, &c->promptText);
+      cellText(wp, k, 36, &c->nextId);
       b = c;
       break;
     }
@@ -249,6 +361,30 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
       b = r;
       break;
     }
+    case ED_SECTION: {
+      auto* s = static_cast<EdSectionBead*>(EDBeadAlloc(wp, ED_SECTION));
+      int32_t* words[] = {&s->breakKind,     &s->columns,      &s->gutterWidth,   &s->pageWidth,
+                          &s->pageHeight,    &s->orientation,  &s->paperSize,     &s->printSourceTray,
+                          &s->printDestTray, &s->duplex,       &s->leftMargin,    &s->rightMargin,
+                          &s->topMargin,     &s->bottomMargin, &s->bindingMargin};
+      for (int i = 0; i < 15; ++i) *words[i] = intAt(k, 47 + i);
+      for (int i = 0; i < WP_HF_COUNT; ++i) {
+        s->hdrFtrMode[i] = intAt(k, 62 + i);
+        putText(s->hdrFtrName[i], textAt(k, 70 + i), 30);
+      }
+      s->sectNumFmt = intAt(k, 78);
+      s->sectNumCtl = intAt(k, 79);
+      s->sectNumVal = intAt(k, 80);
+      putText(s->sectPageSep, textAt(k, 81), 31);
+      s->pageNumFmt = intAt(k, 82);
+      s->pageNumCtl = intAt(k, 83) ? 1 : 0;
+      s->pageNumVal = intAt(k, 84);
+      b = s;
+      break;
+    }
+    case ED_SERIES:
+      b = at(k, 85) ? static_cast<EdBead*>(WpSeriesBeadFromKel(wp, at(k, 85))) : EDBeadAlloc(wp, ED_SERIES);
+      break;
     case ED_FIELD_START: {
       auto* f = static_cast<EdFieldStartBead*>(EDBeadAlloc(wp, ED_FIELD_START));
       f->fieldType = intAt(k, 5);
@@ -256,6 +392,31 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
       f->fieldFlags |= ED_FLD_OUTDATED;
       wp->fieldsNeedEval = true;
       b = f;
+      break;
+    }
+    case ED_HDRFTR_START: {
+      auto* h = static_cast<EdNamedStartBead*>(EDBeadAlloc(wp, ED_HDRFTR_START));
+      putText(h->name, textAt(k, 97), 31);
+      b = h;
+      break;
+    }
+    case ED_GLOSSARY_START: {
+      auto* g = static_cast<EdGlossaryStartBead*>(EDBeadAlloc(wp, ED_GLOSSARY_START));
+      putText(g->name, textAt(k, 15), 30);
+      b = g;
+      break;
+    }
+    case ED_DOCUMENT_START: {
+      auto* d = static_cast<EdDocumentStartBead*>(EDBeadAlloc(wp, ED_DOCUMENT_START));
+      d->levelIndent = intAt(k, 87);
+      d->hyphMethod = intAt(k, 89);
+      d->printIndex = intAt(k, 90) != 0;
+      d->printTOC = intAt(k, 91) != 0;
+      d->allowWidowOrphan = intAt(k, 92) != 0;
+      d->facingPages = intAt(k, 93) != 0;
+      d->headerMargin = intAt(k, 94);
+      d->footerMargin = intAt(k, 95);
+      b = d;
       break;
     }
     default: b = EDBeadAlloc(wp, cls); break;

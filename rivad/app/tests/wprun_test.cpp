@@ -4,6 +4,8 @@
 // kvhost call -m libwords against docresave.
 #include <gtest/gtest.h>
 
+#include "wptestrun.h"
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,29 +46,6 @@ void argFile(const std::string& path, const std::string& text) {
   KvFreeData(a);
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Ran {
-  int status = -1;
-  std::string out;
-};
-
-// A shell command's status and its standard output and error together.
-Ran sh(const std::string& cmd) {
-  Ran r;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string q(const std::string& s) { return "'" + s + "'"; }
 
 struct Dir {
   std::string path;
@@ -91,17 +70,7 @@ std::string gpl(const Dir& d) {
   return doc;
 }
 
-std::string wp6(const Dir& d, const std::string& name) {
-  std::filesystem::create_directories(d.file("mods"));
-  for (const char* p : {"fromwp6", "tokv4"})
-    if (!std::filesystem::exists(d.file(std::string("mods/") + p)))
-      std::filesystem::create_symlink(kBin + "/" + p, d.file(std::string("mods/") + p));
-  std::filesystem::copy_file(std::string(KV_CORPUS) + "/wp6/" + name, d.file(name),
-                             std::filesystem::copy_options::overwrite_existing);
-  Ran r = sh("cd " + q(d.path) + " && " + kBin + "/convdriver -p mods -im fromwp6 -om tokv4 " + name);
-  EXPECT_EQ(r.status, 0) << r.out;
-  return d.file(name + ".doc");
-}
+std::string wp6(const Dir& d, const std::string& name) { return wp6In(d.path, name); }
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);

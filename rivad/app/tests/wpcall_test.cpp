@@ -1,0 +1,648 @@
+// Macro calls into a Dedir document: the frame of the built-ins (view-only refusals,
+// codes that do nothing or are not built, undo steps left by a failing built-in), the
+// entries between tasks, the document and variable built-ins, beads to macro arrays
+// and back through a written file, and kvhost call on real documents.
+#include <gtest/gtest.h>
+
+#include "wptestrun.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kvalarm.h"
+#include "kvdatafile.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvsched.h"
+#include "kvshlib.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
+#include "suitedirs.h"
+#include "wpbltn.h"
+#include "wpcall.h"
+#include "wpcreate.h"
+#include "wpdump.h"
+#include "wpexports.h"
+#include "wpkelbead.h"
+#include "wpkelbeads.h"
+#include "wpmain.h"
+#include "wpbead.h"
+#include "wphost.h"
+#include "wpnames.h"
+#include "wpvars.h"
+#include <map>
+#include <sstream>
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+
+
+struct Dir {
+  std::string path;
+  Dir() {
+    path = ::testing::TempDir() + "wpcall_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(path);
+    chmod(path.c_str(), 0755);
+  }
+  ~Dir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& n) const { return path + "/" + n; }
+};
+
+std::string gpl(const Dir& d) {
+  const std::string doc = d.file("gpl.kw");
+  EXPECT_EQ(sh(kBin + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) + " -p").status, 0);
+  return doc;
+}
+
+std::string wp6(const Dir& d, const std::string& name) { return wp6In(d.path, name); }
+
+// An argument file of kvhost call.
+void argFile(const std::string& path, KelData args) {
+  char* bytes;
+  int length;
+  KelWriteDataToBuf(args, &bytes, &length);
+  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(args);
+}
+
+Ran call(const std::string& doc, const std::string& calls, const std::string& prefix = "") {
+  return sh(prefix + "env KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + q(doc) +
+            " " + calls);
+}
+
+// ---- in this process ------------------------------------------------------------------------
+
+struct Suite : ::testing::Environment {
+  void SetUp() override {
+    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    setenv("HOME", "/nonexistent-home", 1);
+    KvServeHostTempFiles();
+  }
+};
+const auto* gSuite = ::testing::AddGlobalTestEnvironment(new Suite);
+
+std::function<void(WPX*)> gProbe;
+int gTaskPid = -1;
+
+// The word processor's task on the document; the probe runs in its idle moment.
+int runWp(const std::string& doc, std::function<void(WPX*)> probe) {
+  KvTask host;
+  host.name = "host";
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  KvTask t;
+  t.appKind = KV_APP_WP;
+  t.name = "WPthimble";
+  gTaskPid = KvTaskStart(t, 0);
+  gProbe = std::move(probe);
+  KvTaskIdleHook old = KvSetTaskIdleHook([](int p) {
+    if (gProbe) gProbe(static_cast<WPX*>(KvGetTaskWPXData(p)));
+  });
+  std::vector<std::string> args{"WPthimble", "-B", "-v", doc};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int status = KvRunTaskMain(gTaskPid, WPthimble, int(argv.size() - 1), argv.data());
+  KvSetTaskIdleHook(old);
+  KvTaskEnd(gTaskPid);
+  gProbe = nullptr;
+  return status;
+}
+
+// The built-in's error, or code 0 when it returned.
+struct Outcome {
+  int code = 0;
+  std::string text, detail;
+  KelData result = KV_NULL;
+};
+Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
+  args.resize(5, KV_NULL);
+  Outcome o;
+  try {
+    KvErrorCatcher catcher;
+    o.result = WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]);
+  } catch (const KelMacroError& e) {
+    o.code = e.code;
+    o.text = e.text;
+    o.detail = e.path;
+  } catch (const KvException& e) {
+    o.code = e.code;
+    o.text = e.message;
+  }
+  WPrethrowKelError = 0;
+  return o;
+}
+
+KelData str(const char* s) { return KvMakeStrData(-1, s); }
+KelData ints(std::initializer_list<int> v) {
+  KelData a = KvMakeArray(0);
+  int i = 0;
+  for (int x : v) a = KvAddIntToArray(a, i++, x);
+  return a;
+}
+
+TEST(WpCallFrame, ViewOnlyRefusesEveryGuardedCodeWithItsNameAndChangesNothing) {
+  Dir d;
+  const std::string doc = gpl(d);
+  const std::string before = slurp(doc);
+  int guarded = 0;
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    wp->viewOnly = true;
+    int n = 0;
+    const WpKelName* names = WpKelNames(&n);
+    for (int i = 0; i < n; ++i) {
+      if (!names[i].guarded) continue;
+      ++guarded;
+      // Arguments of the wrong kind are never read.
+      const Outcome o = doIt(wp, names[i].code, {ints({1}), ints({2}), ints({3})});
+      EXPECT_EQ(o.code, 19480) << names[i].code;
+      EXPECT_EQ(o.detail, names[i].name);
+      EXPECT_EQ(o.text, "");
+    }
+    EXPECT_FALSE(wp->modified);
+    // A code without a guard still runs.
+    const Outcome modified = doIt(wp, 2031);
+    EXPECT_EQ(modified.code, 0);
+    EXPECT_EQ(KvIntFromDataPtr(modified.result), 0);
+    wp->viewOnly = false;
+  }), 0);
+  EXPECT_GE(guarded, 130);
+  EXPECT_EQ(slurp(doc), before);
+}
+
+TEST(WpCallFrame, CodesThatDoNothingAreNotBuiltOrFail) {
+  Dir d;
+  const std::string doc = gpl(d);
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    struct Case {
+      int code;
+      std::vector<KelData> args;
+      int error;
+      std::string text, detail;
+    };
+    const Case cases[] = {
+        {2001, {}, 0, "", ""},
+        {2600, {}, 0, "", ""},  // past the codes: the second switch knows it not
+        {2299, {}, 0, "", ""},
+        {2004, {}, 4135, "Not yet implemented", "WP_UNDO@"},
+        {2259, {}, 4135, "Not yet implemented", "WP_EVAL_FIELDS@"},
+        {2237, {}, 4135, "Use wp_msg$ instead of wp_call$", "KELC_WP_EXIT"},
+        {2040, {str("step")}, 4135, "ME_DEBUG_ functions can only be called in Macro Editor debug mode", ""},
+        {2244, {ints({1})}, 4114, "KvStrFromDataPtr cannot convert value", ""},
+        {2216, {str("x")}, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+      const Outcome o = doIt(wp, c.code, c.args);
+      EXPECT_EQ(o.code, c.error) << c.code;
+      EXPECT_EQ(o.text, c.text) << c.code;
+      if (c.error == 4135) {
+        EXPECT_EQ(o.detail, c.detail) << c.code;
+      }
+      if (!c.error) {
+        EXPECT_EQ(o.result, KV_NULL) << c.code;
+      }
+    }
+    // The second switch's count of a range: characters, words and the rest.
+    KelData range = WpKelRangeArray(wp, {{2, 0}, {wp->numBeads - 1, 0}});
+    const Outcome counts = doIt(wp, 2523, {range});
+    EXPECT_EQ(counts.code, 0);
+    EXPECT_TRUE(KvIsArray(counts.result));
+  }), 0);
+}
+
+TEST(WpCallFrame, AFailingBuiltInLeavesNoUndoStepOpen) {
+  Dir d;
+  const std::string doc = gpl(d);
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    wp->undoRecording = true;
+    KelData attrs = doIt(wp, 2172).result;
+    // The fifth argument is read inside the step: an array is no number.
+    const Outcome o = doIt(wp, 2173, {KvMakeIntData(250), KvMakeIntData(1), KvMakeIntData(1), KvMakeIntData(0), ints({1, 2})});
+    EXPECT_NE(o.code, 0);
+    EXPECT_EQ(wp->undoDepth, 0);
+    KelData same = doIt(wp, 2172).result;
+    EXPECT_EQ(KvIntFromArray(same, 0), KvIntFromArray(attrs, 0)) << "nothing was changed";
+    // The next edit is a step of its own.
+    const int32_t steps = wp->undoCount;
+    EXPECT_EQ(doIt(wp, 2173, {KvMakeIntData(250), KvMakeIntData(1), KvMakeIntData(1), KvMakeIntData(0), KvMakeIntData(3)}).code, 0);
+    EXPECT_EQ(wp->undoCount, steps + 1);
+    KelData changed = doIt(wp, 2172).result;
+    EXPECT_EQ(KvIntFromArray(changed, 0), 250);
+    EXPECT_EQ(KvIntFromArray(changed, 1), -1);
+    EXPECT_EQ(KvIntFromArray(changed, 3), 0);
+    EXPECT_EQ(KvIntFromArray(changed, 4), 3);
+    for (KelData v : {attrs, same, changed}) KvFreeData(v);
+  }), 0);
+}
+
+TEST(WpCallFrame, DocumentCheckFollowsOnlyBuiltInsThatClosedAStep) {
+  Dir d;
+  const std::string doc = gpl(d);
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    WpAppState& a = WpAppOf(wp);
+    wp->undoRecording = true;
+    EXPECT_EQ(doIt(wp, 2216, {ints({0, -1})}).code, 0);
+    KelData flags = doIt(wp, 2215).result;
+    EXPECT_EQ(KvIntFromArray(flags, 0), 0);
+    EXPECT_EQ(KvIntFromArray(flags, 1), -1);
+    KvFreeData(flags);
+    a.lastDocCheckStep = uint16_t(wp->undoCount);
+    EXPECT_EQ(doIt(wp, 2031).code, 0);
+    EXPECT_EQ(a.lastDocCheckStep, uint16_t(wp->undoCount)) << "no step, no check";
+    EXPECT_EQ(doIt(wp, 2173, {KvMakeIntData(1), KvMakeIntData(0), KvMakeIntData(0), KvMakeIntData(0), KvMakeIntData(0)}).code, 0);
+    EXPECT_EQ(a.lastDocCheckStep, uint16_t(wp->undoCount)) << "one check after the step";
+  }), 0);
+}
+
+TEST(WpCallEntry, ArgumentsInstancesAndStoredValues) {
+  Dir d;
+  const std::string doc = gpl(d);
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    // [code, instance, args]: two arguments leave a3 to a5 null; a stored value
+    // comes back equal.
+    KelData value = KvAddStrToArray(KvAddIntToArray(KvMakeArray(0), 0, 7), 1, "seven");
+    KelData args = KvMakeArray(0);
+    args = KvAddDataToArray(args, 0, KvCopyData(value));
+    KelData call = KvMakeArray(3);
+    call = KvWriteArray(call, 0, KvMakeIntData(2123));
+    call = KvWriteArray(call, 1, KvMakeWPXData(wp));
+    call = KvWriteArray(call, 2, KvMakeArray(0));
+    ASSERT_EQ(KelbWpxCall(call), 0);
+    EXPECT_EQ(KelRetData, KV_NULL) << "nothing stored yet";
+    call = KvWriteArray(call, 0, KvMakeIntData(2124));
+    call = KvWriteArray(call, 2, args);
+    ASSERT_EQ(KelbWpxCall(call), 0);
+    call = KvWriteArray(call, 0, KvMakeIntData(2123));
+    call = KvWriteArray(call, 2, KvMakeArray(0));
+    ASSERT_EQ(KelbWpxCall(call), 0);
+    ASSERT_TRUE(KvIsArray(KelRetData));
+    EXPECT_EQ(KvIntFromArray(KelRetData, 0), 7);
+    EXPECT_STREQ(KvStrPtrFromArray(KelRetData, 1), "seven");
+    KvFreeData(KelRetData);
+    KvFreeData(call);
+    KvFreeData(value);
+    // Locations and ranges both ways.
+    WpRange r{};
+    KelData range = WpKelRangeArray(wp, {{3, 4}, {5, 6}});
+    WpRangeFromKel(wp, range, &r);
+    EXPECT_EQ(r.start.bead, 3);
+    EXPECT_EQ(r.end.offset, 6);
+    KvFreeData(range);
+  }), 0);
+}
+
+// A call by task from another task: the built-in runs in the document's task, its
+// error comes back with number and texts, an ended task answers 4124, and a held edit
+// resource is waited for.
+int gReleases = 0;
+int32_t gHeldUid = 0;
+TEST(WpCallEntry, CallsBetweenTasks) {
+  Dir d;
+  const std::string doc = gpl(d);
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    const int wpPid = THIMpid();
+    KvTask caller;
+    caller.appKind = KV_APP_KEL;
+    caller.name = "caller";
+    const int callerPid = KvTaskStart(caller, wpPid);
+    const int32_t uid = TaskInfo(wpPid)->uid;
+    auto byTask = [&](int32_t taskUid, int code, KelData a1) {
+      KelData call = KvMakeArray(0);
+      call = KvAddIntToArray(call, 0, taskUid);
+      call = KvAddIntToArray(call, 1, code);
+      if (a1 != KV_NULL) call = KvAddDataToArray(call, 2, a1);
+      Outcome o;
+      VfyContext(callerPid);
+      try {
+        KelbWpCall(call);
+        o.result = KelRetData;
+      } catch (const KelMacroError& e) {
+        o.code = e.code;
+        o.text = e.text;
+        o.detail = e.path;
+      }
+      o.code = o.code;
+      EXPECT_EQ(THIMpid(), callerPid) << "the call leaves in the caller's context";
+      VfyContext(wpPid);
+      KvFreeData(call);
+      return o;
+    };
+    const Outcome config = byTask(uid, 2002, KV_NULL);
+    EXPECT_EQ(config.code, 0);
+    EXPECT_EQ(std::string(KvStrPtrFromDataPtr(config.result)).rfind("TURBO_BUILD is ON", 0), 0u);
+    const Outcome error = byTask(uid, 2237, KV_NULL);
+    EXPECT_EQ(error.code, 4135);
+    EXPECT_EQ(error.text, "Use wp_msg$ instead of wp_call$");
+    EXPECT_EQ(error.detail, "KELC_WP_EXIT");
+    const Outcome dead = byTask(uid + 1000, 2002, KV_NULL);
+    EXPECT_EQ(dead.code, 4124);
+    EXPECT_EQ(dead.text, "Macro communicating with dead task");
+    // The host's own task is no document task.
+    EXPECT_EQ(byTask(TaskInfo(0)->uid, 2002, KV_NULL).code, 4124);
+    gReleases = 0;
+    gHeldUid = uid;
+    WpHoldEditResource(uid, true);
+    KvSleepHook old = KvSetSleepHook([] {
+      ++gReleases;
+      WpHoldEditResource(gHeldUid, false);
+    });
+    const Outcome waited = byTask(uid, 2031, KV_NULL);
+    KvSetSleepHook(old);
+    EXPECT_EQ(waited.code, 0);
+    EXPECT_GE(gReleases, 1);
+    EXPECT_FALSE(WpIsEditResourceLocked(uid));
+    KvTaskEnd(callerPid);
+    (void)wp;
+  }), 0);
+}
+
+TEST(WpDocBuiltins, VariablesReadOnlyStateAndFileInfo) {
+  Dir d;
+  const std::string doc = gpl(d);
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    EXPECT_EQ(doIt(wp, 2245, {str("Mine$"), str("v")}).code, 0);
+    KelData names = doIt(wp, 2246, {KvMakeIntData(0)}).result;
+    bool listed = false;
+    for (int i = 0; i < KvArraySize(names); ++i) listed |= std::string(KvStrPtrFromArray(names, i)) == "Mine$";
+    EXPECT_TRUE(listed);
+    KvFreeData(names);
+    KelData v = doIt(wp, 2244, {str("Mine$")}).result;
+    EXPECT_STREQ(KvStrPtrFromDataPtr(v), "v");
+    KvFreeData(v);
+    EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2247, {str("Mine$")}).result), -1);
+    EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2247, {str("Mine$")}).result), 0);
+    EXPECT_EQ(doIt(wp, 2244, {str("Mine$")}).result, KV_NULL);
+    // Read-only by request and back; the variable follows.
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    EXPECT_EQ(doIt(wp, 2253, {KvMakeIntData(2)}).code, 0);
+    EXPECT_EQ(WpReadOnlyState(wp), 2);
+    KelData ro = WpGetDocVar(wp, "ReadOnly@");
+    EXPECT_EQ(KvIntFromDataPtr(ro), 2);
+    WpFreeDocVar(wp, ro);
+    EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2236, {str("ReadOnly@")}).result), -1);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    // State 1 cannot change.
+    WpAppOf(wp).readOnly = true;
+    EXPECT_EQ(WpFixReadOnly(wp, 0), 1);
+    EXPECT_EQ(doIt(wp, 2236, {str("ReadOnly@")}).result, KV_NULL);
+    EXPECT_EQ(WpReadOnlyState(wp), 1);
+    WpAppOf(wp).readOnly = false;
+    // Renames: to a path that does not exist the document is editable; to an existing
+    // file with mode 1 it is read-only; back under its own name with mode 0 it stays.
+    const std::string renamed = doc + ".new";
+    EXPECT_EQ(WpRenameDoc(wp, renamed.c_str(), 0), 0);
+    EXPECT_EQ(WpAppOf(wp).path, renamed);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    EXPECT_EQ(WpRenameDoc(wp, doc.c_str(), 1), 0);
+    EXPECT_EQ(WpReadOnlyState(wp), 1);
+    WpAppOf(wp).readOnly = false;
+    EXPECT_EQ(WpRenameDoc(wp, doc.c_str(), 0), 0);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    KelData info = doIt(wp, 2033).result;
+    EXPECT_EQ(std::string(KvStrPtrFromArray(info, 0)), doc);
+    EXPECT_EQ(KvIntFromArray(info, 1), 999);
+    EXPECT_EQ(KvIntFromArray(info, 2), -1);
+    EXPECT_EQ(KvIntFromArray(info, 6), -1);
+    KvFreeData(info);
+    // Sub-code 6 prints only for 1 to 5.
+    testing::internal::CaptureStdout();
+    doIt(wp, 2039, {KvMakeIntData(6), KvMakeIntData(9)});
+    doIt(wp, 2039, {KvMakeIntData(6), KvMakeIntData(2)});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " WpKelDoIt: You are not running a Quantify build.\n");
+    KelData sw = doIt(wp, 2039, {KvMakeIntData(3)}).result;
+    EXPECT_EQ(KvArraySize(sw), 3);
+    KvFreeData(sw);
+  }), 0);
+}
+
+TEST(WpDocBuiltins, OpenRevertAndSave) {
+  Dir d;
+  const std::string doc = gpl(d);
+  const std::string other = d.file("missing.kw");
+  std::filesystem::create_directory(d.file("bad.kw"));
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    const int beads = wp->numBeads;
+    // A file that does not exist opens as a new, editable document under its name.
+    EXPECT_EQ(doIt(wp, 2032, {str(other.c_str())}).code, 0);
+    EXPECT_EQ(WpAppOf(wp).path, other);
+    EXPECT_LT(wp->numBeads, beads);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    KelData info = doIt(wp, 2033).result;
+    EXPECT_EQ(KvIntFromArray(info, 2), 0);
+    KvFreeData(info);
+    EXPECT_EQ(doIt(wp, 2034).code, 0);
+    EXPECT_TRUE(std::filesystem::exists(other));
+    // Back to the license, then a revert reads it again.
+    EXPECT_EQ(doIt(wp, 2032, {str(doc.c_str())}).code, 0);
+    EXPECT_GE(wp->numBeads, beads - 2);
+    const int reopened = wp->numBeads;
+    EXPECT_EQ(doIt(wp, 2035).code, 0);
+    EXPECT_EQ(wp->numBeads, reopened);
+    // A file that cannot be read as a document: its error, and the smallest document
+    // under a name of its own, so that no save writes over the bad file.
+    const Outcome bad = doIt(wp, 2032, {str(d.file("bad.kw").c_str())});
+    EXPECT_NE(bad.code, 0);
+    EXPECT_NE(WpAppOf(wp).path, d.file("bad.kw"));
+    EXPECT_LT(wp->numBeads, 20);
+  }), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(d.file("bad.kw")));
+}
+
+// ---- beads to arrays and back ---------------------------------------------------------------
+
+template <class Fn>
+std::string captured(Fn fn) {
+  KvDumpStdout = 1;
+  testing::internal::CaptureStdout();
+  fn();
+  std::string out = testing::internal::GetCapturedStdout();
+  KvDumpStdout = 0;
+  return out;
+}
+
+// The bead lines of the document's dump without their numbers, leaving out the
+// classes whose content the bead arrays do not carry (colours, document variables and
+// objects: the document's own tables, each made afresh by the reader).
+std::string dumpOf(const std::string& doc) {
+  std::string dump;
+  EXPECT_EQ(runWp(doc, [&](WPX* wp) { dump = captured([&] { WpDumpStructAll(wp); }); }), 0);
+  std::istringstream in(dump);
+  std::string kept;
+  std::getline(in, kept);  // the instance's address and counts
+  kept.clear();
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ED_COLOR") != std::string::npos || line.find("ED_DOCVAR ") != std::string::npos ||
+        line.find("ED_OBJECT") != std::string::npos)
+      continue;
+    kept += line.substr(std::min(line.size(), line.find_first_not_of(" 0123456789"))) + "\n";
+  }
+  return kept;
+}
+
+// Every bead of the document to its array, all written with 2171: the file reads
+// back to the document's own bead dump.
+void roundTrip(const Dir& d, const std::string& doc) {
+  const std::string copy = d.file("copy.kw");
+  std::filesystem::remove(copy);
+  int beads = 0;
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    KelData all = KvMakeArray(0);
+    for (int i = 1; i < wp->numBeads; ++i) all = KvAddDataToArray(all, i - 1, WpBeadForKel(wp, i));
+    beads = wp->numBeads;
+    const Outcome o = doIt(wp, 2171, {str(copy.c_str()), all});
+    EXPECT_EQ(o.code, 0) << o.text << " " << o.detail;
+    KvFreeData(all);
+  }), 0) << doc;
+  ASSERT_TRUE(std::filesystem::exists(copy)) << doc;
+  EXPECT_EQ(dumpOf(copy), dumpOf(doc)) << doc << " (" << beads << " beads)";
+}
+
+TEST(WpBeadValues, EveryBeadOfRealDocumentsThroughItsArrayAndAWrittenFile) {
+  Dir d;
+  roundTrip(d, gpl(d));
+  // The documents without embedded objects: an object's data has no bead array.
+  for (const char* name : {"borders.wpd", "fonts.wpd", "links.wpd", "notes.wpd", "numbers.wpd", "notebookmark.wpd"})
+    roundTrip(d, wp6(d, name));
+}
+
+TEST(WpBeadValues, ArraysOfEachClass) {
+  Dir d;
+  const std::string doc = wp6(d, "borders.wpd");
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    // The element count of each class's array, and what stays null.
+    std::map<int, int> counts;
+    for (int i = 1; i < wp->numBeads; ++i) {
+      KelData a = WpBeadForKel(wp, i);
+      const int cls = wp->beads[i]->beadClass;
+      counts[cls] = KvArraySize(a);
+      EXPECT_EQ(KvIntFromArray(a, 0), cls);
+      if (cls == ED_PARAGRAPH || cls == ED_STYLE) {
+        EXPECT_EQ(KvArrayElement(KvArrayElement(a, 6), 4), KV_NULL) << "INTOC is never converted";
+        if (KvIntFromArray(a, 10) != 2) {
+          EXPECT_EQ(KvArrayElement(a, 11), KV_NULL);
+        }
+      }
+      if (cls == ED_TEXT) {
+        EXPECT_TRUE(KvIsString(KvArrayElement(a, 2)));
+      }
+      KvFreeData(a);
+    }
+    const std::map<int, int> expected = {{ED_TEXT, 5},   {ED_PARAGRAPH, 40},      {ED_STYLE, 40},
+                                         {ED_SECTION, 85}, {ED_DOCUMENT_START, 96}, {ED_DOCUMENT_END, 2}};
+    for (auto [cls, n] : expected)
+      if (counts.count(cls)) {
+        EXPECT_EQ(counts[cls], n) << cls;
+      }
+    EXPECT_EQ(KvArraySize(WpBeadForKel(wp, 0)), 0);
+    EXPECT_EQ(KvArraySize(WpBeadForKel(wp, wp->numBeads)), 0);
+
+    struct Case {
+      const char* what;
+      KelData array;
+      std::function<void(const EdBead*)> check;
+    };
+    auto text = [](std::vector<KelData> e) {
+      KelData a = KvMakeArray(0);
+      for (size_t i = 0; i < e.size(); ++i) a = KvAddDataToArray(a, int(i), e[i]);
+      return a;
+    };
+    KelData tattrs = KvMakeArray(12);
+    tattrs = KvWriteArray(tattrs, 10, KvMakeIntData(-4));
+    KelData para = KvMakeArray(14);
+    para = KvAddIntToArray(para, 0, ED_PARAGRAPH);
+    para = KvAddIntToArray(para, 12, -2);
+    KelData marker = KvMakeArray(20);
+    marker = KvAddIntToArray(marker, 0, ED_MARKER);
+    marker = KvAddIntToArray(marker, 1, 0x7FF);
+    marker = KvAddStrToArray(marker, 17, "a-name-longer-than-thirty-one-characters");
+    const Case cases[] = {
+        {"a text of size below 1 gets size 1", text({KvMakeIntData(ED_TEXT), KvMakeIntData(0), str(""), tattrs}),
+         [](const EdBead* b) {
+           auto* t = static_cast<const EdTextBead*>(b);
+           EXPECT_STREQ(EdBeadText(t), "");
+           EXPECT_EQ(t->attrs->text.v.size, 1);
+         }},
+        {"local tabs without stops", para,
+         [](const EdBead* b) {
+           auto* p = static_cast<const EdParagraphBead*>(b);
+           EXPECT_EQ(p->attrs->localTabs, 1);
+           EXPECT_EQ(p->attrs->numTabs, 0);
+         }},
+        {"a marker's name is cut, and only the revision bits of the status are taken", marker,
+         [](const EdBead* b) {
+           auto* m = static_cast<const EdMarkerBead*>(b);
+           EXPECT_EQ(std::string(m->name).size(), 31u);
+           EXPECT_EQ(b->flags & ~ED_CHANGE_MASK, 0);
+           EXPECT_EQ(b->flags & ED_CHANGE_MASK, ED_CHANGE_MASK);
+         }},
+    };
+    for (const Case& c : cases) {
+      EdBead* b = WpBeadFromKel(wp, c.array);
+      ASSERT_NE(b, nullptr) << c.what;
+      c.check(b);
+      // And back to an array of the same class.
+      EdFreeBead(wp, b);
+      KvFreeData(c.array);
+    }
+  }), 0);
+}
+
+// ---- the host program ----------------------------------------------------------------------------
+
+TEST(WpCallProgram, NamesOfTheBuiltInsOnADocument) {
+  Dir d;
+  const std::string doc = gpl(d);
+  argFile(d.file("set.kel"), KvAddStrToArray(KvAddStrToArray(KvMakeArray(0), 0, "Note$"), 1, "kept"));
+  argFile(d.file("get.kel"), KvAddStrToArray(KvMakeArray(0), 0, "Note$"));
+  argFile(d.file("wrong.kel"), KvAddDataToArray(KvMakeArray(0), 0, KvMakeArray(0)));
+  Ran r = call(doc, "WP_SET_SESSION_VAR$ " + q(d.file("set.kel")) + " + WP_GET_SESSION_VAR@ " + q(d.file("get.kel")) +
+                        " + WP_GET_DOC_ATTRS@ + WP_IS_MODIFIED@");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"kept\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("@5\n"), std::string::npos) << r.out;
+  struct Case {
+    std::string calls;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"WP_GET_SESSION_VAR@ " + q(d.file("wrong.kel")), "error 4114: KvStrFromDataPtr cannot convert value"},
+      {"ME_DEBUG_COMMAND$", "error 4135: ME_DEBUG_ functions can only be called in Macro Editor debug mode"},
+      {"WP_CUT@", "error 4135: Not yet implemented: WP_CUT@"},
+      {"WP_NO_SUCH_BUILTIN@", "error 4106"},
+  };
+  for (const Case& c : cases) {
+    Ran e = call(doc, c.calls);
+    EXPECT_EQ(e.status, 1) << c.calls << "\n" << e.out;
+    EXPECT_NE(e.out.find(c.error), std::string::npos) << c.calls << "\n" << e.out;
+  }
+}
+
+// An unreadable file asked for by a macro is its error; the document in the task stays.
+TEST(WpCallProgram, AnUnreadableFileKeepsTheDocument) {
+  if (sh("setpriv --help").status != 0) GTEST_SKIP() << "setpriv is needed to drop root's reading rights";
+  Dir d;
+  const std::string doc = gpl(d);
+  const std::string secret = d.file("secret.kw");
+  std::filesystem::copy_file(doc, secret);
+  chmod(secret.c_str(), 0);
+  chmod(doc.c_str(), 0666);
+  argFile(d.file("open.kel"), KvAddStrToArray(KvMakeArray(0), 0, secret.c_str()));
+  const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  Ran r = call(doc, "WP_OPEN_FILE$ " + q(d.file("open.kel")), asNobody);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 10265"), std::string::npos) << r.out;
+  Ran info = call(doc, "WP_GET_FILE_INFO@ + WP_OPEN_FILE$ " + q(d.file("open.kel")), asNobody);
+  EXPECT_NE(info.out.find("\"" + doc), std::string::npos) << info.out;
+}
+
+}  // namespace
