@@ -109,6 +109,9 @@ TEST(WpImports, GraphicsModuleLoadsOnceOnFirstUseThenPointersAreItsOwn) {
 }
 
 TEST(WpImports, MissingModulesAnswerZeroAndAreAskedForAgain) {
+  // A module stays loaded for the life of the process: this needs a process that
+  // never loaded it (ctest runs each test in one of its own).
+  if (KvShlibLoadCount(KV_SHLIB_GRAPHICS) > 0) GTEST_SKIP() << "the graphics module was loaded before";
   KvSetShlibPath(KV_SHLIB_GRAPHICS, "/nonexistent/libgraphics.so");
   KvSetShlibPath(KV_SHLIB_LINGU, "/nonexistent/lingu");
   InitShlibImportFuncPtrs();
