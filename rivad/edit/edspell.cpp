@@ -8,6 +8,7 @@
 #include "wplingu.h"
 #include "wpbead.h"
 #include "wpnav.h"
+#include "wpput.h"
 #include "wpwords.h"
 
 WpTokenHooks WpTokens = {pub_token, tokinit};
@@ -21,6 +22,27 @@ int paraOf(WPX* wp, int bead) { return EdTrySearchForBeadType(wp, bead, ED_PARAG
 
 bool noSpell(WPX* wp, int para) {
   return para && (WpBead<EdParagraphBead>(wp, para)->attrs->para.v.paraFlags & WP_PF_NOSPELL);
+}
+
+// The mask bit that lets errors count inside a field of the kind: dates, times,
+// and numbers, footnote references and footnote bodies; -1 for other kinds.
+int maskBitOfField(int fieldType) {
+  switch (fieldType) {
+    case 1: return 8;
+    case 2: return 9;
+    case 3: case 4: case 5: return 16;
+    default: return -1;
+  }
+}
+
+// Whether a misspelling at the bead is left unreported: it lies in a field of a
+// kind whose errors the mask does not ask for.
+bool maskedOut(WPX* wp, int bead, int mask) {
+  for (int f = EdEnclosingFieldStart(wp, bead); f > 0; f = EdEnclosingFieldStart(wp, f)) {
+    const int bit = maskBitOfField(WpBead<EdFieldStartBead>(wp, f)->fieldType);
+    if (bit >= 0 && !SpGetErrMaskValue(mask, bit)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -47,6 +69,10 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
     spCheckChar(spXlateChar(c, KvToProx), !WpLocLessThanLoc(wp, at, range.start), mask, tok, 1, &result, errors,
                 &start, &end);
     if (result != 1 || *errors <= 0 || start < 0 || end <= start || size_t(end) > fed.size()) return false;
+    if (maskedOut(wp, fed[size_t(start)].bead, mask)) {
+      *errors = 0;
+      return false;
+    }
     const WpLoc last = fed[size_t(end - 1)];
     *misspelled = {fed[size_t(start)], {last.bead, last.offset + 1}};
     *next = misspelled->end;
