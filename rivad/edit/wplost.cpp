@@ -15,6 +15,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "wpbead.h"
 #include "wpcopy.h"
@@ -70,7 +72,49 @@ struct References {
     addArray(wp->clipBeads, wp->numClipBeads);
     addArray(wp->auxBeads, wp->numAuxBeads);
   }
+  References() = default;
 };
+
+bool isBody(const EdBead* b) { return b->beadClass == ED_FOOTNOTE_START || b->beadClass == ED_HDRFTR_START; }
+bool isFlagged(const EdBead* b) { return b->flags & ED_REFERENCED; }
+
+// The names that keep material once the main flow's references are flagged: every
+// name outside the footnote and header/footer bodies the flags left out, in the
+// copy buffers, and, in turn, in each such body that a name keeps. A body that only
+// a lost body names is lost with it.
+References keptNames(WPX* wp, std::set<int>* keptBodies) {
+  References refs;
+  refs.addArray(wp->clipBeads, wp->numClipBeads);
+  refs.addArray(wp->auxBeads, wp->numAuxBeads);
+  std::vector<std::pair<int, int>> unflagged;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    const EdBead* b = wp->beads[i];
+    if (i > wp->flowEnd && isBody(b) && !isFlagged(b)) {
+      const int end = EdGetMatchingMarker(wp, i);
+      if (end > i) {
+        unflagged.emplace_back(i, end);
+        i = end;
+        continue;
+      }
+    }
+    refs.add(b);
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto [start, end] : unflagged) {
+      if (keptBodies->count(start)) continue;
+      const EdBead* b = wp->beads[start];
+      const std::string name = fixed(static_cast<const EdNamedStartBead*>(b)->name, 32);
+      const bool named = b->beadClass == ED_FOOTNOTE_START ? refs.anonymousFootnote || refs.footnotes.count(name)
+                                                           : refs.hdrFtrs.count(name) > 0;
+      if (!named) continue;
+      keptBodies->insert(start);
+      for (int k = start; k <= end; ++k) refs.add(wp->beads[k]);
+      grew = true;
+    }
+  }
+  return refs;
+}
 
 // Whether nothing names the body or object of bead i, beyond the flags: a name in
 // a saved value, in a copy buffer, or in a header/footer slot switched off keeps it.
@@ -91,44 +135,26 @@ bool unnamed(WPX* wp, const References& refs, int i) {
   }
 }
 
-bool referenced(const EdBead* b) { return b->flags & ED_REFERENCED; }
-
-// Whether the bead goes when the main flow's references are flagged: an unflagged
-// footnote or header/footer body that nothing names either. Embedded documents
-// nothing shows stay in the document: the save leaves them out (below), and an
-// undo or a paste may show them again.
-bool lost(WPX* wp, const References& refs, int i) {
-  const EdBead* b = wp->beads[i];
-  if (referenced(b) || !unnamed(wp, refs, i)) return false;
-  return b->beadClass == ED_FOOTNOTE_START || b->beadClass == ED_HDRFTR_START;
-}
 
 }  // namespace
 
 void EdDeleteLostMaterial(WPX* wp) {
-  const References refs(wp);
   EdClearReferenceFlags(wp);
   flagReferencesOfBeads(wp, 1, wp->flowEnd - 1);
-  bool any = false;
-  for (int i = wp->numBeads - 1; i > wp->flowEnd && !any; --i) any = lost(wp, refs, i);
-  if (any) {
-    WpUndoStart(wp, "Delete lost material");
-    for (int i = wp->numBeads - 1; i > wp->flowEnd; --i) {
-      if (i >= wp->numBeads) continue;
-      EdBead* b = wp->beads[i];
-      if (referenced(b)) {
-        b->flags &= uint16_t(~ED_FLAG13);
-      } else if (lost(wp, refs, i)) {
-        const int end = EdGetMatchingMarker(wp, i);
-        if (end > i) edDeleteSomeBeads(wp, i, end - i + 1);  // an unmatched body is left as it is
-      }
-    }
-    WpUndoEnd(wp, "Delete lost material");
-  } else {
-    for (int i = wp->numBeads - 1; i > wp->flowEnd; --i)
-      if (referenced(wp->beads[i])) wp->beads[i]->flags &= uint16_t(~ED_FLAG13);
+  std::set<int> kept;
+  keptNames(wp, &kept);
+  std::vector<int> lostBodies;
+  for (int i = wp->numBeads - 1; i > wp->flowEnd; --i) {
+    EdBead* b = wp->beads[i];
+    if (isFlagged(b)) b->flags &= uint16_t(~ED_FLAG13);
+    else if (isBody(b) && !kept.count(i) && EdGetMatchingMarker(wp, i) > i) lostBodies.push_back(i);
   }
   EdClearReferenceFlags(wp);
+  if (lostBodies.empty()) return;
+  WpUndoStart(wp, "Delete lost material");
+  // From the last body back, so that the indexes of those before stay.
+  for (int i : lostBodies) edDeleteSomeBeads(wp, i, EdGetMatchingMarker(wp, i) - i + 1);
+  WpUndoEnd(wp, "Delete lost material");
 }
 
 void WpMarkUnreferencedObjects(WPX* wp) {
@@ -159,7 +185,7 @@ void WpMarkUnreferencedObjects(WPX* wp) {
     EdBead* b = wp->beads[i];
     if (b->beadClass == ED_OBJECT) {
       b->flags &= uint16_t(~ED_FLAG13);
-      if (!referenced(b) && !static_cast<EdObjectBead*>(b)->allowUnreferenced && unnamed(wp, refs, i))
+      if (!isFlagged(b) && !static_cast<EdObjectBead*>(b)->allowUnreferenced && unnamed(wp, refs, i))
         b->flags |= ED_FLAG13;
     } else if (b->beadClass == ED_GRAPHICS) {
       b->flags &= uint16_t(~ED_FLAG13);
