@@ -1,7 +1,10 @@
 // Spelling over ranges through the linguistic library's tokenizer.
 #include "edspell.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "lingu.h"
@@ -10,6 +13,7 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpwords.h"
+#include "xlt.h"
 
 WpTokenHooks WpTokens = {pub_token, tokinit};
 
@@ -114,4 +118,68 @@ int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language,
     wp->selEnd = bad.end;
   }
   return status;
+}
+
+namespace {
+
+int textLength(WPX* wp, int bead) {
+  return WpClassOf(wp, bead) == ED_TEXT ? int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, bead)))) : 0;
+}
+
+}  // namespace
+
+void WpNextLoc(WPX* wp, WpLoc* loc) {
+  if (loc->bead < 1 || loc->bead >= wp->numBeads) {
+    *loc = {0, 0};
+  } else if (loc->offset + 1 < textLength(wp, loc->bead)) {
+    ++loc->offset;
+  } else {
+    *loc = loc->bead + 1 < wp->numBeads ? WpLoc{loc->bead + 1, 0} : WpLoc{0, 0};
+  }
+}
+
+void WpPrevLoc(WPX* wp, WpLoc* loc) {
+  if (loc->bead < 1 || loc->bead >= wp->numBeads) {
+    *loc = {0, 0};
+  } else if (loc->offset > 0) {
+    --loc->offset;
+  } else if (loc->bead - 1 < 1) {
+    *loc = {0, 0};
+  } else {
+    *loc = {loc->bead - 1, std::max(0, textLength(wp, loc->bead - 1) - 1)};
+  }
+}
+
+int SpCheckSimple(WPX* wp, WpRange range) {
+  int first = range.start.bead;
+  while (first > 0 && first <= range.end.bead && first < wp->numBeads && WpClassOf(wp, first) != ED_TEXT) ++first;
+  if (first < 1 || first > range.end.bead || first >= wp->numBeads) return 1;
+  // The run's text, and where each of its characters stands.
+  std::string text;
+  std::vector<WpLoc> at;
+  for (int b = first; b < wp->numBeads && b <= range.end.bead && WpClassOf(wp, b) == ED_TEXT; ++b) {
+    const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
+    for (int k = 0; t[k]; ++k) {
+      text += t[k];
+      at.push_back({b, k});
+    }
+  }
+  const int code = SpGetLanguageCode(XLT("english"));
+  const int language = SpIsLanguageOK(code) ? code : 0;
+  if (SpCheckString(text.c_str(), language)) return 1;
+  for (size_t i = 0; i < text.size();) {
+    if (!wordByte(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && wordByte(static_cast<unsigned char>(text[j]))) ++j;
+    if (!SpCheckString(text.substr(i, j - i).c_str(), language)) {
+      wp->selStart = at[i];
+      wp->selEnd = {at[j - 1].bead, at[j - 1].offset + 1};
+      return 0;
+    }
+    i = j;
+  }
+  return 0;
 }

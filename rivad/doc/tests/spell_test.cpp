@@ -132,4 +132,35 @@ TEST_F(Spell, TheDictionaryListIsKeptUntilItIsAskedForAgain) {
   EXPECT_EQ(list(), std::vector<std::string>{}) << "nothing built yet: an empty list";
 }
 
+// The simple check takes the run of text beads from the range's first one: right
+// text answers 1, a misspelling 0 with its word selected; a run ends at any other
+// bead. Plain stepping goes offset by offset and off both ends to bead 0.
+TEST_F(Spell, TheSimpleCheckAndPlainStepping) {
+  const int first = wp->flowStart + 1;
+  insert(first, {bead(ED_PARAGRAPH), text("Good "), text("wordz here"), bead(ED_PARAGRAPH), text("Nicee")});
+  EXPECT_EQ(SpCheckSimple(wp, {{first, 0}, {first + 4, 0}}), 0);
+  EXPECT_EQ(edGetRawText(wp, {wp->selStart, wp->selEnd}, true, false), "wordz");
+  wp->selStart = wp->selEnd = {first, 0};
+  EXPECT_EQ(SpCheckSimple(wp, {{first, 0}, {first + 1, 0}}), 1) << "the run stops at the range's end bead";
+  EXPECT_EQ(SpCheckSimple(wp, {{first + 3, 0}, {first + 4, 0}}), 0) << "from the first text bead on";
+  EXPECT_EQ(edGetRawText(wp, {wp->selStart, wp->selEnd}, true, false), "Nicee");
+
+  WpLoc loc{first + 1, 3};
+  WpNextLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, first + 1);
+  EXPECT_EQ(loc.offset, 4);
+  WpNextLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, first + 2);
+  EXPECT_EQ(loc.offset, 0);
+  WpPrevLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, first + 1);
+  EXPECT_EQ(loc.offset, 4);
+  loc = {wp->numBeads - 1, 0};
+  WpNextLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, 0);
+  loc = {1, 0};
+  WpPrevLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, 0);
+}
+
 }  // namespace
