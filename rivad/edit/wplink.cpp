@@ -315,8 +315,7 @@ int serveChange(const char* path, WpDocLinksInfo* info) {
 int serveLocalize(const char* path, WpDocLinksInfo* info, const char* out, const char* parent) {
   ScratchDoc doc(path);
   if (!doc.wp) return 0;
-  const bool elsewhere = out && *out && std::strcmp(out, path) != 0;
-  return WpxLocalizeDocLinks(doc.handle, nullptr, info, elsewhere ? out : nullptr, parent);
+  return WpxLocalizeDocLinks(doc.handle, nullptr, info, out && *out ? out : path, parent);
 }
 
 int serveHasLinks(const WpDocLinksInfo* info) { return WpDocLinksInfoHasLinks(info) ? 1 : 0; }
@@ -603,12 +602,14 @@ extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDo
     if (wp->linksNewPath) TaskFree(wp->task, wp->linksNewPath);
     wp->linksNewPath = taskCopy(wp, newPath);
   }
+  // The document is written to its own file, never to the parent it is taken as
+  // a child of while its links resolve.
+  std::string path = WpGetParentDocNameForChild(wp);
   if (parentDocName && *parentDocName) {
     WpSetDocAsChildObject(wp, childName);
     WpSetParentDocName(wp, parentDocName);
   }
   if ((code = WpLocalizeDocLinks(wp, info))) return code;
-  std::string path = WpGetParentDocNameForChild(wp);
   if (newPath && *newPath) {
     if (access(newPath, F_OK) != 0) {
       FILE* f = std::fopen(newPath, "w");

@@ -846,3 +846,25 @@ TEST_F(HostLinksTest, TheHostsMacrosServeTheInsetCode) {
   EXPECT_EQ(WpRunMacroTask(wp, "NO_SUCH_MACRO@ x", true), KEL_NO_SUCH_FUNCTION);
   EXPECT_EQ(WpRunMacroTask(wp, "NO_SUCH_MACRO@ x", false), -1);
 }
+
+// An embedded Dedir document's links are made local in the file the object was
+// written to, resolved against the parent document, which stays as it was.
+TEST_F(HostLinksTest, AnEmbeddedDocumentsLinksAreMadeLocalInItsOwnFile) {
+  dedirFile("inner.dd", "<text \"Inner\">\n<para \"Normal\">\n");
+  const std::string embedded = doc(field("link \"inner.dd\"") + kSection);
+  spit(gDocPath, "the parent's own bytes\n");
+  load(doc(field("local_inset \"object1\"") + kSection));
+  WpCompileAllFields(wp);
+  WpCreateNewObjectBead(wp, "object1", 200, 1, int(embedded.size()), embedded.c_str());
+  WpSetDocAsChildObject(wp, "main");
+  WpSetParentDocName(wp, gDocPath.c_str());
+  ASSERT_EQ(WpLocalizeDocLinks(wp, nullptr), 0);
+  EXPECT_EQ(slurp(gDocPath), "the parent's own bytes\n");
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  ASSERT_GT(o, 0);
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  const std::string data(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen);
+  EXPECT_EQ(data.find("link \\\"inner.dd\\\""), std::string::npos) << data;
+  EXPECT_NE(data.find("local_inset"), std::string::npos) << data;
+  EXPECT_TRUE(tmpEmpty());
+}
