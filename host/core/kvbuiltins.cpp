@@ -11,11 +11,17 @@
 #include "kelbdata.h"
 #include "kelbdebug.h"
 #include "kvhostsvc.h"
+#include "kvlinkmacros.h"
 
 namespace {
 
 // Sorted by name (byte order); a test walks the table to keep it so.
 constexpr KelBuiltin kBuiltins[] = {
+    {"KV_APP_ID_FROM_TYPE$", KvAppIdFromType},
+    {"KV_APP_NAME_FROM_TYPE$", KvAppNameFromType},
+    {"KV_APP_TYPE_FROM_DOC_TYPE@", KvAppTypeFromDocType},
+    {"KV_APP_TYPE_FROM_ID$", KvAppTypeFromId},
+    {"KV_APP_TYPE_FROM_NAME$", KvAppTypeFromName},
     {"KelbArraySize", KelbArraySize},
     {"KelbBinarySize", KelbBinarySize},
     {"KelbDebugFuncs", KelbDebugFuncs},
@@ -32,6 +38,8 @@ constexpr KelBuiltin kBuiltins[] = {
     {"KelbWriteAppFile", KelbWriteAppFile},
     {"KelbWriteDataFile", KelbWriteDataFile},
     {"KvfReadKelFile", KvfReadKelFile},
+    {"WP_RUN_MACRO$", KvWpRunMacro},
+    {"WWW_FETCH_URL@", KvWwwFetchUrl},
 };
 
 bool NameLess(const KelBuiltin& b, std::string_view name) { return std::string_view(b.name) < name; }

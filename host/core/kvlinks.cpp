@@ -189,7 +189,10 @@ int KvChangeDocLinksInfo(const char* path, const char*, int) {
   return path && access(path, R_OK) == 0 ? 0 : -1;
 }
 
-int KvLocalizeDocLinks(const char* path, const char* out, int) {
+namespace {
+
+// Copies the file into out; 0, or -1 when either cannot be opened or the copy fails.
+int copyFile(const char* path, const char* out) {
   FILE* in = path ? std::fopen(path, "rb") : nullptr;
   if (!in) return -1;
   if (out && std::strcmp(out, path) == 0) {
@@ -204,6 +207,65 @@ int KvLocalizeDocLinks(const char* path, const char* out, int) {
   std::fclose(in);
   if (to && std::fclose(to) != 0) ok = false;
   return ok ? 0 : -1;
+}
+
+KvDocLinksService gLinksService{};
+
+// The native document type of Dedir files, the only ones that keep links records.
+constexpr int kDedirDocType = 200;
+
+// Whether the installed reader answers for the file.
+bool served(const char* path) {
+  return gLinksService.get && path && access(path, R_OK) == 0 && RecognizeFile(path) == kDedirDocType;
+}
+
+}  // namespace
+
+int KvLocalizeDocLinks(const char* path, const char* out, int) {
+  // A Dedir document's own links are made local; any other file is copied.
+  if (served(path) && KvDocHasLinks(path)) return KvLocalizeDocLinks(path, nullptr, out, nullptr);
+  return copyFile(path, out);
+}
+
+void KvSetDocLinksService(const KvDocLinksService* service) { gLinksService = service ? *service : KvDocLinksService{}; }
+
+WpDocLinksInfo* KvGetDocLinksInfo(const char* path) { return served(path) ? gLinksService.get(path) : nullptr; }
+
+void KvFreeDocLinksRecord(WpDocLinksInfo* info) {
+  if (info && gLinksService.release) gLinksService.release(info);
+}
+
+int KvChangeDocLinksInfo(const char* path, WpDocLinksInfo* info) {
+  return served(path) && info && gLinksService.change ? gLinksService.change(path, info) : 0;
+}
+
+int KvLocalizeDocLinks(const char* path, WpDocLinksInfo* info, const char* out, const char* parent) {
+  if (!served(path) || !gLinksService.localize) return copyFile(path, out ? out : path);
+  return gLinksService.localize(path, info, out, parent);
+}
+
+int KvTestDocLinksInfoForLinks(const WpDocLinksInfo* info) {
+  return info && gLinksService.hasLinks ? gLinksService.hasLinks(info) : 0;
+}
+
+int KvDocHasLinks(const char* path) {
+  WpDocLinksInfo* info = KvGetDocLinksInfo(path);
+  const int has = KvTestDocLinksInfoForLinks(info);
+  KvFreeDocLinksRecord(info);
+  return has;
+}
+
+int AFGetLinkPath(const char* parent, const char* name, char* out, size_t size) {
+  if (!name || !*name || !out || size == 0) return -1;
+  char dir[4096] = "";
+  if (parent && *parent && !KvIsURL(parent)) KvDirOfPath(parent, dir, sizeof dir);
+  std::string merged;
+  merged.resize(std::strlen(dir) + std::strlen(name) + 2);
+  KvMergePaths(dir, name, merged.data(), merged.size());
+  merged.resize(std::strlen(merged.c_str()));
+  if (merged.size() >= size) return -1;
+  std::memcpy(out, merged.c_str(), merged.size() + 1);
+  return 0;
 }
 
 void KvFreeDocLinksInfo(int task, KvDocLinksInfo* info) {

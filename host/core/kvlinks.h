@@ -87,3 +87,40 @@ struct KvDocLinksInfo {
   KvDocEmbedInfo* embeds;
 };
 void KvFreeDocLinksInfo(int task, KvDocLinksInfo* info);
+
+// The record forms of the links service, for documents whose links the Dedir module
+// keeps: the record of a file's links and objects (each with the records of its
+// linked and embedded documents), applied to a file, or the file copied with its
+// links made local. The module that reads a kind of document installs its reader
+// here; a Dedir file is read into a temporary instance and answered through the
+// module's links entries, other files hold no links.
+struct WpDocLinksInfo;
+struct KvDocLinksService {
+  WpDocLinksInfo* (*get)(const char* path);
+  int (*change)(const char* path, WpDocLinksInfo* info);
+  int (*localize)(const char* path, WpDocLinksInfo* info, const char* out, const char* parent);
+  int (*hasLinks)(const WpDocLinksInfo* info);
+  void (*release)(WpDocLinksInfo* info);
+};
+void KvSetDocLinksService(const KvDocLinksService* service);
+// The record of the file's links (none for a file that holds none, cannot be read
+// or is no Dedir document); freed with KvFreeDocLinksRecord.
+WpDocLinksInfo* KvGetDocLinksInfo(const char* path);
+void KvFreeDocLinksRecord(WpDocLinksInfo* info);
+// Applies the record to the file and writes it: 0, or the module's code; a file
+// that holds no links is left as it is (0).
+int KvChangeDocLinksInfo(const char* path, WpDocLinksInfo* info);
+// Makes the links of the file local, with the record's changes when one is given:
+// into out (a copy; the file itself when out is none or the same path), the file
+// taken as a child of the parent document when one is named. A file that holds no
+// links is copied as it is. 0, the module's code, or -1 when the file cannot be read
+// or out written.
+int KvLocalizeDocLinks(const char* path, WpDocLinksInfo* info, const char* out, const char* parent);
+// 1 when the record, or a record nested in it, lists a link.
+int KvTestDocLinksInfoForLinks(const WpDocLinksInfo* info);
+// 1 when the file, or one of the documents it embeds, holds a link.
+int KvDocHasLinks(const char* path);
+// The path a link names taken relative to the directory of the document holding it
+// (the parent; a URL or an absolute name stays as it is); 0, or -1 when out is too
+// small or nothing is named.
+int AFGetLinkPath(const char* parent, const char* name, char* out, size_t size);

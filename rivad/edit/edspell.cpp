@@ -1,14 +1,19 @@
 // Spelling over ranges through the linguistic library's tokenizer.
 #include "edspell.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "lingu.h"
 #include "wplingu.h"
 #include "wpbead.h"
 #include "wpnav.h"
+#include "wpput.h"
 #include "wpwords.h"
+#include "xlt.h"
 
 WpTokenHooks WpTokens = {pub_token, tokinit};
 
@@ -21,6 +26,27 @@ int paraOf(WPX* wp, int bead) { return EdTrySearchForBeadType(wp, bead, ED_PARAG
 
 bool noSpell(WPX* wp, int para) {
   return para && (WpBead<EdParagraphBead>(wp, para)->attrs->para.v.paraFlags & WP_PF_NOSPELL);
+}
+
+// The mask bit that lets errors count inside a field of the kind: dates, times,
+// and numbers, footnote references and footnote bodies; -1 for other kinds.
+int maskBitOfField(int fieldType) {
+  switch (fieldType) {
+    case 1: return 8;
+    case 2: return 9;
+    case 3: case 4: case 5: return 16;
+    default: return -1;
+  }
+}
+
+// Whether a misspelling at the bead is left unreported: it lies in a field of a
+// kind whose errors the mask does not ask for.
+bool maskedOut(WPX* wp, int bead, int mask) {
+  for (int f = EdEnclosingFieldStart(wp, bead); f > 0; f = EdEnclosingFieldStart(wp, f)) {
+    const int bit = maskBitOfField(WpBead<EdFieldStartBead>(wp, f)->fieldType);
+    if (bit >= 0 && !SpGetErrMaskValue(mask, bit)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -47,6 +73,10 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
     spCheckChar(spXlateChar(c, KvToProx), !WpLocLessThanLoc(wp, at, range.start), mask, tok, 1, &result, errors,
                 &start, &end);
     if (result != 1 || *errors <= 0 || start < 0 || end <= start || size_t(end) > fed.size()) return false;
+    if (maskedOut(wp, fed[size_t(start)].bead, mask)) {
+      *errors = 0;
+      return false;
+    }
     const WpLoc last = fed[size_t(end - 1)];
     *misspelled = {fed[size_t(start)], {last.bead, last.offset + 1}};
     *next = misspelled->end;
@@ -88,4 +118,68 @@ int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language,
     wp->selEnd = bad.end;
   }
   return status;
+}
+
+namespace {
+
+int textLength(WPX* wp, int bead) {
+  return WpClassOf(wp, bead) == ED_TEXT ? int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, bead)))) : 0;
+}
+
+}  // namespace
+
+void WpNextLoc(WPX* wp, WpLoc* loc) {
+  if (loc->bead < 1 || loc->bead >= wp->numBeads) {
+    *loc = {0, 0};
+  } else if (loc->offset + 1 < textLength(wp, loc->bead)) {
+    ++loc->offset;
+  } else {
+    *loc = loc->bead + 1 < wp->numBeads ? WpLoc{loc->bead + 1, 0} : WpLoc{0, 0};
+  }
+}
+
+void WpPrevLoc(WPX* wp, WpLoc* loc) {
+  if (loc->bead < 1 || loc->bead >= wp->numBeads) {
+    *loc = {0, 0};
+  } else if (loc->offset > 0) {
+    --loc->offset;
+  } else if (loc->bead - 1 < 1) {
+    *loc = {0, 0};
+  } else {
+    *loc = {loc->bead - 1, std::max(0, textLength(wp, loc->bead - 1) - 1)};
+  }
+}
+
+int SpCheckSimple(WPX* wp, WpRange range) {
+  int first = range.start.bead;
+  while (first > 0 && first <= range.end.bead && first < wp->numBeads && WpClassOf(wp, first) != ED_TEXT) ++first;
+  if (first < 1 || first > range.end.bead || first >= wp->numBeads) return 1;
+  // The run's text, and where each of its characters stands.
+  std::string text;
+  std::vector<WpLoc> at;
+  for (int b = first; b < wp->numBeads && b <= range.end.bead && WpClassOf(wp, b) == ED_TEXT; ++b) {
+    const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
+    for (int k = 0; t[k]; ++k) {
+      text += t[k];
+      at.push_back({b, k});
+    }
+  }
+  const int code = SpGetLanguageCode(XLT("english"));
+  const int language = SpIsLanguageOK(code) ? code : 0;
+  if (SpCheckString(text.c_str(), language)) return 1;
+  for (size_t i = 0; i < text.size();) {
+    if (!wordByte(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && wordByte(static_cast<unsigned char>(text[j]))) ++j;
+    if (!SpCheckString(text.substr(i, j - i).c_str(), language)) {
+      wp->selStart = at[i];
+      wp->selEnd = {at[j - 1].bead, at[j - 1].offset + 1};
+      return 0;
+    }
+    i = j;
+  }
+  return 0;
 }

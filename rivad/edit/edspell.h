@@ -16,3 +16,10 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
 // As SpCheckRangeReport; a misspelling becomes the selection.
 int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language, int mask, int* errors,
                  WpLoc* next);
+// 1 when the run of text beads that begins with the first text bead at or after
+// the range's start (not past its end bead) is spelled right in English, else 0
+// with the first misspelled word selected.
+int SpCheckSimple(WPX* wp, WpRange range);
+// Plain stepping by one offset through the bead array; bead 0 past either end.
+void WpNextLoc(WPX* wp, WpLoc* loc);
+void WpPrevLoc(WPX* wp, WpLoc* loc);

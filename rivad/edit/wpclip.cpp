@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eqnedit.h"
 #include "errcodes.h"
 #include "kvclipkel.h"
 #include "kvdatafile.h"
@@ -325,7 +326,17 @@ int objectDocType(intptr_t target) {
 }  // namespace
 
 void WpXferIn(WPX* wp, KvXferRequest* request) {
-  if (!request->target || wp->eqnMode) return;
+  if (!request->target) return;
+  if (wp->eqnMode) {
+    // An equation editor takes equations alone, into the equation at the cursor.
+    if (request->target != KvXA_EQN_FILE) return;
+    WpTempFile file;
+    if (file.path.empty() || !file.write(request->file.data.data(), request->file.data.size()))
+      WpErrorBox(wp, XLT("Clipboard error"));
+    else
+      EqnPasteFile(wp, file.path.c_str(), wp->selStart);
+    return;
+  }
   if (request->target == KvXA_WP_FILE) {
     WpTempFile file;
     if (file.path.empty() || !file.write(request->file.data.data(), request->file.data.size())) {

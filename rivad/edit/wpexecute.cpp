@@ -206,9 +206,19 @@ void WpPasteFieldValue(WPX* wp, int f, EdBead** value) {
 int wpEditFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uint32_t flags, int mode) {
   if (!value || !(flags & WP_TM_ALL)) return 0;
   int seen = 0;
+  // The edit of a shared record is the same for every bead holding it: made once.
+  std::vector<std::pair<WpAttrsHeader*, WpAttrsHeader*>> made;
   for (int i = 0; value[i]; ++i) {
     EdBead* b = value[i];
     if (b->beadClass == ED_TEXT || b->beadClass == ED_PARAGRAPH) {
+      WpAttrsHeader* shared = EdBeadAttrs(b);
+      if (shared && !(shared->poolFlags & WP_POOLED)) shared = nullptr;
+      const auto known = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == shared; });
+      if (shared && known != made.end()) {
+        EdSetBeadAttrs(b, known->second);
+        seen = 1;
+        continue;
+      }
       WpTextGroup* g = textGroupOf(wp, b);
       if (!g) continue;
       seen = 1;
@@ -222,6 +232,7 @@ int wpEditFieldValueAttrs(WPX* wp, EdBead** value, const WpTextAttrs* attrs, uin
         g->textMask = uint16_t(g->textMask | bit);
       }
       EdSetBeadAttrs(b, EdAddPooledAttrs(wp, EdBeadAttrs(b)));
+      if (shared) made.emplace_back(shared, EdBeadAttrs(b));
     } else if (b->beadClass == ED_FIELD_START) {
       auto* fs = static_cast<EdFieldStartBead*>(b);
       const int level = EdFieldLevel(b);
@@ -531,6 +542,34 @@ bool valueHolds(WPX* wp, int f, int cls) {
   return false;
 }
 
+// Whether a value list holds a field, whose evaluation follows its insertion.
+bool holdsFields(EdBead* const* value) {
+  for (int i = 0; value && value[i]; ++i)
+    if (value[i]->beadClass == ED_FIELD_START) return true;
+  return false;
+}
+
+bool holdsText(EdBead* const* value) {
+  for (int i = 0; value && value[i]; ++i)
+    if ((value[i]->beadClass == ED_TEXT || value[i]->beadClass == ED_PARAGRAPH) && EdBeadAttrs(value[i])) return true;
+  return false;
+}
+
+// Whether setting the attributes would change a text or paragraph bead of the
+// list: one of them does not set them all itself.
+bool lacksAttrs(EdBead* const* value, uint32_t flags) {
+  for (int i = 0; value && value[i]; ++i) {
+    EdBead* b = value[i];
+    const WpAttrsHeader* rec = b->beadClass == ED_TEXT || b->beadClass == ED_PARAGRAPH ? EdBeadAttrs(b) : nullptr;
+    if (!rec) continue;
+    const WpTextGroup& g = b->beadClass == ED_TEXT ? reinterpret_cast<const WpTextRec*>(rec)->text
+                                                   : reinterpret_cast<const WpParaRec*>(rec)->text;
+    const uint32_t set = flags & ((WP_TM_TAG << 1) - 1);
+    if ((g.textMask & set) != set) return true;
+  }
+  return false;
+}
+
 // Spreadsheet and query tables of links and insets keep the settings the user
 // gave their rows and cells, measured against the kept value.
 bool keepsTableSettings(WPX* wp, int f) {
@@ -597,7 +636,8 @@ int EdExecuteField(WPX* wp, int f) {
   WpTextAttrs attrs{};
   uint32_t flags = 0;
   const bool empty = fieldAt(wp, f)->fieldFlags & ED_FLD_EMPTY_VALUE;
-  bool restore = false, paste = false;
+  bool restore = false, paste = false, preset = false;
+  EdBead** keptMade = nullptr;
   // A document-form list holds its beads from element 1.
   auto freeValue = [&](EdBead** list) {
     if (!list) return;
@@ -653,6 +693,19 @@ int EdExecuteField(WPX* wp, int f) {
           // The old value is wanted only for its frames and its tables' settings.
           if (valueHolds(wp, f, ED_PARAGRAPH) || keepsTableSettings(wp, f)) oldValue = WpFieldValueToBeadArray(wp, f);
           if (shrinks(wp, f)) WpFieldShrinkTable(wp, f, value, paste);
+          // A value with no fields of its own to evaluate takes the kept edits and
+          // the old frame before it goes in, so that it goes in once.
+          if (!paste && !keepsTableSettings(wp, f) && !holdsFields(value)) {
+            preset = true;
+            EdBead** made = WpCopyBeadArray(wp, value);
+            // As after the value went in: kept edits count whenever the value has
+            // text to carry them, and are set only where a bead lacks them.
+            bool changed = flags && (lacksAttrs(value, flags) ? WpSetFieldValueAttrs(wp, value, &attrs, flags) != 0
+                                                              : holdsText(value));
+            if (WpRestoreFrameAttrs(wp, oldValue, value)) changed = true;
+            if (changed) keptMade = made;
+            else WpFreeValueList(wp, made, true);
+          }
         }
       }
       restore = true;
@@ -671,14 +724,35 @@ int EdExecuteField(WPX* wp, int f) {
         EdEvaluateFieldsInRange(wp, split + 1, end - 1, kind);
       f = markBead(wp, mark);
     }
-    if (isFieldStart(wp, f) && restore && (flags || oldValue)) {
+    if (isFieldStart(wp, f) && keptMade) {
+      // The value as made is kept to measure the next edits against.
+      WpUndoStart(wp, "Preserve Edits");
+      EdFieldStartBead* now = fieldAt(wp, f);
+      EdBead** before = now->savedValue;
+      now->savedValue = nullptr;  // the replaced bead keeps its own for undo
+      auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, now));
+      now->savedValue = before;
+      copy->savedValue = keptMade;
+      keptMade = nullptr;
+      edReplaceBead(wp, f, copy);
+      WpUndoEnd(wp, "Preserve Edits");
+      f = markBead(wp, mark);
+    } else if (isFieldStart(wp, f) && restore && !preset && (flags || oldValue)) {
       // The user's edits captured before evaluation go onto the new value where
       // it sets nothing of its own, and the frame of the old value's paragraphs
       // onto the new ones; the value as made is kept to measure the next edits
       // against.
       EdBead** made = WpFieldValueToBeadArray(wp, f);
       EdBead** edited = WpFieldValueToBeadArray(wp, f);
+      // Edits count as a change only where they gave a bead other attributes: a
+      // value that already carries them is not put in again.
+      std::vector<const WpAttrsHeader*> before;
+      for (int i = 0; edited && edited[i]; ++i) before.push_back(EdBeadAttrs(edited[i]));
       bool changed = edited && flags && WpSetFieldValueAttrs(wp, edited, &attrs, flags);
+      if (changed) {
+        changed = false;
+        for (size_t i = 0; i < before.size() && !changed; ++i) changed = EdBeadAttrs(edited[i]) != before[i];
+      }
       if (edited && WpRestoreFrameAttrs(wp, oldValue, edited)) changed = true;
       // Spreadsheet and query tables keep the row, cell, text and paragraph
       // settings the user gave them.
@@ -706,6 +780,7 @@ int EdExecuteField(WPX* wp, int f) {
     f = markBead(wp, mark);
   }
   WpFreeValueList(wp, oldValue, true);
+  WpFreeValueList(wp, keptMade, true);
   WpDeleteNamedMark(wp, mark);
   --evalCounter;
   WpUndoEnd(wp, "Evaluate Field");

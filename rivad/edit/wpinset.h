@@ -30,10 +30,17 @@ constexpr uint8_t WP_INSET2_SHRINK = 1u << 2, WP_INSET2_PRINTER = 1u << 3;
 // join of a directory with a relative path, the host's file-type guess of a file
 // (-1 unreadable), and running a host program from an argument vector (its
 // process id, -1 when it cannot start). The host program installs them.
+struct WpDocLinksInfo;
 struct WpLinkHostServices {
   void (*mergePaths)(const char* directory, const char* path, char* out, size_t size) = nullptr;
   int (*recognizeFile)(const char* path) = nullptr;
   int (*runProgram)(int program, const char* const* argv) = nullptr;
+  // The host's links records of other files (none installed: this module reads
+  // Dedir files itself and other files hold no links).
+  WpDocLinksInfo* (*getDocLinksInfo)(const char* path) = nullptr;
+  int (*changeDocLinksInfo)(const char* path, WpDocLinksInfo* info) = nullptr;
+  int (*localizeDocLinks)(const char* path, WpDocLinksInfo* info, const char* out, const char* parent) = nullptr;
+  int (*docHasLinks)(const char* path) = nullptr;
 };
 extern WpLinkHostServices WpLinkHost;
 

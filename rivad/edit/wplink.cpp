@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvlinks.h"
 #include "kvtaskmem.h"
 #include "ofruntime.h"
 #include "wpapp.h"
@@ -47,6 +48,13 @@ bool isLinkField(WPX* wp, int i) {
   const EdFieldStartBead* f = WpFieldStartAt(wp, i);
   return f && f->fieldType == 6;
 }
+
+// The links records of other files (below).
+WpDocLinksInfo* linksOfFile(const char* path);
+int changeLinksOfFile(const char* path, WpDocLinksInfo* info);
+int localizeLinksOfFile(const char* path, WpDocLinksInfo* info, const char* out, const char* parent);
+int fileHasLinks(const char* path);
+int serveHasLinks(const WpDocLinksInfo* info);
 
 }  // namespace
 
@@ -205,10 +213,7 @@ int WpDocHasLinks(WPX* wp) {
     if (docType != 200) continue;  // only Dedir documents hold links
     WpTempPath temp;
     if (WpObjectToTempDoc(wp, i, docType, &temp.path) != 0) continue;
-    WpDocLinksInfo* nested = WpDocLinksInfoOfFile(wp, temp.path.c_str());
-    const bool has = WpDocLinksInfoHasLinks(nested);
-    WpFreeDocLinksInfo(nested);
-    if (has) return 1;
+    if (fileHasLinks(temp.path.c_str())) return 1;
   }
   return 0;
 }
@@ -249,19 +254,17 @@ E* grow(E*& array, int32_t& count) {
 constexpr int kMaxNesting = 8;
 int gNesting = 0;
 
-// A Dedir file read into a scratch instance for the records' work; the instance's
-// path is the file's, so that relative links resolve against it.
+// A Dedir file read into a scratch instance for the host's links records; the
+// instance is listed so that the links entries find it by its handle, and its path
+// is the file's, so that relative links resolve against it.
 struct ScratchDoc {
   WPX* wp = nullptr;
-  std::string path;
-  ScratchDoc(WPX* owner, const char* file) : path(file) {
+  KelData handle = KV_NULL;
+  explicit ScratchDoc(const char* file) {
     if (gNesting >= kMaxNesting) return;
     struct stat st;
     if (stat(file, &st) != 0 || st.st_size == 0) return;
-    int docType = -1, appType = 0;
-    WpDocInfoFromName(owner, file, &docType, &appType);
-    if (docType != 200 && docType != -1) return;
-    wp = WpAllocGlobalStuct(owner->task, 0);
+    wp = WpAllocGlobalStuct(0, 0);
     wp->magic = WPX_MAGIC;
     EdInitPooledAttrs(wp);
     WpReadInfo info;
@@ -275,9 +278,12 @@ struct ScratchDoc {
     }
     ++gNesting;
     WpCompileAllFields(wp);
+    handle = KvMakeIntData(WpAddWPX(wp));
   }
   void release() {
     if (!wp) return;
+    if (handle != KV_NULL) WpUnlistWPX(wp);
+    wp->linksInfo = nullptr;  // the record stays its caller's
     WpForgetChildSettings(wp);
     WpCleanDocStruct(wp);
     WpUndoClear(wp);
@@ -288,37 +294,65 @@ struct ScratchDoc {
     if (wp) --gNesting;
     release();
   }
+  ScratchDoc(const ScratchDoc&) = delete;
+  ScratchDoc& operator=(const ScratchDoc&) = delete;
 };
+
+// The host's links records of Dedir files, answered through the links entries.
+WpDocLinksInfo* serveGet(const char* path) {
+  ScratchDoc doc(path);
+  if (!doc.wp) return nullptr;
+  WpDocLinksInfo* info = WpNewDocLinksInfo();
+  WpxGetDocLinksInfo(doc.handle, info);
+  return info;
+}
+
+int serveChange(const char* path, WpDocLinksInfo* info) {
+  ScratchDoc doc(path);
+  return doc.wp ? WpxChangeDocLinksInfo(doc.handle, info, nullptr) : 0;
+}
+
+int serveLocalize(const char* path, WpDocLinksInfo* info, const char* out, const char* parent) {
+  ScratchDoc doc(path);
+  if (!doc.wp) return 0;
+  return WpxLocalizeDocLinks(doc.handle, nullptr, info, out && *out ? out : path, parent);
+}
+
+int serveHasLinks(const WpDocLinksInfo* info) { return WpDocLinksInfoHasLinks(info) ? 1 : 0; }
+
+constexpr KvDocLinksService kService = {serveGet, serveChange, serveLocalize, serveHasLinks, WpFreeDocLinksInfo};
+
+// The links records of a file through the host when it serves them, else read here.
+WpDocLinksInfo* linksOfFile(const char* path) {
+  return WpLinkHost.getDocLinksInfo ? WpLinkHost.getDocLinksInfo(path) : serveGet(path);
+}
+
+int changeLinksOfFile(const char* path, WpDocLinksInfo* info) {
+  return WpLinkHost.changeDocLinksInfo ? WpLinkHost.changeDocLinksInfo(path, info) : serveChange(path, info);
+}
+
+int localizeLinksOfFile(const char* path, WpDocLinksInfo* info, const char* out, const char* parent) {
+  return WpLinkHost.localizeDocLinks ? WpLinkHost.localizeDocLinks(path, info, out, parent)
+                                     : serveLocalize(path, info, out, parent);
+}
+
+int fileHasLinks(const char* path) {
+  if (WpLinkHost.docHasLinks) return WpLinkHost.docHasLinks(path);
+  WpDocLinksInfo* info = serveGet(path);
+  const int has = serveHasLinks(info);
+  WpFreeDocLinksInfo(info);
+  return has;
+}
 
 }  // namespace
 
-WpDocLinksInfo* WpDocLinksInfoOfFile(WPX* wp, const char* path) {
-  ScratchDoc doc(wp, path);
-  if (!doc.wp) return nullptr;
-  WpDocLinksInfo* info = WpNewDocLinksInfo();
-  WpGetDocLinksInfo(doc.wp, info);
-  return info;
-}
+const KvDocLinksService* WpDocLinksService() { return &kService; }
 
 int WpWriteDocToPath(WPX* wp, const char* path) {
   WpDocFile file;
   file.filePath = path;
   std::string message;
   return WpWriteDoc(wp, &file, 0, false, false, &message);
-}
-
-int WpChangeDocLinksOfFile(WPX* wp, const char* path, WpDocLinksInfo* info) {
-  ScratchDoc doc(wp, path);
-  if (!doc.wp) return 0;
-  if (const int code = WpChangeDocLinksInfo(doc.wp, info)) return code;
-  return WpWriteDocToPath(doc.wp, path);
-}
-
-int WpLocalizeDocLinksOfFile(WPX* wp, const char* path, WpDocLinksInfo* info, const char* out) {
-  ScratchDoc doc(wp, path);
-  if (!doc.wp) return 0;
-  if (const int code = WpLocalizeDocLinks(doc.wp, info)) return code;
-  return WpWriteDocToPath(doc.wp, out && *out ? out : path);
 }
 
 int WpGetDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
@@ -340,7 +374,7 @@ int WpGetDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
       WpCopyBounded(e->viewListed, sizeof e->viewListed, f->inset.viewName);
       const std::string abs = WpLinkAbsoluteName(wp, f);
       if (!(f->fieldFlags & 4u) && !abs.empty() && !isHttp(abs.c_str()))
-        e->nested = WpDocLinksInfoOfFile(wp, abs.c_str());
+        e->nested = linksOfFile(abs.c_str());
       i = EdSearchForFieldEnd(wp, i);  // links inside the value are the linked file's
       if (i <= 0) break;
     } else if (WpClassOf(wp, i) == ED_OBJECT) {
@@ -356,7 +390,7 @@ int WpGetDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
         WpTempPath temp;
         if (WpObjectToTempDoc(wp, i, o->docType, &temp.path) == 0) {
           WpDocObjectEntry* at = &info->objects[info->objectCount - 1];
-          at->nested = WpDocLinksInfoOfFile(wp, temp.path.c_str());
+          at->nested = linksOfFile(temp.path.c_str());
         }
       }
     }
@@ -382,7 +416,7 @@ int WpChangeDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
       WpUndoEnd(wp, "Change Link");
       if (e.nested) {
         const std::string target = e.newName[0] ? e.newName : WpLinkAbsoluteName(wp, WpFieldStartAt(wp, i));
-        if (const int code = WpChangeDocLinksOfFile(wp, target.c_str(), e.nested)) return code;
+        if (const int code = changeLinksOfFile(target.c_str(), e.nested)) return code;
       }
       i = EdSearchForFieldEnd(wp, i);
       if (i <= 0) break;
@@ -392,7 +426,7 @@ int WpChangeDocLinksInfo(WPX* wp, WpDocLinksInfo* info) {
       WpTempPath temp;
       if (const int code = WpObjectToTempDoc(wp, i, 200, &temp.path)) return code;
       WpUndoStart(wp, "Change Object Links");
-      int code = WpChangeDocLinksOfFile(wp, temp.path.c_str(), e.nested);
+      int code = changeLinksOfFile(temp.path.c_str(), e.nested);
       if (code == 0) i = WpSnapshotObject(wp, i, temp.path.c_str());
       WpUndoEnd(wp, "Change Object Links");
       if (code != 0) return code;
@@ -471,7 +505,7 @@ int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info) {
       EdFieldStartBead* f = WpFieldStartAt(wp, i);
       std::string name;
       WpTempPath fetched, copy;
-      if (e && !WpDocLinksInfoHasLinks(e->nested)) {
+      if (e && !serveHasLinks(e->nested)) {
         name = e->name;
       } else {
         name = WpLinkAbsoluteName(wp, f);
@@ -484,19 +518,13 @@ int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info) {
           name = fetched.path;
         }
         if (access(name.c_str(), R_OK) != 0) continue;
-        WpDocLinksInfo* nested = e ? e->nested : nullptr;
-        WpDocLinksInfo* own = e ? nullptr : WpDocLinksInfoOfFile(wp, name.c_str());
-        if (e || WpDocLinksInfoHasLinks(own)) {
-          if (const int code = WpNewTempFile("kv", WpSfxFromDocType(wp, 200), &copy.path)) {
-            WpFreeDocLinksInfo(own);
-            return code;
-          }
-          const int code = WpLocalizeDocLinksOfFile(wp, name.c_str(), nested ? nested : own, copy.path.c_str());
-          WpFreeDocLinksInfo(own);
+        // A linked document with links of its own is first copied by the host
+        // with them made local, and that copy becomes the object.
+        if (e || fileHasLinks(name.c_str())) {
+          if (const int code = WpNewTempFile("kv", WpSfxFromAppType(wp, WpInsetAppType(f)), &copy.path)) return code;
+          const int code = localizeLinksOfFile(name.c_str(), e ? e->nested : nullptr, copy.path.c_str(), nullptr);
           if (code != 0) return code;
           name = copy.path;
-        } else {
-          WpFreeDocLinksInfo(own);
         }
       }
       const int end = EdSearchForFieldEnd(wp, i);
@@ -509,16 +537,18 @@ int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info) {
     } else if (WpClassOf(wp, i) == ED_OBJECT) {
       if (info && object >= info->objectCount) continue;
       const WpDocObjectEntry* e = info ? &info->objects[object++] : nullptr;
-      if (e && !WpDocLinksInfoHasLinks(e->nested)) continue;
-      if (WpBead<EdObjectBead>(wp, i)->docType != 200) continue;
+      if (e && !serveHasLinks(e->nested)) continue;
+      const auto* o = WpBead<EdObjectBead>(wp, i);
+      if (o->docType != 200) continue;
       WpTempPath temp;
-      if (const int code = WpObjectToTempDoc(wp, i, 200, &temp.path)) return code;
-      WpDocLinksInfo* own = e ? nullptr : WpDocLinksInfoOfFile(wp, temp.path.c_str());
-      const bool has = e || WpDocLinksInfoHasLinks(own);
-      int code = has ? WpLocalizeDocLinksOfFile(wp, temp.path.c_str(), e ? e->nested : own, nullptr) : 0;
-      WpFreeDocLinksInfo(own);
-      if (code != 0) return code;
-      if (!has) continue;
+      if (const int code = WpNewTempFile("kv", WpSfxFromAppType(wp, o->appType ? o->appType : 1), &temp.path)) return code;
+      if (const int code = WpWriteObjectBeadAsDoc(wp, i, temp.path.c_str())) return code;
+      // Without a record an object whose document holds no links keeps its data.
+      if (!e && !fileHasLinks(temp.path.c_str())) continue;
+      const std::string parent = wp->childObject ? WpGetParentDocNameForChild(wp) : std::string();
+      if (const int code = localizeLinksOfFile(temp.path.c_str(), e ? e->nested : nullptr, nullptr,
+                                              parent.empty() ? nullptr : parent.c_str()))
+        return code;
       i = WpSnapshotObject(wp, i, temp.path.c_str());
       if (const int status = WpBead<EdObjectBead>(wp, i)->readStatus) return status;
     }
@@ -572,12 +602,14 @@ extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDo
     if (wp->linksNewPath) TaskFree(wp->task, wp->linksNewPath);
     wp->linksNewPath = taskCopy(wp, newPath);
   }
+  // The document is written to its own file, never to the parent it is taken as
+  // a child of while its links resolve.
+  std::string path = WpGetParentDocNameForChild(wp);
   if (parentDocName && *parentDocName) {
     WpSetDocAsChildObject(wp, childName);
     WpSetParentDocName(wp, parentDocName);
   }
   if ((code = WpLocalizeDocLinks(wp, info))) return code;
-  std::string path = WpGetParentDocNameForChild(wp);
   if (newPath && *newPath) {
     if (access(newPath, F_OK) != 0) {
       FILE* f = std::fopen(newPath, "w");

@@ -76,11 +76,14 @@ int WpChangeDocLinksInfo(WPX* wp, WpDocLinksInfo* info);
 int WpLocalizeDocLinks(WPX* wp, WpDocLinksInfo* info);
 // Turns the link holding the bead into a local inset of a new object.
 int WpLocalizeLink(WPX* wp, int bead, const char* name, bool keepFormat, const char* appText);
-// The records of a Dedir file's links, retargeted or localized in place (another
-// file has no links: none, or 0); read through a scratch instance.
-WpDocLinksInfo* WpDocLinksInfoOfFile(WPX* wp, const char* path);
-int WpChangeDocLinksOfFile(WPX* wp, const char* path, WpDocLinksInfo* info);
-int WpLocalizeDocLinksOfFile(WPX* wp, const char* path, WpDocLinksInfo* info, const char* out);
+// This module as the host's reader of Dedir files' links records: a Dedir file is
+// read into a scratch instance and answered through the links entries below.
+struct KvDocLinksService;
+const KvDocLinksService* WpDocLinksService();
+// Installs the module's host services where a host is there (done when the module
+// is loaded): the host's path merge, file recognition, program start and links
+// records for this module, and this module as the host's links reader.
+void WpServeDocLinks();
 
 // Writes the document to its file (the parent document name of the instance); 0
 // or the writer's code.

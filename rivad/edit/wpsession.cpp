@@ -25,6 +25,7 @@ struct WpSessionEntry {
 
 struct WpSessionTable {
   WpSessionEntry* buckets[1010];
+  char** dicts;  // the dictionary list last built, null-terminated
 };
 
 namespace {
@@ -140,6 +141,58 @@ void WpFreeNameList(WPX* wp, const char** names) {
   TaskFree(wp->task, names);
 }
 
+namespace {
+
+void freeDicts(WPX* wp, char** dicts) {
+  for (char** d = dicts; d && *d; ++d) TaskFree(wp->task, *d);
+  TaskFree(wp->task, dicts);
+}
+
+char* dictCopy(WPX* wp, const char* name) {
+  const size_t n = std::strlen(name);
+  char* copy = static_cast<char*>(TaskAlloc(wp->task, n + 1));
+  std::memcpy(copy, name, n + 1);
+  return copy;
+}
+
+// The list the session variables name: the custom dictionaries in order, then the
+// default and the skip dictionary, empty names left out.
+char** wpGetDicts(WPX* wp) {
+  KelData custom = WpGetSessionVar(wp, "CustomDicts@");
+  const int customCount = custom && KvIsArray(custom) ? KvArraySize(custom) : 0;
+  char** list = static_cast<char**>(TaskCalloc(wp->task, size_t(customCount + 3), sizeof(char*)));
+  int n = 0;
+  for (int i = 0; i < customCount; ++i)
+    if (KvIsString(KvArrayElement(custom, i)) && *KvStrPtrFromArray(custom, i))
+      list[n++] = dictCopy(wp, KvStrPtrFromArray(custom, i));
+  if (custom) WpFreeSessionVar(wp, custom);
+  for (const char* name : {"DefaultDict@", "SkipDict@"}) {
+    KelData v = WpGetSessionVar(wp, name);
+    if (v && KvIsString(v) && *KvStrPtrFromDataPtr(v)) list[n++] = dictCopy(wp, KvStrPtrFromDataPtr(v));
+    if (v) WpFreeSessionVar(wp, v);
+  }
+  return list;
+}
+
+}  // namespace
+
+const char* const* WpGetDicts(WPX* wp) {
+  WpSessionTable* t = table(wp);
+  KelData flag = WpGetSessionVar(wp, "NewDicts@");
+  const bool rebuild = !flag || !KvIsNumber(flag) || KvIntFromDataPtr(flag) != 0;
+  if (flag) WpFreeSessionVar(wp, flag);
+  if (rebuild) {
+    freeDicts(wp, t->dicts);
+    t->dicts = wpGetDicts(wp);
+    KelData zero = KvMakeIntData(0);
+    WpSetSessionVar(wp, "NewDicts@", zero);
+    KvFreeData(zero);
+  } else if (!t->dicts) {
+    t->dicts = static_cast<char**>(TaskCalloc(wp->task, 1, sizeof(char*)));
+  }
+  return t->dicts;
+}
+
 void WpDeleteAllSessionVars(WPX* wp) {
   if (!wp->sessionVars) return;
   for (WpSessionEntry*& b : wp->sessionVars->buckets)
@@ -147,6 +200,7 @@ void WpDeleteAllSessionVars(WPX* wp) {
       b = e->next;
       freeEntry(wp, e);
     }
+  freeDicts(wp, wp->sessionVars->dicts);
   TaskFree(wp->task, wp->sessionVars);
   wp->sessionVars = nullptr;
 }

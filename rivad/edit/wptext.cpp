@@ -9,6 +9,7 @@
 #include "wpbead.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wputils.h"
 #include "wpwords.h"
 
 namespace {
@@ -80,6 +81,6 @@ int WpGetDocLanguage(WPX* wp) {
 }
 
 void WpGetDictsAndLanguage(WPX* wp, const char*** dicts, int* language) {
-  if (dicts) *dicts = nullptr;
+  if (dicts) *dicts = const_cast<const char**>(WpGetDicts(wp));
   if (language) *language = WpGetDocLanguage(wp);
 }

@@ -12,5 +12,5 @@ int WpWordBoundaryBead(WPX* wp, int bead);
 // The document's language: its variable "Language@", else the profile's (5143),
 // else 1 (English).
 int WpGetDocLanguage(WPX* wp);
-// The dictionary list (none here: the patterns are chosen by language) and language.
+// The session's dictionary list (WpGetDicts) and the document's language.
 void WpGetDictsAndLanguage(WPX* wp, const char*** dicts, int* language);

@@ -68,6 +68,11 @@ const char** WpGetDocVarNames(WPX* wp, bool hideAssignments);
 void WpFreeNameList(WPX* wp, const char** names);
 // When the instance ends: every session variable and the table.
 void WpDeleteAllSessionVars(WPX* wp);
+// The dictionary list of the session (null-terminated, kept by the instance): built
+// again from "CustomDicts@", "DefaultDict@" and "SkipDict@" when "NewDicts@" is
+// missing or not 0 (which then becomes 0), else the list built last (an empty one
+// when none was).
+const char* const* WpGetDicts(WPX* wp);
 
 // ---------------------------------------------------------------------------
 // The structure check of a document just read: 0 when it was sound or every

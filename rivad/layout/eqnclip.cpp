@@ -85,9 +85,15 @@ int EqnPaste(WPX* wp, int clipboard, WpLoc loc) {
   if (file.path.empty()) return 0;
   if (KvSelectionInit() != 1 || KvClipboardToFile(WpSelectionWindow(wp), clipboard, KvXA_EQN_FILE, file.path.c_str()) != 0)
     return 0;
+  return EqnPasteFile(wp, file.path.c_str(), loc);
+}
+
+int EqnPasteFile(WPX* wp, const char* path, WpLoc loc) {
+  EdEquationBead* target = EqnBeadAt(wp, loc.bead);
+  if (!target) return 0;
   TempDoc src(wp->task);
   WpReadInfo info;
-  const int status = WpReadDocFile(file.path.c_str(), src.wp, &info);
+  const int status = WpReadDocFile(path, src.wp, &info);
   if (info.fileLocked) WpUnlockFile(src.wp, &info);
   if (status != 0) return 0;
   EdTransferPooledAttrsToWP(wp, src.wp);

@@ -33,6 +33,9 @@ EqnToken* EqnGetMatrixTokofCursor(WPX* wp);
 // document of the target "_KV_EQN_FILE".
 int EqnCopy(WPX* wp, int clipboard, const WpRange* range);
 int EqnPaste(WPX* wp, int clipboard, WpLoc loc);
+// Pastes the equation of an equations document file into the equation at loc; 1
+// when pasted, 0 when loc is in no equation or the file holds none.
+int EqnPasteFile(WPX* wp, const char* path, WpLoc loc);
 
 // The undo labels of typing and of pasting.
 extern const char* const kEqnTypingLabel;

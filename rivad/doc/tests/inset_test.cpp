@@ -22,6 +22,10 @@
 #include "httpserver.h"
 #include "kvdatafile.h"
 #include "kvlinks.h"
+#include "kvmodules.h"
+#include "kvregistry.h"
+#include "kvsched.h"
+#include "kvtasks.h"
 #include "kvtaskmem.h"
 #include "wpbead.h"
 #include "wpcompile.h"
@@ -684,3 +688,183 @@ TEST_F(InsetTest, APictureKeepsItsDisplaySettingsOnlyFromAPictureOfItsApplicatio
 }
 
 }  // namespace
+
+namespace {
+
+// The macro the host's "WP_RUN_MACRO$" tests start: it keeps the texts it got.
+std::vector<std::string> gStarted;
+int recordStart(uintptr_t args, const void*) {
+  gStarted.clear();
+  for (int i = 0; i < KvArraySize(args); ++i) gStarted.push_back(KvStrPtrFromArray(args, i));
+  KelRetData = KvMakeIntData(0);
+  return 0;
+}
+const char* const kStartMacros[] = {"TEST_START@"};
+const KelPackageMacro kStartNatives[] = {{"TEST_START@", recordStart, nullptr}};
+
+// The host's links records, answered for Dedir files by the module it loaded.
+class HostLinksTest : public InsetTest {
+protected:
+  void SetUp() override {
+    InsetTest::SetUp();
+    WpServeDocLinks();
+  }
+  void TearDown() override {
+    KvSetDocLinksService(nullptr);
+    InsetTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// The host's record forms: a Dedir file's links and the records of the documents
+// they link, retargeted in the file, or the file copied with its links made local;
+// other files hold none. The module's own listing asks the host for the nested one.
+TEST_F(HostLinksTest, TheHostReadsDedirFilesLinksThroughTheModule) {
+  dedirFile("inner.dd", "<text \"Inner\">\n<para \"Normal\">\n");
+  dedirFile("outer.dd", field("link \"inner.dd\""));
+  dedirFile("other.dd", "<text \"Other\">\n<para \"Normal\">\n");
+  spit(at("plain.txt"), "no links here\n");
+  const std::string outer = at("outer.dd");
+  WpDocLinksInfo* info = KvGetDocLinksInfo(outer.c_str());
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->linkCount, 1);
+  EXPECT_EQ(std::string(info->links[0].name), "inner.dd");
+  ASSERT_TRUE(info->links[0].nested) << "the linked Dedir file's own record";
+  EXPECT_EQ(info->links[0].nested->linkCount, 0);
+  EXPECT_EQ(KvTestDocLinksInfoForLinks(info), 1);
+  EXPECT_EQ(KvTestDocLinksInfoForLinks(info->links[0].nested), 0);
+  for (auto [file, has] : {std::pair{outer, 1}, {at("inner.dd"), 0}, {at("plain.txt"), 0}, {at("missing.dd"), 0}})
+    EXPECT_EQ(KvDocHasLinks(file.c_str()), has) << file;
+  EXPECT_EQ(KvGetDocLinksInfo(at("plain.txt").c_str()), nullptr);
+  // Retargeting writes the file.
+  WpCopyBounded(info->links[0].name, sizeof info->links[0].name, "other.dd");
+  ASSERT_EQ(KvChangeDocLinksInfo(outer.c_str(), info), 0);
+  KvFreeDocLinksRecord(info);
+  EXPECT_NE(slurp(outer).find("link \\\"other.dd\\\""), std::string::npos);
+  // Localized into a copy: the link is an object of the linked file's bytes there,
+  // and the file itself still links.
+  const std::string copy = at("copy.dd"), copy2 = at("copy2.dd");
+  ASSERT_EQ(KvLocalizeDocLinks(outer.c_str(), nullptr, copy.c_str(), nullptr), 0);
+  EXPECT_EQ(KvDocHasLinks(copy.c_str()), 0);
+  EXPECT_EQ(KvDocHasLinks(outer.c_str()), 1);
+  WpDocLinksInfo* local = KvGetDocLinksInfo(copy.c_str());
+  ASSERT_TRUE(local);
+  ASSERT_EQ(local->objectCount, 1);
+  EXPECT_EQ(std::string(local->objects[0].name), "object1");
+  KvFreeDocLinksRecord(local);
+  load(slurp(copy));
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  ASSERT_GT(o, 0);
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen), slurp(at("other.dd")));
+  // The form the other modules' links dialogs call localizes a Dedir file too, and
+  // copies any other file as it is.
+  ASSERT_EQ(KvLocalizeDocLinks(outer.c_str(), copy2.c_str(), 0), 0);
+  EXPECT_EQ(KvDocHasLinks(copy2.c_str()), 0);
+  ASSERT_EQ(KvLocalizeDocLinks(at("plain.txt").c_str(), copy2.c_str(), 0), 0);
+  EXPECT_EQ(slurp(copy2), "no links here\n");
+  // The document's own listing: the nested record comes through the host.
+  load(doc(field("link \"outer.dd\"") + kSection));
+  WpCompileAllFields(wp);
+  WpDocLinksInfo* top = WpNewDocLinksInfo();
+  ASSERT_EQ(WpGetDocLinksInfo(wp, top), 0);
+  ASSERT_EQ(top->linkCount, 1);
+  ASSERT_TRUE(top->links[0].nested);
+  EXPECT_EQ(std::string(top->links[0].nested->links[0].name), "other.dd");
+  WpFreeDocLinksInfo(top);
+  EXPECT_TRUE(tmpEmpty());
+}
+
+TEST(HostLinkPath, ANameIsTakenRelativeToTheDocumentHoldingIt) {
+  struct Case {
+    const char* parent;
+    const char* name;
+    const char* path;
+  };
+  for (const Case& c : {Case{"/docs/main.dd", "linked.dd", "/docs/linked.dd"},
+                        Case{"/docs/main.dd", "sub/linked.dd", "/docs/sub/linked.dd"},
+                        Case{"/docs/main.dd", "/abs/linked.dd", "/abs/linked.dd"},
+                        Case{"/docs/main.dd", "http://host/x.dd", "http://host/x.dd"},
+                        Case{"main.dd", "linked.dd", "./linked.dd"}, Case{nullptr, "linked.dd", "linked.dd"}}) {
+    char out[64];
+    ASSERT_EQ(AFGetLinkPath(c.parent, c.name, out, sizeof out), 0) << c.name;
+    EXPECT_EQ(std::string(out), c.path);
+  }
+  char tiny[8];
+  EXPECT_EQ(AFGetLinkPath("/docs/main.dd", "linked.dd", tiny, sizeof tiny), -1);
+  EXPECT_EQ(AFGetLinkPath("/docs/main.dd", "", tiny, sizeof tiny), -1);
+}
+
+// The stand-in host's own macros, reached through the registry as the module's
+// fields reach them: the application table both ways, the fetch of a web address,
+// and the start of a macro whose command quotes every name.
+TEST_F(HostLinksTest, TheHostsMacrosServeTheInsetCode) {
+  WpFieldMacroHook = nullptr;
+  WpServeDocLinks();
+  for (int type = 1; type <= 11; ++type) {
+    const std::string name = WpAppNameFromType(wp, type);
+    ASSERT_FALSE(name.empty()) << type;
+    EXPECT_EQ(WpAppTypeFromName(wp, name.c_str()), type) << name;
+    EXPECT_EQ(WpAppIdToAppType(WpAppTypeToAppId(type)), type);
+    EXPECT_EQ(WpAppTypeFromDocType(wp, WpNativeDocTypeFromAppType(wp, type)), type);
+  }
+  EXPECT_EQ(WpAppTypeFromName(wp, "ss"), 3);
+  EXPECT_EQ(WpAppTypeFromDocType(wp, 84), 2) << "a JPEG picture opens in the graphics program";
+  EXPECT_EQ(WpAppNameFromType(wp, 42), "");
+  EXPECT_EQ(WpAppTypeToAppId(42), 0);
+
+  fs::create_directory(at("site"));
+  spit(at("site/page.txt"), "served bytes\n");
+  HttpServer server(at("site"));
+  const std::string url = server.url("page.txt"), local = at("fetched.txt");
+  ASSERT_EQ(WpFetchURL(wp, url.c_str(), local.c_str()), 0);
+  EXPECT_EQ(slurp(local), "served bytes\n");
+  server.stop();
+  const std::string gone = at("gone.txt");
+  EXPECT_NE(WpFetchURL(wp, url.c_str(), gone.c_str()), 0);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(tmpEmpty());
+
+  static bool installed = false;
+  if (!installed) {
+    KelModulePackage p{"teststart", kStartMacros, 1};
+    p.natives = kStartNatives;
+    p.nativeCount = 1;
+    KelInstallModule(1, &p);
+    installed = true;
+  }
+  KvTask host;
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  const std::string command = "TEST_START@ " + WpQuoteFieldArg("we\"ird name.dd") + ' ' +
+                              WpQuoteFieldArg("C:\\path") + " plain";
+  EXPECT_EQ(WpRunMacroTask(wp, command.c_str(), true), 0);
+  EXPECT_EQ(gStarted, (std::vector<std::string>{"we\"ird name.dd", "C:\\path", "plain"}));
+  gStarted.clear();
+  EXPECT_GT(WpRunMacroTask(wp, ("\"TEST_START@\" " + WpQuoteFieldArg("a b")).c_str(), false), 0);
+  EXPECT_EQ(gStarted, (std::vector<std::string>{"a b"}));
+  EXPECT_EQ(WpRunMacroTask(wp, "NO_SUCH_MACRO@ x", true), KEL_NO_SUCH_FUNCTION);
+  EXPECT_EQ(WpRunMacroTask(wp, "NO_SUCH_MACRO@ x", false), -1);
+}
+
+// An embedded Dedir document's links are made local in the file the object was
+// written to, resolved against the parent document, which stays as it was.
+TEST_F(HostLinksTest, AnEmbeddedDocumentsLinksAreMadeLocalInItsOwnFile) {
+  dedirFile("inner.dd", "<text \"Inner\">\n<para \"Normal\">\n");
+  const std::string embedded = doc(field("link \"inner.dd\"") + kSection);
+  spit(gDocPath, "the parent's own bytes\n");
+  load(doc(field("local_inset \"object1\"") + kSection));
+  WpCompileAllFields(wp);
+  WpCreateNewObjectBead(wp, "object1", 200, 1, int(embedded.size()), embedded.c_str());
+  WpSetDocAsChildObject(wp, "main");
+  WpSetParentDocName(wp, gDocPath.c_str());
+  ASSERT_EQ(WpLocalizeDocLinks(wp, nullptr), 0);
+  EXPECT_EQ(slurp(gDocPath), "the parent's own bytes\n");
+  const int o = WpObjectBeadFromWideName(wp, "object1");
+  ASSERT_GT(o, 0);
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  const std::string data(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen);
+  EXPECT_EQ(data.find("link \\\"inner.dd\\\""), std::string::npos) << data;
+  EXPECT_NE(data.find("local_inset"), std::string::npos) << data;
+  EXPECT_TRUE(tmpEmpty());
+}

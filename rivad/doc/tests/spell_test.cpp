@@ -11,6 +11,8 @@
 #include "wpcopy.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wptext.h"
+#include "wputils.h"
 #include "wpwords.h"
 
 namespace {
@@ -29,12 +31,12 @@ protected:
   }
   WpRange flow() { return {{wp->flowStart + 1, 0}, {wp->flowEnd - 1, 0}}; }
   // Every misspelling of the range in turn.
-  std::vector<std::string> misspelled(WpRange range) {
+  std::vector<std::string> misspelled(WpRange range, int mask = 0) {
     std::vector<std::string> out;
     for (int k = 0; k < 100000; ++k) {
       int errors = 0;
       WpLoc next{};
-      if (SpCheckRange(wp, range, nullptr, 1, 0, &errors, &next) != 0 || errors == 0) break;
+      if (SpCheckRange(wp, range, nullptr, 1, mask, &errors, &next) != 0 || errors == 0) break;
       out.push_back(edGetRawText(wp, {wp->selStart, wp->selEnd}, true, false));
       if (!next.bead) break;
       range.start = next;
@@ -75,6 +77,90 @@ TEST_F(Spell, RangeEdgesAndUncheckedParagraphs) {
   p->attrs->para.paraMask |= WP_PM_NOSPELL;
   edReplaceBead(wp, badPara, p);
   EXPECT_EQ(misspelled(flow()), (std::vector<std::string>{"Thiss", "wrongg"}));
+}
+
+// Words inside date, time, number, footnote and footnote-body fields count only
+// when the error mask asks for their kind; other fields' words always count.
+TEST_F(Spell, TheErrorMaskChoosesTheFieldsWhoseWordsCount) {
+  struct Case {
+    int type, bit;
+  };
+  for (const Case& c : {Case{1, 8}, Case{2, 9}, Case{3, 16}, Case{4, 16}, Case{5, 16}, Case{9, -1}}) {
+    SCOPED_TRACE(c.type);
+    TearDown();
+    SetUp();
+    insert(wp->flowStart + 1, {text("Fine "), fieldWith(c.type, {"kind"}), bead(ED_FIELD_SPLIT), text("Decembr"),
+                               bead(ED_FIELD_END), text(" wrongg"), bead(ED_PARAGRAPH)});
+    const std::vector<std::string> both{"Decembr", "wrongg"};
+    EXPECT_EQ(misspelled(flow()), c.bit < 0 ? both : std::vector<std::string>{"wrongg"});
+    if (c.bit >= 0) {
+      EXPECT_EQ(misspelled(flow(), 1 << c.bit), both);
+    }
+  }
+}
+
+// The dictionary list follows the session's variables only when "NewDicts@" asks
+// for it again; otherwise the list built last stays.
+TEST_F(Spell, TheDictionaryListIsKeptUntilItIsAskedForAgain) {
+  auto list = [&] {
+    const char** dicts = nullptr;
+    int language = 0;
+    WpGetDictsAndLanguage(wp, &dicts, &language);
+    std::vector<std::string> out;
+    for (const char** d = dicts; d && *d; ++d) out.push_back(*d);
+    return out;
+  };
+  auto set = [&](const char* name, KelData value) {
+    WpSetSessionVar(wp, name, value);
+    KvFreeData(value);
+  };
+  KelData custom = KvAddStrToArray(KvAddStrToArray(KvAddStrToArray(KvMakeArray(0), 0, "medical"), 1, ""), 2, "law");
+  set("CustomDicts@", custom);
+  set("DefaultDict@", KvMakeStrData(-1, "american"));
+  set("SkipDict@", KvMakeStrData(-1, ""));
+  EXPECT_EQ(list(), (std::vector<std::string>{"medical", "law", "american"})) << "no NewDicts@: built";
+  KelData flag = WpGetSessionVar(wp, "NewDicts@");
+  ASSERT_TRUE(flag && KvIsNumber(flag));
+  EXPECT_EQ(KvIntFromDataPtr(flag), 0);
+  WpFreeSessionVar(wp, flag);
+  set("SkipDict@", KvMakeStrData(-1, "names"));
+  EXPECT_EQ(list(), (std::vector<std::string>{"medical", "law", "american"})) << "NewDicts@ 0: kept";
+  set("NewDicts@", KvMakeIntData(1));
+  EXPECT_EQ(list(), (std::vector<std::string>{"medical", "law", "american", "names"}));
+  WpDeleteAllSessionVars(wp);
+  set("NewDicts@", KvMakeIntData(0));
+  EXPECT_EQ(list(), std::vector<std::string>{}) << "nothing built yet: an empty list";
+}
+
+// The simple check takes the run of text beads from the range's first one: right
+// text answers 1, a misspelling 0 with its word selected; a run ends at any other
+// bead. Plain stepping goes offset by offset and off both ends to bead 0.
+TEST_F(Spell, TheSimpleCheckAndPlainStepping) {
+  const int first = wp->flowStart + 1;
+  insert(first, {bead(ED_PARAGRAPH), text("Good "), text("wordz here"), bead(ED_PARAGRAPH), text("Nicee")});
+  EXPECT_EQ(SpCheckSimple(wp, {{first, 0}, {first + 4, 0}}), 0);
+  EXPECT_EQ(edGetRawText(wp, {wp->selStart, wp->selEnd}, true, false), "wordz");
+  wp->selStart = wp->selEnd = {first, 0};
+  EXPECT_EQ(SpCheckSimple(wp, {{first, 0}, {first + 1, 0}}), 1) << "the run stops at the range's end bead";
+  EXPECT_EQ(SpCheckSimple(wp, {{first + 3, 0}, {first + 4, 0}}), 0) << "from the first text bead on";
+  EXPECT_EQ(edGetRawText(wp, {wp->selStart, wp->selEnd}, true, false), "Nicee");
+
+  WpLoc loc{first + 1, 3};
+  WpNextLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, first + 1);
+  EXPECT_EQ(loc.offset, 4);
+  WpNextLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, first + 2);
+  EXPECT_EQ(loc.offset, 0);
+  WpPrevLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, first + 1);
+  EXPECT_EQ(loc.offset, 4);
+  loc = {wp->numBeads - 1, 0};
+  WpNextLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, 0);
+  loc = {1, 0};
+  WpPrevLoc(wp, &loc);
+  EXPECT_EQ(loc.bead, 0);
 }
 
 }  // namespace

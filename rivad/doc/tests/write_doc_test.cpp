@@ -681,7 +681,7 @@ namespace {
 // Before it writes, a save deletes footnote bodies and header or footer flows
 // that nothing names, and leaves out the embedded documents that nothing names;
 // whatever is named anywhere (a field's saved value, the clipboard, a slot whose
-// mode is None, an object that allows it) stays.
+// mode is None, an object that allows it) stays, unless only lost material names it.
 TEST_F(SaveFile, SavesDropLostMaterialAndLeaveOutUnreferencedObjects) {
   auto ref = [&](const char* name) {
     EdFieldStartBead* f = field(4);
@@ -720,7 +720,10 @@ TEST_F(SaveFile, SavesDropLostMaterialAndLeaveOutUnreferencedObjects) {
     after = insert(after, {s, text(body), bead(ED_PARAGRAPH), bead(cls + 1)});
   };
   flow(ED_FOOTNOTE_START, "fn1", "kept note");
-  flow(ED_FOOTNOTE_START, "fn2", "lost note");
+  // The only reference to "fn4" stands in the lost "fn2": both go.
+  after = insert(after, {named<EdNamedStartBead>(ED_FOOTNOTE_START, "fn2"), text("lost note"), ref("fn4"),
+                         bead(ED_FIELD_END), bead(ED_PARAGRAPH), bead(ED_FOOTNOTE_END)});
+  flow(ED_FOOTNOTE_START, "fn4", "chained note");
   flow(ED_FOOTNOTE_START, "fn3", "clipped note");
   flow(ED_HDRFTR_START, "_KV_HF_1", "kept head");
   flow(ED_HDRFTR_START, "_KV_HF_2", "named foot");
@@ -747,12 +750,13 @@ TEST_F(SaveFile, SavesDropLostMaterialAndLeaveOutUnreferencedObjects) {
   for (const char* kept : {"kept note", "clipped note", "kept head", "named foot", "<object \"Shown\"",
                            "<object \"Inset\"", "<object \"InValue\"", "<object \"Free\"", "<graphics \"G1\""})
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;
-  for (const char* left : {"lost note", "lost head", "\"Orphan\"", "\"G2\""})
+  for (const char* left : {"lost note", "chained note", "lost head", "\"Orphan\"", "\"G2\""})
     EXPECT_EQ(saved.find(left), std::string::npos) << left;
   EXPECT_EQ(structureProblems(), "");
   // The lost flows are gone from the document; the objects left out stay, their
   // marks cleared by the write.
   EXPECT_EQ(EdFindFootnoteByName(wp, "fn2"), 0);
+  EXPECT_EQ(EdFindFootnoteByName(wp, "fn4"), 0);
   EXPECT_EQ(WpFindHdrFtrByName(wp, "_KV_HF_3"), 0);
   EXPECT_NE(EdFindFootnoteByName(wp, "fn3"), 0);
   int orphan = WpObjectBeadFromMbName(wp, "Orphan");

@@ -10,6 +10,7 @@
 
 #include "eqnfixture.h"
 #include "kvselection.h"
+#include "wpclip.h"
 #include "wpundo.h"
 #include "xclip.h"
 #include "xserver.h"
@@ -103,4 +104,30 @@ TEST_F(EqnClip, CopyThenPasteIntoAnotherEquation) {
   EXPECT_EQ(EqnPaste(wp, 1, {eb + 1, 0}), 0);
   const WpRange across{{eb, 1}, {eb + 1, 0}};
   EXPECT_EQ(EqnCopy(wp, 1, &across), 0);
+}
+
+// An equation editor takes an equations document another program delivers into
+// the equation at the cursor, and nothing of any other kind.
+TEST_F(EqnClip, AnEquationEditorPastesDeliveredEquationsOnly) {
+  emptyEquation();
+  wp->name = docPath.c_str();
+  EqnInsertText(wp, "x+y");
+  const WpRange all{{eb, 1}, {eb, 4}};
+  ASSERT_GT(EqnCopy(wp, 1, &all), 0);
+  KvXferRequest request{};
+  request.target = KvXA_EQN_FILE;
+  request.file.data = xclipOut({"-o", "-selection", "clipboard", "-t", "_KV_EQN_FILE"}, dir);
+  readEquation("<eqn_begin>\n<tmpl symbol \"ab\" >\n<eqn_end>\n");
+  wp->name = docPath.c_str();
+  wp->eqnMode = true;
+  KvXferRequest text{};
+  text.target = KvXA_STRING;
+  text.file.data = "plain words";
+  wp->selStart = wp->selEnd = {eb, 2};
+  WpXferIn(wp, &text);
+  EXPECT_EQ(shape(), "(ab)");
+  WpXferIn(wp, &request);
+  EXPECT_EQ(shape(), "(ax+yb)");
+  EXPECT_EQ(leftovers(dir), 0);
+  wp->eqnMode = false;
 }

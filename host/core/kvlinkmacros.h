@@ -1,0 +1,32 @@
+// The host's macros that the Dedir module's insets and links call by name: the
+// fetch of a web address into a local file, the application table (names, ids and
+// the application of a document type) and the start of a macro from a command text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kvvalue.h"
+
+// "WWW_FETCH_URL@" (URL, local path, …): the address fetched into the path; a failed
+// fetch raises its system error with the URL and leaves no file behind.
+KelData KvWwwFetchUrl(KelData args);
+// "KV_APP_NAME_FROM_TYPE$" (type) → name, or null for an unknown type;
+// "KV_APP_TYPE_FROM_NAME$" (name, any case) → type, 0 for none;
+// "KV_APP_ID_FROM_TYPE$" (type) → the application's id, 0 for none;
+// "KV_APP_TYPE_FROM_ID$" (id) → type, 0 for none;
+// "KV_APP_TYPE_FROM_DOC_TYPE@" (document type) → the type of the application whose
+// native document it is, 0 for none.
+KelData KvAppNameFromType(KelData args);
+KelData KvAppTypeFromName(KelData args);
+KelData KvAppIdFromType(KelData args);
+KelData KvAppTypeFromId(KelData args);
+KelData KvAppTypeFromDocType(KelData args);
+// "WP_RUN_MACRO$" (command, wait): the command split as a field method is (blanks
+// between arguments, double quotes around one with backslash escapes for a quote
+// or a backslash), its first word the macro and the others its text arguments,
+// started as a macro task. With wait the task's status; without, a task number
+// (from 1), or -1 when the macro cannot start.
+KelData KvWpRunMacro(KelData args);
+// The words of a command text as "WP_RUN_MACRO$" splits it.
+std::vector<std::string> KvSplitMacroCommand(const char* command);
