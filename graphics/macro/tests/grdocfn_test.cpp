@@ -198,14 +198,20 @@ TEST_F(DocFunctions, RenameTakesTheFilesAccessAndKeepsTheOldNameOnFailure) {
   EXPECT_NE(run(grRename, args({longPath})), "");
   EXPECT_STREQ(ge->fileRec.path, a.c_str());
   // Writable asked of a file that can only be read: permission denied, old name kept.
-  if (geteuid() != 0) {
-    const std::string locked = file("locked.kg");
-    chmod(locked.c_str(), 0444);
+  // (A process of the superuser writes any file: an immutable one stands in there.)
+  const std::string locked = file("locked.kg");
+  chmod(locked.c_str(), 0444);
+  const bool immutable = geteuid() == 0;
+  if (immutable) CommandOutput("chattr +i '" + locked + "' 2>&1");
+  if (access(locked.c_str(), W_OK) != 0) {
     const std::string error = run(grRename, args({locked, 1, Arg(), Arg(), Arg(), 0}));
     errno = EACCES;
     EXPECT_EQ(error, message(ErrnoErr(), locked));
     EXPECT_STREQ(ge->fileRec.path, a.c_str());
+  } else {
+    ADD_FAILURE() << "no file that cannot be written could be made";
   }
+  if (immutable) CommandOutput("chattr -i '" + locked + "' 2>&1");
   KelData str;
   run(grDocStr, args({}), &str);
   EXPECT_STREQ(KvStrPtrFromArray(str, 0), a.c_str());
