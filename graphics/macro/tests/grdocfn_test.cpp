@@ -290,6 +290,18 @@ TEST_F(DocFunctions, PrintedPagesAreCountedByGhostscript) {
   EXPECT_NE(run(grPrint, args({out, std::string(1100, 'n'), 0, "", 1, 0, 1, 0, 0, Arg(), 0})), "");
 }
 
+TEST_F(DocFunctions, FillNamesPastTheirBufferAreRefused) {
+  GeNamedFill* f = geGrowTable(ge, ge->fills, ge->fillCount);
+  ASSERT_NE(f, nullptr);
+  *f = GeNamedFill{};
+  f->name = static_cast<char*>(gloc(ge, 8));
+  std::strcpy(f->name, "Stripes");
+  EXPECT_NE(run(grRenameFill, args({0, std::string(1024, 'f')})), "");
+  EXPECT_STREQ(ge->fills[0].name, "Stripes");
+  EXPECT_EQ(run(grRenameFill, args({0, std::string(1023, 'f')})), "");
+  EXPECT_EQ(std::strlen(ge->fills[0].name), 1023u);
+}
+
 // ---- print set-up ---------------------------------------------------------------
 
 TEST_F(DocFunctions, PrintInfoElementsAreReadAndChecked) {
