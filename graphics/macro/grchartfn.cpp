@@ -442,57 +442,46 @@ char* chartAxis(GE* ge, KelData args, int missing, Chart** c, int* kind, int* ax
   return nullptr;
 }
 
+using AxisReader = int (*)(GE*, Chart*, int, int, KelData);
+using AxisWriter = void (*)(GE*, Chart*, int, int, KelData*);
+
+// An axis's array read into it (a refused one answers 23592 when `refusal`), or made
+// from it.
+char* setAxisPart(GE* ge, KelData args, int missing, AxisReader read, bool refusal) {
+  Chart* c;
+  int kind, axis;
+  if (char* e = chartAxis(ge, args, missing, &c, &kind, &axis)) return e;
+  if (read(ge, c, kind, axis, element(args, 2)) != 0 && refusal) return grMessageString(ge, 23592);
+  changed(ge, kPokeChartType);
+  return nullptr;
+}
+char* getAxisPart(GE* ge, KelData args, AxisWriter write, KelData* result) {
+  Chart* c;
+  int kind, axis;
+  if (char* e = chartAxis(ge, args, 23591, &c, &kind, &axis)) return e;
+  write(ge, c, kind, axis, result);
+  return nullptr;
+}
+
 }  // namespace
 
 char* grChartSetAxis(GE* ge, KelData args, KelData*) {
-  Chart* c;
-  int kind, axis;
-  if (char* e = chartAxis(ge, args, 23593, &c, &kind, &axis)) return e;
-  if (extractAxisInfoFromKEL(ge, c, kind, axis, element(args, 2)) != 0) return grMessageString(ge, 23592);
-  changed(ge, kPokeChartType);
-  return nullptr;
+  return setAxisPart(ge, args, 23593, extractAxisInfoFromKEL, true);
 }
-
 char* grChartGetAxis(GE* ge, KelData args, KelData* result) {
-  Chart* c;
-  int kind, axis;
-  if (char* e = chartAxis(ge, args, 23591, &c, &kind, &axis)) return e;
-  createAxisInfoForKEL(ge, c, kind, axis, result);
-  return nullptr;
+  return getAxisPart(ge, args, createAxisInfoForKEL, result);
 }
-
 char* grChartSetAxisLine(GE* ge, KelData args, KelData*) {
-  Chart* c;
-  int kind, axis;
-  if (char* e = chartAxis(ge, args, 23591, &c, &kind, &axis)) return e;
-  extractAxisLineFromKEL(ge, c, kind, axis, element(args, 2));
-  changed(ge, kPokeChartType);
-  return nullptr;
+  return setAxisPart(ge, args, 23591, extractAxisLineFromKEL, false);
 }
-
 char* grChartGetAxisLine(GE* ge, KelData args, KelData* result) {
-  Chart* c;
-  int kind, axis;
-  if (char* e = chartAxis(ge, args, 23591, &c, &kind, &axis)) return e;
-  createAxisLineForKEL(ge, c, kind, axis, result);
-  return nullptr;
+  return getAxisPart(ge, args, createAxisLineForKEL, result);
 }
-
 char* grChartSetAxisLabels(GE* ge, KelData args, KelData*) {
-  Chart* c;
-  int kind, axis;
-  if (char* e = chartAxis(ge, args, 23591, &c, &kind, &axis)) return e;
-  extractAxisLabelsFromKEL(ge, c, kind, axis, element(args, 2));
-  changed(ge, kPokeChartType);
-  return nullptr;
+  return setAxisPart(ge, args, 23591, extractAxisLabelsFromKEL, false);
 }
-
 char* grChartGetAxisLabels(GE* ge, KelData args, KelData* result) {
-  Chart* c;
-  int kind, axis;
-  if (char* e = chartAxis(ge, args, 23591, &c, &kind, &axis)) return e;
-  createAxisLabelsForKEL(ge, c, kind, axis, result);
-  return nullptr;
+  return getAxisPart(ge, args, createAxisLabelsForKEL, result);
 }
 
 // ---- legend and data link -----------------------------------------------------
@@ -1064,11 +1053,13 @@ char* grChartSetFormat(GE* ge, KelData args, KelData*) {
   if (extractChartPartFromKEL(ge, c, element(args, 1), &part, &sub) != 0) return grMessageString(ge, 23590);
   ThingAttr r{};
   if (KvIsArray(element(args, 2))) extractAttributeFromKELArray(ge, &r, element(args, 2));
+  // The drawing on the page is the chart's current one: a drawing left over from a
+  // build that could not be placed goes.
   int page;
   thing* drawing = chartThing(ge, index, &page);
-  if (c->groupThing != drawing) {
-    if (c->groupThing && c->groupThing != c->oldGroupThing) disposeThing(ge, c->groupThing, 1);
-    c->groupThing = drawing;
+  if (c->groupThing && c->groupThing != drawing) {
+    disposeThing(ge, c->groupThing, 1);
+    c->groupThing = nullptr;
   }
   if (taIsSet(r, TA_SIZE)) {
     // A point size brings the line measures that follow from it.

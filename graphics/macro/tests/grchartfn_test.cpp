@@ -12,6 +12,7 @@
 #include "gedoc.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "grargs.h"
 #include "grmacro.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
@@ -39,38 +40,10 @@ class ChartFunctions : public ::testing::Test {
     return v;
   }
   // An argument array: texts, integers, numbers and arrays (taken over).
-  struct Arg {
-    enum { Null, Text, Int, Real, Value } kind;
-    std::string text;
-    double number = 0;
-    KelData value = 0;
-    Arg() : kind(Null) {}
-    Arg(const char* s) : kind(Text), text(s) {}
-    Arg(int i) : kind(Int), number(i) {}
-    Arg(double d) : kind(Real), number(d) {}
-    static Arg of(KelData v) {
-      Arg a;
-      a.kind = Value, a.value = v;
-      return a;
-    }
-  };
-  KelData args(std::vector<Arg> items) {
-    KelData a = KvMakeArray(int(items.size()));
-    for (size_t i = 0; i < items.size(); i++) {
-      const Arg& x = items[i];
-      const int k = int(i);
-      if (x.kind == Arg::Text) a = KvAddStrToArray(a, k, x.text.c_str());
-      else if (x.kind == Arg::Int) a = KvAddIntToArray(a, k, int(x.number));
-      else if (x.kind == Arg::Real) a = KvAddFloatToArray(a, k, x.number);
-      else if (x.kind == Arg::Value) a = KvAddDataToArray(a, k, x.value);
-    }
-    return keep(a);
-  }
-  KelData list(std::vector<Arg> items) {
-    KelData a = args(std::move(items));
-    values.pop_back();
-    return a;
-  }
+  using Arg = MacroArg;
+  KelData args(std::vector<Arg> items) { return keep(makeArgs(items)); }
+  // An array for another array to take over.
+  KelData list(std::vector<Arg> items) { return makeArgs(items); }
   // Runs a function: its error text ("" for none) and its result.
   std::string run(GrMacroFn fn, KelData in, KelData* out = nullptr) {
     KelData result = KV_NULL;
@@ -345,6 +318,24 @@ TEST_F(ChartFunctions, DrawnChartIsOnThePageAndSelected) {
   KelData current;
   run(grChartGetCurrent, args({}), &current);
   EXPECT_EQ(texts(current), (std::vector<std::string>{"Sales"}));
+  // Part formats read back are taken again; an unknown part is refused.
+  KelData format;
+  ASSERT_EQ(run(grChartGetFormat, args({"Sales", "title"}), &format), "");
+  ASSERT_TRUE(KvIsArray(format));
+  EXPECT_EQ(run(grChartSetFormat, args({"Sales", "title", Arg::of(KvCopyData(format)), 1})), "");
+  EXPECT_EQ(run(grChartSetFormat, args({"Sales", "no such part", Arg::of(KvCopyData(format))})), message(23590));
+  EXPECT_EQ(run(grChartGetFormat, args({"Sales", "line, axis x4"})), message(23590));
+  // A 3-D switch is kept for the next draw, which then copies no part formats.
+  KelData view = list({1, 20, 30, 100, 0, 1});
+  EXPECT_EQ(run(grChartSet3D, args({"Sales", Arg::of(view)})), "");
+  EXPECT_TRUE(chart().threeDSwitched);
+  KelData got3d;
+  run(grChartGet3D, args({"Sales"}), &got3d);
+  EXPECT_EQ(KvIntFromArray(got3d, 0), -1);
+  EXPECT_EQ(KvIntFromArray(got3d, 2), 30);
+  EXPECT_EQ(KvIntFromArray(got3d, 5), -1);
+  ASSERT_EQ(run(grChartDraw, args({"Sales"})), "");
+  EXPECT_FALSE(chart().threeDSwitched);
   // A frame with no room for the plot is refused and the chart stays as drawn.
   chart().margin[0] = 100000;
   EXPECT_EQ(run(grChartDraw, args({"Sales"})), message(23595));

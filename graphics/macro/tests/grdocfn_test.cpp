@@ -24,6 +24,7 @@
 #include "gedoc.h"
 #include "gelayers.h"
 #include "geshell.h"
+#include "grargs.h"
 #include "grmacro.h"
 #include "kvgrdevice.h"
 #include "kvtaskmem.h"
@@ -55,34 +56,8 @@ class DocFunctions : public ::testing::Test {
     values.push_back(v);
     return v;
   }
-  struct Arg {
-    enum { Null, Text, Int, Real, Value } kind;
-    std::string text;
-    double number = 0;
-    KelData value = 0;
-    Arg() : kind(Null) {}
-    Arg(const char* s) : kind(Text), text(s) {}
-    Arg(const std::string& s) : kind(Text), text(s) {}
-    Arg(int i) : kind(Int), number(i) {}
-    Arg(double d) : kind(Real), number(d) {}
-    static Arg of(KelData v) {
-      Arg a;
-      a.kind = Value, a.value = v;
-      return a;
-    }
-  };
-  KelData make(std::vector<Arg> items) {
-    KelData a = KvMakeArray(int(items.size()));
-    for (size_t i = 0; i < items.size(); i++) {
-      const Arg& x = items[i];
-      const int k = int(i);
-      if (x.kind == Arg::Text) a = KvAddStrToArray(a, k, x.text.c_str());
-      else if (x.kind == Arg::Int) a = KvAddIntToArray(a, k, int(x.number));
-      else if (x.kind == Arg::Real) a = KvAddFloatToArray(a, k, x.number);
-      else if (x.kind == Arg::Value) a = KvAddDataToArray(a, k, x.value);
-    }
-    return a;
-  }
+  using Arg = MacroArg;
+  KelData make(std::vector<Arg> items) { return makeArgs(items); }
   KelData args(std::vector<Arg> items) { return keep(make(std::move(items))); }
   std::string run(GrMacroFn fn, KelData in, KelData* out = nullptr) {
     KelData result = KV_NULL;
