@@ -80,6 +80,7 @@ struct ChartAxis {
   ThingAttr titleAttr;      // the axis title
   ThingAttr tickLabelAttr;  // tick labels
   char* title;
+  int32_t labelAngle;  // of the tick labels, in ten-thousandths of a degree
 };
 
 constexpr int kChartValueSlots = 5;
@@ -216,6 +217,11 @@ struct Chart {
   unsigned minorDepthGridShown : 1;
   unsigned needsRebuild : 1;
   unsigned isNew : 1;
+  // Set by macros: the sheet ranges are not used; a 3-D switch since the last build; a
+  // chart dropped when its build fails.
+  unsigned noRanges : 1;
+  unsigned threeDSwitched : 1;
+  unsigned discardOnFailedBuild : 1;
   ThingAttr majorHorzGridAttr, minorHorzGridAttr, majorVertGridAttr, minorVertGridAttr, majorDepthGridAttr,
       minorDepthGridAttr;
   int32_t defaultLabelWidth;

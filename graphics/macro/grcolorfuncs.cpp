@@ -292,8 +292,10 @@ char* grRenameFill(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
   const KelData name = arg(args, 1);
   if (!KvIsString(name)) return nullptr;
-  // Names are held to the dialog's buffer of 1024 characters.
-  const std::string text = std::string(KvStrPtrFromDataPtr(name)).substr(0, 1023);
+  // Names go through the dialog's buffer of 1024 characters: a longer one is refused
+  // and the fill keeps its name.
+  const std::string text = KvStrPtrFromDataPtr(name);
+  if (text.size() >= 1024) return grErrorString(ge, 10315, text.substr(0, 1023).c_str());
   rename_fill(ge, intArg(args, 0, -1), text.c_str());
   return nullptr;
 }

@@ -31,6 +31,7 @@
 #include "grgfx.h"
 #include "geview.h"
 #include "grmacro.h"
+#include "pxstate.h"
 #include "gexfer.h"
 
 namespace {
@@ -51,7 +52,9 @@ char* pathError(GE* ge, int code) {
 }  // namespace
 
 char* grGetModified(GE* ge, KelData, KelData* result) {
-  const bool modified = ge->fileRec.modFlags & kGeModified;
+  const bool image = (ge->modeFlags & kGeModePixels) && ge->pxState &&
+                     pxGetModified(ge, static_cast<PixedState*>(ge->pxState));
+  const bool modified = image || (ge->fileRec.modFlags & kGeModified);
   *result = KvAddIntToArray(KvMakeArray(1), 0, modified ? -1 : 0);
   return nullptr;
 }

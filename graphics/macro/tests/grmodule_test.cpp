@@ -241,6 +241,36 @@ TEST_F(GraphicsModule, NamesOfMacrosNotBuiltAreUnknown) {
   EXPECT_EQ(packages, 8);
 }
 
+// The built-in of the loaded module reaches the chart and page set-up functions by code.
+TEST_F(GraphicsModule, TheBuiltInMakesChartsAndPageSetUps) {
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  ASSERT_TRUE(KvIsInt(h));
+  auto builtin = reinterpret_cast<int (*)(KelData)>(entry("KelbGraphicFuncs"));
+  ASSERT_NE(builtin, nullptr);
+  auto run = [&](int code, KelData args) {
+    KelData a = arr({KvMakeIntData(code), h, args});
+    EXPECT_EQ(builtin(a), 0) << code;
+    KvFreeData(a);
+    const KelData out = KelRetData;
+    KelRetData = KV_NULL;
+    return out;
+  };
+  KvFreeData(run(7109, arr({str("Sales")})));
+  KelData names = run(7105, KV_NULL);
+  ASSERT_TRUE(KvIsArray(names));
+  ASSERT_EQ(KvArraySize(names), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(names, 0), "Sales");
+  KvFreeData(names);
+  KelData info = KvMakeArray(16);
+  info = KvAddFloatToArray(info, 2, 1.25);
+  KvFreeData(run(7140, arr({KvMakeIntData(0), KvMakeIntData(1), info})));
+  KelData back = run(7141, KV_NULL);
+  ASSERT_TRUE(KvIsArray(back));
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(back, 2), 1.25);
+  KvFreeData(back);
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
 struct Outcome {
   int status;
   std::string out, err;
