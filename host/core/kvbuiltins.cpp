@@ -11,6 +11,7 @@
 #include "kelbdata.h"
 #include "kelbdebug.h"
 #include "kvhostsvc.h"
+#include "kvrunprog.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr KelBuiltin kBuiltins[] = {
     {"KelbWriteAppFile", KelbWriteAppFile},
     {"KelbWriteDataFile", KelbWriteDataFile},
     {"KvfReadKelFile", KvfReadKelFile},
+    {"RUN_PROGRAM@", KelbRunProgram},
 };
 
 bool NameLess(const KelBuiltin& b, std::string_view name) { return std::string_view(b.name) < name; }
