@@ -181,11 +181,11 @@ GrAcceptance acceptBullet(GE* ge, KelData values) {
   const double code = number(values, 4, 183);
   if (!(code >= 32 && code <= 255) || (code >= 128 && code <= 159) || code != std::floor(code))
     return refuse("Not a valid bullet character.", values);
-  // The paragraph record: BULLET, BULLET_SCALE (a factor), BULLET_COLOR, BULLET_FACE
+  // The paragraph record: BULLET, BULLET_SCALE (percent), BULLET_COLOR, BULLET_FACE
   // and BULLET_CHARACTER_CODE; the indents and spacing stay.
   KelData para = KvMakeArray(8);
   KvAddIntToArray(para, 3, truth(values, 0) ? 1 : 0);
-  KvAddFloatToArray(para, 4, size / 100);
+  KvAddFloatToArray(para, 4, size);
   if (given(values, 2)) KvAddDataToArray(para, 5, KvCopyData(KvArrayElement(values, 2)));
   if (given(values, 1) && KvIsString(KvArrayElement(values, 1)))
     KvAddDataToArray(para, 6, KvCopyData(KvArrayElement(values, 1)));
