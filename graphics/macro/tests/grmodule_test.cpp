@@ -29,6 +29,7 @@
 #include "kvtasks.h"
 #include "kvvalue.h"
 #include "suitedirs.h"
+#include "xserver.h"
 
 namespace fs = std::filesystem;
 
@@ -289,7 +290,7 @@ class FilterRun : public GraphicsModule {
     savedTmp = RuveTempDir;
     RuveCorvexDir = suite.data();
     RuveTempDir = tmp.data();
-    KelSetSysVar("DISPLAY", ":86");
+    KelSetSysVar("DISPLAY", "kv-test:7");
     KelSetSysVar("SYSTEM_LANG_DIR", (suite + "/eng").c_str());
   }
   void TearDown() override {
@@ -363,13 +364,13 @@ TEST_F(FilterRun, ExportsBuildTheConvertersArgumentsInOrder) {
   const V head = recorded();
   ASSERT_GE(head.size(), 15u);
   EXPECT_EQ(V(head.begin(), head.begin() + 15),
-            (V{suite + "/filters/gfxconv", doc, dir + "/out", "-t", tmp, "-s", suite, "-L", suite + "/eng", "-G", "", "-S", "", "-display", ":86"}));
+            (V{suite + "/filters/gfxconv", doc, dir + "/out", "-t", tmp, "-s", suite, "-L", suite + "/eng", "-G", "", "-S", "", "-display", "kv-test:7"}));
   // Both quantisation preferences: -q 1 before -q 2, ahead of the display.
   KelSetSysVar("fltQuantSlow", "1");
   KelSetSysVar("fltQuantBest", "1");
   call("FILTER_GR_TO_PPM@", arr({str(doc), str(dir + "/out")}));
   const V withQ = recorded();
-  EXPECT_EQ(V(withQ.begin() + 13, withQ.begin() + 19), (V{"-q", "1", "-q", "2", "-display", ":86"}));
+  EXPECT_EQ(V(withQ.begin() + 13, withQ.begin() + 19), (V{"-q", "1", "-q", "2", "-display", "kv-test:7"}));
 }
 
 TEST_F(FilterRun, AFailedExportRaisesTheConvertersErrorLinesAndLeavesNoTemporaryFile) {
@@ -437,6 +438,10 @@ TEST_F(FilterRun, NamesWithQuotesAndBlanksArriveWholeAndRawDimensionsAreChecked)
 }
 
 TEST_F(FilterRun, TheRealConverterExportsAPngAt75DotsPerInchAndReadsOneBack) {
+  // The converter opens its display for the fonts: a private server of the test's.
+  kvtesting::PrivateXServer server;
+  ASSERT_FALSE(server.display().empty());
+  KelSetSysVar("DISPLAY", server.display().c_str());
   realConverter();
   const std::string png = dir + "/three.png";
   call("FILTER_GR_TO_PNG@", arr({str(KV_TEST_DATA "/three.kg"), str(png)}));
