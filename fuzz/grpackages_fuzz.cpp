@@ -16,6 +16,7 @@
 #include "grdialogs.h"
 #include "grfiltlib.h"
 #include "grgfx.h"
+#include "kelguarded.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -25,18 +26,6 @@
 namespace {
 
 constexpr int kTask = 83;
-
-template <typename F>
-void guarded(F f) {
-  try {
-    KvErrorCatcher catcher;
-    f();
-  } catch (const KelMacroError&) {
-  } catch (const KvException&) {
-  }
-  KvFreeData(KelRetData);
-  KelRetData = KV_NULL;
-}
 
 }  // namespace
 
@@ -64,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tAddToPaintList(ge, makeThing(ge, TEXT, &ge->defAttr), -1, 0);
   KelData value = KV_NULL;
   std::string copy = text;
-  guarded([&] { value = KvReadKelDatumFromBuf(copy.data()); });
+  KelGuarded([&] { value = KvReadKelDatumFromBuf(copy.data()); });
   const auto& acceptances = grDialogAcceptances();
   const GrDialogAcceptance& d = acceptances[(data[0] / 2) % acceptances.size()];
-  guarded([&] {
+  KelGuarded([&] {
     GrAcceptance a = d.accept(ge, value);
     KvFreeData(a.values);
   });
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       coefficients.push_back(KvIsInt(v) ? KvIntFromDataPtr(v) : KvIsFloat(v) ? KvFloatFromDataPtr(v) : 0);
     }
   for (const char* kind : {"linear", "log10", "power", "exponential", "polynomial", "moving avg"})
-    guarded([&] { grTrendDisplayStrings(kind, coefficients, value); });
+    KelGuarded([&] { grTrendDisplayStrings(kind, coefficients, value); });
   KvFreeData(value);
   KvFreeGFX(ge);
   KvTaskFreeMemory(kTask);

@@ -90,15 +90,6 @@ int testChartInfo(KelData args, const void*) {
   return 0;
 }
 
-struct Rows {
-  std::vector<std::string> names;
-  std::vector<NativeRow> rows;
-  void add(const std::string& name, KelPackageFn fn, const void* context) {
-    names.push_back(name);
-    rows.push_back({nullptr, fn, context});
-  }
-};
-
 GrAcceptance refuse(const std::string& message, KelData values) {
   GrAcceptance a;
   a.accepted = false;
@@ -216,15 +207,14 @@ std::string grChartDialogTitle(const std::string& title, int selected, const std
 }
 
 std::vector<NativeRow> grChartNatives() {
-  static const Rows* built = [] {
-    auto* r = new Rows;
+  static NativeRows* built = [] {
+    auto* r = new NativeRows;
     r->add("CH_TRENDS_DISPLAY_STRINGS$", trendStrings, nullptr);
     r->add("GR_INIT_CHART@", initChart, nullptr);
     r->add("GR_INIT_CHART$", initChart, nullptr);
     r->add("PR_GET_DEFAULT_NUMBER_FORMAT$", defaultNumberFormat, nullptr);
     r->add("CH_TEST_CHART_INFO$", testChartInfo, nullptr);
-    for (size_t i = 0; i < r->rows.size(); i++) r->rows[i].name = r->names[i].c_str();
     return r;
   }();
-  return built->rows;
+  return built->rows();
 }

@@ -41,15 +41,7 @@ const std::vector<const char*> kFillSymbols = {
     "built-in 6", "built-in 7", "built-in 8", "built-in 9", "built-in 10", "built-in 21", "built-in 12",
     "built-in 19", "built-in 20", "built-in 23", "built-in 24", "built-in 15", "built-in 16", "built-in 18",
     "built-in 17", "built-in 25", "linear gradient", "radial gradient", "rectangular gradient", "custom"};
-const std::vector<const char*> kBuildEffects = {
-    "none", "fade", "explode", "implode", "meltdown", "spread in", "spread out", "blinds left", "blinds right",
-    "blinds up", "blinds down", "split vertical in", "split vertical out", "split horizontal in",
-    "split horizontal out", "checkers left", "checkers right", "checkers up", "checkers down", "checkers left up",
-    "checkers right up", "checkers left down", "checkers right down", "slide left", "slide right", "slide up",
-    "slide down", "slide right up", "slide right down", "slide left up", "slide left down", "uncover left",
-    "uncover right", "uncover up", "uncover down", "uncover right up", "uncover right down", "uncover left up",
-    "uncover left down", "wipe left", "wipe right", "wipe up", "wipe down", "wipe right up", "wipe right down",
-    "wipe left up", "wipe left down"};
+const std::vector<const char*> kBuildEffects = grTransitionNames();
 
 int vocabulary(KelData, const void* context) {
   KelRetData = textArray(*static_cast<const std::vector<const char*>*>(context));
@@ -226,15 +218,6 @@ GrAcceptance acceptFind(GE*, KelData values) {
   return take(values);
 }
 
-struct Rows {
-  std::vector<std::string> names;
-  std::vector<NativeRow> rows;
-  void add(const std::string& name, KelPackageFn fn, const void* context) {
-    names.push_back(name);
-    rows.push_back({nullptr, fn, context});
-  }
-};
-
 }  // namespace
 
 // The chart acceptances live with the chart package.
@@ -286,8 +269,8 @@ std::string grTitleFromGE(const GE* ge, const std::string& title) {
 }
 
 std::vector<NativeRow> grDialogNatives() {
-  static const Rows* built = [] {
-    auto* r = new Rows;
+  static NativeRows* built = [] {
+    auto* r = new NativeRows;
     r->add("GE_GET_FILL_STRS$", vocabulary, &kFillNames);
     r->add("GE_GET_FILL_MAPS$", vocabulary, &kFillIcons);
     r->add("GE_GET_FILL_SYMS$", vocabulary, &kFillSymbols);
@@ -299,8 +282,7 @@ std::vector<NativeRow> grDialogNatives() {
     r->add("GE_PROCESS_HANDLE_LIST$", processHandleList, nullptr);
     r->add("GE_BAD_MACRO$", badMacro, nullptr);
     r->add("MAKE_REST_OF_TITLE$", makeRestOfTitle, nullptr);
-    for (size_t i = 0; i < r->rows.size(); i++) r->rows[i].name = r->names[i].c_str();
     return r;
   }();
-  return built->rows;
+  return built->rows();
 }

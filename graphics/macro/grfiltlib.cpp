@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "grpkgnames.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
 #include "kvregistry.h"
@@ -441,6 +442,8 @@ int renameFile(KelData args, const void*) {
   return 0;
 }
 
+const int kAsNew = 1;
+
 int ioImport(KelData args, const void* context) {
   const bool asNew = context != nullptr;
   const std::string source = text(args, 0), file = text(args, 1);
@@ -614,20 +617,11 @@ int getHtmlTemplateDir(KelData, const void*) {
   return 0;
 }
 
-struct Rows {
-  std::vector<std::string> names;
-  std::vector<NativeRow> rows;
-  void add(const std::string& name, KelPackageFn fn, const void* context) {
-    names.push_back(name);
-    rows.push_back({nullptr, fn, context});
-  }
-};
-
 }  // namespace
 
 std::vector<NativeRow> grFiltlibNatives() {
-  static const Rows* built = [] {
-    auto* r = new Rows;
+  static NativeRows* built = [] {
+    auto* r = new NativeRows;
     for (const ExportRow& e : kExports) r->add(std::string("FILTER_GR_TO_") + e.format, exportRun, &e);
     r->add("FILTER_GRFILE_TO_RS@", exportRun, &kExports[25]);
     static std::deque<ExportEntry> entries;
@@ -695,7 +689,7 @@ std::vector<NativeRow> grFiltlibNatives() {
     r->add("FINISH_IMPORT_PASTE@", finishImportPaste, nullptr);
     r->add("GE_IO_PASTE$", ioPaste, nullptr);
     r->add("GE_IO_IMPORT1$", ioImport, nullptr);
-    r->add("GE_IO_IMPORT2$", ioImport, r);
+    r->add("GE_IO_IMPORT2$", ioImport, &kAsNew);
     r->add("RENAME_FILE$", renameFile, nullptr);
     r->add("GR_PASTE_GR@", pasteGr, nullptr);
     r->add("GET_GFXCONV$", getGfxconv, nullptr);
@@ -717,13 +711,22 @@ std::vector<NativeRow> grFiltlibNatives() {
                                                            {"GE_PASTE_XWD_", "GE_PASTE_XWD@"},
                                                            {"GE_PASTE_GP4", "GE_PASTE_GP4@"}};
     for (const auto& [alias, target] : aliases)
-      for (size_t i = 0; i < r->names.size(); i++)
-        if (r->names[i] == target) {
-          r->add(alias, r->rows[i].fn, r->rows[i].context);
+      for (size_t i = 0; i < r->names().size(); i++)
+        if (r->names()[i] == target) {
+          r->add(alias, r->row(i).fn, r->row(i).context);
           break;
         }
-    for (size_t i = 0; i < r->rows.size(); i++) r->rows[i].name = r->names[i].c_str();
     return r;
   }();
-  return built->rows;
+  // The readers make their rows for every format word; the package keeps the names
+  // it defines.
+  std::vector<NativeRow> kept;
+  const GrPackageNames& filtlib = kGrPackageNames[6];
+  for (const NativeRow& row : built->rows())
+    for (int i = 0; i < filtlib.count; i++)
+      if (std::strcmp(filtlib.names[i], row.name) == 0) {
+        kept.push_back(row);
+        break;
+      }
+  return kept;
 }

@@ -54,4 +54,24 @@ struct NativeRow {
   const void* context;
 };
 
+// The rows a package file builds, their names kept beside them.
+class NativeRows {
+ public:
+  void add(const std::string& name, KelPackageFn fn, const void* context) {
+    names_.push_back(name);
+    rows_.push_back({nullptr, fn, context});
+  }
+  // The rows with their names set (valid while this lives).
+  std::vector<NativeRow> rows() {
+    for (size_t i = 0; i < rows_.size(); i++) rows_[i].name = names_[i].c_str();
+    return rows_;
+  }
+  const std::vector<std::string>& names() const { return names_; }
+  const NativeRow& row(size_t i) const { return rows_[i]; }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<NativeRow> rows_;
+};
+
 }  // namespace grpkg

@@ -15,8 +15,10 @@
 #include "grargs.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
+#include "grfiltlib.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "kvmodules.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
 
@@ -228,3 +230,78 @@ TEST_F(Dialogs, EveryAcceptanceTakesValuesOfAnyShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// A package macro by name: its result, or its error's text in *error.
+KelData callMacro(const char* name, KelData args, std::string* error) {
+  const KelPackageMacro* m = KelFindPackageMacro(name);
+  KelData result = KV_NULL;
+  KelCallError e;
+  const bool ok = m && KelCallPackageMacro(*m, args, &result, &e);
+  KvFreeData(args);
+  *error = m ? (ok ? "" : e.text) : "not installed";
+  return result;
+}
+
+std::string textAt(KelData a, int i) {
+  const KelData v = KvIsArray(a) && i < KvArraySize(a) ? KvArrayElement(a, i) : KV_NULL;
+  return KvIsString(v) ? KvStrPtrFromDataPtr(v) : "";
+}
+
+}  // namespace
+
+TEST(PackageMacros, TextsAndDataThroughTheirNames) {
+  static const bool installed = (GEKelInstall(), true);
+  ASSERT_TRUE(installed);
+  std::string error;
+  KelData chart = callMacro("gr_init_chart@", KvMakeArray(0), &error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(textAt(chart, 0), "Crude Oil Output");
+  EXPECT_EQ(textAt(chart, 1), "by Year (1996-1999)");
+  EXPECT_EQ(textAt(chart, 2), "Millions of Barrels");
+  const KelData sheet = KvArrayElement(chart, 3);
+  EXPECT_EQ(KvIntFromArray(sheet, 0), 4);
+  EXPECT_EQ(textAt(KvArrayElement(sheet, 3), 0), "1996");
+  EXPECT_EQ(textAt(KvArrayElement(sheet, 3), 3), "1999");
+  EXPECT_EQ(textAt(KvArrayElement(chart, 4), 3), "A4..D4");
+  KvFreeData(chart);
+  KelData trend = callMacro("CH_TRENDS_DISPLAY_STRINGS$", arr({str("linear"), arr({num(0.000001), num(3)})}), &error);
+  EXPECT_EQ(textAt(trend, 0), "Y = 1.0000e-06 * X + 3.0000");
+  EXPECT_EQ(textAt(trend, 1), "R-Squared Value: N/A");
+  KvFreeData(trend);
+  const struct {
+    const char* macro;
+    std::vector<std::string> args;
+    std::string result, error;
+  } cases[] = {
+      {"MAKE_REST_OF_TITLE$", {"pie chart"}, "Error in title", ""},
+      {"GE_PROCESS_HANDLE_LIST$", {"SOME"}, "", "Invalid list of handles."},
+      {"GE_PROCESS_HANDLE_LIST$", {"ALL"}, "ALL", ""},
+      {"GE_BAD_MACRO$", {}, "", "!Macro not supported."},
+      {"GR_TIFF_TYPE@", {}, "", "Grayscale TIFF is now converted with an appropriate colormap"},
+      {"FINISH_IMPORT_PASTE@", {}, "", "Problem encountered during import"},
+  };
+  for (const auto& c : cases) {
+    KelData args = KvMakeArray(int(c.args.size()));
+    for (size_t i = 0; i < c.args.size(); i++) KvAddDataToArray(args, int(i), str(c.args[i]));
+    KelData r = callMacro(c.macro, args, &error);
+    EXPECT_EQ(error, c.error) << c.macro;
+    if (c.error.empty()) {
+      EXPECT_EQ(KvIsString(r) ? KvStrPtrFromDataPtr(r) : "", c.result) << c.macro;
+    }
+    KvFreeData(r);
+  }
+  KelData part = callMacro("MAKE_REST_OF_TITLE$", arr({str("tik label, axis x0")}), &error);
+  EXPECT_EQ(textAt(part, 0), "tik label, axis ");
+  EXPECT_EQ(textAt(part, 1), "x0");
+  KvFreeData(part);
+  // Every native row of the new packages is installed under its name.
+  std::vector<std::string> missing;
+  for (const auto& rows : {grDialogNatives(), grChartNatives(), grFiltlibNatives()})
+    for (const grpkg::NativeRow& r : rows) {
+      const KelPackageMacro* m = KelFindPackageMacro(r.name);
+      if (!m || m->fn != r.fn) missing.push_back(r.name);
+    }
+  EXPECT_EQ(missing, std::vector<std::string>{});
+}
