@@ -1,8 +1,10 @@
-// The dialog and presentation packages without their boxes: vocabularies, menu
-// labels, titles, handle lists and the acceptance of the object, text, bullet, page,
+// The dialog and presentation packages without their boxes: vocabularies, the
+// import-type table, the colour box's conversions, menu labels, titles, handle
+// lists and the acceptance of the object, text, bullet, page,
 // table and find dialogs.
 #include "grdialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +44,87 @@ const std::vector<const char*> kFillSymbols = {
     "built-in 19", "built-in 20", "built-in 23", "built-in 24", "built-in 15", "built-in 16", "built-in 18",
     "built-in 17", "built-in 25", "linear gradient", "radial gradient", "rectangular gradient", "custom"};
 const std::vector<const char*> kBuildEffects = grTransitionNames();
+
+// The import types the open, import and paste dialogs offer (GR_IMPORT_TYPES$:
+// FUNC_ID, IMP_FUNC, PASTE_FUNC, FLTER_FUNC); "" where a type has none.
+struct ImportType {
+  const char *label, *import, *paste, *filter;
+};
+constexpr ImportType kImportTypes[] = {
+    {"Corvex Bitmap", "GR_IMPORT_IM@", "GE_PASTE_IM@", "FILTER_IM_TO_GR@"},
+    {"Corvex Graphics", "GR_LOAD_FILE@", "GR_PASTE_GR@", ""},
+    {"Corvex Slideshow", "", "", ""},
+    {"CGM", "GR_IMPORT_CGM@", "GE_PASTE_CGM@", "filter_cgm_to_gr@"},
+    {"DXF", "GR_IMPORT_DXF@", "GE_PASTE_DXF@", "filter_dxf_to_gr@"},
+    {"EMF", "GR_IMPORT_EMF@", "GR_PASTE_EMF@", "filter_emf_to_gr@"},
+    {"EPSI", "GR_IMPORT_EPS@", "GR_PASTE_EPS@", "filter_epsi_to_gr@"},
+    {"FAX (Group3)", "GR_IMPORT_FAX@", "GR_PASTE_FAX@", "filter_fax_to_gr@"},
+    {"FAX (Group 4 CALS)", "GR_IMPORT_GP4@", "GE_PASTE_GP4@", "filter_gp4_to_gr@"},
+    {"GEM", "GR_IMPORT_GEM@", "GE_PASTE_GEM@", "filter_gem_to_gr@"},
+    {"GIF", "GR_IMPORT_GIF@", "GE_PASTE_GIF@", "filter_gif_to_gr@"},
+    {"HPGL", "GR_IMPORT_HPGL@", "GE_PASTE_HPGL@", "filter_hpgl_to_gr@"},
+    {"ILBM", "GR_IMPORT_ILBM@", "GE_PASTE_ILBM@", "filter_ilbm_to_gr@"},
+    {"JPEG", "GR_IMPORT_JPEG@", "GE_PASTE_JPEG@", "filter_jpeg_to_gr@"},
+    {"MacPaint", "GR_IMPORT_MACPAINT@", "GE_PASTE_MACPAINT@", "filter_mpnt_to_gr@"},
+    {"MSWindows Bitmap", "GR_IMPORT_MSWINBM@", "GE_PASTE_MSWINBM@", "filter_mswb_to_gr@"},
+    {"PBM", "GR_IMPORT_PBM@", "GE_PASTE_PBM@", "filter_pbm_to_gr@"},
+    {"PGM", "GR_IMPORT_PGM@", "GE_PASTE_PGM@", "filter_pgm_to_gr@"},
+    {"PPM", "GR_IMPORT_PPM@", "GE_PASTE_PPM@", "filter_ppm_to_gr@"},
+    {"PCX", "GR_IMPORT_PCX@", "GE_PASTE_PCX@", "filter_pcx_to_gr@"},
+    {"PICT", "GR_IMPORT_PICT@", "GE_PASTE_PICT@", "filter_pict_to_gr@"},
+    {"PICT2", "GR_IMPORT_PICT2@", "GE_PASTE_PICT2@", "filter_pict2_to_gr@"},
+    {"PNG", "GR_IMPORT_PNG@", "GE_PASTE_PNG@", "filter_png_to_gr@"},
+    {"MS PowerPoint 97/2000", "GR_IMPORT_PPT@", "GE_PASTE_PPT@", "filter_ppt_to_gr@"},
+    {"RAW Bitmap", "GR_IMPORT_RAW@", "GE_PASTE_RAW@", "filter_raw_to_gr@"},
+    {"SGI", "GR_IMPORT_IRIS@", "GE_PASTE_IRIS@", "filter_iris_to_gr@"},
+    {"Sun raster", "GR_IMPORT_SUN@", "GE_PASTE_SUN@", "filter_rs_to_gr@"},
+    {"TGA", "GR_IMPORT_TGA@", "GE_PASTE_TGA@", "filter_tga_to_gr@"},
+    {"TIFF", "GR_IMPORT_TIF@", "GE_PASTE_TIF@", "filter_tiff_to_gr@"},
+    {"WMF", "GR_IMPORT_WMF@", "GE_PASTE_WMF@", "filter_wmf_to_gr@"},
+    {"WPG", "GR_IMPORT_WPG@", "GE_PASTE_WPG@", "filter_wpg_to_gr@"},
+    {"XBitmap", "GR_IMPORT_XBM@", "GE_PASTE_XBM@", "filter_xbm_to_gr@"},
+    {"XPM", "GR_IMPORT_XPM@", "GE_PASTE_XPM@", "filter_xpm_to_gr@"},
+    {"XWD", "GR_IMPORT_XWD@", "GR_PASTE_XWD@", "filter_xwd_to_gr@"},
+};
+
+int importTypes(KelData, const void*) {
+  KelRetData = KvMakeArray(int(std::size(kImportTypes)));
+  for (size_t i = 0; i < std::size(kImportTypes); i++) {
+    const ImportType& t = kImportTypes[i];
+    KvAddDataToArray(KelRetData, int(i), makeArray({makeText(t.label), makeText(t.import), makeText(t.paste), makeText(t.filter)}));
+  }
+  return 0;
+}
+
+// The colour box's conversions: red, green and blue of 0 to 255 to hue (degrees),
+// saturation and value (0 to 1), and back.
+int rgbToHsv(KelData args, const void*) {
+  const double r = std::clamp(number(args, 0, 0), 0.0, 255.0) / 255, g = std::clamp(number(args, 1, 0), 0.0, 255.0) / 255,
+               b = std::clamp(number(args, 2, 0), 0.0, 255.0) / 255;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+  double h = 0;
+  if (d > 0) {
+    if (hi == r) h = 60 * std::fmod((g - b) / d + 6, 6.0);
+    else if (hi == g) h = 60 * ((b - r) / d + 2);
+    else h = 60 * ((r - g) / d + 4);
+  }
+  KelRetData = makeArray({KvMakeFloatData(h), KvMakeFloatData(hi > 0 ? d / hi : 0), KvMakeFloatData(hi)});
+  return 0;
+}
+
+int hsvToRgb(KelData args, const void*) {
+  double h = std::fmod(number(args, 0, 0), 360.0);
+  if (h < 0) h += 360;
+  const double s = std::clamp(number(args, 1, 0), 0.0, 1.0), v = std::clamp(number(args, 2, 0), 0.0, 1.0);
+  const double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60, 2.0) - 1)), m = v - c;
+  double rgb[3] = {0, 0, 0};
+  const int sector = int(h / 60) % 6;
+  const double table[6][3] = {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}};
+  for (int i = 0; i < 3; i++) rgb[i] = table[sector][i];
+  KelRetData = makeArray({KvMakeIntData(int(std::lround((rgb[0] + m) * 255))), KvMakeIntData(int(std::lround((rgb[1] + m) * 255))),
+                          KvMakeIntData(int(std::lround((rgb[2] + m) * 255)))});
+  return 0;
+}
 
 int vocabulary(KelData, const void* context) {
   KelRetData = textArray(*static_cast<const std::vector<const char*>*>(context));
@@ -279,6 +362,10 @@ std::vector<NativeRow> grDialogNatives() {
                               "GRPREVPAGE@", "GRNEXTPAGE@", "GRFINALPAGE@"})
       r->add(entry, pageLabel, entry);
     r->add("GET_TITLE_FROM_GE$", titleFromGE, nullptr);
+    r->add("GE_BUILD_FILTER_LIST$", importTypes, nullptr);
+    r->add("GE_LIST_IMPORT_TYPES$", importTypes, nullptr);
+    r->add("RGB_TO_HSV$", rgbToHsv, nullptr);
+    r->add("HSV_TO_RGB$", hsvToRgb, nullptr);
     r->add("GE_PROCESS_HANDLE_LIST$", processHandleList, nullptr);
     r->add("GE_BAD_MACRO$", badMacro, nullptr);
     r->add("MAKE_REST_OF_TITLE$", makeRestOfTitle, nullptr);

@@ -292,6 +292,21 @@ TEST(PackageMacros, TextsAndDataThroughTheirNames) {
     }
     KvFreeData(r);
   }
+  // The colour box's conversions go there and back.
+  KelData hsv = callMacro("RGB_TO_HSV$", arr({num(255), num(128), num(0)}), &error);
+  EXPECT_NEAR(KvFloatFromArray(hsv, 0), 30.1, 0.1);
+  EXPECT_NEAR(KvFloatFromArray(hsv, 1), 1, 1e-9);
+  KelData rgb = callMacro("HSV_TO_RGB$", KvCopyData(hsv), &error);
+  EXPECT_EQ(KvIntFromArray(rgb, 0), 255);
+  EXPECT_EQ(KvIntFromArray(rgb, 1), 128);
+  EXPECT_EQ(KvIntFromArray(rgb, 2), 0);
+  KvFreeData(hsv);
+  KvFreeData(rgb);
+  KelData types = callMacro("GE_BUILD_FILTER_LIST$", KvMakeArray(0), &error);
+  ASSERT_EQ(KvArraySize(types), 34);
+  EXPECT_EQ(textAt(KvArrayElement(types, 33), 0), "XWD");
+  EXPECT_EQ(textAt(KvArrayElement(types, 33), 2), "GR_PASTE_XWD@");
+  KvFreeData(types);
   KelData part = callMacro("MAKE_REST_OF_TITLE$", arr({str("tik label, axis x0")}), &error);
   EXPECT_EQ(textAt(part, 0), "tik label, axis ");
   EXPECT_EQ(textAt(part, 1), "x0");
