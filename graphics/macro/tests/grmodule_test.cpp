@@ -351,13 +351,17 @@ TEST_F(FilterRun, ExportsBuildTheConvertersArgumentsInOrder) {
       {"FILTER_GR_TO_PGM@", {8, -1}, {"-o", "pgm", "-z", "75", "-b", "24"}},
       {"FILTER_GR_TO_GIF@", {1}, {"-o", "gif", "-z", "75", "-B", "0", "-b", "1"}},
       {"FILTER_GR_TO_GR400@", {}, {"-o", "kg", "-A", "0"}},
+      {"FILTER_GR_TO_JPEG_HTML@", {8, 0, 150, 60}, {"-o", "html2", "-z", "150", "-D", "60", "-b", "8", "-T", "@suite"}},
   };
   for (const auto& c : cases) {
     KelData args = arr({str(doc), str(dir + "/out")});
     for (size_t i = 0; i < c.more.size(); i++) args = KvAddDataToArray(args, int(i) + 2, std::isnan(c.more[i]) ? KV_NULL : num(c.more[i]));
     const KelData result = call(c.macro, args);
     EXPECT_EQ(KvIntFromDataPtr(result), -1) << c.macro;
-    EXPECT_EQ(options(), c.want) << c.macro;
+    V want = c.want;
+    for (std::string& w : want)
+      if (w == "@suite") w = suite;  // the template directory: no user's "image.tpl", the suite's
+    EXPECT_EQ(options(), want) << c.macro;
     EXPECT_EQ(leftInTmp(), 0u) << c.macro;  // both capture files gone
   }
   // The head: converter, input, output, the directories, the display.
