@@ -14,6 +14,7 @@
 #include "gedoc.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "kelguarded.h"
 #include "kvdatafile.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
@@ -37,18 +38,6 @@ void addBox(GE* ge, int kind, int x) {
   tAddToPaintList(ge, t, -1, 0);
 }
 
-template <typename Builtin>
-void call(Builtin builtin) {
-  try {
-    KvErrorCatcher catcher;
-    builtin();
-  } catch (const KelMacroError&) {
-  } catch (const KvException&) {
-  }
-  KvFreeData(KelRetData);
-  KelRetData = KV_NULL;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const KelData argument = KvIsArray(value) && KvArraySize(value) > 1 ? KvArrayElement(value, 1) : KV_NULL;
     KvAddDataToArray(args, 2, KvCopyData(argument));
     KvFreeData(value);
-    call([&] { KelbGraphicFuncs(args); });
+    KelGuarded([&] { KelbGraphicFuncs(args); });
   } else if (data[0] % 4 == 3) {
     int32_t code = 0;
     if (text.size() >= 4) std::memcpy(&code, text.data(), 4);
@@ -79,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KvAddDataToArray(args, 1, KvMakeStrData(int(text.size()), text.c_str()));
     if (data[0] % 8 == 5) {
       const KelData fromData = KvMakeIntData(1);
-      call([&] { KelbReadRasterInfo(args, fromData); });
+      KelGuarded([&] { KelbReadRasterInfo(args, fromData); });
       KvFreeData(fromData);
     } else {
-      call([&] { KelbReadGraphicBuffer(args); });
+      KelGuarded([&] { KelbReadGraphicBuffer(args); });
     }
   }
   KvFreeData(args);

@@ -4,6 +4,8 @@
 // macro functions share.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -208,6 +210,8 @@ int extractTransFromKEL(KelData value, int* code);
 KelData createTransForKEL(int code);
 int extractEndOptionFromKEL(KelData value, int* code);
 KelData createEndOptionForKEL(int code);
+// The transition and build effects in the order the show's dialogs list them.
+std::vector<const char*> grTransitionNames();
 char* grSetSlideTransition(GE* ge, KelData args, KelData* result);
 char* grGetSlideTransition(GE* ge, KelData args, KelData* result);
 char* grSetSlideShowInfo(GE* ge, KelData args, KelData* result);

@@ -5,14 +5,19 @@
 // own argument arrays.
 #include "grpackages.h"
 
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cvt_text.h"
 #include "gedoc.h"
 #include "grattrkel.h"
+#include "grdialogs.h"
+#include "grfiltlib.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "grpkgnames.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
 
@@ -306,27 +311,56 @@ const KelPackageFormat kGelibFormats[] = {
     {"KV_AREA@", kAreaFields, 4},     {"GR_UNITS@", kUnitsFields, 4}, {"KV_UNITS@", kUnitsFields, 4},
 };
 
-KelModulePackage makeGelib() {
-  const Gelib& g = gelib();
-  KelModulePackage p{"gelib", g.namePointers.data(), int(g.namePointers.size())};
-  p.formats = kGelibFormats;
-  p.formatCount = int(std::size(kGelibFormats));
-  p.natives = g.natives.data();
-  p.nativeCount = int(g.natives.size());
+std::string upper(const char* name) {
+  std::string s = name;
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Every native macro of the eight packages, by name (case ignored).
+const std::map<std::string, KelPackageMacro>& nativePool() {
+  static const auto* pool = [] {
+    auto* m = new std::map<std::string, KelPackageMacro>;
+    for (const KelPackageMacro& n : gelib().natives) m->emplace(upper(n.name), n);
+    for (const auto& rows : {grFiltlibNatives(), grDialogNatives(), grChartNatives()})
+      for (const grpkg::NativeRow& r : rows) m->emplace(upper(r.name), KelPackageMacro{r.name, r.fn, r.context});
+    return m;
+  }();
+  return *pool;
+}
+
+// A package with every name it defines: its native macro, or the unknown-function
+// answer for the names that have none (the dialog boxes among them).
+KelModulePackage makePackage(int index) {
+  const GrPackageNames& list = kGrPackageNames[index];
+  auto* natives = new std::vector<KelPackageMacro>;
+  natives->reserve(size_t(list.count));
+  for (int i = 0; i < list.count; i++) {
+    auto it = nativePool().find(upper(list.names[i]));
+    natives->push_back(it != nativePool().end() ? KelPackageMacro{list.names[i], it->second.fn, it->second.context}
+                                                : KelPackageMacro{list.names[i], grpkg::unknownMacro, list.names[i]});
+  }
+  KelModulePackage p{list.package, list.names, list.count};
+  p.natives = natives->data();
+  p.nativeCount = int(natives->size());
+  if (index == 0) {
+    p.formats = kGelibFormats;
+    p.formatCount = int(std::size(kGelibFormats));
+  }
   return p;
 }
 
 }  // namespace
 
 extern "C" {
-const KelModulePackage KEL_BIN_gelib = makeGelib();
-const KelModulePackage KEL_BIN_gelib2{"gelib2", nullptr, 0};
-const KelModulePackage KEL_BIN_gelib3{"gelib3", nullptr, 0};
-const KelModulePackage KEL_BIN_gechart{"gechart", nullptr, 0};
-const KelModulePackage KEL_BIN_gechart2{"gechart2", nullptr, 0};
-const KelModulePackage KEL_BIN_dialogs{"dialogs", nullptr, 0};
-const KelModulePackage KEL_BIN_filtlib{"filtlib", nullptr, 0};
-const KelModulePackage KEL_BIN_prchart{"prchart", nullptr, 0};
+const KelModulePackage KEL_BIN_gelib = makePackage(0);
+const KelModulePackage KEL_BIN_gelib2 = makePackage(1);
+const KelModulePackage KEL_BIN_gelib3 = makePackage(2);
+const KelModulePackage KEL_BIN_gechart = makePackage(3);
+const KelModulePackage KEL_BIN_gechart2 = makePackage(4);
+const KelModulePackage KEL_BIN_dialogs = makePackage(5);
+const KelModulePackage KEL_BIN_filtlib = makePackage(6);
+const KelModulePackage KEL_BIN_prchart = makePackage(7);
 }
 
 const KelModulePackage ge_kel_packages[kGePackageCount] = {KEL_BIN_gelib,    KEL_BIN_gelib2,  KEL_BIN_gelib3,

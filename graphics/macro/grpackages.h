@@ -1,8 +1,9 @@
 // The graphics module's eight macro packages, installed together in this order:
 // gelib (the macro interface of the built-ins), gelib2, gelib3, gechart, gechart2,
 // dialogs, filtlib and prchart. They are replacement packages: each macro is native
-// code under the macro's name; a package whose macros are not built yet is installed
-// empty, so its names stay unknown to the host.
+// code under the macro's name, and every name a package defines is installed; one
+// whose macro is not native code (a dialog box among them) answers the
+// unknown-function error.
 #pragma once
 
 #include "kvmodules.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gecmds.h"
 #include "gedoc.h"
@@ -81,6 +82,8 @@ int extractEndOptionFromKEL(KelData value, int* code) {
 }
 
 KelData createEndOptionForKEL(int code) { return text(code == 1 || code == 2 ? kEndActions[code] : "wait"); }
+
+std::vector<const char*> grTransitionNames() { return {std::begin(kTransitions), std::end(kTransitions)}; }
 
 char* grSetSlideTransition(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;

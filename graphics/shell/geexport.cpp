@@ -1,6 +1,5 @@
-// The rows are the entry points that exist in this build, in byte order of their
-// names (every upper-case initial before every lower-case one); later work adds
-// its rows in their places.
+// The module's 86 entry points, in byte order of their names (every upper-case
+// initial before every lower-case one), then the null pair.
 #include "geexport.h"
 
 #include "chartkel.h"
@@ -19,6 +18,7 @@
 #include "gemenu.h"
 #include "gethimble.h"
 #include "geinsetsvc.h"
+#include "geview.h"
 #include "grattr.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -42,6 +42,7 @@ const GeExportEntry kExports[] = {
     {"GEIsPieChart", fn(GEIsPieChart)},
     {"GEKelInstall", fn(GEKelInstall)},
     {"GEKelMacroId", fn(GEKelMacroId)},
+    {"GEMenuBarInfoModified", fn(GEMenuBarInfoModified)},
     {"GETiffToGE", fn(GETiffToGE)},
     {"GEUpdateMenuBarInfo", fn(GEUpdateMenuBarInfo)},
     {"GEthimble", fn(GEthimble)},
@@ -66,6 +67,7 @@ const GeExportEntry kExports[] = {
     {"KvGetGFXfromUID", fn(KvGetGFXfromUID)},
     {"KvGetPIDfromGFX", fn(KvGetPIDfromGFX)},
     {"KvMakeGFXData", fn(KvMakeGFXData)},
+    {"KvRenderIconObject", fn(KvRenderIconObject)},
     {"PXthimble", fn(PXthimble)},
     {"addStrToTextBox", fn(addStrToTextBox)},
     {"badAssert", fn(geBadAssert)},
@@ -84,6 +86,9 @@ const GeExportEntry kExports[] = {
     {"gClearPage", fn(gClearPage)},
     {"gConvertUnitsToDots", fn(gConvertUnitsToDots)},
     {"gInstantiateTxt", fn(gInstantiateTxt)},
+    {"gJavaCursor", fn(gJavaCursor)},
+    {"gJavaFillrect", fn(gJavaFillrect)},
+    {"gJavaMaskBits", fn(gJavaMaskBits)},
     {"gResetPage", fn(gResetPage)},
     {"geFilterDocToCurRev", fn(geFilterDocToCurRev)},
     {"geVerifyPNameCollision", fn(geVerifyPNameCollision)},

@@ -2,11 +2,16 @@
 // graphic is its print set-up's page, measured from the page origin.
 #include "geinsetsvc.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <string>
 
 #include "gedoc.h"
 #include "geinset.h"
 #include "grgfx.h"
+#include "kvtasks.h"
+#include "suitedirs.h"
 
 namespace {
 
@@ -86,6 +91,36 @@ int resolve(uintptr_t widget, uintptr_t object, uintptr_t insetValue, GE** ge, H
 }
 
 }  // namespace
+
+// The icon document of an application's embedded objects in the suite directory.
+static std::string iconDocument(int appKind) {
+  const char* name = appKind == KV_APP_WP ? "wpobj.kg" : appKind == KV_APP_SS ? "ssobj.kg"
+                   : appKind == KV_APP_GE ? "geobj.kg" : "unkobj.kg";
+  return std::string(RuveCorvexDir ? RuveCorvexDir : "") + "/" + name;
+}
+
+void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, int appKind, int task) {
+  if (!inset) return;
+  GE* icon = nullptr;
+  const KelData own = element(KelData(object), 5);
+  if (!KvIsNullWord(own)) icon = KvGFXFromData(own);
+  int madeId = 0;
+  if (!icon) {
+    const std::string path = iconDocument(appKind);
+    struct stat st;
+    if (!RuveCorvexDir || stat(path.c_str(), &st) != 0) return;  // neither exists: nothing is drawn
+    madeId = GrCreateGFX(task, 0);
+    icon = madeId > 0 ? KvGetGFXfromUID(madeId) : nullptr;
+    if (!icon || grReadGEorPXFile(icon, path.c_str(), 1, 1, 0, nullptr, 0, 0, 0) != 0) {
+      if (madeId > 0) GrFreeGFXbyUID(madeId);
+      return;
+    }
+  }
+  inset->scaleMode = 1;
+  InsetSource whole{};
+  GERenderInset(icon, widget, inset, &whole);
+  if (madeId > 0) GrFreeGFXbyUID(madeId);
+}
 
 int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image) {
   GE* ge = nullptr;

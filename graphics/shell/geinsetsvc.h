@@ -40,6 +40,11 @@ extern "C" uintptr_t grPackageInsetObject(uintptr_t handle, uintptr_t source, ui
 // (a destination not given fills the widget), or only the image value shown when
 // one is given: 0, or the error of resolving the graphic.
 extern "C" int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image);
+// An embedded object drawn as its icon: the object's own icon graphic (element 5),
+// else the icon document of the application kind in the suite directory, scaled to
+// fit the record's destination; nothing when neither exists.
+struct HostInsetData;
+extern "C" void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, int appKind, int task);
 // The same drawn into an off-screen image (the image value's pixmap reused when
 // given) and returned as an image value the caller owns; none when the graphic
 // cannot be resolved or nothing shows.

@@ -4,6 +4,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "geview.h"
 #include "grgfx.h"
 #include "kvgewidgets.h"
 #include "kvtasks.h"
@@ -150,6 +151,12 @@ extern "C" void GrSetRmInfo(void* menu, int task) {
 
 extern "C" void GEUpdateMenuBarInfo(int bar) {
   if (GE* ge = KvGetGFXfromPID(RuveTopPidFromPid(RuveMyPid()))) ge->menuBar = int16_t(bar);
+}
+
+// The file-command labels go to a remote client only; this build has no remote
+// client, so the graphic is found and nothing is sent.
+extern "C" void GEMenuBarInfoModified(int task) {
+  if (GE* ge = KvGetGFXfromPID(RuveTopPidFromPid(task))) gJavaMenuLabels(ge);
 }
 
 int geInCustomZoom(GE* ge) {

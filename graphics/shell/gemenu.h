@@ -19,6 +19,9 @@ void geRightMouseInfo(GE* ge, void* menu);
 extern "C" void GrSetRmInfo(void* menu, int task);
 // Sets the menu-bar number of the calling task's graphic.
 extern "C" void GEUpdateMenuBarInfo(int bar);
+// The menu bar changed: the file-command labels of the task's top task's graphic go
+// to its remote client.
+extern "C" void GEMenuBarInfoModified(int task);
 // Whether the zoom is none of the zoom menu's levels (and zoom to fit is off).
 int geInCustomZoom(GE* ge);
 // "%Zoom%": "To Fit", "<n>%" for a level of the zoom menu, else "Custom".

@@ -36,3 +36,7 @@ void gePackagePageInfoForJava(GE*) {}
 void geJavaZoomInfo(GE*) {}
 void geJavaSendPaleteToggleInfo(GE*, int, int, int, int) {}
 void gJavaFlushDisplayCache(GE*) {}
+void gJavaMenuLabels(GE*) {}
+extern "C" void gJavaFillrect(GE*, const int32_t*, int, int, uint32_t, uint32_t, const int32_t*, const int32_t*) {}
+extern "C" void gJavaCursor(GE*, const int32_t*, int, const int32_t*) {}
+extern "C" void gJavaMaskBits(GE*, const int32_t*, const uint8_t*, const int32_t*) {}

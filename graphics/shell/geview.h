@@ -46,3 +46,12 @@ void gePackagePageInfoForJava(GE* ge);
 void geJavaZoomInfo(GE* ge);
 void geJavaSendPaleteToggleInfo(GE* ge, int rulers, int colours, int tools, int pageBar);
 void gJavaFlushDisplayCache(GE* ge);
+// The file-command labels of the menu bar.
+void gJavaMenuLabels(GE* ge);
+// Drawing sent to a remote client: a filled rectangle (rectangle in pixels, pattern,
+// kind, foreground and background colours, origin, clip), a cursor line (points and
+// their count, clip) and mask bits (rectangle, bits, clip).
+extern "C" void gJavaFillrect(GE* ge, const int32_t* rect, int pattern, int kind, uint32_t fg, uint32_t bg,
+                              const int32_t* origin, const int32_t* clip);
+extern "C" void gJavaCursor(GE* ge, const int32_t* points, int count, const int32_t* clip);
+extern "C" void gJavaMaskBits(GE* ge, const int32_t* rect, const uint8_t* bits, const int32_t* clip);

@@ -12,6 +12,7 @@
 #include "kelbdebug.h"
 #include "kvhostsvc.h"
 #include "kvlinkmacros.h"
+#include "kvrunprog.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr KelBuiltin kBuiltins[] = {
     {"KelbWriteAppFile", KelbWriteAppFile},
     {"KelbWriteDataFile", KelbWriteDataFile},
     {"KvfReadKelFile", KvfReadKelFile},
+    {"RUN_PROGRAM@", KelbRunProgram},
     {"WP_RUN_MACRO$", KvWpRunMacro},
     {"WWW_FETCH_URL@", KvWwwFetchUrl},
 };

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,11 +22,14 @@
 #include "grargs.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
+#include "kvbuiltins.h"
 #include "kvmodules.h"
 #include "kvmsgcat.h"
 #include "kvshlib.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
+#include "suitedirs.h"
+#include "xserver.h"
 
 namespace fs = std::filesystem;
 
@@ -232,13 +239,258 @@ TEST_F(GraphicsModule, ARasterFileBecomesOnePixelImageWithThePeersPixels) {
   call("DESTROY_GRAPHIC@", arr({h}));
 }
 
-TEST_F(GraphicsModule, NamesOfMacrosNotBuiltAreUnknown) {
-  for (const char* name : {"GR_GET_TEXT_ATTRS@", "GFX_READ_PNG_FILE@", "GR_INS_WPX$", "NO_SUCH_NAME@"})
-    EXPECT_EQ(KelFindPackageMacro(name), nullptr) << name;
-  int packages = 0;
-  for (const KelModulePackage& p : KelInstalledPackages()) packages += std::strncmp(p.name, "ge", 2) == 0 || std::strcmp(p.name, "dialogs") == 0 ||
-                                                             std::strcmp(p.name, "filtlib") == 0 || std::strcmp(p.name, "prchart") == 0;
-  EXPECT_EQ(packages, 8);
+TEST_F(GraphicsModule, EveryPackageNameIsInstalledOnceAndUnbuiltOnesAreUnknown) {
+  // The eight packages in their order, each installed once, 2208 distinct names.
+  const char* const order[] = {"gelib", "gelib2", "gelib3", "gechart", "gechart2", "dialogs", "filtlib", "prchart"};
+  std::vector<const KelModulePackage*> ours;
+  for (const KelModulePackage& p : KelInstalledPackages())
+    for (const char* name : order)
+      if (std::strcmp(p.name, name) == 0) ours.push_back(&p);
+  ASSERT_EQ(ours.size(), 8u);
+  std::set<std::string> names;
+  int total = 0;
+  for (size_t i = 0; i < ours.size(); i++) {
+    EXPECT_STREQ(ours[i]->name, order[i]);
+    EXPECT_EQ(ours[i]->nativeCount, ours[i]->macroCount) << ours[i]->name;
+    for (int k = 0; k < ours[i]->macroCount; k++, total++) {
+      std::string n = ours[i]->macros[k];
+      for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+      names.insert(n);
+    }
+  }
+  EXPECT_EQ(total, 2208);
+  EXPECT_EQ(names.size(), 2208u);
+  EXPECT_EQ(ours[0]->macroCount, 1301);
+  EXPECT_EQ(ours[6]->macroCount, 339);
+  // Names match in any case: the module's callback macro finds the package's.
+  const KelPackageMacro* callback = KelFindPackageMacro("gr_do_callback$");
+  ASSERT_NE(callback, nullptr);
+  EXPECT_STREQ(callback->name, "GR_DO_CALLBACK$");
+  // A dialog box, and a name no package defines.
+  std::string error;
+  for (const char* box : {"GR_BULLET_DLG@", "CHART_SHEET_DLG@", "GR_GET_TEXT_ATTRS@", "gr_do_callback$"}) {
+    call(box, KvMakeArray(0), &error);
+    EXPECT_EQ(error, "no such function") << box;
+  }
+  EXPECT_EQ(KelFindPackageMacro("NO_SUCH_NAME@"), nullptr);
+}
+
+// The suite directory of a filter run: filters/gfxconv is the converter given, the
+// rest of the converter's suite beside it.
+class FilterRun : public GraphicsModule {
+ protected:
+  void SetUp() override {
+    GraphicsModule::SetUp();
+    suite = dir + "/suite";
+    tmp = dir + "/tmp";
+    fs::create_directories(suite + "/filters");
+    fs::create_directories(tmp);
+    for (const auto& e : fs::directory_iterator(KV_GFXCONV_SUITE)) fs::create_symlink(e.path(), suite + "/" + e.path().filename().string());
+    savedSuite = RuveCorvexDir;
+    savedTmp = RuveTempDir;
+    RuveCorvexDir = suite.data();
+    RuveTempDir = tmp.data();
+    KelSetSysVar("DISPLAY", "kv-test:7");
+    KelSetSysVar("SYSTEM_LANG_DIR", (suite + "/eng").c_str());
+  }
+  void TearDown() override {
+    RuveCorvexDir = savedSuite;
+    RuveTempDir = savedTmp;
+    for (const char* v : {"fltQuantSlow", "fltQuantBest", "DISPLAY", "SYSTEM_LANG_DIR"}) KelSetSysVar(v, "");
+    unsetenv("GRREC_OUT");
+    unsetenv("GRREC_ERR");
+    unsetenv("GRREC_STATUS");
+    GraphicsModule::TearDown();
+  }
+  // A converter that records its arguments one a line and writes the error lines
+  // and the status it is told.
+  void recordingConverter() {
+    const std::string path = suite + "/filters/gfxconv";
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$GRREC_OUT\"\n"
+                           "[ -n \"$GRREC_ERR\" ] && printf '%s' \"$GRREC_ERR\" >&2\nexit ${GRREC_STATUS:-0}\n";
+    fs::permissions(path, fs::perms::owner_all);
+    setenv("GRREC_OUT", (dir + "/args.txt").c_str(), 1);
+  }
+  void realConverter() { fs::create_symlink(std::string(KV_BIN_DIR) + "/gfxconv", suite + "/filters/gfxconv"); }
+  std::vector<std::string> recorded() {
+    std::vector<std::string> lines;
+    std::ifstream in(dir + "/args.txt");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // The recorded words after the command head (converter, input, output, five
+  // directory options, the quantisation words, -display and its name).
+  std::vector<std::string> options() {
+    std::vector<std::string> all = recorded();
+    auto d = std::find(all.begin(), all.end(), "-display");
+    return d == all.end() || d + 1 == all.end() ? all : std::vector<std::string>(d + 2, all.end());
+  }
+  size_t leftInTmp() { return size_t(std::distance(fs::directory_iterator(tmp), fs::directory_iterator())); }
+  std::string suite, tmp;
+  char* savedSuite = nullptr;
+  char* savedTmp = nullptr;
+};
+
+KelData num(double v) { return KvMakeFloatData(v); }
+
+TEST_F(FilterRun, ExportsBuildTheConvertersArgumentsInOrder) {
+  recordingConverter();
+  const std::string doc = std::string(KV_TEST_DATA) + "/three.kg";
+  using V = std::vector<std::string>;
+  const struct {
+    const char* macro;
+    std::vector<double> more;  // depth, reduce, zoom, quality, width, height; NaN for null
+    V want;
+  } cases[] = {
+      {"FILTER_GR_TO_JPEG@", {}, {"-o", "jpg", "-z", "75", "-b", "8", "-D", "75"}},
+      {"FILTER_GR_TO_TIFFM@", {24, 0}, {"-o", "tif", "-z", "75", "-b", "24"}},
+      {"FILTER_GR_TO_TIFFI@", {8, -1, 150}, {"-o", "tif", "-e", "1", "-z", "150", "-b", "8", "-r", "1", "-r"}},
+      {"FILTER_GR_TO_JPEG90@", {8, 0, 100, NAN, 640, 480}, {"-o", "jpg", "-z", "100", "-b", "8", "-D", "90", "-W", "640", "-H", "480"}},
+      {"FILTER_GR_TO_PNG@", {1, -1}, {"-o", "png", "-b", "8", "-r", "1"}},
+      {"FILTER_GR_TO_EPS@", {1}, {"-o", "eps", "-b", "1"}},
+      {"FILTER_GR_TO_PGM@", {8, -1}, {"-o", "pgm", "-z", "75", "-b", "24"}},
+      {"FILTER_GR_TO_GIF@", {1}, {"-o", "gif", "-z", "75", "-B", "0", "-b", "1"}},
+      {"FILTER_GR_TO_GR400@", {}, {"-o", "kg", "-A", "0"}},
+      {"FILTER_GR_TO_JPEG_HTML@", {8, 0, 150, 60}, {"-o", "html2", "-z", "150", "-D", "60", "-b", "8", "-T", "@suite"}},
+  };
+  for (const auto& c : cases) {
+    KelData args = arr({str(doc), str(dir + "/out")});
+    for (size_t i = 0; i < c.more.size(); i++) args = KvAddDataToArray(args, int(i) + 2, std::isnan(c.more[i]) ? KV_NULL : num(c.more[i]));
+    const KelData result = call(c.macro, args);
+    EXPECT_EQ(KvIntFromDataPtr(result), -1) << c.macro;
+    V want = c.want;
+    for (std::string& w : want)
+      if (w == "@suite") w = suite;  // the template directory: no user's "image.tpl", the suite's
+    EXPECT_EQ(options(), want) << c.macro;
+    EXPECT_EQ(leftInTmp(), 0u) << c.macro;  // both capture files gone
+  }
+  // The head: converter, input, output, the directories, the display.
+  const V head = recorded();
+  ASSERT_GE(head.size(), 15u);
+  EXPECT_EQ(V(head.begin(), head.begin() + 15),
+            (V{suite + "/filters/gfxconv", doc, dir + "/out", "-t", tmp, "-s", suite, "-L", suite + "/eng", "-G", "", "-S", "", "-display", "kv-test:7"}));
+  // Both quantisation preferences: -q 1 before -q 2, ahead of the display.
+  KelSetSysVar("fltQuantSlow", "1");
+  KelSetSysVar("fltQuantBest", "1");
+  call("FILTER_GR_TO_PPM@", arr({str(doc), str(dir + "/out")}));
+  const V withQ = recorded();
+  EXPECT_EQ(V(withQ.begin() + 13, withQ.begin() + 19), (V{"-q", "1", "-q", "2", "-display", "kv-test:7"}));
+}
+
+TEST_F(FilterRun, AFailedExportRaisesTheConvertersErrorLinesAndLeavesNoTemporaryFile) {
+  recordingConverter();
+  setenv("GRREC_ERR", "cannot read font\nno colour map\nout of memory\n", 1);
+  setenv("GRREC_STATUS", "3", 1);
+  std::string error;
+  call("FILTER_GR_TO_XWD@", arr({str(KV_TEST_DATA "/three.kg"), str(dir + "/x.xwd")}), &error);
+  EXPECT_EQ(error, dir + "/x.xwd: Export Failed\ncannot read font\nno colour map\nout of memory");
+  EXPECT_EQ(leftInTmp(), 0u);
+  // An import returns the converter's status; a reader raises for the source.
+  const KelData status = call("FILTER_GIF_TO_GR@", arr({str(dir + "/a.gif"), str(dir + "/a.kg")}));
+  EXPECT_EQ(KvIntFromDataPtr(status), 3);
+  EXPECT_EQ(options(), (std::vector<std::string>{"-i", "gif"}));
+  call("GE_READ_GIF$", arr({str(dir + "/a.gif"), str("ge_io_paste$")}), &error);
+  EXPECT_NE(error.find(KvGetStr(25600)), std::string::npos) << error;
+  EXPECT_EQ(leftInTmp(), 0u);
+  // No display name: the converter is not run.
+  KelSetSysVar("DISPLAY", "");
+  const char* display = std::getenv("DISPLAY");
+  const std::string kept = display ? display : "";
+  unsetenv("DISPLAY");
+  call("FILTER_GR_TO_PNG@", arr({str(KV_TEST_DATA "/three.kg"), str(dir + "/p.png")}), &error);
+  EXPECT_EQ(error, KvGetStr(25605));
+  if (!kept.empty()) setenv("DISPLAY", kept.c_str(), 1);
+}
+
+TEST_F(FilterRun, NamesWithQuotesAndBlanksArriveWholeAndRawDimensionsAreChecked) {
+  recordingConverter();
+  const std::string odd = dir + "/it's a \"file\" $HOME `x`.kg";
+  fs::copy_file(KV_TEST_DATA "/three.kg", odd);
+  call("FILTER_GR_TO_CGM@", arr({str(odd), str(dir + "/o ut.cgm")}));
+  const std::vector<std::string> got = recorded();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[1], odd);
+  EXPECT_EQ(got[2], dir + "/o ut.cgm");
+  // The raw import asks its dimensions; the test answers for the dialog.
+  static std::vector<int> answer;
+  static const KelBuiltin dims[] = {{"GET_RAW_DIMENSIONS$", [](KelData) -> KelData {
+                                       if (answer.empty()) return KV_NULL;
+                                       KelData a = KvMakeArray(2);
+                                       KvAddIntToArray(a, 0, answer[0]);
+                                       KvAddIntToArray(a, 1, answer[1]);
+                                       return a;
+                                     }}};
+  KelRegisterBuiltins(dims);
+  const struct {
+    std::vector<int> wh;
+    std::string error;
+  } cases[] = {{{}, "Image dimensions unset"}, {{0, 10}, "Illegal image width - 0"}, {{10, -2}, "Illegal image height - -2"}};
+  for (const auto& c : cases) {
+    answer = c.wh;
+    std::string error;
+    call("GE_READ_RAW$", arr({str(dir + "/r.raw"), str("ge_io_paste$")}), &error);
+    EXPECT_EQ(error, c.error);
+  }
+  answer = {64, 32};
+  std::string error;
+  call("GE_READ_RAW$", arr({str(dir + "/r.raw"), str("ge_io_paste$")}), &error);
+  EXPECT_EQ(options(), (std::vector<std::string>{"-i", "raw", "-h", "32", "-w", "64"}));
+  EXPECT_EQ(leftInTmp(), 0u);
+  // Nothing provides the Gerber converter.
+  call("GR_IMPORT_GEBER$", arr({str(dir + "/g.gbr"), str(dir + "/g.kg")}), &error);
+  EXPECT_EQ(error, "No filter " + suite + "/filters/gerb2gr");
+}
+
+TEST_F(FilterRun, TheRealConverterExportsAPngAt75DotsPerInchAndReadsOneBack) {
+  // The converter opens its display for the fonts: a private server of the test's.
+  kvtesting::PrivateXServer server;
+  ASSERT_FALSE(server.display().empty());
+  KelSetSysVar("DISPLAY", server.display().c_str());
+  realConverter();
+  const std::string png = dir + "/three.png";
+  call("FILTER_GR_TO_PNG@", arr({str(KV_TEST_DATA "/three.kg"), str(png)}));
+  // The drawing spans 2.5 by 2.58 inches (its line ends and the pen add a pixel or
+  // two): at 75 dots per inch about 188 by 194 pixels.
+  FILE* pipe = popen(("identify -format '%w %h' '" + png + "'").c_str(), "r");
+  char line[128] = "";
+  ASSERT_NE(pipe, nullptr);
+  ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+  pclose(pipe);
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(line, "%d %d", &width, &height), 2) << line;
+  EXPECT_NEAR(width, 2500 * 75 / 1000, 3) << line;
+  EXPECT_NEAR(height, 2580 * 75 / 1000, 3) << line;
+  // A picture ImageMagick made comes in as one image with netpbm's pixels.
+  const std::string made = dir + "/made.png", kg = dir + "/made.kg";
+  ASSERT_EQ(std::system(("convert -size 6x4 'xc:#ff0000' -fill '#0000ff' -draw 'point 2,1' " + made).c_str()), 0);
+  const KelData status = call("FILTER_PNG_TO_GR@", arr({str(made), str(kg)}));
+  ASSERT_EQ(KvIntFromDataPtr(status), 0);
+  const PlainPixels want = plainPixels("pngtopnm -plain " + made);
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("READ_GRAPHIC_FILE@", arr({h, str(kg)}));
+  GE* ge = graphic(h);
+  const GroupData* page = geMembers(ge->paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 1);
+  ASSERT_EQ(page->members[0]->kind, IMAGE);
+  const auto* im = static_cast<const ImageData*>(page->members[0]->data);
+  ASSERT_EQ(im->width, want.width);
+  ASSERT_EQ(im->height, want.height);
+  std::vector<int> got;
+  for (int y = 0; y < im->height; y++)
+    for (int x = 0; x < im->width; x++) {
+      const uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
+      if (im->depth == 24) {
+        got.insert(got.end(), {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
+        continue;
+      }
+      const NamedColor& e = ge->cmaps[im->cmapNumber].entries[row[x]];
+      got.insert(got.end(), {255 - std::min(255, e.cyan + e.black), 255 - std::min(255, e.magenta + e.black),
+                             255 - std::min(255, e.yellow + e.black)});
+    }
+  EXPECT_EQ(got, want.rgb);
+  call("DESTROY_GRAPHIC@", arr({h}));
+  EXPECT_EQ(leftInTmp(), 0u);
 }
 
 // The built-in of the loaded module reaches the chart and page set-up functions by code.

@@ -48,8 +48,9 @@ TEST(ExportTable, OneTableSortedAndFoundByName) {
   for (const char* missing : {"gfreeze", "Gz", "zzz", ""}) EXPECT_EQ(find(table, missing), nullptr) << missing;
 }
 
-// The host loads the module by its entry.
-TEST(ExportTable, TheModuleLoadsThroughItsEntry) {
+// The host loads the module by its entry: the table is the module's whole surface,
+// 86 names in byte order and the null pair.
+TEST(ExportTable, TheLoadedModulesTableIsWhole) {
   const std::string path = std::string(KV_LIB_DIR) + "/libgraphics.so";
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
@@ -58,7 +59,41 @@ TEST(ExportTable, TheModuleLoadsThroughItsEntry) {
   ASSERT_NE(entry, nullptr);
   const GeExportEntry* table = entry();
   EXPECT_EQ(entry(), table);
-  EXPECT_NE(find(table, "regloc"), nullptr);
+  const char* const names[] = {
+      "CvtAttrText", "GECmdStatus", "GEDeletePieGroup", "GEIsPieChart", "GEKelInstall", "GEKelMacroId",
+      "GEMenuBarInfoModified", "GETiffToGE", "GEUpdateMenuBarInfo", "GEthimble", "GetWashoutColor",
+      "GrGetDocLinksInfo", "GrLocalizeDocLinks", "GrSetDocLinksInfo", "GrSetRmInfo", "KelbAssignGraphic",
+      "KelbCreateGraphic", "KelbDestroyGraphic", "KelbGetGraphic", "KelbGraphicFuncs", "KelbLoadGraphic",
+      "KelbReadGraphicBuffer", "KelbReadGraphicFile", "KelbReadRasterInfo", "KelbWriteGraphicBuffer",
+      "KelbWriteGraphicFile", "KvFreeGFXbyPID", "KvGFXFromData", "KvGetGFXfromUID", "KvGetPIDfromGFX",
+      "KvMakeGFXData", "KvRenderIconObject", "PXthimble", "addStrToTextBox", "badAssert", "calcExtents",
+      "clearGE", "colormapInit", "convertPath", "cvtInsertNewLines", "disposePaths", "disposeThing", "ellToPath",
+      "extractChartIndexFromKEL", "extractSizeAndAngle", "foundCmap", "freeCmap", "gClearPage",
+      "gConvertUnitsToDots", "gInstantiateTxt", "gJavaCursor", "gJavaFillrect", "gJavaMaskBits", "gResetPage",
+      "geFilterDocToCurRev", "geVerifyPNameCollision", "gematherr", "getEllPath", "getGroupIndex", "getTextInfo",
+      "gfree", "gloc", "grApplyTemplateToChild", "grCreateInsetImageGraphic", "grInitBasePrint",
+      "grInitPresentationPrint", "grMeasureInsetObject", "grMeasureInsetObjectArea", "grMouseDotsToUnits",
+      "grPackageInsetObject", "grPackageMouseData", "grRenderAssociatedGraphic", "initDefaultMapWithDefaults",
+      "isRectForm", "kvtNeedBullet", "loadCmapEntry", "makeData", "makePrim", "makeThing", "regloc",
+      "removeFromGroup", "ssbgChartUpdateGroup", "tAddToGroup", "tAddToPaintList", "textMsg", "unionExtents"};
+  ASSERT_EQ(std::size(names), 86u);
+  for (size_t i = 0; i < std::size(names); i++) {
+    ASSERT_NE(table[i].name, nullptr) << i;
+    EXPECT_STREQ(table[i].name, names[i]);
+    EXPECT_NE(table[i].function, nullptr) << names[i];
+    EXPECT_EQ(find(table, names[i]), &table[i]) << names[i];
+    if (i > 0) {
+      EXPECT_LT(std::strcmp(names[i - 1], names[i]), 0) << names[i];
+    }
+  }
+  EXPECT_EQ(table[86].name, nullptr);
+  EXPECT_EQ(table[86].function, nullptr);
+  EXPECT_STREQ(find(table, "addStrToTextBox")[-1].name, "PXthimble");
+  EXPECT_STREQ(find(table, "kvtNeedBullet")[-1].name, "isRectForm");
+  EXPECT_STREQ(find(table, "kvtNeedBullet")[1].name, "loadCmapEntry");
+  // Names between rows, past the last one, and none.
+  for (const char* missing : {"GEKelMacroIdx", "KvRender", "gJavaDot", "unionExtentsZ", "zzz", "Zz"})
+    EXPECT_EQ(find(table, missing), nullptr) << missing;
   std::string error;
   EXPECT_EQ(KelLoadModule(path.c_str(), "GE", &error), 0) << error;
   dlclose(lib);

@@ -1,0 +1,322 @@
+// What the dialog, presentation and chart packages do without their boxes: each
+// dialog's checks as a table of values and answers, the page menu's words, the
+// window titles by view and the trend-line texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chart.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gepage.h"
+#include "grargs.h"
+#include "grattrkel.h"
+#include "grdialogs.h"
+#include "grfiltlib.h"
+#include "grgfx.h"
+#include "grmacro.h"
+#include "kvmodules.h"
+#include "kvtaskmem.h"
+#include "kvvalue.h"
+
+namespace {
+
+KelData num(double v) { return KvMakeFloatData(v); }
+KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
+
+class Dialogs : public ::testing::Test {
+ protected:
+  static constexpr int kTask = 53;
+  void SetUp() override {
+    id = GrCreateGFX(kTask, 0);
+    ge = KvGetGFXfromUID(id);
+    ASSERT_NE(ge, nullptr);
+    reInitGe(ge);
+  }
+  void TearDown() override {
+    KvFreeGFXbyPID(kTask);
+    KvTaskFreeMemory(kTask);
+  }
+  // The acceptance's answer; its values are freed here.
+  GrAcceptance accept(const char* dialog, KelData values) {
+    GrAcceptFn fn = grFindAcceptance(dialog);
+    EXPECT_NE(fn, nullptr) << dialog;
+    GrAcceptance a = fn ? fn(ge, values) : GrAcceptance{};
+    KvFreeData(values);
+    return a;
+  }
+  int pageThings() {
+    const GroupData* g = geMembers(ge->paintList);
+    return g ? g->count : 0;
+  }
+  int id = 0;
+  GE* ge = nullptr;
+};
+
+TEST_F(Dialogs, ChecksTakeTheirBoundsAndRefuseWhatLiesBeyond) {
+  const struct {
+    const char* dialog;
+    std::vector<double> values;
+    bool accepted;
+    const char* message;
+  } cases[] = {
+      {"GR_CREATE_IMAGE_DLG@", {1024, 1024, -1}, true, ""},
+      {"GR_CREATE_IMAGE_DLG@", {1025, 1024, -1}, false, "Invalid image dimensions specified max (1024x1024)"},
+      {"GR_CREATE_IMAGE_DLG@", {0, 10, -1}, false, "Invalid image dimensions specified max (1024x1024)"},
+      {"GR_CREATE_IMAGE_DLG@", {4000, 262, 0}, true, ""},  // 262 x 4001 / 8 = 131032
+      {"GR_CREATE_IMAGE_DLG@", {4000, 263, 0}, false, "Invalid image dimensions specified max (1024x1024)"},
+      {"GR_CREATE_IMAGE_DLG@", {1e9, 1e9, -1}, false, "Invalid image dimensions specified max (1024x1024)"},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 400, 183}, true, ""},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 401, 183}, false, "Bullet size must be from 25% to 400%."},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 25, 183}, true, ""},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 24, 183}, false, "Bullet size must be from 25% to 400%."},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 100, 160}, true, ""},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 100, 159}, false, "Not a valid bullet character."},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 100, 31}, false, "Not a valid bullet character."},
+      {"GR_BULLET_DLG@", {-1, NAN, NAN, 100, 256}, false, "Not a valid bullet character."},
+      {"GR_CHARACTERS_DLG@", {NAN, 0}, false, "Point size must be greater than zero."},
+      {"GR_CHARACTERS_DLG@", {NAN, 12, NAN, NAN, NAN, NAN, 0}, false, "Horizontal scale cannot be zero."},
+      {"GR_FIELD_ATTRS_DLG@", {NAN, NAN, NAN, 1, 0}, false, "Vertical scale cannot zero."},
+      {"GR_INIT_TABLE@", {3, 0}, false, "Must be greater than zero"},
+      {"CHART_LINE_AND_FILL_DLG@", {73}, false, "Line Thickness must be 72 points or less."},
+      {"CHART_LINE_AND_FILL_DLG@", {72, -1}, false, "Cannot have negative explosion."},
+      {"CHART_AXIS_CUSTOM_TIKS_DLG@", {5, 4}, false, "Invalid first number : Cannot be greater than second number."},
+  };
+  for (const auto& c : cases) {
+    KelData values = KvMakeArray(int(c.values.size()));
+    for (size_t i = 0; i < c.values.size(); i++)
+      if (!std::isnan(c.values[i])) KvAddDataToArray(values, int(i), num(c.values[i]));
+    const GrAcceptance a = accept(c.dialog, values);
+    EXPECT_EQ(a.accepted, c.accepted) << c.dialog << " " << c.values[0] << " " << (c.values.size() > 3 ? c.values[3] : 0);
+    EXPECT_EQ(a.message, c.message) << c.dialog;
+    KvFreeData(a.values);
+  }
+  // Each image taken is made.
+  const GroupData* page = geMembers(ge->paintList);
+  ASSERT_NE(page, nullptr);
+  int images = 0;
+  for (int i = 0; i < page->count; i++) images += page->members[i]->kind == IMAGE;
+  EXPECT_EQ(images, 2);
+}
+
+TEST_F(Dialogs, ABulletTakenIsWhatTheParagraphAttributesSay) {
+  tAddToPaintList(ge, makeThing(ge, TEXT, &ge->defAttr), -1, 0);
+  geMembers(ge->paintList)->members[0]->flags[0] |= F0_SELECTED;
+  const GrAcceptance a = accept("GR_BULLET_DLG@", arr({num(-1), str("Symbol"), KV_NULL, num(150), num(183)}));
+  KvFreeData(a.values);
+  ASSERT_TRUE(a.accepted);
+  ThingAttr r{};
+  GetAttrsForKel(ge, &r);
+  EXPECT_EQ(r.w[TA_PARA0 + 3], 1);
+  EXPECT_EQ(r.w[TA_PARA0 + 4], 1500);  // per mille of the type size
+  EXPECT_EQ(r.w[TA_PARA0 + 7], 183);
+}
+
+TEST_F(Dialogs, TheOnlySlideStaysAndAFullPageAsksFirst) {
+  for (int kind : {2, 0}) {
+    ge->docKind = kind;
+    ge->presView = kind == 2 ? 1 : 0;
+    const bool slides = kind == 2;
+    EXPECT_EQ(grPageMenuLabel(ge, "GRDELETEPAGE@"), slides ? "Delete Slide" : "Delete Page");
+    EXPECT_EQ(grPageMenuLabel(ge, "GRGOTOPAGE@"), slides ? "Slide..." : "Page...");
+    while (ge->pageCount > 1) gDeletePage(ge, ge->pageCount - 1, 1, 0, 0);
+    GrAcceptance a = accept("GR_DELETE_PAGE_DLG@", arr({num(-1)}));
+    KvFreeData(a.values);
+    EXPECT_FALSE(a.accepted);
+    EXPECT_EQ(a.message, slides ? "Cannot delete only slide in document!" : "Cannot delete only page in document!");
+    EXPECT_EQ(ge->pageCount, 1);
+    gAppendPage(ge);
+    ASSERT_EQ(ge->pageCount, 2);
+    tAddToPaintList(ge, makeThing(ge, RECTANGLE, &ge->defAttr), -1, 0);
+    a = accept("GR_DELETE_PAGE_DLG@", arr({num(0)}));
+    KvFreeData(a.values);
+    EXPECT_FALSE(a.accepted);
+    EXPECT_EQ(a.message, slides ? "Slide not empty! Do you want to delete it anyway?"
+                                : "Page not empty! Do you want to delete it anyway?");
+    EXPECT_EQ(ge->pageCount, 2);
+    a = accept("GR_DELETE_PAGE_DLG@", arr({num(-1)}));
+    KvFreeData(a.values);
+    EXPECT_TRUE(a.accepted);
+    EXPECT_EQ(ge->pageCount, 1);
+  }
+}
+
+TEST_F(Dialogs, TitlesCarryTheirViewAndChartDialogsTheirCharts) {
+  ge->docKind = 2;
+  const struct {
+    int view;
+    const char* title;
+  } views[] = {{1, "talk.kg"}, {4, "Handouts talk.kg"}, {5, "Outline talk.kg"}, {7, "Speaker Notes talk.kg"}};
+  for (const auto& v : views) {
+    ge->presView = v.view;
+    EXPECT_EQ(grTitleFromGE(ge, "talk.kg"), v.title);
+  }
+  ge->docKind = 0;
+  ge->presView = 5;
+  EXPECT_EQ(grTitleFromGE(ge, "talk.kg"), "talk.kg");
+  EXPECT_EQ(grChartDialogTitle("Chart Titles", 2, ""), "Chart Titles < multiple charts selected >");
+  EXPECT_EQ(grChartDialogTitle("Chart Titles", 0, ""), "Chart Titles < no chart selected >");
+  EXPECT_EQ(grChartDialogTitle("Chart Titles", 1, "Chart2"), "Chart Titles of Chart2");
+}
+
+TEST(TrendTexts, EachCoefficientTakesItsOwnForm) {
+  const KelData r2 = KvMakeFloatData(0.98765);
+  char want[128];
+  std::snprintf(want, sizeof want, "Y = %0.4e * X + %0.4f", 0.000001, 3.0);
+  EXPECT_EQ(grTrendDisplayStrings("linear", {0.000001, 3}, r2), (std::vector<std::string>{want, "R-Squared Value: 0.9877"}));
+  std::snprintf(want, sizeof want, "Y = %0.4f * X + %0.4e", 2.5, -0.000002);
+  EXPECT_EQ(grTrendDisplayStrings("linear", {2.5, -0.000002}, KV_NULL)[0], want);
+  EXPECT_EQ(grTrendDisplayStrings("linear", {2.5, 1}, KV_NULL)[1], "R-Squared Value: N/A");
+  EXPECT_EQ(grTrendDisplayStrings("power", {2, 0.5}, KvMakeFloatData(NAN))[1], "R-Squared Value: Not A Number");
+  EXPECT_EQ(grTrendDisplayStrings("polynomial", {1.5, 0.000003, 2}, KV_NULL)[0],
+            "Y =  1.5000 * X  3.0000e-06 * X ^ 2 2.0000 * X ^ 3");
+}
+
+TEST_F(Dialogs, TrendOrdersAreKeptBetweenTwoAndEight) {
+  // A chart of one group to put the trend on.
+  ge->charts = static_cast<Chart*>(gloc(ge, sizeof(Chart)));
+  std::memset(static_cast<void*>(ge->charts), 0, sizeof(Chart));
+  ge->chartCount = 1;
+  Chart& c = ge->charts[0];
+  std::snprintf(c.name, sizeof c.name, "Chart");
+  c.groups = static_cast<ChartGroup*>(gloc(ge, sizeof(ChartGroup)));
+  std::memset(static_cast<void*>(c.groups), 0, sizeof(ChartGroup));
+  c.groupCount = 1;
+  std::snprintf(c.groups[0].name, sizeof c.groups[0].name, "Sales");
+  const struct {
+    int order, kept;
+    const char* message;
+  } cases[] = {{9, 8, "Valid values for Order are between 2 and 8"}, {1, 2, ""}, {5, 5, ""}, {8, 8, ""}};
+  for (const auto& t : cases) {
+    GrAcceptance a = accept("CHART_GROUPS_DLG@", arr({str("Chart"), str("Sales"), str("polynomial"), num(t.order)}));
+    EXPECT_TRUE(a.accepted) << a.message;
+    EXPECT_EQ(a.message, t.message);
+    EXPECT_EQ(KvIntFromArray(a.values, 3), t.kept);
+    EXPECT_EQ(c.groups[0].trendKind, 4);
+    EXPECT_EQ(c.groups[0].trendOrder, t.kept);
+    KvFreeData(a.values);
+  }
+  GrAcceptance a = accept("CHART_GROUPS_DLG@", arr({str("Chart"), str("Sales"), str("linear"), num(2), KV_NULL, str("trendline")}));
+  EXPECT_FALSE(a.accepted);
+  EXPECT_EQ(a.message, "Cannot add a trendline to another trendline.");
+  KvFreeData(a.values);
+  a = accept("CHART_GROUPS_DLG@", arr({str("Chart"), str("Costs"), str("linear")}));
+  EXPECT_EQ(a.message, "Group: Not a valid range");
+  KvFreeData(a.values);
+  // A high value below the low one goes back to what the axis had.
+  a = accept("CHART_AXIS_DLG@", arr({num(10), num(5), num(0), num(100)}));
+  EXPECT_EQ(a.message, "High Value is smaller than Low value, reverting back.");
+  EXPECT_EQ(KvFloatFromArray(a.values, 0), 0);
+  EXPECT_EQ(KvFloatFromArray(a.values, 1), 100);
+  KvFreeData(a.values);
+  gfree(ge, c.groups);
+  gfree(ge, ge->charts);
+  ge->charts = nullptr;
+  ge->chartCount = 0;
+}
+
+// Values of any shape reach every acceptance without harm.
+TEST_F(Dialogs, EveryAcceptanceTakesValuesOfAnyShape) {
+  const KelData shapes[] = {KV_NULL, KvMakeArray(0), str("text"), num(1e300), arr({arr({num(1)}), str("x"), num(-1e9)})};
+  for (const GrDialogAcceptance& d : grDialogAcceptances())
+    for (KelData s : shapes) {
+      GrAcceptance a = d.accept(ge, s);
+      KvFreeData(a.values);
+    }
+  for (KelData s : shapes) KvFreeData(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A package macro by name: its result, or its error's text in *error.
+KelData callMacro(const char* name, KelData args, std::string* error) {
+  const KelPackageMacro* m = KelFindPackageMacro(name);
+  KelData result = KV_NULL;
+  KelCallError e;
+  const bool ok = m && KelCallPackageMacro(*m, args, &result, &e);
+  KvFreeData(args);
+  *error = m ? (ok ? "" : e.text) : "not installed";
+  return result;
+}
+
+std::string textAt(KelData a, int i) {
+  const KelData v = KvIsArray(a) && i < KvArraySize(a) ? KvArrayElement(a, i) : KV_NULL;
+  return KvIsString(v) ? KvStrPtrFromDataPtr(v) : "";
+}
+
+}  // namespace
+
+TEST(PackageMacros, TextsAndDataThroughTheirNames) {
+  static const bool installed = (GEKelInstall(), true);
+  ASSERT_TRUE(installed);
+  std::string error;
+  KelData chart = callMacro("gr_init_chart@", KvMakeArray(0), &error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(textAt(chart, 0), "Crude Oil Output");
+  EXPECT_EQ(textAt(chart, 1), "by Year (1996-1999)");
+  EXPECT_EQ(textAt(chart, 2), "Millions of Barrels");
+  const KelData sheet = KvArrayElement(chart, 3);
+  EXPECT_EQ(KvIntFromArray(sheet, 0), 4);
+  EXPECT_EQ(textAt(KvArrayElement(sheet, 3), 0), "1996");
+  EXPECT_EQ(textAt(KvArrayElement(sheet, 3), 3), "1999");
+  EXPECT_EQ(textAt(KvArrayElement(chart, 4), 3), "A4..D4");
+  KvFreeData(chart);
+  KelData trend = callMacro("CH_TRENDS_DISPLAY_STRINGS$", arr({str("linear"), arr({num(0.000001), num(3)})}), &error);
+  EXPECT_EQ(textAt(trend, 0), "Y = 1.0000e-06 * X + 3.0000");
+  EXPECT_EQ(textAt(trend, 1), "R-Squared Value: N/A");
+  KvFreeData(trend);
+  const struct {
+    const char* macro;
+    std::vector<std::string> args;
+    std::string result, error;
+  } cases[] = {
+      {"MAKE_REST_OF_TITLE$", {"pie chart"}, "Error in title", ""},
+      {"GE_PROCESS_HANDLE_LIST$", {"SOME"}, "", "Invalid list of handles."},
+      {"GE_PROCESS_HANDLE_LIST$", {"ALL"}, "ALL", ""},
+      {"GE_BAD_MACRO$", {}, "", "!Macro not supported."},
+      {"GR_TIFF_TYPE@", {}, "", "Grayscale TIFF is now converted with an appropriate colormap"},
+      {"FINISH_IMPORT_PASTE@", {}, "", "Problem encountered during import"},
+  };
+  for (const auto& c : cases) {
+    KelData args = KvMakeArray(int(c.args.size()));
+    for (size_t i = 0; i < c.args.size(); i++) KvAddDataToArray(args, int(i), str(c.args[i]));
+    KelData r = callMacro(c.macro, args, &error);
+    EXPECT_EQ(error, c.error) << c.macro;
+    if (c.error.empty()) {
+      EXPECT_EQ(KvIsString(r) ? KvStrPtrFromDataPtr(r) : "", c.result) << c.macro;
+    }
+    KvFreeData(r);
+  }
+  // The colour box's conversions go there and back.
+  KelData hsv = callMacro("RGB_TO_HSV$", arr({num(255), num(128), num(0)}), &error);
+  EXPECT_NEAR(KvFloatFromArray(hsv, 0), 30.1, 0.1);
+  EXPECT_NEAR(KvFloatFromArray(hsv, 1), 1, 1e-9);
+  KelData rgb = callMacro("HSV_TO_RGB$", KvCopyData(hsv), &error);
+  EXPECT_EQ(KvIntFromArray(rgb, 0), 255);
+  EXPECT_EQ(KvIntFromArray(rgb, 1), 128);
+  EXPECT_EQ(KvIntFromArray(rgb, 2), 0);
+  KvFreeData(hsv);
+  KvFreeData(rgb);
+  KelData types = callMacro("GE_BUILD_FILTER_LIST$", KvMakeArray(0), &error);
+  ASSERT_EQ(KvArraySize(types), 34);
+  EXPECT_EQ(textAt(KvArrayElement(types, 33), 0), "XWD");
+  EXPECT_EQ(textAt(KvArrayElement(types, 33), 2), "GR_PASTE_XWD@");
+  KvFreeData(types);
+  KelData part = callMacro("MAKE_REST_OF_TITLE$", arr({str("tik label, axis x0")}), &error);
+  EXPECT_EQ(textAt(part, 0), "tik label, axis ");
+  EXPECT_EQ(textAt(part, 1), "x0");
+  KvFreeData(part);
+  // Every native row of the new packages is installed under its name.
+  std::vector<std::string> missing;
+  for (const auto& rows : {grDialogNatives(), grChartNatives(), grFiltlibNatives()})
+    for (const grpkg::NativeRow& r : rows) {
+      const KelPackageMacro* m = KelFindPackageMacro(r.name);
+      if (!m || m->fn != r.fn) missing.push_back(r.name);
+    }
+  EXPECT_EQ(missing, std::vector<std::string>{});
+}
