@@ -68,7 +68,7 @@ void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet
 
 // Copies n bytes to out and returns the end of the copy. Most texts a cell's record
 // or line is made of are a few bytes long: those are copied without a call.
-inline char* CopyShort(char* out, const char* text, size_t n) {
+[[gnu::always_inline]] inline char* CopyShort(char* out, const char* text, size_t n) {
   if (n >= 8 && n <= 16) {
     std::memcpy(out, text, 8);
     std::memcpy(out + n - 8, text + n - 8, 8);
