@@ -3,6 +3,7 @@
 // as they stand.
 #include "impdump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -35,13 +36,25 @@ struct ColWidth {
 };
 std::vector<ColWidth> savedWidths;
 std::vector<std::string> HeadLINEBUF;
-// The cell lines of a batch, written a block at a time.
+constexpr size_t kBatchSize = size_t(64) << 10;
+// The cell lines of a batch, written a block at a time: the first used bytes of text
+// (kept at its size, so that a line is put in place without clearing its room first).
 struct {
   bool on = false;
   bool held = false;
   std::string text;
+  size_t used = 0;
+  // Room for n more bytes at the end of the lines.
+  char* room(size_t n) {
+    if (used + n > text.size()) [[unlikely]] grow(n);
+    return text.data() + used;
+  }
+  [[gnu::noinline]] void grow(size_t n) { text.resize(std::max(text.size() * 2, used + n + kBatchSize)); }
+  void add(const char* line, size_t n) {
+    std::memcpy(room(n), line, n);
+    used += n;
+  }
 } cellBatch;
-constexpr size_t kBatchSize = size_t(64) << 10;
 // A dump to a regular file is written to a new file beside it, which takes its place
 // when the dump is closed, whatever the import's end (so the target holds what the
 // import wrote, as when it is written in place): an import that is killed leaves the
@@ -256,6 +269,111 @@ void AWindowYpos(int v) { out("Window Y Pos: %d\n", v); }
 void AWindowWidth(int v) { out("Window Width: %d\n", v); }
 void AWindowHeight(int v) { out("Window Height: %d\n", v); }
 
+namespace {
+
+// The attribute text of a kind of cell, with what it was made from.
+struct AttrText {
+  bool valid = false;
+  uint16_t style = 0;
+  bool prot = false;
+  uint32_t font = 0;
+  unsigned char border[16] = {};
+  std::string text;
+  bool plain = false;  // every character of the text stands for itself in a dump line
+
+  void make(uint16_t s, bool p, uint32_t f, const unsigned char b[16]) {
+    text.clear();
+    const int type = (s >> 8) & 0x0F;
+    if (type && *ZUSAstlStrings[type]) ImpExpStr(&text, s & 0x0F00, s & 0x0F, (s >> 4) & 7, p, 0, f, b, "", 0);
+    plain = DumpPlainText(text.data(), text.size());
+    valid = true;
+    style = s;
+    prot = p;
+    font = f;
+    std::memcpy(border, b, 16);
+  }
+};
+
+// Most cells of a sheet share their attributes: the texts of the last few kinds are
+// kept, the kind of the cell before looked at first.
+const AttrText& attrTextOf(uint16_t style, bool prot, uint32_t font, const unsigned char* border) {
+  static AttrText kept[4];
+  static unsigned nextKept = 0;
+  static AttrText* last = &kept[0];
+  auto same = [&](const AttrText& k) {
+    return k.valid && k.style == style && k.prot == prot && k.font == font && sameBorder(k.border, border);
+  };
+  if (same(*last)) return *last;
+  AttrText* found = nullptr;
+  for (AttrText* k = kept; !found && k != kept + 4; ++k)
+    if (same(*k)) found = k;
+  if (!found) {
+    found = &kept[nextKept++ % 4];
+    found->make(style, prot, font, border);
+  }
+  last = found;
+  return *found;
+}
+
+const unsigned char kNoBorder[16] = {};
+
+// Cells come row by row: the row's digits are worked out once for its cells.
+struct RowDigits {
+  char text[24];
+  int row = 0;
+  size_t count = 0;
+  void set(int r) {
+    if (r != row || !count) {
+      count = size_t(std::to_chars(text, text + sizeof text, r).ptr - text);
+      row = r;
+    }
+  }
+};
+RowDigits rowDigits;
+
+// The line of a cell that is short and plain goes straight to the batch, as
+// AprintlineTo would put it there: the value's (": " and the value), or the
+// formula's ("; ", the value, and the translation after two blanks and a "+" unless
+// it has one). False (nothing written) for any other line.
+template <bool kFormula>
+[[gnu::always_inline]] inline bool batchCellLine(const AttrText& attrs, int row, int column, const char* value,
+                                                 size_t valueLength, bool valuePlain,
+                                                 const std::string* translated = nullptr) {
+  if (!cellBatch.on || !attrs.plain) return false;
+  char letters[16];
+  const size_t letterCount = ImpColumnLetters(column - 1, letters);
+  rowDigits.set(row);
+  const size_t lead = !kFormula ? 0 : (*translated)[0] == '+' ? 2 : 3;
+  const size_t length = attrs.text.size() + 2 + letterCount + rowDigits.count + 2 + valueLength +
+                        (kFormula ? lead + translated->size() : 0);
+  if (length >= size_t(XLS_DUMP_LINE_LENGTH) || !(valuePlain || DumpPlainText(value, valueLength)) ||
+      (kFormula && !DumpPlainText(translated->data(), translated->size())))
+    return false;
+  char* o = cellBatch.room(length + 1);
+  cellBatch.used += length + 1;
+  o = CopyShort(o, attrs.text.data(), attrs.text.size());
+  *o++ = 'A';
+  *o++ = '!';
+  // A sheet's column has at most three letters; the line goes on for more than a
+  // word past them.
+  if (letterCount <= 4) std::memcpy(o, letters, 4);
+  else std::memcpy(o, letters, letterCount);
+  o += letterCount;
+  o = CopyShort(o, rowDigits.text, rowDigits.count);
+  *o++ = kFormula ? ';' : ':';
+  *o++ = ' ';
+  o = CopyShort(o, value, valueLength);
+  if constexpr (kFormula) {
+    std::memcpy(o, "  +", 3);
+    o = CopyShort(o + lead, translated->data(), translated->size());
+  }
+  *o = '\n';
+  if (cellBatch.used >= kBatchSize) AflushCells();
+  return true;
+}
+
+}  // namespace
+
 void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   const bool label = cell.label || (!cell.formulaLength && !cell.valueLength);
   uint16_t style = cell.style;
@@ -264,102 +382,47 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   if (!style && r0 >= 0 && size_t(r0) < formats.rowStyle.size()) style = formats.rowStyle[size_t(r0)];
   if (!style) style = label ? 0x0F00 : 0x020F;
   if (label) style = uint16_t((style & ~0x0F00) | 0x0F00);
-  static const unsigned char kNoBorder[16] = {};
   const unsigned char* border = cell.border ? cell.border : kNoBorder;
   if (!BorderIsSet(border) && !formats.colBorder.empty() && c0 >= 0 && c0 < SHEET_MAX_COLS) {
     if (BorderIsSet(formats.colBorder[size_t(c0)].data())) border = formats.colBorder[size_t(c0)].data();
     // A row past the table has no border, as the cell has none.
     else if (r0 >= 0 && size_t(r0) < formats.rowBorder.size()) border = formats.rowBorder[size_t(r0)].data();
   }
-  // Most cells of a sheet share their attributes: the texts of the last few kinds
-  // are kept, each with what it was made from.
-  struct AttrText {
-    bool valid = false;
-    uint16_t style = 0;
-    bool prot = false;
-    uint32_t font = 0;
-    unsigned char border[16] = {};
-    std::string text;
-    bool plain = false;  // every character of the text stands for itself in a dump line
-  };
-  static AttrText kept[4];
-  static unsigned nextKept = 0;
-  static AttrText* last = &kept[0];  // the kind of the cell before, looked at first
-  const bool prot = cell.prot || (style & 0x2000);
-  auto same = [&](const AttrText& k) {
-    return k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border);
-  };
-  AttrText* found = same(*last) ? last : nullptr;
-  for (AttrText* k = kept; !found && k != kept + 4; ++k)
-    if (same(*k)) found = k;
-  if (!found) {
-    found = &kept[nextKept++ % 4];
-    found->text.clear();
-    const int type = (style >> 8) & 0x0F;
-    if (type && *ZUSAstlStrings[type])
-      ImpExpStr(&found->text, style & 0x0F00, style & 0x0F, (style >> 4) & 7, prot, 0, cell.font, border, "", 0);
-    found->plain = DumpPlainText(found->text.data(), found->text.size());
-    found->valid = true;
-    found->style = style;
-    found->prot = prot;
-    found->font = cell.font;
-    std::memcpy(found->border, border, 16);
-  }
-  last = found;
-  const AttrText& attrs = *found;
-  char letters[16] = {};
-  const size_t letterCount = ImpColumnLetters(column - 1, letters);
-  // The common lines are put together by hand: they are most of a large dump.
-  // Cells come row by row: the row's digits are worked out once for its cells.
-  static char number[24];
-  static int numberRow = 0;
-  static size_t digits = 0;
-  if (row != numberRow || !digits) {
-    digits = size_t(std::to_chars(number, number + sizeof number, row).ptr - number);
-    numberRow = row;
-  }
-  // A value cell whose line is short and plain goes straight to the batch, as
-  // AprintlineTo would put it there.
-  if (cellBatch.on && !cell.formulaLength && attrs.plain) {
-    const size_t length = attrs.text.size() + 2 + letterCount + digits + 2 + cell.valueLength;
-    if (length < size_t(XLS_DUMP_LINE_LENGTH) && (cell.valuePlain || DumpPlainText(cell.value, cell.valueLength))) {
-      const size_t at = cellBatch.text.size();
-      cellBatch.text.resize(at + length + 1);
-      char* o = cellBatch.text.data() + at;
-      o = CopyShort(o, attrs.text.data(), attrs.text.size());
-      *o++ = 'A';
-      *o++ = '!';
-      // A sheet's column has at most three letters; the line goes on for more than
-      // a word past them.
-      if (letterCount <= 4) std::memcpy(o, letters, 4);
-      else std::memcpy(o, letters, letterCount);
-      o += letterCount;
-      o = CopyShort(o, number, digits);
-      *o++ = ':';
-      *o++ = ' ';
-      o = CopyShort(o, cell.value, cell.valueLength);
-      *o = '\n';
-      if (cellBatch.text.size() >= kBatchSize) AflushCells();
-      return;
-    }
-  }
-  static std::string line;
-  line.assign(attrs.text);
-  line.append("A!").append(letters, letterCount).append(number, digits);
-  if (!cell.formulaLength) {
-    line.append(": ").append(cell.value, cell.valueLength);
-  } else if (sourceSS == 2) {
-    line.append("; ").append(cell.value, cell.valueLength);
-  } else {
+  const AttrText& attrs = attrTextOf(style, cell.prot || (style & 0x2000), cell.font, border);
+  if (!cell.formulaLength && batchCellLine<false>(attrs, row, column, cell.value, cell.valueLength, cell.valuePlain))
+    return;
+  // A formula's translation, before its line.
+  static std::string translated;
+  int16_t unsupported = 0;
+  const bool translate = cell.formulaLength && sourceSS != 2;
+  if (translate) {
     curcell = CurCell{column - 1, row};
     er_pend = true;
     erstr[0] = 0;
-    std::string translated;
-    int16_t unsupported = 0;
     char formula[CELL_TEXT_SIZE];
     std::memcpy(formula, cell.formula, cell.formulaLength);
     formula[cell.formulaLength] = 0;
     prsFormula(formula, &translated, &unsupported);
+    er_pend = false;
+    if (erstr[0] && held) {
+      *held = true;
+      return;
+    }
+    if (!unsupported && !erstr[0] && batchCellLine<true>(attrs, row, column, cell.value, cell.valueLength, false, &translated))
+      return;
+  }
+  // The other lines are put together here.
+  char letters[16] = {};
+  const size_t letterCount = ImpColumnLetters(column - 1, letters);
+  rowDigits.set(row);
+  static std::string line;
+  line.assign(attrs.text);
+  line.append("A!").append(letters, letterCount).append(rowDigits.text, rowDigits.count);
+  if (!cell.formulaLength) {
+    line.append(": ").append(cell.value, cell.valueLength);
+  } else if (!translate) {
+    line.append("; ").append(cell.value, cell.valueLength);
+  } else {
     // The formula part as format() would give it, cut at its buffer's length.
     const size_t from = line.size();
     line.append(unsupported ? ": " : "; ").append(cell.value, cell.valueLength);
@@ -368,11 +431,6 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
     else
       line.append(translated[0] == '+' ? "  " : "  +").append(translated);
     if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
-    er_pend = false;
-    if (erstr[0] && held) {
-      *held = true;
-      return;
-    }
     if (erstr[0]) {
       line += "\n";
       AflushCells();  // the report goes before the cell, as it is written
@@ -380,29 +438,59 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
     }
   }
   if (cellBatch.on) {
-    AprintlineTo(&cellBatch.text, line.c_str());
-    if (cellBatch.text.size() >= kBatchSize) AflushCells();
+    if (line.size() < size_t(XLS_DUMP_LINE_LENGTH) && DumpPlainText(line.data(), line.size())) {
+      // A short plain line goes as it is, as AprintlineTo would write it.
+      char* o = cellBatch.room(line.size() + 1);
+      std::memcpy(o, line.data(), line.size());
+      o[line.size()] = '\n';
+      cellBatch.used += line.size() + 1;
+    } else {
+      static std::string folded;
+      folded.clear();
+      AprintlineTo(&folded, line.c_str());
+      cellBatch.add(folded.data(), folded.size());
+    }
+    if (cellBatch.used >= kBatchSize) AflushCells();
   } else {
     printline(line);
   }
+}
+
+void AdumpValue(const char* value, size_t length, bool plain, bool label, int row, int column) {
+  const int c0 = column - 1, r0 = row - 1;
+  // A cell in a column and row without formats has the attributes of a plain value.
+  if (length && c0 >= 0 && c0 < SHEET_MAX_COLS && size_t(c0) < formats.colStyle.size() && !formats.colStyle[size_t(c0)] &&
+      !BorderIsSet(formats.colBorder[size_t(c0)].data()) && r0 >= 0 && size_t(r0) >= formats.rowStyle.size() &&
+      size_t(r0) >= formats.rowBorder.size()) {
+    static AttrText plainValue, plainLabel;
+    AttrText& attrs = label ? plainLabel : plainValue;
+    if (!attrs.valid) attrs.make(label ? 0x0F00 : 0x020F, false, 0, kNoBorder);
+    if (batchCellLine<false>(attrs, row, column, value, length, plain)) return;
+  }
+  ImpCellView cell;
+  cell.value = value;
+  cell.valueLength = length;
+  cell.valuePlain = plain;
+  cell.label = label;
+  Adumpcell(cell, row, column);
 }
 
 void AbeginCells() { cellBatch.on = !KvSyncWrite; }
 
 void AflushCells() {
   if (cellBatch.held) return;
-  if (OutFP && !cellBatch.text.empty()) {
+  if (OutFP && cellBatch.used) {
     // The block goes to the file as it is, not through the stream's buffer.
     std::fflush(OutFP);
     const int fd = fileno(OutFP);
-    for (size_t done = 0; done < cellBatch.text.size();) {
-      const ssize_t n = write(fd, cellBatch.text.data() + done, cellBatch.text.size() - done);
+    for (size_t done = 0; done < cellBatch.used;) {
+      const ssize_t n = write(fd, cellBatch.text.data() + done, cellBatch.used - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += size_t(n);
     }
   }
-  cellBatch.text.clear();
+  cellBatch.used = 0;
 }
 
 void AendCells() {
@@ -412,12 +500,13 @@ void AendCells() {
 }
 
 void AdropCells() {
-  cellBatch.text.clear();
+  cellBatch.used = 0;
   cellBatch.on = cellBatch.held = false;
 }
 
 void AholdCells(const std::string& before) {
   cellBatch.text.insert(0, before);
+  cellBatch.used += before.size();
   cellBatch.held = true;
 }
 

@@ -67,6 +67,10 @@ void AWindowHeight(int v);
 // With held given, a formula whose translation has a report to make writes
 // nothing: *held is set, and the cell is left for a later call without it.
 void Adumpcell(const ImpCellView& cell, int row, int column, bool* held = nullptr);
+// The line of a cell that has a value (a label's text, or not) and nothing else of
+// its own (no style, protection, font, borders or formula), as Adumpcell writes it;
+// plain tells that every character of the value stands for itself in a dump line.
+void AdumpValue(const char* value, size_t length, bool plain, bool label, int row, int column);
 // Between AbeginCells and AendCells the cell lines are gathered and written a
 // block at a time (not when every line is to be written at once); only cell lines
 // may be written in between. AflushCells writes what is gathered.

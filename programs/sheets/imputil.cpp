@@ -863,9 +863,10 @@ struct BlockReader {
   long position = 0;  // bytes taken from the file
   bool atEnd = false;
 
+  static constexpr size_t kSize = size_t(64) << 10;
   void start(FILE* f) {
     file = f;
-    block.resize(size_t(64) << 10);
+    block.resize(kSize + SHEETIMP_PAD);
     at = end = 0;
     atEnd = false;
     position = std::ftell(f);
@@ -874,7 +875,7 @@ struct BlockReader {
   bool fill() {
     if (atEnd) return false;
     at = 0;
-    end = std::fread(block.data(), 1, block.size(), file);
+    end = std::fread(block.data(), 1, kSize, file);
     if (end == 0) atEnd = true;
     return end > 0;
   }
@@ -886,6 +887,17 @@ BlockReader blocks;
 void SheetImpLineStart(FILE* file) { blocks.start(file); }
 
 long SheetImpLineOffset() { return blocks.position; }
+
+char* SheetImpLineAhead(size_t* count) {
+  *count = blocks.end - blocks.at;
+  return blocks.block.data() + blocks.at;
+}
+
+void SheetImpLineSkip(size_t n) {
+  blocks.at += n;
+  blocks.position += long(n);
+  if (SheetsProgress) SheetsProgress(blocks.position, fileSize);
+}
 
 namespace {
 
@@ -923,6 +935,25 @@ char* firstLineClass(char* p, char* last) {
 int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_t* length, unsigned* marks) {
   if (file != blocks.file) blocks.start(file);
   whole->clear();
+  // Most lines end with a LF in the block.
+  if (blocks.at < blocks.end) {
+    char* first = blocks.block.data() + blocks.at;
+    char* const last = blocks.block.data() + blocks.end;
+    unsigned seen = 0, k = 0;
+    char* p = first;
+    for (; (p = firstLineClass(p, last)) != last && !((k = kLineClass[(unsigned char)*p]) & 1); ++p) seen |= k;
+    if (p != last && *p == '\n') {
+      const size_t n = size_t(p - first);
+      *p = 0;
+      blocks.at += n + 1;
+      blocks.position += long(n + 1);
+      *text = first;
+      *length = n;
+      *marks = seen;
+      if (SheetsProgress) SheetsProgress(blocks.position, fileSize);
+      return '\n';
+    }
+  }
   bool spilled = false;  // the line is put together in *whole
   const char* start = nullptr;
   size_t n = 0;

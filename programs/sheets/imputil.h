@@ -68,7 +68,7 @@ void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet
 
 // Copies n bytes to out and returns the end of the copy. Most texts a cell's record
 // or line is made of are a few bytes long: those are copied without a call.
-inline char* CopyShort(char* out, const char* text, size_t n) {
+[[gnu::always_inline]] inline char* CopyShort(char* out, const char* text, size_t n) {
   if (n >= 8 && n <= 16) {
     std::memcpy(out, text, 8);
     std::memcpy(out + n - 8, text + n - 8, 8);
@@ -222,6 +222,13 @@ int SheetImpLine(FILE* file, std::string* line);
 void SheetImpLineStart(FILE* file);
 // The file offset of the next line SheetImpLine or SheetImpLineInPlace reads.
 long SheetImpLineOffset();
+// What the block read holds past the last line read: *count bytes, which can be read
+// on for SHEETIMP_PAD bytes (of no meaning); the file may go on past them. A reader
+// may take a line there itself, and then passes over it with SheetImpLineSkip (n
+// bytes, its end included), which reports progress as the line reads do.
+constexpr size_t SHEETIMP_PAD = 16;
+char* SheetImpLineAhead(size_t* count);
+void SheetImpLineSkip(size_t n);
 // Marks of a line read in place: it holds a double quote, an escape character.
 constexpr unsigned SHEETIMP_QUOTE = 2, SHEETIMP_ESCAPE = 4;
 // The same line read in place: *text gets it, ended by a NUL written over its line

@@ -664,23 +664,21 @@ namespace {
 constexpr size_t kTemplates = 64;
 Template templates[kTemplates];
 
-Template& templateSlot(const char* text, size_t length) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length; ++i) h = (h ^ (unsigned char)text[i]) * 16777619u;
-  return templates[h % kTemplates];
-}
 
 }  // namespace
 
 void prsFormula(char* text, std::string* out, int16_t* unsupported) {
+  // Blanks outside strings become "?"; the text's hash names its template's slot.
   bool quoted = false;
   char* p = text;
+  uint32_t h = 2166136261u;
   for (; *p; ++p) {
     if (*p == '"') quoted = !quoted;
     else if (*p == ' ' && !quoted) *p = '?';
+    h = (h ^ (unsigned char)*p) * 16777619u;
   }
   const size_t length = size_t(p - text);
-  Template& kept = templateSlot(text, length);
+  Template& kept = templates[h % kTemplates];
   out->clear();
   if (kept.valid && kept.lastRow == LastRow && kept.lastCol == LastCol && kept.formula.size() == length &&
       !std::memcmp(kept.formula.data(), text, length)) {

@@ -15,6 +15,8 @@
 // again from the first cell, as any other file is read.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "impdump.h"
 #include "imputil.h"
@@ -457,6 +462,168 @@ ReadAgain cellrec(const char* p) {
   return {};
 }
 
+// Bits of the next line's characters, found where it lies in the block read: its
+// semicolons, its blanks and double quotes, and the characters that do not stand
+// for themselves in a dump line (below a blank, from 128 on, a caret); false unless
+// the block holds the line whole, at most 64 characters ended by a LF, with no
+// escape character, CR or NUL. Sixteen characters are looked at a time.
+struct LineBits {
+  uint64_t semicolons = 0, blanksAndQuotes = 0, notPlain = 0;
+  size_t length = 0;
+};
+bool lineBits(const char* text, size_t count, LineBits* b) {
+  uint64_t ends = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i semicolon = _mm_set1_epi8(';'), blank = _mm_set1_epi8(' '), quote = _mm_set1_epi8('"'),
+                caret = _mm_set1_epi8('^'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                escape = _mm_set1_epi8(0x1B), nul = _mm_setzero_si128();
+  auto bits = [](__m128i hits, size_t at) { return uint64_t(unsigned(_mm_movemask_epi8(hits))) << at; };
+  for (; !ends && i < 64 && i < count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    b->semicolons |= bits(_mm_cmpeq_epi8(v, semicolon), i);
+    b->blanksAndQuotes |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, quote)), i);
+    // As signed bytes, those from 128 on are below the blank too.
+    b->notPlain |= bits(_mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, caret)), i);
+    ends |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                              _mm_or_si128(_mm_cmpeq_epi8(v, escape), _mm_cmpeq_epi8(v, nul))),
+                 i);
+  }
+#else
+  for (; !ends && i < 64 && i < count; ++i) {
+    const unsigned char c = (unsigned char)text[i];
+    const uint64_t bit = uint64_t(1) << i;
+    if (c == ';') b->semicolons |= bit;
+    if (c == ' ' || c == '"') b->blanksAndQuotes |= bit;
+    if (c < ' ' || c >= 128 || c == '^') b->notPlain |= bit;
+    if (c == '\n' || c == '\r' || c == 0x1B || !c) ends |= bit;
+  }
+#endif
+  if (!ends) return false;
+  b->length = size_t(std::countr_zero(ends));
+  if (b->length >= count || text[b->length] != '\n') return false;
+  if (b->length < 64) b->semicolons &= (uint64_t(1) << b->length) - 1;
+  return true;
+}
+
+// The bits of n characters from at (at + n at most 64).
+inline uint64_t span(size_t at, size_t n) { return n ? (~uint64_t(0) >> (64 - n)) << at : 0; }
+
+// A field of one to five digits as fieldInt reads it; -1 for any other.
+inline int shortInt(const char* p, size_t n) {
+  if (n - 1 >= 5) return -1;
+  unsigned v = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned digit = unsigned(p[i] - '0');
+    if (digit > 9) return -1;
+    v = v * 10 + digit;
+  }
+  return v > 32767 ? -1 : int(v);
+}
+
+// What became of a record given to plainCell.
+enum class Plain { kWritten, kNot, kReadAgain };
+
+// The common cell record of a file written as it is read, a line in the block read:
+// the cell's place, a number or a text, and a formula in R1C1 notation, each field
+// whole (no escaped ";"), a text or formula the last field, for a cell inside the
+// grid after the one written last. It is written straight away (kReadAgain when its
+// formula must wait for the end record, as cellrec tells); kNot, with nothing
+// changed, for any other record, which cellrec then reads.
+Plain plainCell(const char* text, const LineBits& bits) {
+  constexpr Plain kNot = Plain::kNot;
+  const size_t length = bits.length;
+  // The record's word is "C"; no field is empty before a ";" (";;" is an escaped
+  // ";"), nor is the last one.
+  if (!(bits.semicolons & 2) || (bits.semicolons & (bits.semicolons >> 1)) || (bits.semicolons >> (length - 1)))
+    return kNot;
+  int row = st.row, col = st.col;
+  const char* value = nullptr;
+  size_t valueLength = 0;
+  const char* formula = nullptr;
+  size_t formulaLength = 0;
+  bool label = false, plain = true, haveValue = false;
+  for (uint64_t semicolons = bits.semicolons; semicolons;) {
+    const size_t at = size_t(std::countr_zero(semicolons));
+    semicolons &= semicolons - 1;
+    const size_t end = semicolons ? size_t(std::countr_zero(semicolons)) : length;
+    const char* field = text + at + 2;
+    const size_t n = end - at - 2;
+    switch (text[at + 1]) {
+      case 'X':
+        if ((col = shortInt(field, n)) < 0) return kNot;
+        break;
+      case 'Y':
+        if ((row = shortInt(field, n)) < 0) return kNot;
+        break;
+      case 'K':
+        if (haveValue) return kNot;
+        haveValue = true;
+        value = field;
+        valueLength = n;
+        if (!((bits.blanksAndQuotes | bits.notPlain) & span(at + 2, n))) {
+          // A number.
+          if (*field == 'T' || *field == 'F' || *field == '#') return kNot;
+        } else if (*field == '"') {
+          // The text up to the record's end, its last blanks and closing quote left
+          // out. A text beginning with "+" gets a mark in front.
+          if (semicolons || field[1] == '+') return kNot;
+          ++value;
+          --valueLength;
+          while (valueLength && value[valueLength - 1] == ' ') --valueLength;
+          if (valueLength && value[valueLength - 1] == '"') --valueLength;
+          label = true;
+          plain = !(bits.notPlain & span(at + 3, valueLength));
+        } else {
+          return kNot;
+        }
+        break;
+      case 'E':
+        if (formula || semicolons || !n) return kNot;
+        formula = field;
+        formulaLength = n;
+        break;
+      default: return kNot;
+    }
+  }
+  // A formula that is not R1C1 text as it stands goes through cellrec.
+  if (formula && (label || *formula == '\'' || !std::strcmp(formula, "+#REF!") || looksA1(formula))) return kNot;
+  if (!cellInGrid(row, col) || row < stream.lastRow || (row == stream.lastRow && col <= stream.lastCol)) return kNot;
+  st.row = row;
+  st.col = col;
+  if (formula) {
+    ImpCellView cell;
+    cell.value = value;
+    cell.valueLength = valueLength;
+    cell.valuePlain = plain;
+    cell.formula = formula;
+    cell.formulaLength = formulaLength;
+    if (!writeNow(cell, row, col)) return Plain::kReadAgain;
+  } else if (valueLength) {
+    AdumpValue(value, valueLength, plain, label, row, col);
+  }
+  stream.lastRow = row;
+  stream.lastCol = col;
+  st.anyCell = true;
+  if (col > st.highCol) st.highCol = col;
+  if (row > st.highRow) st.highRow = row;
+  return Plain::kWritten;
+}
+
+// Whether the line after the one at text (of length bytes, count in the block)
+// begins a cell record, as far as the block shows it: a text at the end of a
+// record does not go on over it.
+bool cellRecordAfter(const char* text, size_t length, size_t count) {
+  return count >= length + 3 && text[length + 1] == 'C' && text[length + 2] == ';';
+}
+
+// The same for the line after the last one read.
+bool cellRecordNext() {
+  size_t count;
+  const char* next = SheetImpLineAhead(&count);
+  return count >= 2 && next[0] == 'C' && next[1] == ';';
+}
+
 void boundrec(const char* p) {
   int index, x = -1, y = -1, count = 0;
   bool other = false;
@@ -723,7 +890,27 @@ void SylkToPelluma(const char* file) {
     peeked = false;
   };
   while (!st.ended) {
-    // Most lines are read and taken where they lie; a line that is changed (joined
+    // Most lines of a large file are cells written as they come: they are taken
+    // where they lie in the block read, without a line read.
+    if (stream.on && !peeked && !st.viewPending) {
+      size_t count;
+      char* ahead = SheetImpLineAhead(&count);
+      LineBits bits;
+      if (count >= 2 && ahead[0] == 'C' && ahead[1] == ';' && lineBits(ahead, count, &bits) &&
+          (!(bits.blanksAndQuotes & span(0, bits.length)) || cellRecordAfter(ahead, bits.length, count))) {
+        ahead[bits.length] = 0;
+        ++linecount;
+        const Plain plain = plainCell(ahead, bits);
+        if (plain != Plain::kNot) {
+          SheetImpLineSkip(bits.length + 1);
+          if (plain == Plain::kReadAgain) readAgain({linecount, true});
+          continue;
+        }
+        --linecount;
+        ahead[bits.length] = '\n';
+      }
+    }
+    // Most other lines are read and taken where they lie; a line that is changed (joined
     // to the next, or its escapes translated) goes into line first.
     const char* text;
     size_t length;
@@ -740,8 +927,9 @@ void SylkToPelluma(const char* file) {
     }
     // A text or formula with line breaks goes on over the lines that begin no record.
     int joined = 0;
-    // Without a double quote the record holds no string that goes on.
-    if (text[0] == 'C' && text[1] == ';' && (marks & SHEETIMP_QUOTE)) {
+    // Without a double quote the record holds no string that goes on, nor does it
+    // before the next cell record.
+    if (text[0] == 'C' && text[1] == ';' && (marks & SHEETIMP_QUOTE) && !cellRecordNext()) {
       if (text != line.c_str()) line.assign(text, length);
       LastField last;
       last.scan(line, 0);

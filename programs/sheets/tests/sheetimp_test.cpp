@@ -658,6 +658,41 @@ TEST(Program, SylkCellsWrittenAsTheyComeAgreeWithLaterRecords) {
   }
 }
 
+// Cells written as they come are written as the cached reading writes them (a dump
+// to a pipe is read through the cache): records of every common form, in lines
+// that fall across the input's blocks and in lines that the quick reading leaves
+// to the whole one.
+TEST(Program, SylkCellsWrittenAsTheyComeMatchTheCachedReading) {
+  TempDir dir;
+  const char* const kinds[] = {
+      "C;Y%d;X%d;K%d.5",         "C;X%2$d;Y%1$d;K\"t %3$d x\"",     "C;Y%d;X%d;K1;ERC[-1]*2+R1C%d",
+      "C;Y%d;X%d;K\"+p%d\"",     "C;Y%d;X%d;K\"a^b%d\" ",     "C;Y%d;X%d;K7;E\"q %d\"&RC[-1]",
+      "C;Y%d;X%d;K%d e",         "C;Y%d;X%d;K\"caf\xe9%d\"",  "C;Y%d;X%d;K\"a;;b%d\"",
+      "C;Y%d;X%d;KTRUE;P%d",     "C;Y%d;X%d;K#N/A%d",         "C;Y%d;X%d;K\"%d\";EA1+1",
+      "C;Y%d;X%d;K%d;E+#REF!",   "C;Y%d;X%d;K%d;",            "C;Y%d;X%d;K\"l%d\"\r",
+      "C;Y%d;X%d;K00%d",         "C;Y%d;X%d;K%d;ERC[-1]+\"",  "C;Y%d;X%d;K\"long %d " "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"",
+  };
+  std::string file = "ID;PX\nB;Y3000;X40\n";
+  char line[200];
+  for (int row = 1, k = 0; row <= 3000; ++row)
+    for (int col = 1; col <= 40; col += 1 + row % 3, ++k) {
+      std::snprintf(line, sizeof line, kinds[k % std::size(kinds)], row, col, k);
+      file += line;
+      file += '\n';
+    }
+  file += "E\n";
+  ASSERT_GT(file.size(), size_t(3) << 16);
+  WriteFile(dir / "c.slk", file);
+  const RunResult written = RunProgram({Bin(), "-z", Strfl(), "-q", "-a", dir / "c.ks", "-s", dir / "c.slk"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const RunResult cached = RunProgram({Bin(), "-z", Strfl(), "-q", "-a", "/dev/stdout", "-s", dir / "c.slk"});
+  ASSERT_EQ(cached.status, 0) << cached.err;
+  EXPECT_EQ(written.err, cached.err);
+  const std::string dump = ReadAll(dir / "c.ks");
+  EXPECT_NE(dump.find("\n(Gf,|) A!A1: 0.5\n"), std::string::npos) << dump.substr(0, 2000);
+  EXPECT_TRUE(dump == cached.out) << dump.size() << " " << cached.out.size();
+}
+
 TEST(Program, DifReaderWorkedExamples) {
   TempDir dir;
   WriteFile(dir / "w.dif",
