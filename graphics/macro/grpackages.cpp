@@ -333,7 +333,10 @@ const std::map<std::string, KelPackageMacro>& nativePool() {
 // answer for the names that have none (the dialog boxes among them).
 KelModulePackage makePackage(int index) {
   const GrPackageNames& list = kGrPackageNames[index];
-  auto* natives = new std::vector<KelPackageMacro>;
+  // The packages live as long as the process: their rows are kept in one table that
+  // is never freed.
+  static auto* tables = new std::vector<KelPackageMacro>[kGePackageCount];
+  std::vector<KelPackageMacro>* natives = &tables[index];
   natives->reserve(size_t(list.count));
   for (int i = 0; i < list.count; i++) {
     auto it = nativePool().find(upper(list.names[i]));
