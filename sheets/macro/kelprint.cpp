@@ -72,7 +72,8 @@ std::string currentViewName(SSX* ctx) {
   const ViewObj* v = static_cast<const ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
   if (!v) return {};
   char out[2300];
-  xgetviewstr(ctx, out, v, 0, 0);
+  // The sheet prefix is kept for an unnamed view, so the text splits into its sheet.
+  xgetviewstr(ctx, out, v, 1, 0);
   return cut(out);
 }
 
