@@ -29,11 +29,10 @@ constexpr int kCodes[] = {1078, 1079, 1090, 1091, 1115, 1021, 1066, 1063, 1112,
                           1069, 1070, 1072, 1075, 1076, 1077, 1080, 1165};
 
 void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData second) {
-  KelData a = KvMakeArray(5);
+  // The request takes copies; a value the copier refuses (an entry block) is not sent.
+  KelData a = SSCallRequest(KV_NULL, TaskInfo(t.sheet)->uid, code, first, true, 1);
+  if (a == KV_NULL) return;
   a = KvAddIntToArray(a, 0, ssx);
-  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
-  a = KvAddIntToArray(a, 2, code);
-  if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
   if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
   KelData r = KV_NULL;
   KelCallError e;
