@@ -14,6 +14,8 @@
 #include "kelcells.h"
 #include "kelcharts.h"
 #include "kelclip.h"
+#include "keldb.h"
+#include "kelprint.h"
 #include "keldocfile.h"
 #include "kelcelldata.h"
 #include "kelkeys.h"
@@ -110,7 +112,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetRef", ARG1(SSKelSetRef)},  // 1018
     {nullptr, nullptr},  // 1019
     {nullptr, nullptr},  // 1020
-    {"SSKelPageBreakList", nullptr},  // 1021
+    {"SSKelPageBreakList", ARG1(SSKelPageBreakList)},  // 1021
     {"SSKelTitleList", ARG1(SSKelTitleList)},  // 1022
     {"KelSSSetGlobalNumText", nullptr},  // 1023
     {"SSKelGetColWidth", ARG1(SSKelGetColWidth)},  // 1024
@@ -152,24 +154,24 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelRPCState", nullptr},  // 1060
     {"SSKelRPCDir", nullptr},  // 1061
     {"SSKelRPCCommand", nullptr},  // 1062
-    {"SSKelPrintDoc", nullptr},  // 1063
+    {"SSKelPrintDoc", ARG2(SSKelPrintDoc)},  // 1063
     {"SSKelInsertButton", nullptr},  // 1064
     {"SSKelGetColorTable", ARG0(SSKelGetColorTable)},  // 1065
-    {"SSKelPageBreaksToggle", nullptr},  // 1066
+    {"SSKelPageBreaksToggle", ARG0(SSKelPageBreaksToggle)},  // 1066
     {"SSKelAsciiImport", asciiImport},  // 1067
     {"SSKelInsetObjAtCell", nullptr},  // 1068
-    {"SSKelSetDb", nullptr},  // 1069
-    {"SSKelDbExtract", nullptr},  // 1070
+    {"SSKelSetDb", ARG1(SSKelSetDb)},  // 1069
+    {"SSKelDbExtract", ARG1(SSKelDbExtract)},  // 1070
     {nullptr, nullptr},  // 1071
-    {"SSKelDbView", nullptr},  // 1072
+    {"SSKelDbView", ARG1(SSKelDbView)},  // 1072
     {"SSKelShowZeroVals", setSwitch<int, &showZeroValues, true>},  // 1073
     {"SSKelVfyArrFormulas", ARG0(SSKelVfyArrFormulas)},  // 1074
-    {"SSKelGetDbInfo", nullptr},  // 1075
-    {"SSKelGetDbNames", nullptr},  // 1076
-    {"SSKelDbDeleteRec", nullptr},  // 1077
-    {"SSKelSetPageSetup", nullptr},  // 1078
-    {"SSKelGetPageSetup", nullptr},  // 1079
-    {"SSKelDeleteDb", nullptr},  // 1080
+    {"SSKelGetDbInfo", ARG1(SSKelGetDbInfo)},  // 1075
+    {"SSKelGetDbNames", ARG0(SSKelGetDbNames)},  // 1076
+    {"SSKelDbDeleteRec", ARG1(SSKelDbDeleteRec)},  // 1077
+    {"SSKelSetPageSetup", ARG1(SSKelSetPageSetup)},  // 1078
+    {"SSKelGetPageSetup", ARG0(SSKelGetPageSetup)},  // 1079
+    {"SSKelDeleteDb", ARG1(SSKelDeleteDb)},  // 1080
     {"SSKelDragInsetObj", nullptr},  // 1081
     {"SSKelExtDocInfo", ARG1(SSKelExtDocInfo)},  // 1082
     {nullptr, nullptr},  // 1083
@@ -179,8 +181,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetObjInfo", nullptr},  // 1087
     {"SSKelRPCLocalHostName", nullptr},  // 1088
     {"SSKelGetRowHeight", ARG1(SSKelGetRowHeight)},  // 1089
-    {"SSKelSetHdrsFtrs", nullptr},  // 1090
-    {"SSKelGetHdrsFtrs", nullptr},  // 1091
+    {"SSKelSetHdrsFtrs", ARG1(SSKelSetHdrsFtrs)},  // 1090
+    {"SSKelGetHdrsFtrs", ARG0(SSKelGetHdrsFtrs)},  // 1091
     {"SSKelGenNextObjName", nullptr},  // 1092
     {nullptr, nullptr},  // 1093
     {nullptr, nullptr},  // 1094
@@ -201,10 +203,10 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelEnterEditMode", ARG0(SSKelEnterEditMode)},  // 1109
     {"SSKelDeleteObj", nullptr},  // 1110
     {"SSKelDeleteDoc", ARG0(SSKelDeleteDoc)},  // 1111
-    {"SSKelPrintFormulas", nullptr},  // 1112
+    {"SSKelPrintFormulas", nothing},  // 1112
     {"SSKelExport", ARG1(SSKelExport)},  // 1113
     {"SSKelRepaintWindow", ARG0(SSKelRepaintWindow)},  // 1114
-    {"SSKelGetHdrFtrSizes", nullptr},  // 1115
+    {"SSKelGetHdrFtrSizes", ARG0(SSKelGetHdrFtrSizes)},  // 1115
     {"SSKelSetCopiedAttrs", setSwitch<int16_t, &SSUseCopiedAttrs, false>},  // 1116
     {"SSKelFillRange", ARG1(SSKelFillRange)},  // 1117
     {"SSKelGoalSeek", ARG1(SSKelGoalSeek)},  // 1118
@@ -254,7 +256,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelDeleteName", ARG1(SSKelDeleteName)},  // 1162
     {"SSKelChangeISR", ARG1(SSKelChangeISR)},  // 1163
     {"SSKelPasteSpecial", ARG1(SSKelPasteSpecial)},  // 1164
-    {"SSKelViewMode", nullptr},  // 1165
+    {"SSKelViewMode", ARG0(SSKelViewMode)},  // 1165
     {"SSKelLoadDbSavedView", ARG0(SSKelLoadDbSavedView)},  // 1166
     {"SSKelFindReplace", ARG1(SSKelFindReplace)},  // 1167
     {"SSKelSaveView", ARG1(SSKelSaveView)},  // 1168

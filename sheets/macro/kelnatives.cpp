@@ -25,6 +25,7 @@ constexpr SSNativeMacro kNatives[] = {
     {"FILTER_SS_TO_WK3@", 1113, SS_NATIVE_EXPORT, 9},
     {"FILTER_SS_TO_XLS3@", 1113, SS_NATIVE_EXPORT, 10},
     {"FILTER_SS_TO_XLS4@", 1113, SS_NATIVE_EXPORT, 12},
+    {"PRINT_SS@", 1063, SS_NATIVE_WHOLE, 0},
     {"SS_ADD_WIN@", 1055, SS_NATIVE_ELEMENTS, 0},
     {"SS_BLANK@", 1140, SS_NATIVE_WHOLE, 0},
     {"SS_CELL_FILE@", 1052, SS_NATIVE_WHOLE, 0},
@@ -45,8 +46,12 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_CUT@", 1122, SS_NATIVE_WHOLE, 0},
     {"SS_DATE_STRING@", 1046, SS_NATIVE_WHOLE, 0},
     {"SS_DATE_VALUE@", 1047, SS_NATIVE_WHOLE, 0},
+    {"SS_DB_CREATE_VIEW@", 1072, SS_NATIVE_WHOLE, 0},
+    {"SS_DB_DELETE_REC@", 1077, SS_NATIVE_WHOLE, 0},
+    {"SS_DB_EXTRACT@", 1070, SS_NATIVE_WHOLE, 0},
     {"SS_DELETE@", 1142, SS_NATIVE_WHOLE, 0},
     {"SS_DELETE_COLS@", 1142, SS_NATIVE_WHOLE_KIND, 1, 2},
+    {"SS_DELETE_DB@", 1080, SS_NATIVE_WHOLE, 0},
     {"SS_DELETE_DOC@", 1111, SS_NATIVE_ELEMENTS, 0},
     {"SS_DELETE_ROWS@", 1142, SS_NATIVE_WHOLE_KIND, 0, 2},
     {"SS_DELETE_SHEETS@", 1142, SS_NATIVE_WHOLE_KIND, 2, 2},
@@ -65,15 +70,20 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_GET_COLOR_TABLE@", 1065, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_COL_WIDTH@", 1024, SS_NATIVE_WHOLE, 0},
     {"SS_GET_CURRENCY@", 1206, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_DB_INFO@", 1075, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_DB_NAMES@", 1076, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_DEF_NUM_FORMAT@", 1188, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_DOC_INFO@", 1296, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_EDITLINE_STATE@", 1297, SS_NATIVE_ELEMENTS_KIND, 1, 0},
     {"SS_GET_FONT_FAMILIES@", 1135, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_FONT_SIZES@", 1105, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_GLOBALS@", 1025, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_HDRFTR@", 1091, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_HOOK@", 1155, SS_NATIVE_WHOLE, 0},
     {"SS_GET_NAMES@", 1011, SS_NATIVE_WHOLE, 0},
     {"SS_GET_NAME_INFO@", 1012, SS_NATIVE_WHOLE, 0},
+    {"SS_GET_PAGEBREAKS@", 1021, SS_NATIVE_ELEMENTS, 0},
+    {"SS_GET_PAGE_SETUP@", 1079, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_RANGE_ATTR@", 1027, SS_NATIVE_WHOLE, 0},
     {"SS_GET_RANGE_DATA@", 1291, SS_NATIVE_ELEMENTS, 0},
     {"SS_GET_RANGE_PROT@", 1028, SS_NATIVE_WHOLE, 0},
@@ -129,6 +139,8 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_PREVIEW_REFORMAT@", 1257, SS_NATIVE_WHOLE_KIND, 3, 0},
     {"SS_PREVIEW_REPAINT@", 1257, SS_NATIVE_WHOLE_KIND, 10, 0},
     {"SS_PREVIEW_TRUE_ZOOM@", 1257, SS_NATIVE_WHOLE_KIND, 8, 0},
+    {"SS_PRINT_FORMULAS@", 1063, SS_NATIVE_ELEMENTS, 0},
+    {"SS_PRINT_RANGE@", 1063, SS_NATIVE_PRINT_RANGE, 0},
     {"SS_PROJ_TABLE1@", 1119, SS_NATIVE_WHOLE_KIND, 28, 0},
     {"SS_PROJ_TABLE2@", 1119, SS_NATIVE_WHOLE_KIND, 29, 0},
     {"SS_PUT_ARRAY_FORMULA@", 1223, SS_NATIVE_WHOLE, 0},
@@ -147,10 +159,13 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_SET_CELL_ATTR_INFO@", 1293, SS_NATIVE_ELEMENTS, 0},
     {"SS_SET_COL_WIDTH@", 1148, SS_NATIVE_WHOLE, 0},
     {"SS_SET_CURRENCY@", 1138, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_DATABASE@", 1069, SS_NATIVE_WHOLE, 0},
     {"SS_SET_DOC_ATTR@", 1107, SS_NATIVE_WHOLE, 0},
     {"SS_SET_GLOBALS@", 1026, SS_NATIVE_WHOLE, 0},
     {"SS_SET_GRID_LINES@", 1136, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_HDRFTR@", 1090, SS_NATIVE_WHOLE, 0},
     {"SS_SET_PAGEBREAKS@", 1146, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_PAGE_SETUP@", 1078, SS_NATIVE_WHOLE, 0},
     {"SS_SET_ROW_HEIGHT@", 1149, SS_NATIVE_WHOLE, 0},
     {"SS_SET_SHEET@", 1253, SS_NATIVE_ELEMENTS, 0},
     {"SS_SET_SHEETS_DISPLAY@", 1246, SS_NATIVE_ELEMENTS, 0},
@@ -162,10 +177,12 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_SET_ZOOM_FACTOR@", 1248, SS_NATIVE_WHOLE, 0},
     {"SS_SHEET_NUM@", 1267, SS_NATIVE_ELEMENTS_KIND, 10, 0},
     {"SS_SHEET_STRING@", 1267, SS_NATIVE_ELEMENTS_KIND, 9, 0},
+    {"SS_SHOW_PAGEBREAKS@", 1066, SS_NATIVE_ELEMENTS, 0},
     {"SS_SORT_COLS@", 1153, SS_NATIVE_WHOLE, 0},
     {"SS_SORT_ROWS@", 1152, SS_NATIVE_WHOLE, 0},
     {"SS_TOGGLE_SYNC_SCROLL@", 1057, SS_NATIVE_ELEMENTS, 0},
     {"SS_UNDO_TYPE@", 1181, SS_NATIVE_ELEMENTS, 0},
+    {"SS_VIEW_MODE@", 1165, SS_NATIVE_ELEMENTS, 0},
     {"SS_VIEW_NAMES@", 1013, SS_NATIVE_ELEMENTS, 0},
     {"SS_VIEW_RANGE@", 1177, SS_NATIVE_WHOLE, 0},
     {"SS_VIEW_SELECTED@", 1176, SS_NATIVE_WHOLE, 0},
@@ -226,6 +243,13 @@ KelData entryArgs(const SSNativeMacro& m, KelData args) {
       e = KvAddArrayToArray(e, 3, x);
       break;
     }
+    case SS_NATIVE_PRINT_RANGE: {
+      // A copy of the print array (element 1) with the range text put in its place.
+      KelData job = KvIsArray(KvArrayElement(args, 1)) ? KvCopyData(KvArrayElement(args, 1)) : KvMakeArray(0);
+      job = KvAddStrToArray(job, 12, KvStrPtrFromArray(args, 0));
+      e = KvAddArrayToArray(e, 3, job);
+      break;
+    }
     case SS_NATIVE_CHART_TEXT: {
       const int sub = m.format / 10, place = m.format % 10, n = KvIsArray(args) ? KvArraySize(args) : 0;
       KelData x = KvMakeArray(0);
@@ -249,7 +273,7 @@ KelData entryArgs(const SSNativeMacro& m, KelData args) {
 }
 
 void release(const SSNativeMacro& m, KelData e) {
-  if (m.args == SS_NATIVE_EXPORT || m.args == SS_NATIVE_CHART_TEXT) {
+  if (m.args == SS_NATIVE_EXPORT || m.args == SS_NATIVE_CHART_TEXT || m.args == SS_NATIVE_PRINT_RANGE) {
     KvFreeData(e);
     return;
   }

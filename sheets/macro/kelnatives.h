@@ -16,6 +16,8 @@ enum SSNativeArgs : int {
   // text's place. [object, (axis,) text] -> [sub-code, object, (axis,) texts with
   // the text at its place and the others absent]
   SS_NATIVE_CHART_TEXT,
+  // [range text, print array or null] -> [print array with the range text as element 12]
+  SS_NATIVE_PRINT_RANGE,
 };
 struct SSNativeMacro {
   const char* name;

@@ -15,6 +15,7 @@
 #include "kelattrinfo.h"
 #include "kelborders.h"
 #include "kelpreview.h"
+#include "kelprint.h"
 #include "kelrange.h"
 #include "kelrefs.h"
 #include "kelsheets.h"
@@ -365,22 +366,6 @@ void setPending(SSX* ctx, const char* message) {
 }
 void clearPending(SSX* ctx) { ctx->kelErrorMsg[0] = ctx->kelErrorSubject[0] = '\0'; }
 
-PrintViewEntry splitView(SSX* ctx, const std::string& text) {
-  int length = 0, sheet = 0;
-  if (IsPlatePrefix(ctx, text.c_str(), &length, &sheet) && length > 0)
-    return PrintViewEntry{text.substr(size_t(length)), sheet};
-  return PrintViewEntry{text, 0};
-}
-
-std::string currentViewName(SSX* ctx) {
-  if (!ctx->curWin) return {};
-  const ViewObj* v = static_cast<const ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
-  if (!v) return {};
-  char out[kWide];
-  xgetviewstr(ctx, out, v, 0, 0);
-  return cut(out);
-}
-
 }  // namespace
 
 int SSStartPreview(SSX* ctx, KelData job) {
@@ -389,50 +374,11 @@ int SSStartPreview(SSX* ctx, KelData job) {
     return 1;
   }
   PrintRequest req;
-  const std::string rangeText = cut(KvStrPtrFromArray(job, 12));
-  const KelData views = KvArrayElement(job, 10);
-  if (!rangeText.empty()) {
-    Rng r{};
-    if (VfyPrompt(ctx, 1, rangeText.c_str(), 1) != 0 || Read1(ctx, 1, rangeText.c_str(), &r) != PROMPT_OK) {
-      clearPending(ctx);
-      return 20576;
-    }
-    ctx->printFlags |= 2;
-    for (int s = r.sheet1; s <= r.sheet2; ++s) {
-      char name[1100] = "";
-      if (r.sheet1 == r.sheet2) {
-        const std::string first = KvIsArray(views) ? cut(KvStrPtrFromArray(views, 0))
-                                                   : KvIsString(views) ? cut(KvStrPtrFromDataPtr(views)) : "";
-        std::snprintf(name, sizeof name, "%s", first.c_str());
-      }
-      Rng one = r;
-      one.sheet1 = one.sheet2 = int16_t(s);
-      PrintRange(ctx, &one, rangeText.c_str(), KvIntFromArray(job, 13), name, 1, s);
-      req.views.push_back(PrintViewEntry{cut(name), s});
-    }
-  } else if (KvIsArray(views)) {
-    for (int i = 0; i < KvArraySize(views); ++i) req.views.push_back(splitView(ctx, cut(KvStrPtrFromArray(views, i))));
-  } else {
-    req.views.push_back(splitView(ctx, KvIsString(views) ? cut(KvStrPtrFromDataPtr(views)) : currentViewName(ctx)));
+  std::vector<PrintViewEntry> temps;
+  if (ssKelReadPrintJob(ctx, job, false, &req, &temps) != 0) {
+    clearPending(ctx);
+    return 20576;
   }
-  const std::string kind = KvStrPtrFromArray(job, 14);
-  req.deviceKind = int16_t(kind == "PCL5" ? 3 : kind == "WinGDI" ? 4 : 1);
-  req.deviceName = KvStrPtrFromArray(job, 0);
-  req.colorDevice = KvIntFromArray(job, 1);
-  req.landscape = KvIntFromArray(job, 2);
-  req.printHeaders = KvIntFromArray(job, 3);
-  if (KvIntFromArray(job, 4)) {
-    req.firstPage = 1;
-    req.lastPage = 9999;
-  } else {
-    req.firstPage = KvIntFromArray(job, 5);
-    req.lastPage = KvIntFromArray(job, 6);
-    req.firstAcross = KvIntFromArray(job, 7);
-    req.lastAcross = KvIntFromArray(job, 8);
-  }
-  req.centerHoriz = KvIntFromArray(job, 9);
-  req.finishText1 = KvStrPtrFromArray(job, 11);
-  req.rangeText = rangeText;
   if (ctx->kelError) return ctx->kelError;
   const int status = gPreview->start(ctx, &req);
   if (status) clearPending(ctx);
@@ -495,7 +441,7 @@ int SSExtractViewsForBGPrint(SSX* ctx, const char* text, std::vector<PrintViewEn
     std::vector<char> buf(view.begin(), view.end());
     buf.push_back('\0');
     SSPutSpacesInVNames(ctx, buf.data());
-    out.push_back(splitView(ctx, buf.data()));
+    out.push_back(ssKelSplitView(ctx, buf.data()));
     p = q ? q + 1 : p + std::strlen(p);
   }
   *pages = std::move(out);

@@ -17,6 +17,7 @@ struct SSKelUiState {
   std::string titles;            // the last titles text built, cut at 1,024 characters
   int cursorDirection = 0;
   std::string dbSavedView;       // a view text a database command saved, empty for none
+  bool dbViewMode = false;       // the window shows the records a database view selected
 };
 // The state of the context, made on first use and dropped with ssKelDropUiState.
 SSKelUiState& ssKelUiState(SSX* ctx);

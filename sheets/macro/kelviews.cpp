@@ -254,6 +254,7 @@ KelData SSKelViewRange(SSX* ctx, KelData args) {
 
 KelData SSKelLoadDbSavedView(SSX* ctx) {
   SSKelUiState& s = ssKelUiState(ctx);
+  s.dbViewMode = false;
   if (s.dbSavedView.empty()) return KV_NULL;
   const char* name = nullptr;
   int sheet = 0;

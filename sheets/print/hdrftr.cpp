@@ -199,6 +199,9 @@ double number(KelData v) {
   if (KvIsFloat(v)) return KvFloatFromDataPtr(v);
   return 0;
 }
+// A macro's number held to what the record's field keeps (not a number: lo).
+int32_t held(double v, double lo, double hi) { return int32_t(v >= lo ? (v <= hi ? v : hi) : lo);
+}
 const char* text(KelData v) { return KvIsString(v) ? KvStrPtrFromDataPtr(v) : nullptr; }
 
 void partFrom(SSX* ctx, KelData a, SSHfPart* part) {
@@ -208,7 +211,7 @@ void partFrom(SSX* ctx, KelData a, SSHfPart* part) {
   part->face = int16_t(index < 0 ? 0 : index);
   if (given(element(a, 2))) {
     const double size = number(element(a, 2));
-    part->pointSize = int16_t(size > 0 ? size : 12);
+    part->pointSize = int16_t(size > 0 ? held(size, 1, 32767) : 12);
   }
   const char* colour = text(element(a, 3));
   const int c = SSGetColorIndexFromName(ctx, colour ? colour : "Black");
@@ -216,7 +219,7 @@ void partFrom(SSX* ctx, KelData a, SSHfPart* part) {
   part->bold = uint8_t(number(element(a, 4)) != 0);
   part->italic = uint8_t(number(element(a, 5)) != 0);
   part->strike = uint8_t(number(element(a, 6)) != 0);
-  part->underline = uint8_t(std::clamp(int(number(element(a, 7))), 0, 2));
+  part->underline = uint8_t(held(number(element(a, 7)), 0, 2));
   part->wordsOnly = uint8_t(number(element(a, 8)) != 0);
 }
 
@@ -231,8 +234,8 @@ void linesFrom(SSX* ctx, KelData lines, SSHfPart (&out)[HF_LINES][HF_PARTS], int
 
 void setFrom(SSX* ctx, KelData a, SSHfPage* page) {
   if (!KvIsArray(a)) return;
-  if (given(element(a, 0))) page->headerMargin = int32_t(number(element(a, 0)) * 1000);
-  if (given(element(a, 1))) page->footerMargin = int32_t(number(element(a, 1)) * 1000);
+  if (given(element(a, 0))) page->headerMargin = held(number(element(a, 0)) * 1000, -1e9, 1e9);
+  if (given(element(a, 1))) page->footerMargin = held(number(element(a, 1)) * 1000, -1e9, 1e9);
   linesFrom(ctx, element(a, 2), page->header, &page->headerLines);
   linesFrom(ctx, element(a, 3), page->footer, &page->footerLines);
 }

@@ -15,7 +15,9 @@
 #include "hdrftr.h"
 #include "imgse.h"
 #include "imgtext.h"
+#include "kvfontsetup.h"
 #include "kvprint.h"
+#include "kvtextmeasure.h"
 #include "ssxinit.h"
 #include "objtable.h"
 #include "prtdraw.h"
@@ -85,6 +87,10 @@ PrintRequest ssPrintRequestFromSetup(SSX* ctx, const char* outputFile) {
 }
 
 int16_t PrintSS(SSX* ctx, PrintRequest* request) {
+  // Pages are measured with the print fonts: a task without a window (a macro's
+  // batch call) has not set them up, and would cut every view to nothing.
+  if (!KvTextMeasurer.width && KvHostFontSetup() != 1)
+    return fail(ctx, "Print failed", XLT("The print fonts cannot be read"));
   PrintState& p = AllocMemForPrintStruct(ctx);
   p.prtScaleX = p.prtScaleY = 100;
   p.prtClipFlags &= uint8_t(~PRT_CLIP_MONO);

@@ -192,7 +192,7 @@ TEST(ModuleCall, UnknownMacroAndUsage) {
   if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
   TempDir dir;
   const std::string dump = dumpOf(dir, "1\n");
-  CallRun r = kvcall("-v " + quote(dump) + " SS_PRINT_RANGE@");
+  CallRun r = kvcall("-v " + quote(dump) + " SS_PRINT_SELECTED@");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("error 4106"), std::string::npos) << r.out;
   EXPECT_EQ(kvcall("-v " + quote(dump)).status, 2);
