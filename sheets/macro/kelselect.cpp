@@ -21,7 +21,9 @@
 #include "ssedline.h"
 #include "ssprofile.h"
 #include "ssscroll.h"
+#include "kvtasks.h"
 #include "uisvc.h"
+#include "verify.h"
 #include "xlt.h"
 
 namespace {
@@ -149,27 +151,32 @@ void SSSelectArrayMaterial(SSX* ctx, KelData texts) {
   finish(ctx, f);
 }
 
-KelData SSKelSelectProtected(SSX* ctx) {
-  MarkProtected(ctx);
+namespace {
+
+// A whole selection made: drawn, and the dialogs told.
+KelData shown(SSX* ctx) {
   DspMarked(ctx);
   ssPokeMarks(ctx);
+  ssKelRedisplay(ctx);
   return KV_NULL;
+}
+
+}  // namespace
+
+KelData SSKelSelectProtected(SSX* ctx) {
+  MarkProtected(ctx);
+  return shown(ctx);
 }
 
 KelData SSKelSelectPageBrks(SSX* ctx) {
   MarkPageBrk(ctx);
-  DspMarked(ctx);
-  ssPokeMarks(ctx);
-  return KV_NULL;
+  return shown(ctx);
 }
 
 KelData SSKelSelectAll(SSX* ctx, KelData allSheets) {
   const bool all = allSheets != KV_NULL && KvIntFromDataPtr(KvIsArray(allSheets) ? element(allSheets, 0) : allSheets);
   MarkAll(ctx, all ? -1 : (ctx->curWin ? ctx->curWin->openCell.sheet : 0));
-  DspMarked(ctx);
-  ssPokeMarks(ctx);
-  ssKelRedisplay(ctx);
-  return KV_NULL;
+  return shown(ctx);
 }
 
 KelData SSKelClearMarks(SSX* ctx) {
@@ -226,16 +233,24 @@ KelData SSKelSetRecMode(SSX* ctx, KelData args) {
   return KV_NULL;
 }
 
+// The object's reference is its two words, the handle and the datum, kept as a task
+// array of the document; a new object value is made of them on request.
 KelData SSKelSetKelObj(SSX* ctx, KelData object) {
   if (ctx->kelObj) KvTaskFreeData(ctx->task, ctx->kelObj);
-  ctx->kelObj = KvIsObject(object) ? KvTaskCopyData(ctx->task, object) : 0;
+  ctx->kelObj = 0;
+  if (!KvIsObject(object)) return KV_NULL;
+  const auto* rec = reinterpret_cast<const KelObjectRec*>(KvRecordOf(object));
+  KelData words = KvMakeArray(2);
+  words = KvAddDataToArray(words, 0, KvCopyData(rec->handle));
+  words = KvAddDataToArray(words, 1, KvCopyData(rec->datum));
+  ctx->kelObj = KvTaskCopyData(ctx->task, words);
+  KvFreeData(words);
   return KV_NULL;
 }
 
 KelData SSKelGetKelObj(SSX* ctx) {
   if (!ctx->kelObj) return KV_NULL;
-  const auto* rec = reinterpret_cast<const KelObjectRec*>(KvRecordOf(ctx->kelObj));
-  return KvMakeObjectData(KvCopyData(rec->handle), KvCopyData(rec->datum));
+  return KvMakeObjectData(KvCopyData(KvArrayElement(ctx->kelObj, 0)), KvCopyData(KvArrayElement(ctx->kelObj, 1)));
 }
 
 KelData SSKelIsSafeCallingMacros(SSX*, KelData args) {
@@ -251,3 +266,8 @@ KelData SSKelStatusMessage(SSX* ctx, KelData args) {
 }
 
 KelData SSKelRPCRefused(SSX* ctx) { SSKelAbort(ctx, kMacroError, XLT("Spreadsheet RPC not supported"), nullptr); }
+
+int KvSSDefineMathErr(int code) {
+  SSX* ctx = KvGetSSTaskInfo(RuveTopPidFromPid(RuveMyPid()));
+  return ctx ? KvSSSetMathErr(ctx, code) : code;
+}

@@ -29,3 +29,6 @@ KelData SSKelGetKelObj(SSX* ctx);
 KelData SSKelIsSafeCallingMacros(SSX* ctx, KelData args);
 KelData SSKelStatusMessage(SSX* ctx, KelData args);
 [[noreturn]] KelData SSKelRPCRefused(SSX* ctx);
+// Exported by name: the math-error code of the context of the calling task's
+// top-level task (the code the engine's own setter stores); the code.
+extern "C" int KvSSDefineMathErr(int code);

@@ -11,14 +11,6 @@ namespace {
 
 using namespace kvcalltool;
 
-KelData num(double v) { return KvMakeFloatData(v); }
-KelData str(const char* t) { return KvMakeStrData(-1, t); }
-KelData arr(std::initializer_list<KelData> items) {
-  KelData a = KvMakeArray(0);
-  int i = 0;
-  for (KelData v : items) a = KvWriteArray(a, i++, v);
-  return a;
-}
 
 constexpr const char* kChartDump =
     "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\n"
@@ -28,18 +20,6 @@ constexpr const char* kChartDump =
 
 class ObjectCall : public CallTest {
 protected:
-  int sheetTask(const std::string& dump) {
-    for (int uid = 1; uid < 16; ++uid)
-      if (kvcall("-v " + quote(dump) + " KelbSSCall " + file(arr({KV_NULL, num(uid), num(1247)}))).status == 0)
-        return uid;
-    return -1;
-  }
-  KelData entry(int uid, int code, std::initializer_list<KelData> args) {
-    KelData a = arr({KV_NULL, num(uid), num(code)});
-    int i = 3;
-    for (KelData v : args) a = KvWriteArray(a, i++, v);
-    return a;
-  }
   std::string saved() { return readAll(dir / "out.ks"); }
 };
 

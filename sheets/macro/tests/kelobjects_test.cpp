@@ -12,8 +12,11 @@
 #include <string>
 
 #include "callfixture.h"
+#include "kelvalues.h"
 #include "charts.h"
 #include "entrysvc.h"
+#include "kelselect.h"
+#include "kvtasks.h"
 #include "marks.h"
 #include "objlist.h"
 #include "ssdragmode.h"
@@ -23,25 +26,9 @@
 
 namespace {
 
-KelData s(const char* t) { return KvMakeStrData(-1, t); }
-KelData n(double v) { return KvMakeFloatData(v); }
-KelData a(std::initializer_list<KelData> items) {
-  KelData r = KvMakeArray(0);
-  int i = 0;
-  for (KelData v : items) r = KvWriteArray(r, i++, v);
-  return r;
-}
+using namespace kelvalues;
 
-std::string show(KelData v) {
-  if (v == KV_NULL) return "null";
-  if (KvIsArray(v)) {
-    std::string out = "{";
-    for (int i = 0; i < KvArraySize(v); ++i) out += (i ? "," : "") + show(KvArrayElement(v, i));
-    return out + "}";
-  }
-  if (KvIsString(v)) return std::string("\"") + KvStrPtrFromDataPtr(v) + "\"";
-  return KvStrPtrFromDataPtr(v);
-}
+
 
 // A file with the native header of a document type, removed with the test.
 struct TypedFile {
@@ -72,6 +59,9 @@ TEST_F(Objects, InformationAndProperties) {
   EXPECT_EQ(run(1236, {KV_NULL}), "error 4135 No Object Selected");
   EXPECT_EQ(run(1086, {s("Nope")}), "error 4135 Unknown Object|Nope");
   EXPECT_EQ(run(1086, {n(3)}), "error 4135 Unknown Object");
+  // A name past the record's field is cut at 1024 characters.
+  const std::string longName(3000, 'x');
+  EXPECT_EQ(run(1086, {s(longName.c_str())}), "error 4135 Unknown Object|" + longName.substr(0, 1024));
 
   SSObj* pic = place("Pic", SSOBJ_GRAPHICS);
   ssObjSetProperty(pic, 0);
@@ -143,6 +133,17 @@ TEST_F(Objects, ListsExtentsRenamesAndDeletes) {
   };
   for (const auto& c : renames) EXPECT_EQ(run(1218, {c.arg}), c.want);
   EXPECT_EQ(run(1240, {}), "{\"Sales\",\"Go\",\"Go\"}");
+
+  // Placed at a cell, then moved to another sheet: the location follows.
+  EXPECT_EQ(run(1212, {a({s("Sales"), s("C5"), n(1000), n(500), n(0.5), n(0.25)})}), "null");
+  EXPECT_EQ(run(1238, {s("Sales")}).substr(0, 9), "{{2,4,0},");
+  EXPECT_EQ(run(1212, {a({s("Sales"), s("no cell!")})}), "error 20580 |no cell!");
+  EXPECT_EQ(run(1212, {a({s("Sales"), s("C5")})}), "error 4135 Width and height of object not specified|Sales");
+  EXPECT_EQ(run(1212, {a({s("Nope")})}), "error 20522 |Nope");
+  mkplate(ctx, 1);
+  EXPECT_EQ(run(1280, {s("Sales"), a({a({n(1), n(1), n(1)}), a({n(3), n(6), n(1)}), n(0), n(0), n(0), n(0)})}), "null");
+  EXPECT_EQ(ssObjSheet(GetNamedObj(ctx, "Sales")), 1);
+  EXPECT_EQ(run(1238, {s("Sales")}), "{{1,1,1},{3,6,1},0,0,0,0}");
 
   // Deleting: unknown, locked, then done.
   EXPECT_EQ(run(1110, {s("Nope")}), "error 4135 Unknow Object");
@@ -317,6 +318,16 @@ TEST_F(Objects, SelectionsAndCallbacks) {
   EXPECT_EQ(ctx->recMode, 1);
   EXPECT_EQ(run(1059, {}), "error 4135 |Spreadsheet RPC not supported");
   EXPECT_EQ(run(1267, {n(28), n(3)}), "1");
+  // The macro object kept with the document comes back as a new object value.
+  EXPECT_EQ(run(1299, {}), "null");
+  EXPECT_EQ(run(1298, {KvMakeObjectData(KvMakeIntData(3), s("datum"))}), "null");
+  ASSERT_TRUE(call(1299, {})) << error.text;
+  ASSERT_TRUE(KvIsObject(result));
+  // The math-error code of the calling task's spreadsheet.
+  VfyContext(tasks.sheet);
+  EXPECT_EQ(KvSSDefineMathErr(7), 7);
+  VfyContext(0);
+  EXPECT_EQ(ctx->mathErr, 7);
 }
 
 }  // namespace
