@@ -203,8 +203,9 @@ KelData SSKelSetObjInfo(SSX* ctx, KelData name, KelData info) {
       obj->macro = nullptr;
     }
   }
+  // The filter macro: an empty or null element removes it, a missing one leaves it.
   if (const std::string filter = bounded(el(12)); !filter.empty()) setText(ctx, &obj->filterMacro, filter);
-  else {
+  else if (KvIsArray(info) && KvArraySize(info) > 12) {
     TaskFree(ctx->om.heap, obj->filterMacro);
     obj->filterMacro = nullptr;
   }

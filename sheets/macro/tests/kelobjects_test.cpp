@@ -88,6 +88,13 @@ TEST_F(Objects, InformationAndProperties) {
                                      KV_NULL, KV_NULL, s("filter$")})}),
             "null");
   EXPECT_EQ(run(1086, {s("Pic")}), "{\"Pic\",1,3,0,1,0,0,null,\"run$\",1,null,null,\"filter$\"}");
+  // A shorter array leaves the filter macro; a null element 12 removes it.
+  EXPECT_EQ(run(1087, {s("Pic"), a({KV_NULL, KV_NULL, n(3)})}), "null");
+  EXPECT_STREQ(pic->filterMacro, "filter$");
+  EXPECT_EQ(run(1087, {s("Pic"), a({KV_NULL, KV_NULL, n(3), KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL,
+                                     KV_NULL, KV_NULL, KV_NULL, KV_NULL})}),
+            "null");
+  EXPECT_EQ(pic->filterMacro, nullptr);
   pic->flags[3] |= OBJ_F4_SELECTED;
   EXPECT_EQ(run(1236, {KV_NULL}), "{0,-1}");
   EXPECT_EQ(run(1239, {a({s("Pic"), n(7), KV_NULL, n(42)})}), "null");
