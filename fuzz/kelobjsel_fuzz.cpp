@@ -35,8 +35,14 @@ void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData se
   a = KvAddIntToArray(a, 0, ssx);
   a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
   a = KvAddIntToArray(a, 2, code);
-  if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
-  if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
+  try {
+    if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
+    if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
+  } catch (const KvException&) {
+    // A value the macro language cannot copy (an entry block) is never an argument.
+    KvFreeData(a);
+    return;
+  }
   KelData r = KV_NULL;
   KelCallError e;
   VfyContext(t.caller);
