@@ -36,11 +36,11 @@ void ACImOk() {}
 void KvAllowReschedule(int) { KvTaskYield(); }
 
 KelData KvTaskCopyKelData(int pid, KelData value) {
-  // An object value is a reference: the task gets a new object of the same handle
-  // and datum.
+  // An object value is a reference that does not own its two words: the task gets a
+  // new object of the same handle and datum.
   if (KvIsObject(value)) {
     const auto* rec = reinterpret_cast<const KelObjectRec*>(KvRecordOf(value));
-    return KvTaskMakeObjectData(pid, KvTaskCopyData(pid, rec->handle), KvTaskCopyData(pid, rec->datum));
+    return KvTaskMakeObjectData(pid, rec->handle, rec->datum);
   }
   return KvTaskCopyData(pid, value);
 }

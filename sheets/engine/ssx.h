@@ -890,8 +890,8 @@ struct SSX {
   char* jvPlaceMacro;
   char* jvPlaceArg;
   // Macro services (sheets/macro): the object the next placement with the mouse makes
-  // (task heap, null when none), the record mode and the KEL object value kept with
-  // the document (a task copy, 0 when none).
+  // (task heap, null when none), the record mode and the two words of the KEL object
+  // kept with the document (a task-heap block, 0 when none).
   struct SSObj* placing;
   int32_t recMode;
   uintptr_t kelObj;

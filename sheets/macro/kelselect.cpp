@@ -233,24 +233,26 @@ KelData SSKelSetRecMode(SSX* ctx, KelData args) {
   return KV_NULL;
 }
 
-// The object's reference is its two words, the handle and the datum, kept as a task
-// array of the document; a new object value is made of them on request.
+// The object's reference is its two words, the handle and the datum, which an object
+// value does not own; the context keeps them in a block of its heap and makes a new
+// object value of them on request.
 KelData SSKelSetKelObj(SSX* ctx, KelData object) {
-  if (ctx->kelObj) KvTaskFreeData(ctx->task, ctx->kelObj);
+  TaskFree(ctx->om.heap, reinterpret_cast<void*>(ctx->kelObj));
   ctx->kelObj = 0;
   if (!KvIsObject(object)) return KV_NULL;
   const auto* rec = reinterpret_cast<const KelObjectRec*>(KvRecordOf(object));
-  KelData words = KvMakeArray(2);
-  words = KvAddDataToArray(words, 0, KvCopyData(rec->handle));
-  words = KvAddDataToArray(words, 1, KvCopyData(rec->datum));
-  ctx->kelObj = KvTaskCopyData(ctx->task, words);
-  KvFreeData(words);
+  auto* words = static_cast<KelData*>(TaskAlloc(ctx->om.heap, 2 * sizeof(KelData)));
+  if (!words) return KV_NULL;
+  words[0] = rec->handle;
+  words[1] = rec->datum;
+  ctx->kelObj = reinterpret_cast<uintptr_t>(words);
   return KV_NULL;
 }
 
 KelData SSKelGetKelObj(SSX* ctx) {
   if (!ctx->kelObj) return KV_NULL;
-  return KvMakeObjectData(KvCopyData(KvArrayElement(ctx->kelObj, 0)), KvCopyData(KvArrayElement(ctx->kelObj, 1)));
+  const auto* words = reinterpret_cast<const KelData*>(ctx->kelObj);
+  return KvMakeObjectData(words[0], words[1]);
 }
 
 KelData SSKelIsSafeCallingMacros(SSX*, KelData args) {

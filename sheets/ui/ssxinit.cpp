@@ -130,7 +130,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   TaskFree(heap, ctx->dragCopy);
   ctx->dragCopy = nullptr;
   ssFreePlacing(ctx);
-  if (ctx->kelObj) KvTaskFreeData(ctx->task, ctx->kelObj);
+  TaskFree(heap, reinterpret_cast<void*>(ctx->kelObj));
   ctx->kelObj = 0;
   // The windows' lists of shown objects go with the objects.
   for (int i = 0; ctx->wins && i < ctx->nWins; ++i) ssTrimWinObjs(ctx, &ctx->wins[i], 0);

@@ -327,9 +327,12 @@ TEST_F(Objects, SelectionsAndCallbacks) {
   EXPECT_EQ(run(1267, {n(28), n(3)}), "1");
   // The macro object kept with the document comes back as a new object value.
   EXPECT_EQ(run(1299, {}), "null");
-  EXPECT_EQ(run(1298, {KvMakeObjectData(KvMakeIntData(3), s("datum"))}), "null");
-  ASSERT_TRUE(call(1299, {})) << error.text;
-  ASSERT_TRUE(KvIsObject(result));
+  // An object does not own its datum: the test does.
+  const KelData datum = s("datum");
+  EXPECT_EQ(run(1298, {KvMakeObjectData(KvMakeIntData(3), datum)}), "null");
+  EXPECT_TRUE(call(1299, {})) << error.text;
+  EXPECT_TRUE(KvIsObject(result));
+  KvFreeData(datum);
   // The math-error code of the calling task's spreadsheet.
   VfyContext(tasks.sheet);
   EXPECT_EQ(KvSSDefineMathErr(7), 7);
