@@ -35,7 +35,15 @@ int ACTask1PendedOnTask2(int task1, int task2, int follow) {
 void ACImOk() {}
 void KvAllowReschedule(int) { KvTaskYield(); }
 
-KelData KvTaskCopyKelData(int pid, KelData value) { return KvTaskCopyData(pid, value); }
+KelData KvTaskCopyKelData(int pid, KelData value) {
+  // An object value is a reference that does not own its two words: the task gets a
+  // new object of the same handle and datum.
+  if (KvIsObject(value)) {
+    const auto* rec = reinterpret_cast<const KelObjectRec*>(KvRecordOf(value));
+    return KvTaskMakeObjectData(pid, rec->handle, rec->datum);
+  }
+  return KvTaskCopyData(pid, value);
+}
 void KvTaskFreeKelData(int pid, KelData value) { KvTaskFreeData(pid, value); }
 
 int KelGetModuleStartInd(const char* module) {

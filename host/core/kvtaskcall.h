@@ -24,7 +24,8 @@ int ACTask1PendedOnTask2(int task1, int task2, int follow);
 // to do. A call also lets the host reschedule the task afterwards.
 void ACImOk();
 void KvAllowReschedule(int pid);
-// A copy of the value in the task's heap, and freeing a task's value.
+// A copy of the value in the task's heap (an object value becomes a new object of its
+// two words), and freeing a task's value.
 KelData KvTaskCopyKelData(int pid, KelData value);
 void KvTaskFreeKelData(int pid, KelData value);
 // The start index of a module's block of macro symbols, given on the first asking

@@ -889,6 +889,12 @@ struct SSX {
   int32_t jvPlaceRect[4];
   char* jvPlaceMacro;
   char* jvPlaceArg;
+  // Macro services (sheets/macro): the object the next placement with the mouse makes
+  // (task heap, null when none), the record mode and the two words of the KEL object
+  // kept with the document (a task-heap block, 0 when none).
+  struct SSObj* placing;
+  int32_t recMode;
+  uintptr_t kelObj;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -1,13 +1,22 @@
 // Chart built-ins of the macro entry.
 #include "kelcharts.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "chartranges.h"
 #include "charts.h"
 #include "gerange.h"
+#include "entrysvc.h"
 #include "kelcall.h"
+#include "kelrange.h"
+#include "kvgrsvc.h"
+#include "kvtasks.h"
+#include "marks.h"
+#include "names.h"
+#include "refstr.h"
+#include "ssexport.h"
 #include "kvtaskmem.h"
 #include "objgeom.h"
 #include "objlist.h"
@@ -269,4 +278,124 @@ KelData SSKelChartUtils(SSX* ctx, KelData args) {
 KelData SSKelEvaluateGERng(SSX* ctx, KelData args) {
   const std::string text = textOf(element(args, 0));
   return getDataForGEString(ctx, text.c_str(), intAt(args, 1), intAt(args, 2), intAt(args, 3));
+}
+
+// ---- chart objects -------------------------------------------------------------------
+
+namespace {
+
+// Chart names and range texts are cut at 1024 characters, the size of their fields.
+std::string boundedText(KelData v) {
+  const std::string t = KvIsString(v) || KvIsNumber(v) ? textOf(KvIsString(v) ? v : KV_NULL) : "";
+  return t.substr(0, SSOBJ_NAME_MAX - 1);
+}
+
+uint32_t chartOrAbort(SSX* ctx, const std::string& name) {
+  const uint32_t chart = ssGetGidFromName(ctx, name.c_str());
+  if (!chart) {
+    char text[SSOBJ_NAME_MAX + 64];
+    std::snprintf(text, sizeof text, XLT("Can't find Chart %s"), name.c_str());
+    SSKelAbort(ctx, kMacroError, name.c_str(), text);
+  }
+  return chart;
+}
+
+}  // namespace
+
+KelData SSKelInitChartObj(SSX* ctx, KelData args, KelData chartType) {
+  const int sheet = ctx->curWin ? ctx->curWin->openCell.sheet : 0;
+  if (isSheetLocked(ctx, sheet)) ssKelThrowSheetLockError(ctx, sheet);
+  const std::string name = boundedText(element(args, 0));
+  if (!VfyChartName(ctx, name.c_str())) SSKelAbort(ctx, kMacroError, name.c_str(), XLT("Illegal name for chart"));
+  std::string range = boundedText(element(args, 7));
+  const std::string type = boundedText(chartType);
+  const SSObj* p = ctx->placing;
+  const SSRect rect = p ? SSRect{p->x, p->y, p->width, p->height} : SSRect{-1, -1, 1, 1};
+  const Coord cell = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  // The chart's ranges ride in its path field until the chart record takes them.
+  SSObj* obj = SSCreateObjFull(ctx, name.c_str(), SSOBJ_CHART, range.c_str(), 0, nullptr, nullptr, rect.x, rect.y,
+                               rect.width, rect.height, nullptr, 0, -1, cell, KV_NULL, 201, 0);
+  if (obj && obj->path) range = obj->path;
+  SSInitBG(ctx, name.c_str(), type.c_str());
+  ssPokeDialogs(ctx, 10306, ctx->doc->filePath);
+  if (obj) ssObjSetFlag(obj, 2, OBJ_F3_INCOMPLETE, true);
+  if (ctx->placing) ctx->placing->name[0] = 0;
+  UndoStart(ctx, 0);
+  UndoEnd(ctx);
+  return KV_NULL;
+}
+
+KelData SSKelChartComplete(SSX* ctx, KelData name) {
+  const std::string n = boundedText(name);
+  SSObj* obj = KvIsString(name) ? GetNamedObj(ctx, n.c_str()) : nullptr;
+  if (!obj) SSKelAbort(ctx, kMacroError, KvIsString(name) ? n.c_str() : nullptr, XLT("Unknown Object"));
+  ssObjSetFlag(obj, 2, OBJ_F3_INCOMPLETE, false);
+  ssObjSrcSizeFromDstSize(ctx, obj, -1);
+  return KV_NULL;
+}
+
+KelData SSKelGraphInfo(SSX* ctx, KelData args) {
+  const std::string name = boundedText(KvIsArray(args) ? element(args, 0) : args);
+  if (!SSGetChartId(ctx, name.c_str())) SSKelAbort(ctx, kMacroError, name.c_str(), XLT("Can't find Chart"));
+  return KV_NULL;
+}
+
+KelData SSKelGetChartGroupInfo(SSX* ctx, KelData args) {
+  const std::string name = boundedText(element(args, 0)), group = boundedText(element(args, 2));
+  const uint32_t chart = chartOrAbort(ctx, name);
+  const int type = intAt(args, 1);
+  const SSChartGroup* g = getGroupFromName(ctx, chart, type, group.c_str());
+  if (!g) {
+    if (intAt(args, 3) == 0) SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Group not found"));
+    return KV_NULL;
+  }
+  KelData texts = KvMakeArray(0);
+  for (int l = 0, n = g->listCount; l < n; ++l) {
+    texts = KvAddStrToArray(texts, l, groupText(ctx, g, l).c_str());
+    g = getGroupFromName(ctx, chart, type, group.c_str());  // a text may move the record
+  }
+  KelData out = KvAddStrToArray(KvMakeArray(2), 0, "");
+  return KvAddArrayToArray(out, 1, texts);
+}
+
+KelData SSKelChartDeleteGroup(SSX* ctx, KelData args) {
+  const std::string name = boundedText(element(args, 0)), group = boundedText(element(args, 2));
+  const uint32_t chart = chartOrAbort(ctx, name);
+  SSChartDeleteGroup(ctx, chart, intAt(args, 1), group.c_str());
+  UndoStart(ctx, 0);
+  UndoEnd(ctx);
+  return KV_NULL;
+}
+
+KelData SSKelGetLegendLabels(SSX* ctx, KelData args) {
+  const KelData types = element(args, 0), text = element(args, 1);
+  if (!KvIsArray(types)) SSKelAbort(ctx, kMacroError, nullptr, XLT("Chart types must be an array"));
+  if (!KvIsString(text)) SSKelAbort(ctx, kMacroError, nullptr, XLT("Invalid legend range specified"));
+  const std::string t = boundedText(text);
+  Rng r{};
+  if (Read1(ctx, 0, t.c_str(), &r) != 0) SSKelAbort(ctx, kBadRange, t.c_str(), static_cast<const char*>(nullptr));
+  KelData cells = ssGetLegendCells(ctx, types, &r);
+  const int n = KvIsArray(cells) ? KvArraySize(cells) : 0;
+  KelData out = KV_NULL;
+  for (int i = 0; i < n; ++i) {
+    const KelData pair = KvArrayElement(cells, i);
+    const Coord at{KvIntFromArray(pair, 0), int16_t(KvIntFromArray(pair, 1)), r.sheet1};
+    char ref[64];
+    getfullstrcord(ctx, ref, &at);
+    if (out == KV_NULL) out = KvMakeArray(0);
+    out = KvAddStrToArray(out, i, ref);
+  }
+  KvFreeData(cells);
+  return out;
+}
+
+KelData SSKelSetChartGfx(SSX* ctx, KelData name) {
+  if (!KvIsString(name)) SSKelAbort(ctx, kMacroError, nullptr, XLT("Invalid chart name"));
+  const std::string n = boundedText(name);
+  SSObj* obj = GetNamedObj(ctx, n.c_str());
+  if (!obj) SSKelAbort(ctx, kMacroError, n.c_str(), XLT("Unknown Object"));
+  // The graphics module's own functions, through its lazy imports.
+  KvSetTaskData(RuveMyPid(), intptr_t(obj->uid), GEEXPORT_KvFreeGFXbyPID,
+                [](int gfx) { return GEEXPORT_KvGetPIDfromGFX(reinterpret_cast<void*>(intptr_t(gfx))); });
+  return KV_NULL;
 }

@@ -16,3 +16,18 @@ KelData SSKelChartUtils(SSX* ctx, KelData args);
 KelData SSKelEvaluateGERng(SSX* ctx, KelData args);
 // [x, y, width, height] in mils of an anchor given as its two corners and fractions.
 KelData ssChartSizeFromLoc(SSX* ctx, KelData args);
+
+// A chart made in two steps: the object (incomplete) and its chart record from
+// [name, ..., range text at 7] and the chart type, then completed by name.
+KelData SSKelInitChartObj(SSX* ctx, KelData args, KelData chartType);
+KelData SSKelChartComplete(SSX* ctx, KelData name);
+// Fails when the chart name ([name] or the name) is unknown; else null.
+KelData SSKelGraphInfo(SSX* ctx, KelData args);
+// [chart, group type, group name, quiet flag] -> ["", series range texts], or null.
+KelData SSKelGetChartGroupInfo(SSX* ctx, KelData args);
+// [chart, group type, group name].
+KelData SSKelChartDeleteGroup(SSX* ctx, KelData args);
+// [chart types, legend range text] -> the label cells' reference texts, or null.
+KelData SSKelGetLegendLabels(SSX* ctx, KelData args);
+// The named chart object's identifier becomes graphics data of the calling task.
+KelData SSKelSetChartGfx(SSX* ctx, KelData name);

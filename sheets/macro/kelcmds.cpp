@@ -20,6 +20,9 @@
 #include "kelcelldata.h"
 #include "kelkeys.h"
 #include "kelnames.h"
+#include "kelobjects.h"
+#include "kelselect.h"
+#include "objdrag.h"
 #include "kelrangetext.h"
 #include "kelrefs.h"
 #include "kelsheets.h"
@@ -73,6 +76,18 @@ KelData movePreference(SSX*, int, const KelData* a) {
   return KvMakeIntData(0);
 }
 
+// Placed objects, selection and the remote-procedure refusal: the button's
+// identifier stays with the built-in, the macro gets null.
+KelData rpc(SSX* c, int, const KelData*) { SSKelRPCRefused(c); }
+KelData insertButton(SSX* c, int, const KelData* a) {
+  KvFreeData(SSKelInsertButton(c, a[0], a[1]));
+  return KV_NULL;
+}
+KelData unselectAll(SSX* c, int, const KelData*) {
+  SSUnSelectAllObjs(c);
+  return KV_NULL;
+}
+
 KelData saveFile(SSX* c, int, const KelData*) {
   SSwriteTheFile(c, 1);
   return KV_NULL;
@@ -98,7 +113,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"KelSSGetState", nullptr},  // 1004
     {nullptr, nullptr},  // 1005
     {"SSKelDocMod", ARG0(SSKelDocMod)},  // 1006
-    {"SSKelGraphInfo", nullptr},  // 1007
+    {"SSKelGraphInfo", ARG1(SSKelGraphInfo)},  // 1007
     {"SSKelRename", ARG1(SSKelRename)},  // 1008
     {"SSKelDocInfo", ARG1(SSKelDocInfo)},  // 1009
     {"SSwriteTheFile", saveFile},  // 1010
@@ -133,8 +148,8 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetBorders", nothing},  // 1039
     {"SSKelGetBorders", ARG1(SSKelGetBorders)},  // 1040
     {"SSKelBuiltinNames", ARG1(SSKelBuiltinNames)},  // 1041
-    {"SSKelSetCallbackState", nullptr},  // 1042
-    {"SSKelSetRecMode", nullptr},  // 1043
+    {"SSKelSetCallbackState", ARG1(SSKelSetCallbackState)},  // 1042
+    {"SSKelSetRecMode", ARG1(SSKelSetRecMode)},  // 1043
     {"SSKelEditLine", ARG1(SSKelEditLine)},  // 1044
     {"SSLastCell", nullptr},  // 1045
     {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
@@ -150,16 +165,16 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelVerifySS", ARG0(SSKelVerifySS)},  // 1056
     {"SSKelToggleSyncScroll", ARG0(SSKelToggleSyncScroll)},  // 1057
     {"SSKelCellRefDir", ARG1(SSKelCellRefDir)},  // 1058
-    {"SSKelRPCInfo", nullptr},  // 1059
-    {"SSKelRPCState", nullptr},  // 1060
-    {"SSKelRPCDir", nullptr},  // 1061
-    {"SSKelRPCCommand", nullptr},  // 1062
+    {"SSKelRPCInfo", rpc},  // 1059
+    {"SSKelRPCState", rpc},  // 1060
+    {"SSKelRPCDir", rpc},  // 1061
+    {"SSKelRPCCommand", rpc},  // 1062
     {"SSKelPrintDoc", ARG2(SSKelPrintDoc)},  // 1063
-    {"SSKelInsertButton", nullptr},  // 1064
+    {"SSKelInsertButton", insertButton},  // 1064
     {"SSKelGetColorTable", ARG0(SSKelGetColorTable)},  // 1065
     {"SSKelPageBreaksToggle", ARG0(SSKelPageBreaksToggle)},  // 1066
     {"SSKelAsciiImport", asciiImport},  // 1067
-    {"SSKelInsetObjAtCell", nullptr},  // 1068
+    {"SSKelInsetObjAtCell", nothing},  // 1068
     {"SSKelSetDb", ARG1(SSKelSetDb)},  // 1069
     {"SSKelDbExtract", ARG1(SSKelDbExtract)},  // 1070
     {nullptr, nullptr},  // 1071
@@ -172,24 +187,24 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetPageSetup", ARG1(SSKelSetPageSetup)},  // 1078
     {"SSKelGetPageSetup", ARG0(SSKelGetPageSetup)},  // 1079
     {"SSKelDeleteDb", ARG1(SSKelDeleteDb)},  // 1080
-    {"SSKelDragInsetObj", nullptr},  // 1081
+    {"SSKelDragInsetObj", ARG3(SSKelDragInsetObj)},  // 1081
     {"SSKelExtDocInfo", ARG1(SSKelExtDocInfo)},  // 1082
     {nullptr, nullptr},  // 1083
-    {"SSKelInitChartObj", nullptr},  // 1084
+    {"SSKelInitChartObj", ARG2(SSKelInitChartObj)},  // 1084
     {"SSKelRevert", ARG0(SSKelRevert)},  // 1085
-    {"SSKelGetCurObjInfo", nullptr},  // 1086
-    {"SSKelSetObjInfo", nullptr},  // 1087
-    {"SSKelRPCLocalHostName", nullptr},  // 1088
+    {"SSKelGetCurObjInfo", ARG1(SSKelGetCurObjInfo)},  // 1086
+    {"SSKelSetObjInfo", ARG2(SSKelSetObjInfo)},  // 1087
+    {"SSKelRPCLocalHostName", rpc},  // 1088
     {"SSKelGetRowHeight", ARG1(SSKelGetRowHeight)},  // 1089
     {"SSKelSetHdrsFtrs", ARG1(SSKelSetHdrsFtrs)},  // 1090
     {"SSKelGetHdrsFtrs", ARG0(SSKelGetHdrsFtrs)},  // 1091
-    {"SSKelGenNextObjName", nullptr},  // 1092
+    {"SSKelGenNextObjName", ARG1(SSKelGenNextObjName)},  // 1092
     {nullptr, nullptr},  // 1093
     {nullptr, nullptr},  // 1094
     {nullptr, nullptr},  // 1095
-    {"SSKelGetObjs", nullptr},  // 1096
+    {"SSKelGetObjs", ARG2(SSKelGetObjs)},  // 1096
     {nullptr, nullptr},  // 1097
-    {"SSKelDrawObjs", nullptr},  // 1098
+    {"SSKelDrawObjs", nothing},  // 1098
     {"SSKelSetDragCopyPaste", setSwitch<int16_t, &SSdragCopyPaste, true>},  // 1099
     {"SSKelSetChartNavigate", setSwitch<int16_t, &chartNavigate, true>},  // 1100
     {"SSKelSetAutoResizeRows", setSwitch<int16_t, &SSAutoResizeRows, true>},  // 1101
@@ -201,7 +216,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetDocAttrs", ARG1(SSKelSetDocAttrs)},  // 1107
     {nullptr, nullptr},  // 1108
     {"SSKelEnterEditMode", ARG0(SSKelEnterEditMode)},  // 1109
-    {"SSKelDeleteObj", nullptr},  // 1110
+    {"SSKelDeleteObj", ARG1(SSKelDeleteObj)},  // 1110
     {"SSKelDeleteDoc", ARG0(SSKelDeleteDoc)},  // 1111
     {"SSKelPrintFormulas", nothing},  // 1112
     {"SSKelExport", ARG1(SSKelExport)},  // 1113
@@ -276,62 +291,62 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelPasteName", ARG1(SSKelPasteName)},  // 1182
     {"SSKelGetRangeVectorVals", ARG1(SSKelGetRangeVectorVals)},  // 1183
     {"SSKelGetRangeLegendAxisLabels", ARG1(SSKelGetRangeLegendAxisLabels)},  // 1184
-    {"SSKelGetChartGroupInfo", nullptr},  // 1185
-    {"SSKelChartDeleteGroup", nullptr},  // 1186
+    {"SSKelGetChartGroupInfo", ARG1(SSKelGetChartGroupInfo)},  // 1185
+    {"SSKelChartDeleteGroup", ARG1(SSKelChartDeleteGroup)},  // 1186
     {"SSKelStrToRange", [](SSX* c, int, const KelData* a) { return SSKelStrToRange(c, a[0], 0); }},  // 1187
     {"SSKelGetDefaultNumberFormat", ARG0(SSKelGetDefaultNumberFormat)},  // 1188
     {"SSKelGenNewName", ARG1(SSKelGenNewName)},  // 1189
     {"SSKelFileContainsCharts", ARG1(SSKelFileContainsCharts)},  // 1190
-    {"SSKelGetSelectedObjects", nullptr},  // 1191
-    {"SSKelSetObjExtent", nullptr},  // 1192
-    {"SSKelStatusMessage", nullptr},  // 1193
+    {"SSKelGetSelectedObjects", ARG1(SSKelGetSelectedObjects)},  // 1191
+    {"SSKelSetObjExtent", ARG1(SSKelSetObjExtent)},  // 1192
+    {"SSKelStatusMessage", ARG1(SSKelStatusMessage)},  // 1193
     {"SSExitClipboard", [](SSX* c, int, const KelData*) { SSExitClipboard(c); return KV_NULL; }},  // 1194
-    {"SSKelGetLegendLabels", nullptr},  // 1195
+    {"SSKelGetLegendLabels", ARG1(SSKelGetLegendLabels)},  // 1195
     {"SSKelInitStrokeSelectMode", ARG0(SSKelInitStrokeSelectMode)},  // 1196
     {"SSKelUpdateCharts", ARG0(SSKelUpdateCharts)},  // 1197
     {"SSKelUnHideRowCol", ARG2(SSKelUnHideRowCol)},  // 1198
-    {"SSKelSelectProtected", nullptr},  // 1199
-    {"SSKelSelectPageBrks", nullptr},  // 1200
-    {"SSKelSelectAll", nullptr},  // 1201
-    {"SSKelSetCursorMovement", nullptr},  // 1202
-    {"SSKelClearMarks", nullptr},  // 1203
-    {"SSKelUpdateRefs", nullptr},  // 1204
-    {"SSKelSelectMaterial", nullptr},  // 1205
+    {"SSKelSelectProtected", ARG0(SSKelSelectProtected)},  // 1199
+    {"SSKelSelectPageBrks", ARG0(SSKelSelectPageBrks)},  // 1200
+    {"SSKelSelectAll", ARG1(SSKelSelectAll)},  // 1201
+    {"SSKelSetCursorMovement", ARG1(SSKelSetCursorMovement)},  // 1202
+    {"SSKelClearMarks", ARG0(SSKelClearMarks)},  // 1203
+    {"SSKelUpdateRefs", ARG0(SSKelUpdateRefs)},  // 1204
+    {"SSKelSelectMaterial", ARG1(SSKelSelectMaterial)},  // 1205
     {"SSKelGetCurrency", ARG0(SSKelGetCurrency)},  // 1206
     {"SSKelUpdateCharts", ARG0(SSKelUpdateCharts)},  // 1207
     {"SSKelChartDefineDataGroup", ARG1(SSKelChartDefineDataGroup)},  // 1208
     {"SSKelDefineLegendLabels", nothing},  // 1209
     {"SSKelDefineLabelGroup", nothing},  // 1210
     {"SSKelGetClipBoardRng", ARG0(SSKelGetClipBoardRng)},  // 1211
-    {"SSKelInsertGrObjAtCell", nullptr},  // 1212
+    {"SSKelInsertGrObjAtCell", ARG1(SSKelInsertGrObjAtCell)},  // 1212
     {nullptr, nullptr},  // 1213
     {"SSKelSetPrintScaleFactor", ARG1(SSKelSetPrintScaleFactor)},  // 1214
     {"SSKelGetPrintScaleFactor", ARG0(SSKelGetPrintScaleFactor)},  // 1215
     {"SSKelPutData", ARG2(SSKelPutData)},  // 1216
     {"SSKelSelectArrayFormulaRange", ARG0(SSKelSelectArrayFormulaRange)},  // 1217
-    {"SSKelRenameObject", nullptr},  // 1218
+    {"SSKelRenameObject", ARG1(SSKelRenameObject)},  // 1218
     {"SSKelGetRngNumFormatForBg", ARG1(SSKelGetRngNumFormatForBg)},  // 1219
     {nullptr, nullptr},  // 1220
-    {"SSKelFindGraphicObject", nullptr},  // 1221
-    {"SSKelRedrawChart", nullptr},  // 1222
+    {"SSKelFindGraphicObject", ARG1(SSKelFindGraphicObject)},  // 1221
+    {"SSKelRedrawChart", ARG1(SSKelRedrawChart)},  // 1222
     {"SSKelPutArrayFormula", ARG1(SSKelPutArrayFormula)},  // 1223
     {"SSKelObjLoadFile", ARG1(SSKelObjLoadFile)},  // 1224
     {"SSKelGetDelViewNames", ARG0(SSKelGetDelViewNames)},  // 1225
-    {"SSKelObjSetProperty", nullptr},  // 1226
-    {"SSKelObjGetProperty", nullptr},  // 1227
+    {"SSKelObjSetProperty", ARG1(SSKelObjSetProperty)},  // 1226
+    {"SSKelObjGetProperty", ARG1(SSKelObjGetProperty)},  // 1227
     {"UpdateRtOnDemandFunctions", onDemand},  // 1228
     {"ssResetRtLink", ARG2(ssResetRtLink)},  // 1229
-    {"SSKelObjReStack", nullptr},  // 1230
-    {"SSKelObjReStack", nullptr},  // 1231
-    {"SSKelObjReStack", nullptr},  // 1232
-    {"SSKelObjReStack", nullptr},  // 1233
-    {"SSKelObjGetNewChartSize", nullptr},  // 1234
+    {"SSKelObjReStack", CODE1(SSKelObjReStack)},  // 1230
+    {"SSKelObjReStack", CODE1(SSKelObjReStack)},  // 1231
+    {"SSKelObjReStack", CODE1(SSKelObjReStack)},  // 1232
+    {"SSKelObjReStack", CODE1(SSKelObjReStack)},  // 1233
+    {"SSKelObjGetNewChartSize", ARG1(SSKelObjGetNewChartSize)},  // 1234
     {"DoRedisplay", ARG0(DoRedisplay)},  // 1235
-    {"SSKelObjGetState", nullptr},  // 1236
-    {"SSKelObjGetExtent", nullptr},  // 1237
-    {"SSKelObjGetLocation", nullptr},  // 1238
-    {"SSKelObjSetTaskId", nullptr},  // 1239
-    {"SSKelObjGetNames", nullptr},  // 1240
+    {"SSKelObjGetState", ARG1(SSKelObjGetState)},  // 1236
+    {"SSKelObjGetExtent", ARG1(SSKelObjGetExtent)},  // 1237
+    {"SSKelObjGetLocation", ARG1(SSKelObjGetLocation)},  // 1238
+    {"SSKelObjSetTaskId", ARG1(SSKelObjSetTaskId)},  // 1239
+    {"SSKelObjGetNames", ARG0(SSKelObjGetNames)},  // 1240
     {nullptr, nullptr},  // 1241
     {"SSKelSetOpenCellForRanges", setSwitch<int16_t, &SSUseOpenCellForRanges, true>},  // 1242
     {"SSKelSetWorkSheetName", ARG2(SSKelSetWorkSheetName)},  // 1243
@@ -357,26 +372,26 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSaveAs311", nothing},  // 1263
     {"SSKelRngStrToAbsRngStr", ARG1(SSKelRngStrToAbsRngStr)},  // 1264
     {"SSKelLocaliseNameRanges", ARG1(SSKelLocaliseNameRanges)},  // 1265
-    {"SSKelChartComplete", nullptr},  // 1266
+    {"SSKelChartComplete", ARG1(SSKelChartComplete)},  // 1266
     {"SSKelPrsRngFuncs", ARG2(SSKelPrsRngFuncs)},  // 1267
     {nullptr, nullptr},  // 1268
     {"SSKelIsHelpCell", ARG0(SSKelIsHelpCell)},  // 1269
     {"SSKelGetCalcCell", ARG0(SSKelGetCalcCell)},  // 1270
     {"SSKelGetCalcCellRange", ARG0(SSKelGetCalcCellRange)},  // 1271
-    {"SSKelSetChartGfx", nullptr},  // 1272
-    {"SSKelSetButtonTitle", nullptr},  // 1273
-    {"SSKelGetButtonTitle", nullptr},  // 1274
+    {"SSKelSetChartGfx", ARG1(SSKelSetChartGfx)},  // 1272
+    {"SSKelSetButtonTitle", ARG2(SSKelSetButtonTitle)},  // 1273
+    {"SSKelGetButtonTitle", ARG1(SSKelGetButtonTitle)},  // 1274
     {"ssVfyRangeHash", [](SSX* c, int, const KelData*) { ssVfyRangeHash(c); return KV_NULL; }},  // 1275
     {"SSKelInsertCells", [](SSX* c, int, const KelData* a) { return SSKelInsertCells(c, a[0], a[1], a[2], a[3]); }},  // 1276
     {"SSKelDeleteCells", ARG3(SSKelDeleteCells)},  // 1277
     {"SSKelIsRngAbs", ARG1(SSKelIsRngAbs)},  // 1278
     {"SSKelEvaluateGERng", ARG1(SSKelEvaluateGERng)},  // 1279
-    {"SSKelObjSetLocation", nullptr},  // 1280
-    {"SSKelOpenInsetObject", nullptr},  // 1281
+    {"SSKelObjSetLocation", ARG2(SSKelObjSetLocation)},  // 1280
+    {"SSKelOpenInsetObject", ARG1(SSKelOpenInsetObject)},  // 1281
     {"SSKelChartUtils", ARG1(SSKelChartUtils)},  // 1282
     {"SSKelRangeCalc", ARG2(SSKelRangeCalc)},  // 1283
-    {"SSKelLockObjFromDialog", nullptr},  // 1284
-    {"SSKelUnLockObjForDialog", nullptr},  // 1285
+    {"SSKelLockObjFromDialog", ARG1(SSKelLockObjFromDialog)},  // 1284
+    {"SSKelUnLockObjForDialog", ARG1(SSKelUnLockObjForDialog)},  // 1285
     {"SSKelMoveSheet", ARG2(SSKelMoveSheet)},  // 1286
     {"SSKelMakeCellObs", ARG1(SSKelMakeCellObs)},  // 1287
     {"SSKelSetStructuredComment", ARG2(SSKelSetStructuredComment)},  // 1288
@@ -389,15 +404,15 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelCopySheet", ARG3(SSKelCopySheet)},  // 1295
     {"SSKelGetDocInfo", ARG1(SSKelGetDocInfo)},  // 1296
     {"SSKelEditlineState", ARG2(SSKelEditlineState)},  // 1297
-    {"SSKelSetKelObj", nullptr},  // 1298
-    {"SSKelGetKelObj", nullptr},  // 1299
-    {"SSKelLinkToInset", nullptr},  // 1300
-    {"SSKelEmbedInsetObject", nullptr},  // 1301
-    {"SSKelGetInsetInfo", nullptr},  // 1302
-    {"SSKelSetInsetInfo", nullptr},  // 1303
+    {"SSKelSetKelObj", ARG1(SSKelSetKelObj)},  // 1298
+    {"SSKelGetKelObj", ARG0(SSKelGetKelObj)},  // 1299
+    {"SSKelLinkToInset", CODE1(ssInsertInset)},  // 1300
+    {"SSKelEmbedInsetObject", CODE1(ssInsertInset)},  // 1301
+    {"SSKelGetInsetInfo", ARG1(SSKelGetInsetInfo)},  // 1302
+    {"SSKelSetInsetInfo", ARG1(SSKelSetInsetInfo)},  // 1303
     {"SSKelSetWinTitle", ARG2(SSKelSetWinTitle)},  // 1304
     {"SSKelGetWinTitle", ARG0(SSKelGetWinTitle)},  // 1305
-    {"SSUnSelectAllObjs", nullptr},  // 1306
+    {"SSUnSelectAllObjs", unselectAll},  // 1306
     {"SSKelSelectObj", CODE1(SSKelSelectObj)},  // 1307
     {nullptr, [](SSX* c, int, const KelData*) { return KvMakeIntData(c->readOnly ? -1 : 0); }},  // 1308
     {nullptr, linkedName},  // 1309

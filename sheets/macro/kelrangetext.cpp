@@ -2,6 +2,7 @@
 // makers; these built-ins only check the macro values, cut texts to the 1,025-byte
 // location buffers and shape the results.
 #include "kelrangetext.h"
+#include "kelselect.h"
 
 #include <cstdio>
 #include <cstring>
@@ -278,6 +279,7 @@ KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
     case 25: return KvMakeIntData(ssKelUiState(ctx).overflowHidden ? 0 : -1);
     case 26: return SSKelGetViewInfo(ctx, args);
     case 27: return SSKelGetWinInfo(ctx, args);
+    case 28: return SSKelIsSafeCallingMacros(ctx, args);
     case 29: return SSKelGetCustomStyles(ctx);
     case 30: return SSKelSetCustomStyles(ctx, args);
     case 32: return SSKelDeleteEmptyCells(ctx);

@@ -671,3 +671,42 @@ int SSZoomCornerButton(SSX* ctx) {
   ssModifyDisplayForZoom(ctx, 1);
   return 1;
 }
+
+int SSInsertObjectAtCell(SSX* ctx, const char* name, const Rng* range, int32_t widthMils, int32_t heightMils,
+                         double topXOff, double topYOff, double botXOff, double botYOff) {
+  SSObj* obj = GetNamedObj(ctx, name);
+  if (!obj || !range) return 0;
+  const int sheet = std::clamp<int>(range->sheet1 < 0 ? 0 : range->sheet1, 0, 255);
+  if (sheet != ssObjSheet(obj)) {
+    if (sheet >= ctx->doc->nPlates) return 0;
+    ssObjRemoveObjFromAllViews(ctx, obj);
+    ssRemoveObjFromList(ctx, obj, ssObjSheet(obj));
+    ssDoAddObjToList(ctx, obj, sheet);
+  }
+  const uint32_t view = ssMainViewOfSheet(ctx, sheet);
+  Rng at{std::max(0, range->row1), std::max(0, range->row1), int16_t(std::max(0, int(range->col1))), int16_t(sheet),
+         int16_t(std::max(0, int(range->col1))), int16_t(sheet)};
+  obj->topXOff = std::clamp(topXOff, 0.0, 1.0);
+  obj->topYOff = std::clamp(topYOff, 0.0, 1.0);
+  obj->botXOff = botXOff;
+  obj->botYOff = botYOff;
+  if (view) ssUpdateRowColDocPosition(ctx, view);
+  int32_t x = 0, y = 0;
+  if (view) ssGetObjXY(ctx, view, &at, obj->topXOff, obj->topYOff, &x, &y);
+  const SSRect r{x, y, std::max(1, SSxmiltopix(ctx, widthMils)), std::max(1, SSymiltopix(ctx, heightMils))};
+  obj->x = r.x;
+  obj->y = r.y;
+  obj->width = r.width;
+  obj->height = r.height;
+  obj->rng = at;
+  if (view) {
+    ssSetObjRngFromPos(ctx, view, obj, r);
+    ssObjAddDocPosToAllViews(ctx, obj, view, r.x, r.y, r.width, r.height);
+  }
+  obj->rng.sheet1 = obj->rng.sheet2 = int16_t(sheet);
+  obj->placed = 1;
+  obj->flags[3] |= OBJ_F4_REDRAW;
+  ctx->redrawAllObjs = 1;
+  ctx->doc->modified = 1;
+  return 1;
+}

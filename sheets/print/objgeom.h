@@ -112,3 +112,9 @@ SSObj* GetCurSelectedObj(SSX* ctx, int* index);
 int WasGraphicObjMoved(const SSObj* a, const SSObj* b);
 int WasGraphicObjScaled(const SSObj* a, const SSObj* b);
 int IsRngACell(int row1, int row2, int col1, int col2);
+
+// Places the named object with its top-left corner at the range's first cell (the
+// offsets inside it clamped to 0..1) and the size in mils, moving it to that sheet;
+// 0 when there is no such object or sheet.
+int SSInsertObjectAtCell(SSX* ctx, const char* name, const Rng* range, int32_t widthMils, int32_t heightMils,
+                         double topXOff, double topYOff, double botXOff, double botYOff);

@@ -651,3 +651,63 @@ void ssDestroyInsetObj(SSX*, SSObj* obj) {
   KvFreeData(result);
   obj->instanceId = -1;
 }
+
+int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int flag) {
+  uintptr_t result = 0;
+  const int status = callIntMacro("ss_open_inset_obj$", &result,
+                                  {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId), text(obj->name),
+                                   text(obj->path), KvMakeIntData(ctx->task), KvMakeIntData(flag)});
+  const int answer = status == 0 && KvIsInt(result) ? KvIntFromDataPtr(result) : (status ? status : 0);
+  KvFreeData(result);
+  return answer;
+}
+
+KelData ssMakeKvInsetObjP(SSX*, const SSObj* obj, KelData info) {
+  // [TYPE, UID, INFO, UNITS, PARENTS, ICON]
+  KelData d = KvMakeArray(6);
+  d = KvAddIntToArray(d, 0, obj->appType);
+  d = KvAddIntToArray(d, 1, int(obj->uid));
+  if (info != KV_NULL) d = KvAddDataToArray(d, 2, KvCopyData(info));
+  KelData units = KvMakeArray(4);
+  units = KvAddIntToArray(units, 0, 1000);
+  units = KvAddIntToArray(units, 1, 1);
+  units = KvAddIntToArray(units, 2, 0);
+  units = KvAddStrToArray(units, 3, "mils");
+  return KvAddDataToArray(d, 3, units);
+}
+
+void ssFreePlacing(SSX* ctx) {
+  SSObj* p = ctx->placing;
+  if (!p) return;
+  for (char* t : {p->path, p->title, p->macro, p->filterMacro}) TaskFree(ctx->om.heap, t);
+  TaskFree(ctx->om.heap, p);
+  ctx->placing = nullptr;
+}
+
+SSObj* ssPlacingRecord(SSX* ctx) {
+  if (!ctx->placing) {
+    ctx->placing = static_cast<SSObj*>(TaskAlloc(ctx->om.heap, sizeof(SSObj)));
+    if (!ctx->placing) return nullptr;
+    std::memset(ctx->placing, 0, sizeof(SSObj));
+    ctx->placing->instanceId = -1;
+  }
+  return ctx->placing;
+}
+
+SSObj* ssCreateGraphicObjNow(SSX* ctx, SSObj* pending) {
+  if (!ctx->curWin) return nullptr;
+  const Coord cell = ctx->curWin->openCell;
+  const SSRect at = SSCvtCellToDocLoc(ctx, cell);
+  const int linked = ssObjLinked(pending) ? 1 : 0;
+  SSObj* obj = SSCreateObjFull(ctx, pending->name, pending->type, pending->path, linked, pending->macro,
+                               pending->filterMacro, at.x, at.y, 0, 0, pending->title, ssObjButtonKind(pending),
+                               pending->instanceId, cell, KV_NULL, pending->docType, 0);
+  if (obj) {
+    // The settings made for the placement carry over: property, hidden, locked, print.
+    ssObjSetProperty(obj, ssObjProperty(pending) ? ssObjProperty(pending) : 1);
+    ssObjSetFlag(obj, 0, OBJ_F1_HIDDEN, ssObjHidden(pending));
+    ssObjSetFlag(obj, 0, OBJ_F1_LOCKED, pending->flags[0] & OBJ_F1_LOCKED);
+    ssObjSetFlag(obj, 1, OBJ_F2_PRINT, pending->flags[1] & OBJ_F2_PRINT);
+  }
+  return obj;
+}

@@ -216,3 +216,17 @@ int ssCreateInsetObj(SSX* ctx, SSObj* obj, const char* file);
 int ssReadInsetObj(SSX* ctx, SSObj* obj, const char* file);
 int ssMeasureInsetSize(SSX* ctx, SSObj* obj);
 void ssDestroyInsetObj(SSX* ctx, SSObj* obj);
+
+// Opens the object's document in its application ("ss_open_inset_obj$"): the
+// application's answer, or the call's status when it failed.
+int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int flag);
+// The object's inset descriptor [TYPE, UID, INFO, UNITS, PARENTS, ICON] with the
+// given information (copied; none for null) and units of mils.
+KelData ssMakeKvInsetObjP(SSX* ctx, const SSObj* obj, KelData info);
+
+// The object the next placement with the mouse makes, kept in the context: made
+// empty on first use (null when the heap is exhausted), freed with the context.
+SSObj* ssPlacingRecord(SSX* ctx);
+void ssFreePlacing(SSX* ctx);
+// Creates the pending object at the current cell with its placement settings.
+SSObj* ssCreateGraphicObjNow(SSX* ctx, SSObj* pending);

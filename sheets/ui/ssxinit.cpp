@@ -129,6 +129,9 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   // The record a drag began from shares its texts with the object: only it goes.
   TaskFree(heap, ctx->dragCopy);
   ctx->dragCopy = nullptr;
+  ssFreePlacing(ctx);
+  TaskFree(heap, reinterpret_cast<void*>(ctx->kelObj));
+  ctx->kelObj = 0;
   // The windows' lists of shown objects go with the objects.
   for (int i = 0; ctx->wins && i < ctx->nWins; ++i) ssTrimWinObjs(ctx, &ctx->wins[i], 0);
   for (int s = 0; s < d->nPlates; ++s) {

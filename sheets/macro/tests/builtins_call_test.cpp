@@ -18,14 +18,6 @@ namespace {
 
 using namespace kvcalltool;
 
-KelData num(double v) { return KvMakeFloatData(v); }
-KelData arr(std::initializer_list<KelData> items) {
-  KelData a = KvMakeArray(0);
-  int i = 0;
-  for (KelData v : items) a = KvWriteArray(a, i++, v);
-  return a;
-}
-KelData str(const char* t) { return KvMakeStrData(-1, t); }
 
 // The saved dump as SYLK (sheetexp) recalculated by Gnumeric, as CSV numbers.
 std::vector<std::vector<double>> theirs(const TempDir& dir, const std::string& dump) {

@@ -14,6 +14,7 @@
 
 #include "attrpool.h"
 #include "callfixture.h"
+#include "kelvalues.h"
 #include "cellput.h"
 #include "docbuiltins.h"
 #include "kelattrinfo.h"
@@ -41,14 +42,8 @@
 
 namespace {
 
-KelData s(const char* t) { return KvMakeStrData(-1, t); }
-KelData n(double v) { return KvMakeFloatData(v); }
-KelData a(std::initializer_list<KelData> items) {
-  KelData r = KvMakeArray(0);
-  int i = 0;
-  for (KelData v : items) r = KvWriteArray(r, i++, v);
-  return r;
-}
+using namespace kelvalues;
+
 
 class Builtins : public SSCallTest {
 protected:

@@ -18,32 +18,8 @@ namespace {
 
 using namespace kvcalltool;
 
-KelData num(double v) { return KvMakeFloatData(v); }
-KelData str(const char* t) { return KvMakeStrData(-1, t); }
-KelData arr(std::initializer_list<KelData> items) {
-  KelData a = KvMakeArray(0);
-  int i = 0;
-  for (KelData v : items) a = KvWriteArray(a, i++, v);
-  return a;
-}
 
-class SurfaceCall : public CallTest {
-protected:
-  // The uid of the spreadsheet task a run serves: the one the entry answers for.
-  int sheetTask(const std::string& dump) {
-    for (int uid = 1; uid < 16; ++uid) {
-      CallRun r = kvcall("-v " + quote(dump) + " KelbSSCall " + file(arr({KV_NULL, num(uid), num(1247)})));
-      if (r.status == 0) return uid;
-    }
-    return -1;
-  }
-  KelData entry(int uid, int code, std::initializer_list<KelData> args) {
-    KelData a = arr({KV_NULL, num(uid), num(code)});
-    int i = 3;
-    for (KelData v : args) a = KvWriteArray(a, i++, v);
-    return a;
-  }
-};
+using SurfaceCall = CallTest;
 
 TEST_F(SurfaceCall, MovedAndCopiedSheetsRecalculateAsGnumericDoes) {
   const std::string dump = dumpOf(dir, "1,2,=A1+B1\n3,4,=A2*B2\n");

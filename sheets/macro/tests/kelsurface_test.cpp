@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "callfixture.h"
+#include "kelvalues.h"
 #include "cellput.h"
 #include "kelpreview.h"
 #include "kelrangetext.h"
@@ -27,28 +28,9 @@
 
 namespace {
 
-KelData s(const char* t) { return KvMakeStrData(-1, t); }
-KelData n(double v) { return KvMakeFloatData(v); }
-KelData a(std::initializer_list<KelData> items) {
-  KelData r = KvMakeArray(0);
-  int i = 0;
-  for (KelData v : items) r = KvWriteArray(r, i++, v);
-  return r;
-}
+using namespace kelvalues;
 
-// A value as a short text: numbers, texts in quotes, arrays in braces, null.
-std::string show(KelData v) {
-  if (v == KV_NULL) return "null";
-  if (KvIsArray(v)) {
-    std::string out = "{";
-    for (int i = 0; i < KvArraySize(v); ++i) out += (i ? "," : "") + show(KvArrayElement(v, i));
-    return out + "}";
-  }
-  if (KvIsString(v)) return std::string("\"") + KvStrPtrFromDataPtr(v) + "\"";
-  if (KvSSIsNa(v)) return "NA";
-  if (KvSSIsError(v)) return "ERR";
-  return KvStrPtrFromDataPtr(v);
-}
+
 
 class Surface : public SSCallTest {
 protected:

@@ -84,6 +84,15 @@ inline std::string callWords(const TempDir& dir, int* files,
   return words;
 }
 
+inline KelData num(double v) { return KvMakeFloatData(v); }
+inline KelData str(const char* t) { return KvMakeStrData(-1, t); }
+inline KelData arr(std::initializer_list<KelData> items) {
+  KelData a = KvMakeArray(0);
+  int i = 0;
+  for (KelData v : items) a = KvWriteArray(a, i++, v);
+  return a;
+}
+
 inline KelData texts(std::initializer_list<const char*> items) {
   KelData a = KvMakeArray(0);
   int i = 0;
@@ -145,6 +154,20 @@ protected:
   // Name and argument pairs joined with "+".
   std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
     return callWords(dir, &files, list);
+  }
+  // The uid of the spreadsheet task a run serves: the one the entry answers for.
+  int sheetTask(const std::string& dump) {
+    for (int uid = 1; uid < 16; ++uid)
+      if (kvcall("-v " + quote(dump) + " KelbSSCall " + file(arr({KV_NULL, num(uid), num(1247)}))).status == 0)
+        return uid;
+    return -1;
+  }
+  // The entry's argument array [null, task uid, code, arguments].
+  KelData entry(int uid, int code, std::initializer_list<KelData> args) {
+    KelData a = arr({KV_NULL, num(uid), num(code)});
+    int i = 3;
+    for (KelData v : args) a = KvWriteArray(a, i++, v);
+    return a;
   }
 };
 

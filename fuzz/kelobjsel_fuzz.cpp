@@ -1,0 +1,95 @@
+// Fuzz target of the placed-object, chart-object and selection built-ins: the first
+// byte picks a command code of a table, the rest is given as the KEL value a data
+// text reads as and as a text, as the first and as the second argument, on a fresh
+// context holding a picture, a button and a chart with a data group. A call ends in
+// a result, null or a macro error: never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "calltasks.h"
+#include "charts.h"
+#include "kelfuzzvalue.h"
+#include "kelcall.h"
+#include "kvbuiltins.h"
+#include "kvhostsvc.h"
+#include "kvtaskcall.h"
+#include "sheetstore.h"
+#include "sshost.h"
+#include "ssobj.h"
+#include "ssxinit.h"
+
+namespace {
+
+// Object information, placing, buttons, embedding information, charts, selections,
+// callbacks and the small services; opening a document in its application is left
+// out (it starts a task).
+constexpr int kCodes[] = {1086, 1087, 1096, 1191, 1240, 1226, 1227, 1236, 1239, 1237, 1192, 1234, 1238, 1280,
+                          1212, 1230, 1231, 1232, 1233, 1110, 1218, 1221, 1222, 1284, 1285, 1092, 1081, 1064,
+                          1273, 1274, 1300, 1301, 1302, 1303, 1084, 1266, 1007, 1185, 1186, 1195, 1205, 1199,
+                          1200, 1201, 1203, 1202, 1042, 1043, 1298, 1299, 1193, 1059};
+
+void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData second) {
+  KelData a = KvMakeArray(5);
+  a = KvAddIntToArray(a, 0, ssx);
+  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
+  a = KvAddIntToArray(a, 2, code);
+  try {
+    if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
+    if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
+  } catch (const KvException&) {
+    // A value the macro language cannot copy (an entry block) is never an argument.
+    KvFreeData(a);
+    return;
+  }
+  KelData r = KV_NULL;
+  KelCallError e;
+  VfyContext(t.caller);
+  try {
+    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
+  } catch (const KvTaskEnded&) {
+  }
+  VfyContext(0);
+  KvFreeData(r);
+  KvFreeData(a);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static SSCallTasks tasks;
+  if (size < 1) return 0;
+  const int code = kCodes[data[0] % std::size(kCodes)];
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  KelData value = KV_NULL;
+  if (!KelFuzzValue(data + 1, size - 1, &value)) value = KV_NULL;
+  KelData textValue = KvMakeStrData(int(text.size()), text.c_str());
+  ++kvTaskExitUnwinds;
+  const int32_t uid = SSCreateSSX(tasks.sheet, 0);
+  try {
+    KvErrorCatcher catcher;
+    SSX* ctx = nullptr;
+    if (SSGetSSXFromUid(uid, &ctx) == 0 && ctx) {
+      for (int s = ctx->doc->nPlates; s < 2; ++s) mkplate(ctx, s);
+      SSCreateObj(ctx, "P", SSOBJ_GRAPHICS, nullptr, 0, 0);
+      SSCreateObj(ctx, "B", SSOBJ_BUTTON, nullptr, 0, 1);
+      SSCreateObj(ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
+      if (const uint32_t chart = SSInitBG(ctx, "Sales", "Bar")) {
+        KelData ranges = KvAddStrToArray(KvMakeArray(1), 0, "A:A1..A:A3");
+        GrphDef(ctx, chart, "Data", 7, ranges);
+        KvFreeData(ranges);
+      }
+    }
+    for (KelData v : {value, textValue}) {
+      call(tasks, uid, code, v, KV_NULL);
+      call(tasks, uid, code, textValue, v);
+    }
+  } catch (const KvException&) {
+  }
+  SSFreeSSXbyUID(uid);
+  --kvTaskExitUnwinds;
+  KvFreeData(value);
+  KvFreeData(textValue);
+  return 0;
+}

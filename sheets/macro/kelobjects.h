@@ -1,0 +1,54 @@
+// The placed-object built-ins of the macro entry: an object's information array read
+// and written, its property, state, extent, location and stacking order, placing it
+// at a cell, deleting, renaming and finding it; preparing the object the mouse
+// places, linking and embedding documents, buttons and their titles, opening an
+// object's document and its embedding information.
+#pragma once
+
+#include "kvvalue.h"
+#include "ssx.h"
+
+struct SSObj;
+
+// The 13-element information array of an object (a stored property 0 becomes 1).
+KelData ssGetObjInfo(SSX* ctx, SSObj* obj);
+// 1 when exactly one finished, selected object of the type (65535: any) lies on the
+// document's sheets; with skipLocked locked ones do not count.
+int ssExactlyOneObjSelected(SSX* ctx, int type, int skipLocked);
+
+KelData SSKelGetCurObjInfo(SSX* ctx, KelData name);
+KelData SSKelSetObjInfo(SSX* ctx, KelData name, KelData info);
+KelData SSKelGetObjs(SSX* ctx, KelData mask, KelData changedOnly);
+KelData SSKelGetSelectedObjects(SSX* ctx, KelData args);
+KelData SSKelObjGetNames(SSX* ctx);
+KelData SSKelObjSetProperty(SSX* ctx, KelData args);
+KelData SSKelObjGetProperty(SSX* ctx, KelData args);
+KelData SSKelObjGetState(SSX* ctx, KelData name);
+KelData SSKelObjSetTaskId(SSX* ctx, KelData args);
+KelData SSKelObjGetExtent(SSX* ctx, KelData name);
+KelData SSKelSetObjExtent(SSX* ctx, KelData args);
+KelData SSKelObjGetNewChartSize(SSX* ctx, KelData name);
+KelData SSKelObjGetLocation(SSX* ctx, KelData name);
+KelData SSKelObjSetLocation(SSX* ctx, KelData name, KelData location);
+KelData SSKelInsertGrObjAtCell(SSX* ctx, KelData args);
+// Codes 1230 to the back, 1231 to the front, 1232 forward, 1233 backward.
+KelData SSKelObjReStack(SSX* ctx, int code, KelData name);
+KelData SSKelDeleteObj(SSX* ctx, KelData name);
+KelData SSKelRenameObject(SSX* ctx, KelData args);
+KelData SSKelFindGraphicObject(SSX* ctx, KelData name);
+KelData SSKelRedrawChart(SSX* ctx, KelData name);
+KelData SSKelLockObjFromDialog(SSX* ctx, KelData name);
+KelData SSKelUnLockObjForDialog(SSX* ctx, KelData name);
+KelData SSKelGenNextObjName(SSX* ctx, KelData kind);
+
+// Object creation.
+KelData SSKelDragInsetObj(SSX* ctx, KelData settings, KelData text, KelData id);
+// 1300 links (element 4 the datum), 1301 embeds (element 4 the open flag, 5 the datum).
+KelData ssInsertInset(SSX* ctx, int code, KelData args);
+// The button's identifier (the dispatcher gives the macro null).
+KelData SSKelInsertButton(SSX* ctx, KelData args, KelData reformat);
+KelData SSKelSetButtonTitle(SSX* ctx, KelData name, KelData title);
+KelData SSKelGetButtonTitle(SSX* ctx, KelData name);
+KelData SSKelOpenInsetObject(SSX* ctx, KelData name);
+KelData SSKelGetInsetInfo(SSX* ctx, KelData name);
+KelData SSKelSetInsetInfo(SSX* ctx, KelData args);
