@@ -20,6 +20,7 @@
 #include "dsprint.h"
 #include "dswindow.h"
 #include "fmmain.h"
+#include "kvfontsetup.h"
 #include "kvwindow.h"
 #include "ofutil.h"
 #include "wpevent.h"
@@ -476,6 +477,8 @@ void openDisplayFor(int argc, char** argv) {
     if (argv[i] && argv[i][0] == '-' && std::strchr("BlPqA", argv[i][1]) && argv[i][1]) return;
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display || !KvDisplayOpen()) return;
+  // The screen's colours and fonts for the font layer.
+  KvHostFontSetup();
   WpScreenWidth = gdk_screen_width();
   WpScreenHeight = gdk_screen_height();
 }
@@ -541,6 +544,9 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   DsState(wp)->title = a.title.empty() ? a.path.c_str() : a.title.c_str();
   DsInit(wp, info->x, info->y, info->width, info->height);
   if (!wp->display || !wp->display->ownDisplay) return 0;
+  // The work area is a window of the server's own, so that the window's picture and
+  // the pointer's place are the work area's.
+  if (wp->display->xWindow) gdk_window_ensure_native(wp->display->xWindow);
   // The layout is made again with the window's desk between the pages.
   FmInit(wp);
   FmFormatDoc(wp);

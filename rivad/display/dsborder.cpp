@@ -628,9 +628,14 @@ void DsDrawShadingFromAttrs(WPX* wp, int x1, int y1, int x2, int y2, int style, 
 
 void DsDrawWeedShading(WPX* wp, int x1, int y1, int x2, int y2) {
   DsDisplay* d = DsStateOf(wp);
-  if (!d || !d->xWindow || !d->spareGC1) return;
-  kvSetForeground(Dpy, d->spareGC1, WpPixelFromCMYK(wp, 0, 0, 0, 127));
-  kvFillRectangle(Dpy, d->xWindow, d->spareGC1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  if (!d || !d->xWindow || !d->clearGC) return;
+  // The erasing context: plain copying under the expose's clip (the spare contexts
+  // carry the cursor's exclusive-or and its mask once a cursor was drawn).
+  GdkGCValues was{};
+  kvGetGCValues(Dpy, d->clearGC, GDK_GC_FOREGROUND, &was);
+  kvSetForeground(Dpy, d->clearGC, WpPixelFromCMYK(wp, 0, 0, 0, 127));
+  kvFillRectangle(Dpy, d->xWindow, d->clearGC, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  kvSetForeground(Dpy, d->clearGC, was.foreground.pixel);
 }
 
 namespace {
