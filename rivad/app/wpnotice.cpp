@@ -67,8 +67,10 @@ void DsScrollToQuickFormatLine(WPX* wp) {
 
 void WpUpdateTypingAttrs(WPX* wp, int mode) {
   if (mode != -1 && WpAreTypingAttrsCurrent(wp)) return;
+  // Declaring the present attributes current needs attributes taken once.
+  const bool known = wp->typingAttrsKnown;
   WpDontUpdateTypingAttrs(wp);
-  if (mode == 1) return;
+  if (mode == 1 && known) return;
   // What the user set for typing is dropped with the place it was set for.
   wp->cursorTypingFlags = 0;
   WpCalculateTypingAttrsOfSelection(wp, {wp->selStart, wp->selEnd}, &wp->typingAttrs, &wp->typingFlags);
