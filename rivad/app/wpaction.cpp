@@ -20,6 +20,7 @@
 #include "wpsecn.h"
 #include "wpundo.h"
 #include "wputils.h"
+#include "wpwords.h"
 #include "xlt.h"
 
 int (*WpHaveIncomingMessageHook)() = nullptr;
@@ -175,6 +176,7 @@ void WpUpdateCursor(WPX* wp) {
 void WpInstallActionList() {
   WpActionListHook = WpRunActionList;
   WpRunAllActionItemsHook = runAll;
+  WpFaceIsStandardHook = WpCachedFontIsStandardEncoding;
 }
 
 void WpClearSelection(WPX* wp) {

@@ -22,7 +22,6 @@
 #include "wpread.h"
 #include "wpundo.h"
 #include "wpresolve.h"
-#include "wpwords.h"
 
 namespace {
 
@@ -194,7 +193,7 @@ int eligible(WPX* wp, int* bead, bool forward, WpTextAttrs* attrs) {
   switch (WpClassOf(wp, b)) {
     case ED_TEXT: {
       WpResolveTextAttrs(wp, attrs, b);
-      return attrs->face && !WpCachedFontIsStandardEncoding(wp, attrs->face) ? -1 : 1;
+      return attrs->face && WpFaceIsStandardHook && !WpFaceIsStandardHook(wp, attrs->face) ? -1 : 1;
     }
     case ED_PARAGRAPH:
     case ED_BITMAP:
@@ -233,6 +232,8 @@ int search(WPX* wp, int from, bool forward, int* found, WpTextAttrs* attrs) {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
+
+int (*WpFaceIsStandardHook)(WPX* wp, const char* face) = nullptr;
 
 int WpTypingAttrsEligible(WPX* wp, int* bead, int forward, WpTextAttrs* attrs) {
   return eligible(wp, bead, forward != 0, attrs);

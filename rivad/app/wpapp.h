@@ -80,6 +80,9 @@ void WpCalculateTypingAttrsOfSelection(WPX* wp, WpRange sel, WpTextAttrs* out, u
 // 1 a text bead, -1 one in a symbol face, -2 the search stops, 0 it goes on; a
 // field passed over moves *bead to its far end.
 int WpTypingAttrsEligible(WPX* wp, int* bead, int forward, WpTextAttrs* attrs);
+// Whether a face has the standard encoding (the task installs the font layer's
+// answer; without it every face counts as standard).
+extern int (*WpFaceIsStandardHook)(WPX* wp, const char* face);
 // Whether the stored typing attributes belong to the current selection and change
 // count; marking them as belonging (so that nothing recomputes them).
 bool WpAreTypingAttrsCurrent(WPX* wp);

@@ -241,6 +241,36 @@ TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
   EXPECT_GT(ink, 40);  // the text is drawn
 }
 
+TEST_F(WindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
+  Dir d;
+  const std::string doc = d.file("resized.kw");
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) +
+                         " -p >/dev/null 2>&1").c_str()),
+            0);
+  Task task(server->display(), "-T Resized -w8000 -h4000 -v " + q(doc), "Resized");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowsize --sync " + task.top() + " 816 516");
+  int w = 0, h = 0;
+  for (int i = 0; i < 30 && (w != 800 || h != 500); ++i) {
+    task.workArea(&w, &h);
+    usleep(100000);
+  }
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 500);
+  const Picture p = task.settled();
+  ASSERT_EQ(p.width, 800);
+  // The band the window gained at its bottom shows text of the page, not an empty
+  // area.
+  int ink = 0;
+  for (int y = 320; y < 500; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const size_t i = (size_t(y) * 800 + size_t(x)) * 3;
+      ink += p.rgb[i] == 0 && p.rgb[i + 1] == 0 && p.rgb[i + 2] == 0;
+    }
+  EXPECT_GT(ink, 100);
+}
+
 TEST_F(WindowTest, TheWheelScrollsOnlyWithTheProfileKey) {
   Dir d;
   const std::string doc = d.file("long.kw");
