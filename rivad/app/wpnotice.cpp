@@ -71,8 +71,6 @@ void WpUpdateTypingAttrs(WPX* wp, int mode) {
   const bool known = wp->typingAttrsKnown;
   WpDontUpdateTypingAttrs(wp);
   if (mode == 1 && known) return;
-  // What the user set for typing is dropped with the place it was set for.
-  wp->cursorTypingFlags = 0;
   WpCalculateTypingAttrsOfSelection(wp, {wp->selStart, wp->selEnd}, &wp->typingAttrs, &wp->typingFlags);
   wp->typingFlags |= 0xFFFFu;
 }

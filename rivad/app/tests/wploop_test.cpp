@@ -204,6 +204,17 @@ TEST_F(LoopTest, ADropOfAnInvalidTypeRunsNoMacro) {
   EXPECT_EQ(WpUiNotesOf(wp).errorBoxes[0], "/tmp/picture.xyz: Drop of invalid file type");
 }
 
+TEST_F(LoopTest, TheCloseButtonKeepsADocumentWithUnsavedChanges) {
+  WpPseudoKeystrokes(wp, "unsaved");
+  ASSERT_TRUE(wp->modified);
+  KvXEvent close{};
+  close.type = KV_EV_DELETE;
+  WpXEvent(wp, &close);  // the task goes on
+  EXPECT_TRUE(loop().closeAsked);
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_NE(WpUiNotesOf(wp).errorBoxes[0].find("unsaved changes"), std::string::npos);
+}
+
 TEST(KeyBindings, TextCommandsAndTheBell) {
   KvKeyTable table;
   KvParseKeyFile("# comment\nCtrl+s  WP_SAVE_DOCUMENT$\nF5 WP_GOTO$ # trailing\nNoSuchKey X$\n", &table);
