@@ -1,6 +1,7 @@
 #include "kvwindow.h"
 
 #include <gtk/gtk.h>
+#include <sys/time.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -202,6 +203,30 @@ void TmDestroy(int32_t window) {
   if (it->second->shell) gtk_widget_destroy(it->second->shell);
   it->second->shell = it->second->work = nullptr;
   tmWindows().erase(it);
+}
+
+namespace {
+int64_t gTestMs = 0;
+}  // namespace
+
+void KvGetTimeOfDay(timeval* now) {
+  if (gTestMs) {
+    now->tv_sec = time_t(gTestMs / 1000);
+    now->tv_usec = suseconds_t(gTestMs % 1000 * 1000);
+    return;
+  }
+  gettimeofday(now, nullptr);
+}
+
+void KvSetTimeOfDayMs(int64_t ms) { gTestMs = ms; }
+
+int64_t KvSubtractTime(const timeval* later, const timeval* earlier) {
+  return (int64_t(later->tv_sec) - earlier->tv_sec) * 1000 + (int64_t(later->tv_usec) - earlier->tv_usec) / 1000;
+}
+
+void KvSendReFramed(int task, int width, int height) {
+  int32_t event[8] = {3, 0, 0, 0, 0, width, height, 0};
+  KvSendMes(task, KV_MES_SYSEVENT, event, sizeof event);
 }
 
 int DoubleMillisec() {

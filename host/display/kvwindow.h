@@ -27,6 +27,16 @@ struct KvXEvent {
   int32_t button, state, keyval;
   uint32_t time;
 };
+// The event loops' clock: the time of day, or the milliseconds a test set (0 goes
+// back to the real time); the milliseconds from earlier to later.
+struct timeval;
+void KvGetTimeOfDay(timeval* now);
+void KvSetTimeOfDayMs(int64_t ms);
+int64_t KvSubtractTime(const timeval* later, const timeval* earlier);
+// A system event (message kind 204) of kind 3: the work area was re-framed; words 5
+// and 6 are its new width and height in pixels.
+constexpr int32_t KV_MES_SYSEVENT = 204;
+void KvSendReFramed(int task, int width, int height);
 // The toolkit's double-click interval in milliseconds.
 int DoubleMillisec();
 

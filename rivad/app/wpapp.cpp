@@ -5,6 +5,8 @@
 #include "wpapp.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <algorithm>
 #include <vector>
 
@@ -176,28 +178,147 @@ void WpLegalizeCursor(WPX* wp) {
   legalize(wp, &wp->selEnd);
 }
 
-// Typing takes the attributes of the text it continues: the bead before the
-// location when it stands at the start of a bead, else the bead itself.
-void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags) {
+namespace {
+
+bool isClass(WPX* wp, int b, int cls) { return b >= 1 && b < wp->numBeads && WpClassOf(wp, b) == cls; }
+
+const char* beadText(WPX* wp, int b) { return EdBeadText(WpBead<EdTextBead>(wp, b)); }
+
+// Whether typing may take a bead's attributes, looking back or forward from a
+// place: 1 a text bead, -1 a text bead in a face outside the standard encoding
+// (a symbol face), -2 a bead the search stops at, 0 a bead it passes over. A field
+// is passed over whole from its outer end; its inner ends stop the search.
+int eligible(WPX* wp, int* bead, bool forward, WpTextAttrs* attrs) {
+  const int b = *bead;
+  switch (WpClassOf(wp, b)) {
+    case ED_TEXT: {
+      WpResolveTextAttrs(wp, attrs, b);
+      return attrs->face && WpFaceIsStandardHook && !WpFaceIsStandardHook(wp, attrs->face) ? -1 : 1;
+    }
+    case ED_PARAGRAPH:
+    case ED_BITMAP:
+    case ED_CELL_END:
+    case ED_ROW_START:
+    case ED_FIELD_SPLIT:
+    case ED_EQUATION:
+    case ED_GRAPHICS:
+      return -2;
+    case ED_FIELD_START:
+      if (!forward) return -2;
+      if (int end = EdSearchForFieldEnd(wp, b)) *bead = end;
+      return 0;
+    case ED_FIELD_END:
+      if (forward) return -2;
+      if (int start = EdEnclosingFieldStart(wp, b)) *bead = start;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int search(WPX* wp, int from, bool forward, int* found, WpTextAttrs* attrs) {
+  for (int b = from; b >= 1 && b < wp->numBeads;) {
+    int at = b;
+    if (const int r = eligible(wp, &at, forward, attrs)) {
+      *found = at;
+      return r;
+    }
+    b = forward ? WpNextVisibleBead(wp, at) : WpPrevVisibleBead(wp, at);
+    if (b == at) break;
+  }
+  return -2;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+int (*WpFaceIsStandardHook)(WPX* wp, const char* face) = nullptr;
+
+int WpTypingAttrsEligible(WPX* wp, int* bead, int forward, WpTextAttrs* attrs) {
+  return eligible(wp, bead, forward != 0, attrs);
+}
+
+int WpCalculateTypingAttrsBead(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags) {
   *out = {};
   *flags = WP_TM_ALL;
-  if (loc.bead < 1 || loc.bead >= wp->numBeads) return;
-  int b = loc.bead;
-  if (loc.offset == 0 && b > 1 && WpBeadClassHasTextAttrs(wp, WpClassOf(wp, b - 1)) &&
-      WpClassOf(wp, b - 1) != ED_PARAGRAPH)
-    --b;
-  WpResolveTextAttrs(wp, out, b);
+  const int b = loc.bead;
+  if (b < 1 || b >= wp->numBeads) {
+    *flags = 0;
+    return 0;
+  }
+  if (loc.offset > 0 && isClass(wp, b, ED_TEXT)) {
+    WpResolveTextAttrs(wp, out, b);
+    return b;
+  }
+  WpTextAttrs before{}, after{};
+  int beforeBead = 0, afterBead = 0;
+  const int back = b == 1 ? -2 : search(wp, b - 1, false, &beforeBead, &before);
+  const int ahead = search(wp, b, true, &afterBead, &after);
+  const bool sameSymbol = back == -1 && ahead == -1 && before.face == after.face;
+  if (back == 1 || ahead == 1 || sameSymbol) {
+    bool takeAfter = ahead == 1 && back != 1 && !sameSymbol;
+    if ((back == 1 && ahead == 1) || sameSymbol) {
+      // Between two texts: a word typed after a space belongs to the text that
+      // follows; otherwise typing continues the text before.
+      const char* earlier = beadText(wp, beforeBead);
+      const size_t n = std::strlen(earlier);
+      const char first = beadText(wp, afterBead)[0];
+      takeAfter = n > 0 && isBlank(earlier[n - 1]) && first && !isBlank(first);
+    }
+    *out = takeAfter ? after : before;
+    return takeAfter ? afterBead : beforeBead;
+  }
+  if (int safe = WpFindSafeParaBeadOfPara(wp, b)) {
+    WpResolveTextAttrs(wp, out, safe);
+    return safe;
+  }
+  if (int safe = WpFindVerySafeParaBeadOfPara(wp, b)) WpResolveTextAttrs(wp, out, safe);
+  *flags = 0;
+  return 0;
+}
+
+void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags) {
+  WpCalculateTypingAttrsBead(wp, loc, out, flags);
+}
+
+void WpCalculateTypingAttrsOfSelection(WPX* wp, WpRange sel, WpTextAttrs* out, uint32_t* flags) {
+  if (sel.start.bead == sel.end.bead && sel.start.offset == sel.end.offset) {
+    WpCalculateTypingAttrsBead(wp, sel.start, out, flags);
+    return;
+  }
+  if (sel.end.bead < sel.start.bead || (sel.end.bead == sel.start.bead && sel.end.offset < sel.start.offset))
+    std::swap(sel.start, sel.end);
+  *out = {};
+  *flags = WP_TM_ALL;
+  for (int b = sel.start.bead; b >= 1 && b < wp->numBeads && b <= sel.end.bead;) {
+    if (isClass(wp, b, ED_TEXT) || isClass(wp, b, ED_PARAGRAPH)) {
+      WpResolveTextAttrs(wp, out, b);
+      return;
+    }
+    const int next = WpNextVisibleBead(wp, b);
+    if (next <= b) break;
+    b = next;
+  }
+  if (int safe = WpFindSafeParaBeadOfPara(wp, sel.start.bead)) {
+    WpResolveTextAttrs(wp, out, safe);
+    return;
+  }
+  const int style = EdTrySearchForBeadType(wp, 1, ED_STYLE, 0);
+  if (!style) WPAsserter(WP_GET_FILE, 4201);
+  WpResolveTextAttrs(wp, out, style);
 }
 
 bool WpAreTypingAttrsCurrent(WPX* wp) {
-  return wp->typingAttrsKnown && wp->typingAttrsLoc.bead == wp->selStart.bead &&
-         wp->typingAttrsLoc.offset == wp->selStart.offset && wp->typingAttrsBeadNum == wp->nextBeadNum;
+  return wp->typingAttrsKnown && WpLocEqualToLoc(wp, wp->typingAttrsLoc, wp->selStart) &&
+         WpLocEqualToLoc(wp, wp->typingAttrsOther, wp->selEnd) && wp->typingAttrsBeadNum == wp->changeCount;
 }
 
 void WpDontUpdateTypingAttrs(WPX* wp) {
   wp->typingAttrsKnown = true;
   wp->typingAttrsLoc = wp->selStart;
-  wp->typingAttrsBeadNum = wp->nextBeadNum;
+  wp->typingAttrsOther = wp->selEnd;
+  wp->typingAttrsBeadNum = wp->changeCount;
 }
 
 // Removing the cursor is counted; the display erases it when it shows the instance.

@@ -71,9 +71,20 @@ void WpLegalizeLoc(WPX* wp, WpLoc* loc);
 // can stand (inside a flow, not in a part of a field that is not shown, inside its
 // bead), or back from the document's end when nothing lies ahead.
 void WpLegalizeCursor(WPX* wp);
+// The attributes typing at a location would take (the text it continues, or the
+// paragraph's); the bead that gave them, 0 when the last fallback did (flags 0).
 void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);
-// Whether the stored typing attributes belong to the current cursor and bead-number
-// counter; marking them as belonging (so that nothing recomputes them).
+int WpCalculateTypingAttrsBead(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);
+// With a selection, the first text or paragraph bead in it gives them.
+void WpCalculateTypingAttrsOfSelection(WPX* wp, WpRange sel, WpTextAttrs* out, uint32_t* flags);
+// 1 a text bead, -1 one in a symbol face, -2 the search stops, 0 it goes on; a
+// field passed over moves *bead to its far end.
+int WpTypingAttrsEligible(WPX* wp, int* bead, int forward, WpTextAttrs* attrs);
+// Whether a face has the standard encoding (the task installs the font layer's
+// answer; without it every face counts as standard).
+extern int (*WpFaceIsStandardHook)(WPX* wp, const char* face);
+// Whether the stored typing attributes belong to the current selection and change
+// count; marking them as belonging (so that nothing recomputes them).
 bool WpAreTypingAttrsCurrent(WPX* wp);
 void WpDontUpdateTypingAttrs(WPX* wp);
 // The display's share: remove the painted cursor (the unary one, or any). The

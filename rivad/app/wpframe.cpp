@@ -18,6 +18,15 @@ gboolean noExpose(GtkWidget* widget, GdkEvent* event, gpointer wp) {
   return FALSE;
 }
 
+// A new size of the work area reaches the task as a re-framing system event.
+gboolean reFramed(GtkWidget*, GdkEventConfigure* event, gpointer wpx) {
+  auto* wp = static_cast<WPX*>(wpx);
+  const DsDisplay* d = DsStateOf(wp);
+  if (d && (event->width != d->winWidth || event->height != d->winHeight))
+    KvSendReFramed(wp->task, event->width, event->height);
+  return FALSE;
+}
+
 }  // namespace
 
 int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
@@ -46,6 +55,7 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   gtk_widget_set_size_request(hscroll, -1, kScrollBarPixels);
   gtk_box_pack_start(GTK_BOX(box), hscroll, FALSE, FALSE, 0);
   g_signal_connect(work, "no-expose-event", G_CALLBACK(noExpose), wp);
+  g_signal_connect(work, "configure-event", G_CALLBACK(reFramed), wp);
   KvSetWorkAreaEvents(work, shell, wp->task, state->window);
   DsVScrollGtkSetCallback(vscroll, wp);
   DsHScrollGtkSetCallback(hscroll, wp);

@@ -13,7 +13,19 @@
 #include <string>
 #include <vector>
 
+#include <gdk/gdk.h>
+
+#include "dscache.h"
+#include "dsmain.h"
 #include "dsprint.h"
+#include "dswindow.h"
+#include "fmmain.h"
+#include "kvfontsetup.h"
+#include "kvwindow.h"
+#include "ofutil.h"
+#include "wpevent.h"
+#include "wpidle.h"
+#include "wpnav.h"
 #include "kvhostmain.h"
 #include "kvsched.h"
 #include "kvtaskmem.h"
@@ -458,7 +470,21 @@ using CreateMain = int (*)(WPX** wp, WpStartInfo* info);
 
 // A broken invariant of the document ends the task's operation, which here is the
 // task itself: it ends with the assertion's text instead of leaving its stack.
+// A task that will show a window opens the display first, so that its window is
+// limited to the screen it goes on.
+void openDisplayFor(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && argv[i][0] == '-' && std::strchr("BlPqA", argv[i][1]) && argv[i][1]) return;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display || !KvDisplayOpen()) return;
+  // The screen's colours and fonts for the font layer.
+  KvHostFontSetup();
+  WpScreenWidth = gdk_screen_width();
+  WpScreenHeight = gdk_screen_height();
+}
+
 [[noreturn]] void taskMain(CreateMain create, int argc, char** argv) {
+  openDisplayFor(argc, argv);
   try {
     runTask(create, argc, argv);
   } catch (const WpAssertion& e) {
@@ -495,13 +521,40 @@ void runTask(CreateMain create, int argc, char** argv) {
     a.pendingMessage = XLT("Conversions run in the word processor's task (WPthimble)");
     WpExit(wp, 4135);
   }
-  // The event loop is not here yet: a task with no one-shot job hands the host its
-  // idle moment once (the host's calls into the task run there) and ends.
-  KvTaskIdle(THIMpid());
-  WpExit(wp, 0);
+  // A task the host serves macro calls in (kvhost call), or one with no window to
+  // show, hands the host its idle moment once and ends.
+  const KvTaskIdleHook serving = KvSetTaskIdleHook(nullptr);
+  KvSetTaskIdleHook(serving);
+  if (serving || a.batch || !WpShowTaskWindow(wp, &info)) {
+    KvTaskIdle(THIMpid());
+    WpExit(wp, 0);
+  }
+  WpInstallEventLoop();
+  WpAutoSave(wp, 1);
+  a.loop.lastPollTime = KvGetTimeVal();
+  for (;;) WpMainLoop(wp);
 }
 
 }  // namespace
+
+int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
+  if (!KvDisplayIsOpen()) return 0;
+  WpAppState& a = WpAppOf(wp);
+  // The title given (-T), else the document's path.
+  DsState(wp)->title = a.title.empty() ? a.path.c_str() : a.title.c_str();
+  DsInit(wp, info->x, info->y, info->width, info->height);
+  if (!wp->display || !wp->display->ownDisplay) return 0;
+  // The work area is a window of the server's own, so that the window's picture and
+  // the pointer's place are the work area's.
+  if (wp->display->xWindow) gdk_window_ensure_native(wp->display->xWindow);
+  // The layout is made again with the window's desk between the pages.
+  FmInit(wp);
+  FmFormatDoc(wp);
+  WpSetUnaryCursor(wp, WpNextVisibleBead(wp, wp->flowStart), 0, true);
+  DsRedrawScreen(wp);
+  KvSyncDisplay();
+  return 1;
+}
 
 void WPthimble(int argc, char** argv) { taskMain(WPCreateMainWPX, argc, argv); }
 void MEthimble(int argc, char** argv) { taskMain(MECreateMainWPX, argc, argv); }

@@ -30,6 +30,34 @@ struct WpStartInfo {
 // Editor modes of a task.
 enum : int32_t { WP_MODE_WP = 1, WP_MODE_ME = 4, WP_MODE_EQ = 12, WP_MODE_HTML = 14 };
 
+// What the event loop keeps of a task's instance: the idle work's pacing, the
+// display requests, the timed jobs and the double-click test.
+struct WpLoopState {
+  int32_t idleDelay = 0;          // ms before background work may start
+  bool quickFormatDone = false;   // the last message's edit was quick-formatted
+  bool actionBusy = false;
+  bool rulerUpdate = false, scrollToCursor = false, cursorRedraw = false, pointerUpdate = false;
+  bool suppressNextScroll = false, contentChangedNotice = false, redrawNotice = false;
+  bool buttonHeld = false;
+  WpLoc drawnStart{}, drawnEnd{};  // the selection last drawn
+  WpRange sentSelection{};         // the selection last sent to the dialogs
+  // Autosave: the change count and time (seconds) of the last save.
+  uint32_t savedChangeCount = 0;
+  int64_t lastSaveTime = 0;
+  // Link polling: links exist, time of the last poll (seconds).
+  bool linksExist = false;  // beside the document's own word (pollLinks)
+  int64_t lastPollTime = 0;
+  // Autoscroll: active, interval and start.
+  bool autoScroll = false;
+  int32_t autoScrollInterval = 150;
+  int64_t autoScrollStartMs = 0;
+  // Double click: the last press's time (ms, the event's) and the result.
+  uint32_t lastPressTime = 0;
+  bool lastPressDouble = false;
+  bool pressSeen = false;
+  bool closeAsked = false;        // the close button was pressed with unsaved changes
+};
+
 // What the application keeps of an instance beside the document: its mode, command
 // line, file, start-up state and the requests of macro tasks. Made with the instance
 // and freed with it.
@@ -77,6 +105,7 @@ struct WpAppState {
   uint16_t lastDocCheckStep = 0;
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
+  WpLoopState loop;
 };
 WpAppState& WpAppOf(WPX* wp);
 
@@ -123,6 +152,9 @@ void WpReadCommandLine(WPX* wp, int argc, char** argv, WpStartInfo* info);
 // The string argument of option argument i (see the .cpp).
 const char* getStringArg(int skip, int argc, char** argv, int* i);
 
+// The task's document window: the display made, the document laid out and drawn;
+// 0 when there is no display to show it on.
+int WpShowTaskWindow(WPX* wp, WpStartInfo* info);
 // Start-up, reading and task end.
 void WpInitAll(WPX* wp, WpStartInfo* info);
 int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readOnly);

@@ -50,9 +50,13 @@ void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText) {
 
 void WpJavaSetUndoState(WPX* wp) { ++WpUiNotesOf(wp).undoStateSends; }
 
-void WpProcessActionList(WPX* wp, int, int) {
+void (*WpActionListHook)(WPX* wp, int phase, int force) = nullptr;
+void WpProcessActionList(WPX* wp, int phase, int force) {
   ++WpUiNotesOf(wp).actionListRuns;
-  WpProcessAllActionItems(wp);
+  if (WpActionListHook)
+    WpActionListHook(wp, phase, force);
+  else
+    WpProcessAllActionItems(wp);
 }
 
 void (*WpScrollToQuickFormatLineHook)(WPX* wp) = nullptr;
@@ -62,13 +66,13 @@ void DsScrollToQuickFormatLine(WPX* wp) {
 }
 
 void WpUpdateTypingAttrs(WPX* wp, int mode) {
-  if (mode == -1) {
-    wp->typingAttrsKnown = false;
-    return;
-  }
-  if (WpAreTypingAttrsCurrent(wp)) return;
-  WpCalculateTypingAttrs(wp, wp->selStart, &wp->typingAttrs, &wp->typingFlags);
+  if (mode != -1 && WpAreTypingAttrsCurrent(wp)) return;
+  // Declaring the present attributes current needs attributes taken once.
+  const bool known = wp->typingAttrsKnown;
   WpDontUpdateTypingAttrs(wp);
+  if (mode == 1 && known) return;
+  WpCalculateTypingAttrsOfSelection(wp, {wp->selStart, wp->selEnd}, &wp->typingAttrs, &wp->typingFlags);
+  wp->typingFlags |= 0xFFFFu;
 }
 
 void (*WpKelRecordHook)(int code, int value) = nullptr;

@@ -24,6 +24,8 @@ struct WpUiNotes {
   std::string undoMenu = "Undo", redoMenu = "Redo";
   int undoStateSends = 0;   // remote-client undo state messages
   int actionListRuns = 0;   // the action list processed
+  std::vector<int> dialogPokes;
+  std::vector<int> wheelScrolls;  // the vertical action of each wheel scroll  // notices (action items of kind 6) for the dialogs
   int scrolls = 0;          // scrolled to the quick-formatted line
   int cursorHides = 0;      // cursor hidden before an edit
   // Requests of a remote client handed to the application: key presses, ruler
@@ -53,13 +55,15 @@ void WpSetStatusLine(WPX* wp, const char* text);
 // client when the instance has one.
 void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText);
 void WpJavaSetUndoState(WPX* wp);
-// Runs the pending action items of a phase (all of them here).
+// Runs the pending action items of a phase through the runner the application
+// installs (wpaction.h); without one they are all handed over at once.
 void WpProcessActionList(WPX* wp, int phase, int force);
+extern void (*WpActionListHook)(WPX* wp, int phase, int force);
 void DsScrollToQuickFormatLine(WPX* wp);
 // Set by the display when it shows an instance: the scroll itself.
 extern void (*WpScrollToQuickFormatLineHook)(WPX* wp);
-// Mode -1 marks the typing attributes for refresh; otherwise they are taken from
-// the cursor's place unless they are current.
+// Mode 0 takes the typing attributes afresh when the selection or the change count
+// moved since they were taken, -1 always, 1 only declares the present ones current.
 void WpUpdateTypingAttrs(WPX* wp, int mode);
 
 // Macro recording: the host adds an event (22 a typed character) with its value

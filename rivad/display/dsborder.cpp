@@ -629,8 +629,16 @@ void DsDrawShadingFromAttrs(WPX* wp, int x1, int y1, int x2, int y2, int style, 
 void DsDrawWeedShading(WPX* wp, int x1, int y1, int x2, int y2) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || !d->xWindow || !d->spareGC1) return;
+  // Plain copying without a mask: the cursor leaves its exclusive-or and mask on
+  // this context, which it takes back afterwards.
+  gdk_gc_set_function(d->spareGC1, GDK_COPY);
+  gdk_gc_set_clip_mask(d->spareGC1, nullptr);
   kvSetForeground(Dpy, d->spareGC1, WpPixelFromCMYK(wp, 0, 0, 0, 127));
   kvFillRectangle(Dpy, d->xWindow, d->spareGC1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  if (d->cursorMask && d->cursorShapeHeight) {
+    gdk_gc_set_function(d->spareGC1, GDK_XOR);
+    gdk_gc_set_clip_mask(d->spareGC1, GDK_DRAWABLE(d->cursorMask));
+  }
 }
 
 namespace {

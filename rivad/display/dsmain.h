@@ -23,6 +23,7 @@ struct DsDisplay {
   bool helpWindow = false;
   int32_t htmlMode = 0;
   bool batch = false;       // the task shows no window
+  const char* title = nullptr;  // the window's title when the task gives one
   bool ownDisplay = false;  // the instance owns a screen window
   int32_t winWidth = 0, winHeight = 0;
   int32_t viewLeft = 0, viewTop = 0;  // document pixel at the window's top-left corner

@@ -66,7 +66,7 @@ int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils) {
   s->eventMask = 56527;
   s->windowKind = d->helpWindow ? 50 : d->instanceKind;
   s->instanceKind = d->instanceKind;
-  s->title = wp->childName && *wp->childName ? wp->childName : "";
+  s->title = d->title ? d->title : wp->childName && *wp->childName ? wp->childName : "";
   s->data = wp;
   s->frame = wpCreateAppFrameWindow;
   d->windowState = s;

@@ -605,6 +605,7 @@ struct WPX {
   int32_t numAuxBeads;
   bool modified;
   bool contentChanged;
+  uint32_t changeCount;  // every edit counts one
   bool colorsChanged;
   bool textAttrCacheValid;
   bool fieldsNeedEval;
@@ -767,8 +768,8 @@ struct WPX {
   // the typing attributes were last taken for.
   uint32_t cursorTypingFlags;
   WpTextAttrs cursorTypingAttrs;
-  WpLoc typingAttrsLoc;
-  uint32_t typingAttrsBeadNum;
+  WpLoc typingAttrsLoc, typingAttrsOther;
+  uint32_t typingAttrsBeadNum;  // the change count they were taken at
   bool typingAttrsKnown;
   // Whose instance it is, as the instance dumps show it.
   bool taskInstance;  // the main instance of its task, which owns a window

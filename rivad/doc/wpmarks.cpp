@@ -15,18 +15,18 @@
 
 namespace {
 
-std::map<const WPX*, std::vector<WpActionItem>>& actionTable() {
-  static std::map<const WPX*, std::vector<WpActionItem>> table;
-  return table;
-}
-
 // A node's name holds 31 characters; longer names are compared by what fits, so a
 // mark set under a long name is found again under the same name.
 bool sameName(const WpNamedMark* m, const char* name) {
   return std::strncmp(m->name, name, sizeof m->name - 1) == 0;
 }
 
-void marksChanged(WPX* wp) { WpAddActionListItem(wp, {WP_ACT_NOTICE, {}, WP_NOTICE_MARKS, 0}); }
+// The dialogs list the user's marks; those the module sets for itself ("$$" names:
+// a queued renumbering's place, a link poll's) are no news to them.
+void marksChanged(WPX* wp, const char* name) {
+  if (name && std::strncmp(name, "$$", 2) == 0) return;
+  WpAddActionListItem(wp, {WP_ACT_NOTICE, {}, WP_NOTICE_MARKS, 0});
+}
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void WpAddNamedMark(WPX* wp, const char* name, int bead, int offset) {
     wp->namedMarks = m;
   }
   m->loc = {bead, offset};
-  marksChanged(wp);
+  marksChanged(wp, name);
 }
 
 WpNamedMark* WpGetNamedMark(WPX* wp, const char* name) {
@@ -53,8 +53,8 @@ void WpDeleteNamedMark(WPX* wp, const char* name) {
     if (!sameName(*p, name)) continue;
     WpNamedMark* m = *p;
     *p = m->next;
+    marksChanged(wp, m->name);
     TaskFree(wp->task, m);
-    marksChanged(wp);
     return;
   }
 }
@@ -64,7 +64,7 @@ void WpDeleteAllNamedMarks(WPX* wp) {
     wp->namedMarks = m->next;
     TaskFree(wp->task, m);
   }
-  marksChanged(wp);
+  marksChanged(wp, nullptr);
 }
 
 int WpGetNumNamedMarks(WPX* wp) {
@@ -85,28 +85,97 @@ WpLoc WpNamedMarkLoc(WPX* wp, const char* name, int line) {
   return m->loc;
 }
 
-void WpAddActionListItem(WPX* wp, const WpActionItem& item) {
-  if (item.kind == WP_ACT_SERIES && item.index < wp->flowStart) return;
-  std::vector<WpActionItem>& list = actionTable()[wp];
-  for (WpActionItem& q : list) {
-    if (q.kind != item.kind) continue;
-    if (item.kind == WP_ACT_NOTICE ? q.number == item.number : q.name == item.name) {
-      if (item.kind == WP_ACT_SERIES && item.index < q.index) q.index = item.index;
-      return;
-    }
-  }
-  list.push_back(item);
+namespace {
+
+struct ActionList {
+  std::vector<WpActionItem> items;
+  int sequence = 0;
+};
+std::map<const WPX*, ActionList>& lists() {
+  static std::map<const WPX*, ActionList> table;
+  return table;
 }
 
-const std::vector<WpActionItem>& WpPendingActionItems(WPX* wp) { return actionTable()[wp]; }
+bool sameItem(const WpActionItem& a, const WpActionItem& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case WP_ACT_SECTION:
+    case WP_ACT_PAGECOUNT: return true;
+    case WP_ACT_NOTICE: return a.number == b.number;
+    case WP_ACT_SERIES: return a.name == b.name && a.sequence == b.sequence;
+    default: return a.name == b.name;
+  }
+}
 
-void WpClearActionItems(WPX* wp) { actionTable().erase(wp); }
+}  // namespace
+
+std::string WpActionSeriesMark(const WpActionItem& item) {
+  return "$$AL-" + item.name + "-" + std::to_string(item.sequence) + "$$";
+}
+
+void WpAddActionListItem(WPX* wp, const WpActionItem& item) {
+  if (item.kind == WP_ACT_SERIES && item.index != 0 && item.index < wp->flowStart) return;
+  ActionList& list = lists()[wp];
+  for (WpActionItem& q : list.items) {
+    if (q.kind != item.kind) continue;
+    if (item.kind != WP_ACT_SERIES) {
+      if (sameItem(q, item)) return;
+      continue;
+    }
+    if (q.name != item.name) continue;
+    const std::string mark = WpActionSeriesMark(q);
+    if (q.index == 0) return;
+    if (item.index == 0 || !WpGetNamedMark(wp, mark.c_str())) {
+      q.index = 0;
+      return;
+    }
+    const int pending = WpGetNamedMark(wp, mark.c_str())->loc.bead;
+    if (WpStartOfFlow(wp, pending) != WpStartOfFlow(wp, item.index)) continue;
+    if (item.index < pending) {
+      q.index = item.index;
+      WpAddNamedMark(wp, mark.c_str(), item.index, 0);
+    }
+    return;
+  }
+  WpActionItem copy = item;
+  if (copy.kind == WP_ACT_SERIES) {
+    copy.sequence = ++list.sequence;
+    list.items.push_back(copy);
+    WpAddNamedMark(wp, WpActionSeriesMark(copy).c_str(), copy.index, 0);
+    return;
+  }
+  list.items.push_back(copy);
+}
+
+void WpRmvActionListItem(WPX* wp, const WpActionItem& item) {
+  auto found = lists().find(wp);
+  if (found == lists().end()) return;
+  std::vector<WpActionItem>& items = found->second.items;
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (!sameItem(*it, item)) continue;
+    const WpActionItem gone = *it;
+    items.erase(it);
+    if (gone.kind == WP_ACT_SERIES) WpDeleteNamedMark(wp, WpActionSeriesMark(gone).c_str());
+    break;
+  }
+  if (found->second.items.empty()) found->second.sequence = 0;
+}
+
+const std::vector<WpActionItem>& WpPendingActionItems(WPX* wp) { return lists()[wp].items; }
+
+void WpClearActionItems(WPX* wp) { lists().erase(wp); }
+
+void (*WpRunAllActionItemsHook)(WPX* wp) = nullptr;
 
 void WpProcessAllActionItems(WPX* wp) {
-  auto found = actionTable().find(wp);
-  if (found == actionTable().end()) return;
-  WpEditEffectsOf(wp).actionItemsRun += int(found->second.size());
-  actionTable().erase(found);
+  if (WpRunAllActionItemsHook) {
+    WpRunAllActionItemsHook(wp);
+    return;
+  }
+  auto found = lists().find(wp);
+  if (found == lists().end()) return;
+  WpEditEffectsOf(wp).actionItemsRun += int(found->second.items.size());
+  lists().erase(found);
 }
 
 int (*EdEvaluateFieldHook)(WPX* wp, int fieldStart) = nullptr;

@@ -356,6 +356,7 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
   FmBeadsChanged(wp, lo, hi);
   wp->textAttrCacheValid = false;
   if (!onlyMarkers) wp->modified = wp->contentChanged = true;
+  ++wp->changeCount;
 }
 
 void edInsertBead(WPX* wp, int index, EdBead* bead) {

@@ -61,7 +61,9 @@ struct Dir {
 const std::string kBin = KV_BIN_DIR;
 
 Ran wp(const std::string& options, const std::string& env = "") {
-  return sh(env + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords " + options);
+  // Without a display: a task with no one-shot job would otherwise show its window.
+  return sh("env -u DISPLAY " + env + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords " +
+            options);
 }
 
 std::string gpl(const Dir& d) {

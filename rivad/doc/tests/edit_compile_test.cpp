@@ -263,7 +263,9 @@ TEST_F(CompileTest, CompilingIsOneUndoStep) {
   }
   EXPECT_GE(changes, 2);
   EXPECT_EQ(WpBead<EdFieldStartBead>(wp, wp->flowStart + 1)->fieldType, 3);
-  EXPECT_EQ(WpGetNumNamedMarks(wp), 0);
+  // Only the place of the series' queued renumbering is marked.
+  ASSERT_EQ(WpGetNumNamedMarks(wp), 1);
+  EXPECT_EQ(std::string(WpGetNamedMarkNum(wp, 0)->name).rfind("$$AL-", 0), 0u);
   EXPECT_EQ(structureProblems(), "");
 }
 

@@ -1,0 +1,91 @@
+#include "kvkeys.h"
+
+#include <gdk/gdk.h>
+#include <gdk/gdkkeysyms.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "kvwindow.h"
+#include "suitedirs.h"
+
+namespace {
+
+constexpr uint32_t kModifierMask = 1u | 4u | 8u;
+
+bool parseKey(std::string spec, uint32_t* keyval, uint32_t* modifiers) {
+  *modifiers = 0;
+  for (;;) {
+    const size_t plus = spec.find('+');
+    if (plus == std::string::npos || plus + 1 == spec.size()) break;
+    const std::string m = spec.substr(0, plus);
+    if (m == "Shift") *modifiers |= 1;
+    else if (m == "Ctrl") *modifiers |= 4;
+    else if (m == "Alt") *modifiers |= 8;
+    else return false;
+    spec = spec.substr(plus + 1);
+  }
+  const guint v = gdk_keyval_from_name(spec.c_str());
+  if (v == GDK_VoidSymbol || v == 0) return false;
+  *keyval = gdk_keyval_to_lower(v);
+  return true;
+}
+
+}  // namespace
+
+void KvParseKeyFile(const std::string& text, KvKeyTable* table) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string key, command;
+    if (!(words >> key >> command)) continue;
+    KvKeyBinding b;
+    if (!parseKey(key, &b.keyval, &b.modifiers)) continue;
+    b.command = command;
+    table->keys.push_back(std::move(b));
+  }
+}
+
+const KvKeyTable* KvKeyFileTable(const char* name) {
+  static std::map<std::string, std::unique_ptr<KvKeyTable>> tables;
+  auto& slot = tables[name ? name : ""];
+  if (!slot) {
+    slot = std::make_unique<KvKeyTable>();
+    if (RuveCorvexDir && *RuveCorvexDir && name) {
+      std::ifstream in(std::string(RuveCorvexDir) + "/keys/" + name + ".keys");
+      std::stringstream text;
+      text << in.rdbuf();
+      KvParseKeyFile(text.str(), slot.get());
+    }
+  }
+  return slot.get();
+}
+
+int ProcessKeyEvent(const KvKeyTable* table, const KvXEvent* event, int* isText, std::string* text,
+                    std::string* command, int* ring) {
+  *isText = 0;
+  *ring = 0;
+  text->clear();
+  command->clear();
+  const uint32_t keyval = gdk_keyval_to_lower(uint32_t(event->keyval));
+  const uint32_t mods = uint32_t(event->state) & kModifierMask;
+  if (table)
+    for (const KvKeyBinding& b : table->keys)
+      if (b.keyval == keyval && b.modifiers == mods) {
+        *command = b.command;
+        return 1;
+      }
+  // Modifier keys alone do nothing.
+  if (event->keyval >= GDK_Shift_L && event->keyval <= GDK_Hyper_R) return 0;
+  const uint32_t ch = gdk_keyval_to_unicode(uint32_t(event->keyval));
+  if (!(mods & (4u | 8u)) && ch >= 0x20 && ch != 0x7F && ch < 0x100) {
+    *isText = 1;
+    text->push_back(char(ch));
+    return 1;
+  }
+  *ring = 1;
+  return 0;
+}

@@ -1,0 +1,249 @@
+// The event loop's decisions on the test clock, in the process: the wait of a turn,
+// keystroke pacing, double clicks, the wheel, autosave and link polling, drops, and
+// the key bindings' look-up.
+#include <gtest/gtest.h>
+
+#include "layoutfixture.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "dsmain.h"
+#include "fmmain.h"
+#include "fmquick.h"
+#include "kvkeys.h"
+#include "kvwindow.h"
+#include "ofruntime.h"
+#include "ofutil.h"
+#include "wpaction.h"
+#include "wpapp.h"
+#include "wpevent.h"
+#include "wpidle.h"
+#include "wpmain.h"
+#include "wpmarks.h"
+#include "wpnotice.h"
+
+namespace {
+
+class LoopTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    WpInstallActionList();
+    KvSetTimeVal(100000);
+    KvSetTimeOfDayMs(100000000);
+    readFlow(para("Some text"));
+    // Laid out for a display of its own size, so that typing is quick-formatted.
+    DsInitWpInstance(wp, 0, 0, 8500, 11000);
+    FmInit(wp);
+    FmFormatDoc(wp);
+    WpSetUnaryCursor(wp, wp->flowStart + 1, 2, false);
+    WpAppOf(wp).path = dir + "/doc.kw";
+  }
+  void TearDown() override {
+    WpHaveIncomingMessageHook = nullptr;
+    KvSetTimeVal(0);
+    KvSetTimeOfDayMs(0);
+    UPSetByName("kvMouseWheelScroll", nullptr);
+    std::filesystem::remove_all(dir);
+    LayoutTest::TearDown();
+  }
+  WpLoopState& loop() { return WpAppOf(wp).loop; }
+  const std::string dir = [] {
+    const std::string d = ::testing::TempDir() + "wploop_" + std::to_string(getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+};
+
+KvXEvent press(int button, uint32_t time, int x, int y, int state = 0) {
+  KvXEvent e{};
+  e.type = KV_EV_BUTTON_PRESS;
+  e.button = button;
+  e.time = time;
+  e.x = x;
+  e.y = y;
+  e.state = state;
+  return e;
+}
+
+TEST_F(LoopTest, TheWaitIsTheLeastOfTheTimedJobs) {
+  EXPECT_EQ(WpLoopTimeout(wp), 100000000);
+  loop().cursorRedraw = true;
+  EXPECT_EQ(WpLoopTimeout(wp), 200);
+  loop().cursorRedraw = false;
+  WpSetAutoScrollState(wp);
+  KvSetTimeOfDayMs(100000000 + 100);
+  EXPECT_EQ(WpLoopTimeout(wp), 50);
+  KvSetTimeOfDayMs(100000000 + 400);
+  EXPECT_TRUE(WpNeedAutoScroll(wp));
+  WpResetAutoScrollState(wp);
+  EXPECT_EQ(WpLoopTimeout(wp), 100000000);
+}
+
+TEST_F(LoopTest, AKeystrokeThatQuickFormatsDelaysBackgroundWork) {
+  loop().idleDelay = 7;
+  WpPaceKeystroke(wp, wp->changeCount, true, false);  // nothing changed: left as it was
+  EXPECT_EQ(loop().idleDelay, 7);
+  EXPECT_TRUE(loop().quickFormatDone);
+  const uint32_t before = wp->changeCount;
+  WpPseudoKeystrokes(wp, "x");
+  ASSERT_NE(wp->changeCount, before);
+  WpPaceKeystroke(wp, before, false, true);
+  EXPECT_EQ(loop().idleDelay, 450);
+  // An edit without a quick format leaves no delay.
+  WpPaceKeystroke(wp, before, false, false);
+  EXPECT_EQ(loop().idleDelay, 0);
+}
+
+TEST_F(LoopTest, DoubleClicksWithinFiveHundredMillisecondsAndTheDistance) {
+  struct Case {
+    uint32_t gap;
+    int dx;
+    int want;
+  };
+  for (const Case& c : {Case{499, 0, 1}, Case{500, 0, 0}, Case{100, 3, 1}, Case{100, 4, 0}}) {
+    loop().pressSeen = false;
+    KvXEvent first = press(1, 1000, 10, 10), second = press(1, 1000 + c.gap, 10 + c.dx, 10);
+    EXPECT_EQ(WpIsDoubleClick(wp, &first), 0);
+    EXPECT_EQ(WpIsDoubleClick(wp, &second), c.want) << c.gap << " ms, " << c.dx << " px";
+  }
+}
+
+TEST_F(LoopTest, TheWheelScrollsOnlyWithTheProfileKey) {
+  struct Case {
+    int button, state, action;
+  };
+  const Case cases[] = {{5, 0, 1}, {5, 1, 3}, {4, 0, 2}, {4, 1, 4}};
+  for (const Case& c : cases) {
+    KvXEvent e = press(c.button, 1, 5, 5, c.state);
+    WpXEvent(wp, &e);
+  }
+  EXPECT_TRUE(WpUiNotesOf(wp).wheelScrolls.empty());
+  UPSetByName("kvMouseWheelScroll", "1");
+  for (const Case& c : cases) {
+    KvXEvent e = press(c.button, 1, 5, 5, c.state);
+    WpXEvent(wp, &e);
+    ASSERT_FALSE(WpUiNotesOf(wp).wheelScrolls.empty());
+    EXPECT_EQ(WpUiNotesOf(wp).wheelScrolls.back(), c.action) << c.button << " " << c.state;
+  }
+}
+
+TEST_F(LoopTest, AutosaveFiveMinutesAfterTheLastSaveAndNeverUnchanged) {
+  WpAppOf(wp).autosaveSeconds = 300;
+  WpAutoSave(wp, 1);
+  int32_t ms = -1;
+  KvSetTimeVal(100000 + 600);
+  EXPECT_FALSE(WpNeedAutoSave(wp, &ms));  // unchanged: never due
+  WpAutoSave(wp, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/doc.kw.bak"));
+
+  KvSetTimeVal(100000 + 60);
+  WpAppOf(wp).loop.lastSaveTime = 100000;
+  WpPseudoKeystrokes(wp, "y");
+  ASSERT_TRUE(WpNeedAutoSave(wp, &ms));
+  EXPECT_EQ(ms, 240000);
+  EXPECT_EQ(WpLoopTimeout(wp), 240000);
+  WpAutoSave(wp, 0);  // not yet
+  EXPECT_FALSE(std::filesystem::exists(dir + "/doc.kw.bak"));
+  KvSetTimeVal(100000 + 300);
+  WpAutoSave(wp, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/doc.kw.bak"));
+  EXPECT_FALSE(WpNeedAutoSave(wp, &ms));
+  const auto& status = WpUiNotesOf(wp).tempStatus;
+  ASSERT_GE(status.size(), 2u);
+  EXPECT_EQ(status.back(), "Backup complete; file saved.");
+}
+
+TEST_F(LoopTest, AFailingBackupSaysSoAndStaysDue) {
+  WpAppOf(wp).path = dir + "/missing/dir/doc.kw";
+  WpAppOf(wp).autosaveSeconds = 300;
+  WpAutoSave(wp, 1);
+  WpPseudoKeystrokes(wp, "z");
+  KvSetTimeVal(100000 + 301);
+  WpAutoSave(wp, 0);
+  ASSERT_FALSE(WpUiNotesOf(wp).errorBoxes.empty());
+  EXPECT_NE(WpUiNotesOf(wp).errorBoxes.back().find("\nfailure to write backup file"), std::string::npos)
+      << WpUiNotesOf(wp).errorBoxes.back();
+  int32_t ms = -1;
+  EXPECT_TRUE(WpNeedAutoSave(wp, &ms));
+}
+
+TEST_F(LoopTest, LinkPollingQueuesRefreshesAndStopsWhenNoLinksAreLeft) {
+  WpAppOf(wp).linkPollSeconds = 30;
+  wp->pollLinks = true;
+  WpAppOf(wp).loop.lastPollTime = 100000;
+  int32_t ms = -1;
+  ASSERT_TRUE(WpGetLinkPollTimeout(wp, &ms));
+  EXPECT_EQ(ms, 30000);
+  KvSetTimeVal(100000 + 30);
+  EXPECT_TRUE(WpNeedLinkPoll(wp));
+  WpPollLinks(wp);  // the document has no linked files
+  EXPECT_FALSE(WpActionItemsExist(wp, WP_ACT_LINK));
+  EXPECT_FALSE(WpGetLinkPollTimeout(wp, &ms));
+  // A refresh still queued keeps a poll from queuing more.
+  WpAddNamedMark(wp, "$$Poll_x$$", wp->flowStart + 1, 0);
+  WpActionItem link{};
+  link.kind = WP_ACT_LINK;
+  link.name = "$$Poll_x$$";
+  WpAddActionListItem(wp, link);
+  WpAppOf(wp).loop.linksExist = true;
+  WpPollLinks(wp);
+  EXPECT_TRUE(WpAppOf(wp).loop.linksExist);
+}
+
+TEST_F(LoopTest, ADropOfAnInvalidTypeRunsNoMacro) {
+  int32_t event[40] = {5, 0, 0, 0, 1};
+  std::strcpy(reinterpret_cast<char*>(event + 5), "/tmp/picture.xyz");
+  WpSysEvent(wp, event, sizeof event);
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes[0], "/tmp/picture.xyz: Drop of invalid file type");
+}
+
+TEST_F(LoopTest, TheCloseButtonKeepsADocumentWithUnsavedChanges) {
+  WpPseudoKeystrokes(wp, "unsaved");
+  ASSERT_TRUE(wp->modified);
+  KvXEvent close{};
+  close.type = KV_EV_DELETE;
+  WpXEvent(wp, &close);  // the task goes on
+  EXPECT_TRUE(loop().closeAsked);
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
+  EXPECT_NE(WpUiNotesOf(wp).errorBoxes[0].find("unsaved changes"), std::string::npos);
+}
+
+TEST(KeyBindings, TextCommandsAndTheBell) {
+  KvKeyTable table;
+  KvParseKeyFile("# comment\nCtrl+s  WP_SAVE_DOCUMENT$\nF5 WP_GOTO$ # trailing\nNoSuchKey X$\n", &table);
+  ASSERT_EQ(table.keys.size(), 2u);
+  struct Case {
+    uint32_t keyval, state;
+    int result, isText, ring;
+    const char *text, *command;
+  };
+  const Case cases[] = {
+      {GDK_a, 0, 1, 1, 0, "a", ""},      {GDK_A, 1, 1, 1, 0, "A", ""},
+      {GDK_s, 4, 1, 0, 0, "", "WP_SAVE_DOCUMENT$"}, {GDK_S, 5, 0, 0, 1, "", ""},
+      {GDK_F5, 0, 1, 0, 0, "", "WP_GOTO$"}, {GDK_F6, 0, 0, 0, 1, "", ""},
+      {GDK_Shift_L, 1, 0, 0, 0, "", ""}, {GDK_eacute, 0, 1, 1, 0, "\xe9", ""},
+      {GDK_a, 8, 0, 0, 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    KvXEvent e{};
+    e.type = KV_EV_KEY_PRESS;
+    e.keyval = int32_t(c.keyval);
+    e.state = int32_t(c.state);
+    int isText = -1, ring = -1;
+    std::string text, command;
+    EXPECT_EQ(ProcessKeyEvent(&table, &e, &isText, &text, &command, &ring), c.result) << c.keyval;
+    EXPECT_EQ(isText, c.isText) << c.keyval;
+    EXPECT_EQ(ring, c.ring) << c.keyval;
+    EXPECT_EQ(text, c.text) << c.keyval;
+    EXPECT_EQ(command, c.command) << c.keyval;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The word processor's task window under the real host program on a private X
+// server: its size, real typing and Ctrl+S read back by the WordPerfect peer, the
+// window's picture against a fresh start on the saved file, and the wheel.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "layoutfixture.h"
+#include "socktesting.h"
+#include "xserver.h"
+
+#include "kvvalue.h"
+#include "wplink.h"
+#include "wputils.h"
+#include "wpvars.h"
+
+namespace {
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+};
+
+struct Dir {
+  std::string path;
+  Dir() {
+    path = ::testing::TempDir() + "wpwindow_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(path);
+  }
+  ~Dir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& n) const { return path + "/" + n; }
+};
+
+// One task of the module showing its window on the display, ended with the test.
+class Task {
+ public:
+  Task(const std::string& display, const std::string& options, const std::string& title,
+       const std::string& profile = "") {
+    const std::string env = "DISPLAY=" + display + " KVHOME=" + q(KV_TEXTFONTS_SUITE) +
+                            (profile.empty() ? "" : " KV_STANDALONE_PROFILE=" + q(profile));
+    const std::string cmd = env + " exec " + std::string(KV_BIN_DIR) + "/kvhost run libwords " + options +
+                            " >/dev/null 2>&1";
+    child_ = Fork([&] { execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr)); });
+    display_ = display;
+    for (int i = 0; i < 100 && top_.empty(); ++i) {
+      std::istringstream ids(x("xdotool search --name " + q("^" + title + "$")));
+      ids >> top_;
+      if (top_.empty()) usleep(100000);
+    }
+  }
+  bool shown() const { return !top_.empty(); }
+  std::string x(const std::string& cmd) const { return run("DISPLAY=" + display_ + " " + cmd); }
+  // The work area: the child window of the drawing area's size, width by height.
+  std::string workArea(int* width, int* height) const {
+    std::istringstream tree(x("xwininfo -id " + top_ + " -tree"));
+    std::string best;
+    int bestArea = 0;
+    for (std::string line; std::getline(tree, line);) {
+      size_t id = line.find("0x");
+      int w = 0, h = 0, px = 0, py = 0;
+      size_t geo = line.rfind(": (");
+      if (id == std::string::npos) continue;
+      const size_t end = line.find(')', geo == std::string::npos ? 0 : geo);
+      const std::string tail = line.substr(end == std::string::npos ? 0 : end + 1);
+      if (std::sscanf(tail.c_str(), " %dx%d+%d+%d", &w, &h, &px, &py) != 4) continue;
+      // The drawing area is the largest window inside the shell.
+      if (w * h > bestArea && line.find(top_) == std::string::npos) {
+        bestArea = w * h;
+        best = line.substr(id, line.find(' ', id) - id);
+        *width = w;
+        *height = h;
+      }
+    }
+    return best;
+  }
+  Picture grab(const std::string& png = "") const {
+    int w = 0, h = 0;
+    const std::string id = workArea(&w, &h);
+    Picture p;
+    const std::string ppm = x("xwd -silent -id " + id + " | xwdtopnm");
+    int maxval = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) != 3) return p;
+    p.rgb = ppm.substr(size_t(used) + 1);
+    if (!png.empty()) x("xwd -silent -id " + id + " | xwdtopnm | pnmtopng > " + q(png));
+    return p;
+  }
+  // The picture once two grabs a moment apart agree (the task is idle).
+  Picture settled() const {
+    Picture last = grab();
+    for (int i = 0; i < 30; ++i) {
+      usleep(200000);
+      Picture now = grab();
+      if (now.rgb == last.rgb && !now.rgb.empty()) return now;
+      last = now;
+    }
+    return last;
+  }
+  const std::string& top() const { return top_; }
+
+ private:
+  Child child_;
+  std::string display_, top_;
+};
+
+int differing(const Picture& a, const Picture& b) {
+  if (a.rgb.size() != b.rgb.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.rgb.size(); i += 3) n += a.rgb.compare(i, 3, b.rgb, i, 3) != 0;
+  return n;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static kvtesting::PrivateXServer* server;
+  static void SetUpTestSuite() {
+    if (!std::getenv("DISPLAY")) return;
+    server = new kvtesting::PrivateXServer({"-screen", "0", "1280x1024x24"});
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server || server->display().empty()) GTEST_SKIP() << "no X server";
+  }
+};
+kvtesting::PrivateXServer* WindowTest::server = nullptr;
+
+// A document that stores its window size (8000 by 6000 mils), written in the process.
+class StoredSize : public LayoutTest {
+ public:
+  void TestBody() override {}
+  void write(const std::string& path) {
+    SetUpTestSuite();
+    SetUp();
+    readFlow(para("A window of its own size."));
+    KelData size = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 8000), 1, 6000);
+    WpSetDocVar(wp, "DocWindowSize$", size);
+    KvFreeData(size);
+    KelData type = KvMakeIntData(1);
+    WpSetDocVar(wp, "DocWindowAttrType@", type);
+    KvFreeData(type);
+    ASSERT_EQ(WpWriteDocToPath(wp, path.c_str()), 0);
+    TearDown();
+  }
+};
+
+TEST_F(WindowTest, TheWindowTakesTheGivenStoredOrScreenLimitedSize) {
+  Dir d;
+  StoredSize().write(d.file("sized.kw"));
+  kvtesting::PrivateXServer small({"-screen", "0", "800x600x24"});
+  ASSERT_FALSE(small.display().empty());
+  std::ofstream(d.file("wide.txt")) << "5276 : 0 0 12000 9000\n";
+  struct Case {
+    std::string display, options, profile;
+    int width, height;
+  };
+  const Case cases[] = {
+      {server->display(), "-w12000 -h8000 -c " + q(d.file("a.kw")), "", 900, 600},
+      // On an 800 by 600 screen: the default 9500 by 11000 mils keep their width and
+      // lose the height beyond the screen's less 125 pixels; the profile's 12000 mils
+      // wide are limited to the screen's width.
+      {small.display(), "-c " + q(d.file("b.kw")), "", 712, 475},
+      {small.display(), "-c " + q(d.file("b.kw")), d.file("wide.txt"), 800, 475},
+      {server->display(), "-v " + q(d.file("sized.kw")), "", 600, 450},
+      {server->display(), "-w12000 -v " + q(d.file("sized.kw")), "", 900, 825},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string title = "T" + std::to_string(++n);
+    Task task(c.display, "-T " + title + " " + c.options, title, c.profile);
+    ASSERT_TRUE(task.shown()) << c.options;
+    int w = 0, h = 0;
+    for (int i = 0; i < 20 && (w != c.width || h != c.height); ++i) {
+      task.workArea(&w, &h);
+      if (w != c.width || h != c.height) usleep(100000);
+    }
+    EXPECT_EQ(w, c.width) << c.options;
+    EXPECT_EQ(h, c.height) << c.options;
+  }
+}
+
+TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
+  Dir d;
+  const std::string doc = d.file("typed.kw");
+  Picture typed;
+  {
+    Task task(server->display(), "-T Typing -w8000 -h4000 -c " + q(doc), "Typing");
+    ASSERT_TRUE(task.shown());
+    task.settled();
+    task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Hello world'");
+    task.x("xdotool key --window " + task.top() + " ctrl+s");
+    for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
+    ASSERT_TRUE(std::filesystem::exists(doc));
+    typed = task.settled();
+    task.grab(::testing::TempDir() + "wpwindow_typed.png");
+  }
+  // The WordPerfect peer reads the saved text back.
+  std::filesystem::create_directories(d.file("mods"));
+  for (const char* p : {"fromkv4", "towp6"})
+    std::filesystem::create_symlink(std::string(KV_BIN_DIR) + "/" + p, d.file(std::string("mods/") + p));
+  ASSERT_EQ(std::system(("cd " + q(d.path) + " && " + KV_BIN_DIR + "/convdriver -p mods -im fromkv4 -om towp6 typed.kw"
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  EXPECT_NE(run("wpd2text " + q(d.file("typed.kw.doc"))).find("Hello world"), std::string::npos);
+
+  // A fresh start on the saved file shows the same page; only the cursor, at the
+  // text's end in one and at its start in the other, differs.
+  Task again(server->display(), "-T Again -w8000 -h4000 -v " + q(doc), "Again");
+  ASSERT_TRUE(again.shown());
+  const Picture fresh = again.settled();
+  again.grab(::testing::TempDir() + "wpwindow_fresh.png");
+  ASSERT_EQ(fresh.width, typed.width);
+  const int diff = differing(typed, fresh);
+  EXPECT_GE(diff, 0);
+  EXPECT_LT(diff, 2 * 3 * 30) << "pictures differ beyond the two cursors";
+  int ink = 0;
+  for (size_t i = 0; i < fresh.rgb.size(); i += 3) ink += fresh.rgb[i] == 0 && fresh.rgb[i + 1] == 0;
+  EXPECT_GT(ink, 40);  // the text is drawn
+}
+
+TEST_F(WindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
+  Dir d;
+  const std::string doc = d.file("resized.kw");
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) +
+                         " -p >/dev/null 2>&1").c_str()),
+            0);
+  Task task(server->display(), "-T Resized -w8000 -h4000 -v " + q(doc), "Resized");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowsize --sync " + task.top() + " 816 516");
+  int w = 0, h = 0;
+  for (int i = 0; i < 30 && (w != 800 || h != 500); ++i) {
+    task.workArea(&w, &h);
+    usleep(100000);
+  }
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 500);
+  const Picture p = task.settled();
+  ASSERT_EQ(p.width, 800);
+  // The band the window gained at its bottom shows text of the page, not an empty
+  // area.
+  int ink = 0;
+  for (int y = 320; y < 500; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const size_t i = (size_t(y) * 800 + size_t(x)) * 3;
+      ink += p.rgb[i] == 0 && p.rgb[i + 1] == 0 && p.rgb[i + 2] == 0;
+    }
+  EXPECT_GT(ink, 100);
+}
+
+TEST_F(WindowTest, TheWheelScrollsOnlyWithTheProfileKey) {
+  Dir d;
+  const std::string doc = d.file("long.kw");
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) +
+                         " -p >/dev/null 2>&1").c_str()),
+            0);
+  std::ofstream(d.file("on.txt")) << "kvMouseWheelScroll : 1\n";
+  std::ofstream(d.file("off.txt")) << "wpFast : 0\n";
+  for (bool on : {false, true}) {
+    const std::string title = on ? "WheelOn" : "WheelOff";
+    Task task(server->display(), "-T " + title + " -w8000 -h6000 -v " + q(doc), title,
+              d.file(on ? "on.txt" : "off.txt"));
+    ASSERT_TRUE(task.shown());
+    const Picture before = task.settled();
+    task.x("xdotool mousemove --window " + task.top() + " 200 200 click 5");
+    const Picture after = task.settled();
+    if (on)
+      EXPECT_GT(differing(before, after), 1000) << "the view did not move";
+    else
+      EXPECT_EQ(differing(before, after), 0);
+  }
+}
+
+}  // namespace

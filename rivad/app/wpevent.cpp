@@ -1,0 +1,488 @@
+#include "wpevent.h"
+
+#include <gdk/gdk.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dscache.h"
+#include "dscursor.h"
+#include "dshit.h"
+#include "dsmain.h"
+#include "dspointer.h"
+#include "dsscroll.h"
+#include "dsselect.h"
+#include "dswindow.h"
+#include "fmmain.h"
+#include "fmquick.h"
+#include "kvgrsvc.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvmsgcat.h"
+#include "kvkeys.h"
+#include "kvmessagebox.h"
+#include "kvmsgq.h"
+#include "kvregistry.h"
+#include "kvsched.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
+#include "kvwindow.h"
+#include "ofruntime.h"
+#include "wpaction.h"
+#include "wpapp.h"
+#include "wpbltn.h"
+#include "wpidle.h"
+#include "wpexecute.h"
+#include "wpmain.h"
+#include "wpnav.h"
+#include "wpnotice.h"
+#include "wpread.h"
+#include "wpsavevars.h"
+#include "wptop.h"
+#include "wputils.h"
+#include "wpwrite.h"
+#include "widefuncs.h"
+#include "xlt.h"
+
+namespace {
+
+// Where the previous press was, for every Dedir window of the process.
+int dblClickLastXPlace = 0, dblClickLastYPlace = 0;
+
+constexpr int32_t kMesAppMessage = 101, kMesZoom = 105, kMesType = 129, kMesKelTalk = 163, kMesKelAsync = 203,
+                  kMesXfer = 184, kMesDebugger = 185, kMesRunMacro = 202;
+
+bool hostMessageWaiting(WPX*) { return WpHaveIncomingMessage() != 0; }
+int incoming() { return WpHaveIncomingMessage(); }
+
+bool inWindow(WPX* wp) { return wp->display && wp->display->ownDisplay; }
+
+bool backgroundPending(WPX* wp) { return wp->numPages > 0 && wp->layoutChanged; }
+
+void turnIdle(WPX* wp) {
+  WpLoopState& s = WpAppOf(wp).loop;
+  WpProcessActionList(wp, 1, 0);
+  bool busy = true;
+  while (busy && !WpHaveIncomingMessage()) {
+    if (FmQuickPending(wp)) {
+      if (WpTimedWait(wp, WpSettings().quickBackgroundTimeout)) break;
+      if (FmDoQuickBackGroundWork(wp)) break;
+    }
+    if (s.idleDelay) {
+      if (WpTimedWait(wp, s.idleDelay)) break;
+      s.idleDelay = 0;
+    }
+    WpProcessActionList(wp, 2, 0);
+    busy = false;
+    while (backgroundPending(wp) && !WpHaveIncomingMessage()) {
+      busy = true;
+      FmDoBackGroundWork(wp);
+      if (WpHaveSelection(wp)) s.cursorRedraw = true;
+      WpUpdateCursor(wp);
+      if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
+      if (s.scrollToCursor) {
+        s.scrollToCursor = false;
+        if (inWindow(wp)) DsScrollToCursor(wp);
+      }
+    }
+    if (!WpHaveIncomingMessage()) {
+      WpSendNecessaryPokes(wp);
+      WpUpdateCursor(wp);
+      if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
+      s.rulerUpdate = s.pointerUpdate = false;
+    }
+  }
+  if (inWindow(wp)) KvSyncDisplay();
+}
+
+// The parent task's instance of a macro task a key started.
+WPX* callerInstance() {
+  const KvTask* t = TaskInfo(THIMpid());
+  for (int hops = 0; t && hops < 4; ++hops) {
+    if (auto* wp = static_cast<WPX*>(KvGetTaskWPXData(THIMpid() == 0 ? 0 : RuvePidFromUID(t->uid))))
+      if (wp->magic == WPX_MAGIC) return wp;
+    const int parent = t->parentUid ? RuvePidFromUID(t->parentUid) : -1;
+    if (parent < 0) break;
+    if (auto* wp = static_cast<WPX*>(KvGetTaskWPXData(parent)); wp && wp->magic == WPX_MAGIC) return wp;
+    t = TaskInfo(parent);
+  }
+  return nullptr;
+}
+
+WpLoc locationAt(WPX* wp, int x, int y, bool* found) {
+  WpLoc loc{};
+  int16_t past = 0;
+  *found = DsGetGobAndLocationFromXY(wp, &loc, x, y, &past) != nullptr;
+  return loc;
+}
+
+}  // namespace
+
+int WpHaveIncomingMessage() { return KvPendingMessages(THIMpid()) > 0 ? 1 : 0; }
+
+static int64_t nowMs() {
+  timeval t;
+  KvGetTimeOfDay(&t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_usec / 1000;
+}
+
+int WpTimedWait(WPX*, int32_t ms) {
+  // The message stays queued for the turn's own wait; the toolkit's events keep
+  // coming in meanwhile.
+  const int64_t until = nowMs() + ms;
+  for (;;) {
+    KvSyncDisplay();
+    if (WpHaveIncomingMessage()) return 1;
+    const int64_t now = nowMs();
+    if (now >= until) return 0;
+    KvDelay(int(std::min<int64_t>(until - now, 5)));
+  }
+}
+
+void WpMainLoop(WPX* wp) {
+  WpAppState& a = WpAppOf(wp);
+  WpLoopState& s = a.loop;
+  WpClearError(wp);
+  unsigned char bytes[KV_MES_MAX];
+  int32_t kind = 0;
+  size_t length = 0;
+  for (;;) {
+    turnIdle(wp);
+    if (WpNeedAutoScroll(wp)) WpAutoScroll(wp);
+    bool got = false;
+    for (;;) {
+      got = KvTimedGetMessage(THIMpid(), WpLoopTimeout(wp), &kind, bytes, sizeof bytes, &length) == 1;
+      if (got || !WpNeedAutoScroll(wp)) break;
+      WpAutoScroll(wp);
+    }
+    if (got) break;
+    WpAutoSave(wp, 0);
+    if (WpNeedLinkPoll(wp)) WpPollLinks(wp);
+  }
+  uint32_t changes = 0;
+  bool quick = false;
+  if (WpEventRoutine(wp, kind, bytes, std::min(length, sizeof bytes), &changes, &quick) == 0)
+    KvMessageAbsorbed(THIMpid());
+  WpPaceKeystroke(wp, changes, quick, FmQuickDone(wp));
+  (void)s;
+  WpUpdateTypingAttrs(wp, 0);
+}
+
+void WpPaceKeystroke(WPX* wp, uint32_t savedChangeCount, bool savedQuickFormat, bool quickNow) {
+  WpLoopState& s = WpAppOf(wp).loop;
+  if (wp->changeCount == savedChangeCount) {
+    // Nothing changed: the quick-format word is what it was before the message.
+    s.quickFormatDone = savedQuickFormat;
+    return;
+  }
+  s.quickFormatDone = quickNow;
+  s.idleDelay = quickNow ? 450 : 0;
+}
+
+int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint32_t* savedChangeCount,
+                   bool* savedQuickFormat) {
+  *savedChangeCount = wp->changeCount;
+  *savedQuickFormat = FmQuickDone(wp);
+  FmClearQuickDone(wp);
+  const auto* words = static_cast<const int32_t*>(data);
+  switch (type) {
+    case KV_MES_XEVENT:
+      if (length >= sizeof(KvXEvent)) return WpXEvent(wp, static_cast<const KvXEvent*>(data));
+      return 0;
+    case kMesType: {
+      const std::string text(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
+      char* mb = WToMbOneStr(text.c_str());
+      WpPseudoKeystrokes(wp, mb ? mb : text.c_str());
+      std::free(mb);
+      return 0;
+    }
+    case kMesKelTalk:
+    case kMesKelAsync: WpTalkToKel(wp); return 0;
+    case kMesRunMacro: {
+      const std::string name(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
+      if (name.empty() || name[0] == ' ') {
+        WpUiNotesOf(wp).errorBoxes.emplace_back(XLT("!No macro to run"));
+        SuperMessage(XLT("!No macro to run"));
+        return 0;
+      }
+      WpRunKeyCommand(wp, name.c_str());
+      return 0;
+    }
+    case KV_MES_SYSEVENT: WpSysEvent(wp, words, length); return 0;
+    case KV_MES_SCROLL:
+      if (length >= sizeof(WpScrollRequest) && inWindow(wp))
+        WpScrollEvent(wp, static_cast<const WpScrollRequest*>(data));
+      return 0;
+    case kMesAppMessage:
+    case kMesZoom:
+    case kMesXfer:
+    case kMesDebugger:
+    default: return 0;
+  }
+}
+
+int WpMiddleButtonPaste(WPX* wp, const KvXEvent* e) {
+  if (wp->viewOnly) return 0;
+  if (e->type == KV_EV_BUTTON_PRESS || e->type == KV_EV_BUTTON_RELEASE) return e->button == 2 || (e->state & 0x200);
+  return e->type == KV_EV_MOTION && (e->state & 0x200);
+}
+
+int WpMouseAdjust(WPX*, const KvXEvent* e) { return (e->state & GDK_SHIFT_MASK) ? 1 : 0; }
+
+int WpMouseWheelScrollUp(WPX*, const KvXEvent* e) {
+  if (e->type == KV_EV_BUTTON_PRESS || e->type == KV_EV_BUTTON_RELEASE) return e->button == 4 || (e->state & 0x800);
+  return e->type == KV_EV_MOTION && (e->state & 0x800);
+}
+
+int WpMouseWheelScrollDown(WPX*, const KvXEvent* e) {
+  if (e->type == KV_EV_BUTTON_PRESS || e->type == KV_EV_BUTTON_RELEASE) return e->button == 5 || (e->state & 0x1000);
+  return e->type == KV_EV_MOTION && (e->state & 0x1000);
+}
+
+int WpIsDoubleClick(WPX* wp, const KvXEvent* e) {
+  WpAppState& a = WpAppOf(wp);
+  WpLoopState& s = a.loop;
+  const bool dbl = s.pressSeen && uint32_t(e->time - s.lastPressTime) <= 499 &&
+                   std::abs(e->x - dblClickLastXPlace) <= a.dragDistance &&
+                   std::abs(e->y - dblClickLastYPlace) <= a.dragDistance;
+  s.pressSeen = true;
+  s.lastPressTime = e->time;
+  s.lastPressDouble = dbl;
+  dblClickLastXPlace = e->x;
+  dblClickLastYPlace = e->y;
+  return dbl ? 1 : 0;
+}
+
+namespace {
+void wheel(WPX* wp, const KvXEvent* e, bool up) {
+  const char* key = UPbyName("kvMouseWheelScroll");
+  if (!key || std::atoi(key) == 0) return;
+  const bool shift = (e->state & GDK_SHIFT_MASK) != 0;
+  // Our scroll record is horizontal first: the wheel moves the view up and down.
+  const WpScrollRequest r{0, up ? (shift ? 4 : 2) : (shift ? 3 : 1), 0, 0};
+  if (inWindow(wp)) WpScrollEvent(wp, &r);
+  WpUiNotesOf(wp).wheelScrolls.push_back(r.vAction);
+}
+}  // namespace
+
+int WpXEvent(WPX* wp, const KvXEvent* e) {
+  WpLoopState& s = WpAppOf(wp).loop;
+  switch (e->type) {
+    case KV_EV_DELETE: WpCloseRequested(wp); return 0;
+    case KV_EV_EXPOSE:
+      if (inWindow(wp)) {
+        wp->display->scrollPending = false;
+        DsExpose(wp, e->x, e->y, e->width, e->height, nullptr);
+      }
+      return 0;
+    case KV_EV_MOTION:
+      if (WpMiddleButtonPaste(wp, e)) return 0;
+      if (inWindow(wp)) DsSetPointerShapeFromXY(wp, e->x, e->y);
+      if (s.buttonHeld) WpMouseDrag(wp, e->x, e->y, s.lastPressDouble || WpMouseAdjust(wp, e), 0);
+      return 0;
+    case KV_EV_BUTTON_PRESS:
+    case KV_EV_DOUBLE_PRESS:
+      if (e->type == KV_EV_DOUBLE_PRESS) return 0;  // the toolkit's own count: ours is the test below
+      WpIsDoubleClick(wp, e);
+      if (WpMiddleButtonPaste(wp, e)) {
+        if (inWindow(wp)) WpPasteSelection(wp, e->x, e->y);
+      } else if (WpMouseWheelScrollUp(wp, e)) {
+        wheel(wp, e, true);
+      } else if (WpMouseWheelScrollDown(wp, e)) {
+        wheel(wp, e, false);
+      } else {
+        s.buttonHeld = e->button == 1;
+        WpButtonDown(wp, e->x, e->y, WpMouseAdjust(wp, e));
+      }
+      return 0;
+    case KV_EV_BUTTON_RELEASE:
+      if (WpMiddleButtonPaste(wp, e) || e->button >= 4) return 0;
+      DsUnDrawUnaryCursor(wp);
+      WpButtonUp(wp, e->x, e->y, WpMouseAdjust(wp, e));
+      return 0;
+    case KV_EV_KEY_PRESS: return WpXKeyPressEvent(wp, e, 1);
+    case KV_EV_ENTER:
+      if (s.autoScroll) WpResetAutoScrollState(wp);
+      return 0;
+    case KV_EV_LEAVE:
+      if (s.buttonHeld && !s.autoScroll) WpSetAutoScrollState(wp);
+      if (!s.buttonHeld) WpResetAutoScrollState(wp);
+      return 0;
+    default: return 0;
+  }
+}
+
+void WpButtonDown(WPX* wp, int x, int y, int adjust) {
+  if (!inWindow(wp)) return;
+  bool found = false;
+  const WpLoc loc = locationAt(wp, x, y, &found);
+  if (!found) return;
+  DsUnPaintCursor(wp);
+  if (adjust)
+    wp->selStart = loc;
+  else
+    WpSetUnaryCursor(wp, loc.bead, loc.offset, true);
+  WpAppOf(wp).loop.cursorRedraw = true;
+}
+
+void WpMouseDrag(WPX* wp, int x, int y, int, int) {
+  if (!inWindow(wp)) return;
+  bool found = false;
+  const WpLoc loc = locationAt(wp, x, y, &found);
+  if (!found || WpLocEqualToLoc(wp, loc, wp->selStart)) return;
+  DsUnPaintCursor(wp);
+  wp->selStart = loc;
+  WpAppOf(wp).loop.cursorRedraw = true;
+}
+
+void WpButtonUp(WPX* wp, int x, int y, int) {
+  WpAppOf(wp).loop.buttonHeld = false;
+  WpResetAutoScrollState(wp);
+  (void)x;
+  (void)y;
+}
+
+int WpXKeyPressEvent(WPX* wp, const KvXEvent* e, int fromWindow) {
+  if (!fromWindow) return 0;
+  int isText = 0, ring = 0;
+  std::string text, command;
+  if (!ProcessKeyEvent(KvKeyFileTable("words"), e, &isText, &text, &command, &ring)) {
+    if (ring) {
+      WpRingTheBell(wp);
+      if (inWindow(wp)) gdk_beep();
+    }
+    return 0;
+  }
+  if (isText) {
+    KvMessageAbsorbed(THIMpid());
+    WpPseudoKeystrokes(wp, text.c_str());
+    return 1;
+  }
+  WpRunKeyCommand(wp, command.c_str());
+  return 0;
+}
+
+int WpRunKeyCommand(WPX* wp, const char* command) {
+  if (!KelRegistryHas(command)) {
+    // A key whose command is not there: the bell, and the name on the status line.
+    WpRingTheBell(wp);
+    WpSetStatusLine(wp, command);
+    return KEL_NO_SUCH_FUNCTION;
+  }
+  char error[512];
+  KelData arg = KvMakeStrData(0, "");
+  const int status = KelbNewTask(command, arg, error, sizeof error);
+  KvFreeData(arg);
+  VfyContext(wp->task);
+  if (status) {
+    WpUiNotesOf(wp).errorBoxes.emplace_back(error);
+    SuperMessage(error[0] ? error : KvGetStr(status));
+  }
+  return status;
+}
+
+void WpPseudoKeystrokes(WPX* wp, const char* text) {
+  if (wp->viewOnly) {
+    WpRingTheBell(wp);
+    if (inWindow(wp)) gdk_beep();
+    return;
+  }
+  if (!text || !*text) return;
+  FmSetQuickFormatLocation(wp);
+  WpInsertWTextAtCursor(wp, text, false, true);
+  if (WpSettings().incrementalQuickFormat)
+    FmIncrementalQuickFormat(wp, 0, int(std::strlen(text)), 3);
+  else
+    FmQuickFormat(wp, 0);
+  DsScrollToQuickFormatLine(wp);
+}
+
+void WpSysEvent(WPX* wp, const int32_t* data, size_t length) {
+  if (length < sizeof(int32_t)) return;
+  switch (data[0]) {
+    case 3:
+      if (length >= 7 * sizeof(int32_t) && inWindow(wp)) {
+        WpWindowReFramed(wp, data[5], data[6]);
+        DsRedrawScreen(wp);
+      }
+      break;
+    case 5: {
+      if (length < 6 * sizeof(int32_t)) break;
+      const char* start = reinterpret_cast<const char*>(data + 5);
+      const std::string file(start, strnlen(start, length - 5 * sizeof(int32_t)));
+      WpClearError(wp);
+      if (data[4]) {
+        const std::string shown = file + ": " + XLT("Drop of invalid file type");
+        WpUiNotesOf(wp).errorBoxes.push_back(shown);
+        SuperMessage(shown.c_str());
+        break;
+      }
+      const char* macro = UPbyName("wpDropEventMacro");
+      const std::string name = macro && *macro ? macro : "WP_INSERT_LINK_FILE_FIELD@";
+      KelData arg = KvMakeStrData(int(file.size()), file.c_str());
+      uintptr_t result = 0;
+      const int status = KelCallByName(name.c_str(), &result, 1, arg);
+      KvFreeData(arg);
+      if (status) {
+        const char* m = KvIsArray(result) && KvArraySize(result) > 0 ? KvStrPtrFromArray(result, 0) : nullptr;
+        const char* g = KvIsArray(result) && KvArraySize(result) > 1 ? KvStrPtrFromArray(result, 1) : nullptr;
+        const std::string message = m ? m : KvGetStr(status) ? KvGetStr(status) : "";
+        const std::string argument = g && *g ? g : file;
+        const std::string shown = argument + ": " + message;
+        WpUiNotesOf(wp).errorBoxes.push_back(shown);
+        SuperMessage(shown.c_str());
+      }
+      if (result) KvFreeData(result);
+      WpClearError(wp);
+      break;
+    }
+    default: break;
+  }
+}
+
+int WpSaveTaskDocument(WPX* wp, std::string* message) {
+  WpAppState& a = WpAppOf(wp);
+  a.readInfo.file.filePath = a.path;
+  WpDisplayTempStatusMsg(wp, XLT("Saving..."));
+  WpSavePrep(wp);
+  const int status = WpWriteDoc(wp, &a.readInfo.file, 0, true, false, message);
+  if (status) return status;
+  a.readFromFile = true;
+  a.loop.suppressNextScroll = true;
+  a.loop.savedChangeCount = wp->changeCount;
+  if (a.autosaveSeconds > 0 && !a.path.empty()) KvRmBackupFile(a.path.c_str());
+  return 0;
+}
+
+int WpKelSaveDocumentCommand(uintptr_t, const void*) {
+  WPX* wp = callerInstance();
+  if (!wp) KelStrAbort(4135, XLT("No document to save"), nullptr);
+  std::string message;
+  if (const int status = WpSaveTaskDocument(wp, &message))
+    KelStrAbort(status, message.empty() ? KvGetStr(status) : message.c_str(), WpAppOf(wp).path.c_str());
+  KelRetData = KV_NULL;
+  return 0;
+}
+
+void WpCloseRequested(WPX* wp) {
+  WpAppState& a = WpAppOf(wp);
+  if (wp->modified && !wp->viewOnly) {
+    a.loop.closeAsked = true;
+    const std::string shown = a.path + ": " + XLT("The document has unsaved changes; save it before closing.");
+    WpUiNotesOf(wp).errorBoxes.push_back(shown);
+    SuperMessage(shown.c_str());
+    return;
+  }
+  // What request 2237 does: the task ends.
+  WpExit(wp, 0);
+}
+
+void WpInstallEventLoop() {
+  WpInstallActionList();
+  WpHaveIncomingMessageHook = incoming;
+  FmHostMessageWaiting = hostMessageWaiting;
+}
