@@ -36,6 +36,7 @@
 #include "wpapp.h"
 #include "wpbltn.h"
 #include "wpidle.h"
+#include "ofutil.h"
 #include "wpexecute.h"
 #include "wpmain.h"
 #include "wpnav.h"
@@ -486,3 +487,13 @@ void WpInstallEventLoop() {
   WpHaveIncomingMessageHook = incoming;
   FmHostMessageWaiting = hostMessageWaiting;
 }
+
+namespace {
+void runWindowLoop(WPX* wp) {
+  WpInstallEventLoop();
+  WpAutoSave(wp, 1);
+  WpAppOf(wp).loop.lastPollTime = KvGetTimeVal();
+  for (;;) WpMainLoop(wp);
+}
+[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, true);
+}  // namespace

@@ -525,17 +525,17 @@ void runTask(CreateMain create, int argc, char** argv) {
   // show, hands the host its idle moment once and ends.
   const KvTaskIdleHook serving = KvSetTaskIdleHook(nullptr);
   KvSetTaskIdleHook(serving);
-  if (serving || a.batch || !WpShowTaskWindow(wp, &info)) {
+  if (serving || a.batch || !WpRunWindowLoop || !WpShowTaskWindow(wp, &info)) {
     KvTaskIdle(THIMpid());
     WpExit(wp, 0);
   }
-  WpInstallEventLoop();
-  WpAutoSave(wp, 1);
-  a.loop.lastPollTime = KvGetTimeVal();
-  for (;;) WpMainLoop(wp);
+  WpRunWindowLoop(wp);
+  WpExit(wp, 0);   // the loop never returns
 }
 
 }  // namespace
+
+void (*WpRunWindowLoop)(WPX* wp) = nullptr;
 
 int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   if (!KvDisplayIsOpen()) return 0;

@@ -155,6 +155,9 @@ const char* getStringArg(int skip, int argc, char** argv, int* i);
 // The task's document window: the display made, the document laid out and drawn;
 // 0 when there is no display to show it on.
 int WpShowTaskWindow(WPX* wp, WpStartInfo* info);
+// The window's event loop, which never returns; set by the loop itself where it is
+// linked (the module and its tests), null in programs that link the start-up only.
+extern void (*WpRunWindowLoop)(WPX* wp);
 // Start-up, reading and task end.
 void WpInitAll(WPX* wp, WpStartInfo* info);
 int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readOnly);
