@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,39 @@ int KvIsURL(const char* path) {
   return p > path && std::strncmp(p, "://", 3) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// The transfer library is loaded on the first fetch: linked into every program of
+// the suite, its start-up (and that of the libraries under it) took longer than
+// most conversions that never fetch anything.
+struct CurlCalls {
+  CURLcode (*globalInit)(long);
+  CURL* (*easyInit)();
+  CURLcode (*setopt)(CURL*, CURLoption, ...);
+  CURLcode (*perform)(CURL*);
+  CURLcode (*getinfo)(CURL*, CURLINFO, ...);
+  void (*cleanup)(CURL*);
+};
+
+const CurlCalls* curlCalls() {
+  static const CurlCalls* calls = []() -> const CurlCalls* {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static CurlCalls c;
+    c.globalInit = reinterpret_cast<CURLcode (*)(long)>(dlsym(lib, "curl_global_init"));
+    c.easyInit = reinterpret_cast<CURL* (*)()>(dlsym(lib, "curl_easy_init"));
+    c.setopt = reinterpret_cast<CURLcode (*)(CURL*, CURLoption, ...)>(dlsym(lib, "curl_easy_setopt"));
+    c.perform = reinterpret_cast<CURLcode (*)(CURL*)>(dlsym(lib, "curl_easy_perform"));
+    c.getinfo = reinterpret_cast<CURLcode (*)(CURL*, CURLINFO, ...)>(dlsym(lib, "curl_easy_getinfo"));
+    c.cleanup = reinterpret_cast<void (*)(CURL*)>(dlsym(lib, "curl_easy_cleanup"));
+    if (!c.globalInit || !c.easyInit || !c.setopt || !c.perform || !c.getinfo || !c.cleanup) return nullptr;
+    return c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK ? &c : nullptr;
+  }();
+  return calls;
+}
+
+}  // namespace
+
 int KvFetchURL(const char* url, char* out, size_t size) {
   char name[] = "/tmp/kvurlXXXXXX";
   const int fd = mkstemp(name);   // mode 0600
@@ -91,21 +125,21 @@ int KvFetchURL(const char* url, char* out, size_t size) {
     unlink(name);
     return -1;
   }
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  CURL* curl = ready ? curl_easy_init() : nullptr;
+  const CurlCalls* c = curlCalls();
+  CURL* curl = c ? c->easyInit() : nullptr;
   CURLcode code = CURLE_FAILED_INIT;
   long status = 0;
   if (curl) {
-    curl_easy_setopt(curl, CURLOPT_URL, url);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, f);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    c->setopt(curl, CURLOPT_URL, url);
+    c->setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    c->setopt(curl, CURLOPT_WRITEDATA, f);
+    c->setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    c->setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    c->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c->setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    code = c->perform(curl);
+    c->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    c->cleanup(curl);
   }
   const bool closed = std::fclose(f) == 0;
   if (code != CURLE_OK || status >= 400 || !closed) {
