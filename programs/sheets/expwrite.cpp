@@ -92,6 +92,9 @@ void ASCIIputquoted(const char* text) {
 namespace {
 
 FILE* difFP = nullptr;
+// The DIF file's buffer: the C library takes a buffer's size only with the buffer
+// itself. Static, so that it outlives the file on every way out.
+char difBuffer[size_t(1) << 18];
 int difRows = 0, difCols = 0;
 long long gridWritten = 0, gridRead = 0;
 
@@ -164,7 +167,7 @@ void DIFtitle(const char* path) {
   difFP = std::fopen(path, "w");
   if (!difFP) EXIT_Errno(28680, nullptr);
   // The rows go out in few writes.
-  std::setvbuf(difFP, nullptr, _IOFBF, size_t(1) << 18);
+  std::setvbuf(difFP, difBuffer, _IOFBF, sizeof difBuffer);
   difRows = difCols = 0;
   difTexts.clear();
   difPlaces.clear();
