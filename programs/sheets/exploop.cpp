@@ -703,28 +703,36 @@ bool cellLine(std::string& line) {
       LOTputval(lotN, 0x0900, !formula);
     }
   } else {
+    // A value without blanks, quotes, escapes or line breaks is its own first word:
+    // the DIF writer reads it where it lies.
     std::string T;
-    copyText(T, value, " ");
+    const char* t = value;
+    if (std::strpbrk(value, " \\\"\n")) {
+      copyText(T, value, " ");
+      t = T.c_str();
+    } else if (!difHere) {
+      T = value;
+    }
     double N = 0;
     int format = 0, decimals = 0;
     // A plain decimal, as nearly every value is, is read once: strtod reads it
     // whole and ParseNum gives it the general format.
-    const bool plain = plainDecimal(T.c_str(), nullptr, &decimals);
+    const bool plain = plainDecimal(t, nullptr, &decimals);
     bool parsed = plain, difForm = false;
     if (plain) {
       format = NUMFMT_GENERAL << 8;
       // The DIF writer that keeps the text as it is needs no value.
-      difForm = difHere && DIFkeepsText(T.c_str(), format);
-      if (!difForm) N = plainDecimalValue(T.c_str());
+      difForm = difHere && DIFkeepsText(t, format);
+      if (!difForm) N = plainDecimalValue(t);
     } else {
       const char* end = nullptr;
-      readNumber(T.c_str(), &end);
-      parsed = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N);
+      readNumber(t, &end);
+      parsed = end && *end == 0 && ParseNumForFilter(0, t, &format, &decimals, &N);
     }
     const bool isNumber = parsed && !(foreign && destSS == DEST_ASCII);
     if (isNumber) {
-      if (difForm) DIFputform(T.c_str(), cell, format, prot, align), difWritten = true;
-      else if (difHere) DIFputval(N, cell, format, prot, align, plain ? T.c_str() : nullptr), difWritten = true;
+      if (difForm) DIFputform(t, cell, format, prot, align), difWritten = true;
+      else if (difHere) DIFputval(N, cell, format, prot, align, plain ? t : nullptr), difWritten = true;
       else if (sylkHere) SYputval(N, cell.first, E, prot, !formula);
       else if (lotHere) LOTputval(N, Ek, !formula), lotN = N;
       else if (wk3Here) {
@@ -737,10 +745,11 @@ bool cellLine(std::string& line) {
         else if (!formula) KvToXLSValue(row, col, xlsXF, N);
       }
       else if (destSS == DEST_ASCII) {
-        if (E == 0x0B00) ASCIIputtext(T.c_str(), 0);
+        if (E == 0x0B00) ASCIIputtext(t, 0);
         else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
       }
     } else if (difHere) {
+      if (T.empty()) T = t;
       const char* e2 = nullptr;
       if (readNumber(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
       // A quoted value is read from the line itself: the first word has lost the

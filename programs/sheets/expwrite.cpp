@@ -92,6 +92,9 @@ void ASCIIputquoted(const char* text) {
 namespace {
 
 FILE* difFP = nullptr;
+// The DIF file's buffer: the C library takes a buffer's size only with the buffer
+// itself. Static, so that it outlives the file on every way out.
+char difBuffer[size_t(1) << 18];
 int difRows = 0, difCols = 0;
 long long gridWritten = 0, gridRead = 0;
 
@@ -102,25 +105,48 @@ std::vector<std::vector<uint64_t>> difPlaces;
 constexpr int kLengthBits = 20;
 static_assert(CELL_TEXT_SIZE * 4 < (1 << kLengthBits), "a cell's DIF text fits its length bits");
 
-// The DIF lines of a cell with a value.
+// The DIF lines of a cell with a value, put together in place at the end of out:
+// the value is converted straight into its line.
 void appendDifText(const ImpCellView& c, std::string* out) {
-  char converted[CELL_TEXT_SIZE];
-  const int length = int(c.valueLength);
-  ut_convert(c.value, length, 1, converted);
-  converted[length] = 0;
+  const size_t length = c.valueLength, at = out->size();
+  // The longest lines around a value: "1,0\n\"", "\"\n", "-3,0\nTR\n".
+  out->resize(at + length + 24);
+  char* const start = out->data() + at;
+  char* w = start;
+  auto put = [&w](const char* text, size_t size) {
+    std::memcpy(w, text, size);
+    w += size;
+  };
+  // The value's place: after "1,0\n\"" for a quoted text, "0,0\n" or "0," otherwise.
+  char* const value = start + (c.label ? 5 : 2);
+  ut_convert(c.value, int(length), 1, value);
   if (c.label) {
-    if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0)
-      out->append("0,0\n").append(converted).append("\n");
-    else
-      out->append("1,0\n\"").append(converted).append("\"\n");
+    const bool word = (length == 2 && !std::memcmp(value, "NA", 2)) || (length == 5 && !std::memcmp(value, "ERROR", 5));
+    if (word) {
+      std::memmove(start + 4, value, length);
+      put("0,0\n", 4);
+      w += length;
+      put("\n", 1);
+    } else {
+      put("1,0\n\"", 5);
+      w += length;
+      put("\"\n", 2);
+    }
   } else {
-    out->append("0,").append(converted).append("\n");
-    if ((c.style & 0x0F00) == 0x0100) out->append(converted[0] == '0' ? "FALSE\n" : "TRUE\n");
-    else out->append("V\n");
+    put("0,", 2);
+    w += length;
+    put("\n", 1);
+    if ((c.style & 0x0F00) == 0x0100) {
+      if (length && *value == '0') put("FALSE\n", 6);
+      else put("TRUE\n", 5);
+    } else {
+      put("V\n", 2);
+    }
   }
   const int alignment = c.style & 0x70;
-  if (alignment == 0x10) out->append("-3,0\n").append(c.label ? "TL" : "L").append("\n");
-  else if (alignment == 0x20) out->append("-3,0\n").append(c.label ? "TR" : "R").append("\n");
+  if (alignment == 0x10) c.label ? put("-3,0\nTL\n", 8) : put("-3,0\nL\n", 7);
+  else if (alignment == 0x20) c.label ? put("-3,0\nTR\n", 8) : put("-3,0\nR\n", 7);
+  out->resize(size_t(w - out->data()));
 }
 
 void quoted(const char* text) { std::fprintf(difFP, "\"%s\"\n", text); }
@@ -164,7 +190,7 @@ void DIFtitle(const char* path) {
   difFP = std::fopen(path, "w");
   if (!difFP) EXIT_Errno(28680, nullptr);
   // The rows go out in few writes.
-  std::setvbuf(difFP, nullptr, _IOFBF, size_t(1) << 18);
+  std::setvbuf(difFP, difBuffer, _IOFBF, sizeof difBuffer);
   difRows = difCols = 0;
   difTexts.clear();
   difPlaces.clear();
