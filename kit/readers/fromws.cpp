@@ -458,8 +458,10 @@ void ProcessPara() {
   InitPara();
   W.HardPage = false;
   for (int r; !ErrType && (r = OldInNext()) >= 0;) {
+    // Text and soft spaces, the most of a document, go out a run at a time.
     if (r == 0xA0) {
       WriteNormalChar(31);
+      DosPutSoftBlankRun("&#", 31);
       continue;
     }
     if (r == 0x8D) {
@@ -525,7 +527,7 @@ void ProcessPara() {
       default:
         if (c >= 0x20) {
           WriteNormalChar(c);
-          DosPutRun("&#");
+          DosPutSoftBlankRun("&#", 31);
         }
         break;
     }
