@@ -226,7 +226,7 @@ bool DotLineAt(long p) { return low7(DosByteAt(p)) == '.'; }
 
 // The dot commands at a line start; true when any was read. A line that is no
 // dot command ends an open header or footer.
-bool GetDotCmd() {
+bool ReadDotCmds() {
   bool any = false;
   while (!ErrType && DotLineAt(OldInTell())) {
     long start = OldInTell(), end = EndOfLine(start);
@@ -248,6 +248,12 @@ bool GetDotCmd() {
   }
   if (!any && (S.Header || S.Footer) && !OldInAtEnd()) EndHeadFoot();
   return any;
+}
+
+// As ReadDotCmds; most lines are text, answered here at once.
+inline bool GetDotCmd() {
+  if (!S.Header && !S.Footer && !DotLineAt(OldInTell())) return false;
+  return ReadDotCmds();
 }
 
 void SetPindent(int p) {
