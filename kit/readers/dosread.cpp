@@ -135,14 +135,17 @@ struct Stops {
   bool stop[256];
   uint8_t extra[2];
   bool scan;  // false: too many stops for the scan
+#if defined(__SSE2__)
+  __m128i e0, e1;  // the extras in every lane
+#endif
 };
 
-template <bool Blanks>
+template <bool Blanks, int Soft>
 const Stops& stopsOf(const char* stops) {
   static const char* tableOf = nullptr;
   static Stops t;
   if (stops != tableOf) {
-    for (int b = 0; b < 256; b++) t.stop[b] = b < 0x20 || b > 0x7F;
+    for (int b = 0; b < 256; b++) t.stop[b] = (b < 0x20 || b > 0x7F) && b != Soft;
     for (const char* c = stops; *c; c++) t.stop[uint8_t(*c)] = true;
     size_t extras = 0;
     t.extra[0] = t.extra[1] = 0;
@@ -152,18 +155,25 @@ const Stops& stopsOf(const char* stops) {
       if (extras == sizeof t.extra) t.scan = false;
       else t.extra[extras++] = uint8_t(b);
     }
+#if defined(__SSE2__)
+    t.e0 = _mm_set1_epi8(char(t.extra[0]));
+    t.e1 = _mm_set1_epi8(char(t.extra[1]));
+#endif
     tableOf = stops;
   }
   return t;
 }
 
-template <bool Blanks>
-void putRun(const char* stops) {
-  if (Done || ErrType || IRead < 0) return;
-  const Stops& st = stopsOf<Blanks>(stops);
+// Soft: a byte from 80 on that the run takes in too (-1 none), written as
+// `as` in its place.
+template <bool Blanks, int Soft = -1>
+long putRun(const char* stops, uint8_t as = 0) {
+  if (Done || ErrType || IRead < 0) return 0;
+  const Stops& st = stopsOf<Blanks, Soft>(stops);
   const bool* stop = st.stop;
   long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
   const uint8_t* run = OldInRunStart();
+  if (room <= 0 || stop[run[0]]) return 0;
   long n = 0;
   int ipos = vdcol::S.IPos;
   const int lastIPos = vdcol::S.LastIPos;
@@ -174,12 +184,13 @@ void putRun(const char* stops) {
   // line, ends the run there; the bytes short of a whole block go on one by
   // one. As signed bytes, those below 20 and those from 80 on are all below 20.
   if (st.scan) {
-    const __m128i blank = _mm_set1_epi8(0x20), e0 = _mm_set1_epi8(char(st.extra[0])),
-                  e1 = _mm_set1_epi8(char(st.extra[1]));
+    const __m128i blank = _mm_set1_epi8(0x20), e0 = st.e0, e1 = st.e1, soft = _mm_set1_epi8(char(Soft));
     for (; n + 16 <= room; n += 16, ipos += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
-      const unsigned stopBits = unsigned(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmplt_epi8(a, blank), _mm_or_si128(_mm_cmpeq_epi8(a, e0), _mm_cmpeq_epi8(a, e1)))));
+      __m128i low = _mm_cmplt_epi8(a, blank);
+      if constexpr (Soft >= 0) low = _mm_andnot_si128(_mm_cmpeq_epi8(a, soft), low);
+      const unsigned stopBits =
+          unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(a, e0), _mm_cmpeq_epi8(a, e1)))));
       const unsigned blankBits = Blanks ? unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) : 0;
       // Blanks past this index would go beyond the line's last position.
       const int lim = lastIPos - ipos;
@@ -209,17 +220,44 @@ void putRun(const char* stops) {
     n++;
     ipos++;
   }
-  if (n <= 0) return;
-  PutOutBytes(run, size_t(n));
+  if (n <= 0) return 0;
+  if constexpr (Soft >= 0) {
+    // The run goes into the output buffer with each soft byte replaced.
+    uint8_t* out = VdOutRoom(size_t(n));
+    long k = 0;
+#if defined(__SSE2__)
+    // Whole blocks of sixteen while both buffers have them: the last may read
+    // past the run and write past it into the output buffer's free part, which
+    // later bytes overwrite.
+    if (out && IRead + n + 16 <= kVdBufSize && (out - OutBuf) + n + 16 <= kVdBufSize) {
+      const __m128i soft = _mm_set1_epi8(char(Soft)), to = _mm_set1_epi8(char(as));
+      for (; k < n; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k));
+        const __m128i m = _mm_cmpeq_epi8(a, soft);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_or_si128(_mm_andnot_si128(m, a), _mm_and_si128(m, to)));
+      }
+    }
+#endif
+    for (; k < n; k++) {
+      const uint8_t c = run[k] == Soft ? as : run[k];
+      if (out) out[k] = c;
+      else PutOut(c);
+    }
+  } else {
+    PutOutBytes(run, size_t(n));
+  }
   OldInSkip(n);
   vdcol::S.IPos = ipos;
   if (Blanks) vdcol::S.LastSpace = lastSpace;
+  return n;
 }
 
 }  // namespace
 
 void DosPutRun(const char* stops) { putRun<false>(stops); }
 void DosPutWords(const char* stops) { putRun<true>(stops); }
+long DosPutSoftBlankRun(const char* stops, uint8_t as) { return putRun<false, 0xA0>(stops, as); }
 
 void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int)) {
   using namespace vdcol;

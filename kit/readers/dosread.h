@@ -64,6 +64,10 @@ bool DosCrBeforeLf(long n);
 // column moves on by its length.
 void DosPutRun(const char* stops);
 
+// As DosPutRun, and the soft blanks (A0) within the run go out as the byte
+// `as`; the count of bytes it took.
+long DosPutSoftBlankRun(const char* stops, uint8_t as);
+
 // As DosPutRun, and blanks within the run go out as SpaceOrCr writes them
 // while no soft return is due (the run stops before a blank that would end
 // the line).

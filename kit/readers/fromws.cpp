@@ -226,7 +226,7 @@ bool DotLineAt(long p) { return low7(DosByteAt(p)) == '.'; }
 
 // The dot commands at a line start; true when any was read. A line that is no
 // dot command ends an open header or footer.
-bool GetDotCmd() {
+bool ReadDotCmds() {
   bool any = false;
   while (!ErrType && DotLineAt(OldInTell())) {
     long start = OldInTell(), end = EndOfLine(start);
@@ -248,6 +248,12 @@ bool GetDotCmd() {
   }
   if (!any && (S.Header || S.Footer) && !OldInAtEnd()) EndHeadFoot();
   return any;
+}
+
+// As ReadDotCmds; most lines are text, answered here at once.
+inline bool GetDotCmd() {
+  if (!S.Header && !S.Footer && !DotLineAt(OldInTell())) return false;
+  return ReadDotCmds();
 }
 
 void SetPindent(int p) {
@@ -442,6 +448,50 @@ bool SoftLineEnd() {
   return false;
 }
 
+// The text bytes (20 to 7F but "&" and "#") and soft spaces at the read
+// position go out, a soft space as byte 31. Sixteen bytes at a time straight
+// into the output buffer (a block's bytes past the run land in its free part,
+// which later bytes overwrite); where the buffers are not placed for that, the
+// skeleton's run takes them.
+void TextRun() {
+#if defined(__SSE2__)
+  if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize)
+    return void(DosPutSoftBlankRun("&#", 31));
+  const long room = std::min({long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1, OLimit - OWrite - 1});
+  const uint8_t* in = InBuf + IRead;
+  uint8_t* out = OutBuf + OWrite;
+  const __m128i blank = _mm_set1_epi8(0x20), soft = _mm_set1_epi8(char(0xA0)), as = _mm_set1_epi8(31),
+                amp = _mm_set1_epi8('&'), hash = _mm_set1_epi8('#');
+  long n = 0;
+  bool ended = false;
+  for (; n + 16 <= room; n += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
+    const __m128i m = _mm_cmpeq_epi8(a, soft);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_or_si128(_mm_andnot_si128(m, a), _mm_and_si128(m, as)));
+    // As signed bytes, those below 20 and those from 80 on are all below 20.
+    const __m128i stops = _mm_or_si128(_mm_andnot_si128(m, _mm_cmplt_epi8(a, blank)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(a, amp), _mm_cmpeq_epi8(a, hash)));
+    if (const unsigned bits = unsigned(_mm_movemask_epi8(stops))) {
+      n += std::countr_zero(bits);
+      ended = true;
+      break;
+    }
+  }
+  for (; !ended && n < room; n++) {
+    const uint8_t c = in[n];
+    if (c == 0xA0) out[n] = 31;
+    else if (c < 0x20 || c > 0x7F || c == '&' || c == '#') break;
+    else out[n] = c;
+  }
+  if (n <= 0) return;
+  OWrite += n;
+  OldInSkip(n);
+  S.IPos += int(n);
+#else
+  DosPutSoftBlankRun("&#", 31);
+#endif
+}
+
 void ProcessPara() {
   GetDotCmd();
   if (OldInAtEnd() || ErrType) return;
@@ -458,8 +508,10 @@ void ProcessPara() {
   InitPara();
   W.HardPage = false;
   for (int r; !ErrType && (r = OldInNext()) >= 0;) {
+    // Text and soft spaces, the most of a document, go out a run at a time.
     if (r == 0xA0) {
       WriteNormalChar(31);
+      TextRun();
       continue;
     }
     if (r == 0x8D) {
@@ -525,7 +577,7 @@ void ProcessPara() {
       default:
         if (c >= 0x20) {
           WriteNormalChar(c);
-          DosPutRun("&#");
+          TextRun();
         }
         break;
     }
