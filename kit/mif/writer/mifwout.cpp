@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "vdio.h"
 #include "vifrec.h"
@@ -149,8 +150,21 @@ void ResetEndComment() {
   memcpy(mifCommands, "  #End of ", kCommentHead);
 }
 
-void StartCommand(const char* name) {
-  const size_t len = strlen(name);
+namespace {
+
+// The start of a statement's run of total bytes, in room taken for it or, when
+// there is none (room null), in local: a line end when the line has begun, the
+// indent and "<". The position after them.
+uint8_t* openRun(uint8_t* local, uint8_t*& room, size_t total, size_t lineEnd, size_t indent) {
+  room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  if (lineEnd) *p++ = '\n';
+  p = putBlanks(p, indent);
+  *p++ = '<';
+  return p;
+}
+
+void startCommand(const char* name, size_t len) {
   if (CommandLevel == 0) {
     size_t n = std::min(len, sizeof mifCommands - kCommentHead - 1);
     memcpy(mifCommands + kCommentHead, name, n);
@@ -164,16 +178,13 @@ void StartCommand(const char* name) {
     PutCommandIndent();
     CommandLevel++;
     PutOutCh('<');
-    PutOutString(name);
+    PutOutRun(reinterpret_cast<const uint8_t*>(name), len);
     PutOutCh(' ');
     return;
   }
   uint8_t local[kRunMax + kSlack];
-  uint8_t* room = takeRoom(total);
-  uint8_t* p = room ? room : local;
-  if (lineEnd) *p++ = '\n';
-  p = putBlanks(p, indent);
-  *p++ = '<';
+  uint8_t* room;
+  uint8_t* p = openRun(local, room, total, lineEnd, indent);
   memcpy(p, name, len);
   p[len] = ' ';
   if (!room) PutOutBytes(local, total);
@@ -181,6 +192,44 @@ void StartCommand(const char* name) {
   Column = int(indent + len + 2);
   LastChOut = ' ';
 }
+
+// A whole statement "<name head body tail>" on a line of its own, written in
+// one run: what StartCommand, the argument and EndCommand write in turn.
+// A top-level statement (it names the end comment) or a long one takes the
+// long way.
+void putStatement(std::string_view name, std::string_view head, std::string_view body, std::string_view tail) {
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel);
+  const size_t total = lineEnd + indent + name.size() + head.size() + body.size() + tail.size() + 4;
+  if (CommandLevel <= 0 || total > kRunMax) {
+    startCommand(name.data(), name.size());
+    PutOutRun(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    PutOutRun(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    PutOutRun(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+    EndCommand();
+    return;
+  }
+  uint8_t local[kRunMax + kSlack];
+  uint8_t* room;
+  uint8_t* p = openRun(local, room, total, lineEnd, indent);
+  memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = ' ';
+  memcpy(p, head.data(), head.size());
+  p += head.size();
+  memcpy(p, body.data(), body.size());
+  p += body.size();
+  memcpy(p, tail.data(), tail.size());
+  p += tail.size();
+  p[0] = '>';
+  p[1] = '\n';
+  if (!room) PutOutBytes(local, total);
+  Column = 0;
+  LastChOut = '\n';
+}
+
+}  // namespace
+
+void StartCommand(const char* name) { startCommand(name, strlen(name)); }
 
 void EndCommand() {
   if (CommandLevel > 0) CommandLevel--;
@@ -253,20 +302,24 @@ void PutTextChar(int c) {
   }
 }
 
-void PutOutNum(int32_t n) {
-  char b[16];
+namespace {
+
+// The measures as PutOutNum, PutOutThous and PutOutTwips write them, at b; the
+// position after them.
+char* formatNum(char* b, int32_t n) {
   char* p = b;
   *p++ = ' ';
   if (n < 0) *p++ = '-';
-  p = putDigits(p, uint64_t(magnitude(n)));
-  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
+  return putDigits(p, uint64_t(magnitude(n)));
 }
 
-void PutOutThous(int32_t v) {
-  if (v == 0) return PutOutString(" 0");
-  int64_t m = magnitude(v);
-  char b[32];
+char* formatThous(char* b, int32_t v) {
   char* p = b;
+  if (v == 0) {
+    memcpy(p, " 0", 2);
+    return p + 2;
+  }
+  int64_t m = magnitude(v);
   *p++ = ' ';
   if (v < 0) *p++ = '-';
   p = putDigits(p, uint64_t(m / 1000));
@@ -280,12 +333,11 @@ void PutOutThous(int32_t v) {
     }
   }
   *p++ = '"';
-  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
+  return p;
 }
 
-void PutOutTwips(int32_t t) {
+char* formatTwips(char* b, int32_t t) {
   int64_t m = magnitude(t), q = m / 20, r = m % 20;
-  char b[40];
   char* p = b;
   *p++ = ' ';
   if (t < 0) *p++ = '-';
@@ -299,11 +351,31 @@ void PutOutTwips(int32_t t) {
     *p++ = char('0' + r / 2);
   }
   memcpy(p, " pt", 3);
-  p += 3;
-  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
+  return p + 3;
 }
 
-void PutOutPts(int32_t h) { PutOutTwips(int32_t((int64_t(h) + 2) / 5)); }
+int32_t ptsToTwips(int32_t h) { return int32_t((int64_t(h) + 2) / 5); }
+
+void putRun(const char* b, const char* e) { PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(e - b)); }
+
+}  // namespace
+
+void PutOutNum(int32_t n) {
+  char b[16];
+  putRun(b, formatNum(b, n));
+}
+
+void PutOutThous(int32_t v) {
+  char b[32];
+  putRun(b, formatThous(b, v));
+}
+
+void PutOutTwips(int32_t t) {
+  char b[40];
+  putRun(b, formatTwips(b, t));
+}
+
+void PutOutPts(int32_t h) { PutOutTwips(ptsToTwips(h)); }
 
 void PutYesNo(int b) { PutOutString(b == 1 ? "Yes" : "No"); }
 
@@ -333,30 +405,33 @@ int32_t SetThousValue(int unit) {
   }
 }
 
-// Statements of one argument: a keyword, a string, a number, a measure in inches.
-void PutKeyword(const char* name, const char* word) {
-  StartCommand(name);
-  PutOutCh(' ');
-  PutOutString(word);
+// Statements of one argument: a keyword, a string, a number, a measure.
+void PutKeyword(std::string_view name, std::string_view word) { putStatement(name, " ", word, {}); }
+
+void PutArgText(std::string_view name, std::string_view text) { putStatement(name, text, {}, {}); }
+
+void PutNamedArg(std::string_view statement, std::string_view name) {
+  if (name.find('>') == std::string_view::npos) return putStatement(statement, " `", name, "'");
+  startCommand(statement.data(), statement.size());
+  PutStringArg(std::string(name).c_str());
   EndCommand();
 }
 
-void PutNamedArg(const char* statement, const char* name) {
-  StartCommand(statement);
-  PutStringArg(name);
-  EndCommand();
+void PutNumArg(std::string_view statement, int32_t v) {
+  char b[16];
+  putStatement(statement, std::string_view(b, size_t(formatNum(b, v) - b)), {}, {});
 }
 
-void PutNumArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutNum(v);
-  EndCommand();
+void PutThousArg(std::string_view statement, int32_t v) {
+  char b[32];
+  putStatement(statement, std::string_view(b, size_t(formatThous(b, v) - b)), {}, {});
 }
 
-void PutThousArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutThous(v);
-  EndCommand();
+void PutTwipsArg(std::string_view statement, int32_t t) {
+  char b[40];
+  putStatement(statement, std::string_view(b, size_t(formatTwips(b, t) - b)), {}, {});
 }
+
+void PutPtsArg(std::string_view statement, int32_t h) { PutTwipsArg(statement, ptsToTwips(h)); }
 
 }  // namespace mifw

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace mifw {
 
@@ -59,10 +60,15 @@ void PutYesNo(int b);
 int32_t SetTwipsValue(int unit);
 int32_t SetThousValue(int unit);
 
-// A statement of one argument: a keyword, a string, a number, inches.
-void PutKeyword(const char* name, const char* word);
-void PutNamedArg(const char* statement, const char* name);
-void PutNumArg(const char* statement, int32_t v);
-void PutThousArg(const char* statement, int32_t v);
+// A statement of one argument, written whole: a keyword, text as it stands
+// (its leading blank included), a string, a number, inches, points from twips
+// and from hundredths of a point. The names need not end in a null.
+void PutKeyword(std::string_view name, std::string_view word);
+void PutArgText(std::string_view name, std::string_view text);
+void PutNamedArg(std::string_view statement, std::string_view name);
+void PutNumArg(std::string_view statement, int32_t v);
+void PutThousArg(std::string_view statement, int32_t v);
+void PutTwipsArg(std::string_view statement, int32_t t);
+void PutPtsArg(std::string_view statement, int32_t h);
 
 }  // namespace mifw
