@@ -31,6 +31,24 @@ constexpr size_t kSlack = 64;
 uint8_t TempBuf[kTempBuf + kSlack];
 size_t TempUsed = 0;
 
+// n bytes from s to p, the end of p returned: inline fixed-size moves for the
+// short keywords and arguments of statements, which a call to memcpy costs more
+// than the copy. Nothing outside the n bytes at s is read.
+inline uint8_t* copyShort(uint8_t* p, const void* src, size_t n) {
+  const auto* s = static_cast<const uint8_t*>(src);
+  if (n >= 8) {
+    size_t at = 0;
+    for (; at + 8 < n; at += 8) memcpy(p + at, s + at, 8);
+    memcpy(p + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    memcpy(p, s, 4);
+    memcpy(p + n - 4, s + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; i++) p[i] = s[i];
+  }
+  return p + n;
+}
+
 void PutTempBytes(const void* s, size_t n) {
   if (TempUsed + n > kTempBuf) FlushTemp();
   if (n > kTempBuf) {
@@ -185,8 +203,7 @@ void startCommand(const char* name, size_t len) {
   uint8_t local[kRunMax + kSlack];
   uint8_t* room;
   uint8_t* p = openRun(local, room, total, lineEnd, indent);
-  memcpy(p, name, len);
-  p[len] = ' ';
+  *copyShort(p, name, len) = ' ';
   if (!room) PutOutBytes(local, total);
   CommandLevel++;
   Column = int(indent + len + 2);
@@ -211,15 +228,11 @@ void putStatement(std::string_view name, std::string_view head, std::string_view
   uint8_t local[kRunMax + kSlack];
   uint8_t* room;
   uint8_t* p = openRun(local, room, total, lineEnd, indent);
-  memcpy(p, name.data(), name.size());
-  p += name.size();
+  p = copyShort(p, name.data(), name.size());
   *p++ = ' ';
-  memcpy(p, head.data(), head.size());
-  p += head.size();
-  memcpy(p, body.data(), body.size());
-  p += body.size();
-  memcpy(p, tail.data(), tail.size());
-  p += tail.size();
+  p = copyShort(p, head.data(), head.size());
+  p = copyShort(p, body.data(), body.size());
+  p = copyShort(p, tail.data(), tail.size());
   p[0] = '>';
   p[1] = '\n';
   if (!room) PutOutBytes(local, total);
