@@ -289,15 +289,13 @@ void StartPLine() {
 
 void StartString() {
   if (InString) return;
-  StartCommand("String");
-  PutOutString(" `");
+  StartCommand("String", " `");
   InString = 1;
 }
 
 void EndString() {
   if (!InString) return;
-  PutOutCh('\'');
-  EndCommand();
+  EndCommand("'");
   InString = 0;
 }
 

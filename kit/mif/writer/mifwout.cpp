@@ -182,15 +182,16 @@ uint8_t* openRun(uint8_t* local, uint8_t*& room, size_t total, size_t lineEnd, s
   return p;
 }
 
-void startCommand(const char* name, size_t len) {
+void startCommand(const char* name, size_t len, std::string_view after = {}) {
   if (CommandLevel == 0) {
     size_t n = std::min(len, sizeof mifCommands - kCommentHead - 1);
     memcpy(mifCommands + kCommentHead, name, n);
     mifCommands[kCommentHead + n] = 0;
   }
-  // A line end when the line has begun, the indent and "<name " in one run.
+  // A line end when the line has begun, the indent, "<name " and what follows
+  // it in one run.
   const size_t lineEnd = Column != 0, indent = size_t(std::max(CommandLevel, 0));
-  const size_t total = lineEnd + indent + len + 2;
+  const size_t total = lineEnd + indent + len + 2 + after.size();
   if (total > kRunMax) {
     if (lineEnd) PutLineEnd(1);
     PutCommandIndent();
@@ -198,16 +199,19 @@ void startCommand(const char* name, size_t len) {
     PutOutCh('<');
     PutOutRun(reinterpret_cast<const uint8_t*>(name), len);
     PutOutCh(' ');
+    PutOutRun(reinterpret_cast<const uint8_t*>(after.data()), after.size());
     return;
   }
   uint8_t local[kRunMax + kSlack];
   uint8_t* room;
   uint8_t* p = openRun(local, room, total, lineEnd, indent);
-  *copyShort(p, name, len) = ' ';
+  p = copyShort(p, name, len);
+  *p++ = ' ';
+  copyShort(p, after.data(), after.size());
   if (!room) PutOutBytes(local, total);
   CommandLevel++;
-  Column = int(indent + len + 2);
-  LastChOut = ' ';
+  Column = int(total - lineEnd);
+  LastChOut = after.empty() ? ' ' : after.back();
 }
 
 // A whole statement "<name head body tail>" on a line of its own, written in
@@ -242,16 +246,17 @@ void putStatement(std::string_view name, std::string_view head, std::string_view
 
 }  // namespace
 
-void StartCommand(const char* name) { startCommand(name, strlen(name)); }
+void StartCommand(std::string_view name, std::string_view after) { startCommand(name.data(), name.size(), after); }
 
-void EndCommand() {
+void EndCommand(std::string_view before) {
   if (CommandLevel > 0) CommandLevel--;
-  // The indent when the line is new, ">", the end comment of a top-level
-  // statement and the line end in one run.
-  const size_t indent = Column == 0 ? size_t(std::max(CommandLevel, 0)) : 0;
+  // What comes before the close, or the indent when the line is new, ">", the
+  // end comment of a top-level statement and the line end in one run.
+  const size_t indent = Column == 0 && before.empty() ? size_t(std::max(CommandLevel, 0)) : 0;
   const size_t comment = CommandLevel == 0 && EndComments ? strlen(mifCommands) : 0;
-  const size_t total = indent + comment + 2;
+  const size_t total = before.size() + indent + comment + 2;
   if (total > kRunMax) {
+    PutOutRun(reinterpret_cast<const uint8_t*>(before.data()), before.size());
     if (Column == 0) PutCommandIndent();
     PutOutCh('>');
     if (comment) PutOutString(mifCommands);
@@ -261,7 +266,7 @@ void EndCommand() {
   uint8_t local[kRunMax + kSlack];
   uint8_t* room = takeRoom(total);
   uint8_t* p = room ? room : local;
-  p = putBlanks(p, indent);
+  p = copyShort(putBlanks(p, indent), before.data(), before.size());
   *p++ = '>';
   memcpy(p, mifCommands, comment);
   p[comment] = '\n';

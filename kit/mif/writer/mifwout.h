@@ -44,8 +44,10 @@ void PutOutRun(const uint8_t* s, size_t n);
 void PutLineEnd(int n);
 void ResetEndComment();
 
-void StartCommand(const char* name);
-void EndCommand();
+// "<name " and the text after it; what comes before the ">" that closes the
+// statement.
+void StartCommand(std::string_view name, std::string_view after = {});
+void EndCommand(std::string_view before = {});
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
