@@ -43,8 +43,11 @@ inline uint8_t* copyShort(uint8_t* p, const void* src, size_t n) {
   } else if (n >= 4) {
     memcpy(p, s, 4);
     memcpy(p + n - 4, s + n - 4, 4);
-  } else {
-    for (size_t i = 0; i < n; i++) p[i] = s[i];
+  } else if (n >= 2) {
+    memcpy(p, s, 2);
+    memcpy(p + n - 2, s + n - 2, 2);
+  } else if (n) {
+    *p = *s;
   }
   return p + n;
 }
