@@ -95,9 +95,7 @@ void WriteColorCatalog(bool htmlColor) {
     int c = 0, m = 0, y = 0, k = 0;
     Rgb2Cmyk(e.red, e.green, e.blue, &c, &m, &y, &k, 100);
     StartCommand("Color");
-    StartCommand("ColorTag");
-    PutStringArg(e.tag);
-    EndCommand();
+    PutNamedArg("ColorTag", e.tag);
     putNum("ColorCyan", c);
     putNum("ColorMagenta", m);
     putNum("ColorYellow", y);
@@ -119,9 +117,7 @@ void WriteColorCatalog(bool htmlColor) {
   }
   if (htmlColor) {
     StartCommand("Color");
-    StartCommand("ColorTag");
-    PutStringArg("htmlColor");
-    EndCommand();
+    PutNamedArg("ColorTag", "htmlColor");
     putNum("ColorCyan", 0);
     putNum("ColorMagenta", 83);
     putNum("ColorYellow", 18);

@@ -289,15 +289,13 @@ void StartPLine() {
 
 void StartString() {
   if (InString) return;
-  StartCommand("String");
-  PutOutString(" `");
+  StartCommand("String", " `");
   InString = 1;
 }
 
 void EndString() {
   if (!InString) return;
-  PutOutCh('\'');
-  EndCommand();
+  EndCommand("'");
   InString = 0;
 }
 
@@ -345,41 +343,27 @@ void PutFontFields(const Font& f, const Font* ref, unsigned mask = kFAll) {
   const bool weightWritten = diff(kFWeight, ref && f.weight == ref->weight);
   const bool angleWritten = diff(kFAngle, ref && f.angle == ref->angle);
   if (familyWritten) {
-    StartCommand("FFamily");
-    PutStringArg(f.family);
-    EndCommand();
+    PutNamedArg("FFamily", f.family);
   }
   // The narrow faces name no variation of their own.
   if ((mask & kFVar) && (!ref || familyWritten || f.psIndex == 8)) {
-    StartCommand("FVar");
-    PutStringArg(f.psIndex == 8 ? "" : "Regular");
-    EndCommand();
+    PutNamedArg("FVar", f.psIndex == 8 ? "" : "Regular");
   }
   if (weightWritten) {
-    StartCommand("FWeight");
-    PutStringArg(!f.weight && f.psIndex == 20 ? "SemiBold" : WeightNames[f.weight ? 1 : 0]);
-    EndCommand();
+    PutNamedArg("FWeight", !f.weight && f.psIndex == 20 ? "SemiBold" : WeightNames[f.weight ? 1 : 0]);
   }
   if (angleWritten) {
-    StartCommand("FAngle");
-    PutStringArg(AngleNames[AngleOf(f)]);
-    EndCommand();
+    PutNamedArg("FAngle", AngleNames[AngleOf(f)]);
   }
   if ((mask & kFFamily) &&
       (familyWritten || weightWritten || angleWritten || diff(kFFamily, ref && f.psIndex == ref->psIndex))) {
-    StartCommand("FPostScriptName");
-    PutStringArg(PostScriptName(f));
-    EndCommand();
+    PutNamedArg("FPostScriptName", PostScriptName(f));
   }
   if (diff(kFSize, ref && f.size == ref->size)) {
-    StartCommand("FSize");
-    PutOutPts(f.size);
-    EndCommand();
+    PutPtsArg("FSize", f.size);
   }
   if (diff(kFUnder, ref && f.underline == ref->underline)) {
-    StartCommand("FUnderlining");
-    PutOutString(f.underline == 2 ? " FDouble" : f.underline ? " FSingle" : " FNoUnderlining");
-    EndCommand();
+    PutArgText("FUnderlining", f.underline == 2 ? " FDouble" : f.underline ? " FSingle" : " FNoUnderlining");
   }
   if (diff(kFStrike, ref && f.strike == ref->strike)) {
     StartCommand("FStrike");
@@ -388,14 +372,10 @@ void PutFontFields(const Font& f, const Font* ref, unsigned mask = kFAll) {
     EndCommand();
   }
   if (diff(kFColor, ref && !strcmp(f.color, ref->color))) {
-    StartCommand("FColor");
-    PutStringArg(f.color);
-    EndCommand();
+    PutNamedArg("FColor", f.color);
   }
   if (diff(kFScript, ref && f.script == ref->script)) {
-    StartCommand("FPosition");
-    PutOutString(f.script == 1 || f.script == 2 ? " FSuperscript" : f.script == 3 ? " FSubscript" : " FNormal");
-    EndCommand();
+    PutArgText("FPosition", f.script == 1 || f.script == 2 ? " FSuperscript" : f.script == 3 ? " FSubscript" : " FNormal");
   }
   if (diff(kFChangeBar, ref && f.changeBar == ref->changeBar)) {
     StartCommand("FChangeBar");
@@ -406,9 +386,7 @@ void PutFontFields(const Font& f, const Font* ref, unsigned mask = kFAll) {
 }
 
 void PutFTag(const char* tag) {
-  StartCommand("FTag");
-  PutStringArg(tag);
-  EndCommand();
+  PutNamedArg("FTag", tag);
 }
 
 void DescribeFontDiff() {
@@ -540,9 +518,7 @@ void PutCharFormats() {
 }
 
 void PutPgfTag(const char* tag) {
-  StartCommand("PgfTag");
-  PutStringArg(tag);
-  EndCommand();
+  PutNamedArg("PgfTag", tag);
 }
 
 const char* const TabTypeNames[] = {"Left", "Right", "Center", "Left", "Decimal", "Left"};
@@ -552,14 +528,10 @@ uint8_t LastTSLeader = ' ';  // the leader the last stop written stated
 
 void PutTabStops(const Pgf& pgf) {
   if (pgf.ntabs == 0) return;
-  StartCommand("PgfNumTabs");
-  PutOutNum(pgf.ntabs);
-  EndCommand();
+  PutNumArg("PgfNumTabs", pgf.ntabs);
   for (int i = 0; i < pgf.ntabs; i++) {
     StartCommand("TabStop");
-    StartCommand("TSX");
-    PutOutThous(pgf.tabX[i]);
-    EndCommand();
+    PutThousArg("TSX", pgf.tabX[i]);
     StartCommand("TSType");
     PutOutCh(' ');
     PutOutString(TabTypeNames[pgf.tabType[i] % 6]);
@@ -588,9 +560,7 @@ void PutTab() {
   StartText();
   if (Below2()) return PutOutString("\\x09 ");
   EndString();
-  StartCommand("Char");
-  PutOutString(" Tab");
-  EndCommand();
+  PutArgText("Char", " Tab");
 }
 
 // A tab record: inside a tab definition a stop of the pending paragraph (the
@@ -744,12 +714,8 @@ void EndAnumUse() {
 void PutAutoNumLines() {
   if (!AnumPending.set || (Earlier && FrameVer < 200)) return PutKeyword("PgfAutoNum", "No");
   PutKeyword("PgfAutoNum", "Yes");
-  StartCommand("PgfNumFormat");
-  PutStringArg(AnumPending.format.c_str());
-  EndCommand();
-  StartCommand("PgfNumString");
-  PutStringArg(AnumPending.text.c_str());
-  EndCommand();
+  PutNamedArg("PgfNumFormat", AnumPending.format.c_str());
+  PutNamedArg("PgfNumString", AnumPending.text.c_str());
   AnumPending = {};
 }
 
@@ -833,25 +799,19 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   if (diff(p.withPrev, ref ? ref->withPrev : 0)) PutKeyword("PgfWithPrev", p.withPrev ? "Yes" : "No");
   if (diff(p.withNext, ref ? ref->withNext : 0)) PutKeyword("PgfWithNext", p.withNext ? "Yes" : "No");
   if (diff(p.blockSize, ref ? ref->blockSize : 0)) {
-    StartCommand("PgfBlockSize");
-    PutOutNum(p.blockSize);
-    EndCommand();
+    PutNumArg("PgfBlockSize", p.blockSize);
   }
   if (ref) PutAutoNumLines();
   else PutKeyword("PgfAutoNum", "No");
   if (diff(p.lineSpacing, ref ? ref->lineSpacing : 0))
     PutKeyword("PgfLineSpacing", LineSpacingNames[p.lineSpacing % 3]);
   if (diff(p.leading, ref ? ref->leading : 0)) {
-    StartCommand("PgfLeading");
-    PutOutTwips(p.leading);
-    EndCommand();
+    PutTwipsArg("PgfLeading", p.leading);
   }
   if (diff(p.hyphenate != 0, ref ? ref->hyphenate != 0 : 0)) {
     PutKeyword("PgfHyphenate", p.hyphenate ? "Yes" : "No");
     if (p.hyphenate && p.hyphenMax) {
-      StartCommand("HyphenMaxLines");
-      PutOutNum(p.hyphenMax);
-      EndCommand();
+      PutNumArg("HyphenMaxLines", p.hyphenMax);
     }
   }
   static const char* const kCellAligns[] = {"Top", "Bottom", "Middle"};
@@ -866,9 +826,7 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
                   !memcmp(p.tabLeader, ref->tabLeader, sizeof p.tabLeader);
   if (!tabsSame) {
     if (p.ntabs == 0) {
-      StartCommand("PgfNumTabs");
-      PutOutNum(0);
-      EndCommand();
+      PutNumArg("PgfNumTabs", 0);
     }
     PutTabStops(p);
   }
@@ -961,14 +919,10 @@ void StartPara() {
   InPara = 1;
   StartPLine();
   if (docTFlowID) {
-    StartCommand("TextRectID");
-    PutOutNum(docTFlowID);
-    EndCommand();
+    PutNumArg("TextRectID", docTFlowID);
     docTFlowID = 0;
   } else if (firstFlow && !InHofFlow) {
-    StartCommand("TextRectID");
-    PutOutNum(1);
-    EndCommand();
+    PutNumArg("TextRectID", 1);
     firstFlow = 0;
   }
   PutOutIndexTokens();
@@ -1277,9 +1231,7 @@ int dateLong = 0, dateShort = 0, dateSeparator = 0, timeLong = 0, timeLgSep = 0,
 void PutVariable(const char* name) {
   StartInLine();
   StartCommand("Variable");
-  StartCommand("VariableName");
-  PutStringArg(name);
-  EndCommand();
+  PutNamedArg("VariableName", name);
   EndCommand();
 }
 
@@ -1323,12 +1275,8 @@ void PutOutMerge(int type) {
 void PutVarFormat(const char* name, const char* comment, const std::string& def) {
   StartCommand("VariableFormat");
   if (comment) PutOutString(comment);
-  StartCommand("VariableName");
-  PutStringArg(name);
-  EndCommand();
-  StartCommand("VariableDef");
-  PutStringArg(def.c_str());
-  EndCommand();
+  PutNamedArg("VariableName", name);
+  PutNamedArg("VariableDef", def.c_str());
   EndCommand();
 }
 
@@ -1377,9 +1325,7 @@ void PutOutVarDefs() {
 
 void PutFootRef() {
   StartInLine();
-  StartCommand("FNote");
-  PutOutNum(curFtnNum);
-  EndCommand();
+  PutNumArg("FNote", curFtnNum);
   curFtnRef = curFtnNum++;
 }
 
@@ -1530,9 +1476,7 @@ void PutIndexToken() {
     StartPLine();
     EndString();
     StartCommand("Marker");
-    StartCommand("MType");
-    PutOutNum(2);
-    EndCommand();
+    PutNumArg("MType", 2);
     StartCommand("MText");
     PutOutString(" `");
     InMarker = 1;
@@ -1623,9 +1567,7 @@ void PutOutNotes() {
     FntPend = FntNotes;
     FontGen++;
     StartCommand("FNote");
-    StartCommand("ID");
-    PutOutNum(FNoteList[i].number);
-    EndCommand();
+    PutNumArg("ID", FNoteList[i].number);
     if (Iseek(FNoteList[i].position) != 0) break;
     Done = 0;
     ReadGroupText(InFootnote);
@@ -1811,9 +1753,7 @@ void Ofr5WriteHyperTxt(bool content) {
       StartCommand("Font");
       PutFTag("");
       PutQuoted("FColor", "Blue");
-      StartCommand("FSize");
-      PutOutPts(FntPend.size);
-      EndCommand();
+      PutPtsArg("FSize", FntPend.size);
       EndCommand();
       Font::setName(FntCurr.color, sizeof FntCurr.color, "Blue");
       PutMarker(8, "Hypertext", JumpCommand(hypTarget, hypText));
@@ -1842,9 +1782,7 @@ void Ofr5WriteHyperTxt(bool content) {
         StartCommand("Font");
         PutFTag("");
         PutQuoted("FColor", hypSavedColor);
-        StartCommand("FSize");
-        PutOutPts(FntPend.size);
-        EndCommand();
+        PutPtsArg("FSize", FntPend.size);
         EndCommand();
         memcpy(FntCurr.color, hypSavedColor, sizeof hypSavedColor);
       }
@@ -2300,9 +2238,7 @@ void PutTableRef() {
   if (!InPara) StartPara();
   StartPLine();
   EndString();
-  StartCommand("ATbl");
-  PutOutNum(kTableIdBase + n);
-  EndCommand();
+  PutNumArg("ATbl", kTableIdBase + n);
   SkipTable();
 }
 
@@ -3186,12 +3122,8 @@ void PutShapeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void PutPenFill() {
-  StartCommand("Pen");
-  PutOutNum(15);
-  EndCommand();
-  StartCommand("Fill");
-  PutOutNum(15);
-  EndCommand();
+  PutNumArg("Pen", 15);
+  PutNumArg("Fill", 15);
 }
 
 // The text rectangle of a body or hidden page: the page within its margins.
@@ -3262,13 +3194,9 @@ void DoHOF(int kind) {
                                                     : kHofHeight;
   if (hofsNotInMargins) height = header ? PagCurr.tmargin : PagCurr.bmargin - 50;
   StartCommand("TextRect");
-  StartCommand("ID");
-  PutOutNum(TextRectNum);
-  EndCommand();
+  PutNumArg("ID", TextRectNum);
   PutPenFill();
-  StartCommand("PenWidth");
-  PutOutPts(100);
-  EndCommand();
+  PutPtsArg("PenWidth", 100);
   PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
   EndCommand();
   tflowLL.push_back({TextRectNum++, r.position, 0});
@@ -3286,12 +3214,8 @@ void PutPages() {
   } masters[] = {{" LeftMasterPage", "Left", 3}, {" RightMasterPage", "Right", 5}, {" OtherMasterPage", "First", 7}};
   for (const auto& m : masters) {
     StartCommand("Page");
-    StartCommand("PageType");
-    PutOutString(m.type);
-    EndCommand();
-    StartCommand("PageTag");
-    PutStringArg(m.tag);
-    EndCommand();
+    PutArgText("PageType", m.type);
+    PutNamedArg("PageTag", m.tag);
     StartCommand("PageSize");
     PutOutThous(PagCurr.width);
     PutOutThous(PagCurr.height);
@@ -3305,16 +3229,12 @@ void PutPages() {
     EndCommand();
   }
   StartCommand("Page");
-  StartCommand("PageType");
-  PutOutString(" BodyPage");
-  EndCommand();
+  PutArgText("PageType", " BodyPage");
   StartCommand("PageSize");
   PutOutThous(PagCurr.width);
   PutOutThous(PagCurr.height);
   EndCommand();
-  StartCommand("PageBackground");
-  PutStringArg("Default");
-  EndCommand();
+  PutNamedArg("PageBackground", "Default");
   PutPageTextRect(1);
   EndCommand();
   for (HofRecord& r : HOF_Record) r.present = 0;
@@ -3325,9 +3245,7 @@ void PutPages() {
 void PutEmptyFlowPara(int id) {
   StartCommand("Para");
   StartCommand("ParaLine");
-  StartCommand("TextRectID");
-  PutOutNum(id);
-  EndCommand();
+  PutNumArg("TextRectID", id);
   EndCommand();
   EndCommand();
 }
@@ -3522,12 +3440,8 @@ void EndFrame() {
   firstFlow = mainFlowEmpty;
   EndCommand();
   StartCommand("TextFlow");
-  StartCommand("TFTag");
-  PutStringArg("A");
-  EndCommand();
-  StartCommand("TFAutoConnect");
-  PutOutString(" Yes");
-  EndCommand();
+  PutNamedArg("TFTag", "A");
+  PutArgText("TFAutoConnect", " Yes");
   if (!Earlier) Ofr5hfCreateTOClist();
   if (firstFlow) PutEmptyFlowPara(1);
   CopyTemp(0, end);

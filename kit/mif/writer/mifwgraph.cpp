@@ -325,9 +325,7 @@ void describeStart() {
         PutKeyword("DashedStyle", "Dashed");
         PutNumArg("NumSegments", kDashes[dash].n);
         for (int i = 0; i < kDashes[dash].n; i++) {
-          StartCommand("DashSegment");
-          PutOutPts(kDashes[dash].len[i]);
-          EndCommand();
+          PutPtsArg("DashSegment", kDashes[dash].len[i]);
         }
       }
       EndCommand();
@@ -336,9 +334,7 @@ void describeStart() {
     S.lastPen = pen, S.lastDash = dash;
   }
   if (S.thickness != S.lastWidth) {
-    StartCommand("PenWidth");
-    PutOutPts(S.thickness);
-    EndCommand();
+    PutPtsArg("PenWidth", S.thickness);
     S.lastWidth = S.thickness;
   }
   if (!GraphEarlier() && (S.eolHead != S.lastHead || S.eolTail != S.lastTail)) {
@@ -350,14 +346,10 @@ void describeStart() {
       StartCommand("ArrowStyle");
       PutNumArg("TipAngle", a.tip);
       PutNumArg("BaseAngle", a.base);
-      StartCommand("Length");
-      PutOutPts(a.length * 100);
-      EndCommand();
+      PutPtsArg("Length", a.length * 100);
       PutKeyword("HeadType", a.head);
       PutKeyword("ScaleHead", "Yes");
-      StartCommand("ScaleFactor");
-      PutOutTwips(5);
-      EndCommand();
+      PutTwipsArg("ScaleFactor", 5);
       EndCommand();
     }
     S.lastHead = S.eolHead, S.lastTail = S.eolTail;
@@ -466,9 +458,7 @@ void describeRoundRect() {
   S.objectType = kRoundRect;
   writeShape("RoundRect", [&] {
     putShapeRect("ShapeRect", p.x, p.y, S.rrW, S.rrH);
-    StartCommand("Radius");
-    PutOutThous(r);
-    EndCommand();
+    PutThousArg("Radius", r);
   });
 }
 
@@ -1284,9 +1274,7 @@ void describeGFrame() {
     scanFrame();
     const int pen = S.penOff ? 15 : pattern(S.border);
     PutNumArg("Pen", pen);
-    StartCommand("PenWidth");
-    PutOutPts(S.thickness);
-    EndCommand();
+    PutPtsArg("PenWidth", S.thickness);
     PutNumArg("Fill", pattern(S.transparent ? 0 : S.fill));
     if (!GraphEarlier() || GraphVersion() >= 400) PutNamedArg("ObColor", "Black");
     S.lastPen = pen, S.lastWidth = S.thickness;
@@ -1352,12 +1340,8 @@ void describeGFrame() {
     PutKeyword("AnchorAlign", kAlignNames[align]);
   }
   const bool side = S.frameType == kLeftT || S.frameType == kRightT || S.frameType == kInsideT || S.frameType == kOutsideT;
-  StartCommand("BLOffset");
-  PutOutThous(side ? (S.frameY ? S.frameY : pg.tmargin) : 0);
-  EndCommand();
-  StartCommand("NSOffset");
-  PutOutThous(side ? (S.frameX ? S.frameX : pg.lmargin) : 0);
-  EndCommand();
+  PutThousArg("BLOffset", side ? (S.frameY ? S.frameY : pg.tmargin) : 0);
+  PutThousArg("NSOffset", side ? (S.frameX ? S.frameX : pg.lmargin) : 0);
   PutKeyword("Float", S.floating && S.frameType != kInline ? "Yes" : "No");
   PutKeyword("Cropped", S.clip && int64_t(S.frameX) + S.frameWide <= textWidth ? "Yes" : "No");
   if (!S.linkFile.empty() && S.imageKind >= 20 && S.fLevel == 0 && !GraphEarlier()) {

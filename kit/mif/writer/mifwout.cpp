@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "vdio.h"
 #include "vifrec.h"
@@ -29,6 +30,27 @@ constexpr size_t kTempBuf = 1 << 16;
 constexpr size_t kSlack = 64;
 uint8_t TempBuf[kTempBuf + kSlack];
 size_t TempUsed = 0;
+
+// n bytes from s to p, the end of p returned: inline fixed-size moves for the
+// short keywords and arguments of statements, which a call to memcpy costs more
+// than the copy. Nothing outside the n bytes at s is read.
+inline uint8_t* copyShort(uint8_t* p, const void* src, size_t n) {
+  const auto* s = static_cast<const uint8_t*>(src);
+  if (n >= 8) {
+    size_t at = 0;
+    for (; at + 8 < n; at += 8) memcpy(p + at, s + at, 8);
+    memcpy(p + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    memcpy(p, s, 4);
+    memcpy(p + n - 4, s + n - 4, 4);
+  } else if (n >= 2) {
+    memcpy(p, s, 2);
+    memcpy(p + n - 2, s + n - 2, 2);
+  } else if (n) {
+    *p = *s;
+  }
+  return p + n;
+}
 
 void PutTempBytes(const void* s, size_t n) {
   if (TempUsed + n > kTempBuf) FlushTemp();
@@ -149,47 +171,95 @@ void ResetEndComment() {
   memcpy(mifCommands, "  #End of ", kCommentHead);
 }
 
-void StartCommand(const char* name) {
-  const size_t len = strlen(name);
+namespace {
+
+// The start of a statement's run of total bytes, in room taken for it or, when
+// there is none (room null), in local: a line end when the line has begun, the
+// indent and "<". The position after them.
+uint8_t* openRun(uint8_t* local, uint8_t*& room, size_t total, size_t lineEnd, size_t indent) {
+  room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  if (lineEnd) *p++ = '\n';
+  p = putBlanks(p, indent);
+  *p++ = '<';
+  return p;
+}
+
+void startCommand(const char* name, size_t len, std::string_view after = {}) {
   if (CommandLevel == 0) {
     size_t n = std::min(len, sizeof mifCommands - kCommentHead - 1);
     memcpy(mifCommands + kCommentHead, name, n);
     mifCommands[kCommentHead + n] = 0;
   }
-  // A line end when the line has begun, the indent and "<name " in one run.
+  // A line end when the line has begun, the indent, "<name " and what follows
+  // it in one run.
   const size_t lineEnd = Column != 0, indent = size_t(std::max(CommandLevel, 0));
-  const size_t total = lineEnd + indent + len + 2;
+  const size_t total = lineEnd + indent + len + 2 + after.size();
   if (total > kRunMax) {
     if (lineEnd) PutLineEnd(1);
     PutCommandIndent();
     CommandLevel++;
     PutOutCh('<');
-    PutOutString(name);
+    PutOutRun(reinterpret_cast<const uint8_t*>(name), len);
     PutOutCh(' ');
+    PutOutRun(reinterpret_cast<const uint8_t*>(after.data()), after.size());
     return;
   }
   uint8_t local[kRunMax + kSlack];
-  uint8_t* room = takeRoom(total);
-  uint8_t* p = room ? room : local;
-  if (lineEnd) *p++ = '\n';
-  p = putBlanks(p, indent);
-  *p++ = '<';
-  memcpy(p, name, len);
-  p[len] = ' ';
+  uint8_t* room;
+  uint8_t* p = openRun(local, room, total, lineEnd, indent);
+  p = copyShort(p, name, len);
+  *p++ = ' ';
+  copyShort(p, after.data(), after.size());
   if (!room) PutOutBytes(local, total);
   CommandLevel++;
-  Column = int(indent + len + 2);
-  LastChOut = ' ';
+  Column = int(total - lineEnd);
+  LastChOut = after.empty() ? ' ' : after.back();
 }
 
-void EndCommand() {
+// A whole statement "<name head body tail>" on a line of its own, written in
+// one run: what StartCommand, the argument and EndCommand write in turn.
+// A top-level statement (it names the end comment) or a long one takes the
+// long way.
+void putStatement(std::string_view name, std::string_view head, std::string_view body, std::string_view tail) {
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel);
+  const size_t total = lineEnd + indent + name.size() + head.size() + body.size() + tail.size() + 4;
+  if (CommandLevel <= 0 || total > kRunMax) {
+    startCommand(name.data(), name.size());
+    PutOutRun(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    PutOutRun(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    PutOutRun(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+    EndCommand();
+    return;
+  }
+  uint8_t local[kRunMax + kSlack];
+  uint8_t* room;
+  uint8_t* p = openRun(local, room, total, lineEnd, indent);
+  p = copyShort(p, name.data(), name.size());
+  *p++ = ' ';
+  p = copyShort(p, head.data(), head.size());
+  p = copyShort(p, body.data(), body.size());
+  p = copyShort(p, tail.data(), tail.size());
+  p[0] = '>';
+  p[1] = '\n';
+  if (!room) PutOutBytes(local, total);
+  Column = 0;
+  LastChOut = '\n';
+}
+
+}  // namespace
+
+void StartCommand(std::string_view name, std::string_view after) { startCommand(name.data(), name.size(), after); }
+
+void EndCommand(std::string_view before) {
   if (CommandLevel > 0) CommandLevel--;
-  // The indent when the line is new, ">", the end comment of a top-level
-  // statement and the line end in one run.
-  const size_t indent = Column == 0 ? size_t(std::max(CommandLevel, 0)) : 0;
+  // What comes before the close, or the indent when the line is new, ">", the
+  // end comment of a top-level statement and the line end in one run.
+  const size_t indent = Column == 0 && before.empty() ? size_t(std::max(CommandLevel, 0)) : 0;
   const size_t comment = CommandLevel == 0 && EndComments ? strlen(mifCommands) : 0;
-  const size_t total = indent + comment + 2;
+  const size_t total = before.size() + indent + comment + 2;
   if (total > kRunMax) {
+    PutOutRun(reinterpret_cast<const uint8_t*>(before.data()), before.size());
     if (Column == 0) PutCommandIndent();
     PutOutCh('>');
     if (comment) PutOutString(mifCommands);
@@ -199,7 +269,7 @@ void EndCommand() {
   uint8_t local[kRunMax + kSlack];
   uint8_t* room = takeRoom(total);
   uint8_t* p = room ? room : local;
-  p = putBlanks(p, indent);
+  p = copyShort(putBlanks(p, indent), before.data(), before.size());
   *p++ = '>';
   memcpy(p, mifCommands, comment);
   p[comment] = '\n';
@@ -253,20 +323,24 @@ void PutTextChar(int c) {
   }
 }
 
-void PutOutNum(int32_t n) {
-  char b[16];
+namespace {
+
+// The measures as PutOutNum, PutOutThous and PutOutTwips write them, at b; the
+// position after them.
+char* formatNum(char* b, int32_t n) {
   char* p = b;
   *p++ = ' ';
   if (n < 0) *p++ = '-';
-  p = putDigits(p, uint64_t(magnitude(n)));
-  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
+  return putDigits(p, uint64_t(magnitude(n)));
 }
 
-void PutOutThous(int32_t v) {
-  if (v == 0) return PutOutString(" 0");
-  int64_t m = magnitude(v);
-  char b[32];
+char* formatThous(char* b, int32_t v) {
   char* p = b;
+  if (v == 0) {
+    memcpy(p, " 0", 2);
+    return p + 2;
+  }
+  int64_t m = magnitude(v);
   *p++ = ' ';
   if (v < 0) *p++ = '-';
   p = putDigits(p, uint64_t(m / 1000));
@@ -280,12 +354,11 @@ void PutOutThous(int32_t v) {
     }
   }
   *p++ = '"';
-  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
+  return p;
 }
 
-void PutOutTwips(int32_t t) {
+char* formatTwips(char* b, int32_t t) {
   int64_t m = magnitude(t), q = m / 20, r = m % 20;
-  char b[40];
   char* p = b;
   *p++ = ' ';
   if (t < 0) *p++ = '-';
@@ -299,11 +372,31 @@ void PutOutTwips(int32_t t) {
     *p++ = char('0' + r / 2);
   }
   memcpy(p, " pt", 3);
-  p += 3;
-  PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(p - b));
+  return p + 3;
 }
 
-void PutOutPts(int32_t h) { PutOutTwips(int32_t((int64_t(h) + 2) / 5)); }
+int32_t ptsToTwips(int32_t h) { return int32_t((int64_t(h) + 2) / 5); }
+
+void putRun(const char* b, const char* e) { PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(e - b)); }
+
+}  // namespace
+
+void PutOutNum(int32_t n) {
+  char b[16];
+  putRun(b, formatNum(b, n));
+}
+
+void PutOutThous(int32_t v) {
+  char b[32];
+  putRun(b, formatThous(b, v));
+}
+
+void PutOutTwips(int32_t t) {
+  char b[40];
+  putRun(b, formatTwips(b, t));
+}
+
+void PutOutPts(int32_t h) { PutOutTwips(ptsToTwips(h)); }
 
 void PutYesNo(int b) { PutOutString(b == 1 ? "Yes" : "No"); }
 
@@ -333,30 +426,33 @@ int32_t SetThousValue(int unit) {
   }
 }
 
-// Statements of one argument: a keyword, a string, a number, a measure in inches.
-void PutKeyword(const char* name, const char* word) {
-  StartCommand(name);
-  PutOutCh(' ');
-  PutOutString(word);
+// Statements of one argument: a keyword, a string, a number, a measure.
+void PutKeyword(std::string_view name, std::string_view word) { putStatement(name, " ", word, {}); }
+
+void PutArgText(std::string_view name, std::string_view text) { putStatement(name, text, {}, {}); }
+
+void PutNamedArg(std::string_view statement, std::string_view name) {
+  if (name.find('>') == std::string_view::npos) return putStatement(statement, " `", name, "'");
+  startCommand(statement.data(), statement.size());
+  PutStringArg(std::string(name).c_str());
   EndCommand();
 }
 
-void PutNamedArg(const char* statement, const char* name) {
-  StartCommand(statement);
-  PutStringArg(name);
-  EndCommand();
+void PutNumArg(std::string_view statement, int32_t v) {
+  char b[16];
+  putStatement(statement, std::string_view(b, size_t(formatNum(b, v) - b)), {}, {});
 }
 
-void PutNumArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutNum(v);
-  EndCommand();
+void PutThousArg(std::string_view statement, int32_t v) {
+  char b[32];
+  putStatement(statement, std::string_view(b, size_t(formatThous(b, v) - b)), {}, {});
 }
 
-void PutThousArg(const char* statement, int32_t v) {
-  StartCommand(statement);
-  PutOutThous(v);
-  EndCommand();
+void PutTwipsArg(std::string_view statement, int32_t t) {
+  char b[40];
+  putStatement(statement, std::string_view(b, size_t(formatTwips(b, t) - b)), {}, {});
 }
+
+void PutPtsArg(std::string_view statement, int32_t h) { PutTwipsArg(statement, ptsToTwips(h)); }
 
 }  // namespace mifw

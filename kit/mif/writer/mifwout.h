@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace mifw {
 
@@ -43,8 +44,10 @@ void PutOutRun(const uint8_t* s, size_t n);
 void PutLineEnd(int n);
 void ResetEndComment();
 
-void StartCommand(const char* name);
-void EndCommand();
+// "<name " and the text after it; what comes before the ">" that closes the
+// statement.
+void StartCommand(std::string_view name, std::string_view after = {});
+void EndCommand(std::string_view before = {});
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
@@ -59,10 +62,15 @@ void PutYesNo(int b);
 int32_t SetTwipsValue(int unit);
 int32_t SetThousValue(int unit);
 
-// A statement of one argument: a keyword, a string, a number, inches.
-void PutKeyword(const char* name, const char* word);
-void PutNamedArg(const char* statement, const char* name);
-void PutNumArg(const char* statement, int32_t v);
-void PutThousArg(const char* statement, int32_t v);
+// A statement of one argument, written whole: a keyword, text as it stands
+// (its leading blank included), a string, a number, inches, points from twips
+// and from hundredths of a point. The names need not end in a null.
+void PutKeyword(std::string_view name, std::string_view word);
+void PutArgText(std::string_view name, std::string_view text);
+void PutNamedArg(std::string_view statement, std::string_view name);
+void PutNumArg(std::string_view statement, int32_t v);
+void PutThousArg(std::string_view statement, int32_t v);
+void PutTwipsArg(std::string_view statement, int32_t t);
+void PutPtsArg(std::string_view statement, int32_t h);
 
 }  // namespace mifw
