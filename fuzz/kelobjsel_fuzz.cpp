@@ -43,16 +43,7 @@ void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData se
     KvFreeData(a);
     return;
   }
-  KelData r = KV_NULL;
-  KelCallError e;
-  VfyContext(t.caller);
-  try {
-    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
-  } catch (const KvTaskEnded&) {
-  }
-  VfyContext(0);
-  KvFreeData(r);
-  KvFreeData(a);
+  t.send(a);
 }
 
 }  // namespace

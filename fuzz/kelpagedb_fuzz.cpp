@@ -34,16 +34,7 @@ void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData se
   if (a == KV_NULL) return;
   a = KvAddIntToArray(a, 0, ssx);
   if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
-  KelData r = KV_NULL;
-  KelCallError e;
-  VfyContext(t.caller);
-  try {
-    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
-  } catch (const KvTaskEnded&) {
-  }
-  VfyContext(0);
-  KvFreeData(r);
-  KvFreeData(a);
+  t.send(a);
 }
 
 // The print array with its destination and printer replaced by the scratch file.

@@ -30,16 +30,7 @@ void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData se
   a = KvAddIntToArray(a, 2, code);
   if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
   if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
-  KelData r = KV_NULL;
-  KelCallError e;
-  VfyContext(t.caller);
-  try {
-    KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), a, &r, &e);
-  } catch (const KvTaskEnded&) {
-  }
-  VfyContext(0);
-  KvFreeData(r);
-  KvFreeData(a);
+  t.send(a);
 }
 
 }  // namespace

@@ -142,3 +142,22 @@ int KvCallInModule(const std::string& module, const std::vector<std::pair<std::s
   }
   return run.status;
 }
+
+int KvCallStartTasks(int32_t appKind, const char* mainName, bool callerUnderModule, int* callerPid) {
+  KvTask host;
+  host.name = "kvhost";
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  KvTask module;
+  module.appKind = appKind;
+  module.name = mainName;
+  const int pid = KvTaskStart(module, 0);
+  KvTask caller;
+  caller.appKind = KV_APP_KEL;
+  caller.name = "kvhost call";
+  *callerPid = pid < 0 ? -1 : KvTaskStart(caller, callerUnderModule ? pid : 0);
+  if (pid < 0 || *callerPid < 0) {
+    std::fprintf(stderr, "kvhost: no free task slot\n");
+    return -1;
+  }
+  return pid;
+}

@@ -27,3 +27,8 @@ bool KvCallReadArgs(const std::string& argFile, KelData* args, KelCallError* err
 int KvCallOne(const std::string& name, const std::string& argFile, const struct KvShlibEntry* table);
 // A call's result on standard output as data-file item lines.
 void KvCallPrintResult(KelData result);
+// The tasks a call on a document runs in: the host's own (once), the module's task of
+// the kind under the main's name, and the calling macro task, a child of the
+// module's task when callerUnderModule. The module's task id, or -1 when a slot is
+// missing (said on standard error); *callerPid the caller's.
+int KvCallStartTasks(int32_t appKind, const char* mainName, bool callerUnderModule, int* callerPid);

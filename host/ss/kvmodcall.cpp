@@ -151,21 +151,8 @@ int KvModuleCallMain(int argc, char** argv) {
   }
   install();
 
-  KvTask host;
-  host.name = "kvhost";
-  if (!TaskInfo(0)) KvTaskStart(host, -1);
-  KvTask sheet;
-  sheet.appKind = KV_APP_SS;
-  sheet.name = "SSthimble";
-  const int pid = KvTaskStart(sheet, 0);
-  KvTask caller;
-  caller.appKind = KV_APP_KEL;
-  caller.name = "kvhost call";
-  run.callerPid = KvTaskStart(caller, 0);
-  if (pid < 0 || run.callerPid < 0) {
-    std::fprintf(stderr, "kvhost: no free task slot\n");
-    return 1;
-  }
+  const int pid = KvCallStartTasks(KV_APP_SS, "SSthimble", false, &run.callerPid);
+  if (pid < 0) return 1;
   // The task runs without a display, whatever the environment names: it opens no
   // window and needs no screen font.
   unsetenv("DISPLAY");

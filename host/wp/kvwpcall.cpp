@@ -52,24 +52,11 @@ int KvWpModuleCall(const void* exports, const std::string& document,
     return 2;
   }
   install();
-  KvTask host;
-  host.name = "kvhost";
-  if (!TaskInfo(0)) KvTaskStart(host, -1);
-  KvTask words;
-  words.appKind = KV_APP_WP;
-  words.name = "WPthimble";
-  const int pid = KvTaskStart(words, 0);
-  KvTask caller;
-  caller.appKind = KV_APP_KEL;
-  caller.name = "kvhost call";
   Run run;
   run.calls = &calls;
   run.table = table;
-  run.callerPid = pid < 0 ? -1 : KvTaskStart(caller, pid);
-  if (pid < 0 || run.callerPid < 0) {
-    std::fprintf(stderr, "kvhost: no free task slot\n");
-    return 1;
-  }
+  const int pid = KvCallStartTasks(KV_APP_WP, "WPthimble", true, &run.callerPid);
+  if (pid < 0) return 1;
   KvTaskSlot(run.callerPid)->master = pid;
   // A batch task: no window, no screen font.
   unsetenv("DISPLAY");

@@ -7,6 +7,7 @@
 #include "kelnatives.h"
 #include "kvbuiltins.h"
 #include "kvtaskcall.h"
+#include "kvtasks.h"
 #include "sshost.h"
 #include "ssxinit.h"
 
@@ -63,6 +64,21 @@ struct SSCallTasks {
     VfyContext(0);
     KvFreeData(a);
     return ok;
+  }
+  // A request array sent from the caller's task as the fuzz targets send theirs: the
+  // result and any macro error dropped, a task the command ended passed over, the
+  // request freed.
+  void send(KelData request) const {
+    KelData r = KV_NULL;
+    KelCallError e;
+    VfyContext(caller);
+    try {
+      KelCallBuiltin(*KelFindBuiltin("KelbSSCall"), request, &r, &e);
+    } catch (const KvTaskEnded&) {
+    }
+    VfyContext(0);
+    KvFreeData(r);
+    KvFreeData(request);
   }
   // Ends both tasks and frees the task's contexts.
   void end() {
