@@ -15,19 +15,19 @@ namespace {
 
 constexpr uint32_t kModifierMask = 1u | 4u | 8u;
 
-bool parseKey(std::string spec, uint32_t* keyval, uint32_t* modifiers) {
+bool parseKey(std::string key, uint32_t* keyval, uint32_t* modifiers) {
   *modifiers = 0;
   for (;;) {
-    const size_t plus = spec.find('+');
-    if (plus == std::string::npos || plus + 1 == spec.size()) break;
-    const std::string m = spec.substr(0, plus);
+    const size_t plus = key.find('+');
+    if (plus == std::string::npos || plus + 1 == key.size()) break;
+    const std::string m = key.substr(0, plus);
     if (m == "Shift") *modifiers |= 1;
     else if (m == "Ctrl") *modifiers |= 4;
     else if (m == "Alt") *modifiers |= 8;
     else return false;
-    spec = spec.substr(plus + 1);
+    key = key.substr(plus + 1);
   }
-  const guint v = gdk_keyval_from_name(spec.c_str());
+  const guint v = gdk_keyval_from_name(key.c_str());
   if (v == GDK_VoidSymbol || v == 0) return false;
   *keyval = gdk_keyval_to_lower(v);
   return true;
