@@ -163,7 +163,20 @@ void WpRmvActionListItem(WPX* wp, const WpActionItem& item) {
 
 const std::vector<WpActionItem>& WpPendingActionItems(WPX* wp) { return lists()[wp].items; }
 
-void WpClearActionItems(WPX* wp) { lists().erase(wp); }
+namespace {
+// The marks that keep queued series items' places go with the items.
+void dropSeriesMarks(WPX* wp, const ActionList& list) {
+  for (const WpActionItem& q : list.items)
+    if (q.kind == WP_ACT_SERIES) WpDeleteNamedMark(wp, WpActionSeriesMark(q).c_str());
+}
+}  // namespace
+
+void WpClearActionItems(WPX* wp) {
+  auto found = lists().find(wp);
+  if (found == lists().end()) return;
+  dropSeriesMarks(wp, found->second);
+  lists().erase(found);
+}
 
 void (*WpRunAllActionItemsHook)(WPX* wp) = nullptr;
 
@@ -175,6 +188,7 @@ void WpProcessAllActionItems(WPX* wp) {
   auto found = lists().find(wp);
   if (found == lists().end()) return;
   WpEditEffectsOf(wp).actionItemsRun += int(found->second.items.size());
+  dropSeriesMarks(wp, found->second);
   lists().erase(found);
 }
 
