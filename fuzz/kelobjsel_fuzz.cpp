@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "calltasks.h"
+#include "ssfuzzcall.h"
 #include "charts.h"
 #include "kelfuzzvalue.h"
 #include "kelcall.h"
@@ -30,21 +30,6 @@ constexpr int kCodes[] = {1086, 1087, 1096, 1191, 1240, 1226, 1227, 1236, 1239, 
                           1273, 1274, 1300, 1301, 1302, 1303, 1084, 1266, 1007, 1185, 1186, 1195, 1205, 1199,
                           1200, 1201, 1203, 1202, 1042, 1043, 1298, 1299, 1193, 1059};
 
-void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData second) {
-  KelData a = KvMakeArray(5);
-  a = KvAddIntToArray(a, 0, ssx);
-  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
-  a = KvAddIntToArray(a, 2, code);
-  try {
-    if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
-    if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
-  } catch (const KvException&) {
-    // A value the macro language cannot copy (an entry block) is never an argument.
-    KvFreeData(a);
-    return;
-  }
-  t.send(a);
-}
 
 }  // namespace
 
@@ -52,12 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SSCallTasks tasks;
   if (size < 1) return 0;
   const int code = kCodes[data[0] % std::size(kCodes)];
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  KelData value = KV_NULL;
-  if (!KelFuzzValue(data + 1, size - 1, &value)) value = KV_NULL;
-  KelData textValue = KvMakeStrData(int(text.size()), text.c_str());
-  ++kvTaskExitUnwinds;
-  const int32_t uid = SSCreateSSX(tasks.sheet, 0);
+  const SSFuzzInput in(tasks, data + 1, size - 1);
+  const KelData value = in.value, textValue = in.text;
+  const int32_t uid = in.uid;
   try {
     KvErrorCatcher catcher;
     SSX* ctx = nullptr;
@@ -73,14 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     for (KelData v : {value, textValue}) {
-      call(tasks, uid, code, v, KV_NULL);
-      call(tasks, uid, code, textValue, v);
+      in.call(code, v, KV_NULL);
+      in.call(code, textValue, v);
     }
   } catch (const KvException&) {
   }
-  SSFreeSSXbyUID(uid);
-  --kvTaskExitUnwinds;
-  KvFreeData(value);
-  KvFreeData(textValue);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "calltasks.h"
+#include "ssfuzzcall.h"
 #include "cellput.h"
 #include "kelfuzzvalue.h"
 #include "kelcall.h"
@@ -28,14 +28,6 @@ namespace {
 constexpr int kCodes[] = {1078, 1079, 1090, 1091, 1115, 1021, 1066, 1063, 1112,
                           1069, 1070, 1072, 1075, 1076, 1077, 1080, 1165};
 
-void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData second) {
-  // The request takes copies; a value the copier refuses (an entry block) is not sent.
-  KelData a = SSCallRequest(KV_NULL, TaskInfo(t.sheet)->uid, code, first, true, 1);
-  if (a == KV_NULL) return;
-  a = KvAddIntToArray(a, 0, ssx);
-  if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
-  t.send(a);
-}
 
 // The print array with its destination and printer replaced by the scratch file.
 KelData confined(KelData value) {
@@ -63,12 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SSCallTasks tasks;
   if (size < 1) return 0;
   const int code = kCodes[data[0] % (sizeof kCodes / sizeof *kCodes)];
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  KelData value = KV_NULL;
-  if (!KelFuzzValue(data + 1, size - 1, &value)) value = KV_NULL;
-  KelData textValue = KvMakeStrData(int(text.size()), text.c_str());
-  ++kvTaskExitUnwinds;
-  const int32_t uid = SSCreateSSX(tasks.sheet, 0);
+  const SSFuzzInput in(tasks, data + 1, size - 1);
+  const KelData value = in.value, textValue = in.text;
+  const int32_t uid = in.uid;
   SSX* ctx = nullptr;
   try {
     KvErrorCatcher catcher;
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       KelData def = KvMakeArray(5);
       const char* texts[5] = {"", "stock", "A1..C3", "F1..F2", "H1..I1"};
       for (int i = 0; i < 5; ++i) def = KvAddStrToArray(def, i, texts[i]);
-      call(tasks, uid, 1069, def, KV_NULL);
+      in.call(1069, def, KV_NULL);
       KvFreeData(def);
     }
     for (KelData v : {value, textValue}) {
@@ -86,19 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KelData job = confined(v);
         const std::string listing = FuzzScratchDir() + "/formulas.txt";
         KelData file = KvMakeStrData(-1, listing.c_str());
-        call(tasks, uid, code, job, data[0] & 0x80 ? file : KV_NULL);
+        in.call(code, job, data[0] & 0x80 ? file : KV_NULL);
         KvFreeData(job);
         KvFreeData(file);
         if (ctx && zSizeArray(ctx, ctx->doc->tempViews) != 0) std::abort();
       } else {
-        call(tasks, uid, code, v, KV_NULL);
+        in.call(code, v, KV_NULL);
       }
     }
   } catch (const KvException&) {
   }
-  SSFreeSSXbyUID(uid);
-  --kvTaskExitUnwinds;
-  KvFreeData(value);
-  KvFreeData(textValue);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calltasks.h"
+#include "ssfuzzcall.h"
 #include "kelfuzzvalue.h"
 #include "kelcall.h"
 #include "kvbuiltins.h"
@@ -23,15 +23,6 @@ namespace {
 // their own targets; the conversions and small services are all here.
 bool skipped(int sub) { return sub == 32 || sub == 34 || sub == 35; }
 
-void call(const SSCallTasks& t, int32_t ssx, int code, KelData first, KelData second) {
-  KelData a = KvMakeArray(5);
-  a = KvAddIntToArray(a, 0, ssx);
-  a = KvAddIntToArray(a, 1, TaskInfo(t.sheet)->uid);
-  a = KvAddIntToArray(a, 2, code);
-  if (first != KV_NULL) a = KvAddDataToArray(a, 3, KvCopyData(first));
-  if (second != KV_NULL) a = KvAddDataToArray(a, 4, KvCopyData(second));
-  t.send(a);
-}
 
 }  // namespace
 
@@ -39,12 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SSCallTasks tasks;
   if (size < 1) return 0;
   const int sub = data[0] % 41;
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  KelData value = KV_NULL;
-  if (!KelFuzzValue(data + 1, size - 1, &value)) value = KV_NULL;
-  KelData textValue = KvMakeStrData(int(text.size()), text.c_str());
-  ++kvTaskExitUnwinds;
-  const int32_t uid = SSCreateSSX(tasks.sheet, 0);
+  const SSFuzzInput in(tasks, data + 1, size - 1);
+  const KelData value = in.value, textValue = in.text;
+  const int32_t uid = in.uid;
   try {
     KvErrorCatcher catcher;
     SSX* ctx = nullptr;
@@ -52,15 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int s = ctx->doc->nPlates; s < 3; ++s) mkplate(ctx, s);
     KelData subCode = KvMakeIntData(sub);
     for (KelData v : {textValue, value}) {
-      if (!skipped(sub)) call(tasks, uid, 1267, subCode, v);
-      call(tasks, uid, 1187, v, KV_NULL);
-      call(tasks, uid, 1264, v, KV_NULL);
+      if (!skipped(sub)) in.call(1267, subCode, v);
+      in.call(1187, v, KV_NULL);
+      in.call(1264, v, KV_NULL);
     }
   } catch (const KvException&) {
   }
-  SSFreeSSXbyUID(uid);
-  --kvTaskExitUnwinds;
-  KvFreeData(value);
-  KvFreeData(textValue);
   return 0;
 }
