@@ -6,6 +6,8 @@
 // as a document by 2171; docresave reads and writes the same file as a process. Best
 // of three each; ratio = ours / docresave (target <= 3).
 #include <benchmark/benchmark.h>
+
+#include "gpldoc.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -53,14 +55,7 @@ void BeadsRoundTrip(benchmark::State& state) {
   KvServeHostTempFiles();
   const std::string dir = "/tmp/wpbeads_bench." + std::to_string(getpid());
   const std::string bin = KV_BIN_DIR;
-  std::system(("mkdir -p " + dir).c_str());
-  {
-    std::ifstream in("/usr/share/common-licenses/GPL-3");
-    const std::string gpl((std::istreambuf_iterator<char>(in)), {});
-    std::ofstream out(dir + "/long.txt");
-    for (int i = 0; i < 10; ++i) out << gpl;
-  }
-  std::system((bin + "/plaindoc " + dir + "/long.txt " + dir + "/long.kw -p").c_str());
+  MakeGplDocument(bin, dir);
   double ours = -1, peer = -1;
   int beads = 0;
   for (auto _ : state) {

@@ -8,6 +8,8 @@
 // answer) against a bare pair of swapcontext switches, 100,000 of each. ratio =
 // round trip / switch pair (target <= 20).
 #include <benchmark/benchmark.h>
+
+#include "gpldoc.h"
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -43,14 +45,7 @@ double best(const std::string& command) {
 void BatchText(benchmark::State& state) {
   const std::string dir = "/tmp/wptask_bench." + std::to_string(getpid());
   const std::string bin = KV_BIN_DIR;
-  std::system(("mkdir -p " + dir).c_str());
-  {
-    std::ifstream in("/usr/share/common-licenses/GPL-3");
-    const std::string gpl((std::istreambuf_iterator<char>(in)), {});
-    std::ofstream out(dir + "/long.txt");
-    for (int i = 0; i < 10; ++i) out << gpl;
-  }
-  std::system((bin + "/plaindoc " + dir + "/long.txt " + dir + "/long.kw -p").c_str());
+  MakeGplDocument(bin, dir);
   double ours = 0, peer = 0;
   size_t lines = 0;
   for (auto _ : state) {

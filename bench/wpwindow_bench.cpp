@@ -10,6 +10,8 @@
 // redraw after the server cleared the window (median of 30 each). ratio = key /
 // redraw (target <= 0.2), and the key's median in ms (target < 16).
 #include <benchmark/benchmark.h>
+
+#include "gpldoc.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,13 +54,7 @@ struct Bench {
   std::string bin = KV_BIN_DIR;
   Display* dpy = nullptr;
   Bench() {
-    std::system(("mkdir -p " + dir).c_str());
-    std::ifstream in("/usr/share/common-licenses/GPL-3");
-    const std::string gpl((std::istreambuf_iterator<char>(in)), {});
-    std::ofstream out(dir + "/long.txt");
-    for (int i = 0; i < 10; ++i) out << gpl;
-    out.close();
-    std::system((bin + "/plaindoc " + dir + "/long.txt " + dir + "/long.kw -p").c_str());
+    MakeGplDocument(bin, dir);
     dpy = XOpenDisplay(server.display().c_str());
   }
   ~Bench() {
