@@ -9,6 +9,7 @@
 
 #include "dsfonts.h"
 #include "fmutils.h"
+#include "fntcach.h"
 #include "fontlayer.h"
 #include "kvtaskmem.h"
 #include "wpapply.h"
@@ -273,7 +274,16 @@ int WpGetFontNames(WPX* wp, char*** names) {
   std::vector<const char*> extra;
   for (const std::string& f : faces) extra.push_back(f.c_str());
   int count = 0;
-  char** families = kvListFontFamilies(extra.data(), int(extra.size()), &count);
+  // Without the host's fonts (a program that never started them) only the
+  // document's own faces are known.
+  char** families = nullptr;
+  if (FontCache) {
+    families = kvListFontFamilies(extra.data(), int(extra.size()), &count);
+  } else {
+    std::sort(faces.begin(), faces.end());
+    families = static_cast<char**>(std::calloc(faces.size() + 1, sizeof(char*)));
+    for (const std::string& f : faces) families[count++] = strdup(f.c_str());
+  }
   *names = static_cast<char**>(TaskCalloc(wp->task, size_t(count) + 1, sizeof(char*)));
   for (int k = 0; k < count; ++k) {
     const size_t n = std::strlen(families[k]);

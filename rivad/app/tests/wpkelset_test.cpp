@@ -17,6 +17,7 @@
 #include "wpcall.h"
 #include "wpkelbead.h"
 #include "wpkelget.h"
+#include "wplegal.h"
 #include "wpmarks.h"
 #include "wpnames.h"
 #include "wpresolve.h"
@@ -107,6 +108,15 @@ class SetTest : public LayoutTest {
   EdSectionBead* section(int n) { return WpBead<EdSectionBead>(wp, nth(ED_SECTION, n)); }
   EdParagraphBead* paragraph(int n) { return WpBead<EdParagraphBead>(wp, nth(ED_PARAGRAPH, n)); }
   std::vector<EdBead*> beads() const { return {wp->beads, wp->beads + wp->numBeads}; }
+  // The first complaint of the document checker, "" for a legal document.
+  std::string illegal() {
+    int count = 0;
+    char** lines = nullptr;
+    WpCheckDocumentLegality(wp, 1, true, 0, nullptr, &count, &lines);
+    const std::string first = count > 0 && lines && lines[0] ? lines[0] : "";
+    WpFreeLegalityLines(wp, lines);
+    return first;
+  }
 
  private:
   std::vector<KelData> owned_;
@@ -495,6 +505,17 @@ TEST_F(SetTest, ColoursAndGlossaries) {
   EXPECT_EQ(doIt(2283, {KvMakeArray(0)}).code, 0);
   EXPECT_EQ(wp->undoCount, steps + 1);
   EXPECT_EQ(doIt(2284, {KvAddStrToArray(KvMakeArray(0), 0, "H")}).code, 0);
+  // An empty glossary text and an empty footnote text leave no empty text bead.
+  EXPECT_EQ(doIt(2345, {str("E"), str("")}).code, 0);
+  EXPECT_EQ(illegal(), "");
+  cursor(first(ED_TEXT), 0);
+  EXPECT_EQ(doIt(2343, {str("")}).code, 0);
+  EXPECT_EQ(illegal(), "");
+  // The document's fonts are among the families.
+  KelData families = result(2465);
+  bool times = false;
+  for (int i = 0; i < KvArraySize(families); ++i) times |= std::string(KvStrPtrFromArray(families, i)) == "Times";
+  EXPECT_TRUE(times);
 }
 
 TEST_F(SetTest, ViewOnlyRefusesEachGuardedCodeOfTheseFamiliesWithItsName) {
