@@ -16,6 +16,7 @@
 #include "wpbead.h"
 #include "wpcall.h"
 #include "wpkelbead.h"
+#include "wpcompile.h"
 #include "wpkelget.h"
 #include "wplegal.h"
 #include "wpmarks.h"
@@ -206,14 +207,13 @@ TEST_F(SetTest, FlaggedTextAttributesAgreeAndApply) {
 TEST_F(SetTest, OutlineLevelQueuesTheSeriesOfTheParagraphs) {
   read("<start_field>\n<text \"series fig\">\n<field_value>\n<text \"1\">\n<end_field>\n<text \"a\">\n<para \"Normal\">\n" +
        para("b"));
-  const int field = first(ED_FIELD_START);
-  ASSERT_TRUE(field);
   auto queued = [&] {
     int n = 0;
     for (const WpActionItem& i : WpPendingActionItems(wp)) n += i.kind == WP_ACT_SERIES;
     return n;
   };
-  WpBead<EdFieldStartBead>(wp, field)->seriesName[0] = 'f';
+  WpCompileAllFields(wp);
+  ASSERT_STREQ(WpBead<EdFieldStartBead>(wp, first(ED_FIELD_START))->seriesName, "fig");
   WpClearActionItems(wp);
   cursor(first(ED_TEXT), 0);
   KelData level = triple(flags(17, {13}), flags(17, {}), sparse(17, {{13, KvMakeIntData(2)}}));
@@ -516,6 +516,35 @@ TEST_F(SetTest, ColoursAndGlossaries) {
   bool times = false;
   for (int i = 0; i < KvArraySize(families); ++i) times |= std::string(KvStrPtrFromArray(families, i)) == "Times";
   EXPECT_TRUE(times);
+}
+
+TEST_F(SetTest, ListsOfGlossariesSeriesTargetsAndSources) {
+  auto field = [](const std::string& method) {
+    return "<start_field>\n<text \"" + method + "\">\n<field_value>\n<text \"v\">\n<end_field>\n";
+  };
+  read(field("hyper_target top") + field("glossary G") + field("xref_source src") + field("glossary G") +
+           field("hyper_target bottom") + "<para \"Normal\">\n",
+       "<series \"S\" 0 0 0 0 0 0 0 0 0 0>\n<start_glossary \"G\">\n<text \"g\">\n<end_glossary>\n");
+  WpCompileAllFields(wp);
+  KelData glossaries = result(2346);
+  ASSERT_EQ(KvArraySize(glossaries), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(glossaries, 0), "G");
+  KelData hyper = WpKelGetHyperTargetNames(wp);
+  ASSERT_EQ(KvArraySize(hyper), 2);
+  EXPECT_STREQ(KvStrPtrFromArray(hyper, 0), "top");
+  EXPECT_STREQ(KvStrPtrFromArray(hyper, 1), "bottom");
+  KelData sources = WpKelGetXrefSourceNames(wp);
+  ASSERT_EQ(KvArraySize(sources), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(sources, 0), "src");
+  // The glossary fields of the flow name G twice: it is listed once.
+  KelData refs = WpGetKelGlossaryRefs(wp, WpKelRangeArray(wp, {{wp->flowStart, 0}, {wp->numBeads - 1, 0}}));
+  ASSERT_EQ(KvArraySize(refs), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(refs, 0), "G");
+  KelData series = WpKelListSeries(wp);
+  ASSERT_EQ(KvArraySize(series), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(KvArrayElement(series, 0), 0), "S");
+  EXPECT_EQ(KvArraySize(KvArrayElement(KvArrayElement(series, 0), 4)), 10);
+  for (KelData v : {hyper, sources, refs, series}) KvFreeData(v);
 }
 
 TEST_F(SetTest, ViewOnlyRefusesEachGuardedCodeOfTheseFamiliesWithItsName) {
