@@ -47,6 +47,16 @@ KelData flagged(KelData setFlags, KelData inheritFlags, KelData attrs) {
   return KvWriteArray(a, 2, attrs);
 }
 
+// The apply mask of a flagged value (its flags restricted to the values it gives),
+// with the inheritance mask and the values.
+template <class A>
+uint32_t flaggedMasks(WPX* wp, KelData value, bool para, uint32_t* inherit, A* attrs,
+                      uint32_t (*read)(WPX*, KelData, A*)) {
+  *inherit = WpBeadFromKelFlags(element(value, 1), para);
+  KelData values = element(value, 2);
+  return WpBeadFromKelFlags(element(value, 0), para) & (given(values) ? read(wp, values, attrs) : 0u);
+}
+
 // ---- sections ------------------------------------------------------------------------------
 
 EdSectionBead* sectionAt(WPX* wp, int index) {
@@ -160,10 +170,8 @@ KelData WpKelGetFlaggedTextAttrs(WPX* wp) {
 
 void WpKelSetFlaggedTextAttrs(WPX* wp, KelData value) {
   WpTextAttrs attrs{};
-  uint32_t apply = WpBeadFromKelFlags(element(value, 0), false);
-  const uint32_t inherit = WpBeadFromKelFlags(element(value, 1), false);
-  KelData values = element(value, 2);
-  apply &= given(values) ? WpBeadFromKelTattrsLocal(wp, values, &attrs) : 0u;
+  uint32_t inherit = 0;
+  const uint32_t apply = flaggedMasks(wp, value, false, &inherit, &attrs, WpBeadFromKelTattrsLocal);
   WpApplyAttrsAndInherits(wp, apply, &inherit, &attrs);
 }
 
@@ -177,10 +185,8 @@ KelData WpKelGetFlaggedParaAttrs(WPX* wp) {
 
 void WpKelSetFlaggedParaAttrs(WPX* wp, KelData value) {
   WpParaAttrs attrs{};
-  uint32_t apply = WpBeadFromKelFlags(element(value, 0), true);
-  const uint32_t inherit = WpBeadFromKelFlags(element(value, 1), true);
-  KelData values = element(value, 2);
-  apply &= given(values) ? WpBeadFromKelPattrsLocal(wp, values, &attrs) : 0u;
+  uint32_t inherit = 0;
+  const uint32_t apply = flaggedMasks(wp, value, true, &inherit, &attrs, WpBeadFromKelPattrsLocal);
   WpApplyParaAttrsAndInherits(wp, apply, &inherit, &attrs);
 }
 
