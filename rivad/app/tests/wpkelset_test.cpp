@@ -90,6 +90,11 @@ class SetTest : public LayoutTest {
     for (KelData a : args) owned_.push_back(a);
     return o;
   }
+  // A value freed with the fixture.
+  KelData own(KelData v) {
+    owned_.push_back(v);
+    return v;
+  }
   KelData result(int code, std::vector<KelData> args = {}) {
     const Outcome o = doIt(code, std::move(args));
     EXPECT_EQ(o.code, 0) << code << ": " << o.text << " " << o.detail;
@@ -271,6 +276,11 @@ TEST_F(SetTest, PageSetupAndColumnsOfTheSelectedSections) {
   EXPECT_EQ(KvIntFromArray(last, 2), 20000);
   EXPECT_EQ(KvIntFromArray(last, 0), 0);
   EXPECT_EQ(section(0)->pageHeight, 15840);
+  // Settings too wide for the page: the gutter shrinks so that each column keeps a
+  // width, with no sum overflowing.
+  EXPECT_EQ(doIt(2469, {KvMakeIntData(720), KvMakeIntData(2147483647)}).code, 0);
+  EXPECT_EQ(section(0)->columns, 720);
+  EXPECT_EQ(section(0)->gutterWidth, 0);
   // No section governs a selection outside the main flow.
   cursor(first(ED_STYLE), 0);
   EXPECT_EQ(result(2466), KV_NULL);
@@ -438,8 +448,8 @@ TEST_F(SetTest, JustificationStylesAndTextSettings) {
   EXPECT_TRUE(KvIsArray(result(2479, {KvMakeIntData(heading)})));
   cursor(nth(ED_TEXT, 2), 0);
   EXPECT_EQ(doIt(2477, {str("Heading")}).code, 0);
-  EXPECT_STREQ(KvStrPtrFromDataPtr(WpKelGetStyleOfSelected(wp)), "Heading");
-  EXPECT_EQ(WpKelGetStyle(wp, str("Missing")), KV_NULL);
+  EXPECT_STREQ(KvStrPtrFromDataPtr(own(WpKelGetStyleOfSelected(wp))), "Heading");
+  EXPECT_EQ(WpKelGetStyle(wp, own(str("Missing"))), KV_NULL);
   // Paragraph settings of the cursor, set and reset.
   EXPECT_EQ(doIt(2354, {sparse(17, {{7, KvMakeIntData(250)}})}).code, 0);
   EXPECT_EQ(KvIntFromArray(result(2353), 7), 250);
@@ -537,7 +547,7 @@ TEST_F(SetTest, ListsOfGlossariesSeriesTargetsAndSources) {
   ASSERT_EQ(KvArraySize(sources), 1);
   EXPECT_STREQ(KvStrPtrFromArray(sources, 0), "src");
   // The glossary fields of the flow name G twice: it is listed once.
-  KelData refs = WpGetKelGlossaryRefs(wp, WpKelRangeArray(wp, {{wp->flowStart, 0}, {wp->numBeads - 1, 0}}));
+  KelData refs = WpGetKelGlossaryRefs(wp, own(WpKelRangeArray(wp, {{wp->flowStart, 0}, {wp->numBeads - 1, 0}})));
   ASSERT_EQ(KvArraySize(refs), 1);
   EXPECT_STREQ(KvStrPtrFromArray(refs, 0), "G");
   KelData series = WpKelListSeries(wp);
