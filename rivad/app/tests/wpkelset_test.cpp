@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "layoutfixture.h"
+#include "wptestrun.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "dsmain.h"
+#include "fmmain.h"
+#include "kvdatafile.h"
 
 #include "kvhostsvc.h"
 #include "kvvalue.h"
@@ -555,6 +564,152 @@ TEST_F(SetTest, ListsOfGlossariesSeriesTargetsAndSources) {
   EXPECT_STREQ(KvStrPtrFromArray(KvArrayElement(series, 0), 0), "S");
   EXPECT_EQ(KvArraySize(KvArrayElement(KvArrayElement(series, 0), 4)), 10);
   for (KelData v : {hyper, sources, refs, series}) KvFreeData(v);
+}
+
+// ---- a document built by kvhost call, printed -----------------------------------------------
+
+// One call of the build: a registered name and its arguments (made afresh for each run).
+struct Call {
+  std::string name;
+  std::function<KelData()> args;
+};
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    path = ::testing::TempDir() + "wpkelset_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(path);
+  }
+  ~Scratch() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& n) const { return path + "/" + n; }
+};
+
+void writeArgs(const std::string& path, KelData args) {
+  char* bytes;
+  int length;
+  KelWriteDataToBuf(args, &bytes, &length);
+  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(args);
+}
+
+// The calls as kvhost call runs them on the document, each with its argument file.
+Ran runCalls(const Scratch& d, const std::string& doc, const std::vector<Call>& calls) {
+  std::string line;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string file = d.file("a" + std::to_string(i) + ".kel");
+    writeArgs(file, calls[i].args ? calls[i].args() : KvMakeArray(0));
+    line += (i ? " + " : "") + calls[i].name + " " + q(file);
+  }
+  return sh("env KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + std::string(KV_BIN_DIR) + "/kvhost call -m libwords -v " +
+            q(doc) + " " + line);
+}
+
+// The first code registered under a name, as the registry calls it.
+const WpKelName* named(const std::string& name) {
+  int n = 0;
+  const WpKelName* names = WpKelNames(&n);
+  for (int i = 0; i < n; ++i)
+    if (name == names[i].name) return &names[i];
+  return nullptr;
+}
+
+KelData args(std::initializer_list<KelData> v) {
+  KelData a = KvMakeArray(0);
+  int i = 0;
+  for (KelData x : v) a = KvAddDataToArray(a, i++, x);
+  return a;
+}
+
+TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
+  Scratch d;
+  {
+    // Column lines enough to fill the first column and go on in the second.
+    std::ofstream text(d.file("doc.txt"));
+    text << "Right aligned title\n\nPlain words before the columns\n\n";
+    for (int i = 0; i < 120; ++i) text << "Column line " << i << "\n\n";
+  }
+  const std::string doc = d.file("doc.kw");
+  ASSERT_EQ(sh(std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file("doc.txt")) + " " + q(doc) + " -p").status, 0);
+  // Where the calls will put things, from the document as read here.
+  WpReadInfo readInfo;
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
+  auto textBead = [&](const std::string& t) {
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (WpClassOf(wp, i) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, i))).rfind(t, 0) == 0) return i;
+    return 0;
+  };
+  const int leftColumn = textBead("Column line 0"), lastSection = first(ED_SECTION);
+  ASSERT_TRUE(leftColumn && lastSection);
+  KelData sectionArray = WpBeadForKel(wp, lastSection);
+  auto section = [&] { return KvCopyData(sectionArray); };
+  const std::vector<Call> calls = {
+      // The columns first, while the indexes read here hold: a section of one column
+      // ends before the left column's paragraph, the last section gets two.
+      {"WP_INSERT_SECTION@", [&] { return args({section(), WpKelLocationArray(wp, {leftColumn, 0})}); }},
+      {"WP_SET_COLUMN_INFO@", [&] { return args({KvMakeIntData(lastSection + 1), KvMakeIntData(2), KvMakeIntData(360)}); }},
+      {"WP_JUSTIFY_RIGHT@", nullptr},
+      {"WP_APPLY_FRAME@", [] { return args({ints({0, 0, 0, 1000, 0, 0, 500, 1, 4000, 0, 0, 50, 50, 50, 50})}); }},
+      {"WP_INSERT_FOOTNOTE@", [] { return args({str("footnote")}); }},
+      {"WP_SAVE$", nullptr},
+  };
+  const Ran built = runCalls(d, doc, calls);
+  ASSERT_EQ(built.status, 0) << built.out;
+  const std::string saved = slurp(doc);
+  EXPECT_NE(saved.find("columns:2"), std::string::npos);
+  EXPECT_NE(saved.find("justifyRight"), std::string::npos);
+
+  // Printed: the two columns side by side on the page the layout gives.
+  const std::string ps = d.file("out.ps"), pdf = d.file("out.pdf");
+  const Ran printed = sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " +
+                         std::string(KV_BIN_DIR) + "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(ps));
+  ASSERT_EQ(printed.status, 0) << printed.out;
+  ASSERT_EQ(sh("ps2pdf " + q(ps) + " " + q(pdf)).status, 0);
+  const Ran text = sh("pdftotext -layout " + q(pdf) + " -");
+  bool sideBySide = false;
+  std::istringstream lines(text.out);
+  for (std::string l; std::getline(lines, l);) {
+    const size_t left = l.find("Column line ");
+    sideBySide |= left != std::string::npos && l.find("Column line ", left + 12) != std::string::npos;
+  }
+  EXPECT_TRUE(sideBySide) << text.out;
+  TearDown();
+  SetUp();
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
+  DsInitWpInstance(wp, 0, 0, 8500, 11000);
+  FmInit(wp);
+  FmFormatDoc(wp);
+  const Ran info = sh("pdfinfo " + q(pdf));
+  ASSERT_NE(info.out.find("Pages:"), std::string::npos) << info.out;
+  EXPECT_EQ(std::atoi(info.out.c_str() + info.out.find("Pages:") + 6), wp->numPages);
+
+  // The same calls on the document made view-only: each guarded one refuses with its
+  // name, and the file stays as it was.
+  TearDown();
+  SetUp();
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
+  wp->viewOnly = true;
+  wp->undoRecording = true;
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
+  int refused = 0;
+  for (const Call& c : calls) {
+    const WpKelName* n = named(c.name);
+    ASSERT_TRUE(n) << c.name;
+    if (!n->guarded) continue;
+    KelData a = c.args ? c.args() : KvMakeArray(0);
+    std::vector<KelData> list;
+    for (int i = 0; i < KvArraySize(a) && i < 5; ++i) list.push_back(KvCopyData(KvArrayElement(a, i)));
+    KvFreeData(a);
+    const Outcome o = doIt(n->code, list);
+    EXPECT_EQ(o.code, 19480) << c.name;
+    EXPECT_EQ(o.detail, c.name);
+    ++refused;
+  }
+  EXPECT_GE(refused, 4);
+  EXPECT_FALSE(wp->modified);
+  EXPECT_EQ(slurp(doc), saved);
+  KvFreeData(sectionArray);
 }
 
 TEST_F(SetTest, ViewOnlyRefusesEachGuardedCodeOfTheseFamiliesWithItsName) {
