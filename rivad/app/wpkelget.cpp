@@ -286,7 +286,6 @@ int WpGetFontNames(WPX* wp, char*** names) {
   if (FontCache) {
     families = kvListFontFamilies(extra.data(), int(extra.size()), &count);
   } else {
-    std::sort(faces.begin(), faces.end());
     families = static_cast<char**>(std::calloc(faces.size() + 1, sizeof(char*)));
     for (const std::string& f : faces) families[count++] = strdup(f.c_str());
   }
