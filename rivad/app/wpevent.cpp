@@ -39,6 +39,7 @@
 #include "ofutil.h"
 #include "wpexecute.h"
 #include "wpmain.h"
+#include "wpmenu.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpread.h"
@@ -295,6 +296,9 @@ int WpXEvent(WPX* wp, const KvXEvent* e) {
         wheel(wp, e, true);
       } else if (WpMouseWheelScrollDown(wp, e)) {
         wheel(wp, e, false);
+      } else if (e->button == 3 && inWindow(wp)) {
+        // The right button opens the context menu where the pointer is.
+        WpSetRmInfo(wp->display->workWidget);
       } else {
         s.buttonHeld = e->button == 1;
         WpButtonDown(wp, e->x, e->y, WpMouseAdjust(wp, e));

@@ -250,8 +250,14 @@ TEST_F(WindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
   Task task(server->display(), "-T Resized -w8000 -h4000 -v " + q(doc), "Resized");
   ASSERT_TRUE(task.shown());
   task.settled();
-  task.x("xdotool windowsize --sync " + task.top() + " 816 516");
-  int w = 0, h = 0;
+  // The shell is the work area with the bars around it: what they take stays.
+  int w = 0, h = 0, shellW = 0, shellH = 0;
+  task.workArea(&w, &h);
+  std::sscanf(task.x("xwininfo -id " + task.top() + " | grep -E 'Width|Height' | tr -dc '0-9\\n' | paste -sd' '").c_str(),
+              "%d %d", &shellW, &shellH);
+  ASSERT_GT(shellW, w);
+  task.x("xdotool windowsize --sync " + task.top() + " " + std::to_string(800 + shellW - w) + " " +
+         std::to_string(500 + shellH - h));
   for (int i = 0; i < 30 && (w != 800 || h != 500); ++i) {
     task.workArea(&w, &h);
     usleep(100000);
