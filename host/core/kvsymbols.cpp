@@ -17,7 +17,7 @@ struct Symbol {
 // The word processor's block: places with no name here are commands that only the
 // compiled packages run, and are never asked for by name.
 constexpr Symbol kWpSyms[] = {
-    {1, "WP_SAVE_DOCUMENT$"},
+    {1, "WP_SAVE$"},
     {32, "WP_UNDO@"},
     {33, "WP_REDO@"},
     {34, "WP_CUT@"},
