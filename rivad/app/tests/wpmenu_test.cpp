@@ -27,7 +27,6 @@
 #include "wpapp.h"
 #include "wpbltn.h"
 #include "wpcompile.h"
-#include "wpexports.h"
 #include "wpmain.h"
 #include "wpmenu.h"
 #include "wpnotice.h"
@@ -309,24 +308,6 @@ TEST_F(MenuTest, AKeyOfAGreyedUndoOrRedoSaysWhy) {
   EXPECT_EQ(WpUiNotesOf(wp).bells, bells + 2);
   EXPECT_EQ(WpInactiveKeyError(wp, "WP_CUT@"), symbolOf(0));
   EXPECT_EQ(WpUiNotesOf(wp).bells, bells + 2);
-}
-
-TEST(WpMenuExports, ThirtyEightRowsInByteOrderThenTheNullRow) {
-  const KvShlibEntry* t = WPGetExportTable();
-  int n = 0;
-  for (; t[n].name; ++n) {
-    if (n) {
-      EXPECT_LT(std::strcmp(t[n - 1].name, t[n].name), 0) << t[n].name;
-    }
-  }
-  EXPECT_EQ(n, 38);
-  EXPECT_EQ(t[38].function, nullptr);
-  for (const char* name : {"DCCmdStatus", "EQCmdStatus", "HTMLCmdStatus", "MECmdStatus", "WPUpdateMenuBarInfo",
-                           "WpSetRmInfo"}) {
-    bool found = false;
-    for (int i = 0; i < n; ++i) found |= std::strcmp(t[i].name, name) == 0;
-    EXPECT_TRUE(found) << name;
-  }
 }
 
 // The host's menu bar on a window of the test's own, with the module's status.

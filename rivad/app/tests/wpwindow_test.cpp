@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -337,12 +338,15 @@ TEST_F(WindowTest, FileSaveFromTheMenuBarWritesTheDocument) {
   task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
   usleep(500000);
   task.x("xdotool mousemove --window " + task.top() + " 30 40 click 1");
-  for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
+  // The file is there once the task begins writing it: read it until it is whole.
+  std::string text;
+  for (int i = 0; i < 50 && text.find("Saved from the menu") == std::string::npos; ++i) {
+    usleep(100000);
+    std::ifstream in(doc);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
   ASSERT_TRUE(std::filesystem::exists(doc));
-  std::ifstream in(doc);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Saved from the menu"), std::string::npos);
+  EXPECT_NE(text.find("Saved from the menu"), std::string::npos);
 }
 
 TEST_F(WindowTest, TheRightButtonShowsTheEditingItemsWithTheirStates) {
