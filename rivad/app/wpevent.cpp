@@ -353,6 +353,11 @@ int WpXKeyPressEvent(WPX* wp, const KvXEvent* e, int fromWindow) {
     WpPseudoKeystrokes(wp, text.c_str());
     return 1;
   }
+  // A command its menu item would show greyed is not run: the user hears why.
+  if (!WpIsCommandAvailable(wp, command.c_str())) {
+    WpInactiveKeyError(wp, command.c_str());
+    return 0;
+  }
   WpRunKeyCommand(wp, command.c_str());
   return 0;
 }

@@ -395,6 +395,15 @@ int WpTableHeadingMenuState(WPX* wp) {
   return first->heading ? 2 : 3;
 }
 
+bool WpIsCommandAvailable(WPX* wp, const char* name) {
+  const int symbol = KelCaselessLookupSymbol(name);
+  if (symbol == 0) return true;
+  int flag = 0;
+  char text[KV_CMD_TEXT_SIZE] = "";
+  const int state = WpCmdStatus(wp, name, 0, &flag, symbol, text);
+  return state != KV_CMD_GREYED && state != KV_CMD_NOT_INSTALLED;
+}
+
 int WpInactiveKeyError(WPX* wp, const char* name) {
   const int start = blockStart();
   const int id = KelCaselessLookupSymbol(name);

@@ -25,6 +25,9 @@ int WpCopyMenuState(WPX* wp);
 int WpPasteMenuState(WPX* wp);
 // 1 greyed, 2 the selected rows are heading rows, 3 they are not (or differ).
 int WpTableHeadingMenuState(WPX* wp);
+// Whether a command would be run from its menu item: not greyed and not missing
+// from the installation (a command outside the block always is).
+bool WpIsCommandAvailable(WPX* wp, const char* name);
 // A key bound to a greyed command: Undo and Redo say why on the status line, and the
 // bell rings; the command's symbol id, or the block's first for another name.
 int WpInactiveKeyError(WPX* wp, const char* name);

@@ -308,6 +308,12 @@ TEST_F(MenuTest, AKeyOfAGreyedUndoOrRedoSaysWhy) {
   EXPECT_EQ(WpUiNotesOf(wp).bells, bells + 2);
   EXPECT_EQ(WpInactiveKeyError(wp, "WP_CUT@"), symbolOf(0));
   EXPECT_EQ(WpUiNotesOf(wp).bells, bells + 2);
+  // A key's command runs only when its menu item would be available.
+  EXPECT_FALSE(WpIsCommandAvailable(wp, "WP_UNDO@"));
+  EXPECT_TRUE(WpIsCommandAvailable(wp, "WP_SAVE$"));
+  EXPECT_TRUE(WpIsCommandAvailable(wp, "NOT_A_MENU_COMMAND$"));
+  typeText(wp, "abc");
+  EXPECT_TRUE(WpIsCommandAvailable(wp, "WP_UNDO@"));
 }
 
 // The host's menu bar on a window of the test's own, with the module's status.
