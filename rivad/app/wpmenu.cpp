@@ -225,7 +225,7 @@ int combo(WPX* wp, const char* name, char* text) {
   return 0;
 }
 
-int ownRule(WPX* wp, int n, bool restricted) {
+int ownRule(WPX* wp, int n) {
   const bool ro = readOnly(wp);
   const DsDisplay* d = DsStateOf(wp);
   const WpAppState& a = WpAppOf(wp);
@@ -314,7 +314,6 @@ int ownRule(WPX* wp, int n, bool restricted) {
     case 443: return ro || !wp->savedParaBead ? 1 : check(a.savedParaFlag);
     default: break;
   }
-  (void)restricted;
   return 0;
 }
 
@@ -345,16 +344,16 @@ int WpCmdStatus(WPX* wp, const char* name, int, int* flag, int symbol, char* tex
   if (symbol < start) return 0;
   const int n = symbol - start;
   if (n < 1 || n > kLastRule) return statusMacro(wp, name);
-  const bool restricted = childDocument(wp) || (wp->htmlMode && sessionVarSet(wp, "htmlInsetTrueName$"));
   switch (kRules.rule[n]) {
     case R_ZERO: return 0;
     case R_GREY: return 1;
     case R_READ_ONLY: return readOnly(wp) ? 1 : 0;
     case R_MACRO: return statusMacro(wp, name);
-    case R_RESTRICTED: return restricted ? 1 : 0;
+    case R_RESTRICTED:
+      return childDocument(wp) || (wp->htmlMode && sessionVarSet(wp, "htmlInsetTrueName$")) ? 1 : 0;
     case R_OWN: break;
   }
-  return ownRule(wp, n, restricted);
+  return ownRule(wp, n);
 }
 
 int WpUndoMenuState(WPX* wp) {
