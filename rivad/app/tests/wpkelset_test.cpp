@@ -649,6 +649,8 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
       // ends before the left column's paragraph, the last section gets two.
       {"WP_INSERT_SECTION@", [&] { return args({section(), WpKelLocationArray(wp, {leftColumn, 0})}); }},
       {"WP_SET_COLUMN_INFO@", [&] { return args({KvMakeIntData(lastSection + 1), KvMakeIntData(2), KvMakeIntData(360)}); }},
+      // A code without a name, by number: the columns as set.
+      {"KelbWpxCall", [&] { return args({KvMakeIntData(2335), KV_NULL, args({KvMakeIntData(lastSection + 1)})}); }},
       {"WP_JUSTIFY_RIGHT@", nullptr},
       {"WP_APPLY_FRAME@", [] { return args({ints({0, 0, 0, 1000, 0, 0, 500, 1, 4000, 0, 0, 50, 50, 50, 50})}); }},
       {"WP_INSERT_FOOTNOTE@", [] { return args({str("footnote")}); }},
@@ -656,6 +658,7 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
   };
   const Ran built = runCalls(d, doc, calls);
   ASSERT_EQ(built.status, 0) << built.out;
+  EXPECT_NE(built.out.find("@2\n#2\n#360\n"), std::string::npos) << built.out;
   const std::string saved = slurp(doc);
   EXPECT_NE(saved.find("columns:2"), std::string::npos);
   EXPECT_NE(saved.find("justifyRight"), std::string::npos);
@@ -694,13 +697,20 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
   ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   int refused = 0;
   for (const Call& c : calls) {
-    const WpKelName* n = named(c.name);
-    ASSERT_TRUE(n) << c.name;
-    if (!n->guarded) continue;
     KelData a = c.args ? c.args() : KvMakeArray(0);
+    // By number the code and its arguments are the call's own elements.
+    const bool byNumber = c.name == "KelbWpxCall";
+    const WpKelName* n = byNumber ? WpKelNameOf(KvIntFromArray(a, 0)) : named(c.name);
+    ASSERT_TRUE(byNumber || n) << c.name;
+    KelData listed = byNumber ? KvArrayElement(a, 2) : a;
     std::vector<KelData> list;
-    for (int i = 0; i < KvArraySize(a) && i < 5; ++i) list.push_back(KvCopyData(KvArrayElement(a, i)));
+    for (int i = 0; i < KvArraySize(listed) && i < 5; ++i) list.push_back(KvCopyData(KvArrayElement(listed, i)));
     KvFreeData(a);
+    // What changes nothing (reading, saving) is not asked of the view-only document.
+    if (!n || !n->guarded) {
+      for (KelData v : list) KvFreeData(v);
+      continue;
+    }
     const Outcome o = doIt(n->code, list);
     EXPECT_EQ(o.code, 19480) << c.name;
     EXPECT_EQ(o.detail, c.name);
