@@ -13,6 +13,7 @@
 #include "dsfonts.h"
 #include "dshit.h"
 #include "dsmain.h"
+#include "dsscroll.h"
 #include "fmutils.h"
 #include "wpbead.h"
 #include "wpnav.h"
@@ -466,4 +467,12 @@ bool DsTaggedLocation(WPX* wp, WpLoc* loc) {
   if (!m) return false;
   *loc = m->loc;
   return true;
+}
+
+void DsGotoTaggedLocation(WPX* wp) {
+  WpLoc loc{};
+  if (!DsTaggedLocation(wp, &loc)) return;
+  wp->selStart = wp->selEnd = loc;
+  WpLegalizeCursor(wp);
+  DsScrollToLocation(wp, wp->selStart);
 }
