@@ -274,10 +274,11 @@ KelData setSelection(WPX* wp, int, const KelData* a) {
   wp->selEnd = r.end;
   wp->selColumns = 0;
   if (d) d->cursorPainted = false;
-  wp->savedSelection = r;
-  wp->selAnchor = {r.start, r.start};
   wp->stickyX = -1;
   WpLegalizeCursor(wp);
+  // Extending the selection later starts from where it legally stands.
+  wp->savedSelection = {wp->selStart, wp->selEnd};
+  wp->selAnchor = {wp->selStart, wp->selStart};
   return KV_NULL;
 }
 
