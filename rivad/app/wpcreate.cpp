@@ -102,14 +102,6 @@ int extractWPXFromDataPtr(KelData data, WPX** wp) {
   } else {
     found = static_cast<WPX*>(KvGetTaskWPXData(THIMpid()));
     if (!found || found->magic != WPX_MAGIC) found = static_cast<WPX*>(KvGetTaskWPXData(RuveTopPidFromPid(THIMpid())));
-    // A macro task that a key of the window started has no master: the document is
-    // that of the task that started it.
-    const KvTask* t = TaskInfo(THIMpid());
-    for (int hops = 0; (!found || found->magic != WPX_MAGIC) && t && t->parentUid && hops < 4; ++hops) {
-      const int parent = RuvePidFromUID(t->parentUid);
-      found = parent < 0 ? nullptr : static_cast<WPX*>(KvGetTaskWPXData(parent));
-      t = parent < 0 ? nullptr : TaskInfo(parent);
-    }
   }
   if (!found || found->beingDestroyed || found->magic != WPX_MAGIC) return -1;
   *wp = found;
