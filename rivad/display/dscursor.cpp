@@ -13,7 +13,6 @@
 #include "dsfonts.h"
 #include "dshit.h"
 #include "dsmain.h"
-#include "dsscroll.h"
 #include "fmutils.h"
 #include "wpbead.h"
 #include "wpnav.h"
@@ -467,12 +466,4 @@ bool DsTaggedLocation(WPX* wp, WpLoc* loc) {
   if (!m) return false;
   *loc = m->loc;
   return true;
-}
-
-void DsGotoTaggedLocation(WPX* wp) {
-  WpLoc loc{};
-  if (!DsTaggedLocation(wp, &loc)) return;
-  wp->selStart = wp->selEnd = loc;
-  WpLegalizeCursor(wp);
-  DsScrollToLocation(wp, wp->selStart);
 }

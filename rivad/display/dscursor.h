@@ -32,6 +32,3 @@ void DsSetUnaryCursor(WPX* wp, const WpLoc* loc);
 // The last cursor place inside the main flow, kept in a named mark.
 void DsTagLocation(WPX* wp, const WpLoc* loc);
 bool DsTaggedLocation(WPX* wp, WpLoc* loc);
-// Back to the tagged place of the main flow (from a footnote, header or footer),
-// shown in the window; nothing when no place is tagged.
-void DsGotoTaggedLocation(WPX* wp);

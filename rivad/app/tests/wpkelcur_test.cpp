@@ -311,6 +311,16 @@ TEST(WpTableBuiltins, RowsAndCellsEditedStaySoundAndUndoAsOneStep) {
     EXPECT_FALSE(WpBeadInRow(wp, textBead(wp, "left")));
     EXPECT_NE(textBead(wp, " | "), 0);
     EXPECT_EQ(legality(wp), "");
+
+    // Tables one after the other at the end of the flow, where no paragraph follows
+    // the first to be split: two tables, kept apart by a paragraph of their own.
+    for (int i = 0; i < 2; ++i) {
+      const Outcome o = doIt(wp, 2213, {ints({1, 2, 1000, 0, 0, 0, 0, 0, 0}), loc(wp->flowEnd - 1, 0)});
+      ASSERT_EQ(o.code, 0) << o.text;
+    }
+    const std::vector<int> last = beadsOf(wp, ED_ROW_START);
+    EXPECT_EQ(num(doIt(wp, 2202, {KvMakeIntData(last[last.size() - 2])})), 0) << "two tables";
+    EXPECT_EQ(legality(wp), "");
   }), 0);
 }
 
