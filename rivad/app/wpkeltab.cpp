@@ -63,20 +63,22 @@ KelData isInCell(WPX* wp, int, const KelData* a) {
   return truth(WpBeadInCell(wp, beadArg(wp, a[0], "WP_IS_BEAD_IN_CELL@")));
 }
 
-KelData rangeOfRow(WPX* wp, int, const KelData* a) {
-  const int b = beadArg(wp, a[0], "WP_GET_RANGE_OF_ROW@");
-  if (!WpBeadInRow(wp, b)) return flagged(false, emptyRange(wp));
+// [in it, its range] of the row or the cell that holds the bead.
+KelData rangeHolding(WPX* wp, KelData a1, const char* name, bool (*in)(WPX*, int),
+                     void (*find)(WPX*, int, int*, int*)) {
+  const int b = beadArg(wp, a1, name);
+  if (!in(wp, b)) return flagged(false, emptyRange(wp));
   int first, last;
-  WpFindBeadsOfRow(wp, b, &first, &last);
+  find(wp, b, &first, &last);
   return flagged(true, rangeOf(wp, first, last));
 }
 
+KelData rangeOfRow(WPX* wp, int, const KelData* a) {
+  return rangeHolding(wp, a[0], "WP_GET_RANGE_OF_ROW@", WpBeadInRow, WpFindBeadsOfRow);
+}
+
 KelData rangeOfCell(WPX* wp, int, const KelData* a) {
-  const int b = beadArg(wp, a[0], "WP_GET_RANGE_OF_CELL@");
-  if (!WpBeadInCell(wp, b)) return flagged(false, emptyRange(wp));
-  int first, last;
-  WpFindBeadsOfCell(wp, b, &first, &last);
-  return flagged(true, rangeOf(wp, first, last));
+  return rangeHolding(wp, a[0], "WP_GET_RANGE_OF_CELL@", WpBeadInCell, WpFindBeadsOfCell);
 }
 
 KelData nthCell(WPX* wp, int, const KelData* a) {
