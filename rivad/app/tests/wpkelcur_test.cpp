@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ const char kDoc[] =
     "<row_start>\n<text \"a2\">\n<para \"Normal\">\n<cell_end>\n<text \"b2\">\n<para \"Normal\">\n<cell_end lastCellInRow>\n"
     "<text \"After the table\">\n<para \"Normal\">\n"
     "<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n<end_document>\n*END RIVAD\n";
+
+// The task's status on the document, and that the probe ran in it.
+int probed(const std::string& doc, std::function<void(WPX*)> probe) {
+  bool ran = false;
+  const int status = runWp(doc, [&](WPX* wp) {
+    if (ran) return;
+    ran = true;
+    probe(wp);
+  });
+  EXPECT_TRUE(ran) << "the task never reached its idle moment";
+  return status;
+}
 
 std::string writeDoc(const Dir& d, const char* text = kDoc) {
   const std::string path = d.file("doc.kw");
@@ -113,7 +126,7 @@ std::vector<int> selection(WPX* wp) {
 
 TEST(WpTableBuiltins, WhereBeadsStandInATable) {
   Dir d;
-  ASSERT_EQ(runWp(writeDoc(d), [&](WPX* wp) {
+  ASSERT_EQ(probed(writeDoc(d), [&](WPX* wp) {
     const std::vector<int> rows = beadsOf(wp, ED_ROW_START), cells = beadsOf(wp, ED_CELL_END);
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(cells.size(), 4u);
@@ -164,7 +177,7 @@ TEST(WpTableBuiltins, WhereBeadsStandInATable) {
 
 TEST(WpTableBuiltins, ErrorsLeaveTheDocumentAsItWas) {
   Dir d;
-  ASSERT_EQ(runWp(writeDoc(d), [&](WPX* wp) {
+  ASSERT_EQ(probed(writeDoc(d), [&](WPX* wp) {
     wp->undoRecording = true;
     const std::string before = saved(wp);
     const int alpha = textBead(wp, "Alpha beta gamma"), a1 = textBead(wp, "a1");
@@ -234,7 +247,7 @@ TEST(WpTableBuiltins, ErrorsLeaveTheDocumentAsItWas) {
 
 TEST(WpTableBuiltins, RowsAndCellsEditedStaySoundAndUndoAsOneStep) {
   Dir d;
-  ASSERT_EQ(runWp(writeDoc(d), [&](WPX* wp) {
+  ASSERT_EQ(probed(writeDoc(d), [&](WPX* wp) {
     wp->undoRecording = true;
     const int alpha = textBead(wp, "Alpha beta gamma");
     // A 3 by 3 table in front of the first paragraph, its location given back.
@@ -324,9 +337,35 @@ TEST(WpTableBuiltins, RowsAndCellsEditedStaySoundAndUndoAsOneStep) {
   }), 0);
 }
 
+// The text of a form's entry field, given by its start, is replaced as a cell's is.
+TEST(WpTableBuiltins, TextIntoAnEntryField) {
+  Dir d;
+  const char entry[] =
+      "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\">\n<end_styles>\n"
+      "<start_flow>\n<text \"Name: \">\n<start_field fieldType:26>\n<text \"entry n -maxChars 20\">\n<field_value>\n"
+      "<text \"old\">\n<end_field>\n<para \"Normal\">\n<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n"
+      "<end_document>\n*END RIVAD\n";
+  ASSERT_EQ(probed(writeDoc(d, entry), [&](WPX* wp) {
+    wp->undoRecording = true;
+    const std::vector<int> fields = beadsOf(wp, ED_FIELD_START);
+    ASSERT_EQ(fields.size(), 1u);
+    const int32_t steps = wp->undoCount;
+    const Outcome o = doIt(wp, 2204, {KvMakeIntData(fields[0]), str("new text")});
+    ASSERT_EQ(o.code, 0) << o.text;
+    EXPECT_EQ(wp->undoCount, steps + 1);
+    EXPECT_EQ(textBead(wp, "old"), 0);
+    EXPECT_GT(textBead(wp, "new text"), fields[0]);
+    EXPECT_EQ(legality(wp), "");
+    // The field's method is no cell and starts no field.
+    const Outcome e = doIt(wp, 2204, {KvMakeIntData(fields[0] + 1), str("x")});
+    EXPECT_EQ(e.code, 4135);
+    EXPECT_EQ(e.detail, "WP_PUT_TEXT_IN_CELL@");
+  }), 0);
+}
+
 TEST(WpCursorBuiltins, ParagraphWordAndCollapseMoves) {
   Dir d;
-  ASSERT_EQ(runWp(writeDoc(d), [&](WPX* wp) {
+  ASSERT_EQ(probed(writeDoc(d), [&](WPX* wp) {
     const int alpha = textBead(wp, "Alpha beta gamma"), after = textBead(wp, "After the table");
     const int emptyPara = alpha + 2;
     ASSERT_EQ(WpClassOf(wp, emptyPara), ED_PARAGRAPH);
@@ -382,7 +421,7 @@ TEST(WpCursorBuiltins, ParagraphWordAndCollapseMoves) {
 
 TEST(WpCursorBuiltins, SettingTheSelectionMarkersAndParagraphRanges) {
   Dir d;
-  ASSERT_EQ(runWp(writeDoc(d), [&](WPX* wp) {
+  ASSERT_EQ(probed(writeDoc(d), [&](WPX* wp) {
     wp->undoRecording = true;
     const int alpha = textBead(wp, "Alpha beta gamma"), emptyPara = alpha + 2;
     // The selection as given, the bar's end-of-line wish from the low byte.
@@ -463,7 +502,7 @@ TEST(WpCursorBuiltins, SettingTheSelectionMarkersAndParagraphRanges) {
 
 TEST(WpCursorBuiltins, CursorSpotViewAndDrawables) {
   Dir d;
-  ASSERT_EQ(runWp(writeDoc(d), [&](WPX* wp) {
+  ASSERT_EQ(probed(writeDoc(d), [&](WPX* wp) {
     DsDisplay* ds = DsState(wp);
     const int spot[6] = {10, 20, 30, 40, 50, 60};
     std::copy(spot, spot + 6, ds->cursorSpot);
