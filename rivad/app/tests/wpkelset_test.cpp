@@ -115,6 +115,11 @@ class SetTest : public LayoutTest {
     return 0;
   }
   int first(int cls) const { return nth(cls, 0); }
+  // A new empty instance; the values the test holds stay.
+  void fresh() {
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
   void cursor(int bead, int offset) { wp->selStart = wp->selEnd = {bead, offset}; }
   void select(int from, int to) {
     wp->selStart = {from, 0};
@@ -624,15 +629,25 @@ KelData args(std::initializer_list<KelData> v) {
 
 TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
   Scratch d;
-  {
-    // Column lines enough to fill the first column and go on in the second.
-    std::ofstream text(d.file("doc.txt"));
-    text << "Right aligned title\n\nPlain words before the columns\n\n";
-    for (int i = 0; i < 120; ++i) text << "Column line " << i << "\n\n";
-  }
   const std::string doc = d.file("doc.kw");
-  ASSERT_EQ(sh(std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file("doc.txt")) + " " + q(doc) + " -p").status, 0);
-  // Where the calls will put things, from the document as read here.
+  {
+    // Plain paragraphs and a style to give; column lines enough to fill the first
+    // column and go on in the second.
+    std::string flow;
+    for (const char* t : {"Styled heading", "Left line", "Centred line", "Right line",
+                          "Full paragraph with words enough to run over several lines of the page, so that "
+                          "the spaces between its words are widened to reach the right margin on each line but "
+                          "the last one",
+                          "Framed words", "Words with a footnote", "Page two words"})
+      flow += para(t);
+    for (int i = 0; i < 120; ++i) flow += para("Column line " + std::to_string(i));
+    std::ofstream(doc) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                          "<style \"Normal\" face:\"Times\" size:12>\n<style \"Heading\" parent \"Normal\" bold "
+                          "size:18>\n<end_styles>\n<start_flow>\n"
+                       << flow << kSection << "<end_flow>\n<end_document>\n*END RIVAD\n";
+  }
+  // Where the calls will put things, from the document as read here. The calls go
+  // from the end of the flow to its start, so that the places above stay.
   WpReadInfo readInfo;
   ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   auto textBead = [&](const std::string& t) {
@@ -640,28 +655,53 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
       if (WpClassOf(wp, i) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, i))).rfind(t, 0) == 0) return i;
     return 0;
   };
-  const int leftColumn = textBead("Column line 0"), lastSection = first(ED_SECTION);
-  ASSERT_TRUE(leftColumn && lastSection);
+  const int lastSection = first(ED_SECTION), columns = textBead("Column line 0");
+  ASSERT_TRUE(columns && lastSection);
   KelData sectionArray = WpBeadForKel(wp, lastSection);
   auto section = [&] { return KvCopyData(sectionArray); };
+  // The built-ins without a name, or whose name another code holds, go by number.
+  auto byNumber = [](int code, std::vector<KelData> a = {}) -> Call {
+    return {"KelbWpxCall", [code, a] {
+              KelData list = KvMakeArray(0);
+              for (size_t i = 0; i < a.size(); ++i) list = KvAddDataToArray(list, int(i), KvCopyData(a[i]));
+              return args({KvMakeIntData(code), KV_NULL, list});
+            }};
+  };
+  auto at = [&](const std::string& t, int offset = 0) {
+    const int b = textBead(t);
+    return own(args({WpKelRangeArray(wp, {{b, offset}, {b, offset}}), KvMakeIntData(0)}));
+  };
+  const int framed = textBead("Framed words");
   const std::vector<Call> calls = {
-      // The columns first, while the indexes read here hold: a section of one column
-      // ends before the left column's paragraph, the last section gets two.
-      {"WP_INSERT_SECTION@", [&] { return args({section(), WpKelLocationArray(wp, {leftColumn, 0})}); }},
+      // A section of one column ends before the column lines; the last gets two.
+      {"WP_INSERT_SECTION@", [&] { return args({section(), WpKelLocationArray(wp, {columns, 0})}); }},
       {"WP_SET_COLUMN_INFO@", [&] { return args({KvMakeIntData(lastSection + 1), KvMakeIntData(2), KvMakeIntData(360)}); }},
-      // A code without a name, by number: the columns as set.
-      {"KelbWpxCall", [&] { return args({KvMakeIntData(2335), KV_NULL, args({KvMakeIntData(lastSection + 1)})}); }},
-      {"WP_JUSTIFY_RIGHT@", nullptr},
-      {"WP_APPLY_FRAME@", [] { return args({ints({0, 0, 0, 1000, 0, 0, 500, 1, 4000, 0, 0, 50, 50, 50, 50})}); }},
+      byNumber(2335, {own(KvMakeIntData(lastSection + 1))}),
+      byNumber(2150, {KvArrayElement(at("Page two"), 0), KvMakeIntData(0)}),
+      {"WP_INSERT_PAGE_BREAK@", [] { return args({KvMakeIntData(0)}); }},
+      byNumber(2150, {KvArrayElement(at("Words with a footnote", 21), 0), KvMakeIntData(0)}),
       {"WP_INSERT_FOOTNOTE@", [] { return args({str("footnote")}); }},
+      byNumber(2150, {own(WpKelRangeArray(wp, {{framed, 0}, {framed + 1, 0}})), KvMakeIntData(0)}),
+      {"WP_APPLY_FRAME@", [] { return args({ints({0, 0, 0, 1000, 0, 0, 0, 1, 4000, 0, 0, 50, 50, 50, 50})}); }},
+      byNumber(2150, {KvArrayElement(at("Full paragraph"), 0), KvMakeIntData(0)}),
+      {"WP_JUSTIFY_FULL@", nullptr},
+      byNumber(2150, {KvArrayElement(at("Right line"), 0), KvMakeIntData(0)}),
+      {"WP_JUSTIFY_RIGHT@", nullptr},
+      byNumber(2150, {KvArrayElement(at("Centred line"), 0), KvMakeIntData(0)}),
+      byNumber(2315),
+      byNumber(2150, {KvArrayElement(at("Left line"), 0), KvMakeIntData(0)}),
+      {"WP_JUSTIFY_LEFT@", nullptr},
+      byNumber(2150, {KvArrayElement(at("Styled heading"), 0), KvMakeIntData(0)}),
+      byNumber(2477, {own(str("Heading"))}),
       {"WP_SAVE$", nullptr},
   };
   const Ran built = runCalls(d, doc, calls);
   ASSERT_EQ(built.status, 0) << built.out;
   EXPECT_NE(built.out.find("@2\n#2\n#360\n"), std::string::npos) << built.out;
   const std::string saved = slurp(doc);
-  EXPECT_NE(saved.find("columns:2"), std::string::npos);
-  EXPECT_NE(saved.find("justifyRight"), std::string::npos);
+  for (const char* item : {"columns:2", "justifyRight", "justifyCenter", "justifyFull", "<page_break", "\"Heading\">",
+                           "width:4000"})
+    EXPECT_NE(saved.find(item), std::string::npos) << item << "\n" << saved.substr(0, 3000);
 
   // Printed: the two columns side by side on the page the layout gives.
   const std::string ps = d.file("out.ps"), pdf = d.file("out.pdf");
@@ -677,8 +717,18 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
     sideBySide |= left != std::string::npos && l.find("Column line ", left + 12) != std::string::npos;
   }
   EXPECT_TRUE(sideBySide) << text.out;
-  TearDown();
-  SetUp();
+  // Left, centred and right lines stand further and further right; the break puts
+  // the words after it on the next page; the style's bold face is printed.
+  auto column = [&](const std::string& t) {
+    const size_t at = text.out.find(t);
+    return at == std::string::npos ? std::string::npos : at - text.out.rfind('\n', at) - 1;
+  };
+  EXPECT_GT(column("Centred line"), column("Left line") + 20) << text.out;
+  EXPECT_GT(column("Right line"), column("Centred line") + 20) << text.out;
+  EXPECT_NE(text.out.find('\f', text.out.find("Words with a footnote")), std::string::npos);
+  EXPECT_LT(text.out.find('\f', text.out.find("Words with a footnote")), text.out.find("Page two words"));
+  EXPECT_NE(sh("pdffonts " + q(pdf)).out.find("Bold"), std::string::npos);
+  fresh();
   ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   DsInitWpInstance(wp, 0, 0, 8500, 11000);
   FmInit(wp);
@@ -689,12 +739,10 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
 
   // The same calls on the document made view-only: each guarded one refuses with its
   // name, and the file stays as it was.
-  TearDown();
-  SetUp();
+  fresh();
   ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   wp->viewOnly = true;
   wp->undoRecording = true;
-  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   int refused = 0;
   for (const Call& c : calls) {
     KelData a = c.args ? c.args() : KvMakeArray(0);
@@ -712,8 +760,8 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
       continue;
     }
     const Outcome o = doIt(n->code, list);
-    EXPECT_EQ(o.code, 19480) << c.name;
-    EXPECT_EQ(o.detail, c.name);
+    EXPECT_EQ(o.code, 19480) << n->name;
+    EXPECT_EQ(o.detail, n->name);
     ++refused;
   }
   EXPECT_GE(refused, 4);
