@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "layoutfixture.h"
-#include "wptestrun.h"
+#include "wpcalltest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -36,11 +36,7 @@
 
 namespace {
 
-struct Outcome {
-  int code = 0;
-  std::string text, detail;
-  KelData result = KV_NULL;
-};
+using wpcalltest::Outcome;
 
 KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
 KelData ints(std::initializer_list<int> v) {
@@ -85,16 +81,7 @@ class SetTest : public LayoutTest {
   }
   // The built-in's error, or code 0 with its result (freed with the fixture).
   Outcome doIt(int code, std::vector<KelData> args = {}) {
-    args.resize(5, KV_NULL);
-    Outcome o;
-    try {
-      o.result = WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]);
-    } catch (const KelMacroError& e) {
-      o.code = e.code;
-      o.text = e.text;
-      o.detail = e.path;
-    }
-    WPrethrowKelError = 0;
+    const Outcome o = wpcalltest::doIt(wp, code, args);
     owned_.push_back(o.result);
     for (KelData a : args) owned_.push_back(a);
     return o;
@@ -579,36 +566,15 @@ struct Call {
   std::function<KelData()> args;
 };
 
-struct Scratch {
-  std::string path;
-  Scratch() {
-    path = ::testing::TempDir() + "wpkelset_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(path);
-  }
-  ~Scratch() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& n) const { return path + "/" + n; }
-};
-
-void writeArgs(const std::string& path, KelData args) {
-  char* bytes;
-  int length;
-  KelWriteDataToBuf(args, &bytes, &length);
-  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
-  KelDestroyDataBuf();
-  KvFreeData(args);
-}
-
 // The calls as kvhost call runs them on the document, each with its argument file.
-Ran runCalls(const Scratch& d, const std::string& doc, const std::vector<Call>& calls) {
+Ran runCalls(const wpcalltest::Dir& d, const std::string& doc, const std::vector<Call>& calls) {
   std::string line;
   for (size_t i = 0; i < calls.size(); ++i) {
     const std::string file = d.file("a" + std::to_string(i) + ".kel");
-    writeArgs(file, calls[i].args ? calls[i].args() : KvMakeArray(0));
+    wpcalltest::argFile(file, calls[i].args ? calls[i].args() : KvMakeArray(0));
     line += (i ? " + " : "") + calls[i].name + " " + q(file);
   }
-  return sh("env KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + std::string(KV_BIN_DIR) + "/kvhost call -m libwords -v " +
-            q(doc) + " " + line);
+  return wpcalltest::call(doc, line);
 }
 
 // The first code registered under a name, as the registry calls it.
@@ -628,7 +594,7 @@ KelData args(std::initializer_list<KelData> v) {
 }
 
 TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
-  Scratch d;
+  wpcalltest::Dir d;
   const std::string doc = d.file("doc.kw");
   {
     // Plain paragraphs and a style to give; column lines enough to fill the first
@@ -706,7 +672,7 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
   // Printed: the two columns side by side on the page the layout gives.
   const std::string ps = d.file("out.ps"), pdf = d.file("out.pdf");
   const Ran printed = sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " +
-                         std::string(KV_BIN_DIR) + "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(ps));
+                         wpcalltest::kBin + "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(ps));
   ASSERT_EQ(printed.status, 0) << printed.out;
   ASSERT_EQ(sh("ps2pdf " + q(ps) + " " + q(pdf)).status, 0);
   const Ran text = sh("pdftotext -layout " + q(pdf) + " -");
