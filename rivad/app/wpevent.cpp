@@ -39,6 +39,7 @@
 #include "ofutil.h"
 #include "wpexecute.h"
 #include "wpmain.h"
+#include "wpruler.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpread.h"
@@ -94,6 +95,7 @@ void turnIdle(WPX* wp) {
       WpSendNecessaryPokes(wp);
       WpUpdateCursor(wp);
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
+      DsUpdateRuler(wp, 0);
       s.rulerUpdate = s.pointerUpdate = false;
     }
   }
