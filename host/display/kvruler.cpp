@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -20,7 +21,13 @@ constexpr int kGrab = 4;  // pixels around a marker that take a press
 enum class Grab { None, TabButton, Tab, First, Left, Right, TableIndent, TableEdge, FrameMove, FrameRight,
                   MarginLeft, MarginRight, Gutter, VTop, VBottom, VRow };
 
+struct Pens;
+struct PensFree {
+  void operator()(Pens* p) const;
+};
+
 struct Ruler {
+  std::unique_ptr<Pens, PensFree> pens;
   bool horizontal = true;
   bool showCursor = false;
   int cursorX = -1;
@@ -60,6 +67,13 @@ Ruler* of(GtkWidget* w) { return w ? static_cast<Ruler*>(g_object_get_data(G_OBJ
 
 void redraw(GtkWidget* w) {
   if (GTK_WIDGET_REALIZED(w)) gtk_widget_queue_draw(w);
+}
+
+// Redraws the band of the horizontal ruler around the markers at the ruler pixels
+// (a marker reaches 6 pixels either side of its place).
+void redrawAround(GtkWidget* w, int origin, std::initializer_list<int> places) {
+  if (!GTK_WIDGET_REALIZED(w)) return;
+  for (int x : places) gtk_widget_queue_draw_area(w, origin + x - 6, 0, 13, w->allocation.height);
 }
 
 void call(GtkWidget* w, Ruler* r, KvRulerPart part, int action, std::initializer_list<int> values) {
@@ -116,24 +130,37 @@ int dragged(const Ruler* r, Grab g, int index, int value) {
   return value + (r->at - r->pressAt);
 }
 
-// The ruler's four colours, for one drawing.
+// The ruler's four colours and its numbers' font, made once for the widget's window.
 struct Pens {
   GdkGC *desk, *paper, *ink, *grey;
+  GdkFont* font;
   explicit Pens(GtkWidget* w)
-      : desk(gcOf(w, 0xc0c0c0)), paper(gcOf(w, 0xffffff)), ink(gcOf(w, 0x000000)), grey(gcOf(w, 0x606060)) {
-    gdk_draw_rectangle(w->window, desk, TRUE, 0, 0, w->allocation.width, w->allocation.height);
+      : desk(gcOf(w, 0xc0c0c0)), paper(gcOf(w, 0xffffff)), ink(gcOf(w, 0x000000)), grey(gcOf(w, 0x606060)),
+        font(gdk_font_load("-misc-fixed-medium-r-normal--8-*-*-*-*-*-iso8859-1")) {
+    if (!font) font = gdk_font_load("fixed");
   }
   ~Pens() {
     for (GdkGC* gc : {desk, paper, ink, grey}) g_object_unref(gc);
+    if (font) gdk_font_unref(font);
   }
   Pens(const Pens&) = delete;
   Pens& operator=(const Pens&) = delete;
 };
 
-void drawHorizontal(GtkWidget* w, Ruler* r) {
+void PensFree::operator()(Pens* p) const { delete p; }
+
+// The pens clipped to the exposed band, which is cleared to the desk colour.
+Pens& pensOf(GtkWidget* w, Ruler* r, const GdkRectangle& area) {
+  if (!r->pens) r->pens.reset(new Pens(w));
+  for (GdkGC* gc : {r->pens->desk, r->pens->paper, r->pens->ink, r->pens->grey}) gdk_gc_set_clip_rectangle(gc, &area);
+  gdk_draw_rectangle(w->window, r->pens->desk, TRUE, area.x, area.y, area.width, area.height);
+  return *r->pens;
+}
+
+void drawHorizontal(GtkWidget* w, Ruler* r, const GdkRectangle& area) {
   GdkDrawable* d = w->window;
   const int width = w->allocation.width, height = w->allocation.height;
-  Pens pens(w);
+  Pens& pens = pensOf(w, r, area);
   GdkGC *desk = pens.desk, *paper = pens.paper, *ink = pens.ink, *grey = pens.grey;
   const int o = r->origin;
   if (r->haveMargins) {
@@ -146,11 +173,10 @@ void drawHorizontal(GtkWidget* w, Ruler* r) {
     }
   }
   // Ticks: the pattern's numbered marks carry the unit's number.
-  PangoLayout* text = gtk_widget_create_pango_layout(w, "");
-  PangoFontDescription* font = pango_font_description_from_string("Sans 6");
-  pango_layout_set_font_description(text, font);
   const int perMark = r->major > r->minor ? int(std::lround(r->major / r->minor)) : 1;
-  eachTick(r, -o, width - o, [&](long k, int x) {
+  std::vector<GdkSegment> ticks;
+  // Only the ticks of the exposed band, and the numbers that reach into it.
+  eachTick(r, std::max(-o, area.x - o - 24), std::min(width - o, area.x + area.width - o), [&](long k, int x) {
     const int px = o + x;
     int len = 2;
     if (k % perMark == 0) {
@@ -160,15 +186,13 @@ void drawHorizontal(GtkWidget* w, Ruler* r) {
       if (!len) {
         char number[24];
         std::snprintf(number, sizeof number, "%ld", mark / r->marks);
-        pango_layout_set_text(text, number, -1);
-        gdk_draw_layout(d, grey, px + 2, height / 2 - 6, text);
+        if (pens.font) gdk_draw_string(d, pens.font, grey, px + 2, height / 2 + 3, number);
         len = 10;
       }
     }
-    gdk_draw_line(d, ink, px, height / 2 - len / 2, px, height / 2 - len / 2 + len - 1);
+    ticks.push_back({px, height / 2 - len / 2, px, height / 2 - len / 2 + len - 1});
   });
-  pango_font_description_free(font);
-  g_object_unref(text);
+  if (!ticks.empty()) gdk_draw_segments(d, ink, ticks.data(), int(ticks.size()));
   if (r->haveIndents) {
     triangle(d, ink, o + dragged(r, Grab::First, 0, r->first), 0, 1);
     const int delta = r->grab == Grab::Left ? r->at - r->pressAt : 0;
@@ -210,10 +234,10 @@ void drawHorizontal(GtkWidget* w, Ruler* r) {
   gdk_draw_line(d, grey, 0, height - 1, width, height - 1);
 }
 
-void drawVertical(GtkWidget* w, Ruler* r) {
+void drawVertical(GtkWidget* w, Ruler* r, const GdkRectangle& area) {
   GdkDrawable* d = w->window;
   const int width = w->allocation.width, height = w->allocation.height;
-  Pens pens(w);
+  Pens& pens = pensOf(w, r, area);
   GdkGC *paper = pens.paper, *ink = pens.ink, *grey = pens.grey;
   const int o = r->origin;
   if (r->haveVMargins) {
@@ -222,14 +246,16 @@ void drawVertical(GtkWidget* w, Ruler* r) {
     gdk_draw_rectangle(d, paper, TRUE, 3, t, width - 6, std::max(0, b - t));
   }
   const int perMark = r->major > r->minor ? int(std::lround(r->major / r->minor)) : 1;
+  std::vector<GdkSegment> ticks;
   eachTick(r, -o, height - o, [&](long k, int y) {
     int len = 2;
     if (k % perMark == 0) {
       const int m = int((((k / perMark) % r->marks) + r->marks) % r->marks);
       len = r->pattern[m % 8] ? r->pattern[m % 8] + 2 : 10;
     }
-    gdk_draw_line(d, ink, width / 2 - len / 2, o + y, width / 2 - len / 2 + len - 1, o + y);
+    ticks.push_back({width / 2 - len / 2, o + y, width / 2 - len / 2 + len - 1, o + y});
   });
+  if (!ticks.empty()) gdk_draw_segments(d, ink, ticks.data(), int(ticks.size()));
   int shift = 0;
   for (size_t i = 0; i < r->rows.size(); ++i) {
     if (r->grab == Grab::VRow && int(i) == r->index) shift = r->at - r->pressAt;
@@ -238,14 +264,14 @@ void drawVertical(GtkWidget* w, Ruler* r) {
   gdk_draw_line(d, grey, width - 1, 0, width - 1, height);
 }
 
-gboolean expose(GtkWidget* w, GdkEventExpose*, gpointer) {
+gboolean expose(GtkWidget* w, GdkEventExpose* e, gpointer) {
   Ruler* r = of(w);
   if (!r) return FALSE;
   ++r->draws;
   if (r->horizontal)
-    drawHorizontal(w, r);
+    drawHorizontal(w, r, e->area);
   else
-    drawVertical(w, r);
+    drawVertical(w, r, e->area);
   return TRUE;
 }
 
@@ -377,6 +403,8 @@ GtkWidget* make(bool horizontal) {
   r->horizontal = horizontal;
   g_object_set_data_full(G_OBJECT(w), kKey, r, [](gpointer p) { delete static_cast<Ruler*>(p); });
   gtk_widget_set_name(w, horizontal ? "hruler" : "vruler");
+  // Every drawing starts by filling the exposed band, so no backing picture is needed.
+  gtk_widget_set_double_buffered(w, FALSE);
   if (horizontal)
     gtk_widget_set_size_request(w, -1, KV_RULER_THICKNESS);
   else
@@ -419,6 +447,10 @@ void gtk_appruler_set_callback(GtkWidget* w, KvRulerPart part, KvRulerCallback f
 void gtk_appruler_set_scale(GtkWidget* w, double majorMils, double minorMils, int marks, const int pattern[8], int zoom) {
   Ruler* r = of(w);
   if (!r) return;
+  const int z = zoom > 0 ? zoom : 100;
+  if (r->major == majorMils && r->minor == minorMils && r->marks == marks && r->zoom == z &&
+      std::equal(pattern, pattern + 8, r->pattern))
+    return;
   r->major = majorMils;
   r->minor = minorMils > 0 ? minorMils : 62.5;
   r->marks = marks > 0 ? marks : 8;
@@ -435,14 +467,18 @@ void gtk_appruler_set_origin(GtkWidget* w, int pixels) {
 }
 
 void gtk_apphruler_set_scroll(GtkWidget* w, int scroll) {
-  if (Ruler* r = of(w)) {
+  if (Ruler* r = of(w); r && r->scroll != scroll) {
     r->scroll = scroll;
     redraw(w);
   }
 }
 
 void gtk_apphruler_set_margins(GtkWidget* w, int left, int right, int columns, int columnWidth, int gap) {
-  if (Ruler* r = of(w)) {
+  Ruler* r = of(w);
+  if (r && r->haveMargins && r->left == left && r->right == right && r->columns == std::max(1, columns) &&
+      r->columnWidth == columnWidth && r->gap == gap)
+    return;
+  if (r) {
     r->haveMargins = true;
     r->left = left;
     r->right = right;
@@ -454,25 +490,45 @@ void gtk_apphruler_set_margins(GtkWidget* w, int left, int right, int columns, i
 }
 
 void gtk_apphruler_set_indents(GtkWidget* w, int first, int left, int right) {
-  if (Ruler* r = of(w)) {
+  Ruler* r = of(w);
+  if (r && r->haveIndents && r->first == first && r->leftIndent == left && r->rightIndent == right) return;
+  if (r) {
+    if (!r->haveIndents) {
+      redraw(w);
+    } else {
+      // Only the markers that move: the exposed band stays narrow.
+      if (r->first != first) redrawAround(w, r->origin, {r->first, first});
+      if (r->leftIndent != left) redrawAround(w, r->origin, {r->leftIndent, left});
+      if (r->rightIndent != right) redrawAround(w, r->origin, {r->rightIndent, right});
+    }
     r->haveIndents = true;
     r->first = first;
     r->leftIndent = left;
     r->rightIndent = right;
-    redraw(w);
   }
 }
 
 void gtk_apphruler_set_tabs(GtkWidget* w, int count, const int* positions, const int* kinds) {
-  if (Ruler* r = of(w)) {
-    r->tabs.assign(positions, positions + std::max(0, count));
-    r->tabKinds.assign(kinds, kinds + std::max(0, count));
-    redraw(w);
+  Ruler* r = of(w);
+  const size_t n = size_t(std::max(0, count));
+  if (r && r->tabs.size() == n && std::equal(positions, positions + n, r->tabs.begin()) &&
+      std::equal(kinds, kinds + n, r->tabKinds.begin()))
+    return;
+  if (r) {
+    for (int x : r->tabs) redrawAround(w, r->origin, {x});
+    r->tabs.assign(positions, positions + n);
+    r->tabKinds.assign(kinds, kinds + n);
+    for (int x : r->tabs) redrawAround(w, r->origin, {x});
   }
 }
 
 void gtk_apphruler_set_table(GtkWidget* w, int origin, int indent, int count, const int* edges) {
-  if (Ruler* r = of(w)) {
+  Ruler* r = of(w);
+  const size_t n = size_t(std::max(0, count));
+  if (r && r->tableOrigin == origin && r->tableIndent == indent && r->edges.size() == n &&
+      std::equal(edges, edges + n, r->edges.begin()))
+    return;
+  if (r) {
     r->tableOrigin = origin;
     r->tableIndent = indent;
     r->edges.assign(edges, edges + std::max(0, count));
@@ -481,7 +537,9 @@ void gtk_apphruler_set_table(GtkWidget* w, int origin, int indent, int count, co
 }
 
 void gtk_apphruler_set_frame(GtkWidget* w, int shown, int left, int right) {
-  if (Ruler* r = of(w)) {
+  Ruler* r = of(w);
+  if (r && r->frame == (shown != 0) && r->frameLeft == left && r->frameRight == right) return;
+  if (r) {
     r->frame = shown != 0;
     r->frameLeft = left;
     r->frameRight = right;
@@ -506,7 +564,9 @@ int gtk_apphruler_nearest_mark(GtkWidget* w, int x) {
 }
 
 void gtk_appvruler_set_margins(GtkWidget* w, int pageTop, int top, int bottom) {
-  if (Ruler* r = of(w)) {
+  Ruler* r = of(w);
+  if (r && r->haveVMargins && r->pageTop == pageTop && r->top == top && r->bottom == bottom) return;
+  if (r) {
     r->haveVMargins = true;
     r->pageTop = pageTop;
     r->top = top;
@@ -516,7 +576,10 @@ void gtk_appvruler_set_margins(GtkWidget* w, int pageTop, int top, int bottom) {
 }
 
 void gtk_appvruler_set_rows(GtkWidget* w, int top, int count, const int* bottoms) {
-  if (Ruler* r = of(w)) {
+  Ruler* r = of(w);
+  const size_t n = size_t(std::max(0, count));
+  if (r && r->rowsTop == top && r->rows.size() == n && std::equal(bottoms, bottoms + n, r->rows.begin())) return;
+  if (r) {
     r->rowsTop = top;
     r->rows.assign(bottoms, bottoms + std::max(0, count));
     redraw(w);

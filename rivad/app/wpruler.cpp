@@ -153,8 +153,7 @@ void RWChanged(WPX* wp, int force) {
   const bool inFrame = para && WpResolveFrameAttrs(wp, &fa, para);
   if (inFrame) {
     const FmRect* rect = u->rect;
-    while (rect && FmRectKindOf(rect) != FM_FRAME_RECT) rect = nullptr;
-    if (!rect) {
+    if (FmRectKindOf(rect) != FM_FRAME_RECT) {
       r.pending = true;
       return;
     }
@@ -377,13 +376,14 @@ int rulerNative(uintptr_t args, const void* context) {
   WPX* wp = WpRulerCallingInstance();
   if (!wp) KelStrAbort(4135, XLT("No document for the ruler"), role.name);
   if (wp->viewOnly) KelStrAbort(19480, role.name, nullptr);
+  // A column number is checked before the table is walked for it.
+  if (role.number == 481 && KvIsArray(args) && KvArraySize(args) > 0 && KvIntFromArray(args, 0) < 0)
+    KelStrAbort(4135, XLT("No such column"), role.name);
   auto arg = [&](int i) { return KvIsArray(args) && i < KvArraySize(args) ? KvArrayElement(args, i) : KV_NULL; };
   if (role.swapped)
     KvFreeData(WpKelDoIt2(wp, role.code, arg(1), arg(0), KV_NULL, KV_NULL, KV_NULL));
-  else if (role.code)
-    KvFreeData(WpKelDoIt2(wp, role.code, arg(0), arg(1), arg(2), arg(3), KV_NULL));
   else
-    WpSetFrameWidth(wp, KvIsNullWord(arg(0)) ? 0 : KvIntFromDataPtr(arg(0)));
+    KvFreeData(WpKelDoIt2(wp, role.code, arg(0), arg(1), arg(2), arg(3), KV_NULL));
   KelRetData = KV_NULL;
   return 0;
 }
@@ -395,6 +395,8 @@ struct Natives {
     int n = 0;
     const WpRulerRole* roles = WpRulerRoles(&n);
     for (int i = 0; i < n; ++i) {
+      // A role bound to one of the module's built-ins by its name has no native here.
+      if (!roles[i].code) continue;
       macros.push_back({roles[i].name, rulerNative, &roles[i]});
       names.push_back(roles[i].name);
     }

@@ -33,8 +33,9 @@
 namespace {
 
 // The ruler's macro numbers and the names they are bound to, with the editing
-// built-in each native runs (0: the frame width, set straight); the move's built-in
-// takes the old position first, the macro function the new one.
+// built-in each native runs; the move's built-in takes the old position first, the
+// macro function the new one. The frame width's name is the module's own built-in
+// (code 2380), which the registry already has.
 constexpr WpRulerRole kRoles[] = {
     {480, "WP_SET_TABLE_ROWS_INDENT@", 2358, false},   {481, "WP_SET_TABLE_CELLS_WIDTH@", 2359, false},
     {482, "WP_SET_PARA_FIRST_INDENT@", 2360, false},   {483, "WP_SET_PARA_LEFT_INDENT@", 2361, false},
@@ -66,6 +67,13 @@ class InTask {
 };
 
 void selectionRedraw(WPX* wp) { WpAppOf(wp).loop.cursorRedraw = true; }
+
+// After a drag changed the document the next refresh sends the ruler's portion again,
+// whether or not the cursor's paragraph changed.
+void afterDrag(WPX* wp) {
+  WpRulerOf(wp).pendingPortion = true;
+  selectionRedraw(wp);
+}
 
 KelData ints(std::initializer_list<int> values) {
   KelData a = KvMakeArray(0);
@@ -202,6 +210,8 @@ int doKelMacro(WPX* wp, int number, KelData args) {
   const int status = name ? KelCallByNameKelArgArray(name, nullptr, args) : KEL_NO_SUCH_FUNCTION;
   gCalling = outer;
   KvFreeData(args);
+  // A drag the document refuses (view only, a bad value) changes nothing but the bell.
+  if (status) WpRingTheBell(wp);
   return status;
 }
 
@@ -229,7 +239,7 @@ void WpRulerIndentsCB(GtkWidget*, int action, const int* v, int n, void* wpx) {
       break;
     default: break;
   }
-  selectionRedraw(wp);
+  afterDrag(wp);
 }
 
 void WpRulerTabCB(GtkWidget*, int action, const int* v, int n, void* wpx) {
@@ -257,7 +267,7 @@ void WpRulerTabCB(GtkWidget*, int action, const int* v, int n, void* wpx) {
       break;
     default: break;
   }
-  selectionRedraw(wp);
+  afterDrag(wp);
 }
 
 void WpRulerSectionMarginsCB(GtkWidget*, int action, const int* v, int n, void* wpx) {
@@ -285,7 +295,7 @@ void WpRulerSectionMarginsCB(GtkWidget*, int action, const int* v, int n, void* 
       break;
     default: break;
   }
-  selectionRedraw(wp);
+  afterDrag(wp);
 }
 
 void WpRulerFrameMarginsCB(GtkWidget*, int action, const int* v, int n, void* wpx) {
@@ -304,19 +314,24 @@ void WpRulerFrameMarginsCB(GtkWidget*, int action, const int* v, int n, void* wp
   } else if (action == 1) {
     doKelMacro(wp, 494, ints({FindMilposTick(wp, WpRulerMilsX(wp, right - left))}));
   }
-  selectionRedraw(wp);
+  afterDrag(wp);
 }
 
 void WpRulerTableMarginsCB(GtkWidget*, int action, const int* v, int n, void* wpx) {
   auto* wp = static_cast<WPX*>(wpx);
   if (!wp) return;
   InTask in(wp);
+  // A column or row the row shown does not have (a remote client may send any) is
+  // left alone.
+  const int index = value(v, n, 0);
+  const WpRuler& r = WpRulerOf(wp);
   if (action == 0)
-    doKelMacro(wp, 480, ints({FindMilposTick(wp, WpRulerMilsX(wp, value(v, n, 0)))}));
-  else if (action == 1)
-    doKelMacro(wp, 481, ints({value(v, n, 0), FindMilposTick(wp, WpRulerMilsX(wp, value(v, n, 1)))}));
-  else if (action == 2)
-    WpRulerSetRowHeight(wp, value(v, n, 0), FindMilposTick(wp, WpRulerMilsY(wp, value(v, n, 1))));
+    doKelMacro(wp, 480, ints({FindMilposTick(wp, WpRulerMilsX(wp, index))}));
+  else if (action == 1 && index >= 0 && (r.cells.empty() || index < int(r.cells.size())))
+    doKelMacro(wp, 481, ints({index, FindMilposTick(wp, WpRulerMilsX(wp, value(v, n, 1)))}));
+  else if (action == 2 && index >= 0)
+    WpRulerSetRowHeight(wp, index, FindMilposTick(wp, WpRulerMilsY(wp, value(v, n, 1))));
+  WpRulerOf(wp).pendingPortion = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -423,7 +438,7 @@ void WPVRulerMarginsCB(GtkWidget*, int, const int* v, int n, void* wpx) {
   }
   WpUndoEnd(wp, XLT("Formatting"));
   if (KvInTask()) KvAllowReschedule(wp->task);
-  selectionRedraw(wp);
+  afterDrag(wp);
 }
 
 void WpVRulerTableMarginsCB(GtkWidget* w, int action, const int* v, int n, void* wpx) {

@@ -63,8 +63,8 @@ const char* WpRulerMacroName(int number);
 // Calls the ruler's macro function of the number with the arguments (freed here) in
 // the instance's task; the call's status.
 int doKelMacro(WPX* wp, int number, KelData args);
-// The roles: number, bound name, the editing built-in its native runs (0 the frame
-// width) and whether that built-in takes the two positions the other way round.
+// The roles: number, bound name, the editing built-in its native runs (0: the name is
+// a built-in's own, with no native) and whether that built-in takes the two positions the other way round.
 struct WpRulerRole {
   int number;
   const char* name;

@@ -17,6 +17,7 @@
 #include "wpborder.h"
 #include "wpmain.h"
 #include "wpnotice.h"
+#include "wpfield.h"
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wpruler.h"
@@ -114,12 +115,17 @@ TEST_F(RulerTest, IndentDragsGoThroughTheRoleFunctionsLessTheNestingShift) {
   for (int n : {480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 490, 494})
     EXPECT_TRUE(KelRegistryHas(WpRulerMacroName(n))) << n;
   EXPECT_EQ(WpRulerMacroName(491), nullptr);
-  open(para("Listed.") + para("Other."));
+  open("<text \"Listed.\">\n<para \"Normal\" indentToLevel level:1>\n" + para("Other."));
+  // The document nests lists by half an inch a level.
+  for (int b = 1; b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_DOCUMENT_START) WpBead<EdDocumentStartBead>(wp, b)->levelIndent = 500;
   WpSetUnaryCursor(wp, textBead("Listed."), 0, false);
+  DsUpdateRuler(wp, 1);
   WpRuler& r = WpRulerOf(wp);
+  ASSERT_EQ(r.nestShift, 500);
+  ASSERT_EQ(r.pixLeft, r.textLeft + DsMilsToPixX(wp, 500));
   r.textLeft = 75;
   r.textRight = 75 + 488;
-  r.nestShift = 500;
   const int steps = undoSteps();
   // Left with the first line: 1500 mils dragged, 1000 given (one undo step).
   const int both[] = {75 + DsMilsToPixX(wp, 1500), 75 + DsMilsToPixX(wp, 1500)};
@@ -162,6 +168,31 @@ TEST_F(RulerTest, ATabFromTheKindButtonIsInsertedThenMoved) {
   const int gone[] = {2, 75 + DsMilsToPixX(wp, 2494), 0};
   WpRulerTabCB(nullptr, 2, gone, 3, wp);
   EXPECT_EQ(WpResolveParaTabs(wp, stops, para), 0);
+}
+
+// A frame's left edge dragged moves the frame, its width kept (snapped as it was
+// measured from the unsnapped left), in one undo step; the right edge goes to the
+// module's own built-in of the frame width by its name.
+TEST_F(RulerTest, AFramesLeftEdgeMovesTheFrameInOneUndoStep) {
+  EXPECT_STREQ(WpRulerMacroName(494), "WP_SET_FRAME_WIDTH@");
+  open(para("Plain.") + "<text \"Framed.\">\n<para \"Normal\" xpos:1000 ypos:1000 width:2000 height:1000>\n" +
+       para("After."));
+  WpSetUnaryCursor(wp, textBead("Framed."), 0, false);
+  WpFrameAttrs f{};
+  ASSERT_TRUE(WpFrameAttrsAtCursor(wp, &f));
+  const int steps = undoSteps();
+  const int scroll = wp->display->viewLeft;
+  const int moved[] = {DsMilsToPixX(wp, 1500) - scroll, DsMilsToPixX(wp, 4000) - scroll};
+  WpRulerFrameMarginsCB(nullptr, 0, moved, 2, wp);
+  ASSERT_TRUE(WpFrameAttrsAtCursor(wp, &f));
+  EXPECT_EQ(f.xpos, 1500);
+  EXPECT_EQ(f.width, 2500);
+  EXPECT_EQ(undoSteps(), steps + 1);
+  WpUndo(wp);
+  WpSetUnaryCursor(wp, textBead("Framed."), 0, false);
+  ASSERT_TRUE(WpFrameAttrsAtCursor(wp, &f));
+  EXPECT_EQ(f.xpos, 1000);
+  EXPECT_EQ(f.width, 2000);
 }
 
 // A column edge sets the width of that column in every row of the selection, in one
