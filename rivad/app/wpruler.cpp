@@ -93,8 +93,9 @@ void RWChanged(WPX* wp, int force) {
   bool forced = force || r.pendingForce;
   r.pending = r.pendingForce = false;
   if (!(r.flags & 1)) {
+    // Widgets just taken from the frame are drawn whole.
     WpRulerSetCallbacks(wp);
-    forced = true;
+    if (r.flags & 1) forced = true;
   }
   if (wp->stylesOnRulerDue) {
     wp->stylesOnRulerDue = false;

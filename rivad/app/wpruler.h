@@ -31,7 +31,9 @@ struct WpRulerGuide {
 // The ruler state of a window's instance. Pixel values are ruler pixels (the work
 // area's x, or y on the vertical ruler).
 struct WpRuler {
-  // The widgets: the frame puts them here when it creates them.
+  // The widgets: the frame puts them here when it creates them (KvCreateWPHRuler,
+  // after WpRulerInitialize) and sets them to null when it destroys them; the first
+  // refresh that finds one installs the drag callbacks, with the instance as data.
   GtkWidget* hRuler = nullptr;
   GtkWidget* vRuler = nullptr;
   int32_t styleStates[3] = {-1, -1, -1};

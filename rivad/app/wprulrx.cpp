@@ -476,7 +476,9 @@ void WpRulerSetRowHeight(WPX* wp, int row, int32_t height) {
 
 void WpRulerSetCallbacks(WPX* wp) {
   WpRuler& r = WpRulerOf(wp);
-  if (r.flags & 1) return;
+  // Installed once there is a widget to install them on: a frame may give its
+  // rulers after the first refresh.
+  if ((r.flags & 1) || (!r.hRuler && !r.vRuler)) return;
   r.flags |= 1;
   if (GtkWidget* h = r.hRuler) {
     gtk_appruler_set_callback(h, KV_RULER_TABS, WpRulerTabCB, wp);

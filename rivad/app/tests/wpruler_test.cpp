@@ -11,6 +11,7 @@
 #include "kvjava.h"
 #include "kvregistry.h"
 #include "layoutfixture.h"
+#include "ofruntime.h"
 #include "wpbead.h"
 #include "wpbltn.h"
 #include "wpapp.h"
@@ -295,6 +296,24 @@ TEST_F(RulerTest, ARefreshWithoutChangeTouchesNothingAndTheClientHearsTheParts) 
   KvFreeData(event);
   EXPECT_EQ(paraOf("Second.").rightIndent, 1000);
   EXPECT_EQ(paraOf("First paragraph.").rightIndent, 0);
+}
+
+// The profile entry "wpMetricRuler" switches the scale to 2.5 mm ticks: the client
+// hears the metric flag, and drags snap to the metric ticks.
+TEST_F(RulerTest, TheProfileEntrySwitchesTheRulerToMetricTicks) {
+  UPSetByName(WP_METRIC_RULER_KEY, "1");
+  open(para("Metric."));
+  WpSetUnaryCursor(wp, textBead("Metric."), 0, false);
+  DsUpdateRuler(wp, 1);
+  UPSetByName(WP_METRIC_RULER_KEY, nullptr);
+  ASSERT_FALSE(KvJavaNotices().empty());
+  const KelData scale = KvArrayElement(KvJavaNotices().front().value, 1);
+  EXPECT_EQ(KvIntFromArray(scale, 2), 1);
+  EXPECT_TRUE(WpRulerOf(wp).metric);
+  EXPECT_EQ(FindMilposTick(wp, 148), 196);
+  // 2.5 mm at 100 % are 7.38 pixels: 8 goes to the first mark (7), 12 to the second (15).
+  EXPECT_EQ(Find16thPix(wp, 8 - wp->display->viewLeft), 7 - wp->display->viewLeft);
+  EXPECT_EQ(Find16thPix(wp, 12 - wp->display->viewLeft), 15 - wp->display->viewLeft);
 }
 
 // A guide line is never longer than 1000 pixels; removing one that is not drawn
