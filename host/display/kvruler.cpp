@@ -69,11 +69,21 @@ void redraw(GtkWidget* w) {
   if (GTK_WIDGET_REALIZED(w)) gtk_widget_queue_draw(w);
 }
 
-// Redraws the band of the horizontal ruler around the markers at the ruler pixels
-// (a marker reaches 6 pixels either side of its place).
-void redrawAround(GtkWidget* w, int origin, std::initializer_list<int> places) {
-  if (!GTK_WIDGET_REALIZED(w)) return;
-  for (int x : places) gtk_widget_queue_draw_area(w, origin + x - 6, 0, 13, w->allocation.height);
+void paint(GtkWidget* w, const GdkRectangle& area);
+
+// Draws the band of the horizontal ruler around the markers at the ruler pixels at
+// once (a marker reaches 6 pixels either side of its place): a marker that moves
+// needs no exposure of the whole ruler.
+void redrawAround(GtkWidget* w, int origin, const std::vector<int>& places) {
+  if (!GTK_WIDGET_DRAWABLE(w)) return;
+  int from = 1 << 30, to = -(1 << 30);
+  for (int x : places) {
+    from = std::min(from, origin + x - 6);
+    to = std::max(to, origin + x + 7);
+  }
+  if (from >= to) return;
+  const GdkRectangle band{from, 0, to - from, w->allocation.height};
+  paint(w, band);
 }
 
 void call(GtkWidget* w, Ruler* r, KvRulerPart part, int action, std::initializer_list<int> values) {
@@ -264,14 +274,22 @@ void drawVertical(GtkWidget* w, Ruler* r, const GdkRectangle& area) {
   gdk_draw_line(d, grey, width - 1, 0, width - 1, height);
 }
 
-gboolean expose(GtkWidget* w, GdkEventExpose* e, gpointer) {
+// The server need not clear what the drawing fills at once.
+void realized(GtkWidget* w, gpointer) { gdk_window_set_back_pixmap(w->window, nullptr, FALSE); }
+
+void paint(GtkWidget* w, const GdkRectangle& area) {
   Ruler* r = of(w);
-  if (!r) return FALSE;
+  if (!r) return;
   ++r->draws;
   if (r->horizontal)
-    drawHorizontal(w, r, e->area);
+    drawHorizontal(w, r, area);
   else
-    drawVertical(w, r, e->area);
+    drawVertical(w, r, area);
+}
+
+gboolean expose(GtkWidget* w, GdkEventExpose* e, gpointer) {
+  if (!of(w)) return FALSE;
+  paint(w, e->area);
   return TRUE;
 }
 
@@ -410,6 +428,7 @@ GtkWidget* make(bool horizontal) {
   else
     gtk_widget_set_size_request(w, KV_RULER_THICKNESS, -1);
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK);
+  g_signal_connect_after(w, "realize", G_CALLBACK(realized), nullptr);
   g_signal_connect(w, "expose-event", G_CALLBACK(expose), nullptr);
   g_signal_connect(w, "button-press-event", G_CALLBACK(press), nullptr);
   g_signal_connect(w, "motion-notify-event", G_CALLBACK(motion), nullptr);
@@ -496,10 +515,17 @@ void gtk_apphruler_set_indents(GtkWidget* w, int first, int left, int right) {
     if (!r->haveIndents) {
       redraw(w);
     } else {
-      // Only the markers that move: the exposed band stays narrow.
-      if (r->first != first) redrawAround(w, r->origin, {r->first, first});
-      if (r->leftIndent != left) redrawAround(w, r->origin, {r->leftIndent, left});
-      if (r->rightIndent != right) redrawAround(w, r->origin, {r->rightIndent, right});
+      // Only the markers that move, the first-line and left ones (which mostly stand
+      // near each other) in one band, the right one in its own.
+      std::vector<int> near;
+      if (r->first != first) near.insert(near.end(), {r->first, first});
+      if (r->leftIndent != left) near.insert(near.end(), {r->leftIndent, left});
+      const int oldRight = r->rightIndent;
+      r->first = first;
+      r->leftIndent = left;
+      r->rightIndent = right;
+      if (!near.empty()) redrawAround(w, r->origin, near);
+      if (oldRight != right) redrawAround(w, r->origin, {oldRight, right});
     }
     r->haveIndents = true;
     r->first = first;
@@ -515,9 +541,10 @@ void gtk_apphruler_set_tabs(GtkWidget* w, int count, const int* positions, const
       std::equal(kinds, kinds + n, r->tabKinds.begin()))
     return;
   if (r) {
-    for (int x : r->tabs) redrawAround(w, r->origin, {x});
+    const std::vector<int> before = r->tabs;
     r->tabs.assign(positions, positions + n);
     r->tabKinds.assign(kinds, kinds + n);
+    for (int x : before) redrawAround(w, r->origin, {x});
     for (int x : r->tabs) redrawAround(w, r->origin, {x});
   }
 }
