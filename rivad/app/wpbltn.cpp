@@ -15,6 +15,7 @@
 #include "wpkelbds.h"
 #include "wpevent.h"
 #include "wpmain.h"
+#include "wpmenu.h"
 #include "wpnotice.h"
 #include "wprulrx.h"
 
@@ -30,13 +31,12 @@ int handler(uintptr_t args, const void* fn) { return reinterpret_cast<Handler>(c
 const void* fnOf(Handler h) { return reinterpret_cast<const void*>(h); }
 
 const char* const kStartupNames[] = {"WP_INITIALIZE_DOC$", "WP_INSTALL_MACROS$", "ME_INITIALIZE_DOC$",
-                                     "HTML_INITIALIZE_DOC$", "WP_SAVE_DOCUMENT$"};
+                                     "HTML_INITIALIZE_DOC$"};
 const KelPackageMacro kStartupNatives[] = {
     {"WP_INITIALIZE_DOC$", nothing, nullptr},
     {"WP_INSTALL_MACROS$", nothing, nullptr},
     {"ME_INITIALIZE_DOC$", nothing, nullptr},
     {"HTML_INITIALIZE_DOC$", nothing, nullptr},
-    {"WP_SAVE_DOCUMENT$", WpKelSaveDocumentCommand, nullptr},
 };
 
 // The instance macros: the "@" form answers the handler's value, the "$" form is the
@@ -94,6 +94,13 @@ KelModulePackage rulerPackage(const char* name) {
   return withNatives(name, names, natives, n);
 }
 
+// The menus' own functions: the Undo and Redo labels, the view and zoom items.
+KelModulePackage menuNatives(const char* name) {
+  int n = 0;
+  const char* const* names = WpMenuNativeNames(&n);
+  return withNatives(name, names, WpMenuNatives(&n), n);
+}
+
 int gStartInd = 0;
 
 }  // namespace
@@ -104,7 +111,7 @@ int WPKelInstall() {
   static const KelModulePackage wp_kel_packages[16] = {
       withNatives("wplib", kStartupNames, kStartupNatives, kStartups),
       builtinNames("wplib2"),
-      package("wp_dlg"),
+      menuNatives("wp_dlg"),
       package("wp_dlg2"),
       package("wp_dlg3"),
       package("wp_dlg4"),

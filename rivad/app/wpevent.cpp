@@ -39,6 +39,7 @@
 #include "ofutil.h"
 #include "wpexecute.h"
 #include "wpmain.h"
+#include "wpmenu.h"
 #include "wpruler.h"
 #include "wpnav.h"
 #include "wpnotice.h"
@@ -100,20 +101,6 @@ void turnIdle(WPX* wp) {
     }
   }
   if (inWindow(wp)) KvSyncDisplay();
-}
-
-// The parent task's instance of a macro task a key started.
-WPX* callerInstance() {
-  const KvTask* t = TaskInfo(THIMpid());
-  for (int hops = 0; t && hops < 4; ++hops) {
-    if (auto* wp = static_cast<WPX*>(KvGetTaskWPXData(THIMpid() == 0 ? 0 : RuvePidFromUID(t->uid))))
-      if (wp->magic == WPX_MAGIC) return wp;
-    const int parent = t->parentUid ? RuvePidFromUID(t->parentUid) : -1;
-    if (parent < 0) break;
-    if (auto* wp = static_cast<WPX*>(KvGetTaskWPXData(parent)); wp && wp->magic == WPX_MAGIC) return wp;
-    t = TaskInfo(parent);
-  }
-  return nullptr;
 }
 
 WpLoc locationAt(WPX* wp, int x, int y, bool* found) {
@@ -297,6 +284,9 @@ int WpXEvent(WPX* wp, const KvXEvent* e) {
         wheel(wp, e, true);
       } else if (WpMouseWheelScrollDown(wp, e)) {
         wheel(wp, e, false);
+      } else if (e->button == 3 && inWindow(wp)) {
+        // The right button opens the context menu where the pointer is.
+        WpSetRmInfo(wp->display->workWidget);
       } else {
         s.buttonHeld = e->button == 1;
         WpButtonDown(wp, e->x, e->y, WpMouseAdjust(wp, e));
@@ -364,6 +354,11 @@ int WpXKeyPressEvent(WPX* wp, const KvXEvent* e, int fromWindow) {
     KvMessageAbsorbed(THIMpid());
     WpPseudoKeystrokes(wp, text.c_str());
     return 1;
+  }
+  // A command its menu item would show greyed is not run: the user hears why.
+  if (!WpIsCommandAvailable(wp, command.c_str())) {
+    WpInactiveKeyError(wp, command.c_str());
+    return 0;
   }
   WpRunKeyCommand(wp, command.c_str());
   return 0;
@@ -445,30 +440,6 @@ void WpSysEvent(WPX* wp, const int32_t* data, size_t length) {
     }
     default: break;
   }
-}
-
-int WpSaveTaskDocument(WPX* wp, std::string* message) {
-  WpAppState& a = WpAppOf(wp);
-  a.readInfo.file.filePath = a.path;
-  WpDisplayTempStatusMsg(wp, XLT("Saving..."));
-  WpSavePrep(wp);
-  const int status = WpWriteDoc(wp, &a.readInfo.file, 0, true, false, message);
-  if (status) return status;
-  a.readFromFile = true;
-  a.loop.suppressNextScroll = true;
-  a.loop.savedChangeCount = wp->changeCount;
-  if (a.autosaveSeconds > 0 && !a.path.empty()) KvRmBackupFile(a.path.c_str());
-  return 0;
-}
-
-int WpKelSaveDocumentCommand(uintptr_t, const void*) {
-  WPX* wp = callerInstance();
-  if (!wp) KelStrAbort(4135, XLT("No document to save"), nullptr);
-  std::string message;
-  if (const int status = WpSaveTaskDocument(wp, &message))
-    KelStrAbort(status, message.empty() ? KvGetStr(status) : message.c_str(), WpAppOf(wp).path.c_str());
-  KelRetData = KV_NULL;
-  return 0;
 }
 
 void WpCloseRequested(WPX* wp) {
