@@ -223,6 +223,35 @@ TEST_F(RulerTest, AColumnEdgeSetsTheCellWidthsInOneUndoStep) {
     }
 }
 
+// A row boundary dragged on the vertical ruler makes that row at least so high.
+TEST_F(RulerTest, ARowBoundarySetsTheRowsLeastHeight) {
+  const std::string row = "<row_start>\n" + para("a") + "<cell_end width:2000>\n" + para("b") +
+                          "<cell_end width:2000 lastCellInRow>\n";
+  open(para("Before.") + row + row + para("After."));
+  WpSetUnaryCursor(wp, textBead("a"), 0, false);
+  DsUpdateRuler(wp, 1);
+  const WpRuler& r = WpRulerOf(wp);
+  ASSERT_EQ(r.rowHeights.size(), 2u);
+  ASSERT_EQ(r.cells.size(), 2u);
+  EXPECT_EQ(r.cells[0].width, 2000);
+  EXPECT_EQ(WpNumRowsInTable(wp, r.rowFirst), 2);
+  const int steps = undoSteps();
+  const int second[] = {1, DsMilsToPixY(wp, 600)};
+  WpVRulerTableMarginsCB(nullptr, 2, second, 2, wp);
+  EXPECT_EQ(undoSteps(), steps + 1);
+  std::vector<const EdRowStartBead*> rows;
+  for (int b = 1; b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_ROW_START) rows.push_back(WpBead<EdRowStartBead>(wp, b));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->heightMode, 0);
+  EXPECT_EQ(rows[1]->heightMode, 2);
+  EXPECT_EQ(rows[1]->height, FindMilposTick(wp, WpRulerMilsY(wp, DsMilsToPixY(wp, 600))));
+  // A row the table does not have changes nothing.
+  const int beyond[] = {5, 30};
+  WpVRulerTableMarginsCB(nullptr, 2, beyond, 2, wp);
+  EXPECT_EQ(undoSteps(), steps + 1);
+}
+
 // A top-margin drag over three sections moves each section's margin once, by the
 // same distance; a bottom drag the other way.
 TEST_F(RulerTest, ATopMarginDragOverThreeSectionsChangesEachOnce) {
