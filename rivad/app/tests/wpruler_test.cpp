@@ -582,7 +582,7 @@ TEST_F(RulerWindowTest, TheRulerShowsATickEverySixteenthInchAndTheIndentMarkers)
   WpRulerIndentsCB(nullptr, 1, both, 2, wp);
   refresh();
 
-  const std::string png = ::testing::TempDir() + "wpruler_hruler.png";
+  const std::string png = ::testing::TempDir() + "wpruler_hruler_" + std::to_string(getpid()) + ".png";
   const std::string ppm = run("xwd -silent -id " + xid(r.hRuler) + " | xwdtopnm 2>/dev/null");
   run("xwd -silent -id " + xid(r.hRuler) + " | xwdtopnm 2>/dev/null | pnmtopng > " + png);
   Picture p;
