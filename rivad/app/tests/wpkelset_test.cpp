@@ -604,7 +604,7 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
                           "Full paragraph with words enough to run over several lines of the page, so that "
                           "the spaces between its words are widened to reach the right margin on each line but "
                           "the last one",
-                          "Framed words", "Words with a footnote", "Page two words"})
+                          "Framed words", "Words with a footnote", "Table place", "Page two words"})
       flow += para(t);
     for (int i = 0; i < 120; ++i) flow += para("Column line " + std::to_string(i));
     std::ofstream(doc) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
@@ -637,7 +637,25 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
     const int b = textBead(t);
     return own(args({WpKelRangeArray(wp, {{b, offset}, {b, offset}}), KvMakeIntData(0)}));
   };
-  const int framed = textBead("Framed words");
+  const int framed = textBead("Framed words"), tablePlace = textBead("Table place");
+  // A table of three rows, the first a heading row, of cells 2000 mils wide: its
+  // beads as macro arrays, from the same table read here.
+  fresh();
+  std::string table;
+  for (const char* row : {"Name|Kind|Size", "apple|fruit|3", "kale|leaf|12"}) {
+    table += std::string("<row_start") + (row[0] == 'N' ? " heading" : "") + ">\n";
+    std::istringstream cells(row);
+    int k = 0;
+    for (std::string cell; std::getline(cells, cell, '|'); ++k)
+      table += "<text \"" + cell + "\">\n<para \"Normal\">\n<cell_end width:2000" + (k == 2 ? " lastCellInRow" : "") + ">\n";
+  }
+  readFlow(table + para("after"));
+  KelData rows = KvMakeArray(0);
+  for (int i = first(ED_ROW_START), n = 0; i && i <= nth(ED_CELL_END, 8); ++i)
+    rows = KvAddDataToArray(rows, n++, WpBeadForKel(wp, i));
+  own(rows);
+  fresh();
+  ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   const std::vector<Call> calls = {
       // A section of one column ends before the column lines; the last gets two.
       {"WP_INSERT_SECTION@", [&] { return args({section(), WpKelLocationArray(wp, {columns, 0})}); }},
@@ -645,6 +663,7 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
       byNumber(2335, {own(KvMakeIntData(lastSection + 1))}),
       byNumber(2150, {KvArrayElement(at("Page two"), 0), KvMakeIntData(0)}),
       {"WP_INSERT_PAGE_BREAK@", [] { return args({KvMakeIntData(0)}); }},
+      {"WP_INSERT_ROWS@", [&] { return args({WpKelLocationArray(wp, {tablePlace, 0}), KvCopyData(rows), KvMakeIntData(0)}); }},
       byNumber(2150, {KvArrayElement(at("Words with a footnote", 21), 0), KvMakeIntData(0)}),
       {"WP_INSERT_FOOTNOTE@", [] { return args({str("footnote")}); }},
       byNumber(2150, {own(WpKelRangeArray(wp, {{framed, 0}, {framed + 1, 0}})), KvMakeIntData(0)}),
@@ -666,7 +685,7 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
   EXPECT_NE(built.out.find("@2\n#2\n#360\n"), std::string::npos) << built.out;
   const std::string saved = slurp(doc);
   for (const char* item : {"columns:2", "justifyRight", "justifyCenter", "justifyFull", "<page_break", "\"Heading\">",
-                           "width:4000"})
+                           "width:4000", "<row_start heading", "width:2000"})
     EXPECT_NE(saved.find(item), std::string::npos) << item << "\n" << saved.substr(0, 3000);
 
   // Printed: the two columns side by side on the page the layout gives.
@@ -694,6 +713,16 @@ TEST_F(SetTest, ADocumentBuiltByCallsPrintsItsColumnsAndPages) {
   EXPECT_NE(text.out.find('\f', text.out.find("Words with a footnote")), std::string::npos);
   EXPECT_LT(text.out.find('\f', text.out.find("Words with a footnote")), text.out.find("Page two words"));
   EXPECT_NE(sh("pdffonts " + q(pdf)).out.find("Bold"), std::string::npos);
+  // The table's cells stand in rows, left to right.
+  for (const std::vector<std::string>& row : std::vector<std::vector<std::string>>{
+           {"Name", "Kind", "Size"}, {"apple", "fruit", "3"}, {"kale", "leaf", "12"}}) {
+    const size_t a = text.out.find(row[0] + " ");
+    ASSERT_NE(a, std::string::npos) << row[0] << "\n" << text.out;
+    const std::string line = text.out.substr(a, text.out.find('\n', a) - a);
+    const size_t b = line.find(row[1], row[0].size());
+    EXPECT_NE(b, std::string::npos) << line;
+    EXPECT_NE(line.find(row[2], b == std::string::npos ? 0 : b + row[1].size()), std::string::npos) << line;
+  }
   fresh();
   ASSERT_EQ(WpReadDocFile(doc.c_str(), wp, &readInfo), 0);
   DsInitWpInstance(wp, 0, 0, 8500, 11000);
