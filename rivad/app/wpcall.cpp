@@ -27,6 +27,7 @@
 #include "wpexecute.h"
 #include "wpkel2.h"
 #include "wpkeldoc.h"
+#include "wpkelform.h"
 #include "wplegal.h"
 #include "wplink.h"
 #include "wputils.h"
@@ -257,6 +258,7 @@ const Wired kWired[] = {
 
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
+  if (WpKelHandler h = WpKelFormHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;
