@@ -63,17 +63,23 @@ WpLoc endOf(WPX* wp, int bead) {
   return {bead, 1};
 }
 
+// A whole cell selected stands where it is; a cursor put beside the table is
+// moved to where a cursor can stand.
+void legalizeMoved(WPX* wp, int moved) {
+  if (moved && wp->selColumns == 0) WpLegalizeCursor(wp);
+}
+
 KelData nextCell(WPX* wp, int, const KelData* a) {
   clearEol(wp);
   const int moved = WpSelectNextCell(wp, flag(a[0]));
-  if (moved) WpLegalizeCursor(wp);
+  legalizeMoved(wp, moved);
   return truth(moved);
 }
 
 KelData prevCell(WPX* wp, int, const KelData* a) {
   clearEol(wp);
   const int moved = WpSelectPrevCell(wp, flag(a[0]));
-  if (moved) WpLegalizeCursor(wp);
+  legalizeMoved(wp, moved);
   return truth(moved);
 }
 
