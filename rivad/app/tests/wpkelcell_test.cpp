@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -542,3 +543,82 @@ TEST(WpKelCells, PrintRequestTakesTheSetupNameAsDeviceTypeWhenNoneIsGiven) {
 }
 
 }  // namespace
+
+// ---- a table built by kvhost call --------------------------------------------------------------
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+
+struct Dir {
+  std::string path;
+  Dir() {
+    path = ::testing::TempDir() + "wpkelcell_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(path);
+  }
+  ~Dir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& n) const { return path + "/" + n; }
+};
+
+// Writes the macro value as a kvhost call argument file (and frees it); the path.
+std::string kelFile(const Dir& d, const std::string& name, KelData args) {
+  char* bytes;
+  int length;
+  KelWriteDataToBuf(args, &bytes, &length);
+  std::ofstream(d.file(name), std::ios::binary) << std::string(bytes, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(args);
+  return d.file(name);
+}
+
+}  // namespace
+
+TEST(WpKelFormsProgram, ATableBuiltByCallsPrintsItsCellsInRows) {
+  Dir d;
+  const std::string flow = para("Fruit table") + para("Name|Kind|Size") + para("apple|fruit|3") +
+                           para("kale|leaf|12") + para("After the table.");
+  const std::string doc = d.file("table.kw");
+  std::ofstream(doc) << kHead + flow + kTail;
+  // The same document here gives the bead indices the calls name; the rows are made
+  // from the last up, so that the indices of those above stay.
+  std::vector<int> lines;
+  {
+    Doc here(flow);
+    for (const char* t : {"kale|leaf|12", "apple|fruit|3", "Name|Kind|Size"}) lines.push_back(here.textBead(t));
+  }
+  std::string calls;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int t = lines[k];
+    calls += "WP_PUT_RANGE_IN_ROW@ " +
+             q(kelFile(d, "row" + std::to_string(k) + ".kel", arr({range({t, 0}, {t + 1, 1}), str("|"), num(7200)}))) +
+             " + ";
+  }
+  calls += "WP_SAVE$";
+  Ran r = sh("env -u DISPLAY KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + q(doc) +
+             " " + calls);
+  ASSERT_EQ(r.status, 0) << r.out;
+  Ran print = sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin +
+                 "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(d.file("out.ps")));
+  ASSERT_EQ(print.status, 0) << print.out;
+  ASSERT_EQ(sh("ps2pdf " + q(d.file("out.ps")) + " " + q(d.file("out.pdf"))).status, 0);
+  Ran text = sh("pdftotext -layout " + q(d.file("out.pdf")) + " -");
+  ASSERT_EQ(text.status, 0) << text.out;
+  // Each row's three cells stand on one line, left to right, in the rows' order.
+  std::vector<std::string> printed;
+  std::istringstream in(text.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(" \f") != std::string::npos) printed.push_back(line);
+  const std::vector<std::vector<std::string>> rows = {{"Name", "Kind", "Size"}, {"apple", "fruit", "3"}, {"kale", "leaf", "12"}};
+  size_t at = 0;
+  for (const auto& row : rows) {
+    while (at < printed.size() && printed[at].find(row[0]) == std::string::npos) ++at;
+    ASSERT_LT(at, printed.size()) << row[0] << " not printed:\n" << text.out;
+    const std::string& line = printed[at];
+    const size_t a = line.find(row[0]), b = line.find(row[1], a + row[0].size()),
+                 c = line.find(row[2], b == std::string::npos ? a : b + row[1].size());
+    EXPECT_NE(b, std::string::npos) << line;
+    EXPECT_NE(c, std::string::npos) << line;
+  }
+  EXPECT_EQ(text.out.find("|"), std::string::npos) << "the separators became cell boundaries";
+}
