@@ -622,3 +622,58 @@ TEST(WpKelFormsProgram, ATableBuiltByCallsPrintsItsCellsInRows) {
   }
   EXPECT_EQ(text.out.find("|"), std::string::npos) << "the separators became cell boundaries";
 }
+
+namespace {
+
+TEST(WpKelCells, InsetPropertiesReadAndChangedThroughTheMethod) {
+  Doc d(para("Before.") + "<start_field fieldType:7>\n<text \"local_inset \\\"object1\\\" -picture\">\n<field_value>\n"
+        "<end_field>\n<para \"Normal\">\n" + para("After."));
+  WPX* wp = d.wp;
+  const int field = EdSearchForBeadType(wp, 1, ED_FIELD_START);
+  KelData got = WpKelGetInsetProperties(wp, num(field));
+  ASSERT_NE(got, KV_NULL);
+  EXPECT_EQ(textAt(got, 0), "object1");
+  EXPECT_EQ(WpKelIntAt(got, 5), -1) << "a local inset is embedded";
+  EXPECT_EQ(WpKelIntAt(got, 6), -1) << "shown as a picture";
+  EXPECT_TRUE(isNull(got, 3));
+  KvFreeData(got);
+  // A filter macro longer than the stored 100 characters is cut; the shrink flag
+  // and an object name are added; the whole change is one undo step.
+  d.select({field, 0}, {EdSearchForFieldEnd(wp, field), 1});
+  const std::string longMacro(140, 'm');
+  KelData set = arr({KV_NULL, KV_NULL, KV_NULL, str(longMacro.c_str()), KV_NULL, KV_NULL, KV_NULL, KV_NULL, yes(),
+                     str("a view name that is longer than thirty characters")});
+  const std::string before = d.snapshot();
+  const Outcome o = caught([&] { return WpKelSetInsetProperties(wp, set); });
+  KvFreeData(set);
+  ASSERT_EQ(o.code, 0) << o.text;
+  EXPECT_EQ(KvIntFromDataPtr(o.result), 0);
+  EXPECT_EQ(d.undoSteps(), 1);
+  const int now = EdSearchForBeadType(wp, 1, ED_FIELD_START);
+  const std::string method = d.methodText(now);
+  EXPECT_NE(method.find("-cvt \"" + longMacro.substr(0, 100) + "\""), std::string::npos) << method;
+  EXPECT_NE(method.find("-shrinkToFit"), std::string::npos) << method;
+  KelData after = WpKelGetInsetProperties(wp, KV_NULL);
+  EXPECT_EQ(textAt(after, 3), longMacro.substr(0, 100));
+  EXPECT_EQ(textAt(after, 9).size(), 30u);
+  EXPECT_EQ(WpKelIntAt(after, 8), -1);
+  KvFreeData(after);
+  WpUndo(wp);
+  EXPECT_EQ(d.snapshot(), before);
+}
+
+TEST(WpKelCells, PrintingToAFile) {
+  Doc d(para("Printed words"));
+  const std::string out = ::testing::TempDir() + "wpkelcell_print_" + std::to_string(getpid()) + ".ps";
+  KelData v = arr({str(""), str(out.c_str()), str(""), str(""), num(1), num(0), num(0), num(0), yes(), num(1), num(1)});
+  const Outcome o = caught([&] { return WpKelPrint(d.wp, v); });
+  KvFreeData(v);
+  ASSERT_EQ(o.code, 0) << o.text;
+  // The finished job is written where the request asks (the page's drawing is the
+  // display's and is checked by the printed table above).
+  ASSERT_TRUE(std::filesystem::exists(out));
+  EXPECT_GT(std::filesystem::file_size(out), 0u);
+  std::filesystem::remove(out);
+}
+
+}  // namespace
