@@ -114,6 +114,20 @@ KelData putRangeInRow(WPX* wp, int code, const KelData* a) {
   for (int i = range.start.bead; i <= range.end.bead; ++i)
     if (WpClassOf(wp, i) == ED_ROW_START || WpClassOf(wp, i) == ED_CELL_END || WpBeadInCell(wp, i))
       WpKelAbort(4135, nameOf(code), XLT("Range already in table"));
+  // A cell holds whole fields only, and only what a cell may hold.
+  int depth = 0;
+  for (int i = range.start.bead; i <= range.end.bead && depth >= 0; ++i) {
+    const int cls = WpClassOf(wp, i);
+    if (cls == ED_FIELD_START) ++depth;
+    else if (cls == ED_FIELD_END) --depth;
+    else if (cls == ED_FIELD_SPLIT && depth == 0) depth = -1;
+  }
+  if (depth != 0) WpKelAbort(4135, nameOf(code), XLT("Cell must contain complete fields"));
+  if (char* reason = WpInsertIntoTableErrorString(wp, range)) {
+    const std::string why = reason;
+    TaskFree(wp->task, reason);
+    WpKelAbort(4135, nameOf(code), why.c_str());
+  }
   const std::string separator = text(a[1]);
   const char sep = separator.empty() ? '\0' : char(uint8_t(separator[0]));
   const int width = KvIsNullWord(a[2]) ? 0 : KvIntFromDataPtr(a[2]);

@@ -68,7 +68,9 @@ struct Doc {
   ~Doc() {
     // Whatever the built-ins did, the document stays sound.
     EXPECT_EQ(WpFuzzLegalityReport(wp), "");
-    WpFuzzFreeInstance(wp);
+    wp->undoRecording = false;
+    WpDeleteAllNamedMarks(wp);
+    WpFreeGlobalStruct(wp);
   }
 
   int textBead(const char* s) const {
@@ -141,9 +143,12 @@ Outcome caught(F&& f) {
   return o;
 }
 
+// The built-in on arguments the call owns (freed afterwards).
 Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
   args.resize(5, KV_NULL);
-  return caught([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
+  Outcome o = caught([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
+  for (KelData a : args) KvFreeData(a);
+  return o;
 }
 
 KelData arr(std::vector<KelData> v) {
@@ -315,7 +320,7 @@ TEST(WpKelForms, TableBuiltInsEdgeCases) {
   ASSERT_EQ(first.code, 0) << first.text;
   EXPECT_EQ(WpKelIntAt(first.result, 0), -1);
   EXPECT_EQ(WpKelIntAt(WpKelElement(WpKelElement(first.result, 1), 1), 1), 4);
-  Outcome second = doIt(wp, 2449, {yes(), WpKelElement(first.result, 2), WpKelElement(first.result, 3)});
+  Outcome second = doIt(wp, 2449, {yes(), num(WpKelIntAt(first.result, 2)), num(WpKelIntAt(first.result, 3))});
   EXPECT_EQ(WpKelIntAt(second.result, 0), 0);
   KvFreeData(first.result);
   KvFreeData(second.result);
@@ -446,6 +451,8 @@ TEST(WpKelForms, ErrorsLeaveTheDocumentUnchanged) {
       {2396, {range({b + 2, 0}, {b, 0}), str("|")}, 19486, "", "WP_PUT_RANGE_IN_ROW@"},
       {2396, {range({d.textBead("a1"), 0}, {d.textBead("b1"), 1}), str("|")}, 4135, "Range already in table",
        "WP_PUT_RANGE_IN_ROW@"},
+      {2396, {range({d.textBead("Name: "), 0}, {d.fieldBefore("Ann") + 1, 3}), str("|")}, 4135,
+       "Cell must contain complete fields", "WP_PUT_RANGE_IN_ROW@"},
       {2273, {num(b), num(1), num(d.textBead("a1")), num(1)}, 4135, "Passed bead not in table", "WP_SWAP_CELLS@"},
       {2273, {num(d.textBead("a1")), num(4), num(d.textBead("a2")), num(1)}, 4135, "Passed bead not in table",
        "WP_SWAP_CELLS@"},
@@ -463,18 +470,20 @@ TEST(WpKelForms, ErrorsLeaveTheDocumentUnchanged) {
   // The picture and inset setters refuse what names no picture or inset.
   d.select({b, 0}, {b, 3});
   struct Direct {
-    std::function<KelData()> call;
+    KelData (*call)(WPX*, KelData);
+    KelData arg;
     std::string text;
   };
   const Direct direct[] = {
-      {[&] { return WpKelFormatPicture(wp, KV_NULL); }, "NULL picture data passed"},
-      {[&] { return WpKelFormatPicture(wp, arr({num(0), num(0)})); }, "Illegal picture type code passed"},
-      {[&] { return WpKelFormatPicture(wp, arr({num(0), num(2), num(0)})); }, "No picture of desired type is selected"},
-      {[&] { return WpKelFormatPicture(wp, arr({num(0), num(2), num(past)})); }, "Passed bead must be a Bitmap bead"},
-      {[&] { return WpKelSetInsetProperties(wp, arr({str("x")})); }, "No object selected"},
+      {WpKelFormatPicture, KV_NULL, "NULL picture data passed"},
+      {WpKelFormatPicture, arr({num(0), num(0)}), "Illegal picture type code passed"},
+      {WpKelFormatPicture, arr({num(0), num(2), num(0)}), "No picture of desired type is selected"},
+      {WpKelFormatPicture, arr({num(0), num(2), num(past)}), "Passed bead must be a Bitmap bead"},
+      {WpKelSetInsetProperties, arr({str("x")}), "No object selected"},
   };
   for (const Direct& c : direct) {
-    const Outcome o = caught(c.call);
+    const Outcome o = caught([&] { return c.call(wp, c.arg); });
+    KvFreeData(c.arg);
     EXPECT_EQ(o.code, 4135) << c.text;
     EXPECT_EQ(o.text, c.text);
     EXPECT_EQ(d.snapshot(), before) << c.text;
@@ -507,7 +516,9 @@ TEST(WpKelCells, BordersPresentOnlyWhereTheSelectionAgrees) {
   // An empty array, and lines that are empty arrays, give no mask.
   WpBorderAttrs rec{};
   uint32_t mask = 1;
-  WpBorderAttrsFromKel(wp, KvMakeArray(0), &rec, &mask);
+  KelData none = KvMakeArray(0);
+  WpBorderAttrsFromKel(wp, none, &rec, &mask);
+  KvFreeData(none);
   EXPECT_EQ(mask, 0u);
   KelData empties = arr({KvMakeArray(0), KvMakeArray(0)});
   WpBorderAttrsFromKel(wp, empties, &rec, &mask);
