@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "wptestrun.h"
+#include "wpcalltest.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,16 +47,8 @@ namespace {
 const std::string kBin = KV_BIN_DIR;
 
 
-struct Dir {
-  std::string path;
-  Dir() {
-    path = ::testing::TempDir() + "wpcall_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(path);
-    chmod(path.c_str(), 0755);
-  }
-  ~Dir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& n) const { return path + "/" + n; }
+struct Dir : WpTestDir {
+  Dir() : WpTestDir("wpcall") {}
 };
 
 std::string gpl(const Dir& d) {
@@ -67,14 +60,7 @@ std::string gpl(const Dir& d) {
 std::string wp6(const Dir& d, const std::string& name) { return wp6In(d.path, name); }
 
 // An argument file of kvhost call.
-void argFile(const std::string& path, KelData args) {
-  char* bytes;
-  int length;
-  KelWriteDataToBuf(args, &bytes, &length);
-  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
-  KelDestroyDataBuf();
-  KvFreeData(args);
-}
+void argFile(const std::string& path, KelData args) { WpWriteArgFile(path, args); }
 
 Ran call(const std::string& doc, const std::string& calls, const std::string& prefix = "") {
   return sh(prefix + "env KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + q(doc) +
@@ -119,28 +105,10 @@ int runWp(const std::string& doc, std::function<void(WPX*)> probe) {
   return status;
 }
 
-// The built-in's error, or code 0 when it returned.
-struct Outcome {
-  int code = 0;
-  std::string text, detail;
-  KelData result = KV_NULL;
-};
+using Outcome = WpCallOutcome;
 Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
   args.resize(5, KV_NULL);
-  Outcome o;
-  try {
-    KvErrorCatcher catcher;
-    o.result = WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]);
-  } catch (const KelMacroError& e) {
-    o.code = e.code;
-    o.text = e.text;
-    o.detail = e.path;
-  } catch (const KvException& e) {
-    o.code = e.code;
-    o.text = e.message;
-  }
-  WPrethrowKelError = 0;
-  return o;
+  return WpCatchCall([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
 }
 
 KelData str(const char* s) { return KvMakeStrData(-1, s); }

@@ -25,6 +25,7 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wptable.h"
+#include "wpcalltest.h"
 #include "wptestrun.h"
 #include "wpvars.h"
 
@@ -119,34 +120,11 @@ struct Doc {
   std::string methodText(int fieldStart) const { return EdBeadText(WpBead<EdTextBead>(wp, fieldStart + 1)); }
 };
 
-struct Outcome {
-  int code = 0;
-  std::string text, detail;
-  KelData result = KV_NULL;
-};
-
-template <class F>
-Outcome caught(F&& f) {
-  Outcome o;
-  try {
-    KvErrorCatcher catcher;
-    o.result = f();
-  } catch (const KelMacroError& e) {
-    o.code = e.code;
-    o.text = e.text;
-    o.detail = e.path;
-  } catch (const KvException& e) {
-    o.code = e.code;
-    o.text = e.message;
-  }
-  WPrethrowKelError = 0;
-  return o;
-}
-
+using Outcome = WpCallOutcome;
 // The built-in on arguments the call owns (freed afterwards).
 Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
   args.resize(5, KV_NULL);
-  Outcome o = caught([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
+  Outcome o = WpCatchCall([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
   for (KelData a : args) KvFreeData(a);
   return o;
 }
@@ -482,7 +460,7 @@ TEST(WpKelForms, ErrorsLeaveTheDocumentUnchanged) {
       {WpKelSetInsetProperties, arr({str("x")}), "No object selected"},
   };
   for (const Direct& c : direct) {
-    const Outcome o = caught([&] { return c.call(wp, c.arg); });
+    const Outcome o = WpCatchCall([&] { return c.call(wp, c.arg); });
     KvFreeData(c.arg);
     EXPECT_EQ(o.code, 4135) << c.text;
     EXPECT_EQ(o.text, c.text);
@@ -561,32 +539,16 @@ namespace {
 
 const std::string kBin = KV_BIN_DIR;
 
-struct Dir {
-  std::string path;
-  Dir() {
-    path = ::testing::TempDir() + "wpkelcell_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(path);
-  }
-  ~Dir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& n) const { return path + "/" + n; }
-};
-
 // Writes the macro value as a kvhost call argument file (and frees it); the path.
-std::string kelFile(const Dir& d, const std::string& name, KelData args) {
-  char* bytes;
-  int length;
-  KelWriteDataToBuf(args, &bytes, &length);
-  std::ofstream(d.file(name), std::ios::binary) << std::string(bytes, size_t(length));
-  KelDestroyDataBuf();
-  KvFreeData(args);
+std::string kelFile(const WpTestDir& d, const std::string& name, KelData args) {
+  WpWriteArgFile(d.file(name), args);
   return d.file(name);
 }
 
 }  // namespace
 
 TEST(WpKelFormsProgram, ATableBuiltByCallsPrintsItsCellsInRows) {
-  Dir d;
+  WpTestDir d("wpkelcell");
   const std::string flow = para("Fruit table") + para("Name|Kind|Size") + para("apple|fruit|3") +
                            para("kale|leaf|12") + para("After the table.");
   const std::string doc = d.file("table.kw");
@@ -655,7 +617,7 @@ TEST(WpKelCells, InsetPropertiesReadAndChangedThroughTheMethod) {
   KelData set = arr({KV_NULL, KV_NULL, KV_NULL, str(longMacro.c_str()), KV_NULL, KV_NULL, KV_NULL, KV_NULL, yes(),
                      str("a view name that is longer than thirty characters")});
   const std::string before = d.snapshot();
-  const Outcome o = caught([&] { return WpKelSetInsetProperties(wp, set); });
+  const Outcome o = WpCatchCall([&] { return WpKelSetInsetProperties(wp, set); });
   KvFreeData(set);
   ASSERT_EQ(o.code, 0) << o.text;
   EXPECT_EQ(KvIntFromDataPtr(o.result), 0);
@@ -677,7 +639,7 @@ TEST(WpKelCells, PrintingToAFile) {
   Doc d(para("Printed words"));
   const std::string out = ::testing::TempDir() + "wpkelcell_print_" + std::to_string(getpid()) + ".ps";
   KelData v = arr({str(""), str(out.c_str()), str(""), str(""), num(1), num(0), num(0), num(0), yes(), num(1), num(1)});
-  const Outcome o = caught([&] { return WpKelPrint(d.wp, v); });
+  const Outcome o = WpCatchCall([&] { return WpKelPrint(d.wp, v); });
   KvFreeData(v);
   ASSERT_EQ(o.code, 0) << o.text;
   // The finished job is written where the request asks (the page's drawing is the
