@@ -102,16 +102,6 @@ int32_t entryMinWidth(WPX* wp, int fieldStart) {
   return inArray(wp, end) && WpClassOf(wp, end) == ED_FIELD_END ? int32_t(WpBead<EdFieldEndBead>(wp, end)->word) : 0;
 }
 
-// The entry field whose value holds the bead, 0 when none.
-int entryFieldAround(WPX* wp, int bead) {
-  for (int i = std::min(bead, wp->numBeads - 1); i >= 1; --i) {
-    if (!isEntryField(wp, i)) continue;
-    const int split = EdSearchForFieldSplit(wp, i), end = EdSearchForFieldEnd(wp, i);
-    if (split > 0 && split < bead && end >= bead) return i;
-  }
-  return 0;
-}
-
 // Visits the selected cells (CELL_END beads) or entry fields (FIELD_START beads)
 // that pass the filters, in document order; a visit may change the bead array only
 // behind the index it was given and answers the index to go on from.
@@ -123,7 +113,7 @@ void visitSelected(WPX* wp, bool fieldMode, bool includeLocked, bool includeUnlo
     return locked ? includeLocked : includeUnlocked;
   };
   if (fieldMode && wp->selStart.bead == wp->selEnd.bead && wp->selStart.offset == wp->selEnd.offset) {
-    if (int f = entryFieldAround(wp, wp->selStart.bead); f && passes(f)) {
+    if (int f = WpEntryFieldHolding(wp, wp->selStart.bead); f && passes(f)) {
       visit(f);
       return;
     }
@@ -383,7 +373,7 @@ KelData WpKelGetFormInfo(WPX* wp, bool fieldMode) {
     lists[list].push_back(s);
   };
   const bool cursorOnly = wp->selStart.bead == wp->selEnd.bead && wp->selStart.offset == wp->selEnd.offset;
-  const int around = fieldMode && cursorOnly ? entryFieldAround(wp, wp->selStart.bead) : 0;
+  const int around = fieldMode && cursorOnly ? WpEntryFieldHolding(wp, wp->selStart.bead) : 0;
   visitSelected(wp, fieldMode, true, true, [&](int i) {
     if (fieldMode) {
       auto* f = WpBead<EdFieldStartBead>(wp, i);

@@ -9,7 +9,9 @@
 
 #include "wpassert.h"
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpnav.h"
+#include "wptop.h"
 
 namespace {
 
@@ -272,6 +274,72 @@ int WpFindPrevCellInForm(WPX* wp, int cell, bool wrap) {
 
 namespace {
 
+bool isEntryField(WPX* wp, int i) {
+  return inArray(wp, i) && WpClassOf(wp, i) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->fieldType == 26;
+}
+
+const char* areaName(WPX* wp, int area, int slot) {
+  if (WpClassOf(wp, area) == ED_CELL_END) {
+    auto* c = WpBead<EdCellEndBead>(wp, area);
+    return slot == WP_ENTRY_TAG ? c->entryId : c->nextId;
+  }
+  return WpBead<EdFieldStartBead>(wp, area)->entryNames[slot];
+}
+
+bool areaLocked(WPX* wp, int area) {
+  return WpClassOf(wp, area) == ED_CELL_END ? cellLocked(wp, area)
+                                            : (WpBead<EdFieldStartBead>(wp, area)->entryFlags & 1u) != 0;
+}
+
+}  // namespace
+
+int WpEntryFieldHolding(WPX* wp, int bead) {
+  for (int i = std::min(bead, wp->numBeads - 1); i >= 1; --i) {
+    if (!isEntryField(wp, i)) continue;
+    const int split = EdSearchForFieldSplit(wp, i), end = EdSearchForFieldEnd(wp, i);
+    if (split > 0 && split < bead && end >= bead) return i;
+  }
+  return 0;
+}
+
+int WpFindNextEntryArea(WPX* wp, int from, int to, const char* id, bool includeLocked) {
+  if (!inArray(wp, from)) return 0;
+  const int step = to >= from ? 1 : -1;
+  for (int i = from; inArray(wp, i) && (step > 0 ? i <= to : i >= to); i += step) {
+    if (WpClassOf(wp, i) != ED_CELL_END && !isEntryField(wp, i)) continue;
+    if (areaLocked(wp, i) && !includeLocked && wp->formMode) continue;
+    if (id && *id && !sameName(areaName(wp, i, WP_ENTRY_TAG), id)) continue;
+    return i;
+  }
+  return 0;
+}
+
+int WpFindNextEntryAreaInForm(WPX* wp, int area, bool wrap) {
+  if (!inArray(wp, area) || (WpClassOf(wp, area) != ED_CELL_END && !isEntryField(wp, area))) return area;
+  const char* id = areaName(wp, area, WP_ENTRY_NEXT_ID);
+  WpRange flow{};
+  if (!WpFlowLimits(wp, area, &flow)) return area;
+  int found = WpFindNextEntryArea(wp, area + 1, flow.end.bead, id, false);
+  if (!found && wrap && area - 1 >= flow.start.bead)
+    found = WpFindNextEntryArea(wp, flow.start.bead, area - 1, id, false);
+  return found ? found : area;
+}
+
+void WpSelectEntryArea(WPX* wp, int area, WpRange* range) {
+  if (WpClassOf(wp, area) == ED_CELL_END) {
+    int first, last;
+    WpFindBeadsOfCell(wp, area, &first, &last);
+    *range = {{first, 0}, {last, 1}};
+    wp->selColumns = 1;
+    return;
+  }
+  const int split = EdSearchForFieldSplit(wp, area), end = EdSearchForFieldEnd(wp, area);
+  *range = split + 1 < end ? WpRange{{split + 1, 0}, {end, 0}} : WpRange{{split + 1, 0}, {split + 1, 0}};
+  wp->selColumns = 0;
+}
+
+namespace {
+
 void selectCell(WPX* wp, int cell) {
   int first, last;
   WpFindBeadsOfCell(wp, cell, &first, &last);
@@ -290,17 +358,27 @@ void collapseAt(WPX* wp, int bead) {
 int WpSelectNextCell(WPX* wp, bool wrap) {
   if (!wp->formMode && wp->selColumns == 0 && !WpBeadInRow(wp, wp->selStart.bead)) return 0;
   const int end = wp->selEnd.bead;
+  if (wp->formMode) {
+    // In a form the next entry area (cell or entry field) in the form's order.
+    int area = WpEntryFieldHolding(wp, end);
+    if (!area && WpBeadInRow(wp, end)) area = WpCellOfBead(wp, WpClassOf(wp, end) == ED_ROW_START ? end + 1 : end);
+    if (!area) return 0;
+    WpRange r;
+    WpSelectEntryArea(wp, WpFindNextEntryAreaInForm(wp, area, true), &r);
+    wp->selStart = r.start;
+    wp->selEnd = r.end;
+    wp->stickyX = -1;
+    return 1;
+  }
   const int cell = WpBeadInRow(wp, end) ? WpCellOfBead(wp, WpClassOf(wp, end) == ED_ROW_START ? end + 1 : end) : 0;
   if (!cell) return 0;
-  const int next = wp->formMode ? WpFindNextCellInForm(wp, cell, true) : WpFindNextCell(wp, cell, wrap);
-  if (next && next != cell) {
+  const int next = WpFindNextCell(wp, cell, wrap);
+  if (next) {
     selectCell(wp, next);
   } else if (!next) {
     int top, bottom;
     WpFindBeadsOfTable(wp, cell, &top, &bottom);
     collapseAt(wp, std::min(bottom + 1, wp->numBeads - 1));
-  } else {
-    selectCell(wp, cell);
   }
   wp->stickyX = -1;
   return 1;

@@ -43,7 +43,18 @@ int WpFindPrevCell(WPX* wp, int bead, bool wrap);
 // mode the plain neighbours.
 int WpFindNextCellInForm(WPX* wp, int cell, bool wrap);
 int WpFindPrevCellInForm(WPX* wp, int cell, bool wrap);
-// Tab and Shift-Tab in tables: the next or previous cell selected whole, or the
+// The entry field (type 26) whose value holds the bead, 0 when none.
+int WpEntryFieldHolding(WPX* wp, int bead);
+// The first entry area (a CELL_END, or an entry field's FIELD_START) met walking from
+// `from` towards `to`: in form mode not a locked one unless asked; with an id, only
+// one of that id.
+int WpFindNextEntryArea(WPX* wp, int from, int to, const char* id, bool includeLocked);
+// The area after this one in its flow (the one its next id names, else the next
+// unlocked one), wrapping to the flow's start when asked; the area itself when none.
+int WpFindNextEntryAreaInForm(WPX* wp, int area, bool wrap);
+// The selection of an area: a whole cell (one column), or an entry field's value.
+void WpSelectEntryArea(WPX* wp, int area, WpRange* range);
+// Tab and Shift-Tab in tables (in form mode Tab steps through the entry areas): the next or previous cell selected whole, or the
 // cursor just after or in front of the table when there is none; 1 when the
 // selection moved. The caller legalizes the cursor.
 int WpSelectNextCell(WPX* wp, bool wrap);

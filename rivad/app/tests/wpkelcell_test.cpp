@@ -410,6 +410,41 @@ TEST(WpKelForms, FormModeOffThenOn) {
   WpFreeDocVar(wp, v);
 }
 
+// In a form Tab steps through the unlocked entry areas in order, or to the area a
+// next id names, and wraps at the end of the flow.
+TEST(WpKelForms, TabInAFormStepsThroughTheEntryAreas) {
+  Doc d(kTable);
+  WPX* wp = d.wp;
+  ASSERT_EQ(doIt(wp, 2482, {yes()}).code, 0);
+  const int ann = d.textBead("Ann");
+  d.select({d.textBead("a2"), 0}, {d.textBead("a2"), 0});
+  // a2, b2, c2, the name field (the town field and c1 are locked), then round to a1.
+  struct Step {
+    int start, end;
+  };
+  const Step steps[] = {{d.textBead("b2"), d.cellOf("b2")}, {d.textBead("c2"), d.cellOf("c2")}, {ann, ann + 1},
+                        {d.textBead("a1"), d.cellOf("a1")}};
+  for (const Step& s : steps) {
+    ASSERT_EQ(KvIntFromDataPtr(doIt(wp, 2275, {num(0)}).result), -1);
+    EXPECT_EQ(wp->selStart.bead, s.start);
+    EXPECT_EQ(wp->selEnd.bead, s.end);
+  }
+  // A next id leads from a1 past b1 to the cell of that id; one naming a locked
+  // cell leads nowhere.
+  d.select({d.textBead("b2"), 0}, {d.textBead("b2"), 0});
+  ASSERT_EQ(doIt(wp, 2484, {str("there")}).code, 0);
+  struct Jump {
+    const char* nextId;
+    const char* to;
+  };
+  for (const Jump& j : {Jump{"there", "b2"}, Jump{"c1id", "a1"}}) {
+    d.select({d.textBead("a1"), 0}, {d.textBead("a1"), 0});
+    ASSERT_EQ(doIt(wp, 2491, {str(j.nextId)}).code, 0);
+    ASSERT_EQ(KvIntFromDataPtr(doIt(wp, 2275, {num(0)}).result), -1);
+    EXPECT_EQ(wp->selStart.bead, d.textBead(j.to)) << j.nextId;
+  }
+}
+
 // Every error of these built-ins leaves the document as it was.
 TEST(WpKelForms, ErrorsLeaveTheDocumentUnchanged) {
   Doc d(kTable);
