@@ -120,11 +120,10 @@ struct Doc {
   std::string methodText(int fieldStart) const { return EdBeadText(WpBead<EdTextBead>(wp, fieldStart + 1)); }
 };
 
-using Outcome = WpCallOutcome;
+using Outcome = wpcalltest::Outcome;
 // The built-in on arguments the call owns (freed afterwards).
 Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
-  args.resize(5, KV_NULL);
-  Outcome o = WpCatchCall([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
+  const Outcome o = wpcalltest::doIt(wp, code, args);
   for (KelData a : args) KvFreeData(a);
   return o;
 }
@@ -495,7 +494,7 @@ TEST(WpKelForms, ErrorsLeaveTheDocumentUnchanged) {
       {WpKelSetInsetProperties, arr({str("x")}), "No object selected"},
   };
   for (const Direct& c : direct) {
-    const Outcome o = WpCatchCall([&] { return c.call(wp, c.arg); });
+    const Outcome o = wpcalltest::caught([&] { return c.call(wp, c.arg); });
     KvFreeData(c.arg);
     EXPECT_EQ(o.code, 4135) << c.text;
     EXPECT_EQ(o.text, c.text);
@@ -572,18 +571,16 @@ TEST(WpKelCells, PrintRequestTakesTheSetupNameAsDeviceTypeWhenNoneIsGiven) {
 
 namespace {
 
-const std::string kBin = KV_BIN_DIR;
-
 // Writes the macro value as a kvhost call argument file (and frees it); the path.
-std::string kelFile(const WpTestDir& d, const std::string& name, KelData args) {
-  WpWriteArgFile(d.file(name), args);
+std::string kelFile(const wpcalltest::Dir& d, const std::string& name, KelData args) {
+  wpcalltest::argFile(d.file(name), args);
   return d.file(name);
 }
 
 }  // namespace
 
 TEST(WpKelFormsProgram, ATableBuiltByCallsPrintsItsCellsInRows) {
-  WpTestDir d("wpkelcell");
+  wpcalltest::Dir d;
   const std::string flow = para("Fruit table") + para("Name|Kind|Size") + para("apple|fruit|3") +
                            para("kale|leaf|12") + para("After the table.");
   const std::string doc = d.file("table.kw");
@@ -603,10 +600,9 @@ TEST(WpKelFormsProgram, ATableBuiltByCallsPrintsItsCellsInRows) {
              " + ";
   }
   calls += "WP_SAVE$";
-  Ran r = sh("env -u DISPLAY KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + q(doc) +
-             " " + calls);
+  Ran r = wpcalltest::call(doc, calls);
   ASSERT_EQ(r.status, 0) << r.out;
-  Ran print = sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin +
+  Ran print = sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + wpcalltest::kBin +
                  "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(d.file("out.ps")));
   ASSERT_EQ(print.status, 0) << print.out;
   ASSERT_EQ(sh("ps2pdf " + q(d.file("out.ps")) + " " + q(d.file("out.pdf"))).status, 0);
@@ -652,7 +648,7 @@ TEST(WpKelCells, InsetPropertiesReadAndChangedThroughTheMethod) {
   KelData set = arr({KV_NULL, KV_NULL, KV_NULL, str(longMacro.c_str()), KV_NULL, KV_NULL, KV_NULL, KV_NULL, yes(),
                      str("a view name that is longer than thirty characters")});
   const std::string before = d.snapshot();
-  const Outcome o = WpCatchCall([&] { return WpKelSetInsetProperties(wp, set); });
+  const Outcome o = wpcalltest::caught([&] { return WpKelSetInsetProperties(wp, set); });
   KvFreeData(set);
   ASSERT_EQ(o.code, 0) << o.text;
   EXPECT_EQ(KvIntFromDataPtr(o.result), 0);
@@ -674,7 +670,7 @@ TEST(WpKelCells, PrintingToAFile) {
   Doc d(para("Printed words"));
   const std::string out = ::testing::TempDir() + "wpkelcell_print_" + std::to_string(getpid()) + ".ps";
   KelData v = arr({str(""), str(out.c_str()), str(""), str(""), num(1), num(0), num(0), num(0), yes(), num(1), num(1)});
-  const Outcome o = WpCatchCall([&] { return WpKelPrint(d.wp, v); });
+  const Outcome o = wpcalltest::caught([&] { return WpKelPrint(d.wp, v); });
   KvFreeData(v);
   ASSERT_EQ(o.code, 0) << o.text;
   // The finished job is written where the request asks (the page's drawing is the
