@@ -579,29 +579,87 @@ std::string kelFile(const wpcalltest::Dir& d, const std::string& name, KelData a
 
 }  // namespace
 
+// A bead array of the class with the given elements.
+KelData beadValue(int cls, std::vector<std::pair<int, KelData>> elements) {
+  KelData a = KvMakeArray(1);
+  a = KvWriteArray(a, 0, num(cls));
+  for (auto& [i, v] : elements) a = KvWriteArray(a, i, v);
+  return a;
+}
+
+// Two rows made of ranges, a heading row inserted above them from bead values, one
+// cell made wider through the selection, saved and printed.
 TEST(WpKelFormsProgram, ATableBuiltByCallsPrintsItsCellsInRows) {
   wpcalltest::Dir d;
-  const std::string flow = para("Fruit table") + para("Name|Kind|Size") + para("apple|fruit|3") +
-                           para("kale|leaf|12") + para("After the table.");
+  const std::string flow = para("Fruit table") + para("apple|fruit|3") + para("kale|leaf|12") + para("After the table.");
   const std::string doc = d.file("table.kw");
   std::ofstream(doc) << kHead + flow + kTail;
-  // The same document here gives the bead indices the calls name; the rows are made
-  // from the last up, so that the indices of those above stay.
-  std::vector<int> lines;
-  {
-    Doc here(flow);
-    for (const char* t : {"kale|leaf|12", "apple|fruit|3", "Name|Kind|Size"}) lines.push_back(here.textBead(t));
-  }
+  // Each call runs here too, on the same document, so that the next call's bead
+  // indices are known; the rows are made from the last up.
+  Doc here(flow);
   std::string calls;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int t = lines[k];
-    calls += "WP_PUT_RANGE_IN_ROW@ " +
-             q(kelFile(d, "row" + std::to_string(k) + ".kel", arr({range({t, 0}, {t + 1, 1}), str("|"), num(7200)}))) +
-             " + ";
+  int n = 0;
+  const auto add = [&](int code, const char* name, std::vector<KelData> args) {
+    KelData file = KvMakeArray(0);
+    if (name) {
+      for (size_t i = 0; i < args.size(); ++i) file = KvAddDataToArray(file, int(i), KvCopyData(args[i]));
+    } else {
+      KelData inner = KvMakeArray(0);
+      for (size_t i = 0; i < args.size(); ++i) inner = KvAddDataToArray(inner, int(i), KvCopyData(args[i]));
+      file = KvAddDataToArray(file, 0, num(code));
+      file = KvAddDataToArray(file, 1, KV_NULL);
+      file = KvAddDataToArray(file, 2, inner);
+    }
+    const std::string path = kelFile(d, "call" + std::to_string(n++) + ".kel", file);
+    calls += std::string(name ? name : "KelbWpxCall") + " " + q(path) + " + ";
+    const Outcome o = doIt(here.wp, code, args);
+    EXPECT_EQ(o.code, 0) << code << ": " << o.text;
+    return o.result;
+  };
+  for (const char* t : {"kale|leaf|12", "apple|fruit|3"}) {
+    const int bead = here.textBead(t);
+    KvFreeData(add(2396, "WP_PUT_RANGE_IN_ROW@", {range({bead, 0}, {bead + 1, 1}), str("|"), num(7200)}));
   }
+  KelData heading = KvMakeArray(0);
+  int k = 0;
+  heading = KvAddDataToArray(heading, k++, beadValue(ED_ROW_START, {{40, yes()}}));
+  for (const char* t : {"Name", "Kind", "Size"}) {
+    heading = KvAddDataToArray(heading, k++, beadValue(ED_TEXT, {{2, str(t)}}));
+    heading = KvAddDataToArray(heading, k++, beadValue(ED_PARAGRAPH, {}));
+    heading = KvAddDataToArray(heading, k++, beadValue(ED_CELL_END, {{20, num(2400)}}));
+  }
+  const int appleRow = EdSearchBackForBeadType(here.wp, here.textBead("apple"), ED_ROW_START);
+  KvFreeData(add(2211, "WP_INSERT_ROWS@", {arr({num(appleRow), num(0)}), heading, yes()}));
+  const int apple = here.textBead("apple");
+  KvFreeData(add(2150, nullptr, {range({apple, 0}, {apple, 5}), num(0)}));
+  KvFreeData(add(2493, nullptr, {cellValue({{0, num(3600)}}), yes(), yes(), num(0)}));
   calls += "WP_SAVE$";
   Ran r = wpcalltest::call(doc, calls);
   ASSERT_EQ(r.status, 0) << r.out;
+  {
+    // The saved table: a heading row on top, and the widened cell beside the others.
+    WPX* saved = WpAllocGlobalStuct(0, 0);
+    WpReadInfo info;
+    ASSERT_EQ(WpReadDocBuffer(saved, &info, slurp(doc).c_str()), 0);
+    const int row = EdSearchForBeadType(saved, 1, ED_ROW_START);
+    EXPECT_TRUE(WpBead<EdRowStartBead>(saved, row)->heading);
+    EXPECT_EQ(WpNumCellsInRow(saved, row), 3);
+    int apples = 0;
+    for (int i = 1; i < saved->numBeads; ++i) {
+      if (WpClassOf(saved, i) != ED_TEXT || !WpBeadInCell(saved, i)) continue;
+      const std::string t = EdBeadText(WpBead<EdTextBead>(saved, i));
+      const int width = WpBead<EdCellEndBead>(saved, EdSearchForBeadType(saved, i, ED_CELL_END))->attrs->width;
+      if (t == "apple") {
+        EXPECT_EQ(width, 3600);
+        ++apples;
+      } else if (t == "fruit" || t == "kale") {
+        EXPECT_EQ(width, 2400) << t;
+      }
+    }
+    EXPECT_EQ(apples, 1);
+    EXPECT_EQ(WpFuzzLegalityReport(saved), "");
+    WpFreeGlobalStruct(saved);
+  }
   Ran print = sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + wpcalltest::kBin +
                  "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(d.file("out.ps")));
   ASSERT_EQ(print.status, 0) << print.out;
