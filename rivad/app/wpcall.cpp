@@ -30,6 +30,7 @@
 #include "wpkeldoc.h"
 #include "wpkelfmt.h"
 #include "wpkelpage.h"
+#include "wpkelform.h"
 #include "wpkeltab.h"
 #include "wplegal.h"
 #include "wplink.h"
@@ -245,6 +246,7 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
   if (WpKelHandler h = WpKelFmtHandler(code)) return h;
   if (WpKelHandler h = WpKelPageHandler(code)) return h;
+  if (WpKelHandler h = WpKelFormHandler(code)) return h;
   if (WpKelHandler h = WpKelCursorHandler(code)) return h;
   if (WpKelHandler h = WpKelTableHandler(code)) return h;
   for (const Wired& w : kWired)

@@ -16,6 +16,7 @@
 #include "wpcopy.h"
 #include "wpgloss.h"
 #include "wpkelbead.h"
+#include "wpkelcell.h"
 #include "wpkelget.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -87,6 +88,14 @@ KelData resetParaSettings(WPX* wp, int, const KelData* a) {
   return KV_NULL;
 }
 
+KelData borderAttrs(WPX* wp, int, const KelData*) { return WpKelGetCurrentBorderAttrs(wp); }
+
+KelData setBorderAttrs(WPX* wp, int, const KelData* a) {
+  WpKelStep step(wp, "Set Border");
+  WpKelSetCurrentBorderAttrs(wp, a[0]);
+  return KV_NULL;
+}
+
 KelData applyStyle(WPX* wp, int, const KelData* a) {
   clearEol(wp);
   const std::string name = text(a[0]);
@@ -107,8 +116,6 @@ KelData styleTabs(WPX* wp, int, const KelData* a) {
 }
 
 KelData styleIndex(WPX* wp, int, const KelData* a) { return KvMakeIntData(EdSeeIfStyleExists(wp, text(a[0]).c_str())); }
-
-KelData isForm(WPX* wp, int, const KelData*) { return KvMakeIntData(wp->formMode ? -1 : 0); }
 
 KelData colorTable(WPX* wp, int, const KelData*) { return WpKelGetColorTable(wp); }
 KelData setColorTable(WPX* wp, int, const KelData* a) {
@@ -200,10 +207,10 @@ const Row kRows[] = {
     {2314, justify},           {2315, justify},          {2316, justify},           {2317, justify},
     {2344, createGlossary},    {2345, glossaryFromString}, {2346, listGlossary},    {2347, haveSelection},
     {2348, deleteGlossary},    {2349, textAttrs},        {2350, setTextAttrs},      {2351, resetTextAttrs},
-    {2353, paraSettings},      {2354, setParaSettings},  {2355, resetParaSettings}, {2373, colorTable},
+    {2353, paraSettings},      {2354, setParaSettings},  {2355, resetParaSettings}, {2369, borderAttrs},
+    {2370, setBorderAttrs},    {2373, colorTable},
     {2374, setColorTable},     {2375, modifyColor},      {2376, addColor},          {2377, deleteColor},
     {2465, fontFamilies},      {2477, applyStyle},       {2479, styleTabs},         {2480, styleIndex},
-    {2481, isForm},
 };
 
 }  // namespace

@@ -30,3 +30,6 @@ uint32_t WpBeadFromKelPattrsLocal(WPX* wp, KelData array, WpParaAttrs* attrs);
 uint32_t WpBeadFromKelFlags(KelData flags, bool para);
 // A frame record from its fifteen-element array.
 void WpBeadFromKelFrame(WPX* wp, KelData frame, WpFrameAttrs* attrs);
+// The border record of a border array: the lines, shading, margins and drop shadow
+// that are not null (the record is cleared first).
+void WpBorderFromKelArray(WPX* wp, KelData array, WpBorderAttrs* attrs);
