@@ -463,6 +463,18 @@ TEST_F(SetTest, JustificationStylesAndTextSettings) {
   EXPECT_EQ(doIt(2351).code, 0);
   EXPECT_EQ(KvIntFromArray(result(2349), 1), 0);
   EXPECT_EQ(KvIntFromDataPtr(result(2481)), 0);
+  // Borders of the cursor's paragraph: a top line set, read back, one step.
+  cursor(first(ED_TEXT), 0);
+  KelData line = KvMakeArray(3);
+  line = KvWriteArray(line, 0, KvMakeIntData(20));
+  line = KvWriteArray(line, 1, KvMakeIntData(0));
+  line = KvWriteArray(line, 2, str("Black"));
+  const int32_t steps = wp->undoCount;
+  EXPECT_EQ(doIt(2370, {sparse(10, {{0, line}})}).code, 0);
+  EXPECT_EQ(wp->undoCount, steps + 1);
+  KelData borders = result(2369);
+  ASSERT_TRUE(has(borders, 0));
+  EXPECT_EQ(KvIntFromArray(at(borders, 0), 0), 20);
 }
 
 TEST_F(SetTest, ColoursAndGlossaries) {
