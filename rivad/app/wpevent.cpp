@@ -468,5 +468,5 @@ void runWindowLoop(WPX* wp) {
   WpAppOf(wp).loop.lastPollTime = KvGetTimeVal();
   for (;;) WpMainLoop(wp);
 }
-[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, true);
+[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, WpReplayKeystrokes = WpPseudoKeystrokes, true);
 }  // namespace

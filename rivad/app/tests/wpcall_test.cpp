@@ -324,6 +324,13 @@ TEST(WpDocBuiltins, VariablesReadOnlyStateAndFileInfo) {
     KelData sw = doIt(wp, 2039, {KvMakeIntData(3)}).result;
     EXPECT_EQ(KvArraySize(sw), 3);
     KvFreeData(sw);
+    // Sub-code 2 types its text as keystrokes at the cursor.
+    const uint32_t changes = wp->changeCount;
+    KelData typed = KvAddStrToArray(KvMakeArray(0), 0, "xy");
+    doIt(wp, 2039, {KvMakeIntData(2), typed});
+    KvFreeData(typed);
+    EXPECT_GT(wp->changeCount, changes);
+    EXPECT_TRUE(wp->modified);
   }), 0);
 }
 
