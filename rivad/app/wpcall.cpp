@@ -27,6 +27,8 @@
 #include "wpexecute.h"
 #include "wpkel2.h"
 #include "wpkeldoc.h"
+#include "wpkeledit.h"
+#include "wpkelloc.h"
 #include "wplegal.h"
 #include "wplink.h"
 #include "wputils.h"
@@ -257,6 +259,8 @@ const Wired kWired[] = {
 
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
+  if (WpKelHandler h = WpKelEditHandler(code)) return h;
+  if (WpKelHandler h = WpKelLocHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;

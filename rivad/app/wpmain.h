@@ -103,6 +103,8 @@ struct WpAppState {
   bool readOnlyByRequest = false;
   std::string storedValue;
   uint16_t lastDocCheckStep = 0;
+  // The two texts macros keep with the instance (empty for none).
+  std::string macroSlots[2];
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
   WpLoopState loop;
