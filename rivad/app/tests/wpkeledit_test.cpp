@@ -28,6 +28,7 @@
 #include "wptestrun.h"
 #include "wpundo.h"
 #include "wpwords.h"
+#include "xserver.h"
 
 namespace {
 
@@ -386,6 +387,75 @@ TEST(KelEditProgram, NamesTypeSplitAndUndoOnADocument) {
   Ran e = call(doc, "WP_SPLIT_BEAD@ " + q(d.file("start.kel")));
   EXPECT_EQ(e.status, 1) << e.out;
   EXPECT_NE(e.out.find("error 4135: Passed location not in text bead: WP_SPLIT_BEAD@"), std::string::npos) << e.out;
+}
+
+// ---- the keys in the window ------------------------------------------------------------------
+
+// The task's window on the display, ended with the test.
+struct WindowTask {
+  std::string display, window;
+  Child child;
+  WindowTask(const std::string& disp, const std::string& options, const std::string& title) : display(disp) {
+    const std::string cmd = "DISPLAY=" + disp + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " exec " + kBin +
+                            "/kvhost run libwords -T " + title + " " + options + " >/dev/null 2>&1";
+    child = Fork([&] { execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr)); });
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+      std::istringstream ids(x("xdotool search --name " + q("^" + title + "$")).out);
+      ids >> window;
+      if (window.empty()) usleep(100000);
+    }
+  }
+  Ran x(const std::string& cmd) const { return sh("DISPLAY=" + display + " " + cmd); }
+  void keys(const std::string& names) const { x("xdotool key --delay 60 --window " + window + " " + names); }
+  void type(const std::string& text) const { x("xdotool type --delay 40 " + q(text)); }
+};
+
+TEST(KelEditKeys, TypingReturnBackspaceDeleteBoldUndoAndRedoAreSavedAndPrinted) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  kvtesting::PrivateXServer server({"-screen", "0", "1280x1024x24"});
+  ASSERT_FALSE(server.display().empty());
+  Dir d;
+  const std::string doc = d.file("keys.kw");
+  {
+    WindowTask task(server.display(), "-w8000 -h4000 -c " + q(doc), "Keys");
+    ASSERT_FALSE(task.window.empty());
+    usleep(500000);
+    task.x("xdotool windowfocus --sync " + task.window);
+    task.type("First linex");
+    task.keys("BackSpace Return");
+    task.type("Second ");
+    task.keys("ctrl+b");
+    task.type("bold");
+    task.keys("ctrl+b");
+    task.type(" end");
+    // Undo takes the last typing away, redo brings it back.
+    task.keys("ctrl+z ctrl+y");
+    // At the start of the first line, Delete takes its first character.
+    task.x("xdotool mousemove --window " + task.window + " 45 76 click 1");
+    usleep(300000);
+    task.keys("Delete ctrl+s");
+    for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
+    ASSERT_TRUE(std::filesystem::exists(doc));
+    usleep(300000);
+    task.x("xwd -silent -id " + task.window + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpkeledit_keys.png"));
+  }
+  std::filesystem::create_directories(d.file("mods"));
+  for (const char* p : {"fromkv4", "towp6"})
+    std::filesystem::create_symlink(kBin + "/" + p, d.file(std::string("mods/") + p));
+  Ran converted = sh("cd " + q(d.path) + " && " + kBin + "/convdriver -p mods -im fromkv4 -om towp6 keys.kw");
+  ASSERT_EQ(converted.status, 0) << converted.out;
+  EXPECT_EQ(sh("wpd2text " + q(d.file("keys.kw.doc"))).out, "irst line\nSecond bold end\n");
+  // Printed, the word Ctrl+B made bold is in the bold face.
+  Ran printed = sh("env -u DISPLAY KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords -B -v " + q(doc) +
+                   " -P -file " + q(d.file("keys.ps")));
+  ASSERT_EQ(printed.status, 0) << printed.out;
+  ASSERT_EQ(sh("ps2pdf " + q(d.file("keys.ps")) + " " + q(d.file("keys.pdf"))).status, 0);
+  const std::string fonts = sh("pdffonts " + q(d.file("keys.pdf"))).out;
+  EXPECT_NE(fonts.find("-Bold "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("-Regular "), std::string::npos) << fonts;
 }
 
 }  // namespace
