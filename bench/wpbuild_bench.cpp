@@ -1,0 +1,97 @@
+// A long document built through the editing built-ins against the same build through
+// the editing operations directly, in the same run.
+//
+// BuildThroughBuiltIns: 4500 paragraphs (about 100 pages) typed, split and given a
+// style each, alternating two styles: through WpKelDoIt with 2257, 2013 and 2026, and
+// through WpInsertWTextAtCursor, WpInsertParagraph and WpSetParaStyleFromName, each
+// in the same undo steps. Best of three each; ratio = built-ins / direct (target <= 2).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "besttime.h"
+#include "kvhostsvc.h"
+#include "wpapp.h"
+#include "wpcall.h"
+#include "wphost.h"
+#include "wpread.h"
+#include "wptop.h"
+#include "wpundo.h"
+#include "wputils.h"
+
+namespace {
+
+const char kDoc[] =
+    "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\">\n"
+    "<style \"Body\" parent \"Normal\" leftIndent:720>\n<style \"Heading\" parent \"Normal\" bold size:14>\n"
+    "<end_styles>\n<start_flow>\n<para \"Normal\">\n<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n"
+    "<end_document>\n*END RIVAD\n";
+
+constexpr int kParagraphs = 4500;
+const char kText[] = "A line of text that the paragraph holds, long enough to fill most of a line";
+
+WPX* fresh() {
+  WPX* wp = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  if (WpReadDocBuffer(wp, &info, kDoc) != 0) std::abort();
+  wp->undoRecording = true;
+  wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+  return wp;
+}
+
+const char* styleOf(int i) { return i % 2 ? "Body" : "Heading"; }
+
+void throughBuiltIns(WPX* wp) {
+  KelData text = KvMakeStrData(-1, kText);
+  KelData styles[2] = {KvMakeStrData(-1, "Heading"), KvMakeStrData(-1, "Body")};
+  KelData zero = KvMakeIntData(0);
+  for (int i = 0; i < kParagraphs; ++i) {
+    WpKelDoIt(wp, 2257, text, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+    WpKelDoIt(wp, 2026, styles[i % 2], zero, KV_NULL, KV_NULL, KV_NULL);
+    WpKelDoIt(wp, 2013, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+  }
+  for (KelData v : {text, styles[0], styles[1]}) KvFreeData(v);
+}
+
+void direct(WPX* wp) {
+  for (int i = 0; i < kParagraphs; ++i) {
+    WpInsertWTextAtCursor(wp, kText, false, false);
+    WpUndoStart(wp, "Apply Style");
+    WpSetParaStyleFromName(wp, styleOf(i), false);
+    WpUndoEnd(wp, "Apply Style");
+    WpUndoStart(wp, "Split Paragraph");
+    WpInsertParagraph(wp);
+    WpUndoEnd(wp, "Split Paragraph");
+  }
+}
+
+double timed(void (*build)(WPX*), int* beads) {
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    WPX* wp = fresh();
+    best = std::min(best, bestOf(1, [&] { build(wp); }));
+    *beads = wp->numBeads;
+    WpFreeGlobalStruct(wp);
+  }
+  return best;
+}
+
+void BuildThroughBuiltIns(benchmark::State& state) {
+  KvServeHostTempFiles();
+  double ours = 0, peer = 0;
+  int beadsOurs = 0, beadsPeer = 0;
+  for (auto _ : state) {
+    ours = timed(throughBuiltIns, &beadsOurs);
+    peer = timed(direct, &beadsPeer);
+  }
+  const double ratio = peer > 0 ? ours / peer : 0;
+  state.counters["ratio"] = ratio;
+  std::printf("BuildThroughBuiltIns: %d paragraphs, %d and %d beads, built-ins %.3f s, direct %.3f s, ratio %.2f"
+              " (target <= 2)\n",
+              kParagraphs, beadsOurs, beadsPeer, ours, peer, ratio);
+}
+BENCHMARK(BuildThroughBuiltIns)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
