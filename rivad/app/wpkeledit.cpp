@@ -344,15 +344,15 @@ KelData paraTabs(WPX* wp, int, const KelData* a) {
 // ---- styles -----------------------------------------------------------------------------
 
 KelData setStyle(WPX* wp, int, const KelData* a) {
+  const std::string parent = text(a[1]);
+  const bool noReformat = KvIntFromDataPtr(a[2]) != 0;
   EdBead* bead = WpBeadFromKel(wp, a[0]);
   if (!bead || bead->beadClass != ED_STYLE) {
     if (bead) EdFreeBead(wp, bead);
     WpKelAbort(4135, "WP_SET_STYLE@", XLT("Passed bead not a style"));
   }
-  const std::string parent = text(a[1]);
   inStep(wp, "Set Style", [&] {
-    WpInsertStyle(wp, static_cast<EdStyleBead*>(bead), parent.empty() ? nullptr : parent.c_str(),
-                  KvIntFromDataPtr(a[2]) != 0, true);
+    WpInsertStyle(wp, static_cast<EdStyleBead*>(bead), parent.empty() ? nullptr : parent.c_str(), noReformat, true);
   });
   return KV_NULL;
 }
@@ -372,22 +372,24 @@ KelData styleNames(WPX* wp, int, const KelData*) {
 KelData applyStyle(WPX* wp, int, const KelData* a) {
   clearEol(wp);
   const std::string name = text(a[0]);
-  inStep(wp, "Apply Style", [&] { WpSetParaStyleFromName(wp, name.c_str(), KvIntFromDataPtr(a[1]) != 0); });
+  const bool flag = KvIntFromDataPtr(a[1]) != 0;
+  inStep(wp, "Apply Style", [&] { WpSetParaStyleFromName(wp, name.c_str(), flag); });
   return KV_NULL;
 }
 
 KelData replaceStyle(WPX* wp, int, const KelData* a) {
   const std::string name = text(a[0]);
+  const std::string parent = text(a[1]);
+  const bool ignored = KvIntFromDataPtr(a[2]) != 0;
   const int style = EdSeeIfStyleExists(wp, name.c_str());
   if (!style) WpKelAbort(1, name.c_str(), XLT("Cannot replace non-existent style"));
   auto* previous = static_cast<EdStyleBead*>(edCopyBead(wp, wp->beads[style]));
-  const std::string parent = text(a[1]);
   struct Free {
     WPX* wp;
     EdBead* bead;
     ~Free() { EdFreeBead(wp, bead); }
   } freeing{wp, previous};
-  inStep(wp, "Replace Style", [&] { WpReplaceStyle(wp, previous, parent.c_str(), KvIntFromDataPtr(a[2]) != 0, true); });
+  inStep(wp, "Replace Style", [&] { WpReplaceStyle(wp, previous, parent.c_str(), ignored, true); });
   return KV_NULL;
 }
 
@@ -396,9 +398,8 @@ KelData deleteStyle(WPX* wp, int, const KelData* a) {
   const std::string asked = text(a[0]);
   const char* name = WpStyleName(wp, asked.c_str());
   if (name == WpGetTopStyleName(wp)) WpKelAbort(1, asked.c_str(), XLT("Cannot delete top style"));
-  inStep(wp, "Delete Style", [&] {
-    WpDeleteStyle(wp, name, KvIntFromDataPtr(a[1]) != 0, KvIntFromDataPtr(a[2]) != 0);
-  });
+  const bool useParent = KvIntFromDataPtr(a[1]) != 0, noReformat = KvIntFromDataPtr(a[2]) != 0;
+  inStep(wp, "Delete Style", [&] { WpDeleteStyle(wp, name, useParent, noReformat); });
   return KV_NULL;
 }
 
