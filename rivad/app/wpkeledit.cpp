@@ -159,7 +159,13 @@ KelData splitParagraph(WPX* wp, int, const KelData*) {
   return command<WpInsertParagraph, true>(wp, "Split Paragraph");
 }
 
-KelData selectAll(WPX* wp, int, const KelData*) { return command<WpSelectAll, true>(wp, nullptr); }
+// The view stays where it is while everything is selected.
+KelData selectAll(WPX* wp, int, const KelData*) {
+  clearEol(wp);
+  WpAppOf(wp).loop.suppressNextScroll = true;
+  WpSelectAll(wp);
+  return KV_NULL;
+}
 
 // Without a selection the word around the cursor goes.
 KelData deleteWord(WPX* wp, int, const KelData*) {

@@ -257,7 +257,7 @@ KelData insertBead(WPX* wp, int code, const KelData* a) {
   EdBead* bead = WpBeadFromKel(wp, a[1]);
   if (!bead) WpKelAbort(4135, "WP_INSERT_BEAD@", XLT("Invalid bead"));
   if (bead->beadClass == ED_EQUATION) {
-    if (!WpAppOf(wp).eqnEditor && !wp->eqnMode) {
+    if (!wp->eqnMode) {
       EdFreeBead(wp, bead);
       return KvMakeIntData(loc.bead);
     }

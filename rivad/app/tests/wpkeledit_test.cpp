@@ -164,6 +164,11 @@ TEST_F(KelEdit, DeleteWordTakesTheSelectionOrTheWordAroundTheCursor) {
   select(c, 3, c, 3);
   ASSERT_EQ(doIt(wp, 2095).code, 0);
   EXPECT_EQ(all(), "o three four ") << "the word with its space";
+  // Select all keeps the view where it is.
+  ASSERT_EQ(doIt(wp, 2014).code, 0);
+  EXPECT_TRUE(WpAppOf(wp).loop.suppressNextScroll);
+  EXPECT_EQ(wp->selStart.bead, wp->flowStart + 1);
+  EXPECT_EQ(wp->selEnd.bead, wp->flowEnd - 1);
 }
 
 TEST_F(KelEdit, StylesAndSavedParagraphAttributes) {
@@ -327,6 +332,12 @@ TEST_F(KelEdit, InsertBeadAtTheThreePlacesAndSplit) {
   EXPECT_EQ(r.end.offset, 6);
   KvFreeData(many.result);
   EXPECT_EQ(doIt(wp, 2139, {loc(wp, b, 0), KvMakeArray(0)}).result, KV_NULL);
+  // Outside equation mode an equation is not inserted, and that is no error.
+  const int beads = wp->numBeads;
+  const Outcome equation = doIt(wp, 2138, {loc(wp, b, 0), ints({ED_EQUATION})});
+  EXPECT_EQ(equation.code, 0) << equation.text;
+  EXPECT_EQ(KvIntFromDataPtr(equation.result), b);
+  EXPECT_EQ(wp->numBeads, beads);
   ASSERT_EQ(doIt(wp, 2191, {loc(wp, b, 2)}).code, 0);
   EXPECT_STREQ(EdBeadText(WpBead<EdTextBead>(wp, b)), "ab");
   EXPECT_STREQ(EdBeadText(WpBead<EdTextBead>(wp, b + 1)), "cdef");
