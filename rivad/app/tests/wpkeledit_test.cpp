@@ -38,8 +38,12 @@ struct Outcome {
   KelData result = KV_NULL;
 };
 
+// The arguments and results of the calls, freed when the test ends.
+std::vector<KelData> gMade;
+
 Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
   args.resize(5, KV_NULL);
+  gMade.insert(gMade.end(), args.begin(), args.end());
   Outcome o;
   try {
     KvErrorCatcher catcher;
@@ -50,6 +54,7 @@ Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
     o.detail = e.path;
   }
   WPrethrowKelError = 0;
+  gMade.push_back(o.result);
   return o;
 }
 
@@ -65,6 +70,11 @@ KelData loc(WPX* wp, int bead, int offset) { return WpKelLocationArray(wp, {bead
 
 class KelEdit : public LayoutTest {
  protected:
+  void TearDown() override {
+    for (KelData v : gMade) KvFreeData(v);
+    gMade.clear();
+    LayoutTest::TearDown();
+  }
   void read(const std::string& flow, const std::string& styles = "") {
     readFlow(flow, styles);
     wp->undoRecording = true;
@@ -142,7 +152,6 @@ TEST_F(KelEdit, MacroUndoStepsKeepTheirLabelsAndTypingGoesInThem) {
   EXPECT_EQ(KvIntFromArray(status.result, 0), steps + 1);
   EXPECT_STREQ(KvStrPtrFromArray(status.result, 1), "Mine Untranslated");
   EXPECT_STREQ(KvStrPtrFromArray(status.result, 3), "");
-  KvFreeData(status.result);
   // A merged step is undone with the one before.
   ASSERT_EQ(doIt(wp, 2142, {str("Joined"), n(-1)}).code, 0);
   ASSERT_EQ(doIt(wp, 2013).code, 0);
@@ -179,7 +188,6 @@ TEST_F(KelEdit, StylesAndSavedParagraphAttributes) {
   ASSERT_EQ(KvArraySize(names.result), 2);
   EXPECT_STREQ(KvStrPtrFromArray(names.result, 0), "Normal");
   EXPECT_STREQ(KvStrPtrFromArray(names.result, 1), "Heading");
-  KvFreeData(names.result);
   const int b = textBead("first");
   select(b, 0, b, 0);
   ASSERT_EQ(doIt(wp, 2026, {str("Heading"), n(0)}).code, 0);
@@ -257,11 +265,9 @@ TEST_F(KelEdit, BeadArrayReadsSearchesAndSlots) {
   EXPECT_EQ(KvIntFromArray(classes.result, 1), WpClassOf(wp, last()));
   EXPECT_EQ(KvIntFromArray(classes.result, 2), 0) << "past the array";
   EXPECT_EQ(KvIntFromArray(classes.result, 3), 0);
-  KvFreeData(classes.result);
   const Outcome low = doIt(wp, 2145, {n(-1), n(0)});
   EXPECT_EQ(KvArraySize(low.result), 1);
   EXPECT_EQ(KvIntFromArray(low.result, 0), 0);
-  KvFreeData(low.result);
   const int marker = KvIntFromDataPtr(doIt(wp, 2152, {str("M")}).result);
   ASSERT_GT(marker, text);
   EXPECT_EQ(WpClassOf(wp, marker), ED_MARKER);
@@ -278,16 +284,13 @@ TEST_F(KelEdit, BeadArrayReadsSearchesAndSlots) {
   WpRangeFromKel(wp, word.result, &r);
   EXPECT_EQ(r.start.offset, 6);
   EXPECT_EQ(r.end.offset, 10);
-  KvFreeData(word.result);
   const Outcome second = doIt(wp, 2076, {n(1)});
   WpRangeFromKel(wp, second.result, &r);
   EXPECT_EQ(r.start.bead, marker) << "the marker begins the second paragraph";
   EXPECT_EQ(r.end.bead, textBead("gamma") + 1);
-  KvFreeData(second.result);
   EXPECT_EQ(doIt(wp, 2076, {n(9)}).result, KV_NULL);
   const Outcome got = doIt(wp, 2077, {WpKelRangeArray(wp, {{text, 0}, {text, 5}})});
   EXPECT_STREQ(KvStrPtrFromDataPtr(got.result), "alpha");
-  KvFreeData(got.result);
   // The text slots: a text kept, an empty one clears.
   EXPECT_STREQ(KvStrPtrFromDataPtr(doIt(wp, 2157).result), "");
   doIt(wp, 2158, {str("kept")});
@@ -298,7 +301,6 @@ TEST_F(KelEdit, BeadArrayReadsSearchesAndSlots) {
   EXPECT_STREQ(KvStrPtrFromDataPtr(doIt(wp, 2157).result), "");
   const Outcome beads = doIt(wp, 2078, {n(text), n(0)});
   EXPECT_EQ(KvArraySize(beads.result), 1);
-  KvFreeData(beads.result);
   EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2223, {n(text)}).result), 0);
 }
 
@@ -316,7 +318,7 @@ TEST_F(KelEdit, InsertBeadAtTheThreePlacesAndSplit) {
   for (const Case& c : cases) {
     read(para("abcdef"));
     const int steps = wp->undoCount;
-    const Outcome o = doIt(wp, 2138, {loc(wp, b, c.offset), bead});
+    const Outcome o = doIt(wp, 2138, {loc(wp, b, c.offset), KvCopyData(bead)});
     ASSERT_EQ(o.code, 0) << o.text;
     EXPECT_EQ(KvIntFromDataPtr(o.result), b + c.place) << c.offset;
     EXPECT_EQ(all(), c.text) << c.offset;
@@ -330,7 +332,6 @@ TEST_F(KelEdit, InsertBeadAtTheThreePlacesAndSplit) {
   EXPECT_EQ(r.start.bead, b);
   EXPECT_EQ(r.end.bead, b + 1);
   EXPECT_EQ(r.end.offset, 6);
-  KvFreeData(many.result);
   EXPECT_EQ(doIt(wp, 2139, {loc(wp, b, 0), KvMakeArray(0)}).result, KV_NULL);
   // Outside equation mode an equation is not inserted, and that is no error.
   const int beads = wp->numBeads;
@@ -343,7 +344,6 @@ TEST_F(KelEdit, InsertBeadAtTheThreePlacesAndSplit) {
   EXPECT_STREQ(EdBeadText(WpBead<EdTextBead>(wp, b + 1)), "cdef");
   const Outcome left = doIt(wp, 2140, {WpKelRangeArray(wp, {{b, 1}, {b + 1, 2}})});
   EXPECT_EQ(all(), "aefabcdefabcdef ");
-  KvFreeData(left.result);
   KvFreeData(bead);
 }
 
