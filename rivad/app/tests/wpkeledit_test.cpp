@@ -207,6 +207,14 @@ TEST_F(KelEdit, StylesAndSavedParagraphAttributes) {
   EXPECT_STREQ(WpBead<EdParagraphBead>(wp, moved)->attrs->styleName, "Normal") << "its paragraphs take the parent";
 }
 
+TEST_F(KelEdit, TabStopsOfACellWithoutAParagraphMarkAreNone) {
+  read("<row_start>\n<text \"cell\">\n<cell_end width:2000 lastCellInRow>\n" + para("after"));
+  const Outcome inCell = doIt(wp, 2169, {n(textBead("cell"))});
+  ASSERT_EQ(inCell.code, 0) << inCell.text;
+  ASSERT_TRUE(KvIsArray(inCell.result));
+  EXPECT_EQ(KvArraySize(inCell.result), 0);
+}
+
 TEST_F(KelEdit, ErrorsLeaveTheDocumentAsItWas) {
   read(para("alpha beta") + "<marker \"M\">\n" + para("gamma"));
   const int text = textBead("alpha beta");
