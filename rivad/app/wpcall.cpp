@@ -26,9 +26,11 @@
 #include "wpcreate.h"
 #include "wpexecute.h"
 #include "wpkel2.h"
+#include "wpkelcur.h"
 #include "wpkeldoc.h"
 #include "wpkeledit.h"
 #include "wpkelloc.h"
+#include "wpkeltab.h"
 #include "wplegal.h"
 #include "wplink.h"
 #include "wputils.h"
@@ -261,6 +263,8 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
   if (WpKelHandler h = WpKelEditHandler(code)) return h;
   if (WpKelHandler h = WpKelLocHandler(code)) return h;
+  if (WpKelHandler h = WpKelCursorHandler(code)) return h;
+  if (WpKelHandler h = WpKelTableHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;
