@@ -25,6 +25,7 @@
 #include "wpmain.h"
 #include "wpnav.h"
 #include "wpresolve.h"
+#include "wpcalltest.h"
 #include "wptestrun.h"
 #include "wpundo.h"
 #include "wpwords.h"
@@ -32,40 +33,25 @@
 
 namespace {
 
-struct Outcome {
-  int code = 0;
-  std::string text, detail;
-  KelData result = KV_NULL;
-};
+using wpcalltest::argFile;
+using wpcalltest::call;
+using wpcalltest::Dir;
+using wpcalltest::ints;
+using wpcalltest::kBin;
+using wpcalltest::Outcome;
+using wpcalltest::str;
 
 // The arguments and results of the calls, freed when the test ends.
 std::vector<KelData> gMade;
 
 Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
-  args.resize(5, KV_NULL);
   gMade.insert(gMade.end(), args.begin(), args.end());
-  Outcome o;
-  try {
-    KvErrorCatcher catcher;
-    o.result = WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]);
-  } catch (const KelMacroError& e) {
-    o.code = e.code;
-    o.text = e.text;
-    o.detail = e.path;
-  }
-  WPrethrowKelError = 0;
+  Outcome o = wpcalltest::doIt(wp, code, std::move(args));
   gMade.push_back(o.result);
   return o;
 }
 
 KelData n(int v) { return KvMakeIntData(v); }
-KelData str(const char* s) { return KvMakeStrData(-1, s); }
-KelData ints(std::initializer_list<int> v) {
-  KelData a = KvMakeArray(0);
-  int i = 0;
-  for (int x : v) a = KvAddIntToArray(a, i++, x);
-  return a;
-}
 KelData loc(WPX* wp, int bead, int offset) { return WpKelLocationArray(wp, {bead, offset}); }
 
 class KelEdit : public LayoutTest {
@@ -367,36 +353,9 @@ TEST_F(KelEdit, PageOfALocationCountsFromZeroAndFromOne) {
 
 // ---- the host program ----------------------------------------------------------------------
 
-void argFile(const std::string& path, KelData args) {
-  char* bytes;
-  int length;
-  KelWriteDataToBuf(args, &bytes, &length);
-  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
-  KelDestroyDataBuf();
-  KvFreeData(args);
-}
-
-struct Dir {
-  std::string path;
-  Dir() {
-    path = ::testing::TempDir() + "wpkeledit_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(path);
-  }
-  ~Dir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& n) const { return path + "/" + n; }
-};
-
-const std::string kBin = KV_BIN_DIR;
-
-Ran call(const std::string& doc, const std::string& calls) {
-  return sh("env KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + q(doc) + " " + calls);
-}
-
 TEST(KelEditProgram, NamesTypeSplitAndUndoOnADocument) {
   Dir d;
-  const std::string doc = d.file("doc.kw");
-  ASSERT_EQ(sh(kBin + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) + " -p").status, 0);
+  const std::string doc = wpcalltest::gpl(d);
   argFile(d.file("type.kel"), KvAddStrToArray(KvMakeArray(0), 0, "Typed"));
   Ran r = call(doc, "WP_TYPE@ " + q(d.file("type.kel")) + " + WP_RETURN_KEY@ + WP_BOLD@ + WP_UNDO@ + WP_UNDO@ + WP_REDO@"
                     " + WP_COPY@");
@@ -425,11 +384,18 @@ struct WindowTask {
     }
   }
   Ran x(const std::string& cmd) const { return sh("DISPLAY=" + display + " " + cmd); }
-  void keys(const std::string& names) const { x("xdotool key --delay 60 --window " + window + " " + names); }
+  // Each key's command runs as a task of its own: the next key waits a moment.
+  void keys(const std::string& names) const {
+    std::istringstream each(names);
+    for (std::string key; each >> key;) {
+      x("xdotool key --window " + window + " " + key);
+      usleep(300000);
+    }
+  }
   void type(const std::string& text) const { x("xdotool type --delay 40 " + q(text)); }
 };
 
-TEST(KelEditKeys, TypingReturnBackspaceDeleteBoldUndoAndRedoAreSavedAndPrinted) {
+TEST(KelEditKeys, ReturnBackspaceDeleteBoldOverASelectedWordUndoAndRedoAreSavedAndPrinted) {
   if (!std::getenv("DISPLAY")) {
     if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
     GTEST_SKIP() << "no display";
@@ -445,22 +411,19 @@ TEST(KelEditKeys, TypingReturnBackspaceDeleteBoldUndoAndRedoAreSavedAndPrinted) 
     task.x("xdotool windowfocus --sync " + task.window);
     task.type("First linex");
     task.keys("BackSpace Return");
-    task.type("Second ");
-    task.keys("ctrl+b");
-    task.type("bold");
-    task.keys("ctrl+b");
-    task.type(" end");
-    // Undo takes the last typing away, redo brings it back.
-    task.keys("ctrl+z ctrl+y");
-    // At the start of the first line, Delete takes its first character.
-    task.x("xdotool mousemove --window " + task.window + " 45 76 click 1");
-    usleep(300000);
-    task.keys("Delete ctrl+s");
+    task.type("Second bold end");
+    // Shift+Left over the word before " end", Ctrl+B makes it bold; undo takes the
+    // bold away and redo gives it back.
+    task.keys("Left Left Left Left shift+Left shift+Left shift+Left shift+Left ctrl+b ctrl+z ctrl+y");
+    // At the document's start, Delete takes its first character.
+    task.keys("Home Delete ctrl+s");
     for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
     ASSERT_TRUE(std::filesystem::exists(doc));
     usleep(300000);
     task.x("xwd -silent -id " + task.window + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpkeledit_keys.png"));
   }
+  const std::string saved = slurp(doc);
+  EXPECT_NE(saved.find("<text \"bold\" bold"), std::string::npos) << "only the selected word is bold\n" << saved;
   std::filesystem::create_directories(d.file("mods"));
   for (const char* p : {"fromkv4", "towp6"})
     std::filesystem::create_symlink(kBin + "/" + p, d.file(std::string("mods/") + p));
