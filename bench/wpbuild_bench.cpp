@@ -2,9 +2,11 @@
 // the editing operations directly, in the same run.
 //
 // BuildThroughBuiltIns: 4500 paragraphs (about 100 pages) typed, split and given a
-// style each, alternating two styles: through WpKelDoIt with 2257, 2013 and 2026, and
-// through WpInsertWTextAtCursor, WpInsertParagraph and WpSetParaStyleFromName, each
-// in the same undo steps. Best of three each; ratio = built-ins / direct (target <= 2).
+// style each, alternating two styles, and a one-row table of three cells after every
+// 45th paragraph (one a page): through WpKelDoIt with 2257, 2013, 2026 and 2213, and
+// through WpInsertWTextAtCursor, WpInsertParagraph, WpSetParaStyleFromName and
+// WpInsertTable, each in the same undo steps. Best of three each; ratio = built-ins /
+// direct (target <= 2).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "kvhostsvc.h"
 #include "wpapp.h"
 #include "wpcall.h"
+#include "wpinsert.h"
 #include "wphost.h"
 #include "wpread.h"
 #include "wptop.h"
@@ -43,16 +46,27 @@ WPX* fresh() {
 
 const char* styleOf(int i) { return i % 2 ? "Body" : "Heading"; }
 
+constexpr int kParagraphsPerPage = 45;
+// One row, three columns of 2000 mils, an automatic height, no cell margins.
+const int kTable[9] = {1, 3, 2000, 0, 0, 0, 0, 0, 0};
+
 void throughBuiltIns(WPX* wp) {
   KelData text = KvMakeStrData(-1, kText);
   KelData styles[2] = {KvMakeStrData(-1, "Heading"), KvMakeStrData(-1, "Body")};
   KelData zero = KvMakeIntData(0);
+  KelData settings = KvMakeArray(0);
+  for (int i = 0; i < 9; ++i) settings = KvAddIntToArray(settings, i, kTable[i]);
   for (int i = 0; i < kParagraphs; ++i) {
     WpKelDoIt(wp, 2257, text, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
     WpKelDoIt(wp, 2026, styles[i % 2], zero, KV_NULL, KV_NULL, KV_NULL);
     WpKelDoIt(wp, 2013, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+    if (i % kParagraphsPerPage == kParagraphsPerPage - 1) {
+      KelData at = WpKelLocationArray(wp, wp->selStart);
+      KvFreeData(WpKelDoIt(wp, 2213, settings, at, KV_NULL, KV_NULL, KV_NULL));
+      KvFreeData(at);
+    }
   }
-  for (KelData v : {text, styles[0], styles[1]}) KvFreeData(v);
+  for (KelData v : {text, styles[0], styles[1], settings}) KvFreeData(v);
 }
 
 void direct(WPX* wp) {
@@ -64,6 +78,13 @@ void direct(WPX* wp) {
     WpUndoStart(wp, "Split Paragraph");
     WpInsertParagraph(wp);
     WpUndoEnd(wp, "Split Paragraph");
+    if (i % kParagraphsPerPage == kParagraphsPerPage - 1) {
+      WpLoc at = wp->selStart;
+      WpUndoStart(wp, "Insert Table");
+      WpInsertTable(wp, kTable[0], kTable[1], kTable[2], kTable[3], kTable[4], int16_t(kTable[5]), int16_t(kTable[6]),
+                    int16_t(kTable[7]), int16_t(kTable[8]), &at);
+      WpUndoEnd(wp, "Insert Table");
+    }
   }
 }
 
