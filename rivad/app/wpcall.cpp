@@ -30,6 +30,7 @@
 #include "wpkeldoc.h"
 #include "wpkeledit.h"
 #include "wpkelloc.h"
+#include "wpkelform.h"
 #include "wpkeltab.h"
 #include "wplegal.h"
 #include "wplink.h"
@@ -263,6 +264,7 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
   if (WpKelHandler h = WpKelEditHandler(code)) return h;
   if (WpKelHandler h = WpKelLocHandler(code)) return h;
+  if (WpKelHandler h = WpKelFormHandler(code)) return h;
   if (WpKelHandler h = WpKelCursorHandler(code)) return h;
   if (WpKelHandler h = WpKelTableHandler(code)) return h;
   for (const Wired& w : kWired)
