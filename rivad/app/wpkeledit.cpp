@@ -23,6 +23,7 @@
 #include "wpinsert.h"
 #include "wpkelbead.h"
 #include "wpkelbeads.h"
+#include "wpkelget.h"
 #include "wpmain.h"
 #include "wpmatch.h"
 #include "wpnames.h"
@@ -409,6 +410,25 @@ KelData deleteStyle(WPX* wp, int, const KelData* a) {
   return KV_NULL;
 }
 
+KelData style(WPX* wp, int, const KelData* a) { return WpKelGetStyle(wp, a[0]); }
+KelData styleOfSelected(WPX* wp, int, const KelData*) { return WpKelGetStyleOfSelected(wp); }
+
+// ---- flagged attributes -----------------------------------------------------------------
+
+KelData flaggedTextAttrs(WPX* wp, int, const KelData*) { return WpKelGetFlaggedTextAttrs(wp); }
+KelData flaggedParaAttrs(WPX* wp, int, const KelData*) { return WpKelGetFlaggedParaAttrs(wp); }
+
+KelData setFlaggedTextAttrs(WPX* wp, int, const KelData* a) {
+  inStep(wp, "Set Text Attributes", [&] { WpKelSetFlaggedTextAttrs(wp, a[0]); });
+  return KV_NULL;
+}
+
+KelData setFlaggedParaAttrs(WPX* wp, int, const KelData* a) {
+  inStep(wp, "Set Paragraph Attributes", [&] { WpKelSetFlaggedParaAttrs(wp, a[0]); });
+  if (!WpHaveSelection(wp)) WpUpdateTypingAttrs(wp, 1);
+  return KV_NULL;
+}
+
 KelData deleteUnusedStyles(WPX* wp, int, const KelData*) {
   return command<WpDeleteUnusedStyles, true>(wp, "Delete Unused Styles");
 }
@@ -421,15 +441,17 @@ const Row kRows[] = {
     {2004, undo},          {2005, redo},           {2006, cut},           {2007, copy},
     {2008, paste},         {2009, deleteSelection}, {2010, promoteParas}, {2011, demoteParas},
     {2012, join},          {2013, splitParagraph}, {2014, selectAll},     {2015, toggle},
-    {2016, toggle},        {2017, toggle},         {2023, setStyle},      {2025, styleNames},
-    {2026, applyStyle},    {2028, textFace},       {2029, replaceStyle},  {2030, textSize},
+    {2016, toggle},        {2017, toggle},         {2023, setStyle},      {2024, style},
+    {2025, styleNames},    {2026, applyStyle},     {2027, styleOfSelected}, {2028, textFace},
+    {2029, replaceStyle},  {2030, textSize},
     {2062, hardSpace},     {2079, saveParaAtts},   {2080, applySavedAtts}, {2081, toggleSavedForNew},
     {2094, justifyCenter}, {2095, deleteWord},     {2096, notYet},        {2103, notYet},
     {2105, returnKey},     {2106, notYet},         {2112, lineBreak},     {2114, deleteChar},
     {2115, undoActivate},  {2116, typingAttrs},    {2117, eraseBackward}, {2142, undoStart},
     {2143, undoEnd},       {2144, undoClear},      {2169, paraTabs},      {2219, setSavedForNew},
-    {2225, undoStatus},    {2226, deleteStyle},    {2234, shiftCase},     {2252, deleteUnusedStyles},
-    {2257, type},          {2315, justifyCenter},
+    {2225, undoStatus},    {2226, deleteStyle},    {2234, shiftCase},     {2248, flaggedTextAttrs},
+    {2249, setFlaggedTextAttrs}, {2250, flaggedParaAttrs}, {2251, setFlaggedParaAttrs},
+    {2252, deleteUnusedStyles}, {2257, type},
 };
 
 }  // namespace
