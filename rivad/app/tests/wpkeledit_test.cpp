@@ -179,6 +179,16 @@ TEST_F(KelEdit, StylesAndSavedParagraphAttributes) {
   ASSERT_EQ(doIt(wp, 2026, {str("Heading"), n(0)}).code, 0);
   const int para = EdTrySearchForBeadType(wp, b, ED_PARAGRAPH, 0);
   EXPECT_STREQ(WpBead<EdParagraphBead>(wp, para)->attrs->styleName, "Heading");
+  EXPECT_STREQ(KvStrPtrFromDataPtr(doIt(wp, 2027).result), "Heading");
+  EXPECT_TRUE(KvIsArray(doIt(wp, 2024, {str("Heading")}).result));
+  EXPECT_EQ(doIt(wp, 2024, {str("Missing")}).result, KV_NULL);
+  // The paragraph attributes read back and set again change nothing that shows.
+  const Outcome flagged = doIt(wp, 2250);
+  ASSERT_TRUE(KvIsArray(flagged.result));
+  const int steps = wp->undoCount;
+  EXPECT_EQ(doIt(wp, 2251, {KvCopyData(flagged.result)}).code, 0);
+  EXPECT_EQ(wp->undoCount, steps + 1) << "one step";
+  EXPECT_TRUE(KvIsArray(doIt(wp, 2248).result));
   // 2219 with nothing saved has no effect; once saved, new paragraphs take them.
   ASSERT_EQ(doIt(wp, 2219, {n(-1)}).code, 0);
   EXPECT_EQ(wp->defaultParaBead, nullptr);
