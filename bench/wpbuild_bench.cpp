@@ -1,12 +1,17 @@
 // A long document built through the editing built-ins against the same build through
 // the editing operations directly, in the same run.
 //
-// BuildThroughBuiltIns: 4500 paragraphs (about 100 pages) typed, split and given a
+// BuildThroughBuiltIns: 6300 paragraphs (about 100 pages) typed, split and given a
 // style each, alternating two styles, and a one-row table of three cells after every
-// 45th paragraph (one a page): through WpKelDoIt with 2257, 2013, 2026 and 2213, and
+// 45th paragraph (more than one a page): through WpKelDoIt with 2257, 2013, 2026 and 2213, and
 // through WpInsertWTextAtCursor, WpInsertParagraph, WpSetParaStyleFromName and
 // WpInsertTable, each in the same undo steps. Best of three each; ratio = built-ins /
 // direct (target <= 2).
+//
+// FlaggedParaAttrsOfAll: on the document the built-ins made, with everything selected
+// (2014), the flagged paragraph attributes of the selection (2250) beside formatting
+// the whole document (FmFormatDoc) once. 2250 best of three; ratio = 2250 / formatting
+// (target <= 0.1).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +19,8 @@
 #include <string>
 
 #include "besttime.h"
+#include "fmmain.h"
+#include "layoutbench.h"
 #include "kvhostsvc.h"
 #include "wpapp.h"
 #include "wpcall.h"
@@ -32,7 +39,7 @@ const char kDoc[] =
     "<end_styles>\n<start_flow>\n<para \"Normal\">\n<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n"
     "<end_document>\n*END RIVAD\n";
 
-constexpr int kParagraphs = 4500;
+constexpr int kParagraphs = 6300;
 const char kText[] = "A line of text that the paragraph holds, long enough to fill most of a line";
 
 WPX* fresh() {
@@ -114,5 +121,29 @@ void BuildThroughBuiltIns(benchmark::State& state) {
               kParagraphs, beadsOurs, beadsPeer, ours, peer, ratio);
 }
 BENCHMARK(BuildThroughBuiltIns)->Iterations(1)->Unit(benchmark::kSecond);
+
+void FlaggedParaAttrsOfAll(benchmark::State& state) {
+  KvServeHostTempFiles();
+  if (!BenchInitFonts("wpbuild_bench")) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  WPX* wp = fresh();
+  throughBuiltIns(wp);
+  FmInit(wp);
+  WpKelDoIt(wp, 2014, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+  double ours = 0, format = 0;
+  for (auto _ : state) {
+    ours = bestOf(3, [&] { KvFreeData(WpKelDoIt(wp, 2250, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL)); });
+    // Formatting once: a second pass would find every page formatted already.
+    format = bestOf(1, [&] { FmFormatDoc(wp); });
+  }
+  const double ratio = format > 0 ? ours / format : 0;
+  state.counters["ratio"] = ratio;
+  std::printf("FlaggedParaAttrsOfAll: %d pages, 2250 %.4f s, formatting %.3f s, ratio %.3f (target <= 0.1)\n",
+              wp->numPages, ours, format, ratio);
+  WpFreeGlobalStruct(wp);
+}
+BENCHMARK(FlaggedParaAttrsOfAll)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
