@@ -105,6 +105,8 @@ struct WpAppState {
   bool readOnlyByRequest = false;
   std::string storedValue;
   uint16_t lastDocCheckStep = 0;
+  // The two texts macros keep with the instance (empty for none).
+  std::string macroSlots[2];
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
   // The menus' command status: the macro asked for the commands left to it (empty for
