@@ -53,15 +53,53 @@ void KvPaletteSetButton(GtkWidget* box, int button) {
   palette->updating = false;
 }
 
+namespace {
+
+std::string* statusTextOf(GtkWidget* status) {
+  return status ? static_cast<std::string*>(g_object_get_data(G_OBJECT(status), "kv-status-text")) : nullptr;
+}
+
+// The area draws its text itself, left aligned and centred in its height.
+gboolean drawStatus(GtkWidget* area, GdkEventExpose*, gpointer) {
+  const std::string* text = statusTextOf(area);
+  gdk_draw_rectangle(area->window, area->style->bg_gc[GTK_STATE_NORMAL], TRUE, 0, 0, area->allocation.width,
+                     area->allocation.height);
+  if (!text || text->empty()) return TRUE;
+  PangoLayout* layout = gtk_widget_create_pango_layout(area, text->c_str());
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  gdk_draw_layout(area->window, area->style->text_gc[GTK_STATE_NORMAL], 4, (area->allocation.height - h) / 2,
+                  layout);
+  g_object_unref(layout);
+  return TRUE;
+}
+
+}  // namespace
+
 GtkWidget* ZXmCreateStatusArea() {
-  GtkWidget* status = gtk_label_new(" ");
+  GtkWidget* status = gtk_drawing_area_new();
   gtk_widget_set_name(status, "status");
-  gtk_misc_set_alignment(GTK_MISC(status), 0, 0.5);
+  gtk_widget_set_size_request(status, -1, KV_STATUS_AREA_PIXELS);
+  g_object_set_data_full(G_OBJECT(status), "kv-status-text", new std::string(" "),
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  g_signal_connect(status, "expose-event", G_CALLBACK(drawStatus), nullptr);
   return status;
 }
 
 void KvStatusAreaSet(GtkWidget* status, const char* text) {
-  if (status) gtk_label_set_text(GTK_LABEL(status), text && *text ? text : " ");
+  std::string* shown = statusTextOf(status);
+  if (!shown) return;
+  const std::string now = text && *text ? text : " ";
+  if (now == *shown) return;
+  *shown = now;
+  gtk_widget_queue_draw(status);
+}
+
+void XmUpdatePermStatusMessage(GtkWidget* status, const char* text) { KvStatusAreaSet(status, text); }
+
+const char* KvStatusAreaText(GtkWidget* status) {
+  const std::string* text = statusTextOf(status);
+  return text ? text->c_str() : "";
 }
 
 void KvSetCursorShape(GtkWidget* work, int handle, int tool) {

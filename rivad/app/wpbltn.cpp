@@ -15,6 +15,7 @@
 #include "wpkelbds.h"
 #include "wpevent.h"
 #include "wpmain.h"
+#include "wpstatus.h"
 
 namespace {
 
@@ -66,6 +67,17 @@ const KelPackageMacro kInstanceNatives[] = {
     {"WPX_WRITE_FILE@", handler, fnOf(KelbWriteWpInstanceFile)},
 };
 
+// The ruler's package: the status line's text, with the status record's layout.
+const char* const kRulerNames[] = {
+    "WP_STATUS_LINE@",
+};
+const KelPackageMacro kRulerNatives[] = {
+    {"WP_STATUS_LINE@", WpKelStatusLine, nullptr},
+};
+const KelPackageFormat kRulerFormats[] = {
+    {"WP_STATUS@", WpStatusFieldNames, WP_STATUS_WORDS},
+};
+
 KelModulePackage package(const char* name) { return KelModulePackage{name, nullptr, 0}; }
 
 KelModulePackage withNatives(const char* name, const char* const* names, const KelPackageMacro* natives, int n) {
@@ -81,6 +93,14 @@ KelModulePackage builtinNames(const char* name) {
   const char* const* names = WpKelNameList(&n);
   const KelPackageMacro* natives = WpKelNameNatives(&n);
   return withNatives(name, names, natives, n);
+}
+
+KelModulePackage rulerPackage(const char* name) {
+  constexpr int n = int(sizeof kRulerNatives / sizeof kRulerNatives[0]);
+  KelModulePackage p = withNatives(name, kRulerNames, kRulerNatives, n);
+  p.formats = kRulerFormats;
+  p.formatCount = int(sizeof kRulerFormats / sizeof kRulerFormats[0]);
+  return p;
 }
 
 int gStartInd = 0;
@@ -100,7 +120,7 @@ int WPKelInstall() {
       package("wpspell"),
       package("ewptable"),
       package("wpattrs"),
-      package("wprulere"),
+      rulerPackage("wprulere"),
       package("wpfinder"),
       package("wp_eqn"),
       package("ewpfield"),

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "kvvalue.h"
 
 #include "wpdoc.h"
 
@@ -28,7 +31,7 @@ struct WpStatus {
 
 // Fills the record; its field text is the caller's to free (WpFreeStatus).
 void WpGetStatus(WPX* wp, WpStatus* status);
-void WpFreeStatus(WpStatus* status);
+void WpFreeStatus(WPX* wp, WpStatus* status);
 // 0 when the records are equal: the same words, or only the field-text pointers
 // differ and both texts are there and equal.
 int wpCompareStatus(WPX* wp, const WpStatus* a, const WpStatus* b);
@@ -38,8 +41,12 @@ int wpCompareStatus(WPX* wp, const WpStatus* a, const WpStatus* b);
 // in its place.
 void WpRefreshStatusLine(WPX* wp);
 
-// A text on the status line (or, with a remote client, its notice).
+// A text on the status line (or, with a remote client, its notice 633 once for
+// each new text). The frame's status area shows it through the hook the frame sets.
 void WpSetStatusLine(WPX* wp, const char* text);
+extern void (*WpStatusAreaHook)(WPX* wp, const char* text);
+// The longest text the status refresh shows.
+constexpr int WP_STATUS_LINE_MAX = 199;
 // Messages of macros: a user message stays until it is cleared; a temporary one is
 // shown only while no message stands.
 void WpDisplayUserStatusMsg(WPX* wp, const char* text);
@@ -81,5 +88,46 @@ void init_eqn_matrix();
 // The palette of a button name ("d_spacer", "eq_logr", ...), or null.
 const WpEqnIcon* WpEqnPalette(const char* button);
 
-// The native function of "WP_STATUS_LINE@" in the package "wprulere".
+// The native function of "WP_STATUS_LINE@" in the package "wprulere": the status
+// record given (or, with none, the calling task's) as the status line's text.
 int WpKelStatusLine(uintptr_t args, const void* fn);
+// The element names of the status record's macro form "WP_STATUS@", in word order.
+extern const char* const WpStatusFieldNames[WP_STATUS_WORDS];
+// The record as that macro array, and the text the status line makes of it.
+KelData WpStatusToData(const WpStatus* status);
+std::string WpStatusText(KelData status);
+
+// Callbacks of the frame's older tool bars and equation palettes, which have no
+// work left: each does nothing.
+void WpStyleMenuCallback(GtkWidget* widget, void* data);
+void WpRespondToStyle(GtkWidget* widget, void* data);
+void WpRulerButtonPushed(GtkWidget* widget, void* data);
+void WpRespondToButton(GtkWidget* widget, void* data);
+void DCTabButtonPushed(GtkWidget* widget, void* data);
+void RWGlyphCallback(GtkWidget* widget, void* data);
+void FixChoices(GtkWidget* widget, void* data);
+void WpFontCallback(GtkWidget* widget, void* data);
+void WpSizeCallback(GtkWidget* widget, void* data);
+void FixFace(GtkWidget* widget, void* data);
+void FixSize(GtkWidget* widget, void* data);
+void CreateEqnToolBarButtons(GtkWidget* widget, void* data);
+void EqnSpaceSymbolCallback(GtkWidget* widget, void* data);
+void EqnFenceCallback(GtkWidget* widget, void* data);
+void EqnFractionCallback(GtkWidget* widget, void* data);
+void EqnSubSupCallback(GtkWidget* widget, void* data);
+void EqnSummationCallback(GtkWidget* widget, void* data);
+void EqnIntegralCallback(GtkWidget* widget, void* data);
+void EqnOverbarCallback(GtkWidget* widget, void* data);
+void EqnLabelArrowCallback(GtkWidget* widget, void* data);
+void EqnCupCapCallback(GtkWidget* widget, void* data);
+void EqnMatrixCallback(GtkWidget* widget, void* data);
+void EqnLgreekSymbolCallback(GtkWidget* widget, void* data);
+void EqnUgreekSymbolCallback(GtkWidget* widget, void* data);
+void EqnRelSymbolCallback(GtkWidget* widget, void* data);
+void EqnSetSymbolCallback(GtkWidget* widget, void* data);
+void EqnArrowSymbolCallback(GtkWidget* widget, void* data);
+void EqnGeneralSymbolCallback(GtkWidget* widget, void* data);
+void EqnSpecialSymbolCallback(GtkWidget* widget, void* data);
+int UpdateRowColChoice(GtkWidget* widget, void* data);
+int EqnPaintToolBarButtons(GtkWidget* widget, void* data);
+const char* WpGetRowColButtonName(GtkWidget* widget, void* data);
