@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kScrollBarPixels = 16;
+// The zoom button's press reaches the window's task as this message.
+constexpr int32_t kMesZoom = 105;
 
 std::map<const WPX*, WpFrameWidgets>& frames() {
   static std::map<const WPX*, WpFrameWidgets> table;
@@ -356,4 +358,19 @@ int wpDropFile(WPX* wp, const char* name) {
   std::memcpy(message, words, sizeof words);
   std::memcpy(message + 20, name, length);  // the rest stays zero: always terminated
   return KvSendMes(wp->task, KV_MES_SYSEVENT, message, sizeof message) == 0 ? 0 : -1;
+}
+
+// ---- the zoom button ----------------------------------------------------------------
+
+void CSetZoomButtonState(int state) {
+  WpFrameWidgets* f = WpFrameOf(WpCurrentFrameInstance());
+  if (!f || !f->zoomButton) return;
+  const GtkStateType wanted = state ? GTK_STATE_ACTIVE : GTK_STATE_NORMAL;
+  if (GTK_WIDGET_STATE(f->zoomButton) != wanted) gtk_widget_set_state(f->zoomButton, wanted);
+}
+
+void DCZoomCallback(GtkWidget*, void* clientData) {
+  auto* wp = static_cast<WPX*>(clientData);
+  if (!wp) wp = WpCurrentFrameInstance();
+  if (wp && wp->magic == WPX_MAGIC) KvSendMes(wp->task, kMesZoom, nullptr, 0);
 }

@@ -1,19 +1,13 @@
 // The frame's zoom button: a toggle between the zoom shown and the one before it.
-#include <gtk/gtk.h>
-
 #include "dscache.h"
 #include "dsmain.h"
 #include "dswindow.h"
-#include "kvmsgq.h"
 #include "ofruntime.h"
-#include "wpframe.h"
 #include "wpmain.h"
 #include "wpnotice.h"
 #include "wpstatus.h"
 
 namespace {
-// The button's press reaches the window's task as this message.
-constexpr int32_t kMesZoom = 105;
 // The dialogs hear of a new zoom.
 constexpr int kZoomChangedPoke = 10128;
 }  // namespace
@@ -39,17 +33,4 @@ void WpRespondToZoomButton(WPX* wp) {
   DsSetZoomFactor(wp, next, next, 0);
   n.dialogPokes.push_back(kZoomChangedPoke);
   if (d->ownDisplay) DsRedrawScreen(wp);
-}
-
-void CSetZoomButtonState(int state) {
-  WpFrameWidgets* f = WpFrameOf(WpCurrentFrameInstance());
-  if (!f || !f->zoomButton) return;
-  const GtkStateType wanted = state ? GTK_STATE_ACTIVE : GTK_STATE_NORMAL;
-  if (GTK_WIDGET_STATE(f->zoomButton) != wanted) gtk_widget_set_state(f->zoomButton, wanted);
-}
-
-void DCZoomCallback(GtkWidget*, void* clientData) {
-  auto* wp = static_cast<WPX*>(clientData);
-  if (!wp) wp = WpCurrentFrameInstance();
-  if (wp && wp->magic == WPX_MAGIC) KvSendMes(wp->task, kMesZoom, nullptr, 0);
 }
