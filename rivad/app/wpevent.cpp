@@ -94,6 +94,8 @@ void turnIdle(WPX* wp) {
     if (!WpHaveIncomingMessage()) {
       WpSendNecessaryPokes(wp);
       WpUpdateCursor(wp);
+      // The status line follows the cursor.
+      if (inWindow(wp)) WpRefreshStatusLine(wp);
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
       s.rulerUpdate = s.pointerUpdate = false;
     }

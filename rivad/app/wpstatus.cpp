@@ -131,6 +131,8 @@ void WpDisplayTempUserStatusMsg(WPX* wp, const char* text) {
 void WpDisplayTempStatusMsg(WPX* wp, const char* text) {
   WpUiNotes& n = WpUiNotesOf(wp);
   if (n.userStatusMsg) return;
+  // An empty message is how the program takes its message back.
+  if (!text || !*text) return WpClearTempStatusMsg(wp);
   n.tempStatusMsg = true;
   n.tempStatus.emplace_back(text ? text : "");
   WpSetStatusLine(wp, text);

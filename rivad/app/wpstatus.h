@@ -52,7 +52,9 @@ constexpr int WP_STATUS_LINE_MAX = 199;
 void WpDisplayUserStatusMsg(WPX* wp, const char* text);
 void WpClearUserStatusMsg(WPX* wp);
 void WpDisplayTempUserStatusMsg(WPX* wp, const char* text);
-// Messages of the program, shown until the next refresh, never over a user message.
+// Messages of the program, never over a user message: one shows until the refresh
+// after the next (the next leaves it standing), or until it is cleared; an empty
+// text clears it.
 void WpDisplayTempStatusMsg(WPX* wp, const char* text);
 void WpClearTempStatusMsg(WPX* wp);
 

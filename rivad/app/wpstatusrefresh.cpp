@@ -80,7 +80,9 @@ void WpGetStatus(WPX* wp, WpStatus* s) {
   s->w[WP_ST_PAGENUM] = page >= 0 ? page + 1 : 0;
   s->w[WP_ST_PAGECOUNT] = wp->numPages;
   s->w[WP_ST_COLCOUNT] = wp->selColumns;
-  if (const FmLine* line = cursor.bead ? FmQuickLineFromLocation(wp, cursor) : nullptr) s->w[WP_ST_VERTICALPOSITION] = line->y;
+  // The line's place from the top of its page.
+  if (const FmLine* line = cursor.bead ? FmQuickLineFromLocation(wp, cursor) : nullptr)
+    s->w[WP_ST_VERTICALPOSITION] = line->y - (page >= 0 && page < wp->numPages ? wp->pages[page].y : 0);
   if (page >= 0 && page < wp->numPages) s->w[WP_ST_PAGEHEIGHT] = wp->pages[page].pageHeight;
   bool footnote = false, hdrftr = false;
   if (cursor.bead) noteOrHeader(wp, cursor.bead, &footnote, &hdrftr);
@@ -140,7 +142,15 @@ int WpKelStatusLine(uintptr_t args, const void*) {
 
 void WpRefreshStatusLine(WPX* wp) {
   WpUiNotes& n = WpUiNotesOf(wp);
-  if (wp->remoteClient || n.userStatusMsg || n.tempStatusMsg || wp->formMode || wp->htmlMode) return;
+  if (wp->remoteClient || n.userStatusMsg || wp->formMode || wp->htmlMode) return;
+  if (n.tempStatusMsg) {
+    // The program's message stays for this refresh; the next one shows the status
+    // in its place.
+    n.tempStatusMsg = false;
+    n.lastStatusKept = false;
+    WpFreeStatus(wp, &n.lastStatus);
+    return;
+  }
   WpStatus s;
   WpGetStatus(wp, &s);
   if (n.lastStatusKept && wpCompareStatus(wp, &s, &n.lastStatus) == 0) {

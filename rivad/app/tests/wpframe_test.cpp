@@ -300,6 +300,73 @@ TEST_F(FrameTest, TheZoomButtonGoesTo120AndBackTo100) {
   EXPECT_EQ(pageWidth(""), at100);
 }
 
+// The picture of one window of the server.
+Picture pictureOf(const Task& task, const std::string& id) {
+  Picture p;
+  const std::string ppm = task.x("xwd -silent -id " + id + " | xwdtopnm");
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3)
+    p.rgb = ppm.substr(size_t(used) + 1);
+  return p;
+}
+
+int inkOf(const Picture& p) {
+  int n = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) n += uint8_t(p.rgb[i]) < 80 && uint8_t(p.rgb[i + 1]) < 80;
+  return n;
+}
+
+TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
+  Task task(server->display(), "-T Follow -w12000 -h6000 -v " + q(d.file("long.kw")), "Follow", "", kNative);
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  const TopSize top = topSize(task);
+  Win status;
+  for (const Win& w : windowsOf(task))
+    if (w.height == 16 && w.width == top.width) status = w;
+  ASSERT_FALSE(status.id.empty());
+  const auto statusNow = [&] {
+    Picture last = pictureOf(task, status.id);
+    for (int i = 0; i < 30; ++i) {
+      usleep(150000);
+      Picture now = pictureOf(task, status.id);
+      if (now.rgb == last.rgb) return now;
+      last = now;
+    }
+    return last;
+  };
+  const auto clickAt = [&](int x, int y) {
+    task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(x) + " " + std::to_string(y) +
+           " click 1");
+  };
+  // A press on the first page's text, then on the second page's, then the first
+  // again.
+  clickAt(200, 150);
+  const Picture first = statusNow();
+  EXPECT_GT(inkOf(first), 30) << "no status text";
+  // Two pages of the window down by the scroll bar's trough.
+  for (int i = 0; i < 2; ++i) clickAt(top.width - 8, 400);
+  task.settled();
+  clickAt(200, 150);
+  const Picture second = statusNow();
+  task.x("xwd -silent -id " + status.id + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpframe_status2.png"));
+  task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " +
+         q(::testing::TempDir() + "wpframe_page2.png"));
+  EXPECT_GT(inkOf(second), 30);
+  // The line's "Page 1" part against "Page 2": it changed, and back on the first
+  // page it is what it was.
+  const auto pagePart = [](const Picture& p) {
+    std::string part;
+    for (int y = 0; y < p.height; ++y) part += p.rgb.substr(size_t(y) * size_t(p.width) * 3, 58 * 3);
+    return part;
+  };
+  EXPECT_TRUE(pagePart(second) != pagePart(first)) << "the status line did not follow the cursor";
+  for (int i = 0; i < 3; ++i) clickAt(top.width - 8, 30);
+  task.settled();
+  clickAt(200, 150);
+  EXPECT_TRUE(pagePart(statusNow()) == pagePart(first)) << "back on the first page";
+}
+
 TEST_F(FrameTest, ABatchRunMapsNoWindow) {
   const std::string cmd = "DISPLAY=" + server->display() + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " +
                           std::string(KV_BIN_DIR) + "/kvhost run libwords -B -T Batched -v " +

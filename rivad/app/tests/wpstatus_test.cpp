@@ -112,12 +112,23 @@ TEST_F(StatusTest, MessagesOfMacrosStandAgainstThoseOfTheProgram) {
   EXPECT_EQ(shown(), "temporary");
   WpDisplayTempUserStatusMsg(wp, "macro's temporary");
   EXPECT_EQ(shown(), "temporary");
-  WpRefreshStatusLine(wp);
-  EXPECT_EQ(gCalls, 2);
   WpClearTempStatusMsg(wp);
   EXPECT_EQ(shown(), "");
   WpDisplayTempUserStatusMsg(wp, "macro's temporary");
   EXPECT_EQ(shown(), "macro's temporary");
+  // The program's message stands through one refresh; the next shows the status,
+  // and an empty message takes it back at once.
+  WpDisplayTempStatusMsg(wp, "Reading...");
+  WpRefreshStatusLine(wp);
+  EXPECT_EQ(shown(), "Reading...");
+  WpRefreshStatusLine(wp);
+  EXPECT_EQ(gCalls, 3);
+  EXPECT_EQ(shown().rfind("Page 1 of 1", 0), 0u) << shown();
+  WpDisplayTempStatusMsg(wp, "Saving...");
+  WpDisplayTempStatusMsg(wp, nullptr);
+  EXPECT_EQ(shown(), "");
+  WpRefreshStatusLine(wp);
+  EXPECT_EQ(gCalls, 4);
 }
 
 TEST_F(StatusTest, ARemoteClientHearsEachNewTextOnce) {
