@@ -52,9 +52,8 @@ constexpr int WP_STATUS_LINE_MAX = 199;
 void WpDisplayUserStatusMsg(WPX* wp, const char* text);
 void WpClearUserStatusMsg(WPX* wp);
 void WpDisplayTempUserStatusMsg(WPX* wp, const char* text);
-// Messages of the program, never over a user message: one shows until the refresh
-// after the next (the next leaves it standing), or until it is cleared; an empty
-// text clears it.
+// Messages of the program, never over a user message: one stands until it is
+// cleared (an empty text clears it too).
 void WpDisplayTempStatusMsg(WPX* wp, const char* text);
 void WpClearTempStatusMsg(WPX* wp);
 

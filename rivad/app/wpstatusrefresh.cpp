@@ -81,9 +81,19 @@ void WpGetStatus(WPX* wp, WpStatus* s) {
   s->w[WP_ST_PAGECOUNT] = wp->numPages;
   s->w[WP_ST_COLCOUNT] = wp->selColumns;
   // The line's place from the top of its page.
-  if (const FmLine* line = cursor.bead ? FmQuickLineFromLocation(wp, cursor) : nullptr)
-    s->w[WP_ST_VERTICALPOSITION] = line->y - (page >= 0 && page < wp->numPages ? wp->pages[page].y : 0);
+  const FmLine* line = cursor.bead ? FmQuickLineFromLocation(wp, cursor) : nullptr;
+  if (line) s->w[WP_ST_VERTICALPOSITION] = line->y - (page >= 0 && page < wp->numPages ? wp->pages[page].y : 0);
   if (page >= 0 && page < wp->numPages) s->w[WP_ST_PAGEHEIGHT] = wp->pages[page].pageHeight;
+  // The equation editor tells the size of the equation at the cursor instead: the
+  // one gob its whole pile is drawn as.
+  const bool equationTask = a.eqnEditor || a.taskMode == WP_MODE_EQ;
+  if (equationTask && line && beadAt(wp, cursor.bead) && wp->beads[cursor.bead]->beadClass == ED_EQUATION)
+    for (int g = 0; g < line->numGobs; ++g)
+      if (line->gobs[g].eqnCode == -1 && line->gobs[g].start.bead == cursor.bead) {
+        s->w[WP_ST_VERTICALPOSITION] = line->gobs[g].width;
+        s->w[WP_ST_PAGEHEIGHT] = line->gobs[g].height;
+        break;
+      }
   bool footnote = false, hdrftr = false;
   if (cursor.bead) noteOrHeader(wp, cursor.bead, &footnote, &hdrftr);
   s->w[WP_ST_INFOOTNOTE] = footnote;
@@ -142,15 +152,7 @@ int WpKelStatusLine(uintptr_t args, const void*) {
 
 void WpRefreshStatusLine(WPX* wp) {
   WpUiNotes& n = WpUiNotesOf(wp);
-  if (wp->remoteClient || n.userStatusMsg || wp->formMode || wp->htmlMode) return;
-  if (n.tempStatusMsg) {
-    // The program's message stays for this refresh; the next one shows the status
-    // in its place.
-    n.tempStatusMsg = false;
-    n.lastStatusKept = false;
-    WpFreeStatus(wp, &n.lastStatus);
-    return;
-  }
+  if (wp->remoteClient || n.userStatusMsg || n.tempStatusMsg || wp->formMode || wp->htmlMode) return;
   WpStatus s;
   WpGetStatus(wp, &s);
   if (n.lastStatusKept && wpCompareStatus(wp, &s, &n.lastStatus) == 0) {

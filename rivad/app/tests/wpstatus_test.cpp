@@ -116,19 +116,17 @@ TEST_F(StatusTest, MessagesOfMacrosStandAgainstThoseOfTheProgram) {
   EXPECT_EQ(shown(), "");
   WpDisplayTempUserStatusMsg(wp, "macro's temporary");
   EXPECT_EQ(shown(), "macro's temporary");
-  // The program's message stands through one refresh; the next shows the status,
-  // and an empty message takes it back at once.
-  WpDisplayTempStatusMsg(wp, "Reading...");
-  WpRefreshStatusLine(wp);
-  EXPECT_EQ(shown(), "Reading...");
-  WpRefreshStatusLine(wp);
-  EXPECT_EQ(gCalls, 3);
-  EXPECT_EQ(shown().rfind("Page 1 of 1", 0), 0u) << shown();
+  // The program's message stands through refreshes until it is taken back, also by
+  // an empty message; then the status shows again.
   WpDisplayTempStatusMsg(wp, "Saving...");
+  WpRefreshStatusLine(wp);
+  EXPECT_EQ(shown(), "Saving...");
+  EXPECT_EQ(gCalls, 2);
   WpDisplayTempStatusMsg(wp, nullptr);
   EXPECT_EQ(shown(), "");
   WpRefreshStatusLine(wp);
-  EXPECT_EQ(gCalls, 4);
+  EXPECT_EQ(gCalls, 3);
+  EXPECT_EQ(shown().rfind("Page 1 of 1", 0), 0u) << shown();
 }
 
 TEST_F(StatusTest, ARemoteClientHearsEachNewTextOnce) {
