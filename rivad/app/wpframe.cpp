@@ -335,6 +335,11 @@ void wp_drag_data_received(GtkWidget*, GdkDragContext* context, int, int, GtkSel
 }
 
 void wpDropString(WPX* wp, const char* text) {
+  // A document only viewed takes no dropped text, as it takes no typing.
+  if (wp->viewOnly) {
+    WpRingTheBell(wp);
+    return;
+  }
   const char* label = XLT("Drop text");
   WpUndoStart(wp, label);
   WpInsertText(wp, text);

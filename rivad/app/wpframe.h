@@ -67,7 +67,8 @@ void wp_drag_data_received(GtkWidget* widget, GdkDragContext* context, int x, in
                            unsigned info, unsigned time, void* wpx);
 // The same for drop data already taken from the toolkit.
 void WpDropData(WPX* wp, const unsigned char* data, int length, int format, unsigned info);
-// Inserts the text at the cursor as one undo step "Drop text".
+// Inserts the text at the cursor as one undo step "Drop text"; a document only
+// viewed rings the bell instead.
 void wpDropString(WPX* wp, const char* text);
 // Sends the task its drop event with the file name (a leading "file:" removed). A
 // name longer than WP_DROP_NAME_MAX is refused with a message; 0 when sent.

@@ -334,6 +334,11 @@ TEST_F(DropTest, DroppedTextLosesItsLineEndsAndIsOneUndoStep) {
   drop("", 1);
   EXPECT_EQ(text(), before);
   EXPECT_EQ(droppedFile(), "");
+  wp->viewOnly = true;
+  drop("viewed", 1);
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(WpUiNotesOf(wp).bells, 1);
+  wp->viewOnly = false;
 }
 
 TEST_F(DropTest, ADroppedFileReachesTheTaskAsItsPathAndALongNameIsRefused) {
