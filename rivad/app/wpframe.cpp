@@ -209,13 +209,17 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
 void KvRealizeWPAppWidgets(GtkWidget* shell, WPX* wp) {
   WpFrameWidgets* f = WpFrameOf(wp);
   if (!f || !shell) return;
-  GtkWidget* a = gtk_vbox_new(FALSE, 0);
+  // The shell's box, which holds the menu bar on top when there is one.
+  GtkWidget* a = gtk_bin_get_child(GTK_BIN(shell));
+  if (!a) {
+    a = gtk_vbox_new(FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(shell), a);
+  }
   GtkWidget* b = gtk_hbox_new(FALSE, 0);
   GtkWidget* c = gtk_vbox_new(FALSE, 0);
   GtkWidget* dBox = gtk_vbox_new(FALSE, 0);
   GtkWidget* e = gtk_hbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(shell), a);
-  if (f->menuBar) gtk_box_pack_start(GTK_BOX(a), f->menuBar, FALSE, FALSE, 0);
+  if (f->menuBar && !gtk_widget_get_parent(f->menuBar)) gtk_box_pack_start(GTK_BOX(a), f->menuBar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(a), b, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(b), c, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(b), dBox, FALSE, FALSE, 0);
