@@ -11,6 +11,7 @@
 #include "kvappframe.h"
 #include "kvgewidgets.h"
 #include "kvjava.h"
+#include "kvmenubar.h"
 #include "kvmessagebox.h"
 #include "kvmsgq.h"
 #include "kvwindow.h"
@@ -75,7 +76,9 @@ void showStatus(WPX* wp, const char* text) {
   if (WpFrameWidgets* f = WpFrameOf(wp)) XmUpdatePermStatusMessage(f->status, text);
 }
 
-const bool gStatusShown = (WpStatusAreaHook = showStatus, true);
+void statusNotice(WPX* wp, int number, KelData value) { KvJavaUnQueuedNotifier(wp, number, value); }
+
+const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice, true);
 
 // What the work area offers for the PRIMARY and the CLIPBOARD selections.
 GtkTargetEntry target(const char* name) { return GtkTargetEntry{const_cast<gchar*>(name), 0, 0}; }
@@ -119,6 +122,8 @@ WpFrameWidgets* WpFrameOf(WPX* wp) {
 
 WPX* WpCurrentFrameInstance() { return gCurrent; }
 
+KvCmdStatusCallback WpFrameCmdStatusHook = nullptr;
+
 int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   auto* wp = static_cast<WPX*>(wpx);
   DsDisplay* d = DsState(wp);
@@ -144,6 +149,10 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   f.batch = !local;
   g_signal_connect(shell, "destroy", G_CALLBACK(shellDestroyed), nullptr);
   if (local) gCurrent = wp;
+  // The shell's box: the menu bar goes on its top.
+  gtk_container_add(GTK_CONTAINER(shell), gtk_vbox_new(FALSE, 0));
+  if (WpFrameCmdStatusHook) KvSetShellCmdStatus(shell, wp->task, wp, WpFrameCmdStatusHook);
+  if (local) f.menuBar = CreateOrChangeMenuBar(shell);
 
   RuveCreateWpRuler(wp);
   const bool rulersShown = state->viewFlags & (1u << 6);
@@ -256,12 +265,6 @@ void KvWPDestroyWPAppWidgets(GtkWidget*, WPX* wp) {
   KvXtDestroyWidget(f->vRuler);
   f->hRuler = f->vRuler = nullptr;
   if (DsDisplay* d = DsStateOf(wp)) d->workWidget = d->hScrollBar = d->vScrollBar = nullptr;
-}
-
-int KvWPCmdStatus(GtkWidget*, WPX* wp, int, int, int, int, int) {
-  // The editor modes' command status answers once their menus are built.
-  (void)wp;
-  return 0;
 }
 
 GdkWindow* getDrawableFromWPWorkWindow(WPX* wp) {

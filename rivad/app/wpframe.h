@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kvmenubar.h"
 #include "wpdoc.h"
 
 typedef struct _GdkDrawable GdkWindow;
@@ -44,8 +45,9 @@ void KvRealizeWPAppWidgets(GtkWidget* shell, WPX* wp);
 // Destroys the scroll bars, the status area, the corner, the rulers and the work
 // area.
 void KvWPDestroyWPAppWidgets(GtkWidget* shell, WPX* wp);
-// The menu command status of the window's editor mode; 0 for a mode without one.
-int KvWPCmdStatus(GtkWidget* shell, WPX* wp, int a, int b, int c, int d, int e);
+// The menus' command status the shell asks (KvWPCmdStatus, set by the module's
+// menus when it has them).
+extern KvCmdStatusCallback WpFrameCmdStatusHook;
 // The X window of the work area, or none.
 GdkWindow* getDrawableFromWPWorkWindow(WPX* wp);
 // The work area's allocated size in pixels, or 0 and 0.

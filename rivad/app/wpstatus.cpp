@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "kvjava.h"
 #include "kvtaskmem.h"
 #include "wpnotice.h"
 #include "xlt.h"
 
 void (*WpStatusAreaHook)(WPX* wp, const char* text) = nullptr;
+void (*WpStatusNoticeHook)(WPX* wp, int number, KelData value) = nullptr;
 
 const char* const WpStatusFieldNames[WP_STATUS_WORDS] = {
     "PAGENUM",     "PAGECOUNT",   "COLCOUNT",     "VERTICALPOSITION", "PAGEHEIGHT",      "INFOOTNOTE",
@@ -96,7 +96,10 @@ void WpSetStatusLine(WPX* wp, const char* text) {
     if (shown == lastSentText()) return;
     KelData notice = KvAddIntToArray(KvMakeArray(0), 0, (n.tempStatusMsg ? 1 : 0) | (n.userStatusMsg ? 2 : 0));
     notice = KvAddDataToArray(notice, 1, KvMakeStrData(int(shown.size()), shown.c_str()));
-    KvJavaUnQueuedNotifier(wp, 633, notice);
+    if (WpStatusNoticeHook)
+      WpStatusNoticeHook(wp, 633, notice);
+    else
+      KvFreeData(notice);
     lastSentText() = shown;
     n.statusLine = shown;
     return;

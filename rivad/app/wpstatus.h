@@ -45,6 +45,8 @@ void WpRefreshStatusLine(WPX* wp);
 // each new text). The frame's status area shows it through the hook the frame sets.
 void WpSetStatusLine(WPX* wp, const char* text);
 extern void (*WpStatusAreaHook)(WPX* wp, const char* text);
+// The remote client's unqueued notice (taking the value over), set with the frame.
+extern void (*WpStatusNoticeHook)(WPX* wp, int number, KelData value);
 // The longest text the status refresh shows.
 constexpr int WP_STATUS_LINE_MAX = 199;
 // Messages of macros: a user message stays until it is cleared; a temporary one is

@@ -1,8 +1,8 @@
 // The document window's frame: in the process, a frame built for no local display
 // (its widgets made, none shown) and the rulers' showing; under the real host
 // program on a private X server, the frame's layout around the work area, the page
-// where the layout puts it, the zoom button clicked, and a batch run that maps no
-// window.
+// where the layout puts it, the zoom button clicked, the status line following the
+// cursor, and a batch run that maps no window.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -247,6 +247,10 @@ TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
     return Win{};
   };
   const Win area = find([&](const Win& w) { return w.id == workId; });
+  // The menu bar across the top, above the work area.
+  const Win bar = find([&](const Win& w) { return w.x == 0 && w.y == 0 && w.width == top.width && w.height < 60; });
+  ASSERT_FALSE(bar.id.empty()) << "no menu bar";
+  EXPECT_GE(area.y, bar.height);
   // The status line: 16 pixels across the whole window at its bottom.
   const Win status = find([&](const Win& w) { return w.height == 16 && w.width == top.width; });
   ASSERT_FALSE(status.id.empty()) << task.x("xwininfo -id " + task.top() + " -tree");
@@ -321,10 +325,15 @@ TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
   ASSERT_TRUE(task.shown());
   task.settled();
   const TopSize top = topSize(task);
-  Win status;
-  for (const Win& w : windowsOf(task))
+  int ww = 0, wh = 0;
+  const std::string workId = task.workArea(&ww, &wh);
+  Win status, area;
+  for (const Win& w : windowsOf(task)) {
     if (w.height == 16 && w.width == top.width) status = w;
+    if (w.id == workId) area = w;
+  }
   ASSERT_FALSE(status.id.empty());
+  ASSERT_FALSE(area.id.empty());
   const auto statusNow = [&] {
     Picture last = pictureOf(task, status.id);
     for (int i = 0; i < 30; ++i) {
@@ -335,17 +344,19 @@ TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
     }
     return last;
   };
+  // Places in the work area, and on the vertical scroll bar beside it.
   const auto clickAt = [&](int x, int y) {
-    task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(x) + " " + std::to_string(y) +
-           " click 1");
+    task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(area.x + x) + " " +
+           std::to_string(area.y + y) + " click 1");
   };
+  const int bar = area.width + 8;
   // A press on the first page's text, then on the second page's, then the first
   // again.
   clickAt(200, 150);
   const Picture first = statusNow();
   EXPECT_GT(inkOf(first), 30) << "no status text";
   // Two pages of the window down by the scroll bar's trough.
-  for (int i = 0; i < 2; ++i) clickAt(top.width - 8, 400);
+  for (int i = 0; i < 2; ++i) clickAt(bar, area.height - 40);
   task.settled();
   clickAt(200, 150);
   const Picture second = statusNow();
@@ -361,7 +372,7 @@ TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
     return part;
   };
   EXPECT_TRUE(pagePart(second) != pagePart(first)) << "the status line did not follow the cursor";
-  for (int i = 0; i < 3; ++i) clickAt(top.width - 8, 30);
+  for (int i = 0; i < 3; ++i) clickAt(bar, 30);
   task.settled();
   clickAt(200, 150);
   EXPECT_TRUE(pagePart(statusNow()) == pagePart(first)) << "back on the first page";
