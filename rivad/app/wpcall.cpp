@@ -26,7 +26,9 @@
 #include "wpcreate.h"
 #include "wpexecute.h"
 #include "wpkel2.h"
+#include "wpkelcur.h"
 #include "wpkeldoc.h"
+#include "wpkeltab.h"
 #include "wplegal.h"
 #include "wplink.h"
 #include "wputils.h"
@@ -257,6 +259,8 @@ const Wired kWired[] = {
 
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
+  if (WpKelHandler h = WpKelCursorHandler(code)) return h;
+  if (WpKelHandler h = WpKelTableHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;

@@ -98,6 +98,18 @@ void WpFindBeadsOfCell(WPX* wp, int b, int* first, int* last) {
   *last = end;
 }
 
+void WpFindBeadsOfRow(WPX* wp, int b, int* first, int* last) {
+  *first = *last = 0;
+  const int row = WpRowOfBead(wp, b);
+  if (!row) return;
+  for (int i = row + 1; i < wp->numBeads; ++i)
+    if (lastCellOfRow(wp, i)) {
+      *first = row;
+      *last = i;
+      return;
+    }
+}
+
 void WpFindNthCellBeads(WPX* wp, int rowStart, int n, int* first, int* last) {
   *first = *last = 0;
   if (!inArray(wp, rowStart) || WpClassOf(wp, rowStart) != ED_ROW_START) return;

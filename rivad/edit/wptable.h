@@ -12,6 +12,8 @@ int WpRowNumOfBead(WPX* wp, int bead);
 int WpColNumOfBead(WPX* wp, int bead);
 int WpNumCellsInRow(WPX* wp, int bead);
 void WpFindBeadsOfCell(WPX* wp, int bead, int* first, int* last);
+// The row's ROW_START and its last CELL_END; both 0 for a bead in no row.
+void WpFindBeadsOfRow(WPX* wp, int bead, int* first, int* last);
 void WpFindNthCellBeads(WPX* wp, int rowStart, int n, int* first, int* last);
 int WpBeadsInSameTable(WPX* wp, int a, int b);
 int WpNumSelectedCellsInRow(WPX* wp, int rowStart);
