@@ -3,7 +3,9 @@
 // start-up macros, which have no content of their own, are natives that do nothing.
 #include "wpbltn.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
@@ -16,6 +18,8 @@
 #include "wpevent.h"
 #include "wpmain.h"
 #include "wpmenu.h"
+#include "wpnotice.h"
+#include "wprulrx.h"
 #include "wpstatus.h"
 
 namespace {
@@ -67,14 +71,14 @@ const KelPackageMacro kInstanceNatives[] = {
     {"WPX_WRITE_FILE@", handler, fnOf(KelbWriteWpInstanceFile)},
 };
 
-// The ruler's package: the status line's text, with the status record's layout.
-const char* const kRulerNames[] = {
+// The status line's text, in the ruler's package, with the status record's layout.
+const char* const kStatusNames[] = {
     "WP_STATUS_LINE@",
 };
-const KelPackageMacro kRulerNatives[] = {
+const KelPackageMacro kStatusNatives[] = {
     {"WP_STATUS_LINE@", WpKelStatusLine, nullptr},
 };
-const KelPackageFormat kRulerFormats[] = {
+const KelPackageFormat kStatusFormats[] = {
     {"WP_STATUS@", WpStatusFieldNames, WP_STATUS_WORDS},
 };
 
@@ -95,11 +99,24 @@ KelModulePackage builtinNames(const char* name) {
   return withNatives(name, names, natives, n);
 }
 
+// The ruler's macro functions and the status line's, native in the ruler's
+// package, with the status record's layout.
 KelModulePackage rulerPackage(const char* name) {
-  constexpr int n = int(sizeof kRulerNatives / sizeof kRulerNatives[0]);
-  KelModulePackage p = withNatives(name, kRulerNames, kRulerNatives, n);
-  p.formats = kRulerFormats;
-  p.formatCount = int(sizeof kRulerFormats / sizeof kRulerFormats[0]);
+  WpJavaRulerEventHook = WpRulerRemoteDrag;
+  static std::vector<const char*> names;
+  static std::vector<KelPackageMacro> natives;
+  if (names.empty()) {
+    int n = 0;
+    const char* const* rulerNames = WpRulerNativeNames(&n);
+    names.assign(rulerNames, rulerNames + n);
+    const KelPackageMacro* rulerNatives = WpRulerNatives(&n);
+    natives.assign(rulerNatives, rulerNatives + n);
+    names.insert(names.end(), std::begin(kStatusNames), std::end(kStatusNames));
+    natives.insert(natives.end(), std::begin(kStatusNatives), std::end(kStatusNatives));
+  }
+  KelModulePackage p = withNatives(name, names.data(), natives.data(), int(names.size()));
+  p.formats = kStatusFormats;
+  p.formatCount = int(std::size(kStatusFormats));
   return p;
 }
 

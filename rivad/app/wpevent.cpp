@@ -41,6 +41,7 @@
 #include "wpexecute.h"
 #include "wpmain.h"
 #include "wpmenu.h"
+#include "wpruler.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpread.h"
@@ -95,9 +96,8 @@ void turnIdle(WPX* wp) {
     if (!WpHaveIncomingMessage()) {
       WpSendNecessaryPokes(wp);
       WpUpdateCursor(wp);
-      // The status line follows the cursor.
-      if (inWindow(wp)) WpRefreshStatusLine(wp);
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
+      DsUpdateRuler(wp, 0);
       s.rulerUpdate = s.pointerUpdate = false;
     }
   }

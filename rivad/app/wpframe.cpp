@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,7 +15,9 @@
 #include "kvmenubar.h"
 #include "kvmessagebox.h"
 #include "kvmsgq.h"
+#include "kvruler.h"
 #include "kvwindow.h"
+#include "ofruntime.h"
 #include "wpinsert.h"
 #include "wpmain.h"
 #include "wpnotice.h"
@@ -36,6 +39,13 @@ std::map<const WPX*, WpFrameWidgets>& frames() {
 WPX* gCurrent = nullptr;
 
 int pixelsOf(int mils) { return mils * 75 / 1000; }
+
+// A numbered profile entry: the host's number, else the stand-alone profile's line.
+int profileNumber(int code) {
+  if (const int v = UPnumVal(code)) return v;
+  const char* text = UPbyName(std::to_string(code).c_str());
+  return text ? std::atoi(text) : 0;
+}
 
 WPX* instanceOfShell(GtkWidget* shell) {
   return shell ? static_cast<WPX*>(g_object_get_data(G_OBJECT(shell), "kv-wpx")) : nullptr;
@@ -98,10 +108,18 @@ void offerSelectionTargets(GtkWidget* work) {
   gtk_selection_add_targets(work, clipboardAtom, clipboard, G_N_ELEMENTS(clipboard));
 }
 
-// A ruler record of the kind, made in the parent shell's task.
+// A ruler record of the kind with the host's ruler of that kind, made for the
+// parent shell's instance.
 KvWidget* createRuler(GtkWidget* parent, int kind) {
   KvWidget* r = CrtWidget(kind, parent, "");
   AddToWindowList(r);
+  if (kind == KV_WIDGET_HRULER) {
+    r->widget = gtk_apphruler_new();
+    gtk_apphruler_show_cursor_pos(r->widget, 1);
+  } else {
+    r->widget = gtk_appvruler_new();
+  }
+  if (WPX* wp = instanceOfShell(parent); wp && WpFrameRulerHook) WpFrameRulerHook(wp, kind, r->widget);
   return r;
 }
 
@@ -155,7 +173,11 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   if (local) f.menuBar = CreateOrChangeMenuBar(shell);
 
   RuveCreateWpRuler(wp);
-  const bool rulersShown = state->viewFlags & (1u << 6);
+  // The rulers-shown view option comes from the profile entry of the editor mode
+  // when the frame is made.
+  const int rulerEntry = wp->macroEditor ? 7352 : wp->htmlMode ? 7338 : 7340;
+  if (!d->helpWindow && profileNumber(rulerEntry)) d->rulersShown = true;
+  const bool rulersShown = d->rulersShown || (state->viewFlags & (1u << 6));
   setRulerShown(f.hRuler, rulersShown);
   setRulerShown(f.vRuler, rulersShown);
 
@@ -261,6 +283,10 @@ void KvWPDestroyWPAppWidgets(GtkWidget*, WPX* wp) {
     *w = nullptr;
   }
   f->zoomButton = nullptr;
+  if (WpFrameRulerHook) {
+    if (f->hRuler) WpFrameRulerHook(wp, KV_WIDGET_HRULER, nullptr);
+    if (f->vRuler) WpFrameRulerHook(wp, KV_WIDGET_VRULER, nullptr);
+  }
   KvXtDestroyWidget(f->hRuler);
   KvXtDestroyWidget(f->vRuler);
   f->hRuler = f->vRuler = nullptr;
@@ -289,7 +315,14 @@ void RuveCreateWpRuler(WPX* wp) {
   f->vRuler = KvCreateWPVRuler(f->shell);
 }
 
-KvWidget* KvCreateWPHRuler(GtkWidget* parent) { return createRuler(parent, KV_WIDGET_HRULER); }
+void (*WpRulerInitializeHook)(WPX* wp) = nullptr;
+void (*WpFrameRulerHook)(WPX* wp, int kind, GtkWidget* ruler) = nullptr;
+
+KvWidget* KvCreateWPHRuler(GtkWidget* parent) {
+  // The instance's ruler state starts afresh with the frame's rulers.
+  if (WPX* wp = instanceOfShell(parent); wp && WpRulerInitializeHook) WpRulerInitializeHook(wp);
+  return createRuler(parent, KV_WIDGET_HRULER);
+}
 
 KvWidget* KvCreateWPVRuler(GtkWidget* parent) { return createRuler(parent, KV_WIDGET_VRULER); }
 

@@ -60,6 +60,11 @@ void RuveAddWpRuler(WPX* wp);
 void RuveRemoveWpRuler(WPX* wp);
 KvWidget* KvCreateWPHRuler(GtkWidget* parent);
 KvWidget* KvCreateWPVRuler(GtkWidget* parent);
+// The rulers' state, where the task links it: reset before the frame makes its
+// rulers, and told of the ruler widgets (kind 45 or 46; null when the frame takes
+// them down).
+extern void (*WpRulerInitializeHook)(WPX* wp);
+extern void (*WpFrameRulerHook)(WPX* wp, int kind, GtkWidget* ruler);
 
 // Drops on the work area: "STRING" (info 1) is text typed in at the cursor, and
 // "text/plain" (info 2) a file name the task's file-drop macro gets. Only 8-bit

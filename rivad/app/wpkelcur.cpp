@@ -32,6 +32,7 @@
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wppara.h"
+#include "wpruler.h"
 #include "wpselect.h"
 #include "wptop.h"
 #include "wpundo.h"
@@ -300,6 +301,7 @@ KelData setWholeCells(WPX* wp, int, const KelData* a) {
   wp->selColumns = KvIntFromDataPtr(a[0]);
   // The ruler shows the cell block's columns.
   wp->rulerChanged[0] = true;
+  DsUpdateRuler(wp, 0);
   return KV_NULL;
 }
 

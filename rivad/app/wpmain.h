@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "wpdoc.h"
 #include "wpread.h"
 
 struct WpPrintRequest;
+struct WpRuler;
 
 // The start information of a task main, passed to every start-up step. The words are
 // kept 32 bits wide; the print request and the conversion target are pointers.
@@ -111,6 +113,7 @@ struct WpAppState {
   std::string cmdStatusMacro;
   bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
   WpLoopState loop;
+  std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)
 };
 WpAppState& WpAppOf(WPX* wp);
 

@@ -88,7 +88,10 @@ int WpRunContentMacro(const char* macro, int bead) {
   return WpKelCallByNameHook ? WpKelCallByNameHook(macro, bead) : -1;
 }
 
+void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent) = nullptr;
+void WpJavaRulerEvent(WPX* wp, KelData rulerEvent) {
+  if (WpJavaRulerEventHook) WpJavaRulerEventHook(wp, rulerEvent);
+}
 void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
-void WpJavaRulerEvent(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteRulerEvents; }
 void WpJavaDebuggerButton(WPX* wp, const char* label) { WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : ""); }
 void WpJavaSetErrorBreak(WPX* wp, bool on) { WpUiNotesOf(wp).errorBreak = on ? 1 : 0; }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,9 +24,11 @@
 #include "fmmain.h"
 #include "kvappframe.h"
 #include "kvgewidgets.h"
+#include "kvruler.h"
 #include "kvwindow.h"
 #include "wpframe.h"
 #include "wpnotice.h"
+#include "wpruler.h"
 #include "wpstatus.h"
 #include "wplink.h"
 
@@ -85,6 +88,13 @@ TEST_F(FrameInProcess, WithoutALocalDisplayTheFrameIsBuiltButNothingIsShown) {
   EXPECT_EQ(f->hRuler->kind, KV_WIDGET_HRULER);
   EXPECT_EQ(f->vRuler->kind, KV_WIDGET_VRULER);
   EXPECT_TRUE(KvWidgetListed(f->hRuler));
+  // The host's rulers, handed to the instance's ruler state.
+  ASSERT_NE(f->hRuler->widget, nullptr);
+  EXPECT_TRUE(KvIsRuler(f->hRuler->widget));
+  EXPECT_TRUE(KvIsRuler(f->vRuler->widget));
+  EXPECT_EQ(WpRulerOf(wp).hRuler, f->hRuler->widget);
+  EXPECT_EQ(WpRulerOf(wp).vRuler, f->vRuler->widget);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(f->hRuler->widget));
   // The status line's texts reach the frame's status area.
   WpSetStatusLine(wp, "Page 1 of 1");
   EXPECT_STREQ(KvStatusAreaText(f->status), "Page 1 of 1");
@@ -97,6 +107,7 @@ TEST_F(FrameInProcess, WithoutALocalDisplayTheFrameIsBuiltButNothingIsShown) {
   EXPECT_EQ(WpFrameOf(wp), nullptr);
   EXPECT_FALSE(KvWidgetListed(ruler)) << "the rulers go with the frame";
   EXPECT_EQ(DsStateOf(wp)->workWidget, nullptr);
+  EXPECT_EQ(WpRulerOf(wp).hRuler, nullptr);
 }
 
 TEST_F(FrameInProcess, RulersShownLaterReadjustTheZoomOnce) {
@@ -231,7 +242,10 @@ class FrameTest : public WindowTest {
 
 TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
   InchMargins().write(d.file("inch.kw"));
-  Task task(server->display(), "-T Frame -w12000 -h6000 -v " + q(d.file("inch.kw")), "Frame", "", kNative);
+  // The profile shows the rulers.
+  std::ofstream(d.file("rulers.txt")) << "7340 : 1\n";
+  Task task(server->display(), "-T Frame -w12000 -h6000 -v " + q(d.file("inch.kw")), "Frame", d.file("rulers.txt"),
+            kNative);
   ASSERT_TRUE(task.shown());
   const Picture work = task.settled();
   task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpframe.png"));
@@ -247,10 +261,18 @@ TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
     return Win{};
   };
   const Win area = find([&](const Win& w) { return w.id == workId; });
-  // The menu bar across the top, above the work area.
+  // The menu bar across the top; below it the horizontal ruler over the vertical
+  // ruler and the work area; the vertical ruler left of the work area.
   const Win bar = find([&](const Win& w) { return w.x == 0 && w.y == 0 && w.width == top.width && w.height < 60; });
   ASSERT_FALSE(bar.id.empty()) << "no menu bar";
-  EXPECT_GE(area.y, bar.height);
+  const Win hRuler = find([&](const Win& w) { return w.x == 0 && w.y == bar.height && w.height == 24; });
+  ASSERT_FALSE(hRuler.id.empty()) << "no horizontal ruler";
+  EXPECT_EQ(hRuler.width, area.x + area.width);
+  const Win vRuler = find([&](const Win& w) { return w.x == 0 && w.width == 24 && w.y == area.y; });
+  ASSERT_FALSE(vRuler.id.empty()) << "no vertical ruler";
+  EXPECT_EQ(vRuler.height, area.height);
+  EXPECT_EQ(area.x, 24);
+  EXPECT_EQ(area.y, hRuler.y + hRuler.height);
   // The status line: 16 pixels across the whole window at its bottom.
   const Win status = find([&](const Win& w) { return w.height == 16 && w.width == top.width; });
   ASSERT_FALSE(status.id.empty()) << task.x("xwininfo -id " + task.top() + " -tree");
