@@ -95,12 +95,13 @@ struct Outcome {
   std::string text, detail;
   KelData result = KV_NULL;
 };
-inline Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
-  args.resize(5, KV_NULL);
+// A call's error caught as the macro would see it.
+template <class F>
+Outcome caught(F&& call) {
   Outcome o;
   try {
     KvErrorCatcher catcher;
-    o.result = WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]);
+    o.result = call();
   } catch (const KelMacroError& e) {
     o.code = e.code;
     o.text = e.text;
@@ -111,6 +112,10 @@ inline Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
   }
   WPrethrowKelError = 0;
   return o;
+}
+inline Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
+  args.resize(5, KV_NULL);
+  return caught([&] { return WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]); });
 }
 
 // A built-in called with arguments and the error it should answer (0 for none).
