@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <optional>
 
+#include "kvmsgq.h"
 #include "kvtaskmem.h"
 
 namespace {
@@ -35,10 +37,17 @@ std::array<TaskDebug, MAX_PIDS>& debugSlots() {
 
 int gDebuggedTask = -1;
 
+// The tasks attached as debuggers, each once.
+std::vector<int>& debuggers() {
+  static auto* list = new std::vector<int>;
+  return *list;
+}
+
 // A slot's debugger state starts empty with each task that takes it.
 void ResetDebug(int pid) {
   debugSlots()[size_t(pid)] = TaskDebug{};
   if (gDebuggedTask == pid) gDebuggedTask = -1;
+  std::erase(debuggers(), pid);
 }
 
 }  // namespace
@@ -150,7 +159,6 @@ KelHeldData::~KelHeldData() { KvFreeData(d_); }
 
 namespace {
 
-bool gAttached = false;
 bool gErrorBreak = false;
 KelHeldData gEvents;
 
@@ -180,11 +188,13 @@ void KelSetDebuggedTask(int pid) { gDebuggedTask = legal(pid) ? pid : -1; }
 int KelDebuggedTask() { return gDebuggedTask; }
 
 int KelAttachDebugger() {
-  gAttached = true;
+  const int pid = THIMpid();
+  if (std::find(debuggers().begin(), debuggers().end(), pid) == debuggers().end()) debuggers().push_back(pid);
   return 1;
 }
-void KelDetachDebugger() { gAttached = false; }
-bool KelDebuggerAttached() { return gAttached; }
+void KelDetachDebugger() { std::erase(debuggers(), THIMpid()); }
+bool KelDebuggerAttached() { return !debuggers().empty(); }
+int KelNumDebuggers() { return int(debuggers().size()); }
 
 int KelSetBreakPoint(const char* function, int line, KelData condition) {
   TaskDebug* d = RunningDebug();
@@ -282,4 +292,39 @@ bool KelFetchVar(const char* name, int frame, KelData* value, KelData* formats) 
 bool KelDbgGetStopStatus() {
   KelDebugRecord* r = KelTaskDebugRecord(gDebuggedTask);
   return r && r->stopped;
+}
+
+int KelWhereBreak(std::string* macro, int* line, std::string* file, int level) {
+  const KelDebugFrame* f = KelWhereBreakFrame(level);
+  if (!f) return 0;
+  if (macro) *macro = f->function;
+  if (line) *line = f->line;
+  if (file) *file = f->file;
+  return 1;
+}
+
+int KelDbgReportStop(int state) {
+  const KvTask* run = TaskInfo(gDebuggedTask);
+  if (!run) return 0;
+  const KelDebugFrame* f = KelWhereBreakFrame(0);
+  KelData stop = KvMakeArray(5);
+  KelData* e = KvArrayDataAddr(stop);
+  e[0] = KvMakeIntData(state);
+  e[1] = KvMakeIntData(f ? f->line : 0);
+  e[2] = KvMakeIntData(run->uid);
+  e[3] = f ? KvMakeStrData(int(f->file.size()), f->file.c_str()) : KvMakeStrData(0, "");
+  e[4] = f ? KvMakeStrData(int(f->function.size()), f->function.c_str()) : KvMakeStrData(0, "");
+  char* packed = nullptr;
+  const int length = KvMemWrite(stop, 0, &packed);
+  KvFreeData(stop);
+  // The stop word comes first, in the machine's order as the message words are.
+  std::string message(sizeof(int32_t), '\0');
+  const int32_t word = KEL_DEBUG_STOP_WORD;
+  std::memcpy(message.data(), &word, sizeof word);
+  message.append(packed, size_t(length));
+  KvFree(packed);
+  int told = 0;
+  for (int pid : debuggers())
+    if (KvSendMes(pid, KEL_MES_DEBUGGER, message.data(), message.size()) == 0) ++told;
+  return told;
 }

@@ -218,10 +218,10 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
       if (length >= sizeof(WpScrollRequest) && inWindow(wp))
         WpScrollEvent(wp, static_cast<const WpScrollRequest*>(data));
       return 0;
+    case kMesDebugger: WpDebuggerTalk(wp, data, length); return 0;
     case kMesAppMessage:
     case kMesZoom:
     case kMesXfer:
-    case kMesDebugger:
     default: return 0;
   }
 }

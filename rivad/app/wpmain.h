@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "wpdebug.h"
 #include "wpdoc.h"
 #include "wpread.h"
 
@@ -106,6 +107,7 @@ struct WpAppState {
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
   WpLoopState loop;
+  WpDebugState debug;  // the macro editor's debugger
 };
 WpAppState& WpAppOf(WPX* wp);
 

@@ -91,5 +91,13 @@ int WpRunContentMacro(const char* macro, int bead) {
 
 void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
 void WpJavaRulerEvent(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteRulerEvents; }
-void WpJavaDebuggerButton(WPX* wp, const char* label) { WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : ""); }
-void WpJavaSetErrorBreak(WPX* wp, bool on) { WpUiNotesOf(wp).errorBreak = on ? 1 : 0; }
+void (*WpDebuggerButtonHook)(WPX* wp, const char* label) = nullptr;
+void (*WpErrorBreakHook)(WPX* wp, bool on) = nullptr;
+void WpJavaDebuggerButton(WPX* wp, const char* label) {
+  WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : "");
+  if (WpDebuggerButtonHook) WpDebuggerButtonHook(wp, label);
+}
+void WpJavaSetErrorBreak(WPX* wp, bool on) {
+  WpUiNotesOf(wp).errorBreak = on ? 1 : 0;
+  if (WpErrorBreakHook) WpErrorBreakHook(wp, on);
+}
