@@ -87,6 +87,9 @@ int KelbNewTask(const char* name, KelData args, char* error, int errorSize) {
   KvTask t;
   t.appKind = KV_APP_KEL;
   t.name = name;
+  // The macro works for the task that starts it: a built-in without an instance
+  // reaches that task's document through the chain of masters.
+  if (TaskInfo(THIMpid())) t.master = THIMpid();
   const int pid = KvTaskStart(t, THIMpid());
   if (pid < 0) return 10252;
   ChildCall call;

@@ -1,6 +1,6 @@
 // The key bindings of an editor's windows, read from a key file of the suite
 // directory ($KVHOME/keys/<name>.keys): each line a key with its modifiers and the
-// registry name of the command it runs ("Ctrl+s WP_SAVE_DOCUMENT$"; '#' starts a
+// registry name of the command it runs ("Ctrl+s WP_SAVE$"; '#' starts a
 // comment). A key that no line binds types its character when it is a plain
 // printable key, else rings the bell.
 #pragma once

@@ -28,13 +28,12 @@ int handler(uintptr_t args, const void* fn) { return reinterpret_cast<Handler>(c
 const void* fnOf(Handler h) { return reinterpret_cast<const void*>(h); }
 
 const char* const kStartupNames[] = {"WP_INITIALIZE_DOC$", "WP_INSTALL_MACROS$", "ME_INITIALIZE_DOC$",
-                                     "HTML_INITIALIZE_DOC$", "WP_SAVE_DOCUMENT$"};
+                                     "HTML_INITIALIZE_DOC$"};
 const KelPackageMacro kStartupNatives[] = {
     {"WP_INITIALIZE_DOC$", nothing, nullptr},
     {"WP_INSTALL_MACROS$", nothing, nullptr},
     {"ME_INITIALIZE_DOC$", nothing, nullptr},
     {"HTML_INITIALIZE_DOC$", nothing, nullptr},
-    {"WP_SAVE_DOCUMENT$", WpKelSaveDocumentCommand, nullptr},
 };
 
 // The instance macros: the "@" form answers the handler's value, the "$" form is the

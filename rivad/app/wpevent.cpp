@@ -100,20 +100,6 @@ void turnIdle(WPX* wp) {
   if (inWindow(wp)) KvSyncDisplay();
 }
 
-// The parent task's instance of a macro task a key started.
-WPX* callerInstance() {
-  const KvTask* t = TaskInfo(THIMpid());
-  for (int hops = 0; t && hops < 4; ++hops) {
-    if (auto* wp = static_cast<WPX*>(KvGetTaskWPXData(THIMpid() == 0 ? 0 : RuvePidFromUID(t->uid))))
-      if (wp->magic == WPX_MAGIC) return wp;
-    const int parent = t->parentUid ? RuvePidFromUID(t->parentUid) : -1;
-    if (parent < 0) break;
-    if (auto* wp = static_cast<WPX*>(KvGetTaskWPXData(parent)); wp && wp->magic == WPX_MAGIC) return wp;
-    t = TaskInfo(parent);
-  }
-  return nullptr;
-}
-
 WpLoc locationAt(WPX* wp, int x, int y, bool* found) {
   WpLoc loc{};
   int16_t past = 0;
@@ -443,30 +429,6 @@ void WpSysEvent(WPX* wp, const int32_t* data, size_t length) {
     }
     default: break;
   }
-}
-
-int WpSaveTaskDocument(WPX* wp, std::string* message) {
-  WpAppState& a = WpAppOf(wp);
-  a.readInfo.file.filePath = a.path;
-  WpDisplayTempStatusMsg(wp, XLT("Saving..."));
-  WpSavePrep(wp);
-  const int status = WpWriteDoc(wp, &a.readInfo.file, 0, true, false, message);
-  if (status) return status;
-  a.readFromFile = true;
-  a.loop.suppressNextScroll = true;
-  a.loop.savedChangeCount = wp->changeCount;
-  if (a.autosaveSeconds > 0 && !a.path.empty()) KvRmBackupFile(a.path.c_str());
-  return 0;
-}
-
-int WpKelSaveDocumentCommand(uintptr_t, const void*) {
-  WPX* wp = callerInstance();
-  if (!wp) KelStrAbort(4135, XLT("No document to save"), nullptr);
-  std::string message;
-  if (const int status = WpSaveTaskDocument(wp, &message))
-    KelStrAbort(status, message.empty() ? KvGetStr(status) : message.c_str(), WpAppOf(wp).path.c_str());
-  KelRetData = KV_NULL;
-  return 0;
 }
 
 void WpCloseRequested(WPX* wp) {

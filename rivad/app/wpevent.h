@@ -48,14 +48,8 @@ void WpPaceKeystroke(WPX* wp, uint32_t savedChangeCount, bool savedQuickFormat, 
 // A key command's look-up and run: the window's key bindings (the suite's key
 // file "words"); a command runs as a new macro task when the registry has it.
 int WpRunKeyCommand(WPX* wp, const char* command);
-// The save of a task's document through its own path (the key command
-// "WP_SAVE_DOCUMENT$"): 0 or the failure's code, its text in *message.
-int WpSaveTaskDocument(WPX* wp, std::string* message);
 // The close button: ends the task, or with unsaved changes shows the host's
 // message and keeps it.
 void WpCloseRequested(WPX* wp);
 // Installs the loop's hooks (message test, action list, key command native).
 void WpInstallEventLoop();
-// The native of "WP_SAVE_DOCUMENT$": saves the document of the task that started
-// the macro task.
-int WpKelSaveDocumentCommand(uintptr_t args, const void* context);

@@ -185,6 +185,9 @@ KelData save(WPX* wp, int, const KelData* a) {
   if (status) WpKelAbort(status, nullptr, nullptr);
   KvRmBackupFile(s.path.c_str());
   s.readFromFile = true;
+  // Saved: no backup is due until the next change, and the window keeps its place.
+  s.loop.savedChangeCount = wp->changeCount;
+  s.loop.suppressNextScroll = true;
   WpSetSessionVar(wp, "IsRev2Doc@", KvMakeIntData(0));
   return KV_NULL;
 }

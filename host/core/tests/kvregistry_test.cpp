@@ -10,11 +10,12 @@
 
 namespace {
 
-int gSeenTask = -1;
+int gSeenTask = -1, gSeenTop = -1;
 bool gOwnStack = false;
 
 int nativeDouble(uintptr_t args, const void*) {
   gSeenTask = THIMpid();
+  gSeenTop = RuveTopPidFromPid(THIMpid());
   gOwnStack = KvInTaskContext();
   KelRetData = KvMakeIntData(2 * KvIntFromArray(args, 0));
   return 0;
@@ -48,6 +49,7 @@ TEST(KvRegistry, PackageFunctionsAndUnknownNames) {
   KvFreeData(args);
   EXPECT_GT(gSeenTask, 0) << "the child runs as a task of its own";
   EXPECT_TRUE(gOwnStack);
+  EXPECT_EQ(gSeenTop, THIMpid()) << "it works for the task that started it";
   EXPECT_EQ(TaskInfo(gSeenTask), nullptr) << "and ends with its call";
 }
 

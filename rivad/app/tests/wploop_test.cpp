@@ -217,7 +217,7 @@ TEST_F(LoopTest, TheCloseButtonKeepsADocumentWithUnsavedChanges) {
 
 TEST(KeyBindings, TextCommandsAndTheBell) {
   KvKeyTable table;
-  KvParseKeyFile("# comment\nCtrl+s  WP_SAVE_DOCUMENT$\nF5 WP_GOTO$ # trailing\nNoSuchKey X$\n", &table);
+  KvParseKeyFile("# comment\nCtrl+s  WP_SAVE$\nF5 WP_GOTO$ # trailing\nNoSuchKey X$\n", &table);
   ASSERT_EQ(table.keys.size(), 2u);
   struct Case {
     uint32_t keyval, state;
@@ -226,7 +226,7 @@ TEST(KeyBindings, TextCommandsAndTheBell) {
   };
   const Case cases[] = {
       {GDK_a, 0, 1, 1, 0, "a", ""},      {GDK_A, 1, 1, 1, 0, "A", ""},
-      {GDK_s, 4, 1, 0, 0, "", "WP_SAVE_DOCUMENT$"}, {GDK_S, 5, 0, 0, 1, "", ""},
+      {GDK_s, 4, 1, 0, 0, "", "WP_SAVE$"}, {GDK_S, 5, 0, 0, 1, "", ""},
       {GDK_F5, 0, 1, 0, 0, "", "WP_GOTO$"}, {GDK_F6, 0, 0, 0, 1, "", ""},
       {GDK_Shift_L, 1, 0, 0, 0, "", ""}, {GDK_eacute, 0, 1, 1, 0, "\xe9", ""},
       {GDK_a, 8, 0, 0, 1, "", ""},
