@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <optional>
 
-#include "kvmsgq.h"
 #include "kvtaskmem.h"
 
 namespace {
@@ -195,6 +193,7 @@ int KelAttachDebugger() {
 void KelDetachDebugger() { std::erase(debuggers(), THIMpid()); }
 bool KelDebuggerAttached() { return !debuggers().empty(); }
 int KelNumDebuggers() { return int(debuggers().size()); }
+const std::vector<int>& KelDebuggerTasks() { return debuggers(); }
 
 int KelSetBreakPoint(const char* function, int line, KelData condition) {
   TaskDebug* d = RunningDebug();
@@ -301,30 +300,4 @@ int KelWhereBreak(std::string* macro, int* line, std::string* file, int level) {
   if (line) *line = f->line;
   if (file) *file = f->file;
   return 1;
-}
-
-int KelDbgReportStop(int state) {
-  const KvTask* run = TaskInfo(gDebuggedTask);
-  if (!run) return 0;
-  const KelDebugFrame* f = KelWhereBreakFrame(0);
-  KelData stop = KvMakeArray(5);
-  KelData* e = KvArrayDataAddr(stop);
-  e[0] = KvMakeIntData(state);
-  e[1] = KvMakeIntData(f ? f->line : 0);
-  e[2] = KvMakeIntData(run->uid);
-  e[3] = f ? KvMakeStrData(int(f->file.size()), f->file.c_str()) : KvMakeStrData(0, "");
-  e[4] = f ? KvMakeStrData(int(f->function.size()), f->function.c_str()) : KvMakeStrData(0, "");
-  char* packed = nullptr;
-  const int length = KvMemWrite(stop, 0, &packed);
-  KvFreeData(stop);
-  // The stop word comes first, in the machine's order as the message words are.
-  std::string message(sizeof(int32_t), '\0');
-  const int32_t word = KEL_DEBUG_STOP_WORD;
-  std::memcpy(message.data(), &word, sizeof word);
-  message.append(packed, size_t(length));
-  KvFree(packed);
-  int told = 0;
-  for (int pid : debuggers())
-    if (KvSendMes(pid, KEL_MES_DEBUGGER, message.data(), message.size()) == 0) ++told;
-  return told;
 }

@@ -146,6 +146,8 @@ int KelAttachDebugger();
 void KelDetachDebugger();
 bool KelDebuggerAttached();
 int KelNumDebuggers();
+// The attached tasks in the order they attached.
+const std::vector<int>& KelDebuggerTasks();
 
 // Breakpoints of the running task. Setting takes a copy of the condition and answers
 // 1, or 0 for an empty function name or a line below 1; setting one where one is

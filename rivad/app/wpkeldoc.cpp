@@ -68,9 +68,11 @@ KelData rereadPrefs(WPX* wp, int, const KelData*) {
   return KV_NULL;
 }
 
-// 2019 and 2040: the macro editor's debug mode and its commands (wpdebug.h).
+// 2019 and 2040: the macro editor's debug mode and its commands (wpdebug.h). Only a
+// macro editor has a debugger panel, so only it enters debug mode.
 KelData toggleDebugMode(WPX* wp, int, const KelData*) {
   clearEol(wp);
+  if (!WpAppOf(wp).macroEditor) return truth(false);
   return truth(WpToggleDebugMode(wp) != 0);
 }
 

@@ -1,8 +1,8 @@
 // The macro editor's debugger over the host's debugger state: a run stopped three
 // calls deep, the buttons' log lines as a table, the stop messages the host sends,
 // entering and leaving debug mode, the log's history, the macro command and the
-// remote client's buttons; and the panel in a window of the test's own, its buttons
-// clicked on a private X server.
+// remote client's buttons; the panel in a window of the test's own, its buttons
+// clicked on the display; and the macro editor itself on a private X server.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "layoutfixture.h"
+#include "socktesting.h"
 #include "xserver.h"
 
 #include "kvapptext.h"
 #include "kvhostsvc.h"
+#include "kvjava.h"
 #include "kvmsgq.h"
 #include "kvregistry.h"
 #include "kvtasks.h"
@@ -321,9 +323,27 @@ TEST_F(DebugTest, TheMacroCommandsAndTheRemoteClientsButtons) {
   EXPECT_TRUE(KelGetErrorBreak());
   WpJavaSetErrorBreak(wp, false);
   EXPECT_FALSE(KelGetErrorBreak());
+  // A remote client gets each log line, and the view options and view-only value
+  // when debug mode ends.
+  wp->remoteClient = true;
+  KvJavaClearNotices();
+  WpJavaDebuggerButton(wp, "Down");
+  gPromptAnswer = 1;
+  ASSERT_EQ(WpToggleDebugMode(wp), 1);
+  std::vector<std::string> notices;
+  for (const KvJavaNotice& n : KvJavaNotices()) {
+    std::string text = std::to_string(n.number);
+    if (KvIsArray(n.value))
+      text += " " + std::to_string(KvIntFromArray(n.value, 0)) + " " + KvStrPtrFromArray(n.value, 1);
+    else if (n.number == 643)
+      text += " " + std::to_string(KvIntFromDataPtr(n.value));
+    notices.push_back(text);
+  }
+  KvJavaClearNotices();
+  EXPECT_EQ(notices, (std::vector<std::string>{"645 647 Cannot go down, already at bottom", "613", "643 0"}));
 }
 
-// ---- the panel on a private X server ---------------------------------------------------
+// ---- the panel on the display -----------------------------------------------------------
 
 std::string sh(const std::string& cmd) {
   std::string out;
@@ -375,12 +395,11 @@ std::string logText(const WpDebugPanel& p) {
 }
 
 TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-  kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-  if (server.display().empty()) GTEST_SKIP() << "no X server";
-  setenv("DISPLAY", server.display().c_str(), 1);
+  // The toolkit stays on its display for the process's life: the test's own display,
+  // not a private server that ends with the test.
+  const char* display = std::getenv("DISPLAY");
   int argc = 0;
-  ASSERT_TRUE(gtk_init_check(&argc, nullptr));
+  if (!display || !gtk_init_check(&argc, nullptr)) GTEST_SKIP() << "no X server";
   GtkWidget* shell = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(shell), "Debugger panel");
   WpDebugPanel& panel = WpDebugOf(wp).panel;
@@ -398,16 +417,16 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(panel.controls[WP_DBG_CATCH_ERRORS])));
   stopThreeDeep(path);
   deliverStop(1);
-  click(server.display(), panel.controls[WP_DBG_WHERE]);
-  click(server.display(), panel.controls[WP_DBG_DOWN]);
-  click(server.display(), panel.controls[WP_DBG_CATCH_ERRORS]);
+  click(display, panel.controls[WP_DBG_WHERE]);
+  click(display, panel.controls[WP_DBG_DOWN]);
+  click(display, panel.controls[WP_DBG_CATCH_ERRORS]);
   EXPECT_FALSE(KelGetErrorBreak());
   const std::string expected = "stopped at line 4 in SUB2:" + path + "\nSUB2: 4 in " + path + "\nSUB1: 9 in " +
                                path + "\nMAIN: 2 in " + path + "\nCannot go down, already at bottom\n";
   EXPECT_EQ(logText(panel), expected);
   // The picture, for the eye: six rows of buttons and the log beside them.
   const std::string png = ::testing::TempDir() + "wpdebug_panel_" + std::to_string(getpid()) + ".png";
-  sh("DISPLAY=" + server.display() + " xwd -silent -name 'Debugger panel' | xwdtopnm | pnmtopng > '" + png + "'");
+  sh("DISPLAY=" + std::string(display) + " xwd -silent -name 'Debugger panel' | xwdtopnm | pnmtopng > '" + png + "'");
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   // Leaving (agreed to) hides the panel again; entering empties its log.
   gPromptAnswer = 1;
@@ -420,6 +439,72 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   gtk_widget_destroy(shell);
   panel = WpDebugPanel{};
   pump(100);
+}
+
+// ---- the macro editor on a private X server -----------------------------------------
+
+// The picture of a window as the X server has it.
+std::string grab(const std::string& display, const std::string& window) {
+  return sh("DISPLAY=" + display + " xwd -silent -id " + window + " | xwdtopnm");
+}
+
+std::string settled(const std::string& display, const std::string& window) {
+  std::string last = grab(display, window);
+  for (int i = 0; i < 30; ++i) {
+    usleep(200000);
+    std::string now = grab(display, window);
+    if (now == last && !now.empty()) return now;
+    last = now;
+  }
+  return last;
+}
+
+// The pixels two pictures of one size differ in; -1 for pictures of other sizes.
+int differing(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return -1;
+  int n = 0;
+  for (size_t i = 0; i + 2 < a.size(); i += 3) n += a.compare(i, 3, b, i, 3) != 0;
+  return n;
+}
+
+TEST(MacroEditor, F5EntersDebugModeWhichKeepsTheMacroFromTyping) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  kvtesting::PrivateXServer server({"-screen", "0", "1280x1024x24"});
+  if (server.display().empty()) GTEST_SKIP() << "no X server";
+  const std::string dir = ::testing::TempDir() + "wpdebug_me_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/main.kel";
+  std::ofstream(file) << "MACRO MAIN\n  CALL SUB1\n\n  COUNT = COUNT + 1\nEND\n";
+  const std::string cmd = "DISPLAY=" + server.display() + " KVHOME='" + KV_TEXTFONTS_SUITE + "' exec " +
+                          KV_BIN_DIR + "/kvhost run libwords MEthimble -T MeDebug -w6000 -h3000 -v '" + file +
+                          "' >/dev/null 2>&1";
+  Child editor = Fork([&] { execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr)); });
+  std::string top;
+  for (int i = 0; i < 100 && top.empty(); ++i) {
+    std::istringstream ids(sh("DISPLAY=" + server.display() + " xdotool search --name '^MeDebug$'"));
+    ids >> top;
+    if (top.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(top.empty()) << "the macro editor shows no window";
+  const std::string x = "DISPLAY=" + server.display() + " xdotool ";
+  const std::string shown = settled(server.display(), top);
+  // In debug mode the macro is view-only: a typed character changes nothing.
+  sh(x + "windowfocus --sync " + top + " key F5");
+  settled(server.display(), top);
+  sh(x + "windowfocus --sync " + top + " type --delay 30 'zz'");
+  const std::string debugging = settled(server.display(), top);
+  sh("DISPLAY=" + server.display() + " xwd -silent -id " + top + " | xwdtopnm | pnmtopng > '" + dir +
+     "/debugging.png'");
+  // Only the cursor may differ (it is drawn where the last key left it).
+  const int changed = differing(debugging, shown);
+  EXPECT_GE(changed, 0);
+  EXPECT_LT(changed, 40) << "typing changed the macro in debug mode";
+  // Leaving debug mode gives the typing back.
+  sh(x + "windowfocus --sync " + top + " key F5");
+  settled(server.display(), top);
+  sh(x + "windowfocus --sync " + top + " type --delay 30 'zz'");
+  EXPECT_GT(differing(settled(server.display(), top), shown), 40) << "typing does not reach the macro after debug mode";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
