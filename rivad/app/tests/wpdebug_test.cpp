@@ -34,7 +34,10 @@
 #include "wpdebug.h"
 #include "wpevent.h"
 #include "wpmain.h"
+#include "wpbead.h"
 #include "wpnotice.h"
+#include "wppara.h"
+#include "wpput.h"
 #include "wptop.h"
 #include "wputils.h"
 
@@ -282,6 +285,24 @@ TEST_F(DebugTest, DebugModeKeepsTheDocumentViewOnlyAndLeavingAStoppedRunAsks) {
   EXPECT_FALSE(WpDebugOf(wp).debugMode);
   EXPECT_EQ(KelTaskDebugRecord(run)->responses, std::deque<int>{2});
   EXPECT_FALSE(wp->viewOnly);
+}
+
+TEST_F(DebugTest, TheErrorLinesGoAndTheModifiedFlagStays) {
+  for (int line : {4, 2}) {
+    auto* e = static_cast<EdErrorBead*>(EDBeadAlloc(wp, ED_ERROR));
+    std::snprintf(e->text, sizeof e->text, "syntax error");
+    edInsertBead(wp, EdGetNthParaBead(wp, line - 1), e);
+  }
+  const int beads = wp->numBeads;
+  for (bool modified : {false, true}) {
+    wp->modified = modified;
+    WpDebugOf(wp).errorLines = true;
+    WpDeleteErrLines(wp);
+    EXPECT_EQ(wp->modified, modified);
+    EXPECT_FALSE(WpDebugOf(wp).errorLines);
+  }
+  EXPECT_EQ(wp->numBeads, beads - 2);
+  for (int b = 1; b < wp->numBeads; ++b) EXPECT_NE(WpClassOf(wp, b), ED_ERROR);
 }
 
 TEST_F(DebugTest, TheLogHistoryKeepsTheLatest2000Lines) {
