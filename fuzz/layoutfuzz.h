@@ -9,10 +9,7 @@
 #include "kvtaskmem.h"
 #include "suitedirs.h"
 #include "wpapp.h"
-#include "wpmarks.h"
-#include "wpput.h"
-#include "wpread.h"
-#include "wpundo.h"
+#include "wpinstance.h"
 
 inline bool LayoutFuzzFonts() {
   static bool fonts = [] {
@@ -24,10 +21,4 @@ inline bool LayoutFuzzFonts() {
   return fonts;
 }
 
-inline void LayoutFuzzRelease(WPX* wp) {
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
-}
+inline void LayoutFuzzRelease(WPX* wp) { WpFuzzFreeInstance(wp); }

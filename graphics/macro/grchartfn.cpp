@@ -335,19 +335,16 @@ char* grChartCreateGroup(GE* ge, KelData args, KelData* result) {
   int index;
   if (char* e = lookup(ge, args, &c, &index)) return e;
   const char* wanted = grTextArg(args, 1);
-  char* name = createNewGroupName(ge, c, wanted);
-  if (!name) return grMessageString(ge, 23588);
+  char* made = createNewGroupName(ge, c, wanted);
+  if (!made) return grMessageString(ge, 23588);
+  // Held here: reading the information array may raise a macro error.
+  const std::string name = made;
+  gfree(ge, made);
   // Without its information array no series is made and the name is not kept.
   const KelData info = element(args, 2);
-  if (!KvIsArray(info)) {
-    gfree(ge, name);
-    return nullptr;
-  }
+  if (!KvIsArray(info)) return nullptr;
   auto* grown = static_cast<ChartGroup*>(regloc(ge, c->groups, sizeof(ChartGroup) * size_t(c->groupCount + 1)));
-  if (!grown) {
-    gfree(ge, name);
-    return nullptr;
-  }
+  if (!grown) return nullptr;
   c->groups = grown;
   ChartGroup& g = c->groups[c->groupCount++];
   std::memset(static_cast<void*>(&g), 0, sizeof g);
@@ -359,8 +356,7 @@ char* grChartCreateGroup(GE* ge, KelData args, KelData* result) {
   g.isNewGroup = 1;
   setNumberFormatDefaults(ge, &g.numberFormat);
   extractGroupInfoFromKEL(ge, info, c, &g);
-  std::snprintf(g.name, sizeof g.name, "%s", name);
-  gfree(ge, name);
+  std::snprintf(g.name, sizeof g.name, "%s", name.c_str());
   *result = text(g.name);
   gr_set_doc_modify_flag(ge);
   return nullptr;
@@ -1106,14 +1102,22 @@ char* grChartGetNullFormat(GE* ge, KelData args, KelData* result) {
 }
 
 char* grChartFormatNumber(GE* ge, KelData args, KelData* result) {
-  NumberFormat f{};
+  // The format's texts are freed however the call ends: a bad argument raises a
+  // macro error from inside the reading.
+  struct Format {
+    GE* ge;
+    NumberFormat f{};
+    ~Format() {
+      for (char* s : {f.textA, f.textB, f.beforeNoonText, f.afterNoonText, f.trueText, f.falseText}) gfree(ge, s);
+    }
+  } held{ge};
+  NumberFormat& f = held.f;
   setNumberFormatDefaults(ge, &f);
   extractNumberFormatFromKEL(ge, &f, element(args, 0));
   const KvNumberStyle style{f.formatKind,     f.decimals,      f.thousandsSeparator, f.decimalPoint,
                             f.beforeNoonText, f.afterNoonText, f.trueText,           f.falseText};
   char out[1025] = {};
   FormatNumber(grNumberArg(args, 1, 0), style, out, sizeof out);
-  for (char* s : {f.textA, f.textB, f.beforeNoonText, f.afterNoonText, f.trueText, f.falseText}) gfree(ge, s);
   *result = text(out);
   return nullptr;
 }

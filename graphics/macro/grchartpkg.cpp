@@ -141,6 +141,11 @@ GrAcceptance grAcceptChartGroups(GE* ge, KelData values) {
   if (chartName.empty()) return refuse("Chart: Entry not optional", values);
   if (group.empty()) return refuse("Group: Entry not optional", values);
   if (!kind.empty() && text(values, 5) == "trendline") return refuse("Cannot add a trendline to another trendline.", values);
+  Chart* chart = ge ? chartNamed(ge, chartName) : nullptr;
+  if (!chart) return refuse("Chart: Not a valid range", values);
+  int series = -1;
+  if (getGroupIndex(ge, chart, group.c_str(), &series) != 0 || series < 0 || series >= chart->groupCount)
+    return refuse("Group: Not a valid range", values);
   GrAcceptance a;
   a.values = KvCopyData(values);
   int order = int(number(values, 3, 2));
@@ -153,11 +158,6 @@ GrAcceptance grAcceptChartGroups(GE* ge, KelData values) {
     }
     KvOverwriteArray(a.values, 3, KvMakeIntData(order));
   }
-  Chart* chart = ge ? chartNamed(ge, chartName) : nullptr;
-  if (!chart) return refuse("Chart: Not a valid range", values);
-  int series = -1;
-  if (getGroupIndex(ge, chart, group.c_str(), &series) != 0 || series < 0 || series >= chart->groupCount)
-    return refuse("Group: Not a valid range", values);
   ChartGroup& g = chart->groups[series];
   int trend = -1;
   for (int i = 0; i < kTrendKindCount; i++)

@@ -59,11 +59,17 @@ void WpDeleteNamedMark(WPX* wp, const char* name) {
   }
 }
 
-void WpDeleteAllNamedMarks(WPX* wp) {
+namespace {
+void freeMarks(WPX* wp) {
   while (WpNamedMark* m = wp->namedMarks) {
     wp->namedMarks = m->next;
     TaskFree(wp->task, m);
   }
+}
+}  // namespace
+
+void WpDeleteAllNamedMarks(WPX* wp) {
+  freeMarks(wp);
   marksChanged(wp, nullptr);
 }
 
@@ -176,6 +182,11 @@ void WpClearActionItems(WPX* wp) {
   if (found == lists().end()) return;
   dropSeriesMarks(wp, found->second);
   lists().erase(found);
+}
+
+void WpForgetMarksAndActions(WPX* wp) {
+  lists().erase(wp);
+  freeMarks(wp);
 }
 
 void (*WpRunAllActionItemsHook)(WPX* wp) = nullptr;

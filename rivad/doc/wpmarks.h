@@ -49,6 +49,8 @@ std::string WpActionSeriesMark(const WpActionItem& item);
 // The instance's pending items in queue order; the application takes them.
 const std::vector<WpActionItem>& WpPendingActionItems(WPX* wp);
 void WpClearActionItems(WPX* wp);
+// Emptying an instance: its marks and queued items go, with no notice to anyone.
+void WpForgetMarksAndActions(WPX* wp);
 // Runs the pending items (the application installs it; without one they are only
 // counted and dropped).
 extern void (*WpRunAllActionItemsHook)(WPX* wp);

@@ -19,6 +19,7 @@
 #include "revfilt.h"
 #include "wpattrs.h"
 #include "wpbead.h"
+#include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpreadint.h"
@@ -147,6 +148,8 @@ void WpCleanDocStruct(WPX* wp) {
   wp->colorTable = nullptr;
   wp->numColors = 0;
   EdDeleteAllPooledAttrs(wp);
+  // Marks and queued items name places in the beads just freed.
+  WpForgetMarksAndActions(wp);
 }
 
 void WpMinimumDoc(WPX* wp, WpReadInfo* info) {

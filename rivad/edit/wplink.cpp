@@ -35,6 +35,7 @@
 #include "wpread.h"
 #include "wpselect.h"
 #include "wpundo.h"
+#include "wputils.h"
 #include "wpwrite.h"
 #include "xlt.h"
 
@@ -287,6 +288,7 @@ struct ScratchDoc {
     WpForgetChildSettings(wp);
     WpCleanDocStruct(wp);
     WpUndoClear(wp);
+    WpDeleteAllSessionVars(wp);
     TaskFree(wp->task, wp);
     wp = nullptr;
   }

@@ -167,10 +167,13 @@ TEST(TrendTexts, EachCoefficientTakesItsOwnForm) {
   char want[128];
   std::snprintf(want, sizeof want, "Y = %0.4e * X + %0.4f", 0.000001, 3.0);
   EXPECT_EQ(grTrendDisplayStrings("linear", {0.000001, 3}, r2), (std::vector<std::string>{want, "R-Squared Value: 0.9877"}));
+  KvFreeData(r2);
   std::snprintf(want, sizeof want, "Y = %0.4f * X + %0.4e", 2.5, -0.000002);
   EXPECT_EQ(grTrendDisplayStrings("linear", {2.5, -0.000002}, KV_NULL)[0], want);
   EXPECT_EQ(grTrendDisplayStrings("linear", {2.5, 1}, KV_NULL)[1], "R-Squared Value: N/A");
-  EXPECT_EQ(grTrendDisplayStrings("power", {2, 0.5}, KvMakeFloatData(NAN))[1], "R-Squared Value: Not A Number");
+  const KelData notANumber = KvMakeFloatData(NAN);
+  EXPECT_EQ(grTrendDisplayStrings("power", {2, 0.5}, notANumber)[1], "R-Squared Value: Not A Number");
+  KvFreeData(notANumber);
   EXPECT_EQ(grTrendDisplayStrings("polynomial", {1.5, 0.000003, 2}, KV_NULL)[0],
             "Y =  1.5000 * X  3.0000e-06 * X ^ 2 2.0000 * X ^ 3");
 }
