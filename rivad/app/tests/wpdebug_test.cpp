@@ -179,8 +179,13 @@ TEST_F(DebugTest, TheButtonsOnARunStoppedThreeCallsDeep) {
     EXPECT_EQ(logged([&] { c.action(nullptr, wp); }), c.lines) << c.what;
     EXPECT_EQ(bells() > bellsBefore, c.bell) << c.what;
   }
-  // Where marks the outermost frame's line; the stop marked the stopped one.
-  EXPECT_EQ(KelTaskBreakPoints(0).size(), 0u);
+  EXPECT_TRUE(KelTaskBreakPoints(0).empty());
+  // A breakpoint is the host's, on the macro file's line of the cursor.
+  cursorOnLine(4, 2);
+  BreakCallback(nullptr, wp);
+  ASSERT_EQ(KelTaskBreakPoints(0).size(), 1u);
+  EXPECT_EQ(KelTaskBreakPoints(0)[0].function, path);
+  EXPECT_EQ(KelTaskBreakPoints(0)[0].line, 4);
   StepCallback(nullptr, wp);
   NextCallback(nullptr, wp);
   QuitCallback(nullptr, wp);
