@@ -6,7 +6,6 @@
 
 #include <gtk/gtk.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdint>
