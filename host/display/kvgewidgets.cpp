@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cvtstate.h"
+#include "kvmessagebox.h"
+#include "kvmsgcat.h"
+#include "kvregistry.h"
 #include "kvwindow.h"
 
 namespace {
@@ -156,15 +160,76 @@ void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, con
 }
 
 namespace {
-std::vector<std::string>& rmLabels() {
-  static std::vector<std::string> labels;
-  return labels;
+
+struct RmItem {
+  std::string label, macro, args;
+  int enabled = 0;
+};
+std::vector<RmItem>& rmItems() {
+  static auto* items = new std::vector<RmItem>;
+  return *items;
 }
+GtkWidget* gRmMenu = nullptr;
+
+void runRmItem(GtkMenuItem*, gpointer p) {
+  const RmItem& item = *static_cast<const RmItem*>(p);
+  KelData args = KvMakeArray(0);
+  if (!item.args.empty())
+    args = KvAddDataToArray(args, 0, KvMakeStrData(int(item.args.size()), item.args.c_str()));
+  char error[512];
+  const int status = KelbNewTask(item.macro.c_str(), args, error, sizeof error);
+  KvFreeData(args);
+  if (status == KEL_NO_SUCH_FUNCTION) gdk_beep();
+  else if (status) SuperMessage(error[0] ? error : KvGetStr(status));
+}
+
+void popUp(void* on) {
+  if (gRmMenu) gtk_widget_destroy(gRmMenu);
+  gRmMenu = nullptr;
+  if (!on || !KvDisplayIsOpen()) return;
+  gRmMenu = gtk_menu_new();
+  gtk_widget_set_name(gRmMenu, "context");
+  for (RmItem& item : rmItems()) {
+    GtkWidget* w = gtk_menu_item_new_with_label(item.label.c_str());
+    gtk_widget_set_name(w, item.label.c_str());
+    gtk_widget_set_sensitive(w, item.enabled != 0);
+    g_signal_connect(w, "activate", G_CALLBACK(runRmItem), &item);
+    gtk_menu_shell_append(GTK_MENU_SHELL(gRmMenu), w);
+  }
+  gtk_widget_show_all(gRmMenu);
+  auto* widget = static_cast<GtkWidget*>(on);
+  if (GTK_IS_WIDGET(widget)) gtk_menu_set_screen(GTK_MENU(gRmMenu), gtk_widget_get_screen(widget));
+  gtk_menu_popup(GTK_MENU(gRmMenu), nullptr, nullptr, nullptr, nullptr, 3, gtk_get_current_event_time());
+}
+
+const RmItem* rmItem(int i) { return i >= 0 && i < KvRmInfoCount() ? &rmItems()[size_t(i)] : nullptr; }
+
 }  // namespace
 
-void xmSetRmInfo(void*, int count, const char* const* labels, const char* const*, const char* const*, const int*) {
-  rmLabels().assign(labels, labels + std::max(count, 0));
+void xmSetRmInfo(void* menu, int count, const char* const* labels, const char* const* macros,
+                 const char* const* extra, const int* enabled) {
+  std::vector<RmItem>& items = rmItems();
+  items.clear();
+  for (int i = 0; i < count; i++) {
+    const auto s = [i](const char* const* list) { return list && list[i] ? std::string(list[i]) : std::string(); };
+    items.push_back({s(labels), s(macros), s(extra), enabled ? enabled[i] : 1});
+  }
+  popUp(menu);
 }
 
-int KvRmInfoCount() { return int(rmLabels().size()); }
-const char* KvRmInfoLabel(int i) { return i >= 0 && i < KvRmInfoCount() ? rmLabels()[size_t(i)].c_str() : ""; }
+void xmSetRmInfo(void* menu, int count, char** labels, char** macros, char** extra, int* enabled) {
+  xmSetRmInfo(menu, count, const_cast<const char* const*>(labels), const_cast<const char* const*>(macros),
+              const_cast<const char* const*>(extra), enabled);
+  for (char** list : {labels, macros, extra}) {
+    for (int i = 0; list && i < count; i++) TrueFree(list[i]);
+    TrueFree(list);
+  }
+  TrueFree(enabled);
+}
+
+int KvRmInfoCount() { return int(rmItems().size()); }
+const char* KvRmInfoLabel(int i) { return rmItem(i) ? rmItem(i)->label.c_str() : ""; }
+const char* KvRmInfoMacro(int i) { return rmItem(i) ? rmItem(i)->macro.c_str() : ""; }
+const char* KvRmInfoArgs(int i) { return rmItem(i) ? rmItem(i)->args.c_str() : ""; }
+int KvRmInfoEnabled(int i) { return rmItem(i) ? rmItem(i)->enabled : 0; }
+GtkWidget* KvRmInfoMenu() { return gRmMenu; }

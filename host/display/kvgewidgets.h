@@ -30,8 +30,19 @@ GtkWidget* ZXmCreateColorGrid();
 void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
                           const unsigned* colours);
 // The right-mouse menu of a window: count items, each a label, a command macro, a
-// further text (may be null) and an enabled flag. The stand-in keeps the last one.
+// further text (its argument, may be null) and an enabled flag. The menu pops up
+// under the pointer on the widget's screen (menu: the widget the press was on; null
+// or no display only records it), and a chosen item runs its macro with the argument
+// as a macro task. The host keeps the last menu's items for asking.
 void xmSetRmInfo(void* menu, int count, const char* const* labels, const char* const* macros,
                  const char* const* extra, const int* enabled);
+// The same with lists the host takes over: the four arrays and their strings come
+// from TrueMalloc and are freed here.
+void xmSetRmInfo(void* menu, int count, char** labels, char** macros, char** extra, int* enabled);
 int KvRmInfoCount();
 const char* KvRmInfoLabel(int i);
+const char* KvRmInfoMacro(int i);
+const char* KvRmInfoArgs(int i);  // "" when the item has none
+int KvRmInfoEnabled(int i);
+// The menu last popped up, or null.
+GtkWidget* KvRmInfoMenu();

@@ -33,11 +33,60 @@ bool parseKey(std::string key, uint32_t* keyval, uint32_t* modifiers) {
   return true;
 }
 
+// A menu line's words: a word in double quotes may hold spaces and '#'; the rest of
+// the line after a '#' outside quotes is a comment.
+std::vector<std::string> menuWords(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i) w += line[i];
+      ++i;
+    } else {
+      for (; i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r'; ++i) w += line[i];
+    }
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+// A menu line adds to the table and is true; any other line is left to the keys.
+bool menuLine(const std::string& line, KvKeyTable* table) {
+  const std::vector<std::string> w = menuWords(line);
+  if (w.empty()) return false;
+  const std::string& kw = w[0];
+  if (kw == "menu") {
+    if (w.size() >= 2) table->menus.push_back({w[1], {}});
+    return true;
+  }
+  KvMenuItemDef item;
+  if (kw == "separator") item.kind = KV_MENU_SEPARATOR;
+  else if (kw == "item") item.kind = KV_MENU_ITEM;
+  else if (kw == "check") item.kind = KV_MENU_CHECK;
+  else if (kw == "radio") item.kind = KV_MENU_RADIO;
+  else return false;
+  // Items before the first menu, and items without a label and a command, are skipped.
+  if (table->menus.empty()) return true;
+  if (item.kind != KV_MENU_SEPARATOR) {
+    if (w.size() < 3 || w[1].empty() || w[2].empty()) return true;
+    item.label = w[1];
+    item.command = w[2];
+  }
+  table->menus.back().items.push_back(std::move(item));
+  return true;
+}
+
 }  // namespace
 
 void KvParseKeyFile(const std::string& text, KvKeyTable* table) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
+    if (menuLine(line, table)) continue;
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::string key, command;

@@ -3,6 +3,12 @@
 // registry name of the command it runs ("Ctrl+s WP_SAVE$"; '#' starts a
 // comment). A key that no line binds types its character when it is a plain
 // printable key, else rings the bell.
+//
+// The same file lists the window's menus: a line "menu <label>" starts a menu of the
+// bar, and the lines after it are its items until the next menu: "item <label>
+// <command>", "check <label> <command>" (shown with a check mark), "radio <label>
+// <command>" (shown with a radio mark) and "separator". A label with spaces is
+// written in double quotes; "_" before a letter makes it the mnemonic.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +22,20 @@ struct KvKeyBinding {
   uint32_t modifiers;  // Shift 1, Control 4, Alt 8
   std::string command;
 };
+// One item of a menu: its kind, its label and the registry name it runs.
+enum KvMenuItemKind : int { KV_MENU_ITEM = 0, KV_MENU_CHECK = 1, KV_MENU_RADIO = 2, KV_MENU_SEPARATOR = 3 };
+struct KvMenuItemDef {
+  KvMenuItemKind kind = KV_MENU_ITEM;
+  std::string label;
+  std::string command;
+};
+struct KvMenuDef {
+  std::string label;
+  std::vector<KvMenuItemDef> items;
+};
 struct KvKeyTable {
   std::vector<KvKeyBinding> keys;
+  std::vector<KvMenuDef> menus;
 };
 
 // The table of a key file (read once per name, kept for the process); an empty

@@ -15,6 +15,7 @@
 #include "wpkelbds.h"
 #include "wpevent.h"
 #include "wpmain.h"
+#include "wpmenu.h"
 
 namespace {
 
@@ -82,6 +83,13 @@ KelModulePackage builtinNames(const char* name) {
   return withNatives(name, names, natives, n);
 }
 
+// The menus' own functions: the Undo and Redo labels, the view and zoom items.
+KelModulePackage menuNatives(const char* name) {
+  int n = 0;
+  const char* const* names = WpMenuNativeNames(&n);
+  return withNatives(name, names, WpMenuNatives(&n), n);
+}
+
 int gStartInd = 0;
 
 }  // namespace
@@ -92,7 +100,7 @@ int WPKelInstall() {
   static const KelModulePackage wp_kel_packages[16] = {
       withNatives("wplib", kStartupNames, kStartupNatives, kStartups),
       builtinNames("wplib2"),
-      package("wp_dlg"),
+      menuNatives("wp_dlg"),
       package("wp_dlg2"),
       package("wp_dlg3"),
       package("wp_dlg4"),

@@ -280,7 +280,7 @@ int yes_no_prompt(const char* text, const char* title) {
 int WpToggleDebugMode(WPX* wp) {
   WpDebugState& d = WpDebugOf(wp);
   WpAppState& a = WpAppOf(wp);
-  if (!d.debugMode) {
+  if (!a.debugMode) {
     d.viewOnlyValue = wp->viewOnly ? 2 : 1;
     setViewOnly(wp, 1);
     if (KelAttachDebugger()) WpShowMEAppDebugWidgets(&d.panel, true);
@@ -298,7 +298,7 @@ int WpToggleDebugMode(WPX* wp) {
     WpShowMEAppDebugWidgets(&d.panel, false);
     d.debuggedFile.clear();
   }
-  d.debugMode = !d.debugMode;
+  a.debugMode = !a.debugMode;
   if (wp->remoteClient) {
     KvJavaNotifier(wp, 613, WpPackageViewPrefsForJava(wp));
     KvJavaNotifier(wp, 643, KvMakeIntData(d.viewOnlyValue));

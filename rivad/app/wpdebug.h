@@ -33,9 +33,9 @@ struct WpDebugPanel {
 // The log keeps this many lines of history; the oldest go first.
 constexpr size_t WP_DEBUG_LOG_LINES = 2000;
 
-// What an instance keeps for its debugger.
+// What an instance keeps for its debugger (the debug-mode flag is WpAppState's
+// debugMode, which the menus read too).
 struct WpDebugState {
-  bool debugMode = false;
   std::string debuggedFile;  // absolute path of the edited macro file; empty outside debug mode
   int32_t runId = 0;         // unique id of the stopped run's task, from the last stop message
   int level = 0;             // the stack level shown, 0 where the run stopped

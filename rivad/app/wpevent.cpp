@@ -39,6 +39,7 @@
 #include "ofutil.h"
 #include "wpexecute.h"
 #include "wpmain.h"
+#include "wpmenu.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpread.h"
@@ -281,6 +282,9 @@ int WpXEvent(WPX* wp, const KvXEvent* e) {
         wheel(wp, e, true);
       } else if (WpMouseWheelScrollDown(wp, e)) {
         wheel(wp, e, false);
+      } else if (e->button == 3 && inWindow(wp)) {
+        // The right button opens the context menu where the pointer is.
+        WpSetRmInfo(wp->display->workWidget);
       } else {
         s.buttonHeld = e->button == 1;
         WpButtonDown(wp, e->x, e->y, WpMouseAdjust(wp, e));
@@ -348,6 +352,11 @@ int WpXKeyPressEvent(WPX* wp, const KvXEvent* e, int fromWindow) {
     KvMessageAbsorbed(THIMpid());
     WpPseudoKeystrokes(wp, text.c_str());
     return 1;
+  }
+  // A command its menu item would show greyed is not run: the user hears why.
+  if (!WpIsCommandAvailable(wp, command.c_str())) {
+    WpInactiveKeyError(wp, command.c_str());
+    return 0;
   }
   WpRunKeyCommand(wp, command.c_str());
   return 0;

@@ -17,6 +17,7 @@
 #include "wpkelbds.h"
 #include "wplink.h"
 #include "wpmain.h"
+#include "wpmenu.h"
 #include "wpnames.h"
 #include "wpwrite.h"
 
@@ -31,8 +32,11 @@ bool gBound = false;
 
 const KvShlibEntry WPexp_fntable[] = {
     {"AllowJavaWp", fn(AllowJavaWp)},
+    {"DCCmdStatus", fn(DCCmdStatus)},
     {"EDtester", fn(EDtester)},
+    {"EQCmdStatus", fn(EQCmdStatus)},
     {"EQthimble", fn(EQthimble)},
+    {"HTMLCmdStatus", fn(HTMLCmdStatus)},
     {"HTMLthimble", fn(HTMLthimble)},
     {"KelbAssignWpInstance", fn(KelbAssignWpInstance)},
     {"KelbCreateWpInstance", fn(KelbCreateWpInstance)},
@@ -47,12 +51,14 @@ const KvShlibEntry WPexp_fntable[] = {
     {"KelbWriteWpInstanceFile", fn(KelbWriteWpInstanceFile)},
     {"KvFreeWPXbyPID", fn(KvFreeWPXbyPID)},
     {"KvfMeasureWpInsetObjectCoords", fn(KvfMeasureWpInsetObjectCoords)},
+    {"MECmdStatus", fn(MECmdStatus)},
     {"MEthimble", fn(MEthimble)},
     {"WPAsserter", fn(WPAsserter)},
     {"WPKelInstall", fn(WPKelInstall)},
     {"WPUpdateMenuBarInfo", fn(WPUpdateMenuBarInfo)},
     {"WPthimble", fn(WPthimble)},
     {"WpLinkName", fn(WpLinkName)},
+    {"WpSetRmInfo", fn(WpSetRmInfo)},
     {"WpStyleName", fn(WpStyleName)},
     {"WpWritePassedDoc", fn(WpWritePassedDoc)},
     {"WpxChangeDocLinksInfo", fn(WpxChangeDocLinksInfo)},
@@ -81,13 +87,6 @@ const KvShlibEntry* WPGetExportTable() {
 bool WpExportsBound() { return gBound; }
 
 int EDtester(int, char**) { KelStrAbort(4135, "EDtester", nullptr); }
-
-WPX* WPUpdateMenuBarInfo(int mode) {
-  auto* wp = static_cast<WPX*>(KvGetTaskWPXData(THIMpid()));
-  if (!wp || wp->magic != WPX_MAGIC) return nullptr;
-  WpAppOf(wp).menuBarMode = mode;
-  return wp;
-}
 
 void wpRenderAssociatedGraphic(void* drawable, uintptr_t object, uintptr_t target) {
   WPX* wp = KvIsArray(object) ? KvWPXFromArray(object, 1) : nullptr;

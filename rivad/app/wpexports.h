@@ -13,6 +13,5 @@ bool WpExportsBound();
 
 extern "C" {
 int EDtester(int argc, char** argv);
-struct WPX* WPUpdateMenuBarInfo(int mode);
 void wpRenderAssociatedGraphic(void* drawable, uintptr_t object, uintptr_t target);
 }

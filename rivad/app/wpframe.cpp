@@ -4,6 +4,7 @@
 
 #include "dsmain.h"
 #include "dswindow.h"
+#include "kvmenubar.h"
 #include "kvwindow.h"
 #include "xlt.h"
 
@@ -29,6 +30,8 @@ gboolean reFramed(GtkWidget*, GdkEventConfigure* event, gpointer wpx) {
 
 }  // namespace
 
+KvCmdStatusCallback WpFrameCmdStatusHook = nullptr;
+
 int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   auto* wp = static_cast<WPX*>(wpx);
   DsDisplay* d = DsState(wp);
@@ -38,6 +41,8 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   GtkWidget* shell = KVtAppCreateShell(title, "Dedir");
   GtkWidget* box = gtk_vbox_new(FALSE, 0);
   gtk_container_add(GTK_CONTAINER(shell), box);
+  if (WpFrameCmdStatusHook) KvSetShellCmdStatus(shell, wp->task, wp, WpFrameCmdStatusHook);
+  if (!(state->stateFlags & 1)) CreateOrChangeMenuBar(shell);
   GtkWidget* middle = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), middle, TRUE, TRUE, 0);
   GtkWidget* work = gtk_drawing_area_new();

@@ -7,6 +7,11 @@
 typedef struct _GdkDrawable GdkWindow;
 struct TmWindowState;
 
+// The menus' command status the shell asks (set by the module's menus when it has
+// them).
+#include "kvmenubar.h"
+extern KvCmdStatusCallback WpFrameCmdStatusHook;
+
 // The host's frame constructor: builds the shell, the work area and the scroll
 // bars of the record's size (mils at 75 pixels per inch) and shows them unless the
 // record asks for no local display; 0 on success.

@@ -77,7 +77,7 @@ KelData toggleDebugMode(WPX* wp, int, const KelData*) {
 }
 
 KelData debuggerCommand(WPX* wp, int, const KelData* a) {
-  if (!WpDebugOf(wp).debugMode || !WpAppOf(wp).macroEditor)
+  if (!WpAppOf(wp).debugMode || !WpAppOf(wp).macroEditor)
     WpKelAbort(4135, nullptr, XLT("ME_DEBUG_ functions can only be called in Macro Editor debug mode"));
   clearEol(wp);
   WpDebugCommand(wp, text(a[0]).c_str());

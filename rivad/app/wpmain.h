@@ -106,6 +106,11 @@ struct WpAppState {
   uint16_t lastDocCheckStep = 0;
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
+  // The menus' command status: the macro asked for the commands left to it (empty for
+  // none), the macro editor's debug mode, the flag that blocks the commands that would
+  // replace the document, and the companion flag of the saved paragraph format.
+  std::string cmdStatusMacro;
+  bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
   WpLoopState loop;
   WpDebugState debug;  // the macro editor's debugger
 };

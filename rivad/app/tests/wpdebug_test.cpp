@@ -260,12 +260,12 @@ TEST_F(DebugTest, DebugModeKeepsTheDocumentViewOnlyAndLeavingAStoppedRunAsks) {
   for (bool viewOnly : {false, true}) {
     wp->viewOnly = viewOnly;
     ASSERT_EQ(WpToggleDebugMode(wp), 1);
-    EXPECT_TRUE(WpDebugOf(wp).debugMode);
+    EXPECT_TRUE(WpAppOf(wp).debugMode);
     EXPECT_TRUE(wp->viewOnly);
     EXPECT_EQ(KelNumDebuggers(), 1);
     EXPECT_EQ(WpDebugOf(wp).debuggedFile, path);
     ASSERT_EQ(WpToggleDebugMode(wp), 1);
-    EXPECT_FALSE(WpDebugOf(wp).debugMode);
+    EXPECT_FALSE(WpAppOf(wp).debugMode);
     EXPECT_EQ(wp->viewOnly, viewOnly);
     KelData v = WpGetSessionVar(wp, "ViewOnly$");
     EXPECT_EQ(KvIntFromDataPtr(v), viewOnly ? -1 : 0);
@@ -282,12 +282,12 @@ TEST_F(DebugTest, DebugModeKeepsTheDocumentViewOnlyAndLeavingAStoppedRunAsks) {
   EXPECT_EQ(WpToggleDebugMode(wp), 0);
   ASSERT_EQ(gPrompts.size(), 1u);
   EXPECT_EQ(gPrompts[0], "Exiting Debugger mode will abort macro execution. Exit anyway?");
-  EXPECT_TRUE(WpDebugOf(wp).debugMode);
+  EXPECT_TRUE(WpAppOf(wp).debugMode);
   EXPECT_TRUE(KelTaskDebugRecord(run)->responses.empty());
   // Agreeing quits the run.
   gPromptAnswer = 1;
   EXPECT_EQ(WpToggleDebugMode(wp), 1);
-  EXPECT_FALSE(WpDebugOf(wp).debugMode);
+  EXPECT_FALSE(WpAppOf(wp).debugMode);
   EXPECT_EQ(KelTaskDebugRecord(run)->responses, std::deque<int>{2});
   EXPECT_FALSE(wp->viewOnly);
 }

@@ -62,7 +62,7 @@ TEST(WpExports, OneTableBoundOnceSortedAndEnded) {
     }
   }
   EXPECT_EQ(t[n].function, nullptr);
-  EXPECT_GE(n, 30);
+  EXPECT_EQ(n, 38);
   // strcmp order: upper-case names first.
   auto at = [&](const char* name) {
     for (int i = 0; t[i].name; ++i)
@@ -72,6 +72,9 @@ TEST(WpExports, OneTableBoundOnceSortedAndEnded) {
   EXPECT_LT(at("KvFreeWPXbyPID"), at("KvfMeasureWpInsetObjectCoords"));
   EXPECT_LT(at("WpxLocalizeDocLinks"), at("htmlPackageInsetObject"));
   EXPECT_GE(at("WPthimble"), 0);
+  for (const char* name : {"DCCmdStatus", "EQCmdStatus", "HTMLCmdStatus", "MECmdStatus", "WPUpdateMenuBarInfo",
+                           "WpSetRmInfo"})
+    EXPECT_GE(at(name), 0) << name;
   // The line fitter's and the spelling check's calls go through the lazy imports:
   // the first loads the linguistic library as module 11.
   EXPECT_EQ(KvShlibLoadCount(KV_SHLIB_LINGU), 0);

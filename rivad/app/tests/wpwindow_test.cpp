@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -250,8 +251,14 @@ TEST_F(WindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
   Task task(server->display(), "-T Resized -w8000 -h4000 -v " + q(doc), "Resized");
   ASSERT_TRUE(task.shown());
   task.settled();
-  task.x("xdotool windowsize --sync " + task.top() + " 816 516");
-  int w = 0, h = 0;
+  // The shell is the work area with the bars around it: what they take stays.
+  int w = 0, h = 0, shellW = 0, shellH = 0;
+  task.workArea(&w, &h);
+  std::sscanf(task.x("xwininfo -id " + task.top() + " | grep -E 'Width|Height' | tr -dc '0-9\\n' | paste -sd' '").c_str(),
+              "%d %d", &shellW, &shellH);
+  ASSERT_GT(shellW, w);
+  task.x("xdotool windowsize --sync " + task.top() + " " + std::to_string(800 + shellW - w) + " " +
+         std::to_string(500 + shellH - h));
   for (int i = 0; i < 30 && (w != 800 || h != 500); ++i) {
     task.workArea(&w, &h);
     usleep(100000);
@@ -295,3 +302,85 @@ TEST_F(WindowTest, TheWheelScrollsOnlyWithTheProfileKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup windows of the root that the task's window is not: the menus shown.
+std::vector<std::string> popups(const Task& task) {
+  std::vector<std::string> ids;
+  std::istringstream tree(task.x("xwininfo -root -children"));
+  for (std::string line; std::getline(tree, line);) {
+    const size_t id = line.find("0x");
+    int w = 0, h = 0, px = 0, py = 0;
+    const size_t geo = line.rfind(")  ");
+    if (id == std::string::npos || geo == std::string::npos) continue;
+    if (std::sscanf(line.c_str() + geo + 1, " %dx%d+%d+%d", &w, &h, &px, &py) != 4 || w < 40 || h < 40) continue;
+    const std::string window = line.substr(id, line.find(' ', id) - id);
+    if (std::stoul(window, nullptr, 16) != std::stoul(task.top()) &&
+        task.x("xwininfo -id " + window).find("IsViewable") != std::string::npos)
+      ids.push_back(window);
+  }
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, FileSaveFromTheMenuBarWritesTheDocument) {
+  Dir d;
+  const std::string doc = d.file("menu.kw");
+  Task task(server->display(), "-T MenuSave -w8000 -h4000 -c " + q(doc), "MenuSave");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Saved from the menu'");
+  task.settled();
+  ASSERT_FALSE(std::filesystem::exists(doc));
+  // File is the bar's first menu, Save its first item.
+  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 30 40 click 1");
+  // The file is there once the task begins writing it: read it until it is whole.
+  std::string text;
+  for (int i = 0; i < 50 && text.find("Saved from the menu") == std::string::npos; ++i) {
+    usleep(100000);
+    std::ifstream in(doc);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_TRUE(std::filesystem::exists(doc));
+  EXPECT_NE(text.find("Saved from the menu"), std::string::npos);
+}
+
+TEST_F(WindowTest, TheRightButtonShowsTheEditingItemsWithTheirStates) {
+  Dir d;
+  Task task(server->display(), "-T MenuRight -w8000 -h4000 -c " + q(d.file("right.kw")), "MenuRight");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'abc'");
+  task.settled();
+  task.x("xdotool mousemove --window " + task.top() + " 300 200 click 3");
+  std::vector<std::string> shown;
+  for (int i = 0; i < 30 && shown.empty(); ++i) {
+    usleep(100000);
+    shown = popups(task);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string png = ::testing::TempDir() + "wpwindow_context.png";
+  const std::string ppm = task.x("xwd -silent -id " + shown[0] + " | xwdtopnm");
+  task.x("xwd -silent -id " + shown[0] + " | xwdtopnm | pnmtopng > " + q(png));
+  int w = 0, h = 0, maxval = 0, used = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &used), 3);
+  const std::string rgb = ppm.substr(size_t(used) + 1);
+  // Five items of equal height: Undo Typing, Redo, Cut, Copy, Paste; an available
+  // item's label is dark, a greyed one's is not.
+  const bool expectDark[5] = {true, false, false, false, true};
+  const int band = h / 5;
+  for (int item = 0; item < 5; ++item) {
+    int dark = 0;
+    for (int y = item * band + 2; y < (item + 1) * band - 2; ++y)
+      for (int x = 2; x < w - 2; ++x) {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        dark += uint8_t(rgb[i]) < 60 && uint8_t(rgb[i + 1]) < 60 && uint8_t(rgb[i + 2]) < 60;
+      }
+    EXPECT_EQ(dark > 20, expectDark[item]) << "item " << item << ": " << dark << " dark pixels, " << png;
+  }
+  task.x("xdotool key Escape");
+}
