@@ -320,15 +320,15 @@ TEST_F(DebugTest, TheLogHistoryKeepsTheLatest2000Lines) {
 
 TEST_F(DebugTest, TheMacroCommandsAndTheRemoteClientsButtons) {
   // Outside debug mode the command is refused.
+  KelData where = KvMakeStrData(-1, "where");
   try {
-    KelData command = KvMakeStrData(-1, "where");
-    WpKelDoIt(wp, 2040, command, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
-    KvFreeData(command);
+    WpKelDoIt(wp, 2040, where, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
     ADD_FAILURE() << "no error";
   } catch (const KelMacroError& e) {
     EXPECT_EQ(e.code, 4135);
     EXPECT_NE(e.text.find("Macro Editor debug mode"), std::string::npos) << e.text;
   }
+  KvFreeData(where);
   KelData on = WpKelDoIt(wp, 2019, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
   EXPECT_EQ(KvIntFromDataPtr(on), -1);
   stopThreeDeep(path);
