@@ -1,7 +1,8 @@
 // Fuzz target of the Dedir built-ins' frame: the first two bytes pick a code of 2000
 // to 2523, the rest is a KEL data file whose value (its first five elements when it is
 // an array) gives the arguments. The built-in runs through WpKelDoIt on a small
-// document; a macro error is an answer, a crash or an illegal document is a fault.
+// document (two paragraphs, a table row and an entry field); a macro error is an
+// answer, a crash or an illegal document is a fault.
 // The codes that read or write files (open, save, revert, the bead writer and the
 // checker's report) are left out: their names come from the input.
 // Built as a libFuzzer target with KV_FUZZ, and otherwise linked with the replay
@@ -24,6 +25,9 @@ namespace {
 const char kDoc[] =
     "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\">\n<end_styles>\n"
     "<start_flow>\n<text \"Some words\">\n<para \"Normal\">\n<text \"More\">\n<para \"Normal\">\n"
+    "<row_start>\n<text \"a\">\n<para \"Normal\">\n<cell_end width:2000>\n<text \"b\">\n<para \"Normal\">\n"
+    "<cell_end width:2000 locked lastCellInRow>\n<text \"N\">\n<start_field fieldType:26>\n"
+    "<text \"entry n -maxChars 4\">\n<field_value>\n<text \"v\">\n<end_field>\n<para \"Normal\">\n"
     "<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n<end_document>\n*END RIVAD\n";
 
 bool touchesFiles(int code) {

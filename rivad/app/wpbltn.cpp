@@ -16,6 +16,8 @@
 #include "wpevent.h"
 #include "wpmain.h"
 #include "wpmenu.h"
+#include "wpnotice.h"
+#include "wprulrx.h"
 
 namespace {
 
@@ -83,6 +85,15 @@ KelModulePackage builtinNames(const char* name) {
   return withNatives(name, names, natives, n);
 }
 
+// The ruler's macro functions, native in the ruler's package.
+KelModulePackage rulerPackage(const char* name) {
+  WpJavaRulerEventHook = WpRulerRemoteDrag;
+  int n = 0;
+  const char* const* names = WpRulerNativeNames(&n);
+  const KelPackageMacro* natives = WpRulerNatives(&n);
+  return withNatives(name, names, natives, n);
+}
+
 // The menus' own functions: the Undo and Redo labels, the view and zoom items.
 KelModulePackage menuNatives(const char* name) {
   int n = 0;
@@ -107,7 +118,7 @@ int WPKelInstall() {
       package("wpspell"),
       package("ewptable"),
       package("wpattrs"),
-      package("wprulere"),
+      rulerPackage("wprulere"),
       package("wpfinder"),
       package("wp_eqn"),
       package("ewpfield"),

@@ -26,7 +26,10 @@
 #include "wpcreate.h"
 #include "wpexecute.h"
 #include "wpkel2.h"
+#include "wpkelcur.h"
 #include "wpkeldoc.h"
+#include "wpkelform.h"
+#include "wpkeltab.h"
 #include "wplegal.h"
 #include "wplink.h"
 #include "wputils.h"
@@ -257,6 +260,9 @@ const Wired kWired[] = {
 
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
+  if (WpKelHandler h = WpKelFormHandler(code)) return h;
+  if (WpKelHandler h = WpKelCursorHandler(code)) return h;
+  if (WpKelHandler h = WpKelTableHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;

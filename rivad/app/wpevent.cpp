@@ -40,6 +40,7 @@
 #include "wpexecute.h"
 #include "wpmain.h"
 #include "wpmenu.h"
+#include "wpruler.h"
 #include "wpnav.h"
 #include "wpnotice.h"
 #include "wpread.h"
@@ -95,6 +96,7 @@ void turnIdle(WPX* wp) {
       WpSendNecessaryPokes(wp);
       WpUpdateCursor(wp);
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
+      DsUpdateRuler(wp, 0);
       s.rulerUpdate = s.pointerUpdate = false;
     }
   }

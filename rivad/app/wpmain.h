@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "wpdebug.h"
@@ -12,6 +13,7 @@
 #include "wpread.h"
 
 struct WpPrintRequest;
+struct WpRuler;
 
 // The start information of a task main, passed to every start-up step. The words are
 // kept 32 bits wide; the print request and the conversion target are pointers.
@@ -112,6 +114,7 @@ struct WpAppState {
   std::string cmdStatusMacro;
   bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
   WpLoopState loop;
+  std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)
   WpDebugState debug;  // the macro editor's debugger
 };
 WpAppState& WpAppOf(WPX* wp);

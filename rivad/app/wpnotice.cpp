@@ -89,8 +89,11 @@ int WpRunContentMacro(const char* macro, int bead) {
   return WpKelCallByNameHook ? WpKelCallByNameHook(macro, bead) : -1;
 }
 
+void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent) = nullptr;
+void WpJavaRulerEvent(WPX* wp, KelData rulerEvent) {
+  if (WpJavaRulerEventHook) WpJavaRulerEventHook(wp, rulerEvent);
+}
 void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
-void WpJavaRulerEvent(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteRulerEvents; }
 void (*WpDebuggerButtonHook)(WPX* wp, const char* label) = nullptr;
 void (*WpErrorBreakHook)(WPX* wp, bool on) = nullptr;
 void WpJavaDebuggerButton(WPX* wp, const char* label) {

@@ -31,7 +31,6 @@ struct WpUiNotes {
   // Requests of a remote client handed to the application: key presses, ruler
   // events, debugger buttons and the debugger's stop-on-error switch (-1: not set).
   int remoteKeys = 0;
-  int remoteRulerEvents = 0;
   std::vector<std::string> debuggerButtons;
   int errorBreak = -1;
 };
@@ -43,6 +42,8 @@ void WpRingTheBell(WPX* wp);
 // switch, recorded for the application's event loop and debugger.
 void WpJavaKeyPress(WPX* wp, KelData keyEvent);
 void WpJavaRulerEvent(WPX* wp, KelData rulerEvent);
+// The ruler installs its handler of the client's ruler drags (none: they are dropped).
+extern void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent);
 void WpJavaDebuggerButton(WPX* wp, const char* label);
 void WpJavaSetErrorBreak(WPX* wp, bool on);
 // The macro editor's debugger, where it is linked, takes both.

@@ -199,8 +199,9 @@ bool DsFindWpInstanceObjects(WPX* wp, bool single, int kind1, int kind2, int mod
   *startBead = *endBead = *firstPage = *lastPage = -1;
   const int lastFm = wp->numPages - 1;
   if (kind1 == 0) {
+    // The whole document: nothing to measure while it has no pages.
     *firstPage = 0, *lastPage = lastFm;
-    return true;
+    return lastFm >= 0;
   }
   int kinds[2] = {kind1, single ? kind1 : kind2};
   const int modes[2] = {mode1, single ? mode1 : mode2}, numbers[2] = {number1, single ? number1 : number2};

@@ -5,6 +5,7 @@
 
 #include "dscache.h"
 #include "dscoords.h"
+#include "dscursor.h"
 #include "dsfit.h"
 #include "dshit.h"
 #include "dsmain.h"
@@ -367,4 +368,12 @@ void DsMoveCursorToEndOfScreen(WPX* wp) {
     const WpLoc at = placeBefore(wp, r->end);
     WpSetUnaryCursor(wp, at.bead, at.offset, true);
   }
+}
+
+void DsGotoTaggedLocation(WPX* wp) {
+  WpLoc loc{};
+  if (!DsTaggedLocation(wp, &loc)) return;
+  wp->selStart = wp->selEnd = loc;
+  WpLegalizeCursor(wp);
+  DsScrollToLocation(wp, wp->selStart);
 }

@@ -16,6 +16,9 @@ void DsMoveCursorUp1(WPX* wp);
 void DsMoveCursorDown1(WPX* wp);
 void DsMoveCursorRight1(WPX* wp);
 void DsMoveCursorLeft1(WPX* wp);
+// Back to the tagged place of the main flow (from a footnote, header or footer),
+// shown in the window; nothing when no place is tagged.
+void DsGotoTaggedLocation(WPX* wp);
 // The place one line up or down from the cursor; false when there is none.
 bool DsCursorUpPos(WPX* wp, WpLoc* out);
 bool DsCursorDownPos(WPX* wp, WpLoc* out);

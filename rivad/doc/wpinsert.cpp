@@ -203,8 +203,15 @@ void WpInsertTable(WPX* wp, int rows, int columns, int32_t cellWidth, int32_t he
   if ((isText(wp, loc->bead) && loc->offset > 0) || (prev && WpClassOf(wp, prev) != ED_PARAGRAPH &&
                                                      !WpIsFlowStartClass(WpClassOf(wp, prev)))) {
     WpLoc second{};
-    EdInsertParagraph(wp, *loc, &second);
-    at = second.bead;
+    if (paraAtOrAfter(wp, loc->bead)) {
+      EdInsertParagraph(wp, *loc, &second);
+      at = second.bead;
+    } else {
+      // Right after a table at the end of its flow there is no paragraph to split: a
+      // new one keeps the two tables apart.
+      edInsertBead(wp, at, EDBeadAlloc(wp, ED_PARAGRAPH));
+      at += 1;
+    }
   }
   auto* model = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
   std::vector<EdBead*> glossary;

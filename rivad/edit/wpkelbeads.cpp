@@ -187,9 +187,7 @@ uint32_t WpBeadFromKelTattrsLocal(WPX* wp, KelData t, WpTextAttrs* a) {
   return mask;
 }
 
-namespace {
-
-void borderFrom(WPX* wp, KelData b, WpBorderAttrs* v) {
+void WpBorderFromKelArray(WPX* wp, KelData b, WpBorderAttrs* v) {
   *v = WpBorderAttrs{};
   for (int i = 0; i < WP_BORDER_LINES; ++i) {
     KelData line = at(b, i);
@@ -208,6 +206,10 @@ void borderFrom(WPX* wp, KelData b, WpBorderAttrs* v) {
   if (at(b, 8)) v->verticalMargin = int16_t(intAt(b, 8));
   if (at(b, 9)) v->dropShadow = intAt(b, 9);
 }
+
+namespace {
+
+void borderFrom(WPX* wp, KelData b, WpBorderAttrs* v) { WpBorderFromKelArray(wp, b, v); }
 
 void frameFrom(KelData f, WpFrameAttrs* v) {
   // Each code masked to its field: wrap, horizontal alignment and reference,

@@ -24,3 +24,6 @@ EdBead* WpBeadFromKel(WPX* wp, KelData bead);
 KelData WpBeadForKelTattrsLocal(WPX* wp, const WpTextAttrs* attrs, uint32_t flags);
 // Fills attrs from the elements present in a text attribute array; their flags.
 uint32_t WpBeadFromKelTattrsLocal(WPX* wp, KelData array, WpTextAttrs* attrs);
+// The border record of a border array: the lines, shading, margins and drop shadow
+// that are not null (the record is cleared first).
+void WpBorderFromKelArray(WPX* wp, KelData array, WpBorderAttrs* attrs);

@@ -446,7 +446,7 @@ void WpSetCellIdPair(WPX* wp, const char* id, const char* nextId) {
   const char* nextName = WpTagName(wp, nextId);
   if (!idName && !nextName) return;
   forSelectedCells(wp, "Cell Tag", [&](EdCellEndBead* c) -> EdCellEndBead* {
-    if (c->entryId == idName) return nullptr;
+    if ((!idName || c->entryId == idName) && (!nextName || c->nextId == nextName)) return nullptr;
     auto* copy = static_cast<EdCellEndBead*>(edCopyBead(wp, c));
     if (idName) copy->entryId = idName;
     if (nextName) copy->nextId = nextName;

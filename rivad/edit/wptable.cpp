@@ -3,12 +3,15 @@
 // Rows that follow each other directly belong to one table.
 #include "wptable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "wpassert.h"
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpnav.h"
+#include "wptop.h"
 
 namespace {
 
@@ -98,6 +101,18 @@ void WpFindBeadsOfCell(WPX* wp, int b, int* first, int* last) {
   *last = end;
 }
 
+void WpFindBeadsOfRow(WPX* wp, int b, int* first, int* last) {
+  *first = *last = 0;
+  const int row = WpRowOfBead(wp, b);
+  if (!row) return;
+  for (int i = row + 1; i < wp->numBeads; ++i)
+    if (lastCellOfRow(wp, i)) {
+      *first = row;
+      *last = i;
+      return;
+    }
+}
+
 void WpFindNthCellBeads(WPX* wp, int rowStart, int n, int* first, int* last) {
   *first = *last = 0;
   if (!inArray(wp, rowStart) || WpClassOf(wp, rowStart) != ED_ROW_START) return;
@@ -184,5 +199,217 @@ int WpBeadInRealHeadingRow(WPX* wp, int b) {
   if (row < wp->flowStart || row > wp->flowEnd) return 0;
   for (int r = prevRowInTable(wp, row); r; r = prevRowInTable(wp, r))
     if (!WpBead<EdRowStartBead>(wp, r)->heading) return 0;
+  return 1;
+}
+
+void WpFindBeadsOfTable(WPX* wp, int b, int* first, int* last) {
+  *first = *last = 0;
+  int row = WpRowOfBead(wp, b);
+  if (!row) return;
+  for (int p; (p = prevRowInTable(wp, row));) row = p;
+  *first = row;
+  for (int n; (n = nextRowInTable(wp, row));) row = n;
+  for (int i = row + 1; i < wp->numBeads; ++i)
+    if (lastCellOfRow(wp, i)) {
+      *last = i;
+      return;
+    }
+  *last = wp->numBeads - 1;
+}
+
+void WpFindBeadsOfCol(WPX* wp, int b, int* first, int* last) {
+  *first = *last = 0;
+  if (!WpBeadInRow(wp, b)) return;
+  const int col = WpClassOf(wp, b) == ED_ROW_START ? 0 : WpColNumOfBead(wp, b);
+  int top = 0, bottom = 0;
+  WpFindBeadsOfTable(wp, b, &top, &bottom);
+  for (int r = top; r; r = nextRowInTable(wp, r)) {
+    if (col >= WpNumCellsInRow(wp, r)) continue;
+    int f, l;
+    WpFindNthCellBeads(wp, r, col, &f, &l);
+    if (!*first) *first = f;
+    *last = l;
+  }
+}
+
+int WpFindNextCell(WPX* wp, int b, bool wrap) {
+  if (!inArray(wp, b)) WPAsserter(WP_TABLE_FILE, 3101);
+  int cell = WpClassOf(wp, b) == ED_CELL_END ? b : WpCellOfBead(wp, WpClassOf(wp, b) == ED_ROW_START ? b + 1 : b);
+  if (!cell) return 0;
+  const int next = EdTrySearchForBeadType(wp, cell + 1, ED_CELL_END, wp->numBeads - 1);
+  if (next && WpBeadsInSameTable(wp, cell, next)) return next;
+  if (!wrap) return 0;
+  int top, bottom;
+  WpFindBeadsOfTable(wp, cell, &top, &bottom);
+  int f, l;
+  WpFindNthCellBeads(wp, top, 0, &f, &l);
+  return l;
+}
+
+int WpFindPrevCell(WPX* wp, int b, bool wrap) {
+  if (!inArray(wp, b)) WPAsserter(WP_TABLE_FILE, 3102);
+  if (!WpBeadInRow(wp, b)) return 0;
+  const int from = WpClassOf(wp, b) == ED_CELL_END ? b - 1 : b;
+  int top, bottom;
+  WpFindBeadsOfTable(wp, b, &top, &bottom);
+  const int prev = from > top ? EdTrySearchBackForBeadType(wp, from, ED_CELL_END, top) : 0;
+  if (prev) return prev;
+  return wrap ? bottom : 0;
+}
+
+namespace {
+
+bool cellLocked(WPX* wp, int cell) { return WpBead<EdCellEndBead>(wp, cell)->cellFlags & ED_CELL_LOCKED; }
+bool sameName(const char* a, const char* b) { return a && b && *a && std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+int WpFindNextCellInForm(WPX* wp, int cell, bool wrap) {
+  if (!wp->formMode) return WpFindNextCell(wp, cell, wrap);
+  const char* nextId = WpBead<EdCellEndBead>(wp, cell)->nextId;
+  for (int c = WpFindNextCell(wp, cell, true); c && c != cell; c = WpFindNextCell(wp, c, true)) {
+    if (nextId && *nextId ? sameName(WpBead<EdCellEndBead>(wp, c)->entryId, nextId) : !cellLocked(wp, c)) return c;
+    if (!wrap && c < cell) break;
+  }
+  return cell;
+}
+
+int WpFindPrevCellInForm(WPX* wp, int cell, bool wrap) {
+  if (!wp->formMode) return WpFindPrevCell(wp, cell, wrap);
+  const char* id = WpBead<EdCellEndBead>(wp, cell)->entryId;
+  for (int c = WpFindPrevCell(wp, cell, true); c && c != cell; c = WpFindPrevCell(wp, c, true)) {
+    if (id && *id ? sameName(WpBead<EdCellEndBead>(wp, c)->nextId, id) : !cellLocked(wp, c)) return c;
+    if (!wrap && c > cell) break;
+  }
+  return cell;
+}
+
+namespace {
+
+bool isEntryField(WPX* wp, int i) {
+  return inArray(wp, i) && WpClassOf(wp, i) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->fieldType == 26;
+}
+
+const char* areaName(WPX* wp, int area, int slot) {
+  if (WpClassOf(wp, area) == ED_CELL_END) {
+    auto* c = WpBead<EdCellEndBead>(wp, area);
+    return slot == WP_ENTRY_TAG ? c->entryId : c->nextId;
+  }
+  return WpBead<EdFieldStartBead>(wp, area)->entryNames[slot];
+}
+
+bool areaLocked(WPX* wp, int area) {
+  return WpClassOf(wp, area) == ED_CELL_END ? cellLocked(wp, area)
+                                            : (WpBead<EdFieldStartBead>(wp, area)->entryFlags & 1u) != 0;
+}
+
+}  // namespace
+
+int WpEntryFieldHolding(WPX* wp, int bead) {
+  for (int i = std::min(bead, wp->numBeads - 1); i >= 1; --i) {
+    if (!isEntryField(wp, i)) continue;
+    const int split = EdSearchForFieldSplit(wp, i), end = EdSearchForFieldEnd(wp, i);
+    if (split > 0 && split < bead && end >= bead) return i;
+  }
+  return 0;
+}
+
+int WpFindNextEntryArea(WPX* wp, int from, int to, const char* id, bool includeLocked) {
+  if (!inArray(wp, from)) return 0;
+  const int step = to >= from ? 1 : -1;
+  for (int i = from; inArray(wp, i) && (step > 0 ? i <= to : i >= to); i += step) {
+    if (WpClassOf(wp, i) != ED_CELL_END && !isEntryField(wp, i)) continue;
+    if (areaLocked(wp, i) && !includeLocked && wp->formMode) continue;
+    if (id && *id && !sameName(areaName(wp, i, WP_ENTRY_TAG), id)) continue;
+    return i;
+  }
+  return 0;
+}
+
+int WpFindNextEntryAreaInForm(WPX* wp, int area, bool wrap) {
+  if (!inArray(wp, area) || (WpClassOf(wp, area) != ED_CELL_END && !isEntryField(wp, area))) return area;
+  const char* id = areaName(wp, area, WP_ENTRY_NEXT_ID);
+  WpRange flow{};
+  if (!WpFlowLimits(wp, area, &flow)) return area;
+  int found = WpFindNextEntryArea(wp, area + 1, flow.end.bead, id, false);
+  if (!found && wrap && area - 1 >= flow.start.bead)
+    found = WpFindNextEntryArea(wp, flow.start.bead, area - 1, id, false);
+  return found ? found : area;
+}
+
+void WpSelectEntryArea(WPX* wp, int area, WpRange* range) {
+  if (WpClassOf(wp, area) == ED_CELL_END) {
+    int first, last;
+    WpFindBeadsOfCell(wp, area, &first, &last);
+    *range = {{first, 0}, {last, 1}};
+    wp->selColumns = 1;
+    return;
+  }
+  const int split = EdSearchForFieldSplit(wp, area), end = EdSearchForFieldEnd(wp, area);
+  *range = split + 1 < end ? WpRange{{split + 1, 0}, {end, 0}} : WpRange{{split + 1, 0}, {split + 1, 0}};
+  wp->selColumns = 0;
+}
+
+namespace {
+
+void selectCell(WPX* wp, int cell) {
+  int first, last;
+  WpFindBeadsOfCell(wp, cell, &first, &last);
+  wp->selStart = {first, 0};
+  wp->selEnd = {last, 1};
+  wp->selColumns = 1;
+}
+
+void collapseAt(WPX* wp, int bead) {
+  wp->selStart = wp->selEnd = {bead, 0};
+  wp->selColumns = 0;
+}
+
+}  // namespace
+
+int WpSelectNextCell(WPX* wp, bool wrap) {
+  if (!wp->formMode && wp->selColumns == 0 && !WpBeadInRow(wp, wp->selStart.bead)) return 0;
+  const int end = wp->selEnd.bead;
+  if (wp->formMode) {
+    // In a form the next entry area (cell or entry field) in the form's order.
+    int area = WpEntryFieldHolding(wp, end);
+    if (!area && WpBeadInRow(wp, end)) area = WpCellOfBead(wp, WpClassOf(wp, end) == ED_ROW_START ? end + 1 : end);
+    if (!area) return 0;
+    WpRange r;
+    WpSelectEntryArea(wp, WpFindNextEntryAreaInForm(wp, area, true), &r);
+    wp->selStart = r.start;
+    wp->selEnd = r.end;
+    wp->stickyX = -1;
+    return 1;
+  }
+  const int cell = WpBeadInRow(wp, end) ? WpCellOfBead(wp, WpClassOf(wp, end) == ED_ROW_START ? end + 1 : end) : 0;
+  if (!cell) return 0;
+  const int next = WpFindNextCell(wp, cell, wrap);
+  if (next) {
+    selectCell(wp, next);
+  } else if (!next) {
+    int top, bottom;
+    WpFindBeadsOfTable(wp, cell, &top, &bottom);
+    collapseAt(wp, std::min(bottom + 1, wp->numBeads - 1));
+  }
+  wp->stickyX = -1;
+  return 1;
+}
+
+int WpSelectPrevCell(WPX* wp, bool wrap) {
+  if (wp->selColumns == 0 && !WpBeadInRow(wp, wp->selStart.bead)) return 0;
+  const int start = wp->selStart.bead;
+  const int cell = WpCellOfBead(wp, WpClassOf(wp, start) == ED_ROW_START ? start + 1 : start);
+  if (!cell) return 0;
+  const int prev = wp->formMode ? WpFindPrevCellInForm(wp, cell, wrap) : WpFindPrevCell(wp, cell, wrap);
+  if (wp->formMode && prev == cell) return 0;
+  if (prev) {
+    selectCell(wp, prev);
+  } else {
+    int top, bottom;
+    WpFindBeadsOfTable(wp, cell, &top, &bottom);
+    collapseAt(wp, top > 1 ? top - 1 : top + 1);
+  }
+  wp->stickyX = -1;
   return 1;
 }

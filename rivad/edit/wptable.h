@@ -12,6 +12,8 @@ int WpRowNumOfBead(WPX* wp, int bead);
 int WpColNumOfBead(WPX* wp, int bead);
 int WpNumCellsInRow(WPX* wp, int bead);
 void WpFindBeadsOfCell(WPX* wp, int bead, int* first, int* last);
+// The row's ROW_START and its last CELL_END; both 0 for a bead in no row.
+void WpFindBeadsOfRow(WPX* wp, int bead, int* first, int* last);
 void WpFindNthCellBeads(WPX* wp, int rowStart, int n, int* first, int* last);
 int WpBeadsInSameTable(WPX* wp, int a, int b);
 int WpNumSelectedCellsInRow(WPX* wp, int rowStart);
@@ -29,6 +31,36 @@ int WpGetFirstHeadingRow(WPX* wp, int bead);
 // Whether the bead's row is repeated as a heading: a heading row of a table in the
 // main flow with only heading rows above it.
 int WpBeadInRealHeadingRow(WPX* wp, int bead);
+// The table's first ROW_START and its last row's last CELL_END; both 0 outside rows.
+void WpFindBeadsOfTable(WPX* wp, int bead, int* first, int* last);
+// The bead's column through the table: the first content bead of that column's cell
+// in the top row that has it, to its CELL_END in the bottom row that has it.
+void WpFindBeadsOfCol(WPX* wp, int bead, int* first, int* last);
+// The CELL_END of the next or previous cell of the table (wrapping to its first or
+// last cell when asked); 0 outside a cell or at the table's end.
+int WpFindNextCell(WPX* wp, int bead, bool wrap);
+int WpFindPrevCell(WPX* wp, int bead, bool wrap);
+// In form mode the cell named by the cell's next id (or the next unlocked cell),
+// and the cell that leads to it; the cell itself when there is none. Outside form
+// mode the plain neighbours.
+int WpFindNextCellInForm(WPX* wp, int cell, bool wrap);
+int WpFindPrevCellInForm(WPX* wp, int cell, bool wrap);
+// The entry field (type 26) whose value holds the bead, 0 when none.
+int WpEntryFieldHolding(WPX* wp, int bead);
+// The first entry area (a CELL_END, or an entry field's FIELD_START) met walking from
+// `from` towards `to`: in form mode not a locked one unless asked; with an id, only
+// one of that id.
+int WpFindNextEntryArea(WPX* wp, int from, int to, const char* id, bool includeLocked);
+// The area after this one in its flow (the one its next id names, else the next
+// unlocked one), wrapping to the flow's start when asked; the area itself when none.
+int WpFindNextEntryAreaInForm(WPX* wp, int area, bool wrap);
+// The selection of an area: a whole cell (one column), or an entry field's value.
+void WpSelectEntryArea(WPX* wp, int area, WpRange* range);
+// Tab and Shift-Tab in tables (in form mode Tab steps through the entry areas): the next or previous cell selected whole, or the
+// cursor just after or in front of the table when there is none; 1 when the
+// selection moved. The caller legalizes the cursor.
+int WpSelectNextCell(WPX* wp, bool wrap);
+int WpSelectPrevCell(WPX* wp, bool wrap);
 
 // ---------------------------------------------------------------------------
 // Table editing. Each operation works through the edit primitives and, where it

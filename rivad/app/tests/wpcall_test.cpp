@@ -4,7 +4,7 @@
 // and back through a written file, and kvhost call on real documents.
 #include <gtest/gtest.h>
 
-#include "wptestrun.h"
+#include "wpcalltest.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,43 +43,9 @@
 
 namespace {
 
-const std::string kBin = KV_BIN_DIR;
-
-
-struct Dir {
-  std::string path;
-  Dir() {
-    path = ::testing::TempDir() + "wpcall_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(path);
-    chmod(path.c_str(), 0755);
-  }
-  ~Dir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& n) const { return path + "/" + n; }
-};
-
-std::string gpl(const Dir& d) {
-  const std::string doc = d.file("gpl.kw");
-  EXPECT_EQ(sh(kBin + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) + " -p").status, 0);
-  return doc;
-}
+using namespace wpcalltest;
 
 std::string wp6(const Dir& d, const std::string& name) { return wp6In(d.path, name); }
-
-// An argument file of kvhost call.
-void argFile(const std::string& path, KelData args) {
-  char* bytes;
-  int length;
-  KelWriteDataToBuf(args, &bytes, &length);
-  std::ofstream(path, std::ios::binary) << std::string(bytes, size_t(length));
-  KelDestroyDataBuf();
-  KvFreeData(args);
-}
-
-Ran call(const std::string& doc, const std::string& calls, const std::string& prefix = "") {
-  return sh(prefix + "env KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + q(doc) +
-            " " + calls);
-}
 
 // ---- in this process ------------------------------------------------------------------------
 
@@ -91,65 +57,6 @@ struct Suite : ::testing::Environment {
   }
 };
 const auto* gSuite = ::testing::AddGlobalTestEnvironment(new Suite);
-
-std::function<void(WPX*)> gProbe;
-int gTaskPid = -1;
-
-// The word processor's task on the document; the probe runs in its idle moment.
-int runWp(const std::string& doc, std::function<void(WPX*)> probe) {
-  KvTask host;
-  host.name = "host";
-  if (!TaskInfo(0)) KvTaskStart(host, -1);
-  KvTask t;
-  t.appKind = KV_APP_WP;
-  t.name = "WPthimble";
-  gTaskPid = KvTaskStart(t, 0);
-  gProbe = std::move(probe);
-  KvTaskIdleHook old = KvSetTaskIdleHook([](int p) {
-    if (gProbe) gProbe(static_cast<WPX*>(KvGetTaskWPXData(p)));
-  });
-  std::vector<std::string> args{"WPthimble", "-B", "-v", doc};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int status = KvRunTaskMain(gTaskPid, WPthimble, int(argv.size() - 1), argv.data());
-  KvSetTaskIdleHook(old);
-  KvTaskEnd(gTaskPid);
-  gProbe = nullptr;
-  return status;
-}
-
-// The built-in's error, or code 0 when it returned.
-struct Outcome {
-  int code = 0;
-  std::string text, detail;
-  KelData result = KV_NULL;
-};
-Outcome doIt(WPX* wp, int code, std::vector<KelData> args = {}) {
-  args.resize(5, KV_NULL);
-  Outcome o;
-  try {
-    KvErrorCatcher catcher;
-    o.result = WpKelDoIt(wp, code, args[0], args[1], args[2], args[3], args[4]);
-  } catch (const KelMacroError& e) {
-    o.code = e.code;
-    o.text = e.text;
-    o.detail = e.path;
-  } catch (const KvException& e) {
-    o.code = e.code;
-    o.text = e.message;
-  }
-  WPrethrowKelError = 0;
-  return o;
-}
-
-KelData str(const char* s) { return KvMakeStrData(-1, s); }
-KelData ints(std::initializer_list<int> v) {
-  KelData a = KvMakeArray(0);
-  int i = 0;
-  for (int x : v) a = KvAddIntToArray(a, i++, x);
-  return a;
-}
 
 TEST(WpCallFrame, ViewOnlyRefusesEveryGuardedCodeWithItsNameAndChangesNothing) {
   Dir d;
@@ -184,12 +91,7 @@ TEST(WpCallFrame, CodesThatDoNothingAreNotBuiltOrFail) {
   Dir d;
   const std::string doc = gpl(d);
   ASSERT_EQ(runWp(doc, [&](WPX* wp) {
-    struct Case {
-      int code;
-      std::vector<KelData> args;
-      int error;
-      std::string text, detail;
-    };
+    using Case = CallCase;
     const Case cases[] = {
         {2001, {}, 0, "", ""},
         {2600, {}, 0, "", ""},  // past the codes: the second switch knows it not
