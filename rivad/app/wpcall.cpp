@@ -28,6 +28,8 @@
 #include "wpkel2.h"
 #include "wpkelcur.h"
 #include "wpkeldoc.h"
+#include "wpkelfmt.h"
+#include "wpkelpage.h"
 #include "wpkelform.h"
 #include "wpkeltab.h"
 #include "wplegal.h"
@@ -225,23 +227,6 @@ bool secondSwitch(int code) {
 }
 
 // Built-ins of the later families whose operations are in place.
-KelData colorTable(WPX* wp, int, const KelData*) { return WpKelGetColorTable(wp); }
-KelData setColorTable(WPX* wp, int, const KelData* a) {
-  WpKelSetColorTable(wp, a[0]);
-  return KV_NULL;
-}
-KelData modifyColor(WPX* wp, int, const KelData* a) {
-  WpKelModifyColor(wp, a[0], a[1]);
-  return KV_NULL;
-}
-KelData addColor(WPX* wp, int, const KelData* a) {
-  WpKelAddColor(wp, a[0]);
-  return KV_NULL;
-}
-KelData deleteColor(WPX* wp, int, const KelData* a) {
-  WpKelDeleteColor(wp, a[0]);
-  return KV_NULL;
-}
 KelData linkFileList(WPX* wp, int, const KelData*) { return WpKelGetLinkFileList(wp); }
 KelData setLinkFileList(WPX* wp, int, const KelData* a) {
   if (int status = WpKelSetLinkFileList(wp, a[0])) WpKelAbort(status, nullptr, nullptr);
@@ -254,12 +239,13 @@ struct Wired {
   WpKelHandler fn;
 };
 const Wired kWired[] = {
-    {2373, colorTable},   {2374, setColorTable},   {2375, modifyColor}, {2376, addColor},
-    {2377, deleteColor},  {2393, linkFileList},    {2394, setLinkFileList}, {2434, objectsList},
+    {2393, linkFileList}, {2394, setLinkFileList}, {2434, objectsList},
 };
 
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
+  if (WpKelHandler h = WpKelFmtHandler(code)) return h;
+  if (WpKelHandler h = WpKelPageHandler(code)) return h;
   if (WpKelHandler h = WpKelFormHandler(code)) return h;
   if (WpKelHandler h = WpKelCursorHandler(code)) return h;
   if (WpKelHandler h = WpKelTableHandler(code)) return h;

@@ -226,6 +226,69 @@ void WpApplyParaAttrs(WPX* wp, uint32_t mask, const WpParaAttrs* values) {
   WpUndoEnd(wp, "Attributes");
 }
 
+void WpApplyParaAttrsAndInherits(WPX* wp, uint32_t apply, const uint32_t* inherit, const WpParaAttrs* values) {
+  WpParaAttrs v = *values;
+  if (apply & WP_PM_LEVEL) v.level = int16_t(std::clamp<int>(v.level, 0, 9));
+  forEachSelection(wp, [&](WpRange r) {
+    int first = 0, last = 0;
+    forEachPara(wp, r, [&](int i) {
+      if (!first) first = i;
+      last = i;
+      const auto* p = WpBead<EdParagraphBead>(wp, i);
+      WpParaAttrs resolved{};
+      WpResolveParaAttrs(wp, &resolved, i);
+      WpParaAttrs own = p->attrs->para.v;
+      uint32_t mask = p->attrs->para.paraMask;
+      uint32_t set = apply;
+      if (inherit) {
+        const uint32_t both = set & *inherit;
+        set &= ~both;
+        mask &= ~both;
+      }
+      // Block is the paragraph's own and never resolved: compared with its own value.
+      uint32_t eq = set;
+      WpMatchParaAttrs(wp, &eq, &v, &resolved);
+      if ((set & WP_PM_BLOCK) && (v.paraFlags & WP_PF_BLOCK) == (resolved.paraFlags & WP_PF_BLOCK)) eq |= WP_PM_BLOCK;
+      else eq &= ~WP_PM_BLOCK;
+      const uint32_t differ = set & ~eq;
+      if (differ & WP_PM_BLOCK) own.paraFlags = uint16_t((own.paraFlags & ~WP_PF_BLOCK) | (v.paraFlags & WP_PF_BLOCK));
+      WpParaAttrs merged = v;
+      WpMergeParaAttrs(wp, &merged, differ, &own);
+      merged.paraFlags = uint16_t((merged.paraFlags & ~WP_PF_BLOCK) | (own.paraFlags & WP_PF_BLOCK));
+      own = merged;
+      mask |= differ;
+      const bool lineGroup = differ & WP_PM_LINEGROUP;
+      if (lineGroup) mask &= ~WP_PM_LINESPACING, own.lineSpacing = 0;
+      if (mask == p->attrs->para.paraMask && std::memcmp(&own, &p->attrs->para.v, sizeof own) == 0) return;
+      changePara(wp, i, [&](EdParagraphBead* c) {
+        c->attrs->para.v = own;
+        c->attrs->para.paraMask = mask;
+        // The line height cached for the old spacing is measured again.
+        if (lineGroup) {
+          c->ownLineSpacing = WP_NO_LINE_SPACING;
+          c->ownFlags &= ~1u;
+        }
+      });
+      if (lineGroup) wp->layoutChanged = true;
+    });
+    if ((apply & WP_PM_LEVEL) && first) WpChangeParaLevelSeries(wp, WpFindFirstBeadOfPara(wp, first), last);
+  });
+}
+
+void WpResetParaAttrs(WPX* wp, uint32_t mask) {
+  WpUndoStart(wp, "Attributes");
+  WpLoc a = wp->selStart, b = wp->selEnd;
+  if (WpLocLessThanLoc(wp, b, a)) std::swap(a, b);
+  const int first = EdTrySearchForBeadType(wp, a.bead, ED_PARAGRAPH, 0);
+  const int last = first ? EdTrySearchForBeadType(wp, std::max(a.bead, b.bead), ED_PARAGRAPH, 0) : 0;
+  for (int i = first; i && i <= last && i < wp->numBeads; ++i) {
+    if (WpClassOf(wp, i) != ED_PARAGRAPH || !(WpBead<EdParagraphBead>(wp, i)->attrs->para.paraMask & mask)) continue;
+    changePara(wp, i, [&](EdParagraphBead* c) { c->attrs->para.paraMask &= ~mask; });
+  }
+  if ((mask & WP_PM_LEVEL) && first) WpChangeParaLevelSeries(wp, WpFindFirstBeadOfPara(wp, first), last);
+  WpUndoEnd(wp, "Attributes");
+}
+
 namespace {
 
 constexpr uint32_t lineBit(int line) { return 1u << line; }

@@ -12,6 +12,13 @@ void WpApplyAttrsAndInherits(WPX* wp, uint32_t set, const uint32_t* inherit, con
 void edApplyAttrs(WPX* wp, uint32_t set, const uint32_t* inherit, const WpTextAttrs* values, WpRange* range);
 void WpResetSelelectedTextAttrs(WPX* wp);
 void WpApplyParaAttrs(WPX* wp, uint32_t mask, const WpParaAttrs* values);
+// The selected paragraphs: attributes of both masks become inherited from the style,
+// the others of the apply mask take the values where they differ from the resolved
+// ones. No undo step of its own.
+void WpApplyParaAttrsAndInherits(WPX* wp, uint32_t apply, const uint32_t* inherit, const WpParaAttrs* values);
+// The paragraphs from the selection's start to its end inherit the mask's attributes
+// again; one undo step "Attributes".
+void WpResetParaAttrs(WPX* wp, uint32_t mask);
 // Borders of the selected paragraphs, or of the selected block of table cells.
 void WpApplyBorderAttrs(WPX* wp, const WpBorderAttrs* values, uint32_t mask);
 void WpApplySavedAtts(WPX* wp);

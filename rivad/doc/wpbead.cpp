@@ -5,6 +5,7 @@
 #include "wpbead.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "fmrefs.h"
@@ -228,15 +229,18 @@ void WpVerifySection(WPX*, EdSectionBead* s) {
   int32_t& down = landscape ? s->pageWidth : s->pageHeight;
   if (across < 1) across = 8500;
   if (down < 1) down = 11000;
-  int32_t hmargins = s->leftMargin + s->rightMargin + s->bindingMargin;
-  if (across < hmargins) across = hmargins;
-  if (down < s->topMargin + s->bottomMargin) down = s->topMargin + s->bottomMargin;
+  // Sums of settings a macro gave are taken wide, so that no value overflows them.
+  auto clamped = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const int64_t hmargins = int64_t(s->leftMargin) + s->rightMargin + s->bindingMargin;
+  if (across < hmargins) across = clamped(hmargins);
+  const int64_t vmargins = int64_t(s->topMargin) + s->bottomMargin;
+  if (down < vmargins) down = clamped(vmargins);
   if (s->columns < 1) s->columns = 1;
   if (s->columns > 1) {
-    int32_t textWidth = across - hmargins;
-    if ((textWidth - (s->columns - 1) * s->gutterWidth) / s->columns < 1) {
-      int32_t g = (textWidth - s->columns * 25) / (s->columns - 1);
-      s->gutterWidth = g < 0 ? 0 : g;
+    const int64_t textWidth = int64_t(across) - hmargins;
+    if ((textWidth - int64_t(s->columns - 1) * s->gutterWidth) / s->columns < 1) {
+      const int64_t g = (textWidth - int64_t(s->columns) * 25) / (s->columns - 1);
+      s->gutterWidth = g < 0 ? 0 : clamped(g);
     }
   }
 }

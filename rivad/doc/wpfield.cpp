@@ -75,9 +75,12 @@ int EdInsertField(WPX* wp, int index, const char* method) {
     placeholder->attrs->text.v = attrs;
     placeholder->attrs->text.textMask = uint16_t(mask);
   }
-  EdBead* beads[] = {start, EDBeadAllocMbText(wp, method), EDBeadAlloc(wp, ED_FIELD_SPLIT), placeholder,
-                     EDBeadAlloc(wp, ED_FIELD_END), nullptr};
-  edInsertSomeBeads(wp, index, beads);
+  // An empty method has no text bead: the document holds no empty text.
+  EdBead* methodText = method && *method ? EDBeadAllocMbText(wp, method) : nullptr;
+  EdBead* withMethod[] = {start, methodText, EDBeadAlloc(wp, ED_FIELD_SPLIT), placeholder,
+                          EDBeadAlloc(wp, ED_FIELD_END), nullptr};
+  EdBead* withoutMethod[] = {start, withMethod[2], placeholder, withMethod[4], nullptr};
+  edInsertSomeBeads(wp, index, methodText ? withMethod : withoutMethod);
   int f = EdEvaluateField(wp, index);
   const int type = WpBead<EdFieldStartBead>(wp, f)->fieldType;
   if (type == 11 || type == 26) {

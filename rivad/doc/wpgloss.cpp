@@ -123,7 +123,8 @@ void WpSelectionToGlossary(WPX* wp, const char* name) {
 }
 
 void WpStrToGlossary(WPX* wp, const char* name, const char* text) {
-  EdBead* one[2] = {EDBeadAllocMbText(wp, text ? text : ""), nullptr};
+  // An empty text makes an empty glossary, never an empty text bead.
+  EdBead* one[2] = {text && *text ? EDBeadAllocMbText(wp, text) : nullptr, nullptr};
   WpCreateGlossary(wp, one, name);
 }
 

@@ -353,3 +353,22 @@ int EdPrevVisibleLoc(WPX* wp, WpLoc* loc) {
   *loc = {prev, edBeadEnd(wp, prev) - 1};
   return 1;
 }
+
+bool WpFlowLimits(WPX* wp, int bead, WpRange* range) {
+  if (bead < wp->flowStart) return false;
+  if (bead <= wp->flowEnd) {
+    *range = {{wp->flowStart, 0}, {wp->flowEnd, edBeadEnd(wp, wp->flowEnd)}};
+    return true;
+  }
+  int b = bead;
+  while (b >= 1 && b < wp->numBeads && WpClassOf(wp, b) == ED_MARKER) ++b;
+  for (int i = b; i < wp->numBeads; ++i) {
+    int c = WpClassOf(wp, i);
+    if (i > b && (c == ED_HDRFTR_START || c == ED_FOOTNOTE_START || c == ED_GLOSSARY_START)) return false;
+    if (c == ED_HDRFTR_END || c == ED_FOOTNOTE_END || c == ED_GLOSSARY_END) {
+      *range = {{EdGetStartMarker(wp, i), 0}, {i, 0}};
+      return true;
+    }
+  }
+  return false;
+}

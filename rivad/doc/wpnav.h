@@ -60,3 +60,6 @@ int WpCursorInFlow(WPX* wp);
 // Whether a class starts or ends one of the four flow containers.
 bool WpIsFlowStartClass(int beadClass);
 bool WpIsFlowEndClass(int beadClass);
+// The flow or body holding the bead: false for a bead before the main flow or
+// between two bodies.
+bool WpFlowLimits(WPX* wp, int bead, WpRange* range);

@@ -34,8 +34,7 @@ std::string textOf(KelData v) {
 }
 
 // A flag array as a mask: element i sets bit i.
-uint32_t flagsAt(KelData a, int i) {
-  KelData f = at(a, i);
+uint32_t flagsAt(KelData f) {
   uint32_t mask = 0;
   if (!f || !KvIsArray(f)) return mask;
   for (int k = 0; k < KvArraySize(f) && k < 32; ++k)
@@ -57,31 +56,12 @@ void intern(WPX* wp, B* bead, R* own) {
 
 void textGroupFrom(WPX* wp, KelData bead, WpTextGroup* g) {
   if (KelData t = at(bead, 3)) WpBeadFromKelTattrsLocal(wp, t, &g->v);
-  g->textMask = uint16_t(flagsAt(bead, 4) & 0xFFFu);
+  g->textMask = uint16_t(flagsAt(at(bead, 4)) & 0xFFFu);
 }
 
-void paraGroupFrom(KelData bead, WpParaGroup* g) {
-  KelData p = at(bead, 6);
-  WpParaAttrs& v = g->v;
-  const uint16_t bits[] = {WP_PF_PAGEBREAK, WP_PF_KEEPWITH, WP_PF_BLOCK, 0, 0, WP_PF_INDENTTOLEVEL, WP_PF_NOSPELL};
-  for (int i : {0, 1, 2, 5, 6})
-    if (at(p, i)) v.paraFlags = uint16_t(intAt(p, i) ? v.paraFlags | bits[i] : v.paraFlags & ~bits[i]);
-  if (at(p, 3)) v.paraFlags = uint16_t((v.paraFlags & ~WP_PF_JUSTIFY) | ((intAt(p, 3) & 7) << 3));
-  int32_t* lengths[] = {&v.firstIndent, &v.leftIndent, &v.rightIndent, &v.preParaSpacing, &v.postParaSpacing,
-                        &v.lineSpacing};
-  for (int i = 0; i < 6; ++i)
-    if (at(p, 7 + i)) *lengths[i] = intAt(p, 7 + i);
-  if (at(p, 13)) v.level = int16_t(intAt(p, 13));
-  if (at(p, 14)) v.hyphZone = intAt(p, 14);
-  if (at(p, 15)) v.hyphMinFrag = intAt(p, 15);
-  if (KelData group = at(p, 16)) {
-    v.lineSpacingMode2 = uint8_t(intAt(group, 0));
-    v.lineSpacingCountHeight = intAt(group, 1);
-    v.lineSpacingSep = intAt(group, 2);
-  }
-  // Pflags elements 14 to 16 stand for mask bits 16 to 18.
-  const uint32_t f = flagsAt(bead, 7);
-  g->paraMask = (f & 0x3FFFu) | ((f >> 14) & 7u) << 16;
+void paraGroupFrom(WPX* wp, KelData bead, WpParaGroup* g) {
+  if (KelData p = at(bead, 6)) WpBeadFromKelPattrsLocal(wp, p, &g->v);
+  g->paraMask = WpBeadFromKelFlags(at(bead, 7), true);
 }
 
 // The growing bead list of a plain array.
@@ -125,6 +105,56 @@ struct Beads {
 };
 
 }  // namespace
+
+uint32_t WpBeadFromKelFlags(KelData flags, bool para) {
+  const uint32_t f = flagsAt(flags);
+  // Paragraph elements 14 to 16 stand for mask bits 16 to 18.
+  return para ? (f & 0x3FFFu) | ((f >> 14) & 7u) << 16 : f;
+}
+
+uint32_t WpBeadFromKelPattrsLocal(WPX*, KelData p, WpParaAttrs* v) {
+  const uint16_t bits[] = {WP_PF_PAGEBREAK, WP_PF_KEEPWITH, WP_PF_BLOCK, 0, 0, WP_PF_INDENTTOLEVEL, WP_PF_NOSPELL};
+  uint32_t mask = 0;
+  for (int i : {0, 1, 2, 5, 6})
+    if (at(p, i)) {
+      v->paraFlags = uint16_t(intAt(p, i) ? v->paraFlags | bits[i] : v->paraFlags & ~bits[i]);
+      mask |= 1u << i;
+    }
+  if (at(p, 3)) {
+    v->paraFlags = uint16_t((v->paraFlags & ~WP_PF_JUSTIFY) | ((intAt(p, 3) & 7) << 3));
+    mask |= WP_PM_JUSTIFY;
+  }
+  int32_t* lengths[] = {&v->firstIndent, &v->leftIndent, &v->rightIndent, &v->preParaSpacing, &v->postParaSpacing,
+                        &v->lineSpacing};
+  for (int i = 0; i < 6; ++i)
+    if (at(p, 7 + i)) *lengths[i] = intAt(p, 7 + i), mask |= WP_PM_FIRSTINDENT << i;
+  if (at(p, 13)) v->level = int16_t(intAt(p, 13)), mask |= WP_PM_LEVEL;
+  if (at(p, 14)) v->hyphZone = intAt(p, 14), mask |= WP_PM_HYPHZONE;
+  if (at(p, 15)) v->hyphMinFrag = intAt(p, 15), mask |= WP_PM_HYPHMINFRAG;
+  if (KelData group = at(p, 16)) {
+    v->lineSpacingMode2 = uint8_t(intAt(group, 0));
+    v->lineSpacingCountHeight = intAt(group, 1);
+    v->lineSpacingSep = intAt(group, 2);
+    mask |= WP_PM_LINEGROUP;
+  }
+  return mask;
+}
+
+void WpBeadFromKelFrame(WPX*, KelData f, WpFrameAttrs* v) {
+  // Each code masked to its field: wrap, horizontal alignment and reference,
+  // vertical alignment and reference, fixed width, height mode.
+  v->frameBits = uint32_t(intAt(f, 0) & 3) | uint32_t(intAt(f, 1) & 7) << 2 | uint32_t(intAt(f, 2) & 3) << 5 |
+                 uint32_t(intAt(f, 4) & 3) << 7 | uint32_t(intAt(f, 5) & 3) << 9 | uint32_t(intAt(f, 7) & 1) << 11 |
+                 uint32_t(intAt(f, 9) & 3) << 12;
+  v->xpos = intAt(f, 3);
+  v->ypos = intAt(f, 6);
+  v->width = intAt(f, 8);
+  v->height = intAt(f, 10);
+  v->leftFrameMargin = intAt(f, 11);
+  v->rightFrameMargin = intAt(f, 12);
+  v->topFrameMargin = intAt(f, 13);
+  v->bottomFrameMargin = intAt(f, 14);
+}
 
 int WpBeadsFromKELArray(WPX* wp, KelData value, int32_t width, const EdParagraphBead* templatePara,
                         EdBead*** list) {
@@ -211,33 +241,17 @@ namespace {
 
 void borderFrom(WPX* wp, KelData b, WpBorderAttrs* v) { WpBorderFromKelArray(wp, b, v); }
 
-void frameFrom(KelData f, WpFrameAttrs* v) {
-  // Each code masked to its field: wrap, horizontal alignment and reference,
-  // vertical alignment and reference, fixed width, height mode.
-  v->frameBits = uint32_t(intAt(f, 0) & 3) | uint32_t(intAt(f, 1) & 7) << 2 | uint32_t(intAt(f, 2) & 3) << 5 |
-                 uint32_t(intAt(f, 4) & 3) << 7 | uint32_t(intAt(f, 5) & 3) << 9 | uint32_t(intAt(f, 7) & 1) << 11 |
-                 uint32_t(intAt(f, 9) & 3) << 12;
-  v->xpos = intAt(f, 3);
-  v->ypos = intAt(f, 6);
-  v->width = intAt(f, 8);
-  v->height = intAt(f, 10);
-  v->leftFrameMargin = intAt(f, 11);
-  v->rightFrameMargin = intAt(f, 12);
-  v->topFrameMargin = intAt(f, 13);
-  v->bottomFrameMargin = intAt(f, 14);
-}
-
 // The groups a paragraph and a style share: text, paragraph, border, frame, tabs.
 template <class R>
 R* pooledGroupsFrom(WPX* wp, KelData k, R* own) {
   textGroupFrom(wp, k, &own->text);
-  paraGroupFrom(k, &own->para);
+  paraGroupFrom(wp, k, &own->para);
   if (KelData b = at(k, 38)) borderFrom(wp, b, &own->border.v);
-  own->border.borderMask = flagsAt(k, 39) & 0x3FFu;
+  own->border.borderMask = flagsAt(at(k, 39)) & 0x3FFu;
   own->frame.frameType = uint16_t(intAt(k, 10));
   // A frame kind of 2 without a frame array keeps the record's frame as it is.
   if (own->frame.frameType == 2)
-    if (KelData f = at(k, 11); f && KvIsArray(f) && KvArraySize(f) > 0) frameFrom(f, &own->frame.v);
+    if (KelData f = at(k, 11); f && KvIsArray(f) && KvArraySize(f) > 0) WpBeadFromKelFrame(wp, f, &own->frame.v);
   WpAttrsHeader* rec = &own->h;
   if (intAt(k, 12)) {
     KelData tabs = at(k, 13);
@@ -332,7 +346,7 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
         if (at(k, 21 + i)) *margins[i] = int16_t(intAt(k, 21 + i));
       if (at(k, 25)) own->cellAlign = uint8_t((own->cellAlign & ~3u) | (intAt(k, 25) & 3));
       if (KelData border = at(k, 38)) borderFrom(wp, border, &own->border.v);
-      own->border.borderMask = flagsAt(k, 39) & 0x3FFu;
+      own->border.borderMask = flagsAt(at(k, 39)) & 0x3FFu;
       intern(wp, c, own);
       auto flag = [&](int i, uint8_t bit) {
         if (at(k, i)) c->cellFlags = uint8_t(intAt(k, i) ? c->cellFlags | bit : c->cellFlags & ~bit);
@@ -377,7 +391,7 @@ EdBead* WpBeadFromKel(WPX* wp, KelData k) {
       s->sectNumFmt = intAt(k, 78);
       s->sectNumCtl = intAt(k, 79);
       s->sectNumVal = intAt(k, 80);
-      putText(s->sectPageSep, textAt(k, 81), 31);
+      putText(s->sectPageSep, textAt(k, 81), 30);
       s->pageNumFmt = intAt(k, 82);
       s->pageNumCtl = intAt(k, 83) ? 1 : 0;
       s->pageNumVal = intAt(k, 84);

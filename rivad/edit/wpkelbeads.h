@@ -24,6 +24,12 @@ EdBead* WpBeadFromKel(WPX* wp, KelData bead);
 KelData WpBeadForKelTattrsLocal(WPX* wp, const WpTextAttrs* attrs, uint32_t flags);
 // Fills attrs from the elements present in a text attribute array; their flags.
 uint32_t WpBeadFromKelTattrsLocal(WPX* wp, KelData array, WpTextAttrs* attrs);
+// Fills attrs from the elements present in a paragraph attribute array; their mask bits.
+uint32_t WpBeadFromKelPattrsLocal(WPX* wp, KelData array, WpParaAttrs* attrs);
+// A flag array as a mask (a paragraph's elements 14 to 16 stand for bits 16 to 18).
+uint32_t WpBeadFromKelFlags(KelData flags, bool para);
+// A frame record from its fifteen-element array.
+void WpBeadFromKelFrame(WPX* wp, KelData frame, WpFrameAttrs* attrs);
 // The border record of a border array: the lines, shading, margins and drop shadow
 // that are not null (the record is cleared first).
 void WpBorderFromKelArray(WPX* wp, KelData array, WpBorderAttrs* attrs);

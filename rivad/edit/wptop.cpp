@@ -604,25 +604,6 @@ void WpGotoPara(WPX* wp, int n) {
 
 int WpParaNumberOfCursor(WPX* wp) { return WpParaNumberOfLocation(wp, wp->selStart); }
 
-bool WpFlowLimits(WPX* wp, int bead, WpRange* range) {
-  if (bead < wp->flowStart) return false;
-  if (bead <= wp->flowEnd) {
-    *range = {{wp->flowStart, 0}, {wp->flowEnd, edBeadEnd(wp, wp->flowEnd)}};
-    return true;
-  }
-  int b = bead;
-  while (isClass(wp, b, ED_MARKER)) ++b;
-  for (int i = b; i < wp->numBeads; ++i) {
-    int c = WpClassOf(wp, i);
-    if (i > b && (c == ED_HDRFTR_START || c == ED_FOOTNOTE_START || c == ED_GLOSSARY_START)) return false;
-    if (c == ED_HDRFTR_END || c == ED_FOOTNOTE_END || c == ED_GLOSSARY_END) {
-      *range = {{EdGetStartMarker(wp, i), 0}, {i, 0}};
-      return true;
-    }
-  }
-  return false;
-}
-
 bool WpRangeLimits(WPX* wp, WpLoc loc, WpRange* range) {
   WpRange r;
   if (!WpFlowLimits(wp, loc.bead, &r)) return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "wpdoc.h"
+#include "wpnav.h"
 
 // Inserts one character, or a NUL-terminated text of the module's 8-bit form, at
 // the cursor. Characters 0..8, 11..31, 127 and 129..159 are dropped. With record
@@ -32,9 +33,6 @@ void WpSelectAll(WPX* wp);
 void WpSelectWholeParas(WPX* wp);
 void WpGotoPara(WPX* wp, int n);
 int WpParaNumberOfCursor(WPX* wp);
-// The flow or body holding the bead: false for a bead before the main flow or
-// between two bodies.
-bool WpFlowLimits(WPX* wp, int bead, WpRange* range);
 // From the first visible location of the flow at loc to its last paragraph mark.
 bool WpRangeLimits(WPX* wp, WpLoc loc, WpRange* range);
 
