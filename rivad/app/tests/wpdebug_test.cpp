@@ -514,17 +514,20 @@ TEST(MacroEditor, F5EntersDebugModeWhichKeepsTheMacroFromTyping) {
   ASSERT_FALSE(top.empty()) << "the macro editor shows no window";
   const std::string x = "DISPLAY=" + server.display() + " xdotool ";
   const std::string shown = settled(server.display(), top);
-  // In debug mode the macro is view-only: a typed character changes nothing.
+  // Debug mode shows the panel below the macro, which is view-only: a typed character
+  // changes nothing; the Down button logs that the run is at its bottom.
   sh(x + "windowfocus --sync " + top + " key F5");
-  settled(server.display(), top);
+  const std::string entered = settled(server.display(), top);
+  EXPECT_GT(differing(entered, shown), 1000) << "no debugger panel";
   sh(x + "windowfocus --sync " + top + " type --delay 30 'zz'");
   const std::string debugging = settled(server.display(), top);
-  sh("DISPLAY=" + server.display() + " xwd -silent -id " + top + " | xwdtopnm | pnmtopng > '" + dir +
-     "/debugging.png'");
-  // Only the cursor may differ (it is drawn where the last key left it).
-  const int changed = differing(debugging, shown);
+  const int changed = differing(debugging, entered);
   EXPECT_GE(changed, 0);
   EXPECT_LT(changed, 40) << "typing changed the macro in debug mode";
+  sh(x + "mousemove --window " + top + " 100 188 click 1");
+  EXPECT_GT(differing(settled(server.display(), top), debugging), 40) << "the Down button logged nothing";
+  sh("DISPLAY=" + server.display() + " xwd -silent -id " + top + " | xwdtopnm | pnmtopng > '" + dir +
+     "/debugging.png'");
   // Leaving debug mode gives the typing back.
   sh(x + "windowfocus --sync " + top + " key F5");
   settled(server.display(), top);
