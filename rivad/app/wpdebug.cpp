@@ -27,6 +27,7 @@
 #include "kvtasks.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wpframe.h"
 #include "wpmain.h"
 #include "wpnotice.h"
 #include "wppara.h"
@@ -53,7 +54,9 @@ const WpDebugCallback kActions[WP_DBG_CONTROLS] = {
 // editing core's notices.
 void remoteButton(WPX* wp, const char* label) { WpJavaDebuggerButtonPress(wp, label); }
 void remoteErrorBreak(WPX*, bool on) { KelSetErrorBreak(on ? 1 : 0); }
-const bool remoteHooks = (WpDebuggerButtonHook = remoteButton, WpErrorBreakHook = remoteErrorBreak, true);
+GtkWidget* framePanel(WPX* wp) { return WpCreateMEDebugWidget(&WpDebugOf(wp).panel, !WpAppOf(wp).macroEditor, wp); }
+const bool remoteHooks = (WpDebuggerButtonHook = remoteButton, WpErrorBreakHook = remoteErrorBreak,
+                          WpDebugPanelHook = framePanel, true);
 
 constexpr int kMaxLevels = 150;
 
