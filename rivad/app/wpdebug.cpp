@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "dscursor.h"
@@ -163,7 +164,9 @@ void applyFont(GtkWidget* widget, gpointer font) {
 
 WpDebugState& WpDebugOf(WPX* wp) {
   (void)remoteHooks;
-  return WpAppOf(wp).debug;
+  auto& d = WpAppOf(wp).debug;
+  if (!d) d = std::make_shared<WpDebugState>();
+  return *d;
 }
 
 // ---- the panel ----------------------------------------------------------------------

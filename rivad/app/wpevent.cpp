@@ -1,4 +1,5 @@
 #include "wpevent.h"
+#include "wpdebug.h"
 #include "wpstatus.h"
 
 #include <gdk/gdk.h>

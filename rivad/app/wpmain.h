@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "wpdebug.h"
 #include "wpdoc.h"
 #include "wpread.h"
 
 struct WpPrintRequest;
 struct WpRuler;
+struct WpDebugState;
 
 // The start information of a task main, passed to every start-up step. The words are
 // kept 32 bits wide; the print request and the conversion target are pointers.
@@ -117,7 +117,7 @@ struct WpAppState {
   bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
   WpLoopState loop;
   std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)
-  WpDebugState debug;  // the macro editor's debugger
+  std::shared_ptr<WpDebugState> debug;  // the macro editor's debugger (wpdebug.h)
 };
 WpAppState& WpAppOf(WPX* wp);
 
