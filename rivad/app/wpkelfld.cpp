@@ -44,14 +44,15 @@ KelData insertField(WPX* wp, int, const KelData* a) {
 
 KelData runMacroField(WPX* wp, int, const KelData*) { return truth(WpExecuteMacroField(wp) != 0); }
 
-// The FIELD_START a macro names; any other index is refused with the name of the
-// built-in, also one outside the document, which a macro may well compute.
+// The FIELD_START a macro names. An index past the last bead is the built-ins'
+// error 19486, as for the table built-ins, rather than a read outside the beads;
+// any other bead is refused with the built-in's name.
 int fieldStartOf(WPX* wp, int code, KelData value) {
   const int f = KvIntFromDataPtr(value);
-  if (f < 1 || f >= wp->numBeads || WpClassOf(wp, f) != ED_FIELD_START) {
-    const WpKelName* name = WpKelNameOf(code);
+  const WpKelName* name = WpKelNameOf(code);
+  if (f >= wp->numBeads) WpKelAbort(19486, name ? name->name : nullptr, nullptr);
+  if (f < 1 || WpClassOf(wp, f) != ED_FIELD_START)
     WpKelAbort(4135, name ? name->name : nullptr, XLT("Field Start bead required"));
-  }
   return f;
 }
 
@@ -100,7 +101,10 @@ KelData hyperTarget(WPX* wp, int code, const KelData* a) {
   const int from = KvIntFromDataPtr(a[0]);
   const std::string name = text(a[1]);
   if (from < 0 || from >= wp->numBeads) return KvMakeIntData(0);
-  return KvMakeIntData(WpFindHyperTarget(wp, from, name.c_str(), code == 2390));
+  // The beads before the main flow hold no targets: a search from the top of the
+  // document starts at the flow's start.
+  const bool forward = code == 2390;
+  return KvMakeIntData(WpFindHyperTarget(wp, forward ? std::max(from, wp->flowStart) : from, name.c_str(), forward));
 }
 
 KelData hyperTargetNames(WPX* wp, int, const KelData*) { return WpKelGetHyperTargetNames(wp); }
