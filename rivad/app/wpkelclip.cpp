@@ -203,6 +203,12 @@ KelData paste(WPX* wp, int code, const KelData*) {
   return KV_NULL;
 }
 
+// The start of the flow that holds a bead between its markers, 0 for none.
+int inFlow(WPX* wp, int bead) {
+  const int flow = WpStartOfFlow(wp, bead);
+  return flow && bead > flow && bead < EdGetMatchingMarker(wp, flow) ? flow : 0;
+}
+
 // 2395
 KelData moveOrCopy(WPX* wp, int, const KelData* a) {
   WpRange result{};
@@ -210,6 +216,13 @@ KelData moveOrCopy(WPX* wp, int, const KelData* a) {
   const WpRange r = rangeOf(wp, a[0]);
   const bool move = KvIntFromDataPtr(a[1]) != 0;
   const WpLoc dest = locationOf(wp, a[2]);
+  // Material moves between the markers of a flow, never with them: a range or a
+  // place on a flow's start or end (or outside every flow), a range over two flows,
+  // or a move into the range itself would take the document's structure apart.
+  const int flow = inFlow(wp, r.start.bead);
+  if (!flow || inFlow(wp, r.end.bead) != flow || !inFlow(wp, dest.bead) ||
+      (move && WpLocLessThanLoc(wp, r.start, dest) && WpLocLessThanLoc(wp, dest, r.end)))
+    WpKelAbort(19486, "WP_MOVE_OR_COPY@", nullptr);
   const char* label = XLT("Copy Beads");
   WpUndoStart(wp, label);
   WpCopyBeads(wp, r, move, dest, &result);

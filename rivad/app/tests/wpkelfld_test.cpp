@@ -421,6 +421,21 @@ TEST(WpClipBuiltins, MoveOrCopyIsOneUndoStep) {
     EXPECT_EQ(WpUndo(wp), 0);
     EXPECT_EQ(WpUndo(wp), 0);
     EXPECT_EQ(saved(wp), before);
+    // Material never moves with a flow's markers, across flows or into itself.
+    const int a = textBead(wp, "Alpha beta gamma"), glossary = textBead(wp, "glossary text");
+    const CallCase refused[] = {
+        {2395, {range(1, 0, a, 3), KvMakeIntData(1), loc(textBead(wp, "Last words"), 0)}, 19486, "", "WP_MOVE_OR_COPY@"},
+        {2395, {range(glossary, 0, a, 3), KvMakeIntData(0), loc(a, 0)}, 19486, "", "WP_MOVE_OR_COPY@"},
+        {2395, {range(a, 0, a, 3), KvMakeIntData(0), loc(wp->flowEnd, 0)}, 19486, "", "WP_MOVE_OR_COPY@"},
+        {2395, {range(a, 0, a, 10), KvMakeIntData(1), loc(a, 5)}, 19486, "", "WP_MOVE_OR_COPY@"},
+    };
+    for (const CallCase& c : refused) {
+      const Outcome o = doIt(wp, c.code, c.args);
+      EXPECT_EQ(o.code, c.error);
+      EXPECT_EQ(o.detail, c.detail);
+      EXPECT_EQ(wp->undoDepth, 0);
+    }
+    EXPECT_EQ(saved(wp), before);
   }), 0);
 }
 
