@@ -144,7 +144,7 @@ int stopAfter(WPX* wp, int from, int last) {
   return 0;
 }
 
-void legalize(WPX* wp, WpLoc* loc) {
+void legalize(WPX* wp, WpLoc* loc, bool backwards = false) {
   if (wp->numBeads < 2) return;
   if (loc->bead < 1) *loc = {1, 0};
   if (loc->bead >= wp->numBeads) *loc = {wp->numBeads - 1, 0};
@@ -159,6 +159,12 @@ void legalize(WPX* wp, WpLoc* loc) {
   int end = EdGetMatchingMarker(wp, flow);
   if (end <= flow + 1) return;
   if (loc->bead <= flow || loc->bead >= end) *loc = {loc->bead <= flow ? flow + 1 : end - 1, 0};
+  // Backwards: the nearest place at or before the location, else the one after.
+  for (int b = loc->bead; backwards && b > flow; --b)
+    if (!hiddenPartEnd(wp, b)) {
+      if (b != loc->bead) *loc = {b, 0};
+      return;
+    }
   if (int b = stopAfter(wp, loc->bead, end - 1)) {
     if (b != loc->bead) *loc = {b, 0};
     return;
@@ -176,6 +182,13 @@ void legalize(WPX* wp, WpLoc* loc) {
 void WpLegalizeCursor(WPX* wp) {
   legalize(wp, &wp->selStart);
   legalize(wp, &wp->selEnd);
+}
+
+void WpLegalizeCursorForwards(WPX* wp) { WpLegalizeCursor(wp); }
+
+void WpLegalizeCursorBackwards(WPX* wp) {
+  legalize(wp, &wp->selStart, true);
+  legalize(wp, &wp->selEnd, true);
 }
 
 namespace {

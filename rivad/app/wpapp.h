@@ -71,6 +71,9 @@ void WpLegalizeLoc(WPX* wp, WpLoc* loc);
 // can stand (inside a flow, not in a part of a field that is not shown, inside its
 // bead), or back from the document's end when nothing lies ahead.
 void WpLegalizeCursor(WPX* wp);
+// The same, looking first forward (as WpLegalizeCursor) or first back from each end.
+void WpLegalizeCursorForwards(WPX* wp);
+void WpLegalizeCursorBackwards(WPX* wp);
 // The attributes typing at a location would take (the text it continues, or the
 // paragraph's); the bead that gave them, 0 when the last fallback did (flags 0).
 void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);

@@ -26,9 +26,11 @@
 #include "wpcreate.h"
 #include "wpexecute.h"
 #include "wpkel2.h"
+#include "wpkelclip.h"
 #include "wpkelcur.h"
 #include "wpkeldoc.h"
 #include "wpkeledit.h"
+#include "wpkelfld.h"
 #include "wpkelloc.h"
 #include "wpkelfmt.h"
 #include "wpkelpage.h"
@@ -253,6 +255,8 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelFormHandler(code)) return h;
   if (WpKelHandler h = WpKelCursorHandler(code)) return h;
   if (WpKelHandler h = WpKelTableHandler(code)) return h;
+  if (WpKelHandler h = WpKelFieldHandler(code)) return h;
+  if (WpKelHandler h = WpKelClipHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;
