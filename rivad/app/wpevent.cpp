@@ -1,4 +1,5 @@
 #include "wpevent.h"
+#include "wpstatus.h"
 
 #include <gdk/gdk.h>
 
@@ -207,8 +208,10 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
       if (length >= sizeof(WpScrollRequest) && inWindow(wp))
         WpScrollEvent(wp, static_cast<const WpScrollRequest*>(data));
       return 0;
-    case kMesAppMessage:
     case kMesZoom:
+      if (inWindow(wp)) WpRespondToZoomButton(wp);
+      return 0;
+    case kMesAppMessage:
     case kMesXfer:
     case kMesDebugger:
     default: return 0;
@@ -468,5 +471,5 @@ void runWindowLoop(WPX* wp) {
   WpAppOf(wp).loop.lastPollTime = KvGetTimeVal();
   for (;;) WpMainLoop(wp);
 }
-[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, true);
+[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, WpReplayKeystrokes = WpPseudoKeystrokes, true);
 }  // namespace

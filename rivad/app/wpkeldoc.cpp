@@ -223,6 +223,9 @@ KelData debugSwitch(WPX* wp, int, const KelData* a) {
   WpModuleSettings& m = WpSettings();
   switch (KvIntFromDataPtr(a[0])) {
     case 1: WpSavePrep(wp); break;
+    case 2:
+      if (WpReplayKeystrokes) WpReplayKeystrokes(wp, KvIsArray(a[1]) ? KvStrPtrFromArray(a[1], 0) : nullptr);
+      break;
     case 3: {
       KelData r = KvMakeArray(3);
       r = KvWriteArray(r, 0, truth(m.incrementalQuickFormat));

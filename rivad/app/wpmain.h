@@ -105,6 +105,8 @@ struct WpAppState {
   bool readOnlyByRequest = false;
   std::string storedValue;
   uint16_t lastDocCheckStep = 0;
+  // The two texts macros keep with the instance (empty for none).
+  std::string macroSlots[2];
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
   // The menus' command status: the macro asked for the commands left to it (empty for
@@ -170,6 +172,8 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info);
 // The window's event loop, which never returns; set by the loop itself where it is
 // linked (the module and its tests), null in programs that link the start-up only.
 extern void (*WpRunWindowLoop)(WPX* wp);
+// The loop's replay of typed text as keystrokes; set with the loop, null without it.
+extern void (*WpReplayKeystrokes)(WPX* wp, const char* text);
 // Start-up, reading and task end.
 void WpInitAll(WPX* wp, WpStartInfo* info);
 int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readOnly);
