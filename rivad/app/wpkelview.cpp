@@ -27,6 +27,7 @@
 #include "wpnotice.h"
 #include "wpput.h"
 #include "wpread.h"
+#include "wpstatus.h"
 #include "wpundo.h"
 #include "wputils.h"
 #include "wpvars.h"
@@ -365,16 +366,66 @@ KelData setFieldSplitWriting(WPX* wp, int, const KelData*) {
   return KV_NULL;
 }
 
+// 2488 to 2490: the macros' own messages on the status line.
+template <void (*F)(WPX*, const char*)>
+KelData statusMessage(WPX* wp, int, const KelData* a) {
+  F(wp, text(a[0]).c_str());
+  return KV_NULL;
+}
+KelData clearStatusMessage(WPX* wp, int, const KelData*) {
+  WpClearUserStatusMsg(wp);
+  return KV_NULL;
+}
+
+// 2384: the status of the cursor, its flags as booleans and its field text as a
+// string (empty for none).
+KelData statusSummary(WPX* wp, int, const KelData*) {
+  WpStatus st{};
+  WpGetStatus(wp, &st);
+  KelData r = KvMakeArray(0);
+  for (int i = 0; i < WP_STATUS_WORDS; ++i) {
+    const bool number = i <= WP_ST_PAGEHEIGHT || i == WP_ST_PARANUM || i == WP_ST_PARACOUNT ||
+                        i == WP_ST_ZOOMFACTOR || i == WP_ST_HTMLEDITING;
+    if (i == WP_ST_FIELDMETHOD) {
+      const char* field = st.fieldText();
+      r = KvAddStrToArray(r, i, field ? field : "");
+    } else {
+      r = KvAddDataToArray(r, i, number ? KvMakeIntData(int(st.w[i])) : truth(st.w[i] != 0));
+    }
+  }
+  WpFreeStatus(wp, &st);
+  return r;
+}
+
 struct Row {
   int code;
   WpKelHandler fn;
 };
 const Row kRows[] = {
-    {2267, setModified},      {2271, setDocInfo},      {2308, renameWithAccess},     {2309, viewOptions},
-    {2310, setViewOptions},   {2318, deleteDoc},       {2371, docVar},               {2372, setDocVar},
-    {2383, setEntryFieldTyping}, {2427, docVarFlags},  {2451, debugMode},            {2452, setViewOnly},
-    {2458, forceViewOnly},    {2462, packedColor},     {2470, setFieldSplitWriting}, {2475, windowWidth},
-    {2476, windowHeight},     {2495, setMacroText},    {2496, suspendUpdates},       {2497, setTitles},
+    {2267, setModified},
+    {2271, setDocInfo},
+    {2308, renameWithAccess},
+    {2309, viewOptions},
+    {2310, setViewOptions},
+    {2318, deleteDoc},
+    {2371, docVar},
+    {2372, setDocVar},
+    {2383, setEntryFieldTyping},
+    {2384, statusSummary},
+    {2427, docVarFlags},
+    {2451, debugMode},
+    {2452, setViewOnly},
+    {2458, forceViewOnly},
+    {2462, packedColor},
+    {2470, setFieldSplitWriting},
+    {2475, windowWidth},
+    {2476, windowHeight},
+    {2488, statusMessage<WpDisplayTempUserStatusMsg>},
+    {2489, statusMessage<WpDisplayUserStatusMsg>},
+    {2490, clearStatusMessage},
+    {2495, setMacroText},
+    {2496, suspendUpdates},
+    {2497, setTitles},
 };
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(WpViewBuiltins, PackedColoursFromInkAmounts) {
         {0, 0, 0, 0, 0x80FFFFFFu},       // no ink: white
         {0, 0, 0, 255, 0x80000000u},     // full black: bit 31 alone
         {10, 20, 30, 5, 0x80DCE6F0u},    // R 240, G 230, B 220
-        {200, 0, 100, 100, 0x809B9B00u}, // cyan with black past 255: no red
+        {200, 0, 100, 100, 0x80379B00u}, // cyan with black past 255: no red
     };
     for (const Case& c : cases) {
       const Outcome o = doIt(wp, 2462, {KvMakeIntData(c.c), KvMakeIntData(c.m), KvMakeIntData(c.y), KvMakeIntData(c.k)});
@@ -338,7 +338,16 @@ TEST_F(EqnCallTest, MatrixAlignmentsNudgesAndTemplates) {
   doIt(wp, 2407, {ints({5, 6, 2, 0, 0, 1})});
   EXPECT_EQ(intsOf(doIt(wp, 2406).result), (std::vector<int>{2, 2, 2, 0, 0, 1}));
   EXPECT_EQ(shape(), "(<9.0>()()()())");
-  EXPECT_EQ(tree()->templates[0].rowAlign, 2);
+  // The layout's tree is built again from the changed token.
+  const EqnLine* root = tree();
+  ASSERT_NE(root, nullptr);
+  const EqnTemplate* m = nullptr;
+  for (int i = 0; i < root->numTemplates; ++i)
+    if (root->templates[i].type == EQN_MATRIX) m = &root->templates[i];
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->rowAlign, 2);
+  EXPECT_EQ(m->rows, 2);
+  EXPECT_EQ(m->equalCols, 1);
 
   // Nudges need a selection.
   cursor(1);
