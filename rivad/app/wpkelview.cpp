@@ -21,6 +21,7 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpcall.h"
+#include "wpframe.h"
 #include "wpmain.h"
 #include "wpmarks.h"
 #include "wpnames.h"
@@ -278,7 +279,16 @@ KelData setViewOptions(WPX* wp, int, const KelData* a) {
     if (i == 12) reformat |= reEvaluateTagFields(wp);
     *flag = on;
     switch (i) {
-      case 1: redraw |= wp->remoteClient; break;
+      case 1:
+        redraw |= wp->remoteClient;
+        // An object shown inside another document has no window for a ruler.
+        if (!wp->childObject) {
+          if (on)
+            RuveAddWpRuler(wp);
+          else
+            RuveRemoveWpRuler(wp);
+        }
+        break;
       case 3:
         d->fieldCodes = on;
         WpLegalizeCursor(wp);

@@ -2,16 +2,20 @@
 // processor's task for the document's state, options and titles, and a document
 // holding one equation for the equation editor's codes.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "eqnfixture.h"
 #include "wpcalltest.h"
+#include "../../display/tests/screenfixture.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dsmain.h"
+#include "fmmain.h"
 #include "kvjava.h"
+#include "kvwindow.h"
 #include "wpaction.h"
 #include "wpnames.h"
 #include "wpnotice.h"
@@ -239,6 +243,59 @@ TEST(WpViewBuiltins, RenameAndDeleteTheDocument) {
   }), 0);
 }
 
+// The summary's 25 elements against the printed document, the flow's paragraphs and
+// the instance's state; flags are booleans and the field text a string.
+TEST(WpViewBuiltins, StatusSummaryAgainstThePrintedDocument) {
+  Dir d;
+  const std::string doc = gpl(d);
+  const std::string ps = d.file("out.ps"), pdf = d.file("out.pdf");
+  ASSERT_EQ(sh("env -u DISPLAY TMPDIR=" + q(d.path) + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin +
+               "/kvhost run libwords -B -v " + q(doc) + " -P -file " + q(ps)).status, 0);
+  ASSERT_EQ(sh("ps2pdf " + q(ps) + " " + q(pdf)).status, 0);
+  const Ran info = sh("pdfinfo " + q(pdf));
+  ASSERT_NE(info.out.find("Pages:"), std::string::npos) << info.out;
+  const int pages = std::atoi(info.out.c_str() + info.out.find("Pages:") + 6);
+  ASSERT_GT(pages, 5);
+  // The flow's paragraphs as the file holds them.
+  const std::string saved = slurp(doc);
+  int paras = 0;
+  const size_t from = saved.find("<start_flow>"), to = saved.find("<end_flow>");
+  for (size_t at = saved.find("<para ", from); at != std::string::npos && at < to; at = saved.find("<para ", at + 1))
+    ++paras;
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    // What idle time formats in a window, all at once.
+    FmFormatDoc(wp);
+    int last = 0;
+    for (int i = 1; i < wp->flowEnd; ++i)
+      if (wp->beads[i]->beadClass == ED_TEXT) last = i;
+    wp->selStart = wp->selEnd = {last, 0};
+    wp->modified = true;
+    const Outcome o = doIt(wp, 2384);
+    ASSERT_EQ(o.code, 0);
+    ASSERT_EQ(KvArraySize(o.result), 25);
+    EXPECT_EQ(intAt(o.result, 1), pages);
+    EXPECT_EQ(intAt(o.result, 0), pages);  // the last words stand on the last page
+    EXPECT_EQ(intAt(o.result, 18), paras);
+    EXPECT_EQ(intAt(o.result, 17), paras);
+    EXPECT_TRUE(KvIsString(at(o.result, 11)));
+    EXPECT_EQ(std::string(KvStrPtrFromDataPtr(at(o.result, 11))), "");
+    EXPECT_EQ(intAt(o.result, 19), WpAppOf(wp).readOnly ? -1 : 0);
+    EXPECT_EQ(intAt(o.result, 20), 0);
+    EXPECT_EQ(intAt(o.result, 22), -1);  // modified, as a boolean
+    EXPECT_GT(intAt(o.result, 21), 0);   // the zoom
+    for (int i : {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 19, 20, 22, 24}) {
+      const int v = intAt(o.result, i);
+      EXPECT_TRUE(v == 0 || v == -1) << i << " " << v;
+    }
+    // At the start, page 1 and paragraph 1.
+    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
+    const KelData first = doIt(wp, 2384).result;
+    EXPECT_EQ(intAt(first, 0), 1);
+    EXPECT_EQ(intAt(first, 17), 1);
+    wp->modified = false;
+  }), 0);
+}
+
 // Every named code of these families refuses a view-only document with its name.
 TEST(WpViewBuiltins, ViewOnlyRefusesTheGuardedCodes) {
   Dir d;
@@ -264,6 +321,44 @@ TEST(WpViewBuiltins, DeleteThroughKvhostCall) {
   Ran r = call(doc, "WP_DELETE_DOC@");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(std::filesystem::exists(doc));
+}
+
+// ---- the window's title --------------------------------------------------------------------
+
+class TitleWindowTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    ScreenTest::SetUp();
+  }
+  // The shell's WM_NAME and WM_ICON_NAME as the X server holds them.
+  std::string property(const char* name) {
+    gdk_flush();
+    XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
+    const TmWindowState* s = TmWindowOf(ds().tmWindow);
+    if (!s || !s->shell || !s->shell->window) return "";
+    const std::string out = run("xprop -id " + std::to_string(GDK_WINDOW_XID(s->shell->window)) + " " + name);
+    const size_t q1 = out.find('"'), q2 = out.rfind('"');
+    return q1 == std::string::npos || q2 == q1 ? out : out.substr(q1 + 1, q2 - q1 - 1);
+  }
+};
+
+TEST_F(TitleWindowTest, TitlesReachTheWindowWithTheDocumentsState) {
+  readFlow(para("A titled window."));
+  WpAppState& a = WpAppOf(wp);
+  a.path = "/tmp/letters/march.kw";
+  show();
+  EXPECT_EQ(doIt(wp, 2497, {str("Letter to Ann"), str("Ann")}).code, 0);
+  EXPECT_EQ(property("WM_NAME"), "Letter to Ann");
+  EXPECT_EQ(property("WM_ICON_NAME"), "Ann");
+  // The view-only state shows in the title; an empty title falls back to the path
+  // and the icon to its file name.
+  doIt(wp, 2458, {KvMakeIntData(1)});
+  EXPECT_EQ(property("WM_NAME"), "(View Only) Letter to Ann");
+  doIt(wp, 2458, {KvMakeIntData(0)});
+  doIt(wp, 2497, {str(""), str("")});
+  EXPECT_EQ(property("WM_NAME"), "/tmp/letters/march.kw");
+  EXPECT_EQ(property("WM_ICON_NAME"), "march.kw");
 }
 
 // ---- equations ---------------------------------------------------------------------------------
