@@ -81,13 +81,7 @@ KelData setDocInfo(WPX* wp, int, const KelData* a) {
   const KelData info = a[0];
   auto intAt = [&](int i) { return KvIntFromDataPtr(at(info, i)); };
   if (given(at(info, 2))) s.readFromFile = intAt(2) != 0;
-  if (given(at(info, 3))) {
-    s.readInfo.file.docFormat = intAt(3);
-    if (wp->remoteClient && s.macroEditor) {
-      KelData label = KvMakeStrData(-1, XLT("Save"));
-      KvJavaNotifier(wp, 630, label);
-    }
-  }
+  if (given(at(info, 3))) s.readInfo.file.docFormat = intAt(3);
   if (given(at(info, 4))) s.groupAccess = intAt(4);
   if (given(at(info, 5))) s.otherAccess = intAt(5);
   if (given(at(info, 6))) s.accessSettable = intAt(6) != 0;

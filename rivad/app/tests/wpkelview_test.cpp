@@ -323,6 +323,43 @@ TEST(WpViewBuiltins, DeleteThroughKvhostCall) {
   EXPECT_FALSE(std::filesystem::exists(doc));
 }
 
+// Showing HTML tags evaluates the tag fields again and lays the document out anew,
+// in an undo step merged with the one before.
+class ViewFlowTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    WpInstallActionList();
+  }
+};
+
+TEST_F(ViewFlowTest, HtmlTagsShownMarkTheTagFieldsForEvaluation) {
+  readFlow("<text \"Before \">\n<start_field fieldType:27>\n<text \"html_tag b\">\n<field_value>\n<text \"x\">\n"
+           "<end_field>\n" + para("after."));
+  wp->undoRecording = true;
+  int field = 0;
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (wp->beads[i]->beadClass == ED_FIELD_START) field = i;
+  ASSERT_GT(field, 0);
+  ASSERT_EQ(WpBead<EdFieldStartBead>(wp, field)->fieldType, 27);
+  WpUndoClear(wp);
+  wp->fieldsNeedEvaluation = false;
+  wp->dirtyFirst = wp->dirtyLast = 0;
+  EXPECT_EQ(doIt(wp, 2310, {sparse(15, {{12, KvMakeIntData(-1)}})}).code, 0);
+  EXPECT_TRUE(wp->viewHtmlTags);
+  EXPECT_TRUE(WpBead<EdFieldStartBead>(wp, field)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_TRUE(wp->fieldsNeedEvaluation);
+  EXPECT_TRUE(wp->layoutChanged || wp->dirtyLast > 0);
+  bool merged = false;
+  for (const WpUndoRecordInfo& r : WpUndoRecords(wp))
+    merged |= (r.kind & WP_UNDO_KIND) == WP_UNDO_STEP_START && (r.kind & WP_UNDO_MERGED);
+  EXPECT_TRUE(merged);
+  // Given again, the same value changes nothing.
+  WpUndoClear(wp);
+  doIt(wp, 2310, {sparse(15, {{12, KvMakeIntData(-1)}})});
+  EXPECT_TRUE(WpUndoRecords(wp).empty());
+}
+
 // ---- the window's title --------------------------------------------------------------------
 
 class TitleWindowTest : public ScreenTest {
