@@ -315,11 +315,15 @@ TEST(WpViewBuiltins, ViewOnlyRefusesTheGuardedCodes) {
   }), 0);
 }
 
-TEST(WpViewBuiltins, DeleteThroughKvhostCall) {
+// By name through the host program: the alignment asked for comes back where there
+// is no equation, and the document's file is removed.
+TEST(WpViewBuiltins, EquationAndDeleteThroughKvhostCall) {
   Dir d;
   const std::string doc = gpl(d);
-  Ran r = call(doc, "WP_DELETE_DOC@");
+  argFile(d.file("align.kel"), KvAddIntToArray(KvMakeArray(0), 0, 3));
+  Ran r = call(doc, "WP_EQN_SET_ALIGN@ " + q(d.file("align.kel")) + " + WP_DELETE_DOC@");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("#3\n"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(doc));
 }
 
