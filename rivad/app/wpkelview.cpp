@@ -347,11 +347,12 @@ KelData windowHeight(WPX* wp, int, const KelData*) {
   return KvMakeIntData(int(wp->printing ? h : h * d->zoomY / 100));
 }
 
-// 2462: ink amounts to a packed screen colour.
+// 2462: ink amounts to a packed screen colour. Amounts below 0 count as none, so a
+// channel never spills into the next one.
 KelData packedColor(WPX*, int, const KelData* a) {
-  const int k = KvIntFromDataPtr(a[3]);
+  const int64_t k = KvIntFromDataPtr(a[3]);
   auto channel = [&](int ink) {
-    const int sum = KvIntFromDataPtr(a[ink]) + k;
+    const int64_t sum = std::max<int64_t>(0, KvIntFromDataPtr(a[ink]) + k);
     return uint32_t(sum > 255 ? 0 : 255 - sum);
   };
   const uint32_t pixel = 0x80000000u | channel(0) | channel(1) << 8 | channel(2) << 16;

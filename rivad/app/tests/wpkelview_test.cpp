@@ -58,6 +58,8 @@ TEST(WpViewBuiltins, PackedColoursFromInkAmounts) {
         {0, 0, 0, 255, 0x80000000u},     // full black: bit 31 alone
         {10, 20, 30, 5, 0x80DCE6F0u},    // R 240, G 230, B 220
         {200, 0, 100, 100, 0x80379B00u}, // cyan with black past 255: no red
+        {-300, 0, 0, 0, 0x80FFFFFFu},    // no amount below none: red stays in its byte
+        {0, 0, 0, -2147483647 - 1, 0x80FFFFFFu},
     };
     for (const Case& c : cases) {
       const Outcome o = doIt(wp, 2462, {KvMakeIntData(c.c), KvMakeIntData(c.m), KvMakeIntData(c.y), KvMakeIntData(c.k)});
