@@ -237,6 +237,8 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   return 0;
 }
 
+GtkWidget* (*WpDebugPanelHook)(WPX* wp) = nullptr;
+
 void KvRealizeWPAppWidgets(GtkWidget* shell, WPX* wp) {
   WpFrameWidgets* f = WpFrameOf(wp);
   if (!f || !shell) return;
@@ -265,6 +267,7 @@ void KvRealizeWPAppWidgets(GtkWidget* shell, WPX* wp) {
   gtk_box_pack_start(GTK_BOX(e), f->work, TRUE, TRUE, 0);
   gtk_widget_grab_focus(f->work);
   // The debugger panel is the macro editor's, below the document.
+  if (!f->debugPanel && WpDebugPanelHook) f->debugPanel = WpDebugPanelHook(wp);
   if (f->debugPanel) gtk_box_pack_start(GTK_BOX(a), f->debugPanel, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(a), f->status, FALSE, FALSE, 0);
   if (f->batch) return;

@@ -81,3 +81,6 @@ void wpDropString(WPX* wp, const char* text);
 // name longer than WP_DROP_NAME_MAX is refused with a message; 0 when sent.
 constexpr int WP_DROP_NAME_MAX = 1025;
 int wpDropFile(WPX* wp, const char* name);
+// The macro editor's debugger panel, made by the debugger where it is linked (the
+// module); without it the frame has none.
+extern GtkWidget* (*WpDebugPanelHook)(WPX* wp);

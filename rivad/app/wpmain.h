@@ -13,6 +13,7 @@
 
 struct WpPrintRequest;
 struct WpRuler;
+struct WpDebugState;
 
 // The start information of a task main, passed to every start-up step. The words are
 // kept 32 bits wide; the print request and the conversion target are pointers.
@@ -120,6 +121,7 @@ struct WpAppState {
   std::string macroText;
   WpLoopState loop;
   std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)
+  std::shared_ptr<WpDebugState> debug;  // the macro editor's debugger (wpdebug.h)
 };
 WpAppState& WpAppOf(WPX* wp);
 

@@ -93,5 +93,13 @@ void WpJavaRulerEvent(WPX* wp, KelData rulerEvent) {
   if (WpJavaRulerEventHook) WpJavaRulerEventHook(wp, rulerEvent);
 }
 void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
-void WpJavaDebuggerButton(WPX* wp, const char* label) { WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : ""); }
-void WpJavaSetErrorBreak(WPX* wp, bool on) { WpUiNotesOf(wp).errorBreak = on ? 1 : 0; }
+void (*WpDebuggerButtonHook)(WPX* wp, const char* label) = nullptr;
+void (*WpErrorBreakHook)(WPX* wp, bool on) = nullptr;
+void WpJavaDebuggerButton(WPX* wp, const char* label) {
+  WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : "");
+  if (WpDebuggerButtonHook) WpDebuggerButtonHook(wp, label);
+}
+void WpJavaSetErrorBreak(WPX* wp, bool on) {
+  WpUiNotesOf(wp).errorBreak = on ? 1 : 0;
+  if (WpErrorBreakHook) WpErrorBreakHook(wp, on);
+}

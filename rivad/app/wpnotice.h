@@ -54,6 +54,9 @@ void WpJavaRulerEvent(WPX* wp, KelData rulerEvent);
 extern void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent);
 void WpJavaDebuggerButton(WPX* wp, const char* label);
 void WpJavaSetErrorBreak(WPX* wp, bool on);
+// The macro editor's debugger, where it is linked, takes both.
+extern void (*WpDebuggerButtonHook)(WPX* wp, const char* label);
+extern void (*WpErrorBreakHook)(WPX* wp, bool on);
 // The host's information message of a catalogue number, with its argument.
 void WpInfoMessage(WPX* wp, int number, const char* arg);
 // The host's error box with a text (code 2).
