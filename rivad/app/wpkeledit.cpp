@@ -17,6 +17,7 @@
 #include "wpbead.h"
 #include "wpborder.h"
 #include "wpcall.h"
+#include "wpdebug.h"
 #include "wpclip.h"
 #include "wpdelete.h"
 #include "wpgloss.h"
@@ -156,6 +157,9 @@ void demote(WPX* wp) { WpDemoteParas(wp, false); }
 KelData promoteParas(WPX* wp, int, const KelData*) { return command<promote, true>(wp, "Promote"); }
 KelData demoteParas(WPX* wp, int, const KelData*) { return command<demote, true>(wp, "Demote"); }
 KelData join(WPX* wp, int, const KelData*) { return command<WpJoin, true>(wp, "Join"); }
+KelData deleteErrLines(WPX* wp, int, const KelData*) {
+  return command<WpDeleteErrLines, true>(wp, "Delete Error Lines");
+}
 KelData splitParagraph(WPX* wp, int, const KelData*) {
   return command<WpInsertParagraph, true>(wp, "Split Paragraph");
 }
@@ -441,7 +445,7 @@ const Row kRows[] = {
     {2004, undo},          {2005, redo},           {2006, cut},           {2007, copy},
     {2008, paste},         {2009, deleteSelection}, {2010, promoteParas}, {2011, demoteParas},
     {2012, join},          {2013, splitParagraph}, {2014, selectAll},     {2015, toggle},
-    {2016, toggle},        {2017, toggle},         {2023, setStyle},      {2024, style},
+    {2016, toggle},        {2017, toggle},         {2020, deleteErrLines}, {2023, setStyle},      {2024, style},
     {2025, styleNames},    {2026, applyStyle},     {2027, styleOfSelected}, {2028, textFace},
     {2029, replaceStyle},  {2030, textSize},
     {2062, hardSpace},     {2079, saveParaAtts},   {2080, applySavedAtts}, {2081, toggleSavedForNew},

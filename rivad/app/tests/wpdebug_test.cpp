@@ -308,6 +308,12 @@ TEST_F(DebugTest, TheErrorLinesGoAndTheModifiedFlagStays) {
   }
   EXPECT_EQ(wp->numBeads, beads - 2);
   for (int b = 1; b < wp->numBeads; ++b) EXPECT_NE(WpClassOf(wp, b), ED_ERROR);
+  // The macro form.
+  auto* e = static_cast<EdErrorBead*>(EDBeadAlloc(wp, ED_ERROR));
+  std::snprintf(e->text, sizeof e->text, "syntax error");
+  edInsertBead(wp, EdGetNthParaBead(wp, 0), e);
+  WpKelDoIt(wp, 2020, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+  EXPECT_EQ(wp->numBeads, beads - 2);
 }
 
 TEST_F(DebugTest, TheLogHistoryKeepsTheLatest2000Lines) {
