@@ -3,7 +3,9 @@
 // (the cursor's status record, its text from "WP_STATUS_LINE@" and the status area
 // drawn, then a sync), beside a full redraw of the same window. Medians of many
 // rounds; prints the times, the record's own share and an idle sync's, and the
-// ratio (target: at most 1/10 of the redraw).
+// ratio (target: at most 1/10 of the redraw). Then the status summary macros get
+// (built-in 2384) with the cursor on page 90 of a 100-page document, beside
+// formatting that document (target: at most 1/1000).
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
@@ -23,6 +25,7 @@
 #include "kvwindow.h"
 #include "layoutbench.h"
 #include "wpbead.h"
+#include "wpcall.h"
 #include "wpevaluators.h"
 #include "wpframe.h"
 #include "wpstatus.h"
@@ -58,6 +61,65 @@ void twoPlaces(WPX* wp, WpLoc* a, WpLoc* b) {
       if (++seen == 2) *a = {i, 1};
       if (seen == 8) *b = {i, 1};
     }
+}
+
+// A text place on the page: a guess in proportion to the bead count, walked on
+// until the status reports the page.
+WpLoc placeOnPage(WPX* wp, int page) {
+  auto pageOf = [&](int bead) {
+    wp->selStart = wp->selEnd = {bead, 0};
+    WpStatus st;
+    WpGetStatus(wp, &st);
+    const int n = int(st.w[WP_ST_PAGENUM]);
+    WpFreeStatus(wp, &st);
+    return n;
+  };
+  int bead = std::clamp(int(int64_t(wp->numBeads) * (2 * page - 1) / (2 * wp->numPages)), 1, wp->numBeads - 1);
+  for (int step = 0; step < wp->numBeads && bead > 0 && bead < wp->numBeads; ++step) {
+    if (WpClassOf(wp, bead) == ED_TEXT) {
+      const int n = pageOf(bead);
+      if (n == page) return {bead, 1};
+      bead += n < page ? 1 : -1;
+    } else {
+      ++bead;
+    }
+  }
+  return {};
+}
+
+// Formatting a 100-page document against the status summary on its page 90.
+int summaryAgainstFormatting() {
+  double read = 1e30;
+  WPX* wp = BenchReadTimed("wpstatus_bench", BenchDocument(BenchParagraphs(100 * 10)), &read);
+  if (!wp) return 1;
+  FmInit(wp);
+  // Formatting once: a second pass would find every page formatted already.
+  auto t0 = std::chrono::steady_clock::now();
+  FmFormatDoc(wp);
+  const double f = BenchSeconds(t0);
+  if (wp->numPages < 90) {
+    std::fprintf(stderr, "wpstatus_bench: only %d pages\n", wp->numPages);
+    return 1;
+  }
+  const WpLoc at = placeOnPage(wp, 90);
+  if (!at.bead) return 1;
+  std::vector<double> summary;
+  for (int round = 0; round < 200; ++round) {
+    wp->selStart = wp->selEnd = at;
+    t0 = std::chrono::steady_clock::now();
+    KelData r = WpKelDoIt(wp, 2384, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+    summary.push_back(BenchSeconds(t0));
+    if (round == 0 && KvIntFromArray(r, WP_ST_PAGENUM) != 90) {
+      std::fprintf(stderr, "wpstatus_bench: the summary says page %d\n", KvIntFromArray(r, WP_ST_PAGENUM));
+      return 1;
+    }
+    KvFreeData(r);
+  }
+  const double s = median(summary);
+  std::printf("status summary (2384) on page 90 of %d pages %.4f ms, formatting the document %.1f ms, "
+              "ratio %.6f (target <= 0.001)\n",
+              wp->numPages, s * 1e3, f * 1e3, s / f);
+  return 0;
 }
 
 }  // namespace
@@ -118,5 +180,5 @@ int main() {
               "%.3f ms), full-window redraw %.3f ms, ratio %.3f (target <= 0.1)\n",
               s * 1e3, median(record) * 1e3, median(idle) * 1e3, r * 1e3, s / r);
   WpFieldMacroHook = nullptr;
-  return 0;
+  return summaryAgainstFormatting();
 }

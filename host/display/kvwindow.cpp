@@ -197,6 +197,13 @@ TmWindowState* TmWindowOf(int32_t window) {
   return it == tmWindows().end() ? nullptr : it->second;
 }
 
+void TmNewTitle(int32_t window, const char* title, const char* icon) {
+  TmWindowState* s = TmWindowOf(window);
+  if (!s || !s->shell) return;
+  gtk_window_set_title(GTK_WINDOW(s->shell), title ? title : "");
+  if (GdkWindow* w = s->shell->window) gdk_window_set_icon_name(w, icon ? icon : "");
+}
+
 void TmDestroy(int32_t window) {
   auto it = tmWindows().find(window);
   if (it == tmWindows().end()) return;

@@ -95,6 +95,8 @@ struct TmWindowState {
 int TmCreate(int32_t* window, int32_t* workWindow, TmWindowState* state);
 // The record of a window handle, or null.
 TmWindowState* TmWindowOf(int32_t window);
+// The title of a window's shell and the name its icon shows.
+void TmNewTitle(int32_t window, const char* title, const char* icon);
 // Takes a window down.
 void TmDestroy(int32_t window);
 

@@ -36,6 +36,8 @@
 #include "wpkelpage.h"
 #include "wpkelform.h"
 #include "wpkeltab.h"
+#include "wpkelview.h"
+#include "wpkeleqn.h"
 #include "wplegal.h"
 #include "wplink.h"
 #include "wputils.h"
@@ -257,6 +259,8 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelTableHandler(code)) return h;
   if (WpKelHandler h = WpKelFieldHandler(code)) return h;
   if (WpKelHandler h = WpKelClipHandler(code)) return h;
+  if (WpKelHandler h = WpKelViewHandler(code)) return h;
+  if (WpKelHandler h = WpKelEqnHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;

@@ -115,6 +115,10 @@ struct WpAppState {
   // replace the document, and the companion flag of the saved paragraph format.
   std::string cmdStatusMacro;
   bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
+  // Set by macros: display updates suspended, typing into entry areas, fields written
+  // with their split, strict locking of form paragraphs, and a text of their own.
+  bool updatesSuspended = false, entryFieldTyping = false, fieldSplitWriting = false, strictFormLock = false;
+  std::string macroText;
   WpLoopState loop;
   std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)
   std::shared_ptr<WpDebugState> debug;  // the macro editor's debugger (wpdebug.h)

@@ -451,6 +451,8 @@ void nudgeSelection(WPX* wp, F&& change) {
 }
 }  // namespace
 
+void EqnBeadChangedInPlace(WPX* wp, int bead) { commitInPlace(wp, bead); }
+
 void EqnApplyNudge(WPX* wp, int dx, int dy) {
   nudgeSelection(wp, [&](EqnToken& t) {
     t.xnudge += dx;

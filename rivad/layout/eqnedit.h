@@ -23,6 +23,9 @@ const char* EqnGetStyle(WPX* wp);
 void EqnSetStyle(WPX* wp, const char* name, const WpTextAttrs* attrs, uint32_t flags);
 void EqnResolveSelectedTextAttrs(WPX* wp, uint32_t* flags, WpTextAttrs* attrs);
 void EqnApplyAttrs(WPX* wp, uint32_t flags, const WpTextAttrs* attrs);
+// The bead was changed in place, outside undo: a new change number, its layout
+// redone and the document modified.
+void EqnBeadChangedInPlace(WPX* wp, int bead);
 void EqnApplyNudge(WPX* wp, int dx, int dy);
 void EqnSetNudge(WPX* wp, int x, int y);
 int EqnGetPileAlignType(WPX* wp);
