@@ -31,7 +31,7 @@ const char kDoc[] =
     "<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n<end_document>\n*END RIVAD\n";
 
 bool touchesFiles(int code) {
-  return code == 2032 || code == 2034 || code == 2035 || code == 2171 || code == 2224;
+  return code == 2032 || code == 2034 || code == 2035 || code == 2171 || code == 2224 || code == 2298;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "wpcolor.h"
 #include "wpcreate.h"
 #include "wpexecute.h"
+#include "wpbltn.h"
 #include "wpkel2.h"
 #include "wpkelcur.h"
 #include "wpkeldoc.h"
@@ -249,6 +250,7 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelFormHandler(code)) return h;
   if (WpKelHandler h = WpKelCursorHandler(code)) return h;
   if (WpKelHandler h = WpKelTableHandler(code)) return h;
+  if (WpKelHandler h = WpKelDiagHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;
