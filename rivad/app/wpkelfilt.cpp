@@ -288,8 +288,10 @@ std::string WpFilterProgram(const char* name) {
 }
 
 int WpRunConversion(const std::vector<std::string>& argv, std::string* messages) {
-  TempFile err("kv", ".");
-  const int status = KvRunProgramVector(argv, "", err.path());
+  // The progress a program prints is no message of the conversion and stays out of
+  // the host's own output.
+  TempFile out("zz", ""), err("kv", ".");
+  const int status = KvRunProgramVector(argv, out.path(), err.path());
   *messages = readAll(err.path());
   return status;
 }

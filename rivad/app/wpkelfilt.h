@@ -17,5 +17,6 @@ const KelPackageMacro* WpFilterNatives(int* count);
 std::string WpFilterProgram(const char* name);
 
 // Runs the program's argument vector (every file name and option one argument) and
-// collects what it wrote on its error output; the exit status.
+// collects what it wrote on its error output (its standard output is dropped); the
+// exit status.
 int WpRunConversion(const std::vector<std::string>& argv, std::string* messages);

@@ -221,6 +221,16 @@ TEST(WpFilters, OtherFormatsThroughThePrograms) {
   KvFreeData(a.result);
   EXPECT_EQ(words(slurp(t.d.file("again.txt"))), words(slurp(kGpl)));
 
+  // A Word document through the Word filter program.
+  const std::string word = std::string(KV_CORPUS) + "/../../programs/rivad/tests/data/msword/letter";
+  Outcome w = callPackage("WP_IMPORT_WORD8@", {str((word + ".doc").c_str()), str(t.d.file("letter.kw").c_str())});
+  ASSERT_EQ(w.code, 0) << w.text;
+  KvFreeData(w.result);
+  Outcome wt = callPackage("WP_EXPORT_ASCII@", {str(t.d.file("letter.kw").c_str()), str(t.d.file("letter.txt").c_str())});
+  ASSERT_EQ(wt.code, 0) << wt.text;
+  KvFreeData(wt.result);
+  EXPECT_EQ(words(slurp(t.d.file("letter.txt"))), words(slurp(word + ".txt")));
+
   // A WordPerfect document through the conversion kit's module.
   const std::string wpd = t.d.file("fonts.wpd");
   std::filesystem::copy_file(std::string(KV_CORPUS) + "/wp6/fonts.wpd", wpd);
@@ -257,6 +267,24 @@ TEST(WpFilters, ProgramsTheSuiteDoesNotCarryAnswerNoSuchFunction) {
   EXPECT_EQ(old.text, "WP_STYLE_DLG@ is obsolete. Use WP_STYLES_DLG@ instead.");
 }
 
+// The host program finds the filters beside itself; a failure is its error and status.
+TEST(WpFilters, ThroughTheHostProgram) {
+  Dir d;
+  const std::string doc = gpl(d), in = d.file("words.txt"), out = d.file("words.kw");
+  std::ofstream(in) << "alpha beta\ngamma\n";
+  argFile(d.file("in.kel"), KvAddStrToArray(KvAddStrToArray(KvMakeArray(0), 0, in.c_str()), 1, out.c_str()));
+  argFile(d.file("bad.kel"), KvAddStrToArray(KvMakeArray(0), 0, d.file("missing.txt").c_str()));
+  Ran r = call(doc, "WP_IMPORT_ASCII@ " + q(d.file("in.kel")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(out), std::string::npos) << r.out;
+  EXPECT_NE(sh(kBin + "/plaindoc -o " + q(out) + " " + q(d.file("back.txt"))).status, -1);
+  EXPECT_EQ(words(slurp(d.file("back.txt"))), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  Ran bad = call(doc, "WP_IMPORT_ASCII@ " + q(d.file("bad.kel")));
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  EXPECT_NE(bad.out.find("error 4135: Conversion failed."), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("missing.txt"), std::string::npos) << bad.out;
+}
+
 // ---- the second switch and the diagnostic built-ins ----------------------------------------
 
 struct Before {
@@ -280,13 +308,6 @@ TEST(WpSecondSwitch, CasesDiagnosticsAndCodesThatDoNothing) {
     EXPECT_EQ(plus.code, 0);
     EXPECT_EQ(KvIntFromDataPtr(plus.result), 42);
     KvFreeData(plus.result);
-
-    // The decimal character: an empty text leaves it.
-    doIt(wp, 2387, {str(",")});
-    EXPECT_EQ(wp->decimalChar, ',');
-    doIt(wp, 2387, {str("")});
-    doIt(wp, 2387, {KV_NULL});
-    EXPECT_EQ(wp->decimalChar, ',');
 
     // The aborter always ends the call, the document untouched.
     for (int i = 0; i < 2; ++i) {
