@@ -98,7 +98,8 @@ std::string readAll(const std::string& path) {
 KelData makeText(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
 
 // Warnings of a conversion that produced its output: shown by the host's message
-// box when one is installed, else logged.
+// box when one is installed, else on the error output (never only to a log that
+// may be off).
 void reportMessages(const char* heading, const std::string& messages) {
   const std::string report = std::string(XLT(heading)) + "\n" + messages;
   if (KelRegistryHas("INFO_MESSAGE@")) {
@@ -108,7 +109,7 @@ void reportMessages(const char* heading, const std::string& messages) {
     KvFreeData(arg);
     return;
   }
-  KvLogger("%s", report.c_str());
+  std::fprintf(stderr, "%s\n", report.c_str());
 }
 
 // The program's run: the output is the caller's, the capture of its error output a

@@ -223,8 +223,17 @@ TEST(WpFilters, OtherFormatsThroughThePrograms) {
 
   // A Word document through the Word filter program.
   const std::string word = std::string(KV_CORPUS) + "/../../programs/rivad/tests/data/msword/letter";
+  testing::internal::CaptureStderr();
   Outcome w = callPackage("WP_IMPORT_WORD8@", {str((word + ".doc").c_str()), str(t.d.file("letter.kw").c_str())});
+  const std::string warned = testing::internal::GetCapturedStderr();
   ASSERT_EQ(w.code, 0) << w.text;
+  // What the program complained of while it converted is reported.
+  const Ran direct = sh(kBin + "/msworddoc " + q(word + ".doc") + " " + q(t.d.file("direct.kw")) + " 2>&1 >/dev/null");
+  if (!direct.out.empty()) {
+    EXPECT_NE(warned.find("Errors encountered during Word for Windows import:\n"), std::string::npos) << warned;
+    EXPECT_NE(warned.find(direct.out.substr(0, direct.out.find('\n'))), std::string::npos) << warned;
+  }
+  std::filesystem::remove(t.d.file("direct.kw"));
   KvFreeData(w.result);
   Outcome wt = callPackage("WP_EXPORT_ASCII@", {str(t.d.file("letter.kw").c_str()), str(t.d.file("letter.txt").c_str())});
   ASSERT_EQ(wt.code, 0) << wt.text;
@@ -334,6 +343,14 @@ TEST(WpSecondSwitch, CasesDiagnosticsAndCodesThatDoNothing) {
         EXPECT_EQ(o.result, KV_NULL) << code;
         b.same(wp, code);
       }
+
+    // 2282 writes its text and the time of day to the host's log.
+    const std::string log = d.file("host.log");
+    setenv("KVLOG", log.c_str(), 1);
+    EXPECT_EQ(doIt(wp, 2282, {str("checkpoint seven")}).code, 0);
+    unsetenv("KVLOG");
+    EXPECT_NE(slurp(log).find("checkpoint seven"), std::string::npos);
+    EXPECT_NE(slurp(log).find("time "), std::string::npos);
 
     // The graphics dump goes to the setting's path, else a new file of its own.
     const std::string dump = d.file("dump.gr");
