@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "wpmenu.h"
 #include "wpnotice.h"
 #include "wprulrx.h"
+#include "wpstatus.h"
 
 namespace {
 
@@ -75,6 +77,14 @@ const KelPackageMacro kInstanceNatives[] = {
     {"WPX_WRITE_BUFFER@", handler, fnOf(KelbWriteWpInstanceBuffer)},
     {"WPX_WRITE_FILE$", handler, fnOf(KelbWriteWpInstanceFile)},
     {"WPX_WRITE_FILE@", handler, fnOf(KelbWriteWpInstanceFile)},
+};
+
+// The status line's text, in the ruler's package, with the status record's layout.
+const KelPackageMacro kStatusNatives[] = {
+    {"WP_STATUS_LINE@", WpKelStatusLine, nullptr},
+};
+const KelPackageFormat kStatusFormats[] = {
+    {"WP_STATUS@", WpStatusFieldNames, WP_STATUS_WORDS},
 };
 
 KelModulePackage withNatives(const char* name, const char* const* names, const KelPackageMacro* natives, int n) {
@@ -134,6 +144,8 @@ const KelPackageMacro kObsolete[] = {
 struct Rows {
   std::vector<const char*> names;
   std::vector<KelPackageMacro> natives;
+  const KelPackageFormat* formats = nullptr;
+  int formatCount = 0;
   void add(const KelPackageMacro* rows, int n) {
     for (int i = 0; i < n; ++i) {
       names.push_back(rows[i].name);
@@ -141,7 +153,10 @@ struct Rows {
     }
   }
   KelModulePackage package(const char* name) const {
-    return withNatives(name, names.data(), natives.data(), int(natives.size()));
+    KelModulePackage p = withNatives(name, names.data(), natives.data(), int(natives.size()));
+    p.formats = formats;
+    p.formatCount = formatCount;
+    return p;
   }
 };
 
@@ -176,6 +191,10 @@ int WPKelInstall() {
     WpJavaRulerEventHook = WpRulerRemoteDrag;
     const KelPackageMacro* ruler = WpRulerNatives(&n);
     rows[9].add(ruler, n);
+    // The status line's text, with the status record's layout.
+    rows[9].add(kStatusNatives, int(std::size(kStatusNatives)));
+    rows[9].formats = kStatusFormats;
+    rows[9].formatCount = int(std::size(kStatusFormats));
     rows[14].add(kInstanceNatives, int(sizeof kInstanceNatives / sizeof kInstanceNatives[0]));
     rows[14].add(kHtmlxNatives, int(sizeof kHtmlxNatives / sizeof kHtmlxNatives[0]));
     const KelPackageMacro* filters = WpFilterNatives(&n);
