@@ -34,7 +34,7 @@ const char kDoc[] =
 
 bool touchesFiles(int code) {
   return code == 2032 || code == 2034 || code == 2035 || code == 2171 || code == 2224 || code == 2271 ||
-         code == 2308;
+         code == 2298 || code == 2308;
 }
 
 }  // namespace

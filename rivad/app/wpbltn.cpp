@@ -1,8 +1,21 @@
-// The packages: each record names its package; the WpInstance handlers are the
-// native functions of the instance package under their macro names, and the mode's
-// start-up macros, which have no content of their own, are natives that do nothing.
+// The packages: each record names its package and lists the functions it defines
+// natively. The built-ins' names go to the package whose commands they serve by
+// their prefix and stay in the bead and document package otherwise; the WpInstance
+// handlers are natives of the instance package under their macro names (the HTML
+// document object is the same instance), the filters natives of the filter
+// package, and the mode's start-up macros, which have no content of their own, are
+// natives that do nothing. The diagnostic built-ins live here beside the debugger's
+// entry.
 #include "wpbltn.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +28,10 @@
 #include "wpclip.h"
 #include "wpkelabort.h"
 #include "wpkelbds.h"
+#include "wpkelfilt.h"
+#include "wpgeexp.h"
+#include "kvregistry.h"
+#include "xlt.h"
 #include "wpevent.h"
 #include "wpmain.h"
 #include "wpmenu.h"
@@ -33,8 +50,6 @@ using Handler = int (*)(KelData);
 int handler(uintptr_t args, const void* fn) { return reinterpret_cast<Handler>(const_cast<void*>(fn))(args); }
 const void* fnOf(Handler h) { return reinterpret_cast<const void*>(h); }
 
-const char* const kStartupNames[] = {"WP_INITIALIZE_DOC$", "WP_INSTALL_MACROS$", "ME_INITIALIZE_DOC$",
-                                     "HTML_INITIALIZE_DOC$"};
 const KelPackageMacro kStartupNatives[] = {
     {"WP_INITIALIZE_DOC$", nothing, nullptr},
     {"WP_INSTALL_MACROS$", nothing, nullptr},
@@ -44,13 +59,6 @@ const KelPackageMacro kStartupNatives[] = {
 
 // The instance macros: the "@" form answers the handler's value, the "$" form is the
 // same call whose value is dropped by its caller.
-const char* const kInstanceNames[] = {
-    "WPX_ASSIGN_INSTANCE$", "WPX_CREATE_INSTANCE$", "WPX_CREATE_INSTANCE@", "WPX_DESTROY_INSTANCE$",
-    "WPX_DESTROY_INSTANCE@", "WPX_GET_INSTANCE$",   "WPX_LOAD_INSTANCE$",   "WPX_MEASURE_OBJECT$",
-    "WPX_MEASURE_OBJECT@",  "WPX_READ_BUFFER$",     "WPX_READ_BUFFER@",     "WPX_READ_FILE$",
-    "WPX_READ_FILE@",       "WPX_WRITE_BUFFER$",    "WPX_WRITE_BUFFER@",    "WPX_WRITE_FILE$",
-    "WPX_WRITE_FILE@",
-};
 const KelPackageMacro kInstanceNatives[] = {
     {"WPX_ASSIGN_INSTANCE$", handler, fnOf(KelbAssignWpInstance)},
     {"WPX_CREATE_INSTANCE$", handler, fnOf(KelbCreateWpInstance)},
@@ -72,17 +80,12 @@ const KelPackageMacro kInstanceNatives[] = {
 };
 
 // The status line's text, in the ruler's package, with the status record's layout.
-const char* const kStatusNames[] = {
-    "WP_STATUS_LINE@",
-};
 const KelPackageMacro kStatusNatives[] = {
     {"WP_STATUS_LINE@", WpKelStatusLine, nullptr},
 };
 const KelPackageFormat kStatusFormats[] = {
     {"WP_STATUS@", WpStatusFieldNames, WP_STATUS_WORDS},
 };
-
-KelModulePackage package(const char* name) { return KelModulePackage{name, nullptr, 0}; }
 
 KelModulePackage withNatives(const char* name, const char* const* names, const KelPackageMacro* natives, int n) {
   KelModulePackage p{name, names, n};
@@ -91,40 +94,80 @@ KelModulePackage withNatives(const char* name, const char* const* names, const K
   return p;
 }
 
-// The built-ins under their names, as natives of the package of their wrappers.
-KelModulePackage builtinNames(const char* name) {
-  int n = 0;
-  const char* const* names = WpKelNameList(&n);
-  const KelPackageMacro* natives = WpKelNameNatives(&n);
-  return withNatives(name, names, natives, n);
+// The package of a built-in's name, by the prefix of the commands each package
+// serves; the rest stay with the bead, cell and document access of wplib2.
+struct Prefix {
+  const char* prefix;
+  const char* package;
+};
+const Prefix kPrefixes[] = {
+    {"ME_DEBUG_", "wplib"},     {"WP_EQN_", "wplib2"},       {"WP_TEXT_", "wp_dlg"},
+    {"BEAD_INFO_", "wp_dlg"},   {"WP_LINK_", "wp_dlg4"},     {"EQ_MENU_COMBO_", "wp_eqn"},
+};
+const char* packageOfName(const char* name) {
+  for (const Prefix& p : kPrefixes)
+    if (std::strncmp(name, p.prefix, std::strlen(p.prefix)) == 0) return p.package;
+  return "wplib2";
 }
 
-// The ruler's macro functions and the status line's, native in the ruler's
-// package, with the status record's layout.
-KelModulePackage rulerPackage(const char* name) {
-  WpJavaRulerEventHook = WpRulerRemoteDrag;
-  static std::vector<const char*> names;
-  static std::vector<KelPackageMacro> natives;
-  if (names.empty()) {
-    int n = 0;
-    const char* const* rulerNames = WpRulerNativeNames(&n);
-    names.assign(rulerNames, rulerNames + n);
-    const KelPackageMacro* rulerNatives = WpRulerNatives(&n);
-    natives.assign(rulerNatives, rulerNatives + n);
-    names.insert(names.end(), std::begin(kStatusNames), std::end(kStatusNames));
-    natives.insert(natives.end(), std::begin(kStatusNatives), std::end(kStatusNatives));
+// WP_CALL$: [task uid, code, a1, ..., a5] on the Dedir task of that uid.
+int wpCall(uintptr_t args, const void*) { return KelbWpCall(args); }
+
+// The HTML document object is a Dedir instance: its instance functions are the
+// instance package's. Reading and writing HTML needs the HTML import program, which
+// the suite does not carry, and copying an instance has no behaviour of its own.
+int noHtmlFilter(uintptr_t, const void* name) {
+  KelStrAbort(KEL_NO_SUCH_FUNCTION, XLT("Conversion program not available"), static_cast<const char*>(name));
+}
+const KelPackageMacro kHtmlxNatives[] = {
+    {"HTMLX_CREATE_INSTANCE@", handler, fnOf(KelbCreateWpInstance)},
+    {"HTMLX_DESTROY_INSTANCE@", handler, fnOf(KelbDestroyWpInstance)},
+    {"HTMLX_ASSIGN_INSTANCE@", handler, fnOf(KelbAssignWpInstance)},
+    {"HTMLX_COPY_INSTANCE@", noHtmlFilter, "HTMLX_COPY_INSTANCE@"},
+    {"HTMLX_GET_INSTANCE@", handler, fnOf(KelbGetWpInstance)},
+    {"HTMLX_LOAD_INSTANCE@", handler, fnOf(KelbLoadWpInstance)},
+    {"HTMLX_READ_BUFFER@", noHtmlFilter, "html2wp"},
+    {"HTMLX_READ_FILE@", noHtmlFilter, "html2wp"},
+    {"HTMLX_WRITE_BUFFER@", noHtmlFilter, "HTMLX_WRITE_BUFFER@"},
+    {"HTMLX_WRITE_FILE@", noHtmlFilter, "HTMLX_WRITE_FILE@"},
+};
+
+// Obsolete entry points answer their texts.
+int obsolete(uintptr_t, const void* text) { KelStrAbort(4135, XLT(static_cast<const char*>(text)), ""); }
+const KelPackageMacro kObsolete[] = {
+    {"WP_GOTO_BEGINNING_OF_DOC@", obsolete, "Obsolete; use WP_GOTO_BEGINNING@"},
+    {"WP_STYLE_DLG@", obsolete, "WP_STYLE_DLG@ is obsolete. Use WP_STYLES_DLG@ instead."},
+    {"WP_OLD_MACRO@", obsolete, "Obsolete 2.1 macro (not supported)"},
+};
+
+// One package's names and natives, kept for the life of the process.
+struct Rows {
+  std::vector<const char*> names;
+  std::vector<KelPackageMacro> natives;
+  const KelPackageFormat* formats = nullptr;
+  int formatCount = 0;
+  void add(const KelPackageMacro* rows, int n) {
+    for (int i = 0; i < n; ++i) {
+      names.push_back(rows[i].name);
+      natives.push_back(rows[i]);
+    }
   }
-  KelModulePackage p = withNatives(name, names.data(), natives.data(), int(names.size()));
-  p.formats = kStatusFormats;
-  p.formatCount = int(std::size(kStatusFormats));
-  return p;
-}
+  KelModulePackage package(const char* name) const {
+    KelModulePackage p = withNatives(name, names.data(), natives.data(), int(natives.size()));
+    p.formats = formats;
+    p.formatCount = formatCount;
+    return p;
+  }
+};
 
-// The menus' own functions: the Undo and Redo labels, the view and zoom items.
-KelModulePackage menuNatives(const char* name) {
-  int n = 0;
-  const char* const* names = WpMenuNativeNames(&n);
-  return withNatives(name, names, WpMenuNatives(&n), n);
+const char* const kPackageNames[16] = {"wplib",   "wplib2",   "wp_dlg",   "wp_dlg2", "wp_dlg3",   "wp_dlg4",
+                                       "wpspell", "ewptable", "wpattrs",  "wprulere", "wpfinder", "wp_eqn",
+                                       "ewpfield", "wphtml",  "wpxlib",   "wpfilters"};
+
+int indexOf(const char* package) {
+  for (int i = 0; i < 16; ++i)
+    if (std::strcmp(kPackageNames[i], package) == 0) return i;
+  return 1;
 }
 
 int gStartInd = 0;
@@ -132,27 +175,34 @@ int gStartInd = 0;
 }  // namespace
 
 int WPKelInstall() {
-  constexpr int kStartups = int(sizeof kStartupNatives / sizeof kStartupNatives[0]);
-  constexpr int kInstances = int(sizeof kInstanceNatives / sizeof kInstanceNatives[0]);
-  static const KelModulePackage wp_kel_packages[16] = {
-      withNatives("wplib", kStartupNames, kStartupNatives, kStartups),
-      builtinNames("wplib2"),
-      menuNatives("wp_dlg"),
-      package("wp_dlg2"),
-      package("wp_dlg3"),
-      package("wp_dlg4"),
-      package("wpspell"),
-      package("ewptable"),
-      package("wpattrs"),
-      rulerPackage("wprulere"),
-      package("wpfinder"),
-      package("wp_eqn"),
-      package("ewpfield"),
-      package("wphtml"),
-      withNatives("wpxlib", kInstanceNames, kInstanceNatives, kInstances),
-      package("wpfilters"),
-  };
-  return KelInstallModule(16, wp_kel_packages);
+  static Rows rows[16];
+  static bool built = false;
+  if (!built) {
+    built = true;
+    rows[0].add(kStartupNatives, int(sizeof kStartupNatives / sizeof kStartupNatives[0]));
+    int n = 0;
+    const KelPackageMacro* names = WpKelNameNatives(&n);
+    for (int i = 0; i < n; ++i) rows[indexOf(packageOfName(names[i].name))].add(&names[i], 1);
+    static const KelPackageMacro call[] = {{"WP_CALL$", wpCall, nullptr}};
+    rows[1].add(call, 1);
+    rows[0].add(kObsolete, int(sizeof kObsolete / sizeof kObsolete[0]));
+    const KelPackageMacro* menu = WpMenuNatives(&n);
+    rows[2].add(menu, n);
+    WpJavaRulerEventHook = WpRulerRemoteDrag;
+    const KelPackageMacro* ruler = WpRulerNatives(&n);
+    rows[9].add(ruler, n);
+    // The status line's text, with the status record's layout.
+    rows[9].add(kStatusNatives, int(std::size(kStatusNatives)));
+    rows[9].formats = kStatusFormats;
+    rows[9].formatCount = int(std::size(kStatusFormats));
+    rows[14].add(kInstanceNatives, int(sizeof kInstanceNatives / sizeof kInstanceNatives[0]));
+    rows[14].add(kHtmlxNatives, int(sizeof kHtmlxNatives / sizeof kHtmlxNatives[0]));
+    const KelPackageMacro* filters = WpFilterNatives(&n);
+    rows[15].add(filters, n);
+  }
+  KelModulePackage packages[16];
+  for (int i = 0; i < 16; ++i) packages[i] = rows[i].package(kPackageNames[i]);
+  return KelInstallModule(16, packages);
 }
 
 int WPKelMacroId(int n) {
@@ -161,6 +211,79 @@ int WPKelMacroId(int n) {
 }
 
 void WpDebugger() {}
+
+// ---- diagnostic built-ins ------------------------------------------------------------------
+
+namespace {
+
+void logTime() {
+  const std::time_t now = std::time(nullptr);
+  char stamp[64];
+  std::tm tm {};
+  localtime_r(&now, &tm);
+  std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
+  KvLogger("time %s", stamp);
+}
+
+KelData logText(WPX*, int, const KelData* a) {
+  if (!KvIsNullWord(a[0])) KvLogger("%s", KvStrPtrFromDataPtr(a[0]));
+  logTime();
+  return KV_NULL;
+}
+
+KelData debugger(WPX*, int, const KelData*) {
+  WpDebugger();
+  return KV_NULL;
+}
+
+// A timing aid: copies a megabyte a hundred times and logs how long it took.
+KelData memcpyTest(WPX*, int, const KelData*) {
+  std::vector<char> from(1 << 20, 'x'), to(1 << 20);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100; ++i) {
+    from[size_t(i)] = char(i);
+    std::memcpy(to.data(), from.data(), from.size());
+  }
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  KvLogger("memcpy 100 MB: %lld us (%d)", static_cast<long long>(us.count()), int(to[99]));
+  return KV_NULL;
+}
+
+// The formatted document as a graphics document: to the path of the host setting
+// "wpGraphicsDumpFile" when set, else to a new temporary file of its own, never to
+// a shared fixed name. Prints the path and the status.
+KelData graphicsDump(WPX* wp, int, const KelData*) {
+  std::string path = KelGetSysVar("wpGraphicsDumpFile");
+  if (path.empty()) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/wpdumpXXXXXX.gr";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = mkstemps(buf.data(), 3);
+    if (fd < 0) WpKelAbort(4135, pattern.c_str(), std::strerror(errno));
+    close(fd);
+    path = buf.data();
+  }
+  const int status = writeWpAsGraphicsFile(wp, path.c_str());
+  std::printf("%s %d\n", path.c_str(), status);
+  std::fflush(stdout);
+  return KV_NULL;
+}
+
+KelData aborter(WPX*, int, const KelData*) { WpKelAbort(4135, nullptr, XLT("aborter")); }
+
+}  // namespace
+
+WpKelHandler WpKelDiagHandler(int code) {
+  switch (code) {
+    case 2282: return logText;
+    case 2294: return debugger;
+    case 2295: return memcpyTest;
+    case 2298: return graphicsDump;
+    case 2357: return aborter;
+    default: return nullptr;
+  }
+}
 
 void WpTalkToKel(WPX* wp) {
   WpAppState& a = WpAppOf(wp);

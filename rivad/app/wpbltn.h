@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "wpdoc.h"
+#include "wpkeldoc.h"
 
 // Installs the sixteen packages in their order; the host's result.
 extern "C" int WPKelInstall();
@@ -14,3 +15,6 @@ int WPKelMacroId(int n);
 // Answers one request of a macro task (its code from KelReadIpc).
 void WpTalkToKel(WPX* wp);
 void WpDebugger();
+// The diagnostic built-ins: a text and the time of day to the log, the debugger's
+// entry, a copy timing, the formatted document as a graphics file and the aborter.
+WpKelHandler WpKelDiagHandler(int code);

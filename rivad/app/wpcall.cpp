@@ -25,6 +25,7 @@
 #include "wpcolor.h"
 #include "wpcreate.h"
 #include "wpexecute.h"
+#include "wpbltn.h"
 #include "wpkel2.h"
 #include "wpkelclip.h"
 #include "wpkelcur.h"
@@ -261,6 +262,7 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelClipHandler(code)) return h;
   if (WpKelHandler h = WpKelViewHandler(code)) return h;
   if (WpKelHandler h = WpKelEqnHandler(code)) return h;
+  if (WpKelHandler h = WpKelDiagHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;

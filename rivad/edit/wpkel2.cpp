@@ -8,6 +8,7 @@
 #include "kvtaskmem.h"
 #include "fmlookup.h"
 #include "fmrefs.h"
+#include "wpapp.h"
 #include "wpapply.h"
 #include "wpbead.h"
 #include "wpborder.h"
@@ -186,16 +187,20 @@ KelData WpKelDoIt2(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelDat
     case 2356:
       return KvMakeIntData(intArg(a1, 0) + 1);
     case 2358:
+      DsUnPaintCursor(wp);
       WpSetRowIndent(wp, wp->selStart.bead, wp->selEnd.bead, intArg(a1, 0));
       return KV_NULL;
     case 2359:
+      DsUnPaintCursor(wp);
       WpSetTableColWidth(wp, wp->selStart.bead, wp->selEnd.bead, intArg(a1, 0), intArg(a2, 0));
       return KV_NULL;
     case 2360: case 2361: case 2362:
+      DsUnPaintCursor(wp);
       setParaIndent(wp, code, intArg(a1, 0));
       refreshTypingAtCursor(wp);
       return KV_NULL;
     case 2363: case 2364: case 2365:
+      DsUnPaintCursor(wp);
       setSectionMeasure(wp, code, intArg(a1, 0));
       return KV_NULL;
     case 2366: {
@@ -238,15 +243,21 @@ KelData WpKelDoIt2(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelDat
       auto* rec = &scratch->h;
       WpPooledAttrsFromKelTabs(wp, KvIsNullWord(a1) ? KV_NULL : a1, &rec);
       scratch = reinterpret_cast<WpParaRec*>(rec);
+      // Every range in one step; the status of the last range is the answer.
       int status = 0;
-      for (const WpRange& r : selectedRanges(wp))
-        if ((status = WpSetTabsInRange(wp, WpRecTabs(scratch), scratch->numTabs, r))) break;
+      eachRange(wp, "Set Tabs", [&](const WpRange& r) {
+        status = WpSetTabsInRange(wp, WpRecTabs(scratch), scratch->numTabs, r);
+        return true;
+      });
       TaskFree(wp->task, scratch);
       if (status) WpKelAbort(wp, status);
       return KV_NULL;
     }
     case 2460:
-      for (const WpRange& r : selectedRanges(wp)) WpInheritTabsInRange(wp, r);
+      eachRange(wp, "Inherit Tabs", [&](const WpRange& r) {
+        WpInheritTabsInRange(wp, r);
+        return true;
+      });
       return KV_NULL;
     case 2461:
       return KvMakeIntData(WpCellIsSelected(wp, intArg(a1, 0)) ? -1 : 0);
