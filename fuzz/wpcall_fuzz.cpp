@@ -3,8 +3,9 @@
 // an array) gives the arguments. The built-in runs through WpKelDoIt on a small
 // document (two paragraphs, a table row and an entry field); a macro error is an
 // answer, a crash or an illegal document is a fault.
-// The codes that read or write files (open, save, revert, the bead writer and the
-// checker's report) are left out: their names come from the input.
+// The codes that read or write files (open, save, revert, the bead writer, the
+// checker's report, printing and writing an object out) are left out: their names
+// come from the input.
 // Built as a libFuzzer target with KV_FUZZ, and otherwise linked with the replay
 // program over its corpus.
 #include <cstddef>
@@ -31,7 +32,8 @@ const char kDoc[] =
     "<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n<end_document>\n*END RIVAD\n";
 
 bool touchesFiles(int code) {
-  return code == 2032 || code == 2034 || code == 2035 || code == 2171 || code == 2224;
+  return code == 2032 || code == 2034 || code == 2035 || code == 2171 || code == 2224 || code == 2378 ||
+         code == 2437;
 }
 
 }  // namespace

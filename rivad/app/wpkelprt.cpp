@@ -40,14 +40,15 @@ KelData setPrintDevice(WPX* wp, int, const KelData* a) {
 
 KelData print(WPX* wp, int, const KelData* a) { return WpKelPrint(wp, a[0]); }
 
-// The tag count a running merge set: the given one, else the tags still in the document.
+// The tag count of the running merge: the tags still in the document, or fewer when
+// the macro asks for fewer (a count from a macro never walks past the last tag).
 int tagCount(WPX* wp, KelData given) {
-  if (!KvIsNullWord(given)) return KvIntFromDataPtr(given);
   int n = 0;
   for (char name[32];; ++n) {
     wpSetMergeTagName(wp, n + 1, name);
-    if (!WpGetNamedMark(wp, name)) return n;
+    if (!WpGetNamedMark(wp, name)) break;
   }
+  return KvIsNullWord(given) ? n : std::clamp(KvIntFromDataPtr(given), 0, n);
 }
 
 // The table row of record n (1-based) of the merge data, 0 when there is none.
