@@ -167,6 +167,23 @@ TEST(WpKelObjects, APictureObjectIsAddedListedSavedAndDeleted) {
   KvFreeData(o.result);
 }
 
+// A name that only a graphics document answers to is written as that graphic.
+TEST(WpKelObjects, SavingAGraphicsDocumentTakesTheGraphicPath) {
+  wpcalltest::Dir d;
+  const std::string graphics = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\n\x01raw\n*END GRAPHICS\n";
+  std::string text = document(para("Drawn"));
+  text.insert(text.find("<start_vars>"), "<graphics \"G1\">\n<start_data Corvex>\n" + graphics + "<end_data>\n");
+  WPX* wp = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocBuffer(wp, &info, text.c_str()), 0);
+  const std::string out = d.file("g1.gr");
+  const Outcome o = doIt(wp, 2437, {str("G1"), str(out.c_str())});
+  EXPECT_EQ(o.code, 0) << o.text << " " << o.detail;
+  EXPECT_EQ(slurp(out), graphics);
+  EXPECT_EQ(doIt(wp, 2437, {str("G2"), str(out.c_str())}).code, int(WP_INSET_ERR_NO_GRAPHICS));
+  WpFreeGlobalStruct(wp);
+}
+
 TEST(WpKelObjects, ChildFlagsAndParentName) {
   Doc doc(para("Child"));
   const auto flags = [&] {
@@ -285,6 +302,26 @@ TEST(WpKelPrintingProgram, APageRangePrintsItsPages) {
   const Ran text = sh("pdftotext " + q(some + ".pdf") + " -");
   EXPECT_EQ(text.out.find("Line 0 "), std::string::npos) << "page 1 is not printed";
   EXPECT_NE(text.out.find("Line 60 "), std::string::npos) << text.out;
+}
+
+// The object built-ins by their names through the host: a picture added, saved with
+// the document and written back byte for byte.
+TEST(WpKelPrintingProgram, APictureAddedByNameIsWrittenBack) {
+  wpcalltest::Dir d;
+  const std::string png = d.file("dots.png"), back = d.file("back.png"), doc = d.file("pictures.kw");
+  ASSERT_EQ(sh("printf 'P1\\n3 2\\n1 0 1\\n0 1 0\\n' | pnmtopng > " + q(png)).status, 0);
+  std::ofstream(doc) << document(para("Pictures"));
+  const std::string add = d.file("add.kel");
+  wpcalltest::argFile(add, arr({str(png.c_str()), str("dots")}));
+  // No field shows it, so it is kept only when it may stay unreferenced.
+  const std::string keep = d.file("keep.kel");
+  wpcalltest::argFile(keep, arr({str("dots"), num(-1)}));
+  const Ran r = wpcalltest::call(doc, "WP_ADD_OBJECT@ " + q(add) + " + WP_OBJECT_ALLOW_UNREF@ " + q(keep) + " + WP_SAVE$");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The saved document holds the object: a second run lists it and writes it out.
+  const Ran again = wpcalltest::call(doc, callFile(d, 2437, {str("dots"), str(back.c_str())}));
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(slurp(back), slurp(png));
 }
 
 // The current printer again: nothing is laid out anew.
