@@ -75,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   KvFreeData(result);
   KvFreeData(value);
-  WpFuzzFreeInstance(wp);
+  // The instance goes with the application and display state the built-in gave it.
+  WpDeleteAllNamedMarks(wp);
+  WpFreeGlobalStruct(wp);
   return 0;
 }
