@@ -4,8 +4,8 @@
 // document (two paragraphs, a table row and an entry field); a macro error is an
 // answer, a crash or an illegal document is a fault.
 // The codes that read or write files (open, save, revert, the bead writer, the
-// checker's report and the renames, which lock the new path) are left out: their
-// names come from the input.
+// checker's report, the renames, which lock the new path, printing and writing an
+// object out) are left out: their names come from the input.
 // Built as a libFuzzer target with KV_FUZZ, and otherwise linked with the replay
 // program over its corpus.
 #include <cstddef>
@@ -34,7 +34,7 @@ const char kDoc[] =
 
 bool touchesFiles(int code) {
   return code == 2032 || code == 2034 || code == 2035 || code == 2171 || code == 2224 || code == 2271 ||
-         code == 2298 || code == 2308;
+         code == 2298 || code == 2308 || code == 2378 || code == 2437;
 }
 
 }  // namespace
@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   KvFreeData(result);
   KvFreeData(value);
-  WpFuzzFreeInstance(wp);
+  // The instance goes with the application and display state the built-in gave it.
+  WpDeleteAllNamedMarks(wp);
+  WpFreeGlobalStruct(wp);
   return 0;
 }

@@ -36,6 +36,8 @@
 #include "wpkelfmt.h"
 #include "wpkelpage.h"
 #include "wpkelform.h"
+#include "wpkelobj.h"
+#include "wpkelprt.h"
 #include "wpkeltab.h"
 #include "wpkelview.h"
 #include "wpkeleqn.h"
@@ -233,22 +235,6 @@ bool secondSwitch(int code) {
   return false;
 }
 
-// Built-ins of the later families whose operations are in place.
-KelData linkFileList(WPX* wp, int, const KelData*) { return WpKelGetLinkFileList(wp); }
-KelData setLinkFileList(WPX* wp, int, const KelData* a) {
-  if (int status = WpKelSetLinkFileList(wp, a[0])) WpKelAbort(status, nullptr, nullptr);
-  return KV_NULL;
-}
-KelData objectsList(WPX* wp, int, const KelData*) { return WpKelGetObjectsList(wp); }
-
-struct Wired {
-  int code;
-  WpKelHandler fn;
-};
-const Wired kWired[] = {
-    {2393, linkFileList}, {2394, setLinkFileList}, {2434, objectsList},
-};
-
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
   if (WpKelHandler h = WpKelEditHandler(code)) return h;
@@ -263,8 +249,8 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelViewHandler(code)) return h;
   if (WpKelHandler h = WpKelEqnHandler(code)) return h;
   if (WpKelHandler h = WpKelDiagHandler(code)) return h;
-  for (const Wired& w : kWired)
-    if (w.code == code) return w.fn;
+  if (WpKelHandler h = WpKelObjectHandler(code)) return h;
+  if (WpKelHandler h = WpKelPrintHandler(code)) return h;
   return nullptr;
 }
 

@@ -222,6 +222,8 @@ int WpSnapshotObject(WPX* wp, int i, const char* path) {
   copy->readStatus = int16_t(status);
   if (status == 0) {
     copy->workingFileTime = int32_t(st.st_mtime);
+    // Bytes a text block cannot carry (a picture's) are stored as binary data.
+    if (std::memchr(EdBeadData(copy), 0, size)) copy->isBinary = 1;
   } else {
     auto* old = WpBead<EdObjectBead>(wp, i);
     copy->dataLen = oldLength;
