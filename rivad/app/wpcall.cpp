@@ -30,6 +30,7 @@
 #include "wpkeldoc.h"
 #include "wpkelfmt.h"
 #include "wpkelpage.h"
+#include "wpkelsrch.h"
 #include "wpkelform.h"
 #include "wpkeltab.h"
 #include "wplegal.h"
@@ -249,6 +250,7 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelFormHandler(code)) return h;
   if (WpKelHandler h = WpKelCursorHandler(code)) return h;
   if (WpKelHandler h = WpKelTableHandler(code)) return h;
+  if (WpKelHandler h = WpKelSearchHandler(code)) return h;
   for (const Wired& w : kWired)
     if (w.code == code) return w.fn;
   return nullptr;
