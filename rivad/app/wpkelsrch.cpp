@@ -187,7 +187,9 @@ KelData insertAudio(WPX* wp, int, const KelData* a) {
 
 // A range of the macro inside the document, in order.
 WpRange rangeArg(WPX* wp, int code, KelData v) {
-  if (!KvIsArray(v) || KvArraySize(v) < 2) WpKelAbort(19486, nameOf(code), nullptr);
+  const auto isLoc = [](KelData l) { return KvIsArray(l) && KvArraySize(l) >= 2; };
+  if (!KvIsArray(v) || KvArraySize(v) < 2 || !isLoc(KvArrayElement(v, 0)) || !isLoc(KvArrayElement(v, 1)))
+    WpKelAbort(19486, nameOf(code), nullptr);
   WpRange r{};
   WpRangeFromKel(wp, v, &r);
   const auto bad = [&](const WpLoc& l) { return l.bead < 1 || l.bead > wp->numBeads - 1 || l.offset < 0; };
@@ -288,9 +290,9 @@ KelData fieldMethod(WPX* wp, int code, const KelData* a) {
 
 KelData unfield(WPX* wp, int, const KelData*) {
   clearEol(wp);
-  undoable(wp, "Unfield", [&] {
-    if (WpUnField(wp, true) == 0) WpKelAbort(19462, nullptr, nullptr);
-  });
+  // Asked first, so that a selection without fields leaves no empty undo step.
+  if (WpUnField(wp, false) == 0) WpKelAbort(19462, nullptr, nullptr);
+  undoable(wp, "Unfield", [&] { WpUnField(wp, true); });
   return KV_NULL;
 }
 
@@ -368,6 +370,8 @@ KelData glossaryInfo(WPX* wp, int, const KelData* a) {
 KelData setGlossaryInfo(WPX* wp, int, const KelData* a) {
   const std::string name = text(a[0]), renamed = text(a[1]);
   const bool live = KvIntFromDataPtr(a[2]) != 0;
+  // A glossary the document lacks is refused before the undo step opens.
+  if (!EdFindGlossaryByName(wp, name.c_str())) WpKelAbort(19464, name.c_str(), nullptr);
   undoable(wp, "Set Glossary Info", [&] {
     if (WpSetGlossaryInfo(wp, name.c_str(), renamed.c_str(), live) == 0) WpKelAbort(19464, name.c_str(), nullptr);
   });
