@@ -97,7 +97,6 @@ TEST(WpCallFrame, CodesThatDoNothingAreNotBuiltOrFail) {
         {2600, {}, 0, "", ""},  // past the codes: the second switch knows it not
         {2299, {}, 0, "", ""},
         {2004, {}, 4135, "Not yet implemented", "WP_UNDO@"},
-        {2259, {}, 4135, "Not yet implemented", "WP_EVAL_FIELDS@"},
         {2237, {}, 4135, "Use wp_msg$ instead of wp_call$", "KELC_WP_EXIT"},
         {2040, {str("step")}, 4135, "ME_DEBUG_ functions can only be called in Macro Editor debug mode", ""},
         {2244, {ints({1})}, 4114, "KvStrFromDataPtr cannot convert value", ""},

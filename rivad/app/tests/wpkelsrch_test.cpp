@@ -19,6 +19,7 @@
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpcalltest.h"
+#include "wplegal.h"
 #include "wplink.h"
 #include "wpnav.h"
 #include "wpput.h"
@@ -87,6 +88,15 @@ int nthOfClass(WPX* wp, int cls, int n) {
   for (int i = 1; i < wp->numBeads; ++i)
     if (WpClassOf(wp, i) == cls && n-- == 0) return i;
   return 0;
+}
+
+// How many faults the structure check finds.
+int faults(WPX* wp) {
+  char** lines = nullptr;
+  int count = 0;
+  WpCheckDocumentLegality(wp, 0, true, 0, nullptr, &count, &lines);
+  WpFreeLegalityLines(wp, lines);
+  return count;
 }
 
 std::string selectedText(WPX* wp) {
@@ -352,14 +362,24 @@ TEST(WpFieldBuiltins, PartsStepsAreasAndErrors) {
     wp->viewOnly = false;
     EXPECT_EQ(snapshot(wp, snap), before);
 
+    // Evaluating every field, and the selected ones, is one undo step each.
+    for (int code : {2258, 2259}) {
+      const int32_t was = wp->undoCount;
+      const Outcome o = doIt(wp, code);
+      EXPECT_EQ(o.code, 0) << code << ": " << o.text;
+      EXPECT_EQ(wp->undoCount, was + 1) << code;
+    }
+    EXPECT_EQ(faults(wp), 0);
+
     // Unfielding the selected entry field leaves its value as plain text.
     wp->selStart = {entry, 0};
     wp->selEnd = {end, 1};
     EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2228).result), -1);
     const Outcome u = doIt(wp, 2227);
     EXPECT_EQ(u.code, 0) << u.text;
-    EXPECT_EQ(wp->undoCount, steps + 1);
+    EXPECT_EQ(wp->undoCount, steps + 3);
     EXPECT_NE(beadWithText(wp, "old"), 0);
+    EXPECT_EQ(faults(wp), 0);
     EXPECT_EQ(nthOfClass(wp, ED_FIELD_START, 1), 0) << "only the number field is left";
   }), 0);
 }
