@@ -35,10 +35,17 @@ std::array<TaskDebug, MAX_PIDS>& debugSlots() {
 
 int gDebuggedTask = -1;
 
+// The tasks attached as debuggers, each once.
+std::vector<int>& debuggers() {
+  static auto* list = new std::vector<int>;
+  return *list;
+}
+
 // A slot's debugger state starts empty with each task that takes it.
 void ResetDebug(int pid) {
   debugSlots()[size_t(pid)] = TaskDebug{};
   if (gDebuggedTask == pid) gDebuggedTask = -1;
+  std::erase(debuggers(), pid);
 }
 
 }  // namespace
@@ -150,7 +157,6 @@ KelHeldData::~KelHeldData() { KvFreeData(d_); }
 
 namespace {
 
-bool gAttached = false;
 bool gErrorBreak = false;
 KelHeldData gEvents;
 
@@ -180,11 +186,14 @@ void KelSetDebuggedTask(int pid) { gDebuggedTask = legal(pid) ? pid : -1; }
 int KelDebuggedTask() { return gDebuggedTask; }
 
 int KelAttachDebugger() {
-  gAttached = true;
+  const int pid = THIMpid();
+  if (std::find(debuggers().begin(), debuggers().end(), pid) == debuggers().end()) debuggers().push_back(pid);
   return 1;
 }
-void KelDetachDebugger() { gAttached = false; }
-bool KelDebuggerAttached() { return gAttached; }
+void KelDetachDebugger() { std::erase(debuggers(), THIMpid()); }
+bool KelDebuggerAttached() { return !debuggers().empty(); }
+int KelNumDebuggers() { return int(debuggers().size()); }
+const std::vector<int>& KelDebuggerTasks() { return debuggers(); }
 
 int KelSetBreakPoint(const char* function, int line, KelData condition) {
   TaskDebug* d = RunningDebug();
@@ -282,4 +291,13 @@ bool KelFetchVar(const char* name, int frame, KelData* value, KelData* formats) 
 bool KelDbgGetStopStatus() {
   KelDebugRecord* r = KelTaskDebugRecord(gDebuggedTask);
   return r && r->stopped;
+}
+
+int KelWhereBreak(std::string* macro, int* line, std::string* file, int level) {
+  const KelDebugFrame* f = KelWhereBreakFrame(level);
+  if (!f) return 0;
+  if (macro) *macro = f->function;
+  if (line) *line = f->line;
+  if (file) *file = f->file;
+  return 1;
 }

@@ -140,11 +140,14 @@ int KelDebuggedTask();
 // The number of the running task with that unique id, or -1.
 int KvTaskOfUid(int32_t uid);
 
-// Attaching: the debugger is attached from KelAttachDebugger (which answers 1) until
-// KelDetachDebugger.
+// Attaching: the running task is a debugger from KelAttachDebugger (which answers 1)
+// until its KelDetachDebugger or its end; KelNumDebuggers counts the tasks attached.
 int KelAttachDebugger();
 void KelDetachDebugger();
 bool KelDebuggerAttached();
+int KelNumDebuggers();
+// The attached tasks in the order they attached.
+const std::vector<int>& KelDebuggerTasks();
 
 // Breakpoints of the running task. Setting takes a copy of the condition and answers
 // 1, or 0 for an empty function name or a line below 1; setting one where one is
@@ -183,6 +186,15 @@ const KelDebugFrame* KelWhereBreakFrame(int frame);
 bool KelFetchVar(const char* name, int frame, KelData* value, KelData* formats);
 // Whether the debugged run is stopped.
 bool KelDbgGetStopStatus();
+// A frame of the debugged run by level (0 where it stopped): 1 with its macro, line
+// and file (any out-parameter may be null), 0 when there is no such frame.
+int KelWhereBreak(std::string* macro, int* line, std::string* file, int level);
+// Tells every attached debugger of the debugged run's state (1, 4 and 5 stopped, 2
+// quit, 3 continued, 6 stopped on an error, 0 nothing to show): a message of kind 185,
+// the word 10004 followed by [state, line, run's unique id, file, macro] in the
+// packed encoding, from the run's frame 0. The number of debuggers told.
+constexpr int32_t KEL_MES_DEBUGGER = 185, KEL_DEBUG_STOP_WORD = 10004;
+int KelDbgReportStop(int state);
 
 // ---- a task's own view of the table and its end ------------------------------------
 // The running task, and the top-level task of a task (its master's, while it has one).

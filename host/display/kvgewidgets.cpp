@@ -57,15 +57,64 @@ void KvPaletteSetButton(GtkWidget* box, int button) {
   palette->updating = false;
 }
 
+namespace {
+
+// What the status area keeps: the text shown and its layout, made once.
+struct StatusArea {
+  std::string text = " ";
+  PangoLayout* layout = nullptr;
+  ~StatusArea() {
+    if (layout) g_object_unref(layout);
+  }
+};
+
+StatusArea* statusOf(GtkWidget* status) {
+  return status ? static_cast<StatusArea*>(g_object_get_data(G_OBJECT(status), "kv-status-text")) : nullptr;
+}
+
+// The area draws its text itself, left aligned and centred in its height.
+gboolean drawStatus(GtkWidget* area, GdkEventExpose* event, gpointer) {
+  StatusArea* s = statusOf(area);
+  gdk_draw_rectangle(area->window, area->style->bg_gc[GTK_STATE_NORMAL], TRUE, event->area.x, event->area.y,
+                     event->area.width, event->area.height);
+  if (!s || s->text.empty()) return TRUE;
+  if (!s->layout) s->layout = gtk_widget_create_pango_layout(area, nullptr);
+  pango_layout_set_text(s->layout, s->text.c_str(), int(s->text.size()));
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(s->layout, &w, &h);
+  gdk_draw_layout(area->window, area->style->text_gc[GTK_STATE_NORMAL], 4, (area->allocation.height - h) / 2,
+                  s->layout);
+  return TRUE;
+}
+
+}  // namespace
+
 GtkWidget* ZXmCreateStatusArea() {
-  GtkWidget* status = gtk_label_new(" ");
+  GtkWidget* status = gtk_drawing_area_new();
   gtk_widget_set_name(status, "status");
-  gtk_misc_set_alignment(GTK_MISC(status), 0, 0.5);
+  gtk_widget_set_size_request(status, -1, KV_STATUS_AREA_PIXELS);
+  // One line of text over its background: drawn straight to the window.
+  gtk_widget_set_double_buffered(status, FALSE);
+  g_object_set_data_full(G_OBJECT(status), "kv-status-text", new StatusArea,
+                         [](gpointer p) { delete static_cast<StatusArea*>(p); });
+  g_signal_connect(status, "expose-event", G_CALLBACK(drawStatus), nullptr);
   return status;
 }
 
 void KvStatusAreaSet(GtkWidget* status, const char* text) {
-  if (status) gtk_label_set_text(GTK_LABEL(status), text && *text ? text : " ");
+  StatusArea* s = statusOf(status);
+  if (!s) return;
+  const std::string now = text && *text ? text : " ";
+  if (now == s->text) return;
+  s->text = now;
+  gtk_widget_queue_draw(status);
+}
+
+void XmUpdatePermStatusMessage(GtkWidget* status, const char* text) { KvStatusAreaSet(status, text); }
+
+const char* KvStatusAreaText(GtkWidget* status) {
+  const StatusArea* s = statusOf(status);
+  return s ? s->text.c_str() : "";
 }
 
 void KvSetCursorShape(GtkWidget* work, int handle, int tool) {

@@ -10,9 +10,14 @@ using KvPaletteCallback = void (*)(void* data, int button);
 GtkWidget* ZXmCreatePalette(const char* const* labels, int count, KvPaletteCallback callback, void* data);
 // Shows button n pressed (the others released) without running the callback.
 void KvPaletteSetButton(GtkWidget* palette, int button);
-// A one-line status area; KvStatusAreaSet shows a text in it.
+// A one-line status area of KV_STATUS_AREA_PIXELS, which draws its text itself;
+// KvStatusAreaSet (the frame's XmUpdatePermStatusMessage) shows a text in it, and
+// KvStatusAreaText gives the text shown (" " for none).
+constexpr int KV_STATUS_AREA_PIXELS = 16;
 GtkWidget* ZXmCreateStatusArea();
 void KvStatusAreaSet(GtkWidget* status, const char* text);
+void XmUpdatePermStatusMessage(GtkWidget* status, const char* text);
+const char* KvStatusAreaText(GtkWidget* status);
 // The pointer of the work area for a handle type under it (0 none, -1 rotate) and
 // the current tool.
 void KvSetCursorShape(GtkWidget* work, int handle, int tool);

@@ -69,8 +69,9 @@ void KVDefineAppCursor(GtkWidget* widget, GdkCursor* cursor);
 // fills (sizes in mils) and keeps while the window lives. The host numbers the
 // window and calls the record's frame constructor, which builds the shell and the
 // work area and puts them, with the work area's size in pixels, into the record.
+constexpr uint8_t TM_ZOOM_BUTTON = 1u << 3;
 struct TmWindowState {
-  uint8_t flags;       // bits 0 and 3 set
+  uint8_t flags;       // bit 0 always set; TM_ZOOM_BUTTON: the frame has a zoom button
   uint8_t viewFlags;   // bit 6: rulers shown
   uint8_t stateFlags;  // bit 0: not shown locally; bit 1 always set
   int32_t x, y, widthMils, heightMils;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kvmsgq.h"
 #include "kvtasks.h"
 
 namespace {
@@ -166,6 +167,59 @@ TEST_F(TaskDebugger, AttachErrorBreakAndRecordedEvents) {
   ASSERT_EQ(KvArraySize(events), before + 2);
   EXPECT_EQ(KvIntFromArray(events, before), 23);
   EXPECT_EQ(KvIntFromArray(events, before + 1), 7);
+}
+
+TEST_F(TaskDebugger, EachTaskAttachesOnceAndAStopIsReportedToEveryDebugger) {
+  int a = Start(), b = Start(), run = Start();
+  kvRunningTask = a;
+  KelAttachDebugger();
+  KelAttachDebugger();  // once per task
+  kvRunningTask = b;
+  KelAttachDebugger();
+  EXPECT_EQ(KelNumDebuggers(), 2);
+  KelDebugRecord* r = KelTaskDebugRecord(run);
+  r->frames.resize(2);
+  const char* const where[][2] = {{"SUB1", "/m/a.km"}, {"MAIN", "/m/b.km"}};
+  for (size_t i = 0; i < 2; ++i) {
+    r->frames[i].function = where[i][0];
+    r->frames[i].file = where[i][1];
+    r->frames[i].line = i == 0 ? 7 : 3;
+  }
+  std::string macro, file;
+  int line = 0;
+  EXPECT_EQ(KelWhereBreak(&macro, &line, &file, 1), 0);  // no run is followed yet
+  EXPECT_EQ(KelDbgReportStop(1), 0);
+  KelSetDebuggedTask(run);
+  ASSERT_EQ(KelWhereBreak(&macro, &line, &file, 1), 1);
+  EXPECT_EQ(macro + ":" + std::to_string(line) + ":" + file, "MAIN:3:/m/b.km");
+  EXPECT_EQ(KelWhereBreak(nullptr, nullptr, nullptr, 2), 0);
+
+  // The stop word, then [state, line, run id, file, macro] behind its length.
+  ASSERT_EQ(KelDbgReportStop(6), 2);
+  for (int pid : {a, b}) {
+    int32_t kind = 0;
+    unsigned char bytes[KV_MES_MAX];
+    size_t length = 0;
+    ASSERT_EQ(KvTimedGetMessage(pid, 0, &kind, bytes, sizeof bytes, &length), 1);
+    EXPECT_EQ(kind, KEL_MES_DEBUGGER);
+    int32_t word = 0;
+    std::memcpy(&word, bytes, 4);
+    EXPECT_EQ(word, KEL_DEBUG_STOP_WORD);
+    KelData stop = KvMemRead(bytes + 4);
+    EXPECT_EQ(KvIntFromArray(stop, 0), 6);
+    EXPECT_EQ(KvIntFromArray(stop, 1), 7);
+    EXPECT_EQ(KvIntFromArray(stop, 2), TaskInfo(run)->uid);
+    EXPECT_STREQ(KvStrPtrFromArray(stop, 3), "/m/a.km");
+    EXPECT_STREQ(KvStrPtrFromArray(stop, 4), "SUB1");
+    KvFreeData(stop);
+  }
+  // A debugger that ends is detached.
+  kvRunningTask = 0;
+  KvTaskEnd(b);
+  EXPECT_EQ(KelNumDebuggers(), 1);
+  kvRunningTask = a;
+  KelDetachDebugger();
+  EXPECT_EQ(KelNumDebuggers(), 0);
 }
 
 }  // namespace

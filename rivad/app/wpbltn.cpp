@@ -3,7 +3,9 @@
 // start-up macros, which have no content of their own, are natives that do nothing.
 #include "wpbltn.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
@@ -18,6 +20,7 @@
 #include "wpmenu.h"
 #include "wpnotice.h"
 #include "wprulrx.h"
+#include "wpstatus.h"
 
 namespace {
 
@@ -68,6 +71,17 @@ const KelPackageMacro kInstanceNatives[] = {
     {"WPX_WRITE_FILE@", handler, fnOf(KelbWriteWpInstanceFile)},
 };
 
+// The status line's text, in the ruler's package, with the status record's layout.
+const char* const kStatusNames[] = {
+    "WP_STATUS_LINE@",
+};
+const KelPackageMacro kStatusNatives[] = {
+    {"WP_STATUS_LINE@", WpKelStatusLine, nullptr},
+};
+const KelPackageFormat kStatusFormats[] = {
+    {"WP_STATUS@", WpStatusFieldNames, WP_STATUS_WORDS},
+};
+
 KelModulePackage package(const char* name) { return KelModulePackage{name, nullptr, 0}; }
 
 KelModulePackage withNatives(const char* name, const char* const* names, const KelPackageMacro* natives, int n) {
@@ -85,13 +99,25 @@ KelModulePackage builtinNames(const char* name) {
   return withNatives(name, names, natives, n);
 }
 
-// The ruler's macro functions, native in the ruler's package.
+// The ruler's macro functions and the status line's, native in the ruler's
+// package, with the status record's layout.
 KelModulePackage rulerPackage(const char* name) {
   WpJavaRulerEventHook = WpRulerRemoteDrag;
-  int n = 0;
-  const char* const* names = WpRulerNativeNames(&n);
-  const KelPackageMacro* natives = WpRulerNatives(&n);
-  return withNatives(name, names, natives, n);
+  static std::vector<const char*> names;
+  static std::vector<KelPackageMacro> natives;
+  if (names.empty()) {
+    int n = 0;
+    const char* const* rulerNames = WpRulerNativeNames(&n);
+    names.assign(rulerNames, rulerNames + n);
+    const KelPackageMacro* rulerNatives = WpRulerNatives(&n);
+    natives.assign(rulerNatives, rulerNatives + n);
+    names.insert(names.end(), std::begin(kStatusNames), std::end(kStatusNames));
+    natives.insert(natives.end(), std::begin(kStatusNatives), std::end(kStatusNatives));
+  }
+  KelModulePackage p = withNatives(name, names.data(), natives.data(), int(names.size()));
+  p.formats = kStatusFormats;
+  p.formatCount = int(std::size(kStatusFormats));
+  return p;
 }
 
 // The menus' own functions: the Undo and Redo labels, the view and zoom items.

@@ -28,6 +28,8 @@
 #include "wpkel2.h"
 #include "wpkelcur.h"
 #include "wpkeldoc.h"
+#include "wpkeledit.h"
+#include "wpkelloc.h"
 #include "wpkelfmt.h"
 #include "wpkelpage.h"
 #include "wpkelsrch.h"
@@ -245,6 +247,8 @@ const Wired kWired[] = {
 
 WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDocHandler(code)) return h;
+  if (WpKelHandler h = WpKelEditHandler(code)) return h;
+  if (WpKelHandler h = WpKelLocHandler(code)) return h;
   if (WpKelHandler h = WpKelFmtHandler(code)) return h;
   if (WpKelHandler h = WpKelPageHandler(code)) return h;
   if (WpKelHandler h = WpKelFormHandler(code)) return h;

@@ -10,6 +10,7 @@ const WpKelName kNames[] = {
     {2004, "WP_UNDO@", true},
     {2005, "WP_REDO@", true},
     {2006, "WP_CUT@", true},
+    {2007, "WP_COPY@", false},
     {2008, "WP_PASTE@", true},
     {2009, "WP_DELETE@", true},
     {2010, "WP_PROMOTE@", true},

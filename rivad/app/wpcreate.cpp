@@ -2,6 +2,7 @@
 // (lock, read, lay out, start-up macros), the one-shot jobs of a batch task and the
 // end of a task.
 #include "wpcreate.h"
+#include "wpstatus.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,6 +247,7 @@ int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readO
   a.readInfo.file.filePath = a.path;
   a.readInfo.errorText.clear();
   int status = buffer ? WpReadDocBuffer(wp, &a.readInfo, buffer) : WpReadDoc(wp, &a.readInfo, readOnly);
+  WpClearTempStatusMsg(wp);
   a.readOnly = a.readInfo.readOnly;
   wp->viewOnly = a.readInfo.viewOnly;
   WpRereadPrefs(wp, 0);

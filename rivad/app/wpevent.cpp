@@ -1,4 +1,6 @@
 #include "wpevent.h"
+#include "wpdebug.h"
+#include "wpstatus.h"
 
 #include <gdk/gdk.h>
 
@@ -207,10 +209,12 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
       if (length >= sizeof(WpScrollRequest) && inWindow(wp))
         WpScrollEvent(wp, static_cast<const WpScrollRequest*>(data));
       return 0;
-    case kMesAppMessage:
+    case kMesDebugger: WpDebuggerTalk(wp, data, length); return 0;
     case kMesZoom:
+      if (inWindow(wp)) WpRespondToZoomButton(wp);
+      return 0;
+    case kMesAppMessage:
     case kMesXfer:
-    case kMesDebugger:
     default: return 0;
   }
 }
@@ -468,5 +472,5 @@ void runWindowLoop(WPX* wp) {
   WpAppOf(wp).loop.lastPollTime = KvGetTimeVal();
   for (;;) WpMainLoop(wp);
 }
-[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, true);
+[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, WpReplayKeystrokes = WpPseudoKeystrokes, true);
 }  // namespace

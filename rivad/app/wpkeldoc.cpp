@@ -16,6 +16,7 @@
 #include "kvhostsvc.h"
 #include "wpbead.h"
 #include "wpcall.h"
+#include "wpdebug.h"
 #include "wpkel2.h"
 #include "wpkelbead.h"
 #include "wpkelbeads.h"
@@ -67,26 +68,19 @@ KelData rereadPrefs(WPX* wp, int, const KelData*) {
   return KV_NULL;
 }
 
-// 2019 and 2040: the macro editor's debug mode. Only a macro editor has one; the
-// debugger's window actions are the debugger's, so a command in debug mode is
-// accepted and its action left to it.
-bool gDebugMode = false;
+// 2019 and 2040: the macro editor's debug mode and its commands (wpdebug.h). Only a
+// macro editor has a debugger panel, so only it enters debug mode.
 KelData toggleDebugMode(WPX* wp, int, const KelData*) {
   clearEol(wp);
   if (!WpAppOf(wp).macroEditor) return truth(false);
-  gDebugMode = !gDebugMode;
-  return truth(true);
+  return truth(WpToggleDebugMode(wp) != 0);
 }
 
 KelData debuggerCommand(WPX* wp, int, const KelData* a) {
-  if (!gDebugMode || !WpAppOf(wp).macroEditor)
+  if (!WpAppOf(wp).debugMode || !WpAppOf(wp).macroEditor)
     WpKelAbort(4135, nullptr, XLT("ME_DEBUG_ functions can only be called in Macro Editor debug mode"));
   clearEol(wp);
-  static const char* const kCommands[] = {"break", "clear", "clearAll", "cont", "down", "help", "next",
-                                          "print", "quit", "run", "step", "up", "where"};
-  const std::string command = text(a[0]);
-  for (const char* c : kCommands)
-    if (strcasecmp(c, command.c_str()) == 0) break;
+  WpDebugCommand(wp, text(a[0]).c_str());
   return KV_NULL;
 }
 
@@ -223,6 +217,9 @@ KelData debugSwitch(WPX* wp, int, const KelData* a) {
   WpModuleSettings& m = WpSettings();
   switch (KvIntFromDataPtr(a[0])) {
     case 1: WpSavePrep(wp); break;
+    case 2:
+      if (WpReplayKeystrokes) WpReplayKeystrokes(wp, KvIsArray(a[1]) ? KvStrPtrFromArray(a[1], 0) : nullptr);
+      break;
     case 3: {
       KelData r = KvMakeArray(3);
       r = KvWriteArray(r, 0, truth(m.incrementalQuickFormat));

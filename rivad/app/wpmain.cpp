@@ -536,6 +536,7 @@ void runTask(CreateMain create, int argc, char** argv) {
 }  // namespace
 
 void (*WpRunWindowLoop)(WPX* wp) = nullptr;
+void (*WpReplayKeystrokes)(WPX* wp, const char* text) = nullptr;
 
 int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   if (!KvDisplayIsOpen()) return 0;

@@ -14,6 +14,7 @@
 
 struct WpPrintRequest;
 struct WpRuler;
+struct WpDebugState;
 
 // The start information of a task main, passed to every start-up step. The words are
 // kept 32 bits wide; the print request and the conversion target are pointers.
@@ -108,6 +109,8 @@ struct WpAppState {
   bool readOnlyByRequest = false;
   std::string storedValue;
   uint16_t lastDocCheckStep = 0;
+  // The two texts macros keep with the instance (empty for none).
+  std::string macroSlots[2];
   // The task-end path ran (lock, backup and notices released).
   bool exited = false;
   // The menus' command status: the macro asked for the commands left to it (empty for
@@ -117,6 +120,7 @@ struct WpAppState {
   bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
   WpLoopState loop;
   std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)
+  std::shared_ptr<WpDebugState> debug;  // the macro editor's debugger (wpdebug.h)
 };
 WpAppState& WpAppOf(WPX* wp);
 
@@ -169,6 +173,8 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info);
 // The window's event loop, which never returns; set by the loop itself where it is
 // linked (the module and its tests), null in programs that link the start-up only.
 extern void (*WpRunWindowLoop)(WPX* wp);
+// The loop's replay of typed text as keystrokes; set with the loop, null without it.
+extern void (*WpReplayKeystrokes)(WPX* wp, const char* text);
 // Start-up, reading and task end.
 void WpInitAll(WPX* wp, WpStartInfo* info);
 int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readOnly);

@@ -637,6 +637,8 @@ int viewToggle(uintptr_t, const void* place) {
       wp->showFieldMethods = *on;
       WpLegalizeCursor(wp);
     }
+    // The frame shows or hides its rulers.
+    if (on == &d->rulersShown) (*on ? RuveAddWpRuler : RuveRemoveWpRuler)(wp);
     DsRedrawScreen(wp);
   }
   KelRetData = KV_NULL;

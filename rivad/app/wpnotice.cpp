@@ -17,7 +17,12 @@ std::map<const WPX*, WpUiNotes>& notesTable() {
 }  // namespace
 
 WpUiNotes& WpUiNotesOf(WPX* wp) { return notesTable()[wp]; }
-void WpForgetUiNotes(WPX* wp) { notesTable().erase(wp); }
+void WpForgetUiNotes(WPX* wp) {
+  auto it = notesTable().find(wp);
+  if (it == notesTable().end()) return;
+  WpFreeStatus(wp, &it->second.lastStatus);
+  notesTable().erase(it);
+}
 
 void WpRingTheBell(WPX* wp) { ++WpUiNotesOf(wp).bells; }
 
@@ -28,12 +33,6 @@ void WpInfoMessage(WPX* wp, int number, const char* arg) {
 }
 
 void WpErrorBox(WPX* wp, const char* text) { WpUiNotesOf(wp).errorBoxes.emplace_back(text ? text : ""); }
-
-void WpDisplayTempStatusMsg(WPX* wp, const char* text) {
-  WpUiNotesOf(wp).tempStatus.emplace_back(text ? text : "");
-}
-
-void WpSetStatusLine(WPX* wp, const char* text) { WpUiNotesOf(wp).statusLine = text ? text : ""; }
 
 void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText) {
   WpUiNotes& n = WpUiNotesOf(wp);
@@ -94,5 +93,13 @@ void WpJavaRulerEvent(WPX* wp, KelData rulerEvent) {
   if (WpJavaRulerEventHook) WpJavaRulerEventHook(wp, rulerEvent);
 }
 void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
-void WpJavaDebuggerButton(WPX* wp, const char* label) { WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : ""); }
-void WpJavaSetErrorBreak(WPX* wp, bool on) { WpUiNotesOf(wp).errorBreak = on ? 1 : 0; }
+void (*WpDebuggerButtonHook)(WPX* wp, const char* label) = nullptr;
+void (*WpErrorBreakHook)(WPX* wp, bool on) = nullptr;
+void WpJavaDebuggerButton(WPX* wp, const char* label) {
+  WpUiNotesOf(wp).debuggerButtons.push_back(label ? label : "");
+  if (WpDebuggerButtonHook) WpDebuggerButtonHook(wp, label);
+}
+void WpJavaSetErrorBreak(WPX* wp, bool on) {
+  WpUiNotesOf(wp).errorBreak = on ? 1 : 0;
+  if (WpErrorBreakHook) WpErrorBreakHook(wp, on);
+}

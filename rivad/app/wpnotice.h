@@ -13,14 +13,22 @@
 
 #include "kvvalue.h"
 #include "wpdoc.h"
+#include "wpstatus.h"
 
 struct WpUiNotes {
   int bells = 0;
   std::vector<int> infoMessages;       // catalogue numbers, oldest first
   std::vector<std::string> infoArgs;   // the argument each was shown with
   std::vector<std::string> errorBoxes; // texts of error boxes
-  std::vector<std::string> tempStatus; // temporary status messages
-  std::string statusLine;
+  std::vector<std::string> tempStatus; // temporary status messages shown
+  std::string statusLine;              // the text the status line shows
+  // The status line's state: a macro's message stands (user) or a program's
+  // temporary one; the status record last shown; the zoom the zoom button goes
+  // back to (0: none remembered).
+  bool userStatusMsg = false, tempStatusMsg = false;
+  bool lastStatusKept = false;
+  WpStatus lastStatus{};
+  int rememberedZoom = 0;
   std::string undoMenu = "Undo", redoMenu = "Redo";
   int undoStateSends = 0;   // remote-client undo state messages
   int actionListRuns = 0;   // the action list processed
@@ -46,12 +54,13 @@ void WpJavaRulerEvent(WPX* wp, KelData rulerEvent);
 extern void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent);
 void WpJavaDebuggerButton(WPX* wp, const char* label);
 void WpJavaSetErrorBreak(WPX* wp, bool on);
+// The macro editor's debugger, where it is linked, takes both.
+extern void (*WpDebuggerButtonHook)(WPX* wp, const char* label);
+extern void (*WpErrorBreakHook)(WPX* wp, bool on);
 // The host's information message of a catalogue number, with its argument.
 void WpInfoMessage(WPX* wp, int number, const char* arg);
 // The host's error box with a text (code 2).
 void WpErrorBox(WPX* wp, const char* text);
-void WpDisplayTempStatusMsg(WPX* wp, const char* text);
-void WpSetStatusLine(WPX* wp, const char* text);
 // The texts of the Undo and Redo menu entries, and their message to a remote
 // client when the instance has one.
 void WpSetUndoMenuTexts(WPX* wp, const char* undoText, const char* redoText);

@@ -17,16 +17,19 @@
 #include "kvhostsvc.h"
 #include "kvjava.h"
 #include "kvtasks.h"
+#include "kvappframe.h"
 #include "kvruler.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpborder.h"
 #include "wpfield.h"
 #include "wpkel2.h"
+#include "wpframe.h"
 #include "wpmain.h"
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wprulrx.h"
+#include "wpstatus.h"
 #include "wptable.h"
 #include "xlt.h"
 
@@ -47,6 +50,17 @@ int32_t nestingStep(WPX* wp) {
 
 
 bool remote(WPX* wp) { return wp->remoteClient; }
+
+// The frame's ruler widgets become the instance's; new widgets get the callbacks
+// at the next refresh.
+void takeFrameRuler(WPX* wp, int kind, GtkWidget* ruler) {
+  WpRuler& r = WpRulerOf(wp);
+  (kind == KV_WIDGET_HRULER ? r.hRuler : r.vRuler) = ruler;
+  r.flags &= uint8_t(~1u);
+  r.shown = false;
+}
+
+const bool kFramed = (WpRulerInitializeHook = WpRulerInitialize, WpFrameRulerHook = takeFrameRuler, true);
 
 // A paragraph bead replaced by an edit keeps its index but not its number.
 uint32_t paraNumber(WPX* wp, int para) { return para > 0 && para < wp->numBeads ? wp->beads[para]->beadNum : 0; }
@@ -77,7 +91,11 @@ void alignRulers(WPX* wp, WpRuler& r) {
 
 void WpRulerHeight() { KvExitWithData(1, KvAddStrToArray(KvMakeArray(0), 0, "WpRulerHeight called")); }
 
-void DsUpdateRuler(WPX* wp, int force) { RWChanged(wp, force); }
+void DsUpdateRuler(WPX* wp, int force) {
+  RWChanged(wp, force);
+  // The status line follows the same refresh.
+  if (wp->display && wp->display->ownDisplay && !wp->display->batch) WpRefreshStatusLine(wp);
+}
 
 void RWChanged(WPX* wp, int force) {
   DsDisplay* d = wp->display;
@@ -175,7 +193,6 @@ void RWChanged(WPX* wp, int force) {
   r.paraBeadNum = paraNumber(wp, para);
   r.face = face;
   r.size = size;
-  // The status line follows the same refresh (its header comes with the frame).
 }
 
 void DrawRule(WPX* wp) {

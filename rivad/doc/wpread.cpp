@@ -144,6 +144,9 @@ void WpCleanDocStruct(WPX* wp) {
   TaskFree(wp->task, wp->styleOverwriteList);
   wp->styleOverwriteList = nullptr;
   freeBeadArray(wp, wp->auxBeads, wp->numAuxBeads);
+  // The saved paragraph attributes hold records of this document's pools.
+  if (wp->savedParaBead) EdFreeBead(wp, wp->savedParaBead);
+  wp->savedParaBead = wp->defaultParaBead = nullptr;
   TaskFree(wp->task, wp->colorTable);
   wp->colorTable = nullptr;
   wp->numColors = 0;

@@ -96,7 +96,7 @@ TEST(WpCallFrame, CodesThatDoNothingAreNotBuiltOrFail) {
         {2001, {}, 0, "", ""},
         {2600, {}, 0, "", ""},  // past the codes: the second switch knows it not
         {2299, {}, 0, "", ""},
-        {2004, {}, 4135, "Not yet implemented", "WP_UNDO@"},
+        {2096, {}, 4135, "Not yet implemented", "WP_SELECTION_LARGER@"},
         {2237, {}, 4135, "Use wp_msg$ instead of wp_call$", "KELC_WP_EXIT"},
         {2040, {str("step")}, 4135, "ME_DEBUG_ functions can only be called in Macro Editor debug mode", ""},
         {2244, {ints({1})}, 4114, "KvStrFromDataPtr cannot convert value", ""},
@@ -323,6 +323,13 @@ TEST(WpDocBuiltins, VariablesReadOnlyStateAndFileInfo) {
     KelData sw = doIt(wp, 2039, {KvMakeIntData(3)}).result;
     EXPECT_EQ(KvArraySize(sw), 3);
     KvFreeData(sw);
+    // Sub-code 2 types its text as keystrokes at the cursor.
+    const uint32_t changes = wp->changeCount;
+    KelData typed = KvAddStrToArray(KvMakeArray(0), 0, "xy");
+    doIt(wp, 2039, {KvMakeIntData(2), typed});
+    KvFreeData(typed);
+    EXPECT_GT(wp->changeCount, changes);
+    EXPECT_TRUE(wp->modified);
   }), 0);
 }
 
@@ -518,7 +525,7 @@ TEST(WpCallProgram, NamesOfTheBuiltInsOnADocument) {
   const Case cases[] = {
       {"WP_GET_SESSION_VAR@ " + q(d.file("wrong.kel")), "error 4114: KvStrFromDataPtr cannot convert value"},
       {"ME_DEBUG_COMMAND$", "error 4135: ME_DEBUG_ functions can only be called in Macro Editor debug mode"},
-      {"WP_CUT@", "error 4135: Not yet implemented: WP_CUT@"},
+      {"WP_EVAL_FIELDS@", "error 4135: Not yet implemented: WP_EVAL_FIELDS@"},
       {"WP_NO_SUCH_BUILTIN@", "error 4106"},
   };
   for (const Case& c : cases) {

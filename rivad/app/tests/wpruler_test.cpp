@@ -21,6 +21,7 @@
 #include "wpfield.h"
 #include "wppara.h"
 #include "wpresolve.h"
+#include "wpframe.h"
 #include "wpruler.h"
 #include "wprulrx.h"
 #include "wpundo.h"
@@ -398,28 +399,16 @@ class RulerWindowTest : public ScreenTest {
     if (!std::getenv("DISPLAY") && std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
     ScreenTest::SetUp();
   }
-  // The document shown at 400 % with the rulers above and left of the work area (the
-  // frame's own when it made them), refreshed at the cursor's place.
+  // The document shown at 400 % with the frame's rulers above and left of the work
+  // area, refreshed at the cursor's place.
   void showWithRulers(const std::string& flow, const std::string& cursorText) {
     readFlow(flow);
     show();
     WpUndoActivate(wp, 1);
     DsSetZoomFactor(wp, 400, 400, 0);
-    WpRuler& r = WpRulerOf(wp);
-    if (!r.hRuler) {
-      WpRulerInitialize(wp);
-      GtkWidget* middle = gtk_widget_get_parent(ds().workWidget);
-      GtkWidget* column = gtk_widget_get_parent(middle);
-      r.hRuler = gtk_apphruler_new();
-      gtk_apphruler_show_cursor_pos(r.hRuler, 1);
-      r.vRuler = gtk_appvruler_new();
-      gtk_box_pack_start(GTK_BOX(column), r.hRuler, FALSE, FALSE, 0);
-      gtk_box_reorder_child(GTK_BOX(column), r.hRuler, 0);
-      gtk_box_pack_start(GTK_BOX(middle), r.vRuler, FALSE, FALSE, 0);
-      gtk_box_reorder_child(GTK_BOX(middle), r.vRuler, 0);
-      gtk_widget_show(r.hRuler);
-      gtk_widget_show(r.vRuler);
-    }
+    // The frame's rulers, shown.
+    RuveAddWpRuler(wp);
+    ASSERT_NE(WpRulerOf(wp).hRuler, nullptr);
     pump();
     WpSetUnaryCursor(wp, textBead(cursorText), 0, false);
     DsRedrawScreen(wp);
