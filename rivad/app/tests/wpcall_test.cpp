@@ -525,7 +525,7 @@ TEST(WpCallProgram, NamesOfTheBuiltInsOnADocument) {
   const Case cases[] = {
       {"WP_GET_SESSION_VAR@ " + q(d.file("wrong.kel")), "error 4114: KvStrFromDataPtr cannot convert value"},
       {"ME_DEBUG_COMMAND$", "error 4135: ME_DEBUG_ functions can only be called in Macro Editor debug mode"},
-      {"WP_EVAL_FIELDS@", "error 4135: Not yet implemented: WP_EVAL_FIELDS@"},
+      {"WP_EQN_SET_ALIGN@", "error 4135: Not yet implemented: WP_EQN_SET_ALIGN@"},
       {"WP_NO_SUCH_BUILTIN@", "error 4106"},
   };
   for (const Case& c : cases) {
