@@ -35,6 +35,7 @@
 #include "wpkelloc.h"
 #include "wpkelfmt.h"
 #include "wpkelpage.h"
+#include "wpkelsrch.h"
 #include "wpkelform.h"
 #include "wpkelobj.h"
 #include "wpkelprt.h"
@@ -251,6 +252,7 @@ WpKelHandler handlerOf(int code) {
   if (WpKelHandler h = WpKelDiagHandler(code)) return h;
   if (WpKelHandler h = WpKelObjectHandler(code)) return h;
   if (WpKelHandler h = WpKelPrintHandler(code)) return h;
+  if (WpKelHandler h = WpKelSearchHandler(code)) return h;
   return nullptr;
 }
 

@@ -102,7 +102,7 @@ const WpKelName kNames[] = {
     {2234, "WP_SHIFT_CASE_IN_RANGE@", true},
     {2235, "WP_GET_DOC_VAR_NAMES@", false},
     {2236, "WP_DELETE_DOC_VAR@", false},
-    {2240, "WP_GET_RANGE_OF_FORM@", true},
+    {2240, "WP_GET_RANGE_OF_FORM@", false},
     {2244, "WP_GET_SESSION_VAR@", false},
     {2245, "WP_SET_SESSION_VAR$", false},
     {2246, "WP_GET_SESSION_VAR_NAMES@", false},

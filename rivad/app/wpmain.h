@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "wpdoc.h"
 #include "wpread.h"
@@ -100,6 +101,8 @@ struct WpAppState {
   int pastes = 0;
   // The pending message texts of a failed read.
   std::string pendingMessage, pendingArg;
+  // The dictionary names macros list for the instance's spelling checks (at most 8).
+  std::vector<std::string> dictionaries;
   // Macro calls: read-only by the user's request (state 2 rather than 1), the value
   // macros keep with the instance (its encoding, empty for none) and the undo step
   // the last document check followed.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lingu.h"
+#include "ofruntime.h"
 #include "wplingu.h"
 #include "wpbead.h"
 #include "wpnav.h"
@@ -109,10 +110,36 @@ int SpCheckRangeReport(WPX* wp, WpRange range, const char* const* dicts, int lan
   return 0;
 }
 
+const char* SpErrorOverrideStr = "";
+const char* SpErrorObject = "";
+
+void SpInitErrMask(int* mask) { *mask = 0; }
+
+void SpSetErrMaskValue(int* mask, int category, int on) {
+  if (category < 0 || category > 30) return;
+  if (on) *mask |= 1 << category;
+  else *mask &= ~(1 << category);
+}
+
+void SpSetErrMaskDigits(int* mask, const char* digits) {
+  for (int i = 0; digits && digits[i]; ++i)
+    if (std::isdigit(static_cast<unsigned char>(digits[i])) && digits[i] != '0') SpSetErrMaskValue(mask, i, 1);
+}
+
+void SpSetErrMaskProfile(int* mask) { SpSetErrMaskDigits(mask, UPbyName("kvSpellErrorMask")); }
+
 int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language, int mask, int* errors,
                  WpLoc* next) {
   WpRange bad;
   const int status = SpCheckRangeReport(wp, range, dicts, language, mask, errors, next, &bad);
+  SpErrorOverrideStr = SpErrorObject = "";
+  if (status == SP_ERR_NO_DICTIONARY) {
+    SpErrorOverrideStr = XLT("No dictionary for the document's language");
+    SpErrorObject = XLT("Spelling");
+  } else if (status != 0) {
+    SpErrorOverrideStr = XLT("The spelling checker could not start");
+    SpErrorObject = XLT("Spelling");
+  }
   if (status == 0 && *errors > 0) {
     wp->selStart = bad.start;
     wp->selEnd = bad.end;

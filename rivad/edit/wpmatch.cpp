@@ -752,8 +752,9 @@ void EdTextReplace(WPX* wp, const char* replacement, bool matchCase) {
   for (size_t i = 1; i < beads.size(); ++i) EdFreeBead(wp, beads[i]);
 }
 
-int WpReplaceAll(WPX* wp, const char* pattern, bool caseSensitive, const char* replacement, bool matchCase) {
-  std::unique_ptr<WpSearchPattern> p = wpBuildSearchPattern(wp, pattern, caseSensitive);
+int WpReplaceAll(WPX* wp, const char* pattern, bool caseSensitive, const char* replacement, bool matchCase,
+                 const WpParaFilter* paraFilter, const WpTextFilter* textFilter) {
+  std::unique_ptr<WpSearchPattern> p = wpBuildSearchPattern(wp, pattern, caseSensitive, paraFilter, textFilter);
   if (!p) return 0;
   const char* label = XLT("Replace All");
   const char* mark = "##End of Replace##";

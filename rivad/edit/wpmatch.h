@@ -74,8 +74,10 @@ int WpFindAnyWord(WPX* wp, bool forward);
 void EdTextReplace(WPX* wp, const char* replacement, bool matchCase);
 bool WpIsReplaceTextSimple(WPX* wp, const char* replacement);
 // Every match from the start of the document replaced, one undo step "Replace All";
-// matches in protected fields are passed over. 1 when anything was replaced.
-int WpReplaceAll(WPX* wp, const char* pattern, bool caseSensitive, const char* replacement, bool matchCase);
+// matches in protected fields are passed over, and with filters only matches that
+// pass them count. 1 when anything was replaced.
+int WpReplaceAll(WPX* wp, const char* pattern, bool caseSensitive, const char* replacement, bool matchCase,
+                 const WpParaFilter* paraFilter = nullptr, const WpTextFilter* textFilter = nullptr);
 // The case pattern of the letters of a range.
 void EdCasenessOfText(WPX* wp, WpRange range, bool* allUpper, bool* titleCase, bool* allLower, bool* firstLetter);
 // Cycles the case of the range (an empty one: its word): lower to upper, upper to

@@ -97,7 +97,6 @@ TEST(WpCallFrame, CodesThatDoNothingAreNotBuiltOrFail) {
         {2600, {}, 0, "", ""},  // past the codes: the second switch knows it not
         {2299, {}, 0, "", ""},
         {2096, {}, 4135, "Not yet implemented", "WP_SELECTION_LARGER@"},
-        {2259, {}, 4135, "Not yet implemented", "WP_EVAL_FIELDS@"},
         {2237, {}, 4135, "Use wp_msg$ instead of wp_call$", "KELC_WP_EXIT"},
         {2040, {str("step")}, 4135, "ME_DEBUG_ functions can only be called in Macro Editor debug mode", ""},
         {2244, {ints({1})}, 4114, "KvStrFromDataPtr cannot convert value", ""},
@@ -526,7 +525,6 @@ TEST(WpCallProgram, NamesOfTheBuiltInsOnADocument) {
   const Case cases[] = {
       {"WP_GET_SESSION_VAR@ " + q(d.file("wrong.kel")), "error 4114: KvStrFromDataPtr cannot convert value"},
       {"ME_DEBUG_COMMAND$", "error 4135: ME_DEBUG_ functions can only be called in Macro Editor debug mode"},
-      {"WP_EVAL_FIELDS@", "error 4135: Not yet implemented: WP_EVAL_FIELDS@"},
       {"WP_NO_SUCH_BUILTIN@", "error 4106"},
   };
   for (const Case& c : cases) {
