@@ -490,8 +490,12 @@ bool choiceList(WPX* wp, int b, RmList* menu) {
       }
   }
   if (!id || !*id) return false;
+  // The variable's value is decoded afresh for each look-up: it is ours to free.
   KelData v = WpGetDocVar(wp, id);
-  if (!KvIsArray(v)) return false;
+  if (!KvIsArray(v)) {
+    KvFreeData(v);
+    return false;
+  }
   for (int i = 0; i < KvArraySize(v); ++i) {
     const KelData e = KvArrayElement(v, i);
     const char* s = KvIsString(e) ? KvStrPtrFromArray(v, i) : nullptr;
@@ -499,6 +503,7 @@ bool choiceList(WPX* wp, int b, RmList* menu) {
     const std::string label = std::string("\"") + s + "\"";
     menu->add(label.c_str(), "WP_RUN_MACRO$", WpChoiceArgument(owner, s), 1);
   }
+  KvFreeData(v);
   return true;
 }
 

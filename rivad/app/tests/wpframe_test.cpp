@@ -83,7 +83,9 @@ TEST_F(FrameInProcess, WithoutALocalDisplayTheFrameIsBuiltButNothingIsShown) {
     EXPECT_FALSE(GTK_WIDGET_MAPPED(w)) << gtk_widget_get_name(w);
   }
   EXPECT_STREQ(gtk_widget_get_name(f->zoomButton), "zoomup");
-  EXPECT_STREQ(gtk_widget_get_tooltip_text(f->zoomButton), "Toggle Zoom");
+  gchar* tip = gtk_widget_get_tooltip_text(f->zoomButton);
+  EXPECT_STREQ(tip, "Toggle Zoom");
+  g_free(tip);
   ASSERT_NE(f->hRuler, nullptr);
   EXPECT_EQ(f->hRuler->kind, KV_WIDGET_HRULER);
   EXPECT_EQ(f->vRuler->kind, KV_WIDGET_VRULER);
