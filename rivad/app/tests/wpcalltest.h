@@ -22,6 +22,7 @@
 #include "wpbltn.h"
 #include "wpcall.h"
 #include "wpexports.h"
+#include "wplink.h"
 #include "wpmain.h"
 #include "wptestrun.h"
 
@@ -87,6 +88,33 @@ inline int runWp(const std::string& doc, std::function<void(WPX*)> probe) {
   KvTaskEnd(gTaskPid);
   gProbe = nullptr;
   return status;
+}
+
+// The task's status on the document, and that the probe ran in it (once).
+inline int probed(const std::string& doc, std::function<void(WPX*)> probe) {
+  bool ran = false;
+  const int status = runWp(doc, [&](WPX* wp) {
+    if (ran) return;
+    ran = true;
+    probe(wp);
+  });
+  EXPECT_TRUE(ran) << "the task never reached its idle moment";
+  return status;
+}
+
+inline std::string writeDocText(const Dir& d, const char* text) {
+  const std::string path = d.file("doc.kw");
+  std::ofstream(path) << text;
+  return path;
+}
+
+// The document as it would be saved, to tell whether anything changed.
+inline std::string saved(WPX* wp) {
+  const std::string path = ::testing::TempDir() + "wpcall_snap_" + std::to_string(getpid()) + ".kw";
+  EXPECT_EQ(WpWriteDocToPath(wp, path.c_str()), 0);
+  std::string s = slurp(path);
+  std::filesystem::remove(path);
+  return s;
 }
 
 // The built-in's error, or code 0 when it returned.

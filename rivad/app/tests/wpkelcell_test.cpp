@@ -26,6 +26,7 @@
 #include "wpnav.h"
 #include "wptable.h"
 #include "wpcalltest.h"
+#include "wptestdoc.h"
 #include "wptestrun.h"
 #include "wpvars.h"
 
@@ -52,27 +53,8 @@ const std::string kTable =
     "<text \"Name: \">\n" + entry("entry name -enterMacro go -maxChars 8", "Ann") + "<para \"Normal\">\n" +
     "<text \"Town: \">\n" + entry("entry town -locked", "Rome") + "<para \"Normal\">\n" + para("After.");
 
-struct Doc {
-  WPX* wp = nullptr;
-  explicit Doc(const std::string& flow) {
-    KvServeHostTempFiles();
-    wp = WpAllocGlobalStuct(0, 0);
-    WpReadInfo info;
-    const std::string text = kHead + flow + kTail;
-    EXPECT_EQ(WpReadDocBuffer(wp, &info, text.c_str()), 0);
-    for (int i = 1; i < wp->numBeads; ++i)
-      if (WpClassOf(wp, i) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->numArgs == 0) i = EdCompileField(wp, i);
-    WpUndoClear(wp);
-    wp->undoRecording = true;
-    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
-  }
-  ~Doc() {
-    // Whatever the built-ins did, the document stays sound.
-    EXPECT_EQ(WpFuzzLegalityReport(wp), "");
-    wp->undoRecording = false;
-    WpDeleteAllNamedMarks(wp);
-    WpFreeGlobalStruct(wp);
-  }
+struct Doc : WpTestDoc {
+  explicit Doc(const std::string& flow) : WpTestDoc(kHead + flow + kTail) {}
 
   int textBead(const char* s) const {
     for (int i = 1; i < wp->numBeads; ++i)

@@ -42,32 +42,7 @@ const char kDoc[] =
     "<text \"After the table\">\n<para \"Normal\">\n"
     "<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n<end_document>\n*END RIVAD\n";
 
-// The task's status on the document, and that the probe ran in it.
-int probed(const std::string& doc, std::function<void(WPX*)> probe) {
-  bool ran = false;
-  const int status = runWp(doc, [&](WPX* wp) {
-    if (ran) return;
-    ran = true;
-    probe(wp);
-  });
-  EXPECT_TRUE(ran) << "the task never reached its idle moment";
-  return status;
-}
-
-std::string writeDoc(const Dir& d, const char* text = kDoc) {
-  const std::string path = d.file("doc.kw");
-  std::ofstream(path) << text;
-  return path;
-}
-
-// The document as it would be saved, to tell whether anything changed.
-std::string saved(WPX* wp) {
-  const std::string path = ::testing::TempDir() + "wpkelcur_snap_" + std::to_string(getpid()) + ".kw";
-  EXPECT_EQ(WpWriteDocToPath(wp, path.c_str()), 0);
-  std::string s = slurp(path);
-  std::filesystem::remove(path);
-  return s;
-}
+std::string writeDoc(const Dir& d, const char* text = kDoc) { return writeDocText(d, text); }
 
 std::string legality(WPX* wp) {
   char** lines = nullptr;

@@ -43,30 +43,7 @@ const char kDoc[] =
     "<text \"Last words\">\n<para \"Normal\">\n"
     "<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n<end_document>\n*END RIVAD\n";
 
-int probed(const std::string& doc, std::function<void(WPX*)> probe) {
-  bool ran = false;
-  const int status = runWp(doc, [&](WPX* wp) {
-    if (ran) return;
-    ran = true;
-    probe(wp);
-  });
-  EXPECT_TRUE(ran) << "the task never reached its idle moment";
-  return status;
-}
-
-std::string writeDoc(const Dir& d, const char* text = kDoc) {
-  const std::string path = d.file("doc.kw");
-  std::ofstream(path) << text;
-  return path;
-}
-
-std::string saved(WPX* wp) {
-  const std::string path = ::testing::TempDir() + "wpkelfld_snap_" + std::to_string(getpid()) + ".kw";
-  EXPECT_EQ(WpWriteDocToPath(wp, path.c_str()), 0);
-  std::string s = slurp(path);
-  std::filesystem::remove(path);
-  return s;
-}
+std::string writeDoc(const Dir& d, const char* text = kDoc) { return writeDocText(d, text); }
 
 std::vector<int> beadsOf(WPX* wp, int cls) {
   std::vector<int> v;

@@ -20,6 +20,7 @@
 #include "wpapp.h"
 #include "wpcall.h"
 #include "wpcalltest.h"
+#include "wptestdoc.h"
 #include "wpcompile.h"
 #include "wpinset.h"
 #include "wpkelobj.h"
@@ -47,25 +48,8 @@ std::string para(const std::string& s) { return "<text \"" + s + "\">\n<para \"N
 std::string document(const std::string& flow) { return kHead + flow + kTail; }
 
 // A document read from its text, fields compiled, nothing to undo.
-struct Doc {
-  WPX* wp = nullptr;
-  explicit Doc(const std::string& flow) {
-    KvServeHostTempFiles();
-    wp = WpAllocGlobalStuct(0, 0);
-    WpReadInfo info;
-    EXPECT_EQ(WpReadDocBuffer(wp, &info, document(flow).c_str()), 0);
-    for (int i = 1; i < wp->numBeads; ++i)
-      if (WpClassOf(wp, i) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, i)->numArgs == 0) i = EdCompileField(wp, i);
-    WpUndoClear(wp);
-    wp->undoRecording = true;
-    wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
-  }
-  ~Doc() {
-    EXPECT_EQ(WpFuzzLegalityReport(wp), "");
-    wp->undoRecording = false;
-    WpDeleteAllNamedMarks(wp);
-    WpFreeGlobalStruct(wp);
-  }
+struct Doc : WpTestDoc {
+  explicit Doc(const std::string& flow) : WpTestDoc(document(flow)) {}
   // The document as it would be written, to see that nothing changed.
   std::string written() const {
     WpDocFile file;
