@@ -108,12 +108,15 @@ inline std::string writeDocText(const Dir& d, const char* text) {
   return path;
 }
 
-// The document as it would be saved, to tell whether anything changed.
+// The document as it would be saved, to tell whether anything changed: the update
+// stamp, which each save sets to its own second, is left out.
 inline std::string saved(WPX* wp) {
   const std::string path = ::testing::TempDir() + "wpcall_snap_" + std::to_string(getpid()) + ".kw";
   EXPECT_EQ(WpWriteDocToPath(wp, path.c_str()), 0);
   std::string s = slurp(path);
   std::filesystem::remove(path);
+  const size_t stamp = s.find("<variable \"UpdateDate$\"");
+  if (stamp != std::string::npos) s.erase(stamp, s.find('\n', stamp) - stamp);
   return s;
 }
 
