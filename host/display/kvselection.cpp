@@ -83,6 +83,15 @@ void cleared(GtkClipboard*, gpointer user) {
   delete offer;
 }
 
+}  // namespace
+
+void KvForgetSelectionData(const void* data) {
+  for (Offer* o : gOwners)
+    if (o && data && o->data == data) o->data = nullptr;
+}
+
+namespace {
+
 bool own(Offer* offer) {
   std::vector<GtkTargetEntry> entries;
   std::vector<gchar*> names;

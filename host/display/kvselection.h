@@ -57,6 +57,9 @@ int KvIOwnSelection(const int* windows);
 // The same for the CLIPBOARD (1) or the PRIMARY selection (0).
 int KvIOwnSelectionOf(int clipboard, const int* windows);
 void KvClearSelection(int window, int clipboard);
+// The owner's record is going: offers made with it as their data answer from then on
+// without it (the converter gets null and looks the window up itself).
+void KvForgetSelectionData(const void* data);
 // Asks the owner of the selection for the first of the targets (in order of
 // preference) that it offers; 0 with the request filled (target 0 when it offers
 // none of them), or -1 when there is no owner or the transfer failed.

@@ -114,6 +114,8 @@ void ssRegisterSelectionTargets(SSX* ctx, int which) {
                  SSnewXferOut, ctx);
 }
 
+void SSForgetSelectionOffers(SSX* ctx) { KvForgetSelectionData(ctx); }
+
 std::string ssRangeText(SSX* ctx, const Rng* range) {
   // Every cell's text is kept, however long the line grows, so that columns stay in
   // their places.
