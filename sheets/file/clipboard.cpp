@@ -114,7 +114,11 @@ void ssRegisterSelectionTargets(SSX* ctx, int which) {
                  SSnewXferOut, ctx);
 }
 
-void SSForgetSelectionOffers(SSX* ctx) { KvForgetSelectionData(ctx); }
+namespace {
+// A freed context's selection offers no longer reach it.
+[[maybe_unused]] const bool gOffersForgotten =
+    (SSOnContextFree([](const SSX* c) { KvForgetSelectionData(c); }), true);
+}  // namespace
 
 std::string ssRangeText(SSX* ctx, const Rng* range) {
   // Every cell's text is kept, however long the line grows, so that columns stay in

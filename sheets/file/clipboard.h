@@ -54,6 +54,4 @@ int LoadFromClipBoard(SSX* ctx, const char* path, int useAttrs, int transpose, i
 int ssIOwnSelection(SSX* ctx);
 void SSExitClipboard(SSX* ctx);
 void SSClearClipBoardSelection(SSX* ctx);
-// The context is freed: the selections it offered no longer reach it.
-void SSForgetSelectionOffers(SSX* ctx);
 int ssLimitRngForCopy(SSX* ctx, Rng* range);

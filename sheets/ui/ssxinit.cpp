@@ -11,7 +11,6 @@
 #include "attrpool.h"
 #include "celltimers.h"
 #include "charts.h"
-#include "clipboard.h"
 #include "objgeom.h"
 #include "comments.h"
 #include "objtable.h"
@@ -177,7 +176,6 @@ void ssFreeSSXObj(SSX* ctx) {
   TaskFree(ctx->task, ctx->wins);
   TaskFree(ctx->task, ctx->winInfo);
   for (char* s : ctx->structStrs) TaskFree(ctx->task, s);
-  SSForgetSelectionOffers(ctx);
   TaskFree(ctx->task, ctx);
 }
 
