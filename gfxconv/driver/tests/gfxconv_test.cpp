@@ -1268,7 +1268,13 @@ TEST_F(Gfx, SunAndXwdFromPeersAndBack) {
   made.push_back({"xwd -root -silent -display " + std::string(std::getenv("DISPLAY")), "xwd", "xwdtopnm"});
   for (const Made& m : made) {
     SCOPED_TRACE(m.make);
-    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    // A grab of the shared screen fails while other programs' windows come and go:
+    // it is taken again until the peer reads it.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      sh(m.make + " > in." + m.kw + " 2>/dev/null");
+      if (sh(m.peer + " in." + m.kw + " 2>/dev/null | head -c 1") == "P") break;
+      usleep(200000);
+    }
     ASSERT_EQ(run("-b 24 -i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
     EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
   }
