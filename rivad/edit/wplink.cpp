@@ -36,6 +36,7 @@
 #include "wpselect.h"
 #include "wpundo.h"
 #include "wputils.h"
+#include "wpvars.h"
 #include "wpwrite.h"
 #include "xlt.h"
 
@@ -594,6 +595,8 @@ extern "C" int WpxChangeDocLinksInfo(KelData instance, WpDocLinksInfo* info, con
   return WpWriteDocToPath(wp, path.c_str());
 }
 
+void (*WpDocTakesPathHook)(WPX* wp, const char* path) = nullptr;
+
 extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDocLinksInfo* info,
                                    const char* newPath, const char* parentDocName) {
   int code;
@@ -621,7 +624,21 @@ extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDo
       }
       std::fclose(f);
     }
+    // The new file is the instance's while it is written: another process holding
+    // it keeps it, and nothing is written over it.
+    WpReadInfo lock;
+    if ((code = WpLockFile(wp, &lock, newPath))) {
+      WpSetErrorBuffer(wp->errorContext, newPath);
+      return code;
+    }
     path = newPath;
+    KelData writable = KvMakeIntData(0);
+    WpSetDocVar(wp, "ReadOnly@", writable);
+    KvFreeData(writable);
+    if (WpDocTakesPathHook) WpDocTakesPathHook(wp, newPath);
+    code = WpWriteDocToPath(wp, path.c_str());
+    WpUnlockFile(wp, &lock);
+    return code;
   }
   return WpWriteDocToPath(wp, path.c_str());
 }
