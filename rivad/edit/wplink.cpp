@@ -627,6 +627,7 @@ extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDo
     // The new file is the instance's while it is written: another process holding
     // it keeps it, and nothing is written over it.
     WpReadInfo lock;
+    lock.file.filePath = newPath;  // the lock is given back for this file
     if ((code = WpLockFile(wp, &lock, newPath))) {
       WpSetErrorBuffer(wp->errorContext, newPath);
       return code;
