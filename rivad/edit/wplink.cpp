@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvhostsvc.h"
 #include "kvlinks.h"
 #include "kvtaskmem.h"
 #include "ofruntime.h"
@@ -626,9 +627,10 @@ extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDo
     }
     // The new file is the instance's while it is written: another process holding
     // it keeps it, and nothing is written over it.
+    // A file the task holds already (the document's own) stays locked as it is.
     WpReadInfo lock;
     lock.file.filePath = newPath;  // the lock is given back for this file
-    if ((code = WpLockFile(wp, &lock, newPath))) {
+    if (!AFTaskHasLock(newPath) && (code = WpLockFile(wp, &lock, newPath))) {
       WpSetErrorBuffer(wp->errorContext, newPath);
       return code;
     }

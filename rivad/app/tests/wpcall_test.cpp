@@ -278,6 +278,10 @@ TEST(WpDocBuiltins, ALocalizedDocumentTakesItsNewPathWritable) {
     WpAppOf(wp).readOnly = true;
     wp->remoteClient = true;
     KvJavaClearNotices();
+    const bool ownLocked = AFTaskHasLock(doc.c_str());
+    EXPECT_EQ(WpxLocalizeDocLinks(KvMakeIntData(wp->uid), nullptr, nullptr, doc.c_str(), nullptr), 0)
+        << "its own file, which the task holds";
+    EXPECT_EQ(AFTaskHasLock(doc.c_str()), ownLocked);
     EXPECT_EQ(WpxLocalizeDocLinks(KvMakeIntData(wp->uid), nullptr, nullptr, target.c_str(), nullptr), 0);
     wp->remoteClient = false;
     EXPECT_EQ(WpAppOf(wp).path, target);
