@@ -114,8 +114,9 @@ const char* packageOfName(const char* name) {
 int wpCall(uintptr_t args, const void*) { return KelbWpCall(args); }
 
 // The HTML document object is a Dedir instance: its instance functions are the
-// instance package's. Reading and writing HTML needs the HTML import program, which
-// the suite does not carry, and copying an instance has no behaviour of its own.
+// instance package's and its writes go through the HTML export program. Reading HTML
+// needs the HTML import program, which the suite does not carry, and copying an
+// instance has no behaviour of its own.
 int noHtmlFilter(uintptr_t, const void* name) {
   KelStrAbort(KEL_NO_SUCH_FUNCTION, XLT("Conversion program not available"), static_cast<const char*>(name));
 }
@@ -128,8 +129,6 @@ const KelPackageMacro kHtmlxNatives[] = {
     {"HTMLX_LOAD_INSTANCE@", handler, fnOf(KelbLoadWpInstance)},
     {"HTMLX_READ_BUFFER@", noHtmlFilter, "html2wp"},
     {"HTMLX_READ_FILE@", noHtmlFilter, "html2wp"},
-    {"HTMLX_WRITE_BUFFER@", noHtmlFilter, "HTMLX_WRITE_BUFFER@"},
-    {"HTMLX_WRITE_FILE@", noHtmlFilter, "HTMLX_WRITE_FILE@"},
 };
 
 // Obsolete entry points answer their texts.
@@ -197,6 +196,8 @@ int WPKelInstall() {
     rows[9].formatCount = int(std::size(kStatusFormats));
     rows[14].add(kInstanceNatives, int(sizeof kInstanceNatives / sizeof kInstanceNatives[0]));
     rows[14].add(kHtmlxNatives, int(sizeof kHtmlxNatives / sizeof kHtmlxNatives[0]));
+    const KelPackageMacro* htmlWrites = WpHtmlxWriteNatives(&n);
+    rows[14].add(htmlWrites, n);
     const KelPackageMacro* filters = WpFilterNatives(&n);
     rows[15].add(filters, n);
   }
