@@ -131,6 +131,48 @@ const KelPackageMacro kHtmlxNatives[] = {
     {"HTMLX_READ_FILE@", noHtmlFilter, "html2wp"},
 };
 
+// The editors of insets: the module's inset commands start "WP_INSTANCE_APP$" [file,
+// application type, parent, title, flag] or "WP_FOREIGN_INSTANCE_APP$" [file,
+// document type, conversion, parent, title] as a task of their own, and these hand
+// the file to the starter of the application type that the host's modules register.
+// A host without that editor answers no such function, so the inset's opening
+// reports that it could not be started.
+const char* starterOf(int appType) {
+  switch (appType) {
+    case 1: return "WP_START_INSET@";
+    case 2: return "GR_START_INSET@";
+    case 3: return "SS_START_INSET@";
+    case 4: return "ME_START_INSET@";
+    case 5: return "AUDIO_START_INSET@";
+    case 6: return "EQN_START_INSET@";
+    case 7: return "DBASE_START_INSET@";
+    case 9: return "HTML_START_INSET@";
+    default: return nullptr;
+  }
+}
+int startEditor(const char* starter, uintptr_t args, int from) {
+  if (!starter || !KelRegistryHas(starter))
+    KelStrAbort(KEL_NO_SUCH_FUNCTION, XLT("No editor for this inset"), starter ? starter : "");
+  KelData call = KvMakeArray(0);
+  for (int i = 0; KvIsArray(args) && i < KvArraySize(args); ++i)
+    if (i != from) call = KvAddDataToArray(call, KvArraySize(call), KvCopyData(KvArrayElement(args, i)));
+  uintptr_t result = 0;
+  const int status = KelCallByNameKelArgArray(starter, &result, call);
+  KvFreeData(call);
+  if (status) KelStrAbort(status, "", starter);
+  KelRetData = result ? result : KV_NULL;
+  return 0;
+}
+int instanceApp(uintptr_t args, const void*) {
+  const char* type = KvIsArray(args) && KvArraySize(args) > 1 ? KvStrPtrFromArray(args, 1) : nullptr;
+  return startEditor(starterOf(type ? std::atoi(type) : 0), args, 1);
+}
+int foreignInstanceApp(uintptr_t args, const void*) { return startEditor("WP_START_FOREIGN_INSET@", args, -1); }
+const KelPackageMacro kEditorStarts[] = {
+    {"WP_INSTANCE_APP$", instanceApp, nullptr},
+    {"WP_FOREIGN_INSTANCE_APP$", foreignInstanceApp, nullptr},
+};
+
 // Obsolete entry points answer their texts.
 int obsolete(uintptr_t, const void* text) { KelStrAbort(4135, XLT(static_cast<const char*>(text)), ""); }
 const KelPackageMacro kObsolete[] = {
@@ -185,6 +227,7 @@ int WPKelInstall() {
     static const KelPackageMacro call[] = {{"WP_CALL$", wpCall, nullptr}};
     rows[1].add(call, 1);
     rows[0].add(kObsolete, int(sizeof kObsolete / sizeof kObsolete[0]));
+    rows[0].add(kEditorStarts, int(std::size(kEditorStarts)));
     const KelPackageMacro* menu = WpMenuNatives(&n);
     rows[2].add(menu, n);
     WpJavaRulerEventHook = WpRulerRemoteDrag;
