@@ -1,8 +1,9 @@
 // The object, inset, link and picture built-ins and the printing, merge and remote
 // client built-ins, on documents read in this process: a netpbm picture added as an
 // object and written back, the picture format of a selected picture, the child
-// flags, a print of a page range, a merge printed record by record, and the errors
-// that leave the document as it was.
+// flags, a print of a page range, a linked picture printed at its size and at half
+// of it, a merge printed record by record, and the errors that leave the document as
+// it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

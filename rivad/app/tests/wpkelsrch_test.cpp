@@ -2,8 +2,9 @@
 // processor's task: searching the licence text word by word, with a bold-only
 // criterion, replacing every occurrence and reading the result back through the text
 // export, spelling over the licence against hunspell's own list, the dictionary list,
-// the steps over hidden field parts, the parts of fields and form areas, and the
-// errors that leave the document as it was.
+// the steps over hidden field parts, the parts of fields and form areas, new insets
+// opened in the editors a host registers, and the errors that leave the document as
+// it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
