@@ -151,6 +151,12 @@ int WpCallAppMacro(WPX* wp, int fieldStart, int* task) {
       return WP_INSET_ERR_NO_OBJECT;
     }
     const auto* object = WpBead<EdObjectBead>(wp, o);
+    // A new, empty object starts from its application's template when there is one.
+    if (object->dataLen == 0 && !object->workingFile[0]) {
+      const std::string file = WpTemplateForObject(wp, object->appType);
+      if (!file.empty()) WpSetObjectTempFile(wp, name.c_str(), file.c_str());
+      object = WpBead<EdObjectBead>(wp, o);
+    }
     if (object->dataLen == 0 && !object->workingFile[0]) {
       WpSetErrorBuffer(wp->errorContext, name.c_str());
       WpSetErrorBuffer(wp->errorText, XLT("Contains no data"));
