@@ -361,16 +361,17 @@ int insertLocal(WPX* wp, const char* label, int docType, int appType, const char
 }
 
 int openNew(WPX* wp, const char* label, int docType, int appType, const char* app, const std::string& options,
-            Place place, bool inFrame, int* task) {
+            Place place, bool inFrame, int* task, int* field = nullptr) {
   int object;
   const int f = insertLocal(wp, label, docType, appType, "", app, options, place, inFrame, &object);
+  if (field) *field = f;
   return WpOpenInset(wp, f, task);
 }
 
 }  // namespace
 
 int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const char* app, bool picture,
-                       bool inFrame, int* task) {
+                       bool inFrame, int* task, int* field) {
   if (appType == 2) picture = true;
   if (appType == 5 || appType == 7) picture = false;
   std::string options = " -docType " + q(std::to_string(docType));
@@ -383,14 +384,15 @@ int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const
                             inFrame, &object);
   const std::string file = WpTemplateForObject(wp, appType);
   if (!file.empty()) WpSetObjectTempFile(wp, WpBead<EdObjectBead>(wp, object)->name, file.c_str());
+  if (field) *field = f;
   return WpOpenInset(wp, f, task);
 }
 
-int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task) {
-  return openNew(wp, "Insert Local Graphics", 201, 2, app, "", kFrameOrCursor, inFrame, task);
+int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task, int* field) {
+  return openNew(wp, "Insert Local Graphics", 201, 2, app, "", kFrameOrCursor, inFrame, task, field);
 }
-int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task) {
-  return openNew(wp, "Insert Local Spreadsheet", 203, 3, app, " -shrinkToFit", kCursorBead, false, task);
+int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task, int* field) {
+  return openNew(wp, "Insert Local Spreadsheet", 203, 3, app, " -shrinkToFit", kCursorBead, false, task, field);
 }
 int WpInsertLocalQuery(WPX* wp, const char* app, int* task) {
   return openNew(wp, "Insert Local Query", 211, 7, app, "", kCursorBead, false, task);

@@ -27,6 +27,7 @@
 #include "wpwords.h"
 #include "wpevaluators.h"
 #include "wpinset.h"
+#include "suitedirs.h"
 #include "kvlinks.h"
 #include "kvmodules.h"
 
@@ -408,21 +409,14 @@ int keepStart(uintptr_t args, const void* starter) {
   KelRetData = KvMakeIntData(40 + int(gStarts.size()));
   return 0;
 }
-// The host's template of a new inset, one file of the test's for every application.
-std::string gTemplate;
-int insetTemplate(uintptr_t, const void*) {
-  KelRetData = KvMakeStrData(-1, gTemplate.c_str());
-  return 0;
-}
 void installStarters() {
   static const bool done = [] {
-    static const char* const names[] = {"GR_START_INSET@", "SS_START_INSET@", "new_inset_filename@"};
+    static const char* const names[] = {"GR_START_INSET@", "SS_START_INSET@"};
     static const KelPackageMacro natives[] = {{"GR_START_INSET@", keepStart, "GR_START_INSET@"},
-                                              {"SS_START_INSET@", keepStart, "SS_START_INSET@"},
-                                              {"new_inset_filename@", insetTemplate, nullptr}};
-    KelModulePackage editors{"editors", names, 3};
+                                              {"SS_START_INSET@", keepStart, "SS_START_INSET@"}};
+    KelModulePackage editors{"editors", names, 2};
     editors.natives = natives;
-    editors.nativeCount = 3;
+    editors.nativeCount = 2;
     return KelInstallModule(1, &editors) == 0 && WPKelInstall() == 0;
   }();
   ASSERT_TRUE(done);
@@ -442,8 +436,15 @@ TEST(WpInsetBuiltins, InsetsAreInsertedSavedAndOpenedInTheirEditors) {
   const std::string doc = put(d, std::string(kHead) + "<text \"One\">\n<para \"Normal\">\n<text \"Two\">\n"
                                       "<para \"Normal\">\n<text \"Three\">\n<para \"Normal\">\n<text \"Four\">\n"
                                       "<para \"Normal\">\n" + kTail);
-  gTemplate = d.file("template.dat");
-  std::ofstream(gTemplate) << "template\n";
+  // The host takes a new inset's template from the suite's templates folder: a suite
+  // of the test's own, holding the real suite's files and two templates.
+  char* const suite = RuveCorvexDir;
+  const std::string own = d.file("suite");
+  std::filesystem::create_directories(own + "/templates");
+  for (const auto& e : std::filesystem::directory_iterator(suite))
+    std::filesystem::create_symlink(e.path(), own + "/" + e.path().filename().string());
+  for (const char* name : {"inset.kg", "inset.ks"}) std::ofstream(own + "/templates/" + name) << "template\n";
+  RuveCorvexDir = const_cast<char*>(own.c_str());
   ASSERT_EQ(onDoc(doc, [&](WPX* wp) {
     wp->undoRecording = true;
     gStarts.clear();
@@ -460,14 +461,18 @@ TEST(WpInsetBuiltins, InsetsAreInsertedSavedAndOpenedInTheirEditors) {
          "Three", "SS_START_INSET@", 203},
     };
     const std::string snap = d.file("snap.kw");
-    int objects = 0, lastTask = 0;
+    int objects = 0, lastField = 0;
     for (Case& c : cases) {
       wp->selStart = wp->selEnd = {beadWithText(wp, c.at), 1};
       const Outcome o = doIt(wp, c.code, c.args);
       ASSERT_EQ(o.code, 0) << c.code << ": " << o.text << " " << o.detail;
-      // The editor's task, a new one each time.
-      EXPECT_GT(KvIntFromDataPtr(o.result), lastTask) << c.code;
-      lastTask = KvIntFromDataPtr(o.result);
+      // The new inset's field, just after the text it was inserted at.
+      const int field = KvIntFromDataPtr(o.result);
+      ASSERT_GT(field, 0) << c.code;
+      ASSERT_LT(field, wp->numBeads) << c.code;
+      EXPECT_EQ(WpClassOf(wp, field), ED_FIELD_START) << c.code;
+      EXPECT_GT(field, lastField) << c.code;
+      lastField = field;
       ASSERT_EQ(gStarts.size(), size_t(objects + 1)) << c.code;
       const Started& s = gStarts.back();
       EXPECT_EQ(s.starter, c.starter) << c.code;
@@ -495,6 +500,7 @@ TEST(WpInsetBuiltins, InsetsAreInsertedSavedAndOpenedInTheirEditors) {
   }), 0);
   KvSetDocLinksService(nullptr);
   WpFieldMacroHook = hook;
+  RuveCorvexDir = suite;
 }
 
 // By name through kvhost call: the form area of a bead, and a bead past the end.
