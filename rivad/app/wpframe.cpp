@@ -15,6 +15,7 @@
 #include "kvmenubar.h"
 #include "kvmessagebox.h"
 #include "kvmsgq.h"
+#include "kvrecord.h"
 #include "kvruler.h"
 #include "kvwindow.h"
 #include "ofruntime.h"
@@ -146,6 +147,8 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   auto* wp = static_cast<WPX*>(wpx);
   DsDisplay* d = DsState(wp);
   const char* title = state->title && *state->title ? state->title : XLT2("window title", "nameless");
+  // A macro being recorded learns which window its next steps go to.
+  KelRecord(KEL_REC_WINDOW_TITLE, title);
   const int width = pixelsOf(state->widthMils), height = pixelsOf(state->heightMils);
   state->widthPixels = width;
   state->heightPixels = height;
