@@ -60,15 +60,15 @@ void KvPaletteSetButton(GtkWidget* box, int button) {
 namespace {
 
 // What the status area keeps: the text shown, its layout (made once, always holding
-// the text), the pixels up to which text was drawn and a pen of its own that
-// partial draws clip.
+// the text), the pixels up to which text was drawn and a drawing context on its
+// window, kept while the window is there, that partial draws clip.
 struct StatusArea {
   std::string text = " ";
   PangoLayout* layout = nullptr;
   int drawnRight = 0;
-  GdkGC* pen = nullptr;
+  cairo_t* pen = nullptr;
   void dropPen() {
-    if (pen) g_object_unref(pen);
+    if (pen) cairo_destroy(pen);
     pen = nullptr;
   }
   ~StatusArea() {
@@ -103,17 +103,20 @@ int textRight(PangoLayout* layout) {
 void drawText(GtkWidget* area, StatusArea* s, int from, int to) {
   const int height = area->allocation.height;
   if (to <= from) return;
-  if (!s->pen) {
-    s->pen = gdk_gc_new(area->window);
-    gdk_gc_copy(s->pen, area->style->text_gc[GTK_STATE_NORMAL]);
-  }
-  gdk_draw_rectangle(area->window, area->style->bg_gc[GTK_STATE_NORMAL], TRUE, from, 0, to - from, height);
+  if (!s->pen) s->pen = gdk_cairo_create(area->window);
+  cairo_t* cr = s->pen;
+  cairo_save(cr);
+  cairo_rectangle(cr, from, 0, to - from, height);
+  cairo_clip(cr);
+  gdk_cairo_set_source_color(cr, &area->style->bg[GTK_STATE_NORMAL]);
+  cairo_paint(cr);
   PangoLayout* layout = layoutOf(area, s);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
-  GdkRectangle clip{from, 0, to - from, height};
-  gdk_gc_set_clip_rectangle(s->pen, &clip);
-  gdk_draw_layout(area->window, s->pen, kStatusLeft, (height - h) / 2, layout);
+  gdk_cairo_set_source_color(cr, &area->style->text[GTK_STATE_NORMAL]);
+  cairo_move_to(cr, kStatusLeft, (height - h) / 2);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
   s->drawnRight = textRight(layout);
 }
 
@@ -125,9 +128,11 @@ gboolean drawStatus(GtkWidget* area, GdkEventExpose* event, gpointer) {
   return TRUE;
 }
 
+// The drawing context goes with the window and is made again for a new size.
 void statusUnrealized(GtkWidget* area, gpointer) {
   if (StatusArea* s = statusOf(area)) s->dropPen();
 }
+void statusResized(GtkWidget* area, GtkAllocation*, gpointer) { statusUnrealized(area, nullptr); }
 
 }  // namespace
 
@@ -141,6 +146,7 @@ GtkWidget* ZXmCreateStatusArea() {
                          [](gpointer p) { delete static_cast<StatusArea*>(p); });
   g_signal_connect(status, "expose-event", G_CALLBACK(drawStatus), nullptr);
   g_signal_connect(status, "unrealize", G_CALLBACK(statusUnrealized), nullptr);
+  g_signal_connect(status, "size-allocate", G_CALLBACK(statusResized), nullptr);
   return status;
 }
 
