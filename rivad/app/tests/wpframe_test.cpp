@@ -265,6 +265,11 @@ class InchMargins : public LayoutTest {
   }
 };
 
+// Where a test leaves a picture to look at, named by the process.
+std::string picturePath(const std::string& name) {
+  return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".png";
+}
+
 // The picture of one window of the server.
 Picture pictureOf(const Task& task, const std::string& id) {
   Picture p;
@@ -296,7 +301,7 @@ TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
             kNative);
   ASSERT_TRUE(task.shown());
   const Picture work = task.settled();
-  task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpframe.png"));
+  task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " + q(picturePath("wpframe")));
   const TopSize top = topSize(task);
   int ww = 0, wh = 0;
   const std::string workId = task.workArea(&ww, &wh);
@@ -369,7 +374,7 @@ TEST_F(FrameTest, TheZoomButtonGoesTo120AndBackTo100) {
   ASSERT_TRUE(task.shown());
   const auto pageWidth = [&](const std::string& png) {
     const Picture p = task.settled();
-    if (!png.empty()) task.grab(::testing::TempDir() + png);
+    if (!png.empty()) task.grab(picturePath(png));
     const int t = pageTop(p);
     return t < 0 ? -1 : whiteRun(p, t + 4);
   };
@@ -386,7 +391,7 @@ TEST_F(FrameTest, TheZoomButtonGoesTo120AndBackTo100) {
   const std::string click =
       "xdotool mousemove --window " + task.top() + " " + std::to_string(cx) + " " + std::to_string(cy) + " click 1";
   task.x(click);
-  const int at120 = pageWidth("wpframe_zoom120.png");
+  const int at120 = pageWidth("wpframe_zoom120");
   EXPECT_NEAR(at120, at100 * 120 / 100, 2);
   task.x(click);
   EXPECT_EQ(pageWidth(""), at100);
@@ -438,9 +443,9 @@ TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
   task.settled();
   clickAt(200, 150);
   const Picture second = statusNow();
-  task.x("xwd -silent -id " + status.id + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpframe_status2.png"));
+  task.x("xwd -silent -id " + status.id + " | xwdtopnm | pnmtopng > " + q(picturePath("wpframe_status2")));
   task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " +
-         q(::testing::TempDir() + "wpframe_page2.png"));
+         q(picturePath("wpframe_page2")));
   EXPECT_GT(inkOf(second), 30);
   // The line's "Page 1" part against "Page 2": it changed, and back on the first
   // page it is what it was.
