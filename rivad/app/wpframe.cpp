@@ -95,7 +95,11 @@ void statusNotice(WPX* wp, int number, KelData value) {
   KvJavaWriteSomeStuff(wp);
 }
 
-const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice, true);
+// What the user types in a window reaches the host's macro recorder.
+void recordStep(int code, int value) { KelRecord(code, value); }
+
+const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice,
+                           WpKelRecordHook = recordStep, true);
 
 // What the work area offers for the PRIMARY and the CLIPBOARD selections.
 GtkTargetEntry target(const char* name) { return GtkTargetEntry{const_cast<gchar*>(name), 0, 0}; }

@@ -129,6 +129,12 @@ TEST_F(FrameInProcess, TheTitleIsRecordedAndTheZoomButtonMakesItsTaskActive) {
   ASSERT_EQ(KelRecordedSteps(pid).size(), 1u);
   EXPECT_EQ(KelRecordedSteps(pid)[0].code, KEL_REC_WINDOW_TITLE);
   EXPECT_EQ(KelRecordedSteps(pid)[0].text, "nameless");
+  // Typed characters go to the same recording.
+  kvRunningTask = pid;
+  for (char c : std::string("ok")) WpKelRecord(KEL_REC_TYPED_CHAR, c);
+  kvRunningTask = 0;
+  ASSERT_EQ(KelRecordedSteps(pid).size(), 2u);
+  EXPECT_EQ(KelRecordedSteps(pid)[1].text, "ok");
   EXPECT_EQ(state_.scaleX, 1000);
   EXPECT_EQ(state_.scaleY, 1000);
   EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(f->shell)));
