@@ -296,3 +296,54 @@ TEST_F(QuickTest, ErasingBackwardInACellBlanksTheLinesBelowTheCellsNewLastLine) 
     repairAndCompare();
   });
 }
+
+TEST_F(QuickTest, IdleRepairLeavesWhatTheQuickFormatSettled) {
+  struct Case {
+    const char* name;
+    int paragraphs;  // short one-line paragraphs before the typed one
+    const char* typed;
+    bool settled;  // nothing on the page is left dirty, so idle time re-lays nothing
+  };
+  const Case cases[] = {
+      {"a character in a one-line paragraph", 40, "Q", true},
+      {"a word that wraps the paragraph onto a second line",
+       40,
+       " and enough further words to fill the whole of the line, and then a good many more of them after that, "
+       "so that they wrap onto the next one",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    show(lines(c.paragraphs));
+    const int bead = beadStarting("line 5");
+    typeQuick({bead, 4}, c.typed);
+    FmPage* page = &wp->pages[0];
+    EXPECT_EQ(FmPageNeedsReformat(wp, page, 1) == 0, c.settled);
+    if (c.settled) {
+      for (int r = 0; r < page->numRects; ++r) {
+        EXPECT_FALSE(FmRectDirty(&page->rects[r]));
+        EXPECT_FALSE(FmRectDirty(&DsDisplayPage(wp, 0)->rects[r])) << "the display copy too";
+      }
+    }
+    // A line away from the typing: laying the page out again would give it new gobs.
+    const FmGob* far = shownLines(beadStarting("line 30"))[0]->gobs;
+    const FmRect* flow = FmFirstFlowRect(wp, page);
+    const FmGob* farOnPage = nullptr;
+    for (int u = 0; u < flow->numURects; ++u)
+      for (int l = 0; l < flow->urects[u].numLines; ++l)
+        if (flow->urects[u].lines[l].start.bead == beadStarting("line 30")) farOnPage = flow->urects[u].lines[l].gobs;
+    ASSERT_TRUE(far && farOnPage);
+    FmDoQuickBackGroundWork(wp);
+    EXPECT_FALSE(FmQuickPending(wp));
+    EXPECT_FALSE(wp->pages[0].flags & FM_PAGE_QUICKFORMATTED);
+    const FmGob* farAfter = nullptr;
+    flow = FmFirstFlowRect(wp, &wp->pages[0]);
+    for (int u = 0; u < flow->numURects; ++u)
+      for (int l = 0; l < flow->urects[u].numLines; ++l)
+        if (flow->urects[u].lines[l].start.bead == beadStarting("line 30")) farAfter = flow->urects[u].lines[l].gobs;
+    EXPECT_EQ(farAfter == farOnPage, c.settled);
+    repairAndCompare();
+  }
+}
