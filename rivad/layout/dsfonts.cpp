@@ -25,6 +25,7 @@
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wptext.h"
+#include "wpwords.h"
 
 // Set by the host when the linguistic library could not be loaded; ours is linked in.
 int RuveNoSpellingLibrary = 0;
@@ -303,6 +304,32 @@ bool FmIsWordSeparator(WPX* wp, int c) {
   return c && std::strchr(".,!?\"'`</\\:;@#$%^&*()[]{}-=+", c);
 }
 
+void FmWordBoundaries(WPX* wp, WpRange* range) {
+  const WpLoc at = range->start;
+  if (at.bead < 1 || at.bead >= wp->numBeads || WpClassOf(wp, at.bead) != ED_TEXT || at.offset < 0) {
+    WpGetWordBoundaries(wp, range, 0);
+    return;
+  }
+  const char* t = EdBeadText(WpBead<EdTextBead>(wp, at.bead));
+  if (strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
+    WpGetWordBoundaries(wp, range, 0);
+    return;
+  }
+  auto space = [&](char c) { return WpIsWhitespace(wp, static_cast<unsigned char>(c)); };
+  if (space(t[at.offset])) {
+    range->end = {at.bead, at.offset + 1};
+    return;
+  }
+  int e = at.offset + 1, s = at.offset;
+  while (t[e] && !space(t[e])) ++e;
+  while (s > 0 && !space(t[s - 1])) --s;
+  if (!t[e] || s == 0) {
+    WpGetWordBoundaries(wp, range, 0);
+    return;
+  }
+  *range = {{at.bead, s}, {at.bead, e}};
+}
+
 // ---------------------------------------------------------------------------
 // Fitting a text bead into the width left on a line.
 
@@ -353,13 +380,18 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
                          int* hyphenated) {
   *count = 0;
   *hyphenated = 0;
-  int usable = 0;
-  while (text[usable] && text[usable] != '\t' && text[usable] != '\n') ++usable;
+  const int usable = int(std::strcspn(text, "\t\n"));
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
+  // The paragraph's hyphenation settings, only when a word may be hyphenated.
   WpParaAttrs para{};
-  WpResolveParaAttrs(wp, &para, loc.bead);
+  bool paraKnown = false;
+  auto paraAttrs = [&]() -> const WpParaAttrs& {
+    if (!paraKnown) WpResolveParaAttrs(wp, &para, loc.bead);
+    paraKnown = true;
+    return para;
+  };
   int brk = 0, brkW = 0;
   int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
   const bool allFit = fit == usable;
@@ -373,7 +405,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   if (!decided && usable > 0) {
     const int at = std::clamp(allFit ? fit - 1 : fit, 0, usable - 1);
     WpRange word{{loc.bead, loc.offset + at}, {}};
-    WpGetWordBoundaries(wp, &word, 0);
+    FmWordBoundaries(wp, &word);
     // The end moves back onto the word's last character.
     const WpLoc last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
     wordStartsHere = word.start.bead == loc.bead && word.start.offset >= loc.offset;
@@ -415,7 +447,8 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
-    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= para.hyphZone) tryHyph = false;
+    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
+      tryHyph = false;
     if (tryHyph && width - hyphenW < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
@@ -427,7 +460,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   if (tryHyph && !multiBead && wordLen > 0 && wordLen <= kMaxHyphenWord) {
     unsigned char points[kMaxHyphenWord];
     if (hyphenPoints(wp, text + ws, wordLen, points)) {
-      const int minFrag = std::max(para.hyphMinFrag, 1);
+      const int minFrag = std::max(paraAttrs().hyphMinFrag, 1);
       if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
         for (int pref = 5; pref >= 4 && !placed; --pref)
@@ -472,15 +505,19 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   } else {
     while (*count < usable && text[*count] == ' ') ++*count;
   }
-  int n = *count + (special == 32 ? 1 : 0);
-  n = std::min(n, int(std::strlen(text)));
-  std::string out(text, size_t(n));
-  if (special == 16 && !out.empty()) out.back() = 'k';
-  if ((placed || forced) && special != 112 && !out.empty() && out.back() != ' ') {
-    out += '-';
+  // The text ends at usable or at the tab or new line there, one past it.
+  const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
+  // One block for the gob's text and the hyphen it may take.
+  auto* out = static_cast<char*>(FmAlloc(wp, size_t(n) + 2));
+  std::memcpy(out, text, size_t(n));
+  int len = n;
+  if (special == 16 && len) out[len - 1] = 'k';
+  if ((placed || forced) && special != 112 && len && out[len - 1] != ' ') {
+    out[len++] = '-';
     *hyphenated = 1;
   }
-  return FmStrdup(wp, out.c_str());
+  out[len] = 0;
+  return out;
 }
 
 // ---------------------------------------------------------------------------
