@@ -110,7 +110,9 @@ int readfromlinecache = 1;
 
 namespace {
 
-constexpr int kEntriesPerBlock = 2048;
+// Small blocks: a page's cache rarely holds more than a few dozen lines, and a
+// block this size comes from the heap's free lists rather than fresh pages.
+constexpr int kEntriesPerBlock = 64;
 
 FmLineCache* cacheOf(WPX* wp) {
   if (!wp->lineCache) {
