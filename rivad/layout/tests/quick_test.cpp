@@ -327,23 +327,21 @@ TEST_F(QuickTest, IdleRepairLeavesWhatTheQuickFormatSettled) {
         EXPECT_FALSE(FmRectDirty(&DsDisplayPage(wp, 0)->rects[r])) << "the display copy too";
       }
     }
-    // A line away from the typing: laying the page out again would give it new gobs.
-    const FmGob* far = shownLines(beadStarting("line 30"))[0]->gobs;
-    const FmRect* flow = FmFirstFlowRect(wp, page);
-    const FmGob* farOnPage = nullptr;
-    for (int u = 0; u < flow->numURects; ++u)
-      for (int l = 0; l < flow->urects[u].numLines; ++l)
-        if (flow->urects[u].lines[l].start.bead == beadStarting("line 30")) farOnPage = flow->urects[u].lines[l].gobs;
-    ASSERT_TRUE(far && farOnPage);
+    // A mark on a gob away from the typing, in the display's word a re-laid gob
+    // never keeps.
+    auto farGob = [&]() -> FmGob& {
+      FmRect* flow = FmFirstFlowRect(wp, &wp->pages[0]);
+      for (int u = 0; u < flow->numURects; ++u)
+        for (int l = 0; l < flow->urects[u].numLines; ++l)
+          if (flow->urects[u].lines[l].start.bead == beadStarting("line 30")) return flow->urects[u].lines[l].gobs[0];
+      return flow->urects[0].lines[0].gobs[0];
+    };
+    farGob().dsWord = 77;
     FmDoQuickBackGroundWork(wp);
     EXPECT_FALSE(FmQuickPending(wp));
     EXPECT_FALSE(wp->pages[0].flags & FM_PAGE_QUICKFORMATTED);
-    const FmGob* farAfter = nullptr;
-    flow = FmFirstFlowRect(wp, &wp->pages[0]);
-    for (int u = 0; u < flow->numURects; ++u)
-      for (int l = 0; l < flow->urects[u].numLines; ++l)
-        if (flow->urects[u].lines[l].start.bead == beadStarting("line 30")) farAfter = flow->urects[u].lines[l].gobs;
-    EXPECT_EQ(farAfter == farOnPage, c.settled);
+    EXPECT_EQ(farGob().dsWord == 77, c.settled);
+    farGob().dsWord = 0;
     repairAndCompare();
   }
 }
