@@ -323,7 +323,10 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
   int e = at.offset + 1, s = at.offset;
   while (t[e] && !space(t[e])) ++e;
   while (s > 0 && !space(t[s - 1])) --s;
-  if (!t[e] || s == 0) {
+  // A word at the bead's edge goes on into the next visible bead (or comes from the
+  // one before) unless that bead bounds words.
+  auto bounds = [&](int b) { return !b || WpWordBoundaryBead(wp, b); };
+  if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead))) || (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead)))) {
     WpGetWordBoundaries(wp, range, 0);
     return;
   }
