@@ -35,9 +35,9 @@ namespace {
 
 // Grows or shrinks a child array by n elements at `at` (n < 0 removes), zeroing
 // new elements; frees the array when it becomes empty. Arrays grow by half again
-// their size when their block is full, so that lines and gobs added one at a time
-// move (and have their back pointers rewritten) only now and then; removing keeps
-// the block.
+// their size (to four at least) when their block is full, so that lines and gobs
+// added one at a time move (and have their back pointers rewritten) only now and
+// then; removing keeps the block.
 template <class T>
 T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
   const int old = count, now = old + n;
@@ -50,7 +50,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
   if (n > 0) {
     const size_t need = size_t(now) * sizeof(T);
     if (!array || FmBlockSize(array) < need)
-      array = static_cast<T*>(FmResize(wp, array, std::max(need, size_t(old + old / 2) * sizeof(T))));
+      array = static_cast<T*>(FmResize(wp, array, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)})));
     std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
