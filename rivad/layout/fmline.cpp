@@ -896,10 +896,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
   }
   c.anchorFrom = b - 1;
-  if (c.para) {
-    WpResolveParaAttrs(wp, &c.pa, c.para);
-    WpResolveBorderAttrs(wp, &c.ba, &c.bflags, c.para);
-  }
+  if (c.para) FmResolveLineParaAttrs(wp, c.para, &c.pa, &c.ba, &c.bflags);
   c.available = c.u->width - c.u->leftInset - c.u->rightInset - c.pa.rightIndent;
   c.firstOfPara = c.para && offset == 0 && b == WpFindFirstBeadOfPara(wp, c.para);
   c.lineStartBead = b;

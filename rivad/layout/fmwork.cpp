@@ -6,6 +6,8 @@
 
 #include "fmutils.h"
 #include "wpbead.h"
+#include "wpborder.h"
+#include "wpresolve.h"
 
 namespace {
 
@@ -170,6 +172,27 @@ void FmActivateLineCache(WPX* wp) {
   FmLineCache* c = cacheOf(wp);
   c->on = true;
   c->stamp = wp->nextBeadNum;
+  c->paraBead = 0;
+}
+
+void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
+  FmLineCache* c = wp->lineCache;
+  if (!c || !c->on || c->stamp != wp->nextBeadNum) {
+    WpResolveParaAttrs(wp, pa, para);
+    WpResolveBorderAttrs(wp, ba, flags, para);
+    return;
+  }
+  if (c->paraBead != para) {
+    c->paraAttrs = WpParaAttrs{};
+    WpResolveParaAttrs(wp, &c->paraAttrs, para);
+    c->borderFlags = 0;
+    c->borderAttrs = WpBorderAttrs{};
+    WpResolveBorderAttrs(wp, &c->borderAttrs, &c->borderFlags, para);
+    c->paraBead = para;
+  }
+  *pa = c->paraAttrs;
+  *ba = c->borderAttrs;
+  *flags = c->borderFlags;
 }
 
 void FmDeactivateLineCache(WPX* wp) {
