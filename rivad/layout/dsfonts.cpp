@@ -269,12 +269,13 @@ int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, Target
   *breakCount = *breakWidth = 0;
   if (!m || length < 1) return 0;
   if (is300(m)) width = width * 3 / 10;
-  int run = 0, result = length;
+  // Kept in locals so that the loop reads the width table without reloading it.
+  int run = 0, result = length, count = 0, at = 0;
   for (int i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' && (i == 0 || text[i - 1] != ' ')) {
-      *breakCount = i;
-      *breakWidth = run;
+      count = i;
+      at = run;
     }
     run += charWidth(m, c);
     if (run > width) {
@@ -282,11 +283,12 @@ int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, Target
       break;
     }
     if ((c == '-' && hyphenBreaks) || i == length - 1) {
-      *breakCount = i + 1;
-      *breakWidth = run;
+      count = i + 1;
+      at = run;
     }
   }
-  if (is300(m)) *breakWidth = toMils300(*breakWidth);
+  *breakCount = count;
+  *breakWidth = is300(m) ? toMils300(at) : at;
   return result;
 }
 
