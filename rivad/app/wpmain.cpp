@@ -527,6 +527,7 @@ void runTask(CreateMain create, int argc, char** argv) {
   KvSetTaskIdleHook(serving);
   if (serving || a.batch || !WpRunWindowLoop || !WpShowTaskWindow(wp, &info)) {
     KvTaskIdle(THIMpid());
+    if (WpServeQueuedMessages) WpServeQueuedMessages(wp);
     WpExit(wp, 0);
   }
   WpRunWindowLoop(wp);
@@ -536,6 +537,7 @@ void runTask(CreateMain create, int argc, char** argv) {
 }  // namespace
 
 void (*WpRunWindowLoop)(WPX* wp) = nullptr;
+void (*WpServeQueuedMessages)(WPX* wp) = nullptr;
 void (*WpReplayKeystrokes)(WPX* wp, const char* text) = nullptr;
 
 int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
