@@ -120,23 +120,12 @@ WpLoc locationAt(WPX* wp, int x, int y, bool* found) {
 
 int WpHaveIncomingMessage() { return KvPendingMessages(THIMpid()) > 0 ? 1 : 0; }
 
-static int64_t nowMs() {
-  timeval t;
-  KvGetTimeOfDay(&t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_usec / 1000;
-}
 
 int WpTimedWait(WPX*, int32_t ms) {
-  // The message stays queued for the turn's own wait; the toolkit's events keep
-  // coming in meanwhile.
-  const int64_t until = nowMs() + ms;
-  for (;;) {
-    KvSyncDisplay();
-    if (WpHaveIncomingMessage()) return 1;
-    const int64_t now = nowMs();
-    if (now >= until) return 0;
-    KvDelay(int(std::min<int64_t>(until - now, 5)));
-  }
+  // What was drawn goes out first; the message stays queued for the turn's own wait,
+  // and the toolkit's events keep coming in meanwhile.
+  KvSyncDisplay();
+  return KvTimedWaitForMessage(THIMpid(), ms);
 }
 
 void WpMainLoop(WPX* wp) {
