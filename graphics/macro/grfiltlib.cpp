@@ -451,7 +451,14 @@ int ioImport(KelData args, const void* context) {
     std::string p;
     ~Gone() { unlink(p.c_str()); }
   } gone{file};
-  KvFreeData(callNamed(asNew ? "OPEN_DOC@" : "GE_LOAD_FILE$", makeArray({makeText(file)})));
+  if (asNew) {
+    // A new window: its task takes the document under the source's name. The calling
+    // window's document is left as it is, its name and marks its own.
+    KvFreeData(callNamed("OPEN_DOC@", makeArray({makeText(file), makeText(source)})));
+    KelRetData = KV_NULL;
+    return 0;
+  }
+  KvFreeData(callNamed("GE_LOAD_FILE$", makeArray({makeText(file)})));
   KelData rename = makeArray({makeText(source)});
   renameFile(rename, nullptr);
   KvFreeData(rename);

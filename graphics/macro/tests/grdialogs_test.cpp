@@ -115,6 +115,26 @@ TEST_F(Dialogs, ABulletTakenIsWhatTheParagraphAttributesSay) {
   EXPECT_EQ(r.w[TA_PARA0 + 7], 183);
 }
 
+TEST_F(Dialogs, TheSaveEntriesNameWhatTheirSaveDoes) {
+  const struct {
+    uint8_t start;  // the start flags: 0x02 linked, 0x04 a sheet's chart, 0x10 template
+    int charts;
+    const char *update, *saveAs;
+  } cases[] = {{0, 0, "Save", "Save As..."},           {0x10, 0, "Save", "Save Template..."},
+               {0x02, 0, "Update", "Save As..."},       {0x04, 1, "Update", "Save As..."},
+               {0x04, 0, "Save", "Save As..."},         {0x14, 1, "Update", "Save As..."}};
+  const uint8_t flags = ge->fileRec.flags;
+  const int charts = ge->chartCount;
+  for (const auto& c : cases) {
+    ge->fileRec.flags = uint8_t((flags & ~0x16) | c.start);
+    ge->chartCount = c.charts;
+    EXPECT_EQ(grPageMenuLabel(ge, "GRUPDATE@"), c.update) << int(c.start);
+    EXPECT_EQ(grPageMenuLabel(ge, "GRSAVE_AS@"), c.saveAs) << int(c.start);
+  }
+  ge->fileRec.flags = flags;
+  ge->chartCount = charts;
+}
+
 TEST_F(Dialogs, TheOnlySlideStaysAndAFullPageAsksFirst) {
   for (int kind : {2, 0}) {
     ge->docKind = kind;
