@@ -3,6 +3,7 @@
 // them by name with argument files.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "commandoutput.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "grargs.h"
@@ -576,6 +578,51 @@ TEST_F(FilterRun, AGifImportedIntoTheWindowIsItsDocumentAtThePicturesSize) {
   std::string error;
   call("GR_IMPORT_IGES@", arr({str(gif)}), &error);
   EXPECT_EQ(error, "Macro not supported.");
+}
+
+TEST_F(FilterRun, AGifImportedAsANewDocumentOpensInAWindowOfItsOwn) {
+  kvtesting::PrivateXServer server;
+  realConverterOn(server);
+  if (HasFatalFailure()) return;
+  const std::string gif = dir + "/new picture.gif", copies = dir + "/copies";
+  ASSERT_EQ(std::system(("ppmmake rgb:00/80/ff 7 3 | ppmtogif > \"" + gif + "\" 2>/dev/null").c_str()), 0);
+  fs::create_directory(copies);
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("LOAD_GRAPHIC@", arr({h, KV_NULL}));
+  // The new window's task runs on the test's server, its copy of the document kept
+  // where the test looks.
+  const char* env[] = {"DISPLAY", "TMPDIR"};
+  std::string kept[2];
+  for (int i = 0; i < 2; i++) kept[i] = std::getenv(env[i]) ? std::getenv(env[i]) : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("TMPDIR", copies.c_str(), 1);
+  call("GE_IMPORT_GIF@", arr({str(gif)}));
+  for (int i = 0; i < 2; i++)
+    if (kept[i].empty()) unsetenv(env[i]);
+    else setenv(env[i], kept[i].c_str(), 1);
+  // The calling window's document keeps its name and is not marked.
+  EXPECT_EQ(graphic(h)->fileRec.path, nullptr);
+  EXPECT_FALSE(graphic(h)->fileRec.modFlags & kGePasteIsImport);
+  EXPECT_EQ(leftInTmp(), 0u);
+  call("DESTROY_GRAPHIC@", arr({h}));
+  // The new window shows the source's name.
+  const std::string look = "DISPLAY=" + server.display() + " xdotool search --name 'new picture' 2>/dev/null";
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); i++) {
+    window = CommandOutput(look);
+    if (window.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(window.empty());
+  const std::string pid = CommandOutput("DISPLAY=" + server.display() + " xdotool getwindowpid " + window.substr(0, window.find('\n')) + " 2>/dev/null");
+  ASSERT_GT(std::atoi(pid.c_str()), 0) << pid;
+  kill(std::atoi(pid.c_str()), SIGTERM);
+  // Its copy goes with it.
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; i++) {
+    gone = fs::is_empty(copies);
+    if (!gone) usleep(50000);
+  }
+  EXPECT_TRUE(gone);
 }
 
 // The built-in of the loaded module reaches the chart and page set-up functions by code.
