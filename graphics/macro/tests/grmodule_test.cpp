@@ -580,6 +580,36 @@ TEST_F(FilterRun, AGifImportedIntoTheWindowIsItsDocumentAtThePicturesSize) {
   EXPECT_EQ(error, "Macro not supported.");
 }
 
+TEST_F(FilterRun, APicturePastedIntoAGraphicWithoutAWindowJoinsItsThings) {
+  kvtesting::PrivateXServer server;
+  realConverterOn(server);
+  if (HasFatalFailure()) return;
+  const std::string gif = dir + "/pasted.gif";
+  ASSERT_EQ(std::system(("ppmmake rgb:00/ff/00 6 4 | ppmtogif > \"" + gif + "\" 2>/dev/null").c_str()), 0);
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("GFX_READ_FILE@", arr({h, str(KV_TEST_DATA "/three.kg")}));
+  call("LOAD_GRAPHIC@", arr({h, KV_NULL}));
+  call("GE_PASTE_GIF@", arr({str(gif)}));
+  const GroupData* page = geMembers(graphic(h)->paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 4);  // the three things and the picture
+  ASSERT_EQ(page->members[3]->kind, IMAGE);
+  const auto* im = static_cast<const ImageData*>(page->members[3]->data);
+  EXPECT_EQ(im->width, 6);
+  EXPECT_EQ(im->height, 4);
+  EXPECT_EQ(graphic(h)->fileRec.path, nullptr);  // a paste leaves the name alone
+  EXPECT_EQ(leftInTmp(), 0u);
+  // Undo takes the paste back.
+  auto builtin = reinterpret_cast<int (*)(KelData)>(entry("KelbGraphicFuncs"));
+  KelData undo = arr({KvMakeIntData(7093), h, KV_NULL});
+  EXPECT_EQ(builtin(undo), 0);
+  KvFreeData(undo);
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+  EXPECT_EQ(geMembers(graphic(h)->paintList)->count, 3);
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
 TEST_F(FilterRun, AGifImportedAsANewDocumentOpensInAWindowOfItsOwn) {
   kvtesting::PrivateXServer server;
   realConverterOn(server);
