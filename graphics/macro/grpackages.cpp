@@ -293,14 +293,13 @@ int documentToClipboard(KelData args, const void*) {
   if (file.empty() || FSReadFileIntoFileObj(file.c_str(), &bytes) != 0)
     KelStrAbort(4135, KvGetStr(23577), file.c_str());
   KelRetData = KvMakeIntData(0);
-  if (!ge->shell || KvXferDirectory().empty()) return 0;
+  if (!ge->shell || KvSelectionInit() != 1 || KvXferDirectory().empty()) return 0;
   char name[1024];
   if (KvWriteXferFile(ge_name(name, sizeof name, KvXA_CLIPBOARD), bytes.data.data(), bytes.data.size()) != 0) return 0;
   XferDoc.pageIndex = ge->curPage;
   XferDoc.viewMode = ge->presView;
-  registerGEselection(ge, 1);
   KvFreeData(KelRetData);
-  KelRetData = KvMakeIntData(-1);
+  KelRetData = KvMakeIntData(registerGEselection(ge, 1) ? -1 : 0);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gepage.h"
+#include "gexfer.h"
 #include "grargs.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
@@ -19,6 +21,8 @@
 #include "grgfx.h"
 #include "grmacro.h"
 #include "kvmodules.h"
+#include "kvmsgcat.h"
+#include "kvtasks.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
 
@@ -342,4 +346,40 @@ TEST(PackageMacros, TextsAndDataThroughTheirNames) {
       if (!m || m->fn != r.fn) missing.push_back(r.name);
     }
   EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+TEST(PackageMacros, ADocumentOnTheWindowsClipboardIsPastedThere) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  static const bool installed = (GEKelInstall(), true);
+  ASSERT_TRUE(installed);
+  KvTask window;
+  window.appKind = KV_APP_GE;
+  int task = KvTaskStart(window, 0);
+  if (task == 0) task = KvTaskStart(window, 0);
+  const int running = kvRunningTask;
+  kvRunningTask = task;
+  GE* own = nullptr;
+  ASSERT_EQ(GrCreateMainGFX(&own), 0);
+  reInitGe(own);
+  int shell = 0;
+  own->shell = &shell;  // a window without drawing
+  std::string error;
+  KelData put = callMacro("GR_XFER_GE_TO_CLIPBOARD$", KvWriteArray(KvMakeArray(1), 0, str(KV_TEST_DATA "/three.kg")), &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(KvIntFromDataPtr(put), -1);
+  KvFreeData(callMacro("GR_PASTE@", KvMakeArray(0), &error));
+  EXPECT_EQ(error, "");
+  const GroupData* page = geMembers(own->paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 3);
+  EXPECT_EQ(page->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(page->members[1]->kind, ELLIPSE);
+  EXPECT_EQ(page->members[2]->kind, LINE);
+  // A file that is not there goes nowhere.
+  callMacro("GR_XFER_GE_TO_CLIPBOARD$", KvWriteArray(KvMakeArray(1), 0, str(KV_TEST_DATA "/none.kg")), &error);
+  EXPECT_EQ(error, KvGetStr(23577));
+  geExitClipboard(own);
+  own->shell = nullptr;
+  kvRunningTask = running;
+  KvTaskEnd(task);
 }
