@@ -20,9 +20,9 @@
 #include "grfiltlib.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "grwindowtask.h"
 #include "kvmodules.h"
 #include "kvmsgcat.h"
-#include "kvtasks.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
 
@@ -352,14 +352,9 @@ TEST(PackageMacros, ADocumentOnTheWindowsClipboardIsPastedThere) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
   static const bool installed = (GEKelInstall(), true);
   ASSERT_TRUE(installed);
-  KvTask window;
-  window.appKind = KV_APP_GE;
-  int task = KvTaskStart(window, 0);
-  if (task == 0) task = KvTaskStart(window, 0);
-  const int running = kvRunningTask;
-  kvRunningTask = task;
-  GE* own = nullptr;
-  ASSERT_EQ(GrCreateMainGFX(&own), 0);
+  WindowTask w;
+  ASSERT_EQ(w.made, 0);
+  GE* own = w.graphic;
   reInitGe(own);
   int shell = 0;
   own->shell = &shell;  // a window without drawing
@@ -380,6 +375,4 @@ TEST(PackageMacros, ADocumentOnTheWindowsClipboardIsPastedThere) {
   EXPECT_EQ(error, KvGetStr(23577));
   geExitClipboard(own);
   own->shell = nullptr;
-  kvRunningTask = running;
-  KvTaskEnd(task);
 }
