@@ -12,6 +12,7 @@
 
 #include "cvt_text.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
 #include "grfiltlib.h"
@@ -278,7 +279,11 @@ int loadFile(KelData args, const void* context) {
     KelData v;
     ~Freed() { KvFreeData(v); }
   } freed{read};
-  return KelbReadGraphicFile(read);
+  const int status = KelbReadGraphicFile(read);
+  // A window shows what it holds now.
+  GE* ge = nullptr;
+  if (extractGraphicFromDataPtr(handle, &ge) == 0 && ge && ge->shell) drawScreen(ge);
+  return status;
 }
 const int kWithHandle = 1;
 
