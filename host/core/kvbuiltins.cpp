@@ -10,6 +10,7 @@
 
 #include "kelbdata.h"
 #include "kelbdebug.h"
+#include "kvfileinfo.h"
 #include "kvhostsvc.h"
 #include "kvlinkmacros.h"
 #include "kvrunprog.h"
@@ -41,10 +42,13 @@ constexpr KelBuiltin kBuiltins[] = {
     {"KelbWriteDataFile", KelbWriteDataFile},
     {"KvfReadKelFile", KvfReadKelFile},
     {"OPEN_DOC@", KvOpenDoc},
+    {"READ_VERSION_CHECK$", KvReadVersionCheck},
+    {"RECOGNIZE_FILE_INFO@", KvRecognizeFileInfo},
     {"RUN_PROGRAM@", KelbRunProgram},
     {"URL_TO_PATHNAME@", KvUrlToPathname},
     {"WP_RUN_MACRO$", KvWpRunMacro},
     {"WWW_FETCH_URL@", KvWwwFetchUrl},
+    {"new_inset_filename@", KvNewInsetFilename},
 };
 
 bool NameLess(const KelBuiltin& b, std::string_view name) { return std::string_view(b.name) < name; }
