@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ WPX* instanceOfWindow(int window) {
   for (int i = 0; i < WpNumWPX(); ++i)
     if (WPX* wp = WpFetchWPX(i); wp && WpSelectionWindow(wp) == window) return wp;
   return nullptr;
+}
+
+// The instances that have offered a selection and are still there: a loss names
+// its owner by the data of its offer, which may be another module's record.
+std::set<WPX*>& offering() {
+  static std::set<WPX*> instances;
+  return instances;
 }
 
 // Runs the transfer in the instance's task and comes back to the task that ran.
@@ -229,7 +237,18 @@ void WpRegisterSelection(WPX* wp, int which) {
   std::vector<intptr_t> targets{KvXA_WP_FILE};
   if (WpSelectedOnlyInset(wp, which)) targets.push_back(KvXA_INSET);
   for (intptr_t t : {KvXA_GEGE_FILE, KvXA_KEL_TABLE, KvXA_KEL_DATA, KvXA_STRING, KvXA_LENGTH}) targets.push_back(t);
-  WpForgetSelectionsHook = [](WPX* gone) { KvForgetSelectionData(gone); };
+  WpForgetSelectionsHook = [](WPX* gone) {
+    offering().erase(gone);
+    KvForgetSelectionData(gone);
+  };
+  offering().insert(wp);
+  KvSetSelectionLostHandler([](int, int clipboard, void* data) {
+    WPX* owner = static_cast<WPX*>(data);
+    if (!offering().contains(owner)) return;
+    KvXferRequest lost{};
+    lost.clipboard = clipboard;
+    inTaskOf(owner, 3, &lost);
+  });
   KvOwnSelection(WpSelectionWindow(wp), which, targets.data(), int(targets.size()), WpSelectionGetCallback, wp);
 }
 

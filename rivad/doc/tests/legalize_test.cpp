@@ -1,0 +1,85 @@
+// The directed legalizer: each rule over a table of selections, in both
+// directions, with and without field protection.
+#include <gtest/gtest.h>
+
+#include "editfixture.h"
+#include "wpcursor.h"
+#include "wpnav.h"
+#include "wpput.h"
+
+namespace {
+
+class Legalize : public EditTest {
+protected:
+  int text1 = 0, field = 0, method = 0, split = 0, value = 0, end = 0, text2 = 0, para = 0, section = 0;
+  void SetUp() override {
+    EditTest::SetUp();
+    text1 = wp->flowStart + 1;
+    insert(text1, {text("abc"), fieldWith(1, {"date"}), text("M"), bead(ED_FIELD_SPLIT), text("Vv"),
+                   bead(ED_FIELD_END), text("de"), bead(ED_PARAGRAPH)});
+    field = text1 + 1, method = text1 + 2, split = text1 + 3, value = text1 + 4, end = text1 + 5;
+    text2 = text1 + 6, para = text1 + 7;
+    section = wp->flowEnd - 1;
+    while (WpClassOf(wp, section) != ED_SECTION) --section;
+  }
+};
+
+std::string str(WpLoc l) { return std::to_string(l.bead) + ":" + std::to_string(l.offset); }
+
+TEST_F(Legalize, RulesOverATableOfSelections) {
+  struct Case {
+    const char* what;
+    WpLoc start, end;
+    bool backwards, protect, codesShown;
+    WpLoc wantStart, wantEnd;
+  };
+  const int last = section - 1;
+  const Case cases[] = {
+      {"an end before the start collapses", {text2, 1}, {text1, 1}, false, false, false, {text2, 1}, {text2, 1}},
+      {"a start past its text moves on", {text1, 3}, {text1, 3}, false, false, false, {field, 0}, {field, 0}},
+      {"an end at offset 0 ends the bead before", {text1, 1}, {text2, 0}, false, false, false, {text1, 1},
+       {end, edBeadEnd(wp, end)}},
+      {"a hidden method: forwards to the value", {method, 0}, {method, 0}, false, false, false, {value, 0}, {value, 0}},
+      {"a hidden method: backwards to the field", {method, 0}, {method, 0}, true, false, false, {field, 0},
+       {field, 0}},
+      {"a protected value: out after the field", {value, 1}, {value, 1}, false, true, false, {text2, 0}, {text2, 0}},
+      {"a protected value: out in front, backwards", {value, 1}, {value, 1}, true, true, false, {field, 0},
+       {field, 0}},
+      {"a protected value unprotected", {value, 1}, {value, 1}, false, false, false, {value, 1}, {value, 1}},
+      {"a hidden value: forwards after the field", {value, 1}, {value, 1}, false, false, true, {text2, 0}, {text2, 0}},
+      {"a hidden value: backwards to the split", {value, 1}, {value, 1}, true, false, true, {split, 0}, {split, 0}},
+      {"half a field takes all of it", {text1, 1}, {value, 1}, false, false, false, {text1, 1},
+       {end, edBeadEnd(wp, end)}},
+      {"the flow's start bead", {wp->flowStart, 0}, {wp->flowStart, 0}, false, false, false, {text1, 0}, {text1, 0}},
+      {"no flow: the main flow's start", {1, 0}, {1, 0}, false, false, false, {text1, 0}, {text1, 0}},
+      {"never the last section", {text1, 0}, {section, 1}, false, false, false, {text1, 0},
+       {last, edBeadEnd(wp, last)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wp->showFieldMethods = c.codesShown;
+    wp->selStart = c.start;
+    wp->selEnd = c.end;
+    WpDirectedLegalizeCursor(wp, c.backwards, c.protect);
+    EXPECT_EQ(str(wp->selStart), str(c.wantStart));
+    EXPECT_EQ(str(wp->selEnd), str(c.wantEnd));
+  }
+  wp->showFieldMethods = false;
+}
+
+// Where the cursor may stand by bead class; a field's split and end by the codes
+// shown.
+TEST_F(Legalize, WhereTheCursorMayStand) {
+  EXPECT_TRUE(WpCursorCanBeInFrontOfBead(wp, text1));
+  EXPECT_TRUE(WpCursorCanBeInFrontOfBead(wp, field));
+  EXPECT_TRUE(WpCursorCanBeInFrontOfBead(wp, para));
+  EXPECT_FALSE(WpCursorCanBeInFrontOfBead(wp, wp->flowStart));
+  EXPECT_FALSE(WpCursorCanBeInFrontOfBead(wp, split));
+  EXPECT_TRUE(WpCursorCanBeInFrontOfBead(wp, end));
+  wp->showFieldMethods = true;
+  EXPECT_TRUE(WpCursorCanBeInFrontOfBead(wp, split));
+  EXPECT_FALSE(WpCursorCanBeInFrontOfBead(wp, end));
+  wp->showFieldMethods = false;
+}
+
+}  // namespace
