@@ -60,9 +60,22 @@ int WpCharAndFaceAtLoc(WPX* wp, WpLoc loc, int* standard) {
   if (loc.bead < 1 || loc.bead >= wp->numBeads || WpClassOf(wp, loc.bead) != ED_TEXT) return 0;
   const char* t = EdBeadText(WpBead<EdTextBead>(wp, loc.bead));
   if (loc.offset < 0 || size_t(loc.offset) >= std::strlen(t)) return 0;
-  WpTextAttrs attrs;
-  WpResolveTextAttrs(wp, &attrs, loc.bead);
-  *standard = WpCachedFontIsStandardEncoding(wp, attrs.face) ? 1 : 0;
+  // Stepping asks bead after bead character by character: the face of the last
+  // bead asked is kept while the bead and the document's bead count stay.
+  static struct {
+    const WPX* wp;
+    const EdBead* bead;
+    int index;
+    uint32_t beadNum;
+    int standard;
+  } last{};
+  const EdBead* b = wp->beads[loc.bead];
+  if (last.wp != wp || last.bead != b || last.index != loc.bead || last.beadNum != wp->nextBeadNum) {
+    WpTextAttrs attrs;
+    WpResolveTextAttrs(wp, &attrs, loc.bead);
+    last = {wp, b, loc.bead, wp->nextBeadNum, WpCachedFontIsStandardEncoding(wp, attrs.face) ? 1 : 0};
+  }
+  *standard = last.standard;
   return static_cast<unsigned char>(t[loc.offset]);
 }
 
