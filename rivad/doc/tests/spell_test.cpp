@@ -84,6 +84,40 @@ TEST_F(Spell, RangeChecksListWhatHunspellLists) {
   EXPECT_EQ(misspelled(flow()), expected);
 }
 
+// The licence with its quotes written doubled (``so'') and symbol-face runs
+// after words ("|" around them below): the report is still hunspell's list of the
+// text a reader sees, symbol runs read as blanks.
+TEST_F(Spell, RealTextWithDoubledQuotesAndSymbolFaces) {
+  std::ifstream gpl("/usr/share/common-licenses/GPL-3");
+  if (!gpl) GTEST_SKIP() << "no GPL text";
+  std::string text((std::istreambuf_iterator<char>(gpl)), {});
+  for (size_t at = 0, n = 0; (at = text.find('"', at)) != std::string::npos; ++n)
+    text.replace(at, 1, n % 2 ? "''" : "``");
+  for (auto [from, to] : {std::pair{"software", "sofware|zq|"}, {"the ", "the|ab| "}, {"License", "Lisence"}}) {
+    for (size_t at = 0, n = 0; (at = text.find(from, at)) != std::string::npos && n < 9; at += std::strlen(to), ++n)
+      text.replace(at, std::strlen(from), to);
+  }
+  WpFontEncodingNameHook = symbolEncoding;
+  std::istringstream in(text);
+  std::vector<EdBead*> beads;
+  std::string seen;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream parts(line);
+    bool sym = false;
+    for (std::string part; std::getline(parts, part, '|'); sym = !sym) {
+      if (!part.empty()) beads.push_back(sym ? symbol(part.c_str()) : this->text(part.c_str()));
+      seen += sym ? std::string(part.size(), ' ') : part;
+    }
+    beads.push_back(bead(ED_PARAGRAPH));
+    seen += '\n';
+  }
+  insert(wp->flowStart + 1, beads);
+  const std::vector<std::string> expected = hunspellList(seen);
+  ASSERT_GE(expected.size(), 18u);
+  EXPECT_EQ(misspelled(flow()), expected);
+  WpFontEncodingNameHook = nullptr;
+}
+
 // A word begun before the range is not reported; one begun inside and ended
 // after it is; a paragraph marked not to be checked is passed over.
 TEST_F(Spell, RangeEdgesAndUncheckedParagraphs) {
