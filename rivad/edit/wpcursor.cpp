@@ -10,6 +10,7 @@
 #include "wpfldstruct.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wptable.h"
 
 namespace {
 
@@ -202,6 +203,74 @@ bool WpSelectFieldProtect(WPX* wp, bool backwards, WpRange* r) {
 
 namespace {
 
+bool lockedCell(WPX* wp, int cell) { return WpBead<EdCellEndBead>(wp, cell)->cellFlags & ED_CELL_LOCKED; }
+
+// The table's first ROW_START and last CELL_END around a cell.
+void tableLimits(WPX* wp, int cell, int* first, int* last) {
+  int rowFirst = 0, rowLast = 0;
+  WpFindBeadsOfRow(wp, cell, &rowFirst, &rowLast);
+  *first = rowFirst;
+  *last = rowLast;
+  while (*first > 1 && WpClassOf(wp, *first - 1) == ED_CELL_END) {
+    WpFindBeadsOfRow(wp, *first - 1, &rowFirst, &rowLast);
+    if (!rowFirst) break;
+    *first = rowFirst;
+  }
+  while (*last + 1 < wp->numBeads && WpClassOf(wp, *last + 1) == ED_ROW_START) {
+    WpFindBeadsOfRow(wp, *last + 1, &rowFirst, &rowLast);
+    if (!rowLast) break;
+    *last = rowLast;
+  }
+}
+
+// One search from a locked cell for a place in the direction; false when none.
+bool leaveLockedCell(WPX* wp, int cell, bool backwards, bool select, WpRange* r) {
+  for (int c = cell; (c = backwards ? WpFindPrevCell(wp, c, false) : WpFindNextCell(wp, c, false)) && c != cell;) {
+    if (lockedCell(wp, c)) continue;
+    int first = 0, last = 0;
+    WpFindBeadsOfCell(wp, c, &first, &last);
+    if (select) {
+      WpSelectEntryArea(wp, c, r);
+    } else if (backwards) {
+      const int para = EdTrySearchBackForBeadType(wp, c, ED_PARAGRAPH, first);
+      collapse(r, {para ? para : first, 0});
+    } else {
+      collapse(r, {first, 0});
+    }
+    return true;
+  }
+  int first = 0, last = 0;
+  tableLimits(wp, cell, &first, &last);
+  if (!first || !last) return false;
+  if (backwards) {
+    const int para = first > 1 ? EdTrySearchBackForBeadType(wp, first - 1, ED_PARAGRAPH, wp->flowStart) : 0;
+    if (!para || WpStartOfFlow(wp, para) != WpStartOfFlow(wp, cell)) return false;
+    collapse(r, {para, 0});
+    return true;
+  }
+  const int after = WpNextBeadInFlow(wp, last);
+  if (!after || WpIsFlowEndClass(WpClassOf(wp, after))) return false;
+  collapse(r, {after, 0});
+  return true;
+}
+
+}  // namespace
+
+bool WpSelectProtectLockedCell(WPX* wp, bool backwards, WpRange* r) {
+  if (!wp->formMode || !inDoc(wp, r->start.bead)) return false;
+  if (const int ef = WpEntryFieldHolding(wp, r->start.bead)) {
+    if (!(WpBead<EdFieldStartBead>(wp, ef)->entryFlags & 1u)) return false;
+    collapse(r, backwards ? WpLoc{ef, 0} : WpLoc{EdSearchForFieldEnd(wp, ef) + 1, 0});
+    return true;
+  }
+  const int cell = WpCellOfBead(wp, r->start.bead);
+  if (!cell || !lockedCell(wp, cell)) return false;
+  const bool select = !empty(*r) && cell <= r->end.bead;
+  return leaveLockedCell(wp, cell, backwards, select, r) || leaveLockedCell(wp, cell, !backwards, select, r);
+}
+
+namespace {
+
 // Steps from the location over visible locations until the cursor may stand in
 // front of the bead there; false when the flow runs out.
 bool cursorSearch(WPX* wp, WpLoc* loc, bool backwards) {
@@ -256,6 +325,7 @@ void WpDirectedLegalizeCursor(WPX* wp, int backwards, int protect) {
   if (!empty(r)) WpSelectPairedBeads(wp, &r);
   WpSelectFieldView(wp, backwards != 0, &r);
   if (protect) WpSelectFieldProtect(wp, backwards != 0, &r);
+  WpSelectProtectLockedCell(wp, backwards != 0, &r);
   WpSelectGoodMaterial(wp, backwards != 0, &r);
   wp->selStart = r.start;
   wp->selEnd = r.end;

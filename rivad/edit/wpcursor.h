@@ -19,6 +19,10 @@ bool WpSelectPairedBeads(WPX* wp, WpRange* range);
 bool WpSelectFieldView(WPX* wp, bool backwards, WpRange* range);
 // The start leaves the values of protected fields.
 bool WpSelectFieldProtect(WPX* wp, bool backwards, WpRange* range);
+// In form mode the start leaves a locked entry field, and a locked cell for the
+// nearest unlocked cell of its table in the direction (the whole cell when the
+// range took in the locked one's end), else for the text beside the table.
+bool WpSelectProtectLockedCell(WPX* wp, bool backwards, WpRange* range);
 // A range never takes in the main flow's last section; a cursor stands only in
 // front of a bead that takes it.
 bool WpSelectGoodMaterial(WPX* wp, bool backwards, WpRange* range);

@@ -6,6 +6,7 @@
 #include "wpcursor.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wpbead.h"
 
 namespace {
 
@@ -65,6 +66,48 @@ TEST_F(Legalize, RulesOverATableOfSelections) {
     EXPECT_EQ(str(wp->selEnd), str(c.wantEnd));
   }
   wp->showFieldMethods = false;
+}
+
+// In form mode a locked cell is left for the next unlocked cell of its table in
+// the direction (taken whole when the range took in the locked cell's end), or
+// for the text beside the table when every other cell is locked.
+TEST_F(Legalize, FormsLeaveLockedCells) {
+  std::vector<EdBead*> beads = row({"a", "b", "c"});
+  const int rowAt = para + 1;
+  insert(rowAt, beads);
+  const int a = rowAt + 1, b = rowAt + 3, c = rowAt + 5, ceB = rowAt + 4, ceC = rowAt + 6;
+  const int after = ceC + 1;
+  auto lock = [&](int cellEnd, bool on) {
+    auto* copy = static_cast<EdCellEndBead*>(edCopyBead(wp, wp->beads[cellEnd]));
+    copy->cellFlags = uint8_t(on ? copy->cellFlags | ED_CELL_LOCKED : copy->cellFlags & ~ED_CELL_LOCKED);
+    edReplaceBead(wp, cellEnd, copy);
+  };
+  lock(ceB, true);
+  struct Case {
+    const char* what;
+    WpLoc start, end;
+    bool backwards;
+    WpLoc wantStart, wantEnd;
+  };
+  auto run = [&](const Case& c) {
+    SCOPED_TRACE(c.what);
+    wp->selStart = c.start;
+    wp->selEnd = c.end;
+    WpDirectedLegalizeCursor(wp, c.backwards, 1);
+    EXPECT_EQ(str(wp->selStart), str(c.wantStart));
+    EXPECT_EQ(str(wp->selEnd), str(c.wantEnd));
+  };
+  wp->formMode = false;
+  run({"not in form mode", {b, 0}, {b, 0}, false, {b, 0}, {b, 0}});
+  wp->formMode = true;
+  run({"forwards to the next cell", {b, 0}, {b, 0}, false, {c, 0}, {c, 0}});
+  run({"backwards to the previous", {b, 0}, {b, 0}, true, {a, 0}, {a, 0}});
+  run({"a range over the locked cell's end takes the next whole", {b, 0}, {c, 1}, false, {c, 0}, {ceC, 1}});
+  lock(rowAt + 2, true);
+  lock(ceC, true);
+  run({"all locked: after the table", {b, 0}, {b, 0}, false, {after, 0}, {after, 0}});
+  run({"all locked, backwards: the paragraph before", {b, 0}, {b, 0}, true, {para, 0}, {para, 0}});
+  wp->formMode = false;
 }
 
 // Where the cursor may stand by bead class; a field's split and end by the codes
