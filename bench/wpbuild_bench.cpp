@@ -96,14 +96,10 @@ void direct(WPX* wp) {
 }
 
 double timed(void (*build)(WPX*), int* beads) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    WPX* wp = fresh();
-    best = std::min(best, bestOf(1, [&] { build(wp); }));
+  return bestOnFresh<WPX>(3, fresh, build, [&](WPX* wp) {
     *beads = wp->numBeads;
     WpFreeGlobalStruct(wp);
-  }
-  return best;
+  });
 }
 
 void BuildThroughBuiltIns(benchmark::State& state) {

@@ -94,14 +94,10 @@ void movesDirect(WPX* wp) {
 }
 
 double timed(void (*work)(WPX*), int* beads) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    WPX* wp = fresh();
-    best = std::min(best, bestOf(1, [&] { work(wp); }));
+  return bestOnFresh<WPX>(3, fresh, work, [&](WPX* wp) {
     *beads = wp->numBeads;
     WpFreeGlobalStruct(wp);
-  }
-  return best;
+  });
 }
 
 void report(benchmark::State& state, const char* name, void (*ours)(WPX*), void (*peer)(WPX*)) {

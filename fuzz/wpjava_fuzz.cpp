@@ -3,36 +3,19 @@
 // either takes effect or is refused; nothing faults.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "dsmain.h"
 #include "dsremote.h"
-#include "fmmain.h"
 #include "kvdatafile.h"
 #include "kvjava.h"
 #include "kvvalue.h"
-#include "wpapp.h"
-#include "wpread.h"
+#include "wpshowndoc.h"
 
 namespace {
 
 WPX* document() {
-  static WPX* wp = [] {
-    WPX* w = WpAllocGlobalStuct(0, 0);
-    WpReadInfo info;
-    std::string text =
-        "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" face:\"Courier\" "
-        "size:12 >\n<end_styles>\n<start_flow>\n<text \"one line of text\">\n<para \"Normal\">\n<text \"two\">\n"
-        "<para \"Normal\">\n<section pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
-        "bottomMargin:1000>\n<end_flow>\n<end_document>\n*END RIVAD\n";
-    if (WpReadDocBuffer(w, &info, text.c_str()) != 0) std::abort();
-    w->remoteClient = true;
-    DsInitWpInstance(w, 0, 0, 8500, 11000);
-    FmInit(w);
-    FmFormatDoc(w);
-    return w;
-  }();
+  static WPX* wp =
+      WpFuzzShownDocument("<text \"one line of text\">\n<para \"Normal\">\n<text \"two\">\n<para \"Normal\">\n");
   return wp;
 }
 

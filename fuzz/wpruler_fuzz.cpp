@@ -4,19 +4,15 @@
 // nothing faults.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "dsmain.h"
-#include "fmmain.h"
 #include "kvdatafile.h"
 #include "kvjava.h"
 #include "kvvalue.h"
-#include "wpapp.h"
 #include "wpbltn.h"
-#include "wpread.h"
 #include "wpruler.h"
 #include "wprulrx.h"
+#include "wpshowndoc.h"
 #include "wpundo.h"
 
 namespace {
@@ -24,20 +20,10 @@ namespace {
 WPX* document() {
   static WPX* wp = [] {
     WPKelInstall();
-    WPX* w = WpAllocGlobalStuct(0, 0);
-    WpReadInfo info;
-    std::string text =
-        "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" face:\"Courier\" "
-        "size:12 >\n<end_styles>\n<start_flow>\n<text \"one line of text\">\n<para \"Normal\">\n<row_start>\n"
-        "<text \"a\">\n<para \"Normal\">\n<cell_end width:2000>\n<text \"b\">\n<para \"Normal\">\n"
-        "<cell_end width:2000 lastCellInRow>\n<text \"two\">\n<para \"Normal\">\n<section pageWidth:8500 "
-        "pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 bottomMargin:1000>\n<end_flow>\n"
-        "<end_document>\n*END RIVAD\n";
-    if (WpReadDocBuffer(w, &info, text.c_str()) != 0) std::abort();
-    w->remoteClient = true;
-    DsInitWpInstance(w, 0, 0, 8500, 11000);
-    FmInit(w);
-    FmFormatDoc(w);
+    WPX* w = WpFuzzShownDocument(
+        "<text \"one line of text\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<para \"Normal\">\n"
+        "<cell_end width:2000>\n<text \"b\">\n<para \"Normal\">\n<cell_end width:2000 lastCellInRow>\n"
+        "<text \"two\">\n<para \"Normal\">\n");
     WpUndoActivate(w, 1);
     return w;
   }();

@@ -10,6 +10,7 @@
 
 #include "kelbdata.h"
 #include "kelbdebug.h"
+#include "kvfileinfo.h"
 #include "kvhostsvc.h"
 #include "kvlinkmacros.h"
 #include "kvrunprog.h"
@@ -39,9 +40,12 @@ constexpr KelBuiltin kBuiltins[] = {
     {"KelbWriteAppFile", KelbWriteAppFile},
     {"KelbWriteDataFile", KelbWriteDataFile},
     {"KvfReadKelFile", KvfReadKelFile},
+    {"READ_VERSION_CHECK$", KvReadVersionCheck},
+    {"RECOGNIZE_FILE_INFO@", KvRecognizeFileInfo},
     {"RUN_PROGRAM@", KelbRunProgram},
     {"WP_RUN_MACRO$", KvWpRunMacro},
     {"WWW_FETCH_URL@", KvWwwFetchUrl},
+    {"new_inset_filename@", KvNewInsetFilename},
 };
 
 bool NameLess(const KelBuiltin& b, std::string_view name) { return std::string_view(b.name) < name; }

@@ -13,6 +13,7 @@
 #include "kvhostsvc.h"
 #include "kvlinks.h"
 #include "kvregistry.h"
+#include "revfilt.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ constexpr AppRow kApps[] = {{1, "WP", 101, 200},   {2, "GR", 102, 201},     {3, 
                             {7, "QRY", 107, 211},  {8, "IMAGE", 108, 206},  {9, "HTML", 109, 35},
                             {10, "OBJ", 110, 218}, {11, "BUILDER", 111, 213}};
 
-// Foreign documents an application opens as its own: GIF and JPEG pictures.
-constexpr int kForeign[][2] = {{66, 2}, {84, 2}};
+// Foreign documents an application opens as its own: GIF, JPEG and PNG pictures,
+// word-processor files (RTF and compound files), foreign spreadsheets.
+constexpr int kForeign[][2] = {{66, 2},  {84, 2},  {87, 2},  {26, 1},  {39, 1},  {100, 3},
+                               {101, 3}, {102, 3}, {107, 3}, {108, 3}, {109, 3}, {111, 3}};
 
 int intArg(KelData args, int i) {
   return KvIsArray(args) && KvArraySize(args) > i && KvIsNumber(KvArrayElement(args, i)) ? KvIntFromArray(args, i) : 0;
@@ -93,6 +96,14 @@ KelData KvAppTypeFromDocType(KelData args) {
     if (f[0] == docType) return KvMakeIntData(f[1]);
   const AppRow* r = rowWhere([](const AppRow& a, int v) { return a.docType == v; }, docType);
   return KvMakeIntData(r ? r->type : 0);
+}
+
+KelData KvNewInsetFilename(KelData args) {
+  const AppRow* r = rowWhere([](const AppRow& a, int v) { return a.id == v; }, intArg(args, 0));
+  const char* suffix = r ? SuffixFromDocType(r->docType) : "";
+  if (!*suffix || !RuveCorvexDir || !*RuveCorvexDir) return KV_NULL;
+  const std::string path = std::string(RuveCorvexDir) + "/templates/inset." + suffix;
+  return KvMakeStrData(int(path.size()), path.c_str());
 }
 
 std::vector<std::string> KvSplitMacroCommand(const char* command) {

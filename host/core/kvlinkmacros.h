@@ -22,6 +22,11 @@ KelData KvAppTypeFromName(KelData args);
 KelData KvAppIdFromType(KelData args);
 KelData KvAppTypeFromId(KelData args);
 KelData KvAppTypeFromDocType(KelData args);
+// "new_inset_filename@" (application id) → the template a new embedded document of
+// that application starts from: "templates/inset.<suffix of its documents>" in the
+// suite directory; null for an application without documents of its own or with
+// no suite directory. Whether the file is there is the caller's to check.
+KelData KvNewInsetFilename(KelData args);
 // "WP_RUN_MACRO$" (command, wait): the command split as a field method is (blanks
 // between arguments, double quotes around one with backslash escapes for a quote
 // or a backslash), its first word the macro and the others its text arguments,

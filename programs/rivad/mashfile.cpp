@@ -232,14 +232,15 @@ void DW_CvtEscapedText(std::string* line) {
 }
 
 void DW_AppendEscapedText(std::string* out, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    size_t plain = text.find_first_of("\\\t\n", i);
-    if (plain == std::string_view::npos) plain = text.size();
-    out->append(text.data() + i, plain - i);
-    if (plain == text.size()) break;
-    char c = text[plain];
-    *out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : "\\n";
-    i = plain + 1;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* q = p;
+    while (q < end && *q != '\\' && *q != '\t' && *q != '\n') ++q;
+    out->append(p, size_t(q - p));
+    if (q == end) break;
+    out->append(*q == '\\' ? "\\\\" : *q == '\t' ? "\\t" : "\\n", 2);
+    p = q + 1;
   }
 }
 
@@ -255,9 +256,10 @@ void DW_MashLineWriter::put(std::string_view text) {
   while (i < text.size()) {
     // The run of this physical line: up to the line feed or the 79th column.
     size_t room = kMashPhysicalLine - 1 - column;
-    size_t nl = text.find('\n', i);
-    size_t end = nl == std::string_view::npos ? text.size() : nl;
-    size_t run = std::min(end - i, room);
+    // Only this line's room is searched: a long text is walked once, not once a line.
+    const size_t limit = std::min(text.size() - i, room);
+    const void* nl = std::memchr(text.data() + i, '\n', limit);
+    size_t run = nl ? size_t(static_cast<const char*>(nl) - (text.data() + i)) : limit;
     if (run > 0) {
       out->append(text.data() + i, run);
       dotOnly = column == 0 && run == 1 && text[i] == '.';

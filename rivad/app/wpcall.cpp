@@ -110,6 +110,16 @@ void storeReadOnly(WPX* wp, int state) {
   if (wp->remoteClient) KvJavaNotifier(wp, 644, KvMakeIntData(state));
 }
 
+// A document the links service localized into a new path takes that path, writable.
+void takePath(WPX* wp, const char* path) {
+  if (!wp->app) return;
+  WpAppState& a = WpAppOf(wp);
+  a.path = path;
+  a.readInfo.file.filePath = path;
+  storeReadOnly(wp, 0);
+}
+const bool gTakesPath = (WpDocTakesPathHook = takePath, true);
+
 }  // namespace
 
 int WpReadOnlyState(WPX* wp) {

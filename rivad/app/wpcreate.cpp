@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "dsmain.h"
 #include "dsprint.h"
 #include "fmmain.h"
 #include "fontlayer.h"
@@ -233,6 +234,48 @@ void WpDocNameVars(WPX* wp) {
   }
 }
 
+// The view options each kind of task takes from the user's numbered preferences when
+// it starts (the rulers are read when the frame is made; page boundaries by the
+// preferences' re-reading). Help windows keep the display's own.
+static void applyViewPreferences(WPX* wp) {
+  WpAppState& a = WpAppOf(wp);
+  DsDisplay* d = DsState(wp);
+  auto on = [](int entry) { return profNum(entry) != 0; };
+  auto fieldCodes = [&](bool shown) { d->fieldCodes = wp->showFieldMethods = shown; };
+  switch (a.taskMode) {
+    case WP_MODE_WP:
+      if (a.helpMode) return;
+      d->pilcrows = on(7348);
+      d->breaks = on(7346);
+      fieldCodes(on(7347));
+      d->showAllBoundaries = on(7341);
+      d->cellBoundaries = on(7342);
+      d->hdrFtrBoundaries = on(7344);
+      break;
+    case WP_MODE_EQ:
+      d->pilcrows = on(7348);
+      d->breaks = on(7346);
+      fieldCodes(false);
+      d->showAllBoundaries = on(7341);
+      d->cellBoundaries = d->frameBoundaries = false;
+      d->hdrFtrBoundaries = on(7344);
+      break;
+    case WP_MODE_ME:
+      a.macroEditor = wp->macroEditor = true;
+      d->showAllBoundaries = on(7354);
+      break;
+    case WP_MODE_HTML:
+      d->pilcrows = on(7348);
+      d->breaks = on(7346);
+      fieldCodes(false);
+      d->showAllBoundaries = false;
+      d->cellBoundaries = on(7342);
+      d->frameBoundaries = d->hdrFtrBoundaries = false;
+      break;
+    default: break;
+  }
+}
+
 int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readOnly) {
   WpAppState& a = WpAppOf(wp);
   a.readState = 2;
@@ -353,11 +396,14 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
     }
   }
   a.initializing = true;
+  // Page boundaries are shown unless the preferences of the mode say otherwise.
+  DsState(wp)->pageBoundaries = true;
   WpRereadPrefs(wp, 0);
   a.printDevice = WpSetPrintDevice(wp, UPbyName("kvPrintDefaultType"), nullptr);
   const char* sep = nullptr;
   a.decimalSeparator = profNum(5151) ? ',' : '.';
   if ((sep = UPbyCode(5277)) && *sep) a.showPictures = std::atoi(sep) != 0;
+  applyViewPreferences(wp);
   status = WpReadMainDoc(wp, nullptr, info, info->readOnly != 0);
   if (status) startupFails(wp, status);
   setIntVar(wp, "ReadOnly@", a.readOnly ? -1 : 0, false);

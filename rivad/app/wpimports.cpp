@@ -6,6 +6,7 @@
 
 #include "kvshlib.h"
 #include "wpapp.h"
+#include "wpgeexp.h"
 #include "wplingu.h"
 
 namespace {
@@ -160,4 +161,11 @@ void InitShlibImportFuncPtrs() {
   WpHyphen = {[](unsigned char p) { return PROXEXPORT_pub_sahypref(p); },
               [](unsigned char p) { return PROXEXPORT_pub_sahyspcl(p); }};
   WpTokens = {[] { return PROXEXPORT_pub_token(); }, [](SpTokenizer* t, int mode) { return PROXEXPORT_tokinit(t, mode); }};
+  // The graphics export makes its objects through the graphics module's imports.
+  WpGeObjects = {[](GE* ge, CvtState* s, Point p, const ThingAttr* a, int n, const char* t, int np, int fw) {
+                   return GEEXPORT_CvtAttrText(ge, s, p, a, n, t, np, fw);
+                 },
+                 [](GE* ge) { GEEXPORT_colormapInit(ge); }, [](GE* ge, size_t n) { return GEEXPORT_gloc(ge, n); },
+                 [](GE* ge, int kind, const ThingAttr* a) { return GEEXPORT_makeThing(ge, kind, a); },
+                 [](GE* ge, thing* g, thing* m, int i) { return GEEXPORT_tAddToGroup(ge, g, m, i); }};
 }

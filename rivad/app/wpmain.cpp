@@ -18,8 +18,10 @@
 #include "dscache.h"
 #include "dsmain.h"
 #include "dsprint.h"
+#include "dsremote.h"
 #include "dswindow.h"
 #include "fmmain.h"
+#include "fmrefs.h"
 #include "kvfontsetup.h"
 #include "kvwindow.h"
 #include "ofutil.h"
@@ -27,6 +29,7 @@
 #include "wpidle.h"
 #include "wpnav.h"
 #include "kvhostmain.h"
+#include "kvjava.h"
 #include "kvsched.h"
 #include "kvtaskmem.h"
 #include "kvtasks.h"
@@ -280,10 +283,24 @@ void WpSetHyphenation(WPX* wp) {
 
 void WpRereadPrefs(WPX* wp, int apply) {
   WpAppState& a = WpAppOf(wp);
+  DsDisplay* d = DsState(wp);
   a.pointerSensitivity = profNum(7355);
   if (a.pointerSensitivity < 1) a.pointerSensitivity = 5;
   a.dragDistance = profNum(7356);
   if (a.dragDistance < 1) a.dragDistance = 3;
+  // The options whose change the view must show.
+  bool noted = false;
+  auto note = [&](auto* field, auto value) {
+    if (*field != value) noted = true;
+    *field = value;
+  };
+  const bool plainWp = a.taskMode == WP_MODE_WP && !a.helpMode;
+  if (plainWp || a.taskMode == WP_MODE_EQ) note(&d->pageBoundaries, profNum(7345) != 0);
+  if (a.taskMode == WP_MODE_ME) note(&d->pageBoundaries, profNum(7353) != 0);
+  if (plainWp) {
+    note(&d->frameBoundaries, profNum(7343) != 0);
+    note(&a.displayOptionWord, profNum(7401));
+  }
   if (a.taskMode == WP_MODE_WP) {
     wp->smartTyping = uint8_t((profNum(7399) ? 1 : 0) | (profNum(7400) ? 2 : 0));
     KelData allow = WpGetDocVar(wp, "AllowEditFormParas@");
@@ -295,8 +312,14 @@ void WpRereadPrefs(WPX* wp, int apply) {
   if (a.linkPollSeconds == 0) a.linkPollSeconds = 300;
   const int before = a.hyphenationMode;
   WpSetHyphenation(wp);
-  (void)apply;
-  (void)before;
+  const bool hyphenation = a.hyphenationMode != before;
+  if (!apply) return;
+  if (wp->remoteClient && (hyphenation || noted)) KvJavaNotifier(wp, 613, WpPackageViewPrefsForJava(wp));
+  if (hyphenation) {
+    if (wp->numBeads > 1) FmBeadsChanged(wp, 1, wp->numBeads - 1);
+  } else if (noted) {
+    DsRedrawScreen(wp);
+  }
 }
 
 // ---- the command line ------------------------------------------------------------------

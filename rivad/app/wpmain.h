@@ -88,6 +88,9 @@ struct WpAppState {
   uint32_t wrapFlags = 0;
   bool postTabJustification = false;
   int hyphenationMode = 3;
+  // The display option word the preferences give the word processor (read, kept, and
+  // watched for changes like the boundary options).
+  int displayOptionWord = 0;
   int printDevice = 0;
   std::string printDeviceName;
   // The links service: the handle of the calling task's answer record and the path

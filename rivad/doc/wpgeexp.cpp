@@ -57,6 +57,8 @@ int borderLineOf(int kind) { return kind - FM_LEFT_BRDR; }
 
 }  // namespace
 
+WpGeObjectHooks WpGeObjects = {CvtAttrText, colormapInit, gloc, makeThing, tAddToGroup};
+
 int WpGetGEColor(WPX* wp, GE* ge, CvtState*, const char* name) {
   if (ge->cmapCount < 1) return -1;
   if (const WpColorDef* c = name ? WpGetColorFromName(wp, name) : nullptr)
@@ -70,7 +72,8 @@ void WpWriteGEText(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st) {
   const char* bytes = WToMbOneStr(gob->text);
   if (!bytes || !*bytes) return;
   const int n = int(std::strlen(bytes));
-  auto* copy = static_cast<char*>(gloc(ge, size_t(n) + 1));
+  auto* copy = static_cast<char*>(WpGeObjects.gloc(ge, size_t(n) + 1));
+  if (!copy) return;  // no graphics module: no objects
   std::memcpy(copy, bytes, size_t(n) + 1);
   ThingAttr attr = ge->defAttr;
   taSet(attr, TA_FONT, CvtGetIndexToKvFonts(ge, st, ta->face ? ta->face : "Courier"));
@@ -83,29 +86,35 @@ void WpWriteGEText(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st) {
   const int color = WpGetGEColor(wp, ge, st, ta->color);
   if (color >= 0) taSet(attr, TA_FILL_FG, color);
   // Made outside the paint list: the export group collects the objects.
-  if (thing* t = CvtAttrText(ge, st, at, &attr, n, copy, 1, 0))
-    tAddToGroup(ge, gGroup, t, -1);
+  if (thing* t = WpGeObjects.CvtAttrText(ge, st, at, &attr, n, copy, 1, 0))
+    WpGeObjects.tAddToGroup(ge, gGroup, t, -1);
   gfree(ge, copy);
 }
 
 void WpDrawGEBorder(WPX* wp, int x1, int y1, int x2, int y2, int thickness, const char* color, GE* ge,
                     CvtState* st, thing* group) {
-  auto* pts = static_cast<Point*>(gloc(ge, 2 * sizeof(Point)));
+  auto* pts = static_cast<Point*>(WpGeObjects.gloc(ge, 2 * sizeof(Point)));
+  if (!pts) return;  // no graphics module: no objects
   pts[0] = {x1 + ge->pageOriginX, y1 + ge->pageOriginY};
   pts[1] = {x2 + ge->pageOriginX, y2 + ge->pageOriginY};
-  thing* t = makeThing(ge, LINE, &ge->defAttr);
+  thing* t = WpGeObjects.makeThing(ge, LINE, &ge->defAttr);
   if (!t) {
     gfree(ge, pts);
     return;
   }
-  t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  t->paths = static_cast<path*>(WpGeObjects.gloc(ge, sizeof(path)));
+  if (!t->paths) {
+    gfree(ge, pts);
+    disposeThing(ge, t, 1);
+    return;
+  }
   t->paths[0] = {2, 0, pts, nullptr};
   t->npaths = 1;
   CalcBounds(ge, t);
   taSet(t->attr, TA_THICKNESS, thickness);
   const int c = WpGetGEColor(wp, ge, st, color);
   if (c >= 0) taSet(t->attr, TA_LINE_FG, c);
-  tAddToGroup(ge, group, t, -1);
+  WpGeObjects.tAddToGroup(ge, group, t, -1);
 }
 
 void WpWriteGEBorder(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st) {
@@ -201,7 +210,7 @@ int writeWpAsGraphicsFile(WPX* wp, const char* path) {
   auto st = std::make_unique<CvtState>();
   mlInit(&ge, st.get());
   ResetGEstate(&ge);
-  colormapInit(&ge);
+  WpGeObjects.colormapInit(&ge);
   cvtAppendPage(&ge, st.get(), &ge.defAttr);
   std::snprintf(st->altNameBuf, sizeof st->altNameBuf, "%s", path);
   if (st->fileName) std::snprintf(st->fileName, kCvtNameSize, "%s", path);

@@ -4,6 +4,7 @@
 // in afterwards. Also the shown size of an inset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "wpdoc.h"
@@ -12,7 +13,21 @@ struct GE;
 struct CvtState;
 struct FmGob;
 struct Point;
+struct ThingAttr;
 struct thing;
+
+// The graphics module's functions the export makes its objects with: programs without
+// a host keep the codec's own in the table; the Dedir module puts its lazy imports
+// there, which load the graphics module (host module 3) on first use.
+struct WpGeObjectHooks {
+  thing* (*CvtAttrText)(GE* ge, CvtState* st, Point at, const ThingAttr* attr, int n, const char* text,
+                        int newPaint, int fitWidth);
+  void (*colormapInit)(GE* ge);
+  void* (*gloc)(GE* ge, size_t size);
+  thing* (*makeThing)(GE* ge, int kind, const ThingAttr* templ);
+  int (*tAddToGroup)(GE* ge, thing* group, thing* member, int index);
+};
+extern WpGeObjectHooks WpGeObjects;
 
 // A picture written for merging: its temporary file and its place in the export.
 struct WpGeMerge {

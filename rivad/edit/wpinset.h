@@ -85,7 +85,8 @@ const char* WpSfxFromDocType(WPX* wp, int docType);
 void WpDocInfoFromName(WPX* wp, const char* path, int* docType, int* appType);
 // Document type, application type, conversion and application texts of a file (the
 // texts, cut at 100 characters, into buffers of 101 bytes; each filled only when
-// unset) and of an object.
+// unset): its name first, then what the host's "RECOGNIZE_FILE_INFO@" finds in
+// it; and of an object.
 void WpDocInfoFromFile(WPX* wp, const char* path, int* docType, int* appType, char* cvt, char* app);
 void WpDocInfoFromObject(WPX* wp, const char* name, int* docType, int* appType, char* cvt, char* app);
 

@@ -175,8 +175,20 @@ void WpDocInfoFromName(WPX* wp, const char* path, int* docType, int* appType) {
 
 void WpDocInfoFromFile(WPX* wp, const char* path, int* docType, int* appType, char* cvt, char* app) {
   WpDocInfoFromName(wp, path, docType, appType);
-  (void)cvt;
-  (void)app;  // the host's guess carries no conversion or application text
+  if ((*docType != -1 && *appType != 0) || !path) return;
+  // The host looks into the file; it fills only what is still unset.
+  KelData a = KvMakeStrData(int(std::strlen(path)), path), r = KV_NULL;
+  if (WpCallMacroByName(wp, "RECOGNIZE_FILE_INFO@", &a, 1, &r) == 0 && KvIsArray(r)) {
+    const int n = KvArraySize(r);
+    auto number = [&](int i) { return n > i && KvIsNumber(KvArrayElement(r, i)) ? KvIntFromArray(r, i) : 0; };
+    auto text = [&](int i) { return n > i && KvIsString(KvArrayElement(r, i)) ? KvStrPtrFromArray(r, i) : ""; };
+    if (*docType == -1 && n > 0 && KvIsNumber(KvArrayElement(r, 0))) *docType = number(0);
+    if (*appType == 0) *appType = number(1);
+    if (cvt && !*cvt) WpCopyBounded(cvt, 101, text(2));
+    if (app && !*app) WpCopyBounded(app, 101, text(3));
+  }
+  KvFreeData(a);
+  KvFreeData(r);
 }
 
 void WpDocInfoFromObject(WPX* wp, const char* name, int* docType, int* appType, char* cvt, char* app) {

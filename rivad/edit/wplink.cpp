@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvhostsvc.h"
 #include "kvlinks.h"
 #include "kvtaskmem.h"
 #include "ofruntime.h"
@@ -36,6 +37,7 @@
 #include "wpselect.h"
 #include "wpundo.h"
 #include "wputils.h"
+#include "wpvars.h"
 #include "wpwrite.h"
 #include "xlt.h"
 
@@ -594,6 +596,8 @@ extern "C" int WpxChangeDocLinksInfo(KelData instance, WpDocLinksInfo* info, con
   return WpWriteDocToPath(wp, path.c_str());
 }
 
+void (*WpDocTakesPathHook)(WPX* wp, const char* path) = nullptr;
+
 extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDocLinksInfo* info,
                                    const char* newPath, const char* parentDocName) {
   int code;
@@ -621,7 +625,23 @@ extern "C" int WpxLocalizeDocLinks(KelData instance, const char* childName, WpDo
       }
       std::fclose(f);
     }
+    // The new file is the instance's while it is written: another process holding
+    // it keeps it, and nothing is written over it.
+    // A file the task holds already (the document's own) stays locked as it is.
+    WpReadInfo lock;
+    lock.file.filePath = newPath;  // the lock is given back for this file
+    if (!AFTaskHasLock(newPath) && (code = WpLockFile(wp, &lock, newPath))) {
+      WpSetErrorBuffer(wp->errorContext, newPath);
+      return code;
+    }
     path = newPath;
+    KelData writable = KvMakeIntData(0);
+    WpSetDocVar(wp, "ReadOnly@", writable);
+    KvFreeData(writable);
+    if (WpDocTakesPathHook) WpDocTakesPathHook(wp, newPath);
+    code = WpWriteDocToPath(wp, path.c_str());
+    WpUnlockFile(wp, &lock);
+    return code;
   }
   return WpWriteDocToPath(wp, path.c_str());
 }

@@ -89,6 +89,11 @@ void WpServeDocLinks();
 // or the writer's code.
 int WpWriteDocToPath(WPX* wp, const char* path);
 
+// The application's record of the instance's file: a document localized for the
+// links service into a new path takes that path there, no longer read-only (a
+// remote client hears of the new state). None where no application runs.
+extern void (*WpDocTakesPathHook)(WPX* wp, const char* path);
+
 // The links service's entries (export table of the module): the first argument
 // names the instance.
 extern "C" int WpxGetDocLinksInfo(KelData instance, WpDocLinksInfo* info);

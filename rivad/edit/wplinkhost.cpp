@@ -1,13 +1,16 @@
 // The host's side of insets and links, installed when the module is loaded: the
-// host's path merge, file recognition and program start, its links records of
+// host's path merge, file recognition and program start, its deciphering of data
+// read from files, its links records of
 // other documents, the macros fields name through the host's registry, and this
 // module as the reader the host asks for Dedir files' links. Only what runs with a
 // host links this file, so the converters that link the editing code need none.
+#include "kvfileinfo.h"
 #include "kvlinks.h"
 #include "kvregistry.h"
 #include "wpevaluators.h"
 #include "wpinset.h"
 #include "wplink.h"
+#include "wpobject.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ void WpServeDocLinks() {
   WpLinkHost.changeDocLinksInfo = KvChangeDocLinksInfo;
   WpLinkHost.localizeDocLinks = KvLocalizeDocLinks;
   WpLinkHost.docHasLinks = KvDocHasLinks;
+  WpDecryptBufferHook = KvDecryptBuffer;
   if (!WpFieldMacroHook) WpFieldMacroHook = callHost;
   KvSetDocLinksService(WpDocLinksService());
 }

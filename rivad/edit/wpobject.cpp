@@ -35,7 +35,7 @@
 #include "wpvars.h"
 #include "xlt.h"
 
-int (*WpDecryptBufferHook)(char* buffer, int length) = nullptr;
+int (*WpDecryptBufferHook)(char* buffer, int length, int task) = nullptr;
 
 namespace {
 
@@ -125,6 +125,10 @@ int WpWriteGraphicsBeadToFile(WPX* wp, const EdGraphicsBead* g, const char* path
   return writeBytes(wp, EdBeadData(const_cast<EdGraphicsBead*>(g)), g->dataLen, path);
 }
 
+int WpWriteGEBeadAsDoc(WPX* wp, const EdGraphicsBead* g, const char* path) {
+  return WpWriteGraphicsBeadToFile(wp, g, path);
+}
+
 int WpWriteObjectBeadAsDoc(WPX* wp, int i, const char* path) {
   const auto* o = WpBead<EdObjectBead>(wp, i);
   if (o->appType == 0) return WP_INSET_ERR_NO_APPTYPE;
@@ -168,12 +172,12 @@ int openSized(const char* path, FILE** file, size_t* size) {
 // Reads size bytes into dest in one read and closes the file (a file that grows
 // while it is read is taken as it was), then passes them through the host's
 // decryption; 0 or a code.
-int readSized(FILE* file, char* dest, size_t size) {
+int readSized(FILE* file, char* dest, size_t size, int task) {
   const size_t got = size ? std::fread(dest, 1, size, file) : 0;
   const bool failed = std::ferror(file) || got != size;
   std::fclose(file);
   if (failed) return errnoCode(EIO);
-  return WpDecryptBufferHook ? WpDecryptBufferHook(dest, int(size)) : 0;
+  return WpDecryptBufferHook ? WpDecryptBufferHook(dest, int(size), task) : 0;
 }
 
 }  // namespace
@@ -185,7 +189,7 @@ int WpReadFileToBuf(WPX* wp, const char* path, int* length, char** buffer) {
   size_t size;
   if (const int code = openSized(path, &f, &size)) return code;
   char* bytes = static_cast<char*>(TaskAlloc(wp->task, size + 1));
-  if (const int code = readSized(f, bytes, size)) {
+  if (const int code = readSized(f, bytes, size, wp->task)) {
     TaskFree(wp->task, bytes);
     return code;
   }
@@ -218,7 +222,7 @@ int WpSnapshotObject(WPX* wp, int i, const char* path) {
   const uint32_t oldLength = copy->dataLen;
   copy->dataLen = uint32_t(size);
   copy = edNormalizeObjectBeadSize(wp, copy);
-  status = readSized(f, reinterpret_cast<char*>(EdBeadData(copy)), size);
+  status = readSized(f, reinterpret_cast<char*>(EdBeadData(copy)), size, wp->task);
   copy->readStatus = int16_t(status);
   if (status == 0) {
     copy->workingFileTime = int32_t(st.st_mtime);

@@ -17,15 +17,19 @@ int WpNewTempFile(const char* prefix, const char* suffix, std::string* path);
 // that could not be opened in errorContext).
 int WpWriteObjectBeadToFile(WPX* wp, const EdObjectBead* object, const char* path);
 int WpWriteGraphicsBeadToFile(WPX* wp, const EdGraphicsBead* graphics, const char* path);
+// The GRAPHICS bead as a graphics document: its text is one already, written as
+// it is; 0 or the system error (the path in errorContext).
+int WpWriteGEBeadAsDoc(WPX* wp, const EdGraphicsBead* graphics, const char* path);
 // The object as a native document: native data as they are, foreign data through
 // the conversion macro (run as a waited-for task through "WP_RUN_MACRO$").
 int WpWriteObjectBeadAsDoc(WPX* wp, int object, const char* path);
 // The whole file into a task-heap buffer (the caller frees it), passed through the
 // host's decryption when it has one; 0 or a code.
 int WpReadFileToBuf(WPX* wp, const char* path, int* length, char** buffer);
-// The host's decryption of data read from a file; without it the data are used as
-// read. A non-zero answer is the read status.
-extern int (*WpDecryptBufferHook)(char* buffer, int length);
+// The host's decryption of data read from a file (deciphered in place in the
+// task's heap); without it the data are used as read. A non-zero answer is the
+// read status.
+extern int (*WpDecryptBufferHook)(char* buffer, int length, int task);
 // The object takes the file's bytes (a URL is fetched first), its read status and
 // modification time, replacing the bead in one undo step "Read Object"; an
 // unreadable file sets the read status to the system error. The index of the

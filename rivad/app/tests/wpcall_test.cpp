@@ -20,6 +20,7 @@
 #include "kvalarm.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
+#include "kvjava.h"
 #include "kvmodules.h"
 #include "kvsched.h"
 #include "kvshlib.h"
@@ -36,6 +37,7 @@
 #include "wpmain.h"
 #include "wpbead.h"
 #include "wphost.h"
+#include "wplink.h"
 #include "wpnames.h"
 #include "wpvars.h"
 #include <map>
@@ -264,6 +266,31 @@ TEST(WpCallEntry, CallsBetweenTasks) {
     EXPECT_FALSE(WpIsEditResourceLocked(uid));
     KvTaskEnd(callerPid);
     (void)wp;
+  }), 0);
+}
+
+// A task's document that the links service localizes into a new file takes that
+// file as its own, writable, and its remote client hears of the state.
+TEST(WpDocBuiltins, ALocalizedDocumentTakesItsNewPathWritable) {
+  Dir d;
+  const std::string doc = gpl(d), target = d.file("local.kw");
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    WpAppOf(wp).readOnly = true;
+    wp->remoteClient = true;
+    KvJavaClearNotices();
+    const bool ownLocked = AFTaskHasLock(doc.c_str());
+    EXPECT_EQ(WpxLocalizeDocLinks(KvMakeIntData(wp->uid), nullptr, nullptr, doc.c_str(), nullptr), 0)
+        << "its own file, which the task holds";
+    EXPECT_EQ(AFTaskHasLock(doc.c_str()), ownLocked);
+    EXPECT_EQ(WpxLocalizeDocLinks(KvMakeIntData(wp->uid), nullptr, nullptr, target.c_str(), nullptr), 0);
+    wp->remoteClient = false;
+    EXPECT_EQ(WpAppOf(wp).path, target);
+    EXPECT_EQ(WpReadOnlyState(wp), 0);
+    bool told = false;
+    for (const KvJavaNotice& n : KvJavaNotices()) told |= n.number == 644 && KvIntFromDataPtr(n.value) == 0;
+    EXPECT_TRUE(told);
+    KvJavaClearNotices();
+    EXPECT_TRUE(std::filesystem::file_size(target) > 0);
   }), 0);
 }
 

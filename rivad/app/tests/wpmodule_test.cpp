@@ -13,10 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "dsmain.h"
 #include "dsprint.h"
 #include "kvgrsvc.h"
 #include "kvhandles.h"
 #include "kvhostsvc.h"
+#include "kvjava.h"
 #include "kvmodules.h"
 #include "kvregistry.h"
 #include "kvsched.h"
@@ -24,6 +26,7 @@
 #include "kvtasks.h"
 #include "ofruntime.h"
 #include "wpapp.h"
+#include "wpbead.h"
 #include "wpbltn.h"
 #include "wpcreate.h"
 #include "wpexports.h"
@@ -543,3 +546,66 @@ TEST(WpPackages, SixteenInOrderWithTheInstanceNatives) {
 }
 
 }  // namespace
+
+// ---- the view preferences --------------------------------------------------------------
+
+TEST(WpStartUp, ViewOptionsComeFromTheNumberedPreferencesAndTheirChangesShow) {
+  TempDir d;
+  struct Entry {
+    const char* number;
+    const char* value;
+  };
+  const Entry entries[] = {{"7348", "1"}, {"7346", "1"}, {"7347", "0"}, {"7341", "0"},
+                           {"7342", "1"}, {"7344", "1"}, {"7343", "0"}, {"7345", "0"}};
+  for (const Entry& e : entries) UPSetByName(e.number, e.value);
+  DsDisplay shown{};
+  bool fieldMethods = true;
+  int notices = -1, quietNotices = -1, hyphenation = -1, hyphenationNotices = -1;
+  bool pageAfterApply = false;
+  EXPECT_EQ(runWp({"-B", "-v", d.file("new.kw")},
+                  [&](WPX* wp) {
+                    if (notices >= 0) return;
+                    shown = *DsState(wp);
+                    fieldMethods = wp->showFieldMethods;
+                    // Changing a watched preference: a remote client is told the new view.
+                    wp->remoteClient = true;
+                    KvJavaClearNotices();
+                    UPSetByName("7345", "1");
+                    WpRereadPrefs(wp, 1);
+                    pageAfterApply = DsState(wp)->pageBoundaries;
+                    notices = 0;
+                    for (const KvJavaNotice& n : KvJavaNotices()) notices += n.number == 613;
+                    // Re-reading unchanged preferences tells nobody anything.
+                    KvJavaClearNotices();
+                    WpRereadPrefs(wp, 1);
+                    quietNotices = int(KvJavaNotices().size());
+                    // A document hyphenated by its language follows the language's entry:
+                    // a change re-lays the document and tells the client.
+                    WpBead<EdDocumentStartBead>(wp, 1)->hyphMethod = 4;
+                    WpRereadPrefs(wp, 0);
+                    KvJavaClearNotices();
+                    UPSetByName("5330", "1");
+                    WpRereadPrefs(wp, 1);
+                    hyphenation = WpAppOf(wp).hyphenationMode;
+                    hyphenationNotices = int(KvJavaNotices().size());
+                    UPSetByName("5330", nullptr);
+                    wp->remoteClient = false;
+                    KvJavaClearNotices();
+                  }),
+            0);
+  for (const Entry& e : entries) UPSetByName(e.number, nullptr);
+  EXPECT_TRUE(shown.pilcrows);
+  EXPECT_TRUE(shown.breaks);
+  EXPECT_FALSE(shown.fieldCodes);
+  EXPECT_FALSE(fieldMethods);
+  EXPECT_FALSE(shown.showAllBoundaries);
+  EXPECT_TRUE(shown.cellBoundaries);
+  EXPECT_TRUE(shown.hdrFtrBoundaries);
+  EXPECT_FALSE(shown.frameBoundaries);
+  EXPECT_FALSE(shown.pageBoundaries) << "the word processor's page boundaries follow entry 7345";
+  EXPECT_TRUE(pageAfterApply);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(quietNotices, 0);
+  EXPECT_EQ(hyphenation, 2);
+  EXPECT_EQ(hyphenationNotices, 1);
+}

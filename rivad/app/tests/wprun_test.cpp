@@ -142,8 +142,11 @@ TEST(WpRun, PrintAPageRangeToPostScript) {
 TEST(WpRun, GraphicsFileOfTheDocument) {
   Dir d;
   const std::string doc = gpl(d);
-  Ran r = wp("-B -v " + q(doc) + " -q " + q(d.file("gpl.gr")));
+  Ran r = wp("-B -v " + q(doc) + " -q " + q(d.file("gpl.gr")), "KV_HOST_LOG=1");
   ASSERT_EQ(r.status, 0) << r.out;
+  // The objects are made by the graphics module, loaded once for the export.
+  EXPECT_NE(r.out.find("loaded module 3"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("loaded module 3"), r.out.rfind("loaded module 3")) << r.out;
   const std::string gr = slurp(d.file("gpl.gr"));
   // Read back by the graphics codec: one text object for every text gob of the
   // document laid out here.

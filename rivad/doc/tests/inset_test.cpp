@@ -2,7 +2,8 @@
 // their last section, kept fresh by their modification time and refused when they
 // include themselves; web links served by python3's http.server; objects added
 // from a PNG that netpbm made and saved back byte for byte; the links service's
-// listing, retargeting and localizing; methods rebuilt from inset settings.
+// listing, retargeting and localizing (into a new file under its lock); methods
+// rebuilt from inset settings; files recognised and deciphered by the host.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,12 +22,15 @@
 #include "docfixture.h"
 #include "httpserver.h"
 #include "kvdatafile.h"
+#include "kvfileinfo.h"
+#include "suitedirs.h"
 #include "kvlinks.h"
 #include "kvmodules.h"
 #include "kvregistry.h"
 #include "kvsched.h"
 #include "kvtasks.h"
 #include "kvtaskmem.h"
+#include "wpapp.h"
 #include "wpbead.h"
 #include "wpcompile.h"
 #include "wpevaluators.h"
@@ -866,5 +870,123 @@ TEST_F(HostLinksTest, AnEmbeddedDocumentsLinksAreMadeLocalInItsOwnFile) {
   const std::string data(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen);
   EXPECT_EQ(data.find("link \\\"inner.dd\\\""), std::string::npos) << data;
   EXPECT_NE(data.find("local_inset"), std::string::npos) << data;
+  EXPECT_TRUE(tmpEmpty());
+}
+
+namespace {
+// The host tests' files of several kinds.
+std::string recognizeData(const char* name) {
+  return (fs::path(KV_TEST_DATA) / "../../../../host/tests/data/recognize" / name).lexically_normal().string();
+}
+}  // namespace
+
+// What the host finds in a file completes what its name leaves unset: a PNG netpbm
+// made and a Word file LibreOffice made become objects of their kinds; the
+// template of a new object and the version check come through the host too.
+TEST_F(HostLinksTest, TheHostLooksIntoFilesForTheirKindTemplateAndVersion) {
+  WpFieldMacroHook = nullptr;
+  WpServeDocLinks();
+  ASSERT_EQ(CommandOutput("printf 'P1\\n3 2\\n1 0 1\\n0 1 0\\n' | pnmtopng > '" + at("dots") + "' && echo ok"), "ok\n");
+  struct Case {
+    std::string path;
+    int docType, appType;
+  };
+  for (const Case& c : {Case{at("dots"), 87, 2}, Case{recognizeData("note.doc"), 39, 1},
+                        Case{recognizeData("drawing.kg"), 201, 2}, Case{at("missing"), -1, 0}}) {
+    int docType = -1, appType = 0;
+    char cvt[101] = "", app[101] = "kept";
+    WpDocInfoFromFile(wp, c.path.c_str(), &docType, &appType, cvt, app);
+    EXPECT_EQ(docType, c.docType) << c.path;
+    EXPECT_EQ(appType, c.appType) << c.path;
+    EXPECT_STREQ(app, "kept") << "a text already set stays";
+  }
+  load(doc("<text \"x\">\n<para \"Normal\">\n" + kSection));
+  ASSERT_EQ(WpKelAddObject(wp, recognizeData("note.doc").c_str(), "letter"), 0);
+  const auto* letter = WpBead<EdObjectBead>(wp, WpObjectBeadFromWideName(wp, "letter"));
+  EXPECT_EQ(letter->docType, 39);
+  EXPECT_EQ(letter->appType, 1);
+  EXPECT_EQ(letter->dataLen, fs::file_size(recognizeData("note.doc")));
+
+  char* suite = RuveCorvexDir;
+  RuveCorvexDir = dir.data();
+  EXPECT_EQ(WpTemplateForObject(wp, 2), "") << "no template file there";
+  fs::create_directory(at("templates"));
+  spit(at("templates/inset.kg"), "template\n");
+  EXPECT_EQ(WpTemplateForObject(wp, 2), at("templates/inset.kg"));
+  EXPECT_EQ(WpTemplateForObject(wp, 5), "");
+  RuveCorvexDir = suite;
+
+  spit(at("newer.dd"), "*BEGIN RIVAD VERSION=900/900 ENCODING=7BIT\n<Corvex Dedir>\n");
+  dedirFile("current.dd", "<text \"x\">\n<para \"Normal\">\n");
+  EXPECT_FALSE(WpFileReadVersionCheck(wp, at("newer.dd").c_str()));
+  EXPECT_TRUE(WpFileReadVersionCheck(wp, at("current.dd").c_str()));
+  EXPECT_FALSE(WpFileReadVersionCheck(wp, at("missing").c_str())) << "a failed call";
+}
+
+namespace {
+int flipBody(char* bytes, int length) {
+  for (int i = 0; i < length; ++i) bytes[i] ^= 0x20;
+  return 0;
+}
+}  // namespace
+
+// An enciphered document read into an object is deciphered by the installed
+// cipher; without one the read fails with the host's code and no object is made.
+TEST_F(HostLinksTest, EncipheredFilesBecomeObjectsOnlyThroughACipher) {
+  std::string body = "<Corvex Dedir>\n";
+  for (char& c : body) c ^= 0x20;
+  spit(at("secret.dd"), "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT ENCRYPTED=ON\n" + body + "\n");
+  load(doc("<text \"x\">\n<para \"Normal\">\n" + kSection));
+  int length = 0;
+  char* bytes = nullptr;
+  EXPECT_EQ(WpReadFileToBuf(wp, at("secret.dd").c_str(), &length, &bytes), KV_ERR_ENCIPHERED);
+  EXPECT_EQ(bytes, nullptr);
+  EXPECT_EQ(WpKelAddObject(wp, at("secret.dd").c_str(), "secret"), KV_ERR_ENCIPHERED);
+  static const KvDocumentCipher flip{flipBody};
+  const KvDocumentCipher* before = KvSetDocumentCipher(&flip);
+  ASSERT_EQ(WpReadFileToBuf(wp, at("secret.dd").c_str(), &length, &bytes), 0);
+  const std::string text(bytes, size_t(length));
+  TaskFree(wp->task, bytes);
+  EXPECT_EQ(text.find("ENCRYPTED"), std::string::npos);
+  EXPECT_NE(text.find("\n<Corvex Dedir>\n"), std::string::npos);
+  KvSetDocumentCipher(before);
+}
+
+// The links service localizes a document into a new file under the file's lock:
+// while another process holds the file nothing is written over it; afterwards the
+// document is written there, writable, and the lock is given back.
+TEST_F(HostLinksTest, ADocumentLocalizedIntoANewFileTakesItUnderItsLock) {
+  dedirFile("linked.dd", "<text \"Linked\">\n<para \"Normal\">\n");
+  load(doc(field("link \"linked.dd\"") + kSection));
+  WpCompileAllFields(wp);
+  const std::string target = at("local.dd");
+  spit(target, "held by another program\n");
+  const KelData handle = KvMakeIntData(WpAddWPX(wp));
+  {
+    // flock(1) holds the lock until its sleep is killed.
+    const std::string pidFile = at("holder.pid");
+    ASSERT_EQ(std::system(("flock '" + target + "' sh -c 'echo $$ > " + pidFile + "; exec sleep 30' &").c_str()), 0);
+    for (int i = 0; i < 200 && (!fs::exists(pidFile) || fs::file_size(pidFile) == 0); ++i) usleep(10000);
+    const std::string pid = slurp(pidFile);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_NE(WpxLocalizeDocLinks(handle, nullptr, nullptr, target.c_str(), nullptr), 0);
+    EXPECT_EQ(slurp(target), "held by another program\n");
+    EXPECT_EQ(std::string(wp->errorContext), target);
+    std::system(("kill " + pid.substr(0, pid.find('\n')) + "; sleep 0.2").c_str());
+  }
+  KelData readOnly = KvMakeIntData(-1);
+  WpSetDocVar(wp, "ReadOnly@", readOnly);
+  KvFreeData(readOnly);
+  ASSERT_EQ(WpxLocalizeDocLinks(handle, nullptr, nullptr, target.c_str(), nullptr), 0);
+  EXPECT_EQ(std::string(wp->linksNewPath), target);
+  KelData state = WpGetDocVar(wp, "ReadOnly@");
+  EXPECT_EQ(KvIntFromDataPtr(state), 0);
+  WpFreeDocVar(wp, state);
+  const std::string written = slurp(target);
+  EXPECT_NE(written.find("local_inset"), std::string::npos) << written;
+  EXPECT_EQ(written.find("link \\\"linked.dd\\\""), std::string::npos);
+  // The lock went with the write: another program takes the file at once.
+  EXPECT_EQ(std::system(("flock -n '" + target + "' true").c_str()), 0);
+  WpUnlistWPX(wp);
   EXPECT_TRUE(tmpEmpty());
 }
