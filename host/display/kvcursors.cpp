@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "kvwmprops.h"
+
 GdkCursor *RuvePointerCursor, *RuveTextCursor, *RuveWPDefaultCursor, *RuveMEDefaultCursor, *RuveEQNDefaultCursor,
     *RuveHyperlinkCursor, *RuveBoltCursor, *RuveZoomInCursor, *RuveRightMouseCursor, *RuveCrosshairCursor,
     *RuveFleurCursor, *RuveTopLeftCursor, *RuveTopRightCursor, *RuveBottomLeftCursor, *RuveBottomRightCursor,
@@ -30,7 +32,8 @@ bool KvMakeHostCursors() {
 }
 
 void KVDefineDefaultCursor(GtkWidget* widget, GdkCursor* cursor) {
-  if (widget && widget->window) gdk_window_set_cursor(widget->window, cursor);
+  if (widget && widget->window && !KvBusyCursorKeeps(widget->window, cursor))
+    gdk_window_set_cursor(widget->window, cursor);
 }
 
 GdkCursor* ZXmGetCursor(int) { return nullptr; }

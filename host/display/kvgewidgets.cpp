@@ -59,33 +59,80 @@ void KvPaletteSetButton(GtkWidget* box, int button) {
 
 namespace {
 
-// What the status area keeps: the text shown and its layout, made once.
+// What the status area keeps: the text shown, its layout (made once, always holding
+// the text), the pixels up to which text was drawn and a drawing context on its
+// window, kept while the window is there, that partial draws clip.
 struct StatusArea {
   std::string text = " ";
   PangoLayout* layout = nullptr;
+  int drawnRight = 0;
+  cairo_t* pen = nullptr;
+  void dropPen() {
+    if (pen) cairo_destroy(pen);
+    pen = nullptr;
+  }
   ~StatusArea() {
     if (layout) g_object_unref(layout);
+    dropPen();
   }
 };
+
+constexpr int kStatusLeft = 4;
 
 StatusArea* statusOf(GtkWidget* status) {
   return status ? static_cast<StatusArea*>(g_object_get_data(G_OBJECT(status), "kv-status-text")) : nullptr;
 }
 
-// The area draws its text itself, left aligned and centred in its height.
+PangoLayout* layoutOf(GtkWidget* area, StatusArea* s) {
+  if (!s->layout) {
+    s->layout = gtk_widget_create_pango_layout(area, nullptr);
+    pango_layout_set_text(s->layout, s->text.c_str(), int(s->text.size()));
+  }
+  return s->layout;
+}
+
+// The right end of the text's ink or its advance, whichever is further.
+int textRight(PangoLayout* layout) {
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  return kStatusLeft + std::max(ink.x + ink.width, logical.x + logical.width) + 1;
+}
+
+// Draws the text over its background between the pixels from and to, left aligned
+// and centred in the height.
+void drawText(GtkWidget* area, StatusArea* s, int from, int to) {
+  const int height = area->allocation.height;
+  if (to <= from) return;
+  if (!s->pen) s->pen = gdk_cairo_create(area->window);
+  cairo_t* cr = s->pen;
+  cairo_save(cr);
+  cairo_rectangle(cr, from, 0, to - from, height);
+  cairo_clip(cr);
+  gdk_cairo_set_source_color(cr, &area->style->bg[GTK_STATE_NORMAL]);
+  cairo_paint(cr);
+  PangoLayout* layout = layoutOf(area, s);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  gdk_cairo_set_source_color(cr, &area->style->text[GTK_STATE_NORMAL]);
+  cairo_move_to(cr, kStatusLeft, (height - h) / 2);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  s->drawnRight = textRight(layout);
+}
+
 gboolean drawStatus(GtkWidget* area, GdkEventExpose* event, gpointer) {
   StatusArea* s = statusOf(area);
-  gdk_draw_rectangle(area->window, area->style->bg_gc[GTK_STATE_NORMAL], TRUE, event->area.x, event->area.y,
-                     event->area.width, event->area.height);
-  if (!s || s->text.empty()) return TRUE;
-  if (!s->layout) s->layout = gtk_widget_create_pango_layout(area, nullptr);
-  pango_layout_set_text(s->layout, s->text.c_str(), int(s->text.size()));
-  int w = 0, h = 0;
-  pango_layout_get_pixel_size(s->layout, &w, &h);
-  gdk_draw_layout(area->window, area->style->text_gc[GTK_STATE_NORMAL], 4, (area->allocation.height - h) / 2,
-                  s->layout);
+  const GdkRectangle& a = event->area;
+  if (!s) return TRUE;
+  drawText(area, s, a.x, a.x + a.width);
   return TRUE;
 }
+
+// The drawing context goes with the window and is made again for a new size.
+void statusUnrealized(GtkWidget* area, gpointer) {
+  if (StatusArea* s = statusOf(area)) s->dropPen();
+}
+void statusResized(GtkWidget* area, GtkAllocation*, gpointer) { statusUnrealized(area, nullptr); }
 
 }  // namespace
 
@@ -98,6 +145,8 @@ GtkWidget* ZXmCreateStatusArea() {
   g_object_set_data_full(G_OBJECT(status), "kv-status-text", new StatusArea,
                          [](gpointer p) { delete static_cast<StatusArea*>(p); });
   g_signal_connect(status, "expose-event", G_CALLBACK(drawStatus), nullptr);
+  g_signal_connect(status, "unrealize", G_CALLBACK(statusUnrealized), nullptr);
+  g_signal_connect(status, "size-allocate", G_CALLBACK(statusResized), nullptr);
   return status;
 }
 
@@ -106,8 +155,26 @@ void KvStatusAreaSet(GtkWidget* status, const char* text) {
   if (!s) return;
   const std::string now = text && *text ? text : " ";
   if (now == s->text) return;
+  // The characters the old and the new text begin with keep their pixels.
+  size_t same = 0;
+  while (same < now.size() && same < s->text.size() && now[same] == s->text[same]) ++same;
+  while (same > 0 && same < now.size() && (static_cast<unsigned char>(now[same]) & 0xC0) == 0x80) --same;
   s->text = now;
-  gtk_widget_queue_draw(status);
+  PangoLayout* layout = layoutOf(status, s);
+  pango_layout_set_text(layout, now.c_str(), int(now.size()));
+  // Not on the screen: the next exposure draws it. On it: drawn at once, only from
+  // the first changed character to the end of the old or the new text, and sent
+  // with the toolkit's next flush rather than waited for.
+  if (!GTK_WIDGET_DRAWABLE(status)) return;
+  int from = 0;
+  if (same) {
+    PangoRectangle at;
+    pango_layout_index_to_pos(layout, int(same), &at);
+    // One pixel back for the ink of the last kept character.
+    from = std::max(0, kStatusLeft + PANGO_PIXELS(at.x) - 1);
+  }
+  const int to = std::max(s->drawnRight, textRight(layout));
+  drawText(status, s, from, to);
 }
 
 void XmUpdatePermStatusMessage(GtkWidget* status, const char* text) { KvStatusAreaSet(status, text); }

@@ -456,6 +456,11 @@ void gtk_apphruler_set_cursor_pos(GtkWidget* w, int x) {
   if (r->showCursor) redraw(w);
 }
 
+int gtk_apphruler_cursor_pos(GtkWidget* w) {
+  const Ruler* r = of(w);
+  return r ? r->cursorX : -1;
+}
+
 void gtk_appruler_set_callback(GtkWidget* w, KvRulerPart part, KvRulerCallback fn, void* data) {
   Ruler* r = of(w);
   if (!r || part < 0 || part >= KV_RULER_PARTS) return;

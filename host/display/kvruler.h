@@ -41,6 +41,8 @@ GtkWidget* gtk_appvruler_new();
 // Whether the horizontal ruler shows the cursor's x (gtk_apphruler_set_cursor_pos).
 void gtk_apphruler_show_cursor_pos(GtkWidget* ruler, int show);
 void gtk_apphruler_set_cursor_pos(GtkWidget* ruler, int x);
+// The cursor's x the ruler echoes, in work-area pixels; -1 before the first.
+int gtk_apphruler_cursor_pos(GtkWidget* ruler);
 bool KvIsRuler(GtkWidget* widget);
 
 void gtk_appruler_set_callback(GtkWidget* ruler, KvRulerPart part, KvRulerCallback callback, void* data);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kvmsgq.h"
+#include "kvwmprops.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ gboolean timeUp(gpointer fired) {
 // The queue's wait: the toolkit's loop runs until a message came (an event handler
 // sent it) or the time is up.
 void toolkitWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
+  // A task that waits for input is no longer busy.
+  KvClearBusyCursors();
   bool fired = false;
   guint source = timeoutMs >= 0 ? g_timeout_add(guint(timeoutMs), timeUp, &fired) : 0;
   while (!fired && !wake(arg)) g_main_context_iteration(nullptr, TRUE);
@@ -170,7 +173,8 @@ GdkCursor* KvChartCursor() {
 }
 
 void KVDefineAppCursor(GtkWidget* widget, GdkCursor* cursor) {
-  if (widget && widget->window) gdk_window_set_cursor(widget->window, cursor);
+  if (widget && widget->window && !KvBusyCursorKeeps(widget->window, cursor))
+    gdk_window_set_cursor(widget->window, cursor);
 }
 
 namespace {

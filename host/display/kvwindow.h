@@ -88,6 +88,9 @@ struct TmWindowState {
   GtkWidget* shell;
   GtkWidget* work;
   int32_t widthPixels, heightPixels;
+  // The window's scale against the document in thousandths, 1000 and 1000 as the
+  // frame makes it.
+  int32_t scaleX, scaleY;
 };
 // Opens the display, numbers the window and builds it through the frame
 // constructor; 0 with the window and work-area handles, else a non-zero code (1:

@@ -83,6 +83,13 @@ void KvJavaNotifier(int32_t window, int number, KelData value) {
   notices().push_back({nullptr, number, value, false, window, 0});
 }
 const std::vector<KvJavaNotice>& KvJavaNotices() { return notices(); }
+void KvJavaWriteSomeStuff(void* wpx) {
+  for (KvJavaNotice& n : notices())
+    if (wpx && n.wpx == wpx && !n.written) {
+      logLine(n.number, 0, n.value);
+      n.written = true;
+    }
+}
 void KvJavaClearNotices() {
   for (KvJavaNotice& n : notices())
     if (n.value) KvFreeData(n.value);

@@ -19,6 +19,7 @@ struct KvJavaNotice {
   bool unqueued;
   int32_t window = 0;      // the remote window id a spreadsheet notice goes to
   int32_t connection = 0;  // the client connection it was queued on
+  bool written = false;    // an instance's notice gone out to the log
 };
 
 // Each takes the value over.
@@ -27,6 +28,9 @@ void KvJavaUnQueuedNotifier(void* wpx, int number, KelData value);
 // A notice to the client of one remote window.
 void KvJavaNotifier(int32_t window, int number, KelData value);
 const std::vector<KvJavaNotice>& KvJavaNotices();
+// Flushes the channel of an instance: its notices not yet written go to the log in
+// order, at once (window 0: an instance's client has the instance's window).
+void KvJavaWriteSomeStuff(void* wpx);
 // Frees the values and empties the list.
 void KvJavaClearNotices();
 

@@ -114,8 +114,9 @@ const char* packageOfName(const char* name) {
 int wpCall(uintptr_t args, const void*) { return KelbWpCall(args); }
 
 // The HTML document object is a Dedir instance: its instance functions are the
-// instance package's. Reading and writing HTML needs the HTML import program, which
-// the suite does not carry, and copying an instance has no behaviour of its own.
+// instance package's and its writes go through the HTML export program. Reading HTML
+// needs the HTML import program, which the suite does not carry, and copying an
+// instance has no behaviour of its own.
 int noHtmlFilter(uintptr_t, const void* name) {
   KelStrAbort(KEL_NO_SUCH_FUNCTION, XLT("Conversion program not available"), static_cast<const char*>(name));
 }
@@ -128,8 +129,48 @@ const KelPackageMacro kHtmlxNatives[] = {
     {"HTMLX_LOAD_INSTANCE@", handler, fnOf(KelbLoadWpInstance)},
     {"HTMLX_READ_BUFFER@", noHtmlFilter, "html2wp"},
     {"HTMLX_READ_FILE@", noHtmlFilter, "html2wp"},
-    {"HTMLX_WRITE_BUFFER@", noHtmlFilter, "HTMLX_WRITE_BUFFER@"},
-    {"HTMLX_WRITE_FILE@", noHtmlFilter, "HTMLX_WRITE_FILE@"},
+};
+
+// The editors of insets: the module's inset commands start "WP_INSTANCE_APP$" [file,
+// application type, parent, title, flag] or "WP_FOREIGN_INSTANCE_APP$" [file,
+// document type, conversion, parent, title] as a task of their own, and these hand
+// the file to the starter of the application type that the host's modules register.
+// A host without that editor answers no such function, so the inset's opening
+// reports that it could not be started.
+const char* starterOf(int appType) {
+  switch (appType) {
+    case 1: return "WP_START_INSET@";
+    case 2: return "GR_START_INSET@";
+    case 3: return "SS_START_INSET@";
+    case 4: return "ME_START_INSET@";
+    case 5: return "AUDIO_START_INSET@";
+    case 6: return "EQN_START_INSET@";
+    case 7: return "DBASE_START_INSET@";
+    case 9: return "HTML_START_INSET@";
+    default: return nullptr;
+  }
+}
+int startEditor(const char* starter, uintptr_t args, int from) {
+  if (!starter || !KelRegistryHas(starter))
+    KelStrAbort(KEL_NO_SUCH_FUNCTION, XLT("No editor for this inset"), starter ? starter : "");
+  KelData call = KvMakeArray(0);
+  for (int i = 0; KvIsArray(args) && i < KvArraySize(args); ++i)
+    if (i != from) call = KvAddDataToArray(call, KvArraySize(call), KvCopyData(KvArrayElement(args, i)));
+  uintptr_t result = 0;
+  const int status = KelCallByNameKelArgArray(starter, &result, call);
+  KvFreeData(call);
+  if (status) KelStrAbort(status, "", starter);
+  KelRetData = result ? result : KV_NULL;
+  return 0;
+}
+int instanceApp(uintptr_t args, const void*) {
+  const char* type = KvIsArray(args) && KvArraySize(args) > 1 ? KvStrPtrFromArray(args, 1) : nullptr;
+  return startEditor(starterOf(type ? std::atoi(type) : 0), args, 1);
+}
+int foreignInstanceApp(uintptr_t args, const void*) { return startEditor("WP_START_FOREIGN_INSET@", args, -1); }
+const KelPackageMacro kEditorStarts[] = {
+    {"WP_INSTANCE_APP$", instanceApp, nullptr},
+    {"WP_FOREIGN_INSTANCE_APP$", foreignInstanceApp, nullptr},
 };
 
 // Obsolete entry points answer their texts.
@@ -186,6 +227,7 @@ int WPKelInstall() {
     static const KelPackageMacro call[] = {{"WP_CALL$", wpCall, nullptr}};
     rows[1].add(call, 1);
     rows[0].add(kObsolete, int(sizeof kObsolete / sizeof kObsolete[0]));
+    rows[0].add(kEditorStarts, int(std::size(kEditorStarts)));
     const KelPackageMacro* menu = WpMenuNatives(&n);
     rows[2].add(menu, n);
     WpJavaRulerEventHook = WpRulerRemoteDrag;
@@ -197,6 +239,8 @@ int WPKelInstall() {
     rows[9].formatCount = int(std::size(kStatusFormats));
     rows[14].add(kInstanceNatives, int(sizeof kInstanceNatives / sizeof kInstanceNatives[0]));
     rows[14].add(kHtmlxNatives, int(sizeof kHtmlxNatives / sizeof kHtmlxNatives[0]));
+    const KelPackageMacro* htmlWrites = WpHtmlxWriteNatives(&n);
+    rows[14].add(htmlWrites, n);
     const KelPackageMacro* filters = WpFilterNatives(&n);
     rows[15].add(filters, n);
   }

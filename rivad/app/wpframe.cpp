@@ -9,14 +9,17 @@
 
 #include "dsmain.h"
 #include "dswindow.h"
+#include "kvactive.h"
 #include "kvappframe.h"
 #include "kvgewidgets.h"
 #include "kvjava.h"
 #include "kvmenubar.h"
 #include "kvmessagebox.h"
 #include "kvmsgq.h"
+#include "kvrecord.h"
 #include "kvruler.h"
 #include "kvwindow.h"
+#include "kvwmprops.h"
 #include "ofruntime.h"
 #include "wpinsert.h"
 #include "wpmain.h"
@@ -86,9 +89,17 @@ void showStatus(WPX* wp, const char* text) {
   if (WpFrameWidgets* f = WpFrameOf(wp)) XmUpdatePermStatusMessage(f->status, text);
 }
 
-void statusNotice(WPX* wp, int number, KelData value) { KvJavaUnQueuedNotifier(wp, number, value); }
+// A status text the client shows goes out at once, not with the next batch.
+void statusNotice(WPX* wp, int number, KelData value) {
+  KvJavaUnQueuedNotifier(wp, number, value);
+  KvJavaWriteSomeStuff(wp);
+}
 
-const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice, true);
+// What the user types in a window reaches the host's macro recorder.
+void recordStep(int code, int value) { KelRecord(code, value); }
+
+const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice,
+                           WpKelRecordHook = recordStep, true);
 
 // What the work area offers for the PRIMARY and the CLIPBOARD selections.
 GtkTargetEntry target(const char* name) { return GtkTargetEntry{const_cast<gchar*>(name), 0, 0}; }
@@ -146,9 +157,12 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   auto* wp = static_cast<WPX*>(wpx);
   DsDisplay* d = DsState(wp);
   const char* title = state->title && *state->title ? state->title : XLT2("window title", "nameless");
+  // A macro being recorded learns which window its next steps go to.
+  KelRecord(KEL_REC_WINDOW_TITLE, title);
   const int width = pixelsOf(state->widthMils), height = pixelsOf(state->heightMils);
   state->widthPixels = width;
   state->heightPixels = height;
+  state->scaleX = state->scaleY = 1000;
   if (!state->window) return 0;
   const bool local = !(state->stateFlags & 1);
   GtkWidget* shell = KVtAppCreateShell(title, "Dedir");
@@ -160,6 +174,7 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
     gtk_window_set_geometry_hints(GTK_WINDOW(shell), nullptr, &g, GDK_HINT_MIN_SIZE);
   }
   gtk_window_move(GTK_WINDOW(shell), pixelsOf(state->x), pixelsOf(state->y));
+  KvAllowShellResize(shell, true);
   g_object_set_data(G_OBJECT(shell), "kv-wpx", wp);
   WpFrameWidgets& f = frames()[wp];
   f = WpFrameWidgets{};
@@ -233,7 +248,12 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   state->shell = shell;
   state->work = work;
   KvSyncDisplay();
-  if (local) gtk_window_present(GTK_WINDOW(shell));
+  if (local) {
+    // The document is read and laid out before the task first waits: busy until then.
+    KvPutBusyCursor(shell);
+    ZXmHammerStandardProperties(shell);
+    gtk_window_present(GTK_WINDOW(shell));
+  }
   return 0;
 }
 
@@ -420,5 +440,8 @@ void CSetZoomButtonState(int state) {
 void DCZoomCallback(GtkWidget*, void* clientData) {
   auto* wp = static_cast<WPX*>(clientData);
   if (!wp) wp = WpCurrentFrameInstance();
-  if (wp && wp->magic == WPX_MAGIC) KvSendMes(wp->task, kMesZoom, nullptr, 0);
+  if (!wp || wp->magic != WPX_MAGIC) return;
+  // The click is the user turning to this window: its task is the one worked with.
+  KvSetActiveTask(wp->task);
+  KvSendMes(wp->task, kMesZoom, nullptr, 0);
 }

@@ -509,7 +509,7 @@ KelData WpKelFormatPicture(WPX* wp, KelData value) {
   const int inset = WpInsetOfBead(wp, bead);
   if (!inset) pictureError("No picture of desired type is selected");
   if (WpClassOf(wp, bead) != ED_BITMAP) pictureError("Passed bead must be a Bitmap bead");
-  if (!WpBead<EdBitmapBead>(wp, bead)->pictureId) return KvMakeIntData(0);
+  if (!WpBead<EdBitmapBead>(wp, bead)->pictureId && !DsBeadHasPicture(wp, bead)) return KvMakeIntData(0);
 
   WpUndoStart(wp, XLT("Format Picture"));
   auto* copy = static_cast<EdBitmapBead*>(edCopyBead(wp, wp->beads[bead]));
@@ -543,6 +543,9 @@ KelData WpKelFormatPicture(WPX* wp, KelData value) {
   }
   copy->pictureId = 0;
   copy->picOrigWidthKnown = copy->picOrigHeightKnown = 0;
+  // Laid out again at the new scale.
+  copy->width = copy->height = 0;
+  DsForgetPictureSizeOfBead(wp, bead);
   edReplaceBead(wp, bead, copy);
   if (type == 3 && copy->source) {
     std::string name;

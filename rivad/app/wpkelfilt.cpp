@@ -16,12 +16,16 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kvhostsvc.h"
 #include "kvmodules.h"
 #include "kvregistry.h"
 #include "kvrunprog.h"
 #include "kvvalue.h"
+#include "wpkelbds.h"
 #include "xlt.h"
 
 namespace {
@@ -72,6 +76,7 @@ class TempFile {
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
+  TempFile(TempFile&& o) noexcept : path_(std::move(o.path_)), kept_(o.kept_) { o.kept_ = true; }
   const std::string& path() const { return path_; }
   void keep() { kept_ = true; }
 
@@ -242,6 +247,49 @@ int kit(KelData args, bool import) {
 int importKit(uintptr_t args, const void*) { return kit(args, true); }
 int exportKit(uintptr_t args, const void*) { return kit(args, false); }
 
+// The HTML document object's writes: the instance's document goes to an owner-only
+// temporary file, which the HTML export program reads; both temporaries go on every
+// way out, a failed conversion included.
+TempFile instanceDocument(KelData args) {
+  if (KelbWriteWpInstanceBuffer(args) != 0 || !KvIsString(KelRetData))
+    KelStrAbort(4135, XLT("Could not write buffer"), nullptr);
+  TempFile doc("kv", ".kw");
+  const KelData text = KelRetData;
+  KelRetData = KV_NULL;
+  std::ofstream out(doc.path(), std::ios::binary | std::ios::trunc);
+  out << KvStrPtrFromDataPtr(text);
+  KvFreeData(text);
+  out.close();
+  if (!out) KelStrAbort(4135, std::strerror(errno), doc.path().c_str());
+  return doc;
+}
+
+void writeHtml(const TempFile& doc, const std::string& output) {
+  convert({WpFilterProgram("dochtml"), doc.path(), output}, doc.path(), output,
+          "Errors encountered during HTML export:");
+}
+
+// [instance]: the document as HTML text.
+int htmlxWriteBuffer(uintptr_t args, const void*) {
+  const TempFile doc = instanceDocument(args);
+  const TempFile html("zz", ".html");
+  writeHtml(doc, html.path());
+  std::ifstream in(html.path(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return answer(makeText(text.str()));
+}
+
+// [instance, path]: the document as HTML in the file.
+int htmlxWriteFile(uintptr_t args, const void*) {
+  if (!KvIsArray(args) || KvArraySize(args) < 2 || !KvIsString(KvArrayElement(args, 1)))
+    KelStrAbort(4135, XLT("Bad file"), nullptr);
+  const std::string output = absolute(text(args, 1));
+  const TempFile doc = instanceDocument(args);
+  writeHtml(doc, output);
+  return answer(KV_NULL);
+}
+
 // Converters that are not part of the suite.
 int notDelivered(uintptr_t, const void* program) {
   KelStrAbort(KEL_NO_SUCH_FUNCTION, XLT("Conversion program not available"), static_cast<const char*>(program));
@@ -273,6 +321,15 @@ struct Names {
 };
 
 }  // namespace
+
+const KelPackageMacro* WpHtmlxWriteNatives(int* count) {
+  static const KelPackageMacro natives[] = {
+      {"HTMLX_WRITE_BUFFER@", htmlxWriteBuffer, nullptr},
+      {"HTMLX_WRITE_FILE@", htmlxWriteFile, nullptr},
+  };
+  *count = 2;
+  return natives;
+}
 
 std::string WpFilterProgram(const char* name) {
   std::string dir = KelGetSysVar("FILTER_DIR");

@@ -12,6 +12,11 @@ struct KelPackageMacro;
 const char* const* WpFilterNativeNames(int* count);
 const KelPackageMacro* WpFilterNatives(int* count);
 
+// The HTML document object's writes of an instance's document through the HTML
+// export program: "HTMLX_WRITE_BUFFER@" [instance] answers the HTML text,
+// "HTMLX_WRITE_FILE@" [instance, path] writes it to the file.
+const KelPackageMacro* WpHtmlxWriteNatives(int* count);
+
 // The path of a conversion program: in the host's filter directory (system variable
 // "FILTER_DIR"), else beside the running program.
 std::string WpFilterProgram(const char* name);

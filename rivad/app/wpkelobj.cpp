@@ -14,6 +14,7 @@
 #include "wpcall.h"
 #include "wpexecute.h"
 #include "wpfldstruct.h"
+#include "wpformats.h"
 #include "wpinset.h"
 #include "wpinsetopen.h"
 #include "wplink.h"
@@ -23,6 +24,8 @@
 #include "wpselect.h"
 #include "wpundo.h"
 #include "xlt.h"
+
+using namespace wpformat;
 
 namespace {
 
@@ -250,16 +253,17 @@ KelData WpKelGetBitmapFormat(WPX* wp) {
   if (!b || WpClassOf(wp, b) != ED_BITMAP) return KV_NULL;
   const auto* p = WpBead<EdBitmapBead>(wp, b);
   KelData v = KvMakeArray(16);
-  v = KvWriteArray(v, 0, KvMakeIntData((p->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7));
-  v = KvWriteArray(v, 1, KvMakeBoolData((p->bitmapFlags2 & ED_BM2_PROPORTIONAL) != 0));
-  v = KvWriteArray(v, 2, KvMakeFloatData(p->xScale));
-  v = KvWriteArray(v, 3, KvMakeFloatData(p->yScale));
-  v = KvWriteArray(v, 4, KvMakeBoolData(bit(p->bitmapFlags, 7)));
-  for (int i = 0; i < 3; ++i) v = KvWriteArray(v, 5 + i, KvMakeBoolData(bit(p->bitmapFlags2, i)));
+  v = KvWriteArray(v, GA_CLIPMODE, KvMakeIntData((p->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7));
+  v = KvWriteArray(v, GA_PROPORTIONALSCALING, KvMakeBoolData((p->bitmapFlags2 & ED_BM2_PROPORTIONAL) != 0));
+  v = KvWriteArray(v, GA_XSCALE, KvMakeFloatData(p->xScale));
+  v = KvWriteArray(v, GA_YSCALE, KvMakeFloatData(p->yScale));
+  v = KvWriteArray(v, GA_USESRCXOFFSET, KvMakeBoolData(bit(p->bitmapFlags, 7)));
+  for (int i = 0; i < 3; ++i) v = KvWriteArray(v, GA_USESRCYOFFSET + i, KvMakeBoolData(bit(p->bitmapFlags2, i)));
   const int32_t after[4] = {p->originX, p->originY, int32_t(p->picOrigWidthKnown), int32_t(p->picOrigHeightKnown)};
-  for (int i = 0; i < 4; ++i) v = KvWriteArray(v, 8 + i, KvMakeIntData(after[i]));
+  for (int i = 0; i < 4; ++i) v = KvWriteArray(v, GA_XOFFSET + i, KvMakeIntData(after[i]));
   const int32_t orig[4] = {p->picOrigXoffset, p->picOrigYoffset, p->picOrigWidth, p->picOrigHeight};
-  for (int i = 0; i < 4; ++i) v = KvWriteArray(v, 12 + i, KvMakeIntData(orig[i]));
+  // After the graphic attributes, the picture's own area.
+  for (int i = 0; i < 4; ++i) v = KvWriteArray(v, GA_COUNT + i, KvMakeIntData(orig[i]));
   return v;
 }
 
@@ -267,15 +271,16 @@ void WpKelSetBitmapFormat(WPX* wp, KelData format) {
   const int b = selectedBitmap(wp);
   if (!b) WpKelAbort(4135, nullptr, XLT("No graphic selected"));
   if (WpClassOf(wp, b) != ED_BITMAP) return;
-  if (!KvIsArray(format) || KvArraySize(format) < 12)
+  if (!KvIsArray(format) || KvArraySize(format) < GA_COUNT)
     WpKelAbort(4135, nullptr, XLT("The picture format needs 12 elements"));
   // Read every element before the document changes, so a wrong kind leaves it as it was.
-  const int clip = KvIntFromArray(format, 0) & 7;
+  const int clip = KvIntFromArray(format, GA_CLIPMODE) & 7;
   bool flags[7];
-  for (int i : {1, 4, 5, 6, 7}) flags[i - 1] = KvBoolFromDataPtr(KvArrayElement(format, i));
-  const double xs = KvFloatFromArray(format, 2), ys = KvFloatFromArray(format, 3);
+  for (int i : {GA_PROPORTIONALSCALING, GA_USESRCXOFFSET, GA_USESRCYOFFSET, GA_USESRCWIDTH, GA_USESRCHEIGHT})
+    flags[i - 1] = KvBoolFromDataPtr(KvArrayElement(format, i));
+  const double xs = KvFloatFromArray(format, GA_XSCALE), ys = KvFloatFromArray(format, GA_YSCALE);
   int32_t after[4];
-  for (int i = 0; i < 4; ++i) after[i] = KvIntFromArray(format, 8 + i);
+  for (int i = 0; i < 4; ++i) after[i] = KvIntFromArray(format, GA_XOFFSET + i);
   WpUndoStart(wp, XLT("Format Graphic"));
   // A picture inside a field is freed first, keeping the user's edits of its value.
   if (EdFieldLevel(wp->beads[b]) != 0) {
@@ -306,27 +311,27 @@ KelData linksToKel(const WpDocLinksInfo* info) {
   KelData links = KvMakeArray(info->linkCount);
   for (int i = 0; i < info->linkCount; ++i) {
     const WpDocLinkEntry& e = info->links[i];
-    KelData l = KvMakeArray(7);
-    l = KvWriteArray(l, 0, KvMakeStrData(-1, e.name));
-    l = KvWriteArray(l, 1, KvMakeIntData(e.docType));
-    l = KvWriteArray(l, 2, KvMakeIntData(e.appType));
-    l = KvWriteArray(l, 3, KvMakeStrData(-1, e.cvt));
-    l = KvWriteArray(l, 4, KvMakeStrData(-1, e.app));
-    l = KvWriteArray(l, 5, KvMakeStrData(-1, e.view));
-    l = KvWriteArray(l, 6, nestedOrNull(e.nested));
+    KelData l = KvMakeArray(WLI_COUNT + 1);
+    l = KvWriteArray(l, WLI_NAME, KvMakeStrData(-1, e.name));
+    l = KvWriteArray(l, WLI_DOCTYPE, KvMakeIntData(e.docType));
+    l = KvWriteArray(l, WLI_APPTYPE, KvMakeIntData(e.appType));
+    l = KvWriteArray(l, WLI_FILTERMACRO, KvMakeStrData(-1, e.cvt));
+    l = KvWriteArray(l, WLI_LAUNCHMACRO, KvMakeStrData(-1, e.app));
+    l = KvWriteArray(l, WLI_VIEWNAME, KvMakeStrData(-1, e.view));
+    l = KvWriteArray(l, WLI_COUNT, nestedOrNull(e.nested));
     links = KvWriteArray(links, i, l);
   }
   KelData objects = KvMakeArray(info->objectCount);
   for (int i = 0; i < info->objectCount; ++i) {
     const WpDocObjectEntry& e = info->objects[i];
-    KelData o = KvMakeArray(7);
-    o = KvWriteArray(o, 0, KvMakeStrData(-1, e.name));
-    o = KvWriteArray(o, 1, KvMakeIntData(e.docType));
-    o = KvWriteArray(o, 2, KvMakeIntData(e.appType));
-    o = KvWriteArray(o, 3, KvMakeStrData(-1, e.cvt));
-    o = KvWriteArray(o, 4, KvMakeStrData(-1, e.app));
-    o = KvWriteArray(o, 5, KvMakeBoolData(e.allowUnreferenced != 0));
-    o = KvWriteArray(o, 6, nestedOrNull(e.nested));
+    KelData o = KvMakeArray(OI_COUNT + 1);
+    o = KvWriteArray(o, OI_NAME, KvMakeStrData(-1, e.name));
+    o = KvWriteArray(o, OI_DOCTYPE, KvMakeIntData(e.docType));
+    o = KvWriteArray(o, OI_APPTYPE, KvMakeIntData(e.appType));
+    o = KvWriteArray(o, OI_FILTERMACRO, KvMakeStrData(-1, e.cvt));
+    o = KvWriteArray(o, OI_LAUNCHMACRO, KvMakeStrData(-1, e.app));
+    o = KvWriteArray(o, OI_ALLOWUNREFERENCED, KvMakeBoolData(e.allowUnreferenced != 0));
+    o = KvWriteArray(o, OI_COUNT, nestedOrNull(e.nested));
     objects = KvWriteArray(objects, i, o);
   }
   KelData v = KvMakeArray(2);

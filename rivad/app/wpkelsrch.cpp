@@ -157,19 +157,19 @@ void insetStatus(WPX* wp, int status) {
 
 KelData insertInset(WPX* wp, int code, const KelData* a) {
   clearEol(wp);
-  int index = 0, status = 0;
+  int task = 0, index = 0, status = 0;
   if (code == 2063) {
     const std::string app = text(a[0]);
-    status = WpInsertLocalGraphics(wp, orNull(app), KvBoolFromDataPtr(a[1]) != 0, &index);
+    status = WpInsertLocalGraphics(wp, orNull(app), KvBoolFromDataPtr(a[1]) != 0, &task, &index);
   } else if (code == 2064) {
     const std::string app = text(a[0]);
-    status = WpInsertLocalSpreadsheet(wp, orNull(app), &index);
+    status = WpInsertLocalSpreadsheet(wp, orNull(app), &task, &index);
   } else {
     const KelData d = a[0];
     if (!KvIsArray(d) || KvArraySize(d) < 6) WpKelAbort(19486, nameOf(code), nullptr);
     const std::string cvt = text(KvArrayElement(d, 2)), app = text(KvArrayElement(d, 3));
     status = WpInsertLocalInset(wp, KvIntFromArray(d, 0), KvIntFromArray(d, 1), orNull(cvt), orNull(app),
-                                KvBoolFromArray(d, 4) != 0, KvBoolFromArray(d, 5) != 0, &index);
+                                KvBoolFromArray(d, 4) != 0, KvBoolFromArray(d, 5) != 0, &task, &index);
   }
   insetStatus(wp, status);
   return KvMakeIntData(index);

@@ -21,6 +21,7 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpcall.h"
+#include "wpformats.h"
 #include "wpframe.h"
 #include "wpmain.h"
 #include "wpmarks.h"
@@ -193,22 +194,23 @@ KelData debugMode(WPX* wp, int, const KelData*) { return truth(WpAppOf(wp).debug
 
 // The view options in the order of their macro array: flags, then the zoom and the
 // text mode as numbers.
-constexpr int kViewOptions = 15;
+using namespace wpformat;
+constexpr int kViewOptions = VS_COUNT;
 bool* viewFlag(WPX* wp, DsDisplay* d, int i) {
   switch (i) {
-    case 0: return &d->pilcrows;
-    case 1: return &d->rulersShown;
-    case 2: return &d->breaks;
-    case 3: return &wp->showFieldMethods;
-    case 4: return &d->showAllBoundaries;
-    case 5: return &d->cellBoundaries;
-    case 6: return &d->frameBoundaries;
-    case 7: return &d->hdrFtrBoundaries;
-    case 8: return &d->pageBoundaries;
-    case 11: return &d->picturesShown;
-    case 12: return &wp->viewHtmlTags;
-    case 13: return &d->fitPageWidth;
-    case 14: return &d->fitFullPage;
+    case VS_PILCROS: return &d->pilcrows;
+    case VS_RULER: return &d->rulersShown;
+    case VS_BREAKS: return &d->breaks;
+    case VS_FIELDMETHODS: return &wp->showFieldMethods;
+    case VS_ALLBOUNDS: return &d->showAllBoundaries;
+    case VS_CELLBOUNDS: return &d->cellBoundaries;
+    case VS_FRAMEBOUNDS: return &d->frameBoundaries;
+    case VS_HDRFTRBOUNDS: return &d->hdrFtrBoundaries;
+    case VS_PAGEBOUNDS: return &d->pageBoundaries;
+    case VS_GRAPHICS: return &d->picturesShown;
+    case VS_HTMLTAGS: return &wp->viewHtmlTags;
+    case VS_PAGEWIDTHZOOMMODE: return &d->fitPageWidth;
+    case VS_FULLPAGEZOOMMODE: return &d->fitFullPage;
     default: return nullptr;
   }
 }
@@ -220,8 +222,8 @@ KelData viewOptions(WPX* wp, int, const KelData*) {
   for (int i = 0; i < kViewOptions; ++i) {
     if (const bool* f = viewFlag(wp, d, i)) r = KvWriteArray(r, i, truth(*f));
   }
-  r = KvWriteArray(r, 9, KvMakeIntData(d->zoom));
-  return KvWriteArray(r, 10, KvMakeIntData(d->imageText));
+  r = KvWriteArray(r, VS_ZOOMFACTOR, KvMakeIntData(d->zoom));
+  return KvWriteArray(r, VS_WYSIWYG, KvMakeIntData(d->imageText));
 }
 
 // HTML tag fields are evaluated again when their tags are shown or hidden; whether
@@ -250,7 +252,7 @@ KelData setViewOptions(WPX* wp, int, const KelData* a) {
   for (int i = 0; i < kViewOptions; ++i) {
     const KelData v = at(a[0], i);
     if (!given(v)) continue;
-    if (i == 9) {
+    if (i == VS_ZOOMFACTOR) {
       const int zoom = KvIntFromDataPtr(v);
       if (zoom > 0 && zoom != d->zoom) {
         DsChangeZoomFactor(wp, zoom, zoom);
@@ -258,7 +260,7 @@ KelData setViewOptions(WPX* wp, int, const KelData* a) {
       }
       continue;
     }
-    if (i == 10) {
+    if (i == VS_WYSIWYG) {
       const int mode = KvIntFromDataPtr(v);
       if (mode != d->imageText) {
         d->imageText = mode;
@@ -270,10 +272,10 @@ KelData setViewOptions(WPX* wp, int, const KelData* a) {
     bool* flag = viewFlag(wp, d, i);
     const bool on = KvBoolFromDataPtr(v) != 0;
     if (*flag == on) continue;
-    if (i == 12) reformat |= reEvaluateTagFields(wp);
+    if (i == VS_HTMLTAGS) reformat |= reEvaluateTagFields(wp);
     *flag = on;
     switch (i) {
-      case 1:
+      case VS_RULER:
         redraw |= wp->remoteClient;
         // An object shown inside another document has no window for a ruler.
         if (!wp->childObject) {
@@ -283,12 +285,12 @@ KelData setViewOptions(WPX* wp, int, const KelData* a) {
             RuveRemoveWpRuler(wp);
         }
         break;
-      case 3:
+      case VS_FIELDMETHODS:
         d->fieldCodes = on;
         WpLegalizeCursor(wp);
         reformat = true;
         break;
-      case 12: case 13: case 14: break;
+      case VS_HTMLTAGS: case VS_PAGEWIDTHZOOMMODE: case VS_FULLPAGEZOOMMODE: break;
       default: redraw = true;
     }
   }

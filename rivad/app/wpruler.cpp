@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "dscursor.h"
 #include "dsmain.h"
 #include "fmlookup.h"
 #include "kvhostsvc.h"
@@ -58,9 +59,13 @@ void takeFrameRuler(WPX* wp, int kind, GtkWidget* ruler) {
   (kind == KV_WIDGET_HRULER ? r.hRuler : r.vRuler) = ruler;
   r.flags &= uint8_t(~1u);
   r.shown = false;
+  // The horizontal ruler echoes the cursor's x while it is there.
+  if (kind == KV_WIDGET_HRULER)
+    if (DsDisplay* d = DsStateOf(wp)) d->echoCursorOn = ruler != nullptr;
 }
 
-const bool kFramed = (WpRulerInitializeHook = WpRulerInitialize, WpFrameRulerHook = takeFrameRuler, true);
+const bool kFramed = (WpRulerInitializeHook = WpRulerInitialize, WpFrameRulerHook = takeFrameRuler,
+                      DsEchoCursorHook = WpDrawEchoCursor, true);
 
 // A paragraph bead replaced by an edit keeps its index but not its number.
 uint32_t paraNumber(WPX* wp, int para) { return para > 0 && para < wp->numBeads ? wp->beads[para]->beadNum : 0; }

@@ -27,11 +27,15 @@
 #include "wpbead.h"
 #include "wpnav.h"
 #include "wptext.h"
+#include "dspicture.h"
 #include "wputils.h"
 #include "suitedirs.h"
 #include "wpwords.h"
 
 namespace {
+
+// Pictures without an editor are read by the same image reader as the mark.
+const bool gRasterReader = (DsReadRasterHook = KvReadRasterFile, true);
 
 bool gRechecking = false;  // a neighbour is being checked again: no further cascade
 

@@ -174,7 +174,7 @@ void placeAndDraw(WPX* wp, DsDisplay* d, int x, int top, int height, FmGob* gob)
   } else {
     DsDrawBarCursor(wp, x, top, height);
   }
-  (void)d;
+  if (d->echoCursorOn && DsEchoCursorHook) DsEchoCursorHook(wp, x);
 }
 
 }  // namespace
@@ -239,6 +239,8 @@ void DsAdjustGobHighlights(WPX* wp, const WpRange* range, FmGob* gob, int blockC
   e->highlightX = wantW ? wantX : 0;
   e->highlightWidth = wantW;
 }
+
+void (*DsEchoCursorHook)(WPX* wp, int x) = nullptr;
 
 void DsDrawCursor(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);

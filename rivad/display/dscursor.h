@@ -22,6 +22,10 @@ void DsInvertArea(WPX* wp, int x, int y, int w, int h);
 void DsDrawBarCursor(WPX* wp, int x, int top, int height);
 void DsDrawBarCursorPixmap(WPX* wp, int x, int top, int height);
 void DsDrawEqnCursor(WPX* wp, int x, int y, FmGob* gob);
+// With the display's echo cursor on, each bar or equation cursor drawn also moves
+// the ruler's echo of it to the cursor's x in the work area; the application that
+// owns the rulers installs it.
+extern void (*DsEchoCursorHook)(WPX* wp, int x);
 // A colour profile entry "r,g,b" (by name when one is given, else by code): true
 // when it holds exactly three numbers, each clamped to 0..255.
 bool WpGetCMYKFromRGBProfile(WPX* wp, const char* name, int code, int* c, int* m, int* y, int* k);

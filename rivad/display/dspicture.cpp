@@ -5,13 +5,25 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "dscoords.h"
 #include "dsmain.h"
+#include "imgse.h"
+#include "imgtext.h"
+#include "kvprint.h"
+#include "kvrasterfile.h"
+#include "kvtext.h"
 #include "ofruntime.h"
+#include "wpbead.h"
 #include "wpinset.h"
+#include "wpobject.h"
 #include "wpread.h"
+#include "xlt.h"
 
 namespace {
 
@@ -20,7 +32,19 @@ struct PictureCache {
   int32_t nextId = 1;
   std::map<int, int> beadIds;               // bead index -> cache id
   std::map<int, DsPictureSize> beadSizes;  // bead index -> its sizing
+  // Raster pictures that no editor shows, which the display reads and prints
+  // itself, by interned name; a null entry marks a name the host cannot read.
+  std::map<const char*, std::shared_ptr<KvRaster>> rasters;
 };
+
+}  // namespace
+
+int (*DsReadRasterHook)(const char* path, KvRaster* out) = nullptr;
+
+namespace {
+
+// The resolution a raster picture's pixels have at 100 %.
+constexpr int kRasterPerInch = 96;
 
 int gSerial = 0;
 
@@ -164,6 +188,57 @@ EdBitmapBead* bitmapBead(WPX* wp, int bead) {
   return static_cast<EdBitmapBead*>(wp->beads[bead]);
 }
 
+// The raster picture of a bitmap bead, read by the host's image reader: an object
+// of the bead's name (its data through an owner-only temporary copy, else its
+// working file), else the file the name gives. Null when neither is a picture the
+// host reads.
+const KvRaster* rasterOf(WPX* wp, int bead) {
+  const EdBitmapBead* b = bitmapBead(wp, bead);
+  if (!b || !b->name || !*b->name || !DsReadRasterHook) return nullptr;
+  PictureCache& c = cacheOf(wp);
+  if (auto it = c.rasters.find(b->name); it != c.rasters.end()) return it->second.get();
+  auto raster = std::make_shared<KvRaster>();
+  int status = kKvRasterNoFile;
+  if (const int o = WpObjectNamed(wp, b->name)) {
+    const auto* object = WpBead<EdObjectBead>(wp, o);
+    std::string copy;
+    if (object->dataLen > 0 && WpNewTempFile("wp", "", &copy) == 0) {
+      if (WpWriteObjectBeadToFile(wp, object, copy.c_str()) == 0) status = DsReadRasterHook(copy.c_str(), raster.get());
+      unlink(copy.c_str());
+    } else if (object->workingFile[0]) {
+      status = DsReadRasterHook(object->workingFile, raster.get());
+    }
+  } else {
+    status = DsReadRasterHook(b->name, raster.get());
+  }
+  if (status != 0 || raster->width < 1 || raster->height < 1) raster.reset();
+  return (c.rasters[b->name] = raster).get();
+}
+
+// The raster into the print stream over the area (mils), sampled at its shown size
+// so that a picture printed at half its size carries half its pixels.
+void printRaster(const KvRaster& r, const int area[4], const int clip[4]) {
+  const int columns = std::max(1, int((int64_t(area[2]) * kRasterPerInch + 500) / 1000));
+  const int rows = std::max(1, int((int64_t(area[3]) * kRasterPerInch + 500) / 1000));
+  const int64_t rowBytes = (int64_t(columns) * 24 + 15) / 16 * 2;
+  if (rowBytes * rows > kKvRasterMaxBytes) return;
+  std::vector<uint8_t> pixels(size_t(rowBytes * rows));
+  for (int y = 0; y < rows; ++y) {
+    const int sy = int(int64_t(y) * r.height / rows);
+    for (int x = 0; x < columns; ++x) {
+      const int sx = int(int64_t(x) * r.width / columns);
+      std::memcpy(&pixels[size_t(y * rowBytes + x * 3)], &r.rgb[(size_t(sy) * size_t(r.width) + size_t(sx)) * 3], 3);
+    }
+  }
+  const int x0 = area[0], y0 = area[1], x1 = area[0] + area[2], y1 = area[1] + area[3];
+  Point corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  path placement{5, 0, corners, nullptr};
+  const SeImage image{rows, columns, 24, int32_t(rowBytes), 0, pixels.data(), nullptr, nullptr, 0};
+  FillPattern attrs{};
+  attrs.lineJoin = 3;
+  kv_se_pimage(nullptr, &corners[0].x, &image, &attrs, &placement, 1.0, 1.0, nullptr, clip);
+}
+
 }  // namespace
 
 int DsCacheIdForBead(WPX* wp, int bead) {
@@ -229,6 +304,15 @@ int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fi
     }
     KvFreeData(measured);
     s->asIcon = !(status == 0 && area[2] > 0 && area[3] > 0);
+    if (s->asIcon && !object) {
+      // No editor shows it: a raster picture the host reads has the size of its pixels.
+      if (const KvRaster* r = rasterOf(wp, bead)) {
+        area[0] = area[1] = 0;
+        area[2] = int(int64_t(r->width) * 1000 / kRasterPerInch);
+        area[3] = int(int64_t(r->height) * 1000 / kRasterPerInch);
+        s->asIcon = false;
+      }
+    }
     if (s->asIcon) {
       // Shown as its type's icon, sized by the editor.
       const EdBitmapBead* b = bitmapBead(wp, bead);
@@ -248,6 +332,28 @@ int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fi
   }
   if (!s->sizeValid) DsSetSizeOfPicture(wp, s, availWidth, availHeight, fit);
   return 0;
+}
+
+bool DsBeadHasPicture(WPX* wp, int bead) {
+  return bitmapBead(wp, bead) && (DsCacheIdForBead(wp, bead) || rasterOf(wp, bead));
+}
+
+void DsForgetPictureSizeOfBead(WPX* wp, int bead) {
+  DsRemovePictureHandleFromBead(wp, bead);
+  cacheOf(wp).beadSizes.erase(bead);
+}
+
+KelData WpLoadPictureDataToBead(WPX* wp, int bead, int maxWidth, int maxHeight, bool) {
+  EdBitmapBead* b = bitmapBead(wp, bead);
+  if (!b) return KV_NULL;
+  if (WpSizeBitmapBead(wp, bead, std::max(maxWidth, 1), std::max(maxHeight, 1), false) != 0) {
+    const char* text = wp->errorText[0] ? wp->errorText : XLT("Picture cannot be shown");
+    return KvMakeStrData(-1, text);
+  }
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  b->width = s->width;
+  b->height = s->height;
+  return KV_NULL;
 }
 
 void DsConvertInstanceAreaToMils(KelData units, int area[4]) {
@@ -312,6 +418,15 @@ void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
   const int id = DsCacheIdForBead(wp, bead);
   const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
   KelData object = DsPictureObjectFromCache(wp, id);
+  if (!object && wp->printing && TmAmSE && s->sizeValid && !s->asIcon) {
+    // A raster picture without an editor goes into the print stream as an image at
+    // its shown size, from the gob's top left.
+    if (const KvRaster* r = rasterOf(wp, bead)) {
+      const int area[4] = {DsPixToMilsX(wp, x), DsPixToMilsY(wp, y), s->width, s->height};
+      printRaster(*r, area, nullptr);
+    }
+    return;
+  }
   if (!id || !s->sizeValid || !object) return;
   const bool scaled = s->effectiveMode != 0;
   const int xs = scaled ? int(s->xScale * d->zoomX) : 100, ys = scaled ? int(s->yScale * d->zoomY) : 100;

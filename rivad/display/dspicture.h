@@ -78,3 +78,20 @@ DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
 // editor the first time (its type's icon when it cannot be measured), then sized
 // unless the size is still valid. A failure's status, else 0.
 int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit);
+// Whether the display holds a picture for the bitmap bead: an editor's instance in
+// the cache, or a raster picture it reads itself.
+bool DsBeadHasPicture(WPX* wp, int bead);
+// The bead is sized again at its next use (its format changed): its picture's
+// reference and its sizing state go.
+void DsForgetPictureSizeOfBead(WPX* wp, int bead);
+
+// The host's image reader, which the display installs where a host is linked (the
+// converters that lay documents out have none, and read no pictures).
+struct KvRaster;
+extern int (*DsReadRasterHook)(const char* path, KvRaster* out);
+
+// Sizes the bead's picture for the space (mils) and stores the size in the bead for
+// the layout: null when it was loaded, else the error's text (the caller's value).
+// A raster picture that no editor shows is read by the host's image reader and
+// has the size of its pixels at 96 per inch, scaled by the bead.
+KelData WpLoadPictureDataToBead(WPX* wp, int bead, int maxWidth, int maxHeight, bool keep);

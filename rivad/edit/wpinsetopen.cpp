@@ -151,6 +151,12 @@ int WpCallAppMacro(WPX* wp, int fieldStart, int* task) {
       return WP_INSET_ERR_NO_OBJECT;
     }
     const auto* object = WpBead<EdObjectBead>(wp, o);
+    // A new, empty object starts from its application's template when there is one.
+    if (object->dataLen == 0 && !object->workingFile[0]) {
+      const std::string file = WpTemplateForObject(wp, object->appType);
+      if (!file.empty()) WpSetObjectTempFile(wp, name.c_str(), file.c_str());
+      object = WpBead<EdObjectBead>(wp, o);
+    }
     if (object->dataLen == 0 && !object->workingFile[0]) {
       WpSetErrorBuffer(wp->errorContext, name.c_str());
       WpSetErrorBuffer(wp->errorText, XLT("Contains no data"));
@@ -355,16 +361,17 @@ int insertLocal(WPX* wp, const char* label, int docType, int appType, const char
 }
 
 int openNew(WPX* wp, const char* label, int docType, int appType, const char* app, const std::string& options,
-            Place place, bool inFrame, int* task) {
+            Place place, bool inFrame, int* task, int* field = nullptr) {
   int object;
   const int f = insertLocal(wp, label, docType, appType, "", app, options, place, inFrame, &object);
+  if (field) *field = f;
   return WpOpenInset(wp, f, task);
 }
 
 }  // namespace
 
 int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const char* app, bool picture,
-                       bool inFrame, int* task) {
+                       bool inFrame, int* task, int* field) {
   if (appType == 2) picture = true;
   if (appType == 5 || appType == 7) picture = false;
   std::string options = " -docType " + q(std::to_string(docType));
@@ -377,14 +384,15 @@ int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const
                             inFrame, &object);
   const std::string file = WpTemplateForObject(wp, appType);
   if (!file.empty()) WpSetObjectTempFile(wp, WpBead<EdObjectBead>(wp, object)->name, file.c_str());
+  if (field) *field = f;
   return WpOpenInset(wp, f, task);
 }
 
-int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task) {
-  return openNew(wp, "Insert Local Graphics", 201, 2, app, "", kFrameOrCursor, inFrame, task);
+int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task, int* field) {
+  return openNew(wp, "Insert Local Graphics", 201, 2, app, "", kFrameOrCursor, inFrame, task, field);
 }
-int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task) {
-  return openNew(wp, "Insert Local Spreadsheet", 203, 3, app, " -shrinkToFit", kCursorBead, false, task);
+int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task, int* field) {
+  return openNew(wp, "Insert Local Spreadsheet", 203, 3, app, " -shrinkToFit", kCursorBead, false, task, field);
 }
 int WpInsertLocalQuery(WPX* wp, const char* app, int* task) {
   return openNew(wp, "Insert Local Query", 211, 7, app, "", kCursorBead, false, task);

@@ -38,11 +38,12 @@ std::string WpTemplateForObject(WPX* wp, int appType);
 bool WpFileReadVersionCheck(WPX* wp, const char* path);
 
 // New objects and the local_inset fields that show them, each one undo group;
-// those opened at once answer the open's status and the task in *task.
+// those opened at once answer the open's status and the task in *task (and, when
+// asked, the new field's bead index in *field).
 int WpInsertLocalInset(WPX* wp, int appType, int docType, const char* cvt, const char* app, bool picture,
-                       bool inFrame, int* task);
-int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task);
-int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task);
+                       bool inFrame, int* task, int* field = nullptr);
+int WpInsertLocalGraphics(WPX* wp, const char* app, bool inFrame, int* task, int* field = nullptr);
+int WpInsertLocalSpreadsheet(WPX* wp, const char* app, int* task, int* field = nullptr);
 int WpInsertLocalQuery(WPX* wp, const char* app, int* task);
 int WpInsertLocalMacro(WPX* wp, const char* app, int* task);
 int WpInsertLocalEquation(WPX* wp, const char* app, int* task);

@@ -24,6 +24,7 @@
 #include "wpbead.h"
 #include "wpevaluators.h"
 #include "wpexecute.h"
+#include "wpformats.h"
 #include "wpcompile.h"
 #include "wpinset.h"
 #include "wpinsetval.h"
@@ -656,13 +657,13 @@ KelData WpKelGetLinkFileList(WPX* wp) {
     if (!isLinkField(wp, i)) continue;
     EdFieldStartBead* f = WpFieldStartAt(wp, i);
     if (f->numArgs >= 2) {
-      KelData e = KvMakeArray(6);
-      e = KvAddStrToArray(e, 0, WpFieldArgText(f, 1));
-      e = KvAddIntToArray(e, 1, WpInsetDocType(f));
-      e = KvAddIntToArray(e, 2, WpInsetAppType(f));
-      e = KvAddStrToArray(e, 3, f->inset.cvtName);
-      e = KvAddStrToArray(e, 4, f->inset.appName);
-      e = KvAddStrToArray(e, 5, f->inset.viewName);
+      KelData e = KvMakeArray(wpformat::WLI_COUNT);
+      e = KvAddStrToArray(e, wpformat::WLI_NAME, WpFieldArgText(f, 1));
+      e = KvAddIntToArray(e, wpformat::WLI_DOCTYPE, WpInsetDocType(f));
+      e = KvAddIntToArray(e, wpformat::WLI_APPTYPE, WpInsetAppType(f));
+      e = KvAddStrToArray(e, wpformat::WLI_FILTERMACRO, f->inset.cvtName);
+      e = KvAddStrToArray(e, wpformat::WLI_LAUNCHMACRO, f->inset.appName);
+      e = KvAddStrToArray(e, wpformat::WLI_VIEWNAME, f->inset.viewName);
       list = KvAddArrayToArray(list, n++, e);  // the list takes the entry
     }
     i = EdSearchForFieldEnd(wp, i);
@@ -677,15 +678,19 @@ namespace {
 // rewrites its method with the name; the index of its FIELD_START afterwards.
 int changeLink(WPX* wp, int i, KelData e) {
   auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[i]));
+  using namespace wpformat;
   const int n = KvArraySize(e);
-  if (n > 1 && KvIsNumber(KvArrayElement(e, 1))) WpInsetDocType(copy) = KvIntFromArray(e, 1);
-  if (n > 2 && KvIsNumber(KvArrayElement(e, 2))) WpInsetAppType(copy) = KvIntFromArray(e, 2);
+  if (n > WLI_DOCTYPE && KvIsNumber(KvArrayElement(e, WLI_DOCTYPE)))
+    WpInsetDocType(copy) = KvIntFromArray(e, WLI_DOCTYPE);
+  if (n > WLI_APPTYPE && KvIsNumber(KvArrayElement(e, WLI_APPTYPE)))
+    WpInsetAppType(copy) = KvIntFromArray(e, WLI_APPTYPE);
   char* texts[3] = {copy->inset.cvtName, copy->inset.appName, copy->inset.viewName};
   const size_t sizes[3] = {sizeof copy->inset.cvtName, sizeof copy->inset.appName, sizeof copy->inset.viewName};
+  const int at[3] = {WLI_FILTERMACRO, WLI_LAUNCHMACRO, WLI_VIEWNAME};
   for (int k = 0; k < 3; ++k)
-    if (n > 3 + k && KvIsString(KvArrayElement(e, 3 + k))) WpCopyBounded(texts[k], sizes[k], KvStrPtrFromArray(e, 3 + k));
+    if (n > at[k] && KvIsString(KvArrayElement(e, at[k]))) WpCopyBounded(texts[k], sizes[k], KvStrPtrFromArray(e, at[k]));
   edReplaceBead(wp, i, copy);
-  const char* name = n > 0 && KvIsString(KvArrayElement(e, 0)) ? KvStrPtrFromArray(e, 0) : nullptr;
+  const char* name = n > WLI_NAME && KvIsString(KvArrayElement(e, WLI_NAME)) ? KvStrPtrFromArray(e, WLI_NAME) : nullptr;
   return WpUpdateInsetFieldMethod(wp, i, name);
 }
 

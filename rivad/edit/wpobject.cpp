@@ -20,6 +20,7 @@
 #include "wpbead.h"
 #include "wpdelete.h"
 #include "wpevaluators.h"
+#include "wpformats.h"
 #include "wpexecute.h"
 #include "wpfield.h"
 #include "wpinset.h"
@@ -394,13 +395,13 @@ KelData WpKelGetObjectsList(WPX* wp) {
   for (int i = wp->flowEnd; i < wp->numBeads; ++i) {
     if (WpClassOf(wp, i) != ED_OBJECT) continue;
     const auto* o = WpBead<EdObjectBead>(wp, i);
-    KelData e = KvMakeArray(6);
-    e = KvAddStrToArray(e, 0, o->name);
-    e = KvAddIntToArray(e, 1, o->docType);
-    e = KvAddIntToArray(e, 2, o->appType);
-    e = KvAddStrToArray(e, 3, o->cvtMacro);
-    e = KvAddStrToArray(e, 4, o->appMacro);
-    e = KvAddBoolToArray(e, 5, o->allowUnreferenced ? 1 : 0);
+    KelData e = KvMakeArray(wpformat::OI_COUNT);
+    e = KvAddStrToArray(e, wpformat::OI_NAME, o->name);
+    e = KvAddIntToArray(e, wpformat::OI_DOCTYPE, o->docType);
+    e = KvAddIntToArray(e, wpformat::OI_APPTYPE, o->appType);
+    e = KvAddStrToArray(e, wpformat::OI_FILTERMACRO, o->cvtMacro);
+    e = KvAddStrToArray(e, wpformat::OI_LAUNCHMACRO, o->appMacro);
+    e = KvAddBoolToArray(e, wpformat::OI_ALLOWUNREFERENCED, o->allowUnreferenced ? 1 : 0);
     list = KvAddArrayToArray(list, n++, e);  // the list takes the entry
   }
   return list;

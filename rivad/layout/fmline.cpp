@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dsfonts.h"
+#include "dspicture.h"
 #include "eqnf.h"
 #include "fmborder.h"
 #include "fmpagenum.h"
@@ -428,6 +429,14 @@ void fieldEnd(Ctx& c, int b) {
 void bitmap(Ctx& c, int b) {
   WPX* wp = c.wp;
   auto* bm = WpBead<EdBitmapBead>(wp, b);
+  if (bm->width <= 0 || bm->height <= 0) {
+    // Not sized yet: the picture is loaded for the urect's inner box, or the page's
+    // flow height when that is taller.
+    const int width = c.u->width - c.u->leftInset - c.u->rightInset;
+    const int height = std::max(c.u->height + c.u->spaceBelow, c.r ? c.r->height : 0);
+    KvFreeData(WpLoadPictureDataToBead(wp, b, width, height > 0 ? height : 11000, false));
+    bm = WpBead<EdBitmapBead>(wp, b);
+  }
   FmGob* g = addGob(c, FM_BITMAP);
   g->width = bm->width;
   g->height = bm->height;

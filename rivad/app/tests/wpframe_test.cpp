@@ -22,9 +22,13 @@
 #include "dsmain.h"
 #include "dswindow.h"
 #include "fmmain.h"
+#include "kvactive.h"
 #include "kvappframe.h"
 #include "kvgewidgets.h"
+#include "kvmsgq.h"
+#include "kvrecord.h"
 #include "kvruler.h"
+#include "kvtasks.h"
 #include "kvwindow.h"
 #include "wpframe.h"
 #include "wpnotice.h"
@@ -110,6 +114,44 @@ TEST_F(FrameInProcess, WithoutALocalDisplayTheFrameIsBuiltButNothingIsShown) {
   EXPECT_FALSE(KvWidgetListed(ruler)) << "the rulers go with the frame";
   EXPECT_EQ(DsStateOf(wp)->workWidget, nullptr);
   EXPECT_EQ(WpRulerOf(wp).hRuler, nullptr);
+}
+
+TEST_F(FrameInProcess, TheTitleIsRecordedAndTheZoomButtonMakesItsTaskActive) {
+  const int pid = KvTaskStart(KvTask{KV_APP_KEL, "frame"}, -1);
+  ASSERT_GE(pid, 0);
+  const int before = wp->task;
+  wp->task = pid;
+  kvRunningTask = pid;
+  KelSetLearnMode(pid, true);
+  WpFrameWidgets* f = build(0);
+  kvRunningTask = 0;
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(KelRecordedSteps(pid).size(), 1u);
+  EXPECT_EQ(KelRecordedSteps(pid)[0].code, KEL_REC_WINDOW_TITLE);
+  EXPECT_EQ(KelRecordedSteps(pid)[0].text, "nameless");
+  // Typed characters go to the same recording.
+  kvRunningTask = pid;
+  for (char c : std::string("ok")) WpKelRecord(KEL_REC_TYPED_CHAR, c);
+  kvRunningTask = 0;
+  ASSERT_EQ(KelRecordedSteps(pid).size(), 2u);
+  EXPECT_EQ(KelRecordedSteps(pid)[1].text, "ok");
+  EXPECT_EQ(state_.scaleX, 1000);
+  EXPECT_EQ(state_.scaleY, 1000);
+  EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(f->shell)));
+  // The click reaches the window's task as message 105 and makes that task active.
+  KvSetActiveTask(0);
+  KvFlushMessages(pid);  // the frame's own, such as its new size
+  DCZoomCallback(f->zoomButton, wp);
+  EXPECT_EQ(KvActiveTask(), pid);
+  int32_t kind = 0;
+  size_t length = 0;
+  char data[8];
+  EXPECT_EQ(KvTimedGetMessage(pid, 0, &kind, data, sizeof data, &length), 1);
+  EXPECT_EQ(kind, 105);
+  KelClearRecording(pid);
+  wp->task = before;
+  KvFlushMessages(pid);
+  KvTaskEnd(pid);
 }
 
 TEST_F(FrameInProcess, RulersShownLaterReadjustTheZoomOnce) {
@@ -229,6 +271,21 @@ class InchMargins : public LayoutTest {
   }
 };
 
+// Where a test leaves a picture to look at, named by the process.
+std::string picturePath(const std::string& name) {
+  return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".png";
+}
+
+// The picture of one window of the server.
+Picture pictureOf(const Task& task, const std::string& id) {
+  Picture p;
+  const std::string ppm = task.x("xwd -silent -id " + id + " | xwdtopnm");
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3)
+    p.rgb = ppm.substr(size_t(used) + 1);
+  return p;
+}
+
 class FrameTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -250,7 +307,7 @@ TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
             kNative);
   ASSERT_TRUE(task.shown());
   const Picture work = task.settled();
-  task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpframe.png"));
+  task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " + q(picturePath("wpframe")));
   const TopSize top = topSize(task);
   int ww = 0, wh = 0;
   const std::string workId = task.workArea(&ww, &wh);
@@ -288,6 +345,23 @@ TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
   });
   EXPECT_FALSE(zoom.id.empty()) << "no zoom button in the corner";
 
+  // The window manager's standard properties: the command that started the
+  // program and the machine it runs on.
+  const std::string command = task.x("xprop -id " + task.top() + " WM_COMMAND WM_CLIENT_MACHINE");
+  EXPECT_NE(command.find("kvhost"), std::string::npos) << command;
+  EXPECT_NE(command.find("inch.kw"), std::string::npos) << command;
+  EXPECT_EQ(command.find("not found"), std::string::npos) << command;
+
+  // The ruler echoes the cursor's x: marks of its own colour at its top and bottom,
+  // above the bar at the start of the text.
+  const Picture ruler = pictureOf(task, hRuler.id);
+  int echo = -1;
+  for (int x = 0; x < ruler.width && echo < 0; ++x) {
+    const size_t i = size_t(x) * 3;
+    if (uint8_t(ruler.rgb[i]) == 0 && uint8_t(ruler.rgb[i + 1]) == 0 && uint8_t(ruler.rgb[i + 2]) == 255) echo = x;
+  }
+  ASSERT_GE(echo, 0) << "no echo of the cursor on the ruler";
+
   // The page where the layout puts it: right of the desk's 20-pixel margin, the
   // text an inch in from its edge.
   const int t = pageTop(work);
@@ -298,6 +372,7 @@ TEST_F(FrameTest, TheFrameHoldsTheWorkAreaScrollBarsCornerAndStatusLine) {
   const int ink = firstInk(work);
   ASSERT_GT(ink, 0);
   EXPECT_NEAR(ink - left, width * 1000 / 8500, 3) << "the text's left margin";
+  EXPECT_NEAR(echo - area.x, ink, 3) << "the ruler's echo of the cursor";
 }
 
 TEST_F(FrameTest, TheZoomButtonGoesTo120AndBackTo100) {
@@ -305,7 +380,7 @@ TEST_F(FrameTest, TheZoomButtonGoesTo120AndBackTo100) {
   ASSERT_TRUE(task.shown());
   const auto pageWidth = [&](const std::string& png) {
     const Picture p = task.settled();
-    if (!png.empty()) task.grab(::testing::TempDir() + png);
+    if (!png.empty()) task.grab(picturePath(png));
     const int t = pageTop(p);
     return t < 0 ? -1 : whiteRun(p, t + 4);
   };
@@ -322,20 +397,10 @@ TEST_F(FrameTest, TheZoomButtonGoesTo120AndBackTo100) {
   const std::string click =
       "xdotool mousemove --window " + task.top() + " " + std::to_string(cx) + " " + std::to_string(cy) + " click 1";
   task.x(click);
-  const int at120 = pageWidth("wpframe_zoom120.png");
+  const int at120 = pageWidth("wpframe_zoom120");
   EXPECT_NEAR(at120, at100 * 120 / 100, 2);
   task.x(click);
   EXPECT_EQ(pageWidth(""), at100);
-}
-
-// The picture of one window of the server.
-Picture pictureOf(const Task& task, const std::string& id) {
-  Picture p;
-  const std::string ppm = task.x("xwd -silent -id " + id + " | xwdtopnm");
-  int maxval = 0, used = 0;
-  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3)
-    p.rgb = ppm.substr(size_t(used) + 1);
-  return p;
 }
 
 int inkOf(const Picture& p) {
@@ -384,9 +449,9 @@ TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
   task.settled();
   clickAt(200, 150);
   const Picture second = statusNow();
-  task.x("xwd -silent -id " + status.id + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpframe_status2.png"));
+  task.x("xwd -silent -id " + status.id + " | xwdtopnm | pnmtopng > " + q(picturePath("wpframe_status2")));
   task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmtopng > " +
-         q(::testing::TempDir() + "wpframe_page2.png"));
+         q(picturePath("wpframe_page2")));
   EXPECT_GT(inkOf(second), 30);
   // The line's "Page 1" part against "Page 2": it changed, and back on the first
   // page it is what it was.

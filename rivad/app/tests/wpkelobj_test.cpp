@@ -1,8 +1,9 @@
 // The object, inset, link and picture built-ins and the printing, merge and remote
 // client built-ins, on documents read in this process: a netpbm picture added as an
 // object and written back, the picture format of a selected picture, the child
-// flags, a print of a page range, a merge printed record by record, and the errors
-// that leave the document as it was.
+// flags, a print of a page range, a linked picture printed at its size and at half
+// of it, a merge printed record by record, and the errors that leave the document as
+// it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,54 @@ TEST(WpKelPrintingProgram, APictureAddedByNameIsWrittenBack) {
   const Ran again = wpcalltest::call(doc, callFile(d, 2437, {str("dots"), str(back.c_str())}));
   ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(slurp(back), slurp(png));
+}
+
+// The pictures' sizes in a printed document, as pdfimages lists them.
+std::vector<std::pair<int, int>> pdfImageSizes(const std::string& ps) {
+  const std::string pdf = ps + ".pdf";
+  EXPECT_EQ(sh("ps2pdf " + q(ps) + " " + q(pdf)).status, 0);
+  const Ran list = sh("pdfimages -list " + q(pdf) + " | awk 'NR > 2 { print $4, $5 }'");
+  std::vector<std::pair<int, int>> sizes;
+  std::istringstream in(list.out);
+  for (int w, h; in >> w >> h;) sizes.emplace_back(w, h);
+  return sizes;
+}
+
+// A linked picture prints at its size, and at half that once a macro scales it to
+// 50 %; the text around it still prints.
+TEST(WpKelPrintingProgram, ALinkedPicturePrintsAtItsSizeAndAtHalfOfIt) {
+  wpcalltest::Dir d;
+  const std::string png = d.file("band.png"), doc = d.file("picture.kw");
+  ASSERT_EQ(sh("ppmmake rgb:20/60/e0 192 96 | pnmtopng > " + q(png)).status, 0);
+  const std::string flow = para("Above the picture") + "<start_field>\n<text \"link \\\"" + png +
+                           "\\\" -picture\">\n<field_value>\n<picture \"" + png +
+                           "\" clipMode:1>\n<end_field>\n<para \"Normal\">\n" + para("Below the picture");
+  std::ofstream(doc) << document(flow);
+  int pic = 0;
+  {
+    Doc read(flow);
+    for (int i = 1; i < read.wp->numBeads && !pic; ++i)
+      if (WpClassOf(read.wp, i) == ED_BITMAP) pic = i;
+  }
+  ASSERT_NE(pic, 0);
+  const std::string full = d.file("full.ps"), half = d.file("half.ps");
+  KelData info = arr({num(0), num(0), num(0), num(0), num(0), num(0), KvMakeFloatData(50), KvMakeFloatData(50),
+                      KV_NULL, num(1)});
+  const Ran r = wpcalltest::call(doc, callFile(d, 2378, {printRequest(full, true, 1, 1)}) + " + " +
+                                          callFile(d, 2056, {arr({num(0), num(2), num(pic), KV_NULL, info})}) +
+                                          " + " + callFile(d, 2378, {printRequest(half, true, 1, 1)}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(pdfImageSizes(full), (std::vector<std::pair<int, int>>{{192, 96}}));
+  EXPECT_EQ(pdfImageSizes(half), (std::vector<std::pair<int, int>>{{96, 48}}));
+  const Ran text = sh("pdftotext " + q(half + ".pdf") + " -");
+  EXPECT_NE(text.out.find("Above the picture"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Below the picture"), std::string::npos) << text.out;
+  // The line after the picture comes up by half the picture's height, half an inch.
+  const auto below = [&](const std::string& ps) {
+    const std::string top = "sed 's/.*yMin=\"\\([0-9.]*\\)\".*/\\1/'";
+    return std::atof(sh("pdftotext -bbox " + q(ps + ".pdf") + " - | grep '>Below<' | " + top).out.c_str());
+  };
+  EXPECT_NEAR(below(full) - below(half), 36.0, 1.5);
 }
 
 // The current printer again: nothing is laid out anew.

@@ -2,8 +2,9 @@
 // processor's task: searching the licence text word by word, with a bold-only
 // criterion, replacing every occurrence and reading the result back through the text
 // export, spelling over the licence against hunspell's own list, the dictionary list,
-// the steps over hidden field parts, the parts of fields and form areas, and the
-// errors that leave the document as it was.
+// the steps over hidden field parts, the parts of fields and form areas, new insets
+// opened in the editors a host registers, and the errors that leave the document as
+// it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +25,11 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpwords.h"
+#include "wpevaluators.h"
+#include "wpinset.h"
+#include "suitedirs.h"
+#include "kvlinks.h"
+#include "kvmodules.h"
 
 namespace {
 
@@ -382,6 +388,119 @@ TEST(WpFieldBuiltins, PartsStepsAreasAndErrors) {
     EXPECT_EQ(faults(wp), 0);
     EXPECT_EQ(nthOfClass(wp, ED_FIELD_START, 1), 0) << "only the number field is left";
   }), 0);
+}
+
+// The graphics and sheet editors' inset starters as the host's modules register
+// them: each keeps what it was given and answers a task id.
+struct Started {
+  std::string starter;
+  std::vector<std::string> args;
+};
+std::vector<Started> gStarts;
+KelData arr(const std::vector<KelData>& v) {
+  KelData a = KvMakeArray(0);
+  for (size_t i = 0; i < v.size(); ++i) a = KvAddDataToArray(a, int(i), v[i]);
+  return a;
+}
+int keepStart(uintptr_t args, const void* starter) {
+  Started s{static_cast<const char*>(starter), {}};
+  for (int i = 0; i < KvArraySize(args); ++i) s.args.push_back(KvStrPtrFromArray(args, i));
+  gStarts.push_back(s);
+  KelRetData = KvMakeIntData(40 + int(gStarts.size()));
+  return 0;
+}
+void installStarters() {
+  static const bool done = [] {
+    static const char* const names[] = {"GR_START_INSET@", "SS_START_INSET@"};
+    static const KelPackageMacro natives[] = {{"GR_START_INSET@", keepStart, "GR_START_INSET@"},
+                                              {"SS_START_INSET@", keepStart, "SS_START_INSET@"}};
+    KelModulePackage editors{"editors", names, 2};
+    editors.natives = natives;
+    editors.nativeCount = 2;
+    return KelInstallModule(1, &editors) == 0 && WPKelInstall() == 0;
+  }();
+  ASSERT_TRUE(done);
+}
+
+// Inserting a graphics, sheet or described inset makes its object and field in one
+// undo step and opens it in its editor, given the object's file and the document;
+// the saved document holds the inset. An application the host has no editor for
+// keeps the inset and reports that it could not be opened.
+TEST(WpInsetBuiltins, InsetsAreInsertedSavedAndOpenedInTheirEditors) {
+  installStarters();
+  // The module's macros reach the host's registry, as when the host loads it.
+  const auto hook = WpFieldMacroHook;
+  WpFieldMacroHook = nullptr;
+  WpServeDocLinks();
+  Dir d;
+  const std::string doc = put(d, std::string(kHead) + "<text \"One\">\n<para \"Normal\">\n<text \"Two\">\n"
+                                      "<para \"Normal\">\n<text \"Three\">\n<para \"Normal\">\n<text \"Four\">\n"
+                                      "<para \"Normal\">\n" + kTail);
+  // The host takes a new inset's template from the suite's templates folder: a suite
+  // of the test's own, holding the real suite's files and two templates.
+  char* const suite = RuveCorvexDir;
+  const std::string own = d.file("suite");
+  std::filesystem::create_directories(own + "/templates");
+  for (const auto& e : std::filesystem::directory_iterator(suite))
+    std::filesystem::create_symlink(e.path(), own + "/" + e.path().filename().string());
+  for (const char* name : {"inset.kg", "inset.ks"}) std::ofstream(own + "/templates/" + name) << "template\n";
+  RuveCorvexDir = const_cast<char*>(own.c_str());
+  ASSERT_EQ(onDoc(doc, [&](WPX* wp) {
+    wp->undoRecording = true;
+    gStarts.clear();
+    struct Case {
+      int code;
+      std::vector<KelData> args;
+      const char* at;
+      const char* starter;
+      int docType;
+    } cases[] = {
+        {2063, {str(""), KvMakeIntData(0)}, "One", "GR_START_INSET@", 201},
+        {2064, {str("")}, "Two", "SS_START_INSET@", 203},
+        {2071, {arr({KvMakeIntData(3), KvMakeIntData(203), str(""), str(""), KvMakeIntData(0), KvMakeIntData(0)})},
+         "Three", "SS_START_INSET@", 203},
+    };
+    const std::string snap = d.file("snap.kw");
+    int objects = 0, lastField = 0;
+    for (Case& c : cases) {
+      wp->selStart = wp->selEnd = {beadWithText(wp, c.at), 1};
+      const Outcome o = doIt(wp, c.code, c.args);
+      ASSERT_EQ(o.code, 0) << c.code << ": " << o.text << " " << o.detail;
+      // The new inset's field, just after the text it was inserted at.
+      const int field = KvIntFromDataPtr(o.result);
+      ASSERT_GT(field, 0) << c.code;
+      ASSERT_LT(field, wp->numBeads) << c.code;
+      EXPECT_EQ(WpClassOf(wp, field), ED_FIELD_START) << c.code;
+      EXPECT_GT(field, lastField) << c.code;
+      lastField = field;
+      ASSERT_EQ(gStarts.size(), size_t(objects + 1)) << c.code;
+      const Started& s = gStarts.back();
+      EXPECT_EQ(s.starter, c.starter) << c.code;
+      ASSERT_EQ(s.args.size(), 4u) << c.code;
+      EXPECT_EQ(slurp(s.args[0]), "template\n") << c.code << ": " << s.args[0];
+      EXPECT_EQ(s.args[3], "0") << c.code;
+      ++objects;
+      const std::string saved = snapshot(wp, snap);
+      size_t fields = 0, objectBeads = 0;
+      for (size_t at = saved.find("local_inset"); at != std::string::npos; at = saved.find("local_inset", at + 1))
+        ++fields;
+      for (size_t at = saved.find("<object"); at != std::string::npos; at = saved.find("<object", at + 1))
+        ++objectBeads;
+      EXPECT_EQ(fields, size_t(objects)) << c.code << "\n" << saved;
+      EXPECT_EQ(objectBeads, size_t(objects)) << c.code << "\n" << saved;
+      EXPECT_NE(saved.find("docType:" + std::to_string(c.docType)), std::string::npos) << c.code << "\n" << saved;
+    }
+    // No editor for queries in this host: the inset stays, the error says so.
+    const size_t before = gStarts.size();
+    const Outcome none = doIt(wp, 2071, {arr({KvMakeIntData(7), KvMakeIntData(211), str(""), str(""),
+                                              KvMakeIntData(0), KvMakeIntData(0)})});
+    EXPECT_NE(none.code, 0);
+    EXPECT_EQ(gStarts.size(), before);
+    EXPECT_EQ(faults(wp), 0);
+  }), 0);
+  KvSetDocLinksService(nullptr);
+  WpFieldMacroHook = hook;
+  RuveCorvexDir = suite;
 }
 
 // By name through kvhost call: the form area of a bead, and a bead past the end.

@@ -256,6 +256,48 @@ TEST(WpFilters, OtherFormatsThroughThePrograms) {
   EXPECT_EQ(t.leftOver(), 0u);
 }
 
+// The HTML document object writes an instance's document as HTML: to a buffer and to
+// a file, both well-formed enough for an HTML parser and holding the document's
+// words; a file that cannot be written fails with the program's message, and no
+// temporary stays either way.
+TEST(WpHtmlx, AnInstancesDocumentAsHtmlInABufferAndAFile) {
+  TempDir t;
+  const std::string doc = t.d.file("words.kw");
+  std::ofstream(t.d.file("words.txt")) << "Alpha beta gamma.\n\nDelta & epsilon <zeta>.\n";
+  ASSERT_EQ(sh(kBin + "/plaindoc " + q(t.d.file("words.txt")) + " " + q(doc) + " -p").status, 0);
+  ASSERT_EQ(probed(doc, [&](WPX* wp) {
+    const KelData uid = KvMakeIntData(wp->uid);
+    Outcome buffer = callPackage("HTMLX_WRITE_BUFFER@", {uid});
+    ASSERT_EQ(buffer.code, 0) << buffer.text;
+    const std::string html = textOf(buffer.result);
+    KvFreeData(buffer.result);
+    const std::string fromBuffer = t.d.file("buffer.html"), file = t.d.file("file.html");
+    std::ofstream(fromBuffer) << html;
+    Outcome written = callPackage("HTMLX_WRITE_FILE@", {KvMakeIntData(wp->uid), str(file.c_str())});
+    ASSERT_EQ(written.code, 0) << written.text;
+    EXPECT_EQ(written.result, KV_NULL);
+    for (const std::string& f : {fromBuffer, file}) {
+      const Ran lint = sh("xmllint --html --noout " + q(f) + " 2>&1");
+      EXPECT_EQ(lint.status, 0) << f << ": " << lint.out;
+      const Ran text = sh("xmllint --html --xpath 'string(/html/body)' " + q(f));
+      EXPECT_EQ(words(text.out), (std::vector<std::string>{"Alpha", "beta", "gamma.", "Delta", "&", "epsilon",
+                                                           "<zeta>."}))
+          << f;
+    }
+    EXPECT_EQ(slurp(file), html);
+
+    const Outcome bad = callPackage("HTMLX_WRITE_FILE@", {KvMakeIntData(wp->uid), str("/nonexistent/dir/x.html")});
+    EXPECT_EQ(bad.code, 4135);
+    EXPECT_EQ(bad.text.rfind("Conversion failed.", 0), 0u) << bad.text;
+    const Outcome noPath = callPackage("HTMLX_WRITE_FILE@", {KvMakeIntData(wp->uid)});
+    EXPECT_EQ(noPath.code, 4135);
+    EXPECT_EQ(callPackage("HTMLX_WRITE_BUFFER@", {KvMakeIntData(-7)}).code, 4135);
+    // The task's own undo file is the only one there.
+    for (const auto& e : std::filesystem::directory_iterator(t.d.file("tmp")))
+      EXPECT_EQ(e.path().extension(), ".und") << e.path();
+  }), 0);
+}
+
 TEST(WpFilters, ProgramsTheSuiteDoesNotCarryAnswerNoSuchFunction) {
   TempDir t;
   const std::string in = t.d.file("in.txt");

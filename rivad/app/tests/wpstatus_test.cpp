@@ -6,7 +6,12 @@
 
 #include "layoutfixture.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "dsmain.h"
@@ -132,9 +137,26 @@ TEST_F(StatusTest, MessagesOfMacrosStandAgainstThoseOfTheProgram) {
 TEST_F(StatusTest, ARemoteClientHearsEachNewTextOnce) {
   wp->remoteClient = true;
   KvJavaClearNotices();
+  // Each text goes out on the client's channel as it is sent.
+  const std::string log = ::testing::TempDir() + "wpstatus_remote_" + std::to_string(getpid()) + ".log";
+  std::remove(log.c_str());
+  KvJavaSetLog(log);
+  const auto lines = [&] {
+    std::ifstream in(log);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  };
   WpSetStatusLine(wp, "Page 1");
+  EXPECT_EQ(lines().size(), 1u) << "the first text went out at once";
   WpSetStatusLine(wp, "Page 1");
   WpDisplayUserStatusMsg(wp, "Page 2");
+  KvJavaSetLog("");
+  const std::vector<std::string> sent = lines();
+  std::remove(log.c_str());
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].rfind("633 ", 0), 0u) << sent[0];
+  EXPECT_NE(sent[1].find("Page 2"), std::string::npos) << sent[1];
   ASSERT_EQ(KvJavaNotices().size(), 2u);
   const KvJavaNotice& first = KvJavaNotices()[0];
   EXPECT_EQ(first.number, 633);

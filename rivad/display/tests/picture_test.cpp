@@ -68,6 +68,7 @@ struct StandIn {
   std::vector<int> destroyed;
   GdkWindow* window = nullptr;
   GdkGC* gc = nullptr;
+  int measured = 600;  // the pictures' width and height in hundredths of an inch
 };
 StandIn* gStandIn = nullptr;
 
@@ -81,12 +82,12 @@ int standInMacro(WPX*, const char* name, const KelData* args, int, KelData* resu
     *result = KvMakeArray(0);
     *result = KvAddIntToArray(*result, 0, KvIntFromDataPtr(args[1]));
   } else if (n == "WP_MEASURE_INSET_OBJECT$") {
-    // 6 x 6 inches in hundredths.
+    // 6 x 6 inches in hundredths unless the test says otherwise.
     KelData units = KvMakeArray(0), area = KvMakeArray(0);
     units = KvAddIntToArray(units, 0, 100);
     units = KvAddIntToArray(units, 1, 1);
     units = KvAddIntToArray(units, 2, 0);
-    for (int i = 0; i < 4; ++i) area = KvAddIntToArray(area, i, i < 2 ? 0 : 600);
+    for (int i = 0; i < 4; ++i) area = KvAddIntToArray(area, i, i < 2 ? 0 : s.measured);
     *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, units), 1, area);
   } else if (n == "WP_DESTROY_INSTANCE$") {
     s.destroyed.push_back(KvIntFromDataPtr(args[0]));
@@ -164,7 +165,9 @@ TEST_F(PictureTest, APictureMeasuredByItsEditorIsFittedToItsSpace) {
 }
 
 TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {
-  readFlow(para("a") + "<picture \"box.gr\">\n<para \"Normal\">\n", "", kLetter);
+  // The layout gives the gob the size the editor measures, an inch square.
+  standIn.measured = 100;
+  readFlow(para("a") + "<picture \"box.gr\" clipMode:1>\n<para \"Normal\">\n", "", kLetter);
   show();
   standIn.window = ds().xWindow;
   standIn.gc = gdk_gc_new(standIn.window);
