@@ -18,6 +18,8 @@
 #include "kvmsgq.h"
 #include "kvrecord.h"
 #include "kvruler.h"
+#include "kvsymbols.h"
+#include "kvtaskcall.h"
 #include "kvwindow.h"
 #include "kvwmprops.h"
 #include "ofruntime.h"
@@ -95,8 +97,16 @@ void statusNotice(WPX* wp, int number, KelData value) {
   KvJavaWriteSomeStuff(wp);
 }
 
-// What the user types in a window reaches the host's macro recorder.
-void recordStep(int code, int value) { KelRecord(code, value); }
+// What the user types in a window reaches the host's macro recorder; a command
+// (a paste) is recorded as the statement the module's symbol of its number names
+// (the block's start asked here, so that a frame links none of the built-ins).
+void recordStep(int code, int value) {
+  if (code != KEL_REC_STATEMENT) {
+    KelRecord(code, value);
+  } else if (const char* name = KelSymbolName(KelGetModuleStartInd("wp_syms") + value)) {
+    KelRecord(code, name);
+  }
+}
 
 const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice,
                            WpKelRecordHook = recordStep, true);
