@@ -275,13 +275,13 @@ namespace {
 // front of the bead there; false when the flow runs out.
 bool cursorSearch(WPX* wp, WpLoc* loc, bool backwards) {
   WpLoc l = *loc;
-  for (;;) {
-    if (l.offset == 0 && WpCursorCanBeInFrontOfBead(wp, l.bead)) {
+  for (bool first = true;; first = false) {
+    // Inside a bead a step away from the start is always a place.
+    if ((!first && l.offset > 0) || (l.offset == 0 && WpCursorCanBeInFrontOfBead(wp, l.bead))) {
       *loc = l;
       return true;
     }
     if (!(backwards ? EdPrevVisibleLoc(wp, &l) : EdNextVisibleLoc(wp, &l))) return false;
-    l.offset = 0;
   }
 }
 
