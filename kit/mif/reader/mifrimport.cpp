@@ -161,11 +161,13 @@ FILE* openRegular(const std::string& path) {
 void cornerPoints(bool rotate) {
   int32_t pts[3][2] = {{Left, Top}, {Left + Wide, Top}, {Left, Top + High}};
   if (rotate && Angle != 0) {
-    const double a = Angle * 3.14159265 / 180, cx = Left + Wide / 2, cy = Top + High / 2;
+    // As the polygons turn: the centre's halves and the turned offsets truncated.
+    const double a = Angle * 3.14159265 / 180;
+    const int32_t cx = Left + Wide / 2, cy = Top + High / 2;
     for (auto& p : pts) {
-      double dx = p[0] - cx, dy = p[1] - cy;
-      p[0] = Saturate(std::trunc(cx + dx * std::cos(a) + dy * std::sin(a)));
-      p[1] = Saturate(std::trunc(cy - dx * std::sin(a) + dy * std::cos(a)));
+      const double dx = p[0] - cx, dy = p[1] - cy;
+      p[0] = Saturate(cx + std::trunc(dx * std::cos(a) - dy * std::sin(a)));
+      p[1] = Saturate(cy + std::trunc(dx * std::sin(a) + dy * std::cos(a)));
     }
   }
   for (auto& p : pts) IfrWriteGrPoint(p[0], p[1]);
