@@ -328,6 +328,27 @@ TEST(Fromfr5Import, ReferencesLinkedCopiedOrReplaced) {
   EXPECT_EQ(grey[0], (std::array<int, 3>{0xAA, 0xAA, 0xAA}));
 }
 
+// The fixture's five objects in order: each a group of records naming its file.
+TEST(Fromfr5Import, ImportsFixtureRecords) {
+  ScratchDir d;
+  Read r = fromfr5(d, readFile(std::string(KV_TEST_DATA) + "/imports.mif"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> want = {
+      "Pictures:", "{FRAMPROP = #2}", "{GRPOINT  = X:1, Y:1}", "{GRSIZE   = X:2, Y:2}", "{GRSIZE   = X:8, Y:4}",
+      "{GRFILE   = \"vdimage.1\"}",
+      // Turned by 90 degrees about the centre (2500, 1000), the offsets truncated.
+      "{FRAMPROP = #9}", "{GRPOINT  = X:2999, Y:500}", "{GRPOINT  = X:3000, Y:1499}", "{GRPOINT  = X:2000, Y:501}",
+      "{GRFILE   = \"vdepsi.1\"}", "{FRAMPROP = #26}", "{GRFILE   = \"vdimage.2\"}",
+      "{FRAMPROP = #9}", "{FRAMPROP = #12}", "{LINKPROP = #9}", "{LINKFILE = \"./pic.eps\"}",
+      "{GRSIZE   = X:200, Y:146}", "{GRFILE   = \"vdimage.3\"}", "{CALLOUT  = #3}", "Referenced file not found.",
+      "{GRSIZE   = X:48, Y:48}", "{GRFILE   = \"vdimage.4\"}"};
+  EXPECT_TRUE(holdsInOrder(r.listing, want)) << r.listing;
+  EXPECT_EQ(readFile(d.file("vdimage.1")).substr(32), std::string(4, '\x07'));
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EOF\n");
+  EXPECT_EQ(readFile(d.file("vdimage.2")), "\xD7\xCD\xC6\x9A");
+  EXPECT_EQ(readFile(d.file("vdimage.3")), readFile(binDir() + "/vdlogo.ras"));
+}
+
 // A side file of the same name already there is left alone: the next number.
 TEST(Fromfr5Import, ExistingSideFilesKept) {
   ScratchDir d;
