@@ -412,6 +412,11 @@ void importData() {
       GetIn();
       c = val(c) * 16 + val(d);
     }
+    if (I.facet == kRaster) {
+      // Raster bytes go on as they come, written a piece at a time.
+      if (!rasterByte(uint8_t(c))) return;
+      continue;
+    }
     if (line.size() >= kLineMax) {
       ReportError(VD_ERR_OVERFLOW);
       abandonFacet();
@@ -419,11 +424,7 @@ void importData() {
     }
     line += char(c);
   }
-  if (I.facet == kRaster) {
-    for (char b : line)
-      if (!rasterByte(uint8_t(b))) break;
-    return;
-  }
+  if (I.facet == kRaster) return;
   if (!I.file || fwrite(line.data(), 1, line.size(), I.file) != line.size()) {
     ReportError(VD_ERR_WRITE);
     abandonFacet();

@@ -229,6 +229,11 @@ TEST(Fromfr5Import, HexLinesAndBadRasters) {
        "=FrameImage\n&%v\n&\\x\n&59A66A95FFFFFFFFFFFFFFFF00000008FFFFFFFF00000002000000FFFFFFFFFF\n&80FF41\n", 0,
        32 + 3},  // a colour map of 2^32 - 1 bytes of which three came
       {"facet that never ends", "=GIF\n&%v\n&\\x\n&4749463839\n", 0, 5},
+      // Raster data lines are not held to the limit of the copied facets.
+      {"raster line of 300 bytes",
+       "=FrameImage\n&%v\n&\\x\n&59A66A950000010C000000010000000800000000000000010000000000000000" +
+           std::string(268 * 2, '5') + "\n=EndInset\n",
+       0, 300},
   };
   for (const auto& c : cases) {
     ScratchDir d;
