@@ -52,6 +52,11 @@ void KvSetKelMsgData(KelData value);
 int KelHasMsgData();
 KelData KelGetMsgData();
 const KvKelReply& KvLastKelReply();
+// The handler a task installs for aborted macros; KvKelAbort runs the calling task's
+// handler with the abort's code (nothing without one).
+using KvKelAbortHandler = void (*)(int code);
+void KvSetKelAbortHandler(KvKelAbortHandler handler);
+void KvKelAbort(int code);
 void KvClearKelReply();
 
 

@@ -121,6 +121,32 @@ TEST_F(Mouse, EdgesBeyondTheWindowScrollOrClampByTool) {
   EXPECT_EQ(ge->ev.autoScroll, 32767);
 }
 
+// The zoom tool through the shell's own entries: a drag zooms in on its rectangle, a
+// click without motion zooms out by half.
+TEST_F(Mouse, AZoomToolDragZoomsInAndAClickZoomsOut) {
+  ge->visibleW = ge->visibleH = 10000;
+  auto gesture = [&](Point from, Point to) {
+    ge->tool = 12;
+    GeMouse down = at(from.x, from.y);
+    doMouseDown1(ge, &down);
+    geHandleMouseDown(ge, 0);
+    if (to.x != from.x || to.y != from.y) {
+      GeMouse move = at(to.x, to.y);
+      doMouseMove(ge, &move);
+      geHandleMouseMove(ge, 1);
+    }
+    GeMouse up = at(to.x, to.y, kGeMouseWindow);
+    doMouseUp(ge, &up);
+    geHandleMouseUp(ge, 2);
+  };
+  gesture({1000, 1000}, {3500, 3500});
+  EXPECT_GT(ge->zoomX, 1000);
+  EXPECT_EQ(ge->zoomX, ge->zoomY);
+  const int32_t in = ge->zoomX;
+  gesture({2000, 2000}, {2000, 2000});
+  EXPECT_EQ(ge->zoomX, in / 2);
+}
+
 TEST_F(Mouse, TheAutosaveWaitIsNeverBelow32767Milliseconds) {
   KvSetTimeVal(100000);
   ge->textFlags |= kGeAutosaveSet;
