@@ -443,6 +443,39 @@ TEST_F(TextEdit, AttributesReadBackFromTheRuns) {
 
 // --- Text boxes -----------------------------------------------------------------------
 
+// A free text set along a path: its characters turn with the path where each stands
+// and its origin goes onto the path's first point.
+TEST_F(TextEdit, TextFitsAlongAPath) {
+  auto angles = [&](thing* box) {
+    std::vector<int32_t> out;
+    ge->dragStart = ge->dragPoint = {box->extent.left, box->extent.top};
+    Kvtext k;
+    tInitTextEdit(ge, box, &k, 0, 0);
+    for (int i = 0; i < k.length; i++) {
+      TextAttr a{};
+      kvtAttAtPos(&k, &a, i);
+      out.push_back(a.angle);
+      freeTextAttr(&a);
+    }
+    dkvtext(&k);
+    return out;
+  };
+  // Right for 200 units, then straight down.
+  Point corner[3] = {{20000, 20000}, {20200, 20000}, {20200, 30000}};
+  const path along{3, 0, corner, nullptr};
+  thing* box = chartthings::textBoxAt(ge, "abcdefgh", ge->curAttr, chartthings::kUnwrapped, 1000, 1000);
+  ASSERT_NE(box, nullptr);
+  tAddToPaintList(ge, box, -1, 0);
+  fit_text_to_path(ge, box, &along);
+  const std::vector<int32_t> a = angles(box);
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(a.front(), 0) << "along the first side";
+  EXPECT_EQ(a.back(), 2700000) << "down the second: a quarter turn the other way";
+  const auto* d = static_cast<const TextboxData*>(box->data);
+  EXPECT_NEAR(box->extent.left + d->textOffsetX, 20000, 2);
+  EXPECT_NEAR(box->extent.top + d->textOffsetY, 20000, 2);
+}
+
 TEST_F(TextEdit, TextBoxesArePickedWithinFiftyUnits) {
   thing* box = chartthings::textBoxAt(ge, "pick", ge->curAttr, chartthings::kUnwrapped, 1000, 1000);
   ASSERT_NE(box, nullptr);
