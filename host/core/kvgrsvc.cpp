@@ -90,6 +90,8 @@ std::map<int, KvKelAbortHandler>& abortHandlers() {
 }
 }  // namespace
 
+int KvNoteAllMousePoints = 1;
+
 void KvSetKelAbortHandler(KvKelAbortHandler handler) { abortHandlers()[RuveMyPid()] = handler; }
 
 void KvKelAbort(int code) {
