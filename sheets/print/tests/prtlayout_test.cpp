@@ -3,12 +3,14 @@
 // that apply, the cutting into pages and the fit-to-pages scale.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "evalsheet.h"
 #include "kvtextmeasure.h"
 #include "objtable.h"
+#include "prtdraw.h"
 #include "prtlayout.h"
 #include "viewspans.h"
 #include "winlayout.h"
@@ -226,3 +228,98 @@ TEST(PrintScale, FitOneByOnePrintsAtNinetyNine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records what a page draws, with the clip each text was given.
+struct Recorder : PrtWindowSink {
+  std::vector<std::array<int32_t, 4>> lines;
+  std::vector<std::pair<std::string, std::array<int32_t, 4>>> texts;  // no clip: all -1
+  Recorder() { ssPrtWindowSink = this; }
+  ~Recorder() override { ssPrtWindowSink = nullptr; }
+  void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t, int, uint32_t) override {
+    lines.push_back({x0, y0, x1, y1});
+  }
+  void fill(int32_t, int32_t, int32_t, int32_t, int, int, uint32_t, bool, uint32_t, bool) override {}
+  void text(const char* t, int32_t, int32_t, const char*, int, int, int, int, int, uint32_t,
+            const int32_t* clip) override {
+    texts.push_back({t, clip ? std::array<int32_t, 4>{clip[0], clip[1], clip[2], clip[3]}
+                             : std::array<int32_t, 4>{-1, -1, -1, -1}});
+  }
+};
+
+}  // namespace
+
+TEST(PrintClips, IntersectionOfClips) {
+  struct {
+    std::array<int32_t, 4> clip, rect, want;
+  } const cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 6, 6}},
+      {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 11, 11}},
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, {0, 0, 0, 0}},
+      {{0, 0, 10, 10}, {-50, 3, 20, 2}, {0, 3, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    std::array<int32_t, 4> clip = c.clip;
+    getIntersectClip(clip.data(), c.rect.data());
+    if (c.want[2] == 0) {
+      EXPECT_EQ(clip, (std::array<int32_t, 4>{0, 0, 0, 0})) << c.rect[0];
+    } else {
+      EXPECT_EQ(clip, c.want) << c.rect[0];
+    }
+  }
+}
+
+// A sheet printed into another document's rectangle keeps its grid lines, headers and
+// texts inside that rectangle; a font taller than its row is cut at the row.
+TEST(PrintClips, AnInsetsRectangleHoldsGridHeadersAndTexts) {
+  PrintSheet s;
+  for (const char* at : {"A1", "B2", "C3", "D4"}) s.put(at, "word");
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  p.prtScaleX = p.prtScaleY = 100;
+  s.ctx->doc->page.grid = 1;
+  PrintPageList list;
+  ASSERT_EQ(FormatSS(s.ctx, &list, 20000, 20000), 1);
+  const int32_t page[4] = {300, 250, 1500, 400};
+  std::copy(page, page + 4, p.prtPageClip);
+  p.prtClipFlags |= PRT_CLIP_PAGE_VALID;
+  {
+    Recorder r;
+    PrintPage first = list.pages[0];
+    ASSERT_EQ(DrawPage(s.ctx, 0, 0, &first, 1, 0, 0), 1);
+    ASSERT_FALSE(r.lines.empty());
+    int inside = 0;
+    for (const auto& l : r.lines) {
+      EXPECT_TRUE(l[0] >= page[0] && l[2] <= page[0] + page[2] && l[1] >= page[1] && l[3] <= page[1] + page[3])
+          << l[0] << "," << l[1] << " " << l[2] << "," << l[3];
+      inside += l[0] == l[2] || l[1] == l[3];
+    }
+    EXPECT_EQ(inside, int(r.lines.size()));
+    ASSERT_FALSE(r.texts.empty());
+    for (const auto& [text, clip] : r.texts) {
+      EXPECT_GE(clip[0], page[0]) << text;
+      EXPECT_GE(clip[1], page[1]) << text;
+      EXPECT_LE(clip[0] + clip[2], page[0] + page[2] + 1) << text;
+      EXPECT_LE(clip[1] + clip[3], page[1] + page[3] + 1) << text;
+    }
+  }
+  // Without an inset: rows of 6 points are lower than the 200-mil font, so each cell
+  // text is cut at its row, the full width across.
+  p.prtClipFlags &= uint8_t(~PRT_CLIP_PAGE_VALID);
+  p.prtView->defRowHeight = 6;
+  const int32_t row = SSGetPrtRowPixelHeight(s.ctx, p.prtView, 0);
+  ASSERT_LT(row, 200);
+  Recorder r;
+  PrintPage first = list.pages[0];
+  ASSERT_EQ(DrawPage(s.ctx, 0, 0, &first, 0, 0, 0), 1);
+  int cut = 0;
+  for (const auto& [text, clip] : r.texts)
+    if (text == "word") {
+      EXPECT_EQ(clip[0], 0);
+      EXPECT_EQ(clip[2], 32000);
+      EXPECT_EQ(clip[3], row);
+      ++cut;
+    }
+  EXPECT_EQ(cut, 4);
+}
