@@ -18,6 +18,7 @@
 #include "refstr.h"
 #include "rowcol.h"
 #include "shadeblk.h"
+#include "ssbleed.h"
 #include "ssobjprint.h"
 #include "sspreview.h"
 #include "sheetstore.h"
@@ -190,6 +191,43 @@ void padUnderlined(SSX* ctx, const FontRecord& font, int32_t room, int place, st
   }
 }
 
+// Texts of cells beyond the page's edges that run onto it: from the left into the
+// first column after the titles, from the right (right-aligned texts) into the last.
+void putEdgeBleeds(SSX* ctx, const PageLines& lines, size_t rowIndex, const std::vector<int32_t>& lefts,
+                   const std::vector<const CellObj*>& cells, int32_t y, BleedMap* bleed) {
+  PrintState& p = ps(ctx);
+  const size_t n = lines.cols.size(), first = size_t(p.prtView->nTitleCols);
+  if (first >= n) return;
+  const int row = lines.rows[rowIndex];
+  const int32_t rowHeight = lines.heights[rowIndex];
+  for (const bool fromLeft : {true, false}) {
+    const size_t at = fromLeft ? first : n - 1;
+    if (!emptyCell(cells[at])) continue;
+    SSBleedIn in;
+    if (GetBleedOver(ctx, &in, lines.cols[at], row, 0, fromLeft ? 1 : 0) <= 0) continue;
+    FontRecord font{};
+    merge_attrs(ctx, in.font, p.prtDefFont, &font);
+    const int32_t textWidth = SSNonZoomImgTextWidth(ctx, font, in.whole.c_str(), -1);
+    size_t lo = at, hi = at;
+    int32_t x = 0;
+    if (fromLeft) {
+      x = lefts[at] - in.offset + (in.align == 1 ? 0 : p.prtTextInset);
+      while (hi + 1 < n && emptyCell(cells[hi + 1]) && lefts[hi + 1] < x + textWidth) ++hi;
+    } else {
+      // The text ends at its source's right edge, the offset beyond this column's.
+      x = lefts[at] + lines.widths[at] + in.offset - p.prtTextInset - textWidth;
+      while (lo > first && emptyCell(cells[lo - 1]) && lefts[lo] > x) --lo;
+    }
+    for (size_t k = lo; k <= hi; ++k) bleed->cover(int(rowIndex), int(k), fromLeft);
+    const int32_t left = lefts[lo], right = std::min(lefts[hi] + lines.widths[hi] - 1, p.prtAreaRight);
+    int32_t clip[4] = {MapPrtX(ctx, left), MapPrtY(ctx, y), (right - left + 1) * p.prtScaleX / 100,
+                       rowHeight * p.prtScaleY / 100};
+    if (const int32_t* page = ssPrtPageClip(ctx)) getIntersectClip(clip, page);
+    PTmFwrite(ctx, y + p.prtTextInset, x, textWidth, 0, in.whole.c_str(), font, in.colour, in.vAlign,
+              rowHeight - p.prtTextInset, clip);
+  }
+}
+
 // The cells of one printed row.
 void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, int32_t y, BleedMap* bleed) {
   PrintState& p = ps(ctx);
@@ -202,6 +240,7 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
   std::vector<const CellObj*> cells(n);
   for (size_t c = 0; c < n; ++c) cells[c] = cellAt(ctx, lines.cols[c], row, &ids[c]);
   const int32_t areaRight = p.prtAreaRight;
+  putEdgeBleeds(ctx, lines, rowIndex, lefts, cells, y, bleed);
   for (size_t c = 0; c < n; ++c) {
     const CellObj* cell = cells[c];
     if (emptyCell(cell)) continue;
@@ -210,7 +249,8 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
     NewDspStr(ctx, ids[c], cell, -1, buf, 0);
     std::string text = buf;
     if (text.empty()) continue;
-    FontRecord font = *SS_GET_CELL_FONT_INFO_CP(ctx, cell);
+    FontRecord font{};
+    merge_attrs(ctx, *SS_GET_CELL_FONT_INFO_CP(ctx, cell), p.prtDefFont, &font);
     const int colour = SS_GET_CELL_COLOR_CP(ctx, cell);
     const int vAlign = SS_GET_CELL_VALIGN_CP(ctx, cell);
     int align = SS_GET_CELL_DISP_HALIGN_CP(ctx, cell);
