@@ -4,6 +4,7 @@
 #include "numfmt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,13 +105,17 @@ NumFmtSymbols ssNumFmtSymbols(const NumberSymbols* record) {
 
 std::string ssFloatFormat(double x, int p) {
   long long ip = (long long)std::trunc(x);
+  // Every cell shown goes through here: the digits are written without printf.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s%lld", ip == 0 && x < 0 ? "-" : "", ip);
-  std::string t = buf;
+  char* end = buf;
+  if (ip == 0 && x < 0) *end++ = '-';
+  end = std::to_chars(end, buf + sizeof buf, ip).ptr;
+  std::string t(buf, end);
   if (p > 0) {
     // At most 9 decimals reach here (do_basic prints longer ones with printf).
+    static constexpr double kTens[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     p = std::min(p, 9);
-    long long frac = (long long)std::trunc(std::fabs(x - double(ip)) * std::pow(10.0, p));
+    long long frac = (long long)std::trunc(std::fabs(x - double(ip)) * kTens[p]);
     std::string digits = std::to_string(frac);
     t += '.';
     if (digits.size() < size_t(p)) t.append(size_t(p) - digits.size(), '0');

@@ -38,6 +38,13 @@ constexpr uint16_t kColorDefaultFg = 253, kColorDefaultBg = 254;
 // The module's own Dedir instance, passed to every Dedir call.
 WPX WPGLOBAL{};
 std::vector<WpAttrsHeader*> pooledAttrs;
+// Records made and dropped again (most cells repeat a record already pooled) are
+// kept by kind for the next bead, sparing an allocation per bead.
+std::vector<WpAttrsHeader*> spareAttrs[REC_CELL + 1];
+void recycle(WpAttrsHeader* rec) {
+  if (rec->kind <= REC_CELL) spareAttrs[rec->kind].push_back(rec);
+  else std::free(rec);
+}
 
 size_t recordSize(int kind) {
   switch (kind) {
@@ -324,7 +331,14 @@ void addObjectBeads(SSX* ctx, Builder& b, SSObj* obj, bool picture) {
 WpAttrsHeader* SSCreateWpPooledAttrs(SSX* ctx, int kind) {
   const size_t size = recordSize(kind);
   if (!size) return nullptr;
-  auto* rec = static_cast<WpAttrsHeader*>(std::calloc(1, size));
+  WpAttrsHeader* rec = nullptr;
+  if (!spareAttrs[kind].empty()) {
+    rec = spareAttrs[kind].back();
+    spareAttrs[kind].pop_back();
+    std::memset(rec, 0, size);
+  } else {
+    rec = static_cast<WpAttrsHeader*>(std::calloc(1, size));
+  }
   if (!rec) return nullptr;
   rec->kind = uint16_t(kind);
   if (kind == REC_PARA) reinterpret_cast<WpParaRec*>(rec)->styleName = WpStyleName(&WPGLOBAL, "Normal");
@@ -357,7 +371,7 @@ WpAttrsHeader* SSAddWpPooledAttrs(SSX* ctx, WpAttrsHeader* record) {
   const size_t size = recordSize(record->kind);
   for (WpAttrsHeader* p : pooledAttrs)
     if (p->kind == record->kind && std::memcmp(p, record, size) == 0) {
-      std::free(record);
+      recycle(record);
       return p;
     }
   if (pooledAttrs.size() == pooledAttrs.capacity()) pooledAttrs.reserve(pooledAttrs.size() + kPoolStep);
@@ -366,7 +380,7 @@ WpAttrsHeader* SSAddWpPooledAttrs(SSX* ctx, WpAttrsHeader* record) {
 }
 
 void SSFreeWpPooledAttrs(SSX*, WpAttrsHeader* record) {
-  if (record && !(record->poolFlags & WP_POOLED)) std::free(record);
+  if (record && !(record->poolFlags & WP_POOLED)) recycle(record);
 }
 
 void SSInitWpPooledAttrs(SSX* ctx) {
@@ -380,6 +394,11 @@ void SSFreeWpPooledAttrsArray(SSX*) {
   for (WpAttrsHeader* p : pooledAttrs) std::free(p);
   pooledAttrs.clear();
   pooledAttrs.shrink_to_fit();
+  for (auto& spare : spareAttrs) {
+    for (WpAttrsHeader* p : spare) std::free(p);
+    spare.clear();
+    spare.shrink_to_fit();
+  }
 }
 
 int SSNumWpPooledAttrs(SSX*) { return int(pooledAttrs.size()); }

@@ -12,11 +12,13 @@
 #include "entrysvc.h"
 #include "funcs.h"
 #include "kvprint.h"
+#include "objgeom.h"
 #include "objtable.h"
 #include "prtborders.h"
 #include "refstr.h"
 #include "rowcol.h"
 #include "shadeblk.h"
+#include "ssbleed.h"
 #include "ssobjprint.h"
 #include "sspreview.h"
 #include "sheetstore.h"
@@ -72,8 +74,9 @@ void drawHeaders(SSX* ctx, int32_t x0, int32_t y0, const PageLines& lines) {
   PrintState& p = ps(ctx);
   const FontRecord& font = p.prtDefFont;
   const int32_t width = std::max<int32_t>(p.prtScaleX * 10 / 100, p.prtThinLine);
+  const int32_t* clip = ssPrtPageClip(ctx);
   auto line = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    ssPrtLine(ctx, MapPrtX(ctx, x1), MapPrtY(ctx, y1), MapPrtX(ctx, x2), MapPrtY(ctx, y2), width, 0);
+    ssPrtLine(ctx, MapPrtX(ctx, x1), MapPrtY(ctx, y1), MapPrtX(ctx, x2), MapPrtY(ctx, y2), width, 0, 255, clip);
   };
   const int32_t right = x0 + p.prtRowHdrWidth - 1, bottom = y0 + p.prtColHdrHeight - 1;
   line(x0, y0, right, y0);
@@ -88,7 +91,7 @@ void drawHeaders(SSX* ctx, int32_t x0, int32_t y0, const PageLines& lines) {
     line(x + 1, y0, x + w, y0);
     line(x + w, y0, x + w, bottom);
     line(x + w, bottom, x + 1, bottom);
-    PTmFwrite(ctx, y0, x, w, 1, label, font, 253, 2, p.prtColHdrHeight, nullptr);
+    PTmFwrite(ctx, y0, x, w, 1, label, font, 253, 2, p.prtColHdrHeight, clip);
     x += lines.widths[i];
   }
   int32_t y = y0 + p.prtColHdrHeight;
@@ -98,7 +101,7 @@ void drawHeaders(SSX* ctx, int32_t x0, int32_t y0, const PageLines& lines) {
     line(x0, y + 1, x0, y + h);
     line(x0, y + h, right, y + h);
     line(right, y + h, right, y + 1);
-    PTmFwrite(ctx, y, x0, p.prtRowHdrWidth, 1, label, font, 253, 2, h, nullptr);
+    PTmFwrite(ctx, y, x0, p.prtRowHdrWidth, 1, label, font, 253, 2, h, clip);
     y += h;
   }
   p.prtAreaTop = y0 + p.prtColHdrHeight + 1;
@@ -114,8 +117,9 @@ void drawGridLines(SSX* ctx, bool withHeaders, int32_t x, int32_t y, const PageL
   const int inner = ctx->doc->gridStyle == 2 ? 0 : 4;
   int32_t bottom = y;
   for (int32_t h : lines.heights) bottom += h;
+  const int32_t* clip = ssPrtPageClip(ctx);
   auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int style) {
-    ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1), width, style);
+    ssPrtLine(ctx, MapPrtX(ctx, x0), MapPrtY(ctx, y0), MapPrtX(ctx, x1), MapPrtY(ctx, y1), width, style, 255, clip);
   };
   const int32_t top = withHeaders ? y : p.prtAreaTop;
   if (!withHeaders) {
@@ -187,6 +191,43 @@ void padUnderlined(SSX* ctx, const FontRecord& font, int32_t room, int place, st
   }
 }
 
+// Texts of cells beyond the page's edges that run onto it: from the left into the
+// first column after the titles, from the right (right-aligned texts) into the last.
+void putEdgeBleeds(SSX* ctx, const PageLines& lines, size_t rowIndex, const std::vector<int32_t>& lefts,
+                   const std::vector<const CellObj*>& cells, int32_t y, BleedMap* bleed) {
+  PrintState& p = ps(ctx);
+  const size_t n = lines.cols.size(), first = size_t(p.prtView->nTitleCols);
+  if (first >= n) return;
+  const int row = lines.rows[rowIndex];
+  const int32_t rowHeight = lines.heights[rowIndex];
+  for (const bool fromLeft : {true, false}) {
+    const size_t at = fromLeft ? first : n - 1;
+    if (!emptyCell(cells[at])) continue;
+    SSBleedIn in;
+    if (GetBleedOver(ctx, &in, lines.cols[at], row, 0, fromLeft ? 1 : 0) <= 0) continue;
+    FontRecord font{};
+    merge_attrs(ctx, in.font, p.prtDefFont, &font);
+    const int32_t textWidth = SSNonZoomImgTextWidth(ctx, font, in.whole.c_str(), -1);
+    size_t lo = at, hi = at;
+    int32_t x = 0;
+    if (fromLeft) {
+      x = lefts[at] - in.offset + (in.align == 1 ? 0 : p.prtTextInset);
+      while (hi + 1 < n && emptyCell(cells[hi + 1]) && lefts[hi + 1] < x + textWidth) ++hi;
+    } else {
+      // The text ends at its source's right edge, the offset beyond this column's.
+      x = lefts[at] + lines.widths[at] + in.offset - p.prtTextInset - textWidth;
+      while (lo > first && emptyCell(cells[lo - 1]) && lefts[lo] > x) --lo;
+    }
+    for (size_t k = lo; k <= hi; ++k) bleed->cover(int(rowIndex), int(k), fromLeft);
+    const int32_t left = lefts[lo], right = std::min(lefts[hi] + lines.widths[hi] - 1, p.prtAreaRight);
+    int32_t clip[4] = {MapPrtX(ctx, left), MapPrtY(ctx, y), (right - left + 1) * p.prtScaleX / 100,
+                       rowHeight * p.prtScaleY / 100};
+    if (const int32_t* page = ssPrtPageClip(ctx)) getIntersectClip(clip, page);
+    PTmFwrite(ctx, y + p.prtTextInset, x, textWidth, 0, in.whole.c_str(), font, in.colour, in.vAlign,
+              rowHeight - p.prtTextInset, clip);
+  }
+}
+
 // The cells of one printed row.
 void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, int32_t y, BleedMap* bleed) {
   PrintState& p = ps(ctx);
@@ -199,6 +240,7 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
   std::vector<const CellObj*> cells(n);
   for (size_t c = 0; c < n; ++c) cells[c] = cellAt(ctx, lines.cols[c], row, &ids[c]);
   const int32_t areaRight = p.prtAreaRight;
+  putEdgeBleeds(ctx, lines, rowIndex, lefts, cells, y, bleed);
   for (size_t c = 0; c < n; ++c) {
     const CellObj* cell = cells[c];
     if (emptyCell(cell)) continue;
@@ -207,7 +249,8 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
     NewDspStr(ctx, ids[c], cell, -1, buf, 0);
     std::string text = buf;
     if (text.empty()) continue;
-    FontRecord font = *SS_GET_CELL_FONT_INFO_CP(ctx, cell);
+    FontRecord font{};
+    merge_attrs(ctx, *SS_GET_CELL_FONT_INFO_CP(ctx, cell), p.prtDefFont, &font);
     const int colour = SS_GET_CELL_COLOR_CP(ctx, cell);
     const int vAlign = SS_GET_CELL_VALIGN_CP(ctx, cell);
     int align = SS_GET_CELL_DISP_HALIGN_CP(ctx, cell);
@@ -220,7 +263,14 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
     if (SSImgSplitString16(ctx, text.c_str(), room, font, &first, &rest, &width) == 0 || align == 4) {
       std::string shown = align == 4 ? first : text;
       if (align != 4 && ssPrtFont(ctx, font).underline) padUnderlined(ctx, font, room, place, &shown);
-      PTmFwrite(ctx, ty, tx, room, place, shown.c_str(), font, colour, vAlign, rowHeight - p.prtTextInset, nullptr);
+      // A font taller than its row is cut at the row; an inset's page clip holds too.
+      int32_t rowClip[4] = {0, MapPrtY(ctx, ty), 32000, rowHeight * p.prtScaleY / 100};
+      const int32_t* clip = ssPrtPageClip(ctx);
+      if (SSNonZoomImgTextHeight(ctx, font, nullptr, nullptr) > rowHeight) {
+        if (clip) getIntersectClip(rowClip, clip);
+        clip = rowClip;
+      }
+      PTmFwrite(ctx, ty, tx, room, place, shown.c_str(), font, colour, vAlign, rowHeight - p.prtTextInset, clip);
       continue;
     }
     if (!isText) {
@@ -238,8 +288,9 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
       int32_t ascent = 0;
       const int32_t lineHeight = SSNonZoomImgTextHeight(ctx, font, &ascent, nullptr);
       int32_t ly = ty;
-      const int32_t clip[4] = {MapPrtX(ctx, lefts[c]), MapPrtY(ctx, y), lines.widths[c] * p.prtScaleX / 100,
-                               rowHeight * p.prtScaleY / 100};
+      int32_t clip[4] = {MapPrtX(ctx, lefts[c]), MapPrtY(ctx, y), lines.widths[c] * p.prtScaleX / 100,
+                         rowHeight * p.prtScaleY / 100};
+      if (const int32_t* page = ssPrtPageClip(ctx)) getIntersectClip(clip, page);
       for (const std::string& line : wrapLines(ctx, text, font, room)) {
         PTmFwrite(ctx, ly, tx, room, place, line.c_str(), font, colour, 1, lineHeight, clip);
         ly += lineHeight;
@@ -257,8 +308,9 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
     for (size_t k = lo; k < c; ++k) bleed->cover(int(rowIndex), int(k), false);
     int32_t left = lefts[lo], right = std::min(lefts[hi] + lines.widths[hi] - 1, areaRight);
     if (place == 0 && hi + 1 == n) right = areaRight;  // the text runs on to the page's edge
-    const int32_t clip[4] = {MapPrtX(ctx, left), MapPrtY(ctx, y), (right - left + 1) * p.prtScaleX / 100,
-                             rowHeight * p.prtScaleY / 100};
+    int32_t clip[4] = {MapPrtX(ctx, left), MapPrtY(ctx, y), (right - left + 1) * p.prtScaleX / 100,
+                       rowHeight * p.prtScaleY / 100};
+    if (const int32_t* page = ssPrtPageClip(ctx)) getIntersectClip(clip, page);
     int32_t x = tx;
     if (place == 2) x = lefts[c] + lines.widths[c] - p.prtTextInset - textWidth;
     if (place == 1) x = lefts[c] + lines.widths[c] / 2 - textWidth / 2;
@@ -276,7 +328,40 @@ uint32_t SSPackedCMYKFromColorIndex(SSX* ctx, int index) {
 
 PrtWindowSink* ssPrtWindowSink = nullptr;
 
-void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style, uint32_t cmyk) {
+void getIntersectClip(int32_t* clip, const int32_t* rect) {
+  SSRect out{0, 0, 0, 0};
+  if (!RectsIntersect(SSRect{clip[0], clip[1], clip[2], clip[3]}, SSRect{rect[0], rect[1], rect[2], rect[3]}, &out))
+    out = SSRect{0, 0, 0, 0};
+  clip[0] = out.x;
+  clip[1] = out.y;
+  clip[2] = out.width;
+  clip[3] = out.height;
+}
+
+const int32_t* ssPrtPageClip(SSX* ctx) {
+  const PrintState& p = ps(ctx);
+  return (p.prtClipFlags & PRT_CLIP_PAGE_VALID) ? p.prtPageClip : nullptr;
+}
+
+void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style, uint32_t cmyk,
+               const int32_t* clip) {
+  if (clip) {
+    // Printed lines run level or upright: keep the stretch inside the clip.
+    const int32_t left = clip[0], top = clip[1], right = clip[0] + clip[2], bottom = clip[1] + clip[3];
+    auto cut = [](int32_t* a, int32_t* b, int32_t lo, int32_t hi) {
+      const bool up = *a <= *b;
+      int32_t from = std::max(std::min(*a, *b), lo), to = std::min(std::max(*a, *b), hi);
+      if (from > to) return false;
+      *a = up ? from : to;
+      *b = up ? to : from;
+      return true;
+    };
+    if (y0 == y1) {
+      if (y0 < top || y0 > bottom || !cut(&x0, &x1, left, right)) return;
+    } else if (x0 == x1) {
+      if (x0 < left || x0 > right || !cut(&y0, &y1, top, bottom)) return;
+    }
+  }
   if (ssPrtWindowSink) return ssPrtWindowSink->line(x0, y0, x1, y1, width, style, cmyk);
   KvPrintLine(ps(ctx).prtDevice, x0, y0, x1, y1, width, style, cmyk);
 }

@@ -24,8 +24,14 @@ extern PrtWindowSink* ssPrtWindowSink;
 // The packed CMYK of a colour index: 253 and indexes without an entry are black.
 uint32_t SSPackedCMYKFromColorIndex(SSX* ctx, int index);
 // A line from (x0, y0) to (x1, y1), a rectangle filled with a shade pattern, in device mils.
+// A clip (x, y, width, height) keeps the part of a level or upright line inside it.
 void ssPrtLine(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int style,
-               uint32_t cmyk = 255);
+               uint32_t cmyk = 255, const int32_t* clip = nullptr);
+// The clip (x, y, width, height) becomes its overlap with the rectangle, all zero when
+// they do not meet.
+void getIntersectClip(int32_t* clip, const int32_t* rect);
+// The page's clip while a sheet prints into another document's rectangle, else null.
+const int32_t* ssPrtPageClip(SSX* ctx);
 void ssPrtFillRect(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int pattern, int fg, int bg);
 // A text line at a device position (the baseline's left end).
 void drawImgText(SSX* ctx, const char* text, int scaleX, int scaleY, int32_t x, int32_t y, const char* face,

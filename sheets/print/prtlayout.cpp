@@ -11,7 +11,9 @@
 #include "attrpool.h"
 #include "entrysvc.h"
 #include "names.h"
+#include "kvfontsetup.h"
 #include "kvprint.h"
+#include "kvtextmeasure.h"
 #include "ofutil.h"
 #include "objtable.h"
 #include "shared.h"
@@ -702,6 +704,9 @@ int getRowColPageBrks(SSX* ctx, const ViewObj* view, int32_t roomWidth, int32_t 
 int ssPrintPageBrks(SSX* ctx, const char* viewName, int sheet, const FontRecord& font, std::vector<int16_t>* colMarks,
                     std::vector<int16_t>* rowMarks, int startCol, int startRow, bool doCols, bool doRows,
                     bool printHeaders) {
+  // Measured with the print fonts, as printing measures; a task without a window has
+  // not set them up yet.
+  if (!KvTextMeasurer.width && KvHostFontSetup() != 1) return 0;
   PrintState* outer = ctx->print;
   ctx->print = nullptr;
   PrintState& p = AllocMemForPrintStruct(ctx);

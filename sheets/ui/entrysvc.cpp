@@ -217,6 +217,15 @@ namespace {
 
 // A number as the grid shows it under the cell's number style, off the screen: no
 // blank after it, and a date or time without a text shown as its number.
+// The text into a buffer of size bytes, cut to fit (what snprintf's "%s" gives,
+// without its cost on every cell shown).
+void copyCut(char* out, size_t size, const char* text) {
+  if (!size) return;
+  const size_t n = std::min(std::strlen(text), size - 1);
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
 void shownNumber(SSX* ctx, const CellObj* c, char* out, size_t size) {
   int style = SS_GET_CELL_STYLE_CP(ctx, c), precision = SS_GET_CELL_PREC_CP(ctx, c);
   if (style <= 0 || style == 255) {
@@ -243,7 +252,7 @@ void shownNumber(SSX* ctx, const CellObj* c, char* out, size_t size) {
       if (style < 2 || (style > 7 && style != 11)) style = 2;
       char text[1097];
       FmtNumber(ssNumFmtSymbols(ctx->symbols), v, style, precision, text, sizeof text, 0);
-      std::snprintf(out, size, "%s", text);
+      copyCut(out, size, text);
   }
 }
 
@@ -256,11 +265,11 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   if (!c) return;
   if (c->kind >= SS_KIND_TEXT && c->kind <= SS_KIND_FILE_TEXT2) {
     const char* t = StrText(ctx, c->content);
-    std::snprintf(out, size, "%s", t ? t : "");
+    copyCut(out, size, t ? t : "");
   } else if (!edit && c->kind == SS_KIND_FORM_TEXT) {
     // A text result is shown as the text its string object holds.
     const char* t = c->value > 0 ? StrText(ctx, uint32_t(c->value)) : nullptr;
-    std::snprintf(out, size, "%s", t ? t : "");
+    copyCut(out, size, t ? t : "");
   } else if (!edit && c->kind >= SS_KIND_FORM_OBS && c->kind <= SS_KIND_FORM_LAST) {
     std::snprintf(out, size, "%s", getErrorStr(ctx, c->kind));
   } else if (!edit && c->kind == SS_KIND_ERROR) {

@@ -11,6 +11,7 @@
 #include "dumpwrite.h"
 #include "errcodes.h"
 #include "isrlinks.h"
+#include "kelrangetext.h"
 #include "evaluate.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
@@ -248,6 +249,7 @@ uintptr_t ssXUtil(uintptr_t argsWord) {
       KvFreeData(request);
       return uintptr_t(result);
     }
+    case 8: return uintptr_t(SSKelPrsRngFuncs(ctx, element(2), element(3)));
     case 9: return uintptr_t(dumpToString(ctx));
     default: return 0;
   }

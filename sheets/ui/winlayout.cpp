@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "attrpool.h"
 #include "objtable.h"
+#include "prtlayout.h"
 #include "recalc.h"
 #include "refstr.h"
 #include "sheetstore.h"
+#include "shared.h"
 #include "ssregions.h"
 #include "sstextmetrics.h"
 #include "ssunits.h"
@@ -373,61 +374,15 @@ void SSSetColFont(SSX*) {}
 
 void* ssLoadFontPtr(SSX*, const FontRecord*, int) { return nullptr; }
 
-namespace {
-
-// The last lines of the pages from `start` on along one axis: lines the view hides
-// take no room, a manual break ends its page after its line (where the grid draws
-// it), and a line longer than the page fills a page of its own.
-void pageEnds(int start, int last, int room, const std::function<int(int)>& size,
-              const std::function<bool(int)>& shownLine, const std::function<bool(int)>& breakAfter,
-              std::vector<int16_t>* ends) {
-  int used = 0, lastOnPage = -1;
-  for (int line = start; line <= last; ++line) {
-    if (!shownLine(line)) continue;
-    const int need = size(line);
-    if (lastOnPage >= 0 && used + need > room) {
-      ends->push_back(int16_t(lastOnPage));
-      used = 0;
-    }
-    used += need;
-    lastOnPage = line;
-    if (line < last && breakAfter(line)) {
-      ends->push_back(int16_t(line));
-      used = 0;
-      lastOnPage = -1;
-    }
-  }
-  if (ends->empty() || ends->back() != last) ends->push_back(int16_t(last));
-}
-
-}  // namespace
-
 int getPageBrks(SSX* ctx, uint32_t viewId, std::vector<int16_t>* rowEnds, std::vector<int16_t>* colEnds,
                 int startCol, int startRow) {
+  // The marks are the pages printing would cut, so the window shows where paper ends.
   const ViewObj* v = viewAt(ctx, viewId);
   if (!v || !ctx->doc) return 0;
-  const SSPageSetup& p = ctx->doc->page;
-  int width = p.width, height = p.height;
-  if (p.flags & PAGE_LANDSCAPE) std::swap(width, height);
-  const int across = width - p.left - p.right, down = height - p.top - p.bottom;
-  if (across <= 0 || down <= 0) return 0;
-  const int32_t* rows = v->spans;
-  const int32_t* cols = v->spans + 2 * v->nRowSpans;
-  const int nRows = v->nRowSpans, nCols = v->nColSpans;
-  if (rowEnds)
-    pageEnds(
-        startRow, SS_LAST_ROW, down, [&](int r) { return SSypointtomil(ctx, getRowHeight(ctx, viewId, r)); },
-        [&](int r) { return DescVisible(ctx, r, rows, nRows) != 0; },
-        [&](int r) { return IsPageBrk(ctx, viewId, r, 0) != 0; }, rowEnds);
-  if (colEnds) {
-    const int charWidth = ssScreenScale(ctx).charWidth;
-    pageEnds(
-        startCol, SS_LAST_COL, across,
-        [&](int c) { return SSxpixtomil(ctx, getColWidth(ctx, viewId, c) * charWidth); },
-        [&](int c) { return DescVisible(ctx, c, cols, nCols) != 0; },
-        [&](int c) { return IsPageBrk(ctx, viewId, c, 1) != 0; }, colEnds);
-  }
-  return 1;
+  const char* name = StrText(ctx, v->name);
+  const bool headers = (ctx->doc->page.flags & PAGE_HEADERS) != 0;
+  return ssPrintPageBrks(ctx, name ? name : "", v->sheet, *SS_GET_DEF_FONT_INFO(ctx), colEnds, rowEnds, startCol,
+                         startRow, colEnds != nullptr, rowEnds != nullptr, headers);
 }
 
 namespace {
@@ -495,8 +450,9 @@ int IsAutoPageEnd(SSX* ctx, uint32_t viewId, int number, int columns) {
   if (!v || !v->autoEnds[columns ? 1 : 0]) return 0;
   const int16_t* ends = v->autoEnds[columns ? 1 : 0];
   const int n = v->nAutoEnds[columns ? 1 : 0];
-  // The last entry closes the sheet, not a page the user sees end.
-  return n > 1 && std::binary_search(ends, ends + n - 1, int16_t(number)) ? 1 : 0;
+  // The sheet's own last line ends no page the user sees end.
+  if (number >= (columns ? SS_LAST_COL : SS_LAST_ROW)) return 0;
+  return std::binary_search(ends, ends + n, int16_t(number)) ? 1 : 0;
 }
 
 void getPageStr(SSX* ctx, int rowPage, int colPage, char* out) {

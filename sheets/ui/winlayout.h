@@ -61,10 +61,10 @@ void* ssLoadFontPtr(SSX* ctx, const FontRecord* font, int flag);
 // The height in points of the default font's text, from the printer metrics; 0 when
 // the face has no metrics.
 int ssDefaultTextHeight(SSX* ctx);
-// The page ends of the view from the start row and column on, for the asked axes,
-// from the document's page set-up (printable area in mils, landscape turning the
-// page): rows by their heights in points, columns by their widths in characters of
-// the screen's digit width. 0 when the page leaves no printable area.
+// The page ends of the view from the start row and column on, for the asked axes:
+// the pages printing cuts from the document's stored paper at 100% with the default
+// font (headers counted when they print). 0 when the view cannot be prepared or the
+// paper leaves no room.
 int getPageBrks(SSX* ctx, uint32_t viewId, std::vector<int16_t>* rowEnds, std::vector<int16_t>* colEnds,
                 int startCol, int startRow);
 // Computes the automatic page ends of the current window's view again from the pages

@@ -3,13 +3,16 @@
 // that apply, the cutting into pages and the fit-to-pages scale.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "evalsheet.h"
 #include "kvtextmeasure.h"
 #include "objtable.h"
+#include "prtdraw.h"
 #include "prtlayout.h"
+#include "ssbleed.h"
 #include "viewspans.h"
 #include "winlayout.h"
 
@@ -226,3 +229,163 @@ TEST(PrintScale, FitOneByOnePrintsAtNinetyNine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records what a page draws, with the clip each text was given.
+struct Recorder : PrtWindowSink {
+  std::vector<std::array<int32_t, 4>> lines;
+  std::vector<std::pair<std::string, std::array<int32_t, 4>>> texts;  // no clip: all -1
+  std::vector<int32_t> textX;
+  Recorder() { ssPrtWindowSink = this; }
+  ~Recorder() override { ssPrtWindowSink = nullptr; }
+  void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t, int, uint32_t) override {
+    lines.push_back({x0, y0, x1, y1});
+  }
+  void fill(int32_t, int32_t, int32_t, int32_t, int, int, uint32_t, bool, uint32_t, bool) override {}
+  void text(const char* t, int32_t x, int32_t, const char*, int, int, int, int, int, uint32_t,
+            const int32_t* clip) override {
+    textX.push_back(x);
+    texts.push_back({t, clip ? std::array<int32_t, 4>{clip[0], clip[1], clip[2], clip[3]}
+                             : std::array<int32_t, 4>{-1, -1, -1, -1}});
+  }
+};
+
+}  // namespace
+
+TEST(PrintClips, IntersectionOfClips) {
+  struct {
+    std::array<int32_t, 4> clip, rect, want;
+  } const cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 6, 6}},
+      {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 11, 11}},
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, {0, 0, 0, 0}},
+      {{0, 0, 10, 10}, {-50, 3, 20, 2}, {0, 3, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    std::array<int32_t, 4> clip = c.clip;
+    getIntersectClip(clip.data(), c.rect.data());
+    if (c.want[2] == 0) {
+      EXPECT_EQ(clip, (std::array<int32_t, 4>{0, 0, 0, 0})) << c.rect[0];
+    } else {
+      EXPECT_EQ(clip, c.want) << c.rect[0];
+    }
+  }
+}
+
+// A sheet printed into another document's rectangle keeps its grid lines, headers and
+// texts inside that rectangle; a font taller than its row is cut at the row.
+TEST(PrintClips, AnInsetsRectangleHoldsGridHeadersAndTexts) {
+  PrintSheet s;
+  for (const char* at : {"A1", "B2", "C3", "D4"}) s.put(at, "word");
+  ASSERT_EQ(s.prepare(), 0);
+  PrintState& p = *s.ctx->print;
+  p.prtScaleX = p.prtScaleY = 100;
+  s.ctx->doc->page.grid = 1;
+  PrintPageList list;
+  ASSERT_EQ(FormatSS(s.ctx, &list, 20000, 20000), 1);
+  const int32_t page[4] = {300, 250, 1500, 400};
+  std::copy(page, page + 4, p.prtPageClip);
+  p.prtClipFlags |= PRT_CLIP_PAGE_VALID;
+  {
+    Recorder r;
+    PrintPage first = list.pages[0];
+    ASSERT_EQ(DrawPage(s.ctx, 0, 0, &first, 1, 0, 0), 1);
+    ASSERT_FALSE(r.lines.empty());
+    int inside = 0;
+    for (const auto& l : r.lines) {
+      EXPECT_TRUE(l[0] >= page[0] && l[2] <= page[0] + page[2] && l[1] >= page[1] && l[3] <= page[1] + page[3])
+          << l[0] << "," << l[1] << " " << l[2] << "," << l[3];
+      inside += l[0] == l[2] || l[1] == l[3];
+    }
+    EXPECT_EQ(inside, int(r.lines.size()));
+    ASSERT_FALSE(r.texts.empty());
+    for (const auto& [text, clip] : r.texts) {
+      EXPECT_GE(clip[0], page[0]) << text;
+      EXPECT_GE(clip[1], page[1]) << text;
+      EXPECT_LE(clip[0] + clip[2], page[0] + page[2] + 1) << text;
+      EXPECT_LE(clip[1] + clip[3], page[1] + page[3] + 1) << text;
+    }
+  }
+  // Without an inset: rows of 6 points are lower than the 200-mil font, so each cell
+  // text is cut at its row, the full width across.
+  p.prtClipFlags &= uint8_t(~PRT_CLIP_PAGE_VALID);
+  p.prtView->defRowHeight = 6;
+  const int32_t row = SSGetPrtRowPixelHeight(s.ctx, p.prtView, 0);
+  ASSERT_LT(row, 200);
+  Recorder r;
+  PrintPage first = list.pages[0];
+  ASSERT_EQ(DrawPage(s.ctx, 0, 0, &first, 0, 0, 0), 1);
+  int cut = 0;
+  for (const auto& [text, clip] : r.texts)
+    if (text == "word") {
+      EXPECT_EQ(clip[0], 0);
+      EXPECT_EQ(clip[2], 32000);
+      EXPECT_EQ(clip[3], row);
+      ++cut;
+    }
+  EXPECT_EQ(cut, 4);
+}
+
+// A text from a column left of the page runs onto it: drawn whole from its source's
+// place and cut to the page's empty columns it reaches; a hidden column between takes
+// no room; a cell of its own in the first column keeps it out.
+TEST(PrintClips, TextFromBeyondThePageEdgeRunsOntoIt) {
+  const std::string longText(30, 'a');  // 3,000 mils: from A over B into C (D with B hidden)
+  struct {
+    const char* what;
+    bool hideB;
+    const char* inC;
+    int32_t x, clipWidth;  // width 0: nothing runs in
+  } const cases[] = {
+      {"two columns before the page", false, nullptr, 19 - 2 * 1039, 1039},
+      {"a hidden column between", true, nullptr, 19 - 1039, 2 * 1039},
+      {"the first column holds a cell", false, "c", 0, 0},
+  };
+  for (const auto& c : cases) {
+    PrintSheet s;
+    s.put("A1", longText.c_str());
+    s.put("F1", "f");
+    if (c.inC) s.put("C1", c.inC);
+    if (c.hideB) {
+      ASSERT_EQ(HideCols(s.ctx, 1, 1), 1);
+    }
+    ASSERT_EQ(s.prepare(), 0);
+    PrintState& p = *s.ctx->print;
+    p.prtScaleX = p.prtScaleY = 100;
+    ASSERT_EQ(SSGetPrtColPixelWidth(s.ctx, p.prtView, 0), 1039);
+    s.ctx->printFlags |= SS_PRINTING;
+    PrintPage page{0, 0, 2, 5, 0, 0, 4 * 1039, 206, 0, 0, 0, nullptr};
+    Recorder r;
+    ASSERT_EQ(DrawPage(s.ctx, 0, 0, &page, 0, 0, 0), 1) << c.what;
+    s.ctx->printFlags &= uint8_t(~SS_PRINTING);
+    size_t i = 0;
+    while (i < r.texts.size() && r.texts[i].first != longText) ++i;
+    if (c.clipWidth == 0) {
+      EXPECT_EQ(i, r.texts.size()) << c.what;
+      continue;
+    }
+    ASSERT_LT(i, r.texts.size()) << c.what;
+    EXPECT_EQ(r.textX[i], c.x) << c.what;
+    EXPECT_EQ(r.texts[i].second[0], 0) << c.what;
+    EXPECT_EQ(r.texts[i].second[2], c.clipWidth) << c.what;
+  }
+}
+
+TEST(PrintClips, UnsetFontPartsComeFromTheDefault) {
+  const FontRecord defaults{3, 12, 0x01 | 0x10, 0};
+  struct {
+    FontRecord font, want;
+  } const cases[] = {
+      {{255, 255, 0, 0}, {3, 12, 0x11, 0}},
+      {{1, 9, 0x04, 0}, {1, 9, 0x15, 0}},          // italic kept, bold and underline added
+      {{1, 9, 0x02 | 0x20, 0}, {1, 9, 0x22, 0}},   // set parts left alone
+  };
+  for (const auto& c : cases) {
+    FontRecord out{};
+    merge_attrs(nullptr, c.font, defaults, &out);
+    EXPECT_EQ(out.face, c.want.face);
+    EXPECT_EQ(out.size, c.want.size);
+    EXPECT_EQ(out.style, c.want.style) << int(c.font.style);
+  }
+}

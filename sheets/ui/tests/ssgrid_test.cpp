@@ -26,9 +26,12 @@
 #include "evalsheet.h"
 #include "kvfontsetup.h"
 #include "kvgc.h"
+#include "kvprint.h"
+#include "kvtextmeasure.h"
 #include "kvwindow.h"
 #include "marks.h"
 #include "objtable.h"
+#include "prtlayout.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssregions.h"
@@ -322,15 +325,37 @@ TEST(GridPainting, GridLinesSeparatorsAndPageBreaks) {
   EXPECT_LT(dashes, r4.w);
 }
 
+namespace {
+
+// The printed sizes of a default row and column and the text inset, as the printing
+// code measures them with the default font.
+struct PrintedSizes {
+  int32_t row, col, inset;
+};
+PrintedSizes printedSizes(SSX* ctx, ViewObj* v) {
+  PrintState& p = AllocMemForPrintStruct(ctx);
+  p.prtDevNum = int16_t(kvPrintDevice());
+  SetUpCharFontsAndSizes(ctx, *SS_GET_DEF_FONT_INFO(ctx));
+  const PrintedSizes s{SSGetPrtRowPixelHeight(ctx, v, 0), SSGetPrtColPixelWidth(ctx, v, 0), p.prtTextInset};
+  FreeAndNullPrintVariables(ctx);
+  return s;
+}
+
+}  // namespace
+
 // Automatic page ends draw dashed while the document shows page breaks, with no grid
 // lines around them; without the setting they draw nothing.
 TEST(GridPainting, AutomaticPageBreaksDashed) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::unique_ptr<Window> w(open(0));
   SSX* ctx = w->s.ctx;
+  const Coord a1{0, 0, 0};
+  ASSERT_NE(PutCell(ctx, 2, &a1, SS_KIND_NUMBER, 1, 0, 0, 0), 0u);
+  const PrintedSizes printed = printedSizes(ctx, static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)));
   SSPageSetup& p = ctx->doc->page;
   p.left = p.right = p.top = p.bottom = 0;
-  p.height = int(3.5 * SSypointtomil(ctx, getRowHeight(ctx, ctx->curWin->view, 0)));
+  p.flags = 0;
+  p.height = int(3.5 * printed.row) + printed.inset;
   auto blackAlong = [&](const Shot& sh, int col, int row, bool bottom) {
     const Box b = cellBox(ctx, col, row);
     int n = 0;
@@ -781,9 +806,9 @@ TEST(WindowLayout, ZoomHiddenRowsTitleFlagsAndBreaks) {
   EXPECT_EQ(IsPageBrk(ctx, ctx->curWin->view, 2, 0), 0);
 }
 
-// Automatic page ends from the page set-up: rows by their heights, columns by their
-// widths, hidden lines taking no room, a manual break ending its page, a line taller
-// than the page on a page of its own.
+// Automatic page ends are the pages printing cuts on the stored paper: rows by their
+// printed heights, columns by their printed widths, hidden lines taking no room, a
+// manual break starting a page, a line taller than the page on a page of its own.
 namespace {
 
 std::vector<int> firstEnds(const ViewObj* v, int axis, size_t n) {
@@ -792,14 +817,21 @@ std::vector<int> firstEnds(const ViewObj* v, int axis, size_t n) {
   return out;
 }
 
-// A page of no margins whose printable height holds `rows` default rows and whose
-// width holds `cols` default columns.
-void pageFor(SSX* ctx, const ViewObj* v, double rows, double cols) {
+// A sheet with a cell in A1 (an empty view prints nothing and has no marks) on a page
+// of no margins whose printable height holds `rows` default printed rows and whose
+// width holds `cols` default printed columns.
+void pageFor(SSX* ctx, ViewObj* v, double rows, double cols) {
+  const Coord a1{0, 0, 0};
+  ASSERT_NE(PutCell(ctx, 2, &a1, SS_KIND_NUMBER, 1, 0, 0, 0), 0u);
+  ASSERT_TRUE(KvTextMeasurer.width || KvHostFontSetup() == 1);
+  const PrintedSizes s = printedSizes(ctx, v);
+  ASSERT_GT(s.row, 0);
+  ASSERT_GT(s.col, 0);
   SSPageSetup& p = ctx->doc->page;
   p.left = p.right = p.top = p.bottom = 0;
   p.flags = 0;
-  p.height = int(rows * SSypointtomil(ctx, getRowHeight(ctx, ctx->curWin->view, 0)));
-  p.width = int(cols * SSxpixtomil(ctx, v->defColWidth * ssScreenScale(ctx).charWidth));
+  p.height = int(rows * s.row) + s.inset;
+  p.width = int(cols * s.col) + s.inset;
 }
 
 }  // namespace
@@ -815,10 +847,11 @@ TEST(PageBreaks, AutomaticEndsFromThePageSetUp) {
   } const cases[] = {
       {"three rows and a half a page", 3.5, 2.5, -1, -1, -1, false, {2, 5, 8}, {1, 3, 5}},
       {"exactly three rows", 3, 2, -1, -1, -1, false, {2, 5, 8}, {1, 3, 5}},
-      {"rows taller than the page", 0.5, 0.5, -1, -1, -1, false, {0, 1, 2}, {0, 1, 2}},
+      // The line alone on its page; the next size holds no whole line, so no more.
+      {"rows taller than the page", 0.5, 0.5, -1, -1, -1, false, {0}, {0}},
       {"hidden rows take no room", 3.5, 2.5, 1, 2, -1, false, {4, 7, 10}, {1, 3, 5}},
-      {"a manual break ends its page", 3.5, 2.5, -1, -1, 0, false, {0, 3, 6}, {1, 3, 5}},
-      {"landscape turns the page", 3.5, 2.5, -1, -1, -1, true, {2, 5, 8}, {1, 3, 5}},
+      {"a manual break starts its page", 3.5, 2.5, -1, -1, 2, false, {1, 4, 7}, {1, 3, 5}},
+      {"landscape leaves the stored paper", 3.5, 2.5, -1, -1, -1, true, {2, 5, 8}, {1, 3, 5}},
   };
   for (const Case& c : cases) {
     Laid l;
@@ -826,10 +859,7 @@ TEST(PageBreaks, AutomaticEndsFromThePageSetUp) {
     l.lay(800, 400);
     ViewObj* v = l.view();
     pageFor(ctx, v, c.rows, c.cols);
-    if (c.landscape) {  // the paper is kept upright and turned when printed
-      ctx->doc->page.flags |= PAGE_LANDSCAPE;
-      std::swap(ctx->doc->page.width, ctx->doc->page.height);
-    }
+    if (c.landscape) ctx->doc->page.flags |= PAGE_LANDSCAPE;
     if (c.hideFirst >= 0) {
       ASSERT_EQ(HideRows(ctx, c.hideFirst, c.hideLast), 1);
     }
@@ -842,8 +872,13 @@ TEST(PageBreaks, AutomaticEndsFromThePageSetUp) {
     v = l.view();
     EXPECT_EQ(firstEnds(v, 0, 3), c.rowEnds) << c.what;
     EXPECT_EQ(firstEnds(v, 1, 3), c.colEnds) << c.what;
-    EXPECT_EQ(v->autoEnds[0][v->nAutoEnds[0] - 1], SS_LAST_ROW) << c.what;
-    EXPECT_EQ(v->autoEnds[1][v->nAutoEnds[1] - 1], SS_LAST_COL) << c.what;
+    // Pages of the same size follow to the sheet's end: the last mark is the last
+    // whole page's.
+    const int rowStep = c.rowEnds.size() > 1 ? c.rowEnds[1] - c.rowEnds[0] : 0;
+    if (rowStep > 0) {
+      EXPECT_EQ(v->autoEnds[0][v->nAutoEnds[0] - 1], SS_LAST_ROW - (SS_LAST_ROW - c.rowEnds[0]) % rowStep) << c.what;
+    }
+    EXPECT_EQ(v->autoEnds[1][v->nAutoEnds[1] - 1], c.colEnds.size() > 1 ? 701 : 0) << c.what;
   }
 }
 
@@ -855,7 +890,7 @@ TEST(PageBreaks, RestartPagesAndStatusLine) {
   ASSERT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 1);
   EXPECT_EQ(firstEnds(l.view(), 0, 3), (std::vector<int>{49, 99, 149}));
   struct { int row, col, rowPage, colPage; } const pages[] = {
-      {0, 0, 0, 0}, {75, 1, 1, 0}, {99, 2, 1, 1}, {100, 5, 2, 2}, {SS_LAST_ROW, SS_LAST_COL, 655, 350},
+      {0, 0, 0, 0}, {75, 1, 1, 0}, {99, 2, 1, 1}, {100, 5, 2, 2}, {SS_LAST_ROW, SS_LAST_COL, 654, 350},
   };
   for (const auto& p : pages) {
     int rp = -1, cp = -1;
@@ -863,9 +898,9 @@ TEST(PageBreaks, RestartPagesAndStatusLine) {
     EXPECT_EQ(rp, p.rowPage) << p.row;
     EXPECT_EQ(cp, p.colPage) << p.col;
   }
-  // From row 120 the pages before its page stay as they were, though row 0 is hidden
+  // From row 120 the pages before its page stay as they were, though row 1 is hidden
   // now; from row 100 on a hidden row moves every end one further.
-  ASSERT_EQ(HideRows(ctx, 0, 0), 1);
+  ASSERT_EQ(HideRows(ctx, 1, 1), 1);
   ASSERT_EQ(HideRows(ctx, 110, 110), 1);
   ASSERT_EQ(SSGetPageBreaks(ctx, 0, 1, 0, 120), 1);
   EXPECT_EQ(firstEnds(l.view(), 0, 4), (std::vector<int>{49, 99, 150, 200}));

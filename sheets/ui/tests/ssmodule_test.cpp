@@ -234,6 +234,17 @@ TEST(XUtil, ContextServicesBySubCode) {
   EXPECT_EQ(CellPtr(other, cell)->value, 42.5);
 
   for (int code : {6, 11, 0, 99}) EXPECT_EQ(util({KvMakeIntData(code), KvMakeIntData(uid)}), KV_NULL) << code;
+  // Code 8 reaches the range functions on the context: column 27 is "AB", "AB" is 27;
+  // a bad column raises as the macro call would.
+  KelData letters = util({KvMakeIntData(8), KvMakeIntData(uid), KvMakeIntData(2), KvMakeIntData(27)});
+  ASSERT_TRUE(KvIsString(letters));
+  EXPECT_STREQ(KvStrPtrFromDataPtr(letters), "AB");
+  KvFreeData(letters);
+  KelData number = util({KvMakeIntData(8), KvMakeIntData(uid), KvMakeIntData(1), KvMakeStrData(-1, "AB")});
+  EXPECT_EQ(KvIntFromDataPtr(number), 27);
+  KvFreeData(number);
+  EXPECT_THROW(util({KvMakeIntData(8), KvMakeIntData(uid), KvMakeIntData(2), KvMakeIntData(702)}), KelMacroError);
+  EXPECT_EQ(util({KvMakeIntData(8), KvMakeIntData(987654), KvMakeIntData(2), KvMakeIntData(1)}), KV_NULL);
   EXPECT_EQ(util({KvMakeIntData(3), KvMakeIntData(987654), KvMakeStrData(-1, path.c_str())}), KV_NULL);
   EXPECT_EQ(util({KvMakeIntData(9), KvMakeIntData(987654)}), KV_NULL);
   // Code 10 raises for an unknown uid and for data that is neither text nor bytes.
