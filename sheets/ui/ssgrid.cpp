@@ -27,6 +27,7 @@
 #include "ssunits.h"
 #include "views.h"
 #include "uisvc.h"
+#include "charts.h"
 #include "winlayout.h"
 #include "zarray.h"
 
@@ -1125,6 +1126,13 @@ void ssClearGridLine(SSX* ctx, int x, int y, int width, int height) {
   ssRedrawFrozenLines(ctx);
 }
 
+namespace {
+// Charts whose data changed are drawn again after the cells.
+void drawChangedCharts(SSX* ctx) {
+  if (ctx->doc && ctx->doc->charts && zSizeArray(ctx, ctx->doc->charts) > 0) DrawGraphs(ctx);
+}
+}  // namespace
+
 void SSUpdateDisplay(SSX* ctx) {
   if (!ssGridDrawable(ctx)) return;
   GridState& s = st(ctx);
@@ -1134,6 +1142,7 @@ void SSUpdateDisplay(SSX* ctx) {
   if (const ViewObj* v = curView(ctx); v && v->dispChanged) s.layout = true;
   if (s.layout) {
     PaintAll(ctx);
+    drawChangedCharts(ctx);
     return;
   }
   SSGridView& g = ssGridView(ctx);
@@ -1153,6 +1162,7 @@ void SSUpdateDisplay(SSX* ctx) {
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);
   DspMarked(ctx);
   DrawOpen(ctx, 0);
+  drawChangedCharts(ctx);
 }
 
 void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
@@ -1203,4 +1213,24 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   s.repairing = false;
   clipTo(ctx, gc, nullptr);
   if (y < g.titleTop || ssEditing(ctx)) ssPaintEditStrip(ctx);
+}
+
+namespace {
+void breaksAfterSizeChange(SSX* ctx, int columns, int number) {
+  if (!ctx->doc || !ctx->curWin || !(ctx->doc->calcFlags[0] & CALC1_PAGE_BREAKS)) return;
+  const int from = std::max(0, number - 1);
+  if (columns) SSGetPageBreaks(ctx, 1, 0, from, 0);
+  else SSGetPageBreaks(ctx, 0, 1, 0, from);
+}
+}  // namespace
+
+void cleanRowDisplay(SSX* ctx, int row) {
+  breaksAfterSizeChange(ctx, 0, row);
+  SSInvalidateLayout(ctx);
+}
+
+void cleanColDisplay(SSX* ctx, int col) {
+  breaksAfterSizeChange(ctx, 1, col);
+  VfyWindow(ctx);
+  SSInvalidateLayout(ctx);
 }

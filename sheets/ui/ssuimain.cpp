@@ -1,5 +1,7 @@
 // The task's event loop: messages of the host's queue, the X events of its window
 // and the timed work between them.
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,11 @@
 #include "ssgrid.h"
 #include "sstabs.h"
 #include "kelexit.h"
+#include "kelobjects.h"
+#include "kvhostsvc.h"
+#include "kvlinks.h"
+#include "ssdrop.h"
+#include "sswindows.h"
 #include "sskeys.h"
 #include "ssscroll.h"
 #include "sswork.h"
@@ -46,9 +53,7 @@ void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
   std::memcpy(&e, bytes, std::min(length, sizeof e));
   switch (e.type) {
     case KV_EV_CONFIGURE:
-      ssSetWorkAreaSize(ctx, e.width, e.height);
-      ssThumbsOutOfDate(ctx);
-      ssLoopState(ctx).displayDirty = true;
+      SSRedefWindow(ctx, &e);
       break;
     case KV_EV_DELETE:
       // The frame's close request is the macro exit, as Ctrl+W sends it.
@@ -115,6 +120,9 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       if (type == 2 && SSXferPasteHook) SSXferPasteHook(ctx);
       break;
     }
+    case MES_SYS_EVENT:
+      SSSysEvent(ctx, bytes, length, nullptr);
+      break;
     case MES_SCROLL: {
       int32_t event[4] = {};
       std::memcpy(event, bytes, std::min(length, sizeof event));
@@ -129,6 +137,53 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
 }
 
 }  // namespace
+
+int SSSysEvent(SSX* ctx, const void* notice, size_t length, void*) {
+  int32_t head[8] = {};
+  std::memcpy(head, notice, std::min(length, sizeof head));
+  const int32_t kind = head[0], window = head[1];
+  ssIntBackCalc(ctx);
+  ssResetMouseUpdateTimer(ctx);
+  if (window > 0 && ctx->curWinIndex >= 0 && ctx->curWinIndex < 4 && ctx->hostWindows[ctx->curWinIndex] != window)
+    SetNewSSXWin(ctx, window, 1);
+  switch (kind) {
+    case 3: {
+      KvXEvent e{};
+      e.width = head[5];
+      e.height = head[6];
+      SSFrame* f = ssFrame(ctx);
+      if (f && f->tabBar && f->vscroll && ctx->curWin && !ctx->curWin->noTabs && e.width > 0) {
+        GtkRequisition bar{};
+        gtk_widget_size_request(f->vscroll, &bar);
+        gtk_widget_set_size_request(f->tabBar, e.width + bar.width, SS_TAB_BAR_PIXELS);
+      }
+      SSRedefWindow(ctx, e.width > 0 && e.height > 0 ? &e : nullptr);
+      SSPlatesDisplayIsOutOfDate(ctx, 1);
+      return 0;
+    }
+    case 5: {
+      if (length < SS_DROP_FILE_MESSAGE) return kind;
+      unsigned char message[SS_DROP_FILE_MESSAGE];
+      std::memcpy(message, notice, sizeof message);
+      const std::string path = ssDropFileMessagePath(message);
+      if (path.empty()) return 0;
+      KelData args = KvMakeArray(5);
+      args = KvWriteArray(args, 0, KvMakeStrData(int(path.size()), path.c_str()));
+      args = KvWriteArray(args, 1, KvMakeIntData(RecognizeFile(path.c_str())));
+      try {
+        KvFreeData(ssInsertInset(ctx, 1300, args));
+      } catch (const KelMacroError& e) {
+        // The insertion's own refusal (a locked sheet, a file of no known kind).
+        SSBellMsg(ctx, e.code, e.text.c_str(), e.path.c_str());
+      }
+      KvFreeData(args);
+      ssLoopState(ctx).displayDirty = true;
+      return 0;
+    }
+    default:
+      return kind;
+  }
+}
 
 int SSAutoSave(SSX* ctx) {
   SSLoopState& s = ssLoopState(ctx);

@@ -49,5 +49,9 @@ int ssSetBestColWidth(SSX* ctx, int col);
 int ssSetBestRowHeight(SSX* ctx, int row);
 // The text of the range of all rows and columns of a sheet; its length.
 int getFullGridRngStr(SSX* ctx, char* out, int sheet);
+// Makes the window with the host window number current and active; none found,
+// nothing happens. With redraw the old window's cursor and selection are taken off
+// the screen and the new window's put on.
+void SetNewSSXWin(SSX* ctx, int hostWindow, int redraw);
 // Forgets the context's event state.
 void ssForgetWorkEvents(const SSX* ctx);

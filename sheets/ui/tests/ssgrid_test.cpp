@@ -29,6 +29,7 @@
 #include "kvwindow.h"
 #include "marks.h"
 #include "objtable.h"
+#include "ssdragmode.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssregions.h"
@@ -844,6 +845,29 @@ TEST(PageBreaks, AutomaticEndsFromThePageSetUp) {
     EXPECT_EQ(firstEnds(v, 1, 3), c.colEnds) << c.what;
     EXPECT_EQ(v->autoEnds[0][v->nAutoEnds[0] - 1], SS_LAST_ROW) << c.what;
     EXPECT_EQ(v->autoEnds[1][v->nAutoEnds[1] - 1], SS_LAST_COL) << c.what;
+  }
+}
+
+// A row made taller (a column made wider) moves the shown page ends after it at once;
+// with page breaks not shown the ends stay as they were.
+TEST(PageBreaks, SizeChangesMoveTheShownEnds) {
+  for (bool shown : {true, false}) {
+    Laid l;
+    SSX* ctx = l.s.ctx;
+    l.lay(800, 400);
+    pageFor(ctx, l.view(), 3.5, 2.5);
+    if (shown) ctx->doc->calcFlags[0] |= CALC1_PAGE_BREAKS;
+    ASSERT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 1);
+    ASSERT_EQ(firstEnds(l.view(), 0, 3), (std::vector<int>{2, 5, 8}));
+    ASSERT_EQ(firstEnds(l.view(), 1, 3), (std::vector<int>{1, 3, 5}));
+    const int tall = 3 * getRowHeight(ctx, ctx->curWin->view, 4);
+    ASSERT_EQ(ssChangeRowHeight(ctx, 4, 0, tall), 1);
+    ASSERT_EQ(ssChangeColWidth(ctx, 2, 0, 3 * l.view()->defColWidth), 1);
+    const std::vector<int> rows = shown ? std::vector<int>{2, 3, 4, 7} : std::vector<int>{2, 5, 8, 11};
+    const std::vector<int> cols = shown ? std::vector<int>{1, 2, 4} : std::vector<int>{1, 3, 5};
+    EXPECT_EQ(firstEnds(l.view(), 0, 4), rows) << shown;
+    EXPECT_EQ(firstEnds(l.view(), 1, 3), cols) << shown;
+    ctx->doc->calcFlags[0] &= uint8_t(~CALC1_PAGE_BREAKS);
   }
 }
 
