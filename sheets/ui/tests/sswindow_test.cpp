@@ -49,6 +49,8 @@
 #include "sswork.h"
 #include "objlist.h"
 #include "ssobj.h"
+#include "kvfsnotice.h"
+#include "marks.h"
 
 namespace {
 
@@ -767,4 +769,68 @@ TEST(EventLoop, SystemNotices) {
   ssMakeDropFileMessage(m, 0, 0, "");
   EXPECT_EQ(SSSysEvent(ctx, m, sizeof m, nullptr), 0);
   EXPECT_EQ(ssGetNumObjs(ctx, 0), before + 1);
+}
+
+// Notices about other tasks' documents: an object showing a document another task
+// opened is locked while it is edited and gets its own lock back when that task
+// ends; a transfer of type 3 (another task took the selection) drops the marks and
+// the pending copy; the zoom corner's command toggles the zoom.
+TEST(EventLoop, DocumentNoticesAndTransfers) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  TempDir dir;
+  const std::string path = dir / "report.kd";
+  std::ofstream(path) << "text\n";
+  SSObj* obj = SSCreateObj(ctx, "Report", SSOBJ_DEDIR, path.c_str(), 1, 0);
+  ASSERT_TRUE(obj);
+  obj->flags[0] &= uint8_t(~OBJ_F1_LOCKED);
+  auto notice = [&](int32_t code, const std::string& name) {
+    std::string m(reinterpret_cast<const char*>(&code), sizeof code);
+    m += name;
+    m += '\0';
+    post(ctx, KV_MES_APP, m);
+    postClose(ctx);
+    ssLoopState(ctx).stop = false;
+    ssRunEventLoop(ctx);
+  };
+  const struct {
+    int32_t code;
+    std::string name;
+    int openTask;
+    bool locked;
+  } steps[] = {
+      {18, dir / "other.kd", 0, false},  // another document
+      {18, path, 1, true},
+      {14, path, 1, true},
+      {6, path, 0, false},
+      {6, path, 0, false},  // a second end changes nothing
+  };
+  for (const auto& st : steps) {
+    notice(st.code, st.name);
+    EXPECT_EQ(obj->openTask, st.openTask) << st.code << " " << st.name;
+    EXPECT_EQ((obj->flags[0] & OBJ_F1_LOCKED) != 0, st.locked) << st.code << " " << st.name;
+  }
+  // An object locked of its own stays locked after the editing task.
+  obj->flags[0] |= OBJ_F1_LOCKED;
+  notice(18, path);
+  notice(6, path);
+  EXPECT_TRUE(obj->flags[0] & OBJ_F1_LOCKED);
+
+  const Rng b2{1, 1, 1, 0, 1, 0};
+  PutMark(ctx, &b2);
+  ctx->doc->clipState = 2;
+  int32_t xfer[263] = {3};
+  post(ctx, 184, std::string(reinterpret_cast<const char*>(xfer), sizeof xfer));
+  const int32_t zoom[3] = {1, 0, 0};
+  std::string zoomMessage(reinterpret_cast<const char*>(zoom), sizeof zoom);
+  zoomMessage += std::string(4, '\0');
+  post(ctx, 112, zoomMessage);
+  postClose(ctx);
+  ssLoopState(ctx).stop = false;
+  const int before = ctx->doc->zoom > 0 ? ctx->doc->zoom : 100;
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(InfoMarks(ctx, 0), 0);
+  EXPECT_EQ(ctx->doc->clipState, 0);
+  EXPECT_NE(ctx->doc->zoom, before);
+  EXPECT_EQ(KvPendingMessages(ctx->task), 0u);
 }
