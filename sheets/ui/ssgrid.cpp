@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "attrpool.h"
@@ -28,6 +29,7 @@
 #include "views.h"
 #include "uisvc.h"
 #include "charts.h"
+#include "objgeom.h"
 #include "winlayout.h"
 #include "zarray.h"
 
@@ -52,6 +54,8 @@ struct GridState {
   bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
   int repairRows = 0;                    // rows the last repair painted
+  // The work area less the objects the window shows; empty while it shows none.
+  std::shared_ptr<GdkRegion> workRgn;
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -794,9 +798,25 @@ void invert(SSX* ctx, int x, int y, int w, int h) {
   GdkDrawable* d = ssGridDrawable(ctx);
   GdkGC* gc = gcOf(ctx);
   if (!d || !gc || w <= 0 || h <= 0) return;
+  // Objects over the grid are not inverted with the cells under them.
+  GridState& s = st(ctx);
+  if (s.workRgn) {
+    GdkRegion* clip = gdk_region_copy(s.workRgn.get());
+    if (s.repairing) {
+      GdkRegion* repair = gdk_region_rectangle(&s.repair);
+      gdk_region_intersect(clip, repair);
+      gdk_region_destroy(repair);
+    }
+    gdk_gc_set_clip_region(gc, clip);
+    gdk_region_destroy(clip);
+  }
   SetXORMode(ctx);
   gdk_draw_rectangle(d, gc, TRUE, x, y, w, h);
   ResetXORMode(ctx);
+  if (s.workRgn) {
+    gdk_gc_set_clip_rectangle(gc, s.repairing ? &s.repair : nullptr);
+    s.clipped = s.repairing;
+  }
 }
 
 // Inverts the pieces of a cell region named by the bits.
@@ -1070,6 +1090,34 @@ void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
 void ssForgetGrid(SSX* ctx) { states().erase(ctx); }
+
+void ssSetGraphicObjsRgn(SSX* ctx) {
+  GridState& s = st(ctx);
+  const SSWin* w = ctx->curWin;
+  if (!w || !w->objList || w->nObjList <= 0) {
+    ssResetWorkRgn(ctx);
+    return;
+  }
+  const SSGridView& g = ssGridView(ctx);
+  const GdkRectangle whole{0, 0, g.workWidth, g.workHeight};
+  GdkRegion* work = gdk_region_rectangle(&whole);
+  for (int i = 0; i < w->nObjList; ++i) {
+    const WinObjEntry& o = w->objList[i];
+    GdkRectangle r{o.x, o.y, o.width, o.height};
+    if (!gdk_rectangle_intersect(&r, &whole, &r)) continue;
+    GdkRegion* cut = gdk_region_rectangle(&r);
+    gdk_region_subtract(work, cut);
+    gdk_region_destroy(cut);
+  }
+  s.workRgn.reset(work, gdk_region_destroy);
+}
+
+void ssResetWorkRgn(SSX* ctx) { st(ctx).workRgn.reset(); }
+
+bool ssWorkRgnOmits(const SSX* ctx, int x, int y) {
+  const GridState& s = st(ctx);
+  return s.workRgn && !gdk_region_point_in(s.workRgn.get(), x, y);
+}
 int ssGridLastRepairRows(const SSX* ctx) { return st(ctx).repairRows; }
 
 void PaintAll(SSX* ctx) {
@@ -1079,6 +1127,7 @@ void PaintAll(SSX* ctx) {
   SSGridView& g = ssGridView(ctx);
   if (s.layout) {
     ssVfyWindow(ctx, 0);
+    ssSetGraphicObjsRgn(ctx);
     s.layout = false;
     if (ctx->curWin) s.view = ctx->curWin->view;
     if (ObjType(ctx, s.view) == SS_TYPE_VIEW) static_cast<ViewObj*>(ObjPtr(ctx, s.view))->dispChanged = 0;

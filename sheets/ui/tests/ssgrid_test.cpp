@@ -30,6 +30,7 @@
 #include "marks.h"
 #include "objtable.h"
 #include "ssdragmode.h"
+#include "objgeom.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssregions.h"
@@ -418,6 +419,40 @@ TEST(SelectionDisplay, MarksInvertWhatTheyCoverAndNothingElse) {
   KillMark(ctx, &row7);
   DspMarked(ctx);
   EXPECT_EQ(differing(grab(ctx), alone), 0u);
+}
+
+// An object the window shows over the cells keeps its pixels while the marks under
+// it invert; without objects the whole box inverts again.
+TEST(SelectionDisplay, ObjectsOverTheMarksAreNotInverted) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  moveCursor(ctx, 7, 12);
+  SSUpdateDisplay(ctx);
+  const Shot base = grab(ctx);
+  const Box c3 = cellBox(ctx, 2, 2);
+  const SSRect object{c3.x - 10, c3.y - 5, 40, 30};
+  ssAddObjToWin(ctx, ctx->curWin, "Picture", object, 0);
+  ssSetGraphicObjsRgn(ctx);
+  EXPECT_TRUE(ssWorkRgnOmits(ctx, object.x, object.y));
+  EXPECT_FALSE(ssWorkRgnOmits(ctx, object.x - 1, object.y));
+  const Rng b2d4{1, 3, 1, 0, 3, 0};
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  Shot want = markPicture(ctx, base, 1, 1, 3, 3);
+  for (int y = object.y; y < object.y + object.height; ++y)
+    for (int x = object.x; x < object.x + object.width; ++x)
+      want.px[size_t(y * want.width + x)] = base.at(x, y);
+  EXPECT_EQ(differing(grab(ctx), want), 0u);
+  MarksKill(ctx);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), base), 0u) << "drawn twice, the pixels come back";
+  ssTrimWinObjs(ctx, ctx->curWin, 0);
+  ssSetGraphicObjsRgn(ctx);
+  EXPECT_FALSE(ssWorkRgnOmits(ctx, object.x, object.y));
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
 }
 
 // In a range the cursor cell shows uninverted inside the inverted block, with the
