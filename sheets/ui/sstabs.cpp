@@ -18,6 +18,7 @@
 #include "ssedline.h"
 #include "ssframe.h"
 #include "sspoint.h"
+#include "sswork.h"
 #include "ssloop.h"
 #include "sshost.h"
 #include "uisvc.h"
@@ -88,6 +89,8 @@ void outOfDate(SSX* ctx) {
 void pushed(GtkWidget* gadget, void* data, int reason) {
   auto* ctx = static_cast<SSX*>(data);
   const char* label = gtk_widget_get_name(gadget);
+  // The bar's window is the one the switch works in.
+  if (const SSFrame* f = ssFrame(ctx)) SetNewSSXWin(ctx, f->window, 1);
   if (reason == 4) {
     ssPushPopTabs(ctx, label);
     ssRenameTabDialog(ctx, label);

@@ -39,6 +39,7 @@
 #include "ssstroke.h"
 #include "ssunits.h"
 #include "sswindows.h"
+#include "uisvc.h"
 #include "undo.h"
 #include "xlt.h"
 
@@ -204,6 +205,11 @@ void SetNewSSXWin(SSX* ctx, int hostWindow, int redraw) {
     DspMarked(ctx);
     DrawOpen(ctx, 0);
   }
+}
+
+void SSSetCurWinFromWp(const SSWpRequest* request) {
+  if (!request) return;
+  if (SSX* ctx = KvGetSSTaskInfo(request->task)) SetNewSSXWin(ctx, request->window, 1);
 }
 
 // ---- the cursor and clicks -----------------------------------------------------

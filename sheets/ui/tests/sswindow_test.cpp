@@ -47,6 +47,8 @@
 #include "ssxinit.h"
 #include "startup.h"
 #include "sswork.h"
+#include "uisvc.h"
+#include "sshost.h"
 #include "objlist.h"
 #include "ssobj.h"
 #include "kvfsnotice.h"
@@ -715,6 +717,18 @@ TEST(DocumentWindows, CurrentAndActiveWindow) {
     EXPECT_EQ(ctx->curWin, &ctx->wins[step.current]) << step.what;
     EXPECT_EQ(ssActiveWin(ctx), step.active) << step.what;
   }
+  // The Dedir module's request names the task and the window; an unknown task is
+  // passed over.
+  KvSetTaskSSXData(ctx->task, static_cast<void*>(ctx));
+  ASSERT_EQ(KvGetSSTaskInfo(ctx->task), ctx);
+  const SSWpRequest toSecond{ctx->task, 12}, elsewhere{ctx->task + 1000, 11};
+  SSSetCurWinFromWp(&toSecond);
+  EXPECT_EQ(ctx->curWinIndex, 1);
+  SSSetCurWinFromWp(&elsewhere);
+  SSSetCurWinFromWp(nullptr);
+  EXPECT_EQ(ssActiveWin(ctx), 1);
+  KvSetTaskSSXData(ctx->task, static_cast<void*>(nullptr));
+  SetNewSSXWin(ctx, 11, 0);
   // Each window keeps its own cursor through the switches.
   ctx->wins[2].openCell = Coord{7, 3, 0};
   SetNewSSXWin(ctx, 13, 1);
