@@ -8,8 +8,12 @@
 #include <map>
 
 #include "autofill.h"
+#include "docpos.h"
+#include "objlist.h"
+#include "ssobj.h"
 #include "entrysvc.h"
 #include "kvgc.h"
+#include "kvwindow.h"
 #include "marks.h"
 #include "objdrag.h"
 #include "objgeom.h"
@@ -107,7 +111,7 @@ int ssDragColWidth(SSX* ctx, int distance) {
 }
 
 int ssChangeColWidth(SSX* ctx, int col, int sheet, int width) {
-  int changes = 0;
+  int changes = 0, first = col;
   const Rng column{-1, SS_LAST_ROW, int16_t(col), int16_t(sheet), int16_t(col), int16_t(sheet)};
   if (IsSelected(ctx, &column))
     for (int i = 0, n = InfoMarks(ctx, 0); i < n; ++i) {
@@ -115,14 +119,18 @@ int ssChangeColWidth(SSX* ctx, int col, int sheet, int width) {
       if (GetMark(ctx, 0, i, &m) != 0 || MarkType(ctx, i) != 2) continue;
       for (int sh = std::max<int>(0, m.sheet1); sh <= std::min<int>(SS_LAST_SHEET, m.sheet2); ++sh)
         for (int c = std::max<int>(0, m.col1); c <= std::min<int>(SS_LAST_COL, m.col2); ++c)
-          if (c != col || sh != sheet) changes += SetColWidth(ctx, c, width, sh) > 0;
+          if ((c != col || sh != sheet) && SetColWidth(ctx, c, width, sh) > 0) {
+            ++changes;
+            first = std::min(first, c);
+          }
     }
   changes += SetColWidth(ctx, col, width, sheet) > 0;
+  if (changes) cleanColDisplay(ctx, std::min(first, col));
   return changes;
 }
 
 int ssChangeRowHeight(SSX* ctx, int row, int sheet, int height) {
-  int changes = 0;
+  int changes = 0, first = row;
   const Rng whole{row, row, -1, int16_t(sheet), int16_t(SS_LAST_COL), int16_t(sheet)};
   if (IsSelected(ctx, &whole))
     for (int i = 0, n = InfoMarks(ctx, 0); i < n; ++i) {
@@ -130,14 +138,21 @@ int ssChangeRowHeight(SSX* ctx, int row, int sheet, int height) {
       if (GetMark(ctx, 0, i, &m) != 0 || MarkType(ctx, i) != 3) continue;
       if (m.row1 <= 0 && m.row2 >= SS_LAST_ROW) {
         // Every row of the sheet: the sheet's heights start again from the new one.
-        changes += ssChangeAllRowHeights(ctx, sheet, ctx->curWin->view, height) > 0;
+        if (ssChangeAllRowHeights(ctx, sheet, ctx->curWin->view, height) > 0) {
+          ++changes;
+          first = 0;
+        }
         continue;
       }
       for (int sh = std::max<int>(0, m.sheet1); sh <= std::min<int>(SS_LAST_SHEET, m.sheet2); ++sh)
         for (int r = std::max(0, m.row1); r <= std::min(SS_LAST_ROW, m.row2); ++r)
-          if (r != row || sh != sheet) changes += SetRowHeight(ctx, r, height, sh, 1) > 0;
+          if ((r != row || sh != sheet) && SetRowHeight(ctx, r, height, sh, 1) > 0) {
+            ++changes;
+            first = std::min(first, r);
+          }
     }
   changes += SetRowHeight(ctx, row, height, sheet, 1) > 0;
+  if (changes) cleanRowDisplay(ctx, std::min(first, row));
   return changes;
 }
 
@@ -324,13 +339,59 @@ int SSHandleStrokeSelectMode(SSX* ctx, int x, int y, int press, int release, SSS
   d.frameW = x - d.frameX;
   d.frameH = y - d.frameY;
   endMode(ctx, d, stroke);
+  SSObj* pending = d.frameName[0] ? GetNamedObj(ctx, d.frameName) : nullptr;
+  d.frameName[0] = '\0';
   if (!ssFrameBigEnough(std::abs(d.frameW), std::abs(d.frameH))) {
     SSStatusMessage(ctx, d.frameKind == 2 ? XLT("Insufficient area to create a chart, chart not created")
                                           : XLT("Insufficient area to create a object, object not created"));
+    if (pending) ssHandleHideDeleteObj(ctx, pending, 1);
     DrawOpen(ctx, 0);
     return 0;
   }
+  SSStatusMessage(ctx, "");
+  if (pending && ctx->curWin) {
+    const SSRect screen{std::min(d.frameX, d.frameX + d.frameW), std::min(d.frameY, d.frameY + d.frameH),
+                        std::abs(d.frameW), std::abs(d.frameH)};
+    const uint32_t view = ssCurView(ctx);
+    ssUpdateRowColDocPosition(ctx, view);
+    const SSRect doc = ssObjScreenToDocPos(ctx->curWin, screen);
+    pending->x = doc.x;
+    pending->y = doc.y;
+    pending->width = doc.width;
+    pending->height = doc.height;
+    ssSetObjRngFromPos(ctx, view, pending, doc);
+    ssObjAddDocPosToAllViews(ctx, pending, view, doc.x, doc.y, doc.width, doc.height);
+    SSFormatGrObjs(ctx);
+    SSUpdateObjBounds(ctx);
+    SSSelectObj(ctx, pending);
+    ctx->doc->modified = 1;
+    ssLoopState(ctx).displayDirty = true;
+    SSInvalidateLayout(ctx);
+  }
+  DrawOpen(ctx, 0);
   return 1;
+}
+
+void ssStartObjectFrame(SSX* ctx, int kind, const char* name) {
+  SSDragState& d = ssDragState(ctx);
+  d.mode = 4;
+  d.frameKind = kind;
+  std::snprintf(d.frameName, sizeof d.frameName, "%s", name ? name : "");
+  SSStatusMessage(ctx, kind == 2 ? XLT("Click and drag to create chart") : XLT("Click and drag to create object"));
+  SSChangePointer(ctx, kind == 2 ? 14 : 7, nullptr);
+  if (KvDisplayIsOpen()) gdk_flush();
+}
+
+void ssCancelObjectFrame(SSX* ctx) {
+  SSDragState& d = ssDragState(ctx);
+  if (d.mode != 4) return;
+  if (SSObj* pending = d.frameName[0] ? GetNamedObj(ctx, d.frameName) : nullptr) ssHandleHideDeleteObj(ctx, pending, 1);
+  d.frameName[0] = '\0';
+  d.mode = 0;
+  d.frameKind = 0;
+  SSStatusMessage(ctx, "");
+  SSResetPointer(ctx, nullptr);
+  if (KvDisplayIsOpen()) gdk_flush();
 }
 
 // ---- the fill box ---------------------------------------------------------------------

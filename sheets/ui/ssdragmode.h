@@ -19,6 +19,7 @@ struct SSDragState {
   int frameX = 0, frameY = 0, frameW = 0, frameH = 0;
   bool frameDrawn = false;
   int frameKind = 0;        // 2 a chart
+  char frameName[64] = "";  // the object waiting for its frame
   // The fill handle: the source, the box and its direction (0 none, 1 down, 2 right).
   Rng fillSource{0, 0, 0, 0, 0, 0}, fillBox{0, 0, 0, 0, 0, 0};
   int fillDir = 0;
@@ -42,6 +43,12 @@ int ssDragColWidth(SSX* ctx, int distance);
 // range holding it; the number of changes.
 int ssChangeRowHeight(SSX* ctx, int row, int sheet, int height);
 int ssChangeColWidth(SSX* ctx, int col, int sheet, int width);
+
+// The object named is placed by the next frame the user drags: the drag mode becomes
+// 4, the status line asks for the frame and the pointer takes the chart shape (kind
+// 2) or the cross. ssCancelObjectFrame gives the mode up and deletes the object.
+void ssStartObjectFrame(SSX* ctx, int kind, const char* name);
+void ssCancelObjectFrame(SSX* ctx);
 
 // The fill box: its direction after the pointer moved the given rows and columns
 // beyond the last rubber range, from the direction it had; -1 resets it.

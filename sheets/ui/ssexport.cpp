@@ -24,6 +24,7 @@
 #include "sheetstore.h"
 #include "ssaddin.h"
 #include "ssjava.h"
+#include "sswork.h"
 #include "ssgrcvt.h"
 #include "ssjvchart.h"
 #include "ssprinset.h"
@@ -74,6 +75,7 @@ const KvShlibEntry kExports[] = {
     {"SSKelCopy", fn(SSKelCopy)},
     {"SSKelInstall", fn(SSKelInstall)},
     {"SSLocalizeLinks", fn(SSLocalizeLinks)},
+    {"SSSetCurWinFromWp", fn(SSSetCurWinFromWp)},
     {"SSSetRmInfo", fn(SSSetRmInfo)},
     {"SSUpdateMenuBarInfo", fn(SSUpdateMenuBarInfo)},
     {"SSXReadFile", fn(SSXReadFile)},

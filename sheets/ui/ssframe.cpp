@@ -30,6 +30,7 @@
 #include "ssunits.h"
 #include "sswindows.h"
 #include "uisvc.h"
+#include "winlayout.h"
 #include "xlt.h"
 
 namespace {
@@ -190,6 +191,43 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
   ssSetWorkAreaSize(ctx, f.work->allocation.width, f.work->allocation.height);
   InitEditLine(ctx);
   return 1;
+}
+
+namespace {
+std::map<const SSX*, bool>& sizeChanges() {
+  static std::map<const SSX*, bool> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
+  return m;
+}
+}  // namespace
+
+int SSRedefWindow(SSX* ctx, const KvXEvent* configure) {
+  SSWin* win = ctx->curWin;
+  const SSFrame* f = ssFrame(ctx);
+  int width = 0, height = 0;
+  if (configure) {
+    width = configure->width;
+    height = configure->height;
+  } else if (f && f->work) {
+    width = f->work->allocation.width;
+    height = f->work->allocation.height;
+  }
+  if (!win || width <= 0 || height <= 0) return 1;
+  const int widthMils = SSxpixtomil(ctx, width), heightMils = SSypixtomil(ctx, height);
+  sizeChanges()[ctx] = widthMils != win->widthMils || heightMils != win->heightMils;
+  win->widthMils = widthMils;
+  win->heightMils = heightMils;
+  ssSetWorkAreaSize(ctx, width, height);
+  GorchWindow(ctx);
+  VfyWindow(ctx);
+  ssThumbsOutOfDate(ctx);
+  ssLoopState(ctx).displayDirty = true;
+  return 1;
+}
+
+bool ssWindowSizeChanged(const SSX* ctx) {
+  auto it = sizeChanges().find(ctx);
+  return it != sizeChanges().end() && it->second;
 }
 
 void UpdateWinTitle(SSX* ctx, int w, int flag) {

@@ -3,6 +3,7 @@
 // text and file references dropped onto its work area, and the task's event loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ssx.h"
@@ -26,6 +27,23 @@ SSFrame* ssFrame(const SSX* ctx);
 int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally);
 // Closes the window (with the task).
 void SSRemoveWindow(SSX* ctx);
+// Adapts the current window to its new size: the configure event's, else the work
+// area's own; the size is kept in mils, the grid laid out again and redrawn. 1.
+struct KvXEvent;
+int SSRedefWindow(SSX* ctx, const KvXEvent* configure);
+// Whether the last SSRedefWindow changed the window's size.
+bool ssWindowSizeChanged(const SSX* ctx);
+// A notice of the window system (message kind 204: int32 kind, host window number,
+// then the kind's data): kind 3 the work area was re-framed (width and height in
+// words 5 and 6), kind 5 a file was dropped (the dropped-file message), which is
+// linked into the sheet as an object at the cursor. Other kinds are returned
+// unchanged; the handled ones give 0.
+int SSSysEvent(SSX* ctx, const void* notice, size_t length, void* unused);
+// Another task opened (SSHandleACOpen) or stopped editing (SSHandleACTerm) the
+// document of the path: the objects that show it are locked while it is edited and
+// get their own lock back after, and are drawn again.
+void SSHandleACOpen(SSX* ctx, const char* path);
+void SSHandleACTerm(SSX* ctx, const char* path);
 // Sets the window's title and icon title again.
 void UpdateWinTitle(SSX* ctx, int w, int flag);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "attrpool.h"
@@ -27,6 +28,8 @@
 #include "ssunits.h"
 #include "views.h"
 #include "uisvc.h"
+#include "charts.h"
+#include "objgeom.h"
 #include "winlayout.h"
 #include "zarray.h"
 
@@ -51,6 +54,8 @@ struct GridState {
   bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
   int repairRows = 0;                    // rows the last repair painted
+  // The work area less the objects the window shows; empty while it shows none.
+  std::shared_ptr<GdkRegion> workRgn;
 };
 
 std::map<const SSX*, GridState>& states() {
@@ -793,9 +798,25 @@ void invert(SSX* ctx, int x, int y, int w, int h) {
   GdkDrawable* d = ssGridDrawable(ctx);
   GdkGC* gc = gcOf(ctx);
   if (!d || !gc || w <= 0 || h <= 0) return;
+  // Objects over the grid are not inverted with the cells under them.
+  GridState& s = st(ctx);
+  if (s.workRgn) {
+    GdkRegion* clip = gdk_region_copy(s.workRgn.get());
+    if (s.repairing) {
+      GdkRegion* repair = gdk_region_rectangle(&s.repair);
+      gdk_region_intersect(clip, repair);
+      gdk_region_destroy(repair);
+    }
+    gdk_gc_set_clip_region(gc, clip);
+    gdk_region_destroy(clip);
+  }
   SetXORMode(ctx);
   gdk_draw_rectangle(d, gc, TRUE, x, y, w, h);
   ResetXORMode(ctx);
+  if (s.workRgn) {
+    gdk_gc_set_clip_rectangle(gc, s.repairing ? &s.repair : nullptr);
+    s.clipped = s.repairing;
+  }
 }
 
 // Inverts the pieces of a cell region named by the bits.
@@ -1069,6 +1090,34 @@ void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
 
 void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
 void ssForgetGrid(SSX* ctx) { states().erase(ctx); }
+
+void ssSetGraphicObjsRgn(SSX* ctx) {
+  GridState& s = st(ctx);
+  const SSWin* w = ctx->curWin;
+  if (!w || !w->objList || w->nObjList <= 0) {
+    ssResetWorkRgn(ctx);
+    return;
+  }
+  const SSGridView& g = ssGridView(ctx);
+  const GdkRectangle whole{0, 0, g.workWidth, g.workHeight};
+  GdkRegion* work = gdk_region_rectangle(&whole);
+  for (int i = 0; i < w->nObjList; ++i) {
+    const WinObjEntry& o = w->objList[i];
+    GdkRectangle r{o.x, o.y, o.width, o.height};
+    if (!gdk_rectangle_intersect(&r, &whole, &r)) continue;
+    GdkRegion* cut = gdk_region_rectangle(&r);
+    gdk_region_subtract(work, cut);
+    gdk_region_destroy(cut);
+  }
+  s.workRgn.reset(work, gdk_region_destroy);
+}
+
+void ssResetWorkRgn(SSX* ctx) { st(ctx).workRgn.reset(); }
+
+bool ssWorkRgnOmits(const SSX* ctx, int x, int y) {
+  const GridState& s = st(ctx);
+  return s.workRgn && !gdk_region_point_in(s.workRgn.get(), x, y);
+}
 int ssGridLastRepairRows(const SSX* ctx) { return st(ctx).repairRows; }
 
 void PaintAll(SSX* ctx) {
@@ -1078,6 +1127,7 @@ void PaintAll(SSX* ctx) {
   SSGridView& g = ssGridView(ctx);
   if (s.layout) {
     ssVfyWindow(ctx, 0);
+    ssSetGraphicObjsRgn(ctx);
     s.layout = false;
     if (ctx->curWin) s.view = ctx->curWin->view;
     if (ObjType(ctx, s.view) == SS_TYPE_VIEW) static_cast<ViewObj*>(ObjPtr(ctx, s.view))->dispChanged = 0;
@@ -1125,6 +1175,13 @@ void ssClearGridLine(SSX* ctx, int x, int y, int width, int height) {
   ssRedrawFrozenLines(ctx);
 }
 
+namespace {
+// Charts whose data changed are drawn again after the cells.
+void drawChangedCharts(SSX* ctx) {
+  if (ctx->doc && ctx->doc->charts && zSizeArray(ctx, ctx->doc->charts) > 0) DrawGraphs(ctx);
+}
+}  // namespace
+
 void SSUpdateDisplay(SSX* ctx) {
   if (!ssGridDrawable(ctx)) return;
   GridState& s = st(ctx);
@@ -1134,6 +1191,7 @@ void SSUpdateDisplay(SSX* ctx) {
   if (const ViewObj* v = curView(ctx); v && v->dispChanged) s.layout = true;
   if (s.layout) {
     PaintAll(ctx);
+    drawChangedCharts(ctx);
     return;
   }
   SSGridView& g = ssGridView(ctx);
@@ -1153,6 +1211,7 @@ void SSUpdateDisplay(SSX* ctx) {
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);
   DspMarked(ctx);
   DrawOpen(ctx, 0);
+  drawChangedCharts(ctx);
 }
 
 void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
@@ -1203,4 +1262,24 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   s.repairing = false;
   clipTo(ctx, gc, nullptr);
   if (y < g.titleTop || ssEditing(ctx)) ssPaintEditStrip(ctx);
+}
+
+namespace {
+void breaksAfterSizeChange(SSX* ctx, int columns, int number) {
+  if (!ctx->doc || !ctx->curWin || !(ctx->doc->calcFlags[0] & CALC1_PAGE_BREAKS)) return;
+  const int from = std::max(0, number - 1);
+  if (columns) SSGetPageBreaks(ctx, 1, 0, from, 0);
+  else SSGetPageBreaks(ctx, 0, 1, 0, from);
+}
+}  // namespace
+
+void cleanRowDisplay(SSX* ctx, int row) {
+  breaksAfterSizeChange(ctx, 0, row);
+  SSInvalidateLayout(ctx);
+}
+
+void cleanColDisplay(SSX* ctx, int col) {
+  breaksAfterSizeChange(ctx, 1, col);
+  VfyWindow(ctx);
+  SSInvalidateLayout(ctx);
 }

@@ -34,6 +34,18 @@ void PaintAll(SSX* ctx);
 void SSUpdateDisplay(SSX* ctx);
 // Marks the window for a new layout and a whole repaint at the next update pass.
 void SSInvalidateLayout(SSX* ctx);
+// The work region, the work area less the objects the window shows, made again with
+// each layout; the selection's inversion leaves the objects as they are. Reset, the
+// region is the whole work area. ssWorkRgnOmits answers whether an object covers
+// the point.
+void ssSetGraphicObjsRgn(SSX* ctx);
+void ssResetWorkRgn(SSX* ctx);
+bool ssWorkRgnOmits(const SSX* ctx, int x, int y);
+// After a row's height (a column's width) changed: shown automatic page ends are
+// computed again from the page before the row (column), and the window is laid out
+// and painted anew from there.
+void cleanRowDisplay(SSX* ctx, int row);
+void cleanColDisplay(SSX* ctx, int col);
 // Repairs an exposed rectangle of the work area: everything under it is drawn
 // again, clipped to it.
 void SSRepairExpose(SSX* ctx, int x, int y, int width, int height);

@@ -9,6 +9,7 @@
 #include "kvfontsetup.h"
 #include "kvwindow.h"
 #include "celltimers.h"
+#include "ssdragmode.h"
 #include "ssframe.h"
 #include "ssloop.h"
 #include "ssregions.h"
@@ -84,6 +85,11 @@ int SSResetPointer(SSX* ctx, GtkWidget* widget) {
   const SSFrame* f = ssFrame(ctx);
   if (f && f->window > 0) KVDefineAppCursor(workOr(ctx, widget), nullptr);
   return 1;
+}
+
+void SSSetPointer(SSX* ctx) {
+  const SSDragState& d = ssDragState(ctx);
+  if (d.mode == 4 && d.frameKind == 2) SSChangePointer(ctx, 14, nullptr);
 }
 
 void SSFreeCursors() {

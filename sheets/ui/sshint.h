@@ -13,6 +13,8 @@ typedef struct _GtkWidget GtkWidget;
 void SSChangePointer(SSX* ctx, int shape, GtkWidget* widget);
 // The default pointer again, when the window is on the display; 1.
 int SSResetPointer(SSX* ctx, GtkWidget* widget);
+// The chart pointer (14) on the work area while a chart waits for its frame.
+void SSSetPointer(SSX* ctx);
 // Forgets the module's own pointers (the sides and the cross); the left pointer stays.
 void SSFreeCursors();
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "charts.h"
 #include "copypaste.h"
 #include "entrysvc.h"
 #include "kelkeys.h"
@@ -21,6 +22,7 @@
 #include "sheetstore.h"
 #include "rowheight.h"
 #include "ssedline.h"
+#include "ssframe.h"
 #include "ssgrid.h"
 #include "ssloop.h"
 #include "ssprofile.h"
@@ -31,6 +33,7 @@
 #include "uisvc.h"
 #include "undo.h"
 #include "widefuncs.h"
+#include "winlayout.h"
 #include "zarray.h"
 
 namespace {
@@ -159,6 +162,13 @@ int gotoHelp(SSX*, int) { return 0; }
 // The version dialog belongs to the host's help; the key itself does nothing here.
 int dispVersion(SSX*, int) { return 0; }
 int gotoRedo(SSX* c, int) { return GotoRedo(c); }
+int redefWindow(SSX* c, int) { return SSRedefWindow(c, nullptr); }
+// The attribute toggle keys are bound and change nothing.
+int toggleAttrs(SSX*, int) { return 0; }
+int drawGraphs(SSX* c, int) {
+  if (c->doc) DrawGraphs(c);
+  return 0;
+}
 int gotoUndo(SSX* c, int) {
   GotoUndo(c);
   return 0;
@@ -168,7 +178,7 @@ int copyKey(SSX* c, int) { return InfoMarks(c, 0) ? CopyMarked(c, 0) : 0; }
 int pasteKey(SSX* c, int) { return PasteAtMark(c, PASTE_ALL, TRANSPOSE_NONE); }
 int incColWidth(SSX* c, int d) {
   const int r = IncColWidth(c, d);
-  if (r) SSInvalidateLayout(c);
+  if (r && c->curWin) cleanColDisplay(c, c->curWin->openCell.col);
   return r ? 1 : 0;
 }
 // Inserts a row (1) or a column (0) at the cursor.
@@ -228,6 +238,7 @@ constexpr std::array<SSKeyEntry, SS_KEY_COUNT> makeKeys() {
   set(37, pageRows, "PageRows", 1, 11);
   set(38, pageCols, "PageColumns", 1, 11);
   set(39, pageCols, "PageColumns", -1, 11);
+  for (int c : {40, 41, 42}) set(c, redefWindow, "SSRedefWindow", 0, 11);
   set(43, EscKey, "EscKey", 0, 11);
   set(44, CalcKey, "CalcKey", 0, 11);
   set(83, CalcKey, "CalcKey", 0, 9);
@@ -265,6 +276,9 @@ constexpr std::array<SSKeyEntry, SS_KEY_COUNT> makeKeys() {
   set(94, gotoRedo, "GotoRedo", 0, 8);
   set(95, gotoUndo, "GotoUndo", 0, 8);
   set(96, gotoUndo, "GotoUndo", 0, 8);
+  set(86, toggleAttrs, "ToggleAttrs", 1, 0);
+  set(87, toggleAttrs, "ToggleAttrs", 2, 0);
+  set(92, drawGraphs, "DrawGraphs", 0, 8);
   set(115, gotoGoto, "GotoGoto", 2, 10);
   set(116, gotoGoto, "GotoGoto", 3, 10);
   set(117, gotoGoto, "GotoGoto", 0, 10);

@@ -240,6 +240,8 @@ int ssStrokePress(SSX* ctx, int x, int y, int state, int button) {
     return 1;
   }
   if (button != 1) return 0;
+  // An object waiting for its frame takes the press wherever it lies.
+  if (ssDragState(ctx).mode == 4) return SSHandleStrokeSelectMode(ctx, x, y, 1, 0, &s);
   // Heading edges size their column or row.
   SSHotSpot spot;
   if (is_hotspot(ctx, x, y, &spot) && (spot.kind == 1 || spot.kind == 2)) {

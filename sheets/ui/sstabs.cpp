@@ -8,12 +8,17 @@
 
 #include "kvgadgets.h"
 #include "kvmsgq.h"
+#include "kvregistry.h"
+#include "kvvalue.h"
 #include "entrysvc.h"
 #include "marks.h"
 #include "objtable.h"
 #include "refstr.h"
 #include "sheetcmds.h"
+#include "ssedline.h"
 #include "ssframe.h"
+#include "sspoint.h"
+#include "sswork.h"
 #include "ssloop.h"
 #include "sshost.h"
 #include "uisvc.h"
@@ -84,14 +89,11 @@ void outOfDate(SSX* ctx) {
 void pushed(GtkWidget* gadget, void* data, int reason) {
   auto* ctx = static_cast<SSX*>(data);
   const char* label = gtk_widget_get_name(gadget);
+  // The bar's window is the one the switch works in.
+  if (const SSFrame* f = ssFrame(ctx)) SetNewSSXWin(ctx, f->window, 1);
   if (reason == 4) {
     ssPushPopTabs(ctx, label);
-    // The rename dialog is a package macro; without an interpreter that has it the
-    // call answers its error.
-    std::string quoted = std::string("\"") + label + "\"";
-    uintptr_t result = 0;
-    const int status = KelCallByName("ss_change_sheet_name_dlg$", &result, 0);
-    if (status) SSBellMsg(ctx, status, "ss_change_sheet_name_dlg$", quoted.c_str());
+    ssRenameTabDialog(ctx, label);
     return;
   }
   GdkModifierType state{};
@@ -218,12 +220,46 @@ void cbackAllLeft(SSX* ctx) { pageTabs(ctx, false, true); }
 void cbackRight(SSX* ctx) { pageTabs(ctx, true, false); }
 void cbackAllRight(SSX* ctx) { pageTabs(ctx, true, true); }
 
+void ssRenameTabDialog(SSX* ctx, const char* label) {
+  // The rename dialog is a package macro run as a task of its own, given the tab's
+  // name in double quotes; without an interpreter that has it the call answers its
+  // error.
+  const std::string quoted = std::string("\"") + label + "\"";
+  KelData args = KvMakeArray(1);
+  args = KvWriteArray(args, 0, KvMakeStrData(int(quoted.size()), quoted.c_str()));
+  char error[256] = "";
+  if (const int rc = KelbNewTask("ss_change_sheet_name_dlg$", args, error, sizeof error); rc != 0)
+    SSBellMsg(ctx, rc, "ss_change_sheet_name_dlg$", error[0] ? error : quoted.c_str());
+  KvFreeData(args);
+}
+
 void ssHandlePPushedMsg(SSX* ctx, int shift, const char* name) {
   if (!ctx->curWin) return;
   const Coord saved = ctx->curWin->openCell;
   if (!shift) MarksKill(ctx);
   if (!SSKelSetSheet(ctx, name)) return;
-  if (shift) ssHandleShiftSelect(ctx, &saved, ctx->curWin->curSheet);
+  SSEditState& es = ssEditState(ctx);
+  if (ssEditing(ctx) && es.pointing) {
+    // A formula being typed points at the same place on the new sheet; with Shift its
+    // reference spans the sheets from the one pointed at before.
+    const int sheet = ctx->curWin->curSheet;
+    Rng r = es.pointShown ? es.pointRange
+                          : Rng{es.pointCursor.row, es.pointCursor.row, es.pointCursor.col, es.pointCursor.sheet,
+                                es.pointCursor.col, es.pointCursor.sheet};
+    if (shift) {
+      r.sheet1 = int16_t(std::min<int>(r.sheet1, sheet));
+      r.sheet2 = int16_t(std::max<int>(r.sheet2, sheet));
+    } else {
+      r.sheet1 = r.sheet2 = int16_t(sheet);
+    }
+    ctx->curWin->openCell = saved;
+    PastePointModeInfo(ctx, &r, 0);
+    es.pointCursor.sheet = int16_t(sheet);
+    es.pointShown = true;
+    DrawOpen(ctx, 0);
+  } else if (shift) {
+    ssHandleShiftSelect(ctx, &saved, ctx->curWin->curSheet);
+  }
   outOfDate(ctx);
 }
 

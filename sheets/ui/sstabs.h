@@ -44,3 +44,5 @@ SSTabBarState ssTabBarState(SSX* ctx);
 // The message kind of a tab's click in the task's queue, and its layout: 2, 0, the
 // Shift state and the label in 1028 bytes.
 constexpr int SS_TAB_MESSAGE = 112;
+// Starts the rename dialog of the tab with the label, the name in double quotes.
+void ssRenameTabDialog(SSX* ctx, const char* label);

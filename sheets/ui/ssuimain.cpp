@@ -1,25 +1,40 @@
 // The task's event loop: messages of the host's queue, the X events of its window
 // and the timed work between them.
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "celltimers.h"
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "isrlinks.h"
 #include "kvalarm.h"
+#include "kvfsnotice.h"
 #include "kvmessagebox.h"
 #include "kvmsgcat.h"
 #include "kvmsgq.h"
 #include "kvwindow.h"
+#include "objdraw.h"
+#include "objlist.h"
+#include "objdrag.h"
 #include "objtable.h"
+#include "marks.h"
+#include "ssobj.h"
 #include "sscalendar.h"
 #include "recalc.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "sstabs.h"
 #include "kelexit.h"
+#include "kelobjects.h"
+#include "kvhostsvc.h"
+#include "kvlinks.h"
+#include "ssdrop.h"
+#include "sswindows.h"
 #include "sskeys.h"
 #include "ssscroll.h"
 #include "sswork.h"
@@ -30,6 +45,10 @@
 #include "ssedline.h"
 #include "ssstroke.h"
 #include "xlt.h"
+
+// The zoom corner's toggle (sheets/print objgeom.h, whose hot-spot record differs
+// from the work area's of the same name).
+int SSZoomCornerButton(SSX* ctx);
 
 namespace {
 
@@ -46,9 +65,7 @@ void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
   std::memcpy(&e, bytes, std::min(length, sizeof e));
   switch (e.type) {
     case KV_EV_CONFIGURE:
-      ssSetWorkAreaSize(ctx, e.width, e.height);
-      ssThumbsOutOfDate(ctx);
-      ssLoopState(ctx).displayDirty = true;
+      SSRedefWindow(ctx, &e);
       break;
     case KV_EV_DELETE:
       // The frame's close request is the macro exit, as Ctrl+W sends it.
@@ -78,12 +95,58 @@ void runMacro(SSX* ctx, const unsigned char* bytes, size_t length) {
   SSBellMsg(ctx, 4135, XLT("No macro to run"), name.c_str());
 }
 
+// The objects of every sheet that show the document of the path (as given, or
+// relative to this document's folder).
+std::vector<SSObj*> objectsShowing(SSX* ctx, const char* path) {
+  std::vector<SSObj*> out;
+  std::string folder = ctx->doc ? ctx->doc->filePath : "";
+  folder = folder.substr(0, folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/') + 1);
+  for (int sheet = 0; ctx->doc && sheet < ctx->doc->nPlates; ++sheet) {
+    SSObj** list = ssGetObjList(ctx, sheet);
+    for (int i = 0, n = ssGetNumObjs(ctx, sheet); i < n; ++i) {
+      SSObj* o = list ? list[i] : nullptr;
+      if (!o || !o->path || !o->path[0]) continue;
+      const std::string own = o->path[0] == '/' ? o->path : folder + o->path;
+      if (own == path || std::strcmp(o->path, path) == 0) out.push_back(o);
+    }
+  }
+  return out;
+}
+
+// A notice about a document other tasks work on. The codes this task reacts to stay
+// unabsorbed so that the other tasks see them too; false for those.
+bool handleDocNotice(SSX* ctx, const unsigned char* bytes, size_t length) {
+  int32_t code = 0;
+  const char* name = nullptr;
+  if (!ACgetEvent(bytes, length, &code, &name)) return true;
+  switch (code) {
+    case 4:
+      if (!IsMyDoc(ctx, name) && UpdtISRs(ctx, 0, 0)) ssLoopState(ctx).displayDirty = true;
+      return false;
+    case 6:
+      SSHandleACTerm(ctx, name);
+      return false;
+    case 14:
+      UpdateWinTitle(ctx, 0, 1);
+      return false;
+    case 18:
+      SSHandleACOpen(ctx, name);
+      return false;
+    case 5:
+    case 19:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
   switch (kind) {
     case MES_DOC_NOTICE:
     case MES_DOC_NOTICE_2:
     case MES_DOC_NOTICE_3:
-      return;  // the document notices are other tasks' too: never absorbed here
+      if (!handleDocNotice(ctx, bytes, length)) return;
+      break;
     case MES_PROFILE:
       handleProfileNotice(ctx, bytes, length);
       return;
@@ -98,6 +161,11 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       int32_t head[3] = {};
       if (length < sizeof head + 1) break;
       std::memcpy(head, bytes, sizeof head);
+      if (head[0] == 1) {
+        SSZoomCornerButton(ctx);
+        ssLoopState(ctx).displayDirty = true;
+        break;
+      }
       if (head[0] != 2) break;
       const std::string label(reinterpret_cast<const char*>(bytes) + sizeof head,
                               strnlen(reinterpret_cast<const char*>(bytes) + sizeof head, length - sizeof head));
@@ -113,8 +181,22 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       int32_t type = 0;
       if (length >= sizeof type) std::memcpy(&type, bytes, sizeof type);
       if (type == 2 && SSXferPasteHook) SSXferPasteHook(ctx);
+      if (type == 3) {
+        // Another task took the selection: ours is dropped with the pending cut or copy.
+        if (InfoMarks(ctx, 0)) {
+          MarksKill(ctx);
+          DspMarked(ctx);
+        }
+        SSUnSelectAllObjs(ctx);
+        if (ctx->doc) ctx->doc->clipState = 0;
+        ssLoopState(ctx).displayDirty = true;
+      }
+      SSStatusMessage(ctx, "");
       break;
     }
+    case MES_SYS_EVENT:
+      SSSysEvent(ctx, bytes, length, nullptr);
+      break;
     case MES_SCROLL: {
       int32_t event[4] = {};
       std::memcpy(event, bytes, std::min(length, sizeof event));
@@ -129,6 +211,82 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
 }
 
 }  // namespace
+
+void SSHandleACOpen(SSX* ctx, const char* path) {
+  const std::vector<SSObj*> shown = objectsShowing(ctx, path);
+  for (SSObj* o : shown) {
+    // The document is being edited by its application: the object is locked until
+    // that task ends, and its own lock kept for then.
+    if (o->openTask == 0) o->openTask = 1;
+    o->flags[1] = uint8_t((o->flags[1] & ~OBJ_F2_SAVED_LOCK) | ((o->flags[0] & OBJ_F1_LOCKED) ? OBJ_F2_SAVED_LOCK : 0));
+    o->flags[0] |= OBJ_F1_LOCKED;
+    o->flags[3] |= OBJ_F4_REDRAW;
+  }
+  if (!shown.empty()) {
+    ssLoopState(ctx).displayDirty = true;
+    RedisplayAllObjs(ctx);
+  }
+}
+
+void SSHandleACTerm(SSX* ctx, const char* path) {
+  const std::vector<SSObj*> shown = objectsShowing(ctx, path);
+  for (SSObj* o : shown) {
+    o->openTask = 0;
+    o->flags[0] = uint8_t((o->flags[0] & ~OBJ_F1_LOCKED) | ((o->flags[1] & OBJ_F2_SAVED_LOCK) ? OBJ_F1_LOCKED : 0));
+    o->flags[3] |= OBJ_F4_REDRAW;
+  }
+  if (!shown.empty()) {
+    ssLoopState(ctx).displayDirty = true;
+    RedisplayAllObjs(ctx);
+  }
+}
+
+int SSSysEvent(SSX* ctx, const void* notice, size_t length, void*) {
+  int32_t head[8] = {};
+  std::memcpy(head, notice, std::min(length, sizeof head));
+  const int32_t kind = head[0], window = head[1];
+  ssIntBackCalc(ctx);
+  ssResetMouseUpdateTimer(ctx);
+  if (window > 0 && ctx->curWinIndex >= 0 && ctx->curWinIndex < 4 && ctx->hostWindows[ctx->curWinIndex] != window)
+    SetNewSSXWin(ctx, window, 1);
+  switch (kind) {
+    case 3: {
+      KvXEvent e{};
+      e.width = head[5];
+      e.height = head[6];
+      SSFrame* f = ssFrame(ctx);
+      if (f && f->tabBar && f->vscroll && ctx->curWin && !ctx->curWin->noTabs && e.width > 0) {
+        GtkRequisition bar{};
+        gtk_widget_size_request(f->vscroll, &bar);
+        gtk_widget_set_size_request(f->tabBar, e.width + bar.width, SS_TAB_BAR_PIXELS);
+      }
+      SSRedefWindow(ctx, e.width > 0 && e.height > 0 ? &e : nullptr);
+      SSPlatesDisplayIsOutOfDate(ctx, 1);
+      return 0;
+    }
+    case 5: {
+      if (length < SS_DROP_FILE_MESSAGE) return kind;
+      unsigned char message[SS_DROP_FILE_MESSAGE];
+      std::memcpy(message, notice, sizeof message);
+      const std::string path = ssDropFileMessagePath(message);
+      if (path.empty()) return 0;
+      KelData args = KvMakeArray(5);
+      args = KvWriteArray(args, 0, KvMakeStrData(int(path.size()), path.c_str()));
+      args = KvWriteArray(args, 1, KvMakeIntData(RecognizeFile(path.c_str())));
+      try {
+        KvFreeData(ssInsertInset(ctx, 1300, args));
+      } catch (const KelMacroError& e) {
+        // The insertion's own refusal (a locked sheet, a file of no known kind).
+        SSBellMsg(ctx, e.code, e.text.c_str(), e.path.c_str());
+      }
+      KvFreeData(args);
+      ssLoopState(ctx).displayDirty = true;
+      return 0;
+    }
+    default:
+      return kind;
+  }
+}
 
 int SSAutoSave(SSX* ctx) {
   SSLoopState& s = ssLoopState(ctx);

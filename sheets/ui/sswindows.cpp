@@ -1,6 +1,7 @@
 #include "sswindows.h"
 
 #include <algorithm>
+#include <map>
 
 #include "xlt.h"
 
@@ -64,4 +65,31 @@ SSFrameGeometry ssFrameGeometry(const SSWinGeometry& mils, const SSWinGeometry& 
   f.minWidth = xp(minMils.width) + SS_SCROLL_BAR_PIXELS;
   f.minHeight = yp(minMils.height) + SS_TAB_BAR_PIXELS + SS_SCROLL_BAR_PIXELS;
   return f;
+}
+
+namespace {
+std::map<const SSX*, int>& activeWins() {
+  static std::map<const SSX*, int> m;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
+  return m;
+}
+}  // namespace
+
+void SSSetCurWin(SSX* ctx, int index) {
+  if (!ctx->wins || index < 0 || index >= ctx->nWins) return;
+  ctx->curWinIndex = int16_t(index);
+  ctx->curWin = &ctx->wins[index];
+  ctx->curWin->activeEdit = &ctx->curWin->editLines[0];
+}
+
+void SSResetCurWin(SSX* ctx) { SSSetCurWin(ctx, ssActiveWin(ctx)); }
+
+int ssActiveWin(const SSX* ctx) {
+  auto it = activeWins().find(ctx);
+  const int index = it == activeWins().end() ? 0 : it->second;
+  return index < ctx->nWins ? index : 0;
+}
+
+void ssSetActiveWin(SSX* ctx, int index) {
+  if (index >= 0 && index < ctx->nWins) activeWins()[ctx] = index;
 }

@@ -43,3 +43,12 @@ struct SSFrameGeometry {
 };
 SSFrameGeometry ssFrameGeometry(const SSWinGeometry& mils, const SSWinGeometry& minMils, int widthPels,
                                 int widthMils, int heightPels, int heightMils);
+
+// The current window: SSSetCurWin makes window index current (its index and record,
+// its edit-line pointer back on its own edit line); an index outside the table
+// changes nothing. The active window is the one the user works in; SSResetCurWin
+// makes it current again after an operation went through the other windows.
+void SSSetCurWin(SSX* ctx, int index);
+void SSResetCurWin(SSX* ctx);
+int ssActiveWin(const SSX* ctx);
+void ssSetActiveWin(SSX* ctx, int index);

@@ -29,6 +29,7 @@
 #include "sshint.h"
 #include "sskeybind.h"
 #include "sskeys.h"
+#include "ssdragmode.h"
 #include "ssedline.h"
 #include "ssloop.h"
 #include "ssmacro.h"
@@ -37,6 +38,8 @@
 #include "ssscroll.h"
 #include "ssstroke.h"
 #include "ssunits.h"
+#include "sswindows.h"
+#include "uisvc.h"
 #include "undo.h"
 #include "xlt.h"
 
@@ -167,7 +170,8 @@ int is_hotspot(SSX* ctx, int x, int y, SSHotSpot* out) {
   } else if (isAutoFillHotSpot(ctx, out, x, y, 0) || isCellHotSpot(ctx, out, x, y, 0)) {
     return 1;
   }
-  SSResetPointer(ctx, nullptr);
+  // While an object waits for its frame the pointer keeps the placing shape.
+  if (ssDragState(ctx).mode != 4) SSResetPointer(ctx, nullptr);
   return 0;
 }
 
@@ -181,8 +185,31 @@ int SSPointerMotion(SSX* ctx, int x, int y, SSHotSpot* spot) {
       case 2: SSChangePointer(ctx, 7, nullptr); break;
       default: break;
     }
+  } else if (const SSDragState& d = ssDragState(ctx); d.mode == 4) {
+    SSChangePointer(ctx, d.frameKind == 2 ? 14 : 7, nullptr);
   }
   return 1;
+}
+
+void SetNewSSXWin(SSX* ctx, int hostWindow, int redraw) {
+  int found = -1;
+  for (int w = 0; w < std::min<int>(ctx->nWins, 4) && found < 0; ++w)
+    if (ctx->hostWindows[w] == hostWindow) found = w;
+  if (found < 0) return;
+  // Each window keeps its own selection, so the old one stays as it was while the
+  // window is not current; only the cursor box moves to the new window.
+  if (redraw && ctx->curWin) UnDrawOpen(ctx, 1);
+  SSSetCurWin(ctx, found);
+  ssSetActiveWin(ctx, found);
+  if (redraw) {
+    DspMarked(ctx);
+    DrawOpen(ctx, 0);
+  }
+}
+
+void SSSetCurWinFromWp(const SSWpRequest* request) {
+  if (!request) return;
+  if (SSX* ctx = KvGetSSTaskInfo(request->task)) SetNewSSXWin(ctx, request->window, 1);
 }
 
 // ---- the cursor and clicks -----------------------------------------------------
@@ -675,6 +702,7 @@ int SSHandleWorkWindowEvent(SSX* ctx, const KvXEvent* ev) {
       return 0;
     case KV_EV_ENTER:
       SSUnMapHintWindow(ctx);
+      SSSetPointer(ctx);
       return 0;
     case KV_EV_LEAVE:
       SSUnMapHintWindow(ctx);

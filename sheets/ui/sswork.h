@@ -49,5 +49,17 @@ int ssSetBestColWidth(SSX* ctx, int col);
 int ssSetBestRowHeight(SSX* ctx, int row);
 // The text of the range of all rows and columns of a sheet; its length.
 int getFullGridRngStr(SSX* ctx, char* out, int sheet);
+// Makes the window with the host window number current and active; none found,
+// nothing happens. With redraw the old window's cursor and selection are taken off
+// the screen and the new window's put on.
+void SetNewSSXWin(SSX* ctx, int hostWindow, int redraw);
+// A request of the Dedir module to work in one of a spreadsheet task's windows: the
+// task number and the window's host window number. The window becomes current and
+// active (SetNewSSXWin with redraw); an unknown task or window changes nothing.
+struct SSWpRequest {
+  int32_t task;
+  int32_t window;
+};
+extern "C" void SSSetCurWinFromWp(const SSWpRequest* request);
 // Forgets the context's event state.
 void ssForgetWorkEvents(const SSX* ctx);

@@ -25,6 +25,10 @@
 #include "ssloop.h"
 #include "ssprofile.h"
 #include "sspoint.h"
+#include "sstabs.h"
+#include "kvbuiltins.h"
+#include "kvregistry.h"
+#include "refstr.h"
 #include "ssregions.h"
 #include "ssstroke.h"
 #include "ssunits.h"
@@ -319,6 +323,7 @@ TEST(KeyTable, EveryEntry) {
       {{32}, "RegenKey", {1}, 11},             {{33}, "HelpKey", {0}, 11},
       {{34}, "PickKey", {0}, 26},              {{35}, "ClosKey", {0}, 11},
       {{36, 37}, "PageRows", {-1, 1}, 11},     {{38, 39}, "PageColumns", {1, -1}, 11},
+      {{40, 41, 42}, "SSRedefWindow", {0}, 11},
       {{43}, "EscKey", {0}, 11},               {{44}, "CalcKey", {0}, 11},
       {{83}, "CalcKey", {0}, 9},               {{113}, "CalcKey", {0}, 0},
       {{47, 59}, "RetKey", {1, -1}, 11},       {{48, 49}, "UpDownKeys", {-1, 1}, 11},
@@ -335,7 +340,8 @@ TEST(KeyTable, EveryEntry) {
       {{82}, "UndoKey", {0}, 11},              {{114}, "UndoKey", {0}, 0},
       {{85}, "GotoRedo", {0}, 10},             {{94}, "GotoRedo", {0}, 8},
       {{95, 96}, "GotoUndo", {0}, 8},          {{115, 116, 117, 118}, "GotoGoto", {2, 3, 0, 1}, 10},
-      {{119}, "GotoHelp", {0}, 10},
+      {{119}, "GotoHelp", {0}, 10},           {{86, 87}, "ToggleAttrs", {1, 2}, 0},
+      {{92}, "DrawGraphs", {0}, 8},
   };
   std::vector<bool> bound(SS_KEY_COUNT);
   for (const Row& r : rows)
@@ -347,7 +353,7 @@ TEST(KeyTable, EveryEntry) {
       EXPECT_EQ(k.argument, r.args[r.args.size() == 1 ? 0 : i]) << r.codes[i];
       EXPECT_EQ(k.flags, r.flags) << r.codes[i];
     }
-  // 40 to 42 (the window's geometry) are not bound.
+  // Every other code is unbound.
   for (int c = 0; c < SS_KEY_COUNT; ++c) {
     if (bound[size_t(c)]) continue;
     EXPECT_EQ(ssKeyEntry(c).handler, nullptr) << c;
@@ -643,4 +649,61 @@ TEST(EditLine, CancelRestoresAndMacroKeys) {
   ssDeliverLogicalKey(d.ctx, 49, 1);
   EXPECT_EQ(d.entry("C3"), "42");
   EXPECT_EQ(d.ctx->curWin->openCell.row, 3);
+}
+
+namespace {
+std::string gRenamed;
+KelData noteRename(KelData args) {
+  gRenamed = KvStrPtrFromArray(args, 0) ? KvStrPtrFromArray(args, 0) : "";
+  return KV_NULL;
+}
+constexpr KelBuiltin kRename[] = {{"ss_change_sheet_name_dlg$", noteRename}};
+}  // namespace
+
+// A tab switch while a formula points at cells: the reference moves to the same
+// cells of the new sheet, with Shift it spans the sheets; the edited cell stays open.
+// A double click on a tab starts the rename dialog with the quoted name.
+TEST(SheetTabs, SwitchWhilePointingAndRename) {
+  EditDoc d;
+  d.put("B:A1", "b");
+  d.put("C:A1", "c");
+  d.go("A1");
+  d.type("=1+");
+  DspFkey(d.ctx, 49);
+  ASSERT_TRUE(ssEditState(d.ctx).pointing);
+  char ref[200];
+  const Coord a2{1, 0, 0};
+  getfullstrcord(d.ctx, ref, &a2);
+  ASSERT_EQ(d.text(), std::string("=1+") + ref);
+  struct Step {
+    int shift;
+    const char* tab;
+    Rng want;
+  } const steps[] = {
+      {0, "B", Rng{1, 1, 0, 1, 0, 1}},
+      {1, "C", Rng{1, 1, 0, 1, 0, 2}},
+  };
+  for (const Step& st : steps) {
+    ssHandlePPushedMsg(d.ctx, st.shift, st.tab);
+    ASSERT_TRUE(ssEditing(d.ctx)) << st.tab;
+    EXPECT_EQ(d.ctx->curWin->openCell.row, 0) << "the edited cell stays open";
+    EXPECT_EQ(d.ctx->curWin->openCell.col, 0);
+    EXPECT_EQ(d.ctx->curWin->openCell.sheet, 0);
+    if (st.want.sheet1 == st.want.sheet2) {
+      const Coord c{st.want.row1, st.want.col1, st.want.sheet1};
+      getfullstrcord(d.ctx, ref, &c);
+    } else {
+      getfullrngstr(d.ctx, ref, &st.want);
+    }
+    EXPECT_EQ(d.text(), std::string("=1+") + ref) << st.tab;
+  }
+  EXPECT_EQ(DspFkey(d.ctx, 47), 1);
+  EXPECT_EQ(d.entry("A:A1").substr(0, 3), "=1+");
+
+  d.ctx->macroError = 0;
+  ssRenameTabDialog(d.ctx, "B");
+  EXPECT_EQ(d.ctx->macroError, KEL_NO_SUCH_FUNCTION) << "no dialog macro installed";
+  KelRegisterBuiltins(kRename);
+  ssRenameTabDialog(d.ctx, "B");
+  EXPECT_EQ(gRenamed, "\"B\"");
 }

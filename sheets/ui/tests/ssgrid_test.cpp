@@ -31,7 +31,9 @@
 #include "kvwindow.h"
 #include "marks.h"
 #include "objtable.h"
+#include "objgeom.h"
 #include "prtlayout.h"
+#include "ssdragmode.h"
 #include "ssframe.h"
 #include "ssgrid.h"
 #include "ssregions.h"
@@ -442,6 +444,40 @@ TEST(SelectionDisplay, MarksInvertWhatTheyCoverAndNothingElse) {
   KillMark(ctx, &row7);
   DspMarked(ctx);
   EXPECT_EQ(differing(grab(ctx), alone), 0u);
+}
+
+// An object the window shows over the cells keeps its pixels while the marks under
+// it invert; without objects the whole box inverts again.
+TEST(SelectionDisplay, ObjectsOverTheMarksAreNotInverted) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w(open(2));
+  SSX* ctx = w->s.ctx;
+  moveCursor(ctx, 7, 12);
+  SSUpdateDisplay(ctx);
+  const Shot base = grab(ctx);
+  const Box c3 = cellBox(ctx, 2, 2);
+  const SSRect object{c3.x - 10, c3.y - 5, 40, 30};
+  ssAddObjToWin(ctx, ctx->curWin, "Picture", object, 0);
+  ssSetGraphicObjsRgn(ctx);
+  EXPECT_TRUE(ssWorkRgnOmits(ctx, object.x, object.y));
+  EXPECT_FALSE(ssWorkRgnOmits(ctx, object.x - 1, object.y));
+  const Rng b2d4{1, 3, 1, 0, 3, 0};
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  Shot want = markPicture(ctx, base, 1, 1, 3, 3);
+  for (int y = object.y; y < object.y + object.height; ++y)
+    for (int x = object.x; x < object.x + object.width; ++x)
+      want.px[size_t(y * want.width + x)] = base.at(x, y);
+  EXPECT_EQ(differing(grab(ctx), want), 0u);
+  MarksKill(ctx);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), base), 0u) << "drawn twice, the pixels come back";
+  ssTrimWinObjs(ctx, ctx->curWin, 0);
+  ssSetGraphicObjsRgn(ctx);
+  EXPECT_FALSE(ssWorkRgnOmits(ctx, object.x, object.y));
+  PutMark(ctx, &b2d4);
+  DspMarked(ctx);
+  EXPECT_EQ(differing(grab(ctx), markPicture(ctx, base, 1, 1, 3, 3)), 0u);
 }
 
 // In a range the cursor cell shows uninverted inside the inverted block, with the
@@ -879,6 +915,29 @@ TEST(PageBreaks, AutomaticEndsFromThePageSetUp) {
       EXPECT_EQ(v->autoEnds[0][v->nAutoEnds[0] - 1], SS_LAST_ROW - (SS_LAST_ROW - c.rowEnds[0]) % rowStep) << c.what;
     }
     EXPECT_EQ(v->autoEnds[1][v->nAutoEnds[1] - 1], c.colEnds.size() > 1 ? 701 : 0) << c.what;
+  }
+}
+
+// A row made taller (a column made wider) moves the shown page ends after it at once;
+// with page breaks not shown the ends stay as they were.
+TEST(PageBreaks, SizeChangesMoveTheShownEnds) {
+  for (bool shown : {true, false}) {
+    Laid l;
+    SSX* ctx = l.s.ctx;
+    l.lay(800, 400);
+    pageFor(ctx, l.view(), 3.5, 2.5);
+    if (shown) ctx->doc->calcFlags[0] |= CALC1_PAGE_BREAKS;
+    ASSERT_EQ(SSGetPageBreaks(ctx, 1, 1, 0, 0), 1);
+    ASSERT_EQ(firstEnds(l.view(), 0, 3), (std::vector<int>{2, 5, 8}));
+    ASSERT_EQ(firstEnds(l.view(), 1, 3), (std::vector<int>{1, 3, 5}));
+    const int tall = 3 * getRowHeight(ctx, ctx->curWin->view, 4);
+    ASSERT_EQ(ssChangeRowHeight(ctx, 4, 0, tall), 1);
+    ASSERT_EQ(ssChangeColWidth(ctx, 2, 0, 3 * l.view()->defColWidth), 1);
+    const std::vector<int> rows = shown ? std::vector<int>{2, 3, 4, 7} : std::vector<int>{2, 5, 8, 11};
+    const std::vector<int> cols = shown ? std::vector<int>{1, 2, 4} : std::vector<int>{1, 3, 5};
+    EXPECT_EQ(firstEnds(l.view(), 0, 4), rows) << shown;
+    EXPECT_EQ(firstEnds(l.view(), 1, 3), cols) << shown;
+    ctx->doc->calcFlags[0] &= uint8_t(~CALC1_PAGE_BREAKS);
   }
 }
 

@@ -85,7 +85,7 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
       "ssWEEKDAY", "ssWORKDAY", "ssXUtil", "ssYEARFRAC", "undate", "x_basis", "x_date", "x_pint"};
   static_assert(std::size(all) == 66);
   const std::set<std::string> later = {
-      "KvCreatePlates", "SSSetCurWinFromWp"};
+      "KvCreatePlates"};
   const KvShlibEntry* table = SSGetExportTable();
   EXPECT_EQ(ssExportTableReady(), 1);
   EXPECT_EQ(SSGetExportTable(), table);

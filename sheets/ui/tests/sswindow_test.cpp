@@ -45,6 +45,14 @@
 #include "ssunits.h"
 #include "sswindows.h"
 #include "ssxinit.h"
+#include "startup.h"
+#include "sswork.h"
+#include "uisvc.h"
+#include "sshost.h"
+#include "objlist.h"
+#include "ssobj.h"
+#include "kvfsnotice.h"
+#include "marks.h"
 
 namespace {
 
@@ -672,4 +680,171 @@ TEST(EventLoop, PointerEventsArmTheHint) {
     }
   }
   EXPECT_EQ(st.hintX, 20);
+}
+
+// Windows of one document: a window made current by its host window number becomes
+// the active one, which SSResetCurWin returns to; unknown numbers and indexes change
+// nothing.
+TEST(DocumentWindows, CurrentAndActiveWindow) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  ssInitWindow(ctx, 1);
+  ssInitWindow(ctx, 2);
+  ASSERT_EQ(ctx->nWins, 3);
+  ctx->hostWindows[0] = 11;
+  ctx->hostWindows[1] = 12;
+  ctx->hostWindows[2] = 13;
+  const struct {
+    const char* what;
+    int hostWindow;  // SetNewSSXWin, 0 for none
+    int setIndex;    // SSSetCurWin, -9 for none
+    bool reset;
+    int current, active;
+  } steps[] = {
+      {"the second window's number", 12, -9, false, 1, 1},
+      {"an unknown number", 99, -9, false, 1, 1},
+      {"another window for an operation", 0, 2, false, 2, 1},
+      {"back to the active one", 0, -9, true, 1, 1},
+      {"an index past the table", 0, 3, false, 1, 1},
+      {"a negative index", 0, -1, false, 1, 1},
+      {"the first window's number", 11, -9, false, 0, 0},
+  };
+  for (const auto& step : steps) {
+    if (step.hostWindow) SetNewSSXWin(ctx, step.hostWindow, 0);
+    if (step.setIndex != -9) SSSetCurWin(ctx, step.setIndex);
+    if (step.reset) SSResetCurWin(ctx);
+    EXPECT_EQ(ctx->curWinIndex, step.current) << step.what;
+    EXPECT_EQ(ctx->curWin, &ctx->wins[step.current]) << step.what;
+    EXPECT_EQ(ssActiveWin(ctx), step.active) << step.what;
+  }
+  // The Dedir module's request names the task and the window; an unknown task is
+  // passed over.
+  KvSetTaskSSXData(ctx->task, static_cast<void*>(ctx));
+  ASSERT_EQ(KvGetSSTaskInfo(ctx->task), ctx);
+  const SSWpRequest toSecond{ctx->task, 12}, elsewhere{ctx->task + 1000, 11};
+  SSSetCurWinFromWp(&toSecond);
+  EXPECT_EQ(ctx->curWinIndex, 1);
+  SSSetCurWinFromWp(&elsewhere);
+  SSSetCurWinFromWp(nullptr);
+  EXPECT_EQ(ssActiveWin(ctx), 1);
+  KvSetTaskSSXData(ctx->task, static_cast<void*>(nullptr));
+  SetNewSSXWin(ctx, 11, 0);
+  // Each window keeps its own cursor through the switches.
+  ctx->wins[2].openCell = Coord{7, 3, 0};
+  SetNewSSXWin(ctx, 13, 1);
+  EXPECT_EQ(ctx->curWin->openCell.row, 7);
+  EXPECT_EQ(ctx->wins[0].openCell.row, 0);
+}
+
+// Notices of the window system reach the loop as kind 204: a re-framed work area
+// takes its new size in mils (a second notice of the same size is no change); a file
+// dropped onto the window is linked into the sheet at the cursor; a file that cannot
+// be read is refused with a message; unknown kinds pass.
+TEST(EventLoop, SystemNotices) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  auto notice = [&](const std::vector<int32_t>& words) {
+    post(ctx, KV_MES_SYSEVENT, std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
+  };
+  notice({3, 0, 0, 0, 0, 480, 288, 0});
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->curWin->widthMils, 5000);
+  EXPECT_EQ(ctx->curWin->heightMils, 3000);
+  EXPECT_EQ(ssGridView(ctx).workWidth, 480);
+  EXPECT_TRUE(ssWindowSizeChanged(ctx));
+  int32_t again[8] = {3, 0, 0, 0, 0, 480, 288, 0};
+  EXPECT_EQ(SSSysEvent(ctx, again, sizeof again, nullptr), 0);
+  EXPECT_FALSE(ssWindowSizeChanged(ctx));
+  EXPECT_EQ(SSSysEvent(ctx, again, 4, nullptr), 0) << "a short notice has no size: the window keeps its own";
+  EXPECT_EQ(ctx->curWin->widthMils, 5000);
+  int32_t other[2] = {7, 0};
+  EXPECT_EQ(SSSysEvent(ctx, other, sizeof other, nullptr), 7);
+
+  TempDir dir;
+  const std::string path = dir / "notes.txt";
+  std::ofstream(path) << "dropped text\n";
+  ctx->curWin->openCell = Coord{3, 2, 0};  // C4
+  const int before = ssGetNumObjs(ctx, 0);
+  unsigned char m[SS_DROP_FILE_MESSAGE];
+  ssMakeDropFileMessage(m, 0, 0, "file:" + path);
+  ssLoopState(ctx).stop = false;
+  post(ctx, KV_MES_SYSEVENT, std::string(reinterpret_cast<const char*>(m), sizeof m));
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  ASSERT_EQ(ssGetNumObjs(ctx, 0), before + 1);
+  const SSObj* obj = ssGetObjList(ctx, 0)[before];
+  EXPECT_STREQ(obj->path, path.c_str());
+  EXPECT_EQ(obj->rng.row1, 3);
+  EXPECT_EQ(obj->rng.col1, 2);
+  EXPECT_EQ(KvPendingMessages(ctx->task), 0u);
+  // A cut message is no drop; an empty path inserts nothing.
+  EXPECT_EQ(SSSysEvent(ctx, m, 100, nullptr), 5);
+  ssMakeDropFileMessage(m, 0, 0, "");
+  EXPECT_EQ(SSSysEvent(ctx, m, sizeof m, nullptr), 0);
+  EXPECT_EQ(ssGetNumObjs(ctx, 0), before + 1);
+}
+
+// Notices about other tasks' documents: an object showing a document another task
+// opened is locked while it is edited and gets its own lock back when that task
+// ends; a transfer of type 3 (another task took the selection) drops the marks and
+// the pending copy; the zoom corner's command toggles the zoom.
+TEST(EventLoop, DocumentNoticesAndTransfers) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  TempDir dir;
+  const std::string path = dir / "report.kd";
+  std::ofstream(path) << "text\n";
+  SSObj* obj = SSCreateObj(ctx, "Report", SSOBJ_DEDIR, path.c_str(), 1, 0);
+  ASSERT_TRUE(obj);
+  obj->flags[0] &= uint8_t(~OBJ_F1_LOCKED);
+  auto notice = [&](int32_t code, const std::string& name) {
+    std::string m(reinterpret_cast<const char*>(&code), sizeof code);
+    m += name;
+    m += '\0';
+    post(ctx, KV_MES_APP, m);
+    postClose(ctx);
+    ssLoopState(ctx).stop = false;
+    ssRunEventLoop(ctx);
+  };
+  const struct {
+    int32_t code;
+    std::string name;
+    int openTask;
+    bool locked;
+  } steps[] = {
+      {18, dir / "other.kd", 0, false},  // another document
+      {18, path, 1, true},
+      {14, path, 1, true},
+      {6, path, 0, false},
+      {6, path, 0, false},  // a second end changes nothing
+  };
+  for (const auto& st : steps) {
+    notice(st.code, st.name);
+    EXPECT_EQ(obj->openTask, st.openTask) << st.code << " " << st.name;
+    EXPECT_EQ((obj->flags[0] & OBJ_F1_LOCKED) != 0, st.locked) << st.code << " " << st.name;
+  }
+  // An object locked of its own stays locked after the editing task.
+  obj->flags[0] |= OBJ_F1_LOCKED;
+  notice(18, path);
+  notice(6, path);
+  EXPECT_TRUE(obj->flags[0] & OBJ_F1_LOCKED);
+
+  const Rng b2{1, 1, 1, 0, 1, 0};
+  PutMark(ctx, &b2);
+  ctx->doc->clipState = 2;
+  int32_t xfer[263] = {3};
+  post(ctx, 184, std::string(reinterpret_cast<const char*>(xfer), sizeof xfer));
+  const int32_t zoom[3] = {1, 0, 0};
+  std::string zoomMessage(reinterpret_cast<const char*>(zoom), sizeof zoom);
+  zoomMessage += std::string(4, '\0');
+  post(ctx, 112, zoomMessage);
+  postClose(ctx);
+  ssLoopState(ctx).stop = false;
+  const int before = ctx->doc->zoom > 0 ? ctx->doc->zoom : 100;
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(InfoMarks(ctx, 0), 0);
+  EXPECT_EQ(ctx->doc->clipState, 0);
+  EXPECT_NE(ctx->doc->zoom, before);
+  EXPECT_EQ(KvPendingMessages(ctx->task), 0u);
 }

@@ -20,6 +20,16 @@
 #include "kvmsgq.h"
 #include "socktesting.h"
 #include "ssdrop.h"
+#include "ssdragmode.h"
+#include "sskeybind.h"
+#include "ssstroke.h"
+#include "sswork.h"
+#include "objlist.h"
+#include "ssobj.h"
+#include "ssgrid.h"
+#include "docpos.h"
+#include "sswindows.h"
+#include "structure.h"
 #include "ssframe.h"
 #include "ssgc.h"
 #include "sshint.h"
@@ -332,4 +342,119 @@ TEST(HintWindow, AWebLinkUnderTheRestingPointer) {
   SSRemoveWindow(s.ctx);
   ssForgetGridView(s.ctx);
   ssForgetScreenScale(s.ctx);
+}
+
+// An object waiting for its frame: the chart pointer (the cross for other objects)
+// while the pointer enters and moves over cells, the default again once the frame
+// is given up. A frame of 19 by 50 pixels deletes the waiting object; a larger one
+// places it where it was drawn and selects it.
+TEST(PointerShapes, PlacingAnObjectFrame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  ASSERT_EQ(mkwindow(ctx, 3, "", 0), 1);
+  GtkWidget* work = ssFrame(ctx)->work;
+  ASSERT_TRUE(work->window);
+  setView(ctx, 0, 0);
+  auto shown = [&] {
+    GdkCursor* c = gdk_window_get_cursor(work->window);
+    return c ? int(gdk_cursor_get_cursor_type(c)) : -1;
+  };
+  ssStartObjectFrame(ctx, 2, "");
+  EXPECT_EQ(shown(), int(GDK_PLUS));
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "Click and drag to create chart");
+  SSResetPointer(ctx, nullptr);
+  const KvXEvent enter{KV_EV_ENTER, 1, 200, 100, 0, 0, 0, 0, 0, 0};
+  SSHandleWorkWindowEvent(ctx, &enter);
+  EXPECT_EQ(shown(), int(GDK_PLUS)) << "entering the window";
+  SSHotSpot spot;
+  SSPointerMotion(ctx, 200, 100, &spot);
+  EXPECT_EQ(shown(), int(GDK_PLUS)) << "moving over a cell";
+  ssCancelObjectFrame(ctx);
+  EXPECT_EQ(shown(), -1);
+  SSSetPointer(ctx);
+  EXPECT_EQ(shown(), -1) << "nothing waits";
+  ssStartObjectFrame(ctx, SSOBJ_GRAPHICS, "");
+  EXPECT_EQ(shown(), int(GDK_CROSS));
+  ssCancelObjectFrame(ctx);
+
+  struct Case {
+    int width, height;
+    bool placed;
+  } const cases[] = {{19, 50, false}, {50, 19, false}, {60, 40, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "Waiting" + std::to_string(n++);
+    ASSERT_TRUE(SSCreateObj(ctx, name.c_str(), SSOBJ_GRAPHICS, nullptr, 0, 0)) << name;
+    ssStartObjectFrame(ctx, SSOBJ_GRAPHICS, name.c_str());
+    ssStrokePress(ctx, 150, 80, 0, 1);
+    ssStrokeMotion(ctx, 150 + c.width / 2, 80 + c.height / 2, GDK_BUTTON1_MASK);
+    ssStrokeRelease(ctx, 150 + c.width, 80 + c.height, GDK_BUTTON1_MASK, 1);
+    EXPECT_EQ(ssDragState(ctx).mode, 0) << name;
+    SSObj* obj = GetNamedObj(ctx, name.c_str());
+    EXPECT_EQ(obj != nullptr, c.placed) << name;
+    if (!c.placed) {
+      EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "Insufficient area to create a object, object not created");
+      continue;
+    }
+    ASSERT_TRUE(obj);
+    const SSRect at = ssObjScreenToDocPos(ctx->curWin, SSRect{150, 80, c.width, c.height});
+    EXPECT_EQ(obj->x, at.x) << name;
+    EXPECT_EQ(obj->y, at.y) << name;
+    EXPECT_EQ(obj->width, c.width) << name;
+    EXPECT_EQ(obj->height, c.height) << name;
+    EXPECT_TRUE(obj->flags[3] & OBJ_F4_SELECTED) << name;
+  }
+  EXPECT_EQ(shown(), -1);
+  SSRemoveWindow(ctx);
+  ssForgetGridView(ctx);
+}
+
+// The window made larger on the X server (xdotool): the configure event the loop
+// gets, and the window-geometry keys 40 to 42, re-lay the grid out over the new
+// work area, whose size is kept in mils; the picture shows the wider grid.
+TEST(DocumentWindowOnDisplay, ResizedOnTheServer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  ASSERT_EQ(mkwindow(ctx, 3, "", 0), 1);
+  SSFrame* f = ssFrame(ctx);
+  s.put("A1", "left");
+  auto pump = [] {
+    while (gtk_events_pending()) gtk_main_iteration();
+  };
+  pump();
+  const int before = f->work->allocation.width;
+  const std::string title = "resized" + std::to_string(getpid());
+  gtk_window_set_title(GTK_WINDOW(f->shell), title.c_str());
+  pump();
+  const std::string id =
+      CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "' 2>/dev/null | head -1");
+  ASSERT_FALSE(id.empty());
+  const int wanted = before + 200;
+  CommandOutput("xdotool windowsize " + id.substr(0, id.find('\n')) + " " + std::to_string(wanted + SS_SCROLL_BAR_PIXELS) + " 500");
+  for (int i = 0; i < 200 && f->work->allocation.width == before; ++i) {
+    pump();
+    usleep(10000);
+  }
+  ASSERT_EQ(f->work->allocation.width, wanted);
+  for (int code : {40, 41, 42}) {
+    EXPECT_EQ(DspFkey(ctx, code), 1) << code;
+    EXPECT_EQ(ssGridView(ctx).workWidth, wanted) << code;
+    EXPECT_EQ(ctx->curWin->widthMils, SSxpixtomil(ctx, wanted)) << code;
+    EXPECT_EQ(ctx->curWin->heightMils, SSypixtomil(ctx, f->work->allocation.height)) << code;
+  }
+  EXPECT_FALSE(ssWindowSizeChanged(ctx)) << "the same size again";
+  PaintAll(ctx);
+  gdk_flush();
+  const SSGridView& g = ssGridView(ctx);
+  int right = g.gridLeft;
+  for (uint8_t w : g.colWidths) right += w * ssScreenScale(ctx).charWidth + 3;
+  EXPECT_GE(right, wanted) << "the columns reach the new right edge";
+  const char* keep = std::getenv("KV_SHOT_DIR");
+  if (keep)
+    CommandOutput("xwd -silent -id " + id.substr(0, id.find('\n')) + " | xwdtopnm 2>/dev/null | pnmtopng > " + std::string(keep) +
+                  "/resized" + std::to_string(getpid()) + ".png");
+  SSRemoveWindow(ctx);
+  ssForgetGridView(ctx);
 }
