@@ -12,9 +12,17 @@
 #include "kvcursors.h"
 #include "kvfont.h"
 #include "kvutils.h"
+#include "fmlookup.h"
+#include "fmrefs.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wpexecute.h"
+#include "wpinset.h"
+#include "wppara.h"
+#include "wpput.h"
 #include "wptable.h"
+#include "wpundo.h"
+#include "xlt.h"
 
 namespace {
 
@@ -27,6 +35,8 @@ struct Drag {
   // x it may reach (document pixels) and the rect x at the press.
   int lineX = 0, lineTop = 0, lineHeight = 0;
   int firstRow = 0, lastRow = 0, minX = 0, rectX = 0, cellLeft = 0;
+  // Where the button went down and the view origin then, kept for the release.
+  int startX = 0, startY = 0, startViewLeft = 0, startViewTop = 0;
 } gDrag;
 
 // Pixels to mils by the axis's zoom fraction, rounded up as the display does.
@@ -114,6 +124,8 @@ bool WpStartDragging(WPX* wp, FmRect* rect, int pressX, int pressY) {
   gDrag.active = true;
   gDrag.pressX = pressX, gDrag.pressY = pressY;
   gDrag.pressViewLeft = d->viewLeft, gDrag.pressViewTop = d->viewTop;
+  gDrag.startX = pressX, gDrag.startY = pressY;
+  gDrag.startViewLeft = d->viewLeft, gDrag.startViewTop = d->viewTop;
   gDrag.rect = d->newFrameMode ? FmRectangle{pressX, pressY, 1, 1}
                                : FmRectangle{rect->x - d->viewLeft, rect->y - d->viewTop, rect->width, rect->height};
   return true;
@@ -211,4 +223,144 @@ void WpStartNewFrame(WPX* wp) {
   d->newFrameMode = true;
   d->dragStatus = DS_DRAG_BOTTOM_RIGHT;
   if (!wp->remoteClient && KvMakeHostCursors()) DsSetPointerShape(wp, RuveCrosshairCursor);
+}
+
+namespace {
+
+// Mils of a signed pixel distance, each way rounded up as the display does.
+int milsX(WPX* wp, int p) { return p < 0 ? -DsPixToMilsX(wp, -p) : DsPixToMilsX(wp, p); }
+int milsY(WPX* wp, int p) { return p < 0 ? -DsPixToMilsY(wp, -p) : DsPixToMilsY(wp, p); }
+
+// A negative size counts from the other edge.
+void positive(int* pos, int* len) {
+  if (*len < 0) *pos = *pos + *len + 1, *len = -*len;
+}
+
+// The frame holding the bead: its bounds, first paragraph bead and attributes.
+struct Frame {
+  int first = 0, last = 0, para = 0;
+  WpFrameAttrs attrs{};
+};
+bool frameOf(WPX* wp, int bead, Frame* f) {
+  if (bead <= 0 || bead >= wp->numBeads || !EdGetFrameBounds(wp, bead, &f->first, &f->last)) return false;
+  for (int b = f->first; b <= f->last && !f->para; ++b)
+    if (WpClassOf(wp, b) == ED_PARAGRAPH) f->para = b;
+  return f->para && WpResolveFrameAttrs(wp, &f->attrs, f->para);
+}
+
+// The frame's offsets follow a move of (dx, dy) pixels: against a reference from
+// the far edge (2) the offset shrinks as the frame moves on.
+void shiftOffsets(WPX* wp, WpFrameAttrs* a, int dx, int dy) {
+  const int hRef = (a->frameBits >> 2) & 7, vRef = (a->frameBits >> 7) & 3;
+  if (dx) a->xpos += hRef == 2 ? -milsX(wp, dx) : milsX(wp, dx);
+  if (dy) a->ypos += vRef == 2 ? -milsY(wp, dy) : milsY(wp, dy);
+}
+
+// The frame's paragraphs take the new attributes as their own; its pictures are
+// laid out again and its cells' ends renewed; its link and inset fields follow.
+void applyFrame(WPX* wp, const Frame& f, const WpFrameAttrs& attrs) {
+  FmBeadsChanged(wp, f.first, f.last);
+  for (int b = f.first; b <= f.last && b < wp->numBeads; ++b) {
+    const int cls = WpClassOf(wp, b);
+    if (cls == ED_PARAGRAPH) {
+      auto* copy = static_cast<EdParagraphBead*>(edCopyBead(wp, wp->beads[b]));
+      copy->attrs->frame.frameType = 2;
+      copy->attrs->frame.v = attrs;
+      edReplaceBead(wp, b, copy);
+    } else if (cls == ED_BITMAP) {
+      auto* copy = static_cast<EdBitmapBead*>(edCopyBead(wp, wp->beads[b]));
+      copy->bitmapFlags &= ~1u;
+      edReplaceBead(wp, b, copy);
+    } else if (cls == ED_CELL_END && (WpBead<EdCellEndBead>(wp, b)->cellFlags & 1)) {
+      edReplaceBead(wp, b, edCopyBead(wp, wp->beads[b]));
+    }
+  }
+  for (int b = f.first; b <= f.last && b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_FIELD_START) {
+      const int type = WpBead<EdFieldStartBead>(wp, b)->fieldType;
+      if (type == 6 || type == 7) WpReformatField(wp, b, nullptr);
+    }
+}
+
+}  // namespace
+
+void WpNewFrameFromMetrics(WPX* wp, int x, int y, int width, int height) {
+  if (!width || !height) return;
+  positive(&x, &width);
+  positive(&y, &height);
+  FmLine* line = FmLineFromLocation(wp, 0, wp->selStart);
+  if (!line || !line->urect || !line->urect->rect) return;
+  const FmRect* rect = line->urect->rect;
+  const int pageY = rect->page ? rect->page->y : 0;
+  const int values[15] = {0, 0, 2, DsPixToMilsX(wp, x) - rect->x, 0, 2, DsPixToMilsY(wp, y) - line->y - pageY, 1,
+                          DsPixToMilsX(wp, width), 2, DsPixToMilsY(wp, height), 150, 150, 0, 0};
+  KelData a = KvMakeArray(0);
+  for (int v : values) a = KvAddIntToArray(a, KvArraySize(a), v);
+  KelData result = KV_NULL;
+  WpCallMacroByName(wp, "WP_APPLY_FRAME@", &a, 1, &result);
+  if (result) KvFreeData(result);
+  KvFreeData(a);
+}
+
+void WpNewFrame(WPX* wp) {
+  DsDisplay* d = DsState(wp);
+  if (WpHaveSelection(wp)) return;
+  const FmRectangle r = gDrag.rect;
+  WpNewFrameFromMetrics(wp, r.x + d->viewLeft, r.y + d->viewTop, r.width, r.height);
+}
+
+void WpResizeFrameFromDocXY(WPX* wp, int oldX, int oldY, int oldWidth, int oldHeight, int newX, int newY,
+                            int newWidth, int newHeight, int bead) {
+  positive(&newX, &newWidth);
+  positive(&newY, &newHeight);
+  Frame f;
+  if (!newWidth || !newHeight || !frameOf(wp, bead, &f)) return;
+  const char* label = XLT("Resize Frame");
+  WpUndoStart(wp, label);
+  WpFrameAttrs a = f.attrs;
+  shiftOffsets(wp, &a, newX - oldX, newY - oldY);
+  if (newWidth != oldWidth) {
+    a.frameBits |= 1u << 11;
+    a.width = DsPixToMilsX(wp, newWidth);
+  }
+  if (newHeight != oldHeight) {
+    a.frameBits = (a.frameBits & ~(3u << 12)) | (1u << 12);
+    a.height = DsPixToMilsY(wp, newHeight);
+  }
+  applyFrame(wp, f, a);
+  WpLegalizeCursorForwards(wp);
+  WpUndoEnd(wp, label);
+}
+
+void WpResizeFrameFromXY(WPX* wp, int, int, int bead) {
+  DsDisplay* d = DsState(wp);
+  const FmURect* u = d->pressFrameUrect;
+  if (!u || !u->rect || FmRectKindOf(u->rect) != FM_FRAME_RECT) return;
+  const FmRect* r = u->rect;
+  const FmRectangle n = gDrag.rect;
+  WpResizeFrameFromDocXY(wp, r->x, r->y, r->width, r->height, n.x + d->viewLeft, n.y + d->viewTop, n.width, n.height,
+                         bead);
+}
+
+void WpMoveFrameFromXY(WPX* wp, int x, int y, int bead, bool byLocation) {
+  DsDisplay* d = DsState(wp);
+  int dx = x, dy = y;
+  if (byLocation) {
+    const FmRect* r = DsRectFromLocation(wp, {bead, 0});
+    if (!r || FmRectKindOf(r) != FM_FRAME_RECT) return;
+  } else {
+    const FmURect* u = d->pressFrameUrect;
+    if (!u || !u->rect || FmRectKindOf(u->rect) != FM_FRAME_RECT) return;
+    dx = x + d->viewLeft - (gDrag.startX + gDrag.startViewLeft);
+    dy = y + d->viewTop - (gDrag.startY + gDrag.startViewTop);
+  }
+  Frame f;
+  if ((!dx && !dy) || !frameOf(wp, bead, &f)) return;
+  const char* label = XLT("Move Frame");
+  WpUndoStart(wp, label);
+  WpFrameAttrs a = f.attrs;
+  shiftOffsets(wp, &a, dx, dy);
+  applyFrame(wp, f, a);
+  WpLegalizeCursorForwards(wp);
+  WpUndoEnd(wp, label);
 }

@@ -83,6 +83,8 @@ struct DsDisplay {
   FmURect* pressFrameUrect = nullptr;
   FmURect* pressTableUrect = nullptr;
   int32_t dragColumn = 0;
+  // The column a selection of whole columns started from.
+  int32_t selColumn = 0;
   // The document's picture cache, freed with the state.
   void* pictures = nullptr;
   void (*freePictures)(WPX* wp) = nullptr;

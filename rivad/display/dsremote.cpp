@@ -11,7 +11,9 @@
 #include "dscache.h"
 #include "dscoords.h"
 #include "dsfonts.h"
+#include "dsdrag.h"
 #include "dsmain.h"
+#include "dspointer.h"
 #include "dsupdate.h"
 #include "fmlookup.h"
 #include "fmrefs.h"
@@ -20,6 +22,9 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpinset.h"
+#include "wpinsetopen.h"
+#include "wpmain.h"
+#include "wpstatus.h"
 #include "wpmacrofield.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -203,9 +208,53 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
       if (intsAt(data, 6, false) && setSelection(at(0), at(1), at(2), at(3))) WpSendCursorToJava(wp);
       break;
     case 2506:
-    case 2507:
-      if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) WpSendCursorToJava(wp);
+      if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) {
+        WpSendCursorToJava(wp);
+        if (const int field = WpCursorInMacroField(wp)) WpMacroField(wp, field);
+      }
       break;
+    case 2507:
+      if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) {
+        WpSendCursorToJava(wp);
+        // The inset's help comes first where the user asks for it; the inset
+        // opens only when the help lets it.
+        if (const int inset = WpInsetOfBead(wp, at(0))) {
+          int task = -1;
+          if (!WpProfileNumber(7390) || WpInsetHelpDisplay(wp, inset)) WpOpenInset(wp, inset, &task);
+        }
+      }
+      break;
+    case 2504:
+      // [x, y, bead]: the frame shown at the bead moved by (x, y) pixels.
+      if (intsAt(data, 3, true) && locOk(wp, at(2), 0)) WpMoveFrameFromXY(wp, at(0), at(1), at(2), true);
+      break;
+    case 2505:
+      // [old x, y, width, height, new x, y, width, height, bead] in document pixels.
+      if (intsAt(data, 9, true) && locOk(wp, at(8), 0))
+        WpResizeFrameFromDocXY(wp, at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8));
+      break;
+    case 2509:
+      if (intsAt(data, 4, true)) WpNewFrameFromMetrics(wp, at(0), at(1), at(2), at(3));
+      break;
+    case 2513:
+      if (!KvIsInt(data)) break;
+      if (const int bead = KvIntFromDataPtr(data); bead == -1) WpSetStatusLine(wp, "");
+      else if (locOk(wp, bead, 0)) WpHtmlStatusLine(wp, bead, WpBeadInMacroField(wp, bead), WpInsetOfBead(wp, bead));
+      break;
+    case 2516: {
+      // [first column's bead, last column's bead, start column, width in columns].
+      if (!intsAt(data, 4, true) || !locOk(wp, at(0), 0) || !locOk(wp, at(1), 0) || at(2) < 0 || at(3) < 0) break;
+      int first = 0, last = 0, first2 = 0, last2 = 0;
+      WpFindBeadsOfCol(wp, at(0), &first, &last);
+      WpFindBeadsOfCol(wp, at(1), &first2, &last2);
+      if (!first || !last2) break;
+      wp->selStart = {first, 0};
+      wp->selEnd = {last2, edBeadEnd(wp, last2)};
+      d->selColumn = at(2);
+      wp->selColumns = at(3);
+      WpSendCursorToJava(wp);
+      break;
+    }
     case 2508:
       if (KvIsInt(data) && locOk(wp, KvIntFromDataPtr(data), 0)) {
         WpSelectFrame(wp, KvIntFromDataPtr(data));
@@ -246,7 +295,7 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
       if (KvIsInt(data)) d->clientSequence = KvIntFromDataPtr(data);
       break;
     default:
-      break;  // 2500 and the requests this task does not carry out
+      break;  // 2500, and 2502 until pictures can be sent
   }
   if (data) KvFreeData(data);
   return 1;
