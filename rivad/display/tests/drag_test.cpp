@@ -3,8 +3,11 @@
 #include "dsdrag.h"
 #include "dshit.h"
 #include "dspointer.h"
+#include "fmmain.h"
+#include "wpevent.h"
 #include "screenfixture.h"
 #include "kvtaskmem.h"
+#include "wppara.h"
 #include "wpundo.h"
 #include "wpwrite.h"
 
@@ -19,6 +22,25 @@ class DragTest : public ScreenTest {
     return text;
   }
 };
+
+// The frame rect shown on the cached pages, or none.
+FmRect* shownFrame(WPX* wp) {
+  DsDisplay* d = DsState(wp);
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r)
+      if (FmRectKindOf(&d->dispPages[p].rects[r]) == FM_FRAME_RECT) return &d->dispPages[p].rects[r];
+  return nullptr;
+}
+
+std::string undoLabel(WPX* wp) {
+  int undoCount = 0, redoCount = 0, depth = 0;
+  char *undo = nullptr, *redo = nullptr;
+  WpUndoStatus(wp, &undoCount, &undo, &redoCount, &redo, &depth);
+  std::string label = undo ? undo : "";
+  TaskFree(0, undo);
+  TaskFree(0, redo);
+  return label;
+}
 
 const std::string kTable = para("Before.") + "<row_start>\n" + para("a1") + "<cell_end width:2000>\n" + para("b1") +
                            "<cell_end width:2000 lastCellInRow>\n" + para("After.");
@@ -56,6 +78,96 @@ TEST_F(DragTest, DraggingACellEdgeChangesTheColumnWidthInOneUndoableStep) {
   EXPECT_STREQ(undoLabel, "Cell Width");
   TaskFree(0, undoLabel);
   TaskFree(0, redoLabel);
+  WpUndo(wp);
+  EXPECT_EQ(saved(), before);
+}
+
+TEST_F(DragTest, ResizingAndMovingAFrameChangeItsAttributesInOneUndoableStepEach) {
+  readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+               para("More body."),
+           "", kLetter);
+  show();
+  redraw();
+  WpUndoActivate(wp, true);
+  const int boxed = textBead("boxed");
+  const std::string before = saved();
+  FmRect* f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  const FmRectangle old{f->x, f->y, f->width, f->height};
+  // At 100 % 3 pixels are 40 mils: the left edge 15 pixels on, 60 wider, as tall.
+  WpResizeFrameFromDocXY(wp, old.x, old.y, old.width, old.height, old.x + 15, old.y, old.width + 60, old.height, boxed);
+  WpFrameAttrs a{};
+  ASSERT_TRUE(WpResolveFrameAttrs(wp, &a, textBead("boxed") - 1) || WpResolveFrameAttrs(wp, &a, textBead("boxed") + 1));
+  EXPECT_EQ(a.xpos, 2200);
+  EXPECT_EQ(a.ypos, 3000);
+  EXPECT_EQ(a.width, DsPixToMilsX(wp, old.width + 60));
+  EXPECT_EQ(a.height, 900) << "the height was not dragged";
+  EXPECT_TRUE(a.frameBits & (1u << 11));
+  EXPECT_EQ(undoLabel(wp), "Resize Frame");
+  WpUndo(wp);
+  EXPECT_EQ(saved(), before);
+
+  // A zero size or a bead outside every frame changes nothing.
+  WpResizeFrameFromDocXY(wp, old.x, old.y, old.width, old.height, old.x, old.y, 0, old.height, boxed);
+  WpResizeFrameFromDocXY(wp, 0, 0, 10, 10, 5, 5, 20, 20, textBead("Body"));
+  WpMoveFrameFromXY(wp, 0, 0, boxed, true);
+  EXPECT_EQ(saved(), before);
+
+  // A move by location: 30 pixels right and 6 down.
+  WpMoveFrameFromXY(wp, 30, 6, boxed, true);
+  ASSERT_TRUE(WpResolveFrameAttrs(wp, &a, textBead("boxed") - 1) || WpResolveFrameAttrs(wp, &a, textBead("boxed") + 1));
+  EXPECT_EQ((std::vector<int>{a.xpos, a.ypos, a.width}), (std::vector<int>{2400, 3080, 1500}));
+  EXPECT_EQ(undoLabel(wp), "Move Frame");
+  WpUndo(wp);
+  EXPECT_EQ(saved(), before);
+}
+
+TEST_F(DragTest, PressDragAndReleaseMoveAndResizeAFrameAndThenSelectIt) {
+  readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+               para("More body."),
+           "", kLetter);
+  show();
+  redraw();
+  WpUndoActivate(wp, true);
+  wp->selStart = wp->selEnd = {textBead("Body"), 0};
+  const std::string before = saved();
+  auto attrs = [&] {
+    WpFrameAttrs a{};
+    if (!WpResolveFrameAttrs(wp, &a, textBead("boxed") + 1)) WpResolveFrameAttrs(wp, &a, textBead("boxed") - 1);
+    return std::vector<int>{a.xpos, a.ypos, a.width};
+  };
+  FmRect* f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  // On the frame's left edge, the cursor outside it: the press takes the frame.
+  const int x = f->x - ds().viewLeft + 1, y = f->y - ds().viewTop + f->height / 2;
+  WpButtonDown(wp, x, y, 0);
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_MOVE_FRAME);
+  WpButtonUp(wp, x, y, 0);
+  EXPECT_EQ(saved(), before) << "a release without motion";
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_NONE);
+
+  WpButtonDown(wp, x, y, 0);
+  WpMouseDrag(wp, x + 10, y + 3, 0, 0);
+  WpMouseDrag(wp, x + 30, y + 6, 0, 0);
+  WpButtonUp(wp, x + 30, y + 6, 0);
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 3080, 1500}));
+  EXPECT_TRUE(wp->frameSelected);
+  EXPECT_EQ(undoLabel(wp), "Move Frame");
+
+  // The selected frame's bottom-right handle, 30 pixels to the right.
+  FmFormatDoc(wp);
+  redraw();
+  f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  const int rx = f->x - ds().viewLeft + f->width - 1, ry = f->y - ds().viewTop + f->height - 1;
+  const int width = f->width;
+  WpButtonDown(wp, rx, ry, 0);
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_BOTTOM_RIGHT);
+  WpMouseDrag(wp, rx + 30, ry, 0, 0);
+  WpButtonUp(wp, rx + 30, ry, 0);
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 3080, DsPixToMilsX(wp, width + 30)}));
+  EXPECT_EQ(undoLabel(wp), "Resize Frame");
+  WpUndo(wp);
   WpUndo(wp);
   EXPECT_EQ(saved(), before);
 }
