@@ -12,6 +12,14 @@
 #include "fmutils.h"
 #include "kvjava.h"
 #include "wpnotice.h"
+#include "kvregistry.h"
+#include "wpmacrofield.h"
+#include "wpput.h"
+#include "wpcompile.h"
+#include "wpevaluators.h"
+#include "wppara.h"
+#include "wptable.h"
+#include <cstring>
 
 namespace {
 
@@ -306,4 +314,152 @@ TEST_F(RemotePageTest, TheClientsBuiltInsFindLinesAndFetchPages) {
   // The fetched page is held by the client now: an edit is sent as differences.
   insertFirstLine();
   EXPECT_FALSE(KvJavaNotices().empty());
+}
+
+// Requests that reach into the document: the status line for a bead, whole columns,
+// a new frame through the frame macro, a frame moved and resized from the client.
+class RemoteRequestTest : public LayoutTest {
+ protected:
+  void load(const std::string& flow) {
+    readFlow(flow, "", kLetter);
+    WpCompileAllFields(wp);
+    WpJavaAttach(wp);
+    DsInitWpInstance(wp, 0, 0, 8500, 11000);
+    FmInit(wp);
+    FmFormatDoc(wp);
+    KvJavaClearNotices();
+  }
+  void TearDown() override {
+    KvJavaClearNotices();
+    DjUpdatePageHook = nullptr;
+    FmShiftDisplayRefsHook = nullptr;
+    LayoutTest::TearDown();
+  }
+  int bead(const std::string& starting) const {
+    for (int b = 1; b < wp->numBeads; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, b))).rfind(starting, 0) == 0)
+        return b;
+    return 0;
+  }
+  static std::string field(const std::string& method, const std::string& value) {
+    return "<start_field>\n<text \"" + method + "\">\n<field_value>\n<text \"" + value + "\">\n<end_field>\n" +
+           "<para \"Normal\">\n";
+  }
+};
+
+TEST_F(RemoteRequestTest, TheStatusLineTellsWhatLiesUnderThePointer) {
+  load(field("macro WP_HYPERLINK@ -pass top -pass guide.html", "v1") +
+       field("macro WP_HTML_HYPERLINK@ -pass first -pass other.html", "v2") +
+       field("macro WP_HYPERLINK@ -pass", "v3") + field("macro WP_HYPERLINK@ -pass \\\" \\\" -pass plain.html", "v4") +
+       field("hyper_target chapter1 x", "v5") + field("link report.kw", "v6") + para("plain words"));
+  struct Case {
+    const char* value;
+    std::string shown;  // empty: compared by the prefix and suffix below
+    const char *prefix, *suffix;
+  } cases[] = {
+      {"v1", "Hyperlink: guide.html#top", nullptr, nullptr},
+      {"v2", "Hyperlink: first", nullptr, nullptr},
+      {"v3", "", nullptr, nullptr},  // a "-pass" with nothing after it
+      {"v4", "Hyperlink: plain.html", nullptr, nullptr},  // an anchor of one space counts as none
+      {"v5", "Target: chapter1", nullptr, nullptr},
+      {"v6", "", "Linked ", " 'report.kw'"},
+      {"plain", "", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    // Emptied first: an unchanged text is not sent to the client again.
+    WPJavaDidMsg(wp, 2513, KvMakeIntData(-1));
+    ASSERT_EQ(WPJavaDidMsg(wp, 2513, KvMakeIntData(bead(c.value))), 1);
+    const std::string shown = WpUiNotesOf(wp).statusLine;
+    if (c.prefix) {
+      EXPECT_EQ(shown.rfind(c.prefix, 0), 0u) << shown;
+      EXPECT_EQ(shown.substr(shown.size() - std::strlen(c.suffix)), c.suffix) << shown;
+    } else {
+      EXPECT_EQ(shown, c.shown) << c.value;
+    }
+  }
+  // -1 empties it; in browse mode a linked object without an anchor shows nothing.
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(bead("v1")));
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(-1));
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "");
+  DsState(wp)->htmlMode = 2;
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(bead("v6")));
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "");
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(bead("v2")));
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "first");
+}
+
+TEST_F(RemoteRequestTest, WholeColumnsAreSelectedFromTheFirstColumnsTopToTheLastColumnsBottom) {
+  load(para("Before.") + "<row_start>\n" + para("a1") + "<cell_end width:2000>\n" + para("b1") +
+       "<cell_end width:2000 lastCellInRow>\n" + "<row_start>\n" + para("a2") + "<cell_end width:2000>\n" + para("b2") +
+       "<cell_end width:2000 lastCellInRow>\n" + para("After."));
+  const int a1 = bead("a1"), b2 = bead("b2");
+  int first = 0, last = 0;
+  WpFindBeadsOfCol(wp, bead("b1"), &first, &last);
+  ASSERT_EQ(WPJavaDidMsg(wp, 2516, array({bead("a2"), bead("b1"), 0, 2})), 1);
+  EXPECT_EQ(wp->selStart.bead, a1);
+  EXPECT_EQ(wp->selStart.offset, 0);
+  EXPECT_EQ(wp->selEnd.bead, last);
+  EXPECT_GT(last, b2);
+  EXPECT_EQ(wp->selColumns, 2);
+  EXPECT_EQ(DsState(wp)->selColumn, 0);
+  ASSERT_EQ(KvJavaNotices().size(), 1u);
+  EXPECT_EQ(KvJavaNotices()[0].number, 607);
+  // A bead outside the document or a short array: nothing.
+  KvJavaClearNotices();
+  wp->selStart = wp->selEnd = {a1, 0};
+  WPJavaDidMsg(wp, 2516, array({a1, 999999, 0, 2}));
+  WPJavaDidMsg(wp, 2516, array({a1, b2, 0}));
+  EXPECT_EQ(wp->selEnd.bead, a1);
+  EXPECT_TRUE(KvJavaNotices().empty());
+}
+
+namespace {
+std::vector<std::vector<int>> gFrameCalls;
+int frameMacro(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  *result = KV_NULL;
+  if (std::strcmp(name, "WP_APPLY_FRAME@") != 0 || count != 1) return KEL_NO_SUCH_FUNCTION;
+  gFrameCalls.push_back(ints(args[0]));
+  return 0;
+}
+}  // namespace
+
+TEST_F(RemoteRequestTest, ANewFrameGoesToTheFrameMacroInMilsFromTheCursorsLine) {
+  load(para("First line.") + para("Second line."));
+  wp->selStart = wp->selEnd = {bead("Second"), 0};
+  const FmLine* line = FmLineFromLocation(wp, 0, wp->selStart);
+  ASSERT_NE(line, nullptr);
+  const auto before = WpFieldMacroHook;
+  WpFieldMacroHook = frameMacro;
+  gFrameCalls.clear();
+  // Drawn towards the upper left: counted from the other corner.
+  WPJavaDidMsg(wp, 2509, array({300, 240, -150, -75}));
+  WPJavaDidMsg(wp, 2509, array({300, 240, 0, 75}));  // no width: nothing
+  WPJavaDidMsg(wp, 2509, array({300, 240, 75}));     // malformed
+  WpFieldMacroHook = before;
+  ASSERT_EQ(gFrameCalls.size(), 1u);
+  const int x = DsPixToMilsX(wp, 151) - line->urect->rect->x;
+  const int y = DsPixToMilsY(wp, 166) - line->y - line->urect->rect->page->y;
+  EXPECT_EQ(gFrameCalls[0], (std::vector<int>{0, 0, 2, x, 0, 2, y, 1, 2000, 2, 1000, 150, 150, 0, 0}));
+}
+
+TEST_F(RemoteRequestTest, TheClientMovesAndResizesTheFrameAtABead) {
+  load(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+       para("More body."));
+  const int boxed = bead("boxed");
+  auto attrs = [&] {
+    WpFrameAttrs a{};
+    if (!WpResolveFrameAttrs(wp, &a, boxed + 1)) WpResolveFrameAttrs(wp, &a, boxed - 1);
+    return std::vector<int>{a.xpos, a.ypos, a.width, a.height};
+  };
+  ASSERT_EQ(attrs(), (std::vector<int>{2000, 3000, 1500, 900}));
+  // Shown at 100 %: 3 pixels are 40 mils.
+  WPJavaDidMsg(wp, 2504, array({30, -6, boxed}));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, 1500, 900}));
+  FmFormatDoc(wp);
+  WPJavaDidMsg(wp, 2505, array({100, 100, 113, 68, 100, 100, 143, 68, boxed}));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, DsPixToMilsX(wp, 143), 900}));
+  // Malformed or pointing outside the document: nothing.
+  WPJavaDidMsg(wp, 2504, array({30, 6}));
+  WPJavaDidMsg(wp, 2505, array({100, 100, 113, 68, 100, 100, 143, 68, 999999}));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, DsPixToMilsX(wp, 143), 900}));
 }
