@@ -185,7 +185,10 @@ void WpMoveDragging(WPX* wp, int x, int y) {
   if (!gDrag.active) return;
   DsUnPaintCursor(wp);
   FmRectangle& r = gDrag.rect;
-  if (gDrag.moved || !d->newFrameMode) DsDrawXORBoundingRect(wp, r.x, r.y, r.width, r.height, x, y);
+  // Before the first motion no outline is on the screen, unless the frame's own
+  // boundary is shown with every boundary, which the first outline takes off.
+  if (gDrag.moved || (!d->newFrameMode && d->showAllBoundaries))
+    DsDrawXORBoundingRect(wp, r.x, r.y, r.width, r.height, x, y);
   gDrag.moved = true;
   const int before = d->dragStatus;
   if (d->dragStatus == DS_DRAG_MOVE_FRAME) {
@@ -209,7 +212,8 @@ void WpEndDragging(WPX* wp, int x, int y) {
   if (status != DS_DRAG_ANCHOR && status < DS_DRAG_ROW && gDrag.active) {
     DsUnPaintCursor(wp);
     const FmRectangle r = gDrag.rect;
-    if (gDrag.moved && (x != gDrag.pressX || y != gDrag.pressY) && r.width > 0 && r.height > 0) {
+    // Measured from the press itself: a move drag follows the pointer with pressX.
+    if (gDrag.moved && (x != gDrag.startX || y != gDrag.startY) && r.width > 0 && r.height > 0) {
       DsClearArea(wp, r.x, r.y, r.width, r.height);
       DsExpose(wp, r.x, r.y, r.width, r.height, nullptr);
     }

@@ -146,10 +146,17 @@ TEST_F(DragTest, PressDragAndReleaseMoveAndResizeAFrameAndThenSelectIt) {
   EXPECT_EQ(saved(), before) << "a release without motion";
   EXPECT_EQ(ds().dragStatus, DS_DRAG_NONE);
 
+  const Picture plain = grab();
   WpButtonDown(wp, x, y, 0);
   WpMouseDrag(wp, x + 10, y + 3, 0, 0);
   WpMouseDrag(wp, x + 30, y + 6, 0, 0);
+  const FmRectangle outline = DsDragRectangle();
+  const int edgeX = outline.x + outline.width - 1, edgeY = outline.y + outline.height - 1;
+  EXPECT_FALSE(grab().at(edgeX, edgeY - 2) == plain.at(edgeX, edgeY - 2)) << "the outline follows the pointer";
+  EXPECT_TRUE(grab().at(x - 1, y) == plain.at(x - 1, y)) << "no outline where the frame was";
   WpButtonUp(wp, x + 30, y + 6, 0);
+  // The release, at the last motion's point, takes the outline off.
+  EXPECT_TRUE(grab().at(edgeX, edgeY - 2) == plain.at(edgeX, edgeY - 2));
   EXPECT_EQ(attrs(), (std::vector<int>{2400, 3080, 1500}));
   EXPECT_TRUE(wp->frameSelected);
   EXPECT_EQ(undoLabel(wp), "Move Frame");
