@@ -25,6 +25,9 @@
 #include "wpinsetopen.h"
 #include "wpmain.h"
 #include "wpstatus.h"
+#include "wputils.h"
+#include "ofruntime.h"
+#include <cstdlib>
 #include "wpmacrofield.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -805,4 +808,49 @@ KelData WpJavaFetchPage(WPX* wp, int page, int top, int bottom) {
   if (page < 0 || page >= wp->numPages) return 0;
   FmPage* shown = DsForcePageToCache(wp, page);
   return shown ? DsCreateKelPageForJava(wp, shown) : KelData(0);
+}
+
+namespace {
+
+void loadNotify(WPX* wp, const char* title, int state, int pageWidth, int pageHeight, int notice, bool reload) {
+  DsDisplay* d = DsState(wp);
+  KvmHourglassTaskWindows(wp->task);
+  const int width = DsMilsToPixX(wp, pageWidth > 0 ? pageWidth : 8500);
+  const int height = std::min(550, DsMilsToPixX(wp, pageHeight > 0 ? pageHeight : 11000));
+  const WpAppState* app = wp->app;
+  const char* modified = UPbyName("wpShowModifiedStatus");
+  int flags = 0;
+  if (app && app->readOnly) flags |= 1;
+  if (wp->viewOnly) flags |= 2;
+  flags |= (d->htmlMode & 3) << 2;
+  if (wp->macroEditor) flags |= 16;
+  if (wp->formMode) flags |= 32;
+  if (d->helpWindow) flags |= 64;
+  if (modified && std::atoi(modified) != 0) flags |= 128;
+  KelData info = KvAddIntToArray(KvAddDataToArray(KvMakeArray(0), 0, WpPackageViewPrefsForJava(wp)), 1, flags);
+  KvJavaInitOrReloadNotify(0, title, state, 0, width, height, info, notice, reload ? 1 : 0);
+  KvFreeData(info);
+  // What the client cannot do for a document.
+  for (const char* item : {"SNAP_TO_CLIPBOARD@", "PIXEL_NEW_DLG@", "PIXEL_OPEN_DLG@"}) JVSetMenuItem(0, item, "", 1, 1);
+}
+
+}  // namespace
+
+void WPJavaNotifyNewWPTask(WPX* wp, const char* title, int state, int pageWidth, int pageHeight) {
+  JavaXmitMenuBar(0);
+  loadNotify(wp, title, state, pageWidth, pageHeight, 14, false);
+  // The client's images go once; the macro marks them posted.
+  KelData posted = WpGetSessionVar(wp, "WP_IMAGES_POSTED$");
+  if (!posted) {
+    KelData result = KV_NULL;
+    WpCallMacroByName(wp, "POST_WP_IMAGES$", nullptr, 0, &result);
+    if (result) KvFreeData(result);
+  }
+  WpFreeSessionVar(wp, posted);
+  KvSetJavaDisplayInfo(wp->task, 0);
+}
+
+void WPJavaNotifyReload(WPX* wp, const char* title, int state, int pageWidth, int pageHeight) {
+  JavaXmitMenuBar(0);
+  loadNotify(wp, title, state, pageWidth, pageHeight, 601, true);
 }

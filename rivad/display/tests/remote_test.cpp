@@ -463,3 +463,32 @@ TEST_F(RemoteRequestTest, TheClientMovesAndResizesTheFrameAtABead) {
   WPJavaDidMsg(wp, 2505, array({100, 100, 113, 68, 100, 100, 143, 68, 999999}));
   EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, DsPixToMilsX(wp, 143), 900}));
 }
+
+TEST_F(RemoteRequestTest, TheTaskDescriptionGivesThePageInPixelsAndTheTasksState) {
+  load(para("Text."));
+  wp->viewOnly = true;
+  wp->formMode = true;
+  WPJavaNotifyNewWPTask(wp, "Letter", 3, 12240, 15840);
+  wp->viewOnly = false;
+  WPJavaNotifyReload(wp, "Letter", 3, 0, 0);
+  std::vector<KelData> descriptions;
+  for (const KvJavaNotice& n : KvJavaNotices())
+    if (n.number == 14 || n.number == 601) descriptions.push_back(n.value);
+  ASSERT_EQ(descriptions.size(), 2u);
+  const KelData prefs = WpPackageViewPrefsForJava(wp);
+  const int views = KvIntFromDataPtr(prefs);
+  KvFreeData(prefs);
+  struct Want {
+    int width, height, flags, reload;
+  } want[] = {{DsMilsToPixX(wp, 12240), 550, 2 | 32, 0}, {DsMilsToPixX(wp, 8500), 550, 32, 1}};
+  for (int i = 0; i < 2; ++i) {
+    const KelData v = descriptions[size_t(i)];
+    ASSERT_TRUE(KvIsArray(v) && KvArraySize(v) == 7);
+    EXPECT_STREQ(KvStrPtrFromDataPtr(KvArrayElement(v, 0)), "Letter");
+    EXPECT_EQ(KvIntFromArray(v, 1), 3);
+    EXPECT_EQ(KvIntFromArray(v, 3), want[i].width);
+    EXPECT_EQ(KvIntFromArray(v, 4), want[i].height);
+    EXPECT_EQ(ints(KvArrayElement(v, 5)), (std::vector<int>{views, want[i].flags}));
+    EXPECT_EQ(KvIntFromArray(v, 6), want[i].reload);
+  }
+}
