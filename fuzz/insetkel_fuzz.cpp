@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KvFreeData(plain);
   KvFreeData(package);
   KvFreeData(value);
-  if (ctx->inset && ctx->inset->insetFirstPageView) ssDelPrintView(ctx, ctx->inset->insetFirstPageView);
+  ssForgetInsetFirstPage(ctx);
   delete ctx->inset;
   ctx->inset = nullptr;
   ssFreeSSXObj(ctx);

@@ -17,6 +17,7 @@
 #include "kvtaskcall.h"
 #include "sheetstore.h"
 #include "sshost.h"
+#include "ssmacro.h"
 #include "ssobj.h"
 #include "ssxinit.h"
 
@@ -28,7 +29,26 @@ namespace {
 constexpr int kCodes[] = {1086, 1087, 1096, 1191, 1240, 1226, 1227, 1236, 1239, 1237, 1192, 1234, 1238, 1280,
                           1212, 1230, 1231, 1232, 1233, 1110, 1218, 1221, 1222, 1284, 1285, 1092, 1081, 1064,
                           1273, 1274, 1300, 1301, 1302, 1303, 1084, 1266, 1007, 1185, 1186, 1195, 1205, 1199,
-                          1200, 1201, 1203, 1202, 1042, 1043, 1298, 1299, 1193, 1059};
+                          1200, 1201, 1203, 1202, 1042, 1043, 1298, 1299, 1193, 1059, 1196, -1, -2};
+// The built-ins without a code, reached by name (-1 and -2 above).
+const char* const kNamed[] = {"SSKelInsetObj", "SSKelInsetObjAtDocPos"};
+
+// A built-in reached by name, called from the macro task on the sheet task.
+void callNamed(const SSCallTasks& tasks, const char* name, KelData v) {
+  KelData r = KV_NULL;
+  KelCallError e;
+  SetCurSSTask(tasks.sheet);
+  VfyContext(tasks.caller);
+  try {
+    KelCallBuiltin(*KelFindBuiltin(name), v, &r, &e);
+  } catch (const KvTaskEnded&) {
+  }
+  VfyContext(0);
+  KvFreeData(r);
+  // They work on the task's own context, which lives across inputs: what they made
+  // goes with the input.
+  for (int s = 0; s < tasks.ctx->doc->nPlates; ++s) SSFreeObjsOnPlate(tasks.ctx, s);
+}
 
 
 }  // namespace
@@ -55,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     for (KelData v : {value, textValue}) {
+      if (code < 0) {
+        callNamed(tasks, kNamed[-code - 1], v);
+        continue;
+      }
       in.call(code, v, KV_NULL);
       in.call(code, textValue, v);
     }

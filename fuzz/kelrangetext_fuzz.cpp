@@ -19,9 +19,10 @@
 
 namespace {
 
-// Sub-codes that import files or clear the document's formats and empty cells have
-// their own targets; the conversions and small services are all here.
-bool skipped(int sub) { return sub == 32 || sub == 34 || sub == 35; }
+// Sub-codes that import files, write a file of the given name, or clear the
+// document's formats and empty cells have their own targets; the conversions and
+// small services are all here.
+bool skipped(int sub) { return sub == 31 || sub == 32 || sub == 34 || sub == 35; }
 
 
 }  // namespace

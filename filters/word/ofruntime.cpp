@@ -306,5 +306,10 @@ namespace {
 int hourglassCalls = 0;
 }  // namespace
 
-void XmPutHourglass() { ++hourglassCalls; }
+void (*XmHourglassService)() = nullptr;
+
+void XmPutHourglass() {
+  ++hourglassCalls;
+  if (XmHourglassService) XmHourglassService();
+}
 int XmHourglassCalls() { return hourglassCalls; }

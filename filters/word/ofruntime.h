@@ -102,5 +102,8 @@ void KvDeleteTasklessTempfile(const char* path);
 
 // Shows the busy pointer until the task next waits for input. Without a window
 // system of their own, the programs count the calls.
+// The busy pointer until the task next waits for input: shown by the service the
+// window layer installs (none without windows); the calls are counted either way.
+extern void (*XmHourglassService)();
 void XmPutHourglass();
 int XmHourglassCalls();

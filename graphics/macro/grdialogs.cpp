@@ -330,6 +330,12 @@ GrAcceptFn grFindAcceptance(const char* dialog) {
 std::string grPageMenuLabel(const GE* ge, const char* entry) {
   const std::string word = presentation(ge) ? "Slide" : "Page";
   const std::string e = entry;
+  // A document that another document holds (a chart of a sheet, a linked inset) is
+  // updated there; one started as a template is saved as a template.
+  const uint8_t start = ge ? ge->fileRec.flags : 0;
+  const bool held = ((start & 0x04) && ge->chartCount > 0) || (start & 0x02);
+  if (e == "GRUPDATE@") return held ? "Update" : "Save";
+  if (e == "GRSAVE_AS@") return !held && (start & 0x10) ? "Save Template..." : "Save As...";
   if (e == "GRDELETEPAGE@") return "Delete " + word;
   if (e == "GRDUPLICATEPAGE@") return "Duplicate " + word;
   if (e == "GRINSERTPAGE@") return word;
@@ -359,7 +365,7 @@ std::vector<NativeRow> grDialogNatives() {
     r->add("GE_GET_FILL_SYMS$", vocabulary, &kFillSymbols);
     r->add("BUILD_FUNC$", vocabulary, &kBuildEffects);
     for (const char* entry : {"GRDELETEPAGE@", "GRDUPLICATEPAGE@", "GRINSERTPAGE@", "GRGOTOPAGE@", "GRFIRSTPAGE@",
-                              "GRPREVPAGE@", "GRNEXTPAGE@", "GRFINALPAGE@"})
+                              "GRPREVPAGE@", "GRNEXTPAGE@", "GRFINALPAGE@", "GRSAVE_AS@", "GRUPDATE@"})
       r->add(entry, pageLabel, entry);
     r->add("GET_TITLE_FROM_GE$", titleFromGE, nullptr);
     r->add("GE_BUILD_FILTER_LIST$", importTypes, nullptr);

@@ -41,7 +41,8 @@ struct GrDialogAcceptance {
 const std::vector<GrDialogAcceptance>& grDialogAcceptances();
 GrAcceptFn grFindAcceptance(const char* dialog);
 
-// The page menu's labels, by presentation or drawing.
+// The page menu's labels, by presentation or drawing; the save entries' by whether
+// another document holds this one or it was started as a template.
 std::string grPageMenuLabel(const GE* ge, const char* entry);
 // A window title with the prefix of the presentation view it shows.
 std::string grTitleFromGE(const GE* ge, const std::string& title);

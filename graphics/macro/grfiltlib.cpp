@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "gedoc.h"
+#include "gexfer.h"
+#include "grgfx.h"
 #include "grpkgnames.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
@@ -426,6 +429,23 @@ int finishImportPaste(KelData args, const void*) {
 }
 
 int ioPaste(KelData args, const void*) {
+  // A graphic without a window has no clipboard: the document goes into it directly,
+  // as one paste to undo.
+  GE* ge = nullptr;
+  if (extractGraphicFromDataPtr(KV_NULL, &ge) == 0 && ge && !ge->shell) {
+    const std::string file = text(args, 1);
+    struct Gone {
+      std::string p;
+      ~Gone() { unlink(p.c_str()); }
+    } gone{file};
+    KvFileObj bytes;
+    if (file.empty() || FSReadFileIntoFileObj(file.c_str(), &bytes) != 0)
+      KelStrAbort(4135, "Problem encountered during import", nullptr);
+    setUndo(ge, 1, 1);
+    if (nativePaste(ge, bytes.data, 1) != 0) KelStrAbort(4135, "Problem encountered during import", nullptr);
+    KelRetData = KV_NULL;
+    return 0;
+  }
   KvFreeData(callNamed("GR_XFER_GE_TO_CLIPBOARD$", makeArray({makeText(text(args, 1))})));
   KelData finish = makeArray({makeText(text(args, 1)), KvMakeIntData(2)});
   struct Freed {
@@ -451,7 +471,14 @@ int ioImport(KelData args, const void* context) {
     std::string p;
     ~Gone() { unlink(p.c_str()); }
   } gone{file};
-  KvFreeData(callNamed(asNew ? "OPEN_DOC@" : "GE_LOAD_FILE$", makeArray({makeText(file)})));
+  if (asNew) {
+    // A new window: its task takes the document under the source's name. The calling
+    // window's document is left as it is, its name and marks its own.
+    KvFreeData(callNamed("OPEN_DOC@", makeArray({makeText(file), makeText(source)})));
+    KelRetData = KV_NULL;
+    return 0;
+  }
+  KvFreeData(callNamed("GE_LOAD_FILE$", makeArray({makeText(file)})));
   KelData rename = makeArray({makeText(source)});
   renameFile(rename, nullptr);
   KvFreeData(rename);

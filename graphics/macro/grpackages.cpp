@@ -12,12 +12,14 @@
 
 #include "cvt_text.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
 #include "grfiltlib.h"
 #include "grgfx.h"
 #include "grmacro.h"
 #include "grpkgnames.h"
+#include "gexfer.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
 
@@ -114,6 +116,12 @@ const Operation kOperations[] = {
     {"7DPI@", {7018, 2, {kDpiPercent[12], kDpiPercent[12]}}},
     {"GET_ZOOM@", {7335, -1, {}}},
     {"MODIFIED@", {7002, -1, {}}},
+    {"HAMMER_MOD_FLAG$", {7008, -1, {}}},
+    // The clipboard: copy, cut and paste; a transfer paste is the clipboard's paste.
+    {"COPY@", {7075, 1, {0}}},
+    {"CUT@", {7075, 1, {1}}},
+    {"PASTE@", {7075, 1, {2}}},
+    {"XFER_PASTE$", {7075, 1, {2}}},
     // Filing.
     {"SAVE@", {7062, 1, {0}}},
     {"ABANDON@", {7062, 1, {1}}},
@@ -229,14 +237,21 @@ int gfxTextForm(KelData args, const void* context) {
 // Names of one form only: the select-by-tool entries and the sub-command families.
 const Operation kGrOnly[] = {
     {"GR_SELECT_TYPE@", {7063, 1, {4}}},
+    // The clipboard's paste keeping the things' places (an import).
+    {"GR_XFER_IMPORT@", {7075, 1, {3}}},
 };
 const Operation kGfxOnly[] = {
     {"GFX_MARK_TYPE_", {7063, 1, {4}}},
     {"GFX_DO_FILING$", {7062, -1, {}}},
     {"GFX_DO_MARKING$", {7063, -1, {}}},
     {"GFX_DO_ARRANGING$", {7067, -1, {}}},
+    {"GFX_CUT_COPY_PASTE$", {7075, -1, {}}},
 };
 const Operation kOtherNames[] = {
+    {"GE_CUT_COPY_PASTE$", {7075, -1, {}}},
+    // The document takes another name; it came from a foreign format.
+    {"GE_SHIFT_NAME$", {7003, -1, {}}},
+    {"GE_SET_IMPORT_FLAG$", {7042, -1, {}}},
     {"GE_DO_FILING$", {7062, -1, {}}},
     {"GE_DO_MARKING$", {7063, -1, {}}},
     {"GE_DO_ARRANGING$", {7067, -1, {}}},
@@ -247,6 +262,51 @@ const BuiltinCall kCreate{KelbCreateGraphic, nullptr, 0}, kDestroy{KelbDestroyGr
     kReadFile{KelbReadGraphicFile, nullptr, 0}, kReadBuffer{KelbReadGraphicBuffer, nullptr, 0},
     kRasterFile{nullptr, KelbReadRasterInfo, 0}, kRasterBuffer{nullptr, KelbReadRasterInfo, 1},
     kWriteFile{KelbWriteGraphicFile, nullptr, 0}, kWriteBuffer{KelbWriteGraphicBuffer, nullptr, 0};
+
+// A graphics document file loaded into a graphic: the calling window's (GR_ and
+// GE_ forms) or a handle's (GFX_, context set). The graphic is read for editing and
+// keeps its own name.
+int loadFile(KelData args, const void* context) {
+  const bool withHandle = context != nullptr;
+  const KelData handle = withHandle && grpkg::given(args, 0) ? KvArrayElement(args, 0) : KV_NULL;
+  if (withHandle && KvIsNullWord(handle)) KelStrAbort(4135, KvGetStr(23623), nullptr);
+  const int at = withHandle ? 1 : 0;
+  KelData read = KvMakeArray(3);
+  KvAddDataToArray(read, 0, KvCopyData(handle));
+  KvAddDataToArray(read, 1, grpkg::given(args, at) ? KvCopyData(KvArrayElement(args, at)) : KV_NULL);
+  KvAddIntToArray(read, 2, 0);
+  struct Freed {
+    KelData v;
+    ~Freed() { KvFreeData(v); }
+  } freed{read};
+  const int status = KelbReadGraphicFile(read);
+  // A window shows what it holds now.
+  GE* ge = nullptr;
+  if (extractGraphicFromDataPtr(handle, &ge) == 0 && ge && ge->shell) drawScreen(ge);
+  return status;
+}
+const int kWithHandle = 1;
+
+// A graphics document file becomes the calling window's clipboard, as a copy of its
+// own things would: true, or false for a graphic without a window (it has no
+// clipboard) or when the transfer file cannot be written.
+int documentToClipboard(KelData args, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  const std::string file = grpkg::text(args, 0);
+  KvFileObj bytes;
+  if (file.empty() || FSReadFileIntoFileObj(file.c_str(), &bytes) != 0)
+    KelStrAbort(4135, KvGetStr(23577), file.c_str());
+  KelRetData = KvMakeIntData(0);
+  if (!ge->shell || KvSelectionInit() != 1 || KvXferDirectory().empty()) return 0;
+  char name[1024];
+  if (KvWriteXferFile(ge_name(name, sizeof name, KvXA_CLIPBOARD), bytes.data.data(), bytes.data.size()) != 0) return 0;
+  XferDoc.pageIndex = ge->curPage;
+  XferDoc.viewMode = ge->presView;
+  KvFreeData(KelRetData);
+  KelRetData = KvMakeIntData(registerGEselection(ge, 1) ? -1 : 0);
+  return 0;
+}
 
 struct NamedBuiltin {
   const char* name;
@@ -288,6 +348,10 @@ const Gelib& gelib() {
     for (const Operation& op : kOtherNames) rows.push_back({op.name, {nullptr, grForm, &op.call}});
     for (const Operation& op : kGfxOnly) rows.push_back({op.name, {nullptr, gfxForm, &op.call}});
     for (const NamedBuiltin& b : kHandleBuiltins) rows.push_back({b.name, {nullptr, builtinForm, b.call}});
+    rows.push_back({"GR_LOAD_FILE@", {nullptr, loadFile, nullptr}});
+    rows.push_back({"GE_LOAD_FILE$", {nullptr, loadFile, nullptr}});
+    rows.push_back({"GFX_LOAD_FILE@", {nullptr, loadFile, &kWithHandle}});
+    rows.push_back({"GR_XFER_GE_TO_CLIPBOARD$", {nullptr, documentToClipboard, nullptr}});
     g->names.reserve(rows.size());
     for (auto& [name, macro] : rows) g->names.push_back(name);
     for (size_t i = 0; i < rows.size(); i++) {

@@ -5,13 +5,42 @@
 
 namespace {
 
+// The layout document: one layer for each place a layout puts an object, named as
+// the layouts name them, with the frame of that place on it.
+std::string layoutDocument() {
+  struct Place {
+    const char* layer;
+    int x, y, width, height;
+  };
+  const Place places[] = {
+      {"Title", 1000, 1000, 8000, 1500},     {"Subtitle", 1000, 3000, 8000, 1000},
+      {"Frame_1_1", 1000, 3000, 8000, 5000}, {"Frame_2_1", 1000, 3000, 3900, 5000},
+      {"Frame_2_2", 5100, 3000, 3900, 5000}, {"Frame_3_1", 1000, 3000, 8000, 2400},
+      {"Frame_3_2", 1000, 5600, 8000, 2400}, {"Frame_4_1", 1000, 3000, 3900, 2400},
+      {"Frame_4_2", 5100, 3000, 3900, 2400}, {"Frame_4_3", 1000, 5600, 3900, 2400},
+      {"Frame_4_4", 5100, 5600, 3900, 2400}, {"Frame_0_1", 1000, 1000, 8000, 7000},
+      {"Object", 1000, 1000, 8000, 7000},
+  };
+  std::string layers = "LAYERS\n", picture = "PICTURE\n";
+  int n = 0;
+  for (const Place& p : places) {
+    layers += std::string(" <\"") + p.layer + "\" 0 0 1 0>\n";
+    const std::string w = std::to_string(p.width), h = std::to_string(p.height);
+    picture += ".RECT AT (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")\n LAYERS " + std::to_string(n++) +
+               "\n PNTS (0,0)(" + w + ",0)(" + w + "," + h + ")(0," + h + ")(0,0)\n";
+  }
+  return "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\n" + layers + "END LAYERS\n" + picture +
+         "END PICTURE\n\n*END GRAPHICS\n";
+}
+
 int writeFiles(const std::string& dir) {
-  // Small files of our own: a category map with one empty category, a layout list,
+  // Small files of our own: a category map with one empty category, the layout document,
   // the slide show's menu, the outline texts of the presentation purposes.
   struct File {
     const char* name;
     const char* text;
   };
+  const std::string layouts = layoutDocument();
   const File files[] = {
       {"clipart.map", "[[\"General\", [], \"clipart\"]]\n"},
       {"slides.mb", "\"Show\" \"Next Slide\" gr_next_slide@\n\"Show\" \"Previous Slide\" gr_previous_slide@\n"
@@ -23,13 +52,7 @@ int writeFiles(const std::string& dir) {
       {"gp_olin5.txt", "Recommendation\n\tThe question\n\tThe choices\n\tWhat we recommend\n"},
       {"gp_olin6.txt", "A Presentation\n\tIntroduction\n\tMain points\n\tConclusion\n"},
       {"Blank.kg", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n"},
-      // One frame per placeholder of the title and the basic page.
-      {"layouts.kg",
-       "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n"
-       ".RECT AT (1000,1500)\n PNTS (0,0)(8000,0)(8000,1500)(0,1500)(0,0)\n"
-       ".RECT AT (1000,3500)\n PNTS (0,0)(8000,0)(8000,1000)(0,1000)(0,0)\n"
-       ".RECT AT (1000,5500)\n PNTS (0,0)(8000,0)(8000,4000)(0,4000)(0,0)\n"
-       "END PICTURE\n\n*END GRAPHICS\n"},
+      {"layouts.kg", layouts.c_str()},
   };
   for (const File& f : files) {
     std::ofstream out(dir + "/" + f.name, std::ios::binary | std::ios::trunc);

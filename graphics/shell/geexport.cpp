@@ -1,4 +1,4 @@
-// The module's 86 entry points, in byte order of their names (every upper-case
+// The module's 88 entry points, in byte order of their names (every upper-case
 // initial before every lower-case one), then the null pair.
 #include "geexport.h"
 
@@ -6,7 +6,9 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtprim.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
+#include "gecodecread.h"
 #include "gedoc.h"
 #include "gedoclinks.h"
 #include "geopen.h"
@@ -37,6 +39,7 @@ using PaintListAdd = int (*)(GE*, thing*, int, int);
 
 const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
+    {"GCthimble", fn(GCthimble)},
     {"GECmdStatus", fn(GECmdStatus)},
     {"GEDeletePieGroup", fn(GEDeletePieGroup)},
     {"GEIsPieChart", fn(GEIsPieChart)},
@@ -115,6 +118,7 @@ const GeExportEntry kExports[] = {
     {"makeData", fn(makeData)},
     {"makePrim", fn(makePrim)},
     {"makeThing", fn(makeThing)},
+    {"mlFreeDocument", fn(mlFreeDocument)},
     {"regloc", fn(regloc)},
     {"removeFromGroup", fn(removeFromGroup)},
     {"ssbgChartUpdateGroup", fn(ssbgChartUpdateGroup)},

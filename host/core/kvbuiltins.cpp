@@ -19,6 +19,7 @@ namespace {
 
 // Sorted by name (byte order); a test walks the table to keep it so.
 constexpr KelBuiltin kBuiltins[] = {
+    {"GE_UNSUPPORTED_MACRO@", KvUnsupportedMacro},
     {"KV_APP_ID_FROM_TYPE$", KvAppIdFromType},
     {"KV_APP_NAME_FROM_TYPE$", KvAppNameFromType},
     {"KV_APP_TYPE_FROM_DOC_TYPE@", KvAppTypeFromDocType},
@@ -40,9 +41,11 @@ constexpr KelBuiltin kBuiltins[] = {
     {"KelbWriteAppFile", KelbWriteAppFile},
     {"KelbWriteDataFile", KelbWriteDataFile},
     {"KvfReadKelFile", KvfReadKelFile},
+    {"OPEN_DOC@", KvOpenDoc},
     {"READ_VERSION_CHECK$", KvReadVersionCheck},
     {"RECOGNIZE_FILE_INFO@", KvRecognizeFileInfo},
     {"RUN_PROGRAM@", KelbRunProgram},
+    {"URL_TO_PATHNAME@", KvUrlToPathname},
     {"WP_RUN_MACRO$", KvWpRunMacro},
     {"WWW_FETCH_URL@", KvWwwFetchUrl},
     {"new_inset_filename@", KvNewInsetFilename},

@@ -1,18 +1,25 @@
-// The host macros of insets and links. The application table is the suite's: one
+// The host macros of insets, links and opening documents. The application table is the suite's: one
 // row per application with its name, its id and its native document type.
 #include "kvlinkmacros.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kvhostsvc.h"
 #include "kvlinks.h"
+#include "kvmodules.h"
 #include "kvregistry.h"
+#include "kvshlib.h"
 #include "revfilt.h"
 
 namespace {
@@ -139,3 +146,118 @@ KelData KvWpRunMacro(KelData args) {
   if (wait) return KvMakeIntData(status);
   return KvMakeIntData(status == 0 ? ++gTasks : -1);
 }
+
+namespace {
+
+// The temporary directory of the host's files: $TMPDIR, else /tmp.
+std::string hostTempDir() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+// The editor module of a suite document type, or null when none opens it.
+const char* editorOf(int docType) {
+  switch (docType) {
+    case 200: return "libwords.so";
+    case 201: return "libgraphics.so";
+    case 203: return "libsheet.so";
+    default: return nullptr;
+  }
+}
+
+// Runs the program (no shell reads its words) with a keeper beside it that removes
+// the file and its directory when the program ends; the program's process number, or
+// -1 when it could not be started. The keeper is no child of this process: nothing
+// here waits for it. Between fork and exec only async-signal-safe calls are made.
+pid_t startOwning(char* const* argv, const char* file, const char* dir) {
+  int channel[2];
+  if (pipe2(channel, O_CLOEXEC) != 0) return -1;
+  const pid_t first = fork();
+  if (first < 0) {
+    close(channel[0]);
+    close(channel[1]);
+    return -1;
+  }
+  if (first == 0) {
+    if (fork() != 0) _exit(0);  // the keeper goes on alone
+    const pid_t program = fork();
+    if (program == 0) {
+      execv(argv[0], argv);
+      _exit(127);
+    }
+    const ssize_t sent = write(channel[1], &program, sizeof program);
+    close(channel[1]);
+    for (int fd = 3; fd < 1024; fd++) close(fd);
+    if (program > 0 && sent == ssize_t(sizeof program)) {
+      int status = 0;
+      while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    unlink(file);
+    rmdir(dir);
+    _exit(0);
+  }
+  close(channel[1]);
+  while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_t program = -1;
+  if (read(channel[0], &program, sizeof program) != ssize_t(sizeof program)) program = -1;
+  close(channel[0]);
+  return program;
+}
+
+}  // namespace
+
+KelData KvUrlToPathname(KelData args) {
+  const char* location = strArg(args, 0);
+  if (!location) KelStrAbort(4135, "no location", "");
+  const std::string text = location;
+  if (text.rfind("file://", 0) == 0) {
+    std::string path = text.substr(7);
+    if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
+    return KvMakeStrData(int(path.size()), path.c_str());
+  }
+  if (!KvIsURL(location)) return KvMakeStrData(int(text.size()), text.c_str());
+  char got[4096];
+  if (KvFetchURL(location, got, sizeof got) != 0) KelStrAbort(10252 + errno, std::strerror(errno), location);
+  return KvMakeStrData(-1, got);
+}
+
+KelData KvOpenDoc(KelData args) {
+  const char* path = strArg(args, 0);
+  if (!path || !*path) KelStrAbort(4135, "no document to open", "");
+  const char* name = strArg(args, 1);
+  const int type = RecognizeFile(path);
+  if (type < 0) KelStrAbort(10252 + ENOENT, std::strerror(ENOENT), path);
+  const char* module = editorOf(type);
+  if (!module) KelStrAbort(4135, "No editor opens this document", path);
+  // The new task reads its own copy: the caller may remove its file as soon as this
+  // returns, before the task has started.
+  std::string dir = hostTempDir() + "/kvdocXXXXXX";
+  if (!mkdtemp(dir.data())) KelStrAbort(10252 + errno, std::strerror(errno), path);
+  const char* base = std::strrchr(name && *name ? name : path, '/');
+  std::string leaf = base ? base + 1 : (name && *name ? name : path);
+  if (leaf.empty() || leaf == "." || leaf == "..") leaf = "document";
+  const std::string copy = dir + "/" + leaf;
+  const int failed = KelbCopyFile(path, copy.c_str());
+  if (failed) {
+    rmdir(dir.c_str());
+    KelStrAbort(10252 + failed, std::strerror(failed), path);
+  }
+  chmod(copy.c_str(), 0600);
+  std::string host = std::string(KvLibDir()) + "/../bin/kvhost", run = "run";
+  std::string library = std::string(KvLibDir()) + "/" + module, open = "-v", named = "-N";
+  std::string title = name && *name ? name : "";
+  std::vector<char*> argv{host.data(), run.data(), library.data(), open.data(), const_cast<char*>(copy.c_str())};
+  if (!title.empty()) argv.insert(argv.end(), {named.data(), title.data()});
+  argv.push_back(nullptr);
+  const pid_t task = startOwning(argv.data(), copy.c_str(), dir.c_str());
+  if (task <= 0) {
+    unlink(copy.c_str());
+    rmdir(dir.c_str());
+    KelStrAbort(10252 + ECHILD, std::strerror(ECHILD), host.c_str());
+  }
+  return KvMakeIntData(int(task));
+}
+
+KelData KvUnsupportedMacro(KelData) { KelStrAbort(4142, "Macro not supported.", nullptr); }

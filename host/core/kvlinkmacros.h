@@ -33,5 +33,18 @@ KelData KvNewInsetFilename(KelData args);
 // started as a macro task. With wait the task's status; without, a task number
 // (from 1), or -1 when the macro cannot start.
 KelData KvWpRunMacro(KelData args);
+// "URL_TO_PATHNAME@" (location): the local path of a location: a plain path as it
+// is, a file URL's path, or a new owner-only file (the caller's to delete) that holds
+// what the URL fetched; a failed fetch raises its system error with the URL.
+KelData KvUrlToPathname(KelData args);
+// "OPEN_DOC@" (path, document name): opens the suite document in a new task of its
+// editor, on a copy of its own (owner-only, in a directory of its own, removed when
+// the task ends), so the caller may remove the file at once; the name, when given,
+// is the document name the new window shows. The task's process number; a file that
+// cannot be read or that no editor opens raises an error naming it.
+KelData KvOpenDoc(KelData args);
+// "GE_UNSUPPORTED_MACRO@": the answer of a format the suite cannot convert: raises
+// macro error 4142.
+KelData KvUnsupportedMacro(KelData args);
 // The words of a command text as "WP_RUN_MACRO$" splits it.
 std::vector<std::string> KvSplitMacroCommand(const char* command);

@@ -53,28 +53,41 @@ int KvSendMes(int task, int32_t kind, const void* data, size_t length) {
   return 0;
 }
 
+namespace {
+// Waits up to the milliseconds (-1 without end) for the queue to hold a message.
+void waitForMessage(Queue& q, int32_t timeoutMs) {
+  if (!q.messages.empty() || timeoutMs == 0) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  // A wait service may return early (a toolkit event that sent nothing); wait again
+  // for the rest of the time.
+  while (q.messages.empty()) {
+    int32_t left = -1;
+    if (timeoutMs >= 0) {
+      left = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (left <= 0) break;
+    }
+    // Inside a task while others are ready, the wait is their turn; the host's own
+    // wait service runs only when nothing else can run.
+    if (KvInTaskContext() && KvReadyTaskCount() > 1)
+      KvTaskYield();
+    else
+      waitService(left, hasMessage, &q);
+  }
+}
+}  // namespace
+
+int KvTimedWaitForMessage(int task, int32_t timeoutMs) {
+  if (!valid(task)) return 0;
+  Queue& q = queues[task];
+  waitForMessage(q, timeoutMs);
+  return q.messages.empty() ? 0 : 1;
+}
+
 int KvTimedGetMessage(int task, int32_t timeoutMs, int32_t* kind, void* data, size_t room, size_t* length) {
   if (!valid(task)) return 0;
   Queue& q = queues[task];
-  if (q.messages.empty() && timeoutMs != 0) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    // A wait service may return early (a toolkit event that sent nothing); wait again
-    // for the rest of the time.
-    while (q.messages.empty()) {
-      int32_t left = -1;
-      if (timeoutMs >= 0) {
-        left = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-        if (left <= 0) break;
-      }
-      // Inside a task while others are ready, the wait is their turn; the host's own
-      // wait service runs only when nothing else can run.
-      if (KvInTaskContext() && KvReadyTaskCount() > 1)
-        KvTaskYield();
-      else
-        waitService(left, hasMessage, &q);
-    }
-  }
+  waitForMessage(q, timeoutMs);
   if (q.messages.empty()) return 0;
   Message m = std::move(q.messages.front());
   q.messages.pop_front();

@@ -16,6 +16,8 @@ int KvSendMes(int task, int32_t kind, const void* data, size_t length);
 // without end): 1 with its kind and bytes (at most room of them copied, *length the
 // message's size), 0 when none came in time.
 int KvTimedGetMessage(int task, int32_t timeoutMs, int32_t* kind, void* data, size_t room, size_t* length);
+// Waits as KvTimedGetMessage does but leaves the message queued: 1 when one waits.
+int KvTimedWaitForMessage(int task, int32_t timeoutMs);
 // Marks the message last taken as handled by its task (other tasks do not see it).
 void KvMessageAbsorbed(int task);
 // Whether the last message taken was marked handled.

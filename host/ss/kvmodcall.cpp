@@ -135,10 +135,9 @@ int KvModuleCallMain(int argc, char** argv) {
   }
   using Entry = const KvShlibEntry* (*)();
   if (auto words = reinterpret_cast<Entry>(dlsym(lib, "WPGetExportTable"))) {
-    if (!run.savePath.empty()) return usage();
     std::vector<std::pair<std::string, std::string>> calls;
     for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
-    return KvWpModuleCall(words(), dump, calls);
+    return KvWpModuleCall(words(), dump, calls, run.savePath);
   }
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "SSGetExportTable"));
   const KvShlibEntry* table = entry ? entry() : nullptr;

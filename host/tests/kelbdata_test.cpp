@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "hostfiles.h"
 #include "kelgen.h"
@@ -426,6 +427,89 @@ TEST(KelBuiltinTable, IsSortedAndEveryNameIsFound) {
   }
   EXPECT_EQ(KelFindBuiltin("KelbNoSuchThing"), nullptr);
   EXPECT_EQ(KelFindBuiltin(""), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A host built-in by name: its result, or its error's code and text.
+struct Answer {
+  KelData value = KV_NULL;
+  KelCallError error;
+  bool ok = false;
+};
+Answer callBuiltin(const char* name, std::initializer_list<const char*> words) {
+  KelData args = KvMakeArray(int(words.size()));
+  int i = 0;
+  for (const char* w : words) KvAddStrToArray(args, i++, w);
+  Answer a;
+  const KelBuiltin* b = KelFindBuiltin(name);
+  EXPECT_NE(b, nullptr) << name;
+  if (b) a.ok = KelCallBuiltin(*b, args, &a.value, &a.error);
+  KvFreeData(args);
+  return a;
+}
+
+TEST(DocumentMacros, ALocationBecomesALocalPathAndOnlySuiteDocumentsOpen) {
+  const struct {
+    const char* location;
+    const char* path;
+  } paths[] = {{"/tmp/a b.kg", "/tmp/a b.kg"}, {"file:///tmp/x.gif", "/tmp/x.gif"},
+               {"file://localhost/tmp/y.gif", "/tmp/y.gif"}, {"rel/z.png", "rel/z.png"}};
+  for (const auto& p : paths) {
+    Answer a = callBuiltin("URL_TO_PATHNAME@", {p.location});
+    ASSERT_TRUE(a.ok) << p.location << ": " << a.error.text;
+    EXPECT_STREQ(KvStrPtrFromDataPtr(a.value), p.path);
+    KvFreeData(a.value);
+  }
+  // A fetch that fails raises its system error for the URL.
+  Answer refused = callBuiltin("URL_TO_PATHNAME@", {"http://127.0.0.1:1/none.gif"});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_GT(refused.error.code, 10252);
+  EXPECT_EQ(refused.error.path, "http://127.0.0.1:1/none.gif");
+  // Only a suite document has an editor to open it in.
+  char dir[] = "/tmp/kvopendocXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string plain = std::string(dir) + "/notes.txt";
+  std::ofstream(plain) << "just some words\n";
+  Answer text = callBuiltin("OPEN_DOC@", {plain.c_str()});
+  EXPECT_FALSE(text.ok);
+  EXPECT_EQ(text.error.text, "No editor opens this document");
+  EXPECT_EQ(text.error.path, plain);
+  Answer missing = callBuiltin("OPEN_DOC@", {(std::string(dir) + "/none.kg").c_str()});
+  EXPECT_FALSE(missing.ok);
+  // A graphics document opens in a task of its own on a copy the task's keeper
+  // removes when the task ends (here at once: it has no display to show it on).
+  const std::string drawing = std::string(dir) + "/it's a \"drawing\".kg";
+  std::ofstream(drawing) << "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n";
+  const std::string copies = std::string(dir) + "/tmp";
+  std::filesystem::create_directory(copies);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const char* display = std::getenv("DISPLAY");
+  const std::string keptTmp = tmpdir ? tmpdir : "", keptDisplay = display ? display : "";
+  setenv("TMPDIR", copies.c_str(), 1);
+  unsetenv("DISPLAY");
+  Answer opened = callBuiltin("OPEN_DOC@", {drawing.c_str(), "/home/someone/picture.gif"});
+  if (tmpdir) setenv("TMPDIR", keptTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  if (display) setenv("DISPLAY", keptDisplay.c_str(), 1);
+  ASSERT_TRUE(opened.ok) << opened.error.text;
+  EXPECT_GT(KvIntFromDataPtr(opened.value), 0);
+  // The task has its copy while it starts (loading its module takes far longer than
+  // this look).
+  EXPECT_FALSE(std::filesystem::is_empty(copies));
+  std::filesystem::remove(drawing);  // the caller's file may go at once
+  bool gone = false;
+  for (int i = 0; i < 300 && !gone; i++) {
+    gone = std::filesystem::is_empty(copies);
+    if (!gone) usleep(50000);
+  }
+  EXPECT_TRUE(gone);
+  Answer unsupported = callBuiltin("GE_UNSUPPORTED_MACRO@", {});
+  EXPECT_FALSE(unsupported.ok);
+  EXPECT_EQ(unsupported.error.code, 4142);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kvcallmod.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
+#include "kvmsgq.h"
 #include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -19,9 +20,13 @@ namespace {
 struct Run {
   const std::vector<std::pair<std::string, std::string>>* calls = nullptr;
   const KvShlibEntry* table = nullptr;
+  std::string savePath;
   int callerPid = -1;
   int status = 0;
 };
+
+// A macro task's request to a document task, as a message with its code.
+constexpr int32_t kMesKelTalk = 163, kRequestExit = 2237;
 Run* gRun = nullptr;
 
 void* lookUp(const KvShlibEntry* table, const char* name) {
@@ -30,12 +35,49 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
   return nullptr;
 }
 
-void serveCalls(int) {
+// A built-in of the module's export table called with an argument array.
+bool callEntry(const KvShlibEntry* table, const char* name, KelData args, KelData* result, KelCallError* error) {
+  const void* fn = lookUp(table, name);
+  if (!fn) {
+    *error = {4135, "the module has no entry named", name};
+    return false;
+  }
+  const KelPackageMacro asMacro{"", [](uintptr_t a, const void* f) {
+                                  return reinterpret_cast<int (*)(KelData)>(const_cast<void*>(f))(a);
+                                }, fn};
+  return KelCallPackageMacro(asMacro, args, result, error);
+}
+
+// The document is written through the module's own instance writer, from the
+// caller's task, whose top task is the document's.
+int saveDocument(Run& run) {
+  KelCallError error;
+  KelData none = KvMakeArray(0), instance = KV_NULL;
+  bool ok = callEntry(run.table, "KelbGetWpInstance", none, &instance, &error);
+  KvFreeData(none);
+  if (ok) {
+    KelData args = KvAddDataToArray(KvMakeArray(2), 0, instance);
+    args = KvAddStrToArray(args, 1, run.savePath.c_str());
+    KelData result = KV_NULL;
+    ok = callEntry(run.table, "KelbWriteWpInstanceFile", args, &result, &error);
+    KvFreeData(args);
+    if (result) KvFreeData(result);
+  }
+  if (ok) return 0;
+  if (error.path.empty()) error.path = run.savePath;
+  return KvCallReport(error);
+}
+
+void serveCalls(int pid) {
   Run& run = *gRun;
   const int before = THIMpid();
   VfyContext(run.callerPid);
   for (const auto& [name, file] : *run.calls)
     if ((run.status = KvCallOne(name, file, run.table)) != 0) break;
+  if (run.status == 0 && !run.savePath.empty()) run.status = saveDocument(run);
+  // The caller is done with the document: its task is asked to end, as a macro
+  // task ends a document task.
+  KvSendMes(pid, kMesKelTalk, &kRequestExit, sizeof kRequestExit);
   VfyContext(before);
   std::fflush(stdout);
 }
@@ -43,7 +85,7 @@ void serveCalls(int) {
 }  // namespace
 
 int KvWpModuleCall(const void* exports, const std::string& document,
-                   const std::vector<std::pair<std::string, std::string>>& calls) {
+                   const std::vector<std::pair<std::string, std::string>>& calls, const std::string& savePath) {
   const auto* table = static_cast<const KvShlibEntry*>(exports);
   auto install = reinterpret_cast<int (*)()>(lookUp(table, "WPKelInstall"));
   auto taskMain = reinterpret_cast<void (*)(int, char**)>(lookUp(table, "WPthimble"));
@@ -55,6 +97,7 @@ int KvWpModuleCall(const void* exports, const std::string& document,
   Run run;
   run.calls = &calls;
   run.table = table;
+  run.savePath = savePath;
   const int pid = KvCallStartTasks(KV_APP_WP, "WPthimble", true, &run.callerPid);
   if (pid < 0) return 1;
   KvTaskSlot(run.callerPid)->master = pid;

@@ -66,7 +66,8 @@ void runItem(WPX* wp, const WpActionItem& item) {
       wp->dirtyFirst = wp->dirtyLast = 0;
       setPageCountVariable(wp);
       break;
-    case WP_ACT_NOTICE: WpUiNotesOf(wp).dialogPokes.push_back(item.number); break;
+    // This task's dialogs or the top-level window's: both are the instance's here.
+    case WP_ACT_NOTICE: WpPokeDialogs(wp, item.number); break;
     case WP_ACT_LINK:
       WpUpdateInsetFromMarkName(wp, item.name.c_str());
       WpDeleteNamedMark(wp, item.name.c_str());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "eqne.h"
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpbead.h"
@@ -244,6 +245,31 @@ int search(WPX* wp, int from, bool forward, int* found, WpTextAttrs* attrs) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// In the equation editor, typing in an equation takes the style of the element at
+// the cursor with the element's own overrides; a face left unset is the bead's.
+bool equationStyleAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags) {
+  if (!isClass(wp, loc.bead, ED_EQUATION)) return false;
+  auto* bead = WpBead<EdEquationBead>(wp, loc.bead);
+  if (loc.offset < 0 || loc.offset >= bead->numToks) return false;
+  const EqnToken& tok = EdEqnTokens(bead)[loc.offset];
+  if (tok.kind != EQN_TMPL) return false;
+  const EqnStyle* style = EqnGetStyleEntry(wp, tok.style, nullptr);
+  if (!style) return false;
+  *out = style->attrs;
+  *flags = style->attrFlags;
+  const uint32_t mask = tok.attrFlags & 0xFFFFu;
+  if (mask) {
+    WpMergeAttrs(wp, out, ~mask, &tok.attrs);
+    *flags |= mask;
+  }
+  if (!out->face) {
+    WpTextAttrs own{};
+    WpResolveTextAttrs(wp, &own, loc.bead);
+    out->face = own.face;
+  }
+  return true;
+}
+
 }  // namespace
 
 int (*WpFaceIsStandardHook)(WPX* wp, const char* face) = nullptr;
@@ -264,6 +290,7 @@ int WpCalculateTypingAttrsBead(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* f
     WpResolveTextAttrs(wp, out, b);
     return b;
   }
+  if (wp->eqnMode && equationStyleAttrs(wp, loc, out, flags)) return b;
   WpTextAttrs before{}, after{};
   int beforeBead = 0, afterBead = 0;
   const int back = b == 1 ? -2 : search(wp, b - 1, false, &beforeBead, &before);

@@ -19,6 +19,7 @@
 #include "kvhostsvc.h"
 #include "kvjava.h"
 #include "kvmodules.h"
+#include "kvpoke.h"
 #include "kvsched.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -56,6 +57,18 @@
 #include "xlt.h"
 
 int WPrethrowKelError = 0;
+
+namespace {
+// Dialog pokes of the instances reach the host's listeners wherever macros can run.
+[[maybe_unused]] const bool gPokesInstalled =
+    (WpPokeDialogsHook = TmPokeDialogsWithData, WpHavePokeListenersHook = TmHavePokeListeners, true);
+WpMemBlock gMemBlock;
+}  // namespace
+
+const WpMemBlock* WpMemBlockInfo() {
+  gMemBlock = {static_cast<WPX*>(KvGetTaskWPXData(THIMpid())), sizeof(WPX), 1};
+  return &gMemBlock;
+}
 
 void WpKelAbort(int number, const char* detail, const char* text) {
   WPrethrowKelError = 1;
@@ -303,11 +316,15 @@ KelData dispatch(WPX* wp, int code, const KelData* a) {
 
 KelData WpKelDoIt(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelData a4, KelData a5) {
   WpClearError(wp);
+  // The heap check around the built-in; the status query is asked too often for it.
+  const bool checkHeap = (WpAppOf(wp).debugFlags & 1) && code != 2384;
+  if (checkHeap) RuveMemCheck();
   const KelData args[5] = {a1, a2, a3, a4, a5};
   const int32_t depth = wp->undoDepth;
   KelData result = KV_NULL;
   try {
     result = dispatch(wp, code, args);
+    if (checkHeap) RuveMemCheck();
     checkDocument(wp, code);
   } catch (...) {
     // An undo step the failing built-in opened would swallow the edits after it.

@@ -4,6 +4,7 @@
 // read-only state of a document.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kvvalue.h"
@@ -25,6 +26,15 @@ extern "C" int KelbWpxCall(KelData args);
 // built-in left open, checks the document after an undo step when asked to, and brings
 // the typing attributes up to date. The result or null.
 KelData WpKelDoIt(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelData a4, KelData a5);
+
+// For the host's memory report: the calling task's instance, the size of its record
+// and the number of such records.
+struct WpMemBlock {
+  WPX* wpx;
+  size_t size;
+  int count;
+};
+const WpMemBlock* WpMemBlockInfo();
 
 // Raise macro error number with a message and a detail (either may be null); they
 // do not return.

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dsmain.h"
 #include "dsprint.h"
 #include "fmmain.h"
+#include "fmwork.h"
 #include "fontlayer.h"
 #include "kvfsnotice.h"
 #include "kvgrsvc.h"
@@ -351,6 +353,20 @@ int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readO
   wp->undoRecording = undoWasOn;
   wp->modified = false;
   a.docReady = true;
+  // The debugging checks around the built-ins; the heap check needs guarded blocks.
+  auto key = [](const char* name, bool* present) {
+    const char* t = UPbyName(name);
+    if (present) *present = t != nullptr;
+    return t ? std::atoi(t) : 0;
+  };
+  if (key("wpDebugCheckMemory", nullptr)) {
+    a.debugFlags |= 1;
+    KvSetTaskMemGuards(true);
+  }
+  if (key("wpDebugCheckDoc", nullptr)) a.debugFlags |= 2;
+  bool present = false;
+  const int lineCache = key("wpDebugReadFromLineCache", &present);
+  if (present) readfromlinecache = lineCache != 0;
   if (status) {
     a.pendingMessage = a.readInfo.errorText;
     a.pendingArg = a.path;

@@ -22,6 +22,7 @@
 #include "dswindow.h"
 #include "fmmain.h"
 #include "fmquick.h"
+#include "kvfsnotice.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -38,6 +39,9 @@
 #include "wpaction.h"
 #include "wpapp.h"
 #include "wpbltn.h"
+#include "wpclip.h"
+#include "wpcopy.h"
+#include "wpinsetopen.h"
 #include "wpidle.h"
 #include "ofutil.h"
 #include "wpexecute.h"
@@ -117,23 +121,12 @@ WpLoc locationAt(WPX* wp, int x, int y, bool* found) {
 
 int WpHaveIncomingMessage() { return KvPendingMessages(THIMpid()) > 0 ? 1 : 0; }
 
-static int64_t nowMs() {
-  timeval t;
-  KvGetTimeOfDay(&t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_usec / 1000;
-}
 
 int WpTimedWait(WPX*, int32_t ms) {
-  // The message stays queued for the turn's own wait; the toolkit's events keep
-  // coming in meanwhile.
-  const int64_t until = nowMs() + ms;
-  for (;;) {
-    KvSyncDisplay();
-    if (WpHaveIncomingMessage()) return 1;
-    const int64_t now = nowMs();
-    if (now >= until) return 0;
-    KvDelay(int(std::min<int64_t>(until - now, 5)));
-  }
+  // What was drawn goes out first; the message stays queued for the turn's own wait,
+  // and the toolkit's events keep coming in meanwhile.
+  KvSyncDisplay();
+  return KvTimedWaitForMessage(THIMpid(), ms);
 }
 
 void WpMainLoop(WPX* wp) {
@@ -194,7 +187,11 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
       return 0;
     }
     case kMesKelTalk:
-    case kMesKelAsync: WpTalkToKel(wp); return 0;
+    case kMesKelAsync:
+      // A request sent as a message carries its code.
+      if (length >= sizeof(int32_t)) KvSetKelIpc(words[0]);
+      WpTalkToKel(wp);
+      return 0;
     case kMesRunMacro: {
       const std::string name(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
       if (name.empty() || name[0] == ' ') {
@@ -214,8 +211,8 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
     case kMesZoom:
       if (inWindow(wp)) WpRespondToZoomButton(wp);
       return 0;
-    case kMesAppMessage:
-    case kMesXfer:
+    case kMesAppMessage: WpACMessage(wp, data, length); return 0;
+    case kMesXfer: WpWinXferMessage(wp, data, length); return 0;
     default: return 0;
   }
 }
@@ -491,6 +488,37 @@ void WpSysEvent(WPX* wp, const int32_t* data, size_t length) {
   }
 }
 
+void WpACMessage(WPX* wp, const void* data, size_t length) {
+  int32_t kind = 0;
+  const char* file = nullptr;
+  if (!ACgetEvent(data, length, &kind, &file)) return;
+  if (kind == WP_FILE_WRITTEN || kind == WP_FILE_CLOSED || kind == WP_FILE_OPENED) {
+    if (WpAppOf(wp).path != file) WpSignalInsetFromFilename(wp, file, kind);
+  } else if (kind == 20) {
+    FixFace(nullptr, wp);
+  }
+}
+
+void WpWinXferMessage(WPX* wp, const void* data, size_t length) {
+  if (length < sizeof(WpXferMessage)) return;
+  WpXferMessage m;
+  std::memcpy(&m, data, sizeof m);
+  switch (m.kind) {
+    case 0:
+      if (m.request) WpXferOut(wp, m.request);
+      break;
+    case 1:
+      if (m.request) WpXferIn(wp, m.request);
+      break;
+    case 3:
+      if (m.buffer != WP_COPY_PRIMARY && m.buffer != WP_COPY_CLIPBOARD) break;
+      if (m.buffer == WP_COPY_PRIMARY) WpClearSelection(wp);
+      WpClearCopyBuffer(wp, m.buffer);
+      break;
+    default: break;
+  }
+}
+
 void WpCloseRequested(WPX* wp) {
   WpAppState& a = WpAppOf(wp);
   if (wp->modified && !wp->viewOnly) {
@@ -517,5 +545,17 @@ void runWindowLoop(WPX* wp) {
   WpAppOf(wp).loop.lastPollTime = KvGetTimeVal();
   for (;;) WpMainLoop(wp);
 }
-[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, WpReplayKeystrokes = WpPseudoKeystrokes, true);
+void serveQueued(WPX* wp) {
+  unsigned char bytes[KV_MES_MAX];
+  int32_t kind = 0;
+  size_t length = 0;
+  while (KvTimedGetMessage(THIMpid(), 0, &kind, bytes, sizeof bytes, &length) == 1) {
+    uint32_t changes = 0;
+    bool quick = false;
+    if (WpEventRoutine(wp, kind, bytes, std::min(length, sizeof bytes), &changes, &quick) == 0)
+      KvMessageAbsorbed(THIMpid());
+  }
+}
+[[maybe_unused]] const bool gLoopInstalled = (WpRunWindowLoop = runWindowLoop, WpServeQueuedMessages = serveQueued,
+                                              WpReplayKeystrokes = WpPseudoKeystrokes, true);
 }  // namespace

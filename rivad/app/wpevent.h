@@ -29,6 +29,20 @@ void WpPseudoKeystrokes(WPX* wp, const char* text);
 // kind 5 a file dropped (word 4 non-zero: a type that cannot be dropped, the name
 // from word 5 on).
 void WpSysEvent(WPX* wp, const int32_t* data, size_t length);
+// An application message of another task (KV_MES_APP): a file opened, written or
+// closed refreshes the insets linked to it unless it is this document; kind 20 the
+// ruler's face.
+void WpACMessage(WPX* wp, const void* data, size_t length);
+// A clipboard transfer handed to the task as a message: kind 0 answers a request
+// for the copy, 1 pastes delivered data, 3 empties a copy buffer (0 primary, the
+// selection cleared too; 1 clipboard).
+struct KvXferRequest;
+struct WpXferMessage {
+  int32_t kind;
+  int32_t buffer;
+  KvXferRequest* request;
+};
+void WpWinXferMessage(WPX* wp, const void* data, size_t length);
 // The event tests.
 int WpMiddleButtonPaste(WPX* wp, const KvXEvent* event);
 int WpMouseAdjust(WPX* wp, const KvXEvent* event);

@@ -18,6 +18,8 @@
 #include "kvmsgq.h"
 #include "kvrecord.h"
 #include "kvruler.h"
+#include "kvsched.h"
+#include "kvtasks.h"
 #include "kvwindow.h"
 #include "kvwmprops.h"
 #include "ofruntime.h"
@@ -142,6 +144,13 @@ void setRulerShown(KvWidget* r, bool shown) {
     r->flags &= uint8_t(~KV_WIDGET_SHOWN);
 }
 
+// The busy pointer over the frame of the task that is working.
+void busyOverCallingTasksFrame() {
+  auto* wp = static_cast<WPX*>(KvGetTaskWPXData(THIMpid()));
+  const DsDisplay* d = wp ? wp->display : nullptr;
+  if (d && d->windowState && d->windowState->shell) KvPutBusyCursor(d->windowState->shell);
+}
+
 }  // namespace
 
 WpFrameWidgets* WpFrameOf(WPX* wp) {
@@ -249,6 +258,8 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   state->work = work;
   KvSyncDisplay();
   if (local) {
+    // Long work of the task (reading, converting) shows the busy pointer on its frame.
+    XmHourglassService = busyOverCallingTasksFrame;
     // The document is read and laid out before the task first waits: busy until then.
     KvPutBusyCursor(shell);
     ZXmHammerStandardProperties(shell);

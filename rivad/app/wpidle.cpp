@@ -18,6 +18,9 @@
 #include "wpevent.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wpborder.h"
+#include "wpkelbead.h"
+#include "wpresolve.h"
 #include "wpmain.h"
 #include "wpmarks.h"
 #include "wpnotice.h"
@@ -114,7 +117,11 @@ void WpPollLinks(WPX* wp) {
   s.lastPollTime = KvGetTimeVal();
   s.linksExist = wp->pollLinks = false;
   for (int b = 1; b < wp->numBeads; ++b) {
-    if (WpClassOf(wp, b) != ED_FIELD_START || WpBead<EdFieldStartBead>(wp, b)->fieldType != 6) continue;
+    // A linked file's field, or an object whose data an application keeps in a file.
+    const int cls = WpClassOf(wp, b);
+    const bool linked = (cls == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 6) ||
+                        (cls == ED_OBJECT && WpBead<EdObjectBead>(wp, b)->workingFile[0] != '\0');
+    if (!linked) continue;
     s.linksExist = true;
     const std::string mark = "$$Poll_" + std::to_string(++gPollCounter) + "$$";
     WpAddNamedMark(wp, mark.c_str(), b, 0);
@@ -184,21 +191,74 @@ void WpAutoScroll(WPX* wp) {
   WpSetAutoScrollState(wp);
 }
 
+namespace {
+
+// [agreeing flags, inherited flags, attributes] of the selection.
+template <class Attrs>
+KelData flaggedAttrs(WPX* wp, void (*resolve)(WPX*, uint32_t*, uint32_t*, Attrs*), KelData (*flagsValue)(WPX*, uint32_t),
+                     KelData (*attrsValue)(WPX*, const Attrs*)) {
+  uint32_t agreeing = 0, inherited = 0;
+  Attrs attrs{};
+  resolve(wp, &agreeing, &inherited, &attrs);
+  KelData v = KvAddDataToArray(KvMakeArray(3), 0, flagsValue(wp, agreeing));
+  v = KvAddDataToArray(v, 1, flagsValue(wp, inherited));
+  return KvAddDataToArray(v, 2, attrsValue(wp, &attrs));
+}
+KelData flaggedTextAttrs(WPX* wp) {
+  return flaggedAttrs<WpTextAttrs>(wp, WpResolveSelectedFlaggedTextAttrs, WpBeadForKelTflags, WpBeadForKelTattrs);
+}
+KelData flaggedParaAttrs(WPX* wp) {
+  return flaggedAttrs<WpParaAttrs>(wp, WpResolveSelectedFlaggedParaAttrs, WpBeadForKelPflags, WpBeadForKelPattrs);
+}
+
+KelData borderAttrs(WPX* wp) {
+  WpBorderAttrs attrs{};
+  uint32_t flags = 0, indeterminate = 0;
+  const int kind = WpResolveCurrentBorderAttrs(wp, &attrs, &flags, &indeterminate);
+  KelData v = KvAddIntToArray(KvMakeArray(2), 0, kind);
+  return KvAddDataToArray(v, 1, WpBeadForKelBattrs(wp, &attrs));
+}
+
+KelData styleName(WPX* wp) {
+  const char* name = WpResolveCurrentStyleName(wp);
+  return name ? KvMakeStrData(-1, name) : KV_NULL;
+}
+
+// Pokes a value to the dialogs that listen for it when it differs from the one last
+// sent; true when it was sent.
+bool pokeChanged(WPX* wp, int code, KelData (*compute)(WPX*), WpKeptValue* last, bool* sentOnce = nullptr) {
+  if (!WpHavePokeListeners(wp, code)) return false;
+  KelData now = compute(wp);
+  const bool first = sentOnce && !*sentOnce;
+  if (!first && ((now == KV_NULL && last->get() == KV_NULL) || (now && last->get() && KvDataEqual(now, last->get())))) {
+    if (now) KvFreeData(now);
+    return false;
+  }
+  if (sentOnce) *sentOnce = true;
+  last->take(now);
+  WpPokeDialogs(wp, code, now);
+  return true;
+}
+
+}  // namespace
+
 void WpSendNecessaryPokes(WPX* wp) {
   WpLoopState& s = WpAppOf(wp).loop;
-  WpUiNotes& n = WpUiNotesOf(wp);
   const WpRange now{wp->selStart, wp->selEnd};
+  bool changed = false;
   if (now.start.bead != s.sentSelection.start.bead || now.start.offset != s.sentSelection.start.offset ||
       now.end.bead != s.sentSelection.end.bead || now.end.offset != s.sentSelection.end.offset) {
     if (!s.buttonHeld) {
       s.sentSelection = now;
-      n.dialogPokes.push_back(10102);
+      WpPokeDialogs(wp, 10102);
+      changed = true;
     }
   }
   if (s.buttonHeld) return;
   if (s.contentChangedNotice) {
     s.contentChangedNotice = false;
-    n.dialogPokes.push_back(10105);
+    WpPokeDialogs(wp, 10105);
+    changed = true;
     if (s.suppressNextScroll)
       s.suppressNextScroll = false;
     else if (wp->display && wp->display->ownDisplay)
@@ -206,9 +266,15 @@ void WpSendNecessaryPokes(WPX* wp) {
   }
   if (s.redrawNotice) {
     s.redrawNotice = false;
-    n.dialogPokes.push_back(10109);
+    WpPokeDialogs(wp, 10109);
     if (wp->display && wp->display->ownDisplay) DsRedrawScreen(wp);
   }
+  if (!changed) return;
+  // The values are worked out only for the notices somebody listens for.
+  pokeChanged(wp, 10117, flaggedTextAttrs, &s.sentTextAttrs);
+  pokeChanged(wp, 10118, flaggedParaAttrs, &s.sentParaAttrs);
+  pokeChanged(wp, 10121, borderAttrs, &s.sentBorder);
+  pokeChanged(wp, 10127, styleName, &s.sentStyle, &s.styleSent);
 }
 
 int32_t WpLoopTimeout(WPX* wp) {

@@ -191,6 +191,9 @@ KelData save(WPX* wp, int, const KelData* a) {
   s.loop.savedChangeCount = wp->changeCount;
   s.loop.suppressNextScroll = true;
   WpSetSessionVar(wp, "IsRev2Doc@", KvMakeIntData(0));
+  KelData path = KvMakeStrData(-1, s.path.c_str());
+  WpPokeDialogs(wp, 10129, path, true);
+  KvFreeData(path);
   return KV_NULL;
 }
 
@@ -368,7 +371,9 @@ KelData notViaCall(WPX*, int, const KelData*) {
 KelData sessionVar(WPX* wp, int, const KelData* a) { return WpGetSessionVar(wp, text(a[0]).c_str()); }
 
 KelData setSessionVar(WPX* wp, int, const KelData* a) {
-  WpSetSessionVar(wp, text(a[0]).c_str(), a[1]);
+  const std::string name = text(a[0]);
+  WpSetSessionVar(wp, name.c_str(), a[1]);
+  if (name == "LinkHistory$") WpPokeDialogs(wp, 10146);
   return KV_NULL;
 }
 

@@ -45,7 +45,7 @@ const char* orNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(
 void clearEol(WPX* wp) { wp->eolRequest = wp->eolShown = 0; }
 
 // The dialogs of the instance (or of every task) hear of a change.
-void pokeDialogs(WPX* wp, int poke) { WpUiNotesOf(wp).dialogPokes.push_back(poke); }
+void pokeDialogs(WPX* wp, int poke) { WpPokeDialogs(wp, poke); }
 
 // The title shown: the window title text, else the true name, else the path, with
 // the state the title adds; the icon's: its own text, else the window title text,
@@ -106,7 +106,9 @@ KelData deleteDoc(WPX* wp, int, const KelData*) {
   WpAppState& s = WpAppOf(wp);
   if (wp->childObject) WpKelAbort(10436, orNull(s.title), nullptr);
   unlink(s.path.c_str());
-  pokeDialogs(wp, 10001);
+  KelData path = KvMakeStrData(-1, s.path.c_str());
+  WpPokeDialogs(wp, 10001, path, true);
+  KvFreeData(path);
   return KV_NULL;
 }
 

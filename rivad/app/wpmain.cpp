@@ -1,6 +1,7 @@
 // The task mains of the four editor modes, the instance's first set-up, the
 // command line and the profile keys.
 #include "wpmain.h"
+#include "wpmarks.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -550,6 +551,7 @@ void runTask(CreateMain create, int argc, char** argv) {
   KvSetTaskIdleHook(serving);
   if (serving || a.batch || !WpRunWindowLoop || !WpShowTaskWindow(wp, &info)) {
     KvTaskIdle(THIMpid());
+    if (WpServeQueuedMessages) WpServeQueuedMessages(wp);
     WpExit(wp, 0);
   }
   WpRunWindowLoop(wp);
@@ -559,6 +561,7 @@ void runTask(CreateMain create, int argc, char** argv) {
 }  // namespace
 
 void (*WpRunWindowLoop)(WPX* wp) = nullptr;
+void (*WpServeQueuedMessages)(WPX* wp) = nullptr;
 void (*WpReplayKeystrokes)(WPX* wp, const char* text) = nullptr;
 
 int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
@@ -571,9 +574,11 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   // The work area is a window of the server's own, so that the window's picture and
   // the pointer's place are the work area's.
   if (wp->display->xWindow) gdk_window_ensure_native(wp->display->xWindow);
-  // The layout is made again with the window's desk between the pages.
+  // The layout is made again with the window's desk between the pages: the pages
+  // the window shows first now, the others in the loop's background work.
   FmInit(wp);
-  FmFormatDoc(wp);
+  WpProcessAllActionItems(wp);
+  if (FmFormatToPageN(wp, 1)) wp->layoutChanged = true;
   WpSetUnaryCursor(wp, WpNextVisibleBead(wp, wp->flowStart), 0, true);
   DsRedrawScreen(wp);
   KvSyncDisplay();

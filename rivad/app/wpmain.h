@@ -34,6 +34,27 @@ struct WpStartInfo {
 // Editor modes of a task.
 enum : int32_t { WP_MODE_WP = 1, WP_MODE_ME = 4, WP_MODE_EQ = 12, WP_MODE_HTML = 14 };
 
+// A macro value the loop keeps (its own copy), freed with the loop's state.
+class WpKeptValue {
+ public:
+  WpKeptValue() = default;
+  WpKeptValue(const WpKeptValue& o) : v_(o.v_ ? KvCopyData(o.v_) : KV_NULL) {}
+  WpKeptValue& operator=(const WpKeptValue& o) {
+    if (this != &o) take(o.v_ ? KvCopyData(o.v_) : KV_NULL);
+    return *this;
+  }
+  ~WpKeptValue() { take(KV_NULL); }
+  KelData get() const { return v_; }
+  // Keeps the value given (the keeper frees it).
+  void take(KelData v) {
+    if (v_) KvFreeData(v_);
+    v_ = v;
+  }
+
+ private:
+  KelData v_ = KV_NULL;
+};
+
 // What the event loop keeps of a task's instance: the idle work's pacing, the
 // display requests, the timed jobs and the double-click test.
 struct WpLoopState {
@@ -45,6 +66,10 @@ struct WpLoopState {
   bool buttonHeld = false;
   WpLoc drawnStart{}, drawnEnd{};  // the selection last drawn
   WpRange sentSelection{};         // the selection last sent to the dialogs
+  // The values last sent to the dialogs: text and paragraph attributes with their
+  // flags, border kind and attributes, the style name.
+  WpKeptValue sentTextAttrs, sentParaAttrs, sentBorder, sentStyle;
+  bool styleSent = false;
   // Autosave: the change count and time (seconds) of the last save.
   uint32_t savedChangeCount = 0;
   int64_t lastSaveTime = 0;
@@ -180,6 +205,9 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info);
 // The window's event loop, which never returns; set by the loop itself where it is
 // linked (the module and its tests), null in programs that link the start-up only.
 extern void (*WpRunWindowLoop)(WPX* wp);
+// Handles the messages queued for a task without a window once its idle moment is
+// over (a macro task's request to end among them); installed with the event loop.
+extern void (*WpServeQueuedMessages)(WPX* wp);
 // The loop's replay of typed text as keystrokes; set with the loop, null without it.
 extern void (*WpReplayKeystrokes)(WPX* wp, const char* text);
 // Start-up, reading and task end.

@@ -26,6 +26,16 @@ void WpForgetUiNotes(WPX* wp) {
 
 void WpRingTheBell(WPX* wp) { ++WpUiNotesOf(wp).bells; }
 
+int (*WpPokeDialogsHook)(const void* owner, int code, KelData data) = nullptr;
+int (*WpHavePokeListenersHook)(const void* owner, int code) = nullptr;
+
+void WpPokeDialogs(WPX* wp, int code, KelData data, bool allTasks) {
+  WpUiNotesOf(wp).dialogPokes.push_back(code);
+  if (WpPokeDialogsHook) WpPokeDialogsHook(allTasks ? nullptr : wp, code, data);
+}
+
+int WpHavePokeListeners(WPX* wp, int code) { return WpHavePokeListenersHook ? WpHavePokeListenersHook(wp, code) : 0; }
+
 void WpInfoMessage(WPX* wp, int number, const char* arg) {
   WpUiNotes& n = WpUiNotesOf(wp);
   n.infoMessages.push_back(number);

@@ -32,8 +32,8 @@ struct WpUiNotes {
   std::string undoMenu = "Undo", redoMenu = "Redo";
   int undoStateSends = 0;   // remote-client undo state messages
   int actionListRuns = 0;   // the action list processed
-  std::vector<int> dialogPokes;
-  std::vector<int> wheelScrolls;  // the vertical action of each wheel scroll  // notices (action items of kind 6) for the dialogs
+  std::vector<int> dialogPokes;   // the dialog pokes sent, oldest first
+  std::vector<int> wheelScrolls;  // the vertical action of each wheel scroll
   int scrolls = 0;          // scrolled to the quick-formatted line
   int cursorHides = 0;      // cursor hidden before an edit
   // Requests of a remote client handed to the application: key presses, ruler
@@ -46,6 +46,14 @@ WpUiNotes& WpUiNotesOf(WPX* wp);
 void WpForgetUiNotes(WPX* wp);
 
 void WpRingTheBell(WPX* wp);
+// Tells the open dialogs and windows of the instance (allTasks: of every task) of a
+// change by a poke code with a value (null for none, borrowed). The host's delivery
+// is installed with the macro entries; the instance is the owner its dialogs listen
+// under. WpHavePokeListeners: whether any of the instance's would hear the code.
+void WpPokeDialogs(WPX* wp, int code, KelData data = KV_NULL, bool allTasks = false);
+int WpHavePokeListeners(WPX* wp, int code);
+extern int (*WpPokeDialogsHook)(const void* owner, int code, KelData data);
+extern int (*WpHavePokeListenersHook)(const void* owner, int code);
 // A remote client's key press, ruler event, debugger button and "Catch Errors"
 // switch, recorded for the application's event loop and debugger.
 void WpJavaKeyPress(WPX* wp, KelData keyEvent);

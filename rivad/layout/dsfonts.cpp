@@ -25,6 +25,7 @@
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wptext.h"
+#include "wpwords.h"
 
 // Set by the host when the linguistic library could not be loaded; ours is linked in.
 int RuveNoSpellingLibrary = 0;
@@ -268,12 +269,13 @@ int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, Target
   *breakCount = *breakWidth = 0;
   if (!m || length < 1) return 0;
   if (is300(m)) width = width * 3 / 10;
-  int run = 0, result = length;
+  // Kept in locals so that the loop reads the width table without reloading it.
+  int run = 0, result = length, count = 0, at = 0;
   for (int i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' && (i == 0 || text[i - 1] != ' ')) {
-      *breakCount = i;
-      *breakWidth = run;
+      count = i;
+      at = run;
     }
     run += charWidth(m, c);
     if (run > width) {
@@ -281,11 +283,12 @@ int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, Target
       break;
     }
     if ((c == '-' && hyphenBreaks) || i == length - 1) {
-      *breakCount = i + 1;
-      *breakWidth = run;
+      count = i + 1;
+      at = run;
     }
   }
-  if (is300(m)) *breakWidth = toMils300(*breakWidth);
+  *breakCount = count;
+  *breakWidth = is300(m) ? toMils300(at) : at;
   return result;
 }
 
@@ -301,6 +304,35 @@ bool FmIsWordSeparator(WPX* wp, int c) {
   if (c == ' ' || c == '\t' || c == '\n') return true;
   if (wp->macroEditor && (c == '@' || c == '#' || c == '$')) return false;
   return c && std::strchr(".,!?\"'`</\\:;@#$%^&*()[]{}-=+", c);
+}
+
+void FmWordBoundaries(WPX* wp, WpRange* range) {
+  const WpLoc at = range->start;
+  if (at.bead < 1 || at.bead >= wp->numBeads || WpClassOf(wp, at.bead) != ED_TEXT || at.offset < 0) {
+    WpGetWordBoundaries(wp, range, 0);
+    return;
+  }
+  const char* t = EdBeadText(WpBead<EdTextBead>(wp, at.bead));
+  if (strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
+    WpGetWordBoundaries(wp, range, 0);
+    return;
+  }
+  auto space = [&](char c) { return WpIsWhitespace(wp, static_cast<unsigned char>(c)); };
+  if (space(t[at.offset])) {
+    range->end = {at.bead, at.offset + 1};
+    return;
+  }
+  int e = at.offset + 1, s = at.offset;
+  while (t[e] && !space(t[e])) ++e;
+  while (s > 0 && !space(t[s - 1])) --s;
+  // A word at the bead's edge goes on into the next visible bead (or comes from the
+  // one before) unless that bead bounds words.
+  auto bounds = [&](int b) { return !b || WpWordBoundaryBead(wp, b); };
+  if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead))) || (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead)))) {
+    WpGetWordBoundaries(wp, range, 0);
+    return;
+  }
+  *range = {{at.bead, s}, {at.bead, e}};
 }
 
 // ---------------------------------------------------------------------------
@@ -353,13 +385,18 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
                          int* hyphenated) {
   *count = 0;
   *hyphenated = 0;
-  int usable = 0;
-  while (text[usable] && text[usable] != '\t' && text[usable] != '\n') ++usable;
+  const int usable = int(std::strcspn(text, "\t\n"));
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
+  // The paragraph's hyphenation settings, only when a word may be hyphenated.
   WpParaAttrs para{};
-  WpResolveParaAttrs(wp, &para, loc.bead);
+  bool paraKnown = false;
+  auto paraAttrs = [&]() -> const WpParaAttrs& {
+    if (!paraKnown) WpResolveParaAttrs(wp, &para, loc.bead);
+    paraKnown = true;
+    return para;
+  };
   int brk = 0, brkW = 0;
   int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
   const bool allFit = fit == usable;
@@ -373,7 +410,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   if (!decided && usable > 0) {
     const int at = std::clamp(allFit ? fit - 1 : fit, 0, usable - 1);
     WpRange word{{loc.bead, loc.offset + at}, {}};
-    WpGetWordBoundaries(wp, &word, 0);
+    FmWordBoundaries(wp, &word);
     // The end moves back onto the word's last character.
     const WpLoc last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
     wordStartsHere = word.start.bead == loc.bead && word.start.offset >= loc.offset;
@@ -415,7 +452,8 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
-    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= para.hyphZone) tryHyph = false;
+    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
+      tryHyph = false;
     if (tryHyph && width - hyphenW < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
@@ -427,7 +465,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   if (tryHyph && !multiBead && wordLen > 0 && wordLen <= kMaxHyphenWord) {
     unsigned char points[kMaxHyphenWord];
     if (hyphenPoints(wp, text + ws, wordLen, points)) {
-      const int minFrag = std::max(para.hyphMinFrag, 1);
+      const int minFrag = std::max(paraAttrs().hyphMinFrag, 1);
       if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
         for (int pref = 5; pref >= 4 && !placed; --pref)
@@ -472,15 +510,19 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   } else {
     while (*count < usable && text[*count] == ' ') ++*count;
   }
-  int n = *count + (special == 32 ? 1 : 0);
-  n = std::min(n, int(std::strlen(text)));
-  std::string out(text, size_t(n));
-  if (special == 16 && !out.empty()) out.back() = 'k';
-  if ((placed || forced) && special != 112 && !out.empty() && out.back() != ' ') {
-    out += '-';
+  // The text ends at usable or at the tab or new line there, one past it.
+  const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
+  // One block for the gob's text and the hyphen it may take.
+  auto* out = static_cast<char*>(FmAlloc(wp, size_t(n) + 2));
+  std::memcpy(out, text, size_t(n));
+  int len = n;
+  if (special == 16 && len) out[len - 1] = 'k';
+  if ((placed || forced) && special != 112 && len && out[len - 1] != ' ') {
+    out[len++] = '-';
     *hyphenated = 1;
   }
-  return FmStrdup(wp, out.c_str());
+  out[len] = 0;
+  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -65,3 +65,7 @@ int DsBeadWCharsMilWidth(WPX* wp, const char* text, int length, int bead);
 int DsTextOffsetFromXOffset(WPX* wp, const char* text, int length, int x, int dex);
 // Whether a character separates words (the separator set of line breaking).
 bool FmIsWordSeparator(WPX* wp, int c);
+// The word holding range->start, as WpGetWordBoundaries finds it without stopping
+// at punctuation; only a word that reaches its text bead's edge is looked for
+// across beads.
+void FmWordBoundaries(WPX* wp, WpRange* range);

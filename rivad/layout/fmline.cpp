@@ -35,8 +35,6 @@ namespace {
 bool inArray(WPX* wp, int b) { return b >= 1 && b < wp->numBeads; }
 bool isClass(WPX* wp, int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; }
 
-int textLen(WPX* wp, int b) { return int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, b)))); }
-
 bool flowLike(int rectKind) {
   return rectKind == FM_FLOW_RECT || rectKind == FM_FOOTNOTE_RECT || rectKind == FM_ENDDOC_RECT;
 }
@@ -219,7 +217,6 @@ void pilcrow(Ctx& c, int b) {
 bool textBead(Ctx& c, int b, int& offset) {
   WPX* wp = c.wp;
   const char* all = EdBeadText(WpBead<EdTextBead>(wp, b));
-  const int length = int(std::strlen(all));
   const char* t = all + offset;
   if (*t == '\n') {
     FmGob* g = addGob(c, FM_NEWLINE);
@@ -233,7 +230,7 @@ bool textBead(Ctx& c, int b, int& offset) {
     g->start = {b, offset};
     g->end = {b, offset + 1};
     c.formatCharWidth = g->width;
-    endAt(c, offset + 1 < length ? WpLoc{b, offset + 1} : WpLoc{b + 1, 0});
+    endAt(c, t[1] ? WpLoc{b, offset + 1} : WpLoc{b + 1, 0});
     c.stopBead = 0;
     return false;
   }
@@ -281,15 +278,18 @@ bool textBead(Ctx& c, int b, int& offset) {
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(*t));
     }
     c.word = {here, here};
-    WpGetWordBoundaries(wp, &c.word, 0);
+    FmWordBoundaries(wp, &c.word);
   } else {
-    WpTextAttrs a;
-    int d = 0;
-    FmChooseAttrsForBead(wp, b, &a, &d);
-    if (first && !FmWiderURectExists(wp, c.u, FmFontHeight(wp, &a, d, nullptr))) {
+    const auto alone = [&] {
+      WpTextAttrs a;
+      int d = 0;
+      FmChooseAttrsForBead(wp, b, &a, &d);
+      return !FmWiderURectExists(wp, c.u, FmFontHeight(wp, &a, d, nullptr));
+    };
+    if (first && alone()) {
       c.wordAlone = true;
       c.word = {here, here};
-      WpGetWordBoundaries(wp, &c.word, 0);
+      FmWordBoundaries(wp, &c.word);
     } else {
       c.wordAlone = c.wordAlone && !c.prevHyphenated && WpLocLessOrEqualToLoc(wp, c.word.start, here) &&
                     WpLocLessThanLoc(wp, here, c.word.end);
@@ -312,7 +312,8 @@ bool textBead(Ctx& c, int b, int& offset) {
   g->revision = int32_t(wp->beads[b]->beadNum);
   g->start = here;
   c.prevHyphenated = hyphenated != 0;
-  if (offset + count < length) {
+  // The fitted part never goes past the bead's end.
+  if (all[offset + count]) {
     g->end = {b, offset + count};
     endAt(c, g->end);
     offset += count;
@@ -320,8 +321,8 @@ bool textBead(Ctx& c, int b, int& offset) {
     if (n == '\t' || n == '\n') return true;
     return false;
   }
-  g->end = {b, length};
-  offset = length;
+  offset += count;
+  g->end = {b, offset};
   return true;
 }
 
@@ -904,10 +905,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
   }
   c.anchorFrom = b - 1;
-  if (c.para) {
-    WpResolveParaAttrs(wp, &c.pa, c.para);
-    WpResolveBorderAttrs(wp, &c.ba, &c.bflags, c.para);
-  }
+  if (c.para) FmResolveLineParaAttrs(wp, c.para, &c.pa, &c.ba, &c.bflags);
   c.available = c.u->width - c.u->leftInset - c.u->rightInset - c.pa.rightIndent;
   c.firstOfPara = c.para && offset == 0 && b == WpFindFirstBeadOfPara(wp, c.para);
   c.lineStartBead = b;
@@ -939,7 +937,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
           c.stopBead = -1;
           break;
         }
-        if (offset >= textLen(wp, b)) {
+        if (!EdBeadText(WpBead<EdTextBead>(wp, b))[offset]) {
           ++b;
           offset = 0;
           if (isClass(wp, b, ED_ERROR)) {

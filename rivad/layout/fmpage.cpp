@@ -195,11 +195,17 @@ void FmAddNewFlowRect(WPX* wp, FmPage* page) {
 FmPage* FmAddPage(WPX* wp) {
   FmReleaseLayoutHook = FmReleaseLayout;
   const int n = wp->numPages;
-  wp->pages = static_cast<FmPage*>(FmResize(wp, wp->pages, size_t(n + 1) * sizeof(FmPage)));
+  // The array grows by half again when full; only a move points the rects at their
+  // pages again (nothing below a rect refers to the page).
+  const FmPage* before = wp->pages;
+  if (FmBlockSize(wp->pages) < size_t(n + 1) * sizeof(FmPage))
+    wp->pages = static_cast<FmPage*>(FmResize(wp, wp->pages, size_t(n + 1 + n / 2) * sizeof(FmPage)));
   wp->pages[n] = FmPage{};
   wp->pages[n].pageNum = n;
   wp->numPages = n + 1;
-  for (int i = 0; i < wp->numPages; ++i) FmUpdateRectBackPtrs(wp, &wp->pages[i]);
+  if (wp->pages != before)
+    for (int i = 0; i < n; ++i)
+      for (int r = 0; r < wp->pages[i].numRects; ++r) wp->pages[i].rects[r].page = &wp->pages[i];
   WpActionItem item{};
   item.kind = 8;
   WpAddActionListItem(wp, item);

@@ -290,7 +290,126 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
   return true;
 }
 
+bool isClassAt(WPX* wp, int b, int cls) { return b >= 1 && b < wp->numBeads && WpClassOf(wp, b) == cls; }
+
+// A dirty urect whose lines are all clean and stand one below the other from its
+// top, filling the height it uses, and (a cell) whose last line ends at its cell's
+// end, needs no formatting.
+bool urectSettled(WPX* wp, FmURect* u) {
+  if (u->numLines < 1) return false;
+  if (FmURectIsCell(u)) {
+    const FmLine& last = u->lines[u->numLines - 1];
+    if (!last.end.bead || !last.start.bead) return false;
+    const int ce = EdTrySearchForBeadType(wp, last.start.bead, ED_CELL_END, wp->numBeads - 1);
+    if (!ce) return false;
+    int after = ce + 1;
+    while (isClassAt(wp, after, ED_MARKER)) ++after;
+    if (last.end.bead != after || last.end.offset != 0) return false;
+  }
+  int y = u->y + u->topInset;
+  for (int l = 0; l < u->numLines; ++l) {
+    FmLine* line = &u->lines[l];
+    if (!FmSetLineStart(wp, line) || FmLineIsDirty(wp, line)) return false;
+    if (FmLineKindOf(line) != FM_TEXT_LINE) continue;
+    if (line->y != y) return false;
+    y = line->y + line->height;
+  }
+  // A line that grew leaves the height used (and a cell's row) to the formatter.
+  return u->heightUsed == y - u->y + u->bottomInset;
+}
+
+// Whether the rect's last line ends where a rect of its kind ends.
+bool endsAsItsKind(WPX* wp, const FmRect* r) {
+  int kind = 0;
+  switch (FmRectKindOf(r)) {
+    case FM_FLOW_RECT:
+      if (r->page != &wp->pages[wp->numPages - 1]) return true;
+      kind = ED_FLOW_END;
+      break;
+    case FM_HEADER_RECT: case FM_FOOTER_RECT: kind = ED_HDRFTR_END; break;
+    case FM_FOOTNOTE_RECT: case FM_ENDDOC_RECT: kind = ED_FOOTNOTE_END; break;
+    case FM_BAR_RECT: kind = ED_GLOSSARY_END; break;
+    default: return true;
+  }
+  const FmURect* u = r->numURects ? &r->urects[r->numURects - 1] : nullptr;
+  if (!u || !u->numLines) return false;
+  int b = u->lines[u->numLines - 1].end.bead;
+  while (isClassAt(wp, b, ED_MARKER)) ++b;
+  return isClassAt(wp, b, kind);
+}
+
+// The rects of one place's page whose dirty marks quick formatting may have made
+// unnecessary: the place's own rect, or all flow rects of the page.
+void adjustPage(WPX* wp, const FmQuickLocation& q) {
+  FmPage* page = &wp->pages[q.page];
+  if (q.rect >= page->numRects) return;
+  int first = q.rect, last = q.rect;
+  if (FmRectKindOf(&page->rects[q.rect]) == FM_FLOW_RECT) {
+    first = FmFirstFlowRectIndex(wp, page);
+    last = FmLastFlowRectIndex(wp, page);
+    if (first < 0 || last < first) return;
+  }
+  for (int i = first; i <= last; ++i) {
+    FmRect* r = &page->rects[i];
+    if (!FmSetRectStart(wp, r)) return;
+    if (!FmRectDirty(r) || r->numURects < 1) continue;
+    bool settled = true;
+    for (int k = 0; k < r->numURects; ++k) {
+      FmURect* u = &r->urects[k];
+      if (!FmSetURectStart(wp, u)) return;
+      if (!FmURectIsDirty(wp, u)) continue;
+      if (!urectSettled(wp, u)) {
+        settled = false;
+        continue;
+      }
+      FmSetURectEnd(wp, u, FM_CONT);
+      FmDirtyURect(wp, u, 0);
+    }
+    // A clean rect is not looked into again, so it stays dirty while any urect is.
+    if (!settled) continue;
+    FmSetRectEnd(wp, r, FM_CONT);
+    FmDirtyRect(wp, r, 0);
+  }
+  if (!endsAsItsKind(wp, &page->rects[last])) {
+    FmDirtyRect(wp, &page->rects[last], 1);
+    return;
+  }
+  // The display's copy takes the ranges and the marks.
+  FmPage* copy = DsDisplayPage(wp, q.page);
+  if (!copy || copy->numRects != page->numRects) return;
+  for (int i = first; i <= last; ++i) {
+    const FmRect& r = page->rects[i];
+    FmRect& d = copy->rects[i];
+    if (r.numURects != d.numURects) continue;
+    d.start = r.start;
+    d.end = r.end;
+    d.flags = uint8_t((d.flags & ~FM_RECT_DIRTY) | (r.flags & FM_RECT_DIRTY));
+    for (int k = 0; k < r.numURects; ++k) {
+      const FmURect& u = r.urects[k];
+      FmURect& du = d.urects[k];
+      du.start = u.start;
+      du.end = u.end;
+      du.flags = uint8_t((du.flags & ~FM_URECT_DIRTY) | (u.flags & FM_URECT_DIRTY));
+      for (int l = 0; l < u.numLines && l < du.numLines; ++l) {
+        du.lines[l].start = u.lines[l].start;
+        du.lines[l].end = u.lines[l].end;
+        FmDirtyLine(wp, &du.lines[l], FmLineIsDirty(wp, &u.lines[l]));
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void FmQuickAdjustDirty(WPX* wp) {
+  std::vector<int> done;
+  for (const FmQuickLocation& q : state(wp).locations) {
+    if (q.page < 0 || q.page >= wp->numPages) continue;
+    if (std::find(done.begin(), done.end(), q.page) != done.end()) continue;
+    done.push_back(q.page);
+    adjustPage(wp, q);
+  }
+}
 
 bool (*FmHostMessageWaiting)(WPX* wp) = noHostMessage;
 
@@ -376,6 +495,7 @@ void FmQuickFormat(WPX* wp, int mode) {
     if (q.start.bead < 1 || q.page >= wp->numPages) continue;
     quickFormatLocation(wp, mode, q, cursor, nullptr);
   }
+  if (!gIncrementalQuickBackgroundFormat) FmQuickAdjustDirty(wp);
   s.locations.clear();
   s.pending = true;
   s.done = true;
@@ -392,6 +512,7 @@ void FmIncrementalQuickFormat(WPX* wp, int mode, int typedCount, int maxLines) {
     if (q.start.bead < 1 || q.page >= wp->numPages) continue;
     quickFormatLocation(wp, mode, q, cursor, &inc);
   }
+  if (!inc.needBackground) FmQuickAdjustDirty(wp);
   s.locations.clear();
   s.done = true;
   if (inc.needBackground) s.pending = true;
@@ -540,8 +661,16 @@ int FmDoQuickBackGroundWork(WPX* wp) {
       continue;
     }
     if (FmHostMessageWaiting(wp)) return 1;
-    // The page formatter is not incremental: a quick-formatted page is laid out again.
-    FmCleanAndFormatPage(wp, &wp->pages[p]);
+    FmPage* page = &wp->pages[p];
+    // A quick-formatted page whose records the quick format settled keeps its
+    // layout; one with notes, frames or separators, or with anything still dirty,
+    // is laid out again.
+    if (quick && !(page->status & FM_PAGE_NEEDSFORMAT) && !page->numFootnoteRects && !page->numEndDocRects &&
+        !page->numBarRects && !page->numFrameRects && !FmPageNeedsReformat(wp, page, 1)) {
+      page->flags &= uint8_t(~FM_PAGE_QUICKFORMATTED);
+      continue;
+    }
+    FmCleanAndFormatPage(wp, page);
   }
   state(wp).pending = false;
   return FmHostMessageWaiting(wp) ? 1 : 0;

@@ -29,6 +29,10 @@ void FmQuickFormat(WPX* wp, int mode);
 void FmIncrementalQuickFormat(WPX* wp, int mode, int typedCount, int maxLines);
 // 1 when the re-laid line fits its urect.
 int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine* displayLine);
+// After a quick format: the dirty marks of the recorded places' rects and urects
+// that the re-laid lines made unnecessary are cleared, on the page and its display
+// copy, where every line is clean and in place.
+void FmQuickAdjustDirty(WPX* wp);
 // Marks dirty what comes before the line in the document (the line before it, the
 // urect before its urect, or the end of the rect before its rect); 1 when
 // something was marked.

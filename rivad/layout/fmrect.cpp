@@ -224,19 +224,19 @@ void FmDestroyLastLine(WPX* wp, FmRect* r) {
   FmSetRectEnd(wp, r, FM_MORE);
 }
 
-int FmCheckWidowOrphan(WPX* wp, FmRect* r) {
-  if (const EdDocumentStartBead* d = FmDocStartBead(wp); d && d->allowWidowOrphan) return 0;
+namespace {
+
+// Whether widow and orphan control takes the rect's last line away.
+bool widowOrOrphanAtEnd(WPX* wp, FmRect* r) {
+  if (const EdDocumentStartBead* d = FmDocStartBead(wp); d && d->allowWidowOrphan) return false;
   FmLine* first = FmFirstLineInRect(wp, r);
   FmLine* last = FmLastLineInRect(wp, r);
-  if (!first || !last || FmURectIsCell(last->urect) || !last->start.bead) return 0;
+  if (!first || !last || FmURectIsCell(last->urect) || !last->start.bead) return false;
   const int para = WpFindParaBeadOfPara(wp, last->start.bead);
-  if (!para || para == WpFindParaBeadOfPara(wp, first->start.bead)) return 0;
-  if (!paraGoesOn(wp, last)) return 0;
+  if (!para || para == WpFindParaBeadOfPara(wp, first->start.bead)) return false;
+  if (!paraGoesOn(wp, last)) return false;
   // Orphan: the paragraph's first line alone at the foot of the column.
-  if (last->start.offset == 0 && last->start.bead == paraFirstBead(wp, last->start.bead)) {
-    FmDestroyLastLine(wp, r);
-    return 1;
-  }
+  if (last->start.offset == 0 && last->start.bead == paraFirstBead(wp, last->start.bead)) return true;
   // Widow: the paragraph's last line would stand alone at the top of the next one.
   // A scratch urect below the rect holds the next line; its work items are not kept.
   std::vector<FmWorkItem> items(wp->workItems, wp->workItems + wp->numWorkItems);
@@ -268,23 +268,34 @@ int FmCheckWidowOrphan(WPX* wp, FmRect* r) {
   for (const FmWorkItem& w : items) FmAddWorkItem(wp, &w);
   FmResetFormatStopBead(wp);
   FmSetFormatStopBead(wp, stop);
-  if (!widow) return 0;
+  return widow;
+}
+
+// Whether the last line's paragraph keeps with the next one, taking the line away.
+bool keptWithNextAtEnd(WPX* wp, FmRect* r) {
+  FmLine* last = FmLastLineInRect(wp, r);
+  if (!last || FmURectIsCell(last->urect)) return false;
+  int para = 0;
+  for (int g = last->numGobs - 1; g >= 0 && !para; --g)
+    if (last->gobs[g].kind == FM_PILCRO) para = last->gobs[g].start.bead;
+  if (!isClass(wp, para, ED_PARAGRAPH)) return false;
+  WpParaAttrs pa{};
+  WpResolveParaAttrs(wp, &pa, para);
+  if (!(pa.paraFlags & WP_PF_KEEPWITH)) return false;
+  const int next = EdTrySearchForVisibleBead(wp, para + 1, ED_PARAGRAPH, 0, 0);
+  return next && !(wp->flowEnd && next > wp->flowEnd) && EdSameFrameAttrs(wp, para, next);
+}
+
+}  // namespace
+
+int FmCheckWidowOrphan(WPX* wp, FmRect* r) {
+  if (!widowOrOrphanAtEnd(wp, r)) return 0;
   FmDestroyLastLine(wp, r);
   return 1;
 }
 
 int FmCheckKeepWithNext(WPX* wp, FmRect* r) {
-  FmLine* last = FmLastLineInRect(wp, r);
-  if (!last || FmURectIsCell(last->urect)) return 0;
-  int para = 0;
-  for (int g = last->numGobs - 1; g >= 0 && !para; --g)
-    if (last->gobs[g].kind == FM_PILCRO) para = last->gobs[g].start.bead;
-  if (!isClass(wp, para, ED_PARAGRAPH)) return 0;
-  WpParaAttrs pa{};
-  WpResolveParaAttrs(wp, &pa, para);
-  if (!(pa.paraFlags & WP_PF_KEEPWITH)) return 0;
-  const int next = EdTrySearchForVisibleBead(wp, para + 1, ED_PARAGRAPH, 0, 0);
-  if (!next || (wp->flowEnd && next > wp->flowEnd) || !EdSameFrameAttrs(wp, para, next)) return 0;
+  if (!keptWithNextAtEnd(wp, r)) return 0;
   FmDestroyLastLine(wp, r);
   return 1;
 }
@@ -306,16 +317,23 @@ int FmCheckHyphenation(WPX* wp, FmRect* r) {
 }
 
 int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
+  // The rect as laid out, copied before the first line is taken away.
   FmRect copy{};
   copy.page = r->page;
-  FmCopyURects(wp, r, &copy);
+  bool copied = false;
   const WpLoc end = r->end;
-  for (;;) {
-    if (FmCheckWidowOrphan(wp, r)) status = FM_MORE;
-    if (!FmCheckKeepWithNext(wp, r)) break;
+  auto takeLastLine = [&] {
+    if (!copied) FmCopyURects(wp, r, &copy);
+    copied = true;
+    FmDestroyLastLine(wp, r);
     status = FM_MORE;
+  };
+  for (;;) {
+    if (widowOrOrphanAtEnd(wp, r)) takeLastLine();
+    if (!keptWithNextAtEnd(wp, r)) break;
+    takeLastLine();
   }
-  if (!FmFirstLineInRect(wp, r)) {
+  if (copied && !FmFirstLineInRect(wp, r)) {
     // A keep-with-next chain longer than the column stays where it was.
     FmCleanRect(wp, r);
     FmCopyURects(wp, &copy, r);

@@ -34,7 +34,10 @@ bool gIncrementalBackgroundFormat = false;
 namespace {
 
 // Grows or shrinks a child array by n elements at `at` (n < 0 removes), zeroing
-// new elements; frees the array when it becomes empty.
+// new elements; frees the array when it becomes empty. Arrays grow by half again
+// their size (to four at least) when their block is full, so that lines and gobs
+// added one at a time move (and have their back pointers rewritten) only now and
+// then; removing keeps the block.
 template <class T>
 T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
   const int old = count, now = old + n;
@@ -45,12 +48,13 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
     return nullptr;
   }
   if (n > 0) {
-    array = static_cast<T*>(FmResize(wp, array, size_t(now) * sizeof(T)));
+    const size_t need = size_t(now) * sizeof(T);
+    if (!array || FmBlockSize(array) < need)
+      array = static_cast<T*>(FmResize(wp, array, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)})));
     std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
     std::memmove(array + at, array + at - n, size_t(old - at + n) * sizeof(T));
-    array = static_cast<T*>(FmResize(wp, array, size_t(now) * sizeof(T)));
   }
   count = now;
   return array + at;
@@ -314,20 +318,57 @@ void FmUpdateRectBackPtrs(WPX* wp, FmPage* page) {
 // ---------------------------------------------------------------------------
 // Inserting and removing.
 
+namespace {
+
+// The back pointers below the children from `from` on.
+void rectBackPtrs(FmPage* page, int from) {
+  for (int i = from; i < page->numRects; ++i) {
+    FmRect& r = page->rects[i];
+    r.page = page;
+    for (int k = 0; k < r.numURects; ++k) r.urects[k].rect = &r;
+  }
+}
+
+void urectBackPtrs(FmRect* rect, int from) {
+  for (int i = from; i < rect->numURects; ++i) {
+    FmURect& u = rect->urects[i];
+    u.rect = rect;
+    for (int k = 0; k < u.numLines; ++k) u.lines[k].urect = &u;
+  }
+}
+
+void lineBackPtrs(FmURect* urect, int from) {
+  for (int i = from; i < urect->numLines; ++i) {
+    FmLine& l = urect->lines[i];
+    l.urect = urect;
+    for (int g = 0; g < l.numGobs; ++g) l.gobs[g].line = &l;
+  }
+}
+
+void gobBackPtrs(FmLine* line, int from) {
+  for (int g = from; g < line->numGobs; ++g) line->gobs[g].line = line;
+}
+
+}  // namespace
+
+// Children before the place of an insertion or removal stay where they were unless
+// the array moved; only those after it (or all, after a move) are pointed at again.
+
 FmRect* FmInsertRects(WPX* wp, FmPage* page, int at, int n) {
   if (!page || n < 1) return nullptr;
   at = std::clamp(at, 0, int(page->numRects));
+  const FmRect* before = page->rects;
   FmRect* first = resizeAt(wp, page->rects, page->numRects, at, n);
-  FmUpdateRectBackPtrs(wp, page);
+  rectBackPtrs(page, page->rects == before ? at : 0);
   return first;
 }
 
 FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n) {
   if (!rect || n < 1) return nullptr;
   at = std::clamp(at, 0, int(rect->numURects));
+  const FmURect* before = rect->urects;
   FmURect* first = resizeAt(wp, rect->urects, rect->numURects, at, n);
-  for (int i = 0; i < rect->numURects; ++i) rect->urects[i].rect = rect;
-  FmUpdateURectBackPtrs(wp, rect);
+  urectBackPtrs(rect, rect->urects == before ? at : 0);
   return first;
 }
 
@@ -336,21 +377,16 @@ FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
   at = std::clamp(at, 0, int(urect->numLines));
   const FmLine* before = urect->lines;
   FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
-  // Lines before the insertion stayed where they were unless the array moved.
-  const int from = urect->lines == before ? at : 0;
-  for (int i = from; i < urect->numLines; ++i) {
-    FmLine& l = urect->lines[i];
-    l.urect = urect;
-    for (int g = 0; g < l.numGobs; ++g) l.gobs[g].line = &l;
-  }
+  lineBackPtrs(urect, urect->lines == before ? at : 0);
   return first;
 }
 
 FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
   if (!line || n < 1) return nullptr;
   at = std::clamp(at, 0, int(line->numGobs));
+  const FmGob* before = line->gobs;
   FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n);
-  for (int g = 0; g < line->numGobs; ++g) line->gobs[g].line = line;
+  gobBackPtrs(line, line->gobs == before ? at : 0);
   return first;
 }
 
@@ -370,28 +406,28 @@ void FmDestroyRects(WPX* wp, FmPage* page, int at, int n) {
     FmCleanRect(wp, r);
   }
   resizeAt(wp, page->rects, page->numRects, at, -n);
-  if (page->rects) FmUpdateRectBackPtrs(wp, page);
+  if (page->rects) rectBackPtrs(page, at);
 }
 
 void FmDestroyURects(WPX* wp, FmRect* rect, int at, int n) {
   if (!rect || n < 1 || at < 0 || at + n > rect->numURects) return;
   for (int i = at; i < at + n; ++i) FmCleanURect(wp, &rect->urects[i]);
   resizeAt(wp, rect->urects, rect->numURects, at, -n);
-  if (rect->urects) FmUpdateURectBackPtrs(wp, rect);
+  if (rect->urects) urectBackPtrs(rect, at);
 }
 
 void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n) {
   if (!urect || n < 1 || at < 0 || at + n > urect->numLines) return;
   for (int i = at; i < at + n; ++i) FmCleanLine(wp, &urect->lines[i]);
   resizeAt(wp, urect->lines, urect->numLines, at, -n);
-  if (urect->lines) FmUpdateLineBackPtrs(wp, urect);
+  if (urect->lines) lineBackPtrs(urect, at);
 }
 
 void FmDestroyGobs(WPX* wp, FmLine* line, int at, int n) {
   if (!line || n < 1 || at < 0 || at + n > line->numGobs) return;
   for (int i = at; i < at + n; ++i) FmCleanGob(wp, &line->gobs[i]);
   resizeAt(wp, line->gobs, line->numGobs, at, -n);
-  for (int g = 0; g < line->numGobs; ++g) line->gobs[g].line = line;
+  gobBackPtrs(line, at);
 }
 
 FmRect* FmAddFootnoteRect(WPX* wp, FmPage* page, int bead) {

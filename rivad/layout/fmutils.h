@@ -8,6 +8,8 @@
 // Task-heap blocks of the instance's task.
 void* FmAlloc(WPX* wp, size_t size);
 void* FmResize(WPX* wp, void* block, size_t size);
+// The bytes a block from FmAlloc or FmResize can hold.
+size_t FmBlockSize(const void* block);
 void FmFree(WPX* wp, void* block);
 char* FmStrdup(WPX* wp, const char* text);
 

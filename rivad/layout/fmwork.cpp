@@ -6,6 +6,8 @@
 
 #include "fmutils.h"
 #include "wpbead.h"
+#include "wpborder.h"
+#include "wpresolve.h"
 
 namespace {
 
@@ -110,7 +112,9 @@ int readfromlinecache = 1;
 
 namespace {
 
-constexpr int kEntriesPerBlock = 2048;
+// Small blocks: a page's cache rarely holds more than a few dozen lines, and a
+// block this size comes from the heap's free lists rather than fresh pages.
+constexpr int kEntriesPerBlock = 64;
 
 FmLineCache* cacheOf(WPX* wp) {
   if (!wp->lineCache) {
@@ -168,6 +172,27 @@ void FmActivateLineCache(WPX* wp) {
   FmLineCache* c = cacheOf(wp);
   c->on = true;
   c->stamp = wp->nextBeadNum;
+  c->paraBead = 0;
+}
+
+void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
+  FmLineCache* c = wp->lineCache;
+  if (!c || !c->on || c->stamp != wp->nextBeadNum) {
+    WpResolveParaAttrs(wp, pa, para);
+    WpResolveBorderAttrs(wp, ba, flags, para);
+    return;
+  }
+  if (c->paraBead != para) {
+    c->paraAttrs = WpParaAttrs{};
+    WpResolveParaAttrs(wp, &c->paraAttrs, para);
+    c->borderFlags = 0;
+    c->borderAttrs = WpBorderAttrs{};
+    WpResolveBorderAttrs(wp, &c->borderAttrs, &c->borderFlags, para);
+    c->paraBead = para;
+  }
+  *pa = c->paraAttrs;
+  *ba = c->borderAttrs;
+  *flags = c->borderFlags;
 }
 
 void FmDeactivateLineCache(WPX* wp) {
@@ -238,7 +263,8 @@ int FmLineFromCache(WPX* wp, FmLine* line) {
   if (b >= c->numBuckets) return 0;
   const FmURect* u = line->urect;
   const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u), uf = u->flags & FM_URECT_HEADING;
-  for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next) {
+  for (FmLineCacheEntry** link = &c->buckets[b]; *link; link = &(*link)->next) {
+    FmLineCacheEntry* e = *link;
     const FmLine& cached = e->line;
     if (cached.start.bead != line->start.bead || cached.start.offset != line->start.offset || e->textWidth != width ||
         e->rectKind != rk || e->urectKind != uk || e->urectFlag != uf ||
@@ -246,15 +272,35 @@ int FmLineFromCache(WPX* wp, FmLine* line) {
       continue;
     // A picture's size depends on where its line stands.
     if (hasGobKind(&cached, [](int k) { return k == FM_BITMAP; }) && cached.y != line->y) return 0;
+    // The entry's gobs move into the line (as a copy would leave them) and the entry
+    // leaves the cache; the line goes back into it when it is cleaned again.
     const int x = line->x, y = line->y;
-    FmCopyLine(wp, &cached, line);
+    FmCleanLine(wp, line);
+    FmURect* back = line->urect;
+    *line = cached;
+    line->urect = back;
     const int dx = x - cached.x, dy = y - cached.y;
     line->x = x;
     line->y = y;
     for (int g = 0; g < line->numGobs; ++g) {
-      line->gobs[g].x += dx;
-      line->gobs[g].y += dy;
+      FmGob& gob = line->gobs[g];
+      gob.line = line;
+      gob.x += dx;
+      gob.y += dy;
+      if (gob.numMisspells <= 0 || !gob.misspells) {
+        FmFree(wp, gob.misspells);
+        gob.misspells = nullptr;
+        gob.numMisspells = 0;
+        gob.spellWord = 0;
+      }
+      FmFree(wp, gob.dsPtr);
+      gob.dsWord = 0;
+      gob.dsPtr = nullptr;
+      gob.gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
     }
+    e->line.numGobs = 0;
+    e->line.gobs = nullptr;
+    *link = e->next;
     return 1;
   }
   return 0;

@@ -28,6 +28,9 @@ bool FmLineCacheOn(WPX* wp);
 int FmLineCacheIndexFromBead(WPX* wp, int bead);
 void FmAddLineToCache(WPX* wp, FmLine* line);
 int FmLineFromCache(WPX* wp, FmLine* line);
+// A paragraph's attributes and border attributes, resolved once per paragraph while
+// the cache is on.
+void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags);
 
 // The cache's inside, for its dump.
 struct FmLineCacheEntry {
@@ -46,4 +49,10 @@ struct FmLineCache {
   FmLineCacheEntry** blocks;  // the pool's blocks of entries
   int32_t numBlocks;
   int32_t usedInBlock;
+  // The last paragraph's resolved attributes, shared by its lines while the
+  // document stays as it was when the cache was turned on.
+  int32_t paraBead;
+  WpParaAttrs paraAttrs;
+  WpBorderAttrs borderAttrs;
+  uint32_t borderFlags;
 };

@@ -116,7 +116,10 @@ KelData SSKelDoIt(SSX* ctx, int code, const KelData* args) {
   return cmd && cmd->fn ? cmd->fn(ctx, code, args) : KV_NULL;
 }
 
-KelData KelbSSCall(KelData args) {
+namespace {
+
+// The entry for a code, or for a built-in reached by name when named is set.
+KelData callInto(KelData args, SSKelHandler named) {
   // 1. The call's elements; past the array's end they read as null.
   const KelData ssxArg = KvArrayElement(args, 0);
   const int32_t taskUid = KvIntFromDataPtr(KvArrayElement(args, 1));
@@ -198,7 +201,8 @@ KelData KelbSSCall(KelData args) {
     ssSetKelMacroWin(ctx);
     ++ctx->kelCalls;
     // 10. Dispatch.
-    if (code <= 1321) result = SSKelDoIt(ctx, code, cmdArgs);
+    if (named) result = named(ctx, 0, cmdArgs);
+    else if (code <= 1321) result = SSKelDoIt(ctx, code, cmdArgs);
     else if (code >= 3000 && code <= 3022) result = SSJVKelDoIt(ctx, code, cmdArgs);
     else SSKelAbort(ctx, 4135, nullptr, XLT("Invalid command code"));
     // 11.
@@ -243,6 +247,12 @@ KelData KelbSSCall(KelData args) {
   KelRetData = copy;
   return copy;
 }
+
+}  // namespace
+
+KelData KelbSSCall(KelData args) { return callInto(args, nullptr); }
+
+KelData ssKelCallNamed(KelData args, SSKelHandler fn) { return callInto(args, fn); }
 
 int KelbSSCallEntry(KelData args) {
   KelbSSCall(args);

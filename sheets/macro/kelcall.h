@@ -25,6 +25,9 @@ const SSKelCommand* ssKelCommand(int code);
 // by the caller (also left in KelRetData). A failing command raises its error in the
 // calling macro.
 extern "C" KelData KelbSSCall(KelData args);
+// The same entry for a built-in without a command code, reached by its name: the
+// handler runs where a code's would (element 2 is not read).
+KelData ssKelCallNamed(KelData args, SSKelHandler fn);
 // The module's form of the same entry (the result in KelRetData).
 extern "C" int KelbSSCallEntry(KelData args);
 KelData SSKelDoIt(SSX* ctx, int code, const KelData* args);

@@ -26,6 +26,11 @@
 #include "kelrange.h"
 #include "kelclip.h"
 #include "kelwindow.h"
+#include "dumpstatus.h"
+#include "kelstate.h"
+#include "dumpwrite.h"
+#include "errcodes.h"
+#include "afileinfo.h"
 #include "kvdump.h"
 #include "movefix.h"
 #include "names.h"
@@ -617,6 +622,58 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
     RngAction(ctx, &sheet, collectEmpty, &r);
     for (const Coord& at : r.cells) PutCell(ctx, 0, &at, SS_KIND_REMOVE, 0, 0, 0, 0);
   }
+  return KV_NULL;
+}
+
+KelData SSKelDebugDumpAttrs(SSX* ctx, KelData name) {
+  if (!KvIsString(name)) SSKelAbort(ctx, 4135, nullptr, XLT("filename not specified"));
+  const std::string path = ssKelCut(KvStrPtrFromDataPtr(name));
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) SSKelStrAbort(ErrnoErr(), nullptr, path.c_str());
+  SSDumpWriter& w = ssDumpWriter();
+  if (w.buffer.data) ssFreeWriteBuf(ctx, &w.buffer);
+  int status = ssAllocWriteBuf(ctx, &w.buffer) ? 0 : ErrnoErr();
+  AGetDefaultFileInfo(&w.info);
+  const bool wasDumping = w.dumping;
+  w.dumping = true;
+  if (status == 0) {
+    try {
+      DumpAttrTable(ctx, true);
+      DumpRowColFormats(ctx, nullptr);
+      Rng all{0, 32766, 0, 0, 701, 255};
+      if (ssTruncRangeToBounds(ctx, &all)) {
+        std::string line;
+        for (int s = all.sheet1; s <= all.sheet2; ++s)
+          for (int row = all.row1; row <= all.row2; ++row) {
+            if (!ssGetRowP(ctx, s, row)) continue;
+            for (int col = all.col1; col <= all.col2; ++col) {
+              const uint32_t id = GetCell(ctx, col, row, s);
+              const CellObj* cell = id ? CellPtr(ctx, id) : nullptr;
+              if (!cell) continue;
+              if (cell->attr < w.attrCount) line = w.attrStrings[cell->attr];
+              else line.clear();
+              char coord[96];
+              const Coord at{row, int16_t(col), int16_t(s)};
+              getfullstrcord(ctx, coord, &at);
+              line += coord;
+              if (const size_t colon = line.find(':'); colon != std::string::npos) line[colon] = '!';
+              line += CellIsFormula(ctx, cell->kind) ? ";\n" : ":\n";
+              fdump(ctx, "%s", line.c_str());
+            }
+          }
+      }
+    } catch (...) {
+      // The write buffer could not grow.
+      status = ErrnoErr();
+    }
+  }
+  freeDumpAttrTable(ctx);
+  w.dumping = wasDumping;
+  if (status == 0 && std::fwrite(w.buffer.data, 1, size_t(w.buffer.length), file) != size_t(w.buffer.length))
+    status = ErrnoErr();
+  if (std::fclose(file) != 0 && status == 0) status = ErrnoErr();
+  ssFreeWriteBuf(ctx, &w.buffer);
+  if (status) SSKelStrAbort(status, XLT("Error writing to file "), path.c_str());
   return KV_NULL;
 }
 

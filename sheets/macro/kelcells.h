@@ -67,6 +67,10 @@ KelData ssVfyLiveFeedEnable(SSX* ctx);
 // Removes the empty cells that hold nothing but the default attributes and every
 // cell beyond the last non-blank row and column (range-functions sub-code 32).
 KelData SSKelDeleteEmptyCells(SSX* ctx);
+// Writes the attribute table, the row and column formats and one line per cell (its
+// attribute text, its place and ";" for a formula or ":") to the named file
+// (range-functions sub-code 31).
+KelData SSKelDebugDumpAttrs(SSX* ctx, KelData name);
 // The last row and column of the sheets holding any cell, and holding a cell that
 // is not blank (the sheet in each corner is the last such sheet); -1 for none.
 void ssLocalComputeBounds(SSX* ctx, int firstSheet, int lastSheet, Coord* any, Coord* nonBlank);

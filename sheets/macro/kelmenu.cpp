@@ -15,6 +15,7 @@
 #include "entrysvc.h"
 #include "kelcells.h"
 #include "kelclip.h"
+#include "kelobjects.h"
 #include "kelrange.h"
 #include "kvfontsetup.h"
 #include "kvgewidgets.h"
@@ -115,20 +116,8 @@ int objectCount(SSX* ctx) {
   return n;
 }
 
-// Exactly one selected object of the kind (0 any) on the current sheet.
-bool oneSelected(SSX* ctx, uint32_t kind) {
-  const int sheet = ctx->curWin ? ctx->curWin->curSheet : 0;
-  if (sheet >= ctx->doc->nPlates) return false;
-  int n = 0;
-  bool ofKind = false;
-  const PlateInfo& p = ctx->doc->plates[sheet];
-  for (int i = 0; i < p.nObjs; ++i)
-    if (p.objs[i]->flags[3] & OBJ_F4_SELECTED) {
-      ++n;
-      ofKind = kind == 0 || (p.objs[i]->type & kind);
-    }
-  return n == 1 && ofKind;
-}
+// Exactly one selected object of the kind (0 any) on all sheets.
+bool oneSelected(SSX* ctx, uint32_t kind) { return ssExactlyOneObjSelected(ctx, kind ? int(kind) : 65535, 0) == 1; }
 
 bool hasCharts(SSX* ctx) {
   for (int s = 0; s < ctx->doc->nPlates; ++s)

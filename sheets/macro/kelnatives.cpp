@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kelcall.h"
+#include "kelobjects.h"
 #include "kvmodules.h"
 #include "kvtasks.h"
 #include "ssmacro.h"
@@ -192,6 +193,7 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_SET_CURRENCY@", 1138, SS_NATIVE_WHOLE, 0},
     {"SS_SET_DATABASE@", 1069, SS_NATIVE_WHOLE, 0},
     {"SS_SET_DOC_ATTR@", 1107, SS_NATIVE_WHOLE, 0},
+    {"SS_SET_EDITLINE_STATE@", 1297, SS_NATIVE_KIND_WHOLE, 2},
     {"SS_SET_GLOBALS@", 1026, SS_NATIVE_WHOLE, 0},
     {"SS_SET_GRID_LINES@", 1136, SS_NATIVE_WHOLE, 0},
     {"SS_SET_HDRFTR@", 1090, SS_NATIVE_WHOLE, 0},
@@ -216,6 +218,8 @@ constexpr SSNativeMacro kNatives[] = {
     {"SS_TOGGLE_SYNC_SCROLL@", 1057, SS_NATIVE_ELEMENTS, 0},
     {"SS_UNDO_TYPE@", 1181, SS_NATIVE_ELEMENTS, 0},
     {"SS_UPDATE_REFS@", 1204, SS_NATIVE_ELEMENTS, 0},
+    {"SS_VIEW_GET_COL_WIDTH@", 1267, SS_NATIVE_KIND_WHOLE, 16},
+    {"SS_VIEW_GET_ROW_HEIGHT@", 1267, SS_NATIVE_KIND_WHOLE, 17},
     {"SS_VIEW_MODE@", 1165, SS_NATIVE_ELEMENTS, 0},
     {"SS_VIEW_NAMES@", 1013, SS_NATIVE_ELEMENTS, 0},
     {"SS_VIEW_RANGE@", 1177, SS_NATIVE_WHOLE, 0},
@@ -248,6 +252,10 @@ KelData entryArgs(const SSNativeMacro& m, KelData args) {
       break;
     case SS_NATIVE_WHOLE:
       if (args != KV_NULL) e = KvWriteArray(e, 3, args);
+      break;
+    case SS_NATIVE_KIND_WHOLE:
+      e = KvAddIntToArray(e, 3, m.format);
+      if (args != KV_NULL) e = KvWriteArray(e, 4, args);
       break;
     case SS_NATIVE_WHOLE_KIND: {
       // The macro's own elements are lent to the new array (release() gives them back).
@@ -337,9 +345,32 @@ KelData native(KelData args) {
   }
 }
 
+// The built-ins without a command code: the macro's argument is the handler's one
+// argument, run on the interpreter's current spreadsheet task like a code.
+template <KelData (*Fn)(SSX*, KelData)>
+KelData named(KelData args) {
+  const KvTask* t = TaskInfo(KvCurSSTask());
+  KelData e = KvMakeArray(4);
+  e = KvAddIntToArray(e, 1, t ? t->uid : 0);
+  if (args != KV_NULL) e = KvWriteArray(e, 3, args);
+  auto give = [e] { KvFreeArrayButNotContents(e); };
+  try {
+    KelData result = ssKelCallNamed(e, [](SSX* c, int, const KelData* a) { return Fn(c, a[0]); });
+    KelRetData = KV_NULL;
+    give();
+    return result;
+  } catch (...) {
+    give();
+    throw;
+  }
+}
+
 template <size_t... I>
-constexpr std::array<KelBuiltin, sizeof...(I) + 1> makeTable(std::index_sequence<I...>) {
-  return {{{kNatives[I].name, &native<int(I)>}..., {"KelbSSCall", &entry}}};
+constexpr std::array<KelBuiltin, sizeof...(I) + 3> makeTable(std::index_sequence<I...>) {
+  return {{{kNatives[I].name, &native<int(I)>}...,
+           {"KelbSSCall", &entry},
+           {"SSKelInsetObj", &named<SSKelInsetObj>},
+           {"SSKelInsetObjAtDocPos", &named<SSKelInsetObjAtDocPos>}}};
 }
 constexpr auto kBuiltins = makeTable(std::make_index_sequence<size_t(kCount)>());
 

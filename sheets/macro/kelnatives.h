@@ -12,6 +12,7 @@ enum SSNativeArgs : int {
   SS_NATIVE_EXPORT,    // [target, group code, others code] -> [target, format, group, others]
   SS_NATIVE_WHOLE_KIND,     // the array with the row's kind put in at kindAt is argument 1
   SS_NATIVE_ELEMENTS_KIND,  // elements as arguments, the kind put in as argument kindAt + 1
+  SS_NATIVE_KIND_WHOLE,     // the kind is argument 1 and the array argument 2
   // A chart text set through the chart utilities: format is the sub-code x 10 + the
   // text's place. [object, (axis,) text] -> [sub-code, object, (axis,) texts with
   // the text at its place and the others absent]

@@ -3,6 +3,7 @@
 // size of the record's fields.
 #include "kelobjects.h"
 
+#include <gdk/gdk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "entrysvc.h"
 #include "kelcall.h"
 #include "kelrange.h"
+#include "kelwindow.h"
+#include "kvwindow.h"
 #include "kvlinks.h"
 #include "kvtaskmem.h"
 #include "marks.h"
@@ -31,6 +34,7 @@
 #include "ssjava.h"
 #include "ssjvreport.h"
 #include "ssobj.h"
+#include "ssprinset.h"
 #include "ssscroll.h"
 #include "ssunits.h"
 #include "undo.h"
@@ -431,6 +435,26 @@ KelData SSKelInsertGrObjAtCell(SSX* ctx, KelData args) {
   return KV_NULL;
 }
 
+KelData SSKelInsetObjAtDocPos(SSX* ctx, KelData args) {
+  if (!present(element(args, 0))) SSKelAbort(ctx, kNoObject, nullptr, nullptr);
+  const std::string name = bounded(element(args, 0));
+  SSObj* obj = GetNamedObj(ctx, name.c_str());
+  if (!obj) SSKelAbort(ctx, kNoObject, name.c_str(), nullptr);
+  if (!present(element(args, 1)) || !present(element(args, 2)))
+    SSKelAbort(ctx, kMacroError, name.c_str(), XLT("Position not specified for the object"));
+  if (!present(element(args, 3)) || !present(element(args, 4)))
+    SSKelAbort(ctx, kMacroError, name.c_str(), XLT("Width and height of object not specified"));
+  obj->x = SSxmiltopix(ctx, intOf(element(args, 1)));
+  obj->y = SSymiltopix(ctx, intOf(element(args, 2)));
+  obj->width = SSxmiltopix(ctx, intOf(element(args, 3)));
+  obj->height = SSymiltopix(ctx, intOf(element(args, 4)));
+  if (const uint32_t view = ssMainViewOfSheet(ctx, ssObjSheet(obj)))
+    ssObjAddDocPosToAllViews(ctx, obj, view, obj->x, obj->y, obj->width, obj->height);
+  redisplay(ctx, obj);
+  emptyUndoStep(ctx);
+  return KV_NULL;
+}
+
 KelData SSKelObjReStack(SSX* ctx, int code, KelData name) {
   SSObj* obj = namedOrSelected(ctx, name);
   int changed = 0;
@@ -580,6 +604,53 @@ KelData SSKelDragInsetObj(SSX* ctx, KelData settings, KelData text, KelData id) 
   SSStatusMessage(ctx, p->type == SSOBJ_CHART ? XLT("Click and drag to create chart")
                                               : XLT("Click and drag to create object"));
   SSChangePointer(ctx, p->type == SSOBJ_CHART ? 14 : 7, nullptr);
+  return KV_NULL;
+}
+
+// Leaves the placement a macro started: the object waiting for its frame is dropped
+// with the frame mode, and the status line and pointer come back.
+KelData SSKelInitStrokeSelectMode(SSX* ctx) {
+  SSDragState& drag = ssDragState(ctx);
+  if (drag.mode != 4) return KV_NULL;
+  // Only an object still being placed goes: a finished object that happens to carry
+  // the placement's name is the user's.
+  if (SSObj* p = ssPlacingRecord(ctx); p && *p->name)
+    if (SSObj* obj = GetNamedObj(ctx, p->name); obj && ssObjIncomplete(obj)) ssHandleHideDeleteObj(ctx, obj, 1);
+  drag.mode = 0;
+  SSStatusMessage(ctx, "");
+  SSResetPointer(ctx, nullptr);
+  if (KvDisplayIsOpen()) gdk_flush();
+  return KV_NULL;
+}
+
+KelData SSKelInsetObj(SSX* ctx, KelData settings) {
+  checkSheetLock(ctx);
+  auto el = [&](int i) { return element(settings, i); };
+  const uint32_t type = uint32_t(intOf(el(0)));
+  const bool button = type == SSOBJ_BUTTON;
+  char name[SSOBJ_NAME_MAX + 1];
+  std::snprintf(name, sizeof name, "%s", bounded(el(1)).c_str());
+  if (!*name && !SSGenObjName(ctx, type, name)) return KV_NULL;
+  const std::string path = KvIsString(el(2)) ? bounded(el(2)) : "";
+  // The placement record lends its linked flag, filter macro and picture kind.
+  const SSObj* p = ssPlacingRecord(ctx);
+  int kind = p ? ssObjButtonKind(p) : 0;
+  std::string macro, title;
+  if (button) {
+    macro = bounded(el(9));
+    title = present(el(17)) ? bounded(el(17)) : name;
+    if (!path.empty()) kind = pictureKind(path.c_str());
+  }
+  const int docType = button ? 206 : path.empty() ? 166 : RecognizeFile(path.c_str());
+  const Coord cell = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  SSObj* obj = SSCreateObjFull(ctx, name, type, path.empty() ? nullptr : path.c_str(), p && ssObjLinked(p) ? 1 : 0,
+                               macro.empty() ? nullptr : macro.c_str(), p ? p->filterMacro : nullptr, intOf(el(3)),
+                               intOf(el(4)), intOf(el(5)), intOf(el(6)), button ? title.c_str() : nullptr, kind, -1,
+                               cell, KV_NULL, docType, 0);
+  if (!obj) return KV_NULL;
+  tellDialogs(ctx);
+  emptyUndoStep(ctx);
+  ssKelRedisplay(ctx);
   return KV_NULL;
 }
 
@@ -746,6 +817,8 @@ KelData SSKelSetInsetInfo(SSX* ctx, KelData args) {
   int changes = 1;
   if (obj->sourceInfo) KvFreeData(obj->sourceInfo);
   obj->sourceInfo = KvCopyData(datum);
+  // A datum that describes its source asks for the sheet to be measured again.
+  if (present(element(datum, 2))) ssForgetInsetFirstPage(ctx);
   for (int i : {6, 7}) {
     const KelData z = element(info, i);
     if (!KvIsNumber(z)) continue;

@@ -31,6 +31,9 @@ KelData SSKelObjGetNewChartSize(SSX* ctx, KelData name);
 KelData SSKelObjGetLocation(SSX* ctx, KelData name);
 KelData SSKelObjSetLocation(SSX* ctx, KelData name, KelData location);
 KelData SSKelInsertGrObjAtCell(SSX* ctx, KelData args);
+// [name, x, y, width, height] in mils: the object's place in the document; no command
+// code, reached by name (ssRegisterNativeMacros).
+KelData SSKelInsetObjAtDocPos(SSX* ctx, KelData args);
 // Codes 1230 to the back, 1231 to the front, 1232 forward, 1233 backward.
 KelData SSKelObjReStack(SSX* ctx, int code, KelData name);
 KelData SSKelDeleteObj(SSX* ctx, KelData name);
@@ -43,6 +46,9 @@ KelData SSKelGenNextObjName(SSX* ctx, KelData kind);
 
 // Object creation.
 KelData SSKelDragInsetObj(SSX* ctx, KelData settings, KelData text, KelData id);
+// A new object at the current cell from a settings array (type, name, path, the
+// rectangle, macro at 9, title at 17); no command code, reached by name.
+KelData SSKelInsetObj(SSX* ctx, KelData settings);
 // 1300 links (element 4 the datum), 1301 embeds (element 4 the open flag, 5 the datum).
 KelData ssInsertInset(SSX* ctx, int code, KelData args);
 // The button's identifier (the dispatcher gives the macro null).

@@ -282,6 +282,7 @@ KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
     case 28: return SSKelIsSafeCallingMacros(ctx, args);
     case 29: return SSKelGetCustomStyles(ctx);
     case 30: return SSKelSetCustomStyles(ctx, args);
+    case 31: return SSKelDebugDumpAttrs(ctx, args);
     case 32: return SSKelDeleteEmptyCells(ctx);
     case 33: return SSKelStrToRange(ctx, args, 1);
     case 34: return KelData(SSKelDelimImport(ctx, uintptr_t(args)));
@@ -294,7 +295,7 @@ KelData SSKelPrsRngFuncs(SSX* ctx, KelData subCode, KelData args) {
     }
     case 38: return SSKelAutoFormatUtils(ctx, KvIntFromArray(args, 0), KvArrayElement(args, 1));
     case 39: return SSKelNamedExpUtils(ctx, args);
-    default: return KV_NULL;  // 18, 28 and 31 among them
+    default: return KV_NULL;  // 18 among them
   }
 }
 

@@ -490,7 +490,3 @@ KelData SSKelSelectObj(SSX* ctx, int code, KelData name) {
   return KV_NULL;
 }
 
-KelData SSKelInitStrokeSelectMode(SSX*) {
-  // The work area has no object-drawing stroke mode a macro could leave.
-  return KV_NULL;
-}

@@ -176,6 +176,13 @@ InsetState& ssInsetState(SSX* ctx) {
   return *ctx->inset;
 }
 
+void ssForgetInsetFirstPage(SSX* ctx) {
+  if (!ctx->inset || !ctx->inset->insetFirstPageView) return;
+  ssDelPrintView(ctx, ctx->inset->insetFirstPageView);
+  ctx->inset->insetFirstPageView = 0;
+  ctx->inset->sourceAreaKnown = 0;
+}
+
 void ssConvertInstanceRectToMils(int32_t* r, double count, double per) {
   if (per == 0 || count == 0 || count == per * 1000) return;
   const double unitsPerInch = count / per;

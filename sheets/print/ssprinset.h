@@ -31,6 +31,9 @@ struct InsetPlacement {
 };
 
 InsetState& ssInsetState(SSX* ctx);
+// Drops the first-page view a large sheet was measured with, so that the next
+// measure starts again.
+void ssForgetInsetFirstPage(SSX* ctx);
 
 void ssConvertInstanceRectToMils(int32_t* rect, double count, double per);
 // Decodes the descriptor: 0, or 1 when it is not an array.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,13 +13,16 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gepage.h"
+#include "gexfer.h"
 #include "grargs.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
 #include "grfiltlib.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "grwindowtask.h"
 #include "kvmodules.h"
+#include "kvmsgcat.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
 
@@ -113,6 +117,26 @@ TEST_F(Dialogs, ABulletTakenIsWhatTheParagraphAttributesSay) {
   EXPECT_EQ(r.w[TA_PARA0 + 3], 1);
   EXPECT_EQ(r.w[TA_PARA0 + 4], 1500);  // per mille of the type size
   EXPECT_EQ(r.w[TA_PARA0 + 7], 183);
+}
+
+TEST_F(Dialogs, TheSaveEntriesNameWhatTheirSaveDoes) {
+  const struct {
+    uint8_t start;  // the start flags: 0x02 linked, 0x04 a sheet's chart, 0x10 template
+    int charts;
+    const char *update, *saveAs;
+  } cases[] = {{0, 0, "Save", "Save As..."},           {0x10, 0, "Save", "Save Template..."},
+               {0x02, 0, "Update", "Save As..."},       {0x04, 1, "Update", "Save As..."},
+               {0x04, 0, "Save", "Save As..."},         {0x14, 1, "Update", "Save As..."}};
+  const uint8_t flags = ge->fileRec.flags;
+  const int charts = ge->chartCount;
+  for (const auto& c : cases) {
+    ge->fileRec.flags = uint8_t((flags & ~0x16) | c.start);
+    ge->chartCount = c.charts;
+    EXPECT_EQ(grPageMenuLabel(ge, "GRUPDATE@"), c.update) << int(c.start);
+    EXPECT_EQ(grPageMenuLabel(ge, "GRSAVE_AS@"), c.saveAs) << int(c.start);
+  }
+  ge->fileRec.flags = flags;
+  ge->chartCount = charts;
 }
 
 TEST_F(Dialogs, TheOnlySlideStaysAndAFullPageAsksFirst) {
@@ -322,4 +346,33 @@ TEST(PackageMacros, TextsAndDataThroughTheirNames) {
       if (!m || m->fn != r.fn) missing.push_back(r.name);
     }
   EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+TEST(PackageMacros, ADocumentOnTheWindowsClipboardIsPastedThere) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  static const bool installed = (GEKelInstall(), true);
+  ASSERT_TRUE(installed);
+  WindowTask w;
+  ASSERT_EQ(w.made, 0);
+  GE* own = w.graphic;
+  reInitGe(own);
+  int shell = 0;
+  own->shell = &shell;  // a window without drawing
+  std::string error;
+  KelData put = callMacro("GR_XFER_GE_TO_CLIPBOARD$", KvWriteArray(KvMakeArray(1), 0, str(KV_TEST_DATA "/three.kg")), &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(KvIntFromDataPtr(put), -1);
+  KvFreeData(callMacro("GR_PASTE@", KvMakeArray(0), &error));
+  EXPECT_EQ(error, "");
+  const GroupData* page = geMembers(own->paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 3);
+  EXPECT_EQ(page->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(page->members[1]->kind, ELLIPSE);
+  EXPECT_EQ(page->members[2]->kind, LINE);
+  // A file that is not there goes nowhere.
+  callMacro("GR_XFER_GE_TO_CLIPBOARD$", KvWriteArray(KvMakeArray(1), 0, str(KV_TEST_DATA "/none.kg")), &error);
+  EXPECT_EQ(error, KvGetStr(23577));
+  geExitClipboard(own);
+  own->shell = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "gedoc.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "grwindowtask.h"
 #include "geshell.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -108,14 +109,10 @@ KelData one(KelData v) { return KvWriteArray(KvMakeArray(1), 0, v); }
 }  // namespace
 
 TEST(GraphicHandles, TheCallingWindowsGraphicStaysAndStaleHandlesNameNothing) {
-  KvTask window;
-  window.appKind = KV_APP_GE;
-  int task = KvTaskStart(window, 0);
-  if (task == 0) task = KvTaskStart(window, 0);
-  const int running = kvRunningTask;
-  kvRunningTask = task;
-  GE* own = nullptr;
-  ASSERT_EQ(GrCreateMainGFX(&own), 0);
+  WindowTask w;
+  ASSERT_EQ(w.made, 0);
+  GE* own = w.graphic;
+  const int task = w.task;
   EXPECT_EQ(isDeletableGFX(own), 0);
   EXPECT_EQ(raisedBy(KelbDestroyGraphic, one(KvMakeGFXData(own))), KvGetStr(23623));
   EXPECT_FALSE(own->freed);
@@ -136,9 +133,8 @@ TEST(GraphicHandles, TheCallingWindowsGraphicStaysAndStaleHandlesNameNothing) {
   EXPECT_EQ(raisedBy(KelbDestroyGraphic, one(KvMakeIntData(id))), KvGetStr(23623));
   EXPECT_TRUE(other->freed);  // the emptied record stays until the task ends
   KvFreeGFX(other);           // freed already: nothing more
-  kvRunningTask = running;
   const int ownId = own->gfxId;
-  KvTaskEnd(task);  // the window's graphic goes with its task, its record with the task's memory
+  w.end();  // the window's graphic goes with its task, its record with the task's memory
   EXPECT_EQ(KvGetGFXfromUID(ownId), nullptr);
 }
 

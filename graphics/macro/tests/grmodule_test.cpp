@@ -2,6 +2,8 @@
 // registry (case ignored) on a window-less graphic, and the host program calling
 // them by name with argument files.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "commandoutput.h"
+#include "cvtstate.h"
 #include "gedoc.h"
 #include "grargs.h"
 #include "kvdatafile.h"
@@ -275,6 +279,29 @@ TEST_F(GraphicsModule, EveryPackageNameIsInstalledOnceAndUnbuiltOnesAreUnknown) 
   EXPECT_EQ(KelFindPackageMacro("NO_SUCH_NAME@"), nullptr);
 }
 
+TEST_F(GraphicsModule, TheLayoutDocumentHasALayerForEachPlaceOfALayout) {
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("READ_GRAPHIC_FILE@", arr({h, str(KV_GFXCONV_SUITE "/layouts.kg")}));
+  const GE* ge = graphic(h);
+  ASSERT_GE(ge->pageCount, 1);
+  const Page& page = ge->pages[ge->curPage];
+  const std::vector<std::string> want = {"Title",     "Subtitle",  "Frame_1_1", "Frame_2_1", "Frame_2_2",
+                                         "Frame_3_1", "Frame_3_2", "Frame_4_1", "Frame_4_2", "Frame_4_3",
+                                         "Frame_4_4", "Frame_0_1", "Object"};
+  std::vector<std::string> got;
+  for (int i = 0; i < page.layerCount; i++) got.push_back(page.layers[i].name ? page.layers[i].name : "");
+  EXPECT_EQ(got, want);
+  // Each layer holds the frame of its place.
+  const GroupData* things = geMembers(ge->paintList);
+  ASSERT_NE(things, nullptr);
+  ASSERT_EQ(things->count, int(want.size()));
+  for (int i = 0; i < things->count; i++) {
+    EXPECT_EQ(things->members[i]->kind, RECTANGLE);
+    EXPECT_EQ(things->members[i]->layer, i);
+  }
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
 // The suite directory of a filter run: filters/gfxconv is the converter given, the
 // rest of the converter's suite beside it.
 class FilterRun : public GraphicsModule {
@@ -312,6 +339,12 @@ class FilterRun : public GraphicsModule {
     setenv("GRREC_OUT", (dir + "/args.txt").c_str(), 1);
   }
   void realConverter() { fs::create_symlink(std::string(KV_BIN_DIR) + "/gfxconv", suite + "/filters/gfxconv"); }
+  // The real converter opens its display for the fonts: a private server of the test's.
+  void realConverterOn(const kvtesting::PrivateXServer& server) {
+    ASSERT_FALSE(server.display().empty());
+    KelSetSysVar("DISPLAY", server.display().c_str());
+    realConverter();
+  }
   std::vector<std::string> recorded() {
     std::vector<std::string> lines;
     std::ifstream in(dir + "/args.txt");
@@ -442,11 +475,9 @@ TEST_F(FilterRun, NamesWithQuotesAndBlanksArriveWholeAndRawDimensionsAreChecked)
 }
 
 TEST_F(FilterRun, TheRealConverterExportsAPngAt75DotsPerInchAndReadsOneBack) {
-  // The converter opens its display for the fonts: a private server of the test's.
   kvtesting::PrivateXServer server;
-  ASSERT_FALSE(server.display().empty());
-  KelSetSysVar("DISPLAY", server.display().c_str());
-  realConverter();
+  realConverterOn(server);
+  if (HasFatalFailure()) return;
   const std::string png = dir + "/three.png";
   call("FILTER_GR_TO_PNG@", arr({str(KV_TEST_DATA "/three.kg"), str(png)}));
   // The drawing spans 2.5 by 2.58 inches (its line ends and the pen add a pixel or
@@ -491,6 +522,137 @@ TEST_F(FilterRun, TheRealConverterExportsAPngAt75DotsPerInchAndReadsOneBack) {
   EXPECT_EQ(got, want.rgb);
   call("DESTROY_GRAPHIC@", arr({h}));
   EXPECT_EQ(leftInTmp(), 0u);
+}
+
+TEST_F(FilterRun, AGifImportedIntoTheWindowIsItsDocumentAtThePicturesSize) {
+  kvtesting::PrivateXServer server;
+  realConverterOn(server);
+  if (HasFatalFailure()) return;
+  const std::string gif = dir + "/it's a picture.gif";
+  ASSERT_EQ(std::system(("ppmmake rgb:ff/00/00 9 5 | ppmtogif > \"" + gif + "\" 2>/dev/null").c_str()), 0);
+  // The graphic stands for the test task's window: GR_ macros of the task address it.
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("LOAD_GRAPHIC@", arr({h, KV_NULL}));
+  for (const bool skipPrompt : {false, true}) {
+    KelSetSysVar("kvSkipSACPrompt", skipPrompt ? "1" : "");
+    call("GR_IMPORT_GIF@", arr({str(gif)}));
+    const GE* ge = graphic(h);
+    ASSERT_NE(ge->fileRec.path, nullptr);
+    EXPECT_EQ(std::string(ge->fileRec.path), gif);  // named after the source
+    EXPECT_TRUE(ge->fileRec.modFlags & kGePasteIsImport);
+    EXPECT_EQ(bool(ge->fileRec.modFlags & kGeModified), skipPrompt) << skipPrompt;
+    EXPECT_EQ(leftInTmp(), 0u);
+  }
+  KelSetSysVar("kvSkipSACPrompt", "");
+  // Written out and read back by the codec: one image of the picture's pixels.
+  const std::string saved = dir + "/saved.kg";
+  call("WRITE_GRAPHIC_FILE@", arr({h, str(saved)}));
+  call("DESTROY_GRAPHIC@", arr({h}));
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  // The loaded module's own codec reads it (the test links no codec of its own).
+  void* module = dlopen(KV_LIB_DIR "/libgraphics.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr);
+  auto mlInit = reinterpret_cast<void (*)(GE*, CvtState*)>(dlsym(module, "_Z6mlInitP2GEP8CvtState"));
+  auto grRead = reinterpret_cast<int (*)(GE*, CvtState*, const char*, int)>(dlsym(module, "_Z6grReadP2GEP8CvtStatePKci"));
+  auto mlCleanupCvt = reinterpret_cast<void (*)(GE*, CvtState*)>(dlsym(module, "_Z12mlCleanupCvtP2GEP8CvtState"));
+  auto mlFreeDocument = reinterpret_cast<void (*)(GE*)>(dlsym(module, "_Z14mlFreeDocumentP2GE"));
+  ASSERT_TRUE(mlInit && grRead && mlCleanupCvt && mlFreeDocument);
+  GE back{};
+  CvtState st;
+  mlInit(&back, &st);
+  st.fileName = nullptr;
+  st.inSize = int(text.size());
+  ASSERT_EQ(grRead(&back, &st, text.c_str(), 0), 0);
+  const GroupData* page = geMembers(back.paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 1);
+  ASSERT_EQ(page->members[0]->kind, IMAGE);
+  const auto* im = static_cast<const ImageData*>(page->members[0]->data);
+  EXPECT_EQ(im->width, 9);
+  EXPECT_EQ(im->height, 5);
+  mlCleanupCvt(&back, &st);
+  mlFreeDocument(&back);
+  dlclose(module);
+  // A format the suite cannot convert says so.
+  std::string error;
+  call("GR_IMPORT_IGES@", arr({str(gif)}), &error);
+  EXPECT_EQ(error, "Macro not supported.");
+}
+
+TEST_F(FilterRun, APicturePastedIntoAGraphicWithoutAWindowJoinsItsThings) {
+  kvtesting::PrivateXServer server;
+  realConverterOn(server);
+  if (HasFatalFailure()) return;
+  const std::string gif = dir + "/pasted.gif";
+  ASSERT_EQ(std::system(("ppmmake rgb:00/ff/00 6 4 | ppmtogif > \"" + gif + "\" 2>/dev/null").c_str()), 0);
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("GFX_READ_FILE@", arr({h, str(KV_TEST_DATA "/three.kg")}));
+  call("LOAD_GRAPHIC@", arr({h, KV_NULL}));
+  call("GE_PASTE_GIF@", arr({str(gif)}));
+  const GroupData* page = geMembers(graphic(h)->paintList);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->count, 4);  // the three things and the picture
+  ASSERT_EQ(page->members[3]->kind, IMAGE);
+  const auto* im = static_cast<const ImageData*>(page->members[3]->data);
+  EXPECT_EQ(im->width, 6);
+  EXPECT_EQ(im->height, 4);
+  EXPECT_EQ(graphic(h)->fileRec.path, nullptr);  // a paste leaves the name alone
+  EXPECT_EQ(leftInTmp(), 0u);
+  // Undo takes the paste back.
+  auto builtin = reinterpret_cast<int (*)(KelData)>(entry("KelbGraphicFuncs"));
+  KelData undo = arr({KvMakeIntData(7093), h, KV_NULL});
+  EXPECT_EQ(builtin(undo), 0);
+  KvFreeData(undo);
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+  EXPECT_EQ(geMembers(graphic(h)->paintList)->count, 3);
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
+TEST_F(FilterRun, AGifImportedAsANewDocumentOpensInAWindowOfItsOwn) {
+  kvtesting::PrivateXServer server;
+  realConverterOn(server);
+  if (HasFatalFailure()) return;
+  const std::string gif = dir + "/new picture.gif", copies = dir + "/copies";
+  ASSERT_EQ(std::system(("ppmmake rgb:00/80/ff 7 3 | ppmtogif > \"" + gif + "\" 2>/dev/null").c_str()), 0);
+  fs::create_directory(copies);
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  call("LOAD_GRAPHIC@", arr({h, KV_NULL}));
+  // The new window's task runs on the test's server, its copy of the document kept
+  // where the test looks.
+  const char* env[] = {"DISPLAY", "TMPDIR"};
+  std::string kept[2];
+  for (int i = 0; i < 2; i++) kept[i] = std::getenv(env[i]) ? std::getenv(env[i]) : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("TMPDIR", copies.c_str(), 1);
+  call("GE_IMPORT_GIF@", arr({str(gif)}));
+  for (int i = 0; i < 2; i++)
+    if (kept[i].empty()) unsetenv(env[i]);
+    else setenv(env[i], kept[i].c_str(), 1);
+  // The calling window's document keeps its name and is not marked.
+  EXPECT_EQ(graphic(h)->fileRec.path, nullptr);
+  EXPECT_FALSE(graphic(h)->fileRec.modFlags & kGePasteIsImport);
+  EXPECT_EQ(leftInTmp(), 0u);
+  call("DESTROY_GRAPHIC@", arr({h}));
+  // The new window shows the source's name.
+  const std::string look = "DISPLAY=" + server.display() + " xdotool search --name 'new picture' 2>/dev/null";
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); i++) {
+    window = CommandOutput(look);
+    if (window.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(window.empty());
+  const std::string pid = CommandOutput("DISPLAY=" + server.display() + " xdotool getwindowpid " + window.substr(0, window.find('\n')) + " 2>/dev/null");
+  ASSERT_GT(std::atoi(pid.c_str()), 0) << pid;
+  kill(std::atoi(pid.c_str()), SIGTERM);
+  // Its copy goes with it.
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; i++) {
+    gone = fs::is_empty(copies);
+    if (!gone) usleep(50000);
+  }
+  EXPECT_TRUE(gone);
 }
 
 // The built-in of the loaded module reaches the chart and page set-up functions by code.

@@ -8,8 +8,10 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 int kvRunningTask = 0;
@@ -130,17 +132,79 @@ void remember(void* block, int task) {
   if (block && task != 0) table().put(block, task);
 }
 
+// ---- guards ------------------------------------------------------------------------
+
+constexpr size_t kGuardBytes = 16;
+constexpr unsigned char kGuard[kGuardBytes] = {0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F, 0xFE,
+                                               0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F, 0xFE};
+bool gGuards = false;
+
+// The size asked for of each guarded task block; the top bit marks a block whose
+// damage was reported. Made on first use and never destroyed, like the owner table.
+std::unordered_map<const void*, uint64_t>& guarded() {
+  static auto* m = new std::unordered_map<const void*, uint64_t>;
+  return *m;
+}
+constexpr uint64_t kReported = uint64_t(1) << 63;
+
+size_t withGuard(size_t size) { return gGuards && size <= SIZE_MAX - kGuardBytes ? size + kGuardBytes : size; }
+
+// Puts the guard past the size asked for; only blocks a task owns are checked.
+void guard(void* block, size_t size, int task) {
+  if (!gGuards || !block || task == 0 || size > SIZE_MAX - kGuardBytes) return;
+  std::memcpy(static_cast<unsigned char*>(block) + size, kGuard, kGuardBytes);
+  guarded()[block] = size;
+}
+
+void unguard(const void* block) {
+  if (!block) return;
+  auto& m = guarded();
+  if (!m.empty()) m.erase(block);
+}
+
 }  // namespace
 
+void KvSetTaskMemGuards(bool on) { gGuards = on; }
+bool KvTaskMemGuards() { return gGuards; }
+
+int KvTaskMemCheck(int task) {
+  int damaged = 0;
+  for (auto& [block, word] : guarded()) {
+    const Entry* e = table().find(block);
+    if (!e || (task != 0 && e->owner() != task)) continue;
+    const size_t size = size_t(word & ~kReported);
+    if (std::memcmp(static_cast<const unsigned char*>(block) + size, kGuard, kGuardBytes) == 0) continue;
+    ++damaged;
+    if (word & kReported) continue;
+    word |= kReported;
+    std::fprintf(stderr, "kvhost: task heap: the block at %p of task %d (%zu bytes) was written past its end\n",
+                 block, e->owner(), size);
+  }
+  return damaged;
+}
+
+int RuveMemCheck() { return KvTaskMemCheck(0); }
+
 void* TaskAlloc(int task, size_t size) {
-  void* block = std::malloc(size ? size : 1);
-  remember(block, resolve(task));
+  const int owner = resolve(task);
+  void* block = std::malloc(withGuard(size ? size : 1));
+  remember(block, owner);
+  guard(block, size ? size : 1, owner);
   return block;
 }
 
 void* TaskCalloc(int task, size_t count, size_t size) {
-  void* block = std::calloc(count ? count : 1, size ? size : 1);
-  remember(block, resolve(task));
+  const int owner = resolve(task);
+  if (count == 0) count = 1;
+  if (size == 0) size = 1;
+  void* block = nullptr;
+  if (gGuards && owner != 0 && count <= (SIZE_MAX - kGuardBytes) / size) {
+    block = std::calloc(1, count * size + kGuardBytes);
+    guard(block, count * size, owner);
+  } else {
+    block = std::calloc(count, size);
+  }
+  remember(block, owner);
   return block;
 }
 
@@ -152,12 +216,20 @@ void* TaskRealloc(int task, void* block, size_t size) {
   // The old address leaves the table before realloc may free it; a failed realloc
   // leaves the block as it was, so it is remembered again.
   if (known) table().erase(block);
-  void* grown = std::realloc(block, size ? size : 1);
+  // The old block leaves the check before realloc may free it, as it leaves the table.
+  auto& g = guarded();
+  const auto was = g.find(block);
+  const bool hadGuard = was != g.end();
+  const uint64_t oldGuard = hadGuard ? was->second : 0;
+  if (hadGuard) g.erase(was);
+  void* grown = std::realloc(block, withGuard(size ? size : 1));
   if (!grown) {
     if (known) remember(block, owner);
+    if (hadGuard) g[block] = oldGuard;
     return nullptr;
   }
   remember(grown, owner);
+  guard(grown, size ? size : 1, owner);
   return grown;
 }
 
@@ -172,12 +244,14 @@ void* TaskCopy(int task, const void* block) {
 void TaskFree(int, void* block) {
   if (!block) return;
   table().erase(block);
+  unguard(block);
   std::free(block);
 }
 
 int KvFreeUnlessOwnedByAnother(int task, void* block) {
   if (!block) return 1;
   if (!table().eraseUnlessOther(block, resolve(task))) return 0;
+  unguard(block);
   std::free(block);
   return 1;
 }
@@ -189,10 +263,13 @@ int KvOwnerOfThisMemory(const void* block) {
 
 void KvReallocToAnotherTask(void* block, int task) {
   if (!block) return;
-  if (task == 0)
+  if (task == 0) {
+    // A block let go may be freed by anyone: it is no longer checked.
     table().erase(block);
-  else
+    unguard(block);
+  } else {
     table().put(block, task);
+  }
 }
 
 void KvTaskFreeMemory(int task) {

@@ -33,3 +33,15 @@ void KvReallocToAnotherTask(void* block, int task);
 void KvTaskFreeMemory(int task);
 // How many blocks the task owns.
 size_t KvTaskBlockCount(int task);
+
+// The heap check. With guards on, every block made or resized afterwards carries a
+// few bytes past the size asked for, filled with a known pattern; a block whose
+// pattern was written over was written past its end. Blocks made while guards were
+// off are not checked.
+void KvSetTaskMemGuards(bool on);
+bool KvTaskMemGuards();
+// Checks the guards of the task's blocks (0: of every task): the number of damaged
+// blocks. Each damaged block is reported once on standard error.
+int KvTaskMemCheck(int task);
+// The check of the whole task heap.
+int RuveMemCheck();

@@ -19,6 +19,9 @@
 
 #include "kvalarm.h"
 #include "kvdatafile.h"
+#include "kvgrsvc.h"
+#include "kvmsgq.h"
+#include "kvtaskmem.h"
 #include "kvhostsvc.h"
 #include "kvjava.h"
 #include "kvmodules.h"
@@ -165,6 +168,30 @@ TEST(WpCallFrame, DocumentCheckFollowsOnlyBuiltInsThatClosedAStep) {
     EXPECT_EQ(doIt(wp, 2173, {KvMakeIntData(1), KvMakeIntData(0), KvMakeIntData(0), KvMakeIntData(0), KvMakeIntData(0)}).code, 0);
     EXPECT_EQ(a.lastDocCheckStep, uint16_t(wp->undoCount)) << "one check after the step";
   }), 0);
+}
+
+TEST(WpCallFrame, TheHeapIsCheckedAroundBuiltInsWhenAsked) {
+  Dir d;
+  const std::string doc = gpl(d);
+  std::string said;
+  ASSERT_EQ(runWp(doc, [&](WPX* wp) {
+    KvSetTaskMemGuards(true);
+    auto* block = static_cast<char*>(TaskAlloc(0, 8));
+    block[8] = 0;  // written past its end
+    testing::internal::CaptureStderr();
+    doIt(wp, 2001);  // the check is off
+    WpAppOf(wp).debugFlags |= 1;
+    doIt(wp, 2384);  // the status query is never checked
+    const std::string quiet = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    doIt(wp, 2001);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quiet.find("written past"), std::string::npos) << quiet;
+    WpAppOf(wp).debugFlags &= ~1u;
+    TaskFree(0, block);
+    KvSetTaskMemGuards(false);
+  }), 0);
+  EXPECT_NE(said.find("(8 bytes) was written past its end"), std::string::npos) << said;
 }
 
 TEST(WpCallEntry, ArgumentsInstancesAndStoredValues) {
@@ -532,6 +559,19 @@ TEST(WpBeadValues, ArraysOfEachClass) {
   }), 0);
 }
 
+// A macro task's request to end, sent as a message, is answered before the task ends.
+TEST(WpCallEntry, TheRequestToEndIsAnsweredAndEndsTheTask) {
+  Dir d;
+  const std::string doc = gpl(d);
+  const int status = runWp(doc, [&](WPX*) {
+    KvClearKelReply();
+    const int32_t code = 2237;
+    KvSendMes(THIMpid(), 163, &code, sizeof code);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kData);
+}
+
 // ---- the host program ----------------------------------------------------------------------------
 
 TEST(WpCallProgram, NamesOfTheBuiltInsOnADocument) {
@@ -559,6 +599,28 @@ TEST(WpCallProgram, NamesOfTheBuiltInsOnADocument) {
     EXPECT_EQ(e.status, 1) << c.calls << "\n" << e.out;
     EXPECT_NE(e.out.find(c.error), std::string::npos) << c.calls << "\n" << e.out;
   }
+}
+
+// -save writes the document the calls changed; the file named by -v stays as it was.
+TEST(WpCallProgram, SaveWritesTheChangedDocument) {
+  Dir d;
+  const std::string doc = writeDocText(d, "First words");
+  const std::string before = slurp(doc);
+  argFile(d.file("type.kel"), KvAddStrToArray(KvMakeArray(0), 0, "Typed by a macro "));
+  Ran r = call(doc, "-save " + q(d.file("out.kw")) + " WP_TYPE@ " + q(d.file("type.kel")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(slurp(doc), before);
+  EXPECT_NE(slurp(d.file("out.kw")).find("Typed by a macro"), std::string::npos);
+  // The saved file reads back as a document with the text.
+  Ran again = call(d.file("out.kw"), "WP_IS_MODIFIED@");
+  EXPECT_EQ(again.status, 0) << again.out;
+  // A failed call saves nothing; a path that cannot be written is an error.
+  Ran failed = call(doc, "-save " + q(d.file("no.kw")) + " WP_NO_SUCH_BUILTIN@");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(d.file("no.kw")));
+  Ran unwritable = call(doc, "-save " + q(d.file("missing/dir/out.kw")) + " WP_IS_MODIFIED@");
+  EXPECT_EQ(unwritable.status, 1) << unwritable.out;
+  EXPECT_NE(unwritable.out.find("missing/dir/out.kw"), std::string::npos) << unwritable.out;
 }
 
 // An unreadable file asked for by a macro is its error; the document in the task stays.

@@ -17,7 +17,9 @@
 #include "kvjava.h"
 #include "kvwindow.h"
 #include "wpaction.h"
+#include "eqne.h"
 #include "wpnames.h"
+#include "wpresolve.h"
 #include "wpnotice.h"
 #include "wpundo.h"
 #include "wputils.h"
@@ -437,6 +439,50 @@ TEST_F(EqnCallTest, OutsideTheEquationEditorNothingChanges) {
   EXPECT_EQ(eq()->lineSpace, -150);
   // The matrix query needs no editor: no matrix here.
   EXPECT_EQ(intsOf(doIt(wp, 2406).result), (std::vector<int>{-1, -1, 0, 0, 0, 0}));
+}
+
+// Typing in an equation takes the style of the element at the cursor, with the
+// element's own overrides; a style without a face leaves the bead's. (Equation
+// styles carry no size: sizes are the equation's.)
+TEST_F(EqnCallTest, TypingTakesTheElementsStyleAndItsOverrides) {
+  readEquation("<eqn_begin>\n<tmpl symbol \"ab\" >\n<eqn_end>\n");
+  WpTextAttrs styled{};
+  styled.face = WpFontName(wp, "Courier");
+  EqnDefineStyle(wp, eq(), "Code", &styled, WP_TM_FACE);
+  EqnDefineStyle(wp, eq(), "Bare", nullptr, 0);
+  WpTextAttrs beadOwn{};
+  WpResolveTextAttrs(wp, &beadOwn, eb);
+  struct Case {
+    const char* style;
+    uint32_t overrides;
+    int size;
+    const char* face;  // null: the bead's own
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"Code", 0, 0, "Courier", WP_TM_FACE},
+      {"Code", WP_TM_SIZE, 24, "Courier", WP_TM_FACE | WP_TM_SIZE},
+      {"Bare", 0, 0, nullptr, 0},
+      {"Bare", WP_TM_SIZE, 24, nullptr, WP_TM_SIZE},
+  };
+  for (const Case& c : cases) {
+    EqnToken& t = toks()[1];
+    t.style = EqnStyleName(wp, c.style);
+    t.attrFlags = c.overrides;
+    t.attrs.size = 24;
+    WpTextAttrs out{};
+    uint32_t flags = 0;
+    EXPECT_EQ(WpCalculateTypingAttrsBead(wp, {eb, 1}, &out, &flags), eb) << c.style;
+    EXPECT_EQ(out.size, c.size) << c.style << " " << c.overrides;
+    EXPECT_EQ(out.face, c.face ? WpFontName(wp, c.face) : beadOwn.face) << c.style;
+    EXPECT_EQ(flags, c.flags) << c.style;
+  }
+  // Outside the equation editor the equation bead stops the search as any other.
+  wp->eqnMode = false;
+  WpTextAttrs out{};
+  uint32_t flags = 0;
+  EXPECT_NE(WpCalculateTypingAttrsBead(wp, {eb, 1}, &out, &flags), eb);
+  wp->eqnMode = true;
 }
 
 TEST_F(EqnCallTest, SpacingAndSizesAreWrittenInPlaceOutsideUndo) {

@@ -15,17 +15,26 @@
 #include "dsmain.h"
 #include "fmmain.h"
 #include "fmquick.h"
+#include "kvfsnotice.h"
 #include "kvkeys.h"
+#include "kvpoke.h"
+#include "kvsched.h"
+#include "kvtasks.h"
 #include "kvwindow.h"
 #include "ofruntime.h"
 #include "ofutil.h"
 #include "wpaction.h"
+#include "wpbead.h"
+#include "wpcall.h"
+#include "wpcopy.h"
 #include "wpapp.h"
 #include "wpevent.h"
 #include "wpidle.h"
 #include "wpmain.h"
 #include "wpmarks.h"
 #include "wpnotice.h"
+#include "wpnames.h"
+#include "wpvars.h"
 
 namespace {
 
@@ -213,6 +222,117 @@ TEST_F(LoopTest, TheCloseButtonKeepsADocumentWithUnsavedChanges) {
   EXPECT_TRUE(loop().closeAsked);
   ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), 1u);
   EXPECT_NE(WpUiNotesOf(wp).errorBoxes[0].find("unsaved changes"), std::string::npos);
+}
+
+// What the dialogs listening on the instance heard: codes and values.
+struct Heard {
+  std::vector<int> codes;
+  std::vector<int> sizes;  // of an array value, -1 for another value
+};
+void hear(int code, KelData data, void* arg) {
+  auto* h = static_cast<Heard*>(arg);
+  h->codes.push_back(code);
+  h->sizes.push_back(KvIsArray(data) ? KvArraySize(data) : -1);
+}
+
+TEST_F(LoopTest, DialogsHearTheSelectionAndAttributesOnlyWhenTheyChange) {
+  Heard all, attrs;
+  const int a = TmAddPokeListener(wp, 0, {}, hear, &all);
+  const int b = TmAddPokeListener(wp, 0, {10117}, hear, &attrs);
+  WpSendNecessaryPokes(wp);
+  // The selection, then the values of the notices somebody listens for.
+  ASSERT_GE(all.codes.size(), 2u);
+  EXPECT_EQ(all.codes[0], 10102);
+  ASSERT_EQ(attrs.codes, std::vector<int>{10117});
+  EXPECT_EQ(attrs.sizes[0], 3);  // both flag sets and the attributes
+  const size_t heard = all.codes.size();
+  WpSendNecessaryPokes(wp);  // nothing changed
+  EXPECT_EQ(all.codes.size(), heard);
+  // Another place in the same text: the selection moved, its attributes did not.
+  WpSetUnaryCursor(wp, wp->flowStart + 1, 4, false);
+  WpSendNecessaryPokes(wp);
+  EXPECT_EQ(all.codes[heard], 10102);
+  EXPECT_EQ(attrs.codes.size(), 1u);
+  // While a button is held the selection is not sent.
+  loop().buttonHeld = true;
+  WpSetUnaryCursor(wp, wp->flowStart + 1, 1, false);
+  const size_t held = all.codes.size();
+  WpSendNecessaryPokes(wp);
+  EXPECT_EQ(all.codes.size(), held);
+  TmRemovePokeListener(a);
+  TmRemovePokeListener(b);
+  EXPECT_EQ(WpUiNotesOf(wp).dialogPokes.front(), 10102);
+}
+
+// An object whose application keeps its data in a working file.
+int workingObject(WPX* wp, const std::string& file) {
+  const int o = WpCreateNewObjectBead(wp, "object1", 201, 2, 3, "abc");
+  auto* object = WpBead<EdObjectBead>(wp, o);
+  std::snprintf(object->workingFile, sizeof object->workingFile, "%s", file.c_str());
+  object->workingFileTime = -1;
+  std::ofstream(file) << "new bytes";
+  return o;
+}
+std::string objectData(WPX* wp) {
+  auto* object = WpBead<EdObjectBead>(wp, WpObjectBeadFromWideName(wp, "object1"));
+  return std::string(reinterpret_cast<const char*>(EdBeadData(object)), object->dataLen);
+}
+
+TEST_F(LoopTest, LinkPollingRefreshesAnObjectFromItsWorkingFile) {
+  workingObject(wp, dir + "/work.gr");
+  WpAppOf(wp).linkPollSeconds = 30;
+  wp->pollLinks = true;
+  WpPollLinks(wp);
+  EXPECT_TRUE(loop().linksExist);
+  ASSERT_TRUE(WpActionItemsExist(wp, WP_ACT_LINK));
+  WpProcessAllActionItems(wp);
+  EXPECT_EQ(objectData(wp), "new bytes");
+  EXPECT_FALSE(WpActionItemsExist(wp, WP_ACT_LINK));
+}
+
+TEST_F(LoopTest, AnotherTasksFileNoticeRefreshesWhatLinksToTheFile) {
+  const std::string work = dir + "/work.gr";
+  workingObject(wp, work);
+  auto message = [](int32_t kind, const std::string& path) {
+    std::string m(sizeof kind, '\0');
+    std::memcpy(m.data(), &kind, sizeof kind);
+    return m + path + '\0';
+  };
+  uint32_t changes = 0;
+  bool quick = false;
+  // About the document's own file, a message too short, an unterminated path: nothing.
+  for (const std::string& m : {message(4, WpAppOf(wp).path), std::string("\4\0", 2), message(4, work).substr(0, 8)})
+    WpEventRoutine(wp, KV_MES_APP, m.data(), m.size(), &changes, &quick);
+  EXPECT_EQ(objectData(wp), "abc");
+  const std::string written = message(4, work);
+  WpEventRoutine(wp, KV_MES_APP, written.data(), written.size(), &changes, &quick);
+  EXPECT_EQ(objectData(wp), "new bytes");
+}
+
+TEST_F(LoopTest, ATransferMessageEmptiesTheBufferItNames) {
+  wp->selStart = {wp->flowStart + 1, 0};
+  wp->selEnd = {wp->flowStart + 1, 4};
+  WpDoCopy(wp, WP_COPY_PRIMARY);
+  WpDoCopy(wp, WP_COPY_CLIPBOARD);
+  ASSERT_GT(wp->numPrimBeads, 0);
+  ASSERT_GT(wp->numClipBeads, 0);
+  uint32_t changes = 0;
+  bool quick = false;
+  const WpXferMessage clip{3, WP_COPY_CLIPBOARD, nullptr}, prim{3, WP_COPY_PRIMARY, nullptr}, bad{3, 9, nullptr};
+  WpEventRoutine(wp, 184, &bad, sizeof bad, &changes, &quick);
+  WpEventRoutine(wp, 184, &clip, sizeof clip, &changes, &quick);
+  EXPECT_EQ(wp->numClipBeads, 0);
+  EXPECT_TRUE(WpHaveSelection(wp));  // the clipboard is no selection
+  WpEventRoutine(wp, 184, &prim, sizeof prim, &changes, &quick);
+  EXPECT_EQ(wp->numPrimBeads, 0);
+  EXPECT_FALSE(WpHaveSelection(wp));
+}
+
+TEST_F(LoopTest, TheMemoryReportNamesTheTasksInstance) {
+  const WpMemBlock* block = WpMemBlockInfo();
+  EXPECT_EQ(block->wpx, static_cast<WPX*>(KvGetTaskWPXData(THIMpid())));
+  EXPECT_EQ(block->size, sizeof(WPX));
+  EXPECT_EQ(block->count, 1);
 }
 
 TEST(KeyBindings, TextCommandsAndTheBell) {

@@ -296,3 +296,52 @@ TEST_F(QuickTest, ErasingBackwardInACellBlanksTheLinesBelowTheCellsNewLastLine) 
     repairAndCompare();
   });
 }
+
+TEST_F(QuickTest, IdleRepairLeavesWhatTheQuickFormatSettled) {
+  struct Case {
+    const char* name;
+    int paragraphs;  // short one-line paragraphs before the typed one
+    const char* typed;
+    bool settled;  // nothing on the page is left dirty, so idle time re-lays nothing
+  };
+  const Case cases[] = {
+      {"a character in a one-line paragraph", 40, "Q", true},
+      {"a word that wraps the paragraph onto a second line",
+       40,
+       " and enough further words to fill the whole of the line, and then a good many more of them after that, "
+       "so that they wrap onto the next one",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    show(lines(c.paragraphs));
+    const int bead = beadStarting("line 5");
+    typeQuick({bead, 4}, c.typed);
+    FmPage* page = &wp->pages[0];
+    EXPECT_EQ(FmPageNeedsReformat(wp, page, 1) == 0, c.settled);
+    if (c.settled) {
+      for (int r = 0; r < page->numRects; ++r) {
+        EXPECT_FALSE(FmRectDirty(&page->rects[r]));
+        EXPECT_FALSE(FmRectDirty(&DsDisplayPage(wp, 0)->rects[r])) << "the display copy too";
+      }
+    }
+    // A mark on a gob away from the typing, in the display's word a re-laid gob
+    // never keeps.
+    auto farGob = [&]() -> FmGob& {
+      FmRect* flow = FmFirstFlowRect(wp, &wp->pages[0]);
+      for (int u = 0; u < flow->numURects; ++u)
+        for (int l = 0; l < flow->urects[u].numLines; ++l)
+          if (flow->urects[u].lines[l].start.bead == beadStarting("line 30")) return flow->urects[u].lines[l].gobs[0];
+      return flow->urects[0].lines[0].gobs[0];
+    };
+    farGob().dsWord = 77;
+    FmDoQuickBackGroundWork(wp);
+    EXPECT_FALSE(FmQuickPending(wp));
+    EXPECT_FALSE(wp->pages[0].flags & FM_PAGE_QUICKFORMATTED);
+    EXPECT_EQ(farGob().dsWord == 77, c.settled);
+    farGob().dsWord = 0;
+    repairAndCompare();
+  }
+}

@@ -22,6 +22,12 @@
 #include "ssdragmode.h"
 #include "sheetstore.h"
 #include "ssobj.h"
+#include "ssmacro.h"
+#include "kelcall.h"
+#include "ssunits.h"
+#include "objdrag.h"
+#include "kelmenu.h"
+#include "kvmodules.h"
 #include "startup.h"
 
 namespace {
@@ -44,6 +50,19 @@ class Objects : public SSCallTest {
 protected:
   std::string run(int code, std::initializer_list<KelData> args) {
     if (call(code, args)) return show(result);
+    return "error " + std::to_string(error.code) + " " + error.text + (error.path.empty() ? "" : "|" + error.path);
+  }
+  // A built-in reached by its name, run on the sheet task.
+  std::string byName(const char* name, KelData arg) {
+    KvFreeData(result);
+    result = KV_NULL;
+    error = KelCallError{};
+    SetCurSSTask(tasks.sheet);
+    VfyContext(tasks.caller);
+    const bool ok = KelCallBuiltin(*KelFindBuiltin(name), arg, &result, &error);
+    VfyContext(0);
+    KvFreeData(arg);
+    if (ok) return show(result);
     return "error " + std::to_string(error.code) + " " + error.text + (error.path.empty() ? "" : "|" + error.path);
   }
   SSObj* place(const char* name, uint32_t kind, int sheet = 0) {
@@ -325,6 +344,14 @@ TEST_F(Objects, SelectionsAndCallbacks) {
   EXPECT_EQ(ctx->recMode, 1);
   EXPECT_EQ(run(1059, {}), "error 4135 |Spreadsheet RPC not supported");
   EXPECT_EQ(run(1267, {n(28), n(3)}), "1");
+  // Asked for a task whose calculation runs (here the calling task): safe codes only.
+  const KelData askUid = n(TaskInfo(tasks.caller)->uid);
+  EXPECT_EQ(run(1267, {n(28), a({askUid, n(1063)})}), "1");
+  KvSSSetFuncCallCounter(tasks.caller, 1);
+  EXPECT_NE(ssMacroIsSafe(1063), ssMacroIsSafe(1291));
+  for (int code : {1063, 1291})
+    EXPECT_EQ(run(1267, {n(28), a({askUid, n(code)})}), ssMacroIsSafe(code) ? "1" : "0") << code;
+  KvSSSetFuncCallCounter(tasks.caller, 0);
   // The macro object kept with the document comes back as a new object value.
   EXPECT_EQ(run(1299, {}), "null");
   // An object does not own its datum: the test does.
@@ -339,5 +366,92 @@ TEST_F(Objects, SelectionsAndCallbacks) {
   VfyContext(0);
   EXPECT_EQ(ctx->mathErr, 7);
 }
+
+}  // namespace
+
+namespace {
+
+TEST_F(Objects, PlacedByNameLeftPlacementAndTheMenuState) {
+  // Positioned by document coordinates in mils: the errors, then the screen rectangle.
+  SSObj* pic = place("Pic", SSOBJ_GRAPHICS);
+  const struct {
+    KelData arg;
+    const char* want;
+  } errors[] = {
+      {a({}), "error 20522 "},
+      {a({s("Nope"), n(0), n(0), n(10), n(10)}), "error 20522 |Nope"},
+      {a({s("Pic"), n(0)}), "error 4135 Position not specified for the object|Pic"},
+      {a({s("Pic"), n(0), n(0), n(10)}), "error 4135 Width and height of object not specified|Pic"},
+  };
+  for (const auto& c : errors) EXPECT_EQ(byName("SSKelInsetObjAtDocPos", c.arg), c.want);
+  EXPECT_EQ(byName("SSKelInsetObjAtDocPos", a({s("Pic"), n(1000), n(2000), n(3000), n(500)})), "null");
+  EXPECT_EQ(pic->x, SSxmiltopix(ctx, 1000));
+  EXPECT_EQ(pic->y, SSymiltopix(ctx, 2000));
+  EXPECT_EQ(pic->width, SSxmiltopix(ctx, 3000));
+  EXPECT_EQ(pic->height, SSymiltopix(ctx, 500));
+  EXPECT_GT(pic->width, pic->height);
+
+  // Created from a settings array: a button takes macro and title, another object
+  // the path; a name is made when none is given.
+  KelData button = a({n(SSOBJ_BUTTON), s("Go"), KV_NULL, n(5), n(6), n(40), n(20), KV_NULL, KV_NULL, s("run$")});
+  button = KvAddStrToArray(button, 17, "Press me");
+  EXPECT_EQ(byName("SSKelInsetObj", button), "null");
+  SSObj* go = GetNamedObj(ctx, "Go");
+  ASSERT_NE(go, nullptr);
+  EXPECT_STREQ(go->macro, "run$");
+  EXPECT_STREQ(go->title, "Press me");
+  EXPECT_EQ(byName("SSKelInsetObj", a({n(SSOBJ_BUTTON), s("Plain"), KV_NULL, n(0), n(0), n(9), n(9)})), "null");
+  ASSERT_NE(GetNamedObj(ctx, "Plain"), nullptr);
+  EXPECT_STREQ(GetNamedObj(ctx, "Plain")->title, "Plain");
+  const int before = ssGetNumObjs(ctx, 0);
+  EXPECT_EQ(byName("SSKelInsetObj", a({n(SSOBJ_GRAPHICS), KV_NULL, s("/no/such.gr"), n(0), n(0), n(9), n(9),
+                                       KV_NULL, KV_NULL, s("ignored$")})),
+            "null");
+  EXPECT_EQ(ssGetNumObjs(ctx, 0), before + 1);
+  SSObj** list = ssGetObjList(ctx, 0);
+  SSObj* made = list[before];
+  EXPECT_EQ(made->type, SSOBJ_GRAPHICS);
+  EXPECT_NE(made->name[0], 0);
+  EXPECT_EQ(made->macro, nullptr);
+  // A locked sheet refuses.
+  ctx->doc->plates[0].flags |= PLATE_LOCKED;
+  EXPECT_EQ(byName("SSKelInsetObj", a({n(SSOBJ_BUTTON), s("Locked")})).substr(0, 6), "error ");
+  EXPECT_EQ(GetNamedObj(ctx, "Locked"), nullptr);
+  ctx->doc->plates[0].flags &= ~PLATE_LOCKED;
+
+  // Leaving the placement: outside frame mode nothing happens; in it the object still
+  // being placed goes, a finished one of the same name stays.
+  EXPECT_EQ(run(1196, {}), "null");
+  EXPECT_NE(GetNamedObj(ctx, "Pic"), nullptr);
+  EXPECT_EQ(run(1081, {a({s("Pic"), n(2)}), s("A1..B2"), KV_NULL}), "null");
+  EXPECT_EQ(ssDragState(ctx).mode, 4);
+  EXPECT_EQ(run(1196, {}), "null");
+  EXPECT_EQ(ssDragState(ctx).mode, 0);
+  EXPECT_NE(GetNamedObj(ctx, "Pic"), nullptr);
+  EXPECT_EQ(run(1081, {a({s("Half"), n(2)}), s("A1..B2"), KV_NULL}), "null");
+  SSObj* half = place("Half", SSOBJ_CHART);
+  ssObjSetFlag(half, 2, OBJ_F3_INCOMPLETE, 1);
+  EXPECT_EQ(run(1196, {}), "null");
+  EXPECT_EQ(GetNamedObj(ctx, "Half"), nullptr);
+
+  // The menu state counts the selected objects of every sheet, not incomplete ones.
+  VfyContext(tasks.sheet);
+  const int start = KelGetModuleStartInd("ss_syms");
+  int32_t word = 0;
+  char text[1096];
+  auto state = [&](int item) { return SSCmdStatus("", 1, &word, start + item, text); };
+  SSSelectObj(ctx, pic);
+  EXPECT_EQ(state(339), SS_MENU_ENABLED);
+  EXPECT_EQ(state(423), SS_MENU_ENABLED);  // a graphic
+  EXPECT_EQ(state(426), SS_MENU_GREYED);   // no button
+  mkplate(ctx, 1);
+  SSObj* other = place("Other", SSOBJ_BUTTON, 1);
+  other->flags[3] |= OBJ_F4_SELECTED;
+  EXPECT_EQ(state(427), SS_MENU_GREYED);  // two, on two sheets
+  ssObjSetFlag(other, 2, OBJ_F3_INCOMPLETE, 1);
+  EXPECT_EQ(state(427), SS_MENU_ENABLED);
+  VfyContext(0);
+}
+
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include "callfixture.h"
 #include "dbcmds.h"
 #include "kvfontsetup.h"
+#include "objlist.h"
 #include "objtable.h"
 #include "prtlayout.h"
 #include "refstr.h"
 #include "sheetstore.h"
 #include "shared.h"
+#include "ssobj.h"
+#include "ssprinset.h"
 #include "startup.h"
 #include "suitedirs.h"
 #include "viewspans.h"
@@ -192,6 +195,31 @@ TEST_F(PrintDb, AFormulaFileHoldsTheListing) {
 // ---- databases --------------------------------------------------------------------
 
 // Records of name, amount and city in A1..C6; criteria and output beside them.
+// A new embedding datum that describes its source drops the first page a large sheet
+// was measured with.
+TEST_F(PrintDb, NewEmbeddingSourceDropsTheMeasuredFirstPage) {
+  ASSERT_TRUE(fontsReady());
+  // A sheet over ten inches each way is measured as its first page.
+  for (int row = 0; row < 120; ++row)
+    for (int col = 0; col < 20; ++col) number(col, row, row * 100 + col);
+  SSObj* sheet = SSCreateObj(ctx, "Sheet", SSOBJ_SHEET, nullptr, 0, 0);
+  sheet->uid = 91;
+  const int app = ssAppTypeFromObjType(SSOBJ_SHEET);
+  int32_t width = 0, height = 0;
+  ASSERT_EQ(ssGetDocSourceArea(ctx, nullptr, KV_NULL, &width, &height), 0);
+  InsetState& st = ssInsetState(ctx);
+  ASSERT_NE(st.insetFirstPageView, 0u);
+  ASSERT_EQ(st.sourceAreaKnown, 1);
+  const uint32_t view = st.insetFirstPageView;
+  // A datum without a source leaves the measure alone.
+  EXPECT_EQ(run(1303, {a({a({n(app), n(91)}), a({})})}), "null");
+  EXPECT_EQ(st.insetFirstPageView, view);
+  EXPECT_EQ(run(1303, {a({a({n(app), n(91), a({KV_NULL, s("A1..A3")})}), a({})})}), "null");
+  EXPECT_EQ(st.insetFirstPageView, 0u);
+  EXPECT_EQ(st.sourceAreaKnown, 0);
+  EXPECT_EQ(ObjPtr(ctx, view), nullptr);
+}
+
 class DbTest : public PrintDb {
 protected:
   void SetUp() override {

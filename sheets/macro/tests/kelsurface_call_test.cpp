@@ -237,3 +237,34 @@ TEST_F(SurfaceCall, ALinkToAURLLeavesNoFetchedCopyBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The macros whose argument array follows a sub-code or mode: a saved view keeps the
+// widths it had, and the edit line's state is set and read back.
+TEST_F(SurfaceCall, ViewQueriesAndTheEditLineStateTakeTheWholeArray) {
+  const std::string dump = dumpOf(dir, "1,2\n3,4\n");
+  CallRun r = kvcall("-v " + quote(dump) + " " +
+                     calls({{"SS_SET_COL_WIDTH@", arr({str("A1..B1"), num(15)})},
+                            {"SS_SAVE_VIEW@", arr({str("Wide")})},
+                            {"SS_VIEW_GET_COL_WIDTH@", arr({str("A1..B1"), str("Wide")})},
+                            {"SS_VIEW_GET_COL_WIDTH@", arr({str("A1..C1"), str("Wide")})},
+                            {"SS_VIEW_GET_ROW_HEIGHT@", arr({str("A1..A2"), num(0), str("Wide")})},
+                            {"SS_SET_EDITLINE_STATE@", arr({num(0), num(1)})},
+                            {"SS_GET_EDITLINE_STATE@", KV_NULL}}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<KelData> res = results(r.out);
+  ASSERT_EQ(res.size(), 7u) << r.out;
+  EXPECT_EQ(KvIntFromArray(res[2], 0), 15);
+  EXPECT_EQ(KvIntFromArray(res[3], 0), -1);  // C keeps the default width
+  EXPECT_GT(KvIntFromArray(res[4], 0), 0);
+  ASSERT_EQ(KvArraySize(res[6]), 2);
+  EXPECT_EQ(KvIntFromArray(res[6], 0), 0);
+  EXPECT_EQ(KvIntFromArray(res[6], 1), 1);
+  for (KelData d : res) KvFreeData(d);
+  CallRun unknown = kvcall("-v " + quote(dump) + " SS_VIEW_GET_COL_WIDTH@ " + file(arr({str("A1"), str("Nope")})));
+  EXPECT_NE(unknown.status, 0);
+  EXPECT_NE(unknown.out.find("Unknow view name"), std::string::npos) << unknown.out;
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <fstream>
 #include <vector>
 
 #include "callfixture.h"
@@ -432,6 +433,33 @@ TEST_F(Surface, LegendAndAxisLabelsAbsoluteTextsAndLongTexts) {
   EXPECT_LE(error.path.size(), 1024u);
   EXPECT_EQ(run(1267, {n(4), s(huge.c_str())}), "null");
   EXPECT_EQ(run(1187, {s(huge.c_str())}), "null");
+}
+
+}  // namespace
+
+namespace {
+
+// The attribute listing: the attribute table and formats, then every cell of every
+// sheet row by row with its place ("!" for the sheet's colon) and ";" for a formula.
+TEST_F(Surface, AttributeListingOfEveryCell) {
+  mkplate(ctx, 1);
+  number(0, 0, 1);
+  text(2, 4, "label", 1);
+  EXPECT_EQ(run(1036, {a({s("B1"), s("+A1*2")})}), "null");
+  EXPECT_EQ(run(1267, {n(31), n(3)}), "error 4135 filename not specified");
+  EXPECT_EQ(run(1267, {n(31), s("/nonexistent-dir/attrs.txt")}).substr(0, 6), "error ");
+  const std::string path = "/tmp/ssattrs_" + std::to_string(getpid()) + ".txt";
+  ASSERT_EQ(run(1267, {n(31), s(path.c_str())}), "null");
+  std::ifstream in(path);
+  std::vector<std::string> cells;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("!") != std::string::npos && line.find("(") == 0) cells.push_back(line);
+  std::remove(path.c_str());
+  ASSERT_EQ(cells.size(), 3u);
+  auto tail = [](const std::string& l) { return l.substr(l.rfind(' ') + 1); };
+  EXPECT_EQ(tail(cells[0]), "A!A1:");
+  EXPECT_EQ(tail(cells[1]), "A!B1;");
+  EXPECT_EQ(tail(cells[2]), "B!C5:");
 }
 
 }  // namespace

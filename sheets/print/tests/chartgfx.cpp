@@ -126,13 +126,35 @@ std::vector<std::string> ChartGraphic::macroPoints(const char* chart, const char
   return out;
 }
 
-std::string ChartGraphic::written() {
+int ChartGraphic::read(char* text, int length) {
+  GeFileRec rec{};
+  rec.text = text;
+  rec.textLen = length;
+  return GEEXPORT_GCthimble(ge, &rec, 0, 0, 0);
+}
+
+void ChartGraphic::addRect(int x1, int y1, int x2, int y2) {
+  auto init = reinterpret_cast<void (*)(GE*, CvtState*)>(sym("_Z6mlInitP2GEP8CvtState"));
+  auto page = reinterpret_cast<void* (*)(GE*, CvtState*, const ThingAttr*)>(
+      sym("_Z13cvtAppendPageP2GEP8CvtStatePK9ThingAttr"));
+  auto rect = reinterpret_cast<int (*)(GE*, CvtState*, int, int, int, int)>(sym("_Z7CvtRectP2GEP8CvtStateiiii"));
+  auto cleanup = reinterpret_cast<void (*)(GE*, CvtState*)>(sym("_Z12mlCleanupCvtP2GEP8CvtState"));
+  ASSERT_TRUE(init && page && rect && cleanup);
+  CvtState st;
+  init(ge, &st);
+  if (ge->pageCount == 0) page(ge, &st, &ge->defAttr);
+  rect(ge, &st, x1, y1, x2, y2);
+  cleanup(ge, &st);
+}
+
+std::string ChartGraphic::written(bool rev21) {
   auto init = reinterpret_cast<void (*)(GE*, CvtState*)>(sym("_Z6mlInitP2GEP8CvtState"));
   auto write = reinterpret_cast<int (*)(GE*, CvtState*, uint8_t**, int*)>(sym("_Z7grWriteP2GEP8CvtStatePPhPi"));
   auto cleanup = reinterpret_cast<void (*)(GE*, CvtState*)>(sym("_Z12mlCleanupCvtP2GEP8CvtState"));
   if (!init || !write || !cleanup) return "";
   CvtState st;
   init(ge, &st);
+  if (rev21) cvtSet(&st, kRev21Form);
   uint8_t* out = nullptr;
   int n = 0;
   EXPECT_EQ(write(ge, &st, &out, &n), 0);

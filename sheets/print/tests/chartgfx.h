@@ -33,8 +33,12 @@ struct ChartGraphic {
   // The series' points as the module's macro arrays give them: "y0,y1,.../type"
   // ("x:" and the x values first when the point has any).
   std::vector<std::string> macroPoints(const char* chart, const char* name);
-  // The document as the module writes it.
-  std::string written();
+  // The document as the module writes it; with rev21 in the older revision-2.1 form.
+  std::string written(bool rev21 = false);
+  // The native text read into the graphic by the module's codec: 0 or its error.
+  int read(char* text, int length);
+  // A rectangle on the graphic's current page (a first page made when it has none).
+  void addRect(int x1, int y1, int x2, int y2);
 
   // A window of the graphic on the display, and a chart set up to be built over it
   // (the module's defaults; its frame the window's view), which takes the place of

@@ -24,6 +24,8 @@
 #include "kelcompact.h"
 #include "objlist.h"
 #include "ssexport.h"
+#include "ssgrcvt.h"
+#include "kvtaskmem.h"
 #include "xserver.h"
 
 namespace {
@@ -580,4 +582,31 @@ TEST(ChartPictures, AChangedChartIsRecomputedBeforeItsPicture) {
   EXPECT_EQ(ppm.size(), std::string("P6\n120 80\n255\n").size() + 120 * 80 * 3);
   KvFreeData(picture);
   EXPECT_EQ(ssJavaGetChart(s.ctx, "Nothing"), 0u);
+}
+
+// An old graphic in memory: the revision-2.1 text of a drawing converts into the text
+// the current writer gives the same drawing; what is no graphic converts to nothing.
+TEST(ChartPictures, OldGraphicsConvertToTheCurrentForm) {
+  ChartGraphic g;
+  ASSERT_NE(g.ge, nullptr);
+  g.addRect(100, 200, 1100, 900);
+  g.addRect(1500, 300, 2500, 1800);
+  const std::string old = g.written(true);
+  ASSERT_EQ(old.find("L_WIDTHS"), std::string::npos);  // the older form
+  // The same document: the old text read by the module into a graphic of its own.
+  ChartGraphic same;
+  ASSERT_NE(same.ge, nullptr);
+  std::vector<char> text(old.begin(), old.end());
+  ASSERT_EQ(same.read(text.data(), int(text.size())), 0);
+  const std::string current = same.written();
+  char* out = nullptr;
+  int length = -1;
+  ASSERT_EQ(SSCvtRev2Graphic(nullptr, old.data(), int(old.size()), &out, &length), 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::string(out, size_t(length)), current);
+  TaskFree(0, out);
+  const std::string junk = "no graphic at all\n";
+  EXPECT_EQ(SSCvtRev2Graphic(nullptr, junk.data(), int(junk.size()), &out, &length), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(SSCvtRev2Graphic(nullptr, nullptr, 0, &out, &length), 0);
 }

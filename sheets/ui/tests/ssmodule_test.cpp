@@ -76,14 +76,14 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
       "ClearOrDelete", "DAY", "GetCell", "GetExp", "GetObjFromUID", "GetSSPathname", "KelSSCalcGetCellRange",
       "KelbSSCall", "KvCreatePlates", "KvFreeSSXbyPID", "KvGetSSTaskInfo", "KvSSKelExtDocInfo",
       "KvssJavaGetChart", "MONTH", "MarkAll", "MarksKill", "ObjType", "PutCell", "PutForm", "SSChangeLinks",
-      "SSCmdStatus", "SSCreateSSX", "SSFreeSSXbyUID", "SSGetEditTypeFaceStr", "SSGetLinks", "SSGetSSXFromUid",
+      "SSCmdStatus", "SSCreateSSX", "SSCvtRev2Graphic", "SSFreeSSXbyUID", "SSGetEditTypeFaceStr", "SSGetLinks", "SSGetSSXFromUid",
       "SSJVGetCurwinId", "SSKelCopy", "SSKelInstall", "SSLocalizeLinks", "SSSetCurWinFromWp", "SSSetRmInfo",
       "SSUpdateMenuBarInfo", "SSXReadFile", "SSXWriteFile", "SSthimble", "SStmatherr", "YEAR",
       "addEntryToFuncTable", "days_between", "getcolstr", "getplatestr", "getrngstr", "getrowstr", "idate",
       "mkshared", "ssDATEVALUE", "ssDAYS360", "ssDoWinXferPaste", "ssEDATE", "ssEOMONTH", "ssMeasureInsetObject",
       "ssNETWORKDAYS", "ssPackageInsetObject", "ssPokeDialogs", "ssRenderAssociatedGraphic", "ssTIMEVALUE",
       "ssWEEKDAY", "ssWORKDAY", "ssXUtil", "ssYEARFRAC", "undate", "x_basis", "x_date", "x_pint"};
-  static_assert(std::size(all) == 65);
+  static_assert(std::size(all) == 66);
   const std::set<std::string> later = {
       "KvCreatePlates", "SSSetCurWinFromWp"};
   const KvShlibEntry* table = SSGetExportTable();
