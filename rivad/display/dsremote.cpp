@@ -91,7 +91,12 @@ namespace {
 // own copies do.
 void shiftHeldPages(WPX* wp, int n, int index, int markers) {
   DsDisplay* d = DsStateOf(wp);
-  if (wp->remoteClient && d) FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
+  if (!wp->remoteClient || !d) return;
+  // The client shifts its own copies the same way, at once, ahead of queued notices.
+  Out shift;
+  for (int v : {n, index, index + n, markers}) shift.add(v);
+  KvJavaUnQueuedNotifier(wp, 627, shift.a);
+  FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
 }
 
 }  // namespace

@@ -259,7 +259,23 @@ class RemotePageTest : public LayoutTest {
 
 TEST_F(RemotePageTest, APageNeverSentHearsNothing) {
   insertFirstLine();
-  EXPECT_TRUE(KvJavaNotices().empty());
+  for (int n : numbers()) EXPECT_EQ(n, 627) << "only the bead shifts, no differences";
+}
+
+TEST_F(RemotePageTest, InsertedBeadsAreToldAtOnceAsShifts) {
+  int first = 0;
+  for (int b = 1; b < wp->numBeads && !first; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) first = b;
+  wp->selStart = wp->selEnd = {first, 4};
+  WpInsertParagraph(wp);
+  std::vector<std::vector<int>> shifts;
+  for (const KvJavaNotice& n : KvJavaNotices())
+    if (n.number == 627) {
+      EXPECT_TRUE(n.unqueued);
+      shifts.push_back(ints(n.value));
+    }
+  // The split bead's second half, then the paragraph bead after it.
+  EXPECT_EQ(shifts, (std::vector<std::vector<int>>{{1, first, first + 1, 0}, {1, first + 1, first + 2, 0}}));
 }
 
 TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
