@@ -104,6 +104,7 @@ void shiftHeldPages(WPX* wp, int n, int index, int markers) {
 void WpJavaAttach(WPX* wp) {
   wp->remoteClient = true;
   DjUpdatePageHook = DjUpdatePage;
+  DjUpdateLineHook = DjUpdateLine;
   FmShiftDisplayRefsHook = shiftHeldPages;
 }
 

@@ -2,6 +2,8 @@
 // and the quick redraw of one line while typing.
 #include "dsupdate.h"
 
+#include "kvjava.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -516,6 +518,8 @@ bool windowShown(const DsDisplay* d) { return d && d->ownDisplay && d->xWindow &
 
 void (*DsUpdatePointerHook)(WPX* wp) = nullptr;
 void (*DjUpdatePageHook)(WPX* wp, FmPage* held, FmPage* now) = nullptr;
+int (*DjUpdateLineHook)(WPX* wp, FmLine* held, int yShift, FmLine* now, int page, int rect, int urect,
+                        int line) = nullptr;
 
 void DsWatchAreas(bool on) {
   gWatch = on;
@@ -686,9 +690,18 @@ int DsGobsLookTheSame(WPX* wp, FmGob* a, FmGob* b, int* x) {
   return 1;
 }
 
-void DsQuickUpdate(WPX* wp, const FmLine* oldLine, FmLine* newLine, int, int, int) {
+void DsQuickUpdate(WPX* wp, const FmLine* oldLine, FmLine* newLine, int rectIndex, int urectIndex, int lineIndex) {
   DsDisplay* d = disp(wp);
-  if (!windowShown(d) || wp->remoteClient || !oldLine || !oldLine->urect) return;
+  if (wp->remoteClient) {
+    // The client redraws the line from its difference; the update's end follows.
+    if (!d || !newLine || !oldLine || !oldLine->urect || !oldLine->urect->rect || !DjUpdateLineHook) return;
+    const FmPage* page = oldLine->urect->rect->page;
+    if (DjUpdateLineHook(wp, const_cast<FmLine*>(oldLine), 0, newLine, page ? page->pageNum : 0, rectIndex, urectIndex,
+                         lineIndex))
+      KvJavaNotifier(wp, 616, KvMakeIntData(d->clientSequence));
+    return;
+  }
+  if (!windowShown(d) || !oldLine || !oldLine->urect) return;
   FmPage* page = oldLine->urect->rect->page;
   auto unite = [](FmRectangle& u, const FmRectangle& a) {
     if (a.width < 1 || a.height < 1) return;

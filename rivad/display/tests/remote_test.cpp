@@ -238,6 +238,7 @@ class RemotePageTest : public LayoutTest {
   void TearDown() override {
     KvJavaClearNotices();
     DjUpdatePageHook = nullptr;
+    DjUpdateLineHook = nullptr;
     FmShiftDisplayRefsHook = nullptr;
     LayoutTest::TearDown();
   }
@@ -348,6 +349,7 @@ class RemoteRequestTest : public LayoutTest {
   void TearDown() override {
     KvJavaClearNotices();
     DjUpdatePageHook = nullptr;
+    DjUpdateLineHook = nullptr;
     FmShiftDisplayRefsHook = nullptr;
     LayoutTest::TearDown();
   }
@@ -507,4 +509,28 @@ TEST_F(RemoteRequestTest, TheTaskDescriptionGivesThePageInPixelsAndTheTasksState
     EXPECT_EQ(ints(KvArrayElement(v, 5)), (std::vector<int>{views, want[i].flags}));
     EXPECT_EQ(KvIntFromArray(v, 6), want[i].reload);
   }
+}
+
+// Typing redraws one line: a remote client gets that line's message and the end of
+// the update with its sequence number; an unchanged line sends nothing.
+TEST_F(RemotePageTest, TheQuickLineUpdateSendsTheLinesDifferenceAndTheUpdatesEnd) {
+  ASSERT_GT(wp->display->dispPageCount, 0);
+  FmPage* held = &wp->display->dispPages[0];
+  DjUpdatePage(wp, nullptr, held);
+  FmLine& line = held->rects[0].urects[0].lines[1];
+  ASSERT_GT(line.numGobs, 0);
+  FmLine oldLine = line;
+  std::vector<FmGob> oldGobs(line.gobs, line.gobs + line.numGobs);
+  for (FmGob& g : oldGobs) g.dsPtr = nullptr;
+  oldLine.gobs = oldGobs.data();
+  DsState(wp)->clientSequence = 41;
+  KvJavaClearNotices();
+  DsQuickUpdate(wp, &oldLine, &line, 0, 0, 1);
+  EXPECT_TRUE(KvJavaNotices().empty());
+  oldGobs[0].x += 5;
+  DsQuickUpdate(wp, &oldLine, &line, 0, 0, 1);
+  ASSERT_EQ(numbers(), (std::vector<int>{625, 616}));
+  EXPECT_EQ(KvIntFromArray(KvJavaNotices()[0].value, 0), (held->pageNum << 23) + 1);
+  EXPECT_EQ(KvIntFromDataPtr(KvJavaNotices()[1].value), 41);
+  for (FmGob& g : oldGobs) FmFree(wp, g.dsPtr);
 }
