@@ -17,6 +17,7 @@
 #include "wpput.h"
 #include "wpcompile.h"
 #include "wpevaluators.h"
+#include "dswindow.h"
 #include "wppara.h"
 #include "wptable.h"
 #include <cstring>
@@ -533,4 +534,45 @@ TEST_F(RemotePageTest, TheQuickLineUpdateSendsTheLinesDifferenceAndTheUpdatesEnd
   EXPECT_EQ(KvIntFromArray(KvJavaNotices()[0].value, 0), (held->pageNum << 23) + 1);
   EXPECT_EQ(KvIntFromDataPtr(KvJavaNotices()[1].value), 41);
   for (FmGob& g : oldGobs) FmFree(wp, g.dsPtr);
+}
+
+namespace {
+std::vector<std::pair<std::string, std::vector<int>>> gMacroCalls;
+int recordMacro(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  *result = KV_NULL;
+  std::vector<int> values;
+  for (int i = 0; i < count; ++i) values.push_back(KvIntFromDataPtr(args[i]));
+  gMacroCalls.emplace_back(name, values);
+  return 0;
+}
+}  // namespace
+
+// What the window would show goes to the client instead: the zoom at once, the
+// background colour (white when the document names none); the frame's dialogs hear
+// the zoom, and a help window's pages hear its new size in mils.
+TEST_F(RemoteRequestTest, ZoomBackgroundAndAHelpWindowsSizeReachTheirListeners) {
+  load(para("Text."));
+  WpUiNotesOf(wp).dialogPokes.clear();
+  DsChangeZoomFactor(wp, 200, 200);
+  DsChangeZoomFactor(wp, 200, 200);  // unchanged: nothing more
+  DsFixBackgroundColor(wp);
+  std::vector<std::pair<int, int>> sent;
+  for (const KvJavaNotice& n : KvJavaNotices())
+    if (n.number == 610 || n.number == 642) {
+      sent.emplace_back(n.number, KvIntFromDataPtr(n.value));
+      EXPECT_EQ(n.unqueued, n.number == 610);
+    }
+  EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{610, 200}, {642, 0xFFFFFF}}));
+  EXPECT_EQ(WpUiNotesOf(wp).dialogPokes, std::vector<int>{10128});
+
+  const auto before = WpFieldMacroHook;
+  WpFieldMacroHook = recordMacro;
+  gMacroCalls.clear();
+  WpWindowReFramed(wp, 600, 450);  // not a help window
+  DsState(wp)->helpWindow = true;
+  WpWindowReFramed(wp, 600, 450);
+  WpFieldMacroHook = before;
+  ASSERT_EQ(gMacroCalls.size(), 1u);
+  EXPECT_EQ(gMacroCalls[0].first, "HELP_WINDOW_RESIZE$");
+  EXPECT_EQ(gMacroCalls[0].second, (std::vector<int>{DsPixToMilsX(wp, 600), DsPixToMilsY(wp, 450)}));
 }
