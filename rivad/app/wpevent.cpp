@@ -319,7 +319,7 @@ void WpButtonDown(WPX* wp, int x, int y, int adjust) {
   DsSetPointerShapeFromXY(wp, x, y);
   if (!adjust && d->dragStatus != DS_DRAG_NONE && d->dragStatus != DS_DRAG_ANCHOR) {
     bool started = false;
-    if (d->dragStatus == DS_DRAG_ROW || d->dragStatus == DS_DRAG_COLUMN_EDGE) {
+    if (d->dragStatus >= DS_DRAG_ROW) {
       WpStartCellDragging(wp);
       started = true;
     } else if (d->dragStatus < DS_DRAG_ROW) {
@@ -365,7 +365,7 @@ void WpButtonUp(WPX* wp, int x, int y, int) {
   const int status = d->dragStatus;
   const FmRect* frame = d->pressFrameUrect ? d->pressFrameUrect->rect : nullptr;
   const int bead = frame ? (frame->bead ? frame->bead : frame->start.bead) : 0;
-  if (status == DS_DRAG_ROW || status == DS_DRAG_COLUMN_EDGE) {
+  if (status >= DS_DRAG_ROW) {
     WpEndCellDragging(wp, x, y);
   } else if (!DsDragMoved()) {
     WpEndDragging(wp, x, y);

@@ -4,9 +4,11 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "dscache.h"
 #include "dscoords.h"
+#include "dshit.h"
 #include "dsmain.h"
 #include "dspointer.h"
 #include "kvcursors.h"
@@ -18,6 +20,7 @@
 #include "wpbead.h"
 #include "wpexecute.h"
 #include "wpinset.h"
+#include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
 #include "wptable.h"
@@ -58,9 +61,88 @@ int rowOf(WPX* wp, const FmURect* u) { return u && u->start.bead ? WpRowOfBead(w
 FmRectangle DsDragRectangle() { return gDrag.rect; }
 bool DsDragMoved() { return gDrag.moved; }
 
+namespace {
+
+// The whole column of the cell: its first bead at 0 to its last bead's end.
+bool selectColumnOf(WPX* wp, int bead, WpLoc* start, WpLoc* end) {
+  int first = 0, last = 0;
+  WpFindBeadsOfCol(wp, bead, &first, &last);
+  if (!first || !last) return false;
+  *start = {first, 0};
+  *end = {last, edBeadEnd(wp, last)};
+  return true;
+}
+
+// A bead inside the urect's cell (the urect starts at its row's or cell's edge).
+int cellBeadOf(WPX* wp, const FmURect* u) {
+  if (!u || !u->start.bead) return 0;
+  return u->start.bead + 1 < wp->numBeads && !WpBeadInCell(wp, u->start.bead) ? u->start.bead + 1 : u->start.bead;
+}
+
+// Column selection: the pointer's column against the column the drag started in.
+void trackColumns(WPX* wp, int x, int y) {
+  DsDisplay* d = DsState(wp);
+  WpLoc at{};
+  int16_t past = 0;
+  if (!DsGetGobAndLocationFromXY(wp, &at, x, y, &past) || !at.bead) return;
+  const int anchor = wp->selAnchor.start.bead;
+  int tableFirst = 0, tableLast = 0, hereFirst = 0, hereLast = 0;
+  WpFindBeadsOfTable(wp, anchor, &tableFirst, &tableLast);
+  if (!tableFirst) return;
+  WpFindBeadsOfTable(wp, at.bead, &hereFirst, &hereLast);
+  DsUnPaintCursor(wp);
+  if (hereFirst != tableFirst) {
+    // Outside the table the selection runs in text order; a row of another table
+    // counts whole.
+    WpLoc p = at;
+    if (const int row = WpRowOfBead(wp, at.bead)) {
+      int rowFirst = 0, rowLast = 0;
+      WpFindBeadsOfRow(wp, row, &rowFirst, &rowLast);
+      p = at.bead < anchor ? WpLoc{rowFirst, 0} : WpLoc{rowLast, edBeadEnd(wp, rowLast)};
+    }
+    if (p.bead < tableFirst) {
+      wp->selStart = p;
+      wp->selEnd = {tableLast, edBeadEnd(wp, tableLast)};
+    } else {
+      wp->selStart = {tableFirst, 0};
+      wp->selEnd = p;
+    }
+    wp->selColumns = 0;
+    return;
+  }
+  const int column = WpColNumOfBead(wp, at.bead);
+  const bool anchorLeft = d->selColumn <= column;
+  const int leftBead = anchorLeft ? anchor : at.bead, rightBead = anchorLeft ? at.bead : anchor;
+  WpLoc ls{}, le{}, rs{}, re{};
+  if (!selectColumnOf(wp, leftBead, &ls, &le) || !selectColumnOf(wp, rightBead, &rs, &re)) return;
+  wp->selStart = ls;
+  wp->selEnd = re;
+  if (re.bead < le.bead) {
+    // The right column ends above the left one: to the end of the left one's row.
+    const int last = WpLastCellOfRow(wp, WpRowOfBead(wp, le.bead));
+    if (last) wp->selEnd = {last, edBeadEnd(wp, last)};
+  }
+  wp->selColumns = std::abs(column - d->selColumn) + 1;
+}
+
+}  // namespace
+
 void WpStartCellDragging(WPX* wp) {
   DsDisplay* d = DsState(wp);
   FmURect* u = d->pressTableUrect;
+  if (d->dragStatus == DS_DRAG_SELECT_COLUMN && u) {
+    const int bead = cellBeadOf(wp, u);
+    WpLoc s{}, e{};
+    if (!bead || !selectColumnOf(wp, bead, &s, &e)) return;
+    DsUnPaintCursor(wp);
+    gDrag = {};
+    gDrag.active = true;
+    wp->selStart = s, wp->selEnd = e;
+    d->selColumn = WpColNumOfBead(wp, bead);
+    wp->selAnchor = {{bead, 0}, {bead, 0}};
+    wp->selColumns = 1;
+    return;
+  }
   if ((d->dragStatus != DS_DRAG_ROW && d->dragStatus != DS_DRAG_COLUMN_EDGE) || !u) return;
   gDrag = {};
   gDrag.active = true;
@@ -86,8 +168,13 @@ void WpStartCellDragging(WPX* wp) {
   invertLine(wp, gDrag.lineX);
 }
 
-void WpMoveCellDragging(WPX* wp, int x, int) {
+void WpMoveCellDragging(WPX* wp, int x, int y) {
   if (!gDrag.active) return;
+  if (DsState(wp)->dragStatus == DS_DRAG_SELECT_COLUMN) {
+    gDrag.moved = true;
+    trackColumns(wp, x, y);
+    return;
+  }
   invertLine(wp, gDrag.lineX);
   gDrag.lineX = std::max(x, gDrag.minX - gDrag.pressViewLeft);
   gDrag.moved = true;
@@ -96,7 +183,7 @@ void WpMoveCellDragging(WPX* wp, int x, int) {
 
 void WpEndCellDragging(WPX* wp, int x, int y) {
   DsDisplay* d = DsState(wp);
-  if (gDrag.active) {
+  if (gDrag.active && d->dragStatus != DS_DRAG_SELECT_COLUMN) {
     invertLine(wp, gDrag.lineX);
     const int lastBead = gDrag.lastRow ? WpLastCellOfRow(wp, gDrag.lastRow) : 0;
     if (d->dragStatus == DS_DRAG_ROW) {

@@ -8,6 +8,7 @@
 #include "screenfixture.h"
 #include "kvtaskmem.h"
 #include "wppara.h"
+#include "wptable.h"
 #include "wpundo.h"
 #include "wpwrite.h"
 
@@ -177,6 +178,44 @@ TEST_F(DragTest, PressDragAndReleaseMoveAndResizeAFrameAndThenSelectIt) {
   WpUndo(wp);
   WpUndo(wp);
   EXPECT_EQ(saved(), before);
+}
+
+TEST_F(DragTest, DraggingFromAboveAColumnSelectsWholeColumnsThenTextOutsideTheTable) {
+  auto cells = [](const std::string& row) {
+    return "<row_start>\n" + para("a" + row) + "<cell_end width:2000>\n" + para("b" + row) + "<cell_end width:2000>\n" +
+           para("c" + row) + "<cell_end width:2000 lastCellInRow>\n";
+  };
+  readFlow(para("Before.") + cells("1") + cells("2") + para("After."), "", kLetter);
+  show();
+  redraw();
+  const FmRectangle a1 = cellRect("a1"), c2 = cellRect("c2"), b1 = cellRect("b1");
+  const int x = a1.x + a1.width / 2, y = a1.y + 1;
+  WpButtonDown(wp, x, y, 0);
+  ASSERT_EQ(ds().dragStatus, DS_DRAG_SELECT_COLUMN);
+  int first = 0, last = 0;
+  WpFindBeadsOfCol(wp, textBead("a1"), &first, &last);
+  EXPECT_EQ((std::vector<int>{wp->selStart.bead, wp->selStart.offset, wp->selEnd.bead, wp->selColumns}),
+            (std::vector<int>{first, 0, last, 1}));
+  // Across to the third column: three whole columns.
+  WpMouseDrag(wp, c2.x + c2.width / 2, c2.y + c2.height / 2, 0, 0);
+  WpFindBeadsOfCol(wp, textBead("c2"), &first, &last);
+  EXPECT_EQ(wp->selStart.bead, textBead("a1"));
+  EXPECT_EQ(wp->selEnd.bead, last);
+  EXPECT_EQ(wp->selColumns, 3);
+  // Back to the middle column, then below the table: text from the table's start.
+  WpMouseDrag(wp, b1.x + b1.width / 2, b1.y + b1.height / 2, 0, 0);
+  EXPECT_EQ(wp->selColumns, 2);
+  const WpLoc after{textBead("After."), 3};
+  FmGob* g = DsFindGobOfLocation(wp, &after);
+  ASSERT_NE(g, nullptr);
+  WpMouseDrag(wp, g->x - ds().viewLeft + g->width / 2, g->y - ds().viewTop + g->height / 2, 0, 0);
+  int tableFirst = 0, tableLast = 0;
+  WpFindBeadsOfTable(wp, textBead("a1"), &tableFirst, &tableLast);
+  EXPECT_EQ(wp->selStart.bead, tableFirst);
+  EXPECT_EQ(wp->selEnd.bead, textBead("After."));
+  EXPECT_EQ(wp->selColumns, 0);
+  WpButtonUp(wp, g->x, g->y, 0);
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_NONE);
 }
 
 TEST(DragRectangle, HandlesFlipWhenThePointerCrossesAndSizesStayPositive) {
