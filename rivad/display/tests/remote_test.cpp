@@ -18,6 +18,7 @@
 #include "wpcompile.h"
 #include "wpevaluators.h"
 #include "dswindow.h"
+#include "ofruntime.h"
 #include "wppara.h"
 #include "wptable.h"
 #include <cstring>
@@ -541,7 +542,7 @@ std::vector<std::pair<std::string, std::vector<int>>> gMacroCalls;
 int recordMacro(WPX*, const char* name, const KelData* args, int count, KelData* result) {
   *result = KV_NULL;
   std::vector<int> values;
-  for (int i = 0; i < count; ++i) values.push_back(KvIntFromDataPtr(args[i]));
+  for (int i = 0; i < count; ++i) values.push_back(KvIsInt(args[i]) ? KvIntFromDataPtr(args[i]) : -1);
   gMacroCalls.emplace_back(name, values);
   return 0;
 }
@@ -575,4 +576,43 @@ TEST_F(RemoteRequestTest, ZoomBackgroundAndAHelpWindowsSizeReachTheirListeners) 
   ASSERT_EQ(gMacroCalls.size(), 1u);
   EXPECT_EQ(gMacroCalls[0].first, "HELP_WINDOW_RESIZE$");
   EXPECT_EQ(gMacroCalls[0].second, (std::vector<int>{DsPixToMilsX(wp, 600), DsPixToMilsY(wp, 450)}));
+}
+
+namespace {
+int allowAll(const char*) { return 0; }
+}  // namespace
+
+// A click the client reports on a macro field runs it (where macros are allowed);
+// one on an inset opens it, unless the user asks for the inset's help first and the
+// inset is not set to open in it.
+TEST_F(RemoteRequestTest, ClicksRunMacroFieldsAndOpenInsets) {
+  load(field("macro MY_BUTTON@", "button") + field("link report.kw", "linked") + para("plain"));
+  const auto macros = WpFieldMacroHook;
+  const auto security = WpMacroSecurityForbiddenHook;
+  WpFieldMacroHook = recordMacro;
+  WpMacroSecurityForbiddenHook = allowAll;
+  gMacroCalls.clear();
+  const int button = bead("button"), plain = bead("plain");
+  WPJavaDidMsg(wp, 2506, array({button, 1, button, 1}));
+  WPJavaDidMsg(wp, 2506, array({plain, 1, plain, 1}));
+  const size_t runs = WpEditEffectsOf(wp).macroFieldsRun;
+  EXPECT_EQ(runs, 1u);
+  EXPECT_EQ(wp->selStart.bead, plain);
+
+  int link = 0;
+  for (int b = 1; b < wp->numBeads && !link; ++b)
+    if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 6) link = b;
+  ASSERT_NE(link, 0);
+  gMacroCalls.clear();
+  UPSetNumVal(7390, 1);
+  WPJavaDidMsg(wp, 2507, array({link, 0, link, 0}));
+  EXPECT_TRUE(gMacroCalls.empty()) << "the help comes first and the inset does not open in it";
+  UPSetNumVal(7390, 0);
+  WPJavaDidMsg(wp, 2507, array({link, 0, link, 0}));
+  EXPECT_FALSE(gMacroCalls.empty()) << "the inset is opened through its application";
+  gMacroCalls.clear();
+  WPJavaDidMsg(wp, 2507, array({plain, 0, plain, 0}));
+  EXPECT_TRUE(gMacroCalls.empty());
+  WpFieldMacroHook = macros;
+  WpMacroSecurityForbiddenHook = security;
 }
