@@ -4,6 +4,8 @@
 // without this state (none set up) draws nothing.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "dsembed.h"
@@ -110,6 +112,13 @@ struct DsDisplay {
   WpLoc sentStart{}, sentEnd{};
   int32_t sentFlags = 0, sentPage = -1;
   bool entryShadingSent = false;
+  // The shading drawn under entry fields' text: style (18: none), fill name and
+  // the two colour names.
+  struct EntryShading {
+    int32_t style = 18;
+    std::string fillName;
+    std::string foreground = "Black", background = "White";
+  } entryShading;
   // Rendering into another module's drawable: the target and the source.
   DsRenderState render;
   bool cacheSaved = false;

@@ -352,7 +352,8 @@ KelData DsCreateKelGobForJava(WPX* wp, FmGob* g) {
     r.add(rgbOf(wp, a ? a->color : nullptr));
     if ((g->gobFlags & 4) && !d->entryShadingSent) {
       d->entryShadingSent = true;
-      r.add(0), r.add(WpGetRGBFromName(wp, "Black")), r.add(WpGetRGBFromName(wp, "White"));
+      const auto& s = d->entryShading;
+      r.add(s.style), r.add(WpGetRGBFromName(wp, s.foreground.c_str())), r.add(WpGetRGBFromName(wp, s.background.c_str()));
     }
   } else if (tabKind(g->kind)) {
     r.add(g->attrDex);
