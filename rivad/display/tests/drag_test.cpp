@@ -22,6 +22,15 @@ class DragTest : public ScreenTest {
     EXPECT_EQ(WpWriteDocToBuffer(wp, &file, &text, false), 0);
     return text;
   }
+  // Body text around a frame of 1500 by 900 mils at (2000, 3000), shown, with undo.
+  void showFramedDocument() {
+    readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+                 para("More body."),
+             "", kLetter);
+    show();
+    redraw();
+    WpUndoActivate(wp, true);
+  }
 };
 
 // The frame rect shown on the cached pages, or none.
@@ -84,12 +93,7 @@ TEST_F(DragTest, DraggingACellEdgeChangesTheColumnWidthInOneUndoableStep) {
 }
 
 TEST_F(DragTest, ResizingAndMovingAFrameChangeItsAttributesInOneUndoableStepEach) {
-  readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
-               para("More body."),
-           "", kLetter);
-  show();
-  redraw();
-  WpUndoActivate(wp, true);
+  showFramedDocument();
   const int boxed = textBead("boxed");
   const std::string before = saved();
   FmRect* f = shownFrame(wp);
@@ -124,12 +128,7 @@ TEST_F(DragTest, ResizingAndMovingAFrameChangeItsAttributesInOneUndoableStepEach
 }
 
 TEST_F(DragTest, PressDragAndReleaseMoveAndResizeAFrameAndThenSelectIt) {
-  readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
-               para("More body."),
-           "", kLetter);
-  show();
-  redraw();
-  WpUndoActivate(wp, true);
+  showFramedDocument();
   wp->selStart = wp->selEnd = {textBead("Body"), 0};
   const std::string before = saved();
   auto attrs = [&] {

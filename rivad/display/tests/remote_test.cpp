@@ -224,13 +224,12 @@ TEST_F(RemoteTest, ATypedCharacterSendsTheTextChange) {
 // hears of an edit as differences, with the lines pushed down by a new first line
 // moved in one message before the new line's own message; a page it never got
 // hears nothing.
-class RemotePageTest : public LayoutTest {
+class RemoteClientTest : public LayoutTest {
  protected:
-  void SetUp() override {
-    LayoutTest::SetUp();
-    std::string flow;
-    for (int i = 0; i < 8; ++i) flow += para("line " + std::to_string(i) + " of the first page");
+  // The flow read and laid out for an attached client, without a window.
+  void load(const std::string& flow) {
     readFlow(flow, "", kLetter);
+    WpCompileAllFields(wp);
     WpJavaAttach(wp);
     DsInitWpInstance(wp, 0, 0, 8500, 11000);
     FmInit(wp);
@@ -243,6 +242,16 @@ class RemotePageTest : public LayoutTest {
     DjUpdateLineHook = nullptr;
     FmShiftDisplayRefsHook = nullptr;
     LayoutTest::TearDown();
+  }
+};
+
+class RemotePageTest : public RemoteClientTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    std::string flow;
+    for (int i = 0; i < 8; ++i) flow += para("line " + std::to_string(i) + " of the first page");
+    load(flow);
   }
   std::vector<int> numbers() {
     std::vector<int> out;
@@ -337,24 +346,8 @@ TEST_F(RemotePageTest, TheClientsBuiltInsFindLinesAndFetchPages) {
 
 // Requests that reach into the document: the status line for a bead, whole columns,
 // a new frame through the frame macro, a frame moved and resized from the client.
-class RemoteRequestTest : public LayoutTest {
+class RemoteRequestTest : public RemoteClientTest {
  protected:
-  void load(const std::string& flow) {
-    readFlow(flow, "", kLetter);
-    WpCompileAllFields(wp);
-    WpJavaAttach(wp);
-    DsInitWpInstance(wp, 0, 0, 8500, 11000);
-    FmInit(wp);
-    FmFormatDoc(wp);
-    KvJavaClearNotices();
-  }
-  void TearDown() override {
-    KvJavaClearNotices();
-    DjUpdatePageHook = nullptr;
-    DjUpdateLineHook = nullptr;
-    FmShiftDisplayRefsHook = nullptr;
-    LayoutTest::TearDown();
-  }
   int bead(const std::string& starting) const {
     for (int b = 1; b < wp->numBeads; ++b)
       if (WpClassOf(wp, b) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, b))).rfind(starting, 0) == 0)
