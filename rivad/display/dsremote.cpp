@@ -229,7 +229,7 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
         // opens only when the help lets it.
         if (const int inset = WpInsetOfBead(wp, at(0))) {
           int task = -1;
-          if (!WpProfileNumber(7390) || WpInsetHelpDisplay(wp, inset)) WpOpenInset(wp, inset, &task);
+          if (!UPnumVal(7390) || WpInsetHelpDisplay(wp, inset)) WpOpenInset(wp, inset, &task);
         }
       }
       break;
