@@ -99,12 +99,18 @@ void shiftHeldPages(WPX* wp, int n, int index, int markers) {
   FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
 }
 
+// A line laid out again while typing: its message, then the update's end.
+void quickLine(WPX* wp, FmLine* held, FmLine* now, int page, int rect, int urect, int line) {
+  if (DjUpdateLine(wp, held, 0, now, page, rect, urect, line))
+    KvJavaNotifier(wp, 616, KvMakeIntData(DsState(wp)->clientSequence));
+}
+
 }  // namespace
 
 void WpJavaAttach(WPX* wp) {
   wp->remoteClient = true;
   DjUpdatePageHook = DjUpdatePage;
-  DjUpdateLineHook = DjUpdateLine;
+  DjQuickLineHook = quickLine;
   FmShiftDisplayRefsHook = shiftHeldPages;
 }
 

@@ -2,8 +2,6 @@
 // and the quick redraw of one line while typing.
 #include "dsupdate.h"
 
-#include "kvjava.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -518,8 +516,7 @@ bool windowShown(const DsDisplay* d) { return d && d->ownDisplay && d->xWindow &
 
 void (*DsUpdatePointerHook)(WPX* wp) = nullptr;
 void (*DjUpdatePageHook)(WPX* wp, FmPage* held, FmPage* now) = nullptr;
-int (*DjUpdateLineHook)(WPX* wp, FmLine* held, int yShift, FmLine* now, int page, int rect, int urect,
-                        int line) = nullptr;
+void (*DjQuickLineHook)(WPX* wp, FmLine* held, FmLine* now, int page, int rect, int urect, int line) = nullptr;
 
 void DsWatchAreas(bool on) {
   gWatch = on;
@@ -693,12 +690,11 @@ int DsGobsLookTheSame(WPX* wp, FmGob* a, FmGob* b, int* x) {
 void DsQuickUpdate(WPX* wp, const FmLine* oldLine, FmLine* newLine, int rectIndex, int urectIndex, int lineIndex) {
   DsDisplay* d = disp(wp);
   if (wp->remoteClient) {
-    // The client redraws the line from its difference; the update's end follows.
-    if (!d || !newLine || !oldLine || !oldLine->urect || !oldLine->urect->rect || !DjUpdateLineHook) return;
+    // The client redraws the line from its difference.
+    if (!d || !newLine || !oldLine || !oldLine->urect || !oldLine->urect->rect || !DjQuickLineHook) return;
     const FmPage* page = oldLine->urect->rect->page;
-    if (DjUpdateLineHook(wp, const_cast<FmLine*>(oldLine), 0, newLine, page ? page->pageNum : 0, rectIndex, urectIndex,
-                         lineIndex))
-      KvJavaNotifier(wp, 616, KvMakeIntData(d->clientSequence));
+    DjQuickLineHook(wp, const_cast<FmLine*>(oldLine), newLine, page ? page->pageNum : 0, rectIndex, urectIndex,
+                    lineIndex);
     return;
   }
   if (!windowShown(d) || !oldLine || !oldLine->urect) return;

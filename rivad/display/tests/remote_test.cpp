@@ -239,7 +239,7 @@ class RemoteClientTest : public LayoutTest {
   void TearDown() override {
     KvJavaClearNotices();
     DjUpdatePageHook = nullptr;
-    DjUpdateLineHook = nullptr;
+    DjQuickLineHook = nullptr;
     FmShiftDisplayRefsHook = nullptr;
     LayoutTest::TearDown();
   }
