@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "dsembed.h"
 #include "dsmain.h"
 #include "dsprint.h"
 #include "fmmain.h"
@@ -344,6 +345,8 @@ int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readO
     // The display is made by the display layer when the task shows a window; a batch
     // task is laid out without one.
     FmInit(wp);
+    // A main document heads its own list of enclosing documents.
+    if (!wp->childObject && !a.path.empty()) DsResetInstanceParents(wp, a.path.c_str());
     WpCompileAllFields(wp);
     a.linksUpdatedAtLoad = false;
     WpSetUnaryCursor(wp, WpNextVisibleBead(wp, wp->flowStart), 0, true);

@@ -13,6 +13,7 @@
 
 #include "dscache.h"
 #include "dscursor.h"
+#include "dsdrag.h"
 #include "dshit.h"
 #include "dsmain.h"
 #include "dspointer.h"
@@ -312,6 +313,23 @@ int WpXEvent(WPX* wp, const KvXEvent* e) {
 
 void WpButtonDown(WPX* wp, int x, int y, int adjust) {
   if (!inWindow(wp)) return;
+  // Where the pointer shape promised a drag (a table edge, a frame's handle or
+  // body, a new frame), the press starts it instead of placing the cursor.
+  DsDisplay* d = wp->display;
+  DsSetPointerShapeFromXY(wp, x, y);
+  if (!adjust && d->dragStatus != DS_DRAG_NONE && d->dragStatus != DS_DRAG_ANCHOR) {
+    bool started = false;
+    if (d->dragStatus >= DS_DRAG_ROW) {
+      WpStartCellDragging(wp);
+      started = true;
+    } else if (d->dragStatus < DS_DRAG_ROW) {
+      started = WpStartDragging(wp, d->pressFrameUrect ? d->pressFrameUrect->rect : nullptr, x, y);
+    }
+    if (started) {
+      d->buttonDown = true;
+      return;
+    }
+  }
   bool found = false;
   const WpLoc loc = locationAt(wp, x, y, &found);
   if (!found) return;
@@ -325,6 +343,10 @@ void WpButtonDown(WPX* wp, int x, int y, int adjust) {
 
 void WpMouseDrag(WPX* wp, int x, int y, int, int) {
   if (!inWindow(wp)) return;
+  if (wp->display->buttonDown && wp->display->dragStatus != DS_DRAG_NONE) {
+    WpMoveDragging(wp, x, y);
+    return;
+  }
   bool found = false;
   const WpLoc loc = locationAt(wp, x, y, &found);
   if (!found || WpLocEqualToLoc(wp, loc, wp->selStart)) return;
@@ -336,8 +358,31 @@ void WpMouseDrag(WPX* wp, int x, int y, int, int) {
 void WpButtonUp(WPX* wp, int x, int y, int) {
   WpAppOf(wp).loop.buttonHeld = false;
   WpResetAutoScrollState(wp);
-  (void)x;
-  (void)y;
+  DsDisplay* d = inWindow(wp) ? wp->display : nullptr;
+  if (!d || !d->buttonDown) return;
+  // The end of a drag the press started: a release without motion changes nothing.
+  d->buttonDown = false;
+  const int status = d->dragStatus;
+  const FmRect* frame = d->pressFrameUrect ? d->pressFrameUrect->rect : nullptr;
+  const int bead = frame ? (frame->bead ? frame->bead : frame->start.bead) : 0;
+  if (status >= DS_DRAG_ROW) {
+    WpEndCellDragging(wp, x, y);
+  } else if (!DsDragMoved()) {
+    WpEndDragging(wp, x, y);
+  } else if (d->newFrameMode) {
+    WpNewFrame(wp);
+    WpEndDragging(wp, x, y);
+  } else if (status == DS_DRAG_MOVE_FRAME) {
+    WpMoveFrameFromXY(wp, x, y, bead, false);
+    WpEndDragging(wp, x, y);
+    WpSelectFrame(wp, bead);
+  } else {
+    WpResizeFrameFromXY(wp, x, y, bead);
+    WpEndDragging(wp, x, y);
+    WpSelectFrame(wp, bead);
+  }
+  d->newFrameMode = false;
+  WpAppOf(wp).loop.cursorRedraw = true;
 }
 
 int WpXKeyPressEvent(WPX* wp, const KvXEvent* e, int fromWindow) {

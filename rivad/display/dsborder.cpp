@@ -669,3 +669,13 @@ void DsShadingClearArea(WPX* wp, FmGob* gob, int* x, int* y, int* w, int* h) {
   if (shadingBox(wp, gob, gob->x, gob->y, &at, &x1, &y1, &x2, &y2))
     *x = x1, *y = y1, *w = x2 - x1 + 1, *h = y2 - y1 + 1;
 }
+
+void DsDrawEntryFieldShading(WPX* wp, FmGob* gob) {
+  const DsDisplay* d = DsStateOf(wp);
+  if (!d || d->fieldCodes || wp->printing || d->entryShading.style == 18) return;
+  int x, y;
+  DsScreenPosOfGob(wp, gob, &x, &y);
+  const auto& s = d->entryShading;
+  DsDrawShadingFromAttrs(wp, x, y, x + gob->width - 1, y + gob->height - 1, s.style, s.foreground.c_str(),
+                         s.background.c_str());
+}

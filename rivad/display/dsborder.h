@@ -27,3 +27,6 @@ void DsAdjustShadingXY(WPX* wp, const FmGob* gob, const WpBorderAttrs* attrs, ui
 void DsDrawShadingFromAttrs(WPX* wp, int x1, int y1, int x2, int y2, int style, const char* fg, const char* bg);
 // The desk's grey between two corners, both included.
 void DsDrawWeedShading(WPX* wp, int x1, int y1, int x2, int y2);
+// The instance's entry-field shading under the gob's rectangle, unless field codes
+// are shown, the instance prints, or the shading is none.
+void DsDrawEntryFieldShading(WPX* wp, FmGob* gob);

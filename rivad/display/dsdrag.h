@@ -23,3 +23,16 @@ void DsResizeDragRect(int* status, FmRectangle* r, int px, int py);
 // The drag rectangle now on the screen (window pixels), and whether it was moved.
 FmRectangle DsDragRectangle();
 bool DsDragMoved();
+// Applying a frame drag. A new frame of the rectangle (document pixels; a negative
+// size counts from the other edge) at the line of the selection start, through the
+// frame macro; WpNewFrame takes the dragged rectangle when nothing is selected.
+void WpNewFrameFromMetrics(WPX* wp, int x, int y, int width, int height);
+void WpNewFrame(WPX* wp);
+// A frame resized from the old rectangle to the new one (document pixels), or to
+// the dragged one, as one "Resize Frame" step.
+void WpResizeFrameFromDocXY(WPX* wp, int oldX, int oldY, int oldWidth, int oldHeight, int newX, int newY,
+                            int newWidth, int newHeight, int bead);
+void WpResizeFrameFromXY(WPX* wp, int x, int y, int bead);
+// A frame moved as one "Move Frame" step: by the pointer's travel since the press,
+// or with byLocation by (x, y) pixels from where the bead's frame is shown.
+void WpMoveFrameFromXY(WPX* wp, int x, int y, int bead, bool byLocation);

@@ -4,6 +4,8 @@
 // into the target drawable with the instance's view moved so that the source lands
 // at the target's origin. The instance's own view, size and zoom come back after.
 #include "dsembed.h"
+#include "wpinset.h"
+#include "wputils.h"
 
 #include <gdk/gdk.h>
 
@@ -367,6 +369,7 @@ void DsRenderWpInstance(WPX* wp, GdkDrawable* drawable, KelData object, KelData 
   st.border = modeAt(target, 15, 0, {"none", "solid", "dashed", "screen dashed"}, 0, 3);
 
   FmFormatDoc(wp);
+  DsLoadInstanceParents(wp, object);
   const KelData view = present(object, 2) ? KvArrayElement(object, 2) : KelData(0);
   const bool haveSource = DsCalcWpInstanceSource(wp, view, false);
   // The instance draws into the target as into its own window for the duration.
@@ -411,4 +414,52 @@ void DsRenderWpInstance(WPX* wp, GdkDrawable* drawable, KelData object, KelData 
   d->ownDisplay = own;
   d->viewLeft = viewLeft, d->viewTop = viewTop, d->winWidth = winWidth, d->winHeight = winHeight;
   if (zoomChanged) DsChangeZoomFactor(wp, zoomX, zoomY);
+}
+
+namespace {
+
+constexpr const char* kParents = "InsetParents$";
+
+KelData appended(KelData list, const char* name) {
+  KelData out = KvIsArray(list) ? KvCopyData(list) : KvMakeArray(0);
+  return KvAddStrToArray(out, KvArraySize(out), name ? name : "");
+}
+
+void store(WPX* wp, KelData list) {
+  WpSetSessionVar(wp, kParents, list);
+  KvFreeData(list);
+}
+
+}  // namespace
+
+void DsLoadInstanceParents(WPX* wp, KelData object) {
+  const KelData given = present(object, 4) ? KvArrayElement(object, 4) : KelData(0);
+  store(wp, appended(given, WpGetParentDocNameForChild(wp).c_str()));
+}
+
+void DsSetInstanceParents(WPX* wp, KelData object) {
+  const KelData given = present(object, 4) ? KvArrayElement(object, 4) : KelData(0);
+  store(wp, KvIsArray(given) ? KvCopyData(given) : KvMakeArray(0));
+}
+
+void DsResetInstanceParents(WPX* wp, const char* name) { store(wp, appended(KelData(0), name)); }
+
+KelData DsGetInstanceParents(WPX* wp) { return WpGetSessionVar(wp, kParents); }
+
+bool DsCheckInstanceParents(WPX* wp, const char* name) {
+  KelData list = DsGetInstanceParents(wp);
+  bool found = false;
+  for (int i = 0; name && KvIsArray(list) && i < KvArraySize(list) && !found; ++i) {
+    const KelData e = KvArrayElement(list, i);
+    found = KvIsString(e) && std::strcmp(KvStrPtrFromDataPtr(e), name) == 0;
+  }
+  WpFreeSessionVar(wp, list);
+  return found;
+}
+
+KelData DsAddInstanceParents(WPX* wp, const char* name) {
+  KelData list = DsGetInstanceParents(wp);
+  KelData out = appended(list, name);
+  WpFreeSessionVar(wp, list);
+  return out;
 }

@@ -50,3 +50,15 @@ bool DsAdjWpInstanceSource(WPX* wp, double sx, double sy);
 void DsRenderWpInstance(WPX* wp, GdkDrawable* drawable, KelData object, KelData target);
 // The render state of the instance (made with its display state).
 DsRenderState& DsRenderStateOf(WPX* wp);
+// The documents that enclose this one (names, outermost first), kept in the
+// instance's session variable "InsetParents$" so that a document never shows one of
+// its own enclosing documents. Loading takes the object's list and appends this
+// instance's parent document; setting takes the object's list as it is; resetting
+// makes the list [name]. The list got is the caller's to free.
+void DsLoadInstanceParents(WPX* wp, KelData object);
+void DsSetInstanceParents(WPX* wp, KelData object);
+void DsResetInstanceParents(WPX* wp, const char* name);
+KelData DsGetInstanceParents(WPX* wp);
+bool DsCheckInstanceParents(WPX* wp, const char* name);
+// The list with the name appended (not stored; the caller's).
+KelData DsAddInstanceParents(WPX* wp, const char* name);

@@ -186,6 +186,7 @@ void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob) {
       (wp->beads[gob->start.bead]->flags & 0x4000))
     return;
   if (k == FM_TEXT) DsBustUpGob(wp, gob);
+  if (gob->gobFlags & FM_GOB_ENTRY_TEXT) DsDrawEntryFieldShading(wp, gob);
   if (!hasText(gob)) {
     if (gob->gobFlags & (1u << 3)) DsDrawUnderline(wp, gob);
     return;

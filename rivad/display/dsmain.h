@@ -4,6 +4,8 @@
 // without this state (none set up) draws nothing.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "dsembed.h"
@@ -83,6 +85,8 @@ struct DsDisplay {
   FmURect* pressFrameUrect = nullptr;
   FmURect* pressTableUrect = nullptr;
   int32_t dragColumn = 0;
+  // The column a selection of whole columns started from.
+  int32_t selColumn = 0;
   // The document's picture cache, freed with the state.
   void* pictures = nullptr;
   void (*freePictures)(WPX* wp) = nullptr;
@@ -108,6 +112,13 @@ struct DsDisplay {
   WpLoc sentStart{}, sentEnd{};
   int32_t sentFlags = 0, sentPage = -1;
   bool entryShadingSent = false;
+  // The shading drawn under entry fields' text: style (18: none), fill name and
+  // the two colour names.
+  struct EntryShading {
+    int32_t style = 18;
+    std::string fillName;
+    std::string foreground = "Black", background = "White";
+  } entryShading;
   // Rendering into another module's drawable: the target and the source.
   DsRenderState render;
   bool cacheSaved = false;

@@ -4,6 +4,10 @@
 #include <gdk/gdk.h>
 #include <strings.h>
 
+#include <cstring>
+
+#include <string>
+
 #include "dscoords.h"
 #include "dshit.h"
 #include "dsmain.h"
@@ -17,7 +21,9 @@
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
+#include "wpstatus.h"
 #include "wptable.h"
+#include "xlt.h"
 
 namespace {
 
@@ -51,7 +57,99 @@ bool listVariable(WPX* wp, const char* id) {
   return id && *id && KvIsArray(WpGetDocVar(wp, id));
 }
 
+const char* objectKindName(int appType, int subtype) {
+  switch (appType) {
+    case 35: return "HTML";
+    case 66: return "GIF";
+    case 84: return "JPEG";
+    case 200: return "Corvex Dedir";
+    case 201: return "Corvex Graphics";
+    case 203: return "Corvex Spreadsheet";
+    case 206: return "Corvex Bitmap";
+    default: break;
+  }
+  static const char* const bySubtype[] = {nullptr, "Dedir",     "Graphics", "Spreadsheet", "Macro", nullptr,
+                                          "Equation", "Query", "Bitmap",   "HTML",        "SlideShow"};
+  if (subtype > 0 && subtype <= 10 && bySubtype[subtype]) return bySubtype[subtype];
+  return "Object";
+}
+
+const EdFieldStartBead* fieldAt(WPX* wp, int index) {
+  return index > 0 && index < wp->numBeads && WpClassOf(wp, index) == ED_FIELD_START
+             ? WpBead<EdFieldStartBead>(wp, index)
+             : nullptr;
+}
+
+// The link a macro button leads to: its "-pass" values are the anchor and then
+// the file.
+std::string linkText(const EdFieldStartBead* f) {
+  std::string anchor, file;
+  int values = 0;
+  for (int k = 1; k + 1 < f->numArgs; ++k) {
+    const char* a = EdFieldArg(f, k);
+    if (!a || std::strcmp(a, "-pass") != 0) continue;
+    const char* v = EdFieldArg(f, ++k);
+    if (!v) continue;
+    if (values == 0) anchor = std::strcmp(v, " ") == 0 ? "" : v;
+    else if (values == 1) file = v;
+    ++values;
+  }
+  if (sameName(EdFieldArg(f, 1), "WP_HTML_HYPERLINK@")) return anchor;
+  return anchor.empty() ? file : file + "#" + anchor;
+}
+
 }  // namespace
+
+bool WpInsetHelpDisplay(WPX* wp, int bead) {
+  const EdFieldStartBead* f = fieldAt(wp, bead);
+  return f && (f->inset.insetFlags & (1u << 6));
+}
+
+void WpHtmlStatusLine(WPX* wp, int bead, int field, int inset) {
+  if (bead <= 0 || bead >= wp->numBeads) {
+    WpSetStatusLine(wp, "");
+    return;
+  }
+  if (field < 0) {
+    field = WpBeadInMacroField(wp, bead);
+    const EdFieldStartBead* f = fieldAt(wp, field);
+    if (!f || f->numArgs < 2 || !sameName(EdFieldArg(f, 1), "WP_HELP_HYPERLINK@")) field = 0;
+  }
+  std::string link;
+  if (const EdFieldStartBead* f = fieldAt(wp, field)) link = linkText(f);
+  if (inset < 0) inset = WpInsetOfBead(wp, bead);
+  const EdFieldStartBead* in = fieldAt(wp, inset);
+  if (link.empty() && in)
+    for (int k = 2; k + 1 < in->numArgs; ++k)
+      if (const char* a = EdFieldArg(in, k); a && std::strcmp(a, "-htmlAnchor") == 0) {
+        if (const char* v = EdFieldArg(in, k + 1)) link = v;
+        break;
+      }
+  if (DsState(wp)->htmlMode == 2) {
+    WpSetStatusLine(wp, link.c_str());
+    return;
+  }
+  std::string text;
+  bool file = false;
+  if (!link.empty()) text = std::string(XLT("Hyperlink")) + ": " + link;
+  if (in) {
+    const bool linked = in->fieldType == 6;
+    const char* label = linked ? XLT2("WP linked object", "Linked") : XLT2("WP embedded object", "Embedded");
+    auto* f = const_cast<EdFieldStartBead*>(in);
+    text += std::string(text.empty() ? "" : "  ") + label + " " + objectKindName(WpInsetAppType(f), WpInsetDocType(f));
+    if (linked) {
+      const char* name = in->numArgs > 1 ? EdFieldArg(in, 1) : nullptr;
+      text += std::string(" '") + (name ? name : "") + "'";
+      file = name && *name;
+    }
+  }
+  if (link.empty() && !file) {
+    const EdFieldStartBead* t = fieldAt(wp, WpGetFieldStart(wp, bead, false));
+    if (t && t->fieldType == 17 && t->numArgs > 1 && EdFieldArg(t, 1))
+      text = std::string(XLT("Target")) + ": " + EdFieldArg(t, 1);
+  }
+  WpSetStatusLine(wp, text.c_str());
+}
 
 GdkCursor* DsGetDefaultPointer(WPX* wp) {
   KvMakeHostCursors();
@@ -178,9 +276,12 @@ GdkCursor* DsPointerShapeForTable(WPX* wp, FmURect* urect, int x, int y) {
   return RuveLeftRightCursor;
 }
 
-void DsSetPointerShapeFromXY(WPX* wp, int x, int y) {
+namespace {
+
+// Sets the shape for the point; *linkField gets the macro button field that leads
+// to a link (0 for a button that runs a command), left as it is when none is there.
+void shapeFromXY(WPX* wp, int x, int y, int* linkField) {
   DsDisplay* d = DsState(wp);
-  if (d->buttonDown) return;
   KvMakeHostCursors();
   GdkCursor* shape = nullptr;
   FmGob* gob = nullptr;
@@ -201,6 +302,7 @@ void DsSetPointerShapeFromXY(WPX* wp, int x, int y) {
           const bool link = sameName(name, "WP_HYPERLINK@") || sameName(name, "WP_HTML_HYPERLINK@") ||
                             (d->htmlMode == 2 && (f->fieldType == 6 || f->fieldType == 7));
           shape = link ? RuveHyperlinkCursor : RuveBoltCursor;
+          *linkField = link ? field : 0;
         } else {
           shape = isLinkMacro(name) ? RuveHyperlinkCursor : RuveBoltCursor;
         }
@@ -250,6 +352,18 @@ void DsSetPointerShapeFromXY(WPX* wp, int x, int y) {
     if (c && FmURectIsCell(c)) shape = DsPointerShapeForTable(wp, c, x, y);
   }
   DsSetPointerShape(wp, shape);
+}
+
+}  // namespace
+
+void DsSetPointerShapeFromXY(WPX* wp, int x, int y) {
+  DsDisplay* d = DsState(wp);
+  if (d->buttonDown) return;
+  int linkField = -1;
+  shapeFromXY(wp, x, y, &linkField);
+  if (!d->htmlMode || d->newFrameMode) return;
+  const FmGob* gob = DsGetGobFromXY(wp, x, y, false);
+  if (gob && gob->start.bead) WpHtmlStatusLine(wp, gob->start.bead, linkField, -1);
 }
 
 bool DsQueryPointer(WPX* wp, int* x, int* y) {

@@ -27,3 +27,9 @@ bool WpFrameInProtectedField(WPX* wp, int bead);
 bool DsQueryPointer(WPX* wp, int* x, int* y);
 void DsUpdatePointer(WPX* wp);
 void DsUpdatePointerIfNeeded(WPX* wp);
+// Whether the inset field opens in the help display.
+bool WpInsetHelpDisplay(WPX* wp, int bead);
+// In the HTML editor, what lies under the pointer: a link's destination, an
+// embedded or linked object's kind (and file), a link target's name. The macro and
+// inset fields are those the caller found (0: none, -1: not looked for).
+void WpHtmlStatusLine(WPX* wp, int bead, int macroField, int insetField);

@@ -11,7 +11,9 @@
 #include "dscache.h"
 #include "dscoords.h"
 #include "dsfonts.h"
+#include "dsdrag.h"
 #include "dsmain.h"
+#include "dspointer.h"
 #include "dsupdate.h"
 #include "fmlookup.h"
 #include "fmrefs.h"
@@ -20,6 +22,12 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpinset.h"
+#include "wpinsetopen.h"
+#include "wpmain.h"
+#include "wpstatus.h"
+#include "wputils.h"
+#include "ofruntime.h"
+#include <cstdlib>
 #include "wpmacrofield.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -83,7 +91,18 @@ namespace {
 // own copies do.
 void shiftHeldPages(WPX* wp, int n, int index, int markers) {
   DsDisplay* d = DsStateOf(wp);
-  if (wp->remoteClient && d) FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
+  if (!wp->remoteClient || !d) return;
+  // The client shifts its own copies the same way, at once, ahead of queued notices.
+  Out shift;
+  for (int v : {n, index, index + n, markers}) shift.add(v);
+  KvJavaUnQueuedNotifier(wp, 627, shift.a);
+  FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
+}
+
+// A line laid out again while typing: its message, then the update's end.
+void quickLine(WPX* wp, FmLine* held, FmLine* now, int page, int rect, int urect, int line) {
+  if (DjUpdateLine(wp, held, 0, now, page, rect, urect, line))
+    KvJavaNotifier(wp, 616, KvMakeIntData(DsState(wp)->clientSequence));
 }
 
 }  // namespace
@@ -91,6 +110,7 @@ void shiftHeldPages(WPX* wp, int n, int index, int markers) {
 void WpJavaAttach(WPX* wp) {
   wp->remoteClient = true;
   DjUpdatePageHook = DjUpdatePage;
+  DjQuickLineHook = quickLine;
   FmShiftDisplayRefsHook = shiftHeldPages;
 }
 
@@ -203,9 +223,53 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
       if (intsAt(data, 6, false) && setSelection(at(0), at(1), at(2), at(3))) WpSendCursorToJava(wp);
       break;
     case 2506:
-    case 2507:
-      if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) WpSendCursorToJava(wp);
+      if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) {
+        WpSendCursorToJava(wp);
+        if (const int field = WpCursorInMacroField(wp)) WpMacroField(wp, field);
+      }
       break;
+    case 2507:
+      if (intsAt(data, 4, true) && setSelection(at(0), at(1), at(2), at(3))) {
+        WpSendCursorToJava(wp);
+        // The inset's help comes first where the user asks for it; the inset
+        // opens only when the help lets it.
+        if (const int inset = WpInsetOfBead(wp, at(0))) {
+          int task = -1;
+          if (!UPnumVal(7390) || WpInsetHelpDisplay(wp, inset)) WpOpenInset(wp, inset, &task);
+        }
+      }
+      break;
+    case 2504:
+      // [x, y, bead]: the frame shown at the bead moved by (x, y) pixels.
+      if (intsAt(data, 3, true) && locOk(wp, at(2), 0)) WpMoveFrameFromXY(wp, at(0), at(1), at(2), true);
+      break;
+    case 2505:
+      // [old x, y, width, height, new x, y, width, height, bead] in document pixels.
+      if (intsAt(data, 9, true) && locOk(wp, at(8), 0))
+        WpResizeFrameFromDocXY(wp, at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8));
+      break;
+    case 2509:
+      if (intsAt(data, 4, true)) WpNewFrameFromMetrics(wp, at(0), at(1), at(2), at(3));
+      break;
+    case 2513:
+      if (!KvIsInt(data)) break;
+      if (const int bead = KvIntFromDataPtr(data); bead == -1) WpSetStatusLine(wp, "");
+      else if (locOk(wp, bead, 0)) WpHtmlStatusLine(wp, bead, WpBeadInMacroField(wp, bead), WpInsetOfBead(wp, bead));
+      break;
+    case 2516: {
+      // [first column's bead, last column's bead, start column, width in columns].
+      if (!intsAt(data, 4, true) || !locOk(wp, at(0), 0) || !locOk(wp, at(1), 0) || at(2) < 0 || at(3) < 0) break;
+      int first = 0, last = 0, first2 = 0, last2 = 0;
+      WpFindBeadsOfCol(wp, at(0), &first, &last);
+      WpFindBeadsOfCol(wp, at(1), &first2, &last2);
+      if (!first || !last2) break;
+      wp->selStart = {first, 0};
+      wp->selEnd = {last2, edBeadEnd(wp, last2)};
+      d->selColumn = at(2);
+      wp->selColumns = at(3);
+      WpSendCursorToJava(wp);
+      break;
+    }
     case 2508:
       if (KvIsInt(data) && locOk(wp, KvIntFromDataPtr(data), 0)) {
         WpSelectFrame(wp, KvIntFromDataPtr(data));
@@ -246,7 +310,7 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
       if (KvIsInt(data)) d->clientSequence = KvIntFromDataPtr(data);
       break;
     default:
-      break;  // 2500 and the requests this task does not carry out
+      break;  // 2500, and 2502 until pictures can be sent
   }
   if (data) KvFreeData(data);
   return 1;
@@ -294,7 +358,8 @@ KelData DsCreateKelGobForJava(WPX* wp, FmGob* g) {
     r.add(rgbOf(wp, a ? a->color : nullptr));
     if ((g->gobFlags & 4) && !d->entryShadingSent) {
       d->entryShadingSent = true;
-      r.add(0), r.add(WpGetRGBFromName(wp, "Black")), r.add(WpGetRGBFromName(wp, "White"));
+      const auto& s = d->entryShading;
+      r.add(s.style), r.add(WpGetRGBFromName(wp, s.foreground.c_str())), r.add(WpGetRGBFromName(wp, s.background.c_str()));
     }
   } else if (tabKind(g->kind)) {
     r.add(g->attrDex);
@@ -756,4 +821,49 @@ KelData WpJavaFetchPage(WPX* wp, int page, int top, int bottom) {
   if (page < 0 || page >= wp->numPages) return 0;
   FmPage* shown = DsForcePageToCache(wp, page);
   return shown ? DsCreateKelPageForJava(wp, shown) : KelData(0);
+}
+
+namespace {
+
+void loadNotify(WPX* wp, const char* title, int state, int pageWidth, int pageHeight, int notice, bool reload) {
+  DsDisplay* d = DsState(wp);
+  KvmHourglassTaskWindows(wp->task);
+  const int width = DsMilsToPixX(wp, pageWidth > 0 ? pageWidth : 8500);
+  const int height = std::min(550, DsMilsToPixX(wp, pageHeight > 0 ? pageHeight : 11000));
+  const WpAppState* app = wp->app;
+  const char* modified = UPbyName("wpShowModifiedStatus");
+  int flags = 0;
+  if (app && app->readOnly) flags |= 1;
+  if (wp->viewOnly) flags |= 2;
+  flags |= (d->htmlMode & 3) << 2;
+  if (wp->macroEditor) flags |= 16;
+  if (wp->formMode) flags |= 32;
+  if (d->helpWindow) flags |= 64;
+  if (modified && std::atoi(modified) != 0) flags |= 128;
+  KelData info = KvAddIntToArray(KvAddDataToArray(KvMakeArray(0), 0, WpPackageViewPrefsForJava(wp)), 1, flags);
+  KvJavaInitOrReloadNotify(0, title, state, 0, width, height, info, notice, reload ? 1 : 0);
+  KvFreeData(info);
+  // What the client cannot do for a document.
+  for (const char* item : {"SNAP_TO_CLIPBOARD@", "PIXEL_NEW_DLG@", "PIXEL_OPEN_DLG@"}) JVSetMenuItem(0, item, "", 1, 1);
+}
+
+}  // namespace
+
+void WPJavaNotifyNewWPTask(WPX* wp, const char* title, int state, int pageWidth, int pageHeight) {
+  JavaXmitMenuBar(0);
+  loadNotify(wp, title, state, pageWidth, pageHeight, 14, false);
+  // The client's images go once; the macro marks them posted.
+  KelData posted = WpGetSessionVar(wp, "WP_IMAGES_POSTED$");
+  if (!posted) {
+    KelData result = KV_NULL;
+    WpCallMacroByName(wp, "POST_WP_IMAGES$", nullptr, 0, &result);
+    if (result) KvFreeData(result);
+  }
+  WpFreeSessionVar(wp, posted);
+  KvSetJavaDisplayInfo(wp->task, 0);
+}
+
+void WPJavaNotifyReload(WPX* wp, const char* title, int state, int pageWidth, int pageHeight) {
+  JavaXmitMenuBar(0);
+  loadNotify(wp, title, state, pageWidth, pageHeight, 601, true);
 }

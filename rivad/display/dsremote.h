@@ -55,3 +55,9 @@ std::vector<int> DjMoveLines(WPX* wp, FmURect* oldUrect, FmURect* newUrect, int 
                              int* first);
 // Forgets the picture ids handed out so far: every picture gets a new one.
 void DsResetJavaImageCache();
+// The task description the client starts from (notice 14 for a new task, 601 when
+// the document is read again): the view options and the task's state flags, the
+// page size in pixels (mils, 8500 by 11000 when not set; the height at most 550).
+// The title and state are the task's start arguments, passed on as they came.
+void WPJavaNotifyNewWPTask(WPX* wp, const char* title, int state, int pageWidth, int pageHeight);
+void WPJavaNotifyReload(WPX* wp, const char* title, int state, int pageWidth, int pageHeight);

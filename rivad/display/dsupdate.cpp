@@ -516,6 +516,7 @@ bool windowShown(const DsDisplay* d) { return d && d->ownDisplay && d->xWindow &
 
 void (*DsUpdatePointerHook)(WPX* wp) = nullptr;
 void (*DjUpdatePageHook)(WPX* wp, FmPage* held, FmPage* now) = nullptr;
+void (*DjQuickLineHook)(WPX* wp, FmLine* held, FmLine* now, int page, int rect, int urect, int line) = nullptr;
 
 void DsWatchAreas(bool on) {
   gWatch = on;
@@ -686,9 +687,17 @@ int DsGobsLookTheSame(WPX* wp, FmGob* a, FmGob* b, int* x) {
   return 1;
 }
 
-void DsQuickUpdate(WPX* wp, const FmLine* oldLine, FmLine* newLine, int, int, int) {
+void DsQuickUpdate(WPX* wp, const FmLine* oldLine, FmLine* newLine, int rectIndex, int urectIndex, int lineIndex) {
   DsDisplay* d = disp(wp);
-  if (!windowShown(d) || wp->remoteClient || !oldLine || !oldLine->urect) return;
+  if (wp->remoteClient) {
+    // The client redraws the line from its difference.
+    if (!d || !newLine || !oldLine || !oldLine->urect || !oldLine->urect->rect || !DjQuickLineHook) return;
+    const FmPage* page = oldLine->urect->rect->page;
+    DjQuickLineHook(wp, const_cast<FmLine*>(oldLine), newLine, page ? page->pageNum : 0, rectIndex, urectIndex,
+                    lineIndex);
+    return;
+  }
+  if (!windowShown(d) || !oldLine || !oldLine->urect) return;
   FmPage* page = oldLine->urect->rect->page;
   auto unite = [](FmRectangle& u, const FmRectangle& a) {
     if (a.width < 1 || a.height < 1) return;

@@ -47,3 +47,6 @@ void DsWatchAreas(bool on);
 const std::vector<DsAreaCall>& DsWatchedAreas();
 // The remote client's page differences, installed when a client is attached.
 extern void (*DjUpdatePageHook)(WPX* wp, FmPage* held, FmPage* now);
+// A remote client's part of a quick line update (the line's message and the
+// update's end), installed with the client link.
+extern void (*DjQuickLineHook)(WPX* wp, FmLine* held, FmLine* now, int page, int rect, int urect, int line);

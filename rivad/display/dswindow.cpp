@@ -10,17 +10,21 @@
 #include "dscache.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "dsremote.h"
 #include "dspointer.h"
 #include "dsscroll.h"
 #include "dsupdate.h"
 #include "eqnf.h"
 #include "kvfont.h"
+#include "kvjava.h"
 #include "kvutils.h"
 #include "kvwindow.h"
 #include "ofruntime.h"
 #include "wpframe.h"
+#include "wpinset.h"
 #include "wpnames.h"
 #include "wpnotice.h"
+#include "wpstatus.h"
 
 namespace {
 
@@ -70,6 +74,8 @@ int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils) {
   s->data = wp;
   s->frame = wpCreateAppFrameWindow;
   d->windowState = s;
+  // A client draws the task: it hears of it first, and the window stays hidden here.
+  if (wp->remoteClient && !d->batch) WPJavaNotifyNewWPTask(wp, s->title, d->instanceKind, widthMils, heightMils);
   d->closeWindow = closeWindow;
   if (const int rc = TmCreate(&d->tmWindow, &d->tmWorkWindow, s)) return rc;
   d->ownDisplay = true;
@@ -132,11 +138,20 @@ void WpWindowReFramed(WPX* wp, int width, int height) {
   }
   DsAdjustVScroll(wp);
   DsAdjustHScroll(wp);
+  if (d->helpWindow) {
+    // The help pages lay themselves out for the window's new size.
+    const KelData args[2] = {KvMakeIntData(DsPixToMilsX(wp, width)), KvMakeIntData(DsPixToMilsY(wp, height))};
+    KelData result = KV_NULL;
+    WpCallMacroByName(wp, "HELP_WINDOW_RESIZE$", args, 2, &result);
+    if (result) KvFreeData(result);
+    for (KelData a : args) KvFreeData(a);
+  }
   DsAdjustZoomFactor(wp);
 }
 
 void DsSetZoomFactor(WPX* wp, int zx, int zy, int keepView) {
   DsDisplay* d = DsState(wp);
+  if (wp->remoteClient) DsResetJavaImageCache();
   zx = std::max(zx, 10);
   zy = std::max(zy, 10);
   if (zx == d->zoomX && zy == d->zoomY) return;
@@ -150,6 +165,11 @@ void DsSetZoomFactor(WPX* wp, int zx, int zy, int keepView) {
   EqnTossAllGobs(wp);
   DsTossCache(wp);
   DsUpdateFontsInTable(wp);
+  {
+    KelData zoom = KvMakeIntData(d->zoom);
+    WpPokeDialogs(wp, 10128, zoom);
+    KvFreeData(zoom);
+  }
   if (keep) {
     // The same document point stays at the corner; nothing of the old picture
     // can be copied, so the window is drawn again whole.
@@ -159,9 +179,14 @@ void DsSetZoomFactor(WPX* wp, int zx, int zy, int keepView) {
     DsModifyVScroll(wp);
     DsRedrawScreen(wp);
   }
+  if (wp->remoteClient) KvJavaUnQueuedNotifier(wp, 610, KvMakeIntData(d->zoom));
 }
 
-void DsChangeZoomFactor(WPX* wp, int zx, int zy) { DsSetZoomFactor(wp, zx, zy, 0); }
+void DsChangeZoomFactor(WPX* wp, int zx, int zy) {
+  DsSetZoomFactor(wp, zx, zy, 0);
+  // Zooming out is offered only above 100 %.
+  if (DsState(wp)->ownDisplay) CSetZoomButtonState(DsState(wp)->zoom > 100);
+}
 
 int DsGetPageWidthZoomFactor(WPX* wp) {
   DsDisplay* d = DsState(wp);
@@ -285,6 +310,7 @@ void DsFixBackgroundColor(WPX* wp) {
   const WpColorDef* c = WpGetColorFromName(wp, WpColorName(wp, "HtmlBackground@"));
   if (!c) {
     if (d->xWindow) kvSetWindowBackground(Dpy, d->xWindow, d->BGpixel);
+    if (wp->remoteClient) KvJavaNotifier(wp, 642, KvMakeIntData(0xFFFFFF));
     return;
   }
   DsSetBackgroundColor(wp, c->c, c->m, c->y, c->k);
@@ -292,6 +318,11 @@ void DsFixBackgroundColor(WPX* wp) {
 
 void DsSetBackgroundColor(WPX* wp, int c, int m, int y, int k) {
   DsDisplay* d = DsState(wp);
-  if (d->batch || !d->xWindow) return;
-  kvSetWindowBackground(Dpy, d->xWindow, WpPixelFromCMYK(wp, c, m, y, k));
+  if (d->batch) return;
+  if (wp->remoteClient) {
+    int r = 0, g = 0, b = 0;
+    WpCMYKtoRGB(c, m, y, k, &r, &g, &b);
+    KvJavaNotifier(wp, 642, KvMakeIntData(r << 16 | g << 8 | b));
+  }
+  if (d->xWindow) kvSetWindowBackground(Dpy, d->xWindow, WpPixelFromCMYK(wp, c, m, y, k));
 }

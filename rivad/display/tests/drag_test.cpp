@@ -3,8 +3,12 @@
 #include "dsdrag.h"
 #include "dshit.h"
 #include "dspointer.h"
+#include "fmmain.h"
+#include "wpevent.h"
 #include "screenfixture.h"
 #include "kvtaskmem.h"
+#include "wppara.h"
+#include "wptable.h"
 #include "wpundo.h"
 #include "wpwrite.h"
 
@@ -18,7 +22,35 @@ class DragTest : public ScreenTest {
     EXPECT_EQ(WpWriteDocToBuffer(wp, &file, &text, false), 0);
     return text;
   }
+  // Body text around a frame of 1500 by 900 mils at (2000, 3000), shown, with undo.
+  void showFramedDocument() {
+    readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+                 para("More body."),
+             "", kLetter);
+    show();
+    redraw();
+    WpUndoActivate(wp, true);
+  }
 };
+
+// The frame rect shown on the cached pages, or none.
+FmRect* shownFrame(WPX* wp) {
+  DsDisplay* d = DsState(wp);
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r)
+      if (FmRectKindOf(&d->dispPages[p].rects[r]) == FM_FRAME_RECT) return &d->dispPages[p].rects[r];
+  return nullptr;
+}
+
+std::string undoLabel(WPX* wp) {
+  int undoCount = 0, redoCount = 0, depth = 0;
+  char *undo = nullptr, *redo = nullptr;
+  WpUndoStatus(wp, &undoCount, &undo, &redoCount, &redo, &depth);
+  std::string label = undo ? undo : "";
+  TaskFree(0, undo);
+  TaskFree(0, redo);
+  return label;
+}
 
 const std::string kTable = para("Before.") + "<row_start>\n" + para("a1") + "<cell_end width:2000>\n" + para("b1") +
                            "<cell_end width:2000 lastCellInRow>\n" + para("After.");
@@ -58,6 +90,131 @@ TEST_F(DragTest, DraggingACellEdgeChangesTheColumnWidthInOneUndoableStep) {
   TaskFree(0, redoLabel);
   WpUndo(wp);
   EXPECT_EQ(saved(), before);
+}
+
+TEST_F(DragTest, ResizingAndMovingAFrameChangeItsAttributesInOneUndoableStepEach) {
+  showFramedDocument();
+  const int boxed = textBead("boxed");
+  const std::string before = saved();
+  FmRect* f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  const FmRectangle old{f->x, f->y, f->width, f->height};
+  // At 100 % 3 pixels are 40 mils: the left edge 15 pixels on, 60 wider, as tall.
+  WpResizeFrameFromDocXY(wp, old.x, old.y, old.width, old.height, old.x + 15, old.y, old.width + 60, old.height, boxed);
+  WpFrameAttrs a{};
+  ASSERT_TRUE(WpResolveFrameAttrs(wp, &a, textBead("boxed") - 1) || WpResolveFrameAttrs(wp, &a, textBead("boxed") + 1));
+  EXPECT_EQ(a.xpos, 2200);
+  EXPECT_EQ(a.ypos, 3000);
+  EXPECT_EQ(a.width, DsPixToMilsX(wp, old.width + 60));
+  EXPECT_EQ(a.height, 900) << "the height was not dragged";
+  EXPECT_TRUE(a.frameBits & (1u << 11));
+  EXPECT_EQ(undoLabel(wp), "Resize Frame");
+  WpUndo(wp);
+  EXPECT_EQ(saved(), before);
+
+  // A zero size or a bead outside every frame changes nothing.
+  WpResizeFrameFromDocXY(wp, old.x, old.y, old.width, old.height, old.x, old.y, 0, old.height, boxed);
+  WpResizeFrameFromDocXY(wp, 0, 0, 10, 10, 5, 5, 20, 20, textBead("Body"));
+  WpMoveFrameFromXY(wp, 0, 0, boxed, true);
+  EXPECT_EQ(saved(), before);
+
+  // A move by location: 30 pixels right and 6 down.
+  WpMoveFrameFromXY(wp, 30, 6, boxed, true);
+  ASSERT_TRUE(WpResolveFrameAttrs(wp, &a, textBead("boxed") - 1) || WpResolveFrameAttrs(wp, &a, textBead("boxed") + 1));
+  EXPECT_EQ((std::vector<int>{a.xpos, a.ypos, a.width}), (std::vector<int>{2400, 3080, 1500}));
+  EXPECT_EQ(undoLabel(wp), "Move Frame");
+  WpUndo(wp);
+  EXPECT_EQ(saved(), before);
+}
+
+TEST_F(DragTest, PressDragAndReleaseMoveAndResizeAFrameAndThenSelectIt) {
+  showFramedDocument();
+  wp->selStart = wp->selEnd = {textBead("Body"), 0};
+  const std::string before = saved();
+  auto attrs = [&] {
+    WpFrameAttrs a{};
+    if (!WpResolveFrameAttrs(wp, &a, textBead("boxed") + 1)) WpResolveFrameAttrs(wp, &a, textBead("boxed") - 1);
+    return std::vector<int>{a.xpos, a.ypos, a.width};
+  };
+  FmRect* f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  // On the frame's left edge, the cursor outside it: the press takes the frame.
+  const int x = f->x - ds().viewLeft + 1, y = f->y - ds().viewTop + f->height / 2;
+  WpButtonDown(wp, x, y, 0);
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_MOVE_FRAME);
+  WpButtonUp(wp, x, y, 0);
+  EXPECT_EQ(saved(), before) << "a release without motion";
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_NONE);
+
+  const Picture plain = grab();
+  WpButtonDown(wp, x, y, 0);
+  WpMouseDrag(wp, x + 10, y + 3, 0, 0);
+  WpMouseDrag(wp, x + 30, y + 6, 0, 0);
+  const FmRectangle outline = DsDragRectangle();
+  const int edgeX = outline.x + outline.width - 1, edgeY = outline.y + outline.height - 1;
+  EXPECT_FALSE(grab().at(edgeX, edgeY - 2) == plain.at(edgeX, edgeY - 2)) << "the outline follows the pointer";
+  EXPECT_TRUE(grab().at(x - 1, y) == plain.at(x - 1, y)) << "no outline where the frame was";
+  WpButtonUp(wp, x + 30, y + 6, 0);
+  // The release, at the last motion's point, takes the outline off.
+  EXPECT_TRUE(grab().at(edgeX, edgeY - 2) == plain.at(edgeX, edgeY - 2));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 3080, 1500}));
+  EXPECT_TRUE(wp->frameSelected);
+  EXPECT_EQ(undoLabel(wp), "Move Frame");
+
+  // The selected frame's bottom-right handle, 30 pixels to the right.
+  FmFormatDoc(wp);
+  redraw();
+  f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  const int rx = f->x - ds().viewLeft + f->width - 1, ry = f->y - ds().viewTop + f->height - 1;
+  const int width = f->width;
+  WpButtonDown(wp, rx, ry, 0);
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_BOTTOM_RIGHT);
+  WpMouseDrag(wp, rx + 30, ry, 0, 0);
+  WpButtonUp(wp, rx + 30, ry, 0);
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 3080, DsPixToMilsX(wp, width + 30)}));
+  EXPECT_EQ(undoLabel(wp), "Resize Frame");
+  WpUndo(wp);
+  WpUndo(wp);
+  EXPECT_EQ(saved(), before);
+}
+
+TEST_F(DragTest, DraggingFromAboveAColumnSelectsWholeColumnsThenTextOutsideTheTable) {
+  auto cells = [](const std::string& row) {
+    return "<row_start>\n" + para("a" + row) + "<cell_end width:2000>\n" + para("b" + row) + "<cell_end width:2000>\n" +
+           para("c" + row) + "<cell_end width:2000 lastCellInRow>\n";
+  };
+  readFlow(para("Before.") + cells("1") + cells("2") + para("After."), "", kLetter);
+  show();
+  redraw();
+  const FmRectangle a1 = cellRect("a1"), c2 = cellRect("c2"), b1 = cellRect("b1");
+  const int x = a1.x + a1.width / 2, y = a1.y + 1;
+  WpButtonDown(wp, x, y, 0);
+  ASSERT_EQ(ds().dragStatus, DS_DRAG_SELECT_COLUMN);
+  int first = 0, last = 0;
+  WpFindBeadsOfCol(wp, textBead("a1"), &first, &last);
+  EXPECT_EQ((std::vector<int>{wp->selStart.bead, wp->selStart.offset, wp->selEnd.bead, wp->selColumns}),
+            (std::vector<int>{first, 0, last, 1}));
+  // Across to the third column: three whole columns.
+  WpMouseDrag(wp, c2.x + c2.width / 2, c2.y + c2.height / 2, 0, 0);
+  WpFindBeadsOfCol(wp, textBead("c2"), &first, &last);
+  EXPECT_EQ(wp->selStart.bead, textBead("a1"));
+  EXPECT_EQ(wp->selEnd.bead, last);
+  EXPECT_EQ(wp->selColumns, 3);
+  // Back to the middle column, then below the table: text from the table's start.
+  WpMouseDrag(wp, b1.x + b1.width / 2, b1.y + b1.height / 2, 0, 0);
+  EXPECT_EQ(wp->selColumns, 2);
+  const WpLoc after{textBead("After."), 3};
+  FmGob* g = DsFindGobOfLocation(wp, &after);
+  ASSERT_NE(g, nullptr);
+  WpMouseDrag(wp, g->x - ds().viewLeft + g->width / 2, g->y - ds().viewTop + g->height / 2, 0, 0);
+  int tableFirst = 0, tableLast = 0;
+  WpFindBeadsOfTable(wp, textBead("a1"), &tableFirst, &tableLast);
+  EXPECT_EQ(wp->selStart.bead, tableFirst);
+  EXPECT_EQ(wp->selEnd.bead, textBead("After."));
+  EXPECT_EQ(wp->selColumns, 0);
+  WpButtonUp(wp, g->x, g->y, 0);
+  EXPECT_EQ(ds().dragStatus, DS_DRAG_NONE);
 }
 
 TEST(DragRectangle, HandlesFlipWhenThePointerCrossesAndSizesStayPositive) {

@@ -207,6 +207,38 @@ TEST_F(DrawTest, ShadingStylesAndTheirFills) {
   EXPECT_EQ(p.at(ox + 3, oy + 1), p.at(ox + 11, oy + 1));
 }
 
+// Entry fields' text sits on the instance's entry shading; none by default, and
+// none while field codes are shown.
+TEST_F(DrawTest, EntryFieldTextIsDrawnOverTheEntryShading) {
+  readFlow(para("entry words"), kColors, kLetter);
+  show();
+  redraw();
+  FmGob* g = first(FM_TEXT);
+  ASSERT_NE(g, nullptr);
+  g->gobFlags |= FM_GOB_ENTRY_TEXT;
+  int x, y;
+  DsScreenPosOfGob(wp, g, &x, &y);
+  const int px = x + g->width - 1, py = y + 1;  // a corner the letters leave bare
+  struct Case {
+    int style;
+    bool fieldCodes;
+    bool shaded;
+  } cases[] = {{18, false, false}, {6, true, false}, {6, false, true}};
+  for (const Case& c : cases) {
+    const Picture plain = redraw();
+    ds().entryShading.style = c.style;
+    ds().entryShading.foreground = "Grey";
+    ds().fieldCodes = c.fieldCodes;
+    DsDrawGob(wp, g);
+    const Picture drawn = grab();
+    EXPECT_EQ(drawn.at(px, py) == kDesk, c.shaded) << c.style << " " << c.fieldCodes;
+    if (!c.shaded) {
+      EXPECT_TRUE(drawn.at(px, py) == plain.at(px, py));
+    }
+    ds().fieldCodes = false;
+  }
+}
+
 namespace {
 
 // A row of three cells; the middle one's borders are given apart.

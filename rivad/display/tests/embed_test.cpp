@@ -5,6 +5,8 @@
 #include "screenfixture.h"
 
 #include "dsembed.h"
+#include "wpinset.h"
+#include "wputils.h"
 #include "wpapp.h"
 
 namespace {
@@ -147,4 +149,42 @@ TEST_F(EmbedTest, ViewsOfATableByNumberAndOfAMissingMarker) {
   EXPECT_FALSE(DsCalcWpInstanceSourceFromObj(wp, missing, &x, &y, &w, &h));
   EXPECT_EQ(w, 0);
   KvFreeData(missing);
+}
+
+// The enclosing documents: an object's list taken as it is, or with this document's
+// parent appended; a main document's list is its own name; asking and adding leave
+// the list as it was.
+class InsetParentsTest : public LayoutTest {};
+
+TEST_F(InsetParentsTest, ListsOfEnclosingDocuments) {
+  auto names = [&] {
+    KelData list = DsGetInstanceParents(wp);
+    std::vector<std::string> out;
+    for (int i = 0; KvIsArray(list) && i < KvArraySize(list); ++i) out.push_back(KvStrPtrFromArray(list, i));
+    WpFreeSessionVar(wp, list);
+    return out;
+  };
+  KelData parents = KvAddStrToArray(KvAddStrToArray(KvMakeArray(0), 0, "outer.kw"), 1, "middle.kw");
+  KelData object = KvMakeArray(0);
+  for (int i = 0; i < 4; ++i) object = KvAddIntToArray(object, i, 0);
+  object = KvAddDataToArray(object, 4, parents);
+  DsSetInstanceParents(wp, object);
+  EXPECT_EQ(names(), (std::vector<std::string>{"outer.kw", "middle.kw"}));
+  EXPECT_TRUE(DsCheckInstanceParents(wp, "middle.kw"));
+  EXPECT_FALSE(DsCheckInstanceParents(wp, "inner.kw"));
+  KelData added = DsAddInstanceParents(wp, "inner.kw");
+  EXPECT_EQ(KvArraySize(added), 3);
+  EXPECT_STREQ(KvStrPtrFromArray(added, 2), "inner.kw");
+  KvFreeData(added);
+  EXPECT_EQ(names().size(), 2u) << "adding does not store";
+  DsLoadInstanceParents(wp, object);
+  EXPECT_EQ(names(), (std::vector<std::string>{"outer.kw", "middle.kw", WpGetParentDocNameForChild(wp)}));
+  DsResetInstanceParents(wp, "main.kw");
+  EXPECT_EQ(names(), (std::vector<std::string>{"main.kw"}));
+  // An object without a list starts one.
+  KelData bare = KvAddIntToArray(KvMakeArray(0), 0, 0);
+  DsSetInstanceParents(wp, bare);
+  EXPECT_TRUE(names().empty());
+  KvFreeData(bare);
+  KvFreeData(object);
 }

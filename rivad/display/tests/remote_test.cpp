@@ -12,6 +12,16 @@
 #include "fmutils.h"
 #include "kvjava.h"
 #include "wpnotice.h"
+#include "kvregistry.h"
+#include "wpmacrofield.h"
+#include "wpput.h"
+#include "wpcompile.h"
+#include "wpevaluators.h"
+#include "dswindow.h"
+#include "ofruntime.h"
+#include "wppara.h"
+#include "wptable.h"
+#include <cstring>
 
 namespace {
 
@@ -214,13 +224,12 @@ TEST_F(RemoteTest, ATypedCharacterSendsTheTextChange) {
 // hears of an edit as differences, with the lines pushed down by a new first line
 // moved in one message before the new line's own message; a page it never got
 // hears nothing.
-class RemotePageTest : public LayoutTest {
+class RemoteClientTest : public LayoutTest {
  protected:
-  void SetUp() override {
-    LayoutTest::SetUp();
-    std::string flow;
-    for (int i = 0; i < 8; ++i) flow += para("line " + std::to_string(i) + " of the first page");
+  // The flow read and laid out for an attached client, without a window.
+  void load(const std::string& flow) {
     readFlow(flow, "", kLetter);
+    WpCompileAllFields(wp);
     WpJavaAttach(wp);
     DsInitWpInstance(wp, 0, 0, 8500, 11000);
     FmInit(wp);
@@ -230,8 +239,19 @@ class RemotePageTest : public LayoutTest {
   void TearDown() override {
     KvJavaClearNotices();
     DjUpdatePageHook = nullptr;
+    DjQuickLineHook = nullptr;
     FmShiftDisplayRefsHook = nullptr;
     LayoutTest::TearDown();
+  }
+};
+
+class RemotePageTest : public RemoteClientTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    std::string flow;
+    for (int i = 0; i < 8; ++i) flow += para("line " + std::to_string(i) + " of the first page");
+    load(flow);
   }
   std::vector<int> numbers() {
     std::vector<int> out;
@@ -251,7 +271,23 @@ class RemotePageTest : public LayoutTest {
 
 TEST_F(RemotePageTest, APageNeverSentHearsNothing) {
   insertFirstLine();
-  EXPECT_TRUE(KvJavaNotices().empty());
+  for (int n : numbers()) EXPECT_EQ(n, 627) << "only the bead shifts, no differences";
+}
+
+TEST_F(RemotePageTest, InsertedBeadsAreToldAtOnceAsShifts) {
+  int first = 0;
+  for (int b = 1; b < wp->numBeads && !first; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) first = b;
+  wp->selStart = wp->selEnd = {first, 4};
+  WpInsertParagraph(wp);
+  std::vector<std::vector<int>> shifts;
+  for (const KvJavaNotice& n : KvJavaNotices())
+    if (n.number == 627) {
+      EXPECT_TRUE(n.unqueued);
+      shifts.push_back(ints(n.value));
+    }
+  // The split bead's second half, then the paragraph bead after it.
+  EXPECT_EQ(shifts, (std::vector<std::vector<int>>{{1, first, first + 1, 0}, {1, first + 1, first + 2, 0}}));
 }
 
 TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
@@ -306,4 +342,270 @@ TEST_F(RemotePageTest, TheClientsBuiltInsFindLinesAndFetchPages) {
   // The fetched page is held by the client now: an edit is sent as differences.
   insertFirstLine();
   EXPECT_FALSE(KvJavaNotices().empty());
+}
+
+// Requests that reach into the document: the status line for a bead, whole columns,
+// a new frame through the frame macro, a frame moved and resized from the client.
+class RemoteRequestTest : public RemoteClientTest {
+ protected:
+  int bead(const std::string& starting) const {
+    for (int b = 1; b < wp->numBeads; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, b))).rfind(starting, 0) == 0)
+        return b;
+    return 0;
+  }
+  static std::string field(const std::string& method, const std::string& value) {
+    return "<start_field>\n<text \"" + method + "\">\n<field_value>\n<text \"" + value + "\">\n<end_field>\n" +
+           "<para \"Normal\">\n";
+  }
+};
+
+TEST_F(RemoteRequestTest, TheStatusLineTellsWhatLiesUnderThePointer) {
+  load(field("macro WP_HYPERLINK@ -pass top -pass guide.html", "v1") +
+       field("macro WP_HTML_HYPERLINK@ -pass first -pass other.html", "v2") +
+       field("macro WP_HYPERLINK@ -pass", "v3") + field("macro WP_HYPERLINK@ -pass \\\" \\\" -pass plain.html", "v4") +
+       field("hyper_target chapter1 x", "v5") + field("link report.kw", "v6") + para("plain words"));
+  struct Case {
+    const char* value;
+    std::string shown;  // empty: compared by the prefix and suffix below
+    const char *prefix, *suffix;
+  } cases[] = {
+      {"v1", "Hyperlink: guide.html#top", nullptr, nullptr},
+      {"v2", "Hyperlink: first", nullptr, nullptr},
+      {"v3", "", nullptr, nullptr},  // a "-pass" with nothing after it
+      {"v4", "Hyperlink: plain.html", nullptr, nullptr},  // an anchor of one space counts as none
+      {"v5", "Target: chapter1", nullptr, nullptr},
+      {"v6", "", "Linked ", " 'report.kw'"},
+      {"plain", "", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    // Emptied first: an unchanged text is not sent to the client again.
+    WPJavaDidMsg(wp, 2513, KvMakeIntData(-1));
+    ASSERT_EQ(WPJavaDidMsg(wp, 2513, KvMakeIntData(bead(c.value))), 1);
+    const std::string shown = WpUiNotesOf(wp).statusLine;
+    if (c.prefix) {
+      EXPECT_EQ(shown.rfind(c.prefix, 0), 0u) << shown;
+      EXPECT_EQ(shown.substr(shown.size() - std::strlen(c.suffix)), c.suffix) << shown;
+    } else {
+      EXPECT_EQ(shown, c.shown) << c.value;
+    }
+  }
+  // -1 empties it; in browse mode a linked object without an anchor shows nothing.
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(bead("v1")));
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(-1));
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "");
+  DsState(wp)->htmlMode = 2;
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(bead("v6")));
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "");
+  WPJavaDidMsg(wp, 2513, KvMakeIntData(bead("v2")));
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "first");
+}
+
+TEST_F(RemoteRequestTest, WholeColumnsAreSelectedFromTheFirstColumnsTopToTheLastColumnsBottom) {
+  load(para("Before.") + "<row_start>\n" + para("a1") + "<cell_end width:2000>\n" + para("b1") +
+       "<cell_end width:2000 lastCellInRow>\n" + "<row_start>\n" + para("a2") + "<cell_end width:2000>\n" + para("b2") +
+       "<cell_end width:2000 lastCellInRow>\n" + para("After."));
+  const int a1 = bead("a1"), b2 = bead("b2");
+  int first = 0, last = 0;
+  WpFindBeadsOfCol(wp, bead("b1"), &first, &last);
+  ASSERT_EQ(WPJavaDidMsg(wp, 2516, array({bead("a2"), bead("b1"), 0, 2})), 1);
+  EXPECT_EQ(wp->selStart.bead, a1);
+  EXPECT_EQ(wp->selStart.offset, 0);
+  EXPECT_EQ(wp->selEnd.bead, last);
+  EXPECT_GT(last, b2);
+  EXPECT_EQ(wp->selColumns, 2);
+  EXPECT_EQ(DsState(wp)->selColumn, 0);
+  ASSERT_EQ(KvJavaNotices().size(), 1u);
+  EXPECT_EQ(KvJavaNotices()[0].number, 607);
+  // A bead outside the document or a short array: nothing.
+  KvJavaClearNotices();
+  wp->selStart = wp->selEnd = {a1, 0};
+  WPJavaDidMsg(wp, 2516, array({a1, 999999, 0, 2}));
+  WPJavaDidMsg(wp, 2516, array({a1, b2, 0}));
+  EXPECT_EQ(wp->selEnd.bead, a1);
+  EXPECT_TRUE(KvJavaNotices().empty());
+}
+
+namespace {
+std::vector<std::vector<int>> gFrameCalls;
+int frameMacro(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  *result = KV_NULL;
+  if (std::strcmp(name, "WP_APPLY_FRAME@") != 0 || count != 1) return KEL_NO_SUCH_FUNCTION;
+  gFrameCalls.push_back(ints(args[0]));
+  return 0;
+}
+}  // namespace
+
+TEST_F(RemoteRequestTest, ANewFrameGoesToTheFrameMacroInMilsFromTheCursorsLine) {
+  load(para("First line.") + para("Second line."));
+  wp->selStart = wp->selEnd = {bead("Second"), 0};
+  const FmLine* line = FmLineFromLocation(wp, 0, wp->selStart);
+  ASSERT_NE(line, nullptr);
+  const auto before = WpFieldMacroHook;
+  WpFieldMacroHook = frameMacro;
+  gFrameCalls.clear();
+  // Drawn towards the upper left: counted from the other corner.
+  WPJavaDidMsg(wp, 2509, array({300, 240, -150, -75}));
+  WPJavaDidMsg(wp, 2509, array({300, 240, 0, 75}));  // no width: nothing
+  WPJavaDidMsg(wp, 2509, array({300, 240, 75}));     // malformed
+  WpFieldMacroHook = before;
+  ASSERT_EQ(gFrameCalls.size(), 1u);
+  const int x = DsPixToMilsX(wp, 151) - line->urect->rect->x;
+  const int y = DsPixToMilsY(wp, 166) - line->y - line->urect->rect->page->y;
+  EXPECT_EQ(gFrameCalls[0], (std::vector<int>{0, 0, 2, x, 0, 2, y, 1, 2000, 2, 1000, 150, 150, 0, 0}));
+}
+
+TEST_F(RemoteRequestTest, TheClientMovesAndResizesTheFrameAtABead) {
+  load(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+       para("More body."));
+  const int boxed = bead("boxed");
+  auto attrs = [&] {
+    WpFrameAttrs a{};
+    if (!WpResolveFrameAttrs(wp, &a, boxed + 1)) WpResolveFrameAttrs(wp, &a, boxed - 1);
+    return std::vector<int>{a.xpos, a.ypos, a.width, a.height};
+  };
+  ASSERT_EQ(attrs(), (std::vector<int>{2000, 3000, 1500, 900}));
+  // Shown at 100 %: 3 pixels are 40 mils.
+  WPJavaDidMsg(wp, 2504, array({30, -6, boxed}));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, 1500, 900}));
+  FmFormatDoc(wp);
+  WPJavaDidMsg(wp, 2505, array({100, 100, 113, 68, 100, 100, 143, 68, boxed}));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, DsPixToMilsX(wp, 143), 900}));
+  // Malformed or pointing outside the document: nothing.
+  WPJavaDidMsg(wp, 2504, array({30, 6}));
+  WPJavaDidMsg(wp, 2505, array({100, 100, 113, 68, 100, 100, 143, 68, 999999}));
+  EXPECT_EQ(attrs(), (std::vector<int>{2400, 2920, DsPixToMilsX(wp, 143), 900}));
+}
+
+TEST_F(RemoteRequestTest, TheTaskDescriptionGivesThePageInPixelsAndTheTasksState) {
+  load(para("Text."));
+  wp->viewOnly = true;
+  wp->formMode = true;
+  WPJavaNotifyNewWPTask(wp, "Letter", 3, 12240, 15840);
+  wp->viewOnly = false;
+  WPJavaNotifyReload(wp, "Letter", 3, 0, 0);
+  std::vector<KelData> descriptions;
+  for (const KvJavaNotice& n : KvJavaNotices())
+    if (n.number == 14 || n.number == 601) descriptions.push_back(n.value);
+  ASSERT_EQ(descriptions.size(), 2u);
+  const KelData prefs = WpPackageViewPrefsForJava(wp);
+  const int views = KvIntFromDataPtr(prefs);
+  KvFreeData(prefs);
+  struct Want {
+    int width, height, flags, reload;
+  } want[] = {{DsMilsToPixX(wp, 12240), 550, 2 | 32, 0}, {DsMilsToPixX(wp, 8500), 550, 32, 1}};
+  for (int i = 0; i < 2; ++i) {
+    const KelData v = descriptions[size_t(i)];
+    ASSERT_TRUE(KvIsArray(v) && KvArraySize(v) == 7);
+    EXPECT_STREQ(KvStrPtrFromDataPtr(KvArrayElement(v, 0)), "Letter");
+    EXPECT_EQ(KvIntFromArray(v, 1), 3);
+    EXPECT_EQ(KvIntFromArray(v, 3), want[i].width);
+    EXPECT_EQ(KvIntFromArray(v, 4), want[i].height);
+    EXPECT_EQ(ints(KvArrayElement(v, 5)), (std::vector<int>{views, want[i].flags}));
+    EXPECT_EQ(KvIntFromArray(v, 6), want[i].reload);
+  }
+}
+
+// Typing redraws one line: a remote client gets that line's message and the end of
+// the update with its sequence number; an unchanged line sends nothing.
+TEST_F(RemotePageTest, TheQuickLineUpdateSendsTheLinesDifferenceAndTheUpdatesEnd) {
+  ASSERT_GT(wp->display->dispPageCount, 0);
+  FmPage* held = &wp->display->dispPages[0];
+  DjUpdatePage(wp, nullptr, held);
+  FmLine& line = held->rects[0].urects[0].lines[1];
+  ASSERT_GT(line.numGobs, 0);
+  FmLine oldLine = line;
+  std::vector<FmGob> oldGobs(line.gobs, line.gobs + line.numGobs);
+  for (FmGob& g : oldGobs) g.dsPtr = nullptr;
+  oldLine.gobs = oldGobs.data();
+  DsState(wp)->clientSequence = 41;
+  KvJavaClearNotices();
+  DsQuickUpdate(wp, &oldLine, &line, 0, 0, 1);
+  EXPECT_TRUE(KvJavaNotices().empty());
+  oldGobs[0].x += 5;
+  DsQuickUpdate(wp, &oldLine, &line, 0, 0, 1);
+  ASSERT_EQ(numbers(), (std::vector<int>{625, 616}));
+  EXPECT_EQ(KvIntFromArray(KvJavaNotices()[0].value, 0), (held->pageNum << 23) + 1);
+  EXPECT_EQ(KvIntFromDataPtr(KvJavaNotices()[1].value), 41);
+  for (FmGob& g : oldGobs) FmFree(wp, g.dsPtr);
+}
+
+namespace {
+std::vector<std::pair<std::string, std::vector<int>>> gMacroCalls;
+int recordMacro(WPX*, const char* name, const KelData* args, int count, KelData* result) {
+  *result = KV_NULL;
+  std::vector<int> values;
+  for (int i = 0; i < count; ++i) values.push_back(KvIsInt(args[i]) ? KvIntFromDataPtr(args[i]) : -1);
+  gMacroCalls.emplace_back(name, values);
+  return 0;
+}
+}  // namespace
+
+// What the window would show goes to the client instead: the zoom at once, the
+// background colour (white when the document names none); the frame's dialogs hear
+// the zoom, and a help window's pages hear its new size in mils.
+TEST_F(RemoteRequestTest, ZoomBackgroundAndAHelpWindowsSizeReachTheirListeners) {
+  load(para("Text."));
+  WpUiNotesOf(wp).dialogPokes.clear();
+  DsChangeZoomFactor(wp, 200, 200);
+  DsChangeZoomFactor(wp, 200, 200);  // unchanged: nothing more
+  DsFixBackgroundColor(wp);
+  std::vector<std::pair<int, int>> sent;
+  for (const KvJavaNotice& n : KvJavaNotices())
+    if (n.number == 610 || n.number == 642) {
+      sent.emplace_back(n.number, KvIntFromDataPtr(n.value));
+      EXPECT_EQ(n.unqueued, n.number == 610);
+    }
+  EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{610, 200}, {642, 0xFFFFFF}}));
+  EXPECT_EQ(WpUiNotesOf(wp).dialogPokes, std::vector<int>{10128});
+
+  const auto before = WpFieldMacroHook;
+  WpFieldMacroHook = recordMacro;
+  gMacroCalls.clear();
+  WpWindowReFramed(wp, 600, 450);  // not a help window
+  DsState(wp)->helpWindow = true;
+  WpWindowReFramed(wp, 600, 450);
+  WpFieldMacroHook = before;
+  ASSERT_EQ(gMacroCalls.size(), 1u);
+  EXPECT_EQ(gMacroCalls[0].first, "HELP_WINDOW_RESIZE$");
+  EXPECT_EQ(gMacroCalls[0].second, (std::vector<int>{DsPixToMilsX(wp, 600), DsPixToMilsY(wp, 450)}));
+}
+
+namespace {
+int allowAll(const char*) { return 0; }
+}  // namespace
+
+// A click the client reports on a macro field runs it (where macros are allowed);
+// one on an inset opens it, unless the user asks for the inset's help first and the
+// inset is not set to open in it.
+TEST_F(RemoteRequestTest, ClicksRunMacroFieldsAndOpenInsets) {
+  load(field("macro MY_BUTTON@", "button") + field("link report.kw", "linked") + para("plain"));
+  const auto macros = WpFieldMacroHook;
+  const auto security = WpMacroSecurityForbiddenHook;
+  WpFieldMacroHook = recordMacro;
+  WpMacroSecurityForbiddenHook = allowAll;
+  gMacroCalls.clear();
+  const int button = bead("button"), plain = bead("plain");
+  WPJavaDidMsg(wp, 2506, array({button, 1, button, 1}));
+  WPJavaDidMsg(wp, 2506, array({plain, 1, plain, 1}));
+  const size_t runs = WpEditEffectsOf(wp).macroFieldsRun;
+  EXPECT_EQ(runs, 1u);
+  EXPECT_EQ(wp->selStart.bead, plain);
+
+  int link = 0;
+  for (int b = 1; b < wp->numBeads && !link; ++b)
+    if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 6) link = b;
+  ASSERT_NE(link, 0);
+  gMacroCalls.clear();
+  UPSetNumVal(7390, 1);
+  WPJavaDidMsg(wp, 2507, array({link, 0, link, 0}));
+  EXPECT_TRUE(gMacroCalls.empty()) << "the help comes first and the inset does not open in it";
+  UPSetNumVal(7390, 0);
+  WPJavaDidMsg(wp, 2507, array({link, 0, link, 0}));
+  EXPECT_FALSE(gMacroCalls.empty()) << "the inset is opened through its application";
+  gMacroCalls.clear();
+  WPJavaDidMsg(wp, 2507, array({plain, 0, plain, 0}));
+  EXPECT_TRUE(gMacroCalls.empty());
+  WpFieldMacroHook = macros;
+  WpMacroSecurityForbiddenHook = security;
 }
