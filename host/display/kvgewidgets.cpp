@@ -117,6 +117,8 @@ void drawText(GtkWidget* area, StatusArea* s, int from, int to) {
   cairo_move_to(cr, kStatusLeft, (height - h) / 2);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
+  // The kept context may hold its drawing back: it goes out with the next flush.
+  cairo_surface_flush(cairo_get_target(cr));
   s->drawnRight = textRight(layout);
 }
 

@@ -785,3 +785,5 @@ int32_t MapPrtY(SSX* ctx, int32_t y) {
   const PrintState& p = ps(ctx);
   return int32_t(int64_t(y - p.mapTop) * p.prtScaleY / 100) + p.mapTop;
 }
+
+void ssUsePrintPageBreaks() { ssPrintPageBreaksHook = ssPrintPageBrks; }

@@ -157,6 +157,8 @@ int getRowColPageBrks(SSX* ctx, const ViewObj* view, int32_t roomWidth, int32_t 
 int ssPrintPageBrks(SSX* ctx, const char* viewName, int sheet, const FontRecord& font, std::vector<int16_t>* colMarks,
                     std::vector<int16_t>* rowMarks, int startCol, int startRow, bool doCols, bool doRows,
                     bool printHeaders);
+// Makes the window's page ends the ones printing cuts (the program prints).
+void ssUsePrintPageBreaks();
 
 // ---- scale ----------------------------------------------------------------------
 double ssGetMinScaleFactor(SSX* ctx, int pagesWide, int pagesTall, double f, int32_t availWidth,

@@ -27,6 +27,7 @@
 #include "sswork.h"
 #include "ssgrcvt.h"
 #include "ssjvchart.h"
+#include "prtlayout.h"
 #include "ssprinset.h"
 #include "sspreviewops.h"
 #include "sspackages.h"
@@ -315,6 +316,7 @@ const KvShlibEntry* SSGetExportTable() {
     InitShlibImportFuncPtrs();
     // The preview built-in drives the printing code's preview window.
     ssUsePrintPreview();
+    ssUsePrintPageBreaks();
     gReady = 1;
   }
   return kExports;

@@ -374,14 +374,16 @@ void SSSetColFont(SSX*) {}
 
 void* ssLoadFontPtr(SSX*, const FontRecord*, int) { return nullptr; }
 
+SSPrintPageBreaksFn ssPrintPageBreaksHook = nullptr;
+
 int getPageBrks(SSX* ctx, uint32_t viewId, std::vector<int16_t>* rowEnds, std::vector<int16_t>* colEnds,
                 int startCol, int startRow) {
   // The marks are the pages printing would cut, so the window shows where paper ends.
   const ViewObj* v = viewAt(ctx, viewId);
-  if (!v || !ctx->doc) return 0;
+  if (!v || !ctx->doc || !ssPrintPageBreaksHook) return 0;
   const char* name = StrText(ctx, v->name);
   const bool headers = (ctx->doc->page.flags & PAGE_HEADERS) != 0;
-  return ssPrintPageBrks(ctx, name ? name : "", v->sheet, *SS_GET_DEF_FONT_INFO(ctx), colEnds, rowEnds, startCol,
+  return ssPrintPageBreaksHook(ctx, name ? name : "", v->sheet, *SS_GET_DEF_FONT_INFO(ctx), colEnds, rowEnds, startCol,
                          startRow, colEnds != nullptr, rowEnds != nullptr, headers);
 }
 

@@ -67,6 +67,12 @@ int ssDefaultTextHeight(SSX* ctx);
 // paper leaves no room.
 int getPageBrks(SSX* ctx, uint32_t viewId, std::vector<int16_t>* rowEnds, std::vector<int16_t>* colEnds,
                 int startCol, int startRow);
+// The printing code's page cutting, which it sets (ssUsePrintPageBreaks) where it is
+// part of the program; without it (converters) a view shows no page ends.
+using SSPrintPageBreaksFn = int (*)(SSX* ctx, const char* viewName, int sheet, const FontRecord& font,
+                                    std::vector<int16_t>* colMarks, std::vector<int16_t>* rowMarks, int startCol,
+                                    int startRow, bool doCols, bool doRows, bool printHeaders);
+extern SSPrintPageBreaksFn ssPrintPageBreaksHook;
 // Computes the automatic page ends of the current window's view again from the pages
 // holding the from row and column; 1 on success, 0 (both lists emptied) when the
 // document has automatic breaks off or they cannot be computed.

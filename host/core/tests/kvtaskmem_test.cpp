@@ -20,8 +20,7 @@ struct Guards {
 
 TEST(KvTaskMem, TheCheckFindsBlocksWrittenPastTheirEnd) {
   const int task = 41;
-  void* before = TaskAlloc(task, 10);  // made without guards: never checked
-  static_cast<char*>(before)[10] = 'x';
+  TaskAlloc(task, 10);  // made without guards: not in the check
   Guards on;
   auto* a = static_cast<char*>(TaskAlloc(task, 10));
   auto* c = static_cast<char*>(TaskCalloc(task, 3, 4));

@@ -115,6 +115,8 @@ Box cellBox(SSX* ctx, int colIndex, int rowIndex) {
 struct SuiteFonts : ::testing::Environment {
   void SetUp() override {
     RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    // The window's page ends are the printed pages, as in the program.
+    ssUsePrintPageBreaks();
     if (!std::getenv("DISPLAY")) return;
     const std::string fonts = "/usr/share/fonts/X11";
     static kvtesting::PrivateXServer server(
