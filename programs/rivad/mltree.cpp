@@ -171,20 +171,6 @@ ML_Tree* linkChain(ML_Tree* parent, ML_Tree* after, ML_Tree* tree) {
 
 }  // namespace
 
-int ML_Tree_id(const ML_Tree* n) { return n ? n->id : 0; }
-ML_Tree* ML_Tree_child(const ML_Tree* n) { return n ? n->child : nullptr; }
-ML_Tree* ML_Tree_parent(const ML_Tree* n) { return n ? n->parent : nullptr; }
-ML_Tree* ML_Tree_peer(const ML_Tree* n) { return n ? n->next : nullptr; }
-ML_Tree* ML_Tree_prev_peer(const ML_Tree* n) { return n ? n->prev : nullptr; }
-int ML_Tree_type(const ML_Tree* n) { return n ? n->type : 0; }
-void ML_Tree_set_type(ML_Tree* n, int type) {
-  if (n) n->type = type;
-}
-void* ML_Tree_data(const ML_Tree* n) { return n ? n->data : nullptr; }
-void ML_Tree_set_data(ML_Tree* n, void* data) {
-  if (n) n->data = data;
-}
-
 ML_Tree* ML_Tree_last_child(const ML_Tree* n) {
   if (!n || !n->child) return nullptr;
   ML_Tree* c = n->child;
