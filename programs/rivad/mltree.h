@@ -7,6 +7,45 @@
 // functions are process-wide.
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+// Storage for many objects of one type, carved from blocks of Block, with released
+// ones used again; a block goes back only when the process ends. take() gives raw
+// room (null when out of memory), give() takes back room whose object has ended.
+template <class T, size_t Block = 1024>
+class ML_BlockPool {
+ public:
+  void* take() {
+    if (Slot* s = freed_) {
+      freed_ = s->next;
+      return s;
+    }
+    if (used_ == Block) {
+      auto* block = static_cast<Slot*>(std::malloc(Block * sizeof(Slot)));
+      if (!block) return nullptr;
+      blocks_.push_back(block);
+      used_ = 0;
+    }
+    return blocks_.back() + used_++;
+  }
+  void give(void* p) {
+    auto* s = static_cast<Slot*>(p);
+    s->next = freed_;
+    freed_ = s;
+  }
+
+ private:
+  union Slot {
+    Slot* next;
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  std::vector<Slot*> blocks_;
+  size_t used_ = Block;
+  Slot* freed_ = nullptr;
+};
+
 // Called as delete(data, type) when a node of the tree is released; without one the
 // data, when not null, goes to free().
 using ML_TreeDeleteFn = void (*)(void* data, int type);

@@ -130,43 +130,10 @@ namespace {
 // Records of one kind come from blocks of many, and released ones are used again:
 // a large document makes hundreds of thousands of them, and the allocator's own
 // bookkeeping for each would cost more memory and time than the record.
-template <class R>
-class RecordPool {
- public:
-  void* take() {
-    if (Slot* s = freed_) {
-      freed_ = s->next;
-      return s;
-    }
-    if (used_ == kBlock) {
-      auto* block = static_cast<Slot*>(std::malloc(kBlock * sizeof(Slot)));
-      if (!block) return nullptr;
-      blocks_.push_back(block);
-      used_ = 0;
-    }
-    return blocks_.back() + used_++;
-  }
-  void give(void* p) {
-    auto* s = static_cast<Slot*>(p);
-    s->next = freed_;
-    freed_ = s;
-  }
-
- private:
-  union Slot {
-    Slot* next;
-    alignas(R) unsigned char bytes[sizeof(R)];
-  };
-  static constexpr size_t kBlock = 1024;
-  std::vector<Slot*> blocks_;
-  size_t used_ = kBlock;
-  Slot* freed_ = nullptr;
-};
-
 // The pools live as long as the process: records a run leaves behind stay reachable.
 template <class R>
-RecordPool<R>& poolOf() {
-  static auto* pool = new RecordPool<R>;
+ML_BlockPool<R>& poolOf() {
+  static auto* pool = new ML_BlockPool<R>;
   return *pool;
 }
 
