@@ -470,19 +470,24 @@ void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 // body; the reversed mapping for a reversed axis. 0 for an axis the chart lacks.
 // Inline: the series builders ask it of every point, and the flat chart's value and
 // category axes need no more than this; the other cases are placed out of line.
-int32_t ch_get_coord_other(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// Pure: it reads the chart and writes nothing, so a loop over a series keeps the
+// axis and body it has loaded instead of loading them again after every call.
+[[gnu::pure]] int32_t ch_get_coord_other(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
 inline int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value) {
+  // The chart's own fields are read before any test, so that a loop over a series
+  // loads them once instead of after each test that could have left early.
+  const bool flat = dimension != 2 && !chart->threeD;
+  const bool across = (dimension == 1) == bool(chart->horizontal);
+  const int32_t* b = chart->body + (across ? 0 : 1);
+  const double lo = b[0], hi = b[2];
   const ChartAxis* axes = dimension == 1 ? chart->yAxes : dimension == 2 ? chart->zAxes : chart->xAxes;
   const int32_t count = dimension == 1 ? chart->yAxisCount : dimension == 2 ? chart->zAxisCount : chart->xAxisCount;
   if (!axes || axis < 0 || axis >= count) return 0;
   const ChartAxis& a = axes[axis];
   const unsigned scale = a.scale;  // 0 category, 1 value, 5 a logarithmic range drawn as values
   const bool linear = scale == 1 || scale == 5;
-  if (dimension == 2 || chart->threeD || !(scale == 0 || (linear && a.max != a.min)))
+  if (!flat || !(scale == 0 || (linear && a.max != a.min)))
     return ch_get_coord_other(ge, chart, dimension, axis, flag, value);
-  const bool across = (dimension == 1) == bool(chart->horizontal);
-  const int32_t* b = chart->body + (across ? 0 : 1);
-  const double lo = b[0], hi = b[2];
   const double d = linear ? (hi - lo + 1) * (value - a.min) / (a.max - a.min) : (flag ? value : value + 0.5) * a.majorSpacing;
   const double p = across != bool(a.reversed) ? lo + d : hi - d;
   // Clamped into the body before it is truncated: no number gives the low end.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,43 +34,17 @@ void internal(const std::string& text) {
 
 // Nodes come from blocks of many, and freed ones are used again: a large document's
 // tree is walked many times, and nodes made one after another lie side by side.
-struct NodePool {
-  static constexpr size_t kBlock = 8192;
-  std::vector<ML_Tree*> blocks;
-  size_t used = kBlock;
-  ML_Tree* freed = nullptr;  // linked through `next`
-  ML_Tree* take() {
-    ML_Tree* n = freed;
-    if (n) {
-      freed = n->next;
-    } else {
-      if (used == kBlock) {
-        auto* block = static_cast<ML_Tree*>(std::malloc(kBlock * sizeof(ML_Tree)));
-        if (!block) return nullptr;
-        blocks.push_back(block);
-        used = 0;
-      }
-      n = blocks.back() + used++;
-    }
-    *n = ML_Tree{};
-    return n;
-  }
-  void give(ML_Tree* n) {
-    n->next = freed;
-    freed = n;
-  }
-};
 // The pool lives as long as the process: nodes a run leaves behind stay reachable,
 // as they would from the allocator.
-NodePool& nodePool() {
-  static NodePool* pool = new NodePool;
+ML_BlockPool<ML_Tree, 8192>& nodePool() {
+  static auto* pool = new ML_BlockPool<ML_Tree, 8192>;
   return *pool;
 }
 
 ML_Tree* ml_Tree_alloc_node() {
-  ML_Tree* n = nodePool().take();
-  if (!n) fatal("Memory allocation failure in ml_Tree_alloc_node()!");
-  return n;
+  void* room = nodePool().take();
+  if (!room) fatal("Memory allocation failure in ml_Tree_alloc_node()!");
+  return room ? new (room) ML_Tree{} : nullptr;
 }
 
 ML_TreeIdNode* ml_Tree_alloc_id_node() {
@@ -170,20 +145,6 @@ ML_Tree* linkChain(ML_Tree* parent, ML_Tree* after, ML_Tree* tree) {
 }
 
 }  // namespace
-
-int ML_Tree_id(const ML_Tree* n) { return n ? n->id : 0; }
-ML_Tree* ML_Tree_child(const ML_Tree* n) { return n ? n->child : nullptr; }
-ML_Tree* ML_Tree_parent(const ML_Tree* n) { return n ? n->parent : nullptr; }
-ML_Tree* ML_Tree_peer(const ML_Tree* n) { return n ? n->next : nullptr; }
-ML_Tree* ML_Tree_prev_peer(const ML_Tree* n) { return n ? n->prev : nullptr; }
-int ML_Tree_type(const ML_Tree* n) { return n ? n->type : 0; }
-void ML_Tree_set_type(ML_Tree* n, int type) {
-  if (n) n->type = type;
-}
-void* ML_Tree_data(const ML_Tree* n) { return n ? n->data : nullptr; }
-void ML_Tree_set_data(ML_Tree* n, void* data) {
-  if (n) n->data = data;
-}
 
 ML_Tree* ML_Tree_last_child(const ML_Tree* n) {
   if (!n || !n->child) return nullptr;

@@ -7,6 +7,45 @@
 // functions are process-wide.
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+// Storage for many objects of one type, carved from blocks of Block, with released
+// ones used again; a block goes back only when the process ends. take() gives raw
+// room (null when out of memory), give() takes back room whose object has ended.
+template <class T, size_t Block = 1024>
+class ML_BlockPool {
+ public:
+  void* take() {
+    if (Slot* s = freed_) {
+      freed_ = s->next;
+      return s;
+    }
+    if (used_ == Block) {
+      auto* block = static_cast<Slot*>(std::malloc(Block * sizeof(Slot)));
+      if (!block) return nullptr;
+      blocks_.push_back(block);
+      used_ = 0;
+    }
+    return blocks_.back() + used_++;
+  }
+  void give(void* p) {
+    auto* s = static_cast<Slot*>(p);
+    s->next = freed_;
+    freed_ = s;
+  }
+
+ private:
+  union Slot {
+    Slot* next;
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  std::vector<Slot*> blocks_;
+  size_t used_ = Block;
+  Slot* freed_ = nullptr;
+};
+
 // Called as delete(data, type) when a node of the tree is released; without one the
 // data, when not null, goes to free().
 using ML_TreeDeleteFn = void (*)(void* data, int type);
@@ -22,27 +61,33 @@ struct ML_TreeIdNode {
   ML_TreeReportFn reportFn = nullptr;
 };
 
+// The two integers side by side, so that a node takes seven words, not eight.
 struct ML_Tree {
   int id;
+  int type;
   ML_Tree* parent;
   ML_Tree* child;
   ML_Tree* next;
   ML_Tree* prev;
   ML_TreeIdNode* idNode;
-  int type;
   void* data;
 };
 
-// Queries and setters; each yields 0 or null for a null node.
-int ML_Tree_id(const ML_Tree* n);
-ML_Tree* ML_Tree_child(const ML_Tree* n);
-ML_Tree* ML_Tree_parent(const ML_Tree* n);
-ML_Tree* ML_Tree_peer(const ML_Tree* n);
-ML_Tree* ML_Tree_prev_peer(const ML_Tree* n);
-int ML_Tree_type(const ML_Tree* n);
-void ML_Tree_set_type(ML_Tree* n, int type);
-void* ML_Tree_data(const ML_Tree* n);
-void ML_Tree_set_data(ML_Tree* n, void* data);
+// Queries and setters; each yields 0 or null for a null node. Inline: the walks
+// over a whole document ask them of every node.
+inline int ML_Tree_id(const ML_Tree* n) { return n ? n->id : 0; }
+inline ML_Tree* ML_Tree_child(const ML_Tree* n) { return n ? n->child : nullptr; }
+inline ML_Tree* ML_Tree_parent(const ML_Tree* n) { return n ? n->parent : nullptr; }
+inline ML_Tree* ML_Tree_peer(const ML_Tree* n) { return n ? n->next : nullptr; }
+inline ML_Tree* ML_Tree_prev_peer(const ML_Tree* n) { return n ? n->prev : nullptr; }
+inline int ML_Tree_type(const ML_Tree* n) { return n ? n->type : 0; }
+inline void ML_Tree_set_type(ML_Tree* n, int type) {
+  if (n) n->type = type;
+}
+inline void* ML_Tree_data(const ML_Tree* n) { return n ? n->data : nullptr; }
+inline void ML_Tree_set_data(ML_Tree* n, void* data) {
+  if (n) n->data = data;
+}
 ML_Tree* ML_Tree_last_child(const ML_Tree* n);
 // The last node of the peer chain after n; null when n has no next peer.
 ML_Tree* ML_Tree_last_peer(const ML_Tree* n);

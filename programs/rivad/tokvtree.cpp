@@ -127,11 +127,27 @@ void dc_init_terminate() {
 // Makers.
 
 namespace {
+// Records of one kind come from blocks of many, and released ones are used again:
+// a large document makes hundreds of thousands of them, and the allocator's own
+// bookkeeping for each would cost more memory and time than the record.
+// The pools live as long as the process: records a run leaves behind stay reachable.
+template <class R>
+ML_BlockPool<R>& poolOf() {
+  static auto* pool = new ML_BlockPool<R>;
+  return *pool;
+}
+
 template <class R>
 R* make(const char* maker) {
-  R* r = new (std::nothrow) R;
-  if (!r) dc_print_internal(dc_format("Out of memory (want %d bytes) in %s()\n", static_cast<int>(sizeof(R)), maker));
-  return r;
+  void* room = poolOf<R>().take();
+  if (!room) dc_print_internal(dc_format("Out of memory (want %d bytes) in %s()\n", static_cast<int>(sizeof(R)), maker));
+  return room ? new (room) R : nullptr;
+}
+
+template <class R>
+void release(R* r) {
+  r->~R();
+  poolOf<R>().give(r);
 }
 }  // namespace
 
@@ -208,7 +224,7 @@ ML_Tree* dc_util_make_peer_after(ML_Tree** root, ML_Tree** tail, int type, void*
 }
 
 namespace {
-void deleteTab(void* record, int) { delete static_cast<DC_Tab*>(record); }
+void deleteTab(void* record, int) { release(static_cast<DC_Tab*>(record)); }
 }  // namespace
 
 void dc_util_append_tab(DC_Ruler* r, DC_Tab* tab) {
@@ -482,22 +498,22 @@ void dc_util_delete_mash_node(void* record, int type) {
     case DC_TEMPLATE: {
       auto* t = static_cast<DC_Template*>(record);
       dc_util_delete_mash_ruler(&t->r);
-      delete t;
+      release(t);
       return;
     }
     case DC_REGION: {
       auto* r = static_cast<DC_Region*>(record);
       dc_util_delete_mash_ruler(&r->r);
-      delete r;
+      release(r);
       return;
     }
-    case DC_CHOICELIST: delete static_cast<DC_ChoiceList*>(record); return;
-    case DC_COLUMN: delete static_cast<DC_Column*>(record); return;
-    case DC_FIELD: delete static_cast<DC_Field*>(record); return;
-    case DC_TEXTBLOCK: delete static_cast<DC_TextBlock*>(record); return;
-    case DC_COLDEF_HEAD: delete static_cast<DC_ColHead*>(record); return;
-    case DC_COLDEF: delete static_cast<DC_ColDef*>(record); return;
-    case DC_COLBREAK: delete static_cast<DC_ColBreak*>(record); return;
+    case DC_CHOICELIST: release(static_cast<DC_ChoiceList*>(record)); return;
+    case DC_COLUMN: release(static_cast<DC_Column*>(record)); return;
+    case DC_FIELD: release(static_cast<DC_Field*>(record)); return;
+    case DC_TEXTBLOCK: release(static_cast<DC_TextBlock*>(record)); return;
+    case DC_COLDEF_HEAD: release(static_cast<DC_ColHead*>(record)); return;
+    case DC_COLDEF: release(static_cast<DC_ColDef*>(record)); return;
+    case DC_COLBREAK: release(static_cast<DC_ColBreak*>(record)); return;
     // The page format is the program's own record; hierarchy nodes own nothing.
     case DC_HDRFTR: return;
     default:

@@ -109,7 +109,11 @@ struct DC_Region {
   int cn = -1, ch = -1;  // choice region
   std::string name;      // template-definition region
   int defKind = -1, labelLevel = 1, repeatFrom = 1, numType = 2;
-  std::string prefix, middle, suffix;
+  // A list or footnote definition's label texts: not owned (the input gives none, so
+  // each region points at the empty text instead of carrying three strings).
+  const char* prefix = "";
+  const char* middle = "";
+  const char* suffix = "";
 };
 
 struct DC_Column {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -384,7 +385,18 @@ void dc_Mash_hdrftr(std::string* out) {
   }
 }
 
+// Room for the body member from the start: it comes out about as long as the
+// input, and a string grown by doubling would copy it and touch twice its memory.
+// Room never written is never touched.
+void reserveBody(std::string* out) {
+  struct stat st{};
+  if (bi_doc_filename.empty() || stat(bi_doc_filename.c_str(), &st) != 0 || st.st_size <= 0) return;
+  constexpr off_t kMost = off_t(1) << 28;
+  out->reserve(static_cast<size_t>(std::min<off_t>(st.st_size, kMost / 2) * 2) + 65536);
+}
+
 void dc_Mash_body(std::string* out) {
+  reserveBody(out);
   startMember(out);
   w.rulerStack.clear();
   put(XLT(" Last saved by:\n"));
