@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "celltimers.h"
+#include "charts.h"
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "isrlinks.h"
@@ -310,6 +311,8 @@ int SSUImain(SSX* ctx, void*) {
 
 void ssMainLoop(SSX* ctx) {
   SSUpdateDisplay(ctx);
+  // Charts that follow their cells are drawn again once the cells are shown.
+  if (ctx->doc && (ctx->doc->calcFlags[0] & CALC1_CHART_PREF) && ctx->doc->charts) DrawGraphs(ctx);
   ssRefreshEditLine(ctx);
   NewThumbs(ctx);
   KvSyncDisplay();

@@ -15,6 +15,7 @@
 #include "attrpool.h"
 #include "callfixture.h"
 #include "kelvalues.h"
+#include "kelstate.h"
 #include "cellput.h"
 #include "docbuiltins.h"
 #include "kelattrinfo.h"
@@ -458,6 +459,26 @@ TEST_F(Builtins, MenuStatusTextsZoomItemsAndTheContextMenu) {
     EXPECT_EQ(std::string(text), std::to_string(zoom) + "%");
   }
   EXPECT_EQ(SSCmdStatus("", 3, &word, start + 281, text), ctx->doc->undoState ? SS_MENU_ENABLED : SS_MENU_GREYED);
+  // Window switches: headings, synchronised scrolling, the two edit lines.
+  const struct {
+    int item;
+    int16_t SSWin::*flag;
+    bool on;
+  } windowItems[] = {{135, &SSWin::noHeadings, false}, {428, &SSWin::showInCellEditLine, true},
+                     {429, &SSWin::showEditLine, true}};
+  for (const auto& w : windowItems)
+    for (int16_t v : {0, 1}) {
+      ctx->curWin->*w.flag = v;
+      EXPECT_EQ(SSCmdStatus("", 5 + v, &word, start + w.item, text),
+                (v != 0) == w.on ? SS_MENU_CHECKED : SS_MENU_UNCHECKED)
+          << w.item << " " << v;
+    }
+  ctx->curWin->noHeadings = 0;
+  for (bool sync : {false, true}) {
+    ssKelUiState(ctx).syncScroll = sync;
+    EXPECT_EQ(SSCmdStatus("", 7, &word, start + 364, text), sync ? SS_MENU_CHECKED : SS_MENU_UNCHECKED);
+  }
+  ssKelUiState(ctx).syncScroll = false;
 
   // The context menu: one block mark gives the cells pair.
   ctx->doc->clipState = 2;
