@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "attrpool.h"
 #include "callfixture.h"
 #include "kelvalues.h"
 #include "cellput.h"
@@ -517,4 +518,31 @@ TEST_F(Surface, StateTextsFromTheSelection) {
   EXPECT_EQ(run(1004, {a({s("9")})}), "null");
   EXPECT_EQ(run(1004, {a({n(9), n(7)})}), "{\"D10\"}");
   EXPECT_EQ(ssKelUiState(ctx).stateArg, 7);
+}
+
+// The default number format changes in the default record itself: cells already
+// formatted by default take it at once; style 0 (or 99) is the general style with 15
+// decimals, a precision of -1 keeps the precision.
+TEST_F(Surface, DefaultNumberFormatChangesTheDefaultRecord) {
+  number(0, 0, 3.14159);
+  const uint32_t id = GetCell(ctx, 0, 0, 0);
+  const struct {
+    int style, precision, align;
+    int wantStyle, wantPrecision;
+  } cases[] = {
+      {3, 2, 3, 3, 2},
+      {4, -1, 1, 4, 2},
+      {0, 4, 2, 2, 15},
+      {99, 4, 2, 2, 15},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(1023, {a({n(c.style), n(c.precision), n(0), n(0), n(c.align)})}), "null");
+    EXPECT_EQ(SS_GET_DEF_STYLE(ctx), c.wantStyle) << c.style;
+    EXPECT_EQ(SS_GET_DEF_PREC(ctx), c.wantPrecision) << c.style;
+    EXPECT_EQ(SS_GET_CELL_PREC(ctx, id), c.wantPrecision) << c.style;
+    EXPECT_EQ(SS_GET_CELL_HALIGN(ctx, id), c.align) << c.style;
+  }
+  // An equal record interned afterwards is the default record itself.
+  AttrRecord copy = *AttrAt(ctx, 1);
+  EXPECT_EQ(SSAttrDex(ctx, &copy), 1);
 }

@@ -18,6 +18,7 @@
 #include "chartsend.h"
 #include "ssobj.h"
 #include "charts.h"
+#include "sheetstore.h"
 #include "ssjvchart.h"
 #include "evalsheet.h"
 #include "formula.h"
@@ -464,11 +465,20 @@ TEST(ChartRedraw, AChartOutOfViewWaitsUntilItIsShown) {
   EXPECT_TRUE(o->flags[3] & OBJ_F4_REDRAW);
   EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"5/plot"}));
   EXPECT_EQ(ssVfyChartUpdate(s.ctx, GetNamedObj(s.ctx, "Chart1")), 0);   // nothing stale
-  // Redraw-all draws it wherever it is.
+  // Redraw-all draws it wherever it is; a chart that was out of date is reported
+  // obsolete (to a remote client) first, one drawn though current is not.
+  static std::vector<std::string> reported;
+  reported.clear();
+  const SSChangeNoteHooks saved = SSChangeNotes;
+  SSChangeNotes.chartObsolete = [](SSX*, const char* chart) { reported.push_back(chart); };
   s.put("A1", "6");
   ChartPtr(s.ctx, s.chart)->obsolete = 1;
   s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
   DrawGraphs(s.ctx);
+  s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
+  DrawGraphs(s.ctx);
+  SSChangeNotes = saved;
+  EXPECT_EQ(reported, (std::vector<std::string>{"Chart1"}));
   EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 0);
   EXPECT_FALSE(s.ctx->doc->calcFlags[0] & CALC1_CHARTS_STALE);
   EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"6/plot"}));

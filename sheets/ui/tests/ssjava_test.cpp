@@ -26,6 +26,7 @@
 #include "ssmacro.h"
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
+#include "kvgrsvc.h"
 #include "kvjava.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -465,7 +466,11 @@ TEST(RemoteClient, ChangedCellsArePacedInFiftyCellReports) {
   t.put(3, 3, "again");
   VfyContext(t.sheet);
   const int32_t flushCode = 3002;
+  KvClearKelReply();
   EXPECT_EQ(SSTalkToKel(t.ctx, &flushCode, sizeof flushCode), 3002);
+  // The sender waits for its answer: 0.
+  EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kData);
+  EXPECT_EQ(KvIntFromDataPtr(KvLastKelReply().data), 0);
   VfyContext(0);
   const auto flushed = t.noticesOf("201");
   ASSERT_EQ(flushed.size(), 1u);
@@ -608,6 +613,18 @@ TEST(RemoteClient, ZoomPageBreaksAndRowFormatsReachTheClient) {
   std::vector<std::string> codes;
   for (const Notice& n : all) codes.push_back(n.code + (n.code == "219" ? show(n.value) : ""));
   EXPECT_EQ(codes, (std::vector<std::string>{"222", "219{14,0}"}));
+
+  // A chart drawn again: its picture is obsolete, with the chart's redraw count.
+  VfyContext(t.sheet);
+  SSObj* chart = SSCreateObj(t.ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
+  ASSERT_TRUE(chart);
+  SSChangeNotes.chartObsolete(t.ctx, "Sales");
+  SSChangeNotes.chartObsolete(t.ctx, "Unknown");
+  VfyContext(0);
+  std::vector<Notice> obsolete = t.noticesOf("207");
+  ASSERT_EQ(obsolete.size(), 1u);
+  EXPECT_EQ(str(obsolete[0].value, 0), "Sales");
+  EXPECT_EQ(num(obsolete[0].value, 1), 1);
 
   VfyContext(t.sheet);
   const int attr = 1;  // the document default record
