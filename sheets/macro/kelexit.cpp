@@ -29,6 +29,15 @@ void closeWindow(SSX* ctx) {
 
 }  // namespace
 
+void ssCloseOtherWindows(SSX* ctx) {
+  while (ctx->nWins > 1) {
+    ctx->curWinIndex = int16_t(ctx->nWins - 1);
+    ctx->curWin = &ctx->wins[ctx->nWins - 1];
+    closeWindow(ctx);
+  }
+  UpdateWinTitle(ctx, 0, 1);
+}
+
 int SSKelExit(SSX* ctx) {
   if (ctx->nWins > 1 && ctx->curWinIndex > 0) {
     closeWindow(ctx);

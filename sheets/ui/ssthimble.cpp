@@ -26,6 +26,7 @@
 #include "ssframe.h"
 #include "ssjava.h"
 #include "ssjvreport.h"
+#include "kvfsnotice.h"
 #include "kvtasks.h"
 #include "marks.h"
 #include "ofutil.h"
@@ -323,6 +324,12 @@ int SSinit(SSX* ctx, int argc, char** argv) {
   } else {
     mkplate(ctx, 1);
     mkplate(ctx, 2);
+  }
+  // Other tasks showing this document (an inset of it, a link to it) learn that it is
+  // open here for writing.
+  if (exists && !ctx->bgUpdate && !ctx->readOnly && ctx->writable) {
+    const KvTask* t = TaskInfo(ctx->task);
+    if (!ctx->batch || (t && t->remoteClient)) FSPokeAll(path, 18);
   }
   if (ctx->listLinks) {
     listLinks(ctx);

@@ -16,6 +16,7 @@
 #include "callfixture.h"
 #include "kelvalues.h"
 #include "kelstate.h"
+#include "kvfsnotice.h"
 #include "cellput.h"
 #include "docbuiltins.h"
 #include "kelattrinfo.h"
@@ -396,9 +397,15 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   ASSERT_EQ(AFTaskLockFile(path.c_str(), tasks.caller, &readOnly, 0), 0);
   EXPECT_EQ(readOnly, 1);
   AFTaskUnlockFile(path.c_str(), tasks.caller, readOnly);
-  // Reverting loads the saved text again; opening another file loads that one.
+  // Reverting loads the saved text again, in the first window only, and tells the
+  // other tasks the file is closed here; opening another file loads that one.
   number(0, 0, 99);
+  ssInitWindow(ctx, 1);
+  const int closed = KvFileNoticeCount(6);
   ASSERT_TRUE(call(1085, {})) << error.text;
+  EXPECT_EQ(ctx->nWins, 1);
+  EXPECT_EQ(KvFileNoticeCount(6), closed + 1);
+  EXPECT_STREQ(KvLastFileNoticePath(), path.c_str());
   ASSERT_NE(cell(0, 0), nullptr);
   EXPECT_EQ(cell(0, 0)->value, 3.25);
   EXPECT_EQ(ctx->doc->modified, 0);
@@ -409,6 +416,7 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   SSwriteTheFile(ctx, 1);
   VfyContext(0);
   ASSERT_TRUE(call(1180, {a({s(path.c_str())})})) << error.text;
+  EXPECT_STREQ(KvLastFileNoticePath(), second.c_str());  // the file left
   EXPECT_STREQ(ctx->doc->filePath, path.c_str());
   EXPECT_EQ(cell(0, 0)->value, 3.25);
   EXPECT_EQ(cell(1, 1), nullptr);
