@@ -10,12 +10,14 @@
 #include "entrysvc.h"
 #include "isrlinks.h"
 #include "kvalarm.h"
+#include "kvfsnotice.h"
 #include "kvmessagebox.h"
 #include "kvmsgcat.h"
 #include "kvmsgq.h"
 #include "kvwindow.h"
 #include "objtable.h"
 #include "sscalendar.h"
+#include "ssobj.h"
 #include "recalc.h"
 #include "ssframe.h"
 #include "ssgrid.h"
@@ -83,8 +85,29 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
   switch (kind) {
     case MES_DOC_NOTICE:
     case MES_DOC_NOTICE_2:
-    case MES_DOC_NOTICE_3:
-      return;  // the document notices are other tasks' too: never absorbed here
+    case MES_DOC_NOTICE_3: {
+      int32_t code = 0;
+      const char* name = nullptr;
+      if (!ACgetEvent(bytes, length, &code, &name)) break;
+      bool changed = false;
+      switch (code) {
+        case 4:
+          if (!IsMyDoc(ctx, name)) {
+            changed = SSHandleACDocMod(ctx, name) > 0;
+            // A changed document may be the source of external links.
+            changed = UpdtISRs(ctx, 0, 0) != 0 || changed;
+          }
+          break;
+        case 6: changed = SSHandleACTerm(ctx, name) > 0; break;
+        case 14: UpdateWinTitle(ctx, 0, 1); break;
+        case 18: changed = SSHandleACOpen(ctx, name) > 0; break;
+        default: break;
+      }
+      if (changed) ssLoopState(ctx).displayDirty = true;
+      // These notices are other tasks' too: they stay for them.
+      if (code == 4 || code == 5 || code == 6 || code == 14 || code == 18 || code == 19) return;
+      break;
+    }
     case MES_PROFILE:
       handleProfileNotice(ctx, bytes, length);
       return;
