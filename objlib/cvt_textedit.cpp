@@ -24,8 +24,10 @@ bool viewOutline(GE* ge, const thing* t, int view, TxOutline* out) {
   out->pathCount = 0;
   out->paths = static_cast<path*>(gloc(ge, sizeof(path) * size_t(t->npaths)));
   if (!out->paths) return false;
-  const int64_t sx = view ? toCoord(ge->scrollPosX / per(ge->zoomX)) : 0;
-  const int64_t sy = view ? toCoord(ge->scrollPosY / per(ge->zoomY)) : 0;
+  // The view origin already holds the scroll position: only the window's own corner
+  // is added.
+  const int64_t sx = view ? toCoord(ge->winRect[0] / per(ge->zoomX)) : 0;
+  const int64_t sy = view ? toCoord(ge->winRect[1] / per(ge->zoomY)) : 0;
   const int32_t ox = view ? ge->viewX : 0, oy = view ? ge->viewY : 0;
   for (int k = 0; k < t->npaths; k++) {
     const path& p = t->paths[k];
@@ -132,16 +134,16 @@ void freeOutline(GE* ge, TxOutline* o) {
 }  // namespace
 
 int32_t geDocToViewX(const GE* ge, int32_t x) {
-  return toCoord(per(ge->zoomX) * (double(x) - ge->viewX) + ge->scrollPosX);
+  return toCoord(per(ge->zoomX) * (double(x) - ge->viewX) + ge->winRect[0]);
 }
 int32_t geDocToViewY(const GE* ge, int32_t y) {
-  return toCoord(per(ge->zoomY) * (double(y) - ge->viewY) + ge->scrollPosY);
+  return toCoord(per(ge->zoomY) * (double(y) - ge->viewY) + ge->winRect[1]);
 }
 int32_t geViewToDocX(const GE* ge, int32_t x) {
-  return toCoord((double(x) - ge->scrollPosX) / per(ge->zoomX) + ge->viewX);
+  return toCoord((double(x) - ge->winRect[0]) / per(ge->zoomX) + ge->viewX);
 }
 int32_t geViewToDocY(const GE* ge, int32_t y) {
-  return toCoord((double(y) - ge->scrollPosY) / per(ge->zoomY) + ge->viewY);
+  return toCoord((double(y) - ge->winRect[1]) / per(ge->zoomY) + ge->viewY);
 }
 
 void cvtInitTextEdit(GE* ge, thing* box, Kvtext* text, int zoom, int directPixel, int view) {

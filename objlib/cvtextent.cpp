@@ -250,8 +250,8 @@ void expandTextboxBounder(GE* ge, Kvtext* text, const thing* t, const Extent* e,
       b[1] = int32_t(int64_t(b[1]) + p.y);
       kvtZoomBounder(text, b);
       const double zx = (ge->zoomX ? ge->zoomX : 1000) / 1000.0, zy = (ge->zoomY ? ge->zoomY : 1000) / 1000.0;
-      const int32_t x = toCoord((zx * b[0] - ge->scrollPosX) / zx + ge->viewX);
-      const int32_t y = toCoord((zy * b[1] - ge->scrollPosY) / zy + ge->viewY);
+      const int32_t x = toCoord((zx * b[0] - ge->winRect[0]) / zx + ge->viewX);
+      const int32_t y = toCoord((zy * b[1] - ge->winRect[1]) / zy + ge->viewY);
       *out = {x, y, int32_t(int64_t(x) + b[2]), int32_t(int64_t(y) + b[3])};
     } else {
       *out = *e;

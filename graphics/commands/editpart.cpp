@@ -15,6 +15,7 @@
 #include "gelayers.h"
 #include "gemarks.h"
 #include "geshell.h"
+#include "kvgrsvc.h"
 #include "gestroke.h"
 
 namespace {
@@ -274,6 +275,8 @@ void editPart(GE* ge, int mode) {
       break;
     case 2:
       changeGhost(ge);
+      // The ghost is drawn whole at each motion: the latest point is enough.
+      KvNoteAllMousePoints = 0;
       break;
     case 0:
       if (ge->textBoxPrefs & kReadOutShown)

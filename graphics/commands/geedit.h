@@ -93,3 +93,10 @@ int doCallback(GE* ge, thing* t, int event);
 int geStartNamedMacro(GE* ge, const char* name, const char* text);
 // Whether a name is one of the host's program-starting built-ins.
 int geIsProgramStarter(const char* name);
+
+// The source's colour map 0 over the target's (an undo step keeps the old one), the
+// target's colours kept within it. 0.
+int grLoadCmap(GE* source, GE* target);
+// The source's pages appended to a presentation's, each with its layout and things,
+// in one undo step; documents without a template are left alone. 0.
+int grMergeFiles(GE* source, GE* target);

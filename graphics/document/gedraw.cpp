@@ -195,11 +195,12 @@ int drawBoxText(GE* ge, thing* c, int f) {
   const bool fields = c->kind == STXTBOX || (d && (d->flags & 0x02));
   if (fields && !(ge->docKind == 2 && ge->presView == 2)) expand_hdrftr_axtxt(ge, &text, ge->curPage, ge->pageCount);
   kvtSetZoom(&text, ge->zoomX, ge->zoomY);
-  // The text is placed relative to the view's origin; the engine applies the zoom
+  // The copy's extent is already in the window's units, where a free text starts; an
+  // outline is placed relative to the view's origin and the engine applies the zoom
   // itself, so the view is taken at 100 % here.
   const int32_t zoom[2] = {ge->zoomX, ge->zoomY};
   ge->zoomX = ge->zoomY = 1000;
-  tInitTextBounder(ge, c, &text, 1);
+  tInitTextBounder(ge, c, &text, c->paths && c->npaths > 0 ? 1 : 0);
   ge->zoomX = zoom[0], ge->zoomY = zoom[1];
   // A shadow or emboss copy draws only the text's shadow passes, in the text's own colours.
   if (c->flags[1] & kThingShadowPass) text.stateFlags |= kDrawDropShadow | kNoTextPass;

@@ -1,6 +1,7 @@
 #include "grattr.h"
 
 #include "gedoc.h"
+#include "grattrkel.h"
 #include "grgfx.h"
 
 // The vertical alignment and the three trailing fields travel only with whole records.
@@ -13,12 +14,16 @@ void copyAttribute(GE*, const ThingAttr* from, ThingAttr* to) {
 void setCurrentAttribute(GE* ge, thing* t, const ThingAttr* attr) {
   if (!t || !attr) return;
   if (t->kind == GROUP && !(t->flags[1] & F1_TOP_ATTR)) {
+    // Marked members take it alone; otherwise every member does.
+    if (setCurrentChildAttribute(ge, t, attr) > 0) return;
     if (GroupData* g = geMembers(t))
       for (int i = 0; i < g->count; i++) setCurrentAttribute(ge, g->members[i], attr);
     return;
   }
   if (TemplateData* td = gePlaceholder(t)) {
     setCurrentAttribute(ge, td->part, attr);
+    // A master's placeholder text carries the presentation's text styles.
+    setCurrentTemplateAttr(ge, t, td->part);
     return;
   }
   copyAttribute(ge, attr, &t->attr);

@@ -372,6 +372,7 @@ void getCurrentAttribute(GE* ge, thing* t, ThingAttr* r) {
     return;
   }
   if (const GroupData* g = geMembers(t); g && !(t->flags[1] & F1_TOP_ATTR)) {
+    if (getCurrentChildAttribute(ge, t, r) > 0) return;
     const ThingAttr wanted = *r;
     bool first = true;
     for (int i = 0; i < g->count; i++) {
@@ -427,6 +428,134 @@ void getCurrentAttribute(GE* ge, thing* t, ThingAttr* r) {
   for (int w = TA_STYLE; w <= TA_MARKER; w++)
     if (taIsSet(wanted, w) && taIsSet(t->attr, w)) taSet(answer, w, t->attr.w[w]);
   *r = answer;
+}
+
+namespace {
+
+bool plainGroup(const thing* t) { return t && geMembers(const_cast<thing*>(t)) && !(t->flags[1] & F1_TOP_ATTR); }
+
+bool hasMarkedMember(const thing* t) {
+  if (const GroupData* g = geMembers(const_cast<thing*>(t)))
+    for (int i = 0; i < g->count; i++)
+      if (g->members[i] && (g->members[i]->flags[0] & F0_SELECTED)) return true;
+  return false;
+}
+
+// The marked members in order, a marked plain group with marked members of its own
+// descended into; each visited member reaches `each`.
+template <typename Each>
+int forMarkedMembers(const thing* t, Each each) {
+  if (!plainGroup(t)) return 0;
+  int n = 0;
+  const GroupData* g = geMembers(const_cast<thing*>(t));
+  for (int i = 0; i < g->count; i++) {
+    thing* m = g->members[i];
+    if (!m || !(m->flags[0] & F0_SELECTED)) continue;
+    if (plainGroup(m) && hasMarkedMember(m)) n += forMarkedMembers(m, each);
+    else each(m), n++;
+  }
+  return n;
+}
+
+}  // namespace
+
+int getCurrentChildAttribute(GE* ge, thing* group, ThingAttr* r) {
+  const ThingAttr wanted = *r;
+  bool first = true;
+  return forMarkedMembers(group, [&](thing* m) {
+    ThingAttr one = wanted;
+    getCurrentAttribute(ge, m, &one);
+    if (first) *r = one, first = false;
+    else composeAttribute(ge, r, &one, r);
+  });
+}
+
+int setCurrentChildAttribute(GE* ge, thing* group, const ThingAttr* r) {
+  return forMarkedMembers(group, [&](thing* m) { setCurrentAttribute(ge, m, r); });
+}
+
+void setCurrentTemplateAttr(GE* ge, thing* placeholder, thing* content) {
+  const TemplateData* td = placeholder ? gePlaceholder(placeholder) : nullptr;
+  Template* tm = ge->tmpl;
+  if (!td || !tm || !content || content->kind != TEXTBOX || !content->data) return;
+  const auto* box = static_cast<const TextboxData*>(content->data);
+  auto run = [&](int i) -> const ThingAttr* {
+    return i < box->childCount && box->children[i] ? &box->children[i]->attr : nullptr;
+  };
+  auto levels = [&](ThingAttr* style, uint8_t bit) {
+    if (box->childCount < 5) return;
+    const int step = box->childCount == 9 ? 2 : 1;
+    for (int k = 0; k < 5; k++)
+      if (const ThingAttr* a = run(k * step)) style[1 + k] = *a;
+    style[0] = style[1];
+    tm->changeFlags[0] |= bit;
+  };
+  switch (td->placeholderKind) {
+    case 8:
+      if (const ThingAttr* a = run(0)) {
+        tm->titleAttr[1] = *a;
+        tm->titleAttr[0] = tm->titleAttr[1];
+        tm->changeFlags[0] |= 0x02;
+      }
+      break;
+    case 9: levels(tm->slideAttr, 0x02); break;
+    case 11: levels(tm->notesAttr, 0x04); break;
+    default: break;
+  }
+}
+
+void setAttributeOnThing(GE* ge, thing* t, const ThingAttr* r) {
+  if (!t || !r) return;
+  if ((t->kind == TEXTBOX || t->kind == STXTBOX) && t->data) {
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    for (int i = 0; i < box->childCount; i++) setAttributeOnThing(ge, box->children[i], r);
+  } else if (const GroupData* g = geMembers(t)) {
+    for (int i = 0; i < g->count; i++) setAttributeOnThing(ge, g->members[i], r);
+  } else if (TemplateData* td = gePlaceholder(t)) {
+    setAttributeOnThing(ge, td->part, r);
+  }
+  t->attr = *r;
+}
+
+namespace {
+
+// Scheme positions as the array gives them: 0 to 7, then 23, then 8 to 22 as one array.
+constexpr int kSchemeLead = 8, kSchemeLast = 23, kSchemeRest = 15;
+
+}  // namespace
+
+void createCShemeForKEL(GE* ge, const int32_t* scheme, KelData* out) {
+  KelData a = KvMakeArray(kSchemeLead + 2);
+  for (int i = 0; i < kSchemeLead; i++) putText(a, i, colourName(ge, scheme[i]));
+  putText(a, kSchemeLead, colourName(ge, scheme[kSchemeLast]));
+  KelData rest = KvMakeArray(kSchemeRest);
+  for (int i = 0; i < kSchemeRest; i++) putText(rest, i, colourName(ge, scheme[kSchemeLead + i]));
+  a = KvWriteArray(a, kSchemeLead + 1, rest);
+  *out = a;
+}
+
+int extractCSchemeElement(GE* ge, KelData array, int index, int* colour) {
+  const KelData v = elementOf(array, index);
+  if (!present(v) || !KvIsString(v) || ge->cmapCount < 1 || !ge->cmaps) return 0;
+  const int found = getColormapEntryByName(ge, &ge->cmaps[0], KvStrPtrFromDataPtr(v));
+  if (found < 0) return 0;
+  *colour = found;
+  return 1;
+}
+
+void extractCSchemeFromKEL(GE* ge, KelData args, int32_t* scheme) {
+  const KelData a = elementOf(args, 0);
+  if (!KvIsArray(a)) return;
+  const int s = KvArraySize(a);
+  int c = 0;
+  for (int i = 0; i < std::min(s, kSchemeLead); i++)
+    if (extractCSchemeElement(ge, a, i, &c)) scheme[i] = c;
+  if (s > kSchemeLead && extractCSchemeElement(ge, a, kSchemeLead, &c)) scheme[kSchemeLast] = c;
+  if (s < kSchemeLead + 2) return;
+  const KelData rest = elementOf(a, kSchemeLead + 1);
+  if (!KvIsArray(rest)) return;
+  for (int i = 0; i < std::min(KvArraySize(rest), kSchemeRest); i++)
+    if (extractCSchemeElement(ge, rest, i, &c)) scheme[kSchemeLead + i] = c;
 }
 
 void GetAttrsForKel(GE* ge, ThingAttr* out) {

@@ -41,6 +41,22 @@ void extractAttributeFromKELArray(GE* ge, ThingAttr* r, KelData a);
 int createTypeAttr(GE* ge, thing* active, ThingAttr* r);
 // The requested fields of a thing; a flag is cleared where its parts disagree.
 void getCurrentAttribute(GE* ge, thing* t, ThingAttr* r);
+// The marked members of a plain group (a marked plain group with marked members
+// descended into): read into the record / given the record; the number visited, 0
+// for a thing that is no group or a unit.
+int getCurrentChildAttribute(GE* ge, thing* group, ThingAttr* r);
+int setCurrentChildAttribute(GE* ge, thing* group, const ThingAttr* r);
+// A master placeholder's text (title 8, body 9, notes 11) becomes the presentation's
+// text styles: its runs give the level records, the first level the style.
+void setCurrentTemplateAttr(GE* ge, thing* placeholder, thing* content);
+// The whole record, flags and extra fields, onto the thing and all it holds.
+void setAttributeOnThing(GE* ge, thing* t, const ThingAttr* r);
+// A colour scheme (24 colour indices) as its array of colour names: positions 0 to
+// 7, then 23, then an array of 8 to 22; read back from element 0 of the arguments,
+// names not found in colour map 0 leaving their positions alone.
+void createCShemeForKEL(GE* ge, const int32_t* scheme, KelData* out);
+void extractCSchemeFromKEL(GE* ge, KelData args, int32_t* scheme);
+int extractCSchemeElement(GE* ge, KelData array, int index, int* colour);
 void GetAttrsForKel(GE* ge, ThingAttr* out);
 void SetAttrsForKel(GE* ge, ThingAttr* r);
 // Bold (element 4) or italic (element 5) of the character attributes flipped.

@@ -489,21 +489,26 @@ char* grGetNewestPart(GE* ge, KelData, KelData* result) {
 
 char* grCutCopyPaste(GE* ge, KelData args, KelData*) {
   const int sub = grIntArg(args, 0, -1);
-  switch (sub) {
-    case 0: xCopyMarked(ge); return nullptr;
-    case 1: xMoveMarked(ge); redraw(ge); geJavaSelectionChange(ge); return nullptr;
-    case 2: xPaste(ge); textMsg(ge, nullptr); redraw(ge); geJavaSelectionChange(ge); return nullptr;
-    case 3: xImport(ge); redraw(ge); geJavaSelectionChange(ge); return nullptr;
-    case 4: break;
-    default: return nullptr;
+  if (sub < 0 || sub > 4) return nullptr;
+  GE* source = nullptr;
+  if (sub == 4) {
+    source = KvIsArray(args) && KvArraySize(args) > 1 && !KvIsNullWord(KvArrayElement(args, 1))
+                 ? KvGFXFromData(KvArrayElement(args, 1))
+                 : nullptr;
+    if (!source) return grMessageString(ge, 23575);
   }
-  GE* source = KvIsArray(args) && KvArraySize(args) > 1 && !KvIsNullWord(KvArrayElement(args, 1))
-                   ? KvGFXFromData(KvArrayElement(args, 1))
-                   : nullptr;
-  if (!source) return grMessageString(ge, 23575);
+  // The marks are taken down without a redraw: the command's own redraw shows them.
   refreshMarks(ge, 0);
-  setUndo(ge, 1, 1);
-  mergeGE(ge, source, 0, 0, 0, 0, 0);
+  switch (sub) {
+    case 0: xCopyMarked(ge); break;
+    case 1: xMoveMarked(ge); break;
+    case 2: xPaste(ge); textMsg(ge, nullptr); break;
+    case 3: xImport(ge); break;
+    default:
+      setUndo(ge, 1, 1);
+      mergeGE(ge, source, 0, 0, 0, 0, 0);
+      break;
+  }
   redraw(ge);
   geJavaSelectionChange(ge);
   return nullptr;

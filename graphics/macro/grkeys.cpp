@@ -11,6 +11,7 @@
 #include "gecmds.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gedevice.h"
 #include "gedraw.h"
 #include "geedit.h"
 #include "gealign.h"
@@ -18,7 +19,10 @@
 #include "geshell.h"
 #include "geview.h"
 #include "geviewport.h"
+#include "gemouse.h"
 #include "getextedit.h"
+#include "kvgrsvc.h"
+#include "pxstate.h"
 #include "grmacro.h"
 #include "kvunicode.h"
 #include "kvvalue.h"
@@ -216,5 +220,46 @@ char* grClientScroll(GE* ge, unsigned code, KelData args, KelData* result) {
     doThumb(ge, action, position, 0, 0);
   else
     doThumb(ge, 0, 0, action, position);
+  return nullptr;
+}
+
+char* grJvExpose(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  int32_t x0 = intArg(args, 0, 0), y0 = intArg(args, 1, 0);
+  int32_t x1 = x0 + intArg(args, 2, 0), y1 = y0 + intArg(args, 3, 0);
+  conv_i_p32(2, &x0, &y0);
+  conv_i_p32(2, &x1, &y1);
+  if (PixedState* px = pxStateOf(ge)) {
+    PXdrawDamagedWindow(ge, px, x0, y0, x1, y1);
+  } else {
+    // The remote view was cleared under the text: its next drawing starts afresh.
+    if (ge->activeText) kvtTextEditCleared(&ge->textEdit);
+    const int32_t r[4] = {x0, y0, x1, y1};
+    gsetClip(ge, r);
+    rePicture(ge, 1, r);
+    gsetClip(ge, ge->winRect);
+  }
+  gJavaFlushDisplayCache(ge);
+  ge->shellFlags |= kGeShellExposed;
+  return nullptr;
+}
+
+char* grJvResize(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  int32_t w = intArg(args, 0, 0), h = intArg(args, 1, 0);
+  conv_i_p32(2, &w, &h);
+  ge->winRect[2] = w;
+  ge->winRect[3] = h;
+  if (PixedState* px = pxStateOf(ge)) {
+    PXdoSize(ge, px, 0);
+  } else {
+    newScrollBars(ge, 0, 1);
+    if (ge->zoomToFit) {
+      grZoomToFit(ge, 0, 0);
+      geModifyWin(ge);
+      newScrollBars(ge, 0, 0);
+    }
+  }
+  geSetPointerCursor(ge);
   return nullptr;
 }

@@ -23,3 +23,7 @@ char* grSmaller(GE* ge, KelData args, KelData* result);
 char* grPaletteEvent(GE* ge, KelData args, KelData* result);
 // Codes 7316 to 7325: the remote view's scroll requests.
 char* grClientScroll(GE* ge, unsigned code, KelData args, KelData* result);
+// A remote view's exposed rectangle (x, y, width, height in its pixels) drawn again,
+// and its new size (width, height) taken as the window's.
+char* grJvExpose(GE* ge, KelData args, KelData* result);
+char* grJvResize(GE* ge, KelData args, KelData* result);

@@ -71,6 +71,7 @@ constexpr CodeRow kCodes[] = {
     {7184, grPXToggleImage, false},    {7199, grSetColorMap, true},       {7241, grMouseAction, true},
     {7242, grGetFillStyle, false},     {7259, grGetGradient, false},      {7260, grGetNumGradients, false},
     {7261, grDeleteGradient, false},   {7262, grChangeGradient, false},   {7263, grCreateGradient, false},
+    {7314, grJvExpose, true},          {7315, grJvResize, true},
     {7316, clientScroll<7316>, true},  {7317, clientScroll<7317>, true},  {7318, clientScroll<7318>, true},
     {7319, clientScroll<7319>, true},  {7320, clientScroll<7320>, true},  {7321, clientScroll<7321>, true},
     {7322, clientScroll<7322>, true},  {7323, clientScroll<7323>, true},  {7324, clientScroll<7324>, true},

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "chartmerge.h"
 #include "gecmds.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "geedit.h"
 #include "geextrude.h"
 #include "gefills.h"
 #include "gemarks.h"
@@ -16,6 +18,7 @@
 #include "geopen.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "getemplate.h"
 #include "grgfx.h"
 #include "grmacro.h"
 
@@ -195,7 +198,12 @@ char* grLoadFromGfx(GE* ge, KelData args, KelData*) {
       gePokeDialogs(ge, 10212, nullptr);
       gr_set_doc_modify_flag(ge);
       break;
-    default: return nullptr;  // the colour map, template, scheme, chart and page loads are not built
+    case 2: code = grLoadCmap(source, ge); break;
+    case 3: grLoadTemplate(source, ge); break;
+    case 4: code = grLoadCScheme(source, ge); break;
+    case 5: code = grLoadChart(source, ge); break;
+    case 6: code = grMergeFiles(source, ge); break;
+    default: return nullptr;
   }
   return code ? grMessageString(ge, code) : nullptr;
 }

@@ -29,10 +29,12 @@
 #include "geviewport.h"
 #include "grmacro.h"
 #include "kvalarm.h"
+#include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvmessagebox.h"
 #include "kvmsgcat.h"
 #include "kvmsgq.h"
+#include "kvregistry.h"
 #include "kvwindow.h"
 #include "ofutil.h"
 #include "xlt.h"
@@ -214,6 +216,22 @@ void doSysDrop(GE* ge, const GeSysEvent* drop) {
   }
 }
 
+void doMenubar(GE* ge, const GeEventRec* ev) {
+  // The macro's name fills the body up to its first zero, never past the body.
+  const char* body = reinterpret_cast<const char*>(ev->body);
+  const std::string name(body, strnlen(body, std::min(ev->size, sizeof ev->body)));
+  if (name.empty() || name[0] == ' ') {
+    SuperMessage(XLT("!No macro to run"));
+  } else {
+    KelData args = KvMakeArray(0);
+    char error[256] = "";
+    if (KelbNewTask(name.c_str(), args, error, sizeof error) != 0 && error[0]) SuperMessage(error);
+    KvFreeData(args);
+  }
+  KvMessageAbsorbed();
+  GEnotifyOnNewMark(ge);
+}
+
 int geDispatch(GE* ge, GeEventRec* ev) {
   filterReset(ge, ev);
   int kind = kNothing;
@@ -254,6 +272,9 @@ int geDispatch(GE* ge, GeEventRec* ev) {
       else if (e.event == 5) doSysDrop(ge, &e);
       break;
     }
+    case kGeMesMenu:
+      doMenubar(ge, ev);
+      break;
     case kGeMesScroll:
       if (pxStateOf(ge))
         PXdoThumb(ge, word(ev, 0), word(ev, 2), word(ev, 1), word(ev, 3));

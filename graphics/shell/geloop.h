@@ -37,6 +37,9 @@ void doTimeOut(GE* ge, GeEventRec* ev);
 void doSysRegen(GE* ge, const int32_t* rect);
 void doSysConfig(GE* ge, int widthPixels, int heightPixels);
 void doSysDrop(GE* ge, const GeSysEvent* drop);
+// A menu command: the macro the body names starts as a task of its own (a blank name
+// says there is none to run); the message is absorbed.
+void doMenubar(GE* ge, const GeEventRec* ev);
 void doKeyboardEv(GE* ge, int character);
 
 int ge_need_autosave(GE* ge, const GeEventRec* ev);

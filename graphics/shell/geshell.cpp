@@ -28,6 +28,7 @@
 #include "kvhostsvc.h"
 #include "kvprofwatch.h"
 #include "kvtaskmem.h"
+#include "kvtasks.h"
 #include "ofruntime.h"
 #include "gecreate.h"
 #include "gedraw.h"
@@ -182,6 +183,8 @@ void grUnlockFile(GE* ge, const char* path, int readOnly) {
   ge->fileRec.modFlags &= uint8_t(~kGeLockHeld);
 }
 
+void grKelAbortHandler(int code) { KelRetErr(code); }
+
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
   auto* ge = static_cast<GE*>(TaskCalloc(memoryTask, 1, sizeof(GE)));
   if (!ge) return nullptr;
@@ -191,6 +194,8 @@ GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
     ge->taskFlags |= kGeMainGraphic;
     // Macros of the task reach the graphic by a null handle; the task's end frees it.
     KvSetTaskData(task, gfxId, KvFreeGFXbyPID, KvGetPIDfromGFX);
+    KvMakeMeTopLevelTask(1);
+    KvSetKelAbortHandler(grKelAbortHandler);
   }
   ge->zoomX = ge->zoomY = 1000;
   ge->fileRec.docClass = 11;

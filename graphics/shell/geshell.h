@@ -24,6 +24,8 @@ void geInstallChartHooks();
 // graphic of its task is marked as such.
 // The record comes from the memory task's heap and belongs to the task (its pid),
 // which macros of that task address with a null handle when it is the main graphic.
+// A macro of the graphic's task aborted: the error goes back as the macro's error.
+void grKelAbortHandler(int code);
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId);
 inline GE* grMainInit(int task, int mainGraphic, int gfxId) { return grMainInit(task, task, mainGraphic, gfxId); }
 // A copy of a text in the document's memory; null when memory runs out.

@@ -180,7 +180,8 @@ void doZoom(GE* ge, int mode) {
   }
   if (mode != 0) return;
   const int32_t devW = ge->winRect[2] - ge->winRect[0], devH = ge->winRect[3] - ge->winRect[1];
-  if (ge->pressFlags & kGePtrMoved) {
+  // The shell marks the pointer as moved on the first motion after the press.
+  if (ge->ev.pointer & kGePtrMoved) {
     if (ge->zoomX >= 10000 && ge->zoomY >= 10000) return;
     statMsg(ge, kZoomMessage, 0);
     const int32_t w = windowUnits(ge->zoomX, devW), h = windowUnits(ge->zoomY, devH);

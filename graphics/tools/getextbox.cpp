@@ -3,6 +3,7 @@
 // placeholder hands over when the user types into it, and the prompt texts of master
 // placeholders.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "gecreate.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "geedit.h"
+#include "gehit.h"
 #include "gelayers.h"
 #include "gemarks.h"
 #include "getextedit.h"
@@ -452,4 +455,50 @@ int grGetTextEraseColor(GE* ge, const thing*, int* colour) {
   if (!isFilled(ge, scheme->colors[19], scheme->colors[18] - 1)) return 0;
   *colour = scheme->colors[21];
   return 1;
+}
+
+void fit_text_to_path(GE* ge, thing* box, const path* along) {
+  if (!box || box->npaths > 0 || !box->data || !along || along->npts < 1 || !along->pts) return;
+  const bool wasEditing = ge->activeText == box;
+  const int32_t cursor = ge->textCursor[2];
+  if (wasEditing) terminateTextEdit(ge);
+  ge->stateFlags |= 0x08;
+  hidePart(ge, box);
+  Kvtext k;
+  tInitTextEdit(ge, box, &k, 0, 0);
+  TextAttr upright{};
+  setTextAttrs(&k, &upright, TA_ANGLE_BIT, 0, k.length);
+  if (char* err = constructForPrint(&k)) postSysErr(ge, err);
+  // Each character turns to the path's direction at its distance along the path,
+  // the distance it stands from the first character when laid out upright.
+  std::vector<int32_t> at(size_t(k.length) + 1, 0);
+  for (int i = 0; i <= k.length; i++) {
+    Point p{};
+    pointAtIndex(&k, i, &p);
+    at[size_t(i)] = p.x;
+  }
+  for (int i = 0; i < k.length; i++) {
+    double cosine = 1, sine = 0;
+    findAngleAtOffset(ge, int32_t(int64_t(at[size_t(i)]) - at[0]), along, &cosine, &sine);
+    double a = std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 * 10000 / M_PI;
+    if (sine > 0) a = 3600000 - a;
+    TextAttr turned{};
+    turned.angle = int32_t(std::trunc(a));
+    setTextAttrs(&k, &turned, TA_ANGLE_BIT, i, 1);
+  }
+  if (char* err = constructForPrint(&k)) postSysErr(ge, err);
+  snapshotTextEdit(ge, &k, box, 1);
+  dkvtext(&k);
+  // The text's origin goes onto the path's first point.
+  const auto* d = static_cast<const TextboxData*>(box->data);
+  const int64_t ox = int64_t(box->extent.left) + d->textOffsetX, oy = int64_t(box->extent.top) + d->textOffsetY;
+  shiftThing(ge, box, int(along->pts[0].x - ox), int(along->pts[0].y - oy));
+  box->flags[3] &= uint8_t(~F3_TEXT_LAID_OUT);
+  calcExtents(ge, box);
+  ge->stateFlags &= uint8_t(~0x08);
+  doPicture(ge, 1);
+  ge->stateFlags |= 0x08;
+  drawPart(ge, box, 0);
+  doPicture(ge, 0);
+  if (wasEditing) textEditThing(ge, box, cursor, cursor, 0);
 }

@@ -96,6 +96,9 @@ thing* atText(GE* ge, Point at);
 int tTextAtPos(GE* ge, Point at, thing* t);
 int tTempAtPos(GE* ge, Point at, thing* t);
 int tIsBounded(GE* ge, const thing* t);
+// An unbounded text set along a path: each character turned to the path's direction
+// where it stands, the text's origin on the path's first point.
+void fit_text_to_path(GE* ge, thing* box, const path* along);
 thing* makeTextBox(GE* ge);
 void createNewTxtbox(GE* ge, int tool, const int32_t* rect);
 thing* tGetTemplateText(GE* ge, thing* t, int create);

@@ -83,6 +83,22 @@ void KelRetStrErr(int code, const char* text, int) {
   reply().text = text ? text : "";
 }
 
+namespace {
+std::map<int, KvKelAbortHandler>& abortHandlers() {
+  static std::map<int, KvKelAbortHandler> handlers;
+  return handlers;
+}
+}  // namespace
+
+int KvNoteAllMousePoints = 1;
+
+void KvSetKelAbortHandler(KvKelAbortHandler handler) { abortHandlers()[RuveMyPid()] = handler; }
+
+void KvKelAbort(int code) {
+  const auto it = abortHandlers().find(RuveMyPid());
+  if (it != abortHandlers().end() && it->second) it->second(code);
+}
+
 void KelRetErr(int code) {
   KvClearKelReply();
   reply().kind = KvKelReply::kError;

@@ -52,6 +52,14 @@ void KvSetKelMsgData(KelData value);
 int KelHasMsgData();
 KelData KelGetMsgData();
 const KvKelReply& KvLastKelReply();
+// Whether a window reports every pointer motion (1, set again by each press) or only
+// the latest of those waiting (0: a drag that redraws its whole ghost each time).
+extern int KvNoteAllMousePoints;
+// The handler a task installs for aborted macros; KvKelAbort runs the calling task's
+// handler with the abort's code (nothing without one).
+using KvKelAbortHandler = void (*)(int code);
+void KvSetKelAbortHandler(KvKelAbortHandler handler);
+void KvKelAbort(int code);
 void KvClearKelReply();
 
 

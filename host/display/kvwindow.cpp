@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "kvgrsvc.h"
 #include "kvmsgq.h"
 #include "kvwmprops.h"
 
@@ -60,6 +61,7 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       e.x = int32_t(event->button.x), e.y = int32_t(event->button.y);
       e.button = int32_t(event->button.button), e.state = int32_t(event->button.state);
       e.time = event->button.time;
+      if (event->type != GDK_BUTTON_RELEASE) KvNoteAllMousePoints = 1;
       break;
     case GDK_ENTER_NOTIFY:
     case GDK_LEAVE_NOTIFY:
@@ -87,6 +89,13 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       e.width = event->configure.width, e.height = event->configure.height;
       break;
     case GDK_MOTION_NOTIFY:
+      if (!KvNoteAllMousePoints) {
+        // Only the latest of the motions waiting goes to the task.
+        GdkEvent* next = gdk_event_peek();
+        const bool later = next && next->type == GDK_MOTION_NOTIFY && next->motion.window == event->motion.window;
+        if (next) gdk_event_free(next);
+        if (later) return TRUE;
+      }
       e.type = KV_EV_MOTION;
       e.x = int32_t(event->motion.x), e.y = int32_t(event->motion.y), e.state = int32_t(event->motion.state);
       e.time = event->motion.time;

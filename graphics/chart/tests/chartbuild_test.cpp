@@ -167,11 +167,13 @@ TEST_F(ChartBuild, MarkedChartsAreRebuiltAtZoom1000) {
   const Chart& c = ge->charts[0];
   EXPECT_EQ(c.needsRebuild, 0u);
   EXPECT_EQ(c.oldKind, 1u) << "the state was saved";
-  // At zoom 1500 the same title is laid out otherwise.
+  // Built at zoom 1500 in a view away from the document's corner, the same chart
+  // still lands where the view puts it: the zoom and the scroll do not move its title.
+  ge->viewX += 3000, ge->scrollPosX += 3000;
   Chart& other = addChart(4000, 3000);
   other.title = text("Sales");
   ASSERT_EQ(createChart(ge, &other, 1, nullptr, nullptr), 0);
-  EXPECT_NE(std::memcmp(&built, &lastPainted()->extent, sizeof built), 0);
+  EXPECT_EQ(std::memcmp(&built, &lastPainted()->extent, sizeof built), 0);
 }
 
 TEST_F(ChartBuild, CentValChartsOfPercentageStrataBuildAsStrata) {

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "cmaps.h"
 #include "gealign.h"
 #include "geedit.h"
 #include "gemarks.h"
+#include "getemplate.h"
 #include "grargs.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -80,6 +82,39 @@ TEST_F(EditFunctions, PartsByName) {
   EXPECT_NE(call(7071, arr({str(longName.c_str())})), "");
   EXPECT_EQ(ge->udoCount, 1);
   EXPECT_EQ(call(7077, arr({KvMakeFloatData(0.00001)})), KvGetStr(23554));
+}
+
+// Another graphic's colour map and pages brought in through their handle.
+TEST_F(EditFunctions, ColourMapAndPagesFromAnotherGraphic) {
+  const int id = GrCreateGFX(kTask + 1, 0);
+  int pos = -1;
+  GE* source = nullptr;
+  ASSERT_EQ(GrRetrieveGFX(id, &pos, &source), 0);
+  // The source's colour map replaces this one's in an undo step; a colour past its
+  // end is taken back within it.
+  if (source->cmapCount < 1) initGE(source, 1);
+  ASSERT_GE(source->cmapCount, 1);
+  ASSERT_GT(source->cmaps[0].count, 8);
+  source->cmaps[0].count = 8;
+  thing* far = onPage(box(RECTANGLE, 0, 0, 100, 100));
+  far->attr.w[TA_FILL_FG] = 20;
+  EXPECT_EQ(call(7250, arr({num(2), KvMakeGFXData(source)})), "");
+  EXPECT_EQ(ge->cmaps[0].count, 8);
+  EXPECT_EQ(ge->undoKind, 21);
+  EXPECT_LT(far->attr.w[TA_FILL_FG], 8);
+  // Pages come only between presentations.
+  const int pages = ge->pageCount;
+  EXPECT_EQ(call(7250, arr({num(6), KvMakeGFXData(source)})), "");
+  EXPECT_EQ(ge->pageCount, pages);
+  grCreateTemplate(source);
+  grCreateTemplate(ge);
+  const int before = ge->pageCount, added = source->pageCount;
+  ASSERT_GT(added, 0);
+  EXPECT_EQ(call(7250, arr({num(6), KvMakeGFXData(source)})), "");
+  EXPECT_EQ(ge->pageCount, before + added);
+  EXPECT_EQ(ge->undoKind, 32);
+  GrFreeGFX(source, pos);
+  KvTaskFreeMemory(kTask + 1);
 }
 
 TEST_F(EditFunctions, HooksAndStructuredComments) {

@@ -2,9 +2,12 @@
 // attributes read and applied, and the key functions of text editing and the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "cmaps.h"
 #include "gedoc.h"
 #include "gemarks.h"
 #include "getextedit.h"
@@ -175,6 +178,103 @@ TEST_F(MacroText, CopyComposeAndTheDocumentsSizes) {
   EXPECT_FALSE(taIsSet(common, TA_FILL_BG));
 }
 
+// Marked members of a plain group answer and take attributes alone; a unit answers
+// for itself; the whole record reaches everything a thing holds.
+TEST_F(MacroText, MarkedMembersAndWholeRecords) {
+  thing* g = onPage(makeThing(ge, GROUP, &ge->curAttr));
+  thing* a = box(RECTANGLE, 0, 0, 100, 100);
+  thing* b = box(RECTANGLE, 200, 0, 300, 100);
+  thing* c = box(RECTANGLE, 400, 0, 500, 100);
+  for (thing* m : {a, b, c}) {
+    made.erase(std::find(made.begin(), made.end(), m));
+    tAddToGroup(ge, g, m, -1);
+  }
+  taSet(a->attr, TA_FILL_FG, 3), taSet(b->attr, TA_FILL_FG, 3), taSet(c->attr, TA_FILL_FG, 7);
+  a->flags[0] |= F0_SELECTED, b->flags[0] |= F0_SELECTED;
+  ThingAttr read{};
+  std::memset(read.set, 0xFF, sizeof read.set);
+  EXPECT_EQ(getCurrentChildAttribute(ge, g, &read), 2);
+  ASSERT_TRUE(taIsSet(read, TA_FILL_FG));
+  EXPECT_EQ(read.w[TA_FILL_FG], 3) << "the unmarked member is not asked";
+  ThingAttr red{};
+  taSet(red, TA_FILL_FG, 9);
+  setCurrentAttribute(ge, g, &red);
+  EXPECT_EQ(a->attr.w[TA_FILL_FG], 9);
+  EXPECT_EQ(b->attr.w[TA_FILL_FG], 9);
+  EXPECT_EQ(c->attr.w[TA_FILL_FG], 7);
+  g->flags[1] |= F1_TOP_ATTR;  // a unit
+  EXPECT_EQ(getCurrentChildAttribute(ge, g, &read), 0);
+  EXPECT_EQ(getCurrentChildAttribute(ge, a, &read), 0);
+  ThingAttr whole = ge->defAttr;
+  whole.w[TA_FILL_FG] = 11;
+  whole.w[TA_VER_JUST] = 2;  // travels with whole records only
+  setAttributeOnThing(ge, g, &whole);
+  for (thing* m : {g, a, b, c}) {
+    EXPECT_EQ(m->attr.w[TA_FILL_FG], 11);
+    EXPECT_EQ(m->attr.w[TA_VER_JUST], 2);
+  }
+}
+
+// A master's title or body placeholder text becomes the presentation's text styles;
+// a body needs five runs and takes every other one of nine.
+TEST_F(MacroText, MasterPlaceholderTextSetsTheStyles) {
+  ge->tmpl = static_cast<Template*>(gloc(ge, sizeof(Template)));
+  std::memset(static_cast<void*>(ge->tmpl), 0, sizeof(Template));
+  auto placeholderWithRuns = [&](int kind, int runs) {
+    thing* p = makeThing(ge, TEMPLATE, &ge->curAttr);
+    gePlaceholder(p)->placeholderKind = kind;
+    thing* text = makeThing(ge, TEXTBOX, &ge->curAttr);
+    auto* d = static_cast<TextboxData*>(text->data);
+    d->children = static_cast<thing**>(gloc(ge, sizeof(thing*) * size_t(runs)));
+    d->childCount = runs;
+    for (int i = 0; i < runs; i++) {
+      d->children[i] = makeThing(ge, TEXT, &ge->curAttr);
+      d->children[i]->attr.w[TA_SIZE] = 100 + i;
+    }
+    gePlaceholder(p)->part = text;
+    made.push_back(p);
+    return p;
+  };
+  thing* title = placeholderWithRuns(8, 1);
+  setCurrentTemplateAttr(ge, title, gePlaceholder(title)->part);
+  EXPECT_EQ(ge->tmpl->titleAttr[1].w[TA_SIZE], 100);
+  EXPECT_EQ(ge->tmpl->titleAttr[0].w[TA_SIZE], 100);
+  thing* nine = placeholderWithRuns(9, 9);
+  setCurrentTemplateAttr(ge, nine, gePlaceholder(nine)->part);
+  for (int k = 0; k < 5; k++) EXPECT_EQ(ge->tmpl->slideAttr[1 + k].w[TA_SIZE], 100 + 2 * k) << k;
+  EXPECT_EQ(ge->tmpl->slideAttr[0].w[TA_SIZE], 100);
+  thing* four = placeholderWithRuns(11, 4);  // too few for the notes
+  setCurrentTemplateAttr(ge, four, gePlaceholder(four)->part);
+  EXPECT_EQ(ge->tmpl->notesAttr[1].w[TA_SIZE], 0);
+  EXPECT_EQ(ge->tmpl->changeFlags[0] & 0x04, 0);
+}
+
+// A scheme through its array of colour names: 0 to 7, then 23, then 8 to 22; a name
+// not in the colour map leaves its place alone.
+TEST_F(MacroText, ColourSchemesThroughTheirArrays) {
+  ASSERT_GE(ge->cmaps[0].count, 24);
+  int32_t scheme[24], back[24];
+  for (int i = 0; i < 24; i++) scheme[i] = i, back[i] = 0;
+  KelData a = KV_NULL;
+  createCShemeForKEL(ge, scheme, &a);
+  owned(a);
+  ASSERT_EQ(KvArraySize(a), 10);
+  EXPECT_STREQ(KvStrPtrFromDataPtr(KvArrayElement(a, 8)), ge->cmaps[0].entries[23].name);
+  ASSERT_EQ(KvArraySize(KvArrayElement(a, 9)), 15);
+  KelData args = owned(KvWriteArray(KvMakeArray(1), 0, KvCopyData(a)));
+  extractCSchemeFromKEL(ge, args, back);
+  for (int i = 0; i < 24; i++) EXPECT_EQ(back[i], i) << i;
+  KelData partial = KvMakeArray(2);
+  partial = KvWriteArray(partial, 0, KvMakeStrData(7, "nothing"));
+  const char* second = ge->cmaps[0].entries[5].name;
+  partial = KvWriteArray(partial, 1, KvMakeStrData(int(std::strlen(second)), second));
+  for (int i = 0; i < 24; i++) back[i] = -1;
+  extractCSchemeFromKEL(ge, owned(KvWriteArray(KvMakeArray(1), 0, partial)), back);
+  EXPECT_EQ(back[0], -1);
+  EXPECT_EQ(back[1], 5);
+  EXPECT_EQ(back[23], -1);
+}
+
 TEST_F(MacroText, BoldTwiceRestoresTheText) {
   ge->tool = 1;
   ge->dragStart = ge->dragPoint = {2000, 2000};
@@ -275,6 +375,19 @@ TEST_F(MacroText, ScrollRequestsAndPaletteTools) {
   ASSERT_TRUE(KvIsString(answer));
   EXPECT_STREQ(KvStrPtrFromDataPtr(answer), "Invalid Tool");
   EXPECT_EQ(ge->tool, before);
+}
+
+// A remote view's size in its pixels becomes the window's in dots; its exposure is
+// drawn again and noted.
+TEST_F(MacroText, RemoteViewSizeAndExposure) {
+  windowOn(GeDevice{});
+  call(grJvResize, ints({300, 150}));
+  EXPECT_EQ(ge->winRect[2], 4000);
+  EXPECT_EQ(ge->winRect[3], 2000);
+  ge->shellFlags &= uint8_t(~kGeShellExposed);
+  call(grJvExpose, ints({0, 0, 30, 30}));
+  EXPECT_TRUE(ge->shellFlags & kGeShellExposed);
+  EXPECT_EQ(ge->clipRectPtr ? ge->clipRectPtr[2] : ge->winRect[2], 4000) << "the clip is the window again";
 }
 
 }  // namespace

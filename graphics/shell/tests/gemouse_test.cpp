@@ -21,6 +21,7 @@
 #include "genotice.h"
 #include "gepage.h"
 #include "geshell.h"
+#include "kvbuiltins.h"
 #include "kvmsgq.h"
 #include "kvtaskmem.h"
 #include "ofutil.h"
@@ -119,6 +120,65 @@ TEST_F(Mouse, EdgesBeyondTheWindowScrollOrClampByTool) {
   EXPECT_EQ(ge->ev.edges, 0);
   EXPECT_EQ(text.at.x, 0);
   EXPECT_EQ(ge->ev.autoScroll, 32767);
+}
+
+// The zoom tool through the shell's own entries: a drag zooms in on its rectangle, a
+// click without motion zooms out by half.
+TEST_F(Mouse, AZoomToolDragZoomsInAndAClickZoomsOut) {
+  ge->visibleW = ge->visibleH = 10000;
+  auto gesture = [&](Point from, Point to) {
+    ge->tool = 12;
+    GeMouse down = at(from.x, from.y);
+    doMouseDown1(ge, &down);
+    geHandleMouseDown(ge, 0);
+    if (to.x != from.x || to.y != from.y) {
+      GeMouse move = at(to.x, to.y);
+      doMouseMove(ge, &move);
+      geHandleMouseMove(ge, 1);
+    }
+    GeMouse up = at(to.x, to.y, kGeMouseWindow);
+    doMouseUp(ge, &up);
+    geHandleMouseUp(ge, 2);
+  };
+  gesture({1000, 1000}, {3500, 3500});
+  EXPECT_GT(ge->zoomX, 1000);
+  EXPECT_EQ(ge->zoomX, ge->zoomY);
+  const int32_t in = ge->zoomX;
+  gesture({2000, 2000}, {2000, 2000});
+  EXPECT_EQ(ge->zoomX, in / 2);
+}
+
+// A menu command starts the macro its message names, once; a blank name starts none.
+int menuRuns = 0;
+KelData menuMacro(KelData) {
+  menuRuns++;
+  return KV_NULL;
+}
+const KelBuiltin kMenuMacro[] = {{"GR_TEST_MENU@", menuMacro}};
+
+TEST_F(Mouse, AMenuCommandStartsTheMacroItNames) {
+  KelRegisterBuiltins(kMenuMacro);
+  menuRuns = 0;
+  auto menu = [&](const char* name) {
+    GeEventRec ev{};
+    ev.type = kGeMesMenu;
+    std::memset(ev.body, 'x', sizeof ev.body);  // no zero after a name as long as the body
+    std::memcpy(ev.body, name, std::strlen(name) + 1);
+    ev.size = kGeMesBody;
+    geDispatch(ge, &ev);
+  };
+  menu("GR_TEST_MENU@");
+  EXPECT_EQ(menuRuns, 1);
+  menu(" ");
+  menu("");
+  EXPECT_EQ(menuRuns, 1);
+  // A name as long as the body stops at its end.
+  GeEventRec full{};
+  full.type = kGeMesMenu;
+  std::memset(full.body, 'x', sizeof full.body);
+  full.size = sizeof full.body + 100;
+  geDispatch(ge, &full);
+  EXPECT_EQ(menuRuns, 1);
 }
 
 TEST_F(Mouse, TheAutosaveWaitIsNeverBelow32767Milliseconds) {

@@ -535,6 +535,37 @@ TEST_F(TypedText, TypingZoomedOutShowsWhereClicked) {
   EXPECT_GE(inkBottom + 4, clickY);
 }
 
+// Zoomed in on a dragged rectangle away from the page's corner (so the view is both
+// zoomed and scrolled), text typed where the text tool clicks shows there.
+TEST_F(TypedText, TypingZoomedInAndScrolledShowsWhereClicked) {
+  open();
+  if (HasFatalFailure()) return;
+  pickTool(x.display(), w, 12);
+  drag(x.display(), w, left + 200, 150, left + 400, 300);
+  pause(300);
+  pickTool(x.display(), w, 1);
+  const int clickX = left + 150, clickY = 200;
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+  pause(200);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --window " + w + " 'Hello'");
+  pause(300);
+  const Picture typed = grab(x.display(), w, dir + "/zoomedin.png");
+  save(x.display(), w, path);
+  stop(r);
+  ASSERT_EQ(texts(path).size(), 1u);
+  ASSERT_GT(typed.width, 0);
+  int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
+  for (int y = clickY - 80; y < clickY + 20; y++)
+    for (int c = clickX - 40; c < clickX + 200; c++)
+      if ((typed.at(c, y) & 0x808080u) == 0)
+        inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+  ASSERT_GE(inkBottom, inkTop) << "the text shows by the click";
+  EXPECT_NEAR(inkLeft, clickX, 6);
+  EXPECT_LE(inkTop, clickY);
+  EXPECT_GE(inkBottom + 6, clickY);
+}
+
 // Three squares of 1000 units (75 pixels) side by side, 1000 units apart, from
 // (1000, 1000) of the page's corner: their left edges are 75, 225 and 375 pixels into
 // the work area, their tops 75 down.

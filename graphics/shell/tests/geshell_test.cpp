@@ -12,6 +12,7 @@
 #include "cmaps.h"
 #include "geribbon.h"
 #include "geshell.h"
+#include "kvgrsvc.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 #include "sshost.h"
@@ -53,6 +54,17 @@ TEST(StartUp, DeviceFiguresOfTheStandInScreen) {
   EXPECT_EQ(ge->pixelSizeY, 14);
   EXPECT_EQ(ge->handleSizeX, 70);
   EXPECT_EQ(ge->cellStepX, 160);
+  grFreeGraphic(ge);
+}
+
+// The main graphic's task answers an aborted macro with the abort's error.
+TEST(StartUp, AnAbortedMacroReturnsItsError) {
+  GE* ge = grMainInit(41, 1, 1);
+  KvClearKelReply();
+  KvKelAbort(4124);
+  EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kError);
+  EXPECT_EQ(KvLastKelReply().code, 4124);
+  KvClearKelReply();
   grFreeGraphic(ge);
 }
 

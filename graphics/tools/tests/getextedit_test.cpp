@@ -245,6 +245,7 @@ TEST_F(TextEdit, TypingAtAZoomPlacesTheTextAndCursorAsAtFullSize) {
   struct Typed {
     Extent extent;
     int32_t cursorX, cursorY;
+    Point device;  // where the engine puts the cursor in the window
   };
   auto typeAt = [&](const View& v) {
     ge->zoomX = ge->zoomY = v.zoom;
@@ -254,7 +255,8 @@ TEST_F(TextEdit, TypingAtAZoomPlacesTheTextAndCursorAsAtFullSize) {
     ge->dragStart = ge->dragPoint = {7000, 6000};
     initTextEdit(ge, 7000, 6000);
     type("Hello");
-    Typed out{{}, ge->textCursor[0], ge->textCursor[1]};
+    Typed out{{}, ge->textCursor[0], ge->textCursor[1], {}};
+    pointAtIndex(&ge->textEdit, ge->textEdit.length, &out.device);
     thing* t = terminateTextEdit(ge);
     if (t) out.extent = t->extent;
     if (t) removeFromPaintList(ge, objIndex(ge, t));
@@ -273,6 +275,9 @@ TEST_F(TextEdit, TypingAtAZoomPlacesTheTextAndCursorAsAtFullSize) {
     EXPECT_NEAR(z.extent.bottom, full.extent.bottom, 40) << at;
     EXPECT_NEAR(z.cursorX, full.cursorX, 40) << at;
     EXPECT_NEAR(z.cursorY, full.cursorY, 40) << at;
+    // On the screen the text stands where the view puts its place, whatever the scroll.
+    EXPECT_NEAR(z.device.x, (int64_t(full.device.x) - v.viewX) * v.zoom / 1000, 80) << at;
+    EXPECT_NEAR(z.device.y, (int64_t(full.device.y) - v.viewY) * v.zoom / 1000, 80) << at;
   }
 }
 
@@ -438,6 +443,39 @@ TEST_F(TextEdit, AttributesReadBackFromTheRuns) {
 
 // --- Text boxes -----------------------------------------------------------------------
 
+// A free text set along a path: its characters turn with the path where each stands
+// and its origin goes onto the path's first point.
+TEST_F(TextEdit, TextFitsAlongAPath) {
+  auto angles = [&](thing* box) {
+    std::vector<int32_t> out;
+    ge->dragStart = ge->dragPoint = {box->extent.left, box->extent.top};
+    Kvtext k;
+    tInitTextEdit(ge, box, &k, 0, 0);
+    for (int i = 0; i < k.length; i++) {
+      TextAttr a{};
+      kvtAttAtPos(&k, &a, i);
+      out.push_back(a.angle);
+      freeTextAttr(&a);
+    }
+    dkvtext(&k);
+    return out;
+  };
+  // Right for 200 units, then straight down.
+  Point corner[3] = {{20000, 20000}, {20200, 20000}, {20200, 30000}};
+  const path along{3, 0, corner, nullptr};
+  thing* box = chartthings::textBoxAt(ge, "abcdefgh", ge->curAttr, chartthings::kUnwrapped, 1000, 1000);
+  ASSERT_NE(box, nullptr);
+  tAddToPaintList(ge, box, -1, 0);
+  fit_text_to_path(ge, box, &along);
+  const std::vector<int32_t> a = angles(box);
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(a.front(), 0) << "along the first side";
+  EXPECT_EQ(a.back(), 2700000) << "down the second: a quarter turn the other way";
+  const auto* d = static_cast<const TextboxData*>(box->data);
+  EXPECT_NEAR(box->extent.left + d->textOffsetX, 20000, 2);
+  EXPECT_NEAR(box->extent.top + d->textOffsetY, 20000, 2);
+}
+
 TEST_F(TextEdit, TextBoxesArePickedWithinFiftyUnits) {
   thing* box = chartthings::textBoxAt(ge, "pick", ge->curAttr, chartthings::kUnwrapped, 1000, 1000);
   ASSERT_NE(box, nullptr);
@@ -524,7 +562,7 @@ TEST_F(TextEdit, ZoomStaysWithinItsLimits) {
   // A quarter of the view's width, near the document's far edge.
   ge->dragStart = {126000, 126000};
   ge->dragPoint = {128000, 127500};
-  ge->pressFlags |= kGePtrMoved;
+  ge->ev.pointer |= kGePtrMoved;
   doZoom(ge, 0);
   EXPECT_EQ(ge->zoomX, 4000);
   EXPECT_LE(ge->viewX + 8000 * 1000 / 1000, 128000);
@@ -534,7 +572,7 @@ TEST_F(TextEdit, ZoomStaysWithinItsLimits) {
   ge->dragPoint = {101, 101};
   doZoom(ge, 0);
   EXPECT_EQ(ge->zoomX, 10000);
-  ge->pressFlags &= uint8_t(~kGePtrMoved);
+  ge->ev.pointer &= uint8_t(~kGePtrMoved);
   ge->zoomX = ge->zoomY = 150;
   doZoom(ge, 0);
   EXPECT_EQ(ge->zoomX, 100);
