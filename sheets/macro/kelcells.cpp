@@ -854,13 +854,14 @@ KelData KelSSSetGlobalNumText(SSX* ctx, KelData args) {
   }
   const StyleRecord current = *SS_GET_DEF_STYLE_INFO(ctx);
   if (precision == -1) precision = current.prec;
+  // Styles and precisions a format cannot take are brought into range as the cell
+  // format built-ins bring them.
   AttrSet set{};
-  const bool styleChanged = style != current.code || precision != current.prec;
-  if (styleChanged) {
-    set.style.code = uint8_t(style);
-    set.style.prec = uint8_t(precision);
-    set.given |= ASET_STYLE;
-  }
+  KelData pair = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, style), 1, precision);
+  ssKelDoSetCellStyle(ctx, pair, &set);
+  KvFreeData(pair);
+  const bool styleChanged = set.style.code != current.code || set.style.prec != current.prec;
+  if (!styleChanged) set.given &= uint8_t(~ASET_STYLE);
   SSKelUiState& state = ssKelUiState(ctx);
   state.numWords[0] = KvIntFromArray(args, 2);
   state.numWords[1] = KvIntFromArray(args, 3);

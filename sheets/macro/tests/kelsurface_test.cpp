@@ -534,6 +534,7 @@ TEST_F(Surface, DefaultNumberFormatChangesTheDefaultRecord) {
       {4, -1, 1, 4, 2},
       {0, 4, 2, 2, 15},
       {99, 4, 2, 2, 15},
+      {50, 7, 1, 2, 2},  // no such style: general with 2 decimals, as the format built-ins give it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(1023, {a({n(c.style), n(c.precision), n(0), n(0), n(c.align)})}), "null");
