@@ -65,6 +65,7 @@ RowColFormat* AddFormatToRowCol(SSX* ctx, int sheet, int isRow, int key, int att
   if (!entries) return nullptr;
   b->entries = entries;
   entries[n] = RowColFormat{uint16_t(key), uint16_t(attr), 0, nullptr};
+  ssNoteRowColFormat(ctx, sheet, isRow, key, attr);
   // A bucket of one entry is sorted; an append to a longer one may not be.
   b->countSorted = uint16_t((n + 1) | (n == 0 ? kSorted : 0));
   if (isRow) {
@@ -155,6 +156,7 @@ void ssDelRowColFormat(SSX* ctx, int sheet, int key, int isRow, RowColFormat* en
   const int n = b->countSorted & kCountMask;
   const long at = entry - b->entries;
   if (at < 0 || at >= n) return;
+  if (entry->attr) ssNoteRowColFormat(ctx, sheet, isRow, key, -1);
   TaskFree(ctx->om.heap, entry->list);
   std::memmove(b->entries + at, b->entries + at + 1, size_t(n - at - 1) * sizeof(RowColFormat));
   b->countSorted = uint16_t((n - 1) | (b->countSorted & kSorted));
@@ -178,6 +180,7 @@ void SetFormatForRowCol(SSX* ctx, int sheet, int isRow, int key, const CellObj* 
   }
   NoteRowColFormat(ctx, sheet, entry, 0, isRow);
   entry->attr = cell->attr;
+  ssNoteRowColFormat(ctx, sheet, isRow, key, entry->attr);
 }
 
 void DelFormatFromRowCol(SSX* ctx, int sheet, int isRow, int key) {
@@ -322,6 +325,7 @@ void ssDoSetRowColAttr(SSX* ctx, RowColFormat* entry, int sheet, int key, int is
   } else if (entry->attr != attr) {
     NoteRowColFormat(ctx, sheet, entry, 0, isRow);
     entry->attr = uint16_t(attr);
+    ssNoteRowColFormat(ctx, sheet, isRow, key, attr);
   }
   // Where the row meets a formatted column (or the column a formatted row), an empty
   // cell gets an item of its own: the new format laid over what the cell showed
@@ -360,6 +364,7 @@ RowColFormat* ssCopyFormat(SSX* ctx, int isRow, int sheet, int key, const RowCol
   if (e) {
     NoteRowColFormat(ctx, sheet, e, 0, isRow);
     e->attr = attr;
+    ssNoteRowColFormat(ctx, sheet, isRow, key, attr);
     return e;
   }
   const RowColFormat none{uint16_t(key), 0, 0, nullptr};
@@ -401,6 +406,7 @@ void ssDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keys, int all) {
       } else if (e->attr) {
         NoteRowColFormat(ctx, sheet, e, 0, 1);
         e->attr = 0;
+        ssNoteRowColFormat(ctx, sheet, 1, key, -1);
       }
     }
 }

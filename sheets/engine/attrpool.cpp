@@ -352,8 +352,22 @@ void applySet(SSX* ctx, AttrRecord& a, const AttrSet& s) {
 int ssSetCellAllAttrs(SSX* ctx, CellObj* cell, const AttrSet* set) {
   if (!set->given) return cell->attr;
   if (cell->attr == 1) {
-    // The document default record is the one record changed in place.
-    if (AttrRecord* def = attrMutable(ctx, 1)) applySet(ctx, *def, *set);
+    // The document default record is the one record changed in place; its node moves
+    // to the bucket of its new contents, so that interning finds it there.
+    AttrTable& t = ctx->attrPool.attrs;
+    AttrRecord* def = attrMutable(ctx, 1);
+    if (!def) return 1;
+    for (AttrNode** at = &t.buckets[SSHashBuf(def, t.recSize)]; *at; at = &(*at)->next)
+      if ((*at)->index == 1) {
+        AttrNode* node = *at;
+        *at = node->next;
+        applySet(ctx, *def, *set);
+        AttrNode*& bucket = t.buckets[SSHashBuf(def, t.recSize)];
+        node->next = bucket;
+        bucket = node;
+        return 1;
+      }
+    applySet(ctx, *def, *set);
     return 1;
   }
   return reintern(ctx, cell, [&](AttrRecord& a) { applySet(ctx, a, *set); });

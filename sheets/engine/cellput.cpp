@@ -829,11 +829,14 @@ uint32_t loadEntry(SSX* ctx, const char* text) {
 
 }  // namespace
 
+int (*SSCellStoredHook)(SSX* ctx, uint32_t cellId, const Coord* at) = nullptr;
+
 uint32_t LoadCell(SSX* ctx, const char* text) {
   if (!ctx->curWin) return 0;
   const Coord open = ctx->curWin->openCell;
   uint32_t id = loadEntry(ctx, text);
   ctx->curWin->openCell = open;
+  if (id && SSCellStoredHook) SSCellStoredHook(ctx, id, &open);
   if (id && ctx->recording && SSRecorder) {
     if (ctx->arrayEntry) SSRecordArrayFormula(ctx, text, &ctx->arraySel);
     else SSRecordPutCell(ctx, text);
@@ -912,6 +915,7 @@ uint32_t ssPutCellWithCallback(SSX* ctx, int mode, const Coord* coord, int kind,
   CellTexts before;
   if (callbackKind == SSCB_CELL_LOAD) before.take(ctx, coord, 0);
   uint32_t id = PutCell(ctx, mode, coord, kind, value, content, arrayNum, obsolete);
+  if (id && SSCellStoredHook) SSCellStoredHook(ctx, id, coord);
   if (id && callbackKind) callAfterPut(ctx, callbackKind, coord, before, value);
   return id;
 }

@@ -76,6 +76,9 @@ void GetArrayRange(SSX* ctx, const Coord* coord, Rng* out);
 // Typed entry at the window's open cell: a formula ("+" or "="), a number or a text.
 // Returns the cell id, 0 when the entry was refused or cleared the cell.
 uint32_t LoadCell(SSX* ctx, const char* text);
+// Called with every cell a typed entry or a macro stores (the macro surface keeps the
+// last one); null when nothing listens.
+extern int (*SSCellStoredHook)(SSX* ctx, uint32_t cellId, const Coord* at);
 // LoadCell and PutCell that run the document's callback of the kind afterwards while a
 // macro stores cells (kind 5, cell load: with the cell's texts before and after).
 uint32_t ssLoadCellWithCallback(SSX* ctx, const char* text, int callbackKind);

@@ -253,7 +253,12 @@ void SetChanged(SSX* ctx, uint32_t cellId, int kind) {
   if (CellObj* c = CellPtr(ctx, cellId)) SetChangedAt(ctx, c, kind);
 }
 
-SSChangeNoteHooks SSChangeNotes = {nullptr};
+SSChangeNoteHooks SSChangeNotes = {nullptr, nullptr, nullptr};
+
+void ssNoteRowColFormat(SSX* ctx, int sheet, int isRow, int key, int attr) {
+  if (SSChangeNotes.rowColFormat && sheet >= 0 && sheet <= SS_LAST_SHEET)
+    SSChangeNotes.rowColFormat(ctx, sheet, isRow, key, attr > 0 ? attr : -1);
+}
 
 void ssNoteChangedCell(SSX* ctx, int col, int row, int sheet) {
   if (SSChangeNotes.noteCell && sheet >= 0 && sheet <= SS_LAST_SHEET) SSChangeNotes.noteCell(ctx, col, row, sheet);

@@ -54,9 +54,14 @@ void SetChangedAt(SSX* ctx, CellObj* c, int kind);
 // internal sheets (256 and above) are never passed on.
 struct SSChangeNoteHooks {
   void (*noteCell)(SSX* ctx, int col, int row, int sheet);
+  // A row (isRow 1) or column format got the attribute index, -1 when removed.
+  void (*rowColFormat)(SSX* ctx, int sheet, int isRow, int key, int attr);
+  // A chart is drawn again: a client showing its picture fetches it anew.
+  void (*chartObsolete)(SSX* ctx, const char* chart);
 };
 extern SSChangeNoteHooks SSChangeNotes;
 void ssNoteChangedCell(SSX* ctx, int col, int row, int sheet);
+void ssNoteRowColFormat(SSX* ctx, int sheet, int isRow, int key, int attr);
 void ResetChanged(SSX* ctx, uint32_t cellId, int kind);
 int GetChanged(SSX* ctx, uint32_t cellId, int kind);
 void SetRowChanged(SSX* ctx, int sheet, int row, int kind, int value);

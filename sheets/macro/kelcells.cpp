@@ -26,6 +26,7 @@
 #include "kelrange.h"
 #include "kelclip.h"
 #include "kelwindow.h"
+#include "marks.h"
 #include "dumpstatus.h"
 #include "kelstate.h"
 #include "dumpwrite.h"
@@ -33,6 +34,8 @@
 #include "afileinfo.h"
 #include "kvdump.h"
 #include "movefix.h"
+#include "ssjava.h"
+#include "ssjvreport.h"
 #include "names.h"
 #include "objtable.h"
 #include "ofruntime.h"
@@ -108,6 +111,31 @@ int ssKelGetRngFromDataPtr(SSX* ctx, KelData value, Rng* out) {
   return withinLimits(*out) ? 1 : 0;
 }
 
+namespace {
+// The display and entry texts of a cell as the cell built-ins give them: a number's
+// entry is its displayed number at full width, a text's and an empty cell's the
+// display text, a formula's its formula text.
+void cellTexts(SSX* ctx, uint32_t id, const CellObj* cell, int type, int col, int row, int sheet,
+               char (&display)[SS_DSP_BUFFER], char (&entry)[SS_DSP_BUFFER]) {
+  display[0] = entry[0] = '\0';
+  if (cell) ssNewDspStr(ctx, id, display, sizeof display, 0);
+  auto trimRight = [](char* s) {
+    for (size_t n = std::strlen(s); n > 0 && s[n - 1] == ' '; --n) s[n - 1] = '\0';
+  };
+  if (type == SS_KIND_TEXT || type == 204) {
+    std::snprintf(entry, sizeof entry, "%s", display);
+  } else if (type == SS_KIND_NUMBER) {
+    ssNewDspStr(ctx, id, entry, sizeof entry, 1);
+    trimRight(entry);
+    trimRight(display);
+  } else if (cell && type < SS_KIND_NUMBER) {
+    GetDspForm(ctx, cell->content, entry, col, row, sheet);
+  } else {
+    std::snprintf(entry, sizeof entry, "%s", display);
+  }
+}
+}  // namespace
+
 KelData GiveCellToKel(SSX* ctx, KelData cellArg, KelData valueOnlyArg) {
   Rng r;
   if (!ssKelGetRngFromDataPtr(ctx, cellArg, &r)) {
@@ -135,21 +163,7 @@ KelData GiveCellToKel(SSX* ctx, KelData cellArg, KelData valueOnlyArg) {
   CellObj* cell = id ? CellPtr(ctx, id) : nullptr;
   char display[SS_DSP_BUFFER] = "";
   char entry[SS_DSP_BUFFER] = "";
-  if (cell) ssNewDspStr(ctx, id, display, sizeof display, 0);
-  auto trimRight = [](char* s) {
-    for (size_t n = std::strlen(s); n > 0 && s[n - 1] == ' '; --n) s[n - 1] = '\0';
-  };
-  if (type == SS_KIND_TEXT || type == 204) {
-    std::snprintf(entry, sizeof entry, "%s", display);
-  } else if (type == SS_KIND_NUMBER) {
-    ssNewDspStr(ctx, id, entry, sizeof entry, 1);
-    trimRight(entry);
-    trimRight(display);
-  } else if (cell && type < SS_KIND_NUMBER) {
-    GetDspForm(ctx, cell->content, entry, col, row, sheet);
-  } else {
-    std::snprintf(entry, sizeof entry, "%s", display);
-  }
+  cellTexts(ctx, id, cell, type, col, row, sheet, display, entry);
   const double value = cell && (type == SS_KIND_NUMBER || type == SS_KIND_FORM_NUM) ? cell->value : 0;
   if (valueOnly) {
     if (type == SS_KIND_NUMBER || type == SS_KIND_FORM_NUM) return KvMakeFloatData(value);
@@ -723,3 +737,147 @@ KelData SSSetGlobals(SSX* ctx, KelData values) {
       ctx->dialogNums[i] = KvFloatFromArray(values, i);
   return KV_NULL;
 }
+
+// ---- the last cell stored and the dialogs' default texts ------------------------
+
+int SSStoreLastCell(SSX* ctx, uint32_t cellId, const Coord* at) {
+  SSKelLastCell& last = ssKelUiState(ctx).lastCell;
+  last = SSKelLastCell{};
+  last.col = at->col;
+  last.row = at->row;
+  last.sheet = at->sheet;
+  const CellObj* cell = cellId ? CellPtr(ctx, cellId) : nullptr;
+  if (!cell) return 0;
+  // A formula just stored is calculated first where calculation is automatic, as the
+  // cell built-ins do: its value and texts are the ones the window shows.
+  if (cell->hasFlag(CELL_F_OBS) && ctx->doc->calcMode == 1) {
+    CalcCell(ctx, cellId, at->col, at->row, at->sheet);
+    cellId = GetCell(ctx, at->col, at->row, at->sheet);
+    cell = cellId ? CellPtr(ctx, cellId) : nullptr;
+    if (!cell) return 0;
+  }
+  last.type = ObjType(ctx, cellId);
+  last.value = cell->value;
+  char display[SS_DSP_BUFFER], entry[SS_DSP_BUFFER];
+  cellTexts(ctx, cellId, cell, last.type, at->col, at->row, at->sheet, display, entry);
+  last.display = display;
+  last.entry = entry;
+  CellAttrs attrs;
+  ssGetCellAttrsForDump(ctx, &attrs, cell->attr);
+  impexpstr(ctx, ctx->doc->revision, last.style, &attrs);
+  last.precision = attrs.precision;
+  last.isProtected = attrs.protect ? 1 : 0;
+  ssKelUiState(ctx).lastFontSize = SS_GET_CELL_FSIZE_CP(ctx, cell);
+  return last.isProtected;
+}
+
+namespace {
+// Cells typed into a window or stored by a macro are the last cell.
+[[maybe_unused]] const bool kLastCellInstalled = (SSCellStoredHook = SSStoreLastCell, true);
+}  // namespace
+
+KelData SSLastCell(SSX* ctx) {
+  const SSKelLastCell& last = ssKelUiState(ctx).lastCell;
+  KelData a = KvMakeArray(10);
+  a = KvAddIntToArray(a, 0, last.col);
+  a = KvAddIntToArray(a, 1, last.row);
+  a = KvAddIntToArray(a, 2, last.type);
+  a = KvAddStrToArray(a, 3, last.display.c_str());
+  a = KvAddStrToArray(a, 4, last.entry.c_str());
+  a = KvAddIntToArray(a, 5, last.isProtected);
+  a = KvAddStrToArray(a, 6, last.style.c_str());
+  a = KvAddIntToArray(a, 7, last.precision);
+  a = KvAddFloatToArray(a, 8, last.value);
+  a = KvAddIntToArray(a, 9, last.sheet);
+  return a;
+}
+
+void LoadOneDefault(SSX* ctx, char* out, int kind, int size) {
+  if (size <= 0) return;
+  out[0] = '\0';
+  SSKelUiState& state = ssKelUiState(ctx);
+  switch (kind) {
+    case 1: TellMarked(ctx, 0, out, size); break;
+    case 2: TellMarked(ctx, 1, out, size); break;
+    case 5: TellMarked(ctx, 4, out, size); break;
+    case 7: TellMarked(ctx, 2, out, size); break;
+    case 27: TellMarked(ctx, 3, out, size); break;
+    case 3: {
+      const int marks = InfoMarks(ctx, 0);
+      DspOneMark(ctx, 0, marks > 0 ? marks - 1 : 0, out, size);
+      break;
+    }
+    case 4: DspOneMark(ctx, 1, state.defaultCounter++, out, size); break;
+    case 6: {
+      if (InfoMarks(ctx, 0) != 1) break;
+      Rng m{};
+      const bool open = ctx->curWin && !GetMark(ctx, 0, 0, &m) && m.row1 == m.row2 && m.col1 == m.col2 &&
+                        m.row1 == ctx->curWin->openCell.row && m.col1 == ctx->curWin->openCell.col &&
+                        m.sheet1 == ctx->curWin->openCell.sheet;
+      DspOneMark(ctx, open ? 3 : 2, 0, out, std::min(size, 17));
+      break;
+    }
+    case 8: DspOneMark(ctx, 2, 0, out, size); break;
+    case 25: DspOneMark(ctx, 3, 0, out, size); break;
+    case 9:
+      if (ctx->curWin) {
+        const Coord c = ctx->curWin->openCell;
+        const Rng cell{c.row, c.row, c.col, c.sheet, c.col, c.sheet};
+        DspOneRange(ctx, &cell, out, size_t(size));
+      }
+      break;
+    case 14: {
+      TellMarked(ctx, 2, out, size);
+      const int width = SSGetColWidths(ctx, ctx->curWin ? ctx->curWin->view : 0, out);
+      std::snprintf(out, size_t(size), "%d", width);
+      break;
+    }
+    default: break;
+  }
+}
+
+KelData KelSSGetState(SSX* ctx, KelData args) {
+  const KelData code = KvArrayElement(args, 0);
+  if (!KvIsInt(code)) return KV_NULL;
+  const KelData extra = KvArrayElement(args, 1);
+  if (KvIsInt(extra)) ssKelUiState(ctx).stateArg = KvIntFromDataPtr(extra);
+  char text[900] = "";
+  LoadOneDefault(ctx, text, KvIntFromDataPtr(code), int(sizeof text));
+  return KvAddStrToArray(KvMakeArray(1), 0, text);
+}
+
+KelData KelSSSetGlobalNumText(SSX* ctx, KelData args) {
+  int style = KvIntFromArray(args, 0), precision = KvIntFromArray(args, 1);
+  if (style == 0 || style == 99) {
+    style = 2;
+    precision = 15;
+  }
+  const StyleRecord current = *SS_GET_DEF_STYLE_INFO(ctx);
+  if (precision == -1) precision = current.prec;
+  // Styles and precisions a format cannot take are brought into range as the cell
+  // format built-ins bring them.
+  AttrSet set{};
+  KelData pair = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, style), 1, precision);
+  ssKelDoSetCellStyle(ctx, pair, &set);
+  KvFreeData(pair);
+  const bool styleChanged = set.style.code != current.code || set.style.prec != current.prec;
+  if (!styleChanged) set.given &= uint8_t(~ASET_STYLE);
+  SSKelUiState& state = ssKelUiState(ctx);
+  state.numWords[0] = KvIntFromArray(args, 2);
+  state.numWords[1] = KvIntFromArray(args, 3);
+  // The alignment code is the default's horizontal alignment; its vertical alignment
+  // and wrap stay.
+  const KelData align = KvArrayElement(args, 4);
+  if (KvIsInt(align)) {
+    set.align = uint8_t(((KvIntFromDataPtr(align) << 3) & 0x38) | (SS_GET_DEF_VALIGN(ctx) & 7) |
+                        (SS_GET_DEF_WRAP_TEXT(ctx) << 6));
+    set.given |= ASET_ALIGN;
+  }
+  CellObj def{};
+  def.attr = 1;
+  ssSetCellAllAttrs(ctx, &def, &set);
+  if (styleChanged && ssInJavaMode(ctx)) SSactionAll(ctx, SSJVDefStyleNumNoter, nullptr);
+  ssKelRepaintAll(ctx);
+  return KV_NULL;
+}
+

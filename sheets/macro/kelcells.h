@@ -86,4 +86,15 @@ KelData SSKelBuiltinNames(SSX* ctx, KelData which);
 // The dialogs' memory of the document as its 16-element array, and setting its
 // numbers from one (its texts stay).
 KelData SSGetGlobals(SSX* ctx);
+// The last cell stored (a typed entry or a macro's store) as the macro surface keeps
+// it: coordinates, kind, value, texts and format at the time. Non-zero when the cell
+// is protected; a cell id of 0 keeps only the coordinates.
+int SSStoreLastCell(SSX* ctx, uint32_t cellId, const Coord* at);
+KelData SSLastCell(SSX* ctx);                 // 1045
+// The default text of a dialog field of the kind, from the selection or the cursor.
+void LoadOneDefault(SSX* ctx, char* out, int kind, int size);
+KelData KelSSGetState(SSX* ctx, KelData args);  // 1004
+// [style, precision, two words, alignment code]: the document's default number format
+// and alignment, changed in the default record itself.
+KelData KelSSSetGlobalNumText(SSX* ctx, KelData args);  // 1023
 KelData SSSetGlobals(SSX* ctx, KelData values);

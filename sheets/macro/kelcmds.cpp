@@ -110,7 +110,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"GiveStatusToKel", ARG0(GiveStatusToKel)},  // 1001
     {nullptr, nullptr},  // 1002
     {nullptr, nullptr},  // 1003
-    {"KelSSGetState", nullptr},  // 1004
+    {"KelSSGetState", ARG1(KelSSGetState)},  // 1004
     {nullptr, nullptr},  // 1005
     {"SSKelDocMod", ARG0(SSKelDocMod)},  // 1006
     {"SSKelGraphInfo", ARG1(SSKelGraphInfo)},  // 1007
@@ -129,7 +129,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {nullptr, nullptr},  // 1020
     {"SSKelPageBreakList", ARG1(SSKelPageBreakList)},  // 1021
     {"SSKelTitleList", ARG1(SSKelTitleList)},  // 1022
-    {"KelSSSetGlobalNumText", nullptr},  // 1023
+    {"KelSSSetGlobalNumText", ARG1(KelSSSetGlobalNumText)},  // 1023
     {"SSKelGetColWidth", ARG1(SSKelGetColWidth)},  // 1024
     {"SSGetGlobals", ARG0(SSGetGlobals)},  // 1025
     {"SSSetGlobals", ARG1(SSSetGlobals)},  // 1026
@@ -151,7 +151,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSKelSetCallbackState", ARG1(SSKelSetCallbackState)},  // 1042
     {"SSKelSetRecMode", ARG1(SSKelSetRecMode)},  // 1043
     {"SSKelEditLine", ARG1(SSKelEditLine)},  // 1044
-    {"SSLastCell", nullptr},  // 1045
+    {"SSLastCell", ARG0(SSLastCell)},  // 1045
     {"SSGetDateStr", ARG1(SSGetDateStr)},  // 1046
     {"SSGetDateNum", ARG1(SSGetDateNum)},  // 1047
     {"SSGetRangeStyle", ARG1(SSGetRangeStyle)},  // 1048

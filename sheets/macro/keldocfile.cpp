@@ -9,6 +9,9 @@
 #include <map>
 #include <string>
 
+#include "ssframe.h"
+#include "kelexit.h"
+#include "kvfsnotice.h"
 #include "clipboard.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
@@ -165,7 +168,10 @@ int SSRevert(SSX* ctx, int reload) {
 KelData SSKelRevert(SSX* ctx) {
   if (reloading(ctx)) return KV_NULL;
   reloading(ctx) = true;
+  ssCloseOtherWindows(ctx);
   ssPokeDialogs(ctx, 10317, ctx->doc->filePath);
+  // The document read again is the file as written: other tasks treat it as closed.
+  if (!ctx->secondary) FSPokeAll(ctx->doc->filePath, 6);
   const int status = SSRevert(ctx, 0);
   KvRmBackupFile(ctx->doc->filePath);
   reloading(ctx) = false;
@@ -188,6 +194,7 @@ KelData SSKelOpenFile(SSX* ctx, KelData args, KelData readOnlyArg, KelData reloa
     if (const int status = AFTaskLockFile(path.c_str(), ctx->task, &lockedReadOnly, ctx->lockMode); status != 0)
       SSKelAbort(ctx, status, path.c_str(), nullptr);
   }
+  ssCloseOtherWindows(ctx);
   int rev2 = 0;
   if (const int status = SSOpenDoc(ctx, path.c_str(), &rev2); status != 0) {
     if (changed) AFTaskUnlockFile(path.c_str(), ctx->task, lockedReadOnly);
@@ -195,11 +202,13 @@ KelData SSKelOpenFile(SSX* ctx, KelData args, KelData readOnlyArg, KelData reloa
   }
   reloading(ctx) = true;
   if (changed && !old.empty()) AFTaskUnlockFile(old.c_str(), ctx->task, ctx->readOnly);
+  if (!old.empty()) FSPokeAll(old.c_str(), 6);
   ctx->readOnly = lockedReadOnly;
   std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", path.c_str());
   ssSetTaskText(ctx, &ctx->title, path.c_str());
   ssSetTaskText(ctx, &ctx->dispName, path.c_str());
   ssSetTaskText(ctx, &ctx->iconTitle, lastPart(path));
+  if (!ctx->secondary) UpdateWinTitle(ctx, 0, 1);
   ssPokeDialogs(ctx, 10306, path.c_str());
   const int status = SSRevert(ctx, reloadArg != KV_NULL && KvIntFromDataPtr(reloadArg) != 0);
   reloading(ctx) = false;

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "docpos.h"
+#include "kelcall.h"
+#include "kvgrsvc.h"
+#include "kvtaskcall.h"
 #include "marks.h"
 #include "objgeom.h"
 #include "ssframe.h"
@@ -26,6 +29,15 @@ void closeWindow(SSX* ctx) {
 
 }  // namespace
 
+void ssCloseOtherWindows(SSX* ctx) {
+  while (ctx->nWins > 1) {
+    ctx->curWinIndex = int16_t(ctx->nWins - 1);
+    ctx->curWin = &ctx->wins[ctx->nWins - 1];
+    closeWindow(ctx);
+  }
+  UpdateWinTitle(ctx, 0, 1);
+}
+
 int SSKelExit(SSX* ctx) {
   if (ctx->nWins > 1 && ctx->curWinIndex > 0) {
     closeWindow(ctx);
@@ -40,10 +52,22 @@ int SSKelExit(SSX* ctx) {
 }
 
 int SSTalkToKel(SSX* ctx, const void* message, size_t length) {
+  // The request code comes with the message, else as the host handed it over.
   int32_t code = 0;
   if (length >= sizeof code) std::memcpy(&code, message, sizeof code);
-  if (code == 1106) SSKelExit(ctx);
-  // The remote client's flush request comes as a message of its own.
-  if (code == 3002 && SSRemoteFlushHook) SSRemoteFlushHook(ctx);
+  else code = KelReadIpc(1);
+  ssSetKelMacroWin(ctx);
+  if (code == 1106) {
+    // Closing the whole document ends the task once the loop returns; closing one of
+    // its windows answers nothing.
+    if (SSKelExit(ctx)) KelRet(0);
+    else KelRespond(nullptr);
+  } else if (code == 3002) {
+    // The remote client's flush request comes as a message of its own.
+    if (SSRemoteFlushHook) SSRemoteFlushHook(ctx);
+    KelRet(0);
+  }
+  ssResetCurWin(ctx);
+  if (ssLoopState(ctx).displayDirty) KvAllowReschedule(ctx->task);
   return code;
 }

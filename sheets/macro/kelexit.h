@@ -11,4 +11,6 @@
 int SSKelExit(SSX* ctx);
 // Answers one macro message the task was sent (kind 163: the command code as one
 // int32); the code. The exit message (1106) closes the document.
+// Closes every window of the document but the first, which keeps its plain title.
+void ssCloseOtherWindows(SSX* ctx);
 int SSTalkToKel(SSX* ctx, const void* message, size_t length);

@@ -17,6 +17,7 @@
 #include "kelclip.h"
 #include "kelobjects.h"
 #include "kelrange.h"
+#include "kelstate.h"
 #include "kvfontsetup.h"
 #include "kvgewidgets.h"
 #include "kvmodules.h"
@@ -144,6 +145,7 @@ int rule(SSX* ctx, int id, int key) {
     case 134:
       if (d->page.flags & PAGE_FIT) return SS_MENU_GREYED;
       return check(d->calcFlags[0] & CALC1_PAGE_BREAKS);
+    case 135: return check(ctx->curWin && !ctx->curWin->noHeadings);
     case 148: return check(rs().italic == 1);
     case 150: return option(rs().hAlign == 3);
     case 151: return option(rs().hAlign == 0);
@@ -178,6 +180,7 @@ int rule(SSX* ctx, int id, int key) {
     case 335: return greyIf(d->rtHash == 0);
     case 339: case 340: case 341: case 342: return greyIf(!oneSelected(ctx, 0));
     case 356: return option(std::find(std::begin(kZooms), std::end(kZooms), d->zoom) == std::end(kZooms));
+    case 364: return check(ssKelUiState(ctx).syncScroll);
     case 368: return greyIf(d->rtHash != 0);
     case 369: {
       const char* v = KelGetSysVar("SS_ADDINS_INSTALLED");
@@ -188,6 +191,8 @@ int rule(SSX* ctx, int id, int key) {
     case 425: return greyIf(!oneSelected(ctx, 64));
     case 426: return greyIf(!oneSelected(ctx, 16));
     case 427: return greyIf(!oneSelected(ctx, 0));
+    case 428: return check(ctx->curWin && ctx->curWin->showInCellEditLine);
+    case 429: return check(ctx->curWin && ctx->curWin->showEditLine);
     case 430: return SS_MENU_MISSING;
     default: break;
   }

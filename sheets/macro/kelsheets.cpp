@@ -30,6 +30,7 @@
 #include "sheetstore.h"
 #include "ssedline.h"
 #include "ssframe.h"
+#include "ssjava.h"
 #include "ssobj.h"
 #include "sspoint.h"
 #include "ssprofile.h"
@@ -340,6 +341,9 @@ KelData SSKelSetZoomFactor(SSX* ctx, KelData args) {
   ctx->zoomToggle = 0;
   d->zoom = zoom;
   ssModifyDisplayForZoom(ctx, 1);
+  // The client draws its own grid: it gets the zoomed character cell of the
+  // display's default font (8 by 15 pixels at 100%).
+  SSJVSetZoomFactor(ctx, zoom, std::max(1, 8 * zoom / 100), std::max(1, 15 * zoom / 100));
   return KV_NULL;
 }
 

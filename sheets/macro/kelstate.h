@@ -7,6 +7,14 @@
 
 #include "ssx.h"
 
+// The last cell stored, as it was then (type 0 before any).
+struct SSKelLastCell {
+  int col = 0, row = 0, sheet = 0, type = 0;
+  double value = 0;
+  std::string display, entry, style;
+  int precision = 0, isProtected = 0;
+};
+
 struct SSKelUiState {
   bool displaySuspended = false;
   bool overflowHidden = false;   // texts do not run into empty neighbour cells
@@ -18,6 +26,11 @@ struct SSKelUiState {
   int cursorDirection = 0;
   std::string dbSavedView;       // a view text a database command saved, empty for none
   bool dbViewMode = false;       // the window shows the records a database view selected
+  SSKelLastCell lastCell;
+  int lastFontSize = 0;
+  int stateArg = 0;              // the extra value of the last state request
+  int defaultCounter = 0;        // the mark the next "next mark" default text names
+  int numWords[2] = {0, 0};      // the two words of the last default number format
 };
 // The state of the context, made on first use and dropped with ssKelDropUiState.
 SSKelUiState& ssKelUiState(SSX* ctx);

@@ -24,6 +24,7 @@
 #include "refstr.h"
 #include "shared.h"
 #include "ssedline.h"
+#include "ssjava.h"
 #include "startup.h"
 #include "undo.h"
 #include "uisvc.h"
@@ -286,6 +287,9 @@ KelData SSKelSetPageBrks(SSX* ctx, KelData args) {
   }
   SetRstPageBrks(ctx, 3, &all, PAGEBRK_SET);
   if (pageBreaksShown(ctx)) repaintViewWindows(ctx, ssGetCurView(ctx));
+  // The client greys its "clear breaks" item while the view has no manual breaks.
+  const ViewObj* v = ctx->curWin ? viewOf(ctx, ctx->curWin->view) : nullptr;
+  SSJVSetVariable(ctx, 14, !v || !v->pageBreaks || zSizeArray(ctx, v->pageBreaks) == 0 ? 1 : 0);
   emptyUndoStep(ctx);
   return KV_NULL;
 }
@@ -295,8 +299,10 @@ KelData SSKelClearPageBrks(SSX* ctx) {
   SetRstPageBrks(ctx, 1, &all, PAGEBRK_CLEAR);
   if (pageBreaksShown(ctx)) {
     SSGetPageBreaks(ctx, 1, 1, 0, 0);
+    SSJVUpdatePageBreaks(ctx);
     repaintViewWindows(ctx, ssGetCurView(ctx));
   }
+  SSJVSetVariable(ctx, 14, 0);
   emptyUndoStep(ctx);
   return KV_NULL;
 }

@@ -589,6 +589,12 @@ void DrawGraphs(SSX* ctx) {
     if (!chart) continue;
     SSObj* obj = GetNamedObj(ctx, chart->name ? chart->name : "");
     if (!obj || (obj->flags[1] & OBJ_F2_DIALOG_LOCK) || chart->taskId == 0 || (!all && !chart->obsolete)) continue;
+    if (chart->obsolete && SSChangeNotes.chartObsolete) {
+      SSChangeNotes.chartObsolete(ctx, obj->name);
+      chart = ChartPtr(ctx, id);
+      obj = GetNamedObj(ctx, chart && chart->name ? chart->name : "");
+      if (!chart || !obj) continue;
+    }
     if (all || ssChartVisibleOnScreen(ctx, obj)) {
       chart->obsolete = 0;
       if (draw_one(ctx, id)) drew = 1;

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "charts.h"
 #include "chartfix.h"
 #include "docpos.h"
 #include "kvlinks.h"
@@ -711,3 +712,84 @@ SSObj* ssCreateGraphicObjNow(SSX* ctx, SSObj* pending) {
   }
   return obj;
 }
+
+// ---- other tasks' notices about the documents of objects -----------------------------
+
+namespace {
+
+// The object's document as a full path: a relative one lies in the document's folder.
+std::string objFullPath(SSX* ctx, const SSObj* obj) {
+  if (!obj->path || !*obj->path) return {};
+  if (obj->path[0] == '/') return obj->path;
+  std::string dir = ctx->doc->filePath;
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+  return dir + "/" + obj->path;
+}
+
+template <typename Fn>
+int eachObject(SSX* ctx, Fn fn) {
+  int matched = 0;
+  for (int s = 0; s < ctx->doc->nPlates; ++s)
+    for (int i = 0; i < ctx->doc->plates[s].nObjs; ++i)
+      if (SSObj* o = ctx->doc->plates[s].objs[i]; o && fn(o)) ++matched;
+  if (matched) {
+    ctx->redrawAllObjs = 1;
+    ctx->objDisplayUpdate |= 1;
+  }
+  return matched;
+}
+
+}  // namespace
+
+int SSHandleACOpen(SSX* ctx, const char* path) {
+  if (!path) return 0;
+  const std::string opened = path;
+  return eachObject(ctx, [&](SSObj* o) {
+    if (objFullPath(ctx, o) != opened) return false;
+    if (o->openTask == 0) o->openTask = 1;
+    o->flags[1] = uint8_t((o->flags[1] & ~OBJ_F2_SAVED_LOCK) | ((o->flags[0] & OBJ_F1_LOCKED) ? OBJ_F2_SAVED_LOCK : 0));
+    o->flags[0] |= OBJ_F1_LOCKED;
+    o->flags[3] |= OBJ_F4_REDRAW;
+    // While the chart's document is edited elsewhere, definitions go to a copy of its
+    // groups, merged back at its first change.
+    if (o->type == SSOBJ_CHART && !(o->flags[1] & OBJ_F2_GRAPH_CACHED))
+      if (const uint32_t cache = SSCacheCopyGraphs(ctx, o->name)) {
+        o->graphCacheId = cache;
+        o->flags[1] |= OBJ_F2_GRAPH_CACHED;
+      }
+    return true;
+  });
+}
+
+int SSHandleACDocMod(SSX* ctx, const char* path) {
+  if (!path) return 0;
+  const std::string changed = path;
+  return eachObject(ctx, [&](SSObj* o) {
+    if (objFullPath(ctx, o) != changed) return false;
+    if (o->type == SSOBJ_CHART && (o->flags[1] & OBJ_F2_GRAPH_CACHED)) {
+      const uint32_t cache = o->graphCacheId;
+      const std::string name = o->name;
+      SSCacheUpdateFromCache(ctx, ssGetGidFromName(ctx, name.c_str()), cache);
+      o = GetNamedObj(ctx, name.c_str());
+      if (!o) return true;
+      o->flags[1] &= uint8_t(~OBJ_F2_GRAPH_CACHED);
+    }
+    ssReadInsetObj(ctx, o, changed.c_str());
+    o->flags[3] |= OBJ_F4_REDRAW;
+    return true;
+  });
+}
+
+int SSHandleACTerm(SSX* ctx, const char* path) {
+  if (!path) return 0;
+  const std::string ended = path;
+  return eachObject(ctx, [&](SSObj* o) {
+    if (objFullPath(ctx, o) != ended) return false;
+    o->openTask = 0;
+    o->flags[0] = uint8_t((o->flags[0] & ~OBJ_F1_LOCKED) | ((o->flags[1] & OBJ_F2_SAVED_LOCK) ? OBJ_F1_LOCKED : 0));
+    o->flags[3] |= OBJ_F4_REDRAW;
+    return true;
+  });
+}
+

@@ -230,3 +230,12 @@ SSObj* ssPlacingRecord(SSX* ctx);
 void ssFreePlacing(SSX* ctx);
 // Creates the pending object at the current cell with its placement settings.
 SSObj* ssCreateGraphicObjNow(SSX* ctx, SSObj* pending);
+
+// Other tasks' notices about a document that objects show (each returns the number of
+// objects concerned; any marks the objects for redrawing): opened elsewhere, the
+// object is locked and a chart's groups are edited in a copy; changed, a chart takes
+// the copy back and the object reads the file again; ended, the lock it had returns.
+int SSHandleACOpen(SSX* ctx, const char* path);
+int SSHandleACDocMod(SSX* ctx, const char* path);
+int SSHandleACTerm(SSX* ctx, const char* path);
+

@@ -39,11 +39,6 @@ bool ssWindowSizeChanged(const SSX* ctx);
 // linked into the sheet as an object at the cursor. Other kinds are returned
 // unchanged; the handled ones give 0.
 int SSSysEvent(SSX* ctx, const void* notice, size_t length, void* unused);
-// Another task opened (SSHandleACOpen) or stopped editing (SSHandleACTerm) the
-// document of the path: the objects that show it are locked while it is edited and
-// get their own lock back after, and are drawn again.
-void SSHandleACOpen(SSX* ctx, const char* path);
-void SSHandleACTerm(SSX* ctx, const char* path);
 // Sets the window's title and icon title again.
 void UpdateWinTitle(SSX* ctx, int w, int flag);
 

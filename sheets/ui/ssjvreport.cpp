@@ -241,6 +241,16 @@ void pokeHook(SSX* ctx, int event, const char* text) {
 
 void ssJVInstallNoteHooks() {
   SSChangeNotes.noteCell = noteHook;
+  SSChangeNotes.rowColFormat = [](SSX* ctx, int sheet, int isRow, int key, int attr) {
+    SSJVUpdateRowColFormat(ctx, sheet, isRow, key, attr);
+  };
+  SSChangeNotes.chartObsolete = [](SSX* ctx, const char* chart) {
+    if (!ssInJavaMode(ctx)) return;
+    SSObj* o = GetNamedObj(ctx, chart);
+    if (!o) return;
+    ++o->chartSerial;
+    JavaNotifyChartObsolete(ctx, chart);
+  };
   SSRemotePokeHook = pokeHook;
   SSRemoteFlushHook = ssJVFlushWindows;
 }

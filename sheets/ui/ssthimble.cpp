@@ -26,6 +26,7 @@
 #include "ssframe.h"
 #include "ssjava.h"
 #include "ssjvreport.h"
+#include "kvfsnotice.h"
 #include "kvtasks.h"
 #include "marks.h"
 #include "ofutil.h"
@@ -217,6 +218,11 @@ int SSOpenDoc(SSX* ctx, const char* path, int* rev2) {
   return 0;
 }
 
+// A window kept off the screen by a task option is served by no remote client either.
+static void clearRemoteClient(SSX* ctx) {
+  if (KvTask* t = KvTaskSlot(ctx->task)) t->remoteClient = 0;
+}
+
 int SSinit(SSX* ctx, int argc, char** argv) {
   ctx->exitCode = 20717;
   ctx->createOnly = ctx->bgUpdate = ctx->batch = ctx->runHook = 0;
@@ -227,6 +233,8 @@ int SSinit(SSX* ctx, int argc, char** argv) {
     ctx->slot = -1;
     ctx->winState = 3;
     ssSetTaskText(ctx, &ctx->dispName, XLT("Untitled"));
+    // A remote client shows the window instead of the host's screen.
+    if (const KvTask* t = TaskInfo(ctx->task); t && t->remoteClient) ctx->notShownLocally = ctx->batch = 1;
   }
   bool titled = false;
   int rev2 = 0;
@@ -242,7 +250,7 @@ int SSinit(SSX* ctx, int argc, char** argv) {
         return index + 1 < argc ? argv[++index] : "";
       };
       switch (letter) {
-        case 'B': ctx->notShownLocally = ctx->batch = 1; break;
+        case 'B': ctx->notShownLocally = ctx->batch = 1; clearRemoteClient(ctx); break;
         case 'D': ssSetTaskText(ctx, &ctx->basePath, cut(value()).c_str()); break;
         case 'L': ssSetTaskText(ctx, &ctx->localPath, pathOption(ctx, value())); ctx->writeLinksLocal = ctx->batch = 1; break;
         case 'O': ctx->docFlags |= 3u; break;
@@ -282,7 +290,7 @@ int SSinit(SSX* ctx, int argc, char** argv) {
           if (*v) ctx->slot = *v - 'A';
           break;
         }
-        case 'q': ctx->notShownLocally = 1; break;
+        case 'q': ctx->notShownLocally = 1; clearRemoteClient(ctx); break;
         case 'r': ctx->readOnly = 1; ctx->lockMode = 0; break;
         case 's': ctx->changeLinksArg = std::atoi(value()); ctx->changeLinks = 1; break;
         case 't': ssSetTaskText(ctx, &ctx->iconTitle, cut(value()).c_str()); break;
@@ -316,6 +324,12 @@ int SSinit(SSX* ctx, int argc, char** argv) {
   } else {
     mkplate(ctx, 1);
     mkplate(ctx, 2);
+  }
+  // Other tasks showing this document (an inset of it, a link to it) learn that it is
+  // open here for writing.
+  if (exists && !ctx->bgUpdate && !ctx->readOnly && ctx->writable) {
+    const KvTask* t = TaskInfo(ctx->task);
+    if (!ctx->batch || (t && t->remoteClient)) FSPokeAll(path, 18);
   }
   if (ctx->listLinks) {
     listLinks(ctx);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "celltimers.h"
+#include "charts.h"
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "isrlinks.h"
@@ -95,49 +96,28 @@ void runMacro(SSX* ctx, const unsigned char* bytes, size_t length) {
   SSBellMsg(ctx, 4135, XLT("No macro to run"), name.c_str());
 }
 
-// The objects of every sheet that show the document of the path (as given, or
-// relative to this document's folder).
-std::vector<SSObj*> objectsShowing(SSX* ctx, const char* path) {
-  std::vector<SSObj*> out;
-  std::string folder = ctx->doc ? ctx->doc->filePath : "";
-  folder = folder.substr(0, folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/') + 1);
-  for (int sheet = 0; ctx->doc && sheet < ctx->doc->nPlates; ++sheet) {
-    SSObj** list = ssGetObjList(ctx, sheet);
-    for (int i = 0, n = ssGetNumObjs(ctx, sheet); i < n; ++i) {
-      SSObj* o = list ? list[i] : nullptr;
-      if (!o || !o->path || !o->path[0]) continue;
-      const std::string own = o->path[0] == '/' ? o->path : folder + o->path;
-      if (own == path || std::strcmp(o->path, path) == 0) out.push_back(o);
-    }
-  }
-  return out;
-}
-
 // A notice about a document other tasks work on. The codes this task reacts to stay
 // unabsorbed so that the other tasks see them too; false for those.
 bool handleDocNotice(SSX* ctx, const unsigned char* bytes, size_t length) {
   int32_t code = 0;
   const char* name = nullptr;
   if (!ACgetEvent(bytes, length, &code, &name)) return true;
+  bool changed = false;
   switch (code) {
     case 4:
-      if (!IsMyDoc(ctx, name) && UpdtISRs(ctx, 0, 0)) ssLoopState(ctx).displayDirty = true;
-      return false;
-    case 6:
-      SSHandleACTerm(ctx, name);
-      return false;
-    case 14:
-      UpdateWinTitle(ctx, 0, 1);
-      return false;
-    case 18:
-      SSHandleACOpen(ctx, name);
-      return false;
-    case 5:
-    case 19:
-      return false;
-    default:
-      return true;
+      if (!IsMyDoc(ctx, name)) {
+        changed = SSHandleACDocMod(ctx, name) > 0;
+        // A changed document may be the source of external links.
+        changed = UpdtISRs(ctx, 0, 0) != 0 || changed;
+      }
+      break;
+    case 6: changed = SSHandleACTerm(ctx, name) > 0; break;
+    case 14: UpdateWinTitle(ctx, 0, 1); break;
+    case 18: changed = SSHandleACOpen(ctx, name) > 0; break;
+    default: break;
   }
+  if (changed) ssLoopState(ctx).displayDirty = true;
+  return !(code == 4 || code == 5 || code == 6 || code == 14 || code == 18 || code == 19);
 }
 
 void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
@@ -211,35 +191,6 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
 }
 
 }  // namespace
-
-void SSHandleACOpen(SSX* ctx, const char* path) {
-  const std::vector<SSObj*> shown = objectsShowing(ctx, path);
-  for (SSObj* o : shown) {
-    // The document is being edited by its application: the object is locked until
-    // that task ends, and its own lock kept for then.
-    if (o->openTask == 0) o->openTask = 1;
-    o->flags[1] = uint8_t((o->flags[1] & ~OBJ_F2_SAVED_LOCK) | ((o->flags[0] & OBJ_F1_LOCKED) ? OBJ_F2_SAVED_LOCK : 0));
-    o->flags[0] |= OBJ_F1_LOCKED;
-    o->flags[3] |= OBJ_F4_REDRAW;
-  }
-  if (!shown.empty()) {
-    ssLoopState(ctx).displayDirty = true;
-    RedisplayAllObjs(ctx);
-  }
-}
-
-void SSHandleACTerm(SSX* ctx, const char* path) {
-  const std::vector<SSObj*> shown = objectsShowing(ctx, path);
-  for (SSObj* o : shown) {
-    o->openTask = 0;
-    o->flags[0] = uint8_t((o->flags[0] & ~OBJ_F1_LOCKED) | ((o->flags[1] & OBJ_F2_SAVED_LOCK) ? OBJ_F1_LOCKED : 0));
-    o->flags[3] |= OBJ_F4_REDRAW;
-  }
-  if (!shown.empty()) {
-    ssLoopState(ctx).displayDirty = true;
-    RedisplayAllObjs(ctx);
-  }
-}
 
 int SSSysEvent(SSX* ctx, const void* notice, size_t length, void*) {
   int32_t head[8] = {};
@@ -468,6 +419,8 @@ int SSUImain(SSX* ctx, void*) {
 
 void ssMainLoop(SSX* ctx) {
   SSUpdateDisplay(ctx);
+  // Charts that follow their cells are drawn again once the cells are shown.
+  if (ctx->doc && (ctx->doc->calcFlags[0] & CALC1_CHART_PREF) && ctx->doc->charts) DrawGraphs(ctx);
   ssRefreshEditLine(ctx);
   NewThumbs(ctx);
   KvSyncDisplay();

@@ -15,6 +15,8 @@
 #include "attrpool.h"
 #include "callfixture.h"
 #include "kelvalues.h"
+#include "kelstate.h"
+#include "kvfsnotice.h"
 #include "cellput.h"
 #include "docbuiltins.h"
 #include "kelattrinfo.h"
@@ -395,9 +397,15 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   ASSERT_EQ(AFTaskLockFile(path.c_str(), tasks.caller, &readOnly, 0), 0);
   EXPECT_EQ(readOnly, 1);
   AFTaskUnlockFile(path.c_str(), tasks.caller, readOnly);
-  // Reverting loads the saved text again; opening another file loads that one.
+  // Reverting loads the saved text again, in the first window only, and tells the
+  // other tasks the file is closed here; opening another file loads that one.
   number(0, 0, 99);
+  ssInitWindow(ctx, 1);
+  const int closed = KvFileNoticeCount(6);
   ASSERT_TRUE(call(1085, {})) << error.text;
+  EXPECT_EQ(ctx->nWins, 1);
+  EXPECT_EQ(KvFileNoticeCount(6), closed + 1);
+  EXPECT_STREQ(KvLastFileNoticePath(), path.c_str());
   ASSERT_NE(cell(0, 0), nullptr);
   EXPECT_EQ(cell(0, 0)->value, 3.25);
   EXPECT_EQ(ctx->doc->modified, 0);
@@ -408,6 +416,7 @@ TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   SSwriteTheFile(ctx, 1);
   VfyContext(0);
   ASSERT_TRUE(call(1180, {a({s(path.c_str())})})) << error.text;
+  EXPECT_STREQ(KvLastFileNoticePath(), second.c_str());  // the file left
   EXPECT_STREQ(ctx->doc->filePath, path.c_str());
   EXPECT_EQ(cell(0, 0)->value, 3.25);
   EXPECT_EQ(cell(1, 1), nullptr);
@@ -458,6 +467,26 @@ TEST_F(Builtins, MenuStatusTextsZoomItemsAndTheContextMenu) {
     EXPECT_EQ(std::string(text), std::to_string(zoom) + "%");
   }
   EXPECT_EQ(SSCmdStatus("", 3, &word, start + 281, text), ctx->doc->undoState ? SS_MENU_ENABLED : SS_MENU_GREYED);
+  // Window switches: headings, synchronised scrolling, the two edit lines.
+  const struct {
+    int item;
+    int16_t SSWin::*flag;
+    bool on;
+  } windowItems[] = {{135, &SSWin::noHeadings, false}, {428, &SSWin::showInCellEditLine, true},
+                     {429, &SSWin::showEditLine, true}};
+  for (const auto& w : windowItems)
+    for (int16_t v : {0, 1}) {
+      ctx->curWin->*w.flag = v;
+      EXPECT_EQ(SSCmdStatus("", 5 + v, &word, start + w.item, text),
+                (v != 0) == w.on ? SS_MENU_CHECKED : SS_MENU_UNCHECKED)
+          << w.item << " " << v;
+    }
+  ctx->curWin->noHeadings = 0;
+  for (bool sync : {false, true}) {
+    ssKelUiState(ctx).syncScroll = sync;
+    EXPECT_EQ(SSCmdStatus("", 7, &word, start + 364, text), sync ? SS_MENU_CHECKED : SS_MENU_UNCHECKED);
+  }
+  ssKelUiState(ctx).syncScroll = false;
 
   // The context menu: one block mark gives the cells pair.
   ctx->doc->clipState = 2;

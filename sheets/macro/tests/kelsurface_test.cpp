@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "attrpool.h"
 #include "callfixture.h"
 #include "kelvalues.h"
 #include "cellput.h"
@@ -20,6 +21,7 @@
 #include "objtable.h"
 #include "ssedline.h"
 #include "ssloop.h"
+#include "marks.h"
 #include "names.h"
 #include "sheetstore.h"
 #include "shared.h"
@@ -463,3 +465,85 @@ TEST_F(Surface, AttributeListingOfEveryCell) {
 }
 
 }  // namespace
+
+// The last cell is the one last typed or stored by a macro, as it was then: a later
+// change to another cell, or to the cell itself made without a store, leaves it.
+TEST_F(Surface, LastCellIsASnapshotOfTheLastStore) {
+  ASSERT_TRUE(call(1045, {}));
+  EXPECT_EQ(show(result), "{0,0,0,\"\",\"\",0,\"\",0,0,0}");
+  cursor(1, 2);
+  ASSERT_NE(LoadCell(ctx, "12.5"), 0u);
+  cursor(2, 0);
+  ASSERT_NE(LoadCell(ctx, "+B3*2"), 0u);
+  number(1, 2, 99);  // not a store of the last cell: the snapshot stays
+  ASSERT_TRUE(call(1045, {}));
+  ASSERT_EQ(KvArraySize(result), 10);
+  EXPECT_EQ(KvIntFromArray(result, 0), 2);
+  EXPECT_EQ(KvIntFromArray(result, 1), 0);
+  EXPECT_EQ(KvIntFromArray(result, 2), SS_KIND_FORM_NUM);
+  EXPECT_EQ(std::string(KvStrPtrFromArray(result, 3)), "25");
+  EXPECT_NE(std::string(KvStrPtrFromArray(result, 4)).find("B3*2"), std::string::npos);
+  EXPECT_DOUBLE_EQ(KvFloatFromArray(result, 8), 25);
+  cursor(1, 2, 1);
+  mkplate(ctx, 1);
+  ASSERT_NE(LoadCell(ctx, "Total"), 0u);
+  ASSERT_TRUE(call(1045, {}));
+  EXPECT_EQ(KvIntFromArray(result, 2), SS_KIND_TEXT);
+  EXPECT_EQ(std::string(KvStrPtrFromArray(result, 3)), "Total");
+  EXPECT_EQ(std::string(KvStrPtrFromArray(result, 4)), "Total");
+  EXPECT_EQ(KvIntFromArray(result, 9), 1);
+}
+
+// The dialogs' default texts: the selection in its forms, the cursor cell, a mark
+// counter that steps on each call; an argument other than a number gives null.
+TEST_F(Surface, StateTextsFromTheSelection) {
+  cursor(3, 9);  // D10
+  const Rng first{1, 2, 0, 0, 1, 0}, second{4, 4, 2, 0, 3, 0};  // A2..B3, C5..D5
+  PutMark(ctx, &first);
+  PutMark(ctx, &second);
+  const struct {
+    int kind;
+    const char* want;
+  } cases[] = {
+      {9, "{\"D10\"}"},
+      {3, "{\"C5..D5\"}"},
+      {4, "{\"A2..B3\"}"},
+      {4, "{\"C5..D5\"}"},
+      {4, "{\"D10\"}"},  // past the marks: the cursor cell
+      {21, "{\"\"}"},
+      {6, "{\"\"}"},  // more than one mark
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(1004, {a({n(c.kind)})}), c.want) << c.kind;
+  EXPECT_NE(run(1004, {a({n(1)})}).find("A2..B3,C5..D5"), std::string::npos);
+  EXPECT_EQ(run(1004, {a({s("9")})}), "null");
+  EXPECT_EQ(run(1004, {a({n(9), n(7)})}), "{\"D10\"}");
+  EXPECT_EQ(ssKelUiState(ctx).stateArg, 7);
+}
+
+// The default number format changes in the default record itself: cells already
+// formatted by default take it at once; style 0 (or 99) is the general style with 15
+// decimals, a precision of -1 keeps the precision.
+TEST_F(Surface, DefaultNumberFormatChangesTheDefaultRecord) {
+  number(0, 0, 3.14159);
+  const uint32_t id = GetCell(ctx, 0, 0, 0);
+  const struct {
+    int style, precision, align;
+    int wantStyle, wantPrecision;
+  } cases[] = {
+      {3, 2, 3, 3, 2},
+      {4, -1, 1, 4, 2},
+      {0, 4, 2, 2, 15},
+      {99, 4, 2, 2, 15},
+      {50, 7, 1, 2, 2},  // no such style: general with 2 decimals, as the format built-ins give it
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(1023, {a({n(c.style), n(c.precision), n(0), n(0), n(c.align)})}), "null");
+    EXPECT_EQ(SS_GET_DEF_STYLE(ctx), c.wantStyle) << c.style;
+    EXPECT_EQ(SS_GET_DEF_PREC(ctx), c.wantPrecision) << c.style;
+    EXPECT_EQ(SS_GET_CELL_PREC(ctx, id), c.wantPrecision) << c.style;
+    EXPECT_EQ(SS_GET_CELL_HALIGN(ctx, id), c.align) << c.style;
+  }
+  // An equal record interned afterwards is the default record itself.
+  AttrRecord copy = *AttrAt(ctx, 1);
+  EXPECT_EQ(SSAttrDex(ctx, &copy), 1);
+}

@@ -18,6 +18,7 @@
 #include "chartsend.h"
 #include "ssobj.h"
 #include "charts.h"
+#include "sheetstore.h"
 #include "ssjvchart.h"
 #include "evalsheet.h"
 #include "formula.h"
@@ -464,11 +465,20 @@ TEST(ChartRedraw, AChartOutOfViewWaitsUntilItIsShown) {
   EXPECT_TRUE(o->flags[3] & OBJ_F4_REDRAW);
   EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"5/plot"}));
   EXPECT_EQ(ssVfyChartUpdate(s.ctx, GetNamedObj(s.ctx, "Chart1")), 0);   // nothing stale
-  // Redraw-all draws it wherever it is.
+  // Redraw-all draws it wherever it is; a chart that was out of date is reported
+  // obsolete (to a remote client) first, one drawn though current is not.
+  static std::vector<std::string> reported;
+  reported.clear();
+  const SSChangeNoteHooks saved = SSChangeNotes;
+  SSChangeNotes.chartObsolete = [](SSX*, const char* chart) { reported.push_back(chart); };
   s.put("A1", "6");
   ChartPtr(s.ctx, s.chart)->obsolete = 1;
   s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
   DrawGraphs(s.ctx);
+  s.ctx->doc->calcFlags[0] |= CALC1_CHARTS_STALE;
+  DrawGraphs(s.ctx);
+  SSChangeNotes = saved;
+  EXPECT_EQ(reported, (std::vector<std::string>{"Chart1"}));
   EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 0);
   EXPECT_FALSE(s.ctx->doc->calcFlags[0] & CALC1_CHARTS_STALE);
   EXPECT_EQ(s.g.macroPoints("Chart1", "Revenue"), (std::vector<std::string>{"6/plot"}));
@@ -549,6 +559,39 @@ TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
     EXPECT_NEAR(y, top, 1) << "bar " << i << " of value " << 3 + i;
   }
   std::remove((::testing::TempDir() + "sschart_bars" + std::to_string(getpid()) + ".png").c_str());
+}
+
+// Another task edits the chart's document: the chart is locked and its groups are
+// defined in a copy, which the chart takes back at the first change; when that task
+// ends the chart's own lock returns.
+TEST(ChartFixUp, AChartEditedElsewhereWorksOnACopyUntilItChanges) {
+  GraphicSheet s(1);
+  ASSERT_TRUE(s.g.ge && s.obj && s.chart);
+  s.g.addSeries("Chart1", "North");
+  s.g.addSeries("Chart1", "South");
+  ASSERT_EQ(s.define(s.chart, "North", CHART_DATA_GROUP, {"A1"}), 0);
+  s.obj->path = ssObjStrCopy(s.ctx, "/tmp/chart1.gr");
+  EXPECT_EQ(SSHandleACOpen(s.ctx, "/tmp/other.gr"), 0);
+  ASSERT_EQ(SSHandleACOpen(s.ctx, "/tmp/chart1.gr"), 1);
+  SSObj* o = GetNamedObj(s.ctx, "Chart1");
+  EXPECT_EQ(o->openTask, 1);
+  EXPECT_TRUE(o->flags[0] & OBJ_F1_LOCKED);
+  ASSERT_TRUE(o->flags[1] & OBJ_F2_GRAPH_CACHED);
+  ASSERT_NE(o->graphCacheId, 0u);
+  EXPECT_NE(o->graphCacheId, s.chart);
+  // Defined while cached: the copy gets it, the chart does not yet.
+  ASSERT_EQ(s.define(s.chart, "South", CHART_DATA_GROUP, {"A2"}), 0);
+  EXPECT_FALSE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "South"));
+  ASSERT_EQ(SSHandleACDocMod(s.ctx, "/tmp/chart1.gr"), 1);
+  o = GetNamedObj(s.ctx, "Chart1");
+  EXPECT_FALSE(o->flags[1] & OBJ_F2_GRAPH_CACHED);
+  EXPECT_TRUE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "South"));
+  EXPECT_TRUE(getGroupFromName(s.ctx, s.chart, CHART_DATA_GROUP, "North"));
+  EXPECT_EQ(ChartPtr(s.ctx, s.chart)->obsolete, 1);
+  ASSERT_EQ(SSHandleACTerm(s.ctx, "/tmp/chart1.gr"), 1);
+  o = GetNamedObj(s.ctx, "Chart1");
+  EXPECT_EQ(o->openTask, 0);
+  EXPECT_FALSE(o->flags[0] & OBJ_F1_LOCKED);
 }
 
 }  // namespace

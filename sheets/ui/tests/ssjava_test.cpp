@@ -26,6 +26,7 @@
 #include "ssmacro.h"
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
+#include "kvgrsvc.h"
 #include "kvjava.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -42,6 +43,7 @@
 #include "ssregions.h"
 #include "ssxinit.h"
 #include "remotetask.h"
+#include "rowcol.h"
 #include "startup.h"
 
 namespace {
@@ -210,6 +212,12 @@ std::string str(KelData a, int i) {
   return KvIsString(e) ? KvStrPtrFromDataPtr(e) : "<" + std::to_string(int(KvIsInt(e) ? KvIntFromDataPtr(e) : -999)) + ">";
 }
 int num(KelData a, int i) { return KvIsInt(KvArrayElement(a, i)) ? KvIntFromArray(a, i) : -999; }
+// An array of integers as "{1,2}".
+std::string show(KelData a) {
+  std::string out = "{";
+  for (int i = 0; i < KvArraySize(a); ++i) out += (i ? "," : "") + std::to_string(num(a, i));
+  return out + "}";
+}
 
 }  // namespace
 
@@ -458,7 +466,11 @@ TEST(RemoteClient, ChangedCellsArePacedInFiftyCellReports) {
   t.put(3, 3, "again");
   VfyContext(t.sheet);
   const int32_t flushCode = 3002;
+  KvClearKelReply();
   EXPECT_EQ(SSTalkToKel(t.ctx, &flushCode, sizeof flushCode), 3002);
+  // The sender waits for its answer: 0.
+  EXPECT_EQ(KvLastKelReply().kind, KvKelReply::kData);
+  EXPECT_EQ(KvIntFromDataPtr(KvLastKelReply().data), 0);
   VfyContext(0);
   const auto flushed = t.noticesOf("201");
   ASSERT_EQ(flushed.size(), 1u);
@@ -571,6 +583,59 @@ TEST(RemoteClient, ReloadsAndStatus) {
   std::vector<std::string> shown;
   for (const Notice& n : t.noticesOf("status")) shown.push_back(KvStrPtrFromDataPtr(n.value));
   EXPECT_EQ(shown, (std::vector<std::string>{"?sSaved", "?sSaved (2)", "?sOther"}));
+}
+
+// The built-ins that change what the client draws tell it: the zoom with the zoomed
+// character cell, the page breaks and their menu state, row and column formats as they
+// are given and removed.
+TEST(RemoteClient, ZoomPageBreaksAndRowFormatsReachTheClient) {
+  RemoteTask t;
+  t.notices();
+  const auto one = [](KelData v) { return KvAddDataToArray(KvMakeArray(0), 0, v); };
+  ASSERT_TRUE(t.request(1248, {one(I(150))}));
+  std::vector<Notice> zoom = t.noticesOf("223");
+  ASSERT_EQ(zoom.size(), 1u);
+  EXPECT_EQ(zoom[0].window, t.ctx->curWin->remoteId);
+  EXPECT_EQ(show(zoom[0].value), "{150,12,22}");
+  EXPECT_EQ(t.ctx->curWin->report->nextAttr, 1);
+  ASSERT_TRUE(t.request(1248, {one(I(150))}));  // the same zoom again: nothing
+  ASSERT_TRUE(t.request(1248, {one(I(9))}));    // out of bounds: nothing
+  EXPECT_TRUE(t.noticesOf("223").empty());
+
+  t.ctx->doc->calcFlags[0] |= CALC1_PAGE_BREAKS;
+  int error = 0;
+  ASSERT_TRUE(t.request(1146, {one(S("5..5"))}, nullptr, &error)) << error;
+  std::vector<Notice> vars = t.noticesOf("219");
+  ASSERT_EQ(vars.size(), 1u);
+  EXPECT_EQ(show(vars[0].value), "{14,0}");
+  ASSERT_TRUE(t.request(1147, {}));
+  std::vector<Notice> all = t.notices();
+  std::vector<std::string> codes;
+  for (const Notice& n : all) codes.push_back(n.code + (n.code == "219" ? show(n.value) : ""));
+  EXPECT_EQ(codes, (std::vector<std::string>{"222", "219{14,0}"}));
+
+  // A chart drawn again: its picture is obsolete, with the chart's redraw count.
+  VfyContext(t.sheet);
+  SSObj* chart = SSCreateObj(t.ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
+  ASSERT_TRUE(chart);
+  SSChangeNotes.chartObsolete(t.ctx, "Sales");
+  SSChangeNotes.chartObsolete(t.ctx, "Unknown");
+  VfyContext(0);
+  std::vector<Notice> obsolete = t.noticesOf("207");
+  ASSERT_EQ(obsolete.size(), 1u);
+  EXPECT_EQ(str(obsolete[0].value, 0), "Sales");
+  EXPECT_EQ(num(obsolete[0].value, 1), 1);
+
+  VfyContext(t.sheet);
+  const int attr = 1;  // the document default record
+  ssDoSetRowColAttr(t.ctx, nullptr, 0, 4, 1, attr);
+  DelFormatFromRowCol(t.ctx, 0, 1, 4);
+  ssDoSetRowColAttr(t.ctx, nullptr, 0, 7, 0, attr);
+  VfyContext(0);
+  std::vector<std::string> formats;
+  for (const Notice& n : t.noticesOf("221")) formats.push_back(show(n.value));
+  const std::string a = std::to_string(attr);
+  EXPECT_EQ(formats, (std::vector<std::string>{"{0,0,4," + a + "}", "{0,0,4,-1}", "{0,1,7," + a + "}"}));
 }
 
 // A task that the host serves by no remote client notes and sends nothing.
