@@ -89,6 +89,8 @@ int PXCmdStatus(void*, void*, void*, void*, int id);
 char* grSetColor(GE* ge, KelData args, KelData* result);
 char* grGetPos(GE* ge, KelData args, KelData* result);
 char* grSetIndexedFill(GE* ge, KelData args, KelData* result);
+char* grSetBitmapFill(GE* ge, KelData args, KelData* result);
+char* grEditPattern(GE* ge, KelData args, KelData* result);
 char* grSetLayer(GE* ge, KelData args, KelData* result);
 char* grGetLayers(GE* ge, KelData args, KelData* result);
 char* grGetLayerInfo(GE* ge, KelData args, KelData* result);

@@ -2,6 +2,10 @@
 // surface on a window-less document, and the colour-index walks they end with.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "colorvalid.h"
 #include "gedraw.h"
 #include "grargs.h"
+#include "gemarks.h"
 #include "gesel.h"
 #include "grmacro.h"
 #include "kvvalue.h"
@@ -269,4 +274,33 @@ TEST_F(ColourFunctions, PixelFunctionsWhileTheEditorRuns) {
   EXPECT_EQ(ge->cmaps[0].count, count);
   PXshutDown(ge, px, 1);
   EXPECT_EQ(ge->pxState, nullptr);
+}
+
+TEST_F(ColourFunctions, BitmapFillsByNameOrFromAFile) {
+  const std::string pbm = "/tmp/grbitmapfill" + std::to_string(getpid()) + ".pbm";
+  ASSERT_EQ(std::system(("pbmmake -gray 6 4 > " + pbm).c_str()), 0);
+  thing* t = onPage(box(RECTANGLE, 0, 0, 1000, 1000));
+  markPart(ge, t, 1, 0);
+  const int before = ge->fillCount;
+  EXPECT_EQ(run(ge, grSetBitmapFill, arr({num(2)})).error, "No Fillname");
+  EXPECT_EQ(run(ge, grSetBitmapFill, arr({num(2), text("Weave")})).error, "Fill Not Found");
+  EXPECT_EQ(run(ge, grSetBitmapFill, arr({num(2), text("Weave"), text("/nonexistent.pbm")})).error, "Fill Not Found");
+  EXPECT_EQ(ge->fillCount, before);
+  // Read from the file, then found by name; the target picks fill, line fill or neither.
+  EXPECT_TRUE(run(ge, grSetBitmapFill, arr({num(2), text("Weave"), text(pbm.c_str())})).error.empty());
+  ASSERT_EQ(ge->fillCount, before + 1);
+  EXPECT_EQ(ge->fills[before].width, 6);
+  EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 1);
+  EXPECT_EQ(t->attr.w[TA_FILL_PAT], before);
+  EXPECT_TRUE(run(ge, grSetBitmapFill, arr({num(1), text("Weave")})).error.empty());
+  EXPECT_EQ(t->attr.w[TA_LINE_TYPE], 1);
+  EXPECT_EQ(t->attr.w[TA_LINE_PAT], before);
+  t->attr.w[TA_FILL_TYPE] = 0;
+  EXPECT_TRUE(run(ge, grSetBitmapFill, arr({num(7), text("Weave")})).error.empty());  // counts as 0
+  EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 0);
+  EXPECT_EQ(ge->fillCount, before + 1);
+  // Editing a pattern no fill has, or with no name, does nothing.
+  EXPECT_TRUE(run(ge, grEditPattern, arr({text("Nothing")})).error.empty());
+  EXPECT_TRUE(run(ge, grEditPattern, arr({num(3)})).error.empty());
+  std::remove(pbm.c_str());
 }
