@@ -95,6 +95,8 @@ char* grClearArea(GE* ge, KelData args, KelData* result);
 char* grAddCurvature(GE* ge, KelData args, KelData* result);
 char* grDeleteCurvature(GE* ge, KelData args, KelData* result);
 char* grListFontFamilies(GE* ge, KelData args, KelData* result);
+char* grGetTextWordRange(GE* ge, KelData args, KelData* result);
+char* grZoomPageToWindow(GE* ge, KelData args, KelData* result);
 char* grSetLayer(GE* ge, KelData args, KelData* result);
 char* grGetLayers(GE* ge, KelData args, KelData* result);
 char* grGetLayerInfo(GE* ge, KelData args, KelData* result);

@@ -7,6 +7,7 @@
 
 #include "gedoc.h"
 #include "gemarks.h"
+#include "geshell.h"
 #include "getextedit.h"
 #include "grattr.h"
 #include "grattrkel.h"
@@ -275,6 +276,45 @@ TEST_F(MacroText, ScrollRequestsAndPaletteTools) {
   ASSERT_TRUE(KvIsString(answer));
   EXPECT_STREQ(KvStrPtrFromDataPtr(answer), "Invalid Tool");
   EXPECT_EQ(ge->tool, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacroText, WordRangeOfTheSelection) {
+  EXPECT_TRUE(KvIsNullWord(call(grGetTextWordRange, KV_NULL)));  // nothing edited
+  ge->tool = 1;
+  ge->dragStart = ge->dragPoint = {2000, 2000};
+  ASSERT_NE(initTextEdit(ge, 2000, 2000), nullptr);
+  call(grType, owned(KvWriteArray(KvMakeArray(1), 0, KvMakeStrData(13, "one two three"))));
+  const struct {
+    int first, count, start, length;
+  } cases[] = {{5, 0, 5, 3},    // a cursor inside "two"
+               {5, 5, 5, 9},    // from "two" into "three": to the end of "three"
+               {0, 1, 1, 3}};   // the first character
+  for (const auto& c : cases) {
+    geSelectChars(ge, c.first, c.count);
+    const KelData got = call(grGetTextWordRange, KV_NULL);
+    ASSERT_TRUE(KvIsArray(got)) << c.first;
+    EXPECT_EQ(KvIntFromArray(got, 0), c.start) << c.first << "," << c.count;
+    EXPECT_EQ(KvIntFromArray(got, 1), c.length) << c.first << "," << c.count;
+  }
+  terminateTextEdit(ge);
+}
+
+TEST_F(MacroText, ZoomingThePageToTheWindowKeepsItFitted) {
+  windowOn(GeDevice{});
+  call(grSetRez, numbers({50}));
+  ge->zoomToFit = 0;
+  const int32_t before = ge->zoomX;
+  call(grZoomPageToWindow, KV_NULL);
+  EXPECT_NE(ge->zoomX, before);
+  EXPECT_TRUE(ge->zoomToFit);
+  // The zoom is the fitted one: fitting again changes nothing.
+  const int32_t fitted = ge->zoomX;
+  grZoomToFit(ge, 0, 0);
+  EXPECT_EQ(ge->zoomX, fitted);
 }
 
 }  // namespace
