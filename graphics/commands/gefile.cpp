@@ -157,7 +157,37 @@ int GEasciiSave(GE* ge, GeFileRec* rec, int toFile, int backup) {
   return 0;
 }
 
+namespace {
+
+// Whether the file holds a graphics document (or does not exist yet).
+bool isGraphicsDocument(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return true;
+  char head[64] = {};
+  const size_t n = std::fread(head, 1, sizeof head - 1, f);
+  std::fclose(f);
+  return n > 0 && std::strstr(head, "GRAPHICS") != nullptr;
+}
+
+// The path with its last suffix replaced by the graphics document's.
+std::string withDocumentSuffix(const char* path) {
+  std::string p = path;
+  const size_t slash = p.rfind('/'), dot = p.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
+  return p + ".kg";
+}
+
+}  // namespace
+
 int gr_save_doc(GE* ge, GeFileRec* rec, int toFile, int backup) {
+  // A document imported from a picture or a foreign file carries that file's name; the
+  // document is written beside it, under its name with the document suffix, never
+  // over the file it came from.
+  if (toFile && !backup && rec == &ge->fileRec && (rec->modFlags & kGePasteIsImport) && rec->path &&
+      !isGraphicsDocument(rec->path)) {
+    const std::string native = withDocumentSuffix(rec->path);
+    if (const int code = grRenameGraphic(ge, native.c_str(), 1, 0)) return code;
+  }
   if (ge->docKind == 1) rec->docClass = 4;
   if (ge->modeFlags & kGeModePixels) PXsaveEdit(ge);
   if (ge->activeText) geSnapshotTextEdit(ge, 1);

@@ -1,4 +1,4 @@
-// The module's 88 entry points, in byte order of their names (every upper-case
+// The module's 86 entry points, in byte order of their names (every upper-case
 // initial before every lower-case one), then the null pair.
 #include "geexport.h"
 
@@ -11,6 +11,7 @@
 #include "gecodecread.h"
 #include "gedoc.h"
 #include "gedoclinks.h"
+#include "kvgrcodec.h"
 #include "geopen.h"
 #include "gepage.h"
 #include "getemplate.h"
@@ -39,7 +40,6 @@ using PaintListAdd = int (*)(GE*, thing*, int, int);
 
 const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
-    {"GCthimble", fn(GCthimble)},
     {"GECmdStatus", fn(GECmdStatus)},
     {"GEDeletePieGroup", fn(GEDeletePieGroup)},
     {"GEIsPieChart", fn(GEIsPieChart)},
@@ -118,7 +118,6 @@ const GeExportEntry kExports[] = {
     {"makeData", fn(makeData)},
     {"makePrim", fn(makePrim)},
     {"makeThing", fn(makeThing)},
-    {"mlFreeDocument", fn(mlFreeDocument)},
     {"regloc", fn(regloc)},
     {"removeFromGroup", fn(removeFromGroup)},
     {"ssbgChartUpdateGroup", fn(ssbgChartUpdateGroup)},
@@ -144,6 +143,14 @@ extern "C" const GeExportEntry* GEGetExportTable() {
 extern "C" void InitShlibImportFuncPtrs() {
   geInstallChartHooks();
   geInstallEditorHooks();
+  // Other modules convert graphics texts through the host with the module's codec.
+  static const KvGraphicsCodec codec = {
+      [](void* ge, void* rec, int direction, int a, int b) {
+        return GCthimble(static_cast<GE*>(ge), static_cast<GeFileRec*>(rec), direction, a, b);
+      },
+      [](void* ge) { mlFreeDocument(static_cast<GE*>(ge)); },
+      [](void* ge, void* block) { gfree(static_cast<GE*>(ge), block); }};
+  KvSetGraphicsCodec(&codec);
 }
 
 extern "C" void GETiffToGE() {}

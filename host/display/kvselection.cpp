@@ -1,5 +1,6 @@
 #include "kvselection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -67,16 +68,20 @@ void answer(GtkClipboard*, GtkSelectionData* sd, guint info, gpointer user) {
                          int(request.file.data.size()));
 }
 
-KvSelectionLostHandler gLost = nullptr;
+// Every module's handler hears of each loss and ignores data it does not know.
+std::vector<KvSelectionLostHandler> gLost;
+void tellLost(int window, int clipboard, void* data) {
+  for (KvSelectionLostHandler h : std::vector<KvSelectionLostHandler>(gLost)) h(window, clipboard, data);
+}
 bool gReplacing = false;   // an offer of this process takes the selection over
 
 void cleared(GtkClipboard*, gpointer user) {
   auto* offer = static_cast<Offer*>(user);
   // Another client took the selection: the window is told once it is no owner.
-  if (!gReplacing && !offer->cached && gLost) {
+  if (!gReplacing && !offer->cached && !gLost.empty()) {
     for (Offer*& o : gOwners)
       if (o == offer) o = nullptr;
-    gLost(offer->window, offer->clipboard, offer->data);
+    tellLost(offer->window, offer->clipboard, offer->data);
   }
   for (Offer*& o : gOwners)
     if (o == offer) o = nullptr;
@@ -110,7 +115,7 @@ bool own(Offer* offer) {
   gReplacing = true;
   const bool ok = gtk_clipboard_set_with_data(cb, entries.data(), guint(entries.size()), answer, cleared, offer);
   gReplacing = false;
-  if (ok && lostByOther && gLost) gLost(lostWindow, offer->clipboard, lostData);
+  if (ok && lostByOther) tellLost(lostWindow, offer->clipboard, lostData);
   for (gchar* n : names) g_free(n);
   if (!ok) {
     delete offer;
@@ -377,4 +382,6 @@ int KvWriteXferFile(const char* path, const void* bytes, size_t n) {
   return close(fd) == 0 ? 0 : ErrnoErr();
 }
 
-void KvSetSelectionLostHandler(KvSelectionLostHandler handler) { gLost = handler; }
+void KvSetSelectionLostHandler(KvSelectionLostHandler handler) {
+  if (handler && std::find(gLost.begin(), gLost.end(), handler) == gLost.end()) gLost.push_back(handler);
+}

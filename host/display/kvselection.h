@@ -100,6 +100,8 @@ const std::string& KvXferDirectory();
 // the system error.
 int KvWriteXferFile(const char* path, const void* bytes, size_t n);
 // Called when a window's selection (1 CLIPBOARD, 0 PRIMARY) is taken by another
-// window or client, with the data its registration gave.
+// window or client, with the data its registration gave. Each module sets its own
+// handler once; every handler set hears of every loss and ignores data it does not
+// know.
 using KvSelectionLostHandler = void (*)(int window, int clipboard, void* data);
 void KvSetSelectionLostHandler(KvSelectionLostHandler handler);

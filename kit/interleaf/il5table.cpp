@@ -75,6 +75,7 @@ bool numericStraddle = false;
 int tableCommand = 0;  // the table command being read
 bool cellOpen = false;  // a cell record is open
 bool noRegions = false;  // the table's vertical straddles are not followed
+bool rescanned = false;  // the rows are counted again from a later row
 bool skipAtStart = false;  // the table is read over from its start
 int regionRowsLeft = 0, regionEndRow = 0, regionStartRow = 0;
 int strColumn = 32767, columnsLeft = 0;
@@ -318,13 +319,15 @@ void PutTableStart() {
   columnsLeft = 0;
   replayOffset = replayLt = 0;
   replayRow = -1;
+  rescanned = false;
   t->prevRowBorder = 0;
   il5State &= ~uint32_t(InTextCell | InRow | InCellWithFrame | InVStraddle | SkipContent);
 }
 
-// The look-ahead scan from the "Table" command to its "End Table": the
-// straddle matrix of the rows' cells. The input returns where it was.
-void Iil5tblScanTable(long from) {
+// The look-ahead scan from the "Table" command (or from inside a row, which is
+// then the matrix's first) to its "End Table": the straddle matrix of the rows'
+// cells. The input returns where it was.
+void Iil5tblScanTable(long from, bool inRow = false) {
   long at = Il5Tell();
   uint32_t state = il5State;
   for (auto& row : Matrix)
@@ -333,7 +336,7 @@ void Iil5tblScanTable(long from) {
   Iil5ClearCommand();
   int columns = CurrTblFmt ? std::min<int>(CurrTblFmt->columns, kColumns) : kColumns;
   bool ended = false, overfull = false;
-  int scanRow = 0, cell = 0, pendingSkip = 0;
+  int scanRow = inRow ? 1 : 0, cell = 0, pendingSkip = 0;
   bool masterRow = false;
   for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
     if (c == '\\') {
@@ -414,6 +417,15 @@ void Iil5tblScanTable(long from) {
       for (Straddle& e : row) e = {0, 1};
   Il5Seek(at);
   il5State = state;
+}
+
+// Past row 150 the rows ahead are scanned again from this row on, which
+// becomes row 0 of the straddle matrix: tables of any length are read.
+void rescanFromRow() {
+  Iil5tblScanTable(Il5Tell(), true);
+  RowCount = -1;
+  regionRowsLeft = regionEndRow = regionStartRow = 0;
+  rescanned = true;
 }
 
 void ProcTableStart() {
@@ -720,7 +732,7 @@ void putCellDescription(bool frame) {
   if (il5Edition && !frame) {
     // The cells of the older editions have no fill, and no rules of their own at
     // the table's top or left edge.
-    if (RowCount != 0) PutOutRule(topRule, 0);
+    if (RowCount != 0 || rescanned) PutOutRule(topRule, 0);
     if (ColumnCount != 0) PutOutRule(leftRule, 1);
     PutIControl(STRADCOL, hStraddle);
     PutBControl(ALIGNTYP, cellAlign);
@@ -744,7 +756,7 @@ void putCellDescription(bool frame) {
   bool heading = Il5Is(InHeader), footing = Il5Is(InFooter);
   if (frame) {
     if (!t->rowBorder) topRule.visible = 0;
-    if (RowCount != 0) PutOutRule(topRule, 0);
+    if (RowCount != 0 || rescanned) PutOutRule(topRule, 0);
     if (ColumnCount != 0) PutOutRule(leftRule, 1);
   } else {
     if (heading || footing) {
@@ -1040,6 +1052,7 @@ int Iil5tblProcessTable(int index) {
       Iil5tblProcMRowProps();
       return 1;
     case 24:
+      if (RowCount > 150 && regionRowsLeft <= 0 && !replayOffset && CurrTblFmt) rescanFromRow();
       return ProcTableRow();
     case 25:
       if (master) return 1;

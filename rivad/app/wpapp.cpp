@@ -56,6 +56,7 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag) {
 
 void (*WpFreeDisplayHook)(WPX* wp) = nullptr;
 void (*WpFreeAppHook)(WPX* wp) = nullptr;
+void (*WpForgetSelectionsHook)(WPX* wp) = nullptr;
 
 int32_t WpAddWPX(WPX* wp) {
   wp->registered = true;
@@ -74,6 +75,7 @@ void WpFreeGlobalStruct(WPX* wp) {
   // reaches its memory afterwards.
   wp->beingDestroyed = true;
   if (wp->registered) std::erase(instanceTable(), wp);
+  if (WpForgetSelectionsHook) WpForgetSelectionsHook(wp);
   WpCleanDocStruct(wp);
   if (wp->display && WpFreeDisplayHook) WpFreeDisplayHook(wp);
   WpUndoClear(wp);

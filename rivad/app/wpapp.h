@@ -14,6 +14,9 @@ WPX* WpAllocGlobalStuct(int task, int registerFlag);
 // Frees an unlisted instance with its document, its undo log and what the edit
 // layer and the application keep beside it.
 void WpFreeGlobalStruct(WPX* wp);
+// Set by the copy commands once an instance offers a selection: the offers of a
+// freed instance forget it.
+extern void (*WpForgetSelectionsHook)(WPX* wp);
 // Frees an instance's display state; set by the display when it makes one (so that
 // what links no display frees none).
 extern void (*WpFreeDisplayHook)(WPX* wp);

@@ -19,6 +19,8 @@
 #include "kvrecord.h"
 #include "kvruler.h"
 #include "kvsched.h"
+#include "kvsymbols.h"
+#include "kvtaskcall.h"
 #include "kvtasks.h"
 #include "kvwindow.h"
 #include "kvwmprops.h"
@@ -97,8 +99,16 @@ void statusNotice(WPX* wp, int number, KelData value) {
   KvJavaWriteSomeStuff(wp);
 }
 
-// What the user types in a window reaches the host's macro recorder.
-void recordStep(int code, int value) { KelRecord(code, value); }
+// What the user types in a window reaches the host's macro recorder; a command
+// (a paste) is recorded as the statement the module's symbol of its number names
+// (the block's start asked here, so that a frame links none of the built-ins).
+void recordStep(int code, int value) {
+  if (code != KEL_REC_STATEMENT) {
+    KelRecord(code, value);
+  } else if (const char* name = KelSymbolName(KelGetModuleStartInd("wp_syms") + value)) {
+    KelRecord(code, name);
+  }
+}
 
 const bool gStatusShown = (WpStatusAreaHook = showStatus, WpStatusNoticeHook = statusNotice,
                            WpKelRecordHook = recordStep, true);

@@ -34,6 +34,24 @@ void SpSetErrMaskDigits(int* mask, const char* digits);
 // the range's start (not past its end bead) is spelled right in English, else 0
 // with the first misspelled word selected.
 int SpCheckSimple(WPX* wp, WpRange range);
+// The character at a location (0 for a bead that is not text) and whether its
+// face uses the standard encoding (0 for a symbol face; 0 for other beads).
+int WpCharAndFaceAtLoc(WPX* wp, WpLoc loc, int* standard);
+// One visible location forward as a reader sees it: a field's hidden part is
+// passed (with methods hidden, a page number, an optional hyphen and a cross
+// reference in a header or footer are passed whole), and in form mode a locked
+// cell. The character there, or bead 0 and 0 when nothing follows.
+int WpCharAndFaceAtNextVisibleLoc(WPX* wp, WpLoc* loc, int* standard);
+// The next (or previous) visible character: characters in symbol faces are passed
+// over when skipSymbols is set (and *skippedSymbol set), markers and optional
+// hyphens silently. Another bead ends the step with 0 unless reportNonText is set;
+// then a paragraph mark sets *passedPara, a column break, page break or section
+// gives a space when breakAsSpace is set, and any other bead is passed and sets
+// *skippedNonText. Backwards the step ends (0) at a flow's or header's start.
+int WpGetNextVisibleChar(WPX* wp, WpLoc* loc, bool skipSymbols, bool reportNonText, bool breakAsSpace,
+                         int* skippedSymbol, int* skippedNonText, int* passedPara, int* standard);
+int WpGetPrevVisibleChar(WPX* wp, WpLoc* loc, bool skipSymbols, bool reportNonText, bool breakAsSpace,
+                         int* skippedSymbol, int* skippedNonText, int* passedPara, int* standard);
 // Plain stepping by one offset through the bead array; bead 0 past either end.
 void WpNextLoc(WPX* wp, WpLoc* loc);
 void WpPrevLoc(WPX* wp, WpLoc* loc);

@@ -11,6 +11,7 @@
 
 #include "ofruntime.h"
 #include "wpbead.h"
+#include "wpcursor.h"
 #include "wpmarks.h"
 #include "wpnav.h"
 #include "wpput.h"
@@ -27,17 +28,6 @@ int lastFlowEnd(WPX* wp) { return EdTrySearchBackForBeadType(wp, wp->numBeads - 
 bool goodClass(int c) {
   return c == ED_TEXT || c == ED_PARAGRAPH || c == ED_BITMAP || c == ED_OBJECT || c == ED_EQUATION ||
          c == ED_GRAPHICS;
-}
-
-// Beads a cursor can stand in front of.
-bool cursorCanStandBefore(WPX* wp, int bead) {
-  switch (WpClassOf(wp, bead)) {
-    case ED_TEXT: case ED_PARAGRAPH: case ED_BITMAP: case ED_EQUATION: case ED_FIELD_START:
-    case ED_PAGE_BREAK: case ED_COLUMN_BREAK: case ED_ERROR:
-      return true;
-    default:
-      return false;
-  }
 }
 
 void setChangeState(WPX* wp, int bead, int state) {
@@ -171,9 +161,9 @@ int WpChangeBarsDisplay(WPX* wp, const char* path, int barKind) {
         const int from = beadOf(first);
         if (!from) break;
         int b = WpNextBeadInFlow(wp, from);
-        while (b && !cursorCanStandBefore(wp, b)) b = WpNextBeadInFlow(wp, b);
+        while (b && !WpCursorCanBeInFrontOfBead(wp, b)) b = WpNextBeadInFlow(wp, b);
         if (!b)
-          for (b = from; b && !cursorCanStandBefore(wp, b);) b = WpPrevBeadInFlow(wp, b);
+          for (b = from; b && !WpCursorCanBeInFrontOfBead(wp, b);) b = WpPrevBeadInFlow(wp, b);
         if (b) setChangeState(wp, b, WP_CHANGE_DELETED);
         break;
       }

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "kvdatafile.h"
 #include "kvlinks.h"
 #include "kvselection.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
 #include "kvtaskmem.h"
 #include "wpattrs.h"
 #include "wpcompile.h"
@@ -41,7 +44,27 @@
 
 namespace {
 
-void xferOut(int, KvXferRequest* request, void* data) { WpXferOut(static_cast<WPX*>(data), request); }
+// The registered instance whose window the selection belongs to; null when it is gone.
+WPX* instanceOfWindow(int window) {
+  for (int i = 0; i < WpNumWPX(); ++i)
+    if (WPX* wp = WpFetchWPX(i); wp && WpSelectionWindow(wp) == window) return wp;
+  return nullptr;
+}
+
+// The instances that have offered a selection and are still there: a loss names
+// its owner by the data of its offer, which may be another module's record.
+std::set<WPX*>& offering() {
+  static std::set<WPX*> instances;
+  return instances;
+}
+
+// Runs the transfer in the instance's task and comes back to the task that ran.
+void inTaskOf(WPX* wp, int kind, KvXferRequest* request) {
+  const int before = THIMpid();
+  if (wp->task > 0) VfyContext(wp->task);
+  WpWinXferMessage(wp, kind, request);
+  if (wp->task > 0) VfyContext(before);
+}
 
 // The host's process that converts a Dedir document into a graphics document.
 constexpr int kGraphicsConversion = 105;
@@ -214,7 +237,47 @@ void WpRegisterSelection(WPX* wp, int which) {
   std::vector<intptr_t> targets{KvXA_WP_FILE};
   if (WpSelectedOnlyInset(wp, which)) targets.push_back(KvXA_INSET);
   for (intptr_t t : {KvXA_GEGE_FILE, KvXA_KEL_TABLE, KvXA_KEL_DATA, KvXA_STRING, KvXA_LENGTH}) targets.push_back(t);
-  KvOwnSelection(WpSelectionWindow(wp), which, targets.data(), int(targets.size()), xferOut, wp);
+  WpForgetSelectionsHook = [](WPX* gone) {
+    offering().erase(gone);
+    KvForgetSelectionData(gone);
+  };
+  offering().insert(wp);
+  KvSetSelectionLostHandler([](int, int clipboard, void* data) {
+    WPX* owner = static_cast<WPX*>(data);
+    if (!offering().contains(owner)) return;
+    KvXferRequest lost{};
+    lost.clipboard = clipboard;
+    inTaskOf(owner, 3, &lost);
+  });
+  KvOwnSelection(WpSelectionWindow(wp), which, targets.data(), int(targets.size()), WpSelectionGetCallback, wp);
+}
+
+void WpSelectionGetCallback(int window, KvXferRequest* request, void* data) {
+  // A freed instance's offer comes without its record: the window names it, if
+  // it is still there.
+  WPX* wp = data ? static_cast<WPX*>(data) : instanceOfWindow(window);
+  if (!wp) {
+    request->target = 0;
+    KvDoneConvert(request);
+    return;
+  }
+  inTaskOf(wp, 0, request);
+}
+
+void WpSelectionReceivedCallback(WPX* wp, KvXferRequest* request) { inTaskOf(wp, 1, request); }
+
+void WpWinXferMessage(WPX* wp, int kind, KvXferRequest* request) {
+  switch (kind) {
+    case 0: WpXferOut(wp, request); break;
+    case 1: WpXferIn(wp, request); break;
+    case 3:
+      // Another owner took the selection: its copy goes, and a lost primary
+      // selection is no longer shown as selected.
+      if (!request->clipboard) wp->selEnd = wp->selStart;
+      WpClearCopyBuffer(wp, request->clipboard ? WP_COPY_CLIPBOARD : WP_COPY_PRIMARY);
+      break;
+    default: break;
+  }
 }
 
 void WpXferOut(WPX* wp, KvXferRequest* request) {
@@ -294,7 +357,7 @@ void wpPasteExternal(WPX* wp, int which) {
     targets = {KvXA_WP_FILE,    KvXA_INSET,     KvXA_GEGE_FILE, KvXA_SS_FILE, KvXA_EQN_FILE,
                KvXA_QUERY_DATA, KvXA_KEL_TABLE, KvXA_KEL_DATA,  KvXA_STRING};
   if (KvGetSelection(which, WpSelectionWindow(wp), targets.data(), int(targets.size()), &request) != 0) return;
-  WpXferIn(wp, &request);
+  WpSelectionReceivedCallback(wp, &request);
 }
 
 namespace {

@@ -30,6 +30,16 @@ void WpCut(WPX* wp);
 void WpRegisterSelection(WPX* wp, int which);
 // Answers a request for the copy in one of its targets; others are refused.
 void WpXferOut(WPX* wp, KvXferRequest* request);
+// The converter of the instance's offers (the host's selection service calls it
+// for another client's request): the transfer runs in the document's task, and a
+// window whose instance is gone refuses it.
+void WpSelectionGetCallback(int window, KvXferRequest* request, void* data);
+// Data delivered for the instance is pasted in its task.
+void WpSelectionReceivedCallback(WPX* wp, KvXferRequest* request);
+// A transfer for the instance: 0 a request for its copy, 1 data to paste, 3 the
+// selection taken by another owner (its copy is dropped; a lost primary selection
+// collapses).
+void WpWinXferMessage(WPX* wp, int kind, KvXferRequest* request);
 // The paste command: the own clipboard copy when the instance owns the clipboard,
 // else what the clipboard's owner offers.
 void WpPaste(WPX* wp);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "wpcursor.h"
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpcompile.h"
@@ -425,23 +426,27 @@ int edMatchAtts(WPX* wp, const WpParaFilter* paraFilter, const WpTextFilter* tex
 
 namespace {
 
-// Whether a bead lies in the body of a header or footer.
-bool inHdrFtr(WPX* wp, int bead) {
+}  // namespace
+
+bool WpBeadInHdrFtr(WPX* wp, int bead) {
   WpRange r;
   return WpRangeLimits(wp, {bead, 0}, &r) && r.start.bead > 1 && WpClassOf(wp, r.start.bead - 1) == ED_HDRFTR_START;
 }
+
+int WpFormSkippedCell(WPX* wp, int bead) {
+  if (!wp->formMode) return 0;
+  const int ce = WpCellOfBead(wp, bead);
+  return ce && (WpBead<EdCellEndBead>(wp, ce)->cellFlags & ED_CELL_LOCKED) ? ce : 0;
+}
+
+namespace {
+
 // A field the search passes over whole: a page number, a cross reference in a
 // header or footer (their shown values are the layout's, not the document's text).
 int wholeField(WPX* wp, WpLoc l) {
   if (l.offset != 0 || l.bead < 1 || l.bead >= wp->numBeads || WpClassOf(wp, l.bead) != ED_FIELD_START) return 0;
   const int type = WpBead<EdFieldStartBead>(wp, l.bead)->fieldType;
-  return type == 19 || (type == 10 && inHdrFtr(wp, l.bead)) ? WpGetFieldEnd(wp, l.bead) : 0;
-}
-// The cell end of a locked cell holding the bead, in form mode; 0 otherwise.
-int skippedCell(WPX* wp, int bead) {
-  if (!wp->formMode) return 0;
-  const int ce = WpCellOfBead(wp, bead);
-  return ce && (WpBead<EdCellEndBead>(wp, ce)->cellFlags & ED_CELL_LOCKED) ? ce : 0;
+  return type == 19 || (type == 10 && WpBeadInHdrFtr(wp, l.bead)) ? WpGetFieldEnd(wp, l.bead) : 0;
 }
 
 }  // namespace
@@ -449,7 +454,7 @@ int skippedCell(WPX* wp, int bead) {
 bool WpPatternNextLoc(WPX* wp, WpLoc* l) {
   if (const int end = wholeField(wp, *l)) *l = {end, 0};
   if (!EdNextVisibleLoc(wp, l)) return false;
-  if (const int ce = skippedCell(wp, l->bead)) *l = {ce, 0};
+  if (const int ce = WpFormSkippedCell(wp, l->bead)) *l = {ce, 0};
   return true;
 }
 
@@ -459,7 +464,7 @@ bool WpPatternPrevLoc(WPX* wp, WpLoc* l) {
     const int start = EdGetMatchingMarker(wp, l->bead);
     if (start && wholeField(wp, {start, 0}) == l->bead) *l = {start, 0};
   }
-  if (const int ce = skippedCell(wp, l->bead)) {
+  if (const int ce = WpFormSkippedCell(wp, l->bead)) {
     int first, last;
     WpFindBeadsOfCell(wp, ce, &first, &last);
     *l = {first, 0};
@@ -510,9 +515,12 @@ int wpPatternSearch(WPX* wp, WpSearchPattern* pattern, bool forward, bool curren
     r.end = from;
     if (!EdPrevVisibleLoc(wp, &r.end)) return 0;
   }
-  auto found = [wp](const WpRange& m) {
+  auto found = [wp, forward](const WpRange& m) {
     wp->selStart = m.start;
     wp->selEnd = m.end;
+    // Field protection is replace-all's to judge: a match in a protected field
+    // stays where it is found.
+    WpDirectedLegalizeCursor(wp, !forward, 0);
     return 1;
   };
   if (r.end.bead >= r.start.bead && edPatternSearch(wp, pattern, &r, forward)) return found(r);

@@ -64,6 +64,11 @@ int edMatchAtts(WPX* wp, const WpParaFilter* paraFilter, const WpTextFilter* tex
 // footer, are passed whole; in form mode so are locked cells.
 bool WpPatternNextLoc(WPX* wp, WpLoc* loc);
 bool WpPatternPrevLoc(WPX* wp, WpLoc* loc);
+// Whether the bead lies in the body of a header or footer.
+bool WpBeadInHdrFtr(WPX* wp, int bead);
+// In form mode, the cell end of a locked cell holding the bead (such cells are
+// passed over); 0 otherwise.
+int WpFormSkippedCell(WPX* wp, int bead);
 // The next word: "\<\*\>".
 int WpFindAnyWord(WPX* wp, bool forward);
 

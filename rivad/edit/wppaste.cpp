@@ -10,6 +10,7 @@
 
 #include "kvtaskmem.h"
 #include "ofruntime.h"
+#include "wpcursor.h"
 #include "wpapp.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -693,6 +694,7 @@ void trulyDoPaste(WPX* wp, EdBead** beads, int count, bool copy, bool plainText)
   if (!plainText && mode == 1) fitPasted(wp, first, end.bead, target);
   WpLegalizeLoc(wp, &end);
   wp->selStart = wp->selEnd = end;
+  WpDirectedLegalizeCursor(wp, 0, 1);
   // A paste under a style overwrite list is no user paste to record.
   if (wp->styleOverwriteList) {
     TaskFree(wp->task, wp->styleOverwriteList);

@@ -118,14 +118,14 @@ const KvShlibEntry kExports[] = {
 
 // Graphics: the index is the import's number, passed to the loader for its message.
 enum {
-  GE_GCthimble, GE_KvFreeGFXbyPID, GE_KvGetGFXfromUID, GE_KvGetPIDfromGFX, GE_KvRenderIconObject, GE_GEDeletePieGroup,
+  GE_KvFreeGFXbyPID, GE_KvGetGFXfromUID, GE_KvGetPIDfromGFX, GE_KvRenderIconObject, GE_GEDeletePieGroup,
   GE_GEIsPieChart, GE_extractChartIndexFromKEL, GE_getGroupIndex, GE_gfree, GE_gloc, GE_regloc,
-  GE_ssbgChartUpdateGroup, GE_mlFreeDocument, GE_COUNT
+  GE_ssbgChartUpdateGroup, GE_COUNT
 };
-constexpr const char* kGeNames[GE_COUNT] = {"GCthimble", "KvFreeGFXbyPID", "KvGetGFXfromUID", "KvGetPIDfromGFX",
+constexpr const char* kGeNames[GE_COUNT] = {"KvFreeGFXbyPID", "KvGetGFXfromUID", "KvGetPIDfromGFX",
                                             "KvRenderIconObject", "GEDeletePieGroup", "GEIsPieChart",
                                             "extractChartIndexFromKEL", "getGroupIndex", "gfree", "gloc",
-                                            "regloc", "ssbgChartUpdateGroup", "mlFreeDocument"};
+                                            "regloc", "ssbgChartUpdateGroup"};
 enum { WP_WpLinkName, WP_WpStyleName, WP_WpWritePassedDoc, WP_COUNT };
 constexpr const char* kWpNames[WP_COUNT] = {"WpLinkName", "WpStyleName", "WpWritePassedDoc"};
 
@@ -158,11 +158,6 @@ SS_STUB(GE, void*, gloc, (void* owner, size_t size), (owner, size), nullptr)
 SS_STUB(GE, void*, regloc, (void* owner, void* block, size_t size), (owner, block, size), nullptr)
 SS_STUB(GE, int, ssbgChartUpdateGroup, (void* ge, const char* chart, const char* text, int part, uintptr_t data),
         (ge, chart, text, part, data), 0)
-SS_STUB(GE, int, GCthimble, (void* ge, void* rec, int direction, int a, int b), (ge, rec, direction, a, b), -1)
-void mlFreeDocument(void* ge) {
-  if (!GEExpFuncPtrTbl && !SHLoadAndSnap_GE(GE_mlFreeDocument)) return;
-  GEEXPORT_mlFreeDocument(ge);
-}
 SS_STUB(WP, const char*, WpLinkName, (void* ctx, const char* name), (ctx, name), nullptr)
 SS_STUB(WP, const char*, WpStyleName, (void* ctx, const char* name), (ctx, name), nullptr)
 SS_STUB(WP, int16_t, WpWritePassedDoc, (void* ctx, void* beads, uintptr_t a, uintptr_t b), (ctx, beads, a, b), 0)
@@ -176,12 +171,10 @@ struct Import {
 };
 
 KvShlibEntry gGeImports[GE_COUNT + 1] = {
-    {"GCthimble", nullptr},
     {"GEDeletePieGroup", nullptr}, {"GEIsPieChart", nullptr},   {"KvFreeGFXbyPID", nullptr},
     {"KvGetGFXfromUID", nullptr},  {"KvGetPIDfromGFX", nullptr}, {"KvRenderIconObject", nullptr},
     {"extractChartIndexFromKEL", nullptr}, {"getGroupIndex", nullptr}, {"gfree", nullptr},
-    {"gloc", nullptr},             {"mlFreeDocument", nullptr},  {"regloc", nullptr},
-    {"ssbgChartUpdateGroup", nullptr},
+    {"gloc", nullptr},             {"regloc", nullptr},          {"ssbgChartUpdateGroup", nullptr},
     {nullptr, nullptr},
 };
 KvShlibEntry gWpImports[WP_COUNT + 1] = {
@@ -210,8 +203,6 @@ int loadAndSnap(int module, const char* wanted, const KvShlibEntry** bound, KvSh
 
 }  // namespace
 
-int (*GEEXPORT_GCthimble)(void*, void*, int, int, int) = nullptr;
-void (*GEEXPORT_mlFreeDocument)(void*) = nullptr;
 void (*GEEXPORT_KvFreeGFXbyPID)(int) = nullptr;
 void* (*GEEXPORT_KvGetGFXfromUID)(int) = nullptr;
 int (*GEEXPORT_KvGetPIDfromGFX)(void*) = nullptr;
@@ -238,8 +229,6 @@ void** geCallPointer(const char* name) {
     void** pointer;
   };
   static const Row rows[] = {
-      {"GCthimble", slot(&GEEXPORT_GCthimble)},
-      {"mlFreeDocument", slot(&GEEXPORT_mlFreeDocument)},
       {"KvFreeGFXbyPID", slot(&GEEXPORT_KvFreeGFXbyPID)},
       {"KvGetGFXfromUID", slot(&GEEXPORT_KvGetGFXfromUID)},
       {"KvGetPIDfromGFX", slot(&GEEXPORT_KvGetPIDfromGFX)},
@@ -293,8 +282,6 @@ void InitShlibImportFuncPtrs_GE() {
       [](void* ge, const char* chart, const char* group) { return GEEXPORT_GEDeletePieGroup(ge, chart, group); },
   };
   if (GEExpFuncPtrTbl) return;
-  GEEXPORT_GCthimble = GCthimble;
-  GEEXPORT_mlFreeDocument = mlFreeDocument;
   GEEXPORT_KvFreeGFXbyPID = KvFreeGFXbyPID;
   GEEXPORT_KvGetGFXfromUID = KvGetGFXfromUID;
   GEEXPORT_KvGetPIDfromGFX = KvGetPIDfromGFX;

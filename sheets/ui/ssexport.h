@@ -22,11 +22,6 @@ int SHLoadAndSnap_WP(int index);
 int ssExportTableReady();
 
 // The call pointers of the imports (arguments as the sibling takes them).
-// The graphics codec on a graphics state and its file record (both the module's
-// records): direction 0 reads the record's text into the state, 1 writes the state
-// into the record's text; 0 or the codec's error. The state's document freed.
-extern int (*GEEXPORT_GCthimble)(void* ge, void* rec, int direction, int, int);
-extern void (*GEEXPORT_mlFreeDocument)(void* ge);
 extern void (*GEEXPORT_KvFreeGFXbyPID)(int task);
 extern void* (*GEEXPORT_KvGetGFXfromUID)(int uid);
 extern int (*GEEXPORT_KvGetPIDfromGFX)(void* gfx);

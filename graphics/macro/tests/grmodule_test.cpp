@@ -544,9 +544,17 @@ TEST_F(FilterRun, AGifImportedIntoTheWindowIsItsDocumentAtThePicturesSize) {
     EXPECT_EQ(leftInTmp(), 0u);
   }
   KelSetSysVar("kvSkipSACPrompt", "");
+  // A plain save never writes over the picture the document came from: the document
+  // goes beside it under the picture's name with the document suffix.
+  std::ifstream gifIn(gif, std::ios::binary);
+  const std::string gifBytes((std::istreambuf_iterator<char>(gifIn)), {});
+  call("GE_DO_FILING$", arr({KvMakeIntData(0)}));
+  std::ifstream gifAgain(gif, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(gifAgain)), {}), gifBytes);
+  const std::string beside = dir + "/it's a picture.kg";
+  EXPECT_EQ(std::string(graphic(h)->fileRec.path), beside);
   // Written out and read back by the codec: one image of the picture's pixels.
-  const std::string saved = dir + "/saved.kg";
-  call("WRITE_GRAPHIC_FILE@", arr({h, str(saved)}));
+  const std::string saved = beside;
   call("DESTROY_GRAPHIC@", arr({h}));
   std::ifstream in(saved);
   const std::string text((std::istreambuf_iterator<char>(in)), {});

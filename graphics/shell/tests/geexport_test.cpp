@@ -49,7 +49,7 @@ TEST(ExportTable, OneTableSortedAndFoundByName) {
 }
 
 // The host loads the module by its entry: the table is the module's whole surface,
-// 88 names in byte order and the null pair.
+// 86 names in byte order and the null pair.
 TEST(ExportTable, TheLoadedModulesTableIsWhole) {
   const std::string path = std::string(KV_LIB_DIR) + "/libgraphics.so";
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -60,7 +60,7 @@ TEST(ExportTable, TheLoadedModulesTableIsWhole) {
   const GeExportEntry* table = entry();
   EXPECT_EQ(entry(), table);
   const char* const names[] = {
-      "CvtAttrText", "GCthimble", "GECmdStatus", "GEDeletePieGroup", "GEIsPieChart", "GEKelInstall", "GEKelMacroId",
+      "CvtAttrText", "GECmdStatus", "GEDeletePieGroup", "GEIsPieChart", "GEKelInstall", "GEKelMacroId",
       "GEMenuBarInfoModified", "GETiffToGE", "GEUpdateMenuBarInfo", "GEthimble", "GetWashoutColor",
       "GrGetDocLinksInfo", "GrLocalizeDocLinks", "GrSetDocLinksInfo", "GrSetRmInfo", "KelbAssignGraphic",
       "KelbCreateGraphic", "KelbDestroyGraphic", "KelbGetGraphic", "KelbGraphicFuncs", "KelbLoadGraphic",
@@ -74,9 +74,9 @@ TEST(ExportTable, TheLoadedModulesTableIsWhole) {
       "gfree", "gloc", "grApplyTemplateToChild", "grCreateInsetImageGraphic", "grInitBasePrint",
       "grInitPresentationPrint", "grMeasureInsetObject", "grMeasureInsetObjectArea", "grMouseDotsToUnits",
       "grPackageInsetObject", "grPackageMouseData", "grRenderAssociatedGraphic", "initDefaultMapWithDefaults",
-      "isRectForm", "kvtNeedBullet", "loadCmapEntry", "makeData", "makePrim", "makeThing", "mlFreeDocument", "regloc",
+      "isRectForm", "kvtNeedBullet", "loadCmapEntry", "makeData", "makePrim", "makeThing", "regloc",
       "removeFromGroup", "ssbgChartUpdateGroup", "tAddToGroup", "tAddToPaintList", "textMsg", "unionExtents"};
-  ASSERT_EQ(std::size(names), 88u);
+  ASSERT_EQ(std::size(names), 86u);
   for (size_t i = 0; i < std::size(names); i++) {
     ASSERT_NE(table[i].name, nullptr) << i;
     EXPECT_STREQ(table[i].name, names[i]);
@@ -86,8 +86,8 @@ TEST(ExportTable, TheLoadedModulesTableIsWhole) {
       EXPECT_LT(std::strcmp(names[i - 1], names[i]), 0) << names[i];
     }
   }
-  EXPECT_EQ(table[88].name, nullptr);
-  EXPECT_EQ(table[88].function, nullptr);
+  EXPECT_EQ(table[86].name, nullptr);
+  EXPECT_EQ(table[86].function, nullptr);
   EXPECT_STREQ(find(table, "addStrToTextBox")[-1].name, "PXthimble");
   EXPECT_STREQ(find(table, "kvtNeedBullet")[-1].name, "isRectForm");
   EXPECT_STREQ(find(table, "kvtNeedBullet")[1].name, "loadCmapEntry");

@@ -437,15 +437,40 @@ TEST(Fromil5, BadInputNeverFaults) {
   }
 }
 
-// A row or cell command outside any table, and a table of more than 200 rows,
-// stop the reading with the kit's overflow code.
+// A row or cell command outside any table stops the reading with the kit's
+// overflow code.
 TEST(Fromil5, TableErrors) {
-  std::string rows;
-  for (int i = 0; i < 201; ++i) rows += "<Row>\n<Cell>r" + std::to_string(i) + "\n";
-  for (const std::string& text : {std::string("<Row>\n<Cell>x\n"), "<Table>\n" + rows + "<End Table>\n"}) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), kHead + "<!End Declarations>\n<Row>\n<Cell>x\n");
+  EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9);
+}
+
+// Tables longer than the straddle matrix: past row 150 the rows ahead are
+// scanned again, so every row is written, in order, and a vertical straddle far
+// down the table still makes one row of its region.
+TEST(Fromil5, LongTablesAreScannedAgain) {
+  for (int rows : {201, 450}) {
+    std::string text = "<Table, Columns = 2>\n";
+    for (int i = 0; i < rows; ++i) {
+      const std::string n = std::to_string(i);
+      const bool covered = i == rows - 2;  // the second column straddles the last three rows
+      text += "<Row>\n<Cell>r" + n + "\n<Cell" + std::string(covered || i == rows - 1 ? ", Straddle = Vertical>" : ">") +
+              (covered || i == rows - 1 ? "" : "s" + n) + "\n";
+    }
+    text += "<End Table>\nafter\n";
     ScratchDir d;
     writeFile(d.file("in.doc"), kHead + "<!End Declarations>\n" + text);
-    EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9) << text.substr(0, 20);
+    ASSERT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 0) << rows;
+    ASSERT_EQ(runKit("tocode", {"out.vif", "list.txt"}, d.path).status, 0);
+    const std::string list = readFile(d.file("list.txt"));
+    // The region's three rows are one: rows - 2 rows in all.
+    size_t starts = 0;
+    for (const std::string& line : textLines(list)) starts += line == "{TBLROW   = #1}";
+    EXPECT_EQ(starts, size_t(rows - 2)) << rows;
+    std::vector<std::string> order;
+    for (int i = 0; i < rows - 3; ++i) order.push_back("r" + std::to_string(i));
+    order.insert(order.end(), {"{VERSTRAD = #3}", "s" + std::to_string(rows - 3), "{TBLOBJ   = #0}", "after"});
+    EXPECT_TRUE(holdsInOrder(list, order)) << rows;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -410,6 +411,15 @@ bool FillHasPattern();
 void WriteRectObject();
 void ResetGrState();
 
+// --- imported objects (mifrimport.cpp) ------------------------------------------
+void ProcImportObject();
+// Lines of an inset: '=' and a facet name, '&' and its data (the mark read).
+void ProcInsetCommand();
+void ProcInsetData();
+void FreeImportData();
+// An ImportObFileDI pathname (<r\>, <c\>, <u\>, <v\>, <U\> tokens) as a file
+// path, an up token taking the source file's directory.
+std::string Ifr5ParsePathname(const std::string& di);
 // --- side heads (mifrside.cpp) ---------------------------------------------------
 extern bool frScanSideHead;  // the look-ahead of a side head runs
 extern int shFormat;         // what it found: 1 text, 2 a frame, 4 a table, 20 hex a frame after text

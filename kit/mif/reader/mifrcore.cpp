@@ -220,6 +220,12 @@ void FrameProcessor() {
     case '>':
       ProcessEndCommand();
       break;
+    case '=':
+      ProcInsetCommand();
+      break;
+    case '&':
+      ProcInsetData();
+      break;
     case ' ':
     case '\t':
     case '\r':
@@ -541,6 +547,7 @@ void FreeGlobals() {
   }
   curAnum = 0;
   FreeGrGlobals();
+  FreeImportData();
   FreeTableGlobals();
   FreePageIndexes();
   frBpFlowRectLL = _LListDestroy(frBpFlowRectLL);

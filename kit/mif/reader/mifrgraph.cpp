@@ -682,7 +682,7 @@ const char* const FrameCommands[] = {
 const Proc FrameProcs[] = {ProcGroupID, ProcGroupID, ProcPen, ProcPenWidth, ProcFill, ProcTag, ProcFrameType,
                            ProcAnchorAlign, ProcBLOffset, ProcNSOffset, ProcFrame, ProcGroup, ProcArc,
                            ProcEllipse, ProcPolygon, ProcPolyLine, ProcRectangle, ProcRoundRect, ProcTextLine,
-                           ProcTextRect, skipIt, ProcFloat, GetUnits, ProcObColor, ProcShapeRect,
+                           ProcTextRect, ProcImportObject, ProcFloat, GetUnits, ProcObColor, ProcShapeRect,
                            ProcDashPattern, ProcCropped, ProcRunaround, ProcAStyle, ProcHCap, ProcTCap,
                            ProcMath};
 static_assert(sizeof FrameProcs / sizeof FrameProcs[0] == sizeof FrameCommands / sizeof FrameCommands[0] - 1);

@@ -3,6 +3,7 @@
 // text streams with their stream commands.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -187,6 +188,15 @@ struct GraphPoly {
   int32_t left = 0, top = 0, width = 0, height = 0;
   int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
+// A text polygon as the document defines it: kept, not converted (the text
+// streams carry the text; where it stood on the page is not written).
+struct TextPoly {
+  int32_t id = 0, type = 0, master = 0, handle = 0, page = 0, number1 = 0, number2 = 0, count = 0;
+  int32_t links = 0, pred = 0, succ = 0;
+  size_t firstPoint = 0;  // in the shared point table
+  std::string resource;   // the polygon resource in force
+};
+constexpr size_t kTextPolyMax = 2000;
 struct TextState {
   int inPara = 0, tabOpen = 0, tabType = 0, leader = 0, paraMark = 0, typeMark = 0, courier = 0, face = 0;
   int32_t hpos = 0, charWidth = 100, tabPos = 0, tabWidth = 0, bold = 0, italic = 0;
@@ -222,6 +232,9 @@ struct Reader {
   int pictures = 0;
   GraphPoly graph;
   int points = 0;
+  int32_t polyType = 0, masterRef = 0;
+  std::vector<TextPoly> textPolys;  // the last one is the record the operators fill
+  std::vector<std::array<int32_t, 2>> pointTable;  // the polygons' points, kPointMax at most
   std::string targetDir;
   std::string op;  // the operator being carried out, for the messages
 };
@@ -1142,6 +1155,38 @@ void graphicPolygon() {
   R.graph = g;
 }
 
+TextPoly& textPolyWork() {
+  if (R.textPolys.empty()) R.textPolys.emplace_back();
+  return R.textPolys.back();
+}
+
+// TextPolygon: the record takes the type and master reference in force, its
+// numbers and points (stored from the last to the first); then the next record
+// is begun, or the last one used again once the table is full.
+void textPolygon() {
+  TextPoly& t = textPolyWork();
+  t.type = R.polyType;
+  t.master = R.masterRef;
+  t.resource = R.workPoly.name;
+  t.id = int32_t(popNum());
+  t.number1 = int32_t(popNum());
+  Arg page = pop();
+  t.page = page.kind == 3 ? (R.TextPolyPageNo ? int32_t(atol(page.text.c_str())) : 0) : int32_t(page.value);
+  t.number2 = int32_t(popNum());
+  long n = popNum();
+  n = std::clamp(n, 0L, long(R.stack.size() / 2));
+  const size_t room = size_t(kPointMax) - std::min(R.pointTable.size(), size_t(kPointMax));
+  t.count = int32_t(std::min(size_t(n), room));
+  t.firstPoint = R.pointTable.size();
+  R.pointTable.resize(t.firstPoint + size_t(t.count));
+  for (long i = n - 1; i >= 0; --i) {
+    int32_t y = int32_t(popNum()), x = int32_t(popNum());
+    if (i < t.count) R.pointTable[t.firstPoint + size_t(i)] = {x, y};
+  }
+  if (Display >= 2) printf("\nText polygon %d: page %d, %d points.", t.id, t.page, t.count);
+  if (R.textPolys.size() < kTextPolyMax) R.textPolys.emplace_back();
+}
+
 // ---- Operators ----
 
 void doOperation(const std::string& op) {
@@ -1264,6 +1309,14 @@ void doOperation(const std::string& op) {
     PutSControl(FILENAME, popStr().c_str());
   } else if (is("GraphicPolygon")) {
     graphicPolygon();
+  } else if (is("TextPolygon")) {
+    textPolygon();
+  } else if (is("DefPolyType") || is("DefMasterRef")) {
+    (is("DefPolyType") ? R.polyType : R.masterRef) = int32_t(popNum());
+  } else if (is("DefTextHandle") || is("DefSLinksFlags") || is("DefStreamPred") || is("DefStreamSucc")) {
+    TextPoly& t = textPolyWork();
+    (is("DefTextHandle") ? t.handle : is("DefSLinksFlags") ? t.links : is("DefStreamPred") ? t.pred : t.succ) =
+        int32_t(popNum());
   } else if (is("DefGraphicRectangle") || is("DefGraphicRect")) {
     R.graph.height = int32_t(popNum()), R.graph.width = int32_t(popNum());
     R.graph.top = int32_t(popNum()), R.graph.left = int32_t(popNum());

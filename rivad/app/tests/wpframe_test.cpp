@@ -135,6 +135,15 @@ TEST_F(FrameInProcess, TheTitleIsRecordedAndTheZoomButtonMakesItsTaskActive) {
   kvRunningTask = 0;
   ASSERT_EQ(KelRecordedSteps(pid).size(), 2u);
   EXPECT_EQ(KelRecordedSteps(pid)[1].text, "ok");
+  // A command by its number in the module's symbols becomes its statement; a
+  // number without a symbol name records nothing.
+  kvRunningTask = pid;
+  WpKelRecord(KEL_REC_STATEMENT, 35);
+  WpKelRecord(KEL_REC_STATEMENT, 499);
+  kvRunningTask = 0;
+  ASSERT_EQ(KelRecordedSteps(pid).size(), 3u);
+  EXPECT_EQ(KelRecordedSteps(pid)[2].code, KEL_REC_STATEMENT);
+  EXPECT_EQ(KelRecordedSteps(pid)[2].text, "WP_COPY@");
   EXPECT_EQ(state_.scaleX, 1000);
   EXPECT_EQ(state_.scaleY, 1000);
   EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(f->shell)));

@@ -111,6 +111,14 @@ protected:
   // Another program (xclip) offers the data in the target; the paste command
   // takes it while that program serves it.
   void pasteFromXclip(const std::string& target, const std::string& data) {
+    const pid_t owner = serveWithXclip("clipboard", target, data);
+    WpPaste(wp);
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+  }
+  // xclip takes the selection and serves the data in the target until it is
+  // killed; returns once it serves them.
+  pid_t serveWithXclip(const char* selection, const std::string& target, const std::string& data) {
     const fs::path in = dir / "in.data";
     std::ofstream(in, std::ios::binary) << data;
     const pid_t owner = fork();
@@ -118,22 +126,24 @@ protected:
       if (!freopen(in.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout) ||
           !freopen("/dev/null", "w", stderr))
         _exit(126);
-      execlp("xclip", "xclip", "-quiet", "-t", target.c_str(), "-i", "-selection", "clipboard",
+      execlp("xclip", "xclip", "-quiet", "-t", target.c_str(), "-i", "-selection", selection,
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Until xclip serves the clipboard.
     std::string seen;
     for (int k = 0; k < 2000 && seen != data; ++k)
-      seen = kvtesting::XclipRun({"-o", "-selection", "clipboard", "-t", target}, dir, KvPumpSelections);
-    ASSERT_EQ(seen, data);
-    WpPaste(wp);
-    kill(owner, SIGTERM);
-    waitpid(owner, nullptr, 0);
+      seen = kvtesting::XclipRun({"-o", "-selection", selection, "-t", target}, dir, KvPumpSelections);
+    EXPECT_EQ(seen, data);
+    return owner;
   }
   // A second document in wp, freed by TearDownSecond.
   void SetUpSecond() { DocTest::SetUp(); }
   void TearDownSecond() { EditTest::TearDown(); }
+  // Frees the second document as the application does: its offers forget it.
+  void FreeSecond() {
+    if (WpForgetSelectionsHook) WpForgetSelectionsHook(wp);
+    TearDownSecond();
+  }
   void selectFlow() {
     wp->selStart = {wp->flowStart + 1, 0};
     wp->selEnd = {wp->flowEnd - 1, 0};
@@ -568,6 +578,40 @@ TEST_F(Clip, XclipReadsTheCopy) {
   EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "alpha");
   wp->selEnd = {wp->flowStart + 1, 2};
   EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "al");
+}
+
+// A document whose selection another client takes drops its copy (a lost primary
+// selection also collapses); the offer of a freed document answers nothing.
+TEST_F(Clip, LostSelectionsAndFreedOwners) {
+  if (!display()) GTEST_SKIP() << "no X server";
+  twoParagraphs();
+  selectFlow();
+  WpCopy(wp);
+  WpRegisterSelection(wp, 0);
+  auto xclip = [&](std::vector<std::string> args) { return kvtesting::XclipRun(args, dir, KvPumpSelections); };
+  ASSERT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "alpha beta\ngamma V\n");
+  ASSERT_GT(wp->numClipBeads, 0);
+  ASSERT_GT(wp->numPrimBeads, 0) << "the primary copy made for the request";
+  for (const char* selection : {"clipboard", "primary"}) {
+    const pid_t owner = serveWithXclip(selection, "STRING", "other");
+    for (int k = 0; k < 200 && (std::strcmp(selection, "clipboard") == 0 ? wp->numClipBeads : wp->numPrimBeads); ++k)
+      KvPumpSelections();
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+  }
+  EXPECT_EQ(wp->numClipBeads, 0);
+  EXPECT_EQ(wp->numPrimBeads, 0);
+  EXPECT_TRUE(WpLocEqualToLoc(wp, wp->selStart, wp->selEnd)) << "the primary selection collapsed";
+
+  WPX* first = wp;
+  SetUpSecond();
+  addParagraph(wp->flowStart + 1, "second");
+  selectFlow();
+  WpRegisterSelection(wp, 0);
+  EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "second\n\n");
+  FreeSecond();
+  wp = first;
+  EXPECT_EQ(xclip({"-o", "-selection", "primary", "-t", "STRING"}), "");
 }
 
 // The copy as macro data: its paragraphs' texts and each table row's cells, also as

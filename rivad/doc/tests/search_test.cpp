@@ -120,7 +120,10 @@ TEST_F(Search, FieldsAndStyles) {
   wp->selStart = wp->selEnd = {wp->flowStart + 1, 0};
   ASSERT_EQ(EdTextSearch(wp, "\\|Fhyper_target|", true, true, nullptr, nullptr, true), 1);
   EXPECT_EQ(wp->selStart.bead, at - 1);
-  EXPECT_EQ(wp->selEnd.bead, at + 1);
+  EXPECT_EQ(wp->selStart.offset, 0);
+  // The end at the end of the field's last bead.
+  EXPECT_EQ(wp->selEnd.bead, at);
+  EXPECT_EQ(wp->selEnd.offset, edBeadEnd(wp, at));
 }
 
 // Filters: a word is found only where its attributes pass; a pattern of no

@@ -13,9 +13,13 @@
 #include "wpput.h"
 #include "wptext.h"
 #include "wputils.h"
+#include "wpcompile.h"
+#include "wpnames.h"
 #include "wpwords.h"
 
 namespace {
+
+const char* symbolEncoding(const char* face) { return std::strstr(face, "Symbol") ? "symbolic" : "iso8859-1"; }
 
 class Spell : public EditDirTest {
 protected:
@@ -30,6 +34,22 @@ protected:
     insert(wp->flowStart + 1, beads);
   }
   WpRange flow() { return {{wp->flowStart + 1, 0}, {wp->flowEnd - 1, 0}}; }
+  // A text bead in a face without the standard encoding.
+  EdTextBead* symbol(const char* s) {
+    EdTextBead* t = text(s);
+    t->attrs->text.v.face = WpFontName(wp, "SpellTestSymbol");
+    t->attrs->text.textMask = WP_TM_FACE;
+    return t;
+  }
+  // What hunspell lists for the text, one word a line.
+  std::vector<std::string> hunspellList(const std::string& text) {
+    const std::string file = path("hun.txt");
+    std::ofstream(file) << text;
+    std::istringstream listed(CommandOutput("hunspell -l -d en_US " + file));
+    std::vector<std::string> out;
+    for (std::string w; std::getline(listed, w);) out.push_back(w);
+    return out;
+  }
   // Every misspelling of the range in turn.
   std::vector<std::string> misspelled(WpRange range, int mask = 0) {
     std::vector<std::string> out;
@@ -62,6 +82,40 @@ TEST_F(Spell, RangeChecksListWhatHunspellLists) {
   for (std::string w; std::getline(listed, w);) expected.push_back(w);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(misspelled(flow()), expected);
+}
+
+// The licence with its quotes written doubled (``so'') and symbol-face runs
+// after words ("|" around them below): the report is still hunspell's list of the
+// text a reader sees, symbol runs read as blanks.
+TEST_F(Spell, RealTextWithDoubledQuotesAndSymbolFaces) {
+  std::ifstream gpl("/usr/share/common-licenses/GPL-3");
+  if (!gpl) GTEST_SKIP() << "no GPL text";
+  std::string text((std::istreambuf_iterator<char>(gpl)), {});
+  for (size_t at = 0, n = 0; (at = text.find('"', at)) != std::string::npos; ++n)
+    text.replace(at, 1, n % 2 ? "''" : "``");
+  for (auto [from, to] : {std::pair{"software", "sofware|zq|"}, {"the ", "the|ab| "}, {"License", "Lisence"}}) {
+    for (size_t at = 0, n = 0; (at = text.find(from, at)) != std::string::npos && n < 9; at += std::strlen(to), ++n)
+      text.replace(at, std::strlen(from), to);
+  }
+  WpFontEncodingNameHook = symbolEncoding;
+  std::istringstream in(text);
+  std::vector<EdBead*> beads;
+  std::string seen;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream parts(line);
+    bool sym = false;
+    for (std::string part; std::getline(parts, part, '|'); sym = !sym) {
+      if (!part.empty()) beads.push_back(sym ? symbol(part.c_str()) : this->text(part.c_str()));
+      seen += sym ? std::string(part.size(), ' ') : part;
+    }
+    beads.push_back(bead(ED_PARAGRAPH));
+    seen += '\n';
+  }
+  insert(wp->flowStart + 1, beads);
+  const std::vector<std::string> expected = hunspellList(seen);
+  ASSERT_GE(expected.size(), 18u);
+  EXPECT_EQ(misspelled(flow()), expected);
+  WpFontEncodingNameHook = nullptr;
 }
 
 // A word begun before the range is not reported; one begun inside and ended
@@ -97,6 +151,86 @@ TEST_F(Spell, TheErrorMaskChoosesTheFieldsWhoseWordsCount) {
       EXPECT_EQ(misspelled(flow(), 1 << c.bit), both);
     }
   }
+}
+
+// Characters in symbol faces never join the words around them, doubled quotes
+// stand apart from the word they enclose, and with field codes shown a check
+// of a method keeps to it (an index entry's colon separating words) while one of
+// the text reads the methods and not the values.
+TEST_F(Spell, SymbolFacesDoubledQuotesAndShownFieldCodes) {
+  WpFontEncodingNameHook = symbolEncoding;
+  const int first = wp->flowStart + 1;
+  insert(first, {text("The good"), symbol("qz"), text(" mesage ``quoteed'' and ''closd'' text."), bead(ED_PARAGRAPH),
+                 text("Next "), symbol("ab"), text("rightt here"), bead(ED_PARAGRAPH)});
+  // What a reader sees: the symbol characters are no letters.
+  const std::vector<std::string> listed =
+      hunspellList("The good   mesage ``quoteed'' and ''closd'' text.\nNext   rightt here\n");
+  ASSERT_EQ(listed, (std::vector<std::string>{"mesage", "quoteed", "closd", "rightt"}));
+  EXPECT_EQ(misspelled(flow()), listed) << "the selections hold the words alone, no quote";
+
+  TearDown();
+  SetUp();
+  WpFontEncodingNameHook = symbolEncoding;
+  const int f = wp->flowStart + 1;
+  insert(f, {text("Some wrongg "), fieldWith(12, {"index"}), text("index Misspeld:entry"), bead(ED_FIELD_SPLIT),
+             text("Valuee"), bead(ED_FIELD_END), text(" aftr"), bead(ED_PARAGRAPH)});
+  wp->showFieldMethods = true;
+  EXPECT_EQ(misspelled({{f + 2, 6}, {f + 2, 20}}), (std::vector<std::string>{"Misspeld"}))
+      << "from the method: its words only";
+  EXPECT_EQ(misspelled(flow()), (std::vector<std::string>{"wrongg", "Misspeld", "aftr"}))
+      << "from the text: methods read, values not";
+  wp->showFieldMethods = false;
+  EXPECT_EQ(misspelled(flow()), (std::vector<std::string>{"wrongg", "Valuee", "aftr"}));
+  WpFontEncodingNameHook = nullptr;
+}
+
+// Visible characters forward and back: symbol characters passed and reported,
+// markers and optional hyphens passed silently, a paragraph mark reported, a page
+// break read as a space; without reporting, the first other bead ends the step.
+TEST_F(Spell, VisibleCharacterSteps) {
+  WpFontEncodingNameHook = symbolEncoding;
+  const int f = wp->flowStart + 1;
+  EdFieldStartBead* hyphen = fieldWith(18, {"-"});
+  insert(f, {text("ab"), symbol("s"), bead(ED_MARKER), hyphen, text("-"), bead(ED_FIELD_SPLIT), bead(ED_FIELD_END),
+             text("c"), bead(ED_PARAGRAPH), bead(ED_PAGE_BREAK), text("d"), bead(ED_PARAGRAPH)});
+  struct Step {
+    int c, symbol, nonText, para;
+  };
+  auto walk = [&](WpLoc loc, bool forward, bool skip, bool report) {
+    std::vector<Step> out;
+    for (int k = 0; k < 20; ++k) {
+      Step s{};
+      int standard = 0;
+      s.c = forward ? WpGetNextVisibleChar(wp, &loc, skip, report, true, &s.symbol, &s.nonText, &s.para, &standard)
+                    : WpGetPrevVisibleChar(wp, &loc, skip, report, true, &s.symbol, &s.nonText, &s.para, &standard);
+      if (!s.c) break;
+      out.push_back(s);
+    }
+    return out;
+  };
+  auto chars = [](const std::vector<Step>& steps) {
+    std::string out;
+    for (const Step& s : steps) out += char(s.c);
+    return out;
+  };
+  // (The flow's own last paragraph and section follow.)
+  const std::vector<Step> forward = walk({f, 0}, true, true, true);
+  EXPECT_EQ(chars(forward).substr(0, 4), "bc d");
+  ASSERT_GE(forward.size(), 4u);
+  EXPECT_EQ(forward[1].symbol, 1) << "c: the symbol passed";
+  EXPECT_EQ(forward[1].nonText, 0) << "the marker and the hyphen field silently";
+  EXPECT_EQ(forward[2].para, 1) << "the page break after a paragraph mark";
+  EXPECT_EQ(chars(walk({f, 0}, true, false, true)).substr(0, 5), "bsc d") << "symbols kept";
+  EXPECT_EQ(chars(walk({f, 0}, true, true, false)), "bc") << "the paragraph mark ends it";
+  EXPECT_EQ(chars(walk({f + 10, 0}, false, true, true)), " cba") << "back to the flow's start";
+  int standard = 1;
+  WpLoc at{f + 1, 0};
+  EXPECT_EQ(WpCharAndFaceAtLoc(wp, at, &standard), 's');
+  EXPECT_EQ(standard, 0);
+  EXPECT_EQ(WpCharAndFaceAtLoc(wp, {f, 1}, &standard), 'b');
+  EXPECT_EQ(standard, 1);
+  EXPECT_EQ(WpCharAndFaceAtLoc(wp, {f + 8, 0}, &standard), 0) << "a paragraph mark";
+  WpFontEncodingNameHook = nullptr;
 }
 
 // The dictionary list follows the session's variables only when "NewDicts@" asks

@@ -13,6 +13,7 @@
 #include "commandoutput.h"
 #include "gedoc.h"
 #include "gepicture.h"
+#include "kvgrcodec.h"
 #include "kvshlib.h"
 #include "kvvalue.h"
 #include "ssexport.h"
@@ -29,6 +30,15 @@ ChartGraphic::ChartGraphic() {
   if (!lib) return;
   auto create = reinterpret_cast<int (*)(int, int)>(sym("_Z11GrCreateGFXii"));
   uid = create(task, 0);
+  // The module gave its codec to the host it links; the test's own host (linked into
+  // the test) is given the same functions.
+  static KvGraphicsCodec codec{};
+  if (!codec.thimble) {
+    codec.thimble = reinterpret_cast<int (*)(void*, void*, int, int, int)>(sym("_Z9GCthimbleP2GEP9GeFileReciii"));
+    codec.freeDocument = reinterpret_cast<void (*)(void*)>(sym("_Z14mlFreeDocumentP2GE"));
+    codec.free = reinterpret_cast<void (*)(void*, void*)>(sym("_Z5gfreeP2GEPv"));
+  }
+  if (codec.thimble && codec.freeDocument && codec.free) KvSetGraphicsCodec(&codec);
   ge = static_cast<GE*>(GEEXPORT_KvGetGFXfromUID(uid));
 }
 
@@ -130,7 +140,8 @@ int ChartGraphic::read(char* text, int length) {
   GeFileRec rec{};
   rec.text = text;
   rec.textLen = length;
-  return GEEXPORT_GCthimble(ge, &rec, 0, 0, 0);
+  const KvGraphicsCodec* codec = KvGetGraphicsCodec();
+  return codec ? codec->thimble(ge, &rec, 0, 0, 0) : -1;
 }
 
 void ChartGraphic::addRect(int x1, int y1, int x2, int y2) {

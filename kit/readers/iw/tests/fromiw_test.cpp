@@ -192,6 +192,36 @@ TEST(Fromiw, ReadsWhatToiwWrites) {
   }
 }
 
+// Text polygons are kept with their pages and points (the trace of level 2
+// names each); the page is a number, or with IslandWrite a string read as one.
+TEST(Fromiw, TextPolygonsAreKept) {
+  const struct {
+    const char* name;
+    std::string doc;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"sunwrite.iw", readFile(std::string(KV_IW_DATA) + "/sunwrite.iw"), {"Text polygon 1: page 0, 4 points."}},
+      // Version 104: a string page counts 0; the second polygon gives no count, so
+      // the last y stands for it and only the three pairs under it are points.
+      {"islandwrite.iw", readFile(std::string(KV_IW_DATA) + "/islandwrite.iw"),
+       {"Text polygon 1: page 0, 4 points.", "Text polygon 2: page 0, 3 points."}},
+      {"a count beyond the points given", doc(108, "0 0 100 100 9999 0 (3) 0 7 TextPolygon\n", "x"),
+       {"Text polygon 7: page 3, 2 points."}},
+      {"a number page", doc(12, "0 0 100 100 2 0 5 0 8 TextPolygon\n", "x"), {"Text polygon 8: page 5, 2 points."}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    writeFile(d.file("in.iw"), c.doc);
+    KitRun r = runKit("fromiw", {"in.iw", "out.vif", "2"}, d.path);
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = r.out.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.name << ": " << line << "\n" << r.out;
+    }
+  }
+}
+
 TEST(Fromiw, TheDriverChainsItToTheDedirWriter) {
   ScratchDir d;
   for (const char* fixture : {"sunwrite.iw", "islandwrite.iw", "embedded.iw"}) {

@@ -1,0 +1,368 @@
+// fromfr5's imported objects: facets of pictures made by netpbm and ghostscript
+// become side files beside the target (a raster pixel-equal to its source, an
+// EPSI ghostscript accepts, TIFF and GIF byte-equal), one facet kind is kept,
+// references are linked or copied, and the placeholders stand in for what is
+// missing; bad facets give codes, never a fault.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "mif_test_util.h"
+#include "mifr.h"
+#include "prog_util.h"
+#include "rasterpixels.h"
+#include "vdkit.h"
+
+namespace {
+
+struct Read {
+  int status;
+  std::string listing, err;
+};
+
+// A frame below the first paragraph holding the given ImportObject statements
+// (the object at 0.5", 0.5", 2" by 1" inside the frame).
+std::string frameDoc(const std::string& object) {
+  return "<MIFFile 5.00>\n"
+         "<AFrames\n <Frame\n  <ID 1>\n  <ShapeRect 0.0\" 0.0\" 4.0\" 2.0\">\n  <FrameType Below>\n"
+         "  <ImportObject\n   <ShapeRect 0.5\" 0.5\" 2.0\" 1.0\">\n" +
+         object +
+         "  > # end of ImportObject\n >\n>\n"
+         "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+         " <TextRect <ID 7> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 7> <String `Picture:'> <AFrame 1>>>>\n";
+}
+
+// A facet holding bytes as hexadecimal data lines of 32 bytes each.
+std::string hexFacet(const std::string& name, const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s = "=" + name + "\n&%v\n&\\x\n";
+  for (size_t i = 0; i < bytes.size(); i += 32) {
+    s += "&";
+    for (size_t j = i; j < std::min(bytes.size(), i + 32); ++j)
+      s += digits[uint8_t(bytes[j]) >> 4], s += digits[uint8_t(bytes[j]) & 15];
+    s += "\n";
+  }
+  return s + "&\\x\n";
+}
+
+// The document as in.mif, named to the program as source (a full path puts the
+// source's directory in front of linked names).
+Read fromfr5(const ScratchDir& d, const std::string& doc, const std::string& source = "in.mif") {
+  writeFile(d.file("in.mif"), doc);
+  KitRun r = runKit("fromfr5", {source, "out.vif"}, d.path);
+  Read out{r.status, "", r.out + r.err};
+  if (runKit("tocode", {"out.vif", "list.txt"}, d.path).status == 0) out.listing = readFile(d.file("list.txt"));
+  return out;
+}
+
+bool exists(const ScratchDir& d, const std::string& f) { return access(d.file(f).c_str(), F_OK) == 0; }
+
+std::string toolOut(const ScratchDir& d, const std::string& cmd) { return tool(cmd, d.path); }
+
+// A 20 × 10 grey ramp as an 8-bit Sun raster (standard or byte-encoded).
+std::string makeRaster(const ScratchDir& d, const std::string& options) {
+  return toolOut(d, "pgmramp -lr 20 10 | pnmtorast " + options);
+}
+
+TEST(Fromfr5Import, RasterFacetsBecomePlainSideFiles) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing";
+  for (const char* options : {"-standard", "-rle"}) {
+    ScratchDir d;
+    const std::string ras = makeRaster(d, options);
+    ASSERT_GT(ras.size(), 32u);
+    Read r = fromfr5(d, frameDoc(hexFacet("FrameImage", ras) + "=EndInset\n"));
+    ASSERT_EQ(r.status, 0) << options << r.err;
+    const std::string side = readFile(d.file("vdimage.1"));
+    if (std::string(options) == "-standard") {
+      EXPECT_EQ(side, ras);
+    } else {
+      // Expanded: type 1 becomes 0 and the length word counts the 200 pixel bytes.
+      ASSERT_EQ(side.size(), 32u + 768 + 200);
+      EXPECT_EQ(side.substr(16, 8), std::string("\0\0\0\xC8\0\0\0\0", 8));
+    }
+    writeFile(d.file("src.ras"), ras);
+    // netpbm refuses the old type 0, laid out as the standard type 1.
+    std::string standard = side;
+    if (standard.size() > 23 && standard[23] == 0) standard[23] = 1;
+    writeFile(d.file("side.ras"), standard);
+    const Pixels got = pnmPixels(toolOut(d, "rasttopnm side.ras"));
+    EXPECT_FALSE(got.empty()) << options;
+    EXPECT_EQ(got, pnmPixels(toolOut(d, "rasttopnm src.ras"))) << options;
+    EXPECT_TRUE(holdsInOrder(r.listing, {"Picture:", "{FRAMPROP = #2}", "{GROBJECT = #1}", "{PROGSPEC = 0}",
+                                         "{GRSIZE   = X:2000, Y:1000}", "{GRPOINT  = X:500, Y:500}",
+                                         "{GRPOINT  = X:2500, Y:500}", "{GRPOINT  = X:500, Y:1500}",
+                                         "{GRPOINT  = X:0, Y:0}", "{GRPOINT  = X:19, Y:9}", "{PROGSPEC = 0}",
+                                         "{PROGSPEC = 1}", "{GRSIZE   = X:20, Y:10}", "{PROGSPEC = 0}",
+                                         "{GRSIZE   = X:8, Y:200}", "{GRFILE   = \"vdimage.1\"}",
+                                         "{GROBJECT = #0}", "{FRAMPROP = #1}"}))
+        << r.listing;
+  }
+}
+
+// The byte-encoded escapes and a 1-bit raster's inversion, on hand-made rasters.
+TEST(Fromfr5Import, EncodedRunsAndOneBitPixels) {
+  auto header = [](uint32_t w, uint32_t h, uint32_t depth, uint32_t len, uint32_t type) {
+    std::string s;
+    for (uint32_t v : {0x59A66A95u, w, h, depth, len, type, 0u, 0u})
+      for (int sh = 24; sh >= 0; sh -= 8) s += char((v >> sh) & 0xFF);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string raster, pixels;
+  } cases[] = {
+      {"escape 80 00 is one byte 80", header(6, 1, 8, 0, 2) + std::string("\x80\x00\x80\x03\x41\x07", 6),
+       std::string("\x80\x41\x41\x41\x41\x07", 6)},
+      {"1-bit data inverted", header(16, 1, 1, 2, 1) + std::string("\x0F\xF0", 2), std::string("\xF0\x0F", 2)},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    Read r = fromfr5(d, frameDoc(hexFacet("FrameImage", c.raster) + "=EndInset\n"));
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    const std::string side = readFile(d.file("vdimage.1"));
+    ASSERT_EQ(side.size(), 32 + c.pixels.size()) << c.name;
+    EXPECT_EQ(side.substr(32), c.pixels) << c.name;
+    EXPECT_EQ(uint8_t(side[19]), c.pixels.size()) << c.name;
+    EXPECT_EQ(uint8_t(side[23]), c.raster[23] == 2 ? 0 : 1) << c.name;
+  }
+}
+
+TEST(Fromfr5Import, EpsiFacetsGhostscriptAccepts) {
+  if (access("/usr/bin/ps2epsi", X_OK) != 0 || access("/usr/bin/gs", X_OK) != 0) GTEST_SKIP() << "ghostscript missing";
+  ScratchDir d;
+  writeFile(d.file("box.ps"), "%!PS\nnewpath 10 10 moveto 100 0 rlineto 0 50 rlineto closepath fill\nshowpage\n");
+  ASSERT_EQ(system(("cd " + d.path + " && ps2epsi box.ps box.epsi >/dev/null 2>&1").c_str()), 0);
+  const std::string epsi = readFile(d.file("box.epsi"));
+  // One data line per line of the file, its own line ends kept (a CR inside a
+  // line of the binary part ends a data line too); backslashes escaped.
+  std::string facet = "=EPSI\n&%v\n&";
+  for (char c : epsi) {
+    if (c == '\\') facet += "\\\\";
+    else facet += c;
+    if (c == '\n' || c == '\r') facet += '&';
+  }
+  facet.pop_back();
+  Read r = fromfr5(d, frameDoc(facet + "=EndInset\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), epsi);
+  EXPECT_EQ(system(("cd " + d.path + " && gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage vdepsi.1 >/dev/null 2>&1").c_str()), 0);
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{FRAMPROP = #9}", "{GROBJECT = #1}", "{PROGSPEC = 0}",
+                                       "{GRPOINT  = X:500, Y:500}", "{GRFILE   = \"vdepsi.1\"}", "{FRAMPROP = #1}"}));
+}
+
+// Line structure of an EPSI facet: the MIF file's own line ends, or the escapes.
+TEST(Fromfr5Import, EpsiLineForms) {
+  const struct {
+    const char* name;
+    std::string data, file;
+  } cases[] = {
+      {"CR LF lines kept", "&%!PS-Adobe-3.0 EPSF-3.0\r\n&%%EOF\r\n", "%!PS-Adobe-3.0 EPSF-3.0\r\n%%EOF\r\n"},
+      {"escaped lines joined", "&%!PS-Adobe-3.0\\n%%Bou\n&ndingBox: 0 0 1 1\\n\n&%%EOF\\n\n",
+       "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 1 1\n%%EOF\n"},
+      {"backslash before other bytes", "&(a\\\\b) show\n", "(a\\b) show\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    Read r = fromfr5(d, frameDoc("=EPSI\n&%v\n" + c.data + "=EndInset\n"));
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_EQ(readFile(d.file("vdepsi.1")), c.file) << c.name;
+  }
+}
+
+// Which facets an object keeps: TIFF and GIF side files byte-equal to their sources.
+TEST(Fromfr5Import, FacetChoice) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing";
+  ScratchDir tools;
+  const std::string tif = toolOut(tools, "pgmramp -lr 20 10 | pnmtotiff"),
+                    gif = toolOut(tools, "pgmramp -lr 20 10 | ppmtogif"), ras = makeRaster(tools, "-standard");
+  ASSERT_FALSE(tif.empty() || gif.empty() || ras.empty());
+  const std::string wmf = "\xD7\xCD\xC6\x9A wmf", eps = "%!PS-Adobe\n";
+  const struct {
+    const char* name;
+    std::string facets;
+    std::vector<std::string> records;
+    std::vector<std::pair<std::string, std::string>> files;  // side file and its bytes ("" = gone)
+  } cases[] = {
+      {"raster beats TIFF", hexFacet("FrameImage", ras) + hexFacet("TIFF", tif),
+       {"{FRAMPROP = #2}", "{GRFILE   = \"vdimage.1\"}"}, {{"vdimage.1", ras}, {"vdimage.2", ""}}},
+      {"TIFF beats GIF", hexFacet("TIFF", tif) + hexFacet("GIF", gif),
+       {"{FRAMPROP = #24}", "{GRPOINT  = X:500, Y:500}", "{GRFILE   = \"vdimage.1\"}", "{FRAMPROP = #1}"},
+       {{"vdimage.1", tif}, {"vdimage.2", ""}}},
+      {"first GIF beats PCX", hexFacet("GIF", gif) + hexFacet("PCX", "pcx"), {"{FRAMPROP = #30}"},
+       {{"vdimage.1", gif}, {"vdimage.2", ""}}},
+      {"EPSI and WMF both kept", "=EPSI\n&%v\n&" + eps + hexFacet("WMF", wmf),
+       {"{FRAMPROP = #9}", "{GRFILE   = \"vdepsi.1\"}", "{FRAMPROP = #26}", "{GRFILE   = \"vdimage.1\"}"},
+       {{"vdepsi.1", eps}, {"vdimage.1", wmf}}},
+      {"QuickDraw contributes nothing", "=QuickDrawPICT\n&%v\n&\\x\n&0011\n&\\x\n" + hexFacet("GIF", gif),
+       {"{FRAMPROP = #30}", "{GRFILE   = \"vdimage.1\"}"}, {{"vdimage.1", gif}}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    Read r = fromfr5(d, frameDoc(c.facets + "=EndInset\n"));
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_TRUE(holdsInOrder(r.listing, c.records)) << c.name << r.listing;
+    for (const auto& [f, bytes] : c.files) {
+      if (bytes.empty()) EXPECT_FALSE(exists(d, f)) << c.name << " " << f;
+      else EXPECT_EQ(readFile(d.file(f)), bytes) << c.name << " " << f;
+    }
+  }
+}
+
+TEST(Fromfr5Import, HexLinesAndBadRasters) {
+  const std::string line254 = "&\\x" + std::string(254 * 2, 'a') + "\\x\n", line255 = "&" + std::string(255, 'b') + "\n";
+  const struct {
+    const char* name;
+    std::string facets;
+    int status;
+    size_t size;  // of vdimage.1; 3104 the grey square that replaces a facet given up
+  } cases[] = {
+      {"254 bytes a line", "=TIFF\n&%v\n" + line254 + "=EndInset\n", 0, 254},
+      {"hex switched within a line", "=TIFF\n&%v\n&A\\x4243\\xD\n=EndInset\n", 0, 4},
+      {"255 bytes a line", "=TIFF\n&%v\n" + line255 + "=EndInset\n", 9, 0},
+      {"no raster magic", "=FrameImage\n&%v\n&\\x\n&0102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F20\n",
+       0, 3104},
+      {"absurd raster sizes, short data",
+       "=FrameImage\n&%v\n&\\x\n&59A66A95FFFFFFFFFFFFFFFF00000008FFFFFFFF00000002000000FFFFFFFFFF\n&80FF41\n", 0,
+       32 + 3},  // a colour map of 2^32 - 1 bytes of which three came
+      {"facet that never ends", "=GIF\n&%v\n&\\x\n&4749463839\n", 0, 5},
+      // Raster data lines are not held to the limit of the copied facets.
+      {"raster line of 300 bytes",
+       "=FrameImage\n&%v\n&\\x\n&59A66A950000010C000000010000000800000000000000010000000000000000" +
+           std::string(268 * 2, '5') + "\n=EndInset\n",
+       0, 300},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    Read r = fromfr5(d, frameDoc(c.facets));
+    EXPECT_EQ(r.status == 0 ? 0 : 1, c.status == 0 ? 0 : 1) << c.name << r.err;
+    EXPECT_LT(r.status, 128) << c.name;
+    if (c.size) EXPECT_EQ(readFile(d.file("vdimage.1")).size(), c.size) << c.name;
+    else EXPECT_FALSE(exists(d, "vdimage.1")) << c.name;
+  }
+  // The hex switch on and off inside one line: A, then 42 43, then D.
+  ScratchDir d;
+  fromfr5(d, frameDoc("=TIFF\n&%v\n&A\\x4243\\xD\n=EndInset\n"));
+  EXPECT_EQ(readFile(d.file("vdimage.1")), "ABCD");
+}
+
+TEST(Fromfr5Import, PathnamesOfReferences) {
+  const struct {
+    const char* source;
+    const char* di;
+    const char* path;
+  } cases[] = {
+      {"/doc/book/ch1.mif", "<u\\><c\\>art<c\\>a.rf", "/doc/art/a.rf"},
+      {"/doc/book/ch1.mif", "<c\\>pic.eps", "pic.eps"},
+      {"/doc/book/ch1.mif", "<r\\><c\\>usr<c\\>pic.eps", "//usr/pic.eps"},
+      {"/doc/book/ch1.mif", "<c\\>usr<c\\>pic.eps", "/usr/pic.eps"},
+      {"/doc/book/ch1.mif", "<r\\>old<v\\>vol<c\\>a.rf", "vol/a.rf"},
+      {"/doc/book/ch1.mif", "<h\\>host<c\\>x<U\\>/abs/file.tif", "/abs/file.tif"},
+      {"ch1.mif", "<u\\><c\\>a.rf", "../a.rf"},
+      {"/doc/book/ch1.mif", "", ""},
+  };
+  for (const auto& c : cases) {
+    InFileName = c.source;
+    EXPECT_EQ(mifr::Ifr5ParsePathname(c.di), c.path) << c.di;
+  }
+  InFileName = nullptr;
+}
+
+TEST(Fromfr5Import, ReferencesLinkedCopiedOrReplaced) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing";
+  ScratchDir tools;
+  const std::string ras = makeRaster(tools, "-standard");
+  const std::string badRaster = hexFacet("FrameImage", std::string(40, 'x'));
+  const struct {
+    const char* name;
+    std::string object;
+    std::vector<std::string> records;
+    std::vector<std::pair<std::string, std::string>> files;
+  } cases[] = {
+      // No facets: a link, the source's directory in front.
+      {"eps linked", "   <ImportObFileDI `<c\\>pic.eps'>\n",
+       {"{FRAMPROP = #9}", "{FRAMPROP = #12}", "{GROBJECT = #1}", "{GRPOINT  = X:500, Y:500}", "{LINKPROP = #9}",
+        "{LINKFILE = \"DIR/pic.eps\"}", "{GROBJECT = #0}", "{FRAMPROP = #1}"},
+       {}},
+      {"hint TIFF beats .rf", "   <ImportObFileDI `<c\\>pic.rf'>\n   <ImportHint `0001FRAMTIFF'>\n",
+       {"{FRAMPROP = #24}", "{FRAMPROP = #12}", "{LINKPROP = #24}", "{LINKFILE = \"DIR/pic.rf\"}"}, {}},
+      // A facet that cannot be used: the raster reference copied.
+      {"raster copied", badRaster + "   <ImportObFileDI `<c\\>a.rf'>\n",
+       {"{FRAMPROP = #2}", "{GRSIZE   = X:20, Y:10}", "{GRSIZE   = X:8, Y:200}", "{GRFILE   = \"vdimage.1\"}"},
+       {{"vdimage.1", ras}}},
+      // A missing one: the program's own picture and the callout of a large frame.
+      {"missing reference", badRaster + "   <ImportObFileDI `<c\\>gone.rf'>\n",
+       {"{FRAMPROP = #2}", "{GRPOINT  = X:199, Y:145}", "{GRSIZE   = X:200, Y:146}", "{GRSIZE   = X:8, Y:29200}",
+        "{GRFILE   = \"vdimage.1\"}", "{FRAMPROP = #1}", "{CALLOUT  = #3}", "{GRPOINT  = X:550, Y:1150}",
+        "{GRSIZE   = X:1950, Y:200}", "{FONTSIZE = 1000}", "{CALLOUT  = #2}", "Referenced file not found.",
+        "{CALLOUT  = #0}"},
+       {{"vdimage.1", readFile(binDir() + "/vdlogo.ras")}}},
+      // A directory is no file to copy.
+      {"directory as missing", badRaster + "   <ImportObFileDI `<c\\>sub.rf'>\n",
+       {"{GRSIZE   = X:200, Y:146}", "Referenced file not found."}, {}},
+      // Neither facets nor a reference: the grey square.
+      {"nothing at all", "",
+       {"{FRAMPROP = #2}", "{GRPOINT  = X:47, Y:47}", "{GRSIZE   = X:48, Y:48}", "{PROGSPEC = 1}",
+        "{GRSIZE   = X:8, Y:2304}", "{GRFILE   = \"vdimage.1\"}"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    writeFile(d.file("a.rf"), ras);
+    std::filesystem::create_directory(d.file("sub.rf"));
+    Read r = fromfr5(d, frameDoc(c.object), d.file("in.mif"));
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    std::vector<std::string> want;
+    for (std::string w : c.records) {
+      if (size_t at = w.find("DIR"); at != std::string::npos) w.replace(at, 3, d.path);
+      want.push_back(w);
+    }
+    EXPECT_TRUE(holdsInOrder(r.listing, want)) << c.name << r.listing;
+    for (const auto& [f, bytes] : c.files) EXPECT_EQ(readFile(d.file(f)), bytes) << c.name;
+  }
+  // The grey square is a raster netpbm reads: 48 × 48 of one grey.
+  ScratchDir d;
+  fromfr5(d, frameDoc(""));
+  int width = 0;
+  Pixels grey = pnmPixels(toolOut(d, "rasttopnm vdimage.1"), &width);
+  EXPECT_EQ(width, 48);
+  ASSERT_EQ(grey.size(), 48u * 48);
+  EXPECT_EQ(grey[0], (std::array<int, 3>{0xAA, 0xAA, 0xAA}));
+}
+
+// The fixture's five objects in order: each a group of records naming its file.
+TEST(Fromfr5Import, ImportsFixtureRecords) {
+  ScratchDir d;
+  Read r = fromfr5(d, readFile(std::string(KV_TEST_DATA) + "/imports.mif"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> want = {
+      "Pictures:", "{FRAMPROP = #2}", "{GRPOINT  = X:1, Y:1}", "{GRSIZE   = X:2, Y:2}", "{GRSIZE   = X:8, Y:4}",
+      "{GRFILE   = \"vdimage.1\"}",
+      // Turned by 90 degrees about the centre (2500, 1000), the offsets truncated.
+      "{FRAMPROP = #9}", "{GRPOINT  = X:2999, Y:500}", "{GRPOINT  = X:3000, Y:1499}", "{GRPOINT  = X:2000, Y:501}",
+      "{GRFILE   = \"vdepsi.1\"}", "{FRAMPROP = #26}", "{GRFILE   = \"vdimage.2\"}",
+      "{FRAMPROP = #9}", "{FRAMPROP = #12}", "{LINKPROP = #9}", "{LINKFILE = \"./pic.eps\"}",
+      "{GRSIZE   = X:200, Y:146}", "{GRFILE   = \"vdimage.3\"}", "{CALLOUT  = #3}", "Referenced file not found.",
+      "{GRSIZE   = X:48, Y:48}", "{GRFILE   = \"vdimage.4\"}"};
+  EXPECT_TRUE(holdsInOrder(r.listing, want)) << r.listing;
+  EXPECT_EQ(readFile(d.file("vdimage.1")).substr(32), std::string(4, '\x07'));
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EOF\n");
+  EXPECT_EQ(readFile(d.file("vdimage.2")), "\xD7\xCD\xC6\x9A");
+  EXPECT_EQ(readFile(d.file("vdimage.3")), readFile(binDir() + "/vdlogo.ras"));
+}
+
+// A side file of the same name already there is left alone: the next number.
+TEST(Fromfr5Import, ExistingSideFilesKept) {
+  ScratchDir d;
+  writeFile(d.file("vdimage.1"), "someone else's");
+  Read r = fromfr5(d, frameDoc(hexFacet("GIF", "GIF89a")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(d.file("vdimage.1")), "someone else's");
+  EXPECT_EQ(readFile(d.file("vdimage.2")), "GIF89a");
+  EXPECT_TRUE(holdsInOrder(r.listing, {"{FRAMPROP = #30}", "{GRFILE   = \"vdimage.2\"}"}));
+}
+
+}  // namespace
