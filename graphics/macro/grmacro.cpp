@@ -142,6 +142,7 @@ constexpr CodeRow kCodes[] = {
     {7272, grSetRunMacroInfo, false},
     {7252, grInPresentationMode, true},
     {7244, grSetPresentationMode, true},
+    {7282, grStripOrvaneInfo, true},
     {7328, grGetNotesInfo, false},
     {7329, grSetNotesInfo, false},
     {7265, grBulletLevel, false},

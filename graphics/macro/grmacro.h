@@ -97,6 +97,7 @@ char* grDeleteCurvature(GE* ge, KelData args, KelData* result);
 char* grListFontFamilies(GE* ge, KelData args, KelData* result);
 char* grGetTextWordRange(GE* ge, KelData args, KelData* result);
 char* grZoomPageToWindow(GE* ge, KelData args, KelData* result);
+char* grStripOrvaneInfo(GE* ge, KelData args, KelData* result);
 char* grSetLayer(GE* ge, KelData args, KelData* result);
 char* grGetLayers(GE* ge, KelData args, KelData* result);
 char* grGetLayerInfo(GE* ge, KelData args, KelData* result);
