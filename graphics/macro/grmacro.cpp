@@ -178,6 +178,7 @@ constexpr CodeRow kCodes[] = {
     {7299, grGetIns, false},
     {7300, grSetIns, false},
     {7301, grGetInsProps, false},
+    {7302, grSetInsProps, false},
     {7303, grEmbedLink, false},
     {7304, grLinkEmbed, false},
     // Charts, and the document, set-up, session and print set-up functions.

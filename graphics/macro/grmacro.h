@@ -98,6 +98,7 @@ char* grListFontFamilies(GE* ge, KelData args, KelData* result);
 char* grGetTextWordRange(GE* ge, KelData args, KelData* result);
 char* grZoomPageToWindow(GE* ge, KelData args, KelData* result);
 char* grStripOrvaneInfo(GE* ge, KelData args, KelData* result);
+char* grSetInsProps(GE* ge, KelData args, KelData* result);
 char* grSetLayer(GE* ge, KelData args, KelData* result);
 char* grGetLayers(GE* ge, KelData args, KelData* result);
 char* grGetLayerInfo(GE* ge, KelData args, KelData* result);
