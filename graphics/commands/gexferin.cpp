@@ -92,7 +92,7 @@ int nativePaste(GE* ge, const std::string& bytes, int centre) {
   }
   if (!ge->activeText) noMarks(ge, 1, 1);
   const int before = pageCount(ge);
-  mergeGE(ge, doc, 0, 0, centre, 0, 0);
+  mergeGE(ge, doc, 0, 0, centre, 1, 0);  // marked below, unless a text takes it
   if (!centre) {
     // In its own place the page takes the writer's set-up and view origin.
     ge->viewX = doc->viewX, ge->viewY = doc->viewY;

@@ -15,6 +15,7 @@
 #include "gecreate.h"
 #include "gedoc.h"
 #include "geedit.h"
+#include "gepxopen.h"
 #include "gelayers.h"
 #include "gemarks.h"
 #include "geshell.h"
@@ -73,18 +74,7 @@ void get_px_brush_data(GE* ge, PixedState* px, const char* path) {
   std::vector<uint8_t> ink(row * size_t(h), 0);
   if (im.depth > 1) {
     // A grey for each entry, the picture dithered to one bit.
-    std::vector<uint16_t> grey(size_t(w) * size_t(h), 255);
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) {
-        const int v = pixels[size_t(y) * size_t(im.rowBytes) + size_t(x)];
-        if (v >= map.count) continue;
-        const NamedColor& e = map.entries[v];
-        const int r = e.cyan + e.black > 255 ? 0 : 255 - (e.cyan + e.black);
-        const int g = e.magenta + e.black > 255 ? 0 : 255 - (e.magenta + e.black);
-        const int b = e.yellow + e.black > 255 ? 0 : 255 - (e.yellow + e.black);
-        grey[size_t(y) * size_t(w) + size_t(x)] = uint16_t((30 * r + 59 * g + 11 * b) / 100);
-      }
-    FloydSteinbergDither(grey.data(), w, h, 8, ink.data());
+    ditherToMono(im, map, ink.data(), 8);
   } else {
     for (int y = 0; y < h; y++) std::memcpy(&ink[size_t(y) * row], pixels + size_t(y) * size_t(im.rowBytes), row);
   }

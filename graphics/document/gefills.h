@@ -58,3 +58,15 @@ int updateObjectCustomInfo(GE* ge, thing* t, int index, int kind);
 int updatePageCustomInfo(GE* ge, Page* page, int index, int kind);
 void UpdateCustomInfoPages(GE* ge, int index, int kind);
 
+
+// A pattern read from a picture file (or a document holding one image) into a new
+// entry (its index given back) or, replacing, into entry *index: kept in colour when
+// asked, else an 8-bit picture is dithered to one bit. 0 or the error of locking or
+// reading the file.
+int readFillbitmap(GE* ge, const char* path, int* index, int keepColour, int replace);
+// A new named fill read from the file: 1 when made; 0 with the entry's index when a
+// fill has the name already; 0 without a file or when it cannot be read.
+int setFillName(GE* ge, int* index, const char* name, int length, const char* path, int keepColour, int option);
+// The fill edited as an image in the pixel editor and read back when the file
+// changed, its users drawn again. 0 or an error.
+int editPattern(GE* ge, int index);

@@ -9,10 +9,14 @@
 
 #include "cmaps.h"
 #include "cvt_text.h"
+#include "gedraw.h"
 #include "gefills.h"
+#include "gemarks.h"
 #include "gehooks.h"
 
 namespace {
+
+constexpr uint8_t kDeferDraw = 0x08;  // stateFlags: drawing waits for the repaint
 
 constexpr int kColourWords[6] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR, TA_PARA0 + 5};
 constexpr int kFontWords[2] = {TA_FONT, TA_PARA0 + 6};
@@ -279,7 +283,7 @@ int mergeInto(GE* source, GE* target, thing* t, const thing* from) {
 
 int mergeThing(GE* source, GE* target, thing* t) { return mergeInto(source, target, t, nullptr); }
 
-int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo) {
+int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int noMark, int noUndo) {
   gfree(target, target->pendingTextAttrs);
   target->pendingTextAttrs = nullptr;
   thing* from = source->paintList;
@@ -306,6 +310,9 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
     return 0;
   }
   list->members = grown;
+  const int first = list->count;
+  const uint8_t deferred = target->stateFlags & kDeferDraw;
+  target->stateFlags |= kDeferDraw;
   for (int i = 0; i < g->count; i++) {
     if (!g->members[i]) continue;
     if (divert && (g->members[i]->kind == TEXTBOX || g->members[i]->kind == STXTBOX)) continue;
@@ -315,11 +322,17 @@ int mergeGE(GE* target, GE* source, int dy, int dx, int centre, int, int noUndo)
     if (dx || dy) shiftThing(target, copy, dx, dy);
     list->members[list->count++] = copy;
     setSHOWN(target, copy);
+    drawPart(target, copy, 0);
     if (!noUndo) addThingToUndoList(target, 1, nullptr);
   }
   memo = nullptr;
   calcExtents(target, target->paintList);
+  target->stateFlags = uint8_t((target->stateFlags & ~kDeferDraw) | deferred);
+  doPicture(target, 0);
   target->fileRec.modFlags |= kGeModified;
+  // The merged things come in marked, ready to be moved as one.
+  if (!noMark)
+    for (int i = first; i < list->count; i++) markPart(target, list->members[i], 1, 1);
   return 0;
 }
 

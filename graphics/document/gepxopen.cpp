@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cvtimage.h"
 #include "cvtstate.h"
@@ -93,6 +94,22 @@ int bitmapReader(GE* ge, ImageData* image, cmap* map, GeFileRec* rec) {
   }
   image->spare[0] = read.info[0], image->spare[1] = read.info[1];
   return image->pixels ? 0 : kKvRasterUnreadable;
+}
+
+void ditherToMono(const ImageData& image, const cmap& map, uint8_t* out, int align) {
+  const int w = image.width, h = image.height;
+  std::vector<uint16_t> grey(size_t(w) * size_t(h), 255);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const int v = image.pixels[size_t(y) * size_t(image.rowBytes) + size_t(x)];
+      if (v >= map.count) continue;
+      const NamedColor& e = map.entries[v];
+      const int r = e.cyan + e.black > 255 ? 0 : 255 - (e.cyan + e.black);
+      const int g = e.magenta + e.black > 255 ? 0 : 255 - (e.magenta + e.black);
+      const int b = e.yellow + e.black > 255 ? 0 : 255 - (e.yellow + e.black);
+      grey[size_t(y) * size_t(w) + size_t(x)] = uint16_t((30 * r + 59 * g + 11 * b) / 100);
+    }
+  FloydSteinbergDither(grey.data(), w, h, align, out);
 }
 
 int PXOpenDoc(GE* ge, GeFileRec* rec) {

@@ -16,6 +16,10 @@
 // for depth 8, its colour map. 0 or an error code.
 int bitmapReader(GE* ge, ImageData* image, cmap* map, GeFileRec* rec);
 int PXOpenDoc(GE* ge, GeFileRec* rec);
+// An 8-bit image dithered to one bit a pixel (set for ink, leftmost pixel the most
+// significant bit, rows aligned to `align` bits, 8 or 16): each entry of the map
+// becomes a grey from its CMYK, 30 red, 59 green and 11 blue in a hundred.
+void ditherToMono(const ImageData& image, const cmap& map, uint8_t* out, int align);
 
 // The bytes of one image row (mono: bits rounded to an even byte count; colour: one
 // byte a pixel, even), and whether a new image of a size is refused: above 1,048,576

@@ -569,7 +569,7 @@ void grDeleteTemplateInfo(GE* ge) {
     gClearTemplate(ge, ge->tmpl);
     gfree(ge, std::exchange(ge->tmpl, nullptr));
   }
-  ge->docKind = 1;
+  ge->docKind = 0;  // a drawing again, never a pixel image
   ge->presView = 0;
   grLoadThinglist(ge);
   doPicture(ge, 0);

@@ -19,6 +19,7 @@
 #include "cvtpage.h"
 #include "gecreate.h"
 #include "gesel.h"
+#include "geshell.h"
 #include "geview.h"
 #include "getemplate.h"
 #include "gepage.h"
@@ -683,6 +684,12 @@ void undoPrintInfoModify(GE* ge) {
     const Extent to{scale.rectA[0], scale.rectA[1], scale.rectA[2], scale.rectA[3]};
     grRescalePrintMode(ge, from, to, n.mode);
     std::swap(scale.rectA, scale.rectB);
+  }
+  // A window fitted to its page is fitted again to the page's restored size.
+  if (ge->zoomToFit && ge->shell) {
+    grZoomToFit(ge, 0, 0);
+    geModifyWin(ge);
+    newScrollBars(ge, 0, 0);
   }
   doPicture(ge, 0);
   poke(ge, kDialogPrint);

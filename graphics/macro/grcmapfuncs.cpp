@@ -146,6 +146,16 @@ char* grCreateGradient(GE* ge, KelData args, KelData* result) {
   return nullptr;
 }
 
+char* grEditPattern(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  const KelData name = arg(args, 0);
+  if (!KvIsString(name)) return nullptr;
+  const char* text = KvStrPtrFromDataPtr(name);
+  int index = 0;
+  if (checkFillName(ge, &index, text, int(std::strlen(text)))) editPattern(ge, index);
+  return nullptr;
+}
+
 char* grGetFillStyle(GE* ge, KelData args, KelData* result) {
   const int i = intOr(arg(args, 0), -1);
   const char* style = i < 0 || i >= ge->fillCount ? "" : ge->fills[i].depth > 0 ? "texture" : "pattern";

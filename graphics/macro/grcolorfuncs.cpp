@@ -68,6 +68,23 @@ char* grSetColor(GE* ge, KelData args, KelData* result) {
   return nullptr;
 }
 
+char* grSetBitmapFill(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  int target = intArg(args, 0, 0);
+  if (target < 0 || target > 2) target = 0;
+  const KelData name = arg(args, 1), file = arg(args, 2);
+  if (!KvIsString(name) || !*KvStrPtrFromDataPtr(name)) return geCopyText(ge, XLT("No Fillname"));
+  const char* text = KvStrPtrFromDataPtr(name);
+  int index = 0;
+  if (!setFillName(ge, &index, text, int(std::strlen(text)), KvIsString(file) ? KvStrPtrFromDataPtr(file) : nullptr,
+                   intArg(args, 3, 0), intArg(args, 4, 0)) &&
+      !checkFillName(ge, &index, text, int(std::strlen(text))))
+    return geCopyText(ge, XLT("Fill Not Found"));
+  if (target == 2) applyWords(ge, {{TA_FILL_PAT, index}, {TA_FILL_TYPE, 1}});
+  if (target == 1) applyWords(ge, {{TA_LINE_PAT, index}, {TA_LINE_TYPE, 1}});
+  return nullptr;
+}
+
 char* grSetIndexedFill(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
   const bool line = intArg(args, 0, 0) != 0;

@@ -3,8 +3,12 @@
 // the marked inset's properties read and its link made an embed.
 #include "grinset.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cvtutl2.h"
 #include "gedoc.h"
@@ -268,6 +272,108 @@ char* grGetInsProps(GE* ge, KelData, KelData* result) {
   out = KvAddStrToArray(out, 5, name.c_str());
   *result = out;
   return nullptr;
+}
+
+namespace {
+
+// An embedded inset's bytes in a file of their own in the temporary directory (made
+// unique and owner-only): its path, empty when it could not be written.
+std::string embedToTempFile(const Embed& e) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/insXXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back(0);
+  const int fd = mkstemp(buffer.data());
+  if (fd < 0) return {};
+  const size_t size = e.words[1] > 1 && e.link.name ? size_t(e.words[1] - 1) : 0;
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    const ssize_t w = write(fd, e.link.name + done, size - done);
+    ok = w > 0;
+    if (ok) done += size_t(w);
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(buffer.data());
+    return {};
+  }
+  return buffer.data();
+}
+
+char* replaced(GE* ge, char* old, const char* text) {
+  gfree(ge, old);
+  return text && *text ? copyText(ge, text) : nullptr;
+}
+
+char* tModInsetProps(GE* ge, thing* t, const char* path, const char* owner, const char* view, int icon, bool redraw) {
+  if (!t) return nullptr;
+  if (t->kind == GROUP) {
+    if (const GroupData* g = geMembers(t))
+      for (int i = 0; i < g->count; i++)
+        if (char* error = tModInsetProps(ge, g->members[i], path, owner, view, icon, redraw)) return error;
+    return nullptr;
+  }
+  if (t->kind == TEMPLATE) return t->data ? tModInsetProps(ge, static_cast<TemplateData*>(t->data)->part, path, owner, view, icon, redraw) : nullptr;
+  if (t->kind != INSET || !t->data) return nullptr;
+  auto* in = static_cast<InsetData*>(t->data);
+  const int kind = (in->flags >> 6) & 7;
+  Link* l = entryOf(ge, in);
+  if (!l || (kind != 1 && kind != 2)) return nullptr;
+  bool pathChanged = false;
+  const bool iconChanged = bool(l->flags & 1) != (icon != 0);
+  std::string load;
+  if (kind == 1) {
+    if (path && *path && (!l->name || std::strcmp(l->name, path) != 0)) {
+      l->name = replaced(ge, l->name, path);
+      pathChanged = true;
+    }
+    load = gExpandPath(ge, l->name ? l->name : "");
+  } else {
+    load = embedToTempFile(ge->embeds[in->index]);
+    if (load.empty()) return grErrorString(ge, kNoPath, "");
+  }
+  l->texts[0] = replaced(ge, l->texts[0], owner);
+  l->texts[1] = replaced(ge, l->texts[1], view);
+  l->flags = (l->flags & ~1u) | (icon ? 1u : 0u);
+  int loadIcon = icon ? 1 : 0;
+  if (kind == 2 && ge->embeds[in->index].words[2]) loadIcon = 1;  // waiting to be opened
+  int type = l->word;
+  // The owner data goes to the load; a failed load leaves the entry without it.
+  KelData data = KvCopyData(grGetInsetData(ge, l));
+  KvFreeData(dataOf(*l));
+  l->insetData = nullptr;
+  char* error = gLoadInset(ge, load.c_str(), l->texts[1], &loadIcon, &type, &data, 0);
+  if (kind == 2) unlink(load.c_str());
+  if (error) return error;
+  if (redraw) hidePart(ge, t);
+  if (kind == 1) l->word = type;
+  l->insetData = KvIsNullWord(data) ? nullptr : reinterpret_cast<void*>(data);
+  l->flags &= ~(kHeldLive | kChanged);
+  if (pathChanged || iconChanged) {
+    // Measured again about its centre.
+    const int64_t cx = (int64_t(in->area.left) + in->area.right) / 2, cy = (int64_t(in->area.top) + in->area.bottom) / 2;
+    grGetAreaFromInset(ge, t);
+    const int64_t nx = (int64_t(in->area.left) + in->area.right) / 2, ny = (int64_t(in->area.top) + in->area.bottom) / 2;
+    if (nx != cx || ny != cy) shiftThing(ge, t, int(cx - nx), int(cy - ny));
+    calcExtents(ge, t);
+  }
+  t->flags[2] &= uint8_t(~F2_ERASED);
+  return nullptr;
+}
+
+}  // namespace
+
+char* grSetInsProps(GE* ge, KelData args, KelData*) {
+  thing* t = markedInset(ge);
+  if (!t) return nullptr;
+  setUndo(ge, 0, 1);
+  const KelData props = elementOf(args, 0);
+  if (!KvIsArray(props)) return nullptr;
+  const KelData flag = elementOf(props, 3);
+  const int icon = KvIsNumber(flag) && KvIntFromDataPtr(flag) != 0;
+  char* error = tModInsetProps(ge, t, textOf(props, 0), textOf(props, 1), textOf(props, 2), icon, true);
+  if (ge->shell) doPicture(ge, 0);
+  return error;
 }
 
 char* grEmbedLink(GE* ge, KelData, KelData*) {

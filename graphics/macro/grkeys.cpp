@@ -164,16 +164,29 @@ char* grEscapeKey(GE* ge, KelData, KelData* result) {
   return nullptr;
 }
 
-char* grTabKey(GE* ge, KelData args, KelData* result) {
+namespace {
+
+char* changeBulletLevel(GE* ge, bool deeper, KelData* result) {
   *result = KV_NULL;
-  const int flag = KvIsArray(args) && KvArraySize(args) > 0 ? intArg(args, 0, 1) : 1;
-  if (grSetBulletLevel(ge, flag != 0)) {
+  if (grSetBulletLevel(ge, deeper)) {
     setPalette(ge, 0);
     gePokeDialogs(ge, 10204, nullptr);
   } else {
     doBeep(ge);
   }
   return nullptr;
+}
+
+}  // namespace
+
+char* grTabKey(GE* ge, KelData args, KelData* result) {
+  const int flag = KvIsArray(args) && KvArraySize(args) > 0 ? intArg(args, 0, 1) : 1;
+  return changeBulletLevel(ge, flag != 0, result);
+}
+
+char* grBulletLevel(GE* ge, KelData args, KelData* result) {
+  const int flag = KvIsArray(args) && KvArraySize(args) > 0 ? intArg(args, 0, 0) : 0;
+  return changeBulletLevel(ge, flag != 0, result);
 }
 
 char* grRegen(GE* ge, KelData, KelData* result) {

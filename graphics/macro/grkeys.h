@@ -16,6 +16,7 @@ char* grDeleteTextKey(GE* ge, KelData args, KelData* result);
 char* grGoToTextKey(GE* ge, KelData args, KelData* result);
 char* grEscapeKey(GE* ge, KelData args, KelData* result);
 char* grTabKey(GE* ge, KelData args, KelData* result);
+char* grBulletLevel(GE* ge, KelData args, KelData* result);
 char* grRegen(GE* ge, KelData args, KelData* result);
 char* grLarger(GE* ge, KelData args, KelData* result);
 char* grSmaller(GE* ge, KelData args, KelData* result);

@@ -202,6 +202,26 @@ char* grGetTextStrings(GE* ge, KelData, KelData* result) {
   return nullptr;
 }
 
+char* grGetTextWordRange(GE* ge, KelData, KelData* result) {
+  *result = KV_NULL;
+  Kvtext* text = editedText(ge);
+  if (!text) return nullptr;
+  const int32_t first = std::min(ge->textCursor[2], ge->textCursor[3]);
+  const int32_t last = std::max(ge->textCursor[2], ge->textCursor[3]);
+  int start = 0, end = 0, lineStart = 0, lineEnd = 0;
+  getWordIndices(text, first, &start, &end, &lineStart, &lineEnd);
+  if (last != first) {
+    int s2 = 0, e2 = 0;
+    // The selection ends inside a word: the range runs to that word's end.
+    if (getWordIndices(text, last, &s2, &e2, &lineStart, &lineEnd) && e2 > s2) end = e2;
+  }
+  KelData a = KvMakeArray(2);
+  KvAddDataToArray(a, 0, KvMakeIntData(start + 1));
+  KvAddDataToArray(a, 1, KvMakeIntData(end - start + 1));
+  *result = a;
+  return nullptr;
+}
+
 char* grGetTextRange(GE* ge, KelData, KelData* result) {
   *result = KV_NULL;
   if (!editedText(ge)) return nullptr;

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gecmds.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "gepage.h"
+#include "geshell.h"
+#include "geview.h"
 #include "grmacro.h"
 #include "kvgrsvc.h"
 #include "kvtasks.h"
@@ -115,5 +119,20 @@ char* grInChildMode(GE* ge, KelData, KelData* result) {
 char* grGetSessionParent(GE*, KelData, KelData* result) {
   const int uid = RuveUIDPid(RuveGetHostTask(RuveTopPidFromPid(THIMpid())));
   *result = uid >= 0 ? KvMakeIntData(uid) : KV_NULL;
+  return nullptr;
+}
+
+char* grZoomPageToWindow(GE* ge, KelData, KelData* result) {
+  *result = KV_NULL;
+  grZoomToFit(ge, 0, 0);
+  geModifyWin(ge);
+  newScrollBars(ge, 1, 1);
+  drawScreen(ge);
+  // Fitted from now on: a new window or page size fits the page again.
+  ge->zoomToFit = 1;
+  geSetRulerInfo(ge);
+  setPalette(ge, 0);
+  gePokeDialogs(ge, 10022, nullptr);
+  geJavaZoomInfo(ge);
   return nullptr;
 }

@@ -7,12 +7,15 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "cvtutl2.h"
 #include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"
@@ -20,6 +23,8 @@
 #include "geview.h"
 #include "grattr.h"
 #include "grattrkel.h"
+#include "fntcach.h"
+#include "fontlayer.h"
 #include "grmacro.h"
 #include "xlt.h"
 
@@ -640,5 +645,52 @@ char* grGetTag(GE* ge, KelData, KelData* result) {
     for (size_t k = 0; k < texts.size(); k++) out = KvAddStrToArray(out, int(k), texts[k].c_str());
     *result = out;
   }
+  return nullptr;
+}
+
+char* grClearArea(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  if (!KvIsArray(args) || KvArraySize(args) != 4) return localText(ge, "Bad area.", "Invalid area to be cleared");
+  double v[4];
+  for (int i = 0; i < 4; i++) {
+    const KelData e = KvArrayElement(args, i);
+    if (!KvIsNumber(e)) return localText(ge, "Bad area.", "Invalid area to be cleared");
+    v[i] = KvFloatFromDataPtr(e);
+  }
+  // The background and the aids drawn over the area wipe what is shown there; the
+  // document keeps its things.
+  int32_t saved[4];
+  std::copy(ge->workRect, ge->workRect + 4, saved);
+  const int32_t x = grUnitsToDots(ge, v[0]), y = grUnitsToDots(ge, v[1]);
+  const int32_t area[4] = {x, y, x + grUnitsToDots(ge, v[2]), y + grUnitsToDots(ge, v[3])};
+  gsetClip(ge, area);
+  drawBackground(ge, area);
+  drawForeground(ge, area);
+  gsetClip(ge, saved);
+  return nullptr;
+}
+
+char* grListFontFamilies(GE* ge, KelData, KelData* result) {
+  std::vector<std::string> families;
+  if (FontCache) {
+    int count = 0;
+    char** names = kvListFontFamilies(ge->fonts, ge->fontCount, &count);
+    for (int i = 0; i < count; i++) {
+      families.emplace_back(names[i]);
+      std::free(names[i]);
+    }
+    std::free(names);
+  } else {
+    // Without the host's fonts (a program that never started them) only the
+    // document's own faces are known.
+    for (int i = 0; i < ge->fontCount; i++)
+      if (ge->fonts[i] && std::find(families.begin(), families.end(), ge->fonts[i]) == families.end())
+        families.emplace_back(ge->fonts[i]);
+    std::sort(families.begin(), families.end(),
+              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  }
+  KelData out = KvMakeArray(int(families.size()));
+  for (size_t i = 0; i < families.size(); i++) out = KvAddStrToArray(out, int(i), families[i].c_str());
+  *result = out;
   return nullptr;
 }

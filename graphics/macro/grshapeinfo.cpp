@@ -151,6 +151,24 @@ char* grSetRPolyInfo(GE* ge, KelData args, KelData* result) {
   return nullptr;
 }
 
+namespace {
+
+// Every marked, movable polyline turned into a curve or back, as one data change.
+char* changeCurvature(GE* ge, KelData* result, bool curve) {
+  *result = KV_NULL;
+  setUndo(ge, 4, 1);
+  gr_set_doc_modify_flag(ge);
+  changeMarked(ge, POLYLINE, [](thing*) { return true; },
+               [&](thing* t) { curve ? addCurveToThing(ge, t) : removeCurveFromThing(ge, t); });
+  doPicture(ge, 0);
+  return nullptr;
+}
+
+}  // namespace
+
+char* grAddCurvature(GE* ge, KelData, KelData* result) { return changeCurvature(ge, result, true); }
+char* grDeleteCurvature(GE* ge, KelData, KelData* result) { return changeCurvature(ge, result, false); }
+
 char* grGetImInfo(GE* ge, KelData, KelData* result) {
   *result = KV_NULL;
   const GroupData* g = geMembers(ge->paintList);

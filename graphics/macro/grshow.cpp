@@ -15,6 +15,7 @@
 #include "getmplcheck.h"
 #include "geshell.h"
 #include "getemplate.h"
+#include "geview.h"
 #include "grmacro.h"
 
 namespace {
@@ -218,6 +219,22 @@ char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
   textMsg(ge, nullptr);
   gePokeDialogs(ge, 10221, nullptr);
   gePokeDialogs(ge, 10225, nullptr);
+  return nullptr;
+}
+
+char* grStripOrvaneInfo(GE* ge, KelData, KelData* result) {
+  *result = KV_NULL;
+  if (ge->docKind != 2) return nullptr;
+  gUnmarkPage(ge);
+  setUndo(ge, 0, 1);
+  if (ge->presView != 1) grSwitchPresentationMode(ge, 1);
+  ge->presView = 0;
+  ge->docKind = 0;
+  grDeleteTemplateInfo(ge);
+  loadColormapIntoRibbon(ge);
+  if (ge->shell) setPalette(ge, 0);
+  gr_set_doc_modify_flag(ge);
+  geJavaSelectionChange(ge);
   return nullptr;
 }
 

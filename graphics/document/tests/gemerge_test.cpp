@@ -146,6 +146,12 @@ TEST_F(MergeTest, NoUndoLeavesTheStepAndUndoRecordsEachAppend) {
   mergeGE(a, b, 0, 0, 0, 1, 0);
   EXPECT_EQ(a->undoCount, 2);
   EXPECT_EQ(geMembers(a->paintList)->count, 4);
+  // Unless asked not to, the things merged (and only they) come in marked.
+  for (int i = 0; i < 4; i++) EXPECT_FALSE(geMembers(a->paintList)->members[i]->flags[0] & F0_SELECTED);
+  mergeGE(a, b, 0, 0, 0, 0, 1);
+  const GroupData* g = geMembers(a->paintList);
+  ASSERT_EQ(g->count, 6);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(bool(g->members[i]->flags[0] & F0_SELECTED), i >= 4) << i;
 }
 
 // A placeholder's build step carries its sound: the linked or embedded entry comes

@@ -218,6 +218,7 @@ TEST_F(TemplateTest, StrippingTheTemplateLeavesADrawing) {
   ASSERT_GT(placeholders(ge->pages[0]), 0);
   grDeleteTemplateInfo(ge);
   EXPECT_EQ(ge->tmpl, nullptr);
+  EXPECT_EQ(ge->docKind, 0);  // a drawing, not a pixel image
   EXPECT_EQ(placeholders(ge->pages[0]), 0);
   EXPECT_EQ(ge->notesPrint, nullptr);
   EXPECT_EQ(ge->pages[0].layoutId[0], 0);

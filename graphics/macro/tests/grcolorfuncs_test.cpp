@@ -2,6 +2,11 @@
 // surface on a window-less document, and the colour-index walks they end with.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "colorvalid.h"
 #include "gedraw.h"
 #include "grargs.h"
+#include "gemarks.h"
 #include "gesel.h"
 #include "grmacro.h"
 #include "kvvalue.h"
@@ -269,4 +275,65 @@ TEST_F(ColourFunctions, PixelFunctionsWhileTheEditorRuns) {
   EXPECT_EQ(ge->cmaps[0].count, count);
   PXshutDown(ge, px, 1);
   EXPECT_EQ(ge->pxState, nullptr);
+}
+
+TEST_F(ColourFunctions, BitmapFillsByNameOrFromAFile) {
+  const std::string pbm = "/tmp/grbitmapfill" + std::to_string(getpid()) + ".pbm";
+  ASSERT_EQ(std::system(("pbmmake -gray 6 4 > " + pbm).c_str()), 0);
+  thing* t = onPage(box(RECTANGLE, 0, 0, 1000, 1000));
+  markPart(ge, t, 1, 0);
+  const int before = ge->fillCount;
+  EXPECT_EQ(run(ge, grSetBitmapFill, arr({num(2)})).error, "No Fillname");
+  EXPECT_EQ(run(ge, grSetBitmapFill, arr({num(2), text("Weave")})).error, "Fill Not Found");
+  EXPECT_EQ(run(ge, grSetBitmapFill, arr({num(2), text("Weave"), text("/nonexistent.pbm")})).error, "Fill Not Found");
+  EXPECT_EQ(ge->fillCount, before);
+  // Read from the file, then found by name; the target picks fill, line fill or neither.
+  EXPECT_TRUE(run(ge, grSetBitmapFill, arr({num(2), text("Weave"), text(pbm.c_str())})).error.empty());
+  ASSERT_EQ(ge->fillCount, before + 1);
+  EXPECT_EQ(ge->fills[before].width, 6);
+  EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 1);
+  EXPECT_EQ(t->attr.w[TA_FILL_PAT], before);
+  EXPECT_TRUE(run(ge, grSetBitmapFill, arr({num(1), text("Weave")})).error.empty());
+  EXPECT_EQ(t->attr.w[TA_LINE_TYPE], 1);
+  EXPECT_EQ(t->attr.w[TA_LINE_PAT], before);
+  t->attr.w[TA_FILL_TYPE] = 0;
+  EXPECT_TRUE(run(ge, grSetBitmapFill, arr({num(7), text("Weave")})).error.empty());  // counts as 0
+  EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 0);
+  EXPECT_EQ(ge->fillCount, before + 1);
+  // Editing a pattern no fill has, or with no name, does nothing.
+  EXPECT_TRUE(run(ge, grEditPattern, arr({text("Nothing")})).error.empty());
+  EXPECT_TRUE(run(ge, grEditPattern, arr({num(3)})).error.empty());
+  std::remove(pbm.c_str());
+}
+
+TEST_F(ColourFunctions, CurvatureAreaAndFontFamilies) {
+  thing* line = onPage(make(POLYLINE, {{0, 0}, {1000, 0}, {1000, 1000}, {2000, 1500}}));
+  thing* other = onPage(make(POLYLINE, {{0, 0}, {500, 500}, {900, 0}}));
+  markPart(ge, line, 1, 0);
+  run(ge, grAddCurvature, KV_NULL);
+  ASSERT_EQ(line->npaths, 1);
+  EXPECT_EQ(line->paths[0].nctl, 6);
+  EXPECT_EQ(other->paths[0].nctl, 0);  // not marked
+  EXPECT_EQ(ge->undoKind, 4);
+  EXPECT_EQ(ge->undoCount, 1);
+  run(ge, grDeleteCurvature, KV_NULL);
+  EXPECT_EQ(line->paths[0].nctl, 0);
+  // The area: exactly four numbers, else the translated "Bad area."; the clip comes back.
+  const int32_t clip[4] = {ge->workRect[0], ge->workRect[1], ge->workRect[2], ge->workRect[3]};
+  EXPECT_EQ(run(ge, grClearArea, arr({num(0), num(0), num(1)})).error, "Bad area.");
+  EXPECT_EQ(run(ge, grClearArea, arr({num(0), num(0), num(1), text("x")})).error, "Bad area.");
+  EXPECT_TRUE(run(ge, grClearArea, arr({num(0), num(0), num(1), num(1)})).error.empty());
+  EXPECT_TRUE(std::equal(clip, clip + 4, ge->workRect));
+  EXPECT_EQ(geMembers(ge->paintList)->count, 2);
+  // The document's own font names are among the families.
+  Call fonts = run(ge, grListFontFamilies, KV_NULL);
+  ASSERT_TRUE(KvIsArray(fonts.result));
+  EXPECT_GT(KvArraySize(fonts.result), 0);
+  for (int i = 0; i < ge->fontCount; i++) {
+    bool found = false;
+    for (int k = 0; k < KvArraySize(fonts.result); k++)
+      found = found || std::string(KvStrPtrFromDataPtr(KvArrayElement(fonts.result, k))) == ge->fonts[i];
+    EXPECT_TRUE(found) << ge->fonts[i];
+  }
+  KvFreeData(fonts.result);
 }

@@ -146,6 +146,55 @@ TEST_F(Insets, TheMarkedInsetsPropertiesAndItsLinkEmbedded) {
   EXPECT_EQ((static_cast<InsetData*>(t->data)->flags >> 6) & 7, 2);
 }
 
+TEST_F(Insets, ChangingTheMarkedInsetsPropertiesReloadsIt) {
+  const std::string a = file("p.kg", "PPP"), b = file("q.kg", "QQQ");
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 0)), nullptr);
+  thing* t = insets().at(0);
+  auto* in = static_cast<InsetData*>(t->data);
+  markPart(ge, t, 1, 0);
+  const int64_t cx = (int64_t(in->area.left) + in->area.right) / 2, cy = (int64_t(in->area.top) + in->area.bottom) / 2;
+  auto props = [&](const char* path, const char* owner, const char* view, int icon) {
+    KelData p = KvMakeArray(4);
+    if (path) p = KvAddStrToArray(p, 0, path);
+    p = KvAddStrToArray(p, 1, owner);
+    p = KvAddStrToArray(p, 2, view);
+    p = KvAddIntToArray(p, 3, icon);
+    return KvAddArrayToArray(KvMakeArray(1), 0, p);
+  };
+  calls.clear();
+  ASSERT_EQ(run(grSetInsProps, props(b.c_str(), "chart", "", 1)), nullptr);
+  const Link& l = ge->links[in->index];
+  EXPECT_EQ(std::string(l.name), b);
+  EXPECT_STREQ(l.texts[0], "chart");
+  EXPECT_EQ(l.texts[1], nullptr);
+  EXPECT_EQ(l.flags & 1, 1u);
+  EXPECT_EQ(l.word, 205);
+  EXPECT_EQ(calls.at(0), "gr_insert_inset$");
+  // Shown as an icon now, about the same centre.
+  EXPECT_EQ(in->area.right - in->area.left + 1, 614);
+  EXPECT_LE(std::abs((int64_t(in->area.left) + in->area.right) / 2 - cx), 1);
+  EXPECT_LE(std::abs((int64_t(in->area.top) + in->area.bottom) / 2 - cy), 1);
+  // A refused load gives the owner's message and leaves the entry without owner data.
+  insertFails = true;
+  char* error = run(grSetInsProps, props(nullptr, "chart", "view", 1));
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error, "owner says no");
+  gfree(ge, error);
+  EXPECT_EQ(std::string(ge->links[in->index].name), b);
+  EXPECT_EQ(ge->links[in->index].insetData, nullptr);
+  // An embedded inset is loaded from a temporary copy of its bytes, then removed.
+  insertFails = false;
+  ASSERT_EQ(run(grEmbedLink, KV_NULL), nullptr);
+  ASSERT_EQ(ge->embedCount, 1);
+  calls.clear();
+  ASSERT_EQ(run(grSetInsProps, props("ignored", "doc", "page 2", 0)), nullptr);
+  EXPECT_STREQ(ge->embeds[0].link.texts[0], "doc");
+  EXPECT_STREQ(ge->embeds[0].link.texts[1], "page 2");
+  EXPECT_STREQ(ge->embeds[0].link.name, "QQQ");
+  EXPECT_EQ(calls.at(0), "gr_insert_inset$");
+  EXPECT_EQ(in->area.right - in->area.left + 1, 1000);  // measured by its owner again
+}
+
 TEST_F(Insets, AnUnreadableLinkStays) {
   const std::string gone = dir + "/gone.kg";
   ASSERT_EQ(run(grLinkToInset, linkArgs(gone, 1)), nullptr);

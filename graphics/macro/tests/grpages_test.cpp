@@ -341,6 +341,19 @@ TEST_F(MacroPages, ANewShadowSlotRecoloursOnlyTheTemplatesShadows) {
   }
 }
 
+TEST_F(MacroPages, StrippingAPresentationLeavesADrawing) {
+  const int pages = ge->pageCount;
+  call(grStripOrvaneInfo, KV_NULL);
+  EXPECT_EQ(ge->docKind, 0);
+  EXPECT_EQ(ge->presView, 0);
+  EXPECT_EQ(ge->tmpl, nullptr);
+  EXPECT_EQ(ge->pageCount, pages);
+  EXPECT_EQ(ge->undoKind, 0);
+  // A drawing is left alone.
+  call(grStripOrvaneInfo, KV_NULL);
+  EXPECT_EQ(ge->docKind, 0);
+}
+
 TEST_F(MacroPages, TextStringsAndRange) {
   EXPECT_TRUE(KvIsNullWord(call(grGetTextStrings, KV_NULL)));  // nothing edited
   EXPECT_TRUE(KvIsNullWord(call(grGetTextRange, KV_NULL)));

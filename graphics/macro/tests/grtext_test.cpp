@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "gedoc.h"
 #include "gemarks.h"
+#include "geshell.h"
 #include "getextedit.h"
 #include "grattr.h"
 #include "grattrkel.h"
@@ -388,6 +389,45 @@ TEST_F(MacroText, RemoteViewSizeAndExposure) {
   call(grJvExpose, ints({0, 0, 30, 30}));
   EXPECT_TRUE(ge->shellFlags & kGeShellExposed);
   EXPECT_EQ(ge->clipRectPtr ? ge->clipRectPtr[2] : ge->winRect[2], 4000) << "the clip is the window again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacroText, WordRangeOfTheSelection) {
+  EXPECT_TRUE(KvIsNullWord(call(grGetTextWordRange, KV_NULL)));  // nothing edited
+  ge->tool = 1;
+  ge->dragStart = ge->dragPoint = {2000, 2000};
+  ASSERT_NE(initTextEdit(ge, 2000, 2000), nullptr);
+  call(grType, owned(KvWriteArray(KvMakeArray(1), 0, KvMakeStrData(13, "one two three"))));
+  const struct {
+    int first, count, start, length;
+  } cases[] = {{5, 0, 5, 3},    // a cursor inside "two"
+               {5, 5, 5, 9},    // from "two" into "three": to the end of "three"
+               {0, 1, 1, 3}};   // the first character
+  for (const auto& c : cases) {
+    geSelectChars(ge, c.first, c.count);
+    const KelData got = call(grGetTextWordRange, KV_NULL);
+    ASSERT_TRUE(KvIsArray(got)) << c.first;
+    EXPECT_EQ(KvIntFromArray(got, 0), c.start) << c.first << "," << c.count;
+    EXPECT_EQ(KvIntFromArray(got, 1), c.length) << c.first << "," << c.count;
+  }
+  terminateTextEdit(ge);
+}
+
+TEST_F(MacroText, ZoomingThePageToTheWindowKeepsItFitted) {
+  windowOn(GeDevice{});
+  call(grSetRez, numbers({50}));
+  ge->zoomToFit = 0;
+  const int32_t before = ge->zoomX;
+  call(grZoomPageToWindow, KV_NULL);
+  EXPECT_NE(ge->zoomX, before);
+  EXPECT_TRUE(ge->zoomToFit);
+  // The zoom is the fitted one: fitting again changes nothing.
+  const int32_t fitted = ge->zoomX;
+  grZoomToFit(ge, 0, 0);
+  EXPECT_EQ(ge->zoomX, fitted);
 }
 
 }  // namespace
