@@ -562,6 +562,20 @@ void DeleteTempFile(FILE* file, const char* name) {
   if (name && *name) remove(name);
 }
 
+FILE* VdOpenRegular(const char* path, bool followLinks) {
+  if (!path || !*path) return nullptr;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
+
 FILE* VdFileOpen(char* name, const char* mode) {
   if (!name || !*name || !mode || !*mode) return nullptr;
   if (FILE* f = fopen(name, mode)) return f;

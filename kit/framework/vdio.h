@@ -132,6 +132,10 @@ inline void PutOutBytes(const void* data, size_t length) {
 FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTempDir, "w+"
 void DeleteTempFile(FILE* file, const char* name);  // file: null when already closed
 FILE* VdFileOpen(char* name, const char* mode);
+// A file a document names, opened for reading only when it is a regular file: null
+// for a missing one, a device, a FIFO or a directory (and, unless links are followed,
+// a symbolic link).
+FILE* VdOpenRegular(const char* path, bool followLinks = true);
 void VdGetTargetPath(char* path);
 // The next side file of a kind ("vdimage", "vdepsi") in directory dir (with its
 // '/'), created new: a file of that name that exists already is left alone and

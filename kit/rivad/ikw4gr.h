@@ -60,9 +60,6 @@ void Ikw4WriteFrameGroup(int kind);
 FILE* Ikw4extCreateSide(const char* stem, int* counter, char* name);
 void Ikw4extDropSide(FILE* f, const char* name, int* counter);
 extern int kwEpsiCount, kwRasterCount;
-// Opens a regular file for reading; null for a missing one, a device, a FIFO or a
-// directory.
-FILE* Ikw4OpenRegular(const char* path);
 
 // Embedded graphics documents.
 struct Kw4Point {

@@ -214,7 +214,7 @@ void readLinkPicture(char* name) {
 // Copies a plain-text file byte by byte through the character writer.
 void procASCII(const char* name) {
   if (name[0]) {
-    FILE* f = Ikw4OpenRegular(name);
+    FILE* f = VdOpenRegular(name);
     if (!f) {
       Ikw4WriteNotice(name);
     } else {
@@ -284,19 +284,6 @@ bool Ikw4LineAt(const char* text) {
   return hit;
 }
 
-FILE* Ikw4OpenRegular(const char* path) {
-  if (!path || !path[0]) return nullptr;
-  int fd = open(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  FILE* f = fdopen(fd, "r");
-  if (!f) close(fd);
-  return f;
-}
 
 void Ikw4extSetPath() {
   if (pathFetched) return;
@@ -335,7 +322,7 @@ void Ikw4WriteFrameGroup(int kind) {
 
 int InitExtProcess(const char* path) {
   sourcePos = Itell();
-  FILE* f = Ikw4OpenRegular(path);
+  FILE* f = VdOpenRegular(path);
   if (!f) {
     if (path[0]) {
       char text[kVdPathMax + 40];
@@ -400,7 +387,7 @@ void Ikw4extProcEPSI(const char* name) {
       readLinkPicture(pic);
       x1 = kw4Frame.width;
       y1 = kw4Frame.height;
-      FILE* in = ok ? Ikw4OpenRegular(name) : nullptr;
+      FILE* in = ok ? VdOpenRegular(name) : nullptr;
       if (!in) {
         ok = false;
       } else {

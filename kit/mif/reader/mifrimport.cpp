@@ -142,19 +142,6 @@ FILE* createSeries(const char* stem, int* counter, std::string& name) {
   return f;
 }
 
-// Opens a referenced file only when it is a regular file.
-FILE* openRegular(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  FILE* f = fdopen(fd, "rb");
-  if (!f) close(fd);
-  return f;
-}
 
 // --- the corner points and the records --------------------------------------------
 
@@ -234,16 +221,19 @@ void abandonFacet() {
   I.epsi.clear();
 }
 
-bool flushOut() {
-  if (I.out.empty()) return true;
-  bool ok = I.file && fwrite(I.out.data(), 1, I.out.size(), I.file) == I.out.size();
-  I.out.clear();
+// Writes a held piece of the side file; a failed write gives the facet up.
+template <class Bytes>
+bool writeHeld(Bytes* held) {
+  bool ok = I.file && fwrite(held->data(), 1, held->size(), I.file) == held->size();
+  held->clear();
   if (!ok) {
     ReportError(VD_ERR_WRITE);
     abandonFacet();
   }
   return ok;
 }
+
+bool flushOut() { return I.out.empty() || writeHeld(&I.out); }
 
 void outByte(uint8_t b) {
   I.out.push_back(b);
@@ -331,15 +321,7 @@ void rasterEnd() {
 
 // --- EPSI facets --------------------------------------------------------------------
 
-bool writeEpsi() {
-  bool ok = I.file && fwrite(I.epsi.data(), 1, I.epsi.size(), I.file) == I.epsi.size();
-  I.epsi.clear();
-  if (!ok) {
-    ReportError(VD_ERR_WRITE);
-    abandonFacet();
-  }
-  return ok;
-}
+bool writeEpsi() { return writeHeld(&I.epsi); }
 
 void epsiData() {
   bool lineEnd = false;
@@ -525,7 +507,7 @@ void missingReference() {
   FILE* side = createSeries("vdimage", &ImNum, name);
   if (!side) return;
   std::string logo = std::string(vdPath) + "vdlogo.ras";
-  if (FILE* in = openRegular(logo)) {
+  if (FILE* in = VdOpenRegular(logo.c_str())) {
     char buf[kPiece];
     for (size_t n; (n = fread(buf, 1, sizeof buf, in)) > 0;)
       if (fwrite(buf, 1, n, side) != n) break;
@@ -537,7 +519,7 @@ void missingReference() {
 }
 
 void copyReference(int kind, const std::string& path) {
-  FILE* in = openRegular(path);
+  FILE* in = VdOpenRegular(path.c_str());
   if (!in) return missingReference();
   static const struct {
     int kind;

@@ -625,20 +625,6 @@ const Format* formatOf(int code) {
   return nullptr;
 }
 
-// Only regular files are read for embedding: a record may name anything.
-FILE* openRegular(const char* path) {
-  if (!path || !*path) return nullptr;
-  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  FILE* f = fdopen(fd, "rb");
-  if (!f) close(fd);
-  return f;
-}
 
 void putLine(const std::string& s) {
   PutOutString(s.c_str());
@@ -731,7 +717,7 @@ void embedRaster(const char* path) {
   PutNumArg("BitMapDpi", 0);
   PutLineEnd(1);
   putLine("=FrameImage\n&%v\n&\\x\n");
-  FILE* f = openRegular(path);
+  FILE* f = VdOpenRegular(path, false);
   uint8_t head[32];
   if (f && fread(head, 1, 32, f) == 32 && getRasLong(head) == 0x59A66A95u) {
     const uint32_t width = getRasLong(head + 4), height = getRasLong(head + 8), depth = getRasLong(head + 12);
@@ -815,7 +801,7 @@ void embedEpsi(const char* path) {
   PutLineEnd(1);
   putLine("=EPSI\n&%v\n");
   bool hexMode = false;
-  if (FILE* f = openRegular(path)) {
+  if (FILE* f = VdOpenRegular(path, false)) {
     int c = getc(f);
     while (c != EOF && ErrType == 0) {
       PutOutCh('&');
@@ -1768,7 +1754,7 @@ void GraphPutFrames() {
 
 std::string EmbedInsetText(const char* inset, const char* path) {
   std::string out = std::string("=") + inset + "\n&%v\n";
-  FILE* f = openRegular(path);
+  FILE* f = VdOpenRegular(path, false);
   if (f) {
     std::string line = "&";
     bool hexMode = false;
