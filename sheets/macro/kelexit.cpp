@@ -7,6 +7,7 @@
 #include "kelcall.h"
 #include "kvgrsvc.h"
 #include "kvtaskcall.h"
+#include "kvtaskmem.h"
 #include "marks.h"
 #include "objgeom.h"
 #include "ssframe.h"
@@ -18,6 +19,9 @@ namespace {
 void closeWindow(SSX* ctx) {
   const int w = ctx->curWinIndex;
   ssTrimWinObjs(ctx, &ctx->wins[w], 0);
+  // Its work buffers go with it.
+  TaskFree(ctx->task, ctx->wins[w].buf4096);
+  TaskFree(ctx->task, ctx->wins[w].buf88);
   std::memmove(&ctx->wins[w], &ctx->wins[w + 1], size_t(ctx->nWins - w - 1) * sizeof(SSWin));
   --ctx->nWins;
   for (int i = w; i < 3; ++i) ctx->hostWindows[i] = ctx->hostWindows[i + 1];
