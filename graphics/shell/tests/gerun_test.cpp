@@ -456,6 +456,34 @@ class TypedText : public OpenedTask {
     setenv("HOME", "/nonexistent-home", 1);
     write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
   }
+  // "Hello" typed where the text tool clicks; the window's picture of it, then the
+  // document saved and the task ended.
+  Picture typeHelloAt(int clickX, int clickY, const std::string& shot) {
+    pickTool(x.display(), w, 1);
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) +
+                         " click 1");
+    pause(200);
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "type --window " + w + " 'Hello'");
+    pause(300);
+    const Picture typed = grab(x.display(), w, dir + "/" + shot);
+    save(x.display(), w, path);
+    stop(r);
+    return typed;
+  }
+  // The dark ink (glyphs and cursor; the desk beyond the page is a light grey) in the
+  // box about the click starts at it and its rows hold it.
+  static void expectInkAt(const Picture& typed, int clickX, int clickY, int above, int right, int slack) {
+    int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
+    for (int y = clickY - above; y < clickY + 20; y++)
+      for (int c = clickX - 40; c < clickX + right; c++)
+        if ((typed.at(c, y) & 0x808080u) == 0)
+          inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+    ASSERT_GE(inkBottom, inkTop) << "the text shows by the click";
+    EXPECT_NEAR(inkLeft, clickX, slack);
+    EXPECT_LE(inkTop, clickY);
+    EXPECT_GE(inkBottom + slack, clickY);
+  }
 };
 
 TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
@@ -508,31 +536,13 @@ TEST_F(TypedText, TypingZoomedOutShowsWhereClicked) {
   pickTool(x.display(), w, 12);
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 250 click 1");
   pause(300);
-  pickTool(x.display(), w, 1);
   const int clickX = left + 150, clickY = 200;
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
-  pause(200);
-  xdo(x.display(), "windowfocus --sync " + w);
-  xdo(x.display(), "type --window " + w + " 'Hello'");
-  pause(300);
-  const Picture typed = grab(x.display(), w, dir + "/typed.png");
-  save(x.display(), w, path);
-  stop(r);
+  const Picture typed = typeHelloAt(clickX, clickY, "typed.png");
   const std::vector<std::u16string> boxes = texts(path);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0] == u"Hello");
   ASSERT_GT(typed.width, 0);
-  // The dark ink about the click (glyphs and cursor; the desk beyond the page is a light
-  // grey) starts at it and its rows hold it.
-  int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
-  for (int y = clickY - 40; y < clickY + 20; y++)
-    for (int c = clickX - 40; c < clickX + 80; c++)
-      if ((typed.at(c, y) & 0x808080u) == 0)
-        inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
-  ASSERT_GE(inkBottom, inkTop) << "the text shows";
-  EXPECT_NEAR(inkLeft, clickX, 4);
-  EXPECT_LE(inkTop, clickY);
-  EXPECT_GE(inkBottom + 4, clickY);
+  expectInkAt(typed, clickX, clickY, 40, 80, 4);
 }
 
 // Zoomed in on a dragged rectangle away from the page's corner (so the view is both
@@ -543,27 +553,11 @@ TEST_F(TypedText, TypingZoomedInAndScrolledShowsWhereClicked) {
   pickTool(x.display(), w, 12);
   drag(x.display(), w, left + 200, 150, left + 400, 300);
   pause(300);
-  pickTool(x.display(), w, 1);
   const int clickX = left + 150, clickY = 200;
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
-  pause(200);
-  xdo(x.display(), "windowfocus --sync " + w);
-  xdo(x.display(), "type --window " + w + " 'Hello'");
-  pause(300);
-  const Picture typed = grab(x.display(), w, dir + "/zoomedin.png");
-  save(x.display(), w, path);
-  stop(r);
+  const Picture typed = typeHelloAt(clickX, clickY, "zoomedin.png");
   ASSERT_EQ(texts(path).size(), 1u);
   ASSERT_GT(typed.width, 0);
-  int inkLeft = typed.width, inkTop = typed.height, inkBottom = -1;
-  for (int y = clickY - 80; y < clickY + 20; y++)
-    for (int c = clickX - 40; c < clickX + 200; c++)
-      if ((typed.at(c, y) & 0x808080u) == 0)
-        inkLeft = std::min(inkLeft, c), inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
-  ASSERT_GE(inkBottom, inkTop) << "the text shows by the click";
-  EXPECT_NEAR(inkLeft, clickX, 6);
-  EXPECT_LE(inkTop, clickY);
-  EXPECT_GE(inkBottom + 6, clickY);
+  expectInkAt(typed, clickX, clickY, 80, 200, 6);
 }
 
 // Three squares of 1000 units (75 pixels) side by side, 1000 units apart, from
