@@ -284,7 +284,13 @@ TEST(WpHtmlx, AnInstancesDocumentAsHtmlInABufferAndAFile) {
                                                            "<zeta>."}))
           << f;
     }
-    EXPECT_EQ(slurp(file), html);
+    // The same HTML, but for the time the export stamps in its comment.
+    const auto unstamped = [](std::string h) {
+      const size_t at = h.find(" on ", h.find("<!--Filtered from"));
+      if (at != std::string::npos) h.erase(at, h.find("-->", at) - at);
+      return h;
+    };
+    EXPECT_EQ(unstamped(slurp(file)), unstamped(html));
 
     const Outcome bad = callPackage("HTMLX_WRITE_FILE@", {KvMakeIntData(wp->uid), str("/nonexistent/dir/x.html")});
     EXPECT_EQ(bad.code, 4135);
