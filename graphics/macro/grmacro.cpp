@@ -152,6 +152,7 @@ constexpr CodeRow kCodes[] = {
     {7285, grGetTextRange, false},
     {7286, grGetTextWordRange, false},
     // The query, handle, attribute, unit, grid, callback, tag and inset functions.
+    {7100, grFitTextToPath, false},
     {7101, grSetTag, false},
     {7144, grQuery, false},
     {7145, grGetAreaByHandle, false},

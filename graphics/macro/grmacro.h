@@ -130,6 +130,8 @@ char* grCreateNewImage(GE* ge, KelData args, KelData* result);
 char* grAttrToDropper(GE* ge, KelData args, KelData* result);
 char* grAttrFromDropper(GE* ge, KelData args, KelData* result);
 char* grSelectCharacters(GE* ge, KelData args, KelData* result);
+// Places a marked free text box along the path of the other marked object.
+char* grFitTextToPath(GE* ge, KelData args, KelData* result);
 char* grSetColorMap(GE* ge, KelData args, KelData* result);
 char* grGetFillStyle(GE* ge, KelData args, KelData* result);
 char* grGetGradient(GE* ge, KelData args, KelData* result);

@@ -25,6 +25,7 @@
 #include "geshell.h"
 #include "getextedit.h"
 #include "getools.h"
+#include "gexfer.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grmacro.h"
@@ -232,6 +233,24 @@ void doMenubar(GE* ge, const GeEventRec* ev) {
   GEnotifyOnNewMark(ge);
 }
 
+void doGeWinXferMesaage(GE* ge, const uint8_t* body, size_t size) {
+  int32_t kind = -1, real = 0;
+  if (size >= 4) std::memcpy(&kind, body, 4);
+  if (size >= 1044) std::memcpy(&real, body + 1040, 4);
+  if (kind == 2) {
+    selectionPaste(ge);
+  } else if (kind == 3 && real == 0) {
+    geSelectionLost(ge);
+    setPalette(ge, 2);
+  }
+  GEnotifyOnNewMark(ge);
+  if (!ge->activeText && (ge->modeFlags & kGeModePath)) {
+    killMode(ge);
+    textMsg(ge, nullptr);
+  }
+  geSetPointerCursor(ge);
+}
+
 int geDispatch(GE* ge, GeEventRec* ev) {
   filterReset(ge, ev);
   int kind = kNothing;
@@ -270,6 +289,13 @@ int geDispatch(GE* ge, GeEventRec* ev) {
       if (e.event == 2) doSysRegen(ge, e.values);
       else if (e.event == 3) doSysConfig(ge, e.values[0], e.values[1]);
       else if (e.event == 5) doSysDrop(ge, &e);
+      break;
+    }
+    case kGeMesXfer: {
+      uint8_t body[kGeMesBody] = {};
+      const size_t n = std::min(ev->size, sizeof body);
+      std::memcpy(body, ev->body, n);
+      doGeWinXferMesaage(ge, body, n);
       break;
     }
     case kGeMesMenu:

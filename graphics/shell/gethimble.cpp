@@ -18,6 +18,8 @@
 #include "gemenu.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gejava.h"
+#include "kvjava.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grgfx.h"
@@ -67,7 +69,13 @@ int ge_create_window(GE* ge, int storedExtent) {
   ge->visibleH = std::min<int32_t>(kGePlane, int32_t(1000LL * (h + 1) / std::max(1, ge->zoomY)));
   ge->scrollPosX = ge->scrollPosY = 0;
   if (ge->viewRectGiven) return 0;  // a paste task makes no window
+  // A remote client shows the main graphic of a task the host runs for one.
+  const bool remote = TaskIsJavaBased(ge->pid) && (ge->taskFlags & kGeMainGraphic);
   if (const int status = geCreateAppFrameWindow(ge, title.c_str(), pixels(w), pixels(h))) return status;
+  if (remote) {
+    geSetRemote(ge, true);
+    GEJavaNewWindow(ge, title.c_str(), ge->menuBar, w, h);
+  }
   geModifyWin(ge);
   updateScrollArea(ge, nullptr);
   return 0;
@@ -77,6 +85,7 @@ int ge_create_window(GE* ge, int storedExtent) {
   if (ge) {
     if (status == 0 && (ge->exitFlags & kGeExitDeleteFile) && ge->fileRec.path) std::remove(ge->fileRec.path);
     geDestroyAppFrameWindow(ge);
+    geForgetRemote(ge);
     geInstallDevice({});
     KvFreeGFXbyPID(ge->pid);
   }
@@ -110,6 +119,9 @@ extern "C" void GEthimble(int argc, char** argv) {
   ev.autoScroll = ev.autoScrollRest = 32767;
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
+  gePackageModeForJava(ge);
+  gePackagePageInfoForJava(ge);
+  geJavaSetDlgLabels(ge);
   geRightMouseInfo(ge, nullptr);
   countHidden(ge);
   if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven || !ge->shell) {
@@ -129,6 +141,7 @@ extern "C" void GEthimble(int argc, char** argv) {
     loadColormapIntoRibbon(ge);
     setPalette(ge, 2);
   }
+  gePackageViewPrefsForJava(ge);
   if (ge->fileRec.optE) {
     // An embedded object's edit marks are set; the task ends after start-up.
     ge->fileRec.modFlags |= 0x01;
