@@ -26,6 +26,7 @@
 #include "getextedit.h"
 #include "getools.h"
 #include "gexfer.h"
+#include "grinset.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grmacro.h"
@@ -214,7 +215,41 @@ void doSysDrop(GE* ge, const GeSysEvent* drop) {
       doText(ge, 3);
     }
     GEnotifyOnNewMark(ge);
+    return;
   }
+  // A file: linked as an inset of the current page at the printable area's origin.
+  const std::string file(drop->text, strnlen(drop->text, sizeof drop->text));
+  if (file.empty()) return;
+  KelData args = KvMakeArray(4);
+  args = KvAddStrToArray(args, 0, file.c_str());
+  args = KvWriteArray(args, 1, KV_NULL);
+  args = KvWriteArray(args, 2, KV_NULL);
+  args = KvAddIntToArray(args, 3, 0);
+  const int before = ge->linkCount;
+  KelData result = KV_NULL;
+  char* error = grLinkToInset(ge, args, &result);
+  KvFreeData(args);
+  KvFreeData(result);
+  if (error) {
+    gfree(ge, error);
+    return;
+  }
+  if (ge->linkCount == before) return;
+  const GroupData* g = geMembers(ge->paintList);
+  thing* t = g && g->count > 0 ? g->members[g->count - 1] : nullptr;
+  if (!t || t->kind != INSET) return;
+  const auto* d = static_cast<InsetData*>(t->data);
+  const int dx = ge->pageOriginX - d->area.left, dy = ge->pageOriginY - d->area.top;
+  if (dx || dy) {
+    if (ge->shell) hidePart(ge, t);
+    shiftThing(ge, t, dx, dy);
+    calcExtents(ge, t);
+    if (ge->shell) {
+      drawPart(ge, t, 0);
+      doPicture(ge, 0);
+    }
+  }
+  GEnotifyOnNewMark(ge);
 }
 
 void doMenubar(GE* ge, const GeEventRec* ev) {
