@@ -102,6 +102,7 @@ constexpr CodeRow kCodes[] = {
     {7080, grNativePaste, true},
     {7093, grUndo, true},
     {7185, grMergeFile, false},
+    {7245, grLoadDataSource, false},
     {7188, grZoomPageToWindow, false},
     {7189, grSetHook, false},
     {7190, grGetHook, false},

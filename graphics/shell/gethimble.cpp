@@ -25,7 +25,9 @@
 #include "grgfx.h"
 #include "pxstate.h"
 #include "kvgrsvc.h"
+#include "kvgrhost.h"
 #include "kvhostmain.h"
+#include "kvregistry.h"
 #include "kvhostsvc.h"
 #include "sshost.h"
 #include "xlt.h"
@@ -63,6 +65,8 @@ void geWindowSize(GE* ge, int storedExtent, int32_t* width, int32_t* height) {
 int ge_create_window(GE* ge, int storedExtent) {
   const std::string title = geWindowTitle(ge);
   int32_t w = 0, h = 0;
+  // Without a window of its own the document is known to the host by its title.
+  if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven) KvAddNoMapWindow(ge->pid, title.c_str());
   geWindowSize(ge, storedExtent, &w, &h);
   if (ge->startFlags & kGeStartNoWindow) return 0;
   ge->visibleW = std::min<int32_t>(kGePlane, int32_t(1000LL * (w + 1) / std::max(1, ge->zoomX)));
@@ -79,6 +83,15 @@ int ge_create_window(GE* ge, int storedExtent) {
   geModifyWin(ge);
   updateScrollArea(ge, nullptr);
   return 0;
+}
+
+void grStartPopupPalette(GE* ge) {
+  if (geIsRemote(ge) || !ge->shell) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d GR_TOOL_BOX_DLG@", WindowIdFromShellWidget(ge->shell));
+  KelData args = KvAddStrToArray(KvMakeArray(0), 0, text);
+  KelbNewTask("GR_TOOL_BOX_DLG@", args);
+  KvFreeData(args);
 }
 
 [[noreturn]] void grExit(GE* ge, int status) {
@@ -140,6 +153,7 @@ extern "C" void GEthimble(int argc, char** argv) {
     }
     loadColormapIntoRibbon(ge);
     setPalette(ge, 2);
+    if (!(ge->viewPrefs & 0x10)) grStartPopupPalette(ge);
   }
   gePackageViewPrefsForJava(ge);
   if (ge->fileRec.optE) {

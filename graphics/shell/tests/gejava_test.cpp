@@ -10,7 +10,10 @@
 #include "gedoc.h"
 #include "gejava.h"
 #include "gemenu.h"
+#include "gethimble.h"
 #include "geview.h"
+#include "kvbuiltins.h"
+#include "kvgrhost.h"
 #include "grkeys.h"
 #include "kvjava.h"
 #include "toolsfixture.h"
@@ -198,6 +201,34 @@ TEST_F(Stream, TheRightMouseMenuGoesToTheClient) {
   EXPECT_TRUE(KvIsNullWord(KvArrayElement(first, 2)));
   EXPECT_EQ(KvIntFromArray(first, 3), geBuildRightMouseMenu(ge).enabled[0]);
   EXPECT_EQ(KvArraySize(sent(26)[0]), int(geBuildRightMouseMenu(ge).labels.size()));
+}
+
+std::vector<std::string> toolBoxes;
+KelData toolBox(KelData args) {
+  toolBoxes.emplace_back(KvStrFromArray(args, 0));
+  return KV_NULL;
+}
+constexpr KelBuiltin kToolBox[] = {{"GR_TOOL_BOX_DLG@", toolBox}};
+
+// The pop-up tool box starts for a window of the task's own, never for a remote
+// client's; a document without a window is named to the host by its title.
+TEST_F(Stream, TheToolBoxStartsOnlyForALocalWindow) {
+  KelRegisterBuiltins(kToolBox);
+  toolBoxes.clear();
+  grStartPopupPalette(ge);
+  EXPECT_TRUE(toolBoxes.empty());
+  geSetRemote(ge, false);
+  grStartPopupPalette(ge);
+  ASSERT_EQ(toolBoxes.size(), 1u);
+  EXPECT_EQ(toolBoxes[0], std::to_string(WindowIdFromShellWidget(ge->shell)) + " GR_TOOL_BOX_DLG@");
+  ge->shell = nullptr;
+  grStartPopupPalette(ge);
+  EXPECT_EQ(toolBoxes.size(), 1u);
+  ge->startFlags |= kGeStartNoWindow;
+  ge_create_window(ge, 0);
+  const std::vector<std::string> named = KvNoMapWindows(ge->pid);
+  ASSERT_FALSE(named.empty());
+  EXPECT_EQ(named.back(), geWindowTitle(ge));
 }
 
 }  // namespace
