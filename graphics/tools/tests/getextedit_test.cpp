@@ -17,6 +17,7 @@
 #include "geedit.h"
 #include "getextedit.h"
 #include "getools.h"
+#include "gevertex.h"
 #include "grmacro.h"
 #include "kvtext.h"
 
@@ -513,6 +514,34 @@ TEST_F(TextEdit, TheFitMacroSetsTheMarkedTextAlongTheMarkedPath) {
   EXPECT_EQ(charAngles(ge, g->members[0]).back(), 2700000);
   undoLast(ge);
   EXPECT_EQ(charAngles(ge, geMembers(ge->paintList)->members[0]), before);
+}
+
+// A shape's text is placed in its text rectangle by its own laid-out size: centred
+// halfway between the top-left and the bottom-right placements.
+TEST_F(TextEdit, AShapesTextIsPlacedByItsLaidOutSize) {
+  thing* shape = makeThing(ge, RECTANGLE, &ge->curAttr);
+  shape->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
+  const Point corners[5] = {{10000, 10000}, {20000, 10000}, {20000, 16000}, {10000, 16000}, {10000, 10000}};
+  std::memcpy(pts, corners, sizeof corners);
+  shape->paths[0] = {5, 0, pts, nullptr};
+  shape->npaths = 1;
+  calcExtents(ge, shape);
+  tAddToPaintList(ge, shape, -1, 0);
+  thing* box = chartthings::textBoxAt(ge, "abc", ge->curAttr, chartthings::kUnwrapped, 0, 0);
+  ASSERT_NE(box, nullptr);
+  static_cast<RectData*>(shape->data)->textBox = box;
+  auto place = [&](int vertical, int justify) {
+    static_cast<TextboxData*>(box->data)->vertPlacement = vertical;
+    box->attr.w[TA_HOR_JUST] = justify;
+    modify_text_extent_from_parent(ge, shape, box);
+    return Point{box->extent.left, box->extent.top};
+  };
+  const Point first = place(0, 0), middle = place(1, 1), last = place(2, 2);
+  EXPECT_GT(last.x, first.x + 5000) << "three letters are narrower than the shape";
+  EXPECT_GT(last.y, first.y + 3000);
+  EXPECT_NEAR(middle.x - first.x, (last.x - first.x) / 2, 1);
+  EXPECT_NEAR(middle.y - first.y, (last.y - first.y) / 2, 1);
 }
 
 TEST_F(TextEdit, TextBoxesArePickedWithinFiftyUnits) {
