@@ -16,6 +16,7 @@
 #include "gemenu.h"
 #include "gecmds.h"
 #include "gepage.h"
+#include "gepalette.h"
 #include "geribbon.h"
 #include "geview.h"
 #include "kvgrdevice.h"
@@ -613,10 +614,9 @@ namespace {
 // [line width index, line style, fill pattern, line pattern, line ends, join, fill
 // foreground and background, line foreground and background, shadow colour].
 KelData paletteAttrs(GE* ge) {
-  const ThingAttr& a = ge->curAttr;
-  return intList({a.w[TA_THICKNESS], a.w[TA_STYLE], a.w[TA_FILL_PAT], a.w[TA_LINE_PAT], a.w[TA_L_ARROW],
-                  a.w[TA_R_ARROW], a.w[TA_LINE_JOIN], a.w[TA_FILL_FG], a.w[TA_FILL_BG], a.w[TA_LINE_FG],
-                  a.w[TA_LINE_BG], a.w[TA_SHADOW_COLOR]});
+  const GePaletteState& s = gePaletteState(ge);
+  return intList({s.lineWidth, s.lineStyle, s.fillPattern, s.linePattern, s.lineEnd1, s.lineEnd2, s.lineJoin, s.fillFg,
+                  s.fillBg, s.lineFg, s.lineBg, s.shadow});
 }
 
 KelData textAttrs(GE* ge) {
@@ -637,13 +637,14 @@ KelData textAttrs(GE* ge) {
 void gJavaSetPalette(GE* ge) {
   if (!geIsRemote(ge)) return;
   KelData v = KvMakeArray(0);
+  const GePaletteState& s = gePaletteState(ge);
   KelData names = KV_NULL;
-  if (ge->partNames) {
+  if (!s.names.empty()) {
     names = KvMakeArray(0);
-    for (int i = 0; ge->partNames[i]; i++) names = KvAddStrToArray(names, i, ge->partNames[i]);
+    for (size_t i = 0; i < s.names.size(); i++) names = KvAddStrToArray(names, int(i), s.names[i].c_str());
   }
   v = KvWriteArray(v, 0, names);
-  v = ge->tool >= 0 ? KvAddIntToArray(v, 1, ge->tool) : KvWriteArray(v, 1, KV_NULL);
+  v = s.tool >= 0 ? KvAddIntToArray(v, 1, s.tool) : KvWriteArray(v, 1, KV_NULL);
   v = KvWriteArray(v, 2, KvMakeArray(0));
   v = KvWriteArray(v, 3, paletteAttrs(ge));
   v = KvWriteArray(v, 4, textAttrs(ge));

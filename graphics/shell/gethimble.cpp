@@ -19,6 +19,7 @@
 #include "gesel.h"
 #include "geshell.h"
 #include "gejava.h"
+#include "gepalette.h"
 #include "kvjava.h"
 #include "geview.h"
 #include "geviewport.h"
@@ -99,6 +100,7 @@ void grStartPopupPalette(GE* ge) {
     if (status == 0 && (ge->exitFlags & kGeExitDeleteFile) && ge->fileRec.path) std::remove(ge->fileRec.path);
     geDestroyAppFrameWindow(ge);
     geForgetRemote(ge);
+    geForgetPalette(ge);
     geInstallDevice({});
     KvFreeGFXbyPID(ge->pid);
   }

@@ -12,7 +12,6 @@ void killMode(GE* ge) {
   ge->aidFlags &= uint8_t(~0x06);
 }
 
-void setPalette(GE*, int) {}
 
 void grQueueDummy(GE* ge) {
   static const uint8_t body[1052] = {};
