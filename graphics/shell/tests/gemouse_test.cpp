@@ -280,7 +280,8 @@ TEST_F(Notices, AClosedFileClearsTheOpenBitOnEveryPage) {
   ge->fileRec.path = geCopyText(ge, "/tmp/kvge-notice-doc.kg");
   for (int i = 0; i < 2; i++) {
     Embed* e = geGrowTable(ge, ge->embeds, ge->embedCount);
-    e->link.name = geCopyText(ge, "/tmp/kvge-notice-part.kv");
+    e->link.name = geCopyText(ge, "PART DATA");
+    e->tempFile = geCopyText(ge, "/tmp/kvge-notice-part.kv");
   }
   thing* first = embedded(ge, 0);
   tAddToPaintList(ge, first, -1, 1);
@@ -295,8 +296,10 @@ TEST_F(Notices, AClosedFileClearsTheOpenBitOnEveryPage) {
   doSCAC(ge, &closed);
   EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
   EXPECT_FALSE(static_cast<InsetData*>(second->data)->flags & kInsetOpen);
-  EXPECT_EQ(ge->embeds[0].link.name, nullptr);
-  EXPECT_EQ(ge->embeds[1].link.name, nullptr);
+  // The temporary file is forgotten; the data stays.
+  EXPECT_EQ(ge->embeds[0].tempFile, nullptr);
+  EXPECT_EQ(ge->embeds[1].tempFile, nullptr);
+  EXPECT_STREQ(ge->embeds[0].link.name, "PART DATA");
   GeFileNotice opened{18, "/tmp/kvge-notice-part.kv"};
   doSCAC(ge, &opened);  // the entries no longer name the file
   EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
@@ -344,6 +347,32 @@ TEST_F(CommandStatus, CommandStatusAndLabels) {
   markPart(ge, r, 1, 0);
   EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 71, nullptr, 0), 0);
   EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 730, nullptr, 0), 0);
+}
+
+// Rows of the selection: fitting text to a path wants a free text box and one other
+// thing; grouping two; the outline view offers neither pages nor their marks.
+TEST_F(CommandStatus, RowsOfTheSelectionAndOfTheOutlineView) {
+  thing* text = makeThing(ge, TEXTBOX, &ge->curAttr);  // a free text: no frame
+  tAddToPaintList(ge, text, -1, 0);
+  thing* line = onPage(box(POLYLINE, 0, 0, 1000, 1000));
+  markPart(ge, line, 1, 0);
+  EXPECT_EQ(geCommandCodeStatus(ge, 144), 1) << "one marked";
+  EXPECT_EQ(geCommandCodeStatus(ge, 225), 1);
+  markPart(ge, text, 1, 0);
+  const struct {
+    int code, status;
+  } marked[] = {{144, 0}, {146, 0}, {225, 0}, {731, 0}, {632, 1}, {834, 6}, {717, 6}};
+  for (const auto& c : marked) EXPECT_EQ(geCommandCodeStatus(ge, c.code), c.status) << c.code;
+  ge->docKind = 2;
+  ge->presView = 5;
+  const struct {
+    int code, status;
+  } outline[] = {{717, 6}, {10, 6}, {24, 5}, {703, 3}, {704, 2}, {678, 5}, {670, 4}, {799, 0}, {860, 1}, {999, 0}};
+  for (const auto& c : outline) EXPECT_EQ(geCommandCodeStatus(ge, c.code), c.status) << c.code;
+  ge->presView = 1;
+  EXPECT_EQ(geCommandCodeStatus(ge, 717), 3) << "the page's bit 6 off";
+  EXPECT_EQ(geCommandCodeStatus(ge, 834), 1) << "no text being edited";
+  ge->docKind = 0;
 }
 
 }  // namespace
