@@ -10,6 +10,7 @@
 #include "gedoc.h"
 #include "gejava.h"
 #include "gemenu.h"
+#include "geribbon.h"
 #include "gethimble.h"
 #include "geview.h"
 #include "kvbuiltins.h"
@@ -201,6 +202,30 @@ TEST_F(Stream, TheRightMouseMenuGoesToTheClient) {
   EXPECT_TRUE(KvIsNullWord(KvArrayElement(first, 2)));
   EXPECT_EQ(KvIntFromArray(first, 3), geBuildRightMouseMenu(ge).enabled[0]);
   EXPECT_EQ(KvArraySize(sent(26)[0]), int(geBuildRightMouseMenu(ge).labels.size()));
+}
+
+// A presentation offers its page's scheme colours, once each and by their scheme
+// names, in five columns and closed by "Custom..."; the client gets the same list.
+TEST_F(Stream, APresentationOffersItsSchemeColours) {
+  EXPECT_TRUE(geColorListSquare(ge)) << "a drawing offers its colour map";
+  ge->docKind = 2;
+  ge->tmpl = static_cast<Template*>(gloc(ge, sizeof(Template)));
+  std::memset(static_cast<void*>(ge->tmpl), 0, sizeof(Template));
+  ColorScheme& s = ge->tmpl->masters[0].scheme;
+  for (int i = 0; i < 25; i++) s.colors[i] = 3 + i % 6;
+  const std::vector<GeColorItem> items = geColorList(ge);
+  EXPECT_FALSE(geColorListSquare(ge));
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_LE(items.size(), 8u) << "repeated colours are offered once";
+  EXPECT_EQ(items.back().name, "Custom...");
+  EXPECT_EQ(items[0].colour, gePackColor(ge->cmaps[0].entries[3]));
+  EXPECT_FALSE(items[0].name.empty());
+  gJavaSetColors(ge);
+  ASSERT_EQ(sent(806).size(), 1u);
+  const KelData names = KvArrayElement(KvArrayElement(sent(806)[0], 2), 0);
+  EXPECT_EQ(KvArraySize(names), int(items.size()));
+  ge->docKind = 0;
+  EXPECT_TRUE(geColorListSquare(ge));
 }
 
 std::vector<std::string> toolBoxes;
