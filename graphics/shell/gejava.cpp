@@ -533,7 +533,7 @@ KelData ruler(GE* ge, bool vertical) {
 KelData units(GE* ge) {
   const bool metric = ge->aidFlags & 0x40;
   const int spacing = ge->cvt.gridSpacing;
-  KelData u = intList({metric ? 394 : 1000, spacing, spacing > 0 ? (metric ? 394 : 1000) / spacing : 0, metric ? 1 : 2});
+  KelData u = intList({metric ? 394 : 1000, spacing, metric ? 394 : 1000, metric ? 1 : 2});
   return KvAddStrToArray(u, 4, metric ? XLT("cm") : XLT("in"));
 }
 

@@ -68,6 +68,27 @@ TEST_F(Mouse, TheConstrainKeyHoldsALineToItsLongerAxis) {
   }
 }
 
+// The pixel editor's line keeps to the axis the pointer strays from least; other
+// pixel tools and a free pointer go where they are.
+TEST_F(Mouse, ThePixelLineKeepsToItsAxis) {
+  const struct {
+    int tool, dx, dy;
+    bool constrain;
+    int x, y;
+  } cases[] = {{20006, 30, 10, true, 130, 100}, {20006, 10, 30, true, 100, 130}, {20006, 30, 10, false, 130, 110},
+               {20007, 30, 10, true, 130, 110}};
+  for (const auto& c : cases) {
+    ge->tool = c.tool;
+    const uint8_t keys = kGeMouseWindow | kGeMouseButton1 | (c.constrain ? kGeMouseConstrain : 0);
+    GeMouse down = at(100, 100, keys);
+    pxConstrainMouse(ge, &down, 1);
+    GeMouse move = at(100 + c.dx, 100 + c.dy, keys);
+    pxConstrainMouse(ge, &move, 0);
+    EXPECT_EQ(move.at.x, c.x) << c.tool << " " << c.dx;
+    EXPECT_EQ(move.at.y, c.y) << c.tool << " " << c.dx;
+  }
+}
+
 TEST_F(Mouse, ButtonTwoAloneIsReportedAtItsReleaseAsAPaste) {
   ge->tool = 4;
   GeMouse down = at(100, 100, kGeMouseWindow | kGeMouseButton2);
