@@ -36,7 +36,7 @@ namespace {
 struct Remote {
   bool attrsSent = false;
   FillPattern last{};
-  bool dirty = false;
+  bool dirty = false, unflushed = false;
   int32_t width = 0, height = 0;
 };
 
@@ -359,7 +359,7 @@ void gJavaFillrectUnits(GE* ge, int x, int y, int width, int height, int pattern
   colours = KvAddIntToArray(colours, 3, 3);
   v = KvWriteArray(v, 1, colours);
   v = KvWriteArray(v, 2, clipArray(clip));
-  remoteOf(ge).dirty = true;
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 801, v);
 }
 
@@ -378,7 +378,7 @@ extern "C" void gJavaCursor(GE* ge, const int32_t* points, int count, const int3
   v = KvWriteArray(v, 0, xy);
   v = KvAddIntToArray(v, 1, 0);
   if (clip) v = KvWriteArray(v, 2, clipArray(clip));
-  remoteOf(ge).dirty = true;
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 802, v);
 }
 
@@ -391,7 +391,7 @@ void gJavaDot(GE* ge, int x, int y, int value, const int32_t* clip) {
   v = KvWriteArray(v, 0, at);
   v = KvAddIntToArray(v, 1, value);
   if (clip) v = KvWriteArray(v, 2, clipArray(clip));
-  remoteOf(ge).dirty = true;
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 802, v);
 }
 
@@ -427,7 +427,7 @@ void gJavaPolyline(GE* ge, int count, const GePolyRecord* records, const FillPat
   v = KvWriteArray(v, 0, paths);
   v = KvWriteArray(v, 1, java_make_attr(ge, attr, 0));
   v = KvWriteArray(v, 2, intList({box[0], box[1], box[2], box[3]}));
-  remoteOf(ge).dirty = true;
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 803, v);
 }
 
@@ -456,7 +456,7 @@ void java_put_image(GE* ge, const int32_t* rect, const uint8_t* mask, const uint
   v = KvWriteArray(v, 0, image);
   v = KvWriteArray(v, 1, java_make_attr(ge, attr, 0));
   if (clip) v = KvWriteArray(v, 2, clipArray(clip));
-  remoteOf(ge).dirty = true;
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 804, v);
 }
 
@@ -476,7 +476,7 @@ void gJavaGrid(GE* ge, int count, const int16_t* points, int value, const int32_
   v = KvWriteArray(v, 0, xy);
   v = KvAddIntToArray(v, 1, value);
   v = KvWriteArray(v, 2, clipArray(clip));
-  remoteOf(ge).dirty = true;
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 807, v);
 }
 
@@ -497,8 +497,13 @@ void gJavaClearDisplayCache(GE* ge) {
 
 void gJavaFlushDisplayCache(GE* ge) {
   if (!geIsRemote(ge)) return;
+  remoteOf(ge).unflushed = false;
   send(ge, 811, KV_NULL);
   statMsg(ge, 0, 0);
+}
+
+void gJavaFlushIfDrawn(GE* ge) {
+  if (geIsRemote(ge) && remoteOf(ge).unflushed) gJavaFlushDisplayCache(ge);
 }
 
 void gJavaClearDots(GE* ge, const int32_t* area) {

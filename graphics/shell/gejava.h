@@ -56,6 +56,9 @@ void java_put_image(GE* ge, const int32_t* rect, const uint8_t* mask, const uint
 void gJavaGrid(GE* ge, int count, const int16_t* points, int value, const int32_t* clip);
 void gJavaLinePreview(GE* ge, int count, const int32_t* xy);
 void gJavaClearDisplayCache(GE* ge);
+// The display cache flushed (811) when anything was drawn since the last flush: the
+// event loop asks after every message it handled.
+void gJavaFlushIfDrawn(GE* ge);
 void gJavaClearDots(GE* ge, const int32_t* area);
 
 // View notices: scroll bars (602, 603), view preferences (813), mode (814), page

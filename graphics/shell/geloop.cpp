@@ -27,6 +27,7 @@
 #include "getools.h"
 #include "gexfer.h"
 #include "grinset.h"
+#include "gejava.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grmacro.h"
@@ -376,4 +377,5 @@ void geKernel(GE* ge, GeEventRec* ev) {
   getEvent(ge, ev);
   // A mouse action already ran the handler itself; only a time-out's step is left.
   if ((ev->kind & 0x0F) != kNothing && ev->type != KV_MES_XEVENT) geMouseHandler(ge, ev);
+  gJavaFlushIfDrawn(ge);
 }

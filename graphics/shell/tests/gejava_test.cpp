@@ -148,13 +148,18 @@ TEST_F(Stream, DrawingWaitsOutAPrintStreamButTheViewIsStillSent) {
   EXPECT_TRUE(sent(803).empty());
   ASSERT_EQ(sent(818).size(), 1u);
   EXPECT_EQ(KvIntFromArray(sent(818)[0], 0), 1000);
-  // The cache is cleared only once something was drawn since.
+  // The cache is cleared, and flushed, only once something was drawn since.
   gJavaClearDisplayCache(ge);
+  gJavaFlushIfDrawn(ge);
   EXPECT_TRUE(sent(810).empty());
+  EXPECT_TRUE(sent(811).empty());
   drawBox(1000, 1000, 2000, 2000);
   gJavaClearDisplayCache(ge);
   gJavaClearDisplayCache(ge);
   EXPECT_EQ(sent(810).size(), 1u);
+  gJavaFlushIfDrawn(ge);
+  gJavaFlushIfDrawn(ge);
+  EXPECT_EQ(sent(811).size(), 1u);
 }
 
 TEST_F(Stream, AWindowNoClientShowsSendsNothing) {
