@@ -128,7 +128,8 @@ AnumRec* findSlot(const char* series) {
 }
 
 AnumRec* newSlot(const AnumRec& from) {
-  if (curAnum >= kAnumSlots) {
+  // The earlier generation keeps 18 series.
+  if (curAnum >= (Earlier ? 18 : kAnumSlots)) {
     ReportError(VD_ERR_OVERFLOW);
     return nullptr;
   }
@@ -349,7 +350,15 @@ void ProcAval() {
   GetName();
   CopyStr(AnumVal, NameBuf, kTag);
   gHaveNumFont = false;
-  if (FontEl* f = RetrieveFont(PgfCurr.numFont)) {
+  if (Earlier) {
+    // A catalog format gives its family; any other name is the family itself.
+    if (PgfCurr.numFont[0]) {
+      const char* family = GetFntCatFam(PgfCurr.numFont);
+      gNumFont = FntCurr;
+      CopyStr(gNumFont.family, family ? family : PgfCurr.numFont, kTag);
+      gHaveNumFont = true;
+    }
+  } else if (FontEl* f = RetrieveFont(PgfCurr.numFont)) {
     gNumFont = FntCurr;
     char tag[kTag];
     memcpy(tag, gNumFont.tag, kTag);

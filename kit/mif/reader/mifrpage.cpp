@@ -153,6 +153,20 @@ void ProcPAngle() {
   minRectHeight = portrait ? 5000 : 4000;
   maxLMargin = maxTMargin = 3000;
 }
+}  // namespace
+
+void ProcPOrient() {
+  static const char* const kOrientations[] = {"Portrait", "Landscape", nullptr};
+  int i = GetStName(kOrientations);
+  if (i >= 0) gOrientation = i;
+  bool portrait = gOrientation == 0;
+  minRectWidth = portrait ? 3000 : 5000;
+  minRectHeight = portrait ? 5000 : 4000;
+  maxLMargin = maxTMargin = 3000;
+}
+
+namespace {
+
 void ProcPTag() {
   GetName();
   int i = 0;
@@ -1060,8 +1074,9 @@ void ResetPageState() {
   moduleOption = 0;
   curFlow = nullptr;
   sideheads = shPlace = shWidth = shGap = 0;
-  for (int i = 0; i < 6; ++i) CopyStr(gPageTypeNames[i], kPageTypeNames[i], kTag);
-  gPageTypeCount = 6;
+  // The earlier generation has no predefined hidden page.
+  gPageTypeCount = Earlier ? 5 : 6;
+  for (int i = 0; i < gPageTypeCount; ++i) CopyStr(gPageTypeNames[i], kPageTypeNames[i], kTag);
   CopyStr(gBackgrounds[0], "Default", kTag);
   gBackgroundCount = 1;
   gPageTagCount = 1;
