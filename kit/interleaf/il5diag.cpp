@@ -137,12 +137,10 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // The images and EPSI pictures of these versions have data of their own,
-    // and the equations, splines and arcs of version 4 arguments of their own:
+    // The equations, splines and arcs of version 4 have arguments of their own:
     // they are not converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return kind != kImage && kind != kEpsi &&
-           (grOld == 6 || (kind != kEquation && kind != kSpline && kind != kArc));
+    return grOld == 6 || (kind != kEquation && kind != kSpline && kind != kArc);
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -353,7 +351,7 @@ void StartingObj() {
     case kImage:
       il5State = (il5State | InImage | InImageHead) & ~uint32_t(InImageRaster);
       if (version == 20) kArgLimits[kImage] = 67;
-      Il5StartImage(int(version));
+      Il5StartImage(int(version), grOld);
       if (!measuring) {
         PutBControl(FRAMPROP, 2);
         PutBControl(GROBJECT, 1);
@@ -561,7 +559,9 @@ void NextArg() {
       case kEquation: ProcessMathArg(arg); break;
       case kEpsi: ProcessEpsiArg(arg); break;
       case kImage:
-        if (ImageVersion == 5) {
+        if (grOld) {
+          ProcessImageOldHead(arg);
+        } else if (ImageVersion == 5) {
           ProcessImage4Head(arg);
         } else {
           ProcessImage6Head(arg);
