@@ -376,7 +376,8 @@ void PutFill(int kind);
 void PutEdge(int kind);
 // A line's border under graphics version 4: its texture (step 1), its thickness
 // in eighths (step 2) and its style (step 3), which writes the three.
-void PutOldBorder(int step);
+void PutOldBorder(int step, int factor = 8);
+void ProcessSpline3Arg(int& arg);
 // The polygons and ellipses of graphics version 4, by their own argument
 // numbers: their interior texture is a pattern, their border as a line's.
 void ProcessPoly3Arg(int arg);

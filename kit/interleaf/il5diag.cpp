@@ -137,10 +137,10 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // The equations, splines and arcs of version 4 have arguments of their own:
-    // they are not converted.
+    // The equations and arcs of version 4 have arguments of their own: they are
+    // not converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return grOld == 6 || (kind != kEquation && kind != kSpline && kind != kArc);
+    return grOld == 6 || (kind != kEquation && kind != kArc);
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -568,7 +568,7 @@ void NextArg() {
         }
         break;
       case kVector: ProcessVectorArg(arg); break;
-      case kSpline: ProcessSplineArg(arg); break;
+      case kSpline: grOld == 4 ? ProcessSpline3Arg(arg) : ProcessSplineArg(arg); break;
       case kBezier: ProcessBezierArg(arg); break;
       default: SkipArg(); break;
     }

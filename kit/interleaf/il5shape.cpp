@@ -144,12 +144,12 @@ uint8_t styleLineProp(long style) {
 long oldBorderTexture = 17, oldBorderThickness = 8;
 }  // namespace
 
-void PutOldBorder(int step) {
+void PutOldBorder(int step, int factor) {
   long v = Il5GetInteger();
   if (step == 1) {
     oldBorderTexture = v;
   } else if (step == 2) {
-    oldBorderThickness = v * 8;
+    oldBorderThickness = v * factor;
   } else if (!measuring()) {
     PutBControl(LINEPROP, styleLineProp(v));
     PutLControl(GRTHICK, oldBorderThickness);
@@ -383,6 +383,40 @@ void ProcessSplineArg(int& arg) {
       PutEdge(5);
       // The next segment is read as arguments 10 to 15 again.
       if (--segmentsLeft > 0) arg = 9;
+      return;
+    default: {
+      Il5SkipWhite();
+      int c = Il5Peek();
+      if (c == 'O' || c == 'C') {
+        Il5Get();
+        if (!measuring()) PutBControl(GRCLOSED, c == 'C');
+      }
+      SkipArg();
+      return;
+    }
+  }
+}
+
+// A spline of graphics version 4, its arguments numbered one past its own: the
+// base point, the texture, the segment count, then each segment's point and
+// border (texture, thickness, style) in turn, and whether it is closed.
+void ProcessSpline3Arg(int& arg) {
+  switch (arg - 1) {
+    case 3: Xbase = GetRoundThous(); return;
+    case 4:
+      Ybase = GetRoundThous();
+      point(Xbase, Ybase);
+      return;
+    case 5: putTexture(); return;
+    case 6: segmentsLeft = Il5GetInteger(); return;
+    case 7: Xval = GetRoundThous(); return;
+    case 8: point(Xbase + Xval, Ybase + GetRoundThous()); return;
+    case 9: PutOldBorder(1); return;
+    case 10: PutOldBorder(2, 4); return;
+    case 11:
+      PutOldBorder(3);
+      // The next segment is read as arguments 7 to 11 again.
+      if (--segmentsLeft > 0) arg = 7;
       return;
     default: {
       Il5SkipWhite();

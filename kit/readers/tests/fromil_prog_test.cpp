@@ -125,19 +125,26 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
         "{UNDERSCR = #1}", "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept",
         "{UNDERSCR = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}},
       // Under version 4 a polygon's texture is its pattern, and an ellipse's
-      // too, its border as a line's; a spline is refused.
-      {"shapes5.doc", "There were 1 problems with graphic data.\n",
+      // too, its border as a line's; a spline's segments are points from its
+      // base, each with its border (thickness by 4).
+      {"shapes5.doc", "",
        {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #5}", "{GROUPTYP = #1}", "{GRPOINT  = X:100, Y:100}",
         "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{GROBJECT = #1}", "{GRCLOSED = #1}", "{GRPOINT  = X:500, Y:500}",
         "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}", "{PATTERN  = #7}", "{LINEPROP = #10}",
-        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
+        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}",
+        "{GRPOINT  = X:100, Y:100}", "{PATTERN  = #5}", "{GRPOINT  = X:300, Y:300}", "{LINEPROP = #9}",
+        "{GRTHICK  = 4L}", "{BORDER   = #17}", "{GRPOINT  = X:400, Y:200}", "{LINEPROP = #21}", "{GRTHICK  = 8L}",
+        "{GRCLOSED = #1}", "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
     std::filesystem::copy_file(dataFile(c.doc), d.file("in.doc"));
     KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
     ASSERT_EQ(r.status, 0) << c.doc << r.out << r.err;
-    EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
+    if (*c.note)
+      EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
+    else
+      EXPECT_EQ(r.out.find("problems with graphic data"), std::string::npos) << c.doc << r.out;
     ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
     std::string listing = readFile(d.file("out.txt"));
     EXPECT_TRUE(holdsInOrder(listing, c.inOrder)) << c.doc;
