@@ -378,6 +378,7 @@ void PutEdge(int kind);
 // in eighths (step 2) and its style (step 3), which writes the three.
 void PutOldBorder(int step, int factor = 8);
 void ProcessSpline3Arg(int& arg);
+void ProcessArc3Arg(int arg);
 // The polygons and ellipses of graphics version 4, by their own argument
 // numbers: their interior texture is a pattern, their border as a line's.
 void ProcessPoly3Arg(int arg);

@@ -137,10 +137,10 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // The equations and arcs of version 4 have arguments of their own: they are
-    // not converted.
+    // The equations of version 4 have arguments of their own: they are not
+    // converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return grOld == 6 || (kind != kEquation && kind != kArc);
+    return grOld == 6 || kind != kEquation;
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -541,7 +541,7 @@ void NextArg() {
         break;
       case kPolygon: grOld == 4 ? ProcessPoly3Arg(ArgCount) : ProcessPolyArg(arg); break;
       case kEllipse: grOld == 4 ? ProcessEllipse3Arg(ArgCount) : ProcessEllipseArg(arg); break;
-      case kArc: ProcessArcArg(arg); break;
+      case kArc: grOld == 4 ? ProcessArc3Arg(ArgCount) : ProcessArcArg(arg); break;
       case kText:
         if (grOld == 4) {
           ProcessTextStr3Arg(ArgCount);

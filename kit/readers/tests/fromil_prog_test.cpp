@@ -126,7 +126,8 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
         "{UNDERSCR = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}},
       // Under version 4 a polygon's texture is its pattern, and an ellipse's
       // too, its border as a line's; a spline's segments are points from its
-      // base, each with its border (thickness by 4).
+      // base, each with its border (thickness by 4); an arc has the later
+      // versions' points.
       {"shapes5.doc", "",
        {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #5}", "{GROUPTYP = #1}", "{GRPOINT  = X:100, Y:100}",
         "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{GROBJECT = #1}", "{GRCLOSED = #1}", "{GRPOINT  = X:500, Y:500}",
@@ -134,7 +135,11 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
         "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}",
         "{GRPOINT  = X:100, Y:100}", "{PATTERN  = #5}", "{GRPOINT  = X:300, Y:300}", "{LINEPROP = #9}",
         "{GRTHICK  = 4L}", "{BORDER   = #17}", "{GRPOINT  = X:400, Y:200}", "{LINEPROP = #21}", "{GRTHICK  = 8L}",
-        "{GRCLOSED = #1}", "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
+        "{GRCLOSED = #1}", "{GROBJECT = #0}",
+        // The arc's texture and border take the place of the later fill and edge.
+        "{GROBJECT = #1}", "{GRCLOSED = #3}", "{LINEPROP = #2}", "{PATTERN  = #5}", "{LINEPROP = #10}",
+        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GRSCALE  = X:270, Y:0}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
+        "{FRAMETYP = #0}", "after"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
