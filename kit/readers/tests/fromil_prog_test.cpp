@@ -210,6 +210,19 @@ TEST(Fromil, OlderPicturesBecomeSideFiles) {
   }
 }
 
+// At display level 2 the reader says what it reads: declarations and commands.
+TEST(Fromil, TracesDeclarationsAndCommands) {
+  for (const char* level : {"1", "2"}) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile("report7.doc"), d.file("in.doc"));
+    KitRun r = runKit("fromil", {"in.doc", "out.vif", level}, d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    bool traced = std::string(level) == "2";
+    EXPECT_EQ(r.out.find("Declaration Class.\n") != std::string::npos, traced) << r.out;
+    EXPECT_EQ(r.out.find("Command body.\n") != std::string::npos, traced) << r.out;
+  }
+}
+
 TEST(Fromil, RefusesNewerAndUnknownVersions) {
   struct Refusal {
     std::string bytes;
