@@ -216,7 +216,8 @@ void Install(const char* const* names, const Proc* procs, Proc end) {
   if (CommandLevel >= kLevels) return;
   CommandNames[CommandLevel] = names;
   ProcFuncs[CommandLevel] = procs;
-  if (Earlier) EarlierObjectStart(names);
+  if (Earlier) [[unlikely]]
+    EarlierObjectStart(names);
   ProcEndFuncs[CommandLevel] = end;
   if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
 }
@@ -264,10 +265,17 @@ void ProcessStartCommand() {
   CommandLevel = level + 1;
   const char* const* names = CommandNames[level];
   int i = names ? CheckName(names) : -1;
-  const Proc* procs = ProcFuncs[level];
-  if (Earlier && names) EarlierLookup(names, &i, &procs);
-  if (i >= 0 && procs && procs[i]) {
-    procs[i]();
+  if (Earlier && names) [[unlikely]] {
+    const Proc* procs = ProcFuncs[level];
+    EarlierLookup(names, &i, &procs);
+    if (i >= 0 && procs && procs[i])
+      procs[i]();
+    else
+      SkipCommand();
+    return;
+  }
+  if (i >= 0 && ProcFuncs[level] && ProcFuncs[level][i]) {
+    ProcFuncs[level][i]();
   } else {
     SkipCommand();
   }

@@ -384,7 +384,8 @@ const Proc SFNoteProcs[] = {ScanFNID, ScanFNPara, ScanFnt};
 void ScanFNote() {
   Install(SFNoteCommands, SFNoteProcs, nullptr);
   memset(&gNote, 0, sizeof gNote);
-  memset(&gNoteData, 0, sizeof gNoteData);
+  // Both members are copied whole (the record has no padding between them).
+  static_assert(sizeof(FNoteData) == sizeof(PgfRec) + sizeof(FontRec));
   gNote.position = Itell();
   gNoteData.pgf = PgfCurr;
   gNoteData.font = FntCurr;
