@@ -530,7 +530,10 @@ void PutTab() {
   }
   if (TabCount < PgfCurr.tabCount) {
     const TabStopRec& t = PgfCurr.tabs[TabCount++];
-    if (PgfCurr.align != 2) PutTabDesc(t);
+    // The earlier generation writes the stop in centred paragraphs too.
+    if (PgfCurr.align != 2 || Earlier) PutTabDesc(t);
+  } else if (Earlier) {
+    PutOut(' ');  // a tab past the last stop
   }
 }
 
@@ -733,7 +736,8 @@ void PutOutFormat() {
   if (frScanSideHead) return;
   PgfRec& p = PgfCurr;
   PutBControl(ALIGNTYP, p.align);
-  if (!inFormDef && !inFrame) {
+  // The earlier generation writes no column records with its formats.
+  if (!inFormDef && !inFrame && !Earlier) {
     if (p.placementStyle == 5 || p.placementStyle == 6) {
       PutBControl(PCOLUMN, 1);
       PutIControl(PGUTTER, 0);
@@ -755,18 +759,25 @@ void PutOutFormat() {
   int32_t shHeight = 0;
   bool sideFrame = !inFormDef && !inFrame && sideheads && SideHeadShift(p, &shHeight);
   int32_t l = p.lindent, f = p.findent;
+  // The earlier generation writes a zero indent as a one-byte record.
+  auto indent = [](int code, int32_t v) {
+    if (Earlier && v == 0)
+      PutBControl(code, 0);
+    else
+      PutIControl(code, v);
+  };
   if (l == f) {
     PutIControl(LBLKIND, f);
-    PutIControl(HANGIND, 0);
-    PutIControl(PARAIND, 0);
+    indent(HANGIND, 0);
+    indent(PARAIND, 0);
   } else if (l < f) {
     PutIControl(LBLKIND, l);
-    PutIControl(HANGIND, 0);
-    PutIControl(PARAIND, f);
+    indent(HANGIND, 0);
+    indent(PARAIND, f);
   } else {
     PutIControl(LBLKIND, f);
-    PutIControl(HANGIND, l);
-    PutIControl(PARAIND, 0);
+    indent(HANGIND, l);
+    indent(PARAIND, 0);
   }
   PutIControl(RBLKIND, p.rindent);
   PutOutTabs();

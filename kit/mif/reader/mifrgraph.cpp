@@ -736,7 +736,11 @@ void ProcRadius() { Radius = GetThous(); }
 void ProcTRNext() { TRNext = GetInt(); }
 // Side heads of text rectangles are not laid out: the values are read over.
 void ProcSideheadValue() { SkipCommand(); }
-void ProcGroup() { Install(GroupCommands, GroupProcs, nullptr); }
+// The earlier generation reads over its groups whole.
+void ProcGroup() {
+  if (Earlier) return SkipCommand();
+  Install(GroupCommands, GroupProcs, nullptr);
+}
 void ProcID() { ObjectID = GetInt(); }
 
 void ProcShapeRect() {

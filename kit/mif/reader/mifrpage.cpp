@@ -439,8 +439,18 @@ int32_t rectHeight(int32_t id) {
 }
 
 bool pageIsText(const PageRec& rec) {
-  if (rec.objects + rec.frames == 0) return true;
+  int32_t objects = rec.objects + rec.frames;
+  if (objects == 0) return true;
   if (!rec.rects[0]) return false;
+  if (Earlier && objects > 15) {
+    // The earlier files' busier pages: text only when the rectangles of frames
+    // and tables are tall enough, and never past 30 objects.
+    if (objects > 30) return false;
+    int64_t tall = 0;
+    for (int i = 0; i < kPageRects && rec.rects[i]; ++i)
+      if (isTextRectText(rec.rects[i]) == 0) tall += rectHeight(rec.rects[i]);
+    return tall > 2500;
+  }
   int64_t sum = 0;
   for (int i = 0; i < kPageRects && rec.rects[i]; ++i) {
     int t = isTextRectText(rec.rects[i]);

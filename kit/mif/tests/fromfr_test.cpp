@@ -216,6 +216,34 @@ TEST(Fromfr, VersionDependentCodesAndPoints) {
   }
 }
 
+// A busier page of the earlier files is text only when frames and tables
+// fill its rectangles: ten objects beside a 3-inch rectangle of plain text
+// leave a text page, twenty make it a drawing.
+TEST(Fromfr, BusyPagesAreDrawings) {
+  for (int objects : {10, 20}) {
+    std::string page = "<MIFFile 3.00>\n<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+                       " <TextRect <ID 1> <BRect 1.0\" 1.0\" 6.5\" 3.0\">>\n";
+    for (int i = 0; i < objects; ++i)
+      page += " <Rectangle <BRect " + std::to_string(i % 7 + 1) + ".0\" 5.0\" 0.5\" 0.5\">>\n";
+    page += ">\n<TextFlow <Para <ParaLine <TextRectID 1> <String `x'>>>>\n";
+    Listing l = listOld(page);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(countOf(l.text, "{GROBJECT = #1}"), objects == 10 ? 0u : 20u) << objects;
+  }
+}
+
+// Tabs: the stop's records also in a centred paragraph, a blank past the last
+// stop; zero indents as one-byte records.
+TEST(Fromfr, TabsAndIndentsOfTheEarlierWriter) {
+  const std::string cat =
+      "<PgfCatalog <Pgf <PgfTag `Mid'> <PgfAlignment Center> <TabStop <TSX 2.0\"> <TSType Left>>>>\n";
+  Listing l = listOld(oldPage("3.00", "<Para <PgfTag `Mid'> <ParaLine <String `a\\x08 b\\x08 c'>>>\n", cat));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"Mid\"}", "{ALIGNTYP = #2}", "{HANGIND  = #0}", "{PARAIND  = #0}",
+                                    "{FORMCALL = \"Mid\"}", "{PARSTART = #0}", "a", "{TABLEFT  = 2000}", "b c"}))
+      << after(l.text, "{FORMDEF  = \"Mid\"}");
+}
+
 TEST(Fromfr, HeaderAndFooterFormatsAfterVersionTwo) {
   for (const char* v : {"2.00", "3.00"}) {
     Listing l = listOld(oldPage(v, line("<String `x'>")));
