@@ -431,8 +431,12 @@ void PutOutAnum() {
 
 void WriteAnumDef(const AnumRec& a) {
   if (!a.lv[1].symbol || a.adopted) return;
+  // The earlier generation defines the series its text used, ten levels at most,
+  // and no label prefixes.
+  if (Earlier && !a.used) return;
+  const int levels = Earlier ? 11 : kAnumLevels;
   PutSControl(ANUMDEF, a.series);
-  for (int k = 1; k < kAnumLevels && a.lv[k].symbol; ++k) {
+  for (int k = 1; k < levels && a.lv[k].symbol; ++k) {
     const AnumLevel& l = a.lv[k];
     PutBControl(ANUMLEV, k);
     PutBControl(ANUMDIS, l.display);
@@ -441,13 +445,14 @@ void WriteAnumDef(const AnumRec& a) {
     PutBControl(ANUMSYM, at ? int(at - syms) : 0);
     if (k == 1 && l.prefix[0]) {
       const AnumLevel& two = a.lv[2];
-      if (two.symbol && two.labelPrefix[0] && strcmp(two.labelPrefix, l.prefix) != 0)
+      if (two.symbol && two.labelPrefix[0] && strcmp(two.labelPrefix, l.prefix) != 0 && !Earlier)
         PutSControl(ANUMLPRE, l.prefix);
       PutSControl(ANUMPRE, l.prefix);
     } else if (k == 1) {
       PutBControl(ANUMPRE, 0);
     } else {
-      if (l.labelPrefix[0] && strcmp(l.labelPrefix, a.lv[1].prefix) != 0) PutSControl(ANUMLPRE, l.labelPrefix);
+      if (l.labelPrefix[0] && strcmp(l.labelPrefix, a.lv[1].prefix) != 0 && !Earlier)
+        PutSControl(ANUMLPRE, l.labelPrefix);
       PutBControl(ANUMPRE, 0);
     }
     char suffix[kTag];

@@ -66,7 +66,8 @@ void ProcEndColor() {
   if (gColorBlack && strcmp(e.tag, "Black") != 0) {
     CopyStr(FntDefault.color, e.tag, kTag);
     FntPrev = FntCurr = FntHolder = FntDefault;
-    for (auto* f = static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
+    // The earlier generation leaves its font list as it is.
+    for (auto* f = Earlier ? nullptr : static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
          f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
       if (strcmp(f->font.color, "Black") == 0) CopyStr(f->font.color, e.tag, kTag);
   }
