@@ -232,6 +232,9 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs);
 void EarlierFontCatalog();
 void EarlierFTag();
 void EarlierPutOutFont();
+// Applies a catalog character format to the current font at once (a format
+// named inside a variable's definition); false when the catalog has none.
+bool EarlierApplyCatFont(const char* tag);
 // The family of a catalog character format, or null.
 const char* GetFntCatFam(const char* tag);
 void ResetEarlier();

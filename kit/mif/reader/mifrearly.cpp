@@ -311,6 +311,16 @@ void EarlierFTag() {
   if (FntPrev.tag[0] || FntPrev.family[0]) FntCurr = FntPrev;
 }
 
+bool EarlierApplyCatFont(const char* tag) {
+  unsigned level = CommandLevel;
+  if (!ProcFTEnt(tag)) return false;
+  // The catalog entry is read here and now; its end brings the input back.
+  while (gFTEntActive && !Done && ErrType == 0) FrameProcessor();
+  gFTEntActive = false;
+  CommandLevel = level;
+  return true;
+}
+
 const char* GetFntCatFam(const char* tag) {
   int i = findCat(tag);
   return i < 0 ? nullptr : gFntCat[i].family;

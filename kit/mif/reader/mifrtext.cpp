@@ -483,7 +483,9 @@ void writeUserVariable(const VarEl& v) {
       }
       block[n] = 0;
       if (strncmp(block, "Default ", 8) != 0) {
-        if (FontEl* f = RetrieveFont(block)) {
+        if (Earlier) {
+          if (EarlierApplyCatFont(block)) PutOutFont();
+        } else if (FontEl* f = RetrieveFont(block)) {
           ApplyCatToFont(f->font, FntCurr);
           PutOutFont();
         }

@@ -101,6 +101,20 @@ TEST(Fromfr, CatalogFormatReadAgainWhereApplied) {
   EXPECT_EQ(l.text.find("CFMT"), std::string::npos);
 }
 
+// A character format named inside a user variable's definition is read from
+// the catalog there; the rest of the definition and the text go on after it.
+TEST(Fromfr, VariableDefinitionAppliesCatalogFormat) {
+  const std::string before =
+      "<FontCatalog <Font <FTag `Emphasis'> <FFamily `Helvetica'> <FAngle `Italic'>>>\n"
+      "<VariableFormats <VariableFormat <VariableName `Product'>"
+      " <VariableDef `<Emphasis\\>Dedir<Default \\xa6 Font\\> kit'>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `See '> <Variable <VariableName `Product'>> <String ` now'>"),
+                              before));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"See", "{FONTNAME = \"Helvetica\"}", "{FONTATTR = #1}", "Dedir kit now"}))
+      << after(l.text, "{PARSTART");
+}
+
 TEST(Fromfr, SixtiethCatalogFontIsNeverApplied) {
   std::string cat = "<FontCatalog\n";
   for (int i = 1; i <= 60; ++i)
