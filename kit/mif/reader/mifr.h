@@ -192,7 +192,7 @@ extern long StartCommandPos;  // just after the '<' of the statement being opene
 // The earlier generation of the format (versions before 5.00, fromfr): the same
 // handlers with that generation's limits and its differing branches.
 extern bool Earlier;
-extern int NameMax;  // characters kept of a name: 118, 78 for the earlier generation
+inline constexpr int kEarlierNameMax = 78;  // characters kept of a name there
 extern const uint8_t NameChar[256];
 
 // Installs a group's table at the current level (and clears the next end handler).

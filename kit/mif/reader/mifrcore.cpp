@@ -30,7 +30,6 @@ bool OwnWriter = false;
 bool InEndHandler = false;
 long StartCommandPos = 0;
 bool Earlier = false;
-int NameMax = kNameMax;
 
 namespace {
 
@@ -307,13 +306,13 @@ int GetName() {
   }
   int n = 0;
   auto store = [&n](int c) {
-    if (n < NameMax) NameBuf[n++] = char(c);
+    if (n < kNameMax) NameBuf[n++] = char(c);
   };
   for (;;) {
     // A run of plain name characters straight from the buffer.
     if (size_t avail = held()) {
       size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + IRead, avail);
-      size_t take = std::min(run, size_t(NameMax - n));
+      size_t take = std::min(run, size_t(kNameMax - n));
       // A short name goes over in one fixed copy; the bytes after it are the
       // next run's or lie past the name's end.
       if (take <= 16 && n + 16 <= int(sizeof NameBuf) && IRead + 16 <= kVdBufSize)
@@ -338,6 +337,8 @@ int GetName() {
       store(d);
     }
   }
+  // The earlier generation keeps fewer characters; the rest is read all the same.
+  if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
   return n;
 }
@@ -652,7 +653,6 @@ int readEarlier() {
 int ReadInput(bool earlier) {
   Earlier = earlier;
   resetState();
-  NameMax = earlier ? 78 : kNameMax;
   ResetEarlier();
   Progname = earlier ? 26 : 43;
   moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
