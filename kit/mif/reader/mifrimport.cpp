@@ -261,10 +261,12 @@ bool rasterHeader() {
   }
   e->width = word(h, 1), e->height = word(h, 2), e->depth = h[15];
   I.encoded = false;
-  if (h[23] == 2) I.encoded = true, e->type = 0, h[23] = 0;
+  // The earlier generation marks an expanded raster standard (1) and keeps a
+  // raw colour map's type.
+  if (h[23] == 2) I.encoded = true, e->type = 0, h[23] = Earlier ? 1 : 0;
   else if (h[23] == 1) e->type = 0;
   else e->type = h[23];
-  if (h[27] == 2) h[27] = 1;
+  if (h[27] == 2 && !Earlier) h[27] = 1;
   for (uint8_t b : h) outByte(b);
   e->length = 0;
   I.mapLeft = word(h, 7);

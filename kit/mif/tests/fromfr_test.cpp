@@ -281,6 +281,25 @@ TEST(Fromfr, EighteenAutonumberSeries) {
   }
 }
 
+// A byte-encoded raster facet is expanded into a side file whose header says
+// type 1, where the later reader writes 0.
+TEST(Fromfr, ByteEncodedRasterFacet) {
+  const std::string frames =
+      "<AFrames <Frame <ID 1> <BRect 0\" 0\" 6.0\" 3.0\"> <FrameType Below>\n"
+      "  <ImportObject <BRect 0.5\" 0.5\" 1.0\" 1.0\">\n"
+      "=FrameImage\n&%v\n&\\x\n&59A66A95000000020000000200000008000000000000000200000000\n&00000000\n&800307\n"
+      "&\\x\n=EndInset\n  >>>\n";
+  ScratchDir d;
+  writeFile(d.file("in.mif"), oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+  KitRun r = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string side = readFile(d.file("vdimage.1"));
+  ASSERT_EQ(side.size(), 36u);
+  EXPECT_EQ(side.substr(20, 4), std::string("\0\0\0\1", 4));  // type
+  EXPECT_EQ(side.substr(16, 4), std::string("\0\0\0\4", 4));  // length: the four decoded bytes
+  EXPECT_EQ(side.substr(32), std::string(4, '\7'));
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
