@@ -325,7 +325,34 @@ void rasterEnd() {
 
 bool writeEpsi() { return writeHeld(&I.epsi); }
 
+// The earlier generation's EPSI data: each data line one file line ended by a
+// line feed; an escaped line end ends the data line.
+void epsiDataEarlier() {
+  for (;;) {
+    int c = peekByte();
+    if (c < 0 || c == '\n' || c == '\r') break;
+    GetIn();
+    if (c == '\\') {
+      int d = peekByte();
+      if (d < 0 || d == '\n' || d == '\r') break;
+      GetIn();
+      if (d == 'n' || d == 'r') break;
+      c = d;
+    }
+    if (I.epsi.size() >= kLineMax) {
+      ReportError(VD_ERR_OVERFLOW);
+      abandonFacet();
+      return;
+    }
+    I.epsi += char(c);
+  }
+  skipBlanks();
+  I.epsi += '\n';
+  writeEpsi();
+}
+
 void epsiData() {
+  if (Earlier) return epsiDataEarlier();
   bool lineEnd = false;
   for (;;) {
     int c = peekByte();

@@ -300,6 +300,20 @@ TEST(Fromfr, ByteEncodedRasterFacet) {
   EXPECT_EQ(side.substr(32), std::string(4, '\7'));
 }
 
+// EPSI data lines become lines ended by one line feed, whatever the MIF file's
+// line ends; an escaped line end ends its data line.
+TEST(Fromfr, EpsiFacetLines) {
+  const std::string frames =
+      "<AFrames <Frame <ID 1> <BRect 0\" 0\" 6.0\" 3.0\"> <FrameType Below>\r\n"
+      "  <ImportObject <BRect 0.5\" 0.5\" 1.0\" 1.0\">\r\n"
+      "=EPSI\r\n&%v\r\n&%!PS-Adobe-3.0 EPSF-3.0\r\n&%%BoundingBox: 0 0 10 10\\n\r\n&showpage\r\n=EndInset\r\n  >>>\r\n";
+  ScratchDir d;
+  writeFile(d.file("in.mif"), oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+  KitRun r = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n");
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
