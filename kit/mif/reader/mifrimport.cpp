@@ -831,6 +831,15 @@ void ProcInsetCommand() {
     I.inInset = I.starting = false;
     return SkipLine();
   }
+  if (Earlier) {
+    // The earlier generation knows the raster and EPSI facets alone; a raster
+    // facet does not interrupt an EPSI facet being read.
+    if (name == "FrameImage" && I.facet == kEpsi) return SkipLine();
+    if (name != "FrameImage" && name != "EPSI") {
+      I.inInset = I.starting = false;
+      return SkipLine();
+    }
+  }
   for (const auto& f : kFacets)
     if (name == f.name) return startFacet(f.facet, f.kind);
   endFacet();

@@ -314,6 +314,24 @@ TEST(Fromfr, EpsiFacetLines) {
   EXPECT_EQ(readFile(d.file("vdepsi.1")), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n");
 }
 
+// The earlier files know raster and EPSI facets alone: a WMF facet after the
+// EPSI one leaves no side file and no second picture.
+TEST(Fromfr, OnlyRasterAndEpsiFacets) {
+  const std::string frames =
+      "<AFrames <Frame <ID 1> <BRect 0\" 0\" 6.0\" 3.0\"> <FrameType Below>\n"
+      "  <ImportObject <BRect 0.5\" 0.5\" 1.0\" 1.0\">\n"
+      "=EPSI\n&%v\n&%!PS-Adobe-3.0 EPSF-3.0\n=WMF\n&%v\n&\\x\n&D7CDC69A\n&\\x\n=EndInset\n  >>>\n";
+  ScratchDir d;
+  writeFile(d.file("in.mif"), oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+  KitRun r = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_EQ(countOf(listing, "GRFILE"), 1u) << listing;
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), "%!PS-Adobe-3.0 EPSF-3.0\n");
+  for (const std::string& f : dirNames(d.path)) EXPECT_EQ(f.find(".wmf"), std::string::npos) << f;
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
