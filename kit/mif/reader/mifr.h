@@ -442,6 +442,7 @@ void ResetGrState();
 
 // --- imported objects (mifrimport.cpp) ------------------------------------------
 void ProcImportObject();
+void ProcIEditor();
 // Lines of an inset: '=' and a facet name, '&' and its data (the mark read).
 void ProcInsetCommand();
 void ProcInsetData();

@@ -290,6 +290,7 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     if (strcmp(n, "Separation") == 0) return use(ProcSep);
   }
   if (indexIn(names, "PageAngle") >= 0 && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
+  if (indexIn(names, "ImportObUpdater") >= 0 && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
 }
 
 void EarlierFontCatalog() {

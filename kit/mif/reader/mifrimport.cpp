@@ -118,10 +118,10 @@ void dropFile(FILE*& f, const std::string& name) {
 }
 
 // A side file "%svdtmp%d.%s" made new (an existing one is never replaced).
-FILE* createExtFile(const char* ext, std::string& name) {
+FILE* createExtFile(const char* ext, std::string& name, const char* stem = "vdtmp") {
   const std::string dir = dirOf(false);
   for (int tries = 0; tries < 1000; ++tries) {
-    name = dir + "vdtmp" + std::to_string(++importNum) + "." + ext;
+    name = dir + stem + std::to_string(++importNum) + "." + ext;
     int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
       if (FILE* f = fdopen(fd, "w+")) return f;
@@ -544,7 +544,7 @@ void missingReference() {
   }
   fclose(side);
   rasterRecords(name, 200, 146, 8, 0, 29200);
-  if (High > 500 && Wide > 800) notFoundCallout();
+  if (High > (Earlier ? 600 : 500) && Wide > 800) notFoundCallout();
 }
 
 void copyReference(int kind, const std::string& path) {
@@ -553,14 +553,17 @@ void copyReference(int kind, const std::string& path) {
   static const struct {
     int kind;
     const char* ext;
-  } kExt[] = {{36, "emf"}, {37, "png"}};
+  } kExt[] = {{36, "emf"}, {37, "png"}, {27, "pic"}, {26, "wmf"}, {20, "pcx"}, {24, "tif"}, {21, "xwd"},
+               {30, "gif"}, {29, "cgm"}, {32, "dxf"}, {33, "gem"}, {31, "hpl"}, {25, "wpg"}, {34, "bmp"},
+               {28, "ole"}};
+  // The later generation names the extensions of its own two kinds only.
   const char* ext = "dat";
   for (const auto& x : kExt)
-    if (x.kind == kind) ext = x.ext;
+    if (x.kind == kind && (Earlier || kind >= 36)) ext = x.ext;
   std::string name;
   FILE* side = kind == 9 ? createSeries("vdepsi", &EpsiNum, name)
                : kind == 2 ? createSeries("vdimage", &ImNum, name)
-                           : createExtFile(ext, name);
+                           : createExtFile(ext, name, Earlier ? "brvd_" : "vdtmp");
   if (!side) {
     fclose(in);
     return;
@@ -616,7 +619,8 @@ namespace {
 void byReference(int kind, const std::string& di) {
   std::string path = Ifr5ParsePathname(di);
   if (screenedOut()) return;
-  if (kind >= 20 && kind <= 35) linkRecords(kind, path);
+  // The earlier generation copies every kind; it writes no links.
+  if (kind >= 20 && kind <= 35 && !Earlier) linkRecords(kind, path);
   else copyReference(kind, path);
 }
 }  // namespace
@@ -689,9 +693,13 @@ void ProcImportEnd() {
   for (size_t i = 0; i < I.list.size(); ++i) {
     const Entry& e = I.list[i];
     if (!e.valid) continue;
+    if (e.kind == 9 && Earlier) {
+      chosen = int(i);  // the earlier generation keeps its EPSI facet first
+      break;
+    }
     if (e.kind == 2) {
       chosen = int(i);
-      break;
+      if (!Earlier) break;
     }
     if (e.kind == 24) chosen = int(i);
     else if ((e.kind == 20 || e.kind == 30 || e.kind == 34 || e.kind == 35) && chosen < 0) chosen = int(i);
@@ -724,8 +732,11 @@ void ProcImportEnd() {
     }
   }
   if (I.list.empty() && I.refKind && !I.refPath.empty()) {
-    linkRecords(I.refKind, Ifr5ParsePathname(I.refPath));
-  } else if (!kept && !screenedOut()) {
+    if (Earlier)
+      byReference(I.refKind, I.refPath);
+    else
+      linkRecords(I.refKind, Ifr5ParsePathname(I.refPath));
+  } else if (!kept && !screenedOut() && !Earlier) {
     // A grey square keeps the object.
     std::string name;
     if (FILE* f = createSeries("vdimage", &ImNum, name)) {
@@ -762,6 +773,25 @@ void ProcImportEnd() {
   I.refPath.clear();
 }
 
+}  // namespace
+
+// The earlier generation's ImportObUpdater and ImportObEditor: the kind of the
+// reference, by the hint names as whole words ("FrameImage" for a raster).
+void ProcIEditor() {
+  std::string name = getQuoted(80);
+  if (name == "FrameImage") name = "SNRF";
+  for (size_t i = 1; i <= 15; ++i) {
+    std::string hint = kHints[i];
+    while (!hint.empty() && hint.back() == ' ') hint.pop_back();
+    if (name == hint) {
+      I.refKind = kHintKinds[i];
+      return;
+    }
+  }
+}
+
+namespace {
+
 void ProcIFileDI() {
   std::string p = getQuoted(kVdPathMax - 1);
   I.refPath = p;
@@ -774,6 +804,7 @@ void ProcIFileDI() {
 }
 
 void ProcIHint() {
+  if (Earlier) return SkipCommand();  // not a statement of the earlier files
   std::string h = getQuoted(80);
   if (h.size() < 12) return;
   std::string fmt = h.substr(8, 4);
@@ -785,6 +816,10 @@ void ProcIHint() {
 }
 
 void ProcIDrop() { getQuoted(kVdPathMax - 1); }
+void ProcIUpdater() {
+  if (Earlier) return ProcIEditor();
+  ProcIDrop();
+}
 void skipSub() { SkipCommand(); }
 void ProcIGroupID() { GetInt(); }
 
@@ -793,7 +828,7 @@ const char* const ImageCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill",
                                      "DashedPattern", "ImportHint", "ImportObFile", "ImportObUpdater", nullptr};
 const Proc ImportProcs[] = {ProcID,  ProcIGroupID, ProcPen,     ProcPenWidth, ProcFill,         skipSub,
                             ProcAngle, skipSub,    skipSub,     ProcIFileDI,  ProcShapeRect,    skipSub,
-                            ProcObColor, ProcDashPattern, ProcIHint, ProcIDrop,    ProcIDrop};
+                            ProcObColor, ProcDashPattern, ProcIHint, ProcIDrop,    ProcIUpdater};
 static_assert(sizeof ImportProcs / sizeof ImportProcs[0] == sizeof ImageCommands / sizeof ImageCommands[0] - 1);
 
 }  // namespace

@@ -332,6 +332,27 @@ TEST(Fromfr, OnlyRasterAndEpsiFacets) {
   for (const std::string& f : dirNames(d.path)) EXPECT_EQ(f.find(".wmf"), std::string::npos) << f;
 }
 
+// References of the earlier files: the kind from ImportObEditor, every kind
+// copied (never linked) into "brvd_N" side files; an object with nothing to
+// show writes nothing.
+TEST(Fromfr, ReferencesAreCopied) {
+  const std::string frames =
+      "<AFrames <Frame <ID 1> <BRect 0\" 0\" 6.0\" 3.0\"> <FrameType Below>\n"
+      "  <ImportObject <ImportObEditor `TIFF'> <ImportObFileDI `<c\\>pic.tif'> <BRect 0.5\" 0.5\" 1.0\" 1.0\">>\n"
+      "  <ImportObject <BRect 2.5\" 0.5\" 1.0\" 1.0\">>\n>>\n";
+  ScratchDir d;
+  writeFile(d.file("pic.tif"), std::string("II*\0fake", 8));
+  writeFile(d.file("in.mif"), oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+  KitRun r = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"{FRAMPROP = #24}", "{GRFILE   = \"brvd_1.tif\"}", "{FRAMPROP = #1}"})) << listing;
+  EXPECT_EQ(readFile(d.file("brvd_1.tif")), std::string("II*\0fake", 8));
+  EXPECT_EQ(listing.find("LINKFILE"), std::string::npos);
+  EXPECT_EQ(countOf(listing, "GRFILE"), 1u);  // no grey square for the empty object
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
