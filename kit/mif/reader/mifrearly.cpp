@@ -218,7 +218,10 @@ void ResetEarlier() {
 }
 
 bool EarlierTakeRect(bool isBRect, bool scan) {
-  if (FrameVer < 400) return isBRect;
+  if (FrameVer < 400) {
+    if (isBRect) BRectTaken = true;
+    return isBRect;
+  }
   bool& own = isBRect ? BRectTaken : ShapeRectTaken;
   bool& other = isBRect ? ShapeRectTaken : BRectTaken;
   if (scan) {

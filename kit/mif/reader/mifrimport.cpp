@@ -145,8 +145,13 @@ FILE* createSeries(const char* stem, int* counter, std::string& name) {
 
 // --- the corner points and the records --------------------------------------------
 
+bool copyingReference = false;  // the earlier generation's copies are never turned
+
 void cornerPoints(bool rotate) {
   int32_t pts[3][2] = {{Left, Top}, {Left + Wide, Top}, {Left, Top + High}};
+  // The earlier generation turns the corners of a ShapeRect position only (its
+  // BRect is the bounding rectangle, turned already).
+  if (Earlier && ((BRectTaken && !ShapeRectTaken) || copyingReference)) rotate = false;
   if (rotate && Angle != 0) {
     // As the polygons turn: the centre's halves and the turned offsets truncated.
     const double a = Angle * 3.14159265 / 180;
@@ -547,7 +552,14 @@ void missingReference() {
   if (High > (Earlier ? 600 : 500) && Wide > 800) notFoundCallout();
 }
 
+void copyReferenceFile(int kind, const std::string& path);
 void copyReference(int kind, const std::string& path) {
+  copyingReference = true;
+  copyReferenceFile(kind, path);
+  copyingReference = false;
+}
+
+void copyReferenceFile(int kind, const std::string& path) {
   FILE* in = VdOpenRegular(path.c_str());
   if (!in) return missingReference();
   static const struct {

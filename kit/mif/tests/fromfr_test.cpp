@@ -353,6 +353,33 @@ TEST(Fromfr, ReferencesAreCopied) {
   EXPECT_EQ(countOf(listing, "GRFILE"), 1u);  // no grey square for the empty object
 }
 
+// A turned picture's corners: from a BRect (3.00, the bounding rectangle) as
+// they stand, from a ShapeRect taken for a turned object (4.00) turned.
+TEST(Fromfr, TurnedPictureCorners) {
+  struct Case {
+    const char* version;
+    std::vector<std::string> corners;
+  } cases[] = {
+      {"3.00", {"{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1500, Y:500}", "{GRPOINT  = X:500, Y:2500}"}},
+      {"4.00", {"{GRPOINT  = X:2499, Y:0}", "{GRPOINT  = X:2500, Y:1999}", "{GRPOINT  = X:1500, Y:1}"}},
+  };
+  for (const Case& c : cases) {
+    const std::string frames =
+        "<AFrames <Frame <ID 1> <BRect 0\" 0\" 6.0\" 3.0\"> <FrameType Below>\n"
+        "  <ImportObject <Angle 90> <ShapeRect 1.0\" 0.5\" 2.0\" 1.0\"> <BRect 0.5\" 0.5\" 1.0\" 2.0\">\n"
+        "=EPSI\n&%v\n&%!PS-Adobe-3.0 EPSF-3.0\n=EndInset\n  >>>\n";
+    ScratchDir d;
+    writeFile(d.file("in.mif"), oldPage(c.version, line("<String `x'> <AFrame 1>"), frames));
+    ASSERT_EQ(runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+    std::string epsi = after(readFile(d.file("out.txt")), "{FRAMPROP = #9}");
+    std::vector<std::string> want = {"{FRAMPROP = #9}"};
+    want.insert(want.end(), c.corners.begin(), c.corners.end());
+    want.push_back("{GRFILE   = \"vdepsi.1\"}");
+    EXPECT_TRUE(holdsInOrder(epsi, want)) << c.version << epsi;
+  }
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
