@@ -452,12 +452,23 @@ bool outsideCrop() {
                        int64_t(Top) + High > cropBottom);
 }
 
+// The earlier generation clips a rectangle to the crop box instead of dropping
+// it: its left and top edges raised to the box, its right and bottom kept inside.
+bool clipToCrop() {
+  if (!Earlier || !frCropped) return !outsideCrop();
+  if (Left < cropLeft) Wide -= cropLeft - Left, Left = cropLeft;
+  if (Top < cropTop) High -= cropTop - Top, Top = cropTop;
+  if (int64_t(Left) + Wide > cropRight) Wide = cropRight - Left;
+  if (int64_t(Top) + High > cropBottom) High = cropBottom - Top;
+  return Wide > 0 && High > 0;
+}
+
 void ProcEndRectangle() {
-  if (!outsideCrop()) WriteRectObject();
+  if (clipToCrop()) WriteRectObject();
 }
 
 void ProcEndRoundRect() {
-  if (outsideCrop()) return;
+  if (!clipToCrop()) return;
   int32_t r = Radius;
   if (r > Wide / 2) r = Wide / 2;
   if (r > High / 2) r = High / 2;
@@ -722,8 +733,9 @@ void ProcCropped() {
   if (!GetYesNo()) return;
   cropLeft = FrameLeft;
   cropTop = FrameTop;
-  cropRight = FrameLeft + Wide + 150;
-  cropBottom = FrameTop + High + 150;
+  // The earlier generation's margin of 150 goes to the smaller frames only.
+  cropRight = FrameLeft + Wide + (!Earlier || Wide <= 5999 ? 150 : 0);
+  cropBottom = FrameTop + High + (!Earlier || High <= 7999 ? 150 : 0);
   frCropped = true;
 }
 void ProcRunaround() {

@@ -380,6 +380,24 @@ TEST(Fromfr, TurnedPictureCorners) {
   }
 }
 
+// A rectangle across a cropped frame's edge is clipped to the crop box, which
+// is 150 wider than the frame only for frames up to 5999 wide.
+TEST(Fromfr, RectanglesClippedToTheCropBox) {
+  struct Case {
+    const char* frameWide;
+    const char* right;  // the clipped rectangle's right edge
+  } cases[] = {{"3.0", "{GRPOINT  = X:3150, Y:500}"}, {"7.0", "{GRPOINT  = X:7000, Y:500}"}};
+  for (const Case& c : cases) {
+    std::string frames = std::string("<AFrames <Frame <ID 1> <BRect 0\" 0\" ") + c.frameWide +
+                         "\" 2.0\"> <FrameType Below> <Cropped Yes>\n"
+                         "  <Rectangle <BRect 2.0\" 0.5\" 6.0\" 1.0\">>>>\n";
+    Listing l = listOld(oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(holdsInOrder(l.text, {"{GRPOINT  = X:2000, Y:500}", c.right, "{GRPOINT  = X:2000, Y:1500}"}))
+        << c.frameWide << l.text;
+  }
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
