@@ -981,13 +981,18 @@ void rowHeights() {
     PutIControl(TBLHIGH, rowMin);
   }
 }
+// The earlier generation reads over a row's bounds and writes its height.
 void ProcRowMin() {
   rowMin = GetThous();
-  rowHeights();
+  if (!Earlier) rowHeights();
 }
 void ProcRowMax() {
   rowMax = GetThous();
-  rowHeights();
+  if (!Earlier) rowHeights();
+}
+void ProcRowHeight() {
+  if (!Earlier) return SkipCommand();
+  PutIControl(TBLHIGH, GetThous());
 }
 void ProcRowPlace() {
   static const int kRowBreak[] = {-1, 0, 0, 2, 1};
@@ -998,7 +1003,7 @@ void skipValue() { SkipCommand(); }
 
 const char* const RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
                                    "RowMaxHeight", "RowPlacement", nullptr};
-const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, skipValue, ProcRowMin, ProcRowMax, ProcRowPlace};
+const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, ProcRowHeight, ProcRowMin, ProcRowMax, ProcRowPlace};
 
 void ProcEndTblRow() {
   if (readingAhead) {
@@ -1146,7 +1151,14 @@ void ProcPATbl() {
   CloseCharFmt();
   int32_t id = GetInt();
   if (inFrame) {
-    if (CheckParaStart()) putText("[TABLE]");
+    if (Earlier) {
+      // The earlier generation names the table it leaves out.
+      char text[48];
+      snprintf(text, sizeof text, "[---- TABLE: ID %d ----]", int(id));
+      if (CheckParaStart()) PutOut(VIF_LINEBREAK), putText(text);
+    } else if (CheckParaStart()) {
+      putText("[TABLE]");
+    }
     return;
   }
   if (InTable) {

@@ -398,6 +398,17 @@ TEST(Fromfr, RectanglesClippedToTheCropBox) {
   }
 }
 
+// A row's RowHeight is its height; its bounds are read over.
+TEST(Fromfr, RowHeights) {
+  const std::string tbls =
+      "<Tbls <Tbl <TblID 3> <TblNumColumns 1> <TblBody <Row <RowHeight 0.5\"> <RowMinHeight 0.2\">"
+      " <RowMaxHeight 0.2\"> <Cell <CellContent <Para <ParaLine <String `cell'>>>>>>>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), tbls));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLHIGH  = 500}", "cell"})) << l.text;
+  EXPECT_EQ(l.text.find("{TBLHIGH  = 200}"), std::string::npos);
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
