@@ -485,6 +485,7 @@ void CombineRules(RuleRec& a, const RuleRec& b);
 // Writes CurrRule as a rule group; sides 2 top, 3 left, 4 bottom, 5 right.
 void PutRule(int side);
 void ProcRulCat();
+void ProcRSep();
 void ProcTblCat();
 void ProcTbls();
 void ProcPATbl();

@@ -409,6 +409,24 @@ TEST(Fromfr, RowHeights) {
   EXPECT_EQ(l.text.find("{TBLHIGH  = 200}"), std::string::npos);
 }
 
+// Rulings of the earlier files: a colour by separation number (1 is index 15)
+// or by name from the colour catalog.
+TEST(Fromfr, RulingColours) {
+  const std::string before =
+      "<RulingCatalog <Ruling <RulingTag `Sep'> <RulingPenWidth 2.0 pt> <RulingSeparation 1> <RulingPen 0>"
+      " <RulingLines 1>>\n <Ruling <RulingTag `Named'> <RulingPenWidth 1.0 pt> <RulingColor `Red'> <RulingPen 0>"
+      " <RulingLines 1>>>\n<Tbls <Tbl <TblID 3> <TblNumColumns 1> <TblBody <Row <Cell <CellLRuling `Sep'>"
+      " <CellTRuling `Named'> <CellContent <Para <ParaLine <String `cell'>>>>>>>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), before));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(after(l.text, "{TBLRULE  = \"Sep\"}"),
+                           {"{TBLRULE  = \"Sep\"}", "{COLOR    = LINE_ index = 015}", "{PATTERN  = 17}"}))
+      << l.text;
+  EXPECT_TRUE(holdsInOrder(after(l.text, "{TBLRULE  = \"Named\"}"),
+                           {"{TBLRULE  = \"Named\"}", "{COLOR    = LINE_ Raa, G00, B00}", "{PATTERN  = 17}"}))
+      << l.text;
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
