@@ -295,6 +295,7 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
   if (indexIn(names, "PageAngle") >= 0 && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
   if (indexIn(names, "ImportObUpdater") >= 0 && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
   if (indexIn(names, "RulingTag") >= 0 && strcmp(n, "RulingSeparation") == 0) return use(ProcRSep);
+  if (indexIn(names, "NumPoints") >= 0 && strcmp(n, "Angle") == 0) return use(ProcAngle);
 }
 
 void EarlierFontCatalog() {

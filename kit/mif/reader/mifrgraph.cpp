@@ -283,9 +283,66 @@ bool clampCoord(int32_t& v, int32_t lo, int32_t hi, int32_t last) {
   return true;
 }
 
+// The earlier generation turns a polygon or polyline by its Angle about the
+// middle of its points' box, the points read ahead to find the box.
+bool gTurning = false;
+double gTurnCos = 1, gTurnSin = 0;
+int32_t gTurnX = 0, gTurnY = 0;
+
+void startTurning() {
+  gTurning = false;
+  int32_t minX = Xpt, maxX = Xpt, minY = Ypt, maxY = Ypt, points = 1;
+  long back = Itell();
+  int depth = 1;  // the first Point is open
+  while (!Done && ErrType == 0) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == '`') {
+      while (!Done && (c = GetIn()) != '\'') {
+        if (c == '\\') GetIn();
+      }
+    } else if (c == '\\') {
+      GetIn();
+    } else if (c == '<') {
+      if (++depth == 1) {
+        GetName();
+        if (strcmp(NameBuf, "Point") == 0) {
+          int32_t x = GetThous() + FrameLeft, y = GetThous() + FrameTop;
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+          ++points;
+        }
+      }
+    } else if (c == '>') {
+      if (--depth < 0) break;  // the object's own end
+    }
+  }
+  Done = 0;
+  Iseek(back);
+  if (PointCount == 0) PointCount = points;
+  int32_t a = Angle;
+  if (a > 360) a -= 360;
+  if (a < 0) a += 360;
+  const double r = 0.01745329 * (360 - a);
+  gTurnX = minX + (maxX - minX) / 2;
+  gTurnY = minY + (maxY - minY) / 2;
+  gTurnCos = std::cos(r), gTurnSin = std::sin(r);
+  gTurning = gTurnX != 0 && gTurnY != 0 && r != 0;
+}
+
+void turnPoint() {
+  const double dx = Xpt - gTurnX, dy = Ypt - gTurnY;
+  Xpt = Saturate(gTurnX + std::trunc(dx * gTurnCos - dy * gTurnSin));
+  Ypt = Saturate(gTurnY + std::trunc(dx * gTurnSin + dy * gTurnCos));
+}
+
 void ProcPoint() {
   Xpt = GetThous() + FrameLeft;
   Ypt = GetThous() + FrameTop;
+  if (Earlier) {
+    if (gPointsRead == 0 && Angle != 0) startTurning();
+    if (gTurning) turnPoint();
+  }
   bool clamped = false;
   if (frCropped) {
     bool cx = clampCoord(Xpt, cropLeft, cropRight, LastXpt);
@@ -1160,6 +1217,7 @@ void startPoly(Proc start, Proc end) {
   ObjStartFunc = start;
   PointCount = Angle = Smoothed = 0;
   gPointsRead = 0;
+  gTurning = false;
   ArrowBaseNeeded = false;
   croppingObj = false;
 }

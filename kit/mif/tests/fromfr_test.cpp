@@ -427,6 +427,26 @@ TEST(Fromfr, RulingColours) {
       << l.text;
 }
 
+// A polyline with an Angle is turned about the middle of its points' box, by
+// the truncated offsets of the earlier program's own degree constant.
+TEST(Fromfr, TurnedPolylines) {
+  struct Case {
+    int angle;
+    std::vector<std::string> points;
+  } cases[] = {
+      {0, {"{GRPOINT  = X:1000, Y:1000}", "{GRPOINT  = X:3000, Y:1000}", "{GRPOINT  = X:3000, Y:2000}"}},
+      {90, {"{GRPOINT  = X:1501, Y:2500}", "{GRPOINT  = X:1500, Y:501}", "{GRPOINT  = X:2499, Y:500}"}},
+  };
+  for (const Case& c : cases) {
+    std::string frames = "<AFrames <Frame <ID 1> <BRect 0\" 0\" 4.0\" 3.0\"> <FrameType Below>\n  <PolyLine <Angle " +
+                         std::to_string(c.angle) +
+                         "> <NumPoints 3> <Point 1.0\" 1.0\"> <Point 3.0\" 1.0\"> <Point 3.0\" 2.0\">>>>\n";
+    Listing l = listOld(oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(holdsInOrder(after(l.text, "{FRAMETYP"), c.points)) << c.angle << l.text;
+  }
+}
+
 TEST(Fromfr, RefusesLaterAndOtherFiles) {
   struct Refusal {
     std::string bytes;
