@@ -546,6 +546,7 @@ void ProcEndRoundRect() {
 void ProcStartTextLine() {
   int align = TextLineAlign < 5 ? FrAlignMap[TextLineAlign] : 0;
   if (align > 2) align = 0;
+  if (Earlier) align = TextLineAlign;  // the alignment's own index
   if (inFrame) {
     if (TextLineStarting) {
       PutBControl(CALLOUT, 1);
