@@ -6,7 +6,8 @@
 // with font changes, tabs, a variable and a footnote, and an anchored frame
 // with a rectangle, an ellipse and a polyline. A second document holds tables
 // (40 per MB asked for: 2,000 at the default) of a catalog format with rulings,
-// a heading row and body rows with horizontal and vertical straddles.
+// a heading row and body rows with horizontal and vertical straddles. The same
+// text as a MIF 4.00 document (rectangles as BRect) goes through fromfr.
 //
 //   fromfr5_bench [MB] [program directory]   (default 50 MB, the build's bin/)
 #include <cstdio>
@@ -33,6 +34,16 @@ const char* const kCatalogs =
     "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `Code'> <FFamily `Courier'>>>\n"
     "<VariableFormats <VariableFormat <VariableName `Product'> <VariableDef `Dedir'>>>\n"
     "<Document <DPageSize 8.5\" 11.0\"> <DMargins 1.0\" 1.0\" 1.0\" 1.0\">>\n";
+
+// The MIF 4.00 twin of a document: its version and BRect for ShapeRect.
+void makeEarlier(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  doc.replace(doc.find("5.00"), 4, "4.00");
+  for (size_t at = 0; (at = doc.find("<ShapeRect ", at)) != std::string::npos; at += 7) doc.replace(at, 11, "<BRect ");
+  std::ofstream(path, std::ios::binary) << doc;
+}
 
 void generate(const std::string& path, size_t bytes) {
   static const char* const kWords[] = {"the", "conversion", "of", "documents", "between", "formats", "keeps",
@@ -122,15 +133,16 @@ void generateTables(const std::string& path, int tables) {
       << "<Tbls\n" << tbls << ">\n" << pages << "<TextFlow\n" << flow << ">\n# End of MIFFile\n";
 }
 
-// cat and fromfr5 on one document; the peak memory of fromfr5.
-long compare(const std::string& bin, const std::string& dir, const char* what, int* status) {
+// cat and a reader on one document; the peak memory of the reader.
+long compare(const std::string& bin, const std::string& dir, const char* what, int* status,
+             const char* prog = "fromfr5") {
   double size = double(std::filesystem::file_size(dir + "/in.mif")) / 1e6;
   std::printf("%s: %.1f MB\n", what, size);
   Timing cat = run({"/bin/cat", "in.mif"}, dir);
-  Timing ours = run({bin + "/fromfr5", "in.mif", "out.vif", "0"}, dir);
+  Timing ours = run({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir);
   PrintTiming("cat", cat, size);
-  PrintTiming("fromfr5", ours, size);
-  std::printf("  ratio fromfr5 / cat: %.1f\n", ours.seconds / cat.seconds);
+  PrintTiming(prog, ours, size);
+  std::printf("  ratio %s / cat: %.1f\n", prog, ours.seconds / cat.seconds);
   if (ours.status) *status = ours.status;
   return ours.peakKb;
 }
@@ -141,7 +153,10 @@ long measure(const std::string& bin, const std::string& dir, size_t mb, int* sta
   std::string tables = std::to_string(mb * 40) + " tables";
   compare(bin, dir, tables.c_str(), status);
   generate(dir + "/in.mif", mb * 1000000);
-  return compare(bin, dir, "MIF 5.00 document", status);
+  long peak = compare(bin, dir, "MIF 5.00 document", status);
+  makeEarlier(dir + "/in.mif");
+  compare(bin, dir, "MIF 4.00 document", status, "fromfr");
+  return peak;
 }
 
 }  // namespace

@@ -223,6 +223,7 @@ struct Il5Edition {
   void (*initRead)();
   const char* leftOutFormat;  // printf format with the count
   void (*autoRef)();          // the "Ref" command
+  int graphOutput = 0;        // the fourth argument: non-zero decodes compressed rasters
 };
 extern const Il5Edition* il5Edition;
 
@@ -375,7 +376,9 @@ void PutFill(int kind);
 void PutEdge(int kind);
 // A line's border under graphics version 4: its texture (step 1), its thickness
 // in eighths (step 2) and its style (step 3), which writes the three.
-void PutOldBorder(int step);
+void PutOldBorder(int step, int factor = 8);
+void ProcessSpline3Arg(int& arg);
+void ProcessArc3Arg(int arg);
 // The polygons and ellipses of graphics version 4, by their own argument
 // numbers: their interior texture is a pattern, their border as a line's.
 void ProcessPoly3Arg(int arg);
@@ -418,12 +421,20 @@ bool ProcessEpsiPS(bool hexList);
 extern int ImageVersion;
 void Il5InitImages();
 void Il5NewDiagramImages(bool reading);
-void Il5StartImage(int version);
+// An older edition's image (older: 4 or 6, its graphics version) takes its
+// header from data lists (version 4) or from arguments of its own (version 6).
+void Il5StartImage(int version, int older = 0);
 void Il5EndImage();
+void ProcessImageOldHead(int& arg);
 void ProcessImage4Head(int& arg);
 void ProcessImage6Head(int& arg);
 void ProcessImage3Head();
 void ProcessImageRaster();
+// The rows of a compressed raster (format 1): code bytes from `next` (-1 at
+// their end) change a row of `rowBytes` that each row end hands to `row`, the
+// row staying the base of the next one. Returns the number of rows made.
+uint32_t Il5DecodeRaster(int (*next)(void*), void* ctx, uint32_t rowBytes,
+                         void (*row)(void*, const uint8_t*, uint32_t));
 // The byte count of a data list inside an image.
 void Il5ImageListCount(long count);
 // Closes the data list being read, its ')' consumed already.

@@ -137,12 +137,10 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // The images and EPSI pictures of these versions have data of their own,
-    // and the equations, splines and arcs of version 4 arguments of their own:
-    // they are not converted.
+    // The equations of version 4 have arguments of their own: they are not
+    // converted.
     if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return kind != kImage && kind != kEpsi &&
-           (grOld == 6 || (kind != kEquation && kind != kSpline && kind != kArc));
+    return grOld == 6 || kind != kEquation;
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -353,7 +351,7 @@ void StartingObj() {
     case kImage:
       il5State = (il5State | InImage | InImageHead) & ~uint32_t(InImageRaster);
       if (version == 20) kArgLimits[kImage] = 67;
-      Il5StartImage(int(version));
+      Il5StartImage(int(version), grOld);
       if (!measuring) {
         PutBControl(FRAMPROP, 2);
         PutBControl(GROBJECT, 1);
@@ -543,7 +541,7 @@ void NextArg() {
         break;
       case kPolygon: grOld == 4 ? ProcessPoly3Arg(ArgCount) : ProcessPolyArg(arg); break;
       case kEllipse: grOld == 4 ? ProcessEllipse3Arg(ArgCount) : ProcessEllipseArg(arg); break;
-      case kArc: ProcessArcArg(arg); break;
+      case kArc: grOld == 4 ? ProcessArc3Arg(ArgCount) : ProcessArcArg(arg); break;
       case kText:
         if (grOld == 4) {
           ProcessTextStr3Arg(ArgCount);
@@ -561,14 +559,16 @@ void NextArg() {
       case kEquation: ProcessMathArg(arg); break;
       case kEpsi: ProcessEpsiArg(arg); break;
       case kImage:
-        if (ImageVersion == 5) {
+        if (grOld) {
+          ProcessImageOldHead(arg);
+        } else if (ImageVersion == 5) {
           ProcessImage4Head(arg);
         } else {
           ProcessImage6Head(arg);
         }
         break;
       case kVector: ProcessVectorArg(arg); break;
-      case kSpline: ProcessSplineArg(arg); break;
+      case kSpline: grOld == 4 ? ProcessSpline3Arg(arg) : ProcessSplineArg(arg); break;
       case kBezier: ProcessBezierArg(arg); break;
       default: SkipArg(); break;
     }

@@ -44,6 +44,26 @@ sunrecord sunImage;
 
 bool measuring() { return Il5Is(SkipContent); }
 
+// The compressed raster's tables: how far a code moves in the row, and the bits
+// it changes there (0: none, the code is a prefix).
+struct RasterCodes {
+  uint8_t advance[256], mask[256];
+  RasterCodes() {
+    static const uint8_t kGroups[15] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80,
+                                        0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0};
+    static const uint8_t kHigh[57] = {
+        0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0,
+        0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0x0F, 0x1E, 0x3C, 0x78, 0xF0, 0x1F, 0x3E, 0x7C, 0xF8,
+        0x3F, 0x7E, 0xFC, 0x7F, 0xFE, 0xFF, 0xA0, 0x90, 0x88, 0x84, 0x82, 0x81, 0x50, 0x48, 0x44,
+        0x42, 0x41, 0x28, 0x24, 0x22, 0x21, 0x14, 0x12, 0x11, 0x0A, 0x09, 0x05};
+    for (int b = 0; b < 256; ++b) {
+      advance[b] = uint8_t(b < 0x80 ? b & 7 : b < 0xC0 ? b - 0x80 : 0);
+      mask[b] = b >= 0x08 && b < 0x80 ? kGroups[b / 8 - 1] : b >= 0xC1 && b <= 0xF9 ? kHigh[b - 0xC1] : 0;
+    }
+  }
+};
+const RasterCodes kCodes;
+
 // The colour map's entry of a colour number or index, kept inside the map.
 const Il5Color& mapEntry(int index) { return rgbMap[index >= 0 && index < kIl5Colors ? index : 7]; }
 
@@ -176,6 +196,152 @@ void PutImageColorMap() {
   setsuncolormap(sunImage, red, green, blue);
 }
 
+// Reads the compressed data list of the image into its rows.
+void decodeRows(uint32_t width) {
+  struct Context {
+    uint32_t left, row;
+  } ctx{ImLength, 0};
+  auto next = [](void* c) -> int {
+    auto* x = static_cast<Context*>(c);
+    if (x->left == 0 || !Il5Is(InPlotData) || Il5AtEnd() || ErrType != 0) return -1;
+    --x->left;
+    int v = int(GetXByte());
+    return Il5Is(InPlotData) ? v : -1;
+  };
+  auto store = [](void* c, const uint8_t* bytes, uint32_t) {
+    auto* x = static_cast<Context*>(c);
+    if (x->row < uint32_t(ImHeight)) setsunrow(sunImage, bytes, x->row);
+    ++x->row;
+  };
+  il5State |= InPlotData;
+  Il5DecodeRaster(next, &ctx, width, store);
+}
+
+}  // namespace
+
+uint32_t Il5DecodeRaster(int (*next)(void*), void* ctx, uint32_t rowBytes,
+                         void (*row)(void*, const uint8_t*, uint32_t)) {
+  if (rowBytes == 0) return 0;
+  std::vector<uint8_t> line(rowBytes, 0);
+  uint32_t rows = 0, i = 0;
+  bool prefix = false;
+  auto emit = [&] {
+    row(ctx, line.data(), rowBytes);
+    ++rows;
+  };
+  auto put = [&](uint8_t v) {
+    if (i < rowBytes) line[i] = v;
+    ++i;
+  };
+  auto fill = [&](uint32_t n, uint8_t c) {
+    for (uint32_t k = 0; k < n && i < rowBytes; ++k) line[i++] = c;
+  };
+  // The next row given byte by byte, as it stands.
+  auto literal = [&]() {
+    for (uint32_t k = 0; k < rowBytes; ++k) {
+      int v = next(ctx);
+      if (v < 0) return false;
+      line[k] = uint8_t(v);
+    }
+    i = 0;
+    return true;
+  };
+  // A row of runs of white (00) and black (FF), bits formed where colours change.
+  auto runs = [&]() -> int {  // 0 go on with the next code, 1 end, -1 input ended
+    std::fill(line.begin(), line.end(), 0);
+    i = 0;
+    uint8_t c = 0;
+    bool p = false;
+    auto bits = [&](int x) {
+      uint8_t out = 0;
+      for (int bit = 7; bit >= 0; --bit) {
+        if (x & (1 << bit)) c ^= 0xFF;
+        out = uint8_t(out << 1 | (c & 1));
+      }
+      put(out);
+    };
+    for (;;) {
+      int b = next(ctx);
+      if (b < 0) return -1;
+      bool setP = false;
+      if (b == 0xFC || b == 0xFA || b == 0xFF) {
+        fill(rowBytes, c);
+        emit();
+        i = 0;
+        if (b == 0xFF) return 1;
+        if (b == 0xFA && !literal()) return -1;
+        return 0;
+      }
+      if (b >= 0x09 && b <= 0xBF) {
+        uint32_t n = kCodes.advance[b];
+        if (p && b < 0x80) n *= 64;
+        fill(n, c);
+        if (b < 0x48) {
+          c ^= 0xFF;
+          put(uint8_t(c == 0 ? 0xFF << (b >> 3) : 0xFF >> (8 - (b >> 3))));
+        } else if (b < 0x80) {
+          put(uint8_t((1 << ((b >> 3) & 7)) ^ c));
+        } else {
+          setP = true;
+        }
+      } else if (b >= 0xC1 && b <= 0xC8) {
+        c ^= 0xFF;
+        put(uint8_t(c == 0 ? 0xFF << (b - 0xC0) : 0xFF >> (0xC8 - b)));
+      } else if (b >= 0xC9 && b <= 0xCF) {
+        put(uint8_t((1 << ((b >> 3) & 7)) ^ c));
+      } else if ((b >= 0x01 && b <= 0x07) || b == 0xC0) {
+        uint32_t n = uint32_t(b & 7) * (p ? 64 : 1);
+        fill(n, c);
+        int x = next(ctx);
+        if (x < 0) return -1;
+        bits(x);
+      } else if (b >= 0xD0 && b <= 0xF9) {
+        bits(kCodes.mask[b]);
+      }
+      p = setP;
+    }
+  };
+  for (;;) {
+    int b = next(ctx);
+    if (b < 0) break;
+    bool setP = false;
+    if (b == 0xFC) {
+      emit();
+      i = 0;
+    } else if (b == 0xFA) {
+      emit();
+      if (!literal()) break;
+    } else if (b == 0xFF) {
+      emit();
+      return rows;
+    } else if (b == 0xFB) {
+      int r = runs();
+      if (r != 0) return rows;
+    } else if (b == 0xFD || b == 0xFE || (b < 0x80 && (b & 7) == 0)) {
+      // nothing
+    } else if ((b >= 0x01 && b <= 0x07) || b == 0xC0) {
+      i += uint32_t(b & 7) * (prefix ? 64 : 1);
+      int x = next(ctx);
+      if (x < 0) break;
+      if (i < rowBytes) line[i] ^= uint8_t(x);
+      ++i;
+    } else {
+      i += kCodes.advance[b] * (prefix && b < 0x80 ? 64u : 1u);
+      if (kCodes.mask[b] == 0) {
+        setP = true;
+      } else {
+        if (i < rowBytes) line[i] ^= kCodes.mask[b];
+        ++i;
+      }
+    }
+    if (i > rowBytes) i = rowBytes;
+    prefix = setP;
+  }
+  return rows;
+}
+
+namespace {
+
 void PutImageRaster() {
   if (ImageVersion == 6) {
     for (int c; (c = Il5Get()) >= 0 && c != 'X';) {
@@ -185,7 +351,10 @@ void PutImageRaster() {
     ImLength = uint32_t(GetLongInt());
     Il5Get();
   }
-  if (RasterFormat == 1) return;  // compressed rasters are not decoded
+  // Compressed rasters are decoded for the older editions when the fourth
+  // argument asks for it; otherwise their rows stay clear.
+  bool decode = RasterFormat == 1 && il5Edition && il5Edition->graphOutput != 0;
+  if (RasterFormat == 1 && !decode) return;
   if (errorsflag) {
     // Nothing is stored: the data is read and dropped.
     il5State |= InPlotData;
@@ -196,6 +365,7 @@ void PutImageRaster() {
                    : ImDepth == 1 ? (uint32_t(ImWidth) + 15) / 16 * 2
                                   : getbytewidth(sunImage);
   if (width == 0) return;
+  if (decode) return decodeRows(std::max(width, getbytewidth(sunImage)));
   std::vector<uint8_t> row(std::max(width, getbytewidth(sunImage)) + 1);
   il5State |= InPlotData;
   uint32_t filled = 0, number = 0;
@@ -291,8 +461,8 @@ void Il5NewDiagramImages(bool reading) {
   LastRasterID = RasterID = 0;
 }
 
-void Il5StartImage(int version) {
-  ImageVersion = version == 20 ? 6 : version == 18 ? 5 : 0;
+void Il5StartImage(int version, int older) {
+  ImageVersion = older == 6 ? 7 : older ? 0 : version == 20 ? 6 : version == 18 ? 5 : 0;
   ImHeadStep = 0;
   imageiscopy = true;
   listItemsLeft = 0;
@@ -300,6 +470,63 @@ void Il5StartImage(int version) {
 
 void Il5EndImage() {
   if (imageiscopy && !measuring()) ProcessImageRaster();
+}
+
+// The header of an older edition's version-6 image, its arguments numbered one
+// past the older ones (their objects have no reserved third argument).
+void ProcessImageOldHead(int& arg) {
+  switch (arg - 1) {
+    case 3: BoundULX = GetRoundThous(); break;
+    case 4: BoundULY = GetRoundThous(); break;
+    case 5: BoundURX = GetRoundThous(); break;
+    case 6: BoundURY = GetRoundThous(); break;
+    case 7: BoundLLX = GetRoundThous(); break;
+    case 8:
+      BoundLLY = GetRoundThous();
+      if (measuring()) {
+        corners(false);
+        SkipObj(0);
+      }
+      break;
+    case 9: CropULX = int32_t(GetLongInt()); break;
+    case 10: CropULY = int32_t(GetLongInt()); break;
+    case 11: CropLRX = int32_t(GetLongInt()); break;
+    case 12: CropLRY = int32_t(GetLongInt()); break;
+    case 13:
+      ImBreakCount = breakpointcount = int32_t(Il5GetInteger());
+      if (ImBreakCount <= 0) arg += 2;
+      break;
+    case 14: GetIlDouble(); break;
+    case 15:
+      GetIlDouble();
+      if (--ImBreakCount > 0) arg = 14;
+      break;
+    case 16: case 17: case 18: Il5GetInteger(); break;
+    case 19: DefWidth = GetRoundThous(); break;
+    case 20: DefHeight = GetRoundThous(); break;
+    case 21:
+      RasterID = int32_t(Il5GetInteger());
+      if (RasterID <= LastRasterID) {
+        // A raster drawn before: the image refers to it by number.
+        il5State &= ~uint32_t(InImageHead);
+        SkipObj(0);
+      } else {
+        LastRasterID = RasterID;
+      }
+      break;
+    case 33: ImWidth = int32_t(GetLongInt()); break;
+    case 34: ImHeight = int32_t(GetLongInt()); break;
+    case 35:
+      ImDepth = int32_t(Il5GetInteger());
+      MapLength = 0;
+      break;
+    case 36: RasterFormat = int32_t(Il5GetInteger()); break;
+    case 37:
+      ImLength = uint32_t(GetLongInt());
+      headerDone();
+      break;
+    default: SkipArg(); break;
+  }
 }
 
 void ProcessImage4Head(int& arg) {

@@ -92,11 +92,16 @@ void initColorMap() {
 // The page-break marker: up to 40 characters, quotes toggling.
 void readBreakMarker() {
   bool quoted = false;
-  for (int n = 0, c; n < 40 && (c = Il5Peek()) >= 0; ++n) {
+  char page[41];
+  int n = 0;
+  for (int c; n < 40 && (c = Il5Peek()) >= 0; ++n) {
     if (c == '"') quoted = !quoted;
     if (c == '>' && !quoted) break;
-    Il5Get();
+    page[n] = char(Il5Get());
   }
+  page[n] = 0;
+  // The older editions' reader traces the pages at display level 2.
+  if (il5Edition && Display >= 2) printf("Processing page %s.\n", page);
 }
 
 // The rest of a quoted name whose opening quote was read.
@@ -453,6 +458,7 @@ void Iil5ProcessSpecChar() {
 
 void Iil5ProcessDeclaration() {
   Iil5GetPropName();
+  if (il5Edition && Display >= 2) printf("Declaration %s.\n", NameBuf);
   int index = Iil5CheckName(kDeclarations, 20);
   if (index != 19) Iil5SkipComma();
   switch (index) {
@@ -606,6 +612,8 @@ void Iil5ProcessCommand() {
     NameBuf[n] = 0;
   }
   Iil5SkipComma();
+  // The older editions' reader traces each command at display level 2.
+  if (il5Edition && Display >= 2) printf("Command %s.\n", NameBuf);
   int index = quoted ? 255 : Iil5CheckName(kCommands, kCommandCount);
   if (il5Edition && inDeclarationsProper() && index >= cPageHeader && index <= cLastFooter) endDeclarations();
   if (inDeclarationsProper() && index != cFrame && index != cEndTable &&

@@ -142,14 +142,17 @@ uint8_t styleLineProp(long style) {
   return style >= 1 && style <= 8 ? kPatterns[style - 1] : 8;
 }
 long oldBorderTexture = 17, oldBorderThickness = 8;
+// A version-4 arc keeps its texture and border style for the arc's records.
+bool oldArc = false;
+long oldArcTexture = 0, oldArcStyle = 0;
 }  // namespace
 
-void PutOldBorder(int step) {
+void PutOldBorder(int step, int factor) {
   long v = Il5GetInteger();
   if (step == 1) {
     oldBorderTexture = v;
   } else if (step == 2) {
-    oldBorderThickness = v * 8;
+    oldBorderThickness = v * factor;
   } else if (!measuring()) {
     PutBControl(LINEPROP, styleLineProp(v));
     PutLControl(GRTHICK, oldBorderThickness);
@@ -397,6 +400,40 @@ void ProcessSplineArg(int& arg) {
   }
 }
 
+// A spline of graphics version 4, its arguments numbered one past its own: the
+// base point, the texture, the segment count, then each segment's point and
+// border (texture, thickness, style) in turn, and whether it is closed.
+void ProcessSpline3Arg(int& arg) {
+  switch (arg - 1) {
+    case 3: Xbase = GetRoundThous(); return;
+    case 4:
+      Ybase = GetRoundThous();
+      point(Xbase, Ybase);
+      return;
+    case 5: putTexture(); return;
+    case 6: segmentsLeft = Il5GetInteger(); return;
+    case 7: Xval = GetRoundThous(); return;
+    case 8: point(Xbase + Xval, Ybase + GetRoundThous()); return;
+    case 9: PutOldBorder(1); return;
+    case 10: PutOldBorder(2, 4); return;
+    case 11:
+      PutOldBorder(3);
+      // The next segment is read as arguments 7 to 11 again.
+      if (--segmentsLeft > 0) arg = 7;
+      return;
+    default: {
+      Il5SkipWhite();
+      int c = Il5Peek();
+      if (c == 'O' || c == 'C') {
+        Il5Get();
+        if (!measuring()) PutBControl(GRCLOSED, c == 'C');
+      }
+      SkipArg();
+      return;
+    }
+  }
+}
+
 void ProcessBezierArg(int& arg) {
   switch (arg) {
     case 4:
@@ -600,8 +637,52 @@ void ProcessArcArg(int arg) {
   }
 }
 
+// An arc of graphics version 4, by its own argument numbers: the arc flag and
+// six points as in the later versions, then a texture in place of the fill and
+// the border (texture, thickness, style) in place of the edge.
+void ProcessArc3Arg(int arg) {
+  if (arg <= 15) {
+    ProcessArcArg(arg + 1);
+    return;
+  }
+  oldArc = true;
+  if (arg == 16) {
+    if (measuring()) {
+      for (int k : {1, 2, 3, 5}) {
+        Iil5grCheckScanPt(ArcX[k] + 50, ArcY[k] + 50);
+        Iil5grCheckScanPt(ArcX[k] - 50, ArcY[k] - 50);
+      }
+    }
+    oldArcTexture = Il5GetInteger();
+  } else if (arg == 19) {
+    oldArcStyle = Il5GetInteger();
+  } else {
+    PutOldBorder(arg - 16);
+  }
+}
+
+namespace {
+// The interior and the outline of the arc being written: a version-4 arc's own
+// texture and border, or the fill and edge of the later versions.
+void arcFill() {
+  if (oldArc)
+    PutBControl(PATTERN, int(oldArcTexture));
+  else
+    PutFill(0);
+}
+void arcEdge() {
+  if (!oldArc) return PutEdge(5);
+  PutBControl(LINEPROP, styleLineProp(oldArcStyle));
+  PutLControl(GRTHICK, oldBorderThickness);
+  PutBControl(BORDER, int(oldBorderTexture));
+}
+}  // namespace
+
 void PutCircularArc() {
   arcError = 0;
+  struct ClearOld {
+    ~ClearOld() { oldArc = false; }
+  } clearOld;
   if (Il5Is(InEllipse)) return;
   int64_t sx = ArcX[1], sy = ArcY[1], mx = ArcX[2], my = ArcY[2], xx = ArcX[3], xy = ArcY[3];
   int64_t ex = ArcX[5], ey = ArcY[5];
@@ -623,7 +704,7 @@ void PutCircularArc() {
   if (arcIsLine) {
     PutBControl(LINEPROP, 1);
     PutIControl(PROGSPEC, 0);
-    PutEdge(5);
+    arcEdge();
     Iil5grWritePoint(int32_t(sx), int32_t(sy));
     Iil5grWritePoint(int32_t(ex), int32_t(ey));
     arcIsLine = false;
@@ -631,8 +712,8 @@ void PutCircularArc() {
     PutBControl(LINEPROP, 2);
     PutBControl(GRCLOSED, 1);
     PutIControl(PROGSPEC, 0);
-    PutFill(0);
-    PutEdge(5);
+    arcFill();
+    arcEdge();
     // The centre estimated from start, mid and ext points.
     int64_t d1 = GetDistance(sx, sy, mx, my), d2 = GetDistance(mx, my, xx, xy), d3 = GetDistance(xx, xy, sx, sy);
     int64_t c1x = mid(sx, mx), c1y = mid(sy, my), c2x = mid(xx, mx), c2y = mid(xy, my);
@@ -655,8 +736,8 @@ void PutCircularArc() {
   } else {
     PutBControl(GRCLOSED, 3);
     PutBControl(LINEPROP, 2);
-    PutFill(0);
-    PutEdge(5);
+    arcFill();
+    arcEdge();
     Iil5grWritePoint(int32_t(CenterX), int32_t(CenterY));
     PutXYControl(GRSIZE, RadiusX, RadiusY);
     PutXYControl(GRSCALE, sa, ea);

@@ -564,11 +564,43 @@ bool ProcessEpsiPS(bool hexList) {
     if (EpsiFile && pending && fwrite(line, 1, size_t(pending), EpsiFile) != size_t(pending)) ReportError(5);
     pending = 0;
   };
-  for (long i = 0; i < n && ErrType == 0; ++i) {
-    int ch = Il5Get();
-    if (ch < 0) break;
+  auto take = [&](int ch) {
+    // A carriage return before a line end gives way to it.
+    if (ch == '\n' && pending > 0 && line[pending - 1] == '\r') --pending;
     line[pending++] = char(ch);
     if (ch == '\n' || pending == 256) flush();
+  };
+  if (il5Edition) {
+    // The older editions write the PostScript as text with its blanks and line
+    // ends escaped: white space is layout, a backslash takes the next character
+    // or starts up to three octal digits, and a comma ends the chunk.
+    for (long i = 0; i < n && ErrType == 0;) {
+      int ch = Il5Get();
+      if (ch < 0) break;
+      if (ch == '\r' || ch == '\t' || ch == '\n' || ch == ' ') continue;
+      if (ch == ',') {
+        Il5Unget();
+        break;
+      }
+      if (ch == '\\') {
+        ch = Il5Get();
+        if (ch < 0) break;
+        if (ch >= '0' && ch <= '7') {
+          int v = ch - '0';
+          for (int k = 0; k < 2 && Il5Peek() >= '0' && Il5Peek() <= '7'; ++k) v = v * 8 + (Il5Get() - '0');
+          ch = v & 0xFF;
+        }
+      }
+      take(ch);
+      ++i;
+    }
+  } else {
+    for (long i = 0; i < n && ErrType == 0; ++i) {
+      int ch = Il5Get();
+      if (ch < 0) break;
+      line[pending++] = char(ch);
+      if (ch == '\n' || pending == 256) flush();
+    }
   }
   flush();
   return true;

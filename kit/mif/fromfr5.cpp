@@ -3,9 +3,9 @@
 #include "vdkit.h"
 
 namespace mifr {
-int ReadInput();
+int ReadInput(bool earlier);
 }
 
 void InitTran() { TransType = 'I'; }
 
-int ReadInput() { return mifr::ReadInput(); }
+int ReadInput() { return mifr::ReadInput(false); }

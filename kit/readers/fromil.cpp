@@ -6,6 +6,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "il5.h"
@@ -62,7 +63,7 @@ void autoRef() {
   PutBControl(ANUMREF, 0);
 }
 
-const Il5Edition kOlder = {kOldProgNum, IilOldCheckFileID, initRead, "There were %d problems with graphic data.\n",
+Il5Edition kOlder = {kOldProgNum, IilOldCheckFileID, initRead, "There were %d problems with graphic data.\n",
                            autoRef};
 
 }  // namespace
@@ -93,6 +94,7 @@ int IilOldCheckFileID() {
 }
 
 int IilOldReadInput() {
+  kOlder.graphOutput = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
   il5Edition = &kOlder;
   return Iil5ReadInput();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "il5.h"
 #include "kit_test_util.h"
 #include "prog_util.h"
 #include "rasterpixels.h"
@@ -213,6 +214,53 @@ TEST(Fromil5Images, BreakpointsAndCompressedRasters) {
   Pixels got = pnmPixels(tool("rasttopnm vdimage.1", d.path));
   ASSERT_EQ(got.size(), 8u);
   for (const auto& p : got) EXPECT_EQ(p, got[0]);
+}
+
+// The decoder of compressed rasters on code sequences: rows change by XOR from
+// the row before, a prefix multiplies the next move by 64, a literal row and a
+// row of runs.
+TEST(Il5RasterCodes, DecodesRows) {
+  struct Case {
+    const char* what;
+    uint32_t rowBytes;
+    std::vector<int> codes;
+    std::vector<std::vector<std::pair<uint32_t, int>>> rows;  // the non-zero bytes of each row
+  } cases[] = {
+      {"89 sets the prefix after 9; 09 then moves 64 and XORs 01", 80, {0x89, 0x09, 0xFF}, {{{73, 0x01}}}},
+      {"a skip code under the prefix", 70, {0x81, 0x01, 0x55, 0xFF}, {{{65, 0x55}}}},
+      {"each row is the base of the next", 2, {0xC0, 0xAA, 0xFC, 0x09, 0xFF}, {{{0, 0xAA}}, {{0, 0xAA}, {1, 0x01}}}},
+      {"codes of no effect, then C1-F9 masks", 3, {0x00, 0x08, 0xFD, 0xFE, 0xC3, 0xE5, 0xFF}, {{{0, 0x04}, {1, 0xA0}}}},
+      {"FA gives the next row as it stands", 2, {0xFA, 0x12, 0x34, 0xFF}, {{}, {{0, 0x12}, {1, 0x34}}}},
+      {"runs: a colour change inside a byte, then the rest black", 3, {0xFB, 0x11, 0xFC, 0xFF},
+       {{{1, 0x03}, {2, 0xFF}}, {{1, 0x03}, {2, 0xFF}}}},
+      {"runs: C4 turns black after four bits", 3, {0xFB, 0xC4, 0xFA, 1, 2, 3, 0xFF},
+       {{{0, 0x0F}, {1, 0xFF}, {2, 0xFF}}, {{0, 1}, {1, 2}, {2, 3}}}},
+      {"runs: a byte formed bit by bit from a given byte", 2, {0xFB, 0xC0, 0x81, 0xFC, 0xFF},
+       {{{0, 0xFE}}, {{0, 0xFE}}}},
+      {"the input ends before a row end: no row", 4, {0xC0, 0x11}, {}},
+  };
+  for (const Case& c : cases) {
+    struct Ctx {
+      const std::vector<int>* codes;
+      size_t at;
+      std::vector<std::vector<uint8_t>> rows;
+    } ctx{&c.codes, 0, {}};
+    auto next = [](void* p) {
+      auto* x = static_cast<Ctx*>(p);
+      return x->at < x->codes->size() ? (*x->codes)[x->at++] : -1;
+    };
+    auto row = [](void* p, const uint8_t* bytes, uint32_t n) {
+      static_cast<Ctx*>(p)->rows.emplace_back(bytes, bytes + n);
+    };
+    uint32_t made = Il5DecodeRaster(next, &ctx, c.rowBytes, row);
+    EXPECT_EQ(made, c.rows.size()) << c.what;
+    ASSERT_EQ(ctx.rows.size(), c.rows.size()) << c.what;
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      std::vector<uint8_t> want(c.rowBytes, 0);
+      for (const auto& [at, v] : c.rows[r]) want[at] = uint8_t(v);
+      EXPECT_EQ(ctx.rows[r], want) << c.what << ", row " << r;
+    }
+  }
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ struct FontRec {
   uint8_t var, weight, angle;
   char color[kTag];
   uint8_t fcase, platform;
+  // The earlier generation's own flags: double underline, raised and lowered
+  // text as two switches, and the colour separation number.
+  uint8_t dblUnderline, superscript, subscript, separation;
 };
 
 struct TabStopRec {
@@ -186,6 +189,10 @@ extern int FrameVer;
 extern bool OwnWriter;
 extern bool InEndHandler;
 extern long StartCommandPos;  // just after the '<' of the statement being opened
+// The earlier generation of the format (versions before 5.00, fromfr): the same
+// handlers with that generation's limits and its differing branches.
+extern bool Earlier;
+inline constexpr int kEarlierNameMax = 78;  // characters kept of a name there
 extern const uint8_t NameChar[256];
 
 // Installs a group's table at the current level (and clears the next end handler).
@@ -213,8 +220,30 @@ void CopyStr(char* dst, const char* src, size_t size);
 void ReportMessage(int code, const char* text);
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void FreeGlobals();
+// The module entry: fromfr5, or fromfr with earlier set.
+int ReadInput(bool earlier = false);
 bool WriteToFile(FILE* f, long offset, const void* data, size_t size);
 bool ReadFromFile(FILE* f, long offset, void* data, size_t size);
+
+// --- the earlier generation's own statements (mifrearly.cpp) -------------------
+// The statements a table of this reader holds besides, or lacks, in the earlier
+// generation; the dispatcher consults it for a name of that table.
+void EarlierLookup(const char* const* names, int* index, const Proc** procs);
+void EarlierFontCatalog();
+void EarlierFTag();
+void EarlierPutOutFont();
+// Applies a catalog character format to the current font at once (a format
+// named inside a variable's definition); false when the catalog has none.
+bool EarlierApplyCatFont(const char* tag);
+// The family of a catalog character format, or null.
+const char* GetFntCatFam(const char* tag);
+void ResetEarlier();
+// Which of BRect and ShapeRect gives an object's rectangle (scan or object form).
+bool EarlierTakeRect(bool isBRect, bool scan);
+extern bool BRectTaken, ShapeRectTaken;
+// A table of an object's statements is installed: its rectangle is not taken yet.
+void EarlierObjectStart(const char* const* names);
+extern uint8_t ObInverted, ObSeparation;
 
 // --- formats (mifrformat.cpp) ---------------------------------------------------
 extern PgfRec PgfCurr, PgfDefault;
@@ -413,6 +442,7 @@ void ResetGrState();
 
 // --- imported objects (mifrimport.cpp) ------------------------------------------
 void ProcImportObject();
+void ProcIEditor();
 // Lines of an inset: '=' and a facet name, '&' and its data (the mark read).
 void ProcInsetCommand();
 void ProcInsetData();
@@ -455,6 +485,7 @@ void CombineRules(RuleRec& a, const RuleRec& b);
 // Writes CurrRule as a rule group; sides 2 top, 3 left, 4 bottom, 5 right.
 void PutRule(int side);
 void ProcRulCat();
+void ProcRSep();
 void ProcTblCat();
 void ProcTbls();
 void ProcPATbl();
@@ -476,6 +507,7 @@ extern int moduleOption;
 extern FlowEl* curFlow;
 extern int32_t sideheads, shPlace, shWidth, shGap;  // of the current segment
 void ProcPage();
+void ProcPOrient();
 void ScanTFlow();
 void ProcBodyPage();
 void ProcTRFlow();

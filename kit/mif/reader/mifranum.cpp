@@ -128,7 +128,8 @@ AnumRec* findSlot(const char* series) {
 }
 
 AnumRec* newSlot(const AnumRec& from) {
-  if (curAnum >= kAnumSlots) {
+  // The earlier generation keeps 18 series.
+  if (curAnum >= (Earlier ? 18 : kAnumSlots)) {
     ReportError(VD_ERR_OVERFLOW);
     return nullptr;
   }
@@ -349,7 +350,15 @@ void ProcAval() {
   GetName();
   CopyStr(AnumVal, NameBuf, kTag);
   gHaveNumFont = false;
-  if (FontEl* f = RetrieveFont(PgfCurr.numFont)) {
+  if (Earlier) {
+    // A catalog format gives its family; any other name is the family itself.
+    if (PgfCurr.numFont[0]) {
+      const char* family = GetFntCatFam(PgfCurr.numFont);
+      gNumFont = FntCurr;
+      CopyStr(gNumFont.family, family ? family : PgfCurr.numFont, kTag);
+      gHaveNumFont = true;
+    }
+  } else if (FontEl* f = RetrieveFont(PgfCurr.numFont)) {
     gNumFont = FntCurr;
     char tag[kTag];
     memcpy(tag, gNumFont.tag, kTag);
@@ -422,8 +431,12 @@ void PutOutAnum() {
 
 void WriteAnumDef(const AnumRec& a) {
   if (!a.lv[1].symbol || a.adopted) return;
+  // The earlier generation defines the series its text used, ten levels at most,
+  // and no label prefixes.
+  if (Earlier && !a.used) return;
+  const int levels = Earlier ? 11 : kAnumLevels;
   PutSControl(ANUMDEF, a.series);
-  for (int k = 1; k < kAnumLevels && a.lv[k].symbol; ++k) {
+  for (int k = 1; k < levels && a.lv[k].symbol; ++k) {
     const AnumLevel& l = a.lv[k];
     PutBControl(ANUMLEV, k);
     PutBControl(ANUMDIS, l.display);
@@ -432,13 +445,14 @@ void WriteAnumDef(const AnumRec& a) {
     PutBControl(ANUMSYM, at ? int(at - syms) : 0);
     if (k == 1 && l.prefix[0]) {
       const AnumLevel& two = a.lv[2];
-      if (two.symbol && two.labelPrefix[0] && strcmp(two.labelPrefix, l.prefix) != 0)
+      if (two.symbol && two.labelPrefix[0] && strcmp(two.labelPrefix, l.prefix) != 0 && !Earlier)
         PutSControl(ANUMLPRE, l.prefix);
       PutSControl(ANUMPRE, l.prefix);
     } else if (k == 1) {
       PutBControl(ANUMPRE, 0);
     } else {
-      if (l.labelPrefix[0] && strcmp(l.labelPrefix, a.lv[1].prefix) != 0) PutSControl(ANUMLPRE, l.labelPrefix);
+      if (l.labelPrefix[0] && strcmp(l.labelPrefix, a.lv[1].prefix) != 0 && !Earlier)
+        PutSControl(ANUMLPRE, l.labelPrefix);
       PutBControl(ANUMPRE, 0);
     }
     char suffix[kTag];

@@ -29,6 +29,7 @@ int FrameVer = 0;
 bool OwnWriter = false;
 bool InEndHandler = false;
 long StartCommandPos = 0;
+bool Earlier = false;
 
 namespace {
 
@@ -98,11 +99,21 @@ void initRead() {
   }
   Done = 0;
   Iseek(at);
-  PutBControl(IPROGNUM, 43);
+  PutBControl(IPROGNUM, Earlier ? 26 : 43);
   PutXBControl(SUPPORT, 2);
   PutXBControl(SUPPORT, 6);
   PutXBControl(SUPPORT, 0);
-  PutThouUnits();
+  if (Earlier) {
+    // The same units without the stream's version record.
+    PutBControl(DEFUNITS, 2);
+    PutBControl(FONTUNIT, 4);
+    PutBControl(LINEUNIT, 7);
+    PutBControl(PAGEUNIT, 2);
+    PutBControl(TABSUNIT, 2);
+    PutBControl(INDTUNIT, 2);
+  } else {
+    PutThouUnits();
+  }
   PutBControl(PAGEPROP, 27);
   InitColors();
   if (!variablesLL) variablesLL = _LList();
@@ -110,7 +121,8 @@ void initRead() {
   flushAll();
   gWorkFile = CreateTempFile(gWorkName);
   if (!gWorkFile) {
-    ReportMessage(VD_ERR_OPEN_DST, "Error trying to create Work file.\n");
+    ReportMessage(VD_ERR_OPEN_DST, Earlier ? "Error trying to open Primary working file.\n"
+                                           : "Error trying to create Work file.\n");
     return;
   }
   gTarget = OutFile;
@@ -138,7 +150,7 @@ void resetState() {
 
 void endRun() {
   if (gWorkFile && ErrType == 0) {
-    if (colTextOpen) PutBControl(COLCONT, 0), colTextOpen = false;
+    if (colTextOpen && !Earlier) PutBControl(COLCONT, 0), colTextOpen = false;
     PutOut(VIF_PARAEND);
     flushAll();
     OutFile = gTarget;
@@ -203,6 +215,8 @@ void Install(const char* const* names, const Proc* procs, Proc end) {
   if (CommandLevel >= kLevels) return;
   CommandNames[CommandLevel] = names;
   ProcFuncs[CommandLevel] = procs;
+  if (Earlier) [[unlikely]]
+    EarlierObjectStart(names);
   ProcEndFuncs[CommandLevel] = end;
   if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
 }
@@ -250,6 +264,15 @@ void ProcessStartCommand() {
   CommandLevel = level + 1;
   const char* const* names = CommandNames[level];
   int i = names ? CheckName(names) : -1;
+  if (Earlier && names) [[unlikely]] {
+    const Proc* procs = ProcFuncs[level];
+    EarlierLookup(names, &i, &procs);
+    if (i >= 0 && procs && procs[i])
+      procs[i]();
+    else
+      SkipCommand();
+    return;
+  }
   if (i >= 0 && ProcFuncs[level] && ProcFuncs[level][i]) {
     ProcFuncs[level][i]();
   } else {
@@ -314,6 +337,8 @@ int GetName() {
       store(d);
     }
   }
+  // The earlier generation keeps fewer characters; the rest is read all the same.
+  if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
   return n;
 }
@@ -497,10 +522,13 @@ int readUnit() {
   return -1;
 }
 
+bool gCloseAfterNumber = false;  // the measure's '>' came right after its digits
+
 double readMeasure(int* unit) {
   skipWhite();
   if (peek() == '`') GetIn();
   double v = GetDouble();
+  gCloseAfterNumber = peek() == '>';
   *unit = readUnit();
   skipWhite();
   if (peek() == '\'') GetIn();
@@ -531,9 +559,28 @@ int32_t GetThous() {
 
 int32_t GetPoints() {
   int unit;
+  long at = Display >= 3 ? Itell() : 0;
   double v = readMeasure(&unit);
-  if (unit < 0) unit = Units < 0 ? 4 : Units;
-  return SnapPoints(floorMeasure(v * pointsFactor(unit)));
+  // Files before 2.00 write point sizes as bare numbers closed at once.
+  if (unit < 0) unit = Earlier && FrameVer < 200 && gCloseAfterNumber ? 4 : Units < 0 ? 4 : Units;
+  int32_t r = SnapPoints(floorMeasure(v * pointsFactor(unit)));
+  if (Earlier && Display >= 3) {
+    char text[7] = {0};
+    long back = Itell();
+    if (Iseek(at) == 0) {
+      for (int k = 0; k < 6; ++k) {
+        int c = GetIn();
+        if (Done) break;
+        text[k] = char(c);
+      }
+      Done = 0;
+      Iseek(back);
+    }
+    printf(" Pts = %.6s", text);
+    printf(" (%f)", v);
+    printf(" = %d.\n", int(r));
+  }
+  return r;
 }
 
 void GetUnits() { Units = GetStName(UnitsList); }
@@ -561,9 +608,53 @@ void FreeGlobals() {
   frFontsLL = _LListDestroy(frFontsLL);
 }
 
-int ReadInput() {
+namespace {
+
+// The earlier generation's start: MIF files before 5.00 only; a later file
+// still gets the stream head but no statement is read.
+int readEarlier() {
+  if (Display > 1) printf("Reading input. . .\n");
+  if (!startsWith("<MIFFile ")) {
+    ReportError(VD_ERR_TYPE);
+    Done = 1;
+    return ErrType;
+  }
+  IRead = 9;
+  double version = GetDouble();
+  FrameVer = Saturate(std::floor(version * 100 + 1e-7));
+  VdKeepInBlocks(true);
+  CommandLevel = 1;
+  SkipCommand();
+  initRead();
+  if (FrameVer >= 500 && ErrType == 0) {
+    char text[128];
+    snprintf(text, sizeof text, "Use a higher MIF filter.\n\tThis is a MIF %d document.\n", int(version));
+    ReportMessage(VD_ERR_TYPE, text);
+    Done = 1;
+  }
+  if (ErrType == 0) {
+    DefineStartFormats();
+    Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
+  }
+  while (ErrType == 0) {
+    FrameProcessor();
+    if (!Done) continue;
+    if (mastersDone) break;
+    ProcBodyPage();
+    if (Done) break;
+  }
+  endRun();
+  VdKeepInBlocks(false);
+  return ErrType;
+}
+
+}  // namespace
+
+int ReadInput(bool earlier) {
+  Earlier = earlier;
   resetState();
-  Progname = 43;
+  ResetEarlier();
+  Progname = earlier ? 26 : 43;
   moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
   // The reader seeks back and forth between pages, flows, frames and notes: a
   // read-ahead beneath the input buffer would be thrown away at every seek, and
@@ -571,6 +662,7 @@ int ReadInput() {
   if (InFile && InFile != stdin) setvbuf(InFile, nullptr, _IONBF, 0);
   InitInBuf(1024);
   InitOutBuf(1024);
+  if (earlier) return readEarlier();
   if (startsWith("<MIFFile ")) {
     IRead = 9;
     double version = GetDouble();

@@ -42,7 +42,9 @@ const char* const ColorAttribList[] = {"ColorIsBlack", "ColorIsWhite", "ColorIsR
                                        "ColorIsBlue", "ColorIsCyan", "ColorIsMagenta", "ColorIsYellow",
                                        nullptr};
 
-ColorEntry& colorSlot() { return frColorMap[colorCount < kColors ? colorCount : kColors - 1]; }
+// The earlier generation's map holds 255 colours.
+int colorLimit() { return Earlier ? 255 : kColors; }
+ColorEntry& colorSlot() { return frColorMap[colorCount < colorLimit() ? colorCount : colorLimit() - 1]; }
 
 void ProcColorTag() {
   GetName();
@@ -59,12 +61,13 @@ void ProcColorTint() { GetThous(); }
 void ProcColorTintBase() { GetName(); }
 
 void ProcEndColor() {
-  if (colorCount >= kColors - 1) return;
+  if (colorCount >= colorLimit() - 1) return;
   ColorEntry& e = frColorMap[colorCount];
   if (gColorBlack && strcmp(e.tag, "Black") != 0) {
     CopyStr(FntDefault.color, e.tag, kTag);
     FntPrev = FntCurr = FntHolder = FntDefault;
-    for (auto* f = static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
+    // The earlier generation leaves its font list as it is.
+    for (auto* f = Earlier ? nullptr : static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
          f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
       if (strcmp(f->font.color, "Black") == 0) CopyStr(f->font.color, e.tag, kTag);
   }
@@ -86,7 +89,7 @@ void ProcColor() {
     colorsDefined = true;
     colorCount = 0;
   }
-  if (colorCount < kColors) memset(&frColorMap[colorCount], 0, sizeof(ColorEntry));
+  if (colorCount < colorLimit()) memset(&frColorMap[colorCount], 0, sizeof(ColorEntry));
   Install(ColorCommands, ColorProcs, ProcEndColor);
 }
 
@@ -204,6 +207,7 @@ void ProcFPlatform() {
 }
 
 void ProcFTag() {
+  if (Earlier) return EarlierFTag();
   GetName();
   if (NameBuf[0]) {
     CopyStr(FntCurr.tag, NameBuf, kTag);
@@ -269,6 +273,7 @@ void ProcEndFntCat() {
 const char* const FCatCommands[] = {"Font", nullptr};
 const Proc FCatProcs[] = {ProcCFnt};
 void ProcFCat() {
+  if (Earlier) return EarlierFontCatalog();
   Install(FCatCommands, FCatProcs, ProcEndFntCat);
   inFntCat = true;
   if (!frFontsLL) frFontsLL = _LList();
@@ -526,11 +531,15 @@ void PutTab() {
   }
   if (TabCount < PgfCurr.tabCount) {
     const TabStopRec& t = PgfCurr.tabs[TabCount++];
-    if (PgfCurr.align != 2) PutTabDesc(t);
+    // The earlier generation writes the stop in centred paragraphs too.
+    if (PgfCurr.align != 2 || Earlier) PutTabDesc(t);
+  } else if (Earlier) {
+    PutOut(' ');  // a tab past the last stop
   }
 }
 
 void PutOutFont() {
+  if (Earlier) return EarlierPutOutFont();
   const FontRec& f = FntCurr;
   if (strcmp(f.family, "vd_Default_Font") != 0) {
     PutSControl(FONTNAME, f.family);
@@ -602,6 +611,8 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 }
 
 void ProcFnt() {
+  // The earlier generation starts no paragraph and calls no character format here.
+  if (Earlier) return Install(FntCommands, FntProcs, ProcEndFnt);
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
   Install(FntCommands, FntProcs, ProcEndFnt);
@@ -616,7 +627,10 @@ void ProcPFnt() {
 namespace {
 void ProcEndPFnt() {
   if (ParaNest <= 0 || ParaNest > kParaFonts) {
-    if (FntCurr.tag[0]) {
+    if (Earlier) {
+      // The earlier generation's paragraph fonts need no tag.
+      PgfCurr.font = FntCurr;
+    } else if (FntCurr.tag[0]) {
       FontEl* e = AddFontToList(FntCurr);
       PgfCurr.font = e ? e->font : FntCurr;
     }
@@ -644,7 +658,7 @@ PgfCatEl* GetPgfFromCat(const char* tag) {
 
 void AddToPgfCat(const PgfRec& p) {
   if (!frParaCatLL) frParaCatLL = _LList();
-  if (strcmp(p.tag, "Header") == 0 || strcmp(p.tag, "Footer") == 0) {
+  if (!Earlier && (strcmp(p.tag, "Header") == 0 || strcmp(p.tag, "Footer") == 0)) {
     if (PgfCatEl* e = GetPgfFromCat(p.tag)) {
       e->pgf = p;
       return;
@@ -723,7 +737,8 @@ void PutOutFormat() {
   if (frScanSideHead) return;
   PgfRec& p = PgfCurr;
   PutBControl(ALIGNTYP, p.align);
-  if (!inFormDef && !inFrame) {
+  // The earlier generation writes no column records with its formats.
+  if (!inFormDef && !inFrame && !Earlier) {
     if (p.placementStyle == 5 || p.placementStyle == 6) {
       PutBControl(PCOLUMN, 1);
       PutIControl(PGUTTER, 0);
@@ -745,18 +760,25 @@ void PutOutFormat() {
   int32_t shHeight = 0;
   bool sideFrame = !inFormDef && !inFrame && sideheads && SideHeadShift(p, &shHeight);
   int32_t l = p.lindent, f = p.findent;
+  // The earlier generation writes a zero indent as a one-byte record.
+  auto indent = [](int code, int32_t v) {
+    if (Earlier && v == 0)
+      PutBControl(code, 0);
+    else
+      PutIControl(code, v);
+  };
   if (l == f) {
     PutIControl(LBLKIND, f);
-    PutIControl(HANGIND, 0);
-    PutIControl(PARAIND, 0);
+    indent(HANGIND, 0);
+    indent(PARAIND, 0);
   } else if (l < f) {
     PutIControl(LBLKIND, l);
-    PutIControl(HANGIND, 0);
-    PutIControl(PARAIND, f);
+    indent(HANGIND, 0);
+    indent(PARAIND, f);
   } else {
     PutIControl(LBLKIND, f);
-    PutIControl(HANGIND, l);
-    PutIControl(PARAIND, 0);
+    indent(HANGIND, l);
+    indent(PARAIND, 0);
   }
   PutIControl(RBLKIND, p.rindent);
   PutOutTabs();
@@ -794,6 +816,10 @@ void PutOutPageProps() {
     PutIControl(IN_MARG, w[pInside]);
     PutIControl(OUT_MARG, w[pWidth] - w[pOutside]);
   }
+  if (Earlier) {
+    PutBControl(PCOLUMN, w[pColumns]);
+    PutIControl(PGUTTER, w[pGap]);
+  }
 }
 
 void DefineStartFormats() {
@@ -826,6 +852,12 @@ void DefineStartFormats() {
   gColorBlack = false;
   PgfCurr = PgfDefault;
   ProcEndCPgf();
+  // The earlier generation defines the header and footer formats after 2.00 only.
+  if (Earlier && FrameVer <= 200) {
+    PgfCurr = PgfDefault;
+    AddFontToList(FntDefault);
+    return;
+  }
   CopyStr(PgfCurr.tag, "Header", kTag);
   PgfCurr.align = 0;
   TabCount = 2;

@@ -283,9 +283,66 @@ bool clampCoord(int32_t& v, int32_t lo, int32_t hi, int32_t last) {
   return true;
 }
 
+// The earlier generation turns a polygon or polyline by its Angle about the
+// middle of its points' box, the points read ahead to find the box.
+bool gTurning = false;
+double gTurnCos = 1, gTurnSin = 0;
+int32_t gTurnX = 0, gTurnY = 0;
+
+void startTurning() {
+  gTurning = false;
+  int32_t minX = Xpt, maxX = Xpt, minY = Ypt, maxY = Ypt, points = 1;
+  long back = Itell();
+  int depth = 1;  // the first Point is open
+  while (!Done && ErrType == 0) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == '`') {
+      while (!Done && (c = GetIn()) != '\'') {
+        if (c == '\\') GetIn();
+      }
+    } else if (c == '\\') {
+      GetIn();
+    } else if (c == '<') {
+      if (++depth == 1) {
+        GetName();
+        if (strcmp(NameBuf, "Point") == 0) {
+          int32_t x = GetThous() + FrameLeft, y = GetThous() + FrameTop;
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+          ++points;
+        }
+      }
+    } else if (c == '>') {
+      if (--depth < 0) break;  // the object's own end
+    }
+  }
+  Done = 0;
+  Iseek(back);
+  if (PointCount == 0) PointCount = points;
+  int32_t a = Angle;
+  if (a > 360) a -= 360;
+  if (a < 0) a += 360;
+  const double r = 0.01745329 * (360 - a);
+  gTurnX = minX + (maxX - minX) / 2;
+  gTurnY = minY + (maxY - minY) / 2;
+  gTurnCos = std::cos(r), gTurnSin = std::sin(r);
+  gTurning = gTurnX != 0 && gTurnY != 0 && r != 0;
+}
+
+void turnPoint() {
+  const double dx = Xpt - gTurnX, dy = Ypt - gTurnY;
+  Xpt = Saturate(gTurnX + std::trunc(dx * gTurnCos - dy * gTurnSin));
+  Ypt = Saturate(gTurnY + std::trunc(dx * gTurnSin + dy * gTurnCos));
+}
+
 void ProcPoint() {
   Xpt = GetThous() + FrameLeft;
   Ypt = GetThous() + FrameTop;
+  if (Earlier) {
+    if (gPointsRead == 0 && Angle != 0) startTurning();
+    if (gTurning) turnPoint();
+  }
   bool clamped = false;
   if (frCropped) {
     bool cx = clampCoord(Xpt, cropLeft, cropRight, LastXpt);
@@ -452,12 +509,23 @@ bool outsideCrop() {
                        int64_t(Top) + High > cropBottom);
 }
 
+// The earlier generation clips a rectangle to the crop box instead of dropping
+// it: its left and top edges raised to the box, its right and bottom kept inside.
+bool clipToCrop() {
+  if (!Earlier || !frCropped) return !outsideCrop();
+  if (Left < cropLeft) Wide -= cropLeft - Left, Left = cropLeft;
+  if (Top < cropTop) High -= cropTop - Top, Top = cropTop;
+  if (int64_t(Left) + Wide > cropRight) Wide = cropRight - Left;
+  if (int64_t(Top) + High > cropBottom) High = cropBottom - Top;
+  return Wide > 0 && High > 0;
+}
+
 void ProcEndRectangle() {
-  if (!outsideCrop()) WriteRectObject();
+  if (clipToCrop()) WriteRectObject();
 }
 
 void ProcEndRoundRect() {
-  if (outsideCrop()) return;
+  if (!clipToCrop()) return;
   int32_t r = Radius;
   if (r > Wide / 2) r = Wide / 2;
   if (r > High / 2) r = High / 2;
@@ -478,6 +546,7 @@ void ProcEndRoundRect() {
 void ProcStartTextLine() {
   int align = TextLineAlign < 5 ? FrAlignMap[TextLineAlign] : 0;
   if (align > 2) align = 0;
+  if (Earlier) align = TextLineAlign;  // the alignment's own index
   if (inFrame) {
     if (TextLineStarting) {
       PutBControl(CALLOUT, 1);
@@ -722,8 +791,9 @@ void ProcCropped() {
   if (!GetYesNo()) return;
   cropLeft = FrameLeft;
   cropTop = FrameTop;
-  cropRight = FrameLeft + Wide + 150;
-  cropBottom = FrameTop + High + 150;
+  // The earlier generation's margin of 150 goes to the smaller frames only.
+  cropRight = FrameLeft + Wide + (!Earlier || Wide <= 5999 ? 150 : 0);
+  cropBottom = FrameTop + High + (!Earlier || High <= 7999 ? 150 : 0);
   frCropped = true;
 }
 void ProcRunaround() {
@@ -736,7 +806,11 @@ void ProcRadius() { Radius = GetThous(); }
 void ProcTRNext() { TRNext = GetInt(); }
 // Side heads of text rectangles are not laid out: the values are read over.
 void ProcSideheadValue() { SkipCommand(); }
-void ProcGroup() { Install(GroupCommands, GroupProcs, nullptr); }
+// The earlier generation reads over its groups whole.
+void ProcGroup() {
+  if (Earlier) return SkipCommand();
+  Install(GroupCommands, GroupProcs, nullptr);
+}
 void ProcID() { ObjectID = GetInt(); }
 
 void ProcShapeRect() {
@@ -1144,6 +1218,7 @@ void startPoly(Proc start, Proc end) {
   ObjStartFunc = start;
   PointCount = Angle = Smoothed = 0;
   gPointsRead = 0;
+  gTurning = false;
   ArrowBaseNeeded = false;
   croppingObj = false;
 }

@@ -118,10 +118,10 @@ void dropFile(FILE*& f, const std::string& name) {
 }
 
 // A side file "%svdtmp%d.%s" made new (an existing one is never replaced).
-FILE* createExtFile(const char* ext, std::string& name) {
+FILE* createExtFile(const char* ext, std::string& name, const char* stem = "vdtmp") {
   const std::string dir = dirOf(false);
   for (int tries = 0; tries < 1000; ++tries) {
-    name = dir + "vdtmp" + std::to_string(++importNum) + "." + ext;
+    name = dir + stem + std::to_string(++importNum) + "." + ext;
     int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
       if (FILE* f = fdopen(fd, "w+")) return f;
@@ -145,8 +145,13 @@ FILE* createSeries(const char* stem, int* counter, std::string& name) {
 
 // --- the corner points and the records --------------------------------------------
 
+bool copyingReference = false;  // the earlier generation's copies are never turned
+
 void cornerPoints(bool rotate) {
   int32_t pts[3][2] = {{Left, Top}, {Left + Wide, Top}, {Left, Top + High}};
+  // The earlier generation turns the corners of a ShapeRect position only (its
+  // BRect is the bounding rectangle, turned already).
+  if (Earlier && ((BRectTaken && !ShapeRectTaken) || copyingReference)) rotate = false;
   if (rotate && Angle != 0) {
     // As the polygons turn: the centre's halves and the turned offsets truncated.
     const double a = Angle * 3.14159265 / 180;
@@ -261,10 +266,12 @@ bool rasterHeader() {
   }
   e->width = word(h, 1), e->height = word(h, 2), e->depth = h[15];
   I.encoded = false;
-  if (h[23] == 2) I.encoded = true, e->type = 0, h[23] = 0;
+  // The earlier generation marks an expanded raster standard (1) and keeps a
+  // raw colour map's type.
+  if (h[23] == 2) I.encoded = true, e->type = 0, h[23] = Earlier ? 1 : 0;
   else if (h[23] == 1) e->type = 0;
   else e->type = h[23];
-  if (h[27] == 2) h[27] = 1;
+  if (h[27] == 2 && !Earlier) h[27] = 1;
   for (uint8_t b : h) outByte(b);
   e->length = 0;
   I.mapLeft = word(h, 7);
@@ -323,7 +330,34 @@ void rasterEnd() {
 
 bool writeEpsi() { return writeHeld(&I.epsi); }
 
+// The earlier generation's EPSI data: each data line one file line ended by a
+// line feed; an escaped line end ends the data line.
+void epsiDataEarlier() {
+  for (;;) {
+    int c = peekByte();
+    if (c < 0 || c == '\n' || c == '\r') break;
+    GetIn();
+    if (c == '\\') {
+      int d = peekByte();
+      if (d < 0 || d == '\n' || d == '\r') break;
+      GetIn();
+      if (d == 'n' || d == 'r') break;
+      c = d;
+    }
+    if (I.epsi.size() >= kLineMax) {
+      ReportError(VD_ERR_OVERFLOW);
+      abandonFacet();
+      return;
+    }
+    I.epsi += char(c);
+  }
+  skipBlanks();
+  I.epsi += '\n';
+  writeEpsi();
+}
+
 void epsiData() {
+  if (Earlier) return epsiDataEarlier();
   bool lineEnd = false;
   for (;;) {
     int c = peekByte();
@@ -515,23 +549,33 @@ void missingReference() {
   }
   fclose(side);
   rasterRecords(name, 200, 146, 8, 0, 29200);
-  if (High > 500 && Wide > 800) notFoundCallout();
+  if (High > (Earlier ? 600 : 500) && Wide > 800) notFoundCallout();
 }
 
+void copyReferenceFile(int kind, const std::string& path);
 void copyReference(int kind, const std::string& path) {
+  copyingReference = true;
+  copyReferenceFile(kind, path);
+  copyingReference = false;
+}
+
+void copyReferenceFile(int kind, const std::string& path) {
   FILE* in = VdOpenRegular(path.c_str());
   if (!in) return missingReference();
   static const struct {
     int kind;
     const char* ext;
-  } kExt[] = {{36, "emf"}, {37, "png"}};
+  } kExt[] = {{36, "emf"}, {37, "png"}, {27, "pic"}, {26, "wmf"}, {20, "pcx"}, {24, "tif"}, {21, "xwd"},
+               {30, "gif"}, {29, "cgm"}, {32, "dxf"}, {33, "gem"}, {31, "hpl"}, {25, "wpg"}, {34, "bmp"},
+               {28, "ole"}};
+  // The later generation names the extensions of its own two kinds only.
   const char* ext = "dat";
   for (const auto& x : kExt)
-    if (x.kind == kind) ext = x.ext;
+    if (x.kind == kind && (Earlier || kind >= 36)) ext = x.ext;
   std::string name;
   FILE* side = kind == 9 ? createSeries("vdepsi", &EpsiNum, name)
                : kind == 2 ? createSeries("vdimage", &ImNum, name)
-                           : createExtFile(ext, name);
+                           : createExtFile(ext, name, Earlier ? "brvd_" : "vdtmp");
   if (!side) {
     fclose(in);
     return;
@@ -587,7 +631,8 @@ namespace {
 void byReference(int kind, const std::string& di) {
   std::string path = Ifr5ParsePathname(di);
   if (screenedOut()) return;
-  if (kind >= 20 && kind <= 35) linkRecords(kind, path);
+  // The earlier generation copies every kind; it writes no links.
+  if (kind >= 20 && kind <= 35 && !Earlier) linkRecords(kind, path);
   else copyReference(kind, path);
 }
 }  // namespace
@@ -660,9 +705,13 @@ void ProcImportEnd() {
   for (size_t i = 0; i < I.list.size(); ++i) {
     const Entry& e = I.list[i];
     if (!e.valid) continue;
+    if (e.kind == 9 && Earlier) {
+      chosen = int(i);  // the earlier generation keeps its EPSI facet first
+      break;
+    }
     if (e.kind == 2) {
       chosen = int(i);
-      break;
+      if (!Earlier) break;
     }
     if (e.kind == 24) chosen = int(i);
     else if ((e.kind == 20 || e.kind == 30 || e.kind == 34 || e.kind == 35) && chosen < 0) chosen = int(i);
@@ -695,8 +744,11 @@ void ProcImportEnd() {
     }
   }
   if (I.list.empty() && I.refKind && !I.refPath.empty()) {
-    linkRecords(I.refKind, Ifr5ParsePathname(I.refPath));
-  } else if (!kept && !screenedOut()) {
+    if (Earlier)
+      byReference(I.refKind, I.refPath);
+    else
+      linkRecords(I.refKind, Ifr5ParsePathname(I.refPath));
+  } else if (!kept && !screenedOut() && !Earlier) {
     // A grey square keeps the object.
     std::string name;
     if (FILE* f = createSeries("vdimage", &ImNum, name)) {
@@ -733,6 +785,25 @@ void ProcImportEnd() {
   I.refPath.clear();
 }
 
+}  // namespace
+
+// The earlier generation's ImportObUpdater and ImportObEditor: the kind of the
+// reference, by the hint names as whole words ("FrameImage" for a raster).
+void ProcIEditor() {
+  std::string name = getQuoted(80);
+  if (name == "FrameImage") name = "SNRF";
+  for (size_t i = 1; i <= 15; ++i) {
+    std::string hint = kHints[i];
+    while (!hint.empty() && hint.back() == ' ') hint.pop_back();
+    if (name == hint) {
+      I.refKind = kHintKinds[i];
+      return;
+    }
+  }
+}
+
+namespace {
+
 void ProcIFileDI() {
   std::string p = getQuoted(kVdPathMax - 1);
   I.refPath = p;
@@ -745,6 +816,7 @@ void ProcIFileDI() {
 }
 
 void ProcIHint() {
+  if (Earlier) return SkipCommand();  // not a statement of the earlier files
   std::string h = getQuoted(80);
   if (h.size() < 12) return;
   std::string fmt = h.substr(8, 4);
@@ -756,6 +828,10 @@ void ProcIHint() {
 }
 
 void ProcIDrop() { getQuoted(kVdPathMax - 1); }
+void ProcIUpdater() {
+  if (Earlier) return ProcIEditor();
+  ProcIDrop();
+}
 void skipSub() { SkipCommand(); }
 void ProcIGroupID() { GetInt(); }
 
@@ -764,7 +840,7 @@ const char* const ImageCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill",
                                      "DashedPattern", "ImportHint", "ImportObFile", "ImportObUpdater", nullptr};
 const Proc ImportProcs[] = {ProcID,  ProcIGroupID, ProcPen,     ProcPenWidth, ProcFill,         skipSub,
                             ProcAngle, skipSub,    skipSub,     ProcIFileDI,  ProcShapeRect,    skipSub,
-                            ProcObColor, ProcDashPattern, ProcIHint, ProcIDrop,    ProcIDrop};
+                            ProcObColor, ProcDashPattern, ProcIHint, ProcIDrop,    ProcIUpdater};
 static_assert(sizeof ImportProcs / sizeof ImportProcs[0] == sizeof ImageCommands / sizeof ImageCommands[0] - 1);
 
 }  // namespace
@@ -801,6 +877,15 @@ void ProcInsetCommand() {
   if (name == "QuickDrawPICT") {
     I.inInset = I.starting = false;
     return SkipLine();
+  }
+  if (Earlier) {
+    // The earlier generation knows the raster and EPSI facets alone; a raster
+    // facet does not interrupt an EPSI facet being read.
+    if (name == "FrameImage" && I.facet == kEpsi) return SkipLine();
+    if (name != "FrameImage" && name != "EPSI") {
+      I.inInset = I.starting = false;
+      return SkipLine();
+    }
   }
   for (const auto& f : kFacets)
     if (name == f.name) return startFacet(f.facet, f.kind);

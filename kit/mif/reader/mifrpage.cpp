@@ -153,6 +153,20 @@ void ProcPAngle() {
   minRectHeight = portrait ? 5000 : 4000;
   maxLMargin = maxTMargin = 3000;
 }
+}  // namespace
+
+void ProcPOrient() {
+  static const char* const kOrientations[] = {"Portrait", "Landscape", nullptr};
+  int i = GetStName(kOrientations);
+  if (i >= 0) gOrientation = i;
+  bool portrait = gOrientation == 0;
+  minRectWidth = portrait ? 3000 : 5000;
+  minRectHeight = portrait ? 5000 : 4000;
+  maxLMargin = maxTMargin = 3000;
+}
+
+namespace {
+
 void ProcPTag() {
   GetName();
   int i = 0;
@@ -370,7 +384,8 @@ const Proc SFNoteProcs[] = {ScanFNID, ScanFNPara, ScanFnt};
 void ScanFNote() {
   Install(SFNoteCommands, SFNoteProcs, nullptr);
   memset(&gNote, 0, sizeof gNote);
-  memset(&gNoteData, 0, sizeof gNoteData);
+  // Both members are copied whole (the record has no padding between them).
+  static_assert(sizeof(FNoteData) == sizeof(PgfRec) + sizeof(FontRec));
   gNote.position = Itell();
   gNoteData.pgf = PgfCurr;
   gNoteData.font = FntCurr;
@@ -424,8 +439,18 @@ int32_t rectHeight(int32_t id) {
 }
 
 bool pageIsText(const PageRec& rec) {
-  if (rec.objects + rec.frames == 0) return true;
+  int32_t objects = rec.objects + rec.frames;
+  if (objects == 0) return true;
   if (!rec.rects[0]) return false;
+  if (Earlier && objects > 15) {
+    // The earlier files' busier pages: text only when the rectangles of frames
+    // and tables are tall enough, and never past 30 objects.
+    if (objects > 30) return false;
+    int64_t tall = 0;
+    for (int i = 0; i < kPageRects && rec.rects[i]; ++i)
+      if (isTextRectText(rec.rects[i]) == 0) tall += rectHeight(rec.rects[i]);
+    return tall > 2500;
+  }
   int64_t sum = 0;
   for (int i = 0; i < kPageRects && rec.rects[i]; ++i) {
     int t = isTextRectText(rec.rects[i]);
@@ -1060,8 +1085,9 @@ void ResetPageState() {
   moduleOption = 0;
   curFlow = nullptr;
   sideheads = shPlace = shWidth = shGap = 0;
-  for (int i = 0; i < 6; ++i) CopyStr(gPageTypeNames[i], kPageTypeNames[i], kTag);
-  gPageTypeCount = 6;
+  // The earlier generation has no predefined hidden page.
+  gPageTypeCount = Earlier ? 5 : 6;
+  for (int i = 0; i < gPageTypeCount; ++i) CopyStr(gPageTypeNames[i], kPageTypeNames[i], kTag);
   CopyStr(gBackgrounds[0], "Default", kTag);
   gBackgroundCount = 1;
   gPageTagCount = 1;

@@ -6,6 +6,7 @@
 // the Tbl kept by the scan and comes back after it, as for anchored frames.
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "mifr.h"
@@ -57,7 +58,7 @@ void appendRule(const RuleRec& r) {
 void ProcRulingTag() {
   GetName();
   FixName(TblRCurr.tag, NameBuf, kTag);
-  if (!inRulCat || !CheckNameIn(StandardRules, TblRCurr.tag)) return;
+  if (Earlier || !inRulCat || !CheckNameIn(StandardRules, TblRCurr.tag)) return;
   // The catalog's own definition of a standard name replaces the default one.
   for (size_t i = 0; i < tblRules.size(); ++i) {
     if (strcmp(tblRules[i].tag, TblRCurr.tag) == 0) {
@@ -68,7 +69,21 @@ void ProcRulingTag() {
 }
 void ProcRWidth() { TblRCurr.width = Saturate(double(GetThous()) * 12 / 10); }
 void ProcRGap() { TblRCurr.gap = GetThous(); }
-void ProcRColor() { TblRCurr.color = GetLineColor(); }
+void ProcRColor() {
+  if (!Earlier) {
+    TblRCurr.color = GetLineColor();
+    return;
+  }
+  // The earlier generation names a rule's colour ("White" when the name is
+  // empty); a name the map lacks takes its second entry.
+  GetName();
+  char tag[kTag];
+  FixName(tag, NameBuf, kTag);
+  if (!tag[0]) CopyStr(tag, "White", kTag);
+  int i = RetrieveColor(tag);
+  if (i == 0 && strcmp(frColorMap[0].tag, tag) != 0) i = 1;
+  TblRCurr.color = frColorMap[i].vif + 0x02000000u;
+}
 void ProcRPatrn() { TblRCurr.pattern = GetPattern(); }
 void ProcRLineCount() { TblRCurr.lines = GetLineCount(); }
 void ProcEndRuling() { appendRule(TblRCurr); }
@@ -119,10 +134,14 @@ void LoadDefaultRules() {
     uint32_t color;
     int32_t pattern, lines;
   };
+  // The earlier generation's five, without "None" and with a wider double rule.
+  static const Def kEarlier[5] = {{"Very Thin", 1, 0, 0x42000000u, 17, 7}, {"Thin", 4, 0, 0x42000000u, 17, 7},
+                                  {"Medium", 12, 0, 0x42000000u, 17, 7},   {"Thick", 24, 0, 0x42000000u, 17, 7},
+                                  {"Double", 6, 14, 0x42000000u, 17, 8}};
   static const Def kDefaults[6] = {{"None", 0, 0, 0x4200000Fu, 0, 6},        {"Very Thin", 1, 0, 0x42000000u, 17, 7},
                                    {"Thin", 4, 0, 0x42000000u, 17, 7},       {"Medium", 12, 0, 0x42000000u, 17, 7},
                                    {"Thick", 24, 0, 0x42000000u, 17, 7},     {"Double", 4, 12, 0x42000000u, 17, 8}};
-  for (const Def& d : kDefaults) {
+  for (const Def& d : Earlier ? std::span<const Def>(kEarlier) : std::span<const Def>(kDefaults)) {
     RuleRec r{};
     CopyStr(r.tag, d.tag, kTag);
     r.width = d.width;
@@ -178,7 +197,7 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
 
 void PutRule(int side) {
   const RuleRec& r = CurrRule;
-  if (r.tag[0])
+  if (r.tag[0] || Earlier)
     PutSControl(TBLRULE, r.tag);
   else
     PutBControl(TBLRULE, 1);
@@ -192,8 +211,18 @@ void PutRule(int side) {
 
 void ProcRulCat() {
   Install(RuleCatCommands, RuleCatProcs, ProcEndRuleCat);
+  // The earlier generation's catalog loads no defaults (its tables do).
+  if (Earlier) return;
   inRulCat = true;
   if (!systemRules) LoadDefaultRules();
+}
+
+// The earlier generation's RulingSeparation: a colour by separation number.
+void ProcRSep() {
+  static const int kColorList[8] = {0x0, 0xF, 0x4, 0x2, 0x1, 0x3, 0x5, 0xE};
+  int32_t v = GetInt();
+  int c = v >= 0 && v < 8 ? kColorList[v] : -1;
+  TblRCurr.color = 0x42000000u + uint32_t(c < 0 ? 0 : c);
 }
 
 // --- table formats ------------------------------------------------------------------
@@ -981,13 +1010,18 @@ void rowHeights() {
     PutIControl(TBLHIGH, rowMin);
   }
 }
+// The earlier generation reads over a row's bounds and writes its height.
 void ProcRowMin() {
   rowMin = GetThous();
-  rowHeights();
+  if (!Earlier) rowHeights();
 }
 void ProcRowMax() {
   rowMax = GetThous();
-  rowHeights();
+  if (!Earlier) rowHeights();
+}
+void ProcRowHeight() {
+  if (!Earlier) return SkipCommand();
+  PutIControl(TBLHIGH, GetThous());
 }
 void ProcRowPlace() {
   static const int kRowBreak[] = {-1, 0, 0, 2, 1};
@@ -998,7 +1032,7 @@ void skipValue() { SkipCommand(); }
 
 const char* const RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
                                    "RowMaxHeight", "RowPlacement", nullptr};
-const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, skipValue, ProcRowMin, ProcRowMax, ProcRowPlace};
+const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, ProcRowHeight, ProcRowMin, ProcRowMax, ProcRowPlace};
 
 void ProcEndTblRow() {
   if (readingAhead) {
@@ -1146,7 +1180,14 @@ void ProcPATbl() {
   CloseCharFmt();
   int32_t id = GetInt();
   if (inFrame) {
-    if (CheckParaStart()) putText("[TABLE]");
+    if (Earlier) {
+      // The earlier generation names the table it leaves out.
+      char text[48];
+      snprintf(text, sizeof text, "[---- TABLE: ID %d ----]", int(id));
+      if (CheckParaStart()) PutOut(VIF_LINEBREAK), putText(text);
+    } else if (CheckParaStart()) {
+      putText("[TABLE]");
+    }
     return;
   }
   if (InTable) {

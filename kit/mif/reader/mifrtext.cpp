@@ -483,7 +483,9 @@ void writeUserVariable(const VarEl& v) {
       }
       block[n] = 0;
       if (strncmp(block, "Default ", 8) != 0) {
-        if (FontEl* f = RetrieveFont(block)) {
+        if (Earlier) {
+          if (EarlierApplyCatFont(block)) PutOutFont();
+        } else if (FontEl* f = RetrieveFont(block)) {
           ApplyCatToFont(f->font, FntCurr);
           PutOutFont();
         }
@@ -792,6 +794,17 @@ void PutOutText(int c) {
 void PutSpecial(int c) {
   if (FontInvisible()) return;
   if (c >= 0x20) return PutOutText(c);
+  if (Earlier) {
+    // The earlier files' codes moved at 2.00.
+    bool old = FrameVer < 200;
+    switch (c) {
+      case 0x04: PutOut(old ? 2 : 29); return;
+      case 0x08: if (!old) PutTab(); return;
+      case 0x09: if (old) PutTab(); else PutOut(VIF_LINEBREAK); return;
+      case 0x0D: if (old) PutOut(VIF_LINEBREAK); return;
+      default: break;
+    }
+  }
   switch (c) {
     case 0x04: case 0x05: case 0x06: case 0x07: PutOut(29); break;
     case 0x08: PutTab(); break;

@@ -125,23 +125,31 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
         "{UNDERSCR = #1}", "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "Kept",
         "{UNDERSCR = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "end."}},
       // Under version 4 a polygon's texture is its pattern, and an ellipse's
-      // too, its border as a line's; a spline is refused.
-      {"shapes5.doc", "There were 1 problems with graphic data.\n",
+      // too, its border as a line's; a spline's segments are points from its
+      // base, each with its border (thickness by 4); an arc has the later
+      // versions' points.
+      {"shapes5.doc", "",
        {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #5}", "{GROUPTYP = #1}", "{GRPOINT  = X:100, Y:100}",
         "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{GROBJECT = #1}", "{GRCLOSED = #1}", "{GRPOINT  = X:500, Y:500}",
         "{GRPOINT  = X:1000, Y:500}", "{GRPOINT  = X:500, Y:800}", "{PATTERN  = #7}", "{LINEPROP = #10}",
-        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
-      // An EPSI picture and an image are refused: no side file, the frame's
-      // group stays.
-      {"pictures7.doc", "There were 2 problems with graphic data.\n",
-       {"{FRAMETYP = \"p\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "after"}},
+        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}",
+        "{GRPOINT  = X:100, Y:100}", "{PATTERN  = #5}", "{GRPOINT  = X:300, Y:300}", "{LINEPROP = #9}",
+        "{GRTHICK  = 4L}", "{BORDER   = #17}", "{GRPOINT  = X:400, Y:200}", "{LINEPROP = #21}", "{GRTHICK  = 8L}",
+        "{GRCLOSED = #1}", "{GROBJECT = #0}",
+        // The arc's texture and border take the place of the later fill and edge.
+        "{GROBJECT = #1}", "{GRCLOSED = #3}", "{LINEPROP = #2}", "{PATTERN  = #5}", "{LINEPROP = #10}",
+        "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GRSCALE  = X:270, Y:0}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
+        "{FRAMETYP = #0}", "after"}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
     std::filesystem::copy_file(dataFile(c.doc), d.file("in.doc"));
     KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
     ASSERT_EQ(r.status, 0) << c.doc << r.out << r.err;
-    EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
+    if (*c.note)
+      EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
+    else
+      EXPECT_EQ(r.out.find("problems with graphic data"), std::string::npos) << c.doc << r.out;
     ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
     std::string listing = readFile(d.file("out.txt"));
     EXPECT_TRUE(holdsInOrder(listing, c.inOrder)) << c.doc;
@@ -153,6 +161,68 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
 // Versions 8 and later, and versions not of the form digit, point, digit, are
 // refused with their messages (the kit's status 24); a document that does not
 // start with the header is of another type. A header without a version is read.
+// The images and EPSI pictures of the older graphics versions become side files:
+// a version-6 image by the arguments of its own header, a version-4 one by its
+// header's data lists and compressed rows, decoded when the fourth argument
+// asks for it; the EPSI text with its escapes resolved.
+TEST(Fromil, OlderPicturesBecomeSideFiles) {
+  const bool netpbm = access("/usr/bin/rasttopnm", X_OK) == 0;
+  struct Case {
+    const char* doc;
+    const char* mode;
+    std::vector<std::string> inOrder;
+    std::string pixels;  // rasttopnm -plain's rows of vdimage.1
+  } cases[] = {
+      {"pictures7.doc", "0",
+       {"{FRAMPROP = #9}", "{GRPOINT  = X:1000, Y:0}", "{GRFILE   = \"vdepsi.1\"}", "{FRAMPROP = #1}",
+        "{FRAMPROP = #2}", "{GRSIZE   = X:2000, Y:1000}", "{GRPOINT  = X:3, Y:1}", "{PROGSPEC = 1}",
+        "{GRSIZE   = X:4, Y:2}", "{GRFILE   = \"vdimage.1\"}", "{FRAMPROP = #1}", "after"},
+       "0 17 34 51 \n68 85 102 119 \n"},
+      // Compressed rows: kept clear without the fourth argument, decoded with it.
+      {"pictures5.doc", "0", {"{FRAMPROP = #2}", "{GRSIZE   = X:4, Y:2}", "{GRFILE   = \"vdimage.1\"}", "after"},
+       "0 0 0 0 \n0 0 0 0 \n"},
+      {"pictures5.doc", "1",
+       {"{FRAMPROP = #2}", "{GRSIZE   = X:2000, Y:1000}", "{GRPOINT  = X:0, Y:1000}", "{PROGSPEC = 1}",
+        "{GRSIZE   = X:4, Y:2}", "{GRFILE   = \"vdimage.1\"}", "after"},
+       "16 32 48 64 \n17 32 48 64 \n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile(c.doc), d.file("in.doc"));
+    KitRun r = runKit("fromil", {"in.doc", "out.vif", "0", c.mode}, d.path);
+    ASSERT_EQ(r.status, 0) << c.doc << r.out << r.err;
+    EXPECT_EQ(r.out.find("problems with graphic data"), std::string::npos) << c.doc << r.out;
+    ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+    EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")), c.inOrder)) << c.doc << " " << c.mode;
+    if (netpbm) {
+      KitRun p = runProgram("/bin/sh", {"-c", "rasttopnm vdimage.1 | pnmtopnm -plain | tail -n +4"}, d.path);
+      EXPECT_EQ(p.out, c.pixels) << c.doc << " " << c.mode;
+    }
+    if (std::string(c.doc) == "pictures7.doc") {
+      // A CR before a line end gives way to it; the file is PostScript gs reads.
+      EXPECT_EQ(readFile(d.file("vdepsi.1")), "%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n");
+      if (access("/usr/bin/gs", X_OK) == 0) {
+        KitRun gs = runProgram("/usr/bin/gs", {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=nullpage", "vdepsi.1"},
+                               d.path);
+        EXPECT_EQ(gs.status, 0) << gs.err;
+      }
+    }
+  }
+}
+
+// At display level 2 the reader says what it reads: declarations and commands.
+TEST(Fromil, TracesDeclarationsAndCommands) {
+  for (const char* level : {"1", "2"}) {
+    ScratchDir d;
+    std::filesystem::copy_file(dataFile("report7.doc"), d.file("in.doc"));
+    KitRun r = runKit("fromil", {"in.doc", "out.vif", level}, d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    bool traced = std::string(level) == "2";
+    EXPECT_EQ(r.out.find("Declaration Class.\n") != std::string::npos, traced) << r.out;
+    EXPECT_EQ(r.out.find("Command body.\n") != std::string::npos, traced) << r.out;
+  }
+}
+
 TEST(Fromil, RefusesNewerAndUnknownVersions) {
   struct Refusal {
     std::string bytes;
@@ -181,7 +251,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "shapes5.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "pictures5.doc", "shapes5.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     for (const auto& [cut, bytes] : damagedCopies(doc, 0, 9, 20, 13, 21)) {

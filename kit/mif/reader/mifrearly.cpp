@@ -1,0 +1,349 @@
+// What the MIF reader does otherwise for the format's earlier generation (files
+// before 5.00): the character catalog that is read again wherever a character
+// format is applied, the font statements of that generation and their records,
+// the bounding rectangle BRect beside ShapeRect, page orientation, and the
+// object switches Inverted and Separation. The dispatcher asks EarlierLookup for
+// the statements a table holds besides its own in that generation.
+#include <cstring>
+
+#include "mifr.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vifrec.h"
+
+namespace mifr {
+
+bool BRectTaken = false, ShapeRectTaken = false;
+uint8_t ObInverted = 0, ObSeparation = 0;
+
+namespace {
+
+// --- the character catalog ---------------------------------------------------------
+
+inline constexpr int kCatFonts = 60;
+inline constexpr int kCatCountMax = 59;  // the 60th and later land in the last entry, never found
+
+struct CatFont {
+  char tag[kTag];
+  char family[kTag];
+  long position;  // the contents of the entry's Font statement
+};
+CatFont gFntCat[kCatFonts];
+int gFntCatsDefined = 0;
+bool gInCatalog = false;
+
+// Applying a catalog format: where the input goes back to when it is read.
+bool gFTEntActive = false;
+long gFTEntReturn = 0;
+
+CatFont& catSlot() { return gFntCat[gFntCatsDefined]; }
+
+void ProcCFTag() {
+  GetName();
+  CopyStr(catSlot().tag, NameBuf, kTag);
+}
+void ProcFFamilyE() {
+  GetName();
+  if (gInCatalog) {
+    CopyStr(catSlot().family, NameBuf, kTag);
+  } else if (NameBuf[0]) {
+    CopyStr(FntCurr.family, NameBuf, kTag);
+  }
+}
+void ProcEndCFnt() {
+  if (gFntCatsDefined < kCatCountMax) ++gFntCatsDefined;
+}
+const char* const CFntCommandsE[] = {"FTag", "FFamily", nullptr};
+const Proc CFntProcsE[] = {ProcCFTag, ProcFFamilyE};
+void ProcCFnt() {
+  CatFont& e = catSlot();
+  memset(&e, 0, sizeof e);
+  CopyStr(e.family, "Times", kTag);
+  e.position = Itell();
+  Install(CFntCommandsE, CFntProcsE, ProcEndCFnt);
+}
+void ProcEndFCat() {
+  gInCatalog = false;
+  inFntCat = false;
+}
+const char* const FCatCommandsE[] = {"Units", "Font", nullptr};
+const Proc FCatProcsE[] = {GetUnits, ProcCFnt};
+
+int findCat(const char* tag) {
+  for (int i = 0; i < gFntCatsDefined; ++i)
+    if (strcmp(gFntCat[i].tag, tag) == 0) return i;
+  return -1;
+}
+
+// --- the earlier font statements ---------------------------------------------------
+
+const char* const FVarListE[] = {"Regular", "Narrow", nullptr};
+const char* const FPositionListE[] = {"FNormal", "FSubscript", "FSuperscript", nullptr};
+
+void ProcFVarE() {
+  int i = GetStName(FVarListE);
+  FntCurr.var = uint8_t(i < 0 ? 0 : i);
+}
+void ProcFUnderlineE() { FntCurr.underline = uint8_t(GetYesNo()); }
+void ProcFDoubleUnderline() { FntCurr.dblUnderline = uint8_t(GetYesNo()); }
+void ProcFSupScript() { FntCurr.superscript = uint8_t(GetYesNo()); }
+void ProcFSubScript() { FntCurr.subscript = uint8_t(GetYesNo()); }
+void ProcFPositionE() {
+  switch (GetStName(FPositionListE)) {
+    case 0: FntCurr.superscript = FntCurr.subscript = 0; break;
+    case 1: FntCurr.subscript = 1; break;
+    case 2: FntCurr.superscript = 1; break;
+    default: break;
+  }
+}
+void ProcFSep() {
+  int32_t v = GetInt();
+  FntCurr.separation = uint8_t(v < 0 || v > 7 ? 0 : v);
+}
+void skipE() { SkipCommand(); }
+
+Proc fntProc(const char* name) {
+  for (int i = 0; FntCommands[i]; ++i)
+    if (strcmp(FntCommands[i], name) == 0) return FntProcs[i];
+  return skipE;
+}
+
+// The font statements of the earlier generation: those of the later one that
+// it shares, its own, and in a catalog format read again (TFnt) without FTag.
+const char* const FntCommandsE[] = {
+    "FFamily", "FVar", "FWeight", "FAngle", "FPostScriptName", "FSize", "FUnderline", "FStrike", "FSupScript",
+    "FSubScript", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern", "FPlain", "FBold", "FItalic",
+    "FTag", "FSeparation", "FColor", "FDoubleUnderline", "FUnderlining", "FPosition", nullptr};
+const char* const TFntCommandsE[] = {
+    "FFamily", "FVar", "FWeight", "FAngle", "FPostScriptName", "FSize", "FUnderline", "FStrike", "FSupScript",
+    "FSubScript", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern", "FPlain", "FBold", "FItalic",
+    "FSeparation", "FColor", "FDoubleUnderline", "FUnderlining", "FPosition", "FPlatformName", nullptr};
+constexpr size_t kFntE = sizeof FntCommandsE / sizeof FntCommandsE[0] - 1;
+constexpr size_t kTFntE = sizeof TFntCommandsE / sizeof TFntCommandsE[0] - 1;
+Proc gFntProcsE[kFntE];
+Proc gTFntProcsE[kTFntE];
+
+Proc ownFontProc(const char* name) {
+  static const struct {
+    const char* name;
+    Proc proc;
+  } kOwn[] = {{"FFamily", ProcFFamilyE},     {"FVar", ProcFVarE},
+              {"FUnderline", ProcFUnderlineE}, {"FDoubleUnderline", ProcFDoubleUnderline},
+              {"FSupScript", ProcFSupScript}, {"FSubScript", ProcFSubScript},
+              {"FPosition", ProcFPositionE}, {"FSeparation", ProcFSep},
+              {"FPostScriptName", skipE},    {"FPlatformName", skipE}};
+  for (const auto& o : kOwn)
+    if (strcmp(o.name, name) == 0) return o.proc;
+  return fntProc(name);
+}
+
+void buildFontTables() {
+  for (size_t i = 0; i < kFntE; ++i) gFntProcsE[i] = ownFontProc(FntCommandsE[i]);
+  for (size_t i = 0; i < kTFntE; ++i) gTFntProcsE[i] = ownFontProc(TFntCommandsE[i]);
+}
+
+void ProcEndFTEnt() {
+  // Back to the statement that named the format; the catalog's properties stay.
+  gFTEntActive = false;
+  if (Iseek(gFTEntReturn) != 0) return;
+}
+
+// Applies a catalog format: the input moves to the entry's Font contents and the
+// top loop reads them again into the current font, one level deeper; the end of
+// that Font statement brings the input back.
+bool ProcFTEnt(const char* tag) {
+  int i = findCat(tag);
+  if (i < 0 || gFTEntActive || CommandLevel + 2 >= kLevels) return false;
+  gFTEntReturn = Itell();
+  FntPrev = FntCurr;
+  ++CommandLevel;
+  Install(TFntCommandsE, gTFntProcsE, ProcEndFTEnt);
+  gFTEntActive = true;
+  if (Iseek(gFntCat[i].position) != 0) {
+    gFTEntActive = false;
+    --CommandLevel;
+    return false;
+  }
+  return true;
+}
+
+// --- rectangles, orientation and object switches ----------------------------------
+
+Proc gRectProc = nullptr;  // the table's own ShapeRect handler, for BRect
+
+void dropRect() {
+  GetThous();
+  GetThous();
+  GetThous();
+  GetThous();
+}
+
+void ProcRectE(bool isBRect) {
+  if (EarlierTakeRect(isBRect, gRectProc != ProcShapeRect) && gRectProc)
+    gRectProc();
+  else
+    dropRect();
+}
+void ProcBRect() { ProcRectE(true); }
+void ProcShapeRectE() { ProcRectE(false); }
+void ProcInverted() { ObInverted = uint8_t(GetYesNo()); }
+void ProcSep() {
+  int32_t v = GetInt();
+  ObSeparation = uint8_t(v < 0 || v > 7 ? 0 : v);
+}
+
+void ProcColTop() {
+  if (GetYesNo()) PgfCurr.placement = 1;
+}
+void ProcTolerance() {
+  int32_t v = GetInt();
+  PgfCurr.hyphenLines = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+int indexIn(const char* const* names, const char* name) {
+  for (int i = 0; names[i]; ++i)
+    if (strcmp(names[i], name) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+void ResetEarlier() {
+  gFntCatsDefined = 0;
+  gInCatalog = gFTEntActive = false;
+  BRectTaken = ShapeRectTaken = false;
+  ObInverted = ObSeparation = 0;
+  gRectProc = nullptr;
+  if (!gFntProcsE[0]) buildFontTables();
+}
+
+bool EarlierTakeRect(bool isBRect, bool scan) {
+  if (FrameVer < 400) {
+    if (isBRect) BRectTaken = true;
+    return isBRect;
+  }
+  bool& own = isBRect ? BRectTaken : ShapeRectTaken;
+  bool& other = isBRect ? ShapeRectTaken : BRectTaken;
+  if (scan) {
+    if (other) {
+      other = false;
+      return false;
+    }
+    own = true;
+    return true;
+  }
+  if (isBRect) {
+    if (ShapeRectTaken) {
+      ShapeRectTaken = false;
+      return false;
+    }
+    BRectTaken = true;
+    return true;
+  }
+  if (Angle != 0 && !BRectTaken) {
+    ShapeRectTaken = true;
+    return true;
+  }
+  BRectTaken = false;
+  return false;
+}
+
+void EarlierObjectStart(const char* const* names) {
+  if (names && indexIn(names, "ShapeRect") >= 0) BRectTaken = ShapeRectTaken = false;
+}
+
+void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
+  static Proc one[1];
+  if (names == FntCommands) {
+    *index = CheckName(FntCommandsE);
+    *procs = gFntProcsE;
+    return;
+  }
+  auto use = [&](Proc p) {
+    one[0] = p;
+    *index = 0;
+    *procs = one;
+  };
+  const char* n = NameBuf;
+  if (*index >= 0) {
+    // ShapeRect of an object or a scan: which of the two rectangles counts.
+    if (strcmp(n, "ShapeRect") == 0 && *procs && (*procs)[*index]) {
+      gRectProc = (*procs)[*index];
+      if (indexIn(names, "BRect") < 0) use(ProcShapeRectE);
+    }
+    return;
+  }
+  if (names == PgfCommands) {
+    if (strcmp(n, "PgfColumnTop") == 0) return use(ProcColTop);
+    if (strcmp(n, "PgfTolerance") == 0) return use(ProcTolerance);
+    if (strcmp(n, "Font") == 0) return use(ProcPFnt);
+    return;
+  }
+  int shape = indexIn(names, "ShapeRect");
+  if (shape >= 0) {
+    const Proc own = *procs ? (*procs)[shape] : nullptr;
+    if (strcmp(n, "BRect") == 0) {
+      gRectProc = own;
+      return use(ProcBRect);
+    }
+    if (strcmp(n, "Inverted") == 0) return use(ProcInverted);
+    if (strcmp(n, "Separation") == 0) return use(ProcSep);
+  } else if (indexIn(names, "Pen") >= 0) {
+    if (strcmp(n, "Inverted") == 0) return use(ProcInverted);
+    if (strcmp(n, "Separation") == 0) return use(ProcSep);
+  }
+  if (indexIn(names, "PageAngle") >= 0 && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
+  if (indexIn(names, "ImportObUpdater") >= 0 && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
+  if (indexIn(names, "RulingTag") >= 0 && strcmp(n, "RulingSeparation") == 0) return use(ProcRSep);
+  if (indexIn(names, "NumPoints") >= 0 && strcmp(n, "Angle") == 0) return use(ProcAngle);
+}
+
+void EarlierFontCatalog() {
+  Install(FCatCommandsE, FCatProcsE, ProcEndFCat);
+  gInCatalog = true;
+  inFntCat = true;
+}
+
+void EarlierFTag() {
+  GetName();
+  if (NameBuf[0]) {
+    char tag[kTag];
+    CopyStr(tag, NameBuf, kTag);
+    CopyStr(FntCurr.tag, tag, kTag);
+    if (ProcFTEnt(tag)) return;
+    FntCurr = FntPrev;
+    return;
+  }
+  if (FntPrev.tag[0] || FntPrev.family[0]) FntCurr = FntPrev;
+}
+
+bool EarlierApplyCatFont(const char* tag) {
+  unsigned level = CommandLevel;
+  if (!ProcFTEnt(tag)) return false;
+  // The catalog entry is read here and now; its end brings the input back.
+  while (gFTEntActive && !Done && ErrType == 0) FrameProcessor();
+  gFTEntActive = false;
+  CommandLevel = level;
+  return true;
+}
+
+const char* GetFntCatFam(const char* tag) {
+  int i = findCat(tag);
+  return i < 0 ? nullptr : gFntCat[i].family;
+}
+
+void EarlierPutOutFont() {
+  const FontRec& f = FntCurr;
+  PutSControl(FONTNAME, f.family);
+  SymbolFont = strstr(f.family, "Symbol") != nullptr;
+  Dingbats = strstr(f.family, "ZapfDingbats") != nullptr;
+  Wingdings = strstr(f.family, "Wingdings") != nullptr;
+  PutIControl(FONTSIZE, f.size <= 0 ? 1000 : f.size);
+  PutBControl(FONTATTR, (f.weight ? 2 : 0) | (f.angle ? 1 : 0));
+  PutBControl(SUPERSUB, f.superscript ? 2 : f.subscript ? 3 : 0);
+  PutBControl(UNDERSCR, f.dblUnderline ? 2 : f.underline ? f.underline : f.overline ? 4 : 0);
+  PutBControl(STRIKOUT, f.strike ? 1 : 0);
+  PutBControl(MARKINS, f.changeBar ? 1 : 0);
+}
+
+}  // namespace mifr
