@@ -387,12 +387,13 @@ void dc_Mash_hdrftr(std::string* out) {
 
 // Room for the body member from the start: it comes out about as long as the
 // input, and a string grown by doubling would copy it and touch twice its memory.
-// Room never written is never touched.
+// Room never written is never touched, and what is written comes in huge pages.
 void reserveBody(std::string* out) {
   struct stat st{};
   if (bi_doc_filename.empty() || stat(bi_doc_filename.c_str(), &st) != 0 || st.st_size <= 0) return;
   constexpr off_t kMost = off_t(1) << 28;
   out->reserve(static_cast<size_t>(std::min<off_t>(st.st_size, kMost / 2) * 2) + 65536);
+  ML_AdviseHugePages(out->data(), out->capacity());
 }
 
 void dc_Mash_body(std::string* out) {

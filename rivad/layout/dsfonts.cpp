@@ -58,6 +58,78 @@ int charWidth(TargetFontMetrics* m, unsigned char c) {
   return box ? box->width : 0;
 }
 
+// Character widths straight from the metrics, or from an entry's table of them.
+struct MetricWidths {
+  TargetFontMetrics* m;
+  int operator()(unsigned char c) const { return charWidth(m, c); }
+};
+struct TableWidths {
+  TargetFontMetrics* m;
+  const int32_t* table;
+  int operator()(unsigned char c) const { return table[c]; }
+};
+
+template <class Widths>
+int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
+  if (!m || length < 1) return 0;
+  int w = 0;
+  for (int i = 0; i < length; ++i) w += widths(static_cast<unsigned char>(text[i]));
+  return is300(m) ? toMils300(w) : w;
+}
+
+// A break goes before the first of a run of spaces and after a hyphen that breaks,
+// and after the last character when all fit.
+template <bool HyphenBreaks, class Widths>
+int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
+  int run = 0, count = 0, at = 0;
+  bool afterSpace = false;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ') {
+      if (!afterSpace) {
+        count = i;
+        at = run;
+      }
+      afterSpace = true;
+    } else {
+      afterSpace = false;
+    }
+    run += widths(c);
+    if (run > width) {
+      *breakCount = count;
+      *breakRun = at;
+      return i;
+    }
+    if (HyphenBreaks && c == '-') {
+      count = i + 1;
+      at = run;
+    }
+  }
+  *breakCount = length;
+  *breakRun = run;
+  return length;
+}
+
+template <class Widths>
+int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks, int* breakCount,
+               int* breakWidth, Widths widths) {
+  *breakCount = *breakWidth = 0;
+  if (!m || length < 1) return 0;
+  if (is300(m)) width = width * 3 / 10;
+  int at = 0;
+  const int fit = hyphenBreaks ? fitLoop<true>(text, length, width, breakCount, &at, widths)
+                               : fitLoop<false>(text, length, width, breakCount, &at, widths);
+  *breakWidth = is300(m) ? toMils300(at) : at;
+  return fit;
+}
+
+// The metrics of an entry with its width table; the metrics are null without one.
+TableWidths dexWidths(WPX* wp, int dex) {
+  FmFontTable* t = wp->fontTable;
+  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr};
+  return {t->metrics[dex], t->widths[dex]};
+}
+
 uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
 
 int zoomOf(WPX* wp) { return wp->zoom > 0 ? wp->zoom : 100; }
@@ -79,6 +151,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->screenFonts);
   FmFree(wp, t->generations);
   FmFree(wp, t->metrics);
+  FmFree(wp, t->widths);
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -134,6 +207,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->screenFonts = static_cast<void**>(FmResize(wp, t->screenFonts, size_t(n) * sizeof(void*)));
   t->generations = static_cast<int32_t*>(FmResize(wp, t->generations, size_t(n) * sizeof(int32_t)));
   t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
+  t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
@@ -146,6 +220,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->screenFonts[dex] = DsGetFontFromAttrs(wp, a);
   t->generations[dex] = kickOutCounterValue(2);
   t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
+  for (int c = 0; c < 256; ++c) t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
   t->count = n;
   return dex;
 }
@@ -243,14 +318,12 @@ int FmBeadFontHeight(WPX* wp, int bead, int* ascent) {
 }
 
 int TmWidthOfString(WPX*, const char* text, int length, TargetFontMetrics* m) {
-  if (!m || length < 1) return 0;
-  int w = 0;
-  for (int i = 0; i < length; ++i) w += charWidth(m, static_cast<unsigned char>(text[i]));
-  return is300(m) ? toMils300(w) : w;
+  return widthOf(text, length, m, MetricWidths{m});
 }
 
 int FmWidthOfString(WPX* wp, const char* text, int length, int dex) {
-  return TmWidthOfString(wp, text, length, DsTargetMetricsFromDex(wp, dex));
+  const TableWidths w = dexWidths(wp, dex);
+  return widthOf(text, length, w.m, w);
 }
 
 int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead) {
@@ -266,38 +339,15 @@ int FmBeadWStrWidth(WPX* wp, const char* text, int bead) {
 
 int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks,
                            int* breakCount, int* breakWidth) {
-  *breakCount = *breakWidth = 0;
-  if (!m || length < 1) return 0;
-  if (is300(m)) width = width * 3 / 10;
-  // Kept in locals so that the loop reads the width table without reloading it.
-  int run = 0, result = length, count = 0, at = 0;
-  for (int i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' && (i == 0 || text[i - 1] != ' ')) {
-      count = i;
-      at = run;
-    }
-    run += charWidth(m, c);
-    if (run > width) {
-      result = i;
-      break;
-    }
-    if ((c == '-' && hyphenBreaks) || i == length - 1) {
-      count = i + 1;
-      at = run;
-    }
-  }
-  *breakCount = count;
-  *breakWidth = is300(m) ? toMils300(at) : at;
-  return result;
+  return howManyFit(text, length, width, m, hyphenBreaks, breakCount, breakWidth, MetricWidths{m});
 }
 
 int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
                            int* breakWidth) {
   const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
   const int hyphenBreaks = a && (a->textFlags & WP_TF_HYPHENATE) ? 1 : 0;
-  return TmHowManyCharsFitWidth(wp, text, length, width, DsTargetMetricsFromDex(wp, dex), hyphenBreaks, breakCount,
-                                breakWidth);
+  const TableWidths w = dexWidths(wp, dex);
+  return howManyFit(text, length, width, w.m, hyphenBreaks, breakCount, breakWidth, w);
 }
 
 bool FmIsWordSeparator(WPX* wp, int c) {

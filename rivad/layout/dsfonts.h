@@ -14,6 +14,9 @@ struct FmFontTable {
   void** screenFonts;
   int32_t* generations;
   TargetFontMetrics** metrics;
+  // Each entry's character widths in its metrics' units, taken once: the line
+  // formatter measures every character of the document at least once.
+  int32_t (*widths)[256];
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;
