@@ -82,17 +82,22 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
 template <bool HyphenBreaks, class Widths>
 int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
   int run = 0, count = 0, at = 0;
-  bool afterSpace = false;
-  for (int i = 0; i < length; ++i) {
+  for (int i = 0; i < length;) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ') {
-      if (!afterSpace) {
-        count = i;
-        at = run;
-      }
-      afterSpace = true;
-    } else {
-      afterSpace = false;
+      // The first of a run of spaces.
+      count = i;
+      at = run;
+      do {
+        run += widths(c);
+        if (run > width) {
+          *breakCount = count;
+          *breakRun = at;
+          return i;
+        }
+        ++i;
+      } while (i < length && text[i] == ' ');
+      continue;
     }
     run += widths(c);
     if (run > width) {
@@ -100,8 +105,9 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
       *breakRun = at;
       return i;
     }
+    ++i;
     if (HyphenBreaks && c == '-') {
-      count = i + 1;
+      count = i;
       at = run;
     }
   }
@@ -562,9 +568,11 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   }
   // The text ends at usable or at the tab or new line there, one past it.
   const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
-  // One block for the gob's text and the hyphen it may take.
-  auto* out = static_cast<char*>(FmAlloc(wp, size_t(n) + 2));
+  // One block for the gob's text and the hyphen it may take; every byte of it is
+  // written, so it need not be cleared first.
+  auto* out = static_cast<char*>(FmResize(wp, nullptr, size_t(n) + 2));
   std::memcpy(out, text, size_t(n));
+  out[n + 1] = 0;
   int len = n;
   if (special == 16 && len) out[len - 1] = 'k';
   if ((placed || forced) && special != 112 && len && out[len - 1] != ' ') {
