@@ -282,6 +282,19 @@ void DW_MashLineWriter::put(std::string_view text) {
   }
 }
 
+void DW_MashLineWriter::putLine(std::string_view text) {
+  // Most records fit a physical line of their own: nothing to split.
+  if (column == 0 && text.size() < kMashPhysicalLine && !(text.size() == 1 && text[0] == '.') &&
+      !std::memchr(text.data(), '\n', text.size())) {
+    out->append(text);
+    out->push_back('\n');
+    dotOnly = false;
+    return;
+  }
+  put(text);
+  put("\n");
+}
+
 void DW_TokStart(DW_Tok* t, std::string_view text) {
   t->rest = text;
   t->done = text.empty();

@@ -158,6 +158,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->generations);
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
+  delete t->hyphenMemo;
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -403,6 +404,12 @@ int docHyphMethod(WPX* wp) {
   return d ? d->hyphMethod : 0;
 }
 
+FmHyphenMemo& memoOf(WPX* wp) {
+  FmFontTable* t = tableOf(wp);
+  if (!t->hyphenMemo) t->hyphenMemo = new FmHyphenMemo;
+  return *t->hyphenMemo;
+}
+
 struct Fit {
   WPX* wp;
   const char* text;
@@ -428,10 +435,25 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   const std::string stripped(word + from, size_t(to - from));
   int method = docHyphMethod(wp);
   if (method == 0) method = 2;
-  int n = 0;
-  unsigned char* points = nullptr;
-  if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) != 0 || n == 0 || !points) return false;
-  std::memcpy(out + from, points, size_t(to - from));
+  // A word's points hang on its language and the method alone, and a document
+  // asks for the same words again and again: each is looked up once per layout.
+  FmHyphenMemo& memo = memoOf(wp);
+  std::string key(stripped);
+  key += '\0';
+  key += std::to_string(language);
+  key += ',';
+  key += std::to_string(method);
+  auto found = memo.find(key);
+  if (found == memo.end()) {
+    int n = 0;
+    unsigned char* points = nullptr;
+    std::string got;
+    if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
+      got.assign(reinterpret_cast<const char*>(points), size_t(to - from));
+    found = memo.emplace(std::move(key), std::move(got)).first;
+  }
+  if (found->second.empty()) return false;
+  std::memcpy(out + from, found->second.data(), size_t(to - from));
   return true;
 }
 
