@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "processtime.h"
 
@@ -60,8 +62,18 @@ int main(int argc, char** argv) {
     f << document(10'000'000);
   }
   setenv("KV_TEMP_DIR", dir.c_str(), 1);
-  Timing ours = run({bin + "/tokv", in, mash}, "", "/dev/null");
-  Timing peer = run({bin + "/docresave", in, resaved}, "");
+  // The two side by side, one run of each in turn, so that both meet the same load;
+  // the best of five.
+  Timing ours, peer;
+  for (int i = 0; i < 5; ++i) {
+    for (auto [t, argv] : {std::pair{&ours, std::vector<std::string>{bin + "/tokv", in, mash}},
+                           std::pair{&peer, std::vector<std::string>{bin + "/docresave", in, resaved}}}) {
+      const Timing one = runOnce(argv, "", "/dev/null", false);
+      t->status = std::max(t->status, one.status);
+      t->seconds = std::min(t->seconds, one.seconds);
+      t->peakKb = std::max(t->peakKb, one.peakKb);
+    }
+  }
   Timing revup = run({bin + "/docrevup", mash, back}, "");
   double mb = double(std::filesystem::file_size(in)) / 1e6;
   std::printf("document %.1f MB, archive %.1f MB\n", mb, double(std::filesystem::file_size(mash)) / 1e6);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -231,11 +232,30 @@ void DW_CvtEscapedText(std::string* line) {
   s.resize(out);
 }
 
+namespace {
+
+// Whether any of the eight bytes is a backslash, a tab or a line feed.
+bool escapedInWord(uint64_t v) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto has = [](uint64_t x, unsigned char c) {
+    const uint64_t y = x ^ (kOnes * c);
+    return (y - kOnes) & ~y & kHighs;
+  };
+  return (has(v, '\\') | has(v, '\t') | has(v, '\n')) != 0;
+}
+
+}  // namespace
+
 void DW_AppendEscapedText(std::string* out, std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
     const char* q = p;
+    // Eight bytes at a time past the characters that stand as they are.
+    for (uint64_t v; end - q >= 8; q += 8) {
+      std::memcpy(&v, q, 8);
+      if (escapedInWord(v)) break;
+    }
     while (q < end && *q != '\\' && *q != '\t' && *q != '\n') ++q;
     out->append(p, size_t(q - p));
     if (q == end) break;
@@ -280,6 +300,19 @@ void DW_MashLineWriter::put(std::string_view text) {
     out->append("\\\n");
     column = 0;
   }
+}
+
+void DW_MashLineWriter::putLine(std::string_view text) {
+  // Most records fit a physical line of their own: nothing to split.
+  if (column == 0 && text.size() < kMashPhysicalLine && !(text.size() == 1 && text[0] == '.') &&
+      !std::memchr(text.data(), '\n', text.size())) {
+    out->append(text);
+    out->push_back('\n');
+    dotOnly = false;
+    return;
+  }
+  put(text);
+  put("\n");
 }
 
 void DW_TokStart(DW_Tok* t, std::string_view text) {

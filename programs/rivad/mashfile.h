@@ -107,6 +107,8 @@ struct DW_MashLineWriter {
   size_t column = 0;
   bool dotOnly = false;
   void put(std::string_view text);
+  // The text and a line feed: put(text) and put("\n").
+  void putLine(std::string_view text);
 };
 
 // A tokenizer cursor: tokens split at one delimiter outside double quotes (a quote

@@ -1,6 +1,9 @@
 // ML_Tree: the ordered n-ary tree library.
 #include "mltree.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -40,6 +43,23 @@ ML_BlockPool<ML_Tree, 8192>& nodePool() {
   static auto* pool = new ML_BlockPool<ML_Tree, 8192>;
   return *pool;
 }
+
+}  // namespace
+
+// Advice only: without huge pages the block is backed by small ones.
+void ML_AdviseHugePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1),
+                  to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+namespace {
 
 ML_Tree* ml_Tree_alloc_node() {
   void* room = nodePool().take();

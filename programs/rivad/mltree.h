@@ -7,13 +7,21 @@
 // functions are process-wide.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
 
-// Storage for many objects of one type, carved from blocks of Block, with released
-// ones used again; a block goes back only when the process ends. take() gives raw
-// room (null when out of memory), give() takes back room whose object has ended.
+// Asks that the whole huge pages inside a range of memory be backed by huge pages.
+void ML_AdviseHugePages(void* block, size_t bytes);
+
+// Storage for many objects of one type, carved from blocks of Block slots and then
+// of twice as many each time up to a few megabytes, with released ones used again;
+// a block goes back only when the process ends. take() gives raw room (null when
+// out of memory), give() takes back room whose object has ended. Blocks of whole
+// huge pages are asked to be backed by them: a large document's records fill
+// hundreds of megabytes, and faulting them in page by page costs more than making
+// them.
 template <class T, size_t Block = 1024>
 class ML_BlockPool {
  public:
@@ -22,12 +30,7 @@ class ML_BlockPool {
       freed_ = s->next;
       return s;
     }
-    if (used_ == Block) {
-      auto* block = static_cast<Slot*>(std::malloc(Block * sizeof(Slot)));
-      if (!block) return nullptr;
-      blocks_.push_back(block);
-      used_ = 0;
-    }
+    if (used_ == capacity_ && !grow()) return nullptr;
     return blocks_.back() + used_++;
   }
   void give(void* p) {
@@ -41,8 +44,31 @@ class ML_BlockPool {
     Slot* next;
     alignas(T) unsigned char bytes[sizeof(T)];
   };
+  static constexpr size_t kHuge = size_t(2) << 20, kMostBytes = 2 * kHuge;
+
+  bool grow() {
+    size_t n = blocks_.empty() ? Block : capacity_ * 2;
+    if (n * sizeof(Slot) > kMostBytes) n = std::max<size_t>(kMostBytes / sizeof(Slot), capacity_);
+    size_t bytes = n * sizeof(Slot);
+    void* block = nullptr;
+    if (bytes >= kHuge) {
+      bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+      n = bytes / sizeof(Slot);
+      block = std::aligned_alloc(kHuge, bytes);
+      if (block) ML_AdviseHugePages(block, bytes);
+    } else {
+      block = std::malloc(bytes);
+    }
+    if (!block) return false;
+    blocks_.push_back(static_cast<Slot*>(block));
+    capacity_ = n;
+    used_ = 0;
+    return true;
+  }
+
   std::vector<Slot*> blocks_;
-  size_t used_ = Block;
+  size_t capacity_ = 0;
+  size_t used_ = 0;
   Slot* freed_ = nullptr;
 };
 

@@ -649,6 +649,9 @@ void WP_Input() {
   if (status) KvStubCalled("ErrnoErr");
   dcModifyDefaults();
   rev3InputRead();
+  // The tree holds copies of all it took: the document's beads make room for the
+  // fix-ups and the archive.
+  WpCleanDocStruct(wpP);
 }
 
 bool WP_InputBuffer(const char* text) {

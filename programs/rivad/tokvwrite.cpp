@@ -34,38 +34,55 @@ struct Writer {
   int lineBreaks = 0;  // line-break escapes since the last split
   DW_MashLineWriter line;
   std::vector<const DC_Ruler*> rulerStack;
+  std::string firstIndents, otherIndents;  // a template's two indent lines
 } w;
 
 void put(std::string_view s) { w.line.put(s); }
 
-// One record put together in a buffer that keeps its room from record to record.
+// One record put together in a buffer of its own: a code, a face and a few numeric
+// fields, far shorter than the buffer.
 class Rec {
  public:
-  explicit Rec(std::string_view code) {
-    buf().clear();
-    buf() += code;
-  }
+  explicit Rec(std::string_view code) { add(code); }
   Rec& text(std::string_view t) {
-    buf() += t;
+    add(t);
     return *this;
   }
   Rec& num(std::string_view field, long v) {
-    buf() += field;
-    char digits[24];
-    buf().append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    add(field);
+    if (n_ + 24 > sizeof buf_) {
+      long_.append(buf_, n_);
+      n_ = 0;
+    }
+    n_ = static_cast<size_t>(std::to_chars(buf_ + n_, buf_ + sizeof buf_, v).ptr - buf_);
     return *this;
   }
   // Puts the record and its line end.
   void end() {
-    buf() += '\n';
-    put(buf());
+    if (long_.empty()) {
+      w.line.putLine(std::string_view(buf_, n_));
+      return;
+    }
+    long_.append(buf_, n_);
+    w.line.putLine(long_);
   }
 
  private:
-  static std::string& buf() {
-    static std::string b;
-    return b;
+  void add(std::string_view t) {
+    if (n_ + t.size() > sizeof buf_) {
+      long_.append(buf_, n_);
+      n_ = 0;
+      if (t.size() > sizeof buf_) {
+        long_.append(t);
+        return;
+      }
+    }
+    std::memcpy(buf_ + n_, t.data(), t.size());
+    n_ += t.size();
   }
+  char buf_[160];
+  size_t n_ = 0;
+  std::string long_;  // what did not fit, in front of buf_
 };
 
 // value * scale / width truncated toward zero and held to 0..limit.
@@ -132,6 +149,14 @@ void dc_Mash_text(const std::string* text, int eight) {
   const char* code = eight ? "T8" : "TX";
   // A short text without escapes goes out as it stands.
   if (!eight && text->size() <= 2000 && text->find('\\') == std::string::npos) {
+    // Most fit a physical line with their code.
+    char line[kMashPhysicalLine];
+    if (text->size() + 2 < sizeof line) {
+      std::memcpy(line, code, 2);
+      std::memcpy(line + 2, text->data(), text->size());
+      w.line.putLine(std::string_view(line, text->size() + 2));
+      return;
+    }
     put(code);
     put(*text);
     put("\n");
@@ -256,23 +281,44 @@ void dc_Mash_template(ML_Tree* n) {
   if (k == -1) {
     put("AL LI0,0 BR0,\"\",65535,\"\"\n");
   } else {
-    auto pos = [&](float indent) {
-      return std::to_string(fraction(indent - ruler->left, 65535, ruler->right - ruler->left, 65535)) + ",";
+    // The two lines are built in the writer's buffers, which keep their room.
+    auto pos = [&](std::string* out, float indent) {
+      char digits[16];
+      const int v = fraction(indent - ruler->left, 65535, ruler->right - ruler->left, 65535);
+      out->append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+      out->push_back(',');
+    };
+    auto quote = [](std::string* out, char c) {
+      out->push_back('"');
+      if (c) out->push_back(c);
+      out->push_back('"');
     };
     bool firstCarried = k == 0 || k == 3 || k == 4 || k == 6, rightCarried = k == 4 || k == 6;
-    std::string first = "AL LI0,0 BR", second = "AL LI1,1 BR";
+    std::string& first = w.firstIndents;
+    std::string& second = w.otherIndents;
+    first.assign("AL LI0,0 BR");
+    second.assign("AL LI1,1 BR");
     bool any = false;
     for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c)) {
       const DC_Column* col = dc_rec<DC_Column>(c);
-      if (any) first += ",", second += ",";
+      if (any) first += ',', second += ',';
       any = true;
-      first += (firstCarried ? pos(col->first) : "0,") + quoted(col->tabNames[0]) + "," +
-               (rightCarried ? pos(col->right) : "65535,") + quoted(col->tabNames[2]);
-      second += pos(col->left) + quoted(col->tabNames[1]) + "," + (k == 6 ? pos(col->right) : "65535,") +
-                quoted(col->tabNames[2]);
+      if (firstCarried) pos(&first, col->first);
+      else first += "0,";
+      quote(&first, col->tabNames[0]);
+      first += ',';
+      if (rightCarried) pos(&first, col->right);
+      else first += "65535,";
+      quote(&first, col->tabNames[2]);
+      pos(&second, col->left);
+      quote(&second, col->tabNames[1]);
+      second += ',';
+      if (k == 6) pos(&second, col->right);
+      else second += "65535,";
+      quote(&second, col->tabNames[2]);
     }
-    put(first + "\n");
-    if (k == 3 || k == 6) put(second + "\n");
+    w.line.putLine(first);
+    if (k == 3 || k == 6) w.line.putLine(second);
   }
   for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c)) dc_Mash_column(c);
   if (ownRuler) put("RE\n");
@@ -387,12 +433,13 @@ void dc_Mash_hdrftr(std::string* out) {
 
 // Room for the body member from the start: it comes out about as long as the
 // input, and a string grown by doubling would copy it and touch twice its memory.
-// Room never written is never touched.
+// Room never written is never touched, and what is written comes in huge pages.
 void reserveBody(std::string* out) {
   struct stat st{};
   if (bi_doc_filename.empty() || stat(bi_doc_filename.c_str(), &st) != 0 || st.st_size <= 0) return;
   constexpr off_t kMost = off_t(1) << 28;
   out->reserve(static_cast<size_t>(std::min<off_t>(st.st_size, kMost / 2) * 2) + 65536);
+  ML_AdviseHugePages(out->data(), out->capacity());
 }
 
 void dc_Mash_body(std::string* out) {

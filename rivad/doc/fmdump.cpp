@@ -708,7 +708,7 @@ void FmDumpLineCache() {
   FILE* f = wpDumpFP();
   const FmLineCache* c = wp->lineCache;
   std::fprintf(f, "FmLineCacheActive = %d     FmLineCacheRevNum = %d   wpP->beadRev = %d\n", c && c->on ? 1 : 0,
-               c ? int(c->stamp) : 0, int(wp->nextBeadNum));
+               c && c->on ? int(c->stamp) : 0, int(wp->nextBeadNum));
   std::fputs("Slot   CacheP  Line Info\n", f);
   std::fflush(f);
   for (int s = 0; c && s < c->numBuckets; ++s) FmDumpLineCacheSlot(s);

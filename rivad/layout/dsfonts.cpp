@@ -58,6 +58,84 @@ int charWidth(TargetFontMetrics* m, unsigned char c) {
   return box ? box->width : 0;
 }
 
+// Character widths straight from the metrics, or from an entry's table of them.
+struct MetricWidths {
+  TargetFontMetrics* m;
+  int operator()(unsigned char c) const { return charWidth(m, c); }
+};
+struct TableWidths {
+  TargetFontMetrics* m;
+  const int32_t* table;
+  int operator()(unsigned char c) const { return table[c]; }
+};
+
+template <class Widths>
+int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
+  if (!m || length < 1) return 0;
+  int w = 0;
+  for (int i = 0; i < length; ++i) w += widths(static_cast<unsigned char>(text[i]));
+  return is300(m) ? toMils300(w) : w;
+}
+
+// A break goes before the first of a run of spaces and after a hyphen that breaks,
+// and after the last character when all fit.
+template <bool HyphenBreaks, class Widths>
+int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
+  int run = 0, count = 0, at = 0;
+  for (int i = 0; i < length;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ') {
+      // The first of a run of spaces.
+      count = i;
+      at = run;
+      do {
+        run += widths(c);
+        if (run > width) {
+          *breakCount = count;
+          *breakRun = at;
+          return i;
+        }
+        ++i;
+      } while (i < length && text[i] == ' ');
+      continue;
+    }
+    run += widths(c);
+    if (run > width) {
+      *breakCount = count;
+      *breakRun = at;
+      return i;
+    }
+    ++i;
+    if (HyphenBreaks && c == '-') {
+      count = i;
+      at = run;
+    }
+  }
+  *breakCount = length;
+  *breakRun = run;
+  return length;
+}
+
+template <class Widths>
+int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks, int* breakCount,
+               int* breakWidth, Widths widths) {
+  *breakCount = *breakWidth = 0;
+  if (!m || length < 1) return 0;
+  if (is300(m)) width = width * 3 / 10;
+  int at = 0;
+  const int fit = hyphenBreaks ? fitLoop<true>(text, length, width, breakCount, &at, widths)
+                               : fitLoop<false>(text, length, width, breakCount, &at, widths);
+  *breakWidth = is300(m) ? toMils300(at) : at;
+  return fit;
+}
+
+// The metrics of an entry with its width table; the metrics are null without one.
+TableWidths dexWidths(WPX* wp, int dex) {
+  FmFontTable* t = wp->fontTable;
+  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr};
+  return {t->metrics[dex], t->widths[dex]};
+}
+
 uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
 
 int zoomOf(WPX* wp) { return wp->zoom > 0 ? wp->zoom : 100; }
@@ -79,6 +157,8 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->screenFonts);
   FmFree(wp, t->generations);
   FmFree(wp, t->metrics);
+  FmFree(wp, t->widths);
+  delete t->hyphenMemo;
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -134,6 +214,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->screenFonts = static_cast<void**>(FmResize(wp, t->screenFonts, size_t(n) * sizeof(void*)));
   t->generations = static_cast<int32_t*>(FmResize(wp, t->generations, size_t(n) * sizeof(int32_t)));
   t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
+  t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
@@ -146,6 +227,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->screenFonts[dex] = DsGetFontFromAttrs(wp, a);
   t->generations[dex] = kickOutCounterValue(2);
   t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
+  for (int c = 0; c < 256; ++c) t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
   t->count = n;
   return dex;
 }
@@ -243,14 +325,12 @@ int FmBeadFontHeight(WPX* wp, int bead, int* ascent) {
 }
 
 int TmWidthOfString(WPX*, const char* text, int length, TargetFontMetrics* m) {
-  if (!m || length < 1) return 0;
-  int w = 0;
-  for (int i = 0; i < length; ++i) w += charWidth(m, static_cast<unsigned char>(text[i]));
-  return is300(m) ? toMils300(w) : w;
+  return widthOf(text, length, m, MetricWidths{m});
 }
 
 int FmWidthOfString(WPX* wp, const char* text, int length, int dex) {
-  return TmWidthOfString(wp, text, length, DsTargetMetricsFromDex(wp, dex));
+  const TableWidths w = dexWidths(wp, dex);
+  return widthOf(text, length, w.m, w);
 }
 
 int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead) {
@@ -266,38 +346,15 @@ int FmBeadWStrWidth(WPX* wp, const char* text, int bead) {
 
 int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks,
                            int* breakCount, int* breakWidth) {
-  *breakCount = *breakWidth = 0;
-  if (!m || length < 1) return 0;
-  if (is300(m)) width = width * 3 / 10;
-  // Kept in locals so that the loop reads the width table without reloading it.
-  int run = 0, result = length, count = 0, at = 0;
-  for (int i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' && (i == 0 || text[i - 1] != ' ')) {
-      count = i;
-      at = run;
-    }
-    run += charWidth(m, c);
-    if (run > width) {
-      result = i;
-      break;
-    }
-    if ((c == '-' && hyphenBreaks) || i == length - 1) {
-      count = i + 1;
-      at = run;
-    }
-  }
-  *breakCount = count;
-  *breakWidth = is300(m) ? toMils300(at) : at;
-  return result;
+  return howManyFit(text, length, width, m, hyphenBreaks, breakCount, breakWidth, MetricWidths{m});
 }
 
 int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
                            int* breakWidth) {
   const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
   const int hyphenBreaks = a && (a->textFlags & WP_TF_HYPHENATE) ? 1 : 0;
-  return TmHowManyCharsFitWidth(wp, text, length, width, DsTargetMetricsFromDex(wp, dex), hyphenBreaks, breakCount,
-                                breakWidth);
+  const TableWidths w = dexWidths(wp, dex);
+  return howManyFit(text, length, width, w.m, hyphenBreaks, breakCount, breakWidth, w);
 }
 
 bool FmIsWordSeparator(WPX* wp, int c) {
@@ -347,6 +404,12 @@ int docHyphMethod(WPX* wp) {
   return d ? d->hyphMethod : 0;
 }
 
+FmHyphenMemo& memoOf(WPX* wp) {
+  FmFontTable* t = tableOf(wp);
+  if (!t->hyphenMemo) t->hyphenMemo = new FmHyphenMemo;
+  return *t->hyphenMemo;
+}
+
 struct Fit {
   WPX* wp;
   const char* text;
@@ -372,10 +435,25 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   const std::string stripped(word + from, size_t(to - from));
   int method = docHyphMethod(wp);
   if (method == 0) method = 2;
-  int n = 0;
-  unsigned char* points = nullptr;
-  if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) != 0 || n == 0 || !points) return false;
-  std::memcpy(out + from, points, size_t(to - from));
+  // A word's points hang on its language and the method alone, and a document
+  // asks for the same words again and again: each is looked up once per layout.
+  FmHyphenMemo& memo = memoOf(wp);
+  std::string key(stripped);
+  key += '\0';
+  key += std::to_string(language);
+  key += ',';
+  key += std::to_string(method);
+  auto found = memo.find(key);
+  if (found == memo.end()) {
+    int n = 0;
+    unsigned char* points = nullptr;
+    std::string got;
+    if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
+      got.assign(reinterpret_cast<const char*>(points), size_t(to - from));
+    found = memo.emplace(std::move(key), std::move(got)).first;
+  }
+  if (found->second.empty()) return false;
+  std::memcpy(out + from, found->second.data(), size_t(to - from));
   return true;
 }
 
@@ -512,9 +590,11 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   }
   // The text ends at usable or at the tab or new line there, one past it.
   const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
-  // One block for the gob's text and the hyphen it may take.
-  auto* out = static_cast<char*>(FmAlloc(wp, size_t(n) + 2));
+  // One block for the gob's text and the hyphen it may take; every byte of it is
+  // written, so it need not be cleared first.
+  auto* out = static_cast<char*>(FmResize(wp, nullptr, size_t(n) + 2));
   std::memcpy(out, text, size_t(n));
+  out[n + 1] = 0;
   int len = n;
   if (special == 16 && len) out[len - 1] = 'k';
   if ((placed || forced) && special != 112 && len && out[len - 1] != ' ') {

@@ -4,9 +4,15 @@
 // a width, and the fitting of a text bead into a line with hyphenation.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "fmtypes.h"
 
 struct TargetFontMetrics;
+// Hyphenation points found so far: the word, language and method to the points (no
+// text: the word has none).
+using FmHyphenMemo = std::unordered_map<std::string, std::string>;
 
 struct FmFontTable {
   int32_t count;  // entries + 1; index 0 is never used
@@ -14,6 +20,10 @@ struct FmFontTable {
   void** screenFonts;
   int32_t* generations;
   TargetFontMetrics** metrics;
+  // Each entry's character widths in its metrics' units, taken once: the line
+  // formatter measures every character of the document at least once.
+  int32_t (*widths)[256];
+  FmHyphenMemo* hyphenMemo;
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;

@@ -142,12 +142,13 @@ int FmLineNeedsHorizontalBorderGob(WPX* wp, WpLoc, int bead, const WpParaAttrs* 
 }
 
 int FmLineNeedsTopBorderMargin(WPX* wp, FmLine* line, const WpBorderAttrs* ba, uint32_t flags) {
-  const int para = WpFindVerySafeVisibleParaBeadOfPara(wp, line->start.bead);
-  if (!para || !firstLineOfPara(wp, line->start, para)) return 0;
+  // The tests of the attributes first: most paragraphs have no borders.
   if (!(flags & (kLeft | kRight | kTop | kBottom | kHoriz | kShading))) return 0;
   bool any = (flags & kShading) && ba->shadingStyle != kNoShading;
   for (int s = WP_BORDER_LEFT; s <= WP_BORDER_HORIZ; ++s) any = any || ((flags & (1u << s)) && styled(ba, s));
   if (!any) return 0;
+  const int para = WpFindVerySafeVisibleParaBeadOfPara(wp, line->start.bead);
+  if (!para || !firstLineOfPara(wp, line->start, para)) return 0;
   const int first = WpFindFirstBeadOfPara(wp, para);
   const int prev = first > 1 ? EdTrySearchBackForBeadType(wp, first - 1, ED_PARAGRAPH, 1) : 0;
   if (!prev) return 0;

@@ -888,9 +888,9 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
   // Frames met at the line's start are laid out in their own rects: each is queued
   // and the line goes on with what follows it, so no line is left empty.
-  for (WpFrameAttrs fa; c.para && WpResolveFrameAttrs(wp, &fa, c.para) && !EdSameFrameAttrs(wp, c.para, c.r->bead) &&
-                        !(c.frameLast && c.para > c.frameLast) && !isClass(wp, b, ED_SECTION) &&
-                        !isClass(wp, b, ED_PAGE_BREAK) && !isClass(wp, b, ED_COLUMN_BREAK);) {
+  while (c.para && FmLineParaInFrame(wp, c.para) && !EdSameFrameAttrs(wp, c.para, c.r->bead) &&
+         !(c.frameLast && c.para > c.frameLast) && !isClass(wp, b, ED_SECTION) && !isClass(wp, b, ED_PAGE_BREAK) &&
+         !isClass(wp, b, ED_COLUMN_BREAK)) {
     if (FmBeadIsFormatStopBead(wp, c.para)) {
       c.r->stopBead = c.para;
       line->status = FM_STOP;

@@ -205,8 +205,9 @@ int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
       piece.dsPtr = nullptr;
       piece.dsWord = 0;
       const int from = cuts[size_t(j - 1)], to = j < k ? cuts[size_t(j)] : n;
-      piece.text = static_cast<char*>(FmAlloc(wp, size_t(to - from + 1)));
+      piece.text = static_cast<char*>(FmResize(wp, nullptr, size_t(to - from + 1)));
       std::memcpy(piece.text, first.text + from, size_t(to - from));
+      piece.text[to - from] = 0;
       piece.width = FmWidthOfString(wp, piece.text, to - from, piece.attrDex);
       piece.start.offset = first.start.offset + from;
       piece.end.offset = first.start.offset + to;

@@ -771,6 +771,7 @@ int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->line
 void FmReleaseLayout(WPX* wp) {
   DsForgetPages(wp);
   FmDeactivateLineCache(wp);
+  FmCleanLineCache(wp);
   FmDestroyAllPages(wp, &wp->pages, &wp->numPages);
   FmClearAllWorkItems(wp);
   FmFreeFontTable(wp);

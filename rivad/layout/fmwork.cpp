@@ -7,6 +7,7 @@
 #include "fmutils.h"
 #include "wpbead.h"
 #include "wpborder.h"
+#include "wppara.h"
 #include "wpresolve.h"
 
 namespace {
@@ -125,12 +126,16 @@ FmLineCache* cacheOf(WPX* wp) {
 }
 
 FmLineCacheEntry* poolAllocate(WPX* wp, FmLineCache* c) {
-  if (c->numBlocks == 0 || c->usedInBlock == kEntriesPerBlock) {
-    c->blocks = static_cast<FmLineCacheEntry**>(FmResize(wp, c->blocks, size_t(c->numBlocks + 1) * sizeof(void*)));
-    c->blocks[c->numBlocks++] = static_cast<FmLineCacheEntry*>(FmAlloc(wp, kEntriesPerBlock * sizeof(FmLineCacheEntry)));
+  if (c->blocksUsed == 0 || c->usedInBlock == kEntriesPerBlock) {
+    if (c->blocksUsed == c->numBlocks) {
+      c->blocks = static_cast<FmLineCacheEntry**>(FmResize(wp, c->blocks, size_t(c->numBlocks + 1) * sizeof(void*)));
+      c->blocks[c->numBlocks++] =
+          static_cast<FmLineCacheEntry*>(FmResize(wp, nullptr, kEntriesPerBlock * sizeof(FmLineCacheEntry)));
+    }
+    ++c->blocksUsed;
     c->usedInBlock = 0;
   }
-  FmLineCacheEntry* e = &c->blocks[c->numBlocks - 1][c->usedInBlock++];
+  FmLineCacheEntry* e = &c->blocks[c->blocksUsed - 1][c->usedInBlock++];
   std::memset(static_cast<void*>(e), 0, sizeof *e);
   return e;
 }
@@ -147,21 +152,34 @@ bool stopBeadWithin(WPX* wp, const FmLine* l) {
   return wp->formatStopBead && wp->formatStopBead >= l->start.bead && wp->formatStopBead <= l->end.bead;
 }
 
-// Empties the cache but leaves its on flag and stamp.
+// Empties the cache but leaves its on flag and stamp, and keeps its buckets and
+// blocks for the next lines: every page laid out fills and empties it. Entries a
+// line took back hold no gobs.
 void emptyCache(WPX* wp, FmLineCache* c) {
-  for (int b = 0; b < c->numBuckets; ++b)
-    for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next) {
-      e->line.urect = nullptr;
+  for (int i = 0; i < c->blocksUsed; ++i) {
+    const int n = i == c->blocksUsed - 1 ? c->usedInBlock : kEntriesPerBlock;
+    for (FmLineCacheEntry* e = c->blocks[i]; e < c->blocks[i] + n; ++e) {
       for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
       FmFree(wp, e->line.gobs);
+      e->line.gobs = nullptr;
+      e->line.numGobs = 0;
+      const int b = FmLineCacheIndexFromBead(wp, e->line.start.bead);
+      if (b >= 0 && b < c->numBuckets) c->buckets[b] = nullptr;
     }
+  }
+  c->blocksUsed = c->usedInBlock = 0;
+  c->entries = 0;
+}
+
+// Gives back the cache's storage.
+void freeCache(WPX* wp) {
+  FmLineCache* c = wp->lineCache;
+  emptyCache(wp, c);
   FmFree(wp, c->buckets);
-  c->buckets = nullptr;
-  c->numBuckets = 0;
   for (int i = 0; i < c->numBlocks; ++i) FmFree(wp, c->blocks[i]);
   FmFree(wp, c->blocks);
-  c->blocks = nullptr;
-  c->numBlocks = c->usedInBlock = 0;
+  FmFree(wp, c);
+  wp->lineCache = nullptr;
 }
 
 }  // namespace
@@ -173,6 +191,7 @@ void FmActivateLineCache(WPX* wp) {
   c->on = true;
   c->stamp = wp->nextBeadNum;
   c->paraBead = 0;
+  c->frameParaBead = 0;
 }
 
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
@@ -195,19 +214,27 @@ void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* b
   *flags = c->borderFlags;
 }
 
+bool FmLineParaInFrame(WPX* wp, int para) {
+  FmLineCache* c = wp->lineCache;
+  WpFrameAttrs fa;
+  if (!c || !c->on || c->stamp != wp->nextBeadNum) return WpResolveFrameAttrs(wp, &fa, para) != 0;
+  if (c->frameParaBead != para) {
+    c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
+    c->frameParaBead = para;
+  }
+  return c->frameParaIn;
+}
+
 void FmDeactivateLineCache(WPX* wp) {
   if (!wp->lineCache) return;
   wp->lineCache->on = false;
-  FmCleanLineCache(wp);
+  emptyCache(wp, wp->lineCache);
 }
 
 void FmCleanLineCache(WPX* wp) {
   if (!wp->lineCache) return;
-  emptyCache(wp, wp->lineCache);
-  if (!wp->lineCache->on) {
-    FmFree(wp, wp->lineCache);
-    wp->lineCache = nullptr;
-  }
+  if (wp->lineCache->on) emptyCache(wp, wp->lineCache);
+  else freeCache(wp);
 }
 
 int FmLineCacheIndexFromBead(WPX*, int bead) { return bead / 10; }
@@ -225,9 +252,14 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   for (int b = line->start.bead; b < line->end.bead && b < wp->numBeads; ++b)
     if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 4) return;
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
-  if (!c->buckets) {
-    c->numBuckets = (wp->numBeads - 1) / 10 + 1;
-    c->buckets = static_cast<FmLineCacheEntry**>(FmAlloc(wp, size_t(c->numBuckets) * sizeof(void*)));
+  // The first line after an empty sizes the buckets to the document.
+  if (c->entries == 0) {
+    const int n = (wp->numBeads - 1) / 10 + 1;
+    if (n != c->numBuckets) {
+      FmFree(wp, c->buckets);
+      c->buckets = static_cast<FmLineCacheEntry**>(FmAlloc(wp, size_t(n) * sizeof(void*)));
+      c->numBuckets = n;
+    }
   }
   const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
   if (b >= c->numBuckets) return;
@@ -238,6 +270,7 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
         e->rectKind == rk && e->urectKind == uk && ((e->line.flags ^ line->flags) & FM_LINE_NOHYPH) == 0)
       return;
   FmLineCacheEntry* e = poolAllocate(wp, c);
+  ++c->entries;
   e->textWidth = width;
   e->rectKind = rk;
   e->urectKind = uk;

@@ -31,6 +31,9 @@ int FmLineFromCache(WPX* wp, FmLine* line);
 // A paragraph's attributes and border attributes, resolved once per paragraph while
 // the cache is on.
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags);
+// Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
+// kept for the last paragraph as its attributes are.
+bool FmLineParaInFrame(WPX* wp, int para);
 
 // The cache's inside, for its dump.
 struct FmLineCacheEntry {
@@ -41,18 +44,24 @@ struct FmLineCacheEntry {
   int32_t urectFlag;
   FmLine line;
 };
+// Made when first turned on; emptied when turned off, its storage kept for the
+// next page until the layout is released.
 struct FmLineCache {
   bool on;
   uint32_t stamp;
   int32_t numBuckets;
   FmLineCacheEntry** buckets;
-  FmLineCacheEntry** blocks;  // the pool's blocks of entries
+  FmLineCacheEntry** blocks;  // the pool's blocks of entries, kept while the layout lasts
   int32_t numBlocks;
+  int32_t blocksUsed;  // the blocks holding entries, the last one usedInBlock of them
   int32_t usedInBlock;
+  int32_t entries;  // lines added since the cache was last emptied
   // The last paragraph's resolved attributes, shared by its lines while the
   // document stays as it was when the cache was turned on.
   int32_t paraBead;
   WpParaAttrs paraAttrs;
   WpBorderAttrs borderAttrs;
   uint32_t borderFlags;
+  int32_t frameParaBead;
+  bool frameParaIn;
 };

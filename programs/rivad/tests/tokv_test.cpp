@@ -2,6 +2,7 @@
 // rulers, tabs, spacing and template names, the writer's records, and the input's
 // walk of documents into the trees.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tokvcase.h"
@@ -290,6 +291,40 @@ TEST(MashLineWriter, WrapsAt79AndPadsALoneDot) {
   DW_StartMember(&in, out, m);
   ASSERT_TRUE(DW_InputLine(&in));
   EXPECT_EQ(in.line, "TX" + text);
+}
+
+// putLine writes what put of the text and of a line feed would, from any column.
+TEST(MashLineWriter, ALineAtOnceIsThePutOfItsTextAndALineFeed) {
+  const std::string cases[] = {"", ".", "..", "AT SZ3", std::string(78, 'c'), std::string(79, 'c'),
+                               std::string(80, 'c'), "two\nlines", std::string(200, 'd')};
+  const std::string befores[] = {"", "WP", std::string(78, 'x')};
+  for (const std::string& text : cases)
+    for (const std::string& before : befores) {
+      SCOPED_TRACE(text.substr(0, 12) + "|" + std::to_string(before.size()));
+      std::string once, twice;
+      DW_MashLineWriter a{&once}, b{&twice};
+      a.put(before);
+      b.put(before);
+      a.putLine(text);
+      b.put(text);
+      b.put("\n");
+      EXPECT_EQ(once, twice);
+      EXPECT_EQ(a.column, b.column);
+    }
+}
+
+// The escapes stand where their characters stood, in long texts as in short ones.
+TEST(MashEscapes, EachEscapedCharacterAtEveryPlace) {
+  for (const auto& [c, escape] : {std::pair{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}})
+    for (size_t at = 0; at < 21; ++at) {
+      std::string text(21, 'a'), expected(21, 'a');
+      text[at] = c;
+      expected.replace(at, 1, escape);
+      EXPECT_EQ(DW_EscapeText(text), expected) << at;
+      std::string back = expected;
+      DW_CvtEscapedText(&back);
+      EXPECT_EQ(back, text) << at;
+    }
 }
 
 TEST_F(Tokv, FaceNamesAndSizeCodes) {

@@ -102,6 +102,27 @@ TEST_F(LineCacheTest, ACleanedLineComesBackAtAnotherPlace) {
   EXPECT_EQ(l->end.bead, 14);
 }
 
+// The cache keeps its storage from page to page: what a page left in it is gone
+// when it is turned on again, and what the next page puts in comes back.
+TEST_F(LineCacheTest, TurningTheCacheOffForgetsItsLinesAndTheNextPageFillsItAgain) {
+  FmActivateLineCache(wp);
+  FmCleanLine(wp, line());
+  FmDeactivateLineCache(wp);
+  FmActivateLineCache(wp);
+  FmLine* l = &page.rects[0].urects[0].lines[0];
+  l->start = {12, 0};
+  EXPECT_EQ(FmLineFromCache(wp, l), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    FmCleanLine(wp, line());
+    l->start = {12, 0};
+    ASSERT_EQ(FmLineFromCache(wp, l), 1);
+    EXPECT_STREQ(l->gobs[0].text, "abc");
+    FmDeactivateLineCache(wp);
+    FmActivateLineCache(wp);
+  }
+}
+
 TEST_F(LineCacheTest, WhatTheCacheRefuses) {
   struct Case {
     const char* what;
