@@ -20,6 +20,7 @@
 #include "ofruntime.h"
 #include "sshost.h"
 #include "ssmacro.h"
+#include "ssobjtext.h"
 #include "ssunits.h"
 #include "verify.h"
 #include "zarray.h"
@@ -158,7 +159,13 @@ SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* pa
   } else {
     if (kind == SSOBJ_BUTTON && buttonKind != 1) {
       obj->title = boundedCopy(ctx, title);
-      if (width > 0) ssObjSrcSizeFromDstSize(ctx, obj, viewIndex);
+      if (width > 0) {
+        ssObjSrcSizeFromDstSize(ctx, obj, viewIndex);
+      } else {
+        // Sized from its title.
+        ssAutoSetButtonDim(ctx, obj, obj->title);
+        ssObjDstSizeFromSrcSize(ctx, obj, viewIndex);
+      }
     } else {
       ssReadInsetObj(ctx, obj, path);
       ssMeasureInsetSize(ctx, obj);
@@ -350,19 +357,14 @@ void SSInitObjects(SSX* ctx) {
         if (o->type == SSOBJ_GRAPHICS || o->type == SSOBJ_CHART) o->docType = 201;
         else if (o->type == SSOBJ_AUDIO) o->docType = 150;
       }
-      if (!main) continue;
-      // An object whose application cannot show it still takes the place its anchors
-      // give: it is drawn there as an empty frame, and a save keeps its anchors (its
-      // size is not worked out again from a document that was never measured).
-      const bool live = ssCreateInsetObj(ctx, o, o->path) != 0;
-      if (live) {
-        if (ssObjLinked(o)) ssReadInsetObj(ctx, o, o->path);
-        else ssReadInsetObj(ctx, o, nullptr);
-        // A button's face file is its own, not an embedded document's copy.
-        if (!ssObjLinked(o) && o->path && !(o->type == SSOBJ_BUTTON && ssObjButtonKind(o) != 0)) {
-          TaskFree(ctx->om.heap, o->path);
-          o->path = nullptr;
-        }
+      if (!main || !ssCreateInsetObj(ctx, o, o->path)) continue;
+      if (o->type == SSOBJ_BUTTON) ssInitButtonText(ctx, o);
+      if (ssObjLinked(o)) ssReadInsetObj(ctx, o, o->path);
+      else ssReadInsetObj(ctx, o, nullptr);
+      // A button's face file is its own, not an embedded document's copy.
+      if (!ssObjLinked(o) && o->path && !(o->type == SSOBJ_BUTTON && ssObjButtonKind(o) != 0)) {
+        TaskFree(ctx->om.heap, o->path);
+        o->path = nullptr;
       }
       o->flags[3] |= OBJ_F4_REDRAW;
       if (first) {
@@ -374,7 +376,7 @@ void SSInitObjects(SSX* ctx) {
         sheetFirst = false;
       }
       if (o->sizeLevel < SIZE_LEVEL_DST) {
-        if (live) ssMeasureInsetSize(ctx, o);
+        ssMeasureInsetSize(ctx, o);
         if (o->sizeLevel <= 399) ssGetObjRightOffsetPos(ctx, main, o, storedW, storedH);
         if (zoomOf(ctx) == 100 && storedW > 0 && storedH > 0) {
           o->dstWidth = storedW;

@@ -38,6 +38,9 @@
 #include "entrysvc.h"
 #include "formatrange.h"
 #include "uisvc.h"
+#include "kvfontsetup.h"
+#include "ssobjtext.h"
+#include "suitedirs.h"
 #include "structure.h"
 #include "worktask.h"
 
@@ -428,4 +431,40 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
   EXPECT_NEAR(yoff, double(top + 30 - c3.y) / c3.h, 0.06);
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// A button takes its size from its title: 30 pixels wider and 20 higher than the
+// title at the default row height, 30 by 20 without one; texts are measured at the
+// document's zoom.
+TEST(ObjectLabels, ButtonsAreSizedFromTheirTitleAndTextsAtTheZoom) {
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  EvalSheet s;
+  ButtonLabel w;
+  ssGetNonFontAttrValues(s.ctx, "W", 12, false, &w);
+  ASSERT_GT(w.width, 0);
+  ASSERT_GT(w.height, 0);
+  EXPECT_EQ(w.bold, 1);
+  const struct {
+    const char* title;
+    int width, height;
+  } cases[] = {{"W", w.width + 30, w.height + 20}, {"", 30, 20}};
+  for (const auto& c : cases) {
+    SSObj* b = SSCreateObjFull(s.ctx, c.title[0] ? "Titled" : "Empty", SSOBJ_BUTTON, nullptr, 0, "m$", nullptr, 0, 0,
+                               0, 0, c.title, 0, 1, Coord{0, 0, 0}, KV_NULL, 206, 0);
+    ASSERT_TRUE(b) << c.title;
+    EXPECT_EQ(b->srcWidth, SSxpixtomil(s.ctx, c.width)) << c.title;
+    EXPECT_EQ(b->srcHeight, SSypixtomil(s.ctx, c.height)) << c.title;
+    EXPECT_NEAR(b->width, c.width, 1) << c.title;
+    EXPECT_NEAR(b->height, c.height, 1) << c.title;
+    EXPECT_FALSE(b->flags[1] & OBJ_F2_PRINT) << "buttons are never printed";
+  }
+  const FontRecord ten{0, 10, 0, 0};
+  const int32_t atHundred = SSImgTextWidth(s.ctx, ten, "zoomed", -1);
+  s.ctx->doc->zoom = 200;
+  const FontRecord twenty{0, 20, 0, 0};
+  const int32_t atTwoHundred = SSImgTextWidth(s.ctx, ten, "zoomed", -1);
+  s.ctx->doc->zoom = 100;
+  EXPECT_GT(atTwoHundred, atHundred);
+  EXPECT_EQ(atTwoHundred, SSImgTextWidth(s.ctx, twenty, "zoomed", -1));
 }
