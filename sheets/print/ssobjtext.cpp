@@ -3,6 +3,7 @@
 // label is measured in the document's first typeface.
 #include "ssobjtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,10 +19,11 @@ namespace {
 
 int zoomOf(const SSX* ctx) { return ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 100; }
 
-// The font's size at the zoom, truncated as the screen's fonts are chosen.
-PrtFont zoomed(SSX* ctx, const FontRecord& font) {
-  PrtFont f = ssPrtFont(ctx, font);
-  f.size = int(std::trunc(zoomOf(ctx) / 100.0 * f.size));
+// The font record at the zoom, its size truncated as the screen's fonts are chosen.
+FontRecord zoomed(SSX* ctx, const FontRecord& font) {
+  FontRecord f = font;
+  const int points = ssPrtFont(ctx, font).size;
+  f.size = uint8_t(std::clamp(int(std::trunc(zoomOf(ctx) / 100.0 * points)), 1, 255));
   return f;
 }
 
@@ -32,20 +34,14 @@ const char* firstFace(SSX* ctx) {
 
 }  // namespace
 
+// The screen's text is the font's at the zoomed size; a font record holds sizes up
+// to 255 points.
 int32_t SSImgTextWidth(SSX* ctx, const FontRecord& font, const char* text, int length) {
-  if (!text) return 0;
-  const PrtFont f = zoomed(ctx, font);
-  const int n = length < 0 ? int(std::strlen(text)) : length;
-  return int32_t(ImgTextWidth(f.face, f.size, f.bold, f.italic, text, n));
+  return SSNonZoomImgTextWidth(ctx, zoomed(ctx, font), text, length);
 }
 
 int32_t SSImgTextHeight(SSX* ctx, const FontRecord& font, int32_t* ascent, int32_t* descent) {
-  const PrtFont f = zoomed(ctx, font);
-  int a = 0;
-  const int h = SSImgTextHeight(f.face, f.size, f.bold, f.italic, &a);
-  if (ascent) *ascent = a;
-  if (descent) *descent = h - a;
-  return h;
+  return SSNonZoomImgTextHeight(ctx, zoomed(ctx, font), ascent, descent);
 }
 
 int ssGetNonFontAttrValues(SSX* ctx, const char* text, int size, bool symbolFace, ButtonLabel* out) {

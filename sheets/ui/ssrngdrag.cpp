@@ -216,15 +216,10 @@ int HasRngObjMoved(SSX* ctx, const SSObj* before, const SSObj* obj) {
          std::abs(obj->dragRect[1] - before->dragRect[1]) >= least;
 }
 
-int SSMoveObjRngDesc(SSX* ctx, const SSObj* before, SSObj* obj) {
+int ssRangeTargetFrom(SSX*, const SSObj* before, SSObj* obj, bool movedEnough) {
   const Rng& src = before->rng;
-  obj->rng = SSCvtScreenRectToRng(ctx, SSRect{obj->dragRect[0], obj->dragRect[1], obj->dragRect[2], obj->dragRect[3]});
-  if (!HasRngObjMoved(ctx, before, obj)) {
-    obj->rng = src;
-    return 0;
-  }
   Rng& r = obj->rng;
-  if (r.row1 == src.row1 && r.col1 == src.col1 && r.sheet1 == src.sheet1) {
+  if (!movedEnough || (r.row1 == src.row1 && r.col1 == src.col1 && r.sheet1 == src.sheet1)) {
     r = src;
     return 0;
   }
@@ -232,6 +227,11 @@ int SSMoveObjRngDesc(SSX* ctx, const SSObj* before, SSObj* obj) {
   r.row2 = std::min(SS_LAST_ROW, src.row2 + (r.row1 - src.row1));
   r.sheet2 = r.sheet1;
   return 1;
+}
+
+int SSMoveObjRngDesc(SSX* ctx, const SSObj* before, SSObj* obj) {
+  obj->rng = SSCvtScreenRectToRng(ctx, SSRect{obj->dragRect[0], obj->dragRect[1], obj->dragRect[2], obj->dragRect[3]});
+  return ssRangeTargetFrom(ctx, before, obj, HasRngObjMoved(ctx, before, obj) != 0);
 }
 
 int SSDragCopyRngObj(SSX* ctx, const SSObj* before, SSObj* obj) {

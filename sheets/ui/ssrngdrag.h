@@ -33,6 +33,8 @@ int HasRngObjMoved(SSX* ctx, const SSObj* before, const SSObj* obj);
 // The object's range becomes the cells under its outline, the source's size kept
 // (cut at the last column and row); 1 when it differs from the source.
 int SSMoveObjRngDesc(SSX* ctx, const SSObj* before, SSObj* obj);
+// The same from the cells under the outline already in the object's range.
+int ssRangeTargetFrom(SSX* ctx, const SSObj* before, SSObj* obj, bool movedEnough);
 // Copy or move the cells to the target, one undo step; 1 when done.
 int SSDragCopyRngObj(SSX* ctx, const SSObj* before, SSObj* obj);
 int SSDragMoveRngObj(SSX* ctx, const SSObj* before, SSObj* obj);

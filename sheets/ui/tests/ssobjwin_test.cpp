@@ -38,6 +38,12 @@
 #include "entrysvc.h"
 #include "formatrange.h"
 #include "uisvc.h"
+#include "ssedline.h"
+#include "celltimers.h"
+#include "kvtasks.h"
+#include "shared.h"
+#include "sshint.h"
+#include "ssloop.h"
 #include "kvfontsetup.h"
 #include "ssobjtext.h"
 #include "suitedirs.h"
@@ -233,6 +239,7 @@ TEST(ObjectWindow, AHandleDraggedAcrossTheFixedCorner) {
 
 namespace {
 
+// The macros the objects start record the text they were given.
 std::string gPressed;
 int gRuns = 0;
 KelData notePress(KelData args) {
@@ -240,7 +247,7 @@ KelData notePress(KelData args) {
   gPressed = KvStrPtrFromArray(args, 0) ? KvStrPtrFromArray(args, 0) : "";
   return KV_NULL;
 }
-constexpr KelBuiltin kButtonNatives[] = {{"button_pressed_test$", notePress}};
+constexpr KelBuiltin kObjectNatives[] = {{"button_pressed_test$", notePress}, {"make_chart_test$", notePress}};
 
 }  // namespace
 
@@ -249,7 +256,7 @@ constexpr KelBuiltin kButtonNatives[] = {{"button_pressed_test$", notePress}};
 // document's macros off, nothing runs. With Control it is dragged instead.
 TEST(ObjectWindow, AButtonRunsItsMacro) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  KelRegisterBuiltins(kButtonNatives);
+  KelRegisterBuiltins(kObjectNatives);
   ObjWindow w;
   ASSERT_TRUE(w.ctx->curWin);
   SSObj* b = w.place("Go", SSOBJ_BUTTON, 2, 1, 3, 2);
@@ -467,4 +474,109 @@ TEST(ObjectLabels, ButtonsAreSizedFromTheirTitleAndTextsAtTheZoom) {
   s.ctx->doc->zoom = 100;
   EXPECT_GT(atTwoHundred, atHundred);
   EXPECT_EQ(atTwoHundred, SSImgTextWidth(s.ctx, twenty, "zoomed", -1));
+}
+
+// The pointer resting over an object shows its name in the hint, with its link
+// address when it has one; off the object no hint comes.
+TEST(ObjectWindow, AnObjectsHint) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  ObjWindow w;
+  ASSERT_TRUE(w.ctx->curWin);
+  SSObj* o = w.place("Picture", SSOBJ_GRAPHICS, 2, 1, 4, 2);
+  w.paint();
+  const SSRect r = w.shown(o);
+  SSLoopState& st = ssLoopState(w.ctx);
+  auto rest = [&](int x, int y) {
+    ssSetMouseUpdateTimer(w.ctx, x, y);
+    const bool armed = st.hintDue != -1;
+    ssSetCurrentTime(armed ? st.hintDue + 0.1 : 1000);
+    ssPerformTimedActivities(w.ctx);
+    ssSetCurrentTime(-1);
+    return armed;
+  };
+  EXPECT_FALSE(rest(r.x + r.width + 40, r.y + r.height + 40));
+  EXPECT_FALSE(ssHintShown(w.ctx));
+  EXPECT_TRUE(rest(r.x + 5, r.y + 5));
+  ASSERT_TRUE(ssHintShown(w.ctx));
+  EXPECT_STREQ(ssHintText(w.ctx), "Picture");
+  SSUnMapHintWindow(w.ctx);
+  o->hyperlink = int16_t(mkshared(w.ctx, "http://example.org/pic"));
+  rest(r.x + 5, r.y + 5);
+  EXPECT_STREQ(ssHintText(w.ctx), "Picture:http://example.org/pic");
+  SSUnMapHintWindow(w.ctx);
+  ssForgetLoopState(w.ctx);
+}
+
+// A chart placement a macro asked for: the frame drawn with the pointer gives the
+// chart its place and starts the macro with the chart's name, its data and the task.
+TEST(ObjectWindow, AChartFrameStartsTheChartMacro) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  KelRegisterBuiltins(kObjectNatives);
+  ObjWindow w;
+  ASSERT_TRUE(w.ctx->curWin);
+  w.paint();
+  SSObj* p = ssPlacingRecord(w.ctx);
+  ASSERT_TRUE(p);
+  std::snprintf(p->name, sizeof p->name, "%s", "Chart1");
+  p->type = SSOBJ_CHART;
+  p->path = ssObjStrCopy(w.ctx, "A:A1..A:B4");
+  p->macro = ssObjStrCopy(w.ctx, "make_chart_test$");
+  ssDragState(w.ctx).mode = 4;
+  ssDragState(w.ctx).frameKind = 2;
+  gPressed.clear();
+  w.drag(150, 90, 260, 170);
+  EXPECT_EQ(gPressed, "Chart1 A:A1..A:B4 " + std::to_string(THIMpid()));
+  const SSRect doc = ssObjScreenToDocPos(w.ctx->curWin, SSRect{150, 90, 111, 81});
+  EXPECT_EQ(p->x, doc.x);
+  EXPECT_EQ(p->y, doc.y);
+  EXPECT_EQ(ssDragState(w.ctx).mode, 0);
+}
+
+// A range dropped near the sheet's end keeps its size up to the last column and row.
+TEST(RangeDrag, TargetsKeepTheSourcesSizeWithinTheSheet) {
+  EvalSheet s;
+  SSObj before{}, obj{};
+  const struct {
+    Rng source, under;
+    int moved;
+    Rng want;
+  } cases[] = {
+      {{1, 2, 1, 0, 2, 0}, {4, 4, 3, 0, 3, 0}, 1, {4, 5, 3, 0, 4, 0}},
+      {{1, 2, 1, 0, 4, 0}, {1, 1, 699, 0, 699, 0}, 1, {1, 2, 699, 0, 701, 0}},
+      {{1, 5, 1, 0, 1, 0}, {32764, 32764, 1, 0, 1, 0}, 1, {32764, 32766, 1, 0, 1, 0}},
+      {{1, 2, 1, 0, 2, 0}, {1, 1, 1, 0, 1, 0}, 0, {1, 2, 1, 0, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    before.rng = c.source;
+    obj.rng = c.under;
+    EXPECT_EQ(ssRangeTargetFrom(s.ctx, &before, &obj, true), c.moved) << c.under.col1 << " " << c.under.row1;
+    EXPECT_EQ(obj.rng.row1, c.want.row1);
+    EXPECT_EQ(obj.rng.row2, c.want.row2);
+    EXPECT_EQ(obj.rng.col1, c.want.col1);
+    EXPECT_EQ(obj.rng.col2, c.want.col2);
+  }
+}
+
+// The express line shows the open cell's entry afresh, unless a cell is being typed.
+TEST(ExpressLine, RefreshedFromTheOpenCell) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  ObjWindow w;
+  ASSERT_TRUE(w.ctx->curWin);
+  w.paint();
+  w.s.put("A1", "42");
+  SSEditLine* e = ssEditLine(w.ctx);
+  ASSERT_TRUE(e);
+  ASSERT_FALSE(ssEditing(w.ctx));
+  std::snprintf(e->text, sizeof e->text, "%s", "stale");
+  SSUpdateExpressLine(w.ctx);
+  EXPECT_STREQ(SSGetEditLineStr(w.ctx, e), "42");
+  ASSERT_EQ(EditOn(w.ctx, 0), 1);
+  int refused = 0;
+  HandleTyping(w.ctx, ssActiveEditor(w.ctx), "7", &refused);
+  const std::string typed = SSGetEditLineStr(w.ctx, ssActiveEditor(w.ctx));
+  SSUpdateExpressLine(w.ctx);
+  EXPECT_EQ(SSGetEditLineStr(w.ctx, ssActiveEditor(w.ctx)), typed) << "the typed text stays";
+  EditOff(w.ctx);
 }
