@@ -18,6 +18,7 @@
 #include "ssgc.h"
 #include "ssgrid.h"
 #include "ssobj.h"
+#include "ssobjtext.h"
 
 namespace {
 
@@ -122,6 +123,10 @@ void toggleHandles(SSX* ctx, const SSObj* obj, SSRect r) {
 }  // namespace
 
 void ssInstallObjectPainters() {
+  ssButtonSizerHook = [](SSX* ctx, SSObj* obj, const char* title, int autoSize) {
+    if (autoSize) ssAutoSetButtonDim(ctx, obj, title);
+    else ssInitButtonText(ctx, obj);
+  };
   ssObjFramePainterHook = &paintFrame;
   ssOutlinePainterHook = &outline;
   ssHandlePainterHook = &toggleHandles;

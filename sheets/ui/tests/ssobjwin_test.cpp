@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -446,6 +448,7 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
 TEST(ObjectLabels, ButtonsAreSizedFromTheirTitleAndTextsAtTheZoom) {
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   ASSERT_EQ(KvHostFontSetup(), 1);
+  ssInstallObjectPainters();
   EvalSheet s;
   ButtonLabel w;
   ssGetNonFontAttrValues(s.ctx, "W", 12, false, &w);
@@ -579,4 +582,62 @@ TEST(ExpressLine, RefreshedFromTheOpenCell) {
   SSUpdateExpressLine(w.ctx);
   EXPECT_EQ(SSGetEditLineStr(w.ctx, ssActiveEditor(w.ctx)), typed) << "the typed text stays";
   EditOff(w.ctx);
+}
+
+namespace {
+
+std::vector<std::string> gStart;  // the texts "ss_start_inset_obj$" was given
+KelData noteStart(KelData args) {
+  gStart.clear();
+  for (int i = 0; i < 5; ++i) {
+    const char* t = KvStrPtrFromArray(args, i);
+    gStart.push_back(t ? t : "");
+  }
+  return KvMakeIntData(7);
+}
+constexpr KelBuiltin kStartNatives[] = {{"ss_start_inset_obj$", noteStart}};
+
+}  // namespace
+
+// An embedded object opens in its application through a file of its own, readable by
+// the user alone and holding its bytes, titled with the document and object names;
+// a document already open is refused with one text from the window and another
+// from a macro; the object's own macro runs only while document macros may.
+TEST(ObjectOpening, EmbeddedDocumentsOpenThroughAnOwnerOnlyFile) {
+  KelRegisterBuiltins(kStartNatives);
+  EvalSheet s;
+  std::snprintf(s.ctx->doc->filePath, sizeof s.ctx->doc->filePath, "%s", "/tmp/books/plan.ks");
+  SSObj* o = SSCreateObj(s.ctx, "Drawing", SSOBJ_GRAPHICS, nullptr, 0, 0);
+  ASSERT_TRUE(o);
+  const std::string bytes = "*BEGIN GRAPHICS VERSION=430/320 ENCODING=7BIT\n*END GRAPHICS\n";
+  ssSetObjBuffer(s.ctx, o, bytes.data(), bytes.size());
+  EXPECT_EQ(ssDoOpenInsetObject(s.ctx, o, 0), 7);
+  ASSERT_EQ(gStart.size(), 5u);
+  ASSERT_TRUE(o->path);
+  EXPECT_EQ(gStart[2], o->path);
+  EXPECT_EQ(gStart[4], "plan.ks->Drawing");
+  struct stat st{};
+  ASSERT_EQ(stat(o->path, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(worktask::fileText(o->path), bytes);
+  const std::string temp = o->path;
+
+  o->openTask = 3;
+  gStart.clear();
+  s.ctx->inMacro = 1;
+  EXPECT_EQ(ssDoOpenInsetObject(s.ctx, o, 1), -1);
+  s.ctx->inMacro = 0;
+  EXPECT_STREQ(s.ctx->kelErrorMsg, "object alreay open");
+  EXPECT_STREQ(s.ctx->kelErrorSubject, "Drawing");
+  EXPECT_TRUE(gStart.empty());
+  o->openTask = 0;
+
+  o->macro = ssObjStrCopy(s.ctx, "after_open$");
+  KvSSSetDocumentMacros(0);
+  EXPECT_EQ(ssDoOpenInsetObject(s.ctx, o, 0), -1);
+  KvSSSetDocumentMacros(1);
+  EXPECT_TRUE(gStart.empty()) << "nothing runs";
+  // The object goes with its file.
+  ssHandleHideDeleteObj(s.ctx, o, 1);
+  EXPECT_NE(access(temp.c_str(), F_OK), 0);
 }
