@@ -11,13 +11,13 @@ namespace {
 
 int answerAll(const char* name, uintptr_t* result, uintptr_t) {
   const std::string n = name;
-  if (n == "ss_start_inset_obj$") {
-    *result = KvMakeIntData(1);
-  } else if (n == "ss_measure_inset_obj$") {
-    KelData a = KvMakeArray(0);
-    a = KvAddDataToArray(a, 0, KvMakeIntData(3000));
-    a = KvAddDataToArray(a, 1, KvMakeIntData(2000));
-    *result = a;
+  if (n == "ss_insert_inset$") {
+    KelData info = KvAddDataToArray(KvMakeArray(2), 1, KvMakeIntData(1));
+    *result = KvAddDataToArray(KvMakeArray(4), 3, info);
+  } else if (n == "measure_inset_object$") {
+    KelData units = KvAddDataToArray(KvMakeArray(1), 0, KvMakeIntData(1000));
+    KelData size = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, KvMakeIntData(3000)), 1, KvMakeIntData(2000));
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
   }
   return 0;
 }

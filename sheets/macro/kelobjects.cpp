@@ -761,7 +761,7 @@ KelData SSKelGetButtonTitle(SSX* ctx, KelData name) {
 
 KelData SSKelOpenInsetObject(SSX* ctx, KelData name) {
   SSObj* obj = named(ctx, name);
-  return KvMakeIntData(ssDoOpenInsetObject(ctx, obj, 0));
+  return KvMakeIntData(ssDoOpenInsetObject(ctx, obj, 1));
 }
 
 KelData SSKelGetInsetInfo(SSX* ctx, KelData name) {

@@ -8,12 +8,15 @@
 #include <string>
 
 #include <unistd.h>
+#include <fcntl.h>
 
 #include "charts.h"
 #include "chartfix.h"
 #include "docpos.h"
+#include "entrysvc.h"
 #include "kvlinks.h"
 #include "kvvalue.h"
+#include "kvtasks.h"
 #include "objgeom.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -23,6 +26,9 @@
 #include "ssunits.h"
 #include "verify.h"
 #include "zarray.h"
+#include "xlt.h"
+
+SSButtonSizer ssButtonSizerHook = nullptr;
 
 namespace {
 
@@ -158,7 +164,20 @@ SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* pa
   } else {
     if (kind == SSOBJ_BUTTON && buttonKind != 1) {
       obj->title = boundedCopy(ctx, title);
-      if (width > 0) ssObjSrcSizeFromDstSize(ctx, obj, viewIndex);
+      if (width > 0) {
+        ssObjSrcSizeFromDstSize(ctx, obj, viewIndex);
+      } else {
+        // Sized from its title by the window's text measures; without a window the
+        // button is the bare margins.
+        if (ssButtonSizerHook) {
+          ssButtonSizerHook(ctx, obj, obj->title, 1);
+        } else {
+          obj->srcWidth = SSxpixtomil(ctx, 30);
+          obj->srcHeight = SSypixtomil(ctx, 20);
+          obj->flags[1] &= uint8_t(~OBJ_F2_PRINT);
+        }
+        ssObjDstSizeFromSrcSize(ctx, obj, viewIndex);
+      }
     } else {
       ssReadInsetObj(ctx, obj, path);
       ssMeasureInsetSize(ctx, obj);
@@ -351,6 +370,7 @@ void SSInitObjects(SSX* ctx) {
         else if (o->type == SSOBJ_AUDIO) o->docType = 150;
       }
       if (!main || !ssCreateInsetObj(ctx, o, o->path)) continue;
+      if (o->type == SSOBJ_BUTTON && ssButtonSizerHook) ssButtonSizerHook(ctx, o, nullptr, 0);
       if (ssObjLinked(o)) ssReadInsetObj(ctx, o, o->path);
       else ssReadInsetObj(ctx, o, nullptr);
       // A button's face file is its own, not an embedded document's copy.
@@ -603,40 +623,125 @@ int SSReadGraphicObjFile(SSX* ctx, SSObj* obj, const char* path) {
 
 // The owning application is asked by macro; the answers it gives are kept in the
 // record. A kind without an application (a text button) needs no instance.
+namespace {
+
+KelData elementOf(KelData a, int i) { return KvIsArray(a) && i < KvArraySize(a) ? KvArrayElement(a, i) : KV_NULL; }
+KelData textOrNull(const char* s) { return s && *s ? text(s) : KV_NULL; }
+
+// The unique id of the task at the top of the own task's masters.
+int topTaskUid(SSX* ctx) {
+  int task = ctx->task;
+  for (int guard = 0; guard < 64; ++guard) {
+    const KvTask* t = TaskInfo(task);
+    if (!t) return 0;
+    if (t->master < 0) return t->uid;
+    task = t->master;
+  }
+  return 0;
+}
+
+// A measure in an instance's units ([units per inch, scale, origin, name]) in mils.
+int32_t toMils(KelData units, KelData value) {
+  const double v = KvIsInt(value) ? double(KvIntFromDataPtr(value)) : 0;
+  const KelData per = elementOf(units, 0), scale = elementOf(units, 1);
+  const double perInch = KvIsInt(per) && KvIntFromDataPtr(per) > 0 ? double(KvIntFromDataPtr(per)) : 1000;
+  const double by = KvIsInt(scale) && KvIntFromDataPtr(scale) > 0 ? double(KvIntFromDataPtr(scale)) : 1;
+  return int32_t(v * 1000.0 * by / perInch);
+}
+
+}  // namespace
+
 int ssCreateInsetObj(SSX* ctx, SSObj* obj, const char* file) {
   if (obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) != 1) return 1;
+  obj->instanceId = -1;
   uintptr_t result = 0;
-  const int status = callIntMacro("ss_start_inset_obj$", &result,
-                                  {KvMakeIntData(obj->appType), text(obj->name), text(file),
-                                   KvMakeIntData(ssObjLinked(obj) ? 1 : 0), KvMakeIntData(ctx->task)});
-  const bool ok = status == 0 && KvIsInt(result);
-  if (ok) obj->instanceId = KvIntFromDataPtr(result);
+  const int newDoc = (obj->flags[3] & OBJ_F4_NEW_DOC) ? -1 : 0;
+  const int status = callIntMacro("ss_insert_inset$", &result,
+                                  {KvMakeIntData(topTaskUid(ctx)), textOrNull(file), KvMakeIntData(obj->appType),
+                                   KvMakeIntData(obj->docType), KvMakeIntData(newDoc)});
+  if (status != 0) {
+    KvFreeData(result);
+    return 0;
+  }
+  if (obj->type != SSOBJ_BUTTON) {
+    const KelData filter = elementOf(result, 0), macro = elementOf(result, 1);
+    if (KvIsString(filter) && (!obj->filterMacro || !*obj->filterMacro)) {
+      TaskFree(ctx->om.heap, obj->filterMacro);
+      obj->filterMacro = heapCopy(ctx, KvStrPtrFromDataPtr(filter));
+    }
+    if (KvIsString(macro) && (!obj->macro || !*obj->macro)) {
+      TaskFree(ctx->om.heap, obj->macro);
+      obj->macro = boundedCopy(ctx, KvStrPtrFromDataPtr(macro));
+    }
+  }
+  if (const KelData app = elementOf(result, 2); KvIsInt(app)) obj->appType = uint16_t(KvIntFromDataPtr(app));
+  if (const KelData info = elementOf(result, 3); KvIsArray(info)) {
+    const KelData id = elementOf(info, 1);
+    obj->instanceId = KvIsInt(id) ? KvIntFromDataPtr(id) : -1;
+    // A descriptor the file gave is kept (a text one as it was read).
+    if (KvIsArray(obj->sourceInfo)) obj->sourceInfo = KvAddDataToArray(obj->sourceInfo, 1, KvMakeIntData(obj->instanceId));
+    else if (!obj->sourceInfo) obj->sourceInfo = KvCopyData(info);
+  }
   KvFreeData(result);
-  return ok ? 1 : 0;
+  return 1;
 }
 
-int ssReadInsetObj(SSX*, SSObj* obj, const char* file) {
+int ssReadInsetObj(SSX* ctx, SSObj* obj, const char* file) {
   if (obj->instanceId < 0) return 0;
+  const int newDoc = (obj->flags[3] & OBJ_F4_NEW_DOC) ? -1 : 0;
   uintptr_t result = 0;
-  KelData bytes = file ? text(file) : KvMakeBinaryData(obj->bufLen, obj->buf);
-  const int status = callIntMacro("ss_read_inset_obj$", &result,
-                                  {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId), bytes,
-                                   KvMakeIntData(file ? 1 : 0)});
+  int status;
+  if (file && *file) {
+    status = callIntMacro("ss_ins_read_file$", &result,
+                          {KvMakeIntData(obj->instanceId), text(file), KvMakeIntData(obj->appType),
+                           KvMakeIntData(obj->docType), textOrNull(obj->filterMacro), KvMakeIntData(newDoc)});
+    // An embedded document keeps the bytes it was read from.
+    if (status == 0 && !ssObjLinked(obj)) SSReadGraphicObjFile(ctx, obj, file);
+  } else if (!obj->buf || obj->bufLen <= 0) {
+    return 1;
+  } else {
+    status = callIntMacro("ss_ins_read_buffer$", &result,
+                          {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId),
+                           KvMakeBinaryData(obj->bufLen, obj->buf), KvMakeIntData(obj->docType),
+                           textOrNull(obj->filterMacro)});
+  }
   KvFreeData(result);
-  return status == 0 ? 1 : 0;
+  if (status == 0) return 1;
+  // A document its application cannot read shows as an empty frame.
+  ssDestroyInsetObj(ctx, obj);
+  obj->instanceId = -1;
+  return 0;
 }
 
-int ssMeasureInsetSize(SSX*, SSObj* obj) {
+int ssMeasureInsetSize(SSX* ctx, SSObj* obj) {
   if (obj->instanceId < 0) return 0;
   uintptr_t result = 0;
-  const int status = callIntMacro("ss_measure_inset_obj$", &result,
-                                  {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId)});
   bool ok = false;
-  if (status == 0 && KvIsArray(result)) {
-    KelData w = KvArrayElement(result, 0), h = KvArrayElement(result, 1);
-    if (KvIsInt(w) && KvIsInt(h)) {
-      obj->srcWidth = KvIntFromDataPtr(w);
-      obj->srcHeight = KvIntFromDataPtr(h);
+  if (obj->type == SSOBJ_CHART) {
+    const int status =
+        callIntMacro("ss_gfx_object_get_extent$", &result, {KvMakeIntData(obj->instanceId), text(obj->name)});
+    KelData x1 = elementOf(result, 0), y1 = elementOf(result, 1), x2 = elementOf(result, 2), y2 = elementOf(result, 3);
+    if (status == 0 && KvIsInt(x1) && KvIsInt(y1) && KvIsInt(x2) && KvIsInt(y2)) {
+      obj->srcX = KvIntFromDataPtr(x1);
+      obj->srcY = KvIntFromDataPtr(y1);
+      obj->srcWidth = KvIntFromDataPtr(x2) - obj->srcX + 1;
+      obj->srcHeight = KvIntFromDataPtr(y2) - obj->srcY + 1;
+      ok = true;
+    }
+  } else if (obj->type != SSOBJ_BUTTON || ssObjButtonKind(obj) == 1) {
+    const bool fresh = (obj->flags[3] & OBJ_F4_NEW_DOC) || !obj->sourceInfo;
+    KelData info = fresh ? ssMakeKvInsetObjP(ctx, obj, KV_NULL) : KvCopyData(obj->sourceInfo);
+    const int status = callIntMacro("measure_inset_object$", &result, {info});
+    const KelData units = elementOf(result, 0), size = elementOf(result, 1);
+    const KelData w = elementOf(size, 0), h = elementOf(size, 1);
+    if (status == 0 && KvIsInt(w) && KvIsInt(h)) {
+      obj->srcX = obj->srcY = 0;
+      obj->srcWidth = toMils(units, w);
+      obj->srcHeight = toMils(units, h);
+      if (zoomOf(ctx) == 100) {
+        obj->dstWidth = obj->srcWidth;
+        obj->dstHeight = obj->srcHeight;
+      }
       ok = true;
     }
   }
@@ -644,21 +749,84 @@ int ssMeasureInsetSize(SSX*, SSObj* obj) {
   return ok ? 1 : 0;
 }
 
-void ssDestroyInsetObj(SSX*, SSObj* obj) {
-  if (obj->instanceId < 0 || obj->type == SSOBJ_AUDIO) return;
+void ssDestroyInsetObj(SSX* ctx, SSObj* obj) {
+  if (obj->instanceId < 1) return;
+  KvFreeData(obj->sourceInfo);
+  obj->sourceInfo = 0;
+  // Audio and other applications' documents keep their instance.
+  if (obj->type == SSOBJ_AUDIO || obj->type == SSOBJ_BUILDER2) return;
+  if (obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) == 0) {
+    obj->instanceId = -1;
+    return;
+  }
   uintptr_t result = 0;
-  const char* macro = (obj->flags[3] & OBJ_F4_NEW_DOC) ? "destroy_graphic$" : "ss_destroy_inset_obj$";
-  callIntMacro(macro, &result, {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId)});
+  const KelData id = KvMakeIntData(obj->instanceId);
+  const bool picture = (obj->flags[3] & OBJ_F4_NEW_DOC) || obj->type == SSOBJ_GRAPHICS || obj->type == SSOBJ_CHART ||
+                       obj->type == SSOBJ_BUTTON;
+  if (picture) callIntMacro("destroy_graphic$", &result, {KvAddDataToArray(KvMakeArray(1), 0, id)});
+  else if (obj->type == SSOBJ_EQUATION || obj->type == SSOBJ_DEDIR || obj->type == SSOBJ_HTML)
+    callIntMacro("wp_destory_instance$", &result, {KvAddDataToArray(KvMakeArray(1), 0, id)});
+  else if (obj->type == SSOBJ_SHEET || obj->type == SSOBJ_DATA) callIntMacro("ssx_destroy$", &result, {id});
+  else if (obj->type == SSOBJ_BUILDER) callIntMacro("destroy_builder@", &result, {id});
   KvFreeData(result);
+  (void)ctx;
   obj->instanceId = -1;
 }
 
-int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int flag) {
+int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro) {
+  if (obj->openTask != 0) {
+    // While a built-in runs the message becomes its error (the macro is aborted).
+    SSBellMsg(ctx, 1, obj->name, fromMacro ? XLT("object alreay open") : XLT("object already open"));
+    return -1;
+  }
+  std::string dir = ctx->doc->filePath;
+  dir = dir.substr(0, dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/'));
+  if (obj->type == SSOBJ_CHART) SSGetNewObjBuffer(ctx, &obj);
+  std::string file, title;
+  if (ssObjLinked(obj)) {
+    char merged[SSOBJ_NAME_MAX + 1];
+    KvMergePaths(dir.c_str(), obj->path ? obj->path : "", merged, sizeof merged);
+    file = title = merged;
+  } else {
+    // The embedded document is handed over in a file of its own, readable by the
+    // user alone; it goes when the object goes or its editing task ends.
+    if (obj->path && *obj->path) unlink(obj->path);
+    TaskFree(ctx->om.heap, obj->path);
+    obj->path = nullptr;
+    char temp[SSOBJ_NAME_MAX + 1];
+    if (!SSGenObjTempFile(ctx, obj->type, temp, sizeof temp)) return -1;
+    const int fd = open(temp, O_WRONLY | O_TRUNC | O_NOFOLLOW);
+    bool written = fd >= 0;
+    for (int32_t at = 0; written && at < obj->bufLen;) {
+      const ssize_t n = write(fd, obj->buf + at, size_t(obj->bufLen - at));
+      written = n > 0;
+      at += written ? int32_t(n) : 0;
+    }
+    if (fd >= 0) close(fd);
+    if (!written) {
+      unlink(temp);
+      return -1;
+    }
+    obj->path = boundedCopy(ctx, temp);
+    file = temp;
+    const char* slash = std::strrchr(ctx->doc->filePath, '/');
+    title = std::string(slash ? slash + 1 : ctx->doc->filePath) + "->" + obj->name;
+  }
+  // The object's own macro runs only while the host allows a document's macros.
+  const bool macroAllowed = KvSSDocumentMacros() != 0;
+  if (obj->macro && *obj->macro && !macroAllowed) {
+    SSBellMsg(ctx, 1, obj->name, XLT("The document's macros may not run"));
+    return -1;
+  }
   uintptr_t result = 0;
-  const int status = callIntMacro("ss_open_inset_obj$", &result,
-                                  {KvMakeIntData(obj->appType), KvMakeIntData(obj->instanceId), text(obj->name),
-                                   text(obj->path), KvMakeIntData(ctx->task), KvMakeIntData(flag)});
-  const int answer = status == 0 && KvIsInt(result) ? KvIntFromDataPtr(result) : (status ? status : 0);
+  const int status = callIntMacro(
+      "ss_start_inset_obj$", &result,
+      {textOrNull(obj->macro), KvMakeIntData(obj->docType), text(file.c_str()),
+       text(ssObjLinked(obj) ? file.c_str() : dir.c_str()), text(title.c_str()), KvMakeIntData(0),
+       KvMakeIntData(obj->type == SSOBJ_CHART ? -1 : 0)});
+  int answer = -1;
+  if (status == 0) answer = KvIsInt(result) ? KvIntFromDataPtr(result) : 0;
+  else ssShowMacroError(status, result);
   KvFreeData(result);
   return answer;
 }

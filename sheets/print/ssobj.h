@@ -148,6 +148,11 @@ SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* pa
                        const char* filterMacro, int32_t x, int32_t y, int32_t width, int32_t height,
                        const char* title, int buttonKind, int32_t instanceId, Coord anchor, KelData sourceInfo,
                        int docType, int newDoc);
+// A button's label extent (autoSize 0) or its size from its title (1), measured by
+// the window's text measures; the window installs it. Without one a new button is
+// the bare margins, 30 by 20 pixels.
+using SSButtonSizer = void (*)(SSX* ctx, SSObj* obj, const char* title, int autoSize);
+extern SSButtonSizer ssButtonSizerHook;
 // Frees an object record and what it owns (it must be out of its list): its temporary
 // file when embedded, its live instance, its texts and descriptor.
 void ssFreeObj(SSX* ctx, SSObj* obj);
@@ -211,15 +216,24 @@ void ssShowMacroError(int status, KelData result);
 char* ssObjStrCopy(SSX* ctx, const char* text);
 
 // The owning application's services, reached by macro; each answers 1 on success.
+// Creating asks "ss_insert_inset$" for the instance (its answer gives the filter
+// macro, the macro, the application type and the descriptor); reading sends the file
+// ("ss_ins_read_file$") or the bytes ("ss_ins_read_buffer$"), a failure destroying
+// the instance; measuring asks a chart's extent ("ss_gfx_object_get_extent$") or any
+// other document's size in its units ("measure_inset_object$"); destroying calls the
+// kind's destroy macro (audio and other applications' documents keep theirs).
 // Without a host that exports them they fail and the object is shown as a frame.
 int ssCreateInsetObj(SSX* ctx, SSObj* obj, const char* file);
 int ssReadInsetObj(SSX* ctx, SSObj* obj, const char* file);
 int ssMeasureInsetSize(SSX* ctx, SSObj* obj);
 void ssDestroyInsetObj(SSX* ctx, SSObj* obj);
+// Opens the object's document in its application's own window ("ss_start_inset_obj$"):
+// an embedded document through an owner-only temporary file, the object's macro only
+// while the host allows a document's macros. The application's answer, or -1 when
+// the document is already open ("object already open", from a macro "object alreay
+// open") or the call failed.
+int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro);
 
-// Opens the object's document in its application ("ss_open_inset_obj$"): the
-// application's answer, or the call's status when it failed.
-int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int flag);
 // The object's inset descriptor [TYPE, UID, INFO, UNITS, PARENTS, ICON] with the
 // given information (copied; none for null) and units of mils.
 KelData ssMakeKvInsetObjP(SSX* ctx, const SSObj* obj, KelData info);

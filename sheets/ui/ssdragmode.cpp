@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "autofill.h"
 #include "docpos.h"
@@ -13,6 +15,10 @@
 #include "ssobj.h"
 #include "entrysvc.h"
 #include "kvgc.h"
+#include "kvtaskmem.h"
+#include "kvregistry.h"
+#include "kvtasks.h"
+#include "ssmacro.h"
 #include "kvwindow.h"
 #include "marks.h"
 #include "objdrag.h"
@@ -25,6 +31,8 @@
 #include "ssloop.h"
 #include "ssprofile.h"
 #include "ssregions.h"
+#include "ssobjwin.h"
+#include "ssrngdrag.h"
 #include "ssstroke.h"
 #include "ssunits.h"
 #include "startup.h"
@@ -274,30 +282,132 @@ int ssObjectAt(SSX* ctx, int x, int y) {
   return IsGraphicObjHotSpot(ctx, &spot, x, y) && ctx->hotObj ? 1 : 0;
 }
 
+namespace {
+
+// The range outline, drawn by inversion: drawing it again removes it.
+void rangeOutline(SSX* ctx, const SSObj* o) {
+  if (ssOutlinePainterHook)
+    ssOutlinePainterHook(ctx, SSRect{o->dragRect[0], o->dragRect[1], o->dragRect[2], o->dragRect[3]}, false);
+}
+
+// The range drag's start: the outline of the selection at its window place, the
+// grab edge under the press; false when the press is not on an edge.
+bool startRangeDrag(SSX* ctx, SSObj* range, int x, int y) {
+  if (!SSStartDragMoveRngObj(ctx, range)) {
+    const Rng& r = range->rng;
+    bool locked = false;
+    for (int s = r.sheet1; s <= r.sheet2; ++s) locked = locked || isSheetLocked(ctx, s);
+    SSStatusMessage(ctx, locked ? XLT("Cannot drag & drop, sheet is locked!")
+                                : XLT("Cannot drag & drop, range contains protected cells!"));
+    return false;
+  }
+  SSLoadRangeObj(ctx, range);
+  const SSRect r = SSCvtObjToScreenPos(ctx, range);
+  range->dragRect[0] = r.x, range->dragRect[1] = r.y, range->dragRect[2] = r.width, range->dragRect[3] = r.height;
+  range->dragOrigin[0] = r.x, range->dragOrigin[1] = r.y;
+  ssCellRangeInitializeStruct(ctx, range, r, x, y);
+  if (!ssRangeGrabEdge(ctx)) return false;
+  if (!ctx->dragCopy) ctx->dragCopy = static_cast<SSObj*>(TaskAlloc(ctx->om.heap, sizeof(SSObj)));
+  if (!ctx->dragCopy) return false;
+  std::memcpy(ctx->dragCopy, range, sizeof(SSObj));
+  ObjDrag& od = ssObjDrag();
+  od.pressX = x, od.pressY = y;
+  rangeOutline(ctx, range);
+  return true;
+}
+
+}  // namespace
+
 int SSHandleGraphicObjMode(SSX* ctx, int x, int y, int press, int release, SSStroke* stroke) {
   SSDragState& d = ssDragState(ctx);
+  const bool add = stroke && stroke->state == 4;
   if (press) {
-    if (EditCheck(ctx)) return 0;
     ::SSHotSpot spot{};
     if (!IsGraphicObjHotSpot(ctx, &spot, x, y) || !ctx->hotObj) return 0;
-    d.obj = ctx->hotObj;
+    SSObj* obj = ctx->hotObj;
+    // A button that is not selected, pressed without Control, is pushed.
+    if (obj->type == SSOBJ_BUTTON && !(obj->flags[3] & OBJ_F4_SELECTED) && !add) {
+      d.obj = obj;
+      d.mode = 3;
+      d.pushing = true;
+      ssPushButton(ctx, obj);
+      return 1;
+    }
+    if (EditCheck(ctx)) return 0;
+    d.obj = obj;
     d.direction = 1;
+    const bool range = obj == ctx->rangeObj;
+    // The selection goes; the dragged selection's picture stays until the drop.
     MarksKill(ctx);
-    DspMarked(ctx);
+    if (!range) DspMarked(ctx);
     UnDrawOpen(ctx, 1);
-    if (stroke->state != 4) SSUnSelectAllObjs(ctx);
+    if (!add) SSUnSelectAllObjs(ctx);
     d.mode = 3;
+    if (range) {
+      ssObjDrag().state = add ? DRAG_COPY : DRAG_MOVE;
+      // A refused range swallows the rest of the stroke.
+      d.noDrag = !startRangeDrag(ctx, obj, x, y);
+      if (d.noDrag) ssObjDrag().state = DRAG_IDLE;
+      return 1;
+    }
     SSStartDragging(ctx, d.obj, x, y);
     return 1;
   }
   if (!d.obj) return 0;
+  SSObj* obj = d.obj;
+  const bool range = obj == ctx->rangeObj;
   if (!release) {
-    SSMoveDragging(ctx, d.obj, x, y);
+    if (d.pushing || d.noDrag) return 1;
+    if (range) {
+      SSRect next;
+      if (getNewCellObjCoord(ctx, obj, &next, x, y) &&
+          (next.x != obj->dragRect[0] || next.y != obj->dragRect[1] || next.width != obj->dragRect[2] ||
+           next.height != obj->dragRect[3])) {
+        rangeOutline(ctx, obj);
+        obj->dragRect[0] = next.x, obj->dragRect[1] = next.y, obj->dragRect[2] = next.width, obj->dragRect[3] = next.height;
+        rangeOutline(ctx, obj);
+      }
+      return 1;
+    }
+    SSMoveDragging(ctx, obj, x, y);
     return 1;
   }
-  SSEndDragging(ctx, d.obj, x, y);
-  SSSelectObj(ctx, d.obj);
   d.obj = nullptr;
+  if (d.pushing) {
+    d.pushing = false;
+    endMode(ctx, d, stroke);
+    ssReleaseButton(ctx, obj, x, y);
+    return 1;
+  }
+  if (d.noDrag) {
+    d.noDrag = false;
+    endMode(ctx, d, stroke);
+    DrawOpen(ctx, 0);
+    return 1;
+  }
+  if (range) {
+    rangeOutline(ctx, obj);
+    const int16_t state = ssObjDrag().state;
+    ssObjDrag().state = DRAG_IDLE;
+    if (ctx->dragCopy) ssHandleDragDrop(ctx, ctx->dragCopy, obj, state);
+    endMode(ctx, d, stroke);
+    ssLoopState(ctx).displayDirty = true;
+    SSInvalidateLayout(ctx);
+    DrawOpen(ctx, 0);
+    return 1;
+  }
+  const int16_t state = ssObjDrag().state;
+  if (NumOfSelectedObjs(ctx) > 1 && (state == DRAG_MOVE || state == DRAG_COPY)) {
+    // Several selected objects are not moved: the pressed one joins them.
+    ssObjDrag().state = DRAG_IDLE;
+    SSSelectObj(ctx, obj);
+    endMode(ctx, d, stroke);
+    ssLoopState(ctx).displayDirty = true;
+    SSInvalidateLayout(ctx);
+    return 0;
+  }
+  SSEndDragging(ctx, obj, x, y);
+  SSSelectObj(ctx, obj);
   endMode(ctx, d, stroke);
   ssLoopState(ctx).displayDirty = true;
   SSInvalidateLayout(ctx);
@@ -341,6 +451,9 @@ int SSHandleStrokeSelectMode(SSX* ctx, int x, int y, int press, int release, SSS
   endMode(ctx, d, stroke);
   SSObj* pending = d.frameName[0] ? GetNamedObj(ctx, d.frameName) : nullptr;
   d.frameName[0] = '\0';
+  // A placement a macro started waits in the context's placing record.
+  SSObj* placing = !pending && ctx->placing && ctx->placing->name[0] ? ctx->placing : nullptr;
+  if (!pending && placing) pending = GetNamedObj(ctx, placing->name);
   if (!ssFrameBigEnough(std::abs(d.frameW), std::abs(d.frameH))) {
     SSStatusMessage(ctx, d.frameKind == 2 ? XLT("Insufficient area to create a chart, chart not created")
                                           : XLT("Insufficient area to create a object, object not created"));
@@ -349,6 +462,38 @@ int SSHandleStrokeSelectMode(SSX* ctx, int x, int y, int press, int release, SSS
     return 0;
   }
   SSStatusMessage(ctx, "");
+  if (placing && !pending && ctx->curWin) {
+    const SSRect screen{std::min(d.frameX, d.frameX + d.frameW), std::min(d.frameY, d.frameY + d.frameH),
+                        std::abs(d.frameW), std::abs(d.frameH)};
+    const uint32_t view = ssCurView(ctx);
+    ssUpdateRowColDocPosition(ctx, view);
+    const SSRect doc = ssObjScreenToDocPos(ctx->curWin, screen);
+    placing->x = doc.x, placing->y = doc.y, placing->width = doc.width, placing->height = doc.height;
+    if (placing->type == SSOBJ_CHART) {
+      // The chart is built by the macro that asked for it, told its name, its data and
+      // this task.
+      const std::string argument = std::string(placing->name) + " " + (placing->path ? placing->path : "") + " " +
+                                   std::to_string(THIMpid());
+      if (placing->macro && *placing->macro) {
+        SetCurSSTask(ctx->task);
+        KelData args = KvAddStrToArray(KvMakeArray(1), 0, argument.c_str());
+        char error[256] = "";
+        const int rc = KelbNewTask(placing->macro, args, error, sizeof error);
+        KvFreeData(args);
+        if (rc != 0) SSBellMsg(ctx, rc, placing->macro, error[0] ? error : nullptr);
+      }
+    } else {
+      Coord cell{};
+      const Rng at = SSCvtScreenRectToRng(ctx, screen);
+      cell = Coord{at.row1, at.col1, at.sheet1};
+      pending = SSCreateObjFull(ctx, placing->name, placing->type, placing->path, ssObjLinked(placing) ? 1 : 0,
+                                placing->macro, placing->filterMacro, doc.x, doc.y, doc.width, doc.height,
+                                placing->title, ssObjButtonKind(placing), placing->instanceId, cell, KV_NULL,
+                                placing->docType, 0);
+      if (pending) ssObjSetProperty(pending, ssObjProperty(placing) ? ssObjProperty(placing) : 1);
+    }
+    placing->name[0] = '\0';
+  }
   if (pending && ctx->curWin) {
     const SSRect screen{std::min(d.frameX, d.frameX + d.frameW), std::min(d.frameY, d.frameY + d.frameH),
                         std::abs(d.frameW), std::abs(d.frameH)};

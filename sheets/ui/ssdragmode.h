@@ -16,6 +16,8 @@ struct SSDragState {
   int line = 0, lineMin = 0, lineMax = 0, edge = 0;  // the rubber line and the row's top (column's left)
   bool lineDrawn = false;
   struct SSObj* obj = nullptr;
+  bool pushing = false;     // the object is a button held down
+  bool noDrag = false;      // a refused range drag swallows the rest of the stroke
   int frameX = 0, frameY = 0, frameW = 0, frameH = 0;
   bool frameDrawn = false;
   int frameKind = 0;        // 2 a chart

@@ -3,6 +3,7 @@
 // refresh from the cell and the drawing of the strip over the grid. The in-cell
 // editor's place is sscelledit.cpp's, pointing sspoint.cpp's.
 #include "ssedline.h"
+#include "sswindows.h"
 
 #include <gdk/gdk.h>
 
@@ -1182,4 +1183,14 @@ void* HandleEditLineEvent(SSX* ctx, SSEditLine* e, const KvXEvent* ev, int hasTe
   }
   s.inCellActive = keepActive;
   return nullptr;
+}
+
+void SSUpdateExpressLine(SSX* ctx) {
+  if (!ctx->wins) return;
+  for (int i = 0; i < ctx->nWins; ++i) {
+    SSSetCurWin(ctx, i);
+    // A cell being typed keeps its text.
+    if (!ssEditing(ctx)) PostFrd(ctx, 1);
+  }
+  SSResetCurWin(ctx);
 }

@@ -75,6 +75,9 @@ int AutoClose(SSX* ctx, SSEditLine* e);
 void LoadEditLine(SSX* ctx, SSEditLine* e, const char* text);
 int OpClKey(SSX* ctx, int unused);
 void PostFrd(SSX* ctx, int force);
+// The express line (each window's edit line) shows its open cell's entry afresh, as
+// after a notice that documents the cells refer to have changed.
+void SSUpdateExpressLine(SSX* ctx);
 const char* SSGetEditLineStr(SSX* ctx, SSEditLine* e);
 void SSBackSpaceEditLine(SSX* ctx, SSEditLine* e);
 void SetCursorAtIndex(SSX* ctx, SSEditLine* e, int index);

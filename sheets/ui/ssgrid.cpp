@@ -30,6 +30,9 @@
 #include "uisvc.h"
 #include "charts.h"
 #include "objgeom.h"
+#include "ssobjwin.h"
+#include "ssrngdrag.h"
+#include "ssdragmode.h"
 #include "winlayout.h"
 #include "zarray.h"
 
@@ -473,7 +476,11 @@ void ssSetWorkAreaSize(SSX* ctx, int width, int height) {
   SSGridView& g = ssGridView(ctx);
   g.workWidth = width;
   g.workHeight = height;
+  const int16_t before = ssScreenScale(ctx).charWidth;
   if (GdkFont* f = ssGridFont(ctx, nullptr)) ssScreenScale(ctx).charWidth = int16_t(gdk_char_width(f, '0'));
+  // Objects placed with the units before the window measured its font take their
+  // places from their anchors again.
+  if (ssScreenScale(ctx).charWidth != before && ssGetAllPlatesObjects(ctx) > 0) ssModifyDisplayForZoom(ctx, 0);
   SSInvalidateLayout(ctx);
 }
 
@@ -975,6 +982,9 @@ void gridUnHighlight(SSX* ctx, int) {
 void gridDspMarked(SSX* ctx) {
   SSGridView& g = ssGridView(ctx);
   if (!ssGridDrawable(ctx)) return;
+  // The drawn selection is the range its border drags, unless one is being dragged.
+  if (const SSDragState& drag = ssDragState(ctx); !(drag.mode == 3 && drag.obj && drag.obj == ctx->rangeObj))
+    SSInitRangeObj(ctx);
   clipTo(ctx, gcOf(ctx), nullptr);
   const std::vector<uint8_t> want = wantedState(ctx);
   if (g.regionState.size() != want.size()) g.regionState.assign(want.size(), 0);
@@ -1088,7 +1098,14 @@ void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
     gtk_label_set_text(GTK_LABEL(f->status), shown);
 }
 
-void ssInstallGridDisplay() { SSMarksDisplayHook = &kGridMarks; }
+void ssInstallGridDisplay() {
+  SSMarksDisplayHook = &kGridMarks;
+  ssInstallObjectPainters();
+}
+
+void SSDrawWorkAreaButton(SSX* ctx, int x, int y, int w, int h, const char* label, bool pressed) {
+  drawButton(ctx, x, y, w, h, label ? label : "", pressed);
+}
 void ssForgetGrid(SSX* ctx) { states().erase(ctx); }
 
 void ssSetGraphicObjsRgn(SSX* ctx) {
@@ -1152,6 +1169,9 @@ void PaintAll(SSX* ctx) {
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheetOf(ctx), r, kWinKind, 0);
   g.layoutChanged = 0;
+  // Objects lie over the cells, the selection and cursor over both.
+  ssRedispObjectsInRect(ctx, nullptr, true);
+  ctx->redrawAllObjs = 0;
   DspMarked(ctx);
   DrawOpen(ctx, 0);
   ssPaintEditStrip(ctx);
@@ -1197,15 +1217,26 @@ void SSUpdateDisplay(SSX* ctx) {
   SSGridView& g = ssGridView(ctx);
   const int sheet = sheetOf(ctx), C = int(g.cols.size());
   bool frozenLines = false;
+  int bandTop = -1, bandBottom = -1;  // the rows painted again, which objects may cover
+  const Geometry geo = geometry(ctx);
   for (size_t r = 0; r < g.rows.size(); ++r) {
     if (!GetRowChanged(ctx, sheet, g.rows[r], kWinKind)) continue;
     DisplayLine(ctx, int(r), 0, C, 0);
     frozenLines = frozenLines || g.titleRows > 0 || g.titleCols > 0;
+    if (bandTop < 0) bandTop = geo.y[r];
+    bandBottom = geo.y[r] + geo.h[r];
   }
   // The frozen separators and page breaks lie over cells a repaint may have cleared.
   // They are drawn as a full paint draws them, under the borders, the selection and
   // the cursor.
   if (frozenLines) ssRedrawFrozenLines(ctx);
+  if (ctx->redrawAllObjs) {
+    ssRedispObjectsInRect(ctx, nullptr, false);
+    ctx->redrawAllObjs = 0;
+  } else if (bandTop >= 0) {
+    const GdkRectangle band{0, bandTop, g.workWidth, bandBottom - bandTop};
+    ssRedispObjectsInRect(ctx, &band, false);
+  }
   for (uint32_t id : s.painted) ResetChanged(ctx, id, kWinKind);
   s.painted.clear();
   for (int r : g.rows) SetRowChanged(ctx, sheet, r, kWinKind, 0);
@@ -1261,6 +1292,8 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height) {
   s.painted.clear();
   s.repairing = false;
   clipTo(ctx, gc, nullptr);
+  const GdkRectangle exposed{x, y, width, height};
+  ssRedispObjectsInRect(ctx, &exposed, false);
   if (y < g.titleTop || ssEditing(ctx)) ssPaintEditStrip(ctx);
 }
 

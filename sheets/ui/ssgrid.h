@@ -53,6 +53,9 @@ void SSRepairExpose(SSX* ctx, int x, int y, int width, int height);
 // selection and the cursor: the separators of frozen titles and the page breaks lie
 // over cells a partial repaint may have cleared.
 void ssRedrawFrozenLines(SSX* ctx);
+// A raised (or pressed) button face with its label centred, as the titles and the
+// sheet's buttons show it.
+void SSDrawWorkAreaButton(SSX* ctx, int x, int y, int w, int h, const char* label, bool pressed);
 // Inverts a rectangle of the work area (the selection's drawing).
 void ssInvertRect(SSX* ctx, int x, int y, int width, int height);
 // Clears a strip that holds only grid lines (the edge below frozen titles) and draws

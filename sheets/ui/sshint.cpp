@@ -6,6 +6,10 @@
 #include <string>
 
 #include "hyperlink.h"
+#include "objgeom.h"
+#include "objlist.h"
+#include "ssobj.h"
+#include "shared.h"
 #include "kvfontsetup.h"
 #include "kvwindow.h"
 #include "celltimers.h"
@@ -156,9 +160,32 @@ const char* linkUnder(SSX* ctx, int x, int y) {
   const char* address = nullptr;
   return checkCellForWebLinkAddr(ctx, cell.col, cell.row, ctx->curWin->curSheet, &address) ? address : nullptr;
 }
+// The hint of the topmost shown object under the point: its name, and ":" with its
+// hyperlink address when it has one (cut to 1099 characters); empty when none.
+std::string objectHintUnder(SSX* ctx, int x, int y) {
+  const SSWin* w = ctx->curWin;
+  if (!w || !w->objList) return {};
+  for (int i = w->nObjList - 1; i >= 0; --i) {
+    const WinObjEntry& e = w->objList[i];
+    if (x < e.x || x >= e.x + e.width || y < e.y || y >= e.y + e.height) continue;
+    const SSObj* o = e.name ? GetNamedObj(ctx, e.name) : nullptr;
+    if (!o) continue;
+    std::string text = o->name;
+    if (o->hyperlink)
+      if (const char* address = StrText(ctx, uint32_t(uint16_t(o->hyperlink)))) text += std::string(":") + address;
+    if (text.size() > 1099) text.resize(1099);
+    return text;
+  }
+  return {};
+}
+
 }  // namespace
 
 int SSDoUpdateHintWindowFromXEvent(SSX* ctx, int x, int y) {
+  if (const std::string object = objectHintUnder(ctx, x, y); !object.empty()) {
+    SSUpdateHintWindow(ctx, x, y, object.c_str());
+    return 1;
+  }
   const char* address = linkUnder(ctx, x, y);
   if (!address) return 0;
   SSUpdateHintWindow(ctx, x, y, address);
@@ -169,7 +196,7 @@ void ssSetMouseUpdateTimer(SSX* ctx, int x, int y) {
   SSLoopState& s = ssLoopState(ctx);
   s.hintX = x;
   s.hintY = y;
-  if (linkUnder(ctx, x, y)) {
+  if (linkUnder(ctx, x, y) || !objectHintUnder(ctx, x, y).empty()) {
     s.hintDue = ssGetCurrentTime() + 0.5;
     ssSetTimers(ctx);
   } else if (s.hintDue != -1) {

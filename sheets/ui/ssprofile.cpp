@@ -25,7 +25,7 @@
 int SSAutoSavePeriod = -1, SSAutoSaveEnabled = 0;
 int SSLinkPollPeriod = 10, SSLinkPollEnabled = 1;
 int SSCursorMovement = 0;
-int16_t SSSelectCornerButtonOff = 0, SSUseOpenCellForRanges = 0, SSdragCopyPaste = 0, chartNavigate = 0;
+int16_t SSSelectCornerButtonOff = 0, SSUseOpenCellForRanges = 0, SSdragCopyPaste = 1, chartNavigate = 0;
 int SSCalcEvalTextAsZero = 0, SSShowNamedViews = 0;
 int SSCalcBackgroundTime = 0, SSCalcAllowMacros = 0;
 int SSUseCursorColor = 0;

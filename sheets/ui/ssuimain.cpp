@@ -114,6 +114,7 @@ bool handleDocNotice(SSX* ctx, const unsigned char* bytes, size_t length) {
     case 6: changed = SSHandleACTerm(ctx, name) > 0; break;
     case 14: UpdateWinTitle(ctx, 0, 1); break;
     case 18: changed = SSHandleACOpen(ctx, name) > 0; break;
+    case 19: SSUpdateExpressLine(ctx); break;
     default: break;
   }
   if (changed) ssLoopState(ctx).displayDirty = true;

@@ -129,6 +129,8 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   // The record a drag began from shares its texts with the object: only it goes.
   TaskFree(heap, ctx->dragCopy);
   ctx->dragCopy = nullptr;
+  TaskFree(heap, ctx->rangeObj);
+  ctx->rangeObj = nullptr;
   ssFreePlacing(ctx);
   TaskFree(heap, reinterpret_cast<void*>(ctx->kelObj));
   ctx->kelObj = 0;

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "attrpool.h"
+#include "docpos.h"
+#include "objgeom.h"
+#include "objlist.h"
 #include "objtable.h"
 #include "prtlayout.h"
 #include "recalc.h"
@@ -367,6 +370,17 @@ int ssVfyWindow(SSX* ctx, int keep) {
     ssResetOnScreenRefDepCellList(ctx, deps);
     ssUpdtOnScreenRefDepCellList(ctx, deps);
   }
+  // Objects are placed in window pixels from the grid's origin and the document
+  // place of its first scrolled row and column.
+  w->areaX = g.gridLeft;
+  w->areaY = g.gridTop;
+  w->workRect[0] = g.gridLeft;
+  w->workRect[1] = g.gridTop;
+  w->workRect[2] = std::max(0, g.workWidth - g.gridLeft);
+  w->workRect[3] = std::max(0, g.workHeight - g.gridTop);
+  SSUpdateViewWinDocLoc(ctx, viewId);
+  if (const ViewObj* shown = viewAt(ctx, viewId); shown && (ssGetNumObjs(ctx, shown->sheet) > 0 || w->nObjList > 0))
+    SSFormatGrObjs(ctx);
   return result;
 }
 

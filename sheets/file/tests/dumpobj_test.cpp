@@ -27,18 +27,22 @@ std::vector<std::string> gCalls;
 int standIn(const char* name, uintptr_t* result, uintptr_t) {
   gCalls.emplace_back(name);
   const std::string n = name;
-  if (n == "ss_start_inset_obj$") {
-    *result = KvMakeIntData(int(gCalls.size()));
+  if (n == "ss_insert_inset$") {
+    // [filter macro, macro, application type, descriptor [type, instance]]
+    KelData info = KvAddDataToArray(KvMakeArray(2), 1, KvMakeIntData(int(gCalls.size())));
+    *result = KvAddDataToArray(KvMakeArray(4), 3, info);
     return 0;
   }
-  if (n == "ss_measure_inset_obj$") {
-    KelData a = KvMakeArray(0);
-    a = KvAddDataToArray(a, 0, KvMakeIntData(2000));
-    a = KvAddDataToArray(a, 1, KvMakeIntData(1000));
-    *result = a;
+  if (n == "measure_inset_object$") {
+    // [units (mils), [width, height]]
+    KelData units = KvAddDataToArray(KvMakeArray(1), 0, KvMakeIntData(1000));
+    KelData size = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, KvMakeIntData(2000)), 1, KvMakeIntData(1000));
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
     return 0;
   }
-  if (n == "ss_read_inset_obj$" || n == "ss_destroy_inset_obj$") return 0;
+  if (n == "ss_ins_read_file$" || n == "ss_ins_read_buffer$" || n == "destroy_graphic$" || n == "wp_destory_instance$" ||
+      n == "ssx_destroy$" || n == "destroy_builder@")
+    return 0;
   return KEL_NO_SUCH_FUNCTION;
 }
 
@@ -144,7 +148,7 @@ TEST(DumpObjects, LoadedObjectsAreStartedMeasuredAndPlaced) {
   ASSERT_EQ(b.load(first), 0);
   // Every object but the two buttons whose face is no document has an instance.
   int started = 0;
-  for (const std::string& c : gCalls) started += c == "ss_start_inset_obj$";
+  for (const std::string& c : gCalls) started += c == "ss_insert_inset$";
   EXPECT_EQ(started, 11);
   const SSObj* logo = GetNamedObj(b.ctx, "Logo");
   EXPECT_GE(logo->instanceId, 0);
