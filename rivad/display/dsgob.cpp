@@ -4,7 +4,10 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "dsborder.h"
@@ -18,9 +21,13 @@
 #include "eqnd.h"
 #include "fmline.h"
 #include "fontlayer.h"
+#include "imgse.h"
 #include "kvfont.h"
 #include "kvutils.h"
 #include "wpapp.h"
+#include "wpbead.h"
+#include "wpcompile.h"
+#include "wpnav.h"
 #include "wpnames.h"
 #include "xlt.h"
 
@@ -109,7 +116,9 @@ bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob) {
   const DsDisplay* d = DsStateOf(wp);
   const int k = gob->kind;
   switch (k) {
-    case FM_TEXT: case FM_EVAL_FLD: case FM_ERROR: case FM_FLD_STRT: case FM_FLD_SPLIT:
+    case FM_FLD_STRT:
+      return hasText(gob) || (wp->printing && (gob->gobFlags & FM_GOB_PRINTER_CODE));
+    case FM_TEXT: case FM_EVAL_FLD: case FM_ERROR: case FM_FLD_SPLIT:
       return hasText(gob);
     case FM_BITMAP:
       return (d && d->picturesShown) || gob->text;
@@ -126,9 +135,55 @@ bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob) {
   }
 }
 
+namespace {
+
+void issuePrinterCode(int type, std::string* buffer) {
+  if (buffer->empty()) return;
+  se_prcontrol(type, buffer->c_str());
+  buffer->clear();
+}
+
+}  // namespace
+
+void DsPrinterContolCode(WPX* wp, const FmGob* gob) {
+  if (!wp->printing || gob->kind != FM_FLD_STRT || !(gob->gobFlags & FM_GOB_PRINTER_CODE)) return;
+  const int field = gob->start.bead;
+  if (field < 1 || field >= wp->numBeads || WpClassOf(wp, field) != ED_FIELD_START) return;
+  const int split = EdSearchForFieldSplit(wp, field);
+  if (split <= field) return;
+  std::istringstream words(WpGetRawTextFaceArray(wp, {{field + 1, 0}, {split, 0}}, false, false, false, nullptr));
+  std::string word;
+  words >> word;  // the field's kind
+  int type = 3;
+  std::string buffer;
+  while (words >> word) {
+    if (word == "-pcl") type = 3;
+    else if (word == "-postscript") type = 1;
+    else if (word == "-gdi") type = 4;
+    else if (word == "-afp") type = 5;
+    else if (word == "-ascii" || word == "-text" || word == "-comment") {
+      std::string next;
+      if (!(words >> next)) break;
+      if (word == "-text") {
+        buffer += next;
+      } else if (word == "-ascii") {
+        // A byte by its decimal value; anything else is no byte.
+        char* end = nullptr;
+        const long v = std::strtol(next.c_str(), &end, 10);
+        if (end && !*end && v > 0 && v < 256) buffer += char(v);
+      } else if (type == 5) {
+        issuePrinterCode(5, &buffer);
+        seComment(next.c_str());
+      }
+    }
+  }
+  issuePrinterCode(type, &buffer);
+}
+
 void DsDrawGob(WPX* wp, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || (wp->remoteClient && !wp->printing) || d->mergeFormatting || (d->batch && !wp->printing)) return;
+  if (gob->kind == FM_FLD_STRT && wp->printing) DsPrinterContolCode(wp, gob);
   if (d->cursorPainted) DsUnPaintCursor(wp);
   int x, y;
   DsScreenPosOfGob(wp, gob, &x, &y);
@@ -373,6 +428,9 @@ void DsSetGobClearArea(WPX* wp, FmGob* gob) {
     DsShadingClearArea(wp, gob, &x, &y, &w, &h);
   } else if (FmGobIsBorderKind(k)) {
     DsBorderClearArea(wp, gob, &x, &y, &w, &h);
+  } else if (gob->gobFlags & FM_GOB_PRINTER_CODE) {
+    // Printing reaches a printer code's gob by its place even when it shows nothing.
+    w = std::max(w, 1), h = std::max(h, 1);
   }
   const WpTextAttrs* a = gob->attrDex > 0 ? FmAttrsOfDex(wp, gob->attrDex) : nullptr;
   if ((k <= FM_BITMAP || k == FM_EVAL_FLD || k == FM_ERROR) && hasText(gob) && a &&

@@ -6,6 +6,11 @@
 #include "fmtypes.h"
 
 void DsDrawGob(WPX* wp, FmGob* gob);
+// A printer-code field's words, when printing, as the print stream's printer
+// controls: "-pcl", "-postscript", "-gdi", "-afp" choose the printer, "-text" and
+// "-ascii" (a byte by its decimal value) add to the code, "-comment" writes a
+// comment of an afp stream.
+void DsPrinterContolCode(WPX* wp, const FmGob* gob);
 bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob);
 void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob);
 void DsGetUnderlineOffsetFromMetrics(WPX* wp, const FmGob* gob, int* thickness, int* offset, int* doubleOffset,

@@ -20,8 +20,11 @@
 #include "kvtext.h"
 #include "ofruntime.h"
 #include "wpbead.h"
+#include "wpfind.h"
 #include "wpinset.h"
+#include "wpnav.h"
 #include "wpobject.h"
+#include "wppara.h"
 #include "wpread.h"
 #include "xlt.h"
 
@@ -192,6 +195,10 @@ EdBitmapBead* bitmapBead(WPX* wp, int bead) {
 // of the bead's name (its data through an owner-only temporary copy, else its
 // working file), else the file the name gives. Null when neither is a picture the
 // host reads.
+const KvRaster* rasterOf(WPX* wp, int bead);
+}  // namespace
+const KvRaster* DsRasterOfBead(WPX* wp, int bead) { return rasterOf(wp, bead); }
+namespace {
 const KvRaster* rasterOf(WPX* wp, int bead) {
   const EdBitmapBead* b = bitmapBead(wp, bead);
   if (!b || !b->name || !*b->name || !DsReadRasterHook) return nullptr;
@@ -472,4 +479,63 @@ void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
   for (int i = 0; i < int(sizeof elements / sizeof elements[0]); ++i)
     request = KvAddDataToArray(request, i, elements[i]);
   call(wp, "WP_PAINT_INSET_OBJECT$", {KvCopyData(object), request, KvMakeIntData(wp->task)}, nullptr);
+}
+
+namespace {
+
+// The section whose page holds a bead: the next section bead in the main flow; for a
+// header or footer its section, for a footnote the section after its reference.
+int sectionOfBead(WPX* wp, int bead) {
+  for (int b = bead + 1; b < wp->numBeads; ++b) {
+    const int c = WpClassOf(wp, b);
+    if (c == ED_SECTION) return b;
+    if (c == ED_FLOW_END) break;
+  }
+  const int flow = WpStartOfFlow(wp, bead);
+  if (flow <= 0) return 0;
+  int from = 0;
+  if (WpClassOf(wp, flow) == ED_HDRFTR_START) return WpFindHdrFtrSection(wp, flow);
+  if (WpClassOf(wp, flow) == ED_FOOTNOTE_START) from = WpFindFootnoteRef(wp, flow);
+  for (int b = from; b > 0 && b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_SECTION) return b;
+  return 0;
+}
+
+}  // namespace
+
+void DsGetBitmap(WPX* wp, int bead) {
+  if (!bitmapBead(wp, bead) || bead + 1 >= wp->numBeads || WpClassOf(wp, bead + 1) != ED_PARAGRAPH) return;
+  const int section = sectionOfBead(wp, bead);
+  if (section <= 0) return;
+  const auto* sb = WpBead<EdSectionBead>(wp, section);
+  int pw = sb->pageWidth, ph = sb->pageHeight;
+  if (sb->orientation == 1) std::swap(pw, ph);
+  int width = pw - sb->leftMargin - sb->rightMargin - sb->bindingMargin;
+  const int height = ph - sb->topMargin - sb->bottomMargin;
+  WpFrameAttrs frame{};
+  const bool inFrame = WpResolveFrameAttrs(wp, &frame, bead) != 0;
+  const bool fixedWidth = inFrame && (frame.frameBits & (1u << 11));
+  const int heightMode = inFrame ? int((frame.frameBits >> 12) & 3) : 0;
+  if (fixedWidth && heightMode != 0 && heightMode != 2) {
+    // A frame of fixed size: its room, not fitted.
+    WpSizeBitmapBead(wp, bead, std::max(frame.width, 1), std::max(frame.height, 1), false);
+    return;
+  }
+  if (!inFrame && bead > wp->flowStart && bead < wp->flowEnd)
+    width = DsColumnWidthForPicture(width, std::max(sb->columns, 1), sb->gutterWidth);
+  if (WpSizeBitmapBead(wp, bead, std::max(width, 1), std::max(height, 1), true) != 0 || !inFrame) return;
+  // The frame adjusts what fitting gave.
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  int w = 0, h = 0;
+  if (fixedWidth) {
+    w = frame.width;
+    h = heightMode == 2 ? std::max(s->height, frame.height) : s->height;
+  } else if (heightMode != 0) {
+    w = s->width;
+    h = heightMode == 2 ? std::min(frame.height, height) : std::max(s->height, frame.height);
+  } else {
+    return;
+  }
+  DsForgetPictureSizeOfBead(wp, bead);
+  WpSizeBitmapBead(wp, bead, std::max(w, 1), std::max(h, 1), false);
 }

@@ -147,8 +147,11 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->generations[dex] = kickOutCounterValue(2);
   t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
   t->count = n;
+  if (FmAttrsAddedHook) FmAttrsAddedHook(wp, dex);
   return dex;
 }
+
+void (*FmAttrsAddedHook)(WPX* wp, int dex) = nullptr;
 
 const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;

@@ -7,6 +7,7 @@
 #include "dsdraw.h"
 #include "dsfit.h"
 #include "dsgob.h"
+#include "fmpage.h"
 #include "ofruntime.h"
 #include "screenfixture.h"
 #include "wpnames.h"
@@ -308,4 +309,59 @@ TEST_F(DrawTest, TableCornersCloseAndTheWinningLineRunsThrough) {
   EXPECT_EQ(p.at(ax - 1, by - 1), kWhite);
   (void)ay;
   (void)bx;
+}
+
+// A graphics export draws the same table's borders as lines in mils: each along its
+// line's middle, at least a pixel's worth wide, the winning top line across the
+// corners the window shows it winning.
+TEST_F(DrawTest, BordersGoToAGraphicsDocumentAsTheLinesTheWindowShows) {
+  const std::string thin =
+      " leftBorder:10:0:\"Black\" rightBorder:10:0:\"Black\" topBorder:10:0:\"Black\" bottomBorder:10:0:\"Black\"";
+  const std::string thick =
+      " leftBorder:40:0:\"Black\" rightBorder:40:0:\"Black\" topBorder:40:0:\"Black\" bottomBorder:40:0:\"Black\"";
+  readFlow(row(thin, 1) + row(thick, 2) + row(thin, 3) + para("after"), kColors, kLetter);
+  show();
+  ASSERT_GT(wp->numPages, 0);
+  ASSERT_TRUE(FmFormatPageRects(wp, &wp->pages[0]));
+  std::vector<FmURect*> cells;
+  FmPage& page = wp->pages[0];
+  for (int r = 0; r < page.numRects; ++r)
+    for (int u = 0; u < page.rects[r].numURects; ++u)
+      if (FmURectIsCell(&page.rects[r].urects[u])) cells.push_back(&page.rects[r].urects[u]);
+  ASSERT_EQ(cells.size(), 9u);
+  auto gobOf = [](FmURect* u, int kind) -> FmGob* {
+    for (int l = 0; l < u->numLines; ++l)
+      for (int g = 0; g < u->lines[l].numGobs; ++g)
+        if (u->lines[l].gobs[g].kind == kind) return &u->lines[l].gobs[g];
+    return nullptr;
+  };
+  struct Line {
+    int x1, y1, x2, y2, width;
+  };
+  auto linesOf = [&](FmGob* g) {
+    std::vector<Line> out;
+    DsDrawBorderGE(wp, g->x, g->y, g, [](void* v, int x1, int y1, int x2, int y2, int w, const char*) {
+      static_cast<std::vector<Line>*>(v)->push_back({x1, y1, x2, y2, w});
+    }, &out);
+    return out;
+  };
+  const int pixelMils = (4000 + 299) / 300;
+  FmGob* thinLeft = gobOf(cells[0], FM_LEFT_BRDR);
+  ASSERT_TRUE(thinLeft);
+  const std::vector<Line> l = linesOf(thinLeft);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].width, pixelMils) << "10 mils is less than a pixel";
+  EXPECT_EQ(l[0].x1, l[0].x2);
+  EXPECT_EQ(l[0].x1, thinLeft->x + pixelMils / 2);
+  FmGob* top = gobOf(cells[4], FM_TOP_BRDR);
+  FmGob* left = gobOf(cells[4], FM_LEFT_BRDR);
+  FmGob* right = gobOf(cells[4], FM_RIGHT_BRDR);
+  ASSERT_TRUE(top && left && right);
+  const std::vector<Line> t = linesOf(top);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].width, 40);
+  EXPECT_EQ(t[0].y1, top->y + 20);
+  // It runs from its left line's outer edge to its right line.
+  EXPECT_LE(t[0].x1, left->x + 20);
+  EXPECT_GE(t[0].x2, right->x);
 }

@@ -164,6 +164,35 @@ TEST_F(PictureTest, APictureMeasuredByItsEditorIsFittedToItsSpace) {
   EXPECT_EQ(std::count(standIn.calls.begin(), standIn.calls.end(), "WP_MEASURE_INSET_OBJECT$"), 1);
 }
 
+// The room a picture gets: its section's page less the margins, one column of a
+// two-column main flow.
+TEST_F(PictureTest, APictureGetsTheRoomOfItsSectionsColumn) {
+  struct Case {
+    const char* section;
+    int width;
+  } cases[] = {
+      {"<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+       "bottomMargin:1000 bindingMargin:500 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n",
+       6000},
+      {"<section next_page columns:2 gutterWidth:500 pageWidth:8500 pageHeight:11000 leftMargin:1000 "
+       "rightMargin:1000 topMargin:1000 bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" "
+       "pageNumFmt:0>\n",
+       3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    readFlow(para("a") + "<picture \"box.gr\" clipMode:0>\n<para \"Normal\">\n", "", c.section);
+    const int bead = bitmaps().at(0);
+    DsGetBitmap(wp, bead);
+    const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+    EXPECT_TRUE(s->sizeValid);
+    EXPECT_EQ(s->width, c.width);
+    EXPECT_EQ(s->height, c.width);
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}
+
 TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {
   // The layout gives the gob the size the editor measures, an inch square.
   standIn.measured = 100;

@@ -2,6 +2,7 @@
 // in order, the page count, page ranges, a printer without an output file, the
 // screen left as it was, and page 1 rendered at 75 dpi lined up with the window.
 #include "screenfixture.h"
+#include "wpcompile.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -63,12 +64,20 @@ class PrintTest : public ScreenTest {
     mkdir(dir.c_str(), 0700);
     streams = dir + "/streams";
     mkdir(streams.c_str(), 0700);
+    const char* tmp = std::getenv("TMPDIR");
+    savedTmp = tmp ? tmp : "";
+    hadTmp = tmp != nullptr;
     setenv("TMPDIR", streams.c_str(), 1);
   }
   void TearDown() override {
     if (!std::getenv("KV_KEEP_PRINTS")) run("rm -rf '" + dir + "'");
+    // The tests after this one make their files where they did before.
+    if (hadTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
     ScreenTest::TearDown();
   }
+  std::string savedTmp;
+  bool hadTmp = false;
   // The GPL as plaindoc makes it of Debian's copy.
   void readGpl() {
     const std::string doc = dir + "/gpl.doc";
@@ -440,4 +449,46 @@ TEST_F(PrintTest, PageHeadersCarryTraysAndOnlyKnownDuplexCodes) {
     LayoutTest::TearDown();
     LayoutTest::SetUp();
   }
+}
+
+// A printer-code field's words go into the print stream as printer controls, in the
+// printer language they name, and print no text of their own; an afp comment first
+// sends what was collected.
+TEST_F(PrintTest, PrinterCodeFieldsBecomePrinterControls) {
+  auto code = [](const std::string& words) {
+    return "<start_field>\n<text \"printer_code " + words + "\">\n<field_value>\n<end_field>\n";
+  };
+  readFlow(code("-postscript -text %%Hi -ascii 65 -ascii x") + code("-afp -text T1 -comment note") +
+               para("After the code."),
+           "", kLetter);
+  WpCompileAllFields(wp);
+  show();
+  WpPrintRequest r;
+  r.outputFile = ps();
+  ASSERT_EQ(WpPrintStart(wp, &r), 0);
+  ASSERT_EQ(WpPrintDoc(wp, &r), 0);
+  ASSERT_EQ(SEterm(), 0);
+  const std::string s = slurp(r.streamPath);
+  WpResetPrintState(wp, &r);
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(s[at + size_t(i)]);
+    return int32_t(v);
+  };
+  // Each control: the printer type, the text's length, the text.
+  struct Case {
+    std::string text;
+    int type;
+  } cases[] = {{"%%HiA", 1}, {"T1", 5}};
+  for (const Case& c : cases) {
+    const size_t at = s.find(c.text);
+    ASSERT_NE(at, std::string::npos) << c.text;
+    ASSERT_GE(at, 8u);
+    EXPECT_EQ(be(at - 8), c.type) << c.text;
+    EXPECT_EQ(be(at - 4), int(c.text.size())) << c.text;
+  }
+  const size_t note = s.find("note");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_GT(note, s.find("T1"));
+  EXPECT_EQ(s.find("printer_code"), std::string::npos) << "the method is not printed";
 }
