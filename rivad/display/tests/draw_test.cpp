@@ -10,6 +10,10 @@
 #include "fmpage.h"
 #include "ofruntime.h"
 #include "screenfixture.h"
+// After the fixture, whose test framework comes before the X headers.
+#include "cvtutl2.h"
+#include "kvprint.h"
+#include "kvtext.h"
 #include "wpnames.h"
 
 namespace {
@@ -364,4 +368,29 @@ TEST_F(DrawTest, BordersGoToAGraphicsDocumentAsTheLinesTheWindowShows) {
   // It runs from its left line's outer edge to its right line.
   EXPECT_LE(t[0].x1, left->x + 20);
   EXPECT_GE(t[0].x2, right->x);
+}
+
+// The host's path drawing on the screen: a filled square and a stroked line from
+// paths in mils, inside the clip.
+TEST_F(DrawTest, ThePathDrawingOfTheHostPaintsTheScreen) {
+  readFlow(para(""), "", kLetter);
+  show();
+  const Picture before = redraw();
+  Point square[4] = {{400, 400}, {800, 400}, {800, 800}, {400, 800}};
+  Point line[2] = {{400, 1200}, {1200, 1200}};
+  path paths[2] = {{4, 0, square, nullptr}, {2, 0, line, nullptr}};
+  FillPattern fill{};
+  fill.fill.foreColor.black = 255;
+  KvFillPoly(nullptr, ds().xWindow, 1, &fill, &paths[0], nullptr);
+  FillPattern stroke{};
+  stroke.fillFlags = 0x04;
+  stroke.line.foreColor.black = 255;
+  stroke.lineWidth = 40;
+  const int32_t clip[4] = {0, 0, 800, 2000};  // the line's right half is cut
+  TmPolyline(nullptr, ds().xWindow, 1, &stroke, &paths[1], clip, 0);
+  const Picture p = grab();
+  EXPECT_EQ(p.at(45, 45), kBlack) << "inside the square";
+  EXPECT_EQ(p.at(45, 75), before.at(45, 75)) << "below it";
+  EXPECT_EQ(p.at(40, 90), kBlack) << "on the line";
+  EXPECT_EQ(p.at(80, 90), before.at(80, 90)) << "beyond the clip";
 }
