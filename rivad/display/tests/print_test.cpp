@@ -3,6 +3,7 @@
 // screen left as it was, and page 1 rendered at 75 dpi lined up with the window.
 #include "screenfixture.h"
 #include "wpcompile.h"
+#include "wpexecute.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -491,4 +492,42 @@ TEST_F(PrintTest, PrinterCodeFieldsBecomePrinterControls) {
   ASSERT_NE(note, std::string::npos);
   EXPECT_GT(note, s.find("T1"));
   EXPECT_EQ(s.find("printer_code"), std::string::npos) << "the method is not printed";
+}
+
+// A document of a three by three table, a header and a footer with page fields, a
+// page break and two sections prints each page's words in reading order, on as many
+// pages as its layout has.
+TEST_F(MergePrintTest, ATableHeaderFooterFieldsABreakAndTwoSectionsPrintPageByPage) {
+  const std::string hf = " oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\"";
+  const std::string section =
+      "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+      "bottomMargin:1000" + hf + ">\n";
+  std::string table;
+  for (int r = 1; r <= 3; ++r) {
+    table += "<row_start>\n";
+    for (int c = 1; c <= 3; ++c)
+      table += para("r" + std::to_string(r) + "c" + std::to_string(c)) + "<cell_end width:2000" +
+               (c == 3 ? " lastCellInRow" : "") + ">\n";
+  }
+  auto field = [](const char* kind) {
+    return "<start_field>\n<text \"" + std::string(kind) + "\">\n<field_value>\n<text \"0\">\n<end_field>\n";
+  };
+  readFlow(para("Title one") + table + para("Before the break") + "<page_break>\n" + para("On page two") + section +
+               para("Second section"),
+           "", section,
+           "<start_hdrftr \"_KV_HF_H\">\n<text \"Head\">\n<para \"Normal\">\n<end_hdrftr>\n"
+           "<start_hdrftr \"_KV_HF_F\">\n<text \"Page \">\n" + field("page_number") + "<text \" of \">\n" +
+               field("page_count") + "<para \"Normal\">\n<end_hdrftr>\n");
+  WpCompileAllFields(wp);
+  show();
+  ASSERT_EQ(wp->numPages, 3);
+  // What the idle pass does before the user prints: the fields take their values.
+  EdEvaluateFieldsInRange(wp, 1, wp->numBeads - 1, 0);
+  FmFormatDoc(wp);
+  int status = -1;
+  EXPECT_EQ(printedPages("", &status),
+            (std::vector<std::string>{"Head Title one r1c1 r1c2 r1c3 r2c1 r2c2 r2c3 r3c1 r3c2 r3c3 Before the break "
+                                      "Page 1 of 3",
+                                      "Head On page two Page 2 of 3", "Head Second section Page 3 of 3"}));
+  EXPECT_EQ(status, 0) << DsPrintMessage(wp);
 }
