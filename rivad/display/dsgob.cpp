@@ -24,6 +24,10 @@
 #include "imgse.h"
 #include "kvfont.h"
 #include "kvutils.h"
+#include "ofruntime.h"
+#include "wppara.h"
+#include "kvrasterfile.h"
+#include "suitedirs.h"
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpcompile.h"
@@ -180,6 +184,54 @@ void DsPrinterContolCode(WPX* wp, const FmGob* gob) {
   issuePrinterCode(type, &buffer);
 }
 
+namespace {
+
+// The anchor images' dark pixels, read once each from the suite's folder; a failed
+// read is tried again at the next anchor.
+struct AnchorImage {
+  bool loaded = false;
+  std::vector<GdkPoint> dark;
+};
+AnchorImage gAnchors[2];
+
+int loadAnchor(int which) {
+  AnchorImage& a = gAnchors[which];
+  if (a.loaded) return 0;
+  const std::string path =
+      std::string(RuveCorvexDir ? RuveCorvexDir : "") + (which ? "/wpanchr1.im" : "/wpanchor.im");
+  KvRaster r;
+  // The host's image reader, where a host is linked.
+  if (!DsReadRasterHook) return kKvRasterNoFile;
+  if (const int status = DsReadRasterHook(path.c_str(), &r); status != 0) return status;
+  if (r.width > 64 || r.height > 64) return kKvRasterUnreadable;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const uint8_t* p = &r.rgb[(size_t(y) * size_t(r.width) + size_t(x)) * 3];
+      if (p[0] + p[1] + p[2] < 3 * 128) a.dark.push_back({x, y});
+    }
+  a.loaded = true;
+  return 0;
+}
+
+}  // namespace
+
+int DsDrawFrameAnchorImage(WPX* wp, int x, int y, bool cursorInside, bool transient) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d || !d->xWindow || !d->drawGC) return 0;
+  if (const int status = loadAnchor(transient ? 1 : 0)) return status;
+  std::vector<GdkPoint> at = gAnchors[transient ? 1 : 0].dark;
+  for (GdkPoint& p : at) p.x += x, p.y += y;
+  if (!at.empty()) gdk_draw_points(d->xWindow, d->drawGC, at.data(), int(at.size()));
+  if (cursorInside) gdk_draw_rectangle(d->xWindow, transient && d->dottedGC ? d->dottedGC : d->drawGC, FALSE, x, y, 11, 11);
+  return 0;
+}
+
+void DsDrawFrameAnchor(WPX* wp, int x, int y, FmGob* gob) {
+  if (!DsFrameAnchorsNeedDisplay(wp) || (gob->line && (gob->line->flags & 4))) return;
+  const int bead = gob->start.bead;
+  DsDrawFrameAnchorImage(wp, x, y, bead > 0 && bead < wp->numBeads && WpCursorInFrame(wp, bead), false);
+}
+
 void DsDrawGob(WPX* wp, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || (wp->remoteClient && !wp->printing) || d->mergeFormatting || (d->batch && !wp->printing)) return;
@@ -218,6 +270,9 @@ void DsDrawGob(WPX* wp, FmGob* gob) {
       break;
     case FM_CHNG_BAR: case FM_CHNG_DEL: case FM_CHNG_ADD:
       DsDrawChangeMark(wp, x, y, gob);
+      break;
+    case FM_FRAME_ANCH:
+      DsDrawFrameAnchor(wp, x, y, gob);
       break;
     default:
       break;

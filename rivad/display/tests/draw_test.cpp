@@ -394,3 +394,32 @@ TEST_F(DrawTest, ThePathDrawingOfTheHostPaintsTheScreen) {
   EXPECT_EQ(p.at(40, 90), kBlack) << "on the line";
   EXPECT_EQ(p.at(80, 90), before.at(80, 90)) << "beyond the clip";
 }
+
+// A frame's anchor shows with the format marks, boxed while the cursor is in the frame.
+TEST_F(DrawTest, AFramesAnchorShowsWithTheMarksAndIsBoxedWhenTheCursorIsInIt) {
+  readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+               para("More body."),
+           "", kLetter);
+  show();
+  FmGob* anchor = nullptr;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind == FM_FRAME_ANCH && !anchor) anchor = &g;
+    return anchor != nullptr;
+  });
+  ASSERT_TRUE(anchor);
+  int x, y;
+  DsScreenPosOfGob(wp, anchor, &x, &y);
+  wp->selStart = wp->selEnd = {textBead("Body"), 0};
+  const Picture plain = redraw();
+  EXPECT_EQ(plain.at(x + 6, y), plain.at(x + 6, y + 20)) << "no marks, no anchor";
+  ds().pilcrows = true;
+  Picture marked = redraw();
+  EXPECT_EQ(marked.at(x + 6, y), kBlack) << "the ring's top";
+  EXPECT_EQ(marked.at(x + 3, y + 4), kBlack) << "the stock";
+  EXPECT_NE(marked.at(x, y + 3), kBlack) << "no box outside the frame";
+  wp->selStart = wp->selEnd = {textBead("boxed"), 0};
+  marked = redraw();
+  EXPECT_EQ(marked.at(x, y + 3), kBlack) << "the box";
+  EXPECT_EQ(marked.at(x + 11, y + 11), kBlack);
+  ds().pilcrows = false;
+}
