@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editfixture.h"
+#include "wpcompile.h"
 #include "wpcursor.h"
 #include "wpnav.h"
 #include "wpput.h"
@@ -220,6 +221,36 @@ TEST_F(FormLegalize, FormMacrosRunExitBeforeEnter) {
   ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), boxes + 1);
   EXPECT_EQ(WpUiNotesOf(wp).errorBoxes.back(), "EnterA: it broke");
   EXPECT_TRUE(wp->formMode);
+  WpMacroSecurityForbiddenHook = nullptr;
+  WpFormMacroCallHook = nullptr;
+}
+
+// An entry field entered and left runs its enter and exit macros with its tag, and
+// shows its prompt.
+TEST_F(Legalize, EntryFieldsRunTheirMacrosWithTheirTag) {
+  EdFieldStartBead* f = DocTest::field(26);
+  f->fieldFlags |= 1;  // its value takes input
+  f->entryNames[WP_ENTRY_ENTER_MACRO] = "EnterF";
+  f->entryNames[WP_ENTRY_EXIT_MACRO] = "ExitF";
+  f->entryNames[WP_ENTRY_TAG] = "tag1";
+  f->entryNames[WP_ENTRY_PROMPT_TEXT] = "Type your name";
+  const int at = para + 1;
+  insert(at, {f, text("m"), bead(ED_FIELD_SPLIT), text("v"), bead(ED_FIELD_END), text("x"), bead(ED_PARAGRAPH)});
+  gCalls.clear();
+  WpMacroSecurityForbiddenHook = [](const char*) { return 0; };
+  WpFormMacroCallHook = [](const char* m, int bead, const char* name, KelData*) {
+    gCalls.push_back(std::string(m) + " " + std::to_string(bead) + " '" + name + "'");
+    return 0;
+  };
+  wp->formMode = true;
+  wp->selStart = wp->selEnd = {at + 3, 0};
+  WpDirectedLegalizeCursor(wp, 0, 1);
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "Type your name");
+  wp->selStart = wp->selEnd = {at + 5, 0};
+  WpDirectedLegalizeCursor(wp, 0, 1);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"EnterF " + std::to_string(at) + " 'tag1'",
+                                             "ExitF " + std::to_string(at) + " 'tag1'"}));
+  wp->formMode = false;
   WpMacroSecurityForbiddenHook = nullptr;
   WpFormMacroCallHook = nullptr;
 }
