@@ -10,6 +10,7 @@
 #include "dscoords.h"
 #include "dsdraw.h"
 #include "dsmain.h"
+#include "dspicture.h"
 #include "kvfont.h"
 #include "kvutils.h"
 #include "wpborder.h"
@@ -698,6 +699,13 @@ bool shadingBox(WPX* wp, const FmGob* gob, int x, int y, Attrs* at, int* x1, int
 }  // namespace
 
 void DsDrawShading(WPX* wp, int x, int y, FmGob* gob) {
+  if (gob->start.bead > 0) {
+    const Attrs picture = resolve(wp, gob->start.bead);
+    if (picture.ok && picture.a.shadingStyle == 22 && picture.a.fillName && *picture.a.fillName) {
+      DsDrawCellShadingBitmap(wp, x, y, gob);
+      return;
+    }
+  }
   Attrs at;
   int x1, y1, x2, y2;
   if (shadingBox(wp, gob, x, y, &at, &x1, &y1, &x2, &y2))

@@ -71,6 +71,9 @@ int DsColumnWidthForPicture(int width, int columns, int gap);
 // Paints the picture of a bitmap gob at its screen position (only when printing
 // or when pictures are shown).
 void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob);
+// A cell's picture shading (style 22, the picture its fill names) painted over the
+// shading gob's area through the picture's editor.
+void DsDrawCellShadingBitmap(WPX* wp, int x, int y, FmGob* gob);
 // The sizing state of a bead (made on first use from the bead's mode, aspect and
 // scales).
 DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
