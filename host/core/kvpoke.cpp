@@ -29,16 +29,40 @@ std::vector<Listener>& listeners() {
 }
 int gNextId = 1;
 
+struct ToolBar {
+  int id = 0;
+  const void* owner = nullptr;
+  int task = 0;
+  TmToolBarRefresh refresh = nullptr;
+  void* arg = nullptr;
+};
+std::vector<ToolBar>& toolBars() {
+  static auto* v = new std::vector<ToolBar>;
+  return *v;
+}
+
 void forgetTask(int pid) {
   auto& v = listeners();
   v.erase(std::remove_if(v.begin(), v.end(), [pid](const Listener& l) { return l.task == pid; }), v.end());
+  auto& t = toolBars();
+  t.erase(std::remove_if(t.begin(), t.end(), [pid](const ToolBar& b) { return b.task == pid; }), t.end());
 }
+
+void hookTaskEnd() {
+  static const bool hooked = (KvAddTaskEndHook(forgetTask), true);
+  (void)hooked;
+}
+
+// The caller's context comes back however the callees leave.
+struct RestoreContext {
+  int pid;
+  ~RestoreContext() { VfyContext(pid); }
+};
 
 }  // namespace
 
 int TmAddPokeListener(const void* owner, int task, const std::vector<int>& codes, TmPokeHandler handler, void* arg) {
-  static const bool hooked = (KvAddTaskEndHook(forgetTask), true);
-  (void)hooked;
+  hookTaskEnd();
   Listener l;
   l.id = gNextId++;
   l.owner = owner;
@@ -69,10 +93,7 @@ int TmPokeDialogsWithData(const void* owner, int code, KelData data) {
     if (l.handler && l.wants(owner, code)) ids.push_back(l.id);
   int reached = 0;
   // A listener's macro error leaves through here: the poker's context comes back.
-  struct Restore {
-    int pid;
-    ~Restore() { VfyContext(pid); }
-  } restore{THIMpid()};
+  RestoreContext restore{THIMpid()};
   for (int id : ids) {
     auto& v = listeners();
     auto it = std::find_if(v.begin(), v.end(), [id](const Listener& l) { return l.id == id; });
@@ -91,4 +112,34 @@ int TmPokeDialogs(const void* owner, int code, const char* text) {
   const int reached = TmPokeDialogsWithData(owner, code, value);
   KvFreeData(value);
   return reached;
+}
+
+int TmAddToolBar(const void* owner, int task, TmToolBarRefresh refresh, void* arg) {
+  hookTaskEnd();
+  ToolBar b{gNextId++, owner, task ? task : THIMpid(), refresh, arg};
+  toolBars().push_back(b);
+  return b.id;
+}
+
+void TmRemoveToolBar(int id) {
+  auto& v = toolBars();
+  v.erase(std::remove_if(v.begin(), v.end(), [id](const ToolBar& b) { return b.id == id; }), v.end());
+}
+
+int TmUpdateToolBar(const void* owner) {
+  std::vector<int> ids;
+  for (const ToolBar& b : toolBars())
+    if (b.refresh && (!owner || b.owner == owner)) ids.push_back(b.id);
+  RestoreContext restore{THIMpid()};
+  int refreshed = 0;
+  for (int id : ids) {
+    auto& v = toolBars();
+    auto it = std::find_if(v.begin(), v.end(), [id](const ToolBar& b) { return b.id == id; });
+    if (it == v.end()) continue;
+    const ToolBar b = *it;
+    VfyContext(b.task);
+    b.refresh(owner, b.arg);
+    ++refreshed;
+  }
+  return refreshed;
 }

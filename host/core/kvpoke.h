@@ -26,3 +26,12 @@ int TmHavePokeListeners(const void* owner, int code);
 // none) or any value; the number of listeners reached.
 int TmPokeDialogs(const void* owner, int code, const char* text);
 int TmPokeDialogsWithData(const void* owner, int code, KelData data);
+
+// Tool bars: a window's tool bar (its buttons' pressed and greyed states) follows the
+// document it shows. A task adds a refresh of its tool bar under the owner; a
+// refresh of the owner runs each in its task's context; they go with the task.
+using TmToolBarRefresh = void (*)(const void* owner, void* arg);
+int TmAddToolBar(const void* owner, int task, TmToolBarRefresh refresh, void* arg);
+void TmRemoveToolBar(int id);
+// Refreshes the owner's tool bars (null: every task's); the number refreshed.
+int TmUpdateToolBar(const void* owner);

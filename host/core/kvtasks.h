@@ -32,6 +32,7 @@ struct KvTask {
   int32_t master = -1;         // number of the task's master, -1 for none
   int32_t parentUid = 0;       // unique id of the task that started it, 0 for none
   int32_t parasite = -1;       // number of the task's parasite task, -1 for none
+  int32_t activeChild = -1;    // number of the child task it names active, -1 for none
   int32_t window = 0;          // host window number the task owns, 0 for none
   int32_t largeWindowId = 0;   // that window's id on the display
   int32_t dialog = 0;          // dialog number the task owns, 0 for none

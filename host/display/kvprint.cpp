@@ -3,6 +3,8 @@
 // of the file and ints of two words; rectangles are raw little-endian blocks.
 #include "kvprint.h"
 
+#include <gdk/gdk.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -452,17 +454,64 @@ int KvCreateTempfile(char* templ) {
   return -1;
 }
 
-void TmPolyline(void*, void*, int count, const FillPattern* attrs, const path* polylines, const int32_t* clip,
-                int) {
-  if (!TmAmSE || count <= 0 || !polylines) return;
-  kv_se_pline(nullptr, count, attrs, polylines, clip, nullptr);
+namespace {
+
+// Mils on the screen: 3 pixels for every 40.
+int screenPixels(int32_t mils) { return int(int64_t(mils) * 3 / 40); }
+
+GdkColor screenColour(const NamedColor& c) {
+  auto part = [&](int v) { return guint16(std::max(0, 255 - std::min(255, v + c.black)) * 257); };
+  GdkColor g{0, part(c.cyan), part(c.magenta), part(c.yellow)};
+  gdk_colormap_alloc_color(gdk_rgb_get_colormap(), &g, FALSE, TRUE);
+  return g;
 }
 
-void KvFillPoly(void*, void*, int count, const FillPattern* attrs, const path* polygons, const int32_t* clip) {
-  if (!TmAmSE || count <= 0 || !polygons) return;
+// The paths on a drawable of the screen: filled with the fill's foreground when
+// fill paints, stroked in the line's colour and width when the line paints.
+void screenPaths(void* drawable, int count, const FillPattern& attrs, const path* paths, const int32_t* clip) {
+  auto* d = static_cast<GdkDrawable*>(drawable);
+  if (!d) return;
+  GdkGC* gc = gdk_gc_new(d);
+  if (clip) {
+    GdkRectangle r{screenPixels(clip[0]), screenPixels(clip[1]), screenPixels(clip[2]), screenPixels(clip[3])};
+    gdk_gc_set_clip_rectangle(gc, &r);
+  }
+  gdk_gc_set_line_attributes(gc, std::max(1, screenPixels(attrs.lineWidth)),
+                             attrs.lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+  for (int i = 0; i < count; ++i) {
+    if (!paths[i].pts || paths[i].npts < 1) continue;
+    std::vector<GdkPoint> p;
+    for (int k = 0; k < paths[i].npts; ++k) p.push_back({screenPixels(paths[i].pts[k].x), screenPixels(paths[i].pts[k].y)});
+    if ((attrs.fillFlags & 0x02) && p.size() > 2) {
+      GdkColor c = screenColour(attrs.fill.foreColor);
+      gdk_gc_set_foreground(gc, &c);
+      gdk_draw_polygon(d, gc, TRUE, p.data(), int(p.size()));
+    }
+    if (attrs.fillFlags & 0x04) {
+      GdkColor c = screenColour(attrs.line.foreColor);
+      gdk_gc_set_foreground(gc, &c);
+      gdk_draw_lines(d, gc, p.data(), int(p.size()));
+    }
+  }
+  g_object_unref(gc);
+}
+
+}  // namespace
+
+void TmPolyline(void*, void* drawable, int count, const FillPattern* attrs, const path* polylines,
+                const int32_t* clip, int) {
+  if (count <= 0 || !polylines) return;
+  if (TmAmSE) kv_se_pline(nullptr, count, attrs, polylines, clip, nullptr);
+  else if (attrs) screenPaths(drawable, count, *attrs, polylines, clip);
+}
+
+void KvFillPoly(void*, void* drawable, int count, const FillPattern* attrs, const path* polygons,
+                const int32_t* clip) {
+  if (count <= 0 || !polygons) return;
   FillPattern fill = attrs ? *attrs : FillPattern{};
   fill.fillFlags = uint8_t((fill.fillFlags | 1 << 1) & ~(1 << 2));
-  kv_se_pline(nullptr, count, &fill, polygons, clip, nullptr);
+  if (TmAmSE) kv_se_pline(nullptr, count, &fill, polygons, clip, nullptr);
+  else screenPaths(drawable, count, fill, polygons, clip);
 }
 
 int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error) {

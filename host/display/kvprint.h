@@ -53,7 +53,9 @@ extern const char* SEhackfilename;
 extern int TmDefDev;
 
 // Draws count polylines with the path attributes inside the clip (x, y, width,
-// height; null: none); while TmAmSE is set they become one path record of the stream.
+// height; null: none), all in mils: on the screen into the drawable (a GDK drawable)
+// at 3 pixels for 40 mils; while TmAmSE is set they become one path record of the
+// stream.
 void TmPolyline(void* device, void* drawable, int count, const FillPattern* attrs, const path* polylines,
                 const int32_t* clip, int flags);
 // Fills count closed polygons with the path attributes' fill (never stroked); while

@@ -1,5 +1,6 @@
 // The action list's runner, field evaluation of its items and the cursor redraw.
 #include "wpaction.h"
+#include "wpcursor.h"
 
 #include <cstring>
 #include <string>
@@ -175,6 +176,12 @@ void WpUpdateCursor(WPX* wp) {
 }
 
 void WpInstallActionList() {
+  // A selection the legal-place rules moved is taken off the screen at once and
+  // drawn where it now is at the next idle pass.
+  WpSelectionLegalizedHook = [](WPX* wp) {
+    if (wp->display && wp->display->ownDisplay && wp->display->cursorPainted) DsUnPaintCursor(wp);
+    WpAppOf(wp).loop.cursorRedraw = true;
+  };
   WpActionListHook = WpRunActionList;
   WpRunAllActionItemsHook = runAll;
   WpFaceIsStandardHook = WpCachedFontIsStandardEncoding;

@@ -52,6 +52,8 @@
 #include "wpnotice.h"
 #include "wpobject.h"
 #include "wpread.h"
+#include "kvregistry.h"
+#include "wpcursor.h"
 #include "wpundo.h"
 #include "wpvars.h"
 #include "xlt.h"
@@ -62,6 +64,17 @@ namespace {
 // Dialog pokes of the instances reach the host's listeners wherever macros can run.
 [[maybe_unused]] const bool gPokesInstalled =
     (WpPokeDialogsHook = TmPokeDialogsWithData, WpHavePokeListenersHook = TmHavePokeListeners, true);
+// A form's macros get the area's bead index and name.
+int callFormMacro(const char* macro, int bead, const char* name, KelData* result) {
+  KelData b = KvMakeIntData(bead), n = KvMakeStrData(-1, name);
+  uintptr_t r = 0;
+  const int status = KelCallByName(macro, &r, 2, b, n);
+  KvFreeData(b);
+  KvFreeData(n);
+  *result = r;
+  return status;
+}
+[[maybe_unused]] const bool gFormMacrosInstalled = (WpFormMacroCallHook = callFormMacro, true);
 WpMemBlock gMemBlock;
 }  // namespace
 

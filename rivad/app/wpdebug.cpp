@@ -310,7 +310,7 @@ int WpToggleDebugMode(WPX* wp) {
     KvJavaNotifier(wp, 643, KvMakeIntData(d.viewOnlyValue));
   }
   WpFixTitle(wp, &a.readInfo);
-  WpUiNotesOf(wp).dialogPokes.push_back(10022);
+  WpPokeDialogs(wp, 10022);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dscache.h"
+#include "dscoords.h"
 #include "dscursor.h"
 #include "dsdrag.h"
 #include "dshit.h"
@@ -38,9 +39,15 @@
 #include "ofruntime.h"
 #include "wpaction.h"
 #include "wpapp.h"
+#include "wpbead.h"
 #include "wpbltn.h"
 #include "wpclip.h"
 #include "wpcopy.h"
+#include "wpcompile.h"
+#include "wpcursor.h"
+#include "wppara.h"
+#include "wptable.h"
+#include "wpwords.h"
 #include "wpinsetopen.h"
 #include "wpidle.h"
 #include "ofutil.h"
@@ -110,12 +117,6 @@ void turnIdle(WPX* wp) {
   if (inWindow(wp)) KvSyncDisplay();
 }
 
-WpLoc locationAt(WPX* wp, int x, int y, bool* found) {
-  WpLoc loc{};
-  int16_t past = 0;
-  *found = DsGetGobAndLocationFromXY(wp, &loc, x, y, &past) != nullptr;
-  return loc;
-}
 
 }  // namespace
 
@@ -311,12 +312,99 @@ int WpXEvent(WPX* wp, const KvXEvent* e) {
   }
 }
 
+namespace {
+
+// A range's end at offset 0 stands at the end of the bead before it.
+WpRange endBack(WPX* wp, WpRange r) {
+  if (r.end.offset == 0 && r.end.bead > r.start.bead && r.end.bead > 1) r.end = {r.end.bead - 1, edBeadEnd(wp, r.end.bead - 1)};
+  return r;
+}
+
+// The paragraph of the bead, else of the line's first paragraph mark; false for none.
+bool paragraphAt(WPX* wp, int bead, const FmLine* line, WpRange* r) {
+  if (WpFindRangeOfPara(wp, bead, r)) return true;
+  for (int b = line->start.bead; b >= 1 && b <= line->end.bead && b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_PARAGRAPH) return WpFindRangeOfPara(wp, b, r) != 0;
+  return false;
+}
+
+// The range a unit gives at a place in a line: the place, its word, the line, the
+// paragraph.
+WpRange unitAt(WPX* wp, int unit, WpLoc loc, const FmLine* line) {
+  WpRange r{loc, loc};
+  switch (unit) {
+    case 1: EdGetRangeOfWord(wp, loc, false, false, false, &r); break;
+    case 2:
+      if (line->start.bead > 0) r = endBack(wp, {line->start, line->end});
+      break;
+    case 3:
+      if (!paragraphAt(wp, loc.bead, line, &r)) r = {loc, loc};
+      break;
+    default: break;
+  }
+  return r;
+}
+
+// The gob and document place under a window point with its line laid out; null
+// when none is usable.
+FmGob* pressedGob(WPX* wp, int x, int y, WpLoc* loc, int16_t* past) {
+  FmGob* g = DsGetGobAndLocationFromXY(wp, loc, x, y, past);
+  if (!g || loc->bead < 1 || loc->bead >= wp->numBeads || loc->offset > edBeadEnd(wp, loc->bead) || !g->line ||
+      !g->line->urect)
+    return nullptr;
+  return g;
+}
+
+// The form's double-click macro of the cell or entry field under the point; true
+// when one ran (or was forbidden), which ends the press.
+bool formDoubleClick(WPX* wp, FmGob* g, const WpLoc& loc) {
+  if (FmURectIsCell(g->line->urect)) {
+    const int cell = WpCellOfBead(wp, loc.bead);
+    if (cell > 0) {
+      const auto* c = WpBead<EdCellEndBead>(wp, cell);
+      if (c->doubleClickMacro && *c->doubleClickMacro) {
+        WpRunFormMacro(wp, c->doubleClickMacro, cell, c->entryId ? c->entryId : "");
+        return true;
+      }
+    }
+  }
+  if (const int f = WpEntryFieldHolding(wp, loc.bead)) {
+    const auto* fs = WpBead<EdFieldStartBead>(wp, f);
+    const char* macro = fs->entryNames[WP_ENTRY_DBLCLICK_MACRO];
+    if (macro && *macro) {
+      const char* tag = fs->entryNames[WP_ENTRY_TAG];
+      WpRunFormMacro(wp, macro, f, tag ? tag : "");
+      return true;
+    }
+  }
+  return false;
+}
+
+int dragThreshold() {
+  const char* v = UPbyName("wpDragThreshold");
+  const int t = v ? std::atoi(v) : 0;
+  return t < 1 ? 3 : t;
+}
+
+}  // namespace
+
 void WpButtonDown(WPX* wp, int x, int y, int adjust) {
   if (!inWindow(wp)) return;
+  WpLoopState& s = WpAppOf(wp).loop;
+  DsDisplay* d = wp->display;
+  wp->eolRequest = 0;
+  s.pressX = x;
+  s.pressY = y;
+  s.dragStarted = false;
+  wp->stickyX = -1;
   // Where the pointer shape promised a drag (a table edge, a frame's handle or
   // body, a new frame), the press starts it instead of placing the cursor.
-  DsDisplay* d = wp->display;
   DsSetPointerShapeFromXY(wp, x, y);
+  WpLoc loc{};
+  int16_t past = 0;
+  FmGob* g = pressedGob(wp, x, y, &loc, &past);
+  // A double click in a form runs the double-click macro of the cell or field.
+  if (wp->formMode && s.lastPressDouble && g && formDoubleClick(wp, g, loc)) return;
   if (!adjust && d->dragStatus != DS_DRAG_NONE && d->dragStatus != DS_DRAG_ANCHOR) {
     bool started = false;
     if (d->dragStatus >= DS_DRAG_ROW) {
@@ -330,35 +418,104 @@ void WpButtonDown(WPX* wp, int x, int y, int adjust) {
       return;
     }
   }
-  bool found = false;
-  const WpLoc loc = locationAt(wp, x, y, &found);
-  if (!found) return;
+  if (!g) return;
+  const FmLine* line = g->line;
   DsUnPaintCursor(wp);
-  if (adjust)
-    wp->selStart = loc;
-  else
-    WpSetUnaryCursor(wp, loc.bead, loc.offset, true);
-  WpAppOf(wp).loop.cursorRedraw = true;
+  if (WpClassOf(wp, loc.bead) == ED_PARAGRAPH) loc.offset = 0;
+  s.pressLoc = loc;
+  s.buttonHeld = true;
+  // An adjust press extends the selection only within its flow.
+  if (adjust && WpStartOfFlow(wp, loc.bead) != WpStartOfFlow(wp, wp->selStart.bead)) adjust = 0;
+  if (adjust) {
+    s.pressLoc = wp->selStart;
+    wp->selAnchor = {wp->selStart, wp->selEnd};
+    s.dragStarted = true;
+    WpMouseDrag(wp, x, y, 1, 0);
+    return;
+  }
+  WpRange r{loc, loc};
+  s.anchorColumn = -1;
+  const bool dbl = s.lastPressDouble;
+  if (x < DsLeftScreenExtentOfLine(wp, line)) {
+    // The margin: the line, the paragraph on a double click, a table's row left of
+    // its cell.
+    s.selectUnit = dbl ? 3 : 2;
+    r = unitAt(wp, s.selectUnit, loc, line);
+    const FmURect* u = line->urect;
+    if (FmURectIsCell(u) && x < u->x - d->viewLeft && u->rowRange.start.bead > 0)
+      r = {{u->rowRange.start.bead, 0}, {u->rowRange.end.bead, edBeadEnd(wp, u->rowRange.end.bead)}};
+  } else if (dbl) {
+    s.selectUnit = 1;
+    r = unitAt(wp, 1, loc, line);
+  } else {
+    s.selectUnit = 0;
+  }
+  wp->selStart = r.start;
+  wp->selEnd = r.end;
+  wp->selColumns = 0;
+  WpLegalizePointer(wp);
+  s.pressLoc = wp->selStart;
+  if (WpBeadInCell(wp, wp->selStart.bead))
+    s.anchorColumn = WpColNumOfBead(wp, WpBeadInCell(wp, loc.bead) ? loc.bead : wp->selStart.bead);
+  wp->selAnchor = {wp->selStart, wp->selEnd};
+  wp->eolRequest = past ? 1 : 0;
+  s.cursorRedraw = true;
 }
 
-void WpMouseDrag(WPX* wp, int x, int y, int, int) {
+void WpMouseDrag(WPX* wp, int x, int y, int byUnit, int) {
   if (!inWindow(wp)) return;
-  if (wp->display->buttonDown && wp->display->dragStatus != DS_DRAG_NONE) {
+  WpLoopState& s = WpAppOf(wp).loop;
+  DsDisplay* d = wp->display;
+  if (d->buttonDown && d->dragStatus != DS_DRAG_NONE) {
     WpMoveDragging(wp, x, y);
     return;
   }
-  bool found = false;
-  const WpLoc loc = locationAt(wp, x, y, &found);
-  if (!found || WpLocEqualToLoc(wp, loc, wp->selStart)) return;
+  if (!s.buttonHeld || !s.pressLoc.bead) return;
+  // A plain press becomes a drag only once the pointer moved far enough.
+  if (!s.dragStarted && !byUnit) {
+    const int t = dragThreshold();
+    if (std::abs(x - s.pressX) < t && std::abs(y - s.pressY) < t) return;
+  }
+  s.dragStarted = true;
+  WpLoc loc{};
+  int16_t past = 0;
+  FmGob* g = pressedGob(wp, x, y, &loc, &past);
+  if (!g) return;
+  // A selection keeps to the flow it began in.
+  if (WpStartOfFlow(wp, loc.bead) != WpStartOfFlow(wp, wp->selAnchor.start.bead)) return;
+  const WpRange a = wp->selAnchor;
+  WpRange r = byUnit || s.selectUnit == 2 ? unitAt(wp, s.selectUnit, loc, g->line) : WpRange{loc, loc};
+  if (WpLocLessOrEqualToLoc(wp, r.start, a.start))
+    r = {r.start, a.end};
+  else
+    r = {a.start, r.end};
+  const WpRange before{wp->selStart, wp->selEnd};
+  wp->selStart = r.start;
+  wp->selEnd = r.end;
+  wp->selColumns = 0;
+  WpLegalizePointer(wp);
+  if (WpLocEqualToLoc(wp, before.start, wp->selStart) && WpLocEqualToLoc(wp, before.end, wp->selEnd)) return;
   DsUnPaintCursor(wp);
-  wp->selStart = loc;
-  WpAppOf(wp).loop.cursorRedraw = true;
+  s.cursorRedraw = true;
 }
 
 void WpButtonUp(WPX* wp, int x, int y, int) {
-  WpAppOf(wp).loop.buttonHeld = false;
+  WpLoopState& s = WpAppOf(wp).loop;
+  const bool selecting = s.buttonHeld && s.pressLoc.bead;
+  s.buttonHeld = false;
+  s.pressLoc = {};
+  s.dragStarted = false;
   WpResetAutoScrollState(wp);
   DsDisplay* d = inWindow(wp) ? wp->display : nullptr;
+  if (d && !d->buttonDown && selecting) {
+    // The selection made is the anchor of the next adjust press; the dialogs hear
+    // of it at the next idle pass.
+    s.sentSelection = {};
+    wp->selAnchor = {wp->selStart, wp->selEnd};
+    WpPokeDialogs(wp, 10104);
+    s.cursorRedraw = true;
+    return;
+  }
   if (!d || !d->buttonDown) return;
   // The end of a drag the press started: a release without motion changes nothing.
   d->buttonDown = false;
@@ -488,12 +645,36 @@ void WpSysEvent(WPX* wp, const int32_t* data, size_t length) {
   }
 }
 
+namespace {
+// The running task that started the task, by its unique id; null for none.
+KvTask* parentTask(int pid) {
+  const KvTask* t = TaskInfo(pid);
+  if (!t || !t->parentUid) return nullptr;
+  for (int p = 0; p < MAX_PIDS; ++p)
+    if (const KvTask* c = TaskInfo(p); c && c->uid == t->parentUid) return KvTaskSlot(p);
+  return nullptr;
+}
+}  // namespace
+
 void WpACMessage(WPX* wp, const void* data, size_t length) {
   int32_t kind = 0;
   const char* file = nullptr;
   if (!ACgetEvent(data, length, &kind, &file)) return;
   if (kind == WP_FILE_WRITTEN || kind == WP_FILE_CLOSED || kind == WP_FILE_OPENED) {
-    if (WpAppOf(wp).path != file) WpSignalInsetFromFilename(wp, file, kind);
+    if (WpAppOf(wp).path == file) return;
+    // While the insets refresh, the parent task takes this one for its active child
+    // (when it names none), so what the refresh asks of the parent comes back here.
+    KvTask* parent = parentTask(THIMpid());
+    const bool named = parent && parent->activeChild < 0;
+    if (named) parent->activeChild = THIMpid();
+    struct Clear {
+      bool named;
+      int uid;
+      ~Clear() {
+        if (KvTask* p = named ? parentTask(THIMpid()) : nullptr; p && p->uid == uid) p->activeChild = -1;
+      }
+    } clear{named, parent ? parent->uid : 0};
+    WpSignalInsetFromFilename(wp, file, kind);
   } else if (kind == 20) {
     FixFace(nullptr, wp);
   }

@@ -12,6 +12,8 @@
 #include "dswindow.h"
 #include "kvmessagebox.h"
 #include "kvmsgcat.h"
+#include "kvpoke.h"
+#include "kvselection.h"
 #include "kvwindow.h"
 #include "ofutil.h"
 #include "wpaction.h"
@@ -19,10 +21,12 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpborder.h"
+#include "wpclip.h"
 #include "wpkelbead.h"
 #include "wpresolve.h"
 #include "wpmain.h"
 #include "wpmarks.h"
+#include "wpnav.h"
 #include "wpnotice.h"
 #include "wpwrite.h"
 #include "xlt.h"
@@ -253,6 +257,15 @@ void WpSendNecessaryPokes(WPX* wp) {
       WpPokeDialogs(wp, 10102);
       changed = true;
     }
+    // Other programs' middle-button pastes take what is selected at that moment:
+    // the task offers it as the primary selection while it is being made or shown.
+    const WpAppState& a = WpAppOf(wp);
+    const bool debugging = a.taskMode == WP_MODE_ME && a.debugMode;
+    const bool helpPointer = a.helpMode && a.helpModeCursor;
+    const bool selected = !WpLocEqualToLoc(wp, now.start, now.end);
+    if (!debugging && ((s.buttonHeld && !helpPointer) || selected) &&
+        !KvIAmSelectionOwner(0, WpSelectionWindow(wp)))
+      WpRegisterSelection(wp, 0);
   }
   if (s.buttonHeld) return;
   if (s.contentChangedNotice) {
@@ -275,6 +288,7 @@ void WpSendNecessaryPokes(WPX* wp) {
   pokeChanged(wp, 10118, flaggedParaAttrs, &s.sentParaAttrs);
   pokeChanged(wp, 10121, borderAttrs, &s.sentBorder);
   pokeChanged(wp, 10127, styleName, &s.sentStyle, &s.styleSent);
+  TmUpdateToolBar(wp);
 }
 
 int32_t WpLoopTimeout(WPX* wp) {

@@ -136,7 +136,7 @@ KelData setDocVar(WPX* wp, int, const KelData* a) {
     WpSetHyphenation(wp);
     if (wp->numBeads > 1) FmBeadsChanged(wp, 1, wp->numBeads - 1);
   } else if (name == "AllowEditFormParas@") {
-    s.strictFormLock = KvBoolFromDataPtr(a[1]) == 0;
+    wp->strictFormLocking = KvBoolFromDataPtr(a[1]) == 0;
   }
   WpSetDocVar(wp, name.c_str(), a[1]);
   return KV_NULL;

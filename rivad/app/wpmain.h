@@ -84,6 +84,15 @@ struct WpLoopState {
   uint32_t lastPressTime = 0;
   bool lastPressDouble = false;
   bool pressSeen = false;
+  // The press that makes a selection: where it was (window pixels, and its place in
+  // the document, bead 0 for none), whether the pointer has moved far enough to drag,
+  // the unit being selected (0 characters, 1 words, 2 lines, 3 paragraphs) and the
+  // column of the cell pressed in (-1 outside a table).
+  int32_t pressX = 0, pressY = 0;
+  WpLoc pressLoc{};
+  bool dragStarted = false;
+  int32_t selectUnit = 0;
+  int32_t anchorColumn = -1;
   bool closeAsked = false;        // the close button was pressed with unsaved changes
 };
 
@@ -148,7 +157,7 @@ struct WpAppState {
   bool debugMode = false, commandsBlocked = false, savedParaFlag = false;
   // Set by macros: display updates suspended, typing into entry areas, fields written
   // with their split, strict locking of form paragraphs, and a text of their own.
-  bool updatesSuspended = false, entryFieldTyping = false, fieldSplitWriting = false, strictFormLock = false;
+  bool updatesSuspended = false, entryFieldTyping = false, fieldSplitWriting = false;
   std::string macroText;
   WpLoopState loop;
   std::shared_ptr<WpRuler> ruler;  // the window's rulers (wpruler.h)

@@ -31,6 +31,8 @@ void WpRespondToZoomButton(WPX* wp) {
     default: break;
   }
   DsSetZoomFactor(wp, next, next, 0);
-  n.dialogPokes.push_back(kZoomChangedPoke);
+  KelData value = KvMakeIntData(d->zoom);
+  WpPokeDialogs(wp, kZoomChangedPoke, value);
+  KvFreeData(value);
   if (d->ownDisplay) DsRedrawScreen(wp);
 }

@@ -10,9 +10,11 @@
 #include "dscoords.h"
 #include "dsdraw.h"
 #include "dsmain.h"
+#include "dspicture.h"
 #include "kvfont.h"
 #include "kvutils.h"
 #include "wpborder.h"
+#include "wpgeexp.h"
 #include "wpnames.h"
 #include "xlt.h"
 
@@ -34,12 +36,25 @@ int sideOf(const FmGob* g) {
 
 bool isDouble(const WpBorderLine& l) { return l.lineFlags & 1; }
 
+// While a border goes into a graphics document its gob stands in mils, and so do
+// its line widths: as stored, at least one pixel's worth.
+bool gMilsTarget = false;
+
+int pixelMils(int num, int den) { return num > 0 ? (den + num - 1) / num : 14; }
+
 int widthPx(WPX* wp, int mils) {
   const DsDisplay* d = DsStateOf(wp);
+  if (gMilsTarget) return std::max(mils, d ? pixelMils(d->xScaleNum, d->xScaleDen) : pixelMils(300, 4000));
   const int v = d ? mils * d->xScaleNum / d->xScaleDen : mils * 300 / 4000;
   return std::max(v, 1);
 }
-int thickPx(WPX* wp, int mils) { return std::max(DsMilsToPixY(wp, mils), 1); }
+int thickPx(WPX* wp, int mils) {
+  if (gMilsTarget) {
+    const DsDisplay* d = DsStateOf(wp);
+    return std::max(mils, d ? pixelMils(d->yScaleNum, d->yScaleDen) : pixelMils(300, 4000));
+  }
+  return std::max(DsMilsToPixY(wp, mils), 1);
+}
 
 struct Attrs {
   WpBorderAttrs a{};
@@ -411,7 +426,9 @@ struct Walk {
   }
 };
 
-using Emit = std::function<void(int x1, int y1, int x2, int y2, int width, const char* color)>;
+// outer: the line along the gob's edge, whose ends the corner joins set (not a
+// shadow, not a double line's inner one).
+using Emit = std::function<void(int x1, int y1, int x2, int y2, int width, const char* color, bool outer)>;
 
 // Every line of the gob at window position (x, y), in drawing order.
 void borderLines(WPX* wp, FmGob* g, int x, int y, const Emit& emit) {
@@ -430,17 +447,17 @@ void borderLines(WPX* wp, FmGob* g, int x, int y, const Emit& emit) {
         const int sx = dbl ? lx - 2 * lw : lx;
         int y1 = y;
         w.rightShadow(&y1);
-        emit(sx, y1, sx, y + H - 1, dbl ? 3 * lw : lw, black);
+        emit(sx, y1, sx, y + H - 1, dbl ? 3 * lw : lw, black, false);
         lx = sx - lw;
       }
       int y1 = y, y2 = y + H - 1;
       if (!w.outerY(&y1, &y2)) return;
-      emit(lx, y1, lx, y2, lw, line.color);
+      emit(lx, y1, lx, y2, lw, line.color, true);
       if (!dbl) return;
       if (w.cell) y1 = y, y2 = y + H - 1;
       if (!w.innerY(&y1, &y2)) return;
       const int ix = g->kind == FM_LEFT_BRDR ? lx + 2 * lw : lx - 2 * lw;
-      emit(ix, y1, ix, y2, lw, line.color);
+      emit(ix, y1, ix, y2, lw, line.color, false);
       return;
     }
     case FM_TOP_BRDR: case FM_BOTTOM_BRDR: {
@@ -450,22 +467,22 @@ void borderLines(WPX* wp, FmGob* g, int x, int y, const Emit& emit) {
         const int sy = dbl ? ly - 2 * t : ly;
         int x1 = x;
         w.bottomShadow(&x1);
-        emit(x1, sy, x + W - 1, sy, dbl ? 3 * t : t, black);
+        emit(x1, sy, x + W - 1, sy, dbl ? 3 * t : t, black, false);
         ly = sy - t;
       }
       int x1 = x, x2 = x + W - 1;
       if (!w.outerX(&x1, &x2)) return;
-      emit(x1, ly, x2, ly, t, line.color);
+      emit(x1, ly, x2, ly, t, line.color, true);
       if (!dbl) return;
       if (!w.innerX(&x1, &x2)) return;
       const int iy = g->kind == FM_TOP_BRDR ? ly + 2 * t : ly - 2 * t;
-      emit(x1, iy, x2, iy, t, line.color);
+      emit(x1, iy, x2, iy, t, line.color, false);
       return;
     }
     case FM_HORIZ_BRDR: {
       const int t = thickPx(wp, line.width), ly = y + H - t;
-      emit(x, ly, x + W - 1, ly, t, line.color);
-      if (dbl) emit(x, ly - 2 * t, x + W - 1, ly - 2 * t, t, line.color);
+      emit(x, ly, x + W - 1, ly, t, line.color, true);
+      if (dbl) emit(x, ly - 2 * t, x + W - 1, ly - 2 * t, t, line.color, false);
       return;
     }
     default:
@@ -480,16 +497,41 @@ bool WpSameBorderStyle(WPX*, const WpBorderLine* a, const WpBorderLine* b) {
 }
 
 void DsDrawBorder(WPX* wp, int x, int y, FmGob* gob) {
-  borderLines(wp, gob, x, y, [&](int x1, int y1, int x2, int y2, int width, const char* color) {
+  borderLines(wp, gob, x, y, [&](int x1, int y1, int x2, int y2, int width, const char* color, bool) {
     DsDrawLine(wp, x1, y1, x2, y2, width, color);
   });
 }
+
+void DsDrawBorderGE(WPX* wp, int x, int y, const FmGob* gob, WpGELineFn toGraphics, void* ctx) {
+  struct MilsTarget {
+    MilsTarget() { gMilsTarget = true; }
+    ~MilsTarget() { gMilsTarget = false; }
+  } target;
+  auto* g = const_cast<FmGob*>(gob);
+  borderLines(wp, g, x, y, [&](int x1, int y1, int x2, int y2, int width, const char* color, bool outer) {
+    // A graphics line is stroked about its path: the path runs along the line's
+    // middle, and an edge line's ends come in by half its width.
+    const int half = width >> 1;
+    if (x1 == x2) {
+      x1 += half, x2 += half;
+      if (outer) y1 += half, y2 -= half;
+    } else {
+      y1 += half, y2 += half;
+      if (outer) x1 += half, x2 -= half;
+    }
+    toGraphics(ctx, x1, y1, x2, y2, width, color);
+  });
+}
+
+namespace {
+[[maybe_unused]] const bool gBorderGEInstalled = (WpDrawBorderGEHook = DsDrawBorderGE, true);
+}  // namespace
 
 void DsBorderClearArea(WPX* wp, FmGob* gob, int* x, int* y, int* w, int* h) {
   const DsDisplay* d = DsStateOf(wp);
   const int vl = d ? d->viewLeft : 0, vt = d ? d->viewTop : 0;
   int left = *x, top = *y, right = *x + *w, bottom = *y + *h;
-  borderLines(wp, gob, gob->x - vl, gob->y - vt, [&](int x1, int y1, int x2, int y2, int width, const char*) {
+  borderLines(wp, gob, gob->x - vl, gob->y - vt, [&](int x1, int y1, int x2, int y2, int width, const char*, bool) {
     // A line covers its width to the right of a vertical end and below a horizontal one.
     const int xe = std::max(x1, x2) + (x1 == x2 ? width : 1), ye = std::max(y1, y2) + (x1 == x2 ? 1 : width);
     left = std::min(left, std::min(x1, x2) + vl);
@@ -657,6 +699,13 @@ bool shadingBox(WPX* wp, const FmGob* gob, int x, int y, Attrs* at, int* x1, int
 }  // namespace
 
 void DsDrawShading(WPX* wp, int x, int y, FmGob* gob) {
+  if (gob->start.bead > 0) {
+    const Attrs picture = resolve(wp, gob->start.bead);
+    if (picture.ok && picture.a.shadingStyle == 22 && picture.a.fillName && *picture.a.fillName) {
+      DsDrawCellShadingBitmap(wp, x, y, gob);
+      return;
+    }
+  }
   Attrs at;
   int x1, y1, x2, y2;
   if (shadingBox(wp, gob, x, y, &at, &x1, &y1, &x2, &y2))

@@ -5,8 +5,13 @@
 #pragma once
 
 #include "fmtypes.h"
+#include "wpgeexp.h"
 
 void DsDrawBorder(WPX* wp, int x, int y, FmGob* gob);
+// The same lines, with the corner joins, for a graphics document's export (which
+// makes each a line object of its group): the gob and (x, y) in mils, each line's
+// path along its middle.
+void DsDrawBorderGE(WPX* wp, int x, int y, const FmGob* gob, WpGELineFn toGraphics, void* ctx);
 void DsDrawShading(WPX* wp, int x, int y, FmGob* gob);
 // The clear area of a border gob, in page pixels: the gob's box widened to every
 // line drawn for it.

@@ -11,6 +11,7 @@
 
 #include "dsborder.h"
 #include "dscoords.h"
+#include "dscursor.h"
 #include "dsdraw.h"
 #include "dsgob.h"
 #include "dsmain.h"
@@ -129,7 +130,11 @@ void DsExpose(WPX* wp, int x, int y, int w, int h, const FmRectangle* target) {
     if (!(y + h > wtop && y < wbottom)) continue;
     if (FmPage* page = DsPageFromFmPage(wp, &fm)) DsExposePage(wp, page, x, y, w, h);
   }
-  if (d->ownDisplay) DsUnsetClip(wp);
+  if (d->ownDisplay) {
+    DsUnsetClip(wp);
+    // The erase took a selection's marks off: they come back over the new ink.
+    if (WpHaveSelection(wp) && !d->objSelected) DsDrawCursor(wp);
+  }
 }
 
 void DsExposePage(WPX* wp, FmPage* page, int x, int y, int w, int h) {
@@ -147,7 +152,10 @@ void DsExposePage(WPX* wp, FmPage* page, int x, int y, int w, int h) {
       if (g.numMisspells > 0 && DsDrawMisspellingHook) DsDrawMisspellingHook(wp, &g, false);
     }
   });
-  if (setHere) DsUnsetClip(wp);
+  if (setHere) {
+    DsDrawCursor(wp);
+    DsUnsetClip(wp);
+  }
   DsRepairBoundaries(wp, x, y, w, h);
 }
 

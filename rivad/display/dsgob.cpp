@@ -4,7 +4,10 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "dsborder.h"
@@ -18,9 +21,17 @@
 #include "eqnd.h"
 #include "fmline.h"
 #include "fontlayer.h"
+#include "imgse.h"
 #include "kvfont.h"
 #include "kvutils.h"
+#include "ofruntime.h"
+#include "wppara.h"
+#include "kvrasterfile.h"
+#include "suitedirs.h"
 #include "wpapp.h"
+#include "wpbead.h"
+#include "wpcompile.h"
+#include "wpnav.h"
 #include "wpnames.h"
 #include "xlt.h"
 
@@ -109,7 +120,9 @@ bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob) {
   const DsDisplay* d = DsStateOf(wp);
   const int k = gob->kind;
   switch (k) {
-    case FM_TEXT: case FM_EVAL_FLD: case FM_ERROR: case FM_FLD_STRT: case FM_FLD_SPLIT:
+    case FM_FLD_STRT:
+      return hasText(gob) || (wp->printing && (gob->gobFlags & FM_GOB_PRINTER_CODE));
+    case FM_TEXT: case FM_EVAL_FLD: case FM_ERROR: case FM_FLD_SPLIT:
       return hasText(gob);
     case FM_BITMAP:
       return (d && d->picturesShown) || gob->text;
@@ -126,9 +139,103 @@ bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob) {
   }
 }
 
+namespace {
+
+void issuePrinterCode(int type, std::string* buffer) {
+  if (buffer->empty()) return;
+  se_prcontrol(type, buffer->c_str());
+  buffer->clear();
+}
+
+}  // namespace
+
+void DsPrinterContolCode(WPX* wp, const FmGob* gob) {
+  if (!wp->printing || gob->kind != FM_FLD_STRT || !(gob->gobFlags & FM_GOB_PRINTER_CODE)) return;
+  const int field = gob->start.bead;
+  if (field < 1 || field >= wp->numBeads || WpClassOf(wp, field) != ED_FIELD_START) return;
+  const int split = EdSearchForFieldSplit(wp, field);
+  if (split <= field) return;
+  std::istringstream words(WpGetRawTextFaceArray(wp, {{field + 1, 0}, {split, 0}}, false, false, false, nullptr));
+  std::string word;
+  words >> word;  // the field's kind
+  int type = 3;
+  std::string buffer;
+  while (words >> word) {
+    if (word == "-pcl") type = 3;
+    else if (word == "-postscript") type = 1;
+    else if (word == "-gdi") type = 4;
+    else if (word == "-afp") type = 5;
+    else if (word == "-ascii" || word == "-text" || word == "-comment") {
+      std::string next;
+      if (!(words >> next)) break;
+      if (word == "-text") {
+        buffer += next;
+      } else if (word == "-ascii") {
+        // A byte by its decimal value; anything else is no byte.
+        char* end = nullptr;
+        const long v = std::strtol(next.c_str(), &end, 10);
+        if (end && !*end && v > 0 && v < 256) buffer += char(v);
+      } else if (type == 5) {
+        issuePrinterCode(5, &buffer);
+        seComment(next.c_str());
+      }
+    }
+  }
+  issuePrinterCode(type, &buffer);
+}
+
+namespace {
+
+// The anchor images' dark pixels, read once each from the suite's folder; a failed
+// read is tried again at the next anchor.
+struct AnchorImage {
+  bool loaded = false;
+  std::vector<GdkPoint> dark;
+};
+AnchorImage gAnchors[2];
+
+int loadAnchor(int which) {
+  AnchorImage& a = gAnchors[which];
+  if (a.loaded) return 0;
+  const std::string path =
+      std::string(RuveCorvexDir ? RuveCorvexDir : "") + (which ? "/wpanchr1.im" : "/wpanchor.im");
+  KvRaster r;
+  // The host's image reader, where a host is linked.
+  if (!DsReadRasterHook) return kKvRasterNoFile;
+  if (const int status = DsReadRasterHook(path.c_str(), &r); status != 0) return status;
+  if (r.width > 64 || r.height > 64) return kKvRasterUnreadable;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const uint8_t* p = &r.rgb[(size_t(y) * size_t(r.width) + size_t(x)) * 3];
+      if (p[0] + p[1] + p[2] < 3 * 128) a.dark.push_back({x, y});
+    }
+  a.loaded = true;
+  return 0;
+}
+
+}  // namespace
+
+int DsDrawFrameAnchorImage(WPX* wp, int x, int y, bool cursorInside, bool transient) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d || !d->xWindow || !d->drawGC) return 0;
+  if (const int status = loadAnchor(transient ? 1 : 0)) return status;
+  std::vector<GdkPoint> at = gAnchors[transient ? 1 : 0].dark;
+  for (GdkPoint& p : at) p.x += x, p.y += y;
+  if (!at.empty()) gdk_draw_points(d->xWindow, d->drawGC, at.data(), int(at.size()));
+  if (cursorInside) gdk_draw_rectangle(d->xWindow, transient && d->dottedGC ? d->dottedGC : d->drawGC, FALSE, x, y, 11, 11);
+  return 0;
+}
+
+void DsDrawFrameAnchor(WPX* wp, int x, int y, FmGob* gob) {
+  if (!DsFrameAnchorsNeedDisplay(wp) || (gob->line && (gob->line->flags & 4))) return;
+  const int bead = gob->start.bead;
+  DsDrawFrameAnchorImage(wp, x, y, bead > 0 && bead < wp->numBeads && WpCursorInFrame(wp, bead), false);
+}
+
 void DsDrawGob(WPX* wp, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || (wp->remoteClient && !wp->printing) || d->mergeFormatting || (d->batch && !wp->printing)) return;
+  if (gob->kind == FM_FLD_STRT && wp->printing) DsPrinterContolCode(wp, gob);
   if (d->cursorPainted) DsUnPaintCursor(wp);
   int x, y;
   DsScreenPosOfGob(wp, gob, &x, &y);
@@ -163,6 +270,9 @@ void DsDrawGob(WPX* wp, FmGob* gob) {
       break;
     case FM_CHNG_BAR: case FM_CHNG_DEL: case FM_CHNG_ADD:
       DsDrawChangeMark(wp, x, y, gob);
+      break;
+    case FM_FRAME_ANCH:
+      DsDrawFrameAnchor(wp, x, y, gob);
       break;
     default:
       break;
@@ -373,6 +483,9 @@ void DsSetGobClearArea(WPX* wp, FmGob* gob) {
     DsShadingClearArea(wp, gob, &x, &y, &w, &h);
   } else if (FmGobIsBorderKind(k)) {
     DsBorderClearArea(wp, gob, &x, &y, &w, &h);
+  } else if (gob->gobFlags & FM_GOB_PRINTER_CODE) {
+    // Printing reaches a printer code's gob by its place even when it shows nothing.
+    w = std::max(w, 1), h = std::max(h, 1);
   }
   const WpTextAttrs* a = gob->attrDex > 0 ? FmAttrsOfDex(wp, gob->attrDex) : nullptr;
   if ((k <= FM_BITMAP || k == FM_EVAL_FLD || k == FM_ERROR) && hasText(gob) && a &&

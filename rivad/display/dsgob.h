@@ -6,6 +6,16 @@
 #include "fmtypes.h"
 
 void DsDrawGob(WPX* wp, FmGob* gob);
+// A printer-code field's words, when printing, as the print stream's printer
+// controls: "-pcl", "-postscript", "-gdi", "-afp" choose the printer, "-text" and
+// "-ascii" (a byte by its decimal value) add to the code, "-comment" writes a
+// comment of an afp stream.
+void DsPrinterContolCode(WPX* wp, const FmGob* gob);
+// A frame's anchor, where format marks show: the anchor image of the suite's folder
+// ("wpanchor", or "wpanchr1" for a drag's), with a 12 by 12 box round it while the
+// cursor is in the frame; a picture that cannot be read draws nothing and says why.
+int DsDrawFrameAnchorImage(WPX* wp, int x, int y, bool cursorInside, bool transient);
+void DsDrawFrameAnchor(WPX* wp, int x, int y, FmGob* gob);
 bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob);
 void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob);
 void DsGetUnderlineOffsetFromMetrics(WPX* wp, const FmGob* gob, int* thickness, int* offset, int* doubleOffset,

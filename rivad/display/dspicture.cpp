@@ -20,8 +20,13 @@
 #include "kvtext.h"
 #include "ofruntime.h"
 #include "wpbead.h"
+#include "wptable.h"
+#include "wpborder.h"
+#include "wpfind.h"
 #include "wpinset.h"
+#include "wpnav.h"
 #include "wpobject.h"
+#include "wppara.h"
 #include "wpread.h"
 #include "xlt.h"
 
@@ -192,6 +197,10 @@ EdBitmapBead* bitmapBead(WPX* wp, int bead) {
 // of the bead's name (its data through an owner-only temporary copy, else its
 // working file), else the file the name gives. Null when neither is a picture the
 // host reads.
+const KvRaster* rasterOf(WPX* wp, int bead);
+}  // namespace
+const KvRaster* DsRasterOfBead(WPX* wp, int bead) { return rasterOf(wp, bead); }
+namespace {
 const KvRaster* rasterOf(WPX* wp, int bead) {
   const EdBitmapBead* b = bitmapBead(wp, bead);
   if (!b || !b->name || !*b->name || !DsReadRasterHook) return nullptr;
@@ -242,27 +251,53 @@ void printRaster(const KvRaster& r, const int area[4], const int clip[4]) {
 }  // namespace
 
 int DsCacheIdForBead(WPX* wp, int bead) {
-  if (!bitmapBead(wp, bead)) return 0;
+  // A picture bead's, or the picture a cell's shading shows.
+  if (!bitmapBead(wp, bead) && (bead <= 0 || bead >= wp->numBeads || WpClassOf(wp, bead) != ED_CELL_END)) return 0;
   const PictureCache& c = cacheOf(wp);
   auto it = c.beadIds.find(bead);
   return it == c.beadIds.end() ? 0 : it->second;
 }
 
+namespace {
+
+// The picture a cell's shading shows: the fill name of a shading of style 22; null
+// for none.
+const char* cellShadingPicture(WPX* wp, int cellEnd) {
+  if (cellEnd <= 0 || cellEnd >= wp->numBeads || WpClassOf(wp, cellEnd) != ED_CELL_END) return nullptr;
+  WpBorderAttrs a{};
+  uint32_t mask = 0;
+  if (!WpResolveBorderAttrs(wp, &a, &mask, cellEnd) || a.shadingStyle != 22 || !a.fillName || !*a.fillName)
+    return nullptr;
+  return a.fillName;
+}
+
+// A picture of the name in the cache, made by its editor from the graphics or object
+// bead of the name, else from the file; 0 when it cannot be loaded.
+int cachePictureNamed(WPX* wp, int bead, const char* name, int type, int application) {
+  PictureCache& c = cacheOf(wp);
+  if (const int id = DsFindCacheItemForName(wp, name)) return c.beadIds[bead] = id;
+  int handle = 0;
+  if (DsCreateNewPictureHandle(wp, type, &handle) != 0) return 0;
+  if (DsReadAnyPictureFileViaHandle(wp, handle, type, application, name) != 0) {
+    DsDestroyPictureHandle(wp, handle, type);
+    return 0;
+  }
+  return c.beadIds[bead] = DsAddPictureHandleToCache(wp, handle, type, name);
+}
+
+}  // namespace
+
 int WpSetBeadGraphicsHandle(WPX* wp, int bead) {
+  if (bead > 0 && bead < wp->numBeads && WpClassOf(wp, bead) == ED_CELL_END) {
+    if (const int id = DsCacheIdForBead(wp, bead)) return id;
+    const char* name = cellShadingPicture(wp, bead);
+    return name ? cachePictureNamed(wp, bead, name, 2, 201) : 0;
+  }
   EdBitmapBead* b = bitmapBead(wp, bead);
   if (!b) return 0;
   if (const int id = DsCacheIdForBead(wp, bead)) return id;
   if (!b->name || !*b->name) return 0;
-  PictureCache& c = cacheOf(wp);
-  if (const int id = DsFindCacheItemForName(wp, b->name)) return c.beadIds[bead] = id;
-  const int type = b->docType > 0 ? b->docType : 2, application = b->appId >= 0 ? b->appId : 201;
-  int handle = 0;
-  if (DsCreateNewPictureHandle(wp, type, &handle) != 0) return 0;
-  if (DsReadAnyPictureFileViaHandle(wp, handle, type, application, b->name) != 0) {
-    DsDestroyPictureHandle(wp, handle, type);
-    return 0;
-  }
-  return c.beadIds[bead] = DsAddPictureHandleToCache(wp, handle, type, b->name);
+  return cachePictureNamed(wp, bead, b->name, b->docType > 0 ? b->docType : 2, b->appId >= 0 ? b->appId : 201);
 }
 
 void DsRemovePictureHandleFromBead(WPX* wp, int bead) {
@@ -411,30 +446,18 @@ int DsColumnWidthForPicture(int width, int columns, int gap) {
   return std::max((width - (columns - 1) * gap) / columns, 50);
 }
 
-void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
+namespace {
+
+// Paints an inset object through its editor at window point (x, y) in the size (mils)
+// with its scales, sizing mode and aspect, inside the display's clip.
+void paintObject(WPX* wp, KelData object, int x, int y, int width, int height, int xs, int ys, int mode,
+                 bool keepAspect) {
   DsDisplay* d = DsStateOf(wp);
-  const int bead = gob->start.bead;
-  if (!d || (!wp->printing && !d->picturesShown) || !bitmapBead(wp, bead)) return;
-  const int id = DsCacheIdForBead(wp, bead);
-  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
-  KelData object = DsPictureObjectFromCache(wp, id);
-  if (!object && wp->printing && TmAmSE && s->sizeValid && !s->asIcon) {
-    // A raster picture without an editor goes into the print stream as an image at
-    // its shown size, from the gob's top left.
-    if (const KvRaster* r = rasterOf(wp, bead)) {
-      const int area[4] = {DsPixToMilsX(wp, x), DsPixToMilsY(wp, y), s->width, s->height};
-      printRaster(*r, area, nullptr);
-    }
-    return;
-  }
-  if (!id || !s->sizeValid || !object) return;
-  const bool scaled = s->effectiveMode != 0;
-  const int xs = scaled ? int(s->xScale * d->zoomX) : 100, ys = scaled ? int(s->yScale * d->zoomY) : 100;
   // The area in mils: the position from display pixels (rounded up), on the screen
   // with the zoom.
   const int zx = wp->printing ? 100 : d->zoomX, zy = wp->printing ? 100 : d->zoomY;
-  int area[4] = {DsPixToMilsX(wp, x) * zx / 100, DsPixToMilsY(wp, y) * zy / 100, s->width * zx / 100,
-                 s->height * zy / 100};
+  int area[4] = {DsPixToMilsX(wp, x) * zx / 100, DsPixToMilsY(wp, y) * zy / 100, width * zx / 100,
+                 height * zy / 100};
   if (!d->ownDisplay) area[0] += d->originX, area[1] += d->originY;
   int clip[4] = {area[0], area[1], area[2], area[3]};
   if (d->clipSet) {
@@ -459,8 +482,8 @@ void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
                               KvMakeBoolData(0),
                               KvMakeIntData(xs),
                               KvMakeIntData(ys),
-                              KvMakeIntData(WpToGrClipMode(wp, s->effectiveMode)),
-                              KvMakeBoolData(s->keepAspect),
+                              KvMakeIntData(WpToGrClipMode(wp, mode)),
+                              KvMakeBoolData(keepAspect),
                               KvMakeBoolData(0),
                               KvMakeBoolData(0),
                               KvMakeBoolData(0),
@@ -472,4 +495,98 @@ void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
   for (int i = 0; i < int(sizeof elements / sizeof elements[0]); ++i)
     request = KvAddDataToArray(request, i, elements[i]);
   call(wp, "WP_PAINT_INSET_OBJECT$", {KvCopyData(object), request, KvMakeIntData(wp->task)}, nullptr);
+}
+
+}  // namespace
+
+void DsDrawCellShadingBitmap(WPX* wp, int x, int y, FmGob* gob) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d || (!wp->printing && !d->picturesShown) || gob->start.bead <= 0 || gob->start.bead >= wp->numBeads) return;
+  const int cell = WpClassOf(wp, gob->start.bead) == ED_CELL_END ? gob->start.bead : WpCellOfBead(wp, gob->start.bead);
+  const int id = WpSetBeadGraphicsHandle(wp, cell);
+  KelData object = DsPictureObjectFromCache(wp, id);
+  if (!id || !object) return;
+  // The picture fills the cell's shading at its own scale.
+  paintObject(wp, object, x, y, DsPixToMilsX(wp, gob->width), DsPixToMilsY(wp, gob->height), 100, 100, 0, false);
+}
+
+void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
+  DsDisplay* d = DsStateOf(wp);
+  const int bead = gob->start.bead;
+  if (!d || (!wp->printing && !d->picturesShown) || !bitmapBead(wp, bead)) return;
+  const int id = DsCacheIdForBead(wp, bead);
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  KelData object = DsPictureObjectFromCache(wp, id);
+  if (!object && wp->printing && TmAmSE && s->sizeValid && !s->asIcon) {
+    // A raster picture without an editor goes into the print stream as an image at
+    // its shown size, from the gob's top left.
+    if (const KvRaster* r = rasterOf(wp, bead)) {
+      const int area[4] = {DsPixToMilsX(wp, x), DsPixToMilsY(wp, y), s->width, s->height};
+      printRaster(*r, area, nullptr);
+    }
+    return;
+  }
+  if (!id || !s->sizeValid || !object) return;
+  const bool scaled = s->effectiveMode != 0;
+  const int xs = scaled ? int(s->xScale * d->zoomX) : 100, ys = scaled ? int(s->yScale * d->zoomY) : 100;
+  paintObject(wp, object, x, y, s->width, s->height, xs, ys, s->effectiveMode, s->keepAspect);
+}
+
+namespace {
+
+// The section whose page holds a bead: the next section bead in the main flow; for a
+// header or footer its section, for a footnote the section after its reference.
+int sectionOfBead(WPX* wp, int bead) {
+  for (int b = bead + 1; b < wp->numBeads; ++b) {
+    const int c = WpClassOf(wp, b);
+    if (c == ED_SECTION) return b;
+    if (c == ED_FLOW_END) break;
+  }
+  const int flow = WpStartOfFlow(wp, bead);
+  if (flow <= 0) return 0;
+  int from = 0;
+  if (WpClassOf(wp, flow) == ED_HDRFTR_START) return WpFindHdrFtrSection(wp, flow);
+  if (WpClassOf(wp, flow) == ED_FOOTNOTE_START) from = WpFindFootnoteRef(wp, flow);
+  for (int b = from; b > 0 && b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_SECTION) return b;
+  return 0;
+}
+
+}  // namespace
+
+void DsGetBitmap(WPX* wp, int bead) {
+  if (!bitmapBead(wp, bead) || bead + 1 >= wp->numBeads || WpClassOf(wp, bead + 1) != ED_PARAGRAPH) return;
+  const int section = sectionOfBead(wp, bead);
+  if (section <= 0) return;
+  const auto* sb = WpBead<EdSectionBead>(wp, section);
+  int pw = sb->pageWidth, ph = sb->pageHeight;
+  if (sb->orientation == 1) std::swap(pw, ph);
+  int width = pw - sb->leftMargin - sb->rightMargin - sb->bindingMargin;
+  const int height = ph - sb->topMargin - sb->bottomMargin;
+  WpFrameAttrs frame{};
+  const bool inFrame = WpResolveFrameAttrs(wp, &frame, bead) != 0;
+  const bool fixedWidth = inFrame && (frame.frameBits & (1u << 11));
+  const int heightMode = inFrame ? int((frame.frameBits >> 12) & 3) : 0;
+  if (fixedWidth && heightMode != 0 && heightMode != 2) {
+    // A frame of fixed size: its room, not fitted.
+    WpSizeBitmapBead(wp, bead, std::max(frame.width, 1), std::max(frame.height, 1), false);
+    return;
+  }
+  if (!inFrame && bead > wp->flowStart && bead < wp->flowEnd)
+    width = DsColumnWidthForPicture(width, std::max(sb->columns, 1), sb->gutterWidth);
+  if (WpSizeBitmapBead(wp, bead, std::max(width, 1), std::max(height, 1), true) != 0 || !inFrame) return;
+  // The frame adjusts what fitting gave.
+  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+  int w = 0, h = 0;
+  if (fixedWidth) {
+    w = frame.width;
+    h = heightMode == 2 ? std::max(s->height, frame.height) : s->height;
+  } else if (heightMode != 0) {
+    w = s->width;
+    h = heightMode == 2 ? std::min(frame.height, height) : std::max(s->height, frame.height);
+  } else {
+    return;
+  }
+  DsForgetPictureSizeOfBead(wp, bead);
+  WpSizeBitmapBead(wp, bead, std::max(w, 1), std::max(h, 1), false);
 }

@@ -71,6 +71,9 @@ int DsColumnWidthForPicture(int width, int columns, int gap);
 // Paints the picture of a bitmap gob at its screen position (only when printing
 // or when pictures are shown).
 void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob);
+// A cell's picture shading (style 22, the picture its fill names) painted over the
+// shading gob's area through the picture's editor.
+void DsDrawCellShadingBitmap(WPX* wp, int x, int y, FmGob* gob);
 // The sizing state of a bead (made on first use from the bead's mode, aspect and
 // scales).
 DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
@@ -78,6 +81,11 @@ DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
 // editor the first time (its type's icon when it cannot be measured), then sized
 // unless the size is still valid. A failure's status, else 0.
 int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit);
+// Sizes a bitmap bead that stands before a paragraph mark for the room its page
+// gives: its section's page less the margins, one column of the main flow, or the
+// room of its frame (whose fixed size it takes unfitted, or which adjusts the fitted
+// size by its height mode).
+void DsGetBitmap(WPX* wp, int bead);
 // Whether the display holds a picture for the bitmap bead: an editor's instance in
 // the cache, or a raster picture it reads itself.
 bool DsBeadHasPicture(WPX* wp, int bead);
@@ -89,6 +97,9 @@ void DsForgetPictureSizeOfBead(WPX* wp, int bead);
 // converters that lay documents out have none, and read no pictures).
 struct KvRaster;
 extern int (*DsReadRasterHook)(const char* path, KvRaster* out);
+// The raster picture the display reads itself for a bitmap bead (kept with the
+// document's pictures); null when it has none.
+const KvRaster* DsRasterOfBead(WPX* wp, int bead);
 
 // Sizes the bead's picture for the space (mils) and stores the size in the bead for
 // the layout: null when it was loaded, else the error's text (the caller's value).

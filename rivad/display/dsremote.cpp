@@ -13,6 +13,10 @@
 #include "dsfonts.h"
 #include "dsdrag.h"
 #include "dsmain.h"
+#include "xlt.h"
+#include "kvmessagebox.h"
+#include "kvrasterfile.h"
+#include "dspicture.h"
 #include "dspointer.h"
 #include "dsupdate.h"
 #include "fmlookup.h"
@@ -21,6 +25,8 @@
 #include "kvjava.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wpput.h"
+#include "wpkelbead.h"
 #include "wpinset.h"
 #include "wpinsetopen.h"
 #include "wpmain.h"
@@ -107,11 +113,82 @@ void quickLine(WPX* wp, FmLine* held, FmLine* now, int page, int rect, int urect
 
 }  // namespace
 
+namespace {
+
+// Every location of the copies of pages, with whether it ends its range.
+template <class F>
+void eachHeldLoc(FmPage* pages, int count, F f) {
+  for (int p = 0; p < count; ++p)
+    for (int i = 0; i < pages[p].numRects; ++i) {
+      FmRect& r = pages[p].rects[i];
+      f(r.start, false), f(r.end, true);
+      for (int k = 0; k < r.numURects; ++k) {
+        FmURect& u = r.urects[k];
+        f(u.start, false), f(u.end, true);
+        f(u.rowRange.start, false), f(u.rowRange.end, true);
+        f(u.cellRange.start, false), f(u.cellRange.end, true);
+        for (int l = 0; l < u.numLines; ++l) {
+          FmLine& line = u.lines[l];
+          f(line.start, false), f(line.end, true);
+          for (int g = 0; g < line.numGobs; ++g) f(line.gobs[g].start, false), f(line.gobs[g].end, true);
+        }
+      }
+    }
+}
+
+// A new entry of the text-attribute table, in the client's copy of the table.
+void attrsAdded(WPX* wp, int dex) {
+  const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
+  if (!wp->remoteClient || !a) return;
+  KelData v = KvAddIntToArray(KvMakeArray(2), 0, dex);
+  KvJavaNotifier(wp, 608, KvAddDataToArray(v, 1, WpBeadForKelTattrs(wp, a)));
+}
+
+// A text bead split at an offset: the client's copies, and ours of them, take the
+// tail's references into the new bead after the head.
+void beadSplit(WPX* wp, int b, int k) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!wp->remoteClient || !d) return;
+  KelData v = KvAddIntToArray(KvMakeArray(2), 0, b);
+  KvJavaNotifier(wp, 631, KvAddIntToArray(v, 1, k));
+  eachHeldLoc(d->dispPages, d->dispPageCount, [&](WpLoc& l, bool isEnd) {
+    if (l.bead != b + 1) return;
+    if (isEnd ? l.offset > k : l.offset >= k) l.offset -= k;
+    else l.bead = b;
+  });
+}
+
+// Characters replaced inside one bead: removed at loc, inserted in their place.
+void contentsEdited(WPX* wp, WpLoc loc, int removed, int inserted) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!wp->remoteClient || !d) return;
+  KelData v;
+  if (loc.bead < 16384 && loc.offset >= 0 && loc.offset <= 511 && removed >= 0 && removed <= 1 && inserted >= 0 &&
+      inserted <= 3) {
+    v = KvMakeIntData(loc.bead * 4096 + loc.offset * 8 + removed * 4 + inserted);
+  } else {
+    v = KvMakeArray(4);
+    int i = 0;
+    for (int n : {loc.bead, loc.offset, removed, inserted}) v = KvAddIntToArray(v, i++, n);
+  }
+  KvJavaNotifier(wp, 640, v);
+  eachHeldLoc(d->dispPages, d->dispPageCount, [&](WpLoc& l, bool) {
+    if (l.bead != loc.bead || l.offset <= loc.offset) return;
+    if (l.offset < loc.offset + removed) l.offset = loc.offset + inserted;
+    else l.offset += inserted - removed;
+  });
+}
+
+}  // namespace
+
 void WpJavaAttach(WPX* wp) {
   wp->remoteClient = true;
   DjUpdatePageHook = DjUpdatePage;
   DjQuickLineHook = quickLine;
   FmShiftDisplayRefsHook = shiftHeldPages;
+  FmAttrsAddedHook = attrsAdded;
+  WpBeadSplitHook = beadSplit;
+  FmEditDisplayContentsHook = contentsEdited;
 }
 
 void DsResetJavaImageCache() { gPictureResetMark = ++gPictureCounter; }
@@ -309,11 +386,60 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
     case 2520:
       if (KvIsInt(data)) d->clientSequence = KvIntFromDataPtr(data);
       break;
+    case 2502:
+      if (intsAt(data, 2, true)) DsJavaGetGraphic(wp, at(0), at(1));
+      break;
     default:
-      break;  // 2500, and 2502 until pictures can be sent
+      break;  // 2500
   }
   if (data) KvFreeData(data);
   return 1;
+}
+
+namespace {
+
+// The largest picture sent, in pixels.
+constexpr int64_t kMostPicturePixels = 4096 * 4096;
+
+bool carriesPicture(WPX* wp, int bead, int id) {
+  return bead > 0 && bead < wp->numBeads && WpClassOf(wp, bead) == ED_BITMAP &&
+         WpBead<EdBitmapBead>(wp, bead)->pictureId == id;
+}
+
+// The bead's picture at its shown size, scaled from the pixels the display holds;
+// null when it holds none.
+KelData javaBitmap(WPX* wp, int bead) {
+  const KvRaster* r = DsRasterOfBead(wp, bead);
+  if (!r || r->width < 1 || r->height < 1) return KV_NULL;
+  const DsPictureSize* size = DsPictureSizeOfBead(wp, bead);
+  const int wm = size && size->sizeValid ? size->width : r->width * 1000 / 96;
+  const int hm = size && size->sizeValid ? size->height : r->height * 1000 / 96;
+  const int w = std::max(1, DsMilsToPixX(wp, wm)), h = std::max(1, DsMilsToPixY(wp, hm));
+  if (int64_t(w) * h > kMostPicturePixels) {
+    SuperMessage(XLT("!Could not get image: Image too Big"));
+    return KV_NULL;
+  }
+  std::vector<uint8_t> px(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t from = (size_t(int64_t(y) * r->height / h) * r->width + size_t(int64_t(x) * r->width / w)) * 3;
+      std::memcpy(&px[(size_t(y) * w + x) * 3], &r->rgb[from], 3);
+    }
+  KelData v = KvAddIntToArray(KvMakeArray(3), 0, w);
+  v = KvAddIntToArray(v, 1, h);
+  return KvAddDataToArray(v, 2, KvMakeBinaryData(int(px.size()), px.data()));
+}
+
+}  // namespace
+
+void DsJavaGetGraphic(WPX* wp, int bead, int id) {
+  if (id <= 0) return;
+  KelData bitmap = carriesPicture(wp, bead, id) ? javaBitmap(wp, bead) : KV_NULL;
+  for (int b = std::max(wp->flowStart, 1); !bitmap && b < wp->numBeads; ++b)
+    if (b != bead && carriesPicture(wp, b, id)) bitmap = javaBitmap(wp, b);
+  if (!bitmap) return;
+  KelData reply = KvAddIntToArray(KvMakeArray(2), 0, id);
+  KvJavaNotifier(wp, 611, KvAddDataToArray(reply, 1, bitmap));
 }
 
 KelData DsCreateKelGobForJava(WPX* wp, FmGob* g) {

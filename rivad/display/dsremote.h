@@ -22,6 +22,11 @@ void WpJavaAttach(WPX* wp);
 // 1 for the numbers 2499 to 2520, which are handled; 0 for any other. A request
 // whose data has not the kinds and the length the number needs changes nothing.
 int WPJavaDidMsg(WPX* wp, int number, KelData data);
+// A picture the client asks for by its id (the bead a hint): notice 611 with [id,
+// bitmap], the bitmap [width, height, pixels] in the picture's shown size, the
+// pixels a binary of red, green and blue bytes, rows top first. Nothing for an id
+// no picture carries; a picture too big to send says so and sends nothing.
+void DsJavaGetGraphic(WPX* wp, int bead, int id);
 // The cursor notice's value ([sequence number, cursor value]) when the cursor
 // changed since the last one, else null.
 KelData WpPackageCursorForJava(WPX* wp);

@@ -3,6 +3,7 @@
 // style's parent chain (a looping chain ends at the first style met twice); cells
 // inherit nothing.
 #include "wpborder.h"
+#include "wpgeexp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -352,3 +353,7 @@ int edTabResolver(WPX* wp, WpTabStop* out, int b, bool levelShift, bool indentSt
     if (!(work[i].tabKind & WP_TAB_DELETED)) out[kept++] = work[i];
   return kept;
 }
+
+// Kept beside the border attributes, which every border drawer links, so that the
+// display's drawer can install itself without the graphics export.
+void (*WpDrawBorderGEHook)(WPX* wp, int x, int y, const FmGob* gob, WpGELineFn line, void* ctx) = nullptr;

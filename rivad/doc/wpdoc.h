@@ -715,6 +715,7 @@ struct WPX {
   bool overtype;
   uint8_t smartTyping;
   bool formMode;
+  bool strictFormLocking;  // in form mode the cursor rests only in entry areas
   bool viewOnly;
   int32_t deleteMode;
   EdBead* defaultParaBead;

@@ -118,6 +118,18 @@ void WpDrawGEBorder(WPX* wp, int x1, int y1, int x2, int y2, int thickness, cons
 }
 
 void WpWriteGEBorder(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st) {
+  if (WpDrawBorderGEHook) {
+    struct Target {
+      WPX* wp;
+      GE* ge;
+      CvtState* st;
+    } target{wp, ge, st};
+    WpDrawBorderGEHook(wp, at.x, at.y, gob, [](void* ctx, int x1, int y1, int x2, int y2, int width, const char* color) {
+      auto* t = static_cast<Target*>(ctx);
+      WpDrawGEBorder(t->wp, x1, y1, x2, y2, width, color, t->ge, t->st, gGroup);
+    }, &target);
+    return;
+  }
   // One segment along the middle of the gob, in the colour and width of its line.
   WpBorderAttrs ba{};
   uint32_t flags = 0;

@@ -192,11 +192,13 @@ void splitBeadRefs(WPX* wp, int b, int cut) {
   move(wp->selStart);
   move(wp->selEnd);
   for (WpNamedMark* m = wp->namedMarks; m; m = m->next) move(m->loc);
+  if (WpBeadSplitHook) WpBeadSplitHook(wp, b, cut);
 }
 
 }  // namespace
 
 void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead) = nullptr;
+void (*WpBeadSplitHook)(WPX* wp, int bead, int offset) = nullptr;
 
 void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
   if (first <= wp->flowStart) WpClearStyleCache(wp);

@@ -53,6 +53,9 @@ const char* EdFieldArg(const EdFieldStartBead* f, int k);
 // next section keeps the header and footer settings it inherited; the section
 // editing of the editor installs it, and a build without that editing has none.
 extern void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead);
+// Told after a text bead was split at the offset into the bead (the head) and the
+// bead after it (the tail), once the instance's own references followed.
+extern void (*WpBeadSplitHook)(WPX* wp, int bead, int offset);
 
 // What the primitives and saves asked of the display, the host and the
 // application, counted: this library has none of them, so their effects are

@@ -1,5 +1,6 @@
 // Spelling over ranges through the linguistic library's tokenizer.
 #include "edspell.h"
+#include "wpcursor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -364,6 +365,10 @@ int SpCheckRange(WPX* wp, WpRange range, const char* const* dicts, int language,
   if (status == 0 && *errors > 0) {
     wp->selStart = bad.start;
     wp->selEnd = bad.end;
+    // A plain text selection now: the old marks come off and the word is drawn
+    // selected.
+    wp->selColumns = 0;
+    if (WpSelectionLegalizedHook) WpSelectionLegalizedHook(wp);
   }
   return status;
 }

@@ -11,6 +11,11 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wptable.h"
+#include "wpcompile.h"
+#include "wpmarks.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -311,22 +316,283 @@ bool WpSelectGoodMaterial(WPX* wp, bool backwards, WpRange* r) {
   return against;
 }
 
-void WpDirectedLegalizeCursor(WPX* wp, int backwards, int protect) {
-  if (wp->numBeads < 3) return;
-  WpRange r{wp->selStart, wp->selEnd};
-  // Outside the equation editor the cursor stands in front of an equation, never in it.
-  if (!wp->eqnMode && inDoc(wp, r.start.bead) && WpClassOf(wp, r.start.bead) == ED_EQUATION && r.start.offset) {
-    const bool wasEmpty = empty(r);
-    r.start = {backwards ? r.start.bead : r.start.bead + 1, 0};
-    if (wasEmpty || before(r.end, r.start)) r.end = r.start;
+bool WpSelectStrictFormLocking(WPX* wp, bool backwards, WpRange* r) {
+  if (!wp->formMode || !wp->strictFormLocking || !inDoc(wp, r->start.bead)) return false;
+  if (const int ef = WpEntryFieldHolding(wp, r->start.bead); ef && !(WpBead<EdFieldStartBead>(wp, ef)->entryFlags & 1u))
+    return false;
+  const int cell = WpCellOfBead(wp, r->start.bead);
+  if (cell && !lockedCell(wp, cell) && cell >= r->end.bead) return false;
+  const WpRange old = *r;
+  if (!empty(*r)) {
+    const int area = backwards ? WpFindNextEntryArea(wp, r->start.bead, r->end.bead, nullptr, false)
+                               : WpFindNextEntryArea(wp, r->end.bead, r->start.bead, nullptr, false);
+    if (area) {
+      WpSelectEntryArea(wp, area, r);
+      return !same(r->start, old.start) || !same(r->end, old.end);
+    }
+    collapse(r, backwards ? r->start : r->end);
   }
-  WpSelectGoodSyntax(wp, &r, true);
-  WpSelectInFlow(wp, &r);
-  if (!empty(r)) WpSelectPairedBeads(wp, &r);
-  WpSelectFieldView(wp, backwards != 0, &r);
-  if (protect) WpSelectFieldProtect(wp, backwards != 0, &r);
-  WpSelectProtectLockedCell(wp, backwards != 0, &r);
-  WpSelectGoodMaterial(wp, backwards != 0, &r);
+  WpRange flow{};
+  if (!WpFlowLimits(wp, r->start.bead, &flow)) {
+    *r = old;
+    return false;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool back = pass ? !backwards : backwards;
+    if (!back) {
+      if (const int area = WpFindNextEntryArea(wp, r->start.bead, flow.end.bead, nullptr, false)) {
+        WpRange sel{};
+        WpSelectEntryArea(wp, area, &sel);
+        collapse(r, sel.start);
+        wp->selColumns = 0;
+        return !same(r->start, old.start) || !empty(old);
+      }
+    } else if (const int area = WpFindNextEntryArea(wp, r->start.bead - 1, flow.start.bead, nullptr, false)) {
+      if (WpClassOf(wp, area) == ED_CELL_END) {
+        int first = 0, last = 0;
+        WpFindBeadsOfCell(wp, area, &first, &last);
+        const int para = EdTrySearchBackForBeadType(wp, area, ED_PARAGRAPH, first);
+        collapse(r, {para ? para : first, 0});
+      } else {
+        collapse(r, {EdSearchForFieldEnd(wp, area), 0});
+      }
+      return !same(r->start, old.start) || !empty(old);
+    }
+  }
+  *r = old;
+  return false;
+}
+
+void (*WpSelectionLegalizedHook)(WPX* wp) = nullptr;
+int (*WpFormMacroCallHook)(const char* macro, int bead, const char* name, KelData* result) = nullptr;
+
+namespace {
+
+constexpr const char* kMainFlowMark = "$$MainFlowCursor$$";
+constexpr const char* kPrevCellMark = "$$PrevSelectedCell$$";
+constexpr const char* kCellNextMark = "$$CellMacroNext$$";
+
+// The equation rule: outside the equation editor the cursor stands in front of an
+// equation, never in it, and a range's end takes a whole equation.
+bool equationRule(WPX* wp, bool backwards, WpRange* r) {
+  if (wp->eqnMode) return false;
+  bool changed = false;
+  if (inDoc(wp, r->start.bead) && WpClassOf(wp, r->start.bead) == ED_EQUATION && r->start.offset) {
+    const bool wasEmpty = empty(*r);
+    r->start = {backwards ? r->start.bead : r->start.bead + 1, 0};
+    if (wasEmpty || before(r->end, r->start)) r->end = r->start;
+    changed = true;
+  }
+  if (!empty(*r) && inDoc(wp, r->end.bead) && WpClassOf(wp, r->end.bead) == ED_EQUATION &&
+      r->end.offset != edBeadEnd(wp, r->end.bead)) {
+    r->end = endOf(wp, r->end.bead);
+    if (r->end.bead < r->start.bead) r->end = r->start;
+    changed = true;
+  }
+  return changed;
+}
+
+void setUnary(WPX* wp, WpRange* r) {
+  r->end = r->start;
+  wp->selColumns = 0;
+  wp->savedSelection = *r;
+  wp->frameSelected = false;
+}
+
+// A range over cells: one cell up to its end becomes that cell as a block of one
+// column, a range over several cells takes in their whole rows.
+void cellRule(WPX* wp, WpRange* r) {
+  if (wp->selColumns) {
+    if (!WpBeadInCell(wp, r->start.bead) || !WpBeadInCell(wp, r->end.bead)) wp->selColumns = 0;
+    return;
+  }
+  const int cs = WpCellOfBead(wp, r->start.bead);
+  const int ce = WpClassOf(wp, r->end.bead) == ED_ROW_START ? r->end.bead : WpCellOfBead(wp, r->end.bead);
+  if (cs && cs == ce) {
+    if (r->end.bead != ce) return;
+    int first = 0, last = 0;
+    WpFindBeadsOfCell(wp, cs, &first, &last);
+    r->start = {first, 0};
+    wp->selColumns = 1;
+    return;
+  }
+  if (cs) {
+    int first = 0, last = 0;
+    WpFindBeadsOfRow(wp, cs, &first, &last);
+    if (first) r->start = {first, 0};
+  }
+  if (ce && WpClassOf(wp, ce) == ED_CELL_END && !(WpBead<EdCellEndBead>(wp, ce)->cellFlags & 0x80u)) {
+    int first = 0, last = 0;
+    WpFindBeadsOfRow(wp, ce, &first, &last);
+    if (last) r->end = endOf(wp, last);
+  }
+}
+
+}  // namespace
+
+namespace {
+void legalize(WPX* wp, bool back, bool protect, bool formBack);
+}  // namespace
+
+void WpDirectedLegalizeCursor(WPX* wp, int backwards, int protect) {
+  legalize(wp, backwards != 0, protect != 0, backwards != 0);
+}
+
+void WpLegalizePointer(WPX* wp) { legalize(wp, true, true, false); }
+
+namespace {
+void legalize(WPX* wp, bool back, bool protect, bool formBack) {
+  if (wp->numBeads < 3) return;
+  const WpRange old{wp->selStart, wp->selEnd};
+  WpRange r = old;
+  // A rule that moved the range starts the rules again, twice at most; from the
+  // third pass on each runs once.
+  for (int pass = 1;; ++pass) {
+    const bool again = pass < 3;
+    if ((!wp->remoteClient && equationRule(wp, back, &r) && again) || (WpSelectGoodSyntax(wp, &r, true) && again) ||
+        (WpSelectInFlow(wp, &r) && again) || (!empty(r) && WpSelectPairedBeads(wp, &r) && again) ||
+        (WpSelectFieldView(wp, back, &r) && again) || (protect && WpSelectFieldProtect(wp, back, &r) && again))
+      continue;
+    if (wp->formMode &&
+        (wp->strictFormLocking ? WpSelectStrictFormLocking(wp, formBack, &r)
+                               : WpSelectProtectLockedCell(wp, formBack, &r)) &&
+        again)
+      continue;
+    if (WpSelectGoodMaterial(wp, back, &r) && again) continue;
+    break;
+  }
+  if (empty(r)) {
+    setUnary(wp, &r);
+  } else {
+    cellRule(wp, &r);
+    if (empty(r)) setUnary(wp, &r);
+    wp->savedSelection = old;
+  }
   wp->selStart = r.start;
   wp->selEnd = r.end;
+  if (r.start.bead > wp->flowStart && r.start.bead < wp->flowEnd) {
+    WpDeleteNamedMark(wp, kMainFlowMark);
+    WpAddNamedMark(wp, kMainFlowMark, r.start.bead, r.start.offset);
+  }
+  if (WpSelectionLegalizedHook && (!same(r.start, old.start) || !same(r.end, old.end))) WpSelectionLegalizedHook(wp);
+  WpSelectCellAndEntryFieldMacros(wp, wp->selStart);
+}
+}  // namespace
+
+void WpKelErrorMessage(WPX* wp, int code, KelData result) {
+  if (!code) return;
+  auto text = [&](int i) -> const char* {
+    return KvIsArray(result) && KvArraySize(result) > i && KvIsString(KvArrayElement(result, i))
+               ? KvStrPtrFromArray(result, i)
+               : nullptr;
+  };
+  std::snprintf(wp->errorText, sizeof wp->errorText, "%s", text(0) ? text(0) : "");
+  std::snprintf(wp->errorContext, sizeof wp->errorContext, "%s", text(1) ? text(1) : "");
+  const std::string shown = *wp->errorContext ? std::string(wp->errorContext) + ": " + wp->errorText : wp->errorText;
+  WpErrorBox(wp, shown.empty() ? std::to_string(code).c_str() : shown.c_str());
+  wp->errorText[0] = wp->errorContext[0] = '\0';
+}
+
+int WpRunFormMacro(WPX* wp, const char* macro, int bead, const char* name) {
+  if (!macro || !*macro || !WpMacroSecurityForbiddenHook || WpMacroSecurityForbiddenHook(macro)) return -1;
+  if (!WpFormMacroCallHook) return -1;
+  KelData result = KV_NULL;
+  const bool form = wp->formMode;
+  struct Restore {
+    WPX* wp;
+    bool form;
+    ~Restore() { wp->formMode = form; }
+  } restore{wp, form};
+  wp->formMode = false;
+  const int status = WpFormMacroCallHook(macro, bead, name ? name : "", &result);
+  wp->formMode = form;
+  WpKelErrorMessage(wp, status, result);
+  if (result) KvFreeData(result);
+  return status;
+}
+
+namespace {
+
+struct FormPlace {
+  int cell = 0, field = 0;
+  int bead() const { return field ? field : cell; }
+};
+
+FormPlace placeOfBead(WPX* wp, int b) {
+  FormPlace p;
+  if (!inDoc(wp, b)) return p;
+  if (WpClassOf(wp, b) == ED_FIELD_START && WpEntryFieldHolding(wp, b + 1) == b) p.field = b;
+  else p.field = WpEntryFieldHolding(wp, b);
+  p.cell = WpClassOf(wp, b) == ED_CELL_END ? b : WpCellOfBead(wp, b);
+  return p;
+}
+
+FormPlace markedPlace(WPX* wp, const char* mark) {
+  const WpNamedMark* m = WpGetNamedMark(wp, mark);
+  if (!m) return {};
+  FormPlace p;
+  const int b = m->loc.bead;
+  if (!inDoc(wp, b)) return p;
+  p.cell = WpClassOf(wp, b) == ED_CELL_END ? b : WpCellOfBead(wp, b);
+  if (WpClassOf(wp, b) == ED_FIELD_START) p.field = b;
+  return p;
+}
+
+const char* cellText(WPX* wp, int cell, const char* EdCellEndBead::* what) {
+  const char* t = WpBead<EdCellEndBead>(wp, cell)->*what;
+  return t ? t : "";
+}
+const char* fieldText(WPX* wp, int field, int which) {
+  const char* t = WpBead<EdFieldStartBead>(wp, field)->entryNames[which];
+  return t ? t : "";
+}
+
+}  // namespace
+
+void WpSelectCellAndEntryFieldMacros(WPX* wp, WpLoc loc) {
+  if (!wp->formMode) return;
+  FormPlace was = markedPlace(wp, kPrevCellMark);
+  FormPlace now = placeOfBead(wp, loc.bead);
+  if (was.cell == now.cell && was.field == now.field) return;
+  const bool same = WpLocEqualToLoc(wp, loc, wp->selStart);
+  if (now.bead() && !same) {
+    WpDeleteNamedMark(wp, kCellNextMark);
+    WpAddNamedMark(wp, kCellNextMark, now.bead(), 0);
+  }
+  // A macro may edit the document: both places are read again after each.
+  auto reread = [&] {
+    was = markedPlace(wp, kPrevCellMark);
+    now = same ? placeOfBead(wp, wp->selStart.bead) : markedPlace(wp, kCellNextMark);
+  };
+  const FormPlace entered = now;
+  if (was.field && was.field != now.field && *fieldText(wp, was.field, WP_ENTRY_EXIT_MACRO)) {
+    WpRunFormMacro(wp, fieldText(wp, was.field, WP_ENTRY_EXIT_MACRO), was.field, fieldText(wp, was.field, WP_ENTRY_TAG));
+    reread();
+  }
+  if (was.cell && was.cell != now.cell && *cellText(wp, was.cell, &EdCellEndBead::exitMacro)) {
+    WpRunFormMacro(wp, cellText(wp, was.cell, &EdCellEndBead::exitMacro), was.cell,
+                   cellText(wp, was.cell, &EdCellEndBead::entryId));
+    reread();
+  }
+  if (now.cell && was.cell != now.cell && *cellText(wp, now.cell, &EdCellEndBead::enterMacro)) {
+    WpRunFormMacro(wp, cellText(wp, now.cell, &EdCellEndBead::enterMacro), now.cell,
+                   cellText(wp, now.cell, &EdCellEndBead::entryId));
+    reread();
+  }
+  if (now.field && was.field != now.field && *fieldText(wp, now.field, WP_ENTRY_ENTER_MACRO)) {
+    WpRunFormMacro(wp, fieldText(wp, now.field, WP_ENTRY_ENTER_MACRO), now.field,
+                   fieldText(wp, now.field, WP_ENTRY_TAG));
+    reread();
+  }
+  if (now.cell && now.cell != was.cell && entered.cell) WpSetStatusLine(wp, cellText(wp, now.cell, &EdCellEndBead::promptText));
+  if (now.field && now.field != was.field && entered.field)
+    WpSetStatusLine(wp, fieldText(wp, now.field, WP_ENTRY_PROMPT_TEXT));
+  if (now.bead()) {
+    WpDeleteNamedMark(wp, kPrevCellMark);
+    WpAddNamedMark(wp, kPrevCellMark, now.bead(), 0);
+    WpDeleteNamedMark(wp, kCellNextMark);
+  } else {
+    WpDeleteNamedMark(wp, kPrevCellMark);
+    WpSetStatusLine(wp, "");
+  }
 }

@@ -229,8 +229,11 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
   for (int c = 0; c < 256; ++c) t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
   t->count = n;
+  if (FmAttrsAddedHook) FmAttrsAddedHook(wp, dex);
   return dex;
 }
+
+void (*FmAttrsAddedHook)(WPX* wp, int dex) = nullptr;
 
 const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;

@@ -33,6 +33,8 @@ constexpr int WP_HYPH_OFF = 1;
 void FmFreeFontTable(WPX* wp);
 const char* DsGetFontNamePtr(WPX* wp, const char* face);
 int WpFindAttsInTable(WPX* wp, const WpTextAttrs* attrs);
+// Told of each entry the table gains (a remote client keeps a copy of the table).
+extern void (*FmAttrsAddedHook)(WPX* wp, int dex);
 const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex);
 TargetFontMetrics* DsTargetMetricsFromAttrs(WPX* wp, const WpTextAttrs* attrs);
 TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex);

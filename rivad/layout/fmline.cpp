@@ -355,7 +355,7 @@ int fieldStart(Ctx& c, int b) {
   g->revision = int32_t(f->beadNum);
   g->start = {b, 0};
   g->end = {b, 1};
-  if (f->fieldType == 27) g->gobFlags |= FM_GOB_PRINTER_CODE;
+  if (f->fieldType == 28) g->gobFlags |= FM_GOB_PRINTER_CODE;  // printer_code
   g->text = FmStrdup(wp, wp->showFieldMethods ? "{" : "");
   g->width = FmWidthOfString(wp, g->text, int(std::strlen(g->text)), g->attrDex);
   if (g->width > c.available && !FmGobIsFirstInLine(wp, g)) {

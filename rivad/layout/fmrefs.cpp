@@ -182,8 +182,12 @@ int FmInvalidateFormatContents(WPX* wp, WpLoc a, WpLoc b) {
 }
 
 void FmEditFormatContents(WPX* wp, WpLoc loc, int length) {
-  if (loc.bead >= 1 && length > 0) FmBeadsChanged(wp, loc.bead, loc.bead);
+  if (loc.bead < 1 || length <= 0) return;
+  FmBeadsChanged(wp, loc.bead, loc.bead);
+  if (FmEditDisplayContentsHook) FmEditDisplayContentsHook(wp, loc, 0, length);
 }
+
+void (*FmEditDisplayContentsHook)(WPX* wp, WpLoc loc, int removed, int inserted) = nullptr;
 
 void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }
 

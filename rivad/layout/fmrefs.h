@@ -22,6 +22,9 @@ extern bool gIncrementalQuickBackgroundFormat;
 int FmInvalidateFormatContents(WPX* wp, WpLoc start, WpLoc end);
 // Typing of length characters at loc (the location before the edit).
 void FmEditFormatContents(WPX* wp, WpLoc loc, int length);
+// The display's copies follow the characters replaced inside one bead (removed
+// characters at loc replaced by inserted ones).
+extern void (*FmEditDisplayContentsHook)(WPX* wp, WpLoc loc, int removed, int inserted);
 // Switches the layout's emulation of the older line breaking on or off.
 void FmSetEmulate21Mode(WPX* wp, bool on);
 

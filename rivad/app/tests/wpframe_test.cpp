@@ -144,6 +144,14 @@ TEST_F(FrameInProcess, TheTitleIsRecordedAndTheZoomButtonMakesItsTaskActive) {
   ASSERT_EQ(KelRecordedSteps(pid).size(), 3u);
   EXPECT_EQ(KelRecordedSteps(pid)[2].code, KEL_REC_STATEMENT);
   EXPECT_EQ(KelRecordedSteps(pid)[2].text, "WP_COPY@");
+  // The three pastes a paste records: plain or rows, cells as columns, columns after.
+  kvRunningTask = pid;
+  for (int n : {37, 38, 39}) WpKelRecord(KEL_REC_STATEMENT, n);
+  kvRunningTask = 0;
+  ASSERT_EQ(KelRecordedSteps(pid).size(), 6u);
+  EXPECT_EQ(KelRecordedSteps(pid)[3].text, "WP_PASTE@");
+  EXPECT_EQ(KelRecordedSteps(pid)[4].text, "WP_PASTE_COLUMNS@");
+  EXPECT_EQ(KelRecordedSteps(pid)[5].text, "WP_PASTE_COLS_AFTER@");
   EXPECT_EQ(state_.scaleX, 1000);
   EXPECT_EQ(state_.scaleY, 1000);
   EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(f->shell)));

@@ -179,9 +179,9 @@ TEST(WpViewBuiltins, DocumentVariablesAndTheirFlags) {
     doIt(wp, 2372, {str("Colour$"), str("blue")});
     EXPECT_EQ(std::string(KvStrPtrFromDataPtr(doIt(wp, 2371, {str("Colour$")}).result)), "blue");
     doIt(wp, 2372, {str("AllowEditFormParas@"), KvMakeIntData(0)});
-    EXPECT_TRUE(WpAppOf(wp).strictFormLock);
+    EXPECT_TRUE(wp->strictFormLocking);
     doIt(wp, 2372, {str("AllowEditFormParas@"), KvMakeIntData(-1)});
-    EXPECT_FALSE(WpAppOf(wp).strictFormLock);
+    EXPECT_FALSE(wp->strictFormLocking);
 
     struct Case {
       int mode;

@@ -30,6 +30,7 @@
 #include "wpapp.h"
 #include "wpevent.h"
 #include "wpidle.h"
+#include "wpstatus.h"
 #include "wpmain.h"
 #include "wpmarks.h"
 #include "wpnotice.h"
@@ -262,6 +263,68 @@ TEST_F(LoopTest, DialogsHearTheSelectionAndAttributesOnlyWhenTheyChange) {
   TmRemovePokeListener(a);
   TmRemovePokeListener(b);
   EXPECT_EQ(WpUiNotesOf(wp).dialogPokes.front(), 10102);
+}
+
+// The window's tool bar follows what the dialogs were told, and only then.
+TEST_F(LoopTest, TheToolBarIsRefreshedWhenSomethingWasPoked) {
+  int refreshes = 0;
+  const int bar = TmAddToolBar(wp, 0, [](const void*, void* n) { ++*static_cast<int*>(n); }, &refreshes);
+  WpSendNecessaryPokes(wp);
+  EXPECT_EQ(refreshes, 1);
+  WpSendNecessaryPokes(wp);  // nothing changed
+  EXPECT_EQ(refreshes, 1);
+  WpSetUnaryCursor(wp, wp->flowStart + 1, 5, false);
+  WpSendNecessaryPokes(wp);
+  EXPECT_EQ(refreshes, 2);
+  // Another document's refresh is not this bar's.
+  EXPECT_EQ(TmUpdateToolBar(&refreshes), 0);
+  TmRemoveToolBar(bar);
+}
+
+// The zoom button tells the dialogs of the window the zoom it set.
+TEST_F(LoopTest, TheZoomButtonPokesTheDialogsWithTheZoom) {
+  std::vector<int> zooms;
+  const int l = TmAddPokeListener(wp, 0, {10128}, [](int, KelData v, void* z) {
+    static_cast<std::vector<int>*>(z)->push_back(KvIsInt(v) ? KvIntFromDataPtr(v) : -1);
+  }, &zooms);
+  const int before = wp->display->zoom;
+  WpRespondToZoomButton(wp);
+  ASSERT_FALSE(zooms.empty());
+  EXPECT_EQ(zooms.back(), wp->display->zoom);
+  EXPECT_NE(wp->display->zoom, before);
+  TmRemovePokeListener(l);
+}
+
+int workingObject(WPX* wp, const std::string& file);
+std::string objectData(WPX* wp);
+
+// While another task's file notice refreshes a child's insets, the parent names
+// the child its active one only when it names none, and never afterwards.
+TEST_F(LoopTest, AFileNoticeLeavesTheParentsActiveChildAsItWas) {
+  if (!TaskInfo(THIMpid())) KvTaskStart(KvTask{0, "kvhost"}, -1);
+  KvTask* self = KvTaskSlot(THIMpid());
+  ASSERT_TRUE(self);
+  const int parent = KvTaskStart(KvTask{KV_APP_WP, "parent"}, -1), other = KvTaskStart(KvTask{KV_APP_WP, "other"}, -1);
+  ASSERT_GE(other, 0);
+  const int32_t wasParent = self->parentUid;
+  self->parentUid = TaskInfo(parent)->uid;
+  const std::string work = dir + "/work.gr";
+  workingObject(wp, work);
+  std::string m(sizeof(int32_t), '\0');
+  const int32_t kind = 4;
+  std::memcpy(m.data(), &kind, sizeof kind);
+  m += work + '\0';
+  uint32_t changes = 0;
+  bool quick = false;
+  for (int named : {-1, other}) {
+    KvTaskSlot(parent)->activeChild = named;
+    WpEventRoutine(wp, KV_MES_APP, m.data(), m.size(), &changes, &quick);
+    EXPECT_EQ(KvTaskSlot(parent)->activeChild, named);
+  }
+  EXPECT_EQ(objectData(wp), "new bytes");
+  self->parentUid = wasParent;
+  KvTaskEnd(other);
+  KvTaskEnd(parent);
 }
 
 // An object whose application keeps its data in a working file.

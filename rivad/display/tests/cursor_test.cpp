@@ -8,6 +8,7 @@
 #include "wpclip.h"
 #include "wpcopy.h"
 #include "screenfixture.h"
+#include "wpaction.h"
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpbead.h"
@@ -76,6 +77,29 @@ TEST_F(CursorTest, TheBarIsDrawnOnceAndErasedWhole) {
   ds().helpWindow = true;
   DsDrawCursor(wp);
   EXPECT_EQ(differences(plain, grab()), 0);
+}
+
+// A selection's marks come back over the ink an expose draws; the bar it erased is
+// owed and the next idle pass draws it.
+TEST_F(CursorTest, AnExposeDrawsTheCursorAndTheSelectionAgain) {
+  readFlow(kText, "", kLetter);
+  show();
+  redraw();
+  const int b = textBead("The first");
+  select({b, 4}, {b, 4});
+  DsDrawCursor(wp);
+  const Picture bar = grab();
+  const int x = xOf({b, 4});
+  DsExpose(wp, x - 20, 0, 40, ds().winHeight, nullptr);
+  EXPECT_FALSE(ds().cursorPainted);
+  WpUpdateCursor(wp);
+  EXPECT_EQ(differences(bar, grab()), 0);
+  EXPECT_TRUE(ds().cursorPainted);
+  select({b, 0}, {b, 9});
+  DsDrawCursor(wp);
+  const Picture marked = grab();
+  DsExpose(wp, 0, 0, ds().winWidth, ds().winHeight, nullptr);
+  EXPECT_EQ(differences(marked, grab()), 0);
 }
 
 TEST_F(CursorTest, TheBarKeepsItsLimitsAndTheWindowsEdge) {

@@ -7,8 +7,13 @@
 #include "dsdraw.h"
 #include "dsfit.h"
 #include "dsgob.h"
+#include "fmpage.h"
 #include "ofruntime.h"
 #include "screenfixture.h"
+// After the fixture, whose test framework comes before the X headers.
+#include "cvtutl2.h"
+#include "kvprint.h"
+#include "kvtext.h"
 #include "wpnames.h"
 
 namespace {
@@ -308,4 +313,113 @@ TEST_F(DrawTest, TableCornersCloseAndTheWinningLineRunsThrough) {
   EXPECT_EQ(p.at(ax - 1, by - 1), kWhite);
   (void)ay;
   (void)bx;
+}
+
+// A graphics export draws the same table's borders as lines in mils: each along its
+// line's middle, at least a pixel's worth wide, the winning top line across the
+// corners the window shows it winning.
+TEST_F(DrawTest, BordersGoToAGraphicsDocumentAsTheLinesTheWindowShows) {
+  const std::string thin =
+      " leftBorder:10:0:\"Black\" rightBorder:10:0:\"Black\" topBorder:10:0:\"Black\" bottomBorder:10:0:\"Black\"";
+  const std::string thick =
+      " leftBorder:40:0:\"Black\" rightBorder:40:0:\"Black\" topBorder:40:0:\"Black\" bottomBorder:40:0:\"Black\"";
+  readFlow(row(thin, 1) + row(thick, 2) + row(thin, 3) + para("after"), kColors, kLetter);
+  show();
+  ASSERT_GT(wp->numPages, 0);
+  ASSERT_TRUE(FmFormatPageRects(wp, &wp->pages[0]));
+  std::vector<FmURect*> cells;
+  FmPage& page = wp->pages[0];
+  for (int r = 0; r < page.numRects; ++r)
+    for (int u = 0; u < page.rects[r].numURects; ++u)
+      if (FmURectIsCell(&page.rects[r].urects[u])) cells.push_back(&page.rects[r].urects[u]);
+  ASSERT_EQ(cells.size(), 9u);
+  auto gobOf = [](FmURect* u, int kind) -> FmGob* {
+    for (int l = 0; l < u->numLines; ++l)
+      for (int g = 0; g < u->lines[l].numGobs; ++g)
+        if (u->lines[l].gobs[g].kind == kind) return &u->lines[l].gobs[g];
+    return nullptr;
+  };
+  struct Line {
+    int x1, y1, x2, y2, width;
+  };
+  auto linesOf = [&](FmGob* g) {
+    std::vector<Line> out;
+    DsDrawBorderGE(wp, g->x, g->y, g, [](void* v, int x1, int y1, int x2, int y2, int w, const char*) {
+      static_cast<std::vector<Line>*>(v)->push_back({x1, y1, x2, y2, w});
+    }, &out);
+    return out;
+  };
+  const int pixelMils = (4000 + 299) / 300;
+  FmGob* thinLeft = gobOf(cells[0], FM_LEFT_BRDR);
+  ASSERT_TRUE(thinLeft);
+  const std::vector<Line> l = linesOf(thinLeft);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].width, pixelMils) << "10 mils is less than a pixel";
+  EXPECT_EQ(l[0].x1, l[0].x2);
+  EXPECT_EQ(l[0].x1, thinLeft->x + pixelMils / 2);
+  FmGob* top = gobOf(cells[4], FM_TOP_BRDR);
+  FmGob* left = gobOf(cells[4], FM_LEFT_BRDR);
+  FmGob* right = gobOf(cells[4], FM_RIGHT_BRDR);
+  ASSERT_TRUE(top && left && right);
+  const std::vector<Line> t = linesOf(top);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].width, 40);
+  EXPECT_EQ(t[0].y1, top->y + 20);
+  // It runs from its left line's outer edge to its right line.
+  EXPECT_LE(t[0].x1, left->x + 20);
+  EXPECT_GE(t[0].x2, right->x);
+}
+
+// The host's path drawing on the screen: a filled square and a stroked line from
+// paths in mils, inside the clip.
+TEST_F(DrawTest, ThePathDrawingOfTheHostPaintsTheScreen) {
+  readFlow(para(""), "", kLetter);
+  show();
+  const Picture before = redraw();
+  Point square[4] = {{400, 400}, {800, 400}, {800, 800}, {400, 800}};
+  Point line[2] = {{400, 1200}, {1200, 1200}};
+  path paths[2] = {{4, 0, square, nullptr}, {2, 0, line, nullptr}};
+  FillPattern fill{};
+  fill.fill.foreColor.black = 255;
+  KvFillPoly(nullptr, ds().xWindow, 1, &fill, &paths[0], nullptr);
+  FillPattern stroke{};
+  stroke.fillFlags = 0x04;
+  stroke.line.foreColor.black = 255;
+  stroke.lineWidth = 40;
+  const int32_t clip[4] = {0, 0, 800, 2000};  // the line's right half is cut
+  TmPolyline(nullptr, ds().xWindow, 1, &stroke, &paths[1], clip, 0);
+  const Picture p = grab();
+  EXPECT_EQ(p.at(45, 45), kBlack) << "inside the square";
+  EXPECT_EQ(p.at(45, 75), before.at(45, 75)) << "below it";
+  EXPECT_EQ(p.at(40, 90), kBlack) << "on the line";
+  EXPECT_EQ(p.at(80, 90), before.at(80, 90)) << "beyond the clip";
+}
+
+// A frame's anchor shows with the format marks, boxed while the cursor is in the frame.
+TEST_F(DrawTest, AFramesAnchorShowsWithTheMarksAndIsBoxedWhenTheCursorIsInIt) {
+  readFlow(para("Body text.") + "<text \"boxed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500 height:900>\n" +
+               para("More body."),
+           "", kLetter);
+  show();
+  FmGob* anchor = nullptr;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind == FM_FRAME_ANCH && !anchor) anchor = &g;
+    return anchor != nullptr;
+  });
+  ASSERT_TRUE(anchor);
+  int x, y;
+  DsScreenPosOfGob(wp, anchor, &x, &y);
+  wp->selStart = wp->selEnd = {textBead("Body"), 0};
+  const Picture plain = redraw();
+  EXPECT_EQ(plain.at(x + 6, y), plain.at(x + 6, y + 20)) << "no marks, no anchor";
+  ds().pilcrows = true;
+  Picture marked = redraw();
+  EXPECT_EQ(marked.at(x + 6, y), kBlack) << "the ring's top";
+  EXPECT_EQ(marked.at(x + 3, y + 4), kBlack) << "the stock";
+  EXPECT_NE(marked.at(x, y + 3), kBlack) << "no box outside the frame";
+  wp->selStart = wp->selEnd = {textBead("boxed"), 0};
+  marked = redraw();
+  EXPECT_EQ(marked.at(x, y + 3), kBlack) << "the box";
+  EXPECT_EQ(marked.at(x + 11, y + 11), kBlack);
+  ds().pilcrows = false;
 }

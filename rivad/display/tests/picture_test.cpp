@@ -164,6 +164,35 @@ TEST_F(PictureTest, APictureMeasuredByItsEditorIsFittedToItsSpace) {
   EXPECT_EQ(std::count(standIn.calls.begin(), standIn.calls.end(), "WP_MEASURE_INSET_OBJECT$"), 1);
 }
 
+// The room a picture gets: its section's page less the margins, one column of a
+// two-column main flow.
+TEST_F(PictureTest, APictureGetsTheRoomOfItsSectionsColumn) {
+  struct Case {
+    const char* section;
+    int width;
+  } cases[] = {
+      {"<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+       "bottomMargin:1000 bindingMargin:500 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n",
+       6000},
+      {"<section next_page columns:2 gutterWidth:500 pageWidth:8500 pageHeight:11000 leftMargin:1000 "
+       "rightMargin:1000 topMargin:1000 bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" "
+       "pageNumFmt:0>\n",
+       3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    readFlow(para("a") + "<picture \"box.gr\" clipMode:0>\n<para \"Normal\">\n", "", c.section);
+    const int bead = bitmaps().at(0);
+    DsGetBitmap(wp, bead);
+    const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
+    EXPECT_TRUE(s->sizeValid);
+    EXPECT_EQ(s->width, c.width);
+    EXPECT_EQ(s->height, c.width);
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}
+
 TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {
   // The layout gives the gob the size the editor measures, an inch square.
   standIn.measured = 100;
@@ -195,5 +224,39 @@ TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {
   ds().picturesShown = false;
   p = redraw();
   EXPECT_EQ(p.at(x + 10, top + 10), kWhite);
+  g_object_unref(standIn.gc);
+}
+
+// A cell shaded by a picture (style 22) shows the picture its fill names, painted by
+// its editor over the cell's shading; the cell shares the picture's cache item.
+TEST_F(PictureTest, ACellsPictureShadingIsPaintedByItsEditor) {
+  readFlow(para("before") + "<row_start>\n" + para("a") +
+               "<cell_end width:2000 shading:22:\"Black\":\"White\":\"box.gr\">\n" + para("b") +
+               "<cell_end width:2000 lastCellInRow>\n" + para("after"),
+           "", kLetter);
+  show();
+  standIn.window = ds().xWindow;
+  standIn.gc = gdk_gc_new(standIn.window);
+  const Picture p = redraw();
+  FmGob* shading = nullptr;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind == FM_SHADING) shading = &g;
+    return shading != nullptr;
+  });
+  ASSERT_NE(shading, nullptr);
+  int x, y;
+  DsScreenPosOfGob(wp, shading, &x, &y);
+  EXPECT_EQ(p.at(x + 3, y + shading->height / 2), kBlack);
+  EXPECT_NE(std::count(standIn.calls.begin(), standIn.calls.end(), "WP_PAINT_INSET_OBJECT$"), 0);
+  int cell = 0;
+  for (int i = 1; i < wp->numBeads && !cell; ++i)
+    if (wp->beads[i]->beadClass == ED_CELL_END) cell = i;
+  const int id = DsCacheIdForBead(wp, cell);
+  EXPECT_GT(id, 0);
+  // Drawn again, the cell keeps its one reference.
+  redraw();
+  EXPECT_EQ(DsPictureFromCache(wp, id)->refCnt, 1);
+  // The plain cell has no picture.
+  EXPECT_EQ(WpSetBeadGraphicsHandle(wp, cell + 2), 0);
   g_object_unref(standIn.gc);
 }

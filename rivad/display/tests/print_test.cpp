@@ -2,6 +2,8 @@
 // in order, the page count, page ranges, a printer without an output file, the
 // screen left as it was, and page 1 rendered at 75 dpi lined up with the window.
 #include "screenfixture.h"
+#include "wpcompile.h"
+#include "wpexecute.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -63,12 +65,20 @@ class PrintTest : public ScreenTest {
     mkdir(dir.c_str(), 0700);
     streams = dir + "/streams";
     mkdir(streams.c_str(), 0700);
+    const char* tmp = std::getenv("TMPDIR");
+    savedTmp = tmp ? tmp : "";
+    hadTmp = tmp != nullptr;
     setenv("TMPDIR", streams.c_str(), 1);
   }
   void TearDown() override {
     if (!std::getenv("KV_KEEP_PRINTS")) run("rm -rf '" + dir + "'");
+    // The tests after this one make their files where they did before.
+    if (hadTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
     ScreenTest::TearDown();
   }
+  std::string savedTmp;
+  bool hadTmp = false;
   // The GPL as plaindoc makes it of Debian's copy.
   void readGpl() {
     const std::string doc = dir + "/gpl.doc";
@@ -440,4 +450,84 @@ TEST_F(PrintTest, PageHeadersCarryTraysAndOnlyKnownDuplexCodes) {
     LayoutTest::TearDown();
     LayoutTest::SetUp();
   }
+}
+
+// A printer-code field's words go into the print stream as printer controls, in the
+// printer language they name, and print no text of their own; an afp comment first
+// sends what was collected.
+TEST_F(PrintTest, PrinterCodeFieldsBecomePrinterControls) {
+  auto code = [](const std::string& words) {
+    return "<start_field>\n<text \"printer_code " + words + "\">\n<field_value>\n<end_field>\n";
+  };
+  readFlow(code("-postscript -text %%Hi -ascii 65 -ascii x") + code("-afp -text T1 -comment note") +
+               para("After the code."),
+           "", kLetter);
+  WpCompileAllFields(wp);
+  show();
+  WpPrintRequest r;
+  r.outputFile = ps();
+  ASSERT_EQ(WpPrintStart(wp, &r), 0);
+  ASSERT_EQ(WpPrintDoc(wp, &r), 0);
+  ASSERT_EQ(SEterm(), 0);
+  const std::string s = slurp(r.streamPath);
+  WpResetPrintState(wp, &r);
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(s[at + size_t(i)]);
+    return int32_t(v);
+  };
+  // Each control: the printer type, the text's length, the text.
+  struct Case {
+    std::string text;
+    int type;
+  } cases[] = {{"%%HiA", 1}, {"T1", 5}};
+  for (const Case& c : cases) {
+    const size_t at = s.find(c.text);
+    ASSERT_NE(at, std::string::npos) << c.text;
+    ASSERT_GE(at, 8u);
+    EXPECT_EQ(be(at - 8), c.type) << c.text;
+    EXPECT_EQ(be(at - 4), int(c.text.size())) << c.text;
+  }
+  const size_t note = s.find("note");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_GT(note, s.find("T1"));
+  EXPECT_EQ(s.find("printer_code"), std::string::npos) << "the method is not printed";
+}
+
+// A document of a three by three table, a header and a footer with page fields, a
+// page break and two sections prints each page's words in reading order, on as many
+// pages as its layout has.
+TEST_F(MergePrintTest, ATableHeaderFooterFieldsABreakAndTwoSectionsPrintPageByPage) {
+  const std::string hf = " oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\"";
+  const std::string section =
+      "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+      "bottomMargin:1000" + hf + ">\n";
+  std::string table;
+  for (int r = 1; r <= 3; ++r) {
+    table += "<row_start>\n";
+    for (int c = 1; c <= 3; ++c)
+      table += para("r" + std::to_string(r) + "c" + std::to_string(c)) + "<cell_end width:2000" +
+               (c == 3 ? " lastCellInRow" : "") + ">\n";
+  }
+  auto field = [](const char* kind) {
+    return "<start_field>\n<text \"" + std::string(kind) + "\">\n<field_value>\n<text \"0\">\n<end_field>\n";
+  };
+  readFlow(para("Title one") + table + para("Before the break") + "<page_break>\n" + para("On page two") + section +
+               para("Second section"),
+           "", section,
+           "<start_hdrftr \"_KV_HF_H\">\n<text \"Head\">\n<para \"Normal\">\n<end_hdrftr>\n"
+           "<start_hdrftr \"_KV_HF_F\">\n<text \"Page \">\n" + field("page_number") + "<text \" of \">\n" +
+               field("page_count") + "<para \"Normal\">\n<end_hdrftr>\n");
+  WpCompileAllFields(wp);
+  show();
+  ASSERT_EQ(wp->numPages, 3);
+  // What the idle pass does before the user prints: the fields take their values.
+  EdEvaluateFieldsInRange(wp, 1, wp->numBeads - 1, 0);
+  FmFormatDoc(wp);
+  int status = -1;
+  EXPECT_EQ(printedPages("", &status),
+            (std::vector<std::string>{"Head Title one r1c1 r1c2 r1c3 r2c1 r2c2 r2c3 r3c1 r3c2 r3c3 Before the break "
+                                      "Page 1 of 3",
+                                      "Head On page two Page 2 of 3", "Head Second section Page 3 of 3"}));
+  EXPECT_EQ(status, 0) << DsPrintMessage(wp);
 }

@@ -4,6 +4,11 @@
 #include "screenfixture.h"
 
 #include "dsremote.h"
+#include "dsfonts.h"
+#include "dspicture.h"
+#include "wpbead.h"
+#include <fstream>
+#include <unistd.h>
 #include "dsupdate.h"
 #include "fmrefs.h"
 #include "wptop.h"
@@ -241,7 +246,16 @@ class RemoteClientTest : public LayoutTest {
     DjUpdatePageHook = nullptr;
     DjQuickLineHook = nullptr;
     FmShiftDisplayRefsHook = nullptr;
+    FmAttrsAddedHook = nullptr;
+    WpBeadSplitHook = nullptr;
+    FmEditDisplayContentsHook = nullptr;
     LayoutTest::TearDown();
+  }
+  int textBead(const std::string& starting) const {
+    for (int b = 1; b < wp->numBeads; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT && std::string(EdBeadText(WpBead<EdTextBead>(wp, b))).rfind(starting, 0) == 0)
+        return b;
+    return 0;
   }
 };
 
@@ -271,7 +285,134 @@ class RemotePageTest : public RemoteClientTest {
 
 TEST_F(RemotePageTest, APageNeverSentHearsNothing) {
   insertFirstLine();
-  for (int n : numbers()) EXPECT_EQ(n, 627) << "only the bead shifts, no differences";
+  // Only how the beads shifted, split and took the typed text: no differences.
+  for (int n : numbers()) EXPECT_TRUE(n == 627 || n == 631 || n == 640 || n == 608) << n;
+  const std::vector<int> got = numbers();
+  EXPECT_NE(std::find(got.begin(), got.end(), 631), got.end());
+}
+
+// The text gob of the copy held for the client that starts the bead.
+const FmGob* heldGob(WPX* wp, int bead) {
+  DsDisplay* d = wp->display;
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r)
+      for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u) {
+        const FmURect& ur = d->dispPages[p].rects[r].urects[u];
+        for (int l = 0; l < ur.numLines; ++l)
+          for (int g = 0; g < ur.lines[l].numGobs; ++g)
+            if (ur.lines[l].gobs[g].kind == FM_TEXT && ur.lines[l].gobs[g].start.bead == bead)
+              return &ur.lines[l].gobs[g];
+      }
+  return nullptr;
+}
+
+TEST_F(RemotePageTest, ASplitAndAnEditInsideABeadReachTheClientAndItsCopies) {
+  DjUpdatePage(wp, nullptr, &wp->display->dispPages[0]);
+  const int b = textBead("line 3 of");
+  const FmGob* line = heldGob(wp, b);
+  ASSERT_TRUE(line);
+  const WpLoc end = line->end;
+  ASSERT_EQ(end.bead, b);
+  ASSERT_GT(end.offset, 10);
+  KvJavaClearNotices();
+  // Characters typed inside the bead: small edits in one integer, others as arrays;
+  // the held copy's places after the edit move on.
+  struct Case {
+    int offset, inserted;
+    std::vector<int> value;
+  };
+  int shifted = 0;
+  for (const Case& c : {Case{2, 1, {b * 4096 + 2 * 8 + 1}}, Case{9, 5, {b, 9, 0, 5}}}) {
+    KvJavaClearNotices();
+    FmEditFormatContents(wp, {b, c.offset}, c.inserted);
+    shifted += c.inserted;
+    ASSERT_EQ(numbers(), std::vector<int>{640});
+    const KelData v = KvJavaNotices()[0].value;
+    EXPECT_EQ(KvIsInt(v) ? std::vector<int>{KvIntFromDataPtr(v)} : ints(v), c.value);
+    EXPECT_EQ(line->start.offset, 0);
+    EXPECT_EQ(line->end.offset, end.offset + shifted);
+  }
+  // A split: the client is told and the copy's tail follows the new bead after the head.
+  KvJavaClearNotices();
+  WpLoc at{b, 4};
+  edSplitBead(wp, &at);
+  const std::vector<int> got = numbers();
+  const auto split = std::find(got.begin(), got.end(), 631);
+  ASSERT_NE(split, got.end());
+  EXPECT_EQ(ints(KvJavaNotices()[size_t(split - got.begin())].value), (std::vector<int>{b, 4}));
+  EXPECT_EQ(line->start.bead, b);
+  EXPECT_EQ(line->start.offset, 0);
+  EXPECT_EQ(line->end.bead, b + 1);
+  EXPECT_EQ(line->end.offset, end.offset + shifted - 4);
+}
+
+TEST_F(RemotePageTest, ANewTextAttributeEntryIsSentOnce) {
+  WpTextAttrs a = *FmAttrsOfDex(wp, 1);
+  a.size = int16_t(a.size + 7);
+  const int dex = WpFindAttsInTable(wp, &a);
+  ASSERT_EQ(numbers(), std::vector<int>{608});
+  const KelData v = KvJavaNotices()[0].value;
+  ASSERT_EQ(KvArraySize(v), 2);
+  EXPECT_EQ(KvIntFromArray(v, 0), dex);
+  const KelData attrs = KvArrayElement(v, 1);
+  ASSERT_GT(KvArraySize(attrs), 9);
+  EXPECT_STREQ(KvStrPtrFromArray(attrs, 9), a.face);
+  KvJavaClearNotices();
+  EXPECT_EQ(WpFindAttsInTable(wp, &a), dex);
+  EXPECT_TRUE(numbers().empty());
+}
+
+class RemotePictureTest : public RemoteClientTest {
+ protected:
+  const std::string file = ::testing::TempDir() + "remote_pic_" + std::to_string(getpid()) + ".ppm";
+  void SetUp() override {
+    LayoutTest::SetUp();
+    // Two by one pixels: red, then blue.
+    std::ofstream(file, std::ios::binary) << "P6\n2 1\n255\n" << std::string("\xff\0\0\0\0\xff", 6);
+    load(para("before") + "<picture \"" + file + "\">\n" + para("after"));
+  }
+  void TearDown() override {
+    unlink(file.c_str());
+    RemoteClientTest::TearDown();
+  }
+  int bitmap() {
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (WpClassOf(wp, i) == ED_BITMAP) return i;
+    return 0;
+  }
+};
+
+TEST_F(RemotePictureTest, APictureAskedForByItsIdComesAsItsPixels) {
+  const int b = bitmap();
+  ASSERT_GT(b, 0);
+  ASSERT_TRUE(DsRasterOfBead(wp, b)) << (WpBead<EdBitmapBead>(wp, b)->name ? WpBead<EdBitmapBead>(wp, b)->name : "-")
+                                      << " " << (DsReadRasterHook != nullptr);
+  WpBead<EdBitmapBead>(wp, b)->pictureId = 7;
+  // Malformed requests, an id no picture carries: nothing.
+  for (KelData bad : {array({b}), array({b, 7, 1}), KvMakeIntData(7), array({b, 8}), KV_NULL})
+    WPJavaDidMsg(wp, 2502, bad);
+  EXPECT_TRUE(KvJavaNotices().empty());
+  // The bead is only a hint: the id finds the picture.
+  for (int hint : {b, 1, -5}) {
+    KvJavaClearNotices();
+    WPJavaDidMsg(wp, 2502, array({hint, 7}));
+    ASSERT_EQ(KvJavaNotices().size(), 1u) << hint;
+    const KvJavaNotice& n = KvJavaNotices()[0];
+    EXPECT_EQ(n.number, 611);
+    ASSERT_EQ(KvArraySize(n.value), 2);
+    EXPECT_EQ(KvIntFromArray(n.value, 0), 7);
+    const KelData bm = KvArrayElement(n.value, 1);
+    ASSERT_EQ(KvArraySize(bm), 3);
+    const int w = KvIntFromArray(bm, 0), h = KvIntFromArray(bm, 1);
+    ASSERT_GE(w, 2);
+    ASSERT_GE(h, 1);
+    unsigned char* px = nullptr;
+    ASSERT_EQ(KvBinaryFromArray(bm, 2, &px), w * h * 3);
+    // The left half red, the right half blue.
+    EXPECT_EQ(std::vector<int>(px, px + 3), (std::vector<int>{255, 0, 0}));
+    const unsigned char* last = px + (size_t(w) * h - 1) * 3;
+    EXPECT_EQ(std::vector<int>(last, last + 3), (std::vector<int>{0, 0, 255}));
+  }
 }
 
 TEST_F(RemotePageTest, InsertedBeadsAreToldAtOnceAsShifts) {
@@ -307,7 +448,8 @@ TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
   EXPECT_LT(move - got.begin(), line - got.begin());
   // The moved lines' own messages carry small changes at most (their pixel heights
   // round differently where they now stand), never whole gob records again: only
-  // the new line's does.
+  // the new line's does, and the old first line's, whose copy took in the text typed
+  // at its start (the client's copy does the same).
   int withGobs = 0;
   for (size_t i = 0; i < got.size(); ++i) {
     if (got[i] != 625) continue;
@@ -317,7 +459,7 @@ TEST_F(RemotePageTest, AnInsertedFirstLineMovesTheOthersInOneMessage) {
       whole |= KvIsArray(KvArrayElement(m, k)) && KvArraySize(KvArrayElement(m, k)) >= 8;
     withGobs += whole;
   }
-  EXPECT_EQ(withGobs, 1);
+  EXPECT_EQ(withGobs, 2);
   const KelData m = KvJavaNotices()[size_t(move - got.begin())].value;
   ASSERT_GE(KvArraySize(m), 6);
   EXPECT_EQ(KvIntFromArray(m, 4), 1);  // one line's shift

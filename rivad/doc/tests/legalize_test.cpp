@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "editfixture.h"
+#include "wpcompile.h"
 #include "wpcursor.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpbead.h"
+#include "wpmarks.h"
+#include "wpnotice.h"
+#include "wptable.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +120,155 @@ TEST_F(Legalize, FormsLeaveLockedCells) {
   run({"all locked: after the table", {b, 0}, {b, 0}, false, {after, 0}, {after, 0}});
   run({"all locked, backwards: the paragraph before", {b, 0}, {b, 0}, true, {para, 0}, {para, 0}});
   wp->formMode = false;
+}
+
+class FormLegalize : public Legalize {
+ protected:
+  int rowAt = 0, a = 0, b = 0, c = 0, ceA = 0, ceB = 0, ceC = 0, after = 0;
+  void SetUp() override {
+    Legalize::SetUp();
+    insert(para + 1, row({"a", "b", "c"}));
+    rowAt = para + 1;
+    a = rowAt + 1, ceA = rowAt + 2, b = rowAt + 3, ceB = rowAt + 4, c = rowAt + 5, ceC = rowAt + 6;
+    after = ceC + 1;
+    wp->formMode = true;
+  }
+  void TearDown() override {
+    wp->formMode = wp->strictFormLocking = false;
+    Legalize::TearDown();
+  }
+  void lock(int cellEnd, bool on) {
+    auto* copy = static_cast<EdCellEndBead*>(edCopyBead(wp, wp->beads[cellEnd]));
+    copy->cellFlags = uint8_t(on ? copy->cellFlags | ED_CELL_LOCKED : copy->cellFlags & ~ED_CELL_LOCKED);
+    edReplaceBead(wp, cellEnd, copy);
+  }
+  void legalize(WpLoc start, WpLoc end, bool backwards = false) {
+    wp->selStart = start;
+    wp->selEnd = end;
+    WpDirectedLegalizeCursor(wp, backwards, 1);
+  }
+};
+
+// A strictly locked form: the cursor rests only in entry areas, the next one after
+// it, else the previous one; a range that holds one becomes it.
+TEST_F(FormLegalize, StrictFormsKeepTheCursorInEntryAreas) {
+  wp->strictFormLocking = true;
+  lock(ceA, true);
+  lock(ceC, true);
+  struct Case {
+    const char* what;
+    WpLoc start, end;
+    bool backwards;
+    WpLoc wantStart, wantEnd;
+  } cases[] = {
+      {"before the form: the next area", {text1, 1}, {text1, 1}, false, {b, 0}, {b, 0}},
+      {"backwards finds none before: the next one", {text1, 1}, {text1, 1}, true, {b, 0}, {b, 0}},
+      {"a locked cell: the next area", {a, 0}, {a, 0}, false, {b, 0}, {b, 0}},
+      {"after the form: the previous area", {after, 0}, {after, 0}, false, {b, 0}, {b, 0}},
+      {"in the unlocked cell: stays", {b, 0}, {b, 0}, false, {b, 0}, {b, 0}},
+      {"a range over the form: its one area whole", {text1, 0}, {after, 0}, false, {b, 0}, {ceB, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    legalize(k.start, k.end, k.backwards);
+    EXPECT_EQ(str(wp->selStart), str(k.wantStart));
+    EXPECT_EQ(str(wp->selEnd), str(k.wantEnd));
+  }
+  // Without an entry area the rule finds nothing and the cursor stays where the
+  // other rules leave it.
+  lock(ceB, true);
+  legalize({text1, 1}, {text1, 1});
+  EXPECT_EQ(str(wp->selStart), str({text1, 1}));
+}
+
+// Leaving a cell runs its exit macro, then the entered cell's enter macro, each
+// with the cell-end bead and the cell's id; a macro the host's security forbids is
+// skipped; the entered cell's prompt shows.
+std::vector<std::string> gCalls;
+TEST_F(FormLegalize, FormMacrosRunExitBeforeEnter) {
+  wp->formMode = false;
+  auto macros = [&](int cell, const char* enter, const char* exit) {
+    wp->selStart = wp->selEnd = {cell, 0};
+    WpSetCellEntryMacro(wp, enter);
+    WpSetCellExitMacro(wp, exit);
+  };
+  macros(a, "EnterA", "ExitA");
+  macros(b, "EnterB", "Bad");
+  macros(c, "", "");
+  wp->formMode = true;
+  gCalls.clear();
+  WpMacroSecurityForbiddenHook = [](const char* m) { return std::strcmp(m, "Bad") == 0 ? 1 : 0; };
+  WpFormMacroCallHook = [](const char* m, int bead, const char* name, KelData*) {
+    gCalls.push_back(std::string(m) + " " + std::to_string(bead) + " '" + name + "'");
+    return 0;
+  };
+  legalize({a, 0}, {a, 0});
+  legalize({a, 1}, {a, 1});  // the same cell: nothing
+  legalize({b, 0}, {b, 0});
+  legalize({c, 0}, {c, 0});  // b's exit forbidden, c has none
+  legalize({text1, 0}, {text1, 0});
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"EnterA " + std::to_string(ceA) + " ''",
+                                             "ExitA " + std::to_string(ceA) + " ''",
+                                             "EnterB " + std::to_string(ceB) + " ''"}));
+  EXPECT_EQ(WpGetNamedMark(wp, "$$PrevSelectedCell$$"), nullptr);
+  // A failing macro's texts come up in an error box.
+  WpFormMacroCallHook = [](const char*, int, const char*, KelData* result) {
+    *result = KvAddStrToArray(KvAddStrToArray(KvMakeArray(2), 0, "it broke"), 1, "EnterA");
+    return 7;
+  };
+  const size_t boxes = WpUiNotesOf(wp).errorBoxes.size();
+  legalize({a, 0}, {a, 0});
+  ASSERT_EQ(WpUiNotesOf(wp).errorBoxes.size(), boxes + 1);
+  EXPECT_EQ(WpUiNotesOf(wp).errorBoxes.back(), "EnterA: it broke");
+  EXPECT_TRUE(wp->formMode);
+  WpMacroSecurityForbiddenHook = nullptr;
+  WpFormMacroCallHook = nullptr;
+}
+
+// An entry field entered and left runs its enter and exit macros with its tag, and
+// shows its prompt.
+TEST_F(Legalize, EntryFieldsRunTheirMacrosWithTheirTag) {
+  EdFieldStartBead* f = DocTest::field(26);
+  f->fieldFlags |= 1;  // its value takes input
+  f->entryNames[WP_ENTRY_ENTER_MACRO] = "EnterF";
+  f->entryNames[WP_ENTRY_EXIT_MACRO] = "ExitF";
+  f->entryNames[WP_ENTRY_TAG] = "tag1";
+  f->entryNames[WP_ENTRY_PROMPT_TEXT] = "Type your name";
+  const int at = para + 1;
+  insert(at, {f, text("m"), bead(ED_FIELD_SPLIT), text("v"), bead(ED_FIELD_END), text("x"), bead(ED_PARAGRAPH)});
+  gCalls.clear();
+  WpMacroSecurityForbiddenHook = [](const char*) { return 0; };
+  WpFormMacroCallHook = [](const char* m, int bead, const char* name, KelData*) {
+    gCalls.push_back(std::string(m) + " " + std::to_string(bead) + " '" + name + "'");
+    return 0;
+  };
+  wp->formMode = true;
+  wp->selStart = wp->selEnd = {at + 3, 0};
+  WpDirectedLegalizeCursor(wp, 0, 1);
+  EXPECT_EQ(WpUiNotesOf(wp).statusLine, "Type your name");
+  wp->selStart = wp->selEnd = {at + 5, 0};
+  WpDirectedLegalizeCursor(wp, 0, 1);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"EnterF " + std::to_string(at) + " 'tag1'",
+                                             "ExitF " + std::to_string(at) + " 'tag1'"}));
+  wp->formMode = false;
+  WpMacroSecurityForbiddenHook = nullptr;
+  WpFormMacroCallHook = nullptr;
+}
+
+// A selection inside one cell up to its end becomes that cell; one over cells of
+// a row takes the whole row; the main flow's place is tagged.
+TEST_F(FormLegalize, CellsAndRowsAndTheMainFlowTag) {
+  wp->formMode = false;
+  legalize({b, 0}, {ceB, 1});
+  EXPECT_EQ(str(wp->selStart), str({b, 0}));
+  EXPECT_EQ(wp->selColumns, 1);
+  wp->selColumns = 0;
+  legalize({a, 0}, {b, 1});
+  EXPECT_EQ(str(wp->selStart), str({rowAt, 0}));
+  EXPECT_EQ(str(wp->selEnd), str({ceC, edBeadEnd(wp, ceC)}));
+  const WpNamedMark* tag = WpGetNamedMark(wp, "$$MainFlowCursor$$");
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(str(tag->loc), str({rowAt, 0}));
 }
 
 // Where the cursor may stand by bead class; a field's split and end by the codes
