@@ -115,6 +115,35 @@ const CurlCalls* curlCalls() {
 
 }  // namespace
 
+int KvSendURL(const char* url, const char* path) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return -1;
+  std::fseek(f, 0, SEEK_END);
+  const long length = std::ftell(f);
+  std::rewind(f);
+  const CurlCalls* c = curlCalls();
+  CURL* curl = c ? c->easyInit() : nullptr;
+  CURLcode code = CURLE_FAILED_INIT;
+  long status = 0;
+  if (curl) {
+    c->setopt(curl, CURLOPT_URL, url);
+    c->setopt(curl, CURLOPT_UPLOAD, 1L);
+    c->setopt(curl, CURLOPT_READDATA, f);
+    c->setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length < 0 ? 0 : length));
+    c->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c->setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    code = c->perform(curl);
+    c->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    c->cleanup(curl);
+  }
+  std::fclose(f);
+  if (code != CURLE_OK || status >= 400) {
+    errno = code == CURLE_COULDNT_CONNECT ? ECONNREFUSED : code == CURLE_COULDNT_RESOLVE_HOST ? ENOENT : EIO;
+    return -1;
+  }
+  return 0;
+}
+
 int KvFetchURL(const char* url, char* out, size_t size) {
   char name[] = "/tmp/kvurlXXXXXX";
   const int fd = mkstemp(name);   // mode 0600
