@@ -95,7 +95,10 @@ struct Destination {
   }
   // After a conversion that succeeded: the staged file goes to the location.
   void deliver() const {
-    if (staged && KvSendURL(name.c_str(), path.c_str()) != 0) KelStrAbort(10252 + errno, std::strerror(errno), name.c_str());
+    if (!staged || KvSendURL(name.c_str(), path.c_str()) == 0) return;
+    const int e = errno;
+    const std::string message = name + ": " + std::strerror(e);
+    KelStrAbort(10252 + e, message.c_str(), name.c_str());
   }
 };
 

@@ -347,10 +347,8 @@ char* grFitTextInPath(GE* ge, KelData, KelData* result) {
       from->childCount--;
       addStrToTextBox(ge, shape, run, -1);
     }
-    if (const int at = indexOf(ge, text); at >= 0) {
-      removeFromPaintList(ge, at);
-      disposeThing(ge, text, 1);
-    }
+    // Taking it out of the list releases it.
+    if (const int at = indexOf(ge, text); at >= 0) removeFromPaintList(ge, at);
     made = shape;
   } else {
     setUndo(ge, kUndoDataChange, 1);
