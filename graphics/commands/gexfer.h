@@ -56,6 +56,21 @@ std::string geTextOfBox(const thing* box);
 // task (freed with grFreeGraphic); null when the bytes do not read.
 GE* cvtForXferIn(GE* ge, const std::string& bytes);
 int isa_valid_xin_type(GE* ge, intptr_t type);
+// Another graphic pasted: into the top-level placeholder of the key (a presentation,
+// key not 0) as one group fitted into it, else merged into the page.
+void xGFX(GE* ge, GE* source, int key);
+// The top-level placeholder whose number is the key, and its place; null for none.
+thing* gePlaceholderByKey(GE* ge, int key, int* index);
+// The area a child takes in a placeholder: its proportions kept, centred.
+struct Extent;
+Extent calculateTransform(GE* ge, const thing* placeholder, const thing* child);
+// The child becomes the placeholder's content, fitted into it.
+void tInsertToTemplate(GE* ge, thing* placeholder, thing* child);
+// Copies of the source's top-level things (a placeholder's content for it) in one group.
+thing* createTemplateChild(GE* ge, GE* source);
+// A thing of the top-level list moved into the placeholder of the key as its content,
+// in one undo step: 1, or 0 when there is no such placeholder.
+int geFillPlaceholderWith(GE* ge, int key, thing* t);
 // Data the host delivered (a paste of another window, a drop): pasted by its type.
 void doXferIn(GE* ge, KvXferRequest* request, int centre);
 void xPaster(GE* ge, intptr_t atom, int centre);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cvt_text.h"
 #include "cvtstate.h"
@@ -19,8 +20,11 @@
 #include "geedit.h"
 #include "gemarks.h"
 #include "gemerge.h"
+#include "gecreate.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "getemplate.h"
+#include "geview.h"
 #include "getextedit.h"
 #include "kelbdata.h"
 #include "kvgrhost.h"
@@ -315,4 +319,136 @@ void xImport(GE* ge) {
   countHidden(ge);
   ge->scrollPosX = ge->viewX < 0 ? 0 : ge->viewX;
   ge->scrollPosY = ge->viewY < 0 ? 0 : ge->viewY;
+}
+
+namespace {
+
+constexpr uint8_t kThingDeferredErase = 0x04;  // flags[1]: waiting to be erased
+
+// A thing leaves the top-level list without being released.
+bool detach(GE* ge, thing* t) {
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (g->members[i] == t) {
+      for (int k = i; k + 1 < g->count; k++) g->members[k] = g->members[k + 1];
+      g->count--;
+      return true;
+    }
+  return false;
+}
+
+void refreshColours(GE* ge) {
+  if (!ge->shell) return;
+  loadColormapIntoRibbon(ge);
+  setPalette(ge, 0);
+  gePokeDialogs(ge, 10211, nullptr);
+  gePokeDialogs(ge, 10204, nullptr);
+}
+
+}  // namespace
+
+thing* gePlaceholderByKey(GE* ge, int key, int* index) {
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (const TemplateData* td = gePlaceholder(g->members[i]); td && td->value == key) {
+      if (index) *index = i;
+      return g->members[i];
+    }
+  return nullptr;
+}
+
+Extent calculateTransform(GE*, const thing* placeholder, const thing* child) {
+  const Extent& c = child->extent;
+  const Extent& p = placeholder->extent;
+  const int64_t cw = int64_t(c.right) - c.left + 1, ch = int64_t(c.bottom) - c.top + 1;
+  const int64_t pw = int64_t(p.right) - p.left + 1, ph = int64_t(p.bottom) - p.top + 1;
+  if (cw <= 0 || ch <= 0) return c;
+  // The smaller ratio keeps the child's proportions.
+  const double ratio = std::min(double(pw) / double(cw), double(ph) / double(ch));
+  const int64_t w = int64_t(double(cw) * ratio), h = int64_t(double(ch) * ratio);
+  const int64_t cx = (int64_t(p.left) + p.right) / 2, cy = (int64_t(p.top) + p.bottom) / 2;
+  return Extent{int32_t(cx - w / 2), int32_t(cy - h / 2), int32_t(cx - w / 2 + w - 1), int32_t(cy - h / 2 + h - 1)};
+}
+
+void tInsertToTemplate(GE* ge, thing* placeholder, thing* child) {
+  TemplateData* td = gePlaceholder(placeholder);
+  if (!td || !child) return;
+  geScaleThingInto(ge, child, calculateTransform(ge, placeholder, child));
+  hidePart(ge, placeholder);
+  placeholder->flags[1] &= uint8_t(~kThingDeferredErase);
+  child->flags[1] |= F1_TEMPLATED;
+  td->part = child;
+  calcExtents(ge, placeholder);
+  child->flags[1] &= uint8_t(~kThingDeferredErase);
+  if (ge->shell) {
+    drawPart(ge, placeholder, 0);
+    doPicture(ge, 0);
+  }
+}
+
+thing* createTemplateChild(GE* ge, GE* source) {
+  GroupData* from = geMembers(source ? source->paintList : nullptr);
+  thing* group = nullptr;
+  for (int i = 0; from && i < from->count; i++) {
+    const thing* t = from->members[i];
+    if (const TemplateData* td = gePlaceholder(t)) t = td->part;  // a placeholder stands for its content
+    if (!t) continue;
+    thing* copy = tCopy(ge, t, 1, 0, 0, 0);
+    if (!copy) continue;
+    if (copy->flags[2] & F2_CHART_PART) copy->flags[2] &= uint8_t(~F2_CHART_PART);
+    mergeThing(source, ge, copy);
+    if (!group && !(group = makeThing(ge, GROUP, &ge->curAttr))) {
+      disposeThing(ge, copy, 1);
+      return nullptr;
+    }
+    tAddToGroup(ge, group, copy, -1);
+  }
+  if (group) {
+    group->id = ge->nextThingId++;
+    calcExtents(ge, group);
+  }
+  return group;
+}
+
+void xGFX(GE* ge, GE* source, int key) {
+  if (!ge || !source) return;
+  if (!ge->activeText) markPrim(ge, 0, 0);
+  int index = 0;
+  thing* placeholder = key && ge->docKind == 2 ? gePlaceholderByKey(ge, key, &index) : nullptr;
+  if (key && ge->docKind == 2) {
+    setUndo(ge, 4, 1);
+    if (placeholder) {
+      copyThingToUndoList(ge, index, placeholder);
+      if (thing* child = createTemplateChild(ge, source)) {
+        TemplateData* td = gePlaceholder(placeholder);
+        disposeThing(ge, std::exchange(td->part, nullptr), 1);
+        tInsertToTemplate(ge, placeholder, child);
+      }
+    }
+  } else {
+    setUndo(ge, 1, 1);
+    mergeGE(ge, source, 0, 0, 0, 0, 0);
+    markPrim(ge, 0, 0);
+  }
+  refreshColours(ge);
+}
+
+int geFillPlaceholderWith(GE* ge, int key, thing* t) {
+  int index = 0;
+  thing* placeholder = t ? gePlaceholderByKey(ge, key, &index) : nullptr;
+  if (!placeholder || !detach(ge, t)) return 0;
+  setUndo(ge, 4, 1);
+  copyThingToUndoList(ge, index, placeholder);
+  TemplateData* td = gePlaceholder(placeholder);
+  disposeThing(ge, std::exchange(td->part, nullptr), 1);
+  const uint8_t deferred = ge->stateFlags & 0x08;
+  ge->stateFlags |= 0x08;
+  tInsertToTemplate(ge, placeholder, t);
+  ge->stateFlags = uint8_t((ge->stateFlags & ~0x08) | deferred);
+  if (ge->shell) {
+    drawPart(ge, placeholder, 0);
+    doPicture(ge, 0);
+  }
+  refreshColours(ge);
+  return 1;
 }

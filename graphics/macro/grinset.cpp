@@ -12,6 +12,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "gexfer.h"
 #include "gedoclinks.h"
 #include "gedraw.h"
 #include "gemarks.h"
@@ -96,6 +97,12 @@ thing* placeInset(GE* ge, int kind, int index, uint32_t bits) {
     doPicture(ge, 0);
   }
   return t;
+}
+
+// A new inset given a placeholder number fills that placeholder of the current page;
+// without one, or when the page has none of that number, it stays a thing of its own.
+void fillOrPlace(GE* ge, thing* inset, KelData key) {
+  if (inset && KvIsInt(key) && KvIntFromDataPtr(key) != 0) geFillPlaceholderWith(ge, KvIntFromDataPtr(key), inset);
 }
 
 }  // namespace
@@ -196,7 +203,7 @@ char* grLinkToInset(GE* ge, KelData args, KelData*) {
   l->texts[0] = copyText(ge, owner);
   l->texts[1] = copyText(ge, view);
   const uint32_t open = KelbIsFileOpen(path.c_str()) ? 0x20 : 0;
-  placeInset(ge, 1, ge->linkCount - 1, open);
+  fillOrPlace(ge, placeInset(ge, 1, ge->linkCount - 1, open), elementOf(args, 5));
   return nullptr;
 }
 
@@ -233,7 +240,7 @@ char* grEmbedInset(GE* ge, KelData args, KelData*) {
   e->link.word = type;
   e->link.texts[0] = copyText(ge, owner);
   e->link.texts[1] = copyText(ge, view);
-  placeInset(ge, 2, ge->embedCount - 1, openNow ? 0x10 : 0);
+  fillOrPlace(ge, placeInset(ge, 2, ge->embedCount - 1, openNow ? 0x10 : 0), elementOf(args, 7));
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // back from the written document.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "gebuildlist.h"
 #include "gebuildtext.h"
 #include "gedoc.h"
+#include "gedoclinks.h"
+#include "gexfer.h"
 #include "gefile.h"
 #include "gepage.h"
 #include "getemplate.h"
@@ -300,6 +303,70 @@ TEST_F(MacroBuilds, ShowFilesAndOutlineSwitches) {
   EXPECT_TRUE(fs::exists(copy));
   ASSERT_NE(ge->fileRec.path, nullptr);
   EXPECT_EQ(std::string(ge->fileRec.path), own);
+}
+
+}  // namespace
+
+namespace {
+
+class MacroPlaceholderFill : public MacroBuilds {};
+
+TEST_F(MacroPlaceholderFill, AGraphicFillsThePlaceholderOfItsKeyKeepingItsProportions) {
+  const std::vector<thing*> ps = placeholders(0, 1);
+  ASSERT_EQ(ps.size(), 2u);
+  thing* body = gePlaceholder(ps[0])->value > 1 ? ps[0] : ps[1];
+  const int key = gePlaceholder(body)->value;
+  ASSERT_NE(key, 0);
+  ge->paintList = &ge->pages[0].group;
+  // A graphic of one rectangle twice as wide as it is high.
+  GE* source = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  reInitGe(source);
+  thing* r = makeThing(source, RECTANGLE, &source->defAttr);
+  const Point corners[5] = {{0, 0}, {1999, 0}, {1999, 999}, {0, 999}, {0, 0}};
+  r->paths = static_cast<path*>(gloc(source, sizeof(path)));
+  r->paths[0] = {5, 0, static_cast<Point*>(gloc(source, sizeof corners)), nullptr};
+  std::memcpy(r->paths[0].pts, corners, sizeof corners);
+  r->npaths = 1;
+  calcExtents(source, r);
+  tAddToPaintList(source, r, -1, 0);
+  const int before = geMembers(ge->paintList)->count;
+  call(grCutCopyPaste, arr({num(4), KvMakeGFXData(source), num(key)}));
+  EXPECT_EQ(geMembers(ge->paintList)->count, before) << "the page gains no thing of its own";
+  const thing* child = gePlaceholder(body)->part;
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(child->kind, GROUP);
+  EXPECT_EQ(geMembers(child)->count, 1);
+  const Extent& c = child->extent;
+  const Extent& p = body->extent;
+  const double w = c.right - c.left + 1, h = c.bottom - c.top + 1;
+  EXPECT_NEAR(w / h, 2.0, 0.02);
+  EXPECT_GE(c.left, p.left - 1);
+  EXPECT_LE(c.right, p.right + 1);
+  EXPECT_GE(c.top, p.top - 1);
+  EXPECT_LE(c.bottom, p.bottom + 1);
+  EXPECT_NEAR((c.left + c.right) / 2.0, (p.left + p.right) / 2.0, 2);
+  EXPECT_NEAR((c.top + c.bottom) / 2.0, (p.top + p.bottom) / 2.0, 2);
+  EXPECT_EQ(ge->undoKind, 4);
+  // A key no placeholder has changes nothing; a drawing takes the graphic's things.
+  call(grCutCopyPaste, arr({num(4), KvMakeGFXData(source), num(99)}));
+  EXPECT_EQ(geMembers(ge->paintList)->count, before);
+  ge->docKind = 0;
+  call(grCutCopyPaste, arr({num(4), KvMakeGFXData(source), num(key)}));
+  EXPECT_EQ(geMembers(ge->paintList)->count, before + 1);
+}
+
+TEST_F(MacroPlaceholderFill, ANewInsetMovesIntoThePlaceholderItNames) {
+  const std::vector<thing*> ps = placeholders(0, 1);
+  thing* body = gePlaceholder(ps[0])->value > 1 ? ps[0] : ps[1];
+  ge->paintList = &ge->pages[0].group;
+  thing* inset = geNewInsetThing(ge, 1, 0, 0, Extent{0, 0, 613, 479});
+  ASSERT_NE(inset, nullptr);
+  const int before = geMembers(ge->paintList)->count;
+  EXPECT_EQ(geFillPlaceholderWith(ge, 99, inset), 0);
+  EXPECT_EQ(geMembers(ge->paintList)->count, before);
+  ASSERT_EQ(geFillPlaceholderWith(ge, gePlaceholder(body)->value, inset), 1);
+  EXPECT_EQ(geMembers(ge->paintList)->count, before - 1);
+  EXPECT_EQ(gePlaceholder(body)->part, inset);
 }
 
 }  // namespace
