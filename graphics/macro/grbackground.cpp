@@ -80,18 +80,6 @@ void attrsFromScheme(GE* ge, const int32_t* s) {
 
 bool parked(const GE* ge) { return ge->tmpl && ge->tmpl->pageCount > 0 && ge->tmpl->pages; }
 
-KelData colourArray(const NamedColor& e, const std::string& name) {
-  KelData a = KvMakeArray(7);
-  KvAddIntToArray(a, 0, e.cyan);
-  KvAddIntToArray(a, 1, e.magenta);
-  KvAddIntToArray(a, 2, e.yellow);
-  KvAddIntToArray(a, 3, e.black);
-  KvAddIntToArray(a, 4, (e.key & kColorTransparent) ? 1 : 0);
-  KvAddIntToArray(a, 5, int(e.key & ~kColorTransparent));
-  KvAddStrToArray(a, 6, name.c_str());
-  return a;
-}
-
 const cmap* map0(const GE* ge) { return ge->cmapCount > 0 && ge->cmaps ? &ge->cmaps[0] : nullptr; }
 
 }  // namespace
@@ -214,7 +202,7 @@ char* grGetColorScheme(GE* ge, KelData args, KelData* result) {
     const cmap* own = get_cmap_id(ge, &id) && id >= 0 && id < ge->cmapCount ? &ge->cmaps[id] : m;
     if (own && position >= 0 && position < own->count) {
       const NamedColor& e = own->entries[position];
-      *result = colourArray(e, e.name ? e.name : "");
+      *result = grColourArray(e, e.name ? e.name : "");
     }
     return nullptr;
   }
@@ -241,7 +229,7 @@ char* grGetColorScheme(GE* ge, KelData args, KelData* result) {
       colour = 0;
     }
   }
-  if (colour >= 0 && colour < m->count) *result = colourArray(m->entries[colour], name);
+  if (colour >= 0 && colour < m->count) *result = grColourArray(m->entries[colour], name.c_str());
   return nullptr;
 }
 

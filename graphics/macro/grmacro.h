@@ -263,6 +263,9 @@ char* grGetColorScheme(GE* ge, KelData args, KelData* result);
 char* grGetUniqueColors(GE* ge, KelData args, KelData* result);
 char* grAddCustomColorScheme(GE* ge, KelData args, KelData* result);
 char* grPaletteToColor(GE* ge, KelData args, KelData* result);
+// [C, M, Y, K, transparent, the entry's 31-bit number, name] of a colour-map entry.
+struct NamedColor;
+KelData grColourArray(const NamedColor& entry, const char* name);
 // Text along a marked path, and text set into a marked shape (or framed text box).
 char* grFitTextToPath(GE* ge, KelData args, KelData* result);
 char* grFitTextInPath(GE* ge, KelData args, KelData* result);

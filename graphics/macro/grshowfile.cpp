@@ -147,31 +147,39 @@ char* grSlideshowActivateAt(GE* ge, KelData args, KelData* result) {
   return nullptr;
 }
 
-char* grOutlineColor(GE* ge, KelData args, KelData* result) {
-  *result = KV_NULL;
+namespace {
+
+// Switches an outline-view display bit: nothing when it is as asked; else the change,
+// the redraw `after` gives, and the dialogs told.
+template <class F>
+char* switchOutlineBit(GE* ge, KelData args, uint8_t bit, F after) {
   if (!inOutline(ge)) return grOwnText(ge, "Not in Outline Editor Mode.");
   const bool on = flagArg(args);
   uint8_t& f = ge->tmpl->outlineFlags;
-  if (bool(f & kOutlineColour) == on) return nullptr;
-  f = on ? uint8_t(f | kOutlineColour) : uint8_t(f & ~kOutlineColour);
-  f |= 0x10;  // the lines are measured again with the attributes shown or not
-  if (ge->shell) drawScreen(ge);
+  if (bool(f & bit) == on) return nullptr;
+  f = on ? uint8_t(f | bit) : uint8_t(f & ~bit);
+  after();
   gePokeDialogs(ge, kPokeOutline, nullptr);
   return nullptr;
 }
 
+}  // namespace
+
+char* grOutlineColor(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  return switchOutlineBit(ge, args, kOutlineColour, [ge] {
+    ge->tmpl->outlineFlags |= 0x10;  // the lines are measured again with the attributes shown or not
+    if (ge->shell) drawScreen(ge);
+  });
+}
+
 char* grOutlineFormat(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
-  if (!inOutline(ge)) return grOwnText(ge, "Not in Outline Editor Mode.");
-  const bool on = flagArg(args);
-  uint8_t& f = ge->tmpl->outlineFlags;
-  if (bool(f & kOutlineFormat) == on) return nullptr;
-  f = on ? uint8_t(f | kOutlineFormat) : uint8_t(f & ~kOutlineFormat);
-  deferred(ge, [&] {
-    if (ge->shell) newScrollBars(ge, 1, 1);
+  return switchOutlineBit(ge, args, kOutlineFormat, [ge] {
+    deferred(ge, [ge] {
+      if (ge->shell) newScrollBars(ge, 1, 1);
+    });
   });
-  gePokeDialogs(ge, kPokeOutline, nullptr);
-  return nullptr;
 }
 
 char* grOutlineTitleState(GE* ge, KelData args, KelData* result) {

@@ -21,6 +21,7 @@
 #include "gepage.h"
 #include "getemplate.h"
 #include "grargs.h"
+#include "grpresentation.h"
 #include "grgfx.h"
 #include "grmacro.h"
 #include "kvgrsvc.h"
@@ -35,40 +36,10 @@ namespace {
 KelData num(int v) { return KvMakeIntData(v); }
 KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
 
-class MacroBuilds : public ::testing::Test {
+class MacroBuilds : public PresentationTest {
  protected:
   static constexpr int kTask = 48;
-  void SetUp() override {
-    id = GrCreateGFX(kTask, 0);
-    ge = KvGetGFXfromUID(id);
-    ASSERT_NE(ge, nullptr);
-    reInitGe(ge);
-    ge->docKind = 2;
-    ge->presView = 1;
-    grCreateTemplate(ge);
-    ASSERT_NE(ge->tmpl, nullptr);
-    dir = (fs::temp_directory_path() / ("grbuild." + std::to_string(getpid()))).string();
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    for (KelData v : values) KvFreeData(v);
-    KvFreeGFXbyPID(kTask);
-    KvTaskFreeMemory(kTask);
-    fs::remove_all(dir);
-  }
-  KelData keep(KelData v) {
-    values.push_back(v);
-    return v;
-  }
-  KelData call(GrMacroFn fn, KelData args, std::string* error = nullptr) {
-    keep(args);
-    KelData result = KV_NULL;
-    char* e = fn(ge, args, &result);
-    if (error) *error = e ? e : "";
-    else EXPECT_EQ(e, nullptr) << (e ? e : "");
-    if (e) gfree(ge, e);
-    return keep(result);
-  }
+  MacroBuilds() : PresentationTest(kTask, "grbuild") {}
   // The page's placeholders for a layout, made by the masters.
   std::vector<thing*> placeholders(int page, int layout) {
     ge->pages[page].layoutId[0] = layout;
@@ -100,10 +71,6 @@ class MacroBuilds : public ::testing::Test {
     EXPECT_EQ(KelbReadGraphicFile(r), 0);
     return back;
   }
-  int id = 0;
-  GE* ge = nullptr;
-  std::string dir;
-  std::vector<KelData> values;
 };
 
 TEST_F(MacroBuilds, TheListKeepsEachPlaceholderAtItsSequenceNumber) {
