@@ -71,7 +71,7 @@ const char* getNameFromLinkList(GE* ge, int index) {
   return index >= 0 && index < ge->linkCount && ge->links ? ge->links[index].name : nullptr;
 }
 
-void geAddAudioPathAsLink(GE* ge, int32_t* flags, int32_t* link, const char* path) {
+void geAddAudioPathAsLink(GE* ge, int32_t* flags, int32_t* link, MediaRef* media, const char* path) {
   if (!path || !*path) return;
   if (source(*flags) == kSourceLinked && *link >= 1 && *link <= ge->linkCount) {
     Link& l = ge->links[*link - 1];
@@ -96,6 +96,11 @@ void geAddAudioPathAsLink(GE* ge, int32_t* flags, int32_t* link, const char* pat
   }
   *link = entry + 1;
   *flags = (*flags & ~(3 << kSourceShift)) | kSourceLinked << kSourceShift;
+  // The table reference the document's link bookkeeping follows.
+  if (media) {
+    media->flags = uint8_t((media->flags & ~0x06) | kSourceLinked << kSourceShift);
+    media->index = *link;
+  }
 }
 
 int grExtractBuildInfo(GE* ge, KelData v, BuildInfo* b) {
@@ -132,7 +137,7 @@ int grExtractBuildInfo(GE* ge, KelData v, BuildInfo* b) {
   int32_t& audio = b->words[kBuildAudioFlagsWord];
   if (present(v, 9)) audio = (audio & ~int32_t(kSoundOn)) | (intAt(v, 9) ? kSoundOn : 0);
   if (present(v, 11) && KvIsString(element(v, 11)))
-    geAddAudioPathAsLink(ge, &audio, &b->words[kBuildAudioLinkWord], KvStrPtrFromDataPtr(element(v, 11)));
+    geAddAudioPathAsLink(ge, &audio, &b->words[kBuildAudioLinkWord], &b->media, KvStrPtrFromDataPtr(element(v, 11)));
   return 1;
 }
 
@@ -258,7 +263,7 @@ char* grSetPageAudioInfo(GE* ge, KelData args, KelData* result) {
   if (present(a, 0)) page->audio[0] = (page->audio[0] & ~int32_t(kSoundOn)) | (intAt(a, 0) ? kSoundOn : 0);
   if (present(a, 1)) page->audioLevel = intAt(a, 1);
   if (present(a, 2) && KvIsString(element(a, 2)))
-    geAddAudioPathAsLink(ge, &page->audio[0], &page->audio[1], KvStrPtrFromDataPtr(element(a, 2)));
+    geAddAudioPathAsLink(ge, &page->audio[0], &page->audio[1], &page->media[0], KvStrPtrFromDataPtr(element(a, 2)));
   ge->modified = 1;
   return nullptr;
 }

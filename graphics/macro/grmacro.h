@@ -241,8 +241,10 @@ char* grSetPresentationMode(GE* ge, KelData args, KelData* result);
 // selected placeholder's), the build list's entries and levels, the page's sound.
 int grExtractBuildInfo(GE* ge, KelData value, BuildInfo* build);
 KelData grCreateBuildForKeL(GE* ge, const BuildInfo* build, int withRule);
-// A sound's file entered in the link table (a linked sound's entry renamed instead).
-void geAddAudioPathAsLink(GE* ge, int32_t* audioFlags, int32_t* link, const char* path);
+// A sound's file entered in the link table (a linked sound's entry renamed instead);
+// the sound's table reference follows.
+struct MediaRef;
+void geAddAudioPathAsLink(GE* ge, int32_t* audioFlags, int32_t* link, MediaRef* media, const char* path);
 const char* getNameFromLinkList(GE* ge, int index);
 char* grGetBuildInfo(GE* ge, KelData args, KelData* result);
 char* grSetBuildInfo(GE* ge, KelData args, KelData* result);
