@@ -71,6 +71,15 @@ thing* createTemplateChild(GE* ge, GE* source);
 // A thing of the top-level list moved into the placeholder of the key as its content,
 // in one undo step: 1, or 0 when there is no such placeholder.
 int geFillPlaceholderWith(GE* ge, int key, thing* t);
+// Slides: the selected miniatures of the slide sorter copied into a presentation of
+// their own (0, or 1 with none selected), its bytes; pasted in the sorter after the
+// last selected miniature (after the last slide with none), as one undo step, the
+// pasted slides then selected; another view pastes a native document.
+int createGEFromSlides(GE* ge, GE* xfer);
+int xferOutSlides(GE* ge, std::string* bytes);
+int get_pindex_for_paste(GE* ge);
+void slideMergeGE(GE* ge, GE* received);
+int slidePaste(GE* ge, const std::string& bytes, int centre);
 // Data the host delivered (a paste of another window, a drop): pasted by its type.
 void doXferIn(GE* ge, KvXferRequest* request, int centre);
 void xPaster(GE* ge, intptr_t atom, int centre);

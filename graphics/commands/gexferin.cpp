@@ -20,7 +20,9 @@
 #include "geedit.h"
 #include "gemarks.h"
 #include "gemerge.h"
+#include "cvtpage.h"
 #include "gecreate.h"
+#include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "getemplate.h"
@@ -267,7 +269,9 @@ void doXferIn(GE* ge, KvXferRequest* request, int centre) {
   gSetHourglass(ge);
   const intptr_t type = request->target;
   const std::string& bytes = request->file.data;
-  if (type == KvXA_GEGE_FILE || type == KvXA_GE_FILE || type == KvXA_GE_PAGE_FILE)
+  if (type == KvXA_GE_PAGE_FILE || (inSorter(ge) && (type == KvXA_GEGE_FILE || type == KvXA_GE_FILE)))
+    slidePaste(ge, bytes, centre);
+  else if (type == KvXA_GEGE_FILE || type == KvXA_GE_FILE)
     nativePaste(ge, bytes, centre);
   else if (type == KvXA_KEL_TABLE)
     qdPaste(ge, bytes, centre);
@@ -279,7 +283,8 @@ void doXferIn(GE* ge, KvXferRequest* request, int centre) {
 
 void xPaster(GE* ge, intptr_t atom, int centre) {
   if (!ge->shell || KvSelectionInit() != 1) return;
-  if (inSorter(ge) || inOutline(ge)) {
+  // The outline view takes no paste of its own.
+  if (inOutline(ge)) {
     doBeep(ge);
     return;
   }
@@ -295,7 +300,16 @@ void xPaster(GE* ge, intptr_t atom, int centre) {
     if (FSReadFileIntoFileObj(ge_name(name, sizeof name, atom), &stored) != 0) return;
     // Back on the page it came from the copy goes to the middle of the view; on
     // another page it keeps its place.
-    nativePaste(ge, stored.data, centre && (bin == 0 || XferDoc.pageIndex == ge->curPage));
+    if (inSorter(ge) || XferDoc.viewMode == 3)
+      slidePaste(ge, stored.data, centre);
+    else
+      nativePaste(ge, stored.data, centre && (bin == 0 || XferDoc.pageIndex == ge->curPage));
+  } else if (inSorter(ge)) {
+    const intptr_t prefs[] = {KvXA_GE_PAGE_FILE, KvXA_GEGE_FILE, KvXA_GE_FILE};
+    KvXferRequest request{};
+    if (KvGetSelection(bin, window, prefs, int(sizeof prefs / sizeof prefs[0]), &request) != 0 || !request.target)
+      return;
+    doXferIn(ge, &request, centre ? 1 : 0);
   } else {
     const intptr_t prefs[] = {KvXA_INSET, KvXA_GEGE_FILE, KvXA_GE_FILE, KvXA_KEL_TABLE, KvXA_STRING};
     KvXferRequest request{};
@@ -451,4 +465,61 @@ int geFillPlaceholderWith(GE* ge, int key, thing* t) {
   }
   refreshColours(ge);
   return 1;
+}
+
+int get_pindex_for_paste(GE* ge) {
+  const GroupData* g = ge->viewList ? geMembers(&ge->viewList->group) : nullptr;
+  for (int i = g ? g->count - 1 : -1; i >= 0; i--) {
+    const thing* m = g->members[i];
+    if (m && m->kind == INSET && (m->flags[0] & F0_SELECTED)) return static_cast<const InsetData*>(m->data)->index;
+  }
+  return ge->pageCount - 1;
+}
+
+void slideMergeGE(GE* ge, GE* received) {
+  if (!received || received->pageCount < 1) return;
+  const int b = std::clamp(get_pindex_for_paste(ge), -1, ge->pageCount - 1);
+  markPrim(ge, 0, 0);
+  const int root = ge->curPage;
+  thing* const list = ge->paintList;
+  setUndo(ge, 32, 1);
+  const int n = received->pageCount;
+  // Each received page goes in right after b, from the last: they end in their order.
+  for (int i = n - 1; i >= 0; i--) {
+    if (gInsertPage(ge, b, 1, 0) != 0) break;
+    ge->curPage = b + 1;
+    ge->paintList = &ge->pages[b + 1].group;
+    received->curPage = i;
+    received->paintList = &received->pages[i].group;
+    grCopyLayoutInfo(received, &received->pages[i], ge, &ge->pages[b + 1]);
+    mergeGE(ge, received, 0, 0, 0, 1, 1);
+    grCreateTemplateMasters(ge, b + 1, 1, 1);
+  }
+  ge->curPage = root <= b ? root : root + n;
+  ge->paintList = list;
+  grUpdatePagelist(ge);
+  // The pasted slides are the selected miniatures now.
+  if (const GroupData* g = ge->viewList ? geMembers(&ge->viewList->group) : nullptr)
+    for (int i = 0; i < g->count; i++)
+      if (thing* m = g->members[i]; m && m->kind == INSET) {
+        const int page = static_cast<const InsetData*>(m->data)->index;
+        if (page > b && page <= b + n) m->flags[0] |= F0_SELECTED;
+      }
+  if (ge->shell) newScrollBars(ge, 1, 1);
+}
+
+int slidePaste(GE* ge, const std::string& bytes, int centre) {
+  if (inOutline(ge)) return kNothingPasted;
+  if (!inSorter(ge)) return nativePaste(ge, bytes, centre);
+  GE* received = cvtForXferIn(ge, bytes);
+  if (!received) {
+    refused(ge);
+    return kNothingPasted;
+  }
+  grRestorePageInfo(ge);
+  slideMergeGE(ge, received);
+  grFreeGraphic(received);
+  if (ge->shell) drawScreen(ge);
+  refreshColours(ge);
+  return 0;
 }
