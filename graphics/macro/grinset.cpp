@@ -22,6 +22,7 @@
 #include "grmacro.h"
 #include "geinset.h"
 #include "imgtext.h"
+#include "kvfileinfo.h"
 #include "kvinset.h"
 #include "kvgrsvc.h"
 #include "kvlinks.h"
@@ -475,4 +476,50 @@ char* grLinkEmbed(GE* ge, KelData args, KelData*) {
   t->flags[2] &= uint8_t(~F2_ERASED);
   if (ge->shell) doPicture(ge, 0);
   return nullptr;
+}
+
+namespace {
+
+// An embedded or clip-art entry takes its owner's saved file back: its bytes, its
+// owner data and its look; nothing unless a reload is pending for a changed entry.
+char* reloadEntry(GE* ge, const char* path, Embed* e) {
+  if (!e || !path || !e->words[2] || !(e->link.flags & kChanged)) return nullptr;
+  KvFileObj bytes;
+  if (const int code = FSReadFileIntoFileObj(path, &bytes); code != 0 || bytes.data.size() >= 0x7ffffffe)
+    return grErrorString(ge, code ? code : kNoPath, path);
+  KelData data = KvCopyData(grGetInsetData(ge, &e->link));
+  KvFreeData(dataOf(e->link));
+  e->link.insetData = nullptr;
+  int icon = int(e->link.flags & 1), type = e->link.word;
+  if (char* error = gLoadInset(ge, path, e->link.texts[1], &icon, &type, &data, 0)) return error;
+  auto* copy = static_cast<char*>(gloc(ge, bytes.data.size() + 1));
+  if (!copy) {
+    KvFreeData(data);
+    return nullptr;
+  }
+  std::memcpy(copy, bytes.data.data(), bytes.data.size());
+  copy[bytes.data.size()] = 0;
+  // An enciphered document that cannot be read stays pending, without owner data.
+  if (KvDecryptBuffer(copy, int(bytes.data.size()), ge->pid) != 0) {
+    gfree(ge, copy);
+    KvFreeData(data);
+    return nullptr;
+  }
+  gfree(ge, e->link.name);
+  e->link.name = copy;
+  e->words[1] = int32_t(bytes.data.size() + 1);
+  e->link.insetData = KvIsNullWord(data) ? nullptr : reinterpret_cast<void*>(data);
+  e->link.flags = (e->link.flags & ~(kHeldLive | kChanged | 1u)) | (icon ? 1u : 0u);
+  e->words[2] = 0;
+  return nullptr;
+}
+
+}  // namespace
+
+char* grReloadEmbed(GE* ge, const char* path, int entry) {
+  return entry >= 0 && entry < ge->embedCount ? reloadEntry(ge, path, &ge->embeds[entry]) : nullptr;
+}
+
+char* grReloadCart(GE* ge, const char* path, int entry) {
+  return entry >= 0 && entry < ge->cartCount ? reloadEntry(ge, path, &ge->carts[entry]) : nullptr;
 }

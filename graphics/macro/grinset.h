@@ -15,6 +15,11 @@ char* gLoadInset(GE* ge, const char* path, const char* view, int* icon, int* typ
 // The inset's rectangle gets its owner's size: 614 by 480 dots for an icon or when
 // the owner gives none.
 void grGetAreaFromInset(GE* ge, thing* inset);
+// An embedded or clip-art entry reloaded from the file its owner saved, when a reload
+// is pending and the entry changed: its bytes, owner data and look. Null, or the
+// error text of the read or the load.
+char* grReloadEmbed(GE* ge, const char* path, int entry);
+char* grReloadCart(GE* ge, const char* path, int entry);
 // The entry's owner data, first copied out of the owner when the owner holds it live.
 KelData grGetInsetData(GE* ge, Link* info);
 

@@ -280,3 +280,41 @@ TEST_F(Insets, TheViewAndTheEmbedWrittenOutAsALink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Insets, AnEmbedIsReloadedFromItsOwnersSavedFileOnlyWhenPending) {
+  const std::string source = file("e.kg", "OLD"), saved = file("saved.kg", "NEW BYTES");
+  KelData args = KvMakeArray(4);
+  args = KvAddStrToArray(args, 0, source.c_str());
+  args = KvAddStrToArray(args, 1, source.c_str());
+  args = KvAddStrToArray(args, 2, "sheet");
+  args = KvAddStrToArray(args, 3, "A1:B2");
+  ASSERT_EQ(run(grEmbedInset, args), nullptr);
+  ASSERT_EQ(ge->embedCount, 1);
+  Embed& e = ge->embeds[0];
+  calls.clear();
+  // No reload pending, or the entry unchanged: nothing is read.
+  EXPECT_EQ(grReloadEmbed(ge, saved.c_str(), 0), nullptr);
+  e.words[2] = 1;
+  EXPECT_EQ(grReloadEmbed(ge, saved.c_str(), 0), nullptr);
+  EXPECT_STREQ(e.link.name, "OLD");
+  EXPECT_TRUE(calls.empty());
+  e.link.flags |= 0x04;
+  EXPECT_EQ(grReloadEmbed(ge, saved.c_str(), 0), nullptr);
+  EXPECT_STREQ(e.link.name, "NEW BYTES");
+  EXPECT_EQ(e.words[1], 10);
+  EXPECT_EQ(e.words[2], 0) << "the reload is done";
+  EXPECT_EQ(e.link.flags & 0x04, 0u);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  // A file that cannot be read gives its error and leaves the entry.
+  e.words[2] = 1;
+  e.link.flags |= 0x04;
+  char* error = grReloadEmbed(ge, (dir + "/none.kg").c_str(), 0);
+  ASSERT_NE(error, nullptr);
+  gfree(ge, error);
+  EXPECT_STREQ(e.link.name, "NEW BYTES");
+  EXPECT_EQ(grReloadCart(ge, saved.c_str(), 3), nullptr) << "no such entry";
+}
+
+}  // namespace
