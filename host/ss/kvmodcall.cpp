@@ -15,6 +15,7 @@
 #include "kvbuiltins.h"
 #include "kvcallmod.h"
 #include "kvdatafile.h"
+#include "kvgrcall.h"
 #include "kvhostsvc.h"
 #include "kvshlib.h"
 #include "kvtaskcall.h"
@@ -138,6 +139,11 @@ int KvModuleCallMain(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> calls;
     for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
     return KvWpModuleCall(words(), dump, calls, run.savePath);
+  }
+  if (auto graphics = reinterpret_cast<Entry>(dlsym(lib, "GEGetExportTable"))) {
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
+    return KvGrModuleCall(graphics(), dump, calls, run.savePath);
   }
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "SSGetExportTable"));
   const KvShlibEntry* table = entry ? entry() : nullptr;

@@ -790,18 +790,21 @@ std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// kvhost call <name> [argument file], its output and status.
-Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
-  std::vector<std::string> argv{std::string(KV_BIN_DIR) + "/kvhost", "call", name};
-  if (args != KV_NULL) {
-    char* text;
-    int length;
-    KelWriteDataToBuf(args, &text, &length);
-    argv.push_back(dir + "/args.kel");
-    std::ofstream(argv.back()) << std::string(text, size_t(length));
-    KelDestroyDataBuf();
-    KvFreeData(args);
-  }
+// An argument value written as a data file for kvhost call (the value freed).
+std::string argFile(const std::string& path, KelData args) {
+  char* text;
+  int length;
+  KelWriteDataToBuf(args, &text, &length);
+  std::ofstream(path) << std::string(text, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(args);
+  return path;
+}
+
+// kvhost with the words after its name, its output and status.
+Outcome kvhostRun(const std::string& dir, std::vector<std::string> words) {
+  std::vector<std::string> argv{std::string(KV_BIN_DIR) + "/kvhost"};
+  argv.insert(argv.end(), words.begin(), words.end());
   const std::string out = dir + "/out", err = dir + "/err";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -818,6 +821,33 @@ Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
+// kvhost call <name> [argument file], its output and status.
+Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
+  std::vector<std::string> words{"call", name};
+  if (args != KV_NULL) words.push_back(argFile(dir + "/args.kel", args));
+  return kvhostRun(dir, words);
+}
+
+TEST_F(GraphicsModule, TheHostProgramCallsTheModuleOnADocument) {
+  const std::string doc = KV_TEST_DATA "/three.kg", saved = dir + "/saved.kg";
+  const std::string count = argFile(dir + "/count.kel", arr({KvMakeIntData(7213), KV_NULL, KvMakeArray(0)}));
+  const std::string add = argFile(dir + "/add.kel", arr({KvMakeIntData(7211), KV_NULL, KvMakeArray(0)}));
+  // The built-in with a null handle works on the document, which is saved after the calls.
+  const Outcome one = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "KelbGraphicFuncs", count});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "#1\n");
+  const Outcome added = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "-save", saved, "KelbGraphicFuncs",
+                                        add, "+", "KelbGraphicFuncs", count});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.out.find("#2\n"), std::string::npos) << added.out;
+  const Outcome back = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", saved, "KelbGraphicFuncs", count});
+  EXPECT_EQ(back.out, "#2\n") << back.err;
+  // A document that does not read is an error naming it.
+  const Outcome missing = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", dir + "/none.kg", "KelbGraphicFuncs", count});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find(dir + "/none.kg"), std::string::npos) << missing.err;
 }
 
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {
