@@ -523,3 +523,30 @@ char* grReloadEmbed(GE* ge, const char* path, int entry) {
 char* grReloadCart(GE* ge, const char* path, int entry) {
   return entry >= 0 && entry < ge->cartCount ? reloadEntry(ge, path, &ge->carts[entry]) : nullptr;
 }
+
+int grValidateInset(GE* ge, InsetData* in) {
+  Link* l = in ? entryOf(ge, in) : nullptr;
+  if (!l) return 0;
+  const int kind = (in->flags >> 6) & 7;
+  // An embed waiting to be opened counts as loaded (shown as its icon).
+  int loaded = kind == 2 && ge->embeds[in->index].words[2] ? 1 : int(l->flags & 1);
+  if (l->insetData && !(l->flags & (kHeldLive | kChanged))) return loaded;
+  const std::string load = kind == 1 ? gExpandPath(ge, l->name ? l->name : "") : embedToTempFile(ge->embeds[in->index]);
+  // An embed whose bytes cannot be written is not given to its owner.
+  if (load.empty()) return loaded;
+  KelData data = KvCopyData(grGetInsetData(ge, l));
+  KvFreeData(dataOf(*l));
+  l->insetData = nullptr;
+  int type = l->word;
+  char* error = gLoadInset(ge, load.c_str(), l->texts[1], &loaded, &type, &data, 0);
+  if (kind == 2) unlink(load.c_str());
+  if (error) gfree(ge, error);
+  else l->flags &= ~(kHeldLive | kChanged);
+  l->insetData = KvIsNullWord(data) ? nullptr : reinterpret_cast<void*>(data);
+  l->flags = (l->flags & ~1u) | (loaded ? 1u : 0u);
+  return loaded;
+}
+
+int tValidateInset(GE* ge, thing* t) {
+  return t && t->kind == INSET && t->data ? grValidateInset(ge, static_cast<InsetData*>(t->data)) : 0;
+}

@@ -20,6 +20,11 @@ void grGetAreaFromInset(GE* ge, thing* inset);
 // error text of the read or the load.
 char* grReloadEmbed(GE* ge, const char* path, int entry);
 char* grReloadCart(GE* ge, const char* path, int entry);
+// The inset's picture loaded again by its owner when it has no data or is marked for
+// reloading; the loaded flag. Another thing than an inset is left alone (0).
+struct InsetData;
+int grValidateInset(GE* ge, InsetData* inset);
+int tValidateInset(GE* ge, thing* t);
 // The entry's owner data, first copied out of the owner when the owner holds it live.
 KelData grGetInsetData(GE* ge, Link* info);
 

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -315,6 +317,49 @@ TEST_F(Insets, AnEmbedIsReloadedFromItsOwnersSavedFileOnlyWhenPending) {
   gfree(ge, error);
   EXPECT_STREQ(e.link.name, "NEW BYTES");
   EXPECT_EQ(grReloadCart(ge, saved.c_str(), 3), nullptr) << "no such entry";
+}
+
+TEST_F(Insets, AnInsetIsLoadedAgainOnlyWithoutDataOrWhenMarkedForIt) {
+  const std::string a = file("v.kg", "V");
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 0)), nullptr);
+  thing* t = insets().at(0);
+  Link& l = ge->links[0];
+  ASSERT_NE(l.insetData, nullptr);
+  calls.clear();
+  EXPECT_EQ(tValidateInset(ge, t), int(l.flags & 1));
+  EXPECT_TRUE(calls.empty()) << "loaded and not marked: the owner is not asked";
+  l.flags |= 0x04;
+  tValidateInset(ge, t);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  EXPECT_EQ(l.flags & 0x06, 0u) << "the marks go with a load that worked";
+  ASSERT_NE(l.insetData, nullptr);
+  // A failed load keeps the marks.
+  l.flags |= 0x04;
+  insertFails = true;
+  tValidateInset(ge, t);
+  EXPECT_EQ(l.flags & 0x04, 0x04u);
+  // An embedded inset goes to its owner through a temporary file, removed after.
+  insertFails = false;
+  const std::string e = file("e.kg", "EMBEDDED");
+  KelData args = KvMakeArray(2);
+  args = KvAddStrToArray(args, 0, e.c_str());
+  args = KvAddStrToArray(args, 1, e.c_str());
+  ASSERT_EQ(run(grEmbedInset, args), nullptr);
+  thing* embedded = insets().back();
+  ge->embeds[0].link.flags |= 0x04;
+  calls.clear();
+  const std::filesystem::path own = std::filesystem::path(dir) / ("validate." + std::to_string(getpid()));
+  std::filesystem::create_directories(own);
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  setenv("TMPDIR", own.c_str(), 1);
+  tValidateInset(ge, embedded);
+  if (kept.empty()) unsetenv("TMPDIR");
+  else setenv("TMPDIR", kept.c_str(), 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  EXPECT_TRUE(std::filesystem::is_empty(own)) << "the temporary file is gone";
+  std::filesystem::remove_all(own);
+  EXPECT_EQ(tValidateInset(ge, nullptr), 0);
 }
 
 }  // namespace
