@@ -337,3 +337,27 @@ TEST_F(MacroPlaceholderFill, ANewInsetMovesIntoThePlaceholderItNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MacroBuilds, AUserDefinedObjectBecomesAGraphicOfItsOwn) {
+  // One user-defined object: a group holding a single rectangle.
+  thing* group = makeThing(ge, GROUP, &ge->defAttr);
+  thing* r = makeThing(ge, RECTANGLE, &ge->defAttr);
+  tAddToGroup(ge, group, r, -1);
+  ge->udos = static_cast<UserObject*>(gloc(ge, sizeof(UserObject)));
+  *ge->udos = UserObject{group, 0, nullptr};
+  ge->udoCount = 1;
+  EXPECT_TRUE(KvIsNullWord(call(grCreateGfxFromPart, arr({num(1)}))));
+  const KelData handle = call(grCreateGfxFromPart, arr({num(0)}));
+  ASSERT_FALSE(KvIsNullWord(handle));
+  GE* made = KvGFXFromData(handle);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, ge);
+  const GroupData* g = geMembers(made->paintList);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->count, 1);
+  EXPECT_EQ(g->members[0]->kind, RECTANGLE) << "a group of one gives its member";
+}
+
+}  // namespace
