@@ -101,6 +101,18 @@ class GraphicsModule : public ::testing::Test {
   std::string dir;
 };
 
+TEST_F(GraphicsModule, TheSuiteHoldsAnIconDocumentForEachApplication) {
+  for (const char* name : {"wpobj.kg", "geobj.kg", "ssobj.kg", "peobj.kg", "sqlobj.kg", "htmlobj.kg", "showobj.kg",
+                           "chobj.kg", "auobj.kg", "unkobj.kg"}) {
+    const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+    call("GFX_READ_FILE@", arr({h, str(std::string(KV_GFXCONV_SUITE) + "/" + name)}));
+    const GroupData* page = geMembers(graphic(h)->paintList);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(page->count, 2) << name << ": the frame and the application's mark";
+    call("DESTROY_GRAPHIC@", arr({h}));
+  }
+}
+
 TEST_F(GraphicsModule, SelectGroupAndWriteGiveOneGroupOfTheThingsBackToFront) {
   const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
   ASSERT_TRUE(KvIsInt(h));
