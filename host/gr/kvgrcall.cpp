@@ -24,31 +24,12 @@ struct Run {
 };
 Run* gRun = nullptr;
 
-void* lookUp(const KvShlibEntry* table, const char* name) {
-  for (const KvShlibEntry* e = table; e && e->name; ++e)
-    if (std::strcmp(e->name, name) == 0) return e->function;
-  return nullptr;
-}
-
-// A built-in of the module's export table with an argument array (borrowed).
-bool callEntry(const KvShlibEntry* table, const char* name, KelData args, KelData* result, KelCallError* error) {
-  const void* fn = lookUp(table, name);
-  if (!fn) {
-    *error = {4135, "the module has no entry named", name};
-    return false;
-  }
-  const KelPackageMacro asMacro{"", [](uintptr_t a, const void* f) {
-                                  return reinterpret_cast<int (*)(KelData)>(const_cast<void*>(f))(a);
-                                }, fn};
-  return KelCallPackageMacro(asMacro, args, result, error);
-}
-
 // [handle, path] to one of the module's file built-ins: 0, or the reported error.
 int fileCall(const char* entry, KelData handle, const std::string& path) {
   KelCallError error;
   KelData args = KvAddStrToArray(KvAddDataToArray(KvMakeArray(2), 0, KvCopyData(handle)), 1, path.c_str());
   KelData result = KV_NULL;
-  const bool ok = callEntry(gRun->table, entry, args, &result, &error);
+  const bool ok = KvCallModuleEntry(gRun->table, entry, args, &result, &error);
   KvFreeData(args);
   KvFreeData(result);
   if (ok) return 0;
@@ -60,7 +41,7 @@ void callerMain(int, char**) {
   Run& run = *gRun;
   KelCallError error;
   KelData none = KvMakeArray(0), handle = KV_NULL;
-  const bool made = callEntry(run.table, "KelbCreateGraphic", none, &handle, &error);
+  const bool made = KvCallModuleEntry(run.table, "KelbCreateGraphic", none, &handle, &error);
   KvFreeData(none);
   if (!made) {
     run.status = KvCallReport(error);
@@ -75,7 +56,7 @@ void callerMain(int, char**) {
     if (run.status == 0 && !run.savePath.empty()) run.status = fileCall("KelbWriteGraphicFile", handle, run.savePath);
   }
   KelData destroy = KvAddDataToArray(KvMakeArray(1), 0, KvCopyData(handle)), gone = KV_NULL;
-  callEntry(run.table, "KelbDestroyGraphic", destroy, &gone, &error);
+  KvCallModuleEntry(run.table, "KelbDestroyGraphic", destroy, &gone, &error);
   KvFreeData(destroy);
   KvFreeData(gone);
   KvFreeData(handle);
@@ -86,8 +67,8 @@ void callerMain(int, char**) {
 int KvGrModuleCall(const void* exports, const std::string& document,
                    const std::vector<std::pair<std::string, std::string>>& calls, const std::string& savePath) {
   const auto* table = static_cast<const KvShlibEntry*>(exports);
-  auto install = reinterpret_cast<int (*)()>(lookUp(table, "GEKelInstall"));
-  if (!install || !lookUp(table, "KelbReadGraphicFile")) {
+  auto install = reinterpret_cast<int (*)()>(KvModuleEntry(table, "GEKelInstall"));
+  if (!install || !KvModuleEntry(table, "KelbReadGraphicFile")) {
     std::fprintf(stderr, "kvhost: the module is no graphics module\n");
     return 2;
   }

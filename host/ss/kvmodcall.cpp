@@ -55,12 +55,6 @@ std::string modulePath(const std::string& name) {
   return dir + "/../lib/" + (name.rfind("lib", 0) == 0 ? name : "lib" + name) + ".so";
 }
 
-void* lookUp(const KvShlibEntry* table, const char* name) {
-  for (const KvShlibEntry* e = table; e && e->name; ++e)
-    if (std::strcmp(e->name, name) == 0) return e->function;
-  return nullptr;
-}
-
 // One call from the caller's task: 0, or 1 after a macro error.
 int runCall(const ModuleCall& call) {
   KelCallError error;
@@ -147,9 +141,9 @@ int KvModuleCallMain(int argc, char** argv) {
   }
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "SSGetExportTable"));
   const KvShlibEntry* table = entry ? entry() : nullptr;
-  auto install = reinterpret_cast<int (*)()>(lookUp(table, "SSKelInstall"));
-  auto taskMain = reinterpret_cast<void (*)(int, char**)>(lookUp(table, "SSthimble"));
-  run.saveEntry = lookUp(table, "SSXWriteFile");
+  auto install = reinterpret_cast<int (*)()>(KvModuleEntry(table, "SSKelInstall"));
+  auto taskMain = reinterpret_cast<void (*)(int, char**)>(KvModuleEntry(table, "SSthimble"));
+  run.saveEntry = KvModuleEntry(table, "SSXWriteFile");
   if (!install || !taskMain || !run.saveEntry) {
     std::fprintf(stderr, "kvhost: %s is no spreadsheet module\n", path.c_str());
     return 2;
