@@ -52,7 +52,7 @@ GE* sourceDocument() {
   for (int r = 0; r < 8; r++) rows[size_t(r)] = &bytes[size_t(r) * 2];
   for (int i = 0; i < 10; i++) {
     const std::string name = "Fill " + std::to_string(i);
-    GeNamedFill f{const_cast<char*>(name.c_str()), 8, 8, 0, rows.data(), 0};
+    GeNamedFill f{const_cast<char*>(name.c_str()), 8, 8, 0, rows.data(), 0, 0};
     appendFillCopy(ge, &f, nullptr, false);
   }
   CvtState st;

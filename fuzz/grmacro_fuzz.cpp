@@ -1,7 +1,8 @@
 // Fuzz target of the graphics built-in: with the first byte even, the rest is KEL
 // data text of an array [code, argument] that becomes [7000 + code modulo 337, the
 // handle of a window-less graphic holding a few things, argument] for the graphics
-// built-in; a first byte of 1 modulo 8 makes the rest a document text for the buffer
+// built-in (with bit 4 of the first byte the graphic is a presentation whose slide
+// has its placeholders, the second one marked); a first byte of 1 modulo 8 makes the rest a document text for the buffer
 // reader, 5 modulo 8 image data for the raster reader, and 3 modulo 4 makes it an asynchronous macro message to the window (the
 // code in its first four bytes, then the value's length word and the value). Each
 // ends in a result, a reply or a macro error.
@@ -10,8 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "cvtpage.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "getemplate.h"
 #include "grgfx.h"
 #include "grmacro.h"
 #include "kelguarded.h"
@@ -46,6 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (GrCreateSecondaryGFX(kTask, &ge) != 0) return 0;
   reInitGe(ge);
   for (int kind : {RECTANGLE, ELLIPSE, RECTANGLE}) addBox(ge, kind, 200 * kind);
+  if (data[0] % 2 == 0 && (data[0] & 0x10)) {
+    ge->docKind = 2;
+    ge->presView = 1;
+    grCreateTemplate(ge);
+    if (ge->tmpl && ge->pageCount > 0) {
+      ge->pages[0].layoutId[0] = 1 + (data[0] >> 5);
+      grCreateTemplateMasters(ge, 0, 1, 0);
+      const GroupData* g = geMembers(&ge->pages[0].group);
+      for (int i = 0, seen = 0; g && i < g->count; i++)
+        if (gePlaceholder(g->members[i]) && ++seen == 2) {
+          g->members[i]->flags[0] |= F0_SELECTED;
+          ge->markCount = 1;
+        }
+    }
+  }
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   KelData args = KvMakeArray(3);
   if (data[0] % 2 == 0) {

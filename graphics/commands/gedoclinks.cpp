@@ -12,6 +12,8 @@
 #include <string>
 
 #include "cvtutl2.h"
+#include "gebuildlist.h"
+#include "gebuildtext.h"
 #include "gedoc.h"
 #include "genotice.h"
 #include "kvlinks.h"
@@ -257,7 +259,60 @@ int embedFrom(GE* ge, thing* t, int link, const char* source) {
   return 1;
 }
 
+// A sound's words follow its table reference, which the table's shrinking lowered.
+void followReference(int32_t* flags, int32_t* number, const MediaRef& media) {
+  if (((media.flags >> 1) & 3) == ((*flags >> 1) & 3) && (media.flags & 6)) *number = media.index;
+}
+
+void followPageReferences(Page& page) {
+  followReference(&page.audio[0], &page.audio[1], page.media[0]);
+  followReference(&page.build.words[kBuildAudioFlagsWord], &page.build.words[kBuildAudioLinkWord], page.build.media);
+  const GroupData* g = geMembers(&page.group);
+  for (int i = 0; g && i < g->count; i++)
+    if (TemplateData* td = gePlaceholder(g->members[i]); td && td->build)
+      followReference(&td->build->words[kBuildAudioFlagsWord], &td->build->words[kBuildAudioLinkWord], td->build->media);
+}
+
 }  // namespace
+
+int gCheckAudioForLinks(GE* ge, int32_t* flags, int32_t* number, MediaRef* media, int link, const char* source) {
+  if (((*flags >> 1) & 3) != 1 || *number != link + 1) return 0;
+  *flags &= ~0x06;
+  if (media) media->flags &= uint8_t(~0x06);
+  int embed = 0;
+  if (const int code = convertFrom(ge, link, source, &embed)) return code;
+  *flags |= 2 << 1;
+  *number = embed + 1;
+  if (media) {
+    media->flags = uint8_t((media->flags & ~0x06) | 2 << 1);
+    media->index = embed + 1;
+  }
+  for (int p = 0; p < ge->pageCount; p++) followPageReferences(ge->pages[p]);
+  return 1;
+}
+
+int gCheckPageAudioForLinks(GE* ge, Page* page, int link, const char* source) {
+  if (int r = gCheckAudioForLinks(ge, &page->audio[0], &page->audio[1], &page->media[0], link, source)) return r;
+  BuildInfo& b = page->build;
+  if (int r = gCheckAudioForLinks(ge, &b.words[kBuildAudioFlagsWord], &b.words[kBuildAudioLinkWord], &b.media, link, source))
+    return r;
+  grUseBuildList(ge, page);
+  for (int i = 0; i < page->buildCount; i++) {
+    TemplateData* td = gePlaceholder(page->buildList[i]);
+    if (!td || !td->build) continue;
+    BuildInfo& own = *td->build;
+    if (int r = gCheckAudioForLinks(ge, &own.words[kBuildAudioFlagsWord], &own.words[kBuildAudioLinkWord], &own.media, link,
+                                    source))
+      return r;
+  }
+  return 0;
+}
+
+int gPageEmbedLink(GE* ge, Page* page, int link, const char* source) {
+  if (embedFrom(ge, &page->group, link, source)) return 1;
+  if (embedFrom(ge, page->background, link, source)) return 1;
+  return gCheckPageAudioForLinks(ge, page, link, source);
+}
 
 int grConvertLinkToEmbed(GE* ge, int link, int* embed) { return convertFrom(ge, link, nullptr, embed); }
 
@@ -280,7 +335,7 @@ extern "C" int GrLocalizeDocLinks(GE* ge) {
       // The inset takes the host's localized copy, whose links are local too.
       if (KvLocalizeDocLinks(path.c_str(), file.c_str(), 0) == 0) {
         for (int p = 0; p < ge->pageCount && !converted; p++)
-          converted = embedFrom(ge, &ge->pages[p].group, i, file.c_str());
+          converted = gPageEmbedLink(ge, &ge->pages[p], i, file.c_str()) == 1;
         if (!converted && ge->paintList) converted = embedFrom(ge, ge->paintList, i, file.c_str());
       }
       unlink(file.c_str());

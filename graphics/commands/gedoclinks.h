@@ -21,6 +21,15 @@ int gParseInsetName(GE* ge, const char* name, int* kind, int* index);
 int grConvertLinkToEmbed(GE* ge, int link, int* embed);
 // The first inset of the thing linked through the link is embedded instead: 1 or 0.
 int tEmbedLink(GE* ge, thing* t, int link);
+// A sound linked through link + 1 becomes embedded (the link converted from the
+// source file, or the linked file without one): 1 converted, 0 another sound, else
+// the failed read's code (the sound then has no storage). A page's own sound, its
+// build's and its build items' in order; a page's things, background and sounds.
+struct MediaRef;
+struct Page;
+int gCheckAudioForLinks(GE* ge, int32_t* flags, int32_t* number, MediaRef* media, int link, const char* source);
+int gCheckPageAudioForLinks(GE* ge, Page* page, int link, const char* source);
+int gPageEmbedLink(GE* ge, Page* page, int link, const char* source);
 
 struct Extent;
 // A new INSET of an entry (kind 1 link, 2 embed) over the area, with scales 1000, at

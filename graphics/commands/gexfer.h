@@ -56,6 +56,30 @@ std::string geTextOfBox(const thing* box);
 // task (freed with grFreeGraphic); null when the bytes do not read.
 GE* cvtForXferIn(GE* ge, const std::string& bytes);
 int isa_valid_xin_type(GE* ge, intptr_t type);
+// Another graphic pasted: into the top-level placeholder of the key (a presentation,
+// key not 0) as one group fitted into it, else merged into the page.
+void xGFX(GE* ge, GE* source, int key);
+// The top-level placeholder whose number is the key, and its place; null for none.
+thing* gePlaceholderByKey(GE* ge, int key, int* index);
+// The area a child takes in a placeholder: its proportions kept, centred.
+struct Extent;
+Extent calculateTransform(GE* ge, const thing* placeholder, const thing* child);
+// The child becomes the placeholder's content, fitted into it.
+void tInsertToTemplate(GE* ge, thing* placeholder, thing* child);
+// Copies of the source's top-level things (a placeholder's content for it) in one group.
+thing* createTemplateChild(GE* ge, GE* source);
+// A thing of the top-level list moved into the placeholder of the key as its content,
+// in one undo step: 1, or 0 when there is no such placeholder.
+int geFillPlaceholderWith(GE* ge, int key, thing* t);
+// Slides: the selected miniatures of the slide sorter copied into a presentation of
+// their own (0, or 1 with none selected), its bytes; pasted in the sorter after the
+// last selected miniature (after the last slide with none), as one undo step, the
+// pasted slides then selected; another view pastes a native document.
+int createGEFromSlides(GE* ge, GE* xfer);
+int xferOutSlides(GE* ge, std::string* bytes);
+int get_pindex_for_paste(GE* ge);
+void slideMergeGE(GE* ge, GE* received);
+int slidePaste(GE* ge, const std::string& bytes, int centre);
 // Data the host delivered (a paste of another window, a drop): pasted by its type.
 void doXferIn(GE* ge, KvXferRequest* request, int centre);
 void xPaster(GE* ge, intptr_t atom, int centre);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cvt_text.h"
 #include "cvtstate.h"
@@ -19,8 +20,13 @@
 #include "geedit.h"
 #include "gemarks.h"
 #include "gemerge.h"
+#include "cvtpage.h"
+#include "gecreate.h"
+#include "gepage.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "getemplate.h"
+#include "geview.h"
 #include "getextedit.h"
 #include "kelbdata.h"
 #include "kvgrhost.h"
@@ -263,7 +269,9 @@ void doXferIn(GE* ge, KvXferRequest* request, int centre) {
   gSetHourglass(ge);
   const intptr_t type = request->target;
   const std::string& bytes = request->file.data;
-  if (type == KvXA_GEGE_FILE || type == KvXA_GE_FILE || type == KvXA_GE_PAGE_FILE)
+  if (type == KvXA_GE_PAGE_FILE || (inSorter(ge) && (type == KvXA_GEGE_FILE || type == KvXA_GE_FILE)))
+    slidePaste(ge, bytes, centre);
+  else if (type == KvXA_GEGE_FILE || type == KvXA_GE_FILE)
     nativePaste(ge, bytes, centre);
   else if (type == KvXA_KEL_TABLE)
     qdPaste(ge, bytes, centre);
@@ -275,7 +283,8 @@ void doXferIn(GE* ge, KvXferRequest* request, int centre) {
 
 void xPaster(GE* ge, intptr_t atom, int centre) {
   if (!ge->shell || KvSelectionInit() != 1) return;
-  if (inSorter(ge) || inOutline(ge)) {
+  // The outline view takes no paste of its own.
+  if (inOutline(ge)) {
     doBeep(ge);
     return;
   }
@@ -291,7 +300,16 @@ void xPaster(GE* ge, intptr_t atom, int centre) {
     if (FSReadFileIntoFileObj(ge_name(name, sizeof name, atom), &stored) != 0) return;
     // Back on the page it came from the copy goes to the middle of the view; on
     // another page it keeps its place.
-    nativePaste(ge, stored.data, centre && (bin == 0 || XferDoc.pageIndex == ge->curPage));
+    if (inSorter(ge) || XferDoc.viewMode == 3)
+      slidePaste(ge, stored.data, centre);
+    else
+      nativePaste(ge, stored.data, centre && (bin == 0 || XferDoc.pageIndex == ge->curPage));
+  } else if (inSorter(ge)) {
+    const intptr_t prefs[] = {KvXA_GE_PAGE_FILE, KvXA_GEGE_FILE, KvXA_GE_FILE};
+    KvXferRequest request{};
+    if (KvGetSelection(bin, window, prefs, int(sizeof prefs / sizeof prefs[0]), &request) != 0 || !request.target)
+      return;
+    doXferIn(ge, &request, centre ? 1 : 0);
   } else {
     const intptr_t prefs[] = {KvXA_INSET, KvXA_GEGE_FILE, KvXA_GE_FILE, KvXA_KEL_TABLE, KvXA_STRING};
     KvXferRequest request{};
@@ -315,4 +333,193 @@ void xImport(GE* ge) {
   countHidden(ge);
   ge->scrollPosX = ge->viewX < 0 ? 0 : ge->viewX;
   ge->scrollPosY = ge->viewY < 0 ? 0 : ge->viewY;
+}
+
+namespace {
+
+constexpr uint8_t kThingDeferredErase = 0x04;  // flags[1]: waiting to be erased
+
+// A thing leaves the top-level list without being released.
+bool detach(GE* ge, thing* t) {
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (g->members[i] == t) {
+      for (int k = i; k + 1 < g->count; k++) g->members[k] = g->members[k + 1];
+      g->count--;
+      return true;
+    }
+  return false;
+}
+
+void refreshColours(GE* ge) {
+  if (!ge->shell) return;
+  loadColormapIntoRibbon(ge);
+  setPalette(ge, 0);
+  gePokeDialogs(ge, 10211, nullptr);
+  gePokeDialogs(ge, 10204, nullptr);
+}
+
+}  // namespace
+
+thing* gePlaceholderByKey(GE* ge, int key, int* index) {
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (const TemplateData* td = gePlaceholder(g->members[i]); td && td->value == key) {
+      if (index) *index = i;
+      return g->members[i];
+    }
+  return nullptr;
+}
+
+Extent calculateTransform(GE*, const thing* placeholder, const thing* child) {
+  const Extent& c = child->extent;
+  const Extent& p = placeholder->extent;
+  const int64_t cw = int64_t(c.right) - c.left + 1, ch = int64_t(c.bottom) - c.top + 1;
+  const int64_t pw = int64_t(p.right) - p.left + 1, ph = int64_t(p.bottom) - p.top + 1;
+  if (cw <= 0 || ch <= 0) return c;
+  // The smaller ratio keeps the child's proportions.
+  const double ratio = std::min(double(pw) / double(cw), double(ph) / double(ch));
+  const int64_t w = int64_t(double(cw) * ratio), h = int64_t(double(ch) * ratio);
+  const int64_t cx = (int64_t(p.left) + p.right) / 2, cy = (int64_t(p.top) + p.bottom) / 2;
+  return Extent{int32_t(cx - w / 2), int32_t(cy - h / 2), int32_t(cx - w / 2 + w - 1), int32_t(cy - h / 2 + h - 1)};
+}
+
+void tInsertToTemplate(GE* ge, thing* placeholder, thing* child) {
+  TemplateData* td = gePlaceholder(placeholder);
+  if (!td || !child) return;
+  geScaleThingInto(ge, child, calculateTransform(ge, placeholder, child));
+  hidePart(ge, placeholder);
+  placeholder->flags[1] &= uint8_t(~kThingDeferredErase);
+  child->flags[1] |= F1_TEMPLATED;
+  td->part = child;
+  calcExtents(ge, placeholder);
+  child->flags[1] &= uint8_t(~kThingDeferredErase);
+  if (ge->shell) {
+    drawPart(ge, placeholder, 0);
+    doPicture(ge, 0);
+  }
+}
+
+thing* createTemplateChild(GE* ge, GE* source) {
+  GroupData* from = geMembers(source ? source->paintList : nullptr);
+  thing* group = nullptr;
+  for (int i = 0; from && i < from->count; i++) {
+    const thing* t = from->members[i];
+    if (const TemplateData* td = gePlaceholder(t)) t = td->part;  // a placeholder stands for its content
+    if (!t) continue;
+    thing* copy = tCopy(ge, t, 1, 0, 0, 0);
+    if (!copy) continue;
+    if (copy->flags[2] & F2_CHART_PART) copy->flags[2] &= uint8_t(~F2_CHART_PART);
+    mergeThing(source, ge, copy);
+    if (!group && !(group = makeThing(ge, GROUP, &ge->curAttr))) {
+      disposeThing(ge, copy, 1);
+      return nullptr;
+    }
+    tAddToGroup(ge, group, copy, -1);
+  }
+  if (group) {
+    group->id = ge->nextThingId++;
+    calcExtents(ge, group);
+  }
+  return group;
+}
+
+void xGFX(GE* ge, GE* source, int key) {
+  if (!ge || !source) return;
+  if (!ge->activeText) markPrim(ge, 0, 0);
+  int index = 0;
+  thing* placeholder = key && ge->docKind == 2 ? gePlaceholderByKey(ge, key, &index) : nullptr;
+  if (key && ge->docKind == 2) {
+    setUndo(ge, 4, 1);
+    if (placeholder) {
+      copyThingToUndoList(ge, index, placeholder);
+      if (thing* child = createTemplateChild(ge, source)) {
+        TemplateData* td = gePlaceholder(placeholder);
+        disposeThing(ge, std::exchange(td->part, nullptr), 1);
+        tInsertToTemplate(ge, placeholder, child);
+      }
+    }
+  } else {
+    setUndo(ge, 1, 1);
+    mergeGE(ge, source, 0, 0, 0, 0, 0);
+    markPrim(ge, 0, 0);
+  }
+  refreshColours(ge);
+}
+
+int geFillPlaceholderWith(GE* ge, int key, thing* t) {
+  int index = 0;
+  thing* placeholder = t ? gePlaceholderByKey(ge, key, &index) : nullptr;
+  if (!placeholder || !detach(ge, t)) return 0;
+  setUndo(ge, 4, 1);
+  copyThingToUndoList(ge, index, placeholder);
+  TemplateData* td = gePlaceholder(placeholder);
+  disposeThing(ge, std::exchange(td->part, nullptr), 1);
+  const uint8_t deferred = ge->stateFlags & 0x08;
+  ge->stateFlags |= 0x08;
+  tInsertToTemplate(ge, placeholder, t);
+  ge->stateFlags = uint8_t((ge->stateFlags & ~0x08) | deferred);
+  if (ge->shell) {
+    drawPart(ge, placeholder, 0);
+    doPicture(ge, 0);
+  }
+  refreshColours(ge);
+  return 1;
+}
+
+int get_pindex_for_paste(GE* ge) {
+  const GroupData* g = ge->viewList ? geMembers(&ge->viewList->group) : nullptr;
+  for (int i = g ? g->count - 1 : -1; i >= 0; i--) {
+    const thing* m = g->members[i];
+    if (m && m->kind == INSET && (m->flags[0] & F0_SELECTED)) return static_cast<const InsetData*>(m->data)->index;
+  }
+  return ge->pageCount - 1;
+}
+
+void slideMergeGE(GE* ge, GE* received) {
+  if (!received || received->pageCount < 1) return;
+  const int b = std::clamp(get_pindex_for_paste(ge), -1, ge->pageCount - 1);
+  markPrim(ge, 0, 0);
+  const int root = ge->curPage;
+  thing* const list = ge->paintList;
+  setUndo(ge, 32, 1);
+  const int n = received->pageCount;
+  // Each received page goes in right after b, from the last: they end in their order.
+  for (int i = n - 1; i >= 0; i--) {
+    if (gInsertPage(ge, b, 1, 0) != 0) break;
+    ge->curPage = b + 1;
+    ge->paintList = &ge->pages[b + 1].group;
+    received->curPage = i;
+    received->paintList = &received->pages[i].group;
+    grCopyLayoutInfo(received, &received->pages[i], ge, &ge->pages[b + 1]);
+    mergeGE(ge, received, 0, 0, 0, 1, 1);
+    grCreateTemplateMasters(ge, b + 1, 1, 1);
+  }
+  ge->curPage = root <= b ? root : root + n;
+  ge->paintList = list;
+  grUpdatePagelist(ge);
+  // The pasted slides are the selected miniatures now.
+  if (const GroupData* g = ge->viewList ? geMembers(&ge->viewList->group) : nullptr)
+    for (int i = 0; i < g->count; i++)
+      if (thing* m = g->members[i]; m && m->kind == INSET) {
+        const int page = static_cast<const InsetData*>(m->data)->index;
+        if (page > b && page <= b + n) m->flags[0] |= F0_SELECTED;
+      }
+  if (ge->shell) newScrollBars(ge, 1, 1);
+}
+
+int slidePaste(GE* ge, const std::string& bytes, int centre) {
+  if (inOutline(ge)) return kNothingPasted;
+  if (!inSorter(ge)) return nativePaste(ge, bytes, centre);
+  GE* received = cvtForXferIn(ge, bytes);
+  if (!received) {
+    refused(ge);
+    return kNothingPasted;
+  }
+  grRestorePageInfo(ge);
+  slideMergeGE(ge, received);
+  grFreeGraphic(received);
+  if (ge->shell) drawScreen(ge);
+  refreshColours(ge);
+  return 0;
 }

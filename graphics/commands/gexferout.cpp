@@ -21,8 +21,10 @@
 #include "geedit.h"
 #include "gemarks.h"
 #include "gemerge.h"
+#include "getemplate.h"
 #include "gesel.h"
 #include "genotice.h"
+#include "gepage.h"
 #include "geshell.h"
 #include "getextedit.h"
 #include "kvdatafile.h"
@@ -251,6 +253,53 @@ int createGEFromMarked(GE* ge, GE* xfer) {
   return 0;
 }
 
+// The selected miniatures of the slide sorter, in page-list order, as page indices.
+std::vector<int> selectedSlides(GE* ge) {
+  std::vector<int> pages;
+  const GroupData* g = ge->viewList ? geMembers(&ge->viewList->group) : nullptr;
+  for (int i = 0; g && i < g->count; i++) {
+    const thing* m = g->members[i];
+    if (!m || m->kind != INSET || !(m->flags[0] & F0_SELECTED)) continue;
+    const int page = static_cast<const InsetData*>(m->data)->index;
+    if (page >= 0 && page < ge->pageCount) pages.push_back(page);
+  }
+  return pages;
+}
+
+int createGEFromSlides(GE* ge, GE* xfer) {
+  const std::vector<int> pages = selectedSlides(ge);
+  if (pages.empty()) return 1;
+  if (initGE(xfer, 1) != 0 || xfer->pageCount < 1) return 1;
+  xfer->printInfo = ge->printInfo;
+  xfer->pageOriginX = ge->pageOriginX, xfer->pageOriginY = ge->pageOriginY;
+  xfer->curPage = 0;
+  xfer->paintList = &xfer->pages[0].group;
+  grLoadTemplate(ge, xfer);
+  for (int index : pages) {
+    Page& last = xfer->pages[xfer->pageCount - 1];
+    // The empty last page gives way to the copy.
+    gClearPage(xfer, &last, 0);
+    gfree(xfer, last.group.data);
+    grCopyPage(ge, &ge->pages[index], xfer, &last, 1);
+    grCopyLayoutInfo(ge, &ge->pages[index], xfer, &last);
+    if (gAppendPage(xfer) < 0) break;
+  }
+  xfer->docKind = 2;
+  xfer->presView = 1;
+  xfer->curPage = 0;
+  xfer->paintList = &xfer->pages[0].group;
+  return 0;
+}
+
+int xferOutSlides(GE* ge, std::string* bytes) {
+  GE* xfer = grMainInit(ge->pid, 0, 0);
+  if (!xfer) return 1;
+  int result = createGEFromSlides(ge, xfer);
+  if (result == 0) result = writeDocument(xfer, bytes);
+  grFreeGraphic(xfer);
+  return result;
+}
+
 int xferOutMarked(GE* ge, std::string* bytes) {
   GE* xfer = grMainInit(ge->pid, 0, 0);
   if (!xfer) return 1;
@@ -333,10 +382,18 @@ int xferOut(GE* ge, intptr_t atom) {
   XferDoc.pageIndex = ge->curPage;
   XferDoc.viewMode = ge->presView;
   if (KvXferDirectory().empty()) return 0;
-  // Slides and outline lines travel as their own type; this build writes the marked
-  // things of the drawing views.
-  if (inSorter(ge) || inOutline(ge)) return 0;
   char name[1024];
+  if (inSorter(ge)) {
+    // The selected slides travel as a presentation of their own.
+    std::string slides;
+    if (xferOutSlides(ge, &slides) != 0) return 0;
+    unlink(ins_name(name, sizeof name, atom));
+    if (KvWriteXferFile(ge_name(name, sizeof name, atom), slides.data(), slides.size()) != 0) return 0;
+    writers()[atom] = ge;
+    return 1;
+  }
+  // Outline lines travel with the outline view's text, which this view does not offer.
+  if (inOutline(ge)) return 0;
   if (ge->markCount == 1 && ge->markedInsets == 1) {
     std::string inset;
     if (xferOutInset(ge, &inset) != 0 ||

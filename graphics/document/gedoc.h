@@ -62,6 +62,8 @@ struct ColorScheme {
   int32_t extraFg, extraBg;
 };
 
+constexpr int kMaxBuildSlots = 32;
+
 struct Page {
   int32_t layerCount;
   GeLayer* layers;
@@ -85,6 +87,13 @@ struct Page {
   uint16_t* outline;   // the slide's outline text, owned; null for none
   BuildInfo build;     // how the slide is built up in a show
   HdrFtrPage* hdrFtrPage;  // the page's own header and footer, owned; null for none
+  // The order the page's placeholders appear in a show, slots indexed by sequence
+  // number (empty slots null). Derived from the placeholders' build records and made
+  // again on demand; buildOwner is the member record it was made for, so that a copy
+  // of the page never takes another page's list.
+  int32_t buildCount;
+  thing* buildList[kMaxBuildSlots];
+  const void* buildOwner;
 };
 
 struct SpecialThing {
@@ -116,6 +125,9 @@ struct Template {
   // The title master's own areas and its title and subtitle attributes.
   Extent titleExt[2];
   ThingAttr titleMasterAttr[2];
+  // The outline view's switches: 0x01 titles only, 0x04 lay the outline out again,
+  // 0x10 measure its lines again, 0x20 show text attributes, 0x40 show formatting.
+  uint8_t outlineFlags;
 };
 
 struct Link {
@@ -140,6 +152,7 @@ struct GeNamedFill {
   int32_t cmapNumber;  // the colour word; colour map 0 is a map like any other
   uint8_t** rows;
   int32_t depth;  // above 0: one byte a pixel, else one bit a pixel
+  int32_t option;  // the boolean given when the pattern was defined; fills match only with equal options
 };
 
 struct GeGradient {
@@ -808,6 +821,9 @@ int extractHdrFtrString(GE* ge, uintptr_t array, HdrFtrSlot* s);
 uintptr_t createHdrFtrString(GE* ge, const HdrFtrSlot* s);
 void extractHdrFtrPage(GE* ge, uintptr_t array, HdrFtrPage* page);
 uintptr_t createHdrFtrPage(GE* ge, const HdrFtrPage* page);
+// Every header and footer string takes the scheme's text colour (its second slot).
+void setHdrFtrPageScheme(GE* ge, HdrFtrPage* page, const ColorScheme* scheme);
+void grSetHdrFtrTemplateScheme(GE* ge, HdrFtr* definition, const ColorScheme* scheme);
 // The rich text of a header or footer string at the zoom, its fields expanded, and
 // its device bounder; 0 for a string without text.
 int create_text_for_hdrftr(GE* ge, const HdrFtrSlot* s, Kvtext* text, int32_t* bounder, int pageIndex, int pageCount);

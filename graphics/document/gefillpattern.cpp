@@ -174,7 +174,7 @@ int readFillbitmap(GE* ge, const char* path, int* index, int keepColour, int rep
   return 0;
 }
 
-int setFillName(GE* ge, int* index, const char* name, int length, const char* path, int keepColour, int) {
+int setFillName(GE* ge, int* index, const char* name, int length, const char* path, int keepColour, int option) {
   *index = 0;
   if (!name) return 0;
   if (checkFillName(ge, index, name, length)) return 0;
@@ -182,6 +182,7 @@ int setFillName(GE* ge, int* index, const char* name, int length, const char* pa
   int made = 0;
   if (readFillbitmap(ge, path, &made, keepColour, 0) != 0) return 0;
   GeNamedFill& f = ge->fills[made];
+  f.option = option ? 1 : 0;
   f.name = static_cast<char*>(gloc(ge, size_t(length) + 1));
   if (f.name) {
     std::memcpy(f.name, name, size_t(length));

@@ -264,7 +264,7 @@ int getUDFill(GE* ge, const GeNamedFill* from, const cmap* map) {
   for (int i = 0; i < ge->fillCount; i++) {
     const GeNamedFill& f = ge->fills[i];
     if (f.name && std::strlen(f.name) == length && std::memcmp(f.name, name, length) == 0 &&
-        f.width == from->width && f.height == from->height &&
+        f.option == from->option && f.width == from->width && f.height == from->height &&
         (f.depth > 0) == (from->depth > 0))
       return i;
   }

@@ -333,3 +333,16 @@ void drawPageHdrFtr(GE* ge, int pageIndex, int pageCount, int print) {
     y = geHdrFtrLineY(y, line.height, 0);
   }
 }
+
+void setHdrFtrPageScheme(GE*, HdrFtrPage* page, const ColorScheme* scheme) {
+  if (!page || !scheme) return;
+  for (HdrFtrEntry* lines : {page->headers, page->footers}) {
+    const int count = lines == page->headers ? page->headerCount : page->footerCount;
+    for (int i = 0; lines && i < count; i++)
+      for (HdrFtrSlot& s : lines[i].slots) s.attr[2] = scheme->colors[1];
+  }
+}
+
+void grSetHdrFtrTemplateScheme(GE* ge, HdrFtr* definition, const ColorScheme* scheme) {
+  for (int i = 0; definition && i < 5; i++) setHdrFtrPageScheme(ge, &definition->pages[i], scheme);
+}

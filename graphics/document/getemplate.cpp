@@ -212,6 +212,14 @@ void scaleMaster(GE* ge, Page* master) {
 
 }  // namespace
 
+void geScaleThingInto(GE* ge, thing* t, const Extent& to) {
+  if (!t) return;
+  const Extent from = t->extent;
+  ScaleScope scope(ge, from, to);
+  updatePart(ge, t, 0);
+  calcExtents(ge, t);
+}
+
 void grScalePages(GE* ge, const Extent& from, const Extent& to) {
   ScaleScope scope(ge, from, to);
   for (int p = 0; p < ge->pageCount; p++) scaleList(ge, &ge->pages[p].group);

@@ -22,6 +22,8 @@ thing* checkEmptyTemplate(GE* ge, Page* page, const thing* t, int skip);
 // attributes from the scheme.
 void grSetTemplatePage(GE* ge, Template* tm, Page* page);
 void grSetTemplatePages(GE* ge, Template* tm);
+// A thing moved and scaled from its extent onto the area.
+void geScaleThingInto(GE* ge, thing* t, const Extent& to);
 // The things of the pages scaled from one area to another (`grScalePages`), or of the
 // masters that `which` names (1 slide and title masters with their areas, 4 handout,
 // 5 and 6 outline, 7 and 8 notes with the notes areas).

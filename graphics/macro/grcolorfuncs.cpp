@@ -160,6 +160,11 @@ char* grGetColorInfo(GE* ge, KelData args, KelData* result) {
   const int i = intArg(args, 0, -1);
   if (!map || i < 0 || i >= map->count) return nullptr;
   const NamedColor& e = map->entries[i];
+  *result = grColourArray(e, e.name ? e.name : "");
+  return nullptr;
+}
+
+KelData grColourArray(const NamedColor& e, const char* name) {
   KelData a = KvMakeArray(7);
   KvAddIntToArray(a, 0, e.cyan);
   KvAddIntToArray(a, 1, e.magenta);
@@ -167,9 +172,8 @@ char* grGetColorInfo(GE* ge, KelData args, KelData* result) {
   KvAddIntToArray(a, 3, e.black);
   KvAddIntToArray(a, 4, (e.key & kColorTransparent) ? 1 : 0);
   KvAddIntToArray(a, 5, int(e.key & ~kColorTransparent));
-  KvAddStrToArray(a, 6, e.name ? e.name : "");
-  *result = a;
-  return nullptr;
+  KvAddStrToArray(a, 6, name);
+  return a;
 }
 
 char* grEditColor(GE* ge, KelData args, KelData* result) {

@@ -357,6 +357,53 @@ std::string grTitleFromGE(const GE* ge, const std::string& title) {
   }
 }
 
+namespace {
+
+// The build menu's entries: the transition of the marked placeholder's build, or of
+// the current slide's when none is marked alone; "no build" takes the build away.
+struct BuildEntry {
+  const char* name;
+  const char* transition;  // null: no build
+};
+const BuildEntry kBuildEntries[] = {
+    {"GR_SET_BUILD_SLIDE_LEFT@", "slide left"}, {"GR_SET_BUILD_SLIDE_UP@", "slide up"},
+    {"GR_SET_BUILD_WIPE_RIGHT@", "wipe right"}, {"GR_SET_BUILD_FADE@", "fade"},
+    {"GR_SET_BUILD_SPLIT_VERTICAL@", "split vertical out"}, {"GR_SET_BUILD_NO_TRANSISTION@", "none"},
+    {"GR_SET_BUILD_NONE@", nullptr},
+};
+
+bool onePlaceholderMarked(GE* ge) {
+  const Page* page = ge->markCount == 1 ? geCurrentPage(ge) : nullptr;
+  const GroupData* g = page ? geMembers(&page->group) : nullptr;
+  for (int i = 0; g && i < g->count; i++)
+    if (gePlaceholder(g->members[i]) && (g->members[i]->flags[0] & F0_SELECTED)) return true;
+  return false;
+}
+
+int setBuild(KelData args, const void* context) {
+  const auto* entry = static_cast<const BuildEntry*>(context);
+  GE* ge = graphicOf(args, 0);
+  KelRetData = KV_NULL;
+  if (!ge || !geCurrentPage(ge)) return 0;
+  const bool placeholder = onePlaceholderMarked(ge);
+  KelData build = KV_NULL;
+  if (entry->transition) {
+    KelData got = KV_NULL;
+    const KelData pageWide = placeholder ? KV_NULL : makeArray({KvMakeIntData(1)});
+    grGetBuildInfo(ge, pageWide, &got);
+    KvFreeData(pageWide);
+    build = KvIsArray(got) && KvArraySize(got) > 0 ? KvCopyData(KvArrayElement(got, 0)) : KV_NULL;
+    KvFreeData(got);
+    if (!KvIsArray(build)) build = KvMakeArray(12);
+    build = KvWriteArray(build, 0, makeText(entry->transition));
+  }
+  const KelData page = KvMakeIntData(ge->curPage + 1);
+  graphicsCall(ge, 7332, placeholder ? makeArray({build}) : makeArray({build, KvMakeIntData(1), page}));
+  return 0;
+}
+
+}  // namespace
+
 std::vector<NativeRow> grDialogNatives() {
   static NativeRows* built = [] {
     auto* r = new NativeRows;
@@ -375,6 +422,7 @@ std::vector<NativeRow> grDialogNatives() {
     r->add("GE_PROCESS_HANDLE_LIST$", processHandleList, nullptr);
     r->add("GE_BAD_MACRO$", badMacro, nullptr);
     r->add("MAKE_REST_OF_TITLE$", makeRestOfTitle, nullptr);
+    for (const BuildEntry& e : kBuildEntries) r->add(e.name, setBuild, &e);
     return r;
   }();
   return built->rows();

@@ -505,8 +505,8 @@ char* grCutCopyPaste(GE* ge, KelData args, KelData*) {
     case 2: xPaste(ge); textMsg(ge, nullptr); break;
     case 3: xImport(ge); break;
     default:
-      setUndo(ge, 1, 1);
-      mergeGE(ge, source, 0, 0, 0, 0, 0);
+      // In a presentation element 2 names the placeholder the graphic fills.
+      xGFX(ge, source, ge->docKind == 2 ? grIntArg(args, 2, 0) : 0);
       break;
   }
   redraw(ge);

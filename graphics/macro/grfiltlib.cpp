@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "gedoc.h"
@@ -19,6 +21,7 @@
 #include "grgfx.h"
 #include "grpkgnames.h"
 #include "kvhostsvc.h"
+#include "kvlinks.h"
 #include "kvmsgcat.h"
 #include "kvregistry.h"
 #include "suitedirs.h"
@@ -73,6 +76,29 @@ struct MadePath {
   explicit MadePath(const std::string& name) { path = localPath(name, &made); }
   ~MadePath() {
     if (made) unlink(path.c_str());
+  }
+};
+
+// A destination named by a location: the converter writes a file of its own
+// (owner-only, in the temporary directory), which is then sent to the location and
+// removed on every path; a file location is its path, a plain path stays.
+struct Destination {
+  std::string name, path;
+  std::unique_ptr<TempFile> staged;
+  explicit Destination(const std::string& given) : name(given), path(given) {
+    if (given.rfind("file://", 0) == 0) {
+      path = given.substr(7);
+    } else if (KvIsURL(given.c_str())) {
+      staged = std::make_unique<TempFile>(tempDir());
+      path = staged->path();
+    }
+  }
+  // After a conversion that succeeded: the staged file goes to the location.
+  void deliver() const {
+    if (!staged || KvSendURL(name.c_str(), path.c_str()) == 0) return;
+    const int e = errno;
+    const std::string message = name + ": " + std::strerror(e);
+    KelStrAbort(10252 + e, message.c_str(), name.c_str());
   }
 };
 
@@ -241,15 +267,20 @@ int exportRun(KelData args, const void* context) {
     // The document into the suite's bitmap format.
     needDisplay(destination);
     MadePath input(text(args, 0));
-    const int status = run(imCommand(input.path, destination, "kg", args, false));
+    const Destination to(destination);
+    const int status = run(imCommand(input.path, to.path, "kg", args, false));
+    if (status == 0) to.deliver();
     KelRetData = status == 0 ? trueValue() : KvMakeIntData(0);
     return 0;
   }
   if (kind == Out::Gr2) {
     MadePath input(text(args, 0));
-    std::vector<std::string> argv = grFilterCommandHead(input.path, destination);
+    const Destination to(destination);
+    std::vector<std::string> argv = grFilterCommandHead(input.path, to.path);
     appendWords(argv, exportOptions(kind, args, "75"));
-    KelRetData = run(argv) == 0 ? trueValue() : KvMakeIntData(0);
+    const int status = run(argv);
+    if (status == 0) to.deliver();
+    KelRetData = status == 0 ? trueValue() : KvMakeIntData(0);
     return 0;
   }
   needDisplay(destination);
@@ -257,12 +288,14 @@ int exportRun(KelData args, const void* context) {
   const std::string tmp = tempDir();
   TempFile out(tmp), err(tmp);
   MadePath input(text(args, 0));
-  std::vector<std::string> argv = grFilterCommandHead(input.path, destination);
+  const Destination to(destination);
+  std::vector<std::string> argv = grFilterCommandHead(input.path, to.path);
   appendWords(argv, exportOptions(kind, args, zoom));
   if (kind == Out::Html || kind == Out::GifHtml || kind == Out::JpegHtml)
     argv.insert(argv.end(), {"-T", htmlTemplateDir()});
   const int status = run(argv, out.path(), err.path());
   if (status != 0) KelStrAbort(4135, grExportMessage(destination, err.path()).c_str(), nullptr);
+  to.deliver();
   KelRetData = trueValue();
   return 0;
 }

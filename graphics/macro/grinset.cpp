@@ -12,6 +12,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "gexfer.h"
 #include "gedoclinks.h"
 #include "gedraw.h"
 #include "gemarks.h"
@@ -97,6 +98,12 @@ thing* placeInset(GE* ge, int kind, int index, uint32_t bits) {
     doPicture(ge, 0);
   }
   return t;
+}
+
+// A new inset given a placeholder number fills that placeholder of the current page;
+// without one, or when the page has none of that number, it stays a thing of its own.
+void fillOrPlace(GE* ge, thing* inset, KelData key) {
+  if (inset && KvIsInt(key) && KvIntFromDataPtr(key) != 0) geFillPlaceholderWith(ge, KvIntFromDataPtr(key), inset);
 }
 
 }  // namespace
@@ -206,7 +213,7 @@ char* reloadEntry(GE* ge, const char* path, Embed* e, bool embed) {
   e->link.name = data;
   e->words[1] = int32_t(bytes.data.size() + 1);
   e->link.insetData = KvIsNullWord(owner) ? nullptr : reinterpret_cast<void*>(owner);
-  e->link.flags = uint32_t(icon ? 1 : 0);
+  e->link.flags = (e->link.flags & ~(kHeldLive | kChanged | 1u)) | (icon ? 1u : 0u);
   e->link.word = type;
   e->words[2] = 0;
   return nullptr;
@@ -239,7 +246,7 @@ char* grLinkToInset(GE* ge, KelData args, KelData*) {
   l->texts[0] = copyText(ge, owner);
   l->texts[1] = copyText(ge, view);
   const uint32_t open = KelbIsFileOpen(path.c_str()) ? 0x20 : 0;
-  placeInset(ge, 1, ge->linkCount - 1, open);
+  fillOrPlace(ge, placeInset(ge, 1, ge->linkCount - 1, open), elementOf(args, 5));
   return nullptr;
 }
 
@@ -276,7 +283,7 @@ char* grEmbedInset(GE* ge, KelData args, KelData*) {
   e->link.word = type;
   e->link.texts[0] = copyText(ge, owner);
   e->link.texts[1] = copyText(ge, view);
-  placeInset(ge, 2, ge->embedCount - 1, openNow ? 0x10 : 0);
+  fillOrPlace(ge, placeInset(ge, 2, ge->embedCount - 1, openNow ? 0x10 : 0), elementOf(args, 7));
   return nullptr;
 }
 
@@ -511,4 +518,39 @@ char* grLinkEmbed(GE* ge, KelData args, KelData*) {
   t->flags[2] &= uint8_t(~F2_ERASED);
   if (ge->shell) doPicture(ge, 0);
   return nullptr;
+}
+
+char* grReloadEmbed(GE* ge, const char* path, int entry) {
+  return entry >= 0 && entry < ge->embedCount ? reloadEntry(ge, path, &ge->embeds[entry], true) : nullptr;
+}
+
+char* grReloadCart(GE* ge, const char* path, int entry) {
+  return entry >= 0 && entry < ge->cartCount ? reloadEntry(ge, path, &ge->carts[entry], false) : nullptr;
+}
+
+int grValidateInset(GE* ge, InsetData* in) {
+  Link* l = in ? entryOf(ge, in) : nullptr;
+  if (!l) return 0;
+  const int kind = (in->flags >> 6) & 7;
+  // An embed waiting to be opened counts as loaded (shown as its icon).
+  int loaded = kind == 2 && ge->embeds[in->index].words[2] ? 1 : int(l->flags & 1);
+  if (l->insetData && !(l->flags & (kHeldLive | kChanged))) return loaded;
+  const std::string load = kind == 1 ? gExpandPath(ge, l->name ? l->name : "") : embedToTempFile(ge->embeds[in->index]);
+  // An embed whose bytes cannot be written is not given to its owner.
+  if (load.empty()) return loaded;
+  KelData data = KvCopyData(grGetInsetData(ge, l));
+  KvFreeData(dataOf(*l));
+  l->insetData = nullptr;
+  int type = l->word;
+  char* error = gLoadInset(ge, load.c_str(), l->texts[1], &loaded, &type, &data, 0);
+  if (kind == 2) unlink(load.c_str());
+  if (error) gfree(ge, error);
+  else l->flags &= ~(kHeldLive | kChanged);
+  l->insetData = KvIsNullWord(data) ? nullptr : reinterpret_cast<void*>(data);
+  l->flags = (l->flags & ~1u) | (loaded ? 1u : 0u);
+  return loaded;
+}
+
+int tValidateInset(GE* ge, thing* t) {
+  return t && t->kind == INSET && t->data ? grValidateInset(ge, static_cast<InsetData*>(t->data)) : 0;
 }

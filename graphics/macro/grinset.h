@@ -15,14 +15,23 @@ char* gLoadInset(GE* ge, const char* path, const char* view, int* icon, int* typ
 // The inset's rectangle gets its owner's size: 614 by 480 dots for an icon or when
 // the owner gives none.
 void grGetAreaFromInset(GE* ge, thing* inset);
-// The entry's owner data, first copied out of the owner when the owner holds it live.
-KelData grGetInsetData(GE* ge, Link* info);
-
-// An embed or clip-art entry reloaded from the file its owner saved (its reload word
-// and changed flag set first): null, or an error text of the document's memory.
+// An embedded or clip-art entry reloaded from the file its owner saved, when a reload
+// is pending and the entry changed: its bytes, owner data and look. Null, or the
+// error text of the read or the load.
+// Clip art is not enciphered; an embed's bytes that do not decipher leave it pending.
+char* grReloadEmbed(GE* ge, const char* path, int entry);
+char* grReloadCart(GE* ge, const char* path, int entry);
 struct Embed;
 char* grReloadEmbed(GE* ge, const char* path, Embed* entry);
 char* grReloadCart(GE* ge, const char* path, Embed* entry);
+// The inset's picture loaded again by its owner when it has no data or is marked for
+// reloading; the loaded flag. Another thing than an inset is left alone (0).
+struct InsetData;
+int grValidateInset(GE* ge, InsetData* inset);
+int tValidateInset(GE* ge, thing* t);
+// The entry's owner data, first copied out of the owner when the owner holds it live.
+KelData grGetInsetData(GE* ge, Link* info);
+
 
 char* grLinkToInset(GE* ge, KelData args, KelData* result);
 char* grEmbedInset(GE* ge, KelData args, KelData* result);

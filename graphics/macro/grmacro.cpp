@@ -147,13 +147,42 @@ constexpr CodeRow kCodes[] = {
     {7282, grStripOrvaneInfo, true},
     {7328, grGetNotesInfo, false},
     {7329, grSetNotesInfo, false},
+    {7100, grFitTextToPath, false},
+    {7138, grFitTextInPath, false},
+    {7331, grGetBuildInfo, false},
+    {7332, grSetBuildInfo, false},
+    {7333, grGetNumOfBuildObjs, false},
+    {7334, grGetNumOfBuildLevels, false},
+    {7276, grSetPageAudioInfo, false},
+    {7277, grGetPageAudioInfo, false},
+    {7273, grSaveSlideShow, false},
+    {7275, grSlideshowActivateAt, false},
+    {7223, grLoadTemplateFile, true},
+    {7226, grSetDisplaySlideBg, true},
+    {7227, grGetDisplaySlideBg, true},
+    {7228, grSetDisplayTemplateBg, true},
+    {7229, grGetDisplayTemplateBg, true},
+    {7234, grSetSlideCScheme, true},
+    {7235, grGetSlideCScheme, true},
+    {7236, grSetTemplateCScheme, true},
+    {7237, grGetTemplateCScheme, true},
+    {7251, grGetColorScheme, true},
+    {7207, grGetUniqueColors, true},
+    {7287, grAddCustomColorScheme, false},
+    {7326, grPaletteToColor, false},
+    {7238, grCreateGfxFromPart, true},
+    {7291, grOutlineColor, false},
+    {7292, grOutlineGetColor, false},
+    {7293, grOutlineFormat, false},
+    {7294, grOutlineGetFormat, false},
+    {7295, grOutlineTitleState, false},
+    {7296, grOutlineGetTitleState, false},
     {7265, grBulletLevel, false},
     {7268, grLoadOutline, false},
     {7284, grGetTextStrings, false},
     {7285, grGetTextRange, false},
     {7286, grGetTextWordRange, false},
     // The query, handle, attribute, unit, grid, callback, tag and inset functions.
-    {7100, grFitTextToPath, false},
     {7101, grSetTag, false},
     {7144, grQuery, false},
     {7145, grGetAreaByHandle, false},
@@ -407,6 +436,8 @@ char* grErrorString(GE* ge, int message, const char* detail) {
   if (out) std::snprintf(out, n, "%s:%s", detail, text.c_str());
   return out;
 }
+
+std::string grCatalogueText(int message) { return catalogue(message); }
 
 char* grMessageString(GE* ge, int message) {
   const std::string text = catalogue(message);

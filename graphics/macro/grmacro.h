@@ -4,6 +4,7 @@
 // macro functions share.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "kvvalue.h"
 
 struct GE;
+struct BuildInfo;
 struct GeFileRec;
 struct Point;
 
@@ -45,8 +47,9 @@ const char* grTextArg(KelData args, int i);
 
 // "detail:text" of a catalogue message, in the document's memory.
 char* grErrorString(GE* ge, int message, const char* detail);
-// The catalogue text of a message, in the document's memory.
+// The catalogue text of a message, in the document's memory, and as a string.
 char* grMessageString(GE* ge, int message);
+std::string grCatalogueText(int message);
 const char* createToolString(int tool);
 int extractToolFromKEL(GE* ge, KelData value, int* tool);
 struct GrPath {
@@ -130,8 +133,6 @@ char* grCreateNewImage(GE* ge, KelData args, KelData* result);
 char* grAttrToDropper(GE* ge, KelData args, KelData* result);
 char* grAttrFromDropper(GE* ge, KelData args, KelData* result);
 char* grSelectCharacters(GE* ge, KelData args, KelData* result);
-// Places a marked free text box along the path of the other marked object.
-char* grFitTextToPath(GE* ge, KelData args, KelData* result);
 char* grSetColorMap(GE* ge, KelData args, KelData* result);
 char* grGetFillStyle(GE* ge, KelData args, KelData* result);
 char* grGetGradient(GE* ge, KelData args, KelData* result);
@@ -238,6 +239,52 @@ char* grGetNotesInfo(GE* ge, KelData args, KelData* result);
 char* grSetNotesInfo(GE* ge, KelData args, KelData* result);
 // Makes the document a presentation (with a template when it has none) and shows a view.
 char* grSetPresentationMode(GE* ge, KelData args, KelData* result);
+// Slide builds and sounds: build records as GR_BUILD_INFO@ arrays (page-wide or the
+// selected placeholder's), the build list's entries and levels, the page's sound.
+int grExtractBuildInfo(GE* ge, KelData value, BuildInfo* build);
+KelData grCreateBuildForKeL(GE* ge, const BuildInfo* build, int withRule);
+// A sound's file entered in the link table (a linked sound's entry renamed instead);
+// the sound's table reference follows.
+struct MediaRef;
+void geAddAudioPathAsLink(GE* ge, int32_t* audioFlags, int32_t* link, MediaRef* media, const char* path);
+const char* getNameFromLinkList(GE* ge, int index);
+char* grGetBuildInfo(GE* ge, KelData args, KelData* result);
+char* grSetBuildInfo(GE* ge, KelData args, KelData* result);
+char* grGetNumOfBuildObjs(GE* ge, KelData args, KelData* result);
+char* grGetNumOfBuildLevels(GE* ge, KelData args, KelData* result);
+char* grSetPageAudioInfo(GE* ge, KelData args, KelData* result);
+char* grGetPageAudioInfo(GE* ge, KelData args, KelData* result);
+// Backgrounds and colour schemes of the slide and of the master; scheme palette colours.
+char* grSetDisplaySlideBg(GE* ge, KelData args, KelData* result);
+char* grGetDisplaySlideBg(GE* ge, KelData args, KelData* result);
+char* grSetDisplayTemplateBg(GE* ge, KelData args, KelData* result);
+char* grGetDisplayTemplateBg(GE* ge, KelData args, KelData* result);
+char* grSetSlideCScheme(GE* ge, KelData args, KelData* result);
+char* grGetSlideCScheme(GE* ge, KelData args, KelData* result);
+char* grSetTemplateCScheme(GE* ge, KelData args, KelData* result);
+char* grGetTemplateCScheme(GE* ge, KelData args, KelData* result);
+char* grGetColorScheme(GE* ge, KelData args, KelData* result);
+char* grGetUniqueColors(GE* ge, KelData args, KelData* result);
+char* grAddCustomColorScheme(GE* ge, KelData args, KelData* result);
+char* grPaletteToColor(GE* ge, KelData args, KelData* result);
+// [C, M, Y, K, transparent, the entry's 31-bit number, name] of a colour-map entry.
+struct NamedColor;
+KelData grColourArray(const NamedColor& entry, const char* name);
+// Text along a marked path, and text set into a marked shape (or framed text box).
+char* grFitTextToPath(GE* ge, KelData args, KelData* result);
+char* grFitTextInPath(GE* ge, KelData args, KelData* result);
+// Templates, a graphic of a user-defined object, the show saved as a copy, show
+// buttons, and the outline view's switches.
+char* grLoadTemplateFile(GE* ge, KelData args, KelData* result);
+char* grCreateGfxFromPart(GE* ge, KelData args, KelData* result);
+char* grSaveSlideShow(GE* ge, KelData args, KelData* result);
+char* grSlideshowActivateAt(GE* ge, KelData args, KelData* result);
+char* grOutlineColor(GE* ge, KelData args, KelData* result);
+char* grOutlineGetColor(GE* ge, KelData args, KelData* result);
+char* grOutlineFormat(GE* ge, KelData args, KelData* result);
+char* grOutlineGetFormat(GE* ge, KelData args, KelData* result);
+char* grOutlineTitleState(GE* ge, KelData args, KelData* result);
+char* grOutlineGetTitleState(GE* ge, KelData args, KelData* result);
 // Fills the slides after the current page from an outline text file (and the current
 // page's title and subtitle from texts); the paragraphs and selected range of the text
 // being edited.

@@ -33,9 +33,21 @@ std::string layoutDocument() {
          "END PICTURE\n\n*END GRAPHICS\n";
 }
 
+// The icon document of an application's objects: a framed page-sized box with the
+// application's mark inside, each mark its own shape so that the icons tell apart.
+std::string iconDocument(int mark) {
+  const std::string frame = ".RECT AT (0,0)\n PNTS (0,0)(1000,0)(1000,780)(0,780)(0,0)\n";
+  const int x = 150 + 60 * (mark % 6), y = 150 + 40 * (mark / 6), w = 700 - 120 * (mark % 6) / 2;
+  const std::string inner = ".RECT AT (" + std::to_string(x) + "," + std::to_string(y) + ")\n PNTS (0,0)(" +
+                            std::to_string(w) + ",0)(" + std::to_string(w) + ",300)(0,300)(0,0)\n";
+  return "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n" + frame + inner +
+         "END PICTURE\n\n*END GRAPHICS\n";
+}
+
 int writeFiles(const std::string& dir) {
   // Small files of our own: a category map with one empty category, the layout document,
-  // the slide show's menu, the outline texts of the presentation purposes.
+  // the slide show's menu, the outline texts of the presentation purposes, and the
+  // icon documents of the applications' objects.
   struct File {
     const char* name;
     const char* text;
@@ -57,6 +69,14 @@ int writeFiles(const std::string& dir) {
   for (const File& f : files) {
     std::ofstream out(dir + "/" + f.name, std::ios::binary | std::ios::trunc);
     out << f.text;
+    if (!out) return 1;
+  }
+  const char* const icons[] = {"wpobj.kg",   "geobj.kg",   "ssobj.kg", "peobj.kg", "sqlobj.kg",
+                               "htmlobj.kg", "showobj.kg", "chobj.kg", "auobj.kg", "unkobj.kg"};
+  int mark = 0;
+  for (const char* name : icons) {
+    std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+    out << iconDocument(mark++);
     if (!out) return 1;
   }
   return 0;

@@ -10,6 +10,8 @@
 
 #include "cvtimage.h"
 #include "cvtstate.h"
+#include "cvt_text.h"
+#include "gecreate.h"
 #include "gecmds.h"
 #include "gedoc.h"
 #include "gedraw.h"
@@ -242,44 +244,138 @@ char* grSelectCharacters(GE* ge, KelData args, KelData* result) {
   return nullptr;
 }
 
+namespace {
+
+constexpr int kUndoDataChange = 4, kUndoTextInPath = 24;
+
+bool framelessBox(const thing* t) { return t && t->kind == TEXTBOX && (t->npaths <= 0 || !t->paths); }
+
+// The first two marked, movable objects of the top-level list and their places.
+struct MarkedPair {
+  thing* first = nullptr;
+  thing* second = nullptr;
+  int firstAt = -1, secondAt = -1;
+};
+
+MarkedPair firstTwoMarked(GE* ge) {
+  MarkedPair p;
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count && !p.second; i++) {
+    thing* t = g->members[i];
+    if (!marked(ge, t) || tNotMovable(ge, t)) continue;
+    if (!p.first) p.first = t, p.firstAt = i;
+    else p.second = t, p.secondAt = i;
+  }
+  return p;
+}
+
+int countFrameless(GE* ge) {
+  int n = 0;
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (marked(ge, g->members[i]) && framelessBox(g->members[i])) n++;
+  return n;
+}
+
+int indexOf(GE* ge, const thing* t) {
+  GroupData* g = geMembers(ge->paintList);
+  for (int i = 0; g && i < g->count; i++)
+    if (g->members[i] == t) return i;
+  return -1;
+}
+
+// Moves the thing to the end of the top-level list; those behind it move up by one.
+void toEnd(GE* ge, thing* t) {
+  GroupData* g = geMembers(ge->paintList);
+  const int at = indexOf(ge, t);
+  if (!g || at < 0) return;
+  for (int i = at; i + 1 < g->count; i++) g->members[i] = g->members[i + 1];
+  g->members[g->count - 1] = t;
+}
+
+void freePath(GE* ge, path* p) {
+  gfree(ge, p->pts);
+  gfree(ge, p->ctl);
+  *p = {0, 0, nullptr, nullptr};
+}
+
+}  // namespace
+
 char* grFitTextToPath(GE* ge, KelData, KelData* result) {
   *result = KV_NULL;
-  if (pxStateOf(ge)) return nullptr;
-  // Exactly two marked objects, one of them a text box without a frame.
-  GroupData* g = geMembers(ge->paintList);
-  std::vector<int> picked;
-  bool freeText = false;
-  for (int i = 0; g && i < g->count; i++)
-    if (marked(ge, g->members[i])) {
-      picked.push_back(i);
-      if (g->members[i]->kind == TEXTBOX && !isaBoundedTextbox(ge, g->members[i])) freeText = true;
-    }
-  if (picked.size() != 2 || !freeText) return nullptr;
-  // The text is the text box (the second when both are), the path the other.
-  int text = -1, shape = -1;
-  for (int i : picked) {
-    thing* t = g->members[i];
-    if (tNotMovable(ge, t)) continue;
-    if (t->kind == TEXTBOX && !isaBoundedTextbox(ge, t)) {
-      if (text >= 0 && shape < 0) shape = text;
-      text = i;
-    } else if (shape < 0) {
-      shape = i;
-    }
-  }
-  if (text < 0 || shape < 0 || text == shape) return nullptr;
+  if ((ge->modeFlags & kGeModePixels) || ge->markCount != 2 || countFrameless(ge) < 1) return nullptr;
+  MarkedPair p = firstTwoMarked(ge);
+  if (!p.first || !p.second) return nullptr;
+  // When both are text boxes the second is the text.
+  const bool secondIsText = framelessBox(p.second);
+  thing* text = secondIsText ? p.second : p.first;
+  thing* shape = secondIsText ? p.first : p.second;
+  const int textAt = secondIsText ? p.secondAt : p.firstAt;
   path along{};
-  const auto release = [&] {
-    gfree(ge, along.pts);
-    if (along.nctl > 0) gfree(ge, along.ctl);
-  };
-  if (!extractPath(ge, g->members[shape], &along) || along.npts < 1) {
-    release();
-    return nullptr;
+  if (text == shape || !extractPath(ge, shape, &along) || along.npts < 1) return freePath(ge, &along), nullptr;
+  setUndo(ge, kUndoDataChange, 1);
+  copyThingToUndoList(ge, textAt, text);
+  fit_text_to_path(ge, text, &along);
+  freePath(ge, &along);
+  return nullptr;
+}
+
+char* grFitTextInPath(GE* ge, KelData, KelData* result) {
+  *result = KV_NULL;
+  if ((ge->modeFlags & kGeModePixels) || ge->markCount != 2 || countFrameless(ge) != 1) return nullptr;
+  MarkedPair p = firstTwoMarked(ge);
+  if (!p.first || !p.second) return nullptr;
+  const bool firstIsText = framelessBox(p.first);
+  thing* text = firstIsText ? p.first : p.second;
+  thing* shape = firstIsText ? p.second : p.first;
+  path along{};
+  if (text == shape || !extractPath(ge, shape, &along) || along.npts < 1) return freePath(ge, &along), nullptr;
+  markPrim(ge, 0, 0);
+  gr_set_doc_modify_flag(ge);
+  for (thing* t : {text, shape}) hidePart(ge, t);
+  thing* made = nullptr;
+  if (shape->kind == TEXTBOX) {
+    // A framed text box takes the text's runs; the text is left empty and goes.
+    setUndo(ge, kUndoTextInPath, 1);
+    copyThingToUndoList(ge, indexOf(ge, text), text);
+    copyThingToUndoList(ge, indexOf(ge, shape), shape);
+    freePath(ge, &along);
+    auto* from = static_cast<TextboxData*>(text->data);
+    while (from && from->childCount > 0) {
+      thing* run = from->children[0];
+      for (int i = 1; i < from->childCount; i++) from->children[i - 1] = from->children[i];
+      from->childCount--;
+      addStrToTextBox(ge, shape, run, -1);
+    }
+    // Taking it out of the list releases it.
+    if (const int at = indexOf(ge, text); at >= 0) removeFromPaintList(ge, at);
+    made = shape;
+  } else {
+    setUndo(ge, kUndoDataChange, 1);
+    GroupData* g = geMembers(ge->paintList);
+    copyThingToUndoList(ge, g ? g->count - 1 : 0, text);
+    disposePaths(ge, text->npaths, text->paths);
+    text->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+    if (!text->paths) {
+      text->npaths = 0;
+      freePath(ge, &along);
+      return nullptr;
+    }
+    text->paths[0] = along;
+    text->npaths = 1;
+    Extent box{along.pts[0].x, along.pts[0].y, along.pts[0].x, along.pts[0].y};
+    for (int i = 1; i < along.npts; i++) {
+      box.left = std::min(box.left, along.pts[i].x), box.right = std::max(box.right, along.pts[i].x);
+      box.top = std::min(box.top, along.pts[i].y), box.bottom = std::max(box.bottom, along.pts[i].y);
+    }
+    text->extent = text->bounds = box;
+    toEnd(ge, text);
+    made = text;
   }
-  setUndo(ge, 4, 1);
-  copyThingToUndoList(ge, text, g->members[text]);
-  fit_text_to_path(ge, g->members[text], &along);
-  release();
+  calcExtents(ge, made);
+  markPart(ge, made, 0, 0);
+  drawPart(ge, made, 0);
+  if (ge->shell) setPalette(ge, 0);
+  doPicture(ge, 0);
   return nullptr;
 }

@@ -92,11 +92,25 @@ int resolve(uintptr_t widget, uintptr_t object, uintptr_t insetValue, GE** ge, H
 
 }  // namespace
 
+const char* geIconDocumentName(int appKind) {
+  // The inset kinds of the link records, and the host's application numbers of the
+  // three editors that give the same documents.
+  struct Icon {
+    int kind;
+    const char* file;
+  };
+  static constexpr Icon kIcons[] = {{1, "wpobj.kg"},    {2, "geobj.kg"},    {3, "ssobj.kg"},   {9, "peobj.kg"},
+                                    {10, "sqlobj.kg"},  {14, "htmlobj.kg"}, {16, "showobj.kg"}, {33, "chobj.kg"},
+                                    {35, "auobj.kg"},   {KV_APP_WP, "wpobj.kg"}, {KV_APP_GE, "geobj.kg"},
+                                    {KV_APP_SS, "ssobj.kg"}};
+  for (const Icon& i : kIcons)
+    if (i.kind == appKind) return i.file;
+  return "unkobj.kg";
+}
+
 // The icon document of an application's embedded objects in the suite directory.
 static std::string iconDocument(int appKind) {
-  const char* name = appKind == KV_APP_WP ? "wpobj.kg" : appKind == KV_APP_SS ? "ssobj.kg"
-                   : appKind == KV_APP_GE ? "geobj.kg" : "unkobj.kg";
-  return std::string(RuveCorvexDir ? RuveCorvexDir : "") + "/" + name;
+  return std::string(RuveCorvexDir ? RuveCorvexDir : "") + "/" + geIconDocumentName(appKind);
 }
 
 void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, int appKind, int task) {

@@ -45,6 +45,8 @@ extern "C" int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uin
 // fit the record's destination; nothing when neither exists.
 struct HostInsetData;
 extern "C" void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, int appKind, int task);
+// The file name of the icon document shown for an application's objects.
+const char* geIconDocumentName(int appKind);
 // The same drawn into an off-screen image (the image value's pixmap reused when
 // given) and returned as an image value the caller owns; none when the graphic
 // cannot be resolved or nothing shows.

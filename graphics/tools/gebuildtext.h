@@ -9,11 +9,16 @@ struct thing;
 struct Kvtext;
 struct BuildInfo;
 
-// Build record words this text reads: bit 0 of the flags builds from the last step,
-// bits 1 and 2 dim the steps shown (1 hide, 2 a dim colour); the level counted as a
-// step and the dim colour's index.
+// The build record: bit 0 of the flags builds from the last step, bits 1 and 2 dim
+// the steps shown (1 hide, 2 a dim colour). Its words, in the order the document
+// writes them: the transition, the build rule (the level counted as a step), the
+// size, the delay, the dim colour's index, the sequence number (the place in the
+// slide's build list), the throttle, and the sound: its flags (bit 0 on, bits 1-2
+// the source: 1 a linked file, 2 embedded data), its link number (1-based) and volume.
 constexpr uint32_t kBuildReverse = 0x01;
-constexpr int kBuildLevelWord = 1, kBuildDimColourWord = 4;
+constexpr int kBuildTransitionWord = 1, kBuildLevelWord = 2, kBuildSizeWord = 3, kBuildDelayWord = 4,
+              kBuildDimColourWord = 5, kBuildSequenceWord = 6, kBuildThrottleWord = 7, kBuildAudioFlagsWord = 8,
+              kBuildAudioLinkWord = 9, kBuildAudioVolumeWord = 10;
 
 // Recolours the characters first .. first + count of a record of the text box.
 void tRecolorText(GE* ge, Kvtext* text, thing* box, int32_t first, int32_t count, int colour);

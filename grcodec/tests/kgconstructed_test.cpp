@@ -486,13 +486,13 @@ void addKeptFields(KgConstructed& t, GE& ge) {
   // colour word.
   auto* fills = static_cast<GeNamedFill*>(regloc(&ge, ge.fills, sizeof(GeNamedFill) * 4));
   ge.fills = fills;
-  fills[1] = GeNamedFill{t.text("dots"), 3, 1, 1, t.cleared<uint8_t*>(), 8};
+  fills[1] = GeNamedFill{t.text("dots"), 3, 1, 1, t.cleared<uint8_t*>(), 8, 0};
   fills[1].rows[0] = t.cleared<uint8_t>(4);
   fills[1].rows[0][1] = 2;
-  fills[2] = GeNamedFill{t.text("tiles"), 3, 1, 0, t.cleared<uint8_t*>(), 8};
+  fills[2] = GeNamedFill{t.text("tiles"), 3, 1, 0, t.cleared<uint8_t*>(), 8, 0};
   fills[2].rows[0] = t.cleared<uint8_t>(4);
   fills[2].rows[0][0] = 0x0A, fills[2].rows[0][2] = 0xC0;
-  fills[3] = GeNamedFill{t.text("stripes"), 9, 2, 3, t.cleared<uint8_t*>(2), 0};
+  fills[3] = GeNamedFill{t.text("stripes"), 9, 2, 3, t.cleared<uint8_t*>(2), 0, 0};
   for (int r = 0; r < 2; r++) {
     fills[3].rows[r] = t.cleared<uint8_t>(2);
     fills[3].rows[r][0] = uint8_t(0x81 + r), fills[3].rows[r][1] = 0x80;

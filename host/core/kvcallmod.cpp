@@ -30,6 +30,22 @@ int callBuiltin(uintptr_t args, const void* fn) { return reinterpret_cast<Module
 
 }  // namespace
 
+void* KvModuleEntry(const KvShlibEntry* table, const char* name) {
+  for (const KvShlibEntry* e = table; e && e->name; ++e)
+    if (std::strcmp(e->name, name) == 0) return e->function;
+  return nullptr;
+}
+
+bool KvCallModuleEntry(const KvShlibEntry* table, const char* name, KelData args, KelData* result, KelCallError* error) {
+  const void* fn = KvModuleEntry(table, name);
+  if (!fn) {
+    *error = {4135, "the module has no entry named", name};
+    return false;
+  }
+  const KelPackageMacro asMacro{"", callBuiltin, fn};
+  return KelCallPackageMacro(asMacro, args, result, error);
+}
+
 int KvCallOne(const std::string& name, const std::string& argFile, const KvShlibEntry* table) {
   KelCallError error;
   KelData args = KV_NULL;

@@ -25,6 +25,12 @@ bool KvCallReadArgs(const std::string& argFile, KelData* args, KelCallError* err
 // module's export table when one is given): its result printed, or its error
 // reported; 0 or 1.
 int KvCallOne(const std::string& name, const std::string& argFile, const struct KvShlibEntry* table);
+// The function of a module's export table by name, or null; and a call of that
+// built-in with an argument array (borrowed): false with the error, a missing entry
+// among them.
+struct KvShlibEntry;
+void* KvModuleEntry(const KvShlibEntry* table, const char* name);
+bool KvCallModuleEntry(const KvShlibEntry* table, const char* name, KelData args, KelData* result, KelCallError* error);
 // A call's result on standard output as data-file item lines.
 void KvCallPrintResult(KelData result);
 // The tasks a call on a document runs in: the host's own (once), the module's task of

@@ -113,7 +113,46 @@ const CurlCalls* curlCalls() {
   return calls;
 }
 
+// One transfer with the URL: `setUp` sets what the transfer does; 0, or -1 with errno
+// set (an HTTP status of 400 and over counts as EIO).
+template <class F>
+int transfer(const char* url, F setUp) {
+  const CurlCalls* c = curlCalls();
+  CURL* curl = c ? c->easyInit() : nullptr;
+  CURLcode code = CURLE_FAILED_INIT;
+  long status = 0;
+  if (curl) {
+    c->setopt(curl, CURLOPT_URL, url);
+    setUp(c, curl);
+    c->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c->setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    code = c->perform(curl);
+    c->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    c->cleanup(curl);
+  }
+  if (code == CURLE_OK && status < 400) return 0;
+  errno = code == CURLE_COULDNT_CONNECT ? ECONNREFUSED : code == CURLE_COULDNT_RESOLVE_HOST ? ENOENT : EIO;
+  return -1;
+}
+
 }  // namespace
+
+int KvSendURL(const char* url, const char* path) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return -1;
+  std::fseek(f, 0, SEEK_END);
+  const long length = std::ftell(f);
+  std::rewind(f);
+  const int result = transfer(url, [&](const CurlCalls* c, CURL* curl) {
+    c->setopt(curl, CURLOPT_UPLOAD, 1L);
+    c->setopt(curl, CURLOPT_READDATA, f);
+    c->setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length < 0 ? 0 : length));
+  });
+  const int e = errno;
+  std::fclose(f);
+  errno = e;
+  return result;
+}
 
 int KvFetchURL(const char* url, char* out, size_t size) {
   char name[] = "/tmp/kvurlXXXXXX";
@@ -125,26 +164,17 @@ int KvFetchURL(const char* url, char* out, size_t size) {
     unlink(name);
     return -1;
   }
-  const CurlCalls* c = curlCalls();
-  CURL* curl = c ? c->easyInit() : nullptr;
-  CURLcode code = CURLE_FAILED_INIT;
-  long status = 0;
-  if (curl) {
-    c->setopt(curl, CURLOPT_URL, url);
+  int result = transfer(url, [&](const CurlCalls* c, CURL* curl) {
     c->setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     c->setopt(curl, CURLOPT_WRITEDATA, f);
     c->setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     c->setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    c->setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    c->setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    code = c->perform(curl);
-    c->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    c->cleanup(curl);
-  }
+  });
+  const int e = errno;
   const bool closed = std::fclose(f) == 0;
-  if (code != CURLE_OK || status >= 400 || !closed) {
+  if (result != 0 || !closed) {
     unlink(name);
-    errno = code == CURLE_COULDNT_CONNECT ? ECONNREFUSED : code == CURLE_COULDNT_RESOLVE_HOST ? ENOENT : EIO;
+    errno = result != 0 ? e : EIO;
     return -1;
   }
   copyOut(name, out, size);

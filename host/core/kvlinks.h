@@ -32,6 +32,9 @@ int KvIsURL(const char* path);
 // Fetches the URL into a new local file (mode 0600) whose path goes to out: 0, or -1
 // with errno set (an HTTP status of 400 and over counts as EIO).
 int KvFetchURL(const char* url, char* out, size_t size);
+// Sends the file's bytes to the URL (an upload: a PUT for HTTP): 0, or -1 with errno
+// set as for the fetch.
+int KvSendURL(const char* url, const char* path);
 // The document type of a file: a native header's type, a foreign spreadsheet by its
 // name's suffix, 0 for plain text, KV_TYPE_UNLINKABLE for other bytes; -1 when the
 // file cannot be read.

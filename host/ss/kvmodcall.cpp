@@ -15,6 +15,7 @@
 #include "kvbuiltins.h"
 #include "kvcallmod.h"
 #include "kvdatafile.h"
+#include "kvgrcall.h"
 #include "kvhostsvc.h"
 #include "kvshlib.h"
 #include "kvtaskcall.h"
@@ -52,12 +53,6 @@ std::string modulePath(const std::string& name) {
   std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string(".");
   dir = dir.substr(0, dir.rfind('/'));
   return dir + "/../lib/" + (name.rfind("lib", 0) == 0 ? name : "lib" + name) + ".so";
-}
-
-void* lookUp(const KvShlibEntry* table, const char* name) {
-  for (const KvShlibEntry* e = table; e && e->name; ++e)
-    if (std::strcmp(e->name, name) == 0) return e->function;
-  return nullptr;
 }
 
 // One call from the caller's task: 0, or 1 after a macro error.
@@ -139,11 +134,16 @@ int KvModuleCallMain(int argc, char** argv) {
     for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
     return KvWpModuleCall(words(), dump, calls, run.savePath);
   }
+  if (auto graphics = reinterpret_cast<Entry>(dlsym(lib, "GEGetExportTable"))) {
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const ModuleCall& c : run.calls) calls.emplace_back(c.name, c.argFile);
+    return KvGrModuleCall(graphics(), dump, calls, run.savePath);
+  }
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "SSGetExportTable"));
   const KvShlibEntry* table = entry ? entry() : nullptr;
-  auto install = reinterpret_cast<int (*)()>(lookUp(table, "SSKelInstall"));
-  auto taskMain = reinterpret_cast<void (*)(int, char**)>(lookUp(table, "SSthimble"));
-  run.saveEntry = lookUp(table, "SSXWriteFile");
+  auto install = reinterpret_cast<int (*)()>(KvModuleEntry(table, "SSKelInstall"));
+  auto taskMain = reinterpret_cast<void (*)(int, char**)>(KvModuleEntry(table, "SSthimble"));
+  run.saveEntry = KvModuleEntry(table, "SSXWriteFile");
   if (!install || !taskMain || !run.saveEntry) {
     std::fprintf(stderr, "kvhost: %s is no spreadsheet module\n", path.c_str());
     return 2;

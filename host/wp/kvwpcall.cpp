@@ -29,37 +29,18 @@ struct Run {
 constexpr int32_t kMesKelTalk = 163, kRequestExit = 2237;
 Run* gRun = nullptr;
 
-void* lookUp(const KvShlibEntry* table, const char* name) {
-  for (const KvShlibEntry* e = table; e && e->name; ++e)
-    if (std::strcmp(e->name, name) == 0) return e->function;
-  return nullptr;
-}
-
-// A built-in of the module's export table called with an argument array.
-bool callEntry(const KvShlibEntry* table, const char* name, KelData args, KelData* result, KelCallError* error) {
-  const void* fn = lookUp(table, name);
-  if (!fn) {
-    *error = {4135, "the module has no entry named", name};
-    return false;
-  }
-  const KelPackageMacro asMacro{"", [](uintptr_t a, const void* f) {
-                                  return reinterpret_cast<int (*)(KelData)>(const_cast<void*>(f))(a);
-                                }, fn};
-  return KelCallPackageMacro(asMacro, args, result, error);
-}
-
 // The document is written through the module's own instance writer, from the
 // caller's task, whose top task is the document's.
 int saveDocument(Run& run) {
   KelCallError error;
   KelData none = KvMakeArray(0), instance = KV_NULL;
-  bool ok = callEntry(run.table, "KelbGetWpInstance", none, &instance, &error);
+  bool ok = KvCallModuleEntry(run.table, "KelbGetWpInstance", none, &instance, &error);
   KvFreeData(none);
   if (ok) {
     KelData args = KvAddDataToArray(KvMakeArray(2), 0, instance);
     args = KvAddStrToArray(args, 1, run.savePath.c_str());
     KelData result = KV_NULL;
-    ok = callEntry(run.table, "KelbWriteWpInstanceFile", args, &result, &error);
+    ok = KvCallModuleEntry(run.table, "KelbWriteWpInstanceFile", args, &result, &error);
     KvFreeData(args);
     if (result) KvFreeData(result);
   }
@@ -87,8 +68,8 @@ void serveCalls(int pid) {
 int KvWpModuleCall(const void* exports, const std::string& document,
                    const std::vector<std::pair<std::string, std::string>>& calls, const std::string& savePath) {
   const auto* table = static_cast<const KvShlibEntry*>(exports);
-  auto install = reinterpret_cast<int (*)()>(lookUp(table, "WPKelInstall"));
-  auto taskMain = reinterpret_cast<void (*)(int, char**)>(lookUp(table, "WPthimble"));
+  auto install = reinterpret_cast<int (*)()>(KvModuleEntry(table, "WPKelInstall"));
+  auto taskMain = reinterpret_cast<void (*)(int, char**)>(KvModuleEntry(table, "WPthimble"));
   if (!install || !taskMain) {
     std::fprintf(stderr, "kvhost: the module is no word processor\n");
     return 2;

@@ -20,7 +20,7 @@ struct Doc {
   uint8_t* rows[1] = {row0};
   // The last two: a one-bit fill with a colour word, a byte fill on colour map 0.
   GeNamedFill fills[4] = {
-      {nullptr, 4, 1, 0, rows, 0}, {nullptr, 2, 2, 1, rows, 8}, {nullptr, 2, 2, 1, rows, 0}, {nullptr, 2, 2, 0, rows, 8}};
+      {nullptr, 4, 1, 0, rows, 0, 0}, {nullptr, 2, 2, 1, rows, 8, 0}, {nullptr, 2, 2, 1, rows, 0, 0}, {nullptr, 2, 2, 0, rows, 8, 0}};
   Doc() {
     ge.deviceFactor = 1000;
     colormapInit(&ge);

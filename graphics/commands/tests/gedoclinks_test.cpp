@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "gebuildtext.h"
 #include "gedoclinks.h"
 #include "kvlinks.h"
 #include "kvselection.h"
@@ -127,6 +128,34 @@ TEST_F(DocLinks, LocalCopiesOfTheLinksInsetsUse) {
   EXPECT_EQ(in->index, 0);
   unlink(used.c_str());
   unlink(unused.c_str());
+}
+
+TEST_F(DocLinks, ALinkedSoundOfAPageBecomesEmbedded) {
+  const std::string dir = KvXferDirectory();
+  ASSERT_FALSE(dir.empty());
+  const std::string first = dir + "/first.wav", sound = dir + "/sound.wav";
+  std::ofstream(first) << "FIRST";
+  std::ofstream(sound) << "RIFF";
+  name("/a/b.kg");
+  links({first.c_str(), sound.c_str()});
+  Page& page = ge->pages[0];
+  // The second link is the page's sound; the first the sound of the page's build.
+  page.audio[0] = 1 | 1 << 1;
+  page.audio[1] = 2;
+  page.media[0] = {uint8_t(1 << 1), 2};
+  page.build.words[kBuildAudioFlagsWord] = 1 << 1;
+  page.build.words[kBuildAudioLinkWord] = 1;
+  page.build.media = {uint8_t(1 << 1), 1};
+  EXPECT_EQ(GrLocalizeDocLinks(ge), 0);
+  EXPECT_EQ(ge->linkCount, 0);
+  ASSERT_EQ(ge->embedCount, 2);
+  EXPECT_EQ((page.audio[0] >> 1) & 3, 2) << "embedded";
+  EXPECT_EQ(page.audio[0] & 1, 1) << "still on";
+  EXPECT_STREQ(ge->embeds[page.audio[1] - 1].link.name, "RIFF");
+  EXPECT_EQ((page.build.words[kBuildAudioFlagsWord] >> 1) & 3, 2);
+  EXPECT_STREQ(ge->embeds[page.build.words[kBuildAudioLinkWord] - 1].link.name, "FIRST");
+  unlink(first.c_str());
+  unlink(sound.c_str());
 }
 
 }  // namespace

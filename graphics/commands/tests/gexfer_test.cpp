@@ -15,6 +15,8 @@
 #include "cvt_text.h"
 #include "gecodecread.h"
 #include "gemarks.h"
+#include "gepage.h"
+#include "getemplate.h"
 #include "getextedit.h"
 #include "gexfer.h"
 #include "kelbdata.h"
@@ -71,6 +73,57 @@ class Transfer : public ToolsTest {
     return type == KvXA_LENGTH ? std::to_string(r.length) : r.file.data;
   }
 };
+
+TEST_F(Transfer, SlidesCopiedInTheSorterArePastedAfterTheLastSelectedSlide) {
+  ge->docKind = 2;
+  ge->presView = 1;
+  grCreateTemplate(ge);
+  while (ge->pageCount < 3) ASSERT_GE(gAppendPage(ge), 0);
+  for (int p = 0; p < 3; p++) {
+    ge->curPage = p;
+    ge->paintList = &ge->pages[p].group;
+    onPage(box(RECTANGLE, 1000 * (p + 1), 1000, 1000 * (p + 1) + 500, 1500));
+  }
+  ge->curPage = 0;
+  ge->presView = 3;
+  grUpdatePagelist(ge);
+  ASSERT_NE(ge->viewList, nullptr);
+  const auto select = [&](std::initializer_list<int> pages) {
+    GroupData* g = geMembers(&ge->viewList->group);
+    for (int i = 0; i < g->count; i++) g->members[i]->flags[0] &= uint8_t(~F0_SELECTED);
+    for (int p : pages) g->members[p]->flags[0] |= F0_SELECTED;
+    ge->markCount = int(pages.size());
+  };
+  select({});
+  std::string bytes;
+  EXPECT_EQ(xferOutSlides(ge, &bytes), 1) << "nothing selected";
+  select({0, 2});
+  ASSERT_EQ(xferOutSlides(ge, &bytes), 0);
+  // A rectangle's left edge tells the slide it came from.
+  const auto left = [&](int page) {
+    const GroupData* g = geMembers(&ge->pages[page].group);
+    for (int i = 0; g && i < g->count; i++)
+      if (g->members[i]->kind == RECTANGLE) return g->members[i]->extent.left;
+    return -1;
+  };
+  select({0});
+  EXPECT_EQ(get_pindex_for_paste(ge), 0);
+  ASSERT_EQ(slidePaste(ge, bytes, 0), 0);
+  ASSERT_GE(ge->pageCount, 5);
+  EXPECT_EQ(left(0), 1000);
+  EXPECT_EQ(left(1), 1000) << "the first copied slide right after the selected one";
+  EXPECT_EQ(left(2), 3000);
+  EXPECT_EQ(left(ge->pageCount - 2), 2000);
+  EXPECT_EQ(left(ge->pageCount - 1), 3000);
+  const GroupData* g = geMembers(&ge->viewList->group);
+  EXPECT_TRUE(g->members[1]->flags[0] & F0_SELECTED) << "the pasted slides are selected";
+  EXPECT_TRUE(g->members[2]->flags[0] & F0_SELECTED);
+  EXPECT_FALSE(g->members[ge->pageCount - 1]->flags[0] & F0_SELECTED);
+  EXPECT_EQ(ge->undoKind, 32);
+  // With nothing selected the slides go after the last one.
+  select({});
+  EXPECT_EQ(get_pindex_for_paste(ge), ge->pageCount - 1);
+}
 
 TEST_F(Transfer, SelectionBecomesANativeDocumentOfTheSameThings) {
   text("first", 1000, 1000);

@@ -110,6 +110,11 @@ TEST_F(FillsTest, EntriesFromAnotherGraphicMatchOrTakeAFreeName) {
   Pattern same("Dots", 8, 0x11), bigger("Dots", 16, 0x22), other("Lines", 8, 0);
   EXPECT_EQ(getUDFill(ge, &same.fill, nullptr), 0) << "size and kind agree: pixels not compared";
   EXPECT_EQ(getUDFill(ge, &bigger.fill, nullptr), 7);
+  Pattern optioned("Dots", 8, 0x11);
+  optioned.fill.option = 1;
+  EXPECT_EQ(getUDFill(ge, &optioned.fill, nullptr), 8) << "another option is another fill";
+  EXPECT_EQ(ge->fills[8].option, 1);
+  delete_fill(ge, 8);
   addFills({"Dots009"});
   Pattern third("Dots", 4, 0);
   EXPECT_EQ(getUDFill(ge, &third.fill, nullptr), 9);
@@ -195,7 +200,7 @@ TEST_F(FillsTest, AFillBecomesAnImageThing) {
   std::vector<uint8_t*> rows{&bytes[0], &bytes[4], &bytes[8]};
   cmap grey{0, nullptr};
   for (int i = 0; i < 4; i++) loadCmapEntry(ge, &grey, nullptr, 0, uint32_t(i * 0x404040), 0, 0, 0, 0);
-  GeNamedFill colour{const_cast<char*>("Tiles"), 3, 3, 0, rows.data(), 8};
+  GeNamedFill colour{const_cast<char*>("Tiles"), 3, 3, 0, rows.data(), 8, 0};
   appendFillCopy(ge, &colour, &grey, false);
   freeCmap(ge, &grey);
   t = convert_fill_to_thing(ge, 1);

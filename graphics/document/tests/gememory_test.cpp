@@ -99,7 +99,7 @@ class HandOver : public ::testing::Test {
     GetFontIndex(&ge, "Helvetica");
     ge.fills = cleared<GeNamedFill>(&ge);
     ge.fillCount = 1;
-    ge.fills[0] = GeNamedFill{text(&ge, "bricks"), 9, 2, 0, cleared<uint8_t*>(&ge, 2), 0};
+    ge.fills[0] = GeNamedFill{text(&ge, "bricks"), 9, 2, 0, cleared<uint8_t*>(&ge, 2), 0, 0};
     for (int r = 0; r < 2; r++) ge.fills[0].rows[r] = cleared<uint8_t>(&ge, 2);
     ge.fills[0].rows[0][0] = 0xA5;
     ge.grads = cleared<GeGradient>(&ge);

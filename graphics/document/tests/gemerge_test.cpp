@@ -111,7 +111,7 @@ TEST_F(MergeTest, FontsFillsAndCallbacksNameTheTargetsEntries) {
     std::vector<uint8_t> bytes(size_t(side) * 2, 0x0F);
     std::vector<uint8_t*> rows(static_cast<size_t>(side));
     for (int r = 0; r < side; r++) rows[size_t(r)] = &bytes[size_t(r) * 2];
-    GeNamedFill f{const_cast<char*>("Dots"), side, side, 0, rows.data(), 0};
+    GeNamedFill f{const_cast<char*>("Dots"), side, side, 0, rows.data(), 0, 0};
     appendFillCopy(ge, &f, nullptr, false);
   }
   taSet(t->attr, TA_FILL_TYPE, 1);

@@ -157,7 +157,7 @@ TEST_F(Undo, ClearingFreesEveryHolding) {
   n.layerCopy = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
   *n.layerCopy = {text(ge, "layer"), 1};
   n.fillCopy = static_cast<GeNamedFill*>(gloc(ge, sizeof(GeNamedFill)));
-  *n.fillCopy = {text(ge, "fill"), 8, 1, 0, static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*))), 0};
+  *n.fillCopy = {text(ge, "fill"), 8, 1, 0, static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*))), 0, 0};
   n.fillCopy->rows[0] = static_cast<uint8_t*>(gloc(ge, 1));
   n.printCopy = static_cast<GePrintInfo*>(gloc(ge, sizeof(GePrintInfo)));
   *n.printCopy = GePrintInfo{};
@@ -208,7 +208,7 @@ TEST_F(Undo, PagesFillsLayersAndPrintSetUpsAreHeldApart) {
   EXPECT_NE(layer.layerCopy->name, ge->undoNodes[1].pageCopy->layers[0].name);
   EXPECT_EQ(geMembers(&ge->undoNodes[1].pageCopy->group)->count, 1);
 
-  GeNamedFill fill{text(ge, "dots"), 3, 1, 0, static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*))), 8};
+  GeNamedFill fill{text(ge, "dots"), 3, 1, 0, static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*))), 8, 0};
   fill.rows[0] = static_cast<uint8_t*>(gloc(ge, 4));
   std::memcpy(fill.rows[0], "\1\2\3", 4);
   addFillInfoToUndoList(ge, 2, &fill);

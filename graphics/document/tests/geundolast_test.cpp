@@ -133,7 +133,7 @@ TEST_F(Replay, MoveDeleteAttributeChangeAndFillDeleteToggle) {
     for (const char* name : {"Dots", "Lines", "Waves"}) {
       std::vector<uint8_t> bytes(16, 0x5a);
       std::vector<uint8_t*> rows{&bytes[0], &bytes[2], &bytes[4], &bytes[6], &bytes[8], &bytes[10], &bytes[12], &bytes[14]};
-      GeNamedFill f{const_cast<char*>(name), 8, 8, 0, rows.data(), 0};
+      GeNamedFill f{const_cast<char*>(name), 8, 8, 0, rows.data(), 0, 0};
       appendFillCopy(ge, &f, nullptr, false);
     }
     // Every other rectangle names the second fill: deleting the first moves that reference.

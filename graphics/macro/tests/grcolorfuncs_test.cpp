@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cmaps.h"
 #include "cvtimage.h"
 #include "cvtstate.h"
+#include "cvt_text.h"
 #include "colorvalid.h"
 #include "gedraw.h"
 #include "grargs.h"
@@ -336,4 +338,54 @@ TEST_F(ColourFunctions, CurvatureAreaAndFontFamilies) {
     EXPECT_TRUE(found) << ge->fonts[i];
   }
   KvFreeData(fonts.result);
+}
+
+TEST_F(ColourFunctions, TextSetIntoAShapeTakesItsOutline) {
+  // A frameless text box with one run of text, on the page.
+  const auto textOnPage = [&](const char* s) {
+    thing* made = makeThing(ge, TEXTBOX, &ge->curAttr);
+    thing* run = makeThing(ge, TEXT, &ge->curAttr);
+    auto* td = static_cast<TextData*>(run->data);
+    const size_t n = std::strlen(s);
+    gfree(ge, td->chars);
+    td->chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
+    for (size_t i = 0; i <= n; i++) td->chars[i] = uint16_t(static_cast<unsigned char>(s[i]));
+    td->length = int32_t(n);
+    addStrToTextBox(ge, made, run, -1);
+    calcExtents(ge, made);
+    return onPage(made);
+  };
+  thing* shape = onPage(box(RECTANGLE, 1000, 1000, 3000, 2000));
+  thing* text = textOnPage("inside");
+  thing* other = onPage(box(ELLIPSE, 0, 0, 100, 100));
+  for (thing* t : {shape, text, other}) t->flags[0] |= F0_SELECTED;
+  // Three marked: nothing happens, along a path or into one.
+  ge->markCount = 3;
+  run(ge, grFitTextToPath, KV_NULL);
+  run(ge, grFitTextInPath, KV_NULL);
+  EXPECT_EQ(text->npaths, 0);
+  other->flags[0] &= uint8_t(~F0_SELECTED);
+  ge->markCount = 2;
+  run(ge, grFitTextInPath, KV_NULL);
+  ASSERT_EQ(text->npaths, 1);
+  EXPECT_EQ(text->paths[0].npts, 5) << "the rectangle's closed outline";
+  EXPECT_EQ(text->extent.left, 1000);
+  EXPECT_EQ(text->extent.right, 3000);
+  const GroupData* g = geMembers(ge->paintList);
+  EXPECT_EQ(g->members[g->count - 1], text) << "the text goes to the end of the list";
+  EXPECT_EQ(ge->undoKind, 4);
+
+  // Into a framed text box: the runs join the box and the text goes.
+  thing* framed = textOnPage("framed");
+  framed->paths = copyPaths(ge, 1, shape->paths);
+  framed->npaths = 1;
+  thing* more = textOnPage("more");
+  for (thing* t : {shape, text}) t->flags[0] &= uint8_t(~F0_SELECTED);
+  framed->flags[0] |= F0_SELECTED, more->flags[0] |= F0_SELECTED;
+  ge->markCount = 2;
+  const int before = g->count;
+  run(ge, grFitTextInPath, KV_NULL);
+  EXPECT_EQ(geMembers(ge->paintList)->count, before - 1);
+  EXPECT_EQ(static_cast<const TextboxData*>(framed->data)->childCount, 2);
+  EXPECT_EQ(ge->undoKind, 24);
 }

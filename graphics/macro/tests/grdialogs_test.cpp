@@ -11,8 +11,11 @@
 
 #include "chart.h"
 #include "cvtutl2.h"
+#include "cvtpage.h"
+#include "gebuildtext.h"
 #include "gedoc.h"
 #include "gepage.h"
+#include "getemplate.h"
 #include "gexfer.h"
 #include "grargs.h"
 #include "grattrkel.h"
@@ -375,4 +378,48 @@ TEST(PackageMacros, ADocumentOnTheWindowsClipboardIsPastedThere) {
   EXPECT_EQ(error, KvGetStr(23577));
   geExitClipboard(own);
   own->shell = nullptr;
+}
+
+TEST(PackageMacros, TheBuildMenuSetsTheMarkedPlaceholdersOrTheSlidesTransition) {
+  static const bool installed = (GEKelInstall(), true);
+  ASSERT_TRUE(installed);
+  WindowTask w;
+  ASSERT_EQ(w.made, 0);
+  GE* own = w.graphic;
+  reInitGe(own);
+  own->docKind = 2;
+  own->presView = 1;
+  grCreateTemplate(own);
+  own->pages[0].layoutId[0] = 1;
+  grCreateTemplateMasters(own, 0, 1, 0);
+  std::vector<thing*> placeholders;
+  const GroupData* g = geMembers(&own->pages[0].group);
+  for (int i = 0; g && i < g->count; i++)
+    if (gePlaceholder(g->members[i])) placeholders.push_back(g->members[i]);
+  ASSERT_EQ(placeholders.size(), 2u);
+  const auto transition = [&](thing* p) {
+    const BuildInfo* b = gePlaceholder(p)->build;
+    if (!b) return std::string("<none>");
+    KelData name = createTransForKEL(b->words[kBuildTransitionWord]);
+    std::string s = KvStrPtrFromDataPtr(name);
+    KvFreeData(name);
+    return s;
+  };
+  std::string error;
+  // Nothing marked: the slide's build, given to every placeholder.
+  KvFreeData(callMacro("GR_SET_BUILD_FADE@", KvMakeArray(0), &error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(transition(placeholders[0]), "fade");
+  EXPECT_EQ(transition(placeholders[1]), "fade");
+  // One placeholder marked: its build alone.
+  placeholders[1]->flags[0] |= F0_SELECTED;
+  own->markCount = 1;
+  KvFreeData(callMacro("GR_SET_BUILD_WIPE_RIGHT@", KvMakeArray(0), &error));
+  EXPECT_EQ(transition(placeholders[0]), "fade");
+  EXPECT_EQ(transition(placeholders[1]), "wipe right");
+  KvFreeData(callMacro("GR_SET_BUILD_SPLIT_VERTICAL@", KvMakeArray(0), &error));
+  EXPECT_EQ(transition(placeholders[1]), "split vertical out");
+  KvFreeData(callMacro("GR_SET_BUILD_NONE@", KvMakeArray(0), &error));
+  EXPECT_EQ(transition(placeholders[1]), "<none>");
+  EXPECT_EQ(transition(placeholders[0]), "fade");
 }

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -277,6 +279,87 @@ TEST_F(Insets, TheViewAndTheEmbedWrittenOutAsALink) {
   std::ifstream in(out);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "EEE");
   EXPECT_EQ(static_cast<InsetData*>(first->data)->index, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Insets, AnEmbedIsReloadedFromItsOwnersSavedFileOnlyWhenPending) {
+  const std::string source = file("e.kg", "OLD"), saved = file("saved.kg", "NEW BYTES");
+  KelData args = KvMakeArray(4);
+  args = KvAddStrToArray(args, 0, source.c_str());
+  args = KvAddStrToArray(args, 1, source.c_str());
+  args = KvAddStrToArray(args, 2, "sheet");
+  args = KvAddStrToArray(args, 3, "A1:B2");
+  ASSERT_EQ(run(grEmbedInset, args), nullptr);
+  ASSERT_EQ(ge->embedCount, 1);
+  Embed& e = ge->embeds[0];
+  calls.clear();
+  // No reload pending, or the entry unchanged: nothing is read.
+  EXPECT_EQ(grReloadEmbed(ge, saved.c_str(), 0), nullptr);
+  e.words[2] = 1;
+  EXPECT_EQ(grReloadEmbed(ge, saved.c_str(), 0), nullptr);
+  EXPECT_STREQ(e.link.name, "OLD");
+  EXPECT_TRUE(calls.empty());
+  e.link.flags |= 0x04;
+  EXPECT_EQ(grReloadEmbed(ge, saved.c_str(), 0), nullptr);
+  EXPECT_STREQ(e.link.name, "NEW BYTES");
+  EXPECT_EQ(e.words[1], 10);
+  EXPECT_EQ(e.words[2], 0) << "the reload is done";
+  EXPECT_EQ(e.link.flags & 0x04, 0u);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  // A file that cannot be read gives its error and leaves the entry.
+  e.words[2] = 1;
+  e.link.flags |= 0x04;
+  char* error = grReloadEmbed(ge, (dir + "/none.kg").c_str(), 0);
+  ASSERT_NE(error, nullptr);
+  gfree(ge, error);
+  EXPECT_STREQ(e.link.name, "NEW BYTES");
+  EXPECT_EQ(grReloadCart(ge, saved.c_str(), 3), nullptr) << "no such entry";
+}
+
+TEST_F(Insets, AnInsetIsLoadedAgainOnlyWithoutDataOrWhenMarkedForIt) {
+  const std::string a = file("v.kg", "V");
+  ASSERT_EQ(run(grLinkToInset, linkArgs(a, 0)), nullptr);
+  thing* t = insets().at(0);
+  Link& l = ge->links[0];
+  ASSERT_NE(l.insetData, nullptr);
+  calls.clear();
+  EXPECT_EQ(tValidateInset(ge, t), int(l.flags & 1));
+  EXPECT_TRUE(calls.empty()) << "loaded and not marked: the owner is not asked";
+  l.flags |= 0x04;
+  tValidateInset(ge, t);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  EXPECT_EQ(l.flags & 0x06, 0u) << "the marks go with a load that worked";
+  ASSERT_NE(l.insetData, nullptr);
+  // A failed load keeps the marks.
+  l.flags |= 0x04;
+  insertFails = true;
+  tValidateInset(ge, t);
+  EXPECT_EQ(l.flags & 0x04, 0x04u);
+  // An embedded inset goes to its owner through a temporary file, removed after.
+  insertFails = false;
+  const std::string e = file("e.kg", "EMBEDDED");
+  KelData args = KvMakeArray(2);
+  args = KvAddStrToArray(args, 0, e.c_str());
+  args = KvAddStrToArray(args, 1, e.c_str());
+  ASSERT_EQ(run(grEmbedInset, args), nullptr);
+  thing* embedded = insets().back();
+  ge->embeds[0].link.flags |= 0x04;
+  calls.clear();
+  const std::filesystem::path own = std::filesystem::path(dir) / ("validate." + std::to_string(getpid()));
+  std::filesystem::create_directories(own);
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  setenv("TMPDIR", own.c_str(), 1);
+  tValidateInset(ge, embedded);
+  if (kept.empty()) unsetenv("TMPDIR");
+  else setenv("TMPDIR", kept.c_str(), 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"gr_insert_inset$"});
+  EXPECT_TRUE(std::filesystem::is_empty(own)) << "the temporary file is gone";
+  std::filesystem::remove_all(own);
+  EXPECT_EQ(tValidateInset(ge, nullptr), 0);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // registry (case ignored) on a window-less graphic, and the host program calling
 // them by name with argument files.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <set>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmaps.h"
@@ -96,6 +100,18 @@ class GraphicsModule : public ::testing::Test {
   static inline const KvShlibEntry* exports = nullptr;
   std::string dir;
 };
+
+TEST_F(GraphicsModule, TheSuiteHoldsAnIconDocumentForEachApplication) {
+  for (const char* name : {"wpobj.kg", "geobj.kg", "ssobj.kg", "peobj.kg", "sqlobj.kg", "htmlobj.kg", "showobj.kg",
+                           "chobj.kg", "auobj.kg", "unkobj.kg"}) {
+    const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+    call("GFX_READ_FILE@", arr({h, str(std::string(KV_GFXCONV_SUITE) + "/" + name)}));
+    const GroupData* page = geMembers(graphic(h)->paintList);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(page->count, 2) << name << ": the frame and the application's mark";
+    call("DESTROY_GRAPHIC@", arr({h}));
+  }
+}
 
 TEST_F(GraphicsModule, SelectGroupAndWriteGiveOneGroupOfTheThingsBackToFront) {
   const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
@@ -327,6 +343,7 @@ class FilterRun : public GraphicsModule {
     unsetenv("GRREC_OUT");
     unsetenv("GRREC_ERR");
     unsetenv("GRREC_STATUS");
+    unsetenv("GRREC_WRITE");
     GraphicsModule::TearDown();
   }
   // A converter that records its arguments one a line and writes the error lines
@@ -334,7 +351,8 @@ class FilterRun : public GraphicsModule {
   void recordingConverter() {
     const std::string path = suite + "/filters/gfxconv";
     std::ofstream(path) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$GRREC_OUT\"\n"
-                           "[ -n \"$GRREC_ERR\" ] && printf '%s' \"$GRREC_ERR\" >&2\nexit ${GRREC_STATUS:-0}\n";
+                           "[ -n \"$GRREC_ERR\" ] && printf '%s' \"$GRREC_ERR\" >&2\n"
+                           "[ -n \"$GRREC_WRITE\" ] && printf '%s' \"$GRREC_WRITE\" > \"$2\"\nexit ${GRREC_STATUS:-0}\n";
     fs::permissions(path, fs::perms::owner_all);
     setenv("GRREC_OUT", (dir + "/args.txt").c_str(), 1);
   }
@@ -433,6 +451,87 @@ TEST_F(FilterRun, AFailedExportRaisesTheConvertersErrorLinesAndLeavesNoTemporary
   call("FILTER_GR_TO_PNG@", arr({str(KV_TEST_DATA "/three.kg"), str(dir + "/p.png")}), &error);
   EXPECT_EQ(error, KvGetStr(25605));
   if (!kept.empty()) setenv("DISPLAY", kept.c_str(), 1);
+}
+
+// One HTTP upload taken on a local port: the request's body, answered with a status.
+class UploadServer {
+ public:
+  explicit UploadServer(int status) : status_(status) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 1);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~UploadServer() {
+    if (thread_.joinable()) thread_.join();
+    close(fd_);
+  }
+  int port() const { return port_; }
+  std::string body() {
+    if (thread_.joinable()) thread_.join();
+    return body_;
+  }
+
+ private:
+  void serve() {
+    const int c = accept(fd_, nullptr, nullptr);
+    if (c < 0) return;
+    std::string got;
+    char buf[4096];
+    size_t length = std::string::npos, start = std::string::npos;
+    for (ssize_t r; (r = read(c, buf, sizeof buf)) > 0;) {
+      got.append(buf, size_t(r));
+      if (start == std::string::npos && (start = got.find("\r\n\r\n")) != std::string::npos) {
+        start += 4;
+        std::string lower = got.substr(0, start);
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const size_t at = lower.find("content-length:");
+        length = at == std::string::npos ? 0 : std::strtoul(lower.c_str() + at + 15, nullptr, 10);
+        if (lower.find("expect: 100-continue") != std::string::npos) {
+          const char* go = "HTTP/1.1 100 Continue\r\n\r\n";
+          (void)!write(c, go, std::strlen(go));
+        }
+      }
+      if (start != std::string::npos && got.size() >= start + length) break;
+    }
+    if (start != std::string::npos) body_ = got.substr(start, length);
+    const std::string answer = "HTTP/1.1 " + std::to_string(status_) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)!write(c, answer.data(), answer.size());
+    close(c);
+  }
+  int status_, fd_ = -1, port_ = 0;
+  std::thread thread_;
+  std::string body_;
+};
+
+TEST_F(FilterRun, ADestinationGivenAsALocationIsWrittenThere) {
+  recordingConverter();
+  setenv("GRREC_WRITE", "converted", 1);
+  const std::string doc = std::string(KV_TEST_DATA) + "/three.kg";
+  // A file location is its path.
+  EXPECT_EQ(KvIntFromDataPtr(call("FILTER_GR_TO_PNG@", arr({str(doc), str("file://" + dir + "/f.png")}))), -1);
+  EXPECT_EQ(recorded().at(2), dir + "/f.png");
+  // A web location: the converter writes an owner-only file of its own, which is sent.
+  UploadServer server(201);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/up.png";
+  EXPECT_EQ(KvIntFromDataPtr(call("FILTER_GR_TO_PNG@", arr({str(doc), str(url)}))), -1);
+  const std::string staged = recorded().at(2);
+  EXPECT_EQ(staged.rfind(tmp + "/", 0), 0u) << staged;
+  EXPECT_EQ(server.body(), "converted");
+  EXPECT_EQ(leftInTmp(), 0u) << "the staged file is removed";
+  // A location that takes nothing: the export fails naming it, and leaves nothing.
+  UploadServer refusing(403);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/no.png";
+  std::string error;
+  call("FILTER_GR_TO_PNG@", arr({str(doc), str(refused)}), &error);
+  EXPECT_NE(error.find(refused), std::string::npos) << error;
+  EXPECT_EQ(leftInTmp(), 0u);
 }
 
 TEST_F(FilterRun, NamesWithQuotesAndBlanksArriveWholeAndRawDimensionsAreChecked) {
@@ -703,18 +802,21 @@ std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// kvhost call <name> [argument file], its output and status.
-Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
-  std::vector<std::string> argv{std::string(KV_BIN_DIR) + "/kvhost", "call", name};
-  if (args != KV_NULL) {
-    char* text;
-    int length;
-    KelWriteDataToBuf(args, &text, &length);
-    argv.push_back(dir + "/args.kel");
-    std::ofstream(argv.back()) << std::string(text, size_t(length));
-    KelDestroyDataBuf();
-    KvFreeData(args);
-  }
+// An argument value written as a data file for kvhost call (the value freed).
+std::string argFile(const std::string& path, KelData args) {
+  char* text;
+  int length;
+  KelWriteDataToBuf(args, &text, &length);
+  std::ofstream(path) << std::string(text, size_t(length));
+  KelDestroyDataBuf();
+  KvFreeData(args);
+  return path;
+}
+
+// kvhost with the words after its name, its output and status.
+Outcome kvhostRun(const std::string& dir, std::vector<std::string> words) {
+  std::vector<std::string> argv{std::string(KV_BIN_DIR) + "/kvhost"};
+  argv.insert(argv.end(), words.begin(), words.end());
   const std::string out = dir + "/out", err = dir + "/err";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -731,6 +833,33 @@ Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
+// kvhost call <name> [argument file], its output and status.
+Outcome kvhost(const std::string& dir, const std::string& name, KelData args) {
+  std::vector<std::string> words{"call", name};
+  if (args != KV_NULL) words.push_back(argFile(dir + "/args.kel", args));
+  return kvhostRun(dir, words);
+}
+
+TEST_F(GraphicsModule, TheHostProgramCallsTheModuleOnADocument) {
+  const std::string doc = KV_TEST_DATA "/three.kg", saved = dir + "/saved.kg";
+  const std::string count = argFile(dir + "/count.kel", arr({KvMakeIntData(7213), KV_NULL, KvMakeArray(0)}));
+  const std::string add = argFile(dir + "/add.kel", arr({KvMakeIntData(7211), KV_NULL, KvMakeArray(0)}));
+  // The built-in with a null handle works on the document, which is saved after the calls.
+  const Outcome one = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "KelbGraphicFuncs", count});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "#1\n");
+  const Outcome added = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "-save", saved, "KelbGraphicFuncs",
+                                        add, "+", "KelbGraphicFuncs", count});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.out.find("#2\n"), std::string::npos) << added.out;
+  const Outcome back = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", saved, "KelbGraphicFuncs", count});
+  EXPECT_EQ(back.out, "#2\n") << back.err;
+  // A document that does not read is an error naming it.
+  const Outcome missing = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", dir + "/none.kg", "KelbGraphicFuncs", count});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find(dir + "/none.kg"), std::string::npos) << missing.err;
 }
 
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {

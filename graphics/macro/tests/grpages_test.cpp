@@ -15,6 +15,7 @@
 #include "getemplate.h"
 #include "getmplcheck.h"
 #include "grargs.h"
+#include "grpresentation.h"
 #include "grgfx.h"
 #include "grmacro.h"
 #include "kvgrsvc.h"
@@ -30,45 +31,14 @@ namespace {
 KelData num(int v) { return KvMakeIntData(v); }
 KelData str(const std::string& s) { return KvMakeStrData(int(s.size()), s.c_str()); }
 
-// A presentation with its template, in the graphic table so that it can be written.
-class MacroPages : public ::testing::Test {
+class MacroPages : public PresentationTest {
  protected:
   static constexpr int kTask = 47;
+  MacroPages() : PresentationTest(kTask, "grpages") {}
   void SetUp() override {
-    id = GrCreateGFX(kTask, 0);
-    ge = KvGetGFXfromUID(id);
-    ASSERT_NE(ge, nullptr);
-    reInitGe(ge);
-    ASSERT_GE(ge->pageCount, 1);
-    ge->docKind = 2;
-    ge->presView = 1;
-    grCreateTemplate(ge);
-    ASSERT_NE(ge->tmpl, nullptr);
+    PresentationTest::SetUp();
     ge->pages[0].layoutId[0] = 1;
     ge->pages[0].layoutId[1] = 2;
-    dir = (fs::temp_directory_path() / ("grpages." + std::to_string(getpid()))).string();
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    for (KelData v : values) KvFreeData(v);
-    KvFreeGFXbyPID(kTask);
-    // The graphic's record and what it keeps came from the task's heap.
-    KvTaskFreeMemory(kTask);
-    fs::remove_all(dir);
-  }
-  KelData keep(KelData v) {
-    values.push_back(v);
-    return v;
-  }
-  // The function's result (kept to be freed), and its error text in *error.
-  KelData call(GrMacroFn fn, KelData args, std::string* error = nullptr) {
-    keep(args);
-    KelData result = KV_NULL;
-    char* e = fn(ge, args, &result);
-    if (error) *error = e ? e : "";
-    else EXPECT_EQ(e, nullptr) << e;
-    if (e) gfree(ge, e);
-    return keep(result);
   }
   int integer(KelData v, int i) { return KvIntFromDataPtr(KvArrayElement(v, i)); }
   std::string text(KelData v, int i) {
@@ -80,10 +50,6 @@ class MacroPages : public ::testing::Test {
     tAddToPaintList(ge, makeThing(ge, RECTANGLE, &ge->defAttr), -1, 0);
     grLoadThinglist(ge);
   }
-  int id = 0;
-  GE* ge = nullptr;
-  std::string dir;
-  std::vector<KelData> values;
 };
 
 TEST_F(MacroPages, PageNumbersAreClamped) {

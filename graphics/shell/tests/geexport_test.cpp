@@ -14,6 +14,7 @@
 #include "geinsetsvc.h"
 #include "geopen.h"
 #include "grgfx.h"
+#include "kvtasks.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
 #include "gedoc.h"
@@ -174,4 +175,14 @@ TEST(InsetServices, MeasureAndPackageAGraphicShownAsAnInset) {
   KvFreeData(mils);
   KvFreeData(halves);
   KvTaskFreeMemory(33);
+}
+
+TEST(InsetServices, EachApplicationKindHasItsIconDocument) {
+  const struct {
+    int kind;
+    const char* file;
+  } cases[] = {{1, "wpobj.kg"},  {2, "geobj.kg"},    {3, "ssobj.kg"},    {9, "peobj.kg"},  {10, "sqlobj.kg"},
+               {14, "htmlobj.kg"}, {16, "showobj.kg"}, {33, "chobj.kg"},   {35, "auobj.kg"}, {4, "unkobj.kg"},
+               {KV_APP_WP, "wpobj.kg"}, {KV_APP_SS, "ssobj.kg"}, {KV_APP_GE, "geobj.kg"}, {0, "unkobj.kg"}};
+  for (const auto& c : cases) EXPECT_STREQ(geIconDocumentName(c.kind), c.file) << c.kind;
 }

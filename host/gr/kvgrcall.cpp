@@ -1,0 +1,102 @@
+// The calls run in one macro task of the host, whose task data names the graphic the
+// document was read into: that is where a null graphic handle leads.
+#include "kvgrcall.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kvbuiltins.h"
+#include "kvcallmod.h"
+#include "kvgrsvc.h"
+#include "kvhostsvc.h"
+#include "kvmodules.h"
+#include "kvshlib.h"
+#include "kvtaskcall.h"
+#include "kvtasks.h"
+
+namespace {
+
+struct Run {
+  const std::vector<std::pair<std::string, std::string>>* calls = nullptr;
+  const KvShlibEntry* table = nullptr;
+  std::string document, savePath;
+  int status = 0;
+};
+Run* gRun = nullptr;
+
+// [handle, path] to one of the module's file built-ins: 0, or the reported error.
+int fileCall(const char* entry, KelData handle, const std::string& path) {
+  KelCallError error;
+  KelData args = KvAddStrToArray(KvAddDataToArray(KvMakeArray(2), 0, KvCopyData(handle)), 1, path.c_str());
+  KelData result = KV_NULL;
+  const bool ok = KvCallModuleEntry(gRun->table, entry, args, &result, &error);
+  KvFreeData(args);
+  KvFreeData(result);
+  if (ok) return 0;
+  if (error.path.empty()) error.path = path;
+  return KvCallReport(error);
+}
+
+void callerMain(int, char**) {
+  Run& run = *gRun;
+  KelCallError error;
+  KelData none = KvMakeArray(0), handle = KV_NULL;
+  const bool made = KvCallModuleEntry(run.table, "KelbCreateGraphic", none, &handle, &error);
+  KvFreeData(none);
+  if (!made) {
+    run.status = KvCallReport(error);
+    return;
+  }
+  if ((run.status = fileCall("KelbReadGraphicFile", handle, run.document)) == 0) {
+    // The graphic is this task's window graphic for the calls.
+    KvSetTaskData(THIMpid(), intptr_t(KvIntFromDataPtr(handle)), nullptr, nullptr);
+    for (const auto& [name, file] : *run.calls)
+      if ((run.status = KvCallOne(name, file, run.table)) != 0) break;
+    KvSetTaskData(THIMpid(), 0, nullptr, nullptr);
+    if (run.status == 0 && !run.savePath.empty()) run.status = fileCall("KelbWriteGraphicFile", handle, run.savePath);
+  }
+  KelData destroy = KvAddDataToArray(KvMakeArray(1), 0, KvCopyData(handle)), gone = KV_NULL;
+  KvCallModuleEntry(run.table, "KelbDestroyGraphic", destroy, &gone, &error);
+  KvFreeData(destroy);
+  KvFreeData(gone);
+  KvFreeData(handle);
+}
+
+}  // namespace
+
+int KvGrModuleCall(const void* exports, const std::string& document,
+                   const std::vector<std::pair<std::string, std::string>>& calls, const std::string& savePath) {
+  const auto* table = static_cast<const KvShlibEntry*>(exports);
+  auto install = reinterpret_cast<int (*)()>(KvModuleEntry(table, "GEKelInstall"));
+  if (!install || !KvModuleEntry(table, "KelbReadGraphicFile")) {
+    std::fprintf(stderr, "kvhost: the module is no graphics module\n");
+    return 2;
+  }
+  install();
+  Run run;
+  run.calls = &calls;
+  run.table = table;
+  run.document = document;
+  run.savePath = savePath;
+  KvTask host;
+  host.name = "kvhost";
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  KvTask caller;
+  caller.appKind = KV_APP_KEL;
+  caller.name = "kvhost call";
+  const int pid = KvTaskStart(caller, 0);
+  if (pid < 0) {
+    std::fprintf(stderr, "kvhost: no free task slot\n");
+    return 1;
+  }
+  gRun = &run;
+  const int ended = KvRunTaskMain(pid, callerMain, 0, nullptr);
+  gRun = nullptr;
+  KvTaskEnd(pid);
+  std::fflush(stdout);
+  if (ended != 0 && run.status == 0) {
+    const KvTaskExitData& d = KvLastTaskExitData();
+    return KvCallReport({ended, d.text, d.subject});
+  }
+  return run.status;
+}
