@@ -414,8 +414,52 @@ size_t SSedSizeFromClass(int beadClass) {
 
 namespace {
 uint32_t nextBeadNum = 1;
+
+// While an export builds its document, its beads are taken in turn from large zeroed
+// blocks and given back with them at its end: an export makes two or three beads for
+// every cell, which then cost no allocation and no free of their own.
+class BeadArena {
+ public:
+  void* take(size_t n) {
+    n = (n + 15) & ~size_t(15);
+    if (blocks_.empty() || used_ + n > size_) {
+      const size_t size = std::max(kBlock, n);
+      void* block = std::calloc(1, size);
+      if (!block) return nullptr;
+      blocks_.push_back(block);
+      size_ = size, used_ = 0;
+    }
+    void* p = static_cast<char*>(blocks_.back()) + used_;
+    used_ += n;
+    return p;
+  }
+  void release() {
+    for (void* b : blocks_) std::free(b);
+    blocks_.clear();
+    size_ = used_ = 0;
+  }
+  bool active = false;
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 20;
+  std::vector<void*> blocks_;
+  size_t size_ = 0, used_ = 0;
+};
+BeadArena gArena;
+
+// The arena for the beads of one export, given back when the outermost export ends.
+struct ArenaScope {
+  const bool outer = !gArena.active;
+  ArenaScope() { gArena.active = true; }
+  ~ArenaScope() {
+    if (!outer) return;
+    gArena.active = false;
+    gArena.release();
+  }
+};
+
 EdBead* allocBead(SSX* ctx, int beadClass, size_t size) {
-  auto* b = static_cast<EdBead*>(std::calloc(1, size));
+  auto* b = static_cast<EdBead*>(gArena.active ? gArena.take(size) : std::calloc(1, size));
   if (!b) return nullptr;
   b->beadClass = int16_t(beadClass);
   b->beadNum = nextBeadNum++;
@@ -465,7 +509,7 @@ void SSFreeBeads(SSX* ctx, EdBead** array, int count) {
       default: break;
     }
     SSFreeWpPooledAttrs(ctx, rec);
-    std::free(b);
+    if (!gArena.active) std::free(b);
     array[i] = nullptr;
   }
 }
@@ -507,6 +551,7 @@ int DumpWP(SSX* ctx, const char* path, const char* source, int sheet, int useRan
   WPGLOBAL.magic = WPX_MAGIC;
   const char savedSep = ctx->argSep;
   ctx->argSep = ',';
+  const ArenaScope arena;
   Builder b{ctx};
   b.beads.reserve(size_t(ctx->doc->colorMap.count) + 20);
   SSInitWpPooledAttrs(ctx);

@@ -240,8 +240,7 @@ KelData callInto(KelData args, SSKelHandler named) {
   }
 
   // 12. The result into the caller's heap.
-  KelData copy = result == KV_NULL ? KV_NULL : KvTaskCopyKelData(f.caller, result);
-  if (result != KV_NULL) KvTaskFreeKelData(f.target, result);
+  KelData copy = KvTaskTakeKelData(f.caller, f.target, result);
   restoreRegistration(f);
   leaveTarget(f);
   KelRetData = copy;

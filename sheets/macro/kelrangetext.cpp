@@ -161,13 +161,12 @@ KelData realTimeAutoStart(SSX* ctx) {
 }  // namespace
 
 KelData ssKelRangeArray(const Rng& r) {
+  // Made at its size and filled in place: every range text conversion returns one.
   KelData a = KvMakeArray(6);
-  a = KvAddIntToArray(a, 0, r.col1);
-  a = KvAddIntToArray(a, 1, r.row1);
-  a = KvAddIntToArray(a, 2, r.col2);
-  a = KvAddIntToArray(a, 3, r.row2);
-  a = KvAddIntToArray(a, 4, r.sheet1);
-  return KvAddIntToArray(a, 5, r.sheet2);
+  const int parts[6] = {r.col1, int(r.row1), r.col2, int(r.row2), r.sheet1, r.sheet2};
+  KelData* slots = KvArrayDataAddr(a);
+  for (int k = 0; k < 6; ++k) slots[k] = KvMakeIntData(parts[k]);
+  return a;
 }
 
 int plateEnclosed(int first, int last, int value) { return first <= value && value <= last ? 1 : 0; }
