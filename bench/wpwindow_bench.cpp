@@ -170,7 +170,8 @@ double lastDamage(Display* dpy, int damageEvent, Clock::time_point t) {
 void KeyToLine(benchmark::State& state) {
   Bench b;
   int damageEvent = 0, damageError = 0;
-  if (!XDamageQueryExtension(b.dpy, &damageEvent, &damageError)) {
+  int major = 1, minor = 1;
+  if (!XDamageQueryExtension(b.dpy, &damageEvent, &damageError) || !XDamageQueryVersion(b.dpy, &major, &minor)) {
     state.SkipWithError("the X server has no damage extension");
     return;
   }
@@ -185,7 +186,8 @@ void KeyToLine(benchmark::State& state) {
   if (w) {
     sleep(2);  // the first pages laid out
     XSetInputFocus(b.dpy, w, RevertToParent, CurrentTime);
-    const Damage damage = XDamageCreate(b.dpy, w, XDamageReportRawRectangles);
+    // Freed with the connection.
+    XDamageCreate(b.dpy, w, XDamageReportRawRectangles);
     const KeyCode x = XKeysymToKeycode(b.dpy, XK_x);
     auto drain = [&] {
       XSync(b.dpy, False);
@@ -216,7 +218,6 @@ void KeyToLine(benchmark::State& state) {
         if (b.picture(w) != before) ++wrong;
       }
     }
-    XDamageDestroy(b.dpy, damage);
   }
   Bench::stop(pid);
   if (wrong) state.SkipWithError("a key left the picture as it was, or a redraw did not give it back");
