@@ -74,8 +74,7 @@ KelData KvTaskTakeKelData(int pid, int from, KelData value) {
   // Every task's values are blocks of the one C-library heap: an owned value changes
   // hands as it is.
   if (value == KV_NULL || KvIsImmediate(value)) return value;
-  if ((value & 3) == 0 && KvTypeCode(value) != KV_TYPE_ARRAY) return value;
-  if ((value & 3) == 0 && ownsAll(value)) return value;
+  if ((value & 3) == 0 && (KvRecordOf(value)->type != KV_TYPE_ARRAY || ownsAll(value))) return value;
   const KelData copy = KvTaskCopyKelData(pid, value);
   KvTaskFreeKelData(from, value);
   return copy;
