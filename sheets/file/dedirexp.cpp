@@ -451,9 +451,6 @@ class BeadArena {
       const size_t size = std::max(kBlock, n);
       void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (block == MAP_FAILED) return nullptr;
-      // In large pages where the system has them: a page fault a page is much of
-      // what the beads of a large sheet cost.
-      madvise(block, size, MADV_HUGEPAGE);
       blocks_.push_back({block, size});
       size_ = size, used_ = 0;
     }
@@ -469,7 +466,7 @@ class BeadArena {
   bool active = false;
 
  private:
-  static constexpr size_t kBlock = size_t(4) << 20;
+  static constexpr size_t kBlock = size_t(1) << 20;
   std::vector<std::pair<void*, size_t>> blocks_;
   size_t size_ = 0, used_ = 0;
 };
