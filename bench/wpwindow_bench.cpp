@@ -5,9 +5,13 @@
 // plaindoc -p) from "kvhost run libwords -v doc" to the first text in its window,
 // against "docresave doc out" on the same file (best of three each). ratio = first
 // paint / docresave (target < 3).
-// KeyToLine: an XTest key press in that window until the typed line's new picture
-// is on the screen (the first grab of the settled picture), against a full-window
-// redraw after the server cleared the window (median of 30 each). ratio = key /
+// KeyToLine: an XTest key press in that window until the last drawing of the typed
+// line reached the window, against a full-window redraw after the server cleared the
+// window (median of 30 each). The end of each is the last damage the server reports
+// for the window before it stays quiet for 50 ms: grabbing the window's picture over
+// and over would measure the grabs (a megabyte each, a millisecond and more) and the
+// task's requests queued behind them. Each result is checked by one grab afterwards:
+// the key changed the picture, the redraw gave back the one before. ratio = key /
 // redraw (target <= 0.2), and the key's median in ms (target < 16).
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -110,22 +116,6 @@ struct Bench {
       if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0) return true;
     return false;
   }
-  // Seconds until the window's picture has changed from before and settled: the time
-  // of the first grab of the settled picture.
-  double untilSettled(Window w, const std::string& before, Clock::time_point t) {
-    std::string last;
-    double lastAt = 0;
-    for (int i = 0; i < 20000; ++i) {
-      const std::string now = picture(w);
-      const double at = since(t);
-      if (now != before && now == last) return lastAt;
-      if (now != last) {
-        last = now;
-        lastAt = at;
-      }
-    }
-    return -1;
-  }
 };
 
 double median(std::vector<double> v) {
@@ -158,8 +148,33 @@ void FirstPaint(benchmark::State& state) {
 }
 BENCHMARK(FirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Seconds from t to the last damage event of the window before 50 ms without one; -1
+// when none came within two seconds.
+double lastDamage(Display* dpy, int damageEvent, Clock::time_point t) {
+  double last = -1;
+  const int fd = ConnectionNumber(dpy);
+  for (;;) {
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == damageEvent + XDamageNotify) last = since(t);
+    }
+    const double waited = since(t) - (last < 0 ? 0 : last);
+    const double limit = last < 0 ? 2.0 : 0.05;
+    if (waited >= limit) return last;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, int((limit - waited) * 1000) + 1);
+  }
+}
+
 void KeyToLine(benchmark::State& state) {
   Bench b;
+  int damageEvent = 0, damageError = 0;
+  int major = 1, minor = 1;
+  if (!XDamageQueryExtension(b.dpy, &damageEvent, &damageError) || !XDamageQueryVersion(b.dpy, &major, &minor)) {
+    state.SkipWithError("the X server has no damage extension");
+    return;
+  }
   const pid_t pid = b.start("Keys");
   Window w = 0;
   for (int i = 0; i < 600 && !w; ++i) {
@@ -167,34 +182,45 @@ void KeyToLine(benchmark::State& state) {
     if (!w) usleep(100000);
   }
   std::vector<double> keys, redraws;
+  int wrong = 0;
   if (w) {
     sleep(2);  // the first pages laid out
     XSetInputFocus(b.dpy, w, RevertToParent, CurrentTime);
+    // Freed with the connection.
+    XDamageCreate(b.dpy, w, XDamageReportRawRectangles);
     const KeyCode x = XKeysymToKeycode(b.dpy, XK_x);
+    auto drain = [&] {
+      XSync(b.dpy, False);
+      while (XPending(b.dpy)) {
+        XEvent e;
+        XNextEvent(b.dpy, &e);
+      }
+    };
     for (auto _ : state) {
       for (int i = 0; i < 30; ++i) {
         usleep(600000);  // past the background work a keystroke delays
         std::string before = b.picture(w);
-        const auto t = Clock::now();
+        drain();
+        auto t = Clock::now();
         XTestFakeKeyEvent(b.dpy, x, True, 0);
         XTestFakeKeyEvent(b.dpy, x, False, 0);
         XFlush(b.dpy);
-        keys.push_back(b.untilSettled(w, before, t));
+        keys.push_back(lastDamage(b.dpy, damageEvent, t));
+        if (b.picture(w) == before) ++wrong;
         usleep(600000);
         before = b.picture(w);
-        const auto r = Clock::now();
+        drain();
+        t = Clock::now();
+        // Cleared by the server, then drawn whole again by the task.
         XClearArea(b.dpy, w, 0, 0, 0, 0, True);
         XFlush(b.dpy);
-        // Cleared by the server, then drawn whole again by the task.
-        std::string last;
-        double seen = -1;
-        for (int k = 0; k < 20000 && seen < 0; ++k)
-          if (b.picture(w) == before) seen = since(r);
-        redraws.push_back(seen);
+        redraws.push_back(lastDamage(b.dpy, damageEvent, t));
+        if (b.picture(w) != before) ++wrong;
       }
     }
   }
   Bench::stop(pid);
+  if (wrong) state.SkipWithError("a key left the picture as it was, or a redraw did not give it back");
   const double key = median(keys), full = median(redraws);
   state.counters["key_ms"] = key * 1000;
   state.counters["redraw_ms"] = full * 1000;

@@ -184,6 +184,26 @@ constexpr Fault outOfMemory{-1, ""};
 // Frees a value and everything it owns, in slot order, without recursion, so that
 // values nested deeper than the stack allows can still be freed.
 Fault FreeValue(KelData value) {
+  // Most values freed are a record or an array of records and immediates: those go
+  // without the walk's list.
+  if (OwnType(value) == KV_TYPE_ARRAY) {
+    auto* a = RecordAs<KelArrayRec>(value);
+    const KelData* begin = a->slots;
+    const KelData* end = begin + a->count;
+    const bool flat = std::none_of(begin, end, [](KelData v) {
+      const uint16_t t = OwnType(v);
+      return t == KV_TYPE_ARRAY || t == KV_TYPE_ENTRY;
+    });
+    if (flat) {
+      for (const KelData* v = begin; v < end; ++v)
+        if (OwnType(*v) != 0) KvFree(RecordAs<KelRecord>(*v));
+      KvFree(a);
+      return {};
+    }
+  } else if (OwnType(value) != KV_TYPE_ENTRY) {
+    if (OwnType(value) != 0) KvFree(RecordAs<KelRecord>(value));
+    return {};
+  }
   struct Frame {
     KelArrayRec* array;
     int32_t next;

@@ -85,18 +85,23 @@ struct ChartAxis {
 
 constexpr int kChartValueSlots = 5;
 
+// A point's type, its y count and its first y value lead the record, in its first
+// 16 bytes: the range pass and the value mapping read these of every point, and at
+// 160 bytes a record's first 16 bytes never cross a cache line.
 struct ChartDatum {
   unsigned pointType : 3;
   unsigned hasLabelOffsetX : 1;
   unsigned hasLabelOffsetY : 1;
-  int32_t labelOffsetX, labelOffsetY;
-  char* label;
-  int32_t xCount, yCount, zCount;
-  double x[kChartValueSlots];
+  int32_t yCount;
   double y[kChartValueSlots];
+  int32_t xCount, zCount;
+  double x[kChartValueSlots];
   double z[kChartValueSlots];
   double stackTotal;
+  int32_t labelOffsetX, labelOffsetY;
+  char* label;
 };
+static_assert(sizeof(ChartDatum) == 160 && offsetof(ChartDatum, y) == 8);
 
 constexpr int kChartTrendCoefs = 13;
 constexpr int kChartSeriesNameSize = 1025;

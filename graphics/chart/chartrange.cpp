@@ -127,10 +127,7 @@ int extractPlainY(Chart* c, int index, double* outMin, double* outMax) {
     const unsigned nullType = c->nullFormat;
     for (int i = 0; i < count; i++) {
       const ChartDatum& p = s.data[i];
-      if (i + kAhead < count) {
-        __builtin_prefetch(&s.data[i + kAhead]);
-        __builtin_prefetch(&s.data[i + kAhead].y[0]);
-      }
+      if (i + kAhead < count) __builtin_prefetch(&s.data[i + kAhead]);
       const unsigned t = p.pointType == 4 ? nullType : p.pointType;
       double hi = 0, lo = 0;
       if (t == kPlot && p.yCount > 0) {
@@ -151,11 +148,7 @@ int extractPlainY(Chart* c, int index, double* outMin, double* outMax) {
   }
   for (int i = 0; i < count; i++) {
     const ChartDatum& p = s.data[i];
-    // A point's type and its values lie in different cache lines: fetch ahead.
-    if (i + kAhead < count) {
-      __builtin_prefetch(&s.data[i + kAhead]);
-      __builtin_prefetch(&s.data[i + kAhead].y[0]);
-    }
+    if (i + kAhead < count) __builtin_prefetch(&s.data[i + kAhead]);
     unsigned t = effectiveType(c, p);
     double hi = 0, lo = 0, run = 0, neg = 0;
     if (t == kPlot && p.yCount > 0) {

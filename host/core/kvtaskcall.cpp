@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "kvalarm.h"
 #include "kvmsgq.h"
@@ -45,6 +46,39 @@ KelData KvTaskCopyKelData(int pid, KelData value) {
   return KvTaskCopyData(pid, value);
 }
 void KvTaskFreeKelData(int pid, KelData value) { KvTaskFreeData(pid, value); }
+
+namespace {
+
+const KelArrayRec* arrayOf(KelData v) { return reinterpret_cast<const KelArrayRec*>(KvRecordOf(v)); }
+
+// Whether every record word in an owned array is one it owns (no marked address),
+// walked without recursion; a flat array needs no list of arrays to visit.
+bool ownsAll(KelData array) {
+  std::vector<const KelArrayRec*> pending;
+  for (const KelArrayRec* a = arrayOf(array); a;) {
+    for (int32_t i = 0; i < a->count; ++i) {
+      const KelData v = a->slots[i];
+      if (v == KV_NULL || KvIsImmediate(v)) continue;
+      if ((v & 3) != 0) return false;
+      if (KvTypeCode(v) == KV_TYPE_ARRAY) pending.push_back(arrayOf(v));
+    }
+    a = nullptr;
+    if (!pending.empty()) a = pending.back(), pending.pop_back();
+  }
+  return true;
+}
+
+}  // namespace
+
+KelData KvTaskTakeKelData(int pid, int from, KelData value) {
+  // Every task's values are blocks of the one C-library heap: an owned value changes
+  // hands as it is.
+  if (value == KV_NULL || KvIsImmediate(value)) return value;
+  if ((value & 3) == 0 && (KvRecordOf(value)->type != KV_TYPE_ARRAY || ownsAll(value))) return value;
+  const KelData copy = KvTaskCopyKelData(pid, value);
+  KvTaskFreeKelData(from, value);
+  return copy;
+}
 
 int KelGetModuleStartInd(const char* module) {
   static auto* starts = new std::map<std::string, int>;

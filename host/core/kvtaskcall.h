@@ -28,6 +28,11 @@ void KvAllowReschedule(int pid);
 // two words), and freeing a task's value.
 KelData KvTaskCopyKelData(int pid, KelData value);
 void KvTaskFreeKelData(int pid, KelData value);
+// A result of another task handed to the task: what KvTaskCopyKelData followed by
+// KvTaskFreeKelData of the original gives, without the copy when the value owns all
+// it holds (it is given over as it is); a value holding a marked record anywhere is
+// copied and the original freed.
+KelData KvTaskTakeKelData(int pid, int from, KelData value);
 // The start index of a module's block of macro symbols, given on the first asking
 // (blocks of 10000 from 10000, in the order modules ask); never 0 for a name.
 int KelGetModuleStartInd(const char* module);

@@ -1,6 +1,7 @@
 // The host's side of a macro call between tasks: the deadlock test of a wait along
 // the tasks worked for, the module symbol blocks, the interpreter's task, the uid
-// lookup, the busy and window bits, and built-ins that a module enters.
+// lookup, the busy and window bits, built-ins that a module enters, and a result
+// handed from one task to another.
 #include <gtest/gtest.h>
 
 #include "kvbuiltins.h"
@@ -79,6 +80,34 @@ TEST(TaskCall, ModuleBuiltinsJoinTheRegistry) {
   ASSERT_TRUE(KelCallBuiltin(*b, KV_NULL, &r, &e));
   EXPECT_EQ(KvIntFromDataPtr(r), 42);
   EXPECT_NE(KelFindBuiltin("KelbReadDataFile"), nullptr);  // the host's own still first
+}
+
+TEST(TaskCall, AResultChangesHandsAsItIsUnlessItHoldsABorrowedRecord) {
+  Tasks t;
+  // Owned values, flat and nested, are handed over without a copy.
+  const KelData text = KvMakeStrData(-1, "A1..B2");
+  EXPECT_EQ(KvTaskTakeKelData(t.a, t.b, text), text);
+  KelData nested = KvAddIntToArray(KvMakeArray(2), 0, 7);
+  nested = KvAddArrayToArray(nested, 1, KvAddStrToArray(KvMakeArray(1), 0, "x"));
+  EXPECT_EQ(KvTaskTakeKelData(t.a, t.b, nested), nested);
+  EXPECT_EQ(KvTaskTakeKelData(t.a, t.b, KV_NULL), KV_NULL);
+  EXPECT_EQ(KvTaskTakeKelData(t.a, t.b, KvMakeIntData(5)), KvMakeIntData(5));
+  // A record another owns (a marked word), at the top or deep inside, is copied: the
+  // caller gets a value of its own and the owner keeps its record.
+  const KelData owned = KvMakeStrData(-1, "kept");
+  KelData holder = KvMakeArray(1);
+  KelData inner = KvMakeArray(1);
+  KvArrayDataAddr(inner)[0] = owned | 1;
+  holder = KvAddArrayToArray(holder, 0, inner);
+  const KelData taken = KvTaskTakeKelData(t.a, t.b, holder);
+  EXPECT_NE(taken, holder);
+  EXPECT_STREQ(KvStrPtrFromDataPtr(KvArrayElement(KvArrayElement(taken, 0), 0)), "kept");
+  EXPECT_NE(KvArrayElement(KvArrayElement(taken, 0), 0) & ~KelData(1), owned);
+  const KelData top = KvTaskTakeKelData(t.a, t.b, owned | 1);
+  EXPECT_NE(top, owned);
+  EXPECT_STREQ(KvStrPtrFromDataPtr(top), "kept");
+  EXPECT_STREQ(KvStrPtrFromDataPtr(owned), "kept");
+  for (KelData d : {text, nested, taken, top, owned}) KvFreeData(d);
 }
 
 }  // namespace

@@ -1720,8 +1720,12 @@ namespace {
 int writePassed(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path, bool merge,
                 std::string* message) {
   return safeReplace(path, file->macroMode, [&](FILE* stream) {
-    WpOutput out{0, stream, nullptr};
+    // Gathered and written in large pieces, as a document's own save is.
+    std::string gathered;
+    gathered.reserve(WP_STREAM_PIECE + 4096);
+    WpOutput out{0, stream, &gathered};
     wpWriteDocEngine(wp, file, &out, array, count, merge, false, false);
+    wpFlushOutput(&out);
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);

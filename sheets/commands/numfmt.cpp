@@ -191,6 +191,36 @@ void FmtNumber(const NumFmtSymbols& sym, double x, int style, int p, char* out, 
   const int p0 = p;
   if (!full && p > 9) p = 9;
   const bool trimNine = p0 == 15 && p == 9;
+  // The general style on the screen, for a number below a million (and not so small
+  // that it takes an exponent): its nine decimals, as do_basic gives them with at most
+  // 15 significant digits and no rounding beyond its table, their zeros stripped.
+  // Written in place: most numbers of a sheet take this way.
+  const double ax = std::fabs(x);
+  const double y = x < 0 ? x - kPrecTable[9] : x + kPrecTable[9];
+  const long long ip = ax < 1e6 ? (long long)std::trunc(y) : 0;
+  if ((style == 2 || style == 11) && trimNine && (ax == 0 || (ax > 1e-8 && ax < 1e6)) && ip > -1000000 &&
+      ip < 1000000) {
+    const long long frac = (long long)std::trunc(std::fabs(y - double(ip)) * 1e9);
+    char text[64];
+    char* end = text;
+    if (ip == 0 && y < 0) *end++ = '-';
+    end = std::to_chars(end, text + 24, ip).ptr;
+    *end++ = sym.decimalChar;
+    char digits[24];
+    const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, frac).ptr - digits);
+    if (n < 9) end = std::fill_n(end, 9 - n, '0');
+    end = std::copy_n(digits, n, end);
+    size_t length = size_t(end - text);
+    while (length && text[length - 1] == '0') --length;
+    if (length && text[length - 1] == sym.decimalChar) --length;
+    if (length > size - 1) {
+      length = size - 1;
+      if (size > 2) text[length - 1] = sym.overflowChar;
+    }
+    std::memcpy(out, text, length);
+    out[length] = 0;
+    return;
+  }
   std::string t;
   switch (style) {
     case 2:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,8 +26,14 @@ namespace {
 // The same record keeps the array constants of formulas: a KEL value is a 64-bit
 // handle, and the token that names it has a 32-bit field, so the token holds the
 // constant's number here (from 1).
+// Looked up by the text as it lies: a load shares a text for every text cell, and a
+// key made for each look-up would cost an allocation.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 struct SharedIndex {
-  std::unordered_map<std::string, uint32_t> texts;
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> texts;
   std::vector<KelData> consts;
   std::vector<uint32_t> freeConsts;
 };
@@ -117,7 +124,7 @@ int HashForm(SSX*, const void* bytes, int length) {
 
 uint32_t mkshared(SSX* ctx, const char* text) {
   SharedIndex& x = sharedIndex(ctx);
-  auto found = x.texts.find(text);
+  auto found = x.texts.find(std::string_view(text));
   if (found != x.texts.end()) {
     // An entry whose object went without strfree (a freed document part) is dropped.
     const char* t = StrText(ctx, found->second);
@@ -147,7 +154,9 @@ int strfree(SSX* ctx, uint32_t id) {
   auto* s = static_cast<StrObj*>(ObjPtr(ctx, id));
   if (s->refs-- != 1) return at;
   NoteObject(ctx, UNDO_STRING, id, s, s->size);
-  sharedIndex(ctx).texts.erase(static_cast<StrObj*>(ObjPtr(ctx, id))->text);
+  SharedIndex& x = sharedIndex(ctx);
+  const auto found = x.texts.find(std::string_view(static_cast<StrObj*>(ObjPtr(ctx, id))->text));
+  if (found != x.texts.end()) x.texts.erase(found);
   objFree(ctx, id);
   return RmvElement(ctx, bucket, at);
 }

@@ -1,5 +1,7 @@
 #include "dedirexp.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,8 @@ std::vector<WpAttrsHeader*> pooledAttrs;
 // Records made and dropped again (most cells repeat a record already pooled) are
 // kept by kind for the next bead, sparing an allocation per bead.
 std::vector<WpAttrsHeader*> spareAttrs[REC_CELL + 1];
+// The pooled record of each kind that a record matched or joined last.
+WpAttrsHeader* lastPooled[REC_CELL + 1];
 void recycle(WpAttrsHeader* rec) {
   if (rec->kind <= REC_CELL) spareAttrs[rec->kind].push_back(rec);
   else std::free(rec);
@@ -185,16 +189,21 @@ bool setOneWPCell(SSX* ctx, Builder& b, const Table& t, uint32_t cellId, int row
   (void)row;
   const CellObj* cell = cellId ? CellPtr(ctx, cellId) : nullptr;
   const bool hasText = cell && cell->kind != SS_KIND_BLANK && SS_GET_CELL_VISIB_CP(ctx, cell) == 0;
-  char text[kMaxDisplay] = "";
+  // Only the text's own bytes are written: a cleared buffer would cost its whole
+  // size for every cell.
+  char text[kMaxDisplay];
+  text[0] = '\0';
   WpTextRec* textRec = nullptr;
   if (hasText) {
     ssNewDspStr(ctx, cellId, text, sizeof text, 0);
     const bool numeric = cell->kind == SS_KIND_NUMBER || CellIsFormula(ctx, cell->kind);
     if (numeric && cell->value == 0 && !showZeroValues) text[0] = '\0';
-    size_t n = std::strlen(text);
-    std::string shown = text;
-    if (numeric && n && text[n - 1] == ' ') shown.back() = char(0xA0);
-    EdTextBead* tb = SSBeadAllocText(ctx, shown.c_str());
+    const size_t n = std::strlen(text);
+    // A number's trailing blank is kept as a hard one in the bead.
+    const bool hardBlank = numeric && n && text[n - 1] == ' ';
+    if (hardBlank) text[n - 1] = char(0xA0);
+    EdTextBead* tb = SSBeadAllocText(ctx, text);
+    if (hardBlank) text[n - 1] = ' ';
     if (tb) {
       setWPAttr(ctx, &tb->attrs->text, SS_GET_CELL_FONT_INFO_CP(ctx, cell), SS_GET_CELL_COLOR_CP(ctx, cell));
       tb->attrs = reinterpret_cast<WpTextRec*>(SSAddWpPooledAttrs(ctx, &tb->attrs->h));
@@ -341,7 +350,11 @@ WpAttrsHeader* SSCreateWpPooledAttrs(SSX* ctx, int kind) {
   }
   if (!rec) return nullptr;
   rec->kind = uint16_t(kind);
-  if (kind == REC_PARA) reinterpret_cast<WpParaRec*>(rec)->styleName = WpStyleName(&WPGLOBAL, "Normal");
+  if (kind == REC_PARA) {
+    // Style names are stored once for the process and never freed: one look-up will do.
+    static const char* const normal = WpStyleName(&WPGLOBAL, "Normal");
+    reinterpret_cast<WpParaRec*>(rec)->styleName = normal;
+  }
   if (kind == REC_ERROR) {
     auto* t = reinterpret_cast<WpTextRec*>(rec);
     t->text.v.textFlags |= WP_TF_BOLD;
@@ -369,13 +382,22 @@ WpAttrsHeader* SSAddWpPooledAttrs(SSX* ctx, WpAttrsHeader* record) {
   if (record->poolFlags & WP_POOLED) return record;
   record->poolFlags |= WP_POOLED;
   const size_t size = recordSize(record->kind);
+  // The pool holds each record once, so the one its kind matched last, which the
+  // next cell mostly repeats, is asked first.
+  WpAttrsHeader** last = record->kind <= REC_CELL ? &lastPooled[record->kind] : nullptr;
+  if (last && *last && std::memcmp(*last, record, size) == 0) {
+    recycle(record);
+    return *last;
+  }
   for (WpAttrsHeader* p : pooledAttrs)
     if (p->kind == record->kind && std::memcmp(p, record, size) == 0) {
       recycle(record);
+      if (last) *last = p;
       return p;
     }
   if (pooledAttrs.size() == pooledAttrs.capacity()) pooledAttrs.reserve(pooledAttrs.size() + kPoolStep);
   pooledAttrs.push_back(record);
+  if (last) *last = record;
   return record;
 }
 
@@ -393,6 +415,7 @@ void SSInitWpPooledAttrs(SSX* ctx) {
 void SSFreeWpPooledAttrsArray(SSX*) {
   for (WpAttrsHeader* p : pooledAttrs) std::free(p);
   pooledAttrs.clear();
+  std::fill(std::begin(lastPooled), std::end(lastPooled), nullptr);
   pooledAttrs.shrink_to_fit();
   for (auto& spare : spareAttrs) {
     for (WpAttrsHeader* p : spare) std::free(p);
@@ -414,8 +437,54 @@ size_t SSedSizeFromClass(int beadClass) {
 
 namespace {
 uint32_t nextBeadNum = 1;
+
+// While an export builds its document, its beads are taken in turn from large zeroed
+// blocks and given back with them at its end: an export makes two or three beads for
+// every cell, which then cost no allocation and no free of their own.
+class BeadArena {
+ public:
+  void* take(size_t n) {
+    n = (n + 15) & ~size_t(15);
+    if (blocks_.empty() || used_ + n > size_) {
+      // Mapped, not allocated: the system hands the pages out zeroed as they are first
+      // touched, where a cleared allocation would be written over once more.
+      const size_t size = std::max(kBlock, n);
+      void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) return nullptr;
+      blocks_.push_back({block, size});
+      size_ = size, used_ = 0;
+    }
+    void* p = static_cast<char*>(blocks_.back().first) + used_;
+    used_ += n;
+    return p;
+  }
+  void release() {
+    for (const auto& [block, size] : blocks_) munmap(block, size);
+    blocks_.clear();
+    size_ = used_ = 0;
+  }
+  bool active = false;
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 20;
+  std::vector<std::pair<void*, size_t>> blocks_;
+  size_t size_ = 0, used_ = 0;
+};
+BeadArena gArena;
+
+// The arena for the beads of one export, given back when the outermost export ends.
+struct ArenaScope {
+  const bool outer = !gArena.active;
+  ArenaScope() { gArena.active = true; }
+  ~ArenaScope() {
+    if (!outer) return;
+    gArena.active = false;
+    gArena.release();
+  }
+};
+
 EdBead* allocBead(SSX* ctx, int beadClass, size_t size) {
-  auto* b = static_cast<EdBead*>(std::calloc(1, size));
+  auto* b = static_cast<EdBead*>(gArena.active ? gArena.take(size) : std::calloc(1, size));
   if (!b) return nullptr;
   b->beadClass = int16_t(beadClass);
   b->beadNum = nextBeadNum++;
@@ -465,7 +534,7 @@ void SSFreeBeads(SSX* ctx, EdBead** array, int count) {
       default: break;
     }
     SSFreeWpPooledAttrs(ctx, rec);
-    std::free(b);
+    if (!gArena.active) std::free(b);
     array[i] = nullptr;
   }
 }
@@ -507,6 +576,7 @@ int DumpWP(SSX* ctx, const char* path, const char* source, int sheet, int useRan
   WPGLOBAL.magic = WPX_MAGIC;
   const char savedSep = ctx->argSep;
   ctx->argSep = ',';
+  const ArenaScope arena;
   Builder b{ctx};
   b.beads.reserve(size_t(ctx->doc->colorMap.count) + 20);
   SSInitWpPooledAttrs(ctx);

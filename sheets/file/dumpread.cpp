@@ -295,8 +295,11 @@ bool loadLine(SSX* ctx, const std::string& line) {
   double v = 0;
   bool unreadable = false;
   if (!textResult) {
-    char* end = nullptr;
-    v = std::strtod(resultText.c_str(), &end);
+    // A plain decimal number, the usual last value, is read without strtod's cost;
+    // anything else as strtod reads it.
+    char* end = resultText.data() + resultText.size();
+    const auto plain = std::from_chars(resultText.data(), end, v);
+    if (plain.ec != std::errc() || plain.ptr != end) v = std::strtod(resultText.c_str(), &end);
     double serial = 0;
     int dateStyle = 0;
     // In a date-styled cell a value with more after its number is a date text.

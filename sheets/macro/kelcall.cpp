@@ -120,12 +120,16 @@ namespace {
 
 // The entry for a code, or for a built-in reached by name when named is set.
 KelData callInto(KelData args, SSKelHandler named) {
-  // 1. The call's elements; past the array's end they read as null.
-  const KelData ssxArg = KvArrayElement(args, 0);
-  const int32_t taskUid = KvIntFromDataPtr(KvArrayElement(args, 1));
-  const int code = KvIntFromDataPtr(KvArrayElement(args, 2));
+  // 1. The call's elements; past the array's end they read as null. The array is
+  // asked for its slots once (what is not an array raises as KvArrayElement does).
+  if (!KvIsNullWord(args) && !KvIsArray(args)) KvArrayElement(args, 0);
+  const auto* array = KvIsNullWord(args) ? nullptr : reinterpret_cast<const KelArrayRec*>(KvRecordOf(args));
+  auto element = [&](int i) { return array && i < array->count ? array->slots[i] : KV_NULL; };
+  const KelData ssxArg = element(0);
+  const int32_t taskUid = KvIntFromDataPtr(element(1));
+  const int code = KvIntFromDataPtr(element(2));
   KelData cmdArgs[5];
-  for (int i = 0; i < 5; ++i) cmdArgs[i] = KvArrayElement(args, 3 + i);
+  for (int i = 0; i < 5; ++i) cmdArgs[i] = element(3 + i);
   CallFrame f{THIMpid(), RuvePidFromUID(taskUid), 0, -1};
   const int inTask = KvInTask();
 
@@ -147,6 +151,7 @@ KelData callInto(KelData args, SSKelHandler named) {
   }
 
   // 3. A running calculation of the target: wait unless the command is safe.
+  bool yielded = false;  // other tasks ran, and the target may have ended
   while (!SSCalcAllowMacros && KvSSFuncCallCounter(f.target) > 0) {
     const int owner = KvTaskWorkingFor(f.target) ? KvTaskWorkingFor(f.target) : f.target;
     if (inTask == 0) {
@@ -162,6 +167,7 @@ KelData callInto(KelData args, SSKelHandler named) {
       KelStrAbort(4135, text, KelGetCurMacroName());
     }
     KvDelay(0);
+    yielded = true;
     if (!sameUid(f.target, taskUid)) {
       restoreRegistration(f);
       return nullResult();
@@ -170,19 +176,23 @@ KelData callInto(KelData args, SSKelHandler named) {
 
   // 4. Let the target take its messages and finish what keeps it busy.
   if (inTask != 0) {
-    if (KvTaskHasMessagesQueued(f.target) || RuveExposuresMayBeComing()) KvSleepSeconds(0);
-    while (TaskInfo(f.target) && (TaskInfo(f.target)->flags & KV_TASK_BUSY)) KvSleepMilliseconds(100);
+    if (KvTaskHasMessagesQueued(f.target) || RuveExposuresMayBeComing()) KvSleepSeconds(0), yielded = true;
+    for (const KvTask* t; (t = TaskInfo(f.target)) && (t->flags & KV_TASK_BUSY);)
+      KvSleepMilliseconds(100), yielded = true;
   }
-  // 5. The target ended meanwhile.
-  if (!sameUid(f.target, taskUid)) {
+  // 5. The target ended meanwhile. A task found by its uid that let no other run
+  // since is the one asked for.
+  if ((yielded || f.target < 0) && !sameUid(f.target, taskUid)) {
     restoreRegistration(f);
     return nullResult();
   }
 
   // 6. Into the target.
   if (f.target != inTask) ACImOk();
-  f.savedFor = KvTaskWorkingFor(f.target);
-  KvSetTaskWorkingFor(f.target, f.target == inTask ? 0 : inTask);
+  if (KvTask* slot = KvTaskSlot(f.target)) {
+    f.savedFor = slot->workingFor;
+    slot->workingFor = f.target == inTask ? 0 : inTask;
+  }
   VfyContext(f.target);
 
   // 7. to 11. The command under the entry's own error-return point.
@@ -240,8 +250,7 @@ KelData callInto(KelData args, SSKelHandler named) {
   }
 
   // 12. The result into the caller's heap.
-  KelData copy = result == KV_NULL ? KV_NULL : KvTaskCopyKelData(f.caller, result);
-  if (result != KV_NULL) KvTaskFreeKelData(f.target, result);
+  KelData copy = KvTaskTakeKelData(f.caller, f.target, result);
   restoreRegistration(f);
   leaveTarget(f);
   KelRetData = copy;

@@ -87,13 +87,17 @@ int intIn(KelData a, int i, int otherwise) {
 KelData rangeTextOf(SSX* ctx, KelData a) {
   if (!KvIsArray(a)) return KV_NULL;
   const int sheet = cursorOf(ctx).sheet;
+  // The slots read in place: past the array's end a part reads as null.
+  const auto* array = reinterpret_cast<const KelArrayRec*>(KvRecordOf(a));
+  auto part = [&](int i) { return i < array->count ? array->slots[i] : KV_NULL; };
+  auto partOr = [&](int i, int otherwise) { return part(i) == KV_NULL ? otherwise : KvIntFromDataPtr(part(i)); };
   Rng r{};
-  r.col1 = int16_t(KvIntFromArray(a, 0));
-  r.row1 = KvIntFromArray(a, 1);
-  r.col2 = int16_t(KvIntFromArray(a, 2));
-  r.row2 = KvIntFromArray(a, 3);
-  r.sheet1 = int16_t(intIn(a, 4, sheet));
-  r.sheet2 = int16_t(intIn(a, 5, sheet));
+  r.col1 = int16_t(KvIntFromDataPtr(part(0)));
+  r.row1 = KvIntFromDataPtr(part(1));
+  r.col2 = int16_t(KvIntFromDataPtr(part(2)));
+  r.row2 = KvIntFromDataPtr(part(3));
+  r.sheet1 = int16_t(partOr(4, sheet));
+  r.sheet2 = int16_t(partOr(5, sheet));
   if (unsigned(r.col1) > SS_LAST_COL || unsigned(r.col2) > SS_LAST_COL || unsigned(r.row1) > SS_LAST_ROW ||
       unsigned(r.row2) > SS_LAST_ROW || unsigned(r.sheet1) > SS_LAST_SHEET || unsigned(r.sheet2) > SS_LAST_SHEET)
     return KV_NULL;
@@ -161,13 +165,13 @@ KelData realTimeAutoStart(SSX* ctx) {
 }  // namespace
 
 KelData ssKelRangeArray(const Rng& r) {
+  // Made at its size and filled in place: every range text conversion returns one.
   KelData a = KvMakeArray(6);
-  a = KvAddIntToArray(a, 0, r.col1);
-  a = KvAddIntToArray(a, 1, r.row1);
-  a = KvAddIntToArray(a, 2, r.col2);
-  a = KvAddIntToArray(a, 3, r.row2);
-  a = KvAddIntToArray(a, 4, r.sheet1);
-  return KvAddIntToArray(a, 5, r.sheet2);
+  const int parts[6] = {r.col1, int(r.row1), r.col2, int(r.row2), r.sheet1, r.sheet2};
+  KelData* slots = KvArrayDataAddr(a);
+  for (int k = 0; k < 6; ++k)
+    slots[k] = parts[k] >= KV_IMMEDIATE_MIN && parts[k] <= KV_IMMEDIATE_MAX ? KvImmediate(parts[k]) : KvMakeIntData(parts[k]);
+  return a;
 }
 
 int plateEnclosed(int first, int last, int value) { return first <= value && value <= last ? 1 : 0; }

@@ -84,6 +84,42 @@ TEST(NumberFormats, FixedAndScientificGiveThePrintfDigits) {
   EXPECT_GT(compared, 15000);
 }
 
+// The general style (and its 16 and 11 forms) on the screen shows nine decimals with
+// their zeros stripped: printf's "%.9f" so stripped, for values with up to four
+// decimals around the million where the digits kept change, and the tiny ones that
+// take an exponent; a short output is cut with its overflow mark.
+TEST(NumberFormats, GeneralStyleStripsNineDecimals) {
+  NumFmtSymbols sym;
+  std::mt19937_64 rng(20261231);
+  std::vector<std::string> args = {"0", "-0", "1", "-1", "10", "0.5", "-0.25", "999999", "-999999",
+                                   "999999.9999", "1000000", "-1000000.5", "123456789", "0.00000001", "2e-9"};
+  for (int i = 0; i < 400; ++i) {
+    const int64_t tenThousandths = int64_t(rng() % 40000000001ull) - 20000000000ll;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.4f", double(tenThousandths) / 1e4);
+    args.push_back(text);
+  }
+  std::vector<std::string> want = printfProgram("%.9f", args);
+  ASSERT_EQ(want.size(), args.size());
+  for (std::string& w : want) {
+    while (w.back() == '0') w.pop_back();
+    if (w.back() == '.') w.pop_back();
+    if (w == "-0") w = "0";
+  }
+  want[13] = "1e-08", want[14] = "2e-09";  // tiny values take an exponent
+  for (size_t i = 0; i < args.size(); ++i)
+    for (const auto& [style, precision] : {std::pair{2, 15}, {11, 15}, {16, 0}}) {
+      char out[64];
+      FmtNumber(sym, std::strtod(args[i].c_str(), nullptr), style, precision, out, sizeof out, 0);
+      ASSERT_EQ(out, want[i]) << args[i] << " style " << style;
+    }
+  char out[8];
+  FmtNumber(sym, -123456, 2, 15, out, 5, 0);
+  EXPECT_STREQ(out, "-12*");
+  FmtNumber(sym, 0.125, 2, 15, out, 4, 0);
+  EXPECT_STREQ(out, "0.*");
+}
+
 TEST(NumberFormats, OverflowAndNegativeMarks) {
   NumFmtSymbols sym;
   char out[16];
