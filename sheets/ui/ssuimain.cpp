@@ -160,6 +160,13 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       // A macro's paste, posted to run once the macro call has returned.
       int32_t type = 0;
       if (length >= sizeof type) std::memcpy(&type, bytes, sizeof type);
+      if (type == 1 && SSXferInHook) {
+        // Received data: the window and the request follow the type, as the host queues them.
+        SSXferMessage m{};
+        std::memcpy(&m, bytes, std::min(length, sizeof m));
+        if (m.request) SSXferInHook(ctx, m.window, m.request);
+        ssLoopState(ctx).displayDirty = true;  // the whole window is drawn again
+      }
       if (type == 2 && SSXferPasteHook) SSXferPasteHook(ctx);
       if (type == 3) {
         // Another task took the selection: ours is dropped with the pending cut or copy.

@@ -22,6 +22,7 @@ void InitDispSetup(SSX* ctx) {
 }
 
 int (*SSXferPasteHook)(SSX* ctx) = nullptr;
+int (*SSXferInHook)(SSX* ctx, int window, KvXferRequest* data) = nullptr;
 
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int) { ctx->platesStale = 1; }
 

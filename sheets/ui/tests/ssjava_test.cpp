@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "commandoutput.h"
 #include "dumpread.h"
 #include "entrysvc.h"
 #include "kelcall.h"
@@ -690,6 +691,10 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
     usleep(100000);
     readLog();
   }
+  // The task's window exists on the display, but the client shows it: it is never mapped here.
+  const std::string pid = std::to_string(child);
+  const std::string all = CommandOutput("xdotool search --pid " + pid + " 2>/dev/null");
+  const std::string shown = CommandOutput("xdotool search --onlyvisible --pid " + pid + " 2>/dev/null");
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
@@ -718,6 +723,8 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
     }
   EXPECT_TRUE(pools) << "no attribute pools";
   EXPECT_TRUE(has("pointer", "")) << "the loading pointer stayed";
+  EXPECT_FALSE(all.empty()) << "no window made for the task";
+  EXPECT_EQ(shown, "") << "the remote task's window is mapped on the host's screen";
 }
 
 namespace {
