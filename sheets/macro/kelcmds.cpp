@@ -421,7 +421,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSJVResumeHammer", [](SSX* c, int, const KelData*) { SSJVResumeHammer(c); return KV_NULL; }},  // 1312
     {"SSKelSheetLock", ARG3(SSKelSheetLock)},  // 1313
     {"SSKelSpellCheckerUtil", ARG1(SSKelSpellCheckerUtil)},  // 1314
-    {"SSKelUpdtRTICells", nullptr},  // 1315
+    {"SSKelUpdtRTICells", ARG0(SSKelUpdtRTICells)},  // 1315
     {"SSKelDispRefCellList", ARG2(SSKelDispRefCellList)},  // 1316
     {"SSKelDispDepCellList", ARG2(SSKelDispDepCellList)},  // 1317
     {"SSKelHTMLUtils", SUBCODE(SSKelHTMLUtils)},  // 1318

@@ -30,6 +30,8 @@
 #include "kvgewidgets.h"
 #include "kvtaskcall.h"
 #include "marks.h"
+#include "kvregistry.h"
+#include "recalc.h"
 #include "kvselection.h"
 #include "prtlayout.h"
 #include "sspreview.h"
@@ -459,6 +461,41 @@ TEST_F(Builtins, ReceivedDataGoesInAtTheWaitingPastesTarget) {
   runLoop();
   ASSERT_TRUE(call(1267, {n(14), KV_NULL}));
   EXPECT_EQ(result, KV_NULL);
+}
+
+int gContributions = 0;
+int countContributions(const char* name, uintptr_t* result, uintptr_t) {
+  if (std::string(name) != "ss_rt_contrib$") return KEL_NO_SUCH_FUNCTION;
+  ++gContributions;
+  if (result) *result = 0;
+  return 0;
+}
+
+// Code 1315 contributes the real-time input cells again, but only while the
+// document does not contribute them on its own.
+TEST_F(Builtins, RealTimeInputCellsAreContributedAgainOnRequest) {
+  const KelInterpreter before = KelSetInterpreter(countContributions);
+  gContributions = 0;
+  ctx->doc->calcFlags[1] |= CALC2_NO_AUTO_RT_INSERT;
+  VfyContext(tasks.sheet);
+  number(3, 0, 9);
+  for (int row : {0, 1}) {
+    ctx->curWin->openCell = Coord{row, 0, 0};
+    LoadCell(ctx, "=RTINSERT(\"ins\",\"gw\",\"svc\",\"rec\",D1)");
+  }
+  ReCalc(ctx, 1);
+  VfyContext(0);
+  EXPECT_EQ(gContributions, 0);  // not on their own
+  ASSERT_TRUE(call(1315, {})) << error.text;
+  EXPECT_EQ(gContributions, 2);
+  EXPECT_EQ(ctx->rtContribOverride, 0);
+  ASSERT_TRUE(call(1315, {}));
+  EXPECT_EQ(gContributions, 4);
+  // Contributed on their own: the request changes nothing.
+  ctx->doc->calcFlags[1] &= uint8_t(~CALC2_NO_AUTO_RT_INSERT);
+  ASSERT_TRUE(call(1315, {}));
+  EXPECT_EQ(gContributions, 4);
+  KelSetInterpreter(before);
 }
 
 TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
