@@ -767,6 +767,7 @@ int SSHandleACDocMod(SSX* ctx, const char* path) {
   const std::string changed = path;
   return eachObject(ctx, [&](SSObj* o) {
     if (objFullPath(ctx, o) != changed) return false;
+    const int32_t x = o->x, y = o->y;
     if (o->type == SSOBJ_CHART && (o->flags[1] & OBJ_F2_GRAPH_CACHED)) {
       const uint32_t cache = o->graphCacheId;
       const std::string name = o->name;
@@ -775,7 +776,28 @@ int SSHandleACDocMod(SSX* ctx, const char* path) {
       if (!o) return true;
       o->flags[1] &= uint8_t(~OBJ_F2_GRAPH_CACHED);
     }
+    // A document made new for the object gets an instance of the file it now is.
+    const bool wasNew = o->flags[3] & OBJ_F4_NEW_DOC;
+    if (wasNew) {
+      ssDestroyInsetObj(ctx, o);
+      o->flags[3] &= uint8_t(~OBJ_F4_NEW_DOC);
+      if (!ssCreateInsetObj(ctx, o, changed.c_str())) return true;
+    }
     ssReadInsetObj(ctx, o, changed.c_str());
+    o->flags[1] &= uint8_t(~OBJ_F2_OLD_REV);
+    if (o->type == SSOBJ_CHART || wasNew) {
+      // Its size may have changed with it: measured again and placed at that size.
+      const uint32_t main = ssMainViewOfSheet(ctx, ssObjSheet(o));
+      if (ssMeasureInsetSize(ctx, o) && main) {
+        ssObjDstSizeFromSrcSize(ctx, o, -1);
+        o->x = x;
+        o->y = y;
+        ssSetObjRngFromPos(ctx, main, o, SSRect{o->x, o->y, o->width, o->height});
+        ssObjAddDocPosToAllViews(ctx, o, main, o->x, o->y, o->width, o->height);
+      }
+    }
+    o->x = x;
+    o->y = y;
     o->flags[3] |= OBJ_F4_REDRAW;
     return true;
   });
