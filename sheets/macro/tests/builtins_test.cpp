@@ -16,6 +16,7 @@
 #include "callfixture.h"
 #include "kelvalues.h"
 #include "kelstate.h"
+#include "kelstruct.h"
 #include "kvfsnotice.h"
 #include "cellput.h"
 #include "docbuiltins.h"
@@ -496,6 +497,28 @@ TEST_F(Builtins, RealTimeInputCellsAreContributedAgainOnRequest) {
   ASSERT_TRUE(call(1315, {}));
   EXPECT_EQ(gContributions, 4);
   KelSetInterpreter(before);
+}
+
+// Inserting and deleting keep the last change: its range and, for an insertion, the count.
+TEST_F(Builtins, InsertsAndDeletesKeepTheLastChange) {
+  EXPECT_EQ(ssLastChange(ctx).row1, -1);  // none yet
+  number(1, 0, 5);
+  ASSERT_TRUE(call(1141, {a({s("B"), n(2), n(1), n(1)})})) << error.text;  // two columns after B
+  const SSLastChange& c = ssLastChange(ctx);
+  EXPECT_EQ(c.col1, 2);
+  EXPECT_EQ(c.col2, 2);
+  EXPECT_EQ(c.count, 2);
+  ASSERT_TRUE(call(1141, {a({s("3..4"), n(1), n(0)})})) << error.text;
+  EXPECT_EQ(ssLastChange(ctx).row1, 2);
+  EXPECT_EQ(ssLastChange(ctx).row2, 3);
+  EXPECT_EQ(ssLastChange(ctx).count, 1);
+  ASSERT_TRUE(call(1142, {a({s("D1"), n(3), n(1)})})) << error.text;  // columns D..F
+  EXPECT_EQ(ssLastChange(ctx).col1, 3);
+  EXPECT_EQ(ssLastChange(ctx).col2, 5);
+  EXPECT_EQ(ssLastChange(ctx).count, 0);
+  // A refused insertion changes nothing and keeps the record.
+  EXPECT_FALSE(call(1141, {a({s("not rows"), n(1), n(0)})}));
+  EXPECT_EQ(ssLastChange(ctx).col1, 3);
 }
 
 TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
