@@ -317,7 +317,9 @@ KelData ssKelTakePasteResult(SSX* ctx) {
 
 void ssKelFreeDeferredPaste(SSX* ctx) { freeRecord(ctx); }
 
-[[maybe_unused]] const bool kXferPasteInstalled = (SSXferPasteHook = ssDoWinXferPaste, SSXferInHook = ssDoWinXferIn, true);
+[[maybe_unused]] const bool kXferPasteInstalled =
+    (SSXferPasteHook = ssDoWinXferPaste, SSXferInHook = ssDoWinXferIn,
+     SSForgetCopiedTextHook = [](SSX* ctx) { copiedTexts().erase(ctx); }, true);
 
 int ssPasteSpecialAllowed(SSX* ctx) {
   if (ctx->doc->clipState == 0) return 0;

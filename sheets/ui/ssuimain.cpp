@@ -41,6 +41,7 @@
 #include "sswork.h"
 #include "sshint.h"
 #include "ssloop.h"
+#include "ssjava.h"
 #include "ssprofile.h"
 #include "uisvc.h"
 #include "ssedline.h"
@@ -175,6 +176,8 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
           DspMarked(ctx);
         }
         SSUnSelectAllObjs(ctx);
+        SSJVSetVariable(ctx, 18, 1);
+        if (SSForgetCopiedTextHook) SSForgetCopiedTextHook(ctx);
         if (ctx->doc) ctx->doc->clipState = 0;
         ssLoopState(ctx).displayDirty = true;
       }

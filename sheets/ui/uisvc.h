@@ -19,6 +19,8 @@ extern int (*SSXferPasteHook)(SSX* ctx);
 // Data received for the window (data transfer type 1), which the macro layer puts in.
 struct KvXferRequest;
 extern int (*SSXferInHook)(SSX* ctx, int window, KvXferRequest* data);
+// Another client took the selection: the text a copy kept is dropped with it.
+extern void (*SSForgetCopiedTextHook)(SSX* ctx);
 // The head of a data-transfer message of type 1: the host window and the request,
 // which lives in the host until the message is handled.
 struct SSXferMessage {

@@ -418,6 +418,15 @@ TEST_F(Builtins, CopyInEditModeTakesTheHighlightedEditLineText) {
   EXPECT_STREQ(ssKelCopiedText(ctx), "SUM");
   ASSERT_TRUE(call(1122, {a({s("A1")})})) << error.text;
   EXPECT_STREQ(ssKelCopiedText(ctx), "");
+  // Another client takes the selection: the copied text and the pending copy go.
+  ASSERT_TRUE(call(1121, {a({})}));
+  unsigned char lost[SS_XFER_BYTES] = {};
+  const int32_t type = 3;
+  std::memcpy(lost, &type, sizeof type);
+  KvSendMes(ctx->task, SS_XFER_MESSAGE, lost, sizeof lost);
+  runLoop();
+  EXPECT_STREQ(ssKelCopiedText(ctx), "");
+  EXPECT_EQ(ctx->doc->clipState, 0);
   ssEditState(ctx).editingWin = 0;
   e->highlighted = 0;
   e->text[0] = '\0';
