@@ -23,7 +23,6 @@
 #include "sheetstore.h"
 #include "ssdatestr.h"
 #include "ssmacro.h"
-#include "colortab.h"
 #include "kvregistry.h"
 #include "typeface.h"
 #include "sshost.h"
@@ -414,7 +413,12 @@ int getXYStr(SSX* ctx, double value, int precision, char* out, uint32_t cellId, 
   const int face = font ? font->face : 255;
   const char* faceName = SSGetFontNameFromIndex(ctx, &ctx->doc->faceTable, face == 255 ? 0 : face);
   const int colour = SS_GET_COLOR_DEX(ctx, dex);
-  const char* colourName = colour == 253 ? "WorkArea Foreground" : SSGetColorNameFromIndex(ctx, colour);
+  // The colour's name from the document's table (the colour services draw, and the
+  // programs that show cells link no display).
+  const SSColorTable& colours = ctx->doc->colorMap;
+  const char* colourName = colour == 253                              ? "WorkArea Foreground"
+                           : colour >= 0 && colour < colours.count ? colours.entries[colour].name
+                                                                    : "";
   KelData cell = KvMakeArray(9);
   cell = KvAddIntToArray(cell, 0, SS_GET_BOLD_DEX(ctx, dex) == 1 ? -1 : 0);
   cell = KvAddIntToArray(cell, 1, SS_GET_ITALIC_DEX(ctx, dex) == 1 ? -1 : 0);
