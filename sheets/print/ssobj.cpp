@@ -1,5 +1,7 @@
 #include "ssobj.h"
 
+#include "sheetstore.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -808,9 +810,16 @@ int SSHandleACTerm(SSX* ctx, const char* path) {
   const std::string ended = path;
   return eachObject(ctx, [&](SSObj* o) {
     if (objFullPath(ctx, o) != ended) return false;
+    // An embedded document's working copy has been read back: it goes with the task.
+    if (!ssObjLinked(o) && o->path) {
+      unlink(ended.c_str());
+      TaskFree(ctx->om.heap, o->path);
+      o->path = nullptr;
+    }
     o->openTask = 0;
     o->flags[0] = uint8_t((o->flags[0] & ~OBJ_F1_LOCKED) | ((o->flags[1] & OBJ_F2_SAVED_LOCK) ? OBJ_F1_LOCKED : 0));
     o->flags[3] |= OBJ_F4_REDRAW;
+    if (SSChangeNotes.objectChanged) SSChangeNotes.objectChanged(ctx, o->name, o, 0);
     return true;
   });
 }

@@ -245,6 +245,7 @@ void ssJVInstallNoteHooks() {
     SSJVUpdateRowColFormat(ctx, sheet, isRow, key, attr);
   };
   SSChangeNotes.undoType = SSJVSetUndoType;
+  SSChangeNotes.objectChanged = SSJavaUpdateObjectInfo;
   SSChangeNotes.chartObsolete = [](SSX* ctx, const char* chart) {
     if (!ssInJavaMode(ctx)) return;
     SSObj* o = GetNamedObj(ctx, chart);

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <unistd.h>
+#include <cstdio>
+
 #include "docpos.h"
 #include "objdraw.h"
 #include "objdrag.h"
@@ -645,6 +648,36 @@ TEST(ChangedDocuments, NewDocumentsGetAnInstanceAndAreMeasuredAgainInPlace) {
   EXPECT_EQ(plain->instanceId, -1);
   EXPECT_EQ(plain->width, plainWidth);
   KelSetInterpreter(before);
+}
+
+// The task editing an object's document ended: an embedded document's working copy
+// is deleted and forgotten, a linked document stays; both get their own lock back.
+TEST(ChangedDocuments, TheEndedTaskTakesAnEmbeddedWorkingCopyWithIt) {
+  ObjDoc d;
+  char dir[] = "/tmp/ssobjtermXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string copy = std::string(dir) + "/copy.gr", linked = std::string(dir) + "/linked.gr";
+  for (const std::string& f : {copy, linked}) std::fclose(std::fopen(f.c_str(), "w"));
+  SSObj* embedded = d.place("Embedded", 1, 1, 2, 2);
+  SSObj* link = d.place("Link", 4, 1, 5, 2);
+  embedded->path = ssObjStrCopy(d.ctx, copy.c_str());
+  link->path = ssObjStrCopy(d.ctx, linked.c_str());
+  link->flags[3] |= OBJ_F4_LINKED;
+  for (SSObj* o : {embedded, link}) {
+    o->openTask = 3;
+    o->flags[0] |= OBJ_F1_LOCKED;
+  }
+  ASSERT_EQ(SSHandleACTerm(d.ctx, copy.c_str()), 1);
+  EXPECT_EQ(embedded->path, nullptr);
+  EXPECT_NE(access(copy.c_str(), F_OK), 0);
+  EXPECT_EQ(embedded->openTask, 0);
+  EXPECT_FALSE(embedded->flags[0] & OBJ_F1_LOCKED);
+  ASSERT_EQ(SSHandleACTerm(d.ctx, linked.c_str()), 1);
+  EXPECT_STREQ(link->path, linked.c_str());
+  EXPECT_EQ(access(linked.c_str(), F_OK), 0);
+  EXPECT_EQ(link->openTask, 0);
+  std::remove(linked.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

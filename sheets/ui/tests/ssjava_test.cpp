@@ -698,6 +698,21 @@ TEST(RemoteClient, CommandsTellTheClientWhatTheyChanged) {
   UndoStart(t.ctx, 5);
   VfyContext(0);
   EXPECT_EQ(codes(), (std::vector<std::string>{"219{17,5}", "menuitem"}));  // with the undo item
+  // The task editing an object's document ended: the object's new state is queued
+  // and goes out with the next flush.
+  while (t.flushWindows() == 0) {
+  }
+  t.notices();
+  VfyContext(t.sheet);
+  SSObj* o = SSCreateObj(t.ctx, "Drawing", SSOBJ_GRAPHICS, nullptr, 0, 0);
+  ASSERT_TRUE(o);
+  o->path = ssObjStrCopy(t.ctx, "/nonexistent/drawing.gr");
+  o->flags[3] |= OBJ_F4_LINKED;
+  o->openTask = 2;
+  ASSERT_EQ(SSHandleACTerm(t.ctx, "/nonexistent/drawing.gr"), 1);
+  VfyContext(0);
+  t.flushWindows();
+  EXPECT_EQ(t.noticesOf("215").size(), 1u);
 }
 
 // A task that the host serves by no remote client notes and sends nothing.
