@@ -285,6 +285,7 @@ int gCopyEmbed(GE* ge, int index) {
   return appendEntry<Embed>(ge, ge->embeds, ge->embedCount, index, [](GE* g, Embed* t, const Embed* s) {
     std::memcpy(t->words, s->words, sizeof t->words);
     copyLinkEntry(g, &t->link, &s->link);
+    t->tempFile = nullptr;  // the file the owner edits stays the original's
   });
 }
 

@@ -99,8 +99,12 @@ void disposeLink(GE* ge, Link* e) {
   e->insetData = nullptr;
 }
 
-void disposeEmbed(GE* ge, Embed* e) { disposeLink(ge, &e->link); }
-void disposeCart(GE* ge, Embed* e) { disposeLink(ge, &e->link); }
+void disposeEmbed(GE* ge, Embed* e) {
+  disposeLink(ge, &e->link);
+  gfree(ge, e->tempFile);
+  e->tempFile = nullptr;
+}
+void disposeCart(GE* ge, Embed* e) { disposeEmbed(ge, e); }
 
 void disposeInset(GE* ge, thing* t) {
   auto* d = static_cast<InsetData*>(t->data);

@@ -8,11 +8,12 @@
 #include "gecmds.h"
 #include "gedoc.h"
 #include "geedit.h"
+#include "gejava.h"
 #include "genotice.h"
 
 namespace {
 
-constexpr int kViewSlides = 1, kViewSorter = 3;
+constexpr int kViewSlides = 1, kViewSorter = 3, kViewOutline = 5;
 constexpr int kPokeViewMode = 10225;
 
 std::string arg(const std::string& s) {
@@ -30,6 +31,7 @@ void goToSlide(GE* ge, int page) {
   tm->savedViewList = nullptr;
   grSwitchPresentationMode(ge, kViewSlides);
   gePokeDialogs(ge, kPokeViewMode, nullptr);
+  gePackageModeForJava(ge);
 }
 
 }  // namespace
@@ -38,6 +40,18 @@ std::string geOpenInsetText(GE* ge, const thing* t, std::string* macro) {
   const auto* d = t && t->kind == INSET ? static_cast<const InsetData*>(t->data) : nullptr;
   if (!d || (d->flags & kInsetOpen)) return {};
   const int kind = (d->flags >> 6) & 7;
+  if (kind == 2) {
+    std::string file, name;
+    if (!geOpenEmbedForEditing(ge, d->index, &file, &name)) return {};
+    const Link& e = ge->embeds[d->index].link;
+    const char* owner = e.texts[0];
+    if (owner && *owner) {
+      *macro = "gr_open_inset$";
+      return arg(owner) + " " + arg(file) + " " + arg(name) + " " + arg(name) + " 0";
+    }
+    *macro = "gr_default_open_inset$";
+    return std::to_string(e.word) + " " + arg(file) + " " + arg(name) + " " + arg(name) + " 0";
+  }
   if (kind != 1 || d->index < 0 || d->index >= ge->linkCount || !ge->links) return {};
   const Link& link = ge->links[d->index];
   const std::string file = gExpandPath(ge, link.name);
@@ -58,11 +72,16 @@ void doInsetDoubleClick(GE* ge, thing* t) {
     if (kind == 3 && ge->tmpl) goToSlide(ge, d->index);
     return;
   }
+  // An outline page marker names its page by the page's index in the page list.
+  if (ge->docKind == 2 && ge->presView == kViewOutline) {
+    if (kind == 4 && ge->tmpl) goToSlide(ge, d->index);
+    return;
+  }
   std::string macro;
   const std::string text = geOpenInsetText(ge, t, &macro);
   if (macro.empty()) return;
   // The owner is what the document names: it is looked up like any macro it names.
-  const char* owner = ge->links[d->index].texts[0];
+  const char* owner = kind == 2 ? ge->embeds[d->index].link.texts[0] : ge->links[d->index].texts[0];
   if (owner && *owner && geIsProgramStarter(owner)) return;
   geStartNamedMacro(ge, macro.c_str(), text.c_str());
 }

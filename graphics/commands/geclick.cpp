@@ -410,6 +410,8 @@ thing* doTemplateDoubleClick(GE* ge, thing* t) {
         else
           std::snprintf(name, sizeof name, "gr_clipart_dlg@");
         geStartNamedMacro(ge, name, "");
+      } else if (!(td->flags & 0x02)) {
+        doClipartDoubleClick(ge, t);
       }
       return nullptr;
     case 4:

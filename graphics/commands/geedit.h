@@ -42,12 +42,24 @@ int calcSlidePos(GE* ge);
 void sortOutline(GE* ge, int mode);
 // The document box x0, y0, x1, y1 of a thing that alignments and sticky points use.
 void get_sticky_mouse_boundary(GE* ge, const thing* t, int32_t* rect);
-// Opens an inset in its owner application, or goes to the slide a sorter slide
-// stands for.
+// Opens an inset in its owner application, or goes to the page a sorter slide or an
+// outline page marker stands for.
 void doInsetDoubleClick(GE* ge, thing* inset);
-// The macro (in *macro) and the text a double click opens a linked inset with; empty
-// when the inset opens nothing.
+// The macro (in *macro) and the text a double click opens a linked or embedded inset
+// with (an embedded one's data is first written to its temporary file); empty when
+// the inset opens nothing.
 std::string geOpenInsetText(GE* ge, const thing* inset, std::string* macro);
+// A new empty owner-only temporary file for an inset of a document type: its path
+// (the document's memory), or null.
+char* gMakeInsetTempFile(GE* ge, int type);
+// Embed entry `index` written to a new temporary file the entry keeps: 1 with the
+// file and the entry's name, 0 when it could not be written.
+int geOpenEmbedForEditing(GE* ge, int index, std::string* file, std::string* name);
+// A clip-art placeholder's drawing becomes a clip-art entry, opened in its owner.
+void doClipartDoubleClick(GE* ge, thing* placeholder);
+// A placeholder's drawing becomes an embedded inset it holds, opened in its owner: 1,
+// or 0 when a step failed (nothing changed).
+int doConvertToInset(GE* ge, thing* placeholder);
 
 // The edit-part drag. downFlags: the press was on a marked thing, so the marked set
 // moves; there were marks when the drag began; the first ghost is drawn (the last

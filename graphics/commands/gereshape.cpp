@@ -119,23 +119,29 @@ void textboxEdit(GE* ge, int create) {
 
 void modify_text_extent_from_parent(GE* ge, thing* shape, thing* box) {
   auto* r = shape && shape->kind == RECTANGLE ? static_cast<RectData*>(shape->data) : nullptr;
-  if (!r || !r->textBox || !box) return;
+  auto* d = box && box->kind == TEXTBOX ? static_cast<TextboxData*>(box->data) : nullptr;
+  if (!r || !r->textBox || !d) return;
   ShapePath* sp = getAutoShapePath(ge, shape, &shape->flags[0], 0);
   if (!sp) return;
   Extent e = sp->text;
   if (e.left > e.right) std::swap(e.left, e.right);
   if (e.top > e.bottom) std::swap(e.top, e.bottom);
-  const int32_t textW = box->bounds.right - box->bounds.left, textH = box->bounds.bottom - box->bounds.top;
-  const auto* d = static_cast<const TextboxData*>(box->data);
-  const int vertical = d ? d->vertPlacement : 0;
+  box->bounds = box->extent = e;
+  // The text's own size, as laid out; a box not framed yet (a layout of six points or
+  // fewer) takes its frame from this layout.
+  Kvtext k;
+  tInitTextEdit(ge, box, &k, 1, 0);
+  int32_t b[4] = {0, 0, 0, 0};
+  if (char* err = getOverallBounder(&k, 0, -1, b)) freeErrString(err);
+  if (d->bounder.npts <= 6) snapshotTextBounder(ge, &k, box);
+  kvtZoomBounder(&k, b);
+  dkvtext(&k);
+  const int64_t w = int64_t(e.right) - e.left, h = int64_t(e.bottom) - e.top, textW = b[2], textH = b[3];
+  if (d->vertPlacement == 1) box->extent.top = int32_t(e.top + h / 2 - textH / 2);
+  if (d->vertPlacement == 2) box->extent.top = int32_t(e.bottom - textH);
   const int justify = int(box->attr.w[TA_HOR_JUST]);
-  int32_t top = e.top, leftX = e.left;
-  if (vertical == 1) top = e.top + (e.bottom - e.top) / 2 - textH / 2;
-  if (vertical == 2) top = e.bottom - textH;
-  if (justify == 1) leftX = e.left + (e.right - e.left) / 2 - textW / 2;
-  if (justify == 2) leftX = e.right - textW;
-  shiftThing(ge, box, leftX - box->bounds.left, top - box->bounds.top);
-  box->extent = e;
+  if (justify == 1) box->extent.left = int32_t(e.left + w / 2 - textW / 2);
+  if (justify == 2) box->extent.left = int32_t(e.right - textW);
   if (sp->npaths > 0) disposePaths(ge, sp->npaths, sp->paths);
   gfree(ge, sp);
 }

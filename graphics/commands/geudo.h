@@ -28,3 +28,12 @@ int rotateExact(GE* ge, double degrees);
 // Pulls short bends of a point list towards their chords; non-zero when a point moved.
 int smooth(GE* ge, Point* points, int count);
 void smoothStrokes(GE* ge);
+
+// The link list: the name of a 0-based entry (null outside the list); a new link of
+// the name (its 1-based number, 0 for an empty name; the undo step is given up);
+// whether a page's sound uses link n; and link n removed, the later ones renumbered,
+// unless a page or a chart uses it (then non-zero).
+const char* getNameFromLinkList(GE* ge, int index);
+int verifyLinkName(GE* ge, const char* name);
+int checkPagesforLinks(GE* ge, int link);
+int checkLinks(GE* ge, int link);

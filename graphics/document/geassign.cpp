@@ -202,9 +202,9 @@ void assignGE(GE* ge, int task) {
   if (ge->tmpl) giveTemplate(ge, ge->tmpl, task);
   for (int i = 0; ge->links && i < ge->linkCount; i++) giveLink(ge->links[i], task);
   give(ge->links, task);
-  for (int i = 0; ge->embeds && i < ge->embedCount; i++) giveLink(ge->embeds[i].link, task);
+  for (int i = 0; ge->embeds && i < ge->embedCount; i++) giveLink(ge->embeds[i].link, task), give(ge->embeds[i].tempFile, task);
   give(ge->embeds, task);
-  for (int i = 0; ge->carts && i < ge->cartCount; i++) giveLink(ge->carts[i].link, task);
+  for (int i = 0; ge->carts && i < ge->cartCount; i++) giveLink(ge->carts[i].link, task), give(ge->carts[i].tempFile, task);
   give(ge->carts, task);
   if (ge->chartCount > 0) geAssignChart(ge, task);
   for (int i = 0; ge->fonts && i < ge->fontCount; i++) give(ge->fonts[i], task);

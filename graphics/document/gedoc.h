@@ -126,9 +126,12 @@ struct Link {
   uint32_t flags;  // bit 0 copied with the entry; bit 1 inset data not destroyed with it
 };
 
+// words: 1 the data's length with its terminating zero, 2 the reload word; the data
+// in link.name. tempFile: the file the owner edits the data in (owned; null for none).
 struct Embed {
   int32_t words[3];
   Link link;
+  char* tempFile;
 };
 
 struct GeNamedFill {

@@ -193,6 +193,7 @@ char* grToggleControls(GE* ge, KelData args, KelData*) {
       break;
     default: return nullptr;
   }
+  gePackageViewPrefsForJava(ge);
   gePokeDialogs(ge, 10022, nullptr);
   textMsg(ge, nullptr);
   return nullptr;

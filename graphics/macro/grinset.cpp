@@ -21,6 +21,7 @@
 #include "grmacro.h"
 #include "geinset.h"
 #include "imgtext.h"
+#include "kvfileinfo.h"
 #include "kvinset.h"
 #include "kvgrsvc.h"
 #include "kvlinks.h"
@@ -173,6 +174,48 @@ KelData grGetInsetData(GE* ge, Link* info) {
   KvFreeData(result);
   return dataOf(*info);
 }
+
+namespace {
+
+// An entry reloaded from the file its owner saved: nothing unless a reload is pending
+// and the file changed; an embed's new bytes are deciphered first, and bytes that do
+// not decipher leave the entry waiting (without its owner data).
+char* reloadEntry(GE* ge, const char* path, Embed* e, bool embed) {
+  if (!e || !path || !e->words[2] || !(e->link.flags & kChanged)) return nullptr;
+  KvFileObj bytes;
+  if (const int code = FSReadFileIntoFileObj(path, &bytes); code != 0 || bytes.data.size() >= 0x7ffffffe)
+    return grErrorString(ge, code ? code : kNoPath, path);
+  auto* data = static_cast<char*>(gloc(ge, bytes.data.size() + 1));
+  if (!data) return nullptr;
+  std::memcpy(data, bytes.data.data(), bytes.data.size());
+  data[bytes.data.size()] = 0;
+  KelData owner = KvCopyData(grGetInsetData(ge, &e->link));
+  KvFreeData(dataOf(e->link));
+  e->link.insetData = nullptr;
+  int icon = e->link.flags & 1, type = e->link.word;
+  if (char* error = gLoadInset(ge, path, e->link.texts[1], &icon, &type, &owner, 0)) {
+    gfree(ge, data);
+    return error;
+  }
+  if (embed && KvDecryptBuffer(data, int(bytes.data.size()), ge->pid) != 0) {
+    gfree(ge, data);
+    KvFreeData(owner);
+    return nullptr;
+  }
+  gfree(ge, e->link.name);
+  e->link.name = data;
+  e->words[1] = int32_t(bytes.data.size() + 1);
+  e->link.insetData = KvIsNullWord(owner) ? nullptr : reinterpret_cast<void*>(owner);
+  e->link.flags = uint32_t(icon ? 1 : 0);
+  e->link.word = type;
+  e->words[2] = 0;
+  return nullptr;
+}
+
+}  // namespace
+
+char* grReloadEmbed(GE* ge, const char* path, Embed* entry) { return reloadEntry(ge, path, entry, true); }
+char* grReloadCart(GE* ge, const char* path, Embed* entry) { return reloadEntry(ge, path, entry, false); }
 
 char* grLinkToInset(GE* ge, KelData args, KelData*) {
   const char* given = textOf(args, 0);

@@ -18,6 +18,12 @@ void grGetAreaFromInset(GE* ge, thing* inset);
 // The entry's owner data, first copied out of the owner when the owner holds it live.
 KelData grGetInsetData(GE* ge, Link* info);
 
+// An embed or clip-art entry reloaded from the file its owner saved (its reload word
+// and changed flag set first): null, or an error text of the document's memory.
+struct Embed;
+char* grReloadEmbed(GE* ge, const char* path, Embed* entry);
+char* grReloadCart(GE* ge, const char* path, Embed* entry);
+
 char* grLinkToInset(GE* ge, KelData args, KelData* result);
 char* grEmbedInset(GE* ge, KelData args, KelData* result);
 char* grGetInsProps(GE* ge, KelData args, KelData* result);

@@ -17,6 +17,7 @@
 #include "gealign.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gejava.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "gemouse.h"
@@ -263,6 +264,7 @@ char* grJvResize(GE* ge, KelData args, KelData* result) {
   conv_i_p32(2, &w, &h);
   ge->winRect[2] = w;
   ge->winRect[3] = h;
+  geJavaSetWindowSize(ge, w, h);
   if (PixedState* px = pxStateOf(ge)) {
     PXdoSize(ge, px, 0);
   } else {

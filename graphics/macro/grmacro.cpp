@@ -102,6 +102,7 @@ constexpr CodeRow kCodes[] = {
     {7080, grNativePaste, true},
     {7093, grUndo, true},
     {7185, grMergeFile, false},
+    {7245, grLoadDataSource, false},
     {7188, grZoomPageToWindow, false},
     {7189, grSetHook, false},
     {7190, grGetHook, false},
@@ -152,6 +153,7 @@ constexpr CodeRow kCodes[] = {
     {7285, grGetTextRange, false},
     {7286, grGetTextWordRange, false},
     // The query, handle, attribute, unit, grid, callback, tag and inset functions.
+    {7100, grFitTextToPath, false},
     {7101, grSetTag, false},
     {7144, grQuery, false},
     {7145, grGetAreaByHandle, false},

@@ -130,6 +130,8 @@ char* grCreateNewImage(GE* ge, KelData args, KelData* result);
 char* grAttrToDropper(GE* ge, KelData args, KelData* result);
 char* grAttrFromDropper(GE* ge, KelData args, KelData* result);
 char* grSelectCharacters(GE* ge, KelData args, KelData* result);
+// Places a marked free text box along the path of the other marked object.
+char* grFitTextToPath(GE* ge, KelData args, KelData* result);
 char* grSetColorMap(GE* ge, KelData args, KelData* result);
 char* grGetFillStyle(GE* ge, KelData args, KelData* result);
 char* grGetGradient(GE* ge, KelData args, KelData* result);
@@ -187,6 +189,8 @@ char* grGetBounder(GE* ge, KelData args, KelData* result);
 char* grFileOperation(GE* ge, KelData args, KelData* result);
 char* grLoadFromGfx(GE* ge, KelData args, KelData* result);
 char* grMergeFile(GE* ge, KelData args, KelData* result);
+// The unique id of the spreadsheet task that holds the named chart's data, or null.
+char* grLoadDataSource(GE* ge, KelData args, KelData* result);
 // A scale factor as the ratio of 16-bit integers the series of grArrayDuplicate uses:
 // beyond 1 in size, 32767 over 32767 / factor; else 32767 x factor over 32767.
 void grScaleRatio(double factor, int32_t* numerator, int32_t* denominator);

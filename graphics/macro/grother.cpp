@@ -3,9 +3,12 @@
 // the extent of a page, the file options, loading from another graphic and merging a
 // graphics file. Names and macro names a document keeps go through 1,024-character
 // buffers on the host side, so a longer one is refused rather than cut.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "chart.h"
+#include "chartkel.h"
 #include "chartmerge.h"
 #include "gecmds.h"
 #include "gedoc.h"
@@ -21,6 +24,7 @@
 #include "getemplate.h"
 #include "grgfx.h"
 #include "grmacro.h"
+#include "kvhostsvc.h"
 
 namespace {
 
@@ -206,6 +210,26 @@ char* grLoadFromGfx(GE* ge, KelData args, KelData*) {
     default: return nullptr;
   }
   return code ? grMessageString(ge, code) : nullptr;
+}
+
+char* grLoadDataSource(GE* ge, KelData args, KelData* result) {
+  *result = KV_NULL;
+  Chart* chart = nullptr;
+  int index = 0;
+  if (extractChartIndexFromKEL(ge, KvIsArray(args) && KvArraySize(args) > 0 ? KvArrayElement(args, 0) : KV_NULL,
+                               &chart, &index) != 0 ||
+      !chart)
+    return grMessageString(ge, 23584);
+  if (chart->noRanges) return nullptr;
+  char* path = nullptr;
+  int temporary = 0;
+  if (grChartGetPathname(ge, chart, &path, &temporary) != 0 || !path) return nullptr;
+  const int uid = KvReturnSSUidForGE(path, grIntArg(args, 1, 0), grIntArg(args, 2, 0));
+  if (uid >= 0) *result = KvMakeIntData(uid);
+  // The chart's embedded data was written out only to be found: it goes again.
+  if (temporary) std::remove(path);
+  gfree(ge, path);
+  return nullptr;
 }
 
 char* grMergeFile(GE* ge, KelData args, KelData*) {

@@ -14,6 +14,7 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gelayers.h"
+#include "gemarks.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "getextedit.h"
@@ -238,5 +239,47 @@ char* grSelectCharacters(GE* ge, KelData args, KelData* result) {
   const KelData first = arg(args, 0), count = arg(args, 1);
   if (KvIsNullWord(first) || KvIsNullWord(count)) return nullptr;
   geSelectChars(ge, KvIntFromDataPtr(first) - 1, KvIntFromDataPtr(count));
+  return nullptr;
+}
+
+char* grFitTextToPath(GE* ge, KelData, KelData* result) {
+  *result = KV_NULL;
+  if (pxStateOf(ge)) return nullptr;
+  // Exactly two marked objects, one of them a text box without a frame.
+  GroupData* g = geMembers(ge->paintList);
+  std::vector<int> picked;
+  bool freeText = false;
+  for (int i = 0; g && i < g->count; i++)
+    if (marked(ge, g->members[i])) {
+      picked.push_back(i);
+      if (g->members[i]->kind == TEXTBOX && !isaBoundedTextbox(ge, g->members[i])) freeText = true;
+    }
+  if (picked.size() != 2 || !freeText) return nullptr;
+  // The text is the text box (the second when both are), the path the other.
+  int text = -1, shape = -1;
+  for (int i : picked) {
+    thing* t = g->members[i];
+    if (tNotMovable(ge, t)) continue;
+    if (t->kind == TEXTBOX && !isaBoundedTextbox(ge, t)) {
+      if (text >= 0 && shape < 0) shape = text;
+      text = i;
+    } else if (shape < 0) {
+      shape = i;
+    }
+  }
+  if (text < 0 || shape < 0 || text == shape) return nullptr;
+  path along{};
+  const auto release = [&] {
+    gfree(ge, along.pts);
+    if (along.nctl > 0) gfree(ge, along.ctl);
+  };
+  if (!extractPath(ge, g->members[shape], &along) || along.npts < 1) {
+    release();
+    return nullptr;
+  }
+  setUndo(ge, 4, 1);
+  copyThingToUndoList(ge, text, g->members[text]);
+  fit_text_to_path(ge, g->members[text], &along);
+  release();
   return nullptr;
 }

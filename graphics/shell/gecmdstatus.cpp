@@ -164,6 +164,56 @@ int baseStatus(GE* ge, int code) {
   if (code == 870) return marked(ge) == 1 && ge->markedInsetsC == 1 ? 0 : 1;
   if (code == 871) return marked(ge) == 1 && ge->markedInsetsA == 1 ? 0 : 1;
   if (code == 496) return geUndoIsActive(ge) ? 0 : 1;
+  if (in(code, {144, 146}))
+    return marked(ge) == 2 && ge->markedTextBoxes == 1 && ge->markedTemplates == 0 ? 0 : 1;
+  if (code == 225) return marked(ge) - ge->markedTemplates <= 1 ? 1 : 0;
+  if (in(code, {360, 415, 752})) return !marked(ge) || ge->markedEmbedInsets ? 1 : 0;
+  if (code == 632) return ge->markedMultiPath ? 0 : 1;
+  if (code == 636) return ge->markedAssociated ? 0 : 1;
+  if (code == 731) return px ? 1 : ge->markedPolylines ? 0 : ge->markedCurves || ge->markedStrokes ? 6 : 1;
+  if (in(code, {834, 835})) return !presentation(ge) ? 6 : ge->activeText && ge->markedTemplates ? 0 : 1;
+  if (code == 857) return !presentation(ge) ? 6 : px || ge->presView > 1 || ge->markedTemplates != 1 ? 1 : 0;
+  if (code == 717) {
+    if (!presentation(ge)) return 6;
+    if (px || ge->presView > 1) return 1;
+    const Page* p = geCurrentPage(ge);
+    return toggle(p && (p->pageFlags & 0x40));
+  }
+  return 0;
+}
+
+// The outline view's rules; flags 5 and 6 are the outline editor's (5: the outline
+// shows its text formatting, 6: the titles only).
+int outlineStatus(GE* ge, int code, bool flag5, bool flag6) {
+  const bool px = pixel(ge);
+  if (in(code, {10, 12, 14, 16, 18, 20, 22, 136, 264, 421, 502, 734, 785, 787, 831, 841, 842, 845, 847, 848, 850,
+                851, 853, 857, 858, 917}) ||
+      between(code, 717, 724))
+    return 6;
+  static const int zooms[6] = {1000, 750, 500, 330, 250, 100};
+  if (between(code, 24, 34) && code % 2 == 0) return choice(ge->zoomX == zooms[(code - 24) / 2]);
+  if (in(code, {59, 269, 494}))
+    return flag6 || px ? 1 : toggle(cache.style[code == 59 ? 0 : code == 269 ? 1 : 2] > 0);
+  if (code == 104) return toggle(ge->viewPrefs & 0x20);
+  if (in(code, {144, 146, 496, 809})) return baseStatus(ge, code);
+  if (in(code, {265, 281, 756, 788, 789, 810, 816})) return (ge->fileRec.flags & 0x02) || pixelTask(ge) ? 1 : 0;
+  if (between(code, 435, 449) && code % 2) return flag6 || px ? 1 : baseStatus(ge, code);
+  if ((between(code, 453, 463) && code % 2) || in(code, {467, 475, 477, 479, 481})) return px ? 1 : baseStatus(ge, code);
+  if (in(code, {670, 672, 674, 676, 680, 682, 684})) return px ? 1 : 4;
+  if (code == 678) return px ? 1 : 5;
+  if (code == 703) return toggle(flag5);
+  if (code == 704) return flag6 ? 3 : 2;
+  if (code == 799) return px || marked(ge) <= 1 ? 1 : 0;
+  if (code == 805) return flag6 || px ? 1 : baseStatus(ge, code);
+  if (in(code, {813, 833})) return flag6 || px ? 1 : 0;
+  if (in(code, {834, 835, 839, 840})) return px ? 1 : 0;
+  if (in(code, {42, 43, 51, 53, 69, 91, 106, 120, 122, 128, 130, 142, 222, 225, 260, 262, 271, 283, 291, 293, 295,
+                296, 298, 304, 306, 310, 312, 316, 360, 364, 415, 417, 419, 423, 425, 427, 498, 510, 512, 518, 624, 626,
+                630, 632, 634, 636, 656, 658, 660, 662, 687, 689, 691, 693, 697, 699, 747, 749, 752, 757, 759, 795,
+                801, 808, 811, 812, 814, 815, 832, 843, 844}) ||
+      between(code, 227, 232) || between(code, 725, 733) || between(code, 735, 745) || between(code, 761, 773) ||
+      between(code, 775, 784) || between(code, 790, 792) || between(code, 825, 830) || between(code, 859, 873))
+    return 1;
   return 0;
 }
 
@@ -199,7 +249,11 @@ int ge_cmd_type(int code) {
 int geCommandCodeStatus(GE* ge, int code) {
   if (code < 0) return 0;
   if (code == 920) return 0;
-  return ge->docKind == 2 && ge->presView == 3 ? sorterStatus(ge, code) : baseStatus(ge, code);
+  if (ge->docKind == 2 && ge->presView == 3) return sorterStatus(ge, code);
+  // The outline editor keeps no formatting or titles-only switch of its own yet: both
+  // read as off.
+  if (ge->docKind == 2 && ge->presView == 5) return outlineStatus(ge, code, false, false);
+  return baseStatus(ge, code);
 }
 
 int ge_cmd_status(GE* ge, const char* labelKey, int refreshKey, int* type, int command, char* label, int room) {

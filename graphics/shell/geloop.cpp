@@ -25,6 +25,9 @@
 #include "geshell.h"
 #include "getextedit.h"
 #include "getools.h"
+#include "gexfer.h"
+#include "grinset.h"
+#include "gejava.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grmacro.h"
@@ -213,7 +216,41 @@ void doSysDrop(GE* ge, const GeSysEvent* drop) {
       doText(ge, 3);
     }
     GEnotifyOnNewMark(ge);
+    return;
   }
+  // A file: linked as an inset of the current page at the printable area's origin.
+  const std::string file(drop->text, strnlen(drop->text, sizeof drop->text));
+  if (file.empty()) return;
+  KelData args = KvMakeArray(4);
+  args = KvAddStrToArray(args, 0, file.c_str());
+  args = KvWriteArray(args, 1, KV_NULL);
+  args = KvWriteArray(args, 2, KV_NULL);
+  args = KvAddIntToArray(args, 3, 0);
+  const int before = ge->linkCount;
+  KelData result = KV_NULL;
+  char* error = grLinkToInset(ge, args, &result);
+  KvFreeData(args);
+  KvFreeData(result);
+  if (error) {
+    gfree(ge, error);
+    return;
+  }
+  if (ge->linkCount == before) return;
+  const GroupData* g = geMembers(ge->paintList);
+  thing* t = g && g->count > 0 ? g->members[g->count - 1] : nullptr;
+  if (!t || t->kind != INSET) return;
+  const auto* d = static_cast<InsetData*>(t->data);
+  const int dx = ge->pageOriginX - d->area.left, dy = ge->pageOriginY - d->area.top;
+  if (dx || dy) {
+    if (ge->shell) hidePart(ge, t);
+    shiftThing(ge, t, dx, dy);
+    calcExtents(ge, t);
+    if (ge->shell) {
+      drawPart(ge, t, 0);
+      doPicture(ge, 0);
+    }
+  }
+  GEnotifyOnNewMark(ge);
 }
 
 void doMenubar(GE* ge, const GeEventRec* ev) {
@@ -230,6 +267,24 @@ void doMenubar(GE* ge, const GeEventRec* ev) {
   }
   KvMessageAbsorbed();
   GEnotifyOnNewMark(ge);
+}
+
+void doGeWinXferMesaage(GE* ge, const uint8_t* body, size_t size) {
+  int32_t kind = -1, real = 0;
+  if (size >= 4) std::memcpy(&kind, body, 4);
+  if (size >= 1044) std::memcpy(&real, body + 1040, 4);
+  if (kind == 2) {
+    selectionPaste(ge);
+  } else if (kind == 3 && real == 0) {
+    geSelectionLost(ge);
+    setPalette(ge, 2);
+  }
+  GEnotifyOnNewMark(ge);
+  if (!ge->activeText && (ge->modeFlags & kGeModePath)) {
+    killMode(ge);
+    textMsg(ge, nullptr);
+  }
+  geSetPointerCursor(ge);
 }
 
 int geDispatch(GE* ge, GeEventRec* ev) {
@@ -270,6 +325,13 @@ int geDispatch(GE* ge, GeEventRec* ev) {
       if (e.event == 2) doSysRegen(ge, e.values);
       else if (e.event == 3) doSysConfig(ge, e.values[0], e.values[1]);
       else if (e.event == 5) doSysDrop(ge, &e);
+      break;
+    }
+    case kGeMesXfer: {
+      uint8_t body[kGeMesBody] = {};
+      const size_t n = std::min(ev->size, sizeof body);
+      std::memcpy(body, ev->body, n);
+      doGeWinXferMesaage(ge, body, n);
       break;
     }
     case kGeMesMenu:
@@ -315,4 +377,5 @@ void geKernel(GE* ge, GeEventRec* ev) {
   getEvent(ge, ev);
   // A mouse action already ran the handler itself; only a time-out's step is left.
   if ((ev->kind & 0x0F) != kNothing && ev->type != KV_MES_XEVENT) geMouseHandler(ge, ev);
+  gJavaFlushIfDrawn(ge);
 }

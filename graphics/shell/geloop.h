@@ -40,6 +40,12 @@ void doSysDrop(GE* ge, const GeSysEvent* drop);
 // A menu command: the macro the body names starts as a task of its own (a blank name
 // says there is none to run); the message is absorbed.
 void doMenubar(GE* ge, const GeEventRec* ev);
+// A selection-transfer message (type 184): its first word the kind (0 supply, 1
+// receive, 2 paste the primary selection, 3 the selection was taken away, real when
+// the word at byte 1040 is 0). The host hands supply and receive requests straight to
+// the document's converter, so their messages only end in the common steps: the
+// marks reported, path editing ended when no text is edited, the pointer set.
+void doGeWinXferMesaage(GE* ge, const uint8_t* body, size_t size);
 void doKeyboardEv(GE* ge, int character);
 
 int ge_need_autosave(GE* ge, const GeEventRec* ev);

@@ -4,6 +4,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "gejava.h"
 #include "geview.h"
 #include "grgfx.h"
 #include "kvgewidgets.h"
@@ -139,6 +140,10 @@ GeRmMenu geBuildRightMouseMenu(GE* ge) {
 
 void geRightMouseInfo(GE* ge, void* menu) {
   const GeRmMenu m = geBuildRightMouseMenu(ge);
+  if (geIsRemote(ge)) {
+    geJavaRightMouse(ge, m);
+    return;
+  }
   std::vector<const char*> labels, macros;
   for (size_t i = 0; i < m.labels.size(); i++) labels.push_back(m.labels[i].c_str()), macros.push_back(m.macros[i].c_str());
   const std::vector<const char*> empty(m.labels.size(), nullptr);
@@ -153,8 +158,7 @@ extern "C" void GEUpdateMenuBarInfo(int bar) {
   if (GE* ge = KvGetGFXfromPID(RuveTopPidFromPid(RuveMyPid()))) ge->menuBar = int16_t(bar);
 }
 
-// The file-command labels go to a remote client only; this build has no remote
-// client, so the graphic is found and nothing is sent.
+// The file-command labels go to a remote client only.
 extern "C" void GEMenuBarInfoModified(int task) {
   if (GE* ge = KvGetGFXfromPID(RuveTopPidFromPid(task))) gJavaMenuLabels(ge);
 }

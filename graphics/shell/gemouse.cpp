@@ -139,6 +139,17 @@ int mouse_moved(GE* ge) { return ge->dragPoint.x != ge->prevPoint.x || ge->dragP
 int mouse_displaced(GE* ge) { return ge->dragPoint.x != ge->dragStart.x || ge->dragPoint.y != ge->dragStart.y; }
 int mouse_is_a_pick(GE* ge) { return !(ge->ev.pointer & kGePtrMoved) && !mouse_displaced(ge); }
 
+void pxConstrainMouse(GE* ge, GeMouse* mouse, int first) {
+  GeEventRec& ev = ge->ev;
+  if (first) ev.anchor = mouse->at;
+  constexpr int kPixelLine = 20006;
+  if (!constrainDown(mouse) || ge->tool != kPixelLine) return;
+  if (std::llabs(int64_t(ev.anchor.y) - mouse->at.y) < std::llabs(int64_t(ev.anchor.x) - mouse->at.x))
+    mouse->at.y = ev.anchor.y;
+  else
+    mouse->at.x = ev.anchor.x;
+}
+
 void grConstrainMouse(GE* ge, GeMouse* mouse, int first) {
   GeEventRec& ev = ge->ev;
   if (first) {
@@ -205,10 +216,12 @@ void checkScroll(GE* ge) {
   ev.edges = 0;
 }
 
-// The pixel editor takes the pointer in pels of its window: down 1, move 2, up 0.
-void pixelEvent(GE* ge, const GeMouse* mouse, int kind) {
+// The pixel editor takes the pointer in pels of its window: down 1, move 2, up 0; a
+// line held by the constrain key keeps to the axis it strays from the press least.
+void pixelEvent(GE* ge, GeMouse* mouse, int kind) {
   PixedState* px = pxStateOf(ge);
   if (!px || getSelectType(ge, mouse) == 1) return;
+  pxConstrainMouse(ge, mouse, kind == 1);
   Point at{};
   pxSquarify(ge, mouse->at.x - ge->winRect[0], mouse->at.y - ge->winRect[1], constrainDown(mouse), &at, kind == 1);
   PXmouseAct(ge, px, at.x, at.y, kind);
@@ -268,6 +281,7 @@ int doMouseUp(GE* ge, GeMouse* mouse) {
   if (pxStateOf(ge)) {
     // A release reports no buttons: the pixel editor ends the drag it started.
     Point at{};
+    pxConstrainMouse(ge, mouse, 0);
     pxSquarify(ge, mouse->at.x - ge->winRect[0], mouse->at.y - ge->winRect[1], 0, &at, 0);
     PXmouseAct(ge, pxStateOf(ge), at.x, at.y, 0);
     storePosition(ge, mouse);

@@ -49,6 +49,9 @@ Point grExtractMousePosition(GE* ge, const GeMouse* mouse);
 // the constrain key, 5 button 2 alone.
 int getSelectType(GE* ge, const GeMouse* mouse);
 void grConstrainMouse(GE* ge, GeMouse* mouse, int first);
+// The pixel editor's line held by the constrain key: the press is the anchor, and
+// the axis the pointer strays from least is kept at it.
+void pxConstrainMouse(GE* ge, GeMouse* mouse, int first);
 void grMouseCheckEdges(GE* ge, GeMouse* mouse);
 void grMouseWindow(GE* ge, GeMouse* mouse, int down);
 // Scrolls 750 units for each window edge the drag is beyond; the edges are cleared.

@@ -1,6 +1,8 @@
-// A closed notice frees an embedded object's record of the file; the file itself
-// belongs to the task that closed it and is left alone.
+// A modified notice takes an embedded object's or clip art's saved file back in; a
+// closed notice deletes that temporary file and forgets it.
 #include "genotice.h"
+
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "gemarks.h"
 #include "gecmds.h"
 #include "gesel.h"
+#include "grinset.h"
 
 namespace {
 
@@ -31,7 +34,24 @@ int walk(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw, int 
     if (used && redraw) drawPart(ge, t, 1);
     return used;
   }
-  if (TemplateData* p = gePlaceholder(t)) return p->part ? walk(ge, p->part, count, kinds, indexes, redraw, op) : 0;
+  if (TemplateData* p = gePlaceholder(t)) {
+    if (p->placeholderKind == 3 && p->part && p->part->kind == GROUP) {
+      // A clip-art placeholder against its clip-art entry: open and closed follow
+      // its data flags; a modified one is measured again.
+      int used = 0;
+      for (int i = 0; i < count; i++) {
+        if (kinds[i] != 7 || indexes[i] != p->clipArtIndex) continue;
+        if (op == kOpened) p->flags |= 0x02;
+        else if (op == kClosed) p->flags &= ~0x02;
+        else calcExtents(ge, t);
+        kinds[i] = 0;
+        used++;
+        if (redraw) drawPart(ge, t, 1);
+      }
+      return used;
+    }
+    return p->part ? walk(ge, p->part, count, kinds, indexes, redraw, op) : 0;
+  }
   if (t->kind != INSET || !t->data) return 0;
   auto* d = static_cast<InsetData*>(t->data);
   const int kind = (d->flags >> 6) & 7;
@@ -43,8 +63,9 @@ int walk(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw, int 
       d->flags &= ~kInsetOpen;
     } else if (d->flags & kInsetPicture) {
       hidePart(ge, t);
-      d->flags &= ~kInsetPicture;
+      grGetAreaFromInset(ge, t);
       calcExtents(ge, t);
+      d->flags &= ~kInsetPicture;
     }
     kinds[i] = 0;
     used++;
@@ -89,16 +110,21 @@ void doSCAC(GE* ge, const GeFileNotice* notice) {
       kinds.push_back(1), indexes.push_back(i);
       if (op == kModified) ge->links[i].flags |= 0x04;
     }
+  // Embedded objects and clip art reach their owners through the temporary files
+  // they were opened in: a save there is taken back in, a close ends the file.
   const auto entries = [&](Embed* list, int n, int kind) {
     for (int i = 0; i < n; i++) {
-      if (!same(list[i].link.name)) continue;
+      if (!same(list[i].tempFile)) continue;
       kinds.push_back(kind), indexes.push_back(i);
       if (op == kModified) {
         list[i].link.flags |= 0x04;
-        list[i].words[0] = 1;
+        list[i].words[2] = 1;
+        char* error = kind == 2 ? grReloadEmbed(ge, list[i].tempFile, &list[i]) : grReloadCart(ge, list[i].tempFile, &list[i]);
+        gfree(ge, error);
       } else if (op == kClosed) {
-        gfree(ge, list[i].link.name);
-        list[i].link.name = nullptr;
+        unlink(list[i].tempFile);
+        gfree(ge, list[i].tempFile);
+        list[i].tempFile = nullptr;
       }
     }
   };

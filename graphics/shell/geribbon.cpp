@@ -9,7 +9,9 @@
 #include "gedoc.h"
 #include "geframe.h"
 #include "geshell.h"
+#include "gejava.h"
 #include "geview.h"
+#include "kvmsgcat.h"
 #include "xlt.h"
 
 uint32_t gePackColor(const NamedColor& c) {
@@ -18,11 +20,7 @@ uint32_t gePackColor(const NamedColor& c) {
   return 0x01000000u | part(c.yellow) << 16 | part(c.magenta) << 8 | part(c.cyan);
 }
 
-std::string geCustomSchemeName(int number) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%02d", XLT2("Short Custom Color Prefix", "Custom"), number + 1);
-  return text;
-}
+std::string geCustomSchemeName(int number) { return geCustomColorName(number); }
 
 void geGridShape(int count, int square, int* rows, int* columns) {
   const int n = std::max(count, 1);
@@ -30,9 +28,49 @@ void geGridShape(int count, int square, int* rows, int* columns) {
   *rows = (n + *columns - 1) / *columns;
 }
 
+namespace {
+
+bool schemePath(GE* ge) { return !(ge->modeFlags & kGeModePixels) && getColorScheme(ge); }
+
+// The name of a scheme colour: its slot's text, a custom colour's prefixed number, else
+// the colour's own name.
+std::string schemeName(GE* ge, int index, int* colour) {
+  int count = 0, isMap = 0, custom = 0;
+  const int message = get_scheme_info(ge, 0, getColorScheme(ge), index, colour, &count, &isMap, &custom);
+  if (message == 23626) return geCustomSchemeName(custom);
+  char text[256] = "";
+  if (message >= 23653 && message < 23653 + 26 && getStr(message, text, sizeof text) == 0 && text[0]) return text;
+  std::string name;
+  name_from_scheme(ge, index, &name);
+  return name;
+}
+
+}  // namespace
+
+bool geColorListSquare(GE* ge) { return !schemePath(ge); }
+
 std::vector<GeColorItem> geColorList(GE* ge) {
   std::vector<GeColorItem> items;
   const cmap* map = ge->cmapCount > 0 ? &ge->cmaps[0] : nullptr;
+  if (schemePath(ge)) {
+    // The page's scheme: its distinct colours by their scheme names.
+    int n = 0;
+    int32_t* positions = get_color_info_from_scheme(ge, getColorScheme(ge), &n);
+    gfree(ge, positions);
+    for (int i = 0; i < n; i++) {
+      int colour = -1;
+      const std::string name = schemeName(ge, i, &colour);
+      if (map && colour >= 0 && colour < map->count) {
+        const NamedColor& c = map->entries[colour];
+        const uint32_t packed = gePackColor(c);
+        items.push_back({name, (c.key & kColorTransparent) ? "gp_ncolr" : "gp_color", packed, packed});
+      } else {
+        items.push_back({name, "gp_color", 0x1000000u, 0x1000000u});
+      }
+    }
+    items.push_back({XLT("Custom..."), "gpudfill", 0, 0});
+    return items;
+  }
   for (int i = 0; map && i < map->count; i++) {
     const NamedColor& c = map->entries[i];
     const uint32_t packed = gePackColor(c);
@@ -59,11 +97,21 @@ std::string geRibbonName(GE* ge, int index) {
 void loadColormapIntoRibbon(GE* ge) {
   if (!ge->shell) return;
   const std::vector<GeColorItem> items = geColorList(ge);
-  int rows = 0, columns = 0;
-  geGridShape(int(items.size()), 1, &rows, &columns);
-  geFrameColors(ge, items, rows, columns);
-  const int index = geSlotColor(ge, geFrameRibbonSlot(ge));
-  geFrameRibbon(ge, index >= 0 && index < int(items.size()) - 1 ? index : -1, geRibbonName(ge, index));
+  if (!geIsRemote(ge)) {
+    int rows = 0, columns = 0;
+    geGridShape(int(items.size()), geColorListSquare(ge) ? 1 : 0, &rows, &columns);
+    geFrameColors(ge, items, rows, columns);
+    const int colour = geSlotColor(ge, geFrameRibbonSlot(ge));
+    if (schemePath(ge)) {
+      // The slot's colour by its place among the scheme's colours and its scheme name.
+      const int index = colour < 0 ? -1 : getIndexFromColorIndex(ge, getColorScheme(ge), colour);
+      int ignored = -1;
+      geFrameRibbon(ge, index, index >= 0 ? schemeName(ge, index, &ignored) : std::string(XLT("Undefined")));
+    } else {
+      geFrameRibbon(ge, colour >= 0 && colour < int(items.size()) - 1 ? colour : -1, geRibbonName(ge, colour));
+    }
+  }
+  gJavaSetColors(ge);
 }
 
 int updateRibbon(GE* ge, int, int slot) {

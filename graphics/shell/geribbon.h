@@ -26,8 +26,11 @@ std::string geCustomSchemeName(int number);
 // Rows and columns of a grid of `count` items: 5 columns, or ceil(sqrt(count)) when
 // square; as many rows as the items need.
 void geGridShape(int count, int square, int* rows, int* columns);
-// The entries of colour map 0 and then the closing item.
+// The colours offered, then the closing item: the current page's scheme colours by
+// their scheme names ("Custom..." closing), else the entries of colour map 0.
 std::vector<GeColorItem> geColorList(GE* ge);
+// Whether the grids of that list are square (colour maps) or five wide (a scheme).
+bool geColorListSquare(GE* ge);
 // The ribbon's slot (0 fill foreground, 1 fill background, 2 line foreground, 3 line
 // background, 4 shadow): the colour index in the current attributes, -1 unset.
 int geSlotColor(GE* ge, int slot);

@@ -18,12 +18,17 @@
 #include "gemenu.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "gejava.h"
+#include "gepalette.h"
+#include "kvjava.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grgfx.h"
 #include "pxstate.h"
 #include "kvgrsvc.h"
+#include "kvgrhost.h"
 #include "kvhostmain.h"
+#include "kvregistry.h"
 #include "kvhostsvc.h"
 #include "sshost.h"
 #include "xlt.h"
@@ -61,22 +66,41 @@ void geWindowSize(GE* ge, int storedExtent, int32_t* width, int32_t* height) {
 int ge_create_window(GE* ge, int storedExtent) {
   const std::string title = geWindowTitle(ge);
   int32_t w = 0, h = 0;
+  // Without a window of its own the document is known to the host by its title.
+  if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven) KvAddNoMapWindow(ge->pid, title.c_str());
   geWindowSize(ge, storedExtent, &w, &h);
   if (ge->startFlags & kGeStartNoWindow) return 0;
   ge->visibleW = std::min<int32_t>(kGePlane, int32_t(1000LL * (w + 1) / std::max(1, ge->zoomX)));
   ge->visibleH = std::min<int32_t>(kGePlane, int32_t(1000LL * (h + 1) / std::max(1, ge->zoomY)));
   ge->scrollPosX = ge->scrollPosY = 0;
   if (ge->viewRectGiven) return 0;  // a paste task makes no window
+  // A remote client shows the main graphic of a task the host runs for one.
+  const bool remote = TaskIsJavaBased(ge->pid) && (ge->taskFlags & kGeMainGraphic);
   if (const int status = geCreateAppFrameWindow(ge, title.c_str(), pixels(w), pixels(h))) return status;
+  if (remote) {
+    geSetRemote(ge, true);
+    GEJavaNewWindow(ge, title.c_str(), ge->menuBar, w, h);
+  }
   geModifyWin(ge);
   updateScrollArea(ge, nullptr);
   return 0;
+}
+
+void grStartPopupPalette(GE* ge) {
+  if (geIsRemote(ge) || !ge->shell) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d GR_TOOL_BOX_DLG@", WindowIdFromShellWidget(ge->shell));
+  KelData args = KvAddStrToArray(KvMakeArray(0), 0, text);
+  KelbNewTask("GR_TOOL_BOX_DLG@", args);
+  KvFreeData(args);
 }
 
 [[noreturn]] void grExit(GE* ge, int status) {
   if (ge) {
     if (status == 0 && (ge->exitFlags & kGeExitDeleteFile) && ge->fileRec.path) std::remove(ge->fileRec.path);
     geDestroyAppFrameWindow(ge);
+    geForgetRemote(ge);
+    geForgetPalette(ge);
     geInstallDevice({});
     KvFreeGFXbyPID(ge->pid);
   }
@@ -110,6 +134,9 @@ extern "C" void GEthimble(int argc, char** argv) {
   ev.autoScroll = ev.autoScrollRest = 32767;
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
+  gePackageModeForJava(ge);
+  gePackagePageInfoForJava(ge);
+  geJavaSetDlgLabels(ge);
   geRightMouseInfo(ge, nullptr);
   countHidden(ge);
   if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven || !ge->shell) {
@@ -128,7 +155,9 @@ extern "C" void GEthimble(int argc, char** argv) {
     }
     loadColormapIntoRibbon(ge);
     setPalette(ge, 2);
+    if (!(ge->viewPrefs & 0x10)) grStartPopupPalette(ge);
   }
+  gePackageViewPrefsForJava(ge);
   if (ge->fileRec.optE) {
     // An embedded object's edit marks are set; the task ends after start-up.
     ge->fileRec.modFlags |= 0x01;

@@ -16,6 +16,9 @@ std::string geWindowTitle(GE* ge);
 void geWindowSize(GE* ge, int storedExtent, int32_t* width, int32_t* height);
 // Creates the window unless the task has none; 0 or a message number.
 int ge_create_window(GE* ge, int storedExtent);
+// Starts the tool-box macro as a task of its own ("<window id> GR_TOOL_BOX_DLG@" its
+// argument), unless the window is a remote client's or the task has none.
+void grStartPopupPalette(GE* ge);
 // Ends the window and the task with the status.
 [[noreturn]] void grExit(GE* ge, int status);
 int ge_is_pixable(GE* ge);

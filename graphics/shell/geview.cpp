@@ -1,6 +1,5 @@
 // The window side of the commands. The widgets belong to the window; a document
-// without one keeps the state alone. There is no remote display client in this
-// build, so its notices go nowhere.
+// without one keeps the state alone.
 #include "geview.h"
 
 #include "gedoc.h"
@@ -13,7 +12,6 @@ void killMode(GE* ge) {
   ge->aidFlags &= uint8_t(~0x06);
 }
 
-void setPalette(GE*, int) {}
 
 void grQueueDummy(GE* ge) {
   static const uint8_t body[1052] = {};
@@ -31,12 +29,3 @@ void KvSetButtonBarButton(GE*, int) {}
 void update_page_info(GE*) {}
 void geSetRulerInfo(GE*) {}
 void TmNewTitle(GE*, const char*, const char*) {}
-void geJavaSelectionChange(GE*) {}
-void gePackagePageInfoForJava(GE*) {}
-void geJavaZoomInfo(GE*) {}
-void geJavaSendPaleteToggleInfo(GE*, int, int, int, int) {}
-void gJavaFlushDisplayCache(GE*) {}
-void gJavaMenuLabels(GE*) {}
-extern "C" void gJavaFillrect(GE*, const int32_t*, int, int, uint32_t, uint32_t, const int32_t*, const int32_t*) {}
-extern "C" void gJavaCursor(GE*, const int32_t*, int, const int32_t*) {}
-extern "C" void gJavaMaskBits(GE*, const int32_t*, const uint8_t*, const int32_t*) {}

@@ -39,13 +39,14 @@ void update_page_info(GE* ge);
 void geSetRulerInfo(GE* ge);
 // The window's title and icon name.
 void TmNewTitle(GE* ge, const char* title, const char* icon);
-// The remote display client: selection, page list, zoom, palette toggles, display
-// cache. Nothing without one.
+// The remote display client (gejava.cpp): selection, page list, zoom, view
+// preferences, palette toggles, display cache. Nothing without one.
 void geJavaSelectionChange(GE* ge);
 void gePackagePageInfoForJava(GE* ge);
 void geJavaZoomInfo(GE* ge);
 void geJavaSendPaleteToggleInfo(GE* ge, int rulers, int colours, int tools, int pageBar);
 void gJavaFlushDisplayCache(GE* ge);
+void gePackageViewPrefsForJava(GE* ge);
 // The file-command labels of the menu bar.
 void gJavaMenuLabels(GE* ge);
 // Drawing sent to a remote client: a filled rectangle (rectangle in pixels, pattern,

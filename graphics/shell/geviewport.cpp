@@ -18,6 +18,7 @@
 #include "gesel.h"
 #include "geshell.h"
 #include "gestroke.h"
+#include "gejava.h"
 #include "geview.h"
 
 namespace {
@@ -53,6 +54,11 @@ void grUpdateWindowSize(GE* ge, int widthPixels, int heightPixels) {
 }
 
 void grGetWindowSize(GE* ge, int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  if (gJavaGetWindowSize(ge, &w, &h)) {
+    *width = w, *height = h;
+    return;
+  }
   *width = winW(ge);
   *height = winH(ge);
 }
@@ -85,6 +91,8 @@ int32_t geSetVScrollPos(GE* ge, int32_t position) {
 int geModifyWin(GE* ge) {
   if (!geHasMainWindow(ge)) return 0;
   geFramePushScroll(ge);
+  gJavaSetHScroll(ge);
+  gJavaSetVScroll(ge);
   return 1;
 }
 

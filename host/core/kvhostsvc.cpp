@@ -208,6 +208,18 @@ int AFTaskLockFile(const char* path, int task, int* readOnly, int mode) {
   return 0;
 }
 
+int KvReturnSSUidForGE(const char* path, int, int) {
+  if (!path) return -1;
+  char real[PATH_MAX];
+  const std::string wanted = realpath(path, real) ? real : path;
+  for (const auto& [key, lock] : taskFileLocks) {
+    const std::string held = realpath(key.first.c_str(), real) ? real : key.first;
+    const KvTask* t = TaskInfo(key.second);
+    if (held == wanted && t && t->appKind == KV_APP_SS) return t->uid;
+  }
+  return -1;
+}
+
 void AFTaskUnlockFile(const char* path, int task, int readOnly) {
   if (readOnly || !path) return;
   auto it = taskFileLocks.find(std::make_pair(std::string(path), task));

@@ -57,6 +57,10 @@ int AFTaskLockFile(const char* path, int task, int* readOnly, int mode);
 void AFTaskUnlockFile(const char* path, int task, int readOnly);
 // Whether the current task holds the lock of the path.
 bool AFTaskHasLock(const char* path);
+// The unique id of the spreadsheet task that holds the document of the path open
+// (its lock), for a graphic whose chart takes its data from it; -1 for none. The two
+// values are the asking graphic's and are not looked at here.
+int KvReturnSSUidForGE(const char* path, int first, int second);
 
 // Streams under the task's locks. Closing a stream opened for writing cuts the file
 // after the position reached, so a shorter text leaves no tail of the old one.

@@ -41,6 +41,22 @@ int WindowIdFromShellWidget(void* shell) {
   return it->second;
 }
 
+namespace {
+
+std::map<int, std::vector<std::string>>& noMapWindows() {
+  static auto* titles = new std::map<int, std::vector<std::string>>;
+  return *titles;
+}
+
+}  // namespace
+
+void KvAddNoMapWindow(int task, const char* title) { noMapWindows()[task].emplace_back(title ? title : ""); }
+
+std::vector<std::string> KvNoMapWindows(int task) {
+  const auto it = noMapWindows().find(task);
+  return it == noMapWindows().end() ? std::vector<std::string>{} : it->second;
+}
+
 void KvDirectInfoMessage(int window, const char* text) { lines()[window] = {text ? text : "", 0}; }
 
 void KvDirectInfoCode(int window, int code) {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 // 1 when the user works in metric units (the profile's "kvMetric" is "1", "yes" or
 // "true"); 0 otherwise, and when it is not set.
@@ -16,6 +17,11 @@ void TmDchar(int* dotsX, int* dotsY, int* pixelsX, int* pixelsY);
 // The window id of a shell the host made; the stand-in gives each shell a number of
 // its own the first time it is asked, from 1.
 int WindowIdFromShellWidget(void* shell);
+// A document a task shows without a window of its own is known to the host by its
+// title, so that the host's lists of documents name it; the titles a task
+// registered, in order.
+void KvAddNoMapWindow(int task, const char* title);
+std::vector<std::string> KvNoMapWindows(int task);
 
 // The status line of a window: a text, or a message of the catalogue by number.
 void KvDirectInfoMessage(int window, const char* text);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kvdatafile.h"
+#include "kvtasks.h"
 
 namespace {
 
@@ -138,6 +139,11 @@ void JVSetMenuItem(int32_t window, const char* name, const char* label, int flag
   v = KvAddStrToArray(v, 1, label ? label : "");
   v = KvAddIntToArray(v, 2, flag);
   logCall("menuitem", window, KvAddIntToArray(v, 3, grey));
+}
+
+int TaskIsJavaBased(int task) {
+  const KvTask* t = TaskInfo(task);
+  return t && t->remoteClient ? 1 : 0;
 }
 
 void KvSetJavaDisplayInfo(int task, int32_t window) { logCall("displayinfo", window, KvMakeIntData(task)); }

@@ -48,6 +48,8 @@ void JavaXmitMenuBar(int32_t window);
 KelData JVAddRightMouseItem(const char* label, const char* macro, int flag);
 void JVSetMenuItem(int32_t window, const char* name, const char* label, int flag, int grey);
 void KvSetJavaDisplayInfo(int task, int32_t window);
+// Whether the host runs the task for a remote display client (kvhost run --remote).
+int TaskIsJavaBased(int task);
 // The status line of a remote window.
 void KvInfoMessage(int32_t window, int kind, int flags, const char* text);
 // The busy and the normal pointer of a task's remote windows.

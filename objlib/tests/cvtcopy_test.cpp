@@ -263,7 +263,7 @@ TEST(Copy, InsetsShareTheirEntryOrGetTheirOwn) {
   ge.links[0].flags = 1;
   ge.linkCount = 1;
   ge.embeds = static_cast<Embed*>(gloc(&ge, sizeof(Embed)));
-  ge.embeds[0] = Embed{{1, 2, 3}, Link{}};
+  ge.embeds[0] = Embed{{1, 2, 3}, Link{}, nullptr};
   ge.embedCount = 1;
   for (int table : {1, 2}) {
     SCOPED_TRACE(table);

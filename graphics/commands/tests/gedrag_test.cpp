@@ -3,6 +3,12 @@
 // thing and of the marked set through the pointer tool, and the click actions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,7 +18,9 @@
 #include "geedit.h"
 #include "gemarks.h"
 #include "gepoint.h"
+#include "gedoclinks.h"
 #include "kvbuiltins.h"
+#include "kvregistry.h"
 #include "genotice.h"
 #include "sshost.h"
 #include "toolsfixture.h"
@@ -351,6 +359,107 @@ TEST_F(EditPart, ALinkedInsetOpensWithItsArgumentsEncoded) {
   link->texts[0] = geCopyText(ge, "ACpproc");
   doInsetDoubleClick(ge, t);
   EXPECT_EQ(callbacksReceived(), "");
+}
+
+// The owner of embedded documents as a test: it loads any file, its data the
+// file's first byte.
+int embedOwner(const char* name, uintptr_t* result, uintptr_t args) {
+  if (std::string(name) == "gr_insert_inset$") {
+    std::ifstream in(KvStrFromArray(args, 1));
+    const int first = in.get();
+    KelData out = KvMakeArray(3);
+    out = KvAddArrayToArray(out, 0, KvAddIntToArray(KvMakeArray(1), 0, first));
+    out = KvAddIntToArray(out, 1, 205);
+    *result = KvAddIntToArray(out, 2, 0);
+    return 0;
+  }
+  if (std::string(name) == "gr_get_ins_size$") {
+    *result = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, 1200), 1, 800);
+    return 0;
+  }
+  return KEL_NO_SUCH_FUNCTION;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An embedded inset opens in a temporary file of its own, owner-only, named by its
+// entry; the owner's save of that file comes back into the entry, and its close
+// deletes the file.
+TEST_F(EditPart, AnEmbeddedInsetOpensInATemporaryFileThatNoticesFollow) {
+  const KelInterpreter previous = KelSetInterpreter(embedOwner);
+  Embed* e = geGrowTable(ge, ge->embeds, ge->embedCount);
+  e->link.name = geCopyText(ge, "HELLO");
+  e->words[1] = 6;
+  e->link.texts[0] = geCopyText(ge, "kvowner");
+  thing* t = makeThing(ge, INSET, &ge->defAttr);
+  auto* d = static_cast<InsetData*>(t->data);
+  d->flags = 2 << 6;
+  d->index = 0;
+  onPage(t);
+  doInsetDoubleClick(ge, t);
+  ASSERT_NE(ge->embeds[0].tempFile, nullptr);
+  const std::string file = ge->embeds[0].tempFile;
+  EXPECT_EQ(fileText(file), "HELLO");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  char name[64];
+  g_create_embed_name(ge, 1, name, sizeof name);
+  EXPECT_EQ(callbacksReceived(), "gr_open_inset$(kvowner " + file + " " + name + " " + name + " 0)");
+  std::ofstream(file) << "BYE";
+  GeFileNotice n{};
+  n.operation = 4;
+  std::snprintf(n.path, sizeof n.path, "%s", file.c_str());
+  doSCAC(ge, &n);
+  EXPECT_STREQ(ge->embeds[0].link.name, "BYE");
+  EXPECT_EQ(ge->embeds[0].words[1], 4);
+  EXPECT_EQ(ge->embeds[0].words[2], 0) << "reloaded";
+  EXPECT_EQ(KvIntFromArray(reinterpret_cast<KelData>(ge->embeds[0].link.insetData), 0), 'B');
+  n.operation = 6;
+  doSCAC(ge, &n);
+  EXPECT_EQ(ge->embeds[0].tempFile, nullptr);
+  EXPECT_NE(access(file.c_str(), F_OK), 0);
+  KelSetInterpreter(previous);
+}
+
+// A clip-art placeholder's drawing opens as clip art of its own; a drawing converted
+// to an inset becomes an embedded inset the placeholder holds, at the drawing's corner
+// and the owner's size.
+TEST_F(EditPart, ClipArtOpensAsAnEntryAndConvertsToAnEmbeddedInset) {
+  const KelInterpreter previous = KelSetInterpreter(embedOwner);
+  auto placeholderWithDrawing = [&] {
+    thing* p = makeThing(ge, TEMPLATE, &ge->defAttr);
+    gePlaceholder(p)->placeholderKind = 3;
+    thing* g = makeThing(ge, GROUP, &ge->defAttr);
+    tAddToGroup(ge, g, box(RECTANGLE, 2000, 3000, 2500, 3500), -1);
+    made.pop_back();
+    calcExtents(ge, g);
+    gePlaceholder(p)->part = g;
+    calcExtents(ge, p);
+    return onPage(p);
+  };
+  thing* clip = placeholderWithDrawing();
+  doTemplateDoubleClick(ge, clip);
+  ASSERT_EQ(ge->cartCount, 1);
+  EXPECT_EQ(gePlaceholder(clip)->clipArtIndex, 0);
+  ASSERT_NE(ge->carts[0].tempFile, nullptr);
+  EXPECT_EQ(fileText(ge->carts[0].tempFile).rfind("*BEGIN GRAPHICS", 0), 0u);
+  EXPECT_EQ(callbacksReceived().rfind("gr_default_open_inset$(205 ", 0), 0u);
+  unlink(ge->carts[0].tempFile);
+  thing* other = placeholderWithDrawing();
+  ASSERT_EQ(doConvertToInset(ge, other), 1);
+  thing* held = gePlaceholder(other)->part;
+  ASSERT_EQ(held->kind, INSET);
+  const auto* in = static_cast<InsetData*>(held->data);
+  EXPECT_EQ((in->flags >> 6) & 7, 2);
+  EXPECT_EQ(in->index, ge->embedCount - 1);
+  EXPECT_EQ(in->area.left, 2000);
+  EXPECT_EQ(in->area.right, 2000 + 1199);
+  if (ge->embeds[in->index].tempFile) unlink(ge->embeds[in->index].tempFile);
+  KelSetInterpreter(previous);
 }
 
 }  // namespace

@@ -116,4 +116,24 @@ TEST_F(Parts, SmoothingPullsShortBendsOntoTheirChords) {
   EXPECT_EQ(smooth(ge, wide, 3), 0);
 }
 
+// Links by number: names within the list only, a link a page's sound or a chart uses
+// stays, a free one goes and the later ones move up.
+TEST_F(Parts, TheLinkListKeepsLinksInUse) {
+  EXPECT_EQ(verifyLinkName(ge, ""), 0);
+  EXPECT_EQ(verifyLinkName(ge, "a.snd"), 1);
+  EXPECT_EQ(verifyLinkName(ge, "b.kc"), 2);
+  EXPECT_EQ(verifyLinkName(ge, "c.kc"), 3);
+  EXPECT_STREQ(getNameFromLinkList(ge, 1), "b.kc");
+  EXPECT_EQ(getNameFromLinkList(ge, 3), nullptr);
+  EXPECT_EQ(getNameFromLinkList(ge, -1), nullptr);
+  ge->pages[0].media[0] = {uint8_t(1 << 1), 1};
+  EXPECT_EQ(checkPagesforLinks(ge, 1), 1);
+  EXPECT_EQ(checkPagesforLinks(ge, 2), 0);
+  EXPECT_EQ(checkLinks(ge, 1), 1);
+  EXPECT_EQ(checkLinks(ge, 2), 0);
+  ASSERT_EQ(ge->linkCount, 2);
+  EXPECT_STREQ(getNameFromLinkList(ge, 1), "c.kc");
+  EXPECT_EQ(ge->pages[0].media[0].index, 1) << "an earlier link keeps its number";
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 // built onto the page and found selected, reached through the dispatcher's codes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,7 +17,9 @@
 #include "geshell.h"
 #include "grargs.h"
 #include "grmacro.h"
+#include "kvhostsvc.h"
 #include "kvtaskmem.h"
+#include "kvtasks.h"
 #include "kvvalue.h"
 
 namespace {
@@ -101,6 +106,40 @@ TEST_F(ChartFunctions, NamesAreMadeUniqueAndKept) {
   run(grChartGetCharts, args({}), &names);
   EXPECT_EQ(texts(names), (std::vector<std::string>{"Chart2", "Sales"}));
   EXPECT_EQ(create(), "Chart");
+}
+
+// The chart's linked data is found in the spreadsheet task that holds its file open;
+// none for a file no sheet holds, a chart without ranges or an unknown name.
+TEST_F(ChartFunctions, TheDataSourceIsTheSheetHoldingTheLinkedFile) {
+  char file[] = "/tmp/kvchartsrcXXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  create({"Sales"});
+  Link* l = geGrowTable(ge, ge->links, ge->linkCount);
+  ASSERT_NE(l, nullptr);
+  l->name = static_cast<char*>(gloc(ge, sizeof file));
+  std::memcpy(l->name, file, sizeof file);
+  chart().linkKind = 1, chart().linkIndex = 1;
+  KelData r = KV_NULL;
+  EXPECT_EQ(run(grLoadDataSource, args({"Sales"}), &r), "");
+  EXPECT_TRUE(KvIsNullWord(r)) << "no sheet holds it";
+  KvTask sheet;
+  sheet.appKind = KV_APP_SS;
+  const int pid = KvTaskStart(sheet, -1);
+  ASSERT_GE(pid, 0);
+  int readOnly = 0;
+  ASSERT_EQ(AFTaskLockFile(file, pid, &readOnly, 0), 0);
+  EXPECT_EQ(run(grLoadDataSource, args({"Sales", 3, 4}), &r), "");
+  ASSERT_TRUE(KvIsInt(r));
+  EXPECT_EQ(KvIntFromDataPtr(r), TaskInfo(pid)->uid);
+  chart().noRanges = 1;
+  EXPECT_EQ(run(grLoadDataSource, args({"Sales"}), &r), "");
+  EXPECT_TRUE(KvIsNullWord(r));
+  EXPECT_EQ(run(grLoadDataSource, args({"Costs"})), message(23584));
+  AFTaskUnlockFile(file, pid, 0);
+  KvTaskEnd(pid);
+  unlink(file);
 }
 
 TEST_F(ChartFunctions, FrameIsOrderedAndOffsetByTheOrigin) {

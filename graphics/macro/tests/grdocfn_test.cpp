@@ -22,11 +22,13 @@
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gejava.h"
 #include "gelayers.h"
 #include "geshell.h"
 #include "grargs.h"
 #include "grmacro.h"
 #include "kvgrdevice.h"
+#include "kvjava.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
 #include "suitedirs.h"
@@ -145,6 +147,16 @@ TEST_F(DocFunctions, GuidesReportTheViewOptionsAndTheGridIndex) {
   ge->modeFlags &= uint8_t(~kGeModePixels), ge->pxState = nullptr;
   run(grToggleControls, args({2}));
   EXPECT_NE(ge->controlsOnScreen, rulers);
+  // A remote client is sent the view after a toggle, not after an unknown one.
+  KvJavaClearNotices();
+  geSetRemote(ge, true);
+  run(grToggleControls, args({3}));
+  run(grToggleControls, args({42}));
+  int views = 0;
+  for (const KvJavaNotice& n : KvJavaNotices()) views += n.number == 813;
+  EXPECT_EQ(views, 1);
+  geSetRemote(ge, false);
+  KvJavaClearNotices();
 }
 
 TEST_F(DocFunctions, RenameTakesTheFilesAccessAndKeepsTheOldNameOnFailure) {

@@ -68,6 +68,27 @@ TEST_F(Mouse, TheConstrainKeyHoldsALineToItsLongerAxis) {
   }
 }
 
+// The pixel editor's line keeps to the axis the pointer strays from least; other
+// pixel tools and a free pointer go where they are.
+TEST_F(Mouse, ThePixelLineKeepsToItsAxis) {
+  const struct {
+    int tool, dx, dy;
+    bool constrain;
+    int x, y;
+  } cases[] = {{20006, 30, 10, true, 130, 100}, {20006, 10, 30, true, 100, 130}, {20006, 30, 10, false, 130, 110},
+               {20007, 30, 10, true, 130, 110}};
+  for (const auto& c : cases) {
+    ge->tool = c.tool;
+    const uint8_t keys = kGeMouseWindow | kGeMouseButton1 | (c.constrain ? kGeMouseConstrain : 0);
+    GeMouse down = at(100, 100, keys);
+    pxConstrainMouse(ge, &down, 1);
+    GeMouse move = at(100 + c.dx, 100 + c.dy, keys);
+    pxConstrainMouse(ge, &move, 0);
+    EXPECT_EQ(move.at.x, c.x) << c.tool << " " << c.dx;
+    EXPECT_EQ(move.at.y, c.y) << c.tool << " " << c.dx;
+  }
+}
+
 TEST_F(Mouse, ButtonTwoAloneIsReportedAtItsReleaseAsAPaste) {
   ge->tool = 4;
   GeMouse down = at(100, 100, kGeMouseWindow | kGeMouseButton2);
@@ -280,7 +301,8 @@ TEST_F(Notices, AClosedFileClearsTheOpenBitOnEveryPage) {
   ge->fileRec.path = geCopyText(ge, "/tmp/kvge-notice-doc.kg");
   for (int i = 0; i < 2; i++) {
     Embed* e = geGrowTable(ge, ge->embeds, ge->embedCount);
-    e->link.name = geCopyText(ge, "/tmp/kvge-notice-part.kv");
+    e->link.name = geCopyText(ge, "PART DATA");
+    e->tempFile = geCopyText(ge, "/tmp/kvge-notice-part.kv");
   }
   thing* first = embedded(ge, 0);
   tAddToPaintList(ge, first, -1, 1);
@@ -295,8 +317,10 @@ TEST_F(Notices, AClosedFileClearsTheOpenBitOnEveryPage) {
   doSCAC(ge, &closed);
   EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
   EXPECT_FALSE(static_cast<InsetData*>(second->data)->flags & kInsetOpen);
-  EXPECT_EQ(ge->embeds[0].link.name, nullptr);
-  EXPECT_EQ(ge->embeds[1].link.name, nullptr);
+  // The temporary file is forgotten; the data stays.
+  EXPECT_EQ(ge->embeds[0].tempFile, nullptr);
+  EXPECT_EQ(ge->embeds[1].tempFile, nullptr);
+  EXPECT_STREQ(ge->embeds[0].link.name, "PART DATA");
   GeFileNotice opened{18, "/tmp/kvge-notice-part.kv"};
   doSCAC(ge, &opened);  // the entries no longer name the file
   EXPECT_FALSE(static_cast<InsetData*>(first->data)->flags & kInsetOpen);
@@ -344,6 +368,32 @@ TEST_F(CommandStatus, CommandStatusAndLabels) {
   markPart(ge, r, 1, 0);
   EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 71, nullptr, 0), 0);
   EXPECT_EQ(ge_cmd_status(ge, nullptr, 7, &type, start + 730, nullptr, 0), 0);
+}
+
+// Rows of the selection: fitting text to a path wants a free text box and one other
+// thing; grouping two; the outline view offers neither pages nor their marks.
+TEST_F(CommandStatus, RowsOfTheSelectionAndOfTheOutlineView) {
+  thing* text = makeThing(ge, TEXTBOX, &ge->curAttr);  // a free text: no frame
+  tAddToPaintList(ge, text, -1, 0);
+  thing* line = onPage(box(POLYLINE, 0, 0, 1000, 1000));
+  markPart(ge, line, 1, 0);
+  EXPECT_EQ(geCommandCodeStatus(ge, 144), 1) << "one marked";
+  EXPECT_EQ(geCommandCodeStatus(ge, 225), 1);
+  markPart(ge, text, 1, 0);
+  const struct {
+    int code, status;
+  } marked[] = {{144, 0}, {146, 0}, {225, 0}, {731, 0}, {632, 1}, {834, 6}, {717, 6}};
+  for (const auto& c : marked) EXPECT_EQ(geCommandCodeStatus(ge, c.code), c.status) << c.code;
+  ge->docKind = 2;
+  ge->presView = 5;
+  const struct {
+    int code, status;
+  } outline[] = {{717, 6}, {10, 6}, {24, 5}, {703, 3}, {704, 2}, {678, 5}, {670, 4}, {799, 0}, {860, 1}, {999, 0}};
+  for (const auto& c : outline) EXPECT_EQ(geCommandCodeStatus(ge, c.code), c.status) << c.code;
+  ge->presView = 1;
+  EXPECT_EQ(geCommandCodeStatus(ge, 717), 3) << "the page's bit 6 off";
+  EXPECT_EQ(geCommandCodeStatus(ge, 834), 1) << "no text being edited";
+  ge->docKind = 0;
 }
 
 }  // namespace

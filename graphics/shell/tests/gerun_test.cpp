@@ -24,6 +24,8 @@
 #include "mlread.h"
 #include "xserver.h"
 #include "gepicture.h"
+#include "kvdatafile.h"
+#include "kvjava.h"
 
 namespace {
 
@@ -219,6 +221,62 @@ TEST_F(GraphicsTask, ThePageAndItsThingsAtTheirPixels) {
   EXPECT_NE(p.at(left + 85, 75), 0xFFFFFFu);
   EXPECT_NE(p.at(left + 85, 90), 0xFFFFFFu);
   EXPECT_EQ(p.at(left + 85, 82), 0xFFFFFFu);
+}
+
+// Shown by a remote client, the window is announced to it with its title and size,
+// then its scroll bars, view, menu and drawing follow in its log: the page's first
+// polyline with every attribute, the rectangle's in the client's pixels.
+TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
+  const std::string log = dir + "/remote.log";
+  Task r;
+  r.pid = fork();
+  if (r.pid == 0) {
+    setenv("DISPLAY", x.display().c_str(), 1);
+    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run", "--remote", log,
+                                     std::string(KV_LIB_DIR) + "/libgraphics.so", "-v", path};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
+  pause(500);
+  stop(r);
+  std::ifstream in(log);
+  std::vector<KvJavaLogLine> lines;
+  for (std::string line; std::getline(in, line);) {
+    KvJavaLogLine l;
+    if (KvJavaParseLogLine(line, &l)) lines.push_back(l);
+  }
+  auto first = [&](const std::string& code) {
+    for (const KvJavaLogLine& l : lines)
+      if (l.code == code) return l.data;
+    return std::string();
+  };
+  EXPECT_NE(first("6").find(path), std::string::npos);
+  EXPECT_FALSE(first("602").empty());
+  EXPECT_FALSE(first("813").empty());
+  EXPECT_FALSE(first("26").empty());
+  // The rectangle at (1000, 1000) from the printable corner, 300 by 200: 75 pixels in
+  // and down, 22 wide and 15 high.
+  bool rectangle = false, fullMask = false;
+  for (const KvJavaLogLine& l : lines) {
+    if (l.code != "803") continue;
+    std::string copy = l.data;
+    KelData v = KvReadKelDatumFromBuf(copy.data());
+    const KelData points = KvArrayElement(KvArrayElement(KvArrayElement(v, 0), 0), 0);
+    if (KvIsArray(points) && KvArraySize(points) >= 6 && KvIntFromArray(points, 0) == 75 &&
+        KvIntFromArray(points, 1) == 75 && KvIntFromArray(points, 2) == 97 && KvIntFromArray(points, 5) == 90)
+      rectangle = true;
+    if (!fullMask) {
+      const unsigned char* m = KvBinaryBytesPtr(KvArrayElement(KvArrayElement(v, 1), 0));
+      fullMask = m && m[0] == 0x7B && m[3] == 0xFF;
+    }
+    KvFreeData(v);
+  }
+  EXPECT_TRUE(rectangle);
+  EXPECT_TRUE(fullMask) << "the first polyline carries every attribute";
 }
 
 TEST_F(GraphicsTask, AReadOnlyFileSaysSoInTheTitle) {

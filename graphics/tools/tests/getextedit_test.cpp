@@ -17,6 +17,8 @@
 #include "geedit.h"
 #include "getextedit.h"
 #include "getools.h"
+#include "gevertex.h"
+#include "grmacro.h"
 #include "kvtext.h"
 
 namespace {
@@ -443,23 +445,25 @@ TEST_F(TextEdit, AttributesReadBackFromTheRuns) {
 
 // --- Text boxes -----------------------------------------------------------------------
 
+// The turn of each character of a text box.
+std::vector<int32_t> charAngles(GE* ge, thing* box) {
+  std::vector<int32_t> out;
+  ge->dragStart = ge->dragPoint = {box->extent.left, box->extent.top};
+  Kvtext k;
+  tInitTextEdit(ge, box, &k, 0, 0);
+  for (int i = 0; i < k.length; i++) {
+    TextAttr a{};
+    kvtAttAtPos(&k, &a, i);
+    out.push_back(a.angle);
+    freeTextAttr(&a);
+  }
+  dkvtext(&k);
+  return out;
+}
+
 // A free text set along a path: its characters turn with the path where each stands
 // and its origin goes onto the path's first point.
 TEST_F(TextEdit, TextFitsAlongAPath) {
-  auto angles = [&](thing* box) {
-    std::vector<int32_t> out;
-    ge->dragStart = ge->dragPoint = {box->extent.left, box->extent.top};
-    Kvtext k;
-    tInitTextEdit(ge, box, &k, 0, 0);
-    for (int i = 0; i < k.length; i++) {
-      TextAttr a{};
-      kvtAttAtPos(&k, &a, i);
-      out.push_back(a.angle);
-      freeTextAttr(&a);
-    }
-    dkvtext(&k);
-    return out;
-  };
   // Right for 200 units, then straight down.
   Point corner[3] = {{20000, 20000}, {20200, 20000}, {20200, 30000}};
   const path along{3, 0, corner, nullptr};
@@ -467,13 +471,77 @@ TEST_F(TextEdit, TextFitsAlongAPath) {
   ASSERT_NE(box, nullptr);
   tAddToPaintList(ge, box, -1, 0);
   fit_text_to_path(ge, box, &along);
-  const std::vector<int32_t> a = angles(box);
+  const std::vector<int32_t> a = charAngles(ge, box);
   ASSERT_EQ(a.size(), 8u);
   EXPECT_EQ(a.front(), 0) << "along the first side";
   EXPECT_EQ(a.back(), 2700000) << "down the second: a quarter turn the other way";
   const auto* d = static_cast<const TextboxData*>(box->data);
   EXPECT_NEAR(box->extent.left + d->textOffsetX, 20000, 2);
   EXPECT_NEAR(box->extent.top + d->textOffsetY, 20000, 2);
+}
+
+// The macro takes the two marked things: the free text goes along the other's path in
+// one undo step; with a third marked nothing changes.
+TEST_F(TextEdit, TheFitMacroSetsTheMarkedTextAlongTheMarkedPath) {
+  thing* box = chartthings::textBoxAt(ge, "abcdefgh", ge->curAttr, chartthings::kUnwrapped, 1000, 1000);
+  ASSERT_NE(box, nullptr);
+  tAddToPaintList(ge, box, -1, 0);
+  thing* line = makeThing(ge, POLYLINE, &ge->curAttr);
+  line->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, 3 * sizeof(Point)));
+  pts[0] = {20000, 20000}, pts[1] = {20200, 20000}, pts[2] = {20200, 30000};
+  line->paths[0] = {3, 0, pts, nullptr};
+  line->npaths = 1;
+  calcExtents(ge, line);
+  tAddToPaintList(ge, line, -1, 0);
+  thing* other = makeThing(ge, POLYLINE, &ge->curAttr);
+  other->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* two = static_cast<Point*>(gloc(ge, 2 * sizeof(Point)));
+  two[0] = {0, 0}, two[1] = {500, 500};
+  other->paths[0] = {2, 0, two, nullptr};
+  other->npaths = 1;
+  calcExtents(ge, other);
+  tAddToPaintList(ge, other, -1, 0);
+  const std::vector<int32_t> before = charAngles(ge, box);
+  for (thing* t : {box, line, other}) t->flags[0] |= F0_SELECTED;
+  KelData result = KV_NULL;
+  EXPECT_EQ(grFitTextToPath(ge, KV_NULL, &result), nullptr);
+  EXPECT_EQ(charAngles(ge, box), before) << "three marked";
+  other->flags[0] &= uint8_t(~F0_SELECTED);
+  EXPECT_EQ(grFitTextToPath(ge, KV_NULL, &result), nullptr);
+  GroupData* g = geMembers(ge->paintList);
+  ASSERT_EQ(g->members[0]->kind, TEXTBOX);
+  EXPECT_EQ(charAngles(ge, g->members[0]).back(), 2700000);
+  undoLast(ge);
+  EXPECT_EQ(charAngles(ge, geMembers(ge->paintList)->members[0]), before);
+}
+
+// A shape's text is placed in its text rectangle by its own laid-out size: centred
+// halfway between the top-left and the bottom-right placements.
+TEST_F(TextEdit, AShapesTextIsPlacedByItsLaidOutSize) {
+  thing* shape = makeThing(ge, RECTANGLE, &ge->curAttr);
+  shape->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
+  const Point corners[5] = {{10000, 10000}, {20000, 10000}, {20000, 16000}, {10000, 16000}, {10000, 10000}};
+  std::memcpy(pts, corners, sizeof corners);
+  shape->paths[0] = {5, 0, pts, nullptr};
+  shape->npaths = 1;
+  calcExtents(ge, shape);
+  tAddToPaintList(ge, shape, -1, 0);
+  thing* box = chartthings::textBoxAt(ge, "abc", ge->curAttr, chartthings::kUnwrapped, 0, 0);
+  ASSERT_NE(box, nullptr);
+  static_cast<RectData*>(shape->data)->textBox = box;
+  auto place = [&](int vertical, int justify) {
+    static_cast<TextboxData*>(box->data)->vertPlacement = vertical;
+    box->attr.w[TA_HOR_JUST] = justify;
+    modify_text_extent_from_parent(ge, shape, box);
+    return Point{box->extent.left, box->extent.top};
+  };
+  const Point first = place(0, 0), middle = place(1, 1), last = place(2, 2);
+  EXPECT_GT(last.x, first.x + 5000) << "three letters are narrower than the shape";
+  EXPECT_GT(last.y, first.y + 3000);
+  EXPECT_NEAR(middle.x - first.x, (last.x - first.x) / 2, 1);
+  EXPECT_NEAR(middle.y - first.y, (last.y - first.y) / 2, 1);
 }
 
 TEST_F(TextEdit, TextBoxesArePickedWithinFiftyUnits) {
