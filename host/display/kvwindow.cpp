@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "kvgrsvc.h"
 #include "kvmsgq.h"
+#include "kvtasks.h"
 #include "kvwmprops.h"
 
 namespace {
@@ -134,7 +136,26 @@ GtkWidget* KVtAppCreateShell(const char* title, const char* className) {
   return shell;
 }
 
+namespace {
+// The work areas by task and host window number, each forgotten when it is destroyed.
+std::map<std::pair<int, int>, GtkWidget*>& workAreas() {
+  static std::map<std::pair<int, int>, GtkWidget*> m;
+  return m;
+}
+}  // namespace
+
+GtkWidget* WidgetOfWindow(int window) {
+  const auto it = workAreas().find({THIMpid(), window});
+  return it == workAreas().end() ? nullptr : it->second;
+}
+
 void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window) {
+  workAreas()[{task, window}] = work;
+  g_signal_connect(work, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     for (auto it = workAreas().begin(); it != workAreas().end();)
+                       it = it->second == w ? workAreas().erase(it) : std::next(it);
+                   }),
+                   nullptr);
   auto* t = new Target{task, window};
   g_object_set_data_full(G_OBJECT(work), "kv-event-target", t, [](gpointer p) { delete static_cast<Target*>(p); });
   gtk_widget_add_events(work, GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |

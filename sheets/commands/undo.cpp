@@ -130,6 +130,7 @@ bool makeJournal(SSX* ctx) {
 
 void UndoStart(SSX* ctx, int code) {
   ctx->doc->undoState = code;
+  if (SSChangeNotes.undoType) SSChangeNotes.undoType(ctx);
   if (code == 0) return;
   if (!ctx->undoBuf) ctx->undoBuf = static_cast<unsigned char*>(TaskAlloc(ctx->task, UNDO_BUF_BYTES));
   ctx->undoRecording = 0;

@@ -253,7 +253,7 @@ void SetChanged(SSX* ctx, uint32_t cellId, int kind) {
   if (CellObj* c = CellPtr(ctx, cellId)) SetChangedAt(ctx, c, kind);
 }
 
-SSChangeNoteHooks SSChangeNotes = {nullptr, nullptr, nullptr};
+SSChangeNoteHooks SSChangeNotes = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void ssNoteRowColFormat(SSX* ctx, int sheet, int isRow, int key, int attr) {
   if (SSChangeNotes.rowColFormat && sheet >= 0 && sheet <= SS_LAST_SHEET)

@@ -58,6 +58,10 @@ struct SSChangeNoteHooks {
   void (*rowColFormat)(SSX* ctx, int sheet, int isRow, int key, int attr);
   // A chart is drawn again: a client showing its picture fetches it anew.
   void (*chartObsolete)(SSX* ctx, const char* chart);
+  // A new undo step changed the document's undo type.
+  void (*undoType)(SSX* ctx);
+  // A placed object's state changed (its lock, its editing task).
+  void (*objectChanged)(SSX* ctx, const char* name, struct SSObj* obj, int flag);
 };
 extern SSChangeNoteHooks SSChangeNotes;
 void ssNoteChangedCell(SSX* ctx, int col, int row, int sheet);

@@ -113,7 +113,9 @@ void ssResetCurWin(SSX* ctx) {
 
 KelData SSKelDoIt(SSX* ctx, int code, const KelData* args) {
   const SSKelCommand* cmd = ssKelCommand(code);
-  return cmd && cmd->fn ? cmd->fn(ctx, code, args) : KV_NULL;
+  KelData result = cmd && cmd->fn ? cmd->fn(ctx, code, args) : KV_NULL;
+  ssKelAfterwards(ctx, code);
+  return result;
 }
 
 namespace {

@@ -20,6 +20,9 @@ struct SSKelCommand {
 };
 // The command of a code, null outside 1000..1321.
 const SSKelCommand* ssKelCommand(int code);
+// Tells a remote client what the command that returned changed: the selection, the
+// objects, the view, or a light or full reload.
+void ssKelAfterwards(SSX* ctx, int code);
 
 // [SSX uid or null, task uid, code, arguments 1 to 5] -> the command's result, owned
 // by the caller (also left in KelRetData). A failing command raises its error in the

@@ -559,6 +559,23 @@ KelData ssResetRtLink(SSX* ctx, KelData, KelData delay) {
   return KV_NULL;
 }
 
+KelData SSKelUpdtRTICells(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  const uint32_t list = d->rtContribRegistry;
+  if (!list || !(d->calcFlags[1] & CALC2_NO_AUTO_RT_INSERT)) return KV_NULL;
+  ctx->rtContribOverride = 1;
+  for (int i = zSizeArray(ctx, list) - 1; i >= 0; --i) {
+    const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+    if (!CellPtr(ctx, id)) continue;
+    ssMakeCellObs(ctx, id, 1);
+    if (CellObj* c = CellPtr(ctx, id)) c->setFlag(CELL_F_NEW);
+    ssSenseScan(ctx, id);
+  }
+  ReCalc(ctx, 1);
+  ctx->rtContribOverride = 0;
+  return KV_NULL;
+}
+
 KelData ssVfyLiveFeedEnable(SSX* ctx) {
   if (ctx->rtResetPending) {
     ctx->rtResetPending = 0;

@@ -64,6 +64,10 @@ KelData SSKelFontFace(SSX* ctx);
 // The real-time links reset now, or with delay set when ssVfyLiveFeedEnable runs.
 KelData ssResetRtLink(SSX* ctx, KelData text, KelData delay);
 KelData ssVfyLiveFeedEnable(SSX* ctx);
+// Code 1315: while real-time input cells are not contributed on their own (the
+// document's option), each cell of the contributor list is made new and obsolete
+// with its dependents and the document recalculated, contributing them again.
+KelData SSKelUpdtRTICells(SSX* ctx);
 // Removes the empty cells that hold nothing but the default attributes and every
 // cell beyond the last non-blank row and column (range-functions sub-code 32).
 KelData SSKelDeleteEmptyCells(SSX* ctx);

@@ -2,8 +2,11 @@
 // a paste waits, {null, null, result} once one ran with something to report.
 #include "kelclip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "clipboard.h"
 #include "entrysvc.h"
@@ -12,6 +15,10 @@
 #include "kelrange.h"
 #include "kvhostsvc.h"
 #include "kvmsgq.h"
+#include "kvselection.h"
+#include "ssedline.h"
+#include "ssjava.h"
+#include "widefuncs.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
 #include "marks.h"
@@ -63,13 +70,69 @@ void noteRange(SSX* ctx, const char* text) {
   ctx->doc->clipRange = r;
 }
 
+// The edit-line text the last copy took, per context; emptied by every copy and cut.
+std::map<const SSX*, std::string>& copiedTexts() {
+  static auto* m = new std::map<const SSX*, std::string>;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m->erase(c); }), true);
+  return *m;
+}
+
+// Serves the copied edit-line text to a paste elsewhere: as text and its length.
+void serveCopiedText(int, KvXferRequest* request, void* data) {
+  const auto it = data ? copiedTexts().find(static_cast<const SSX*>(data)) : copiedTexts().end();
+  if (it == copiedTexts().end() || (request->target != KvXA_STRING && request->target != KvXA_LENGTH)) {
+    request->target = 0;
+  } else if (request->target == KvXA_LENGTH) {
+    request->length = it->second.size();
+  } else {
+    FSWriteFileObj(&request->file, it->second.data(), it->second.size());
+  }
+  KvDoneConvert(request);
+}
+
+// The editor a copy takes its text from: the window's own edit line when it is
+// shown, else the editor the window points to.
+SSEditLine* copyEditor(SSX* ctx) {
+  if (!ctx->curWin) return nullptr;
+  if (ctx->curWin->showEditLine) return ssEditLine(ctx);
+  return ctx->curWin->activeEdit ? ctx->curWin->activeEdit : ssActiveEditor(ctx);
+}
+
+// In edit mode a copy takes the editor's highlighted characters (both ends
+// inclusive) and offers them as the clipboard; without a highlight it is refused.
+void copyEditLineText(SSX* ctx) {
+  SSEditLine* e = copyEditor(ctx);
+  if (!e || !e->highlighted || e->hlStart < 0 || e->hlEnd < e->hlStart)
+    SSKelAbort(ctx, 4135, nullptr, XLT("Nothing selected in editline"));
+  const size_t length = strnlen(e->text, sizeof e->text);
+  const size_t from = std::min(size_t(e->hlStart), length), to = std::min(size_t(e->hlEnd) + 1, length);
+  const std::string wide(e->text + from, e->text + to);
+  std::string bytes(wide.size() * 2 + 2, '\0');
+  WToMbStr(wide.c_str(), bytes.data());
+  bytes.resize(std::strlen(bytes.c_str()));
+  copiedTexts()[ctx] = bytes;
+  const intptr_t targets[] = {KvXA_STRING, KvXA_LENGTH, 0};
+  KvRegisterSelectionAndConverters(1, ssSelectionWindow(ctx), targets, serveCopiedText, ctx);
+  SSJVSetVariable(ctx, 18, 1);
+}
+
 }  // namespace
+
+const char* ssKelCopiedText(const SSX* ctx) {
+  const auto it = copiedTexts().find(ctx);
+  return it == copiedTexts().end() ? "" : it->second.c_str();
+}
 
 KelData SSKelCopy(SSX* ctx, KelData args) {
   char text[1026];
   rangeText(ctx, args, text, sizeof text);
+  copiedTexts().erase(ctx);
   ctx->doc->selObjName[0] = '\0';
   ctx->doc->clipState = 1;
+  if (!hasElement0(args) && ssEditing(ctx)) {
+    copyEditLineText(ctx);
+    return KV_NULL;
+  }
   if (!hasElement0(args)) {
     for (int s = 0; s < ctx->doc->nPlates; ++s) {
       const PlateInfo& p = ctx->doc->plates[s];
@@ -94,6 +157,7 @@ KelData SSKelCopy(SSX* ctx, KelData args) {
 KelData SSKelCut(SSX* ctx, KelData args) {
   char text[1026];
   rangeText(ctx, args, text, sizeof text);
+  copiedTexts().erase(ctx);
   ctx->doc->selObjName[0] = '\0';
   if (!hasElement0(args)) {
     int selected = 0;
@@ -217,6 +281,32 @@ int ssDoWinXferPaste(SSX* ctx) {
   return result;
 }
 
+int ssDoWinXferIn(SSX* ctx, int window, KvXferRequest* data) {
+  (void)window;  // the data goes to the current window's sheet
+  ++ctx->kelCalls;
+  const KelData r = record(ctx);
+  const Coord saved = ctx->curWin ? ctx->curWin->openCell : Coord{};
+  if (r != KV_NULL && KvArraySize(r) == 2) {
+    const KelData args = KvArrayElement(r, 1);
+    const char* given = KvIsArray(args) ? KvStrPtrFromArray(args, 0) : nullptr;
+    char target[1026];
+    std::snprintf(target, sizeof target, "%s", given ? given : "");
+    if (const int number = VfyPrompt(ctx, 0, target, 0)) {
+      freeRecord(ctx);
+      return number;
+    }
+    Rng at{};
+    ReadPrompt(ctx, 0, target, &at, nullptr);
+    ssVfySwapRange(&at);
+    ssVfyRange(ctx, &at);
+    if (ctx->curWin) ctx->curWin->openCell = Coord{at.row1, at.col1, at.sheet1};
+  }
+  SSnewXferIn(ctx, data, 0);
+  if (ctx->curWin) ctx->curWin->openCell = saved;
+  freeRecord(ctx);
+  return 0;
+}
+
 KelData ssKelTakePasteResult(SSX* ctx) {
   const KelData r = record(ctx);
   if (r == KV_NULL || KvArraySize(r) != 3) return KV_NULL;
@@ -227,7 +317,9 @@ KelData ssKelTakePasteResult(SSX* ctx) {
 
 void ssKelFreeDeferredPaste(SSX* ctx) { freeRecord(ctx); }
 
-[[maybe_unused]] const bool kXferPasteInstalled = (SSXferPasteHook = ssDoWinXferPaste, true);
+[[maybe_unused]] const bool kXferPasteInstalled =
+    (SSXferPasteHook = ssDoWinXferPaste, SSXferInHook = ssDoWinXferIn,
+     SSForgetCopiedTextHook = [](SSX* ctx) { copiedTexts().erase(ctx); }, true);
 
 int ssPasteSpecialAllowed(SSX* ctx) {
   if (ctx->doc->clipState == 0) return 0;

@@ -8,6 +8,7 @@
 
 // The data-transfer message: kind 184, 1052 bytes, the first 32-bit word the type.
 constexpr int32_t SS_XFER_MESSAGE = 184;
+constexpr int32_t SS_XFER_IN = 1;
 constexpr int32_t SS_XFER_PASTE = 2;
 constexpr size_t SS_XFER_BYTES = 1052;
 
@@ -27,6 +28,13 @@ int ssPasteSpecialAllowed(SSX* ctx);
 // that did not run to its end keeps its request.
 extern "C" int ssDoWinXferPaste(SSX* ctx);
 int ssDoKelPaste(SSX* ctx, KelData args, int* done);
+// The event loop's transfer of type 1: the data received goes in at the waiting
+// paste's target (else at the cursor), the cursor kept; the paste request is freed
+// in every case. 0, or the target's location message number.
+struct KvXferRequest;
+int ssDoWinXferIn(SSX* ctx, int window, KvXferRequest* data);
+// The edit-line text the last copy took, empty when it took none.
+const char* ssKelCopiedText(const SSX* ctx);
 int ssDoKelPasteSpecial(SSX* ctx, KelData args, int* done);
 // The kept result of the last deferred paste (sub-code 14 of code 1267): a copy,
 // the record freed; null while none is kept.

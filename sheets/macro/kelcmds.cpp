@@ -1,7 +1,9 @@
 // The command table of the macro entry, one row per code from 1000 to 1321. A row
 // without a handler answers null: its handler is not built yet, or the code does
 // nothing.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "clipboard.h"
 #include "docbuiltins.h"
@@ -31,6 +33,7 @@
 #include "kelrange.h"
 #include "kelstruct.h"
 #include "sheetcmds.h"
+#include "ssjava.h"
 #include "ssjvreport.h"
 #include "partload.h"
 #include "recalc.h"
@@ -421,7 +424,7 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
     {"SSJVResumeHammer", [](SSX* c, int, const KelData*) { SSJVResumeHammer(c); return KV_NULL; }},  // 1312
     {"SSKelSheetLock", ARG3(SSKelSheetLock)},  // 1313
     {"SSKelSpellCheckerUtil", ARG1(SSKelSpellCheckerUtil)},  // 1314
-    {"SSKelUpdtRTICells", nullptr},  // 1315
+    {"SSKelUpdtRTICells", ARG0(SSKelUpdtRTICells)},  // 1315
     {"SSKelDispRefCellList", ARG2(SSKelDispRefCellList)},  // 1316
     {"SSKelDispDepCellList", ARG2(SSKelDispDepCellList)},  // 1317
     {"SSKelHTMLUtils", SUBCODE(SSKelHTMLUtils)},  // 1318
@@ -431,6 +434,38 @@ const SSKelCommand kCommands[SS_KEL_CODE_COUNT] = {
 };
 
 }  // namespace
+
+void ssKelAfterwards(SSX* ctx, int code) {
+  // What a remote client is told once a command returned: s the selection, r a
+  // light reload, f a full reload with the reason shown, o the objects, v the view.
+  struct After {
+    int16_t code;
+    char what;
+    const char* reason;
+  };
+  static constexpr After kAfter[] = {
+      {1053, 's', nullptr}, {1066, 'r', nullptr}, {1107, 'r', nullptr}, {1110, 'o', nullptr},
+      {1127, 's', nullptr}, {1128, 's', nullptr}, {1131, 's', nullptr}, {1132, 's', nullptr},
+      {1141, 'f', "Inserting Columns/Rows"}, {1142, 'f', "Deleting Columns/Rows"}, {1145, 'f', "View Titles"},
+      {1146, 'r', nullptr}, {1147, 'r', nullptr}, {1148, 'r', nullptr}, {1149, 'r', nullptr},
+      {1150, 'r', nullptr}, {1168, 'f', "Save View"}, {1172, 'r', nullptr}, {1173, 'r', nullptr},
+      {1174, 'r', nullptr}, {1175, 'f', "View Delete"}, {1176, 'r', nullptr}, {1177, 'r', nullptr},
+      {1179, 's', nullptr}, {1182, 's', nullptr}, {1198, 'r', nullptr}, {1230, 'o', nullptr},
+      {1231, 'o', nullptr}, {1232, 'o', nullptr}, {1233, 'o', nullptr}, {1243, 'r', nullptr},
+      {1252, 'r', nullptr}, {1253, 'v', nullptr}, {1276, 'f', "Inserting Cells"}, {1277, 'f', "Deleting Cells"},
+      {1286, 'f', "Moving Sheet"}, {1295, 'f', "Copying Sheet"},
+  };
+  const After* a = std::lower_bound(std::begin(kAfter), std::end(kAfter), code,
+                                    [](const After& x, int c) { return x.code < c; });
+  if (a == std::end(kAfter) || a->code != code || !ssInJavaMode(ctx)) return;
+  switch (a->what) {
+    case 's': ssJavaSelectionNotify(ctx); break;
+    case 'r': SSJVSmallHammer(ctx); break;
+    case 'f': SSJVBigHammer(ctx, 1, XLT(a->reason)); break;
+    case 'o': SSJVReportObjects(ctx); break;
+    default: SSJVSetCurview(ctx); break;
+  }
+}
 
 const SSKelCommand* ssKelCommand(int code) {
   const int i = code - SS_KEL_FIRST_CODE;

@@ -24,6 +24,9 @@
 #include "kvtaskcall.h"
 #include "kvtasks.h"
 #include "marks.h"
+#include "ofruntime.h"
+#include "ssedline.h"
+#include "sspreview.h"
 #include "objgeom.h"
 #include "ssobj.h"
 #include "ssprofile.h"
@@ -71,7 +74,26 @@ std::map<const SSX*, MenuCache>& caches() {
 
 SSX* callerContext() { return KvGetSSTaskInfo(RuveTopPidFromPid(RuveMyPid())); }
 
-bool editLineActive(const SSX*) { return false; }  // the edit line is not open for a menu here
+bool editLineActive(const SSX* ctx) { return ssEditing(ctx); }
+
+// The text the active editor holds, without its leading blanks.
+std::string editLineText(SSX* ctx) {
+  SSEditLine* e = ssActiveEditor(ctx);
+  const char* t = e ? SSGetEditLineStr(ctx, e) : "";
+  return t ? t : "";
+}
+
+// The preview's pages of its current view; 0 when there is none.
+int previewPages(const PreviewState* pv) {
+  if (pv->curView < 0 || size_t(pv->curView) >= pv->pageLists.size() || !pv->pageLists[size_t(pv->curView)].pages)
+    return 0;
+  return pv->pageLists[size_t(pv->curView)].pages->count;
+}
+
+bool previewOpen(SSX* ctx) { return ctx->preview && ctx->preview->previewActive; }
+
+// The option bits of the document's second settings byte.
+bool docOption(const SSDoc* d, int bit) { return (d->calcFlags[1] >> bit) & 1; }
 
 const SSRangeState& rangeState(SSX* ctx, int key) {
   MenuCache& c = caches()[ctx];
@@ -157,13 +179,20 @@ int rule(SSX* ctx, int id, int key) {
       getJustNamedViews(ctx, 0, &n, 1);
       return greyIf(n == 0);
     }
+    case 167: {
+      const uint32_t view = ssGetCurView(ctx);
+      return greyIf(!view || (ssViewSpans(ctx, view, true).empty() && ssViewSpans(ctx, view, false).empty()));
+    }
     case 278: return option(rs().face == 0);
     case 280: return check(rs().underline == 1);
     case 281: return greyIf(d->undoState == 0);
     case 289: return check(rs().hidden == 1);
-    case 297:
+    case 297: {
       if (!ssHasNames(ctx, 3)) return SS_MENU_GREYED;
-      return SS_MENU_ENABLED;
+      if (!editLineActive(ctx)) return SS_MENU_ENABLED;
+      const std::string t = editLineText(ctx);
+      return greyIf(t.empty() || (t[0] != '+' && t[0] != '='));
+    }
     case 299: case 336: case 337: case 338: case 343: case 344: return greyIf(objectCount(ctx) == 0);
     case 312: return check(rs().wrap == 1);
     case 313: case 314: case 315: case 316: return greyIf(SSNumChartsSelected(ctx, 0) >= 1);
@@ -179,6 +208,22 @@ int rule(SSX* ctx, int id, int key) {
     case 333: case 334: return SS_MENU_ENABLED;
     case 335: return greyIf(d->rtHash == 0);
     case 339: case 340: case 341: case 342: return greyIf(!oneSelected(ctx, 0));
+    case 345: return check(!(ctx->curWin && ctx->curWin->noTabs));
+    case 358: case 359: {
+      const PreviewState* pv = ctx->preview;
+      if (!pv) return SS_MENU_GREYED;
+      const int views = int(pv->pageLists.size());
+      if (views <= 1) return SS_MENU_GREYED;
+      return greyIf(id == 358 ? pv->curView >= views - 1 : pv->curView <= 0);
+    }
+    case 360: case 361: {
+      if (!previewOpen(ctx)) return SS_MENU_ENABLED;
+      const PreviewState* pv = ctx->preview;
+      const int pages = previewPages(pv);
+      return greyIf(pages <= 1 || (id == 360 ? pv->curPage >= pages - 1 : pv->curPage <= 0));
+    }
+    case 362: return check(previewOpen(ctx) && ctx->preview->trueSize);
+    case 363: return check(previewOpen(ctx) && ctx->preview->marginsShown);
     case 356: return option(std::find(std::begin(kZooms), std::end(kZooms), d->zoom) == std::end(kZooms));
     case 364: return check(ssKelUiState(ctx).syncScroll);
     case 368: return greyIf(d->rtHash != 0);
@@ -191,6 +236,12 @@ int rule(SSX* ctx, int id, int key) {
     case 425: return greyIf(!oneSelected(ctx, 64));
     case 426: return greyIf(!oneSelected(ctx, 16));
     case 427: return greyIf(!oneSelected(ctx, 0));
+    case 371: return check(docOption(d, 1));
+    // The host's windows carry no tool bar of their own.
+    case 373: return SS_MENU_UNCHECKED;
+    // The linguistic library is linked into the suite: spelling is always there.
+    case 457: return SS_MENU_ENABLED;
+    case 458: return greyIf(!docOption(d, 5));
     case 428: return check(ctx->curWin && ctx->curWin->showInCellEditLine);
     case 429: return check(ctx->curWin && ctx->curWin->showEditLine);
     case 430: return SS_MENU_MISSING;
@@ -216,6 +267,10 @@ int rule(SSX* ctx, int id, int key) {
   if (id >= 433 && id <= 456) {
     const char* v = KelGetSysVar("RQ5_ADDIN_INSTALLED");
     if (v && *v && std::atof(v) == 0) return SS_MENU_GREYED;
+    if ((id >= 451 && id <= 454) || id == 456) {
+      const char* server = UPbyName("rq5NetworkServer");
+      if (server && *server && std::strtol(server, nullptr, 10) != -1) return SS_MENU_GREYED;
+    }
     return SS_MENU_ENABLED;
   }
   return SS_MENU_ENABLED;

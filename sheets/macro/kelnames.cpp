@@ -3,6 +3,8 @@
 // it raises afterwards.
 #include "kelnames.h"
 
+#include "ssjava.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -98,6 +100,7 @@ KelData SSKelCreateName(SSX* ctx, KelData args) {
   RRng rr{};
   if (!PrsRArea(ctx, area.c_str(), &rr)) fail(ctx, 20576, area);
   if (GetNameID(ctx, name.c_str())) fail(ctx, 20506, name);
+  const bool hadNames = ssHasNames(ctx, 3);
   const uint32_t id = NameLookup(ctx, name.c_str());
   UndoStart(ctx, 16);
   NoteName(ctx, UNDO_NAME_NEW, id);
@@ -106,6 +109,7 @@ KelData SSKelCreateName(SSX* ctx, KelData args) {
   UndoEnd(ctx);
   base.restore();
   ctx->doc->modified = 1;
+  if (!hadNames) SSJVSetVariable(ctx, 13, 1);
   ssKelRedisplay(ctx);
   return KV_NULL;
 }
@@ -151,6 +155,7 @@ KelData SSKelDeleteName(SSX* ctx, KelData args) {
   if (live && ctx->doc->numLinks > 0) --ctx->doc->numLinks;
   DelName(ctx, name.c_str());
   for (int w = 0; w < ctx->nWins; ++w) SSUpdateStatusLine(ctx, &ctx->wins[w].openCell);
+  SSJVUpdateNameFlags(ctx);
   namesChanged(ctx);
   UndoEnd(ctx);
   return KV_NULL;
@@ -244,6 +249,7 @@ KelData SSKelCreateISR(SSX* ctx, KelData args) {
       NoteName(ctx, UNDO_NAME_NEW, id);
     }
     UndoEnd(ctx);
+    SSJVUpdateNameFlags(ctx);
     ctx->doc->modified = 1;
     ssKelRepaintAll(ctx);
   } else {
@@ -269,6 +275,7 @@ KelData SSKelChangeISR(SSX* ctx, KelData args) {
     nm->linkPath = 0;
     nm->linkDoc = 0;
     if (ctx->doc->numLinks > 0) --ctx->doc->numLinks;
+    SSJVUpdateNameFlags(ctx);
     return KV_NULL;
   }
   char merged[1026];

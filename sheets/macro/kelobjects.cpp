@@ -465,7 +465,6 @@ KelData SSKelObjReStack(SSX* ctx, int code, KelData name) {
     default: changed = SSMoveObjBackWard(ctx, obj); break;
   }
   if (changed) redisplay(ctx, obj);
-  SSJVReportObjects(ctx);
   return KV_NULL;
 }
 
@@ -478,7 +477,6 @@ KelData SSKelDeleteObj(SSX* ctx, KelData name) {
   ssKelRepaintAll(ctx);
   tellDialogs(ctx);
   emptyUndoStep(ctx);
-  SSJVReportObjects(ctx);
   return KV_NULL;
 }
 

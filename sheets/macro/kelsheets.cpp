@@ -129,6 +129,7 @@ KelData SSKelSetSheetsDisplay(SSX* ctx, KelData flag) {
     ctx->curWin->noTabs = hide;
     ssKelRepaintAll(ctx);
   }
+  SSJVSetVariable(ctx, 4, hide ? 0 : 1);
   return KV_NULL;
 }
 
@@ -713,6 +714,7 @@ KelData SSKelEditlineState(SSX* ctx, KelData modeArg, KelData args) {
       w->showInCellEditLine = int16_t(KvIntFromArray(args, 1) != 0);
       w->repositionEdit = 1;
       ssKelRepaintAll(ctx);
+      SSJVSetVariable(ctx, 6, KvIntFromArray(args, 0));
       return KV_NULL;
     default: return KV_NULL;
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "clipboard.h"
 #include "copypaste.h"
@@ -155,7 +156,29 @@ void afterStructure(SSX* ctx, Rng r, bool sheets) {
   ssKelRepaintAll(ctx);
 }
 
+std::map<const SSX*, SSLastChange>& lastChanges() {
+  static auto* m = new std::map<const SSX*, SSLastChange>;
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m->erase(c); }), true);
+  return *m;
+}
+
+void noteLastChange(const SSX* ctx, const Rng& r, int count) {
+  SSLastChange& c = lastChanges()[ctx];
+  c.row1 = r.row1;
+  c.row2 = r.row2;
+  c.col1 = r.col1;
+  c.sheet1 = r.sheet1;
+  c.col2 = r.col2;
+  c.count = count;
+}
+
 }  // namespace
+
+const SSLastChange& ssLastChange(const SSX* ctx) {
+  static const SSLastChange none;
+  const auto it = lastChanges().find(ctx);
+  return it == lastChanges().end() ? none : it->second;
+}
 
 KelData SSKelClearCells(SSX* ctx, KelData args) { return clearOrBlank(ctx, args, true); }
 KelData SSKelBlankCells(SSX* ctx, KelData args) { return clearOrBlank(ctx, args, false); }
@@ -196,6 +219,7 @@ KelData SSKelInsertRowCol(SSX* ctx, KelData args) {
       SSKelAbort(ctx, 4135, name, XLT("Cannot insert, graphic object will go off the grid"));
   }
   SSClearClipBoardSelection(ctx);
+  noteLastChange(ctx, r, count);
   UndoStart(ctx, kind == 0 ? 8 : kind == 1 ? 9 : 30);
   const int ok = kind == 0 ? InsertRows(ctx, &r, count) : kind == 1 ? InsertCols(ctx, &r, count)
                                                              : InsertSheets(ctx, &r, count);
@@ -234,6 +258,7 @@ KelData SSKelDeleteRowCol(SSX* ctx, KelData args) {
   ssKelCheckSheetLock(ctx, &r);
   if (ssRangeProtected(ctx, &r, 27680)) return KV_NULL;
   SSClearClipBoardSelection(ctx);
+  noteLastChange(ctx, r, 0);
   UndoStart(ctx, kind == 0 ? 13 : kind == 1 ? 14 : 0);
   const int ok = kind == 0 ? DeleteRows(ctx, &r) : kind == 1 ? DeleteCols(ctx, &r) : DeleteSheets(ctx, &r);
   if (!ok) UndoStart(ctx, 0);

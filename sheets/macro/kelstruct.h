@@ -13,6 +13,14 @@ KelData SSKelClearCells(SSX* ctx, KelData args);      // 1139 [range list]
 KelData SSKelBlankCells(SSX* ctx, KelData args);      // 1140 [range list]
 // 1141 [text, count, kind 0 rows 1 columns else sheets, after] or [text, count].
 KelData SSKelInsertRowCol(SSX* ctx, KelData args);
+// The range of the context's last insertion or deletion of rows, columns or sheets,
+// with the count of an insertion (0 for a deletion); none before the first.
+struct SSLastChange {
+  int32_t row1 = -1, row2 = -1;
+  int16_t col1 = -1, sheet1 = -1, col2 = -1;
+  int32_t count = 0;
+};
+const SSLastChange& ssLastChange(const SSX* ctx);
 // 1142 [columns or rows text] or [text, count, kind 0 rows 1 columns 2 sheets].
 KelData SSKelDeleteRowCol(SSX* ctx, KelData args);
 // 1276 and 1277: range text, count, direction 0 down (up) or 1 right (left), after.

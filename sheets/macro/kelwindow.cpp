@@ -2,6 +2,8 @@
 // set their state and call their operations in order, and never draw.
 #include "kelwindow.h"
 
+#include "ssjava.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -225,6 +227,8 @@ KelData setAddresses(SSX* ctx, bool hidden, bool emptyStep) {
     ctx->curWin->repositionEdit = 1;
     if (ViewObj* v = viewOf(ctx, ctx->curWin->view)) v->dispChanged = 1;
     ssKelRepaintAll(ctx);
+    SSJVSetVariable(ctx, 3, hidden ? 0 : 1);
+    SSJVSetVariable(ctx, 2, hidden ? 0 : 1);
   }
   if (emptyStep) emptyUndoStep(ctx);
   return KV_NULL;

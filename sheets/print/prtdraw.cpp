@@ -191,6 +191,72 @@ void padUnderlined(SSX* ctx, const FontRecord& font, int32_t room, int place, st
   }
 }
 
+// The horizontal alignment a sheet column shows in a row: its cell's, else the
+// formatted empty cell's, else the document's default for texts.
+int columnAlign(SSX* ctx, int col, int row) {
+  uint32_t id = 0;
+  if (const CellObj* c = cellAt(ctx, col, row, &id)) return SS_GET_CELL_DISP_HALIGN_CP(ctx, c);
+  const Coord at{row, int16_t(col), ps(ctx).prtView->sheet};
+  const int dex = getEmptyCellDex(ctx, &at);
+  return dex >= 0 ? SS_GET_HALIGN_DEX(ctx, dex) : ctx->doc->textAlign;
+}
+
+bool sheetCellEmpty(SSX* ctx, int col, int row) {
+  uint32_t id = 0;
+  return emptyCell(cellAt(ctx, col, row, &id));
+}
+
+// A text centred across a selection: the span is the source column and the empty
+// columns after it aligned the same way; a text wider than its span takes half the
+// excess from the empty columns on each side. at is the listed column being drawn
+// (the source, or the first column of a page the source lies left of).
+void centreAcross(SSX* ctx, const PageLines& lines, size_t rowIndex, size_t at, int source,
+                  const std::vector<int32_t>& lefts, int32_t y, BleedMap* bleed, const std::string& text,
+                  const FontRecord& font, int colour, int vAlign) {
+  PrintState& p = ps(ctx);
+  const ViewObj* v = p.prtView;
+  const int row = lines.rows[rowIndex];
+  const int32_t rowHeight = lines.heights[rowIndex];
+  const int32_t w = SSNonZoomImgTextWidth(ctx, font, text.c_str(), -1);
+  int32_t span = colRoom(ctx, source);
+  int after = source + 1;
+  for (; after <= SS_LAST_COL && sheetCellEmpty(ctx, after, row) && columnAlign(ctx, after, row) == 5; ++after)
+    span += SSGetPrtColPixelWidth(ctx, v, after);
+  // The source's text start, measured from the column being drawn.
+  int32_t tx = lefts[at] + p.prtTextInset;
+  for (int c = source; c < lines.cols[at]; ++c) tx -= SSGetPrtColPixelWidth(ctx, v, c);
+  const int32_t start = tx + (span - w) / 2;
+  int32_t areaX = tx, areaWidth = span;
+  if (w > span) {
+    const int32_t half = (w - span) / 2;
+    int32_t left = 0, right = 0;
+    for (int c = source - 1; c >= 0 && left < half && sheetCellEmpty(ctx, c, row); --c)
+      left += SSGetPrtColPixelWidth(ctx, v, c);
+    for (int c = after; c <= SS_LAST_COL && right < half && sheetCellEmpty(ctx, c, row); ++c)
+      right += SSGetPrtColPixelWidth(ctx, v, c);
+    areaX = tx - left;
+    areaWidth = left + span + right;
+    if (areaX < p.prtAreaLeft) {
+      // Cut at the printed area's left edge, still reaching the right extension's end.
+      areaWidth -= p.prtAreaLeft - areaX;
+      areaX = p.prtAreaLeft;
+    }
+  }
+  const int32_t areaEnd = std::min(areaX + areaWidth, p.prtAreaRight);
+  if (start > areaEnd || start + w < areaX || areaEnd <= areaX) return;
+  // The listed cells the text covers lose their inner borders.
+  for (size_t k = 0; k < lines.cols.size(); ++k) {
+    if (k == at) continue;
+    if (k > at && lefts[k] < areaEnd) bleed->cover(int(rowIndex), int(k), true);
+    if (k < at && lefts[k] + lines.widths[k] > areaX) bleed->cover(int(rowIndex), int(k), false);
+  }
+  int32_t clip[4] = {MapPrtX(ctx, areaX), MapPrtY(ctx, y), (areaEnd - areaX) * p.prtScaleX / 100,
+                     rowHeight * p.prtScaleY / 100};
+  if (const int32_t* page = ssPrtPageClip(ctx)) getIntersectClip(clip, page);
+  PTmFwrite(ctx, y + p.prtTextInset, start, w, 0, text.c_str(), font, colour, vAlign, rowHeight - p.prtTextInset,
+            clip);
+}
+
 // Texts of cells beyond the page's edges that run onto it: from the left into the
 // first column after the titles, from the right (right-aligned texts) into the last.
 void putEdgeBleeds(SSX* ctx, const PageLines& lines, size_t rowIndex, const std::vector<int32_t>& lefts,
@@ -204,9 +270,14 @@ void putEdgeBleeds(SSX* ctx, const PageLines& lines, size_t rowIndex, const std:
     const size_t at = fromLeft ? first : n - 1;
     if (!emptyCell(cells[at])) continue;
     SSBleedIn in;
-    if (GetBleedOver(ctx, &in, lines.cols[at], row, 0, fromLeft ? 1 : 0) <= 0) continue;
+    const int part = GetBleedOver(ctx, &in, lines.cols[at], row, 0, fromLeft ? 1 : 0);
+    if (part == 0 || (part < 0 && !fromLeft)) continue;
     FontRecord font{};
     merge_attrs(ctx, in.font, p.prtDefFont, &font);
+    if (part < 0) {
+      centreAcross(ctx, lines, rowIndex, at, in.srcCol, lefts, y, bleed, in.whole, font, in.colour, in.vAlign);
+      continue;
+    }
     const int32_t textWidth = SSNonZoomImgTextWidth(ctx, font, in.whole.c_str(), -1);
     size_t lo = at, hi = at;
     int32_t x = 0;
@@ -255,6 +326,10 @@ void putLine(SSX* ctx, const PageLines& lines, size_t rowIndex, int32_t cellX, i
     const int vAlign = SS_GET_CELL_VALIGN_CP(ctx, cell);
     int align = SS_GET_CELL_DISP_HALIGN_CP(ctx, cell);
     const bool isText = cell->kind == 201 || cell->kind == 101;
+    if (align == 5) {
+      centreAcross(ctx, lines, rowIndex, c, col, lefts, y, bleed, text, font, colour, vAlign);
+      continue;
+    }
     const int32_t room = colRoom(ctx, col);
     const int32_t tx = lefts[c] + p.prtTextInset, ty = y + p.prtTextInset;
     const int place = align == 2 ? 2 : align == 3 ? 1 : align == 0 && !isText ? 2 : 0;

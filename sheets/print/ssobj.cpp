@@ -1,5 +1,7 @@
 #include "ssobj.h"
 
+#include "sheetstore.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -935,6 +937,7 @@ int SSHandleACDocMod(SSX* ctx, const char* path) {
   const std::string changed = path;
   return eachObject(ctx, [&](SSObj* o) {
     if (objFullPath(ctx, o) != changed) return false;
+    const int32_t x = o->x, y = o->y;
     if (o->type == SSOBJ_CHART && (o->flags[1] & OBJ_F2_GRAPH_CACHED)) {
       const uint32_t cache = o->graphCacheId;
       const std::string name = o->name;
@@ -943,7 +946,28 @@ int SSHandleACDocMod(SSX* ctx, const char* path) {
       if (!o) return true;
       o->flags[1] &= uint8_t(~OBJ_F2_GRAPH_CACHED);
     }
+    // A document made new for the object gets an instance of the file it now is.
+    const bool wasNew = o->flags[3] & OBJ_F4_NEW_DOC;
+    if (wasNew) {
+      ssDestroyInsetObj(ctx, o);
+      o->flags[3] &= uint8_t(~OBJ_F4_NEW_DOC);
+      if (!ssCreateInsetObj(ctx, o, changed.c_str())) return true;
+    }
     ssReadInsetObj(ctx, o, changed.c_str());
+    o->flags[1] &= uint8_t(~OBJ_F2_OLD_REV);
+    if (o->type == SSOBJ_CHART || wasNew) {
+      // Its size may have changed with it: measured again and placed at that size.
+      const uint32_t main = ssMainViewOfSheet(ctx, ssObjSheet(o));
+      if (ssMeasureInsetSize(ctx, o) && main) {
+        ssObjDstSizeFromSrcSize(ctx, o, -1);
+        o->x = x;
+        o->y = y;
+        ssSetObjRngFromPos(ctx, main, o, SSRect{o->x, o->y, o->width, o->height});
+        ssObjAddDocPosToAllViews(ctx, o, main, o->x, o->y, o->width, o->height);
+      }
+    }
+    o->x = x;
+    o->y = y;
     o->flags[3] |= OBJ_F4_REDRAW;
     return true;
   });
@@ -954,9 +978,16 @@ int SSHandleACTerm(SSX* ctx, const char* path) {
   const std::string ended = path;
   return eachObject(ctx, [&](SSObj* o) {
     if (objFullPath(ctx, o) != ended) return false;
+    // An embedded document's working copy has been read back: it goes with the task.
+    if (!ssObjLinked(o) && o->path) {
+      unlink(ended.c_str());
+      TaskFree(ctx->om.heap, o->path);
+      o->path = nullptr;
+    }
     o->openTask = 0;
     o->flags[0] = uint8_t((o->flags[0] & ~OBJ_F1_LOCKED) | ((o->flags[1] & OBJ_F2_SAVED_LOCK) ? OBJ_F1_LOCKED : 0));
     o->flags[3] |= OBJ_F4_REDRAW;
+    if (SSChangeNotes.objectChanged) SSChangeNotes.objectChanged(ctx, o->name, o, 0);
     return true;
   });
 }

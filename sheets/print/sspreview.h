@@ -156,6 +156,9 @@ extern PreviewDragLine oldpoints;
 int ssCreatePreviewWin(SSX* ctx, int32_t width, int32_t height);
 int ssCreateSSPreviewFrameWindow(void* data, struct TmWindowState* state);
 void ssDestroyPreviewWin(SSX* ctx);
+// The X window drawing goes to: the preview's work area while the context prints
+// with the preview shown, else the current window's work area; 0 when there is none.
+uintptr_t ssGetWorkWindowDrawable(SSX* ctx);
 // Draws the preview-area rectangle (mils) white or grey on the window.
 void ssPreviewPaintArea(SSX* ctx, int32_t x, int32_t y, int32_t w, int32_t h, bool grey);
 // The window's lines (margins and drag line: inverted dashes), in pixels.

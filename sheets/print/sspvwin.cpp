@@ -237,6 +237,16 @@ int ssCreateSSPreviewFrameWindow(void* data, TmWindowState* state) {
   return 0;
 }
 
+uintptr_t ssGetWorkWindowDrawable(SSX* ctx) {
+  const PreviewState* pv = ctx->preview;
+  if ((ctx->printFlags & SS_PRINTING) && pv && pv->previewActive && pv->previewWidget)
+    return pv->previewWidget->window ? uintptr_t(GDK_WINDOW_XID(pv->previewWidget->window)) : 0;
+  const int index = ctx->curWin ? int(ctx->curWin - ctx->wins) : -1;
+  if (index < 0 || index > 3) return 0;
+  const GtkWidget* work = WidgetOfWindow(ctx->hostWindows[index]);
+  return work && work->window ? uintptr_t(GDK_WINDOW_XID(work->window)) : 0;
+}
+
 int ssCreatePreviewWin(SSX* ctx, int32_t width, int32_t height) {
   PreviewState* pv = ctx->preview;
   PreviewDesc& d = pv->previewDesc;

@@ -22,6 +22,9 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssdatestr.h"
+#include "ssmacro.h"
+#include "kvregistry.h"
+#include "typeface.h"
 #include "sshost.h"
 #include "startup.h"
 #include "xlt.h"
@@ -353,6 +356,12 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char
       out[bars + 1] = 0;
       return;
     }
+    case 12:
+    case 13:
+      if (getXYStr(ctx, v, precision, out, cellId, style)) break;
+      style = 2;
+      styledNumber(ctx, v, style, precision, out, forScreen);
+      break;
     default:
       if (style < 2 || (style > 7 && style != 11)) style = 2;
       if (style == 11) style = 2;
@@ -391,6 +400,63 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char
     if (filled.size() > want + 1) filled.resize(want + 1);
     std::snprintf(out, SS_DSP_BUFFER, "%s", filled.c_str());
   }
+}
+
+int (*SSApplyStyleFormatHook)(SSX* ctx, uint32_t cellId, KelData format, int allowTiming) = nullptr;
+
+int getXYStr(SSX* ctx, double value, int precision, char* out, uint32_t cellId, int style) {
+  out[0] = 0;
+  const bool x = style == 12;
+  const CellObj* c = cellId ? CellPtr(ctx, cellId) : nullptr;
+  const int dex = c ? c->attr : ctx->defaultAttr;
+  const FontRecord* font = SS_GET_FONT_INFO_DEX(ctx, dex);
+  const int face = font ? font->face : 255;
+  const char* faceName = SSGetFontNameFromIndex(ctx, &ctx->doc->faceTable, face == 255 ? 0 : face);
+  const int colour = SS_GET_COLOR_DEX(ctx, dex);
+  // The colour's name from the document's table (the colour services draw, and the
+  // programs that show cells link no display).
+  const SSColorTable& colours = ctx->doc->colorMap;
+  const char* colourName = colour == 253                              ? "WorkArea Foreground"
+                           : colour >= 0 && colour < colours.count ? colours.entries[colour].name
+                                                                    : "";
+  KelData cell = KvMakeArray(9);
+  cell = KvAddIntToArray(cell, 0, SS_GET_BOLD_DEX(ctx, dex) == 1 ? -1 : 0);
+  cell = KvAddIntToArray(cell, 1, SS_GET_ITALIC_DEX(ctx, dex) == 1 ? -1 : 0);
+  cell = KvAddIntToArray(cell, 2, SS_GET_ULINE_DEX(ctx, dex));
+  cell = KvAddStrToArray(cell, 3, faceName ? faceName : "");
+  cell = KvAddStrToArray(cell, 4, colourName ? colourName : "");
+  cell = KvAddIntToArray(cell, 5, SS_GET_FSIZE_DEX(ctx, dex));
+  cell = KvAddIntToArray(cell, 6, SS_GET_HALIGN_DEX(ctx, dex));
+  cell = KvAddStrToArray(cell, 7, x ? "user_format_x" : "user_format_y");
+  cell = KvAddIntToArray(cell, 8, precision);
+  const KelData number = KvMakeFloatData(value);
+  SetCurSSTask(ctx->task);
+  const int calls = KvSSFuncCallCounter(ctx->task);
+  KvSSSetFuncCallCounter(ctx->task, calls + 1);
+  uintptr_t result = 0;
+  const int status = KelCallByName(x ? "ss_user_format_x" : "ss_user_format_y", &result, 2, number, cell);
+  KvSSSetFuncCallCounter(ctx->task, calls);
+  KvFreeData(number);
+  KvFreeData(cell);
+  int given = 0;
+  if (status == 0) {
+    const KelData r = KelData(result);
+    KelData text = r;
+    if (KvIsArray(r)) {
+      text = KvArraySize(r) > 0 ? KvArrayElement(r, 0) : KV_NULL;
+      if (cellId && KvArraySize(r) > 1 && SSApplyStyleFormatHook)
+        SSApplyStyleFormatHook(ctx, cellId, KvArrayElement(r, 1), 1);
+    }
+    if (text != KV_NULL && KvIsString(text)) {
+      copyCut(out, SS_DSP_BUFFER, KvStrPtrFromDataPtr(text));
+      given = 1;
+    } else if (text != KV_NULL && KvIsNumber(text)) {
+      std::snprintf(out, SS_DSP_BUFFER, "%.15g", KvFloatFromDataPtr(text));
+      given = 1;
+    }
+  }
+  KvFreeData(KelData(result));
+  return given;
 }
 
 void NewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen) {

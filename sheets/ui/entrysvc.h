@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "kvvalue.h"
 #include "ssx.h"
 
 int isSheetLocked(SSX* ctx, int sheet);
@@ -93,6 +94,15 @@ constexpr size_t SS_DSP_BUFFER = 1097;
 void ssNewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen, int options);
 // The same with the options of the screen, or off it (2 and 4).
 void NewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen);
+// The text of a value in the user's format X (style 12) or Y (13), from the macro
+// "ss_user_format_x" or "ss_user_format_y" given the value and the cell's font,
+// colour, alignment and precision; an array answer's second element is applied to
+// the cell (when one is named) as its style format. 0 when the macro gave nothing
+// (out empty), else 1.
+int getXYStr(SSX* ctx, double value, int precision, char* out, uint32_t cellId, int style);
+// Applies a style format to a cell; installed by the window layer (programs without
+// it show the text only).
+extern int (*SSApplyStyleFormatHook)(SSX* ctx, uint32_t cellId, KelData format, int allowTiming);
 
 // The macro recorder, installed by the macro layer while it records: the global id of
 // the first spreadsheet macro symbol, the name of a symbol in the current macro

@@ -133,8 +133,19 @@ void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const 
   gtk_window_set_geometry_hints(GTK_WINDOW(f.shell), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_default_size(GTK_WINDOW(f.shell), g.shellWidth, g.shellHeight);
   gtk_window_move(GTK_WINDOW(f.shell), g.x, g.y);
-  gtk_widget_show_all(f.shell);
-  gtk_widget_grab_focus(f.work);
+  if (ctx->notShownLocally) {
+    // A remote client shows this window: it is built, realized and laid out at its
+    // size, but never mapped on the host's screen.
+    gtk_widget_show_all(box);
+    gtk_widget_realize(f.work);
+    GtkRequisition want{};
+    gtk_widget_size_request(f.shell, &want);
+    GtkAllocation area{g.x, g.y, std::max(g.shellWidth, want.width), std::max(g.shellHeight, want.height)};
+    gtk_widget_size_allocate(f.shell, &area);
+  } else {
+    gtk_widget_show_all(f.shell);
+    gtk_widget_grab_focus(f.work);
+  }
   SSCreateHintWindow(ctx);
   ssConnectScrollBars(ctx);
 }

@@ -17,6 +17,7 @@
 #include "cellput.h"
 #include "entrysvc.h"
 #include "kelcall.h"
+#include "kelcells.h"
 #include "kelclip.h"
 #include "kvjava.h"
 #include "kvmodules.h"
@@ -883,7 +884,8 @@ void SSJVUpdateNameFlags(SSX* ctx) {
     if (const ViewObj* v = viewOf(ctx, zReadArray(ctx, list, nullptr, i, nullptr)))
       if (const char* t = StrText(ctx, v->name); t && *t) ++namedViews;
   SSJVSetVariable(ctx, 15, namedViews > 0 ? 1 : 0);
-  SSJVSetVariable(ctx, 13, zSizeArray(ctx, ctx->doc->names) > 0 ? 1 : 0);
+  // Deleted names stay in the document's list until it is saved: only live ones count.
+  SSJVSetVariable(ctx, 13, ssHasNames(ctx, 3));
 }
 
 void SSJavaNotifyStrokeSelectMode(SSX* ctx, uint32_t kind) {

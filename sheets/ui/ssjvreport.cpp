@@ -244,6 +244,8 @@ void ssJVInstallNoteHooks() {
   SSChangeNotes.rowColFormat = [](SSX* ctx, int sheet, int isRow, int key, int attr) {
     SSJVUpdateRowColFormat(ctx, sheet, isRow, key, attr);
   };
+  SSChangeNotes.undoType = SSJVSetUndoType;
+  SSChangeNotes.objectChanged = SSJavaUpdateObjectInfo;
   SSChangeNotes.chartObsolete = [](SSX* ctx, const char* chart) {
     if (!ssInJavaMode(ctx)) return;
     SSObj* o = GetNamedObj(ctx, chart);

@@ -1,5 +1,7 @@
 #include "ssstyles.h"
 
+#include "entrysvc.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -112,3 +114,8 @@ int SetCellPAttrsFromStyleFormat(SSX* ctx, uint32_t cellId, KelData format, int 
   SetChanged(ctx, cellId, -1);
   return 1;
 }
+
+namespace {
+// The user formats' answers apply their style formats through the display texts.
+[[maybe_unused]] const bool kStyleFormatsInstalled = (SSApplyStyleFormatHook = SetCellPAttrsFromStyleFormat, true);
+}  // namespace

@@ -41,6 +41,7 @@
 #include "sswork.h"
 #include "sshint.h"
 #include "ssloop.h"
+#include "ssjava.h"
 #include "ssprofile.h"
 #include "uisvc.h"
 #include "ssedline.h"
@@ -161,6 +162,13 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       // A macro's paste, posted to run once the macro call has returned.
       int32_t type = 0;
       if (length >= sizeof type) std::memcpy(&type, bytes, sizeof type);
+      if (type == 1 && SSXferInHook) {
+        // Received data: the window and the request follow the type, as the host queues them.
+        SSXferMessage m{};
+        std::memcpy(&m, bytes, std::min(length, sizeof m));
+        if (m.request) SSXferInHook(ctx, m.window, m.request);
+        ssLoopState(ctx).displayDirty = true;  // the whole window is drawn again
+      }
       if (type == 2 && SSXferPasteHook) SSXferPasteHook(ctx);
       if (type == 3) {
         // Another task took the selection: ours is dropped with the pending cut or copy.
@@ -169,6 +177,8 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
           DspMarked(ctx);
         }
         SSUnSelectAllObjs(ctx);
+        SSJVSetVariable(ctx, 18, 1);
+        if (SSForgetCopiedTextHook) SSForgetCopiedTextHook(ctx);
         if (ctx->doc) ctx->doc->clipState = 0;
         ssLoopState(ctx).displayDirty = true;
       }

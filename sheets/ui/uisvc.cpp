@@ -22,6 +22,8 @@ void InitDispSetup(SSX* ctx) {
 }
 
 int (*SSXferPasteHook)(SSX* ctx) = nullptr;
+int (*SSXferInHook)(SSX* ctx, int window, KvXferRequest* data) = nullptr;
+void (*SSForgetCopiedTextHook)(SSX* ctx) = nullptr;
 
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int) { ctx->platesStale = 1; }
 

@@ -16,6 +16,18 @@ extern "C" SSX* KvGetSSTaskInfo(int task);
 // The paste a macro deferred (data transfer type 2), which the event loop runs; the
 // macro layer installs it.
 extern int (*SSXferPasteHook)(SSX* ctx);
+// Data received for the window (data transfer type 1), which the macro layer puts in.
+struct KvXferRequest;
+extern int (*SSXferInHook)(SSX* ctx, int window, KvXferRequest* data);
+// Another client took the selection: the text a copy kept is dropped with it.
+extern void (*SSForgetCopiedTextHook)(SSX* ctx);
+// The head of a data-transfer message of type 1: the host window and the request,
+// which lives in the host until the message is handled.
+struct SSXferMessage {
+  int32_t type;
+  int32_t window;
+  KvXferRequest* request;
+};
 // The current user's name, for the document's "Revisor" comment; cut to size - 1
 // characters.
 void ssGetUserName(SSX* ctx, char* out, int size);

@@ -16,6 +16,7 @@
 #include "callfixture.h"
 #include "kelvalues.h"
 #include "kelstate.h"
+#include "kelstruct.h"
 #include "kvfsnotice.h"
 #include "cellput.h"
 #include "docbuiltins.h"
@@ -30,6 +31,13 @@
 #include "kvgewidgets.h"
 #include "kvtaskcall.h"
 #include "marks.h"
+#include "kvregistry.h"
+#include "recalc.h"
+#include "kvselection.h"
+#include "prtlayout.h"
+#include "sspreview.h"
+#include "ssedline.h"
+#include "ofruntime.h"
 #include "kelrange.h"
 #include "clipboard.h"
 #include "kvmsgq.h"
@@ -378,6 +386,150 @@ TEST_F(Builtins, DeferredPasteRunsInTheLoopAndKeepsItsResult) {
   EXPECT_EQ(error.code, 20575);
 }
 
+// In edit mode a copy without a range takes the edit line's highlighted characters,
+// both ends included, and offers them as the clipboard's text; without a highlight
+// it is refused. A copy of a range or a cut empties the copied text.
+TEST_F(Builtins, CopyInEditModeTakesTheHighlightedEditLineText) {
+  ctx->curWin->showEditLine = 1;
+  SSEditLine* e = ssEditLine(ctx);
+  std::snprintf(e->text, sizeof e->text, "%s", "=SUM(A1..A9)");
+  e->highlighted = 0;
+  ssEditState(ctx).editingWin = 1;
+  EXPECT_FALSE(call(1121, {a({})}));
+  EXPECT_EQ(error.code, 4135);
+  EXPECT_NE(error.text.find("Nothing selected in editline"), std::string::npos) << error.text;
+  e->highlighted = 1;
+  e->hlStart = 1;
+  e->hlEnd = 3;
+  ASSERT_TRUE(call(1121, {a({})})) << error.text;
+  EXPECT_STREQ(ssKelCopiedText(ctx), "SUM");
+  EXPECT_EQ(ctx->doc->clipState, 1);
+  if (std::getenv("DISPLAY")) {
+    // Another window of the display asks for the clipboard's text.
+    const intptr_t targets[] = {KvXA_STRING};
+    KvXferRequest got{};
+    ASSERT_EQ(KvGetSelection(1, 999, targets, 1, &got), 0);
+    EXPECT_EQ(got.target, KvXA_STRING);
+    EXPECT_EQ(got.file.data, "SUM");
+  }
+  ASSERT_TRUE(call(1121, {a({s("A1")})})) << error.text;
+  EXPECT_STREQ(ssKelCopiedText(ctx), "");
+  ASSERT_TRUE(call(1121, {a({})}));
+  EXPECT_STREQ(ssKelCopiedText(ctx), "SUM");
+  ASSERT_TRUE(call(1122, {a({s("A1")})})) << error.text;
+  EXPECT_STREQ(ssKelCopiedText(ctx), "");
+  // Another client takes the selection: the copied text and the pending copy go.
+  ASSERT_TRUE(call(1121, {a({})}));
+  unsigned char lost[SS_XFER_BYTES] = {};
+  const int32_t type = 3;
+  std::memcpy(lost, &type, sizeof type);
+  KvSendMes(ctx->task, SS_XFER_MESSAGE, lost, sizeof lost);
+  runLoop();
+  EXPECT_STREQ(ssKelCopiedText(ctx), "");
+  EXPECT_EQ(ctx->doc->clipState, 0);
+  ssEditState(ctx).editingWin = 0;
+  e->highlighted = 0;
+  e->text[0] = '\0';
+}
+
+// Data received for the window (transfer type 1) goes in at the waiting paste's
+// target, else at the cursor; the cursor stays and the waiting paste is gone.
+TEST_F(Builtins, ReceivedDataGoesInAtTheWaitingPastesTarget) {
+  auto receive = [&](const char* bytes) {
+    KvXferRequest request{};
+    request.target = KvXA_STRING;
+    FSWriteFileObj(&request.file, bytes, std::strlen(bytes));
+    const SSXferMessage head{SS_XFER_IN, 0, &request};
+    unsigned char message[SS_XFER_BYTES] = {};
+    std::memcpy(message, &head, sizeof head);
+    KvSendMes(ctx->task, SS_XFER_MESSAGE, message, sizeof message);
+    runLoop();
+  };
+  const Coord cursor{1, 1, 0};  // B2
+  ctx->curWin->openCell = cursor;
+  ASSERT_TRUE(call(1123, {a({s("C5")})}));
+  KvFlushMessages(ctx->task);  // the paste itself is not run
+  receive("42\t43\n");
+  ASSERT_NE(cell(2, 4), nullptr);
+  EXPECT_EQ(cell(2, 4)->value, 42);
+  ASSERT_NE(cell(3, 4), nullptr);
+  EXPECT_EQ(cell(3, 4)->value, 43);
+  EXPECT_EQ(cell(1, 1), nullptr);
+  EXPECT_EQ(ctx->curWin->openCell.row, cursor.row);
+  EXPECT_EQ(ctx->curWin->openCell.col, cursor.col);
+  ASSERT_TRUE(call(1267, {n(14), KV_NULL}));
+  EXPECT_EQ(result, KV_NULL);
+  receive("5\n");  // nothing waits: at the cursor
+  ASSERT_NE(cell(1, 1), nullptr);
+  EXPECT_EQ(cell(1, 1)->value, 5);
+  // A waiting paste whose target is no range: nothing goes in, the paste is dropped.
+  ASSERT_TRUE(call(1123, {a({s("not a range")})}));
+  KvFlushMessages(ctx->task);
+  receive("9\n");
+  EXPECT_EQ(cell(1, 1)->value, 5);
+  KvFlushMessages(ctx->task);
+  runLoop();
+  ASSERT_TRUE(call(1267, {n(14), KV_NULL}));
+  EXPECT_EQ(result, KV_NULL);
+}
+
+int gContributions = 0;
+int countContributions(const char* name, uintptr_t* result, uintptr_t) {
+  if (std::string(name) != "ss_rt_contrib$") return KEL_NO_SUCH_FUNCTION;
+  ++gContributions;
+  if (result) *result = 0;
+  return 0;
+}
+
+// Code 1315 contributes the real-time input cells again, but only while the
+// document does not contribute them on its own.
+TEST_F(Builtins, RealTimeInputCellsAreContributedAgainOnRequest) {
+  const KelInterpreter before = KelSetInterpreter(countContributions);
+  gContributions = 0;
+  ctx->doc->calcFlags[1] |= CALC2_NO_AUTO_RT_INSERT;
+  VfyContext(tasks.sheet);
+  number(3, 0, 9);
+  for (int row : {0, 1}) {
+    ctx->curWin->openCell = Coord{row, 0, 0};
+    LoadCell(ctx, "=RTINSERT(\"ins\",\"gw\",\"svc\",\"rec\",D1)");
+  }
+  ReCalc(ctx, 1);
+  VfyContext(0);
+  EXPECT_EQ(gContributions, 0);  // not on their own
+  ASSERT_TRUE(call(1315, {})) << error.text;
+  EXPECT_EQ(gContributions, 2);
+  EXPECT_EQ(ctx->rtContribOverride, 0);
+  ASSERT_TRUE(call(1315, {}));
+  EXPECT_EQ(gContributions, 4);
+  // Contributed on their own: the request changes nothing.
+  ctx->doc->calcFlags[1] &= uint8_t(~CALC2_NO_AUTO_RT_INSERT);
+  ASSERT_TRUE(call(1315, {}));
+  EXPECT_EQ(gContributions, 4);
+  KelSetInterpreter(before);
+}
+
+// Inserting and deleting keep the last change: its range and, for an insertion, the count.
+TEST_F(Builtins, InsertsAndDeletesKeepTheLastChange) {
+  EXPECT_EQ(ssLastChange(ctx).row1, -1);  // none yet
+  number(1, 0, 5);
+  ASSERT_TRUE(call(1141, {a({s("B"), n(2), n(1), n(1)})})) << error.text;  // two columns after B
+  const SSLastChange& c = ssLastChange(ctx);
+  EXPECT_EQ(c.col1, 2);
+  EXPECT_EQ(c.col2, 2);
+  EXPECT_EQ(c.count, 2);
+  ASSERT_TRUE(call(1141, {a({s("3..4"), n(1), n(0)})})) << error.text;
+  EXPECT_EQ(ssLastChange(ctx).row1, 2);
+  EXPECT_EQ(ssLastChange(ctx).row2, 3);
+  EXPECT_EQ(ssLastChange(ctx).count, 1);
+  ASSERT_TRUE(call(1142, {a({s("D1"), n(3), n(1)})})) << error.text;  // columns D..F
+  EXPECT_EQ(ssLastChange(ctx).col1, 3);
+  EXPECT_EQ(ssLastChange(ctx).col2, 5);
+  EXPECT_EQ(ssLastChange(ctx).count, 0);
+  // A refused insertion changes nothing and keeps the record.
+  EXPECT_FALSE(call(1141, {a({s("not rows"), n(1), n(0)})}));
+  EXPECT_EQ(ssLastChange(ctx).col1, 3);
+}
+
 TEST_F(Builtins, SavingANeverSavedDocumentCreatesItsFile) {
   char dir[] = "/tmp/ssbuiltinsXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -508,6 +660,96 @@ TEST_F(Builtins, MenuStatusTextsZoomItemsAndTheContextMenu) {
   EXPECT_EQ(SSCmdStatus("", 4, &word, start + 6, text), SS_MENU_GREYED);
   EXPECT_EQ(SSCmdStatus("", 4, &word, start + 7, text), SS_MENU_ENABLED);
   ctx->doc->plates[0].flags &= ~PLATE_LOCKED;
+  VfyContext(0);
+}
+
+// Items that follow the window's tabs, the document's option bits, the print
+// preview's place among its views and pages, the edit line and the network profile.
+TEST_F(Builtins, MenuStatusOfTabsOptionsPreviewEditLineAndNetworkItems) {
+  VfyContext(tasks.sheet);
+  const int start = KelGetModuleStartInd("ss_syms");
+  int32_t word = 0;
+  char text[1096] = "";
+  int key = 100;
+  auto status = [&](int item) { return SSCmdStatus("", ++key, &word, start + item, text); };
+  for (int16_t v : {0, 1}) {
+    ctx->curWin->noTabs = v;
+    EXPECT_EQ(status(345), v ? SS_MENU_UNCHECKED : SS_MENU_CHECKED);
+  }
+  ctx->curWin->noTabs = 0;
+  for (uint8_t bits : {uint8_t(0), uint8_t(1u << 1), uint8_t(1u << 5)}) {
+    ctx->doc->calcFlags[1] = bits;
+    EXPECT_EQ(status(371), bits & 2 ? SS_MENU_CHECKED : SS_MENU_UNCHECKED) << int(bits);
+    EXPECT_EQ(status(458), bits & 32 ? SS_MENU_ENABLED : SS_MENU_GREYED) << int(bits);
+  }
+  ctx->doc->calcFlags[1] = 0;
+  EXPECT_EQ(status(167), SS_MENU_ENABLED);  // the sheet's view shows its rows and columns
+
+  // The preview: two views, the first of three pages, the second of one.
+  PrintPageList three, one;
+  three.count = 3;
+  one.count = 1;
+  PreviewState pv;
+  pv.previewActive = 1;
+  pv.pageLists.resize(2);
+  pv.pageLists[0].pages = &three;
+  pv.pageLists[1].pages = &one;
+  PreviewState* saved = ctx->preview;
+  ctx->preview = &pv;
+  const struct {
+    int view, page;
+    int16_t trueSize, margins;
+    int next, prev, nextPage, prevPage;
+  } cases[] = {
+      {0, 0, 0, 1, SS_MENU_ENABLED, SS_MENU_GREYED, SS_MENU_ENABLED, SS_MENU_GREYED},
+      {0, 1, 1, 0, SS_MENU_ENABLED, SS_MENU_GREYED, SS_MENU_ENABLED, SS_MENU_ENABLED},
+      {0, 2, 0, 0, SS_MENU_ENABLED, SS_MENU_GREYED, SS_MENU_GREYED, SS_MENU_ENABLED},
+      {1, 0, 0, 0, SS_MENU_GREYED, SS_MENU_ENABLED, SS_MENU_GREYED, SS_MENU_GREYED},
+  };
+  for (const auto& c : cases) {
+    pv.curView = c.view;
+    pv.curPage = c.page;
+    pv.trueSize = c.trueSize;
+    pv.marginsShown = c.margins;
+    EXPECT_EQ(status(358), c.next) << c.view << " " << c.page;
+    EXPECT_EQ(status(359), c.prev) << c.view << " " << c.page;
+    EXPECT_EQ(status(360), c.nextPage) << c.view << " " << c.page;
+    EXPECT_EQ(status(361), c.prevPage) << c.view << " " << c.page;
+    EXPECT_EQ(status(362), c.trueSize ? SS_MENU_CHECKED : SS_MENU_UNCHECKED);
+    EXPECT_EQ(status(363), c.margins ? SS_MENU_CHECKED : SS_MENU_UNCHECKED);
+  }
+  pv.pageLists.resize(1);  // a single view: neither view step
+  EXPECT_EQ(status(358), SS_MENU_GREYED);
+  EXPECT_EQ(status(359), SS_MENU_GREYED);
+  pv.previewActive = 0;  // the page steps only count in an open preview
+  pv.curPage = 0;
+  EXPECT_EQ(status(361), SS_MENU_ENABLED);
+  EXPECT_EQ(status(363), SS_MENU_UNCHECKED);
+  ctx->preview = saved;
+
+  // The network add-in: a server named greys the items that need a local one.
+  UPSetByName("rq5NetworkServer", "7");
+  EXPECT_EQ(status(451), SS_MENU_GREYED);
+  EXPECT_EQ(status(455), SS_MENU_ENABLED);
+  UPSetByName("rq5NetworkServer", "-1");
+  EXPECT_EQ(status(451), SS_MENU_ENABLED);
+  UPSetByName("rq5NetworkServer", nullptr);
+
+  // While a cell is edited, the items of the edit-mode list are greyed; the names
+  // item only while the edit line holds no formula.
+  ASSERT_TRUE(call(1160, {a({s("Two"), s("A1..B2")})})) << error.text;
+  VfyContext(tasks.sheet);
+  EXPECT_EQ(status(4), SS_MENU_ENABLED);
+  EXPECT_EQ(status(297), SS_MENU_ENABLED);
+  ssEditState(ctx).editingWin = 1;
+  for (const char* typed : {"=A", "+B", "word", ""}) {
+    std::snprintf(ssActiveEditor(ctx)->text, sizeof ssActiveEditor(ctx)->text, "%s", typed);
+    const bool formula = typed[0] == '=' || typed[0] == '+';
+    EXPECT_EQ(status(297), formula ? SS_MENU_ENABLED : SS_MENU_GREYED) << typed;
+  }
+  EXPECT_EQ(status(4), SS_MENU_GREYED);
+  ssEditState(ctx).editingWin = 0;
+  ssActiveEditor(ctx)->text[0] = '\0';
   VfyContext(0);
 }
 

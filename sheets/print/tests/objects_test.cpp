@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <unistd.h>
+#include <cstdio>
+
 #include "docpos.h"
 #include "objdraw.h"
 #include "objdrag.h"
@@ -25,6 +28,8 @@
 
 #include <cstring>
 #include <vector>
+
+#include "kvregistry.h"
 
 namespace {
 
@@ -569,6 +574,110 @@ TEST(Dragging, TheStatusLineStopsBeforeANameThatWouldPass1024Characters) {
   ObjDoc d;
   for (char c : {'a', 'b'}) SSSelectObj(d.ctx, d.place(std::string(600, c).c_str(), 0, 0, 0, 0));
   EXPECT_EQ(ssObjsStatusText(d.ctx), "Selected Object(s): " + std::string(600, 'a'));
+}
+
+// The owning application of the document-changed test: each instance gets the next
+// number, a document measures as the size the test sets, and the calls are kept.
+std::vector<std::string> gAppCalls;
+int gNextInstance = 40;
+int32_t gMeasured[2] = {2000, 1000};
+int changedApp(const char* name, uintptr_t* result, uintptr_t) {
+  const std::string n = name;
+  gAppCalls.push_back(n);
+  if (n == "ss_start_inset_obj$") {
+    *result = KvMakeIntData(++gNextInstance);
+  } else if (n == "ss_measure_inset_obj$") {
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, KvMakeIntData(gMeasured[0])), 1,
+                               KvMakeIntData(gMeasured[1]));
+  } else if (n != "ss_read_inset_obj$" && n != "ss_destroy_inset_obj$" && n != "destroy_graphic$") {
+    return KEL_NO_SUCH_FUNCTION;
+  }
+  return 0;
+}
+
+// Another task changed an object's document: an object made from a new document gets
+// a new instance of the file and, like a chart, is measured again and sized from it
+// in place; an ordinary object is only read again, at its size.
+TEST(ChangedDocuments, NewDocumentsGetAnInstanceAndAreMeasuredAgainInPlace) {
+  ObjDoc d;
+  const KelInterpreter before = KelSetInterpreter(changedApp);
+  SSObj* fresh = d.place("Fresh", 1, 1, 3, 3);
+  SSObj* plain = d.place("Plain", 6, 1, 8, 3);
+  fresh->path = ssObjStrCopy(d.ctx, "/tmp/fresh.gr");
+  plain->path = ssObjStrCopy(d.ctx, "/tmp/plain.gr");
+  fresh->instanceId = 7;
+  plain->instanceId = 8;
+  fresh->flags[3] |= OBJ_F4_NEW_DOC;
+  fresh->flags[1] |= OBJ_F2_OLD_REV;
+  const int32_t x = fresh->x, y = fresh->y, plainWidth = plain->width;
+  gMeasured[0] = 3000;
+  gMeasured[1] = 1500;
+  gAppCalls.clear();
+  ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/fresh.gr"), 1);
+  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"destroy_graphic$", "ss_start_inset_obj$", "ss_read_inset_obj$",
+                                                 "ss_measure_inset_obj$"}));
+  EXPECT_EQ(fresh->instanceId, gNextInstance);
+  EXPECT_FALSE(fresh->flags[3] & OBJ_F4_NEW_DOC);
+  EXPECT_FALSE(fresh->flags[1] & OBJ_F2_OLD_REV);
+  EXPECT_EQ(fresh->srcWidth, 3000);
+  EXPECT_EQ(fresh->x, x);
+  EXPECT_EQ(fresh->y, y);
+  EXPECT_EQ(fresh->width, SSxmiltopix(d.ctx, 3000));
+  EXPECT_EQ(fresh->height, SSymiltopix(d.ctx, 1500));
+  EXPECT_TRUE(fresh->flags[3] & OBJ_F4_REDRAW);
+  // The anchor follows the new size: the rectangle of the anchor is the object's.
+  const SSRect r = ssGetObjDocPos(d.ctx, d.view(), &fresh->rng, fresh->topXOff, fresh->topYOff, fresh->botXOff,
+                                  fresh->botYOff);
+  EXPECT_NEAR(r.width, fresh->width, 1);
+  EXPECT_NEAR(r.height, fresh->height, 1);
+  // A second change: no longer new, no new instance, measured no more.
+  gAppCalls.clear();
+  ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/fresh.gr"), 1);
+  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"ss_read_inset_obj$"}));
+  gAppCalls.clear();
+  ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/plain.gr"), 1);
+  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"ss_read_inset_obj$"}));
+  EXPECT_EQ(plain->instanceId, 8);
+  EXPECT_EQ(plain->width, plainWidth);
+  // An instance the application cannot make again: the object is left as it is.
+  KelSetInterpreter([](const char* name, uintptr_t*, uintptr_t) {
+    return std::string(name) == "destroy_graphic$" ? 0 : KEL_NO_SUCH_FUNCTION;
+  });
+  plain->flags[3] |= OBJ_F4_NEW_DOC;
+  ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/plain.gr"), 1);
+  EXPECT_EQ(plain->instanceId, -1);
+  EXPECT_EQ(plain->width, plainWidth);
+  KelSetInterpreter(before);
+}
+
+// The task editing an object's document ended: an embedded document's working copy
+// is deleted and forgotten, a linked document stays; both get their own lock back.
+TEST(ChangedDocuments, TheEndedTaskTakesAnEmbeddedWorkingCopyWithIt) {
+  ObjDoc d;
+  char dir[] = "/tmp/ssobjtermXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string copy = std::string(dir) + "/copy.gr", linked = std::string(dir) + "/linked.gr";
+  for (const std::string& f : {copy, linked}) std::fclose(std::fopen(f.c_str(), "w"));
+  SSObj* embedded = d.place("Embedded", 1, 1, 2, 2);
+  SSObj* link = d.place("Link", 4, 1, 5, 2);
+  embedded->path = ssObjStrCopy(d.ctx, copy.c_str());
+  link->path = ssObjStrCopy(d.ctx, linked.c_str());
+  link->flags[3] |= OBJ_F4_LINKED;
+  for (SSObj* o : {embedded, link}) {
+    o->openTask = 3;
+    o->flags[0] |= OBJ_F1_LOCKED;
+  }
+  ASSERT_EQ(SSHandleACTerm(d.ctx, copy.c_str()), 1);
+  EXPECT_EQ(embedded->path, nullptr);
+  EXPECT_NE(access(copy.c_str(), F_OK), 0);
+  EXPECT_EQ(embedded->openTask, 0);
+  EXPECT_FALSE(embedded->flags[0] & OBJ_F1_LOCKED);
+  ASSERT_EQ(SSHandleACTerm(d.ctx, linked.c_str()), 1);
+  EXPECT_STREQ(link->path, linked.c_str());
+  EXPECT_EQ(access(linked.c_str(), F_OK), 0);
+  EXPECT_EQ(link->openTask, 0);
+  std::remove(linked.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

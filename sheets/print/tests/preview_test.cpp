@@ -20,6 +20,9 @@
 #include "ssobj.h"
 #include "sspreview.h"
 #include "ssxinit.h"
+#include "ssframe.h"
+#include "kvtaskcall.h"
+#include <gdk/gdkx.h>
 #include "verify.h"
 
 namespace {
@@ -116,6 +119,31 @@ std::vector<int> grab(Preview& j, int* w, int* h, const std::string& png = "") {
 }
 
 }  // namespace
+
+// Drawing goes to the document window's work area, or to the preview's while the
+// sheet prints with the preview shown; without either there is none.
+TEST(PreviewWindow, TheWorkWindowDrawableFollowsThePrinting) {
+  NEED_DISPLAY();
+  Preview j;
+  VfyContext(j.ctx->task);
+  EXPECT_EQ(ssGetWorkWindowDrawable(j.ctx), 0u);
+  ASSERT_EQ(mkwindow(j.ctx, 3, "", 0), 1);
+  SSFrame* f = ssFrame(j.ctx);
+  ASSERT_TRUE(f && f->work && f->work->window);
+  const uintptr_t work = uintptr_t(GDK_WINDOW_XID(f->work->window));
+  EXPECT_EQ(ssGetWorkWindowDrawable(j.ctx), work);
+  EXPECT_EQ(WidgetOfWindow(j.ctx->hostWindows[0]), f->work);
+  EXPECT_EQ(WidgetOfWindow(99), nullptr);
+  ASSERT_EQ(j.code(1), 0);
+  ASSERT_TRUE(j.pv() && j.pv()->previewActive);
+  EXPECT_EQ(ssGetWorkWindowDrawable(j.ctx), work);  // not printing
+  j.ctx->printFlags |= SS_PRINTING;
+  EXPECT_EQ(ssGetWorkWindowDrawable(j.ctx), j.pv()->previewXWin);
+  EXPECT_NE(j.pv()->previewXWin, work);
+  j.ctx->printFlags &= uint8_t(~SS_PRINTING);
+  VfyContext(0);
+  SSRemoveWindow(j.ctx);
+}
 
 TEST(PreviewGeometry, FittedPagesAndTheirScale) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -229,6 +230,92 @@ TEST(PrintJobs, OverflowWrapAndTooWideNumbersPrintWhole) {
   EXPECT_TRUE(padded);
   // The page reads the overflowing text whole.
   EXPECT_TRUE(has(j.pageText(1), longText)) << j.pageText(1);
+}
+
+// The horizontal middle, in points, of each word of the printed page as poppler
+// reads it back from the PDF.
+std::map<std::string, double> wordMiddles(const std::string& pdf) {
+  const std::string xml = run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  std::map<std::string, double> out;
+  for (size_t at = xml.find("<word "); at != std::string::npos; at = xml.find("<word ", at + 1)) {
+    const double x0 = std::atof(xml.c_str() + xml.find("xMin=\"", at) + 6);
+    const double x1 = std::atof(xml.c_str() + xml.find("xMax=\"", at) + 6);
+    const size_t open = xml.find('>', at) + 1;
+    out[xml.substr(open, xml.find('<', open) - open)] = (x0 + x1) / 2;
+  }
+  return out;
+}
+
+// A text centred across a selection stands in the middle of its source column and
+// the empty columns after it aligned the same way: over B..D the middle of C, where a
+// text centred in C stands too, whether it fits or runs into the empty neighbours,
+// and when a filled neighbour stops the run on one side.
+TEST(PrintJobs, TextCentredAcrossASelection) {
+  PrintJob j;
+  j.put("B1", "fits");
+  j.put("C2", "mid");
+  j.put("B3", "wider_than_the_three_columns_of_its_selection_by_far");
+  j.put("A4", "stop");
+  j.put("B4", "also_wider_than_the_three_columns_of_the_selection");
+  j.put("F5", "after");
+  j.put("B5", "short");
+  j.put("B6", "inb");
+  AttrSet across{}, centre{};
+  across.align = uint8_t(5 << 3 | 7 | 3 << 6);
+  across.given = ASET_ALIGN;
+  centre.align = uint8_t(3 << 3 | 7 | 3 << 6);
+  centre.given = ASET_ALIGN;
+  for (int row : {0, 2, 3}) {
+    const Rng r{row, row, 1, 0, 3, 0};  // B..D
+    ssSetRngAllAttrs(j.ctx, &r, &across);
+  }
+  const Rng b5{4, 4, 1, 0, 1, 0};  // alone: E5 is not aligned across
+  ssSetRngAllAttrs(j.ctx, &b5, &across);
+  const Rng c2{1, 1, 2, 0, 2, 0}, b6{5, 5, 1, 0, 1, 0};
+  ssSetRngAllAttrs(j.ctx, &c2, &centre);
+  ssSetRngAllAttrs(j.ctx, &b6, &centre);
+  ASSERT_EQ(j.print(), 0);
+  j.pages();  // writes out.pdf
+  const std::map<std::string, double> m = wordMiddles((j.dir / "out.pdf").string());
+  ASSERT_TRUE(m.count("mid")) << "no text read back";
+  for (const char* word : {"fits", "wider_than_the_three_columns_of_its_selection_by_far",
+                           "also_wider_than_the_three_columns_of_the_selection"}) {
+    ASSERT_TRUE(m.count(word)) << word;
+    EXPECT_NEAR(m.at(word), m.at("mid"), 1.0) << word;
+  }
+  // A source without aligned neighbours is centred in its own column.
+  ASSERT_TRUE(m.count("short"));
+  ASSERT_TRUE(m.count("inb"));
+  EXPECT_NEAR(m.at("short"), m.at("inb"), 1.0);
+  EXPECT_GT(m.at("mid") - m.at("short"), 20.0);
+  EXPECT_TRUE(m.count("stop") && m.count("after"));
+
+  // Gnumeric reads the same alignment the same way on its own paper.
+  const std::string book = (j.dir / "across.gnumeric").string(), pdf = (j.dir / "across.pdf").string();
+  std::ofstream(book) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\">\n"
+                         "<gnm:SheetNameIndex><gnm:SheetName>S</gnm:SheetName></gnm:SheetNameIndex>\n"
+                         "<gnm:Sheets><gnm:Sheet><gnm:Name>S</gnm:Name><gnm:MaxCol>6</gnm:MaxCol>"
+                         "<gnm:MaxRow>6</gnm:MaxRow><gnm:Styles>\n"
+                         "<gnm:StyleRegion startCol=\"1\" startRow=\"0\" endCol=\"3\" endRow=\"0\">"
+                         "<gnm:Style HAlign=\"64\"/></gnm:StyleRegion>\n"
+                         "<gnm:StyleRegion startCol=\"1\" startRow=\"2\" endCol=\"3\" endRow=\"2\">"
+                         "<gnm:Style HAlign=\"64\"/></gnm:StyleRegion>\n"
+                         "<gnm:StyleRegion startCol=\"2\" startRow=\"1\" endCol=\"2\" endRow=\"1\">"
+                         "<gnm:Style HAlign=\"8\"/></gnm:StyleRegion>\n"
+                         "</gnm:Styles><gnm:Cells>\n"
+                         "<gnm:Cell Row=\"0\" Col=\"1\" ValueType=\"60\">fits</gnm:Cell>\n"
+                         "<gnm:Cell Row=\"1\" Col=\"2\" ValueType=\"60\">mid</gnm:Cell>\n"
+                         "<gnm:Cell Row=\"2\" Col=\"1\" ValueType=\"60\">"
+                         "wider_than_the_three_columns_of_its_selection_by_far</gnm:Cell>\n"
+                         "</gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>\n";
+  run("ssconvert '" + book + "' '" + pdf + "' 2>&1");
+  const std::map<std::string, double> g = wordMiddles(pdf);
+  if (!g.count("mid")) GTEST_SKIP() << "ssconvert wrote no PDF";
+  for (const char* word : {"fits", "wider_than_the_three_columns_of_its_selection_by_far"}) {
+    ASSERT_TRUE(g.count(word)) << word;
+    EXPECT_NEAR(g.at(word), g.at("mid"), 1.0) << word;
+  }
 }
 
 TEST(PrintJobs, MirrorMarginsAndTheHeaderReach) {

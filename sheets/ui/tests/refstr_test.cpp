@@ -14,6 +14,8 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "kvtaskmem.h"
+#include "kvbuiltins.h"
+#include "typeface.h"
 #include "sshost.h"
 #include "winlayout.h"
 
@@ -198,6 +200,51 @@ TEST(DisplayText, WidthsBarsAndZeros) {
   EXPECT_EQ(shown(0, 2, 15, 10, 0), "");
   EXPECT_EQ(shown(5, 2, 15, 10, 1), "5 ");
   showZeroValues = saved;
+}
+
+namespace {
+std::string gUserFormatCell;
+KelData userFormatX(KelData args) {
+  // The value and the cell's description come in; the text and a bold style format go out.
+  const KelData cell = KvArrayElement(args, 1);
+  gUserFormatCell = std::string(KvStrPtrFromArray(cell, 3)) + "|" + KvStrPtrFromArray(cell, 4) + "|" +
+                    KvStrPtrFromArray(cell, 7) + "|" + std::to_string(KvIntFromArray(cell, 8)) + "|" +
+                    std::to_string(KvIntFromArray(cell, 0));
+  const std::string shown = "<" + std::to_string(int(KvFloatFromArray(args, 0))) + ">";
+  KelData format = KvAddIntToArray(KvMakeArray(1), 0, 1);
+  return KvAddArrayToArray(KvAddStrToArray(KvMakeArray(2), 0, shown.c_str()), 1, format);
+}
+constexpr KelBuiltin kUserFormats[] = {{"ss_user_format_x", userFormatX}};
+}  // namespace
+
+// The user's formats X and Y come from their macros: X's answer is the text and its
+// style format goes to the cell; Y, with no macro, shows the number as general.
+TEST(DisplayText, UserFormatsComeFromTheirMacros) {
+  SheetDoc d;
+  KelRegisterBuiltins(kUserFormats);
+  auto styled = [&](int row, double v, int style) {
+    const Coord at{row, 0, 0};
+    const uint32_t id = PutCell(d.ctx, 2, &at, SS_KIND_NUMBER, v, 0, 0, 0);
+    AttrSet set{};
+    set.given = ASET_STYLE | ASET_FONT;
+    set.style.code = uint8_t(style);
+    set.style.prec = 3;
+    set.font = FontRecord{uint8_t(ssGetAddFontFace(d.ctx, "Courier")), 255, uint8_t(0x0F | 7 << 4), 0};
+    ssSetCellAllAttrs(d.ctx, CellPtr(d.ctx, id), &set);
+    return GetCell(d.ctx, 0, row, 0);
+  };
+  const uint32_t x = styled(0, 42, 12), y = styled(1, 7.5, 13);
+  char out[SS_DSP_BUFFER];
+  NewDspStr(d.ctx, x, nullptr, -1, out, 1);
+  EXPECT_STREQ(out, "<42>");
+  EXPECT_EQ(gUserFormatCell, "Courier|WorkArea Foreground|user_format_x|3|0");
+  EXPECT_EQ(SS_GET_CELL_BOLD(d.ctx, x), 1);  // the answer's style format applied
+  NewDspStr(d.ctx, x, nullptr, -1, out, 1);
+  EXPECT_EQ(gUserFormatCell.substr(gUserFormatCell.size() - 2), "-1");  // bold now
+  NewDspStr(d.ctx, y, nullptr, -1, out, 1);
+  EXPECT_STREQ(out, "7.5 ");
+  NewDspStr(d.ctx, x, nullptr, 3, out, 0);  // too wide for three: cut as numbers are
+  EXPECT_EQ(std::string(out).size(), 3u);
 }
 
 TEST(RefStr, PageLabels) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "commandoutput.h"
 #include "dumpread.h"
 #include "entrysvc.h"
 #include "kelcall.h"
@@ -45,6 +47,7 @@
 #include "remotetask.h"
 #include "rowcol.h"
 #include "startup.h"
+#include "undo.h"
 
 namespace {
 
@@ -612,7 +615,10 @@ TEST(RemoteClient, ZoomPageBreaksAndRowFormatsReachTheClient) {
   std::vector<Notice> all = t.notices();
   std::vector<std::string> codes;
   for (const Notice& n : all) codes.push_back(n.code + (n.code == "219" ? show(n.value) : ""));
-  EXPECT_EQ(codes, (std::vector<std::string>{"222", "219{14,0}"}));
+  // The breaks and their menu state, then the light reload that follows the command.
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 2), (std::vector<std::string>{"222", "219{14,0}"}));
+  EXPECT_NE(std::find(codes.begin() + 2, codes.end(), "220"), codes.end());
 
   // A chart drawn again: its picture is obsolete, with the chart's redraw count.
   VfyContext(t.sheet);
@@ -636,6 +642,77 @@ TEST(RemoteClient, ZoomPageBreaksAndRowFormatsReachTheClient) {
   for (const Notice& n : t.noticesOf("221")) formats.push_back(show(n.value));
   const std::string a = std::to_string(attr);
   EXPECT_EQ(formats, (std::vector<std::string>{"{0,0,4," + a + "}", "{0,0,4,-1}", "{0,1,7," + a + "}"}));
+}
+
+// Commands tell the client what they changed once they returned: a full reload with
+// its reason, a light reload, the view shown; the undo type, the sheet tabs, the grid
+// addresses, the edit line and the names go out as variables.
+TEST(RemoteClient, CommandsTellTheClientWhatTheyChanged) {
+  RemoteTask t;
+  t.notices();
+  const auto arr = [](std::initializer_list<KelData> items) {
+    KelData a = KvMakeArray(0);
+    int i = 0;
+    for (KelData v : items) a = KvAddDataToArray(a, i++, v);
+    return a;
+  };
+  auto codes = [&]() {
+    std::vector<std::string> out;
+    for (const Notice& n : t.notices())
+      out.push_back(n.code + (n.code == "219" ? show(n.value) : n.code == "status" || n.code == "218"
+                                                                    ? std::string(KvStrPtrFromDataPtr(n.value))
+                                                                    : ""));
+    return out;
+  };
+  auto has = [](const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+  };
+  int error = 0;
+  ASSERT_TRUE(t.request(1141, {arr({S("3"), I(2), I(0)})}, nullptr, &error)) << error;
+  std::vector<std::string> c = codes();
+  EXPECT_TRUE(has(c, "status?s'Inserting Columns/Rows' causes full reload, please wait..."));
+  EXPECT_TRUE(has(c, "202"));
+  EXPECT_TRUE(has(c, "219{17,8}"));  // the insertion's undo type
+  ASSERT_TRUE(t.request(1172, {S(""), S("B")}, nullptr, &error)) << error;  // hide a column: a light reload
+  c = codes();
+  EXPECT_TRUE(has(c, "220"));
+  EXPECT_FALSE(has(c, "202"));
+  ASSERT_TRUE(t.request(1246, {I(0)}));
+  EXPECT_EQ(codes(), (std::vector<std::string>{"219{4,0}"}));
+  ASSERT_TRUE(t.request(1158, {I(0)}));  // grid addresses hidden
+  EXPECT_EQ(codes(), (std::vector<std::string>{"219{3,0}", "219{2,0}"}));
+  ASSERT_TRUE(t.request(1158, {I(0)}));  // already hidden: nothing
+  EXPECT_TRUE(codes().empty());
+  ASSERT_TRUE(t.request(1297, {I(2), arr({I(0), I(1)})}));
+  EXPECT_EQ(codes(), (std::vector<std::string>{"219{6,0}"}));
+  ASSERT_TRUE(t.request(1160, {arr({S("Totals"), S("A1..B2")})}, nullptr, &error)) << error;
+  c = codes();
+  EXPECT_TRUE(has(c, "219{13,1}"));
+  ASSERT_TRUE(t.request(1162, {arr({S("Totals")})}, nullptr, &error)) << error;
+  c = codes();
+  EXPECT_TRUE(has(c, "219{13,0}"));
+  EXPECT_TRUE(has(c, "219{15,0}"));
+  // The same undo type again is not sent again.
+  VfyContext(t.sheet);
+  UndoStart(t.ctx, 5);
+  UndoStart(t.ctx, 5);
+  VfyContext(0);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"219{17,5}", "menuitem"}));  // with the undo item
+  // The task editing an object's document ended: the object's new state is queued
+  // and goes out with the next flush.
+  while (t.flushWindows() == 0) {
+  }
+  t.notices();
+  VfyContext(t.sheet);
+  SSObj* o = SSCreateObj(t.ctx, "Drawing", SSOBJ_GRAPHICS, nullptr, 0, 0);
+  ASSERT_TRUE(o);
+  o->path = ssObjStrCopy(t.ctx, "/nonexistent/drawing.gr");
+  o->flags[3] |= OBJ_F4_LINKED;
+  o->openTask = 2;
+  ASSERT_EQ(SSHandleACTerm(t.ctx, "/nonexistent/drawing.gr"), 1);
+  VfyContext(0);
+  t.flushWindows();
+  EXPECT_EQ(t.noticesOf("215").size(), 1u);
 }
 
 // A task that the host serves by no remote client notes and sends nothing.
@@ -690,6 +767,10 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
     usleep(100000);
     readLog();
   }
+  // The task's window exists on the display, but the client shows it: it is never mapped here.
+  const std::string pid = std::to_string(child);
+  const std::string all = CommandOutput("xdotool search --pid " + pid + " 2>/dev/null");
+  const std::string shown = CommandOutput("xdotool search --onlyvisible --pid " + pid + " 2>/dev/null");
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
@@ -718,6 +799,8 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
     }
   EXPECT_TRUE(pools) << "no attribute pools";
   EXPECT_TRUE(has("pointer", "")) << "the loading pointer stayed";
+  EXPECT_FALSE(all.empty()) << "no window made for the task";
+  EXPECT_EQ(shown, "") << "the remote task's window is mapped on the host's screen";
 }
 
 namespace {
