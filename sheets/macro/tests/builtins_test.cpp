@@ -404,8 +404,9 @@ TEST_F(Builtins, CopyInEditModeTakesTheHighlightedEditLineText) {
   ASSERT_TRUE(call(1121, {a({})})) << error.text;
   EXPECT_STREQ(ssKelCopiedText(ctx), "SUM");
   EXPECT_EQ(ctx->doc->clipState, 1);
-  if (std::getenv("DISPLAY")) {
-    // Another window of the display asks for the clipboard's text.
+  if (const char* display = std::getenv("DISPLAY"); display && *display) {
+    // Another window of the display asks for the clipboard's text (without a display
+    // the host's stand-in clipboard is shared by every test program running).
     const intptr_t targets[] = {KvXA_STRING};
     KvXferRequest got{};
     ASSERT_EQ(KvGetSelection(1, 999, targets, 1, &got), 0);
