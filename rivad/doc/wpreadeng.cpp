@@ -682,6 +682,10 @@ int wpReadEngine(bool styleGuideOnly, WPX* wp, const char* name) {
     } else {
       r.inMainFlow = r.paraOpen = true;
       readBodyMaterial(wp);
+      // A document that ends inside its main flow has no flow end: nothing could
+      // lay it out, edit or save it, so it is refused as a start of a note in the
+      // flow is.
+      if (r.inMainFlow) wpReadError(wp, XLT("Main Flow did not terminate (missing Flow End)"));
     }
     addBead(wpReaderAlloc(wp, ED_DOCUMENT_END), wp);
     nullTerminateBeadArray(wp);

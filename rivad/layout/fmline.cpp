@@ -326,6 +326,19 @@ bool textBead(Ctx& c, int b, int& offset) {
   return true;
 }
 
+// Where a field's value starts: after its split; a field read without one has no
+// value, so the loop goes on at its end (the end mark is still laid). The walk
+// stops at the field's end so that a later field's split is never taken.
+int valueStart(WPX* wp, int b) {
+  const int level = EdFieldLevel(wp->beads[b]);
+  for (int i = b + 1; i < wp->numBeads; ++i) {
+    const int cls = WpClassOf(wp, i);
+    if ((cls == ED_FIELD_SPLIT || cls == ED_FIELD_END) && EdFieldLevel(wp->beads[i]) == level)
+      return cls == ED_FIELD_SPLIT ? i + 1 : i;
+  }
+  return b + 1;
+}
+
 // Field start: the mark and, when the field is evaluated during layout, its pieces.
 // Returns the bead the loop goes on at (0: the line ends).
 int fieldStart(Ctx& c, int b) {
@@ -366,10 +379,7 @@ int fieldStart(Ctx& c, int b) {
   c.pen += g->width;
   c.available -= g->width;
   if (wp->showFieldMethods) return b + 1;
-  if (!FmFieldNeedsEvaluated(wp, b, c.line)) {
-    const int split = WpGetFieldSplit(wp, b);
-    return split ? split + 1 : b + 1;
-  }
+  if (!FmFieldNeedsEvaluated(wp, b, c.line)) return valueStart(wp, b);
   int count = 0;
   char** values = nullptr;
   int* kinds = nullptr;

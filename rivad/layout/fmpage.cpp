@@ -21,6 +21,7 @@
 #include "wpmarks.h"
 #include "wpnav.h"
 #include "wppara.h"
+#include "wpread.h"
 #include "wptable.h"
 #include "xlt.h"
 
@@ -30,6 +31,19 @@ bool inArray(WPX* wp, int b) { return b >= 1 && b < wp->numBeads; }
 bool isClass(WPX* wp, int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; }
 
 const EdSectionBead* sectionBead(WPX* wp, int s) { return isClass(wp, s, ED_SECTION) ? WpBead<EdSectionBead>(wp, s) : nullptr; }
+
+// The settings a new section takes. A flow read without any section (a damaged
+// file) is laid out on such pages rather than on pages of no size, which take
+// nothing and would stop the layout.
+const EdSectionBead* defaultSection() {
+  static const EdSectionBead s = [] {
+    EdSectionBead b{};
+    b.beadClass = ED_SECTION;
+    EdSetSectionDefaults(&b, nullptr);
+    return b;
+  }();
+  return &s;
+}
 
 int pageIndex(WPX* wp, const FmPage* page) { return int(page - wp->pages); }
 
@@ -119,7 +133,7 @@ void FmSetPageAttributes(WPX* wp, FmPage* page) {
   FmSetPageSectionBead(wp, page);
   FmSetUserPageNum(wp, page);
   const EdSectionBead* s = sectionBead(wp, page->sectionBead);
-  if (!s) return;
+  if (!s) s = defaultSection();
   const int oldW = page->pageWidth, oldH = page->pageHeight;
   FmPage* prev = FmPrevPage(wp, page);
   const int y = prev ? prev->y + prev->pageHeight + wp->pageGap : 0;

@@ -44,7 +44,6 @@ TEST_F(LegalTest, DocumentsReadFromFilesReportTheirFaults) {
       {"rich.kw", "19: Cell requires final Paragraph bead\n21: Cell requires final Paragraph bead\n29: Missing Field Split bead(s) in preceding field(s)\n"},
       {"resaved.kw", "19: Cell requires final Paragraph bead\n21: Cell requires final Paragraph bead\n29: Missing Field Split bead(s) in preceding field(s)\n"},
       {"bodies.kw", "19: Cell requires final Paragraph bead\n20: Cell requires final Paragraph bead\n"},
-      {"two-saved-values.kw", "8: Style does not exist: Body\n18: Document is missing Main Flow\n"},
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
@@ -84,6 +83,9 @@ TEST_F(LegalTest, EachFaultReportsItsMessage) {
        doc("<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<cell_end lastCellInRow>\n" + kEnd),
        {"Cell requires final Paragraph bead"}},
       {"unknown style", doc("<text \"a\">\n<para \"Gone\">\n" + kSection), {"Style does not exist: Gone"}},
+      // The reader refuses a document that ends inside its flow: the flow end is taken out.
+      {"flow without its end", doc(kEnd, kStyles, "<start_vars>\n<end_vars>\n"), {"Document is missing Main Flow"},
+       ED_DOCVARS_START},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);

@@ -217,6 +217,8 @@ TEST_F(ReadTest, StatementErrorsCarryTheLineNumber) {
       {doc("<cell_end>\n"), "line 7: Cell End missing preceding Row Start "},
       {doc("<end_field>\n"), "line 7: Field End missing matching Field Start"},
       {doc("<start_field>\n"), "line 8: Field did not terminate (missing Field End)"},
+      {kHeader + "<Corvex Dedir>\n<start_styles>\n<style \"N\">\n<end_styles>\n<start_flow>\n<text \"a\">\n<end_document>\n",
+       "line 8: Main Flow did not terminate (missing Flow End)"},
       {doc("<text \"a\" size:0>\n"), "line 7: Improper text size"},
       {doc("<row_start height:-1>\n"), "line 7: Invalid row height"},
       {doc("", "<style \"N\">\n", "<start_vars>\n<variable \"v\" 1 2>\n<end_vars>\n"),
