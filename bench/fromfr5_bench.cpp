@@ -138,7 +138,7 @@ long compare(const std::string& bin, const std::string& dir, const char* what, i
              const char* prog = "fromfr5") {
   double size = double(std::filesystem::file_size(dir + "/in.mif")) / 1e6;
   std::printf("%s: %.1f MB\n", what, size);
-  Timing cat = run({"/bin/cat", "in.mif"}, dir);
+  Timing cat = run({"/bin/cat", "in.mif"}, dir, "/dev/null", kCatRuns);
   Timing ours = run({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir);
   PrintTiming("cat", cat, size);
   PrintTiming(prog, ours, size);
