@@ -104,9 +104,11 @@ Stream gDoc;
 const char* gSourceName = nullptr;
 
 // A run of the formatting pages: [from, to) in stream offsets and its exceptions.
+// Kept in the 32 bits the pages store them in: a document has one per change of
+// look, so a long one holds millions.
 struct Run {
-  int64_t from, to;
-  int64_t at;  // offset of the CHPX or PAPX in the stream, -1 none
+  uint32_t from, to;
+  int32_t at;  // offset of the CHPX or PAPX in the stream (within the first 32 MB: a page number is 16 bits), -1 none
 };
 
 struct Doc {
@@ -198,7 +200,7 @@ void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
       int off = fkp[4 * (count + 1) + entry * i];
       int64_t at = off ? page + 2 * off : -1;
       if (at >= page + 511) at = -1;
-      if (to > from) out.push_back(Run{from, to, at});
+      if (to > from) out.push_back(Run{uint32_t(from), uint32_t(to), int32_t(at)});
     }
   }
   // The pages of a document come in text order: most lists are sorted already.
