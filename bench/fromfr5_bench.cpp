@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "processtime.h"
@@ -138,7 +139,7 @@ long compare(const std::string& bin, const std::string& dir, const char* what, i
              const char* prog = "fromfr5") {
   double size = double(std::filesystem::file_size(dir + "/in.mif")) / 1e6;
   std::printf("%s: %.1f MB\n", what, size);
-  Timing cat = run({"/bin/cat", "in.mif"}, dir);
+  Timing cat = run({"/bin/cat", "in.mif"}, dir, "/dev/null", kCatRuns);
   Timing ours = run({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir);
   PrintTiming("cat", cat, size);
   PrintTiming(prog, ours, size);
@@ -147,14 +148,26 @@ long compare(const std::string& bin, const std::string& dir, const char* what, i
   return ours.peakKb;
 }
 
+// A document made in a child of its own, so that the programs timed do not start
+// from a process that held it (their peak memory would count it).
+void inChild(const std::function<void()>& make) {
+  pid_t maker = fork();
+  if (maker == 0) {
+    make();
+    _exit(0);
+  }
+  int made = 0;
+  if (maker > 0) waitpid(maker, &made, 0);
+}
+
 // One size: cat and fromfr5 on the same document; the peak memory of fromfr5.
 long measure(const std::string& bin, const std::string& dir, size_t mb, int* status) {
-  generateTables(dir + "/in.mif", int(mb) * 40);
+  inChild([&] { generateTables(dir + "/in.mif", int(mb) * 40); });
   std::string tables = std::to_string(mb * 40) + " tables";
   compare(bin, dir, tables.c_str(), status);
-  generate(dir + "/in.mif", mb * 1000000);
+  inChild([&] { generate(dir + "/in.mif", mb * 1000000); });
   long peak = compare(bin, dir, "MIF 5.00 document", status);
-  makeEarlier(dir + "/in.mif");
+  inChild([&] { makeEarlier(dir + "/in.mif"); });
   compare(bin, dir, "MIF 4.00 document", status, "fromfr");
   return peak;
 }

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     generate(dir + "/in.doc", mb * 1000000, older);
     double size = double(std::filesystem::file_size(dir + "/in.doc")) / 1e6;
     std::printf("Interleaf %s document: %.1f MB\n", older ? "7.0" : "8.0", size);
-    Timing cat = run({"/bin/cat", "in.doc"}, dir);
+    Timing cat = run({"/bin/cat", "in.doc"}, dir, "/dev/null", kCatRuns);
     Timing ours = run({bin + "/" + reader, "in.doc", "out.vif", "0"}, dir);
     line("cat", cat, size);
     line(reader, ours, size);

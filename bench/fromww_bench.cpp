@@ -92,7 +92,7 @@ int measure(const std::string& dir, const std::string& bin, size_t bytes, bool w
   double size = double(std::filesystem::file_size(dir + "/" + file)) / 1e6;
   const char* reader = word2 ? "fromww" : "fromww6";
   std::printf("%s document: %.1f MB\n", word2 ? "Word 2" : "Word 6 compound", size);
-  Timing cat = run({"/bin/cat", file}, dir);
+  Timing cat = run({"/bin/cat", file}, dir, "/dev/null", kCatRuns);
   Timing ours = run({bin + "/" + reader, file, "out.vif", "0"}, dir);
   Timing anti = run({"antiword", file}, dir);
   line("cat", cat, size);

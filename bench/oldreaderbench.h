@@ -26,7 +26,7 @@ inline void measure(const std::string& label, const std::string& reader, const s
   double mb = double(std::filesystem::file_size(dir + "/" + file)) / 1e6;
   std::printf("%s: %.1f MB\n", label.c_str(), mb);
   Timing peer = peerName.empty() ? Timing{} : run({peerName, file}, dir);
-  Timing limit = run({"cat", file}, dir);
+  Timing limit = run({"cat", file}, dir, "/dev/null", kCatRuns);
   Timing ours = run({bin + "/" + reader, file, "out.vif", "0"}, dir);
   for (const auto& [name, t] : {std::pair{peerName, peer}, {std::string("cat"), limit}, {reader, ours}})
     if (!name.empty())

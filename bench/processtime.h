@@ -50,10 +50,11 @@ inline Timing runOnce(const std::vector<std::string>& argv, const std::string& d
   return t;
 }
 
-// The best time of three runs in dir, and the largest peak memory of them.
-inline Timing run(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo = "/dev/null") {
+// The best time of three runs (or of runs) in dir, and the largest peak memory of them.
+inline Timing run(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo = "/dev/null",
+                  int runs = 3) {
   Timing best;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < runs; ++i) {
     Timing t = runOnce(argv, dir, stdoutTo, false);
     best.status = t.status;
     best.seconds = std::min(best.seconds, t.seconds);
@@ -61,6 +62,10 @@ inline Timing run(const std::vector<std::string>& argv, const std::string& dir, 
   }
   return best;
 }
+
+// Runs of cat for a bench's limit: cat of a cached file takes a few milliseconds,
+// so the machine's noise is most of one run.
+inline constexpr int kCatRuns = 15;
 
 // One run's seconds; a failing run ends the bench.
 inline double RunSeconds(const std::vector<std::string>& argv, bool quietErrors = false) {

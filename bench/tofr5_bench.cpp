@@ -77,7 +77,7 @@ Timing writerBesideCat(const std::string& bin, const std::string& dir, const cha
                        const char* label, double size, int* status) {
   Timing ours = run({bin + "/" + prog, "in.vif", "out.mif", "0", option}, dir);
   const double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
-  Timing cat = run({"/bin/cat", "out.mif"}, dir);
+  Timing cat = run({"/bin/cat", "out.mif"}, dir, "/dev/null", kCatRuns);
   std::printf("%sstream: %.1f MB, MIF written by %s: %.1f MB\n", label, size, prog, mif);
   PrintTiming("cat", cat, mif);
   PrintTiming(prog, ours, size);

@@ -74,6 +74,16 @@ class Stream {
     p_ += k;
     n_ -= k;
   }
+  // The pages of a mapped source given back: they are read again from the file
+  // when touched, so a long document's converted text does not stay resident.
+  void dropResident() {
+    if (map_) madvise(map_, mapLen_, MADV_DONTNEED);
+  }
+  // The view narrowed to n bytes from k (the caller checked both against size()).
+  void narrow(size_t k, size_t n) {
+    p_ += k;
+    n_ = n;
+  }
   void clear() {
     if (map_) munmap(map_, mapLen_);
     map_ = nullptr;
@@ -94,9 +104,11 @@ Stream gDoc;
 const char* gSourceName = nullptr;
 
 // A run of the formatting pages: [from, to) in stream offsets and its exceptions.
+// Kept in the 32 bits the pages store them in: a document has one per change of
+// look, so a long one holds millions.
 struct Run {
-  int64_t from, to;
-  int64_t at;  // offset of the CHPX or PAPX in the stream, -1 none
+  uint32_t from, to;
+  int32_t at;  // offset of the CHPX or PAPX in the stream (within the first 32 MB: a page number is 16 bits), -1 none
 };
 
 struct Doc {
@@ -188,7 +200,7 @@ void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
       int off = fkp[4 * (count + 1) + entry * i];
       int64_t at = off ? page + 2 * off : -1;
       if (at >= page + 511) at = -1;
-      if (to > from) out.push_back(Run{from, to, at});
+      if (to > from) out.push_back(Run{uint32_t(from), uint32_t(to), int32_t(at)});
     }
   }
   // The pages of a document come in text order: most lists are sorted already.
@@ -725,7 +737,18 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   Walk w;
   w.story = story;
   w.end = to;
-  for (int64_t cp = from; cp < to && !ErrType;) cp = convertRange(w, cp);
+  // Every few megabytes of text, the pages read so far are given back.
+  constexpr int64_t kResidentText = int64_t(4) << 20;
+  static int64_t sinceDrop = 0;
+  for (int64_t cp = from; cp < to && !ErrType;) {
+    const int64_t next = convertRange(w, cp);
+    sinceDrop += next - cp;
+    if (sinceDrop >= kResidentText) {
+      gDoc.dropResident();
+      sinceDrop = 0;
+    }
+    cp = next;
+  }
 }
 
 namespace {
@@ -978,9 +1001,97 @@ int64_t convertRange(Walk& w, int64_t cp) {
 // ---- File check ----
 bool readAll(FILE* f) { return gDoc.map(f); }
 
-// The Word document stream of a compound file, taken by name through the storage
-// library, which checks the container's sectors, tables and chains.
+// Where the root's WordDocument stream lies in the mapped compound file when its
+// sectors follow each other in the file, as writers lay out a stream written at
+// once: the document is then read in place, not copied out of the file twice
+// (by the storage library and into the document's buffer). Any other layout, and
+// any count, sector or chain that does not check, leaves it to the storage
+// library.
+bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) {
+  if (n < 512) return false;
+  auto u16 = [f](size_t i) { return uint32_t(f[i] | f[i + 1] << 8); };
+  auto u32 = [f](size_t i) { return uint32_t(f[i] | f[i + 1] << 8 | f[i + 2] << 16 | uint32_t(f[i + 3]) << 24); };
+  const uint32_t shift = u16(0x1E);
+  if (shift != 9 && shift != 12) return false;
+  const size_t sector = size_t(1) << shift, perSector = sector / 4;
+  constexpr uint32_t kEnd = 0xFFFFFFFE;
+  // The file offset of a sector, 0 when it is not a whole sector of the file.
+  auto offsetOf = [&](uint32_t s) -> size_t {
+    if (s >= 0xFFFFFFFA) return 0;
+    const size_t o = (size_t(s) + 1) << shift;
+    return o <= n && n - o >= sector ? o : 0;
+  };
+  // The FAT sector holding entry k: the header's 109, then the DIFAT chain.
+  const uint32_t fatSectors = u32(0x2C);
+  auto fatSector = [&](size_t k) -> uint32_t {
+    if (k >= fatSectors) return 0xFFFFFFFF;
+    if (k < 109) return u32(0x4C + 4 * k);
+    k -= 109;
+    uint32_t d = u32(0x44);
+    for (uint32_t hops = 0; k >= perSector - 1; k -= perSector - 1) {
+      const size_t o = offsetOf(d);
+      if (!o || ++hops > fatSectors) return 0xFFFFFFFF;
+      d = u32(o + 4 * (perSector - 1));
+    }
+    const size_t o = offsetOf(d);
+    return o ? u32(o + 4 * k) : 0xFFFFFFFF;
+  };
+  auto next = [&](uint32_t s) -> uint32_t {
+    const size_t o = offsetOf(fatSector(s / perSector));
+    return o ? u32(o + 4 * (s % perSector)) : 0xFFFFFFFF;
+  };
+  // The directory's entries, sector by sector along its chain.
+  std::vector<size_t> entries;
+  const size_t maxSectors = n / sector;
+  for (uint32_t d = u32(0x30); d != kEnd; d = next(d)) {
+    const size_t o = offsetOf(d);
+    if (!o || entries.size() / (sector / 128) > maxSectors) return false;
+    for (size_t e = 0; e < sector; e += 128) entries.push_back(o + e);
+  }
+  if (entries.empty() || f[entries[0] + 0x42] != 5) return false;
+  // The root's children: a tree of siblings from its child.
+  static const char kName[] = "WORDDOCUMENT";
+  std::vector<uint32_t> todo = {u32(entries[0] + 0x4C)};
+  size_t found = 0;
+  for (size_t steps = 0; !todo.empty() && !found; ++steps) {
+    const uint32_t id = todo.back();
+    todo.pop_back();
+    if (id >= entries.size()) continue;
+    if (steps > entries.size()) return false;
+    const size_t e = entries[id];
+    if (u16(e + 0x40) == 26 && f[e + 0x42] == 2) {
+      bool same = true;
+      for (int i = 0; i < 12 && same; ++i)
+        same = f[e + 2 * i + 1] == 0 && std::toupper(f[e + 2 * i]) == kName[i];
+      if (same) found = e;
+    }
+    todo.push_back(u32(e + 0x44));
+    todo.push_back(u32(e + 0x48));
+  }
+  if (!found || (shift == 12 && u32(found + 0x7C) != 0)) return false;
+  const size_t length = u32(found + 0x78);
+  if (length < u32(0x38) || length < 0x200 || length >= kMaxSource) return false;
+  const uint32_t first = u32(found + 0x74);
+  const size_t start = offsetOf(first), count = (length + sector - 1) / sector;
+  if (!start || n - start < count * sector) return false;
+  uint32_t s = first;
+  for (size_t i = 1; i < count; ++i, ++s)
+    if (next(s) != s + 1) return false;
+  if (next(s) != kEnd) return false;
+  *at = start;
+  *size = length;
+  return true;
+}
+
+// The Word document stream of a compound file, in place when its sectors follow
+// each other, else taken by name through the storage library, which checks the
+// container's sectors, tables and chains.
 int fromCompound() {
+  size_t at = 0, length = 0;
+  if (contiguousWordStream(gDoc.data(), gDoc.size(), &at, &length)) {
+    gDoc.narrow(at, length);
+    return 0;
+  }
   std::u16string name;
   for (const char* p = InFileName ? InFileName : ""; *p; ++p) name.push_back(char16_t(uint8_t(*p)));
   IStorage* root = nullptr;

@@ -922,3 +922,95 @@ TEST_F(XlsBook, PicturesHaveTheirSourcesPixelSizes) {
   for (size_t at = 0; (at = r.out.find("(Picture)", at)) != std::string::npos; ++at) ++logged;
   EXPECT_EQ(logged, 3u) << r.out;
 }
+
+namespace {
+
+// An Office-drawing record: header and body.
+std::string DrawRec(int verInst, int type, const std::string& body) {
+  const uint32_t n = uint32_t(body.size());
+  return W({verInst, type, int(n & 0xFFFF), int(n >> 16)}) + body;
+}
+
+// A sheet's drawing of one shape anchored from B3 to D6, and the OBJ record of an
+// embedded object made by the application, its data in storage 0x2A.
+std::string EmbeddedObjectRecords(const std::string& app) {
+  const std::string drawing =
+      DrawRec(15, 0xF004, DrawRec(0x12, 0xF00A, W({1025, 0, 0xA00, 0})) + DrawRec(0, 0xF010, W({0, 1, 100, 2, 50, 3, 0, 5, 0})));
+  std::string formula = std::string(14, '\0') + W({int(app.size())}) + std::string(1, '\0') + app;
+  if (app.size() % 2 == 0) formula += std::string(1, '\0');
+  formula += W({0x2A, 0});
+  const std::string obj = W({0x15, 18, 8, 1, 0x6011, 0, 0, 0, 0, 0, 0}) + W({9, int(formula.size())}) + formula + W({0, 0});
+  return Rec(0x00EC, drawing) + Rec(0x005D, obj);
+}
+
+}  // namespace
+
+// A Word document LibreOffice writes and a workbook ssconvert writes, each held in
+// a workbook's object storage: the host runs each through its own filter and the
+// dump embeds the converted document at the object's cells, its text readable; a
+// storage that is not there leaves a warning at the end of the sheet instead.
+TEST_F(XlsBook, EmbeddedDocumentsGoThroughTheirFilters) {
+  std::ofstream(dir / "letter.txt") << "Quarterly letter to the shareholders\n";
+  CommandOutput("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                " --headless --convert-to 'doc:MS Word 97' --outdir " + dir.string() + " " +
+                (dir / "letter.txt").string() + " >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(dir / "letter.doc"));
+  std::ofstream(dir / "inner.csv") << "alpha,42\nbeta,7\n";
+  RunProgram({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", (dir / "inner.csv").string(),
+              (dir / "inner.xls").string()});
+  ASSERT_TRUE(fs::exists(dir / "inner.xls"));
+  CompoundStreams word;
+  for (const std::u16string name : {u"WordDocument", u"1Table", u"Data"}) {
+    std::string bytes = CompoundStream(dir / "letter.doc", name);
+    if (!bytes.empty()) word.push_back({name, std::move(bytes)});
+  }
+  const struct Case {
+    const char* name;
+    const char* app;
+    CompoundStreams storage;  // empty: no storage for the object
+    const char* type;         // of the embedded document; null: none embedded
+    const char* begins;       // the converted document's first line
+    const char* words;
+  } cases[] = {
+      {"Word document", "Word.Document.8", word, "Dedir", nullptr, "Quarterly letter to the shareholders"},
+      {"workbook", "Excel.Sheet.8", {{u"Workbook", WorkbookStream(dir / "inner.xls")}}, "Sheet", "*BEGIN SPREADSHEETS",
+       "alpha"},
+      {"no storage", "Word.Document.8", {}, nullptr, nullptr, nullptr},
+  };
+  const fs::path temp = dir / "temp";
+  fs::create_directories(temp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The word processor's filter measures its text with the display's fonts.
+    if (std::string(c.app).rfind("Word", 0) == 0 && c.type && !getenv("DISPLAY")) continue;
+    const std::string globals = Bof(0x0600, 5) + BoundSheet("Data", 0) + Eof();
+    const std::string sheet = Bof(0x0600, 0x10) + Number(0, 0, 1) + EmbeddedObjectRecords(c.app) + Eof();
+    const fs::path book = dir / "holder.xls", dump = dir / "holder.ks";
+    WriteCompound(book, {{u"Workbook", globals + sheet}}, c.storage.empty() ? u"" : u"MBD0000002A", c.storage);
+    setenv("TMPDIR", temp.c_str(), 1);
+    const RunResult r = Filter(book, dump);
+    unsetenv("TMPDIR");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadAll(dump);
+    // The object is named by its application.
+    const std::string label = std::string("A:Picture 1 (") + c.app + ")";
+    const size_t begin = text.find("Graphic Obj Start: ~" + label + "~\n"), end = text.find("Graphic Obj End: ~" + label + "~");
+    if (!c.type) {
+      EXPECT_EQ(begin, std::string::npos) << text;
+      EXPECT_NE(text.find("WARNING: Unknown object, A:Picture 1, was at A:B3."), std::string::npos)
+          << text << r.err;
+      continue;
+    }
+    ASSERT_NE(begin, std::string::npos) << text << r.err;
+    ASSERT_NE(end, std::string::npos);
+    const std::string object = text.substr(begin, end - begin);
+    EXPECT_NE(object.find(std::string("Object Type: ") + c.type + "\n"), std::string::npos) << object;
+    EXPECT_NE(object.find("Top Corner A:B3 "), std::string::npos) << object;
+    EXPECT_NE(object.find(c.words), std::string::npos) << object;
+    if (c.begins) {
+      EXPECT_NE(object.find(std::string("\n") + c.begins), std::string::npos) << object;
+    }
+    EXPECT_NE(r.out.find("Embedding " + label + " (Native Object)"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(temp));
+  }
+}
