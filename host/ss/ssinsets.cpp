@@ -4,7 +4,10 @@
 #include <span>
 #include <string>
 
+#include <gtk/gtk.h>
+
 #include "kvbuiltins.h"
+#include "kvinset.h"
 #include "kvcallmod.h"
 #include "kvhostsvc.h"
 #include "kvregistry.h"
@@ -151,6 +154,27 @@ void* drawableOf(KelData d) {
   return KvIsNumber(d) ? reinterpret_cast<void*>(intptr_t(KvIntFromDataPtr(d))) : nullptr;
 }
 
+// The graphics renderer places its picture in device units (40/3 a pixel); the
+// record gives its rectangles in its own units per inch (mils from a sheet). They
+// are converted by the screen's pixels per inch, as the sheet measures it: a copy of
+// the record.
+KelData inDeviceUnits(void* drawable, KelData inset) {
+  HostInsetData d;
+  if (KvExtractInsetFromKEL(inset, &d) != 0 || !(d.given & kGivenDotsPerInch) || d.dotsPerInch <= 0)
+    return KvCopyData(inset);
+  auto* w = static_cast<GtkWidget*>(drawable);
+  GdkScreen* screen = w && GTK_IS_WIDGET(w) ? gtk_widget_get_screen(w) : gdk_screen_get_default();
+  const int wmm = screen ? gdk_screen_get_width_mm(screen) : 0, hmm = screen ? gdk_screen_get_height_mm(screen) : 0;
+  if (wmm <= 0 || hmm <= 0) return KvCopyData(inset);
+  const double xppi = gdk_screen_get_width(screen) * 25.4 / wmm, yppi = gdk_screen_get_height(screen) * 25.4 / hmm;
+  auto cvt = [&](int32_t v, double ppi) { return int32_t(double(v) * ppi / d.dotsPerInch * 40.0 / 3.0 + 0.5); };
+  for (int32_t* r : {d.dest, d.clip}) {
+    r[0] = cvt(r[0], xppi), r[2] = cvt(r[2], xppi);
+    r[1] = cvt(r[1], yppi), r[3] = cvt(r[3], yppi);
+  }
+  return KvMakeInsetData(&d);
+}
+
 KelData paintInset(KelData args) {
   constexpr const char* kMacro = "paint_inset_object$";
   void* drawable = drawableOf(argAt(args, 0));
@@ -161,7 +185,9 @@ KelData paintInset(KelData args) {
   if (!drawable) KelStrAbort(4135, "nothing to draw in", nullptr);
   if (isGraphics(app)) {
     using Render = int (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t);
-    const int code = entryOf<Render>(table, "grRenderAssociatedGraphic", kMacro)(uintptr_t(drawable), info, inset, 0);
+    const KelData shown = inDeviceUnits(drawable, inset);
+    const int code = entryOf<Render>(table, "grRenderAssociatedGraphic", kMacro)(uintptr_t(drawable), info, shown, 0);
+    KvFreeData(shown);
     if (code) KelStrAbort(code, "", nullptr);
   } else {
     using Render = void (*)(void*, uintptr_t, uintptr_t);

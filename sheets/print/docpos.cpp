@@ -402,17 +402,29 @@ uint32_t ssMainViewOfSheet(SSX* ctx, int sheet) {
   return first;
 }
 
-SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) {
+namespace {
+
+// A cell measured line by line: a view with title bands, stale groups or a hidden
+// line, or a view without a table.
+[[gnu::noinline]] SSRect measuredCellLoc(SSX* ctx, uint32_t view, Coord cell) {
   SSRect r{};
+  if (!viewOf(ctx, view)) return r;
+  r.x = ssConvertColToLoc(ctx, view, cell.col);
+  r.y = ssConvertRowToLoc(ctx, view, cell.row);
+  r.width = zoomedCol(ctx, view, cell.col);
+  r.height = zoomedRow(ctx, view, cell.row);
+  return r;
+}
+
+// A view without title bands whose groups of the cell are repaired answers from the
+// kept places alone. A hidden line takes no room there: a size of 0 is measured.
+inline SSRect cellLoc(SSX* ctx, uint32_t view, Coord cell) {
   const ViewObj* v = viewOf(ctx, view);
-  if (!v) return r;
-  // A view without title bands whose groups of the cell are repaired answers from
-  // the kept places alone. A hidden line takes no room there: a size of 0 is
-  // measured below.
-  const uint32_t* t = v->docPosTable;
-  const int32_t* off = v->docPosOffsets;
   const uint32_t row = uint32_t(cell.row), col = uint32_t(cell.col);
-  if (t && off && !v->nTitleRows && !v->nTitleCols && row <= uint32_t(SS_LAST_ROW) && col <= uint32_t(SS_LAST_COL)) {
+  if (v && v->docPosTable && v->docPosOffsets && !v->nTitleRows && !v->nTitleCols && row <= uint32_t(SS_LAST_ROW) &&
+      col <= uint32_t(SS_LAST_COL)) {
+    const uint32_t* t = v->docPosTable;
+    const int32_t* off = v->docPosOffsets;
     const uint32_t gr = row / DOC_ROW_GROUP_SIZE, gc = col / DOC_COL_GROUP_SIZE;
     const uint32_t endR = t[gr], endC = t[DOC_ROW_GROUPS + gc];
     if (!((endR | endC) & DOC_POS_STALE)) {
@@ -425,23 +437,17 @@ SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) {
       const int32_t nx = col % DOC_COL_GROUP_SIZE != DOC_COL_GROUP_SIZE - 1 && col < uint32_t(SS_LAST_COL)
                              ? off[kRowOffsets + col + 1]
                              : int32_t(endC - xs);
-      r.x = int32_t(xs + uint32_t(ox));
-      r.y = int32_t(ys + uint32_t(oy));
-      r.width = nx - ox;
-      r.height = ny - oy;
-      if (r.width > 0 && r.height > 0) return r;
+      if (nx > ox && ny > oy) return SSRect{int32_t(xs + uint32_t(ox)), int32_t(ys + uint32_t(oy)), nx - ox, ny - oy};
     }
   }
-  r.x = ssConvertColToLoc(ctx, view, cell.col);
-  r.y = ssConvertRowToLoc(ctx, view, cell.row);
-  r.width = zoomedCol(ctx, view, cell.col);
-  r.height = zoomedRow(ctx, view, cell.row);
-  return r;
+  return measuredCellLoc(ctx, view, cell);
 }
 
-SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) {
-  return SSCvtVpCellToDocLoc(ctx, ctx->curWin ? ctx->curWin->view : 0, cell);
-}
+}  // namespace
+
+SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) { return cellLoc(ctx, view, cell); }
+
+SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) { return cellLoc(ctx, ctx->curWin ? ctx->curWin->view : 0, cell); }
 
 SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* r) {
   const uint32_t view = ssCurView(ctx);
