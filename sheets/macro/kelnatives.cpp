@@ -8,6 +8,7 @@
 
 #include "kelcall.h"
 #include "kelobjects.h"
+#include "ssinsets.h"
 #include "kvmodules.h"
 #include "kvtasks.h"
 #include "ssmacro.h"
@@ -380,6 +381,6 @@ constexpr auto kBuiltins = makeTable(std::make_index_sequence<size_t(kCount)>())
 std::span<const SSNativeMacro> ssNativeMacros() { return kNatives; }
 
 void ssRegisterNativeMacros() {
-  static const bool done = (KelRegisterBuiltins(kBuiltins), true);
+  static const bool done = (KelRegisterBuiltins(kBuiltins), KvSSRegisterInsetMacros(), true);
   (void)done;
 }

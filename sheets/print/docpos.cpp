@@ -17,8 +17,11 @@
 
 namespace {
 
-ViewObj* viewOf(SSX* ctx, uint32_t id) {
-  return id && ObjType(ctx, id) == SS_TYPE_VIEW ? static_cast<ViewObj*>(ObjPtr(ctx, id)) : nullptr;
+// A view is never a cell, so its type word answers alone.
+inline ViewObj* viewOf(SSX* ctx, uint32_t id) {
+  const OMTable& t = ctx->om;
+  if (id == 0 || int64_t(id) >= t.nextId || (t.types[id] & SS_TYPE_MASK) != SS_TYPE_VIEW) return nullptr;
+  return static_cast<ViewObj*>(t.items[id]);
 }
 
 int zoomOf(const SSX* ctx) { return ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 100; }
@@ -72,14 +75,20 @@ int32_t* offsetsOf(SSX* ctx, uint32_t view, ViewObj* v) {
   return offsets;
 }
 
-// The zoomed height of a shown scrolled row from the kept places, when its group is
-// repaired and the next row lies in the same group; -1 when it must be measured.
-int keptRowHeight(const ViewObj* v, int row) {
-  if (!v->docPosOffsets || !v->docPosTable || row < 0 || row >= SS_LAST_ROW) return -1;
-  const int g = row / DOC_ROW_GROUP_SIZE;
-  if (row % DOC_ROW_GROUP_SIZE == DOC_ROW_GROUP_SIZE - 1 || (v->docPosTable[g] & DOC_POS_STALE)) return -1;
-  if (v->nTitleRows || !shown(v, row, true)) return -1;
-  return v->docPosOffsets[row + 1] - v->docPosOffsets[row];
+// The zoomed size of a shown scrolled row (column) from the kept places, when its
+// group is repaired; -1 when it must be measured. The last line of a group ends
+// where the group does.
+int keptSize(const ViewObj* v, int index, bool rows) {
+  const int last = rows ? SS_LAST_ROW : SS_LAST_COL;
+  if (!v->docPosOffsets || !v->docPosTable || index < 0 || index > last) return -1;
+  const int size = rows ? DOC_ROW_GROUP_SIZE : DOC_COL_GROUP_SIZE;
+  const uint32_t* w = v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS);
+  const int g = index / size;
+  if ((w[g] & DOC_POS_STALE) || (rows ? v->nTitleRows : v->nTitleCols) || !shown(v, index, rows)) return -1;
+  const int32_t* off = v->docPosOffsets + (rows ? 0 : kRowOffsets);
+  if (index % size != size - 1 && index < last) return off[index + 1] - off[index];
+  const uint32_t start = g ? w[g - 1] & ~DOC_POS_STALE : 0;
+  return int32_t((w[g] & ~DOC_POS_STALE) - start) - off[index];
 }
 
 void initGroups(SSX* ctx, uint32_t view, bool rows) {
@@ -167,7 +176,17 @@ void locToIndex(SSX* ctx, uint32_t view, int32_t d, bool rows, int* index, doubl
   int g = 0;
   int64_t pos = 0;
   if (const uint32_t* w = v->docPosTable ? v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS) : nullptr) {
-    while (g < groups && (w[g] & ~DOC_POS_STALE) <= uint32_t(d)) ++g;
+    // The first group ending past the position; repaired totals never fall, so
+    // they are halved.
+    if (v->viewFlags & (rows ? VIEW_ROWS_STALE : VIEW_COLS_STALE)) {
+      while (g < groups && (w[g] & ~DOC_POS_STALE) <= uint32_t(d)) ++g;
+    } else {
+      for (int hi = groups; g < hi;) {
+        const int mid = (g + hi) / 2;
+        if ((w[mid] & ~DOC_POS_STALE) <= uint32_t(d)) g = mid + 1;
+        else hi = mid;
+      }
+    }
     if (g == groups) return;
     pos = g ? (w[g - 1] & ~DOC_POS_STALE) : 0;
     // A repaired group answers from its kept places: the first line whose end lies
@@ -175,13 +194,18 @@ void locToIndex(SSX* ctx, uint32_t view, int32_t d, bool rows, int* index, doubl
     if (v->docPosOffsets && !(w[g] & DOC_POS_STALE)) {
       const int32_t* off = v->docPosOffsets + (rows ? 0 : kRowOffsets) + g * size;
       const int64_t rel = d - pos, groupEnd = int64_t(w[g] & ~DOC_POS_STALE) - pos;
-      for (int i = 0; i < size && g * size + i <= last; ++i) {
-        const int64_t end = i + 1 < size ? off[i + 1] : groupEnd;
-        if (end > rel) {
-          *index = g * size + i;
-          *frac = double(rel - off[i]) / double(end - off[i]);
-          return;
-        }
+      const int n = std::min(size, last - g * size + 1);
+      auto endOf = [&](int i) { return i + 1 < size ? int64_t(off[i + 1]) : groupEnd; };
+      int i = 0;
+      for (int hi = n; i < hi;) {
+        const int mid = (i + hi) / 2;
+        if (endOf(mid) > rel) hi = mid;
+        else i = mid + 1;
+      }
+      if (i < n) {
+        *index = g * size + i;
+        *frac = double(rel - off[i]) / double(endOf(i) - off[i]);
+        return;
       }
     }
   }
@@ -248,11 +272,15 @@ int countShown(SSX* ctx, uint32_t view, int a, int b, bool rows) {
 
 int ssGetSplRowHeight(SSX* ctx, uint32_t view, int row) {
   const ViewObj* v = viewOf(ctx, view);
-  return v && shown(v, row, true) ? zoomedRow(ctx, view, row) : 0;
+  if (!v) return 0;
+  if (const int kept = keptSize(v, row, true); kept >= 0) return kept;
+  return shown(v, row, true) ? zoomedRow(ctx, view, row) : 0;
 }
 int ssGetSplColWidth(SSX* ctx, uint32_t view, int col) {
   const ViewObj* v = viewOf(ctx, view);
-  return v && shown(v, col, false) ? zoomedCol(ctx, view, col) : 0;
+  if (!v) return 0;
+  if (const int kept = keptSize(v, col, false); kept >= 0) return kept;
+  return shown(v, col, false) ? zoomedCol(ctx, view, col) : 0;
 }
 int ssGetSplNonZoomRowHeight(SSX* ctx, uint32_t view, int row) {
   return SSypointtopix(ctx, getRowHeight(ctx, view, row)) + ssScreenScale(ctx).rowGap;
@@ -374,18 +402,52 @@ uint32_t ssMainViewOfSheet(SSX* ctx, int sheet) {
   return first;
 }
 
-SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) {
+namespace {
+
+// A cell measured line by line: a view with title bands, stale groups or a hidden
+// line, or a view without a table.
+[[gnu::noinline]] SSRect measuredCellLoc(SSX* ctx, uint32_t view, Coord cell) {
   SSRect r{};
   if (!viewOf(ctx, view)) return r;
   r.x = ssConvertColToLoc(ctx, view, cell.col);
   r.y = ssConvertRowToLoc(ctx, view, cell.row);
   r.width = zoomedCol(ctx, view, cell.col);
-  const int kept = keptRowHeight(viewOf(ctx, view), cell.row);
-  r.height = kept >= 0 ? kept : zoomedRow(ctx, view, cell.row);
+  r.height = zoomedRow(ctx, view, cell.row);
   return r;
 }
 
-SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) { return SSCvtVpCellToDocLoc(ctx, ssCurView(ctx), cell); }
+// A view without title bands whose groups of the cell are repaired answers from the
+// kept places alone. A hidden line takes no room there: a size of 0 is measured.
+inline SSRect cellLoc(SSX* ctx, uint32_t view, Coord cell) {
+  const ViewObj* v = viewOf(ctx, view);
+  const uint32_t row = uint32_t(cell.row), col = uint32_t(cell.col);
+  if (v && v->docPosTable && v->docPosOffsets && !v->nTitleRows && !v->nTitleCols && row <= uint32_t(SS_LAST_ROW) &&
+      col <= uint32_t(SS_LAST_COL)) {
+    const uint32_t* t = v->docPosTable;
+    const int32_t* off = v->docPosOffsets;
+    const uint32_t gr = row / DOC_ROW_GROUP_SIZE, gc = col / DOC_COL_GROUP_SIZE;
+    const uint32_t endR = t[gr], endC = t[DOC_ROW_GROUPS + gc];
+    if (!((endR | endC) & DOC_POS_STALE)) {
+      const uint32_t ys = gr ? t[gr - 1] & ~DOC_POS_STALE : 0;
+      const uint32_t xs = gc ? t[DOC_ROW_GROUPS + gc - 1] & ~DOC_POS_STALE : 0;
+      const int32_t oy = off[row], ox = off[kRowOffsets + col];
+      const int32_t ny = row % DOC_ROW_GROUP_SIZE != DOC_ROW_GROUP_SIZE - 1 && row < uint32_t(SS_LAST_ROW)
+                             ? off[row + 1]
+                             : int32_t(endR - ys);
+      const int32_t nx = col % DOC_COL_GROUP_SIZE != DOC_COL_GROUP_SIZE - 1 && col < uint32_t(SS_LAST_COL)
+                             ? off[kRowOffsets + col + 1]
+                             : int32_t(endC - xs);
+      if (nx > ox && ny > oy) return SSRect{int32_t(xs + uint32_t(ox)), int32_t(ys + uint32_t(oy)), nx - ox, ny - oy};
+    }
+  }
+  return measuredCellLoc(ctx, view, cell);
+}
+
+}  // namespace
+
+SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) { return cellLoc(ctx, view, cell); }
+
+SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) { return cellLoc(ctx, ctx->curWin ? ctx->curWin->view : 0, cell); }
 
 SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* r) {
   const uint32_t view = ssCurView(ctx);
@@ -477,9 +539,14 @@ ObjPosEntry* ssObjGetViewDocPosEntry(SSX* ctx, uint32_t view, const SSObj* obj, 
   if (!v) return nullptr;
   // Walks over a sheet's objects meet the entries in their order: the one after the
   // last found is tried first.
+  // The one found last is tried next, as a caller that finds an entry and then
+  // fills it asks twice.
   static int hint = 0;
-  if (hint >= 0 && hint < v->nObjPos && v->objPos[hint].name && std::strcmp(v->objPos[hint].name, obj->name) == 0)
-    return &v->objPos[hint++];
+  for (const int at : {hint, hint - 1})
+    if (at >= 0 && at < v->nObjPos && v->objPos[at].name && std::strcmp(v->objPos[at].name, obj->name) == 0) {
+      hint = at + 1;
+      return &v->objPos[at];
+    }
   for (int i = 0; i < v->nObjPos; ++i)
     if (v->objPos[i].name && std::strcmp(v->objPos[i].name, obj->name) == 0) {
       hint = i + 1;

@@ -11,6 +11,7 @@
 #include "ssunits.h"
 
 SSObjFramePainter ssObjFramePainterHook = nullptr;
+SSObjDrawable ssObjDrawableHook = nullptr;
 
 namespace {
 
@@ -122,9 +123,11 @@ int SSDrawGraphicObj(SSX* ctx, SSObj* obj, const SSRect* clip) {
     return 1;
   }
   InsetPaint p;
-  p.dst = SSRect{0, 0, SSxpixtomil(ctx, full.width), SSypixtomil(ctx, full.height)};
-  p.clip = SSRect{SSxpixtomil(ctx, r.x - full.x), SSypixtomil(ctx, r.y - full.y), SSxpixtomil(ctx, r.width),
-                  SSypixtomil(ctx, r.height)};
+  // The application draws into the whole window: the destination is the object's
+  // rectangle there and the clip its visible part.
+  p.dst = SSRect{SSxpixtomil(ctx, full.x), SSypixtomil(ctx, full.y), SSxpixtomil(ctx, full.width),
+                 SSypixtomil(ctx, full.height)};
+  p.clip = SSRect{SSxpixtomil(ctx, r.x), SSypixtomil(ctx, r.y), SSxpixtomil(ctx, r.width), SSypixtomil(ctx, r.height)};
   p.hasClip = true;
   double fx, fy;
   ssInsetScaleFactors(ctx, obj, &fx, &fy);
@@ -132,6 +135,7 @@ int SSDrawGraphicObj(SSX* ctx, SSObj* obj, const SSRect* clip) {
   p.yScale = fy * obj->yScale;
   p.open = obj->openTask != 0;
   void* drawable = ctx->curWin->widgets[0];
+  if (!drawable && ssObjDrawableHook) drawable = ssObjDrawableHook(ctx);
   return ssDoDrawInsetObj(ctx, drawable, obj, p) == 0 ? 1 : 0;
 }
 

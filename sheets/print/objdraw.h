@@ -34,6 +34,11 @@ int ssDoDrawInsetObj(SSX* ctx, void* drawable, const SSObj* obj, const InsetPain
 // window code. Without one nothing is painted.
 using SSObjFramePainter = void (*)(SSX* ctx, const SSObj* obj, SSRect r, SSRect clip);
 extern SSObjFramePainter ssObjFramePainterHook;
+// The widget of the context's window that applications paint their objects into,
+// which the window installs; a context with a drawable of its own (widgets[0]) uses
+// that.
+using SSObjDrawable = void* (*)(SSX* ctx);
+extern SSObjDrawable ssObjDrawableHook;
 
 // Cuts a window rectangle at the frozen title band.
 SSRect ssModifyRectForTitles(SSX* ctx, SSRect r);

@@ -290,7 +290,12 @@ void ssReFormatGrObjs(SSX* ctx, uint32_t view) {
       }
       ssForEachViewOfSheet(ctx, sheet, [&](uint32_t id) {
         if (viewOf(ctx, id)->viewFlags & VIEW_LAYOUT_CHANGED || id == main) {
-          if (ssObjGetViewDocPosEntry(ctx, id, o, 0)) ssObjAddDocPosToView(ctx, o, id, 0);
+          if (ObjPosEntry* e = ssObjGetViewDocPosEntry(ctx, id, o, 0)) {
+            // The main view's corner was placed just above.
+            int32_t x = o->x, y = o->y;
+            if (id != main && ssObjProperty(o) != 2) ssObjGetXYIn(ctx, id, o, &x, &y);
+            e->x = x, e->y = y, e->width = o->width, e->height = o->height;
+          }
         }
       });
       o->flags[0] &= uint8_t(~OBJ_F1_RELAYOUT);

@@ -643,8 +643,13 @@ int topTaskUid(SSX* ctx) {
 }
 
 // A measure in an instance's units ([units per inch, scale, origin, name]) in mils.
+// A measure may come as a whole number or, from a module that keeps fractions of
+// its units, as a real one.
+bool isMeasure(KelData d) { return KvIsInt(d) || KvIsFloat(d); }
+double measureOf(KelData d) { return KvIsFloat(d) ? KvFloatFromDataPtr(d) : KvIsInt(d) ? double(KvIntFromDataPtr(d)) : 0; }
+
 int32_t toMils(KelData units, KelData value) {
-  const double v = KvIsInt(value) ? double(KvIntFromDataPtr(value)) : 0;
+  const double v = measureOf(value);
   const KelData per = elementOf(units, 0), scale = elementOf(units, 1);
   const double perInch = KvIsInt(per) && KvIntFromDataPtr(per) > 0 ? double(KvIntFromDataPtr(per)) : 1000;
   const double by = KvIsInt(scale) && KvIntFromDataPtr(scale) > 0 ? double(KvIntFromDataPtr(scale)) : 1;
@@ -736,7 +741,7 @@ int ssMeasureInsetSize(SSX* ctx, SSObj* obj) {
     const int status = callIntMacro("measure_inset_object$", &result, {info});
     const KelData units = elementOf(result, 0), size = elementOf(result, 1);
     const KelData w = elementOf(size, 0), h = elementOf(size, 1);
-    if (status == 0 && KvIsInt(w) && KvIsInt(h)) {
+    if (status == 0 && isMeasure(w) && isMeasure(h)) {
       obj->srcX = obj->srcY = 0;
       obj->srcWidth = toMils(units, w);
       obj->srcHeight = toMils(units, h);

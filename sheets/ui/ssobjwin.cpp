@@ -2,6 +2,7 @@
 // paint (empty frames, button faces, handles, drag outlines), the objects drawn again
 // wherever cells were repainted under them, and buttons pushed with the pointer.
 #include "ssobjwin.h"
+#include "ssframe.h"
 
 #include <gdk/gdk.h>
 
@@ -128,6 +129,10 @@ void ssInstallObjectPainters() {
     else ssInitButtonText(ctx, obj);
   };
   ssObjFramePainterHook = &paintFrame;
+  ssObjDrawableHook = [](SSX* ctx) -> void* {
+    const SSFrame* f = ssFrame(ctx);
+    return f ? f->work : nullptr;
+  };
   ssOutlinePainterHook = &outline;
   ssHandlePainterHook = &toggleHandles;
 }

@@ -21,6 +21,8 @@
 #include "kvgc.h"
 #include "kvbuiltins.h"
 #include "kvregistry.h"
+#include "kvshlib.h"
+#include "ssinsets.h"
 #include "ssregions.h"
 #include "ssunits.h"
 #include "marks.h"
@@ -486,6 +488,20 @@ TEST(ObjectWindow, AnObjectsHint) {
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   ObjWindow w;
   ASSERT_TRUE(w.ctx->curWin);
+  // The graphic belongs to the sheet's task.
+  KvTask sheetTask;
+  sheetTask.appKind = KV_APP_SS;
+  const int savedTask = w.ctx->task;
+  w.ctx->task = KvTaskStart(sheetTask, -1);
+  ASSERT_GE(w.ctx->task, 0);
+  struct EndTask {
+    SSX* ctx;
+    int saved;
+    ~EndTask() {
+      KvTaskEnd(ctx->task);
+      ctx->task = saved;
+    }
+  } endTask{w.ctx, savedTask};
   SSObj* o = w.place("Picture", SSOBJ_GRAPHICS, 2, 1, 4, 2);
   w.paint();
   const SSRect r = w.shown(o);
@@ -640,4 +656,53 @@ TEST(ObjectOpening, EmbeddedDocumentsOpenThroughAnOwnerOnlyFile) {
   // The object goes with its file.
   ssHandleHideDeleteObj(s.ctx, o, 1);
   EXPECT_NE(access(temp.c_str(), F_OK), 0);
+}
+
+// A graphic placed over the cells is drawn by the graphics module inside its frame:
+// the module, loaded as the host loads it, makes the instance, reads the document,
+// measures it and paints it into the window; destroyed, the object is a frame again.
+TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+  KvSSRegisterInsetMacros();
+  ObjWindow w;
+  ASSERT_TRUE(w.ctx->curWin);
+  // The graphic belongs to the sheet's task.
+  KvTask sheetTask;
+  sheetTask.appKind = KV_APP_SS;
+  const int savedTask = w.ctx->task;
+  w.ctx->task = KvTaskStart(sheetTask, -1);
+  ASSERT_GE(w.ctx->task, 0);
+  struct EndTask {
+    SSX* ctx;
+    int saved;
+    ~EndTask() {
+      KvTaskEnd(ctx->task);
+      ctx->task = saved;
+    }
+  } endTask{w.ctx, savedTask};
+  SSObj* o = w.place("Picture", SSOBJ_GRAPHICS, 1, 1, 9, 5);
+  o->appType = 2;
+  ASSERT_EQ(ssCreateInsetObj(w.ctx, o, KV_GRAPHIC_DOC), 1);
+  ASSERT_GT(o->instanceId, 0);
+  ASSERT_EQ(ssReadInsetObj(w.ctx, o, KV_GRAPHIC_DOC), 1);
+  EXPECT_EQ(ssMeasureInsetSize(w.ctx, o), 1);
+  EXPECT_GT(o->srcWidth, 0);
+  EXPECT_GT(o->srcHeight, 0);
+  w.paint();
+  w.shot("objgraphic");
+  const SSRect r = w.shown(o);
+  ASSERT_GT(r.width, 20);
+  auto inkInside = [&] {
+    const std::vector<unsigned long> p = w.pixels();
+    int ink = 0;
+    for (int y = r.y + 1; y < r.y + r.height - 1; ++y)
+      for (int x = r.x + 1; x < r.x + r.width - 1; ++x) ink += p[size_t(y * w.width + x)] != KvWhitePixel();
+    return ink;
+  };
+  EXPECT_GT(inkInside(), 20) << "the graphic's lines lie inside the object";
+  ssDestroyInsetObj(w.ctx, o);
+  EXPECT_EQ(o->instanceId, -1);
+  w.paint();
+  EXPECT_EQ(inkInside(), 0) << "without its instance the object is an empty frame";
 }

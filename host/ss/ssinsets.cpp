@@ -1,0 +1,226 @@
+#include "ssinsets.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "kvbuiltins.h"
+#include "kvinset.h"
+#include "kvcallmod.h"
+#include "kvhostsvc.h"
+#include "kvregistry.h"
+#include "kvshlib.h"
+
+namespace {
+
+// The application numbers of the objects' owners.
+constexpr int kAppWords = 1, kAppGraphics = 2, kAppGraphicsToo = 8;
+
+KelData argAt(KelData args, int i) {
+  return KvIsArray(args) && i < KvArraySize(args) ? KvArrayElement(args, i) : KV_NULL;
+}
+int intAt(KelData args, int i) {
+  const KelData d = argAt(args, i);
+  return KvIsNumber(d) ? KvIntFromDataPtr(d) : 0;
+}
+
+[[noreturn]] void noService(const char* macro) { KelStrAbort(KEL_NO_SUCH_FUNCTION, "no such function", macro); }
+
+// The module that owns an application's documents: its export table, or none.
+const KvShlibEntry* ownerOf(int app, const char* macro) {
+  if (app == kAppGraphics || app == kAppGraphicsToo) return KvLoadShlib(KV_SHLIB_GRAPHICS, macro);
+  if (app == kAppWords) return KvLoadShlib(KV_SHLIB_WORDS, macro);
+  return nullptr;
+}
+bool isGraphics(int app) { return app == kAppGraphics || app == kAppGraphicsToo; }
+
+// A descriptor's own application: the packaging module writes it as element 0.
+int appOfDescriptor(KelData info) { return intAt(info, 0); }
+
+// A "Kelb" entry of the module with the arguments (taken); its result, or its error
+// raised as this macro's.
+KelData callEntry(const KvShlibEntry* table, const char* entry, KelData args) {
+  KelData result = KV_NULL;
+  KelCallError error;
+  const bool ok = KvCallModuleEntry(table, entry, args, &result, &error);
+  KvFreeData(args);
+  if (!ok) KelStrAbort(error.code ? error.code : 4135, error.text.c_str(), error.path.empty() ? nullptr : error.path.c_str());
+  return result;
+}
+
+template <class Fn>
+Fn entryOf(const KvShlibEntry* table, const char* name, const char* macro) {
+  void* fn = table ? KvModuleEntry(table, name) : nullptr;
+  if (!fn) noService(macro);
+  return reinterpret_cast<Fn>(fn);
+}
+
+KelData args1(KelData a) { return KvAddDataToArray(KvMakeArray(1), 0, a); }
+KelData args2(KelData a, KelData b) { return KvAddDataToArray(args1(a), 1, b); }
+
+KelData insertInset(KelData args) {
+  constexpr const char* kMacro = "ss_insert_inset$";
+  const int picture = intAt(args, 4);
+  const int app = picture ? kAppGraphics : intAt(args, 2);
+  const KvShlibEntry* table = ownerOf(app, kMacro);
+  if (!table) noService(kMacro);
+  const KelData uid = KvCopyData(argAt(args, 0));
+  KelData instance, info;
+  if (isGraphics(app)) {
+    instance = callEntry(table, "KelbCreateGraphic", args1(uid));
+    using Package = uintptr_t (*)(uintptr_t, uintptr_t, uintptr_t);
+    info = KelData(entryOf<Package>(table, "grPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL));
+  } else {
+    instance = callEntry(table, "KelbCreateWpInstance", args1(uid));
+    using Package = KelData (*)(KelData, KelData, KelData);
+    info = entryOf<Package>(table, "wpPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL);
+  }
+  KvFreeData(instance);
+  if (info == KV_NULL) KelStrAbort(4135, "the document could not be made", nullptr);
+  KelData out = KvMakeArray(4);
+  out = KvAddIntToArray(out, 2, app);
+  return KvAddDataToArray(out, 3, info);
+}
+
+KelData readFile(KelData args) {
+  constexpr const char* kMacro = "ss_ins_read_file$";
+  const int app = intAt(args, 5) ? kAppGraphics : intAt(args, 2);
+  const KvShlibEntry* table = ownerOf(app, kMacro);
+  if (!table) noService(kMacro);
+  if (!KvIsString(argAt(args, 1))) KelStrAbort(4135, "Bad file", nullptr);
+  const KelData call = args2(KvCopyData(argAt(args, 0)), KvCopyData(argAt(args, 1)));
+  return callEntry(table, isGraphics(app) ? "KelbReadGraphicFile" : "KelbReadWpInstanceFile", call);
+}
+
+KelData readBuffer(KelData args) {
+  constexpr const char* kMacro = "ss_ins_read_buffer$";
+  const int app = intAt(args, 0);
+  const KvShlibEntry* table = ownerOf(app, kMacro);
+  if (!table) noService(kMacro);
+  const KelData bytes = argAt(args, 2);
+  KelData buffer;
+  if (KvIsBinary(bytes))
+    // The graphics reader takes its document as text.
+    buffer = isGraphics(app) ? KvMakeStrData(KvBinarySize(bytes), reinterpret_cast<const char*>(KvBinaryBytesPtr(bytes)))
+                             : KvCopyData(bytes);
+  else if (KvIsString(bytes))
+    buffer = KvCopyData(bytes);
+  else
+    KelStrAbort(4135, "Bad buffer", nullptr);
+  const KelData call = args2(KvCopyData(argAt(args, 1)), buffer);
+  KelData result = callEntry(table, isGraphics(app) ? "KelbReadGraphicBuffer" : "KelbReadWpInstanceBuffer", call);
+  // The Dedir reader answers its status rather than raising it.
+  if (KvIsInt(result) && KvIntFromDataPtr(result) != 0) {
+    const int code = KvIntFromDataPtr(result);
+    KvFreeData(result);
+    KelStrAbort(code, "the document could not be read", nullptr);
+  }
+  return result;
+}
+
+KelData measureInset(KelData args) {
+  constexpr const char* kMacro = "measure_inset_object$";
+  const KelData info = argAt(args, 0);
+  const int app = appOfDescriptor(info);
+  const KvShlibEntry* table = ownerOf(app, kMacro);
+  if (!table) noService(kMacro);
+  KelData units = KV_NULL, size = KV_NULL;
+  if (isGraphics(app)) {
+    using Measure = void (*)(uintptr_t, uintptr_t*, uintptr_t*);
+    uintptr_t u = 0, s = 0;
+    entryOf<Measure>(table, "grMeasureInsetObject", kMacro)(info, &u, &s);
+    units = KelData(u), size = KelData(s);
+  } else {
+    using Measure = int (*)(KelData, KelData*, KelData*);
+    entryOf<Measure>(table, "wpMeasureInsetObject", kMacro)(info, &units, &size);
+  }
+  if (units == KV_NULL || size == KV_NULL) {
+    KvFreeData(units);
+    KvFreeData(size);
+    KelStrAbort(4135, "the document could not be measured", nullptr);
+  }
+  return KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
+}
+
+// The drawable crosses as a pointer-sized binary datum (or a plain handle).
+void* drawableOf(KelData d) {
+  if (KvIsBinary(d) && KvBinarySize(d) == int(sizeof(void*))) {
+    void* p = nullptr;
+    __builtin_memcpy(&p, KvBinaryBytesPtr(d), sizeof p);
+    return p;
+  }
+  return KvIsNumber(d) ? reinterpret_cast<void*>(intptr_t(KvIntFromDataPtr(d))) : nullptr;
+}
+
+// The graphics renderer places its picture in device units (40/3 a pixel); the
+// record gives its rectangles in its own units per inch (mils from a sheet). They
+// are converted by the screen's pixels per inch, as the sheet measures it: a copy of
+// the record.
+KelData inDeviceUnits(void* drawable, KelData inset) {
+  HostInsetData d;
+  if (KvExtractInsetFromKEL(inset, &d) != 0 || !(d.given & kGivenDotsPerInch) || d.dotsPerInch <= 0)
+    return KvCopyData(inset);
+  auto* w = static_cast<GtkWidget*>(drawable);
+  GdkScreen* screen = w && GTK_IS_WIDGET(w) ? gtk_widget_get_screen(w) : gdk_screen_get_default();
+  const int wmm = screen ? gdk_screen_get_width_mm(screen) : 0, hmm = screen ? gdk_screen_get_height_mm(screen) : 0;
+  if (wmm <= 0 || hmm <= 0) return KvCopyData(inset);
+  const double xppi = gdk_screen_get_width(screen) * 25.4 / wmm, yppi = gdk_screen_get_height(screen) * 25.4 / hmm;
+  auto cvt = [&](int32_t v, double ppi) { return int32_t(double(v) * ppi / d.dotsPerInch * 40.0 / 3.0 + 0.5); };
+  for (int32_t* r : {d.dest, d.clip}) {
+    r[0] = cvt(r[0], xppi), r[2] = cvt(r[2], xppi);
+    r[1] = cvt(r[1], yppi), r[3] = cvt(r[3], yppi);
+  }
+  return KvMakeInsetData(&d);
+}
+
+KelData paintInset(KelData args) {
+  constexpr const char* kMacro = "paint_inset_object$";
+  void* drawable = drawableOf(argAt(args, 0));
+  const KelData info = argAt(args, 1), inset = argAt(args, 2);
+  const int app = appOfDescriptor(info);
+  const KvShlibEntry* table = ownerOf(app, kMacro);
+  if (!table) noService(kMacro);
+  if (!drawable) KelStrAbort(4135, "nothing to draw in", nullptr);
+  if (isGraphics(app)) {
+    using Render = int (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t);
+    const KelData shown = inDeviceUnits(drawable, inset);
+    const int code = entryOf<Render>(table, "grRenderAssociatedGraphic", kMacro)(uintptr_t(drawable), info, shown, 0);
+    KvFreeData(shown);
+    if (code) KelStrAbort(code, "", nullptr);
+  } else {
+    using Render = void (*)(void*, uintptr_t, uintptr_t);
+    entryOf<Render>(table, "wpRenderAssociatedGraphic", kMacro)(drawable, info, inset);
+  }
+  return KV_NULL;
+}
+
+KelData destroyWith(KelData args, int app, const char* entry, const char* macro) {
+  const KvShlibEntry* table = ownerOf(app, macro);
+  if (!table) noService(macro);
+  const KelData ids = argAt(args, 0);
+  return callEntry(table, entry, args1(KvCopyData(KvIsArray(ids) ? argAt(ids, 0) : ids)));
+}
+KelData destroyGraphic(KelData args) { return destroyWith(args, kAppGraphics, "KelbDestroyGraphic", "destroy_graphic$"); }
+KelData destroyWords(KelData args) {
+  return destroyWith(args, kAppWords, "KelbDestroyWpInstance", "wp_destory_instance$");
+}
+
+const KelBuiltin kInsetMacros[] = {
+    {"destroy_graphic$", destroyGraphic},   {"measure_inset_object$", measureInset},
+    {"paint_inset_object$", paintInset},    {"ss_ins_read_buffer$", readBuffer},
+    {"ss_ins_read_file$", readFile},        {"ss_insert_inset$", insertInset},
+    {"wp_destory_instance$", destroyWords},
+};
+
+}  // namespace
+
+void KvSSRegisterInsetMacros() {
+  static const bool done = [] {
+    for (const KelBuiltin& b : kInsetMacros)
+      if (!KelFindBuiltin(b.name)) KelRegisterBuiltins(std::span<const KelBuiltin>(&b, 1));
+    return true;
+  }();
+  (void)done;
+}
