@@ -36,6 +36,7 @@
 #include "kvselection.h"
 #include "prtlayout.h"
 #include "sspreview.h"
+#include "xserver.h"
 #include "ssedline.h"
 #include "ofruntime.h"
 #include "kelrange.h"
@@ -390,6 +391,11 @@ TEST_F(Builtins, DeferredPasteRunsInTheLoopAndKeepsItsResult) {
 // both ends included, and offers them as the clipboard's text; without a highlight
 // it is refused. A copy of a range or a cut empties the copied text.
 TEST_F(Builtins, CopyInEditModeTakesTheHighlightedEditLineText) {
+  // A server of the test's own: on a shared one another test program may take the
+  // clipboard between the copy and the request.
+  static kvtesting::PrivateXServer server;
+  static const bool ownDisplay =
+      !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0 && KvSelectionInit() == 1;
   ctx->curWin->showEditLine = 1;
   SSEditLine* e = ssEditLine(ctx);
   std::snprintf(e->text, sizeof e->text, "%s", "=SUM(A1..A9)");
@@ -404,7 +410,7 @@ TEST_F(Builtins, CopyInEditModeTakesTheHighlightedEditLineText) {
   ASSERT_TRUE(call(1121, {a({})})) << error.text;
   EXPECT_STREQ(ssKelCopiedText(ctx), "SUM");
   EXPECT_EQ(ctx->doc->clipState, 1);
-  if (std::getenv("DISPLAY")) {
+  if (ownDisplay) {
     // Another window of the display asks for the clipboard's text.
     const intptr_t targets[] = {KvXA_STRING};
     KvXferRequest got{};
