@@ -123,6 +123,7 @@ void gClearTemplate(GE* ge, Template* t) {
   disposeThing(ge, std::exchange(t->special.held, nullptr), 1);
   while (t->pages && t->pageCount > 0) gClearPage(ge, &t->pages[--t->pageCount], 0);
   gfree(ge, t->pages);
+  gfree(ge, t->segments);
   std::memset(t, 0, sizeof *t);
 }
 

@@ -102,6 +102,16 @@ struct SpecialThing {
 
 struct Pagelist;
 
+// A range of the outline view's text and the placeholder it edits. flags: 0x01 the
+// first character is a line break of its own, 0x02 folded (titles only), 0x08 no text
+// yet, 0x10 dead. kind: 0 title, 1 subtitle, 2 list.
+struct OutlineSegment {
+  uint32_t flags;
+  int32_t kind, page, start, end, ownLength, lineCount;
+  thing* placeholder;  // null for a segment that only keeps the slide's structure
+  thing* text;         // the placeholder's text box while an edit is under way
+};
+
 struct Template {
   Page masters[4];
   Page* extraPage;
@@ -128,6 +138,10 @@ struct Template {
   // The outline view's switches: 0x01 titles only, 0x04 lay the outline out again,
   // 0x10 measure its lines again, 0x20 show text attributes, 0x40 show formatting.
   uint8_t outlineFlags;
+  // The outline view's segments (owned) and the cursor's segment and offset in it.
+  OutlineSegment* segments;
+  int32_t segmentCount;
+  int32_t curSegment, curOffset;
 };
 
 struct Link {

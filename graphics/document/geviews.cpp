@@ -6,6 +6,7 @@
 
 #include "cvtpage.h"
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gepage.h"
 #include "geshell.h"
 
@@ -98,6 +99,8 @@ thing* grLoadThinglist(GE* ge) {
 
 int grLoadPaintlist(GE* ge) {
   if (ge->presView == ge->loadedView) return ge->presView;
+  // The outline's segments exist only in its view.
+  if (ge->loadedView == 5) gResetOutlineInfo(ge);
   Template* tm = ge->tmpl;
   const bool presentation = ge->docKind == 2 && tm;
   const bool slideMaster = presentation && ge->presView == 2, notesMaster = presentation && ge->presView == 8;

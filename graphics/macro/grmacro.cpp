@@ -177,6 +177,8 @@ constexpr CodeRow kCodes[] = {
     {7294, grOutlineGetFormat, false},
     {7295, grOutlineTitleState, false},
     {7296, grOutlineGetTitleState, false},
+    {7297, grOutlineMoveDown, false},
+    {7298, grOutlineMoveUp, false},
     {7265, grBulletLevel, false},
     {7268, grLoadOutline, false},
     {7284, grGetTextStrings, false},

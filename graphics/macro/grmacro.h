@@ -284,6 +284,9 @@ char* grOutlineFormat(GE* ge, KelData args, KelData* result);
 char* grOutlineGetFormat(GE* ge, KelData args, KelData* result);
 char* grOutlineTitleState(GE* ge, KelData args, KelData* result);
 char* grOutlineGetTitleState(GE* ge, KelData args, KelData* result);
+// The list holding the outline's cursor moves into the next or the previous slide.
+char* grOutlineMoveDown(GE* ge, KelData args, KelData* result);
+char* grOutlineMoveUp(GE* ge, KelData args, KelData* result);
 // Fills the slides after the current page from an outline text file (and the current
 // page's title and subtitle from texts); the paragraphs and selected range of the text
 // being edited.

@@ -18,6 +18,7 @@
 #include "gefile.h"
 #include "gemerge.h"
 #include "geopen.h"
+#include "geoutline.h"
 #include "gepage.h"
 #include "gepoint.h"
 #include "geshell.h"
@@ -214,3 +215,27 @@ char* grOutlineGetFormat(GE* ge, KelData, KelData* result) { return *result = ou
 char* grOutlineGetTitleState(GE* ge, KelData, KelData* result) {
   return *result = outlineBit(ge, kOutlineTitles), nullptr;
 }
+
+namespace {
+
+// Moves the outline's current list, the segments made again from the slides first
+// (things may have come and gone since they were made), then shows the slides.
+char* moveOutline(GE* ge, KelData* result, int (*move)(GE*)) {
+  *result = KV_NULL;
+  if (!inOutline(ge)) return grOwnText(ge, "Not in Outline Editor Mode.");
+  Template* tm = ge->tmpl;
+  if (tm->pageCount > 0)
+    gCreateSegInfo(ge, tm->pages, tm->pageCount);
+  else
+    gCreateSegInfo(ge, ge->pages, ge->pageCount);
+  if (!move(ge)) return nullptr;
+  deferred(ge, [ge] {
+    if (ge->shell) grUpdatePagelist(ge);
+  });
+  return nullptr;
+}
+
+}  // namespace
+
+char* grOutlineMoveDown(GE* ge, KelData, KelData* result) { return moveOutline(ge, result, geOutlineTextMoveDown); }
+char* grOutlineMoveUp(GE* ge, KelData, KelData* result) { return moveOutline(ge, result, geOutlineTextMoveUp); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gepage.h"
 #include "getemplate.h"
 #include "getmplcheck.h"
@@ -22,6 +23,7 @@
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
+#include "cvt_text.h"
 #include "cvtutl2.h"
 
 namespace fs = std::filesystem;
@@ -323,6 +325,131 @@ TEST_F(MacroPages, StrippingAPresentationLeavesADrawing) {
 TEST_F(MacroPages, TextStringsAndRange) {
   EXPECT_TRUE(KvIsNullWord(call(grGetTextStrings, KV_NULL)));  // nothing edited
   EXPECT_TRUE(KvIsNullWord(call(grGetTextRange, KV_NULL)));
+}
+
+// The outline's characters as 8-bit text, line breaks as '|'.
+std::string outlineText(GE* ge) {
+  uint16_t* text = nullptr;
+  const int n = gCreateTxSegs(ge, &text);
+  std::string s;
+  for (int i = 0; text && i < n; i++) s += text[i] == 10 ? '|' : char(text[i]);
+  gfree(ge, text);
+  return s;
+}
+
+// Each segment as kind, page and whether it edits a placeholder: "0:1p".
+std::string segmentKinds(GE* ge) {
+  std::string s;
+  for (int i = 0; i < ge->tmpl->segmentCount; i++) {
+    const OutlineSegment& g = ge->tmpl->segments[i];
+    s += (s.empty() ? "" : " ") + std::to_string(g.kind) + ":" + std::to_string(g.page) + (g.placeholder ? "p" : "");
+  }
+  return s;
+}
+
+int segmentOf(GE* ge, int page, int kind) {
+  for (int i = 0; i < ge->tmpl->segmentCount; i++)
+    if (ge->tmpl->segments[i].page == page && ge->tmpl->segments[i].kind == kind) return i;
+  return -1;
+}
+
+TEST_F(MacroPages, OutlineSegmentsFollowTheSlidesPlaceholders) {
+  const std::string path = dir + "/outline.txt";
+  std::ofstream(path, std::ios::binary) << "A\n\tb\n\t\tc\nD\n";
+  call(grLoadOutline, arr({str(path)}));
+  ASSERT_EQ(ge->pageCount, 3);
+  // Page 3 loses its title placeholder (and its title D); page 1 is folded.
+  GroupData* g = geMembers(&ge->pages[2].group);
+  for (int i = 0; i < g->count; i++)
+    if (const TemplateData* td = gePlaceholder(g->members[i]); td && td->value < 2) {
+      disposeThing(ge, g->members[i], 1);
+      g->members[i] = nullptr;
+    }
+  ge->pages[0].pageFlags |= 0x10;
+  // A fourth slide without placeholders at all.
+  ASSERT_EQ(gAppendPage(ge), 3);
+  g = geMembers(&ge->pages[3].group);
+  for (int i = 0; g && i < g->count; i++) disposeThing(ge, g->members[i], 1), g->members[i] = nullptr;
+  gCreateSegs(ge, ge->pages, ge->pageCount);
+  EXPECT_EQ(segmentKinds(ge), "0:0p 2:0p 0:1p 2:1p 0:2 2:2p 0:3 1:3");
+  EXPECT_EQ(ge->tmpl->segments[1].flags & 0x02, 0x02u) << "a titles-only slide's body is folded";
+  EXPECT_EQ(ge->tmpl->segments[7].flags & 0x02, 0u);
+  // Empty titles are lines of their own, empty bodies only break the line, folded
+  // bodies give nothing; a text after another starts on a new line.
+  ge->tmpl->curSegment = 99, ge->tmpl->curOffset = 50;
+  EXPECT_EQ(outlineText(ge), "||A|b|\tc||||");
+  struct Range {
+    int start, end, own;
+  } const ranges[] = {{0, 1, 0}, {1, 1, 0}, {2, 3, 1}, {4, 8, 4}, {9, 9, 0}, {10, 10, 0}, {11, 11, 0}, {12, 12, 0}};
+  for (int i = 0; i < 8; i++) {
+    const OutlineSegment& s = ge->tmpl->segments[i];
+    EXPECT_EQ((std::vector<int>{s.start, s.end, s.ownLength}),
+              (std::vector<int>{ranges[i].start, ranges[i].end, ranges[i].own}))
+        << i;
+  }
+  EXPECT_EQ(ge->tmpl->segments[3].lineCount, 2);
+  EXPECT_EQ(ge->tmpl->curSegment, 7) << "a cursor past the table goes into the last segment";
+  EXPECT_EQ(ge->textCursor[2], 12) << "at most its end";
+  // Point sizes: list text 32 points, titles and the rest 44.
+  for (auto [index, size] : {std::pair{2, 440000}, {5, 320000}, {8, 320000}, {10, 320000}, {12, 440000}})
+    EXPECT_EQ(gOutlinePointSize(ge, index), size) << index;
+  geOutlineUpdateCursorInfo(ge, 6);
+  EXPECT_EQ((std::pair{ge->tmpl->curSegment, ge->tmpl->curOffset}), (std::pair{3, 2}));
+}
+
+TEST_F(MacroPages, OutlineListsLeadingBreakShowsAsASpace) {
+  const std::string path = dir + "/outline.txt";
+  std::ofstream(path, std::ios::binary) << "A\n\tb\n";
+  call(grLoadOutline, arr({str(path)}));
+  const int list = [&] {
+    gCreateSegs(ge, ge->pages, ge->pageCount);
+    return segmentOf(ge, 1, 2);
+  }();
+  ASSERT_GE(list, 0);
+  auto* box = static_cast<TextboxData*>(gePlaceholder(ge->tmpl->segments[list].placeholder)->part->data);
+  ASSERT_TRUE(geInsertNewline(ge, box->children[0], 0));
+  EXPECT_EQ(outlineText(ge), "|||A| b");
+  EXPECT_EQ(paragraphs(ge, 1, false), std::vector<std::string>{" b"}) << "on the slide too";
+  EXPECT_EQ(tGetTabCount(ge, box->children[0]), 0);
+}
+
+TEST_F(MacroPages, OutlineMovesCarryAListToTheNeighbouringSlide) {
+  using V = std::vector<std::string>;
+  const std::string path = dir + "/outline.txt";
+  std::ofstream(path, std::ios::binary) << "A\n\tb\n\t\tc\nD\n\td\nE\n";
+  call(grLoadOutline, arr({str(path)}));
+  ASSERT_EQ(ge->pageCount, 4);
+  std::string error;
+  call(grOutlineMoveDown, KV_NULL, &error);
+  EXPECT_EQ(error, "Not in Outline Editor Mode.");
+  ge->presView = 5;
+  gCreateSegs(ge, ge->pages, ge->pageCount);
+  ge->tmpl->curSegment = segmentOf(ge, 1, 2);
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(paragraphs(ge, 1, false), V{});
+  EXPECT_EQ(paragraphs(ge, 2, false), (V{"b", "\tc", "d"})) << "in front of the next slide's list";
+  EXPECT_EQ(ge->tmpl->curSegment, segmentOf(ge, 2, 2));
+  // The last slide's list is empty but is still a list to move into; past it nothing.
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(paragraphs(ge, 3, false), (V{"b", "\tc", "d"}));
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(paragraphs(ge, 3, false), (V{"b", "\tc", "d"}));
+  // Up goes back to the first slide (past the empty ones' titles) as written.
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(paragraphs(ge, 2, false), (V{"b", "\tc", "d"}));
+  for (int i = 0; i < 2; i++) call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(paragraphs(ge, 0, false), (V{"b", "\tc", "d"}));
+  call(grOutlineMoveUp, KV_NULL);  // nowhere above the first slide
+  EXPECT_EQ(paragraphs(ge, 0, false), (V{"b", "\tc", "d"}));
+  EXPECT_EQ(paragraphs(ge, 1, true), V{"A"}) << "titles stay";
+  // The document written and read back keeps the moved list.
+  const std::string saved = dir + "/moved.kg";
+  KelData handle = keep(KvMakeGFXData(ge));
+  ASSERT_EQ(KelbWriteGraphicFile(keep(arr({KvCopyData(handle), str(saved)}))), 0);
+  GE* back = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(KelbReadGraphicFile(keep(arr({KvMakeGFXData(back), str(saved)}))), 0);
+  EXPECT_EQ(paragraphs(back, 0, false), (V{"b", "\tc", "d"}));
+  EXPECT_EQ(paragraphs(back, 2, false), V{});
 }
 
 }  // namespace
