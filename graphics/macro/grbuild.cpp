@@ -11,6 +11,7 @@
 #include "gebuildlist.h"
 #include "gebuildtext.h"
 #include "gedoc.h"
+#include "geudo.h"
 #include "getextedit.h"
 #include "grattrkel.h"
 #include "grmacro.h"
@@ -66,10 +67,6 @@ void freeBuild(GE* ge, TemplateData* td) {
 }
 
 }  // namespace
-
-const char* getNameFromLinkList(GE* ge, int index) {
-  return index >= 0 && index < ge->linkCount && ge->links ? ge->links[index].name : nullptr;
-}
 
 void geAddAudioPathAsLink(GE* ge, int32_t* flags, int32_t* link, MediaRef* media, const char* path) {
   if (!path || !*path) return;

@@ -247,7 +247,6 @@ KelData grCreateBuildForKeL(GE* ge, const BuildInfo* build, int withRule);
 // the sound's table reference follows.
 struct MediaRef;
 void geAddAudioPathAsLink(GE* ge, int32_t* audioFlags, int32_t* link, MediaRef* media, const char* path);
-const char* getNameFromLinkList(GE* ge, int index);
 char* grGetBuildInfo(GE* ge, KelData args, KelData* result);
 char* grSetBuildInfo(GE* ge, KelData args, KelData* result);
 char* grGetNumOfBuildObjs(GE* ge, KelData args, KelData* result);

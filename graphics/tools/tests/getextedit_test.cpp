@@ -504,10 +504,12 @@ TEST_F(TextEdit, TheFitMacroSetsTheMarkedTextAlongTheMarkedPath) {
   tAddToPaintList(ge, other, -1, 0);
   const std::vector<int32_t> before = charAngles(ge, box);
   for (thing* t : {box, line, other}) t->flags[0] |= F0_SELECTED;
+  ge->markCount = 3;
   KelData result = KV_NULL;
   EXPECT_EQ(grFitTextToPath(ge, KV_NULL, &result), nullptr);
   EXPECT_EQ(charAngles(ge, box), before) << "three marked";
   other->flags[0] &= uint8_t(~F0_SELECTED);
+  ge->markCount = 2;
   EXPECT_EQ(grFitTextToPath(ge, KV_NULL, &result), nullptr);
   GroupData* g = geMembers(ge->paintList);
   ASSERT_EQ(g->members[0]->kind, TEXTBOX);

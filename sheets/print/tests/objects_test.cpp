@@ -584,12 +584,17 @@ int32_t gMeasured[2] = {2000, 1000};
 int changedApp(const char* name, uintptr_t* result, uintptr_t) {
   const std::string n = name;
   gAppCalls.push_back(n);
-  if (n == "ss_start_inset_obj$") {
-    *result = KvMakeIntData(++gNextInstance);
-  } else if (n == "ss_measure_inset_obj$") {
-    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, KvMakeIntData(gMeasured[0])), 1,
-                               KvMakeIntData(gMeasured[1]));
-  } else if (n != "ss_read_inset_obj$" && n != "ss_destroy_inset_obj$" && n != "destroy_graphic$") {
+  if (n == "ss_insert_inset$") {
+    // [filter macro, macro, application type, descriptor [type, instance]]
+    KelData info = KvAddDataToArray(KvMakeArray(2), 1, KvMakeIntData(++gNextInstance));
+    *result = KvAddDataToArray(KvMakeArray(4), 3, info);
+  } else if (n == "measure_inset_object$") {
+    // [units (mils), [width, height]]
+    KelData units = KvAddDataToArray(KvMakeArray(1), 0, KvMakeIntData(1000));
+    KelData size = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, KvMakeIntData(gMeasured[0])), 1,
+                                    KvMakeIntData(gMeasured[1]));
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
+  } else if (n != "ss_ins_read_file$" && n != "destroy_graphic$") {
     return KEL_NO_SUCH_FUNCTION;
   }
   return 0;
@@ -614,8 +619,8 @@ TEST(ChangedDocuments, NewDocumentsGetAnInstanceAndAreMeasuredAgainInPlace) {
   gMeasured[1] = 1500;
   gAppCalls.clear();
   ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/fresh.gr"), 1);
-  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"destroy_graphic$", "ss_start_inset_obj$", "ss_read_inset_obj$",
-                                                 "ss_measure_inset_obj$"}));
+  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"destroy_graphic$", "ss_insert_inset$", "ss_ins_read_file$",
+                                                 "measure_inset_object$"}));
   EXPECT_EQ(fresh->instanceId, gNextInstance);
   EXPECT_FALSE(fresh->flags[3] & OBJ_F4_NEW_DOC);
   EXPECT_FALSE(fresh->flags[1] & OBJ_F2_OLD_REV);
@@ -633,10 +638,10 @@ TEST(ChangedDocuments, NewDocumentsGetAnInstanceAndAreMeasuredAgainInPlace) {
   // A second change: no longer new, no new instance, measured no more.
   gAppCalls.clear();
   ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/fresh.gr"), 1);
-  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"ss_read_inset_obj$"}));
+  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"ss_ins_read_file$"}));
   gAppCalls.clear();
   ASSERT_EQ(SSHandleACDocMod(d.ctx, "/tmp/plain.gr"), 1);
-  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"ss_read_inset_obj$"}));
+  EXPECT_EQ(gAppCalls, (std::vector<std::string>{"ss_ins_read_file$"}));
   EXPECT_EQ(plain->instanceId, 8);
   EXPECT_EQ(plain->width, plainWidth);
   // An instance the application cannot make again: the object is left as it is.
