@@ -73,6 +73,9 @@ struct GeDevice {
   // window, at device points the host takes to screen pixels.
   void (*ppLine)(GE* ge, void* drawable, int count, const Point* points);
   void (*ppText)(GE* ge, void* drawable, int x, int y, const char* text, int length);
+  // The handle dots a remote client shows within a repaint area (x0, y0, x1, y1 in
+  // device units) are cleared before the area is drawn afresh.
+  void (*clearDots)(GE* ge, const int32_t* area);
 };
 
 const GeDevice& geDevice();

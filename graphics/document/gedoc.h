@@ -355,7 +355,8 @@ constexpr uint8_t kGeMouseWindow = 0x01, kGeMouseButton1 = 0x02, kGeMouseButton2
                   kGeMouseShift = 0x10, kGeMouseConstrain = 0x20;
 // shellFlags: a file is being read; a remote client shows the window; the constrain
 // modifier is active for the drag; the polygon or curve tool waits for its first
-// point; the window was exposed; the host reports every pointer position.
+// point; the window was exposed; the host reports every pointer position; a scroll
+// redraws.
 constexpr uint8_t kGeShellReading = 0x01, kGeShellRemote = 0x02, kGeShellConstrain = 0x04,
                   kGeShellPendingStart = 0x08, kGeShellExposed = 0x10, kGeShellFiltered = 0x20,
                   kGeShellScrolling = 0x40;

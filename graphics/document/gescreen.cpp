@@ -106,6 +106,7 @@ void flushEraseCache(GE* ge) {
   geRepaintArea(ge, &ge->eraseArea, area);
   gsetClip(ge, area);
   const bool visible = !zipClip(ge);
+  if (visible && geDevice().clearDots) geDevice().clearDots(ge, area);
   if (visible) drawBackground(ge, area);
   drawPaintList(ge, ge->paintList);
   if (GroupData* g = geMembers(ge->paintList))

@@ -6,6 +6,9 @@
 #include "grpackages.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,12 +24,14 @@
 #include "grpkgnames.h"
 #include "gexfer.h"
 #include "kvhostsvc.h"
+#include "kvregistry.h"
 #include "kvmsgcat.h"
 
 namespace {
 
 // A call of the graphics built-in: the code, and either fixed integer arguments
-// (count >= 0) or the macro's own arguments passed on (count -1).
+// (count >= 0), the macro's own arguments passed on (count -1), or the macro's first
+// argument followed by the one fixed value (count -2).
 struct GrCall {
   int code;
   int count;
@@ -39,6 +44,11 @@ int callGraphics(KelData handle, const GrCall& c, KelData own) {
   if (c.count >= 0) {
     argument = KvMakeArray(c.count);
     for (int i = 0; i < c.count; i++) KvAddFloatToArray(argument, i, c.values[i]);
+  } else if (c.count == -2) {
+    argument = KvMakeArray(2);
+    const bool given = KvIsArray(own) && KvArraySize(own) > 0;
+    KvAddDataToArray(argument, 0, given ? KvCopyData(KvArrayElement(own, 0)) : KV_NULL);
+    KvAddFloatToArray(argument, 1, c.values[0]);
   } else {
     argument = KvCopyData(own);
   }
@@ -239,6 +249,12 @@ const Operation kGrOnly[] = {
     {"GR_SELECT_TYPE@", {7063, 1, {4}}},
     // The clipboard's paste keeping the things' places (an import).
     {"GR_XFER_IMPORT@", {7075, 1, {3}}},
+    // The palette's tools, chosen once or kept after use, and the page bar's buttons.
+    {"GR_TOOL_PICK@", {7011, -2, {0}}},
+    {"GR_TOOL_LOCK@", {7011, -2, {1}}},
+    {"GR_FIRST_PAGE@", {7210, 1, {1}}},
+    {"GR_PREVIOUS_PAGE@", {7215, 0, {}}},
+    {"GR_NEXT_PAGE_DLG@", {7214, 0, {}}},
 };
 const Operation kGfxOnly[] = {
     {"GFX_MARK_TYPE_", {7063, 1, {4}}},
@@ -286,6 +302,51 @@ int loadFile(KelData args, const void* context) {
   return status;
 }
 const int kWithHandle = 1;
+
+// The last page of the calling window's graphic.
+int lastPage(KelData args, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  return callGraphics(KV_NULL, GrCall{7210, 1, {double(ge->pageCount)}}, args);
+}
+
+// A command text of the palette or a bar of the window: "window macro arguments...",
+// words apart by blanks, a whole number an integer and any other word a text. The
+// macro runs in the calling task, whose graphic the window shows; its status is the
+// launcher's.
+int paletteLauncher(KelData args, const void*) {
+  KelRetData = KV_NULL;
+  const KelData text = grpkg::given(args, 0) ? KvArrayElement(args, 0) : KV_NULL;
+  if (!KvIsString(text)) return 1;
+  std::vector<std::string> words;
+  for (const char* p = KvStrPtrFromDataPtr(text); *p;) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char* start = p;
+    while (*p && *p != ' ' && *p != '\t') p++;
+    if (p > start) words.emplace_back(start, p);
+  }
+  auto integer = [](const std::string& w, long* value) {
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtol(w.c_str(), &end, 10);
+    return !w.empty() && *end == 0 && errno == 0 && *value >= INT32_MIN && *value <= INT32_MAX;
+  };
+  long value = 0;
+  // The window's number comes first.
+  if (words.size() < 2 || !integer(words[0], &value)) return 1;
+  KelData macroArgs = KvMakeArray(int(words.size() - 2));
+  for (size_t i = 2; i < words.size(); i++) {
+    if (integer(words[i], &value))
+      KvAddIntToArray(macroArgs, int(i - 2), int(value));
+    else
+      KvAddStrToArray(macroArgs, int(i - 2), words[i].c_str());
+  }
+  uintptr_t result = 0;
+  const int status = KelCallByNameKelArgArray(words[1].c_str(), &result, macroArgs);
+  KvFreeData(result);
+  KvFreeData(macroArgs);
+  return status;
+}
 
 // A graphics document file becomes the calling window's clipboard, as a copy of its
 // own things would: true, or false for a graphic without a window (it has no
@@ -352,6 +413,8 @@ const Gelib& gelib() {
     rows.push_back({"GE_LOAD_FILE$", {nullptr, loadFile, nullptr}});
     rows.push_back({"GFX_LOAD_FILE@", {nullptr, loadFile, &kWithHandle}});
     rows.push_back({"GR_XFER_GE_TO_CLIPBOARD$", {nullptr, documentToClipboard, nullptr}});
+    rows.push_back({"GR_PALETTE_LAUNCHER$", {nullptr, paletteLauncher, nullptr}});
+    rows.push_back({"GR_LAST_PAGE@", {nullptr, lastPage, nullptr}});
     g->names.reserve(rows.size());
     for (auto& [name, macro] : rows) g->names.push_back(name);
     for (size_t i = 0; i < rows.size(); i++) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "gemarks.h"
 #include "gemenu.h"
 #include "gecmds.h"
@@ -233,6 +235,18 @@ void wrapPPLine(GE* ge, void* drawable, int count, const Point* points) {
   gJavaLinePreview(ge, count, xy.data());
 }
 
+void wrapClearDots(GE* ge, const int32_t* area) {
+  if (inner().clearDots) inner().clearDots(ge, area);
+  gJavaClearDots(ge, area);
+}
+
+void wrapGetImage(GE* ge, void* drawable, int task, const int32_t* rect, int colour, GeImageRecord* image,
+                  cmap* map) {
+  // The client's window holds the pixels: what it gave is the grab.
+  if (gJavaGetImage(ge, colour, image, map)) return;
+  if (inner().getImage) inner().getImage(ge, drawable, task, rect, colour, image, map);
+}
+
 bool wrapped() { return geDevice().polyline == wrapPolyline; }
 
 void wrapDevice() {
@@ -247,6 +261,8 @@ void wrapDevice() {
   d.drawPoints = wrapPoints;
   d.putImage = wrapPutImage;
   d.ppLine = wrapPPLine;
+  d.clearDots = wrapClearDots;
+  d.getImage = wrapGetImage;
   geInstallDevice(d);
 }
 
@@ -514,6 +530,101 @@ void gJavaClearDots(GE* ge, const int32_t* area) {
     v = intList({px(area[0]), px(area[1]), px(area[2]), px(area[3])});
   }
   send(ge, 812, v);
+}
+
+int gJavaGetImage(GE* ge, int colour, GeImageRecord* image, cmap* map) {
+  if (!geIsRemote(ge) || !image) return 0;
+  const int w = ge->macroImageWidth, h = ge->macroImageHeight;
+  const uint8_t* argb = ge->macroImage;
+  if (!argb || w <= 0 || h <= 0) return 1;
+  // Each pixel is four bytes A, R, G, B, as the client's colours are.
+  auto rgbAt = [&](size_t i) {
+    return uint32_t(argb[4 * i + 1]) << 16 | uint32_t(argb[4 * i + 2]) << 8 | argb[4 * i + 3];
+  };
+  const size_t n = size_t(w) * size_t(h);
+  if (!colour) {
+    const int row = (w + 7) / 8;
+    auto* bits = static_cast<uint8_t*>(gloc(ge, size_t(row) * size_t(h)));
+    if (!bits) return 1;
+    std::memset(bits, 0, size_t(row) * size_t(h));
+    // A set bit is a dark pixel.
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const uint32_t c = rgbAt(size_t(y) * size_t(w) + size_t(x));
+        const int luma = (299 * int(c >> 16) + 587 * int(c >> 8 & 255) + 114 * int(c & 255)) / 1000;
+        if (luma < 128) bits[size_t(y) * size_t(row) + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+      }
+    *image = {w, h, 1, row, bits};
+    return 1;
+  }
+  auto* pixels = static_cast<uint8_t*>(gloc(ge, n));
+  if (!pixels) return 1;
+  // The map takes the first 256 colours met; a later colour takes the nearest of them.
+  std::vector<uint32_t> colours;
+  std::unordered_map<uint32_t, uint8_t> index;
+  for (size_t i = 0; i < n; i++) {
+    const uint32_t c = rgbAt(i);
+    auto found = index.find(c);
+    if (found == index.end() && colours.size() < 256) {
+      found = index.emplace(c, uint8_t(colours.size())).first;
+      colours.push_back(c);
+    }
+    if (found != index.end()) {
+      pixels[i] = found->second;
+      continue;
+    }
+    int best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t k = 0; k < colours.size(); k++) {
+      const int dr = int(c >> 16) - int(colours[k] >> 16), dg = int(c >> 8 & 255) - int(colours[k] >> 8 & 255),
+                db = int(c & 255) - int(colours[k] & 255);
+      const int64_t d = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
+      if (d < bestDistance) bestDistance = d, best = int(k);
+    }
+    pixels[i] = uint8_t(best);
+  }
+  if (map)
+    for (size_t k = 0; k < colours.size(); k++) {
+      const uint32_t c = colours[k];
+      loadCmapEntry(ge, map, nullptr, 0, 0, 255 - int(c >> 16), 255 - int(c >> 8 & 255), 255 - int(c & 255), 0);
+    }
+  *image = {w, h, 8, w, pixels};
+  return 1;
+}
+
+void geJavaSendInsetImage(GE* ge, KelData image, const int32_t* rect) {
+  if (!drawing(ge) || !rect) {
+    KvFreeData(image);
+    return;
+  }
+  gsetSysAttrs(ge);
+  if (ge->viewFlags & kGePathAttrStale) gsetWin(ge);
+  KelData v = KvMakeArray(0);
+  v = KvWriteArray(v, 0, image);
+  v = KvWriteArray(v, 1, java_make_attr(ge, ge->pathAttr, 0));
+  v = KvWriteArray(v, 2, rectArray(px(rect[0]), px(rect[1]), px(rect[2] + 1) - px(rect[0]), px(rect[3] + 1) - px(rect[1])));
+  remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
+  send(ge, 804, v);
+}
+
+void gJavaClearForText(GE* ge, thing* text) {
+  if (!geIsRemote(ge) || !text) return;
+  // The placeholder a text stands for is hidden too, by its own frame: its text is
+  // left out of it for the moment.
+  thing* holder = nullptr;
+  if (text->flags[1] & F1_TEMPLATED)
+    if (GroupData* g = geMembers(ge->paintList))
+      for (int i = 0; i < g->count && !holder; i++)
+        if (TemplateData* d = gePlaceholder(g->members[i]); d && d->part == text) holder = g->members[i];
+  hidePart(ge, text);
+  if (holder) {
+    gePlaceholder(holder)->part = nullptr;
+    hidePart(ge, holder);
+  }
+  ge->shellFlags |= kGeShellScrolling;
+  doPicture(ge, 1);
+  ge->shellFlags &= uint8_t(~kGeShellScrolling);
+  if (holder) gePlaceholder(holder)->part = text;
 }
 
 // ---- view notices --------------------------------------------------------------------

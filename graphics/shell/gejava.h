@@ -60,6 +60,19 @@ void gJavaClearDisplayCache(GE* ge);
 // event loop asks after every message it handled.
 void gJavaFlushIfDrawn(GE* ge);
 void gJavaClearDots(GE* ge, const int32_t* area);
+// The image the client holds for the window (the one a macro gave), as a grab takes
+// it: one bit a pixel (dark pixels set) or, in colour, a byte a pixel with its
+// colours added to the map. The record's pixels are the document's to free. Whether
+// the window is a remote one (then nothing else is grabbed).
+struct GeImageRecord;
+int gJavaGetImage(GE* ge, int colour, GeImageRecord* image, cmap* map);
+// An embedded object's image (the image element, taken over) sent for the device
+// rectangle x0, y0, x1, y1 with the system attributes.
+void geJavaSendInsetImage(GE* ge, KelData image, const int32_t* rect);
+// Before text editing starts in a remote window: the text and the placeholder it
+// stands for are hidden and their area redrawn without them.
+struct thing;
+void gJavaClearForText(GE* ge, thing* text);
 
 // View notices: scroll bars (602, 603), view preferences (813), mode (814), page
 // (815), selection (816), palette toggles (817), zoom (818), outline flags (819),

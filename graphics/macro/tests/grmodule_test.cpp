@@ -29,6 +29,7 @@
 #include "gedoc.h"
 #include "grargs.h"
 #include "kvdatafile.h"
+#include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvbuiltins.h"
 #include "kvmodules.h"
@@ -256,6 +257,49 @@ TEST_F(GraphicsModule, ARasterFileBecomesOnePixelImageWithThePeersPixels) {
   }
   call("READ_RASTER_FILE@", arr({h, str(dir + "/none.png")}), &error);
   EXPECT_FALSE(error.empty());
+  call("DESTROY_GRAPHIC@", arr({h}));
+}
+
+TEST_F(GraphicsModule, ThePalettesAndPageBarsCommandTextsRunTheirMacros) {
+  const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+  GE* ge = graphic(h);
+  ASSERT_NE(ge, nullptr);
+  // The graphic is the task's, as a window's is.
+  KvSetTaskData(task, KvIntFromDataPtr(h), nullptr, nullptr);
+  auto launch = [&](const std::string& text) { call("GR_PALETTE_LAUNCHER$", arr({str(text)})); };
+  // A tool by its number or its name, chosen once or kept.
+  launch("7 GR_TOOL_LOCK@ 3");
+  EXPECT_EQ(ge->tool, 3);
+  EXPECT_TRUE(ge->toolLock);
+  launch("7 GR_TOOL_PICK@ 0");
+  EXPECT_EQ(ge->tool, 0);
+  EXPECT_FALSE(ge->toolLock);
+  // The page bar on a document of three pages, each with things.
+  call("GFX_READ_FILE@", arr({h, str(KV_TEST_DATA "/three.kg")}));
+  ge = graphic(h);
+  auto builtin = reinterpret_cast<int (*)(KelData)>(entry("KelbGraphicFuncs"));
+  for (int i = 0; i < 2; i++) {
+    KelData add = arr({KvMakeIntData(7283), h, KvMakeArray(0)});
+    EXPECT_EQ(builtin(add), 0);
+    KvFreeData(add);
+  }
+  ASSERT_EQ(ge->pageCount, 3);
+  const struct {
+    const char* text;
+    int page;
+  } pages[] = {{"7 GR_FIRST_PAGE@", 0},    {"7 GR_NEXT_PAGE_DLG@", 1},  {"7 GR_LAST_PAGE@", 2},
+               // Past the last page is a new one.
+               {"7 GR_NEXT_PAGE_DLG@", 3}, {"7 GR_PREVIOUS_PAGE@", 2}, {"  7   GR_FIRST_PAGE@  ", 0}};
+  for (const auto& c : pages) {
+    launch(c.text);
+    EXPECT_EQ(ge->curPage, c.page) << c.text;
+  }
+  // A text without its window's number or its macro runs nothing.
+  for (const char* bad : {"", "GR_LAST_PAGE@", "7", "x GR_LAST_PAGE@"}) {
+    launch(bad);
+    EXPECT_EQ(ge->curPage, 0) << bad;
+  }
+  KvSetTaskData(task, 0, nullptr, nullptr);
   call("DESTROY_GRAPHIC@", arr({h}));
 }
 

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "cvtutl2.h"
+#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "gejava.h"
 #include "gemenu.h"
 #include "geribbon.h"
@@ -16,6 +19,7 @@
 #include "kvbuiltins.h"
 #include "kvgrhost.h"
 #include "grkeys.h"
+#include "kvgrdevice.h"
 #include "kvjava.h"
 #include "toolsfixture.h"
 
@@ -259,6 +263,161 @@ TEST_F(Stream, TheToolBoxStartsOnlyForALocalWindow) {
   const std::vector<std::string> named = KvNoMapWindows(ge->pid);
   ASSERT_FALSE(named.empty());
   EXPECT_EQ(named.back(), geWindowTitle(ge));
+}
+
+// Where a notice of a code comes first among all sent, or -1.
+int firstOf(int code) {
+  const auto& all = KvJavaNotices();
+  for (size_t i = 0; i < all.size(); i++)
+    if (all[i].number == code) return int(i);
+  return -1;
+}
+
+// The device rectangle of a thing's extents, in client pixels.
+std::vector<int> pixelsOf(GE* ge, const thing* t) {
+  int32_t r[4] = {t->extent.left, t->extent.top, t->extent.right, t->extent.bottom};
+  vectToVp(ge, r);
+  return {conv_i_p32(r[0]), conv_i_p32(r[1]), conv_i_p32(r[2]), conv_i_p32(r[3])};
+}
+
+std::vector<int> ints(KelData a) {
+  std::vector<int> out;
+  for (int i = 0; i < KvArraySize(a); i++) out.push_back(KvIntFromArray(a, i));
+  return out;
+}
+
+TEST_F(Stream, ARepaintClearsTheClientsDotsInItsAreaBeforeDrawingIt) {
+  thing* t = onPage(box(RECTANGLE, 1000, 1000, 2000, 2000, 1));
+  std::memcpy(ge->viewRect, ge->winRect, sizeof ge->winRect);
+  drawScreen(ge);
+  ASSERT_GE(firstOf(812), 0);
+  ASSERT_GE(firstOf(803), 0);
+  EXPECT_LT(firstOf(812), firstOf(803));
+  const std::vector<int> whole = ints(sent(812)[0]);
+  const int32_t* w = ge->winRect;
+  EXPECT_EQ(whole, (std::vector<int>{conv_i_p32(w[0]), conv_i_p32(w[1]), conv_i_p32(w[2]), conv_i_p32(w[3])}));
+  // A thing's own repaint clears only about it (its area widened by the handles).
+  KvJavaClearNotices();
+  hidePart(ge, t);
+  doPicture(ge, 1);
+  ASSERT_EQ(sent(812).size(), 1u);
+  const std::vector<int> area = ints(sent(812)[0]), own = pixelsOf(ge, t);
+  EXPECT_GT(area[0], whole[0]);
+  for (int i : {0, 1}) EXPECT_LE(area[i], own[i]);
+  for (int i : {2, 3}) EXPECT_GE(area[i], own[i]);
+  // A local window clears nothing.
+  geSetRemote(ge, false);
+  KvJavaClearNotices();
+  drawScreen(ge);
+  EXPECT_TRUE(sent(812).empty());
+  geSetRemote(ge, true);
+}
+
+TEST_F(Stream, AGrabOfARemoteWindowIsTheImageTheClientHolds) {
+  // Black, white and red, four bytes a pixel: A, R, G, B.
+  const uint8_t argb[12] = {255, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0};
+  ge->macroImage = static_cast<uint8_t*>(gloc(ge, sizeof argb));
+  std::memcpy(ge->macroImage, argb, sizeof argb);
+  ge->macroImageWidth = 3, ge->macroImageHeight = 1;
+  // In colour through the window's device: a byte a pixel and the colours in the map.
+  GeImageRecord image{};
+  cmap map{0, nullptr};
+  geDevice().getImage(ge, nullptr, ge->pid, nullptr, 1, &image, &map);
+  ASSERT_NE(image.data, nullptr);
+  EXPECT_EQ(image.depth, 8);
+  EXPECT_EQ(std::vector<int>(image.data, image.data + 3), (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(map.count, 3);
+  EXPECT_EQ(pack_java_rgb(map.entries[0]), 0xFF000000u);
+  EXPECT_EQ(pack_java_rgb(map.entries[1]), 0xFFFFFFFFu);
+  EXPECT_EQ(pack_java_rgb(map.entries[2]), 0xFFFF0000u);
+  gfree(ge, image.data);
+  freeCmap(ge, &map);
+  // In black and white the dark pixels are the set bits: black and red.
+  image = {};
+  ASSERT_EQ(gJavaGetImage(ge, 0, &image, nullptr), 1);
+  EXPECT_EQ(image.depth, 1);
+  EXPECT_EQ(image.rowBytes, 1);
+  EXPECT_EQ(image.data[0], 0xA0);
+  gfree(ge, image.data);
+  // A client without an image gives none, and a local window is not asked.
+  gfree(ge, ge->macroImage);
+  ge->macroImage = nullptr;
+  image = {};
+  EXPECT_EQ(gJavaGetImage(ge, 1, &image, &map), 1);
+  EXPECT_EQ(image.data, nullptr);
+  geSetRemote(ge, false);
+  EXPECT_EQ(gJavaGetImage(ge, 1, &image, &map), 0);
+  geSetRemote(ge, true);
+}
+
+TEST_F(Stream, AGrabOfMoreThan256ColoursTakesTheNearestOfTheFirst) {
+  std::vector<uint8_t> argb;
+  for (int i = 0; i < 256; i++) argb.insert(argb.end(), {255, uint8_t(i), 0, 0});
+  // Past 256 colours: the nearest are reds 254 and 3.
+  argb.insert(argb.end(), {255, 254, 0, 1, 255, 3, 0, 2});
+  ge->macroImage = static_cast<uint8_t*>(gloc(ge, argb.size()));
+  std::memcpy(ge->macroImage, argb.data(), argb.size());
+  ge->macroImageWidth = 258, ge->macroImageHeight = 1;
+  GeImageRecord image{};
+  cmap map{0, nullptr};
+  ASSERT_EQ(gJavaGetImage(ge, 1, &image, &map), 1);
+  EXPECT_EQ(map.count, 256);
+  EXPECT_EQ(image.data[256], 254);
+  EXPECT_EQ(image.data[257], 3);
+  gfree(ge, image.data);
+  freeCmap(ge, &map);
+}
+
+TEST_F(Stream, AnEmbeddedObjectsImageGoesWithItsRectangleAndTheSystemAttributes) {
+  KelData picture = KvAddIntToArray(KvMakeArray(0), 0, 7);
+  const int32_t rect[4] = {1000, 2000, 1999, 2999};
+  geJavaSendInsetImage(ge, picture, rect);
+  const std::vector<KelData> images = sent(804);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(images[0], 0), 0), 7);
+  EXPECT_NE(maskOf(images[0]), 0u) << "the first attributes go whole";
+  EXPECT_EQ(ints(KvArrayElement(images[0], 2)), (std::vector<int>{75, 150, 75, 75}));
+  // Nothing while a print stream is recorded; the image is still taken over.
+  TmAmSE = 1;
+  geJavaSendInsetImage(ge, KvMakeArray(0), rect);
+  TmAmSE = 0;
+  EXPECT_EQ(sent(804).size(), 1u);
+}
+
+TEST_F(Stream, TextEditingStartsOnAnAreaClearedOfTheTextAndItsPlaceholder) {
+  // The text is the content of a placeholder of its own size, which owns it.
+  thing* text = box(RECTANGLE, 1000, 1000, 2000, 2000, 1);
+  made.back() = nullptr;
+  onPage(box(RECTANGLE, 4000, 1000, 5000, 2000, 1));
+  thing* holder = onPage(box(TEMPLATE, 1000, 1000, 2000, 2000));
+  std::memcpy(ge->viewRect, ge->winRect, sizeof ge->winRect);
+  TemplateData* data = gePlaceholder(holder);
+  ASSERT_NE(data, nullptr);
+  data->part = text;
+  text->flags[1] |= F1_TEMPLATED;
+  drawScreen(ge);
+  KvJavaClearNotices();
+  gJavaClearForText(ge, text);
+  ASSERT_EQ(sent(812).size(), 1u);
+  // Nothing is drawn where the text was: the repaint holds no polyline starting there.
+  const int left = pixelsOf(ge, text)[0];
+  for (KelData line : sent(803)) {
+    const KelData first = KvArrayElement(KvArrayElement(line, 0), 0);
+    if (first != KV_NULL) {
+      EXPECT_NE(KvIntFromArray(KvArrayElement(first, 0), 0), left);
+    }
+  }
+  EXPECT_EQ(data->part, text);
+  EXPECT_FALSE(ge->shellFlags & kGeShellScrolling);
+  // The next repaint shows the text again.
+  KvJavaClearNotices();
+  drawScreen(ge);
+  bool shown = false;
+  for (KelData line : sent(803)) {
+    const KelData first = KvArrayElement(KvArrayElement(line, 0), 0);
+    shown = shown || (first != KV_NULL && KvIntFromArray(KvArrayElement(first, 0), 0) == left);
+  }
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
