@@ -140,6 +140,13 @@ int KvCallInModule(const std::string& module, const std::vector<std::pair<std::s
     std::fprintf(stderr, "kvhost: %s has no export table\n", path.c_str());
     return 2;
   }
+  gRun = &run;
+  const int status = KvCallInCallerTask(callerMain, &run.status);
+  gRun = nullptr;
+  return status;
+}
+
+int KvCallInCallerTask(void (*main)(int, char**), const int* status) {
   KvTask host;
   host.name = "kvhost";
   if (!TaskInfo(0)) KvTaskStart(host, -1);
@@ -147,16 +154,18 @@ int KvCallInModule(const std::string& module, const std::vector<std::pair<std::s
   caller.appKind = KV_APP_KEL;
   caller.name = "kvhost call";
   const int pid = KvTaskStart(caller, 0);
-  gRun = &run;
-  const int ended = KvRunTaskMain(pid, callerMain, 0, nullptr);
-  gRun = nullptr;
+  if (pid < 0) {
+    std::fprintf(stderr, "kvhost: no free task slot\n");
+    return 1;
+  }
+  const int ended = KvRunTaskMain(pid, main, 0, nullptr);
   KvTaskEnd(pid);
   std::fflush(stdout);
-  if (ended != 0 && run.status == 0) {
+  if (ended != 0 && *status == 0) {
     const KvTaskExitData& d = KvLastTaskExitData();
     return KvCallReport({ended, d.text, d.subject});
   }
-  return run.status;
+  return *status;
 }
 
 int KvCallStartTasks(int32_t appKind, const char* mainName, bool callerUnderModule, int* callerPid) {

@@ -31,6 +31,10 @@ int KvCallOne(const std::string& name, const std::string& argFile, const struct 
 struct KvShlibEntry;
 void* KvModuleEntry(const KvShlibEntry* table, const char* name);
 bool KvCallModuleEntry(const KvShlibEntry* table, const char* name, KelData args, KelData* result, KelCallError* error);
+// The calls' main run in a macro task of the host (started once) under a task of its
+// own: the status main leaves in *status, or the report of the error that ended the
+// task (1 when no slot is free).
+int KvCallInCallerTask(void (*main)(int, char**), const int* status);
 // A call's result on standard output as data-file item lines.
 void KvCallPrintResult(KelData result);
 // The tasks a call on a document runs in: the host's own (once), the module's task of

@@ -78,25 +78,8 @@ int KvGrModuleCall(const void* exports, const std::string& document,
   run.table = table;
   run.document = document;
   run.savePath = savePath;
-  KvTask host;
-  host.name = "kvhost";
-  if (!TaskInfo(0)) KvTaskStart(host, -1);
-  KvTask caller;
-  caller.appKind = KV_APP_KEL;
-  caller.name = "kvhost call";
-  const int pid = KvTaskStart(caller, 0);
-  if (pid < 0) {
-    std::fprintf(stderr, "kvhost: no free task slot\n");
-    return 1;
-  }
   gRun = &run;
-  const int ended = KvRunTaskMain(pid, callerMain, 0, nullptr);
+  const int status = KvCallInCallerTask(callerMain, &run.status);
   gRun = nullptr;
-  KvTaskEnd(pid);
-  std::fflush(stdout);
-  if (ended != 0 && run.status == 0) {
-    const KvTaskExitData& d = KvLastTaskExitData();
-    return KvCallReport({ended, d.text, d.subject});
-  }
-  return run.status;
+  return status;
 }

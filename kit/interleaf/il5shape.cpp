@@ -362,6 +362,18 @@ void PutPlotPoints() {
   il5State = (il5State & ~uint32_t(InPlotData)) | SkipPlotData;
 }
 
+// What may follow a spline's last argument: its open ('O') or closed ('C') mark,
+// then the argument is passed over.
+static void closedMarkThenSkip() {
+  Il5SkipWhite();
+  const int c = Il5Peek();
+  if (c == 'O' || c == 'C') {
+    Il5Get();
+    if (!measuring()) PutBControl(GRCLOSED, c == 'C');
+  }
+  SkipArg();
+}
+
 void ProcessSplineArg(int& arg) {
   switch (arg) {
     case 4: Xbase = GetRoundThous(); return;
@@ -387,16 +399,9 @@ void ProcessSplineArg(int& arg) {
       // The next segment is read as arguments 10 to 15 again.
       if (--segmentsLeft > 0) arg = 9;
       return;
-    default: {
-      Il5SkipWhite();
-      int c = Il5Peek();
-      if (c == 'O' || c == 'C') {
-        Il5Get();
-        if (!measuring()) PutBControl(GRCLOSED, c == 'C');
-      }
-      SkipArg();
+    default:
+      closedMarkThenSkip();
       return;
-    }
   }
 }
 
@@ -421,16 +426,9 @@ void ProcessSpline3Arg(int& arg) {
       // The next segment is read as arguments 7 to 11 again.
       if (--segmentsLeft > 0) arg = 7;
       return;
-    default: {
-      Il5SkipWhite();
-      int c = Il5Peek();
-      if (c == 'O' || c == 'C') {
-        Il5Get();
-        if (!measuring()) PutBControl(GRCLOSED, c == 'C');
-      }
-      SkipArg();
+    default:
+      closedMarkThenSkip();
       return;
-    }
   }
 }
 

@@ -610,6 +610,25 @@ void FreeGlobals() {
 
 namespace {
 
+// The document after its header: the starting formats, then statements and body
+// pages to the end; the error type.
+int readBody() {
+  if (ErrType == 0) {
+    DefineStartFormats();
+    Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
+  }
+  while (ErrType == 0) {
+    FrameProcessor();
+    if (!Done) continue;
+    if (mastersDone) break;
+    ProcBodyPage();
+    if (Done) break;
+  }
+  endRun();
+  VdKeepInBlocks(false);
+  return ErrType;
+}
+
 // The earlier generation's start: MIF files before 5.00 only; a later file
 // still gets the stream head but no statement is read.
 int readEarlier() {
@@ -632,20 +651,7 @@ int readEarlier() {
     ReportMessage(VD_ERR_TYPE, text);
     Done = 1;
   }
-  if (ErrType == 0) {
-    DefineStartFormats();
-    Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
-  }
-  while (ErrType == 0) {
-    FrameProcessor();
-    if (!Done) continue;
-    if (mastersDone) break;
-    ProcBodyPage();
-    if (Done) break;
-  }
-  endRun();
-  VdKeepInBlocks(false);
-  return ErrType;
+  return readBody();
 }
 
 }  // namespace
@@ -691,20 +697,7 @@ int ReadInput(bool earlier) {
   CommandLevel = 1;
   SkipCommand();
   initRead();
-  if (ErrType == 0) {
-    DefineStartFormats();
-    Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
-  }
-  while (ErrType == 0) {
-    FrameProcessor();
-    if (!Done) continue;
-    if (mastersDone) break;
-    ProcBodyPage();
-    if (Done) break;
-  }
-  endRun();
-  VdKeepInBlocks(false);
-  return ErrType;
+  return readBody();
 }
 
 // Characters given by a hex escape in a name, as plain characters.
