@@ -481,6 +481,25 @@ TEST(ObjectLabels, ButtonsAreSizedFromTheirTitleAndTextsAtTheZoom) {
   EXPECT_EQ(atTwoHundred, SSImgTextWidth(s.ctx, twenty, "zoomed", -1));
 }
 
+namespace {
+
+// The context's task for the length of a test: a sheet task of its own, ended after.
+struct SheetTask {
+  SSX* ctx;
+  int saved;
+  explicit SheetTask(SSX* c) : ctx(c), saved(c->task) {
+    KvTask sheet;
+    sheet.appKind = KV_APP_SS;
+    ctx->task = KvTaskStart(sheet, -1);
+  }
+  ~SheetTask() {
+    if (ctx->task >= 0) KvTaskEnd(ctx->task);
+    ctx->task = saved;
+  }
+};
+
+}  // namespace
+
 // The pointer resting over an object shows its name in the hint, with its link
 // address when it has one; off the object no hint comes.
 TEST(ObjectWindow, AnObjectsHint) {
@@ -489,19 +508,8 @@ TEST(ObjectWindow, AnObjectsHint) {
   ObjWindow w;
   ASSERT_TRUE(w.ctx->curWin);
   // The graphic belongs to the sheet's task.
-  KvTask sheetTask;
-  sheetTask.appKind = KV_APP_SS;
-  const int savedTask = w.ctx->task;
-  w.ctx->task = KvTaskStart(sheetTask, -1);
+  const SheetTask sheetTask(w.ctx);
   ASSERT_GE(w.ctx->task, 0);
-  struct EndTask {
-    SSX* ctx;
-    int saved;
-    ~EndTask() {
-      KvTaskEnd(ctx->task);
-      ctx->task = saved;
-    }
-  } endTask{w.ctx, savedTask};
   SSObj* o = w.place("Picture", SSOBJ_GRAPHICS, 2, 1, 4, 2);
   w.paint();
   const SSRect r = w.shown(o);
@@ -668,19 +676,8 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
   ObjWindow w;
   ASSERT_TRUE(w.ctx->curWin);
   // The graphic belongs to the sheet's task.
-  KvTask sheetTask;
-  sheetTask.appKind = KV_APP_SS;
-  const int savedTask = w.ctx->task;
-  w.ctx->task = KvTaskStart(sheetTask, -1);
+  const SheetTask sheetTask(w.ctx);
   ASSERT_GE(w.ctx->task, 0);
-  struct EndTask {
-    SSX* ctx;
-    int saved;
-    ~EndTask() {
-      KvTaskEnd(ctx->task);
-      ctx->task = saved;
-    }
-  } endTask{w.ctx, savedTask};
   SSObj* o = w.place("Picture", SSOBJ_GRAPHICS, 1, 1, 9, 5);
   o->appType = 2;
   ASSERT_EQ(ssCreateInsetObj(w.ctx, o, KV_GRAPHIC_DOC), 1);
