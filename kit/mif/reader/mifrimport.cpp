@@ -330,35 +330,11 @@ void rasterEnd() {
 
 bool writeEpsi() { return writeHeld(&I.epsi); }
 
-// The earlier generation's EPSI data: each data line one file line ended by a
-// line feed; an escaped line end ends the data line.
-void epsiDataEarlier() {
-  for (;;) {
-    int c = peekByte();
-    if (c < 0 || c == '\n' || c == '\r') break;
-    GetIn();
-    if (c == '\\') {
-      int d = peekByte();
-      if (d < 0 || d == '\n' || d == '\r') break;
-      GetIn();
-      if (d == 'n' || d == 'r') break;
-      c = d;
-    }
-    if (I.epsi.size() >= kLineMax) {
-      ReportError(VD_ERR_OVERFLOW);
-      abandonFacet();
-      return;
-    }
-    I.epsi += char(c);
-  }
-  skipBlanks();
-  I.epsi += '\n';
-  writeEpsi();
-}
-
-void epsiData() {
-  if (Earlier) return epsiDataEarlier();
-  bool lineEnd = false;
+// One data line of an EPSI facet into the held text: an escaped line end ends it in
+// the earlier generation and stands for its character in the later one. -1 when the
+// line overflowed (the facet is abandoned), 1 when an escaped line end came, else 0.
+int epsiLine(bool earlier) {
+  int escapedEnd = 0;
   for (;;) {
     int c = peekByte();
     if (c < 0 || c == '\n' || c == '\r') break;
@@ -368,9 +344,10 @@ void epsiData() {
       if (d < 0 || d == '\n' || d == '\r') break;
       GetIn();
       if (d == 'n' || d == 'r') {
+        escapedEnd = 1;
+        if (earlier) break;
         c = d == 'n' ? '\n' : '\r';
         I.lineEndForm = false;
-        lineEnd = true;
       } else {
         c = d;
       }
@@ -378,10 +355,27 @@ void epsiData() {
     if (I.epsi.size() >= kLineMax) {
       ReportError(VD_ERR_OVERFLOW);
       abandonFacet();
-      return;
+      return -1;
     }
     I.epsi += char(c);
   }
+  return escapedEnd;
+}
+
+// The earlier generation's EPSI data: each data line one file line ended by a
+// line feed.
+void epsiDataEarlier() {
+  if (epsiLine(true) < 0) return;
+  skipBlanks();
+  I.epsi += '\n';
+  writeEpsi();
+}
+
+void epsiData() {
+  if (Earlier) return epsiDataEarlier();
+  const int read = epsiLine(false);
+  if (read < 0) return;
+  const bool lineEnd = read == 1;
   if (I.lineEndForm) {
     // The MIF line's own line ends; a long run of empty lines is cut at the buffer.
     for (int c; (c = peekByte()) == '\n' || c == '\r';) {
