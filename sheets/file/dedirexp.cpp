@@ -305,6 +305,9 @@ void tablesOfRange(SSX* ctx, const Rng& r, std::vector<Table>* out) {
     out->push_back(Table{s, widths, {}, {}, {{r.row1, r.row2}}, {{r.col1, r.col2}}});
 }
 
+// A bead's zeroed memory: from the export's blocks while one runs, else its own.
+void* beadMemory(size_t size);
+
 void addObjectBeads(SSX* ctx, Builder& b, SSObj* obj, bool picture) {
   if (picture) {
     auto* bm = static_cast<EdBitmapBead*>(SSBeadAlloc(ctx, ED_BITMAP));
@@ -322,7 +325,7 @@ void addObjectBeads(SSX* ctx, Builder& b, SSObj* obj, bool picture) {
     return;
   }
   const size_t n = size_t(obj->bufLen);
-  auto* ob = static_cast<EdObjectBead*>(std::calloc(1, sizeof(EdObjectBead) + n));
+  auto* ob = static_cast<EdObjectBead*>(beadMemory(sizeof(EdObjectBead) + n));
   if (!ob) return;
   ob->beadClass = ED_OBJECT;
   std::snprintf(ob->name, sizeof ob->name, "object1");
@@ -483,8 +486,10 @@ struct ArenaScope {
   }
 };
 
+void* beadMemory(size_t size) { return gArena.active ? gArena.take(size) : std::calloc(1, size); }
+
 EdBead* allocBead(SSX* ctx, int beadClass, size_t size) {
-  auto* b = static_cast<EdBead*>(gArena.active ? gArena.take(size) : std::calloc(1, size));
+  auto* b = static_cast<EdBead*>(beadMemory(size));
   if (!b) return nullptr;
   b->beadClass = int16_t(beadClass);
   b->beadNum = nextBeadNum++;

@@ -763,7 +763,8 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
       if (l.code == code && l.data.find(text) != std::string::npos) return true;
     return false;
   };
-  for (int i = 0; i < 150 && !(has("6", ":1") && has("203", "")); ++i) {
+  // The pointer's reset after loading comes last: a slow build writes it later.
+  for (int i = 0; i < 150 && !(has("6", ":1") && has("203", "") && has("pointer", "")); ++i) {
     usleep(100000);
     readLog();
   }
