@@ -433,7 +433,10 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   int argc = 0;
   if (!display || !gtk_init_check(&argc, nullptr)) GTEST_SKIP() << "no X server";
   GtkWidget* shell = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(shell), "Debugger panel");
+  // A title of the process's own: other test programs on the display may show a panel
+  // and take it away while this one is grabbed by its name.
+  const std::string title = "Debugger panel " + std::to_string(getpid());
+  gtk_window_set_title(GTK_WINDOW(shell), title.c_str());
   WpDebugPanel& panel = WpDebugOf(wp).panel;
   GtkWidget* box = WpCreateMEDebugWidget(&panel, false, wp);
   gtk_container_add(GTK_CONTAINER(shell), box);
@@ -458,7 +461,7 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   EXPECT_EQ(logText(panel), expected);
   // The picture, for the eye: six rows of buttons and the log beside them.
   const std::string png = ::testing::TempDir() + "wpdebug_panel_" + std::to_string(getpid()) + ".png";
-  sh("DISPLAY=" + std::string(display) + " xwd -silent -name 'Debugger panel' | xwdtopnm | pnmtopng > '" + png + "'");
+  sh("DISPLAY=" + std::string(display) + " xwd -silent -name '" + title + "' | xwdtopnm | pnmtopng > '" + png + "'");
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   // Leaving (agreed to) hides the panel again; entering empties its log.
   gPromptAnswer = 1;
