@@ -671,6 +671,11 @@ TEST(ObjectOpening, EmbeddedDocumentsOpenThroughAnOwnerOnlyFile) {
 // measures it and paints it into the window; destroyed, the object is a frame again.
 TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+#if defined(__SANITIZE_ADDRESS__)
+  // The module brings the host's shared library beside the host this program links:
+  // the address checker refuses the globals defined twice.
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
   KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
   KvSSRegisterInsetMacros();
   ObjWindow w;
