@@ -65,7 +65,9 @@ const OrderCase kCases[] = {
      }, [](EvalSheet& s) { rootTo(s, "3"); }, true, true},
     {"a change of one cell", [](EvalSheet&) {}, [](EvalSheet& s) { s.put("B2", "7"); }, false, true},
     {"a formula entered", [](EvalSheet&) {}, [](EvalSheet& s) { s.put("B2", "=$A$1*5"); }, false, false},
-    {"RAND somewhere", [](EvalSheet& s) { s.put("N1", "=RAND()"); }, [](EvalSheet& s) { rootTo(s, "3"); },
+    // Outside the cells compared: each sheet's random source is seeded from the clock,
+    // and the two sheets may be seeded in different seconds.
+    {"RAND somewhere", [](EvalSheet& s) { s.put("P1", "=RAND()"); }, [](EvalSheet& s) { rootTo(s, "3"); },
      false, true},
     // The list enters the circle at M2, a pass by rows at M1.
     {"a circle of cells", [](EvalSheet& s) {
