@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include "sheetstore.h"
 #include "shared.h"
 #include "sshost.h"
+#include "xserver.h"
 #include "zarray.h"
 #include "startup.h"
 
@@ -45,25 +45,19 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-bool haveDisplay() { return std::getenv("DISPLAY") && KvSelectionInit() == 1; }
+// The display's CLIPBOARD is one for every program on it: this program takes its own
+// server, so test programs that run side by side never take each other's selections.
+bool haveDisplay() {
+  if (!std::getenv("DISPLAY")) return false;
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  return set && KvSelectionInit() == 1;
+}
 
-// The display's CLIPBOARD is one for every program on it: test programs that run side
-// by side on the same display take turns.
+// A closing document takes the clipboard once more for its exit clipboard: that request
+// reaches the server before the test ends.
 struct DisplayTurn {
-  int fd = -1;
-  DisplayTurn() {
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    for (char& c : display)
-      if (c == '/' || c == ':') c = '_';
-    fd = open(("/tmp/kvclipboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd >= 0) flock(fd, LOCK_EX);
-  }
-  // A closing document takes the clipboard once more for its exit clipboard: that
-  // request reaches the display before the next program's turn, not when this one exits.
-  ~DisplayTurn() {
-    gdk_flush();
-    if (fd >= 0) close(fd);
-  }
+  ~DisplayTurn() { gdk_flush(); }
 };
 
 // Runs xclip with the arguments while this process answers selection requests;
