@@ -73,6 +73,7 @@ struct RectLevel {
   FlowEl* flow;
   bool inSegment, colText;
   int32_t cols, gap, bal;
+  int32_t pen;  // the frame's own pen, put back at the segment's end
 };
 RectLevel gRectNest[kRectNest];
 int gRectDepth = 0;
@@ -505,7 +506,11 @@ void pageAsFrame(const PageRec& rec, const char* tag, int32_t width, int32_t hei
   ResetFrameState();
   CopyStr(frameTag, tag, kTag);
   frameType = 2;
-  frameAlign = 2;
+  // The earlier generation places a master page's frame at (50, 50), aligned 0.
+  const bool earlierMaster = Earlier && gInMasters;
+  frameAlign = earlierMaster ? 0 : 2;
+  PageFrameX = earlierMaster ? 50 : -500;
+  PageFrameY = earlierMaster ? 50 : 0;
   if (bodyTextWritten) PutBControl(PAGBREAK, 0);
   PutBControl(PARSTART, 0);
   Wide = width;
@@ -616,9 +621,21 @@ void ProcMasterPage() {
     PagCurr.w[pHeight] = rec.height;
     PagCurr.w[pLeft] = PagCurr.w[pTop] = PagCurr.w[pRight] = PagCurr.w[pBottom] = 500;
     PagCurr.w[pInside] = 0;
+    // The earlier generation names the master page at each visit and writes its
+    // geometry itself, without the column records of its page properties.
+    if (Earlier) PutSControl(PROGSPEC, gPageTypeNames[rec.type < gPageTypeCount ? rec.type : 0]);
     PutOut(VIF_PARAEND);
     if (visit == 0) {
-      PutOutPageProps();
+      if (Earlier) {
+        PutIControl(PAGEHIGH, rec.height);
+        PutIControl(PAGEWIDE, rec.width);
+        PutIControl(TMARGIN, 500);
+        PutIControl(BMARGIN, rec.height - 500);
+        PutIControl(LMARGIN, 500);
+        PutIControl(RMARGIN, rec.width - 500);
+      } else {
+        PutOutPageProps();
+      }
       PutBControl(PAGBREAK, 0);
     }
     PgfCurr = PgfDefault;
@@ -628,7 +645,8 @@ void ProcMasterPage() {
     PutParStart();
     if (graphics && visit == 0) {
       rec.left = rec.top = 500;
-      pageAsFrame(rec, "Mstr_Page_Frame", rec.width - 1000, rec.height - 1000, FrameCommands, FrameProcs,
+      const int32_t inset = Earlier ? 500 : 1000;
+      pageAsFrame(rec, "Mstr_Page_Frame", rec.width - inset, rec.height - inset, FrameCommands, FrameProcs,
                   ProcEndMasterPage);
     } else {
       pageLevel(MPageCommands, MPageProcs, ProcEndMasterPage);
@@ -675,6 +693,7 @@ void ProcEndTRFlow() {
   }
   if (gRectDepth <= 0) return;
   RectLevel& l = gRectNest[--gRectDepth];
+  if (Earlier && inFrame) FrameCurr.pen = l.pen;
   Done = 0;
   Iseek(l.textPos);
   if (inFrame || master) colTextOpen = l.colText;
@@ -925,8 +944,17 @@ void ProcTRFlow() {
   FlowEl* seg = findSegment(gInMasters || inHof, ObjectID);
   if (!seg) return;
   if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
-  gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen, TRcolCount, TRcolGap, TRcolBal};
+  // The earlier generation goes on after the line that holds the statement.
+  if (Earlier) SkipLine();
+  gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen,
+                             TRcolCount, TRcolGap,  TRcolBal, FrameCurr.pen};
   if (inFrame) colTextOpen = false;
+  if (Earlier) {
+    if (inFrame) EarlierTextRectInFrame();
+    InTextRect = false;
+    if (inHof) hofHasPara = true;
+    return ProcPageTFlow(seg);
+  }
   if (seg->columns > 1) {
     bool onBody = !inFrame && !gInMasters;
     if (!(onBody && bodyColsInForce)) {
