@@ -206,6 +206,9 @@ int CheckName(const char* const* list);
 int GetStName(const char* const* list);
 void SkipCommand();
 void SkipLine();
+// The comment that ends the line, with the blanks before it; statements on the
+// rest of the line stay.
+void SkipLineComment();
 int32_t GetInt();
 int32_t GetThous();
 int32_t GetPoints();

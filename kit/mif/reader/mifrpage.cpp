@@ -944,8 +944,9 @@ void ProcTRFlow() {
   FlowEl* seg = findSegment(gInMasters || inHof, ObjectID);
   if (!seg) return;
   if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
-  // The earlier generation goes on after the line that holds the statement.
-  if (Earlier) SkipLine();
+  // The earlier generation goes on after the comment that ends the statement's
+  // line (not after closing brackets on it: they would be lost).
+  if (Earlier) SkipLineComment();
   gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen,
                              TRcolCount, TRcolGap,  TRcolBal, FrameCurr.pen};
   if (inFrame) colTextOpen = false;

@@ -19,11 +19,13 @@ struct Listing {
   std::string text, err;
 };
 
-Listing listOld(const std::string& doc) {
+Listing listOld(const std::string& doc, const std::string& option = "") {
   KitChain c({"fromfr", "tocode"});
   writeFile(c.d.file("in.mif"), doc);
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr", "-om", "tocode", "-o", "out.txt", "in.mif"},
-                    c.d.path);
+  std::vector<std::string> args = {"-p", c.mods, "-im", "fromfr", "-om", "tocode", "-o", "out.txt"};
+  if (!option.empty()) args.insert(args.end(), {"-io", option});
+  args.push_back("in.mif");
+  KitRun r = runKit("convdriver", args, c.d.path);
   return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
 }
 
@@ -396,6 +398,54 @@ TEST(Fromfr, RectanglesClippedToTheCropBox) {
     EXPECT_TRUE(holdsInOrder(l.text, {"{GRPOINT  = X:2000, Y:500}", c.right, "{GRPOINT  = X:2000, Y:1500}"}))
         << c.frameWide << l.text;
   }
+}
+
+// Master-page data on request: each visit names the page's type, the first
+// writes its geometry with margins of 500 and no column records, and a page
+// with objects is first a frame at (50, 50), 500 smaller than the page.
+TEST(Fromfr, MasterPageData) {
+  const std::string master =
+      "<Page <PageType RightMasterPage> <PageTag `Right'> <PageSize 8.5\" 11.0\">\n"
+      " <Rectangle <BRect 1.0\" 1.0\" 2.0\" 1.0\">>\n"
+      " <TextRect <ID 9> <BRect 1.0\" 3.0\" 6.5\" 1.0\">>>\n";
+  const std::string flow = "<TextFlow <Para <ParaLine <TextRectID 9> <String `Master text'>>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `body'>"), master + flow), "2");
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string masters = after(l.text, "THE FOLLOWING PAGES CONTAIN MASTERPAGE DATA");
+  EXPECT_TRUE(holdsInOrder(masters, {"{PROGSPEC = \"RightMasterPage\"}", "{PAGEHIGH = 11000}",
+                                     "{PAGEWIDE = 8500}", "{TMARGIN  = 500}", "{BMARGIN  = 10500}",
+                                     "{LMARGIN  = 500}", "{RMARGIN  = 8000}", "{PAGBREAK = #0}",
+                                     "{FRAMETYP = \"Mstr_Page_Frame\"}", "{GRPOINT  = X:50, Y:50}",
+                                     "{GRSIZE   = X:8000, Y:10500}", "{FRAMETYP = #0}",
+                                     "{PROGSPEC = \"RightMasterPage\"}", "Master text"}))
+      << masters;
+  EXPECT_NE(masters.find("{RMARGIN  = 8000}\n{PAGBREAK = #0}"), std::string::npos) << masters;
+}
+
+// A text rectangle in a frame is a text object clipped to the cropped frame's
+// box, with no column records; an object's colour comes from its separation
+// number, and Inverted exchanges black and white.
+TEST(Fromfr, TextRectanglesAndColoursInFrames) {
+  const std::string frames =
+      "<AFrames <Frame <ID 1> <BRect 0\" 0\" 3.0\" 2.0\"> <FrameType Below> <Cropped Yes>\n"
+      "  <TextRect <ID 5> <BRect 1.0\" 0.5\" 4.0\" 1.0\"> <TRNumColumns 2>> # end of TextRect\n"
+      "  <Rectangle <Separation 2> <BRect 0.1\" 0.1\" 0.2\" 0.2\">>\n"
+      "  <Rectangle <Inverted Yes> <Pen 0> <BRect 0.1\" 0.1\" 0.2\" 0.2\">>>>\n";
+  const std::string flow = "<TextFlow <Para <ParaLine <TextRectID 5> <String `in frame'>>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `x'> <AFrame 1>"), frames + flow));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string frame = after(l.text, "{CALLOUT  = #3}");
+  // The crop box ends 150 past the frame: 3150 wide from 1000 is 2150.
+  EXPECT_TRUE(holdsInOrder(frame, {"{CALLOUT  = #3}", "{GRPOINT  = X:1000, Y:500}", "{PAGEWIDE = 2150}",
+                                   "{PCOLUMN  = #1}", "{TMARGIN  = 0}", "{BMARGIN  = 1000}", "{LMARGIN  = 0}",
+                                   "{RMARGIN  = 2150}", "{PAGEHIGH = 1000}", "{CALLOUT  = #2}", "in frame",
+                                   "{CALLOUT  = #0}"}))
+      << l.text;
+  EXPECT_EQ(frame.find("{COLDEF"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("{PGUTTER"), std::string::npos) << frame;
+  // Separation 2 is red (index 4); an inverted black pen is white.
+  EXPECT_TRUE(holdsInOrder(frame, {"{COLOR    = LINE_ index = 004}", "{COLOR    = LINE_ Rff, Gff, Bff}"}))
+      << frame;
 }
 
 // A row's RowHeight is its height; its bounds are read over.
