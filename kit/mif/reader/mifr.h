@@ -497,6 +497,13 @@ void CombineRules(RuleRec& a, const RuleRec& b);
 void PutRule(int side);
 void ProcRulCat();
 void ProcRSep();
+// The colours of the earlier generation's cells and table formats given as
+// separation numbers (CellSeparation, TblHFSeparation, TblBodySeparation,
+// TblXSeparation).
+void ProcCellSep();
+void ProcHFSep();
+void ProcBodySep();
+void ProcXSep();
 void ProcTblCat();
 void ProcTbls();
 void ProcPATbl();

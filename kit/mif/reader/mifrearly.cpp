@@ -303,6 +303,12 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
   if (indexIn(names, "PageAngle") >= 0 && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
   if (indexIn(names, "ImportObUpdater") >= 0 && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
   if (indexIn(names, "RulingTag") >= 0 && strcmp(n, "RulingSeparation") == 0) return use(ProcRSep);
+  if (indexIn(names, "CellLRuling") >= 0 && strcmp(n, "CellSeparation") == 0) return use(ProcCellSep);
+  if (indexIn(names, "TblHFFill") >= 0) {
+    if (strcmp(n, "TblHFSeparation") == 0) return use(ProcHFSep);
+    if (strcmp(n, "TblBodySeparation") == 0) return use(ProcBodySep);
+    if (strcmp(n, "TblXSeparation") == 0) return use(ProcXSep);
+  }
   if (indexIn(names, "NumPoints") >= 0 && strcmp(n, "Angle") == 0) return use(ProcAngle);
 }
 

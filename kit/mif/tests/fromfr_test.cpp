@@ -400,16 +400,13 @@ TEST(Fromfr, RectanglesClippedToTheCropBox) {
   }
 }
 
+std::string oldFixture(const char* name) { return readFile(std::string(KV_TEST_DATA) + "/" + name); }
+
 // Master-page data on request: each visit names the page's type, the first
 // writes its geometry with margins of 500 and no column records, and a page
 // with objects is first a frame at (50, 50), 500 smaller than the page.
 TEST(Fromfr, MasterPageData) {
-  const std::string master =
-      "<Page <PageType RightMasterPage> <PageTag `Right'> <PageSize 8.5\" 11.0\">\n"
-      " <Rectangle <BRect 1.0\" 1.0\" 2.0\" 1.0\">>\n"
-      " <TextRect <ID 9> <BRect 1.0\" 3.0\" 6.5\" 1.0\">>>\n";
-  const std::string flow = "<TextFlow <Para <ParaLine <TextRectID 9> <String `Master text'>>>>\n";
-  Listing l = listOld(oldPage("3.00", line("<String `body'>"), master + flow), "2");
+  Listing l = listOld(oldFixture("old-masters.mif"), "2");
   ASSERT_EQ(l.status, 0) << l.err;
   std::string masters = after(l.text, "THE FOLLOWING PAGES CONTAIN MASTERPAGE DATA");
   EXPECT_TRUE(holdsInOrder(masters, {"{PROGSPEC = \"RightMasterPage\"}", "{PAGEHIGH = 11000}",
@@ -426,13 +423,7 @@ TEST(Fromfr, MasterPageData) {
 // box, with no column records; an object's colour comes from its separation
 // number, and Inverted exchanges black and white.
 TEST(Fromfr, TextRectanglesAndColoursInFrames) {
-  const std::string frames =
-      "<AFrames <Frame <ID 1> <BRect 0\" 0\" 3.0\" 2.0\"> <FrameType Below> <Cropped Yes>\n"
-      "  <TextRect <ID 5> <BRect 1.0\" 0.5\" 4.0\" 1.0\"> <TRNumColumns 2>> # end of TextRect\n"
-      "  <Rectangle <Separation 2> <BRect 0.1\" 0.1\" 0.2\" 0.2\">>\n"
-      "  <Rectangle <Inverted Yes> <Pen 0> <BRect 0.1\" 0.1\" 0.2\" 0.2\">>>>\n";
-  const std::string flow = "<TextFlow <Para <ParaLine <TextRectID 5> <String `in frame'>>>>\n";
-  Listing l = listOld(oldPage("3.00", line("<String `x'> <AFrame 1>"), frames + flow));
+  Listing l = listOld(oldFixture("old-masters.mif"));
   ASSERT_EQ(l.status, 0) << l.err;
   std::string frame = after(l.text, "{CALLOUT  = #3}");
   // The crop box ends 150 past the frame: 3150 wide from 1000 is 2150.
@@ -446,6 +437,28 @@ TEST(Fromfr, TextRectanglesAndColoursInFrames) {
   // Separation 2 is red (index 4); an inverted black pen is white.
   EXPECT_TRUE(holdsInOrder(frame, {"{COLOR    = LINE_ index = 004}", "{COLOR    = LINE_ Rff, Gff, Bff}"}))
       << frame;
+  // No master-page data without the option.
+  EXPECT_EQ(l.text.find("MASTERPAGE DATA"), std::string::npos);
+}
+
+// The earlier generation's cells: left and top rules only (the first body row
+// under the separator ruling itself), colours by separation number, no
+// vertical straddles, CellColumns as STRADCOL alone, a cell with an anchored
+// frame marked around it, and empty cells with content only in a straddle.
+TEST(Fromfr, TableCellsOfTheEarlierGeneration) {
+  Listing l = listOld(oldFixture("old-tables.mif"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string rows = after(l.text, "{TBLROW   = #1}");
+  EXPECT_TRUE(holdsInOrder(rows, {"head1", "head2", "{TBLPROP  = #7}", "{TBLRULE  = \"Double\"}",
+                                  "{RULETYPE = 2}", "{COLOR    = FILL_ index = 001}", "a", "{TBLCELL  = #0}",
+                                  "{TBLPROP  = #13}", "{TBLCELL  = #1}", "{TBLRULE  = \"Thin\"}", "{RULETYPE = 3}",
+                                  "{COLOR    = FILL_ index = 004}", "b", "{TBLCELL  = #0}", "{TBLPROP  = #0}",
+                                  "{STRADCOL = 2}", "wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+                                  "{PARSTART = #0}", "{TBLCELL  = #0}", "c"}))
+      << l.text;
+  EXPECT_NE(after(rows, "\nc\n").find("{TBLCELL  = #1}\n{TBLCELL  = #0}"), std::string::npos) << rows;
+  for (const char* absent : {"{RULETYPE = 4}", "{RULETYPE = 5}", "VERSTRAD", "HORSTRAD", "CELBREAK"})
+    EXPECT_EQ(rows.find(absent), std::string::npos) << absent << rows;
 }
 
 // A row's RowHeight is its height; its bounds are read over.
@@ -552,6 +565,15 @@ TEST(Fromfr, BadInputEndsInAnErrorCode) {
     writeFile(d.file("in.mif"), c.bytes);
     KitRun run = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
     EXPECT_LT(run.status, 128) << "cut at " << c.cut;
+  }
+  // Tables whose cells never end, and master pages cut short (read on request).
+  for (const char* name : {"old-tables.mif", "old-masters.mif"}) {
+    for (const DamagedCopy& c : damagedCopies(oldFixture(name), 7, 13, 9, 5, 77)) {
+      ScratchDir d;
+      writeFile(d.file("in.mif"), c.bytes);
+      KitRun run = runKit("fromfr", {"in.mif", "out.vif", "0", "2"}, d.path);
+      EXPECT_LT(run.status, 128) << name << " cut at " << c.cut;
+    }
   }
   // A catalog format whose Font never ends leaves the reader at the end of the
   // input, not in a loop.
