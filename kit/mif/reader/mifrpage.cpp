@@ -94,7 +94,8 @@ void skipIt() { SkipCommand(); }
 // Headers and footers: the text rectangles in the top and bottom zones of a
 // master page become a header or footer definition when a body page first
 // needs them. An entry per master page used, in the order first needed.
-constexpr int kHofEntries = 19;
+constexpr int kHofEntries = 24;  // the earlier generation's; the later one fills 19
+int hofLimit() { return Earlier ? kHofEntries : 19; }
 struct HofEntry {
   PageEl* page;
   bool hdrDone, ftrDone;
@@ -780,7 +781,7 @@ HofEntry* hofEntry(const char* name, int type) {
   if (!found) return nullptr;
   for (int i = 0; i < gHofCount; ++i)
     if (gHof[i].page == found) return &gHof[i];
-  if (gHofCount >= kHofEntries) return nullptr;
+  if (gHofCount >= hofLimit()) return nullptr;
   HofEntry& e = gHof[gHofCount++];
   e.page = found;
   e.hdrDone = e.ftrDone = false;
@@ -828,10 +829,13 @@ void CreateHofCode(HofEntry& e, int type) {
   inFtr = header ? 0 : 1;
   gHofTop = m.top, gHofBottom = m.bottom, gHofWidth = m.width, gHofHeight = m.height;
   gHofLeft = PagCurr.w[pLeft], gHofRight = PagCurr.w[pRight];
-  gHofCols = TRcolCount, gHofGap = TRcolGap, gHofBal = TRcolBal, gHofColText = colTextOpen;
-  TRcolCount = 1;
-  TRcolGap = TRcolBal = 0;
-  colTextOpen = false;
+  // The earlier generation has no columns to save for a definition.
+  if (!Earlier) {
+    gHofCols = TRcolCount, gHofGap = TRcolGap, gHofBal = TRcolBal, gHofColText = colTextOpen;
+    TRcolCount = 1;
+    TRcolGap = TRcolBal = 0;
+    colTextOpen = false;
+  }
   if (gHofFile) {
     SendOutputTo(1, gHofFile);
     const char* base = strrchr(gHofFileName, '/');
@@ -871,7 +875,7 @@ void EndHofCode() {
     PutBControl(HOFCONT, 0);
   }
   PagCurr.w[pLeft] = gHofLeft, PagCurr.w[pRight] = gHofRight;
-  TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
+  if (!Earlier) TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
   inHdr = inFtr = 0;
   StoredPLines = 0;
   Done = 0;

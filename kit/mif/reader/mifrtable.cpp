@@ -435,7 +435,8 @@ void ProcHdrRul() { setRuling(Rec().sepRul); }
 bool TableStarted = false;
 void ProcTblNumCol() {
   int yes = GetYesNo();
-  if (!InTblCat && TableStarted) PutBControl(TBLPROP, yes == 1 ? 10 : 11);
+  // The earlier generation writes it in the catalog too, once a table has started.
+  if ((!InTblCat || Earlier) && TableStarted) PutBControl(TBLPROP, yes == 1 ? 10 : 11);
 }
 
 const char* const TblFormCommands[] = {
@@ -495,6 +496,7 @@ const Proc TblCatProcs[] = {ProcTblForm};
 
 // Makes the catalog format of that tag the table's (an empty tag: the last one).
 void InitExtFmtFileData(const char* tag) {
+  if (Earlier && !tag[0]) return;  // the earlier generation takes a named format only
   tblHasFmt = false;
   gTblFmt = TblFormat{};
   gTblFmt.rec = defaultRecord();

@@ -461,6 +461,18 @@ TEST(Fromfr, TableCellsOfTheEarlierGeneration) {
     EXPECT_EQ(rows.find(absent), std::string::npos) << absent << rows;
 }
 
+// An empty TblTag leaves the table's format as it is: the own format's body
+// shading (separation 3, green) stays.
+TEST(Fromfr, EmptyTableTagKeepsTheFormat) {
+  const std::string tbls =
+      "<TblCatalog <TblFormat <TblTag `Plain'>>>\n<Tbls <Tbl <TblID 3> <TblNumColumns 1>"
+      " <TblFormat <TblBodySeparation 3>> <TblTag `'>"
+      " <TblBody <Row <Cell <CellContent <Para <ParaLine <String `cell'>>>>>>>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), tbls));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{COLOR    = FILL_ index = 002}", "cell"})) << l.text;
+}
+
 // A row's RowHeight is its height; its bounds are read over.
 TEST(Fromfr, RowHeights) {
   const std::string tbls =
