@@ -41,7 +41,13 @@ uint32_t GetColor() {
   GetName();
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
-  return frColorMap[RetrieveColor(tag)].vif;
+  if (!Earlier) return frColorMap[RetrieveColor(tag)].vif;
+  // The earlier generation's shading names: an empty one is white, one the map
+  // lacks takes its second entry.
+  if (!tag[0]) CopyStr(tag, "White", kTag);
+  int i = RetrieveColor(tag);
+  if (i == 0 && strcmp(frColorMap[0].tag, tag) != 0) i = 1;
+  return frColorMap[i].vif;
 }
 uint32_t GetFillColor() { return GetColor() + 0x01000000u; }
 uint32_t GetLineColor() { return GetColor() + 0x02000000u; }
@@ -76,15 +82,8 @@ void ProcRColor() {
     TblRCurr.color = GetLineColor();
     return;
   }
-  // The earlier generation names a rule's colour ("White" when the name is
-  // empty); a name the map lacks takes its second entry.
-  GetName();
-  char tag[kTag];
-  FixName(tag, NameBuf, kTag);
-  if (!tag[0]) CopyStr(tag, "White", kTag);
-  int i = RetrieveColor(tag);
-  if (i == 0 && strcmp(frColorMap[0].tag, tag) != 0) i = 1;
-  TblRCurr.color = frColorMap[i].vif + 0x02000000u;
+  // The earlier generation names a rule's colour as it names shading.
+  TblRCurr.color = GetLineColor();
 }
 void ProcRPatrn() { TblRCurr.pattern = GetPattern(); }
 void ProcRLineCount() { TblRCurr.lines = GetLineCount(); }

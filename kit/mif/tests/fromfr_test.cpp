@@ -471,6 +471,13 @@ TEST(Fromfr, EmptyTableTagKeepsTheFormat) {
   Listing l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), tbls));
   ASSERT_EQ(l.status, 0) << l.err;
   EXPECT_TRUE(holdsInOrder(l.text, {"{COLOR    = FILL_ index = 002}", "cell"})) << l.text;
+  // A cell colour the map lacks takes its second entry (white), not its first.
+  std::string named = tbls;
+  named.replace(named.find("<CellContent"), 0, "<CellColor `Nope'> ");
+  l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), named));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{COLOR    = FILL_ Rff, Gff, Bff}", "cell"})) << l.text;
+  EXPECT_EQ(l.text.find("FILL_ R00, G00, B00}\n{TBLFILL  = #0}"), std::string::npos) << l.text;
 }
 
 // A row's RowHeight is its height; its bounds are read over.
