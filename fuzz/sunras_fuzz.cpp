@@ -1,10 +1,12 @@
 // Fuzz target of the raster library's reader: any bytes as a Sun raster file are
 // read (and reduced) or refused with an error code, never a fault; nothing is
 // allocated for a header that the file cannot back. Inputs of odd length are read
-// with byte-encoded rasters allowed.
+// with byte-encoded rasters allowed; inputs whose length is a multiple of 3 keep
+// their rows in a temporary file, which goes with the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "raster/sunras.h"
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fflush(f);
   initerrors();
   suncontrolmask = 1 | (size % 2 ? kSunReadEncoded : 0);
+  tmpFILEswitch = size % 3 == 0;
   sunrecord s;
   initsun(s, "", f);
   readsun(s);
@@ -24,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t y = 0; y < s.height; ++y) getsunrow(s, row, y);
     delete[] row;
   }
+  char tmpname[sizeof s.tmpname];
+  memcpy(tmpname, s.tmpname, sizeof tmpname);
   suncleanup(s);
+  if (tmpname[0] && access(tmpname, F_OK) == 0) __builtin_trap();  // a temporary file left behind
   fclose(f);
   return 0;
 }

@@ -404,8 +404,10 @@ void ProcessTextStrArg(int arg);
 // The same under graphics version 4: position, alignment, texture, call-out
 // font (its underline and strikeout after '@') and text at arguments 3 to 8.
 void ProcessTextStr3Arg(int arg);
-// An equation's arguments: its position and a call-out with a placeholder.
-void ProcessMathArg(int arg);
+// An equation's arguments: its position and a call-out with a placeholder. Under
+// graphics version 4 they stand where version 6 has them (depth, identifier,
+// position, call-out font, text), the font in that version's form.
+void ProcessMathArg(int arg, bool version4 = false);
 // The target's directory (with its '/'), where side files go; fetched once a run.
 const char* Il5TargetDir();
 // EPSI objects: their start and end, their bounds, and one PostScript data list

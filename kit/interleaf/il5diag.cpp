@@ -137,10 +137,7 @@ int argLimit(int kind) {
 
 bool accepted(int kind, long version) {
   if (grOld) {
-    // The equations of version 4 have arguments of their own: they are not
-    // converted.
-    if (kind >= kOldKinds || version != (grOld == 4 ? kV4Versions : kV6Versions)[kind]) return false;
-    return grOld == 6 || kind != kEquation;
+    return kind < kOldKinds && version == (grOld == 4 ? kV4Versions : kV6Versions)[kind];
   }
   if (kind >= kKinds) return false;
   return version == kVersions[kind] || (kind == 10 && version == 20);
@@ -556,7 +553,7 @@ void NextArg() {
           ProcessTextDoc4Arg(arg);
         }
         break;
-      case kEquation: ProcessMathArg(arg); break;
+      case kEquation: ProcessMathArg(arg, grOld == 4); break;
       case kEpsi: ProcessEpsiArg(arg); break;
       case kImage:
         if (grOld) {

@@ -425,23 +425,41 @@ void writeSideFile() {
     raster[rstrIndex].name[n] = 0;
     ++rstrIndex;
   }
-  initerrors();
-  initsun(sunImage, ImFileName, file);
-  sunImage.ownsFile = file != nullptr;
-  if (!rasterFits()) {
-    ++il5Unconverted;
-    errorsflag = SUN_TOO_LARGE;
+  // When memory runs short the raster is made once more from the same data, its
+  // rows then kept in a temporary file.
+  const long data = Il5Tell();
+  const bool fits = rasterFits();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    initerrors();
+    tmpFILEswitch = uint8_t(attempt);
+    if (attempt) {
+      Il5Seek(data);
+      if (file) rewind(file);
+    }
+    initsun(sunImage, ImFileName, file);
+    sunImage.ownsFile = false;
+    if (!fits) errorsflag = SUN_TOO_LARGE;
+    setsunhead(sunImage, uint32_t(ImWidth), uint32_t(ImHeight), uint32_t(ImDepth), uint32_t(MapLength));
+    // While the library's error is set the data is read and dropped.
+    if (MapLength != 0) PutImageColorMap();
+    if (ImDepth == 24) {
+      process24bit();
+    } else {
+      PutImageRaster();
+    }
+    writesun(sunImage);
+    const bool retry = errorsflag == SUN_MEMORY && attempt == 0;
+    suncleanup(sunImage);
+    if (!retry) break;
   }
-  setsunhead(sunImage, uint32_t(ImWidth), uint32_t(ImHeight), uint32_t(ImDepth), uint32_t(MapLength));
-  // While the library's error is set the data is read and dropped.
-  if (MapLength != 0) PutImageColorMap();
-  if (ImDepth == 24) {
-    process24bit();
-  } else {
-    PutImageRaster();
+  if (!fits) ++il5Unconverted;
+  tmpFILEswitch = 0;
+  if (file) {
+    // The side file is the record's to close: an empty one is removed.
+    sunImage.file = file;
+    sunImage.ownsFile = true;
+    suncleanup(sunImage);
   }
-  writesun(sunImage);
-  suncleanup(sunImage);
   // A side file left empty is removed: the stream names none.
   if (!file || (statusflag & 2)) ImFileName[0] = 0;
 }

@@ -162,7 +162,8 @@ void PutCalloutFont() {
       f.attr += 1;
     } else if (c == ',') {
       Il5Unget();
-      if (!measuring()) PutBControl(FONTATTR, inEquation ? 0 : f.attr);
+      // The older editions keep an equation's attributes too.
+      if (!measuring()) PutBControl(FONTATTR, inEquation && !il5Edition ? 0 : f.attr);
       return;
     } else {
       Il5Unget();
@@ -285,6 +286,24 @@ void ProcessTextStrArg(int arg) {
   }
 }
 
+namespace {
+// A call-out font of graphics version 4: its underline and strikeout letters
+// after an '@' come first.
+void PutOldCalloutFont() {
+  CalloutFont& f = callFont;
+  Il5SkipWhite();
+  if (Il5Peek() == '@') {
+    Il5Get();
+    for (int c; (c = Il5Peek()) == 'u' || c == 's';) {
+      Il5Get();
+      if (!measuring()) PutBControl(c == 'u' ? UNDERSCR : STRIKOUT, 1);
+      (c == 'u' ? f.underline : f.strikeout) = true;
+    }
+  }
+  PutCalloutFont();
+}
+}  // namespace
+
 void ProcessTextStr3Arg(int arg) {
   CalloutFont& f = callFont;
   switch (arg) {
@@ -298,26 +317,15 @@ void ProcessTextStr3Arg(int arg) {
       TextTexture = int(Il5GetInteger());
       if (!measuring()) PutBControl(BORDER, TextTexture);
       break;
-    case 7:
-      // Underline and strikeout letters after an '@' come first.
-      Il5SkipWhite();
-      if (Il5Peek() == '@') {
-        Il5Get();
-        for (int c; (c = Il5Peek()) == 'u' || c == 's';) {
-          Il5Get();
-          if (!measuring()) PutBControl(c == 'u' ? UNDERSCR : STRIKOUT, 1);
-          (c == 'u' ? f.underline : f.strikeout) = true;
-        }
-      }
-      PutCalloutFont();
-      break;
+    case 7: PutOldCalloutFont(); break;
     case 8: PutCalloutText(); break;
     default: SkipArg(); break;
   }
 }
 
-void ProcessMathArg(int arg) {
+void ProcessMathArg(int arg, bool version4) {
   inEquation = true;
+  if (version4 && arg == 4) callFont.underline = callFont.strikeout = false;
   switch (arg) {
     case 4: textX = GetRoundThous(); break;
     case 5:
@@ -329,7 +337,7 @@ void ProcessMathArg(int arg) {
         Iil5grWritePoint(textX, textY + 250);
       }
       break;
-    case 6: PutCalloutFont(); break;
+    case 6: version4 ? PutOldCalloutFont() : PutCalloutFont(); break;
     case 7: PutCalloutText(); break;
     default: SkipArg(); break;
   }

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "vdio.h"
 #include "vdkit.h"
 
 uint8_t errorsflag = 0;
 uint8_t statusflag = 0;
+uint8_t tmpFILEswitch = 0;
 uint32_t suncontrolmask = 1;
 
 namespace {
@@ -47,13 +50,6 @@ uint8_t* allocBytes(size_t size) {
   auto* p = static_cast<uint8_t*>(calloc(size + kSpare, 1));
   if (!p) fail(SUN_MEMORY);
   return p;
-}
-
-// Replaces the pixel data by a new buffer.
-void takeData(sunrecord& s, uint8_t* data, uint32_t size) {
-  free(s.data);
-  s.data = data;
-  s.datasize = size;
 }
 
 void freeMap(sunrecord& s) {
@@ -122,14 +118,116 @@ void writeBytes(FILE* f, const uint8_t* buffer, size_t n) {
   if (!f || !buffer || fwrite(buffer, 1, n, f) != n) fail(SUN_WRITE);
 }
 
-// The depth-8 map for depth-1 pixels: the raster's first two entries, else black
-// and white.
 void setRowHead(sunrecord& s, uint32_t depth, uint32_t maplength) {
   setsunhead(s, s.width, s.height, depth, maplength);
 }
+
+// --- where the rows are: the record's data, or its temporary file -------------------
+
+bool hasRows(const sunrecord& s) { return s.tempfile || s.data; }
+
+// A file of `size` bytes, the ones never written reading as zero.
+void sizeFile(FILE* f, uint64_t size) {
+  if (errorsflag) return;
+  if (fflush(f) != 0 || ftruncate(fileno(f), off_t(size)) != 0) fail(SUN_WRITE);
+}
+
+bool seekRow(FILE* f, uint32_t number, uint32_t rowbytes) {
+  if (fseeko(f, off_t(number) * off_t(rowbytes), SEEK_SET) == 0) return true;
+  fail(SUN_SEEK);
+  return false;
+}
+
+void readRow(sunrecord& s, uint32_t number, uint8_t* row) {
+  if (errorsflag) return;
+  if (!s.tempfile) {
+    memcpy(row, s.data + size_t(number) * s.rowbytes, s.rowbytes);
+  } else if (seekRow(s.tempfile, number, s.rowbytes) && fread(row, 1, s.rowbytes, s.tempfile) != s.rowbytes) {
+    fail(SUN_READ);
+  }
+}
+
+void writeRow(sunrecord& s, uint32_t number, const uint8_t* row) {
+  if (errorsflag) return;
+  if (!s.tempfile) {
+    memcpy(s.data + size_t(number) * s.rowbytes, row, s.rowbytes);
+  } else if (seekRow(s.tempfile, number, s.rowbytes)) {
+    writeBytes(s.tempfile, row, s.rowbytes);
+  }
+}
+
+void closeTemp(sunrecord& s) {
+  if (s.tempfile) fclose(s.tempfile);
+  s.tempfile = nullptr;
+  if (s.tmpname[0] && remove(s.tmpname) != 0) fail(SUN_REMOVE);
+  s.tmpname[0] = 0;
+}
+
+// The rows a conversion makes: a new buffer, or in temporary-file mode a new
+// temporary file that takes the old one's place once they are all written.
+struct NewRows {
+  uint32_t rowbytes = 0;
+  uint8_t* data = nullptr;
+  FILE* file = nullptr;
+  char name[1024] = {};
+  std::vector<uint8_t> row;  // one row being made
+
+  NewRows(const sunrecord& s, uint32_t bytes) : rowbytes(bytes), row(size_t(bytes) + 1) {
+    if (errorsflag) return;
+    if (!s.tempfile) {
+      data = allocBytes(size_t(bytes) * s.height);
+      return;
+    }
+    file = CreateTempFile(name);
+    if (file) {
+      sizeFile(file, uint64_t(bytes) * s.height);
+    } else {
+      fail(SUN_TMPNAME);
+    }
+  }
+  NewRows(const NewRows&) = delete;
+  NewRows& operator=(const NewRows&) = delete;
+  ~NewRows() { drop(); }
+  bool ok() const { return !errorsflag && (data || file); }
+  void put(uint32_t number) {
+    if (errorsflag) return;
+    if (data) {
+      memcpy(data + size_t(number) * rowbytes, row.data(), rowbytes);
+    } else if (file && seekRow(file, number, rowbytes)) {
+      writeBytes(file, row.data(), rowbytes);
+    }
+  }
+  void drop() {
+    free(data);
+    data = nullptr;
+    if (file) {
+      fclose(file);
+      remove(name);
+    }
+    file = nullptr;
+  }
+  // The record takes these rows; on an error they are dropped and it keeps its own.
+  bool commit(sunrecord& s) {
+    if (errorsflag) return drop(), false;
+    if (file) {
+      if (fflush(file) != 0) return fail(SUN_WRITE), drop(), false;
+      closeTemp(s);
+      s.tempfile = file;
+      memcpy(s.tmpname, name, sizeof s.tmpname);
+      file = nullptr;
+    } else {
+      free(s.data);
+      s.data = data;
+      data = nullptr;
+    }
+    s.datasize = rowbytes * s.height;
+    return true;
+  }
+};
 }  // namespace
 
 void initerrors() {
+  tmpFILEswitch = 0;
   statusflag = 0;
   errorsflag = 0;
 }
@@ -140,6 +238,14 @@ void initsun(sunrecord& s, const char* name, FILE* file) {
   if (name) snprintf(s.name, sizeof s.name, "%s", name);
   s.file = file;
   if (file) rewind(file);
+  // In temporary-file mode the rows live in a file of their own, made here.
+  if (tmpFILEswitch && !errorsflag) {
+    s.tempfile = CreateTempFile(s.tmpname);
+    if (!s.tempfile) {
+      s.tmpname[0] = 0;
+      fail(SUN_TMPNAME);
+    }
+  }
 }
 
 uint32_t getbytewidth(const sunrecord& s) {
@@ -162,7 +268,10 @@ void setsunhead(sunrecord& s, uint32_t width, uint32_t height, uint32_t depth, u
   s.maplength = depth == 24 ? 0 : maplength;
   s.maptype = s.maplength ? 1 : 0;
   s.length = uint32_t(size + ((row & 1) ? height : 0));
-  if (!s.data) {
+  if (s.tempfile) {
+    struct stat st;
+    if (fstat(fileno(s.tempfile), &st) != 0 || uint64_t(st.st_size) < size) sizeFile(s.tempfile, size);
+  } else if (!s.data) {
     s.data = allocBytes(size_t(size));
   } else if (s.datasize < size) {
     uint8_t* grown = allocBytes(size_t(size));
@@ -185,14 +294,14 @@ void setsuncolormap(sunrecord& s, const uint8_t* red, const uint8_t* green, cons
 
 void setsunrow(sunrecord& s, const uint8_t* row, uint32_t number) {
   if (errorsflag) return;
-  if (number >= s.height || !row || !s.data) return fail(SUN_RANGE);
-  memcpy(s.data + size_t(number) * s.rowbytes, row, s.rowbytes);
+  if (number >= s.height || !row || !hasRows(s)) return fail(SUN_RANGE);
+  writeRow(s, number, row);
 }
 
 void getsunrow(sunrecord& s, uint8_t* row, uint32_t number) {
   if (errorsflag) return;
-  if (number >= s.height || !row || !s.data) return fail(SUN_RANGE);
-  memcpy(row, s.data + size_t(number) * s.rowbytes, s.rowbytes);
+  if (number >= s.height || !row || !hasRows(s)) return fail(SUN_RANGE);
+  readRow(s, number, row);
 }
 
 namespace {
@@ -240,10 +349,12 @@ void writesun(sunrecord& s) {
     writeBytes(s.file, s.green, n);
     writeBytes(s.file, s.blue, n);
   }
-  static const uint8_t kPad = 0xAA;
-  for (uint32_t r = 0; r < s.height && !errorsflag; ++r) {
-    writeBytes(s.file, s.data + size_t(r) * s.rowbytes, s.rowbytes);
-    if (s.rowbytes & 1) writeBytes(s.file, &kPad, 1);
+  // Each row with its padding byte AA hex when its length is odd.
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1, 0xAA);
+  for (uint32_t r = 0; r < s.height && hasRows(s) && !errorsflag; ++r) {
+    readRow(s, r, row.data());
+    row[s.rowbytes] = 0xAA;
+    writeBytes(s.file, row.data(), s.rowbytes + (s.rowbytes & 1));
   }
   if (!errorsflag && fflush(s.file) != 0) fail(SUN_WRITE);
 }
@@ -288,20 +399,23 @@ void readsun(sunrecord& s) {
     readBytes(s.file, s.green, n);
     readBytes(s.file, s.blue, n);
   }
-  uint8_t pad;
-  if (encoded) {
-    RunDecoder runs{s.file};
-    for (uint32_t r = 0; r < s.height && !errorsflag; ++r)
-      if (!runs.read(s.data + size_t(r) * s.rowbytes, s.rowbytes) || ((s.rowbytes & 1) && !runs.read(nullptr, 1)))
-        return fail(SUN_BAD_LENGTH);
+  // Rows with their padding byte; a standard 24-bit raster holds its pixels blue,
+  // green, red (also when encoded).
+  std::vector<uint8_t> pixels(size_t(s.rowbytes) + 1);
+  const size_t rowStored = s.rowbytes + (s.rowbytes & 1);
+  const bool swap = depth == 24 && (type == 1 || encoded);
+  RunDecoder runs{s.file};
+  for (uint32_t r = 0; r < s.height && !errorsflag && !(statusflag & 1); ++r) {
+    if (encoded) {
+      if (!runs.read(pixels.data(), rowStored)) return fail(SUN_BAD_LENGTH);
+    } else {
+      memset(pixels.data(), 0, pixels.size());
+      readBytes(s.file, pixels.data(), rowStored);
+    }
+    if (swap)
+      for (size_t i = 0; i + 2 < s.rowbytes; i += 3) std::swap(pixels[i], pixels[i + 2]);
+    writeRow(s, r, pixels.data());
   }
-  for (uint32_t r = 0; !encoded && r < s.height && !errorsflag && !(statusflag & 1); ++r) {
-    readBytes(s.file, s.data + size_t(r) * s.rowbytes, s.rowbytes);
-    if (s.rowbytes & 1) readBytes(s.file, &pad, 1);
-  }
-  // A standard 24-bit raster holds its pixels blue, green, red (also when encoded).
-  if (depth == 24 && (type == 1 || encoded))
-    for (size_t i = 0; i + 2 < s.datasize; i += 3) std::swap(s.data[i], s.data[i + 2]);
   reduceimagedepth(s);
 }
 
@@ -317,6 +431,7 @@ void suncleanup(sunrecord& s) {
   }
   s.file = nullptr;
   s.ownsFile = false;
+  closeTemp(s);
   free(s.data);
   s.data = nullptr;
   s.datasize = 0;
@@ -337,27 +452,27 @@ void reduceimagedepth(sunrecord& s) {
 }
 
 void convert24to8(sunrecord& s) {
-  if (errorsflag || s.depth != 24 || !s.data) return;
-  size_t pixels = size_t(s.width) * s.height;
-  uint8_t* out = allocBytes(pixels);
-  if (!out) return;
+  if (errorsflag || s.depth != 24 || !hasRows(s)) return;
+  NewRows out(s, s.width);
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
   uint8_t map[3][256];
   int colors = 0;
-  for (size_t i = 0; i < pixels; ++i) {
-    const uint8_t* p = s.data + 3 * i;
-    int k = 0;
-    while (k < colors && !(map[0][k] == p[0] && map[1][k] == p[1] && map[2][k] == p[2])) ++k;
-    if (k == colors) {
-      if (colors == 256) {
-        free(out);
-        return;
+  for (uint32_t y = 0; y < s.height && out.ok(); ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t x = 0; x < s.width; ++x) {
+      const uint8_t* p = row.data() + 3 * size_t(x);
+      int k = 0;
+      while (k < colors && !(map[0][k] == p[0] && map[1][k] == p[1] && map[2][k] == p[2])) ++k;
+      if (k == colors) {
+        if (colors == 256) return;  // a 257th colour: the raster stays as it is
+        map[0][k] = p[0], map[1][k] = p[1], map[2][k] = p[2];
+        ++colors;
       }
-      map[0][k] = p[0], map[1][k] = p[1], map[2][k] = p[2];
-      ++colors;
+      out.row[x] = uint8_t(k);
     }
-    out[i] = uint8_t(k);
+    out.put(y);
   }
-  takeData(s, out, uint32_t(pixels));
+  if (!out.commit(s)) return;
   setRowHead(s, 8, kSunMaxMap);
   if (!allocMap(s, 256)) return;
   memcpy(s.red, map[0], size_t(colors));
@@ -367,10 +482,14 @@ void convert24to8(sunrecord& s) {
 
 void ordercolormap(sunrecord& s) {
   uint32_t n = mapEntries(s);
-  if (errorsflag || s.depth != 8 || n == 0 || !s.data) return;
+  if (errorsflag || s.depth != 8 || n == 0 || !hasRows(s)) return;
   // Pixels beyond the map count with its last entry.
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
   uint32_t count[256] = {};
-  for (uint32_t i = 0; i < s.datasize; ++i) ++count[std::min<uint32_t>(s.data[i], n - 1)];
+  for (uint32_t y = 0; y < s.height && !errorsflag; ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t i = 0; i < s.rowbytes; ++i) ++count[std::min<uint32_t>(row[i], n - 1)];
+  }
   uint32_t order[256];
   for (uint32_t i = 0; i < n; ++i) order[i] = i;
   for (uint32_t pass = 0; pass + 1 < n; ++pass)
@@ -384,7 +503,11 @@ void ordercolormap(sunrecord& s) {
   memcpy(s.red, r, n);
   memcpy(s.green, g, n);
   memcpy(s.blue, b, n);
-  for (uint32_t i = 0; i < s.datasize; ++i) s.data[i] = newIndex[std::min<uint32_t>(s.data[i], n - 1)];
+  for (uint32_t y = 0; y < s.height && !errorsflag; ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t i = 0; i < s.rowbytes; ++i) row[i] = newIndex[std::min<uint32_t>(row[i], n - 1)];
+    writeRow(s, y, row.data());
+  }
   s.colorsused = 0;
   while (s.colorsused < n && count[order[s.colorsused]]) ++s.colorsused;
   s.bitsneeded = 0;
@@ -392,19 +515,22 @@ void ordercolormap(sunrecord& s) {
 }
 
 void convert8to1(sunrecord& s) {
-  if (errorsflag || s.depth != 8 || s.bitsneeded != 1 || mapEntries(s) == 0 || !s.data) return;
+  if (errorsflag || s.depth != 8 || s.bitsneeded != 1 || mapEntries(s) == 0 || !hasRows(s)) return;
   auto is = [&s](int e, int v) { return s.red[e] == v && s.green[e] == v && s.blue[e] == v; };
   bool plain = mapEntries(s) >= 2 && ((is(0, 0) && is(1, 255)) || (is(0, 255) && is(1, 0)));
   // Without a map a set bit is black, as the format has it; with one it is entry 1.
   int on = plain ? (s.red[1] < s.red[0] ? 1 : 0) : 1;
-  uint32_t rowbytes = (s.width + 7) / 8;
-  uint8_t* out = allocBytes(size_t(rowbytes) * s.height);
-  if (!out) return;
-  for (uint32_t y = 0; y < s.height; ++y)
+  NewRows out(s, (s.width + 7) / 8);
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
+  for (uint32_t y = 0; y < s.height && out.ok(); ++y) {
+    readRow(s, y, row.data());
+    std::fill(out.row.begin(), out.row.end(), 0);
     for (uint32_t x = 0; x < s.width; ++x)
-      if (s.data[size_t(y) * s.width + x] == on) out[size_t(y) * rowbytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+      if (row[x] == on) out.row[x / 8] |= uint8_t(0x80 >> (x % 8));
+    out.put(y);
+  }
   uint8_t r[2] = {s.red[0], s.red[1]}, g[2] = {s.green[0], s.green[1]}, b[2] = {s.blue[0], s.blue[1]};
-  takeData(s, out, rowbytes * s.height);
+  if (!out.commit(s)) return;
   setRowHead(s, 1, plain ? 0 : 6);
   if (plain) {
     freeMap(s);
@@ -421,33 +547,47 @@ void convert8togreyscale(sunrecord& s) {
 }
 
 void convertcolortogreyscale(sunrecord& s) {
-  if (errorsflag || !s.data || s.depth == 1 || (s.depth == 8 && mapEntries(s) == 0)) return;
+  if (errorsflag || !hasRows(s) || s.depth == 1 || (s.depth == 8 && mapEntries(s) == 0)) return;
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
   if (s.depth == 8) {
     uint32_t n = mapEntries(s);
     uint8_t grey[256];
     for (uint32_t i = 0; i < n; ++i) grey[i] = uint8_t((s.red[i] + s.green[i] + s.blue[i]) / 3);
-    for (uint32_t i = 0; i < s.datasize; ++i) s.data[i] = grey[std::min<uint32_t>(s.data[i], n - 1)];
+    for (uint32_t y = 0; y < s.height && !errorsflag; ++y) {
+      readRow(s, y, row.data());
+      for (uint32_t i = 0; i < s.rowbytes; ++i) row[i] = grey[std::min<uint32_t>(row[i], n - 1)];
+      writeRow(s, y, row.data());
+    }
   } else {
-    size_t pixels = size_t(s.width) * s.height;
-    for (size_t i = 0; i < pixels; ++i)
-      s.data[i] = uint8_t((s.data[3 * i] + s.data[3 * i + 1] + s.data[3 * i + 2]) / 3);
+    NewRows out(s, s.width);
+    for (uint32_t y = 0; y < s.height && out.ok(); ++y) {
+      readRow(s, y, row.data());
+      for (uint32_t x = 0; x < s.width; ++x)
+        out.row[x] = uint8_t((row[3 * size_t(x)] + row[3 * size_t(x) + 1] + row[3 * size_t(x) + 2]) / 3);
+      out.put(y);
+    }
+    if (!out.commit(s)) return;
   }
   freeMap(s);
   setRowHead(s, 8, 0);
 }
 
 void convertgreyscaleto1(sunrecord& s) {
-  if (errorsflag || s.depth != 8 || mapEntries(s) != 0 || !s.data) return;
+  if (errorsflag || s.depth != 8 || mapEntries(s) != 0 || !hasRows(s)) return;
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
   int seen[2] = {-1, -1};
-  for (uint32_t i = 0; i < s.datasize; ++i) {
-    int v = s.data[i];
-    if (v == seen[0] || v == seen[1]) continue;
-    if (seen[0] < 0) {
-      seen[0] = v;
-    } else if (seen[1] < 0) {
-      seen[1] = v;
-    } else {
-      return;
+  for (uint32_t y = 0; y < s.height && !errorsflag; ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t i = 0; i < s.rowbytes; ++i) {
+      int v = row[i];
+      if (v == seen[0] || v == seen[1]) continue;
+      if (seen[0] < 0) {
+        seen[0] = v;
+      } else if (seen[1] < 0) {
+        seen[1] = v;
+      } else {
+        return;
+      }
     }
   }
   convertgreyscaletocolor(s);
@@ -463,18 +603,19 @@ void convertgreyscaletocolor(sunrecord& s) {
 }
 
 void convert1to8(sunrecord& s) {
-  if (errorsflag || s.depth != 1 || !s.data) return;
-  size_t pixels = size_t(s.width) * s.height;
-  uint8_t* out = allocBytes(pixels);
-  if (!out) return;
-  for (uint32_t y = 0; y < s.height; ++y)
-    for (uint32_t x = 0; x < s.width; ++x)
-      out[size_t(y) * s.width + x] = (s.data[size_t(y) * s.rowbytes + x / 8] >> (7 - x % 8)) & 1;
+  if (errorsflag || s.depth != 1 || !hasRows(s)) return;
+  NewRows out(s, s.width);
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
+  for (uint32_t y = 0; y < s.height && out.ok(); ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t x = 0; x < s.width; ++x) out.row[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+    out.put(y);
+  }
   uint8_t r[2] = {0, 255}, g[2] = {0, 255}, b[2] = {0, 255};
   if (mapEntries(s) >= 2) {
     r[0] = s.red[0], r[1] = s.red[1], g[0] = s.green[0], g[1] = s.green[1], b[0] = s.blue[0], b[1] = s.blue[1];
   }
-  takeData(s, out, uint32_t(pixels));
+  if (!out.commit(s)) return;
   setRowHead(s, 8, kSunMaxMap);
   if (!allocMap(s, 256)) return;
   memcpy(s.red, r, 2), memcpy(s.green, g, 2), memcpy(s.blue, b, 2);
@@ -483,23 +624,28 @@ void convert1to8(sunrecord& s) {
 
 void convert8to24(sunrecord& s) {
   uint32_t n = mapEntries(s);
-  if (errorsflag || s.depth != 8 || n == 0 || !s.data) return;
-  size_t pixels = size_t(s.width) * s.height;
-  uint8_t* out = allocBytes(3 * pixels);
-  if (!out) return;
-  for (size_t i = 0; i < pixels; ++i) {
-    uint32_t e = std::min<uint32_t>(s.data[i], n - 1);
-    out[3 * i] = s.red[e], out[3 * i + 1] = s.green[e], out[3 * i + 2] = s.blue[e];
+  if (errorsflag || s.depth != 8 || n == 0 || !hasRows(s)) return;
+  NewRows out(s, 3 * s.width);
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
+  for (uint32_t y = 0; y < s.height && out.ok(); ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t x = 0; x < s.width; ++x) {
+      uint32_t e = std::min<uint32_t>(row[x], n - 1);
+      out.row[3 * size_t(x)] = s.red[e], out.row[3 * size_t(x) + 1] = s.green[e], out.row[3 * size_t(x) + 2] = s.blue[e];
+    }
+    out.put(y);
   }
-  takeData(s, out, uint32_t(3 * pixels));
+  if (!out.commit(s)) return;
   freeMap(s);
   setRowHead(s, 24, 0);
 }
 
 void inverthorizontal(sunrecord& s) {
-  if (errorsflag || !s.data) return;
-  for (uint32_t y = 0; y < s.height; ++y) {
-    uint8_t* row = s.data + size_t(y) * s.rowbytes;
+  if (errorsflag || !hasRows(s)) return;
+  std::vector<uint8_t> buffer(size_t(s.rowbytes) + 1);
+  uint8_t* row = buffer.data();
+  for (uint32_t y = 0; y < s.height && !errorsflag; ++y) {
+    readRow(s, y, row);
     if (s.depth == 24) {
       for (uint32_t a = 0, b = s.width - 1; s.width && a < b; ++a, --b)
         for (int k = 0; k < 3; ++k) std::swap(row[3 * a + k], row[3 * b + k]);
@@ -517,19 +663,29 @@ void inverthorizontal(sunrecord& s) {
     } else {
       std::reverse(row, row + s.rowbytes);
     }
+    writeRow(s, y, row);
   }
 }
 
 void invertvertical(sunrecord& s) {
-  if (errorsflag || !s.data || s.height < 2) return;
-  for (uint32_t a = 0, b = s.height - 1; a < b; ++a, --b)
-    std::swap_ranges(s.data + size_t(a) * s.rowbytes, s.data + size_t(a + 1) * s.rowbytes,
-                     s.data + size_t(b) * s.rowbytes);
+  if (errorsflag || !hasRows(s) || s.height < 2) return;
+  std::vector<uint8_t> top(size_t(s.rowbytes) + 1), bottom(size_t(s.rowbytes) + 1);
+  for (uint32_t a = 0, b = s.height - 1; a < b && !errorsflag; ++a, --b) {
+    readRow(s, a, top.data());
+    readRow(s, b, bottom.data());
+    writeRow(s, a, bottom.data());
+    writeRow(s, b, top.data());
+  }
 }
 
 void invert1bit(sunrecord& s) {
-  if (errorsflag || s.depth != 1 || !s.data) return;
-  for (uint32_t i = 0; i < s.datasize; ++i) s.data[i] = uint8_t(~s.data[i]);
+  if (errorsflag || s.depth != 1 || !hasRows(s)) return;
+  std::vector<uint8_t> row(size_t(s.rowbytes) + 1);
+  for (uint32_t y = 0; y < s.height && !errorsflag; ++y) {
+    readRow(s, y, row.data());
+    for (uint32_t i = 0; i < s.rowbytes; ++i) row[i] = uint8_t(~row[i]);
+    writeRow(s, y, row.data());
+  }
 }
 
 int processerrors(const char* source, const char* target) {

@@ -2,7 +2,9 @@
 // to a Sun raster file, and reduced to the smallest depth that keeps its colours
 // (24-bit to 8-bit with a colour map, 8-bit to 1-bit, colour to grey). Every
 // operation reports through one sticky error code: once errorsflag is set, later
-// operations do nothing until initerrors clears it. Rows are held in memory.
+// operations do nothing until initerrors clears it. Rows are held in memory, or
+// in temporary-file mode (tmpFILEswitch set before initsun) in a temporary file
+// of the record's own, removed by suncleanup.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@ struct sunrecord {
   char name[1024];
   FILE* file;       // the raster file while it is read or written
   bool ownsFile;    // opened by readsun/writesun (closed by suncleanup)
+  char tmpname[1024];  // the rows' temporary file in temporary-file mode, else empty
+  FILE* tempfile;      // that file, open while the record lives
   uint32_t magic, width, height, depth, length, type, maptype, maplength;
   uint32_t rowbytes;
   uint8_t *red, *green, *blue;
@@ -29,13 +33,14 @@ struct sunrecord {
 // Error codes of errorsflag.
 enum SunError : uint8_t {
   SUN_OPEN_READ = 1, SUN_OPEN_WRITE = 2, SUN_WRITE = 3, SUN_READ = 4, SUN_MEMORY = 5,
-  SUN_SEEK = 6, SUN_CLOSE = 8, SUN_TOO_LARGE = 10, SUN_BAD_MAGIC = 11, SUN_BAD_DEPTH = 12,
+  SUN_SEEK = 6, SUN_TMPNAME = 7, SUN_CLOSE = 8, SUN_REMOVE = 9, SUN_TOO_LARGE = 10, SUN_BAD_MAGIC = 11, SUN_BAD_DEPTH = 12,
   SUN_BAD_LENGTH = 13, SUN_BAD_TYPE = 14, SUN_BAD_MAPTYPE = 15, SUN_BAD_MAPLENGTH = 16,
   SUN_RANGE = 33,
 };
 
 extern uint8_t errorsflag;
-extern uint8_t statusflag;       // bit 1: end of file reached; bit 2: the file closed was empty
+extern uint8_t statusflag;
+extern uint8_t tmpFILEswitch;    // temporary-file mode for the rasters begun from now (initerrors clears it)       // bit 1: end of file reached; bit 2: the file closed was empty
 extern uint32_t suncontrolmask;  // bit 1 reduce depth, bit 2 mirror rows, bit 4 flip (1 at start)
 // With this bit of suncontrolmask readsun also reads byte-encoded rasters (type 2):
 // a byte 80 hex, a count n and a value v stand for n + 1 copies of v, 80 hex and 0

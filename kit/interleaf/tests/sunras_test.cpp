@@ -29,10 +29,13 @@ uint8_t readBytesAs(Raster& r, const std::string& path, const std::string& bytes
   return errorsflag;
 }
 
-// Reads the raster file and writes it again under another name.
-void rewrite(const std::string& from, const std::string& to) {
+// Reads the raster file and writes it again under another name, the rows of both
+// records in memory or in temporary files.
+void rewrite(const std::string& from, const std::string& to, bool temp = false) {
   Raster in;
+  tmpFILEswitch = temp;
   initsun(in.s, from.c_str(), nullptr);
+  EXPECT_EQ(in.s.tempfile != nullptr, temp);
   readsun(in.s);
   ASSERT_EQ(errorsflag, 0) << from;
   FILE* f = fopen(to.c_str(), "w+");
@@ -92,6 +95,15 @@ TEST_P(Rasters, SamePixelsAfterReduction) {
   EXPECT_EQ(word(out, 12), t.depth);
   EXPECT_EQ(word(out, 28), t.maplength);
   EXPECT_EQ(pnmPixels(tool("rasttopnm out.ras", d.path)), pnmPixels(t.pnm));
+  // In temporary-file mode every conversion goes through files of its own: the
+  // same bytes come out, and no temporary file is left behind.
+  std::filesystem::create_directory(d.file("tmp"));
+  std::string saved = VdTempDir;
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", d.file("tmp").c_str());
+  rewrite(d.file("in.ras"), d.file("temp.ras"), true);
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", saved.c_str());
+  EXPECT_EQ(readFile(d.file("temp.ras")), out);
+  EXPECT_TRUE(std::filesystem::is_empty(d.file("tmp")));
 }
 
 std::string pgm3() { return "P2\n5 2\n255\n0 100 200 100 0\n200 200 0 0 100\n"; }
@@ -218,6 +230,45 @@ TEST(SunRaster, MirrorKeepsPaddingBits) {
   EXPECT_EQ(errorsflag, SUN_RANGE);
   setsunrow(r.s, row, 0);  // sticky: nothing happens after an error
   EXPECT_EQ(errorsflag, SUN_RANGE);
+}
+
+// The conversions and mirrors give the same rows whether the rows are held in
+// memory or in a temporary file; the file goes with the record.
+TEST(SunRaster, TemporaryFileModeMatchesMemory) {
+  ScratchDir d;
+  std::string saved = VdTempDir;
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", d.path.c_str());
+  std::string rows[2];
+  for (int temp = 0; temp < 2; ++temp) {
+    Raster r;
+    tmpFILEswitch = uint8_t(temp);
+    initsun(r.s, "", nullptr);
+    setsunhead(r.s, 3, 2, 8, 9);
+    const uint8_t red[3] = {10, 200, 0}, green[3] = {20, 0, 0}, blue[3] = {30, 0, 255};
+    setsuncolormap(r.s, red, green, blue);
+    const uint8_t pixels[2][3] = {{0, 1, 2}, {2, 2, 1}};
+    setsunrow(r.s, pixels[1], 1);  // rows stored out of order
+    setsunrow(r.s, pixels[0], 0);
+    inverthorizontal(r.s);
+    invertvertical(r.s);
+    convert8to24(r.s);
+    convert24to8(r.s);
+    ordercolormap(r.s);
+    convert8to24(r.s);
+    ASSERT_EQ(errorsflag, 0);
+    EXPECT_EQ(r.s.depth, 24u);
+    EXPECT_EQ(r.s.tempfile != nullptr, temp == 1);
+    uint8_t row[9];
+    for (uint32_t y = 0; y < 2; ++y) {
+      getsunrow(r.s, row, y);
+      rows[temp].append(reinterpret_cast<const char*>(row), 9);
+    }
+  }
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", saved.c_str());
+  // Row 0 is the old row 1 reversed: pixels 1, 2, 2 as red, blue, blue.
+  EXPECT_EQ(rows[0].substr(0, 9), std::string("\xC8\0\0\0\0\xFF\0\0\xFF", 9));
+  EXPECT_EQ(rows[1], rows[0]);
+  EXPECT_TRUE(std::filesystem::is_empty(d.path));
 }
 
 TEST(SunRaster, RefusedHeadersGiveTheirCodes) {

@@ -206,6 +206,9 @@ int CheckName(const char* const* list);
 int GetStName(const char* const* list);
 void SkipCommand();
 void SkipLine();
+// The comment that ends the line, with the blanks before it; statements on the
+// rest of the line stay.
+void SkipLineComment();
 int32_t GetInt();
 int32_t GetThous();
 int32_t GetPoints();
@@ -243,7 +246,14 @@ bool EarlierTakeRect(bool isBRect, bool scan);
 extern bool BRectTaken, ShapeRectTaken;
 // A table of an object's statements is installed: its rectangle is not taken yet.
 void EarlierObjectStart(const char* const* names);
-extern uint8_t ObInverted, ObSeparation;
+extern uint8_t ObInverted;
+extern int ObSeparation;  // the object's colour separation number, -1 when not given
+// The earlier generation's colour of an object without a named colour: by its
+// separation number, else black, or white for a pen or fill of none (kind: the
+// line 02000000 or fill 01000000 bit); Inverted exchanges black and white.
+uint32_t EarlierObjectColor(bool none, uint32_t kind);
+// The text object of a text rectangle in a frame, in the earlier generation.
+void EarlierTextRectInFrame();
 
 // --- formats (mifrformat.cpp) ---------------------------------------------------
 extern PgfRec PgfCurr, PgfDefault;
@@ -382,6 +392,7 @@ void DataDelete(DataFile& d);
 extern char frameTag[kTag];
 extern int frameType, frameAlign;
 extern bool PageFrameStart;  // the frame start to write is a whole page's
+extern int32_t PageFrameX, PageFrameY;  // where that frame stands
 extern const char* const FrameCommands[];
 extern const Proc FrameProcs[];
 extern const char* const AFrameCommands[];
@@ -486,6 +497,13 @@ void CombineRules(RuleRec& a, const RuleRec& b);
 void PutRule(int side);
 void ProcRulCat();
 void ProcRSep();
+// The colours of the earlier generation's cells and table formats given as
+// separation numbers (CellSeparation, TblHFSeparation, TblBodySeparation,
+// TblXSeparation).
+void ProcCellSep();
+void ProcHFSep();
+void ProcBodySep();
+void ProcXSep();
 void ProcTblCat();
 void ProcTbls();
 void ProcPATbl();

@@ -450,6 +450,11 @@ void SkipLine() {
   skipWhite();
 }
 
+void SkipLineComment() {
+  for (int c; (c = peek()) == ' ' || c == '\t';) GetIn();
+  if (peek() == '#') SkipLine();
+}
+
 int32_t Saturate(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return INT32_MAX;

@@ -4,6 +4,7 @@
 // the bounding rectangle BRect beside ShapeRect, page orientation, and the
 // object switches Inverted and Separation. The dispatcher asks EarlierLookup for
 // the statements a table holds besides its own in that generation.
+#include <algorithm>
 #include <cstring>
 
 #include "mifr.h"
@@ -14,7 +15,8 @@
 namespace mifr {
 
 bool BRectTaken = false, ShapeRectTaken = false;
-uint8_t ObInverted = 0, ObSeparation = 0;
+uint8_t ObInverted = 0;
+int ObSeparation = -1;
 
 namespace {
 
@@ -189,7 +191,7 @@ void ProcShapeRectE() { ProcRectE(false); }
 void ProcInverted() { ObInverted = uint8_t(GetYesNo()); }
 void ProcSep() {
   int32_t v = GetInt();
-  ObSeparation = uint8_t(v < 0 || v > 7 ? 0 : v);
+  ObSeparation = v < 0 || v > 7 ? 0 : int(v);
 }
 
 void ProcColTop() {
@@ -212,7 +214,8 @@ void ResetEarlier() {
   gFntCatsDefined = 0;
   gInCatalog = gFTEntActive = false;
   BRectTaken = ShapeRectTaken = false;
-  ObInverted = ObSeparation = 0;
+  ObInverted = 0;
+  ObSeparation = -1;
   gRectProc = nullptr;
   if (!gFntProcsE[0]) buildFontTables();
 }
@@ -249,7 +252,12 @@ bool EarlierTakeRect(bool isBRect, bool scan) {
 }
 
 void EarlierObjectStart(const char* const* names) {
-  if (names && indexIn(names, "ShapeRect") >= 0) BRectTaken = ShapeRectTaken = false;
+  if (names && indexIn(names, "ShapeRect") >= 0) {
+    BRectTaken = ShapeRectTaken = false;
+    // An object's colour switches hold for it alone.
+    ObInverted = 0;
+    ObSeparation = -1;
+  }
 }
 
 void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
@@ -295,7 +303,49 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
   if (indexIn(names, "PageAngle") >= 0 && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
   if (indexIn(names, "ImportObUpdater") >= 0 && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
   if (indexIn(names, "RulingTag") >= 0 && strcmp(n, "RulingSeparation") == 0) return use(ProcRSep);
+  if (indexIn(names, "CellLRuling") >= 0 && strcmp(n, "CellSeparation") == 0) return use(ProcCellSep);
+  if (indexIn(names, "TblHFFill") >= 0) {
+    if (strcmp(n, "TblHFSeparation") == 0) return use(ProcHFSep);
+    if (strcmp(n, "TblBodySeparation") == 0) return use(ProcBodySep);
+    if (strcmp(n, "TblXSeparation") == 0) return use(ProcXSep);
+  }
   if (indexIn(names, "NumPoints") >= 0 && strcmp(n, "Angle") == 0) return use(ProcAngle);
+}
+
+// A text rectangle in a frame: clipped to a cropped frame's box, its filled
+// background, and a text object whose pen is the text's colour number.
+void EarlierTextRectInFrame() {
+  if (frCropped) {
+    int32_t right = std::min(Left + Wide, cropRight), bottom = std::min(Top + High, cropBottom);
+    Left = std::max(Left, cropLeft);
+    Top = std::max(Top, cropTop);
+    Wide = std::max<int32_t>(right - Left, 0);
+    High = std::max<int32_t>(bottom - Top, 0);
+  }
+  if (FillHasPattern()) WriteRectObject();
+  PutBControl(CALLOUT, 3);
+  IfrWriteGrPoint(Left, Top);
+  PutIControl(PAGEWIDE, Wide);
+  FrameCurr.pen = FntCurr.separation == 1 ? 1 : ObSeparation < 0 ? 0 : ObSeparation;
+  WriteLineAttr(2);
+  WriteFillAttr();
+  PutBControl(PCOLUMN, 1);
+  PutIControl(TMARGIN, 0);
+  PutIControl(BMARGIN, High);
+  PutIControl(LMARGIN, 0);
+  PutIControl(RMARGIN, Wide);
+  PutIControl(PAGEHIGH, High);
+  PutBControl(CALLOUT, 2);
+}
+
+uint32_t EarlierObjectColor(bool none, uint32_t kind) {
+  static const uint32_t kColorList[8] = {0x0, 0xF, 0x4, 0x2, 0x1, 0x3, 0x5, 0xE};
+  if (ObSeparation >= 0) {
+    // Black and white change places in an inverted object.
+    int sep = ObInverted && ObSeparation < 2 ? ObSeparation ^ 1 : ObSeparation;
+    return 0x40000000u | kind | kColorList[sep];
+  }
+  return 0x80000000u | kind | (none != (ObInverted != 0) ? 0xFFFFFFu : 0);
 }
 
 void EarlierFontCatalog() {

@@ -30,6 +30,7 @@ DataFile grFile;
 char frameTag[kTag];
 int frameType = 0, frameAlign = 0;
 bool PageFrameStart = false;
+int32_t PageFrameX = -500, PageFrameY = 0;
 
 namespace {
 
@@ -871,6 +872,8 @@ void WriteLineAttr(int mode) {
     const ColorEntry& e = frColorMap[RetrieveColor(FntCurr.color)];
     PutLControl(COLOR, long(e.vif | 0x04000000u));
     colorPattern = e.pattern == 13 || e.pattern == 0;
+  } else if (Earlier && mode == 1) {
+    PutLControl(COLOR, long(EarlierObjectColor(noPattern(pen), 0x02000000u)));
   } else {
     PutLControl(COLOR, noPattern(pen) ? 0x82FFFFFFL : 0x82000000L);
   }
@@ -887,7 +890,8 @@ void WriteLineAttr(int mode) {
 void WriteFillAttr() {
   int32_t fill = FrameCurr.fill & 15;
   if (!FrameCurr.color[0]) {
-    PutLControl(COLOR, noPattern(fill) ? 0x81FFFFFFL : 0x81000000L);
+    PutLControl(COLOR, Earlier ? long(EarlierObjectColor(noPattern(fill), 0x01000000u))
+                               : noPattern(fill) ? 0x81FFFFFFL : 0x81000000L);
     PutBControl(PATTERN, patternMap[fill]);
     PutXBControl(XFPATTRN, xPatternMap[fill]);
     return;
@@ -967,8 +971,8 @@ void WriteFrameStart() {
     }
     PutBControl(PAGEPROP, FrameCurr.floating ? 6 : 5);
     if (PageFrameStart) {
-      nsOffset = -500;  // a page converted as a frame: its own place
-      blOffset = 0;
+      nsOffset = PageFrameX;  // a page converted as a frame: its own place
+      blOffset = PageFrameY;
       PageFrameStart = false;
     } else if (amap == 2) {
       nsOffset = 0;

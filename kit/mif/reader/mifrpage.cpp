@@ -73,6 +73,7 @@ struct RectLevel {
   FlowEl* flow;
   bool inSegment, colText;
   int32_t cols, gap, bal;
+  int32_t pen;  // the frame's own pen, put back at the segment's end
 };
 RectLevel gRectNest[kRectNest];
 int gRectDepth = 0;
@@ -93,7 +94,8 @@ void skipIt() { SkipCommand(); }
 // Headers and footers: the text rectangles in the top and bottom zones of a
 // master page become a header or footer definition when a body page first
 // needs them. An entry per master page used, in the order first needed.
-constexpr int kHofEntries = 19;
+constexpr int kHofEntries = 24;  // the earlier generation's; the later one fills 19
+int hofLimit() { return Earlier ? kHofEntries : 19; }
 struct HofEntry {
   PageEl* page;
   bool hdrDone, ftrDone;
@@ -505,7 +507,11 @@ void pageAsFrame(const PageRec& rec, const char* tag, int32_t width, int32_t hei
   ResetFrameState();
   CopyStr(frameTag, tag, kTag);
   frameType = 2;
-  frameAlign = 2;
+  // The earlier generation places a master page's frame at (50, 50), aligned 0.
+  const bool earlierMaster = Earlier && gInMasters;
+  frameAlign = earlierMaster ? 0 : 2;
+  PageFrameX = earlierMaster ? 50 : -500;
+  PageFrameY = earlierMaster ? 50 : 0;
   if (bodyTextWritten) PutBControl(PAGBREAK, 0);
   PutBControl(PARSTART, 0);
   Wide = width;
@@ -616,9 +622,21 @@ void ProcMasterPage() {
     PagCurr.w[pHeight] = rec.height;
     PagCurr.w[pLeft] = PagCurr.w[pTop] = PagCurr.w[pRight] = PagCurr.w[pBottom] = 500;
     PagCurr.w[pInside] = 0;
+    // The earlier generation names the master page at each visit and writes its
+    // geometry itself, without the column records of its page properties.
+    if (Earlier) PutSControl(PROGSPEC, gPageTypeNames[rec.type < gPageTypeCount ? rec.type : 0]);
     PutOut(VIF_PARAEND);
     if (visit == 0) {
-      PutOutPageProps();
+      if (Earlier) {
+        PutIControl(PAGEHIGH, rec.height);
+        PutIControl(PAGEWIDE, rec.width);
+        PutIControl(TMARGIN, 500);
+        PutIControl(BMARGIN, rec.height - 500);
+        PutIControl(LMARGIN, 500);
+        PutIControl(RMARGIN, rec.width - 500);
+      } else {
+        PutOutPageProps();
+      }
       PutBControl(PAGBREAK, 0);
     }
     PgfCurr = PgfDefault;
@@ -628,7 +646,8 @@ void ProcMasterPage() {
     PutParStart();
     if (graphics && visit == 0) {
       rec.left = rec.top = 500;
-      pageAsFrame(rec, "Mstr_Page_Frame", rec.width - 1000, rec.height - 1000, FrameCommands, FrameProcs,
+      const int32_t inset = Earlier ? 500 : 1000;
+      pageAsFrame(rec, "Mstr_Page_Frame", rec.width - inset, rec.height - inset, FrameCommands, FrameProcs,
                   ProcEndMasterPage);
     } else {
       pageLevel(MPageCommands, MPageProcs, ProcEndMasterPage);
@@ -675,6 +694,7 @@ void ProcEndTRFlow() {
   }
   if (gRectDepth <= 0) return;
   RectLevel& l = gRectNest[--gRectDepth];
+  if (Earlier && inFrame) FrameCurr.pen = l.pen;
   Done = 0;
   Iseek(l.textPos);
   if (inFrame || master) colTextOpen = l.colText;
@@ -761,7 +781,7 @@ HofEntry* hofEntry(const char* name, int type) {
   if (!found) return nullptr;
   for (int i = 0; i < gHofCount; ++i)
     if (gHof[i].page == found) return &gHof[i];
-  if (gHofCount >= kHofEntries) return nullptr;
+  if (gHofCount >= hofLimit()) return nullptr;
   HofEntry& e = gHof[gHofCount++];
   e.page = found;
   e.hdrDone = e.ftrDone = false;
@@ -809,10 +829,13 @@ void CreateHofCode(HofEntry& e, int type) {
   inFtr = header ? 0 : 1;
   gHofTop = m.top, gHofBottom = m.bottom, gHofWidth = m.width, gHofHeight = m.height;
   gHofLeft = PagCurr.w[pLeft], gHofRight = PagCurr.w[pRight];
-  gHofCols = TRcolCount, gHofGap = TRcolGap, gHofBal = TRcolBal, gHofColText = colTextOpen;
-  TRcolCount = 1;
-  TRcolGap = TRcolBal = 0;
-  colTextOpen = false;
+  // The earlier generation has no columns to save for a definition.
+  if (!Earlier) {
+    gHofCols = TRcolCount, gHofGap = TRcolGap, gHofBal = TRcolBal, gHofColText = colTextOpen;
+    TRcolCount = 1;
+    TRcolGap = TRcolBal = 0;
+    colTextOpen = false;
+  }
   if (gHofFile) {
     SendOutputTo(1, gHofFile);
     const char* base = strrchr(gHofFileName, '/');
@@ -852,7 +875,7 @@ void EndHofCode() {
     PutBControl(HOFCONT, 0);
   }
   PagCurr.w[pLeft] = gHofLeft, PagCurr.w[pRight] = gHofRight;
-  TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
+  if (!Earlier) TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
   inHdr = inFtr = 0;
   StoredPLines = 0;
   Done = 0;
@@ -925,8 +948,18 @@ void ProcTRFlow() {
   FlowEl* seg = findSegment(gInMasters || inHof, ObjectID);
   if (!seg) return;
   if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
-  gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen, TRcolCount, TRcolGap, TRcolBal};
+  // The earlier generation goes on after the comment that ends the statement's
+  // line (not after closing brackets on it: they would be lost).
+  if (Earlier) SkipLineComment();
+  gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen,
+                             TRcolCount, TRcolGap,  TRcolBal, FrameCurr.pen};
   if (inFrame) colTextOpen = false;
+  if (Earlier) {
+    if (inFrame) EarlierTextRectInFrame();
+    InTextRect = false;
+    if (inHof) hofHasPara = true;
+    return ProcPageTFlow(seg);
+  }
   if (seg->columns > 1) {
     bool onBody = !inFrame && !gInMasters;
     if (!(onBody && bodyColsInForce)) {

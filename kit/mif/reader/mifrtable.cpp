@@ -4,6 +4,8 @@
 // (rules resolved against the format and the neighbours, shading, straddles).
 // A table is converted where its ATbl stands in the text: the reader jumps to
 // the Tbl kept by the scan and comes back after it, as for anchored frames.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -39,7 +41,13 @@ uint32_t GetColor() {
   GetName();
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
-  return frColorMap[RetrieveColor(tag)].vif;
+  if (!Earlier) return frColorMap[RetrieveColor(tag)].vif;
+  // The earlier generation's shading names: an empty one is white, one the map
+  // lacks takes its second entry.
+  if (!tag[0]) CopyStr(tag, "White", kTag);
+  int i = RetrieveColor(tag);
+  if (i == 0 && strcmp(frColorMap[0].tag, tag) != 0) i = 1;
+  return frColorMap[i].vif;
 }
 uint32_t GetFillColor() { return GetColor() + 0x01000000u; }
 uint32_t GetLineColor() { return GetColor() + 0x02000000u; }
@@ -74,15 +82,8 @@ void ProcRColor() {
     TblRCurr.color = GetLineColor();
     return;
   }
-  // The earlier generation names a rule's colour ("White" when the name is
-  // empty); a name the map lacks takes its second entry.
-  GetName();
-  char tag[kTag];
-  FixName(tag, NameBuf, kTag);
-  if (!tag[0]) CopyStr(tag, "White", kTag);
-  int i = RetrieveColor(tag);
-  if (i == 0 && strcmp(frColorMap[0].tag, tag) != 0) i = 1;
-  TblRCurr.color = frColorMap[i].vif + 0x02000000u;
+  // The earlier generation names a rule's colour as it names shading.
+  TblRCurr.color = GetLineColor();
 }
 void ProcRPatrn() { TblRCurr.pattern = GetPattern(); }
 void ProcRLineCount() { TblRCurr.lines = GetLineCount(); }
@@ -218,10 +219,19 @@ void ProcRulCat() {
 }
 
 // The earlier generation's RulingSeparation: a colour by separation number.
-void ProcRSep() {
+namespace {
+// A colour given as a separation number (0 to 7), as the colour index it stands
+// for; other numbers give -1.
+int separationIndex() {
   static const int kColorList[8] = {0x0, 0xF, 0x4, 0x2, 0x1, 0x3, 0x5, 0xE};
   int32_t v = GetInt();
-  int c = v >= 0 && v < 8 ? kColorList[v] : -1;
+  return v >= 0 && v < 8 ? kColorList[v] : -1;
+}
+uint32_t separationFill() { return 0x41000000u + uint32_t(std::max(separationIndex(), 0)); }
+}  // namespace
+
+void ProcRSep() {
+  int c = separationIndex();
   TblRCurr.color = 0x42000000u + uint32_t(c < 0 ? 0 : c);
 }
 
@@ -424,7 +434,8 @@ void ProcHdrRul() { setRuling(Rec().sepRul); }
 bool TableStarted = false;
 void ProcTblNumCol() {
   int yes = GetYesNo();
-  if (!InTblCat && TableStarted) PutBControl(TBLPROP, yes == 1 ? 10 : 11);
+  // The earlier generation writes it in the catalog too, once a table has started.
+  if ((!InTblCat || Earlier) && TableStarted) PutBControl(TBLPROP, yes == 1 ? 10 : 11);
 }
 
 const char* const TblFormCommands[] = {
@@ -484,6 +495,7 @@ const Proc TblCatProcs[] = {ProcTblForm};
 
 // Makes the catalog format of that tag the table's (an empty tag: the last one).
 void InitExtFmtFileData(const char* tag) {
+  if (Earlier && !tag[0]) return;  // the earlier generation takes a named format only
   tblHasFmt = false;
   gTblFmt = TblFormat{};
   gTblFmt.rec = defaultRecord();
@@ -602,6 +614,7 @@ int currentCol = 0, nextColumn = 0;
 bool straddleOn = false, stradDefined = false;
 int32_t cellStraddle = 0, cellVstrad = 0;
 bool cellRowsGiven = false;
+bool cellHoldsFrame = false;  // the earlier generation's cell with an anchored frame
 int cellRulDefined = 0;
 int32_t CellFill = -1;
 uint32_t CellColor = 0;
@@ -791,7 +804,9 @@ void startCellContent() {
   }
   if (!(cellRulDefined & 2)) {
     if (!InHF) {
-      if (firstBodyRow) {
+      if (firstBodyRow && Earlier && r.sepRul >= 0) {
+        CurrRule = bot = ruleAt(r.sepRul);  // the separator ruling itself
+      } else if (firstBodyRow) {
         CurrRule = bot;
       } else if (r.rowRul >= 0) {
         CurrRule = ruleAt(r.rowRul);
@@ -815,7 +830,7 @@ void startCellContent() {
     else
       MakeRuleTransparent(CurrRule);
     if (!strad) prevRightRul = CurrRule;
-    PutRule(5);
+    if (!Earlier) PutRule(5);  // the earlier generation writes left and top rules only
   }
   RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
   if (cellRulDefined & 8) {
@@ -826,11 +841,12 @@ void startCellContent() {
       CurrRule = ruleAt(ruling);
     else
       MakeRuleTransparent(CurrRule);
-    PutRule(4);
+    if (!Earlier) PutRule(4);
     keep = CurrRule;
   }
   stradDefined = true;
   PutOutShading();
+  if (Earlier) return;  // its straddles are told by CellColumns alone
   if (cellStraddle == 0 || (cellStraddle > 1 && rowStrad > 1 && cellVstrad >= rowStrad)) {
     PutIControl(STRADCOL, cellStraddle);
     PutIControl(HORSTRAD, cellStraddle);
@@ -877,7 +893,7 @@ void sideRule(RuleRec& pend, int side, int bit) {
   RuleRec r;
   if (!cellRuling(r)) return;
   pend = r;
-  if (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0) {
+  if (!Earlier && (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0)) {
     CurrRule = r;
     PutRule(side);
   }
@@ -890,14 +906,22 @@ void ProcCellCols() {
   int32_t n = GetInt();
   n = n < 0 ? 0 : n > 0x7FFF ? 0x7FFF : n;
   cellStraddle = n;
-  PutIControl(STRADCOL, n >= 2 && rowStrad >= 2 ? 1 : n);
-  PutIControl(HORSTRAD, n);
+  if (Earlier) {
+    PutIControl(STRADCOL, n);
+  } else {
+    PutIControl(STRADCOL, n >= 2 && rowStrad >= 2 ? 1 : n);
+    PutIControl(HORSTRAD, n);
+  }
   ColumnCount = ColumnCount > INT32_MAX - n ? INT32_MAX : ColumnCount + n;
   nextColumn = currentCol + (n > 0 ? n - 1 : 0);
   straddleOn = true;
   stradDefined = false;
 }
 void ProcCellRows() {
+  if (Earlier) {
+    GetInt();  // no vertical straddles in the earlier generation
+    return;
+  }
   cellVstrad = GetInt();
   cellVstrad = cellVstrad > 0x7FFF ? 0x7FFF : cellVstrad;
   cellRowsGiven = true;
@@ -975,21 +999,62 @@ void collectStraddledCells() {
 }
 
 void ProcEndTblCell() {
-  if (!cellContentStarted) {
+  if (!cellContentStarted && !Earlier) {
     startCellContent();
     PutBControl(PARSTART, 0);
     PutOut(VIF_PARAEND);
+  } else if (!cellContentStarted && straddleOn) {
+    // An empty cell of the earlier generation has content only in a straddle.
+    startCellContent();
+    PutBControl(PARSTART, 0);
   }
   InTblCell = false;
   if (readingAhead) {
     Done = 1;  // the segment ends with its cell
     return;
   }
-  collectStraddledCells();
+  if (!Earlier) collectStraddledCells();
   PutBControl(TBLCELL, 0);
+  if (cellHoldsFrame) PutBControl(TBLPROP, 0);
+  cellHoldsFrame = false;
   ++currentCol;
 }
+
+// Whether the cell ahead holds an anchored frame: its statements are read over
+// up to its end, strings passed whole, and the input goes back.
+bool CellContentType() {
+  long back = Itell();
+  bool found = false;
+  int depth = 1;
+  char name[8];
+  for (int c; depth > 0 && !found && ErrType == 0;) {
+    c = GetIn();
+    if (Done) break;
+    if (c == '`') {
+      while ((c = GetIn()) != '\'' && !Done)
+        if (c == '\\') GetIn();
+    } else if (c == '>') {
+      --depth;
+    } else if (c == '<') {
+      ++depth;
+      size_t n = 0;
+      while (n + 1 < sizeof name && (c = GetIn(), !Done) && isalpha(c)) name[n++] = char(c);
+      name[n] = 0;
+      if (c == '>' || c == '<') Iseek(Itell() - 1);
+      found = strcmp(name, "AFrame") == 0;
+    }
+  }
+  Done = 0;
+  Iseek(back);
+  return found;
+}
+
 void ProcTblCell() {
+  // The earlier generation marks a cell that holds an anchored frame.
+  if (Earlier && !readingAhead && CellContentType()) {
+    PutBControl(TBLPROP, 13);
+    cellHoldsFrame = true;
+  }
   PutBControl(readingAhead ? CELBREAK : TBLCELL, 1);
   if (nextColumn < currentCol) straddleOn = false;
   if (!straddleOn) InitTblColFmt();
@@ -1231,6 +1296,15 @@ void FreeTableGlobals() {
   gTables.clear();
   tblHasFmt = inTblFmt = InTblCat = inFmtOverride = false;
   InTable = TableStarted = InTblCell = InHF = false;
+}
+
+// The earlier generation's colours by separation number.
+void ProcHFSep() { Rec().hfColor = separationFill(); }
+void ProcBodySep() { Rec().bodyColor = separationFill(); }
+void ProcXSep() { Rec().xColor = separationFill(); }
+void ProcCellSep() {
+  CellColor = separationFill();
+  CellColored = true;
 }
 
 }  // namespace mifr

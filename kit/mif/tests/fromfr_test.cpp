@@ -19,11 +19,13 @@ struct Listing {
   std::string text, err;
 };
 
-Listing listOld(const std::string& doc) {
+Listing listOld(const std::string& doc, const std::string& option = "") {
   KitChain c({"fromfr", "tocode"});
   writeFile(c.d.file("in.mif"), doc);
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr", "-om", "tocode", "-o", "out.txt", "in.mif"},
-                    c.d.path);
+  std::vector<std::string> args = {"-p", c.mods, "-im", "fromfr", "-om", "tocode", "-o", "out.txt"};
+  if (!option.empty()) args.insert(args.end(), {"-io", option});
+  args.push_back("in.mif");
+  KitRun r = runKit("convdriver", args, c.d.path);
   return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
 }
 
@@ -398,6 +400,86 @@ TEST(Fromfr, RectanglesClippedToTheCropBox) {
   }
 }
 
+std::string oldFixture(const char* name) { return readFile(std::string(KV_TEST_DATA) + "/" + name); }
+
+// Master-page data on request: each visit names the page's type, the first
+// writes its geometry with margins of 500 and no column records, and a page
+// with objects is first a frame at (50, 50), 500 smaller than the page.
+TEST(Fromfr, MasterPageData) {
+  Listing l = listOld(oldFixture("old-masters.mif"), "2");
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string masters = after(l.text, "THE FOLLOWING PAGES CONTAIN MASTERPAGE DATA");
+  EXPECT_TRUE(holdsInOrder(masters, {"{PROGSPEC = \"RightMasterPage\"}", "{PAGEHIGH = 11000}",
+                                     "{PAGEWIDE = 8500}", "{TMARGIN  = 500}", "{BMARGIN  = 10500}",
+                                     "{LMARGIN  = 500}", "{RMARGIN  = 8000}", "{PAGBREAK = #0}",
+                                     "{FRAMETYP = \"Mstr_Page_Frame\"}", "{GRPOINT  = X:50, Y:50}",
+                                     "{GRSIZE   = X:8000, Y:10500}", "{FRAMETYP = #0}",
+                                     "{PROGSPEC = \"RightMasterPage\"}", "Master text"}))
+      << masters;
+  EXPECT_NE(masters.find("{RMARGIN  = 8000}\n{PAGBREAK = #0}"), std::string::npos) << masters;
+}
+
+// A text rectangle in a frame is a text object clipped to the cropped frame's
+// box, with no column records; an object's colour comes from its separation
+// number, and Inverted exchanges black and white.
+TEST(Fromfr, TextRectanglesAndColoursInFrames) {
+  Listing l = listOld(oldFixture("old-masters.mif"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string frame = after(l.text, "{CALLOUT  = #3}");
+  // The crop box ends 150 past the frame: 3150 wide from 1000 is 2150.
+  EXPECT_TRUE(holdsInOrder(frame, {"{CALLOUT  = #3}", "{GRPOINT  = X:1000, Y:500}", "{PAGEWIDE = 2150}",
+                                   "{PCOLUMN  = #1}", "{TMARGIN  = 0}", "{BMARGIN  = 1000}", "{LMARGIN  = 0}",
+                                   "{RMARGIN  = 2150}", "{PAGEHIGH = 1000}", "{CALLOUT  = #2}", "in frame",
+                                   "{CALLOUT  = #0}"}))
+      << l.text;
+  EXPECT_EQ(frame.find("{COLDEF"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("{PGUTTER"), std::string::npos) << frame;
+  // Separation 2 is red (index 4); an inverted black pen is white.
+  EXPECT_TRUE(holdsInOrder(frame, {"{COLOR    = LINE_ index = 004}", "{COLOR    = LINE_ Rff, Gff, Bff}"}))
+      << frame;
+  // No master-page data without the option.
+  EXPECT_EQ(l.text.find("MASTERPAGE DATA"), std::string::npos);
+}
+
+// The earlier generation's cells: left and top rules only (the first body row
+// under the separator ruling itself), colours by separation number, no
+// vertical straddles, CellColumns as STRADCOL alone, a cell with an anchored
+// frame marked around it, and empty cells with content only in a straddle.
+TEST(Fromfr, TableCellsOfTheEarlierGeneration) {
+  Listing l = listOld(oldFixture("old-tables.mif"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string rows = after(l.text, "{TBLROW   = #1}");
+  EXPECT_TRUE(holdsInOrder(rows, {"head1", "head2", "{TBLPROP  = #7}", "{TBLRULE  = \"Double\"}",
+                                  "{RULETYPE = 2}", "{COLOR    = FILL_ index = 001}", "a", "{TBLCELL  = #0}",
+                                  "{TBLPROP  = #13}", "{TBLCELL  = #1}", "{TBLRULE  = \"Thin\"}", "{RULETYPE = 3}",
+                                  "{COLOR    = FILL_ index = 004}", "b", "{TBLCELL  = #0}", "{TBLPROP  = #0}",
+                                  "{STRADCOL = 2}", "wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+                                  "{PARSTART = #0}", "{TBLCELL  = #0}", "c"}))
+      << l.text;
+  EXPECT_NE(after(rows, "\nc\n").find("{TBLCELL  = #1}\n{TBLCELL  = #0}"), std::string::npos) << rows;
+  for (const char* absent : {"{RULETYPE = 4}", "{RULETYPE = 5}", "VERSTRAD", "HORSTRAD", "CELBREAK"})
+    EXPECT_EQ(rows.find(absent), std::string::npos) << absent << rows;
+}
+
+// An empty TblTag leaves the table's format as it is: the own format's body
+// shading (separation 3, green) stays.
+TEST(Fromfr, EmptyTableTagKeepsTheFormat) {
+  const std::string tbls =
+      "<TblCatalog <TblFormat <TblTag `Plain'>>>\n<Tbls <Tbl <TblID 3> <TblNumColumns 1>"
+      " <TblFormat <TblBodySeparation 3>> <TblTag `'>"
+      " <TblBody <Row <Cell <CellContent <Para <ParaLine <String `cell'>>>>>>>>>\n";
+  Listing l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), tbls));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{COLOR    = FILL_ index = 002}", "cell"})) << l.text;
+  // A cell colour the map lacks takes its second entry (white), not its first.
+  std::string named = tbls;
+  named.replace(named.find("<CellContent"), 0, "<CellColor `Nope'> ");
+  l = listOld(oldPage("3.00", line("<String `x'> <ATbl 3>"), named));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{COLOR    = FILL_ Rff, Gff, Bff}", "cell"})) << l.text;
+  EXPECT_EQ(l.text.find("FILL_ R00, G00, B00}\n{TBLFILL  = #0}"), std::string::npos) << l.text;
+}
+
 // A row's RowHeight is its height; its bounds are read over.
 TEST(Fromfr, RowHeights) {
   const std::string tbls =
@@ -502,6 +584,15 @@ TEST(Fromfr, BadInputEndsInAnErrorCode) {
     writeFile(d.file("in.mif"), c.bytes);
     KitRun run = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
     EXPECT_LT(run.status, 128) << "cut at " << c.cut;
+  }
+  // Tables whose cells never end, and master pages cut short (read on request).
+  for (const char* name : {"old-tables.mif", "old-masters.mif"}) {
+    for (const DamagedCopy& c : damagedCopies(oldFixture(name), 7, 13, 9, 5, 77)) {
+      ScratchDir d;
+      writeFile(d.file("in.mif"), c.bytes);
+      KitRun run = runKit("fromfr", {"in.mif", "out.vif", "0", "2"}, d.path);
+      EXPECT_LT(run.status, 128) << name << " cut at " << c.cut;
+    }
   }
   // A catalog format whose Font never ends leaves the reader at the end of the
   // input, not in a loop.

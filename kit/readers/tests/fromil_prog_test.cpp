@@ -140,6 +140,15 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
         "{GROBJECT = #1}", "{GRCLOSED = #3}", "{LINEPROP = #2}", "{PATTERN  = #5}", "{LINEPROP = #10}",
         "{GRTHICK  = 16L}", "{BORDER   = #17}", "{GRSCALE  = X:270, Y:0}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
         "{FRAMETYP = #0}", "after"}},
+      // An equation of version 4 has its arguments where version 6 has them,
+      // its font in the version's own form; both keep their font's attributes
+      // and stand as a placeholder text, each counted as content left out.
+      {"eqn5.doc", "There were 2 problems with graphic data.\n",
+       {"{FRAMETYP = \"eq4\"}", "{CALLOUT  = #1}", "{GRPOINT  = X:500, Y:500}", "{UNDERSCR = #1}",
+        "{FONTNAME = \"Times\"}", "{FONTSIZE = 1200}", "{FONTATTR = #2}", "{CALLOUT  = #2}", "???EQ???",
+        "{CALLOUT  = #0}", "{FRAMETYP = #0}", "between", "{FRAMETYP = \"eq6\"}", "{CALLOUT  = #1}",
+        "{GRPOINT  = X:250, Y:750}", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 1000}", "{FONTATTR = #1}",
+        "{CALLOUT  = #2}", "???EQ???", "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after."}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -251,7 +260,7 @@ TEST(Fromil, RefusesNewerAndUnknownVersions) {
 
 // Cut and scrambled documents end in a stream or an error code, never a fault.
 TEST(Fromil, BadInputNeverFaults) {
-  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "pictures5.doc", "shapes5.doc", "noise.bin"}) {
+  for (const char* name : {"v5.doc", "v6.doc", "report7.doc", "draw7.doc", "colors7.doc", "block7.doc", "block5.doc", "pictures7.doc", "pictures5.doc", "shapes5.doc", "eqn5.doc", "noise.bin"}) {
     std::string doc = readFile(dataFile(name));
     ASSERT_FALSE(doc.empty());
     for (const auto& [cut, bytes] : damagedCopies(doc, 0, 9, 20, 13, 21)) {
