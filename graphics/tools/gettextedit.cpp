@@ -16,6 +16,7 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"
+#include "gejava.h"
 #include "geshell.h"
 #include "getextedit.h"
 #include "getools.h"
@@ -95,6 +96,7 @@ void geStartTextEdit(GE* ge, thing* t, Kvtext* text) {
       colour < ge->cmaps[0].count)
     erase = &ge->cmaps[0].entries[colour];
   kvtStartEdit(text, nullptr, nullptr, erase);
+  gJavaClearForText(ge, t);
 }
 
 thing* initTextEdit(GE* ge, int32_t x, int32_t y) {
