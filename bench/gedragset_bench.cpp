@@ -23,7 +23,6 @@
 #include "gemarks.h"
 #include "geshell.h"
 #include "gewindow.h"
-#include "gedevice.h"
 
 namespace {
 
@@ -73,15 +72,6 @@ int main(int argc, char** argv) {
     drawScreen(ge);
     gdk_flush();
   });
-  if (getenv("GSH3EXP")) {
-    const GeDevice saved = geDevice();
-    GeDevice none = saved;
-    none.polyline = [](GE*, void*, int, const FillPattern*, const GePolyRecord*, const GeClipBox*, const GeClipOutline*) {};
-    geInstallDevice(none);
-    const double nodev = bestOf(5, [&] { drawScreen(ge); gdk_flush(); });
-    geInstallDevice(saved);
-    std::printf("drawScreen %.2f ms, without polylines %.2f ms\n", screen * 1e3, nodev * 1e3);
-  }
   thing* held = g->members[0];
   // On a page this full the press lands on some marked thing's handle: every hit is
   // made a move, as a press inside a thing is.

@@ -146,6 +146,10 @@ void sectionDragged(GtkWidget* ruler, int action, const int* values, int count, 
   if (count >= 1) geRulerSectionMarginsCB(ruler, action, values[0], static_cast<GE*>(data));
 }
 
+void indentDragged(GtkWidget* ruler, int action, const int* values, int count, void* data) {
+  if (count >= 1) geRulerIndentsCB(ruler, action, values[0], static_cast<GE*>(data));
+}
+
 void vmarginsDragged(GtkWidget* ruler, int, const int* values, int count, void* data) {
   if (count >= 2) geVRulerMarginsCB(ruler, values[0], values[1], static_cast<GE*>(data));
 }
@@ -203,6 +207,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   gtk_widget_set_name(f.vruler, "ge_yruler");
   gtk_box_pack_start(GTK_BOX(row), f.vruler, FALSE, FALSE, 0);
   gtk_appruler_set_callback(f.hruler, KV_RULER_SECTION, sectionDragged, ge);
+  gtk_appruler_set_callback(f.hruler, KV_RULER_INDENTS, indentDragged, ge);
   gtk_appruler_set_callback(f.vruler, KV_RULER_VMARGINS, vmarginsDragged, ge);
   f.work = gtk_drawing_area_new();
   gtk_widget_set_name(f.work, "work");
@@ -281,6 +286,13 @@ void geFrameRulers(GE* ge) {
   gtk_appruler_set_scale(f->vruler, minor, minor, marks, pattern, std::max(1, ge->zoomY / 10));
   gtk_appvruler_set_margins(f->vruler, pixelY(ge, p->pageY), pixelsY(ge, p->margins[1]),
                             pixelsY(ge, int64_t(p->pageHeight) - p->margins[3]));
+}
+
+void geFrameIndents(GE* ge, bool shown, int64_t first, int64_t left, int64_t right) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  if (shown) gtk_apphruler_set_indents(f->hruler, pixelX(ge, first), pixelX(ge, left), pixelX(ge, right));
+  else gtk_apphruler_clear_indents(f->hruler);
 }
 
 void geFrameShowRulers(GE* ge) {

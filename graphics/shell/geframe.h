@@ -32,6 +32,8 @@ int geFrameRibbonSlot(GE* ge);
 // by the document's flag.
 void geFrameRulers(GE* ge);
 void geFrameShowRulers(GE* ge);
+// The horizontal ruler's indent markers at document x positions, or taken off.
+void geFrameIndents(GE* ge, bool shown, int64_t first, int64_t left, int64_t right);
 // The page bar's "n of m", and the bar shown or hidden.
 void geFramePageInfo(GE* ge);
 void geFrameShowPageBar(GE* ge, bool on);

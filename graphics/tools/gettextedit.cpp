@@ -17,6 +17,7 @@
 #include "gedraw.h"
 #include "gemarks.h"
 #include "gejava.h"
+#include "gerulers.h"
 #include "geshell.h"
 #include "getextedit.h"
 #include "getools.h"
@@ -97,6 +98,7 @@ void geStartTextEdit(GE* ge, thing* t, Kvtext* text) {
     erase = &ge->cmaps[0].entries[colour];
   kvtStartEdit(text, nullptr, nullptr, erase);
   gJavaClearForText(ge, t);
+  geSetRulerIndentInfo(ge);
 }
 
 thing* initTextEdit(GE* ge, int32_t x, int32_t y) {
@@ -149,6 +151,7 @@ thing* textEditThing(GE* ge, thing* t, int32_t index, int32_t otherEnd, int reco
 }
 
 thing* terminateTextEdit(GE* ge) {
+  geReSetRulerIndentInfo(ge);
   thing* t = ge->activeText;
   if (!t) return nullptr;
   thing* result = t;
