@@ -4,7 +4,8 @@
 // DISPLAY, a redraw of every cell of a 256 x 256 image at cell size 10 beside filling
 // the same cells straight with gdk_draw_rectangle (and the whole grid, cleared and
 // with its lines, for comparison). Prints the times and their ratios
-// (targets: the fill not slower than convert; the redraw at most 2x the plain fills).
+// (targets: the fill not slower than convert; the redraw at most 2x the plain fills),
+// and a shift of the grid by a cell beside painting every cell.
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <unistd.h>
@@ -171,6 +172,17 @@ int main() {
     std::printf("redraw of %d x %d cells of 10 pels: %.4f s; gdk_draw_rectangle: %.4f s; ratio %.2f (target <= 2)\n",
                 across, down, ours, plain, ours / plain);
     std::printf("the whole grid with its clearing and lines: %.4f s; ratio %.2f\n", grid, grid / plain);
+    // A shift of the view by a cell: the kept cells copied on the server and the
+    // uncovered column painted, against painting every cell as a shift used to.
+    const double shift = bestOf(5, [&] {
+      scrollCells(ge, px, 1, 0, 1, 0);
+      serverSync();
+    });
+    const double whole = bestOf(5, [&] {
+      updateCells(ge, px, 0, 0, across, down, 1);
+      serverSync();
+    });
+    std::printf("a shift by one cell: %.4f s; every cell painted: %.4f s; ratio %.2f\n", shift, whole, shift / whole);
     g_object_unref(gc);
     PXshutDown(ge, px, 1);
     ge->shell = nullptr;

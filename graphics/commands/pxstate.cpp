@@ -5,6 +5,7 @@
 // tool selection.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "gecmds.h"
 #include "gedevice.h"
@@ -357,10 +358,10 @@ int initPixed(GE* ge, thing* t) {
   PXScaleImage(ge, px);
   calcSubWindows(ge, px);
   initCells(ge, px);
-  // The palette macros (GR_PIXED_COLOR@ 324, GR_PIXED_MONO@ 326) belong to the
-  // compiled packages; the host starts them when they are installed.
-  (void)mapId;
   if (geHasMainWindow(ge)) {
+    // The editor's palette and brush box: a task of its own, given the window.
+    const std::string window = std::to_string(WindowIdFromShellWidget(ge->shell));
+    geStartNamedMacro(ge, mapId ? "GR_PIXED_COLOR@" : "GR_PIXED_MONO@", window.c_str());
     loadColormapIntoRibbon(ge);
     setPalette(ge, 0);
     setPaletteTool(ge, 20000);
@@ -692,9 +693,8 @@ int pxRestart(GE* ge, PixedState* px) {
   return 1;
 }
 
-void PXstartFilterBox(GE*, PixedState*) {
-  // GR_PIXED_CFILTER@ (323) and GR_PIXED_MFILTER@ (325) are macros of the compiled
-  // packages, started by the host when a package provides them.
+void PXstartFilterBox(GE* ge, PixedState* px) {
+  geStartNamedMacro(ge, (px->imageFlags & kPxColour) ? "GR_PIXED_CFILTER@" : "GR_PIXED_MFILTER@", "");
 }
 
 void PXselectTool(GE* ge, int code) {

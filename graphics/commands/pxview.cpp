@@ -11,9 +11,12 @@
 #include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gejava.h"
 #include "geshell.h"
 #include "geviewport.h"
 #include "kvgc.h"
+#include "kvgrdevice.h"
+#include "kvgrhost.h"
 #include "pxstate.h"
 #include "pxutil.h"
 
@@ -293,9 +296,17 @@ void pxRect(GE* ge, PixedState* px, int x0, int y0, int x1, int y1) {
   pxLine(ge, px, x0, y0, 1);
 }
 
-// The host stand-in has no screen-to-screen copy: the grid is repainted instead,
-// which scrollCells does after every copy anyway.
-void pxBlit(GE*, PixedState*, int, int, int, int, int, int, int) {}
+void pxBlit(GE* ge, PixedState* px, int sx, int sy, int w, int h, int dx, int dy, int mode) {
+  if (!drawing(ge)) return;
+  int32_t m[6];
+  PXpelToMil(ge, px, sx, sy, &m[0], &m[1]);
+  PXpelToMil(ge, px, w, h, &m[2], &m[3]);
+  PXpelToMil(ge, px, dx, dy, &m[4], &m[5]);
+  auto word = [](int32_t v) { return int16_t(std::clamp(v, 0, 32767)); };
+  const int16_t record[13] = {int16_t(WindowIdFromShellWidget(ge->shell)), int16_t(mode), word(m[4]), word(m[5]),
+                              word(m[2]), word(m[3]), 0, 0, 32767, 32767, word(m[0]), word(m[1]), 0};
+  TmBblt(getDrawableFromGEWorkWindow(ge), record);
+}
 
 int rgnLoc(GE*, PixedState* px, int x, int y) {
   auto in = [&](const int32_t* r) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; };
@@ -672,8 +683,18 @@ void PXdoThumb(GE* ge, int hKind, int32_t hValue, int vKind, int32_t vValue) {
 void scrollCells(GE* ge, PixedState* px, int dx, int dy, int adx, int ady) {
   const int cw = px->cellWidth, ch = px->cellHeight;
   const int sx = px->gridOrigin[0] + (dx < 0 ? adx * cw : 0), sy = px->gridOrigin[1] + (dy < 0 ? ady * ch : 0);
+  // A floating region is drawn over the cells where it stands, not where the copy
+  // takes it: then every cell is painted again.
+  // So is a remote client's, which sees drawing calls only.
+  if (px->toolState == kPxToolFloating || !drawing(ge) || geIsRemote(ge)) {
+    updateCells(ge, px, 0, 0, px->cellsAcross, px->cellsDown, 1);
+    return;
+  }
   pxBlit(ge, px, sx, sy, (px->cellsAcross - adx) * cw, (px->cellsDown - ady) * ch, sx + dx * cw, sy + dy * ch, 3);
-  updateCells(ge, px, 0, 0, px->cellsAcross, px->cellsDown, 1);
+  // Only the cells the copy uncovered: the columns and the rows it came from.
+  const int across = px->cellsAcross, down = px->cellsDown;
+  if (adx > 0) updateCells(ge, px, dx > 0 ? 0 : across - adx, 0, dx > 0 ? adx : across, down, 1);
+  if (ady > 0) updateCells(ge, px, 0, dy > 0 ? 0 : down - ady, across, dy > 0 ? ady : down, 1);
 }
 
 void initialize_pixel_table(GE* ge, PixedState* px) {

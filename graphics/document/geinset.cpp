@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "gedoc.h"
+#include "gejava.h"
+#include "kvgrdevice.h"
 #include "kvbuiltins.h"
 #include "gesel.h"
 #include "imgtext.h"
@@ -266,6 +268,22 @@ KelData insetDataOf(GE* ge, const InsetData* kind) {
   return l && l->insetData ? reinterpret_cast<KelData>(l->insetData) : KV_NULL;
 }
 
+// Calls the owner's painter with the arguments (taken over): 0 when it painted, else
+// its failure's code.
+int callPainter(const KelBuiltin& painter, KelData args) {
+  KelData result = KV_NULL;
+  KelCallError error;
+  const bool called = KelCallBuiltin(painter, args, &result, &error);
+  KvFreeData(args);
+  int status = 0;
+  if (!called)
+    status = error.code ? error.code : 1;
+  else if (KvIsInt(result))
+    status = KvIntFromDataPtr(result);
+  KvFreeData(result);
+  return status;
+}
+
 }  // namespace
 
 void* geWidgetFromHandle(KelData handle) {
@@ -276,24 +294,29 @@ void* geWidgetFromHandle(KelData handle) {
 }
 
 int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind) {
-  if (!kind || (!ge->shell && !TmAmSE)) return -1;
+  if (!kind || (!ge->shell && !TmAmSE && !geIsRemote(ge))) return -1;
   const KelData data = insetDataOf(ge, kind);
   const KelBuiltin* painter = KelFindBuiltin("paint_inset_object$");
   if (data == KV_NULL || !painter) return -1;
+  if (geIsRemote(ge)) {
+    // The client shows the owner's picture: painted off the screen at the inset's
+    // size and sent as an image.
+    const int32_t w = x1 - x0, h = y1 - y0;
+    void* canvas = geJavaInsetCanvas(conv_i_p32(x1 + 1) - conv_i_p32(x0), conv_i_p32(y1 + 1) - conv_i_p32(y0));
+    if (!canvas) return -1;
+    KelData args = KvMakeArray(3);
+    args = KvAddDataToArray(args, 0, handleOf(canvas));
+    args = KvAddDataToArray(args, 1, KvCopyData(data));
+    args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, 0, 0, w, h, ge->zoomX, ge->zoomY, 0, kind, 0, 0, w, h));
+    const int status = callPainter(*painter, args);
+    const int32_t rect[4] = {x0, y0, x1, y1};
+    geJavaSendCanvas(status == 0 ? ge : nullptr, canvas, rect);
+    return status;
+  }
   const int32_t* w = ge->workRect;
   KelData args = KvMakeArray(3);
   args = KvAddDataToArray(args, 0, handleOf(ge->shell));
   args = KvAddDataToArray(args, 1, KvCopyData(data));
   args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, x0, y0, x1, y1, ge->zoomX, ge->zoomY, 0, kind, w[0], w[1], w[2], w[3]));
-  KelData result = KV_NULL;
-  KelCallError error;
-  const bool called = KelCallBuiltin(*painter, args, &result, &error);
-  KvFreeData(args);
-  int status = 0;
-  if (!called)
-    status = error.code ? error.code : 1;
-  else if (KvIsInt(result))
-    status = KvIntFromDataPtr(result);
-  KvFreeData(result);
-  return status;
+  return callPainter(*painter, args);
 }

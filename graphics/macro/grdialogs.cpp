@@ -232,6 +232,35 @@ GrAcceptance acceptNewImage(GE* ge, KelData values) {
   return take(values);
 }
 
+// The pixel editor's palette and brush box: [spray level 0 to 3, fill across
+// diagonals, paint in toggle mode, brush (its number, or a brush file's name)].
+GrAcceptance acceptPixedPalette(GE* ge, KelData values) {
+  const double level = number(values, 0, 0);
+  if (given(values, 0) && !(level >= 0 && level <= 3)) return refuse("Spray level must be from 0 to 3.", values);
+  if (given(values, 0)) graphicsCall(ge, 7035, makeArray({KvMakeIntData(int(level))}));
+  if (given(values, 1)) graphicsCall(ge, 7031, makeArray({KvMakeIntData(truth(values, 1) ? 1 : 0)}));
+  if (given(values, 2)) graphicsCall(ge, 7029, makeArray({KvMakeIntData(truth(values, 2) ? 1 : 0)}));
+  if (given(values, 3)) {
+    const KelData b = KvArrayElement(values, 3);
+    const std::string brush = KvIsString(b) ? KvStrPtrFromDataPtr(b) : std::to_string(int(number(values, 3, 0)));
+    graphicsCall(ge, 7028, makeArray({KvMakeStrData(int(brush.size()), brush.c_str())}));
+  }
+  return take(values);
+}
+
+// The colour filter box: the red, green and blue shifts, each from -255 to 255.
+GrAcceptance acceptPixedFilter(GE* ge, KelData values) {
+  int shift[3] = {};
+  for (int i = 0; i < 3; i++) {
+    const double v = number(values, i, 0);
+    if (!(v >= -255 && v <= 255)) return refuse("Color shifts must be from -255 to 255.", values);
+    shift[i] = int(v);
+  }
+  if (shift[0] || shift[1] || shift[2])
+    graphicsCall(ge, 7027, makeArray({KvMakeIntData(shift[0]), KvMakeIntData(shift[1]), KvMakeIntData(shift[2])}));
+  return take(values);
+}
+
 GrAcceptance acceptCharacters(GE* ge, KelData values) {
   if (given(values, 1) && !(number(values, 1, 0) > 0)) return refuse("Point size must be greater than zero.", values);
   if (given(values, 6) && number(values, 6, 1) == 0) return refuse("Horizontal scale cannot be zero.", values);
@@ -317,6 +346,8 @@ const std::vector<GrDialogAcceptance>& grDialogAcceptances() {
       {"GR_FIND_DLG@", acceptFind},                 {"CHART_GROUPS_DLG@", grAcceptChartGroups},
       {"CHART_LINE_AND_FILL_DLG@", grAcceptChartLines}, {"CHART_AXIS_DLG@", grAcceptChartAxis},
       {"CHART_AXIS_CUSTOM_TIKS_DLG@", grAcceptCustomTicks},
+      {"GR_PIXED_COLOR@", acceptPixedPalette},      {"GR_PIXED_MONO@", acceptPixedPalette},
+      {"GR_PIXED_CFILTER@", acceptPixedFilter},
   };
   return table;
 }

@@ -38,6 +38,9 @@ struct GrDialogAcceptance {
 //   CHART_LINE_AND_FILL_DLG@   [line thickness in points, pie explosion]
 //   CHART_AXIS_DLG@            [low, high, low before, high before]
 //   CHART_AXIS_CUSTOM_TIKS_DLG@ [first, second]
+//   GR_PIXED_COLOR@, GR_PIXED_MONO@ [spray level 0 to 3, fill across diagonals,
+//                              paint in toggle mode, brush number or file name]
+//   GR_PIXED_CFILTER@          [red, green and blue shifts, -255 to 255]
 const std::vector<GrDialogAcceptance>& grDialogAcceptances();
 GrAcceptFn grFindAcceptance(const char* dialog);
 

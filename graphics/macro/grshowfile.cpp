@@ -21,6 +21,7 @@
 #include "geoutline.h"
 #include "gepage.h"
 #include "gepoint.h"
+#include "gejava.h"
 #include "geshell.h"
 #include "grgfx.h"
 #include "grmacro.h"
@@ -161,6 +162,7 @@ char* switchOutlineBit(GE* ge, KelData args, uint8_t bit, F after) {
   f = on ? uint8_t(f | bit) : uint8_t(f & ~bit);
   after();
   gePokeDialogs(ge, kPokeOutline, nullptr);
+  geJavaOutlineInfo(ge);
   return nullptr;
 }
 

@@ -252,7 +252,11 @@ int geCommandCodeStatus(GE* ge, int code) {
   if (ge->docKind == 2 && ge->presView == 3) return sorterStatus(ge, code);
   // The outline editor keeps no formatting or titles-only switch of its own yet: both
   // read as off.
-  if (ge->docKind == 2 && ge->presView == 5) return outlineStatus(ge, code, false, false);
+  if (ge->docKind == 2 && ge->presView == 5) {
+    // The outline view's colour (0x20) and format (0x40) display switches.
+    const uint8_t f = ge->tmpl ? ge->tmpl->outlineFlags : 0;
+    return outlineStatus(ge, code, f & 0x20, f & 0x40);
+  }
   return baseStatus(ge, code);
 }
 

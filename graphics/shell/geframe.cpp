@@ -16,6 +16,8 @@
 #include "gecreate.h"
 #include "gedoc.h"
 #include "geloop.h"
+#include "gepalette.h"
+#include "gerulers.h"
 #include "geshell.h"
 #include "geviewport.h"
 #include "grgfx.h"
@@ -24,6 +26,8 @@
 #include "grmacro.h"
 #include "kvgewidgets.h"
 #include "kvfontsetup.h"
+#include "kvgrhost.h"
+#include "kvruler.h"
 #include "kvgrdevice.h"
 #include "gedevice.h"
 #include "kvmsgq.h"
@@ -41,6 +45,11 @@ struct Frame {
   GtkWidget* status = nullptr;
   GtkWidget* ribbon = nullptr;
   GtkWidget* colours = nullptr;
+  GtkWidget* hruler = nullptr;
+  GtkWidget* vruler = nullptr;
+  GtkWidget* pageBar = nullptr;
+  GtkWidget* buttonBar = nullptr;
+  GtkWidget* corner = nullptr;
   bool updating = false;
 };
 
@@ -131,6 +140,38 @@ void saveAndStay(GE* ge) {
   KvFreeData(call);
 }
 
+// Margins dragged on the rulers: the left or right margin to a work-area x, the top
+// or bottom margin by a distance in pixels.
+void sectionDragged(GtkWidget* ruler, int action, const int* values, int count, void* data) {
+  if (count >= 1) geRulerSectionMarginsCB(ruler, action, values[0], static_cast<GE*>(data));
+}
+
+void indentDragged(GtkWidget* ruler, int action, const int* values, int count, void* data) {
+  if (count >= 1) geRulerIndentsCB(ruler, action, values[0], static_cast<GE*>(data));
+}
+
+void vmarginsDragged(GtkWidget* ruler, int, const int* values, int count, void* data) {
+  if (count >= 2) geVRulerMarginsCB(ruler, values[0], values[1], static_cast<GE*>(data));
+}
+
+// The page bar's buttons and the view buttons send their commands as texts the task
+// runs; Control is the second modifier.
+void pageBarClicked(void* data, int button, unsigned modifiers) {
+  auto* ge = static_cast<GE*>(data);
+  const std::string text =
+      gePageBarCommand(ge, WindowIdFromShellWidget(ge->shell), button, (modifiers & GDK_CONTROL_MASK) != 0);
+  if (!text.empty()) GEPaletteTask(text.c_str());
+}
+
+void viewButtonClicked(void* data, int button, unsigned modifiers) {
+  grPresButton(static_cast<GE*>(data), (modifiers & GDK_CONTROL_MASK) ? 1 : 0, button);
+}
+
+// Document x and y in the work area's pixels (75 an inch at zoom 1000).
+int pixelX(const GE* ge, int64_t x) { return int(std::clamp<int64_t>((x - ge->viewX) * ge->zoomX / 1000 * 3 / 40, -1000000, 1000000)); }
+int pixelY(const GE* ge, int64_t y) { return int(std::clamp<int64_t>((y - ge->viewY) * ge->zoomY / 1000 * 3 / 40, -1000000, 1000000)); }
+int pixelsY(const GE* ge, int64_t dy) { return int(std::clamp<int64_t>(dy * ge->zoomY / 1000 * 3 / 40, -1000000, 1000000)); }
+
 }  // namespace
 
 int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels) {
@@ -153,19 +194,47 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   gtk_box_pack_start(GTK_BOX(across), column, TRUE, TRUE, 0);
   GtkWidget* upper = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), upper, TRUE, TRUE, 0);
+  // The drawing column: the horizontal ruler over the vertical ruler and the work
+  // area; beside it the button bar over the vertical scroll bar.
+  GtkWidget* drawing = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(upper), drawing, TRUE, TRUE, 0);
+  f.hruler = gtk_apphruler_new();
+  gtk_widget_set_name(f.hruler, "ge_xruler");
+  gtk_box_pack_start(GTK_BOX(drawing), f.hruler, FALSE, FALSE, 0);
+  GtkWidget* row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(drawing), row, TRUE, TRUE, 0);
+  f.vruler = gtk_appvruler_new();
+  gtk_widget_set_name(f.vruler, "ge_yruler");
+  gtk_box_pack_start(GTK_BOX(row), f.vruler, FALSE, FALSE, 0);
+  gtk_appruler_set_callback(f.hruler, KV_RULER_SECTION, sectionDragged, ge);
+  gtk_appruler_set_callback(f.hruler, KV_RULER_INDENTS, indentDragged, ge);
+  gtk_appruler_set_callback(f.vruler, KV_RULER_VMARGINS, vmarginsDragged, ge);
   f.work = gtk_drawing_area_new();
   gtk_widget_set_name(f.work, "work");
   gtk_widget_set_size_request(f.work, widthPixels, heightPixels);
   GTK_WIDGET_SET_FLAGS(f.work, GTK_CAN_FOCUS);
   gtk_widget_set_app_paintable(f.work, TRUE);
   gtk_widget_set_double_buffered(f.work, FALSE);
-  gtk_box_pack_start(GTK_BOX(upper), f.work, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(row), f.work, TRUE, TRUE, 0);
+  GtkWidget* side = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(upper), side, FALSE, FALSE, 0);
+  f.buttonBar = ZXmCreateButtonBar(viewButtonClicked, ge);
+  gtk_box_pack_start(GTK_BOX(side), f.buttonBar, FALSE, FALSE, 0);
   f.vscroll = gtk_vscrollbar_new(nullptr);
   gtk_widget_set_name(f.vscroll, "vscroll");
-  gtk_box_pack_start(GTK_BOX(upper), f.vscroll, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(side), f.vscroll, TRUE, TRUE, 0);
+  // The lower row: the page bar, the horizontal scroll bar and the corner.
+  GtkWidget* lower = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), lower, FALSE, FALSE, 0);
+  f.pageBar = ZXmCreatePageBar(pageBarClicked, ge);
+  gtk_box_pack_start(GTK_BOX(lower), f.pageBar, FALSE, FALSE, 0);
   f.hscroll = gtk_hscrollbar_new(nullptr);
   gtk_widget_set_name(f.hscroll, "hscroll");
-  gtk_box_pack_start(GTK_BOX(column), f.hscroll, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lower), f.hscroll, TRUE, TRUE, 0);
+  f.corner = gtk_drawing_area_new();
+  gtk_widget_set_name(f.corner, "corner");
+  gtk_widget_set_size_request(f.corner, 16, -1);
+  gtk_box_pack_start(GTK_BOX(lower), f.corner, FALSE, FALSE, 0);
   GtkWidget* bottom = gtk_hbox_new(FALSE, 4);
   gtk_box_pack_start(GTK_BOX(column), bottom, FALSE, FALSE, 0);
   f.ribbon = ZXmCreateRibbon();
@@ -180,6 +249,12 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   geSetupDrop(ge, f.work);
   ge->shell = f.shell;
   ge->workWidget = f.work;
+  // The rulers show by their flag, the view buttons in presentations only: decided
+  // before the shell is first sized.
+  gtk_widget_show_all(f.buttonBar);
+  for (GtkWidget* w : {f.hruler, f.vruler, f.buttonBar}) gtk_widget_set_no_show_all(w, TRUE);
+  if (ge->docKind != 2) gtk_widget_hide(f.buttonBar);
+  if (ge->controlsOnScreen & kGeShowRulers) gtk_widget_show(f.hruler), gtk_widget_show(f.vruler);
   gtk_widget_show_all(f.shell);
   gtk_widget_grab_focus(f.work);
   KvSyncDisplay();
@@ -188,7 +263,71 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   grUpdateWindowSize(ge, f.work->allocation.width, f.work->allocation.height);
   for (int i = 0; i < 4; i++) ge->viewRect[i] = ge->winRect[i];
   gsetClip(ge, ge->winRect);
+  geFrameRulers(ge);
+  geFramePageInfo(ge);
   return 0;
+}
+
+void geFrameRulers(GE* ge) {
+  Frame* f = frameOf(ge);
+  const GePrintInfo* p = grGetPrint(ge);
+  if (!f || !p) return;
+  int ticks[10];
+  geRulerTicks(ge, ticks);
+  const double minor = std::max(1, int(ge->cvt.gridSpacing));
+  const int marks = std::max(1, int((ge->aidFlags & 0x40 ? 394 : 1000) / minor));
+  const int pattern[8] = {ticks[0], ticks[1], ticks[2], ticks[3], ticks[4], ticks[5], ticks[6], ticks[7]};
+  // The horizontal ruler starts over the vertical one when that is shown.
+  gtk_appruler_set_origin(f->hruler, GTK_WIDGET_VISIBLE(f->vruler) ? KV_RULER_THICKNESS : 0);
+  gtk_appruler_set_scale(f->hruler, minor, minor, marks, pattern, std::max(1, ge->zoomX / 10));
+  gtk_apphruler_set_scroll(f->hruler, -pixelX(ge, p->pageX));
+  gtk_apphruler_set_margins(f->hruler, pixelX(ge, int64_t(p->pageX) + p->margins[0]),
+                            pixelX(ge, int64_t(p->pageX) + p->pageWidth - p->margins[2]), 1, 0, 0);
+  gtk_appruler_set_scale(f->vruler, minor, minor, marks, pattern, std::max(1, ge->zoomY / 10));
+  gtk_appvruler_set_margins(f->vruler, pixelY(ge, p->pageY), pixelsY(ge, p->margins[1]),
+                            pixelsY(ge, int64_t(p->pageHeight) - p->margins[3]));
+}
+
+void geFrameIndents(GE* ge, bool shown, int64_t first, int64_t left, int64_t right) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  if (shown) gtk_apphruler_set_indents(f->hruler, pixelX(ge, first), pixelX(ge, left), pixelX(ge, right));
+  else gtk_apphruler_clear_indents(f->hruler);
+}
+
+void geFrameShowRulers(GE* ge) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  const bool on = ge->controlsOnScreen & kGeShowRulers;
+  for (GtkWidget* r : {f->hruler, f->vruler}) on ? gtk_widget_show(r) : gtk_widget_hide(r);
+  geFrameRulers(ge);
+}
+
+void geFramePageInfo(GE* ge) {
+  if (Frame* f = frameOf(ge)) KvPageBarSetText(f->pageBar, gePageInfoText(ge).c_str());
+}
+
+void geFrameShowPageBar(GE* ge, bool on) {
+  if (Frame* f = frameOf(ge)) on ? gtk_widget_show(f->pageBar) : gtk_widget_hide(f->pageBar);
+}
+
+void geFrameButtonBar(GE* ge, int button, int sensitive) {
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  if (ge->docKind == 2) gtk_widget_show(f->buttonBar);
+  if (button >= -1 && button < 4) KvButtonBarSetButton(f->buttonBar, button);
+  if (sensitive >= 0) KvButtonBarSetSensitive(f->buttonBar, sensitive);
+}
+
+GtkWidget* geFrameWidget(GE* ge, const char* name) {
+  Frame* f = frameOf(ge);
+  if (!f || !name) return nullptr;
+  const std::pair<const char*, GtkWidget*> named[] = {{"ge_xruler", f->hruler}, {"ge_yruler", f->vruler},
+                                                     {"pagebar", f->pageBar},   {"butonbar", f->buttonBar},
+                                                     {"work", f->work},         {"palette", f->palette}};
+  for (const auto& [n, w] : named)
+    if (std::strcmp(n, name) == 0) return w;
+  return nullptr;
 }
 
 void geDestroyAppFrameWindow(GE* ge) {

@@ -28,6 +28,22 @@ void geFramePaletteTool(GE* ge, int tool);
 void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int columns);
 void geFrameRibbon(GE* ge, int index, const std::string& name);
 int geFrameRibbonSlot(GE* ge);
+// The rulers' ticks, zoom, scroll and the page's margins; the rulers shown or hidden
+// by the document's flag.
+void geFrameRulers(GE* ge);
+void geFrameShowRulers(GE* ge);
+// The horizontal ruler's indent markers at document x positions, or taken off.
+void geFrameIndents(GE* ge, bool shown, int64_t first, int64_t left, int64_t right);
+// The page bar's "n of m", and the bar shown or hidden.
+void geFramePageInfo(GE* ge);
+void geFrameShowPageBar(GE* ge, bool on);
+// The view buttons: toggle n chosen (-1 none, 4 or more leaves them), and made
+// sensitive (1) or insensitive (0) (-1 leaves them).
+void geFrameButtonBar(GE* ge, int button, int sensitive);
+// A widget of the frame by its name ("ge_xruler", "ge_yruler", "pagebar",
+// "butonbar", "work", "palette"); null without a frame.
+typedef struct _GtkWidget GtkWidget;
+GtkWidget* geFrameWidget(GE* ge, const char* name);
 // The title of the frame's shell.
 void geFrameTitle(GE* ge, const char* title);
 // Handles an event of the work area (a host message of kind 200): presses, motions

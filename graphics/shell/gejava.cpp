@@ -3,6 +3,8 @@
 // then sent, so that the renderer knows nothing of the client.
 #include "gejava.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -26,6 +28,7 @@
 #include "kvregistry.h"
 #include "kvtasks.h"
 #include "kvtext.h"
+#include "kvwindow.h"
 #include "xlt.h"
 
 extern int TmAmSE;
@@ -56,6 +59,23 @@ int32_t windowOf(GE* ge) {
 }
 
 void send(GE* ge, int code, KelData value) { KvJavaNotifier(windowOf(ge), code, value); }
+
+// The index of the colour of the list nearest a colour (RGB in the low three bytes).
+uint8_t nearestColour(const std::vector<uint32_t>& colours, uint32_t c) {
+  int best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (size_t k = 0; k < colours.size(); k++) {
+    const int dr = int(c >> 16 & 255) - int(colours[k] >> 16 & 255), dg = int(c >> 8 & 255) - int(colours[k] >> 8 & 255),
+              db = int(c & 255) - int(colours[k] & 255);
+    const int64_t d = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
+    if (d < bestDistance) bestDistance = d, best = int(k);
+  }
+  return uint8_t(best);
+}
+
+// An embedded object's picture for a remote client is painted off the screen: at
+// most this many pixels.
+constexpr int64_t kMaxCanvasPixels = 4096 * 4096;
 
 // Drawing is sent only while no print stream is recorded.
 bool drawing(GE* ge) { return geIsRemote(ge) && !TmAmSE; }
@@ -573,15 +593,7 @@ int gJavaGetImage(GE* ge, int colour, GeImageRecord* image, cmap* map) {
       pixels[i] = found->second;
       continue;
     }
-    int best = 0;
-    int64_t bestDistance = INT64_MAX;
-    for (size_t k = 0; k < colours.size(); k++) {
-      const int dr = int(c >> 16) - int(colours[k] >> 16), dg = int(c >> 8 & 255) - int(colours[k] >> 8 & 255),
-                db = int(c & 255) - int(colours[k] & 255);
-      const int64_t d = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
-      if (d < bestDistance) bestDistance = d, best = int(k);
-    }
-    pixels[i] = uint8_t(best);
+    pixels[i] = nearestColour(colours, c);
   }
   if (map)
     for (size_t k = 0; k < colours.size(); k++) {
@@ -605,6 +617,66 @@ void geJavaSendInsetImage(GE* ge, KelData image, const int32_t* rect) {
   v = KvWriteArray(v, 2, rectArray(px(rect[0]), px(rect[1]), px(rect[2] + 1) - px(rect[0]), px(rect[3] + 1) - px(rect[1])));
   remoteOf(ge).dirty = remoteOf(ge).unflushed = true;
   send(ge, 804, v);
+}
+
+void* geJavaInsetCanvas(int width, int height) {
+  if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxCanvasPixels || !KvDisplayOpen()) return nullptr;
+  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(area, width, height);
+  gtk_widget_set_app_paintable(area, TRUE);
+  gtk_widget_set_double_buffered(area, FALSE);
+  gtk_container_add(GTK_CONTAINER(window), area);
+  gtk_widget_show_all(window);
+  gtk_widget_realize(area);
+  // White under whatever the owner leaves unpainted.
+  gdk_draw_rectangle(area->window, area->style->white_gc, TRUE, 0, 0, width, height);
+  return area;
+}
+
+void geJavaSendCanvas(GE* ge, void* canvas, const int32_t* rect) {
+  auto* area = static_cast<GtkWidget*>(canvas);
+  if (!area) return;
+  const int w = area->allocation.width, h = area->allocation.height;
+  GdkPixbuf* shot = ge && w > 0 && h > 0 && area->window
+                        ? gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, 0, 0, 0, 0, w, h)
+                        : nullptr;
+  if (shot) {
+    const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    const guchar* bytes = gdk_pixbuf_get_pixels(shot);
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h));
+    std::vector<uint32_t> colours;
+    std::unordered_map<uint32_t, uint8_t> index;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const guchar* p = bytes + size_t(y) * size_t(stride) + size_t(x) * size_t(channels);
+        const uint32_t c = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        auto found = index.find(c);
+        if (found == index.end()) {
+          if (colours.size() < 256) {
+            found = index.emplace(c, uint8_t(colours.size())).first;
+            colours.push_back(c);
+          } else {
+            found = index.emplace(c, nearestColour(colours, c)).first;
+          }
+        }
+        pixels[size_t(y) * size_t(w) + size_t(x)] = found->second;
+      }
+    g_object_unref(shot);
+    // The client's image element: the whole canvas painted, a byte a pixel and the
+    // colour table, four bytes an entry, 0xFFRRGGBB first byte first.
+    uint8_t table[1024] = {};
+    for (size_t i = 0; i < colours.size(); i++)
+      for (int k = 0; k < 4; k++) table[4 * i + size_t(k)] = uint8_t(colours[i] >> (24 - 8 * k));
+    const std::vector<uint8_t> mask(size_t(h) * size_t((w + 7) / 8), 0xFF);
+    KelData image = KvMakeArray(0);
+    for (int i = 0; i < 4; i++) image = KvAddIntToArray(image, i, i < 2 ? 0 : i == 2 ? w : h);
+    image = KvAddBinaryToArray(image, 4, int(mask.size()), mask.data());
+    image = KvAddBinaryToArray(image, 5, int(pixels.size()), pixels.data());
+    image = KvAddBinaryToArray(image, 6, int(sizeof table), table);
+    geJavaSendInsetImage(ge, image, rect);
+  }
+  gtk_widget_destroy(gtk_widget_get_toplevel(area));
 }
 
 void gJavaClearForText(GE* ge, thing* text) {
@@ -723,6 +795,12 @@ void geJavaSendPaleteToggleInfo(GE* ge, int rulers, int colours, int tools, int 
 
 void geJavaZoomInfo(GE* ge) {
   if (geIsRemote(ge)) send(ge, 818, intList({zoomOf(ge), ge->zoomToFit ? -1 : 0}));
+}
+
+void geJavaOutlineInfo(GE* ge) {
+  if (!geIsRemote(ge)) return;
+  const uint8_t f = ge->tmpl ? ge->tmpl->outlineFlags : 0;
+  send(ge, 819, intList({(f & 0x20) ? -1 : 0, (f & 0x40) ? -1 : 0}));
 }
 
 namespace {

@@ -69,6 +69,12 @@ int gJavaGetImage(GE* ge, int colour, GeImageRecord* image, cmap* map);
 // An embedded object's image (the image element, taken over) sent for the device
 // rectangle x0, y0, x1, y1 with the system attributes.
 void geJavaSendInsetImage(GE* ge, KelData image, const int32_t* rect);
+// An off-screen canvas of a size in pixels (white) for an owner to paint an embedded
+// object into, as a widget; null without a display or for a size beyond 4096 by 4096.
+// geJavaSendCanvas sends its pixels as the object's image for the device rectangle
+// x0, y0, x1, y1 (nothing without a graphic) and destroys it.
+void* geJavaInsetCanvas(int width, int height);
+void geJavaSendCanvas(GE* ge, void* canvas, const int32_t* rect);
 // Before text editing starts in a remote window: the text and the placeholder it
 // stands for are hidden and their area redrawn without them.
 struct thing;

@@ -15,11 +15,52 @@
 #include "gemarks.h"
 #include "gecmds.h"
 #include "gesel.h"
+#include "gecodecread.h"
+#include "gemerge.h"
+#include "geshell.h"
 #include "grinset.h"
 
 namespace {
 
 enum Op { kModified = 4, kClosed = 6, kOpened = 18 };
+
+// The clip art's drawing as its owner saved it, from the bytes its reload took in:
+// the things of that drawing's page become the placeholder's group, at the corner
+// the old group had. False, the old group kept, when the entry holds no drawing that
+// reads.
+bool rereadClipart(GE* ge, TemplateData* p) {
+  if (!ge->carts || p->clipArtIndex < 0 || p->clipArtIndex >= ge->cartCount) return false;
+  const Embed& e = ge->carts[p->clipArtIndex];
+  if (!e.link.name || e.words[1] <= 1) return false;
+  GE* temp = grMainInit(ge->pid, 0, 0);
+  if (!temp) return false;
+  thing* group = nullptr;
+  GeFileRec rec{};
+  rec.text = e.link.name;
+  rec.textLen = e.words[1] - 1;
+  const GroupData* page = nullptr;
+  if (initGE(temp, 1) == 0 && GCthimble(temp, &rec, 0, 0, 0) == 0) page = geMembers(temp->paintList);
+  if (page && page->count == 1 && page->members[0] && page->members[0]->kind == GROUP) {
+    group = tCopy(ge, page->members[0], 1, 0, 0, 0);
+  } else if (page && page->count > 0) {
+    // Things the owner left side by side are the group's members.
+    group = makeThing(ge, GROUP, &p->part->attr);
+    for (int i = 0; group && i < page->count; i++)
+      if (thing* copy = page->members[i] ? tCopy(ge, page->members[i], 1, 0, 0, 0) : nullptr)
+        tAddToGroup(ge, group, copy, -1);
+  }
+  if (group) {
+    mergeThing(temp, ge, group);
+    calcExtents(ge, group);
+    shiftThing(ge, group, p->part->extent.left - group->extent.left, p->part->extent.top - group->extent.top);
+    calcExtents(ge, group);
+    disposeThing(ge, p->part, 1);
+    p->part = group;
+  }
+  rec.text = nullptr;  // the entry keeps its bytes
+  grFreeGraphic(temp);
+  return group != nullptr;
+}
 
 std::string absolute(const std::string& p) {
   char out[PATH_MAX];
@@ -41,9 +82,15 @@ int walk(GE* ge, thing* t, int count, int* kinds, int* indexes, int redraw, int 
       int used = 0;
       for (int i = 0; i < count; i++) {
         if (kinds[i] != 7 || indexes[i] != p->clipArtIndex) continue;
-        if (op == kOpened) p->flags |= 0x02;
-        else if (op == kClosed) p->flags &= ~0x02;
-        else calcExtents(ge, t);
+        if (op == kOpened) {
+          p->flags |= 0x02;
+        } else if (op == kClosed) {
+          p->flags &= ~0x02;
+        } else {
+          if (redraw) hidePart(ge, t);
+          rereadClipart(ge, p);
+          calcExtents(ge, t);
+        }
         kinds[i] = 0;
         used++;
         if (redraw) drawPart(ge, t, 1);

@@ -10,7 +10,12 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gepalette.h"
+#include "geframe.h"
 #include "geshell.h"
+#include "getextedit.h"
+#include "cvt_text.h"
+#include "cvtedit.h"
+#include "kvtext.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grgfx.h"
@@ -37,7 +42,61 @@ void applyMargins(GE* ge, const GePrintInfo& was) {
   if (ge->shell) drawScreen(ge);
 }
 
+// The text box being edited, whose paragraphs the indent markers stand for.
+Kvtext* editedText(GE* ge) { return ge->activeText && ge->activeText->kind == TEXTBOX ? &ge->textEdit : nullptr; }
+
+// The indents (thousandths from the text's edges) of the paragraph at the cursor.
+bool cursorIndents(GE* ge, Kvtext* k, Indent* out) {
+  TextAttr* runs = nullptr;
+  int n = 0;
+  const int at = std::clamp(std::min(ge->textCursor[2], ge->textCursor[3]), 0, std::max(0, k->length - 1));
+  getTextAttrs(k, at, 1, &runs, &n);
+  const bool got = n > 0 && runs[0].indent;
+  if (got) *out = *runs[0].indent;
+  freeTextAttrs(runs, n);
+  return got;
+}
+
 }  // namespace
+
+void geSetRulerIndentInfo(GE* ge) {
+  Kvtext* k = editedText(ge);
+  Indent in{};
+  if (!k || !cursorIndents(ge, k, &in)) return;
+  const Extent& e = ge->activeText->extent;
+  geFrameIndents(ge, true, int64_t(e.left) + in.firstIndent, int64_t(e.left) + in.leftIndent,
+                 int64_t(e.right) - in.rightIndent);
+}
+
+void geReSetRulerIndentInfo(GE* ge) { geFrameIndents(ge, false, 0, 0, 0); }
+
+void geRulerIndentsCB(void*, int kind, int pixelPosition, GE* ge) {
+  Kvtext* k = editedText(ge);
+  Indent in{};
+  if (kind < 0 || kind > 2 || !k || !cursorIndents(ge, k, &in)) return;
+  // The pixel to thousandths, rounding up, then to the grid.
+  const int64_t zoom = std::max(1, ge->zoomX);
+  const int64_t at = ge->viewX + (int64_t(pixelPosition) * 40 * 1000 + 3 * zoom - 1) / (3 * zoom);
+  const int64_t pos = geFindMilPosTick(ge, int(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
+  const Extent& e = ge->activeText->extent;
+  auto fit = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  ThingAttr r{};
+  // The first line's indent is kept from the left one; the left one moves alone.
+  if (kind == 0) taSet(r, TA_PARA0, fit(pos - e.left - in.leftIndent));
+  if (kind == 1) taSet(r, TA_PARA0 + 1, fit(pos - e.left));
+  if (kind == 2) taSet(r, TA_PARA0 + 2, fit(e.right - pos));
+  geLiftHilite(ge);
+  geLiftTextCursor(ge);
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  geSetParaAttr(ge, k, a, b, &r, 0);
+  kvtSetZoom(k, ge->zoomX, ge->zoomY);
+  if (char* err = constructForPrint(k)) postSysErr(ge, err);
+  if (k->length > 0) snapshotTextEdit(ge, k, ge->activeText, 0);
+  geSetCursorPos(ge, ge->textCursor[2], ge->textCursor[3]);
+  gr_set_doc_modify_flag(ge);
+  if (ge->shell) drawScreen(ge);
+  geSetRulerIndentInfo(ge);
+}
 
 int geFindMilPosTick(GE* ge, int value) {
   if (value <= 0) return 0;

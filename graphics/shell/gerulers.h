@@ -19,6 +19,13 @@ void geRulerTicks(GE* ge, int ticks[10]);
 // change nothing; the open dialogs are told either way.
 void geRulerSectionMarginsCB(void* ruler, int code, int pixelPosition, GE* ge);
 void geVRulerMarginsCB(void* ruler, int code, int pixels, GE* ge);
+// While a text box is edited: the indents of the paragraph at the cursor shown on the
+// horizontal ruler, and taken off again. An indent marker dragged to a pixel
+// position (kind 0 first line, 1 left, 2 right), snapped to the grid, sets that
+// indent of the paragraphs of the cursor's range; nothing while no text is edited.
+void geSetRulerIndentInfo(GE* ge);
+void geReSetRulerIndentInfo(GE* ge);
+void geRulerIndentsCB(void* ruler, int kind, int pixelPosition, GE* ge);
 // "n of m" of the current page.
 std::string gePageInfoText(GE* ge);
 // The page bar's buttons (0 first, 1 previous, 2 next, 3 last, 4 delete, 5 add, 6

@@ -3,6 +3,7 @@
 #include "geview.h"
 
 #include "gedoc.h"
+#include "geframe.h"
 #include "gestroke.h"
 #include "kvmsgq.h"
 
@@ -18,14 +19,19 @@ void grQueueDummy(GE* ge) {
   KvSendMes(ge->pid, 210, body, sizeof body);
 }
 
-void grToggleAppRulers(GE* ge) { ge->controlsOnScreen ^= kGeShowRulers; }
+void grToggleAppRulers(GE* ge) {
+  ge->controlsOnScreen ^= kGeShowRulers;
+  geFrameShowRulers(ge);
+}
 void KvTogglePalette(GE* ge) { ge->controlsOnScreen ^= kGeShowTools; }
 void KvToggleColorpal(GE* ge) { ge->controlsOnScreen ^= kGeShowColours; }
-void geInactivePageBar(GE*) {}
-void geActivatePageBar(GE*) {}
+void geInactivePageBar(GE* ge) { geFrameShowPageBar(ge, false); }
+void geActivatePageBar(GE* ge) { geFrameShowPageBar(ge, true); }
+void geInactiveButtonBar(GE* ge) { geFrameButtonBar(ge, 4, 0); }
+void geActivateButtonBar(GE* ge) { geFrameButtonBar(ge, 4, 1); }
 int KvRebuildToolBar(GE*) { return 0; }
 void TmUpdateToolBar(GE*) {}
-void KvSetButtonBarButton(GE*, int) {}
-void update_page_info(GE*) {}
-void geSetRulerInfo(GE*) {}
+void KvSetButtonBarButton(GE* ge, int button) { geFrameButtonBar(ge, button, -1); }
+void update_page_info(GE* ge) { geFramePageInfo(ge); }
+void geSetRulerInfo(GE* ge) { geFrameRulers(ge); }
 void TmNewTitle(GE*, const char*, const char*) {}

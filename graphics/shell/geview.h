@@ -21,6 +21,9 @@ void KvTogglePalette(GE* ge);
 void KvToggleColorpal(GE* ge);
 void geInactivePageBar(GE* ge);
 void geActivatePageBar(GE* ge);
+// The view buttons made insensitive or sensitive.
+void geInactiveButtonBar(GE* ge);
+void geActivateButtonBar(GE* ge);
 // Rebuilds the tool bar; non-zero when its layout changed.
 int KvRebuildToolBar(GE* ge);
 void TmUpdateToolBar(GE* ge);

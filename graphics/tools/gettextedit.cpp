@@ -16,6 +16,8 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"
+#include "gejava.h"
+#include "gerulers.h"
 #include "geshell.h"
 #include "getextedit.h"
 #include "getools.h"
@@ -95,6 +97,8 @@ void geStartTextEdit(GE* ge, thing* t, Kvtext* text) {
       colour < ge->cmaps[0].count)
     erase = &ge->cmaps[0].entries[colour];
   kvtStartEdit(text, nullptr, nullptr, erase);
+  gJavaClearForText(ge, t);
+  geSetRulerIndentInfo(ge);
 }
 
 thing* initTextEdit(GE* ge, int32_t x, int32_t y) {
@@ -147,6 +151,7 @@ thing* textEditThing(GE* ge, thing* t, int32_t index, int32_t otherEnd, int reco
 }
 
 thing* terminateTextEdit(GE* ge) {
+  geReSetRulerIndentInfo(ge);
   thing* t = ge->activeText;
   if (!t) return nullptr;
   thing* result = t;

@@ -351,3 +351,152 @@ const char* KvRmInfoMacro(int i) { return rmItem(i) ? rmItem(i)->macro.c_str() :
 const char* KvRmInfoArgs(int i) { return rmItem(i) ? rmItem(i)->args.c_str() : ""; }
 int KvRmInfoEnabled(int i) { return rmItem(i) ? rmItem(i)->enabled : 0; }
 GtkWidget* KvRmInfoMenu() { return gRmMenu; }
+
+namespace {
+
+// What a page bar or button bar keeps: its buttons, the callback, the modifier keys
+// of the last press and whether code is changing its toggles.
+struct Bar {
+  std::vector<GtkWidget*> buttons;
+  GtkWidget* field = nullptr;
+  std::string text;
+  KvBarCallback callback;
+  void* data;
+  unsigned modifiers = 0;
+  bool updating = false;
+};
+
+Bar* barOf(GtkWidget* w) { return w ? static_cast<Bar*>(g_object_get_data(G_OBJECT(w), "kv-bar")) : nullptr; }
+
+GtkWidget* newBar(GtkWidget* box, const char* name, KvBarCallback callback, void* data) {
+  gtk_widget_set_name(box, name);
+  g_object_set_data_full(G_OBJECT(box), "kv-bar", new Bar{{}, nullptr, {}, callback, data},
+                         [](gpointer p) { delete static_cast<Bar*>(p); });
+  return box;
+}
+
+gboolean barPressed(GtkWidget*, GdkEventButton* event, gpointer p) {
+  static_cast<Bar*>(p)->modifiers = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
+  return FALSE;
+}
+
+int indexIn(const Bar* bar, GtkWidget* button) {
+  for (size_t i = 0; i < bar->buttons.size(); i++)
+    if (bar->buttons[i] == button) return int(i);
+  return -1;
+}
+
+void barClicked(GtkButton* button, gpointer p) {
+  auto* bar = static_cast<Bar*>(p);
+  const int n = indexIn(bar, GTK_WIDGET(button));
+  const unsigned modifiers = bar->modifiers;
+  bar->modifiers = 0;
+  if (n >= 0 && bar->callback) bar->callback(bar->data, n, modifiers);
+}
+
+void barToggled(GtkToggleButton* button, gpointer p) {
+  auto* bar = static_cast<Bar*>(p);
+  if (bar->updating || !gtk_toggle_button_get_active(button)) return;
+  barClicked(GTK_BUTTON(button), p);
+}
+
+GtkWidget* addButton(Bar* bar, GtkWidget* box, GtkWidget* button, GtkWidget* face, const char* tip, int width) {
+  if (face) gtk_container_add(GTK_CONTAINER(button), face);
+  gtk_widget_set_tooltip_text(button, tip);
+  gtk_widget_set_name(button, tip);
+  GTK_WIDGET_UNSET_FLAGS(button, GTK_CAN_FOCUS);
+  if (width > 0) gtk_widget_set_size_request(button, width, -1);
+  gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+  g_signal_connect(button, "button-press-event", G_CALLBACK(barPressed), bar);
+  bar->buttons.push_back(button);
+  return button;
+}
+
+}  // namespace
+
+GtkWidget* ZXmCreatePageBar(KvBarCallback callback, void* data) {
+  GtkWidget* box = newBar(gtk_hbox_new(FALSE, 0), "pagebar", callback, data);
+  Bar* bar = barOf(box);
+  struct Spec {
+    GtkWidget* face;
+    const char* tip;
+    int width;
+  };
+  const Spec specs[7] = {{nullptr, "Jump to First Page", 7},
+                         {gtk_arrow_new(GTK_ARROW_LEFT, GTK_SHADOW_NONE), "Go to Prev Page", 0},
+                         {gtk_arrow_new(GTK_ARROW_RIGHT, GTK_SHADOW_NONE), "Go to Next Page", 0},
+                         {nullptr, "Jump to Final Page", 7},
+                         {gtk_label_new("-"), "Delete a Page", 0},
+                         {gtk_label_new("+"), "Add a Page", 0},
+                         {gtk_label_new("?"), "Jump Dialog Box...", 0}};
+  for (int i = 0; i < 7; i++) {
+    if (i == 2) {
+      // The status field stands between the previous and the next button.
+      bar->field = gtk_label_new("");
+      gtk_widget_set_size_request(bar->field, 50, -1);
+      gtk_box_pack_start(GTK_BOX(box), bar->field, FALSE, FALSE, 0);
+    }
+    GtkWidget* b = addButton(bar, box, gtk_button_new(), specs[i].face, specs[i].tip, specs[i].width);
+    g_signal_connect(b, "clicked", G_CALLBACK(barClicked), bar);
+  }
+  return box;
+}
+
+void KvPageBarSetText(GtkWidget* w, const char* text) {
+  Bar* bar = barOf(w);
+  if (!bar || !bar->field) return;
+  bar->text = text ? text : "";
+  gtk_label_set_text(GTK_LABEL(bar->field), bar->text.c_str());
+}
+
+const char* KvPageBarText(GtkWidget* w) {
+  const Bar* bar = barOf(w);
+  return bar ? bar->text.c_str() : "";
+}
+
+GtkWidget* KvPageBarButton(GtkWidget* w, int n) { return KvButtonBarButton(w, n); }
+
+GtkWidget* ZXmCreateButtonBar(KvBarCallback callback, void* data) {
+  GtkWidget* box = newBar(gtk_vbox_new(FALSE, 0), "butonbar", callback, data);
+  Bar* bar = barOf(box);
+  static const char* const faces[5] = {"Sl", "So", "Ou", "No", "Sh"};
+  static const char* const tips[5] = {"Slide Editor", "Slide Sorter", "Outline Editor", "Notes Editor", "Slide Show"};
+  for (int i = 0; i < 5; i++) {
+    GtkWidget* b = i < 4 ? gtk_toggle_button_new() : gtk_button_new();
+    addButton(bar, box, b, gtk_label_new(faces[i]), tips[i], 0);
+    if (i < 4) g_signal_connect(b, "toggled", G_CALLBACK(barToggled), bar);
+    else g_signal_connect(b, "clicked", G_CALLBACK(barClicked), bar);
+  }
+  KvButtonBarSetButton(box, 0);
+  return box;
+}
+
+void KvButtonBarSetButton(GtkWidget* w, int n) {
+  Bar* bar = barOf(w);
+  if (!bar) return;
+  bar->updating = true;
+  for (int i = 0; i < 4 && size_t(i) < bar->buttons.size(); i++)
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(bar->buttons[size_t(i)]), i == n);
+  bar->updating = false;
+}
+
+void KvButtonBarSetSensitive(GtkWidget* w, int sensitive) {
+  Bar* bar = barOf(w);
+  if (!bar) return;
+  gtk_widget_set_sensitive(w, sensitive != 0);
+  for (GtkWidget* b : bar->buttons) gtk_widget_set_sensitive(b, sensitive != 0);
+}
+
+int KvButtonBarActive(GtkWidget* w) {
+  const Bar* bar = barOf(w);
+  for (int i = 0; bar && i < 4 && size_t(i) < bar->buttons.size(); i++)
+    if (GTK_IS_TOGGLE_BUTTON(bar->buttons[size_t(i)]) &&
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(bar->buttons[size_t(i)])))
+      return i;
+  return -1;
+}
+
+GtkWidget* KvButtonBarButton(GtkWidget* w, int n) {
+  const Bar* bar = barOf(w);
+  return bar && n >= 0 && size_t(n) < bar->buttons.size() ? bar->buttons[size_t(n)] : nullptr;
+}

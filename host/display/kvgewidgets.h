@@ -51,3 +51,25 @@ const char* KvRmInfoArgs(int i);  // "" when the item has none
 int KvRmInfoEnabled(int i);
 // The menu last popped up, or null.
 GtkWidget* KvRmInfoMenu();
+
+// The page bar: first (7 pixels wide), previous, the status field (50 pixels),
+// next, last (7 pixels wide), delete, add and jump, each with its tool tip. A click
+// on button n (0 first, 1 previous, 2 next, 3 last, 4 delete, 5 add, 6 jump) runs
+// the callback with the modifier keys (GDK state bits) held at its press.
+using KvBarCallback = void (*)(void* data, int button, unsigned modifiers);
+GtkWidget* ZXmCreatePageBar(KvBarCallback callback, void* data);
+void KvPageBarSetText(GtkWidget* bar, const char* text);
+const char* KvPageBarText(GtkWidget* bar);
+// The page bar's button n, for placing the pointer on it.
+GtkWidget* KvPageBarButton(GtkWidget* bar, int n);
+// The button bar of a presentation's views: four toggles (the first active) and a
+// push button, each with its picture and tool tip, in a column. A change the user
+// makes runs the callback with the button and the modifier keys held at its press;
+// KvButtonBarSetButton makes toggle n (below 4) the active one without running it;
+// KvButtonBarSetSensitive makes the bar and its buttons insensitive or sensitive.
+GtkWidget* ZXmCreateButtonBar(KvBarCallback callback, void* data);
+void KvButtonBarSetButton(GtkWidget* bar, int n);
+void KvButtonBarSetSensitive(GtkWidget* bar, int sensitive);
+// The active toggle (-1 for none) and button n.
+int KvButtonBarActive(GtkWidget* bar);
+GtkWidget* KvButtonBarButton(GtkWidget* bar, int n);

@@ -542,6 +542,21 @@ void KvGdkDeviceForget(void* drawable) {
 
 int conv_i_p32(int units) { return int(int64_t(units) * 3 / 40); }
 
+void TmBblt(void* drawable, const int16_t* r) {
+  if (TmAmSE || !r || r[1] != 3) return;
+  GdkDrawable* w = windowOf(drawable);
+  if (!w) return;
+  const int width = conv_i_p32(r[4]), height = conv_i_p32(r[5]);
+  if (width <= 0 || height <= 0) return;
+  GdkGC* gc = gdk_gc_new(w);
+  // Parts of the source the window does not hold come as exposures of the
+  // destination, which the window's owner paints.
+  gdk_gc_set_exposures(gc, TRUE);
+  gdk_draw_drawable(w, gc, w, conv_i_p32(r[10]), conv_i_p32(r[11]), conv_i_p32(r[2]), conv_i_p32(r[3]), width,
+                    height);
+  g_object_unref(gc);
+}
+
 const GeDevice& KvGdkDevice() {
   static const GeDevice device = [] {
     GeDevice d{};

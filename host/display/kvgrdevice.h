@@ -3,6 +3,8 @@
 // (75 pixels an inch at zoom 1000).
 #pragma once
 
+#include <cstdint>
+
 struct GeDevice;
 
 // The device table of the display, for geInstallDevice.
@@ -11,3 +13,8 @@ const GeDevice& KvGdkDevice();
 int conv_i_p32(int units);
 // Forgets the device's GC of a drawable that is going away.
 void KvGdkDeviceForget(void* drawable);
+// A block of the drawable copied within it: the record's thirteen values are the
+// window id, the raster mode (3 copies), the destination x and y, the width and
+// height, four clip values (0, 0, 32767, 32767), the source x and y and a spare,
+// positions and sizes in device units. Nothing for a print stream or another mode.
+void TmBblt(void* drawable, const int16_t* record);

@@ -513,6 +513,13 @@ void gtk_apphruler_set_margins(GtkWidget* w, int left, int right, int columns, i
   }
 }
 
+void gtk_apphruler_clear_indents(GtkWidget* w) {
+  if (Ruler* r = of(w); r && r->haveIndents) {
+    r->haveIndents = false;
+    redraw(w);
+  }
+}
+
 void gtk_apphruler_set_indents(GtkWidget* w, int first, int left, int right) {
   Ruler* r = of(w);
   if (r && r->haveIndents && r->first == first && r->leftIndent == left && r->rightIndent == right) return;

@@ -59,6 +59,8 @@ void gtk_apphruler_set_scroll(GtkWidget* ruler, int scroll);
 // Markers of the horizontal ruler.
 void gtk_apphruler_set_margins(GtkWidget* ruler, int left, int right, int columns, int columnWidth, int gap);
 void gtk_apphruler_set_indents(GtkWidget* ruler, int first, int left, int right);
+// The indent markers taken off (no text is edited).
+void gtk_apphruler_clear_indents(GtkWidget* ruler);
 void gtk_apphruler_set_tabs(GtkWidget* ruler, int count, const int* positions, const int* kinds);
 // The table row's edges: its origin (the row's rect left), the row indent and the
 // cells' right edges, each from the origin; count 0 clears them.

@@ -19,6 +19,7 @@
 #include "gemarks.h"
 #include "gepoint.h"
 #include "gedoclinks.h"
+#include "gefills.h"
 #include "kvbuiltins.h"
 #include "kvregistry.h"
 #include "genotice.h"
@@ -448,6 +449,33 @@ TEST_F(EditPart, ClipArtOpensAsAnEntryAndConvertsToAnEmbeddedInset) {
   ASSERT_NE(ge->carts[0].tempFile, nullptr);
   EXPECT_EQ(fileText(ge->carts[0].tempFile).rfind("*BEGIN GRAPHICS", 0), 0u);
   EXPECT_EQ(callbacksReceived().rfind("gr_default_open_inset$(205 ", 0), 0u);
+  // The owner saves a drawing of two rectangles there: the placeholder holds it,
+  // where its drawing stood.
+  {
+    thing* drawing = makeThing(ge, GROUP, &ge->defAttr);
+    tAddToGroup(ge, drawing, box(RECTANGLE, 0, 0, 1000, 500), -1);
+    made.pop_back();
+    tAddToGroup(ge, drawing, box(RECTANGLE, 1500, 0, 2000, 2000), -1);
+    made.pop_back();
+    calcExtents(ge, drawing);
+    std::string saved;
+    ASSERT_EQ(grGetFileToEdit(ge, drawing, &saved, 0), 0);
+    disposeThing(ge, drawing, 1);
+    const std::string text = fileText(saved);
+    unlink(saved.c_str());
+    std::ofstream(ge->carts[0].tempFile) << text;
+  }
+  GeFileNotice n{};
+  n.operation = 4;
+  std::snprintf(n.path, sizeof n.path, "%s", ge->carts[0].tempFile);
+  doSCAC(ge, &n);
+  const thing* drawn = gePlaceholder(clip)->part;
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->kind, GROUP);
+  ASSERT_EQ(geMembers(const_cast<thing*>(drawn))->count, 2);
+  EXPECT_EQ(drawn->extent.left, 2000);
+  EXPECT_EQ(drawn->extent.top, 3000);
+  EXPECT_EQ(drawn->extent.right - drawn->extent.left, 2000);
   unlink(ge->carts[0].tempFile);
   thing* other = placeholderWithDrawing();
   ASSERT_EQ(doConvertToInset(ge, other), 1);

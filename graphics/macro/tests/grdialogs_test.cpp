@@ -28,6 +28,10 @@
 #include "kvmsgcat.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
+#include "cvtimage.h"
+#include "cvtstate.h"
+#include "kvbuiltins.h"
+#include "pxstate.h"
 
 namespace {
 
@@ -107,6 +111,59 @@ TEST_F(Dialogs, ChecksTakeTheirBoundsAndRefuseWhatLiesBeyond) {
   int images = 0;
   for (int i = 0; i < page->count; i++) images += page->members[i]->kind == IMAGE;
   EXPECT_EQ(images, 2);
+}
+
+std::vector<std::string> filterBoxes;
+KelData filterBox(KelData args) {
+  filterBoxes.push_back(KvIsString(args) ? KvStrPtrFromDataPtr(args) : "?");
+  return KV_NULL;
+}
+
+// The pixel editor's boxes: the filter box starts as a task of its own, and what the
+// palette and the filter box take reaches the editor.
+TEST_F(Dialogs, ThePixelEditorsPaletteAndFilterBoxes) {
+  CvtState st;
+  mlInit(ge, &st);
+  st.imgWidth = 8;
+  st.imgHeight = 8;
+  thing* t = CvtImageThing(ge, &st, 8, 0, 0);
+  mlCleanupCvt(ge, &st);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(initPixed(ge, t), 1);
+  auto* px = static_cast<PixedState*>(ge->pxState);
+  static const KelBuiltin boxes[] = {{"GR_PIXED_CFILTER@", filterBox}, {"GR_PIXED_MFILTER@", filterBox}};
+  KelRegisterBuiltins(boxes);
+  filterBoxes.clear();
+  PXstartFilterBox(ge, px);
+  EXPECT_EQ(filterBoxes, std::vector<std::string>{""});
+
+  GrAcceptance a = accept("GR_PIXED_COLOR@", arr({num(2), num(-1), num(0), str("16")}));
+  EXPECT_TRUE(a.accepted);
+  KvFreeData(a.values);
+  EXPECT_EQ(px->sprayDensity, 132);
+  EXPECT_TRUE(px->viewFlags & kPxEight) << "fill across diagonals";
+  EXPECT_NE(px->brushBits[1], 0x38) << "brush 16 is the single dot";
+  a = accept("GR_PIXED_COLOR@", arr({num(0), num(0), num(0), num(0)}));
+  KvFreeData(a.values);
+  EXPECT_EQ(px->sprayDensity, 0);
+  EXPECT_FALSE(px->viewFlags & kPxEight);
+  EXPECT_EQ(px->brushBits[1], 0x38) << "brush 0 is the 3 x 3 square";
+  a = accept("GR_PIXED_COLOR@", arr({num(4)}));
+  EXPECT_FALSE(a.accepted);
+  EXPECT_EQ(a.message, "Spray level must be from 0 to 3.");
+  KvFreeData(a.values);
+
+  a = accept("GR_PIXED_CFILTER@", arr({num(0), num(256), num(0)}));
+  EXPECT_EQ(a.message, "Color shifts must be from -255 to 255.");
+  KvFreeData(a.values);
+  a = accept("GR_PIXED_CFILTER@", arr({num(0), num(0), num(0)}));
+  KvFreeData(a.values);
+  EXPECT_EQ(pxGetModified(ge, px), 0) << "no shift, no change";
+  a = accept("GR_PIXED_CFILTER@", arr({num(40), num(0), num(-40)}));
+  EXPECT_TRUE(a.accepted);
+  KvFreeData(a.values);
+  EXPECT_NE(pxGetModified(ge, px), 0);
+  PXshutDown(ge, px, 1);
 }
 
 TEST_F(Dialogs, ABulletTakenIsWhatTheParagraphAttributesSay) {

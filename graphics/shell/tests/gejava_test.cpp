@@ -1,6 +1,7 @@
 // The display stream a remote client gets of a graphics window: drawing calls of the
 // window's device and the view notices, each as the host's notice list holds it.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstring>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "geinset.h"
 #include "gejava.h"
+#include "kvwindow.h"
 #include "gemenu.h"
 #include "geribbon.h"
 #include "gethimble.h"
@@ -382,6 +385,60 @@ TEST_F(Stream, AnEmbeddedObjectsImageGoesWithItsRectangleAndTheSystemAttributes)
   geJavaSendInsetImage(ge, KvMakeArray(0), rect);
   TmAmSE = 0;
   EXPECT_EQ(sent(804).size(), 1u);
+}
+
+// An owner that paints its object red into the widget it is given, and what it got.
+int paintedWidth = 0, paintedHeight = 0;
+KelData paintRed(KelData args) {
+  auto* w = static_cast<GtkWidget*>(geWidgetFromHandle(KvArrayElement(args, 0)));
+  if (!w || !w->window) return KvMakeIntData(9);
+  paintedWidth = w->allocation.width, paintedHeight = w->allocation.height;
+  GdkGC* gc = gdk_gc_new(w->window);
+  GdkColor red{};
+  red.red = 0xFFFF;
+  gdk_gc_set_rgb_fg_color(gc, &red);
+  gdk_draw_rectangle(w->window, gc, TRUE, 0, 0, paintedWidth, paintedHeight / 2);
+  g_object_unref(gc);
+  return KvMakeIntData(0);
+}
+
+// A remote client gets an embedded object's picture as its owner paints it off the
+// screen: its pixels (the top half red, the rest white) and the object's rectangle.
+TEST_F(Stream, AnObjectOfAnotherApplicationIsPaintedOffTheScreenForTheClient) {
+  if (!std::getenv("DISPLAY") || !KvDisplayOpen()) GTEST_SKIP() << "no display";
+  static const KelBuiltin painter[] = {{"paint_inset_object$", paintRed}};
+  KelRegisterBuiltins(painter);
+  ge->links = static_cast<Link*>(gloc(ge, sizeof(Link)));
+  std::memset(static_cast<void*>(ge->links), 0, sizeof(Link));
+  const KelData data = KvMakeStrData(6, "sheet1");
+  ge->links[0].insetData = reinterpret_cast<void*>(data);
+  ge->links[0].flags = 0x02;
+  ge->linkCount = 1;
+  thing* t = makeThing(ge, INSET, &ge->defAttr);
+  auto* in = static_cast<InsetData*>(t->data);
+  in->flags = 1 << 6;
+  in->index = 0;
+  // 40 by 20 pixels at 40/3 device units a pixel.
+  ASSERT_EQ(GERenderOtherInset(ge, 1000, 2000, 1533, 2266, in), 0);
+  EXPECT_EQ(paintedWidth, 40);
+  EXPECT_EQ(paintedHeight, 20);
+  const std::vector<KelData> images = sent(804);
+  ASSERT_EQ(images.size(), 1u);
+  const KelData image = KvArrayElement(images[0], 0);
+  EXPECT_EQ(KvIntFromArray(image, 2), 40);
+  EXPECT_EQ(KvIntFromArray(image, 3), 20);
+  ASSERT_EQ(KvBinarySize(KvArrayElement(image, 5)), 40 * 20);
+  const unsigned char* pixels = KvBinaryBytesPtr(KvArrayElement(image, 5));
+  const unsigned char* table = KvBinaryBytesPtr(KvArrayElement(image, 6));
+  auto rgb = [&](int x, int y) {
+    const unsigned char* e = table + 4 * pixels[y * 40 + x];
+    return unsigned(e[1]) << 16 | unsigned(e[2]) << 8 | e[3];
+  };
+  EXPECT_EQ(rgb(5, 5), 0xFF0000u);
+  EXPECT_EQ(rgb(5, 15), 0xFFFFFFu);
+  EXPECT_EQ(ints(KvArrayElement(images[0], 2)), (std::vector<int>{75, 150, 40, 20}));
+  disposeThing(ge, t, 1);
+  KvFreeData(data);
 }
 
 TEST_F(Stream, TextEditingStartsOnAnAreaClearedOfTheTextAndItsPlaceholder) {

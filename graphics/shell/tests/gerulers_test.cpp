@@ -1,12 +1,28 @@
 // Margins dragged on the rulers, snapped to the grid and undone in one step, and the
 // commands of the page bar and the view buttons.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
 
 #include "cvtutl2.h"
+#include "geframe.h"
 #include "gedoc.h"
 #include "gepage.h"
+#include "gepicture.h"
 #include "gerulers.h"
+#include "geview.h"
+#include "kvbuiltins.h"
+#include "kvgewidgets.h"
+#include "kvgrhost.h"
+#include "kvruler.h"
 #include "toolsfixture.h"
+#include "xserver.h"
 
 namespace {
 
@@ -66,6 +82,142 @@ TEST_F(Rulers, ThePageBarAndTheViewButtonsSendTheirCommands) {
   EXPECT_EQ(grPresButtonCommand(4, 1, false), "4 gr_sort_slides@");
   EXPECT_EQ(grPresButtonCommand(4, 1, true), "4 gr_edit_handout_master@");
   EXPECT_EQ(grPresButtonCommand(4, 4, true), "4 gr_slideshow_main@");
+}
+
+// The frame's own widgets under real input: the command texts the palette launcher
+// gets from the page bar and the view buttons, and the margin a ruler drag sets.
+std::vector<std::string> launched;
+KelData launcher(KelData args) {
+  launched.push_back(KvStrPtrFromArray(args, 0));
+  return KV_NULL;
+}
+
+class FrameWidgets : public Rulers {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("DISPLAY") || gdk_display_get_default()) return;
+    static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+  }
+  void SetUp() override {
+    Rulers::SetUp();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+    static const KelBuiltin builtins[] = {{"GR_PALETTE_LAUNCHER$", launcher}};
+    KelRegisterBuiltins(builtins);
+    launched.clear();
+    title = "frame widgets " + std::to_string(getpid());
+    ASSERT_EQ(geCreateAppFrameWindow(ge, title.c_str(), 600, 400), 0);
+    pump(300);
+  }
+  void TearDown() override {
+    if (ge && ge->shell) geDestroyAppFrameWindow(ge);
+    Rulers::TearDown();
+  }
+  static void pump(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+      usleep(5000);
+    }
+  }
+  // xdotool's words run while the toolkit handles what they cause.
+  static void xdo(const std::string& words) {
+    auto done = std::async(std::launch::async, [words] { return system(("xdotool " + words + " 2>/dev/null").c_str()); });
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    pump(150);
+  }
+  // The screen point of a widget's pixel.
+  static std::string at(GtkWidget* w, int x, int y) {
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(w->window, &ox, &oy);
+    if (GTK_WIDGET_NO_WINDOW(w)) ox += w->allocation.x, oy += w->allocation.y;
+    return std::to_string(ox + x) + " " + std::to_string(oy + y);
+  }
+  static void click(GtkWidget* w, const std::string& keys = "") {
+    const std::string centre = at(w, w->allocation.width / 2, w->allocation.height / 2);
+    if (!keys.empty()) xdo("keydown " + keys);
+    xdo("mousemove " + centre + " click 1");
+    if (!keys.empty()) xdo("keyup " + keys);
+  }
+  std::string command(const char* macro) { return std::to_string(WindowIdFromShellWidget(ge->shell)) + " " + macro; }
+  std::string title;
+};
+
+TEST_F(FrameWidgets, ThePageBarShowsThePageAndSendsItsCommands) {
+  GtkWidget* bar = geFrameWidget(ge, "pagebar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_STREQ(KvPageBarText(bar), "1 of 1");
+  ASSERT_GE(gAppendPage(ge), 0);
+  ASSERT_GE(gAppendPage(ge), 0);
+  ge->curPage = 1;
+  update_page_info(ge);
+  EXPECT_STREQ(KvPageBarText(bar), "2 of 3");
+  click(KvPageBarButton(bar, 2));
+  click(KvPageBarButton(bar, 0));
+  click(KvPageBarButton(bar, 5));
+  click(KvPageBarButton(bar, 5), "ctrl");
+  EXPECT_EQ(launched, (std::vector<std::string>{command("GR_NEXT_PAGE_DLG@"), command("GR_FIRST_PAGE@"),
+                                                command("GR_INSERT_PAGE_DLG@"), command("GR_DUPLICATE_PAGE_DLG@")}));
+  geInactivePageBar(ge);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(bar));
+  geActivatePageBar(ge);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(bar));
+}
+
+TEST_F(FrameWidgets, ViewButtonsOfAPresentationSendTheirCommandsAndShowTheChoice) {
+  GtkWidget* bar = geFrameWidget(ge, "butonbar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(bar)) << "a drawing has no view buttons";
+  ge->docKind = 2;
+  KvSetButtonBarButton(ge, 0);
+  pump(200);
+  ASSERT_TRUE(GTK_WIDGET_VISIBLE(bar));
+  click(KvButtonBarButton(bar, 1));
+  EXPECT_EQ(KvButtonBarActive(bar), 1);
+  click(KvButtonBarButton(bar, 3), "ctrl");
+  click(KvButtonBarButton(bar, 4));
+  EXPECT_EQ(KvButtonBarActive(bar), 3) << "the show is a push button";
+  EXPECT_EQ(launched, (std::vector<std::string>{command("gr_sort_slides@"), command("gr_edit_speaker_notes_master@"),
+                                                command("gr_slideshow_dlg@")}));
+  // Set by code, a toggle sends nothing.
+  KvSetButtonBarButton(ge, 2);
+  EXPECT_EQ(KvButtonBarActive(bar), 2);
+  EXPECT_EQ(launched.size(), 3u);
+  geInactiveButtonBar(ge);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(KvButtonBarButton(bar, 0)));
+}
+
+// The rulers come with the flag; the left margin's marker dragged 75 pixels right
+// (an inch at zoom 1000) moves the margin by 1000, the top one 30 pixels down (400,
+// snapped to 500) moves the top margin.
+TEST_F(FrameWidgets, RulersShowWithTheirFlagAndTakeMarginDrags) {
+  GtkWidget* h = geFrameWidget(ge, "ge_xruler");
+  GtkWidget* v = geFrameWidget(ge, "ge_yruler");
+  ASSERT_TRUE(h && v);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h));
+  ge->viewX = 500, ge->viewY = 1500;
+  grToggleAppRulers(ge);
+  pump(300);
+  ASSERT_TRUE(GTK_WIDGET_VISIBLE(h) && GTK_WIDGET_VISIBLE(v));
+  const Picture shot = grabWindow("xwd -silent -name '" + title + "'", ::testing::TempDir() + "gerulers_frame.png");
+  ASSERT_GT(shot.width, 0);
+  GePrintInfo* p = grGetPrint(ge);
+  // The margin at 1500 is 1000 units, 75 pixels, into the work area; the ruler starts
+  // over the vertical ruler.
+  const int left = KV_RULER_THICKNESS + 75, y = KV_RULER_THICKNESS / 2;
+  xdo("mousemove " + at(h, left, y) + " mousedown 1");
+  for (int i = 1; i <= 5; i++) xdo("mousemove " + at(h, left + 15 * i, y));
+  xdo("mouseup 1");
+  EXPECT_EQ(p->margins[0], 1500);
+  const int top = 37 + 37;  // the page's top 500 below the view, the margin 500 more
+  xdo("mousemove " + at(v, KV_RULER_THICKNESS / 2, top) + " mousedown 1");
+  for (int i = 1; i <= 3; i++) xdo("mousemove " + at(v, KV_RULER_THICKNESS / 2, top + 10 * i));
+  xdo("mouseup 1");
+  EXPECT_EQ(p->margins[1], 1000);
+  grToggleAppRulers(ge);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h));
 }
 
 }  // namespace

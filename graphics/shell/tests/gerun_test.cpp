@@ -455,9 +455,24 @@ TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
   // A release in the preview's corner moves the view as far as it goes.
   drag(x.display(), w, px + 60, py + 44, px + 63, py + 47);
   const Picture moved = grab(x.display(), w, dir + "/moved.png");
+  // The shift copies the kept cells and paints the uncovered ones: every cell shows
+  // its pixel, and the grid is pixel for pixel what a repaint of the whole window
+  // draws.
+  CommandOutput("DISPLAY=" + x.display() + " xrefresh");
+  pause(400);
+  const Picture repainted = grab(x.display(), w, dir + "/repainted.png");
   stop(r);
-  EXPECT_EQ(g.cell(moved, 0, 0), ref.at(64 - across, 48 - down));
-  EXPECT_EQ(g.cell(moved, across - 1, down - 1), ref.at(63, 47));
+  const int ox = 64 - across, oy = 48 - down;
+  for (int j = 0; j < down; j++)
+    for (int i = 0; i < across; i++) {
+      const bool stroke = oy + j == 2 && ox + i >= 2 && ox + i <= 10;
+      ASSERT_EQ(g.cell(moved, i, j), stroke ? colour : ref.at(ox + i, oy + j)) << i << " " << j;
+    }
+  ASSERT_EQ(repainted.width, moved.width);
+  for (int y = g.y; y < g.y + down * 10; y++)
+    for (int xx = g.x; xx < g.x + across * 10; xx++) {
+      ASSERT_EQ(repainted.at(xx, y), moved.at(xx, y)) << xx << " " << y;
+    }
 }
 
 // The text boxes of a saved drawing: the characters of each box's runs.

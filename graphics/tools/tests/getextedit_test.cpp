@@ -15,6 +15,7 @@
 #include "cmaps.h"
 #include "gebuildtext.h"
 #include "geedit.h"
+#include "gerulers.h"
 #include "getextedit.h"
 #include "getools.h"
 #include "gevertex.h"
@@ -441,6 +442,46 @@ TEST_F(TextEdit, AttributesReadBackFromTheRuns) {
   taSet(small, TA_SIZE, 60000);
   geSetParaAttr(ge, &ge->textEdit, 0, 1, &small, 1);
   EXPECT_EQ(small.w[TA_VSPACE2], sizeToLineHeight(240000));
+}
+
+// An indent marker dragged on the ruler sets that indent of the cursor's paragraph,
+// snapped to the grid; the first line keeps its place when the left indent moves.
+TEST_F(TextEdit, RulerIndentDragsSetTheParagraphsIndents) {
+  ASSERT_NE(editBox(), nullptr);
+  type("ab\ncd");
+  ge->cvt.gridSpacing = 250;
+  const int left = ge->activeText->extent.left;
+  // A document x to the work area's pixel (75 pixels an inch at zoom 1000), and the
+  // pixel back to the grid tick the ruler's drag takes (thousandths rounded up).
+  auto pixel = [&](int x) { return int((int64_t(x) - ge->viewX) * 3 / 40); };
+  auto tick = [&](int px) { return geFindMilPosTick(ge, int(ge->viewX + (int64_t(px) * 40000 + 2999) / 3000)); };
+  auto indents = [&](int at) {
+    TextAttr* runs = nullptr;
+    int n = 0;
+    getTextAttrs(&ge->textEdit, at, 1, &runs, &n);
+    const Indent in = n > 0 && runs[0].indent ? *runs[0].indent : Indent{};
+    freeTextAttrs(runs, n);
+    return in;
+  };
+  geSetCursorPos(ge, 4, 4);  // in "cd"
+  const int firstBefore = indents(4).firstIndent;
+  geRulerIndentsCB(nullptr, 1, pixel(left + 510), ge);
+  EXPECT_EQ(indents(4).leftIndent, tick(pixel(left + 510)) - left);
+  EXPECT_NE(indents(4).leftIndent, 0);
+  EXPECT_EQ(indents(4).firstIndent, firstBefore) << "the first line stays";
+  EXPECT_EQ(indents(0).leftIndent, 0) << "another paragraph keeps its indent";
+  geRulerIndentsCB(nullptr, 0, pixel(left + 1000), ge);
+  EXPECT_EQ(indents(4).firstIndent, tick(pixel(left + 1000)) - left);
+  // The right one from the box's right edge as it stands now (a box without a set
+  // width follows its text).
+  const int edge = ge->activeText->extent.right;
+  geRulerIndentsCB(nullptr, 2, pixel(edge - 740), ge);
+  EXPECT_EQ(indents(4).rightIndent, edge - tick(pixel(edge - 740)));
+  // Another kind changes nothing.
+  const Indent kept = indents(4);
+  geRulerIndentsCB(nullptr, 3, pixel(left), ge);
+  EXPECT_EQ(indents(4).leftIndent, kept.leftIndent);
+  EXPECT_EQ(indents(4).rightIndent, kept.rightIndent);
 }
 
 // --- Text boxes -----------------------------------------------------------------------
