@@ -194,9 +194,35 @@ void FmActivateLineCache(WPX* wp) {
   c->frameParaBead = 0;
 }
 
+namespace {
+
+// Whether the last paragraph's attributes kept in the cache may be used.
+bool paraMemoUsable(WPX* wp, const FmLineCache* c) {
+  return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
+}
+
+}  // namespace
+
+FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
+  FmLineCache* c = cacheOf(wp);
+  if (c->memoDepth++ > 0) return;
+  c->memoStamp = wp->nextBeadNum;
+  // What was kept before may come from another state of the document.
+  c->paraBead = 0;
+  c->frameParaBead = 0;
+}
+
+FmURectParaMemo::~FmURectParaMemo() {
+  FmLineCache* c = wp_->lineCache;
+  if (!c || c->memoDepth == 0) return;
+  if (--c->memoDepth > 0 || (c->on && c->stamp == wp_->nextBeadNum)) return;
+  c->paraBead = 0;
+  c->frameParaBead = 0;
+}
+
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
   FmLineCache* c = wp->lineCache;
-  if (!c || !c->on || c->stamp != wp->nextBeadNum) {
+  if (!paraMemoUsable(wp, c)) {
     WpResolveParaAttrs(wp, pa, para);
     WpResolveBorderAttrs(wp, ba, flags, para);
     return;
@@ -217,7 +243,7 @@ void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* b
 bool FmLineParaInFrame(WPX* wp, int para) {
   FmLineCache* c = wp->lineCache;
   WpFrameAttrs fa;
-  if (!c || !c->on || c->stamp != wp->nextBeadNum) return WpResolveFrameAttrs(wp, &fa, para) != 0;
+  if (!paraMemoUsable(wp, c)) return WpResolveFrameAttrs(wp, &fa, para) != 0;
   if (c->frameParaBead != para) {
     c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
     c->frameParaBead = para;

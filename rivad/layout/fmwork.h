@@ -29,11 +29,24 @@ int FmLineCacheIndexFromBead(WPX* wp, int bead);
 void FmAddLineToCache(WPX* wp, FmLine* line);
 int FmLineFromCache(WPX* wp, FmLine* line);
 // A paragraph's attributes and border attributes, resolved once per paragraph while
-// the cache is on.
+// the cache is on or a urect is being laid out.
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags);
 // Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
 // kept for the last paragraph as its attributes are.
 bool FmLineParaInFrame(WPX* wp, int para);
+// Held by the urect formatter while it lays out lines: the document does not
+// change meanwhile, so the lines of a paragraph share its resolved attributes
+// whether or not the cache is on.
+class FmURectParaMemo {
+ public:
+  explicit FmURectParaMemo(WPX* wp);
+  ~FmURectParaMemo();
+  FmURectParaMemo(const FmURectParaMemo&) = delete;
+  FmURectParaMemo& operator=(const FmURectParaMemo&) = delete;
+
+ private:
+  WPX* wp_;
+};
 
 // The cache's inside, for its dump.
 struct FmLineCacheEntry {
@@ -64,4 +77,7 @@ struct FmLineCache {
   uint32_t borderFlags;
   int32_t frameParaBead;
   bool frameParaIn;
+  // Urect formatters under way, and the document's stamp when the first began.
+  int32_t memoDepth;
+  uint32_t memoStamp;
 };
