@@ -12,6 +12,7 @@
 
 #include "fmrefs.h"
 #include "fmutils.h"
+#include "fmwork.h"
 #include "fntcach.h"
 #include "fontlayer.h"
 #include "kvfont.h"
@@ -373,7 +374,7 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     return;
   }
   const char* t = EdBeadText(WpBead<EdTextBead>(wp, at.bead));
-  if (strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
+  if (!FmTextKnownPast(wp, at.bead, t, at.offset) && strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
     WpGetWordBoundaries(wp, range, 0);
     return;
   }
@@ -466,7 +467,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
                          int* hyphenated) {
   *count = 0;
   *hyphenated = 0;
-  const int usable = int(std::strcspn(text, "\t\n"));
+  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
@@ -579,8 +580,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     }
   }
   // The spaces after the break stay on the line.
-  const char* wrap = UPbyName("wpWrapSpaces");
-  if (wrap && std::atoi(wrap) != 0) {
+  if (FmWrapSpacesSet(wp)) {
     int n = *count, firstFit = fit;
     if (n < usable && text[n] == ' ') {
       ++n;

@@ -2,9 +2,11 @@
 #include "fmwork.h"
 #include "fmrefs.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "fmutils.h"
+#include "ofruntime.h"
 #include "wpbead.h"
 #include "wpborder.h"
 #include "wppara.h"
@@ -201,6 +203,10 @@ bool paraMemoUsable(WPX* wp, const FmLineCache* c) {
   return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
 }
 
+bool urectMemoOn(WPX* wp, const FmLineCache* c) {
+  return c && c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum;
+}
+
 }  // namespace
 
 FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
@@ -210,6 +216,38 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   // What was kept before may come from another state of the document.
   c->paraBead = 0;
   c->frameParaBead = 0;
+  c->runBead = 0;
+  c->runText = nullptr;
+  c->wrapSpaces = -1;
+}
+
+int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  // No tab or new line lies between an earlier offset of the bead and its run's end.
+  if (memo && c->runBead == bead && c->runText == text - offset && offset <= c->runEnd) return c->runEnd - offset;
+  const int n = int(std::strcspn(text, "\t\n"));
+  if (memo) {
+    c->runBead = bead;
+    c->runText = text - offset;
+    c->runEnd = offset + n;
+  }
+  return n;
+}
+
+bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset) {
+  const FmLineCache* c = wp->lineCache;
+  return urectMemoOn(wp, c) && c->runBead == bead && c->runText == text && offset >= 0 && offset < c->runEnd;
+}
+
+bool FmWrapSpacesSet(WPX* wp) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  if (memo && c->wrapSpaces >= 0) return c->wrapSpaces != 0;
+  const char* v = UPbyName("wpWrapSpaces");
+  const bool set = v && std::atoi(v) != 0;
+  if (memo) c->wrapSpaces = set ? 1 : 0;
+  return set;
 }
 
 FmURectParaMemo::~FmURectParaMemo() {
