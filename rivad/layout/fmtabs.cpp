@@ -256,12 +256,25 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
 // Splits every text gob from `from` on at its runs of spaces, as FmSplitGobAtSpace
 // does one, growing the line's array once for all the pieces. The number of runs.
 int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
+  // Each gob's text length and runs, kept from the count for the split when the
+  // line is not unusually long.
+  constexpr int kKept = 64;
+  struct Runs {
+    int length;
+    SpaceRuns runs;
+  } kept[kKept];
+  auto runsOf = [&](int i) -> Runs {
+    const FmGob& g = line->gobs[i];
+    if (!splittable(g)) return {0, {}};
+    const int n = textLength(g);
+    return {n, spaceRunsOf(g.text, n)};
+  };
   int runs = 0, total = 0;
   for (int i = from; i < line->numGobs; ++i) {
-    if (!splittable(line->gobs[i])) continue;
-    const SpaceRuns r = spaceRunsOf(line->gobs[i].text, textLength(line->gobs[i]));
-    runs += r.runs;
-    total += r.cuts;
+    const Runs r = runsOf(i);
+    if (i - from < kKept) kept[i - from] = r;
+    runs += r.runs.runs;
+    total += r.runs.cuts;
   }
   if (runs == 0) return 0;
   const int old = line->numGobs;
@@ -271,14 +284,12 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
   // destination is never below its source, so nothing unmoved is overwritten.
   int dst = old + total;
   for (int i = old - 1; i >= from; --i) {
-    FmGob& g = line->gobs[i];
-    const int n = splittable(g) ? textLength(g) : 0;
-    const SpaceRuns r = n ? spaceRunsOf(g.text, n) : SpaceRuns{};
-    dst -= r.cuts + 1;
-    if (dst != i) line->gobs[dst] = g;
+    const Runs r = i - from < kKept ? kept[i - from] : runsOf(i);
+    dst -= r.runs.cuts + 1;
+    if (dst != i) line->gobs[dst] = line->gobs[i];
     FmGob* first = &line->gobs[dst];
-    if (r.cuts > 0) writePieces(wp, line, first, n, r.cuts);
-    if (r.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
+    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts);
+    if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
   }
   return runs;
 }
