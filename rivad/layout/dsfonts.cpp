@@ -12,6 +12,7 @@
 
 #include "fmrefs.h"
 #include "fmutils.h"
+#include "fmwork.h"
 #include "fntcach.h"
 #include "fontlayer.h"
 #include "kvfont.h"
@@ -79,10 +80,13 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
 
 // A break goes before the first of a run of spaces and after a hyphen that breaks,
 // and after the last character when all fit.
+// The scan may start at a break an earlier scan of the same text found, with the
+// run up to it: what comes before a break never changes what follows it.
 template <bool HyphenBreaks, class Widths>
-int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
-  int run = 0, count = 0, at = 0;
-  for (int i = 0; i < length;) {
+int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
+            int runFrom = 0) {
+  int run = runFrom, count = from, at = runFrom;
+  for (int i = from; i < length;) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ') {
       // The first of a run of spaces.
@@ -360,6 +364,23 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
   return howManyFit(text, length, width, w.m, hyphenBreaks, breakCount, breakWidth, w);
 }
 
+namespace {
+
+// As FmHowManyCharsFitWidth into a narrower width, taking up the scan at a break
+// that an earlier scan into a wider one found within the narrower width too.
+int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, int brk, int brkW, int* breakCount,
+                 int* breakWidth) {
+  const TableWidths w = dexWidths(wp, dex);
+  if (!w.m || is300(w.m) || length < 1 || brk < 0 || brk > length || brkW > width)
+    return FmHowManyCharsFitWidth(wp, text, length, width, dex, breakCount, breakWidth);
+  const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
+  *breakCount = *breakWidth = 0;
+  return a && (a->textFlags & WP_TF_HYPHENATE) ? fitLoop<true>(text, length, width, breakCount, breakWidth, w, brk, brkW)
+                                                : fitLoop<false>(text, length, width, breakCount, breakWidth, w, brk, brkW);
+}
+
+}  // namespace
+
 bool FmIsWordSeparator(WPX* wp, int c) {
   if (c == ' ' || c == '\t' || c == '\n') return true;
   if (wp->macroEditor && (c == '@' || c == '#' || c == '$')) return false;
@@ -373,7 +394,7 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     return;
   }
   const char* t = EdBeadText(WpBead<EdTextBead>(wp, at.bead));
-  if (strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
+  if (!FmTextKnownPast(wp, at.bead, t, at.offset) && strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
     WpGetWordBoundaries(wp, range, 0);
     return;
   }
@@ -466,7 +487,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
                          int* hyphenated) {
   *count = 0;
   *hyphenated = 0;
-  const int usable = int(std::strcspn(text, "\t\n"));
+  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
@@ -538,7 +559,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     if (tryHyph && width - hyphenW < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
-      fitH = FmHowManyCharsFitWidth(wp, text, usable, width - hyphenW, dex, &b2, &w2);
+      fitH = fitFromBreak(wp, text, usable, width - hyphenW, dex, brk, brkW, &b2, &w2);
       if (b2 < brk || (fitH > 0 && text[fitH - 1] == ' ')) tryHyph = false;
     }
   }
@@ -579,8 +600,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     }
   }
   // The spaces after the break stay on the line.
-  const char* wrap = UPbyName("wpWrapSpaces");
-  if (wrap && std::atoi(wrap) != 0) {
+  if (FmWrapSpacesSet(wp)) {
     int n = *count, firstFit = fit;
     if (n < usable && text[n] == ' ') {
       ++n;

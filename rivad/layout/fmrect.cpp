@@ -317,14 +317,24 @@ int FmCheckHyphenation(WPX* wp, FmRect* r) {
 }
 
 int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
-  // The rect as laid out, copied before the first line is taken away.
-  FmRect copy{};
-  copy.page = r->page;
+  // What the rect held before its first line was taken away, for putting it back:
+  // its urects as they were, without their lines but with their counts, and a copy
+  // of each line taken, the last first. Only a rect that loses every line is put
+  // back, so the lines that stay need no copy.
+  std::vector<FmURect> shells;
+  std::vector<FmLine> taken;
   bool copied = false;
   const WpLoc end = r->end;
   auto takeLastLine = [&] {
-    if (!copied) FmCopyURects(wp, r, &copy);
+    if (!copied) {
+      shells.assign(r->urects, r->urects + r->numURects);
+      for (FmURect& u : shells) u.lines = nullptr;
+    }
     copied = true;
+    if (const FmLine* last = FmLastLineInRect(wp, r)) {
+      taken.emplace_back();
+      FmCopyLine(wp, last, &taken.back());
+    }
     FmDestroyLastLine(wp, r);
     status = FM_MORE;
   };
@@ -334,12 +344,32 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
     takeLastLine();
   }
   if (copied && !FmFirstLineInRect(wp, r)) {
-    // A keep-with-next chain longer than the column stays where it was.
+    // A keep-with-next chain longer than the column stays where it was: the rect as
+    // it was, rebuilt from the copies, is copied back in.
+    FmRect copy{};
+    copy.page = r->page;
+    copy.numURects = int32_t(shells.size());
+    copy.urects = shells.empty() ? nullptr : static_cast<FmURect*>(FmAlloc(wp, shells.size() * sizeof(FmURect)));
+    size_t next = taken.size();
+    for (size_t i = 0; i < shells.size(); ++i) {
+      FmURect& u = copy.urects[i];
+      u = shells[i];
+      u.rect = &copy;
+      const int want = u.numLines;
+      u.numLines = 0;
+      if (want > 0) u.lines = static_cast<FmLine*>(FmAlloc(wp, size_t(want) * sizeof(FmLine)));
+      for (int k = 0; k < want && next > 0; ++k) {
+        u.lines[u.numLines] = taken[--next];
+        taken[next] = FmLine{};
+        u.lines[u.numLines++].urect = &u;
+      }
+    }
     FmCleanRect(wp, r);
     FmCopyURects(wp, &copy, r);
     r->end = end;
+    FmCleanRect(wp, &copy);
   }
-  FmCleanRect(wp, &copy);
+  for (FmLine& l : taken) FmCleanLine(wp, &l);
   if (FmCheckHyphenation(wp, r)) status = FM_MORE;
   return status;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "dsfonts.h"
 #include "fmline.h"
@@ -41,6 +40,7 @@ int splitGob(WPX* wp, FmLine* line, int i, int keep) {
   b = a;
   b.line = line;
   b.text = FmStrdup(wp, a.text + keep);
+  b.textBorrowed = 0;
   b.tabStop = nullptr;
   b.misspells = nullptr;
   b.numMisspells = 0;
@@ -170,62 +170,143 @@ void FmSplitTrailingSpacesFromGob(WPX* wp, FmGob* gob) {
   splitGob(wp, gob->line, int(gob - gob->line->gobs), n - k);
 }
 
-int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
-  if (index < 0 || index >= line->numGobs || line->gobs[index].kind != FM_TEXT || !line->gobs[index].text) return 0;
-  // The ends of the runs of spaces, from the text's start; a run at the very end only
-  // marks the gob stretchable.
-  const char* t = line->gobs[index].text;
-  const int n = textLength(line->gobs[index]);
-  std::vector<int> cuts;
-  int runs = 0;
+namespace {
+
+// The runs of spaces in a text gob's text, and how many of them end before the
+// text does: each of those starts a piece of its own.
+struct SpaceRuns {
+  int runs = 0, cuts = 0;
+};
+
+SpaceRuns spaceRunsOf(const char* t, int n) {
+  SpaceRuns r;
   for (int i = 0; i < n;) {
     if (t[i] != ' ') {
       ++i;
       continue;
     }
     while (i < n && t[i] == ' ') ++i;
-    ++runs;
-    if (i < n) cuts.push_back(i);
+    ++r.runs;
+    if (i < n) ++r.cuts;
+  }
+  return r;
+}
+
+bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
+
+// Writes the pieces of the text gob `first` into the `cuts` slots after it: every
+// piece after the first starts at the end of a run of spaces, and a piece is
+// stretchable when a run of spaces ends it. The pieces' texts go into the first's
+// own block, grown once, each after the one before and its end mark; a first gob
+// whose text is not its own gives each piece a block of its own.
+void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
+  const bool shared = !first->textBorrowed;
+  if (shared) first->text = static_cast<char*>(FmResize(wp, first->text, size_t(n + cuts + 1)));
+  char* t = first->text;
+  const bool endsInSpace = t[n - 1] == ' ';
+  // The pieces from the back: the last one runs to the text's end. In the shared
+  // block piece j moves j places on, behind the end marks of those before it, so
+  // moving from the back overwrites nothing not yet moved.
+  int to = n, taken = 0, j = cuts, i = n;
+  int firstCut = n;
+  while (j >= 1) {
+    // Back over the piece's own characters to the end of the run before it.
+    while (i > 0 && t[i - 1] != ' ') --i;
+    const int from = i;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    if (from == n) continue;  // the trailing run ends no piece of its own
+    FmGob& piece = first[j];
+    piece = *first;
+    piece.line = line;
+    piece.tabStop = nullptr;
+    piece.misspells = nullptr;
+    piece.numMisspells = 0;
+    piece.dsPtr = nullptr;
+    piece.dsWord = 0;
+    if (shared) {
+      piece.text = t + from + j;
+      std::memmove(piece.text, t + from, size_t(to - from));
+      piece.textBorrowed = 1;
+    } else {
+      piece.text = static_cast<char*>(FmResize(wp, nullptr, size_t(to - from + 1)));
+      std::memcpy(piece.text, t + from, size_t(to - from));
+      piece.textBorrowed = 0;
+    }
+    piece.text[to - from] = 0;
+    piece.width = FmWidthOfString(wp, piece.text, to - from, piece.attrDex);
+    piece.start.offset = first->start.offset + from;
+    piece.end.offset = first->start.offset + to;
+    piece.gobFlags = uint8_t((first->gobFlags & ~FM_GOB_STRETCHABLE) |
+                             (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
+    taken += piece.width;
+    firstCut = from;
+    to = from;
+    --j;
+  }
+  first->text[firstCut] = 0;
+  first->width -= taken;
+  first->end.offset = first->start.offset + firstCut;
+  int x = first->x + first->width;
+  for (j = 1; j <= cuts; ++j) {
+    first[j].x = x;
+    x += first[j].width;
+  }
+}
+
+// Splits every text gob from `from` on at its runs of spaces, as FmSplitGobAtSpace
+// does one, growing the line's array once for all the pieces. The number of runs.
+int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
+  // Each gob's text length and runs, kept from the count for the split when the
+  // line is not unusually long.
+  constexpr int kKept = 64;
+  struct Runs {
+    int length;
+    SpaceRuns runs;
+  } kept[kKept];
+  auto runsOf = [&](int i) -> Runs {
+    const FmGob& g = line->gobs[i];
+    if (!splittable(g)) return {0, {}};
+    const int n = textLength(g);
+    return {n, spaceRunsOf(g.text, n)};
+  };
+  int runs = 0, total = 0;
+  for (int i = from; i < line->numGobs; ++i) {
+    const Runs r = runsOf(i);
+    if (i - from < kKept) kept[i - from] = r;
+    runs += r.runs.runs;
+    total += r.runs.cuts;
   }
   if (runs == 0) return 0;
-  const bool endsInSpace = t[n - 1] == ' ';
-  const int k = int(cuts.size());
-  if (k > 0) {
-    // One insertion for all the pieces after the first.
-    FmInsertGobs(wp, line, index + 1, k);
-    FmGob& first = line->gobs[index];
-    int x = first.x, taken = 0;
-    for (int j = k; j >= 1; --j) {
-      FmGob& piece = line->gobs[index + j];
-      piece = first;
-      piece.line = line;
-      piece.tabStop = nullptr;
-      piece.misspells = nullptr;
-      piece.numMisspells = 0;
-      piece.dsPtr = nullptr;
-      piece.dsWord = 0;
-      const int from = cuts[size_t(j - 1)], to = j < k ? cuts[size_t(j)] : n;
-      piece.text = static_cast<char*>(FmResize(wp, nullptr, size_t(to - from + 1)));
-      std::memcpy(piece.text, first.text + from, size_t(to - from));
-      piece.text[to - from] = 0;
-      piece.width = FmWidthOfString(wp, piece.text, to - from, piece.attrDex);
-      piece.start.offset = first.start.offset + from;
-      piece.end.offset = first.start.offset + to;
-      piece.gobFlags = uint8_t((first.gobFlags & ~FM_GOB_STRETCHABLE) |
-                               (j < k || endsInSpace ? FM_GOB_STRETCHABLE : 0));
-      taken += piece.width;
-    }
-    first.text[cuts[0]] = 0;
-    first.width -= taken;
-    first.end.offset = first.start.offset + cuts[0];
-    x += first.width;
-    for (int j = 1; j <= k; ++j) {
-      line->gobs[index + j].x = x;
-      x += line->gobs[index + j].width;
-    }
+  const int old = line->numGobs;
+  // Every new slot is written below, by a moved gob or a piece.
+  if (total > 0) FmAppendGobsUncleared(wp, line, total);
+  // From the back, each gob moves up by the pieces of the gobs before it; a
+  // destination is never below its source, so nothing unmoved is overwritten.
+  int dst = old + total;
+  for (int i = old - 1; i >= from; --i) {
+    const Runs r = i - from < kKept ? kept[i - from] : runsOf(i);
+    dst -= r.runs.cuts + 1;
+    if (dst != i) line->gobs[dst] = line->gobs[i];
+    FmGob* first = &line->gobs[dst];
+    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts);
+    if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
+  }
+  return runs;
+}
+
+}  // namespace
+
+int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
+  if (index < 0 || index >= line->numGobs || !splittable(line->gobs[index])) return 0;
+  const int n = textLength(line->gobs[index]);
+  const SpaceRuns r = spaceRunsOf(line->gobs[index].text, n);
+  if (r.runs == 0) return 0;
+  if (r.cuts > 0) {
+    FmInsertGobs(wp, line, index + 1, r.cuts);
+    writePieces(wp, line, &line->gobs[index], n, r.cuts);
   }
   line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
-  return runs;
+  return r.runs;
 }
 
 void FmJustifyGobs(WPX* wp, FmLine* line, const WpParaAttrs* para, int slack) {
@@ -258,9 +339,7 @@ void FmJustifyGobs(WPX* wp, FmLine* line, const WpParaAttrs* para, int slack) {
     return;
   }
   if (hasFormat || (lastTab >= 0 && line->gobs[lastTab].kind != FM_LEFT_TAB)) return;
-  int runs = 0;
-  for (int i = line->numGobs - 1; i >= from; --i)
-    if (line->gobs[i].kind == FM_TEXT) runs += FmSplitGobAtSpace(wp, line, i);
+  const int runs = splitGobsAtSpaces(wp, line, from);
   if (runs == 0) return;
   const int shift = slack + FmWidthOfTrailingSpaces(wp, line, align, &count, &trailing);
   const int n = runs - count;

@@ -50,6 +50,9 @@ struct FmGob {
   FmLine* line;
   uint8_t kind;
   uint8_t gobFlags;
+  // The text lies in the block of an earlier text gob of the line that it was
+  // split from, which frees it: set only by the justification's split.
+  uint8_t textBorrowed;
   int32_t eqnCode;  // -1: the one gob of a whole equation
   int32_t revision;
   int32_t x, y, width, height;
@@ -61,7 +64,7 @@ struct FmGob {
   int32_t metricSpare[10];
   WpLoc start, end;
   WpTabStop* tabStop;  // owned copy, tab gobs only
-  char* text;          // owned, or none
+  char* text;          // owned unless textBorrowed, or none
   int32_t spellWord;
   int32_t numMisspells;
   int32_t* misspells;  // two words per mark, owned

@@ -135,6 +135,7 @@ int FmFormatURect(WPX* wp, FmURect* u) {
   if (!FmSetURectStart(wp, u)) throw WpAssertion(XLT("FmFormatURect: could not verify urect start"));
   if (!(u->flags & FM_URECT_DIRTY)) return isClass(wp, u->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_CONT;
   if (u->numLines == 0) FmInsertLines(wp, u, 0, 1);
+  const FmURectParaMemo memo(wp);
   int used = 0, y = 0, status = FM_MORE;
   if (FmBeadIsFormatStopBead(wp, u->start.bead)) {
     status = FM_STOP;

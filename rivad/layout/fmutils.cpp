@@ -39,7 +39,7 @@ namespace {
 // added one at a time move (and have their back pointers rewritten) only now and
 // then; removing keeps the block.
 template <class T>
-T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
+T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
   const int old = count, now = old + n;
   if (now <= 0) {
     FmFree(wp, array);
@@ -52,7 +52,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
     if (!array || FmBlockSize(array) < need)
       array = static_cast<T*>(FmResize(wp, array, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)})));
     std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
-    std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
+    if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
     std::memmove(array + at, array + at - n, size_t(old - at + n) * sizeof(T));
   }
@@ -64,6 +64,7 @@ void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
   d = s;
   d.line = line;
   d.text = FmStrdup(wp, s.text);
+  d.textBorrowed = 0;
   if (s.tabStop) {
     d.tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
     *d.tabStop = *s.tabStop;
@@ -226,8 +227,9 @@ void FmCleanMisspellInfo(WPX* wp, FmGob* gob) {
 
 void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob) return;
-  FmFree(wp, gob->text);
+  if (!gob->textBorrowed) FmFree(wp, gob->text);
   gob->text = nullptr;
+  gob->textBorrowed = 0;
   FmCleanMisspellInfo(wp, gob);
   FmFree(wp, gob->tabStop);
   gob->tabStop = nullptr;
@@ -387,6 +389,15 @@ FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
   const FmGob* before = line->gobs;
   FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n);
   gobBackPtrs(line, line->gobs == before ? at : 0);
+  return first;
+}
+
+FmGob* FmAppendGobsUncleared(WPX* wp, FmLine* line, int n) {
+  if (!line || n < 1) return nullptr;
+  const FmGob* before = line->gobs;
+  const int at = line->numGobs;
+  FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n, false);
+  if (line->gobs != before) gobBackPtrs(line, 0);
   return first;
 }
 

@@ -38,6 +38,9 @@ FmRect* FmInsertRects(WPX* wp, FmPage* page, int at, int n);
 FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n);
 FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n);
 FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n);
+// n gobs after the line's last, left as the memory was: for a caller that writes
+// every field of each before anything reads them.
+FmGob* FmAppendGobsUncleared(WPX* wp, FmLine* line, int n);
 FmRect* FmAddFootnoteRect(WPX* wp, FmPage* page, int bead);
 FmRect* FmAddEndDocFootnoteRect(WPX* wp, FmPage* page, int bead);
 FmRect* FmAddFootnoteBarRect(WPX* wp, FmPage* page, int barKind);

@@ -2,9 +2,11 @@
 #include "fmwork.h"
 #include "fmrefs.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "fmutils.h"
+#include "ofruntime.h"
 #include "wpbead.h"
 #include "wpborder.h"
 #include "wppara.h"
@@ -194,9 +196,71 @@ void FmActivateLineCache(WPX* wp) {
   c->frameParaBead = 0;
 }
 
+namespace {
+
+// Whether the last paragraph's attributes kept in the cache may be used.
+bool paraMemoUsable(WPX* wp, const FmLineCache* c) {
+  return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
+}
+
+bool urectMemoOn(WPX* wp, const FmLineCache* c) {
+  return c && c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum;
+}
+
+}  // namespace
+
+FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
+  FmLineCache* c = cacheOf(wp);
+  if (c->memoDepth++ > 0) return;
+  c->memoStamp = wp->nextBeadNum;
+  // What was kept before may come from another state of the document.
+  c->paraBead = 0;
+  c->frameParaBead = 0;
+  c->runBead = 0;
+  c->runText = nullptr;
+  c->wrapSpaces = -1;
+}
+
+int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  // No tab or new line lies between an earlier offset of the bead and its run's end.
+  if (memo && c->runBead == bead && c->runText == text - offset && offset <= c->runEnd) return c->runEnd - offset;
+  const int n = int(std::strcspn(text, "\t\n"));
+  if (memo) {
+    c->runBead = bead;
+    c->runText = text - offset;
+    c->runEnd = offset + n;
+  }
+  return n;
+}
+
+bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset) {
+  const FmLineCache* c = wp->lineCache;
+  return urectMemoOn(wp, c) && c->runBead == bead && c->runText == text && offset >= 0 && offset < c->runEnd;
+}
+
+bool FmWrapSpacesSet(WPX* wp) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  if (memo && c->wrapSpaces >= 0) return c->wrapSpaces != 0;
+  const char* v = UPbyName("wpWrapSpaces");
+  const bool set = v && std::atoi(v) != 0;
+  if (memo) c->wrapSpaces = set ? 1 : 0;
+  return set;
+}
+
+FmURectParaMemo::~FmURectParaMemo() {
+  FmLineCache* c = wp_->lineCache;
+  if (!c || c->memoDepth == 0) return;
+  if (--c->memoDepth > 0 || (c->on && c->stamp == wp_->nextBeadNum)) return;
+  c->paraBead = 0;
+  c->frameParaBead = 0;
+}
+
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
   FmLineCache* c = wp->lineCache;
-  if (!c || !c->on || c->stamp != wp->nextBeadNum) {
+  if (!paraMemoUsable(wp, c)) {
     WpResolveParaAttrs(wp, pa, para);
     WpResolveBorderAttrs(wp, ba, flags, para);
     return;
@@ -217,7 +281,7 @@ void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* b
 bool FmLineParaInFrame(WPX* wp, int para) {
   FmLineCache* c = wp->lineCache;
   WpFrameAttrs fa;
-  if (!c || !c->on || c->stamp != wp->nextBeadNum) return WpResolveFrameAttrs(wp, &fa, para) != 0;
+  if (!paraMemoUsable(wp, c)) return WpResolveFrameAttrs(wp, &fa, para) != 0;
   if (c->frameParaBead != para) {
     c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
     c->frameParaBead = para;

@@ -29,11 +29,32 @@ int FmLineCacheIndexFromBead(WPX* wp, int bead);
 void FmAddLineToCache(WPX* wp, FmLine* line);
 int FmLineFromCache(WPX* wp, FmLine* line);
 // A paragraph's attributes and border attributes, resolved once per paragraph while
-// the cache is on.
+// the cache is on or a urect is being laid out.
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags);
 // Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
 // kept for the last paragraph as its attributes are.
 bool FmLineParaInFrame(WPX* wp, int para);
+// The length of the text from a text bead's offset to its next tab, new line or
+// end, and whether "wpWrapSpaces" is set: while a urect is laid out each is found
+// once (a bead's run once for all its lines).
+int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
+bool FmWrapSpacesSet(WPX* wp);
+// Whether the bead's text is known to go on past offset from the last run measured
+// (false when that is not known, not when it does not).
+bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset);
+// Held by the urect formatter while it lays out lines: the document does not
+// change meanwhile, so the lines of a paragraph share its resolved attributes
+// whether or not the cache is on.
+class FmURectParaMemo {
+ public:
+  explicit FmURectParaMemo(WPX* wp);
+  ~FmURectParaMemo();
+  FmURectParaMemo(const FmURectParaMemo&) = delete;
+  FmURectParaMemo& operator=(const FmURectParaMemo&) = delete;
+
+ private:
+  WPX* wp_;
+};
 
 // The cache's inside, for its dump.
 struct FmLineCacheEntry {
@@ -64,4 +85,13 @@ struct FmLineCache {
   uint32_t borderFlags;
   int32_t frameParaBead;
   bool frameParaIn;
+  // Urect formatters under way, and the document's stamp when the first began.
+  int32_t memoDepth;
+  uint32_t memoStamp;
+  // The last text run measured: its bead, its text's start and where it ends; and
+  // "wpWrapSpaces" (-1 until read).
+  int32_t runBead;
+  const char* runText;
+  int32_t runEnd;
+  int32_t wrapSpaces;
 };

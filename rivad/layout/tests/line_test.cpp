@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "dsfonts.h"
 #include "fmline.h"
 #include "fmtabs.h"
 #include "fmutils.h"
@@ -156,6 +159,57 @@ TEST_F(LayoutTest, FullJustificationSharesTheSlackAmongSpaces) {
   EXPECT_EQ(l->gobs[1].x - (l->gobs[0].x + 300), 4);  // the first run widened by 4
   EXPECT_EQ(l->gobs[2].x - (l->gobs[1].x + 400), 3);  // the second by 3
   EXPECT_EQ(l->gobs[1].start.offset, 3);
+}
+
+TEST_F(LayoutTest, FullJustificationPiecesKeepTheirTexts) {
+  readFlow(para("ab", kCourier));
+  FmURect* u = layOut(6500);
+  FmLine* l = &u->lines[0];
+  struct Case {
+    const char* text;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"aa bb  cc", {"aa ", "bb  ", "cc"}},
+      {" aa", {" ", "aa"}},
+      {"aa  ", {"aa  "}},
+      {"a b c d e ", {"a ", "b ", "c ", "d ", "e "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FmDestroyGobs(wp, l, 0, l->numGobs);
+    // Two text gobs side by side: both split in one pass.
+    for (int k = 0; k < 2; ++k) {
+      FmGob* g = FmInsertGobs(wp, l, k, 1);
+      g->kind = FM_TEXT;
+      g->text = FmStrdup(wp, c.text);
+      g->attrDex = 1;
+      g->width = FmWidthOfString(wp, c.text, int(std::strlen(c.text)), 1);
+      g->start = {1, 0};
+      g->end = {1, int(std::strlen(c.text))};
+    }
+    l->gobs[1].x = l->gobs[0].width;
+    WpParaAttrs pa{};
+    pa.paraFlags = 3 << 3;  // full
+    FmJustifyGobs(wp, l, &pa, 100);
+    std::vector<std::string> expected = c.pieces;
+    expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+    auto texts = [](const FmLine* line) {
+      std::vector<std::string> out;
+      for (int i = 0; i < line->numGobs; ++i) out.emplace_back(line->gobs[i].text);
+      return out;
+    };
+    ASSERT_EQ(texts(l), expected);
+    // A copy of the line owns its texts: the original cleaned, the copy reads on.
+    FmLine copy{};
+    FmCopyLine(wp, l, &copy);
+    FmDestroyGobs(wp, l, 0, l->numGobs);
+    EXPECT_EQ(texts(&copy), expected);
+    // A piece split again gets a block of its own.
+    FmSplitTrailingSpacesFromGob(wp, &copy.gobs[copy.numGobs - 1]);
+    FmSplitGobAtSpace(wp, &copy, 0);
+    FmCleanLine(wp, &copy);
+  }
 }
 
 TEST_F(LayoutTest, FullJustificationSparesTheLastLine) {

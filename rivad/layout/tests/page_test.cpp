@@ -167,6 +167,39 @@ TEST_F(PageTest, WidowAndOrphanControl) {
   }
 }
 
+TEST_F(PageTest, KeepWithNextChains) {
+  readFlow(lines(1));
+  format();
+  relay();
+  const int perPage = 12960 / wp->pages[0].rects[0].urects[0].lines[0].height;
+  struct Case {
+    const char* name;
+    int before;  // plain lines before the chain
+    int chain;   // lines kept with the next, then one plain line
+    int onPage1;
+  };
+  const std::vector<Case> cases = {
+      {"chain moves whole", perPage - 3, 5, perPage - 3},
+      {"chain ends on the page", perPage - 8, 5, perPage},
+      // Taking the chain away would leave the page empty: it stays as it was.
+      {"chain longer than the page", 0, perPage + 5, perPage},
+      {"chain longer than the page after lines", 2, perPage + 5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::string chain;
+    for (int i = 0; i < c.chain; ++i) chain += "<text \"kept " + std::to_string(i) + "\">\n<para \"Normal\" keepWith>\n";
+    readFlow(lines(c.before) + chain + lines(perPage));
+    format();
+    relay();
+    ASSERT_GE(wp->numPages, 2);
+    EXPECT_EQ(linesOnPage(0), c.onPage1);
+    EXPECT_EQ(wp->pages[1].rects[0].start.bead, wp->pages[0].rects[0].end.bead);
+  }
+}
+
 TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
   // Typing with the incremental switches off and on (edits then report what they
   // change as they make it), laid out on demand or in idle time.
