@@ -500,7 +500,9 @@ void openDisplayFor(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i] && argv[i][0] == '-' && std::strchr("BlPqA", argv[i][1]) && argv[i][1]) return;
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display || !KvDisplayOpen()) return;
+  if (!display || !*display) return;
+  KvStartFontConfiguration();
+  if (!KvDisplayOpen()) return;
   // The screen's colours and fonts for the font layer.
   KvHostFontSetup();
   WpScreenWidth = gdk_screen_width();
