@@ -23,7 +23,6 @@
 #include "fontlayer.h"
 #include "imgse.h"
 #include "kvfont.h"
-#include "kvgrsvc.h"
 #include "kvutils.h"
 #include "ofruntime.h"
 #include "wppara.h"
@@ -264,6 +263,8 @@ bool sameLine(const DsDisplay::TransientAnchor& a, const FmLine* line) {
 
 }  // namespace
 
+bool (*DsTaskControlledHook)() = nullptr;
+
 void DsDrawTransientAnchor(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || DsFrameAnchorsNeedDisplay(wp)) return;
@@ -291,7 +292,7 @@ void DsMoveTransientAnchor(WPX* wp, int x, int y) {
   // where it was: no moving anchor is offered there.
   const FmURect* u = d->pressFrameUrect;
   if (u && u->rect && line->urect && line->urect->rect && line->urect->rect->page == u->rect->page &&
-      (RuveIsControled() || UPbyName("wpStickyAnchor")))
+      ((DsTaskControlledHook && DsTaskControlledHook()) || UPbyName("wpStickyAnchor")))
     return;
   showAnchor(wp, &d->newAnchor, line);
 }

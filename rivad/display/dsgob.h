@@ -18,6 +18,8 @@ int DsDrawFrameAnchorImage(WPX* wp, int x, int y, bool cursorInside, bool transi
 void DsDrawFrameAnchor(WPX* wp, int x, int y, FmGob* gob);
 // The anchor shown while a frame is dragged: at the press, following the frame's
 // window place (x, y), and taken off at the release.
+// Whether a controller drives the task (the application installs it; none: no).
+extern bool (*DsTaskControlledHook)();
 void DsDrawTransientAnchor(WPX* wp);
 void DsMoveTransientAnchor(WPX* wp, int x, int y);
 void DsClearTransientAnchors(WPX* wp);

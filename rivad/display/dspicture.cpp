@@ -20,7 +20,6 @@
 #include "kvtext.h"
 #include "ofruntime.h"
 #include "wpbead.h"
-#include "wpmain.h"
 #include "wptable.h"
 #include "wpborder.h"
 #include "wpfind.h"
@@ -47,6 +46,7 @@ struct PictureCache {
 }  // namespace
 
 int (*DsReadRasterHook)(const char* path, KvRaster* out) = nullptr;
+int (*DsDocumentRevisionHook)(WPX* wp) = nullptr;
 
 namespace {
 
@@ -395,7 +395,7 @@ int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fi
     int status = 1;
     int area[4] = {0, 0, 0, 0};
     const int type = DsPictureTypeFromCache(wp, id);
-    if (type == 3 && WpAppOf(wp).readInfo.fileVersion < 430) DsSizeBitmapChart(wp, bead);
+    if (type == 3 && DsDocumentRevisionHook && DsDocumentRevisionHook(wp) < 430) DsSizeBitmapChart(wp, bead);
     if (type == 1 && sourceArea(wp, bead, area)) {
       // A Dedir picture whose source names its area is that area.
       status = 0;
