@@ -2,7 +2,8 @@
 // figure against its limit in the same run.
 //
 // FirstPaint: a document of about 100 pages (Debian's GPL ten times over, through
-// plaindoc -p) from "kvhost run libwords -v doc" to the first text in its window,
+// plaindoc -p) from "kvhost run libwords -v doc" to the last drawing of its first
+// screen (by the server's damage reports, the text checked by one grab after),
 // against "docresave doc out" on the same file (best of three each). ratio = first
 // paint / docresave (target < 3).
 // KeyToLine: an XTest key press in that window until the last drawing of the typed
@@ -123,31 +124,6 @@ double median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
-void FirstPaint(benchmark::State& state) {
-  Bench b;
-  double ours = -1, peer = -1;
-  for (auto _ : state) {
-    for (int run = 0; run < 3; ++run) {
-      const std::string title = "First" + std::to_string(run);
-      const auto t = Clock::now();
-      const pid_t pid = b.start(title);
-      double shown = -1;
-      for (int i = 0; i < 200000 && shown < 0; ++i) {
-        if (Window w = b.workArea(title))
-          if (Bench::hasInk(b.picture(w))) shown = since(t);
-        if (since(t) > 60) break;
-      }
-      Bench::stop(pid);
-      if (shown >= 0 && (ours < 0 || shown < ours)) ours = shown;
-    }
-    peer = best(b.bin + "/docresave " + b.dir + "/long.kw " + b.dir + "/resaved.kw");
-  }
-  state.counters["first_paint_s"] = ours;
-  state.counters["docresave_s"] = peer;
-  state.counters["ratio"] = peer > 0 ? ours / peer : -1;
-}
-BENCHMARK(FirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 // Seconds from t to the last damage event of the window before 50 ms without one; -1
 // when none came within two seconds.
 double lastDamage(Display* dpy, int damageEvent, Clock::time_point t) {
@@ -166,6 +142,47 @@ double lastDamage(Display* dpy, int damageEvent, Clock::time_point t) {
     poll(&p, 1, int((limit - waited) * 1000) + 1);
   }
 }
+
+void FirstPaint(benchmark::State& state) {
+  Bench b;
+  int damageEvent = 0, damageError = 0, major = 1, minor = 1;
+  if (!XDamageQueryExtension(b.dpy, &damageEvent, &damageError) || !XDamageQueryVersion(b.dpy, &major, &minor)) {
+    state.SkipWithError("the X server has no damage extension");
+    return;
+  }
+  double ours = -1, peer = -1;
+  for (auto _ : state) {
+    for (int run = 0; run < 3; ++run) {
+      const std::string title = "First" + std::to_string(run);
+      const auto t = Clock::now();
+      const pid_t pid = b.start(title);
+      // The work area is looked for without grabbing its picture, which would hold
+      // the server (and the task's requests) for a millisecond each time; once it is
+      // there the server reports what is drawn into it.
+      Window w = 0;
+      while (!w && since(t) < 60) {
+        w = b.workArea(title);
+        if (!w) usleep(500);
+      }
+      double shown = -1;
+      if (w) {
+        XDamageCreate(b.dpy, w, XDamageReportRawRectangles);
+        XSync(b.dpy, False);
+        const double drawn = lastDamage(b.dpy, damageEvent, t);
+        // The last drawing before the window stayed quiet showed the text; a
+        // window drawn before the bench looked is timed by its finding.
+        if (Bench::hasInk(b.picture(w))) shown = drawn > 0 ? drawn : since(t);
+      }
+      Bench::stop(pid);
+      if (shown >= 0 && (ours < 0 || shown < ours)) ours = shown;
+    }
+    peer = best(b.bin + "/docresave " + b.dir + "/long.kw " + b.dir + "/resaved.kw");
+  }
+  state.counters["first_paint_s"] = ours;
+  state.counters["docresave_s"] = peer;
+  state.counters["ratio"] = peer > 0 ? ours / peer : -1;
+}
+BENCHMARK(FirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void KeyToLine(benchmark::State& state) {
   Bench b;

@@ -1,6 +1,7 @@
 #include "kvwindow.h"
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <sys/time.h>
 
 #include <cstring>
@@ -125,6 +126,15 @@ int KvDisplayOpen() {
     KvSetQueueWait(toolkitWait);
   }
   return 1;
+}
+
+void KvStartFontConfiguration() {
+  // The toolkit's default font map reads the configuration in a thread of its own;
+  // made now, that reading overlaps the toolkit's start and the document's reading.
+  static bool started = false;
+  if (started) return;
+  started = true;
+  pango_cairo_font_map_get_default();
 }
 
 bool KvDisplayIsOpen() { return displayOpen; }

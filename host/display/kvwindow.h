@@ -43,6 +43,9 @@ int DoubleMillisec();
 // Opens the display once; 1 when there is one. The queue's wait runs the toolkit
 // from then on.
 int KvDisplayOpen();
+// Starts reading the system's font configuration in the background, so that the
+// first window's labels find it read; for a task about to open the display.
+void KvStartFontConfiguration();
 bool KvDisplayIsOpen();
 
 // A top-level shell with the title and class name, not yet shown.

@@ -17,13 +17,16 @@
 #include <gdk/gdk.h>
 
 #include "dscache.h"
+#include "dsgob.h"
 #include "dsmain.h"
+#include "dspicture.h"
 #include "dsprint.h"
 #include "dsremote.h"
 #include "dswindow.h"
 #include "fmmain.h"
 #include "fmrefs.h"
 #include "kvfontsetup.h"
+#include "kvgrsvc.h"
 #include "kvwindow.h"
 #include "ofutil.h"
 #include "wpevent.h"
@@ -500,7 +503,9 @@ void openDisplayFor(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i] && argv[i][0] == '-' && std::strchr("BlPqA", argv[i][1]) && argv[i][1]) return;
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display || !KvDisplayOpen()) return;
+  if (!display || !*display) return;
+  KvStartFontConfiguration();
+  if (!KvDisplayOpen()) return;
   // The screen's colours and fonts for the font layer.
   KvHostFontSetup();
   WpScreenWidth = gdk_screen_width();
@@ -558,6 +563,13 @@ void runTask(CreateMain create, int argc, char** argv) {
   WpExit(wp, 0);   // the loop never returns
 }
 
+}  // namespace
+
+namespace {
+// What the display asks of the application: the revision of the file read, and
+// whether a controller drives the task.
+const bool kDisplayAsks = (DsDocumentRevisionHook = [](WPX* wp) { return WpAppOf(wp).readInfo.fileVersion; },
+                           DsTaskControlledHook = [] { return RuveIsControled() != 0; }, true);
 }  // namespace
 
 void (*WpRunWindowLoop)(WPX* wp) = nullptr;

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "dsfonts.h"
+#include "dshit.h"
 #include "dsmain.h"
 #include "fmline.h"
 #include "fmutils.h"
+#include "wpbead.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
+#include "wpfldstruct.h"
+#include "wptable.h"
 
 DsGobExtra* DsGobExtraOf(WPX* wp, FmGob* gob, int runs) {
   auto* e = static_cast<DsGobExtra*>(gob->dsPtr);
@@ -451,4 +455,51 @@ bool DsRangeOfScreen(WPX* wp, WpRange* out) {
     return false;
   });
   return any;
+}
+
+int DsBestLineForFrameInField(WPX* wp, int bead) {
+  if (bead <= 0 || bead >= wp->numBeads) return bead;
+  int at = bead, probe = WpClassOf(wp, bead) == ED_FIELD_END ? WpPrevVisibleBead(wp, bead) : bead;
+  // A frame anchored inside a protected field could never be moved out by the user:
+  // each protected field around the place is stepped over, the outer ones after.
+  for (int guard = 0; probe > 0 && guard < wp->numBeads; ++guard) {
+    const int field = WpGetFieldStart(wp, probe, true);
+    if (!field) break;
+    if (WpBead<EdFieldStartBead>(wp, field)->fieldFlags & ED_FLD_EDITABLE) {
+      probe = field;
+      continue;
+    }
+    const int end = EdSearchForFieldEnd(wp, field);
+    const int next = end > 0 ? WpNextVisibleBead(wp, end) : 0;
+    if (next <= 0) break;
+    at = probe = next;
+  }
+  return at;
+}
+
+FmLine* DsBestLineForFrame(WPX* wp, int x, int y, int bead) {
+  if (bead <= wp->flowStart || bead >= wp->flowEnd) return nullptr;
+  int16_t past = 0;
+  const FmGob* g = DsGetNearestGobFromXY(wp, x, y, true, &past);
+  if (!g || !g->line) return nullptr;
+  int candidate = 0;
+  const int first = g->line->start.bead;
+  if (const int p = EdTrySearchBackForVisibleBead(wp, first, ED_PARAGRAPH, wp->flowStart, 0)) {
+    int frameFirst = 0, frameLast = 0;
+    const int next = WpNextVisibleBead(wp, EdGetFrameBounds(wp, p, &frameFirst, &frameLast) ? frameLast : p);
+    if (next > 0) candidate = DsBestLineForFrameInField(wp, next);
+  }
+  if (candidate <= 0) candidate = WpNextVisibleBead(wp, wp->flowStart);
+  if (candidate <= 0) return nullptr;
+  for (int b = candidate; b > 0 && b < wp->flowEnd; b = WpNextVisibleBead(wp, b))
+    if (WpClassOf(wp, b) != ED_SECTION) {
+      candidate = b;
+      break;
+    }
+  if (WpBeadInRow(wp, candidate)) {
+    int rowFirst = 0, rowLast = 0;
+    WpFindBeadsOfRow(wp, candidate, &rowFirst, &rowLast);
+    if (rowFirst > 0) candidate = rowFirst;
+  }
+  return DsLineInFlowFromLocation(wp, {candidate, 0});
 }

@@ -66,5 +66,9 @@ FmURect* DsURectFromLocation(WPX* wp, WpLoc loc);
 FmLine* DsLineInFlowFromLocation(WPX* wp, WpLoc loc);
 FmLine* DsLineInDocFromLocation(WPX* wp, WpLoc loc, bool atEnd, const FmPage* page);
 FmLine* DsLineInPageFromLocation(WPX* wp, const FmPage* page, WpLoc loc);
+// The line a frame (holding the bead) dropped at window point (x, y) would be
+// anchored to, or null; the bead to anchor at, stepped out of protected fields.
+FmLine* DsBestLineForFrame(WPX* wp, int x, int y, int bead);
+int DsBestLineForFrameInField(WPX* wp, int bead);
 // The document range the window shows; false (range zeroed) when none.
 bool DsRangeOfScreen(WPX* wp, WpRange* out);

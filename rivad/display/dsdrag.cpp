@@ -8,6 +8,7 @@
 
 #include "dscache.h"
 #include "dscoords.h"
+#include "dsgob.h"
 #include "dshit.h"
 #include "dsmain.h"
 #include "dspointer.h"
@@ -215,6 +216,7 @@ bool WpStartDragging(WPX* wp, FmRect* rect, int pressX, int pressY) {
   gDrag.startViewLeft = d->viewLeft, gDrag.startViewTop = d->viewTop;
   gDrag.rect = d->newFrameMode ? FmRectangle{pressX, pressY, 1, 1}
                                : FmRectangle{rect->x - d->viewLeft, rect->y - d->viewTop, rect->width, rect->height};
+  if (!d->newFrameMode) DsDrawTransientAnchor(wp);
   return true;
 }
 
@@ -283,6 +285,8 @@ void WpMoveDragging(WPX* wp, int x, int y) {
     r.y += y - gDrag.pressY - (d->viewTop - gDrag.pressViewTop);
     gDrag.pressX = x, gDrag.pressY = y;
     gDrag.pressViewLeft = d->viewLeft, gDrag.pressViewTop = d->viewTop;
+    // The line the frame would be anchored to follows it.
+    DsMoveTransientAnchor(wp, r.x, r.y);
   } else {
     int status = d->dragStatus;
     DsResizeDragRect(&status, &r, x, y);
@@ -305,6 +309,7 @@ void WpEndDragging(WPX* wp, int x, int y) {
       DsExpose(wp, r.x, r.y, r.width, r.height, nullptr);
     }
   }
+  DsClearTransientAnchors(wp);
   gDrag.active = false;
   gDrag.rect.width = gDrag.rect.height = 0;
 }

@@ -232,6 +232,79 @@ void DsDrawFrameAnchor(WPX* wp, int x, int y, FmGob* gob) {
   DsDrawFrameAnchorImage(wp, x, y, bead > 0 && bead < wp->numBeads && WpCursorInFrame(wp, bead), false);
 }
 
+namespace {
+
+constexpr int kAnchorWidth = 14, kAnchorHeight = 13;
+
+// The frame being dragged: the bead of the frame urect under the press.
+int draggedFrameBead(const DsDisplay* d) {
+  const FmRect* r = d->pressFrameUrect ? d->pressFrameUrect->rect : nullptr;
+  return r ? (r->bead ? r->bead : r->start.bead) : 0;
+}
+
+void showAnchor(WPX* wp, DsDisplay::TransientAnchor* a, const FmLine* line) {
+  const DsDisplay* d = wp->display;
+  int left = line->urect ? line->urect->x : line->x;
+  for (int i = 0; i < line->numGobs; ++i) left = std::min(left, line->gobs[i].x);
+  *a = {true, line->start, left - kAnchorWidth - d->viewLeft, line->y - d->viewTop};
+  DsDrawFrameAnchorImage(wp, a->x, a->y, true, true);
+}
+
+void hideAnchor(WPX* wp, DsDisplay::TransientAnchor* a) {
+  if (!a->shown) return;
+  DsClearArea(wp, a->x, a->y, kAnchorWidth, kAnchorHeight);
+  DsExpose(wp, a->x, a->y, kAnchorWidth, kAnchorHeight, nullptr);
+  a->shown = false;
+}
+
+bool sameLine(const DsDisplay::TransientAnchor& a, const FmLine* line) {
+  return a.line.bead == line->start.bead && a.line.offset == line->start.offset;
+}
+
+}  // namespace
+
+bool (*DsTaskControlledHook)() = nullptr;
+
+void DsDrawTransientAnchor(WPX* wp) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d || DsFrameAnchorsNeedDisplay(wp)) return;
+  const FmRect* r = DsRectFromLocation(wp, wp->selStart);
+  if (!r || FmRectKindOf(r) != FM_FRAME_RECT) return;
+  d->startAnchor = d->newAnchor = {};
+  const int bead = r->bead ? r->bead : r->start.bead;
+  if (const FmLine* line = DsBestLineForFrame(wp, r->x - d->viewLeft, r->y - d->viewTop, bead)) {
+    showAnchor(wp, &d->startAnchor, line);
+    d->newAnchor.line = line->start;
+  }
+}
+
+void DsMoveTransientAnchor(WPX* wp, int x, int y) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d) return;
+  const FmLine* line = DsBestLineForFrame(wp, x, y, draggedFrameBead(d));
+  if (!line || sameLine(d->newAnchor, line)) return;
+  hideAnchor(wp, &d->newAnchor);
+  if (sameLine(d->startAnchor, line)) {
+    d->newAnchor.line = line->start;
+    return;
+  }
+  // A controlled task or a sticky-anchor user keeps a frame on its page anchored
+  // where it was: no moving anchor is offered there.
+  const FmURect* u = d->pressFrameUrect;
+  if (u && u->rect && line->urect && line->urect->rect && line->urect->rect->page == u->rect->page &&
+      ((DsTaskControlledHook && DsTaskControlledHook()) || UPbyName("wpStickyAnchor")))
+    return;
+  showAnchor(wp, &d->newAnchor, line);
+}
+
+void DsClearTransientAnchors(WPX* wp) {
+  DsDisplay* d = DsStateOf(wp);
+  if (!d) return;
+  if (!DsFrameAnchorsNeedDisplay(wp)) hideAnchor(wp, &d->startAnchor);
+  hideAnchor(wp, &d->newAnchor);
+  d->startAnchor = d->newAnchor = {};
+}
+
 void DsDrawGob(WPX* wp, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || (wp->remoteClient && !wp->printing) || d->mergeFormatting || (d->batch && !wp->printing)) return;

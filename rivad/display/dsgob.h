@@ -16,6 +16,13 @@ void DsPrinterContolCode(WPX* wp, const FmGob* gob);
 // cursor is in the frame; a picture that cannot be read draws nothing and says why.
 int DsDrawFrameAnchorImage(WPX* wp, int x, int y, bool cursorInside, bool transient);
 void DsDrawFrameAnchor(WPX* wp, int x, int y, FmGob* gob);
+// The anchor shown while a frame is dragged: at the press, following the frame's
+// window place (x, y), and taken off at the release.
+// Whether a controller drives the task (the application installs it; none: no).
+extern bool (*DsTaskControlledHook)();
+void DsDrawTransientAnchor(WPX* wp);
+void DsMoveTransientAnchor(WPX* wp, int x, int y);
+void DsClearTransientAnchors(WPX* wp);
 bool DsGobNeedsDisplay(WPX* wp, const FmGob* gob);
 void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob);
 void DsGetUnderlineOffsetFromMetrics(WPX* wp, const FmGob* gob, int* thickness, int* offset, int* doubleOffset,

@@ -85,6 +85,13 @@ struct DsDisplay {
   FmURect* pressFrameUrect = nullptr;
   FmURect* pressTableUrect = nullptr;
   int32_t dragColumn = 0;
+  // While a frame is dragged: the anchors shown at the line it started on and the
+  // line it would go to, by their first locations and window places.
+  struct TransientAnchor {
+    bool shown = false;
+    WpLoc line{};
+    int32_t x = 0, y = 0;
+  } startAnchor, newAnchor;
   // The column a selection of whole columns started from.
   int32_t selColumn = 0;
   // The document's picture cache, freed with the state.

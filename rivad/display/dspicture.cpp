@@ -27,6 +27,7 @@
 #include "wpnav.h"
 #include "wpobject.h"
 #include "wppara.h"
+#include "wpput.h"
 #include "wpread.h"
 #include "xlt.h"
 
@@ -45,6 +46,7 @@ struct PictureCache {
 }  // namespace
 
 int (*DsReadRasterHook)(const char* path, KvRaster* out) = nullptr;
+int (*DsDocumentRevisionHook)(WPX* wp) = nullptr;
 
 namespace {
 
@@ -324,14 +326,82 @@ DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead) {
   return &s;
 }
 
+namespace {
+
+// A picture source: [area [x, y, width, height], …, units]; an element is missing
+// when the array is too short for it or holds none there.
+constexpr int kSourceArea = 0, kSourceUnits = 2;
+
+bool present(KelData array, int i) {
+  return KvIsArray(array) && i < KvArraySize(array) && KvIsInt(KvArrayElement(array, i));
+}
+
+bool sourceArea(WPX* wp, int bead, int area[4]) {
+  const EdBitmapBead* b = bitmapBead(wp, bead);
+  if (!b || !KvIsArray(b->source) || KvArraySize(b->source) <= kSourceArea) return false;
+  const KelData a = KvArrayElement(b->source, kSourceArea);
+  for (int i = 0; i < 4; ++i) area[i] = present(a, i) ? KvIntFromArray(a, i) : 0;
+  if (area[2] <= 0 || area[3] <= 0) return false;
+  DsConvertInstanceAreaToMils(KvArraySize(b->source) > kSourceUnits ? KvArrayElement(b->source, kSourceUnits) : KV_NULL,
+                              area);
+  return true;
+}
+
+// Mils in a units record's units (the inverse of DsConvertInstanceAreaToMils).
+int milsToUnits(KelData units, int mils) {
+  int perInch = 1000, multiplier = 1;
+  if (KvIsArray(units) && KvArraySize(units) >= 3) {
+    perInch = KvIntFromArray(units, 0);
+    multiplier = KvIntFromArray(units, 1);
+  }
+  if (perInch <= 0) perInch = 1000;
+  if (multiplier <= 0) multiplier = 1;
+  return int(std::lround(double(mils) / ((1000 / perInch) ? (1000 / perInch) : 1) / multiplier));
+}
+
+}  // namespace
+
+void DsSizeBitmapChart(WPX* wp, int bead) {
+  EdBitmapBead* b = bitmapBead(wp, bead);
+  KelData object = b ? DsPictureObjectFromCache(wp, DsCacheIdForBead(wp, bead)) : KV_NULL;
+  if (!object) return;
+  KelData bounds = KV_NULL, units = KV_NULL;
+  if (call(wp, "GFX_GET_BOUNDER@", {KvCopyData(object)}, &bounds) != 0) return;
+  if (call(wp, "GFX_GET_UNITS$", {KvCopyData(object)}, &units) != 0) {
+    KvFreeData(bounds);
+    return;
+  }
+  int area[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) area[i] = present(bounds, i) ? KvIntFromArray(bounds, i) : 0;
+  DsConvertInstanceAreaToMils(units, area);
+  KvFreeData(bounds);
+  KvFreeData(units);
+  KelData source = KvIsArray(b->source) ? KvTaskCopyData(wp->task, b->source) : KvTaskMakeArray(wp->task, 3);
+  const KelData sourceUnits = KvArraySize(source) > kSourceUnits ? KvArrayElement(source, kSourceUnits) : KV_NULL;
+  const KelData old = KvArraySize(source) > kSourceArea ? KvArrayElement(source, kSourceArea) : KV_NULL;
+  KelData box = KvTaskMakeArray(wp->task, 4);
+  for (int i = 0; i < 4; ++i)
+    box = KvTaskAddIntToArray(wp->task, box, i, present(old, i) ? KvIntFromArray(old, i) : milsToUnits(sourceUnits, area[i]));
+  source = KvTaskAddArrayToArray(wp->task, source, kSourceArea, box);
+  KvTaskFreeData(wp->task, b->source);
+  b->source = source;
+}
+
 int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fit) {
   const int id = WpSetBeadGraphicsHandle(wp, bead);
   DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
   if (!s->naturalKnown) {
     KelData object = DsPictureObjectFromCache(wp, id), measured = KV_NULL;
     int status = 1;
-    if (object) status = call(wp, "WP_MEASURE_INSET_OBJECT$", {KvCopyData(object)}, &measured);
     int area[4] = {0, 0, 0, 0};
+    const int type = DsPictureTypeFromCache(wp, id);
+    if (type == 3 && DsDocumentRevisionHook && DsDocumentRevisionHook(wp) < 430) DsSizeBitmapChart(wp, bead);
+    if (type == 1 && sourceArea(wp, bead, area)) {
+      // A Dedir picture whose source names its area is that area.
+      status = 0;
+    } else if (object) {
+      status = call(wp, "WP_MEASURE_INSET_OBJECT$", {KvCopyData(object)}, &measured);
+    }
     if (status == 0 && KvIsArray(measured) && KvArraySize(measured) >= 2) {
       const KelData a = KvArrayElement(measured, 1);
       for (int i = 0; i < 4 && KvIsArray(a) && i < KvArraySize(a); ++i) area[i] = KvIntFromArray(a, i);
@@ -535,7 +605,8 @@ void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
 namespace {
 
 // The section whose page holds a bead: the next section bead in the main flow; for a
-// header or footer its section, for a footnote the section after its reference.
+// header or footer its section, for a footnote the section after its reference (the
+// document's last section for a note gathered at its end).
 int sectionOfBead(WPX* wp, int bead) {
   for (int b = bead + 1; b < wp->numBeads; ++b) {
     const int c = WpClassOf(wp, b);
@@ -544,14 +615,26 @@ int sectionOfBead(WPX* wp, int bead) {
   }
   const int flow = WpStartOfFlow(wp, bead);
   if (flow <= 0) return 0;
-  int from = 0;
   if (WpClassOf(wp, flow) == ED_HDRFTR_START) return WpFindHdrFtrSection(wp, flow);
-  if (WpClassOf(wp, flow) == ED_FOOTNOTE_START) from = WpFindFootnoteRef(wp, flow);
-  for (int b = from; b > 0 && b < wp->numBeads; ++b)
+  if (WpClassOf(wp, flow) != ED_FOOTNOTE_START) return 0;
+  const int ref = WpFindFootnoteRef(wp, flow);
+  if (ref <= 0) return 0;
+  if (WpBead<EdFieldStartBead>(wp, ref)->footnoteKind == 1) {
+    // A note gathered at the end of the document is shown on its last pages.
+    for (int b = wp->numBeads - 1; b > 0; --b)
+      if (WpClassOf(wp, b) == ED_SECTION) return b;
+    return 0;
+  }
+  for (int b = ref; b < wp->numBeads; ++b)
     if (WpClassOf(wp, b) == ED_SECTION) return b;
   return 0;
 }
 
+}  // namespace
+
+namespace {
+// A save has every picture it writes loaded and sized first.
+const bool kFetchHooked = (WpFetchPictureHook = DsGetBitmap, true);
 }  // namespace
 
 void DsGetBitmap(WPX* wp, int bead) {

@@ -62,6 +62,12 @@ void DsRemovePictureHandleFromBead(WPX* wp, int bead);
 
 // Area of an instance in its units (per inch, multiplier, decimals) to mils.
 void DsConvertInstanceAreaToMils(KelData units, int area[4]);
+// A chart picture of a document before revision 430 kept no area in its source:
+// the chart's own bounds fill the elements missing, in the source's units.
+void DsSizeBitmapChart(WPX* wp, int bead);
+// The revision of the file the document was read from (the application installs
+// it; none: the current one).
+extern int (*DsDocumentRevisionHook)(WPX* wp);
 
 // Sizes a picture for the available space (mils); fit asks for scaling to it.
 void DsSetSizeOfPicture(WPX* wp, DsPictureSize* size, int availWidth, int availHeight, bool fit);

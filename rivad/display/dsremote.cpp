@@ -103,6 +103,28 @@ void shiftHeldPages(WPX* wp, int n, int index, int markers) {
   for (int v : {n, index, index + n, markers}) shift.add(v);
   KvJavaUnQueuedNotifier(wp, 627, shift.a);
   FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
+  // The lines' paragraph and shown ranges, which only the client's copies carry.
+  auto move = [&](WpLoc& l, bool isEnd) {
+    if (!l.bead) return;
+    const bool deleted = n < 0 && l.bead < index && l.bead >= index + n;
+    if (isEnd && l.offset <= 0) {
+      if (deleted) l = {};
+      else if (l.bead > index) l.bead += n;
+      else if (l.bead == index && n > 0) l.bead += markers;
+    } else if (l.bead >= index) {
+      l.bead += n;
+    } else if (deleted) {
+      l = {};
+    }
+  };
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r)
+      for (int u = 0; u < d->dispPages[p].rects[r].numURects; ++u)
+        for (int l = 0; l < d->dispPages[p].rects[r].urects[u].numLines; ++l) {
+          FmLine& line = d->dispPages[p].rects[r].urects[u].lines[l];
+          move(line.paraRange.start, false), move(line.paraRange.end, true);
+          move(line.shownRange.start, false), move(line.shownRange.end, true);
+        }
 }
 
 // A line laid out again while typing: its message, then the update's end.
@@ -130,6 +152,8 @@ void eachHeldLoc(FmPage* pages, int count, F f) {
         for (int l = 0; l < u.numLines; ++l) {
           FmLine& line = u.lines[l];
           f(line.start, false), f(line.end, true);
+          f(line.paraRange.start, false), f(line.paraRange.end, true);
+          f(line.shownRange.start, false), f(line.shownRange.end, true);
           for (int g = 0; g < line.numGobs; ++g) f(line.gobs[g].start, false), f(line.gobs[g].end, true);
         }
       }
@@ -570,70 +594,6 @@ KelData DsDiffGobForJavaClient(WPX* wp, FmGob* a, FmGob* b, int yShift) {
   return r.a;
 }
 
-int DjUpdateLine(WPX* wp, FmLine* oldLine, int yShift, FmLine* newLine, int page, int rect, int urect, int line) {
-  Out m;
-  if (page <= 127 && rect <= 127 && urect <= 255 && line <= 255) {
-    m.add(page * (1 << 23) + rect * (1 << 16) + urect * (1 << 8) + line);
-  } else {
-    m.add(-1), m.add(page), m.add(rect), m.add(urect), m.add(line);
-  }
-  const int flagsAt = m.size();
-  m.add(0);
-  int flags = 0;
-  auto field = [&](bool differs, int flag, std::initializer_list<int> values) {
-    if (!differs) return;
-    flags |= flag;
-    for (int v : values) m.add(v);
-  };
-  field(FmLineKindOf(oldLine) != FmLineKindOf(newLine), 0x100, {FmLineKindOf(newLine)});
-  field(oldLine->x != newLine->x, 0x1, {newLine->x});
-  field(oldLine->y + yShift != newLine->y, 0x2, {newLine->y});
-  field(oldLine->height != newLine->height, 0x200, {newLine->height});
-  field(oldLine->start.bead != newLine->start.bead || oldLine->start.offset != newLine->start.offset, 0x4,
-        {newLine->start.bead, newLine->start.offset});
-  field(oldLine->end.bead != newLine->end.bead || oldLine->end.offset != newLine->end.offset, 0x8,
-        {newLine->end.bead, newLine->end.offset});
-  bool entries = false;
-  for (int i = oldLine->numGobs; i < newLine->numGobs; ++i)
-    if (KelData g = DsCreateKelGobForJava(wp, &newLine->gobs[i])) {
-      m.add(i * 4 + 1), m.add(g);
-      entries = true;
-    }
-  if (oldLine->numGobs > newLine->numGobs) {
-    m.add(newLine->numGobs * 4 + 3);
-    entries = true;
-  }
-  for (int i = 0; i < std::min(oldLine->numGobs, newLine->numGobs); ++i) {
-    FmGob* b = &newLine->gobs[i];
-    KelData diff = DsDiffGobForJavaClient(wp, &oldLine->gobs[i], b, yShift);
-    if (!diff) continue;
-    entries = true;
-    if (KvIsArray(diff) && !gobImageFont(wp, b) && !borderKind(b->kind)) {
-      m.add(i * 4 + 2), m.add(diff);
-      continue;
-    }
-    KvFreeData(diff);
-    if (KelData g = DsCreateKelGobForJava(wp, b)) m.add(i * 4 + 1), m.add(g);
-  }
-  if (!flags && !entries) {
-    KvFreeData(m.a);
-    return 0;
-  }
-  m.add(0);
-  KvOverwriteArray(m.a, flagsAt, KvMakeIntData(flags));
-  // The cursor in either line is sent again.
-  const WpLoc c = wp->selStart;
-  auto holds = [&](const FmLine* l) {
-    return !WpLocLessThanLoc(wp, c, l->start) && !WpLocLessThanLoc(wp, l->end, c);
-  };
-  if (holds(oldLine) || holds(newLine)) DsState(wp)->cursorSent = false;
-  KvJavaNotifier(wp, 625, m.a);
-  return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Whole records and their differences (pages, rects, urects, lines).
-
 namespace {
 
 // The client holds a display page from the moment its array is built; the mark
@@ -695,7 +655,101 @@ UrectFields urectFields(WPX* wp, const FmURect* u) {
   return f;
 }
 
+// The fields a line record carries, kept in the line as the client got them.
+void keepFields(FmLine* l, const LineFields& f) {
+  l->paraAlign = f.align, l->paraWord = f.rightIndent;
+  l->paraRange = f.para, l->shownRange = f.range;
+}
+
+LineFields filledFields(WPX* wp, FmLine* l) {
+  const LineFields f = lineFields(wp, l);
+  keepFields(l, f);
+  return f;
+}
+
+// What the client holds of a line: the fields kept when it was sent, moved with
+// the beads since (computed now for a line never filled in).
+LineFields heldFields(WPX* wp, const FmLine* l) {
+  LineFields f = lineFields(wp, l);
+  if (l->paraRange.start.bead) {
+    f.align = l->paraAlign, f.rightIndent = l->paraWord;
+    f.para = l->paraRange, f.range = l->shownRange;
+  }
+  return f;
+}
+
 }  // namespace
+
+int DjUpdateLine(WPX* wp, FmLine* oldLine, int yShift, FmLine* newLine, int page, int rect, int urect, int line) {
+  Out m;
+  if (page <= 127 && rect <= 127 && urect <= 255 && line <= 255) {
+    m.add(page * (1 << 23) + rect * (1 << 16) + urect * (1 << 8) + line);
+  } else {
+    m.add(-1), m.add(page), m.add(rect), m.add(urect), m.add(line);
+  }
+  const int flagsAt = m.size();
+  m.add(0);
+  int flags = 0;
+  auto field = [&](bool differs, int flag, std::initializer_list<int> values) {
+    if (!differs) return;
+    flags |= flag;
+    for (int v : values) m.add(v);
+  };
+  const LineFields a = heldFields(wp, oldLine), b = filledFields(wp, newLine);
+  auto loc = [&](WpLoc x, WpLoc y, int flag) { field(x.bead != y.bead || x.offset != y.offset, flag, {y.bead, y.offset}); };
+  field(a.type != b.type, 0x100, {b.type});
+  field(a.x != b.x, 0x1, {b.x});
+  field(a.y + yShift != b.y, 0x2, {b.y});
+  field(a.height != b.height, 0x200, {b.height});
+  field(a.align != b.align, 0x80, {b.align});
+  field(a.rightIndent != b.rightIndent, 0x400, {b.rightIndent});
+  loc(a.para.start, b.para.start, 0x800);
+  loc(a.para.end, b.para.end, 0x1000);
+  loc(a.range.start, b.range.start, 0x10);
+  loc(a.range.end, b.range.end, 0x20);
+  loc(a.start, b.start, 0x4);
+  loc(a.end, b.end, 0x8);
+  bool entries = false;
+  for (int i = oldLine->numGobs; i < newLine->numGobs; ++i)
+    if (KelData g = DsCreateKelGobForJava(wp, &newLine->gobs[i])) {
+      m.add(i * 4 + 1), m.add(g);
+      entries = true;
+    }
+  if (oldLine->numGobs > newLine->numGobs) {
+    m.add(newLine->numGobs * 4 + 3);
+    entries = true;
+  }
+  for (int i = 0; i < std::min(oldLine->numGobs, newLine->numGobs); ++i) {
+    FmGob* b = &newLine->gobs[i];
+    KelData diff = DsDiffGobForJavaClient(wp, &oldLine->gobs[i], b, yShift);
+    if (!diff) continue;
+    entries = true;
+    if (KvIsArray(diff) && !gobImageFont(wp, b) && !borderKind(b->kind)) {
+      m.add(i * 4 + 2), m.add(diff);
+      continue;
+    }
+    KvFreeData(diff);
+    if (KelData g = DsCreateKelGobForJava(wp, b)) m.add(i * 4 + 1), m.add(g);
+  }
+  if (!flags && !entries) {
+    KvFreeData(m.a);
+    return 0;
+  }
+  m.add(0);
+  KvOverwriteArray(m.a, flagsAt, KvMakeIntData(flags));
+  // The cursor in either line is sent again.
+  const WpLoc c = wp->selStart;
+  auto holds = [&](const FmLine* l) {
+    return !WpLocLessThanLoc(wp, c, l->start) && !WpLocLessThanLoc(wp, l->end, c);
+  };
+  if (holds(oldLine) || holds(newLine)) DsState(wp)->cursorSent = false;
+  KvJavaNotifier(wp, 625, m.a);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Whole records and their differences (pages, rects, urects, lines).
+
 
 KelData WpJvUtlLocFromLoc(WpLoc loc) {
   KelData a = KvAddIntToArray(KvMakeArray(0), 0, loc.bead);
@@ -703,7 +757,7 @@ KelData WpJvUtlLocFromLoc(WpLoc loc) {
 }
 
 KelData DsCreateKelLineForJava(WPX* wp, FmLine* line) {
-  const LineFields f = lineFields(wp, line);
+  const LineFields f = filledFields(wp, line);
   Out o;
   for (int v : {f.type, f.x, f.y, f.height, f.align, f.rightIndent}) o.add(v);
   for (WpLoc l : {f.para.start, f.para.end, f.range.start, f.range.end, f.start, f.end}) addLoc(o, l);

@@ -199,6 +199,7 @@ void splitBeadRefs(WPX* wp, int b, int cut) {
 
 void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead) = nullptr;
 void (*WpBeadSplitHook)(WPX* wp, int bead, int offset) = nullptr;
+void (*WpFetchPictureHook)(WPX* wp, int bead) = nullptr;
 
 void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
   if (first <= wp->flowStart) WpClearStyleCache(wp);

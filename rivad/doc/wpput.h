@@ -56,6 +56,9 @@ extern void (*WpSectionBeingDeletedHook)(WPX* wp, int sectionBead);
 // Told after a text bead was split at the offset into the bead (the head) and the
 // bead after it (the tail), once the instance's own references followed.
 extern void (*WpBeadSplitHook)(WPX* wp, int bead, int offset);
+// Asked by a save for each picture not shown yet, so that its data is there to
+// write; the display installs it.
+extern void (*WpFetchPictureHook)(WPX* wp, int bead);
 
 // What the primitives and saves asked of the display, the host and the
 // application, counted: this library has none of them, so their effects are

@@ -1622,8 +1622,10 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
   WpMarkUnreferencedObjects(wp);
   // The display loads every picture it has not shown, so that its data is there.
   for (int i = 1; i < wp->numBeads; ++i)
-    if (WpClassOf(wp, i) == ED_BITMAP && !(WpBead<EdBitmapBead>(wp, i)->bitmapFlags & ED_BM_SHOWN))
+    if (WpClassOf(wp, i) == ED_BITMAP && !(WpBead<EdBitmapBead>(wp, i)->bitmapFlags & ED_BM_SHOWN)) {
       ++WpEditEffectsOf(wp).picturesFetched;
+      if (WpFetchPictureHook) WpFetchPictureHook(wp, i);
+    }
   if (!keepUndo) WpUndoClear(wp);
   int status = 0;
   if (buffer) {

@@ -268,3 +268,65 @@ TEST_F(DragTest, ANewFrameDraggedUpAndLeftHasAPositiveSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any pixel of an anchor's box (14 by 13 from its corner) that is not white.
+bool inkInAnchorBox(const Picture& p, int x, int y) {
+  for (int j = 0; j < 13; ++j)
+    for (int i = 0; i < 14; ++i)
+      if (!(p.at(x + i, y + j) == kWhite)) return true;
+  return false;
+}
+
+}  // namespace
+
+// While a frame is dragged, an anchor left of its start line and one left of the
+// line it would go to show; the release takes both off.
+TEST_F(DragTest, ADraggedFrameShowsWhereItWouldBeAnchored) {
+  std::string body;
+  for (int i = 0; i < 12; ++i) body += para("Line " + std::to_string(i));
+  readFlow(body + "<text \"boxed\">\n<para \"Normal\" xpos:4000 ypos:3000 width:1500 height:900>\n" + para("End."),
+           "", kLetter);
+  show();
+  redraw();
+  WpUndoActivate(wp, true);
+  FmRect* f = shownFrame(wp);
+  ASSERT_NE(f, nullptr);
+  const int frameBead = textBead("boxed");
+  const FmLine* line2 = DsLineInFlowFromLocation(wp, {textBead("Line 2"), 0});
+  const FmLine* line5 = DsLineInFlowFromLocation(wp, {textBead("Line 5"), 0});
+  ASSERT_TRUE(line2 && line5);
+  // A frame put at a line's top is anchored to it; nothing outside the main flow is.
+  EXPECT_EQ(DsBestLineForFrame(wp, f->x - ds().viewLeft, line5->y - ds().viewTop + 1, frameBead), line5);
+  EXPECT_EQ(DsBestLineForFrame(wp, f->x - ds().viewLeft, line5->y - ds().viewTop + 1, 1), nullptr);
+
+  const Picture plain = grab();
+  wp->selStart = wp->selEnd = {frameBead, 0};
+  const int x = f->x - ds().viewLeft + 1, y = f->y - ds().viewTop + f->height / 2;
+  WpButtonDown(wp, x, y, 0);
+  ASSERT_EQ(ds().dragStatus, DS_DRAG_MOVE_FRAME);
+  ASSERT_TRUE(ds().startAnchor.shown);
+  const DsDisplay::TransientAnchor start = ds().startAnchor;
+  EXPECT_TRUE(inkInAnchorBox(grab(), start.x, start.y));
+  EXPECT_FALSE(inkInAnchorBox(plain, start.x, start.y));
+  // The frame's top moved up to line 2: a second anchor there, the first stays.
+  const int dy = line2->y - f->y;
+  const WpLoc line2Start = line2->start;
+  const int line2Y = line2->y - ds().viewTop;
+  WpMouseDrag(wp, x, y + dy / 2, 0, 0);
+  WpMouseDrag(wp, x, y + dy, 0, 0);
+  ASSERT_TRUE(ds().newAnchor.shown);
+  EXPECT_EQ(ds().newAnchor.line.bead, line2Start.bead);
+  EXPECT_EQ(ds().newAnchor.y, line2Y);
+  EXPECT_EQ(ds().newAnchor.x, start.x);
+  const DsDisplay::TransientAnchor moved = ds().newAnchor;
+  Picture during = grab();
+  EXPECT_TRUE(inkInAnchorBox(during, moved.x, moved.y));
+  EXPECT_TRUE(inkInAnchorBox(during, start.x, start.y));
+  WpButtonUp(wp, x, y + dy, 0);
+  EXPECT_FALSE(ds().startAnchor.shown || ds().newAnchor.shown);
+  const Picture after = grab();
+  EXPECT_FALSE(inkInAnchorBox(after, moved.x, moved.y));
+  EXPECT_FALSE(inkInAnchorBox(after, start.x, start.y));
+}

@@ -9,6 +9,8 @@
 #include "ofruntime.h"
 #include "screenfixture.h"
 #include "wpevaluators.h"
+#include "wpmain.h"
+#include "wpwrite.h"
 
 TEST(DisplayPictureSizing, ModesFitsAndColumns) {
   const struct {
@@ -89,6 +91,11 @@ int standInMacro(WPX*, const char* name, const KelData* args, int, KelData* resu
     units = KvAddIntToArray(units, 2, 0);
     for (int i = 0; i < 4; ++i) area = KvAddIntToArray(area, i, i < 2 ? 0 : s.measured);
     *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, units), 1, area);
+  } else if (n == "GFX_GET_BOUNDER@") {
+    // A chart of 3 by 2 inches in its own units, tenths of an inch.
+    *result = KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 0), 1, 0), 2, 30), 3, 20);
+  } else if (n == "GFX_GET_UNITS$") {
+    *result = KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 10), 1, 1), 2, 0);
   } else if (n == "WP_DESTROY_INSTANCE$") {
     s.destroyed.push_back(KvIntFromDataPtr(args[0]));
   } else if (n == "WP_PAINT_INSET_OBJECT$" && s.window) {
@@ -191,6 +198,78 @@ TEST_F(PictureTest, APictureGetsTheRoomOfItsSectionsColumn) {
     LayoutTest::TearDown();
     LayoutTest::SetUp();
   }
+}
+
+// A picture in a note has the room of the section whose pages show the note: the
+// section after its reference, the document's last for a note gathered at the end.
+TEST_F(PictureTest, APictureInANoteGetsTheRoomOfThePagesShowingIt) {
+  auto section = [](int margin) {
+    return "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:" + std::to_string(margin) +
+           " rightMargin:1000 topMargin:1000 bottomMargin:1000 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" "
+           "pageNumFmt:0>\n";
+  };
+  const struct {
+    const char* kind;
+    int width;
+  } cases[] = {{"botPage", 6500}, {"endDoc", 4500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string ref = "<text \"see\">\n<start_field fieldType:4 " + std::string(c.kind) +
+                            " footnote \"1\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
+    readFlow(para("a") + ref + section(1000) + para("b"), "", section(3000),
+             "<start_footnote \"1\">\n<picture \"box.gr\" clipMode:0>\n<para \"Normal\">\n<end_footnote>\n");
+    const int bead = bitmaps().at(0);
+    DsGetBitmap(wp, bead);
+    EXPECT_TRUE(DsPictureSizeOfBead(wp, bead)->sizeValid);
+    EXPECT_EQ(DsPictureSizeOfBead(wp, bead)->width, c.width);
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}
+
+// A chart of an old document kept no area in its source: the chart's bounds fill
+// the missing elements, in the source's units; a newer document's source is left.
+TEST_F(PictureTest, AnOldDocumentsChartTakesItsAreaFromTheChart) {
+  for (const int version : {420, 500}) {
+    SCOPED_TRACE(version);
+    readFlow(para("a") + "<picture \"c.ch\" clipMode:0>\n<para \"Normal\">\n", "", kLetter);
+    WpAppOf(wp).readInfo.fileVersion = version;
+    const int bead = bitmaps().at(0);
+    auto* b = WpBead<EdBitmapBead>(wp, bead);
+    b->docType = 3;
+    // The source gives the area's left edge (in hundredths of an inch) and no size.
+    KelData source = KvMakeArray(0);
+    source = KvAddArrayToArray(source, 0, KvAddIntToArray(KvMakeArray(0), 0, 100));
+    source = KvAddArrayToArray(source, 2, KvAddIntToArray(KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 100), 1, 1), 2, 0));
+    KvTaskFreeData(wp->task, b->source);
+    b->source = KvTaskCopyData(wp->task, source);
+    KvFreeData(source);
+    ASSERT_EQ(WpSizeBitmapBead(wp, bead, 9000, 9000, false), 0);
+    const KelData area = KvArrayElement(b->source, 0);
+    EXPECT_EQ(KvIntFromArray(area, 0), 100);  // present: kept
+    EXPECT_EQ(KvArraySize(area), version < 430 ? 4 : 1);
+    if (version < 430) {
+      EXPECT_EQ(KvIntFromArray(area, 2), 300);
+      EXPECT_EQ(KvIntFromArray(area, 3), 200);
+    }
+    EXPECT_EQ(std::count(standIn.calls.begin(), standIn.calls.end(), "GFX_GET_BOUNDER@"), version < 430 ? 1 : 0);
+    standIn.calls.clear();
+    LayoutTest::TearDown();
+    LayoutTest::SetUp();
+  }
+}
+
+// A save loads and sizes every picture it has not shown, so that its data is written.
+TEST_F(PictureTest, ASaveLoadsThePicturesNotShownYet) {
+  readFlow(para("a") + "<picture \"box.gr\" clipMode:0>\n<para \"Normal\">\n", "", kLetter);
+  const int bead = bitmaps().at(0);
+  EXPECT_EQ(DsCacheIdForBead(wp, bead), 0);
+  WpDocFile file{};
+  std::string buffer;
+  ASSERT_EQ(WpWriteDocBuffer(wp, &file, 0, false, &buffer), 0);
+  EXPECT_GT(DsCacheIdForBead(wp, bead), 0);
+  EXPECT_TRUE(DsPictureSizeOfBead(wp, bead)->sizeValid);
+  EXPECT_EQ(DsPictureSizeOfBead(wp, bead)->width, 6500);  // the page less its margins
 }
 
 TEST_F(PictureTest, APictureIsPaintedAtItsGobThroughItsEditor) {

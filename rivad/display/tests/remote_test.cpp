@@ -27,6 +27,10 @@
 #include "wppara.h"
 #include "wptable.h"
 #include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include "wpdelete.h"
 
 namespace {
 
@@ -750,4 +754,473 @@ TEST_F(RemoteRequestTest, ClicksRunMacroFieldsAndOpenInsets) {
   EXPECT_TRUE(gMacroCalls.empty());
   WpFieldMacroHook = macros;
   WpMacroSecurityForbiddenHook = security;
+}
+
+// The client's side of the layout messages: a page it built from the whole-page
+// message and changes by the difference, move, shift, split and edit notices as the
+// messages' layouts say, so that after any series of edits it holds what a new
+// whole-page message would give.
+namespace client {
+
+struct Loc {
+  int bead = 0, offset = 0;
+};
+struct Gob {
+  int kind = 0;
+  Loc start, end;
+  std::string text;
+  int x = 0, y = 0, base = 0, width = 0, height = 0;
+  std::vector<std::string> extra;  // the kind's own elements, as written
+};
+struct Line {
+  int type = 0, x = 0, y = 0, height = 0, align = 0, rightIndent = 0;
+  Loc paraStart, paraEnd, rangeStart, rangeEnd, start, end;
+  std::vector<Gob> gobs;
+};
+struct Urect {
+  int type = 0, state = 0, x = 0, y = 0, width = 0, height = 0;
+  Loc start, end;
+  bool cell = false;
+  Loc rowStart, rowEnd, cellStart, cellEnd;
+  int column = 0, rowValue = 0, firstRow = 0;
+  std::vector<Line> lines;
+};
+struct Rect {
+  int kind = 0, bead = 0, x = 0, y = 0, width = 0, height = 0;
+  Loc start, end;
+  int flowStart = 0;
+  std::vector<Urect> urects;
+};
+struct Page {
+  int number = 0, y = 0, width = 0, height = 0;
+  std::vector<Rect> rects;
+};
+
+// Reads a message array in order.
+struct Reader {
+  KelData a;
+  int i = 0;
+  bool more() const { return i < KvArraySize(a); }
+  bool isArray() const { return more() && KvIsArray(KvArrayElement(a, i)); }
+  int num() { return KvIntFromArray(a, i++); }
+  KelData array() { return KvArrayElement(a, i++); }
+  std::string str() {
+    const char* s = KvStrPtrFromArray(a, i++);
+    return s ? s : "";
+  }
+  Loc loc() {
+    Loc l;
+    l.bead = num();
+    l.offset = num();
+    return l;
+  }
+  Loc locArray() {
+    Reader r{array()};
+    return r.loc();
+  }
+};
+
+bool kindWithAttrs(int k) {
+  return k == FM_TEXT || k == FM_EVAL_FLD || k == FM_ERROR || k == FM_FLD_STRT || k == FM_FLD_SPLIT ||
+         k == FM_FLD_END || (k >= FM_LEFT_TAB && k <= FM_DECIMAL_TAB) || k == FM_PILCRO || k == FM_NEWLINE;
+}
+
+Gob gob(KelData a) {
+  Reader r{a};
+  Gob g;
+  const int header = r.num();
+  g.kind = header & 31;
+  auto packed = [&](int flag, int unit, int* first, int* second) {
+    if (header & flag) {
+      const int v = r.num();
+      *first = v / unit, *second = v % unit;
+    } else {
+      *first = r.num(), *second = r.num();
+    }
+  };
+  packed(0x400, 1024, &g.start.bead, &g.start.offset);
+  if (header & 0x800) {
+    g.end = {g.start.bead, r.num()};
+  } else {
+    packed(0x1000, 1024, &g.end.bead, &g.end.offset);
+  }
+  if (header & 0x20) g.text = r.str();
+  packed(0x2000, 32768, &g.x, &g.y);
+  g.base = r.num();
+  packed(0x4000, 32768, &g.width, &g.height);
+  while (r.more()) {
+    const KelData e = KvArrayElement(a, r.i);
+    g.extra.push_back(KvIsInt(e) ? std::to_string(r.num()) : KvIsString(e) ? "\"" + r.str() + "\"" : (++r.i, "[]"));
+  }
+  return g;
+}
+
+Line line(KelData a) {
+  Reader r{a};
+  Line l;
+  for (int* v : {&l.type, &l.x, &l.y, &l.height, &l.align, &l.rightIndent}) *v = r.num();
+  for (Loc* v : {&l.paraStart, &l.paraEnd, &l.rangeStart, &l.rangeEnd, &l.start, &l.end}) *v = r.locArray();
+  Reader gobs{r.array()};
+  while (gobs.more()) l.gobs.push_back(gob(gobs.array()));
+  return l;
+}
+
+Urect urect(KelData a) {
+  Reader r{a};
+  Urect u;
+  for (int* v : {&u.type, &u.state, &u.x, &u.y, &u.width, &u.height}) *v = r.num();
+  u.start = r.locArray(), u.end = r.locArray();
+  u.cell = u.type == 1;
+  if (u.cell) {
+    for (Loc* v : {&u.rowStart, &u.rowEnd, &u.cellStart, &u.cellEnd}) *v = r.locArray();
+    u.column = r.num(), u.rowValue = r.num(), u.firstRow = r.num();
+  }
+  Reader lines{r.array()};
+  while (lines.more()) u.lines.push_back(line(lines.array()));
+  return u;
+}
+
+Rect rect(KelData a) {
+  Reader r{a};
+  Rect x;
+  for (int* v : {&x.kind, &x.bead, &x.x, &x.y, &x.width, &x.height}) *v = r.num();
+  x.start = r.locArray(), x.end = r.locArray();
+  x.flowStart = r.num();
+  Reader urects{r.array()};
+  while (urects.more()) x.urects.push_back(urect(urects.array()));
+  return x;
+}
+
+Page page(KelData a) {
+  Reader r{a};
+  Page p;
+  for (int* v : {&p.number, &p.y, &p.width, &p.height}) *v = r.num();
+  Reader rects{r.array()};
+  while (rects.more()) p.rects.push_back(rect(rects.array()));
+  return p;
+}
+
+std::string show(Loc l) { return std::to_string(l.bead) + "." + std::to_string(l.offset); }
+
+// One text line per record, so that a difference names its record.
+std::string dump(const Page& p) {
+  std::ostringstream o;
+  o << "page " << p.number << " y" << p.y << " " << p.width << "x" << p.height << "\n";
+  for (size_t r = 0; r < p.rects.size(); ++r) {
+    const Rect& x = p.rects[r];
+    o << " rect " << r << ": kind " << x.kind << " bead " << x.bead << " " << x.x << "," << x.y << " " << x.width
+      << "x" << x.height << " " << show(x.start) << "-" << show(x.end) << " flow " << x.flowStart << "\n";
+    for (size_t u = 0; u < x.urects.size(); ++u) {
+      const Urect& z = x.urects[u];
+      o << "  urect " << u << ": " << z.type << "/" << z.state << " " << z.x << "," << z.y << " " << z.width << "x"
+        << z.height << " " << show(z.start) << "-" << show(z.end);
+      if (z.cell)
+        o << " row " << show(z.rowStart) << "-" << show(z.rowEnd) << " cell " << show(z.cellStart) << "-"
+          << show(z.cellEnd) << " col " << z.column << " " << z.rowValue << " " << z.firstRow;
+      o << "\n";
+      for (size_t l = 0; l < z.lines.size(); ++l) {
+        const Line& n = z.lines[l];
+        o << "   line " << r << "/" << u << "/" << l << ": " << n.type << " " << n.x << "," << n.y << " h" << n.height
+          << " a" << n.align << " ri" << n.rightIndent << " para " << show(n.paraStart) << "-" << show(n.paraEnd)
+          << " range " << show(n.rangeStart) << "-" << show(n.rangeEnd) << " " << show(n.start) << "-" << show(n.end)
+          << "\n";
+        for (const Gob& g : n.gobs) {
+          // Marks and breaks keep their place and width as first sent: their
+          // differences leave those out.
+          const bool placed = !(g.kind == FM_PILCRO || g.kind == FM_PAGE_BRK || g.kind == FM_SECT_BRK ||
+                                g.kind == FM_COLUMN_BRK || g.kind == FM_NEWLINE);
+          o << "    gob " << g.kind << " " << show(g.start) << "-" << show(g.end) << " \"" << g.text << "\" "
+            << (placed ? std::to_string(g.x) : "-") << "," << g.y << " b" << g.base << " "
+            << (placed ? std::to_string(g.width) : "-") << "x" << g.height;
+          for (const std::string& e : g.extra) o << " " << e;
+          o << "\n";
+        }
+      }
+    }
+  }
+  return o.str();
+}
+
+// Every location the client holds, with whether it ends a range and lies in a line.
+template <class F>
+void eachLoc(Page& p, F f) {
+  for (Rect& r : p.rects) {
+    f(r.start, false, false), f(r.end, true, false);
+    for (Urect& u : r.urects) {
+      f(u.start, false, false), f(u.end, true, false);
+      f(u.rowStart, false, false), f(u.rowEnd, true, false);
+      f(u.cellStart, false, false), f(u.cellEnd, true, false);
+      for (Line& l : u.lines) {
+        f(l.start, false, true), f(l.end, true, true);
+        f(l.paraStart, false, true), f(l.paraEnd, true, true);
+        f(l.rangeStart, false, true), f(l.rangeEnd, true, true);
+        for (Gob& g : l.gobs) f(g.start, false, false), f(g.end, false, false);
+      }
+    }
+  }
+}
+
+// Beads inserted (n > 0) at p or deleted (n < 0) before it, m markers in front.
+void shiftBeads(Page& page, int n, int p, int m) {
+  auto startRule = [&](int& r) {
+    if (r >= p) r += n;
+    else if (n < 0 && r >= p + n) r = 0;
+  };
+  eachLoc(page, [&](Loc& l, bool isEnd, bool inLine) {
+    if (!l.bead) return;
+    if (!isEnd || l.offset >= 1) {
+      startRule(l.bead);
+    } else if (n < 0 && l.bead < p && l.bead >= p + n) {
+      l.bead = 0;
+    } else if (l.bead > p) {
+      l.bead += n;
+    } else if (l.bead == p && n > 0 && inLine) {
+      l.bead += m;
+    }
+  });
+  for (Rect& r : page.rects) {
+    if (r.bead) startRule(r.bead);
+    if (r.flowStart) startRule(r.flowStart);
+  }
+}
+
+void split(Page& page, int b, int k) {
+  eachLoc(page, [&](Loc& l, bool isEnd, bool) {
+    if (l.bead != b + 1) return;
+    if (isEnd ? l.offset > k : l.offset >= k) l.offset -= k;
+    else l.bead = b;
+  });
+}
+
+void edit(Page& page, Loc at, int removed, int inserted) {
+  eachLoc(page, [&](Loc& l, bool, bool) {
+    if (l.bead != at.bead || l.offset <= at.offset) return;
+    l.offset = l.offset < at.offset + removed ? at.offset + inserted : l.offset + inserted - removed;
+  });
+}
+
+void applyGobDiff(Gob& g, KelData d) {
+  Reader r{d};
+  const int first = r.num(), second = (first & 0x80) ? r.num() : 0;
+  if (first & 0x1) g.end.bead = r.num();
+  if (first & 0x2) g.end.offset = r.num();
+  if (first & 0x4) g.width = r.num();
+  if (first & 0x8) {
+    int p = r.num(), q = 0;
+    if (p >= 0x20000000) {
+      q = (p - 0x20000000) % 16384, p = (p - 0x20000000) / 16384;
+    } else {
+      q = r.num();
+    }
+    const std::string middle = r.str();
+    g.text = g.text.substr(0, size_t(p)) + middle + g.text.substr(g.text.size() - size_t(q - 1));
+  }
+  if (first & 0x10) g.x = r.num();
+  if (first & 0x20) g.y = r.num();
+  if (first & 0x40) g.height = r.num();
+  if (second & 0x1) g.start.bead = r.num();
+  if (second & 0x2) g.start.offset = r.num();
+  if (second & 0x4) g.base = r.num();
+  const size_t colour = kindWithAttrs(g.kind) ? 1 : 0;
+  if (second & 0x8) g.extra.at(0) = std::to_string(r.num());
+  if (second & 0x10) g.extra.at(0) = std::to_string(r.num());
+  if (second & 0x20) g.extra.at(colour) = std::to_string(r.num());
+  ASSERT_FALSE(second & 0xC0) << "shading changes are not part of this test";
+}
+
+struct Model {
+  std::map<int, Page> pages;
+
+  Line* lineAt(int p, int r, int u, int l) { return &pages.at(p).rects.at(size_t(r)).urects.at(size_t(u)).lines.at(size_t(l)); }
+
+  void apply(const KvJavaNotice& n) {
+    Reader m{n.value};
+    switch (n.number) {
+      case 604: {
+        Page p = page(n.value);
+        pages[p.number] = p;
+        break;
+      }
+      case 622: {
+        Page& p = pages.at(m.num());
+        size_t rects = p.rects.size();
+        while (m.more() && !m.isArray()) {
+          const int id = m.num();
+          if (id == 0) break;
+          const int v = m.num();
+          if (id == 1) p.number = v;
+          if (id == 2) p.y = v;
+          if (id == 3) p.width = v;
+          if (id == 4) p.height = v;
+          if (id == 6) rects = size_t(v);
+        }
+        p.rects.resize(std::min(rects, p.rects.size()));
+        while (m.isArray()) p.rects.push_back(rect(m.array()));
+        break;
+      }
+      case 623: {
+        const int pn = m.num(), rn = m.num();
+        Rect& r = pages.at(pn).rects.at(size_t(rn));
+        size_t urects = r.urects.size();
+        while (m.more() && !m.isArray()) {
+          const int id = m.num();
+          if (id == 0) break;
+          if (id == 7) r.start = m.loc();
+          else if (id == 8) r.end = m.loc();
+          else {
+            const int v = m.num();
+            if (id == 1) r.kind = v;
+            if (id == 2) r.bead = v;
+            if (id == 3) r.x = v;
+            if (id == 4) r.y = v;
+            if (id == 5) r.width = v;
+            if (id == 6) r.height = v;
+            if (id == 9) r.flowStart = v;
+            if (id == 10) urects = size_t(v);
+          }
+        }
+        r.urects.resize(std::min(urects, r.urects.size()));
+        while (m.isArray()) r.urects.push_back(urect(m.array()));
+        break;
+      }
+      case 624: {
+        const int pn = m.num(), rn = m.num(), un = m.num(), flags = m.num();
+        Urect& u = pages.at(pn).rects.at(size_t(rn)).urects.at(size_t(un));
+        if (flags & 0x100) u.type = m.num();
+        if (flags & 0x200) u.state = (u.state & 2) | m.num();
+        if (flags & 0x400) u.state = (u.state & 1) | (m.num() ? 2 : 0);
+        if (flags & 0x1) u.x = m.num();
+        if (flags & 0x2) u.y = m.num();
+        if (flags & 0x4) u.width = m.num();
+        if (flags & 0x8) u.height = m.num();
+        if (flags & 0x800) u.start = m.loc();
+        if (flags & 0x1000) u.end = m.loc();
+        if (flags & 0x40) u.rowStart = m.loc(), u.rowEnd = m.loc();
+        if (flags & 0x10) u.cellStart = m.loc(), u.cellEnd = m.loc();
+        if (flags & 0x4000) u.column = m.num();
+        if (flags & 0x2000) u.rowValue = m.num();
+        if (flags & 0x8000) u.firstRow = m.num();
+        if (flags & 0x20) u.lines.resize(std::min(size_t(m.num()), u.lines.size()));
+        while (m.isArray()) u.lines.push_back(line(m.array()));
+        break;
+      }
+      case 625: {
+        int p = m.num(), r = 0, u = 0, l = 0;
+        if (p == -1) {
+          p = m.num(), r = m.num(), u = m.num(), l = m.num();
+        } else {
+          r = (p >> 16) & 127, u = (p >> 8) & 255, l = p & 255, p >>= 23;
+        }
+        Line& x = *lineAt(p, r, u, l);
+        const int flags = m.num();
+        if (flags & 0x100) x.type = m.num();
+        if (flags & 0x1) x.x = m.num();
+        if (flags & 0x2) x.y = m.num();
+        if (flags & 0x200) x.height = m.num();
+        if (flags & 0x80) x.align = m.num();
+        if (flags & 0x400) x.rightIndent = m.num();
+        if (flags & 0x800) x.paraStart = m.loc();
+        if (flags & 0x1000) x.paraEnd = m.loc();
+        if (flags & 0x10) x.rangeStart = m.loc();
+        if (flags & 0x20) x.rangeEnd = m.loc();
+        if (flags & 0x4) x.start = m.loc();
+        if (flags & 0x8) x.end = m.loc();
+        for (int tag = m.num(); tag != 0; tag = m.num()) {
+          const size_t i = size_t(tag / 4);
+          if ((tag & 3) == 3) {
+            x.gobs.resize(std::min(i, x.gobs.size()));
+          } else if ((tag & 3) == 1) {
+            if (x.gobs.size() <= i) x.gobs.resize(i + 1);
+            x.gobs[i] = gob(m.array());
+          } else {
+            applyGobDiff(x.gobs.at(i), m.array());
+          }
+        }
+        break;
+      }
+      case 626: {
+        const int pn = m.num(), rn = m.num(), un = m.num(), f = m.num(), s = m.num();
+        Urect& u = pages.at(pn).rects.at(size_t(rn)).urects.at(size_t(un));
+        Reader shifts{m.array()};
+        u.lines.insert(u.lines.begin() + f, size_t(s), Line{});
+        for (size_t k = size_t(f + s); k < u.lines.size() && shifts.more(); ++k) {
+          const int dy = shifts.num();
+          u.lines[k].y += dy;
+          for (Gob& g : u.lines[k].gobs) g.y += dy;
+        }
+        break;
+      }
+      case 627: {
+        Reader v{n.value};
+        const int count = v.num(), p = v.num();
+        v.num();
+        const int markers = v.num();
+        for (auto& [number, held] : pages) shiftBeads(held, count, p, markers);
+        break;
+      }
+      case 631: {
+        Reader v{n.value};
+        const int b = v.num(), k = v.num();
+        for (auto& [number, held] : pages) split(held, b, k);
+        break;
+      }
+      case 640: {
+        int b, o, removed, inserted;
+        if (KvIsInt(n.value)) {
+          const int v = KvIntFromDataPtr(n.value);
+          b = v / 4096, o = v % 4096 / 8, removed = v % 8 / 4, inserted = v % 4;
+        } else {
+          Reader v{n.value};
+          b = v.num(), o = v.num(), removed = v.num(), inserted = v.num();
+        }
+        for (auto& [number, held] : pages) edit(held, {b, o}, removed, inserted);
+        break;
+      }
+      default: break;
+    }
+  }
+};
+
+}  // namespace client
+
+TEST_F(RemotePageTest, TheClientsPageAfterTheDifferencesIsTheWholePageMessageOfTheEditedPage) {
+  FmPage* held = &wp->display->dispPages[0];
+  DjUpdatePage(wp, nullptr, held);
+  client::Model model;
+  for (const KvJavaNotice& n : KvJavaNotices()) model.apply(n);
+  ASSERT_EQ(model.pages.size(), 1u);
+  const int pageNumber = model.pages.begin()->first;
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  auto at = [&](const char* text, int offset) { wp->selStart = wp->selEnd = {textBead(text), offset}; };
+  const Edit edits[] = {
+      {"a character typed inside a line", [&] { at("line 3 of", 6), WpInsertWTextAtCursor(wp, "x", false, false); }},
+      {"a word of eight letters", [&] { at("line 5 of", 2), WpInsertWTextAtCursor(wp, "abcdefgh ", false, false); }},
+      {"a new first line", [&] { insertFirstLine(); }},
+      {"a paragraph split", [&] { at("line 2 of", 4), WpInsertParagraph(wp); }},
+      {"a line long enough to wrap",
+       [&] { at("line 6 of", 0), WpInsertWTextAtCursor(wp, std::string(30, 'w').append(" ").append(std::string(60, 'v')).c_str(), false, false); }},
+      {"a paragraph deleted",
+       [&] {
+         wp->selStart = {textBead("line 4 of"), 0};
+         wp->selEnd = {textBead("line 7 of"), 0};
+         WpDelete(wp);
+       }},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    KvJavaClearNotices();
+    e.run();
+    FmFormatDoc(wp);
+    for (const KvJavaNotice& n : KvJavaNotices()) model.apply(n);
+    FmPage* now = nullptr;
+    for (int p = 0; p < wp->display->dispPageCount; ++p)
+      if (wp->display->dispPages[p].pageNum == pageNumber) now = &wp->display->dispPages[p];
+    ASSERT_TRUE(now);
+    KelData whole = DsCreateKelPageForJava(wp, now);
+    EXPECT_EQ(client::dump(model.pages.at(pageNumber)), client::dump(client::page(whole)));
+    KvFreeData(whole);
+  }
 }
