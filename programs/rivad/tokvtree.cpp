@@ -3,6 +3,7 @@
 #include "tokvtree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -463,9 +464,15 @@ void dc_util_fetch_char_code(unsigned char byte, int* code, DC_TAttrs* attrs) {
     *code = byte;
     return;
   }
-  static const std::vector<CharRow> dos = dosCodes();
-  const CharRow* row = byte < 32 ? findRow(kSpecialAscii, std::size(kSpecialAscii), byte)
-                                 : findRow(dos.data(), dos.size(), byte);
+  // Every byte's row, looked up once: documents of accented text ask it of most words.
+  static const std::array<const CharRow*, 256> rows = [] {
+    static const std::vector<CharRow> dos = dosCodes();
+    std::array<const CharRow*, 256> byByte{};
+    for (int b = 0; b < 256; b++)
+      byByte[size_t(b)] = b < 32 ? findRow(kSpecialAscii, std::size(kSpecialAscii), b) : findRow(dos.data(), dos.size(), b);
+    return byByte;
+  }();
+  const CharRow* row = rows[byte];
   if (!row) {
     if (bi_unknown_spaces) {
       *code = ' ';
