@@ -63,9 +63,13 @@ int main(int argc, char** argv) {
   }
   setenv("KV_TEMP_DIR", dir.c_str(), 1);
   // The two side by side, one run of each in turn, so that both meet the same load;
-  // the best of five.
+  // the best of nine (a loaded machine's noise is a good part of a run of either),
+  // after one untimed run of each that brings the programs and the document into
+  // memory.
   Timing ours, peer;
-  for (int i = 0; i < 5; ++i) {
+  runOnce({bin + "/tokv", in, mash}, "", "/dev/null", false);
+  runOnce({bin + "/docresave", in, resaved}, "", "/dev/null", false);
+  for (int i = 0; i < 9; ++i) {
     for (auto [t, argv] : {std::pair{&ours, std::vector<std::string>{bin + "/tokv", in, mash}},
                            std::pair{&peer, std::vector<std::string>{bin + "/docresave", in, resaved}}}) {
       const Timing one = runOnce(argv, "", "/dev/null", false);
