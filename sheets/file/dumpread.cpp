@@ -17,7 +17,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -195,34 +194,11 @@ bool beyondSheet(const std::string& text) {
   return col - 1 > SS_LAST_COL || row - 1 > SS_LAST_ROW;
 }
 
-// A plain decimal number at text ("-" and digits, a point and digits after it), of
-// at most 15 digits: exactly what from_chars gives it, made from the digits and one
-// division (both operands are exact, and the division rounds once). Null for any
-// other form, else where the number ends.
-const char* plainDecimal(const char* text, const char* end, double* v) {
-  const char* p = text;
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  const char* digitsAt = p;
-  uint64_t m = 0;
-  int digits = 0, fraction = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + uint64_t(*p - '0');
-  if (p == digitsAt) return nullptr;
-  if (p < end && *p == '.')
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction) m = m * 10 + uint64_t(*p - '0');
-  if (digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) return nullptr;
-  static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const double magnitude = fraction ? double(m) / kTens[fraction] : double(m);
-  *v = negative ? -magnitude : magnitude;
-  return p;
-}
-
 // The number a value text begins with, as strtod reads it; the plain decimal form
 // the writer gives is read without the locale machinery.
 double leadingNumber(const std::string& text) {
   double v = 0;
   const char* end = text.data() + text.size();
-  if (const char* stop = plainDecimal(text.data(), end, &v); stop && (stop == end || *stop == ' ')) return v;
   const auto r = std::from_chars(text.data(), end, v);
   if (r.ec == std::errc() && (r.ptr == end || *r.ptr == ' ')) return v;
   return std::strtod(text.c_str(), nullptr);
@@ -322,10 +298,8 @@ bool loadLine(SSX* ctx, const std::string& line) {
     // A plain decimal number, the usual last value, is read without strtod's cost;
     // anything else as strtod reads it.
     char* end = resultText.data() + resultText.size();
-    if (plainDecimal(resultText.data(), end, &v) != end) {
-      const auto plain = std::from_chars(resultText.data(), end, v);
-      if (plain.ec != std::errc() || plain.ptr != end) v = std::strtod(resultText.c_str(), &end);
-    }
+    const auto plain = std::from_chars(resultText.data(), end, v);
+    if (plain.ec != std::errc() || plain.ptr != end) v = std::strtod(resultText.c_str(), &end);
     double serial = 0;
     int dateStyle = 0;
     // In a date-styled cell a value with more after its number is a date text.
