@@ -1,8 +1,8 @@
 // Speed of a chart's axis ranges and value-to-page mapping: the range pass of a
 // cat-val chart of 100 line series of 1,000 points each and the page position of every
 // point on both axes, beside a plain loop finding the minimum and maximum of the same
-// values in the same run. Prints the best of 25 runs of each and the ratio (target:
-// at most 4).
+// values in the same run. Prints the best of 25 runs of each, taken in turn after one
+// untimed pass, and the ratio (target: at most 4).
 //
 //   chartrange_bench [series [points]]
 #include <algorithm>
@@ -82,11 +82,20 @@ int main(int argc, char** argv) {
     }
     lo = low, hi = high;
   };
-  const double chart = bestOf(25, [&] {
+  // One untimed pass of each first (the first touches of the code and data are no
+  // part of either figure), then the two in turn, so that both meet the same load
+  // of the machine; the best of 25 of each.
+  auto chartPass = [&] {
     ranges();
     coordinates();
-  });
-  const double plain = bestOf(25, plainLoop);
+  };
+  chartPass();
+  plainLoop();
+  double chart = 1e30, plain = 1e30;
+  for (int run = 0; run < 25; run++) {
+    chart = std::min(chart, bestOf(1, chartPass));
+    plain = std::min(plain, bestOf(1, plainLoop));
+  }
   const double rangesOnly = bestOf(25, ranges), coordinatesOnly = bestOf(25, coordinates);
   std::printf("chart ranges and coordinates: %.6f s (y %.3f to %.3f, checksum %lld)\n", chart, axes[1].min,
               axes[1].max, sink);

@@ -18,6 +18,7 @@ struct Timing {
   double seconds = 1e30;
   long peakKb = 0;
   int status = 0;
+  double cpuSeconds = 1e30;  // user and system time of the process
 };
 
 // Runs argv once, in dir when one is given, standard output into stdoutTo (and
@@ -47,6 +48,8 @@ inline Timing runOnce(const std::vector<std::string>& argv, const std::string& d
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   t.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   t.peakKb = usage.ru_maxrss;
+  t.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return t;
 }
 

@@ -4,7 +4,7 @@
 // TaskConversion: a 100,000-cell workbook (numbers in several styles, texts, formulas)
 // is written as Gnumeric XML and, through ssconvert's SYLK and sheetimp, as a dump;
 // then "kvhost run libsheet.so -w" of the dump and "ssconvert" of the workbook to
-// text are timed (best of three each). ratio = ssconvert / kvhost (target >= 3).
+// text are timed (best of five each, run in turn). ratio = ssconvert / kvhost (target >= 3).
 // DisplayText: ssNewDspStr over 1,000,000 numbers against snprintf("%.15g") of the
 // same numbers (on the screen, in a field of 12). ratio = ssNewDspStr / snprintf
 // (target <= 3).
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cellput.h"
@@ -30,14 +32,17 @@ double seconds(const std::string& command) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double bestOf3(const std::string& command) {
-  double best = -1;
-  for (int i = 0; i < 3; ++i) {
-    const double t = seconds(command);
-    if (t < 0) return -1;
-    if (best < 0 || t < best) best = t;
+// The best of five runs of each command, the two run in turn so that both meet the
+// same load of the machine; -1 when a run failed.
+std::pair<double, double> bestOfBoth(const std::string& first, const std::string& second) {
+  double a = -1, b = -1;
+  for (int i = 0; i < 5; ++i) {
+    const double ta = seconds(first), tb = seconds(second);
+    if (ta < 0 || tb < 0) return {-1, -1};
+    if (a < 0 || ta < a) a = ta;
+    if (b < 0 || tb < b) b = tb;
   }
-  return best;
+  return {a, b};
 }
 
 void TaskConversion(benchmark::State& state) {
@@ -45,8 +50,12 @@ void TaskConversion(benchmark::State& state) {
     state.SkipWithError("ssconvert is not installed");
     return;
   }
-  const std::string dir = "/tmp/sstask_bench";
-  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  // A folder of this run's own: other runs of the bench may be under way beside it.
+  std::string dir = "/tmp/sstask_benchXXXXXX";
+  if (!mkdtemp(dir.data())) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
   std::vector<GnumericCell> cells;
   constexpr int kRows = 10000, kCols = 10;
   for (int r = 0; r < kRows; ++r)
@@ -71,8 +80,8 @@ void TaskConversion(benchmark::State& state) {
   }
   double ours = 0, peer = 0;
   for (auto _ : state) {
-    ours = bestOf3(bin + "/kvhost run " + lib + "/libsheet.so -w " + dir + "/out.kw -f " + ks);
-    peer = bestOf3("ssconvert -T Gnumeric_stf:stf_csv " + xml + " " + dir + "/out.txt >/dev/null 2>&1");
+    std::tie(ours, peer) = bestOfBoth(bin + "/kvhost run " + lib + "/libsheet.so -w " + dir + "/out.kw -f " + ks,
+                                      "ssconvert -T Gnumeric_stf:stf_csv " + xml + " " + dir + "/out.txt >/dev/null 2>&1");
     if (ours < 0 || peer < 0) state.SkipWithError("a run failed");
   }
   state.counters["kvhost_s"] = ours;

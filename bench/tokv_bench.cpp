@@ -63,14 +63,19 @@ int main(int argc, char** argv) {
   }
   setenv("KV_TEMP_DIR", dir.c_str(), 1);
   // The two side by side, one run of each in turn, so that both meet the same load;
-  // the best of five.
+  // the best of nine (a loaded machine's noise is a good part of a run of either),
+  // after one untimed run of each that brings the programs and the document into
+  // memory.
   Timing ours, peer;
-  for (int i = 0; i < 5; ++i) {
+  runOnce({bin + "/tokv", in, mash}, "", "/dev/null", false);
+  runOnce({bin + "/docresave", in, resaved}, "", "/dev/null", false);
+  for (int i = 0; i < 9; ++i) {
     for (auto [t, argv] : {std::pair{&ours, std::vector<std::string>{bin + "/tokv", in, mash}},
                            std::pair{&peer, std::vector<std::string>{bin + "/docresave", in, resaved}}}) {
       const Timing one = runOnce(argv, "", "/dev/null", false);
       t->status = std::max(t->status, one.status);
       t->seconds = std::min(t->seconds, one.seconds);
+      t->cpuSeconds = std::min(t->cpuSeconds, one.cpuSeconds);
       t->peakKb = std::max(t->peakKb, one.peakKb);
     }
   }
@@ -82,6 +87,9 @@ int main(int argc, char** argv) {
   std::printf("docrevup  %.3f s (status %d, peak %ld kB) reading tokv's archive back\n", revup.seconds, revup.status,
               revup.peakKb);
   std::printf("tokv / docresave = %.2f (at most 2)\n", ours.seconds / peer.seconds);
+  // Processor time moves less with the machine's load than the wall clock does.
+  std::printf("processor time: tokv %.3f s, docresave %.3f s, ratio %.2f\n", ours.cpuSeconds, peer.cpuSeconds,
+              ours.cpuSeconds / peer.cpuSeconds);
   if (!std::getenv("KV_BENCH_KEEP")) std::filesystem::remove_all(dir);
   return ours.status == 0 && peer.status == 0 && revup.status == 0 && ours.seconds <= 2 * peer.seconds ? 0 : 1;
 }

@@ -125,7 +125,22 @@ int extractPlainY(Chart* c, int index, double* outMin, double* outMax) {
     // the whole series, so it is asked once here.
     const bool absolute = c->kind == 7 && s.seriesType == 19;
     const unsigned nullType = c->nullFormat;
-    for (int i = 0; i < count; i++) {
+    int i = 0;
+    // The common series, plotted points of one value each on a plain value axis:
+    // until one point is not of that form the range is no more than the values'
+    // minimum and maximum, the same as the full loop below gives them.
+    // The points follow each other at a fixed stride, which the processor's own
+    // prefetching follows.
+    auto single = [&](const ChartDatum& p) { return p.pointType == kPlot && p.yCount == 1; };
+    if (!absolute && !strata && count > 0 && single(s.data[0])) {
+      double lo = s.data[0].y[0], hi = lo;
+      for (i = 0; i < count && single(s.data[i]); i++) {
+        const double v = s.data[i].y[0];
+        lo = std::min(lo, v), hi = std::max(hi, v);
+      }
+      r.found = true, r.min = lo, r.max = hi;
+    }
+    for (; i < count; i++) {
       const ChartDatum& p = s.data[i];
       if (i + kAhead < count) __builtin_prefetch(&s.data[i + kAhead]);
       const unsigned t = p.pointType == 4 ? nullType : p.pointType;

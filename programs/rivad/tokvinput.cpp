@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -413,8 +414,15 @@ void DCInput_add_text(ML_Tree* field, int i) {
     }
     // A run of plain characters goes into the block at once, with its escapes,
     // so that a backslash reads back as itself.
+    // The bytes that stand as they are: a tab and the printable ASCII characters.
+    static const std::array<bool, 256> kPlain = [] {
+      std::array<bool, 256> plain{};
+      plain[9] = true;
+      for (int b = 32; b <= 126; b++) plain[size_t(b)] = true;
+      return plain;
+    }();
     const char* q = p;
-    while (*q == 9 || (*q >= 32 && *q <= 126)) q++;
+    while (kPlain[static_cast<unsigned char>(*q)]) q++;
     safeAppend(&b->text, std::string_view(p, static_cast<size_t>(q - p)), true);
     chars += static_cast<size_t>(q - p);
     p = q;

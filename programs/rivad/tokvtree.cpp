@@ -3,6 +3,7 @@
 #include "tokvtree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -314,10 +315,14 @@ void dc_util_unset_tattrs(DC_TAttrs* t, const DC_TAttrs& r) {
     t->sizeCode = -1;
     t->points = -1.0f;
   }
-  for (auto [v, ref] : {std::pair{&t->colour, r.colour}, {&t->bold, r.bold}, {&t->italic, r.italic},
-                        {&t->underline, r.underline}, {&t->strike, r.strike}, {&t->wordOnly, r.wordOnly},
-                        {&t->position, r.position}, {&t->hyphen, r.hyphen}})
-    clear(*v, ref);
+  clear(t->colour, r.colour);
+  clear(t->bold, r.bold);
+  clear(t->italic, r.italic);
+  clear(t->underline, r.underline);
+  clear(t->strike, r.strike);
+  clear(t->wordOnly, r.wordOnly);
+  clear(t->position, r.position);
+  clear(t->hyphen, r.hyphen);
   if (t->face == -1 && t->sizeCode == -1 && t->colour == -1 && t->bold == -1 && t->italic == -1 &&
       t->underline == -1 && t->strike == -1 && t->wordOnly == -1 && t->position == -1 && t->hyphen == -1)
     t->set = -1;
@@ -463,9 +468,15 @@ void dc_util_fetch_char_code(unsigned char byte, int* code, DC_TAttrs* attrs) {
     *code = byte;
     return;
   }
-  static const std::vector<CharRow> dos = dosCodes();
-  const CharRow* row = byte < 32 ? findRow(kSpecialAscii, std::size(kSpecialAscii), byte)
-                                 : findRow(dos.data(), dos.size(), byte);
+  // Every byte's row, looked up once: documents of accented text ask it of most words.
+  static const std::array<const CharRow*, 256> rows = [] {
+    static const std::vector<CharRow> dos = dosCodes();
+    std::array<const CharRow*, 256> byByte{};
+    for (int b = 0; b < 256; b++)
+      byByte[size_t(b)] = b < 32 ? findRow(kSpecialAscii, std::size(kSpecialAscii), b) : findRow(dos.data(), dos.size(), b);
+    return byByte;
+  }();
+  const CharRow* row = rows[byte];
   if (!row) {
     if (bi_unknown_spaces) {
       *code = ' ';

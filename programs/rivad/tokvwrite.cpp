@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <charconv>
 #include <cstring>
@@ -195,19 +197,43 @@ void dc_Mash_text(const std::string* text, int eight) {
   put(s + "\n");
 }
 
+// The attribute record of a text attribute set, without its line end.
+std::string textAttrRecord(const DC_TAttrs& t) {
+  std::string s = "AT";
+  if (t.set == -1) return s;
+  if (t.face >= 0 && t.face <= 10) s.append(" ").append(kFaces[t.face]);
+  const std::pair<const char*, int> fields[] = {{" SZ", t.sizeCode}, {" CO", t.colour},
+                                                {" BL", t.bold},     {" IT", t.italic},
+                                                {" UL", dc_util_get_usb_code(t)}, {" SS", t.position},
+                                                {" HY", t.hyphen}};
+  char digits[24];
+  for (auto [field, v] : fields)
+    if (v != -1) s.append(field).append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+  return s;
+}
+
 void dc_Mash_text_attr(const DC_TAttrs* t) {
   if (!t) dc_print_internal("NULL node in dc_Mash_text_attr()");
-  Rec s("AT");
-  if (t->set != -1) {
-    if (t->face >= 0 && t->face <= 10) s.text(" ").text(kFaces[t->face]);
-    const std::pair<const char*, int> fields[] = {{" SZ", t->sizeCode}, {" CO", t->colour},
-                                                  {" BL", t->bold},     {" IT", t->italic},
-                                                  {" UL", dc_util_get_usb_code(*t)}, {" SS", t->position},
-                                                  {" HY", t->hyphen}};
-    for (auto [field, v] : fields)
-      if (v != -1) s.num(field, v);
+  // A document's text runs repeat a handful of attribute sets: the record of each
+  // is made once and kept in a small table by the whole set it is made from.
+  static_assert(sizeof(DC_TAttrs) == 48, "the set is compared as six words");
+  struct Kept {
+    uint64_t key[6];
+    bool used = false;
+    std::string record;
+  };
+  static std::array<Kept, 256> kept;
+  uint64_t key[6];
+  std::memcpy(key, t, sizeof key);
+  uint64_t mix = 0;
+  for (uint64_t v : key) mix = (mix ^ v) * 0x9E3779B97F4A7C15ull;
+  Kept& e = kept[(mix >> 56) % kept.size()];
+  if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
+    e.record = textAttrRecord(*t);
+    std::memcpy(e.key, key, sizeof key);
+    e.used = true;
   }
-  s.end();
+  w.line.putLine(e.record);
 }
 
 void dc_Mash_textblock(ML_Tree* n) {

@@ -1483,8 +1483,9 @@ int failure(std::string* message, const std::string& what, int err) {
 
 // Saves through the safe replacement, so that the target holds either its old bytes
 // or the complete new ones, never a partial write. The target keeps its permissions.
+// Without `durable` the new file is not waited for on the disk before its rename.
 template <class Write>
-int safeReplace(const std::string& target, bool macro, Write write, std::string* message) {
+int safeReplace(const std::string& target, bool macro, Write write, std::string* message, bool durable = true) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // A document reached through a link keeps the link: its real file is replaced.
@@ -1493,7 +1494,22 @@ int safeReplace(const std::string& target, bool macro, Write write, std::string*
   struct stat st;
   mode_t mode = stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : KvNewFileMode();
   errno = 0;
-  KvReplaceResult r = KvSafeReplaceFile(path.string(), mode, write, macro ? "wpXXXXXX.km" : "wpXXXXXX.kw", 3);
+  KvReplaceResult r;
+  if (durable) {
+    r = KvSafeReplaceFile(path.string(), mode, write, macro ? "wpXXXXXX.km" : "wpXXXXXX.kw", 3);
+  } else {
+    KvSafeWriter w;
+    r = KvSafeBegin(path.string(), mode, &w, false, "wpXXXXXX");
+    if (r.stage == KV_REPLACE_OK) {
+      if (const int status = write(w.stream)) {
+        const int err = errno ? errno : EIO;
+        KvSafeAbort(&w);
+        r = KvReplaceResult{KV_REPLACE_WRITE, err, status};
+      } else {
+        r = KvSafeCommit(&w);
+      }
+    }
+  }
   if (r.stage == KV_REPLACE_CREATE)
     return failure(message, "cannot create a temporary file in " + path.parent_path().string(), r.err);
   if (r.stage != KV_REPLACE_OK) {
@@ -1730,7 +1746,7 @@ int writePassed(WPX* wp, EdBead* const* array, int count, const WpDocFile* file,
     wpFlushOutput(&out);
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
-  }, message);
+  }, message, file->durable);
 }
 }  // namespace
 

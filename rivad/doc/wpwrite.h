@@ -26,6 +26,9 @@ struct WpDocFile {
   int keepFieldValues = 0;
   bool macroMode = false;
   int docFormat = 1;  // 1 Dedir, 2 plain text
+  // False for a conversion's output, made again from its source: a passed array's
+  // file then is not waited for on the disk before it replaces the target.
+  bool durable = true;
 };
 
 struct KvDocSeg;  // a document segment of the host

@@ -643,6 +643,10 @@ int DumpWP(SSX* ctx, const char* path, const char* source, int sheet, int useRan
 
   WpDocFile file;
   file.filePath = path;
+  // A conversion of the sheet, made again from it whenever asked (the batch export,
+  // the clipboard's file): it spares the wait for the disk that a document's own
+  // save makes.
+  file.durable = false;
   std::string message;
   // The writer also reads the instance's own bead list: it is the passed array.
   WPGLOBAL.beads = b.beads.data();

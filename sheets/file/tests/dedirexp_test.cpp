@@ -2,8 +2,12 @@
 // beads of the table (rows, texts, paragraphs and cells with their attributes) must
 // match the sheet's display texts and formats.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -250,6 +254,32 @@ TEST(DedirExport, EqualRecordsArePooledOnce) {
   char name[1100];
   ssGetObjNameForBeads(d.ctx, name, "Chart1", "/home/u/doc.kg");
   EXPECT_STREQ(name, "Chart1:doc.kg:/home/u");
+}
+
+// The export replaces an existing file whole, keeping its mode, and leaves no file of
+// its own beside it; an export into a missing folder fails and makes nothing.
+TEST(DedirExport, ReplacesAnExistingFileWholeAndFailsIntoAMissingFolder) {
+  Doc d;
+  d.typed(0, 0, "kept");
+  std::string dir = "/tmp/ssdedirdirXXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string path = dir + "/out.kw";
+  std::ofstream(path) << std::string(100000, 'x');
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const Rng range{0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(DumpWP(d.ctx, path.c_str(), "", 0, 1, &range), 0);
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  {
+    ReadBack back(path);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(back.table(), (std::vector<std::string>{"row", "text kept", "para left", "cell " + kCol + " last"}));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_NE(DumpWP(d.ctx, (dir + "/missing/out.kw").c_str(), "", 0, 1, &range), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

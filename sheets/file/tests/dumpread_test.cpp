@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -198,6 +199,25 @@ TEST(Reader, CustomStylesAreKeptAsTheyStand) {
   EXPECT_EQ(ssCustomStyle(d.ctx, 2), nullptr);
   ASSERT_NE(d.cell(0, 0), nullptr);
   EXPECT_EQ(d.cell(0, 0)->value, 4);
+}
+
+// Numbers, as constants and as a formula's last value, read as strtod reads them,
+// bit for bit: short plain decimals, the longest and the first too long, signs,
+// zeros, a bare point, exponents, hex and leading zeros.
+TEST(Reader, NumbersReadAsStrtodReadsThem) {
+  const char* const numbers[] = {"0.13", "79992.13", "5", "-0", "-0.0", "0.1", "0.30000000000000004", "1.",
+                                 "123456789012345", "1234567890123456", "12345678901234.5", "0.000000000000001",
+                                 "-987654.321", "007.50", "2.5e3", "1E-5", "0x10", "9007199254740993"};
+  for (const char* n : numbers) {
+    DumpDoc d;
+    const std::string text = std::string(kHead) + "(DN||) A!A1: " + n + "\n(DN||) A!B1; " + n + "  =1+2\n" + kTail;
+    ASSERT_EQ(d.load(text), 0) << n;
+    const double want = std::strtod(n, nullptr);
+    for (int col : {0, 1}) {
+      ASSERT_NE(d.cell(col, 0), nullptr) << n;
+      EXPECT_EQ(std::memcmp(&d.cell(col, 0)->value, &want, sizeof want), 0) << n << " in column " << col;
+    }
+  }
 }
 
 TEST(Reader, ValuesOnlyLoadsResultsAsConstants) {
