@@ -67,18 +67,33 @@ KelData insertInset(KelData args) {
   const KvShlibEntry* table = ownerOf(app, kMacro);
   if (!table) noService(kMacro);
   const KelData uid = KvCopyData(argAt(args, 0));
-  KelData instance, info;
-  if (isGraphics(app)) {
-    instance = callEntry(table, "KelbCreateGraphic", args1(uid));
-    using Package = uintptr_t (*)(uintptr_t, uintptr_t, uintptr_t);
-    info = KelData(entryOf<Package>(table, "grPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL));
-  } else {
-    instance = callEntry(table, "KelbCreateWpInstance", args1(uid));
-    using Package = KelData (*)(KelData, KelData, KelData);
-    info = entryOf<Package>(table, "wpPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL);
+  const bool graphics = isGraphics(app);
+  const KelData instance = callEntry(table, graphics ? "KelbCreateGraphic" : "KelbCreateWpInstance", args1(uid));
+  // From here the instance is the caller's only through the descriptor: a failure to
+  // make one destroys it again, so that nothing outlives the object that asked.
+  KelData info = KV_NULL;
+  try {
+    if (graphics) {
+      using Package = uintptr_t (*)(uintptr_t, uintptr_t, uintptr_t);
+      info = KelData(entryOf<Package>(table, "grPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL));
+    } else {
+      using Package = KelData (*)(KelData, KelData, KelData);
+      info = entryOf<Package>(table, "wpPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL);
+    }
+  } catch (const KelMacroError&) {
+    info = KV_NULL;
+  }
+  if (info == KV_NULL) {
+    const KelData call = args1(instance);
+    KelData result = KV_NULL;
+    KelCallError error;
+    if (!KvIsNullWord(instance))
+      KvCallModuleEntry(table, graphics ? "KelbDestroyGraphic" : "KelbDestroyWpInstance", call, &result, &error);
+    KvFreeData(result);
+    KvFreeData(call);
+    KelStrAbort(4135, "the document could not be made", nullptr);
   }
   KvFreeData(instance);
-  if (info == KV_NULL) KelStrAbort(4135, "the document could not be made", nullptr);
   KelData out = KvMakeArray(4);
   out = KvAddIntToArray(out, 2, app);
   return KvAddDataToArray(out, 3, info);

@@ -760,16 +760,17 @@ void ssDestroyInsetObj(SSX* ctx, SSObj* obj) {
   if (obj->instanceId < 1) return;
   KvFreeData(obj->sourceInfo);
   obj->sourceInfo = 0;
-  // Audio and other applications' documents keep their instance.
-  if (obj->type == SSOBJ_AUDIO || obj->type == SSOBJ_BUILDER2) return;
-  if (obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) == 0) {
+  // A document made new for the object is a graphic whatever its kind; audio and
+  // other applications' documents keep their instance.
+  const bool newDoc = obj->flags[3] & OBJ_F4_NEW_DOC;
+  if (!newDoc && (obj->type == SSOBJ_AUDIO || obj->type == SSOBJ_BUILDER2)) return;
+  if (!newDoc && obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) == 0) {
     obj->instanceId = -1;
     return;
   }
   uintptr_t result = 0;
   const KelData id = KvMakeIntData(obj->instanceId);
-  const bool picture = (obj->flags[3] & OBJ_F4_NEW_DOC) || obj->type == SSOBJ_GRAPHICS || obj->type == SSOBJ_CHART ||
-                       obj->type == SSOBJ_BUTTON;
+  const bool picture = newDoc || obj->type == SSOBJ_GRAPHICS || obj->type == SSOBJ_CHART || obj->type == SSOBJ_BUTTON;
   if (picture) callIntMacro("destroy_graphic$", &result, {KvAddDataToArray(KvMakeArray(1), 0, id)});
   else if (obj->type == SSOBJ_EQUATION || obj->type == SSOBJ_DEDIR || obj->type == SSOBJ_HTML)
     callIntMacro("wp_destory_instance$", &result, {KvAddDataToArray(KvMakeArray(1), 0, id)});

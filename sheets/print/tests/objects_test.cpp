@@ -655,6 +655,46 @@ TEST(ChangedDocuments, NewDocumentsGetAnInstanceAndAreMeasuredAgainInPlace) {
   KelSetInterpreter(before);
 }
 
+// An object's instance goes back to the application that made it: a document made
+// new for the object is a graphic whatever the object's kind, audio and the other
+// applications' documents keep theirs, a text button has none to give back.
+TEST(Instances, EachKindIsDestroyedByItsOwnApplication) {
+  ObjDoc d;
+  const KelInterpreter before = KelSetInterpreter([](const char* name, uintptr_t*, uintptr_t) {
+    gAppCalls.push_back(name);
+    return 0;
+  });
+  const struct {
+    uint32_t kind;
+    bool newDoc;
+    int buttonKind;
+    const char* call;  // "" none
+    int32_t after;
+  } cases[] = {
+      {SSOBJ_GRAPHICS, false, 0, "destroy_graphic$", -1}, {SSOBJ_CHART, false, 0, "destroy_graphic$", -1},
+      {SSOBJ_DEDIR, false, 0, "wp_destory_instance$", -1}, {SSOBJ_HTML, false, 0, "wp_destory_instance$", -1},
+      {SSOBJ_SHEET, false, 0, "ssx_destroy$", -1},          {SSOBJ_BUILDER, false, 0, "destroy_builder@", -1},
+      {SSOBJ_AUDIO, false, 0, "", 9},                       {SSOBJ_BUILDER2, false, 0, "", 9},
+      {SSOBJ_AUDIO, true, 0, "destroy_graphic$", -1},      {SSOBJ_BUILDER2, true, 0, "destroy_graphic$", -1},
+      {SSOBJ_BUTTON, false, 0, "", -1},                     {SSOBJ_BUTTON, false, 1, "destroy_graphic$", -1},
+  };
+  for (const auto& c : cases) {
+    SSObj* o = d.place("Owned", 1, 1, 2, 2);
+    o->type = c.kind;
+    ssObjSetButtonKind(o, c.buttonKind);
+    ssObjSetFlag(o, 3, OBJ_F4_NEW_DOC, c.newDoc);
+    o->instanceId = 9;
+    gAppCalls.clear();
+    ssDestroyInsetObj(d.ctx, o);
+    const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
+    EXPECT_EQ(gAppCalls, want) << c.kind << " new " << c.newDoc;
+    EXPECT_EQ(o->instanceId, c.after) << c.kind << " new " << c.newDoc;
+    o->instanceId = -1;
+    ssHandleHideDeleteObj(d.ctx, o, 1);
+  }
+  KelSetInterpreter(before);
+}
+
 // The task editing an object's document ended: an embedded document's working copy
 // is deleted and forgotten, a linked document stays; both get their own lock back.
 TEST(ChangedDocuments, TheEndedTaskTakesAnEmbeddedWorkingCopyWithIt) {
