@@ -34,6 +34,7 @@
 #include "ssgrid.h"
 #include "ssmacro.h"
 #include "ssobj.h"
+#include "objdraw.h"
 #include "ssobjwin.h"
 #include "ssrngdrag.h"
 #include "ssstroke.h"
@@ -423,14 +424,22 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
   const worktask::Layout& l = t.l;
   const worktask::Box b2 = l.cell(1, 1), c3 = l.cell(2, 2);
   const int left = b2.x + int(0.1 * b2.w), top = b2.y + int(0.1 * b2.h);
-  worktask::Picture p = t.shotWhen("objshown", [&](const worktask::Picture& q) { return q.black(left, top + 15); });
-  ASSERT_TRUE(p.black(left, top + 15)) << "the frame's left edge";
+  // Ink within d pixels of a point: the object's edge (its graphic drawn by the
+  // graphics module inside it), or a selected object's corner handle.
+  auto inkNear = [](const worktask::Picture& q, int x, int y, int d) {
+    for (int j = y - d; j <= y + d; ++j)
+      for (int i = x - d; i <= x + d; ++i)
+        if (q.black(i, j)) return true;
+    return false;
+  };
+  worktask::Picture p = t.shotWhen("objshown", [&](const worktask::Picture& q) { return inkNear(q, left, top + 15, 1); });
+  ASSERT_TRUE(inkNear(p, left, top + 15, 1)) << "the object's left edge";
   t.at(left + 20, top + 10, "mousedown 1");
   t.at(left + 50, top + 25, "");
   t.at(left + 100, top + 40, "mouseup 1");
-  p = t.shotWhen("objdragged", [&](const worktask::Picture& q) { return q.black(left + 80, top + 45); });
-  EXPECT_TRUE(p.black(left + 80, top + 45)) << "the frame at its new place";
-  EXPECT_FALSE(p.black(left, top + 15)) << "the old place repainted";
+  p = t.shotWhen("objdragged", [&](const worktask::Picture& q) { return inkNear(q, left + 80, top + 30, 2); });
+  EXPECT_TRUE(inkNear(p, left + 80, top + 30, 2)) << "the selected object's corner handle at its new place";
+  EXPECT_FALSE(inkNear(p, left, top + 15, 1)) << "the old place repainted";
   const std::string saved = t.save();
   char cell[16] = "";
   double xoff = -1, yoff = -1;
@@ -702,7 +711,16 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
       for (int x = r.x + 1; x < r.x + r.width - 1; ++x) ink += p[size_t(y * w.width + x)] != KvWhitePixel();
     return ink;
   };
-  EXPECT_GT(inkInside(), 20) << "the graphic's lines lie inside the object";
+  const int ink = inkInside();
+  EXPECT_GT(ink, 20) << "the graphic's lines lie inside the object";
+  // Its page is cleared to the paper first: lines on white, never a block of ink.
+  EXPECT_LT(ink, r.width * r.height / 4) << "the graphic is drawn on white";
+  // A repair of part of it (as after a drag over it) paints that part alike.
+  const SSRect part{r.x + r.width / 3, r.y + r.height / 3, r.width / 2, r.height / 2};
+  SSDrawGraphicObj(w.ctx, o, &part);
+  gdk_flush();
+  w.shot("objgraphicpart");
+  EXPECT_LT(inkInside(), r.width * r.height / 4) << "a repaired part is drawn on white";
   ssDestroyInsetObj(w.ctx, o);
   EXPECT_EQ(o->instanceId, -1);
   w.paint();
