@@ -222,10 +222,56 @@ KelData destroyWords(KelData args) {
   return destroyWith(args, kAppWords, "KelbDestroyWpInstance", "wp_destory_instance$");
 }
 
+// The graphics module's chart functions, reached through its function entry by
+// their numbers.
+constexpr int kChartsOfGraphic = 7105, kChartExtent = 7129;
+KelData graphicFunction(const char* macro, int code, KelData instance, KelData argument) {
+  const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
+  if (!table) noService(macro);
+  KelData call = KvAddIntToArray(KvMakeArray(3), 0, code);
+  call = KvAddDataToArray(call, 1, KvCopyData(instance));
+  call = KvAddDataToArray(call, 2, argument);
+  return callEntry(table, "KelbGraphicFuncs", call);
+}
+
+KelData chartsOfGraphic(KelData args) {
+  return graphicFunction("gfx_chart_get_charts@", kChartsOfGraphic, argAt(args, 0), KV_NULL);
+}
+
+// A chart's frame [x1, y1, x2, y2] in mils: the module answers it in its own units,
+// which its measure of the graphic gives (units per inch and dots per unit).
+KelData chartExtent(KelData args) {
+  constexpr const char* kMacro = "ss_gfx_object_get_extent$";
+  const KelData instance = argAt(args, 0);
+  const KelData frame = graphicFunction(kMacro, kChartExtent, instance, args1(KvCopyData(argAt(args, 1))));
+  const KvShlibEntry* table = ownerOf(kAppGraphics, kMacro);
+  using Measure = void (*)(uintptr_t, uintptr_t*, uintptr_t*);
+  const KelData object = KvAddDataToArray(KvAddIntToArray(KvMakeArray(2), 0, kAppGraphics), 1, KvCopyData(instance));
+  uintptr_t u = 0;
+  entryOf<Measure>(table, "grMeasureInsetObject", kMacro)(object, &u, nullptr);
+  KvFreeData(object);
+  const KelData units = KelData(u);
+  const int perInch = intAt(units, 0), perUnit = intAt(units, 1);
+  KvFreeData(units);
+  if (!KvIsArray(frame) || KvArraySize(frame) < 4 || perInch <= 0 || perUnit <= 0) {
+    KvFreeData(frame);
+    KelStrAbort(4135, "the chart has no extent", nullptr);
+  }
+  KelData out = KvMakeArray(4);
+  for (int i = 0; i < 4; ++i) {
+    const KelData v = KvArrayElement(frame, i);
+    const double value = KvIsFloat(v) ? KvFloatFromDataPtr(v) : KvIsInt(v) ? double(KvIntFromDataPtr(v)) : 0;
+    out = KvAddIntToArray(out, i, int(value * perUnit * 1000.0 / perInch + (value < 0 ? -0.5 : 0.5)));
+  }
+  KvFreeData(frame);
+  return out;
+}
+
 const KelBuiltin kInsetMacros[] = {
-    {"destroy_graphic$", destroyGraphic},   {"measure_inset_object$", measureInset},
-    {"paint_inset_object$", paintInset},    {"ss_ins_read_buffer$", readBuffer},
-    {"ss_ins_read_file$", readFile},        {"ss_insert_inset$", insertInset},
+    {"destroy_graphic$", destroyGraphic},       {"gfx_chart_get_charts@", chartsOfGraphic},
+    {"measure_inset_object$", measureInset},    {"paint_inset_object$", paintInset},
+    {"ss_gfx_object_get_extent$", chartExtent}, {"ss_ins_read_buffer$", readBuffer},
+    {"ss_ins_read_file$", readFile},            {"ss_insert_inset$", insertInset},
     {"wp_destory_instance$", destroyWords},
 };
 

@@ -21,6 +21,7 @@
 #include "kvgc.h"
 #include "kvbuiltins.h"
 #include "kvregistry.h"
+#include "kvcallmod.h"
 #include "kvshlib.h"
 #include "ssinsets.h"
 #include "ssregions.h"
@@ -725,4 +726,65 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
   EXPECT_EQ(o->instanceId, -1);
   w.paint();
   EXPECT_EQ(inkInside(), 0) << "without its instance the object is an empty frame";
+}
+
+// A chart placed in a sheet is measured by the graphics module that holds it: the
+// charts of a graphic are listed by name and a chart's frame comes back in mils.
+TEST(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+  KvSSRegisterInsetMacros();
+  EvalSheet s;
+  const SheetTask sheetTask(s.ctx);
+  SSObj* o = SSCreateObj(s.ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
+  o->appType = 2;
+  ASSERT_EQ(ssCreateInsetObj(s.ctx, o, nullptr), 1);
+  ASSERT_GT(o->instanceId, 0);
+  auto call = [](const char* name, std::initializer_list<KelData> args) {
+    KelData a = KvMakeArray(0);
+    for (KelData d : args) a = KvAddDataToArray(a, KvArraySize(a), d);
+    uintptr_t result = 0;
+    const int status = KelCallByNameKelArgArray(name, &result, a);
+    KvFreeData(a);
+    return std::make_pair(status, KelData(result));
+  };
+  // A chart made in the graphic by the module's own chart function (a square frame).
+  const KvShlibEntry* module = KvLoadShlib(KV_SHLIB_GRAPHICS, "test");
+  ASSERT_TRUE(module);
+  KelData made = KV_NULL;
+  KelCallError error;
+  KelData create = KvAddDataToArray(KvAddIntToArray(KvAddIntToArray(KvMakeArray(3), 0, 7109), 1, o->instanceId), 2,
+                                    KvAddStrToArray(KvMakeArray(1), 0, "Sales"));
+  ASSERT_TRUE(KvCallModuleEntry(module, "KelbGraphicFuncs", create, &made, &error)) << error.text;
+  KvFreeData(create);
+  KvFreeData(made);
+  const auto [listStatus, names] = call("gfx_chart_get_charts@", {KvMakeIntData(o->instanceId)});
+  ASSERT_EQ(listStatus, 0);
+  ASSERT_TRUE(KvIsArray(names));
+  ASSERT_EQ(KvArraySize(names), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(names, 0), "Sales");
+  KvFreeData(names);
+  const auto [extentStatus, frame] =
+      call("ss_gfx_object_get_extent$", {KvMakeIntData(o->instanceId), KvMakeStrData(5, "Sales")});
+  ASSERT_EQ(extentStatus, 0);
+  ASSERT_TRUE(KvIsArray(frame));
+  ASSERT_EQ(KvArraySize(frame), 4);
+  const int32_t x1 = KvIntFromDataPtr(KvArrayElement(frame, 0)), y1 = KvIntFromDataPtr(KvArrayElement(frame, 1));
+  const int32_t x2 = KvIntFromDataPtr(KvArrayElement(frame, 2)), y2 = KvIntFromDataPtr(KvArrayElement(frame, 3));
+  KvFreeData(frame);
+  EXPECT_EQ(x1, 0);
+  EXPECT_EQ(y1, 0);
+  EXPECT_GT(x2, 0);
+  EXPECT_EQ(x2 - x1, y2 - y1) << "the default frame is square";
+  // The object's measure is the chart's frame.
+  ASSERT_EQ(ssMeasureInsetSize(s.ctx, o), 1);
+  EXPECT_EQ(o->srcWidth, x2 - x1 + 1);
+  EXPECT_EQ(o->srcHeight, y2 - y1 + 1);
+  const auto [unknownStatus, none] =
+      call("ss_gfx_object_get_extent$", {KvMakeIntData(o->instanceId), KvMakeStrData(5, "Other")});
+  KvFreeData(none);
+  EXPECT_NE(unknownStatus, 0) << "a chart the graphic does not hold";
+  ssHandleHideDeleteObj(s.ctx, o, 1);
 }
