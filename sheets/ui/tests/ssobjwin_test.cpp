@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -450,6 +453,66 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
   EXPECT_STREQ(cell, "A:C3");
   EXPECT_NEAR(xoff, double(left + 80 - c3.x) / c3.w, 0.03);
   EXPECT_NEAR(yoff, double(top + 30 - c3.y) / c3.h, 0.06);
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// kvhost's loop shows the hint of the object the pointer rests on once half a second
+// has passed: a window of its own that xdotool finds beside the sheet's, holding
+// the object's name in ink; the pointer moved off the object takes it away.
+TEST(ObjectsOnDisplay, TheHintOfTheObjectUnderThePointer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  worktask::Task t("", withObject);
+  ASSERT_FALSE(t.window.empty());
+  const worktask::Box b2 = t.l.cell(1, 1);
+  const int left = b2.x + int(0.1 * b2.w), top = b2.y + int(0.1 * b2.h);
+  // The shown top-level windows; the hint is the one that comes and goes.
+  auto shown = [] {
+    std::istringstream in(CommandOutput("xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null"));
+    std::set<std::string> ids;
+    for (std::string id; in >> id;) ids.insert(id);
+    return ids;
+  };
+  t.at(left + 200, top + 120, "");
+  usleep(800000);
+  const std::set<std::string> before = shown();
+  t.at(left + 20, top + 10, "");
+  std::string hint;
+  for (int i = 0; i < 30 && hint.empty(); ++i) {
+    usleep(100000);
+    for (const std::string& id : shown())
+      if (!before.count(id)) hint = id;
+  }
+  ASSERT_FALSE(hint.empty()) << "no hint window came";
+  const std::string pnm = CommandOutput("xwd -silent -id " + hint + " | xwdtopnm 2>/dev/null");
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    std::ofstream(std::string(dir) + "/objhint.pnm", std::ios::binary) << pnm;
+    std::system(("pnmtopng < " + std::string(dir) + "/objhint.pnm > " + std::string(dir) + "/objhint.png").c_str());
+  }
+  std::istringstream in(pnm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  ASSERT_EQ(magic, "P6");
+  std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+  in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+  // The name's letters inside the frame: ink away from the border.
+  int ink = 0;
+  for (int y = 3; y < h - 3; ++y)
+    for (int x = 3; x < w - 3; ++x) {
+      const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+      ink += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+    }
+  EXPECT_GT(w, 20);
+  EXPECT_GT(ink, 10) << "the name is written in the hint";
+  t.at(left + 200, top + 120, "");
+  bool gone = false;
+  for (int i = 0; i < 30 && !gone; ++i) {
+    usleep(100000);
+    gone = !shown().count(hint);
+  }
+  EXPECT_TRUE(gone) << "the hint goes with the pointer";
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
