@@ -8,6 +8,7 @@
 
 #include "kvbuiltins.h"
 #include "kvinset.h"
+#include "imgtext.h"
 #include "kvcallmod.h"
 #include "kvhostsvc.h"
 #include "kvregistry.h"
@@ -197,6 +198,10 @@ KelData paintInset(KelData args) {
   const int app = appOfDescriptor(info);
   const KvShlibEntry* table = ownerOf(app, kMacro);
   if (!table) noService(kMacro);
+  // Printing, the picture goes into the host's print stream, which needs no
+  // drawable: the graphics module draws for a stand-in that is no widget.
+  static GTypeInstance paper{};
+  if (!drawable && TmAmSE && isGraphics(app)) drawable = &paper;
   if (!drawable) KelStrAbort(4135, "nothing to draw in", nullptr);
   if (isGraphics(app)) {
     using Render = int (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t);
