@@ -174,21 +174,61 @@ void* drawableOf(KelData d) {
 // record gives its rectangles in its own units per inch (mils from a sheet). They
 // are converted by the screen's pixels per inch, as the sheet measures it: a copy of
 // the record.
+// The screen's pixels per inch across and down, as the sheet measures them; false
+// when the screen does not say.
+bool screenPerInch(void* drawable, double* xppi, double* yppi) {
+  auto* w = static_cast<GtkWidget*>(drawable);
+  GdkScreen* screen = w && GTK_IS_WIDGET(w) ? gtk_widget_get_screen(w) : gdk_screen_get_default();
+  const int wmm = screen ? gdk_screen_get_width_mm(screen) : 0, hmm = screen ? gdk_screen_get_height_mm(screen) : 0;
+  if (wmm <= 0 || hmm <= 0) return false;
+  *xppi = gdk_screen_get_width(screen) * 25.4 / wmm, *yppi = gdk_screen_get_height(screen) * 25.4 / hmm;
+  return true;
+}
+
 KelData inDeviceUnits(void* drawable, KelData inset) {
   HostInsetData d;
   if (KvExtractInsetFromKEL(inset, &d) != 0 || !(d.given & kGivenDotsPerInch) || d.dotsPerInch <= 0)
     return KvCopyData(inset);
-  auto* w = static_cast<GtkWidget*>(drawable);
-  GdkScreen* screen = w && GTK_IS_WIDGET(w) ? gtk_widget_get_screen(w) : gdk_screen_get_default();
-  const int wmm = screen ? gdk_screen_get_width_mm(screen) : 0, hmm = screen ? gdk_screen_get_height_mm(screen) : 0;
-  if (wmm <= 0 || hmm <= 0) return KvCopyData(inset);
-  const double xppi = gdk_screen_get_width(screen) * 25.4 / wmm, yppi = gdk_screen_get_height(screen) * 25.4 / hmm;
+  double xppi = 0, yppi = 0;
+  if (!screenPerInch(drawable, &xppi, &yppi)) return KvCopyData(inset);
   auto cvt = [&](int32_t v, double ppi) { return int32_t(double(v) * ppi / d.dotsPerInch * 40.0 / 3.0 + 0.5); };
   for (int32_t* r : {d.dest, d.clip}) {
     r[0] = cvt(r[0], xppi), r[2] = cvt(r[2], xppi);
     r[1] = cvt(r[1], yppi), r[3] = cvt(r[3], yppi);
   }
   return KvMakeInsetData(&d);
+}
+
+// The Dedir renderer takes its target as fields of an array rather than the host's
+// record: units, destination, clip, the scales in per cent (elements 6 and 7), the
+// fit, aspect, centring, erasing and border (8, 9, 10, 13, 15).
+KelData dedirTarget(void* drawable, KelData inset) {
+  HostInsetData d;
+  if (KvExtractInsetFromKEL(inset, &d) != 0) return KvCopyData(inset);
+  // The renderer places a thousandth of an inch at 75 pixels an inch; the sheet's
+  // rectangles are at the screen's own pixels per inch.
+  double xppi = 75, yppi = 75;
+  if (!screenPerInch(drawable, &xppi, &yppi)) xppi = yppi = 75;
+  auto rect = [&](const int32_t* r) {
+    KelData a = KvMakeArray(4);
+    for (int i = 0; i < 4; ++i) a = KvAddIntToArray(a, i, int32_t(double(r[i]) * (i % 2 ? yppi : xppi) / 75 + 0.5));
+    return a;
+  };
+  KelData units = KvMakeArray(3);
+  units = KvAddIntToArray(units, 0, d.dotsPerInch > 0 ? d.dotsPerInch : 1000);
+  units = KvAddIntToArray(units, 1, d.dotsPerUnit > 0 ? d.dotsPerUnit : 1);
+  units = KvAddIntToArray(units, 2, d.digits);
+  KelData t = KvMakeArray(16);
+  t = KvAddArrayToArray(t, 0, units);
+  t = KvAddArrayToArray(t, 1, rect(d.dest));
+  if (d.given & kGivenClipX) t = KvAddArrayToArray(t, 2, rect(d.clip));
+  if (d.given & kGivenXScale) t = KvAddFloatToArray(t, 6, d.xScale / 10.0);
+  if (d.given & kGivenYScale) t = KvAddFloatToArray(t, 7, d.yScale / 10.0);
+  t = KvAddIntToArray(t, 8, d.scaleMode);
+  t = KvAddIntToArray(t, 9, d.keepAspect ? 1 : 0);
+  t = KvAddIntToArray(t, 10, d.centre ? 1 : 0);
+  t = KvAddIntToArray(t, 13, d.clear ? 1 : 0);
+  return KvAddIntToArray(t, 15, d.border);
 }
 
 KelData paintInset(KelData args) {
@@ -210,8 +250,17 @@ KelData paintInset(KelData args) {
     KvFreeData(shown);
     if (code) KelStrAbort(code, "", nullptr);
   } else {
+    // The Dedir renderer draws into a drawable: a widget lends its window.
+    const KelData target = dedirTarget(drawable, inset);
+    auto* widget = static_cast<GtkWidget*>(drawable);
+    if (GTK_IS_WIDGET(widget)) drawable = widget->window;
+    if (!drawable) {
+      KvFreeData(target);
+      KelStrAbort(4135, "nothing to draw in", nullptr);
+    }
     using Render = void (*)(void*, uintptr_t, uintptr_t);
-    entryOf<Render>(table, "wpRenderAssociatedGraphic", kMacro)(drawable, info, inset);
+    entryOf<Render>(table, "wpRenderAssociatedGraphic", kMacro)(drawable, info, target);
+    KvFreeData(target);
   }
   return KV_NULL;
 }

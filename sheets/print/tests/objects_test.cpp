@@ -695,6 +695,38 @@ TEST(Instances, EachKindIsDestroyedByItsOwnApplication) {
   KelSetInterpreter(before);
 }
 
+// A builder form hears of its container as a 16-byte record of its anchor: rows in 32
+// bits, then first column, sheet, last column and sheet in 16, little-endian; other
+// kinds and forms without an instance send nothing.
+std::vector<std::string> gBuilderRecords;
+TEST(Instances, ABuilderFormIsToldItsContainerRange) {
+  ObjDoc d;
+  const KelInterpreter before = KelSetInterpreter([](const char* name, uintptr_t*, uintptr_t args) {
+    const KelData a = KelData(args);
+    if (std::string(name) == "bldrSetContainerInfo" && KvIsArray(a) && KvArraySize(a) == 3 &&
+        KvIntFromArray(a, 0) == 12 && KvIntFromArray(a, 1) == 3 && KvIsBinary(KvArrayElement(a, 2))) {
+      const KelData r = KvArrayElement(a, 2);
+      gBuilderRecords.emplace_back(reinterpret_cast<const char*>(KvBinaryBytesPtr(r)), size_t(KvBinarySize(r)));
+    }
+    return 0;
+  });
+  SSObj* form = d.place("Form", 30000, 2, 30002, 5);
+  form->type = SSOBJ_BUILDER;
+  form->instanceId = 12;
+  SSObj* picture = d.place("Picture", 1, 1, 2, 2);
+  picture->instanceId = 12;
+  gBuilderRecords.clear();
+  ssSetBuilderContainerContext(d.ctx, picture);
+  ssSetBuilderContainerContext(d.ctx, form);
+  form->instanceId = -1;
+  ssSetBuilderContainerContext(d.ctx, form);
+  ASSERT_EQ(gBuilderRecords.size(), 1u);
+  const unsigned char want[16] = {0x30, 0x75, 0, 0, 0x32, 0x75, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0};
+  EXPECT_EQ(gBuilderRecords[0], std::string(reinterpret_cast<const char*>(want), 16));
+  picture->instanceId = -1;
+  KelSetInterpreter(before);
+}
+
 // The task editing an object's document ended: an embedded document's working copy
 // is deleted and forgotten, a linked document stays; both get their own lock back.
 TEST(ChangedDocuments, TheEndedTaskTakesAnEmbeddedWorkingCopyWithIt) {

@@ -851,3 +851,38 @@ TEST(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
   EXPECT_NE(unknownStatus, 0) << "a chart the graphic does not hold";
   ssHandleHideDeleteObj(s.ctx, o, 1);
 }
+
+// A Dedir document placed over the cells is made, read, measured and painted by the
+// Dedir module, loaded as the host loads it: its text shows inside the object.
+TEST(ObjectWindow, ADedirDocumentIsPaintedByItsApplication) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  KvSetShlibPath(KV_SHLIB_WORDS, (std::string(KV_LIB_DIR) + "/libwords.so").c_str());
+  KvSSRegisterInsetMacros();
+  ObjWindow w;
+  ASSERT_TRUE(w.ctx->curWin);
+  const SheetTask sheetTask(w.ctx);
+  SSObj* o = w.place("Letter", SSOBJ_DEDIR, 1, 1, 12, 6);
+  o->appType = 1;
+  ASSERT_EQ(ssCreateInsetObj(w.ctx, o, KV_DEDIR_DOC), 1);
+  ASSERT_GT(o->instanceId, 0);
+  ASSERT_EQ(ssReadInsetObj(w.ctx, o, KV_DEDIR_DOC), 1);
+  EXPECT_EQ(ssMeasureInsetSize(w.ctx, o), 1);
+  EXPECT_GT(o->srcWidth, 0);
+  EXPECT_GT(o->srcHeight, 0);
+  w.paint();
+  w.shot("objdedir");
+  const SSRect r = w.shown(o);
+  ASSERT_GT(r.width, 20);
+  const std::vector<unsigned long> p = w.pixels();
+  int ink = 0;
+  for (int y = r.y + 2; y < r.y + r.height - 2; ++y)
+    for (int x = r.x + 2; x < r.x + r.width - 2; ++x) ink += p[size_t(y * w.width + x)] != KvWhitePixel();
+  EXPECT_GT(ink, 20) << "the document's text lies inside the object";
+  EXPECT_LT(ink, r.width * r.height / 3) << "text on white, not a block";
+  ssDestroyInsetObj(w.ctx, o);
+  EXPECT_EQ(o->instanceId, -1);
+}
