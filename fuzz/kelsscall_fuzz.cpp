@@ -23,7 +23,7 @@ namespace {
 
 bool touchesFiles(int code) {
   switch (code) {
-    case 1008: case 1010: case 1037: case 1056: case 1067: case 1082: case 1111: case 1113: case 1194: case 1318:
+    case 1008: case 1010: case 1037: case 1056: case 1063: case 1067: case 1082: case 1111: case 1113: case 1194: case 1318:
     case 1180: case 1319: case 1161: case 1163: case 1190:
       return true;
     default: return false;
