@@ -77,9 +77,12 @@ void idleWindow() {
     std::printf("idle window: no window\n");
     return;
   }
-  // The pointer passes over the window and comes to rest on a cell: the loop takes
-  // the window's events and must then wait in the queue again.
-  CommandOutput("xdotool mousemove --window " + id + " 10 10 mousemove --window " + id + " 150 60 2>&1");
+  // The pointer passes over the window, clicks a cell, a key goes to it and the
+  // pointer comes to rest on another cell: the loop takes the window's events, arms
+  // and lets go of its timers, and must then wait in the queue again.
+  CommandOutput("xdotool mousemove --window " + id + " 10 10 mousemove --window " + id + " 150 60 click 1 key Escape " +
+                "mousemove --window " + id + " 200 90 2>&1");
+  usleep(500000);
   const long before = cpuTicks(task.pid());
   const Clock::time_point t = Clock::now();
   sleep(10);

@@ -15,7 +15,6 @@
 #include "kelnatives.h"
 #include "kvbuiltins.h"
 #include "kvhostsvc.h"
-#include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "sshost.h"
 #include "ssxinit.h"
@@ -24,7 +23,7 @@ namespace {
 
 bool touchesFiles(int code) {
   switch (code) {
-    case 1008: case 1010: case 1037: case 1056: case 1067: case 1082: case 1111: case 1113: case 1194: case 1318:
+    case 1008: case 1010: case 1037: case 1056: case 1063: case 1067: case 1082: case 1111: case 1113: case 1194: case 1318:
     case 1180: case 1319: case 1161: case 1163: case 1190:
       return true;
     default: return false;
@@ -72,11 +71,6 @@ void callAll(const SSCallTasks& t, int32_t ssx, KelData value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The run keeps to the sheet's own code: placed objects find no module to make
-  // their documents (a module's instances would outlive the fuzzed context's task).
-  static const bool noModules = (KvSetShlibPath(KV_SHLIB_GRAPHICS, "/nonexistent/libgraphics.so"),
-                                 KvSetShlibPath(KV_SHLIB_WORDS, "/nonexistent/libwords.so"), true);
-  (void)noModules;
   static SSCallTasks tasks;
   KelData value;
   if (!KelFuzzValue(data, size, &value)) return 0;

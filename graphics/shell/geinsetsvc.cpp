@@ -7,9 +7,11 @@
 #include <cmath>
 #include <string>
 
+#include "gedevice.h"
 #include "gedoc.h"
 #include "geinset.h"
 #include "grgfx.h"
+#include "kvgrdevice.h"
 #include "kvtasks.h"
 #include "suitedirs.h"
 
@@ -90,6 +92,20 @@ int resolve(uintptr_t widget, uintptr_t object, uintptr_t insetValue, GE** ge, H
   return 0;
 }
 
+// A graphic made for another application's document has no window of its own, so
+// nothing has given the drawing code a device: it draws into the caller's widget
+// through the display's for the call, and whatever was installed comes back after.
+struct DisplayDevice {
+  GeDevice kept = geDevice();
+  const bool lent = kept.fillRect == nullptr && kept.polyline == nullptr;
+  DisplayDevice() {
+    if (lent) geInstallDevice(KvGdkDevice());
+  }
+  ~DisplayDevice() {
+    if (lent) geInstallDevice(kept);
+  }
+};
+
 }  // namespace
 
 const char* geIconDocumentName(int appKind) {
@@ -143,6 +159,7 @@ int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inse
   if (const int code = resolve(widget, object, inset, &ge, &d, &s)) return code;
   KvInsetImage shown{};
   extractInsetImageFromDataPtr(KelData(image), &shown);
+  const DisplayDevice device;
   GERenderInset(ge, reinterpret_cast<void*>(widget), &d, &s, shown.pixmap ? &shown : nullptr);
   return 0;
 }
@@ -154,6 +171,7 @@ uintptr_t grCreateInsetImageGraphic(uintptr_t widget, uintptr_t object, uintptr_
   if (resolve(widget, object, inset, &ge, &d, &s) != 0) return uintptr_t(KV_NULL);
   KvInsetImage made{};
   extractInsetImageFromDataPtr(KelData(image), &made);
+  const DisplayDevice device;
   if (geInsetCreateImage(ge, reinterpret_cast<void*>(widget), &d, &s, &made) != 0) return uintptr_t(KV_NULL);
   return uintptr_t(KvMakeInsetImageData(&made));
 }

@@ -8,6 +8,7 @@
 
 #include "kvbuiltins.h"
 #include "kvinset.h"
+#include "imgtext.h"
 #include "kvcallmod.h"
 #include "kvhostsvc.h"
 #include "kvregistry.h"
@@ -67,18 +68,33 @@ KelData insertInset(KelData args) {
   const KvShlibEntry* table = ownerOf(app, kMacro);
   if (!table) noService(kMacro);
   const KelData uid = KvCopyData(argAt(args, 0));
-  KelData instance, info;
-  if (isGraphics(app)) {
-    instance = callEntry(table, "KelbCreateGraphic", args1(uid));
-    using Package = uintptr_t (*)(uintptr_t, uintptr_t, uintptr_t);
-    info = KelData(entryOf<Package>(table, "grPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL));
-  } else {
-    instance = callEntry(table, "KelbCreateWpInstance", args1(uid));
-    using Package = KelData (*)(KelData, KelData, KelData);
-    info = entryOf<Package>(table, "wpPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL);
+  const bool graphics = isGraphics(app);
+  const KelData instance = callEntry(table, graphics ? "KelbCreateGraphic" : "KelbCreateWpInstance", args1(uid));
+  // From here the instance is the caller's only through the descriptor: a failure to
+  // make one destroys it again, so that nothing outlives the object that asked.
+  KelData info = KV_NULL;
+  try {
+    if (graphics) {
+      using Package = uintptr_t (*)(uintptr_t, uintptr_t, uintptr_t);
+      info = KelData(entryOf<Package>(table, "grPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL));
+    } else {
+      using Package = KelData (*)(KelData, KelData, KelData);
+      info = entryOf<Package>(table, "wpPackageInsetObject", kMacro)(instance, KV_NULL, KV_NULL);
+    }
+  } catch (const KelMacroError&) {
+    info = KV_NULL;
+  }
+  if (info == KV_NULL) {
+    const KelData call = args1(instance);
+    KelData result = KV_NULL;
+    KelCallError error;
+    if (!KvIsNullWord(instance))
+      KvCallModuleEntry(table, graphics ? "KelbDestroyGraphic" : "KelbDestroyWpInstance", call, &result, &error);
+    KvFreeData(result);
+    KvFreeData(call);
+    KelStrAbort(4135, "the document could not be made", nullptr);
   }
   KvFreeData(instance);
-  if (info == KV_NULL) KelStrAbort(4135, "the document could not be made", nullptr);
   KelData out = KvMakeArray(4);
   out = KvAddIntToArray(out, 2, app);
   return KvAddDataToArray(out, 3, info);
@@ -158,21 +174,61 @@ void* drawableOf(KelData d) {
 // record gives its rectangles in its own units per inch (mils from a sheet). They
 // are converted by the screen's pixels per inch, as the sheet measures it: a copy of
 // the record.
+// The screen's pixels per inch across and down, as the sheet measures them; false
+// when the screen does not say.
+bool screenPerInch(void* drawable, double* xppi, double* yppi) {
+  auto* w = static_cast<GtkWidget*>(drawable);
+  GdkScreen* screen = w && GTK_IS_WIDGET(w) ? gtk_widget_get_screen(w) : gdk_screen_get_default();
+  const int wmm = screen ? gdk_screen_get_width_mm(screen) : 0, hmm = screen ? gdk_screen_get_height_mm(screen) : 0;
+  if (wmm <= 0 || hmm <= 0) return false;
+  *xppi = gdk_screen_get_width(screen) * 25.4 / wmm, *yppi = gdk_screen_get_height(screen) * 25.4 / hmm;
+  return true;
+}
+
 KelData inDeviceUnits(void* drawable, KelData inset) {
   HostInsetData d;
   if (KvExtractInsetFromKEL(inset, &d) != 0 || !(d.given & kGivenDotsPerInch) || d.dotsPerInch <= 0)
     return KvCopyData(inset);
-  auto* w = static_cast<GtkWidget*>(drawable);
-  GdkScreen* screen = w && GTK_IS_WIDGET(w) ? gtk_widget_get_screen(w) : gdk_screen_get_default();
-  const int wmm = screen ? gdk_screen_get_width_mm(screen) : 0, hmm = screen ? gdk_screen_get_height_mm(screen) : 0;
-  if (wmm <= 0 || hmm <= 0) return KvCopyData(inset);
-  const double xppi = gdk_screen_get_width(screen) * 25.4 / wmm, yppi = gdk_screen_get_height(screen) * 25.4 / hmm;
+  double xppi = 0, yppi = 0;
+  if (!screenPerInch(drawable, &xppi, &yppi)) return KvCopyData(inset);
   auto cvt = [&](int32_t v, double ppi) { return int32_t(double(v) * ppi / d.dotsPerInch * 40.0 / 3.0 + 0.5); };
   for (int32_t* r : {d.dest, d.clip}) {
     r[0] = cvt(r[0], xppi), r[2] = cvt(r[2], xppi);
     r[1] = cvt(r[1], yppi), r[3] = cvt(r[3], yppi);
   }
   return KvMakeInsetData(&d);
+}
+
+// The Dedir renderer takes its target as fields of an array rather than the host's
+// record: units, destination, clip, the scales in per cent (elements 6 and 7), the
+// fit, aspect, centring, erasing and border (8, 9, 10, 13, 15).
+KelData dedirTarget(void* drawable, KelData inset) {
+  HostInsetData d;
+  if (KvExtractInsetFromKEL(inset, &d) != 0) return KvCopyData(inset);
+  // The renderer places a thousandth of an inch at 75 pixels an inch; the sheet's
+  // rectangles are at the screen's own pixels per inch.
+  double xppi = 75, yppi = 75;
+  if (!screenPerInch(drawable, &xppi, &yppi)) xppi = yppi = 75;
+  auto rect = [&](const int32_t* r) {
+    KelData a = KvMakeArray(4);
+    for (int i = 0; i < 4; ++i) a = KvAddIntToArray(a, i, int32_t(double(r[i]) * (i % 2 ? yppi : xppi) / 75 + 0.5));
+    return a;
+  };
+  KelData units = KvMakeArray(3);
+  units = KvAddIntToArray(units, 0, d.dotsPerInch > 0 ? d.dotsPerInch : 1000);
+  units = KvAddIntToArray(units, 1, d.dotsPerUnit > 0 ? d.dotsPerUnit : 1);
+  units = KvAddIntToArray(units, 2, d.digits);
+  KelData t = KvMakeArray(16);
+  t = KvAddArrayToArray(t, 0, units);
+  t = KvAddArrayToArray(t, 1, rect(d.dest));
+  if (d.given & kGivenClipX) t = KvAddArrayToArray(t, 2, rect(d.clip));
+  if (d.given & kGivenXScale) t = KvAddFloatToArray(t, 6, d.xScale / 10.0);
+  if (d.given & kGivenYScale) t = KvAddFloatToArray(t, 7, d.yScale / 10.0);
+  t = KvAddIntToArray(t, 8, d.scaleMode);
+  t = KvAddIntToArray(t, 9, d.keepAspect ? 1 : 0);
+  t = KvAddIntToArray(t, 10, d.centre ? 1 : 0);
+  t = KvAddIntToArray(t, 13, d.clear ? 1 : 0);
+  return KvAddIntToArray(t, 15, d.border);
 }
 
 KelData paintInset(KelData args) {
@@ -182,6 +238,10 @@ KelData paintInset(KelData args) {
   const int app = appOfDescriptor(info);
   const KvShlibEntry* table = ownerOf(app, kMacro);
   if (!table) noService(kMacro);
+  // Printing, the picture goes into the host's print stream, which needs no
+  // drawable: the graphics module draws for a stand-in that is no widget.
+  static GTypeInstance paper{};
+  if (!drawable && TmAmSE && isGraphics(app)) drawable = &paper;
   if (!drawable) KelStrAbort(4135, "nothing to draw in", nullptr);
   if (isGraphics(app)) {
     using Render = int (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t);
@@ -190,8 +250,17 @@ KelData paintInset(KelData args) {
     KvFreeData(shown);
     if (code) KelStrAbort(code, "", nullptr);
   } else {
+    // The Dedir renderer draws into a drawable: a widget lends its window.
+    const KelData target = dedirTarget(drawable, inset);
+    auto* widget = static_cast<GtkWidget*>(drawable);
+    if (GTK_IS_WIDGET(widget)) drawable = widget->window;
+    if (!drawable) {
+      KvFreeData(target);
+      KelStrAbort(4135, "nothing to draw in", nullptr);
+    }
     using Render = void (*)(void*, uintptr_t, uintptr_t);
-    entryOf<Render>(table, "wpRenderAssociatedGraphic", kMacro)(drawable, info, inset);
+    entryOf<Render>(table, "wpRenderAssociatedGraphic", kMacro)(drawable, info, target);
+    KvFreeData(target);
   }
   return KV_NULL;
 }
@@ -207,10 +276,56 @@ KelData destroyWords(KelData args) {
   return destroyWith(args, kAppWords, "KelbDestroyWpInstance", "wp_destory_instance$");
 }
 
+// The graphics module's chart functions, reached through its function entry by
+// their numbers.
+constexpr int kChartsOfGraphic = 7105, kChartExtent = 7129;
+KelData graphicFunction(const char* macro, int code, KelData instance, KelData argument) {
+  const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
+  if (!table) noService(macro);
+  KelData call = KvAddIntToArray(KvMakeArray(3), 0, code);
+  call = KvAddDataToArray(call, 1, KvCopyData(instance));
+  call = KvAddDataToArray(call, 2, argument);
+  return callEntry(table, "KelbGraphicFuncs", call);
+}
+
+KelData chartsOfGraphic(KelData args) {
+  return graphicFunction("gfx_chart_get_charts@", kChartsOfGraphic, argAt(args, 0), KV_NULL);
+}
+
+// A chart's frame [x1, y1, x2, y2] in mils: the module answers it in its own units,
+// which its measure of the graphic gives (units per inch and dots per unit).
+KelData chartExtent(KelData args) {
+  constexpr const char* kMacro = "ss_gfx_object_get_extent$";
+  const KelData instance = argAt(args, 0);
+  const KelData frame = graphicFunction(kMacro, kChartExtent, instance, args1(KvCopyData(argAt(args, 1))));
+  const KvShlibEntry* table = ownerOf(kAppGraphics, kMacro);
+  using Measure = void (*)(uintptr_t, uintptr_t*, uintptr_t*);
+  const KelData object = KvAddDataToArray(KvAddIntToArray(KvMakeArray(2), 0, kAppGraphics), 1, KvCopyData(instance));
+  uintptr_t u = 0;
+  entryOf<Measure>(table, "grMeasureInsetObject", kMacro)(object, &u, nullptr);
+  KvFreeData(object);
+  const KelData units = KelData(u);
+  const int perInch = intAt(units, 0), perUnit = intAt(units, 1);
+  KvFreeData(units);
+  if (!KvIsArray(frame) || KvArraySize(frame) < 4 || perInch <= 0 || perUnit <= 0) {
+    KvFreeData(frame);
+    KelStrAbort(4135, "the chart has no extent", nullptr);
+  }
+  KelData out = KvMakeArray(4);
+  for (int i = 0; i < 4; ++i) {
+    const KelData v = KvArrayElement(frame, i);
+    const double value = KvIsFloat(v) ? KvFloatFromDataPtr(v) : KvIsInt(v) ? double(KvIntFromDataPtr(v)) : 0;
+    out = KvAddIntToArray(out, i, int(value * perUnit * 1000.0 / perInch + (value < 0 ? -0.5 : 0.5)));
+  }
+  KvFreeData(frame);
+  return out;
+}
+
 const KelBuiltin kInsetMacros[] = {
-    {"destroy_graphic$", destroyGraphic},   {"measure_inset_object$", measureInset},
-    {"paint_inset_object$", paintInset},    {"ss_ins_read_buffer$", readBuffer},
-    {"ss_ins_read_file$", readFile},        {"ss_insert_inset$", insertInset},
+    {"destroy_graphic$", destroyGraphic},       {"gfx_chart_get_charts@", chartsOfGraphic},
+    {"measure_inset_object$", measureInset},    {"paint_inset_object$", paintInset},
+    {"ss_gfx_object_get_extent$", chartExtent}, {"ss_ins_read_buffer$", readBuffer},
+    {"ss_ins_read_file$", readFile},            {"ss_insert_inset$", insertInset},
     {"wp_destory_instance$", destroyWords},
 };
 

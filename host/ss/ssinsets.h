@@ -12,6 +12,8 @@
 //   "measure_inset_object$" (descriptor) -> [units, [width, height]]
 //   "paint_inset_object$"  (drawable, descriptor, inset data)
 //   "destroy_graphic$", "wp_destory_instance$" ([instance])
+//   "gfx_chart_get_charts@" (instance) -> the names of the graphic's charts
+//   "ss_gfx_object_get_extent$" (instance, chart name) -> [x1, y1, x2, y2] in mils
 #pragma once
 
 // Enters the macros once, each unless its name is already served; a name entered

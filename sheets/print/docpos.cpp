@@ -47,7 +47,40 @@ int zoomedCol(SSX* ctx, uint32_t view, int col) {
 }
 
 constexpr int kRowOffsets = DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE;
-constexpr int kOffsets = kRowOffsets + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE;
+constexpr int kColOffsets = DOC_COL_GROUPS * DOC_COL_GROUP_SIZE;
+constexpr int kOffsets = kRowOffsets + kColOffsets;
+
+// The whole-plane places (docpos.h) are made again from the groups when first asked
+// after any change to them, and only while no group is stale (a stale group's lines
+// are found as before).
+constexpr int kAbsRows = DOC_PLACES_ROWS, kAbsCols = DOC_PLACES_COLS, kAbsState = DOC_PLACES_STATE;
+static_assert(kAbsRows == kOffsets && kAbsCols == kAbsRows + kRowOffsets + 1 &&
+              kAbsState == kAbsCols + kColOffsets + 1);
+constexpr int kPlaceWords = kAbsState + 1;
+enum : int32_t { ABS_UNKNOWN = 0, ABS_CLEAN = DOC_PLACES_CLEAN, ABS_STALE = 2 };
+
+void absolutesChanged(ViewObj* v) {
+  if (v && v->docPosOffsets) v->docPosOffsets[kAbsState] = ABS_UNKNOWN;
+}
+
+// Makes the whole-plane places from the groups; ABS_STALE while a group is stale.
+[[gnu::noinline]] int32_t refreshAbsolutes(ViewObj* v) {
+  int32_t* off = v->docPosOffsets;
+  const uint32_t* t = v->docPosTable;
+  for (int w = 0; w < DOC_POS_WORDS; ++w)
+    if (t[w] & DOC_POS_STALE) return off[kAbsState] = ABS_STALE;
+  auto fill = [&](int base, int groups, int size, int at, int offsets) {
+    uint32_t start = 0;
+    for (int g = 0; g < groups; ++g) {
+      for (int i = g * size; i < (g + 1) * size; ++i) off[at + i] = int32_t(start + uint32_t(off[offsets + i]));
+      start = t[base + g];
+    }
+    off[at + groups * size] = int32_t(start);
+  };
+  fill(0, DOC_ROW_GROUPS, DOC_ROW_GROUP_SIZE, kAbsRows, 0);
+  fill(DOC_ROW_GROUPS, DOC_COL_GROUPS, DOC_COL_GROUP_SIZE, kAbsCols, kRowOffsets);
+  return off[kAbsState] = ABS_CLEAN;
+}
 
 // Size of the first n rows (columns) of a group that are shown and not titles. With
 // offsets, each line's place inside the group is kept as the walk passes it.
@@ -67,7 +100,7 @@ uint32_t groupSize(SSX* ctx, uint32_t view, const ViewObj* v, int group, int n, 
 // The view's table of places inside the groups, made with the table's first repair.
 int32_t* offsetsOf(SSX* ctx, uint32_t view, ViewObj* v) {
   if (v->docPosOffsets) return v->docPosOffsets;
-  auto* offsets = static_cast<int32_t*>(TaskCalloc(ctx->om.heap, kOffsets, sizeof(int32_t)));
+  auto* offsets = static_cast<int32_t*>(TaskCalloc(ctx->om.heap, kPlaceWords, sizeof(int32_t)));
   if (!offsets) return nullptr;
   for (int g = 0; g < DOC_ROW_GROUPS; ++g) groupSize(ctx, view, v, g, DOC_ROW_GROUP_SIZE, true, offsets);
   for (int g = 0; g < DOC_COL_GROUPS; ++g) groupSize(ctx, view, v, g, DOC_COL_GROUP_SIZE, false, offsets);
@@ -104,6 +137,7 @@ void initGroups(SSX* ctx, uint32_t view, bool rows) {
     w = v->docPosTable + (rows ? 0 : DOC_ROW_GROUPS);
     w[g] = total & ~DOC_POS_STALE;
   }
+  absolutesChanged(v);
 }
 
 void recalcGroups(SSX* ctx, uint32_t view, bool rows) {
@@ -127,6 +161,7 @@ void recalcGroups(SSX* ctx, uint32_t view, bool rows) {
       w[g] = uint32_t(int64_t(w[g] & ~DOC_POS_STALE) + shift) & ~DOC_POS_STALE;
     }
   }
+  absolutesChanged(viewOf(ctx, view));
 }
 
 void setStale(SSX* ctx, uint32_t view, int word, bool on) {
@@ -134,6 +169,7 @@ void setStale(SSX* ctx, uint32_t view, int word, bool on) {
   if (!v || !v->docPosTable || word < 0 || word >= DOC_POS_WORDS) return;
   if (on) v->docPosTable[word] |= DOC_POS_STALE;
   else v->docPosTable[word] &= ~DOC_POS_STALE;
+  absolutesChanged(v);
 }
 
 int isStale(SSX* ctx, uint32_t view, int word) {
@@ -304,6 +340,7 @@ void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* r) {
   for (int g = ssGetDocColIndex(col1); g <= ssGetDocColIndex(r->col2) && g < DOC_COL_GROUPS; ++g)
     v->docPosTable[DOC_ROW_GROUPS + g] |= DOC_POS_STALE;
   v->viewFlags |= VIEW_ROWS_STALE | VIEW_COLS_STALE;
+  absolutesChanged(v);
 }
 
 void ssSizesChanged(SSX* ctx, uint32_t viewId, int index, bool row) {
@@ -416,15 +453,20 @@ namespace {
   return r;
 }
 
-// A view without title bands whose groups of the cell are repaired answers from the
-// kept places alone. A hidden line takes no room there: a size of 0 is measured.
-inline SSRect cellLoc(SSX* ctx, uint32_t view, Coord cell) {
-  const ViewObj* v = viewOf(ctx, view);
+// A cell of a view whose whole-plane places are not up to date (or a hidden line):
+// from the groups of the cell when they are repaired, else measured.
+[[gnu::noinline]] SSRect groupCellLoc(SSX* ctx, uint32_t view, Coord cell) {
+  ViewObj* v = viewOf(ctx, view);
   const uint32_t row = uint32_t(cell.row), col = uint32_t(cell.col);
   if (v && v->docPosTable && v->docPosOffsets && !v->nTitleRows && !v->nTitleCols && row <= uint32_t(SS_LAST_ROW) &&
       col <= uint32_t(SS_LAST_COL)) {
-    const uint32_t* t = v->docPosTable;
     const int32_t* off = v->docPosOffsets;
+    if (off[kAbsState] == ABS_UNKNOWN && refreshAbsolutes(v) == ABS_CLEAN) {
+      const int32_t y = off[kAbsRows + row], h = off[kAbsRows + row + 1] - y;
+      const int32_t x = off[kAbsCols + col], w = off[kAbsCols + col + 1] - x;
+      return w > 0 && h > 0 ? SSRect{x, y, w, h} : measuredCellLoc(ctx, view, cell);
+    }
+    const uint32_t* t = v->docPosTable;
     const uint32_t gr = row / DOC_ROW_GROUP_SIZE, gc = col / DOC_COL_GROUP_SIZE;
     const uint32_t endR = t[gr], endC = t[DOC_ROW_GROUPS + gc];
     if (!((endR | endC) & DOC_POS_STALE)) {
@@ -443,11 +485,25 @@ inline SSRect cellLoc(SSX* ctx, uint32_t view, Coord cell) {
   return measuredCellLoc(ctx, view, cell);
 }
 
+// A view without title bands whose places are up to date answers with four words; a
+// hidden line takes no room there, and such a cell (any other) is found the long way.
+inline SSRect cellLoc(SSX* ctx, uint32_t view, Coord cell) {
+  const ViewObj* v = viewOf(ctx, view);
+  const uint32_t row = uint32_t(cell.row), col = uint32_t(cell.col);
+  if (v && v->docPosOffsets && v->docPosOffsets[kAbsState] == ABS_CLEAN && !(v->nTitleRows | v->nTitleCols) &&
+      row <= uint32_t(SS_LAST_ROW) && col <= uint32_t(SS_LAST_COL)) {
+    const int32_t* rows = v->docPosOffsets + kAbsRows + row;
+    const int32_t* cols = v->docPosOffsets + kAbsCols + col;
+    const int32_t h = rows[1] - rows[0], w = cols[1] - cols[0];
+    if (w > 0 && h > 0) return SSRect{cols[0], rows[0], w, h};
+  }
+  return groupCellLoc(ctx, view, cell);
+}
+
 }  // namespace
 
 SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t view, Coord cell) { return cellLoc(ctx, view, cell); }
 
-SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) { return cellLoc(ctx, ctx->curWin ? ctx->curWin->view : 0, cell); }
 
 SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* r) {
   const uint32_t view = ssCurView(ctx);

@@ -77,7 +77,7 @@ int32_t ssConvertRowToLoc(SSX* ctx, uint32_t viewId, int row);
 void ssDocPosToRowCol(SSX* ctx, uint32_t viewId, int32_t x, int32_t y, int* row, int* col, double* colFrac,
                       double* rowFrac);
 SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t viewId, Coord cell);
-SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell);
+inline SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell);
 SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* range);
 SSRect SSCvtCellToScreenPos(SSX* ctx, Coord cell);
 SSRect ssObjDocToScreenPos(const SSWin* win, SSRect doc);
@@ -108,6 +108,33 @@ template <class Fn>
 void ssForEachViewOfSheet(SSX* ctx, int sheet, Fn fn);
 uint32_t ssViewAtIndex(SSX* ctx, int index);
 int ssNumViews(SSX* ctx);
+
+// Beside the places of its lines inside their groups, a view keeps every row's
+// (column's) place in the whole plane, and one word more for the end of the last,
+// in the words after them: up to date while the state word says so, and a cell's
+// rectangle is then four words. Lookups are the sheet's most frequent question,
+// asked here without a call.
+constexpr int DOC_PLACES_ROWS = DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE;
+constexpr int DOC_PLACES_COLS = DOC_PLACES_ROWS + DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE + 1;
+constexpr int DOC_PLACES_STATE = DOC_PLACES_COLS + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE + 1;
+constexpr int32_t DOC_PLACES_CLEAN = 1;
+
+inline SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) {
+  const uint32_t id = ctx->curWin ? ctx->curWin->view : 0;
+  const OMTable& t = ctx->om;
+  const uint32_t row = uint32_t(cell.row), col = uint32_t(cell.col);
+  if (id && int64_t(id) < t.nextId && (t.types[id] & SS_TYPE_MASK) == SS_TYPE_VIEW) {
+    const ViewObj* v = static_cast<const ViewObj*>(t.items[id]);
+    const int32_t* p = v->docPosOffsets;
+    if (p && p[DOC_PLACES_STATE] == DOC_PLACES_CLEAN && !(v->nTitleRows | v->nTitleCols) &&
+        row <= uint32_t(SS_LAST_ROW) && col <= uint32_t(SS_LAST_COL)) {
+      const int32_t y = p[DOC_PLACES_ROWS + row], h = p[DOC_PLACES_ROWS + row + 1] - y;
+      const int32_t x = p[DOC_PLACES_COLS + col], w = p[DOC_PLACES_COLS + col + 1] - x;
+      if (w > 0 && h > 0) return SSRect{x, y, w, h};
+    }
+  }
+  return SSCvtVpCellToDocLoc(ctx, id, cell);
+}
 
 template <class Fn>
 void ssForEachViewOfSheet(SSX* ctx, int sheet, Fn fn) {

@@ -10,6 +10,7 @@
 #include "objgeom.h"
 #include "objlist.h"
 #include "ssmacro.h"
+#include "ssobj.h"
 #include "sshost.h"
 #include "ssunits.h"
 #include "uisvc.h"
@@ -253,6 +254,7 @@ int SSEndDragging(SSX* ctx, SSObj* obj, int, int) {
   const uint32_t view = ssCurView(ctx);
   ssSetObjRngFromPos(ctx, view, obj, doc);
   ssObjAddDocPosToAllViews(ctx, obj, view, doc.x, doc.y, doc.width, doc.height);
+  ssSetBuilderContainerContext(ctx, obj);
   if (WasGraphicObjScaled(before, obj)) SSScaleObj(ctx, obj);
   SSFormatGrObjs(ctx);
   obj->flags[3] |= OBJ_F4_REDRAW;

@@ -7,6 +7,7 @@
 #include "kvtaskmem.h"
 #include "objlist.h"
 #include "objtable.h"
+#include "ssobj.h"
 #include "ssunits.h"
 #include "undo.h"
 #include "verify.h"
@@ -299,6 +300,7 @@ void ssReFormatGrObjs(SSX* ctx, uint32_t view) {
         }
       });
       o->flags[0] &= uint8_t(~OBJ_F1_RELAYOUT);
+      ssSetBuilderContainerContext(ctx, o);
     }
     if (!ssObjHidden(o) && win && win->view == view && ssObjIsOnScreen(ctx, o)) {
       SSRect r;

@@ -191,6 +191,7 @@ SSObj* SSCreateObjFull(SSX* ctx, const char* name, uint32_t kind, const char* pa
   }
   ssObjAddDocPosToAllViews(ctx, obj, view, obj->x, obj->y, obj->width, obj->height);
   obj->placed = 1;
+  ssSetBuilderContainerContext(ctx, obj);
   return obj;
 }
 
@@ -760,16 +761,17 @@ void ssDestroyInsetObj(SSX* ctx, SSObj* obj) {
   if (obj->instanceId < 1) return;
   KvFreeData(obj->sourceInfo);
   obj->sourceInfo = 0;
-  // Audio and other applications' documents keep their instance.
-  if (obj->type == SSOBJ_AUDIO || obj->type == SSOBJ_BUILDER2) return;
-  if (obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) == 0) {
+  // A document made new for the object is a graphic whatever its kind; audio and
+  // other applications' documents keep their instance.
+  const bool newDoc = obj->flags[3] & OBJ_F4_NEW_DOC;
+  if (!newDoc && (obj->type == SSOBJ_AUDIO || obj->type == SSOBJ_BUILDER2)) return;
+  if (!newDoc && obj->type == SSOBJ_BUTTON && ssObjButtonKind(obj) == 0) {
     obj->instanceId = -1;
     return;
   }
   uintptr_t result = 0;
   const KelData id = KvMakeIntData(obj->instanceId);
-  const bool picture = (obj->flags[3] & OBJ_F4_NEW_DOC) || obj->type == SSOBJ_GRAPHICS || obj->type == SSOBJ_CHART ||
-                       obj->type == SSOBJ_BUTTON;
+  const bool picture = newDoc || obj->type == SSOBJ_GRAPHICS || obj->type == SSOBJ_CHART || obj->type == SSOBJ_BUTTON;
   if (picture) callIntMacro("destroy_graphic$", &result, {KvAddDataToArray(KvMakeArray(1), 0, id)});
   else if (obj->type == SSOBJ_EQUATION || obj->type == SSOBJ_DEDIR || obj->type == SSOBJ_HTML)
     callIntMacro("wp_destory_instance$", &result, {KvAddDataToArray(KvMakeArray(1), 0, id)});
@@ -825,6 +827,13 @@ int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro) {
     SSBellMsg(ctx, 1, obj->name, XLT("The document's macros may not run"));
     return -1;
   }
+  // A builder form is marked as just started and given its files' root path first.
+  if (obj->type == SSOBJ_BUILDER) {
+    uintptr_t started = 0;
+    callIntMacro("bldrSetTaskJustStartedFlag", &started, {KvMakeIntData(obj->instanceId), KvMakeIntData(1)});
+    KvFreeData(started);
+    ssSetBuilderInsetFilename(ctx, obj->instanceId, dir.c_str());
+  }
   uintptr_t result = 0;
   const int status = callIntMacro(
       "ss_start_inset_obj$", &result,
@@ -836,6 +845,32 @@ int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro) {
   else ssShowMacroError(status, result);
   KvFreeData(result);
   return answer;
+}
+
+void ssSetBuilderContainerContext(SSX*, const SSObj* obj) {
+  if (!obj || obj->type != SSOBJ_BUILDER || obj->instanceId < 1) return;
+  unsigned char record[16];
+  auto put = [&](int at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) record[at + i] = uint8_t(v >> (8 * i));
+  };
+  put(0, uint32_t(obj->rng.row1), 4);
+  put(4, uint32_t(obj->rng.row2), 4);
+  put(8, uint16_t(obj->rng.col1), 2);
+  put(10, uint16_t(obj->rng.sheet1), 2);
+  put(12, uint16_t(obj->rng.col2), 2);
+  put(14, uint16_t(obj->rng.sheet2), 2);
+  uintptr_t result = 0;
+  callIntMacro("bldrSetContainerInfo", &result,
+               {KvMakeIntData(obj->instanceId), KvMakeIntData(3), KvMakeBinaryData(int(sizeof record), record)});
+  KvFreeData(result);
+}
+
+void ssSetBuilderInsetFilename(SSX*, int32_t instanceId, const char* file) {
+  KelData a = KvAddIntToArray(KvMakeArray(2), 0, instanceId);
+  a = KvAddStrToArray(a, 1, file ? file : "");
+  uintptr_t result = 0;
+  callIntMacro("KvfBuilderSetRootPathname", &result, {a});
+  KvFreeData(result);
 }
 
 KelData ssMakeKvInsetObjP(SSX*, const SSObj* obj, KelData info) {

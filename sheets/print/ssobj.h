@@ -233,6 +233,15 @@ void ssDestroyInsetObj(SSX* ctx, SSObj* obj);
 // the document is already open ("object already open", from a macro "object alreay
 // open") or the call failed.
 int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro);
+// A builder form is told its container, the object's anchor cells, in a record of 16
+// bytes, little-endian: first and last row (32 bits each), then first column, first
+// sheet, last column and last sheet (16 bits each), through "bldrSetContainerInfo"
+// (instance, 3, record); at its creation, after a move and when it is laid out
+// again. Nothing for other kinds or without an instance.
+void ssSetBuilderContainerContext(SSX* ctx, const SSObj* obj);
+// The root path of a builder form's files ("KvfBuilderSetRootPathname" with
+// [instance, file]).
+void ssSetBuilderInsetFilename(SSX* ctx, int32_t instanceId, const char* file);
 
 // The object's inset descriptor [TYPE, UID, INFO, UNITS, PARENTS, ICON] with the
 // given information (copied; none for null) and units of mils.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "docpos.h"
 #include "entrysvc.h"
 #include "attrpool.h"
 #include "pokemarks.h"
@@ -180,8 +181,9 @@ int ScrollRows(SSX* ctx, int count) {
   SSWin* w = ctx->curWin;
   if (!w) return 0;
   ScrollGen(ctx, &w->topLeft, 0, count, 0);
-  FixUpDownScroll(ctx, count <= 0 ? -1 : 1);
+  // The sliders are set once, by the scroll's own finish.
   ssThumbsOutOfDate(ctx);
+  FixUpDownScroll(ctx, count <= 0 ? -1 : 1);
   return 0;
 }
 
@@ -189,8 +191,8 @@ int ScrollColumns(SSX* ctx, int count) {
   SSWin* w = ctx->curWin;
   if (!w) return 0;
   ScrollGen(ctx, &w->topLeft, 1, count, 0);
-  FixLeftRightScroll(ctx, count <= 0 ? -1 : 1);
   ssThumbsOutOfDate(ctx);
+  FixLeftRightScroll(ctx, count <= 0 ? -1 : 1);
   return 0;
 }
 
@@ -846,8 +848,19 @@ namespace {
 
 // The pixel location of a row (column) in the sheet: the sizes of the shown ones
 // before it.
+// A view without frozen titles answers from its document positions, which sum the
+// same sizes (the columns' only at 100 %, where the sheet's widths are not zoomed).
+bool placesAnswer(SSX* ctx, bool rows) {
+  const ViewObj* v = viewOf(ctx);
+  if (!v || !v->docPosTable || (rows ? v->nTitleRows : v->nTitleCols)) return false;
+  if (!rows && ctx->doc && ctx->doc->zoom > 0 && ctx->doc->zoom != 100) return false;
+  ssUpdateRowColDocPosition(ctx, ctx->curWin->view);
+  return true;
+}
+
 int rowLoc(SSX* ctx, int row) {
   const uint32_t view = ctx->curWin->view;
+  if (row >= 0 && row <= SS_LAST_ROW && placesAnswer(ctx, true)) return ssConvertRowToLoc(ctx, view, row);
   int y = 0;
   for (const auto& [a, b] : ssViewSpans(ctx, view, true))
     for (int r = a; r <= b && r < row; ++r) y += getRowPixelHeight(ctx, view, r);
@@ -855,6 +868,7 @@ int rowLoc(SSX* ctx, int row) {
 }
 int colLoc(SSX* ctx, int col) {
   const uint32_t view = ctx->curWin->view;
+  if (col >= 0 && col <= SS_LAST_COL && placesAnswer(ctx, false)) return ssConvertColToLoc(ctx, view, col);
   int x = 0;
   for (const auto& [a, b] : ssViewSpans(ctx, view, false))
     for (int c = a; c <= b && c < col; ++c) x += getColPixelWidth(ctx, view, c);
@@ -892,14 +906,20 @@ void ss_modify_scrollbar(GtkWidget* bar, double lower, double upper, double valu
   if (a->lower == lower && a->upper == upper && a->value == value && a->page_size == pageSize &&
       a->step_increment == step && a->page_increment == pageIncrement)
     return;
+  const bool onlyValue = a->lower == lower && a->upper == upper && a->page_size == pageSize &&
+                         a->step_increment == step && a->page_increment == pageIncrement;
   a->lower = lower;
   a->upper = upper;
   a->value = value;
   a->page_size = pageSize;
   a->step_increment = step;
   a->page_increment = pageIncrement;
-  // "changed" redraws the slider; no "value_changed" comes back to the task.
-  gtk_adjustment_changed(a);
+  // A new value alone: the bar lays its slider out again and draws it only when it
+  // moved by a pixel (a one-row scroll of a long sheet mostly does not). Other
+  // changes redraw the bar. The task hears neither: it listens to the user's moves
+  // ("change-value"), not to the adjustment.
+  if (onlyValue) gtk_adjustment_value_changed(a);
+  else gtk_adjustment_changed(a);
 }
 
 void NewThumbs(SSX* ctx) {

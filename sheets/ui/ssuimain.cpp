@@ -10,6 +10,7 @@
 
 #include "celltimers.h"
 #include "charts.h"
+#include "clipboard.h"
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "isrlinks.h"
@@ -162,6 +163,13 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
       // A macro's paste, posted to run once the macro call has returned.
       int32_t type = 0;
       if (length >= sizeof type) std::memcpy(&type, bytes, sizeof type);
+      if (type == 0) {
+        // Another client asks for our selection: the request (the window and the
+        // request follow the type) is answered from the current window's copy.
+        SSXferMessage m{};
+        std::memcpy(&m, bytes, std::min(length, sizeof m));
+        if (m.request) SSnewXferOut(ssSelectionWindow(ctx), m.request, ctx);
+      }
       if (type == 1 && SSXferInHook) {
         // Received data: the window and the request follow the type, as the host queues them.
         SSXferMessage m{};

@@ -438,6 +438,31 @@ TEST_F(Builtins, CopyInEditModeTakesTheHighlightedEditLineText) {
   e->text[0] = '\0';
 }
 
+// Another client's request for our selection that the host queues (transfer type 0)
+// is answered from the window's copy: the copied cells as text; with nothing copied
+// it is refused.
+TEST_F(Builtins, AQueuedRequestForTheSelectionIsAnsweredFromTheCopy) {
+  auto ask = [&](intptr_t target) {
+    KvXferRequest request{};
+    request.target = target;
+    request.clipboard = 1;
+    const SSXferMessage head{0, 0, &request};
+    unsigned char message[SS_XFER_BYTES] = {};
+    std::memcpy(message, &head, sizeof head);
+    KvSendMes(ctx->task, SS_XFER_MESSAGE, message, sizeof message);
+    runLoop();
+    return request;
+  };
+  ctx->doc->clipState = 0;
+  EXPECT_EQ(ask(KvXA_STRING).target, 0) << "nothing copied: refused";
+  text(0, 0, "copied");
+  ASSERT_TRUE(call(1122, {a({s("A1")})})) << error.text;
+  KvFlushMessages(ctx->task);
+  const KvXferRequest answered = ask(KvXA_STRING);
+  EXPECT_EQ(answered.target, KvXA_STRING);
+  EXPECT_EQ(answered.file.data, "copied");
+}
+
 // Data received for the window (transfer type 1) goes in at the waiting paste's
 // target, else at the cursor; the cursor stays and the waiting paste is gone.
 TEST_F(Builtins, ReceivedDataGoesInAtTheWaitingPastesTarget) {

@@ -6,12 +6,15 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "imgse.h"
 #include "imgtext.h"
 #include "kvinset.h"
 #include "kvprint.h"
+#include "kvshlib.h"
+#include "kvtasks.h"
 #include "kvvalue.h"
 #include "objlist.h"
 #include "printjob.h"
@@ -20,6 +23,7 @@
 #include "sshost.h"
 #include "ssobj.h"
 #include "ssobjprint.h"
+#include "ssinsets.h"
 #include "ssprinset.h"
 #include "ssxinit.h"
 
@@ -371,4 +375,67 @@ TEST(ObjectPrinting, OutlinesKeepTheThinLineAtHalfScale) {
     EXPECT_EQ(prtAttrs.lineEnd, 3);
   }
   FreeAndNullPrintVariables(j.ctx);
+}
+
+// A graphic placed in a sheet prints through the graphics module itself: the printed
+// page holds the graphic's lines in the object's place, and a page without the
+// object has none there.
+TEST(ObjectPrinting, AGraphicPrintsThroughTheGraphicsModule) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  if (run("command -v pdftoppm").empty() || run("command -v ps2pdf").empty()) GTEST_SKIP() << "no poppler or ghostscript";
+  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+  KvSSRegisterInsetMacros();
+  // The ink of page 1 in a band of rows, from a grey rendering at 50 dots an inch.
+  auto inkOfPage = [](PrintJob& j) {
+    const std::string pdf = (j.dir / "out.pdf").string(), pgm = (j.dir / "page").string();
+    run("ps2pdf '" + j.out() + "' '" + pdf + "' 2>&1; pdftoppm -r 50 -gray -f 1 -l 1 '" + pdf + "' '" + pgm + "'");
+    std::string image;
+    for (const auto& e : fs::directory_iterator(j.dir))
+      if (e.path().extension() == ".pgm") image = run("cat '" + e.path().string() + "'");
+    std::istringstream in(image);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    int ink = 0;
+    for (char c; in.get(c);) ink += static_cast<unsigned char>(c) < 128;
+    return magic == "P5" ? ink : -1;
+  };
+  auto printed = [&](bool withObject) {
+    PrintJob j;
+    // The page's cells reach past the object, which lies over B3..F15.
+    j.put("A1", "x");
+    j.put("H20", "y");
+    KvTask sheet;
+    sheet.appKind = KV_APP_SS;
+    const int saved = j.ctx->task;
+    j.ctx->task = KvTaskStart(sheet, -1);
+    if (withObject) {
+      SSObj* o = SSCreateObj(j.ctx, "Drawing", SSOBJ_GRAPHICS, nullptr, 0, 0);
+      o->rng = Rng{2, 14, 1, 0, 5, 0};
+      o->topXOff = o->topYOff = 0.1;
+      o->botXOff = o->botYOff = 0.9;
+      o->flags[1] |= OBJ_F2_PRINT;
+      o->flags[2] &= uint8_t(~OBJ_F3_INCOMPLETE);
+      o->appType = 2;
+      o->xScale = o->yScale = 100;
+      EXPECT_EQ(ssCreateInsetObj(j.ctx, o, KV_GRAPHIC_DOC), 1);
+      EXPECT_EQ(ssReadInsetObj(j.ctx, o, KV_GRAPHIC_DOC), 1);
+      EXPECT_EQ(ssMeasureInsetSize(j.ctx, o), 1);
+    }
+    EXPECT_EQ(j.print(), 0) << (j.ctx->errorText ? j.ctx->errorText : "");
+    const int ink = inkOfPage(j);
+    if (const char* dir = std::getenv("KV_SHOT_DIR"))
+      run("ps2pdf '" + j.out() + "' - | pdftoppm -r 50 -png -f 1 -l 1 - '" + std::string(dir) + "/objprint" +
+          (withObject ? "1" : "0") + "'");
+    SSFreeSheetObjs(j.ctx, 0);
+    KvTaskEnd(j.ctx->task);
+    j.ctx->task = saved;
+    return ink;
+  };
+  const int without = printed(false), with = printed(true);
+  ASSERT_GE(without, 0);
+  EXPECT_GT(with, without + 20) << "the graphic's lines are on the page";
 }

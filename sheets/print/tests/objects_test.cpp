@@ -655,6 +655,78 @@ TEST(ChangedDocuments, NewDocumentsGetAnInstanceAndAreMeasuredAgainInPlace) {
   KelSetInterpreter(before);
 }
 
+// An object's instance goes back to the application that made it: a document made
+// new for the object is a graphic whatever the object's kind, audio and the other
+// applications' documents keep theirs, a text button has none to give back.
+TEST(Instances, EachKindIsDestroyedByItsOwnApplication) {
+  ObjDoc d;
+  const KelInterpreter before = KelSetInterpreter([](const char* name, uintptr_t*, uintptr_t) {
+    gAppCalls.push_back(name);
+    return 0;
+  });
+  const struct {
+    uint32_t kind;
+    bool newDoc;
+    int buttonKind;
+    const char* call;  // "" none
+    int32_t after;
+  } cases[] = {
+      {SSOBJ_GRAPHICS, false, 0, "destroy_graphic$", -1}, {SSOBJ_CHART, false, 0, "destroy_graphic$", -1},
+      {SSOBJ_DEDIR, false, 0, "wp_destory_instance$", -1}, {SSOBJ_HTML, false, 0, "wp_destory_instance$", -1},
+      {SSOBJ_SHEET, false, 0, "ssx_destroy$", -1},          {SSOBJ_BUILDER, false, 0, "destroy_builder@", -1},
+      {SSOBJ_AUDIO, false, 0, "", 9},                       {SSOBJ_BUILDER2, false, 0, "", 9},
+      {SSOBJ_AUDIO, true, 0, "destroy_graphic$", -1},      {SSOBJ_BUILDER2, true, 0, "destroy_graphic$", -1},
+      {SSOBJ_BUTTON, false, 0, "", -1},                     {SSOBJ_BUTTON, false, 1, "destroy_graphic$", -1},
+  };
+  for (const auto& c : cases) {
+    SSObj* o = d.place("Owned", 1, 1, 2, 2);
+    o->type = c.kind;
+    ssObjSetButtonKind(o, c.buttonKind);
+    ssObjSetFlag(o, 3, OBJ_F4_NEW_DOC, c.newDoc);
+    o->instanceId = 9;
+    gAppCalls.clear();
+    ssDestroyInsetObj(d.ctx, o);
+    const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
+    EXPECT_EQ(gAppCalls, want) << c.kind << " new " << c.newDoc;
+    EXPECT_EQ(o->instanceId, c.after) << c.kind << " new " << c.newDoc;
+    o->instanceId = -1;
+    ssHandleHideDeleteObj(d.ctx, o, 1);
+  }
+  KelSetInterpreter(before);
+}
+
+// A builder form hears of its container as a 16-byte record of its anchor: rows in 32
+// bits, then first column, sheet, last column and sheet in 16, little-endian; other
+// kinds and forms without an instance send nothing.
+std::vector<std::string> gBuilderRecords;
+TEST(Instances, ABuilderFormIsToldItsContainerRange) {
+  ObjDoc d;
+  const KelInterpreter before = KelSetInterpreter([](const char* name, uintptr_t*, uintptr_t args) {
+    const KelData a = KelData(args);
+    if (std::string(name) == "bldrSetContainerInfo" && KvIsArray(a) && KvArraySize(a) == 3 &&
+        KvIntFromArray(a, 0) == 12 && KvIntFromArray(a, 1) == 3 && KvIsBinary(KvArrayElement(a, 2))) {
+      const KelData r = KvArrayElement(a, 2);
+      gBuilderRecords.emplace_back(reinterpret_cast<const char*>(KvBinaryBytesPtr(r)), size_t(KvBinarySize(r)));
+    }
+    return 0;
+  });
+  SSObj* form = d.place("Form", 30000, 2, 30002, 5);
+  form->type = SSOBJ_BUILDER;
+  form->instanceId = 12;
+  SSObj* picture = d.place("Picture", 1, 1, 2, 2);
+  picture->instanceId = 12;
+  gBuilderRecords.clear();
+  ssSetBuilderContainerContext(d.ctx, picture);
+  ssSetBuilderContainerContext(d.ctx, form);
+  form->instanceId = -1;
+  ssSetBuilderContainerContext(d.ctx, form);
+  ASSERT_EQ(gBuilderRecords.size(), 1u);
+  const unsigned char want[16] = {0x30, 0x75, 0, 0, 0x32, 0x75, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0};
+  EXPECT_EQ(gBuilderRecords[0], std::string(reinterpret_cast<const char*>(want), 16));
+  picture->instanceId = -1;
+  KelSetInterpreter(before);
+}
+
 // The task editing an object's document ended: an embedded document's working copy
 // is deleted and forgotten, a linked document stays; both get their own lock back.
 TEST(ChangedDocuments, TheEndedTaskTakesAnEmbeddedWorkingCopyWithIt) {

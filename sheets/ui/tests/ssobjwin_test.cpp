@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "kvgc.h"
 #include "kvbuiltins.h"
 #include "kvregistry.h"
+#include "kvcallmod.h"
 #include "kvshlib.h"
 #include "ssinsets.h"
 #include "ssregions.h"
@@ -34,6 +38,7 @@
 #include "ssgrid.h"
 #include "ssmacro.h"
 #include "ssobj.h"
+#include "objdraw.h"
 #include "ssobjwin.h"
 #include "ssrngdrag.h"
 #include "ssstroke.h"
@@ -423,14 +428,22 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
   const worktask::Layout& l = t.l;
   const worktask::Box b2 = l.cell(1, 1), c3 = l.cell(2, 2);
   const int left = b2.x + int(0.1 * b2.w), top = b2.y + int(0.1 * b2.h);
-  worktask::Picture p = t.shotWhen("objshown", [&](const worktask::Picture& q) { return q.black(left, top + 15); });
-  ASSERT_TRUE(p.black(left, top + 15)) << "the frame's left edge";
+  // Ink within d pixels of a point: the object's edge (its graphic drawn by the
+  // graphics module inside it), or a selected object's corner handle.
+  auto inkNear = [](const worktask::Picture& q, int x, int y, int d) {
+    for (int j = y - d; j <= y + d; ++j)
+      for (int i = x - d; i <= x + d; ++i)
+        if (q.black(i, j)) return true;
+    return false;
+  };
+  worktask::Picture p = t.shotWhen("objshown", [&](const worktask::Picture& q) { return inkNear(q, left, top + 15, 1); });
+  ASSERT_TRUE(inkNear(p, left, top + 15, 1)) << "the object's left edge";
   t.at(left + 20, top + 10, "mousedown 1");
   t.at(left + 50, top + 25, "");
   t.at(left + 100, top + 40, "mouseup 1");
-  p = t.shotWhen("objdragged", [&](const worktask::Picture& q) { return q.black(left + 80, top + 45); });
-  EXPECT_TRUE(p.black(left + 80, top + 45)) << "the frame at its new place";
-  EXPECT_FALSE(p.black(left, top + 15)) << "the old place repainted";
+  p = t.shotWhen("objdragged", [&](const worktask::Picture& q) { return inkNear(q, left + 80, top + 30, 2); });
+  EXPECT_TRUE(inkNear(p, left + 80, top + 30, 2)) << "the selected object's corner handle at its new place";
+  EXPECT_FALSE(inkNear(p, left, top + 15, 1)) << "the old place repainted";
   const std::string saved = t.save();
   char cell[16] = "";
   double xoff = -1, yoff = -1;
@@ -440,6 +453,66 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
   EXPECT_STREQ(cell, "A:C3");
   EXPECT_NEAR(xoff, double(left + 80 - c3.x) / c3.w, 0.03);
   EXPECT_NEAR(yoff, double(top + 30 - c3.y) / c3.h, 0.06);
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// kvhost's loop shows the hint of the object the pointer rests on once half a second
+// has passed: a window of its own that xdotool finds beside the sheet's, holding
+// the object's name in ink; the pointer moved off the object takes it away.
+TEST(ObjectsOnDisplay, TheHintOfTheObjectUnderThePointer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  worktask::Task t("", withObject);
+  ASSERT_FALSE(t.window.empty());
+  const worktask::Box b2 = t.l.cell(1, 1);
+  const int left = b2.x + int(0.1 * b2.w), top = b2.y + int(0.1 * b2.h);
+  // The shown top-level windows; the hint is the one that comes and goes.
+  auto shown = [] {
+    std::istringstream in(CommandOutput("xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null"));
+    std::set<std::string> ids;
+    for (std::string id; in >> id;) ids.insert(id);
+    return ids;
+  };
+  t.at(left + 200, top + 120, "");
+  usleep(800000);
+  const std::set<std::string> before = shown();
+  t.at(left + 20, top + 10, "");
+  std::string hint;
+  for (int i = 0; i < 30 && hint.empty(); ++i) {
+    usleep(100000);
+    for (const std::string& id : shown())
+      if (!before.count(id)) hint = id;
+  }
+  ASSERT_FALSE(hint.empty()) << "no hint window came";
+  const std::string pnm = CommandOutput("xwd -silent -id " + hint + " | xwdtopnm 2>/dev/null");
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    std::ofstream(std::string(dir) + "/objhint.pnm", std::ios::binary) << pnm;
+    std::system(("pnmtopng < " + std::string(dir) + "/objhint.pnm > " + std::string(dir) + "/objhint.png").c_str());
+  }
+  std::istringstream in(pnm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  ASSERT_EQ(magic, "P6");
+  std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+  in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+  // The name's letters inside the frame: ink away from the border.
+  int ink = 0;
+  for (int y = 3; y < h - 3; ++y)
+    for (int x = 3; x < w - 3; ++x) {
+      const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+      ink += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+    }
+  EXPECT_GT(w, 20);
+  EXPECT_GT(ink, 10) << "the name is written in the hint";
+  t.at(left + 200, top + 120, "");
+  bool gone = false;
+  for (int i = 0; i < 30 && !gone; ++i) {
+    usleep(100000);
+    gone = !shown().count(hint);
+  }
+  EXPECT_TRUE(gone) << "the hint goes with the pointer";
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
@@ -702,9 +775,114 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
       for (int x = r.x + 1; x < r.x + r.width - 1; ++x) ink += p[size_t(y * w.width + x)] != KvWhitePixel();
     return ink;
   };
-  EXPECT_GT(inkInside(), 20) << "the graphic's lines lie inside the object";
+  const int ink = inkInside();
+  EXPECT_GT(ink, 20) << "the graphic's lines lie inside the object";
+  // Its page is cleared to the paper first: lines on white, never a block of ink.
+  EXPECT_LT(ink, r.width * r.height / 4) << "the graphic is drawn on white";
+  // A repair of part of it (as after a drag over it) paints that part alike.
+  const SSRect part{r.x + r.width / 3, r.y + r.height / 3, r.width / 2, r.height / 2};
+  SSDrawGraphicObj(w.ctx, o, &part);
+  gdk_flush();
+  w.shot("objgraphicpart");
+  EXPECT_LT(inkInside(), r.width * r.height / 4) << "a repaired part is drawn on white";
   ssDestroyInsetObj(w.ctx, o);
   EXPECT_EQ(o->instanceId, -1);
   w.paint();
   EXPECT_EQ(inkInside(), 0) << "without its instance the object is an empty frame";
+}
+
+// A chart placed in a sheet is measured by the graphics module that holds it: the
+// charts of a graphic are listed by name and a chart's frame comes back in mils.
+TEST(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+  KvSSRegisterInsetMacros();
+  EvalSheet s;
+  const SheetTask sheetTask(s.ctx);
+  SSObj* o = SSCreateObj(s.ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
+  o->appType = 2;
+  ASSERT_EQ(ssCreateInsetObj(s.ctx, o, nullptr), 1);
+  ASSERT_GT(o->instanceId, 0);
+  auto call = [](const char* name, std::initializer_list<KelData> args) {
+    KelData a = KvMakeArray(0);
+    for (KelData d : args) a = KvAddDataToArray(a, KvArraySize(a), d);
+    uintptr_t result = 0;
+    const int status = KelCallByNameKelArgArray(name, &result, a);
+    KvFreeData(a);
+    return std::make_pair(status, KelData(result));
+  };
+  // A chart made in the graphic by the module's own chart function (a square frame).
+  const KvShlibEntry* module = KvLoadShlib(KV_SHLIB_GRAPHICS, "test");
+  ASSERT_TRUE(module);
+  KelData made = KV_NULL;
+  KelCallError error;
+  KelData create = KvAddDataToArray(KvAddIntToArray(KvAddIntToArray(KvMakeArray(3), 0, 7109), 1, o->instanceId), 2,
+                                    KvAddStrToArray(KvMakeArray(1), 0, "Sales"));
+  ASSERT_TRUE(KvCallModuleEntry(module, "KelbGraphicFuncs", create, &made, &error)) << error.text;
+  KvFreeData(create);
+  KvFreeData(made);
+  const auto [listStatus, names] = call("gfx_chart_get_charts@", {KvMakeIntData(o->instanceId)});
+  ASSERT_EQ(listStatus, 0);
+  ASSERT_TRUE(KvIsArray(names));
+  ASSERT_EQ(KvArraySize(names), 1);
+  EXPECT_STREQ(KvStrPtrFromArray(names, 0), "Sales");
+  KvFreeData(names);
+  const auto [extentStatus, frame] =
+      call("ss_gfx_object_get_extent$", {KvMakeIntData(o->instanceId), KvMakeStrData(5, "Sales")});
+  ASSERT_EQ(extentStatus, 0);
+  ASSERT_TRUE(KvIsArray(frame));
+  ASSERT_EQ(KvArraySize(frame), 4);
+  const int32_t x1 = KvIntFromDataPtr(KvArrayElement(frame, 0)), y1 = KvIntFromDataPtr(KvArrayElement(frame, 1));
+  const int32_t x2 = KvIntFromDataPtr(KvArrayElement(frame, 2)), y2 = KvIntFromDataPtr(KvArrayElement(frame, 3));
+  KvFreeData(frame);
+  EXPECT_EQ(x1, 0);
+  EXPECT_EQ(y1, 0);
+  EXPECT_GT(x2, 0);
+  EXPECT_EQ(x2 - x1, y2 - y1) << "the default frame is square";
+  // The object's measure is the chart's frame.
+  ASSERT_EQ(ssMeasureInsetSize(s.ctx, o), 1);
+  EXPECT_EQ(o->srcWidth, x2 - x1 + 1);
+  EXPECT_EQ(o->srcHeight, y2 - y1 + 1);
+  const auto [unknownStatus, none] =
+      call("ss_gfx_object_get_extent$", {KvMakeIntData(o->instanceId), KvMakeStrData(5, "Other")});
+  KvFreeData(none);
+  EXPECT_NE(unknownStatus, 0) << "a chart the graphic does not hold";
+  ssHandleHideDeleteObj(s.ctx, o, 1);
+}
+
+// A Dedir document placed over the cells is made, read, measured and painted by the
+// Dedir module, loaded as the host loads it: its text shows inside the object.
+TEST(ObjectWindow, ADedirDocumentIsPaintedByItsApplication) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  KvSetShlibPath(KV_SHLIB_WORDS, (std::string(KV_LIB_DIR) + "/libwords.so").c_str());
+  KvSSRegisterInsetMacros();
+  ObjWindow w;
+  ASSERT_TRUE(w.ctx->curWin);
+  const SheetTask sheetTask(w.ctx);
+  SSObj* o = w.place("Letter", SSOBJ_DEDIR, 1, 1, 12, 6);
+  o->appType = 1;
+  ASSERT_EQ(ssCreateInsetObj(w.ctx, o, KV_DEDIR_DOC), 1);
+  ASSERT_GT(o->instanceId, 0);
+  ASSERT_EQ(ssReadInsetObj(w.ctx, o, KV_DEDIR_DOC), 1);
+  EXPECT_EQ(ssMeasureInsetSize(w.ctx, o), 1);
+  EXPECT_GT(o->srcWidth, 0);
+  EXPECT_GT(o->srcHeight, 0);
+  w.paint();
+  w.shot("objdedir");
+  const SSRect r = w.shown(o);
+  ASSERT_GT(r.width, 20);
+  const std::vector<unsigned long> p = w.pixels();
+  int ink = 0;
+  for (int y = r.y + 2; y < r.y + r.height - 2; ++y)
+    for (int x = r.x + 2; x < r.x + r.width - 2; ++x) ink += p[size_t(y * w.width + x)] != KvWhitePixel();
+  EXPECT_GT(ink, 20) << "the document's text lies inside the object";
+  EXPECT_LT(ink, r.width * r.height / 3) << "text on white, not a block";
+  ssDestroyInsetObj(w.ctx, o);
+  EXPECT_EQ(o->instanceId, -1);
 }
