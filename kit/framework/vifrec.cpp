@@ -411,8 +411,7 @@ unsigned GetUnicode() {
 }
 
 void PutControl(int code, int n, const void* bytes) { FW::raw(false, code, n, bytes); }
-void PutBControl(int code, int value) { FW::number(false, code, unsigned(value), 1); }
-void PutIControl(int code, int value) { FW::number(false, code, unsigned(value), 2); }
+void VifPutNumber(int code, unsigned value, int width) { FW::number(false, code, value, width); }
 void PutLControl(int code, long value) { FW::number(false, code, static_cast<unsigned long>(value), 4); }
 void PutXYControl(int code, long x, long y) { FW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { FW::string(false, code, -1, text); }
@@ -440,8 +439,7 @@ void VdStopUnicode() {
 
 namespace vdrl {
 void PutControl(int code, int n, const void* bytes) { RW::raw(false, code, n, bytes); }
-void PutBControl(int code, int value) { RW::number(false, code, unsigned(value), 1); }
-void PutIControl(int code, int value) { RW::number(false, code, unsigned(value), 2); }
+void PutNumber(int code, unsigned value, int width) { RW::number(false, code, value, width); }
 void PutLControl(int code, long value) { RW::number(false, code, static_cast<unsigned long>(value), 4); }
 void PutXYControl(int code, long x, long y) { RW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { RW::string(false, code, -1, text); }

@@ -77,7 +77,21 @@ const char* const kIWNumbering[] = {
     "() DefNumberingPrefix () DefNumberingSuffix () DefNumberingSeparator ",
     nullptr};
 
-void copyName(char* dst, const char* src) { snprintf(dst, kNameMax + 1, "%.40s", src); }
+// A name of at most kNameMax characters, cut as "%.40s" into kNameMax + 1
+// bytes cuts it (styles are named for every format call).
+void copyName(char* dst, const char* src) {
+  static_assert(kNameMax == 40);
+  size_t n = strnlen(src, kNameMax);
+  memmove(dst, src, n);
+  dst[n] = 0;
+}
+// lead and up to 39 characters of name, as "%c%.39s" writes them into kNameMax + 1 bytes.
+void leadName(char* dst, char lead, const char* name) {
+  size_t n = strnlen(name, kNameMax - 1);
+  memmove(dst + 1, name, n);
+  dst[0] = lead;
+  dst[n + 1] = 0;
+}
 
 // Fields after the name are equal.
 template <class Res> bool sameFields(const Res& a, const Res& b) {
@@ -342,8 +356,9 @@ void FixFormatName(const char* raw, char* out) {
 namespace {
 int formKind(const char* name) { return name[0] == '*' ? 1 : name[0] == '@' ? 2 : 3; }
 void NameFormat(const char* name) {
-  snprintf(S.ParaResPend.name, sizeof S.ParaResPend.name, "*%.39s", name);
-  snprintf(S.TypeResPend.name, sizeof S.TypeResPend.name, "@%.39s", name);
+  static_assert(sizeof S.ParaResPend.name == kNameMax + 1 && sizeof S.TypeResPend.name == kNameMax + 1);
+  leadName(S.ParaResPend.name, '*', name);
+  leadName(S.TypeResPend.name, '@', name);
 }
 }  // namespace
 
