@@ -412,7 +412,6 @@ unsigned GetUnicode() {
 
 void PutControl(int code, int n, const void* bytes) { FW::raw(false, code, n, bytes); }
 void VifPutNumber(int code, unsigned value, int width) { FW::number(false, code, value, width); }
-void PutLControl(int code, long value) { FW::number(false, code, static_cast<unsigned long>(value), 4); }
 void PutXYControl(int code, long x, long y) { FW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { FW::string(false, code, -1, text); }
 void PutBSControl(int code, int value, const char* text) { FW::string(false, code, value & 0xFF, text); }
@@ -440,7 +439,6 @@ void VdStopUnicode() {
 namespace vdrl {
 void PutControl(int code, int n, const void* bytes) { RW::raw(false, code, n, bytes); }
 void PutNumber(int code, unsigned value, int width) { RW::number(false, code, value, width); }
-void PutLControl(int code, long value) { RW::number(false, code, static_cast<unsigned long>(value), 4); }
 void PutXYControl(int code, long x, long y) { RW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { RW::string(false, code, -1, text); }
 void PutBSControl(int code, int value, const char* text) { RW::string(false, code, value & 0xFF, text); }

@@ -69,16 +69,16 @@ unsigned GetUnicode();
 
 // Writing (framework build).
 void PutControl(int code, int n, const void* bytes);
-// Records of one or two argument bytes are the most frequent of all: with no
+// Records of one, two or four argument bytes are the most frequent of all: with no
 // Unicode run open and room in the output buffer they are stored inline as one
 // word; everything else takes the writers' own path (VifPutNumber).
 void VifPutNumber(int code, unsigned value, int width);
 namespace vifdetail {
-inline bool storeNumber(int code, unsigned value, int width) {
+inline bool storeNumber(int code, uint32_t value, int width) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (VdOutRedirect || OWrite < 0 || OWrite + 8 >= OLimit) return false;
   const uint64_t word = uint64_t(uint8_t(code)) << 8 | uint64_t(width) << 16 |
-                        uint64_t(value & (width == 1 ? 0xFFu : 0xFFFFu)) << 24;
+                        uint64_t(width == 4 ? value : value & (width == 1 ? 0xFFu : 0xFFFFu)) << 24;
   memcpy(OutBuf + OWrite, &word, 8);  // the bytes past the record are the next one's to cover
   OWrite += 3 + width;
   return true;
@@ -92,7 +92,10 @@ inline void PutIControl(int code, int value) {
   if (!VdUnicodeOut && vifdetail::storeNumber(code, unsigned(value), 2)) return;
   VifPutNumber(code, unsigned(value), 2);
 }
-void PutLControl(int code, long value);
+inline void PutLControl(int code, long value) {
+  if (!VdUnicodeOut && vifdetail::storeNumber(code, uint32_t(static_cast<unsigned long>(value)), 4)) return;
+  VifPutNumber(code, uint32_t(static_cast<unsigned long>(value)), 4);
+}
 void PutXYControl(int code, long x, long y);
 void PutSControl(int code, const char* text);
 void PutBSControl(int code, int value, const char* text);
@@ -126,7 +129,10 @@ inline void PutIControl(int code, int value) {
   if (!UnicodeStart && vifdetail::storeNumber(code, unsigned(value), 2)) return;
   PutNumber(code, unsigned(value), 2);
 }
-void PutLControl(int code, long value);
+inline void PutLControl(int code, long value) {
+  if (!UnicodeStart && vifdetail::storeNumber(code, uint32_t(static_cast<unsigned long>(value)), 4)) return;
+  PutNumber(code, uint32_t(static_cast<unsigned long>(value)), 4);
+}
 void PutXYControl(int code, long x, long y);
 void PutSControl(int code, const char* text);
 void PutBSControl(int code, int value, const char* text);
