@@ -395,16 +395,28 @@ void InitializeTabs() {
 }
 
 void SetTabs() {
-  vdrl::PutBControl(TABCLR, 0);
-  vdrl::PutBControl(TABDEF, 1);
+  // Most paragraphs write the tab table again: its records are made in one
+  // block and go to the output in one copy.
+  uint8_t rec[8 + kVdTabStops * 9 + 4];
+  size_t n = 0;
+  auto byteRecord = [&](int code, int value) {
+    rec[n] = 0, rec[n + 1] = uint8_t(code), rec[n + 2] = 1, rec[n + 3] = uint8_t(value);
+    n += 4;
+  };
+  byteRecord(TABCLR, 0);
+  byteRecord(TABDEF, 1);
   for (int i = 1; i <= kVdTabStops; i++) {
     const VdTabStop& t = TabArray[i];
     if (t.pos <= 0) continue;
-    vdrl::PutBControl(TABFILL, t.fill);
-    vdrl::PutIControl(tabRecord(t.kind), t.pos);
+    byteRecord(TABFILL, t.fill);
+    rec[n] = 0, rec[n + 1] = uint8_t(tabRecord(t.kind)), rec[n + 2] = 2;
+    rec[n + 3] = uint8_t(t.pos), rec[n + 4] = uint8_t(t.pos >> 8);
+    n += 5;
     LastTab = i;
   }
-  vdrl::PutBControl(TABDEF, 0);
+  byteRecord(TABDEF, 0);
+  StopUnicode();
+  PutOutBytes(rec, n);
 }
 
 void PadOutTabs(int stop) {

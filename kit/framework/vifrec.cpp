@@ -97,12 +97,17 @@ void setViews(const uint8_t* a, int m) {
 }
 
 // The record writers of both builds.
+// The run check is inline: nearly every record is written with no run open.
 struct FrameWriter {
-  static void closeRun() { VdStopUnicode(); }
+  static void closeRun() {
+    if (VdUnicodeOut) VdStopUnicode();
+  }
   static constexpr bool kEmptyStringHasNoArgument = false;
 };
 struct ReaderWriter {
-  static void closeRun() { StopUnicode(); }
+  static void closeRun() {
+    if (UnicodeStart) StopUnicode();
+  }
   static constexpr bool kEmptyStringHasNoArgument = true;
 };
 
@@ -150,10 +155,15 @@ struct Writer {
     }
     W::closeRun();
     size_t n = size_t(k + width);
-    if (uint8_t* room = VdOutRoom(n))
-      memcpy(room, rec, n);
-    else
+    // Where the buffer has room, the whole word is stored and the bytes past
+    // the record are left for the next one to cover.
+    if (!VdOutRedirect && OWrite >= 0 && OWrite + long(n) < OLimit && OLimit <= kVdBufSize &&
+        OWrite + 8 <= kVdBufSize) {
+      memcpy(OutBuf + OWrite, rec, 8);
+      OWrite += long(n);
+    } else {
       PutOutBytesAtLimit(rec, n);
+    }
   }
   static void xy(bool ext, int code, long x, long y) {
     uint8_t b[8];
@@ -234,13 +244,45 @@ void VifTakeRecord(const uint8_t* rec) {
   if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
 }
 
+namespace {
+// A record of at most six argument bytes whose eight bytes from its code lie in
+// the buffer: taken as one word, the bytes past the record cleared in it, and
+// the views read from the same word.
+void takeShortRecord(const uint8_t* rec) {
+  uint64_t w;
+  memcpy(&w, rec, 8);
+  if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+  const int m = rec[1], end = 2 + m;
+  if (end < 8) w &= (uint64_t(1) << (8 * end)) - 1;
+  CCode1 = rec[0];
+  CCode2 = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    memcpy(Control, &w, 8);
+  } else {
+    for (int i = 0; i < 8; i++) Control[i] = uint8_t(w >> (8 * i));
+  }
+  if (controlUsed > 8) memset(Control + 8, 0, size_t(controlUsed - 8));
+  controlUsed = end;
+  const uint64_t args = w >> 16;
+  BControl = uint8_t(args);
+  IControl = uint16_t(args);
+  LControl = m == 2 ? int32_t(int16_t(IControl)) : int32_t(uint32_t(args));
+  YControl = int32_t(uint32_t(w >> 48));
+  SControl = reinterpret_cast<const char*>(Control + 2);
+  if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
+}
+}  // namespace
+
 void GetControl() {
   // Nearly every record lies whole in the buffer: it is copied at once, as the
   // byte-wise reads below would.
   if (VifRecordHeld()) {
     const uint8_t* rec = InBuf + IRead;
     IRead += 2 + rec[1];
-    VifTakeRecord(rec);
+    if (rec[1] <= 6 && rec + 8 <= InBuf + kVdBufSize)
+      takeShortRecord(rec);
+    else
+      VifTakeRecord(rec);
     return;
   }
   CCode2 = 0;
@@ -369,9 +411,7 @@ unsigned GetUnicode() {
 }
 
 void PutControl(int code, int n, const void* bytes) { FW::raw(false, code, n, bytes); }
-void PutBControl(int code, int value) { FW::number(false, code, unsigned(value), 1); }
-void PutIControl(int code, int value) { FW::number(false, code, unsigned(value), 2); }
-void PutLControl(int code, long value) { FW::number(false, code, static_cast<unsigned long>(value), 4); }
+void VifPutNumber(int code, unsigned value, int width) { FW::number(false, code, value, width); }
 void PutXYControl(int code, long x, long y) { FW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { FW::string(false, code, -1, text); }
 void PutBSControl(int code, int value, const char* text) { FW::string(false, code, value & 0xFF, text); }
@@ -398,9 +438,7 @@ void VdStopUnicode() {
 
 namespace vdrl {
 void PutControl(int code, int n, const void* bytes) { RW::raw(false, code, n, bytes); }
-void PutBControl(int code, int value) { RW::number(false, code, unsigned(value), 1); }
-void PutIControl(int code, int value) { RW::number(false, code, unsigned(value), 2); }
-void PutLControl(int code, long value) { RW::number(false, code, static_cast<unsigned long>(value), 4); }
+void PutNumber(int code, unsigned value, int width) { RW::number(false, code, value, width); }
 void PutXYControl(int code, long x, long y) { RW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { RW::string(false, code, -1, text); }
 void PutBSControl(int code, int value, const char* text) { RW::string(false, code, value & 0xFF, text); }

@@ -5,7 +5,9 @@
 // the Put...Control family, which first closes an open Unicode run.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "vdio.h"
 #include "vif.h"
@@ -67,9 +69,33 @@ unsigned GetUnicode();
 
 // Writing (framework build).
 void PutControl(int code, int n, const void* bytes);
-void PutBControl(int code, int value);
-void PutIControl(int code, int value);
-void PutLControl(int code, long value);
+// Records of one, two or four argument bytes are the most frequent of all: with no
+// Unicode run open and room in the output buffer they are stored inline as one
+// word; everything else takes the writers' own path (VifPutNumber).
+void VifPutNumber(int code, unsigned value, int width);
+namespace vifdetail {
+inline bool storeNumber(int code, uint32_t value, int width) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (VdOutRedirect || OWrite < 0 || OWrite + 8 >= OLimit) return false;
+  const uint64_t word = uint64_t(uint8_t(code)) << 8 | uint64_t(width) << 16 |
+                        uint64_t(width == 4 ? value : value & (width == 1 ? 0xFFu : 0xFFFFu)) << 24;
+  memcpy(OutBuf + OWrite, &word, 8);  // the bytes past the record are the next one's to cover
+  OWrite += 3 + width;
+  return true;
+}
+}  // namespace vifdetail
+inline void PutBControl(int code, int value) {
+  if (!VdUnicodeOut && vifdetail::storeNumber(code, unsigned(value), 1)) return;
+  VifPutNumber(code, unsigned(value), 1);
+}
+inline void PutIControl(int code, int value) {
+  if (!VdUnicodeOut && vifdetail::storeNumber(code, unsigned(value), 2)) return;
+  VifPutNumber(code, unsigned(value), 2);
+}
+inline void PutLControl(int code, long value) {
+  if (!VdUnicodeOut && vifdetail::storeNumber(code, uint32_t(static_cast<unsigned long>(value)), 4)) return;
+  VifPutNumber(code, uint32_t(static_cast<unsigned long>(value)), 4);
+}
 void PutXYControl(int code, long x, long y);
 void PutSControl(int code, const char* text);
 void PutBSControl(int code, int value, const char* text);
@@ -91,11 +117,22 @@ void VdStopUnicode();
 // Writers of the reader support library's build: an open run of its character
 // writer is closed with StopUnicode (vdreader.h); PutSControl writes an empty text
 // as a record without argument; the extended writers carry their own names.
+extern int UnicodeStart;  // the reader library's run is open (vdreader.h)
 namespace vdrl {
 void PutControl(int code, int n, const void* bytes);
-void PutBControl(int code, int value);
-void PutIControl(int code, int value);
-void PutLControl(int code, long value);
+void PutNumber(int code, unsigned value, int width);
+inline void PutBControl(int code, int value) {
+  if (!UnicodeStart && vifdetail::storeNumber(code, unsigned(value), 1)) return;
+  PutNumber(code, unsigned(value), 1);
+}
+inline void PutIControl(int code, int value) {
+  if (!UnicodeStart && vifdetail::storeNumber(code, unsigned(value), 2)) return;
+  PutNumber(code, unsigned(value), 2);
+}
+inline void PutLControl(int code, long value) {
+  if (!UnicodeStart && vifdetail::storeNumber(code, uint32_t(static_cast<unsigned long>(value)), 4)) return;
+  PutNumber(code, uint32_t(static_cast<unsigned long>(value)), 4);
+}
 void PutXYControl(int code, long x, long y);
 void PutSControl(int code, const char* text);
 void PutBSControl(int code, int value, const char* text);

@@ -724,7 +724,12 @@ void processTextStream(bool footnote);
 
 void doStreamOperation(const std::string& w) {
   R.op = w;
-  auto is = [&w](std::string_view n) { return w == n; };
+  // Asked for every stream command, down a long list of names: the length is
+  // compared first, in place.
+  const std::string_view v = w;
+  auto is = [v](std::string_view n) __attribute__((always_inline)) {
+    return v.size() == n.size() && memcmp(v.data(), n.data(), n.size()) == 0;
+  };
   TextState& s = R.st;
   if (is("align")) {
     s.para.align = int32_t(popNum());

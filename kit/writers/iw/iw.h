@@ -85,6 +85,9 @@ struct IwState {
   int ParaResPtr = 1, TypeResPtr = 1;
   unsigned char ResUsed[kResSlots][2] = {};
   int TotalResUsed = 1, ParaResNum = 1, TypeResNum = 1;
+  // One past the highest slot of each list that holds a resource: slots are
+  // filled and never emptied, so the lookups stop there.
+  int ParaResTop = 1, TypeResTop = 1;
 
   // Property stack.
   struct Saved {

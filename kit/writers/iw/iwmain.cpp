@@ -247,16 +247,26 @@ void ProcessText() {
       const uint8_t* in = InBuf;
       int col = S.Column;
       std::string& out = S.bodyBuf;
-      while (at < limit) {
-        // The plain characters up to the next blank in one piece.
-        long word = at;
-        while (at < limit && kPlain[in[at]]) ++at;
-        out.append(reinterpret_cast<const char*>(in + word), size_t(at - word));
-        col += int(at - word);
-        if (at >= limit || in[at] != ' ') break;
-        out.push_back(' ');
-        if (++col >= 66) out.push_back('\n'), col = 0;
-        ++at;
+      // The bytes up to each line break go over in one piece.
+      for (bool more = true; more;) {
+        long piece = at;
+        bool lineEnd = false;
+        more = false;
+        while (at < limit) {
+          const uint8_t c = in[at];
+          if (kPlain[c]) {
+            ++at, ++col;
+            continue;
+          }
+          if (c != ' ') break;
+          ++at;
+          if (++col >= 66) {
+            lineEnd = more = true;
+            break;
+          }
+        }
+        out.append(reinterpret_cast<const char*>(in + piece), size_t(at - piece));
+        if (lineEnd) out.push_back('\n'), col = 0;
       }
       IRead = at;
       S.Column = col;

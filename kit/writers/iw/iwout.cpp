@@ -74,9 +74,19 @@ void PutOperator(const char* name) {
 }
 
 void PutNumOperand(long v) {
+  // Written for every measure of the text: the digits are made here, as
+  // "%ld " makes them.
   char b[24];
-  snprintf(b, sizeof b, "%ld ", v);
-  OutStr(b);
+  char* p = b + sizeof b;
+  *--p = 0;
+  *--p = ' ';
+  unsigned long m = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+  do {
+    *--p = char('0' + m % 10);
+    m /= 10;
+  } while (m);
+  if (v < 0) *--p = '-';
+  OutStr(p);
 }
 
 void PutStrOperand(const char* s) {

@@ -1,8 +1,12 @@
 // Dialects, the document prologue, the paragraph and type resources (the
 // document's named styles), format definitions and calls, and the end of the
 // body.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "iw.h"
 #include "iwsymbols.h"
@@ -73,7 +77,21 @@ const char* const kIWNumbering[] = {
     "() DefNumberingPrefix () DefNumberingSuffix () DefNumberingSeparator ",
     nullptr};
 
-void copyName(char* dst, const char* src) { snprintf(dst, kNameMax + 1, "%.40s", src); }
+// A name of at most kNameMax characters, cut as "%.40s" into kNameMax + 1
+// bytes cuts it (styles are named for every format call).
+void copyName(char* dst, const char* src) {
+  static_assert(kNameMax == 40);
+  size_t n = strnlen(src, kNameMax);
+  memmove(dst, src, n);
+  dst[n] = 0;
+}
+// lead and up to 39 characters of name, as "%c%.39s" writes them into kNameMax + 1 bytes.
+void leadName(char* dst, char lead, const char* name) {
+  size_t n = strnlen(name, kNameMax - 1);
+  memmove(dst + 1, name, n);
+  dst[0] = lead;
+  dst[n + 1] = 0;
+}
 
 // Fields after the name are equal.
 template <class Res> bool sameFields(const Res& a, const Res& b) {
@@ -83,8 +101,8 @@ template <class Res> bool sameFields(const Res& a, const Res& b) {
 
 // The first stored resource that the pending one names, or whose fields it
 // has when it has no name; 0 when none.
-template <class Res> int matchRes(const Res* list, const Res& pend) {
-  for (int i = 1; i < kResSlots; ++i) {
+template <class Res> int matchRes(const Res* list, const Res& pend, int top) {
+  for (int i = 1; i < top; ++i) {
     const Res& r = list[i];
     if (pend.name[0] ? r.name[0] == pend.name[0] && strncmp(r.name, pend.name, kNameMax) == 0
                      : (r.name[0] && sameFields(r, pend)))
@@ -92,23 +110,24 @@ template <class Res> int matchRes(const Res* list, const Res& pend) {
   }
   return 0;
 }
-int MatchParaRes() { return matchRes(S.ParaResList, S.ParaResPend); }
-int MatchTypeRes() { return matchRes(S.TypeResList, S.TypeResPend); }
+int MatchParaRes() { return matchRes(S.ParaResList, S.ParaResPend, S.ParaResTop); }
+int MatchTypeRes() { return matchRes(S.TypeResList, S.TypeResPend, S.TypeResTop); }
 
 // Stores the pending resource in the first free record, naming it when it has
 // no name; 0 when the table is full.
-template <class Res> int makeRes(Res* list, Res& pend, int& number, char lead, const char* what) {
+template <class Res> int makeRes(Res* list, Res& pend, int& number, int& top, char lead, const char* what) {
   for (int i = 1; i < kResSlots; ++i) {
     if (list[i].name[0]) continue;
     if (!pend.name[0]) snprintf(pend.name, sizeof pend.name, "%cvell%d", lead, number++);
     list[i] = pend;
+    top = std::max(top, i + 1);
     return i;
   }
   if (Display) printf("Internal %s resource limit exceeded by style %s, not saved.\n", what, pend.name);
   return 0;
 }
-int MakeParaRes() { return makeRes(S.ParaResList, S.ParaResPend, S.ParaResNum, '*', "para"); }
-int MakeTypeRes() { return makeRes(S.TypeResList, S.TypeResPend, S.TypeResNum, '@', "type"); }
+int MakeParaRes() { return makeRes(S.ParaResList, S.ParaResPend, S.ParaResNum, S.ParaResTop, '*', "para"); }
+int MakeTypeRes() { return makeRes(S.TypeResList, S.TypeResPend, S.TypeResNum, S.TypeResTop, '@', "type"); }
 
 // Whether slot i may be used: a slot already counted, or room for one more.
 bool claimSlot(int i, int kind, const char* name, const char* what) {
@@ -140,9 +159,14 @@ void endIfColumn() {
 }  // namespace
 
 bool IsStreamSymbol(const char* name) {
-  for (const char* s : kStreamSymbols)
-    if (strcmp(s, name) == 0) return true;
-  return false;
+  // Looked up for every special character of the text: the names are sorted
+  // once and halved.
+  static const std::vector<std::string_view> sorted = [] {
+    std::vector<std::string_view> v(std::begin(kStreamSymbols), std::end(kStreamSymbols));
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
+  return std::binary_search(sorted.begin(), sorted.end(), std::string_view(name));
 }
 
 const char* const kTPEndDef[] = {
@@ -259,6 +283,8 @@ void InitSunWrite() {
   PutLineEnd(1);
   S.ParaResList[1] = S.ParaResPend = p;
   S.TypeResList[1] = S.TypeResPend = t;
+  S.ParaResTop = std::max(S.ParaResTop, 2);
+  S.TypeResTop = std::max(S.TypeResTop, 2);
   S.TotalResUsed = 1;
   S.ResUsed[1][0] = S.ResUsed[1][1] = 1;
   PutParaRes(p);
@@ -330,8 +356,9 @@ void FixFormatName(const char* raw, char* out) {
 namespace {
 int formKind(const char* name) { return name[0] == '*' ? 1 : name[0] == '@' ? 2 : 3; }
 void NameFormat(const char* name) {
-  snprintf(S.ParaResPend.name, sizeof S.ParaResPend.name, "*%.39s", name);
-  snprintf(S.TypeResPend.name, sizeof S.TypeResPend.name, "@%.39s", name);
+  static_assert(sizeof S.ParaResPend.name == kNameMax + 1 && sizeof S.TypeResPend.name == kNameMax + 1);
+  leadName(S.ParaResPend.name, '*', name);
+  leadName(S.TypeResPend.name, '@', name);
 }
 }  // namespace
 
