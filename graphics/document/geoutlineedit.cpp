@@ -117,10 +117,13 @@ void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
   for (int i = 0; p < s.size() || i == 0; i++) {
     const size_t q = paragraphEnd(s, p + (i > 0 ? 1 : 0));
     const int level = kind == kList ? levelAt(s, p + (i > 0 ? 1 : 0)) : 0;
+    // The run that stood here at this level, else the level's record when the
+    // template has one, else the nearest run's look, else the title's.
     const ThingAttr* attr = size_t(i) < old.size() && oldLevels[size_t(i)] == level ? &old[size_t(i)]
-                            : kind == kList                                           ? &tm->levels[level]
-                            : !old.empty()                                            ? &old[0]
-                                                                                      : &tm->titleAttr[0];
+                            : kind == kList && tm->levels[level].w[TA_SIZE] > 0      ? &tm->levels[level]
+                            : !old.empty() ? &old[std::min(size_t(i), old.size() - 1)]
+                            : kind == kList ? &tm->levels[level]
+                                            : &tm->titleAttr[0];
     thing* run = makeThing(ge, TEXT, attr);
     auto* rd = run ? static_cast<TextData*>(run->data) : nullptr;
     if (!rd) break;

@@ -24,7 +24,7 @@ constexpr uint32_t kSegFolded = 0x02, kSegDead = 0x10;
 constexpr uint8_t kRebuild = 0x04, kMakeMarkers = 0x08, kPlaceMarkers = 0x10, kPlain = 0x40, kDrawing = 0x80;
 constexpr uint32_t kPageTitlesOnly = 0x10;
 // The outline text starts this far right of the page's left edge, beside its markers.
-constexpr int32_t kTextLeft = 2200;
+constexpr int32_t kTextLeft = 2200, kIconHeight = 784;
 
 int levelOf(const uint16_t* p, int n) {
   int i = n > 0 && p[0] == 10 ? 1 : 0, tabs = 0;
@@ -37,12 +37,18 @@ int levelOf(const uint16_t* p, int n) {
 ThingAttr paragraphAttr(GE* ge, int kind, int level) {
   Template* tm = ge->tmpl;
   ThingAttr a = kind == kList ? tm->levels[level] : tm->titleAttr[0];
+  // A template without level records gives lists the title's look.
+  if (a.w[TA_SIZE] <= 0) a = tm->titleAttr[0].w[TA_SIZE] > 0 ? tm->titleAttr[0] : ge->curAttr;
   if (tm->outlineFlags & kPlain) {
     for (int w : {TA_BOLD, TA_ITALICS, TA_UNDERLINE}) taSet(a, w, 0);
     taSet(a, TA_FONT, 0);
-    taSet(a, TA_SIZE, kind == kList ? 320000 : 440000);
-    taSet(a, TA_L_SPACE, sizeToLineHeight(a.w[TA_SIZE]));
   }
+  // Titles and lists read at the outline's own sizes whatever the slides' sizes, so
+  // that every line has room for its marker.
+  taSet(a, TA_SIZE, kind == kList ? 320000 : 440000);
+  taSet(a, TA_L_SPACE, sizeToLineHeight(a.w[TA_SIZE]));
+  taSet(a, TA_VSPACE0, 0);
+  taSet(a, TA_VSPACE2, sizeToLineHeight(a.w[TA_SIZE]) * 6 / 5);
   // Whatever the slides justify, the outline reads from the left.
   taSet(a, TA_HOR_JUST, 0);
   return a;
@@ -118,6 +124,10 @@ thing* gBuildOutlineText(GE* ge) {
     return nullptr;
   }
   taSet(box->attr, TA_HOR_JUST, 0);
+  // The box's line height is its tallest run's: every line has room for a marker.
+  taSet(box->attr, TA_SIZE, 440000);
+  taSet(box->attr, TA_L_SPACE, sizeToLineHeight(440000));
+  taSet(box->attr, TA_VSPACE2, sizeToLineHeight(440000) * 6 / 5);
   // One run a paragraph, in the attributes of its segment's kind and level; the
   // first segment's text starts the box.
   int from = 0;
@@ -136,9 +146,12 @@ thing* gBuildOutlineText(GE* ge) {
   }
   gfree(ge, chars);
   box->id = 0;
-  box->extent = {ge->pageOriginX + kTextLeft, ge->pageOriginY, ge->pageOriginX + kTextLeft, ge->pageOriginY};
+  // The text starts an icon's height down, so that the first slide's icon, which
+  // stands on the first line, lies inside the page too.
+  const int32_t top = ge->pageOriginY + kIconHeight + 300;
+  box->extent = {ge->pageOriginX + kTextLeft, top, ge->pageOriginX + kTextLeft, top};
   tRemeasureTextbox(ge, 0, 0, 0, fieldWidth(ge), box);
-  shiftThing(ge, box, ge->pageOriginX + kTextLeft - box->extent.left, ge->pageOriginY - box->extent.top);
+  shiftThing(ge, box, ge->pageOriginX + kTextLeft - box->extent.left, top - box->extent.top);
   calcExtents(ge, box);
   box->flags[3] |= F3_TEXT_LAID_OUT;
   tm->outlineFlags |= 0x02;
@@ -281,11 +294,9 @@ const Page* pageOf(GE* ge, const OutlineSegment* seg) {
 
 void block(GE* ge, int colour, int pattern, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (x1 < x0 || y1 < y0) return;
-  ge->devAttr.w[TA_FILL_FG] = colour;
-  ge->devAttr.w[TA_FILL_BG] = 0;
-  ge->viewFlags |= kGePathAttrStale;
+  // The colour is the fill's function: 15 the ink, 0 the paper; pattern 5 greys it.
   const int32_t r[4] = {x0, y0, x1, y1};
-  geFillArea(ge, 0, r, pattern, 0, 0);
+  geFillArea(ge, colour, r, pattern, 0, 0);
 }
 
 }  // namespace
