@@ -88,10 +88,8 @@ void releaseRecord(GE* ge) {
   ge->outlineEdit = nullptr;
 }
 
-// The outline text laid out in the view's record, made again for the current text.
-Kvtext* layout(GE* ge) {
-  thing* box = ge->tmpl ? ge->tmpl->outlineText : nullptr;
-  if (!box) return nullptr;
+// The view's record, cleared for a new layout; null without memory.
+Kvtext* freshRecord(GE* ge) {
   GeOutlineRecord* r = ge->outlineEdit;
   if (!r) {
     r = static_cast<GeOutlineRecord*>(gloc(ge, sizeof(GeOutlineRecord)));
@@ -106,10 +104,21 @@ Kvtext* layout(GE* ge) {
     if (!r->text) return nullptr;
   }
   std::memset(static_cast<void*>(r->text), 0, sizeof(Kvtext));
-  tInitTextEdit(ge, box, r->text, 1, 0);
-  if (char* err = constructForPrint(r->text)) gfree(ge, err);
   return r->text;
 }
+
+// The outline text laid out in the view's record, made again for the current text.
+Kvtext* layout(GE* ge) {
+  thing* box = ge->tmpl ? ge->tmpl->outlineText : nullptr;
+  Kvtext* k = box ? freshRecord(ge) : nullptr;
+  if (!k) return nullptr;
+  tInitTextEdit(ge, box, k, 1, 0);
+  if (char* err = constructForPrint(k)) gfree(ge, err);
+  return k;
+}
+
+// The record as the outline text was last laid out, or laid out now.
+Kvtext* laidOut(GE* ge) { return ge->outlineEdit && ge->outlineEdit->text ? ge->outlineEdit->text : layout(ge); }
 
 }  // namespace
 
@@ -150,8 +159,21 @@ thing* gBuildOutlineText(GE* ge) {
   // stands on the first line, lies inside the page too.
   const int32_t top = ge->pageOriginY + kIconHeight + 300;
   box->extent = {ge->pageOriginX + kTextLeft, top, ge->pageOriginX + kTextLeft, top};
-  tRemeasureTextbox(ge, 0, 0, 0, fieldWidth(ge), box);
-  shiftThing(ge, box, ge->pageOriginX + kTextLeft - box->extent.left, top - box->extent.top);
+  // Laid out once, in the view's record, which then serves the markers' places and
+  // the cursor: it moves with the box.
+  const int32_t width = fieldWidth(ge);
+  static_cast<TextboxData*>(box->data)->fieldWidth = width;
+  if (Kvtext* k = freshRecord(ge)) {
+    tInitTextEdit(ge, box, k, 1, 0);
+    kvtSetFieldWidth(k, width);
+    snapshotTextEdit(ge, k, box, 0);
+    calcExtents(ge, box);
+    const int32_t dx = ge->pageOriginX + kTextLeft - box->extent.left, dy = top - box->extent.top;
+    shiftThing(ge, box, dx, dy);
+    Point at{};
+    kvtGetPos(k, &at);
+    setPos(k, Point{at.x + int32_t(int64_t(dx) * ge->zoomX / 1000), at.y + int32_t(int64_t(dy) * ge->zoomY / 1000)});
+  }
   calcExtents(ge, box);
   box->flags[3] |= F3_TEXT_LAID_OUT;
   tm->outlineFlags |= 0x02;
@@ -232,7 +254,7 @@ void geOutlinePageMarkers(GE* ge, Page* pages) {
 }
 
 int32_t gOutlineLineBottom(GE* ge, int index) {
-  Kvtext* k = ge->outlineEdit && ge->outlineEdit->text ? ge->outlineEdit->text : layout(ge);
+  Kvtext* k = laidOut(ge);
   if (!k) return ge->pageOriginY;
   Point p{};
   geGetCursorPos(ge, k, std::clamp(index, 0, k->length), &p);
@@ -243,14 +265,31 @@ void geOutlineSetMarkerPos(GE* ge) {
   Template* tm = ge->tmpl;
   if (!tm || !(tm->outlineFlags & kPlaceMarkers) || !ge->viewList) return;
   GroupData* g = geMembers(&ge->viewList->group);
-  if (!layout(ge) || !g) return;
+  Kvtext* k = laidOut(ge);
+  if (!k || !g) return;
+  // The markers follow the text: each base line is found from the one before.
+  int last = -1;
+  Point at{};
+  const auto baseLine = [&](int index) {
+    index = std::clamp(index, 0, k->length);
+    if (last < 0 || index < last || !kvtEnsureMeasured(k) || k->length == 0) {
+      pointAtIndex(k, index, &at);
+    } else {
+      Point step{}, extra{};
+      getRelativeOffset(k, last, index, &step);
+      getRelativeOffset(k, last, last, &extra);
+      at = Point{at.x + step.x - extra.x, at.y + step.y - extra.y};
+    }
+    last = index;
+    return geViewToDocY(ge, at.y);
+  };
   for (int i = 1; i < g->count; i++) {
     thing* t = g->members[i];
     auto* d = t && t->kind == INSET ? static_cast<InsetData*>(t->data) : nullptr;
     if (!d || d->index < 0 || d->index >= tm->segmentCount) continue;
     const int self = (d->flags >> 6) & 7;
     // The marker stands on the base line of its segment's first line.
-    const int32_t y = gOutlineLineBottom(ge, tm->segments[d->index].start);
+    const int32_t y = baseLine(tm->segments[d->index].start);
     if (self == 4) d->area.top = y - 784, d->area.bottom = y;
     if (self == 5) d->area.top = y - 300, d->area.bottom = y;
     if (self == 6) d->area.top = y - 784, d->area.bottom = y - 560;
@@ -464,13 +503,13 @@ void gOutlineSetInfo(GE* ge, thing* t, int offset) {
 }
 
 int gOutlineIndexAt(GE* ge, Point at) {
-  Kvtext* k = ge->outlineEdit && ge->outlineEdit->text ? ge->outlineEdit->text : layout(ge);
+  Kvtext* k = laidOut(ge);
   if (!k) return -1;
   return std::clamp(indexAtPoint(k, Point{geDocToViewX(ge, at.x), geDocToViewY(ge, at.y)}), 0, k->length);
 }
 
 int gOutlineIndexAbove(GE* ge, int index, int lines) {
-  Kvtext* k = ge->outlineEdit && ge->outlineEdit->text ? ge->outlineEdit->text : layout(ge);
+  Kvtext* k = laidOut(ge);
   if (!k) return index;
   Point p{};
   pointAtIndex(k, std::clamp(index, 0, k->length), &p);
