@@ -240,6 +240,28 @@ int gODeletePage(GE* ge, int page) {
   return result;
 }
 
+// A placeholder's content given to a page: into an empty placeholder of its kind
+// there, else into a copy of it added at the page's end.
+void moveContent(GE* ge, thing* from, int kind, int page) {
+  TemplateData* fd = gePlaceholder(from);
+  if (!fd || !fd->part) return;
+  thing* to = placeholderOfKind(ge, page, kind);
+  if (!to) {
+    to = tCopy(ge, from, 1, 0, 0, 0);
+    TemplateData* cd = gePlaceholder(to);
+    if (!cd) return;
+    disposeThing(ge, cd->part, 1);
+    cd->part = nullptr;
+    addToPage(ge, &ge->pages[page], to, -1);
+  }
+  TemplateData* td = gePlaceholder(to);
+  disposeThing(ge, td->part, 1);
+  td->part = fd->part;
+  fd->part = nullptr;
+  calcExtents(ge, to);
+  calcExtents(ge, from);
+}
+
 // Return in a title: the text after the offset titles a new slide after this one,
 // and the old slide's body texts move to it.
 Target splitTitle(GE* ge, int s, int offset) {
@@ -255,28 +277,7 @@ Target splitTitle(GE* ge, int s, int offset) {
   if (page < 0) return targetOf(ge, s, offset);
   setText(ge, seg.placeholder, kTitle, text.substr(0, size_t(offset)));
   if (thing* title = titleOf(ge, page)) setText(ge, title, kTitle, text.substr(size_t(offset)));
-  for (thing* from : moving) {
-    const TemplateData* fd = gePlaceholder(from);
-    const int kind = fd->placeholderKind == 1 ? kSubtitle : kList;
-    thing* to = placeholderOfKind(ge, page, kind);
-    if (!to) {
-      // No such placeholder on the new slide: a copy of the old one carries the text.
-      to = tCopy(ge, from, 1, 0, 0, 0);
-      if (!to) continue;
-      if (TemplateData* cd = gePlaceholder(to)) {
-        disposeThing(ge, cd->part, 1);
-        cd->part = nullptr;
-      }
-      addToPage(ge, &ge->pages[page], to, -1);
-    }
-    TemplateData* fromData = gePlaceholder(from);
-    TemplateData* toData = gePlaceholder(to);
-    disposeThing(ge, toData->part, 1);
-    toData->part = fromData->part;
-    fromData->part = nullptr;
-    calcExtents(ge, to);
-    calcExtents(ge, from);
-  }
+  for (thing* from : moving) moveContent(ge, from, gePlaceholder(from)->placeholderKind == 1 ? kSubtitle : kList, page);
   return Target{page, 0, 0};
 }
 
@@ -606,28 +607,6 @@ void movePage(GE* ge, int from, int to) {
     ge->curPage--;
   else if (to < from && ge->curPage >= to && ge->curPage < from)
     ge->curPage++;
-}
-
-// A placeholder's content given to a page: into an empty placeholder of its kind
-// there, else into a copy of it added at the page's end.
-void moveContent(GE* ge, thing* from, int kind, int page) {
-  TemplateData* fd = gePlaceholder(from);
-  if (!fd || !fd->part) return;
-  thing* to = placeholderOfKind(ge, page, kind);
-  if (!to) {
-    to = tCopy(ge, from, 1, 0, 0, 0);
-    TemplateData* cd = gePlaceholder(to);
-    if (!cd) return;
-    disposeThing(ge, cd->part, 1);
-    cd->part = nullptr;
-    addToPage(ge, &ge->pages[page], to, -1);
-  }
-  TemplateData* td = gePlaceholder(to);
-  disposeThing(ge, td->part, 1);
-  td->part = fd->part;
-  fd->part = nullptr;
-  calcExtents(ge, to);
-  calcExtents(ge, from);
 }
 
 }  // namespace
