@@ -101,3 +101,6 @@ int grOutlineSort(GE* ge, thing* marker, int32_t dropY);
 // A click on a marker: a slide icon selects the slide's text, a bullet its segment's,
 // a fold control folds or unfolds the slide. 0 for anything else.
 int geOutlineMarkerClick(GE* ge, thing* t);
+// Replays the outline's undo step (kinds 2 to 4, one placeholder's text as it was
+// before the edit); replayed again it redoes the edit. 0 when there is none.
+int geUndoOutline(GE* ge);

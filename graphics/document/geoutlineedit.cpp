@@ -57,6 +57,28 @@ Text textOf(thing* placeholder) {
   return s;
 }
 
+// Undo steps of the outline: a text edit inside one placeholder keeps a copy of its
+// text box as it was (kind 2 typing, 3 deletion, 4 a level change); an edit that
+// changes slides leaves nothing to undo.
+constexpr int kUndoOutlineInsert = 2, kUndoOutlineDelete = 3, kUndoOutlineChange = 4;
+
+void recordText(GE* ge, int page, thing* placeholder, int kind) {
+  setUndo(ge, kind, 1);
+  const GroupData* g = page >= 0 && page < ge->pageCount ? geMembers(&ge->pages[page].group) : nullptr;
+  int member = -1;
+  for (int i = 0; g && i < g->count && member < 0; i++)
+    if (g->members[i] == placeholder) member = i;
+  UndoNode* n = member >= 0 ? geNewUndoNode(ge) : nullptr;
+  if (!n) return;
+  n->pos = page;
+  n->pos2 = member;
+  n->inPlaceholder = 1;
+  const TemplateData* td = gePlaceholder(placeholder);
+  n->thing = td && td->part ? tCopy(ge, td->part, 1, 0, 1, 0) : nullptr;
+}
+
+void noUndo(GE* ge) { setUndo(ge, 0, 1); }
+
 int levelAt(const Text& s, size_t from) {
   int tabs = 0;
   while (from < s.size() && s[from] == kTab) from++, tabs++;
@@ -412,6 +434,7 @@ int grOutlineInsertChars(GE* ge, int c, int index) {
   Text text = textOf(seg.placeholder);
   const size_t offset = size_t(std::clamp(index - seg.start, 0, int(text.size())));
   if (c == kBreak && seg.kind == kTitle) {
+    noUndo(ge);
     refresh(ge, splitTitle(ge, s, int(offset)));
     return 0;
   }
@@ -423,6 +446,7 @@ int grOutlineInsertChars(GE* ge, int c, int index) {
   } else if (c == kTab) {
     return 0;
   }
+  recordText(ge, seg.page, seg.placeholder, kUndoOutlineInsert);
   text.insert(offset, ins);
   setText(ge, seg.placeholder, seg.kind, text);
   refresh(ge, targetOf(ge, s, int(offset + ins.size())));
@@ -436,6 +460,7 @@ int gOutlineDelete(GE* ge, int index, int count) {
   const int a = std::max(index, 0), b = index + count;
   const OutlineSegment& last = tm->segments[tm->segmentCount - 1];
   if (a == 0 && b >= last.end) {
+    noUndo(ge);
     // Everything goes: one empty slide stays.
     while (ge->pageCount > 1) gODeletePage(ge, ge->pageCount - 1);
     gODeletePage(ge, 0);
@@ -457,6 +482,16 @@ int gOutlineDelete(GE* ge, int index, int count) {
     }
     placed = true;
   }
+  // A deletion inside one segment's text can be undone; one across segments cannot.
+  int inside = -1;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    if (seg.placeholder && a >= seg.start && b <= seg.end) inside = s;
+  }
+  if (inside >= 0)
+    recordText(ge, tm->segments[inside].page, tm->segments[inside].placeholder, kUndoOutlineDelete);
+  else
+    noUndo(ge);
   // From the last segment up, so that the ranges and slides above stay where they were.
   bool changed = false;
   for (int s = tm->segmentCount - 1; s >= 0; s--) {
@@ -496,29 +531,34 @@ int tInsertOutlineTab(GE* ge, int indent) {
   if (seg.kind == kList) {
     if (indent) {
       if (level >= 4 || text.empty()) return 0;
+      recordText(ge, seg.page, seg.placeholder, kUndoOutlineChange);
       text.insert(ps, 1, kTab);
       setText(ge, seg.placeholder, kList, text);
       refresh(ge, targetOf(ge, s, int(offset + 1)));
       return 1;
     }
     if (level > 0) {
+      recordText(ge, seg.page, seg.placeholder, kUndoOutlineChange);
       text.erase(ps, 1);
       setText(ge, seg.placeholder, kList, text);
       refresh(ge, targetOf(ge, s, int(std::max(offset, ps + 1) - 1)));
       return 1;
     }
     if (text.empty()) return 0;
+    noUndo(ge);
     refresh(ge, convertListToTitle(ge, s, ps));
     return 1;
   }
   if (seg.kind == kSubtitle) {
     if (indent || level > 0 || text.empty()) return 0;
+    noUndo(ge);
     refresh(ge, convertSubtitleToTitle(ge, s));
     return 1;
   }
   // A title: only indenting one below the first slide's does something.
   if (!indent || s == 0 || text.empty()) return 0;
   Target target{};
+  noUndo(ge);
   if (!convertTitleToList(ge, s, &target)) return 0;
   refresh(ge, target);
   return 1;
@@ -629,12 +669,14 @@ int grOutlineSort(GE* ge, thing* marker, int32_t dropY) {
   }
   if (kind == 4) {
     if (above == page) return 0;
+    noUndo(ge);
     movePage(ge, page, above);
     refresh(ge, Target{above, 0, 0});
     return 1;
   }
   const OutlineSegment seg = tm->segments[e];
   if (landing == page || !seg.placeholder || textOf(seg.placeholder).empty()) return 0;
+  noUndo(ge);
   moveContent(ge, seg.placeholder, seg.kind, landing);
   refresh(ge, Target{landing, 1, 0});
   return 1;
@@ -659,5 +701,25 @@ int geOutlineMarkerClick(GE* ge, thing* t) {
   else
     grOHiliteSegment(ge, e);
   if (ge->shell) drawScreen(ge);
+  return 1;
+}
+
+int geUndoOutline(GE* ge) {
+  const int kind = ge->undoKind;
+  if (!editable(ge) || kind < kUndoOutlineInsert || kind > kUndoOutlineChange || ge->undoCount < 1) return 0;
+  UndoNode& n = ge->undoNodes[0];
+  const GroupData* g = n.pos >= 0 && n.pos < ge->pageCount ? geMembers(&ge->pages[n.pos].group) : nullptr;
+  thing* placeholder = g && n.pos2 >= 0 && n.pos2 < g->count ? g->members[n.pos2] : nullptr;
+  TemplateData* td = gePlaceholder(placeholder);
+  if (!td) return 0;
+  // The text box as it was and the one the edit made change places: replayed again,
+  // the step gives the edit back.
+  std::swap(td->part, n.thing);
+  calcExtents(ge, placeholder);
+  ge->undoKind = kind == kUndoOutlineInsert ? kUndoOutlineDelete : kind == kUndoOutlineDelete ? kUndoOutlineInsert : kind;
+  resync(ge);
+  int s = 0;
+  while (s < ge->tmpl->segmentCount && ge->tmpl->segments[s].placeholder != placeholder) s++;
+  refresh(ge, s < ge->tmpl->segmentCount ? targetOf(ge, s, int(textOf(placeholder).size())) : Target{n.pos, 0, 0});
   return 1;
 }

@@ -633,6 +633,40 @@ TEST_F(OutlineEditing, DraggedMarkersMoveSlidesAndTexts) {
   EXPECT_EQ(deck(ge), (std::vector<std::string>{"C:", ":", "A:", "B: b,a"}));
 }
 
+TEST_F(OutlineEditing, UndoGivesAPlaceholdersTextBackAndRedoesOnASecondReplay) {
+  using V = std::vector<std::string>;
+  load("A\n\tb\n\tc\n");
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    V edited;
+    int kind;
+  } const steps[] = {
+      {"typing", [this] { grOutlineInsertChars(ge, 'x', at(1, 0, 1)); }, V{":", "Ax: b,c"}, 2},
+      {"a deletion inside a list", [this] { gOutlineDelete(ge, at(1, 1, 1), 1); }, V{":", "A: bc"}, 3},
+      {"a level change", [this] { cursor(at(1, 1, 2)), tInsertOutlineTab(ge, 1); }, V{":", "A: b,\tc"}, 4},
+  };
+  const V original{":", "A: b,c"};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    st.edit();
+    EXPECT_EQ(deck(ge), st.edited);
+    EXPECT_EQ(ge->undoKind, st.kind);
+    call(grUndo, KV_NULL);
+    EXPECT_EQ(deck(ge), original) << "undone";
+    call(grUndo, KV_NULL);
+    EXPECT_EQ(deck(ge), st.edited) << "the second replay redoes it";
+    call(grUndo, KV_NULL);
+    EXPECT_EQ(deck(ge), original);
+  }
+  // A new slide from a title leaves nothing to undo.
+  grOutlineInsertChars(ge, 10, at(1, 0, 1));
+  EXPECT_EQ(ge->undoKind, 0);
+  const V split = deck(ge);
+  call(grUndo, KV_NULL);
+  EXPECT_EQ(deck(ge), split);
+}
+
 TEST_F(OutlineEditing, AnOutlineEditedDeckIsWrittenAndReadBack) {
   load("A\n\tb\n");
   grOutlineInsertChars(ge, 10, at(1, 0, 1));  // "A" then a new slide with b
