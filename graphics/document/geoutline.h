@@ -104,3 +104,9 @@ int geOutlineMarkerClick(GE* ge, thing* t);
 // Replays the outline's undo step (kinds 2 to 4, one placeholder's text as it was
 // before the edit); replayed again it redoes the edit. 0 when there is none.
 int geUndoOutline(GE* ge);
+// Transfers: the selected outline lines as text boxes of a transfer document, one a
+// line, each tagged (flags[2]) with its segment's kind; 1 with nothing selected.
+int gOutlineSelectionToDoc(GE* ge, GE* xfer);
+// Tagged text boxes of another document pasted at the cursor: body texts alone into
+// the cursor's slide, else new slides after it (one a title). 1 when pasted.
+int gOutlinePaste(GE* ge, GE* source);

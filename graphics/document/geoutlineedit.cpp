@@ -198,7 +198,7 @@ std::vector<int> bodiesOf(GE* ge, int title) {
   return out;
 }
 
-thing* placeholderOfKind(GE* ge, int page, int kind) {
+thing* placeholderOfKind(GE* ge, int page, int kind, bool emptyOnly = true) {
   if (page < 0 || page >= ge->pageCount) return nullptr;
   const GroupData* g = geMembers(&ge->pages[page].group);
   for (int i = 0; g && i < g->count; i++) {
@@ -207,7 +207,7 @@ thing* placeholderOfKind(GE* ge, int page, int kind) {
     const int k = td->placeholderKind == 1 ? (td->value < 2 ? kTitle : kSubtitle)
                   : td->placeholderKind == 2 || td->placeholderKind == 14 ? kList
                                                                           : -1;
-    if (k == kind && textOf(g->members[i]).empty()) return g->members[i];
+    if (k == kind && (!emptyOnly || textOf(g->members[i]).empty())) return g->members[i];
   }
   return nullptr;
 }
@@ -722,4 +722,122 @@ int geUndoOutline(GE* ge) {
   while (s < ge->tmpl->segmentCount && ge->tmpl->segments[s].placeholder != placeholder) s++;
   refresh(ge, s < ge->tmpl->segmentCount ? targetOf(ge, s, int(textOf(placeholder).size())) : Target{n.pos, 0, 0});
   return 1;
+}
+
+namespace {
+
+// The tag of a pasted text box: 0 title, 1 subtitle, 2 list, -1 none.
+int tagOf(const thing* t) {
+  if (!t) return -1;
+  if (t->flags[2] & 0x04) return kTitle;
+  if (t->flags[2] & 0x08) return kSubtitle;
+  if (t->flags[2] & 0x10) return kList;
+  return -1;
+}
+
+Text boxText(const thing* box) {
+  Text s;
+  const auto* d = box && box->kind == TEXTBOX ? static_cast<const TextboxData*>(box->data) : nullptr;
+  for (int i = 0; d && i < d->childCount; i++) {
+    const thing* run = d->children[i];
+    const auto* td = run && run->kind == TEXT ? static_cast<const TextData*>(run->data) : nullptr;
+    if (td && td->chars) s.append(td->chars, td->chars + td->length);
+  }
+  while (!s.empty() && s[0] == kBreak) s.erase(0, 1);
+  return s;
+}
+
+}  // namespace
+
+int gOutlinePaste(GE* ge, GE* source) {
+  const GroupData* g = source ? geMembers(source->paintList) : nullptr;
+  if (!editable(ge) || !g) return 0;
+  std::vector<std::pair<int, Text>> items;
+  for (int i = 0; i < g->count; i++)
+    if (g->members[i] && g->members[i]->kind == TEXTBOX && tagOf(g->members[i]) >= 0)
+      items.emplace_back(tagOf(g->members[i]), boxText(g->members[i]));
+  if (items.empty()) return 0;
+  Template* tm = ge->tmpl;
+  resync(ge);
+  const int index = ge->textCursor[2];
+  int s = 0;
+  while (s < tm->segmentCount && tm->segments[s].end < index) s++;
+  if (s >= tm->segmentCount || index < tm->segments[s].start) return 0;
+  noUndo(ge);
+  const bool unity = std::all_of(items.begin(), items.end(), [&](const auto& it) { return it.first == items[0].first; });
+  if (unity) {
+    // Body texts all: into the cursor's slide (a title's into the body after it).
+    if (items[0].first == kTitle) return 0;
+    int into = tm->segments[s].kind == kTitle && s + 1 < tm->segmentCount ? s + 1 : s;
+    const OutlineSegment seg = tm->segments[into];
+    if (!seg.placeholder) return 0;
+    for (const auto& it : items) appendParagraphs(ge, seg, it.second);
+    refresh(ge, targetOf(ge, into, int(textOf(seg.placeholder).size())));
+    return 1;
+  }
+  // Slides: a new one for the first text and for every further title.
+  int page = tm->segments[s].page, made = -1;
+  for (size_t i = 0; i < items.size(); i++) {
+    const auto& [tag, text] = items[i];
+    if (i == 0 || tag == kTitle) {
+      made = newSlideAfter(ge, page);
+      if (made < 0) break;
+      page = made;
+    }
+    // An empty placeholder of the kind takes the text, else the slide's body text of
+    // the kind gains it as paragraphs.
+    thing* to = placeholderOfKind(ge, page, tag);
+    if (!to && tag != kTitle) to = placeholderOfKind(ge, page, tag, false);
+    if (!to && tag != kTitle) to = placeholderOfKind(ge, page, tag == kList ? kSubtitle : kList, false);
+    if (!to) continue;
+    const TemplateData* td = gePlaceholder(to);
+    const int kind = td->placeholderKind == 1 ? (td->value < 2 ? kTitle : kSubtitle) : kList;
+    OutlineSegment seg{};
+    seg.kind = kind;
+    seg.placeholder = to;
+    appendParagraphs(ge, seg, text);
+  }
+  refresh(ge, Target{page, 0, 0});
+  return 1;
+}
+
+int gOutlineSelectionToDoc(GE* ge, GE* xfer) {
+  Template* tm = ge->tmpl;
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  if (!xfer->paintList && xfer->pages && xfer->pageCount > 0) xfer->paintList = &xfer->pages[0].group;
+  if (!editable(ge) || a == b || !xfer->paintList) return 1;
+  int made = 0;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    const int from = std::max(a, seg.start), to = std::min(b, seg.end);
+    if (!seg.placeholder || (seg.flags & kSegFolded) || from >= to) continue;
+    const Text text = textOf(seg.placeholder).substr(size_t(from - seg.start), size_t(to - from));
+    // One box a line, tagged with the kind of its segment.
+    for (size_t p = 0; p < text.size();) {
+      const size_t q = paragraphEnd(text, p);
+      thing* box = makeThing(xfer, TEXTBOX, &ge->curAttr);
+      thing* run = box ? makeThing(xfer, TEXT, &ge->curAttr) : nullptr;
+      auto* rd = run ? static_cast<TextData*>(run->data) : nullptr;
+      if (!rd) {
+        disposeThing(xfer, box, 1);
+        break;
+      }
+      gfree(xfer, rd->chars);
+      rd->chars = static_cast<uint16_t*>(gloc(xfer, sizeof(uint16_t) * (q - p + 1)));
+      if (rd->chars) {
+        std::copy(text.begin() + long(p), text.begin() + long(q), rd->chars);
+        rd->chars[q - p] = 0;
+        rd->length = int32_t(q - p);
+      }
+      addStrToTextBox(xfer, box, run, -1);
+      box->flags[2] |= seg.kind == kTitle ? 0x04 : seg.kind == kSubtitle ? 0x08 : 0x10;
+      box->extent = {xfer->pageOriginX, xfer->pageOriginY + 600 * made, xfer->pageOriginX, xfer->pageOriginY + 600 * made};
+      box->id = xfer->nextThingId++;
+      calcExtents(xfer, box);
+      tAddToPaintList(xfer, box, -1, 0);
+      made++;
+      p = q + 1;
+    }
+  }
+  return made > 0 ? 0 : 1;
 }

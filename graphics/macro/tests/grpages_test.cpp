@@ -667,6 +667,44 @@ TEST_F(OutlineEditing, UndoGivesAPlaceholdersTextBackAndRedoesOnASecondReplay) {
   EXPECT_EQ(deck(ge), split);
 }
 
+TEST_F(OutlineEditing, CopiedOutlineLinesPasteAsSlidesOrAsBodyText) {
+  using V = std::vector<std::string>;
+  load("A\n\ta1\n\ta2\nB\n\tb1\n");
+  // The lines from A to b1 as tagged boxes of a transfer document, written and read
+  // by the codec as the clipboard carries them.
+  ge->textCursor[3] = at(1, 0, 0);
+  ge->textCursor[2] = at(2, 1, 2);
+  GE* xfer = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(initGE(xfer, 1), 0);
+  ASSERT_EQ(gOutlineSelectionToDoc(ge, xfer), 0);
+  const std::string saved = dir + "/lines.kg";
+  ASSERT_EQ(KelbWriteGraphicFile(keep(arr({KvMakeGFXData(xfer), str(saved)}))), 0);
+  GE* lines = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(KelbReadGraphicFile(keep(arr({KvMakeGFXData(lines), str(saved)}))), 0);
+  std::string tags;
+  for (int i = 0, n = geMembers(lines->paintList)->count; i < n; i++) {
+    const ::thing* t = geMembers(lines->paintList)->members[i];
+    tags += t->flags[2] & 0x04 ? 'T' : t->flags[2] & 0x10 ? 'L' : '?';
+  }
+  EXPECT_EQ(tags, "TLLTL") << "one box a line, tagged with its kind";
+  // Two titles with their lists: two slides after the cursor's slide.
+  cursor(at(2, 0, 1));
+  EXPECT_EQ(gOutlinePaste(ge, lines), 1);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,a2", "B: b1", "A: a1,a2", "B: b1"}));
+  // List lines alone with the cursor in a title: into that slide's body.
+  GE* body = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(initGE(body, 1), 0);
+  ge->textCursor[3] = at(1, 1, 0);
+  ge->textCursor[2] = at(1, 1, 5);
+  ASSERT_EQ(gOutlineSelectionToDoc(ge, body), 0);
+  cursor(at(4, 0, 0));
+  EXPECT_EQ(gOutlinePaste(ge, body), 1);
+  EXPECT_EQ(deck(ge)[4], "B: b1,a1,a2");
+  // Nothing selected offers nothing.
+  cursor(at(1, 0, 0));
+  EXPECT_EQ(gOutlineSelectionToDoc(ge, body), 1);
+}
+
 TEST_F(OutlineEditing, AnOutlineEditedDeckIsWrittenAndReadBack) {
   load("A\n\tb\n");
   grOutlineInsertChars(ge, 10, at(1, 0, 1));  // "A" then a new slide with b
