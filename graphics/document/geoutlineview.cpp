@@ -166,7 +166,9 @@ thing* gBuildOutlineText(GE* ge) {
   if (Kvtext* k = freshRecord(ge)) {
     tInitTextEdit(ge, box, k, 1, 0);
     kvtSetFieldWidth(k, width);
-    snapshotTextEdit(ge, k, box, 0);
+    // The runs are the ones just made: only the laid-out frame goes back to the box.
+    if (char* err = constructForPrint(k)) gfree(ge, err);
+    snapshotTextBounder(ge, k, box);
     calcExtents(ge, box);
     const int32_t dx = ge->pageOriginX + kTextLeft - box->extent.left, dy = top - box->extent.top;
     shiftThing(ge, box, dx, dy);
