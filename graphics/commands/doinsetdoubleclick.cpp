@@ -72,9 +72,10 @@ void doInsetDoubleClick(GE* ge, thing* t) {
     if (kind == 3 && ge->tmpl) goToSlide(ge, d->index);
     return;
   }
-  // An outline page marker names its page by the page's index in the page list.
+  // An outline slide icon names its segment, whose slide it goes to.
   if (ge->docKind == 2 && ge->presView == kViewOutline) {
-    if (kind == 4 && ge->tmpl) goToSlide(ge, d->index);
+    const Template* tm = ge->tmpl;
+    if (kind == 4 && tm && d->index >= 0 && d->index < tm->segmentCount) goToSlide(ge, tm->segments[d->index].page);
     return;
   }
   std::string macro;

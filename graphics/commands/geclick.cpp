@@ -11,6 +11,7 @@
 #include "gecmds.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gedraw.h"
 #include "geedit.h"
 #include "gelayers.h"
@@ -517,7 +518,8 @@ void doSingleClick(GE* ge) {
   thing* t = ge->downThing;
   if (t && !doCallback(ge, t, 1)) {
     TemplateData* td = gePlaceholder(t);
-    if (t->kind == GROUP) {
+    if (geOutlineMarkerClick(ge, t)) {
+    } else if (t->kind == GROUP) {
       doGroupSingleClick(ge, t);
     } else if (td && td->part && td->placeholderKind == 4) {
       doTemplateChartSingleClick(ge, t);

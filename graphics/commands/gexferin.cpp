@@ -15,6 +15,7 @@
 #include "gecmds.h"
 #include "gecodecread.h"
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gedoclinks.h"
 #include "gedraw.h"
 #include "geedit.h"
@@ -283,9 +284,18 @@ void doXferIn(GE* ge, KvXferRequest* request, int centre) {
 
 void xPaster(GE* ge, intptr_t atom, int centre) {
   if (!ge->shell || KvSelectionInit() != 1) return;
-  // The outline view takes no paste of its own.
+  // The outline view pastes outline lines copied from an outline view.
   if (inOutline(ge)) {
-    doBeep(ge);
+    const int window = WindowIdFromShellWidget(ge->shell);
+    const int bin = atom == KvXA_PRIMARY ? 0 : 1;
+    KvFileObj stored;
+    char name[1024];
+    GE* received = nullptr;
+    if (KvIAmSelectionOwner(bin, window) && (bin != 0 || subXfer(ge, KvXA_PRIMARY)) && XferDoc.viewMode == 5 &&
+        FSReadFileIntoFileObj(ge_name(name, sizeof name, atom), &stored) == 0)
+      received = cvtForXferIn(ge, stored.data);
+    if (!received || !gOutlinePaste(ge, received)) doBeep(ge);
+    if (received) grFreeGraphic(received);
     return;
   }
   const int bin = atom == KvXA_PRIMARY ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "gecmds.h"
 #include "gecodecread.h"
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gedraw.h"
 #include "geedit.h"
 #include "gemarks.h"
@@ -392,8 +393,24 @@ int xferOut(GE* ge, intptr_t atom) {
     writers()[atom] = ge;
     return 1;
   }
-  // Outline lines travel with the outline view's text, which this view does not offer.
-  if (inOutline(ge)) return 0;
+  if (inOutline(ge)) {
+    // The selected outline lines travel as text boxes tagged with their kinds.
+    GE* xfer = grMainInit(ge->pid, 0, 0);
+    if (!xfer) return 0;
+    std::string lines;
+    int result = initGE(xfer, 1);
+    if (result == 0) {
+      xfer->pageOriginX = ge->pageOriginX, xfer->pageOriginY = ge->pageOriginY;
+      result = gOutlineSelectionToDoc(ge, xfer);
+    }
+    if (result == 0) result = writeDocument(xfer, &lines);
+    grFreeGraphic(xfer);
+    if (result != 0) return 0;
+    unlink(ins_name(name, sizeof name, atom));
+    if (KvWriteXferFile(ge_name(name, sizeof name, atom), lines.data(), lines.size()) != 0) return 0;
+    writers()[atom] = ge;
+    return 1;
+  }
   if (ge->markCount == 1 && ge->markedInsets == 1) {
     std::string inset;
     if (xferOutInset(ge, &inset) != 0 ||
@@ -410,6 +427,13 @@ int xferOut(GE* ge, intptr_t atom) {
 }
 
 int subXfer(GE* ge, intptr_t atom) {
+  // The outline view offers its text selection.
+  if (inOutline(ge)) {
+    if (ge->textCursor[2] == ge->textCursor[3]) return 0;
+    const int written = xferOut(ge, atom);
+    if (written && atom == KvXA_CLIPBOARD) registerGEselection(ge, 1);
+    return written;
+  }
   if (ge->markCount == 0 && !ge->activeText) return 0;
   if (emptyTextSelection(ge)) return 0;
   if (ge->markCount == 0 && ge->activeText == nullptr) return 0;

@@ -62,5 +62,3 @@ void shapeTextData(GE* ge, int mode) {
   select(ge, index, ge->textCursor[3]);
   if (mode == 0) gePokeDialogs(ge, kPokeTextSelection, nullptr);
 }
-void shapeOTextData(GE*, int) {}
-void sortOutline(GE*, int) {}

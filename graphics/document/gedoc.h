@@ -142,6 +142,9 @@ struct Template {
   OutlineSegment* segments;
   int32_t segmentCount;
   int32_t curSegment, curOffset;
+  // The text box of the whole outline: member 0 of the outline view's group, which
+  // owns it; null outside the view.
+  thing* outlineText;
 };
 
 struct Link {

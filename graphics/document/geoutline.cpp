@@ -46,6 +46,8 @@ void gResetOutlineInfo(GE* ge) {
   gfree(ge, tm->segments);
   tm->segments = nullptr;
   tm->segmentCount = 0;
+  tm->outlineText = nullptr;
+  gReleaseOutlineRecord(ge);
 }
 
 void gCreateSegs(GE* ge, Page* pages, int count) {
@@ -70,7 +72,9 @@ void gCreateSegs(GE* ge, Page* pages, int count) {
     if (!title) table.insert(table.begin() + long(first), OutlineSegment{0, kTitle, p, 0, 0, 0, 0, nullptr, nullptr});
     if (!body) table.push_back(OutlineSegment{folded, kSubtitle, p, 0, 0, 0, 0, nullptr, nullptr});
   }
-  gResetOutlineInfo(ge);
+  gfree(ge, ge->tmpl->segments);
+  ge->tmpl->segments = nullptr;
+  ge->tmpl->segmentCount = 0;
   if (table.empty()) return;
   auto* segs = static_cast<OutlineSegment*>(gloc(ge, sizeof(OutlineSegment) * table.size()));
   if (!segs) return;

@@ -30,3 +30,83 @@ int tGetNewLineCount(GE* ge, const thing* box);
 // outline's layout is made again afterwards.
 int geOutlineTextMoveDown(GE* ge);
 int geOutlineTextMoveUp(GE* ge);
+
+// --- The view's things ------------------------------------------------------------------
+// Builds the outline view's list: the segments of the slides (the parked ones while
+// there are any), the outline text box as member 0 of its group and the markers
+// beside it (slide icons, fold controls, bullets: insets of self kinds 4, 6 and 5
+// holding their segment's index). The list becomes the document's view list.
+Pagelist* gCreateOutlinePagelist(GE* ge, thing* previous);
+// The outline text box of the current segments, one run a paragraph, laid out at the
+// window's width beside the markers.
+thing* gBuildOutlineText(GE* ge);
+// Markers made (outlineFlags 0x08) and placed along the laid-out text (0x10).
+void geOutlinePageMarkers(GE* ge, Page* pages);
+void geOutlineSetMarkerPos(GE* ge);
+void gCreateOutlineMarkers(GE* ge, Page* pages);
+// Rebuilds the markers in the outline view; 0 elsewhere.
+int gUpdateOutlineMarkers(GE* ge);
+// The document y of the base line of the outline's character at index.
+int32_t gOutlineLineBottom(GE* ge, int index);
+// The markers' painters: a slide icon with the slide's layout and number, a hollow
+// bullet square, a fold control with a plus sign on a titles-only slide.
+int scaleSelfInset2(GE* ge, thing* inset, const int32_t box[4]);
+int scaleSelfInset3(GE* ge, thing* inset, const int32_t box[4]);
+int scaleOutlineControl(GE* ge, thing* inset, const int32_t box[4]);
+void scaleOutlinePageNumber(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int slide);
+// Draws the view's things, then the cursor or the selection of the outline text.
+int grOutlinePageDraw(GE* ge);
+void geDrawOutlineCursor(GE* ge);
+// Selects one segment's text, or a slide's title and body text.
+void grOHiliteSegment(GE* ge, int segment);
+void grOHilitePage(GE* ge, int segment);
+// The attributes of the text at an outline index: its placeholder text's, else the
+// first list level in a list, else the title's.
+const ThingAttr* gOutlineGetAttr(GE* ge, int index);
+// Tags a thing (flags[2]: 0x04 title, 0x08 subtitle, 0x10 list) with the kind of the
+// segment at the cursor + offset.
+void gOutlineSetInfo(GE* ge, thing* t, int offset);
+// The outline index at a document point, and the index lines below (negative: above).
+int gOutlineIndexAt(GE* ge, Point at);
+int gOutlineIndexAbove(GE* ge, int index, int lines);
+void gReleaseOutlineRecord(GE* ge);
+
+// --- Editing -----------------------------------------------------------------------------
+// Each edit lands in the placeholders of the slides; the view is built again from
+// them afterwards, the cursor kept where the edit left it.
+// Types a character at an outline index (10: Return); 0.
+int grOutlineInsertChars(GE* ge, int c, int index);
+// Deletes count characters from index: text inside a segment, and line breaks
+// before a segment, which join it to the one above (a title: its slide goes into
+// the previous one). 1, or 0 when there was nothing to do.
+int gOutlineDelete(GE* ge, int index, int count);
+// Tab (indent 1) and Shift+Tab (0) at the cursor: levels of list paragraphs, a list
+// paragraph or subtitle out of level 0 becomes a new slide's title, a title indented
+// becomes list text of the previous slide. 1 when something changed.
+int tInsertOutlineTab(GE* ge, int indent);
+// The outline view made again from the slides, its cursor from curSegment and
+// curOffset, and the window redrawn.
+void gRefreshOutline(GE* ge);
+// The keys of the outline view: a typed character (the selection replaced), the
+// delete keys (4 backspace, else the character after the cursor), cursor moves
+// (0 down, 1 left, 2 up, 3 right) and a press placing the cursor.
+void geOutlineTypeChar(GE* ge, int c);
+void geOutlineDeleteKey(GE* ge, int code);
+void geOutlineMoveCursor(GE* ge, int code);
+void geOutlineClick(GE* ge, Point at);
+// A slide marker (4) or bullet (5) dropped at a document y: the slide moves to the
+// place among the others that the drop shows, a bullet's text to the slide it lands
+// on. 1 when something moved.
+int grOutlineSort(GE* ge, thing* marker, int32_t dropY);
+// A click on a marker: a slide icon selects the slide's text, a bullet its segment's,
+// a fold control folds or unfolds the slide. 0 for anything else.
+int geOutlineMarkerClick(GE* ge, thing* t);
+// Replays the outline's undo step (kinds 2 to 4, one placeholder's text as it was
+// before the edit); replayed again it redoes the edit. 0 when there is none.
+int geUndoOutline(GE* ge);
+// Transfers: the selected outline lines as text boxes of a transfer document, one a
+// line, each tagged (flags[2]) with its segment's kind; 1 with nothing selected.
+int gOutlineSelectionToDoc(GE* ge, GE* xfer);
+// Tagged text boxes of another document pasted at the cursor: body texts alone into
+// the cursor's slide, else new slides after it (one a title). 1 when pasted.
+int gOutlinePaste(GE* ge, GE* source);

@@ -11,12 +11,17 @@
 #include <cstring>
 #include <string>
 
+#include "cvt_text.h"
+#include "cvtview.h"
 #include "errcodes.h"
 #include "gecreate.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gelayers.h"
+#include "geoutline.h"
+#include "gepage.h"
+#include "getextedit.h"
 #include "getools.h"
 #include "imgse.h"
 #include "imgtext.h"
@@ -192,6 +197,62 @@ void GEPrintDocDrawPage(GE* ge, int notes, int all, int first, int last) {
   }
 }
 
+void GEPrintDocDrawOutline(GE* ge, int all, int first, int last) {
+  Template* tm = ge->tmpl;
+  if (!tm || !ge->outlinePrint || !*ge->outlinePrint) return;
+  const GePrintInfo& p = **ge->outlinePrint;
+  const int32_t w = widthOf(p), h = heightOf(p);
+  if (w <= 0 || h <= 0) return;
+  // The outline is built for the job when another view is shown.
+  const int32_t view = ge->presView, loaded = ge->loadedView;
+  const uint8_t drawFlags = ge->drawFlags;
+  const bool switched = view != 5;
+  if (switched) {
+    ge->drawFlags |= 0x02 | 0x40;
+    ge->presView = ge->loadedView = 5;
+    grUpdatePagelist(ge);
+  }
+  thing* copy = tm->outlineText ? tCopy(ge, tm->outlineText, 1, 0, 0, 0) : nullptr;
+  if (copy) {
+    // The text wraps at the sheet's printable width, beside the markers' margin.
+    tRemeasureTextbox(ge, 0, 0, 0, std::max<int32_t>(w - 2000, 1000), copy);
+    // Its lines start at the printable area's top, 2000 right of its left edge.
+    shiftThing(ge, copy, p.pageX + p.margins[0] + 2000 - copy->extent.left, p.pageY + p.margins[1] - copy->extent.top);
+    calcExtents(ge, copy);
+    const int64_t sheets = sheetsAcross(int64_t(copy->extent.bottom) - copy->extent.top + 1, h);
+    const int64_t low = all ? 0 : int64_t(first) - 1, high = all ? sheets - 1 : int64_t(last) - 1;
+    int32_t clip[4];
+    printClip(p, clip);
+    const uint8_t renderFlags = ge->renderFlags;
+    ge->renderFlags |= 0x04;  // plain drawing
+    for (int64_t i = 0; i < sheets; i++) {
+      if (i < low || i > high) continue;
+      ge->viewX = p.pageX;
+      ge->viewY = int32_t(p.pageY + i * h);
+      newSheet(p);
+      gsetClip(ge, clip);
+      // The outline's text belongs to no layer: it always prints, laid out for the
+      // sheet's place and drawn by the text engine into the stream.
+      if (!in_print_area(ge, copy, &p)) continue;
+      Kvtext text{};
+      cvtInitTextEdit(ge, copy, &text, 1, 0, 1);
+      if (char* err = constructForPrint(&text)) freeErrString(err);
+      geDispTx(ge, &text);
+      dkvtext(&text);
+    }
+    ge->renderFlags = renderFlags;
+    disposeThing(ge, copy, 1);
+  }
+  if (switched) {
+    // The view shown before comes back with a list of its own.
+    gResetOutlineInfo(ge);
+    ge->presView = view;
+    ge->loadedView = loaded;
+    grUpdatePagelist(ge);
+    ge->drawFlags = drawFlags;
+  }
+}
+
 HandoutSlots geHandoutSlots(int n, int32_t a, int32_t b) {
   HandoutSlots s{};
   switch (n) {
@@ -290,13 +351,15 @@ void GEPrintDocDraw(GE* ge, int kind, int all, int first, int last) {
   std::memcpy(ge->viewRect, paper, sizeof paper);
   const int views[6][2] = {{1, 1}, {7, 5}, {4, 7}, {4, 7}, {4, 7}, {1, 1}};  // presView, set-up kind
   const int k = kind >= 0 && kind <= 5 ? kind : 0;
-  ge->presView = views[k][0];
+  // The outline is printed from the view shown, which it switches itself.
+  ge->presView = k == 5 ? presView : views[k][0];
   if (ge->tmpl) ge->tmpl->curView = views[k][0], ge->tmpl->viewKind = views[k][1];
   switch (kind) {
     case 1: GEPrintDocDrawPage(ge, 1, all, first, last); break;
     case 2: GEPrintDocDrawHout(ge, 2, all, first, last); break;
     case 3: GEPrintDocDrawHout(ge, 3, all, first, last); break;
     case 4: GEPrintDocDrawHout(ge, 6, all, first, last); break;
+    case 5: GEPrintDocDrawOutline(ge, all, first, last); break;
     default: GEPrintDocDrawPage(ge, 0, all, first, last); break;
   }
   ge->curPage = curPage, ge->nextPage = nextPage, ge->presView = presView;
@@ -305,7 +368,8 @@ void GEPrintDocDraw(GE* ge, int kind, int all, int first, int last) {
   std::memcpy(ge->viewRect, vrect, sizeof vrect);
   gsetClip(ge, work);
   ge->renderFlags = renderFlags;
-  ge->paintList = paintList;
+  // An outline printed from another view made that view's list again.
+  if (kind != 5) ge->paintList = paintList;
   ge->cvt.xform.flags = xform;
   if (ge->tmpl) ge->tmpl->curView = tmplView, ge->tmpl->viewKind = tmplKind;
 }

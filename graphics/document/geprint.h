@@ -23,6 +23,9 @@ void GEPrintDocDraw(GE* ge, int kind, int all, int first, int last);
 // Pages or notes pages; handouts of n slides (2, 3 or 6; others count as 2). First
 // and last are 1-based sheet numbers, all takes every sheet.
 void GEPrintDocDrawPage(GE* ge, int notes, int all, int first, int last);
+// The outline's text on sheets of the outline set-up, wrapped at the printable width,
+// from any view (the outline is built for the job and the view shown comes back).
+void GEPrintDocDrawOutline(GE* ge, int all, int first, int last);
 void GEPrintDocDrawHout(GE* ge, int n, int all, int first, int last);
 // The background shadows of the printable things that fall on the current sheet.
 void GEPrintDocShadow(GE* ge, thing* t, const GePrintInfo* setup);

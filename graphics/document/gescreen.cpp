@@ -6,6 +6,7 @@
 #include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gedraw.h"
 #include "gemarks.h"
 #include "getools.h"
@@ -166,6 +167,7 @@ void doPicture(GE* ge, int mode) {
   else
     flushDrawCache(ge);
   grDrawEdits(ge);
+  if (ge->docKind == 2 && ge->presView == 5) geDrawOutlineCursor(ge);
   ge->cvt.xform.flags |= transform;
   gsetClip(ge, ge->winRect);
 }

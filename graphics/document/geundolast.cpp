@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "geoutline.h"
 #include "gedevice.h"
 #include "gedraw.h"
 #include "gefills.h"
@@ -924,9 +925,9 @@ void undoNothing(GE* ge) {
 }
 
 void undoLast(GE* ge) {
-  // The outliner's own steps are not replayed here.
+  // The outliner replays its own steps only.
   if (ge->docKind == 2 && ge->presView == 5) {
-    undoNothing(ge);
+    if (!geUndoOutline(ge)) undoNothing(ge);
     return;
   }
   noMarks(ge, 1, 0);

@@ -13,6 +13,7 @@
 #include "gedoc.h"
 #include "gedevice.h"
 #include "gedraw.h"
+#include "geoutline.h"
 #include "geedit.h"
 #include "gealign.h"
 #include "gesel.h"
@@ -93,6 +94,7 @@ char* grType(GE* ge, KelData args, KelData* result) {
 
 char* grReturnKey(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
+  if (outlineView(ge)) return geOutlineTypeChar(ge, 10), nullptr;
   tInsertReturn(ge, intArg(args, 0, -1) == 1);
   return nullptr;
 }
@@ -100,6 +102,7 @@ char* grReturnKey(GE* ge, KelData args, KelData* result) {
 char* grArrowKey(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
   const int direction = intArg(args, 0, -1);
+  if (outlineView(ge)) return geOutlineMoveCursor(ge, direction), nullptr;
   if (geMoveTextCursor(ge, direction)) return nullptr;
   static constexpr Point kOffsets[4] = {{0, 10}, {-10, 0}, {0, -10}, {10, 0}};
   const Point to = direction >= 0 && direction < 4 ? kOffsets[direction] : Point{0, 0};
@@ -148,7 +151,10 @@ char* grScreenKey(GE* ge, KelData args, KelData* result) {
 
 char* grDeleteTextKey(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
-  if (!outlineView(ge)) geDeleteTextKey(ge, intArg(args, 0, -1));
+  if (outlineView(ge))
+    geOutlineDeleteKey(ge, intArg(args, 0, -1));
+  else
+    geDeleteTextKey(ge, intArg(args, 0, -1));
   return nullptr;
 }
 
@@ -182,6 +188,11 @@ char* changeBulletLevel(GE* ge, bool deeper, KelData* result) {
 
 char* grTabKey(GE* ge, KelData args, KelData* result) {
   const int flag = KvIsArray(args) && KvArraySize(args) > 0 ? intArg(args, 0, 1) : 1;
+  if (outlineView(ge)) {
+    *result = KV_NULL;
+    if (!tInsertOutlineTab(ge, flag != 0)) doBeep(ge);
+    return nullptr;
+  }
   return changeBulletLevel(ge, flag != 0, result);
 }
 

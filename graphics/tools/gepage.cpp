@@ -18,6 +18,7 @@
 #include "geedit.h"
 #include "gelayers.h"
 #include "gemarks.h"
+#include "geoutline.h"
 #include "gecreate.h"
 #include "geprint.h"
 #include "gesel.h"
@@ -525,6 +526,16 @@ void grLoadPagelist(GE* ge) {
     freeList(ge, old);
     return;
   }
+  if (presentation(ge) && ge->presView == kOutlineView) {
+    // The outline's list: its text and markers, built again from the slides.
+    const bool shown = !old || ge->paintList == &old->group;
+    Pagelist* list = gCreateOutlinePagelist(ge, old ? &old->group : nullptr);
+    if (!list) return;
+    ge->viewList = list;
+    if (shown) ge->paintList = &list->group;
+    freeList(ge, old);
+    return;
+  }
   if (!old) return;
   if (const GroupData* g = geMembers(&old->group))
     for (int i = 0; i < g->count; i++)
@@ -537,7 +548,7 @@ void grLoadPagelist(GE* ge) {
 
 void grUpdatePagelist(GE* ge) {
   grLoadPagelist(ge);
-  if (inSorter(ge) && ge->viewList)
+  if ((inSorter(ge) || (presentation(ge) && ge->presView == kOutlineView)) && ge->viewList)
     ge->paintList = &ge->viewList->group;
   else
     grLoadThinglist(ge);

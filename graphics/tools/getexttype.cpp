@@ -17,6 +17,7 @@
 #include "geview.h"
 #include "geviewport.h"
 #include "getextedit.h"
+#include "geoutline.h"
 #include "kvfont.h"
 #include "kvtext.h"
 
@@ -99,8 +100,8 @@ void setModified(GE* ge) { ge->fileRec.modFlags |= kGeModified; }
 
 void geInsertTextChar(GE* ge, int c) {
   if (ge->docKind == 2 && ge->presView == 3) return;
-  // The outline view has an engine of its own; nothing is typed into it here.
-  if (ge->docKind == 2 && ge->presView == 5) return;
+  // The outline view types into the slides through its own text.
+  if (ge->docKind == 2 && ge->presView == 5) return geOutlineTypeChar(ge, c);
   insertTextChar(ge, uint16_t(c & 0xFFFF));
 }
 

@@ -25,7 +25,9 @@
 #include "gedoc.h"
 #include "kvgrdevice.h"
 #include "gelayers.h"
+#include "geoutline.h"
 #include "gepage.h"
+#include "getemplate.h"
 #include "geprint.h"
 #include "geshell.h"
 #include "imgse.h"
@@ -375,4 +377,48 @@ TEST_F(Printing, ASpoolFileThatCannotBeMadeLeavesTheViewAsItWas) {
   ASSERT_EQ(print(0), 0) << error << ": " << message;
   EXPECT_EQ(ge->zoomX, 1500);
   EXPECT_EQ(ge->viewY, 456);
+}
+
+TEST_F(Printing, TheOutlinePrintsFromTheSlideSorterAndTheSorterComesBack) {
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();  // the text engine draws the outline's text
+  make(2);
+  // A real template, so that the slides have title placeholders to type into.
+  gfree(ge, ge->tmpl);
+  ge->tmpl = nullptr;
+  grCreateTemplate(ge);
+  ASSERT_NE(ge->tmpl, nullptr);
+  ASSERT_TRUE(ge->outlinePrint && *ge->outlinePrint);
+  setUp(ge->printInfo, 10000, 7500, 11000, 8500);
+  setUp(**ge->outlinePrint, 8500, 11000, 8500, 11000);
+  while (ge->pageCount < 30) ASSERT_GE(gAppendPage(ge), 0);
+  // Thirty titles: more lines than one sheet holds.
+  gCreateSegInfo(ge, ge->pages, ge->pageCount);
+  for (int p = ge->pageCount - 1; p >= 0; p--) {
+    gCreateSegInfo(ge, ge->pages, ge->pageCount);
+    int title = -1;
+    for (int s = 0; s < ge->tmpl->segmentCount && title < 0; s++)
+      if (ge->tmpl->segments[s].page == p && ge->tmpl->segments[s].kind == 0) title = s;
+    ASSERT_GE(title, 0);
+    for (char c : "Slide" + std::to_string(p + 1)) grOutlineInsertChars(ge, c, ge->tmpl->segments[title].end);
+  }
+  ge->presView = ge->loadedView = 3;
+  grUpdatePagelist(ge);
+  ASSERT_NE(ge->viewList, nullptr);
+  ASSERT_EQ(print(5), 0) << error << ": " << message;
+  const std::vector<Sheet> s = sheets();
+  ASSERT_GE(s.size(), 2u) << "thirty lines of 44 points go over a sheet";
+  EXPECT_NE(text(1).find("Slide1"), std::string::npos) << text(1);
+  EXPECT_NE(text(int(s.size())).find("Slide30"), std::string::npos) << text(int(s.size()));
+  // The text starts 2000 mils right of the printable area's edge: nothing left of it.
+  for (int y = px(500); y < px(10500); y++)
+    for (int x = 0; x < px(500 + 1900); x++) ASSERT_FALSE(s[0].dark(x, y)) << x << "," << y;
+  // Back in the slide sorter with its miniatures.
+  EXPECT_EQ(ge->presView, 3);
+  ASSERT_NE(ge->viewList, nullptr);
+  EXPECT_EQ(geMembers(&ge->viewList->group)->count, 30);
+  EXPECT_EQ(ge->paintList, &ge->viewList->group);
+  EXPECT_EQ(ge->tmpl->outlineText, nullptr);
 }

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "fontsuite.h"
 #include "gedoc.h"
 #include "geoutline.h"
 #include "gepage.h"
@@ -450,6 +452,272 @@ TEST_F(MacroPages, OutlineMovesCarryAListToTheNeighbouringSlide) {
   ASSERT_EQ(KelbReadGraphicFile(keep(arr({KvMakeGFXData(back), str(saved)}))), 0);
   EXPECT_EQ(paragraphs(back, 0, false), (V{"b", "\tc", "d"}));
   EXPECT_EQ(paragraphs(back, 2, false), V{});
+}
+
+
+// The slides as "title: paragraph, paragraph" texts, one a slide.
+std::vector<std::string> deck(GE* ge) {
+  std::vector<std::string> out;
+  for (int p = 0; p < ge->pageCount; p++) {
+    const std::vector<std::string> title = paragraphs(ge, p, true), body = paragraphs(ge, p, false);
+    std::string s = title.empty() ? "" : title[0];
+    s += ":";
+    for (size_t i = 0; i < body.size(); i++) s += (i ? "," : " ") + body[i];
+    out.push_back(s);
+  }
+  return out;
+}
+
+class OutlineEditing : public MacroPages {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(startTestFontLayer()); }
+  // Slides from an outline file, the current page the first, shown in the outline view.
+  void load(const std::string& outline) {
+    const std::string path = dir + "/outline.txt";
+    std::ofstream(path, std::ios::binary) << outline;
+    call(grLoadOutline, arr({str(path)}));
+    ge->presView = 5;
+    grUpdatePagelist(ge);
+    ASSERT_NE(ge->viewList, nullptr);
+    ASSERT_NE(ge->tmpl->outlineText, nullptr);
+  }
+  // The outline index of an offset in the nth segment of a slide.
+  int at(int page, int nth, int offset) {
+    for (int s = 0; s < ge->tmpl->segmentCount; s++)
+      if (ge->tmpl->segments[s].page == page) return ge->tmpl->segments[s + nth].start + offset;
+    ADD_FAILURE() << "no slide " << page;
+    return 0;
+  }
+  void cursor(int index) { ge->textCursor[2] = ge->textCursor[3] = index; }
+  // The outline text box's characters, line breaks as '|'.
+  std::string shown() {
+    std::string s;
+    const auto* d = static_cast<const TextboxData*>(ge->tmpl->outlineText->data);
+    for (int i = 0; i < d->childCount; i++) {
+      const auto* td = static_cast<const TextData*>(d->children[i]->data);
+      for (int k = 0; k < td->length; k++) s += td->chars[k] == 10 ? '|' : char(td->chars[k]);
+    }
+    return s;
+  }
+  // The markers of the view as their self kinds, in member order.
+  std::string markers() {
+    std::string s;
+    const GroupData* g = geMembers(&ge->viewList->group);
+    for (int i = 1; i < g->count; i++) s += char('0' + ((static_cast<const InsetData*>(g->members[i]->data)->flags >> 6) & 7));
+    return s;
+  }
+};
+
+TEST_F(OutlineEditing, TheViewShowsEverySlidesTextWithItsMarkers) {
+  load("A\n\tb\n\t\tc\nD\n");
+  EXPECT_EQ(shown(), "|||A|b|\tc|D|");
+  // Per slide an icon and a fold control, a bullet per body segment.
+  EXPECT_EQ(markers(), "465465465");
+  // The icons stand one above the other, each on its title's line.
+  const GroupData* g = geMembers(&ge->viewList->group);
+  int32_t last = INT32_MIN;
+  for (int i = 1; i < g->count; i++) {
+    const auto* d = static_cast<const InsetData*>(g->members[i]->data);
+    if (((d->flags >> 6) & 7) != 4) continue;
+    EXPECT_GT(d->area.top, last) << i;
+    EXPECT_EQ(d->area.bottom - d->area.top, 784);
+    EXPECT_EQ(d->area.left, ge->pageOriginX + 500);
+    last = d->area.top;
+  }
+  // A fold control's click shows the slide's title only: its bullet goes, its text
+  // leaves the outline; a second click brings both back.
+  ::thing* fold = g->members[5];
+  ASSERT_EQ((static_cast<const InsetData*>(fold->data)->flags >> 6) & 7, 6);
+  EXPECT_EQ(geOutlineMarkerClick(ge, fold), 1);
+  EXPECT_EQ(ge->pages[1].pageFlags & 0x10, 0x10u);
+  EXPECT_EQ(markers(), "46546465");
+  EXPECT_EQ(shown(), "|||A|D|");
+  EXPECT_EQ(geOutlineMarkerClick(ge, geMembers(&ge->viewList->group)->members[5]), 1);
+  EXPECT_EQ(shown(), "|||A|b|\tc|D|");
+  // A slide icon's click selects the slide's title and body text.
+  EXPECT_EQ(geOutlineMarkerClick(ge, geMembers(&ge->viewList->group)->members[4]), 1);
+  EXPECT_EQ((std::pair{ge->textCursor[3], ge->textCursor[2]}), (std::pair{3, 9}));
+  // Plain format: titles at 44 points, lists at 32, in the first font.
+  ge->tmpl->outlineFlags |= 0x40;
+  grUpdatePagelist(ge);
+  const auto* d = static_cast<const TextboxData*>(ge->tmpl->outlineText->data);
+  std::vector<int> sizes;
+  for (int i = 0; i < d->childCount; i++) sizes.push_back(d->children[i]->attr.w[TA_SIZE]);
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), 440000), sizes.end());
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), 320000), sizes.end());
+  for (int i = 0; i < d->childCount; i++) EXPECT_EQ(d->children[i]->attr.w[TA_FONT], 0) << i;
+}
+
+TEST_F(OutlineEditing, EditsLandInTheSlides) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    const char* outline;
+    std::function<void()> edit;
+    V slides;
+  } const cases[] = {
+      {"typing into the first slide's empty title", "A\n",
+       [this] { grOutlineInsertChars(ge, 'X', 0); grOutlineInsertChars(ge, 'Y', 1); },
+       V{"XY:", "A:"}},
+      {"Return inside a title: the text after the cursor titles a new slide with the old body", "CD\n\tx\n",
+       [this] { grOutlineInsertChars(ge, 10, at(1, 0, 1)); }, V{":", "C:", "D: x"}},
+      {"Return in a list keeps the paragraph's level", "A\n\t\tb\n",
+       [this] {
+         grOutlineInsertChars(ge, 10, at(1, 1, 2));
+         grOutlineInsertChars(ge, 'c', ge->textCursor[2]);
+       },
+       V{":", "A: \tb,\tc"}},
+      {"the break before a title deleted: its slide joins the one above", "A\n\tb\nD\n\td\n",
+       [this] { gOutlineDelete(ge, at(2, 0, 0) - 1, 1); }, V{":", "A: bD,d"}},
+      {"everything deleted leaves one empty slide", "A\n\tb\nD\n",
+       [this] { gOutlineDelete(ge, 0, ge->tmpl->segments[ge->tmpl->segmentCount - 1].end); },
+       V{":"}},
+      {"characters deleted inside a list", "A\n\tbcd\n",
+       [this] { gOutlineDelete(ge, at(1, 1, 1), 2); }, V{":", "A: b"}},
+      {"Tab at level 4 changes nothing", "A\n\t\t\t\t\tb\n",
+       [this] { cursor(at(1, 1, 4)); EXPECT_EQ(tInsertOutlineTab(ge, 1), 0); },
+       V{":", "A: \t\t\t\tb"}},
+      {"Tab and Shift+Tab move a list paragraph a level", "A\n\tb\n\tc\n",
+       [this] {
+         cursor(at(1, 1, 3)); EXPECT_EQ(tInsertOutlineTab(ge, 1), 1);
+         cursor(at(1, 1, 0)); EXPECT_EQ(tInsertOutlineTab(ge, 1), 1);
+         cursor(at(1, 1, 0)); EXPECT_EQ(tInsertOutlineTab(ge, 0), 1);
+       },
+       V{":", "A: b,\tc"}},
+      {"Shift+Tab at level 0 in a list makes a slide of the paragraph and those after it", "A\n\tb\n\tc\n\t\td\n",
+       [this] { cursor(at(1, 1, 2)); EXPECT_EQ(tInsertOutlineTab(ge, 0), 1); },
+       V{":", "A: b", "c: \td"}},
+      {"a title indented becomes list text of the slide above", "A\n\tb\nD\n\td\n",
+       [this] { cursor(at(2, 0, 0)); EXPECT_EQ(tInsertOutlineTab(ge, 1), 1); },
+       V{":", "A: b,D,d"}},
+      {"the first slide's title is not indented", "A\n",
+       [this] { cursor(0), grOutlineInsertChars(ge, 'T', 0); EXPECT_EQ(tInsertOutlineTab(ge, 1), 0); },
+       V{"T:", "A:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case on a presentation of its own.
+    TearDown();
+    values.clear();
+    SetUp();
+    load(c.outline);
+    c.edit();
+    EXPECT_EQ(deck(ge), c.slides);
+    // The outline shows what the slides hold.
+    const std::string text = shown();
+    EXPECT_GE(std::count(text.begin(), text.end(), '|'), ge->pageCount);
+  }
+}
+
+TEST_F(OutlineEditing, DraggedMarkersMoveSlidesAndTexts) {
+  load("A\n\ta\nB\n\tb\nC\n");
+  const GroupData* g = geMembers(&ge->viewList->group);
+  // The icon of C (slide 3) dropped above the first icon: C goes first.
+  ::thing* icon = nullptr;
+  for (int i = 1; i < g->count; i++) {
+    const auto* d = static_cast<const InsetData*>(g->members[i]->data);
+    if (((d->flags >> 6) & 7) == 4 && ge->tmpl->segments[d->index].page == 3) icon = g->members[i];
+  }
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(grOutlineSort(ge, icon, ge->pageOriginY - 1000), 1);
+  EXPECT_EQ(deck(ge), (std::vector<std::string>{"C:", ":", "A: a", "B: b"}));
+  // A's bullet dropped on the last slide's line: only its text moves there.
+  g = geMembers(&ge->viewList->group);
+  ::thing* bullet = nullptr;
+  for (int i = 1; i < g->count; i++) {
+    const auto* d = static_cast<const InsetData*>(g->members[i]->data);
+    if (((d->flags >> 6) & 7) == 5 && ge->tmpl->segments[d->index].page == 2) bullet = g->members[i];
+  }
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(grOutlineSort(ge, bullet, gOutlineLineBottom(ge, at(3, 0, 0))), 1);
+  EXPECT_EQ(deck(ge), (std::vector<std::string>{"C:", ":", "A:", "B: b,a"}));
+}
+
+TEST_F(OutlineEditing, UndoGivesAPlaceholdersTextBackAndRedoesOnASecondReplay) {
+  using V = std::vector<std::string>;
+  load("A\n\tb\n\tc\n");
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    V edited;
+    int kind;
+  } const steps[] = {
+      {"typing", [this] { grOutlineInsertChars(ge, 'x', at(1, 0, 1)); }, V{":", "Ax: b,c"}, 2},
+      {"a deletion inside a list", [this] { gOutlineDelete(ge, at(1, 1, 1), 1); }, V{":", "A: bc"}, 3},
+      {"a level change", [this] { cursor(at(1, 1, 2)), tInsertOutlineTab(ge, 1); }, V{":", "A: b,\tc"}, 4},
+  };
+  const V original{":", "A: b,c"};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    st.edit();
+    EXPECT_EQ(deck(ge), st.edited);
+    EXPECT_EQ(ge->undoKind, st.kind);
+    call(grUndo, KV_NULL);
+    EXPECT_EQ(deck(ge), original) << "undone";
+    call(grUndo, KV_NULL);
+    EXPECT_EQ(deck(ge), st.edited) << "the second replay redoes it";
+    call(grUndo, KV_NULL);
+    EXPECT_EQ(deck(ge), original);
+  }
+  // A new slide from a title leaves nothing to undo.
+  grOutlineInsertChars(ge, 10, at(1, 0, 1));
+  EXPECT_EQ(ge->undoKind, 0);
+  const V split = deck(ge);
+  call(grUndo, KV_NULL);
+  EXPECT_EQ(deck(ge), split);
+}
+
+TEST_F(OutlineEditing, CopiedOutlineLinesPasteAsSlidesOrAsBodyText) {
+  using V = std::vector<std::string>;
+  load("A\n\ta1\n\ta2\nB\n\tb1\n");
+  // The lines from A to b1 as tagged boxes of a transfer document, written and read
+  // by the codec as the clipboard carries them.
+  ge->textCursor[3] = at(1, 0, 0);
+  ge->textCursor[2] = at(2, 1, 2);
+  GE* xfer = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(initGE(xfer, 1), 0);
+  ASSERT_EQ(gOutlineSelectionToDoc(ge, xfer), 0);
+  const std::string saved = dir + "/lines.kg";
+  ASSERT_EQ(KelbWriteGraphicFile(keep(arr({KvMakeGFXData(xfer), str(saved)}))), 0);
+  GE* lines = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(KelbReadGraphicFile(keep(arr({KvMakeGFXData(lines), str(saved)}))), 0);
+  std::string tags;
+  for (int i = 0, n = geMembers(lines->paintList)->count; i < n; i++) {
+    const ::thing* t = geMembers(lines->paintList)->members[i];
+    tags += t->flags[2] & 0x04 ? 'T' : t->flags[2] & 0x10 ? 'L' : '?';
+  }
+  EXPECT_EQ(tags, "TLLTL") << "one box a line, tagged with its kind";
+  // Two titles with their lists: two slides after the cursor's slide.
+  cursor(at(2, 0, 1));
+  EXPECT_EQ(gOutlinePaste(ge, lines), 1);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,a2", "B: b1", "A: a1,a2", "B: b1"}));
+  // List lines alone with the cursor in a title: into that slide's body.
+  GE* body = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(initGE(body, 1), 0);
+  ge->textCursor[3] = at(1, 1, 0);
+  ge->textCursor[2] = at(1, 1, 5);
+  ASSERT_EQ(gOutlineSelectionToDoc(ge, body), 0);
+  cursor(at(4, 0, 0));
+  EXPECT_EQ(gOutlinePaste(ge, body), 1);
+  EXPECT_EQ(deck(ge)[4], "B: b1,a1,a2");
+  // Nothing selected offers nothing.
+  cursor(at(1, 0, 0));
+  EXPECT_EQ(gOutlineSelectionToDoc(ge, body), 1);
+}
+
+TEST_F(OutlineEditing, AnOutlineEditedDeckIsWrittenAndReadBack) {
+  load("A\n\tb\n");
+  grOutlineInsertChars(ge, 10, at(1, 0, 1));  // "A" then a new slide with b
+  for (char c : std::string("New")) grOutlineInsertChars(ge, c, ge->textCursor[2]);
+  cursor(at(1, 1, 0));
+  const std::vector<std::string> edited = deck(ge);
+  ASSERT_EQ(edited, (std::vector<std::string>{":", "A:", "New: b"}));
+  const std::string saved = dir + "/edited.kg";
+  KelData handle = keep(KvMakeGFXData(ge));
+  ASSERT_EQ(KelbWriteGraphicFile(keep(arr({KvCopyData(handle), str(saved)}))), 0);
+  GE* back = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(KelbReadGraphicFile(keep(arr({KvMakeGFXData(back), str(saved)}))), 0);
+  EXPECT_EQ(deck(back), edited);
 }
 
 }  // namespace

@@ -1,0 +1,843 @@
+// Editing in the outline view: typing, Return, deletion and level changes made in
+// the one outline text land in the placeholder texts of the slides; Return in a
+// title, a break deleted before a title and levels past the top make, join and
+// delete slides. The view is built again from the slides after each edit, so the
+// outline text and the placeholders never disagree.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cvt_text.h"
+#include "cvtpage.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gedraw.h"
+#include "getemplate.h"
+#include "geoutline.h"
+#include "gepage.h"
+#include "getextedit.h"
+
+namespace {
+
+using Text = std::u16string;
+constexpr int kTitle = 0, kSubtitle = 1, kList = 2;
+constexpr uint32_t kSegFolded = 0x02, kSegDead = 0x10;
+constexpr uint16_t kBreak = 10, kTab = 9;
+
+// Where the cursor goes once the view is built again: a slide, the nth segment of
+// it and the offset in that segment.
+struct Target {
+  int page, nth, offset;
+};
+
+bool editable(GE* ge) { return ge->docKind == 2 && ge->tmpl && ge->tmpl->segmentCount > 0; }
+
+// The segments made again from the slides (things may have come and gone since),
+// the cursor and selection left where they are.
+void resync(GE* ge) {
+  const int32_t a = ge->textCursor[2], b = ge->textCursor[3];
+  gCreateSegInfo(ge, ge->pages, ge->pageCount);
+  ge->textCursor[2] = a, ge->textCursor[3] = b;
+}
+
+TextboxData* boxData(thing* placeholder) {
+  TemplateData* td = gePlaceholder(placeholder);
+  thing* box = td ? td->part : nullptr;
+  return box && box->kind == TEXTBOX ? static_cast<TextboxData*>(box->data) : nullptr;
+}
+
+Text textOf(thing* placeholder) {
+  Text s;
+  const TextboxData* d = boxData(placeholder);
+  for (int i = 0; d && i < d->childCount; i++) {
+    const thing* run = d->children[i];
+    const auto* td = run && run->kind == TEXT ? static_cast<const TextData*>(run->data) : nullptr;
+    if (td && td->chars) s.append(td->chars, td->chars + td->length);
+  }
+  return s;
+}
+
+// Undo steps of the outline: a text edit inside one placeholder keeps a copy of its
+// text box as it was (kind 2 typing, 3 deletion, 4 a level change); an edit that
+// changes slides leaves nothing to undo.
+constexpr int kUndoOutlineInsert = 2, kUndoOutlineDelete = 3, kUndoOutlineChange = 4;
+
+void recordText(GE* ge, int page, thing* placeholder, int kind) {
+  setUndo(ge, kind, 1);
+  const GroupData* g = page >= 0 && page < ge->pageCount ? geMembers(&ge->pages[page].group) : nullptr;
+  int member = -1;
+  for (int i = 0; g && i < g->count && member < 0; i++)
+    if (g->members[i] == placeholder) member = i;
+  UndoNode* n = member >= 0 ? geNewUndoNode(ge) : nullptr;
+  if (!n) return;
+  n->pos = page;
+  n->pos2 = member;
+  n->inPlaceholder = 1;
+  const TemplateData* td = gePlaceholder(placeholder);
+  n->thing = td && td->part ? tCopy(ge, td->part, 1, 0, 1, 0) : nullptr;
+}
+
+void noUndo(GE* ge) { setUndo(ge, 0, 1); }
+
+int levelAt(const Text& s, size_t from) {
+  int tabs = 0;
+  while (from < s.size() && s[from] == kTab) from++, tabs++;
+  return std::min(tabs, 4);
+}
+
+// The start of the paragraph holding offset: just after the line break before it.
+size_t paragraphStart(const Text& s, size_t offset) {
+  offset = std::min(offset, s.size());
+  while (offset > 0 && s[offset - 1] != kBreak) offset--;
+  return offset;
+}
+
+size_t paragraphEnd(const Text& s, size_t offset) {
+  while (offset < s.size() && s[offset] != kBreak) offset++;
+  return offset;
+}
+
+// The placeholder's text made the given characters, one run a paragraph (each after
+// the first starting with its line break). A run keeps the attributes of the run
+// that stood in its place at the same level; new list paragraphs take their level's
+// record. An empty text gives the box up: the placeholder shows its prompt again.
+void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
+  TemplateData* td = gePlaceholder(placeholder);
+  if (!td) return;
+  Template* tm = ge->tmpl;
+  std::vector<ThingAttr> old;
+  std::vector<int> oldLevels;
+  if (TextboxData* d = boxData(placeholder)) {
+    for (int i = 0; i < d->childCount; i++) {
+      thing* run = d->children[i];
+      if (!run) continue;
+      const auto* rd = static_cast<const TextData*>(run->data);
+      old.push_back(run->attr);
+      oldLevels.push_back(rd && rd->chars ? levelAt(Text(rd->chars, rd->chars + rd->length),
+                                                    rd->length > 0 && rd->chars[0] == kBreak ? 1 : 0)
+                                          : 0);
+      disposeThing(ge, run, 1);
+    }
+    gfree(ge, d->children);
+    d->children = nullptr;
+    d->childCount = 0;
+  }
+  if (s.empty()) {
+    disposeThing(ge, td->part, 1);
+    td->part = nullptr;
+    return;
+  }
+  thing* box = tGetTemplateText(ge, placeholder, 1);
+  if (!box || box == placeholder || box->kind != TEXTBOX) return;
+  if (TextboxData* d = static_cast<TextboxData*>(box->data); d && d->childCount > 0) {
+    for (int i = 0; i < d->childCount; i++) disposeThing(ge, d->children[i], 1);
+    gfree(ge, d->children);
+    d->children = nullptr;
+    d->childCount = 0;
+  }
+  size_t p = 0;
+  for (int i = 0; p < s.size() || i == 0; i++) {
+    const size_t q = paragraphEnd(s, p + (i > 0 ? 1 : 0));
+    const int level = kind == kList ? levelAt(s, p + (i > 0 ? 1 : 0)) : 0;
+    // The run that stood here at this level, else the level's record when the
+    // template has one, else the nearest run's look, else the title's.
+    const ThingAttr* attr = size_t(i) < old.size() && oldLevels[size_t(i)] == level ? &old[size_t(i)]
+                            : kind == kList && tm->levels[level].w[TA_SIZE] > 0      ? &tm->levels[level]
+                            : !old.empty() ? &old[std::min(size_t(i), old.size() - 1)]
+                            : kind == kList ? &tm->levels[level]
+                                            : &tm->titleAttr[0];
+    thing* run = makeThing(ge, TEXT, attr);
+    auto* rd = run ? static_cast<TextData*>(run->data) : nullptr;
+    if (!rd) break;
+    gfree(ge, rd->chars);
+    const size_t n = q - p;
+    rd->chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
+    if (!rd->chars) {
+      rd->length = 0;
+      disposeThing(ge, run, 1);
+      break;
+    }
+    std::copy(s.begin() + long(p), s.begin() + long(q), rd->chars);
+    rd->chars[n] = 0;
+    rd->length = int32_t(n);
+    addStrToTextBox(ge, box, run, -1);
+    p = q;
+    if (p >= s.size()) break;
+  }
+  calcExtents(ge, box);
+  calcExtents(ge, placeholder);
+}
+
+// The segment an index types into: the first whose end reaches it and that edits a
+// placeholder; -1 when the index lies between segments or there is none.
+int segmentAt(GE* ge, int index) {
+  const Template* tm = ge->tmpl;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    if (seg.end < index) continue;
+    if (index < seg.start) return -1;
+    if (seg.placeholder && !(seg.flags & (kSegFolded | kSegDead))) return s;
+  }
+  return -1;
+}
+
+int nthOnPage(GE* ge, int s) {
+  const Template* tm = ge->tmpl;
+  int n = 0;
+  for (int i = s - 1; i >= 0 && tm->segments[i].page == tm->segments[s].page; i--) n++;
+  return n;
+}
+
+Target targetOf(GE* ge, int s, int offset) { return Target{ge->tmpl->segments[s].page, nthOnPage(ge, s), offset}; }
+
+// The segments of one slide after its title segment.
+std::vector<int> bodiesOf(GE* ge, int title) {
+  std::vector<int> out;
+  const Template* tm = ge->tmpl;
+  for (int s = title + 1; s < tm->segmentCount && tm->segments[s].kind != kTitle; s++) out.push_back(s);
+  return out;
+}
+
+thing* placeholderOfKind(GE* ge, int page, int kind, bool emptyOnly = true) {
+  if (page < 0 || page >= ge->pageCount) return nullptr;
+  const GroupData* g = geMembers(&ge->pages[page].group);
+  for (int i = 0; g && i < g->count; i++) {
+    const TemplateData* td = gePlaceholder(g->members[i]);
+    if (!td) continue;
+    const int k = td->placeholderKind == 1 ? (td->value < 2 ? kTitle : kSubtitle)
+                  : td->placeholderKind == 2 || td->placeholderKind == 14 ? kList
+                                                                          : -1;
+    if (k == kind && (!emptyOnly || textOf(g->members[i]).empty())) return g->members[i];
+  }
+  return nullptr;
+}
+
+thing* titleOf(GE* ge, int page) { return placeholderOfKind(ge, page, kTitle); }
+
+// A new slide after page with the template's placeholders; its index, or -1.
+int newSlideAfter(GE* ge, int page) {
+  const uint8_t saved = ge->pressFlags;
+  ge->pressFlags |= 0x10;
+  const int r = gInsertPage(ge, page, 0, 1);
+  ge->pressFlags = saved;
+  return r == 0 ? page + 1 : -1;
+}
+
+bool isTextPlaceholder(const thing* t) {
+  const TemplateData* td = gePlaceholder(t);
+  return td && (td->placeholderKind == 1 || td->placeholderKind == 2 || td->placeholderKind == 14);
+}
+
+// A slide deleted from the outline: its other things go to the end of the previous
+// slide. The only slide is cleared instead and set up again with the basic layout.
+int gODeletePage(GE* ge, int page) {
+  if (page < 0 || page >= ge->pageCount) return 0;
+  const uint8_t saved = ge->pressFlags;
+  ge->pressFlags |= 0x10;
+  int result = 1;
+  if (ge->pageCount == 1) {
+    gClearPage(ge, &ge->pages[0], 0);
+    gInitPage(ge, &ge->pages[0], 1);
+    if (ge->tmpl) grSetTemplatePage(ge, ge->tmpl, &ge->pages[0]);
+    ge->pages[0].layoutId[0] = 1;
+    ge->pages[0].layoutId[1] = ge->pages[0].layoutId[2] = 2;
+    ge->pages[0].layoutId[3] = ge->pages[0].layoutId[4] = 3;
+    ge->curPage = 0;
+    grLoadThinglist(ge);
+    grCreateTemplateMasters(ge, 0, 1, 1);
+    result = 0;
+  } else {
+    if (page > 0) {
+      GroupData* g = geMembers(&ge->pages[page].group);
+      for (int i = 0; g && i < g->count; i++) {
+        thing* t = g->members[i];
+        if (!t || isTextPlaceholder(t)) continue;
+        g->members[i] = nullptr;
+        addToPage(ge, &ge->pages[page - 1], t, -1);
+      }
+    }
+    gDeletePage(ge, page, 1, 0, 0);
+  }
+  ge->pressFlags = saved;
+  return result;
+}
+
+// A placeholder's content given to a page: into an empty placeholder of its kind
+// there, else into a copy of it added at the page's end.
+void moveContent(GE* ge, thing* from, int kind, int page) {
+  TemplateData* fd = gePlaceholder(from);
+  if (!fd || !fd->part) return;
+  thing* to = placeholderOfKind(ge, page, kind);
+  if (!to) {
+    to = tCopy(ge, from, 1, 0, 0, 0);
+    TemplateData* cd = gePlaceholder(to);
+    if (!cd) return;
+    disposeThing(ge, cd->part, 1);
+    cd->part = nullptr;
+    addToPage(ge, &ge->pages[page], to, -1);
+  }
+  TemplateData* td = gePlaceholder(to);
+  disposeThing(ge, td->part, 1);
+  td->part = fd->part;
+  fd->part = nullptr;
+  calcExtents(ge, to);
+  calcExtents(ge, from);
+}
+
+// Return in a title: the text after the offset titles a new slide after this one,
+// and the old slide's body texts move to it.
+Target splitTitle(GE* ge, int s, int offset) {
+  Template* tm = ge->tmpl;
+  const OutlineSegment seg = tm->segments[s];
+  const Text text = textOf(seg.placeholder);
+  const std::vector<int> bodies = bodiesOf(ge, s);
+  std::vector<thing*> moving;
+  for (int b : bodies)
+    if (tm->segments[b].placeholder && !textOf(tm->segments[b].placeholder).empty())
+      moving.push_back(tm->segments[b].placeholder);
+  const int page = newSlideAfter(ge, seg.page);
+  if (page < 0) return targetOf(ge, s, offset);
+  setText(ge, seg.placeholder, kTitle, text.substr(0, size_t(offset)));
+  if (thing* title = titleOf(ge, page)) setText(ge, title, kTitle, text.substr(size_t(offset)));
+  for (thing* from : moving) moveContent(ge, from, gePlaceholder(from)->placeholderKind == 1 ? kSubtitle : kList, page);
+  return Target{page, 0, 0};
+}
+
+// Appends paragraphs to a segment's text: each starts a line of its own.
+void appendParagraphs(GE* ge, const OutlineSegment& to, const Text& more) {
+  if (more.empty()) return;
+  Text s = textOf(to.placeholder);
+  s += s.empty() ? more : Text(1, kBreak) + more;
+  setText(ge, to.placeholder, to.kind, s);
+}
+
+// The nearest segment above s that shows text (not folded, not gone) and edits a
+// placeholder; -1 for none.
+int liveAbove(GE* ge, int s) {
+  const Template* tm = ge->tmpl;
+  for (int i = s - 1; i >= 0; i--) {
+    const OutlineSegment& q = tm->segments[i];
+    if (q.placeholder && !(q.flags & (kSegFolded | kSegDead))) return i;
+  }
+  return -1;
+}
+
+// The line break before segment s deleted: its text joins the line above; a
+// title's slide goes, its body texts becoming paragraphs of the segment above.
+void joinAbove(GE* ge, int s) {
+  Template* tm = ge->tmpl;
+  const int q = liveAbove(ge, s);
+  if (q < 0) return;
+  const OutlineSegment seg = tm->segments[s], above = tm->segments[q];
+  Text joined = textOf(above.placeholder);
+  if (seg.placeholder) joined += textOf(seg.placeholder);
+  setText(ge, above.placeholder, above.kind, joined);
+  if (seg.placeholder) setText(ge, seg.placeholder, seg.kind, Text());
+  if (seg.kind != kTitle) return;
+  for (int b : bodiesOf(ge, s)) {
+    const OutlineSegment& body = tm->segments[b];
+    if (!body.placeholder || (body.flags & kSegFolded)) continue;
+    Text t = textOf(body.placeholder);
+    // A list's paragraphs keep their levels; other text comes in at level 0.
+    appendParagraphs(ge, above, t);
+    setText(ge, body.placeholder, body.kind, Text());
+  }
+  if (seg.page != above.page) gODeletePage(ge, seg.page);
+}
+
+// The view made again with the cursor at the target.
+void refresh(GE* ge, Target t) {
+  Template* tm = ge->tmpl;
+  gCreateSegs(ge, ge->pages, ge->pageCount);
+  int found = tm->segmentCount - 1;
+  for (int s = 0; s < tm->segmentCount; s++)
+    if (tm->segments[s].page == std::min(t.page, ge->pageCount - 1)) {
+      found = s;
+      while (t.nth-- > 0 && found + 1 < tm->segmentCount && tm->segments[found + 1].page == tm->segments[s].page)
+        found++;
+      break;
+    }
+  tm->curSegment = std::max(found, 0);
+  tm->curOffset = std::max(t.offset, 0);
+  ge->fileRec.modFlags |= kGeModified;
+  gRefreshOutline(ge);
+}
+
+Target convertListToTitle(GE* ge, int s, size_t ps) {
+  Template* tm = ge->tmpl;
+  const OutlineSegment seg = tm->segments[s];
+  const Text text = textOf(seg.placeholder);
+  const size_t pe = paragraphEnd(text, ps);
+  const Text before = ps > 0 ? text.substr(0, ps - 1) : Text();
+  const Text title = text.substr(ps, pe - ps);
+  const Text after = pe < text.size() ? text.substr(pe + 1) : Text();
+  const int page = newSlideAfter(ge, seg.page);
+  if (page < 0) return targetOf(ge, s, int(ps));
+  setText(ge, seg.placeholder, kList, before);
+  if (thing* t = titleOf(ge, page)) setText(ge, t, kTitle, title);
+  if (thing* l = placeholderOfKind(ge, page, kList)) setText(ge, l, kList, after);
+  return Target{page, 0, 0};
+}
+
+Target convertSubtitleToTitle(GE* ge, int s) {
+  Template* tm = ge->tmpl;
+  const OutlineSegment seg = tm->segments[s];
+  const Text text = textOf(seg.placeholder);
+  const int page = newSlideAfter(ge, seg.page);
+  if (page < 0) return targetOf(ge, s, 0);
+  setText(ge, seg.placeholder, kSubtitle, Text());
+  if (thing* t = titleOf(ge, page)) setText(ge, t, kTitle, text);
+  return Target{page, 0, 0};
+}
+
+// A title indented: it and its slide's first body become list paragraphs of the
+// previous slide's last body segment, and the slide goes.
+bool convertTitleToList(GE* ge, int s, Target* target) {
+  Template* tm = ge->tmpl;
+  const OutlineSegment seg = tm->segments[s];
+  const int below = s + 1 < tm->segmentCount && tm->segments[s + 1].kind != kTitle ? s + 1 : -1;
+  const int above = s - 1;
+  if (above < 0 || !tm->segments[above].placeholder || (tm->segments[above].flags & kSegFolded)) return false;
+  const OutlineSegment into = tm->segments[above];
+  const Text old = textOf(into.placeholder);
+  Text moved = textOf(seg.placeholder);
+  if (below >= 0 && tm->segments[below].placeholder) {
+    const Text body = textOf(tm->segments[below].placeholder);
+    if (!body.empty()) moved += Text(1, kBreak) + body;
+    setText(ge, tm->segments[below].placeholder, tm->segments[below].kind, Text());
+  }
+  appendParagraphs(ge, into, moved);
+  setText(ge, seg.placeholder, kTitle, Text());
+  *target = Target{into.page, nthOnPage(ge, above), int(old.size()) + (old.empty() ? 0 : 1)};
+  gODeletePage(ge, seg.page);
+  return true;
+}
+
+}  // namespace
+
+void gRefreshOutline(GE* ge) {
+  if (ge->docKind != 2 || ge->presView != 5 || !ge->tmpl) {
+    if (ge->tmpl) gCreateSegInfo(ge, ge->pages, ge->pageCount);
+    return;
+  }
+  grUpdatePagelist(ge);
+  if (ge->shell) drawScreen(ge);
+}
+
+int grOutlineInsertChars(GE* ge, int c, int index) {
+  if (!editable(ge)) return 0;
+  Template* tm = ge->tmpl;
+  resync(ge);
+  const int s = segmentAt(ge, index);
+  if (s < 0) return 0;
+  const OutlineSegment seg = tm->segments[s];
+  Text text = textOf(seg.placeholder);
+  const size_t offset = size_t(std::clamp(index - seg.start, 0, int(text.size())));
+  if (c == kBreak && seg.kind == kTitle) {
+    noUndo(ge);
+    refresh(ge, splitTitle(ge, s, int(offset)));
+    return 0;
+  }
+  Text ins(1, uint16_t(c));
+  if (c == kBreak) {
+    // The new paragraph keeps the level of the one it splits.
+    const int level = seg.kind == kList ? levelAt(text, paragraphStart(text, offset)) : 0;
+    ins += Text(size_t(level), kTab);
+  } else if (c == kTab) {
+    return 0;
+  }
+  recordText(ge, seg.page, seg.placeholder, kUndoOutlineInsert);
+  text.insert(offset, ins);
+  setText(ge, seg.placeholder, seg.kind, text);
+  refresh(ge, targetOf(ge, s, int(offset + ins.size())));
+  return 0;
+}
+
+int gOutlineDelete(GE* ge, int index, int count) {
+  if (!editable(ge) || count <= 0) return 0;
+  Template* tm = ge->tmpl;
+  resync(ge);
+  const int a = std::max(index, 0), b = index + count;
+  const OutlineSegment& last = tm->segments[tm->segmentCount - 1];
+  if (a == 0 && b >= last.end) {
+    noUndo(ge);
+    // Everything goes: one empty slide stays.
+    while (ge->pageCount > 1) gODeletePage(ge, ge->pageCount - 1);
+    gODeletePage(ge, 0);
+    refresh(ge, Target{0, 0, 0});
+    return 1;
+  }
+  // The cursor stays where the deletion began: in its segment, or at the end of the
+  // segment above when it began on the line break before one.
+  Target target{0, 0, 0};
+  bool placed = false;
+  for (int s = 0; s < tm->segmentCount && !placed; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    if (seg.end < a) continue;
+    if (a < seg.start) {
+      const int q = liveAbove(ge, s);
+      if (q >= 0) target = targetOf(ge, q, int(textOf(tm->segments[q].placeholder).size()));
+    } else {
+      target = targetOf(ge, s, a - seg.start);
+    }
+    placed = true;
+  }
+  // A deletion inside one segment's text can be undone; one across segments cannot.
+  int inside = -1;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    if (seg.placeholder && a >= seg.start && b <= seg.end) inside = s;
+  }
+  if (inside >= 0)
+    recordText(ge, tm->segments[inside].page, tm->segments[inside].placeholder, kUndoOutlineDelete);
+  else
+    noUndo(ge);
+  // From the last segment up, so that the ranges and slides above stay where they were.
+  bool changed = false;
+  for (int s = tm->segmentCount - 1; s >= 0; s--) {
+    const OutlineSegment seg = tm->segments[s];
+    if (seg.placeholder && seg.end > seg.start) {
+      const int from = std::max(a, seg.start), to = std::min(b, seg.end);
+      if (from < to) {
+        Text t = textOf(seg.placeholder);
+        t.erase(size_t(from - seg.start), size_t(to - from));
+        setText(ge, seg.placeholder, seg.kind, t);
+        changed = true;
+      }
+    }
+    const int brk = seg.start - 1;
+    if (s > 0 && brk >= tm->segments[s - 1].end && brk >= a && brk < b && !(seg.flags & kSegFolded)) {
+      joinAbove(ge, s);
+      changed = true;
+    }
+  }
+  if (!changed) return 0;
+  refresh(ge, target);
+  return 1;
+}
+
+int tInsertOutlineTab(GE* ge, int indent) {
+  if (!editable(ge)) return 0;
+  Template* tm = ge->tmpl;
+  resync(ge);
+  const int index = std::min(ge->textCursor[2], ge->textCursor[3]);
+  const int s = segmentAt(ge, index);
+  if (s < 0) return 0;
+  const OutlineSegment seg = tm->segments[s];
+  Text text = textOf(seg.placeholder);
+  const size_t offset = size_t(std::clamp(index - seg.start, 0, int(text.size())));
+  const size_t ps = paragraphStart(text, offset);
+  const int level = levelAt(text, ps);
+  if (seg.kind == kList) {
+    if (indent) {
+      if (level >= 4 || text.empty()) return 0;
+      recordText(ge, seg.page, seg.placeholder, kUndoOutlineChange);
+      text.insert(ps, 1, kTab);
+      setText(ge, seg.placeholder, kList, text);
+      refresh(ge, targetOf(ge, s, int(offset + 1)));
+      return 1;
+    }
+    if (level > 0) {
+      recordText(ge, seg.page, seg.placeholder, kUndoOutlineChange);
+      text.erase(ps, 1);
+      setText(ge, seg.placeholder, kList, text);
+      refresh(ge, targetOf(ge, s, int(std::max(offset, ps + 1) - 1)));
+      return 1;
+    }
+    if (text.empty()) return 0;
+    noUndo(ge);
+    refresh(ge, convertListToTitle(ge, s, ps));
+    return 1;
+  }
+  if (seg.kind == kSubtitle) {
+    if (indent || level > 0 || text.empty()) return 0;
+    noUndo(ge);
+    refresh(ge, convertSubtitleToTitle(ge, s));
+    return 1;
+  }
+  // A title: only indenting one below the first slide's does something.
+  if (!indent || s == 0 || text.empty()) return 0;
+  Target target{};
+  noUndo(ge);
+  if (!convertTitleToList(ge, s, &target)) return 0;
+  refresh(ge, target);
+  return 1;
+}
+
+namespace {
+
+void showCursor(GE* ge, int index) {
+  ge->textCursor[2] = ge->textCursor[3] = index;
+  geOutlineUpdateCursorInfo(ge, index);
+  if (ge->shell) drawScreen(ge);
+}
+
+int outlineLength(GE* ge) {
+  const Template* tm = ge->tmpl;
+  return tm && tm->segmentCount > 0 ? tm->segments[tm->segmentCount - 1].end : 0;
+}
+
+// Deletes the selection; true when there was one.
+bool deleteSelection(GE* ge) {
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  if (a == b) return false;
+  gOutlineDelete(ge, a, b - a);
+  return true;
+}
+
+}  // namespace
+
+void geOutlineTypeChar(GE* ge, int c) {
+  if (!editable(ge)) return;
+  deleteSelection(ge);
+  grOutlineInsertChars(ge, c, ge->textCursor[2]);
+}
+
+void geOutlineDeleteKey(GE* ge, int code) {
+  if (!editable(ge) || deleteSelection(ge)) return;
+  const int at = ge->textCursor[2];
+  if (code == 4) {
+    if (at > 0) gOutlineDelete(ge, at - 1, 1);
+  } else if (at < outlineLength(ge)) {
+    gOutlineDelete(ge, at, 1);
+  }
+}
+
+void geOutlineMoveCursor(GE* ge, int code) {
+  if (!editable(ge)) return;
+  const int at = ge->textCursor[2], n = outlineLength(ge);
+  switch (code) {
+    case 0: showCursor(ge, gOutlineIndexAbove(ge, at, 1)); break;
+    case 1: showCursor(ge, std::max(at - 1, 0)); break;
+    case 2: showCursor(ge, gOutlineIndexAbove(ge, at, -1)); break;
+    case 3: showCursor(ge, std::min(at + 1, n)); break;
+    default: break;
+  }
+}
+
+void geOutlineClick(GE* ge, Point at) {
+  if (!editable(ge)) return;
+  const int index = gOutlineIndexAt(ge, at);
+  if (index >= 0) showCursor(ge, index);
+}
+
+namespace {
+
+int markerKind(const thing* t) {
+  const auto* d = t && t->kind == INSET ? static_cast<const InsetData*>(t->data) : nullptr;
+  return d ? (d->flags >> 6) & 7 : 0;
+}
+
+int markerSegment(GE* ge, const thing* t) {
+  const auto* d = static_cast<const InsetData*>(t->data);
+  return d->index >= 0 && d->index < ge->tmpl->segmentCount ? d->index : -1;
+}
+
+// Moves page record from to position to, the pages between closing up.
+void movePage(GE* ge, int from, int to) {
+  if (from == to || from < 0 || to < 0 || from >= ge->pageCount || to >= ge->pageCount) return;
+  Page* p = ge->pages;
+  if (from < to)
+    std::rotate(p + from, p + from + 1, p + to + 1);
+  else
+    std::rotate(p + to, p + from, p + from + 1);
+  if (ge->curPage == from)
+    ge->curPage = to;
+  else if (from < to && ge->curPage > from && ge->curPage <= to)
+    ge->curPage--;
+  else if (to < from && ge->curPage >= to && ge->curPage < from)
+    ge->curPage++;
+}
+
+}  // namespace
+
+int grOutlineSort(GE* ge, thing* marker, int32_t dropY) {
+  const int kind = markerKind(marker);
+  if (!editable(ge) || (kind != 4 && kind != 5) || !ge->viewList) return 0;
+  Template* tm = ge->tmpl;
+  const int e = markerSegment(ge, marker);
+  if (e < 0) return 0;
+  const int page = tm->segments[e].page;
+  // The slides whose title lines stand above the drop, the dragged one left out.
+  int above = 0, landing = 0;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    if (tm->segments[s].kind != kTitle) continue;
+    const int32_t bottom = gOutlineLineBottom(ge, tm->segments[s].start);
+    const int32_t middle = bottom - 392;
+    if (tm->segments[s].page != page && middle < dropY) above++;
+    if (bottom - 784 <= dropY) landing = tm->segments[s].page;
+  }
+  if (kind == 4) {
+    if (above == page) return 0;
+    noUndo(ge);
+    movePage(ge, page, above);
+    refresh(ge, Target{above, 0, 0});
+    return 1;
+  }
+  const OutlineSegment seg = tm->segments[e];
+  if (landing == page || !seg.placeholder || textOf(seg.placeholder).empty()) return 0;
+  noUndo(ge);
+  moveContent(ge, seg.placeholder, seg.kind, landing);
+  refresh(ge, Target{landing, 1, 0});
+  return 1;
+}
+
+int geOutlineMarkerClick(GE* ge, thing* t) {
+  const int kind = markerKind(t);
+  if (!editable(ge) || ge->presView != 5 || kind < 4 || kind > 6) return 0;
+  const int e = markerSegment(ge, t);
+  if (e < 0) return 1;
+  Template* tm = ge->tmpl;
+  if (kind == 6) {
+    // The fold control: the slide shows its title only, or all of its text again.
+    const int page = tm->segments[e].page;
+    if (page >= 0 && page < ge->pageCount) ge->pages[page].pageFlags ^= 0x10;
+    tm->outlineFlags |= 0x04;
+    refresh(ge, Target{page, 0, 0});
+    return 1;
+  }
+  if (kind == 4)
+    grOHilitePage(ge, e);
+  else
+    grOHiliteSegment(ge, e);
+  if (ge->shell) drawScreen(ge);
+  return 1;
+}
+
+int geUndoOutline(GE* ge) {
+  const int kind = ge->undoKind;
+  if (!editable(ge) || kind < kUndoOutlineInsert || kind > kUndoOutlineChange || ge->undoCount < 1) return 0;
+  UndoNode& n = ge->undoNodes[0];
+  const GroupData* g = n.pos >= 0 && n.pos < ge->pageCount ? geMembers(&ge->pages[n.pos].group) : nullptr;
+  thing* placeholder = g && n.pos2 >= 0 && n.pos2 < g->count ? g->members[n.pos2] : nullptr;
+  TemplateData* td = gePlaceholder(placeholder);
+  if (!td) return 0;
+  // The text box as it was and the one the edit made change places: replayed again,
+  // the step gives the edit back.
+  std::swap(td->part, n.thing);
+  calcExtents(ge, placeholder);
+  ge->undoKind = kind == kUndoOutlineInsert ? kUndoOutlineDelete : kind == kUndoOutlineDelete ? kUndoOutlineInsert : kind;
+  resync(ge);
+  int s = 0;
+  while (s < ge->tmpl->segmentCount && ge->tmpl->segments[s].placeholder != placeholder) s++;
+  refresh(ge, s < ge->tmpl->segmentCount ? targetOf(ge, s, int(textOf(placeholder).size())) : Target{n.pos, 0, 0});
+  return 1;
+}
+
+namespace {
+
+// The tag of a pasted text box: 0 title, 1 subtitle, 2 list, -1 none.
+int tagOf(const thing* t) {
+  if (!t) return -1;
+  if (t->flags[2] & 0x04) return kTitle;
+  if (t->flags[2] & 0x08) return kSubtitle;
+  if (t->flags[2] & 0x10) return kList;
+  return -1;
+}
+
+Text boxText(const thing* box) {
+  Text s;
+  const auto* d = box && box->kind == TEXTBOX ? static_cast<const TextboxData*>(box->data) : nullptr;
+  for (int i = 0; d && i < d->childCount; i++) {
+    const thing* run = d->children[i];
+    const auto* td = run && run->kind == TEXT ? static_cast<const TextData*>(run->data) : nullptr;
+    if (td && td->chars) s.append(td->chars, td->chars + td->length);
+  }
+  while (!s.empty() && s[0] == kBreak) s.erase(0, 1);
+  return s;
+}
+
+}  // namespace
+
+int gOutlinePaste(GE* ge, GE* source) {
+  const GroupData* g = source ? geMembers(source->paintList) : nullptr;
+  if (!editable(ge) || !g) return 0;
+  std::vector<std::pair<int, Text>> items;
+  for (int i = 0; i < g->count; i++)
+    if (g->members[i] && g->members[i]->kind == TEXTBOX && tagOf(g->members[i]) >= 0)
+      items.emplace_back(tagOf(g->members[i]), boxText(g->members[i]));
+  if (items.empty()) return 0;
+  Template* tm = ge->tmpl;
+  resync(ge);
+  const int index = ge->textCursor[2];
+  int s = 0;
+  while (s < tm->segmentCount && tm->segments[s].end < index) s++;
+  if (s >= tm->segmentCount || index < tm->segments[s].start) return 0;
+  noUndo(ge);
+  const bool unity = std::all_of(items.begin(), items.end(), [&](const auto& it) { return it.first == items[0].first; });
+  if (unity) {
+    // Body texts all: into the cursor's slide (a title's into the body after it).
+    if (items[0].first == kTitle) return 0;
+    int into = tm->segments[s].kind == kTitle && s + 1 < tm->segmentCount ? s + 1 : s;
+    const OutlineSegment seg = tm->segments[into];
+    if (!seg.placeholder) return 0;
+    for (const auto& it : items) appendParagraphs(ge, seg, it.second);
+    refresh(ge, targetOf(ge, into, int(textOf(seg.placeholder).size())));
+    return 1;
+  }
+  // Slides: a new one for the first text and for every further title.
+  int page = tm->segments[s].page, made = -1;
+  for (size_t i = 0; i < items.size(); i++) {
+    const auto& [tag, text] = items[i];
+    if (i == 0 || tag == kTitle) {
+      made = newSlideAfter(ge, page);
+      if (made < 0) break;
+      page = made;
+    }
+    // An empty placeholder of the kind takes the text, else the slide's body text of
+    // the kind gains it as paragraphs.
+    thing* to = placeholderOfKind(ge, page, tag);
+    if (!to && tag != kTitle) to = placeholderOfKind(ge, page, tag, false);
+    if (!to && tag != kTitle) to = placeholderOfKind(ge, page, tag == kList ? kSubtitle : kList, false);
+    if (!to) continue;
+    const TemplateData* td = gePlaceholder(to);
+    const int kind = td->placeholderKind == 1 ? (td->value < 2 ? kTitle : kSubtitle) : kList;
+    OutlineSegment seg{};
+    seg.kind = kind;
+    seg.placeholder = to;
+    appendParagraphs(ge, seg, text);
+  }
+  refresh(ge, Target{page, 0, 0});
+  return 1;
+}
+
+int gOutlineSelectionToDoc(GE* ge, GE* xfer) {
+  Template* tm = ge->tmpl;
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  if (!xfer->paintList && xfer->pages && xfer->pageCount > 0) xfer->paintList = &xfer->pages[0].group;
+  if (!editable(ge) || a == b || !xfer->paintList) return 1;
+  int made = 0;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    const int from = std::max(a, seg.start), to = std::min(b, seg.end);
+    if (!seg.placeholder || (seg.flags & kSegFolded) || from >= to) continue;
+    const Text text = textOf(seg.placeholder).substr(size_t(from - seg.start), size_t(to - from));
+    // One box a line, tagged with the kind of its segment.
+    for (size_t p = 0; p < text.size();) {
+      const size_t q = paragraphEnd(text, p);
+      thing* box = makeThing(xfer, TEXTBOX, &ge->curAttr);
+      thing* run = box ? makeThing(xfer, TEXT, &ge->curAttr) : nullptr;
+      auto* rd = run ? static_cast<TextData*>(run->data) : nullptr;
+      if (!rd) {
+        disposeThing(xfer, box, 1);
+        break;
+      }
+      gfree(xfer, rd->chars);
+      rd->chars = static_cast<uint16_t*>(gloc(xfer, sizeof(uint16_t) * (q - p + 1)));
+      if (rd->chars) {
+        std::copy(text.begin() + long(p), text.begin() + long(q), rd->chars);
+        rd->chars[q - p] = 0;
+        rd->length = int32_t(q - p);
+      }
+      addStrToTextBox(xfer, box, run, -1);
+      box->flags[2] |= seg.kind == kTitle ? 0x04 : seg.kind == kSubtitle ? 0x08 : 0x10;
+      box->extent = {xfer->pageOriginX, xfer->pageOriginY + 600 * made, xfer->pageOriginX, xfer->pageOriginY + 600 * made};
+      box->id = xfer->nextThingId++;
+      calcExtents(xfer, box);
+      tAddToPaintList(xfer, box, -1, 0);
+      made++;
+      p = q + 1;
+    }
+  }
+  return made > 0 ? 0 : 1;
+}
