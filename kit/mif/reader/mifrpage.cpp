@@ -843,7 +843,7 @@ void hofAsFrame(const PageRec& m, bool header) {
   frXoff = Earlier ? 0 : 500;
   frYoff = 0;
   // The bottom zone's objects land inside the frame.
-  if (!header) FrameTop = High - m.height + 75;
+  if (!header) FrameTop = Saturate(int64_t(High) - m.height + 75);
   gPageFrameOpen = true;
   hofHasPara = true;
 }
