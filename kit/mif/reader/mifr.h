@@ -124,6 +124,10 @@ struct PageRec {
       objects;
   int32_t rects[kPageRects];
   uint8_t frames, tables;
+  // What lies in the top (0) and bottom (1) zones of a master page: graphics,
+  // text lines, frames, and up to four text rectangles by ID.
+  int32_t zoneObjects[2], zoneLines[2], zoneFrames[2];
+  int32_t zoneRects[2][4];
 };
 
 // Look-ups by number beside the lists (the first element of a number wins).
@@ -408,6 +412,12 @@ void WriteLineAttr(int mode);
 void WriteFillAttr();
 void ProcShapeRect();
 void ScanShapeRect();
+// The rectangle of an imported object, which screens its own records.
+void ProcShapeRectInset();
+// Reads over the rest of the statement being read and of the one around it,
+// leaving both levels without their end handlers.
+void dropStatement();
+void DropStartingFrame();
 void ProcPAFrame();
 void ScanAFrames();
 void ProcBFrame();
@@ -422,6 +432,7 @@ void ProcRectangle();
 void ProcRoundRect();
 void ProcMath();
 void ScanGraphObj();
+void ScanFrameObj();
 void ScanPolygon();
 void ScanPolyLine();
 void ScanPTLine();
@@ -539,9 +550,23 @@ FNoteEl* FindFootnote(int32_t id);
 bool ReadFootnote(const FNoteEl& note, FNoteData& data);
 // Empties the look-ups and deletes the notes work file.
 void FreePageIndexes();
-// A header or footer of a master page being read (1), and the screening of its
-// text rectangles by the zone they lie in (sets skipTRect for one outside).
+// A header or footer of a master page being read (1 text form, 5 frame form),
+// and the screening of its text rectangles by the zone they lie in (sets
+// skipTRect for one outside).
 extern int inHdr, inFtr;
 void HofCheckTextRect();
+// Files an object of the page being recorded in the top (0) or bottom (1) zone:
+// kind 0 a graphic, 1 a text line, 2 a frame, 3 the text rectangle of that ID.
+void HofZoneFile(int side, int kind, int32_t id);
+// The zone an object of the page being recorded lies in by its top y and
+// bottom y2 (0 top, 1 bottom, -1 neither), after the margin candidates took it.
+int HofZoneOf(int32_t y, int32_t y2);
+// The objects of a header or footer frame outside its band are dropped while
+// this is on (turned off by an object inside it in a nested frame).
+extern bool screenObjs;
+inline bool HofFrameForm() { return ((inHdr | inFtr) & 4) != 0; }
+inline bool HofScreening() { return screenObjs && HofFrameForm(); }
+// The band of a header or footer frame: 0 to 3000 from the frame's top.
+inline bool OutsideHofBand(int32_t top, int32_t high) { return top < 0 || int64_t(top) + high > 3000; }
 
 }  // namespace mifr

@@ -352,6 +352,8 @@ void ProcPoint() {
     clamped = cx || cy;
     croppingObj = clamped;
   }
+  // Above the band of a header or footer frame (a negative y counts as above).
+  if (HofScreening() && uint32_t(Ypt) > 3000) return;
   ++gPointsRead;
   if (gPointsRead == 2) SecondXpt = Xpt, SecondYpt = Ypt;
   if (ArrowBaseNeeded) {
@@ -577,6 +579,12 @@ void ProcStartTextLine() {
 void ProcTLOrg() {
   Xpt = GetThous() + FrameLeft;
   Ypt = GetThous() + FrameTop;
+  if (HofScreening() && uint32_t(Ypt) > 3000 && CommandLevel >= 3) {
+    // A text line below the band of a header or footer frame is left out whole.
+    dropStatement();
+    InTextLine = skipTLine = TextLineStarting = false;
+    return;
+  }
   if (frCropped && (Xpt < cropLeft || Xpt > cropRight || Ypt < cropTop || Ypt > cropBottom)) skipTLine = true;
 }
 void ProcTLAlign() {
@@ -814,6 +822,46 @@ void ProcGroup() {
 }
 void ProcID() { ObjectID = GetInt(); }
 
+namespace {
+bool gInsetRect = false;  // the rectangle of an imported object, screened by its own code
+
+// A frame whose rectangle is being read: its statement's table is the frame's.
+bool frameRectStarting() { return FrameStarting && CommandLevel >= 2 && CommandNames[CommandLevel - 1] == FrameCommands; }
+
+// The top and bottom margin candidates of the page being recorded, from an
+// object's top y and bottom y2.
+void measureRect(int32_t y, int32_t y2) {
+  int32_t H = tempPage.height;
+  if (curPageType == 0) {
+    if ((topCand == 0 || topCand > y) && y <= 2999) topCand = y;
+    marginsPending = false;
+    int64_t bottom = int64_t(H) - y2;
+    if (bottom >= 1 && bottom <= 2999 && (botCand == 0 || botCand > bottom)) botCand = int32_t(bottom);
+  } else {
+    if ((topCand == 0 || topCand < y2) && y2 <= 2999) topCand = y2;
+    int64_t bottom = int64_t(H) - y;
+    if (bottom >= 1 && bottom <= 2999 && (botCand == 0 || botCand < bottom)) botCand = int32_t(bottom);
+  }
+}
+}  // namespace
+
+// The rest of the statement being read and of the one around it, read over
+// without their end handlers.
+void dropStatement() {
+  SkipCommand();
+  if (!Done) GetIn();
+  SkipCommand();
+  if (!Done) GetIn();
+  if (CommandLevel >= 1 && CommandLevel - 1 < kLevels) ProcEndFuncs[CommandLevel - 1] = nullptr;
+  CommandLevel = CommandLevel >= 2 ? CommandLevel - 2 : 0;
+}
+
+void ProcShapeRectInset() {
+  gInsetRect = true;
+  ProcShapeRect();
+  gInsetRect = false;
+}
+
 void ProcShapeRect() {
   int32_t x = GetThous(), y = GetThous(), w = GetThous(), h = GetThous();
   if (!marginsPending) {
@@ -822,21 +870,24 @@ void ProcShapeRect() {
     Wide = w;
     High = h;
     if (InTextRect && !inFrame && (inHdr || inFtr)) HofCheckTextRect();
+    // (Only an object's rectangle: one standing on the page itself is kept.)
+    if (HofScreening() && !gInsetRect && CommandLevel >= 3) {
+      if (OutsideHofBand(Top, High)) {
+        // Outside the band of a header or footer frame: the object, or the
+        // nested frame with everything in it, is left out.
+        bool frame = frameRectStarting();
+        dropStatement();
+        if (frame) DropStartingFrame();
+        InTextRect = false;
+        return;
+      }
+      if (FrameDepth > 1) screenObjs = false;
+    }
     return;
   }
   // A text rectangle of a page being recorded: its margins.
-  int32_t H = tempPage.height, W = tempPage.width;
-  int32_t y2 = y + h;
-  if (curPageType == 0) {
-    if ((topCand == 0 || topCand > y) && y <= 2999) topCand = y;
-    marginsPending = false;
-    int32_t bottom = H - y2;
-    if (bottom >= 1 && bottom <= 2999 && (botCand == 0 || botCand > bottom)) botCand = bottom;
-  } else {
-    if ((topCand == 0 || topCand < y2) && y2 <= 2999) topCand = y2;
-    int32_t bottom = H - y;
-    if (bottom >= 1 && bottom <= 2999 && (botCand == 0 || botCand < bottom)) botCand = bottom;
-  }
+  int32_t W = tempPage.width;
+  measureRect(y, Saturate(int64_t(y) + h));
   Left = x;
   Wide = w;
   Top = y;
@@ -848,11 +899,24 @@ void ProcShapeRect() {
   }
 }
 
+namespace {
+int gPosScan = 0;    // the object being measured: 0 none, 1 a graphic, 2 a frame, 3 a text line
+int gPolySide = -1;  // the zone the points of a polygon being measured fell in
+}  // namespace
+
 void ScanShapeRect() {
   GetThous();
+  int32_t y = GetThous();
   GetThous();
-  GetThous();
-  GetThous();
+  int32_t h = GetThous();
+  if (!marginsPending) return;
+  int32_t y2 = Saturate(int64_t(y) + h);
+  measureRect(y, y2);
+  if (gPosScan == 1 || gPosScan == 2) {
+    int side = HofZoneOf(y, y2);
+    if (side >= 0) HofZoneFile(side, gPosScan == 2 ? 2 : 0, 0);
+    gPosScan = 0;
+  }
 }
 
 void IfrWriteGrPoint(int32_t x, int32_t y) {
@@ -922,7 +986,9 @@ void WriteFrameStart() {
     inFrame = true;
     return;
   }
-  frXoff = frYoff = 0;
+  // A nested frame's objects are written in the outermost frame's place, so
+  // only the outermost frame starts from no offset.
+  if (FrameDepth == 0) frXoff = frYoff = 0;
   switch (frameType) {
     case 0: case 2: case 3: case 4: nsOffset = blOffset = 0; break;
     case 1: nsOffset = 0; break;
@@ -940,7 +1006,8 @@ void WriteFrameStart() {
     CopyStr(gSavedChFmt, prevChFmt, kTag);
     prevChFmt[0] = 0;
     inFrame = true;
-    if (pendingUnanchored) {
+    // A header or footer frame is placed by its offset instead.
+    if (pendingUnanchored && !(inHdr || inFtr)) {
       PutBControl(FRAMPROP, 7);
       PutBControl(FRAMPROP, 8);
     }
@@ -1088,13 +1155,21 @@ void ProcEndFrame() {
 }
 }  // namespace
 
+// A nested frame left out before it started: its level ends without records.
+void DropStartingFrame() {
+  FrameStarting = false;
+  if (gFrameLevels > 0) --gFrameLevels;
+  int k = gFrameLevels;
+  Units = gFrameSavedUnits[k < kFrameDepth + 2 ? k : 0];
+}
+
 void ProcFrame() {
   writePendingStart();
   if (FrameDepth >= kFrameDepth) {
     ScanFrame();
     return;
   }
-  frXoff = frYoff = 0;
+  if (FrameDepth == 0) frXoff = frYoff = 0;
   int k = gFrameLevels < kFrameDepth + 2 ? gFrameLevels : kFrameDepth + 1;
   gFrameSavedUnits[k] = Units;
   ++gFrameLevels;
@@ -1238,17 +1313,75 @@ void ProcMath() {
 namespace {
 const char* const SObjPosCommands[] = {"ShapeRect", "ArcRect", "TLOrigin", nullptr};
 const Proc SObjPosProcs[] = {ScanShapeRect, ScanShapeRect, skipIt};
+void ScanEndObjPos() { gPosScan = 0; }
+
+// A point of a polygon or polyline being measured: the margin candidates, and
+// the zone it lies in (the top zone wins over the bottom one).
+void ScanPoint() {
+  GetThous();
+  int32_t y = GetThous();
+  if (!marginsPending || !gPosScan) return;
+  bool body = curPageType == 0;
+  int64_t bottom = int64_t(tempPage.height) - y;
+  if ((topCand == 0 || (body ? topCand > y : topCand < y)) && y < 3000) topCand = y;
+  if (bottom >= 1 && bottom <= 2999 && (botCand == 0 || (body ? botCand > bottom : botCand < bottom)))
+    botCand = int32_t(bottom);
+  if (y <= topCand)
+    gPolySide = 0;
+  else if (bottom >= 1 && bottom <= botCand && gPolySide < 0)
+    gPolySide = 1;
+}
+void ScanEndPoly() {
+  if (gPosScan && gPolySide >= 0) HofZoneFile(gPolySide, 0, 0);
+  gPosScan = 0;
+}
+const char* const SPolyCommands[] = {"Point", nullptr};
+const Proc SPolyProcs[] = {ScanPoint};
+
+// A text line's origin: the margin candidates, and the zone that counts it.
+void ScanTxtOrg() {
+  GetThous();
+  int32_t y = GetThous();
+  if (gPosScan != 3) return;
+  gPosScan = 0;
+  bool body = curPageType == 0;
+  int64_t bottom = int64_t(tempPage.height) - y;
+  if (body) {
+    if ((topCand == 0 || topCand > y) && y < 3000) topCand = y;
+  } else if ((topCand == 0 || topCand < int64_t(y) + 75) && int64_t(y) + 75 < 3000) {
+    topCand = y + 75;
+  }
+  if (bottom >= 1 && bottom <= 2999 && !(botCand && (body ? botCand < bottom : botCand > bottom)))
+    botCand = int32_t(bottom + 75);
+  if (y <= topCand && y <= 3000)
+    HofZoneFile(0, 1, 0);
+  else if (bottom > 0 && bottom <= botCand)
+    HofZoneFile(1, 1, 0);
+}
+const char* const STLineCommands[] = {"TLOrigin", nullptr};
+const Proc STLineProcs[] = {ScanTxtOrg};
 }  // namespace
 
 void ScanGraphObj() {
-  Install(SObjPosCommands, SObjPosProcs, nullptr);
-  if (pageDefining) ++tempPage.objects;
+  Install(SObjPosCommands, SObjPosProcs, ScanEndObjPos);
+  gPosScan = 0;
+  if (pageDefining) ++tempPage.objects, gPosScan = 1;
 }
-void ScanPolygon() { ScanGraphObj(); }
-void ScanPolyLine() { ScanGraphObj(); }
+void ScanFrameObj() {
+  ScanGraphObj();
+  if (gPosScan) gPosScan = 2;
+}
+void ScanPolygon() {
+  Install(SPolyCommands, SPolyProcs, ScanEndPoly);
+  gPosScan = 0;
+  gPolySide = -1;
+  if (pageDefining) ++tempPage.objects, gPosScan = 1;
+}
+void ScanPolyLine() { ScanPolygon(); }
 void ScanPTLine() {
-  if (pageDefining) ++tempPage.objects;
-  SkipCommand();
+  Install(STLineCommands, STLineProcs, ScanEndObjPos);
+  gPosScan = 0;
+  if (pageDefining) ++tempPage.objects, gPosScan = 3;
 }
 void ScanPAFrame() { GetInt(); }
 

@@ -110,7 +110,7 @@ std::string getQuoted(size_t max) {
 }
 
 // Header and footer objects outside the band are dropped.
-bool screenedOut() { return inFrame && (inHdr || inFtr) && (Top < 0 || int64_t(Top) + High > 3000); }
+bool screenedOut() { return inFrame && HofScreening() && OutsideHofBand(Top, High); }
 
 void dropFile(FILE*& f, const std::string& name) {
   if (f) fclose(f), f = nullptr;
@@ -833,7 +833,7 @@ const char* const ImageCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill",
                                      "ImportObType", "ImportObFileDI", "ShapeRect", "ImportObFixedSize", "ObColor",
                                      "DashedPattern", "ImportHint", "ImportObFile", "ImportObUpdater", nullptr};
 const Proc ImportProcs[] = {ProcID,  ProcIGroupID, ProcPen,     ProcPenWidth, ProcFill,         skipSub,
-                            ProcAngle, skipSub,    skipSub,     ProcIFileDI,  ProcShapeRect,    skipSub,
+                            ProcAngle, skipSub,    skipSub,     ProcIFileDI,  ProcShapeRectInset, skipSub,
                             ProcObColor, ProcDashPattern, ProcIHint, ProcIDrop,    ProcIUpdater};
 static_assert(sizeof ImportProcs / sizeof ImportProcs[0] == sizeof ImageCommands / sizeof ImageCommands[0] - 1);
 

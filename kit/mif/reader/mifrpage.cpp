@@ -31,6 +31,7 @@ FlowEl* curFlow = nullptr;
 DataFile pgFile;
 int32_t sideheads, shPlace, shWidth, shGap;
 int inHdr = 0, inFtr = 0;
+bool screenObjs = false;
 
 
 namespace {
@@ -199,7 +200,7 @@ void ScanPFrame() {
   gPageHasFrame = true;
   if (!pageDefining) return SkipCommand();
   if (tempPage.frames < 255) ++tempPage.frames;
-  ScanGraphObj();
+  ScanFrameObj();
   --tempPage.objects;  // counted as a frame
 }
 
@@ -237,8 +238,13 @@ const char* const TRectSCommands[] = {"ID", "TRNext", "ShapeRect", "TRNumColumns
 void ScanTRID() { gTRect.id = GetInt(); }
 void ScanTRNext() { gTRect.chain = GetInt() ? 1 : 3; }
 void ScanTRShape() {
+  bool measured = marginsPending && textRectScan;
   ProcShapeRect();
   gTRect.left = Left, gTRect.top = Top, gTRect.wide = Wide, gTRect.high = High;
+  if (measured && pageDefining && gTRect.id) {
+    int side = HofZoneOf(Top, Saturate(int64_t(Top) + High));
+    if (side >= 0) HofZoneFile(side, 3, gTRect.id);
+  }
 }
 void ScanTRCols() { gTRect.columns = GetInt(); }
 void ScanTRGap() { gTRect.gap = GetThous(); }
@@ -429,8 +435,8 @@ bool readPage(long offset, PageRec& rec) { return DataRead(pgFile, offset, &rec,
 
 FlowEl* findSegment(bool master, int32_t rect) { return (master ? gMasterSegIndex : gBodySegIndex).find(rect); }
 
-int isTextRectText(int32_t id) {
-  FlowEl* s = findSegment(gInMasters, id);
+int isTextRectText(int32_t id, bool master) {
+  FlowEl* s = findSegment(master, id);
   if (!s) return -1;
   return s->frames || s->tables ? 0 : 1;
 }
@@ -450,12 +456,12 @@ bool pageIsText(const PageRec& rec) {
     if (objects > 30) return false;
     int64_t tall = 0;
     for (int i = 0; i < kPageRects && rec.rects[i]; ++i)
-      if (isTextRectText(rec.rects[i]) == 0) tall += rectHeight(rec.rects[i]);
+      if (isTextRectText(rec.rects[i], gInMasters) == 0) tall += rectHeight(rec.rects[i]);
     return tall > 2500;
   }
   int64_t sum = 0;
   for (int i = 0; i < kPageRects && rec.rects[i]; ++i) {
-    int t = isTextRectText(rec.rects[i]);
+    int t = isTextRectText(rec.rects[i], gInMasters);
     if (t == 0) return true;
     if (t == 1) sum += rectHeight(rec.rects[i]);
   }
@@ -791,6 +797,57 @@ HofEntry* hofEntry(const char* name, int type) {
 
 void EndHofCode();
 
+// A zone with graphics or frames becomes a frame, unless each of its text
+// rectangles holds a flow with anchored frames or tables.
+bool zoneIsFrame(const PageRec& m, int side) {
+  if (m.zoneObjects[side] + m.zoneFrames[side] <= 0) return false;
+  if (!m.zoneRects[side][0]) return true;
+  for (int32_t id : m.zoneRects[side])
+    if (id && isTextRectText(id, true) != 0) return true;
+  return false;
+}
+
+// A header or footer of the frame form: one frame, "HOF_Frame", that holds the
+// zone's objects and its text rectangles as text objects; the objects outside
+// the band of 0 to 3000 from its top are left out.
+void hofAsFrame(const PageRec& m, bool header) {
+  if (Earlier) {
+    PutBControl(PARSTART, 0);
+  } else {
+    ParaStarting = true;
+    PutParStart();
+  }
+  memset(&FrameCurr, 0, sizeof FrameCurr);
+  FrameCurr.position = m.contents;
+  FrameCurr.pageType = m.type;
+  FrameCurr.pen = FrameCurr.fill = 15;
+  FrameCurr.penWidth = 100;
+  FntCurr = FntPrev = FntDefault;
+  ResetFrameState();
+  CopyStr(frameTag, "HOF_Frame", kTag);
+  frameType = header ? 2 : 4;
+  frameAlign = 2;
+  screenObjs = true;
+  int32_t zone = header ? m.top : m.bottom;
+  int32_t pageWide = docWidth ? docWidth : m.width;
+  High = Earlier || zone <= 0 ? 1000 : zone < 1000 ? 1000 : zone > 3000 ? 3000 : zone;
+  Wide = pageWide - (Earlier ? 1000 : 100);
+  PageFrameX = Earlier ? 0 : -500;
+  PageFrameY = 0;
+  FrameLeft = FrameTop = 0;
+  FrameDepth = 0;
+  pageLevel(FrameCommands, FrameProcs, EndHofCode);
+  pendingUnanchored = true;
+  PageFrameStart = true;
+  WriteFrameStart();
+  frXoff = Earlier ? 0 : 500;
+  frYoff = 0;
+  // The bottom zone's objects land inside the frame.
+  if (!header) FrameTop = Saturate(int64_t(High) - m.height + 75);
+  gPageFrameOpen = true;
+  hofHasPara = true;
+}
+
 void copyDefinition(FILE* f) {
   rewind(f);
   for (int c; (c = getc(f)) != EOF;) PutOut(c);
@@ -825,8 +882,9 @@ void CreateHofCode(HofEntry& e, int type) {
   gHofFileName = header ? e.hdrFile : e.ftrFile;
   gHofFile = (header ? PagCurr.w[pTop] : PagCurr.w[pBottom]) ? CreateTempFile(gHofFileName) : nullptr;
   if (!gHofFile) gHofFileName[0] = 0;
-  inHdr = header ? 1 : 0;
-  inFtr = header ? 0 : 1;
+  const int form = zoneIsFrame(m, header ? 0 : 1) ? 5 : 1;
+  inHdr = header ? form : 0;
+  inFtr = header ? 0 : form;
   gHofTop = m.top, gHofBottom = m.bottom, gHofWidth = m.width, gHofHeight = m.height;
   gHofLeft = PagCurr.w[pLeft], gHofRight = PagCurr.w[pRight];
   // The earlier generation has no columns to save for a definition.
@@ -851,10 +909,20 @@ void CreateHofCode(HofEntry& e, int type) {
   FntCurr = FntPrev = FntDefault;
   StoredPLines = 0;
   ParaStarting = false;
-  pageLevel(MPageCommands, MPageProcs, EndHofCode);
+  if (HofFrameForm())
+    hofAsFrame(m, header);
+  else
+    pageLevel(MPageCommands, MPageProcs, EndHofCode);
 }
 
 void EndHofCode() {
+  if (HofFrameForm() && gPageFrameOpen) {
+    for (; FrameDepth > 1; --FrameDepth) PutBControl(GROUPTYP, 0);
+    closePageFrame();
+    frCropped = false;
+    PageFrameX = -500;
+    FrameLeft = FrameTop = 0;
+  }
   if (inPara) {
     PutOut(VIF_PARAEND);
     inPara = false;
@@ -877,8 +945,11 @@ void EndHofCode() {
   PagCurr.w[pLeft] = gHofLeft, PagCurr.w[pRight] = gHofRight;
   if (!Earlier) TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
   inHdr = inFtr = 0;
+  screenObjs = false;
   StoredPLines = 0;
   Done = 0;
+  // The earlier generation switches the output to the target once more.
+  if (Earlier) SendOutputTo(0, nullptr);
   ProcBodyPage();
 }
 
@@ -926,6 +997,28 @@ bool StartPendingHof(const PageRec& rec) {
 }
 
 }  // namespace
+
+int HofZoneOf(int32_t y, int32_t y2) {
+  if (y2 <= topCand && y2 <= 3000) return 0;
+  int64_t below = int64_t(tempPage.height) - y;
+  return below > 0 && below <= botCand ? 1 : -1;
+}
+
+void HofZoneFile(int side, int kind, int32_t id) {
+  if (!pageDefining || side < 0 || side > 1) return;
+  switch (kind) {
+    case 0: ++tempPage.zoneObjects[side]; break;
+    case 1: ++tempPage.zoneLines[side]; break;
+    case 2: ++tempPage.zoneFrames[side]; break;
+    default: {
+      int32_t* slots = tempPage.zoneRects[side];
+      int i = 0;
+      while (i < 3 && slots[i]) ++i;
+      slots[i] = id;
+      break;
+    }
+  }
+}
 
 // A text rectangle of a header lies above the master page's top margin line, one
 // of a footer below its bottom margin line; others are left out.
@@ -1132,6 +1225,7 @@ void ResetPageState() {
   gMasterIndex = gMasterVisit = 0;
   gPageFrameOpen = false;
   inHdr = inFtr = 0;
+  screenObjs = false;
   gHofCount = gHofTagID = 0;
   defRtHdrDefined = defRtFtrDefined = defRtDone = defLtHdrDefined = defLtFtrDefined = defLtDone = false;
   gHofResume = nullptr;

@@ -441,6 +441,27 @@ TEST(Fromfr, TextRectanglesAndColoursInFrames) {
   EXPECT_EQ(l.text.find("MASTERPAGE DATA"), std::string::npos);
 }
 
+// A header holding a graphic, in the earlier generation's frame: 1000 high, the
+// page width less 1000, at (0, 0), objects at their page places; the objects
+// outside the band are left out as in the later reader, and the text footer
+// stays text.
+TEST(Fromfr, HeaderWithAGraphicIsAFrame) {
+  Listing l = listOld(oldFixture("old-hof-frame.mif"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string hdr = after(l.text, "{HOFCONT  = #1}");
+  hdr = hdr.substr(0, hdr.find("{HOFCONT  = #0}"));
+  EXPECT_TRUE(holdsInOrder(hdr, {"{PARSTART = #0}", "{FRAMETYP = \"HOF_Frame\"}", "{GRPOINT  = X:0, Y:0}",
+                                 "{GRSIZE   = X:7500, Y:1000}", "{CALLOUT  = #3}", "{GRPOINT  = X:1000, Y:400}",
+                                 "Header in a frame", "{CALLOUT  = #0}", "{GROBJECT = #1}",
+                                 "{GRPOINT  = X:500, Y:200}", "{GROBJECT = #0}", "{GRPOINT  = X:6000, Y:600}",
+                                 "Draft", "{FRAMETYP = #0}"}))
+      << hdr;
+  EXPECT_EQ(countOf(hdr, "{GROBJECT = #1}"), 1u) << hdr;
+  EXPECT_EQ(countOf(hdr, "{CALLOUT  = #3}"), 1u) << hdr;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #2}", "Plain footer", "{HOFCONT  = #0}", "Body text."}));
+  EXPECT_EQ(after(l.text, "{HOFCONT  = #2}").find("HOF_Frame"), std::string::npos);
+}
+
 // The earlier generation's cells: left and top rules only (the first body row
 // under the separator ruling itself), colours by separation number, no
 // vertical straddles, CellColumns as STRADCOL alone, a cell with an anchored
@@ -586,7 +607,7 @@ TEST(Fromfr, BadInputEndsInAnErrorCode) {
     EXPECT_LT(run.status, 128) << "cut at " << c.cut;
   }
   // Tables whose cells never end, and master pages cut short (read on request).
-  for (const char* name : {"old-tables.mif", "old-masters.mif"}) {
+  for (const char* name : {"old-tables.mif", "old-masters.mif", "old-hof-frame.mif"}) {
     for (const DamagedCopy& c : damagedCopies(oldFixture(name), 7, 13, 9, 5, 77)) {
       ScratchDir d;
       writeFile(d.file("in.mif"), c.bytes);

@@ -470,7 +470,7 @@ TEST(Fromfr5, CorruptStructureAndAbsurdNumbers) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromfr5, BadInputNeverFaults) {
-  for (const char* name : {"text.mif", "graphics.mif", "tables.mif"}) {
+  for (const char* name : {"text.mif", "graphics.mif", "tables.mif", "hof-frame.mif"}) {
     std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
     ASSERT_FALSE(doc.empty());
     for (const auto& [cut, bytes] : damagedCopies(doc, 20, 61, 20, 13, 84)) {
@@ -544,23 +544,34 @@ TEST(Fromfr5, TablesFixtureRecords) {
   EXPECT_EQ(cellFills(l.text), want);
 }
 
+// A fixture through WordPerfect 5.1 into libwpd's text reader: whether both
+// ran, the WordPerfect file, what wpd2text printed, and the messages.
+struct Wp5Read {
+  bool ok;
+  std::string wp, text, why;
+};
+Wp5Read throughWp5(const char* fixture) {
+  KitChain c({"fromfr5", "towp5"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + fixture, c.d.file("in.mif"));
+  KitRun r = runKit("convdriver",
+                    {"-p", c.mods, "-im", "fromfr5", "-om", "towp5", "-ov", "51", "-o", "out.wp", "in.mif"}, c.d.path);
+  if (r.status != 0) return {false, "", "", r.out + r.err};
+  KitRun text = runProgram("/usr/bin/wpd2text", {"out.wp"}, c.d.path);
+  return {text.status == 0, readFile(c.d.file("out.wp")), text.out, text.err};
+}
+
 // The cell texts in row order through WordPerfect 5.1, as libwpd reads them.
 TEST(Fromfr5, TableCellsReadBackWithLibwpd) {
   if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  KitChain c({"fromfr5", "towp5"});
-  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("t.mif"));
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "towp5", "-ov", "51", "-o", "t.wp", "t.mif"},
-                    c.d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  KitRun text = runProgram("/usr/bin/wpd2text", {"t.wp"}, c.d.path);
-  ASSERT_EQ(text.status, 0) << text.err;
+  Wp5Read text = throughWp5("tables.mif");
+  ASSERT_TRUE(text.ok) << text.why;
   std::vector<std::string> got;
-  for (const std::string& line : textLines(text.out))
+  for (const std::string& line : textLines(text.text))
     if (!line.empty()) got.push_back(line);
   const std::vector<std::string> want = {"Before.", "h1", "h2", "h3", "wide", "a1", "a2", "a3", "b1",
                                          "b2", "b3", "c1", "c2", "c3", "Table after its rows", "Between.",
                                          "Title first", "only", "After."};
-  EXPECT_EQ(got, want) << text.out;
+  EXPECT_EQ(got, want) << text.text;
 }
 
 // The tables through the suite's own document format: each row a line of cells.
@@ -804,6 +815,124 @@ TEST(Fromfr5, HeadersAndFootersFromMasterPages) {
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(countOf(none.text, "HOFCONT"), 0u);
   EXPECT_EQ(countOf(none.text, "HOF_ID"), 0u);
+}
+
+// The part of a listing from the first occurrence of `from` to the next `to`.
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at == std::string::npos) return {};
+  size_t end = text.find(to, at + from.size());
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// A header whose zone holds graphics is one "HOF_Frame" frame: the page-wide
+// frame 500 left of the margin, the text rectangle a text object, the box and
+// the text line kept, the rectangle above the page edge, the one reaching
+// below 3000 and the text area left out; the text-only footer stays text.
+TEST(Fromfr5, HeaderWithAGraphicIsAFrame) {
+  Listing l = listFixture("hof-frame.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string hdr = between(l.text, "{HOFCONT  = #1}", "{HOFCONT  = #0}");
+  EXPECT_TRUE(holdsInOrder(hdr, {"{PARSTART = #0}", "{FRAMETYP = \"HOF_Frame\"}", "{GRPOINT  = X:-500, Y:0}",
+                                 "{GRSIZE   = X:8400, Y:1000}", "{GROUPTYP = #1}", "{CALLOUT  = #3}",
+                                 "{GRPOINT  = X:500, Y:400}", "{PAGEWIDE = 6500}", "Header in a frame",
+                                 "{CALLOUT  = #0}", "{GROBJECT = #1}", "{GRPOINT  = X:0, Y:200}",
+                                 "{GRPOINT  = X:7500, Y:800}", "{GROBJECT = #0}", "{CALLOUT  = #1}",
+                                 "{GRPOINT  = X:5500, Y:600}", "Draft", "{GROUPTYP = #0}", "{FRAMETYP = #0}"}))
+      << hdr;
+  EXPECT_EQ(countOf(hdr, "{GROBJECT = #1}"), 1u) << hdr;
+  EXPECT_EQ(countOf(hdr, "{CALLOUT  = #3}"), 1u) << hdr;
+  EXPECT_EQ(countOf(hdr, "{FRAMPROP"), 0u) << hdr;
+  std::string ftr = between(l.text, "{HOFCONT  = #2}", "{HOFCONT  = #0}");
+  EXPECT_TRUE(holdsInOrder(ftr, {"{PARSTART = #0}", "Plain footer", "{CR$$$$$$}"})) << ftr;
+  EXPECT_EQ(ftr.find("FRAMETYP"), std::string::npos) << ftr;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #2}", "{HOFCONT  = #0}", "Body text."}));
+}
+
+// A single-sided document whose right master page holds the given objects and
+// flows, and a body page on "Default".
+std::string masterDoc(const std::string& objects, const std::string& flows) {
+  return kHead +
+         "<Document <DPageSize 8.5\" 11.0\"> <DTwoSides No>>\n"
+         "<Page <PageType RightMasterPage> <PageTag `Right'> <PageSize 8.5\" 11.0\">\n" +
+         objects +
+         ">\n<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <PageBackground `Default'>\n"
+         " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n" +
+         flows + "<TextFlow <Para <ParaLine <TextRectID 1> <String `Body'>>>>\n";
+}
+
+// The forms and geometry of header and footer frames: a footer frame at least
+// 1000 and at most 3000 high, its origin moved so that the bottom zone lands in
+// it; points and text lines past the band dropped alone, a nested frame outside
+// it dropped with its contents, one inside it placed in the header frame; a zone whose text rectangle's flow holds an
+// anchored frame stays text.
+TEST(Fromfr5, HeaderAndFooterFrameForms) {
+  const std::string box = "<Rectangle <ShapeRect 0.5\" 0.2\" 7.5\" 0.6\">>\n";
+  const std::string hdrRect = "<TextRect <ID 20> <ShapeRect 1.0\" 0.4\" 6.5\" 0.3\">>\n";
+  const std::string hdrFlow = "<TextFlow <Para <ParaLine <TextRectID 20> <String `Top'>>>>\n";
+  const std::string ftrFlow = "<TextFlow <Para <ParaLine <TextRectID 22> <String `Foot'>>>>\n";
+  struct Case {
+    const char* name;
+    std::string objects, flows;
+    const char* group;  // the HOFCONT type whose group is checked
+    std::vector<std::string> want, absent;
+  } cases[] = {
+      {"footer of a small margin: 1000 high, text at 10.3 inch lands at 375",
+       "<TextRect <ID 22> <ShapeRect 1.0\" 10.3\" 6.5\" 0.3\">>\n"
+       "<PolyLine <Point 1.0\" 10.5\"> <Point 7.5\" 10.5\">>\n",
+       ftrFlow, "{HOFCONT  = #2}",
+       {"{FRAMETYP = \"HOF_Frame\"}", "{GRSIZE   = X:8400, Y:1000}", "{GRPOINT  = X:500, Y:375}", "Foot",
+        "{GRPOINT  = X:500, Y:575}", "{GRPOINT  = X:7000, Y:575}", "{FRAMETYP = #0}"},
+       {}},
+      {"footer of a deep margin: at most 3000 high",
+       "<TextRect <ID 22> <ShapeRect 1.0\" 8.05\" 6.5\" 0.3\">>\n<Ellipse <ShapeRect 1.0\" 10.0\" 0.5\" 0.5\">>\n",
+       ftrFlow, "{HOFCONT  = #2}", {"{FRAMETYP = \"HOF_Frame\"}", "{GRSIZE   = X:8400, Y:3000}", "Foot",
+                                    "{GROBJECT = #1}"},
+       {}},
+      {"points and a text line past the band",
+       hdrRect + box +
+           "<Polygon <Point 1.0\" 0.1\"> <Point 2.0\" 4.0\"> <Point 3.0\" 0.5\">>\n"
+           "<TextLine <TLOrigin 6.0\" 0.6\"> <String `kept'>>\n"
+           "<TextLine <TLOrigin 6.0\" 3.5\"> <String `dropped'>>\n",
+       hdrFlow, "{HOFCONT  = #1}",
+       {"{FRAMETYP = \"HOF_Frame\"}", "Top", "{GRPOINT  = X:500, Y:100}", "{GRPOINT  = X:2500, Y:500}",
+        "{GRPOINT  = X:500, Y:100}", "kept", "{FRAMETYP = #0}"},
+       {"dropped", "Y:4000"}},
+      {"a nested frame above the page edge, one inside the band",
+       hdrRect +
+           "<Frame <ShapeRect 0.2\" -0.2\" 1.0\" 0.5\"> <Rectangle <ShapeRect 0.1\" 0.1\" 0.2\" 0.2\">>>\n"
+           "<Frame <ShapeRect 7.0\" 0.2\" 1.0\" 0.5\"> <Ellipse <ShapeRect 0.1\" 0.1\" 0.2\" 0.2\">>>\n",
+       hdrFlow, "{HOFCONT  = #1}",
+       {"{FRAMETYP = \"HOF_Frame\"}", "Top", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{GRPOINT  = X:6600, Y:500}",
+        "{GROBJECT = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}"},
+       {"{LINEPROP = #1}"}},
+      {"a text rectangle whose flow holds an anchored frame", hdrRect + box,
+       "<TextFlow <Para <ParaLine <TextRectID 20> <String `Top'> <AFrame 9>>>>\n", "{HOFCONT  = #1}",
+       {"{PARSTART = #0}", "Top"},
+       {"HOF_Frame"}},
+  };
+  for (const Case& c : cases) {
+    Listing l = listDoc(masterDoc(c.objects, c.flows));
+    ASSERT_EQ(l.status, 0) << c.name << ": " << l.err;
+    std::string group = between(l.text, c.group, "{HOFCONT  = #0}");
+    EXPECT_TRUE(holdsInOrder(group, c.want)) << c.name << "\n" << group;
+    for (const std::string& s : c.absent) EXPECT_EQ(group.find(s), std::string::npos) << c.name << ": " << s;
+    EXPECT_NE(l.text.find("Body"), std::string::npos) << c.name;
+  }
+}
+
+// The header frame and the text footer through WordPerfect 5.1: libwpd reads
+// the document, the footer's text and the body; the frame's text is in the file.
+TEST(Fromfr5, HeaderFrameReadsBackWithLibwpd) {
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  Wp5Read text = throughWp5("hof-frame.mif");
+  ASSERT_TRUE(text.ok) << text.why;
+  EXPECT_TRUE(holdsInOrder(text.text, {"Plain footer", "Body text."})) << text.text;
+  size_t at = 0;
+  for (const char* s : {"Header in a frame", "Draft", "Plain footer", "Body text."}) {
+    at = text.wp.find(s, at);
+    ASSERT_NE(at, std::string::npos) << s;
+  }
 }
 
 // A document of master pages (type and tag each), each with a header
