@@ -543,12 +543,14 @@ KelArrayRec* WritableSlot(KelData array, int i) {
 
 }  // namespace
 
-// Growth doubles the capacity, so that appending slot after slot stays linear.
+// Growth doubles the capacity, so that appending slot after slot stays linear; an
+// array built by appending starts with room for a few slots, since most stay short.
 KelData KvTaskWriteArray(int, KelData array, int i, KelData value) {
   KelArrayRec* a = WritableSlot(array, i);
   if (i >= a->count) {
     if (i >= a->capacity) {
-      int64_t capacity = std::min<int64_t>(INT32_MAX, std::max<int64_t>(int64_t(i) + 1, int64_t(a->capacity) * 2));
+      int64_t capacity =
+          std::min<int64_t>(INT32_MAX, std::max({int64_t(i) + 1, int64_t(a->capacity) * 2, int64_t(8)}));
       a = static_cast<KelArrayRec*>(KvRealloc(a, sizeof(KelArrayRec) + size_t(capacity) * sizeof(KelData)));
       a->capacity = int32_t(capacity);
     }

@@ -547,7 +547,10 @@ KelData DsDiffGobForJavaClient(WPX* wp, FmGob* a, FmGob* b, int yShift) {
                        b->kind == FM_COLUMN_BRK || b->kind == FM_NEWLINE);
   const bool textChanged = textA && textB && std::strcmp(a->text, b->text) != 0;
   const WpTextAttrs *aa = attrsOf(wp, a), *ba = attrsOf(wp, b);
-  const int colourA = rgbOf(wp, aa ? aa->color : nullptr), colourB = rgbOf(wp, ba ? ba->color : nullptr);
+  // The same colour name gives the same colour: only different names are looked up.
+  const char *nameA = aa ? aa->color : nullptr, *nameB = ba ? ba->color : nullptr;
+  const bool sameName = nameA == nameB || (nameA && nameB && std::strcmp(nameA, nameB) == 0);
+  const int colourA = sameName ? 0 : rgbOf(wp, nameA), colourB = sameName ? 0 : rgbOf(wp, nameB);
   const bool xD = sized && a->x != b->x, wD = sized && a->width != b->width, yD = a->y + yShift != b->y,
              hD = a->height != b->height, baseD = a->ascent != b->ascent,
              dexD = b->kind != FM_NEWLINE && a->attrDex != b->attrDex, sbD = a->start.bead != b->start.bead,
@@ -612,16 +615,62 @@ struct LineFields {
   WpLoc start, end;
 };
 
+// The fields a line holds itself; its paragraph's fields are left for the caller.
+LineFields ownLineFields(const FmLine* l) {
+  return {FmLineKindOf(l), l->x, l->y, l->height, 0, 0, {l->start, l->start}, {l->end, l->end}, l->start, l->end};
+}
+
+// A paragraph's fields, the same for each of its lines: while a page's messages are
+// built the document does not change, so the last paragraph's are kept for the next line.
+struct ParaFields {
+  int para = 0, align = 0, rightIndent = 0;
+  bool hasRange = false;
+  WpRange range{};
+};
+struct ParaMemo {
+  WPX* wp = nullptr;
+  ParaFields last;
+};
+ParaMemo* gParaMemo = nullptr;
+
+class ParaMemoScope {
+ public:
+  explicit ParaMemoScope(WPX* wp) : outer_(gParaMemo) {
+    memo_.wp = wp;
+    if (!outer_) gParaMemo = &memo_;
+  }
+  ~ParaMemoScope() {
+    if (!outer_) gParaMemo = nullptr;
+  }
+  ParaMemoScope(const ParaMemoScope&) = delete;
+  ParaMemoScope& operator=(const ParaMemoScope&) = delete;
+
+ private:
+  ParaMemo* outer_;
+  ParaMemo memo_;
+};
+
+ParaFields paraFields(WPX* wp, int para) {
+  if (gParaMemo && gParaMemo->wp == wp && gParaMemo->last.para == para) return gParaMemo->last;
+  ParaFields p;
+  p.para = para;
+  WpParaAttrs a{};
+  WpResolveParaAttrs(wp, &a, para);
+  p.align = (a.paraFlags >> 3) & 7;
+  p.rightIndent = DsMilsToPixX(wp, a.rightIndent);
+  p.hasRange = WpFindRangeOfPara(wp, para, &p.range) != 0;
+  if (gParaMemo && gParaMemo->wp == wp) gParaMemo->last = p;
+  return p;
+}
+
 LineFields lineFields(WPX* wp, const FmLine* l) {
-  LineFields f{FmLineKindOf(l), l->x, l->y, l->height, 0, 0, {l->start, l->start}, {l->end, l->end}, l->start, l->end};
+  LineFields f = ownLineFields(l);
   const int para = l->start.bead > 0 ? WpFindVerySafeParaBeadOfPara(wp, l->start.bead) : 0;
   if (para > 0) {
-    WpParaAttrs a{};
-    WpResolveParaAttrs(wp, &a, para);
-    f.align = (a.paraFlags >> 3) & 7;
-    f.rightIndent = DsMilsToPixX(wp, a.rightIndent);
-    WpRange r{};
-    if (WpFindRangeOfPara(wp, para, &r)) f.para = r;
+    const ParaFields p = paraFields(wp, para);
+    f.align = p.align;
+    f.rightIndent = p.rightIndent;
+    if (p.hasRange) f.para = p.range;
   }
   WpRange r{};
   if (FmRangeOfLine(wp, l, &r)) f.range = r;
@@ -670,11 +719,10 @@ LineFields filledFields(WPX* wp, FmLine* l) {
 // What the client holds of a line: the fields kept when it was sent, moved with
 // the beads since (computed now for a line never filled in).
 LineFields heldFields(WPX* wp, const FmLine* l) {
-  LineFields f = lineFields(wp, l);
-  if (l->paraRange.start.bead) {
-    f.align = l->paraAlign, f.rightIndent = l->paraWord;
-    f.para = l->paraRange, f.range = l->shownRange;
-  }
+  if (!l->paraRange.start.bead) return lineFields(wp, l);
+  LineFields f = ownLineFields(l);
+  f.align = l->paraAlign, f.rightIndent = l->paraWord;
+  f.para = l->paraRange, f.range = l->shownRange;
   return f;
 }
 
@@ -795,6 +843,7 @@ KelData DsCreateKelRectForJava(WPX* wp, FmRect* r) {
 }
 
 KelData DsCreateKelPageForJava(WPX* wp, FmPage* page) {
+  ParaMemoScope memo(wp);
   Out o;
   for (int v : {page->pageNum, page->y, page->pageWidth, page->pageHeight}) o.add(v);
   Out rects;
@@ -943,6 +992,7 @@ void DjUpdateRect(WPX* wp, FmRect* oldR, FmRect* newR, int page, int rect) {
 }
 
 void DjUpdatePage(WPX* wp, FmPage* oldPage, FmPage* newPage) {
+  ParaMemoScope memo(wp);
   if (!oldPage) {
     KvJavaNotifier(wp, 604, DsCreateKelPageForJava(wp, newPage));
     return;
