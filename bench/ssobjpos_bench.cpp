@@ -3,11 +3,15 @@
 // the same row heights and column widths, and the re-layout of 1,000 objects after a
 // row insert beside recomputing their rectangles from the same anchors. Prints the
 // times and the ratios (targets: lookups at most 3 times the array, re-layout at most
-// 2 times the recomputation).
+// 2 times the recomputation). Each side is timed by the processor time of this thread,
+// best of several runs: on a loaded machine a run of a few milliseconds is otherwise
+// timed with the other processes it waited behind.
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "besttime.h"
 #include "docpos.h"
 #include "objgeom.h"
 #include "sheetdoc.h"
@@ -17,7 +21,25 @@
 
 namespace {
 
-constexpr int kRows = 30000, kLookups = 1000000, kObjects = 1000;
+constexpr int kRows = 30000, kLookups = 1000000, kObjects = 1000, kRuns = 7;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The least processor time of the runs of the work.
+template <class Fn>
+double bestCpuOf(int runs, Fn work) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const double t0 = threadSeconds();
+    work();
+    best = std::min(best, threadSeconds() - t0);
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -38,13 +60,13 @@ int main() {
     c = Coord{int32_t((seed >> 8) % kRows), int16_t((seed >> 4) % 200), 0};
   }
   int64_t sink = 0, check = 0;
-  const double tTable = bestOf(3, [&] {
+  const double tTable = bestCpuOf(kRuns, [&] {
     for (const Coord& c : cells) {
       const SSRect r = SSCvtCellToDocLoc(ctx, c);
       sink += r.x + r.y;
     }
   });
-  const double tArray = bestOf(3, [&] {
+  const double tArray = bestCpuOf(kRuns, [&] {
     for (const Coord& c : cells) check += colStart[size_t(c.col)] + rowStart[size_t(c.row)];
   });
   // 1,000 objects over the sheet; the insert moves them all and lays them out again.
@@ -60,12 +82,13 @@ int main() {
     objs.push_back(o);
   }
   const Rng at{5, 5, 0, 0, SS_LAST_COL, 0};
-  const double tRelayout = bestOf(3, [&] {
+  // Three inserts, as each run moves the objects once more.
+  const double tRelayout = bestCpuOf(3, [&] {
     FixInsertGraphicObjects(ctx, &at, 0, 1, nullptr, 0);
     ssSizesChanged(ctx, view, 5, true);
     ssFixAllObjects(ctx);
   });
-  const double tRecompute = bestOf(3, [&] {
+  const double tRecompute = bestCpuOf(kRuns, [&] {
     for (SSObj* o : objs) {
       const SSRect r = ssGetObjDocPos(ctx, view, &o->rng, o->topXOff, o->topYOff, o->botXOff, o->botYOff);
       sink += r.x + r.width;

@@ -169,7 +169,13 @@ void gBoundDrawable(GE* ge, const HostInsetData* inset) {
   a.lineStyle = inset->border == 2 ? 2 : 0;
   a.line.foreColor.black = 255;
   GePolyRecord record{5, 0, const_cast<Point*>(p), nullptr};
-  const GeClipBox clip{v[0], v[1], v[2] - v[0] + 1, v[3] - v[1] + 1};
+  // Within the viewport and the inset's clip: drawn straight into a print stream or
+  // a window, a frame cut by the page or the window's edge stops there.
+  const int64_t x0 = std::max<int64_t>(v[0], inset->clip[0]), y0 = std::max<int64_t>(v[1], inset->clip[1]);
+  const int64_t x1 = std::min<int64_t>(v[2], int64_t(inset->clip[0]) + inset->clip[2] - 1);
+  const int64_t y1 = std::min<int64_t>(v[3], int64_t(inset->clip[1]) + inset->clip[3] - 1);
+  if (x1 < x0 || y1 < y0) return;
+  const GeClipBox clip{int32_t(x0), int32_t(y0), int32_t(x1 - x0 + 1), int32_t(y1 - y0 + 1)};
   GrPolyline(ge, 1, &a, &record, &clip, nullptr);
 }
 

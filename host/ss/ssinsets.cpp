@@ -245,7 +245,8 @@ KelData paintInset(KelData args) {
   if (!drawable) KelStrAbort(4135, "nothing to draw in", nullptr);
   if (isGraphics(app)) {
     using Render = int (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t);
-    const KelData shown = inDeviceUnits(drawable, inset);
+    // The print stream is in the record's own units: only a screen's are converted.
+    const KelData shown = drawable == &paper ? KvCopyData(inset) : inDeviceUnits(drawable, inset);
     const int code = entryOf<Render>(table, "grRenderAssociatedGraphic", kMacro)(uintptr_t(drawable), info, shown, 0);
     KvFreeData(shown);
     if (code) KelStrAbort(code, "", nullptr);

@@ -424,6 +424,31 @@ void ssDocPosToRowCol(SSX* ctx, uint32_t view, int32_t x, int32_t y, int* row, i
   else locToIndex(ctx, view, y - th, true, row, rowFrac);
 }
 
+void ssDocPosToRowColNear(SSX* ctx, uint32_t view, int32_t x, int32_t y, int* row, int* col, double* colFrac,
+                          double* rowFrac) {
+  ViewObj* v = viewOf(ctx, view);
+  int32_t* off = v && !v->nTitleRows && !v->nTitleCols ? v->docPosOffsets : nullptr;
+  if (off && off[kAbsState] == ABS_UNKNOWN) refreshAbsolutes(v);
+  if (!off || off[kAbsState] != ABS_CLEAN) {
+    ssDocPosToRowCol(ctx, view, x, y, row, col, colFrac, rowFrac);
+    return;
+  }
+  // The first line ending past the position: as no line before it ends past it, a
+  // line that holds the position is the one. The hinted line and its neighbours are
+  // tried, as a size change moves the position by a line at most in most cases.
+  auto near = [&](int32_t d, int hint, int last, const int32_t* places, bool rows, int* index, double* frac) {
+    for (const int i : {hint, hint + 1, hint - 1})
+      if (d >= 0 && i >= 0 && i <= last && places[i] <= d && d < places[i + 1]) {
+        *index = i;
+        *frac = double(d - places[i]) / double(places[i + 1] - places[i]);
+        return;
+      }
+    locToIndex(ctx, view, d, rows, index, frac);
+  };
+  near(x, *col, SS_LAST_COL, off + kAbsCols, false, col, colFrac);
+  near(y, *row, SS_LAST_ROW, off + kAbsRows, true, row, rowFrac);
+}
+
 uint32_t ssCurView(SSX* ctx) { return ctx->curWin ? ctx->curWin->view : 0; }
 
 uint32_t ssMainViewOfSheet(SSX* ctx, int sheet) {

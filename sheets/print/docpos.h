@@ -76,6 +76,11 @@ int32_t ssConvertColToLoc(SSX* ctx, uint32_t viewId, int col);
 int32_t ssConvertRowToLoc(SSX* ctx, uint32_t viewId, int row);
 void ssDocPosToRowCol(SSX* ctx, uint32_t viewId, int32_t x, int32_t y, int* row, int* col, double* colFrac,
                       double* rowFrac);
+// The same answer, trying first the lines *row and *col hold (an object's last
+// anchor cell, which a re-layout mostly finds again): each line found from its two
+// places when the view's whole-plane places are up to date, else as above.
+void ssDocPosToRowColNear(SSX* ctx, uint32_t viewId, int32_t x, int32_t y, int* row, int* col, double* colFrac,
+                          double* rowFrac);
 SSRect SSCvtVpCellToDocLoc(SSX* ctx, uint32_t viewId, Coord cell);
 inline SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell);
 SSRect SSCvtRngToDocLoc(SSX* ctx, const Rng* range);

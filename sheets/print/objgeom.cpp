@@ -284,8 +284,9 @@ void ssReFormatGrObjs(SSX* ctx, uint32_t view) {
         SSVCvtObjPosToRng(ctx, main, o);
       } else {
         ssObjGetXYIn(ctx, main, o, &o->x, &o->y);
-        int row, col;
-        ssDocPosToRowCol(ctx, main, o->x + o->width - 1, o->y + o->height - 1, &row, &col, &o->botXOff, &o->botYOff);
+        int row = o->rng.row2, col = o->rng.col2;
+        ssDocPosToRowColNear(ctx, main, o->x + o->width - 1, o->y + o->height - 1, &row, &col, &o->botXOff,
+                             &o->botYOff);
         o->rng.row2 = row;
         o->rng.col2 = int16_t(col);
       }

@@ -377,6 +377,67 @@ TEST(ObjectPrinting, OutlinesKeepTheThinLineAtHalfScale) {
   FreeAndNullPrintVariables(j.ctx);
 }
 
+// A grey rendering of page 1 of a print job at 50 dots an inch.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  bool inked(int x, int y) const { return static_cast<unsigned char>(pixels[size_t(y) * size_t(width) + size_t(x)]) < 128; }
+};
+GreyPage greyPageOne(PrintJob& j) {
+  const std::string pdf = (j.dir / "out.pdf").string(), pgm = (j.dir / "page").string();
+  run("ps2pdf '" + j.out() + "' '" + pdf + "' 2>&1; pdftoppm -r 50 -gray -f 1 -l 1 '" + pdf + "' '" + pgm + "'");
+  std::string image;
+  for (const auto& e : fs::directory_iterator(j.dir))
+    if (e.path().extension() == ".pgm") image = run("cat '" + e.path().string() + "'");
+  std::istringstream in(image);
+  std::string magic;
+  GreyPage g;
+  int max = 0;
+  in >> magic >> g.width >> g.height >> max;
+  in.get();
+  g.pixels.assign(std::istreambuf_iterator<char>(in), {});
+  if (magic != "P5" || g.pixels.size() < size_t(g.width) * size_t(g.height)) return GreyPage{};
+  return g;
+}
+
+// A graphic placed over a range of the sheet through the real graphics module, in a
+// sheet task of the job's own.
+struct GraphicJob : PrintJob {
+  int saved = 0;
+  GraphicJob() {
+    KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+    KvSSRegisterInsetMacros();
+    KvTask sheet;
+    sheet.appKind = KV_APP_SS;
+    saved = ctx->task;
+    ctx->task = KvTaskStart(sheet, -1);
+  }
+  ~GraphicJob() {
+    SSFreeSheetObjs(ctx, 0);
+    KvTaskEnd(ctx->task);
+    ctx->task = saved;
+  }
+  void place(const Rng& over) {
+    SSObj* o = SSCreateObj(ctx, "Drawing", SSOBJ_GRAPHICS, nullptr, 0, 0);
+    o->rng = over;
+    o->topXOff = o->topYOff = 0.1;
+    o->botXOff = o->botYOff = 0.9;
+    o->flags[1] |= OBJ_F2_PRINT;
+    o->flags[2] &= uint8_t(~OBJ_F3_INCOMPLETE);
+    o->appType = 2;
+    o->xScale = o->yScale = 100;
+    EXPECT_EQ(ssCreateInsetObj(ctx, o, KV_GRAPHIC_DOC), 1);
+    EXPECT_EQ(ssReadInsetObj(ctx, o, KV_GRAPHIC_DOC), 1);
+    EXPECT_EQ(ssMeasureInsetSize(ctx, o), 1);
+  }
+  void shoot(const char* name) {
+    if (const char* dir = std::getenv("KV_SHOT_DIR"))
+      run("ps2pdf '" + out() + "' - | pdftoppm -r 50 -png -f 1 -l 1 - '" + std::string(dir) + "/" + name + "'");
+  }
+};
+
+bool noPrintPeers() { return run("command -v pdftoppm").empty() || run("command -v ps2pdf").empty(); }
+
 // A graphic placed in a sheet prints through the graphics module itself: the printed
 // page holds the graphic's lines in the object's place, and a page without the
 // object has none there.
@@ -384,58 +445,75 @@ TEST(ObjectPrinting, AGraphicPrintsThroughTheGraphicsModule) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the module's host library beside the test's own host";
 #endif
-  if (run("command -v pdftoppm").empty() || run("command -v ps2pdf").empty()) GTEST_SKIP() << "no poppler or ghostscript";
-  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
-  KvSSRegisterInsetMacros();
-  // The ink of page 1 in a band of rows, from a grey rendering at 50 dots an inch.
-  auto inkOfPage = [](PrintJob& j) {
-    const std::string pdf = (j.dir / "out.pdf").string(), pgm = (j.dir / "page").string();
-    run("ps2pdf '" + j.out() + "' '" + pdf + "' 2>&1; pdftoppm -r 50 -gray -f 1 -l 1 '" + pdf + "' '" + pgm + "'");
-    std::string image;
-    for (const auto& e : fs::directory_iterator(j.dir))
-      if (e.path().extension() == ".pgm") image = run("cat '" + e.path().string() + "'");
-    std::istringstream in(image);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    int ink = 0;
-    for (char c; in.get(c);) ink += static_cast<unsigned char>(c) < 128;
-    return magic == "P5" ? ink : -1;
-  };
+  if (noPrintPeers()) GTEST_SKIP() << "no poppler or ghostscript";
   auto printed = [&](bool withObject) {
-    PrintJob j;
+    GraphicJob j;
     // The page's cells reach past the object, which lies over B3..F15.
     j.put("A1", "x");
     j.put("H20", "y");
-    KvTask sheet;
-    sheet.appKind = KV_APP_SS;
-    const int saved = j.ctx->task;
-    j.ctx->task = KvTaskStart(sheet, -1);
-    if (withObject) {
-      SSObj* o = SSCreateObj(j.ctx, "Drawing", SSOBJ_GRAPHICS, nullptr, 0, 0);
-      o->rng = Rng{2, 14, 1, 0, 5, 0};
-      o->topXOff = o->topYOff = 0.1;
-      o->botXOff = o->botYOff = 0.9;
-      o->flags[1] |= OBJ_F2_PRINT;
-      o->flags[2] &= uint8_t(~OBJ_F3_INCOMPLETE);
-      o->appType = 2;
-      o->xScale = o->yScale = 100;
-      EXPECT_EQ(ssCreateInsetObj(j.ctx, o, KV_GRAPHIC_DOC), 1);
-      EXPECT_EQ(ssReadInsetObj(j.ctx, o, KV_GRAPHIC_DOC), 1);
-      EXPECT_EQ(ssMeasureInsetSize(j.ctx, o), 1);
-    }
+    if (withObject) j.place(Rng{2, 14, 1, 0, 5, 0});
     EXPECT_EQ(j.print(), 0) << (j.ctx->errorText ? j.ctx->errorText : "");
-    const int ink = inkOfPage(j);
-    if (const char* dir = std::getenv("KV_SHOT_DIR"))
-      run("ps2pdf '" + j.out() + "' - | pdftoppm -r 50 -png -f 1 -l 1 - '" + std::string(dir) + "/objprint" +
-          (withObject ? "1" : "0") + "'");
-    SSFreeSheetObjs(j.ctx, 0);
-    KvTaskEnd(j.ctx->task);
-    j.ctx->task = saved;
+    const GreyPage g = greyPageOne(j);
+    j.shoot(withObject ? "objprint1" : "objprint0");
+    if (g.pixels.empty()) return -1;
+    int ink = 0;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) ink += g.inked(x, y);
     return ink;
   };
   const int without = printed(false), with = printed(true);
   ASSERT_GE(without, 0);
   EXPECT_GT(with, without + 20) << "the graphic's lines are on the page";
+}
+
+// A graphic cut by the page's edge prints only its part on the page: the graphics
+// module's own frame stops at the sheet's frame of the part, no line runs on into
+// the margin.
+TEST(ObjectPrinting, AGraphicCutByThePageLeavesNoInkOutsideIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  if (noPrintPeers()) GTEST_SKIP() << "no poppler or ghostscript";
+  struct Case {
+    const char* name;
+    Rng over;
+  };
+  // Page 1 holds columns A..G and rows 1..50 or so.
+  const Case cases[] = {{"past the right edge", Rng{4, 12, 4, 0, 10, 0}},
+                        {"past the bottom", Rng{40, 70, 1, 0, 3, 0}},
+                        {"past the corner", Rng{40, 70, 4, 0, 10, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicJob j;
+    // The printed cells reach past the object on every side.
+    j.put("A1", "x");
+    j.put("M90", "z");
+    j.place(c.over);
+    ASSERT_EQ(j.print(), 0) << (j.ctx->errorText ? j.ctx->errorText : "");
+    const GreyPage g = greyPageOne(j);
+    j.shoot("objcut");
+    ASSERT_FALSE(g.pixels.empty());
+    // The sheet's frame of the part on the page: the last column (row) inked along
+    // most of the part's height (width); below row 30 px lies no text of the page.
+    auto longestRun = [&](bool column, int at) {
+      int longest = 0, now = 0;
+      for (int i = 0; i < (column ? g.height : g.width); ++i) {
+        now = (column ? g.inked(at, i) : g.inked(i, at)) ? now + 1 : 0;
+        longest = std::max(longest, now);
+      }
+      return longest;
+    };
+    int frameRight = -1, frameBottom = -1, inkRight = -1, inkBottom = -1;
+    for (int x = 0; x < g.width; ++x)
+      if (longestRun(true, x) > 20) frameRight = x;
+    for (int y = 30; y < g.height; ++y)
+      if (longestRun(false, y) > 20) frameBottom = y;
+    for (int y = 30; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (g.inked(x, y)) inkRight = std::max(inkRight, x), inkBottom = std::max(inkBottom, y);
+    ASSERT_GT(frameRight, 0);
+    ASSERT_GT(frameBottom, 0);
+    EXPECT_LE(inkRight, frameRight + 2) << "a line runs on to the right of the part";
+    EXPECT_LE(inkBottom, frameBottom + 2) << "a line runs on below the part";
+  }
 }

@@ -109,6 +109,54 @@ TEST(DocPositions, GroupsGiveRowAndColumnPlacesAndRepairLazily) {
   EXPECT_EQ(b.width, ssConvertColToLoc(d.ctx, view, 6) - cell.x);
 }
 
+// A lookup that starts from a hinted line answers exactly as the plain one, whatever
+// the hint: right, a line off either way, far off, out of the sheet; beside a hidden
+// line, before the plane, on stale groups and in a view with title columns.
+TEST(DocPositions, HintedLookupsAnswerAsThePlainOne) {
+  ObjDoc d;
+  const uint32_t view = d.view();
+  for (int r = 0; r < 400; ++r) SSSetRowHeight(d.ctx, view, r, 10 + (r * 7) % 23, 0);
+  ssHideLines(d.ctx, view, true, 30, 30);
+  ssHideLines(d.ctx, view, false, 3, 3);
+  const Rng all{0, SS_LAST_ROW, 0, 0, SS_LAST_COL, 0};
+  ssTouchDocPositionFlags(d.ctx, view, &all);
+  d.repair();
+  auto same = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const int32_t ys[] = {-5, 0, ssConvertRowToLoc(d.ctx, view, 29) + 1, ssConvertRowToLoc(d.ctx, view, 31),
+                          ssConvertRowToLoc(d.ctx, view, 31) - 1, ssConvertRowToLoc(d.ctx, view, 250) + 7,
+                          ssConvertRowToLoc(d.ctx, view, SS_LAST_ROW) + 1};
+    const int32_t xs[] = {-1, 0, ssConvertColToLoc(d.ctx, view, 4), ssConvertColToLoc(d.ctx, view, 4) - 1,
+                          ssConvertColToLoc(d.ctx, view, 40) + 3};
+    for (const int32_t y : ys)
+      for (const int32_t x : xs) {
+        int row, col;
+        double cf, rf;
+        ssDocPosToRowCol(d.ctx, view, x, y, &row, &col, &cf, &rf);
+        for (const int hint : {row, row + 1, row - 1, row + 2, 0, -3, SS_LAST_ROW + 5}) {
+          int hr = hint, hc = hint == row ? col : hint;
+          double hcf = -1, hrf = -1;
+          ssDocPosToRowColNear(d.ctx, view, x, y, &hr, &hc, &hcf, &hrf);
+          EXPECT_EQ(hr, row) << x << "," << y << " hint " << hint;
+          EXPECT_EQ(hc, col) << x << "," << y << " hint " << hint;
+          EXPECT_EQ(hrf, rf) << x << "," << y << " hint " << hint;
+          EXPECT_EQ(hcf, cf) << x << "," << y << " hint " << hint;
+        }
+      }
+  };
+  same("repaired");
+  SSSetRowHeight(d.ctx, view, 100, 60, 0);
+  same("a stale group");
+  d.repair();
+  same("repaired again");
+  ViewObj* v = d.v();
+  v->titleCols[0] = 7;
+  v->nTitleCols = 1;
+  ssTouchDocPositionFlags(d.ctx, view, &all);
+  d.repair();
+  same("title columns");
+}
+
 TEST(DocPositions, TitleColumnsComeFirstAndWholeColumnRangesMarkFromTheTop) {
   ObjDoc d;
   ViewObj* v = d.v();
