@@ -974,6 +974,22 @@ TEST(Fromfr5, BodyPageSideMarginsFromItsObjects) {
   }
 }
 
+// The fixture of both: a text header opening with its own margins and
+// holding a frame anchored below its paragraph, and a body page whose side
+// margins come from a polyline and a frame.
+TEST(Fromfr5, HeaderMarginsAndBodySidesFixture) {
+  Listing l = listFixture("hof-margins.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string hdr = between(l.text, "{HOFCONT  = #1}", "{HOFCONT  = #0}");
+  EXPECT_TRUE(holdsInOrder(hdr, {"{LMARGIN  = 5000}", "{RMARGIN  = 8000}", "Running head", "{FRAMETYP = #1}",
+                                 "{ALIGNTYP = #8}", "{ALIGNTYP = #0}", "{ANCHTYPE = #2}", "{ALIGNTYP = #4}",
+                                 "{GROBJECT = #1}", "{FRAMETYP = #0}"}))
+      << hdr;
+  EXPECT_EQ(countOf(hdr, "{LMARGIN"), 1u) << hdr;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #0}", "{LMARGIN  = 750}", "{RMARGIN  = 7500}", "Body text."}))
+      << l.text;
+}
+
 // The header frame and the text footer through WordPerfect 5.1: libwpd reads
 // the document, the footer's text and the body; the frame's text is in the file.
 TEST(Fromfr5, HeaderFrameReadsBackWithLibwpd) {
