@@ -844,7 +844,9 @@ TEST(Fromfr5, HeaderWithAGraphicIsAFrame) {
   EXPECT_EQ(countOf(hdr, "{CALLOUT  = #3}"), 1u) << hdr;
   EXPECT_EQ(countOf(hdr, "{FRAMPROP"), 0u) << hdr;
   std::string ftr = between(l.text, "{HOFCONT  = #2}", "{HOFCONT  = #0}");
-  EXPECT_TRUE(holdsInOrder(ftr, {"{PARSTART = #0}", "Plain footer", "{CR$$$$$$}"})) << ftr;
+  EXPECT_TRUE(holdsInOrder(ftr, {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}", "{PARSTART = #0}", "Plain footer",
+                                 "{CR$$$$$$}"}))
+      << ftr;
   EXPECT_EQ(ftr.find("FRAMETYP"), std::string::npos) << ftr;
   EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #2}", "{HOFCONT  = #0}", "Body text."}));
 }
