@@ -470,7 +470,7 @@ TEST(Fromfr5, CorruptStructureAndAbsurdNumbers) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromfr5, BadInputNeverFaults) {
-  for (const char* name : {"text.mif", "graphics.mif", "tables.mif", "hof-frame.mif"}) {
+  for (const char* name : {"text.mif", "graphics.mif", "tables.mif", "hof-frame.mif", "hof-margins.mif"}) {
     std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
     ASSERT_FALSE(doc.empty());
     for (const auto& [cut, bytes] : damagedCopies(doc, 20, 61, 20, 13, 84)) {
