@@ -528,6 +528,8 @@ extern VdLList* frBpFlowRectLL;
 extern VdLList* frMpFlowRectLL;
 extern PageRec tempPage;
 extern bool pageDefining, marginsPending, textRectScan, flowScanning, mastersDone;
+// The side margins of the page being recorded came from a text rectangle.
+extern bool sideMarginsSet;
 extern bool inBpRect, colTextOpen, colDefined, bodyColsInForce;
 extern int32_t topCand, botCand;
 extern int PagesProcessed;
@@ -555,6 +557,10 @@ void FreePageIndexes();
 // skipTRect for one outside).
 extern int inHdr, inFtr;
 void HofCheckTextRect();
+// Set when a header or footer starts: its first text is preceded by the page's
+// left and right margins (PutHofMargins writes them once and clears it).
+extern bool startingHOF;
+void PutHofMargins();
 // Files an object of the page being recorded in the top (0) or bottom (1) zone:
 // kind 0 a graphic, 1 a text line, 2 a frame, 3 the text rectangle of that ID.
 void HofZoneFile(int side, int kind, int32_t id);

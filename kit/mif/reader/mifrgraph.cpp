@@ -594,6 +594,7 @@ void ProcTLAlign() {
 
 void textLineText(Proc text) {
   if (skipTLine) return SkipCommand();
+  PutHofMargins();
   if (TextLineStarting)
     ProcStartTextLine();
   else
@@ -828,6 +829,21 @@ bool gInsetRect = false;  // the rectangle of an imported object, screened by it
 // A frame whose rectangle is being read: its statement's table is the frame's.
 bool frameRectStarting() { return FrameStarting && CommandLevel >= 2 && CommandNames[CommandLevel - 1] == FrameCommands; }
 
+// A body page being recorded takes its left and right margins from what lies
+// nearest its sides: x of a point, text line or rectangle, and the room right of
+// it (right, the page width less the object's right edge).
+void trackSideMargins(int32_t x, int64_t right) {
+  if (!pageDefining || curPageType != 0) return;
+  const int32_t W = tempPage.width;
+  if (tempPage.left == 0 && W) {
+    tempPage.left = x;
+    tempPage.right = Saturate(right);
+    return;
+  }
+  if (tempPage.left > x) tempPage.left = x;
+  if (W && tempPage.right > right) tempPage.right = Saturate(right);
+}
+
 // The top and bottom margin candidates of the page being recorded, from an
 // object's top y and bottom y2.
 void measureRect(int32_t y, int32_t y2) {
@@ -892,11 +908,14 @@ void ProcShapeRect() {
   Wide = w;
   Top = y;
   High = h;
-  if (pageDefining && w > minRectWidth && x < maxLMargin && tempPage.left == 0) {
+  // The first wide text rectangle near the left edge sets the side margins
+  // over those tracked from objects before it.
+  if (pageDefining && !sideMarginsSet && w > minRectWidth && x < maxLMargin) {
     tempPage.left = x;
     tempPage.right = W - x - w;
     if (tempPage.right < 0) tempPage.left = x - 50, tempPage.right = 50;
   }
+  if (pageDefining) sideMarginsSet = true;
 }
 
 namespace {
@@ -905,13 +924,22 @@ int gPolySide = -1;  // the zone the points of a polygon being measured fell in
 }  // namespace
 
 void ScanShapeRect() {
-  GetThous();
+  int32_t x = GetThous();
   int32_t y = GetThous();
-  GetThous();
+  int32_t w = GetThous();
   int32_t h = GetThous();
   if (!marginsPending) return;
   int32_t y2 = Saturate(int64_t(y) + h);
   measureRect(y, y2);
+  // Text rectangles give the side margins by their own rule, when wide enough.
+  trackSideMargins(x, int64_t(tempPage.width) - x - w);
+  // A body page's frame counts by its rectangle alone: what it holds is read
+  // when the page is written.
+  if (gPosScan == 2 && curPageType == 0 && pageDefining) {
+    gPosScan = 0;
+    dropStatement();
+    return;
+  }
   if (gPosScan == 1 || gPosScan == 2) {
     int side = HofZoneOf(y, y2);
     if (side >= 0) HofZoneFile(side, gPosScan == 2 ? 2 : 0, 0);
@@ -997,6 +1025,7 @@ void WriteFrameStart() {
   ++FrameDepth;
   if (FrameDepth == 1) {
     gColSuspended = colTextOpen;
+    PutHofMargins();
     StoredPLines = 0;
     if (!pendingUnanchored) PutParStart();
     if (frameTag[0])
@@ -1013,12 +1042,18 @@ void WriteFrameStart() {
     }
     int t = frameType >= 0 && frameType < 12 ? frameType : 0;
     int amap = FrAlignMap[frameAlign >= 0 && frameAlign < 5 ? frameAlign : 0];
+    const bool inHof = inHdr || inFtr;
+    // A header or footer has no page top or bottom to anchor to.
+    if (inHof && (t == 2 || t == 4)) t = frameType = 3;
     uint8_t anch = FrAnchTypes[t];
     if (t == 11)
       FrameCurr.wrap = amap == 0 || amap == 17 ? 7 : amap == 18 ? 6 : 4;
     else
       FrameCurr.wrap = anch == 1 ? 4 : 3;
-    if (FrTypes[t] < 4) {
+    if (inHof) {
+      PutBControl(ALIGNTYP, 8);
+      PutBControl(ALIGNTYP, amap);
+    } else if (FrTypes[t] < 4) {
       PutBControl(ALIGNTYP, 10);
       PutBControl(ALIGNTYP, FrTypes[t]);
     } else {
@@ -1030,7 +1065,7 @@ void WriteFrameStart() {
     PutXBControl(VERTREF, anch == 3 ? 1 : anch == 2 ? 2 : 0);
     PutXBControl(HORIZREF, anch == 1 ? 0 : 2);
     PutBControl(ALIGNTYP, FrTypes[t] < 4 ? ParaAnchAligns[t] : amap);
-    if (t == 2) {
+    if (t == 2 || inHof) {
       PutBControl(ALIGNTYP, 4);
       frameType = 4;
     } else {
@@ -1318,12 +1353,13 @@ void ScanEndObjPos() { gPosScan = 0; }
 // A point of a polygon or polyline being measured: the margin candidates, and
 // the zone it lies in (the top zone wins over the bottom one).
 void ScanPoint() {
-  GetThous();
+  int32_t x = GetThous();
   int32_t y = GetThous();
   if (!marginsPending || !gPosScan) return;
   bool body = curPageType == 0;
   int64_t bottom = int64_t(tempPage.height) - y;
   if ((topCand == 0 || (body ? topCand > y : topCand < y)) && y < 3000) topCand = y;
+  trackSideMargins(x, int64_t(tempPage.width) - x);
   if (bottom >= 1 && bottom <= 2999 && (botCand == 0 || (body ? botCand > bottom : botCand < bottom)))
     botCand = int32_t(bottom);
   if (y <= topCand)
@@ -1340,7 +1376,7 @@ const Proc SPolyProcs[] = {ScanPoint};
 
 // A text line's origin: the margin candidates, and the zone that counts it.
 void ScanTxtOrg() {
-  GetThous();
+  int32_t x = GetThous();
   int32_t y = GetThous();
   if (gPosScan != 3) return;
   gPosScan = 0;
@@ -1348,6 +1384,7 @@ void ScanTxtOrg() {
   int64_t bottom = int64_t(tempPage.height) - y;
   if (body) {
     if ((topCand == 0 || topCand > y) && y < 3000) topCand = y;
+    trackSideMargins(x, int64_t(tempPage.width) - x);
   } else if ((topCand == 0 || topCand < int64_t(y) + 75) && int64_t(y) + 75 < 3000) {
     topCand = y + 75;
   }

@@ -22,6 +22,7 @@ VdLList* frBpFlowRectLL = nullptr;
 VdLList* frMpFlowRectLL = nullptr;
 PageRec tempPage;
 bool pageDefining, marginsPending, textRectScan, flowScanning, mastersDone;
+bool sideMarginsSet;
 bool inBpRect, colTextOpen, colDefined, bodyColsInForce;
 int32_t topCand, botCand;
 int PagesProcessed = 0;
@@ -32,6 +33,7 @@ DataFile pgFile;
 int32_t sideheads, shPlace, shWidth, shGap;
 int inHdr = 0, inFtr = 0;
 bool screenObjs = false;
+bool startingHOF = false;
 
 
 namespace {
@@ -815,6 +817,7 @@ void hofAsFrame(const PageRec& m, bool header) {
     PutBControl(PARSTART, 0);
   } else {
     ParaStarting = true;
+    PutHofMargins();
     PutParStart();
   }
   memset(&FrameCurr, 0, sizeof FrameCurr);
@@ -902,6 +905,7 @@ void CreateHofCode(HofEntry& e, int type) {
     PutBControl(HOF_ID, ++gHofTagID);
   }
   PutBControl(HOFCONT, type);
+  startingHOF = !Earlier;
   hofHasPara = false;
   Iseek(m.contents);
   Done = 0;
@@ -945,7 +949,7 @@ void EndHofCode() {
   PagCurr.w[pLeft] = gHofLeft, PagCurr.w[pRight] = gHofRight;
   if (!Earlier) TRcolCount = gHofCols, TRcolGap = gHofGap, TRcolBal = gHofBal, colTextOpen = gHofColText;
   inHdr = inFtr = 0;
-  screenObjs = false;
+  screenObjs = startingHOF = false;
   StoredPLines = 0;
   Done = 0;
   // The earlier generation switches the output to the target once more.
@@ -1018,6 +1022,13 @@ void HofZoneFile(int side, int kind, int32_t id) {
       break;
     }
   }
+}
+
+void PutHofMargins() {
+  if (!startingHOF) return;
+  startingHOF = false;
+  PutIControl(LMARGIN, PagCurr.w[pLeft]);
+  PutIControl(RMARGIN, PagCurr.w[pWidth] - PagCurr.w[pRight]);
 }
 
 // A text rectangle of a header lies above the master page's top margin line, one
@@ -1101,6 +1112,7 @@ void ProcPage() {
   topCand = botCand = 0;
   gPagePos = Itell();
   pageDefining = marginsPending = true;
+  sideMarginsSet = false;
   curPageType = 0;
   gPageTagNumber = 0;
   gOrientation = 0;
@@ -1225,7 +1237,7 @@ void ResetPageState() {
   gMasterIndex = gMasterVisit = 0;
   gPageFrameOpen = false;
   inHdr = inFtr = 0;
-  screenObjs = false;
+  screenObjs = startingHOF = false;
   gHofCount = gHofTagID = 0;
   defRtHdrDefined = defRtFtrDefined = defRtDone = defLtHdrDefined = defLtFtrDefined = defLtDone = false;
   gHofResume = nullptr;

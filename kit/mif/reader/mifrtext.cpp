@@ -607,6 +607,7 @@ bool CheckParaStart() {
     shFormat |= 1;
     return false;
   }
+  PutHofMargins();
   PutParStart();
   return true;
 }

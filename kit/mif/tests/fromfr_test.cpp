@@ -460,6 +460,10 @@ TEST(Fromfr, HeaderWithAGraphicIsAFrame) {
   EXPECT_EQ(countOf(hdr, "{CALLOUT  = #3}"), 1u) << hdr;
   EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #2}", "Plain footer", "{HOFCONT  = #0}", "Body text."}));
   EXPECT_EQ(after(l.text, "{HOFCONT  = #2}").find("HOF_Frame"), std::string::npos);
+  // This generation's text footer starts without margins of its own.
+  std::string ftr = after(l.text, "{HOFCONT  = #2}");
+  ftr = ftr.substr(0, ftr.find("{HOFCONT  = #0}"));
+  EXPECT_EQ(ftr.find("{LMARGIN"), std::string::npos) << ftr;
 }
 
 // The earlier generation's cells: left and top rules only (the first body row

@@ -470,7 +470,7 @@ TEST(Fromfr5, CorruptStructureAndAbsurdNumbers) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromfr5, BadInputNeverFaults) {
-  for (const char* name : {"text.mif", "graphics.mif", "tables.mif", "hof-frame.mif"}) {
+  for (const char* name : {"text.mif", "graphics.mif", "tables.mif", "hof-frame.mif", "hof-margins.mif"}) {
     std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
     ASSERT_FALSE(doc.empty());
     for (const auto& [cut, bytes] : damagedCopies(doc, 20, 61, 20, 13, 84)) {
@@ -844,7 +844,9 @@ TEST(Fromfr5, HeaderWithAGraphicIsAFrame) {
   EXPECT_EQ(countOf(hdr, "{CALLOUT  = #3}"), 1u) << hdr;
   EXPECT_EQ(countOf(hdr, "{FRAMPROP"), 0u) << hdr;
   std::string ftr = between(l.text, "{HOFCONT  = #2}", "{HOFCONT  = #0}");
-  EXPECT_TRUE(holdsInOrder(ftr, {"{PARSTART = #0}", "Plain footer", "{CR$$$$$$}"})) << ftr;
+  EXPECT_TRUE(holdsInOrder(ftr, {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}", "{PARSTART = #0}", "Plain footer",
+                                 "{CR$$$$$$}"}))
+      << ftr;
   EXPECT_EQ(ftr.find("FRAMETYP"), std::string::npos) << ftr;
   EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #2}", "{HOFCONT  = #0}", "Body text."}));
 }
@@ -910,6 +912,25 @@ TEST(Fromfr5, HeaderAndFooterFrameForms) {
        "<TextFlow <Para <ParaLine <TextRectID 20> <String `Top'> <AFrame 9>>>>\n", "{HOFCONT  = #1}",
        {"{PARSTART = #0}", "Top"},
        {"HOF_Frame"}},
+      {"a text-only header: its text rectangle's margins before its first text", hdrRect, hdrFlow,
+       "{HOFCONT  = #1}", {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}", "{PARSTART = #0}", "Top"}, {"HOF_Frame"}},
+      {"a text rectangle far right: its margins, once", "<TextRect <ID 20> <ShapeRect 5.0\" 0.4\" 3.0\" 0.3\">>\n",
+       "<TextFlow <Para <ParaLine <TextRectID 20> <String `One'>>> <Para <ParaLine <TextRectID 20> "
+       "<String `Two'>>>>\n",
+       "{HOFCONT  = #1}", {"{LMARGIN  = 5000}", "{RMARGIN  = 8000}", "One", "Two"}, {"{LMARGIN  = 1000}"}},
+      {"a header frame: the page's margins, then one frame anchored below, centred", hdrRect + box, hdrFlow,
+       "{HOFCONT  = #1}",
+       {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}", "{PARSTART = #0}", "{FRAMETYP = \"HOF_Frame\"}",
+        "{ALIGNTYP = #8}", "{ALIGNTYP = #2}", "{ALIGNTYP = #4}", "Top"},
+       {"{ALIGNTYP = #10}", "{ALIGNTYP = #5}"}},
+      {"a text header's frame anchored at the page top: below its paragraph", hdrRect,
+       "<AFrames <Frame <ID 9> <FrameType Top> <AnchorAlign Left> <ShapeRect 0\" 0\" 1.0\" 0.3\">\n"
+       " <Rectangle <ShapeRect 0.1\" 0.1\" 0.5\" 0.1\">>>>\n"
+       "<TextFlow <Para <ParaLine <TextRectID 20> <String `Top'> <AFrame 9>>>>\n",
+       "{HOFCONT  = #1}",
+       {"Top", "{FRAMETYP = #1}", "{ALIGNTYP = #8}", "{ALIGNTYP = #0}", "{ANCHTYPE = #2}", "{VERTREF  = #2}",
+        "{ALIGNTYP = #0}", "{ALIGNTYP = #4}", "{GROBJECT = #1}", "{FRAMETYP = #0}"},
+       {"HOF_Frame", "{ANCHTYPE = #3}", "{ALIGNTYP = #5}"}},
   };
   for (const Case& c : cases) {
     Listing l = listDoc(masterDoc(c.objects, c.flows));
@@ -919,6 +940,56 @@ TEST(Fromfr5, HeaderAndFooterFrameForms) {
     for (const std::string& s : c.absent) EXPECT_EQ(group.find(s), std::string::npos) << c.name << ": " << s;
     EXPECT_NE(l.text.find("Body"), std::string::npos) << c.name;
   }
+}
+
+// A body page without a text rectangle wide enough to give its side margins
+// takes them from what lies nearest its sides (a text line or point leaves
+// the page right of it): points, text lines and the
+// rectangles of objects and frames (a frame by its rectangle only: what it
+// holds is not measured). A wide text rectangle still sets them.
+TEST(Fromfr5, BodyPageSideMarginsFromItsObjects) {
+  const std::string narrow = " <TextRect <ID 1> <ShapeRect 2.0\" 1.0\" 2.0\" 9.0\">>\n";
+  struct Case {
+    const char* what;
+    std::string objects;
+    const char* left;
+    const char* right;
+  } cases[] = {
+      {"a text line left of the text", " <TextLine <TLOrigin 1.25\" 0.5\"> <String `n'>>\n" + narrow,
+       "{LMARGIN  = 1250}", "{RMARGIN  = 1250}"},
+      {"polyline points on both sides",
+       " <PolyLine <Point 0.75\" 0.4\"> <Point 7.5\" 0.4\">>\n" + narrow, "{LMARGIN  = 750}",
+       "{RMARGIN  = 7500}"},
+      {"a frame, and a rectangle inside it further left",
+       " <Frame <ShapeRect 1.5\" 0.2\" 6.0\" 0.6\"> <Rectangle <ShapeRect -1.0\" 0.1\" 0.2\" 0.2\">>>\n" +
+           narrow,
+       "{LMARGIN  = 1500}", "{RMARGIN  = 7500}"},
+      {"a wide text rectangle over a text line", " <TextLine <TLOrigin 0.5\" 0.5\"> <String `n'>>\n"
+                                                 " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>\n",
+       "{LMARGIN  = 1000}", "{RMARGIN  = 7500}"},
+  };
+  for (const Case& c : cases) {
+    Listing l = listDoc(kHead + "<Document <DPageSize 8.5\" 11.0\">>\n<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n" +
+                        c.objects + ">\n<TextFlow <Para <ParaLine <TextRectID 1> <String `Body'>>>>\n");
+    ASSERT_EQ(l.status, 0) << c.what << ": " << l.err;
+    EXPECT_TRUE(holdsInOrder(l.text, {c.left, c.right, "Body"})) << c.what << "\n" << l.text;
+  }
+}
+
+// The fixture of both: a text header opening with its own margins and
+// holding a frame anchored below its paragraph, and a body page whose side
+// margins come from a polyline and a frame.
+TEST(Fromfr5, HeaderMarginsAndBodySidesFixture) {
+  Listing l = listFixture("hof-margins.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::string hdr = between(l.text, "{HOFCONT  = #1}", "{HOFCONT  = #0}");
+  EXPECT_TRUE(holdsInOrder(hdr, {"{LMARGIN  = 5000}", "{RMARGIN  = 8000}", "Running head", "{FRAMETYP = #1}",
+                                 "{ALIGNTYP = #8}", "{ALIGNTYP = #0}", "{ANCHTYPE = #2}", "{ALIGNTYP = #4}",
+                                 "{GROBJECT = #1}", "{FRAMETYP = #0}"}))
+      << hdr;
+  EXPECT_EQ(countOf(hdr, "{LMARGIN"), 1u) << hdr;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{HOFCONT  = #0}", "{LMARGIN  = 750}", "{RMARGIN  = 7500}", "Body text."}))
+      << l.text;
 }
 
 // The header frame and the text footer through WordPerfect 5.1: libwpd reads
