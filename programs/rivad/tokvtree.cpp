@@ -14,7 +14,7 @@
 #include <vector>
 
 int bi_status = 1, bi_debug = 0, bi_region_nm = 2, bi_template_rn = 10;
-ML_Tree *bi_output_tree, *bi_hier_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree, *bi_footnote_tree,
+ML_Tree *bi_output_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree, *bi_footnote_tree,
     *bi_footnote_hier_tree, *bi_footnote_def, *bi_error_tree, *bi_coldef_tree;
 const float bi_12pt_lines_per_inch = 5.5f, bi_fix_min_tab = 0.15f;
 int bi_errs_print = 1, bi_respect_colbreaks, bi_balance_snakers, bi_keep_files, bi_keep_tabs, bi_first_margin,
@@ -631,7 +631,7 @@ void dc_init_footnotes() {
 }  // namespace
 
 void dc_release_trees() {
-  for (ML_Tree** root : {&bi_output_tree, &bi_hier_tree, &bi_tdef_tree, &bi_tdef_hier_tree, &bi_hdrftr_tree,
+  for (ML_Tree** root : {&bi_output_tree, &bi_tdef_tree, &bi_tdef_hier_tree, &bi_hdrftr_tree,
                          &bi_footnote_tree, &bi_footnote_hier_tree, &bi_footnote_def, &bi_error_tree,
                          &bi_coldef_tree})
     releaseTree(root);

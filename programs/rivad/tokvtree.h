@@ -177,7 +177,7 @@ struct DC_Stop {
 // ---------------------------------------------------------------------------
 // Program-wide state.
 extern int bi_status, bi_debug, bi_region_nm, bi_template_rn;
-extern ML_Tree *bi_output_tree, *bi_hier_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree,
+extern ML_Tree *bi_output_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree,
     *bi_footnote_tree, *bi_footnote_hier_tree, *bi_footnote_def, *bi_error_tree, *bi_coldef_tree;
 extern const float bi_12pt_lines_per_inch, bi_fix_min_tab;
 extern int bi_errs_print, bi_respect_colbreaks, bi_balance_snakers, bi_keep_files, bi_keep_tabs, bi_first_margin,
