@@ -290,6 +290,7 @@ void dc_tdef_insts() {
   int kind = -1, regionNm = -1, entryRn = -1;
   const DC_Ruler* regionRuler = nullptr;
   ML_Tree* def = nullptr;
+  DC_Region *wrapStart = nullptr, *wrapEnd = nullptr;
   for (ML_Tree* h = bi_tdef_hier_tree; h; h = ML_Tree_next(h)) {
     ML_Tree* n = dc_util_target(h);
     switch (ML_Tree_type(h)) {
@@ -328,11 +329,16 @@ void dc_tdef_insts() {
         if (kind == DC_DEF_SIMPLE) {
           inst->nm = regionNm;
         } else if (kind == DC_DEF_COMPOUND) {
-          DC_Region* start = marker(DC_TEMPLATE_REGION, 1);
-          start->nm = regionNm;
-          DC_Region* end = marker(DC_TEMPLATE_REGION, 0);
-          end->nm = regionNm;
-          dc_tdef_wrap(n, &bi_output_tree, start, end);
+          // Every instance of a definition is wrapped in the same two markers: one
+          // pair of records for all of them.
+          if (!wrapStart || wrapStart->nm != regionNm) {
+            wrapStart = dc_util_make_shared_region_node(DC_TEMPLATE_REGION);
+            wrapStart->nm = regionNm;
+            wrapEnd = dc_util_make_shared_region_node(DC_TEMPLATE_REGION);
+            wrapEnd->start = 0;
+            wrapEnd->nm = regionNm;
+          }
+          dc_tdef_wrap(n, &bi_output_tree, wrapStart, wrapEnd);
         } else {
           dc_print_internal("Unexpected field type in dc_tdef_insts()\n");
         }

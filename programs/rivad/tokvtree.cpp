@@ -190,6 +190,17 @@ DC_Region* dc_util_make_region_node(int kind) {
   return r;
 }
 
+namespace {
+std::vector<DC_Region*> sharedRegions;
+}  // namespace
+
+DC_Region* dc_util_make_shared_region_node(int kind) {
+  DC_Region* r = dc_util_make_region_node(kind);
+  r->shared = true;
+  sharedRegions.push_back(r);
+  return r;
+}
+
 DC_ChoiceList* dc_util_make_choicelist_node() { return make<DC_ChoiceList>("dc_util_make_choicelist_node"); }
 DC_Column* dc_util_make_column_node() { return make<DC_Column>("dc_util_make_column_node"); }
 
@@ -514,6 +525,7 @@ void dc_util_delete_mash_node(void* record, int type) {
     }
     case DC_REGION: {
       auto* r = static_cast<DC_Region*>(record);
+      if (r->shared) return;
       dc_util_delete_mash_ruler(&r->r);
       release(r);
       return;
@@ -635,6 +647,11 @@ void dc_release_trees() {
                          &bi_footnote_tree, &bi_footnote_hier_tree, &bi_footnote_def, &bi_error_tree,
                          &bi_coldef_tree})
     releaseTree(root);
+  for (DC_Region* r : sharedRegions) {
+    r->shared = false;
+    dc_util_delete_mash_node(r, DC_REGION);
+  }
+  sharedRegions.clear();
   dc_util_delete_tabs(&bi_doc_ruler);
 }
 

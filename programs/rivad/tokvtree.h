@@ -104,6 +104,8 @@ struct DC_Region {
   int kind = 0;
   int start = 1;
   int nm = -1;
+  // Stands for many nodes at once and is released with the run, not with a node.
+  bool shared = false;
   DC_Ruler r;  // ruler and template-definition regions
   int it = 0;  // template region
   int cn = -1, ch = -1;  // choice region
@@ -236,6 +238,9 @@ DC_TextBlock* dc_util_make_textblock_node();
 DC_ColHead* dc_util_make_coldef_head_node();
 DC_ColDef* dc_util_make_coldef_node();
 DC_ColBreak* dc_util_make_colbreak_req_node();
+// A region record that many nodes may carry: it outlives their release and goes
+// with the run's trees.
+DC_Region* dc_util_make_shared_region_node(int kind);
 
 // Appends a node at the end of the root's top level (the root becomes the node
 // when the tree is empty); install puts the record release on a new tree.
