@@ -135,12 +135,14 @@ struct DC_Field {
   std::string prompt;
 };
 
+// A large document holds a few of these for each paragraph: the small fields go
+// last, side by side, so that they fill one word.
 struct DC_TextBlock {
-  bool hasText = false;
   std::string text;  // with its escapes in place
-  int eight = 0;
   DC_TAttrs t;
-  int prot = 0;
+  int eight = 0;
+  bool hasText = false;
+  short prot = 0;
 };
 
 struct DC_ChoiceList {
