@@ -50,17 +50,10 @@ void dc_tdef_wrap(ML_Tree* node, ML_Tree** root, DC_Region* start, DC_Region* en
 }
 
 // Encloses a whole top level in a region: the start becomes its first node and the
-// end its last; in the hierarchy a node for the start takes the whole former
-// hierarchy as its children, with a node for the end as the last of them.
-ML_Tree* encloseAll(ML_Tree** root, ML_Tree** hier, DC_Region* start, DC_Region* end, ML_Tree** last) {
-  ML_Tree* s = insertBefore(root, *root, DC_REGION, start);
-  ML_Tree* e = dc_util_make_peer_after(root, last, DC_REGION, end);
-  ML_Tree* h = nullptr;
-  dc_util_make_peer(&h, DC_HIER_REGION, s, 1);
-  if (*hier) ML_Tree_merge_child(h, *hier);
-  ML_Tree_make_child(h, DC_HIER_REGION, e);
-  *hier = h;
-  return e;
+// end its last.
+ML_Tree* encloseAll(ML_Tree** root, DC_Region* start, DC_Region* end, ML_Tree** last) {
+  insertBefore(root, *root, DC_REGION, start);
+  return dc_util_make_peer_after(root, last, DC_REGION, end);
 }
 
 void dc_fix_footnote_hier() { bi_footnote_hier_tree = dc_util_hier_tree(bi_footnote_tree); }
@@ -297,6 +290,7 @@ void dc_tdef_insts() {
   int kind = -1, regionNm = -1, entryRn = -1;
   const DC_Ruler* regionRuler = nullptr;
   ML_Tree* def = nullptr;
+  DC_Region *wrapStart = nullptr, *wrapEnd = nullptr;
   for (ML_Tree* h = bi_tdef_hier_tree; h; h = ML_Tree_next(h)) {
     ML_Tree* n = dc_util_target(h);
     switch (ML_Tree_type(h)) {
@@ -335,11 +329,16 @@ void dc_tdef_insts() {
         if (kind == DC_DEF_SIMPLE) {
           inst->nm = regionNm;
         } else if (kind == DC_DEF_COMPOUND) {
-          DC_Region* start = marker(DC_TEMPLATE_REGION, 1);
-          start->nm = regionNm;
-          DC_Region* end = marker(DC_TEMPLATE_REGION, 0);
-          end->nm = regionNm;
-          dc_tdef_wrap(n, &bi_output_tree, start, end);
+          // Every instance of a definition is wrapped in the same two markers: one
+          // pair of records for all of them.
+          if (!wrapStart || wrapStart->nm != regionNm) {
+            wrapStart = dc_util_make_shared_region_node(DC_TEMPLATE_REGION);
+            wrapStart->nm = regionNm;
+            wrapEnd = dc_util_make_shared_region_node(DC_TEMPLATE_REGION);
+            wrapEnd->start = 0;
+            wrapEnd->nm = regionNm;
+          }
+          dc_tdef_wrap(n, &bi_output_tree, wrapStart, wrapEnd);
         } else {
           dc_print_internal("Unexpected field type in dc_tdef_insts()\n");
         }
@@ -348,7 +347,6 @@ void dc_tdef_insts() {
       default: break;
     }
   }
-  bi_hier_tree = dc_util_hier_tree(bi_output_tree);
 }
 
 }  // namespace
@@ -513,11 +511,11 @@ void dc_tdef_choicelist() {
   DC_Region* cs = marker(DC_CHOICE_REGION, 1);
   cs->cn = list->rn;
   ML_Tree* last = ML_Tree_last_peer(bi_output_tree);
-  encloseAll(&bi_output_tree, &bi_hier_tree, cs, marker(DC_CHOICE_REGION, 0), &last);
+  encloseAll(&bi_output_tree, cs, marker(DC_CHOICE_REGION, 0), &last);
   DC_Region* ts = marker(DC_TEMPLATE_REGION, 1);
   ts->nm = start->nm;
   ts->it = 1;
-  encloseAll(&bi_output_tree, &bi_hier_tree, ts, marker(DC_TEMPLATE_REGION, 0), &last);
+  encloseAll(&bi_output_tree, ts, marker(DC_TEMPLATE_REGION, 0), &last);
 }
 
 void dc_tdef() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 int bi_status = 1, bi_debug = 0, bi_region_nm = 2, bi_template_rn = 10;
-ML_Tree *bi_output_tree, *bi_hier_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree, *bi_footnote_tree,
+ML_Tree *bi_output_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree, *bi_footnote_tree,
     *bi_footnote_hier_tree, *bi_footnote_def, *bi_error_tree, *bi_coldef_tree;
 const float bi_12pt_lines_per_inch = 5.5f, bi_fix_min_tab = 0.15f;
 int bi_errs_print = 1, bi_respect_colbreaks, bi_balance_snakers, bi_keep_files, bi_keep_tabs, bi_first_margin,
@@ -187,6 +187,17 @@ DC_Region* dc_util_make_region_node(int kind) {
   DC_Region* r = make<DC_Region>("dc_util_make_region_node");
   r->kind = kind;
   dc_util_init_ruler(&r->r);
+  return r;
+}
+
+namespace {
+std::vector<DC_Region*> sharedRegions;
+}  // namespace
+
+DC_Region* dc_util_make_shared_region_node(int kind) {
+  DC_Region* r = dc_util_make_region_node(kind);
+  r->shared = true;
+  sharedRegions.push_back(r);
   return r;
 }
 
@@ -514,6 +525,7 @@ void dc_util_delete_mash_node(void* record, int type) {
     }
     case DC_REGION: {
       auto* r = static_cast<DC_Region*>(record);
+      if (r->shared) return;
       dc_util_delete_mash_ruler(&r->r);
       release(r);
       return;
@@ -631,10 +643,15 @@ void dc_init_footnotes() {
 }  // namespace
 
 void dc_release_trees() {
-  for (ML_Tree** root : {&bi_output_tree, &bi_hier_tree, &bi_tdef_tree, &bi_tdef_hier_tree, &bi_hdrftr_tree,
+  for (ML_Tree** root : {&bi_output_tree, &bi_tdef_tree, &bi_tdef_hier_tree, &bi_hdrftr_tree,
                          &bi_footnote_tree, &bi_footnote_hier_tree, &bi_footnote_def, &bi_error_tree,
                          &bi_coldef_tree})
     releaseTree(root);
+  for (DC_Region* r : sharedRegions) {
+    r->shared = false;
+    dc_util_delete_mash_node(r, DC_REGION);
+  }
+  sharedRegions.clear();
   dc_util_delete_tabs(&bi_doc_ruler);
 }
 

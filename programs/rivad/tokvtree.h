@@ -104,6 +104,8 @@ struct DC_Region {
   int kind = 0;
   int start = 1;
   int nm = -1;
+  // Stands for many nodes at once and is released with the run, not with a node.
+  bool shared = false;
   DC_Ruler r;  // ruler and template-definition regions
   int it = 0;  // template region
   int cn = -1, ch = -1;  // choice region
@@ -133,12 +135,14 @@ struct DC_Field {
   std::string prompt;
 };
 
+// A large document holds a few of these for each paragraph: the small fields go
+// last, side by side, so that they fill one word.
 struct DC_TextBlock {
-  bool hasText = false;
   std::string text;  // with its escapes in place
-  int eight = 0;
   DC_TAttrs t;
-  int prot = 0;
+  int eight = 0;
+  bool hasText = false;
+  short prot = 0;
 };
 
 struct DC_ChoiceList {
@@ -177,7 +181,7 @@ struct DC_Stop {
 // ---------------------------------------------------------------------------
 // Program-wide state.
 extern int bi_status, bi_debug, bi_region_nm, bi_template_rn;
-extern ML_Tree *bi_output_tree, *bi_hier_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree,
+extern ML_Tree *bi_output_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree,
     *bi_footnote_tree, *bi_footnote_hier_tree, *bi_footnote_def, *bi_error_tree, *bi_coldef_tree;
 extern const float bi_12pt_lines_per_inch, bi_fix_min_tab;
 extern int bi_errs_print, bi_respect_colbreaks, bi_balance_snakers, bi_keep_files, bi_keep_tabs, bi_first_margin,
@@ -236,6 +240,9 @@ DC_TextBlock* dc_util_make_textblock_node();
 DC_ColHead* dc_util_make_coldef_head_node();
 DC_ColDef* dc_util_make_coldef_node();
 DC_ColBreak* dc_util_make_colbreak_req_node();
+// A region record that many nodes may carry: it outlives their release and goes
+// with the run's trees.
+DC_Region* dc_util_make_shared_region_node(int kind);
 
 // Appends a node at the end of the root's top level (the root becomes the node
 // when the tree is empty); install puts the record release on a new tree.

@@ -37,7 +37,34 @@ struct Writer {
   DW_MashLineWriter line;
   std::vector<const DC_Ruler*> rulerStack;
   std::string firstIndents, otherIndents;  // a template's two indent lines
+  // When set, the body goes on to this file as it is made: what the line writer
+  // holds is written out each time it passes kFlushAt, and the body is never
+  // whole in memory.
+  int sink = -1;
+  size_t sunk = 0;     // bytes of the body written out so far
+  bool sinkOk = true;  // every write so far wrote all it was given
 } w;
+
+constexpr size_t kFlushAt = size_t(1) << 20;
+
+// Writes all of bytes to fd at its current offset; false when a write fails.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// The line writer's text so far goes on to the sink, once there is enough of it.
+void flushBody(bool always) {
+  if (w.sink < 0 || !w.line.out || (!always && w.line.out->size() < kFlushAt)) return;
+  w.sinkOk = writeAll(w.sink, *w.line.out) && w.sinkOk;
+  w.sunk += w.line.out->size();
+  w.line.out->clear();
+}
 
 void put(std::string_view s) { w.line.put(s); }
 
@@ -407,20 +434,34 @@ void dc_Mash_choicelist(ML_Tree* n) {
   put(withRn("CH", c->rn) + " CL" + c->choices + " IN" + std::to_string(c->in) + "\n");
 }
 
+void dc_Mash_node(ML_Tree* n) {
+  switch (ML_Tree_type(n)) {
+    case DC_TDEF:
+    case DC_TEMPLATE: dc_Mash_template(n); break;
+    case DC_REGION: dc_Mash_region(n); break;
+    case DC_CHOICELIST: dc_Mash_choicelist(n); break;
+    case DC_COLBREAK: dc_Mash_colbreak(n); break;
+    case DC_COLUMN:
+    case DC_FIELD:
+    case DC_TEXTBLOCK: break;
+    default: dc_print_internal(dc_format("Unexpected type %d in dc_Mash_generate_tree\n", ML_Tree_type(n)));
+  }
+}
+
+// The document's content, node after node along its top level: the region markers
+// stand in that list where their regions begin and end, so no hierarchy over it is
+// needed to write it, and each node writes its own columns, fields and text.
+void dc_Mash_generate_top(ML_Tree* first) {
+  for (ML_Tree* n = first; n; n = ML_Tree_peer(n)) {
+    flushBody(false);
+    dc_Mash_node(n);
+  }
+}
+
 void dc_Mash_generate_tree(ML_Tree* first) {
   for (ML_Tree* h = first; h; h = ML_Tree_next(h)) {
-    ML_Tree* n = dc_util_target(h);
-    switch (ML_Tree_type(n)) {
-      case DC_TDEF:
-      case DC_TEMPLATE: dc_Mash_template(n); break;
-      case DC_REGION: dc_Mash_region(n); break;
-      case DC_CHOICELIST: dc_Mash_choicelist(n); break;
-      case DC_COLBREAK: dc_Mash_colbreak(n); break;
-      case DC_COLUMN:
-      case DC_FIELD:
-      case DC_TEXTBLOCK: break;
-      default: dc_print_internal(dc_format("Unexpected type %d in dc_Mash_generate_tree\n", ML_Tree_type(n)));
-    }
+    flushBody(false);
+    dc_Mash_node(dc_util_target(h));
   }
 }
 
@@ -469,7 +510,8 @@ void reserveBody(std::string* out) {
 }
 
 void dc_Mash_body(std::string* out) {
-  reserveBody(out);
+  if (w.sink < 0) reserveBody(out);
+  else out->reserve(kFlushAt + 65536);
   startMember(out);
   w.rulerStack.clear();
   put(XLT(" Last saved by:\n"));
@@ -495,13 +537,14 @@ void dc_Mash_body(std::string* out) {
                 "WN0,0,8600,10334 TW8500 TH11000 SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n",
                 bi_footnotes_doc_end > bi_footnotes_page ? 1 : 0));
   put("H2\nH3 ON0\nIC CP97,0,0\n");
-  dc_Mash_generate_tree(bi_hier_tree);
+  dc_Mash_generate_top(bi_output_tree);
   // An empty paragraph closes a content without text; its field stands in a
   // column, as every paragraph's field must for the reader.
   if (!isThereText) put("WP\nAL\nCO\nEF\nTX\n");
   put("SE\n");
   dc_Mash_generate_tree(bi_footnote_tree);
   put("SE\n");
+  flushBody(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -569,14 +612,15 @@ void dc_Mash_get_filename(std::vector<TempFile>* temps) {
   }
 }
 
-// The header line and the directory of the three members.
-std::string archiveHead(const DC_Members& m) {
+// The header line and the directory of the three members, by their sizes.
+std::string archiveHead(size_t docInfo, size_t pfa, size_t main) {
   std::string a = DW_MashHeaderLine(3);
-  a += DW_MashDirectoryLine(static_cast<long>(m.docInfo.size()), "doc.info");
-  a += DW_MashDirectoryLine(static_cast<long>(m.pfa.size()), "1.pfa");
-  a += DW_MashDirectoryLine(static_cast<long>(m.main.size()), "1.mm");
+  a += DW_MashDirectoryLine(static_cast<long>(docInfo), "doc.info");
+  a += DW_MashDirectoryLine(static_cast<long>(pfa), "1.pfa");
+  a += DW_MashDirectoryLine(static_cast<long>(main), "1.mm");
   return a;
 }
+std::string archiveHead(const DC_Members& m) { return archiveHead(m.docInfo.size(), m.pfa.size(), m.main.size()); }
 
 void writeArchive(const DC_Members& m);
 
@@ -603,6 +647,68 @@ void writeArchive(const DC_Members& m) {
 
 }  // namespace
 
+namespace {
+
+// Moves the bytes of fd from offset `from` to its end on by `by` bytes, last block
+// first, so that nothing is overwritten before it is moved.
+bool shiftTail(int fd, off_t from, off_t by) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return false;
+  std::vector<char> buf(kFlushAt);
+  for (off_t end = st.st_size; end > from;) {
+    off_t start = std::max<off_t>(from, end - static_cast<off_t>(buf.size()));
+    size_t n = static_cast<size_t>(end - start);
+    if (pread(fd, buf.data(), n, start) != static_cast<ssize_t>(n)) return false;
+    if (pwrite(fd, buf.data(), n, start + by) != static_cast<ssize_t>(n)) return false;
+    end = start;
+  }
+  return true;
+}
+
+// The archive written as it is made: the header and directory first with the body's
+// size left at zero, the two small members, the body in pieces, and then the
+// directory again with the body's size. The size field is eight digits wide, so
+// the directory keeps its length unless the body passes 99,999,999 bytes; then
+// everything after the header moves on by the extra digits first.
+void streamArchive() {
+  int fd = open(bi_mash_filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) failRun(bi_mash_filename + ": Permission denied");
+  DC_Members m;
+  bool ok = true;
+  try {
+    w = Writer{};
+    w.contentWidth = bi_doc_ruler.right - bi_doc_ruler.left;
+    dc_Mash_doc_info(&m.docInfo);
+    dc_Mash_hdrftr(&m.pfa);
+    const std::string head = archiveHead(m);
+    ok = writeAll(fd, head) && writeAll(fd, m.docInfo) && writeAll(fd, m.pfa);
+    w.sink = fd;
+    dc_Mash_body(&m.main);
+    ok = ok && w.sinkOk;
+    w.sink = -1;
+    w.line.out = nullptr;
+    m.main.clear();
+    m.main.shrink_to_fit();
+    const std::string finalHead = archiveHead(m.docInfo.size(), m.pfa.size(), w.sunk);
+    if (ok && finalHead.size() != head.size())
+      ok = shiftTail(fd, static_cast<off_t>(head.size()), static_cast<off_t>(finalHead.size() - head.size()));
+    ok = ok && pwrite(fd, finalHead.data(), finalHead.size(), 0) == static_cast<ssize_t>(finalHead.size());
+  } catch (const DC_Stop&) {
+    // A run stopped part way leaves no archive cut short behind it.
+    w.sink = -1;
+    close(fd);
+    unlink(bi_mash_filename.c_str());
+    throw;
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(bi_mash_filename.c_str());
+    dc_print_fatal(dc_format("Could not append data to Mash file '%s'\n", bi_mash_filename.c_str()));
+  }
+}
+
+}  // namespace
+
 DC_Members dc_mash_members() {
   w = Writer{};
   w.contentWidth = bi_doc_ruler.right - bi_doc_ruler.left;
@@ -621,7 +727,7 @@ void dc_mash() {
   // archive is otherwise written straight from memory, once.
   if (!bi_keep_files) {
     if (bi_doc_filename.empty()) dc_print_internal("NULL or empty filename in dc_Mash_get_filename()");
-    writeArchive(dc_mash_members());
+    streamArchive();
     return;
   }
   std::vector<TempFile> temps;

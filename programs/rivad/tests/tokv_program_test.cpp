@@ -173,6 +173,23 @@ TEST_F(TokvProgram, ArchivesMatchTheFixtures) {
   EXPECT_EQ(main.substr(main.size() - area.size()), area);
 }
 
+// A body of a few megabytes goes to the archive in pieces as it is made; the
+// members kept in files are made whole in memory first. Both give the same archive,
+// whose directory holds the body's whole size.
+TEST_F(TokvProgram, ALargeBodyWrittenAsItIsMadeIsWhole) {
+  std::string flow;
+  for (int k = 0; k < 40000; k++)
+    flow += "<text \"Paragraph " + std::to_string(k) + " with a tab\tand a backslash \\\\ in it\">\n<para \"Normal\">\n";
+  std::string in = doc("large.kw", flow);
+  ASSERT_EQ(tokv(in + " " + dir + "/streamed"), 0);
+  ASSERT_EQ(tokv(in + " " + dir + "/kept 0 ' -kf'"), 0);
+  std::string streamed = Slurp(dir + "/streamed.kw");
+  checkArchive(streamed);
+  EXPECT_GT(members(streamed).main.size(), size_t(3) << 20);
+  EXPECT_TRUE(streamed == Slurp(dir + "/kept.kw"));
+  EXPECT_NE(streamed.find("Paragraph 39999 with"), std::string::npos);
+}
+
 TEST_F(TokvProgram, TheSampleDocumentComesBack) {
   std::string in = sample();
   std::string back = roundTrip(in);

@@ -399,11 +399,12 @@ TEST_F(Tokv, ADocumentWithoutStylesGetsNoChoiceListButItsHierarchy) {
   dc_fix();
   dc_tdef();
   EXPECT_EQ(bi_tdef_tree, nullptr);
-  ASSERT_NE(bi_hier_tree, nullptr);
-  EXPECT_EQ(dc_util_target(bi_hier_tree), bi_output_tree);
   EXPECT_EQ(ML_Tree_peer(bi_output_tree), nullptr);
+  DC_Members m = dc_mash_members();
   // Page width 8.5 inches: portrait.
-  EXPECT_EQ(dc_mash_members().docInfo.substr(0, 18), "SETUP_LANDSCAPE:0\n");
+  EXPECT_EQ(m.docInfo.substr(0, 18), "SETUP_LANDSCAPE:0\n");
+  // The paragraph is written in the content, after its initial cursor.
+  EXPECT_NE(m.main.find("H3 ON0\nIC CP97,0,0\nWP"), std::string::npos) << m.main;
 }
 
 TEST_F(Tokv, SnakingRegions) {
