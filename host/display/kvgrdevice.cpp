@@ -69,12 +69,13 @@ GdkFunction functionOf(int f) {
 GdkPoint pixel(const Point& p) { return {gint16(std::clamp(conv_i_p32(p.x), -32768, 32767)), gint16(std::clamp(conv_i_p32(p.y), -32768, 32767))}; }
 
 // A polyline record as pixels: straight points as they are, pairs of points with
-// their control points as cubic segments.
-std::vector<GdkPoint> flatten(const GePolyRecord& r) {
-  std::vector<GdkPoint> out;
+// their control points as cubic segments. Into a buffer the caller keeps, so that a
+// page of small things does not take a heap block for each.
+void flattenInto(const GePolyRecord& r, std::vector<GdkPoint>& out) {
+  out.clear();
   if (r.controlCount <= 0 || !r.controls) {
     for (int i = 0; i < r.pointCount; i++) out.push_back(pixel(r.points[i]));
-    return out;
+    return;
   }
   for (int i = 0; i + 1 < r.pointCount && i + 1 < r.controlCount; i += 2) {
     const Point &a = r.points[i], &b = r.controls[i], &c = r.controls[i + 1], &d = r.points[i + 1];
@@ -85,7 +86,27 @@ std::vector<GdkPoint> flatten(const GePolyRecord& r) {
       out.push_back(pixel({int32_t(x), int32_t(y)}));
     }
   }
+}
+
+std::vector<GdkPoint> flatten(const GePolyRecord& r) {
+  std::vector<GdkPoint> out;
+  flattenInto(r, out);
   return out;
+}
+
+// The rectangle whose four corners, in order and closed or not, the points are; false
+// for any other outline. The server fills and frames such a rectangle as it does the
+// polygon of its corners, and faster.
+bool uprightRectangle(const std::vector<GdkPoint>& p, GdkRectangle& r) {
+  const size_t n = p.size();
+  if (n != 4 && !(n == 5 && p[4].x == p[0].x && p[4].y == p[0].y)) return false;
+  const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  if (!across && !down) return false;
+  const int x0 = std::min(p[0].x, p[2].x), x1 = std::max(p[0].x, p[2].x);
+  const int y0 = std::min(p[0].y, p[2].y), y1 = std::max(p[0].y, p[2].y);
+  r = {x0, y0, x1 - x0, y1 - y0};
+  return true;
 }
 
 GdkRectangle clipRectangle(const GeClipBox& clip) {
@@ -119,7 +140,17 @@ struct CachedGc {
   int lineWidth = -1;
   GdkLineStyle lineStyle = GDK_LINE_SOLID;
   GdkFunction function = GDK_COPY;
+  // The foreground pixel last given to the GC: runs of things in one colour send it once.
+  unsigned long foreground = 0;
+  bool foregroundSet = false;
 } cached;
+
+void setForeground(GdkGC* gc, const GdkColor& c) {
+  if (cached.foregroundSet && cached.foreground == c.pixel) return;
+  gdk_gc_set_foreground(gc, &c);
+  cached.foreground = c.pixel;
+  cached.foregroundSet = true;
+}
 
 GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function) {
   if (cached.drawable != w) {
@@ -340,21 +371,25 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
   GdkDrawable* w = windowOf(drawable);
   if (!w || !attr) return;
   GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
+  static std::vector<GdkPoint> p;
   for (int i = 0; i < count; i++) {
-    std::vector<GdkPoint> p = flatten(records[i]);
+    flattenInto(records[i], p);
     if (p.empty()) continue;
+    GdkRectangle box;
+    const bool upright = uprightRectangle(p, box);
     if ((attr->fillFlags & 0x02) && p.size() > 2) {
       if (solidFill(attr->fill)) {
-        GdkColor c = colourOf(solidColour(attr->fill), attr->lineJoin);
-        gdk_gc_set_foreground(gc, &c);
-        gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+        setForeground(gc, colourOf(solidColour(attr->fill), attr->lineJoin));
+        if (upright)
+          gdk_draw_rectangle(w, gc, TRUE, box.x, box.y, box.width, box.height);
+        else
+          gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
       } else {
         fillPolygon(w, p, attr->fill, attr->lineJoin, clip, outline);
       }
     }
     if (attr->fillFlags & 0x04) {
-      GdkColor c = colourOf(attr->line.foreColor, attr->lineJoin);
-      gdk_gc_set_foreground(gc, &c);
+      setForeground(gc, colourOf(attr->line.foreColor, attr->lineJoin));
       const int width = std::max(0, conv_i_p32(attr->lineWidth));
       const GdkLineStyle style = attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID;
       if (width != cached.lineWidth || style != cached.lineStyle) {
@@ -362,7 +397,13 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
         cached.lineWidth = width;
         cached.lineStyle = style;
       }
-      gdk_draw_lines(w, gc, p.data(), int(p.size()));
+      // A closed upright rectangle in solid lines drawn over is framed as the line of its
+      // corners. Dashes and xor keep the line, whose dash phase and corner pixels the
+      // server may treat otherwise.
+      if (upright && p.size() == 5 && style == GDK_LINE_SOLID && cached.function == GDK_COPY)
+        gdk_draw_rectangle(w, gc, FALSE, box.x, box.y, box.width, box.height);
+      else
+        gdk_draw_lines(w, gc, p.data(), int(p.size()));
     }
   }
 }
@@ -385,7 +426,7 @@ void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int
   if (pattern == 0 && function == 15) c.pixel = KvBlackPixel();
   if (pattern == 0 && function == 3 && maps && maps->entries && foreground >= 0 && foreground < maps->count)
     c = colourOf(maps->entries[foreground], 3);
-  gdk_gc_set_foreground(gc, &c);
+  setForeground(gc, c);
   if (deviceUnits) {
     const int x1 = conv_i_p32(x + width), y1 = conv_i_p32(y + height);
     x = conv_i_p32(x), y = conv_i_p32(y);
@@ -406,7 +447,7 @@ GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
   GdkGC* gc = gcFor(w, &box, nullptr, 3);
   GdkColor c{};
   c.pixel = KvBlackPixel();
-  gdk_gc_set_foreground(gc, &c);
+  setForeground(gc, c);
   gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
   cached.lineWidth = 0;
   cached.lineStyle = GDK_LINE_SOLID;
@@ -421,7 +462,7 @@ void ppLine(GE*, void* drawable, int count, const Point* points) {
   GdkGC* gc = gcFor(w, nullptr, nullptr, 6);
   GdkColor c{};
   c.pixel = KvWhitePixel();
-  gdk_gc_set_foreground(gc, &c);
+  setForeground(gc, c);
   if (cached.lineWidth != 0 || cached.lineStyle != GDK_LINE_SOLID) {
     cached.lineWidth = 0;
     cached.lineStyle = GDK_LINE_SOLID;
