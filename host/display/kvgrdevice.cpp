@@ -129,9 +129,11 @@ GdkRegion* clipRegion(const GeClipBox* clip, const GeClipOutline* outline) {
   return region;
 }
 
-// The device's GC, kept between calls (one a drawable), with the raster function and
-// the clip box (device units) and, when given, the clip outline as a region. The clip
-// is set again only when it changed.
+// The device's GCs, kept between calls (for one drawable), each with the raster
+// function and the clip box (device units) and, when given, the clip outline as a
+// region, set again only when they changed. Outlines are stroked with a GC of their
+// own, so that a page of things filled in many colours and framed in one sends the
+// frames' colour once instead of twice a thing.
 struct CachedGc {
   GdkDrawable* drawable = nullptr;
   GdkGC* gc = nullptr;
@@ -143,16 +145,22 @@ struct CachedGc {
   // The foreground pixel last given to the GC: runs of things in one colour send it once.
   unsigned long foreground = 0;
   bool foregroundSet = false;
-} cached;
+};
+enum { kFillGc, kLineGc };
+CachedGc kept[2];
+// The one the last gcFor gave.
+CachedGc* cur = &kept[kFillGc];
 
 void setForeground(GdkGC* gc, const GdkColor& c) {
-  if (cached.foregroundSet && cached.foreground == c.pixel) return;
+  if (cur->foregroundSet && cur->foreground == c.pixel) return;
   gdk_gc_set_foreground(gc, &c);
-  cached.foreground = c.pixel;
-  cached.foregroundSet = true;
+  cur->foreground = c.pixel;
+  cur->foregroundSet = true;
 }
 
-GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function) {
+GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function, int which = kFillGc) {
+  cur = &kept[which];
+  CachedGc& cached = *cur;
   if (cached.drawable != w) {
     if (cached.gc) g_object_unref(cached.gc);
     cached = CachedGc{w, gdk_gc_new(w)};
@@ -370,7 +378,10 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
   }
   GdkDrawable* w = windowOf(drawable);
   if (!w || !attr) return;
-  GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
+  // A clip outline is made into a region for each GC it is set on: the one GC then.
+  const bool outlined = outline && outline->count > 0;
+  GdkGC* fillGc = nullptr;
+  GdkGC* lineGc = nullptr;
   static std::vector<GdkPoint> p;
   for (int i = 0; i < count; i++) {
     flattenInto(records[i], p);
@@ -379,28 +390,33 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
     const bool upright = uprightRectangle(p, box);
     if ((attr->fillFlags & 0x02) && p.size() > 2) {
       if (solidFill(attr->fill)) {
-        setForeground(gc, colourOf(solidColour(attr->fill), attr->lineJoin));
+        if (!fillGc) fillGc = gcFor(w, clip, outline, attr->lineJoin, kFillGc);
+        cur = &kept[kFillGc];
+        setForeground(fillGc, colourOf(solidColour(attr->fill), attr->lineJoin));
         if (upright)
-          gdk_draw_rectangle(w, gc, TRUE, box.x, box.y, box.width, box.height);
+          gdk_draw_rectangle(w, fillGc, TRUE, box.x, box.y, box.width, box.height);
         else
-          gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+          gdk_draw_polygon(w, fillGc, TRUE, p.data(), int(p.size()));
       } else {
         fillPolygon(w, p, attr->fill, attr->lineJoin, clip, outline);
       }
     }
     if (attr->fillFlags & 0x04) {
+      if (!lineGc) lineGc = outlined && fillGc ? fillGc : gcFor(w, clip, outline, attr->lineJoin, outlined ? kFillGc : kLineGc);
+      cur = &kept[outlined ? kFillGc : kLineGc];
+      GdkGC* gc = lineGc;
       setForeground(gc, colourOf(attr->line.foreColor, attr->lineJoin));
       const int width = std::max(0, conv_i_p32(attr->lineWidth));
       const GdkLineStyle style = attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID;
-      if (width != cached.lineWidth || style != cached.lineStyle) {
+      if (width != cur->lineWidth || style != cur->lineStyle) {
         gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_MITER);
-        cached.lineWidth = width;
-        cached.lineStyle = style;
+        cur->lineWidth = width;
+        cur->lineStyle = style;
       }
       // A closed upright rectangle in solid lines drawn over is framed as the line of its
       // corners. Dashes and xor keep the line, whose dash phase and corner pixels the
       // server may treat otherwise.
-      if (upright && p.size() == 5 && style == GDK_LINE_SOLID && cached.function == GDK_COPY)
+      if (upright && p.size() == 5 && style == GDK_LINE_SOLID && cur->function == GDK_COPY)
         gdk_draw_rectangle(w, gc, FALSE, box.x, box.y, box.width, box.height);
       else
         gdk_draw_lines(w, gc, p.data(), int(p.size()));
@@ -449,8 +465,8 @@ GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
   c.pixel = KvBlackPixel();
   setForeground(gc, c);
   gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
-  cached.lineWidth = 0;
-  cached.lineStyle = GDK_LINE_SOLID;
+  cur->lineWidth = 0;
+  cur->lineStyle = GDK_LINE_SOLID;
   return gc;
 }
 
@@ -463,9 +479,9 @@ void ppLine(GE*, void* drawable, int count, const Point* points) {
   GdkColor c{};
   c.pixel = KvWhitePixel();
   setForeground(gc, c);
-  if (cached.lineWidth != 0 || cached.lineStyle != GDK_LINE_SOLID) {
-    cached.lineWidth = 0;
-    cached.lineStyle = GDK_LINE_SOLID;
+  if (cur->lineWidth != 0 || cur->lineStyle != GDK_LINE_SOLID) {
+    cur->lineWidth = 0;
+    cur->lineStyle = GDK_LINE_SOLID;
     gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
   }
   std::vector<GdkPoint> line;
@@ -576,9 +592,11 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
 }  // namespace
 
 void KvGdkDeviceForget(void* drawable) {
-  if (!cached.gc || cached.drawable != windowOf(drawable)) return;
-  g_object_unref(cached.gc);
-  cached = CachedGc{};
+  for (CachedGc& k : kept) {
+    if (!k.gc || k.drawable != windowOf(drawable)) continue;
+    g_object_unref(k.gc);
+    k = CachedGc{};
+  }
 }
 
 int conv_i_p32(int units) { return int(int64_t(units) * 3 / 40); }
