@@ -69,12 +69,13 @@ GdkFunction functionOf(int f) {
 GdkPoint pixel(const Point& p) { return {gint16(std::clamp(conv_i_p32(p.x), -32768, 32767)), gint16(std::clamp(conv_i_p32(p.y), -32768, 32767))}; }
 
 // A polyline record as pixels: straight points as they are, pairs of points with
-// their control points as cubic segments.
-std::vector<GdkPoint> flatten(const GePolyRecord& r) {
-  std::vector<GdkPoint> out;
+// their control points as cubic segments. Into a buffer the caller keeps, so that a
+// page of small things does not take a heap block for each.
+void flattenInto(const GePolyRecord& r, std::vector<GdkPoint>& out) {
+  out.clear();
   if (r.controlCount <= 0 || !r.controls) {
     for (int i = 0; i < r.pointCount; i++) out.push_back(pixel(r.points[i]));
-    return out;
+    return;
   }
   for (int i = 0; i + 1 < r.pointCount && i + 1 < r.controlCount; i += 2) {
     const Point &a = r.points[i], &b = r.controls[i], &c = r.controls[i + 1], &d = r.points[i + 1];
@@ -85,7 +86,27 @@ std::vector<GdkPoint> flatten(const GePolyRecord& r) {
       out.push_back(pixel({int32_t(x), int32_t(y)}));
     }
   }
+}
+
+std::vector<GdkPoint> flatten(const GePolyRecord& r) {
+  std::vector<GdkPoint> out;
+  flattenInto(r, out);
   return out;
+}
+
+// The rectangle whose four corners, in order and closed or not, the points are; false
+// for any other outline. The server fills and frames such a rectangle as it does the
+// polygon of its corners, and faster.
+bool uprightRectangle(const std::vector<GdkPoint>& p, GdkRectangle& r) {
+  const size_t n = p.size();
+  if (n != 4 && !(n == 5 && p[4].x == p[0].x && p[4].y == p[0].y)) return false;
+  const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  if (!across && !down) return false;
+  const int x0 = std::min(p[0].x, p[2].x), x1 = std::max(p[0].x, p[2].x);
+  const int y0 = std::min(p[0].y, p[2].y), y1 = std::max(p[0].y, p[2].y);
+  r = {x0, y0, x1 - x0, y1 - y0};
+  return true;
 }
 
 GdkRectangle clipRectangle(const GeClipBox& clip) {
@@ -108,9 +129,11 @@ GdkRegion* clipRegion(const GeClipBox* clip, const GeClipOutline* outline) {
   return region;
 }
 
-// The device's GC, kept between calls (one a drawable), with the raster function and
-// the clip box (device units) and, when given, the clip outline as a region. The clip
-// is set again only when it changed.
+// The device's GCs, kept between calls (for one drawable), each with the raster
+// function and the clip box (device units) and, when given, the clip outline as a
+// region, set again only when they changed. Outlines are stroked with a GC of their
+// own, so that a page of things filled in many colours and framed in one sends the
+// frames' colour once instead of twice a thing.
 struct CachedGc {
   GdkDrawable* drawable = nullptr;
   GdkGC* gc = nullptr;
@@ -119,9 +142,25 @@ struct CachedGc {
   int lineWidth = -1;
   GdkLineStyle lineStyle = GDK_LINE_SOLID;
   GdkFunction function = GDK_COPY;
-} cached;
+  // The foreground pixel last given to the GC: runs of things in one colour send it once.
+  unsigned long foreground = 0;
+  bool foregroundSet = false;
+};
+enum { kFillGc, kLineGc };
+CachedGc kept[2];
+// The one the last gcFor gave.
+CachedGc* cur = &kept[kFillGc];
 
-GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function) {
+void setForeground(GdkGC* gc, const GdkColor& c) {
+  if (cur->foregroundSet && cur->foreground == c.pixel) return;
+  gdk_gc_set_foreground(gc, &c);
+  cur->foreground = c.pixel;
+  cur->foregroundSet = true;
+}
+
+GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function, int which = kFillGc) {
+  cur = &kept[which];
+  CachedGc& cached = *cur;
   if (cached.drawable != w) {
     if (cached.gc) g_object_unref(cached.gc);
     cached = CachedGc{w, gdk_gc_new(w)};
@@ -339,30 +378,48 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
   }
   GdkDrawable* w = windowOf(drawable);
   if (!w || !attr) return;
-  GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
+  // A clip outline is made into a region for each GC it is set on: the one GC then.
+  const bool outlined = outline && outline->count > 0;
+  GdkGC* fillGc = nullptr;
+  GdkGC* lineGc = nullptr;
+  static std::vector<GdkPoint> p;
   for (int i = 0; i < count; i++) {
-    std::vector<GdkPoint> p = flatten(records[i]);
+    flattenInto(records[i], p);
     if (p.empty()) continue;
+    GdkRectangle box;
+    const bool upright = uprightRectangle(p, box);
     if ((attr->fillFlags & 0x02) && p.size() > 2) {
       if (solidFill(attr->fill)) {
-        GdkColor c = colourOf(solidColour(attr->fill), attr->lineJoin);
-        gdk_gc_set_foreground(gc, &c);
-        gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+        if (!fillGc) fillGc = gcFor(w, clip, outline, attr->lineJoin, kFillGc);
+        cur = &kept[kFillGc];
+        setForeground(fillGc, colourOf(solidColour(attr->fill), attr->lineJoin));
+        if (upright)
+          gdk_draw_rectangle(w, fillGc, TRUE, box.x, box.y, box.width, box.height);
+        else
+          gdk_draw_polygon(w, fillGc, TRUE, p.data(), int(p.size()));
       } else {
         fillPolygon(w, p, attr->fill, attr->lineJoin, clip, outline);
       }
     }
     if (attr->fillFlags & 0x04) {
-      GdkColor c = colourOf(attr->line.foreColor, attr->lineJoin);
-      gdk_gc_set_foreground(gc, &c);
+      if (!lineGc) lineGc = outlined && fillGc ? fillGc : gcFor(w, clip, outline, attr->lineJoin, outlined ? kFillGc : kLineGc);
+      cur = &kept[outlined ? kFillGc : kLineGc];
+      GdkGC* gc = lineGc;
+      setForeground(gc, colourOf(attr->line.foreColor, attr->lineJoin));
       const int width = std::max(0, conv_i_p32(attr->lineWidth));
       const GdkLineStyle style = attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID;
-      if (width != cached.lineWidth || style != cached.lineStyle) {
+      if (width != cur->lineWidth || style != cur->lineStyle) {
         gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_MITER);
-        cached.lineWidth = width;
-        cached.lineStyle = style;
+        cur->lineWidth = width;
+        cur->lineStyle = style;
       }
-      gdk_draw_lines(w, gc, p.data(), int(p.size()));
+      // A closed upright rectangle in solid lines drawn over is framed as the line of its
+      // corners. Dashes and xor keep the line, whose dash phase and corner pixels the
+      // server may treat otherwise.
+      if (upright && p.size() == 5 && style == GDK_LINE_SOLID && cur->function == GDK_COPY)
+        gdk_draw_rectangle(w, gc, FALSE, box.x, box.y, box.width, box.height);
+      else
+        gdk_draw_lines(w, gc, p.data(), int(p.size()));
     }
   }
 }
@@ -385,7 +442,7 @@ void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int
   if (pattern == 0 && function == 15) c.pixel = KvBlackPixel();
   if (pattern == 0 && function == 3 && maps && maps->entries && foreground >= 0 && foreground < maps->count)
     c = colourOf(maps->entries[foreground], 3);
-  gdk_gc_set_foreground(gc, &c);
+  setForeground(gc, c);
   if (deviceUnits) {
     const int x1 = conv_i_p32(x + width), y1 = conv_i_p32(y + height);
     x = conv_i_p32(x), y = conv_i_p32(y);
@@ -406,10 +463,10 @@ GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
   GdkGC* gc = gcFor(w, &box, nullptr, 3);
   GdkColor c{};
   c.pixel = KvBlackPixel();
-  gdk_gc_set_foreground(gc, &c);
+  setForeground(gc, c);
   gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
-  cached.lineWidth = 0;
-  cached.lineStyle = GDK_LINE_SOLID;
+  cur->lineWidth = 0;
+  cur->lineStyle = GDK_LINE_SOLID;
   return gc;
 }
 
@@ -421,10 +478,10 @@ void ppLine(GE*, void* drawable, int count, const Point* points) {
   GdkGC* gc = gcFor(w, nullptr, nullptr, 6);
   GdkColor c{};
   c.pixel = KvWhitePixel();
-  gdk_gc_set_foreground(gc, &c);
-  if (cached.lineWidth != 0 || cached.lineStyle != GDK_LINE_SOLID) {
-    cached.lineWidth = 0;
-    cached.lineStyle = GDK_LINE_SOLID;
+  setForeground(gc, c);
+  if (cur->lineWidth != 0 || cur->lineStyle != GDK_LINE_SOLID) {
+    cur->lineWidth = 0;
+    cur->lineStyle = GDK_LINE_SOLID;
     gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
   }
   std::vector<GdkPoint> line;
@@ -535,9 +592,11 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
 }  // namespace
 
 void KvGdkDeviceForget(void* drawable) {
-  if (!cached.gc || cached.drawable != windowOf(drawable)) return;
-  g_object_unref(cached.gc);
-  cached = CachedGc{};
+  for (CachedGc& k : kept) {
+    if (!k.gc || k.drawable != windowOf(drawable)) continue;
+    g_object_unref(k.gc);
+    k = CachedGc{};
+  }
 }
 
 int conv_i_p32(int units) { return int(int64_t(units) * 3 / 40); }
