@@ -175,6 +175,16 @@ int64_t plcData(const Range& r, int cbData, int64_t i) {
   return r.fc + 4 * (n + 1) + cbData * i;
 }
 
+// The page a 16-bit page number names. In a document past 32 MB the number has
+// wrapped: the page is then one 65536 pages on whose first position is the one
+// the bin table gives for it. A page no candidate fits keeps the number as
+// written (its runs are checked like any other page's).
+int64_t truePage(int64_t pn, int64_t first) {
+  for (int64_t k = pn; Within(k * 512, 512); k += 65536)
+    if (U32(k * 512) == uint32_t(first) && U8(k * 512 + 511) > 0) return k;
+  return pn;
+}
+
 // The runs of the formatting pages named by a bin table. An FKP's entries are
 // checked against its own 512 bytes.
 void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
@@ -182,7 +192,7 @@ void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
   std::vector<int64_t> pos = plcPositions(bte, pnSize);
   if (pos.size() < 2) return;
   std::vector<int64_t> pages;
-  for (size_t i = 0; i + 1 < pos.size(); i++) pages.push_back(U16(plcData(bte, pnSize, int64_t(i))));
+  for (size_t i = 0; i + 1 < pos.size(); i++) pages.push_back(truePage(U16(plcData(bte, pnSize, int64_t(i))), pos[i]));
   for (int64_t pn : pages) {
     int64_t page = pn * 512;
     if (!Within(page, 512)) continue;

@@ -537,3 +537,37 @@ TEST(Fromkv4Repeats, RepeatedStatementsTakeTheirSurroundings) {
                                             "d {RULEDRAW = 10}"}))
       << l.text;
 }
+
+// The same document converted twice, each time over freshly filled memory, gives
+// the same bytes both ways: nothing of the process (memory left unset, names of
+// work files) reaches the stream, the document or the picture side files. Only
+// tokv4's creation date, the time of the run, is left out of the comparison.
+TEST(Fromkv4Programs, RepeatedRunsWriteTheSameBytes) {
+  auto run = [](const char* prog, const std::string& src, const char* perturb, const std::string& ras) {
+    ScratchDir d;
+    std::filesystem::copy_file(src, d.file("in"));
+    if (!ras.empty()) std::filesystem::copy_file(ras, d.file("vdimage.1"));
+    KitRun r = runKit(prog, {d.file("in"), d.file("out"), "0"}, d.path, {std::string("MALLOC_PERTURB_=") + perturb});
+    EXPECT_EQ(r.status, 0) << prog << " " << src << ": " << r.err;
+    // Every file the run left, by name, the work directory's name taken out.
+    std::string all;
+    for (const std::string& f : dirNames(d.path)) {
+      std::string bytes = readFile(d.file(f));
+      for (size_t at; (at = bytes.find(d.path)) != std::string::npos;) bytes.replace(at, d.path.size(), "DIR");
+      std::istringstream in(bytes);
+      all += "== " + f + "\n";
+      for (std::string l; std::getline(in, l);)
+        if (l.rfind("<V \"CreationDate$\"", 0) != 0) all += l + "\n";
+    }
+    return all;
+  };
+  for (const char* name : {"picture", "objects", "table", "fields", "hofs"}) {
+    SCOPED_TRACE(name);
+    std::string kw = dataFile(std::string(name) + ".kw"), vif = dataFile(std::string(name) + ".vif");
+    EXPECT_EQ(run("fromkv4", kw, "37", ""), run("fromkv4", kw, "201", ""));
+    if (!std::filesystem::exists(vif)) continue;
+    std::string ras = dataFile(std::string(name) + ".ras");
+    if (!std::filesystem::exists(ras)) ras.clear();
+    EXPECT_EQ(run("tokv4", vif, "37", ras), run("tokv4", vif, "201", ras));
+  }
+}

@@ -595,6 +595,49 @@ TEST(Fromww6, LongStoriesStayWholeInPlace) {
   EXPECT_EQ(count("qrstu", head, headEnd), 7000u);
 }
 
+// Documents past 32 MB put their formatting pages beyond what a 16-bit page number
+// reaches: both readers find them there, so the last paragraphs keep their style
+// and their bold word, and the text comes out once, not repeated.
+TEST(Fromww6, FormattingPagesPast32MegabytesAreFound) {
+  for (bool word2 : {false, true}) {
+    SCOPED_TRACE(word2 ? "fromww" : "fromww6");
+    wwb::Doc d;
+    d.word2 = word2;
+    if (word2) {
+      d.nFib = 45;
+      d.styles[0].chpx = "";
+    }
+    wwb::StyleDef h;
+    h.name = "Heading";
+    h.base = 0;
+    h.chpx = word2 ? wwb::Bytes("\x01", 1) : sprm(85, {1});
+    d.styles.push_back(h);
+    const wwb::Bytes italic = word2 ? wwb::Bytes("\x02", 1) : sprm(86, {1});
+    // A run change in every line fills formatting pages all along the text.
+    std::string filler(990, 'w');
+    for (int i = 0; i < 35000; i++) d.line(filler, 0, "", i % 2 ? italic : wwb::Bytes());
+    d.line("Closing heading", 1);
+    ScratchDir dir;
+    std::string src = dir.file("big.doc");
+    if (word2) writeFile(src, d.build());
+    else ASSERT_TRUE(wwb::WriteCompound(src, d.build()));
+    ASSERT_GT(std::filesystem::file_size(src), uintmax_t(33) << 20);
+    KitRun r = runKit(word2 ? "fromww" : "fromww6", {src, dir.file("big.vif"), "0"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_LT(std::filesystem::file_size(dir.file("big.vif")), std::filesystem::file_size(src) * 2);
+    std::filesystem::remove(src);
+    std::string vif = readFile(dir.file("big.vif"));
+    size_t n = 0;
+    for (size_t at = vif.find(filler); at != std::string::npos; at = vif.find(filler, at + filler.size())) n++;
+    EXPECT_EQ(n, 35000u);
+    // The last paragraph is the heading's: its style is called just before it.
+    size_t last = vif.rfind("Closing heading"), call = vif.rfind("Heading", last - 1);
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_NE(call, std::string::npos);
+    EXPECT_GT(call, vif.rfind(filler)) << "the last paragraph lost its style";
+  }
+}
+
 // Damaged documents: cut, with lying FIB fields, with broken formatting pages or
 // container chains. Every run ends with one of the kit's codes, never a fault.
 TEST(Fromww6, BadInputEndsWithAnErrorCode) {
