@@ -878,3 +878,53 @@ TEST_F(GraphicsClipboard, PastedTextBecomesLinesOfEightyCharacters) {
   first[10] = ' ';
   EXPECT_EQ(texts, (std::vector<std::string>{first, std::string(20, 'y'), "last"}));
 }
+
+// A presentation run by a user: the outline button of the view buttons shows the
+// outline view, where typing goes into the slides, and the saved deck holds it.
+TEST_F(GraphicsTask, TheOutlineButtonShowsTheOutlineWhereTypingEditsTheSlides) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  setenv("HOME", "/nonexistent-home", 1);
+  const std::string deck = dir + "/deck.kg";
+  {
+    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  Task r = start(x.display(), {"-a", "-v", deck});
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture slide = grab(x.display(), w, dir + "/slide.png");
+  ASSERT_GT(slide.width, 0);
+  // The view buttons stand in a column at the right edge, as tall as the palette's:
+  // the third is the outline's.
+  const int bx = slide.width - 16;
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(bx) + " " +
+                       std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(600);
+  const Picture outline = grab(x.display(), w, dir + "/outline.png");
+  // The outline shows the slides' texts in the work area: ink right of the icons.
+  const int left = workLeft(outline, 200);
+  ASSERT_GT(left, 0);
+  int ink = 0;
+  for (int y = 60; y < 180; y++)
+    for (int c = left + 80; c < left + 250; c++) ink += (outline.at(c, y) & 0x808080u) == 0;
+  EXPECT_GT(ink, 100) << "the outline's text shows";
+  // A click just right of the title "Plans" puts the cursor at its end; typing goes
+  // there, and Return there makes a new slide, which the list goes to.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 136) + " 80 click 1");
+  pause(300);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --window " + w + " ' now'");
+  xdo(x.display(), "key --window " + w + " Return");
+  xdo(x.display(), "type --window " + w + " 'Next'");
+  pause(400);
+  grab(x.display(), w, dir + "/typed.png");
+  save(x.display(), w, deck);
+  std::ifstream in(deck);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_NE(saved.str().find("\"Plans now\""), std::string::npos);
+  EXPECT_NE(saved.str().find("\"Next\""), std::string::npos);
+  EXPECT_NE(saved.str().find("\"First point\""), std::string::npos) << "the list went with the new slide";
+  stop(r);
+}
