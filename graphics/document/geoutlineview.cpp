@@ -125,12 +125,13 @@ Kvtext* laidOut(GE* ge) { return ge->outlineEdit && ge->outlineEdit->text ? ge->
 // character before it plus that character's advance.
 void cursorPoint(Kvtext* k, int index, Point* out) {
   index = std::clamp(index, 0, k->length);
-  if (index == 0 || index >= k->length || !kvtEnsureMeasured(k) || k->perChars[index].ch != 10) {
+  if (index == 0 || index >= k->length || !k->chars || k->chars[index] != 10) {
     pointAtIndex(k, index, out);
     return;
   }
-  const PerChar& before = k->perChars[index - 1];
   pointAtIndex(k, index - 1, out);
+  if (!k->perChars) return;
+  const PerChar& before = k->perChars[index - 1];
   out->x += before.advanceVector.x - before.offset.x;
   out->y += before.advanceVector.y - before.offset.y;
 }
