@@ -294,6 +294,7 @@ int moveList(GE* ge, int step) {
   const int cur = std::clamp(tm->curSegment, 0, tm->segmentCount - 1);
   OutlineSegment& seg = tm->segments[cur];
   if (seg.kind == kTitle && live(seg)) return moveTitle(ge, cur, step);
+  if (const int moved = gOutlineMoveParagraphs(ge, step); moved >= 0) return moved;
   if (!liveBody(seg)) return 0;
   int to = cur + step;
   while (to >= 0 && to < tm->segmentCount && !liveBody(tm->segments[to])) to += step;

@@ -120,3 +120,8 @@ int gOutlinePasteString(GE* ge, const char* bytes, size_t length);
 // The selected outline text in 8-bit characters, a line feed after each line, the
 // levels of list lines as leading tabs; empty with nothing selected.
 std::string gOutlineSelectionString(GE* ge);
+// Move Down (step 1) and Move Up (-1) of the list paragraphs a selection touches when
+// it lies inside one list and leaves some of it out (a cursor alone moves the list): past the neighbouring paragraph,
+// or at the list's edge into the neighbouring slide's list. 1 moved, 0 nowhere to go,
+// -1 for any other selection.
+int gOutlineMoveParagraphs(GE* ge, int step);

@@ -928,3 +928,78 @@ std::string gOutlineSelectionString(GE* ge) {
   }
   return out;
 }
+
+int gOutlineMoveParagraphs(GE* ge, int step) {
+  if (!editable(ge)) return -1;
+  Template* tm = ge->tmpl;
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  // A cursor alone moves its whole list.
+  const int s = a < b ? segmentAt(ge, a) : -1;
+  if (s < 0) return -1;
+  const OutlineSegment seg = tm->segments[s];
+  if (seg.kind != kList || b > seg.end) return -1;
+  // The list's paragraphs and the ones the selection touches.
+  std::vector<Text> paras(1);
+  for (uint16_t c : textOf(seg.placeholder)) {
+    if (c == kBreak) paras.emplace_back();
+    else paras.back() += c;
+  }
+  const auto paragraphOf = [&](int offset) {
+    int at = 0;
+    for (size_t i = 0; i < paras.size(); i++) {
+      if (offset <= at + int(paras[i].size())) return int(i);
+      at += int(paras[i].size()) + 1;
+    }
+    return int(paras.size()) - 1;
+  };
+  const int p0 = paragraphOf(a - seg.start), p1 = paragraphOf(b - seg.start), n = int(paras.size());
+  if (p0 == 0 && p1 == n - 1) return -1;  // the whole list moves as one
+  const auto join = [](const std::vector<Text>& list) {
+    Text out;
+    for (size_t i = 0; i < list.size(); i++) {
+      if (i) out += kBreak;
+      out += list[i];
+    }
+    return out;
+  };
+  const auto offsetOf = [&](const std::vector<Text>& list, int para) {
+    int at = 0;
+    for (int i = 0; i < para; i++) at += int(list[size_t(i)].size()) + 1;
+    return at;
+  };
+  noUndo(ge);
+  std::vector<Text> moved(paras.begin() + p0, paras.begin() + p1 + 1);
+  if ((step > 0 && p1 + 1 < n) || (step < 0 && p0 > 0)) {
+    // Past the neighbouring paragraph of the same list.
+    paras.erase(paras.begin() + p0, paras.begin() + p1 + 1);
+    const int to = step > 0 ? p0 + 1 : p0 - 1;
+    paras.insert(paras.begin() + to, moved.begin(), moved.end());
+    setText(ge, seg.placeholder, seg.kind, join(paras));
+    refresh(ge, targetOf(ge, s, offsetOf(paras, to)));
+    return 1;
+  }
+  // At the list's edge: to the front of the next slide's list, or the end of the
+  // previous one's.
+  int other = s + step;
+  while (other >= 0 && other < tm->segmentCount &&
+         !(tm->segments[other].kind == kList && tm->segments[other].placeholder &&
+           !(tm->segments[other].flags & (kSegFolded | kSegDead))))
+    other += step;
+  if (other < 0 || other >= tm->segmentCount) return 0;
+  const OutlineSegment next = tm->segments[other];
+  const Text there = textOf(next.placeholder);
+  paras.erase(paras.begin() + p0, paras.begin() + p1 + 1);
+  Text joined = join(moved);
+  int offset = 0;
+  if (step > 0) {
+    if (!there.empty()) joined += kBreak;
+    joined += there;
+  } else {
+    offset = int(there.size()) + (there.empty() ? 0 : 1);
+    joined = there.empty() ? joined : there + Text(1, kBreak) + joined;
+  }
+  setText(ge, seg.placeholder, seg.kind, join(paras));
+  setText(ge, next.placeholder, next.kind, joined);
+  refresh(ge, targetOf(ge, other, offset));
+  return 1;
+}

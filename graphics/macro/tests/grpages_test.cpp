@@ -743,6 +743,30 @@ TEST_F(OutlineEditing, MoveUpAndDownOnATitleExchangeItWithTheNeighbouringTitle) 
   EXPECT_EQ(deck(ge), (std::vector<std::string>{"A:", ": a1", "B:", "C: c1"}));
 }
 
+TEST_F(OutlineEditing, MoveUpAndDownCarryTheSelectedListParagraphs) {
+  using V = std::vector<std::string>;
+  load("A\n\ta1\n\ta2\n\t\ta3\nB\n\tb1\n");
+  const auto select = [&](int from, int to) {
+    ge->textCursor[3] = from, ge->textCursor[2] = to;
+    geOutlineUpdateCursorInfo(ge, to);
+  };
+  // A part of a2 selected: past a3 in the same list, then to the front of B's list.
+  select(at(1, 1, 3), at(1, 1, 4));
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,\ta3,a2", "B: b1"}));
+  select(ge->textCursor[2], ge->textCursor[2] + 1);
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,\ta3", "B: a2,b1"}));
+  // A selection over two paragraphs moves up to the end of the previous slide's list.
+  select(at(2, 1, 0), at(2, 1, 1));
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,\ta3,a2", "B: b1"}));
+  // Touching every paragraph of a list, the list moves as a whole.
+  select(at(1, 1, 0), at(1, 1, 7));
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{": a1,\ta3,a2", "A:", "B: b1"}));
+}
+
 TEST_F(OutlineEditing, PlainTextIsPastedAsTypedOrAsOutlineLinesAndCopiedAsLines) {
   using V = std::vector<std::string>;
   load("A\n\ta1\nB\n");
