@@ -1,7 +1,9 @@
 // Fuzz target of outline editing: the bytes up to the first NUL are an outline file
 // poured into a presentation shown in the outline view; the rest is a script of edits
 // at positions it names (typing, Return, deletions, Tab and Shift+Tab, a copy of the
-// selection pasted back, undo), each landing in the slides with the view built again.
+// selection pasted back, the script's own bytes pasted as another program's text,
+// moves up and down, undo), each landing in the slides with the view built again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = length(ge) + 1;
     const int at = data[i + 1] % n, other = data[i + 2] % n;
     ge->textCursor[2] = at, ge->textCursor[3] = at;
-    switch (data[i] % 8) {
+    switch (data[i] % 10) {
       case 0: grOutlineInsertChars(ge, 'a' + data[i + 2] % 26, at); break;
       case 1: grOutlineInsertChars(ge, 10, at); break;
       case 2: gOutlineDelete(ge, at, 1 + data[i + 2] % 8); break;
@@ -63,6 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6: geUndoOutline(ge); break;
+      case 8: {
+        ge->textCursor[3] = other;
+        (void)gOutlineSelectionString(ge);
+        ge->textCursor[3] = at;
+        gOutlinePasteString(ge, reinterpret_cast<const char*>(data + i), std::min<size_t>(size - i, data[i + 2] % 40));
+        break;
+      }
+      case 9:
+        geOutlineUpdateCursorInfo(ge, at);
+        if (other % 2) geOutlineTextMoveUp(ge);
+        else geOutlineTextMoveDown(ge);
+        grUpdatePagelist(ge);
+        break;
       default: gOutlineDelete(ge, 0, length(ge)); break;
     }
   }

@@ -291,9 +291,26 @@ void xPaster(GE* ge, intptr_t atom, int centre) {
     KvFileObj stored;
     char name[1024];
     GE* received = nullptr;
-    if (KvIAmSelectionOwner(bin, window) && (bin != 0 || subXfer(ge, KvXA_PRIMARY)) && XferDoc.viewMode == 5 &&
-        FSReadFileIntoFileObj(ge_name(name, sizeof name, atom), &stored) == 0)
-      received = cvtForXferIn(ge, stored.data);
+    if (KvIAmSelectionOwner(bin, window)) {
+      if ((bin != 0 || subXfer(ge, KvXA_PRIMARY)) && XferDoc.viewMode == 5 &&
+          FSReadFileIntoFileObj(ge_name(name, sizeof name, atom), &stored) == 0)
+        received = cvtForXferIn(ge, stored.data);
+    } else {
+      // Another program's: outline lines of another outline view, else plain text.
+      const intptr_t prefs[] = {KvXA_GE_PAGE_FILE, KvXA_STRING};
+      KvXferRequest request{};
+      if (KvGetSelection(bin, window, prefs, int(sizeof prefs / sizeof prefs[0]), &request) == 0 && request.target) {
+        if (request.target == KvXA_STRING) {
+          const std::string& text = request.file.data;
+          if (!gOutlinePasteString(ge, text.data(), text.size())) {
+            textMsg(ge, XLT("?tNothing to paste."));
+            doBeep(ge);
+          }
+          return;
+        }
+        received = cvtForXferIn(ge, request.file.data);
+      }
+    }
     if (!received || !gOutlinePaste(ge, received)) doBeep(ge);
     if (received) grFreeGraphic(received);
     return;

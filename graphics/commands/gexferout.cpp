@@ -469,6 +469,19 @@ void rejectXferOut(KvXferRequest* request) {
 }
 
 int selectionXferOut(GE* ge, KvXferRequest* request) {
+  // The outline view answers with its text selection as it is now.
+  if (inOutline(ge)) {
+    if (request->target == KvXA_STRING) {
+      const std::string text = gOutlineSelectionString(ge);
+      return text.empty() ? 1 : answerWith(request, text);
+    }
+    char name[1024];
+    std::string bytes;
+    if (request->target != KvXA_GE_PAGE_FILE || !subXfer(ge, KvXA_PRIMARY) ||
+        !readFile(ge_name(name, sizeof name, KvXA_PRIMARY), &bytes))
+      return 1;
+    return answerWith(request, bytes);
+  }
   countMarks(ge);
   if (ge->markCount == 0 && !(ge->activeText && !emptyTextSelection(ge))) return 1;
   const intptr_t type = request->target;
@@ -521,9 +534,11 @@ int clipboardXferOut(GE* ge, KvXferRequest* request) {
   if (const GroupData* g = doc ? geMembers(doc->paintList) : nullptr)
     for (int i = 0; i < g->count; i++) {
       if (!g->members[i]) continue;
-      if (isTextBox(g->members[i]))
+      if (isTextBox(g->members[i])) {
         text += geTextOfBox(g->members[i]);
-      else
+        // Outline lines (tagged with their kinds) keep their line ends.
+        if (g->members[i]->flags[2] & (0x04 | 0x08 | 0x10)) text += '\n';
+      } else
         notText = true;
     }
   if (doc) grFreeGraphic(doc);

@@ -3,6 +3,9 @@
 // point sizes and levels of its text, and the moves of whole lists.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "gedoc.h"
 
 // Builds the segment table of the slides into the template (an old one is released).
@@ -110,3 +113,15 @@ int gOutlineSelectionToDoc(GE* ge, GE* xfer);
 // Tagged text boxes of another document pasted at the cursor: body texts alone into
 // the cursor's slide, else new slides after it (one a title). 1 when pasted.
 int gOutlinePaste(GE* ge, GE* source);
+// Text of another program pasted at the cursor as if typed (the selection replaced):
+// each line end a Return, the tabs starting a line its level, other control
+// characters spaces. 1 when pasted, 0 for text of blanks only.
+int gOutlinePasteString(GE* ge, const char* bytes, size_t length);
+// The selected outline text in 8-bit characters, a line feed after each line, the
+// levels of list lines as leading tabs; empty with nothing selected.
+std::string gOutlineSelectionString(GE* ge);
+// Move Down (step 1) and Move Up (-1) of the list paragraphs a selection touches when
+// it lies inside one list and leaves some of it out (a cursor alone moves the list): past the neighbouring paragraph,
+// or at the list's edge into the neighbouring slide's list. 1 moved, 0 nowhere to go,
+// -1 for any other selection.
+int gOutlineMoveParagraphs(GE* ge, int step);

@@ -749,13 +749,11 @@ Text boxText(const thing* box) {
 
 }  // namespace
 
-int gOutlinePaste(GE* ge, GE* source) {
-  const GroupData* g = source ? geMembers(source->paintList) : nullptr;
-  if (!editable(ge) || !g) return 0;
-  std::vector<std::pair<int, Text>> items;
-  for (int i = 0; i < g->count; i++)
-    if (g->members[i] && g->members[i]->kind == TEXTBOX && tagOf(g->members[i]) >= 0)
-      items.emplace_back(tagOf(g->members[i]), boxText(g->members[i]));
+namespace {
+
+// Texts of kinds pasted at the cursor: body texts alone into the cursor's slide,
+// else new slides after it (one for the first text and for every further title).
+int pasteItems(GE* ge, const std::vector<std::pair<int, Text>>& items) {
   if (items.empty()) return 0;
   Template* tm = ge->tmpl;
   resync(ge);
@@ -801,6 +799,18 @@ int gOutlinePaste(GE* ge, GE* source) {
   return 1;
 }
 
+}  // namespace
+
+int gOutlinePaste(GE* ge, GE* source) {
+  const GroupData* g = source ? geMembers(source->paintList) : nullptr;
+  if (!editable(ge) || !g) return 0;
+  std::vector<std::pair<int, Text>> items;
+  for (int i = 0; i < g->count; i++)
+    if (g->members[i] && g->members[i]->kind == TEXTBOX && tagOf(g->members[i]) >= 0)
+      items.emplace_back(tagOf(g->members[i]), boxText(g->members[i]));
+  return pasteItems(ge, items);
+}
+
 int gOutlineSelectionToDoc(GE* ge, GE* xfer) {
   Template* tm = ge->tmpl;
   const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
@@ -840,4 +850,156 @@ int gOutlineSelectionToDoc(GE* ge, GE* xfer) {
     }
   }
   return made > 0 ? 0 : 1;
+}
+
+namespace {
+
+// A run of characters without line breaks or tabs typed at the cursor in one edit.
+void insertRun(GE* ge, const Text& run) {
+  Template* tm = ge->tmpl;
+  resync(ge);
+  const int s = segmentAt(ge, ge->textCursor[2]);
+  if (s < 0 || run.empty()) return;
+  const OutlineSegment seg = tm->segments[s];
+  Text text = textOf(seg.placeholder);
+  const size_t offset = size_t(std::clamp(ge->textCursor[2] - seg.start, 0, int(text.size())));
+  recordText(ge, seg.page, seg.placeholder, kUndoOutlineInsert);
+  text.insert(offset, run);
+  setText(ge, seg.placeholder, seg.kind, text);
+  refresh(ge, targetOf(ge, s, int(offset + run.size())));
+}
+
+}  // namespace
+
+int gOutlinePasteString(GE* ge, const char* bytes, size_t length) {
+  if (!editable(ge) || !bytes) return 0;
+  // Lines, whatever their line ends; other control characters are spaces.
+  std::vector<Text> lines(1);
+  for (size_t i = 0; i < length; i++) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < length && bytes[i + 1] == '\n') i++;
+      lines.emplace_back();
+    } else {
+      lines.back() += uint16_t(c == '\t' ? kTab : c < 0x20 || c == 0x7F ? ' ' : c);
+    }
+  }
+  const auto blank = [](const Text& l) {
+    return std::all_of(l.begin(), l.end(), [](uint16_t c) { return c == ' ' || c == kTab; });
+  };
+  std::erase_if(lines, blank);
+  if (lines.empty()) return 0;
+  deleteSelection(ge);
+  if (lines.size() == 1) {
+    // One line is typed at the cursor, its tabs as spaces.
+    for (auto& c : lines[0])
+      if (c == kTab) c = ' ';
+    insertRun(ge, lines[0]);
+    return 1;
+  }
+  // Lines as an outline file gives them: a title, or list text after a tab, the
+  // further tabs its level.
+  std::vector<std::pair<int, Text>> items;
+  for (Text& l : lines) {
+    if (l[0] == kTab) items.emplace_back(kList, l.substr(1));
+    else items.emplace_back(kTitle, l);
+  }
+  return pasteItems(ge, items);
+}
+
+std::string gOutlineSelectionString(GE* ge) {
+  std::string out;
+  Template* tm = ge->tmpl;
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  if (!editable(ge) || a == b) return out;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    const int from = std::max(a, seg.start), to = std::min(b, seg.end);
+    if (!seg.placeholder || (seg.flags & kSegFolded) || from >= to) continue;
+    const Text text = textOf(seg.placeholder).substr(size_t(from - seg.start), size_t(to - from));
+    // Body lines start with a tab, as an outline file has them.
+    const char* lead = seg.kind == kTitle ? "" : "\t";
+    out += lead;
+    for (uint16_t c : text) {
+      if (c == kBreak) out += std::string("\n") + lead;
+      else out += char(c > 0xFF ? '?' : c);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+int gOutlineMoveParagraphs(GE* ge, int step) {
+  if (!editable(ge)) return -1;
+  Template* tm = ge->tmpl;
+  const int a = std::min(ge->textCursor[2], ge->textCursor[3]), b = std::max(ge->textCursor[2], ge->textCursor[3]);
+  // A cursor alone moves its whole list.
+  const int s = a < b ? segmentAt(ge, a) : -1;
+  if (s < 0) return -1;
+  const OutlineSegment seg = tm->segments[s];
+  if (seg.kind != kList || b > seg.end) return -1;
+  // The list's paragraphs and the ones the selection touches.
+  std::vector<Text> paras(1);
+  for (uint16_t c : textOf(seg.placeholder)) {
+    if (c == kBreak) paras.emplace_back();
+    else paras.back() += c;
+  }
+  const auto paragraphOf = [&](int offset) {
+    int at = 0;
+    for (size_t i = 0; i < paras.size(); i++) {
+      if (offset <= at + int(paras[i].size())) return int(i);
+      at += int(paras[i].size()) + 1;
+    }
+    return int(paras.size()) - 1;
+  };
+  const int p0 = paragraphOf(a - seg.start), p1 = paragraphOf(b - seg.start), n = int(paras.size());
+  if (p0 == 0 && p1 == n - 1) return -1;  // the whole list moves as one
+  const auto join = [](const std::vector<Text>& list) {
+    Text out;
+    for (size_t i = 0; i < list.size(); i++) {
+      if (i) out += kBreak;
+      out += list[i];
+    }
+    return out;
+  };
+  const auto offsetOf = [&](const std::vector<Text>& list, int para) {
+    int at = 0;
+    for (int i = 0; i < para; i++) at += int(list[size_t(i)].size()) + 1;
+    return at;
+  };
+  noUndo(ge);
+  std::vector<Text> moved(paras.begin() + p0, paras.begin() + p1 + 1);
+  if ((step > 0 && p1 + 1 < n) || (step < 0 && p0 > 0)) {
+    // Past the neighbouring paragraph of the same list.
+    paras.erase(paras.begin() + p0, paras.begin() + p1 + 1);
+    const int to = step > 0 ? p0 + 1 : p0 - 1;
+    paras.insert(paras.begin() + to, moved.begin(), moved.end());
+    setText(ge, seg.placeholder, seg.kind, join(paras));
+    refresh(ge, targetOf(ge, s, offsetOf(paras, to)));
+    return 1;
+  }
+  // At the list's edge: to the front of the next slide's list, or the end of the
+  // previous one's.
+  int other = s + step;
+  while (other >= 0 && other < tm->segmentCount &&
+         !(tm->segments[other].kind == kList && tm->segments[other].placeholder &&
+           !(tm->segments[other].flags & (kSegFolded | kSegDead))))
+    other += step;
+  if (other < 0 || other >= tm->segmentCount) return 0;
+  const OutlineSegment next = tm->segments[other];
+  const Text there = textOf(next.placeholder);
+  paras.erase(paras.begin() + p0, paras.begin() + p1 + 1);
+  Text joined = join(moved);
+  int offset = 0;
+  if (step > 0) {
+    if (!there.empty()) joined += kBreak;
+    joined += there;
+  } else {
+    offset = int(there.size()) + (there.empty() ? 0 : 1);
+    joined = there.empty() ? joined : there + Text(1, kBreak) + joined;
+  }
+  setText(ge, seg.placeholder, seg.kind, join(paras));
+  setText(ge, next.placeholder, next.kind, joined);
+  refresh(ge, targetOf(ge, other, offset));
+  return 1;
 }

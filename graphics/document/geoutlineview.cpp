@@ -120,6 +120,22 @@ Kvtext* layout(GE* ge) {
 // The record as the outline text was last laid out, or laid out now.
 Kvtext* laidOut(GE* ge) { return ge->outlineEdit && ge->outlineEdit->text ? ge->outlineEdit->text : layout(ge); }
 
+// Where the cursor at an index stands. A line break carries the step down to the
+// next line, so the place of the break itself (the end of the line it ends) is the
+// character before it plus that character's advance.
+void cursorPoint(Kvtext* k, int index, Point* out) {
+  index = std::clamp(index, 0, k->length);
+  if (index == 0 || index >= k->length || !k->chars || k->chars[index] != 10) {
+    pointAtIndex(k, index, out);
+    return;
+  }
+  pointAtIndex(k, index - 1, out);
+  if (!k->perChars) return;
+  const PerChar& before = k->perChars[index - 1];
+  out->x += before.advanceVector.x - before.offset.x;
+  out->y += before.advanceVector.y - before.offset.y;
+}
+
 }  // namespace
 
 thing* gBuildOutlineText(GE* ge) {
@@ -445,8 +461,10 @@ void geDrawOutlineCursor(GE* ge) {
   const int32_t a = std::clamp(std::min(ge->textCursor[2], ge->textCursor[3]), 0, k->length);
   const int32_t b = std::clamp(std::max(ge->textCursor[2], ge->textCursor[3]), 0, k->length);
   Point p{}, q{};
-  pointAtIndex(k, a, &p);
-  const int32_t height = std::max(k->lineHeight, 240);
+  cursorPoint(k, a, &p);
+  // As tall as the text at the cursor, in the laid-out text's zoomed units.
+  const int32_t points = gOutlinePointSize(ge, a);
+  const int32_t height = int32_t(std::max<int64_t>(int64_t(points) * 1000 / 720000, 240) * ge->zoomY / 1000);
   if (a == b) {
     block(ge, 15, 0, p.x, p.y - height * 3 / 4, p.x + 26, p.y + height / 4);
     return;
@@ -514,7 +532,7 @@ int gOutlineIndexAbove(GE* ge, int index, int lines) {
   Kvtext* k = laidOut(ge);
   if (!k) return index;
   Point p{};
-  pointAtIndex(k, std::clamp(index, 0, k->length), &p);
+  cursorPoint(k, index, &p);
   p.y += lines * std::max(k->lineHeight, 1);
   return std::clamp(indexAtPoint(k, p), 0, k->length);
 }

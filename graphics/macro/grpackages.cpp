@@ -255,6 +255,11 @@ const Operation kGrOnly[] = {
     {"GR_FIRST_PAGE@", {7210, 1, {1}}},
     {"GR_PREVIOUS_PAGE@", {7215, 0, {}}},
     {"GR_NEXT_PAGE_DLG@", {7214, 0, {}}},
+    // The view buttons: slides, sorter, outline and speaker notes.
+    {"GR_EDIT_SLIDE@", {7244, 1, {1}}},
+    {"GR_SORT_SLIDES@", {7244, 1, {3}}},
+    {"GR_EDIT_OUTLINE@", {7244, 1, {5}}},
+    {"GR_EDIT_SPEAKER_NOTES@", {7244, 1, {7}}},
 };
 const Operation kGfxOnly[] = {
     {"GFX_MARK_TYPE_", {7063, 1, {4}}},

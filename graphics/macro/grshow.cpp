@@ -12,6 +12,7 @@
 #include "geedit.h"
 #include "gepage.h"
 #include "gedraw.h"
+#include "gejava.h"
 #include "getmplcheck.h"
 #include "geshell.h"
 #include "getemplate.h"
@@ -219,6 +220,10 @@ char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
   textMsg(ge, nullptr);
   gePokeDialogs(ge, 10221, nullptr);
   gePokeDialogs(ge, 10225, nullptr);
+  // A remote client shows the view too: it is told the mode, and the outline's state
+  // when the outline is shown.
+  gePackageModeForJava(ge);
+  if (ge->presView == 5) geJavaOutlineInfo(ge);
   return nullptr;
 }
 
@@ -234,6 +239,7 @@ char* grStripOrvaneInfo(GE* ge, KelData, KelData* result) {
   loadColormapIntoRibbon(ge);
   if (ge->shell) setPalette(ge, 0);
   gr_set_doc_modify_flag(ge);
+  gePackageModeForJava(ge);
   geJavaSelectionChange(ge);
   return nullptr;
 }

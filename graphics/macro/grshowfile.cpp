@@ -226,10 +226,13 @@ char* moveOutline(GE* ge, KelData* result, int (*move)(GE*)) {
   *result = KV_NULL;
   if (!inOutline(ge)) return grOwnText(ge, "Not in Outline Editor Mode.");
   Template* tm = ge->tmpl;
+  // The selection decides what moves: it outlives the segments made again.
+  const int32_t cursor = ge->textCursor[2], other = ge->textCursor[3];
   if (tm->pageCount > 0)
     gCreateSegInfo(ge, tm->pages, tm->pageCount);
   else
     gCreateSegInfo(ge, ge->pages, ge->pageCount);
+  ge->textCursor[2] = cursor, ge->textCursor[3] = other;
   if (!move(ge)) return nullptr;
   deferred(ge, [ge] {
     if (ge->shell) grUpdatePagelist(ge);

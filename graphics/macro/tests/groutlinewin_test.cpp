@@ -240,4 +240,58 @@ TEST_F(OutlineWindow, KeysAndClicksEditTheSlides) {
   screen("edited");
 }
 
+// The cursor is drawn at its character and as tall as its text: inside a title, at
+// the end of a title and at the end of a list line (where the line break carries the
+// step to the next line), against the view with the cursor on the first title.
+TEST_F(OutlineWindow, TheCursorStandsAtItsCharacter) {
+  load("Intro\n\tfirst point\nSecond slide\n\tpoint\n");
+  ASSERT_NE(ge->outlineEdit, nullptr);
+  const auto place = [&](int index) {
+    ge->textCursor[2] = ge->textCursor[3] = index;
+    geOutlineUpdateCursorInfo(ge, index);
+  };
+  const auto pixel = [&](int index) {
+    Point q{};
+    geGetCursorPos(ge, ge->outlineEdit->text, index, &q);
+    return std::pair{px(ge, q.x), py(ge, q.y)};
+  };
+  place(ge->tmpl->segments[segment(1, 0)].start);
+  const Picture reference = screen("cursor_reference");
+  const OutlineSegment second = ge->tmpl->segments[segment(2, 0)];
+  const OutlineSegment list = ge->tmpl->segments[segment(1, 1)];
+  struct Case {
+    const char* name;
+    int index;
+    int left, right, baseLine;  // the columns the cursor may take, its line's base
+    int height;                 // the text's height in pixels
+  };
+  const auto [midX, midY] = pixel(second.start + 6);
+  const auto [titleLastX, titleY] = pixel(second.end - 1);
+  const auto [listLastX, listY] = pixel(list.end - 1);
+  const Case cases[] = {
+      {"inside the title", second.start + 6, midX - 2, midX + 2, midY, 23},
+      {"at the title's end", second.end, titleLastX + 3, titleLastX + 20, titleY, 23},
+      {"at the list line's end", list.end, listLastX + 3, listLastX + 16, listY, 17},
+  };
+  for (const Case& c : cases) {
+    place(c.index);
+    const Picture shown = screen("cursor");
+    ASSERT_EQ(shown.width, reference.width);
+    int inPlace = 0, elsewhere = 0, top = shown.height, bottom = -1;
+    for (int y = 0; y < shown.height; y++)
+      for (int x = 0; x < shown.width; x++) {
+        if (shown.at(x, y) == reference.at(x, y) || !dark(shown.at(x, y))) continue;
+        if (x >= c.left && x <= c.right && y > c.baseLine - 2 * c.height && y < c.baseLine + c.height) {
+          inPlace++;
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        } else {
+          elsewhere++;
+        }
+      }
+    EXPECT_GT(inPlace, 3) << c.name;
+    EXPECT_EQ(elsewhere, 0) << c.name;
+    EXPECT_NEAR(bottom - top + 1, c.height, 3) << c.name;
+  }
+}
+
 }  // namespace

@@ -721,3 +721,76 @@ TEST_F(OutlineEditing, AnOutlineEditedDeckIsWrittenAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineEditing, MoveUpAndDownOnATitleExchangeItWithTheNeighbouringTitle) {
+  load("A\n\ta1\nB\nC\n\tc1\n");
+  ASSERT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "B:", "C: c1"}));
+  // Down from B: the next segment with text is C's title.
+  ge->tmpl->curSegment = segmentOf(ge, 2, 0);
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "C:", "B: c1"}));
+  EXPECT_EQ(ge->tmpl->curSegment, segmentOf(ge, 3, 0)) << "the cursor goes with the title";
+  // Up from B: past C's empty body to its title; then past A's list nothing moves.
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "B:", "C: c1"}));
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "B:", "C: c1"}));
+  // A title exchanged with the empty title of the first slide leaves its own empty.
+  ge->tmpl->curSegment = segmentOf(ge, 1, 0);
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (std::vector<std::string>{"A:", ": a1", "B:", "C: c1"}));
+}
+
+TEST_F(OutlineEditing, MoveUpAndDownCarryTheSelectedListParagraphs) {
+  using V = std::vector<std::string>;
+  load("A\n\ta1\n\ta2\n\t\ta3\nB\n\tb1\n");
+  const auto select = [&](int from, int to) {
+    ge->textCursor[3] = from, ge->textCursor[2] = to;
+    geOutlineUpdateCursorInfo(ge, to);
+  };
+  // A part of a2 selected: past a3 in the same list, then to the front of B's list.
+  select(at(1, 1, 3), at(1, 1, 4));
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,\ta3,a2", "B: b1"}));
+  select(ge->textCursor[2], ge->textCursor[2] + 1);
+  call(grOutlineMoveDown, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,\ta3", "B: a2,b1"}));
+  // A selection over two paragraphs moves up to the end of the previous slide's list.
+  select(at(2, 1, 0), at(2, 1, 1));
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{":", "A: a1,\ta3,a2", "B: b1"}));
+  // Touching every paragraph of a list, the list moves as a whole.
+  select(at(1, 1, 0), at(1, 1, 7));
+  call(grOutlineMoveUp, KV_NULL);
+  EXPECT_EQ(deck(ge), (V{": a1,\ta3,a2", "A:", "B: b1"}));
+}
+
+TEST_F(OutlineEditing, PlainTextIsPastedAsTypedOrAsOutlineLinesAndCopiedAsLines) {
+  using V = std::vector<std::string>;
+  load("A\n\ta1\nB\n");
+  // One line is typed at the cursor, control characters and tabs as spaces.
+  cursor(at(1, 0, 1));
+  EXPECT_EQ(gOutlinePasteString(ge, "x\x01y\tz\r\n", 7), 1);
+  EXPECT_EQ(deck(ge), (V{":", "Ax y z: a1", "B:"}));
+  // Lines as an outline file has them, with line ends of any kind: slides after the
+  // cursor's, list text after a tab, further tabs its level.
+  const std::string lines = "T\r\n\tp\r\t\tq\n\nU\n";
+  EXPECT_EQ(gOutlinePasteString(ge, lines.data(), lines.size()), 1);
+  EXPECT_EQ(deck(ge), (V{":", "Ax y z: a1", "T: p,\tq", "U:", "B:"}));
+  // List lines alone join the cursor's slide; blanks paste nothing.
+  cursor(at(4, 0, 0));
+  EXPECT_EQ(gOutlinePasteString(ge, "\tb1\n\tb2\n", 8), 1);
+  EXPECT_EQ(deck(ge)[4], "B: b1,b2");
+  EXPECT_EQ(gOutlinePasteString(ge, "\n\t \r\n", 5), 0);
+  EXPECT_EQ(deck(ge).size(), 5u);
+  // Copied as text: a line feed after each line, list lines after a tab and their level.
+  ge->textCursor[3] = at(1, 0, 0);
+  ge->textCursor[2] = at(3, 0, 0);
+  EXPECT_EQ(gOutlineSelectionString(ge), "Ax y z\n\ta1\nT\n\tp\n\t\tq\n");
+  cursor(at(1, 0, 0));
+  EXPECT_EQ(gOutlineSelectionString(ge), "");
+}
+
+}  // namespace

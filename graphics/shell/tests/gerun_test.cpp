@@ -878,3 +878,113 @@ TEST_F(GraphicsClipboard, PastedTextBecomesLinesOfEightyCharacters) {
   first[10] = ' ';
   EXPECT_EQ(texts, (std::vector<std::string>{first, std::string(20, 'y'), "last"}));
 }
+
+// A presentation run by a user: the outline button of the view buttons shows the
+// outline view, where typing goes into the slides, and the saved deck holds it.
+TEST_F(GraphicsTask, TheOutlineButtonShowsTheOutlineWhereTypingEditsTheSlides) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  setenv("HOME", "/nonexistent-home", 1);
+  const std::string deck = dir + "/deck.kg";
+  {
+    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  Task r = start(x.display(), {"-a", "-v", deck});
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture slide = grab(x.display(), w, dir + "/slide.png");
+  ASSERT_GT(slide.width, 0);
+  // The view buttons stand in a column at the right edge, as tall as the palette's:
+  // the third is the outline's.
+  const int bx = slide.width - 16;
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(bx) + " " +
+                       std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(600);
+  const Picture outline = grab(x.display(), w, dir + "/outline.png");
+  // The outline shows the slides' texts in the work area: ink right of the icons.
+  const int left = workLeft(outline, 200);
+  ASSERT_GT(left, 0);
+  int ink = 0;
+  for (int y = 60; y < 180; y++)
+    for (int c = left + 80; c < left + 250; c++) ink += (outline.at(c, y) & 0x808080u) == 0;
+  EXPECT_GT(ink, 100) << "the outline's text shows";
+  // A click just right of the title "Plans" puts the cursor at its end; typing goes
+  // there, and Return there makes a new slide, which the list goes to.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 136) + " 80 click 1");
+  pause(300);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --window " + w + " ' now'");
+  xdo(x.display(), "key --window " + w + " Return");
+  xdo(x.display(), "type --window " + w + " 'Next'");
+  pause(400);
+  grab(x.display(), w, dir + "/typed.png");
+  save(x.display(), w, deck);
+  std::ifstream in(deck);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_NE(saved.str().find("\"Plans now\""), std::string::npos);
+  EXPECT_NE(saved.str().find("\"Next\""), std::string::npos);
+  EXPECT_NE(saved.str().find("\"First point\""), std::string::npos) << "the list went with the new slide";
+  stop(r);
+}
+
+// Shown by a remote client, the outline view reached by its button is announced (the
+// presentation's mode with view 5, then the outline's state) and drawn to the client:
+// fills and polylines follow the announcement.
+TEST_F(GraphicsTask, ARemoteClientIsToldOfTheOutlineViewAndSentItsDrawing) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  setenv("HOME", "/nonexistent-home", 1);
+  const std::string deck = dir + "/deck.kg", log = dir + "/remote.log";
+  {
+    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  Task r;
+  r.pid = fork();
+  if (r.pid == 0) {
+    setenv("DISPLAY", x.display().c_str(), 1);
+    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run", "--remote", log,
+                                     std::string(KV_LIB_DIR) + "/libgraphics.so", "-a", "-v", deck};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture slide = grab(x.display(), w, dir + "/slide.png");
+  ASSERT_GT(slide.width, 0);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slide.width - 16) + " " +
+                       std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(800);
+  stop(r);
+  std::ifstream in(log);
+  std::vector<KvJavaLogLine> lines;
+  for (std::string line; std::getline(in, line);) {
+    KvJavaLogLine l;
+    if (KvJavaParseLogLine(line, &l)) lines.push_back(l);
+  }
+  size_t mode = lines.size();
+  for (size_t i = 0; i < lines.size() && mode == lines.size(); i++) {
+    if (lines[i].code != "814") continue;
+    std::string copy = lines[i].data;
+    KelData v = KvReadKelDatumFromBuf(copy.data());
+    if (KvIntFromArray(v, 0) == 2 && KvIntFromArray(v, 1) == 5) mode = i;
+    KvFreeData(v);
+  }
+  ASSERT_LT(mode, lines.size()) << "the mode with the outline view";
+  int outline = 0, fills = 0, polylines = 0;
+  for (size_t i = mode + 1; i < lines.size(); i++) {
+    outline += lines[i].code == "819";
+    fills += lines[i].code == "801";
+    polylines += lines[i].code == "803";
+  }
+  EXPECT_EQ(outline, 1);
+  // The markers' blocks and the text's glyphs.
+  EXPECT_GT(fills, 10);
+  EXPECT_GT(polylines, 0);
+}
+
