@@ -484,7 +484,7 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
 }  // namespace
 
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate, int* count,
-                         int* hyphenated) {
+                         int* hyphenated, int* fittedWidth) {
   *count = 0;
   *hyphenated = 0;
   const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
@@ -501,6 +501,9 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   };
   int brk = 0, brkW = 0;
   int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
+  // The width of text[0, brk) as the scan summed it: the fitted text's width is
+  // taken on from there instead of measuring its characters again.
+  const int knownCount = brk, knownWidth = brkW;
   const bool allFit = fit == usable;
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
@@ -625,6 +628,15 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     *hyphenated = 1;
   }
   out[len] = 0;
+  if (fittedWidth) {
+    // Widths in printer units add up character by character; the 300-dpi ones are
+    // rounded as a whole, so they are measured afresh, as is a prefix rewritten.
+    const TableWidths w = dexWidths(wp, dex);
+    const bool prefixKept = len >= knownCount && !(special == 16 && len - 1 < knownCount);
+    *fittedWidth = w.m && !is300(w.m) && prefixKept
+                       ? knownWidth + FmWidthOfString(wp, out + knownCount, len - knownCount, dex)
+                       : FmWidthOfString(wp, out, len, dex);
+  }
   return out;
 }
 

@@ -58,9 +58,10 @@ int TmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, Tar
 int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
                            int* breakWidth);
 // The characters of text (the rest of the bead from loc) placed in width: a new
-// task-heap string, with the count placed and whether a hyphen was added.
+// task-heap string, with the count placed and whether a hyphen was added, and
+// when asked the string's width in the bead's face (FmWidthOfString's answer).
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
-                         int* count, int* hyphenated);
+                         int* count, int* hyphenated, int* fittedWidth = nullptr);
 int WpIs21BaseSet(WPX* wp, const char* face, int size);
 
 // Screen measures of the X font of an index, in pixels; 0 without a screen font.
