@@ -163,6 +163,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
   delete t->hyphenMemo;
+  for (int i = 0; i < t->numSpareGobArrays; ++i) FmFree(wp, t->spareGobArrays[i]);
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }

@@ -24,6 +24,11 @@ struct FmFontTable {
   // formatter measures every character of the document at least once.
   int32_t (*widths)[256];
   FmHyphenMemo* hyphenMemo;
+  // The gob arrays of cleaned lines, kept for the lines laid next: every line makes
+  // one and a justified line grows it, a page at a time. Freed with the table.
+  static constexpr int kSpareGobArrays = 32;
+  void* spareGobArrays[kSpareGobArrays];
+  int32_t numSpareGobArrays;
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;

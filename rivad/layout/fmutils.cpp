@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "fmmain.h"
 #include "fmpage.h"
@@ -38,11 +39,54 @@ namespace {
 // their size (to four at least) when their block is full, so that lines and gobs
 // added one at a time move (and have their back pointers rewritten) only now and
 // then; removing keeps the block.
+// The gob arrays of cleaned lines wait in the instance's font table for the next
+// lines, as C-library blocks of the instance's task: a block another task has
+// taken over is freed, never kept.
+bool keepSpareGobArray(WPX* wp, void* block) {
+  FmFontTable* t = wp->fontTable;
+  if (!block || !t || t->numSpareGobArrays == FmFontTable::kSpareGobArrays) return false;
+  if (KvOwnerOfThisMemory(block) != (wp->task ? wp->task : kvRunningTask)) return false;
+  t->spareGobArrays[t->numSpareGobArrays++] = block;
+  return true;
+}
+
+void releaseGobArray(WPX* wp, void* block) {
+  if (!keepSpareGobArray(wp, block)) FmFree(wp, block);
+}
+
+// The latest kept array of at least `need` bytes, or none.
+void* takeSpareGobArray(WPX* wp, size_t need) {
+  FmFontTable* t = wp->fontTable;
+  if (!t) return nullptr;
+  for (int i = t->numSpareGobArrays - 1; i >= 0; --i) {
+    void* block = t->spareGobArrays[i];
+    if (FmBlockSize(block) < need) continue;
+    t->spareGobArrays[i] = t->spareGobArrays[--t->numSpareGobArrays];
+    return block;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* grownArray(WPX* wp, T* array, int old, size_t size) {
+  if constexpr (std::is_same_v<T, FmGob>) {
+    if (void* spare = takeSpareGobArray(wp, size)) {
+      if (array) {
+        std::memcpy(spare, array, size_t(old) * sizeof(T));
+        releaseGobArray(wp, array);
+      }
+      return static_cast<T*>(spare);
+    }
+  }
+  return static_cast<T*>(FmResize(wp, array, size));
+}
+
 template <class T>
 T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
   const int old = count, now = old + n;
   if (now <= 0) {
-    FmFree(wp, array);
+    if constexpr (std::is_same_v<T, FmGob>) releaseGobArray(wp, array);
+    else FmFree(wp, array);
     array = nullptr;
     count = 0;
     return nullptr;
@@ -50,7 +94,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   if (n > 0) {
     const size_t need = size_t(now) * sizeof(T);
     if (!array || FmBlockSize(array) < need)
-      array = static_cast<T*>(FmResize(wp, array, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)})));
+      array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)}));
     std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
@@ -243,7 +287,7 @@ void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
   if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
   for (int g = 0; g < line->numGobs; ++g) FmCleanGob(wp, &line->gobs[g]);
-  FmFree(wp, line->gobs);
+  releaseGobArray(wp, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;
 }
