@@ -39,44 +39,52 @@ namespace {
 // their size (to four at least) when their block is full, so that lines and gobs
 // added one at a time move (and have their back pointers rewritten) only now and
 // then; removing keeps the block.
-// The gob arrays of cleaned lines wait in the instance's font table for the next
-// lines, as C-library blocks of the instance's task: a block another task has
-// taken over is freed, never kept.
-bool keepSpareGobArray(WPX* wp, void* block) {
+// The gob arrays of cleaned lines and the line arrays of cleaned urects wait in the
+// instance's font table for the next ones, as C-library blocks of the instance's
+// task: a block another task has taken over is freed, never kept, and while the
+// heap check guards blocks nothing is kept.
+template <class T>
+FmSpareArrays* sparesFor(WPX* wp) {
   FmFontTable* t = wp->fontTable;
-  if (!block || !t || t->numSpareGobArrays == FmFontTable::kSpareGobArrays) return false;
-  if (KvOwnerOfThisMemory(block) != (wp->task ? wp->task : kvRunningTask)) return false;
-  t->spareGobArrays[t->numSpareGobArrays++] = block;
-  return true;
+  if (!t) return nullptr;
+  if constexpr (std::is_same_v<T, FmGob>) return &t->spareGobArrays;
+  if constexpr (std::is_same_v<T, FmLine>) return &t->spareLineArrays;
+  return nullptr;
 }
 
-void releaseGobArray(WPX* wp, void* block) {
-  if (!keepSpareGobArray(wp, block)) FmFree(wp, block);
+template <class T>
+void releaseArray(WPX* wp, T* array) {
+  FmSpareArrays* spares = sparesFor<T>(wp);
+  if (array && spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() &&
+      KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
+    spares->blocks[spares->count++] = array;
+    return;
+  }
+  FmFree(wp, array);
 }
 
 // The latest kept array of at least `need` bytes, or none.
-void* takeSpareGobArray(WPX* wp, size_t need) {
-  FmFontTable* t = wp->fontTable;
-  if (!t) return nullptr;
-  for (int i = t->numSpareGobArrays - 1; i >= 0; --i) {
-    void* block = t->spareGobArrays[i];
+template <class T>
+T* takeSpareArray(WPX* wp, size_t need) {
+  FmSpareArrays* spares = sparesFor<T>(wp);
+  if (!spares) return nullptr;
+  for (int i = spares->count - 1; i >= 0; --i) {
+    void* block = spares->blocks[i];
     if (FmBlockSize(block) < need) continue;
-    t->spareGobArrays[i] = t->spareGobArrays[--t->numSpareGobArrays];
-    return block;
+    spares->blocks[i] = spares->blocks[--spares->count];
+    return static_cast<T*>(block);
   }
   return nullptr;
 }
 
 template <class T>
 T* grownArray(WPX* wp, T* array, int old, size_t size) {
-  if constexpr (std::is_same_v<T, FmGob>) {
-    if (void* spare = takeSpareGobArray(wp, size)) {
-      if (array) {
-        std::memcpy(spare, array, size_t(old) * sizeof(T));
-        releaseGobArray(wp, array);
-      }
-      return static_cast<T*>(spare);
+  if (T* spare = takeSpareArray<T>(wp, size)) {
+    if (array) {
+      std::memcpy(static_cast<void*>(spare), array, size_t(old) * sizeof(T));
+      releaseArray(wp, array);
     }
+    return spare;
   }
   return static_cast<T*>(FmResize(wp, array, size));
 }
@@ -85,8 +93,7 @@ template <class T>
 T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
   const int old = count, now = old + n;
   if (now <= 0) {
-    if constexpr (std::is_same_v<T, FmGob>) releaseGobArray(wp, array);
-    else FmFree(wp, array);
+    releaseArray(wp, array);
     array = nullptr;
     count = 0;
     return nullptr;
@@ -287,7 +294,7 @@ void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
   if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
   for (int g = 0; g < line->numGobs; ++g) FmCleanGob(wp, &line->gobs[g]);
-  releaseGobArray(wp, line->gobs);
+  releaseArray(wp, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;
 }
@@ -295,7 +302,7 @@ void FmCleanLine(WPX* wp, FmLine* line) {
 void FmCleanURect(WPX* wp, FmURect* urect) {
   if (!urect) return;
   for (int i = 0; i < urect->numLines; ++i) FmCleanLine(wp, &urect->lines[i]);
-  FmFree(wp, urect->lines);
+  releaseArray(wp, urect->lines);
   urect->lines = nullptr;
   urect->numLines = 0;
   urect->heightUsed = 0;
