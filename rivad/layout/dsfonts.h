@@ -17,6 +17,7 @@ using FmHyphenMemo = std::unordered_map<std::string, std::string>;
 struct FmSpareArrays {
   static constexpr int kMax = 32;
   void* blocks[kMax];
+  size_t sizes[kMax];  // each block's usable bytes
   int32_t count;
 };
 

@@ -57,6 +57,7 @@ void releaseArray(WPX* wp, T* array) {
   FmSpareArrays* spares = sparesFor<T>(wp);
   if (array && spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() &&
       KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
+    spares->sizes[spares->count] = FmBlockSize(array);
     spares->blocks[spares->count++] = array;
     return;
   }
@@ -69,9 +70,11 @@ T* takeSpareArray(WPX* wp, size_t need) {
   FmSpareArrays* spares = sparesFor<T>(wp);
   if (!spares) return nullptr;
   for (int i = spares->count - 1; i >= 0; --i) {
+    if (spares->sizes[i] < need) continue;
     void* block = spares->blocks[i];
-    if (FmBlockSize(block) < need) continue;
-    spares->blocks[i] = spares->blocks[--spares->count];
+    --spares->count;
+    spares->blocks[i] = spares->blocks[spares->count];
+    spares->sizes[i] = spares->sizes[spares->count];
     return static_cast<T*>(block);
   }
   return nullptr;
