@@ -55,8 +55,7 @@ int main() {
     for (int i = 0; i < 20; ++i) BenchLayPage(wp, &page, middle);
     uncachedBest = std::min(uncachedBest, BenchSeconds(t0) / 20);
     FmCleanPage(wp, &page);
-    WpCleanDocStruct(wp);
-    TaskFree(0, wp);
+    WpFreeGlobalStruct(wp);
   }
   std::printf("document: %.1f MB, %d pages of %d mils\n", double(text.size()) / 1e6, pages, kBenchPageHeight);
   std::printf("read (wpDocReader): %.3f s   layout: %.3f s   layout/read: %.2f (target <= 2)\n", readBest, layoutBest,

@@ -122,14 +122,14 @@ int main(int argc, char** argv) {
       at = next;
     }
     FmCleanPage(wp, &p);
-    WpCleanDocStruct(wp);
-    TaskFree(0, wp);
+    WpFreeGlobalStruct(wp);
   }
   for (int i = 1; i < argc; ++i) {
     WPX* wp = WpAllocGlobalStuct(0, 0);
     WpReadInfo info;
     if (WpReadDocFile(argv[i], wp, &info) != 0) {
       std::printf("%s: not read\n", argv[i]);
+      WpFreeGlobalStruct(wp);
       continue;
     }
     try {

@@ -82,42 +82,35 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
 // and after the last character when all fit.
 // The scan may start at a break an earlier scan of the same text found, with the
 // run up to it: what comes before a break never changes what follows it.
+// The widths are summed up to the first character that does not fit without
+// looking at what the characters are; the break is then found walking back from
+// there, over the last word or so, and its run is the sum less what lies past it.
 template <bool HyphenBreaks, class Widths>
 int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
             int runFrom = 0) {
-  int run = runFrom, count = from, at = runFrom;
-  for (int i = from; i < length;) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ') {
-      // The first of a run of spaces.
-      count = i;
-      at = run;
-      do {
-        run += widths(c);
-        if (run > width) {
-          *breakCount = count;
-          *breakRun = at;
-          return i;
-        }
-        ++i;
-      } while (i < length && text[i] == ' ');
-      continue;
-    }
-    run += widths(c);
-    if (run > width) {
-      *breakCount = count;
-      *breakRun = at;
-      return i;
-    }
-    ++i;
-    if (HyphenBreaks && c == '-') {
-      count = i;
-      at = run;
-    }
+  int run = runFrom, i = from;
+  for (; i < length; ++i) {
+    const int next = run + widths(static_cast<unsigned char>(text[i]));
+    if (next > width) break;
+    run = next;
   }
-  *breakCount = length;
-  *breakRun = run;
-  return length;
+  if (i == length) {
+    *breakCount = length;
+    *breakRun = run;
+    return length;
+  }
+  // The last break at or before i: the first space of a run (a run the scan starts
+  // inside counts from its start), or just after a hyphen; the scan's start else.
+  int k = i, at = run;
+  for (;; --k) {
+    if (k == from) break;
+    if (text[k] == ' ' && text[k - 1] != ' ') break;
+    if (HyphenBreaks && text[k - 1] == '-') break;
+    at -= widths(static_cast<unsigned char>(text[k - 1]));
+  }
+  *breakCount = k;
+  *breakRun = at;
+  return i;
 }
 
 template <class Widths>
@@ -163,6 +156,8 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
   delete t->hyphenMemo;
+  for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
+    for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -340,6 +335,16 @@ int FmWidthOfString(WPX* wp, const char* text, int length, int dex) {
   return widthOf(text, length, w.m, w);
 }
 
+FmCharUnits FmCharUnitsOf(WPX* wp, int dex) {
+  const TableWidths w = dexWidths(wp, dex);
+  return {w.m ? w.table : nullptr, is300(w.m)};
+}
+
+int FmMilsOfUnits(const FmCharUnits& units, int sum) {
+  if (!units.table) return 0;
+  return units.in300 ? toMils300(sum) : sum;
+}
+
 int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead) {
   WpTextAttrs a;
   int dex = 0;
@@ -484,7 +489,7 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
 }  // namespace
 
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate, int* count,
-                         int* hyphenated) {
+                         int* hyphenated, int* fittedWidth) {
   *count = 0;
   *hyphenated = 0;
   const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
@@ -501,6 +506,9 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   };
   int brk = 0, brkW = 0;
   int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
+  // The width of text[0, brk) as the scan summed it: the fitted text's width is
+  // taken on from there instead of measuring its characters again.
+  const int knownCount = brk, knownWidth = brkW;
   const bool allFit = fit == usable;
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
@@ -613,9 +621,11 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   }
   // The text ends at usable or at the tab or new line there, one past it.
   const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
-  // One block for the gob's text and the hyphen it may take; every byte of it is
+  // One block for the gob's text and the hyphen it may take, with room for the end
+  // marks of the pieces justification may split it into (one a run of spaces, and
+  // a run of spaces follows at most every other character); what it holds is all
   // written, so it need not be cleared first.
-  auto* out = static_cast<char*>(FmResize(wp, nullptr, size_t(n) + 2));
+  auto* out = static_cast<char*>(FmResize(wp, nullptr, size_t(n) + 2 + size_t(n + 1) / 2));
   std::memcpy(out, text, size_t(n));
   out[n + 1] = 0;
   int len = n;
@@ -625,6 +635,15 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     *hyphenated = 1;
   }
   out[len] = 0;
+  if (fittedWidth) {
+    // Widths in printer units add up character by character; the 300-dpi ones are
+    // rounded as a whole, so they are measured afresh, as is a prefix rewritten.
+    const TableWidths w = dexWidths(wp, dex);
+    const bool prefixKept = len >= knownCount && !(special == 16 && len - 1 < knownCount);
+    *fittedWidth = w.m && !is300(w.m) && prefixKept
+                       ? knownWidth + FmWidthOfString(wp, out + knownCount, len - knownCount, dex)
+                       : FmWidthOfString(wp, out, len, dex);
+  }
   return out;
 }
 

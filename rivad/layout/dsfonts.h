@@ -14,6 +14,13 @@ struct TargetFontMetrics;
 // text: the word has none).
 using FmHyphenMemo = std::unordered_map<std::string, std::string>;
 
+struct FmSpareArrays {
+  static constexpr int kMax = 32;
+  void* blocks[kMax];
+  size_t sizes[kMax];  // each block's usable bytes
+  int32_t count;
+};
+
 struct FmFontTable {
   int32_t count;  // entries + 1; index 0 is never used
   WpTextAttrs* attrs;
@@ -24,6 +31,10 @@ struct FmFontTable {
   // formatter measures every character of the document at least once.
   int32_t (*widths)[256];
   FmHyphenMemo* hyphenMemo;
+  // The gob arrays of cleaned lines and the line arrays of cleaned urects, kept for
+  // those laid next: every line makes one and a justified line grows it, and a
+  // urect grows its array line by line, page after page. Freed with the table.
+  FmSpareArrays spareGobArrays, spareLineArrays;
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;
@@ -53,14 +64,24 @@ int TmWidthOfString(WPX* wp, const char* text, int length, TargetFontMetrics* me
 int FmWidthOfString(WPX* wp, const char* text, int length, int dex);
 int FmBeadWStrWidth(WPX* wp, const char* text, int bead);
 int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead);
+// An entry's character widths, for measuring many pieces of one text in one pass:
+// a string's width, as FmWidthOfString gives it, is FmMilsOfUnits of its
+// characters' units summed. Without metrics there is no table and every width is 0.
+struct FmCharUnits {
+  const int32_t* table;
+  bool in300;
+};
+FmCharUnits FmCharUnitsOf(WPX* wp, int dex);
+int FmMilsOfUnits(const FmCharUnits& units, int sum);
 int TmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, TargetFontMetrics* metrics,
                            int hyphenBreaks, int* breakCount, int* breakWidth);
 int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
                            int* breakWidth);
 // The characters of text (the rest of the bead from loc) placed in width: a new
-// task-heap string, with the count placed and whether a hyphen was added.
+// task-heap string, with the count placed and whether a hyphen was added, and
+// when asked the string's width in the bead's face (FmWidthOfString's answer).
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
-                         int* count, int* hyphenated);
+                         int* count, int* hyphenated, int* fittedWidth = nullptr);
 int WpIs21BaseSet(WPX* wp, const char* face, int size);
 
 // Screen measures of the X font of an index, in pixels; 0 without a screen font.

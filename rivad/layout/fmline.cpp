@@ -295,9 +295,9 @@ bool textBead(Ctx& c, int b, int& offset) {
                     WpLocLessThanLoc(wp, here, c.word.end);
     }
   }
-  int count = 0, hyphenated = 0;
+  int count = 0, hyphenated = 0, fittedWidth = 0;
   char* fitted = FmBeadTextFitWidth(wp, t, c.available, here, c.wordAlone ? 1 : 0,
-                                    (c.line->flags & FM_LINE_NOHYPH) ? 0 : 1, &count, &hyphenated);
+                                    (c.line->flags & FM_LINE_NOHYPH) ? 0 : 1, &count, &hyphenated, &fittedWidth);
   if (count == 0 && *t) {
     FmFree(wp, fitted);
     endAt(c, here);
@@ -306,7 +306,8 @@ bool textBead(Ctx& c, int b, int& offset) {
   FmGob* g = addGob(c, FM_TEXT);
   setDex(c, g, b);
   g->text = fitted;
-  g->width = FmWidthOfString(wp, fitted, int(std::strlen(fitted)), g->attrDex);
+  // The gob's face is the bead's, the one the text was fitted in.
+  g->width = fittedWidth;
   c.available -= g->width;
   c.pen += g->width;
   g->revision = int32_t(wp->beads[b]->beadNum);

@@ -10,6 +10,7 @@
 #include "dsfonts.h"
 #include "fmline.h"
 #include "fmutils.h"
+#include "kvtaskmem.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpborder.h"
@@ -201,19 +202,28 @@ bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
 // whose text is not its own gives each piece a block of its own.
 void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
   const bool shared = !first->textBorrowed;
-  if (shared) first->text = static_cast<char*>(FmResize(wp, first->text, size_t(n + cuts + 1)));
+  // A block with room to spare keeps its place; while the heap check guards blocks
+  // the room past the size asked for is the guard's.
+  if (shared && (KvTaskMemGuards() || FmBlockSize(first->text) < size_t(n + cuts + 1)))
+    first->text = static_cast<char*>(FmResize(wp, first->text, size_t(n + cuts + 1)));
   char* t = first->text;
   const bool endsInSpace = t[n - 1] == ' ';
   // The pieces from the back: the last one runs to the text's end. In the shared
   // block piece j moves j places on, behind the end marks of those before it, so
   // moving from the back overwrites nothing not yet moved.
+  // Each piece is measured on the way: its characters' units are summed as they
+  // are passed, the spaces that end it while the piece after it is found.
+  const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
+  const auto unitsOf = [&](char c) { return units.table ? units.table[static_cast<unsigned char>(c)] : 0; };
   int to = n, taken = 0, j = cuts, i = n;
-  int firstCut = n;
+  int firstCut = n, spacesAfter = 0;
   while (j >= 1) {
     // Back over the piece's own characters to the end of the run before it.
-    while (i > 0 && t[i - 1] != ' ') --i;
+    int sum = spacesAfter;
+    while (i > 0 && t[i - 1] != ' ') sum += unitsOf(t[--i]);
     const int from = i;
-    while (i > 0 && t[i - 1] == ' ') --i;
+    spacesAfter = 0;
+    while (i > 0 && t[i - 1] == ' ') spacesAfter += unitsOf(t[--i]);
     if (from == n) continue;  // the trailing run ends no piece of its own
     FmGob& piece = first[j];
     piece = *first;
@@ -233,7 +243,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
       piece.textBorrowed = 0;
     }
     piece.text[to - from] = 0;
-    piece.width = FmWidthOfString(wp, piece.text, to - from, piece.attrDex);
+    piece.width = FmMilsOfUnits(units, sum);
     piece.start.offset = first->start.offset + from;
     piece.end.offset = first->start.offset + to;
     piece.gobFlags = uint8_t((first->gobFlags & ~FM_GOB_STRETCHABLE) |

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "fmmain.h"
 #include "fmpage.h"
@@ -38,11 +39,64 @@ namespace {
 // their size (to four at least) when their block is full, so that lines and gobs
 // added one at a time move (and have their back pointers rewritten) only now and
 // then; removing keeps the block.
+// The gob arrays of cleaned lines and the line arrays of cleaned urects wait in the
+// instance's font table for the next ones, as C-library blocks of the instance's
+// task: a block another task has taken over is freed, never kept, and while the
+// heap check guards blocks nothing is kept.
+template <class T>
+FmSpareArrays* sparesFor(WPX* wp) {
+  FmFontTable* t = wp->fontTable;
+  if (!t) return nullptr;
+  if constexpr (std::is_same_v<T, FmGob>) return &t->spareGobArrays;
+  if constexpr (std::is_same_v<T, FmLine>) return &t->spareLineArrays;
+  return nullptr;
+}
+
+template <class T>
+void releaseArray(WPX* wp, T* array) {
+  FmSpareArrays* spares = sparesFor<T>(wp);
+  if (array && spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() &&
+      KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
+    spares->sizes[spares->count] = FmBlockSize(array);
+    spares->blocks[spares->count++] = array;
+    return;
+  }
+  FmFree(wp, array);
+}
+
+// The latest kept array of at least `need` bytes, or none.
+template <class T>
+T* takeSpareArray(WPX* wp, size_t need) {
+  FmSpareArrays* spares = sparesFor<T>(wp);
+  if (!spares) return nullptr;
+  for (int i = spares->count - 1; i >= 0; --i) {
+    if (spares->sizes[i] < need) continue;
+    void* block = spares->blocks[i];
+    --spares->count;
+    spares->blocks[i] = spares->blocks[spares->count];
+    spares->sizes[i] = spares->sizes[spares->count];
+    return static_cast<T*>(block);
+  }
+  return nullptr;
+}
+
+template <class T>
+T* grownArray(WPX* wp, T* array, int old, size_t size) {
+  if (T* spare = takeSpareArray<T>(wp, size)) {
+    if (array) {
+      std::memcpy(static_cast<void*>(spare), array, size_t(old) * sizeof(T));
+      releaseArray(wp, array);
+    }
+    return spare;
+  }
+  return static_cast<T*>(FmResize(wp, array, size));
+}
+
 template <class T>
 T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
   const int old = count, now = old + n;
   if (now <= 0) {
-    FmFree(wp, array);
+    releaseArray(wp, array);
     array = nullptr;
     count = 0;
     return nullptr;
@@ -50,7 +104,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   if (n > 0) {
     const size_t need = size_t(now) * sizeof(T);
     if (!array || FmBlockSize(array) < need)
-      array = static_cast<T*>(FmResize(wp, array, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)})));
+      array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)}));
     std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
@@ -243,7 +297,7 @@ void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
   if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
   for (int g = 0; g < line->numGobs; ++g) FmCleanGob(wp, &line->gobs[g]);
-  FmFree(wp, line->gobs);
+  releaseArray(wp, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;
 }
@@ -251,7 +305,7 @@ void FmCleanLine(WPX* wp, FmLine* line) {
 void FmCleanURect(WPX* wp, FmURect* urect) {
   if (!urect) return;
   for (int i = 0; i < urect->numLines; ++i) FmCleanLine(wp, &urect->lines[i]);
-  FmFree(wp, urect->lines);
+  releaseArray(wp, urect->lines);
   urect->lines = nullptr;
   urect->numLines = 0;
   urect->heightUsed = 0;

@@ -98,6 +98,11 @@ TEST_F(LayoutTest, CharactersThatFitAndTheirBreak) {
       {"abc def", 700, 7, 7, 700},        // all of it; the last character is a break
       {"ab-cdef", 450, 4, 3, 300},        // a hyphen breaks when the set hyphenates
       {"abc   def", 450, 4, 3, 300},      // the break is at the first space of a run
+      {"abc   def", 550, 5, 3, 300},      // also when the run itself does not fit
+      {"  ab", 150, 1, 0, 0},             // a run the text starts with breaks at 0
+      {"abcdefg", 450, 4, 0, 0},          // no break before the character that does not fit
+      {"abc-def", 350, 3, 0, 0},          // a hyphen that does not fit breaks nothing
+      {"a-b cd-ef", 750, 7, 7, 700},      // the last hyphen that fits, after a space
       {"", 450, 0, 0, 0},
   };
   for (const Case& k : cases) {

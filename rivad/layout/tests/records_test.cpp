@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "dsfonts.h"
 #include "fmutils.h"
+#include "kvtaskmem.h"
 #include "layoutfixture.h"
 
 namespace {
@@ -73,6 +75,35 @@ TEST_F(LayoutTest, DestroyingTheLastGobFreesTheArray) {
   FmDestroyGobs(wp, &line, 0, 1);
   EXPECT_EQ(line.numGobs, 0);
   EXPECT_EQ(line.gobs, nullptr);
+}
+
+// A cleaned line's gob array goes to the next line of the same task, never one
+// another task has taken over, and the kept arrays go with the font table.
+TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
+  readFlow(para("one line"));
+  layOut(6500);
+  ASSERT_NE(wp->fontTable, nullptr);
+  constexpr int kTask = 4711, kOther = 4712;
+  const int saved = wp->task;
+  wp->task = kTask;
+  FmLine a{}, b{}, c{};
+  FmInsertGobs(wp, &a, 0, 20);
+  const FmGob* kept = a.gobs;
+  FmCleanLine(wp, &a);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 1u);
+  FmInsertGobs(wp, &b, 0, 3);
+  EXPECT_EQ(b.gobs, kept);
+  EXPECT_EQ(b.gobs[2].kind, 0);  // cleared as a new array is
+  EXPECT_EQ(KvOwnerOfThisMemory(b.gobs), kTask);
+  FmInsertGobs(wp, &c, 0, 2);
+  KvReallocToAnotherTask(c.gobs, kOther);
+  FmCleanLine(wp, &c);
+  EXPECT_EQ(KvTaskBlockCount(kOther), 0u);
+  FmCleanLine(wp, &b);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 1u);
+  FmFreeFontTable(wp);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
+  wp->task = saved;
 }
 
 TEST_F(LayoutTest, ACopiedLineOwnsItsDuplicates) {
