@@ -18,6 +18,7 @@
 #include "colorvalid.h"
 #include "gedraw.h"
 #include "grargs.h"
+#include "grpixed.h"
 #include "gemarks.h"
 #include "gesel.h"
 #include "grmacro.h"
@@ -244,12 +245,7 @@ TEST_F(ColourFunctions, PixelFunctionsWithoutTheEditorAnswerNull) {
 }
 
 TEST_F(ColourFunctions, PixelFunctionsWhileTheEditorRuns) {
-  CvtState st;
-  mlInit(ge, &st);
-  st.imgWidth = 8;
-  st.imgHeight = 8;
-  thing* t = CvtImageThing(ge, &st, 8, 0, 0);
-  mlCleanupCvt(ge, &st);
+  thing* t = eightByEightImage(ge);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(initPixed(ge, t), 1);
   auto* px = static_cast<PixedState*>(ge->pxState);

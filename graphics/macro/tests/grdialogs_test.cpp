@@ -18,6 +18,7 @@
 #include "getemplate.h"
 #include "gexfer.h"
 #include "grargs.h"
+#include "grpixed.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
 #include "grfiltlib.h"
@@ -122,12 +123,7 @@ KelData filterBox(KelData args) {
 // The pixel editor's boxes: the filter box starts as a task of its own, and what the
 // palette and the filter box take reaches the editor.
 TEST_F(Dialogs, ThePixelEditorsPaletteAndFilterBoxes) {
-  CvtState st;
-  mlInit(ge, &st);
-  st.imgWidth = 8;
-  st.imgHeight = 8;
-  thing* t = CvtImageThing(ge, &st, 8, 0, 0);
-  mlCleanupCvt(ge, &st);
+  thing* t = eightByEightImage(ge);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(initPixed(ge, t), 1);
   auto* px = static_cast<PixedState*>(ge->pxState);
