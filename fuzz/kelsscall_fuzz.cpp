@@ -15,6 +15,7 @@
 #include "kelnatives.h"
 #include "kvbuiltins.h"
 #include "kvhostsvc.h"
+#include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "sshost.h"
 #include "ssxinit.h"
@@ -71,6 +72,11 @@ void callAll(const SSCallTasks& t, int32_t ssx, KelData value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The run keeps to the sheet's own code: placed objects find no module to make
+  // their documents (a module's instances would outlive the fuzzed context's task).
+  static const bool noModules = (KvSetShlibPath(KV_SHLIB_GRAPHICS, "/nonexistent/libgraphics.so"),
+                                 KvSetShlibPath(KV_SHLIB_WORDS, "/nonexistent/libwords.so"), true);
+  (void)noModules;
   static SSCallTasks tasks;
   KelData value;
   if (!KelFuzzValue(data, size, &value)) return 0;

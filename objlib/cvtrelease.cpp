@@ -8,6 +8,7 @@
 
 #include "chart.h"
 #include "cmaps.h"
+#include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gehooks.h"
@@ -139,8 +140,19 @@ void gFreeViewList(GE* ge) {
   gfree(ge, v);
 }
 
+void gFreeOutlineRecord(GE* ge) {
+  GeOutlineRecord* r = std::exchange(ge->outlineEdit, nullptr);
+  if (!r) return;
+  if (r->text) {
+    dkvtext(r->text);
+    gfree(ge, r->text);
+  }
+  gfree(ge, r);
+}
+
 void clearGE(GE* ge) {
   if (ge->docKind == 2 && ge->presView != 1) geHooks().grSwitchPresentationMode(ge, 1);
+  gFreeOutlineRecord(ge);
   gClearTemplate(ge, ge->tmpl);
   gfree(ge, ge->tmpl);
   ge->tmpl = nullptr;

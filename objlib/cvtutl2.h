@@ -407,3 +407,5 @@ void gClearTemplate(GE* ge, Template* t);
 void clearGE(GE* ge);
 // Frees the slide sorter's or outline's list of the document, if it has one.
 void gFreeViewList(GE* ge);
+// Frees the outline view's text record (its laid-out text with it), if there is one.
+void gFreeOutlineRecord(GE* ge);

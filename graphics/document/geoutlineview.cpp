@@ -77,16 +77,7 @@ int32_t fieldWidth(const GE* ge) {
   return std::max(w, 4000);
 }
 
-void releaseRecord(GE* ge) {
-  GeOutlineRecord* r = ge->outlineEdit;
-  if (!r) return;
-  if (r->text) {
-    dkvtext(r->text);
-    gfree(ge, r->text);
-  }
-  gfree(ge, r);
-  ge->outlineEdit = nullptr;
-}
+void releaseRecord(GE* ge) { gFreeOutlineRecord(ge); }
 
 // The view's record, cleared for a new layout; null without memory.
 Kvtext* freshRecord(GE* ge) {
