@@ -426,10 +426,18 @@ int xferOut(GE* ge, intptr_t atom) {
   return 1;
 }
 
+// Tells the host a graphics offer follows; only the second word carries a value,
+// the others are cleared so no stack bytes reach the host.
+static void announceXfer() {
+  int32_t block[3] = {0, 110, 0};
+  ACxfer(6, block);
+}
+
 int subXfer(GE* ge, intptr_t atom) {
   // The outline view offers its text selection.
   if (inOutline(ge)) {
     if (ge->textCursor[2] == ge->textCursor[3]) return 0;
+    announceXfer();
     const int written = xferOut(ge, atom);
     if (written && atom == KvXA_CLIPBOARD) registerGEselection(ge, 1);
     return written;
@@ -437,6 +445,7 @@ int subXfer(GE* ge, intptr_t atom) {
   if (ge->markCount == 0 && !ge->activeText) return 0;
   if (emptyTextSelection(ge)) return 0;
   if (ge->markCount == 0 && ge->activeText == nullptr) return 0;
+  announceXfer();
   const int written = xferOut(ge, atom);
   if (written && atom == KvXA_CLIPBOARD) registerGEselection(ge, 1);
   return written;

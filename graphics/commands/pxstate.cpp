@@ -367,6 +367,7 @@ int initPixed(GE* ge, thing* t) {
     setPaletteTool(ge, 20000);
   }
   if (amPixelEditor(ge)) PXdrawWindow(ge, nullptr);
+  if (ge->controlsOnScreen & kGeShowRulers) grShowAppRulers(ge);
   gePokeDialogs(ge, 10218, nullptr);
   textMsg(ge, nullptr);
   return 1;
@@ -563,6 +564,7 @@ void PXshutDown(GE* ge, void* state, int keep) {
       pxResetScrollBar(ge);
       newScrollBars(ge, 0, 1);
       loadColormapIntoRibbon(ge);
+      if (ge->controlsOnScreen & kGeShowRulers) grShowAppRulers(ge);
       if (px->image) releaseImageCaches(static_cast<ImageData*>(px->image->data));
       unMarkAll(ge);
       gsetClip(ge, ge->winRect);

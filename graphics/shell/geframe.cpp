@@ -15,6 +15,7 @@
 #include "cmaps.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "geview.h"
 #include "geloop.h"
 #include "gepalette.h"
 #include "gerulers.h"
@@ -298,10 +299,13 @@ void geFrameIndents(GE* ge, bool shown, int64_t first, int64_t left, int64_t rig
 void geFrameShowRulers(GE* ge) {
   Frame* f = frameOf(ge);
   if (!f) return;
-  const bool on = ge->controlsOnScreen & kGeShowRulers;
+  // The pixel editor hides them and keeps the flag, so its end shows them again.
+  const bool on = (ge->controlsOnScreen & kGeShowRulers) && !(ge->modeFlags & kGeModePixels);
   for (GtkWidget* r : {f->hruler, f->vruler}) on ? gtk_widget_show(r) : gtk_widget_hide(r);
   geFrameRulers(ge);
 }
+
+void grShowAppRulers(GE* ge) { geFrameShowRulers(ge); }
 
 void geFramePageInfo(GE* ge) {
   if (Frame* f = frameOf(ge)) KvPageBarSetText(f->pageBar, gePageInfoText(ge).c_str());

@@ -148,14 +148,16 @@ std::string gePageInfoText(GE* ge) {
   return text;
 }
 
-std::string gePageBarCommand(GE*, int window, int button, bool modifier) {
+std::string gePageBarCommand(GE* ge, int window, int button, bool modifier) {
   static const char* const macros[7] = {"GR_FIRST_PAGE@",      "GR_PREVIOUS_PAGE@",  "GR_NEXT_PAGE_DLG@",
                                         "GR_LAST_PAGE@",       "GR_DELETE_PAGE_DLG@", "GR_INSERT_PAGE_DLG@",
                                         "GR_JUMP_TO_PAGE@"};
   if (button < 0 || button > 6) return {};
   const char* macro = macros[button];
-  // The add button with the second modifier duplicates the page.
-  if (button == 5 && modifier) macro = "GR_DUPLICATE_PAGE_DLG@";
+  // The add button with the second modifier duplicates the page, except while a view
+  // shows its own page list in place of the document's (the page information is saved).
+  const bool savedPages = ge && ge->tmpl && ge->tmpl->pageCount > 0;
+  if (button == 5 && modifier && !savedPages) macro = "GR_DUPLICATE_PAGE_DLG@";
   return std::to_string(window) + " " + macro;
 }
 

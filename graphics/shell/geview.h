@@ -17,6 +17,8 @@ void grQueueDummy(GE* ge);
 // The rulers, the tool palette and the colour palette shown or hidden: each flips its
 // bit of controlsOnScreen (and the widget, in a window).
 void grToggleAppRulers(GE* ge);
+// Shows or hides the rulers as their flag and the pixel editor say, leaving the flag.
+void grShowAppRulers(GE* ge);
 void KvTogglePalette(GE* ge);
 void KvToggleColorpal(GE* ge);
 void geInactivePageBar(GE* ge);

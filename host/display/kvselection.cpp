@@ -20,6 +20,13 @@ intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_D
 intptr_t KvXA_GE_FILE, KvXA_GE_PAGE_FILE;
 size_t KvSelectionLength;
 KvXferDocRec XferDoc;
+KvACxferRec KvLastACxfer;
+
+void ACxfer(int code, const int32_t block[3]) {
+  KvLastACxfer.code = code;
+  for (int i = 0; i < 3; i++) KvLastACxfer.words[i] = block ? block[i] : 0;
+  KvLastACxfer.calls++;
+}
 
 namespace {
 

@@ -94,6 +94,16 @@ struct KvXferDocRec {
   int32_t viewMode = 0;
 };
 extern KvXferDocRec XferDoc;
+// A module tells the host it is about to offer a transfer: the code and the words of
+// its block are kept as the last notice (the count grows with each call), so the
+// transfer layer knows what kind of offer follows. A null block leaves the words 0.
+struct KvACxferRec {
+  int code = 0;
+  int32_t words[3] = {};
+  int calls = 0;
+};
+extern KvACxferRec KvLastACxfer;
+void ACxfer(int code, const int32_t block[3]);
 const std::string& KvXferDirectory();
 // Writes the bytes to a new file at path in place of any old one: the old name is
 // removed and the file created exclusively, owner-only, never through a link. 0 or

@@ -151,8 +151,19 @@ TEST_F(Transfer, WhatTheSelectionStandsFor) {
   EXPECT_EQ(kinds(bytes), std::vector<int>{ELLIPSE});
   ge->activeText = group;
   ge->textCursor[2] = ge->textCursor[3] = 3;
+  const int calls = KvLastACxfer.calls;
   EXPECT_EQ(subXfer(ge, 0), 0);
+  EXPECT_EQ(KvLastACxfer.calls, calls) << "nothing offered, the host is not told";
   ge->activeText = nullptr;
+  // An offer is announced to the host first, whatever the transfer then makes of it.
+  KvLastACxfer = {};
+  KvLastACxfer.words[0] = KvLastACxfer.words[2] = -1;
+  subXfer(ge, KvXA_PRIMARY);
+  EXPECT_EQ(KvLastACxfer.calls, 1);
+  EXPECT_EQ(KvLastACxfer.code, 6);
+  EXPECT_EQ(KvLastACxfer.words[0], 0);
+  EXPECT_EQ(KvLastACxfer.words[1], 110);
+  EXPECT_EQ(KvLastACxfer.words[2], 0);
 }
 
 TEST_F(Transfer, ClipboardAnswersByType) {

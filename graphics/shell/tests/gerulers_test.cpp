@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cvtimage.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
 #include "geframe.h"
 #include "gedoc.h"
@@ -21,6 +23,7 @@
 #include "kvgewidgets.h"
 #include "kvgrhost.h"
 #include "kvruler.h"
+#include "pxstate.h"
 #include "toolsfixture.h"
 #include "xserver.h"
 
@@ -78,6 +81,17 @@ TEST_F(Rulers, ThePageBarAndTheViewButtonsSendTheirCommands) {
   EXPECT_EQ(gePageBarCommand(ge, 4, 0, false), "4 GR_FIRST_PAGE@");
   EXPECT_EQ(gePageBarCommand(ge, 4, 5, false), "4 GR_INSERT_PAGE_DLG@");
   EXPECT_EQ(gePageBarCommand(ge, 4, 5, true), "4 GR_DUPLICATE_PAGE_DLG@");
+  {
+    // While a view shows its own page list the held add button inserts.
+    Template saved{};
+    Template* own = ge->tmpl;
+    ge->tmpl = &saved;
+    saved.pageCount = 3;
+    EXPECT_EQ(gePageBarCommand(ge, 4, 5, true), "4 GR_INSERT_PAGE_DLG@");
+    saved.pageCount = 0;
+    EXPECT_EQ(gePageBarCommand(ge, 4, 5, true), "4 GR_DUPLICATE_PAGE_DLG@");
+    ge->tmpl = own;
+  }
   EXPECT_EQ(gePageBarCommand(ge, 4, 7, false), "");
   EXPECT_EQ(grPresButtonCommand(4, 1, false), "4 gr_sort_slides@");
   EXPECT_EQ(grPresButtonCommand(4, 1, true), "4 gr_edit_handout_master@");
@@ -216,6 +230,20 @@ TEST_F(FrameWidgets, RulersShowWithTheirFlagAndTakeMarginDrags) {
   for (int i = 1; i <= 3; i++) xdo("mousemove " + at(v, KV_RULER_THICKNESS / 2, top + 10 * i));
   xdo("mouseup 1");
   EXPECT_EQ(p->margins[1], 1000);
+  // The pixel editor hides the rulers for its time and its end brings them back.
+  CvtState st;
+  mlInit(ge, &st);
+  st.imgWidth = st.imgHeight = 8;
+  thing* image = CvtImageThing(ge, &st, 8, 0, 0);
+  mlCleanupCvt(ge, &st);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(initPixed(ge, image), 1);
+  pump(100);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(h) || GTK_WIDGET_VISIBLE(v));
+  EXPECT_TRUE(ge->controlsOnScreen & kGeShowRulers);
+  PXshutDown(ge, ge->pxState, 0);
+  pump(100);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(h) && GTK_WIDGET_VISIBLE(v));
   grToggleAppRulers(ge);
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(h));
 }
