@@ -234,6 +234,11 @@ void grabRegion(GE* ge, PixedState* px, int press, int release, int cx, int cy) 
         pxSetMonoCell(px, x0, y0, false);
       }
     }
+  PxGhost& g = px->regionGhost;
+  g.width = px->region[2] * cw, g.height = px->region[3] * ch;
+  g.clipX = px->gridOrigin[0], g.clipY = px->gridOrigin[1];
+  g.clipW = px->cellsAcross * cw, g.clipH = px->cellsDown * ch;
+  KvMoveRegion(getDrawableFromGEWorkWindow(ge), 0, &g, px->rubberStart[0], px->rubberStart[1]);
   PXflashRegion(ge, px, 0);
   px->toolState = kPxToolFloating;
 }
@@ -244,8 +249,14 @@ void dragRegion(GE* ge, PixedState* px, int press, int release, int cx, int cy) 
     px->toolState = kPxToolDragging;
     PXflashRegion(ge, px, 0);
     setRegionToBG(ge, px);
+    // The ghost keeps the region's look; what it covers from now on is the
+    // background just painted, not the region's own pixels.
+    KvMoveRegion(getDrawableFromGEWorkWindow(ge), 0, &px->regionGhost, px->regionGhost.x, px->regionGhost.y);
   }
   px->rubberEnd[0] = nx, px->rubberEnd[1] = ny;
+  if (px->regionGhost.handle)
+    KvMoveRegion(getDrawableFromGEWorkWindow(ge), 1, &px->regionGhost, px->gridOrigin[0] + nx * px->cellWidth,
+                 px->gridOrigin[1] + ny * px->cellHeight);
   if (release) {
     if (px->regionPixels) {
       px->region[0] = nx, px->region[1] = ny;
@@ -478,6 +489,7 @@ void placeRegion(GE* ge, PixedState* px, int column, int row) {
 
 void terminateRegionMode(GE* ge, PixedState* px, int place) {
   if (!px || !px->regionPixels || (px->toolState != kPxToolFloating && px->toolState != kPxToolDragging)) return;
+  KvMoveRegion(getDrawableFromGEWorkWindow(ge), 2, &px->regionGhost, 0, 0);
   if (place) {
     PXflashRegion(ge, px, 0);
     placeRegion(ge, px, px->region[0], px->region[1]);

@@ -11,6 +11,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gepxopen.h"
+#include "kvghost.h"
 
 struct GE;
 struct FillPattern;
@@ -32,9 +33,7 @@ constexpr int kPxPenPaint = 0, kPxPenWash = 1, kPxPenStyle = 2, kPxPenColourEras
 constexpr int kPxUndoNone = 0, kPxUndoCells = 1, kPxUndoPixels = 2, kPxUndoCmap = 3, kPxUndoConvert = 4;
 
 // A ghost of the floating region that the host moves over the window.
-struct PxGhost {
-  int32_t handle, aux, spare, width, height, clipX, clipY, clipW, clipH, x, y, w, h;
-};
+using PxGhost = KvGhost;
 
 struct PixedState {
   uint8_t viewFlags, imageFlags, colourFlags;
