@@ -146,6 +146,9 @@ void drawPixedImage(GE* ge, PixedState* px);
 void drawCells(GE* ge, PixedState* px);
 void fillCells(GE* ge, PixedState* px);
 void updateCells(GE* ge, PixedState* px, int c0, int r0, int c1, int r1, int force);
+// The cells of columns c0..c1 - 1 and rows r0..r1 - 1 and their preview pixels as
+// the cell buffer holds them, with no floating region drawn over them.
+void paintBareCells(GE* ge, PixedState* px, int c0, int r0, int c1, int r1);
 int calcCell(GE* ge, PixedState* px);
 void locationBox(GE* ge, PixedState* px);
 void drawCrops(GE* ge, PixedState* px, int clear, int which, int handle);
