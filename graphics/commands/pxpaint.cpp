@@ -19,6 +19,16 @@
 
 namespace {
 
+// The part of the floating region the preview shows: its pel position and size, and
+// whether anything of it shows.
+bool previewPart(const PixedState* px, int* x, int* y, int* w, int* h) {
+  const int c = px->viewOrigin[0] - px->previewScroll[0] + px->region[0];
+  const int r = px->viewOrigin[1] - px->previewScroll[1] + px->region[1];
+  *x = px->previewRect[0] + std::max(c, 0), *w = px->region[2] + std::min(c, 0);
+  *y = px->previewRect[1] + std::max(r, 0), *h = px->region[3] + std::min(r, 0);
+  return *w > 0 && *h > 0;
+}
+
 bool visible(PixedState* px, int x, int y) { return x >= 0 && y >= 0 && x < px->cellsAcross && y < px->cellsDown; }
 
 void cellOf(PixedState* px, int x, int y, int* cx, int* cy) {
@@ -234,18 +244,47 @@ void grabRegion(GE* ge, PixedState* px, int press, int release, int cx, int cy) 
         pxSetMonoCell(px, x0, y0, false);
       }
     }
+  void* drawable = getDrawableFromGEWorkWindow(ge);
+  PxGhost& g = px->regionGhost;
+  g.width = px->region[2] * cw, g.height = px->region[3] * ch;
+  g.clipX = px->gridRect[0], g.clipY = px->gridRect[1];
+  g.clipW = px->gridRect[2] - px->gridRect[0], g.clipH = px->gridRect[3] - px->gridRect[1];
+  KvMoveRegion(drawable, 0, &g, px->rubberStart[0], px->rubberStart[1]);
+  int vx, vy, vw, vh;
+  if ((px->viewFlags & kPxPreview) && previewPart(px, &vx, &vy, &vw, &vh)) {
+    PxGhost& p = px->previewGhost;
+    p.width = vw, p.height = vh;
+    p.clipX = px->previewRect[0] + px->viewOrigin[0] - px->previewScroll[0];
+    p.clipY = px->previewRect[1] + px->viewOrigin[1] - px->previewScroll[1];
+    p.clipW = px->cellsAcross, p.clipH = px->cellsDown;
+    KvMoveRegion(drawable, 0, &p, vx, vy);
+  }
   PXflashRegion(ge, px, 0);
   px->toolState = kPxToolFloating;
 }
 
 void dragRegion(GE* ge, PixedState* px, int press, int release, int cx, int cy) {
   const int nx = cx - px->grabOffset[0], ny = cy - px->grabOffset[1];
+  void* drawable = getDrawableFromGEWorkWindow(ge);
   if (press) {
     px->toolState = kPxToolDragging;
     PXflashRegion(ge, px, 0);
-    setRegionToBG(ge, px);
+    if (px->regionGhost.handle) {
+      // The ghosts carry the region's look; its place shows the cells below it again,
+      // and those are what the ghosts cover from now on.
+      paintBareCells(ge, px, px->region[0], px->region[1], px->region[0] + px->region[2],
+                     px->region[1] + px->region[3]);
+      KvMoveRegion(drawable, 0, &px->regionGhost, px->regionGhost.x, px->regionGhost.y);
+      KvMoveRegion(drawable, 0, &px->previewGhost, px->previewGhost.x, px->previewGhost.y);
+    } else {
+      setRegionToBG(ge, px);
+    }
   }
   px->rubberEnd[0] = nx, px->rubberEnd[1] = ny;
+  KvMoveRegion(drawable, 1, &px->regionGhost, px->gridOrigin[0] + nx * px->cellWidth,
+               px->gridOrigin[1] + ny * px->cellHeight);
+  KvMoveRegion(drawable, 1, &px->previewGhost, px->previewRect[0] - px->previewScroll[0] + px->viewOrigin[0] + nx,
+               px->previewRect[1] - px->previewScroll[1] + px->viewOrigin[1] + ny);
   if (release) {
     if (px->regionPixels) {
       px->region[0] = nx, px->region[1] = ny;
@@ -478,6 +517,8 @@ void placeRegion(GE* ge, PixedState* px, int column, int row) {
 
 void terminateRegionMode(GE* ge, PixedState* px, int place) {
   if (!px || !px->regionPixels || (px->toolState != kPxToolFloating && px->toolState != kPxToolDragging)) return;
+  KvMoveRegion(getDrawableFromGEWorkWindow(ge), 2, &px->regionGhost, 0, 0);
+  KvMoveRegion(getDrawableFromGEWorkWindow(ge), 2, &px->previewGhost, 0, 0);
   if (place) {
     PXflashRegion(ge, px, 0);
     placeRegion(ge, px, px->region[0], px->region[1]);

@@ -11,6 +11,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gepxopen.h"
+#include "kvghost.h"
 
 struct GE;
 struct FillPattern;
@@ -32,9 +33,7 @@ constexpr int kPxPenPaint = 0, kPxPenWash = 1, kPxPenStyle = 2, kPxPenColourEras
 constexpr int kPxUndoNone = 0, kPxUndoCells = 1, kPxUndoPixels = 2, kPxUndoCmap = 3, kPxUndoConvert = 4;
 
 // A ghost of the floating region that the host moves over the window.
-struct PxGhost {
-  int32_t handle, aux, spare, width, height, clipX, clipY, clipW, clipH, x, y, w, h;
-};
+using PxGhost = KvGhost;
 
 struct PixedState {
   uint8_t viewFlags, imageFlags, colourFlags;
@@ -147,6 +146,9 @@ void drawPixedImage(GE* ge, PixedState* px);
 void drawCells(GE* ge, PixedState* px);
 void fillCells(GE* ge, PixedState* px);
 void updateCells(GE* ge, PixedState* px, int c0, int r0, int c1, int r1, int force);
+// The cells of columns c0..c1 - 1 and rows r0..r1 - 1 and their preview pixels as
+// the cell buffer holds them, with no floating region drawn over them.
+void paintBareCells(GE* ge, PixedState* px, int c0, int r0, int c1, int r1);
 int calcCell(GE* ge, PixedState* px);
 void locationBox(GE* ge, PixedState* px);
 void drawCrops(GE* ge, PixedState* px, int clear, int which, int handle);

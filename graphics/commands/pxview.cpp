@@ -424,6 +424,18 @@ void updateCells(GE* ge, PixedState* px, int c0, int r0, int c1, int r1, int for
   }
 }
 
+void paintBareCells(GE* ge, PixedState* px, int c0, int r0, int c1, int r1) {
+  c0 = std::max(0, c0), r0 = std::max(0, r0);
+  c1 = std::min(c1, px->cellsAcross), r1 = std::min(r1, px->cellsDown);
+  const int saved = px->foreground;
+  for (int y = r0; y < r1; y++)
+    for (int x = c0; x < c1; x++) {
+      paintCell(ge, px, x, y);
+      pxPreviewPixel(ge, px, x, y, pxCellOpaque(px, x, y) ? 3 : 0);
+    }
+  px->foreground = saved;
+}
+
 void fillCells(GE* ge, PixedState* px) {
   const int saved = px->foreground;
   for (int y = 0; y < px->cellsDown; y++) {

@@ -3,6 +3,7 @@
 // and tables of text pasted, and data that does not read.
 #include <gtest/gtest.h>
 
+#include <gdk/gdk.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,8 +29,13 @@
 namespace {
 
 bool display() {
-  static kvtesting::PrivateXServer server;
-  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  // A display another test of this program opened stays the program's display: the
+  // selection and xclip must meet there.
+  static const bool set = [] {
+    if (GdkDisplay* open = gdk_display_get_default()) return setenv("DISPLAY", gdk_display_get_name(open), 1) == 0;
+    static kvtesting::PrivateXServer server;
+    return !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  }();
   return set && KvSelectionInit() == 1;
 }
 

@@ -13,14 +13,19 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "cvtstate.h"
+#include "gedevice.h"
 #include "gecmds.h"
 #include "gecodecread.h"
 #include "gedoc.h"
 #include "gepxopen.h"
 #include "geshell.h"
 #include "kgwrite.h"
+#include "kvgrdevice.h"
 #include "kvtaskmem.h"
+#include "kvwindow.h"
 #include "pxstate.h"
 
 namespace {
@@ -409,4 +414,71 @@ TEST_F(PixelEditor, SprayDensities) {
   EXPECT_EQ(px.sprayDensity, 0);  // level 0 stays
   px.toolState = kPxToolPen;
   EXPECT_EQ(PXokToSpray(ge, &px, 0), 1);
+}
+
+// On a drawable: the lifted region's ghost follows the drag over the grid, its old
+// place shows the background the lift left, and dropping it paints the cells.
+TEST_F(PixelEditor, DraggedRegionGhostOnTheGrid) {
+  if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no X display";
+    GTEST_SKIP() << "no X display";
+  }
+  PixedState* px = open(colourPicture());
+  ASSERT_NE(px, nullptr);
+  GdkPixmap* pixmap = gdk_pixmap_new(gdk_get_default_root_window(), px->windowSize[0], px->windowSize[1], -1);
+  geInstallDevice(KvGdkDevice());
+  ge->shell = ge->workWidget = pixmap;
+  drawCells(ge, px);
+  auto pel = [&](int cx, int cy) {
+    const int x = px->gridOrigin[0] + cx * px->cellWidth + px->cellWidth / 2;
+    const int y = px->gridOrigin[1] + cy * px->cellHeight + px->cellHeight / 2;
+    GdkImage* image = gdk_drawable_get_image(pixmap, x, y, 1, 1);
+    const uint32_t v = gdk_image_get_pixel(image, 0, 0);
+    g_object_unref(image);
+    return v;
+  };
+  auto act = [&](int cx, int cy, int kind) {
+    PXmouseAct(ge, px, px->gridOrigin[0] + cx * px->cellWidth + 3, px->gridOrigin[1] + cy * px->cellHeight + 3, kind);
+  };
+  // A 2 x 2 region at (0, 0), and cells at (20, 10) and (21, 11), in two colours
+  // that look unlike each other and unlike the background.
+  pxSetCell(px, 30, 10, px->background, true);
+  const auto paint = [&](int c, int cx, int cy, int w, int h) {
+    for (int y = cy; y < cy + h; y++)
+      for (int x = cx; x < cx + w; x++) pxSetCell(px, x, y, c, true);
+    updateCells(ge, px, 0, 0, px->cellsAcross, px->cellsDown, 1);
+    return pel(cx, cy);
+  };
+  const uint32_t background = pel(30, 10);
+  uint32_t region = background, other = background;
+  for (int c = 0; c < 16 && region == background; c++) region = paint(c, 0, 0, 2, 2);
+  for (int c = 0; c < 16 && (other == background || other == region); c++) other = paint(c, 20, 10, 2, 2);
+  ASSERT_NE(region, other);
+  ASSERT_NE(region, background);
+  PXselectTool(ge, 20011);
+  act(0, 0, 1), act(1, 1, 2), act(1, 1, 0);
+  ASSERT_EQ(px->toolState, kPxToolFloating);
+  EXPECT_NE(px->regionGhost.handle, 0);
+  EXPECT_EQ(pel(1, 1), region) << "the lifted cells keep their look until dragged";
+  act(0, 0, 1), act(20, 10, 2);
+  EXPECT_EQ(pel(20, 10), region);
+  EXPECT_EQ(pel(21, 11), region);
+  EXPECT_EQ(pel(0, 0), background) << "the old place shows what the lift left there";
+  EXPECT_EQ(pel(1, 1), background);
+  act(10, 5, 2);
+  EXPECT_EQ(pel(20, 10), other) << "the cells the ghost passed over are given back";
+  EXPECT_EQ(pel(21, 11), other);
+  EXPECT_EQ(pel(10, 5), region);
+  act(20, 10, 2), act(20, 10, 0);
+  EXPECT_EQ(px->region[0], 20);
+  // A press outside drops it: the ghost ends and the cells take the region's colour.
+  act(40, 20, 1), act(40, 20, 0);
+  EXPECT_EQ(px->regionGhost.handle, 0);
+  EXPECT_EQ(pel(20, 10), region);
+  EXPECT_EQ(pel(21, 11), region);
+  EXPECT_EQ(pel(10, 5), pel(12, 7)) << "the place it passed is as it was";
+  EXPECT_EQ(pxCellColour(px, 21, 11), pxCellColour(px, 20, 10));
+  ge->shell = ge->workWidget = nullptr;
+  geInstallDevice({});
+  g_object_unref(pixmap);
 }
