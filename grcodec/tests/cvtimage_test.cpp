@@ -3,6 +3,7 @@
 #include "cvtimage.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -107,7 +108,7 @@ TEST(Dither, UniformGreysAreExact) {
 }
 
 TEST(Dither, RampMatchesNetpbm) {
-  const std::string path = ::testing::TempDir() + "ramp.pgm";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_ramp.pgm";
   std::ofstream(path) << CommandOutput("pgmramp -lr 256 64");
   int w, h;
   const std::string pixels = rasterOf(CommandOutput("cat " + path), &w, &h);
@@ -187,7 +188,7 @@ TEST_F(ImageTest, MonochromeToEightAndTwentyFourBits) {
   EXPECT_EQ(r->pixels[3], 255) << "white";
   EXPECT_EQ(cvtTo24BitColor(&ge, nullptr, rgb), nullptr);
   // The 24-bit rows as a PPM file that netpbm reads at its size.
-  const std::string path = ::testing::TempDir() + "image.ppm";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_image.ppm";
   FILE* f = std::fopen(path.c_str(), "wb");
   ppm_writeppminit(f, r->width, r->height);
   std::fwrite(r->pixels, 1, size_t(r->rowBytes) * size_t(r->height), f);

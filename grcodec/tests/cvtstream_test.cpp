@@ -3,6 +3,7 @@
 #include "cvtstream.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -178,7 +179,7 @@ TEST_F(StreamTest, FileBytesAreUnsigned) {
 TEST_F(StreamTest, StandardStreamsByExactName) {
   EXPECT_EQ(cvtGetFP(&ge, "stdin", "w"), stdin);
   EXPECT_EQ(cvtGetFP(&ge, "stdout", "r"), stdout);
-  const std::string longer = ::testing::TempDir() + "stdinfile";
+  const std::string longer = ::testing::TempDir() + std::to_string(getpid()) + "_stdinfile";
   std::remove(longer.c_str());
   EXPECT_EQ(cvtGetFP(&ge, "stdinx", "r"), nullptr) << "a longer name is a file name";
   FILE* f = cvtGetFP(&ge, longer.c_str(), "w");
@@ -188,7 +189,7 @@ TEST_F(StreamTest, StandardStreamsByExactName) {
 }
 
 TEST_F(StreamTest, FileOutputThroughTheStateName) {
-  const std::string path = ::testing::TempDir() + "cvtout.txt";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_cvtout.txt";
   std::snprintf(st->nameBuf, sizeof st->nameBuf, "%s", path.c_str());
   ASSERT_EQ(cvtInitOutputStream(&ge, st, 0), 0);
   EXPECT_EQ(cprintf(&ge, st, "%s %d", "KEY", 12), 6);

@@ -4,6 +4,7 @@
 #include "cvtlzw.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 
 namespace {
 
-std::string tempPath(const char* name) { return ::testing::TempDir() + "lzw_" + name; }
+std::string tempPath(const char* name) { return ::testing::TempDir() + std::to_string(getpid()) + "_lzw_" + name; }
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -2,6 +2,7 @@
 // documents of every object kind read back by the codec's reader (which reads both
 // revisions), the memory and file forms, and the converter's -n, -A and -k.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -524,7 +525,7 @@ TEST_F(OldForms, CompressionsGiveTheSamePixels) {
 }
 
 TEST_F(OldForms, MemoryAndFileGiveTheSameBytes) {
-  const std::string path = ::testing::TempDir() + "/agwrite311.kg";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_agwrite311.kg";
   // Writing changes the document (a colour map made, margins raised): each write
   // starts from a document made anew.
   auto remade = [&] {

@@ -430,7 +430,7 @@ TEST(KelEditKeys, ReturnBackspaceDeleteBoldOverASelectedWordUndoAndRedoAreSavedA
     for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
     ASSERT_TRUE(std::filesystem::exists(doc));
     usleep(300000);
-    task.x("xwd -silent -id " + task.window + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + "wpkeledit_keys.png"));
+    task.x("xwd -silent -id " + task.window + " | xwdtopnm | pnmtopng > " + q(::testing::TempDir() + std::to_string(getpid()) + "_wpkeledit_keys.png"));
   }
   const std::string saved = slurp(doc);
   EXPECT_NE(saved.find("<text \"bold\" bold"), std::string::npos) << "only the selected word is bold\n" << saved;

@@ -94,7 +94,7 @@ TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
     for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
     ASSERT_TRUE(std::filesystem::exists(doc));
     typed = task.settled();
-    task.grab(::testing::TempDir() + "wpwindow_typed.png");
+    task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_typed.png");
   }
   // The WordPerfect peer reads the saved text back.
   std::filesystem::create_directories(d.file("mods"));
@@ -110,7 +110,7 @@ TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
   Task again(server->display(), "-T Again -w8000 -h4000 -v " + q(doc), "Again");
   ASSERT_TRUE(again.shown());
   const Picture fresh = again.settled();
-  again.grab(::testing::TempDir() + "wpwindow_fresh.png");
+  again.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_fresh.png");
   ASSERT_EQ(fresh.width, typed.width);
   const int diff = differing(typed, fresh);
   EXPECT_GE(diff, 0);
@@ -241,7 +241,7 @@ TEST_F(WindowTest, TheRightButtonShowsTheEditingItemsWithTheirStates) {
     shown = popups(task);
   }
   ASSERT_EQ(shown.size(), 1u);
-  const std::string png = ::testing::TempDir() + "wpwindow_context.png";
+  const std::string png = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_context.png";
   const std::string ppm = task.x("xwd -silent -id " + shown[0] + " | xwdtopnm");
   task.x("xwd -silent -id " + shown[0] + " | xwdtopnm | pnmtopng > " + q(png));
   int w = 0, h = 0, maxval = 0, used = 0;
