@@ -108,6 +108,8 @@ TEST_F(ShellTest, TheStatusTextDrawnInPartLooksAsDrawnWhole) {
     KvStatusAreaSet(whole, t);
     gdk_window_invalidate_rect(whole->window, nullptr, FALSE);
     gdk_window_process_updates(whole->window, FALSE);
+    // What the change left to be drawn is drawn before the two are compared.
+    gdk_window_process_updates(changed->window, FALSE);
     settle();
     EXPECT_STREQ(KvStatusAreaText(changed), *t ? t : " ");
     EXPECT_TRUE(pixelsOf(changed) == pixelsOf(whole)) << "after \"" << t << "\"";
