@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ge->textCursor[3] = ge->textCursor[2];
           gOutlinePaste(ge, copy);
         }
-        if (copy) grFreeGraphic(copy);
+        if (copy) KvFreeGFX(copy);
         break;
       }
       case 6: geUndoOutline(ge); break;

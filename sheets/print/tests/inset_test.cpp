@@ -27,11 +27,6 @@
 #include "ssprinset.h"
 #include "ssxinit.h"
 
-// The graphics module these tests load links the host's shared library while this
-// program holds the host's code itself: the module binds to this program's copy, and
-// the address sanitizer's one-definition check would only report the unused twin.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-
 namespace {
 
 KelData arr(std::initializer_list<KelData> items) {
