@@ -417,18 +417,18 @@ GtkWidget* addButton(Bar* bar, GtkWidget* box, GtkWidget* button, GtkWidget* fac
 GtkWidget* ZXmCreatePageBar(KvBarCallback callback, void* data) {
   GtkWidget* box = newBar(gtk_hbox_new(FALSE, 0), "pagebar", callback, data);
   Bar* bar = barOf(box);
-  struct Spec {
+  struct PageButton {
     GtkWidget* face;
     const char* tip;
     int width;
   };
-  const Spec specs[7] = {{nullptr, "Jump to First Page", 7},
-                         {gtk_arrow_new(GTK_ARROW_LEFT, GTK_SHADOW_NONE), "Go to Prev Page", 0},
-                         {gtk_arrow_new(GTK_ARROW_RIGHT, GTK_SHADOW_NONE), "Go to Next Page", 0},
-                         {nullptr, "Jump to Final Page", 7},
-                         {gtk_label_new("-"), "Delete a Page", 0},
-                         {gtk_label_new("+"), "Add a Page", 0},
-                         {gtk_label_new("?"), "Jump Dialog Box...", 0}};
+  const PageButton buttons[7] = {{nullptr, "Jump to First Page", 7},
+                               {gtk_arrow_new(GTK_ARROW_LEFT, GTK_SHADOW_NONE), "Go to Prev Page", 0},
+                               {gtk_arrow_new(GTK_ARROW_RIGHT, GTK_SHADOW_NONE), "Go to Next Page", 0},
+                               {nullptr, "Jump to Final Page", 7},
+                               {gtk_label_new("-"), "Delete a Page", 0},
+                               {gtk_label_new("+"), "Add a Page", 0},
+                               {gtk_label_new("?"), "Jump Dialog Box...", 0}};
   for (int i = 0; i < 7; i++) {
     if (i == 2) {
       // The status field stands between the previous and the next button.
@@ -436,7 +436,7 @@ GtkWidget* ZXmCreatePageBar(KvBarCallback callback, void* data) {
       gtk_widget_set_size_request(bar->field, 50, -1);
       gtk_box_pack_start(GTK_BOX(box), bar->field, FALSE, FALSE, 0);
     }
-    GtkWidget* b = addButton(bar, box, gtk_button_new(), specs[i].face, specs[i].tip, specs[i].width);
+    GtkWidget* b = addButton(bar, box, gtk_button_new(), buttons[i].face, buttons[i].tip, buttons[i].width);
     g_signal_connect(b, "clicked", G_CALLBACK(barClicked), bar);
   }
   return box;
