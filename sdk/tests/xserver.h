@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,14 @@ class PrivateXServer {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// Points DISPLAY at a server of this process's own (1024 × 768, 24 bits), started the
+// first time and kept to the process's end (a toolkit stays connected to the display it
+// opened); nothing when no display was given to begin with.
+inline void UseOwnDisplay() {
+  if (!std::getenv("DISPLAY")) return;
+  static PrivateXServer server({"-screen", "0", "1024x768x24"});
+  if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+}
 
 }  // namespace kvtesting

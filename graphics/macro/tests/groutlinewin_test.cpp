@@ -70,9 +70,7 @@ class OutlineWindow : public PresentationTest {
   static constexpr int kTask = 48;
   OutlineWindow() : PresentationTest(kTask, "groutlinewin") {}
   static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY") || gdk_display_get_default()) return;
-    static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+    if (!gdk_display_get_default()) kvtesting::UseOwnDisplay();
   }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";

@@ -109,9 +109,7 @@ KelData launcher(KelData args) {
 class FrameWidgets : public Rulers {
  protected:
   static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY") || gdk_display_get_default()) return;
-    static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+    if (!gdk_display_get_default()) kvtesting::UseOwnDisplay();
   }
   void SetUp() override {
     Rulers::SetUp();

@@ -76,10 +76,7 @@ class Screenshot : public ::testing::Test {
   // The windows go to an X server of their own: on a shared display another test's
   // window may lie over them, and a grab of an obscured window holds no drawing.
   static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY") || gdk_display_get_default()) return;
-    // Kept to the end of the process: GDK stays connected to it once opened.
-    static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+    if (!gdk_display_get_default()) kvtesting::UseOwnDisplay();
   }
 
   void SetUp() override {
