@@ -3,6 +3,7 @@
 // through netpbm), and keys and clicks sent with xdotool reaching the window's own
 // event dispatch, which change the slides.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -106,6 +107,8 @@ class OutlineWindow : public PresentationTest {
   void settle() {
     for (int i = 0; i < 10; i++) {
       geFlushDisplay();
+      // A round trip: what xdotool made the server send has reached this connection.
+      gdk_display_sync(gdk_display_get_default());
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       while (gtk_events_pending()) gtk_main_iteration();
     }
@@ -126,7 +129,8 @@ class OutlineWindow : public PresentationTest {
     drawScreen(ge);
     geFlushDisplay();
     const std::string work = std::to_string(GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window));
-    return grabWindow("xwd -silent -id " + work, ::testing::TempDir() + "groutline_" + name + ".png");
+    return grabWindow("xwd -silent -id " + work,
+                      ::testing::TempDir() + std::to_string(getpid()) + "_groutline_" + name + ".png");
   }
   // The slides' titles.
   std::vector<std::string> titles() {
