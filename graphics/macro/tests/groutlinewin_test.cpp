@@ -210,7 +210,8 @@ TEST_F(OutlineWindow, TheMarkersAndTextStandWhereTheViewPutsThem) {
 TEST_F(OutlineWindow, KeysAndClicksEditTheSlides) {
   load("Intro\n\tpoint\n\t\t\t\tdeepest\nSecond slide\n\tlast\n");
   // A click after "Second" in its title, then Return: " slide" titles a new slide.
-  const OutlineSegment& second = ge->tmpl->segments[segment(2, 0)];
+  // The segments are copied: a click or a key rebuilds the table they stand in.
+  const OutlineSegment second = ge->tmpl->segments[segment(2, 0)];
   Point at{};
   ASSERT_NE(ge->outlineEdit, nullptr);
   geGetCursorPos(ge, ge->outlineEdit->text, second.start + 6, &at);
@@ -220,7 +221,7 @@ TEST_F(OutlineWindow, KeysAndClicksEditTheSlides) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"", "Intro", "Second", " slide"}));
   screen("split");
   // Tab on the level-4 paragraph changes nothing.
-  const OutlineSegment& list = ge->tmpl->segments[segment(1, 1)];
+  const OutlineSegment list = ge->tmpl->segments[segment(1, 1)];
   ge->textCursor[2] = ge->textCursor[3] = list.start + 8;
   geOutlineUpdateCursorInfo(ge, ge->textCursor[2]);
   const int pages = ge->pageCount;
