@@ -370,6 +370,9 @@ int initPixed(GE* ge, thing* t) {
   if (ge->controlsOnScreen & kGeShowRulers) grShowAppRulers(ge);
   gePokeDialogs(ge, 10218, nullptr);
   textMsg(ge, nullptr);
+  // Pages and views stay as they are until the image is done.
+  geInactivePageBar(ge);
+  geInactiveButtonBar(ge);
   return 1;
 }
 
@@ -565,6 +568,8 @@ void PXshutDown(GE* ge, void* state, int keep) {
       newScrollBars(ge, 0, 1);
       loadColormapIntoRibbon(ge);
       if (ge->controlsOnScreen & kGeShowRulers) grShowAppRulers(ge);
+      geActivatePageBar(ge);
+      geActivateButtonBar(ge);
       if (px->image) releaseImageCaches(static_cast<ImageData*>(px->image->data));
       unMarkAll(ge);
       gsetClip(ge, ge->winRect);

@@ -83,6 +83,20 @@ void gCreateSegs(GE* ge, Page* pages, int count) {
   ge->tmpl->segmentCount = int32_t(table.size());
 }
 
+const thing* gOutlineRunAt(const thing* placeholder, int offset, int* end) {
+  const TextboxData* box = boxOf(placeholder);
+  const thing* found = nullptr;
+  int at = 0;
+  for (int i = 0; box && i < box->childCount; i++) {
+    if (!runText(box->children[i])) continue;
+    found = box->children[i];
+    at += runLength(found);
+    if (offset < at) break;
+  }
+  if (found && end) *end = at;
+  return found;
+}
+
 int tGetNewLineCount(GE*, const thing* box) {
   const auto* d = box && box->kind == TEXTBOX ? static_cast<const TextboxData*>(box->data) : nullptr;
   if (!d || d->childCount <= 0) return 0;
@@ -235,65 +249,13 @@ bool mergeInFront(GE* ge, OutlineSegment& from, OutlineSegment& to) {
 }
 
 bool live(const OutlineSegment& s) { return s.placeholder && !(s.flags & kSegDead); }
-bool hasText(const OutlineSegment& s) {
-  const TextboxData* b = boxOf(s.placeholder);
-  return b && b->childCount > 0;
-}
-
-// Two titles exchange their texts: the runs change boxes, a box left without runs
-// goes, so that its placeholder shows its prompt again.
-bool exchangeTitles(GE* ge, OutlineSegment& a, OutlineSegment& b) {
-  for (OutlineSegment* s : {&a, &b})
-    if (!boxOf(s->placeholder)) tGetTemplateText(ge, s->placeholder, 1);
-  TextboxData* x = boxOf(a.placeholder);
-  TextboxData* y = boxOf(b.placeholder);
-  if (!x || !y) return false;
-  std::swap(x->children, y->children);
-  std::swap(x->childCount, y->childCount);
-  for (OutlineSegment* s : {&a, &b}) {
-    TemplateData* td = gePlaceholder(s->placeholder);
-    TextboxData* box = boxOf(s->placeholder);
-    if (box->childCount > 0) {
-      calcExtents(ge, td->part);
-      continue;
-    }
-    gfree(ge, box->children);
-    box->children = nullptr;
-    disposeThing(ge, td->part, 1);
-    td->part = nullptr;
-  }
-  return true;
-}
-
-// A title moves past its neighbour title: up, the previous slide's title (or the one
-// before an empty body of it); down, the next segment with text when it is a title.
-int moveTitle(GE* ge, int cur, int step) {
-  Template* tm = ge->tmpl;
-  OutlineSegment& seg = tm->segments[cur];
-  if (step < 0 && seg.page <= 0) return 0;
-  int to = cur + step;
-  if (step < 0) {
-    while (to >= 0 && !live(tm->segments[to])) to--;
-    if (to >= 0 && tm->segments[to].kind != kTitle && !hasText(tm->segments[to]) && to > 0 &&
-        tm->segments[to - 1].kind == kTitle && live(tm->segments[to - 1]))
-      to--;
-  } else {
-    while (to < tm->segmentCount && !(live(tm->segments[to]) && hasText(tm->segments[to]))) to++;
-  }
-  if (to < 0 || to >= tm->segmentCount || tm->segments[to].kind != kTitle) return 0;
-  if (!exchangeTitles(ge, seg, tm->segments[to])) return 0;
-  tm->curSegment = to;
-  tm->curOffset = 0;
-  gCreateTxSegs(ge, nullptr);
-  return 1;
-}
 
 int moveList(GE* ge, int step) {
   Template* tm = ge->tmpl;
   if (!tm || tm->segmentCount == 0) return 0;
   const int cur = std::clamp(tm->curSegment, 0, tm->segmentCount - 1);
   OutlineSegment& seg = tm->segments[cur];
-  if (seg.kind == kTitle && live(seg)) return moveTitle(ge, cur, step);
+  if (seg.kind == kTitle && live(seg)) return gOutlineMoveTitle(ge, cur, step);
   if (const int moved = gOutlineMoveParagraphs(ge, step); moved >= 0) return moved;
   if (!liveBody(seg)) return 0;
   int to = cur + step;

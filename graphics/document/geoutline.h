@@ -25,6 +25,9 @@ void geOutlineUpdateCursorInfo(GE* ge, int index);
 int gOutlinePointSize(GE* ge, int index);
 // Tabs after an optional leading line break; 0 for a bare line break or two of them.
 int tGetTabCount(GE* ge, const thing* run);
+// The run of a placeholder's text that holds a character offset (the last run for
+// an offset past the text), and where that run ends; null without runs.
+const thing* gOutlineRunAt(const thing* placeholder, int offset, int* end);
 // Lines of a text box: 0 without runs, else one more than its line breaks.
 int tGetNewLineCount(GE* ge, const thing* box);
 
@@ -43,6 +46,9 @@ Pagelist* gCreateOutlinePagelist(GE* ge, thing* previous);
 // The outline text box of the current segments, one run a paragraph, laid out at the
 // window's width beside the markers.
 thing* gBuildOutlineText(GE* ge);
+// Room after every segment of the laid-out outline text: its last paragraph gets a
+// space after it.
+void grOResetLineSpace(GE* ge, Kvtext* k);
 // Markers made (outlineFlags 0x08) and placed along the laid-out text (0x10).
 void geOutlinePageMarkers(GE* ge, Page* pages);
 void geOutlineSetMarkerPos(GE* ge);
@@ -120,6 +126,24 @@ int gOutlinePasteString(GE* ge, const char* bytes, size_t length);
 // The selected outline text in 8-bit characters, a line feed after each line, the
 // levels of list lines as leading tabs; empty with nothing selected.
 std::string gOutlineSelectionString(GE* ge);
+// Attributes of a record on the outline range from..to (at most count characters):
+// its character words on the slides' text there, its paragraph words on the whole
+// paragraphs it touches; the view is built again with the selection kept. 1, or 0
+// without segments.
+int geOutlineSetAttr(GE* ge, const ThingAttr* attr, int from, int to, int count);
+// The character words the slides' text of the outline range from..to has in common
+// (a cursor: the character before it) into the record, the others' flags cleared; 0
+// when the range holds no slide text.
+int geGetOCharAttr(GE* ge, int from, int to, ThingAttr* out);
+// An attribute record's face, size, styles and fill (the document's current one for
+// null) on a range of a laid-out text.
+void gApplyCurrentAttrs(GE* ge, Kvtext* k, const ThingAttr* attr, int from, int to);
+// Move Down (step 1) and Move Up (-1) of a title, a line at a time: past the
+// neighbouring paragraph of the slide above or of its own body, which changes the
+// slide that paragraph belongs to (above the first slide a new one takes it), or,
+// with no text between it and the neighbouring title, past that whole slide, its own
+// slide with its list going along. 1 moved, 0 nowhere to go.
+int gOutlineMoveTitle(GE* ge, int segment, int step);
 // Move Down (step 1) and Move Up (-1) of the list paragraphs a selection touches when
 // it lies inside one list and leaves some of it out (a cursor alone moves the list): past the neighbouring paragraph,
 // or at the list's edge into the neighbouring slide's list. 1 moved, 0 nowhere to go,

@@ -4,6 +4,7 @@
 // delete slides. The view is built again from the slides after each edit, so the
 // outline text and the placeholders never disagree.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,27 +98,53 @@ size_t paragraphEnd(const Text& s, size_t offset) {
   return offset;
 }
 
-// The placeholder's text made the given characters, one run a paragraph (each after
-// the first starting with its line break). A run keeps the attributes of the run
-// that stood in its place at the same level; new list paragraphs take their level's
-// record. An empty text gives the box up: the placeholder shows its prompt again.
-void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
+bool sameAttr(const ThingAttr& a, const ThingAttr& b) {
+  return std::memcmp(a.set, b.set, sizeof a.set) == 0 && std::memcmp(a.w, b.w, sizeof a.w) == 0;
+}
+
+// The runs a placeholder's text holds: every character with the attributes of its run.
+struct Styled {
+  Text chars;
+  std::vector<ThingAttr> attrs;
+};
+
+Styled styledOf(thing* placeholder) {
+  Styled out;
+  const TextboxData* d = boxData(placeholder);
+  for (int i = 0; d && i < d->childCount; i++) {
+    const thing* run = d->children[i];
+    const auto* td = run && run->kind == TEXT ? static_cast<const TextData*>(run->data) : nullptr;
+    if (!td || !td->chars) continue;
+    out.chars.append(td->chars, td->chars + td->length);
+    out.attrs.insert(out.attrs.end(), size_t(std::max(td->length, 0)), run->attr);
+  }
+  return out;
+}
+
+// The level of the paragraph that holds each character.
+std::vector<int> levelsOf(const Text& s) {
+  std::vector<int> out(s.size(), 0);
+  for (size_t p = 0; p < s.size();) {
+    const size_t first = p > 0 || (!s.empty() && s[0] == kBreak) ? p + 1 : p;
+    const size_t q = paragraphEnd(s, std::min(first, s.size()));
+    const int level = levelAt(s, std::min(first, s.size()));
+    for (size_t i = p; i < std::min(q, s.size()); i++) out[i] = level;
+    if (q >= s.size()) break;
+    p = q;
+  }
+  return out;
+}
+
+// The placeholder's text replaced by characters with their attributes: a run for
+// every stretch of one look inside a paragraph (each paragraph after the first
+// starting with its line break). An empty text gives the box up: the placeholder
+// shows its prompt again.
+void writeRuns(GE* ge, thing* placeholder, const Text& s, const std::vector<ThingAttr>& attrs) {
   TemplateData* td = gePlaceholder(placeholder);
   if (!td) return;
-  Template* tm = ge->tmpl;
-  std::vector<ThingAttr> old;
-  std::vector<int> oldLevels;
   if (TextboxData* d = boxData(placeholder)) {
-    for (int i = 0; i < d->childCount; i++) {
-      thing* run = d->children[i];
-      if (!run) continue;
-      const auto* rd = static_cast<const TextData*>(run->data);
-      old.push_back(run->attr);
-      oldLevels.push_back(rd && rd->chars ? levelAt(Text(rd->chars, rd->chars + rd->length),
-                                                    rd->length > 0 && rd->chars[0] == kBreak ? 1 : 0)
-                                          : 0);
-      disposeThing(ge, run, 1);
-    }
+    for (int i = 0; i < d->childCount; i++)
+      if (d->children[i]) disposeThing(ge, d->children[i], 1);
     gfree(ge, d->children);
     d->children = nullptr;
     d->childCount = 0;
@@ -135,18 +162,10 @@ void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
     d->children = nullptr;
     d->childCount = 0;
   }
-  size_t p = 0;
-  for (int i = 0; p < s.size() || i == 0; i++) {
-    const size_t q = paragraphEnd(s, p + (i > 0 ? 1 : 0));
-    const int level = kind == kList ? levelAt(s, p + (i > 0 ? 1 : 0)) : 0;
-    // The run that stood here at this level, else the level's record when the
-    // template has one, else the nearest run's look, else the title's.
-    const ThingAttr* attr = size_t(i) < old.size() && oldLevels[size_t(i)] == level ? &old[size_t(i)]
-                            : kind == kList && tm->levels[level].w[TA_SIZE] > 0      ? &tm->levels[level]
-                            : !old.empty() ? &old[std::min(size_t(i), old.size() - 1)]
-                            : kind == kList ? &tm->levels[level]
-                                            : &tm->titleAttr[0];
-    thing* run = makeThing(ge, TEXT, attr);
+  for (size_t p = 0; p < s.size();) {
+    size_t q = p + 1;
+    while (q < s.size() && s[q] != kBreak && sameAttr(attrs[q], attrs[p])) q++;
+    thing* run = makeThing(ge, TEXT, &attrs[p]);
     auto* rd = run ? static_cast<TextData*>(run->data) : nullptr;
     if (!rd) break;
     gfree(ge, rd->chars);
@@ -162,10 +181,60 @@ void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
     rd->length = int32_t(n);
     addStrToTextBox(ge, box, run, -1);
     p = q;
-    if (p >= s.size()) break;
   }
   calcExtents(ge, box);
   calcExtents(ge, placeholder);
+}
+
+// The placeholder's text made the given characters. The characters the edit left
+// keep the look they had while their paragraph keeps its level, and typed ones take
+// the look of the character before them; a paragraph whose level changed, or a new
+// one, takes its level's record when the template has one, else the nearest old
+// run's look, else the title's.
+void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
+  Template* tm = ge->tmpl;
+  const Styled old = styledOf(placeholder);
+  const std::vector<int> oldLevels = levelsOf(old.chars), levels = levelsOf(s);
+  // What the edit kept: the common start and the common end of the two texts.
+  size_t head = 0;
+  while (head < s.size() && head < old.chars.size() && s[head] == old.chars[head]) head++;
+  size_t tail = 0;
+  while (tail < s.size() - head && tail < old.chars.size() - head &&
+         s[s.size() - 1 - tail] == old.chars[old.chars.size() - 1 - tail])
+    tail++;
+  const auto source = [&](size_t j) -> long {
+    if (j < head) return long(j);
+    if (j >= s.size() - tail) return long(j + old.chars.size()) - long(s.size());
+    return -1;
+  };
+  // The look each old paragraph starts with.
+  std::vector<ThingAttr> starts;
+  for (size_t i = 0; i < old.chars.size(); i++)
+    if (i == 0 || old.chars[i] == kBreak) starts.push_back(old.attrs[i]);
+  std::vector<ThingAttr> attrs(s.size());
+  size_t paragraph = 0;
+  for (size_t p = 0; p < s.size(); paragraph++) {
+    const size_t first = p > 0 || s[0] == kBreak ? p + 1 : p;
+    const size_t q = paragraphEnd(s, std::min(first, s.size()));
+    const int level = kind == kList ? levels[p] : 0;
+    const ThingAttr* base = kind == kList && tm->levels[level].w[TA_SIZE] > 0 ? &tm->levels[level]
+                            : !starts.empty() ? &starts[std::min(paragraph, starts.size() - 1)]
+                            : kind == kList ? &tm->levels[level]
+                                            : &tm->titleAttr[0];
+    const ThingAttr* last = nullptr;
+    for (size_t j = p; j < q; j++) {
+      const long from = source(j);
+      if (from >= 0 && (kind != kList || oldLevels[size_t(from)] == level)) last = &old.attrs[size_t(from)];
+      else if (from >= 0 || !last) last = base;
+      attrs[j] = *last;
+    }
+    // The line break and the tabs that start a paragraph look like its text.
+    size_t text = first;
+    while (text < q && s[text] == kTab) text++;
+    for (size_t j = p; j < text && text < q; j++) attrs[j] = attrs[text];
+    p = q;
+  }
+  writeRuns(ge, placeholder, s, attrs);
 }
 
 // The segment an index types into: the first whose end reaches it and that edits a
@@ -1001,5 +1070,196 @@ int gOutlineMoveParagraphs(GE* ge, int step) {
   setText(ge, seg.placeholder, seg.kind, join(paras));
   setText(ge, next.placeholder, next.kind, joined);
   refresh(ge, targetOf(ge, other, offset));
+  return 1;
+}
+
+namespace {
+
+// The character words an attribute change in the outline gives the slides' text
+// (fills and colours, face, size and styles), and the paragraph words, which go to
+// whole paragraphs.
+constexpr int kCharWords[] = {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG, TA_LINE_PAT, TA_LINE_TYPE,
+                              TA_LINE_FG,  TA_LINE_BG,   TA_FONT,    TA_SIZE,    TA_UNDERLINE, TA_THRU,
+                              TA_BOLD,     TA_ITALICS,   TA_SHEAR,   TA_ANGLE,   TA_XYOFFS, TA_SUBSUP};
+
+bool liveText(const OutlineSegment& seg) { return seg.placeholder && !(seg.flags & (kSegFolded | kSegDead)); }
+
+// Character and paragraph words of a record on a range of a segment's text, clamped
+// to it; the characters affected.
+int tApplyAttrToChars(GE* ge, const OutlineSegment& seg, const ThingAttr& attr, int from, int to) {
+  Styled st = styledOf(seg.placeholder);
+  const int n = int(st.chars.size());
+  from = std::clamp(from, 0, n);
+  to = std::clamp(to, from, n);
+  if (to == from) return 0;
+  for (int i = from; i < to; i++)
+    for (int w : kCharWords)
+      if (taIsSet(attr, w)) taSet(st.attrs[size_t(i)], w, attr.w[w]);
+  const size_t ps = paragraphStart(st.chars, size_t(from)), pe = paragraphEnd(st.chars, size_t(to > from ? to - 1 : to));
+  for (size_t i = ps > 0 ? ps - 1 : 0; i < pe; i++)
+    for (int w = TA_PARA0; w <= TA_VSPACE2; w++)
+      if (taIsSet(attr, w)) taSet(st.attrs[i], w, attr.w[w]);
+  writeRuns(ge, seg.placeholder, st.chars, st.attrs);
+  return to - from;
+}
+
+int tApplyAttrToSegment(GE* ge, const OutlineSegment& seg, const ThingAttr& attr, int from, int to) {
+  if (!liveText(seg) || !boxData(seg.placeholder)) return 0;
+  return tApplyAttrToChars(ge, seg, attr, from - seg.start, to - seg.start);
+}
+
+}  // namespace
+
+int geOutlineSetAttr(GE* ge, const ThingAttr* attr, int from, int to, int count) {
+  if (!editable(ge) || !attr) return 0;
+  Template* tm = ge->tmpl;
+  noUndo(ge);
+  const int32_t a = ge->textCursor[2], b = ge->textCursor[3];
+  int done = 0;
+  // Segments are copied first: writing a text gives its placeholder new runs.
+  const std::vector<OutlineSegment> segs(tm->segments, tm->segments + tm->segmentCount);
+  for (const OutlineSegment& seg : segs) {
+    if (seg.start > to || done >= count) break;
+    if (seg.end < from) continue;
+    done += tApplyAttrToSegment(ge, seg, *attr, from, to);
+  }
+  tm->outlineFlags |= 0x10;
+  if (done > 0) ge->fileRec.modFlags |= kGeModified;
+  // The view shows the slides' text again, the selection where it was.
+  if (ge->presView == 5) grUpdatePagelist(ge);
+  else gCreateSegInfo(ge, ge->pages, ge->pageCount);
+  ge->textCursor[2] = a, ge->textCursor[3] = b;
+  geOutlineUpdateCursorInfo(ge, a);
+  return 1;
+}
+
+int geGetOCharAttr(GE* ge, int from, int to, ThingAttr* out) {
+  if (!editable(ge) || !out) return 0;
+  const Template* tm = ge->tmpl;
+  bool found = false;
+  ThingAttr common{};
+  const auto take = [&](const ThingAttr& a) {
+    if (!found) {
+      for (int w : kCharWords)
+        if (taIsSet(a, w)) taSet(common, w, a.w[w]);
+      found = true;
+      return;
+    }
+    for (int w : kCharWords)
+      if (taIsSet(common, w) && (!taIsSet(a, w) || a.w[w] != common.w[w]))
+        common.set[w / 8] = uint8_t(common.set[w / 8] & ~(1u << (w % 8)));
+  };
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    if (seg.start > std::max(to, from)) break;
+    if (seg.end < from || !liveText(seg)) continue;
+    const Styled st = styledOf(seg.placeholder);
+    const int n = int(st.chars.size());
+    const int a = std::clamp(from - seg.start, 0, n), b = std::clamp(to - seg.start, a, n);
+    // A cursor reads the character before it, or the first one at a text's start.
+    if (a == b && n > 0) take(st.attrs[size_t(std::max(a - 1, 0))]);
+    for (int i = a; i < b; i++) take(st.attrs[size_t(i)]);
+  }
+  if (!found) return 0;
+  for (int w : kCharWords) {
+    if (taIsSet(common, w)) taSet(*out, w, common.w[w]);
+    else out->set[w / 8] = uint8_t(out->set[w / 8] & ~(1u << (w % 8)));
+  }
+  return 1;
+}
+
+namespace {
+
+bool shownBody(const OutlineSegment& seg) {
+  return seg.kind != kTitle && seg.placeholder && !(seg.flags & (kSegFolded | kSegDead));
+}
+
+// A body segment of a slide: its last one with text (last), its first one with text
+// (first), or its first one that can take text (any); -1 for none.
+enum class Pick { Last, First, Any };
+int bodyOf(GE* ge, int page, Pick pick) {
+  const Template* tm = ge->tmpl;
+  int found = -1;
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    if (seg.page != page || !shownBody(seg)) continue;
+    if (pick == Pick::Any) return s;
+    if (textOf(seg.placeholder).empty()) continue;
+    if (pick == Pick::First) return s;
+    found = s;
+  }
+  return found;
+}
+
+// A paragraph as the segment it goes to takes it: a list keeps its level, other text
+// comes without tabs.
+Text arriving(int kind, Text p) {
+  if (kind != kList)
+    while (!p.empty() && p[0] == kTab) p.erase(0, 1);
+  return p;
+}
+
+}  // namespace
+
+int gOutlineMoveTitle(GE* ge, int cur, int step) {
+  if (!editable(ge) || cur < 0 || cur >= ge->tmpl->segmentCount) return 0;
+  const OutlineSegment seg = ge->tmpl->segments[cur];
+  if (seg.kind != kTitle) return 0;
+  const int page = seg.page;
+  if (step < 0) {
+    if (page <= 0) return 0;
+    const int from = bodyOf(ge, page - 1, Pick::Last);
+    if (from < 0) {
+      // The slide above shows only its title: this one passes it with its list.
+      noUndo(ge);
+      movePage(ge, page, page - 1);
+      refresh(ge, Target{page - 1, 0, 0});
+      return 1;
+    }
+    // Up a line: the last paragraph above joins the front of this slide's body.
+    const int into = bodyOf(ge, page, Pick::Any);
+    if (into < 0) return 0;
+    const OutlineSegment src = ge->tmpl->segments[from], dst = ge->tmpl->segments[into];
+    const Text text = textOf(src.placeholder);
+    const size_t ps = paragraphStart(text, text.size());
+    const Text moved = arriving(dst.kind, text.substr(ps));
+    const Text there = textOf(dst.placeholder);
+    noUndo(ge);
+    setText(ge, src.placeholder, src.kind, ps > 0 ? text.substr(0, ps - 1) : Text());
+    setText(ge, dst.placeholder, dst.kind, there.empty() ? moved : moved + Text(1, kBreak) + there);
+    refresh(ge, Target{page, 0, 0});
+    return 1;
+  }
+  const int from = bodyOf(ge, page, Pick::First);
+  if (from < 0) {
+    // Nothing below the title on its slide: it passes the next slide with it.
+    if (page + 1 >= ge->pageCount) return 0;
+    noUndo(ge);
+    movePage(ge, page, page + 1);
+    refresh(ge, Target{page + 1, 0, 0});
+    return 1;
+  }
+  // Down a line: the first paragraph below goes to the end of the previous slide's
+  // body; above the first slide a new slide takes it.
+  int target = page;
+  if (page == 0) {
+    const int made = newSlideAfter(ge, 0);
+    if (made < 0) return 0;
+    movePage(ge, made, 0);
+    gCreateSegs(ge, ge->pages, ge->pageCount);
+    target = 1;
+  }
+  const int into = bodyOf(ge, target - 1, Pick::Any);
+  const int src = bodyOf(ge, target, Pick::First);
+  if (into < 0 || src < 0) return 0;
+  const OutlineSegment s = ge->tmpl->segments[src], d = ge->tmpl->segments[into];
+  const Text text = textOf(s.placeholder);
+  const size_t pe = paragraphEnd(text, 0);
+  const Text moved = arriving(d.kind, text.substr(0, pe));
+  const Text there = textOf(d.placeholder);
+  noUndo(ge);
+  setText(ge, s.placeholder, s.kind, pe < text.size() ? text.substr(pe + 1) : Text());
+  setText(ge, d.placeholder, d.kind, there.empty() ? moved : there + Text(1, kBreak) + moved);
+  refresh(ge, Target{target, 0, 0});
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gedevice.h"
@@ -21,7 +22,8 @@ namespace {
 
 constexpr int kTitle = 0, kList = 2;
 constexpr uint32_t kSegFolded = 0x02, kSegDead = 0x10;
-constexpr uint8_t kRebuild = 0x04, kMakeMarkers = 0x08, kPlaceMarkers = 0x10, kPlain = 0x40, kDrawing = 0x80;
+constexpr uint8_t kRebuild = 0x04, kMakeMarkers = 0x08, kPlaceMarkers = 0x10, kColours = 0x20, kPlain = 0x40,
+                  kDrawing = 0x80;
 constexpr uint32_t kPageTitlesOnly = 0x10;
 // The outline text starts this far right of the page's left edge, beside its markers.
 constexpr int32_t kTextLeft = 2200, kIconHeight = 784;
@@ -51,6 +53,26 @@ ThingAttr paragraphAttr(GE* ge, int kind, int level) {
   taSet(a, TA_VSPACE2, sizeToLineHeight(a.w[TA_SIZE]) * 6 / 5);
   // Whatever the slides justify, the outline reads from the left.
   taSet(a, TA_HOR_JUST, 0);
+  return a;
+}
+
+// A paragraph's look with the slide text's own: its face and styles unless the
+// outline shows plain text, and its colours when the outline shows them (else the
+// text is black).
+ThingAttr shownAttr(GE* ge, ThingAttr a, const thing* run) {
+  const uint8_t flags = ge->tmpl->outlineFlags;
+  if (run && !(flags & kPlain))
+    for (int w : {TA_FONT, TA_UNDERLINE, TA_THRU, TA_BOLD, TA_ITALICS})
+      if (taIsSet(run->attr, w)) taSet(a, w, run->attr.w[w]);
+  if (run && (flags & kColours)) {
+    for (int w : {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG})
+      if (taIsSet(run->attr, w)) taSet(a, w, run->attr.w[w]);
+    return a;
+  }
+  const int black = ge->cmapCount > 0 ? getColormapEntryByName(ge, &ge->cmaps[0], "Black") : -1;
+  taSet(a, TA_FILL_TYPE, 5);
+  taSet(a, TA_FILL_PAT, 1000);
+  taSet(a, TA_FILL_FG, black > 0 ? black : 1);
   return a;
 }
 
@@ -104,6 +126,7 @@ Kvtext* layout(GE* ge) {
   Kvtext* k = box ? freshRecord(ge) : nullptr;
   if (!k) return nullptr;
   tInitTextEdit(ge, box, k, 1, 0);
+  grOResetLineSpace(ge, k);
   if (char* err = constructForPrint(k)) gfree(ge, err);
   return k;
 }
@@ -150,12 +173,20 @@ thing* gBuildOutlineText(GE* ge) {
   for (int s = 0; s < tm->segmentCount && chars; s++) {
     const OutlineSegment& seg = tm->segments[s];
     const int to = std::min(seg.end, n);
+    const thing* holder = seg.flags & kSegDead ? nullptr : seg.placeholder;
     int p = from;
     while (p < to) {
       int q = p + 1;
       while (q < to && chars[q] != 10) q++;
       const ThingAttr a = paragraphAttr(ge, seg.kind, seg.kind == kList ? levelOf(chars + p, q - p) : 0);
-      if (thing* run = textRun(ge, a, chars + p, q - p)) addStrToTextBox(ge, box, run, -1);
+      // The paragraph is cut where the slide text's runs change.
+      for (int r = p; r < q;) {
+        int end = q;
+        const thing* own = holder ? gOutlineRunAt(holder, std::max(r - seg.start, 0), &end) : nullptr;
+        end = own ? std::clamp(seg.start + end, r + 1, q) : q;
+        if (thing* run = textRun(ge, shownAttr(ge, a, own), chars + r, end - r)) addStrToTextBox(ge, box, run, -1);
+        r = end;
+      }
       p = q;
     }
     from = std::max(from, to);
@@ -173,6 +204,7 @@ thing* gBuildOutlineText(GE* ge) {
   if (Kvtext* k = freshRecord(ge)) {
     tInitTextEdit(ge, box, k, 1, 0);
     kvtSetFieldWidth(k, width);
+    grOResetLineSpace(ge, k);
     // The runs are the ones just made: only the laid-out frame goes back to the box.
     if (char* err = constructForPrint(k)) gfree(ge, err);
     snapshotTextBounder(ge, k, box);
@@ -187,6 +219,30 @@ thing* gBuildOutlineText(GE* ge) {
   box->flags[3] |= F3_TEXT_LAID_OUT;
   tm->outlineFlags |= 0x02;
   return box;
+}
+
+void gApplyCurrentAttrs(GE* ge, Kvtext* k, const ThingAttr* attr, int from, int to) {
+  if (!k) return;
+  const ThingAttr& a = attr ? *attr : ge->curAttr;
+  ThingAttr only{};
+  for (int w : {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG, TA_FONT, TA_SIZE, TA_UNDERLINE, TA_THRU, TA_BOLD,
+                TA_ITALICS})
+    taSet(only, w, a.w[w]);
+  from = std::clamp(from, 0, k->length);
+  to = std::clamp(to, from, k->length);
+  if (to > from) geSetCharAttr(ge, k, from, to, &only);
+}
+
+void grOResetLineSpace(GE* ge, Kvtext* k) {
+  const Template* tm = ge->tmpl;
+  if (!tm || !k) return;
+  ThingAttr spacing{};
+  taSet(spacing, TA_VSPACE1, 500);
+  for (int s = 0; s < tm->segmentCount; s++) {
+    const OutlineSegment& seg = tm->segments[s];
+    const int32_t end = std::clamp(seg.end, 0, k->length);
+    geSetParaAttr(ge, k, seg.end > seg.start ? std::max(end - 1, 0) : end, end, &spacing, 0);
+  }
 }
 
 Pagelist* gCreateOutlinePagelist(GE* ge, thing* previous) {

@@ -17,6 +17,7 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gefills.h"
+#include "geoutline.h"
 #include "gesel.h"
 #include "getextedit.h"
 #include "getools.h"
@@ -558,6 +559,10 @@ void extractCSchemeFromKEL(GE* ge, KelData args, int32_t* scheme) {
     if (extractCSchemeElement(ge, rest, i, &c)) scheme[kSchemeLead + i] = c;
 }
 
+namespace {
+bool outlineView(const GE* ge) { return ge->docKind == 2 && ge->presView == 5 && ge->tmpl && ge->tmpl->segmentCount > 0; }
+}  // namespace
+
 void GetAttrsForKel(GE* ge, ThingAttr* out) {
   ThingAttr all{};
   std::memset(all.set, 0xFF, sizeof all.set);
@@ -583,6 +588,11 @@ void GetAttrsForKel(GE* ge, ThingAttr* out) {
   for (int w = 0; w < TA_WORD_COUNT; w++) out->w[w] = -1;
   for (int w = 0; w <= kLastFlagged; w++)
     if (w != kVertical) out->w[w] = ge->curAttr.w[w];
+  // In the outline view the characters come from the slides' text under the
+  // selection.
+  if (outlineView(ge))
+    geGetOCharAttr(ge, std::min(ge->textCursor[2], ge->textCursor[3]), std::max(ge->textCursor[2], ge->textCursor[3]),
+                   out);
 }
 
 namespace {
@@ -625,6 +635,17 @@ void applyToActiveText(GE* ge, ThingAttr record) {
 }  // namespace
 
 void SetAttrsForKel(GE* ge, ThingAttr* r) {
+  const int32_t from = std::min(ge->textCursor[2], ge->textCursor[3]), to = std::max(ge->textCursor[2], ge->textCursor[3]);
+  if (outlineView(ge) && from < to) {
+    // A selection in the outline: its text in the slides takes the attributes; the
+    // outline's own horizontal scale stays.
+    setUndo(ge, 0, 1);
+    ThingAttr only = *r;
+    clearFlag(only, TA_SCALE);
+    geOutlineSetAttr(ge, &only, from, to, to - from);
+    if (ge->shell) drawScreen(ge);
+    return;
+  }
   bool marked = false;
   if (const GroupData* g = geMembers(ge->paintList)) {
     for (int i = 0; i < g->count; i++) {

@@ -196,7 +196,11 @@ char* grInPresentationMode(GE* ge, KelData, KelData* result) {
 
 char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
-  if (ge->docKind == 1 || (ge->modeFlags & 0x40)) return nullptr;
+  if (ge->docKind == 1 || (ge->modeFlags & 0x40)) {
+    // The pixel editor keeps the views as they are until the image is done.
+    geInactiveButtonBar(ge);
+    return nullptr;
+  }
   const int view = grIntArg(args, 0, ge->presView);
   bool made = false;
   if (ge->docKind != 2) {

@@ -166,12 +166,21 @@ char* switchOutlineBit(GE* ge, KelData args, uint8_t bit, F after) {
   return nullptr;
 }
 
+// The outline view built again from the slides, its text shown as the switches now
+// say, the cursor and selection kept.
+void reshowOutline(GE* ge) {
+  const int32_t a = ge->textCursor[2], b = ge->textCursor[3];
+  grUpdatePagelist(ge);
+  ge->textCursor[2] = a, ge->textCursor[3] = b;
+  geOutlineUpdateCursorInfo(ge, a);
+}
+
 }  // namespace
 
 char* grOutlineColor(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
   return switchOutlineBit(ge, args, kOutlineColour, [ge] {
-    ge->tmpl->outlineFlags |= 0x10;  // the lines are measured again with the attributes shown or not
+    reshowOutline(ge);
     if (ge->shell) drawScreen(ge);
   });
 }
@@ -180,6 +189,7 @@ char* grOutlineFormat(GE* ge, KelData args, KelData* result) {
   *result = KV_NULL;
   return switchOutlineBit(ge, args, kOutlineFormat, [ge] {
     deferred(ge, [ge] {
+      reshowOutline(ge);
       if (ge->shell) newScrollBars(ge, 1, 1);
     });
   });

@@ -11,10 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cmaps.h"
 #include "fontsuite.h"
 #include "gedoc.h"
 #include "geoutline.h"
 #include "gepage.h"
+#include "grattrkel.h"
 #include "getemplate.h"
 #include "getmplcheck.h"
 #include "grargs.h"
@@ -724,23 +726,42 @@ TEST_F(OutlineEditing, AnOutlineEditedDeckIsWrittenAndReadBack) {
 
 namespace {
 
-TEST_F(OutlineEditing, MoveUpAndDownOnATitleExchangeItWithTheNeighbouringTitle) {
-  load("A\n\ta1\nB\nC\n\tc1\n");
-  ASSERT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "B:", "C: c1"}));
-  // Down from B: the next segment with text is C's title.
-  ge->tmpl->curSegment = segmentOf(ge, 2, 0);
-  call(grOutlineMoveDown, KV_NULL);
-  EXPECT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "C:", "B: c1"}));
-  EXPECT_EQ(ge->tmpl->curSegment, segmentOf(ge, 3, 0)) << "the cursor goes with the title";
-  // Up from B: past C's empty body to its title; then past A's list nothing moves.
+// A title moves a line at a time: past the paragraph next to it, which then belongs
+// to the other slide, or, with no text between it and the neighbouring title, past
+// that whole slide with its own list.
+TEST_F(OutlineEditing, MoveUpAndDownOnATitlePassAParagraphOrAWholeSlide) {
+  using V = std::vector<std::string>;
+  load("A\n\ta1\nB\nC\n\tc1\n\tc2\n");
+  ASSERT_EQ(deck(ge), (V{":", "A: a1", "B:", "C: c1,c2"}));
+  const struct Step {
+    const char* what;
+    int page;
+    GrMacroFn move;
+    V slides;
+  } steps[] = {
+      {"B down: nothing below it, it passes C, which keeps its list", 2, grOutlineMoveDown,
+       V{":", "A: a1", "C: c1,c2", "B:"}},
+      {"C down: its first paragraph goes to the end of A's list", 2, grOutlineMoveDown,
+       V{":", "A: a1,c1", "C: c2", "B:"}},
+      {"C up: the paragraph comes back", 2, grOutlineMoveUp, V{":", "A: a1", "C: c1,c2", "B:"}},
+      {"B up: C's last paragraph joins B's list", 3, grOutlineMoveUp, V{":", "A: a1", "C: c1", "B: c2"}},
+      {"B up again", 3, grOutlineMoveUp, V{":", "A: a1", "C:", "B: c1,c2"}},
+      {"B up past C, now only a title: B's list goes with it", 3, grOutlineMoveUp, V{":", "A: a1", "B: c1,c2", "C:"}},
+      {"A up past the empty first slide", 1, grOutlineMoveUp, V{"A: a1", ":", "B: c1,c2", "C:"}},
+      {"the first slide's title down: a new first slide takes its paragraph", 0, grOutlineMoveDown,
+       V{": a1", "A:", ":", "B: c1,c2", "C:"}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    ge->tmpl->curSegment = segmentOf(ge, st.page, 0);
+    call(st.move, KV_NULL);
+    EXPECT_EQ(deck(ge), st.slides);
+  }
+  EXPECT_EQ(ge->tmpl->curSegment, segmentOf(ge, 1, 0)) << "the cursor goes with the title";
+  // Nothing goes above the first slide's title.
+  ge->tmpl->curSegment = segmentOf(ge, 0, 0);
   call(grOutlineMoveUp, KV_NULL);
-  EXPECT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "B:", "C: c1"}));
-  call(grOutlineMoveUp, KV_NULL);
-  EXPECT_EQ(deck(ge), (std::vector<std::string>{":", "A: a1", "B:", "C: c1"}));
-  // A title exchanged with the empty title of the first slide leaves its own empty.
-  ge->tmpl->curSegment = segmentOf(ge, 1, 0);
-  call(grOutlineMoveUp, KV_NULL);
-  EXPECT_EQ(deck(ge), (std::vector<std::string>{"A:", ": a1", "B:", "C: c1"}));
+  EXPECT_EQ(deck(ge), (V{": a1", "A:", ":", "B: c1,c2", "C:"}));
 }
 
 TEST_F(OutlineEditing, MoveUpAndDownCarryTheSelectedListParagraphs) {
@@ -791,6 +812,117 @@ TEST_F(OutlineEditing, PlainTextIsPastedAsTypedOrAsOutlineLinesAndCopiedAsLines)
   EXPECT_EQ(gOutlineSelectionString(ge), "Ax y z\n\ta1\nT\n\tp\n\t\tq\n");
   cursor(at(1, 0, 0));
   EXPECT_EQ(gOutlineSelectionString(ge), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The runs of a slide's placeholder text: characters with their attributes.
+struct Run {
+  std::string chars;
+  ThingAttr attr;
+};
+std::vector<Run> runsOf(const OutlineSegment& seg) {
+  std::vector<Run> out;
+  const TemplateData* td = gePlaceholder(seg.placeholder);
+  const auto* box = td && td->part ? static_cast<const TextboxData*>(td->part->data) : nullptr;
+  for (int i = 0; box && i < box->childCount; i++) {
+    const auto* t = static_cast<const TextData*>(box->children[i]->data);
+    Run r{"", box->children[i]->attr};
+    for (int k = 0; k < t->length; k++) r.chars += t->chars[k] == 10 ? '|' : char(t->chars[k]);
+    out.push_back(r);
+  }
+  return out;
+}
+std::string bolds(const std::vector<Run>& runs) {
+  std::string s;
+  for (const Run& r : runs) s += (r.attr.w[TA_BOLD] ? "[" : "") + r.chars + (r.attr.w[TA_BOLD] ? "]" : "");
+  return s;
+}
+
+// A style command with a selection in the outline sets the selected characters of
+// the slides' texts, across segments; typing afterwards keeps them; the outline
+// shows the style at its own sizes; the selection reads back what it holds.
+TEST_F(OutlineEditing, AStyleOnAnOutlineSelectionSetsTheSlidesText) {
+  load("Title\n\tfirst point\n\tsecond\n");
+  const int title = segmentOf(ge, 1, 0);
+  ge->textCursor[3] = at(1, 0, 1);
+  ge->textCursor[2] = at(1, 1, 3);
+  ThingAttr bold{};
+  taSet(bold, TA_BOLD, 1);
+  taSet(bold, TA_SIZE, 240000);
+  SetAttrsForKel(ge, &bold);
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[title])), "T[itle]");
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[title + 1])), "[fir]st point|second");
+  EXPECT_EQ(runsOf(ge->tmpl->segments[title])[1].attr.w[TA_SIZE], 240000);
+  EXPECT_EQ(ge->textCursor[3], at(1, 0, 1)) << "the selection stays";
+  // The outline's own runs: the bold stretch cut out, at the outline's size.
+  std::vector<std::pair<std::string, int>> shownBold;
+  const auto* box = static_cast<const TextboxData*>(ge->tmpl->outlineText->data);
+  for (int i = 0; i < box->childCount; i++) {
+    const ::thing* r = box->children[i];
+    const auto* t = static_cast<const TextData*>(r->data);
+    if (r->attr.w[TA_BOLD]) shownBold.emplace_back(std::string(t->chars, t->chars + t->length), r->attr.w[TA_SIZE]);
+  }
+  EXPECT_EQ(shownBold, (std::vector<std::pair<std::string, int>>{{"itle", 440000}, {"\nfir", 320000}}));
+  // Reading: inside the bold stretch bold is common, across its edge it is not.
+  ThingAttr read{};
+  ge->textCursor[3] = at(1, 0, 0), ge->textCursor[2] = at(1, 0, 3);
+  GetAttrsForKel(ge, &read);
+  EXPECT_FALSE(taIsSet(read, TA_BOLD));
+  ge->textCursor[3] = at(1, 0, 2), ge->textCursor[2] = at(1, 0, 4);
+  GetAttrsForKel(ge, &read);
+  EXPECT_TRUE(taIsSet(read, TA_BOLD) && read.w[TA_BOLD] == 1);
+  // Typing inside and after the stretch keeps each character's look.
+  grOutlineInsertChars(ge, 'X', at(1, 0, 3));
+  grOutlineInsertChars(ge, 'y', at(1, 1, 0));
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])), "T[itXle]");
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0) + 1])), "[yfir]st point|second");
+}
+
+// The outline shows its text in black unless it is switched to the texts' colours.
+TEST_F(OutlineEditing, TheColourSwitchShowsTheTextsColoursOrBlack) {
+  load("Title\n\tpoint\n");
+  const int red = getColormapEntryByName(ge, &ge->cmaps[0], "Red");
+  const int black = getColormapEntryByName(ge, &ge->cmaps[0], "Black");
+  ASSERT_GT(red, 0);
+  ge->textCursor[3] = at(1, 0, 0);
+  ge->textCursor[2] = at(1, 0, 5);
+  ThingAttr colour{};
+  taSet(colour, TA_FILL_FG, red);
+  SetAttrsForKel(ge, &colour);
+  const auto fills = [&] {
+    std::string s;
+    const auto* box = static_cast<const TextboxData*>(ge->tmpl->outlineText->data);
+    for (int i = 0; i < box->childCount; i++) {
+      const int fg = box->children[i]->attr.w[TA_FILL_FG];
+      s += fg == red ? 'R' : fg == black ? 'B' : '?';
+    }
+    return s;
+  };
+  EXPECT_EQ(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])[0].attr.w[TA_FILL_FG], red);
+  EXPECT_EQ(fills().find_first_not_of('B'), std::string::npos) << fills();
+  call(grOutlineColor, arr({num(1)}));
+  EXPECT_NE(fills().find('R'), std::string::npos) << fills();
+  EXPECT_EQ(ge->textCursor[2], at(1, 0, 5)) << "the selection stays";
+  call(grOutlineColor, arr({num(0)}));
+  EXPECT_EQ(fills().find('R'), std::string::npos) << fills();
+}
+
+// Every segment's last paragraph has room after it: a line after a segment's end
+// stands 500 further down than a line inside a segment.
+TEST_F(OutlineEditing, SegmentsHaveRoomAfterTheirLastParagraph) {
+  load("A\n\tb\n\tc\n\td\n");
+  const int32_t b = gOutlineLineBottom(ge, at(1, 1, 0)), c = gOutlineLineBottom(ge, at(1, 1, 2)),
+                d = gOutlineLineBottom(ge, at(1, 1, 4));
+  EXPECT_NEAR(d - c, c - b, 2) << "inside the list";
+  load("A\n\tb\nC\n\td\n\te\n");
+  const int32_t title = gOutlineLineBottom(ge, at(2, 0, 0)), first = gOutlineLineBottom(ge, at(2, 1, 0)),
+                second = gOutlineLineBottom(ge, at(2, 1, 2));
+  const int32_t line = second - first;
+  EXPECT_GT(line, 0);
+  EXPECT_NEAR(first - title - line, 500, 4) << "after the title's segment";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "gepage.h"
 #include "gepicture.h"
 #include "gerulers.h"
+#include "grmacro.h"
 #include "geview.h"
 #include "kvbuiltins.h"
 #include "kvgewidgets.h"
@@ -244,6 +245,40 @@ TEST_F(FrameWidgets, RulersShowWithTheirFlagAndTakeMarginDrags) {
   EXPECT_TRUE(GTK_WIDGET_VISIBLE(h) && GTK_WIDGET_VISIBLE(v));
   grToggleAppRulers(ge);
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(h));
+}
+
+// While the pixel editor runs a presentation's page bar is away and its view buttons
+// take no clicks, a view switch asked for meanwhile included; its end gives both back.
+TEST_F(FrameWidgets, ThePixelEditorPutsThePageBarAndTheViewButtonsAsideForItsTime) {
+  ge->docKind = 2;
+  GtkWidget* pages = geFrameWidget(ge, "pagebar");
+  GtkWidget* views = geFrameWidget(ge, "butonbar");
+  KvSetButtonBarButton(ge, 0);
+  pump(100);
+  ASSERT_TRUE(GTK_WIDGET_VISIBLE(pages) && GTK_WIDGET_VISIBLE(views));
+  CvtState st;
+  mlInit(ge, &st);
+  st.imgWidth = st.imgHeight = 8;
+  thing* image = CvtImageThing(ge, &st, 8, 0, 0);
+  mlCleanupCvt(ge, &st);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(initPixed(ge, image), 1);
+  pump(100);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(pages));
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(KvButtonBarButton(views, 1)));
+  click(KvButtonBarButton(views, 1));
+  EXPECT_TRUE(launched.empty()) << "an insensitive view button sends nothing";
+  geActivateButtonBar(ge);
+  KelData result = KV_NULL;
+  KelData args = KvAddIntToArray(KvMakeArray(1), 0, 3);
+  EXPECT_EQ(grSetPresentationMode(ge, args, &result), nullptr);
+  KvFreeData(args);
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(KvButtonBarButton(views, 1))) << "a view switch in the editor only disables";
+  EXPECT_NE(ge->presView, 3);
+  PXshutDown(ge, ge->pxState, 0);
+  pump(100);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(pages));
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(KvButtonBarButton(views, 1)));
 }
 
 }  // namespace
