@@ -179,6 +179,10 @@ void doSysRegen(GE* ge, const int32_t* rect) {
 
 void doSysConfig(GE* ge, int widthPixels, int heightPixels) {
   grUpdateWindowSize(ge, widthPixels, heightPixels);
+  // The window's own graphic draws into all of it: a work area grown by a bar going
+  // away (or the shell's resizing) is painted to its new edges when it is exposed.
+  if (!ge->viewRectGiven) std::memcpy(ge->viewRect, ge->winRect, sizeof ge->viewRect);
+  gsetClip(ge, ge->winRect);
   if (PixedState* px = pxStateOf(ge)) {
     PXdoSize(ge, px, 0);
   } else {

@@ -929,6 +929,60 @@ TEST_F(GraphicsTask, TheOutlineButtonShowsTheOutlineWhereTypingEditsTheSlides) {
   stop(r);
 }
 
+// The bottom row of the vertical scroll bar, which ends where the work area does:
+// the first row, up from the window's bottom edge, that is not the frame's own
+// background there.
+int scrollBarBottom(const Picture& p) {
+  const int x = p.width - 16;
+  for (int y = p.height - 2; y > 0; y--)
+    if (p.at(x, y) != p.at(x, p.height - 1)) return y;
+  return -1;
+}
+
+// The outline view hides the page bar: the work area grows to the horizontal scroll
+// bar and is painted to its new bottom at once, as a full repaint paints it, with
+// nothing of the bar's buttons left in the rows it gave up.
+TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  setenv("HOME", "/nonexistent-home", 1);
+  const std::string deck = dir + "/deck.kg";
+  {
+    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  Task r = start(x.display(), {"-a", "-v", deck});
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture slide = grab(x.display(), w, dir + "/slide.png");
+  ASSERT_GT(slide.width, 0);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slide.width - 16) + " " +
+                       std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(800);
+  const Picture shown = grab(x.display(), w, dir + "/outline.png");
+  CommandOutput("DISPLAY=" + x.display() + " xrefresh");
+  pause(500);
+  const Picture repainted = grab(x.display(), w, dir + "/repainted.png");
+  stop(r);
+  ASSERT_EQ(shown.width, slide.width);
+  const int before = scrollBarBottom(slide), after = scrollBarBottom(shown);
+  ASSERT_GT(before, 0);
+  EXPECT_GT(after, before) << "the work area grew into the page bar's rows";
+  EXPECT_EQ(scrollBarBottom(repainted), after);
+  // Where the page bar's buttons were (from the palette's edge on) and further right.
+  const int left = workLeft(shown, 200);
+  ASSERT_GT(left, 0);
+  for (const Picture* p : {&shown, &repainted})
+    for (int y = before - 2; y <= after; y++)
+      for (int c : {left + 40, left + 120, shown.width / 2}) {
+        ASSERT_EQ(p->at(c, y), 0xFFFFFFu) << (p == &shown ? "shown" : "repainted") << " " << c << " " << y;
+      }
+  for (int y = 0; y <= after; y++)
+    for (int c = left; c < shown.width - 40; c++) {
+      ASSERT_EQ(shown.at(c, y), repainted.at(c, y)) << c << " " << y;
+    }
+}
+
 // Shown by a remote client, the outline view reached by its button is announced (the
 // presentation's mode with view 5, then the outline's state) and drawn to the client:
 // fills and polylines follow the announcement.
