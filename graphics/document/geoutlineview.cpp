@@ -27,6 +27,8 @@ constexpr uint8_t kRebuild = 0x04, kMakeMarkers = 0x08, kPlaceMarkers = 0x10, kC
 constexpr uint32_t kPageTitlesOnly = 0x10;
 // The outline text starts this far right of the page's left edge, beside its markers.
 constexpr int32_t kTextLeft = 2200, kIconHeight = 784;
+// The space after each segment's last paragraph.
+constexpr int32_t kSegmentSpace = 500;
 
 int levelOf(const uint16_t* p, int n) {
   int i = n > 0 && p[0] == 10 ? 1 : 0, tabs = 0;
@@ -178,7 +180,9 @@ thing* gBuildOutlineText(GE* ge) {
     while (p < to) {
       int q = p + 1;
       while (q < to && chars[q] != 10) q++;
-      const ThingAttr a = paragraphAttr(ge, seg.kind, seg.kind == kList ? levelOf(chars + p, q - p) : 0);
+      ThingAttr a = paragraphAttr(ge, seg.kind, seg.kind == kList ? levelOf(chars + p, q - p) : 0);
+      // Room after the segment's last paragraph, as the laid-out record has it.
+      taSet(a, TA_VSPACE1, q == to ? kSegmentSpace : 0);
       // The paragraph is cut where the slide text's runs change.
       for (int r = p; r < q;) {
         int end = q;
@@ -237,7 +241,7 @@ void grOResetLineSpace(GE* ge, Kvtext* k) {
   const Template* tm = ge->tmpl;
   if (!tm || !k) return;
   ThingAttr spacing{};
-  taSet(spacing, TA_VSPACE1, 500);
+  taSet(spacing, TA_VSPACE1, kSegmentSpace);
   for (int s = 0; s < tm->segmentCount; s++) {
     const OutlineSegment& seg = tm->segments[s];
     const int32_t end = std::clamp(seg.end, 0, k->length);
@@ -519,7 +523,8 @@ void geDrawOutlineCursor(GE* ge) {
   // A selection shows as a bar under each of its characters.
   for (int32_t i = a; i < b; i++) {
     pointAtIndex(k, i, &p);
-    pointAtIndex(k, i + 1, &q);
+    // A line's last character ends where the line does, not at the next line's start.
+    cursorPoint(k, i + 1, &q);
     if (q.y == p.y && q.x > p.x) block(ge, 15, 0, p.x, p.y + 20, q.x, p.y + 60);
   }
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmaps.h"
 #include "commandoutput.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
@@ -28,6 +29,8 @@
 #include "getextedit.h"
 #include "grargs.h"
 #include "gewindow.h"
+#include "grattrkel.h"
+#include "grmacro.h"
 #include "grpresentation.h"
 #include "kvfontsetup.h"
 #include "kvwindow.h"
@@ -297,4 +300,38 @@ TEST_F(OutlineWindow, TheCursorStandsAtItsCharacter) {
   }
 }
 
+
+// A style and a colour given to a title through the outline's selection: the title
+// shows bolder at once and in black, and in its red once the outline shows colours.
+TEST_F(OutlineWindow, AStyledTitleShowsBoldAndInItsColourWhenColoursAreShown) {
+  load("Intro\n\tpoint\nSecond slide\n");
+  const OutlineSegment title = ge->tmpl->segments[segment(1, 0)];
+  const OutlineSegment list = ge->tmpl->segments[segment(1, 1)];
+  // The bands of the title's and the list's lines, in pixels.
+  Point a{}, b{};
+  geGetCursorPos(ge, ge->outlineEdit->text, title.start, &a);
+  geGetCursorPos(ge, ge->outlineEdit->text, list.start + 1, &b);
+  const int titleBase = py(ge, a.y), listBase = py(ge, b.y);
+  const auto count = [&](const Picture& p, int base, bool (*is)(unsigned)) {
+    int n = 0;
+    for (int y = base - 25; y <= base + 3; y++)
+      for (int x = px(ge, ge->pageOriginX + 2200); x < p.width; x++) n += is(at(p, x, y));
+    return n;
+  };
+  const auto red = [](unsigned c) { return ((c >> 16) & 0xFF) > 0xB0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; };
+  const Picture plain = screen("plain");
+  ge->textCursor[3] = title.start, ge->textCursor[2] = title.end;
+  ThingAttr look{};
+  taSet(look, TA_BOLD, 1);
+  taSet(look, TA_FILL_FG, getColormapEntryByName(ge, &ge->cmaps[0], "Red"));
+  SetAttrsForKel(ge, &look);
+  const Picture bold = screen("bold");
+  EXPECT_GT(count(bold, titleBase, dark), count(plain, titleBase, dark) * 11 / 10) << "bolder strokes";
+  EXPECT_EQ(count(bold, titleBase, red), 0) << "black while colours are not shown";
+  call(grOutlineColor, arr({KvMakeIntData(1)}));
+  const Picture coloured = screen("coloured");
+  EXPECT_GT(count(coloured, titleBase, red), 50);
+  EXPECT_EQ(count(coloured, listBase, red), 0) << "the list keeps its colour";
+  EXPECT_GT(count(coloured, listBase, dark), 20);
+}
 }  // namespace
