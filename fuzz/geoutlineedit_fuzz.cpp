@@ -2,8 +2,10 @@
 // poured into a presentation shown in the outline view; the rest is a script of edits
 // at positions it names (typing, Return, deletions, Tab and Shift+Tab, a copy of the
 // selection pasted back, the script's own bytes pasted as another program's text,
-// moves up and down, undo), each landing in the slides with the view built again.
+// moves up and down, undo, styles on the selection with the colour and plain
+// switches), each landing in the slides with the view built again.
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = length(ge) + 1;
     const int at = data[i + 1] % n, other = data[i + 2] % n;
     ge->textCursor[2] = at, ge->textCursor[3] = at;
-    switch (data[i] % 10) {
+    switch (data[i] % 11) {
       case 0: grOutlineInsertChars(ge, 'a' + data[i + 2] % 26, at); break;
       case 1: grOutlineInsertChars(ge, 10, at); break;
       case 2: gOutlineDelete(ge, at, 1 + data[i + 2] % 8); break;
@@ -78,6 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else geOutlineTextMoveDown(ge);
         grUpdatePagelist(ge);
         break;
+      case 10: {
+        // A style on the selection, read back; the colour and plain switches flipped.
+        ThingAttr look{};
+        taSet(look, TA_BOLD, data[i + 2] & 1);
+        taSet(look, TA_SIZE, 100000 * (1 + data[i + 2] % 5));
+        taSet(look, TA_FILL_FG, data[i + 2] % 8);
+        taSet(look, TA_VSPACE1, data[i + 2]);
+        geOutlineSetAttr(ge, &look, std::min(at, other), std::max(at, other), std::abs(other - at));
+        ThingAttr read{};
+        geGetOCharAttr(ge, std::min(at, other), std::max(at, other), &read);
+        ge->tmpl->outlineFlags ^= uint8_t(data[i + 1] & 0x60);
+        grUpdatePagelist(ge);
+        break;
+      }
       default: gOutlineDelete(ge, 0, length(ge)); break;
     }
   }

@@ -26,6 +26,7 @@
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
+#include "kvtext.h"
 #include "kvvalue.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
@@ -879,6 +880,35 @@ TEST_F(OutlineEditing, AStyleOnAnOutlineSelectionSetsTheSlidesText) {
   grOutlineInsertChars(ge, 'y', at(1, 1, 0));
   EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])), "T[itXle]");
   EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0) + 1])), "[yfir]st point|second");
+}
+
+// A record's face, size and styles on a range of a laid-out text, and only there; the
+// document's current record stands in for none.
+TEST_F(OutlineEditing, CurrentAttributesGoOnARangeOfALaidOutText) {
+  load("Title\n");
+  Kvtext* k = ge->outlineEdit->text;
+  ASSERT_NE(k, nullptr);
+  const int from = at(1, 0, 1), to = at(1, 0, 4);
+  ThingAttr look = ge->curAttr;
+  look.w[TA_BOLD] = 1, look.w[TA_ITALICS] = 1, look.w[TA_SIZE] = 180000;
+  gApplyCurrentAttrs(ge, k, &look, from, to);
+  const auto styleAt = [&](int index) {
+    TextAttr* runs = nullptr;
+    int n = 0;
+    getTextAttrs(k, index, 1, &runs, &n);
+    const std::string s = n > 0 ? std::to_string(runs[0].bold) + std::to_string(runs[0].italic) + ":" +
+                                      std::to_string(runs[0].size)
+                                : "";
+    freeTextAttrs(runs, n);
+    return s;
+  };
+  EXPECT_EQ(styleAt(from), "11:180000");
+  EXPECT_EQ(styleAt(to - 1), "11:180000");
+  EXPECT_EQ(styleAt(from - 1), "00:440000");
+  EXPECT_EQ(styleAt(to), "00:440000");
+  ge->curAttr.w[TA_BOLD] = 0, ge->curAttr.w[TA_ITALICS] = 0, ge->curAttr.w[TA_SIZE] = 200000;
+  gApplyCurrentAttrs(ge, k, nullptr, from, to);
+  EXPECT_EQ(styleAt(from), "00:200000");
 }
 
 // The outline shows its text in black unless it is switched to the texts' colours.
