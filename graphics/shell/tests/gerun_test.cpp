@@ -911,7 +911,7 @@ TEST_F(GraphicsTask, TheOutlineButtonShowsTheOutlineWhereTypingEditsTheSlides) {
   EXPECT_GT(ink, 100) << "the outline's text shows";
   // A click just right of the title "Plans" puts the cursor at its end; typing goes
   // there, and Return there makes a new slide, which the list goes to.
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 136) + " 80 click 1");
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 136) + " 115 click 1");
   pause(300);
   xdo(x.display(), "windowfocus --sync " + w);
   xdo(x.display(), "type --window " + w + " ' now'");
