@@ -61,7 +61,7 @@ ThingAttr paragraphAttr(GE* ge, int kind, int level) {
 // A paragraph's look with the slide text's own: its face and styles unless the
 // outline shows plain text, and its colours when the outline shows them (else the
 // text is black).
-ThingAttr shownAttr(GE* ge, ThingAttr a, const thing* run) {
+ThingAttr shownAttr(GE* ge, ThingAttr a, const thing* run, int black) {
   const uint8_t flags = ge->tmpl->outlineFlags;
   if (run && !(flags & kPlain))
     for (int w : {TA_FONT, TA_UNDERLINE, TA_THRU, TA_BOLD, TA_ITALICS})
@@ -71,7 +71,6 @@ ThingAttr shownAttr(GE* ge, ThingAttr a, const thing* run) {
       if (taIsSet(run->attr, w)) taSet(a, w, run->attr.w[w]);
     return a;
   }
-  const int black = ge->cmapCount > 0 ? getColormapEntryByName(ge, &ge->cmaps[0], "Black") : -1;
   taSet(a, TA_FILL_TYPE, 5);
   taSet(a, TA_FILL_PAT, 1000);
   taSet(a, TA_FILL_FG, black > 0 ? black : 1);
@@ -128,7 +127,6 @@ Kvtext* layout(GE* ge) {
   Kvtext* k = box ? freshRecord(ge) : nullptr;
   if (!k) return nullptr;
   tInitTextEdit(ge, box, k, 1, 0);
-  grOResetLineSpace(ge, k);
   if (char* err = constructForPrint(k)) gfree(ge, err);
   return k;
 }
@@ -172,6 +170,7 @@ thing* gBuildOutlineText(GE* ge) {
   // One run a paragraph, in the attributes of its segment's kind and level; the
   // first segment's text starts the box.
   int from = 0;
+  const int black = ge->cmapCount > 0 ? getColormapEntryByName(ge, &ge->cmaps[0], "Black") : -1;
   for (int s = 0; s < tm->segmentCount && chars; s++) {
     const OutlineSegment& seg = tm->segments[s];
     const int to = std::min(seg.end, n);
@@ -181,14 +180,15 @@ thing* gBuildOutlineText(GE* ge) {
       int q = p + 1;
       while (q < to && chars[q] != 10) q++;
       ThingAttr a = paragraphAttr(ge, seg.kind, seg.kind == kList ? levelOf(chars + p, q - p) : 0);
-      // Room after the segment's last paragraph, as the laid-out record has it.
+      // Room after the segment's last paragraph (what grOResetLineSpace gives a
+      // laid-out record), so that the text drawn and the markers' record agree.
       taSet(a, TA_VSPACE1, q == to ? kSegmentSpace : 0);
       // The paragraph is cut where the slide text's runs change.
       for (int r = p; r < q;) {
         int end = q;
         const thing* own = holder ? gOutlineRunAt(holder, std::max(r - seg.start, 0), &end) : nullptr;
         end = own ? std::clamp(seg.start + end, r + 1, q) : q;
-        if (thing* run = textRun(ge, shownAttr(ge, a, own), chars + r, end - r)) addStrToTextBox(ge, box, run, -1);
+        if (thing* run = textRun(ge, shownAttr(ge, a, own, black), chars + r, end - r)) addStrToTextBox(ge, box, run, -1);
         r = end;
       }
       p = q;
@@ -208,7 +208,6 @@ thing* gBuildOutlineText(GE* ge) {
   if (Kvtext* k = freshRecord(ge)) {
     tInitTextEdit(ge, box, k, 1, 0);
     kvtSetFieldWidth(k, width);
-    grOResetLineSpace(ge, k);
     // The runs are the ones just made: only the laid-out frame goes back to the box.
     if (char* err = constructForPrint(k)) gfree(ge, err);
     snapshotTextBounder(ge, k, box);

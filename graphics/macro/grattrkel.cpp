@@ -643,6 +643,7 @@ void SetAttrsForKel(GE* ge, ThingAttr* r) {
     ThingAttr only = *r;
     clearFlag(only, TA_SCALE);
     geOutlineSetAttr(ge, &only, from, to, to - from);
+    if (ge->outlineEdit) grOResetLineSpace(ge, ge->outlineEdit->text);
     if (ge->shell) drawScreen(ge);
     return;
   }

@@ -18,6 +18,7 @@
 #include "gepage.h"
 #include "grattrkel.h"
 #include "getemplate.h"
+#include "getextedit.h"
 #include "getmplcheck.h"
 #include "grargs.h"
 #include "grpresentation.h"
@@ -953,6 +954,18 @@ TEST_F(OutlineEditing, SegmentsHaveRoomAfterTheirLastParagraph) {
   const int32_t line = second - first;
   EXPECT_GT(line, 0);
   EXPECT_NEAR(first - title - line, 500, 4) << "after the title's segment";
+  // A laid-out record without that room gets it back from the segments.
+  Kvtext* k = ge->outlineEdit->text;
+  const auto gap = [&] {
+    if (char* err = constructForPrint(k)) gfree(ge, err);
+    return gOutlineLineBottom(ge, at(2, 1, 0)) - gOutlineLineBottom(ge, at(2, 0, 0)) - line;
+  };
+  ThingAttr none{};
+  taSet(none, TA_VSPACE1, 0);
+  geSetParaAttr(ge, k, 0, k->length, &none, 0);
+  EXPECT_NEAR(gap(), 0, 4);
+  grOResetLineSpace(ge, k);
+  EXPECT_NEAR(gap(), 500, 4);
 }
 
 }  // namespace
