@@ -881,6 +881,17 @@ TEST_F(OutlineEditing, AStyleOnAnOutlineSelectionSetsTheSlidesText) {
   grOutlineInsertChars(ge, 'y', at(1, 1, 0));
   EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])), "T[itXle]");
   EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0) + 1])), "[yfir]st point|second");
+  // The saved deck read back by the codec keeps the styled stretches.
+  const std::string saved = dir + "/styled.kg";
+  ASSERT_EQ(KelbWriteGraphicFile(keep(arr({KvMakeGFXData(ge), str(saved)}))), 0);
+  GE* back = KvGetGFXfromUID(GrCreateGFX(kTask, 0));
+  ASSERT_EQ(KelbReadGraphicFile(keep(arr({KvMakeGFXData(back), str(saved)}))), 0);
+  ASSERT_NE(back->tmpl, nullptr);
+  gCreateSegInfo(back, back->pages, back->pageCount);
+  const int t = segmentOf(back, 1, 0);
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(bolds(runsOf(back->tmpl->segments[t])), "T[itXle]");
+  EXPECT_EQ(bolds(runsOf(back->tmpl->segments[t + 1])), "[yfir]st point|second");
 }
 
 // A record's face, size and styles on a range of a laid-out text, and only there; the
