@@ -43,8 +43,10 @@ int geOutlineTextMoveUp(GE* ge);
 // beside it (slide icons, fold controls, bullets: insets of self kinds 4, 6 and 5
 // holding their segment's index). The list becomes the document's view list.
 Pagelist* gCreateOutlinePagelist(GE* ge, thing* previous);
-// The outline text box of the current segments, one run a paragraph, laid out at the
-// window's width beside the markers.
+// The outline text box of the current segments, a run for each stretch of a slide
+// text's run inside a paragraph (its face and styles, and its colours when the
+// outline shows them, else black), room after each segment, laid out at the window's
+// width beside the markers.
 thing* gBuildOutlineText(GE* ge);
 // Room after every segment of the laid-out outline text: its last paragraph gets a
 // space after it.

@@ -1251,7 +1251,11 @@ int gOutlineMoveTitle(GE* ge, int cur, int step) {
   }
   const int into = bodyOf(ge, target - 1, Pick::Any);
   const int src = bodyOf(ge, target, Pick::First);
-  if (into < 0 || src < 0) return 0;
+  if (into < 0 || src < 0) {
+    // A new first slide that cannot take the paragraph goes again.
+    if (page == 0) gODeletePage(ge, 0), gCreateSegs(ge, ge->pages, ge->pageCount);
+    return 0;
+  }
   const OutlineSegment s = ge->tmpl->segments[src], d = ge->tmpl->segments[into];
   const Text text = textOf(s.placeholder);
   const size_t pe = paragraphEnd(text, 0);
