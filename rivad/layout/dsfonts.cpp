@@ -63,11 +63,14 @@ int charWidth(TargetFontMetrics* m, unsigned char c) {
 struct MetricWidths {
   TargetFontMetrics* m;
   int operator()(unsigned char c) const { return charWidth(m, c); }
+  bool nonNegative() const { return false; }
 };
 struct TableWidths {
   TargetFontMetrics* m;
   const int32_t* table;
+  bool noneNegative;
   int operator()(unsigned char c) const { return table[c]; }
+  bool nonNegative() const { return noneNegative; }
 };
 
 template <class Widths>
@@ -89,6 +92,14 @@ template <bool HyphenBreaks, class Widths>
 int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
             int runFrom = 0) {
   int run = runFrom, i = from;
+  if (widths.nonNegative()) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    for (; i + 4 <= length; i += 4) {
+      const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]);
+      if (next > width) break;
+      run = next;
+    }
+  }
   for (; i < length; ++i) {
     const int next = run + widths(static_cast<unsigned char>(text[i]));
     if (next > width) break;
@@ -129,8 +140,8 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
 // The metrics of an entry with its width table; the metrics are null without one.
 TableWidths dexWidths(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
-  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr};
-  return {t->metrics[dex], t->widths[dex]};
+  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false};
+  return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0};
 }
 
 uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
@@ -155,9 +166,14 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->generations);
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
+  FmFree(wp, t->widthsNonNegative);
   delete t->hyphenMemo;
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
+  for (int k = 0; k < FmSpareTexts::kClasses; ++k) {
+    for (int i = 0; i < t->spareTexts.count[k]; ++i) FmFree(wp, t->spareTexts.blocks[k][i]);
+    FmFree(wp, t->spareTexts.blocks[k]);
+  }
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -214,19 +230,25 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->generations = static_cast<int32_t*>(FmResize(wp, t->generations, size_t(n) * sizeof(int32_t)));
   t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
   t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
+  t->widthsNonNegative = static_cast<uint8_t*>(FmResize(wp, t->widthsNonNegative, size_t(n)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
     t->screenFonts[0] = nullptr;
     t->generations[0] = 0;
     t->metrics[0] = nullptr;
+    t->widthsNonNegative[0] = 0;
   }
   t->attrs[dex] = *a;
   t->attrs[dex].textFlags |= WP_TF_INTABLE;
   t->screenFonts[dex] = DsGetFontFromAttrs(wp, a);
   t->generations[dex] = kickOutCounterValue(2);
   t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
-  for (int c = 0; c < 256; ++c) t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
+  t->widthsNonNegative[dex] = 1;
+  for (int c = 0; c < 256; ++c) {
+    t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
+    if (t->widths[dex][c] < 0) t->widthsNonNegative[dex] = 0;
+  }
   t->count = n;
   if (FmAttrsAddedHook) FmAttrsAddedHook(wp, dex);
   return dex;
@@ -625,7 +647,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   // marks of the pieces justification may split it into (one a run of spaces, and
   // a run of spaces follows at most every other character); what it holds is all
   // written, so it need not be cleared first.
-  auto* out = static_cast<char*>(FmResize(wp, nullptr, size_t(n) + 2 + size_t(n + 1) / 2));
+  char* out = FmAllocGobText(wp, size_t(n) + 2 + size_t(n + 1) / 2);
   std::memcpy(out, text, size_t(n));
   out[n + 1] = 0;
   int len = n;

@@ -21,6 +21,15 @@ struct FmSpareArrays {
   int32_t count;
 };
 
+// Blocks of cleaned gobs' texts, kept for the texts of the gobs laid next, in
+// classes by the bytes they hold: each fitted piece of text takes a block.
+struct FmSpareTexts {
+  static constexpr int kClasses = 5, kMaxPerClass = 512;
+  static constexpr size_t kSmallest = 32;  // class k holds kSmallest << k bytes
+  void** blocks[kClasses];
+  int32_t count[kClasses];
+};
+
 struct FmFontTable {
   int32_t count;  // entries + 1; index 0 is never used
   WpTextAttrs* attrs;
@@ -30,11 +39,15 @@ struct FmFontTable {
   // Each entry's character widths in its metrics' units, taken once: the line
   // formatter measures every character of the document at least once.
   int32_t (*widths)[256];
+  // Whether no width of an entry's table is below 0: fitting then sums a few
+  // characters at a time, a sum that fits telling that each of its prefixes fits.
+  uint8_t* widthsNonNegative;
   FmHyphenMemo* hyphenMemo;
   // The gob arrays of cleaned lines and the line arrays of cleaned urects, kept for
   // those laid next: every line makes one and a justified line grows it, and a
   // urect grows its array line by line, page after page. Freed with the table.
   FmSpareArrays spareGobArrays, spareLineArrays;
+  FmSpareTexts spareTexts;
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;

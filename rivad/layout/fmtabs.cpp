@@ -40,7 +40,7 @@ int splitGob(WPX* wp, FmLine* line, int i, int keep) {
   FmGob& b = line->gobs[i + 1];
   b = a;
   b.line = line;
-  b.text = FmStrdup(wp, a.text + keep);
+  b.text = FmGobTextDup(wp, a.text + keep);
   b.textBorrowed = 0;
   b.tabStop = nullptr;
   b.misspells = nullptr;
@@ -238,7 +238,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
       std::memmove(piece.text, t + from, size_t(to - from));
       piece.textBorrowed = 1;
     } else {
-      piece.text = static_cast<char*>(FmResize(wp, nullptr, size_t(to - from + 1)));
+      piece.text = FmAllocGobText(wp, size_t(to - from + 1));
       std::memcpy(piece.text, t + from, size_t(to - from));
       piece.textBorrowed = 0;
     }

@@ -114,10 +114,41 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   return array + at;
 }
 
+// The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
+// size is above them all.
+int textClassFor(size_t size) {
+  int k = 0;
+  while (k < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << k) < size) ++k;
+  return k;
+}
+
+// A cleaned gob's text waits, as a block of the instance's task, for the next
+// gob's text, under the same rules as the arrays above; blocks of odd sizes go back
+// to the heap.
+void releaseGobText(WPX* wp, char* text) {
+  FmFontTable* t = wp->fontTable;
+  if (!text || !t || KvTaskMemGuards()) {
+    FmFree(wp, text);
+    return;
+  }
+  // The largest class the block holds.
+  const size_t usable = FmBlockSize(text);
+  int k = -1;
+  while (k + 1 < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << (k + 1)) <= usable) ++k;
+  FmSpareTexts& s = t->spareTexts;
+  if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass ||
+      KvOwnerOfThisMemory(text) != (wp->task ? wp->task : kvRunningTask)) {
+    FmFree(wp, text);
+    return;
+  }
+  if (!s.blocks[k]) s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
+  s.blocks[k][s.count[k]++] = text;
+}
+
 void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
   d = s;
   d.line = line;
-  d.text = FmStrdup(wp, s.text);
+  d.text = FmGobTextDup(wp, s.text);
   d.textBorrowed = 0;
   if (s.tabStop) {
     d.tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
@@ -279,9 +310,28 @@ void FmCleanMisspellInfo(WPX* wp, FmGob* gob) {
   gob->numMisspells = 0;
 }
 
+char* FmAllocGobText(WPX* wp, size_t size) {
+  const int k = textClassFor(size);
+  FmFontTable* t = wp->fontTable;
+  if (!t || k >= FmSpareTexts::kClasses || KvTaskMemGuards())
+    return static_cast<char*>(FmResize(wp, nullptr, size ? size : 1));
+  FmSpareTexts& s = t->spareTexts;
+  if (s.count[k] > 0) return static_cast<char*>(s.blocks[k][--s.count[k]]);
+  // A new block takes its class's size, so that it serves any text of the class.
+  return static_cast<char*>(FmResize(wp, nullptr, FmSpareTexts::kSmallest << k));
+}
+
+char* FmGobTextDup(WPX* wp, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  char* copy = FmAllocGobText(wp, n);
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
 void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob) return;
-  if (!gob->textBorrowed) FmFree(wp, gob->text);
+  if (!gob->textBorrowed) releaseGobText(wp, gob->text);
   gob->text = nullptr;
   gob->textBorrowed = 0;
   FmCleanMisspellInfo(wp, gob);
