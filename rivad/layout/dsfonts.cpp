@@ -421,6 +421,12 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     return;
   }
   const char* t = EdBeadText(WpBead<EdTextBead>(wp, at.bead));
+  // The lines of a urect ask again for the word they were broken in.
+  int ks = 0, ke = 0;
+  if (FmKnownWord(wp, at.bead, t, at.offset, &ks, &ke)) {
+    *range = {{at.bead, ks}, {at.bead, ke}};
+    return;
+  }
   if (!FmTextKnownPast(wp, at.bead, t, at.offset) && strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
     WpGetWordBoundaries(wp, range, 0);
     return;
@@ -440,6 +446,7 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     WpGetWordBoundaries(wp, range, 0);
     return;
   }
+  FmRememberWord(wp, at.bead, t, s, e);
   *range = {{at.bead, s}, {at.bead, e}};
 }
 
@@ -480,9 +487,7 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   while (to > from && FmIsWordSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
   for (int i = 0; i < length; ++i) out[i] = 0;
   if (to - from < 2) return false;
-  const char** dicts = nullptr;
-  int language = 0;
-  WpGetDictsAndLanguage(wp, &dicts, &language);
+  const int language = FmDocLanguage(wp);
   const std::string stripped(word + from, size_t(to - from));
   int method = docHyphMethod(wp);
   if (method == 0) method = 2;
@@ -499,6 +504,8 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
     int n = 0;
     unsigned char* points = nullptr;
     std::string got;
+    const char** dicts = nullptr;
+    WpGetDictsAndLanguage(wp, &dicts, nullptr);
     if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
       got.assign(reinterpret_cast<const char*>(points), size_t(to - from));
     found = memo.emplace(std::move(key), std::move(got)).first;
@@ -512,12 +519,18 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
 
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate, int* count,
                          int* hyphenated, int* fittedWidth) {
-  *count = 0;
-  *hyphenated = 0;
-  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
+  return FmBeadTextFitWidthIn(wp, text, width, loc, wordAlone, mayHyphenate, count, hyphenated, fittedWidth, attrs,
+                              dex);
+}
+
+char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex) {
+  *count = 0;
+  *hyphenated = 0;
+  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   // The paragraph's hyphenation settings, only when a word may be hyphenated.
   WpParaAttrs para{};
   bool paraKnown = false;

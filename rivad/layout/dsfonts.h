@@ -15,7 +15,7 @@ struct TargetFontMetrics;
 using FmHyphenMemo = std::unordered_map<std::string, std::string>;
 
 struct FmSpareArrays {
-  static constexpr int kMax = 32;
+  static constexpr int kMax = 128;
   void* blocks[kMax];
   size_t sizes[kMax];  // each block's usable bytes
   int32_t count;
@@ -95,6 +95,9 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
 // when asked the string's width in the bead's face (FmWidthOfString's answer).
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
                          int* count, int* hyphenated, int* fittedWidth = nullptr);
+// The same in the bead's attributes and index, as FmChooseAttrsForBead gave them.
+char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex);
 int WpIs21BaseSet(WPX* wp, const char* face, int size);
 
 // Screen measures of the X font of an index, in pixels; 0 without a screen font.
