@@ -488,27 +488,28 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   for (int i = 0; i < length; ++i) out[i] = 0;
   if (to - from < 2) return false;
   const int language = FmDocLanguage(wp);
-  const std::string stripped(word + from, size_t(to - from));
+  const std::string_view stripped(word + from, size_t(to - from));
   int method = docHyphMethod(wp);
   if (method == 0) method = 2;
   // A word's points hang on its language and the method alone, and a document
   // asks for the same words again and again: each is looked up once per layout.
   FmHyphenMemo& memo = memoOf(wp);
-  std::string key(stripped);
-  key += '\0';
-  key += std::to_string(language);
-  key += ',';
-  key += std::to_string(method);
-  auto found = memo.find(key);
-  if (found == memo.end()) {
+  if (memo.language != language || memo.method != method) {
+    memo.points.clear();
+    memo.language = language;
+    memo.method = method;
+  }
+  auto found = memo.points.find(stripped);
+  if (found == memo.points.end()) {
     int n = 0;
     unsigned char* points = nullptr;
     std::string got;
     const char** dicts = nullptr;
     WpGetDictsAndLanguage(wp, &dicts, nullptr);
-    if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
+    const std::string w(stripped);
+    if (SpHyphenateWord(w.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
       got.assign(reinterpret_cast<const char*>(points), size_t(to - from));
-    found = memo.emplace(std::move(key), std::move(got)).first;
+    found = memo.points.emplace(w, std::move(got)).first;
   }
   if (found->second.empty()) return false;
   std::memcpy(out + from, found->second.data(), size_t(to - from));

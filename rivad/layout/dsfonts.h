@@ -5,14 +5,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "fmtypes.h"
 
 struct TargetFontMetrics;
-// Hyphenation points found so far: the word, language and method to the points (no
-// text: the word has none).
-using FmHyphenMemo = std::unordered_map<std::string, std::string>;
+// Hyphenation points found so far in one language and method: the word to its
+// points (no text: the word has none), looked up by the characters themselves.
+struct FmWordHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+struct FmHyphenMemo {
+  int language = 0, method = 0;
+  std::unordered_map<std::string, std::string, FmWordHash, std::equal_to<>> points;
+};
 
 struct FmSpareArrays {
   static constexpr int kMax = 128;

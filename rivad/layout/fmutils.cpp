@@ -126,8 +126,9 @@ int textClassFor(size_t size) {
 // gob's text, under the same rules as the arrays above; blocks of odd sizes go back
 // to the heap.
 void releaseGobText(WPX* wp, char* text) {
+  if (!text) return;
   FmFontTable* t = wp->fontTable;
-  if (!text || !t || KvTaskMemGuards()) {
+  if (!t || KvTaskMemGuards()) {
     FmFree(wp, text);
     return;
   }
@@ -334,10 +335,13 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob->textBorrowed) releaseGobText(wp, gob->text);
   gob->text = nullptr;
   gob->textBorrowed = 0;
-  FmCleanMisspellInfo(wp, gob);
-  FmFree(wp, gob->tabStop);
+  // Most gobs hold nothing more: their empty fields are not handed to the heap.
+  if (gob->misspells) FmFree(wp, gob->misspells);
+  gob->misspells = nullptr;
+  gob->numMisspells = 0;
+  if (gob->tabStop) FmFree(wp, gob->tabStop);
   gob->tabStop = nullptr;
-  FmFree(wp, gob->dsPtr);
+  if (gob->dsPtr) FmFree(wp, gob->dsPtr);
   gob->dsPtr = nullptr;
   gob->dsWord = 0;
   gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
