@@ -64,12 +64,15 @@ void releaseArray(WPX* wp, T* array) {
   FmFree(wp, array);
 }
 
-// The latest kept array of at least `need` bytes, or none.
+// One of the latest kept arrays of at least `need` bytes, or none: only the last
+// few are looked at, so that an array growing past the size of those kept (most
+// are the size of a line's first gobs) does not look through them all.
 template <class T>
 T* takeSpareArray(WPX* wp, size_t need) {
   FmSpareArrays* spares = sparesFor<T>(wp);
   if (!spares) return nullptr;
-  for (int i = spares->count - 1; i >= 0; --i) {
+  constexpr int kLooked = 8;
+  for (int i = spares->count - 1; i >= 0 && i >= spares->count - kLooked; --i) {
     if (spares->sizes[i] < need) continue;
     void* block = spares->blocks[i];
     --spares->count;
