@@ -898,7 +898,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   line->end = line->start;
 
   int b = line->start.bead, offset = line->start.offset;
-  c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
+  c.para = FmVisibleParaOf(wp, b);
   // Frames met at the line's start are laid out in their own rects: each is queued
   // and the line goes on with what follows it, so no line is left empty.
   while (c.para && FmLineParaInFrame(wp, c.para) && !EdSameFrameAttrs(wp, c.para, c.r->bead) &&

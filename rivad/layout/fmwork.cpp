@@ -223,6 +223,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   c->wordBead = 0;
   c->wordText = nullptr;
   c->language = 0;
+  c->paraFrom = 0;
 }
 
 int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
@@ -252,6 +253,18 @@ bool FmWrapSpacesSet(WPX* wp) {
   const bool set = v && std::atoi(v) != 0;
   if (memo) c->wrapSpaces = set ? 1 : 0;
   return set;
+}
+
+int FmVisibleParaOf(WPX* wp, int bead) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  if (memo && c->paraFrom == bead && bead != 0) return c->paraOfFrom;
+  const int para = WpFindVerySafeVisibleParaBeadOfPara(wp, bead);
+  if (memo) {
+    c->paraFrom = bead;
+    c->paraOfFrom = para;
+  }
+  return para;
 }
 
 int FmDocLanguage(WPX* wp) {

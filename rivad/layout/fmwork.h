@@ -39,6 +39,9 @@ bool FmLineParaInFrame(WPX* wp, int para);
 // once (a bead's run once for all its lines).
 int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
 bool FmWrapSpacesSet(WPX* wp);
+// WpFindVerySafeVisibleParaBeadOfPara, asked once for the lines of a bead while a
+// urect is laid out.
+int FmVisibleParaOf(WPX* wp, int bead);
 // The document's language for hyphenation, read once while a urect is laid out.
 int FmDocLanguage(WPX* wp);
 // The word of a text bead last found holding offset, kept while a urect is laid
@@ -106,4 +109,6 @@ struct FmLineCache {
   const char* wordText;
   int32_t wordStart, wordEnd;
   int32_t language;
+  // The last bead whose visible paragraph bead was looked for, and that bead.
+  int32_t paraFrom, paraOfFrom;
 };
