@@ -333,18 +333,27 @@ char* FmGobTextDup(WPX* wp, const char* text) {
   return copy;
 }
 
+namespace {
+
+// The blocks a gob owns, given back; most gobs own no more than their text, and
+// their empty fields are not handed to the heap.
+void releaseGobBlocks(WPX* wp, FmGob* gob) {
+  if (!gob->textBorrowed) releaseGobText(wp, gob->text);
+  if (gob->misspells) FmFree(wp, gob->misspells);
+  if (gob->tabStop) FmFree(wp, gob->tabStop);
+  if (gob->dsPtr) FmFree(wp, gob->dsPtr);
+}
+
+}  // namespace
+
 void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob) return;
-  if (!gob->textBorrowed) releaseGobText(wp, gob->text);
+  releaseGobBlocks(wp, gob);
   gob->text = nullptr;
   gob->textBorrowed = 0;
-  // Most gobs hold nothing more: their empty fields are not handed to the heap.
-  if (gob->misspells) FmFree(wp, gob->misspells);
   gob->misspells = nullptr;
   gob->numMisspells = 0;
-  if (gob->tabStop) FmFree(wp, gob->tabStop);
   gob->tabStop = nullptr;
-  if (gob->dsPtr) FmFree(wp, gob->dsPtr);
   gob->dsPtr = nullptr;
   gob->dsWord = 0;
   gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
@@ -353,7 +362,8 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
 void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
   if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
-  for (int g = 0; g < line->numGobs; ++g) FmCleanGob(wp, &line->gobs[g]);
+  // The array goes too, so its gobs give back their blocks without being reset.
+  for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, &line->gobs[g]);
   releaseArray(wp, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;
