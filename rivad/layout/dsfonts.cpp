@@ -444,6 +444,11 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
   auto bounds = [&](int b) { return !b || WpWordBoundaryBead(wp, b); };
   if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead))) || (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead)))) {
     WpGetWordBoundaries(wp, range, 0);
+    // A word that turns out to end within the bead all the same is the one found
+    // again from any of its characters.
+    if (range->start.bead == at.bead && range->end.bead == at.bead && range->start.offset <= at.offset &&
+        at.offset < range->end.offset)
+      FmRememberWord(wp, at.bead, t, range->start.offset, range->end.offset);
     return;
   }
   FmRememberWord(wp, at.bead, t, s, e);

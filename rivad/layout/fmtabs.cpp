@@ -200,7 +200,9 @@ SpaceRuns spaceRunsOf(const char* t, int n) {
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
       const uint64_t spaces = spaceBits(t + i);
-      r.runs += std::popcount(spaces & ~((spaces << 8) | (after ? 0x80u : 0u)));
+      // At most the top bit of each byte is set: the bytes' sum counts them.
+      const uint64_t starts = (spaces & ~((spaces << 8) | (after ? 0x80u : 0u))) >> 7;
+      r.runs += int((starts * 0x0101010101010101ull) >> 56);
       after = (spaces >> 63) != 0;
     }
   }
