@@ -52,10 +52,16 @@ FmSpareArrays* sparesFor(WPX* wp) {
   return nullptr;
 }
 
+// The least number of children a child array grows to.
+constexpr size_t kLeastArray = 4;
+
 template <class T>
 void releaseArray(WPX* wp, T* array) {
   FmSpareArrays* spares = sparesFor<T>(wp);
+  // An array below the least a new one takes (a copy's, made to its size) would
+  // only stand in the way of those looked at.
   if (array && spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() &&
+      FmBlockSize(array) >= kLeastArray * sizeof(T) &&
       KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
     spares->sizes[spares->count] = FmBlockSize(array);
     spares->blocks[spares->count++] = array;
@@ -107,7 +113,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   if (n > 0) {
     const size_t need = size_t(now) * sizeof(T);
     if (!array || FmBlockSize(array) < need)
-      array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)}));
+      array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), kLeastArray * sizeof(T)}));
     std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
