@@ -57,13 +57,13 @@ constexpr size_t kLeastArray = 4;
 
 template <class T>
 void releaseArray(WPX* wp, T* array) {
+  if (!array) return;
   FmSpareArrays* spares = sparesFor<T>(wp);
   // An array below the least a new one takes (a copy's, made to its size) would
   // only stand in the way of those looked at.
-  if (array && spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() &&
-      FmBlockSize(array) >= kLeastArray * sizeof(T) &&
-      KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
-    spares->sizes[spares->count] = FmBlockSize(array);
+  const size_t size = spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() ? FmBlockSize(array) : 0;
+  if (size >= kLeastArray * sizeof(T) && KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
+    spares->sizes[spares->count] = size;
     spares->blocks[spares->count++] = array;
     return;
   }
