@@ -595,7 +595,9 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     }
   }
 
-  const int hyphenW = FmWidthOfString(wp, "-", 1, dex);
+  // The hyphen's width, measured only for a line that may take one.
+  int hyphenWidth = -1;
+  auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = FmWidthOfString(wp, "-", 1, dex)); };
   const int method = docHyphMethod(wp);
   bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
                  ((wordAlone && brk == 0) ||
@@ -605,10 +607,10 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
     if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
       tryHyph = false;
-    if (tryHyph && width - hyphenW < 1) tryHyph = false;
+    if (tryHyph && width - hyphenW() < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
-      fitH = fitFromBreak(wp, text, usable, width - hyphenW, dex, brk, brkW, &b2, &w2);
+      fitH = fitFromBreak(wp, text, usable, width - hyphenW(), dex, brk, brkW, &b2, &w2);
       if (b2 < brk || (fitH > 0 && text[fitH - 1] == ' ')) tryHyph = false;
     }
   }
@@ -641,7 +643,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       // A word alone on its line without a point breaks where it fits with a hyphen.
       if (!fitH) {
         int b2, w2;
-        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW, 0), dex, &b2, &w2);
+        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW(), 0), dex, &b2, &w2);
       }
       *count = std::max(1, std::min(fitH, usable));
       if (*count > usable) *count = usable;

@@ -639,7 +639,12 @@ void verticalMetrics(Ctx& c) {
     }
     if (FmGobIsBorderKind(g.kind)) continue;
     if (FmGobIsFormatChar(g.kind) && content) continue;
-    const bool blank = !g.text || !*g.text || std::strspn(g.text, " ") == std::strlen(g.text);
+    bool blank = !g.text;
+    if (!blank) {
+      const char* p = g.text;
+      while (*p == ' ') ++p;
+      blank = !*p;
+    }
     if (g.kind == FM_TEXT && blank) {
       text = true;
       As = std::max(As, g.ascent);

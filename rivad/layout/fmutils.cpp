@@ -114,7 +114,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
     const size_t need = size_t(now) * sizeof(T);
     if (!array || FmBlockSize(array) < need)
       array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), kLeastArray * sizeof(T)}));
-    std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
+    if (old > at) std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
     std::memmove(array + at, array + at - n, size_t(old - at + n) * sizeof(T));
