@@ -29,6 +29,19 @@ bool backPointersRight(const FmPage* p) {
   return true;
 }
 
+// The instance works as another task until the end of the scope.
+class AsTask {
+ public:
+  AsTask(WPX* wp, int task) : wp_(wp), saved_(wp->task) { wp->task = task; }
+  ~AsTask() { wp_->task = saved_; }
+  AsTask(const AsTask&) = delete;
+  AsTask& operator=(const AsTask&) = delete;
+
+ private:
+  WPX* wp_;
+  int saved_;
+};
+
 }  // namespace
 
 TEST_F(LayoutTest, InsertingRectsRewritesEveryBackPointerBelow) {
@@ -84,8 +97,7 @@ TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
   layOut(6500);
   ASSERT_NE(wp->fontTable, nullptr);
   constexpr int kTask = 4711, kOther = 4712;
-  const int saved = wp->task;
-  wp->task = kTask;
+  const AsTask as(wp, kTask);
   FmLine a{}, b{}, c{};
   FmInsertGobs(wp, &a, 0, 20);
   const FmGob* kept = a.gobs;
@@ -103,7 +115,6 @@ TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
   EXPECT_EQ(KvTaskBlockCount(kTask), 1u);
   FmFreeFontTable(wp);
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
-  wp->task = saved;
 }
 
 // A cleaned gob's text block serves the next gob's text of the same task and size;
@@ -114,8 +125,7 @@ TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
   layOut(6500);
   ASSERT_NE(wp->fontTable, nullptr);
   constexpr int kTask = 4721, kOther = 4722;
-  const int saved = wp->task;
-  wp->task = kTask;
+  const AsTask as(wp, kTask);
   FmGob a{}, b{}, c{};
   a.text = FmGobTextDup(wp, "first");
   const char* kept = a.text;
@@ -144,7 +154,6 @@ TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
   EXPECT_EQ(KvOwnerOfThisMemory(last), kTask);
   FmFreeFontTable(wp);
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
-  wp->task = saved;
 }
 
 TEST_F(LayoutTest, ACopiedLineOwnsItsDuplicates) {
