@@ -63,11 +63,14 @@ int charWidth(TargetFontMetrics* m, unsigned char c) {
 struct MetricWidths {
   TargetFontMetrics* m;
   int operator()(unsigned char c) const { return charWidth(m, c); }
+  bool nonNegative() const { return false; }
 };
 struct TableWidths {
   TargetFontMetrics* m;
   const int32_t* table;
+  bool noneNegative;
   int operator()(unsigned char c) const { return table[c]; }
+  bool nonNegative() const { return noneNegative; }
 };
 
 template <class Widths>
@@ -89,6 +92,14 @@ template <bool HyphenBreaks, class Widths>
 int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
             int runFrom = 0) {
   int run = runFrom, i = from;
+  if (widths.nonNegative()) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    for (; i + 4 <= length; i += 4) {
+      const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]);
+      if (next > width) break;
+      run = next;
+    }
+  }
   for (; i < length; ++i) {
     const int next = run + widths(static_cast<unsigned char>(text[i]));
     if (next > width) break;
@@ -129,8 +140,8 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
 // The metrics of an entry with its width table; the metrics are null without one.
 TableWidths dexWidths(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
-  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr};
-  return {t->metrics[dex], t->widths[dex]};
+  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false};
+  return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0};
 }
 
 uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
@@ -155,9 +166,14 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->generations);
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
+  FmFree(wp, t->widthsNonNegative);
   delete t->hyphenMemo;
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
+  for (int k = 0; k < FmSpareTexts::kClasses; ++k) {
+    for (int i = 0; i < t->spareTexts.count[k]; ++i) FmFree(wp, t->spareTexts.blocks[k][i]);
+    FmFree(wp, t->spareTexts.blocks[k]);
+  }
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -214,19 +230,25 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->generations = static_cast<int32_t*>(FmResize(wp, t->generations, size_t(n) * sizeof(int32_t)));
   t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
   t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
+  t->widthsNonNegative = static_cast<uint8_t*>(FmResize(wp, t->widthsNonNegative, size_t(n)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
     t->screenFonts[0] = nullptr;
     t->generations[0] = 0;
     t->metrics[0] = nullptr;
+    t->widthsNonNegative[0] = 0;
   }
   t->attrs[dex] = *a;
   t->attrs[dex].textFlags |= WP_TF_INTABLE;
   t->screenFonts[dex] = DsGetFontFromAttrs(wp, a);
   t->generations[dex] = kickOutCounterValue(2);
   t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
-  for (int c = 0; c < 256; ++c) t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
+  t->widthsNonNegative[dex] = 1;
+  for (int c = 0; c < 256; ++c) {
+    t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
+    if (t->widths[dex][c] < 0) t->widthsNonNegative[dex] = 0;
+  }
   t->count = n;
   if (FmAttrsAddedHook) FmAttrsAddedHook(wp, dex);
   return dex;
@@ -399,6 +421,12 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     return;
   }
   const char* t = EdBeadText(WpBead<EdTextBead>(wp, at.bead));
+  // The lines of a urect ask again for the word they were broken in.
+  int ks = 0, ke = 0;
+  if (FmKnownWord(wp, at.bead, t, at.offset, &ks, &ke)) {
+    *range = {{at.bead, ks}, {at.bead, ke}};
+    return;
+  }
   if (!FmTextKnownPast(wp, at.bead, t, at.offset) && strnlen(t, size_t(at.offset) + 1) <= size_t(at.offset)) {
     WpGetWordBoundaries(wp, range, 0);
     return;
@@ -416,8 +444,14 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
   auto bounds = [&](int b) { return !b || WpWordBoundaryBead(wp, b); };
   if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead))) || (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead)))) {
     WpGetWordBoundaries(wp, range, 0);
+    // A word that turns out to end within the bead all the same is the one found
+    // again from any of its characters.
+    if (range->start.bead == at.bead && range->end.bead == at.bead && range->start.offset <= at.offset &&
+        at.offset < range->end.offset)
+      FmRememberWord(wp, at.bead, t, range->start.offset, range->end.offset);
     return;
   }
+  FmRememberWord(wp, at.bead, t, s, e);
   *range = {{at.bead, s}, {at.bead, e}};
 }
 
@@ -458,28 +492,29 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   while (to > from && FmIsWordSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
   for (int i = 0; i < length; ++i) out[i] = 0;
   if (to - from < 2) return false;
-  const char** dicts = nullptr;
-  int language = 0;
-  WpGetDictsAndLanguage(wp, &dicts, &language);
-  const std::string stripped(word + from, size_t(to - from));
+  const int language = FmDocLanguage(wp);
+  const std::string_view stripped(word + from, size_t(to - from));
   int method = docHyphMethod(wp);
   if (method == 0) method = 2;
   // A word's points hang on its language and the method alone, and a document
   // asks for the same words again and again: each is looked up once per layout.
   FmHyphenMemo& memo = memoOf(wp);
-  std::string key(stripped);
-  key += '\0';
-  key += std::to_string(language);
-  key += ',';
-  key += std::to_string(method);
-  auto found = memo.find(key);
-  if (found == memo.end()) {
+  if (memo.language != language || memo.method != method) {
+    memo.points.clear();
+    memo.language = language;
+    memo.method = method;
+  }
+  auto found = memo.points.find(stripped);
+  if (found == memo.points.end()) {
     int n = 0;
     unsigned char* points = nullptr;
     std::string got;
-    if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
+    const char** dicts = nullptr;
+    WpGetDictsAndLanguage(wp, &dicts, nullptr);
+    const std::string w(stripped);
+    if (SpHyphenateWord(w.c_str(), language, dicts, 1, method, &n, &points) == 0 && n != 0 && points)
       got.assign(reinterpret_cast<const char*>(points), size_t(to - from));
-    found = memo.emplace(std::move(key), std::move(got)).first;
+    found = memo.points.emplace(w, std::move(got)).first;
   }
   if (found->second.empty()) return false;
   std::memcpy(out + from, found->second.data(), size_t(to - from));
@@ -490,12 +525,18 @@ bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
 
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate, int* count,
                          int* hyphenated, int* fittedWidth) {
-  *count = 0;
-  *hyphenated = 0;
-  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
+  return FmBeadTextFitWidthIn(wp, text, width, loc, wordAlone, mayHyphenate, count, hyphenated, fittedWidth, attrs,
+                              dex);
+}
+
+char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex) {
+  *count = 0;
+  *hyphenated = 0;
+  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   // The paragraph's hyphenation settings, only when a word may be hyphenated.
   WpParaAttrs para{};
   bool paraKnown = false;
@@ -554,7 +595,9 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     }
   }
 
-  const int hyphenW = FmWidthOfString(wp, "-", 1, dex);
+  // The hyphen's width, measured only for a line that may take one.
+  int hyphenWidth = -1;
+  auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = FmWidthOfString(wp, "-", 1, dex)); };
   const int method = docHyphMethod(wp);
   bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
                  ((wordAlone && brk == 0) ||
@@ -564,10 +607,10 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
     if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
       tryHyph = false;
-    if (tryHyph && width - hyphenW < 1) tryHyph = false;
+    if (tryHyph && width - hyphenW() < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
-      fitH = fitFromBreak(wp, text, usable, width - hyphenW, dex, brk, brkW, &b2, &w2);
+      fitH = fitFromBreak(wp, text, usable, width - hyphenW(), dex, brk, brkW, &b2, &w2);
       if (b2 < brk || (fitH > 0 && text[fitH - 1] == ' ')) tryHyph = false;
     }
   }
@@ -600,7 +643,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
       // A word alone on its line without a point breaks where it fits with a hyphen.
       if (!fitH) {
         int b2, w2;
-        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW, 0), dex, &b2, &w2);
+        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW(), 0), dex, &b2, &w2);
       }
       *count = std::max(1, std::min(fitH, usable));
       if (*count > usable) *count = usable;
@@ -625,7 +668,7 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   // marks of the pieces justification may split it into (one a run of spaces, and
   // a run of spaces follows at most every other character); what it holds is all
   // written, so it need not be cleared first.
-  auto* out = static_cast<char*>(FmResize(wp, nullptr, size_t(n) + 2 + size_t(n + 1) / 2));
+  char* out = FmAllocGobText(wp, size_t(n) + 2 + size_t(n + 1) / 2);
   std::memcpy(out, text, size_t(n));
   out[n + 1] = 0;
   int len = n;

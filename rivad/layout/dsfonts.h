@@ -5,20 +5,37 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "fmtypes.h"
 
 struct TargetFontMetrics;
-// Hyphenation points found so far: the word, language and method to the points (no
-// text: the word has none).
-using FmHyphenMemo = std::unordered_map<std::string, std::string>;
+// Hyphenation points found so far in one language and method: the word to its
+// points (no text: the word has none), looked up by the characters themselves.
+struct FmWordHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+struct FmHyphenMemo {
+  int language = 0, method = 0;
+  std::unordered_map<std::string, std::string, FmWordHash, std::equal_to<>> points;
+};
 
 struct FmSpareArrays {
-  static constexpr int kMax = 32;
+  static constexpr int kMax = 128;
   void* blocks[kMax];
   size_t sizes[kMax];  // each block's usable bytes
   int32_t count;
+};
+
+// Blocks of cleaned gobs' texts, kept for the texts of the gobs laid next, in
+// classes by the bytes they hold: each fitted piece of text takes a block.
+struct FmSpareTexts {
+  static constexpr int kClasses = 5, kMaxPerClass = 512;
+  static constexpr size_t kSmallest = 32;  // class k holds kSmallest << k bytes
+  void** blocks[kClasses];
+  int32_t count[kClasses];
 };
 
 struct FmFontTable {
@@ -30,11 +47,15 @@ struct FmFontTable {
   // Each entry's character widths in its metrics' units, taken once: the line
   // formatter measures every character of the document at least once.
   int32_t (*widths)[256];
+  // Whether no width of an entry's table is below 0: fitting then sums a few
+  // characters at a time, a sum that fits telling that each of its prefixes fits.
+  uint8_t* widthsNonNegative;
   FmHyphenMemo* hyphenMemo;
   // The gob arrays of cleaned lines and the line arrays of cleaned urects, kept for
   // those laid next: every line makes one and a justified line grows it, and a
   // urect grows its array line by line, page after page. Freed with the table.
   FmSpareArrays spareGobArrays, spareLineArrays;
+  FmSpareTexts spareTexts;
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;
@@ -82,6 +103,9 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
 // when asked the string's width in the bead's face (FmWidthOfString's answer).
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
                          int* count, int* hyphenated, int* fittedWidth = nullptr);
+// The same in the bead's attributes and index, as FmChooseAttrsForBead gave them.
+char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex);
 int WpIs21BaseSet(WPX* wp, const char* face, int size);
 
 // Screen measures of the X font of an index, in pixels; 0 without a screen font.

@@ -268,6 +268,11 @@ bool textBead(Ctx& c, int b, int& offset) {
     first = FmGobIsBorderKind(k) || k == FM_FRAME_ANCH || FmGobIsFieldChar(k);
   }
   const WpLoc here{b, offset};
+  // The bead's attributes and font height, for the word test, the fitting and the gob.
+  WpTextAttrs attrs;
+  int dex = 0, ascent = 0;
+  FmChooseAttrsForBead(wp, b, &attrs, &dex);
+  const int height = FmFontHeight(wp, &attrs, dex, &ascent);
   if (c.quick) {
     const FmGob* prev = lastGob(c);
     if (first) {
@@ -280,13 +285,7 @@ bool textBead(Ctx& c, int b, int& offset) {
     c.word = {here, here};
     FmWordBoundaries(wp, &c.word);
   } else {
-    const auto alone = [&] {
-      WpTextAttrs a;
-      int d = 0;
-      FmChooseAttrsForBead(wp, b, &a, &d);
-      return !FmWiderURectExists(wp, c.u, FmFontHeight(wp, &a, d, nullptr));
-    };
-    if (first && alone()) {
+    if (first && !FmWiderURectExists(wp, c.u, height)) {
       c.wordAlone = true;
       c.word = {here, here};
       FmWordBoundaries(wp, &c.word);
@@ -296,15 +295,18 @@ bool textBead(Ctx& c, int b, int& offset) {
     }
   }
   int count = 0, hyphenated = 0, fittedWidth = 0;
-  char* fitted = FmBeadTextFitWidth(wp, t, c.available, here, c.wordAlone ? 1 : 0,
-                                    (c.line->flags & FM_LINE_NOHYPH) ? 0 : 1, &count, &hyphenated, &fittedWidth);
+  char* fitted = FmBeadTextFitWidthIn(wp, t, c.available, here, c.wordAlone ? 1 : 0,
+                                      (c.line->flags & FM_LINE_NOHYPH) ? 0 : 1, &count, &hyphenated, &fittedWidth,
+                                      attrs, dex);
   if (count == 0 && *t) {
     FmFree(wp, fitted);
     endAt(c, here);
     return false;
   }
   FmGob* g = addGob(c, FM_TEXT);
-  setDex(c, g, b);
+  g->attrDex = dex;
+  g->height = height;
+  g->ascent = ascent;
   g->text = fitted;
   // The gob's face is the bead's, the one the text was fitted in.
   g->width = fittedWidth;
@@ -637,7 +639,12 @@ void verticalMetrics(Ctx& c) {
     }
     if (FmGobIsBorderKind(g.kind)) continue;
     if (FmGobIsFormatChar(g.kind) && content) continue;
-    const bool blank = !g.text || !*g.text || std::strspn(g.text, " ") == std::strlen(g.text);
+    bool blank = !g.text;
+    if (!blank) {
+      const char* p = g.text;
+      while (*p == ' ') ++p;
+      blank = !*p;
+    }
     if (g.kind == FM_TEXT && blank) {
       text = true;
       As = std::max(As, g.ascent);
@@ -896,7 +903,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   line->end = line->start;
 
   int b = line->start.bead, offset = line->start.offset;
-  c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
+  c.para = FmVisibleParaOf(wp, b);
   // Frames met at the line's start are laid out in their own rects: each is queued
   // and the line goes on with what follows it, so no line is left empty.
   while (c.para && FmLineParaInFrame(wp, c.para) && !EdSameFrameAttrs(wp, c.para, c.r->bead) &&

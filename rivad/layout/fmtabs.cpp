@@ -4,6 +4,8 @@
 #include "fmtabs.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +42,7 @@ int splitGob(WPX* wp, FmLine* line, int i, int keep) {
   FmGob& b = line->gobs[i + 1];
   b = a;
   b.line = line;
-  b.text = FmStrdup(wp, a.text + keep);
+  b.text = FmGobTextDup(wp, a.text + keep);
   b.textBorrowed = 0;
   b.tabStop = nullptr;
   b.misspells = nullptr;
@@ -179,17 +181,37 @@ struct SpaceRuns {
   int runs = 0, cuts = 0;
 };
 
+// The spaces among eight characters, as the top bit of each of their bytes.
+uint64_t spaceBits(const char* t) {
+  uint64_t v;
+  std::memcpy(&v, t, sizeof v);
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = v ^ 0x2020202020202020ull;  // a space's byte becomes 0
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// A run starts at a space after a character that is not one; only a run at the
+// text's end ends no piece. Eight characters at a time where the bytes of a word
+// run up from its lowest.
 SpaceRuns spaceRunsOf(const char* t, int n) {
   SpaceRuns r;
-  for (int i = 0; i < n;) {
-    if (t[i] != ' ') {
-      ++i;
-      continue;
+  bool after = false;  // the character before is a space
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t spaces = spaceBits(t + i);
+      // At most the top bit of each byte is set: the bytes' sum counts them.
+      const uint64_t starts = (spaces & ~((spaces << 8) | (after ? 0x80u : 0u))) >> 7;
+      r.runs += int((starts * 0x0101010101010101ull) >> 56);
+      after = (spaces >> 63) != 0;
     }
-    while (i < n && t[i] == ' ') ++i;
-    ++r.runs;
-    if (i < n) ++r.cuts;
   }
+  for (; i < n; ++i) {
+    const bool space = t[i] == ' ';
+    if (space && !after) ++r.runs;
+    after = space;
+  }
+  r.cuts = r.runs - (n > 0 && t[n - 1] == ' ' ? 1 : 0);
   return r;
 }
 
@@ -213,8 +235,10 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
   // moving from the back overwrites nothing not yet moved.
   // Each piece is measured on the way: its characters' units are summed as they
   // are passed, the spaces that end it while the piece after it is found.
+  static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
-  const auto unitsOf = [&](char c) { return units.table ? units.table[static_cast<unsigned char>(c)] : 0; };
+  const int32_t* table = units.table ? units.table : kNoUnits;
+  const auto unitsOf = [table](char c) { return table[static_cast<unsigned char>(c)]; };
   int to = n, taken = 0, j = cuts, i = n;
   int firstCut = n, spacesAfter = 0;
   while (j >= 1) {
@@ -238,7 +262,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
       std::memmove(piece.text, t + from, size_t(to - from));
       piece.textBorrowed = 1;
     } else {
-      piece.text = static_cast<char*>(FmResize(wp, nullptr, size_t(to - from + 1)));
+      piece.text = FmAllocGobText(wp, size_t(to - from + 1));
       std::memcpy(piece.text, t + from, size_t(to - from));
       piece.textBorrowed = 0;
     }

@@ -52,24 +52,33 @@ FmSpareArrays* sparesFor(WPX* wp) {
   return nullptr;
 }
 
+// The least number of children a child array grows to.
+constexpr size_t kLeastArray = 4;
+
 template <class T>
 void releaseArray(WPX* wp, T* array) {
+  if (!array) return;
   FmSpareArrays* spares = sparesFor<T>(wp);
-  if (array && spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() &&
-      KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
-    spares->sizes[spares->count] = FmBlockSize(array);
+  // An array below the least a new one takes (a copy's, made to its size) would
+  // only stand in the way of those looked at.
+  const size_t size = spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() ? FmBlockSize(array) : 0;
+  if (size >= kLeastArray * sizeof(T) && KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
+    spares->sizes[spares->count] = size;
     spares->blocks[spares->count++] = array;
     return;
   }
   FmFree(wp, array);
 }
 
-// The latest kept array of at least `need` bytes, or none.
+// One of the latest kept arrays of at least `need` bytes, or none: only the last
+// few are looked at, so that an array growing past the size of those kept (most
+// are the size of a line's first gobs) does not look through them all.
 template <class T>
 T* takeSpareArray(WPX* wp, size_t need) {
   FmSpareArrays* spares = sparesFor<T>(wp);
   if (!spares) return nullptr;
-  for (int i = spares->count - 1; i >= 0; --i) {
+  constexpr int kLooked = 8;
+  for (int i = spares->count - 1; i >= 0 && i >= spares->count - kLooked; --i) {
     if (spares->sizes[i] < need) continue;
     void* block = spares->blocks[i];
     --spares->count;
@@ -104,8 +113,8 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   if (n > 0) {
     const size_t need = size_t(now) * sizeof(T);
     if (!array || FmBlockSize(array) < need)
-      array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), 4 * sizeof(T)}));
-    std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
+      array = grownArray(wp, array, old, std::max({need, size_t(old + old / 2) * sizeof(T), kLeastArray * sizeof(T)}));
+    if (old > at) std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
     if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
   } else {
     std::memmove(array + at, array + at - n, size_t(old - at + n) * sizeof(T));
@@ -114,10 +123,42 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   return array + at;
 }
 
+// The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
+// size is above them all.
+int textClassFor(size_t size) {
+  int k = 0;
+  while (k < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << k) < size) ++k;
+  return k;
+}
+
+// A cleaned gob's text waits, as a block of the instance's task, for the next
+// gob's text, under the same rules as the arrays above; blocks of odd sizes go back
+// to the heap.
+void releaseGobText(WPX* wp, char* text) {
+  if (!text) return;
+  FmFontTable* t = wp->fontTable;
+  if (!t || KvTaskMemGuards()) {
+    FmFree(wp, text);
+    return;
+  }
+  // The largest class the block holds.
+  const size_t usable = FmBlockSize(text);
+  int k = -1;
+  while (k + 1 < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << (k + 1)) <= usable) ++k;
+  FmSpareTexts& s = t->spareTexts;
+  if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass ||
+      KvOwnerOfThisMemory(text) != (wp->task ? wp->task : kvRunningTask)) {
+    FmFree(wp, text);
+    return;
+  }
+  if (!s.blocks[k]) s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
+  s.blocks[k][s.count[k]++] = text;
+}
+
 void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
   d = s;
   d.line = line;
-  d.text = FmStrdup(wp, s.text);
+  d.text = FmGobTextDup(wp, s.text);
   d.textBorrowed = 0;
   if (s.tabStop) {
     d.tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
@@ -279,15 +320,46 @@ void FmCleanMisspellInfo(WPX* wp, FmGob* gob) {
   gob->numMisspells = 0;
 }
 
+char* FmAllocGobText(WPX* wp, size_t size) {
+  const int k = textClassFor(size);
+  FmFontTable* t = wp->fontTable;
+  if (!t || k >= FmSpareTexts::kClasses || KvTaskMemGuards())
+    return static_cast<char*>(FmResize(wp, nullptr, size ? size : 1));
+  FmSpareTexts& s = t->spareTexts;
+  if (s.count[k] > 0) return static_cast<char*>(s.blocks[k][--s.count[k]]);
+  // A new block takes its class's size, so that it serves any text of the class.
+  return static_cast<char*>(FmResize(wp, nullptr, FmSpareTexts::kSmallest << k));
+}
+
+char* FmGobTextDup(WPX* wp, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  char* copy = FmAllocGobText(wp, n);
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
+namespace {
+
+// The blocks a gob owns, given back; most gobs own no more than their text, and
+// their empty fields are not handed to the heap.
+void releaseGobBlocks(WPX* wp, FmGob* gob) {
+  if (!gob->textBorrowed) releaseGobText(wp, gob->text);
+  if (gob->misspells) FmFree(wp, gob->misspells);
+  if (gob->tabStop) FmFree(wp, gob->tabStop);
+  if (gob->dsPtr) FmFree(wp, gob->dsPtr);
+}
+
+}  // namespace
+
 void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob) return;
-  if (!gob->textBorrowed) FmFree(wp, gob->text);
+  releaseGobBlocks(wp, gob);
   gob->text = nullptr;
   gob->textBorrowed = 0;
-  FmCleanMisspellInfo(wp, gob);
-  FmFree(wp, gob->tabStop);
+  gob->misspells = nullptr;
+  gob->numMisspells = 0;
   gob->tabStop = nullptr;
-  FmFree(wp, gob->dsPtr);
   gob->dsPtr = nullptr;
   gob->dsWord = 0;
   gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
@@ -296,7 +368,8 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
 void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
   if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
-  for (int g = 0; g < line->numGobs; ++g) FmCleanGob(wp, &line->gobs[g]);
+  // The array goes too, so its gobs give back their blocks without being reset.
+  for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, &line->gobs[g]);
   releaseArray(wp, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;

@@ -12,6 +12,10 @@ void* FmResize(WPX* wp, void* block, size_t size);
 size_t FmBlockSize(const void* block);
 void FmFree(WPX* wp, void* block);
 char* FmStrdup(WPX* wp, const char* text);
+// A task block for a gob's text of at least size bytes, not cleared: one a cleaned
+// gob gave back, or a new one. FmCleanGob gives a gob's own text back.
+char* FmAllocGobText(WPX* wp, size_t size);
+char* FmGobTextDup(WPX* wp, const char* text);
 
 // Copying (deep; the destination's contents are released first).
 void FmCopyPage(WPX* wp, const FmPage* src, FmPage* dst);

@@ -11,6 +11,7 @@
 #include "wpborder.h"
 #include "wppara.h"
 #include "wpresolve.h"
+#include "wptext.h"
 
 namespace {
 
@@ -219,6 +220,10 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   c->runBead = 0;
   c->runText = nullptr;
   c->wrapSpaces = -1;
+  c->wordBead = 0;
+  c->wordText = nullptr;
+  c->language = 0;
+  c->paraFrom = 0;
 }
 
 int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
@@ -248,6 +253,47 @@ bool FmWrapSpacesSet(WPX* wp) {
   const bool set = v && std::atoi(v) != 0;
   if (memo) c->wrapSpaces = set ? 1 : 0;
   return set;
+}
+
+int FmVisibleParaOf(WPX* wp, int bead) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  if (memo && c->paraFrom == bead && bead != 0) return c->paraOfFrom;
+  const int para = WpFindVerySafeVisibleParaBeadOfPara(wp, bead);
+  if (memo) {
+    c->paraFrom = bead;
+    c->paraOfFrom = para;
+  }
+  return para;
+}
+
+int FmDocLanguage(WPX* wp) {
+  FmLineCache* c = wp->lineCache;
+  const bool memo = urectMemoOn(wp, c);
+  if (memo && c->language != 0) return c->language;
+  int language = 0;
+  WpGetDictsAndLanguage(wp, nullptr, &language);
+  if (memo) c->language = language;
+  return language;
+}
+
+bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
+  const FmLineCache* c = wp->lineCache;
+  if (!urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||
+      offset >= c->wordEnd)
+    return false;
+  *start = c->wordStart;
+  *end = c->wordEnd;
+  return true;
+}
+
+void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end) {
+  FmLineCache* c = wp->lineCache;
+  if (!urectMemoOn(wp, c)) return;
+  c->wordBead = bead;
+  c->wordText = text;
+  c->wordStart = start;
+  c->wordEnd = end;
 }
 
 FmURectParaMemo::~FmURectParaMemo() {

@@ -39,6 +39,15 @@ bool FmLineParaInFrame(WPX* wp, int para);
 // once (a bead's run once for all its lines).
 int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
 bool FmWrapSpacesSet(WPX* wp);
+// WpFindVerySafeVisibleParaBeadOfPara, asked once for the lines of a bead while a
+// urect is laid out.
+int FmVisibleParaOf(WPX* wp, int bead);
+// The document's language for hyphenation, read once while a urect is laid out.
+int FmDocLanguage(WPX* wp);
+// The word of a text bead last found holding offset, kept while a urect is laid
+// out: false when none is known; the word found within one bead is remembered.
+bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
+void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end);
 // Whether the bead's text is known to go on past offset from the last run measured
 // (false when that is not known, not when it does not).
 bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset);
@@ -94,4 +103,12 @@ struct FmLineCache {
   const char* runText;
   int32_t runEnd;
   int32_t wrapSpaces;
+  // The last word found within one text bead: its bead, the bead's text and the
+  // word's offsets; and the document's language (0 until read).
+  int32_t wordBead;
+  const char* wordText;
+  int32_t wordStart, wordEnd;
+  int32_t language;
+  // The last bead whose visible paragraph bead was looked for, and that bead.
+  int32_t paraFrom, paraOfFrom;
 };

@@ -29,6 +29,19 @@ bool backPointersRight(const FmPage* p) {
   return true;
 }
 
+// The instance works as another task until the end of the scope.
+class AsTask {
+ public:
+  AsTask(WPX* wp, int task) : wp_(wp), saved_(wp->task) { wp->task = task; }
+  ~AsTask() { wp_->task = saved_; }
+  AsTask(const AsTask&) = delete;
+  AsTask& operator=(const AsTask&) = delete;
+
+ private:
+  WPX* wp_;
+  int saved_;
+};
+
 }  // namespace
 
 TEST_F(LayoutTest, InsertingRectsRewritesEveryBackPointerBelow) {
@@ -84,8 +97,7 @@ TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
   layOut(6500);
   ASSERT_NE(wp->fontTable, nullptr);
   constexpr int kTask = 4711, kOther = 4712;
-  const int saved = wp->task;
-  wp->task = kTask;
+  const AsTask as(wp, kTask);
   FmLine a{}, b{}, c{};
   FmInsertGobs(wp, &a, 0, 20);
   const FmGob* kept = a.gobs;
@@ -103,7 +115,45 @@ TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
   EXPECT_EQ(KvTaskBlockCount(kTask), 1u);
   FmFreeFontTable(wp);
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
-  wp->task = saved;
+}
+
+// A cleaned gob's text block serves the next gob's text of the same task and size;
+// a text another task has taken over, and any text while the heap check guards
+// blocks, goes back to the heap; the kept ones go with the font table.
+TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
+  readFlow(para("one line"));
+  layOut(6500);
+  ASSERT_NE(wp->fontTable, nullptr);
+  constexpr int kTask = 4721, kOther = 4722;
+  const AsTask as(wp, kTask);
+  FmGob a{}, b{}, c{};
+  a.text = FmGobTextDup(wp, "first");
+  const char* kept = a.text;
+  FmCleanGob(wp, &a);
+  EXPECT_EQ(a.text, nullptr);
+  EXPECT_EQ(KvOwnerOfThisMemory(kept), kTask);  // kept, not freed
+  b.text = FmGobTextDup(wp, "again");
+  EXPECT_EQ(b.text, kept);
+  EXPECT_STREQ(b.text, "again");
+  // A longer text takes a block of its own.
+  const std::string longer(200, 'w');
+  c.text = FmGobTextDup(wp, longer.c_str());
+  EXPECT_NE(c.text, kept);
+  EXPECT_GE(FmBlockSize(c.text), longer.size() + 1);
+  KvReallocToAnotherTask(c.text, kOther);
+  FmCleanGob(wp, &c);
+  EXPECT_EQ(KvTaskBlockCount(kOther), 0u);
+  KvSetTaskMemGuards(true);
+  FmCleanGob(wp, &b);
+  KvSetTaskMemGuards(false);
+  EXPECT_EQ(KvOwnerOfThisMemory(kept), 0);  // freed
+  FmGob d{};
+  d.text = FmGobTextDup(wp, "kept");
+  const char* last = d.text;
+  FmCleanGob(wp, &d);
+  EXPECT_EQ(KvOwnerOfThisMemory(last), kTask);
+  FmFreeFontTable(wp);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
 }
 
 TEST_F(LayoutTest, ACopiedLineOwnsItsDuplicates) {
