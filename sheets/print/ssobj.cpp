@@ -993,7 +993,11 @@ int SSHandleACDocMod(SSX* ctx, const char* path) {
       o->flags[3] &= uint8_t(~OBJ_F4_NEW_DOC);
       if (!ssCreateInsetObj(ctx, o, changed.c_str())) return true;
     }
+    const bool hadInstance = o->instanceId >= 0;
     ssReadInsetObj(ctx, o, changed.c_str());
+    // An embedded document whose application made no instance keeps what was saved
+    // to its file all the same: the file goes when its task ends.
+    if (!hadInstance && !ssObjLinked(o)) SSReadGraphicObjFile(ctx, o, changed.c_str());
     o->flags[1] &= uint8_t(~OBJ_F2_OLD_REV);
     if (o->type == SSOBJ_CHART || wasNew) {
       // Its size may have changed with it: measured again and placed at that size.
