@@ -8,6 +8,7 @@
 
 #include "kvbuiltins.h"
 #include "kvinset.h"
+#include "kvlinkmacros.h"
 #include "imgtext.h"
 #include "kvcallmod.h"
 #include "kvhostsvc.h"
@@ -64,7 +65,15 @@ KelData args2(KelData a, KelData b) { return KvAddDataToArray(args1(a), 1, b); }
 KelData insertInset(KelData args) {
   constexpr const char* kMacro = "ss_insert_inset$";
   const int picture = intAt(args, 4);
-  const int app = picture ? kAppGraphics : intAt(args, 2);
+  int app = picture ? kAppGraphics : intAt(args, 2);
+  if (app == 0) {
+    // An object made before its application was known names its document's type.
+    const KelData type = args1(KvMakeIntData(intAt(args, 3)));
+    const KelData found = KvAppTypeFromDocType(type);
+    app = KvIsInt(found) ? KvIntFromDataPtr(found) : 0;
+    KvFreeData(found);
+    KvFreeData(type);
+  }
   const KvShlibEntry* table = ownerOf(app, kMacro);
   if (!table) noService(kMacro);
   const KelData uid = KvCopyData(argAt(args, 0));
