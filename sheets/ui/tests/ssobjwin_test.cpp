@@ -888,6 +888,26 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
 
 // A chart placed in a sheet is measured by the graphics module that holds it: the
 // charts of a graphic are listed by name and a chart's frame comes back in mils.
+// A graphic linked by a macro names only its document's type: the graphics module of
+// that type makes, reads and measures it, and the object takes its application.
+TEST(ObjectServices, AnObjectOfAnUnknownApplicationIsMadeByItsDocumentsOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+  KvSSRegisterInsetMacros();
+  EvalSheet s;
+  const SheetTask sheetTask(s.ctx);
+  SSObj* o = SSCreateObjFull(s.ctx, "Linked", SSOBJ_GRAPHICS, KV_GRAPHIC_DOC, 1, nullptr, nullptr, 0, 0, 0, 0, nullptr,
+                             0, -1, Coord{0, 0, 0}, KV_NULL, 201, 0);
+  ASSERT_TRUE(o);
+  EXPECT_GT(o->instanceId, 0);
+  EXPECT_EQ(o->appType, 2);
+  EXPECT_GT(o->srcWidth, 0) << "measured by its application";
+  EXPECT_GT(o->srcHeight, 0);
+  ssHandleHideDeleteObj(s.ctx, o, 1);
+}
+
 TEST(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the module's host library beside the test's own host";
