@@ -874,10 +874,11 @@ void ssSetBuilderInsetFilename(SSX*, int32_t instanceId, const char* file) {
 }
 
 KelData ssMakeKvInsetObjP(SSX*, const SSObj* obj, KelData info) {
-  // [TYPE, UID, INFO, UNITS, PARENTS, ICON]
-  KelData d = KvMakeArray(6);
-  d = KvAddIntToArray(d, 0, obj->appType);
-  d = KvAddIntToArray(d, 1, int(obj->uid));
+  // [application, instance, information, units, null]: a document made new for the
+  // object is a graphic's; the application as the inset services name it.
+  KelData d = KvMakeArray(5);
+  d = KvAddIntToArray(d, 0, (obj->flags[3] & OBJ_F4_NEW_DOC) ? 2 : obj->appType);
+  d = KvAddIntToArray(d, 1, obj->instanceId);
   if (info != KV_NULL) d = KvAddDataToArray(d, 2, KvCopyData(info));
   KelData units = KvMakeArray(4);
   units = KvAddIntToArray(units, 0, 1000);
