@@ -11,6 +11,7 @@
 
 #include "docpos.h"
 #include "evalsheet.h"
+#include "startnotes.h"
 #include "kvbuiltins.h"
 #include "kvwindow.h"
 #include "objdraw.h"
@@ -21,20 +22,8 @@
 #include "ssregions.h"
 #include "sswork.h"
 
-namespace {
-
-std::vector<std::string> gStart;  // the texts "ss_start_inset_obj$" was given
-KelData noteStart(KelData args) {
-  gStart.clear();
-  for (int i = 0; i < 5; ++i) {
-    const char* t = KvStrPtrFromArray(args, i);
-    gStart.push_back(t ? t : "");
-  }
-  return KvMakeIntData(7);
-}
-constexpr KelBuiltin kStartNatives[] = {{"ss_start_inset_obj$", noteStart}};
-
-}  // namespace
+using startnotes::gStart;
+using startnotes::kStartNatives;
 
 // A double click on an object opens its document, unless the object is protected
 // or its sheet locked: each refusal with its own text, and nothing opened.

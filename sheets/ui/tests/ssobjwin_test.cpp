@@ -21,6 +21,7 @@
 
 #include "docpos.h"
 #include "evalsheet.h"
+#include "startnotes.h"
 #include "kvgc.h"
 #include "kvbuiltins.h"
 #include "kvregistry.h"
@@ -778,16 +779,8 @@ TEST(ExpressLine, RefreshedFromTheOpenCell) {
 
 namespace {
 
-std::vector<std::string> gStart;  // the texts "ss_start_inset_obj$" was given
-KelData noteStart(KelData args) {
-  gStart.clear();
-  for (int i = 0; i < 5; ++i) {
-    const char* t = KvStrPtrFromArray(args, i);
-    gStart.push_back(t ? t : "");
-  }
-  return KvMakeIntData(7);
-}
-constexpr KelBuiltin kStartNatives[] = {{"ss_start_inset_obj$", noteStart}};
+using startnotes::gStart;
+using startnotes::kStartNatives;
 
 }  // namespace
 
@@ -886,18 +879,24 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
   EXPECT_EQ(inkInside(), 0) << "without its instance the object is an empty frame";
 }
 
-// A chart placed in a sheet is measured by the graphics module that holds it: the
-// charts of a graphic are listed by name and a chart's frame comes back in mils.
+// The graphics module as the host loads it serving the inset macros, and a sheet
+// whose task owns the graphics made for it.
+class ObjectServices : public ::testing::Test {
+protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+    KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+    KvSSRegisterInsetMacros();
+  }
+  EvalSheet s;
+  const SheetTask sheetTask{s.ctx};
+};
+
 // A graphic linked by a macro names only its document's type: the graphics module of
 // that type makes, reads and measures it, and the object takes its application.
-TEST(ObjectServices, AnObjectOfAnUnknownApplicationIsMadeByItsDocumentsOne) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the module's host library beside the test's own host";
-#endif
-  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
-  KvSSRegisterInsetMacros();
-  EvalSheet s;
-  const SheetTask sheetTask(s.ctx);
+TEST_F(ObjectServices, AnObjectOfAnUnknownApplicationIsMadeByItsDocumentsOne) {
   SSObj* o = SSCreateObjFull(s.ctx, "Linked", SSOBJ_GRAPHICS, KV_GRAPHIC_DOC, 1, nullptr, nullptr, 0, 0, 0, 0, nullptr,
                              0, -1, Coord{0, 0, 0}, KV_NULL, 201, 0);
   ASSERT_TRUE(o);
@@ -908,14 +907,9 @@ TEST(ObjectServices, AnObjectOfAnUnknownApplicationIsMadeByItsDocumentsOne) {
   ssHandleHideDeleteObj(s.ctx, o, 1);
 }
 
-TEST(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the module's host library beside the test's own host";
-#endif
-  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
-  KvSSRegisterInsetMacros();
-  EvalSheet s;
-  const SheetTask sheetTask(s.ctx);
+// A chart placed in a sheet is measured by the graphics module that holds it: the
+// charts of a graphic are listed by name and a chart's frame comes back in mils.
+TEST_F(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
   SSObj* o = SSCreateObj(s.ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
   o->appType = 2;
   ASSERT_EQ(ssCreateInsetObj(s.ctx, o, nullptr), 1);
