@@ -97,8 +97,14 @@ KelData insertInset(KelData args) {
     const KelData call = args1(instance);
     KelData result = KV_NULL;
     KelCallError error;
-    if (!KvIsNullWord(instance))
-      KvCallModuleEntry(table, graphics ? "KelbDestroyGraphic" : "KelbDestroyWpInstance", call, &result, &error);
+    using Destroy = int (*)(uintptr_t);
+    auto destroy = graphics ? reinterpret_cast<Destroy>(KvModuleEntry(table, "grDestroyInsetGraphic")) : nullptr;
+    if (!KvIsNullWord(instance)) {
+      if (destroy)
+        destroy(instance);
+      else
+        KvCallModuleEntry(table, graphics ? "KelbDestroyGraphic" : "KelbDestroyWpInstance", call, &result, &error);
+    }
     KvFreeData(result);
     KvFreeData(call);
     KelStrAbort(4135, "the document could not be made", nullptr);
@@ -281,7 +287,19 @@ KelData destroyWith(KelData args, int app, const char* entry, const char* macro)
   const KelData ids = argAt(args, 0);
   return callEntry(table, entry, args1(KvCopyData(KvIsArray(ids) ? argAt(ids, 0) : ids)));
 }
-KelData destroyGraphic(KelData args) { return destroyWith(args, kAppGraphics, "KelbDestroyGraphic", "destroy_graphic$"); }
+KelData destroyGraphic(KelData args) {
+  constexpr const char* kMacro = "destroy_graphic$";
+  const KvShlibEntry* table = ownerOf(kAppGraphics, kMacro);
+  if (!table) noService(kMacro);
+  // The module's inset service frees the whole graphic, record and all; without it
+  // the macro entry empties it.
+  using Destroy = int (*)(uintptr_t);
+  auto destroy = reinterpret_cast<Destroy>(KvModuleEntry(table, "grDestroyInsetGraphic"));
+  if (!destroy) return destroyWith(args, kAppGraphics, "KelbDestroyGraphic", kMacro);
+  const KelData ids = argAt(args, 0);
+  if (const int code = destroy(KvIsArray(ids) ? argAt(ids, 0) : ids)) KelStrAbort(code, "no such graphic", kMacro);
+  return KV_NULL;
+}
 KelData destroyWords(KelData args) {
   return destroyWith(args, kAppWords, "KelbDestroyWpInstance", "wp_destory_instance$");
 }

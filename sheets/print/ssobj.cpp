@@ -261,6 +261,8 @@ void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
       ssShowMacroError(status, result);
     }
     KvFreeData(result);
+    // An instance the closing macro did not take is the object's to destroy.
+    if (status != 0) ssDestroyInsetObj(ctx, obj);
     obj->openTask = 0;
     obj->instanceId = -1;
     if (const uint32_t chart = SSGetChartId(ctx, obj->name)) GraphObjRelease(ctx, chart);

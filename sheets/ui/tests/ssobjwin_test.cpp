@@ -50,6 +50,7 @@
 #include "uisvc.h"
 #include "ssedline.h"
 #include "celltimers.h"
+#include "kvtaskmem.h"
 #include "kvtasks.h"
 #include "shared.h"
 #include "sshint.h"
@@ -891,6 +892,8 @@ protected:
     KvSSRegisterInsetMacros();
   }
   EvalSheet s;
+  // The host's own slot is taken, so that the sheet's task is one of its own.
+  const bool hostSlot = TaskInfo(0) || KvTaskStart(KvTask{}, -1) == 0;
   const SheetTask sheetTask{s.ctx};
 };
 
@@ -905,6 +908,23 @@ TEST_F(ObjectServices, AnObjectOfAnUnknownApplicationIsMadeByItsDocumentsOne) {
   EXPECT_GT(o->srcWidth, 0) << "measured by its application";
   EXPECT_GT(o->srcHeight, 0);
   ssHandleHideDeleteObj(s.ctx, o, 1);
+}
+
+// An object's graphic goes whole with the object: what the graphics module made for
+// it in the sheet's task is all given back, so that a long-lived task making and
+// deleting objects does not grow.
+TEST_F(ObjectServices, AnObjectsGraphicGoesWholeWithTheObject) {
+  auto makeAndDelete = [&] {
+    SSObj* o = SSCreateObjFull(s.ctx, "Passing", SSOBJ_GRAPHICS, KV_GRAPHIC_DOC, 1, nullptr, nullptr, 0, 0, 0, 0,
+                               nullptr, 0, -1, Coord{0, 0, 0}, KV_NULL, 201, 0);
+    ASSERT_TRUE(o);
+    ASSERT_GT(o->instanceId, 0);
+    ssHandleHideDeleteObj(s.ctx, o, 1);
+  };
+  makeAndDelete();  // the module's own first-use records
+  const size_t before = KvTaskBlockCount(s.ctx->task);
+  for (int i = 0; i < 3; ++i) makeAndDelete();
+  EXPECT_EQ(KvTaskBlockCount(s.ctx->task), before);
 }
 
 // A chart placed in a sheet is measured by the graphics module that holds it: the
